@@ -1,0 +1,43 @@
+// The nine field types of a view record and the per-type operations that the
+// view template uses: blank value, compare, and the roll-up arithmetic.
+#pragma once
+
+#include <cstdint>
+
+#include "host/core/status.h"
+
+namespace host::core {
+
+enum class FieldType : std::uint16_t {
+  kText = 1,     // fixed length, blank-padded single-byte characters
+  kBytes = 2,    // raw bytes; a one-byte unsigned integer when the size is 1
+  kDate = 3,     // 5-byte packed date
+  kTime = 4,     // 5-byte packed time
+  kReal = 5,     // 8-byte IEEE double
+  kDecimal = 6,  // packed decimal, size and decimals from the field
+  kInt16 = 7,
+  kInt32 = 8,
+  kBool = 9,     // 16-bit, 0 or 1
+};
+
+bool FieldTypeValid(int type);
+
+// A field's shape as a definition gives it.
+struct FieldShape {
+  FieldType type;
+  int size;      // bytes
+  int decimals;  // packed decimals only, else 0
+};
+
+// Fills the field with its type's blank value; a type outside 1 to 9 leaves
+// the buffer unchanged.
+void FieldBlank(const FieldShape& f, std::uint8_t* p);
+// <0, 0, >0 as a compares to b under the type's rule.
+int FieldCompare(const FieldShape& f, const std::uint8_t* a, const std::uint8_t* b);
+// Roll-up arithmetic. Types without it (date, time, boolean) answer
+// kInvalidValue from Add/Sub and false from IsZero.
+bool FieldIsZero(const FieldShape& f, const std::uint8_t* p);
+Status FieldAdd(const FieldShape& f, std::uint8_t* acc, const std::uint8_t* v);
+Status FieldSub(const FieldShape& f, std::uint8_t* acc, const std::uint8_t* v);
+
+}  // namespace host::core

@@ -1,0 +1,48 @@
+// qm: the host's command line.
+//
+// Each command is one row of the table below; `qm` alone and `qm version`
+// show the version and the view libraries the runtime knows.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+int CmdVersion(int, char**) {
+  std::printf("qm %s (cash book QM, data version 67A)\n", QM_VERSION);
+  // The view runtime registers libraries by roto ID; none are built yet.
+  std::printf("view libraries: none registered\n");
+  return 0;
+}
+
+struct Command {
+  const char* name;
+  const char* usage;
+  int (*run)(int argc, char** argv);
+};
+
+const Command kCommands[] = {
+    {"version", "qm version                 show the version and the registered view libraries",
+     CmdVersion},
+};
+
+int Usage() {
+  std::fprintf(stderr, "usage:\n");
+  for (const Command& c : kCommands) std::fprintf(stderr, "  %s\n", c.usage);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return CmdVersion(argc, argv);
+  for (const Command& c : kCommands)
+    if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1);
+  if (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0) {
+    Usage();
+    return 0;
+  }
+  std::fprintf(stderr, "qm: unknown command '%s'\n", argv[1]);
+  return Usage();
+}
