@@ -1,1 +1,117 @@
-// placeholder
+#include "host/services/session.h"
+
+#include <limits>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
+#include "key_text.h"
+
+namespace host::services {
+
+using internal::KeyFits;
+using internal::TrimKey;
+
+namespace {
+
+// Live sessions by ID. IDs count up from 1 and skip any still in use when
+// they wrap, so an ID never names two live sessions.
+struct Registry {
+  std::mutex mutex;
+  std::unordered_map<std::int32_t, Session*> sessions;
+  std::int32_t last_id = 0;
+};
+
+Registry& Sessions() {
+  static Registry registry;
+  return registry;
+}
+
+std::int32_t Register(Session* session) {
+  Registry& r = Sessions();
+  std::lock_guard lock(r.mutex);
+  do {
+    r.last_id = r.last_id == std::numeric_limits<std::int32_t>::max() ? 1 : r.last_id + 1;
+  } while (r.sessions.count(r.last_id) != 0);
+  r.sessions[r.last_id] = session;
+  return r.last_id;
+}
+
+}  // namespace
+
+Status Session::Create(std::shared_ptr<const CompanyData> data, const SessionOptions& options,
+                       std::unique_ptr<Session>* out) {
+  if (!data || !KeyFits(options.user_id, kUserIdWidth) ||
+      !KeyFits(options.language, kLanguageWidth) || !core::DateValid(options.date)) {
+    return status::kInvalidValue;
+  }
+  CompanyProfile profile;
+  Status s = data->Profile(&profile);
+  if (s != status::kOk) return s;
+  User user;
+  s = data->FindUser(options.user_id, &user);
+  if (s != status::kOk) return s;
+
+  std::unique_ptr<LockOwner> locks;
+  if (!options.lock_file.empty()) {
+    s = LockOwner::Open(options.lock_file, &locks);
+    if (s != status::kOk) return s;
+  }
+
+  std::unique_ptr<Session> session(new Session());
+  session->locks_ = std::move(locks);
+  session->meters_ = options.meters;
+  session->user_id_ = TrimKey(options.user_id);
+  session->company_id_ = TrimKey(profile.company_id);
+  session->date_ = options.date;
+  if (session->date_.IsEmpty()) {
+    session->date_ = (options.clock ? *options.clock : core::SystemClock()).Today();
+  }
+  session->language_ = TrimKey(options.language);
+  session->application_security_ = profile.application_security;
+  session->data_ = std::move(data);
+  session->catalogue_ = options.catalogue;
+  session->trace_ = options.trace ? options.trace : ProcessTraceSink();
+  session->process_log_ = options.process_log ? options.process_log : ProcessWideLog();
+  session->errors_ = ErrorList(options.catalogue, session->language_);
+  session->id_ = Register(session.get());
+  *out = std::move(session);
+  return status::kOk;
+}
+
+Session* Session::Find(std::int32_t id) {
+  Registry& r = Sessions();
+  std::lock_guard lock(r.mutex);
+  auto it = r.sessions.find(id);
+  return it == r.sessions.end() ? nullptr : it->second;
+}
+
+Session::~Session() {
+  Registry& r = Sessions();
+  std::lock_guard lock(r.mutex);
+  r.sessions.erase(id_);
+}
+
+Status Session::AppString(std::string_view application, std::int32_t number,
+                          std::string* out) const {
+  if (!catalogue_) return status::kNotFound;
+  return catalogue_->Find(application, language_, number, out);
+}
+
+std::string Session::StateKey(std::string_view owner, std::string_view type) {
+  std::string key(owner);
+  key.push_back('\0');
+  key.append(type);
+  return key;
+}
+
+void Session::DropModuleState(std::string_view owner) {
+  std::string prefix(owner);
+  prefix.push_back('\0');
+  auto it = module_state_.lower_bound(prefix);
+  while (it != module_state_.end() && it->first.compare(0, prefix.size(), prefix) == 0) {
+    it = module_state_.erase(it);
+  }
+}
+
+}  // namespace host::services

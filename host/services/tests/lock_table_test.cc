@@ -1,1 +1,210 @@
+#include "host/services/lock_table.h"
+
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+namespace host::services {
+namespace {
+
+using namespace std::string_literals;
+
+class LockTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string dir_template = ::testing::TempDir() + "locksXXXXXX";
+    ASSERT_NE(mkdtemp(dir_template.data()), nullptr);
+    dir_ = dir_template;
+    path_ = LockFilePath(dir_ + "/company.db");
+    a_ = NewOwner();
+    b_ = NewOwner();
+  }
+  void TearDown() override {
+    a_.reset();
+    b_.reset();
+    unlink(path_.c_str());
+    rmdir(dir_.c_str());
+  }
+  std::unique_ptr<LockOwner> NewOwner() {
+    std::unique_ptr<LockOwner> owner;
+    EXPECT_EQ(LockOwner::Open(path_, &owner), status::kOk);
+    return owner;
+  }
+
+  std::string dir_;
+  std::string path_;
+  std::unique_ptr<LockOwner> a_;  // two sessions of one process
+  std::unique_ptr<LockOwner> b_;
+};
+
+TEST_F(LockTableTest, AnotherSessionIsRefusedUntilTheLastReleaseOrTheEnd) {
+  ASSERT_EQ(a_->Lock("ABCDEFQMPOST"), status::kOk);
+  EXPECT_EQ(b_->Lock("ABCDEFQMPOST"), status::kLockBusy);
+  EXPECT_EQ(b_->Lock("ABCDEFQMCLRE"), status::kOk);
+
+  // Counted: the second take needs a second release.
+  ASSERT_EQ(a_->Lock("ABCDEFQMPOST"), status::kOk);
+  ASSERT_EQ(a_->Unlock("ABCDEFQMPOST"), status::kOk);
+  EXPECT_EQ(b_->Lock("ABCDEFQMPOST"), status::kLockBusy);
+  ASSERT_EQ(a_->Unlock("ABCDEFQMPOST"), status::kOk);
+  EXPECT_EQ(b_->Lock("ABCDEFQMPOST"), status::kOk);
+  EXPECT_EQ(a_->Unlock("ABCDEFQMPOST"), status::kLockNotHeld);
+
+  // The end of B's session frees both of its locks.
+  b_.reset();
+  EXPECT_EQ(a_->Lock("ABCDEFQMPOST"), status::kOk);
+  EXPECT_EQ(a_->Lock("ABCDEFQMCLRE"), status::kOk);
+}
+
+TEST_F(LockTableTest, ReleasingAnotherSessionsLockIsRefusedAndChangesNothing) {
+  ASSERT_EQ(a_->Lock("ABCDEFB00001"), status::kOk);
+  EXPECT_EQ(b_->Unlock("ABCDEFB00001"), status::kLockNotHeld);
+  auto c = NewOwner();
+  EXPECT_EQ(c->Lock("ABCDEFB00001"), status::kLockBusy);
+}
+
+TEST_F(LockTableTest, NamesCompareWithoutTrailingBlanksOnly) {
+  struct Case {
+    std::string held;
+    std::string tried;
+    bool same;
+  };
+  const Case cases[] = {
+      {"ABCDEFQMPOST", "ABCDEFQMPOST        ", true},
+      {"ABCDEFQMPLINBTCHGEN ", "ABCDEFQMPLINBTCHGEN", true},
+      {"ABCDEFQM_OPTIONS\0\0\0\0"s, "ABCDEFQM_OPTIONS", false},
+      {"X\0"s, "X\0\0"s, false},
+      {"X\0"s, "X\0  "s, true},
+      {" X", "X", false},
+      {"X\t", "X", false},
+      {"A B", "AB", false},
+      {"qmpost", "QMPOST", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.held) + " / " + testing::PrintToString(c.tried));
+    auto holder = NewOwner();
+    auto other = NewOwner();
+    ASSERT_EQ(holder->Lock(c.held), status::kOk);
+    EXPECT_EQ(other->Lock(c.tried), c.same ? status::kLockBusy : status::kOk);
+    // The holder releases under either spelling exactly when they are one name.
+    EXPECT_EQ(holder->Unlock(c.tried), c.same ? status::kOk : status::kLockNotHeld);
+  }
+}
+
+TEST_F(LockTableTest, ApplicationLockIsCountedAndApartFromNames) {
+  EXPECT_EQ(a_->ApplicationLock("ABCDEF", "QM", 1), kAppLockDone);
+  EXPECT_EQ(b_->ApplicationLock("ABCDEF", "QM  ", 1), kAppLockBusy);
+  EXPECT_EQ(b_->ApplicationLock("XYZ   ", "QM", 1), kAppLockDone);
+  EXPECT_EQ(b_->ApplicationLock("ABCDEF", "GL", 1), kAppLockDone);
+  // No resource name reaches it.
+  EXPECT_EQ(b_->Lock("ABCDEFQM"), status::kOk);
+  EXPECT_EQ(b_->Lock("6:ABCDEFQM"), status::kOk);
+  EXPECT_EQ(b_->ApplicationLock("ABCDEF", "QM", 0), kAppLockFailed);  // not held
+
+  EXPECT_EQ(a_->ApplicationLock("ABCDEF", "QM", 1), kAppLockDone);
+  EXPECT_EQ(a_->ApplicationLock("ABCDEF", "QM", 0), kAppLockDone);
+  EXPECT_EQ(b_->ApplicationLock("ABCDEF", "QM", 1), kAppLockBusy);
+  EXPECT_EQ(a_->ApplicationLock("ABCDEF", "QM", 0), kAppLockDone);
+  EXPECT_EQ(a_->ApplicationLock("ABCDEF", "QM", 0), kAppLockFailed);
+  EXPECT_EQ(a_->ApplicationLock("ABCDEF", "QM", 2), kAppLockFailed);
+  EXPECT_EQ(b_->ApplicationLock("ABCDEF", "QM", 1), kAppLockDone);
+}
+
+TEST_F(LockTableTest, WaitRetriesUntilGrantedCancelledOrOutOfTime) {
+  struct Case {
+    const char* what;
+    int release_on_try;  // the holder releases during this refused try
+    int cancel_on_try;   // the callback answers false on this one
+    Status expected;
+  };
+  const Case cases[] = {
+      {"free at once", -1, 0, status::kOk},
+      {"granted after the holder releases", 3, 0, status::kOk},
+      {"cancelled", 0, 2, status::kCancelled},
+      {"gives up", 0, 0, status::kLockTimeout},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto holder = NewOwner();
+    auto waiter = NewOwner();
+    if (c.release_on_try >= 0) {
+      ASSERT_EQ(holder->Lock("ABCDEFQM_OPTIONS"), status::kOk);
+    }
+    int tries = 0;
+    LockWait wait;
+    wait.pause = std::chrono::milliseconds(1);
+    wait.limit = std::chrono::milliseconds(100);
+    wait.on_refused = [&] {
+      ++tries;
+      if (tries == c.release_on_try) {
+        EXPECT_EQ(holder->Unlock("ABCDEFQM_OPTIONS"), status::kOk);
+      }
+      return tries != c.cancel_on_try;
+    };
+    EXPECT_EQ(waiter->Wait("ABCDEFQM_OPTIONS", wait), c.expected);
+    if (c.release_on_try > 0 || c.cancel_on_try > 0) {
+      EXPECT_EQ(tries, std::max(c.release_on_try, c.cancel_on_try));
+    } else if (c.expected == status::kLockTimeout) {
+      EXPECT_GT(tries, 1);  // it paused and tried again before giving up
+    } else {
+      EXPECT_EQ(tries, 0);
+    }
+    // Only a granted wait holds the lock.
+    EXPECT_EQ(waiter->Unlock("ABCDEFQM_OPTIONS"),
+              c.expected == status::kOk ? status::kOk : status::kLockNotHeld);
+  }
+}
+
+// A child process that takes `name` with its own session, reports on `ready`
+// and waits to be killed.
+pid_t HoldInChild(const std::string& path, const char* name) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::unique_ptr<LockOwner> owner;
+    char ok = LockOwner::Open(path, &owner) == status::kOk && owner->Lock(name) == status::kOk;
+    if (write(ready[1], &ok, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  char ok = 0;
+  if (pid < 0 || read(ready[0], &ok, 1) != 1 || !ok) pid = -1;
+  close(ready[0]);
+  close(ready[1]);
+  return pid;
+}
+
+TEST_F(LockTableTest, AnotherProcessHoldsTheLockUntilItIsKilled) {
+  pid_t child = HoldInChild(path_, "ABCDEFQMPOST");
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(a_->Lock("ABCDEFQMPOST"), status::kLockBusy);
+  ASSERT_EQ(kill(child, SIGKILL), 0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  EXPECT_EQ(a_->Lock("ABCDEFQMPOST"), status::kOk);
+}
+
+TEST_F(LockTableTest, ForkedChildEndingAnInheritedSessionLeavesItsLocksAlone) {
+  ASSERT_EQ(a_->Lock("ABCDEFQMPOST"), status::kOk);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    a_.reset();
+    _exit(0);
+  }
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  EXPECT_EQ(b_->Lock("ABCDEFQMPOST"), status::kLockBusy);
+}
+
+TEST_F(LockTableTest, OpenFailsWhenTheFileCannotBeMade) {
+  std::unique_ptr<LockOwner> owner;
+  EXPECT_EQ(LockOwner::Open(dir_ + "/missing/company.db.locks", &owner), status::kHostFailure);
+  EXPECT_EQ(owner, nullptr);
+}
+
+}  // namespace
+}  // namespace host::services

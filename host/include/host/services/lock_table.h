@@ -1,0 +1,114 @@
+// Named resource locks of a company, as one session holds them.
+//
+// A company's locks live in its lock file (LockFilePath: the database path
+// followed by ".locks"). Every session, in this process or another, that
+// opens the same file sees the same locks: a LockOwner is one session's hold
+// on them. Nothing is ever written to the file; it only carries the kernel's
+// byte-range locks (open-file-description locks). Each LockOwner opens the
+// file itself, so two sessions of one process exclude each other exactly as
+// two processes do, and the kernel frees a process's locks when it dies.
+//
+// Names are byte strings compared without their trailing blanks: "QMPOST"
+// and "QMPOST  " are one lock, while zero bytes, leading blanks and every
+// other byte count. The 20-character form in which views build their names
+// is the caller's business; this table takes whatever bytes it is given
+// (record locks pass longer names of their own).
+//
+// Each name is mapped to one byte of the file by a 64-bit hash reduced to 62
+// bits. Two different names that fall on the same byte exclude each other;
+// for k names held at once the chance of that is about k*k / 2^63, which the
+// table accepts rather than keeping a name registry in the file. The hash is
+// part of the file's format: every program that shares a company must map
+// names the same way.
+//
+// A lock held by another session is refused at once (status::kLockBusy);
+// only Wait retries, with a pause and a bound. A session's locks are counted:
+// taking a name it already holds succeeds and needs one more release. The
+// owner's destructor releases everything it holds.
+//
+// Application locks (ApplicationLock) live in a byte range that no name can
+// reach, so no resource name can collide with them.
+//
+// A LockOwner is used by one thread at a time; different owners may be used
+// from different threads. A failed call leaves the owner's holds as they were.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "host/core/status.h"
+
+namespace host::services {
+
+// The lock file of the company whose database is at `database_path`.
+std::string LockFilePath(std::string_view database_path);
+
+// How Wait retries a refused lock. The default waits up to 30 s, trying every
+// 25 ms.
+struct LockWait {
+  std::chrono::milliseconds pause{25};
+  std::chrono::milliseconds limit{30000};
+  // Called after each refused try, before the pause; answering false stops
+  // the wait with status::kCancelled (a caller refreshes its meter here and
+  // passes on the user's cancel).
+  std::function<bool()> on_refused;
+};
+
+// Answers of ApplicationLock.
+inline constexpr int kAppLockDone = 0;      // taken or released
+inline constexpr int kAppLockBusy = 1;      // held by another session
+inline constexpr int kAppLockFailed = 2;    // bad request, release of a lock
+                                            // not held, or the host failed
+
+class LockOwner {
+ public:
+  // Opens the lock file at `lock_file` (created, mode 0660 less the umask,
+  // when missing) for a new session. kHostFailure when it cannot be opened;
+  // *out is then left unchanged.
+  static Status Open(const std::string& lock_file, std::unique_ptr<LockOwner>* out);
+
+  // Releases every lock this session holds.
+  ~LockOwner();
+  LockOwner(const LockOwner&) = delete;
+  LockOwner& operator=(const LockOwner&) = delete;
+
+  // Takes `name` for this session: kOk (also when already held, counted),
+  // kLockBusy when another session holds it, kHostFailure on an I/O error.
+  Status Lock(std::string_view name);
+
+  // Gives back one count of `name`; the lock is freed with the last one.
+  // kLockNotHeld when this session does not hold it.
+  Status Unlock(std::string_view name);
+
+  // Lock, retried while another session holds the name, pausing between
+  // tries, until it is granted (kOk), `wait.limit` has passed
+  // (kLockTimeout), `wait.on_refused` answers false (kCancelled) or an error
+  // other than busy occurs (returned at once).
+  Status Wait(std::string_view name, const LockWait& wait = {});
+
+  // The application lock of a company: request 1 takes it, request 0
+  // releases one count. Answers kAppLockDone, kAppLockBusy or kAppLockFailed.
+  // Company ID and application are compared without trailing blanks.
+  int ApplicationLock(std::string_view company_id, std::string_view application, int request);
+
+ private:
+  struct Held {
+    int count = 0;
+    std::int64_t offset = 0;
+  };
+
+  explicit LockOwner(int fd);
+  Status Take(std::string key, std::int64_t offset);
+  Status Release(const std::string& key);
+
+  int fd_;
+  int opened_by_;  // process that opened fd_ (see the destructor)
+  std::unordered_map<std::string, Held> held_;
+};
+
+}  // namespace host::services

@@ -1,0 +1,135 @@
+// A signed-on session: one user working in one company.
+//
+// Every view and screen works on behalf of a session. The session carries
+// the user ID (up to 8 characters), the company ID (up to 6, from the company
+// profile), the session date, the language (3 characters, "ENG" unless
+// given), whether application security is on for the company, and the
+// session's error list. The services (company_profile.h, applications.h,
+// security.h, fiscal_calendar.h, rates.h, currency_converter.h) read the
+// company's data through it.
+//
+// Sessions are numbered from 1 in the process; the number is the 32-bit ID
+// that travels where a handle must fit a record field, and Find turns it back
+// into the session while the session lives.
+//
+// State that a view library would otherwise keep at module level lives in
+// the session (ModuleState), so that nothing leaks from one user's session to
+// another's.
+//
+// A session serves one request at a time; it is not for use from two threads
+// at once (Find may be called from any thread).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+
+#include "host/core/date_time.h"
+#include "host/core/status.h"
+#include "host/services/company_data.h"
+#include "host/meter/meter.h"
+#include "host/services/error_list.h"
+#include "host/services/lock_table.h"
+#include "host/services/message_catalogue.h"
+#include "host/services/process_log.h"
+#include "host/services/trace.h"
+
+namespace host::services {
+
+struct SessionOptions {
+  std::string user_id;
+  core::Date date;                             // empty: today by the clock
+  std::string language{kDefaultLanguage};
+  const core::Clock* clock = nullptr;          // null: the system clock
+  std::shared_ptr<const MessageCatalogue> catalogue;  // null: no texts
+  std::shared_ptr<TraceSink> trace;            // null: the process sink
+  std::shared_ptr<ProcessLog> process_log;     // null: the process-wide log
+  // The company's lock file (LockFilePath of the database); empty: the
+  // session takes no named locks (locks() is null).
+  std::string lock_file;
+  meter::MeterFactory meters;                       // null: meters never open
+};
+
+class Session {
+ public:
+  // Signs the user on to the company. kInvalidValue for a blank or too long
+  // user ID or language, or an invalid date; kNotFound when the company has
+  // no profile or does not know the user; the store's status when it fails.
+  // *out is untouched on failure.
+  static Status Create(std::shared_ptr<const CompanyData> data, const SessionOptions& options,
+                       std::unique_ptr<Session>* out);
+
+  // The session with that ID, or null once it has ended. The pointer is good
+  // only while its owner keeps the session.
+  static Session* Find(std::int32_t id);
+
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  std::int32_t id() const { return id_; }
+  // Without trailing blanks.
+  const std::string& user_id() const { return user_id_; }
+  const std::string& company_id() const { return company_id_; }
+  core::Date date() const { return date_; }
+  const std::string& language() const { return language_; }
+  bool application_security() const { return application_security_; }
+
+  const CompanyData& data() const { return *data_; }
+  const std::shared_ptr<const CompanyData>& shared_data() const { return data_; }
+
+  ErrorList& errors() { return errors_; }
+  const ErrorList& errors() const { return errors_; }
+
+  // An application string in the session's language; kNotFound when the
+  // catalogue has no such number.
+  Status AppString(std::string_view application, std::int32_t number, std::string* out) const;
+
+  void Trace(std::string_view line) const { trace_->Write(line); }
+  ProcessLog& process_log() const { return *process_log_; }
+
+  // The state object of type T that `owner` (a view library's name) keeps
+  // for this session, created empty on first use and destroyed with the
+  // session or by DropModuleState. A library must stay loaded while a
+  // session holds state of its types.
+  template <class T>
+  T& ModuleState(std::string_view owner) {
+    std::shared_ptr<void>& slot = module_state_[StateKey(owner, typeid(T).name())];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
+  // Destroys every state object of `owner`.
+  void DropModuleState(std::string_view owner);
+
+  // The session's hold on the company's named locks; null when the session
+  // was opened without a lock file. Its locks are freed when the session ends.
+  LockOwner* locks() { return locks_.get(); }
+
+  // A new progress meter for a run of this session; null when the session
+  // has no meters (the run treats that as a meter that failed to open).
+  std::unique_ptr<meter::Meter> NewMeter() const { return meters_ ? meters_() : nullptr; }
+
+ private:
+  Session() = default;
+  static std::string StateKey(std::string_view owner, std::string_view type);
+
+  std::int32_t id_ = 0;
+  std::string user_id_;
+  std::string company_id_;
+  core::Date date_;
+  std::string language_;
+  bool application_security_ = false;
+  std::shared_ptr<const CompanyData> data_;
+  std::shared_ptr<const MessageCatalogue> catalogue_;
+  std::shared_ptr<TraceSink> trace_;
+  std::shared_ptr<ProcessLog> process_log_;
+  ErrorList errors_{nullptr, std::string(kDefaultLanguage)};
+  std::map<std::string, std::shared_ptr<void>> module_state_;
+  std::unique_ptr<LockOwner> locks_;
+  meter::MeterFactory meters_;
+};
+
+}  // namespace host::services

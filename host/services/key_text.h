@@ -1,0 +1,23 @@
+// Key texts of the session services (private to host/services).
+//
+// Views hand codes over in their fixed-length, blank-padded record fields
+// ("SP", "CAD", "ADMIN   "), so every lookup compares codes without their
+// trailing blanks and zero bytes; the same rule keys the in-memory store.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace host::services::internal {
+
+// The text without trailing blanks and zero bytes.
+std::string_view TrimKey(std::string_view text);
+
+// The trimmed key is not empty and holds at most `width` characters.
+bool KeyFits(std::string_view text, std::size_t width);
+
+// The text cut or blank-padded to exactly `width` characters.
+std::string FixedWidth(std::string_view text, std::size_t width);
+
+}  // namespace host::services::internal
