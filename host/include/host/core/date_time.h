@@ -46,14 +46,20 @@ bool TimeValid(Time t);
 Status MakeDate(int year, int month, int day, Date* out);
 Status MakeTime(int hour, int minute, int second, int hundredth, Time* out);
 
-// Day arithmetic on valid, non-empty dates.
+// Day arithmetic on valid, non-empty dates (proleptic Gregorian calendar).
+// DateToDays answers -1 for an empty or invalid date; DateFromDays answers the
+// empty date for a day outside 0001-01-01 to 9999-12-31. DateAddDays answers
+// kInvalidValue for an empty or invalid date and kOverflow when the result
+// leaves that range; *out is untouched then. DaysInMonth is 0 for a month
+// outside 1 to 12.
 std::int64_t DateToDays(Date d);   // days since 0001-01-01
 Date DateFromDays(std::int64_t days);
 Status DateAddDays(Date d, std::int64_t days, Date* out);
 int DaysInMonth(int year, int month);
 
 // 5-byte packed fields. Reading an invalid field, or one holding a number that
-// is no valid date or time, answers kInvalidValue.
+// is no valid date or time, answers kInvalidValue with *out untouched; writing
+// an invalid value answers kInvalidValue with the field untouched.
 Status DateRead(const std::uint8_t* p, Date* out);
 Status DateWrite(Date d, std::uint8_t* p);
 Status TimeRead(const std::uint8_t* p, Time* out);
@@ -61,7 +67,12 @@ Status TimeWrite(Time t, std::uint8_t* p);
 
 // Texts: "YYYYMMDD" and "HHMMSSHH" digit forms (the ETAG form), and the
 // display forms "YYYY-MM-DD" and "HH:MM:SS". Parsing accepts the digit form
-// (right-aligned, leading zeros or blanks) and the display form.
+// (right-aligned, leading zeros or blanks) and the display form, with blanks
+// around either; a blank text is the empty value. Anything else, or a day or
+// time that does not exist, is kInvalidValue with *out untouched. The empty
+// date displays as "" (the empty time as "00:00:00", which is also midnight).
+// An invalid value is written as its digits, and a number outside 0 to
+// 99999999 as "????????", so neither reads back as a valid value.
 std::string DateDigits(Date d);  // 8 characters
 std::string TimeDigits(Time t);  // 8 characters
 std::string DateDisplay(Date d);

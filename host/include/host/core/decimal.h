@@ -2,7 +2,11 @@
 //
 // A Decimal is an unscaled 128-bit integer and a scale (number of decimals,
 // 0..kMaxScale). Arithmetic is exact; results that would not fit 38 digits are
-// refused with status::kOverflow and leave the output unchanged.
+// refused with status::kOverflow and leave the output unchanged. An operand or
+// requested scale outside 0..kMaxScale gives status::kInvalidValue, output
+// unchanged. Intermediates are exact at any width (a 38-digit by 38-digit
+// product is formed in 256 bits before it is rounded), so only the final
+// result is ever refused. The output may be one of the operands.
 //
 // Packed storage: a field of `size` bytes holds 2*size-1 decimal digits, one
 // per nibble, most significant first, and a sign nibble last (0xC positive,
@@ -44,6 +48,7 @@ class Decimal {
 
   int Sign() const { return unscaled_ > 0 ? 1 : (unscaled_ < 0 ? -1 : 0); }
   bool IsZero() const { return unscaled_ == 0; }
+  // Exact for every value within kMaxDigits (the only values operations make).
   Decimal Negate() const { return Decimal(-unscaled_, scale_); }
   Decimal Abs() const { return unscaled_ < 0 ? Negate() : *this; }
 
@@ -65,10 +70,14 @@ class Decimal {
   Status ToInt64(std::int64_t* out) const;
   double ToDouble() const;
 
-  // "-1234.500": minus sign when negative, all `scale` decimals, no grouping.
+  // "-1234.500": minus sign when negative, all `scale` decimals, no grouping;
+  // "0.500" below one. Zero never carries a sign.
   std::string ToString() const;
   // Accepts optional blanks, an optional sign, digits, an optional point and
-  // digits. Anything else, or more than kMaxDigits digits, is kInvalidValue.
+  // digits, optional blanks ("-12.50", " +.5 ", "7."). The scale is the number
+  // of digits after the point. Anything else (no digit at all, other
+  // characters, more than kMaxDigits digits after leading zeros, more than
+  // kMaxScale decimals) is kInvalidValue with *out untouched.
   static Status Parse(std::string_view text, Decimal* out);
 
  private:
@@ -81,10 +90,14 @@ int Compare(const Decimal& a, const Decimal& b);
 inline bool operator==(const Decimal& a, const Decimal& b) { return Compare(a, b) == 0; }
 inline bool operator<(const Decimal& a, const Decimal& b) { return Compare(a, b) < 0; }
 
-// Largest unscaled magnitude a packed field of `size` bytes holds (10^(2*size-1) - 1).
+// Largest unscaled magnitude a packed field of `size` bytes holds
+// (10^(2*size-1) - 1); 0 for a size outside 1..kMaxPackedSize.
 Int128 PackedMaxUnscaled(int size);
 
-// Packed field access. `decimals` is the field's number of decimals.
+// Packed field access. `decimals` is the field's number of decimals. A size
+// outside 1..kMaxPackedSize or decimals outside 0..kMaxScale is kInvalidValue
+// (PackedValid: false; PackedZero: buffer untouched). Zero bytes are not a
+// valid field: sign nibble 0 is refused like any other bad nibble.
 bool PackedValid(const std::uint8_t* p, int size);
 void PackedZero(std::uint8_t* p, int size);
 // kInvalidValue for a bad digit or sign nibble; *out untouched then.
@@ -92,7 +105,8 @@ Status PackedRead(const std::uint8_t* p, int size, int decimals, Decimal* out);
 // Rescales v to `decimals` (rounding half away from zero) and stores it;
 // kOverflow when the digits do not fit. The field is untouched on failure.
 Status PackedWrite(const Decimal& v, int size, int decimals, std::uint8_t* p);
-// Fast paths for storage layers that keep the scaled integer only.
+// Fast paths for storage layers that keep the scaled integer only; the same
+// statuses as PackedRead and PackedWrite (no rescaling).
 Status PackedReadUnscaled(const std::uint8_t* p, int size, Int128* out);
 Status PackedWriteUnscaled(Int128 unscaled, int size, std::uint8_t* p);
 // Compares two packed fields numerically (each with its own decimals). An

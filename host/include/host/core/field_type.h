@@ -36,6 +36,17 @@ void FieldBlank(const FieldShape& f, std::uint8_t* p);
 int FieldCompare(const FieldShape& f, const std::uint8_t* a, const std::uint8_t* b);
 // Roll-up arithmetic. Types without it (date, time, boolean) answer
 // kInvalidValue from Add/Sub and false from IsZero.
+//
+// A result the field cannot hold is refused, never wrapped, and leaves the
+// accumulator unchanged: kOverflow beyond the range of an integer, a packed
+// field's digits, a finite double, or 0..255 for a one-byte byte string.
+// Text (and byte strings longer than one byte) count as unsigned decimal
+// digits, a blank or zero byte counting as the digit 0, and the result is
+// written as digits over the whole field ("0099" + "0001" = "0100"): a carry
+// out of the first position is kOverflow, a result below zero kInvalidValue,
+// and any other character in either operand kInvalidValue. IsZero of a text
+// is true only when every character is "0". An invalid packed operand is
+// kInvalidValue (and IsZero false).
 bool FieldIsZero(const FieldShape& f, const std::uint8_t* p);
 Status FieldAdd(const FieldShape& f, std::uint8_t* acc, const std::uint8_t* v);
 Status FieldSub(const FieldShape& f, std::uint8_t* acc, const std::uint8_t* v);

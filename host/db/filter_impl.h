@@ -1,0 +1,107 @@
+// The compiled form of a filter, shared by the parser, the record test, the
+// key-range analysis and the SQL translation. Internal to host_filter.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "host/core/decimal.h"
+#include "host/db/filter.h"
+
+namespace host::db {
+
+enum class FilterOp { kEq, kNe, kLt, kLe, kGt, kGe, kLike };
+
+// A literal after conversion to the type of its field.
+struct FilterValue {
+  enum class Kind { kBytes, kInt, kReal };
+  Kind kind = Kind::kBytes;
+  std::vector<std::uint8_t> bytes;  // kBytes: exactly the field's size; LIKE: the pattern
+  core::Int128 integer = 0;         // kInt: unscaled at the field's decimals
+  double real = 0;                  // kReal
+};
+
+struct FilterNode {
+  enum class Kind { kTrue, kFalse, kAnd, kOr, kCond };
+  Kind kind = Kind::kTrue;
+  std::vector<FilterNode> children;  // kAnd, kOr: two or more, none constant
+  int field = -1;                    // kCond: index in Filter::Impl::fields
+  FilterOp op = FilterOp::kEq;
+  FilterValue value;
+};
+
+struct Filter::Impl {
+  std::vector<FilterField> fields;
+  std::vector<int> scratch_offset;  // where a FilterReader puts each field
+  int scratch_size = 0;
+  int extent = 0;  // bytes of a stored record that the fields cover
+  bool stored_only = true;
+  FilterNode root;
+};
+
+// Gives the bytes of a field (by index in Impl::fields) of the record under
+// test, reading each field at most once.
+class FieldSource {
+ public:
+  virtual ~FieldSource() = default;
+  virtual Status Bytes(int field, const std::uint8_t** out) = 0;
+};
+
+class RecordSource final : public FieldSource {
+ public:
+  RecordSource(const Filter::Impl& impl, const std::uint8_t* record)
+      : impl_(impl), record_(record) {}
+  Status Bytes(int field, const std::uint8_t** out) override {
+    *out = record_ + impl_.fields[field].offset;
+    return status::kOk;
+  }
+
+ private:
+  const Filter::Impl& impl_;
+  const std::uint8_t* record_;
+};
+
+class ReaderSource final : public FieldSource {
+ public:
+  ReaderSource(const Filter::Impl& impl, const FilterReader& read)
+      : impl_(impl), read_(read), scratch_(impl.scratch_size), loaded_(impl.fields.size()) {}
+  Status Bytes(int field, const std::uint8_t** out) override;
+
+ private:
+  const Filter::Impl& impl_;
+  const FilterReader& read_;
+  std::vector<std::uint8_t> scratch_;
+  std::vector<char> loaded_;
+};
+
+// kOk when a stored record of `length` bytes holds every field; else kInvalidValue.
+Status CheckRecord(const Filter::Impl& impl, int length);
+
+// Converts the literal of `field op literal` (quoted: the unescaped text) to
+// the field's type. The comparison may be rewritten to an equivalent one
+// (*op changes) or found constant (*constant becomes kTrue or kFalse, else it
+// stays kCond). kInvalidValue with *why set when the field cannot take it.
+Status ConvertLiteral(const FilterField& field, std::string_view literal, bool quoted,
+                      FilterOp* op, FilterValue* value, FilterNode::Kind* constant,
+                      std::string* why);
+
+// <0, 0, >0 as the field's bytes compare to the value (not for LIKE).
+int CompareField(const FilterField& field, const std::uint8_t* p, const FilterValue& v);
+// <0, 0, >0 between two values converted for the same field.
+int CompareValues(const FilterValue& a, const FilterValue& b);
+bool OpHolds(FilterOp op, int cmp);
+// Tests one condition node against the field's bytes.
+bool CondHolds(const FilterField& field, const FilterNode& cond, const std::uint8_t* p);
+
+// The value in the field's record form (size bytes).
+std::vector<std::uint8_t> EncodeValue(const FilterField& field, const FilterValue& v);
+
+// Appends `"COLUMN" op ?` (or a constant when the value lies outside what a
+// column can hold) and its parameter.
+void AppendCondSql(const FilterField& field, FilterOp op, const FilterValue& v, SqlClause* out);
+
+// Evaluates a node; false with *st set when a field could not be read.
+bool EvalNode(const Filter::Impl& impl, const FilterNode& node, FieldSource& src, Status* st);
+
+}  // namespace host::db
