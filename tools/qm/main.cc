@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "company.h"
+
 namespace {
 
 int CmdVersion(int, char**) {
@@ -25,6 +27,7 @@ struct Command {
 const Command kCommands[] = {
     {"version", "qm version                 show the version and the registered view libraries",
      CmdVersion},
+    {"company", "qm company create PATH     make an empty company database at PATH", CmdCompany},
 };
 
 int Usage() {

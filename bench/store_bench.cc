@@ -1,0 +1,360 @@
+// The table store beside plain SQLite doing the same work, in one run:
+// inserting 100,000 records of 2,000 bytes in one transaction, and walking
+// them in key order into record buffers. The plain side uses prepared
+// statements on a table of the same columns and indexes and converts the
+// same record buffers itself. A third benchmark fetches one bank's records
+// through a filter in server-filter mode and counts the rows it examined.
+//
+// At the end the run prints each store figure as a ratio to plain SQLite's.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/core/decimal.h"
+#include "host/db/company.h"
+#include "host/db/cursor.h"
+#include "host/db/database.h"
+#include "host/db/filter.h"
+#include "host/db/table.h"
+
+namespace {
+
+using host::core::FieldType;
+using host::db::Cursor;
+using host::db::Database;
+using host::db::FieldDef;
+using host::db::Table;
+using host::db::TableDef;
+
+constexpr int kRecords = 100000;
+constexpr int kBanks = 50;
+
+// 2,000 bytes: a three-part unique key, a bank and date key with
+// duplicates, amounts, dates, integers and descriptions.
+TableDef BenchDef() {
+  TableDef d;
+  d.name = "QMBENCH";
+  int at = 0;
+  auto add = [&](std::string name, int size, FieldType type, int decimals = 0) {
+    d.fields.push_back(FieldDef{std::move(name), at, size, type, decimals});
+    at += size;
+  };
+  add("BATCHID", 6, FieldType::kText);
+  add("ENTRYNO", 5, FieldType::kText);
+  add("DETAILNO", 10, FieldType::kText);
+  add("BANKCODE", 12, FieldType::kText);
+  add("DATE", 5, FieldType::kDate);
+  for (int i = 0; i < 20; ++i) add("AMOUNT" + std::to_string(i), 10, FieldType::kDecimal, 3);
+  for (int i = 0; i < 10; ++i) add("DATE" + std::to_string(i), 5, FieldType::kDate);
+  for (int i = 0; i < 10; ++i) add("SW" + std::to_string(i), 2, FieldType::kInt16);
+  for (int i = 0; i < 5; ++i) add("COUNT" + std::to_string(i), 4, FieldType::kInt32);
+  for (int i = 0; i < 16; ++i) add("DESC" + std::to_string(i), i < 15 ? 100 : 172, FieldType::kText);
+  d.record_length = at;
+  d.keys = {{0, {0, 1, 2}}, {3, {3, 4}}};
+  return d;
+}
+
+struct Data {
+  TableDef def = BenchDef();
+  std::vector<std::uint8_t> records;  // kRecords * record_length
+
+  Data() {
+    const int len = def.record_length;
+    records.assign(static_cast<std::size_t>(kRecords) * len, ' ');
+    for (int i = 0; i < kRecords; ++i) {
+      std::uint8_t* r = &records[static_cast<std::size_t>(i) * len];
+      char key[32];
+      // Inserted out of key order, as entries of many batches arrive.
+      const int scrambled = static_cast<int>((static_cast<long long>(i) * 7919) % kRecords);
+      std::snprintf(key, sizeof key, "%06d%05d%010d", scrambled / 1000, scrambled % 1000, 200);
+      std::memcpy(r, key, 21);
+      std::snprintf(key, sizeof key, "BANK%02d", i % kBanks);
+      std::memcpy(r + 21, key, 6);
+      for (const FieldDef& f : def.fields) {
+        std::uint8_t* p = r + f.offset;
+        switch (f.type) {
+          case FieldType::kDate:
+            host::core::PackedWriteUnscaled(20260101 + i % 28, 5, p);
+            break;
+          case FieldType::kDecimal:
+            host::core::PackedWriteUnscaled(static_cast<std::int64_t>(i) * 1000 + f.offset, 10, p);
+            break;
+          case FieldType::kInt16: {
+            const std::int16_t v = static_cast<std::int16_t>(i & 1);
+            std::memcpy(p, &v, 2);
+            break;
+          }
+          case FieldType::kInt32:
+            std::memcpy(p, &i, 4);
+            break;
+          default:
+            break;
+        }
+      }
+    }
+  }
+  const std::uint8_t* record(int i) const {
+    return &records[static_cast<std::size_t>(i) * def.record_length];
+  }
+};
+
+const Data& Records() {
+  static const Data data;
+  return data;
+}
+
+std::string TempDir() {
+  char pattern[] = "/tmp/qm-store-bench-XXXXXX";
+  if (!::mkdtemp(pattern)) std::abort();
+  return pattern;
+}
+
+// ---- the store ----
+
+struct StoreCompany {
+  std::string dir = TempDir();
+  std::unique_ptr<Database> db;
+  std::unique_ptr<Table> table;
+  StoreCompany() {
+    const std::string path = dir + "/company.db";
+    if (host::db::CreateCompany(path) != 0 || Database::Open(path, &db) != 0 ||
+        db->CreateTable(Records().def) != 0 || db->OpenTable(Records().def, &table) != 0)
+      std::abort();
+  }
+  ~StoreCompany() {
+    table.reset();
+    db.reset();
+    std::filesystem::remove_all(dir);
+  }
+  void Load() {
+    Cursor c(*table);
+    db->Begin();
+    for (int i = 0; i < kRecords; ++i)
+      if (c.Insert(Records().record(i)) != 0) std::abort();
+    if (db->Commit() != 0) std::abort();
+  }
+};
+
+void BM_StoreWalk(benchmark::State& state) {
+  StoreCompany company;
+  company.Load();
+  std::vector<std::uint8_t> record(Records().def.record_length);
+  for (auto _ : state) {
+    Cursor c(*company.table);
+    int n = 0;
+    for (host::Status s = c.First(0, 0, record.data()); s == 0; s = c.Next(record.data())) ++n;
+    if (n != kRecords) std::abort();
+    benchmark::DoNotOptimize(record.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void BM_StoreFilteredFetch(benchmark::State& state) {
+  StoreCompany company;
+  company.Load();
+  const TableDef& def = Records().def;
+  host::db::Filter filter;
+  host::db::KeyFilter range;
+  host::db::SqlClause where;
+  if (host::db::Filter::Compile("BANKCODE = \"BANK07\"", def, &filter) != 0 ||
+      host::db::KeyFilter::Bind(filter, def, 1, true, &range) != 0 || filter.ToSql(&where) != 0)
+    std::abort();
+  std::vector<std::uint8_t> record(def.record_length);
+  std::int64_t matched = 0, examined = 0;
+  for (auto _ : state) {
+    Cursor c(*company.table);
+    c.SetWhere(where);
+    c.SetReadAhead(8);
+    range.WriteStart(record.data(), def.record_length);
+    matched = 0;
+    for (host::Status s = c.First(1, range.FixedSegments(), record.data()); s == 0;
+         s = c.Next(record.data()))
+      ++matched;
+    examined = c.rows_read();
+  }
+  state.counters["matched"] = static_cast<double>(matched);
+  state.counters["examined"] = static_cast<double>(examined);
+  state.counters["table"] = kRecords;
+}
+
+// ---- plain SQLite, same columns, same conversions ----
+
+struct PlainCompany {
+  std::string dir = TempDir();
+  sqlite3* db = nullptr;
+  sqlite3_stmt* insert = nullptr;
+  PlainCompany() {
+    const TableDef& def = Records().def;
+    std::string create = "CREATE TABLE \"QMBENCH\" (\"host_row_id\" INTEGER PRIMARY KEY";
+    std::string cols, marks;
+    for (const FieldDef& f : def.fields) {
+      const char* type = f.type == FieldType::kText ? "BLOB" : "INTEGER";
+      create += ", \"" + f.name + "\" " + type + " NOT NULL";
+      cols += (cols.empty() ? "\"" : ", \"") + f.name + "\"";
+      marks += marks.empty() ? "?" : ", ?";
+    }
+    create += ") STRICT; CREATE UNIQUE INDEX k0 ON \"QMBENCH\" (\"BATCHID\", \"ENTRYNO\", "
+              "\"DETAILNO\"); CREATE INDEX k1 ON \"QMBENCH\" (\"BANKCODE\", \"DATE\");";
+    if (sqlite3_open((dir + "/plain.db").c_str(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", nullptr,
+                     nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db,
+                           ("INSERT INTO \"QMBENCH\" (" + cols + ") VALUES (" + marks + ")").c_str(),
+                           -1, &insert, nullptr) != SQLITE_OK)
+      std::abort();
+  }
+  ~PlainCompany() {
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+    std::filesystem::remove_all(dir);
+  }
+  void Load() {
+    const TableDef& def = Records().def;
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (int i = 0; i < kRecords; ++i) {
+      const std::uint8_t* r = Records().record(i);
+      int col = 1;
+      for (const FieldDef& f : def.fields) {
+        const std::uint8_t* p = r + f.offset;
+        switch (f.type) {
+          case FieldType::kText:
+            sqlite3_bind_blob(insert, col, p, f.size, SQLITE_STATIC);
+            break;
+          case FieldType::kInt16: {
+            std::int16_t v;
+            std::memcpy(&v, p, 2);
+            sqlite3_bind_int(insert, col, v);
+            break;
+          }
+          case FieldType::kInt32: {
+            std::int32_t v;
+            std::memcpy(&v, p, 4);
+            sqlite3_bind_int(insert, col, v);
+            break;
+          }
+          default: {
+            host::core::Int128 v = 0;
+            host::core::PackedReadUnscaled(p, f.size, &v);
+            sqlite3_bind_int64(insert, col, static_cast<std::int64_t>(v));
+          }
+        }
+        ++col;
+      }
+      if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
+      sqlite3_reset(insert);
+    }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+  }
+};
+
+// A fresh company per iteration; only the load of the records is timed.
+template <typename Company>
+void BM_Insert(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto company = std::make_unique<Company>();
+    state.ResumeTiming();
+    company->Load();
+    state.PauseTiming();
+    company.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void BM_SqliteWalk(benchmark::State& state) {
+  PlainCompany company;
+  company.Load();
+  const TableDef& def = Records().def;
+  std::string cols = "rowid";
+  for (const FieldDef& f : def.fields) cols += ", \"" + f.name + "\"";
+  sqlite3_stmt* walk = nullptr;
+  sqlite3_prepare_v2(company.db,
+                     ("SELECT " + cols +
+                      " FROM \"QMBENCH\" ORDER BY \"BATCHID\", \"ENTRYNO\", \"DETAILNO\"")
+                         .c_str(),
+                     -1, &walk, nullptr);
+  std::vector<std::uint8_t> record(def.record_length);
+  for (auto _ : state) {
+    int n = 0;
+    while (sqlite3_step(walk) == SQLITE_ROW) {
+      int col = 1;
+      for (const FieldDef& f : def.fields) {
+        std::uint8_t* p = record.data() + f.offset;
+        switch (f.type) {
+          case FieldType::kText:
+            std::memcpy(p, sqlite3_column_blob(walk, col), f.size);
+            break;
+          case FieldType::kInt16: {
+            const auto v = static_cast<std::int16_t>(sqlite3_column_int(walk, col));
+            std::memcpy(p, &v, 2);
+            break;
+          }
+          case FieldType::kInt32: {
+            const std::int32_t v = sqlite3_column_int(walk, col);
+            std::memcpy(p, &v, 4);
+            break;
+          }
+          default:
+            host::core::PackedWriteUnscaled(sqlite3_column_int64(walk, col), f.size, p);
+        }
+        ++col;
+      }
+      ++n;
+    }
+    sqlite3_reset(walk);
+    if (n != kRecords) std::abort();
+    benchmark::DoNotOptimize(record.data());
+  }
+  sqlite3_finalize(walk);
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+BENCHMARK(BM_Insert<StoreCompany>)->Name("BM_StoreInsert")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Insert<PlainCompany>)->Name("BM_SqliteInsert")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StoreWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SqliteWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_StoreFilteredFetch)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Keeps each benchmark's time per iteration to print the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration)
+        times_[r.run_name.function_name] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatios() const {
+    for (const char* what : {"Insert", "Walk"}) {
+      const auto store = times_.find(std::string("BM_Store") + what);
+      const auto plain = times_.find(std::string("BM_Sqlite") + what);
+      if (store == times_.end() || plain == times_.end()) continue;
+      std::printf("%-6s store speed / plain SQLite speed = %.2f\n", what,
+                  plain->second / store->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

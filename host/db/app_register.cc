@@ -1,0 +1,74 @@
+#include "host/db/app_register.h"
+
+#include <sqlite3.h>
+
+#include "codes.h"
+#include "host/db/database.h"
+#include "sql_exec.h"
+
+namespace host::db {
+
+namespace {
+
+RegisterEntry EntryOf(sqlite3_stmt* r) {
+  return RegisterEntry{std::string(ColumnText(r, 0)), std::string(ColumnText(r, 1)),
+                       std::string(ColumnText(r, 2)), std::string(ColumnText(r, 3)),
+                       sqlite3_column_int(r, 4) != 0};
+}
+
+constexpr const char* kColumns = "SELECT app_id, selector, program_id, version, active ";
+
+}  // namespace
+
+Status RegisterFind(Database& db, std::string_view app_id, std::string_view selector,
+                    std::string_view program_id, RegisterEntry* out) {
+  bool found = false;
+  RegisterEntry e;
+  const Status s = RunSql(
+      db,
+      std::string(kColumns) +
+          "FROM host_register WHERE app_id = ? AND selector = ? AND program_id = ?",
+      {TrimCode(app_id), TrimCode(selector), TrimCode(program_id)},
+      [&](sqlite3_stmt* r) {
+        found = true;
+        e = EntryOf(r);
+      },
+      "read the application register");
+  if (s != status::kOk) return s;
+  if (!found) return db.Refuse(status::kNotFound, "no such application register entry");
+  *out = std::move(e);
+  return status::kOk;
+}
+
+Status RegisterAdd(Database& db, const RegisterEntry& e) {
+  return RunSql(db,
+                "INSERT INTO host_register (app_id, selector, program_id, version, active) "
+                "VALUES (?, ?, ?, ?, ?)",
+                {TrimCode(e.app_id), TrimCode(e.selector), TrimCode(e.program_id), TrimCode(e.version),
+                 std::int64_t{e.active ? 1 : 0}},
+                {}, "add to the application register");
+}
+
+Status RegisterRemove(Database& db, std::string_view app_id, std::string_view selector,
+                      std::string_view program_id) {
+  const Status s = RunSql(
+      db, "DELETE FROM host_register WHERE app_id = ? AND selector = ? AND program_id = ?",
+      {TrimCode(app_id), TrimCode(selector), TrimCode(program_id)}, {}, "remove from the application register");
+  if (s != status::kOk) return s;
+  if (sqlite3_changes(db.handle()) == 0)
+    return db.Refuse(status::kNotFound, "no such application register entry");
+  return status::kOk;
+}
+
+Status RegisterList(Database& db, std::vector<RegisterEntry>* out) {
+  std::vector<RegisterEntry> all;
+  const Status s = RunSql(db,
+                          std::string(kColumns) +
+                              "FROM host_register ORDER BY app_id, selector, program_id",
+                          {}, [&](sqlite3_stmt* r) { all.push_back(EntryOf(r)); },
+                          "read the application register");
+  if (s == status::kOk) *out = std::move(all);
+  return s;
+}
+
+}  // namespace host::db

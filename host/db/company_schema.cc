@@ -1,0 +1,126 @@
+#include "company_schema.h"
+
+namespace host::db {
+
+namespace {
+
+// Names are longer than eight characters, so no view table (at most eight)
+// can take one of them. Codes are kept without trailing blanks.
+constexpr std::string_view kSchema[] = {
+    // Dictionary: the stored layout of every view table. Fields are listed
+    // in stored order with their offsets; key segments by field name, so
+    // that fields inserted in the middle of a record move no key.
+    R"(CREATE TABLE host_tables (
+         name TEXT NOT NULL PRIMARY KEY COLLATE NOCASE,
+         record_length INTEGER NOT NULL) STRICT)",
+    R"(CREATE TABLE host_fields (
+         table_name TEXT NOT NULL COLLATE NOCASE,
+         position INTEGER NOT NULL,
+         name TEXT NOT NULL,
+         offset INTEGER NOT NULL,
+         size INTEGER NOT NULL,
+         type INTEGER NOT NULL,
+         decimals INTEGER NOT NULL,
+         PRIMARY KEY (table_name, position)) STRICT)",
+    R"(CREATE TABLE host_keys (
+         table_name TEXT NOT NULL COLLATE NOCASE,
+         key_no INTEGER NOT NULL,
+         flags INTEGER NOT NULL,
+         PRIMARY KEY (table_name, key_no)) STRICT)",
+    R"(CREATE TABLE host_key_segments (
+         table_name TEXT NOT NULL COLLATE NOCASE,
+         key_no INTEGER NOT NULL,
+         position INTEGER NOT NULL,
+         field_name TEXT NOT NULL,
+         PRIMARY KEY (table_name, key_no, position)) STRICT)",
+    // Application register: one entry per activated application (selector
+    // "00") or sub-application (selector "11").
+    R"(CREATE TABLE host_register (
+         app_id TEXT NOT NULL,
+         selector TEXT NOT NULL,
+         program_id TEXT NOT NULL,
+         version TEXT NOT NULL,
+         active INTEGER NOT NULL,
+         PRIMARY KEY (app_id, selector, program_id)) STRICT)",
+    // Sessions signed on, and who holds which named lock (the locks
+    // themselves live in the company's lock file; this is for showing them).
+    R"(CREATE TABLE host_sessions (
+         session_id INTEGER PRIMARY KEY,
+         user_id TEXT NOT NULL,
+         language TEXT NOT NULL,
+         session_date INTEGER NOT NULL,
+         process_id INTEGER NOT NULL,
+         started TEXT NOT NULL) STRICT)",
+    R"(CREATE TABLE host_lock_holders (
+         name BLOB NOT NULL PRIMARY KEY,
+         session_id INTEGER NOT NULL,
+         process_id INTEGER NOT NULL,
+         taken TEXT NOT NULL) STRICT)",
+    // Process log of long runs: message text (199), key (6), program (8).
+    R"(CREATE TABLE host_process_log (
+         entry INTEGER PRIMARY KEY,
+         logged TEXT NOT NULL,
+         program TEXT NOT NULL,
+         log_key TEXT NOT NULL,
+         message TEXT NOT NULL,
+         value1 INTEGER NOT NULL,
+         value2 INTEGER NOT NULL) STRICT)",
+    // Company data that the session services read.
+    R"(CREATE TABLE host_company (
+         one INTEGER PRIMARY KEY CHECK (one = 1),
+         company_id TEXT NOT NULL,
+         name TEXT NOT NULL,
+         home_currency TEXT NOT NULL,
+         multicurrency INTEGER NOT NULL,
+         default_rate_type TEXT NOT NULL,
+         fiscal_periods INTEGER NOT NULL,
+         locked_period_action INTEGER NOT NULL,
+         application_security INTEGER NOT NULL) STRICT)",
+    R"(CREATE TABLE host_users (
+         user_id TEXT NOT NULL PRIMARY KEY,
+         name TEXT NOT NULL) STRICT)",
+    R"(CREATE TABLE host_user_rights (
+         user_id TEXT NOT NULL,
+         resource TEXT NOT NULL,
+         PRIMARY KEY (user_id, resource)) STRICT)",
+    R"(CREATE TABLE host_fiscal_periods (
+         year INTEGER NOT NULL,
+         period INTEGER NOT NULL,
+         start_date INTEGER NOT NULL,
+         end_date INTEGER NOT NULL,
+         PRIMARY KEY (year, period)) STRICT)",
+    R"(CREATE TABLE host_period_locks (
+         year INTEGER NOT NULL,
+         period INTEGER NOT NULL,
+         application TEXT NOT NULL,
+         PRIMARY KEY (year, period, application)) STRICT)",
+    R"(CREATE TABLE host_currencies (
+         code TEXT NOT NULL PRIMARY KEY,
+         description TEXT NOT NULL,
+         decimals INTEGER NOT NULL) STRICT)",
+    R"(CREATE TABLE host_rate_types (
+         code TEXT NOT NULL PRIMARY KEY,
+         description TEXT NOT NULL) STRICT)",
+    R"(CREATE TABLE host_rate_tables (
+         home_currency TEXT NOT NULL,
+         rate_type TEXT NOT NULL,
+         source_currency TEXT NOT NULL,
+         operation INTEGER NOT NULL,
+         matching INTEGER NOT NULL,
+         PRIMARY KEY (home_currency, rate_type, source_currency)) STRICT)",
+    // Rates and spreads as unscaled integers with 7 decimals.
+    R"(CREATE TABLE host_rates (
+         home_currency TEXT NOT NULL,
+         rate_type TEXT NOT NULL,
+         source_currency TEXT NOT NULL,
+         rate_date INTEGER NOT NULL,
+         rate INTEGER NOT NULL,
+         spread INTEGER NOT NULL,
+         PRIMARY KEY (home_currency, rate_type, source_currency, rate_date)) STRICT)",
+};
+
+}  // namespace
+
+std::span<const std::string_view> CompanySchema() { return kSchema; }
+
+}  // namespace host::db

@@ -1,0 +1,351 @@
+#include "host/db/cursor.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "bind_values.h"
+#include "host/db/database.h"
+#include "record_codec.h"
+#include "sql_names.h"
+#include "table_statements.h"
+
+namespace host::db {
+
+namespace {
+
+// Plain walks read ahead in growing blocks: a short walk reads little, a
+// long one needs few queries.
+constexpr int kFirstBlock = 8;
+constexpr int kLargestBlock = 64;
+
+}  // namespace
+
+// Walk statements that carry this cursor's where clause.
+struct Cursor::WhereStatements {
+  std::unordered_map<std::uint32_t, Statement> seeks;
+};
+
+Cursor::Cursor(Table& table)
+    : table_(&table),
+      db_(table.db_),
+      record_length_(table.def_.record_length),
+      current_(static_cast<std::size_t>(record_length_)),
+      where_statements_(std::make_unique<WhereStatements>()) {}
+
+Cursor::~Cursor() { Unlock(); }
+
+sqlite3_stmt* Cursor::SeekStatement(int key, bool descending, int fixed, bool after,
+                                    bool use_where, Status* s) {
+  const SeekShape shape{key, descending, fixed, after};
+  const bool filtered = use_where && !where_.text.empty();
+  auto& seeks = filtered ? where_statements_->seeks : table_->statements_->seeks;
+  auto it = seeks.find(shape.code());
+  if (it == seeks.end()) {
+    Statement stmt;
+    const std::string sql = SeekSql(table_->def_, shape, filtered ? where_.text : "");
+    if (int rc = stmt.Prepare(db_->handle(), sql); rc != SQLITE_OK) {
+      *s = db_->Fail(rc, "prepare a walk of " + table_->def_.name);
+      return nullptr;
+    }
+    it = seeks.emplace(shape.code(), std::move(stmt)).first;
+  }
+  return it->second.get();
+}
+
+// Reads up to `limit` rows into the block: those whose first `fixed`
+// segments of `key` equal those of `values`, after the current position
+// (by the other segments) when `after`, in the given direction.
+Status Cursor::Fill(int key, bool descending, int fixed, const std::uint8_t* values, bool after,
+                    bool use_where, int limit) {
+  const TableDef& def = table_->def_;
+  block_key_ = -1;
+  Status s = status::kOk;
+  sqlite3_stmt* stmt = SeekStatement(key, descending, fixed, after, use_where, &s);
+  if (!stmt) return s;
+  StatementUse use(stmt);
+  const RecordCodec codec(def);
+  int index = 1;
+  if (fixed > 0) {
+    if ((s = codec.BindKey(stmt, index, key, fixed, values)) != status::kOk)
+      return db_->Refuse(s, "a key value of " + def.name + " cannot be looked up");
+    index += fixed;
+  }
+  if (after) {
+    const KeyDef& k = def.keys[key];
+    for (int i = fixed; i < static_cast<int>(k.segments.size()); ++i)
+      if ((s = codec.Bind(stmt, index++, k.segments[i], current_.data())) != status::kOk)
+        return db_->Refuse(s, "the current key of " + def.name + " cannot be looked up");
+    if (!k.unique()) sqlite3_bind_int64(stmt, index++, rowid_);
+  }
+  if (use_where && !where_.text.empty()) {
+    if (int rc = BindValues(stmt, index, where_.params); rc != SQLITE_OK)
+      return db_->Fail(rc, "bind the filter of " + def.name);
+    index += static_cast<int>(where_.params.size());
+  }
+  sqlite3_bind_int(stmt, index, limit);
+
+  rows_.resize(static_cast<std::size_t>(limit) * record_length_);
+  rowids_.clear();
+  for (;;) {
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) return db_->Fail(rc, "read " + def.name);
+    std::uint8_t* row = rows_.data() + rowids_.size() * record_length_;
+    if ((s = codec.Read(stmt, 1, row)) != status::kOk)
+      return db_->Refuse(s, "a record of " + def.name + " cannot be read (damaged table)");
+    rowids_.push_back(sqlite3_column_int64(stmt, 0));
+  }
+  ++fills_;
+  rows_read_ += static_cast<std::int64_t>(rowids_.size());
+  next_ = 0;
+  block_key_ = key;
+  block_descending_ = descending;
+  block_short_ = static_cast<int>(rowids_.size()) < limit;
+  block_generation_ = db_->write_generation();
+  return status::kOk;
+}
+
+// Makes the block's next row current. *took is false when a row to be
+// locked turned out to be deleted meanwhile (the caller goes on).
+Status Cursor::Take(std::uint8_t* record, bool lock, bool* took) {
+  const std::int64_t rowid = rowids_[next_];
+  const std::uint8_t* row = rows_.data() + next_ * record_length_;
+  *took = false;
+  if (lock) {
+    if (Status s = AcquireLock(rowid); s != status::kOk) return s;
+    // Locked now: read it again, so nobody's earlier change is overwritten.
+    bool found = false;
+    std::vector<std::uint8_t> fresh(static_cast<std::size_t>(record_length_));
+    if (Status s = Refetch(rowid, fresh.data(), &found); s != status::kOk) return s;
+    ++next_;
+    if (!found) return status::kOk;
+    std::memcpy(current_.data(), fresh.data(), current_.size());
+  } else {
+    ++next_;
+    std::memcpy(current_.data(), row, current_.size());
+  }
+  *took = true;
+  rowid_ = rowid;
+  key_ = block_key_;
+  has_position_ = on_record_ = true;
+  std::memcpy(record, current_.data(), current_.size());
+  return status::kOk;
+}
+
+Status Cursor::Position(int key, bool descending, int fixed, std::uint8_t* record, bool lock,
+                        bool use_where, Status none) {
+  const TableDef& def = table_->def_;
+  if (key < 0 || key >= static_cast<int>(def.keys.size()) || fixed < 0 ||
+      fixed > static_cast<int>(def.keys[key].segments.size()))
+    return db_->Refuse(status::kInvalidValue, "table " + def.name + " has no key " +
+                                                  std::to_string(key) + " with " +
+                                                  std::to_string(fixed) + " segments");
+  const int limit = use_where && read_ahead_ > 0 ? read_ahead_ : 1;
+  if (Status s = Fill(key, descending, fixed, record, false, use_where, limit); s != status::kOk)
+    return s;
+  while (next_ < rowids_.size()) {
+    bool took = false;
+    if (Status s = Take(record, lock, &took); s != status::kOk) return s;
+    if (took) {
+      adaptive_size_ = 0;
+      walk_fixed_ = use_where ? fixed : 0;
+      return status::kOk;
+    }
+  }
+  block_key_ = -1;
+  return db_->Refuse(none, none == status::kNotFound ? "no such record in " + def.name
+                                                     : "no records in this range of " + def.name);
+}
+
+Status Cursor::Step(bool descending, std::uint8_t* record, bool lock) {
+  const TableDef& def = table_->def_;
+  if (!has_position_)
+    return db_->Refuse(status::kCursorLost, "no current record of " + def.name + " to move from");
+  for (;;) {
+    const bool valid = block_key_ == key_ && block_descending_ == descending &&
+                       block_generation_ == db_->write_generation();
+    if (valid && next_ < rowids_.size()) {
+      bool took = false;
+      if (Status s = Take(record, lock, &took); s != status::kOk || took) return s;
+      continue;
+    }
+    if (valid && block_short_) {
+      block_key_ = -1;  // answered once; the next call asks the table again
+      return db_->Refuse(status::kEndOfFetch, "no more records of " + def.name);
+    }
+    int limit = read_ahead_;
+    if (limit <= 0)
+      limit = adaptive_size_ = adaptive_size_ ? std::min(2 * adaptive_size_, kLargestBlock)
+                                              : kFirstBlock;
+    // In server-filter mode the segments that First or Last fixed hold for
+    // the whole walk, as they do in the query the walk stands for.
+    const int fixed = where_.text.empty() ? 0 : walk_fixed_;
+    if (Status s = Fill(key_, descending, fixed, current_.data(), true, true, limit);
+        s != status::kOk)
+      return s;
+  }
+}
+
+Status Cursor::Read(int key, std::uint8_t* record, bool lock) {
+  const int all = key >= 0 && key < static_cast<int>(table_->def_.keys.size())
+                      ? static_cast<int>(table_->def_.keys[key].segments.size())
+                      : 0;
+  return Position(key, false, all, record, lock, false, status::kNotFound);
+}
+
+Status Cursor::First(int key, int fixed, std::uint8_t* record, bool lock) {
+  return Position(key, false, fixed, record, lock, true, status::kEndOfFetch);
+}
+
+Status Cursor::Last(int key, int fixed, std::uint8_t* record, bool lock) {
+  return Position(key, true, fixed, record, lock, true, status::kEndOfFetch);
+}
+
+Status Cursor::Next(std::uint8_t* record, bool lock) { return Step(false, record, lock); }
+
+Status Cursor::Previous(std::uint8_t* record, bool lock) { return Step(true, record, lock); }
+
+Status Cursor::Exists(int key, const std::uint8_t* record, bool* found) {
+  const TableDef& def = table_->def_;
+  if (key < 0 || key >= static_cast<int>(def.keys.size()))
+    return db_->Refuse(status::kInvalidValue,
+                       "table " + def.name + " has no key " + std::to_string(key));
+  auto& stmts = table_->statements_->key_exists;
+  auto it = stmts.find(key);
+  const int segments = static_cast<int>(def.keys[key].segments.size());
+  if (it == stmts.end()) {
+    Statement stmt;
+    const std::string sql = "SELECT 1 FROM " + Quoted(def.name) + " WHERE " +
+                            KeyEquals(def, key, segments) + " LIMIT 1";
+    if (int rc = stmt.Prepare(db_->handle(), sql); rc != SQLITE_OK)
+      return db_->Fail(rc, "prepare a look-up of " + def.name);
+    it = stmts.emplace(key, std::move(stmt)).first;
+  }
+  StatementUse use(it->second.get());
+  if (Status s = RecordCodec(def).BindKey(use.get(), 1, key, segments, record); s != status::kOk)
+    return db_->Refuse(s, "a key value of " + def.name + " cannot be looked up");
+  const int rc = sqlite3_step(use.get());
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return db_->Fail(rc, "look up " + def.name);
+  *found = rc == SQLITE_ROW;
+  return status::kOk;
+}
+
+Status Cursor::WriteFailed(Status s, int field, const char* action) {
+  const TableDef& def = table_->def_;
+  return db_->Refuse(s, std::string("cannot ") + action + " " + def.name + ": field " +
+                            def.fields[field].name + " holds a value that cannot be stored");
+}
+
+Status Cursor::Insert(const std::uint8_t* record) {
+  const TableDef& def = table_->def_;
+  StatementUse use(table_->statements_->insert.get());
+  int field = 0;
+  if (Status s = RecordCodec(def).BindAll(use.get(), 1, record, &field); s != status::kOk)
+    return WriteFailed(s, field, "insert into");
+  if (int rc = sqlite3_step(use.get()); rc != SQLITE_DONE)
+    return db_->Fail(rc, "insert into " + def.name);
+  db_->NoteWrite();
+  rowid_ = sqlite3_last_insert_rowid(db_->handle());
+  std::memcpy(current_.data(), record, current_.size());
+  has_position_ = on_record_ = true;
+  return status::kOk;
+}
+
+Status Cursor::Rewrite(const std::uint8_t* record) {
+  const TableDef& def = table_->def_;
+  if (!on_record_)
+    return db_->Refuse(status::kCursorLost, "no current record of " + def.name + " to rewrite");
+  if (Status s = db_->CheckRecordFree(LockName(rowid_)); s != status::kOk) return s;
+  StatementUse use(table_->statements_->update.get());
+  int field = 0;
+  if (Status s = RecordCodec(def).BindAll(use.get(), 1, record, &field); s != status::kOk)
+    return WriteFailed(s, field, "rewrite");
+  sqlite3_bind_int64(use.get(), static_cast<int>(def.fields.size()) + 1, rowid_);
+  if (int rc = sqlite3_step(use.get()); rc != SQLITE_DONE)
+    return db_->Fail(rc, "rewrite " + def.name);
+  if (sqlite3_changes(db_->handle()) == 0) {
+    on_record_ = false;
+    return db_->Refuse(status::kCursorLost, "the current record of " + def.name + " is gone");
+  }
+  db_->NoteWrite();
+  std::memcpy(current_.data(), record, current_.size());
+  return status::kOk;
+}
+
+Status Cursor::Delete() {
+  const TableDef& def = table_->def_;
+  if (!on_record_)
+    return db_->Refuse(status::kCursorLost, "no current record of " + def.name + " to delete");
+  if (Status s = db_->CheckRecordFree(LockName(rowid_)); s != status::kOk) return s;
+  StatementUse use(table_->statements_->erase.get());
+  sqlite3_bind_int64(use.get(), 1, rowid_);
+  if (int rc = sqlite3_step(use.get()); rc != SQLITE_DONE)
+    return db_->Fail(rc, "delete from " + def.name);
+  on_record_ = false;
+  if (sqlite3_changes(db_->handle()) == 0)
+    return db_->Refuse(status::kCursorLost, "the current record of " + def.name + " is gone");
+  db_->NoteWrite();
+  return status::kOk;
+}
+
+Status Cursor::Check() {
+  bool found = false;
+  if (on_record_) {
+    if (Status s = Refetch(rowid_, nullptr, &found); s != status::kOk) return s;
+  }
+  if (found) return status::kOk;
+  on_record_ = false;
+  return db_->Refuse(status::kCursorLost, "no current record of " + table_->def_.name);
+}
+
+Status Cursor::Refetch(std::int64_t rowid, std::uint8_t* out, bool* found) {
+  const TableDef& def = table_->def_;
+  StatementUse use(table_->statements_->by_rowid.get());
+  sqlite3_bind_int64(use.get(), 1, rowid);
+  const int rc = sqlite3_step(use.get());
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return db_->Fail(rc, "read " + def.name);
+  *found = rc == SQLITE_ROW;
+  if (*found && out)
+    if (Status s = RecordCodec(def).Read(use.get(), 1, out); s != status::kOk)
+      return db_->Refuse(s, "a record of " + def.name + " cannot be read (damaged table)");
+  return status::kOk;
+}
+
+Status Cursor::Unlock() {
+  if (!lock_name_.empty()) db_->UnlockRecord(lock_name_);
+  lock_name_.clear();
+  return status::kOk;
+}
+
+Status Cursor::AcquireLock(std::int64_t rowid) {
+  std::string name = LockName(rowid);
+  if (name == lock_name_) return status::kOk;
+  if (Status s = db_->LockRecord(name); s != status::kOk) return s;
+  Unlock();
+  lock_name_ = std::move(name);
+  return status::kOk;
+}
+
+// A byte no view resource name contains, the table name, a zero byte and
+// the rowid (8 bytes, most significant first).
+std::string Cursor::LockName(std::int64_t rowid) const {
+  std::string name(1, '\x01');
+  name += table_->def_.name;
+  name += '\0';
+  for (int shift = 56; shift >= 0; shift -= 8)
+    name += static_cast<char>((static_cast<std::uint64_t>(rowid) >> shift) & 0xff);
+  return name;
+}
+
+void Cursor::SetWhere(SqlClause where) {
+  where_ = std::move(where);
+  walk_fixed_ = 0;
+  where_statements_->seeks.clear();
+  block_key_ = -1;
+}
+
+void Cursor::SetReadAhead(int records) { read_ahead_ = std::max(0, records); }
+
+}  // namespace host::db

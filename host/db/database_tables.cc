@@ -1,0 +1,110 @@
+// Database::CreateTable, DropTable, DescribeTable and OpenTable: a view
+// table's SQL table and indexes together with its dictionary entry.
+#include <string>
+
+#include "host/db/database.h"
+#include "host/db/dictionary.h"
+#include "host/db/table.h"
+#include "layout.h"
+#include "sql_exec.h"
+#include "sql_names.h"
+#include "write_scope.h"
+
+namespace host::db {
+
+namespace {
+
+const char* ColumnType(core::FieldType type) {
+  switch (type) {
+    case core::FieldType::kText:
+    case core::FieldType::kBytes:
+      return "BLOB";
+    case core::FieldType::kReal:
+      return "REAL";
+    default:
+      return "INTEGER";
+  }
+}
+
+std::string CreateTableSql(const TableDef& def) {
+  std::string sql = "CREATE TABLE " + Quoted(def.name) + " (" + Quoted(kRowIdColumn) +
+                    " INTEGER PRIMARY KEY";
+  for (const FieldDef& f : def.fields)
+    sql += ", " + Quoted(f.name) + " " + ColumnType(f.type) + " NOT NULL";
+  return sql + ") STRICT";
+}
+
+std::string CreateIndexSql(const TableDef& def, int k) {
+  const KeyDef& key = def.keys[k];
+  std::string cols;
+  for (int s : key.segments) cols += (cols.empty() ? "" : ", ") + Quoted(def.fields[s].name);
+  return std::string("CREATE ") + (key.unique() ? "UNIQUE " : "") + "INDEX " +
+         Quoted(IndexName(def.name, k)) + " ON " + Quoted(def.name) + " (" + cols + ")";
+}
+
+}  // namespace
+
+Status Database::CreateTable(const TableDef& def) {
+  std::string why;
+  if (ValidateTableDef(def, &why) != status::kOk) return Refuse(status::kInvalidValue, why);
+  WriteScope scope(*this);
+  if (scope.status() != status::kOk) return scope.status();
+  TableDef stored;
+  Status s = ReadLayout(*this, def.name, &stored);
+  if (s == status::kOk) {
+    if (stored.name == def.name && SameLayout(def, stored)) return status::kOk;
+    return Refuse(kTableMismatch, "table " + stored.name + " exists with another layout");
+  }
+  if (s != kTableNotFound) return s;
+  bool taken = false;
+  s = RunSql(*this, "SELECT 1 FROM sqlite_schema WHERE name = ? COLLATE NOCASE",
+             {std::string_view(def.name)}, [&](sqlite3_stmt*) { taken = true; });
+  if (s != status::kOk) return s;
+  if (taken)
+    return Refuse(status::kHostFailure,
+                  "a table named " + def.name + " exists outside the dictionary");
+  s = RunSql(*this, CreateTableSql(def), {}, {}, "create table " + def.name);
+  for (std::size_t k = 0; s == status::kOk && k < def.keys.size(); ++k)
+    s = RunSql(*this, CreateIndexSql(def, static_cast<int>(k)), {}, {},
+               "create the keys of " + def.name);
+  if (s == status::kOk) s = WriteLayout(*this, def);
+  if (s == status::kOk) s = scope.Commit();
+  NoteWrite();
+  return s;
+}
+
+Status Database::DropTable(std::string_view name) {
+  WriteScope scope(*this);
+  if (scope.status() != status::kOk) return scope.status();
+  TableDef stored;
+  Status s = ReadLayout(*this, name, &stored);
+  if (s != status::kOk) return s;
+  s = RunSql(*this, "DROP TABLE " + Quoted(stored.name), {}, {}, "drop table " + stored.name);
+  if (s == status::kOk) s = EraseLayout(*this, stored.name);
+  if (s == status::kOk) s = scope.Commit();
+  NoteWrite();
+  return s;
+}
+
+Status Database::DescribeTable(std::string_view name, TableDef* out) {
+  return ReadLayout(*this, name, out);
+}
+
+Status Database::OpenTable(const TableDef& def, std::unique_ptr<Table>* out, bool exact) {
+  TableDef stored;
+  if (Status s = ReadLayout(*this, def.name, &stored); s != status::kOk) return s;
+  std::string why;
+  if (CheckFit(def, stored, exact, &why) != status::kOk) return Refuse(kTableMismatch, why);
+  std::unique_ptr<Table> table(new Table(*this, std::move(stored)));
+  if (Status s = table->Prepare(); s != status::kOk) return s;
+  *out = std::move(table);
+  return status::kOk;
+}
+
+Status Database::OpenTable(std::string_view name, std::unique_ptr<Table>* out) {
+  TableDef stored;
+  if (Status s = ReadLayout(*this, name, &stored); s != status::kOk) return s;
+  return OpenTable(stored, out, /*exact=*/true);
+}
+
+}  // namespace host::db

@@ -1,0 +1,16 @@
+// Key order of records, as the table's indexes order them.
+#pragma once
+
+#include <cstdint>
+
+#include "host/db/table_def.h"
+
+namespace host::db {
+
+// <0, 0 or >0 as record a sorts before, with or after record b in key
+// `key` (segments only): texts and byte strings byte by byte as unsigned
+// (BLOB order), packed fields by value (a field of zero bytes as zero, as
+// it is stored), integers and reals by value.
+int CompareKeyValues(const TableDef& def, int key, const std::uint8_t* a, const std::uint8_t* b);
+
+}  // namespace host::db

@@ -1,0 +1,140 @@
+#include "record_codec.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "host/core/decimal.h"
+
+namespace host::db {
+
+namespace {
+
+using core::FieldType;
+
+bool AllZero(const std::uint8_t* p, int size) {
+  for (int i = 0; i < size; ++i)
+    if (p[i]) return false;
+  return true;
+}
+
+// Numbers at any byte offset of a record, in the machine's byte order.
+template <typename T>
+T LoadAt(const std::uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <typename T>
+void StoreAt(T v, std::uint8_t* p) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+Status Bound(int rc) { return rc == SQLITE_OK ? status::kOk : status::kHostFailure; }
+
+// Packed fields (decimals, dates, times) by their unscaled value.
+Status BindPacked(sqlite3_stmt* stmt, int index, const std::uint8_t* p, int size) {
+  core::Int128 v = 0;
+  if (core::PackedReadUnscaled(p, size, &v) != status::kOk) {
+    if (!AllZero(p, size)) return status::kInvalidValue;
+    v = 0;
+  }
+  if (v > std::numeric_limits<std::int64_t>::max() || v < std::numeric_limits<std::int64_t>::min())
+    return status::kOverflow;
+  return Bound(sqlite3_bind_int64(stmt, index, static_cast<std::int64_t>(v)));
+}
+
+}  // namespace
+
+Status RecordCodec::Bind(sqlite3_stmt* stmt, int index, int field,
+                         const std::uint8_t* record) const {
+  const FieldDef& f = def_->fields[field];
+  const std::uint8_t* p = record + f.offset;
+  switch (f.type) {
+    case FieldType::kText:
+    case FieldType::kBytes:
+      return Bound(sqlite3_bind_blob(stmt, index, p, f.size, SQLITE_STATIC));
+    case FieldType::kDate:
+    case FieldType::kTime:
+    case FieldType::kDecimal:
+      return BindPacked(stmt, index, p, f.size);
+    case FieldType::kReal: {
+      const double d = LoadAt<double>(p);
+      // SQLite would store a NaN as NULL, which no record could read back.
+      if (std::isnan(d)) return status::kInvalidValue;
+      return Bound(sqlite3_bind_double(stmt, index, d));
+    }
+    case FieldType::kInt16:
+    case FieldType::kBool:
+      return Bound(sqlite3_bind_int(stmt, index, LoadAt<std::int16_t>(p)));
+    case FieldType::kInt32:
+      return Bound(sqlite3_bind_int(stmt, index, LoadAt<std::int32_t>(p)));
+  }
+  return status::kInvalidValue;
+}
+
+Status RecordCodec::BindAll(sqlite3_stmt* stmt, int first, const std::uint8_t* record,
+                            int* failed) const {
+  const int n = static_cast<int>(def_->fields.size());
+  for (int i = 0; i < n; ++i) {
+    if (Status s = Bind(stmt, first + i, i, record); s != status::kOk) {
+      if (failed) *failed = i;
+      return s;
+    }
+  }
+  return status::kOk;
+}
+
+Status RecordCodec::BindKey(sqlite3_stmt* stmt, int first, int key, int count,
+                            const std::uint8_t* record) const {
+  const KeyDef& k = def_->keys[key];
+  for (int i = 0; i < count; ++i)
+    if (Status s = Bind(stmt, first + i, k.segments[i], record); s != status::kOk) return s;
+  return status::kOk;
+}
+
+Status RecordCodec::Read(sqlite3_stmt* stmt, int first, std::uint8_t* record) const {
+  std::memset(record, 0, def_->record_length);
+  const int n = static_cast<int>(def_->fields.size());
+  for (int i = 0; i < n; ++i) {
+    const FieldDef& f = def_->fields[i];
+    const int col = first + i;
+    std::uint8_t* p = record + f.offset;
+    switch (f.type) {
+      case FieldType::kText:
+      case FieldType::kBytes: {
+        const void* b = sqlite3_column_blob(stmt, col);
+        const int len = sqlite3_column_bytes(stmt, col);
+        if (len != f.size) return status::kHostFailure;
+        std::memcpy(p, b, f.size);
+        break;
+      }
+      case FieldType::kDate:
+      case FieldType::kTime:
+      case FieldType::kDecimal:
+        if (core::PackedWriteUnscaled(sqlite3_column_int64(stmt, col), f.size, p) != status::kOk)
+          return status::kHostFailure;
+        break;
+      case FieldType::kReal:
+        StoreAt(sqlite3_column_double(stmt, col), p);
+        break;
+      case FieldType::kInt16:
+      case FieldType::kBool: {
+        const std::int64_t v = sqlite3_column_int64(stmt, col);
+        if (v < INT16_MIN || v > INT16_MAX) return status::kHostFailure;
+        StoreAt(static_cast<std::int16_t>(v), p);
+        break;
+      }
+      case FieldType::kInt32: {
+        const std::int64_t v = sqlite3_column_int64(stmt, col);
+        if (v < INT32_MIN || v > INT32_MAX) return status::kHostFailure;
+        StoreAt(static_cast<std::int32_t>(v), p);
+        break;
+      }
+    }
+  }
+  return status::kOk;
+}
+
+}  // namespace host::db

@@ -1,0 +1,20 @@
+#include "sql_names.h"
+#include "table_statements.h"
+
+namespace host::db {
+
+std::string SeekSql(const TableDef& def, const SeekShape& shape, std::string_view where) {
+  std::string conds = KeyEquals(def, shape.key, shape.fixed);
+  auto add = [&conds](const std::string& c) {
+    if (!conds.empty()) conds += " AND ";
+    conds += c;
+  };
+  if (shape.after) add(KeyAfter(def, shape.key, shape.fixed, shape.descending));
+  if (!where.empty()) add("(" + std::string(where) + ")");
+  std::string sql = "SELECT " + SelectList(def) + " FROM " + Quoted(def.name);
+  if (!conds.empty()) sql += " WHERE " + conds;
+  sql += " ORDER BY " + KeyOrder(def, shape.key, shape.descending) + " LIMIT ?";
+  return sql;
+}
+
+}  // namespace host::db

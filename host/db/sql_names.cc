@@ -1,0 +1,69 @@
+#include "sql_names.h"
+
+namespace host::db {
+
+std::string Quoted(std::string_view name) {
+  std::string out;
+  out.reserve(name.size() + 2);
+  out += '"';
+  out += name;
+  out += '"';
+  return out;
+}
+
+std::string IndexName(std::string_view table, int key) {
+  return std::string(table) + "$k" + std::to_string(key);
+}
+
+std::string SelectList(const TableDef& def) {
+  std::string out = "rowid";
+  for (const FieldDef& f : def.fields) out += ", " + Quoted(f.name);
+  return out;
+}
+
+namespace {
+
+// Segments [from, to) of key k joined by `sep`, each followed by `suffix`.
+std::string Segments(const TableDef& def, int key, int from, int to, std::string_view suffix,
+                     std::string_view sep) {
+  std::string out;
+  const KeyDef& k = def.keys[key];
+  for (int i = from; i < to; ++i) {
+    if (i > from) out += sep;
+    out += Quoted(def.fields[k.segments[i]].name);
+    out += suffix;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string KeyOrder(const TableDef& def, int key, bool descending) {
+  const KeyDef& k = def.keys[key];
+  const std::string_view dir = descending ? " DESC" : "";
+  std::string out = Segments(def, key, 0, static_cast<int>(k.segments.size()), dir, ", ");
+  if (!k.unique()) out += std::string(", rowid") + std::string(dir);
+  return out;
+}
+
+std::string KeyEquals(const TableDef& def, int key, int count) {
+  return Segments(def, key, 0, count, " = ?", " AND ");
+}
+
+std::string KeyAfter(const TableDef& def, int key, int from, bool descending) {
+  const KeyDef& k = def.keys[key];
+  const int params = KeyAfterParams(def, key, from);
+  if (params == 0) return "0";
+  std::string cols = Segments(def, key, from, static_cast<int>(k.segments.size()), "", ", ");
+  if (!k.unique()) cols += cols.empty() ? "rowid" : ", rowid";
+  std::string marks;
+  for (int i = 0; i < params; ++i) marks += i ? ", ?" : "?";
+  return "(" + cols + ") " + (descending ? "<" : ">") + " (" + marks + ")";
+}
+
+int KeyAfterParams(const TableDef& def, int key, int from) {
+  const KeyDef& k = def.keys[key];
+  return static_cast<int>(k.segments.size()) - from + (k.unique() ? 0 : 1);
+}
+
+}  // namespace host::db

@@ -1,0 +1,46 @@
+// SQL text of the store: quoted names and the clauses that walk a key.
+//
+// Every table, column and index name is written double-quoted; table and
+// field names are checked by ValidateTableDef before they get here, so they
+// never contain a quote. Values never appear in these texts: each "?" is
+// bound by the caller.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/db/table_def.h"
+
+namespace host::db {
+
+// The column that aliases SQLite's rowid. An explicit INTEGER PRIMARY KEY
+// keeps rowids stable across VACUUM, so duplicate-key order and record
+// locks (both by rowid) survive it. Longer than any field name can be.
+inline constexpr std::string_view kRowIdColumn = "host_row_id";
+
+std::string Quoted(std::string_view name);
+// Index of key k: the table name, "$k" and the number ("QMBTDTO$k1"); the "$"
+// keeps it apart from every table name.
+std::string IndexName(std::string_view table, int key);
+
+// "rowid", "A", "B", ... over every stored field: what RecordCodec::Read
+// expects from column 1 on, after the rowid in column 0.
+std::string SelectList(const TableDef& def);
+
+// Comma-separated segments of key k with " DESC" each when descending, then
+// the rowid for keys that allow duplicates (the stable tiebreak).
+std::string KeyOrder(const TableDef& def, int key, bool descending);
+// "A" = ? AND "B" = ? over the first `count` segments of key k; empty for 0.
+std::string KeyEquals(const TableDef& def, int key, int count);
+// ("B", "C"[, rowid]) > (?, ?[, ?]) -- or < when descending -- over the
+// segments of key k from segment `from` on: the rows after a position in the
+// walk direction, among those whose first `from` segments are fixed by
+// equality. Keeping the fixed segments as equalities and comparing only the
+// rest lets SQLite seek the index instead of scanning the fixed range.
+// "0" when nothing is left to compare (a unique key fully fixed).
+std::string KeyAfter(const TableDef& def, int key, int from, bool descending);
+// Parameters that KeyAfter takes: the segments from `from` on, plus the
+// rowid for a key that allows duplicates.
+int KeyAfterParams(const TableDef& def, int key, int from);
+
+}  // namespace host::db

@@ -1,0 +1,95 @@
+#include "host/db/table.h"
+
+#include <sqlite3.h>
+
+#include "bind_values.h"
+#include "host/db/database.h"
+#include "key_compare.h"
+#include "sql_names.h"
+#include "table_statements.h"
+#include "write_scope.h"
+
+namespace host::db {
+
+namespace {
+
+std::string Marks(std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += i ? ", ?" : "?";
+  return out;
+}
+
+std::string Where(const SqlClause& where) {
+  return where.text.empty() ? "" : " WHERE (" + where.text + ")";
+}
+
+}  // namespace
+
+Table::Table(Database& db, TableDef def)
+    : db_(&db), def_(std::move(def)), statements_(std::make_unique<TableStatements>()) {}
+
+Table::~Table() = default;
+
+Status Table::Prepare() {
+  const std::string t = Quoted(def_.name);
+  std::string cols, sets;
+  for (const FieldDef& f : def_.fields) {
+    if (!cols.empty()) {
+      cols += ", ";
+      sets += ", ";
+    }
+    cols += Quoted(f.name);
+    sets += Quoted(f.name) + " = ?";
+  }
+  const struct {
+    Statement* stmt;
+    std::string sql;
+  } plan[] = {
+      {&statements_->insert,
+       "INSERT INTO " + t + " (" + cols + ") VALUES (" + Marks(def_.fields.size()) + ")"},
+      {&statements_->update, "UPDATE " + t + " SET " + sets + " WHERE rowid = ?"},
+      {&statements_->erase, "DELETE FROM " + t + " WHERE rowid = ?"},
+      {&statements_->by_rowid, "SELECT " + SelectList(def_) + " FROM " + t + " WHERE rowid = ?"},
+  };
+  for (const auto& p : plan)
+    if (int rc = p.stmt->Prepare(db_->handle(), p.sql); rc != SQLITE_OK)
+      return db_->Fail(rc, "prepare the statements of " + def_.name);
+  return status::kOk;
+}
+
+Status Table::Count(std::int64_t* out) { return Count(SqlClause{}, out); }
+
+Status Table::Count(const SqlClause& where, std::int64_t* out) {
+  Statement stmt;
+  const std::string what = "count the records of " + def_.name;
+  int rc = stmt.Prepare(db_->handle(), "SELECT count(*) FROM " + Quoted(def_.name) + Where(where));
+  if (rc == SQLITE_OK) rc = BindValues(stmt.get(), 1, where.params);
+  if (rc == SQLITE_OK) rc = sqlite3_step(stmt.get());
+  if (rc != SQLITE_ROW) return db_->Fail(rc, what);
+  *out = sqlite3_column_int64(stmt.get(), 0);
+  return status::kOk;
+}
+
+Status Table::DeleteAll(std::int64_t* deleted) { return Delete(SqlClause{}, deleted); }
+
+Status Table::Delete(const SqlClause& where, std::int64_t* deleted) {
+  const std::string what = "delete records of " + def_.name;
+  WriteScope scope(*db_);
+  if (scope.status() != status::kOk) return scope.status();
+  Statement stmt;
+  int rc = stmt.Prepare(db_->handle(), "DELETE FROM " + Quoted(def_.name) + Where(where));
+  if (rc == SQLITE_OK) rc = BindValues(stmt.get(), 1, where.params);
+  if (rc == SQLITE_OK) rc = sqlite3_step(stmt.get());
+  if (rc != SQLITE_DONE) return db_->Fail(rc, what);
+  const std::int64_t n = sqlite3_changes64(db_->handle());
+  if (Status s = scope.Commit(); s != status::kOk) return s;
+  db_->NoteWrite();
+  if (deleted) *deleted = n;
+  return status::kOk;
+}
+
+int Table::CompareKeys(int key, const std::uint8_t* a, const std::uint8_t* b) const {
+  return CompareKeyValues(def_, key, a, b);
+}
+
+}  // namespace host::db

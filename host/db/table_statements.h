@@ -1,0 +1,46 @@
+// The prepared statements of an open table, shared by its cursors. Each is
+// reset after every use (StatementUse), so sharing is safe.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "host/db/table_def.h"
+#include "statement.h"
+
+namespace host::db {
+
+// The shape of a key-ordered read: which key, which direction, how many
+// leading segments are fixed by equality, whether it starts after a
+// position (the rows past the current record in the walk direction, by the
+// segments that are not fixed).
+struct SeekShape {
+  int key = 0;
+  bool descending = false;
+  int fixed = 0;
+  bool after = false;
+
+  std::uint32_t code() const {
+    return static_cast<std::uint32_t>(key) | (descending ? 1u << 16 : 0) |
+           (after ? 1u << 17 : 0) | static_cast<std::uint32_t>(fixed) << 18;
+  }
+};
+
+// SELECT rowid and every field, under the shape's conditions and `where`
+// (when not empty), in key order, LIMIT ?. Parameters: the fixed segments,
+// the position (KeyAfterParams from the first unfixed segment), the where
+// clause's, the limit.
+std::string SeekSql(const TableDef& def, const SeekShape& shape, std::string_view where);
+
+struct TableStatements {
+  Statement insert;       // every field, stored order
+  Statement update;       // every field, then the rowid
+  Statement erase;        // by rowid
+  Statement by_rowid;     // rowid and every field
+  std::unordered_map<std::uint32_t, Statement> seeks;  // by SeekShape::code
+  std::unordered_map<int, Statement> key_exists;       // by key number
+};
+
+}  // namespace host::db

@@ -1,0 +1,163 @@
+// Company files: creation, refusal of foreign or damaged files, survival of
+// a killed process, and the application register.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "host/db/app_register.h"
+#include "host/db/store_status.h"
+#include "store_fixture.h"
+
+namespace host::db::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void Spit(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> Files(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class CompanyTest : public StoreTest {};
+
+TEST_F(CompanyTest, CreateRefusesAnythingAlreadyThere) {
+  db_.reset();
+  const std::string company = Slurp(path_);
+  std::string error;
+  EXPECT_EQ(CreateCompany(path_, &error), status::kHostFailure);
+  EXPECT_NE(error.find(path_), std::string::npos);
+  EXPECT_EQ(Slurp(path_), company);
+
+  const std::string other = dir_ + "/notes.txt";
+  Spit(other, "not a company");
+  EXPECT_EQ(CreateCompany(other, &error), status::kHostFailure);
+  EXPECT_EQ(Slurp(other), "not a company");
+}
+
+TEST_F(CompanyTest, ForeignDamagedOrMissingFilesAreRefusedUntouched) {
+  db_.reset();
+  std::string damaged = Slurp(path_);
+  for (std::size_t i = 100; i < damaged.size(); ++i) damaged[i] = '\x5A';
+  sqlite3* foreign_db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_ + "/foreign.db").c_str(), &foreign_db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(foreign_db,
+                         "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES (1)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(foreign_db);
+  std::string newer = Slurp(path_);
+  newer[63] = 99;  // user_version
+
+  struct Case {
+    const char* name;
+    std::string bytes;  // empty name: leave absent
+    bool write;
+  } cases[] = {
+      {"missing.db", "", false},
+      {"empty.db", "", true},
+      {"text.db", "hello, not a database at all; hello, not a database at all; hello, "
+                  "not a database at all; hello", true},
+      {"foreign.db", "", false},
+      {"damaged.db", damaged, true},
+      {"newer.db", newer, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_ + "/" + c.name;
+    if (c.write) Spit(path, c.bytes);
+    const std::vector<std::string> before = Files(dir_);
+    const std::string bytes = Slurp(path);
+    std::unique_ptr<Database> db;
+    std::string error;
+    EXPECT_EQ(Database::Open(path, &db, &error), status::kHostFailure);
+    EXPECT_EQ(db, nullptr);
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_EQ(Files(dir_), before);  // no journal, WAL or lock file appeared
+    EXPECT_EQ(Slurp(path), bytes);
+  }
+}
+
+// A process killed inside a transaction leaves the file as of its last
+// outer commit.
+TEST_F(CompanyTest, KilledWriterLeavesOnlyCommittedWork) {
+  MakeSample();
+  Insert({Sample("B1", "COMMITTED", 1)});
+  table_.reset();
+  db_.reset();
+
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Table> t;
+    // The child uses the durable default, as a real session does.
+    if (Database::Open(path_, &db) != 0 || db->OpenTable(SampleDef(), &t) != 0) ::_exit(2);
+    Cursor c(*t);
+    if (db->Begin() != 0) ::_exit(3);
+    for (int i = 0; i < 500; ++i)
+      if (c.Insert(Sample("B2", "PENDING", i).data()) != 0) ::_exit(4);
+    if (db->Begin() != 0 || c.Insert(Sample("B3", "INNER", 1).data()) != 0 || db->Commit() != 0)
+      ::_exit(5);
+    (void)!::write(ready[1], "x", 1);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char x = 0;
+  ASSERT_EQ(::read(ready[0], &x, 1), 1) << "the child failed before its transaction";
+  ::close(ready[0]);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  db_ = OpenDb();
+  ASSERT_NE(db_, nullptr);
+  ASSERT_EQ(db_->OpenTable(SampleDef(), &table_), 0);
+  EXPECT_EQ(Count(), 1);
+  Cursor c(*table_);
+  Record r = Sample("B1", "COMMITTED", 1);
+  EXPECT_EQ(c.Read(0, r.data()), 0);
+  EXPECT_EQ(db_->Begin(), 0);  // the dead writer's lock is gone
+  EXPECT_EQ(db_->Commit(), 0);
+}
+
+TEST_F(CompanyTest, ApplicationRegister) {
+  ASSERT_EQ(RegisterAdd(*db_, {"QM", "00", "QM", "67A", true}), 0);
+  ASSERT_EQ(RegisterAdd(*db_, {"BK", "11", "QM", "67A", true}), 0);
+  EXPECT_EQ(RegisterAdd(*db_, {"QM", "00", "QM", "66A", false}), kDuplicateKey);
+  RegisterEntry e;
+  ASSERT_EQ(RegisterFind(*db_, "QM", "00", "QM  ", &e), 0);  // trailing blanks ignored
+  EXPECT_EQ(e.version, "67A");
+  EXPECT_TRUE(e.active);
+  EXPECT_EQ(RegisterFind(*db_, "AP", "11", "QM", &e), status::kNotFound);
+  std::vector<RegisterEntry> all;
+  ASSERT_EQ(RegisterList(*db_, &all), 0);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].app_id, "BK");
+  ASSERT_EQ(RegisterRemove(*db_, "BK", "11", "QM"), 0);
+  EXPECT_EQ(RegisterRemove(*db_, "BK", "11", "QM"), status::kNotFound);
+}
+
+}  // namespace
+}  // namespace host::db::testing

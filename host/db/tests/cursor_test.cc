@@ -1,0 +1,197 @@
+// Key-ordered walks, reads by key and writes through a cursor.
+#include <gtest/gtest.h>
+
+#include "host/db/store_status.h"
+#include "store_fixture.h"
+
+namespace host::db::testing {
+namespace {
+
+class CursorTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    MakeSample();
+    // Inserted out of order; B1 has two records on 20260110 (duplicates of
+    // key 1, in insertion order R3 then R1).
+    Insert({Sample("B2", "R1", 1, 20260101), Sample("B1", "R3", 1, 20260110),
+            Sample("B1", "R1", 1, 20260110), Sample("B1", "R2", 1, 20260105),
+            Sample("B1", "R1", 2, 20260120), Sample("B3", "R1", 1, 20260101)});
+  }
+
+  // References ("bank/ref/uniq") of a walk: the first record, then Next or
+  // Previous until the end.
+  std::vector<std::string> Walk(int key, int fixed, const Record& from, bool descending) {
+    Cursor c(*table_);
+    Record r = from;
+    std::vector<std::string> seen;
+    Status s = descending ? c.Last(key, fixed, r.data()) : c.First(key, fixed, r.data());
+    while (s == 0) {
+      seen.push_back(Name(r));
+      s = descending ? c.Previous(r.data()) : c.Next(r.data());
+    }
+    EXPECT_EQ(s, status::kEndOfFetch);
+    return seen;
+  }
+
+  std::string Name(const Record& r) {
+    const TableDef def = SampleDef();
+    auto trim = [](std::string s) { return s.substr(0, s.find(' ')); };
+    return trim(GetText(r, def, kBank)) + "/" + trim(GetText(r, def, kRef)) + "/" +
+           std::to_string(GetInt(r, def, kUniq));
+  }
+};
+
+TEST_F(CursorTest, WalksBothWaysWithFixedSegments) {
+  using V = std::vector<std::string>;
+  const Record b1 = Sample("B1", "R1", 0);
+  struct Case {
+    int key, fixed;
+    V ascending;
+  } cases[] = {
+      {0, 0, {"B1/R1/1", "B1/R1/2", "B1/R2/1", "B1/R3/1", "B2/R1/1", "B3/R1/1"}},
+      {0, 1, {"B1/R1/1", "B1/R1/2", "B1/R2/1", "B1/R3/1", "B2/R1/1", "B3/R1/1"}},
+      {0, 2, {"B1/R1/1", "B1/R1/2", "B1/R2/1", "B1/R3/1", "B2/R1/1", "B3/R1/1"}},
+      // Key 1 allows duplicates: ties keep insertion order.
+      {1, 0, {"B1/R2/1", "B1/R3/1", "B1/R1/1", "B1/R1/2", "B2/R1/1", "B3/R1/1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("key " + std::to_string(c.key) + " fixed " + std::to_string(c.fixed));
+    EXPECT_EQ(Walk(c.key, c.fixed, b1, false), c.ascending);
+    V descending(c.ascending.rbegin(), c.ascending.rend());
+    // Fixed segments choose where the walk starts; Next and Previous then
+    // run through the whole key order.
+    const V last = Walk(c.key, c.fixed, b1, true);
+    if (c.fixed == 0) EXPECT_EQ(last, descending);
+  }
+  // Last with B1 fixed starts at B1's last record and walks down.
+  EXPECT_EQ(Walk(0, 1, b1, true), (V{"B1/R3/1", "B1/R2/1", "B1/R1/2", "B1/R1/1"}));
+  EXPECT_EQ(Walk(0, 2, b1, true), (V{"B1/R1/2", "B1/R1/1"}));
+  Record none = Sample("B0", "", 0);
+  Cursor c(*table_);
+  EXPECT_EQ(c.First(0, 1, none.data()), status::kEndOfFetch);
+  EXPECT_EQ(GetText(none, SampleDef(), kBank).substr(0, 2), "B0");  // untouched
+}
+
+TEST_F(CursorTest, ReadsByKeyAndTellsExistence) {
+  Cursor c(*table_);
+  Record r = Sample("B1", "R2", 1);
+  ASSERT_EQ(c.Read(0, r.data()), 0);
+  EXPECT_EQ(GetInt(r, SampleDef(), kDate), 20260105);
+
+  Record missing = Sample("B1", "R9", 1);
+  const Record before = missing;
+  EXPECT_EQ(c.Read(0, missing.data()), status::kNotFound);
+  EXPECT_EQ(missing, before);
+
+  // Key 1 with duplicates reads the first of them.
+  Record dup = Sample("B1", "", 0, 20260110);
+  ASSERT_EQ(c.Read(1, dup.data()), 0);
+  EXPECT_EQ(Name(dup), "B1/R3/1");
+  ASSERT_EQ(c.Next(dup.data()), 0);  // the tie that follows, by rowid
+  EXPECT_EQ(Name(dup), "B1/R1/1");
+  ASSERT_EQ(c.Previous(dup.data()), 0);
+  EXPECT_EQ(Name(dup), "B1/R3/1");
+
+  bool found = false;
+  EXPECT_EQ(c.Exists(0, Sample("B3", "R1", 1).data(), &found), 0);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(c.Exists(0, Sample("B3", "R1", 2).data(), &found), 0);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(c.Read(2, r.data()), status::kInvalidValue);
+}
+
+TEST_F(CursorTest, EndOfWalkKeepsRecordAndPosition) {
+  Cursor c(*table_);
+  Record r = Sample("B3", "R1", 1);
+  ASSERT_EQ(c.Read(0, r.data()), 0);
+  const Record last = r;
+  EXPECT_EQ(c.Next(r.data()), status::kEndOfFetch);
+  EXPECT_EQ(r, last);
+  ASSERT_EQ(c.Previous(r.data()), 0);
+  EXPECT_EQ(Name(r), "B2/R1/1");
+
+  Cursor fresh(*table_);
+  EXPECT_EQ(fresh.Next(r.data()), status::kCursorLost);
+  EXPECT_EQ(fresh.Rewrite(r.data()), status::kCursorLost);
+  EXPECT_EQ(fresh.Delete(), status::kCursorLost);
+}
+
+TEST_F(CursorTest, RewriteAndDeleteMoveThePositionWithTheRecord) {
+  Cursor c(*table_);
+  Record r = Sample("B1", "R1", 1);
+  ASSERT_EQ(c.First(0, 0, r.data()), 0);
+  // Moving the record to the end of key 0 order: the walk goes on from there.
+  PutText(r, SampleDef(), kBank, "B9");
+  ASSERT_EQ(c.Rewrite(r.data()), 0);
+  EXPECT_EQ(c.Next(r.data()), status::kEndOfFetch);
+
+  ASSERT_EQ(c.First(0, 0, r.data()), 0);
+  EXPECT_EQ(Name(r), "B1/R1/2");
+  ASSERT_EQ(c.Delete(), 0);
+  EXPECT_EQ(c.Check(), status::kCursorLost);
+  EXPECT_EQ(c.Rewrite(r.data()), status::kCursorLost);
+  ASSERT_EQ(c.Next(r.data()), 0);
+  EXPECT_EQ(Name(r), "B1/R2/1");
+  ASSERT_EQ(c.Previous(r.data()), status::kEndOfFetch);  // B1/R1/1 is now B9
+  EXPECT_EQ(Count(), 5);
+
+  // A record deleted through another cursor is lost to this one.
+  Cursor other(*table_);
+  Record same = r;
+  ASSERT_EQ(other.Read(0, same.data()), 0);
+  ASSERT_EQ(other.Delete(), 0);
+  EXPECT_EQ(c.Check(), status::kCursorLost);
+  EXPECT_EQ(c.Rewrite(r.data()), status::kCursorLost);
+}
+
+TEST_F(CursorTest, DuplicateUniqueKeyIsRefusedAndNothingWritten) {
+  Cursor c(*table_);
+  Record r = Sample("B1", "R1", 1);
+  EXPECT_EQ(c.Insert(r.data()), kDuplicateKey);
+  ASSERT_EQ(c.Read(0, r.data()), 0);
+  Record moved = Sample("B1", "R2", 1);  // the key of another record
+  EXPECT_EQ(c.Rewrite(moved.data()), kDuplicateKey);
+  EXPECT_EQ(Count(), 6);
+  Record check = Sample("B1", "R1", 1);
+  EXPECT_EQ(c.Read(0, check.data()), 0);
+}
+
+TEST_F(CursorTest, WalkSeesItsOwnConnectionsChangesAtOnce) {
+  Cursor walker(*table_);
+  Cursor writer(*table_);
+  Record r = Sample("", "", 0);
+  ASSERT_EQ(walker.First(0, 0, r.data()), 0);
+  ASSERT_EQ(walker.Next(r.data()), 0);  // reads a block ahead
+  ASSERT_EQ(writer.Insert(Sample("B1", "R1", 3).data()), 0);
+  Record gone = Sample("B1", "R2", 1);
+  ASSERT_EQ(writer.Read(0, gone.data()), 0);
+  ASSERT_EQ(writer.Delete(), 0);
+  std::vector<std::string> rest;
+  while (walker.Next(r.data()) == 0) rest.push_back(Name(r));
+  EXPECT_EQ(rest, (std::vector<std::string>{"B1/R1/3", "B1/R3/1", "B2/R1/1", "B3/R1/1"}));
+}
+
+TEST_F(CursorTest, ServerFilterModeReadsAheadInBlocks) {
+  std::vector<Record> more;
+  for (int i = 0; i < 10; ++i) more.push_back(Sample("B5", "X" + std::to_string(i), 1, 20260101, 0, 1));
+  Insert(more);
+  Cursor c(*table_);
+  c.SetWhere({"\"SWFLAG\" = ?", {std::int64_t{1}}});
+  c.SetReadAhead(8);
+  Record r = Sample("", "", 0);
+  int matched = 0;
+  Status s = c.First(0, 0, r.data());
+  while (s == 0) {
+    ++matched;
+    EXPECT_EQ(GetInt(r, SampleDef(), kFlag), 1);
+    s = c.Next(r.data());
+  }
+  EXPECT_EQ(s, status::kEndOfFetch);
+  EXPECT_EQ(matched, 10);
+  EXPECT_EQ(c.fills(), 2);  // 8, then 2: the short block marks the end
+  EXPECT_EQ(c.rows_read(), 10);
+}
+
+}  // namespace
+}  // namespace host::db::testing

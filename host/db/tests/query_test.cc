@@ -1,0 +1,91 @@
+// The query service: parameterised reads over the company's tables.
+#include <gtest/gtest.h>
+
+#include "host/db/query.h"
+#include "host/db/store_status.h"
+#include "store_fixture.h"
+
+namespace host::db::testing {
+namespace {
+
+class QueryTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    MakeSample();
+    Insert({Sample("B1", "R1", 1, 20260101, 1500), Sample("B1", "R2", 1, 20260301, 2500),
+            Sample("B2", "R1", 1, 20260201, 700), Sample("B1", "R3", 1, 20270101, 9000)});
+  }
+  static SqlValue Text(std::string_view s, std::size_t size) {
+    std::vector<std::uint8_t> b(size, ' ');
+    std::copy(s.begin(), s.end(), b.begin());
+    return b;
+  }
+};
+
+TEST_F(QueryTest, SumOfOneBankOverADateRange) {
+  const SqlValue params[] = {Text("B1", 12), std::int64_t{20260101}, std::int64_t{20261231}};
+  QueryValue v;
+  ASSERT_EQ(QueryFirstValue(*db_,
+                            "SELECT sum(\"AMOUNT\") FROM \"QMTEST\" WHERE \"BANKCODE\" = ? "
+                            "AND \"DATE\" BETWEEN ? AND ?",
+                            params, &v),
+            0)
+      << db_->last_error();
+  EXPECT_EQ(std::get<std::int64_t>(v), 4000);  // 1.500 + 2.500, unscaled
+
+  const SqlValue nobody[] = {Text("B9", 12)};
+  EXPECT_EQ(QueryFirstValue(*db_, "SELECT \"AMOUNT\" FROM \"QMTEST\" WHERE \"BANKCODE\" = ?",
+                            nobody, &v),
+            status::kNotFound);
+}
+
+TEST_F(QueryTest, RowsOneByOne) {
+  std::unique_ptr<Query> q;
+  ASSERT_EQ(Query::Open(*db_,
+                        "SELECT \"BANKCODE\", count(*), sum(\"AMOUNT\") FROM \"QMTEST\" "
+                        "GROUP BY \"BANKCODE\" ORDER BY \"BANKCODE\"",
+                        {}, &q),
+            0);
+  ASSERT_EQ(q->columns(), 3);
+  std::vector<std::pair<std::int64_t, std::int64_t>> rows;
+  Status s;
+  while ((s = q->Next()) == 0)
+    rows.emplace_back(std::get<std::int64_t>(q->Value(1)), std::get<std::int64_t>(q->Value(2)));
+  EXPECT_EQ(s, status::kEndOfFetch);
+  EXPECT_EQ(rows, (std::vector<std::pair<std::int64_t, std::int64_t>>{{3, 13000}, {1, 700}}));
+  EXPECT_EQ(q->Next(), status::kEndOfFetch);
+}
+
+TEST_F(QueryTest, OnlySingleReadingStatementsWithTheirParametersRun) {
+  const char* refused[] = {
+      "DELETE FROM \"QMTEST\"",
+      "SELECT 1; DELETE FROM \"QMTEST\"",
+      "COMMIT",
+      "ATTACH DATABASE 'x.db' AS x",
+      "PRAGMA journal_mode = DELETE",
+      "SELECT * FROM \"NOSUCH\"",
+      "SELECT ?",  // one parameter, none given
+  };
+  for (const char* sql : refused) {
+    SCOPED_TRACE(sql);
+    std::unique_ptr<Query> q;
+    EXPECT_EQ(Query::Open(*db_, sql, {}, &q), status::kInvalidValue);
+    EXPECT_EQ(q, nullptr);
+  }
+  EXPECT_EQ(Count(), 4);
+}
+
+TEST_F(QueryTest, HostileValueMatchesOnlyItself) {
+  const std::string hostile = "' OR 1=1 --";
+  Insert({Sample(hostile, "R1", 1)});
+  const SqlValue params[] = {Text(hostile, 12)};
+  QueryValue v;
+  ASSERT_EQ(QueryFirstValue(*db_, "SELECT count(*) FROM \"QMTEST\" WHERE \"BANKCODE\" = ?",
+                            params, &v),
+            0);
+  EXPECT_EQ(std::get<std::int64_t>(v), 1);
+}
+
+}  // namespace
+}  // namespace host::db::testing

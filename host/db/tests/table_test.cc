@@ -1,0 +1,138 @@
+// Tables from definitions: create, describe, drop, count and delete, also
+// by a translated filter.
+#include <gtest/gtest.h>
+
+#include "host/db/dictionary.h"
+#include "host/db/filter.h"
+#include "host/db/store_status.h"
+#include "store_fixture.h"
+
+namespace host::db::testing {
+namespace {
+
+class TableTest : public StoreTest {};
+
+TEST_F(TableTest, CreateDescribeDrop) {
+  const TableDef def = SampleDef();
+  ASSERT_EQ(db_->CreateTable(def), 0) << db_->last_error();
+  TableDef stored;
+  ASSERT_EQ(db_->DescribeTable("QMTEST", &stored), 0);
+  EXPECT_EQ(stored.record_length, def.record_length);
+  ASSERT_EQ(stored.fields.size(), def.fields.size());
+  EXPECT_EQ(stored.fields[kAmount].decimals, 3);
+  EXPECT_EQ(stored.keys[1].segments, (std::vector<int>{kBank, kDate}));
+  EXPECT_FALSE(stored.keys[1].unique());
+  FieldDef f;
+  int position = -1;
+  ASSERT_EQ(ReadFieldLayout(*db_, "QMTEST", "DATE", &f, &position), 0);
+  EXPECT_EQ(position, kDate);
+  EXPECT_EQ(f.offset, 28);
+  EXPECT_EQ(ReadFieldLayout(*db_, "QMTEST", "NOSUCH", &f), status::kNotFound);
+  KeyDef k;
+  EXPECT_EQ(ReadKeyLayout(*db_, "QMTEST", 2, &k), status::kNotFound);
+
+  // Creating it again keeps its rows; another layout under the name is refused.
+  ASSERT_EQ(db_->OpenTable(def, &table_), 0);
+  Insert({Sample("B1", "R1", 1)});
+  EXPECT_EQ(db_->CreateTable(def), 0);
+  EXPECT_EQ(Count(), 1);
+  TableDef other = def;
+  other.fields[kRef].size = 10;
+  other.fields[kRef].offset = 12;
+  EXPECT_EQ(db_->CreateTable(other), kTableMismatch);
+  table_.reset();
+
+  ASSERT_EQ(db_->DropTable("QMTEST"), 0);
+  EXPECT_EQ(db_->DescribeTable("QMTEST", &stored), kTableNotFound);
+  EXPECT_EQ(db_->DropTable("QMTEST"), kTableNotFound);
+  EXPECT_EQ(db_->OpenTable(def, &table_), kTableNotFound);
+  EXPECT_EQ(db_->CreateTable(def), 0);  // the name is free again
+}
+
+TEST_F(TableTest, DeleteAllAndCount) {
+  MakeSample();
+  Insert({Sample("B1", "R1", 1), Sample("B1", "R2", 1), Sample("B2", "R1", 1)});
+  std::int64_t deleted = 0;
+  ASSERT_EQ(table_->DeleteAll(&deleted), 0);
+  EXPECT_EQ(deleted, 3);
+  EXPECT_EQ(Count(), 0);
+}
+
+// Filters of the shapes views write, counted and deleted in SQL, against
+// the same filter tested record by record.
+TEST_F(TableTest, CountAndDeleteByFilterAgreeWithRecordTests) {
+  MakeSample();
+  // Quotes, a backslash and SQL text, within the field's 12 characters.
+  const std::string hostile = "\" OR 1=1 --\\";
+  std::vector<Record> rows = {
+      Sample("B1", "R1", 1, 20260101, 0, 1),     Sample("B1", "R2", 1, 20260215, 1500, 1),
+      Sample("B1", "R3", 1, 20261231, -20, 0),   Sample("B2", "R1", 1, 20270101, 0, 1),
+      Sample("B2", "R2", 1, 20260301, 5, 1),     Sample(hostile, "R1", 1, 20260301, 5, 1),
+      Sample("O'Brien", "R1", 1, 20260301, 5, 1),
+  };
+  Insert(rows);
+  const std::string filters[] = {
+      "(SWFLAG = 1) AND (AMOUNT = 0)",
+      "BANKCODE = " + FilterQuote("B1"),
+      "AMOUNT != 0",
+      "(DATE >= 20260101) AND (DATE <= 20261231)",
+      "(BANKCODE = \"B2\") OR (AMOUNT < 0)",
+      "BANKCODE = " + FilterQuote(hostile),
+  };
+  for (const std::string& text : filters) {
+    SCOPED_TRACE(text);
+    Filter f;
+    FilterError error;
+    ASSERT_EQ(Filter::Compile(text, SampleDef(), &f, &error), 0) << error.message;
+    int expected = 0;
+    for (const Record& r : rows)
+      if (f.Match(r.data(), static_cast<int>(r.size())) == kFilterMatch) ++expected;
+    SqlClause where;
+    ASSERT_EQ(f.ToSql(&where), 0);
+    std::int64_t n = -1;
+    ASSERT_EQ(table_->Count(where, &n), 0) << db_->last_error();
+    EXPECT_EQ(n, expected);
+    if (text.find("O'Brien") != std::string::npos) EXPECT_EQ(n, 1);
+  }
+  Filter f;
+  ASSERT_EQ(Filter::Compile("AMOUNT != 0", SampleDef(), &f), 0);
+  SqlClause where;
+  ASSERT_EQ(f.ToSql(&where), 0);
+  std::int64_t deleted = 0;
+  ASSERT_EQ(table_->Delete(where, &deleted), 0);
+  EXPECT_EQ(deleted, 5);
+  EXPECT_EQ(Count(), 2);
+}
+
+// A filtered walk in server-filter mode fetches the same records as the
+// record tests; with the leading segment fixed it reads only those.
+TEST_F(TableTest, FilteredWalkReadsOnlyTheKeyRange) {
+  MakeSample();
+  std::vector<Record> rows;
+  for (const char* bank : {"A", "B", "C"})
+    for (int i = 0; i < 20; ++i) rows.push_back(Sample(bank, "R" + std::to_string(i), 1, 20260101, i * 1000));
+  Insert(rows);
+  Filter f;
+  ASSERT_EQ(Filter::Compile("(BANKCODE = \"B\") AND (AMOUNT >= 5)", SampleDef(), &f), 0);
+  KeyFilter kf;
+  ASSERT_EQ(KeyFilter::Bind(f, SampleDef(), 0, true, &kf), 0);
+  ASSERT_EQ(kf.FixedSegments(), 1);
+  SqlClause where;
+  ASSERT_EQ(f.ToSql(&where), 0);
+
+  Cursor c(*table_);
+  c.SetWhere(where);
+  c.SetReadAhead(8);
+  Record r(SampleDef().record_length, 0);
+  ASSERT_EQ(kf.WriteStart(r.data(), static_cast<int>(r.size())), 0);
+  int matched = 0;
+  for (Status s = c.First(0, kf.FixedSegments(), r.data()); s == 0; s = c.Next(r.data())) {
+    EXPECT_EQ(f.Match(r.data(), static_cast<int>(r.size())), kFilterMatch);
+    ++matched;
+  }
+  EXPECT_EQ(matched, 15);
+  EXPECT_EQ(c.rows_read(), 15);
+}
+
+}  // namespace
+}  // namespace host::db::testing

@@ -1,0 +1,96 @@
+// Nested transactions of a connection (Database::Begin, Commit, Rollback)
+// and the store's own atomic changes (WriteScope).
+#include <sqlite3.h>
+
+#include <string>
+
+#include "host/db/database.h"
+#include "write_scope.h"
+
+namespace host::db {
+
+namespace {
+
+std::string Savepoint(int depth) { return "qm_tx" + std::to_string(depth); }
+
+int Exec(sqlite3* db, const std::string& sql) {
+  return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+Status Database::Begin() {
+  if (depth_ >= kMaxTransactionDepth)
+    return Refuse(kTooManyTransactions, "transactions nest at most 10 deep");
+  const int rc = Exec(db_, depth_ == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT " + Savepoint(depth_ + 1));
+  if (rc != SQLITE_OK) return Fail(rc, "begin a transaction");
+  ++depth_;
+  return status::kOk;
+}
+
+Status Database::Commit() {
+  if (depth_ == 0) return Refuse(kNoTransaction, "commit without a transaction");
+  if (depth_ > 1) return EndInner("RELEASE " + Savepoint(depth_), "commit a nested transaction");
+  return EndOuter("COMMIT");
+}
+
+Status Database::Rollback() {
+  if (depth_ == 0) return Refuse(kNoTransaction, "roll back without a transaction");
+  NoteWrite();
+  if (depth_ > 1) {
+    const std::string sp = Savepoint(depth_);
+    return EndInner("ROLLBACK TO " + sp + "; RELEASE " + sp, "roll back a nested transaction");
+  }
+  return EndOuter("ROLLBACK");
+}
+
+// Ends the innermost of several levels; a failure ends them all.
+Status Database::EndInner(const std::string& sql, const char* what) {
+  if (int rc = Exec(db_, sql); rc != SQLITE_OK) {
+    const Status s = Fail(rc, what);
+    EndOuter("ROLLBACK");
+    return s;
+  }
+  --depth_;
+  return status::kOk;
+}
+
+// Ends the outermost level; whatever happens, no level is left open.
+Status Database::EndOuter(const char* sql) {
+  Status s = status::kOk;
+  if (!sqlite3_get_autocommit(db_)) {
+    if (int rc = Exec(db_, sql); rc != SQLITE_OK) {
+      s = Fail(rc, sql[0] == 'C' ? "commit" : "roll back");
+      if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
+      NoteWrite();
+    }
+  }
+  depth_ = 0;
+  ReleaseDeferredLocks();
+  return s;
+}
+
+WriteScope::WriteScope(Database& db) : db_(db) {
+  outer_ = sqlite3_get_autocommit(db.handle()) != 0;
+  const int rc = Exec(db.handle(), outer_ ? "BEGIN IMMEDIATE" : "SAVEPOINT qm_op");
+  if (rc != SQLITE_OK)
+    status_ = db.Fail(rc, "begin a change");
+  else
+    open_ = true;
+}
+
+WriteScope::~WriteScope() {
+  if (!open_) return;
+  Exec(db_.handle(), outer_ ? "ROLLBACK" : "ROLLBACK TO qm_op; RELEASE qm_op");
+  db_.NoteWrite();
+}
+
+Status WriteScope::Commit() {
+  if (!open_) return status_;
+  const int rc = Exec(db_.handle(), outer_ ? "COMMIT" : "RELEASE qm_op");
+  if (rc != SQLITE_OK) return db_.Fail(rc, "commit a change");
+  open_ = false;
+  return status::kOk;
+}
+
+}  // namespace host::db

@@ -1,0 +1,148 @@
+// A position in an open table, walked in key order: the table steps of a
+// view instance (read by key, exists, first and last with fixed leading
+// segments, next and previous, insert, rewrite, delete, record locks).
+//
+// Record buffers are table.def().record_length bytes (the stored layout).
+// Keys are numbered as in the definition; a walk runs in the order of the
+// key last used to position the cursor (Read, First, Last), by the key's
+// segments and, for keys that allow duplicates, then by rowid.
+//
+// Statuses: 0 success; status::kNotFound (119) when Read finds no record;
+// status::kEndOfFetch (121) when First or Last find none or Next or
+// Previous run past the end; status::kCursorLost (122) when Next, Previous,
+// Rewrite or Delete have no current record to work from (never positioned,
+// or the record was deleted); status::kLockBusy when another connection
+// holds the record's lock; kDuplicateKey when a write would repeat a unique
+// key; kInvalidValue or kOverflow for a record that cannot be stored (a bad
+// packed field, a value beyond the column's range); kInvalidValue for a key
+// number or segment count the table does not have. A call that fails leaves
+// the caller's record buffer and the cursor's position as they were.
+//
+// Reading ahead: Next and Previous fetch rows in blocks and serve them from
+// a buffer. The buffer is dropped whenever this connection writes, so the
+// connection always reads its own changes; changes that other connections
+// commit while a block is buffered are seen from the next block on. A locked
+// read always re-reads the record after locking it.
+//
+// Record locks: a locked read (lock = true) locks the record for this
+// connection and releases the record this cursor locked before (a cursor
+// holds one lock). Unlock and destroying the cursor release it. Inside a
+// transaction a release takes effect when the outermost level ends. Rewrite
+// and Delete refuse a record that another connection has locked.
+//
+// Server-filter mode: SetWhere adds a condition (a translated filter: the
+// key-range and stored-field parts) to First, Last, Next and Previous, and
+// SetReadAhead fixes the block size: each block is one query of up to that
+// many rows; a block that comes back short marks the end, so the call after
+// its last record answers 121 without another query. In this mode the
+// segments that First or Last fix hold for the whole walk, as they do in the
+// query such a walk stands for; without a condition, Next and Previous run
+// on through the whole key order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <memory>
+#include <vector>
+
+#include "host/core/status.h"
+#include "host/db/filter.h"
+#include "host/db/table.h"
+
+struct sqlite3_stmt;
+
+namespace host::db {
+
+class Cursor {
+ public:
+  // The table must outlive the cursor.
+  explicit Cursor(Table& table);
+  ~Cursor();
+  Cursor(const Cursor&) = delete;
+  Cursor& operator=(const Cursor&) = delete;
+
+  Table& table() const { return *table_; }
+
+  // The record whose key `key` values are those in *record (the first in
+  // rowid order for a key that allows duplicates). Found: the record is
+  // filled in and becomes current. The where condition does not apply.
+  Status Read(int key, std::uint8_t* record, bool lock = false);
+  // Whether such a record exists; moves nothing.
+  Status Exists(int key, const std::uint8_t* record, bool* found);
+  // The first (last) record in key `key` order whose first `fixed` segments
+  // equal those of *record (0: of the whole table).
+  Status First(int key, int fixed, std::uint8_t* record, bool lock = false);
+  Status Last(int key, int fixed, std::uint8_t* record, bool lock = false);
+  // The record after (before) the current position in the current key.
+  Status Next(std::uint8_t* record, bool lock = false);
+  Status Previous(std::uint8_t* record, bool lock = false);
+
+  // Inserts the record; it becomes current.
+  Status Insert(const std::uint8_t* record);
+  // Replaces the current record (key values may change); 122 when there is
+  // none or it was deleted meanwhile.
+  Status Rewrite(const std::uint8_t* record);
+  // Deletes the current record. The position stays where the record was, so
+  // Next and Previous go on from there.
+  Status Delete();
+  // 0 when the cursor stands on a record that still exists, else 122.
+  Status Check();
+  // Releases the record lock this cursor holds (0 also when it holds none).
+  Status Unlock();
+
+  // Server-filter mode (see above). An empty clause removes the condition;
+  // read-ahead 0 goes back to the adaptive block size of plain walks.
+  void SetWhere(SqlClause where);
+  void SetReadAhead(int records);
+  // Queries run to fill blocks and rows they returned, since the cursor was
+  // made (how much a walk examined).
+  std::int64_t fills() const { return fills_; }
+  std::int64_t rows_read() const { return rows_read_; }
+
+ private:
+  struct WhereStatements;
+  sqlite3_stmt* SeekStatement(int key, bool descending, int fixed, bool after, bool use_where,
+                              Status* s);
+  Status Fill(int key, bool descending, int fixed, const std::uint8_t* values, bool after,
+              bool use_where, int limit);
+  Status Take(std::uint8_t* record, bool lock, bool* took);
+  Status Position(int key, bool descending, int fixed, std::uint8_t* record, bool lock,
+                  bool use_where, Status none);
+  Status Step(bool descending, std::uint8_t* record, bool lock);
+  Status AcquireLock(std::int64_t rowid);
+  Status Refetch(std::int64_t rowid, std::uint8_t* out, bool* found);
+  Status WriteFailed(Status s, int field, const char* action);
+  std::string LockName(std::int64_t rowid) const;
+
+  Table* table_;
+  Database* db_;
+  int record_length_;
+
+  // Position: the current record as last read or written, and its rowid.
+  int key_ = 0;
+  bool has_position_ = false;  // a walk can go on from current_
+  bool on_record_ = false;     // current_ is a record in the table
+  std::int64_t rowid_ = 0;
+  std::vector<std::uint8_t> current_;
+
+  // Read-ahead block: rows after the position in one key and direction.
+  std::vector<std::uint8_t> rows_;
+  std::vector<std::int64_t> rowids_;
+  std::size_t next_ = 0;
+  int block_key_ = -1;
+  bool block_descending_ = false;
+  bool block_short_ = false;  // the query gave all there was
+  std::uint64_t block_generation_ = 0;
+  int adaptive_size_ = 0;
+  int walk_fixed_ = 0;  // segments First or Last fixed for a filtered walk
+
+  SqlClause where_;
+  int read_ahead_ = 0;
+  std::unique_ptr<WhereStatements> where_statements_;
+
+  std::string lock_name_;
+  std::int64_t fills_ = 0;
+  std::int64_t rows_read_ = 0;
+};
+
+}  // namespace host::db

@@ -1,0 +1,149 @@
+// One session's connection to a company database.
+//
+// A company is one SQLite file (WAL journal, synchronous FULL, a bounded
+// busy wait) shared by every session and process that opens it; records
+// are locked per connection through the company's lock file (the named
+// lock table of host/services), so a record locked here is refused at once
+// to every other connection, in this process or another.
+//
+// Open refuses a file that is not a company database (foreign, damaged or
+// missing) with a message that names the file, and writes nothing to it.
+//
+// Transactions nest up to kMaxTransactionDepth deep: the outermost level is
+// a SQLite write transaction (BEGIN IMMEDIATE, so it never fails half way
+// for a lock it could not upgrade), inner levels are savepoints. An inner
+// rollback undoes only its own level; the work of the outer levels stays.
+// A crash at any point leaves the database as of the last outer commit.
+// Record locks released inside a transaction are held until the outermost
+// level ends, so a changed record stays locked until its change is final.
+//
+// Threads: a Database and everything opened on it (tables, cursors,
+// queries) are used by one thread at a time. Tables, cursors and queries
+// must be destroyed before the Database that opened them.
+//
+// Every failing call keeps its reason in last_error() (the host's "last
+// database error"), always naming the file.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "host/core/status.h"
+#include "host/db/store_status.h"
+#include "host/db/table_def.h"
+
+struct sqlite3;
+
+namespace host::services {
+class LockOwner;
+}
+
+namespace host::db {
+
+class Table;
+
+struct DatabaseOptions {
+  // How long a write waits while another connection writes; past it the
+  // call answers status::kLockTimeout.
+  std::chrono::milliseconds busy_timeout{30000};
+  // The session's lock owner for record locks (not owned; must outlive the
+  // database). Null: the database opens an owner of its own on the
+  // company's lock file.
+  services::LockOwner* locks = nullptr;
+  // True: every outer commit is on disk before it returns (synchronous
+  // FULL). False: commits are left to the operating system to write; a
+  // killed process still loses nothing committed and the file stays sound,
+  // but a machine that stops may forget the last commits. For tests and
+  // bulk loads.
+  bool durable = true;
+};
+
+class Database {
+ public:
+  // Opens the company database at `path`. kHostFailure when the file is
+  // missing, is not a company database, was made by a newer program, or
+  // cannot be opened; *error (when given) then says why and names the file,
+  // *out is unchanged and nothing has been written.
+  static Status Open(const std::string& path, std::unique_ptr<Database>* out,
+                     std::string* error = nullptr, const DatabaseOptions& options = {});
+
+  // Rolls back an open transaction and releases the record locks.
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  const std::string& path() const { return path_; }
+  const std::string& last_error() const { return last_error_; }
+
+  // Tables of views: one SQLite table per definition, one index per key,
+  // the stored layout in the dictionary. Each call is atomic.
+  //
+  // Create: 0 (also when the table exists with this very layout: its rows
+  // are kept); kTableMismatch when it exists with another layout;
+  // kInvalidValue for a definition no table can have (last_error says why).
+  Status CreateTable(const TableDef& def);
+  // 0, or kTableNotFound.
+  Status DropTable(std::string_view name);
+  // The stored layout; kTableNotFound when there is none.
+  Status DescribeTable(std::string_view name, TableDef* out);
+  // Opens the table for a view's definition and checks that the definition
+  // fits the stored layout (see CheckFit in docs/store.md): a stored record
+  // that is longer is accepted and the table then works with the stored
+  // layout, so its extra bytes are kept. `exact`: the layouts must be equal.
+  // kTableNotFound, or kTableMismatch when the definition does not fit.
+  Status OpenTable(const TableDef& def, std::unique_ptr<Table>* out, bool exact = false);
+  // Opens a table by name with its stored layout (for counting or emptying a
+  // table whose view is not at hand).
+  Status OpenTable(std::string_view name, std::unique_ptr<Table>* out);
+
+  // Transactions. Begin: 0, kTooManyTransactions at depth 10 (nothing
+  // changes), kLockTimeout when another connection keeps writing past the
+  // busy wait. Commit, Rollback: 0, or kNoTransaction at depth 0; a commit
+  // or rollback that fails rolls back every level and leaves depth 0.
+  Status Begin();
+  Status Commit();
+  Status Rollback();
+  int transaction_depth() const { return depth_; }
+
+  // ---- Used by the store's own classes (table, cursor, query). ----
+  sqlite3* handle() const { return db_; }
+  // Records SQLite's failure `rc` during `what` in last_error and answers
+  // the store's status for it: kDuplicateKey for a unique key violation,
+  // kLockTimeout for a busy database, kHostFailure otherwise.
+  Status Fail(int rc, std::string_view what);
+  // Records a failure of the store's own (e.g. a value refused) in
+  // last_error and answers `s`.
+  Status Refuse(Status s, std::string_view what);
+  // Bumped by every change made through this connection (and by rollbacks),
+  // so that read-ahead buffers know when they are stale.
+  std::uint64_t write_generation() const { return write_generation_; }
+  void NoteWrite() { ++write_generation_; }
+  // Record locks by name, counted per connection: 0 or status::kLockBusy.
+  Status LockRecord(const std::string& name);
+  void UnlockRecord(const std::string& name);
+  // 0 when no other connection holds the record, else status::kLockBusy.
+  Status CheckRecordFree(const std::string& name);
+
+ private:
+  Database(std::string path, sqlite3* db);
+  Status EndInner(const std::string& sql, const char* what);
+  Status EndOuter(const char* sql);
+  void ReleaseDeferredLocks();
+
+  std::string path_;
+  sqlite3* db_;
+  std::string last_error_;
+  int depth_ = 0;
+  std::uint64_t write_generation_ = 0;
+  std::unique_ptr<services::LockOwner> own_locks_;
+  services::LockOwner* locks_ = nullptr;
+  // Record locks this connection holds, with the number of holders; 0
+  // holders means released inside a transaction and kept until it ends.
+  std::unordered_map<std::string, int> record_locks_;
+};
+
+}  // namespace host::db

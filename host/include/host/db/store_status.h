@@ -1,0 +1,27 @@
+// Statuses that the table store answers beside the shared ones of
+// host/core/status.h (0 and 32766 success, 119 not found, 121 end of a walk,
+// 122 cursor lost, 30010 a record held by another session, 30011 the
+// database stayed busy past the wait, 30020 a host failure).
+#pragma once
+
+#include "host/core/status.h"
+
+namespace host::db {
+
+// A definition block that does not fit the stored table (opening a table
+// whose stored layout is smaller or different, or creating one over a table
+// of another layout). The open or create fails and nothing is written.
+inline constexpr Status kTableMismatch = 1;
+// A table that the company database does not hold.
+inline constexpr Status kTableNotFound = 1041;
+// An eleventh nested transaction begin.
+inline constexpr Status kTooManyTransactions = 114;
+// Commit or roll back without a transaction.
+inline constexpr Status kNoTransaction = 227;
+// An insert or rewrite that would give a unique key a second record.
+inline constexpr Status kDuplicateKey = 30030;
+
+// Transactions nest at most this deep per database connection.
+inline constexpr int kMaxTransactionDepth = 10;
+
+}  // namespace host::db

@@ -1,0 +1,63 @@
+// An open table of a company database, with the stored layout it works by.
+//
+// Opened by Database::OpenTable. Records are byte buffers of
+// def().record_length bytes laid out by def(), the stored layout: when the
+// stored table is longer than the view's definition, the bytes beyond the
+// definition's record travel with the record and are kept by every write.
+//
+// Record-by-record work goes through a Cursor (cursor.h); the calls here
+// work on whole sets. Every call is atomic: it changes everything it says
+// or nothing. A Table must be destroyed before its Database and after its
+// cursors.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "host/core/status.h"
+#include "host/db/filter.h"
+#include "host/db/table_def.h"
+
+namespace host::db {
+
+class Database;
+class Cursor;
+struct TableStatements;
+
+class Table {
+ public:
+  ~Table();
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  Database& database() const { return *db_; }
+  const TableDef& def() const { return def_; }
+
+  // Number of records: all of them, or those that match a WHERE clause over
+  // the stored fields (a translated filter, Filter::ToSql).
+  Status Count(std::int64_t* out);
+  Status Count(const SqlClause& where, std::int64_t* out);
+  // Deletes every record; *deleted (when given) receives the number.
+  Status DeleteAll(std::int64_t* deleted = nullptr);
+  // Deletes the records that match `where`. An empty clause deletes all.
+  Status Delete(const SqlClause& where, std::int64_t* deleted = nullptr);
+
+  // The order of two records in key `key`: <0, 0 or >0 by the key's
+  // segments alone, exactly as the table orders them (texts and byte
+  // strings byte by byte, numbers by value). Records that tie are ordered
+  // by their rowid in the table; a layer that merges pending records with
+  // the table's (the record cache) breaks ties itself.
+  int CompareKeys(int key, const std::uint8_t* a, const std::uint8_t* b) const;
+
+ private:
+  friend class Database;
+  friend class Cursor;
+  Table(Database& db, TableDef def);
+  Status Prepare();
+
+  Database* db_;
+  TableDef def_;
+  std::unique_ptr<TableStatements> statements_;
+};
+
+}  // namespace host::db
