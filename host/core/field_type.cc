@@ -5,23 +5,12 @@
 #include <limits>
 #include <vector>
 
+#include "host/core/bytes.h"
 #include "host/core/decimal.h"
 #include "host/core/text.h"
 
 namespace host::core {
 namespace {
-
-template <typename T>
-T Load(const std::uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-template <typename T>
-void Store(T v, std::uint8_t* p) {
-  std::memcpy(p, &v, sizeof v);
-}
 
 template <typename T>
 int Order(T a, T b) {
@@ -67,11 +56,11 @@ Status DigitsAddSub(int size, std::uint8_t* acc, const std::uint8_t* v, bool sub
 template <typename T>
 Status IntAddSub(std::uint8_t* acc, const std::uint8_t* v, bool subtract, std::int64_t lo,
                  std::int64_t hi) {
-  std::int64_t a = Load<T>(acc);
-  std::int64_t b = Load<T>(v);
+  std::int64_t a = LoadAt<T>(acc);
+  std::int64_t b = LoadAt<T>(v);
   std::int64_t r = subtract ? a - b : a + b;
   if (r < lo || r > hi) return status::kOverflow;
-  Store(static_cast<T>(r), acc);
+  StoreAt(static_cast<T>(r), acc);
   return status::kOk;
 }
 
@@ -97,9 +86,9 @@ Status PackedAddSub(const FieldShape& f, std::uint8_t* acc, const std::uint8_t* 
 }
 
 Status RealAddSub(std::uint8_t* acc, const std::uint8_t* v, bool subtract) {
-  double r = subtract ? Load<double>(acc) - Load<double>(v) : Load<double>(acc) + Load<double>(v);
+  double r = subtract ? LoadAt<double>(acc) - LoadAt<double>(v) : LoadAt<double>(acc) + LoadAt<double>(v);
   if (!std::isfinite(r)) return status::kOverflow;
-  Store(r, acc);
+  StoreAt(r, acc);
   return status::kOk;
 }
 
@@ -154,12 +143,12 @@ int FieldCompare(const FieldShape& f, const std::uint8_t* a, const std::uint8_t*
     case FieldType::kDecimal:
       return PackedCompare(a, f.size, f.decimals, b, f.size, f.decimals);
     case FieldType::kReal:
-      return Order(Load<double>(a), Load<double>(b));
+      return Order(LoadAt<double>(a), LoadAt<double>(b));
     case FieldType::kInt16:
     case FieldType::kBool:
-      return Order(Load<std::int16_t>(a), Load<std::int16_t>(b));
+      return Order(LoadAt<std::int16_t>(a), LoadAt<std::int16_t>(b));
     case FieldType::kInt32:
-      return Order(Load<std::int32_t>(a), Load<std::int32_t>(b));
+      return Order(LoadAt<std::int32_t>(a), LoadAt<std::int32_t>(b));
     default:  // byte strings, and unknown types so that a change is never missed
       return f.size <= 0 ? 0 : std::memcmp(a, b, f.size);
   }
@@ -176,15 +165,15 @@ bool FieldIsZero(const FieldShape& f, const std::uint8_t* p) {
       }
       return true;
     case FieldType::kReal:
-      return Load<double>(p) == 0.0;
+      return LoadAt<double>(p) == 0.0;
     case FieldType::kDecimal: {
       Int128 v;
       return PackedReadUnscaled(p, f.size, &v) == status::kOk && v == 0;
     }
     case FieldType::kInt16:
-      return Load<std::int16_t>(p) == 0;
+      return LoadAt<std::int16_t>(p) == 0;
     case FieldType::kInt32:
-      return Load<std::int32_t>(p) == 0;
+      return LoadAt<std::int32_t>(p) == 0;
     default:
       return false;
   }

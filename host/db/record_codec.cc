@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "host/core/bytes.h"
 #include "host/core/decimal.h"
 
 namespace host::db {
@@ -11,24 +12,13 @@ namespace host::db {
 namespace {
 
 using core::FieldType;
+using core::LoadAt;
+using core::StoreAt;
 
 bool AllZero(const std::uint8_t* p, int size) {
   for (int i = 0; i < size; ++i)
     if (p[i]) return false;
   return true;
-}
-
-// Numbers at any byte offset of a record, in the machine's byte order.
-template <typename T>
-T LoadAt(const std::uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-template <typename T>
-void StoreAt(T v, std::uint8_t* p) {
-  std::memcpy(p, &v, sizeof v);
 }
 
 Status Bound(int rc) { return rc == SQLITE_OK ? status::kOk : status::kHostFailure; }
