@@ -1,0 +1,41 @@
+// Database links: the 16-bit handle (request word 4) that names a session
+// and the company database it works on, so that a view reaches its
+// session's database from the link alone.
+//
+// The runtime does not own the database: its owner keeps it open until the
+// link is closed. Handles run from 1 to 65535 and are handed out in turn, so
+// a closed handle is not given again until the other 65534 have been; a
+// closed or never-opened handle is answered with kBadHandle.
+//
+// Threads: every call may be made from any thread.
+#pragma once
+
+#include <cstdint>
+
+#include "host/core/status.h"
+#include "host/runtime/runtime_status.h"
+
+namespace host::db {
+class Database;
+}
+
+namespace host::runtime {
+
+using LinkHandle = std::uint16_t;
+
+struct Link {
+  std::int32_t session = 0;
+  db::Database* database = nullptr;
+};
+
+// Opens a link for a live session (host::services::Session::Find) and its
+// database. kInvalidValue when the session is not live or the database is
+// null; kHostFailure when all 65535 handles are in use. *out is untouched
+// on failure.
+Status LinkOpen(std::int32_t session, db::Database* database, LinkHandle* out);
+// The session and database of an open link; kBadHandle when it is not open.
+Status LinkFind(std::int32_t link, Link* out);
+// Closes the link; kBadHandle when it is not open.
+Status LinkClose(std::int32_t link);
+
+}  // namespace host::runtime

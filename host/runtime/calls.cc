@@ -1,0 +1,190 @@
+// Opening, closing and running operations on views through their libraries.
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "call_frames.h"
+#include "host/runtime/runtime.h"
+#include "instance_table.h"
+#include "library_table.h"
+
+namespace host::runtime {
+namespace {
+
+struct OpenInstance {
+  std::shared_ptr<LoadedLibrary> library;  // holds a reference
+  std::int32_t session = 0;
+};
+
+struct Instances {
+  std::mutex mutex;
+  std::map<std::pair<const LoadedLibrary*, std::uint32_t>, OpenInstance> open;
+};
+
+Instances& TheInstances() {
+  static Instances* instances = new Instances;  // never destroyed: used until exit
+  return *instances;
+}
+
+bool IsError(Status s) { return s > 0 && s != status::kWarning; }
+
+// One call into the library's rotoEntry under a frame for it. A library
+// that throws does not take the caller down with it.
+Status Call(const LoadedLibrary& library, QmRequest* request, std::int32_t session,
+            std::int32_t compose_count) {
+  CallScope scope(request->operation, session, compose_count);
+  try {
+    return library.roto_entry(request);
+  } catch (...) {
+    Trace("View library " + library.entry.library + " threw out of rotoEntry", session);
+    return status::kError;
+  }
+}
+
+void Track(const std::shared_ptr<LoadedLibrary>& library, std::uint32_t instance,
+           std::int32_t session) {
+  Instances& t = TheInstances();
+  RetainLibrary(library);
+  std::shared_ptr<LoadedLibrary> replaced;
+  {
+    std::lock_guard lock(t.mutex);
+    OpenInstance& slot = t.open[{library.get(), instance}];
+    replaced = std::exchange(slot.library, library);
+    slot.session = session;
+  }
+  if (replaced) DropLibrary(replaced);
+}
+
+void Forget(const LoadedLibrary* library, std::uint32_t instance) {
+  Instances& t = TheInstances();
+  std::shared_ptr<LoadedLibrary> dropped;
+  {
+    std::lock_guard lock(t.mutex);
+    auto it = t.open.find({library, instance});
+    if (it == t.open.end()) return;
+    dropped = std::move(it->second.library);
+    t.open.erase(it);
+  }
+  DropLibrary(dropped);
+}
+
+bool Lookup(const LoadedLibrary* library, std::uint32_t instance, std::int32_t* session) {
+  Instances& t = TheInstances();
+  std::lock_guard lock(t.mutex);
+  auto it = t.open.find({library, instance});
+  if (it == t.open.end()) return false;
+  if (session) *session = it->second.session;
+  return true;
+}
+
+Status RunOpen(const std::shared_ptr<LoadedLibrary>& library, QmRequest* request) {
+  if (request->out_instance == nullptr) return status::kInvalidValue;
+  const std::int32_t session = request->word3;
+  request->instance = 0;
+  const Status s = Call(*library, request, session, -1);
+  if (IsError(s)) return s;
+  // A view that reports success without an instance has failed.
+  if (*request->out_instance == 0) return status::kError;
+  Track(library, *request->out_instance, session);
+  return s;
+}
+
+}  // namespace
+
+bool FindInstance(QmViewHandle view, std::int32_t* session) {
+  std::shared_ptr<LoadedLibrary> library;
+  if (AcquireLibrary(view.library, &library) != status::kOk) return false;
+  return Lookup(library.get(), view.instance, session);
+}
+
+Status Run(ViewHandle view, QmRequest* request) {
+  if (request == nullptr) return status::kInvalidValue;
+  std::shared_ptr<LoadedLibrary> library;
+  if (Status s = AcquireLibrary(view.library, &library)) return s;
+  switch (request->operation) {
+    case QM_OP_OPEN:
+    case QM_OP_OPEN_EX:
+      return RunOpen(library, request);
+    case QM_OP_COMPOSE_INFO:
+      request->instance = 0;
+      return Call(*library, request, 0, -1);
+    case QM_OP_CAPABILITIES:
+    case QM_OP_CREATE:
+    case QM_OP_DROP:
+      request->instance = 0;
+      return Call(*library, request, request->word3, -1);
+    default:
+      break;
+  }
+  std::int32_t session = 0;
+  if (!Lookup(library.get(), view.instance, &session)) return kBadHandle;
+  request->instance = view.instance;
+  const std::int32_t compose_count =
+      request->operation == QM_OP_COMPOSE ? TakeComposeHandleCount(view) : -1;
+  const Status s = Call(*library, request, session, compose_count);
+  if (request->operation == QM_OP_CLOSE) Forget(library.get(), view.instance);
+  return s;
+}
+
+namespace {
+
+// Open (no flags, context or data) or OpenEx; the instance is given only
+// when the view did not fail.
+Status OpenWith(std::int32_t operation, LibraryHandle library, std::int32_t session,
+                std::int32_t link, const OpenArgs& args, InstanceHandle* instance) {
+  if (instance == nullptr) return status::kInvalidValue;
+  std::uint32_t out = 0;
+  QmRequest request{};
+  request.operation = operation;
+  request.out_instance = &out;
+  request.word2 = args.flags;
+  request.word3 = session;
+  request.word4 = link;
+  request.ptr[0] = args.listener_context;
+  request.tail = args.data;
+  request.tail_length = args.data ? args.length : 0;
+  const Status s = Run({library, 0}, &request);
+  if (!IsError(s)) *instance = out;
+  return s;
+}
+
+}  // namespace
+
+Status Open(LibraryHandle library, std::int32_t session, std::int32_t link,
+            InstanceHandle* instance) {
+  return OpenWith(QM_OP_OPEN, library, session, link, {}, instance);
+}
+
+Status OpenEx(LibraryHandle library, std::int32_t session, std::int32_t link, const OpenArgs& args,
+              InstanceHandle* instance) {
+  return OpenWith(QM_OP_OPEN_EX, library, session, link, args, instance);
+}
+
+Status Close(ViewHandle view) {
+  QmRequest request{};
+  request.operation = QM_OP_CLOSE;
+  return Run(view, &request);
+}
+
+Status LoadAndOpen(std::string_view roto_id, std::int32_t session, std::int32_t link,
+                   const OpenArgs& args, ViewHandle* out) {
+  if (out == nullptr) return status::kInvalidValue;
+  LibraryHandle library = 0;
+  if (Status s = Load(roto_id, session, &library)) return s;
+  InstanceHandle instance = 0;
+  const Status s = OpenEx(library, session, link, args, &instance);
+  if (IsError(s)) {
+    Release(library);
+    return s;
+  }
+  *out = {library, instance};
+  return s;
+}
+
+Status CloseAndRelease(ViewHandle view) {
+  const Status closed = Close(view);
+  const Status released = Release(view.library);
+  return closed != status::kOk ? closed : released;
+}
+
+}  // namespace host::runtime

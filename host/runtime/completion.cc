@@ -1,0 +1,49 @@
+#include "host/runtime/completion.h"
+
+#include "host/runtime/call_context.h"
+#include "host/services/session.h"
+#include "host/services/trace.h"
+
+namespace host::runtime {
+namespace {
+
+// What the runtime keeps in each session.
+struct SessionState {
+  Status last_return_code = status::kOk;
+};
+
+constexpr const char* kStateOwner = "host_runtime";
+
+services::Session* FindSession(std::int32_t session) {
+  return services::Session::Find(session != 0 ? session : CurrentSession());
+}
+
+}  // namespace
+
+Status RequestComplete(std::int32_t /*operation*/, Status answer, std::int32_t session) {
+  if (answer == status::kNotFound) answer = status::kRecordNotFound;
+  if (answer == status::kEndOfFetch) answer = status::kNoMoreRecords;
+  if (services::Session* s = FindSession(session)) {
+    s->ModuleState<SessionState>(kStateOwner).last_return_code = answer;
+  }
+  return answer;
+}
+
+Status StatusHandBack(std::int32_t /*operation*/, Status answer) { return answer; }
+
+Status DatabaseHandBack(std::int32_t /*code*/, Status answer) { return answer; }
+
+Status LastReturnCode(std::int32_t session) {
+  services::Session* s = session != 0 ? services::Session::Find(session) : nullptr;
+  return s ? s->ModuleState<SessionState>(kStateOwner).last_return_code : status::kOk;
+}
+
+void Trace(std::string_view line, std::int32_t session) {
+  if (services::Session* s = FindSession(session)) {
+    s->Trace(line);
+  } else {
+    services::ProcessTraceSink()->Write(line);
+  }
+}
+
+}  // namespace host::runtime

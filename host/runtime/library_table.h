@@ -1,0 +1,33 @@
+// The runtime's loaded libraries and library handles (internal).
+//
+// A LoadedLibrary is one dlopen of one library file, shared by every handle
+// and every instance opened through the runtime in it; it counts them and
+// closes the file when the count falls to 0 (its code stays mapped, see
+// runtime.h).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/core/status.h"
+#include "host/runtime/registry.h"
+#include "host/runtime/request.h"
+
+namespace host::runtime {
+
+struct LoadedLibrary {
+  RegistryEntry entry;
+  void* dl = nullptr;
+  QmRotoEntry roto_entry = nullptr;
+  QmIdentifyEntry identify_entry = nullptr;
+  int references = 0;  // live handles plus tracked instances
+};
+
+// The library of a live handle: 0, or kBadHandle (*out untouched).
+Status AcquireLibrary(std::uint32_t handle, std::shared_ptr<LoadedLibrary>* out);
+// One more, or one less, reference for an instance opened in the library.
+void RetainLibrary(const std::shared_ptr<LoadedLibrary>& library);
+void DropLibrary(const std::shared_ptr<LoadedLibrary>& library);
+
+}  // namespace host::runtime

@@ -1,0 +1,26 @@
+// Roto IDs as the runtime reads them (internal).
+#pragma once
+
+#include <string_view>
+
+namespace host::runtime {
+
+// Two capital letters and four digits, e.g. "QM0403".
+inline bool IsRotoId(std::string_view text) {
+  if (text.size() != 6) return false;
+  for (int i = 0; i < 6; ++i) {
+    const char c = text[i];
+    const bool ok = i < 2 ? (c >= 'A' && c <= 'Z') : (c >= '0' && c <= '9');
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// Without trailing blanks and zero bytes: roto IDs often come from
+// fixed-length fields.
+inline std::string_view TrimRotoId(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace host::runtime
