@@ -1,0 +1,22 @@
+// The parts of composition that field and record operations call: the parent
+// link and the key links of subview slot 1.
+#pragma once
+
+#include "framework/instance.h"
+
+namespace qm::framework {
+
+// True while slot 0 holds a composed parent.
+bool ParentLinked(const Instance& in);
+// True when the field is one of the parent-link segments (key 0 but its last).
+bool IsParentLinkField(const Instance& in, std::int32_t field);
+// Put step 8 for a segment of slot 1's key links: with the new value in
+// place, SubviewLoadHook runs for every link key whose last filled segment is
+// this field. Answers 1120 when one refuses; the record is left as it was in
+// every case (the Put stores the value itself).
+Status SubviewLinkPut(Instance& in, std::int32_t field, const std::uint8_t* value);
+// Pushes the field's value into the subview field linked to it in slot 1,
+// when that slot is open (no verification there).
+Status SubviewPushField(Instance& in, std::int32_t field);
+
+}  // namespace qm::framework

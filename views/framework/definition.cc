@@ -1,0 +1,65 @@
+#include "framework/definition.h"
+
+#include <cstring>
+
+namespace qm::framework {
+
+int BlockCount(const ViewDefinition& d) { return d.computed.fields.empty() ? 1 : 2; }
+
+const BlockDef& Block(const ViewDefinition& d, int block) {
+  return block == 0 ? d.stored : d.computed;
+}
+
+bool FieldDefined(const ViewDefinition& d, std::int32_t n) {
+  if (n < 1 || static_cast<std::size_t>(n) >= d.fields.size()) return false;
+  const FieldEntry& e = d.fields[n];
+  if (e.block < 0 || e.block >= BlockCount(d)) return false;
+  return e.index >= 0 && static_cast<std::size_t>(e.index) < Block(d, e.block).fields.size();
+}
+
+const FieldRecord& FieldOf(const ViewDefinition& d, std::int32_t n) {
+  const FieldEntry& e = d.fields[n];
+  return Block(d, e.block).fields[e.index];
+}
+
+int BlockOf(const ViewDefinition& d, std::int32_t n) { return d.fields[n].block; }
+
+int StoredPosition(const ViewDefinition& d, std::int32_t n) {
+  if (!FieldDefined(d, n) || d.fields[n].block != 0) return -1;
+  return d.fields[n].index;
+}
+
+int ExposedCount(const ViewDefinition& d) { return static_cast<int>(d.exposed.size()); }
+
+host::db::TableDef TableDefOf(const ViewDefinition& d) {
+  host::db::TableDef def;
+  def.name = d.stored.table_name;
+  def.record_length = d.stored.length;
+  for (const FieldRecord& f : d.stored.fields) {
+    host::db::FieldDef fd;
+    fd.name = f.name;
+    fd.offset = f.offset;
+    fd.size = f.size;
+    fd.type = f.type;
+    fd.decimals = f.decimals;
+    def.fields.push_back(fd);
+  }
+  for (const KeyEntry& k : d.keys) {
+    host::db::KeyDef kd;
+    kd.flags = k.flags;
+    for (std::int32_t n : k.fields) kd.segments.push_back(StoredPosition(d, n));
+    def.keys.push_back(kd);
+  }
+  return def;
+}
+
+void CopyPadded(const char* name, char* out, int size) {
+  int n = 0;
+  if (name != nullptr) {
+    while (n < size && name[n] != '\0') ++n;
+    std::memcpy(out, name, n);
+  }
+  std::memset(out + n, ' ', size - n);
+}
+
+}  // namespace qm::framework

@@ -1,0 +1,178 @@
+// rotoEntry: the operation table and the steps around every handler.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+
+#include "framework/handle_table.h"
+#include "framework/listeners.h"
+#include "framework/operations.h"
+#include "framework/routines.h"
+#include "host/runtime/completion.h"
+#include "host/runtime/runtime_status.h"
+
+namespace qm::framework {
+namespace {
+
+// Which listener snapshot the dispatcher takes around an operation.
+enum class Snap : std::uint8_t { kNone, kValues, kAttributes };
+
+struct Operation {
+  std::int32_t code;
+  bool instance;  // runs on an instance (saves and restores per-request state)
+  Snap snap;
+  Handler handler;
+};
+
+// Every view library accepts exactly these 56 codes.
+constexpr std::array<Operation, 56> kOperations = {{
+    {QM_OP_OPEN, false, Snap::kNone, OpOpen},
+    {QM_OP_CLOSE, true, Snap::kNone, OpClose},
+    {QM_OP_COMPOSE_INFO, false, Snap::kNone, OpComposeInfo},
+    {QM_OP_COMPOSE, true, Snap::kNone, OpCompose},
+    {QM_OP_FIELD_COUNT, true, Snap::kNone, OpFieldCount},
+    {QM_OP_FIELD_BY_INDEX, true, Snap::kNone, OpFieldByIndex},
+    {QM_OP_FIELD_ATTRIBS, true, Snap::kNone, OpFieldAttribs},
+    {QM_OP_FIELD_INFO, true, Snap::kNone, OpFieldInfo},
+    {QM_OP_GET, true, Snap::kNone, OpGet},
+    {QM_OP_PUT, true, Snap::kValues, OpPut},
+    {QM_OP_VERIFY, true, Snap::kNone, OpVerify},
+    {QM_OP_EXISTS, true, Snap::kNone, OpExists},
+    {QM_OP_DIRTY, true, Snap::kNone, OpDirty},
+    {QM_OP_INIT, true, Snap::kAttributes, OpInit},
+    {QM_OP_READ, true, Snap::kAttributes, OpRead},
+    {QM_OP_INSERT, true, Snap::kValues, OpInsert},
+    {QM_OP_UPDATE, true, Snap::kValues, OpUpdate},
+    {QM_OP_DELETE, true, Snap::kNone, OpDelete},
+    {QM_OP_BROWSE, true, Snap::kNone, OpBrowse},
+    {QM_OP_FETCH, true, Snap::kAttributes, OpFetch},
+    {QM_OP_CAPABILITIES, false, Snap::kNone, OpCapabilities},
+    {QM_OP_ORDER, true, Snap::kAttributes, OpOrder},
+    {QM_OP_KEY_COUNT, true, Snap::kNone, OpKeyCount},
+    {QM_OP_KEY_INFO, true, Snap::kNone, OpKeyInfo},
+    {QM_OP_FIELD_NAME, true, Snap::kNone, OpFieldName},
+    {QM_OP_POST, true, Snap::kNone, OpPost},
+    {QM_OP_CANCEL, true, Snap::kAttributes, OpCancel},
+    {QM_OP_PRESENTATION, true, Snap::kNone, OpPresentation},
+    {QM_OP_CREATE, false, Snap::kNone, OpCreate},
+    {QM_OP_BLK_GET, true, Snap::kNone, OpBlkGet},
+    {QM_OP_BLK_PUT, true, Snap::kValues, OpBlkPut},
+    {QM_OP_PROCESS, true, Snap::kValues, OpProcess},
+    {QM_OP_DROP, false, Snap::kNone, OpDrop},
+    {QM_OP_FETCH_LOCK, true, Snap::kAttributes, OpFetchLock},
+    {QM_OP_READ_LOCK, true, Snap::kAttributes, OpReadLock},
+    {QM_OP_UNLOCK, true, Snap::kNone, OpUnlock},
+    {QM_OP_OPEN_EX, false, Snap::kNone, OpOpenEx},
+    {QM_OP_NOTIFY, true, Snap::kNone, OpNotify},
+    {QM_OP_PERMISSIONS, true, Snap::kNone, OpPermissions},
+    {QM_OP_ID_LIST, true, Snap::kNone, OpIdList},
+    {QM_OP_NO_OP, true, Snap::kAttributes, OpNoOp},
+    {QM_OP_FILTER_DELETE, true, Snap::kNone, OpFilterDelete},
+    {QM_OP_FILTER_FETCH, true, Snap::kAttributes, OpFilterFetch},
+    {QM_OP_FILTER_SELECT, true, Snap::kAttributes, OpFilterSelect},
+    {QM_OP_FILTER_COUNT, true, Snap::kNone, OpFilterCount},
+    {QM_OP_REVISION_CANCEL, true, Snap::kAttributes, OpRevisionCancel},
+    {QM_OP_REVISION_POST, true, Snap::kNone, OpRevisionPost},
+    {QM_OP_REVISION_QUERY, true, Snap::kNone, OpRevisionQuery},
+    {QM_OP_REVISION_DIRTY, true, Snap::kNone, OpRevisionDirty},
+    {QM_OP_REVISION_LIST, true, Snap::kNone, OpRevisionList},
+    {QM_OP_TABLE_HANDLES, true, Snap::kNone, OpTableHandles},
+    {QM_OP_DELETE_ALL, true, Snap::kNone, OpDeleteAll},
+    {QM_OP_RECORD_CLEAR, true, Snap::kAttributes, OpRecordClear},
+    {QM_OP_RECORD_INIT_EX, true, Snap::kAttributes, OpRecordInitEx},
+    {QM_OP_FIELD_DESCRIPTION, true, Snap::kNone, OpFieldDescription},
+    {QM_OP_FIELD_EXISTS, true, Snap::kNone, OpFieldExists},
+}};
+
+const Operation* FindOperation(std::int32_t code) {
+  for (const Operation& o : kOperations)
+    if (o.code == code) return &o;
+  return nullptr;
+}
+
+Status Unsupported(const ViewLibrary& library, const QmRequest& r, std::int32_t session) {
+  PostTemplateMessage(host::services::Session::Find(session), library.constants,
+                      msg::kUnsupported, MessageArg::Number(r.operation));
+  return vs::kUnsupported;
+}
+
+// RequestLeave on every way out, an exception included.
+struct RequestFrame {
+  Instance* in;
+  RequestState saved;
+  ~RequestFrame() {
+    if (in != nullptr) in->request = saved;
+  }
+};
+
+Status RunOnInstance(const ViewLibrary& library, const Operation& op, QmRequest& r,
+                     Instance* in) {
+  // A stale, forged or foreign handle: the library's table does not know it.
+  if (in == nullptr || in->library != &library) return host::runtime::kBadHandle;
+  // RequestEnter: the caller's per-request state waits in this frame.
+  RequestFrame frame{in, in->request};
+  const RequestState& saved = frame.saved;
+  in->request.pending = 0;
+  in->request.changed = false;
+  in->request.word[0] = 0;
+  in->request.request = &r;
+  in->request.operation = r.operation;
+  in->request.nesting = kNestRequest;
+  const bool snap = saved.nesting == kNestNone && op.snap != Snap::kNone && !in->listeners.empty();
+  if (snap) TakeSnapshot(*in, op.snap == Snap::kValues);
+  Call call{library, r, in};
+  if (op.code == QM_OP_CLOSE) frame.in = nullptr;  // the handler frees the instance
+  Status s = op.handler(call);
+  if (snap) s = NotifyAfter(*in, op.snap == Snap::kValues, s);
+  return s;
+}
+
+}  // namespace
+
+std::int16_t Dispatch(const ViewLibrary& library, QmRequest* request) {
+  if (request == nullptr) return vs::kGeneral;
+  QmRequest& r = *request;
+  std::int32_t session = 0;
+  Status s;
+  try {
+    const Operation* op = FindOperation(r.operation);
+    // The session the request speaks for: its instance's, or word 3 for the
+    // operations without one (and for an unknown code without a live instance).
+    Instance* in = op == nullptr || op->instance ? HandleFind(r.instance) : nullptr;
+    session = in != nullptr ? in->session_id : r.word3;
+    if (op == nullptr) {
+      s = Unsupported(library, r, session);
+    } else if (op->instance) {
+      s = RunOnInstance(library, *op, r, in);
+    } else {
+      Call call{library, r, nullptr};
+      s = op->handler(call);
+    }
+  } catch (const std::bad_alloc&) {
+    // Open and OpenEx alike are named by the Open string.
+    const std::int32_t named = r.operation == QM_OP_OPEN_EX ? QM_OP_OPEN : r.operation;
+    PostTemplateMessage(host::services::Session::Find(session), library.constants, msg::kNoMemory,
+                        OperationArg(named));
+    s = vs::kNoMemory;
+  } catch (...) {
+    s = vs::kGeneral;
+  }
+  return host::runtime::RequestComplete(r.operation, s, session);
+}
+
+Status RunOwn(Instance& in, QmRequest& request) {
+  request.instance = in.handle;
+  return Dispatch(*in.library, &request);
+}
+
+Status OpCapabilities(Call& c) {
+  return WriteOut(c.request.ptr[0], c.library.constants.capabilities);
+}
+
+Status OpPermissions(Call& c) {
+  return WriteOut(c.request.ptr[0], c.library.constants.permissions);
+}
+
+Status OpNoOp(Call&) { return 0; }
+
+}  // namespace qm::framework

@@ -1,0 +1,107 @@
+#include "framework/field_value.h"
+
+#include <cstring>
+
+#include "host/core/date_time.h"
+#include "host/core/decimal.h"
+#include "host/core/text.h"
+
+namespace qm::framework {
+
+using host::core::FieldType;
+
+bool ConvertForPut(const FieldRecord& f, const void* value, int size, std::uint8_t* temp) {
+  static constexpr std::uint8_t kNothing = 0;
+  const auto* v = size > 0 ? static_cast<const std::uint8_t*>(value) : &kNothing;
+  if (size < 0) size = 0;
+  switch (f.type) {
+    case FieldType::kText: {
+      const void* zero = std::memchr(v, 0, size);
+      const int n = zero != nullptr ? static_cast<int>(static_cast<const std::uint8_t*>(zero) - v)
+                                    : size;
+      host::core::TextPut({reinterpret_cast<const char*>(v), static_cast<std::size_t>(n)}, temp,
+                          f.size);
+      return true;
+    }
+    case FieldType::kDecimal: {
+      host::core::Decimal d;
+      if (size < f.size) {
+        return host::core::PackedRead(v, size, f.decimals, &d) == 0 &&
+               host::core::PackedWrite(d, f.size, f.decimals, temp) == 0;
+      }
+      std::memcpy(temp, v, f.size);
+      // Normalised: one sign nibble for every non-negative value.
+      if (host::core::PackedRead(temp, f.size, f.decimals, &d) == 0 && d.Sign() >= 0)
+        host::core::PackedWrite(d, f.size, f.decimals, temp);
+      return true;
+    }
+    default:
+      if (size < f.size) host::core::FieldBlank(f.shape(), temp);
+      std::memcpy(temp, v, std::min<int>(size, f.size));
+      return true;
+  }
+}
+
+bool ValueValid(const FieldRecord& f, const std::uint8_t* value) {
+  switch (f.type) {
+    case FieldType::kDate: {
+      host::core::Date d;
+      return f.size == host::core::kDateTimeSize && host::core::DateRead(value, &d) == 0;
+    }
+    case FieldType::kTime: {
+      host::core::Time t;
+      return f.size == host::core::kDateTimeSize && host::core::TimeRead(value, &t) == 0;
+    }
+    case FieldType::kDecimal:
+      return host::core::PackedValid(value, f.size);
+    default:
+      return true;
+  }
+}
+
+std::optional<std::int32_t> ListValueOf(const FieldRecord& f, const std::uint8_t* value) {
+  const bool integer = f.type == FieldType::kInt16 || f.type == FieldType::kInt32 ||
+                       f.type == FieldType::kBool;
+  if (!integer && f.type != FieldType::kText && f.type != FieldType::kBytes) return std::nullopt;
+  switch (f.size) {
+    case 1:
+      return value[0];
+    case 2: {
+      std::int16_t v;
+      std::memcpy(&v, value, 2);
+      return v;
+    }
+    case 4: {
+      std::int32_t v;
+      std::memcpy(&v, value, 4);
+      return v;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+bool ListValueStore(const FieldRecord& f, std::int32_t v, std::uint8_t* value) {
+  std::uint8_t probe[4] = {0, 0, 0, 0};
+  if (!ListValueOf(f, probe).has_value()) return false;
+  if (f.size == 1) {
+    value[0] = static_cast<std::uint8_t>(v);
+  } else if (f.size == 2) {
+    const auto s = static_cast<std::int16_t>(v);
+    std::memcpy(value, &s, 2);
+  } else {
+    std::memcpy(value, &v, 4);
+  }
+  return true;
+}
+
+bool ListContains(const Presentation& p, std::int32_t v) {
+  for (std::int32_t i = 0; i < p.count; ++i)
+    if (p.values != nullptr && p.values[i] == v) return true;
+  return false;
+}
+
+bool IsList(const Presentation* p) { return p != nullptr && (p->kind == 'L' || p->kind == 'I'); }
+bool IsMask(const Presentation* p) { return p != nullptr && p->kind == 'M'; }
+
+}  // namespace qm::framework

@@ -1,0 +1,37 @@
+// Values of fields as Put converts and checks them, and list values.
+//
+// These routines work on one field's bytes and know nothing of instances,
+// except MaskOf, which loads a mask text from the session's strings.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "framework/definition.h"
+#include "host/core/mask.h"
+
+namespace qm::framework {
+
+// Converts the caller's value (`size` bytes) into `temp` (the field's size and
+// type): text up to the first zero byte or `size`, blank-padded; a packed
+// decimal given in fewer bytes is rescaled, a larger one copied (its first
+// bytes) and a non-negative result normalised; any other type given in fewer
+// bytes is copied over the type's blank value. False when a shorter packed
+// value cannot be read or does not fit the field.
+bool ConvertForPut(const FieldRecord& f, const void* value, int size, std::uint8_t* temp);
+
+// The host's validity of dates, times and packed decimals; other types are
+// always valid.
+bool ValueValid(const FieldRecord& f, const std::uint8_t* value);
+
+// A field's value as a list value: an 8-, 16- or 32-bit integer by type and
+// size. Text and byte fields of other sizes cannot hold one (nullopt).
+std::optional<std::int32_t> ListValueOf(const FieldRecord& f, const std::uint8_t* value);
+// Stores a list value into the field by the same rule; false when it cannot.
+bool ListValueStore(const FieldRecord& f, std::int32_t v, std::uint8_t* value);
+// True when `v` is one of the descriptor's values.
+bool ListContains(const Presentation& p, std::int32_t v);
+bool IsList(const Presentation* p);
+bool IsMask(const Presentation* p);
+
+}  // namespace qm::framework

@@ -1,0 +1,220 @@
+// Get, Put, BlkGet and BlkPut with their template defaults.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/compose_links.h"
+#include "framework/field_checks.h"
+#include "framework/field_value.h"
+#include "framework/operations.h"
+#include "framework/pseudo_fields.h"
+#include "framework/routines.h"
+#include "host/core/decimal.h"
+
+namespace qm::framework {
+namespace {
+
+// What a failed Put puts back: the record images and the record state.
+struct PutUndo {
+  std::vector<std::vector<std::uint8_t>> images;
+  std::uint32_t attribute = 0;
+  bool dirty, verified, exists, positioned;
+
+  PutUndo(const Instance& in, std::int32_t field)
+      : attribute(in.attributes[field]),
+        dirty(in.dirty),
+        verified(in.verified),
+        exists(in.exists),
+        positioned(in.positioned) {
+    for (const BlockImages& b : in.blocks) images.push_back(b.current);
+  }
+  void Restore(Instance& in, std::int32_t field) const {
+    for (std::size_t b = 0; b < images.size(); ++b) in.blocks[b].current = images[b];
+    in.attributes[field] = attribute;
+    in.dirty = dirty;
+    in.verified = verified;
+    in.exists = exists;
+    in.positioned = positioned;
+  }
+};
+
+// Steps 4 to 6: the caller's value converted and checked into `temp`.
+Status ConvertAndCheck(Instance& in, std::int32_t field, const void* buffer, std::int32_t size,
+                       bool validate, std::uint8_t* temp) {
+  const FieldRecord& f = FieldOf(in.def(), field);
+  const Presentation* p = PresentationOf(in, field);
+  if (!ConvertForPut(f, buffer, size, temp)) return RefuseValue(in, msg::kInvalidValue, field);
+  const bool mask_ok = MaskApply(in, p, f, temp);
+  if (!mask_ok && !in.put_verify_off && validate) return RefuseValue(in, msg::kMaskMismatch, field);
+  if (!validate) return 0;
+  if (!IsList(p) || in.def().fields[field].validate != nullptr) {
+    if (!ValueValid(f, temp)) return RefuseValue(in, msg::kInvalidValue, field);
+  } else {
+    const auto v = ListValueOf(f, temp);
+    if (!v || !ListContains(*p, *v)) return RefuseValue(in, msg::kNotInList, field);
+  }
+  return 0;
+}
+
+// Step 9: the new value goes into the record.
+Status StoreChanged(Instance& in, std::int32_t field, const std::uint8_t* temp, bool link_done) {
+  const FieldRecord& f = FieldOf(in.def(), field);
+  in.request.changed = true;
+  std::uint8_t* p = in.FieldPtr(field);
+  host::core::FieldBlank(f.shape(), p);
+  std::memcpy(p, temp, f.size);
+  Status s = 0;
+  if (IsParentLinkField(in, field) && ParentLinked(in) && in.key == 0) s = RecordInit(in, 8);
+  in.attributes[field] |= kAttrChanged;
+  in.verified = false;
+  in.dirty = true;
+  if (in.attributes[field] & kAttrKeySegment) {
+    in.exists = in.positioned = false;
+    in.browse.positioned = false;
+    in.browse.restart = true;
+  }
+  if (!link_done) s = Merge(s, HandBack(QM_OP_PUT, SubviewPushField(in, field)));
+  return s;
+}
+
+Status CheckBuffer(const void* buffer, std::int32_t size) {
+  return size < 0 || (size > 0 && buffer == nullptr) ? vs::kBufferSize : 0;
+}
+
+}  // namespace
+
+Status VwGet(Instance& in, std::int32_t field, void* buffer, std::int32_t size) {
+  const bool pseudo = IsPseudoField(field);
+  if (!pseudo && !FieldDefined(in.def(), field)) return BadField(in, field, vs::kGeneral);
+  if (Status s = CheckBuffer(buffer, size)) return s;
+  if (pseudo) return PseudoGet(in, field, buffer, size);
+  Status s = HandBack(QM_OP_GET, 0);
+  if (IsError(s) || IsError(s = TakePending(in, s))) return s;
+  if (Status a = AccessCheck(in, field, false)) return a;
+  if (size == 0) return s;  // nothing to copy
+  const FieldRecord& f = FieldOf(in.def(), field);
+  auto* out = static_cast<std::uint8_t*>(buffer);
+  if (f.type == host::core::FieldType::kDecimal) {
+    host::core::Decimal d;
+    const int n = std::min<int>(size, f.size);
+    if (host::core::PackedRead(in.FieldPtr(field), f.size, f.decimals, &d) != 0 ||
+        host::core::PackedWrite(d, n, f.decimals, out) != 0)
+      return vs::kBufferSize;  // the value does not fit the caller's buffer
+    return s;
+  }
+  host::core::FieldBlank({f.type, size, f.decimals}, out);
+  std::memcpy(out, in.FieldPtr(field), std::min<int>(size, f.size));
+  return s;
+}
+
+Status VwPut(Instance& in, std::int32_t field, const void* buffer, std::int32_t size, bool verify) {
+  in.request.changed = false;
+  const bool pseudo = IsPseudoField(field);
+  if (!pseudo && !FieldDefined(in.def(), field)) return BadField(in, field, vs::kBadField);
+  if (Status s = CheckBuffer(buffer, size)) return s;
+  if (pseudo) return PseudoPut(in, field, buffer, size);
+  const FieldEntry& e = in.def().fields[field];
+  const bool validate = verify || (e.flags & kFieldAlwaysValidate) != 0;
+  Status s = TakePending(in, 0);
+  if (IsError(s)) return s;
+  if (Status a = AccessCheck(in, field, true)) return a;
+  const FieldRecord& f = FieldOf(in.def(), field);
+  std::vector<std::uint8_t> temp(f.size);
+  if (Status c = ConvertAndCheck(in, field, buffer, size, validate, temp.data())) return c;
+  const PutUndo undo(in, field);
+  bool link_done = false;
+  if (validate && !in.put_verify_off && !(in.attributes[field] & kAttrSuppressed)) {
+    if (e.validate != nullptr) {
+      const int valid = e.validate(in, field, temp.data());
+      // The status the routine reported comes first; 1140 only stands for it.
+      s = Merge(TakePending(in, s), valid ? 0 : vs::kInvalidValue);
+    }
+    if (!IsError(s) && in.link_position[field] >= 0) {
+      s = Merge(s, SubviewLinkPut(in, field, temp.data()));
+      link_done = true;
+    }
+  }
+  if (!IsError(s) && host::core::FieldCompare(f.shape(), temp.data(), in.FieldPtr(field)) != 0)
+    s = Merge(s, StoreChanged(in, field, temp.data(), link_done));
+  if (!IsError(s) && in.hooks().field_changed != nullptr)
+    s = Merge(s, HandBack(QM_OP_PUT, in.hooks().field_changed(in, field, temp.data(), f.size)));
+  if (IsError(s)) undo.Restore(in, field);
+  return s;
+}
+
+Status GetField(Instance& in, std::int32_t field, void* buffer, std::int32_t size) {
+  return in.hooks().get != nullptr ? in.hooks().get(in, field, buffer, size)
+                                   : VwGet(in, field, buffer, size);
+}
+
+Status PutField(Instance& in, std::int32_t field, const void* buffer, std::int32_t size,
+                bool verify) {
+  return in.hooks().put != nullptr ? in.hooks().put(in, field, buffer, size, verify)
+                                   : VwPut(in, field, buffer, size, verify);
+}
+
+Status VwBlkPutLoop(Instance& in, std::int32_t count, const std::int32_t* fields,
+                    const std::int32_t* sizes, const std::uint8_t* buffer, bool verify) {
+  Status s = 0;
+  std::size_t at = 0;
+  for (std::int32_t i = 0; i < count && !IsError(s); ++i) {
+    s = Merge(s, PutField(in, fields[i], buffer + at, sizes[i], verify));
+    at += static_cast<std::size_t>(std::max(0, sizes[i]));
+  }
+  return s;
+}
+
+Status OpGet(Call& c) {
+  const QmRequest& r = c.request;
+  return GetField(c.in(), r.word2, r.ptr[0], r.word3);
+}
+
+Status OpPut(Call& c) {
+  const QmRequest& r = c.request;
+  return PutField(c.in(), r.word2, r.ptr[0], r.word3, r.word4 != 0);
+}
+
+namespace {
+
+// The lists of BlkGet and BlkPut: count fields, count sizes, one buffer.
+Status CheckLists(const QmRequest& r) {
+  if (r.word3 < 0) return vs::kBufferSize;
+  if (r.word3 == 0) return 0;
+  if (r.ptr[0] == nullptr || r.ptr[1] == nullptr || r.ptr[2] == nullptr) return vs::kBufferSize;
+  const auto* sizes = static_cast<const std::int32_t*>(r.ptr[1]);
+  for (std::int32_t i = 0; i < r.word3; ++i)
+    if (sizes[i] < 0) return vs::kBufferSize;
+  return 0;
+}
+
+}  // namespace
+
+Status OpBlkGet(Call& c) {
+  const QmRequest& r = c.request;
+  if (Status s = CheckLists(r)) return s;
+  const auto* fields = static_cast<const std::int32_t*>(r.ptr[0]);
+  const auto* sizes = static_cast<const std::int32_t*>(r.ptr[1]);
+  auto* buffer = static_cast<std::uint8_t*>(r.ptr[2]);
+  Status s = 0;
+  std::size_t at = 0;
+  for (std::int32_t i = 0; i < r.word3 && !IsError(s); ++i) {
+    s = Merge(s, GetField(c.in(), fields[i], buffer + at, sizes[i]));
+    at += static_cast<std::size_t>(sizes[i]);
+  }
+  return s;
+}
+
+Status OpBlkPut(Call& c) {
+  const QmRequest& r = c.request;
+  if (Status s = CheckLists(r)) return s;
+  Instance& in = c.in();
+  const auto* fields = static_cast<const std::int32_t*>(r.ptr[0]);
+  const auto* sizes = static_cast<const std::int32_t*>(r.ptr[1]);
+  const auto* buffer = static_cast<const std::uint8_t*>(r.ptr[2]);
+  const bool verify = r.word4 != 0;
+  return in.hooks().blk_put != nullptr
+             ? in.hooks().blk_put(in, r.word3, fields, sizes, buffer, verify)
+             : VwBlkPutLoop(in, r.word3, fields, sizes, buffer, verify);
+}
+
+}  // namespace qm::framework

@@ -1,0 +1,51 @@
+// The template's statuses and messages on top of the runtime's hand-back.
+#include "framework/routines.h"
+#include "host/runtime/completion.h"
+
+namespace qm::framework {
+
+Status HandBack(std::int32_t operation, Status status) {
+  return host::runtime::StatusHandBack(operation, status);
+}
+
+Status DbHandBack(const Instance& in, Status status) {
+  return host::runtime::DatabaseHandBack(in.link, status);
+}
+
+Status TakePending(Instance& in, Status status) {
+  const Status merged = Merge(status, in.request.pending);
+  in.request.pending = 0;
+  return merged;
+}
+
+host::services::Session* SessionOf(const Instance& in) {
+  return host::services::Session::Find(in.session_id);
+}
+
+void PostViewMessage(const Instance& in, std::int32_t number, const MessageArg& arg2,
+                     const MessageArg& arg3) {
+  PostTemplateMessage(SessionOf(in), in.constants(), number, arg2, arg3);
+}
+
+void LoadString(const Instance& in, std::int32_t id, char* out, int size) {
+  LoadAppString(SessionOf(in), id, out, size);
+}
+
+MessageArg OperationArg(std::int32_t operation) {
+  const std::int32_t id = OperationNameString(operation);
+  return id != 0 ? MessageArg::String(id) : MessageArg::Number(operation);
+}
+
+Status DbFail(Instance& in, Status status) {
+  if (DbIsError(status) && in.database != nullptr)
+    PostHostError(SessionOf(in), in.database->last_error());
+  return DbHandBack(in, status);
+}
+
+Status PermissionCheck(Instance& in, std::int32_t bit, std::int32_t name_string) {
+  if ((in.constants().permissions & bit) != 0) return 0;
+  PostViewMessage(in, msg::kNotPermitted, MessageArg::String(name_string));
+  return vs::kNotPermitted;
+}
+
+}  // namespace qm::framework

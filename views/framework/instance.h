@@ -1,0 +1,186 @@
+// A view instance: one caller's working copy of a view.
+//
+// Open and OpenEx create it (instance.cc), Close destroys it; between them it
+// is reachable only through the 32-bit handle the handle table gave it
+// (handle_table.h), which is what travels in request blocks. The instance
+// owns its table and cursor, its record images, field state, browse and
+// composition state, listener list and revision state. One request at a time
+// runs on an instance, on the caller's thread; nested requests on the same
+// instance (a hook calling its own view through the runtime) save and restore
+// the per-request state (request_state.h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/hooks.h"
+#include "framework/view_library.h"
+#include "host/core/date_time.h"
+#include "host/db/cursor.h"
+#include "host/db/database.h"
+#include "host/db/filter.h"
+#include "host/db/table.h"
+#include "host/runtime/request.h"
+#include "host/services/session.h"
+
+namespace qm::framework {
+
+// Open flags.
+inline constexpr std::uint32_t kOpenReadAheadMask = 0x3F;
+inline constexpr std::uint32_t kOpenServerFilter = 0x40;
+inline constexpr std::uint32_t kOpenNoRevisions = 0x80;
+inline constexpr std::uint32_t kOpenNoPutVerify = 0x100;
+inline constexpr std::uint32_t kOpenOption200 = 0x200;
+inline constexpr std::uint32_t kOpenOption400 = 0x400;
+inline constexpr std::uint32_t kOpenOption800 = 0x800;
+inline constexpr int kDefaultReadAhead = 8;
+
+// Nesting markers of the per-request state.
+inline constexpr int kNestNone = 0;
+inline constexpr int kNestRequest = 1;  // came with a request block
+inline constexpr int kNestOwnCode = 2;  // started by the view's own code
+
+// State saved on entry to a request and restored on leaving it.
+struct RequestState {
+  bool verifying = false;     // a verification is running
+  bool changed = false;       // the last put changed a value
+  std::int32_t word[2] = {0, 0};
+  host::Status pending = 0;   // status hooks want reported (merged after them)
+  const QmRequest* request = nullptr;
+  std::int32_t operation = 0; // the running operation code
+  int table_index = 0;
+  std::int16_t internal = 0;
+  int nesting = kNestNone;
+};
+
+// One block's three images: the current record, the undo image (taken before
+// a put, swapped back when it fails) and the listener snapshot.
+struct BlockImages {
+  std::vector<std::uint8_t> current, undo, snapshot;
+};
+
+// A registered change listener.
+struct Listener {
+  QmListener callback = nullptr;
+  void* user_data = nullptr;
+  std::uint32_t flags = 0;  // the Notify mode with its low two bits cleared
+};
+
+// A composition or subview slot (filled by Compose and the subview code).
+struct Slot {
+  QmViewHandle pair{0, 0};  // runtime library handle, instance handle
+  bool loaded = false;
+  bool stub = false;  // the subview is a generated stub ("CA-GENSTUB")
+  bool lazy = false;  // opened in one load-and-open call
+};
+
+// Browse state: the compiled filter bound to the key order and its walk.
+struct BrowseState {
+  std::string text;
+  bool ascending = true;
+  bool positioned = false;   // a first record of the browse was fetched
+  bool restart = true;       // the next fetch starts the browse again
+  bool reverse = false;      // set by FilterSelect without flag 2
+  host::db::Filter filter;
+  host::db::KeyFilter key_filter;
+  std::string server_text[2];  // server-filter mode: stored-field and key-range texts
+};
+
+// Revision state; the non-revisioned build keeps only the changed mark.
+struct RevisionState {
+  bool changed = false;  // the revision level holds changes
+  int levels = 0;
+  bool path_open = false;
+};
+
+struct Instance {
+  const ViewLibrary* library = nullptr;
+  std::uint32_t handle = 0;
+
+  // Host links.
+  host::services::Session* session = nullptr;
+  std::int32_t session_id = 0;
+  std::int16_t link = 0;
+  host::db::Database* database = nullptr;
+  void* listener_context = nullptr;
+  std::int32_t roto_number = 0;
+
+  // Open options.
+  std::uint32_t open_flags = 0;
+  int read_ahead = kDefaultReadAhead;
+  bool server_filter = false;
+  bool put_verify_off = false;
+  bool revisions_on = false;
+  bool option200 = false, option400 = false, option800 = false;
+
+  // OpenEx data tail (empty for Open).
+  std::vector<std::uint8_t> tail;
+
+  // Session values read at open.
+  std::string org_id;   // company ID, 6 characters
+  std::string user_id;
+  host::core::Date session_date;
+
+  // Table.
+  std::unique_ptr<host::db::Table> table;
+  std::unique_ptr<host::db::Cursor> cursor;
+  bool accepts_query_text = true;
+
+  // Key state.
+  int key = 0;
+  int explicit_key = 0;
+  int key_count = 0;
+  int record_length = 0;        // stored record length (may exceed the definition's)
+  int parent_link_length = 0;   // bytes of the parent link
+  int parent_link_segments = 0; // all segments of key 0 but the last
+
+  // Record images per block and field state per field number.
+  std::vector<BlockImages> blocks;
+  std::vector<std::uint32_t> attributes;
+  std::vector<std::uint32_t> attribute_snapshot;
+  std::vector<std::uint8_t> change_marks;  // 1 attribute change to report, 2 flagged
+  int flagged_count = 0;
+  std::vector<std::int8_t> link_position;  // position among slot 1's link segments, or -1
+
+  // Record state.
+  bool dirty = false;
+  bool verified = false;
+  bool exists = false;
+  bool positioned = false;
+
+  BrowseState browse;
+  std::array<Slot, kSlotCount> slots;
+  std::vector<std::uint8_t> rollup_buffer;  // empty: no parent linked
+  std::vector<Listener> listeners;          // in registration order
+  RevisionState revision;
+
+  // Host transactions opened by this instance.
+  int transaction_depth = 0;
+
+  RequestState request;
+
+  int init_mode = 0;  // the mode of the record initialisation running or last run
+
+  // Pseudo-field words.
+  std::int16_t revision_cache = 1;
+  std::int32_t instance_word = 1;
+  std::int16_t mode = 0;
+
+  const ViewDefinition& def() const { return library->definition; }
+  const Hooks& hooks() const { return library->hooks; }
+  const LibraryConstants& constants() const { return library->constants; }
+
+  // The bytes of a defined field in the current record (FieldDefined holds).
+  std::uint8_t* FieldPtr(std::int32_t field);
+  // The same in another image of its block.
+  std::uint8_t* FieldPtrIn(std::int32_t field, std::vector<std::uint8_t> BlockImages::*image);
+};
+
+// Frees everything the instance holds and the instance itself: what every
+// CloseHook ends with. Notifies listeners with event 13 first. Answers 0.
+Status TemplateClose(Instance& in);
+
+}  // namespace qm::framework

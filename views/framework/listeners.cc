@@ -1,0 +1,86 @@
+#include "framework/listeners.h"
+
+#include <cstring>
+
+#include "framework/operations.h"
+#include "framework/routines.h"
+
+namespace qm::framework {
+
+Status RaiseEvent(Instance& in, std::int32_t event, std::int32_t arg1, std::int32_t arg2) {
+  Status result = 0;
+  // By index: a listener may register or remove listeners while it runs.
+  for (std::size_t i = 0; i < in.listeners.size(); ++i) {
+    const Listener l = in.listeners[i];
+    const Status s = l.callback(l.user_data, event, in.roto_number, arg1, arg2,
+                                in.listener_context, in.listener_context);
+    result = Merge(result, HandBack(in.request.operation, s));
+  }
+  return result;
+}
+
+void MarkField(Instance& in, std::int32_t field, std::uint8_t mark) {
+  if (!FieldDefined(in.def(), field)) return;
+  in.change_marks[field] |= mark;
+  ++in.flagged_count;
+}
+
+void TakeSnapshot(Instance& in, bool values) {
+  if (values)
+    for (BlockImages& b : in.blocks) b.snapshot = b.current;
+  in.attribute_snapshot = in.attributes;
+  std::fill(in.change_marks.begin(), in.change_marks.end(), 0);
+  in.flagged_count = 0;
+}
+
+Status NotifyAfter(Instance& in, bool values, Status status) {
+  const ViewDefinition& d = in.def();
+  if (values) {
+    for (std::int32_t f : d.exposed) {
+      if (in.attributes[f] & kAttrSuppressed) continue;
+      const int size = FieldOf(d, f).size;
+      if (std::memcmp(in.FieldPtr(f), in.FieldPtrIn(f, &BlockImages::snapshot), size) != 0)
+        status = Merge(status, RaiseEvent(in, 0, f, size));
+    }
+  } else if (in.hooks().value_change != nullptr) {
+    status = Merge(status, in.hooks().value_change(in));
+  }
+  for (std::int32_t f : d.exposed)
+    if ((in.attributes[f] & ~kAttrChanged) != (in.attribute_snapshot[f] & ~kAttrChanged))
+      status = Merge(status, RaiseEvent(in, 2, f, static_cast<std::int32_t>(in.attributes[f])));
+  if (in.flagged_count > 0) {
+    for (std::int32_t f : d.exposed) {
+      if (in.change_marks[f] & 1)
+        status = Merge(status, RaiseEvent(in, 2, f, static_cast<std::int32_t>(in.attributes[f])));
+      if (in.change_marks[f] & 2) status = Merge(status, RaiseEvent(in, 1, f, 0));
+    }
+  }
+  return status;
+}
+
+// Notify (-10001): word 5 callback, word 6 user data, word 2 mode. Mode 0
+// registers, mode 1 removes the registration of that callback and user data.
+Status OpNotify(Call& c) {
+  Instance& in = c.in();
+  const QmRequest& r = c.request;
+  const auto callback = reinterpret_cast<QmListener>(r.ptr[0]);
+  const std::uint32_t mode = static_cast<std::uint32_t>(r.word2);
+  switch (mode & 3) {
+    case 0:
+      if (callback == nullptr) return vs::kGeneral;
+      in.listeners.push_back({callback, r.ptr[1], mode & ~3u});
+      return 0;
+    case 1:
+      for (auto it = in.listeners.begin(); it != in.listeners.end(); ++it) {
+        if (it->callback == callback && it->user_data == r.ptr[1]) {
+          in.listeners.erase(it);
+          break;
+        }
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace qm::framework

@@ -1,0 +1,165 @@
+#include "framework/pseudo_fields.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "framework/routines.h"
+#include "host/core/date_time.h"
+
+namespace qm::framework {
+namespace {
+
+constexpr int kEtagSize = 30;
+
+// The audit fields of the stored block, in stamp order.
+struct AuditFields {
+  const FieldRecord* date = nullptr;
+  const FieldRecord* time = nullptr;
+  const FieldRecord* user = nullptr;
+  const FieldRecord* org = nullptr;
+
+  bool complete() const { return date && time && user && org; }
+};
+
+AuditFields AuditOf(const ViewDefinition& d) {
+  AuditFields a;
+  for (const FieldRecord& f : d.stored.fields) {
+    const std::string name = f.name;
+    if (name == "AUDTDATE") a.date = &f;
+    if (name == "AUDTTIME") a.time = &f;
+    if (name == "AUDTUSER") a.user = &f;
+    if (name == "AUDTORG") a.org = &f;
+  }
+  return a;
+}
+
+std::string EtagOf(Instance& in) {
+  std::string etag(kEtagSize, ' ');
+  const AuditFields a = AuditOf(in.def());
+  if (!a.complete()) return etag;
+  const std::uint8_t* rec = in.blocks[0].current.data();
+  host::core::Date date;
+  host::core::Time time;
+  if (host::core::DateRead(rec + a.date->offset, &date) != 0) date = {};
+  if (host::core::TimeRead(rec + a.time->offset, &time) != 0) time = {};
+  etag.replace(0, 8, host::core::DateDigits(date));
+  etag.replace(8, 8, host::core::TimeDigits(time));
+  std::memcpy(etag.data() + 16, rec + a.user->offset, std::min<int>(8, a.user->size));
+  std::memcpy(etag.data() + 24, rec + a.org->offset, std::min<int>(6, a.org->size));
+  return etag;
+}
+
+Status EtagSizeRefused(Instance& in) {
+  PostViewMessage(in, msg::kBufferSize, MessageArg::Text("ETAG"));
+  return vs::kBufferSize;
+}
+
+Status EtagPut(Instance& in, const char* text) {
+  const AuditFields a = AuditOf(in.def());
+  if (!a.complete()) return 0;
+  host::core::Date date;
+  host::core::Time time;
+  if (host::core::DateParse({text, 8}, &date) != 0 ||
+      host::core::TimeParse({text + 8, 8}, &time) != 0) {
+    PostViewMessage(in, msg::kInvalidValue, MessageArg::Text("ETAG"));
+    return vs::kInvalidValue;
+  }
+  std::uint8_t date_bytes[host::core::kDateTimeSize], time_bytes[host::core::kDateTimeSize];
+  host::core::DateWrite(date, date_bytes);
+  host::core::TimeWrite(time, time_bytes);
+  const auto* user = reinterpret_cast<const std::uint8_t*>(text + 16);
+  const auto* org = reinterpret_cast<const std::uint8_t*>(text + 24);
+  struct StampField {
+    const FieldRecord* field;
+    const std::uint8_t* bytes;
+    int size;
+  };
+  const StampField parts[] = {{a.date, date_bytes, 5}, {a.time, time_bytes, 5}, {a.user, user, 8},
+                        {a.org, org, 6}};
+  std::uint8_t* rec = in.blocks[0].current.data();
+  bool equal = true;
+  for (const StampField& p : parts)
+    equal = equal && std::memcmp(rec + p.field->offset, p.bytes,
+                                 std::min<int>(p.size, p.field->size)) == 0;
+  if (equal) return 0;
+  for (const StampField& p : parts)
+    std::memcpy(rec + p.field->offset, p.bytes, std::min<int>(p.size, p.field->size));
+  in.dirty = true;
+  return 0;
+}
+
+// The stored bytes beyond the definition's record.
+int TailLength(const Instance& in) {
+  return std::max(0, in.record_length - static_cast<int>(in.def().stored.length));
+}
+
+template <typename T>
+Status GetWord(T value, void* buffer, std::int32_t size) {
+  if (size < static_cast<std::int32_t>(sizeof(T))) return vs::kBufferSize;
+  std::memcpy(buffer, &value, sizeof(T));
+  return 0;
+}
+
+template <typename T>
+Status PutWord(T* word, const void* buffer, std::int32_t size) {
+  if (size < static_cast<std::int32_t>(sizeof(T))) return vs::kBufferSize;
+  std::memcpy(word, buffer, sizeof(T));
+  return 0;
+}
+
+}  // namespace
+
+bool IsPseudoField(std::int32_t field) {
+  return field >= kFieldEtag && field <= kFieldRecordTail && field != kFieldViewName;
+}
+
+Status PseudoGet(Instance& in, std::int32_t field, void* buffer, std::int32_t size) {
+  switch (field) {
+    case kFieldEtag: {
+      if (size != kEtagSize) return EtagSizeRefused(in);
+      std::memcpy(buffer, EtagOf(in).data(), kEtagSize);
+      return 0;
+    }
+    case kFieldRevisionCache:
+      return GetWord(in.revision_cache, buffer, size);
+    case kFieldInstanceWord:
+      return GetWord(in.instance_word, buffer, size);
+    case kFieldAlwaysOne:
+      return GetWord(std::int16_t{1}, buffer, size);
+    case kFieldRevisionDirty:
+      // Without revisions nothing is ever pending.
+      return GetWord(static_cast<std::int16_t>(in.revisions_on && in.revision.changed), buffer,
+                     size);
+    case kFieldMode:
+      return GetWord(in.mode, buffer, size);
+    default: {  // kFieldRecordTail
+      const int n = std::min(TailLength(in), size);
+      if (n > 0) std::memcpy(buffer, in.blocks[0].current.data() + in.def().stored.length, n);
+      return 0;
+    }
+  }
+}
+
+Status PseudoPut(Instance& in, std::int32_t field, const void* buffer, std::int32_t size) {
+  switch (field) {
+    case kFieldEtag:
+      if (size != kEtagSize) return EtagSizeRefused(in);
+      return EtagPut(in, static_cast<const char*>(buffer));
+    case kFieldRevisionCache:
+      return PutWord(&in.revision_cache, buffer, size);
+    case kFieldInstanceWord:
+      return PutWord(&in.instance_word, buffer, size);
+    case kFieldMode:
+      return PutWord(&in.mode, buffer, size);
+    case kFieldRecordTail: {
+      const int n = std::min(TailLength(in), size);
+      if (n > 0) std::memcpy(in.blocks[0].current.data() + in.def().stored.length, buffer, n);
+      return 0;
+    }
+    default:  // 999999995 and 999999996 take no value
+      return 0;
+  }
+}
+
+}  // namespace qm::framework

@@ -1,0 +1,19 @@
+// Get and Put of the pseudo fields 999999992 to 999999999 (definition.h):
+// the audit stamp, the revision-cache switch, the instance word and mode, and
+// the stored bytes beyond the definition's record.
+//
+// A buffer smaller than the pseudo field's width answers 1081 (for the audit
+// stamp, any size other than 30 also posts message 32718 with "ETAG"). An
+// audit stamp whose date or time digits are not a date or time answers 1140
+// with message 32716 and changes nothing.
+#pragma once
+
+#include "framework/instance.h"
+
+namespace qm::framework {
+
+bool IsPseudoField(std::int32_t field);
+Status PseudoGet(Instance& in, std::int32_t field, void* buffer, std::int32_t size);
+Status PseudoPut(Instance& in, std::int32_t field, const void* buffer, std::int32_t size);
+
+}  // namespace qm::framework

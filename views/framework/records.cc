@@ -1,0 +1,81 @@
+// Read, ReadLock, Exists, Dirty, Verify, Unlock and Process.
+#include <cstring>
+
+#include "framework/compose_links.h"
+#include "framework/operations.h"
+#include "framework/routines.h"
+
+namespace qm::framework {
+namespace {
+
+constexpr std::int32_t kPermissionRead = 8;
+constexpr std::int32_t kNameRead = 32734;  // Read and ReadLock alike
+
+Status ReadRecord(Instance& in, bool lock) {
+  if (Status s = PermissionCheck(in, kPermissionRead, kNameRead)) return s;
+  in.browse.restart = true;
+  in.browse.positioned = false;
+  Status s = in.cursor->Read(in.key, in.blocks[0].current.data(), lock);
+  if (s != 0) {
+    in.exists = false;
+    // Not found is the caller's to report; anything else is the store's failure.
+    return s == host::status::kNotFound ? DbHandBack(in, s) : DbFail(in, s);
+  }
+  in.exists = true;
+  if (in.hooks().calc_fields != nullptr)
+    s = HandBack(in.request.operation, in.hooks().calc_fields(in));
+  for (std::int32_t f : in.def().exposed) s = Merge(s, SubviewPushField(in, f));
+  RollupSave(in);
+  s = Merge(s, RaiseEvent(in, 31, in.request.operation, 0));
+  CleanRecord(in);
+  in.verified = false;
+  in.positioned = true;
+  in.browse.reverse = false;
+  return s;
+}
+
+}  // namespace
+
+Status OpRead(Call& c) { return ReadRecord(c.in(), false); }
+Status OpReadLock(Call& c) { return ReadRecord(c.in(), true); }
+
+Status OpExists(Call& c) {
+  Instance& in = c.in();
+  if (c.request.ptr[0] == nullptr) return vs::kBufferSize;
+  bool found = false;
+  Status s = in.cursor->Exists(in.key, in.blocks[0].current.data(), &found);
+  if (s == host::status::kNotFound) s = 0;
+  if (s != 0) found = false;
+  in.exists = found;
+  in.browse.restart = true;
+  WriteOut(c.request.ptr[0], static_cast<std::int32_t>(found));
+  return s != 0 ? DbFail(in, s) : 0;
+}
+
+Status OpDirty(Call& c) {
+  Instance& in = c.in();
+  if (c.request.ptr[0] == nullptr) return vs::kBufferSize;
+  std::int32_t dirty = in.dirty ? 1 : 0;
+  Status s = 0;
+  if (!dirty && in.hooks().dirty_extension != nullptr) s = in.hooks().dirty_extension(in, &dirty);
+  return Merge(s, WriteOut(c.request.ptr[0], dirty));
+}
+
+Status OpVerify(Call& c) {
+  Instance& in = c.in();
+  return in.hooks().verify != nullptr ? in.hooks().verify(in) : VwVerify(in, true);
+}
+
+Status OpUnlock(Call& c) {
+  Instance& in = c.in();
+  if (in.revisions_on) return 0;
+  return DbFail(in, in.cursor->Unlock());
+}
+
+Status OpProcess(Call& c) {
+  Instance& in = c.in();
+  if (in.hooks().process != nullptr) return in.hooks().process(in);
+  return HandBack(QM_OP_PROCESS, 0);
+}
+
+}  // namespace qm::framework

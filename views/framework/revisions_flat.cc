@@ -1,0 +1,49 @@
+// Post, Cancel and the revision operations of the non-revisioned build:
+// record steps went straight to the table, so nothing is pending. Post only
+// writes a warning to the trace and raises its events; Cancel re-initialises
+// the record.
+#include <cstring>
+#include <string>
+
+#include "framework/operations.h"
+#include "framework/routines.h"
+#include "host/runtime/completion.h"
+
+namespace qm::framework {
+namespace {
+
+Status PostLevel(Instance& in, const char* name, std::int32_t level) {
+  host::runtime::Trace(std::string("WARNING: ") + in.constants().source_name + name +
+                           " is no longer supported on non-revisioned views.",
+                       in.session_id);
+  Status s = RaiseEvent(in, 22, level, 0);
+  in.revision.changed = false;
+  s = Merge(s, IsError(s) ? RaiseEvent(in, 21, level, 1) : RaiseEvent(in, 20, level, 0));
+  return s;
+}
+
+Status CancelLevel(Instance& in, std::int32_t level) {
+  Status s = RaiseEvent(in, 21, level, 1);
+  if (IsError(s)) return s;
+  return Merge(s, RecordInit(in, 8));
+}
+
+}  // namespace
+
+Status OpPost(Call& c) { return PostLevel(c.in(), "Post", 1); }
+Status OpRevisionPost(Call& c) { return PostLevel(c.in(), "RevisionPost", c.request.word3); }
+Status OpCancel(Call& c) { return CancelLevel(c.in(), 1); }
+Status OpRevisionCancel(Call& c) { return CancelLevel(c.in(), c.request.word3); }
+Status OpRevisionQuery(Call&) { return vs::kUnsupported; }
+
+// Bit 1: the level holds changes; without revisions, writes since the last
+// Post count for level 1.
+Status OpRevisionDirty(Call& c) {
+  return WriteOut(c.request.ptr[0],
+                  static_cast<std::int32_t>(c.request.word3 <= 1 && c.in().revision.changed));
+}
+
+// No pending records to move or copy.
+Status OpRevisionList(Call&) { return 0; }
+
+}  // namespace qm::framework

@@ -1,0 +1,117 @@
+// The template routines a view's hooks may call: the defaults of the hooks
+// (Vw*), record initialisation, events, statuses and transactions.
+//
+// Every routine works on an open instance on the caller's thread, answers a
+// 16-bit view status and throws nothing. A routine that fails says below what
+// it leaves unchanged.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "framework/instance.h"
+#include "framework/messages.h"
+#include "framework/status_rules.h"
+
+namespace qm::framework {
+
+// ---- Statuses and messages ----
+
+// The host's status hand-back after an operation (with its code) and after a
+// database call; both answer the status to go on with.
+Status HandBack(std::int32_t operation, Status status);
+Status DbHandBack(const Instance& in, Status status);
+// Merges the pending status into `status` and clears it.
+Status TakePending(Instance& in, Status status);
+// The session of the instance, or null once it has ended.
+host::services::Session* SessionOf(const Instance& in);
+// Posts a template message (first argument the view's name string).
+void PostViewMessage(const Instance& in, std::int32_t number, const MessageArg& arg2 = {},
+                     const MessageArg& arg3 = {});
+// Loads an application string into `size` bytes, terminated and zero-filled
+// (a string the catalogue lacks is empty; nothing for size 0).
+void LoadString(const Instance& in, std::int32_t id, char* out, int size);
+// The name string of an operation as a message argument.
+MessageArg OperationArg(std::int32_t operation);
+// Posts the table store's last error and answers `status` through the
+// database hand-back (results 0 and 32766 pass without a message).
+Status DbFail(Instance& in, Status status);
+// Checks a permission bit of the Permissions mask: 0, or message 32708 with
+// the name string and 1060.
+Status PermissionCheck(Instance& in, std::int32_t bit, std::int32_t name_string);
+
+// Writes an operation's out value; a null out pointer answers 1081.
+template <typename T>
+Status WriteOut(void* out, T value) {
+  if (out == nullptr) return vs::kBufferSize;
+  std::memcpy(out, &value, sizeof value);
+  return 0;
+}
+
+// ---- Events ----
+
+// Calls every registered listener in registration order; each result goes
+// through the hand-back with the running operation and is merged (0 when no
+// listener is registered).
+Status RaiseEvent(Instance& in, std::int32_t event, std::int32_t arg1, std::int32_t arg2);
+// Marks a field for the flagged-field notification: mark 1 reports an
+// attribute change (event 2), mark 2 flags the field (event 1).
+void MarkField(Instance& in, std::int32_t field, std::uint8_t mark);
+
+// ---- Fields ----
+
+Status VwFieldInfo(Instance& in, std::int32_t field, FieldInfoOut* out);
+Status VwGet(Instance& in, std::int32_t field, void* buffer, std::int32_t size);
+Status VwPut(Instance& in, std::int32_t field, const void* buffer, std::int32_t size, bool verify);
+Status VwBlkPutLoop(Instance& in, std::int32_t count, const std::int32_t* fields,
+                    const std::int32_t* sizes, const std::uint8_t* buffer, bool verify);
+// The field's presentation through the presentation hook (null: none).
+const Presentation* PresentationOf(Instance& in, std::int32_t field);
+// The hooks with their defaults.
+Status GetField(Instance& in, std::int32_t field, void* buffer, std::int32_t size);
+Status PutField(Instance& in, std::int32_t field, const void* buffer, std::int32_t size,
+                bool verify);
+
+// ---- Records ----
+
+// Record initialisation with a mode (Init 1, RecordClear 8, Open 24 then 40,
+// a parent-link key change 8). A mode whose bits 0x30 are 0x10 does nothing.
+// A hook error stops it and is answered; the record keeps what was done.
+Status RecordInit(Instance& in, int mode);
+// Dirty off and the changed attribute bit cleared on every exposed field.
+void CleanRecord(Instance& in);
+// Full (all) or changed-fields verification; 1024 when a check failed with
+// no error status.
+Status VwVerify(Instance& in, bool all);
+Status VwInsert(Instance& in);
+Status VwUpdate(Instance& in);
+Status VwDelete(Instance& in);
+
+// ---- Roll-ups (composed child into its parent) ----
+
+Status VwRollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
+                std::int32_t own_field, const std::uint8_t* old_value,
+                const std::uint8_t* new_value);
+// Every roll-up pair with operation 15, 16 or 17; nothing without a parent.
+Status RollupAll(Instance& in, std::int32_t operation);
+// The undo of RollupAll after a failed record step.
+Status RollupBack(Instance& in, std::int32_t operation);
+// Copies the roll-up fields into the roll-up buffer.
+void RollupSave(Instance& in);
+
+// ---- Host transactions (nested, at most 10 per instance) ----
+
+// Begin: 0, or 114 for an eleventh level. Commit, Rollback: 0, or 227 at
+// depth 0; a commit or rollback that fails leaves depth 0.
+Status TransactionBegin(Instance& in);
+Status TransactionCommit(Instance& in);
+Status TransactionRollback(Instance& in);
+
+// ---- Requests on the own instance ----
+
+// Runs a request on this instance as a nested request (the request's
+// instance is set to this one): per-request state is saved and restored and
+// no listener is notified. Answers what the operation answers.
+Status RunOwn(Instance& in, QmRequest& request);
+
+}  // namespace qm::framework

@@ -1,0 +1,220 @@
+// Field operations through the runtime: field numbers, Put's refusals and
+// undo, the audit stamp and the stored bytes beyond the definition.
+#include <cstring>
+#include <string>
+
+#include "framework/definition.h"
+#include "host/core/decimal.h"
+#include "listener_recorder.h"
+#include "view_fixture.h"
+
+namespace qm::framework::testing {
+namespace {
+
+class FieldsTest : public ViewTest {};
+
+TEST_F(FieldsTest, UndefinedFieldNumberIsRefusedAndDoesNotExist) {
+  const QmViewHandle v = OpenView();
+  std::uint32_t attributes = 0;
+  QmRequest r{};
+  r.operation = QM_OP_FIELD_ATTRIBS;
+  r.word2 = 12;
+  r.ptr[0] = &attributes;
+  EXPECT_EQ(Send(v, r), 1142);
+  EXPECT_EQ(TakeMessages(), std::vector<std::int32_t>{32702});
+  std::int32_t exists = -1;
+  r.operation = QM_OP_FIELD_EXISTS;
+  r.ptr[0] = &exists;
+  for (auto [field, expected] : {std::pair{12, 0}, {0, 0}, {11, 1}, {20, 1}}) {
+    r.word2 = field;
+    EXPECT_EQ(Send(v, r), 0);
+    EXPECT_EQ(exists, expected) << field;
+  }
+}
+
+TEST_F(FieldsTest, FieldByIndexRefusesIndexesOutsideTheExposedList) {
+  const QmViewHandle v = OpenView();
+  char name[10];
+  std::int32_t field = 0;
+  QmRequest r{};
+  r.operation = QM_OP_FIELD_BY_INDEX;
+  r.ptr[0] = name;
+  r.ptr[1] = &field;
+  for (std::int32_t index : {0, 22}) {
+    r.word3 = index;
+    EXPECT_EQ(Send(v, r), 1141) << index;
+    EXPECT_EQ(TakeMessages(), std::vector<std::int32_t>{32701});
+  }
+  r.word3 = 12;  // the first computed field
+  EXPECT_EQ(Send(v, r), 0);
+  EXPECT_EQ(field, tv::kValIndex);
+  EXPECT_EQ(std::string(name, 10), "VALINDEX  ");
+}
+
+// Each refusal leaves the field as it was; the value list is checked only
+// with the verify flag, the validation routine likewise.
+TEST_F(FieldsTest, PutRefusalsLeaveTheRecordUnchanged) {
+  struct Case {
+    std::int32_t field;
+    std::int16_t value;
+    bool verify;
+    Status expected;
+    std::vector<std::int32_t> messages;
+  } const cases[] = {
+      {tv::kType, 5, true, 1140, {32706}},     // not in the list
+      {tv::kType, 5, false, 0, {}},            // stored unchecked
+      {tv::kLength, 61, true, 1140, {}},       // the routine says invalid
+      {tv::kLength, 61, false, 0, {}},
+      {tv::kLength, 999, true, 1000, {}},      // ... and reports 1000
+      {12, 1, true, 1142, {32702}},
+      {tv::kValIfTime, 1, false, 1143, {}},    // suppressed (message below)
+      {tv::kValIndex, 1, false, 1144, {32705}},
+  };
+  for (const Case& c : cases) {
+    const QmViewHandle v = OpenView();
+    std::uint8_t before[8] = {}, after[8] = {};
+    const bool defined = c.field != 12;
+    if (defined && c.field != tv::kValIfTime) {
+      ASSERT_EQ(Get(v, c.field, before, 2), 0);
+    }
+    EXPECT_EQ(Put16(v, c.field, c.value, c.verify), c.expected) << c.field << "=" << c.value;
+    std::vector<std::int32_t> messages = c.messages;
+    if (c.field == tv::kValIfTime) messages = {32704};
+    EXPECT_EQ(TakeMessages(), messages) << c.field << "=" << c.value;
+    if (!defined || c.field == tv::kValIfTime) continue;
+    ASSERT_EQ(Get(v, c.field, after, 2), 0);
+    if (c.expected == 0)
+      EXPECT_EQ(std::memcmp(after, &c.value, 2), 0) << c.field;
+    else
+      EXPECT_EQ(std::memcmp(after, before, 2), 0) << c.field;
+  }
+}
+
+TEST_F(FieldsTest, FailingFieldChangedHookRestoresTheValue) {
+  const QmViewHandle v = OpenView();
+  ASSERT_EQ(PutText(v, tv::kVDesc, "before"), 0);
+  EXPECT_EQ(PutText(v, tv::kVDesc, "STATUS 1000"), 1000);
+  EXPECT_EQ(GetText(v, tv::kVDesc, 60), "before");
+}
+
+TEST_F(FieldsTest, AuditStampNeedsThirtyBytesAndRoundTrips) {
+  const QmViewHandle v = OpenView();
+  char stamp[30];
+  EXPECT_EQ(Get(v, kFieldEtag, stamp, 29), 1081);
+  EXPECT_EQ(Put(v, kFieldEtag, stamp, 29), 1081);
+  EXPECT_EQ(TakeMessages(), (std::vector<std::int32_t>{32718, 32718}));
+  const std::string etag = "2024021512304500ADMIN   SAMLTD";
+  ASSERT_EQ(Put(v, kFieldEtag, etag.data(), 30), 0);
+  ASSERT_EQ(Get(v, kFieldEtag, stamp, 30), 0);
+  EXPECT_EQ(std::string(stamp, 30), etag);
+  std::int32_t dirty = 0;
+  QmRequest r{};
+  r.operation = QM_OP_DIRTY;
+  r.ptr[0] = &dirty;
+  ASSERT_EQ(Send(v, r), 0);
+  EXPECT_EQ(dirty, 1);
+}
+
+TEST_F(FieldsTest, StoredBytesBeyondTheDefinitionTravelWithTheRecord) {
+  host::db::TableDef longer = TableDefOf(tv::kLibrary.definition);
+  longer.fields.push_back({"EXTRA", 129, 10, host::core::FieldType::kText, 0});
+  longer.record_length = 139;
+  ASSERT_EQ(db_->DropTable(tv::kTable), 0);
+  ASSERT_EQ(db_->CreateTable(longer), 0);
+  const QmViewHandle v = OpenView();
+  PutRecord(v, "COLOR", "RED");
+  ASSERT_EQ(Put(v, kFieldRecordTail, "0123456789", 10), 0);
+  ASSERT_EQ(Do(v, QM_OP_INSERT), 0);
+  ASSERT_EQ(Do(v, QM_OP_INIT), 0);
+  PutRecord(v, "COLOR", "");
+  ASSERT_EQ(Do(v, QM_OP_READ), 0);
+  char tail[12] = {};
+  ASSERT_EQ(Get(v, kFieldRecordTail, tail, 12), 0);
+  EXPECT_EQ(std::string(tail, 10), "0123456789");
+  EXPECT_EQ(GetText(v, tv::kValue, 60), "RED");
+}
+
+// Text stops at a zero byte and is blank-padded; a shorter packed value is
+// rescaled, a longer one cut to the field.
+TEST_F(FieldsTest, PutConvertsTheCallersValue) {
+  const QmViewHandle v = OpenView();
+  std::uint8_t text[12];
+  ASSERT_EQ(Put(v, tv::kOptField, "ABC\0XYZ", 7), 0);
+  ASSERT_EQ(Get(v, tv::kOptField, text, 12), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(text), 12), "ABC         ");
+  std::uint8_t shorter[4], longer[12], field[10];
+  ASSERT_EQ(host::core::PackedWriteUnscaled(1234567, 4, shorter), 0);      // 1234.567
+  ASSERT_EQ(host::core::PackedWriteUnscaled(-42, 10, longer), 0);          // -0.042
+  longer[10] = longer[11] = 0xFF;
+  struct Case {
+    const std::uint8_t* value;
+    int size;
+    std::int64_t expected;
+  } const cases[] = {{shorter, 4, 1234567}, {longer, 12, -42}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(Put(v, tv::kValIfMoney, c.value, c.size), 0) << c.size;
+    ASSERT_EQ(Get(v, tv::kValIfMoney, field, 10), 0);
+    host::core::Int128 unscaled = 0;
+    ASSERT_EQ(host::core::PackedReadUnscaled(field, 10, &unscaled), 0);
+    EXPECT_EQ(static_cast<std::int64_t>(unscaled), c.expected) << c.size;
+  }
+}
+
+TEST_F(FieldsTest, PresentationListsAndSummaries) {
+  const QmViewHandle v = OpenView();
+  char text[32] = {};
+  std::int16_t values[4] = {}, count = 0;
+  QmRequest r{};
+  r.operation = QM_OP_PRESENTATION;
+  r.word2 = tv::kAllowNull;
+  r.word3 = sizeof text;
+  r.ptr[3] = text;
+  ASSERT_EQ(Send(v, r), 0);  // the summary: kind, entries, text length
+  std::int16_t entries, length;
+  std::memcpy(&entries, text + 1, 2);
+  std::memcpy(&length, text + 3, 2);
+  EXPECT_EQ(text[0], 'L');
+  EXPECT_EQ(entries, 2);
+  EXPECT_EQ(length, 7);
+  r.ptr[1] = values;
+  r.ptr[2] = &count;
+  ASSERT_EQ(Send(v, r), 0);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(values[1], 1);
+  EXPECT_EQ(std::string(text, 7), std::string("No\0Yes\0", 7));
+  r.word2 = tv::kValue;  // no presentation: a single blank
+  r.ptr[1] = r.ptr[2] = nullptr;
+  ASSERT_EQ(Send(v, r), 0);
+  EXPECT_EQ(text[0], ' ');
+}
+
+TEST_F(FieldsTest, KeysAndOrder) {
+  const QmViewHandle v = OpenView();
+  char name[32];
+  std::int16_t segments = 0;
+  std::int32_t fields[13] = {};
+  QmRequest info{};
+  info.operation = QM_OP_KEY_INFO;
+  info.ptr[0] = name;
+  info.ptr[1] = &segments;
+  info.ptr[2] = fields;
+  info.word3 = 2;
+  EXPECT_EQ(Send(v, info), 1121);
+  EXPECT_EQ(TakeMessages(), std::vector<std::int32_t>{32700});
+  info.word3 = 1;
+  ASSERT_EQ(Send(v, info), 0);
+  EXPECT_EQ(segments, 4);
+  EXPECT_EQ(fields[0], tv::kOptField);
+  Recorder& listener = Listen(v);
+  QmRequest order{};
+  order.operation = QM_OP_ORDER;
+  order.word3 = 0;  // the current key: nothing happens
+  EXPECT_EQ(Send(v, order), 0);
+  EXPECT_TRUE(listener.events.empty());
+  order.word3 = 1;
+  EXPECT_EQ(Send(v, order), 0);
+  EXPECT_EQ(listener.events.front(), (Event{11, 1, 0}));
+}
+
+}  // namespace
+}  // namespace qm::framework::testing

@@ -1,0 +1,57 @@
+// The test view's hooks: small behaviours that tests steer through values.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "framework/routines.h"
+#include "host/core/text.h"
+#include "test_view/test_view.h"
+#include "test_view/test_view_hooks.h"
+
+namespace qm::framework::testview {
+namespace {
+
+Status Open(Instance& in) {
+  in.attributes[kValIfTime] |= kAttrSuppressed;
+  return 0;
+}
+
+Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t* value,
+                    std::int32_t size) {
+  if (field != kVDesc) return 0;
+  const std::string text = host::core::TextGet(value, size);
+  if (text.rfind("STATUS ", 0) != 0) return 0;
+  MarkField(in, kVDesc, 2);
+  return static_cast<Status>(std::atoi(text.c_str() + 7));
+}
+
+Status Verify(Instance& in) {
+  if (host::core::TextGet(in.FieldPtr(kVDesc), 60) == "NEST") {
+    QmRequest r{};
+    r.operation = QM_OP_PUT;
+    r.word2 = kVDesc;
+    r.word3 = 6;
+    r.ptr[0] = const_cast<char*>("NESTED");
+    if (Status s = RunOwn(in, r); IsError(s)) return s;
+  }
+  return VwVerify(in, true);
+}
+
+}  // namespace
+
+int ValidLength(Instance& in, std::int32_t, const std::uint8_t* value) {
+  std::int16_t length;
+  std::memcpy(&length, value, sizeof length);
+  if (length == 999) in.request.pending = vs::kGeneral;
+  return length >= 0 && length <= 60;
+}
+
+const Hooks kHooks = [] {
+  Hooks h;
+  h.open = Open;
+  h.field_changed = FieldChanged;
+  h.verify = Verify;
+  return h;
+}();
+
+}  // namespace qm::framework::testview

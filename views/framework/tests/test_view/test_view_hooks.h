@@ -1,0 +1,11 @@
+// The test view's hooks and validation routine (test_view_hooks.cc).
+#pragma once
+
+#include "framework/hooks.h"
+
+namespace qm::framework::testview {
+
+extern const Hooks kHooks;
+int ValidLength(Instance& in, std::int32_t field, const std::uint8_t* value);
+
+}  // namespace qm::framework::testview

@@ -1,0 +1,43 @@
+// Host transactions of an instance: nested at most ten deep.
+#include "framework/routines.h"
+#include "host/db/store_status.h"
+
+namespace qm::framework {
+namespace {
+
+constexpr int kMaxDepth = 10;
+
+Status HostError(Instance& in, Status status, const char* what) {
+  PostHostError(SessionOf(in), std::string(in.constants().source_name) + ": " + what);
+  return DbHandBack(in, status);
+}
+
+// Commit and roll back take the innermost level; a failure other than 32766
+// ends every level (the store has rolled them back).
+Status End(Instance& in, bool commit) {
+  if (in.transaction_depth == 0)
+    return HostError(in, vs::kNoTransaction, "no transaction to end");
+  const Status s = commit ? in.database->Commit() : in.database->Rollback();
+  if (DbIsError(s)) {
+    in.transaction_depth = 0;
+    return DbFail(in, s);
+  }
+  --in.transaction_depth;
+  return DbHandBack(in, s);
+}
+
+}  // namespace
+
+Status TransactionBegin(Instance& in) {
+  if (in.transaction_depth >= kMaxDepth)
+    return HostError(in, vs::kTooManyTransactions, "too many nested transactions");
+  const Status s = in.database->Begin();
+  if (DbIsError(s)) return DbFail(in, s);
+  ++in.transaction_depth;
+  return DbHandBack(in, s);
+}
+
+Status TransactionCommit(Instance& in) { return End(in, true); }
+Status TransactionRollback(Instance& in) { return End(in, false); }
+
+}  // namespace qm::framework

@@ -1,0 +1,85 @@
+// Verification of the record: every field, or the changed ones.
+#include <vector>
+
+#include "framework/field_checks.h"
+#include "framework/field_value.h"
+#include "framework/routines.h"
+
+namespace qm::framework {
+namespace {
+
+// The checks of one field; answers whether they passed and merges every
+// status they report into *s.
+bool CheckField(Instance& in, std::int32_t field, Status* s) {
+  const FieldEntry& e = in.def().fields[field];
+  const FieldRecord& f = FieldOf(in.def(), field);
+  const Presentation* p = PresentationOf(in, field);
+  const std::uint8_t* value = in.FieldPtr(field);
+  bool ok = true;
+  const auto check = [&](bool passed, std::int32_t message) {
+    if (!passed) {
+      ok = false;
+      // The check's message is posted; the verification answers 1024 for it.
+      if (message != 0) RefuseValue(in, message, field);
+    }
+    *s = TakePending(in, *s);
+    return !IsError(*s);
+  };
+  if (IsList(p) && e.validate == nullptr) {
+    const auto v = ListValueOf(f, value);
+    if (!check(v && ListContains(*p, *v), msg::kNotInList)) return ok;
+  }
+  if (IsMask(p)) {
+    std::vector<std::uint8_t> copy(value, value + f.size);
+    if (!check(MaskApply(in, p, f, copy.data()), msg::kMaskMismatch)) return ok;
+  }
+  if ((in.attributes[field] & kAttrChanged) &&
+      !check(ValueValid(f, value), msg::kInvalidValue))
+    return ok;
+  if (e.validate != nullptr) check(e.validate(in, field, value) != 0, 0);
+  return ok;
+}
+
+// The tail: SubviewLoadHook for each link key of slot 1 that needs it.
+bool CheckLinks(Instance& in, bool all, Status* s) {
+  bool ok = true;
+  const auto& links = in.def().slot1_links;
+  for (std::size_t k = 0; k < links.size() && !IsError(*s); ++k) {
+    bool changed = false, suppressed = false;
+    for (std::int32_t f : links[k].own_fields) {
+      if (!FieldDefined(in.def(), f)) continue;
+      changed = changed || (in.attributes[f] & kAttrChanged);
+      suppressed = suppressed || (in.attributes[f] & kAttrSuppressed);
+    }
+    if (!all && !(changed && !suppressed)) continue;
+    const int valid =
+        in.hooks().subview_load != nullptr ? in.hooks().subview_load(in, 1, static_cast<int>(k)) : 1;
+    ok = ok && valid != 0;
+    *s = TakePending(in, *s);
+  }
+  return ok;
+}
+
+}  // namespace
+
+Status VwVerify(Instance& in, bool all) {
+  if (in.verified || in.put_verify_off) return 0;
+  const bool was_verifying = in.request.verifying;
+  in.request.verifying = true;
+  Status s = 0;
+  bool ok = true;
+  for (std::int32_t f : in.def().exposed) {
+    const std::uint32_t a = in.attributes[f];
+    if (!(a & kAttrAccessible) || (a & kAttrSuppressed) || !(all || (a & kAttrChanged))) continue;
+    ok = CheckField(in, f, &s) && ok;
+    if (IsError(s)) break;
+  }
+  if (!IsError(s)) ok = CheckLinks(in, all, &s) && ok;
+  in.request.verifying = was_verifying;
+  if (IsError(s)) return s;
+  if (!ok) return vs::kVerifyFailed;
+  in.verified = true;
+  return s;
+}
+
+}  // namespace qm::framework
