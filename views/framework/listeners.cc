@@ -7,7 +7,7 @@
 
 namespace qm::framework {
 
-Status RaiseEvent(Instance& in, std::int32_t event, std::int32_t arg1, std::int32_t arg2) {
+Status RaiseEvent(Instance& in, std::int32_t event, std::intptr_t arg1, std::intptr_t arg2) {
   Status result = 0;
   // By index: a listener may register or remove listeners while it runs.
   for (std::size_t i = 0; i < in.listeners.size(); ++i) {

@@ -53,7 +53,7 @@ Status WriteOut(void* out, T value) {
 // Calls every registered listener in registration order; each result goes
 // through the hand-back with the running operation and is merged (0 when no
 // listener is registered).
-Status RaiseEvent(Instance& in, std::int32_t event, std::int32_t arg1, std::int32_t arg2);
+Status RaiseEvent(Instance& in, std::int32_t event, std::intptr_t arg1, std::intptr_t arg2);
 // Marks a field for the flagged-field notification: mark 1 reports an
 // attribute change (event 2), mark 2 flags the field (event 1).
 void MarkField(Instance& in, std::int32_t field, std::uint8_t mark);

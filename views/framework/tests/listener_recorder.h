@@ -19,10 +19,10 @@ struct Recorder {
   std::int32_t fail_event = -2;  // -1: every event
   std::int16_t answer = 0;
 
-  static std::int16_t Callback(void* user, std::int32_t event, std::int32_t, std::int32_t arg1,
-                               std::int32_t arg2, void*, void*) {
+  static std::int16_t Callback(void* user, std::int32_t event, std::int32_t, std::intptr_t arg1,
+                               std::intptr_t arg2, void*, void*) {
     auto* r = static_cast<Recorder*>(user);
-    r->events.push_back({event, arg1, arg2});
+    r->events.push_back({event, static_cast<std::int32_t>(arg1), static_cast<std::int32_t>(arg2)});
     return r->fail_event == -1 || r->fail_event == event ? r->answer : 0;
   }
 

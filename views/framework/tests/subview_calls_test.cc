@@ -19,7 +19,7 @@ void* const P6 = &b6;
 void* const P7 = &b7;
 void* const P8 = &b8;
 
-std::int16_t Listener(void*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, void*,
+std::int16_t Listener(void*, std::int32_t, std::int32_t, std::intptr_t, std::intptr_t, void*,
                       void*) {
   return 0;
 }

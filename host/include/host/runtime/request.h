@@ -40,9 +40,11 @@ typedef struct QmIdentify {
 
 /* A change listener registered through Notify: user data, event number, the
  * view's roto ID as a number, two event arguments, and the listener context
- * given at OpenEx (twice). Returns a view status. */
+ * given at OpenEx (twice). Returns a view status. The arguments are as wide
+ * as a pointer because event 12 (browse set) passes the filter text; every
+ * other event passes numbers. */
 typedef int16_t (*QmListener)(void* user_data, int32_t event, int32_t roto_number,
-                              int32_t arg1, int32_t arg2, void* context1, void* context2);
+                              intptr_t arg1, intptr_t arg2, void* context1, void* context2);
 
 /* Every view library exports exactly these two (and, where a library says so,
  * its block or activation entry points); everything else stays hidden. */
