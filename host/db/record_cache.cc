@@ -1,0 +1,198 @@
+// The record cache's levels and its pending changes: Insert, Update,
+// Delete, Cancel and Dirty.
+#include "host/db/record_cache.h"
+
+#include <algorithm>
+
+#include "key_compare.h"
+#include "record_cache_state.h"
+
+namespace host::db {
+
+bool PendingLess::operator()(const PendingItem& a, const PendingItem& b) const {
+  if (const int c = table->CompareKeys(key, a.image, b.image); c != 0) return c < 0;
+  if (a.rank != b.rank) return a.rank < b.rank;
+  return a.seq < b.seq;
+}
+
+bool PendingLess::operator()(const PendingItem& a, const KeyPrefix& b) const {
+  return CompareKeyValues(*b.def, 0, a.image, b.image) < 0;
+}
+
+bool PendingLess::operator()(const KeyPrefix& a, const PendingItem& b) const {
+  return CompareKeyValues(*a.def, 0, a.image, b.image) < 0;
+}
+
+RecordCache::State::State(Table& t, int n)
+    : table(&t),
+      levels(n),
+      record_length(t.def().record_length),
+      seek(t),
+      writer(t),
+      level{CacheLevel(Key0Less{&t}), CacheLevel(Key0Less{&t})} {
+  for (int k = 0; k < static_cast<int>(t.def().keys.size()); ++k)
+    pending.emplace_back(PendingLess{&t, k});
+}
+
+Status RecordCache::State::CheckKey(int k, int fixed) {
+  if (k >= 0 && k < static_cast<int>(def().keys.size()) && fixed >= 0 && fixed <= Segments(k))
+    return status::kOk;
+  return db().Refuse(status::kInvalidValue, "table " + def().name + " has no key " +
+                                                std::to_string(k) + " with " +
+                                                std::to_string(fixed) + " segments");
+}
+
+const CacheEntry* RecordCache::State::Effective(const std::uint8_t* record) const {
+  for (int i = Innermost(); i >= 0; --i)
+    if (auto it = level[i].find(record); it != level[i].end()) return &it->second;
+  return nullptr;
+}
+
+CacheEntry* RecordCache::State::Own(const std::uint8_t* record) {
+  auto it = level[Innermost()].find(record);
+  return it == level[Innermost()].end() ? nullptr : &it->second;
+}
+
+namespace {
+
+void Index(std::vector<PendingSet>& sets, const CacheEntry* e) {
+  if (!e || e->deleted) return;
+  for (PendingSet& set : sets) set.insert(PendingItem{e->image.data(), 1, e->seq});
+}
+
+void Unindex(std::vector<PendingSet>& sets, const CacheEntry* e) {
+  if (!e || e->deleted) return;
+  for (PendingSet& set : sets) set.erase(PendingItem{e->image.data(), 1, e->seq});
+}
+
+}  // namespace
+
+void RecordCache::State::Put(int index, const std::uint8_t* record,
+                             std::optional<CacheEntry> entry) {
+  Unindex(pending, Effective(record));
+  if (!entry) {
+    if (auto it = level[index].find(record); it != level[index].end()) level[index].erase(it);
+  } else if (auto it = level[index].find(record); it != level[index].end()) {
+    it->second = std::move(*entry);
+  } else {
+    level[index].emplace(RecordBytes(record, record + record_length), std::move(*entry));
+  }
+  Index(pending, Effective(record));
+}
+
+void RecordCache::State::Reindex() {
+  for (PendingSet& set : pending) set.clear();
+  for (int i = Innermost(); i >= 0; --i)
+    for (const auto& [k, e] : level[i])
+      if (Effective(k.data()) == &e) Index(pending, &e);
+  // Rows a walk skipped as hidden may be visible again.
+  block.valid = false;
+}
+
+const TableDef& RecordCache::State::PrefixDef(int k, int segments) {
+  auto [it, added] = prefix_defs.try_emplace({k, segments});
+  if (added) {
+    // Only the segments' fields, at their offsets in the whole record.
+    TableDef& d = it->second;
+    KeyDef prefix;
+    for (int i = 0; i < segments; ++i) {
+      d.fields.push_back(def().fields[def().keys[k].segments[i]]);
+      prefix.segments.push_back(i);
+    }
+    d.keys.push_back(std::move(prefix));
+  }
+  return it->second;
+}
+
+Status RecordCache::Open(Table& table, int levels, std::unique_ptr<RecordCache>* out) {
+  const TableDef& def = table.def();
+  if (levels != 1 && levels != 2)
+    return table.database().Refuse(
+        status::kInvalidValue,
+        "a record cache has one or two levels, not " + std::to_string(levels));
+  if (def.keys.empty() || !def.keys[0].unique())
+    return table.database().Refuse(status::kInvalidValue,
+                                   "the record cache needs a unique key 0 in " + def.name);
+  out->reset(new RecordCache(std::make_unique<State>(table, levels)));
+  return status::kOk;
+}
+
+RecordCache::RecordCache(std::unique_ptr<State> state) : state_(std::move(state)) {}
+RecordCache::~RecordCache() = default;
+
+Table& RecordCache::table() const { return *state_->table; }
+int RecordCache::levels() const { return state_->levels; }
+
+Status RecordCache::State::CheckWrite(const std::uint8_t* record, bool insert) {
+  if (Status s = seek.CheckStorable(record); s != status::kOk) return s;
+  bool visible = false;
+  if (Status s = Visible(record, &visible); s != status::kOk) return s;
+  if (!insert && !visible)
+    return db().Refuse(status::kCursorLost, "no record of " + def().name + " to update");
+  bool taken = insert && visible;
+  for (int k = 1; k < static_cast<int>(def().keys.size()) && !taken; ++k)
+    if (def().keys[k].unique())
+      if (Status s = Taken(k, record, &taken); s != status::kOk) return s;
+  if (taken)
+    return db().Refuse(kDuplicateKey, "a record with this key is already in " + def().name);
+  return status::kOk;
+}
+
+void RecordCache::State::Write(const std::uint8_t* record, bool stored) {
+  // An own entry keeps what the level found below when it first touched
+  // the key (for an insert it can only be a deletion).
+  const CacheEntry* own = Own(record);
+  CacheEntry e = own ? *own : CacheEntry{{}, false, stored, next_seq++};
+  e.image.assign(record, record + record_length);
+  e.deleted = false;
+  Put(Innermost(), record, e);
+  // The walk goes on from the record written, wherever it now sorts.
+  SetPosition(key, CacheCandidate{record, true, 0, e.seq});
+  block.valid = false;
+}
+
+Status RecordCache::Insert(const std::uint8_t* record) {
+  if (Status s = state_->CheckWrite(record, true); s != status::kOk) return s;
+  state_->Write(record, false);
+  return status::kOk;
+}
+
+Status RecordCache::Update(const std::uint8_t* record) {
+  if (Status s = state_->CheckWrite(record, false); s != status::kOk) return s;
+  state_->Write(record, true);
+  return status::kOk;
+}
+
+Status RecordCache::Delete(const std::uint8_t* record) {
+  State& st = *state_;
+  bool visible = false;
+  if (Status s = st.Visible(record, &visible); s != status::kOk) return s;
+  if (!visible)
+    return st.db().Refuse(status::kCursorLost, "no record of " + st.def().name + " to delete");
+  const CacheEntry* own = st.Own(record);
+  if (own && !own->stored) {
+    // Inserted in this level: nothing is left to write.
+    st.Put(st.Innermost(), record, std::nullopt);
+    return status::kOk;
+  }
+  CacheEntry e =
+      own ? *own
+          : CacheEntry{RecordBytes(record, record + st.record_length), false, true, st.next_seq++};
+  e.deleted = true;
+  st.Put(st.Innermost(), record, e);
+  return status::kOk;
+}
+
+void RecordCache::Cancel(int level) {
+  State& st = *state_;
+  if (level >= 2 && level > st.levels) return;
+  for (int i = std::max(level, 1) - 1; i < st.levels; ++i) st.level[i].clear();
+  st.Reindex();
+}
+
+bool RecordCache::Dirty(int level) const {
+  const State& st = *state_;
+  return !st.level[std::clamp(level, 1, st.levels) - 1].empty();
+}
+
+}  // namespace host::db

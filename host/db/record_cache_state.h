@@ -1,0 +1,185 @@
+// Inside the record cache: the pending levels, the key-ordered indexes of
+// the visible pending records, and the walk that merges them with the table.
+//
+// A level maps key 0 values to one entry: the record as it is to be (an
+// insert or update) or a deletion. `stored` says whether the record existed
+// below the level when the level first touched it, which for level 1 means
+// in the table: Post inserts an entry that is not stored, rewrites one that
+// is, deletes a stored deletion. A deletion of a record that was not stored
+// below leaves no entry.
+//
+// The effective entry of a key is the innermost level's entry for it; the
+// visible pending records (effective entries that are not deletions) are
+// kept in one ordered set per key, so that reads and walks in any key order
+// find their place without sorting. Every change of a level goes through
+// Put, Erase or Reindex, which keep the sets in step.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "host/db/cursor.h"
+#include "host/db/database.h"
+#include "host/db/filter.h"
+#include "host/db/record_cache.h"
+#include "host/db/table.h"
+#include "table_seek.h"
+
+namespace host::db {
+
+using RecordBytes = std::vector<std::uint8_t>;
+
+struct CacheEntry {
+  RecordBytes image;  // for a deletion: the record's key 0 values
+  bool deleted = false;
+  bool stored = false;
+  std::uint64_t seq = 0;  // when the key was first touched: the tie order
+};
+
+// Orders a level by key 0; looks up by a record buffer without copying it.
+struct Key0Less {
+  using is_transparent = void;
+  const Table* table;
+  bool operator()(const RecordBytes& a, const RecordBytes& b) const {
+    return Less(a.data(), b.data());
+  }
+  bool operator()(const RecordBytes& a, const std::uint8_t* b) const { return Less(a.data(), b); }
+  bool operator()(const std::uint8_t* a, const RecordBytes& b) const { return Less(a, b.data()); }
+  bool Less(const std::uint8_t* a, const std::uint8_t* b) const {
+    return table->CompareKeys(0, a, b) < 0;
+  }
+};
+using CacheLevel = std::map<RecordBytes, CacheEntry, Key0Less>;
+
+// A visible pending record in a key's set, or a position probe: stored
+// records (rank 0) sort before pending ones (rank 1) of the same key values.
+struct PendingItem {
+  const std::uint8_t* image;
+  int rank;
+  std::uint64_t seq;
+};
+// A probe that compares only the segments of `def`'s single key (the first
+// segments of a table key, see State::PrefixDef).
+struct KeyPrefix {
+  const std::uint8_t* image;
+  const TableDef* def;
+};
+struct PendingLess {
+  using is_transparent = void;
+  const Table* table;
+  int key;
+  bool operator()(const PendingItem& a, const PendingItem& b) const;
+  bool operator()(const PendingItem& a, const KeyPrefix& b) const;
+  bool operator()(const KeyPrefix& a, const PendingItem& b) const;
+};
+using PendingSet = std::set<PendingItem, PendingLess>;
+
+// A record the merged walk can land on.
+struct CacheCandidate {
+  const std::uint8_t* image = nullptr;
+  bool pending = false;
+  std::int64_t rowid = 0;  // stored records
+  std::uint64_t seq = 0;   // pending records
+};
+
+// Table rows in walk order, read ahead; `request` says how to read on.
+struct TableBlock {
+  SeekRequest request;
+  RecordBytes values;  // the fixed segments' values
+  RecordBytes after;   // where the next read starts
+  SeekRows rows;
+  std::size_t next = 0;
+  bool valid = false;
+  std::uint64_t generation = 0;  // the database's write generation at the read
+  bool adaptive = false;         // blocks grow up to kLargestBlock
+};
+
+struct RecordCache::State {
+  State(Table& table, int levels);
+
+  Table* table;
+  int levels;
+  int record_length;
+  TableSeek seek;
+  Cursor writer;                    // Post's writes and key 0 look-ups
+  std::array<CacheLevel, 2> level;  // level[0] is level 1
+  std::vector<PendingSet> pending;  // per key
+  std::uint64_t next_seq = 1;
+  std::map<std::pair<int, int>, TableDef> prefix_defs;
+
+  // The walk.
+  bool filtered = false;
+  Filter filter;
+  int read_ahead = 0;
+  bool positioned = false;
+  int key = 0;
+  int walk_fixed = 0;
+  CacheCandidate position;  // its image points into position_image
+  RecordBytes position_image;
+  TableBlock block;
+
+  Database& db() const { return table->database(); }
+  const TableDef& def() const { return table->def(); }
+  int Segments(int key) const { return static_cast<int>(def().keys[key].segments.size()); }
+  // kInvalidValue (described in last_error) unless `key` is a key of the
+  // table with at least `fixed` segments.
+  Status CheckKey(int key, int fixed);
+
+  // ---- Levels (record_cache.cc). ----
+  int Innermost() const { return levels - 1; }
+  // The innermost entry for the key 0 values of `record`, or null.
+  const CacheEntry* Effective(const std::uint8_t* record) const;
+  // The innermost level's own entry, or null.
+  CacheEntry* Own(const std::uint8_t* record);
+  // Refuses what Insert (`insert`) or Update may not write: a record no
+  // table could store, a key 0 that is (not) visible, a unique key taken.
+  Status CheckWrite(const std::uint8_t* record, bool insert);
+  // Writes the record into the innermost level and makes it the position;
+  // `stored` for a new entry: whether the record is visible below.
+  void Write(const std::uint8_t* record, bool stored);
+  // Sets (or, with nullopt, removes) the entry of level[index] for the key
+  // 0 values of `record`, keeping the pending sets in step.
+  void Put(int index, const std::uint8_t* record, std::optional<CacheEntry> entry);
+  // Rebuilds the pending sets after whole levels changed.
+  void Reindex();
+  // A definition whose one key is the first `segments` segments of `key`.
+  const TableDef& PrefixDef(int key, int segments);
+
+  // ---- Reads (record_cache_walk.cc). ----
+  // Starts `b` at the first table rows of a range (after = null) or after
+  // a position, in the walk's direction.
+  Status Fill(TableBlock* b, int key, bool descending, int fixed, const std::uint8_t* values,
+              const CacheCandidate* after, bool use_where);
+  // The block's next visible row (null when there is none), reading on as
+  // needed; does not take it.
+  Status PeekTable(TableBlock* b, const std::uint8_t** row, std::int64_t* rowid);
+  // The first visible pending record from `bound` on in the direction
+  // (backwards: the ones before `bound`) whose first `fixed` segments equal
+  // those of `prefix` and, with `use_filter`, that matches the filter.
+  std::optional<CacheCandidate> PeekPending(int key, bool descending, PendingSet::iterator bound,
+                                            int fixed, const std::uint8_t* prefix, bool use_filter);
+  // Takes the one of the two that comes first in the direction.
+  Status Choose(TableBlock* b, int key, bool descending,
+                const std::optional<CacheCandidate>& pending, std::optional<CacheCandidate>* out);
+  // The first (last) visible record whose first `fixed` segments of `key`
+  // equal those of `values`; `b` is left ready to walk on from it.
+  Status Find(TableBlock* b, int key, int fixed, bool descending, const std::uint8_t* values,
+              bool use_where, std::optional<CacheCandidate>* out);
+  // The first visible record with all of `record`'s key `key` values; a
+  // stored one lies in `b`.
+  Status Lookup(TableBlock* b, int key, const std::uint8_t* record,
+                std::optional<CacheCandidate>* out);
+  Status Step(bool descending, std::uint8_t* record);
+  void SetPosition(int key, const CacheCandidate& c);
+  // Whether a visible record other than the one with `record`'s key 0
+  // values has `record`'s key `key` values.
+  Status Taken(int key, const std::uint8_t* record, bool* taken);
+  // Whether a record with `record`'s key 0 values is visible.
+  Status Visible(const std::uint8_t* record, bool* visible);
+};
+
+}  // namespace host::db

@@ -1,0 +1,275 @@
+// Reading through the record cache: the pending records of the levels merged
+// with the table's rows in key order.
+//
+// The table side is read in blocks from a position (TableSeek), skipping
+// rows that a pending entry replaces or deletes; the pending side is the
+// key's ordered set. Each step peeks at the next candidate of both and takes
+// the one that comes first; stored records win ties. Taking a pending record
+// leaves the table block as it is: its rows all come after that record too.
+#include <algorithm>
+#include <cstring>
+
+#include "host/db/record_cache.h"
+#include "key_compare.h"
+#include "record_cache_state.h"
+
+namespace host::db {
+
+namespace {
+
+// Plain walks read ahead in growing blocks, as cursors do.
+constexpr int kFirstBlock = 8;
+constexpr int kLargestBlock = 64;
+
+}  // namespace
+
+Status RecordCache::State::Fill(TableBlock* b, int k, bool descending, int fixed,
+                                const std::uint8_t* values, const CacheCandidate* after,
+                                bool use_where) {
+  b->valid = false;
+  b->adaptive = !(use_where && filtered && read_ahead > 0);
+  b->values.assign(values, values + record_length);
+  b->request = SeekRequest{};
+  b->request.key = k;
+  b->request.descending = descending;
+  b->request.fixed = fixed;
+  b->request.values = b->values.data();
+  b->request.use_where = use_where;
+  b->request.limit = b->adaptive ? kFirstBlock : read_ahead;
+  if (after) {
+    b->after.assign(after->image, after->image + record_length);
+    b->request.after = b->after.data();
+    b->request.after_rowid = after->pending ? kAfterStored : after->rowid;
+  }
+  if (Status s = seek.Read(b->request, &b->rows); s != status::kOk) return s;
+  b->next = 0;
+  b->valid = true;
+  b->generation = db().write_generation();
+  return status::kOk;
+}
+
+Status RecordCache::State::PeekTable(TableBlock* b, const std::uint8_t** row, std::int64_t* rowid) {
+  for (;;) {
+    for (; b->next < b->rows.size(); ++b->next) {
+      const std::uint8_t* r = b->rows.records.data() + b->next * record_length;
+      if (!Effective(r)) {
+        *row = r;
+        *rowid = b->rows.rowids[b->next];
+        return status::kOk;
+      }
+    }
+    if (b->rows.complete) {
+      *row = nullptr;
+      return status::kOk;
+    }
+    // Read on after the block's last row.
+    const std::uint8_t* last = b->rows.records.data() + (b->rows.size() - 1) * record_length;
+    b->after.assign(last, last + record_length);
+    b->request.after = b->after.data();
+    b->request.after_rowid = b->rows.rowids.back();
+    if (b->adaptive) b->request.limit = std::min(2 * b->request.limit, kLargestBlock);
+    b->valid = false;
+    if (Status s = seek.Read(b->request, &b->rows); s != status::kOk) return s;
+    b->next = 0;
+    b->valid = true;
+    b->generation = db().write_generation();
+  }
+}
+
+std::optional<CacheCandidate> RecordCache::State::PeekPending(int k, bool descending,
+                                                              PendingSet::iterator bound, int fixed,
+                                                              const std::uint8_t* prefix,
+                                                              bool use_filter) {
+  const PendingSet& set = pending[k];
+  const TableDef& range = PrefixDef(k, fixed);
+  for (auto it = bound; descending ? it != set.begin() : it != set.end();) {
+    const PendingItem& item = descending ? *--it : *it++;
+    // The set is in key order: once past the range, nothing further is in it.
+    if (CompareKeyValues(range, 0, item.image, prefix) != 0) break;
+    if (use_filter && filtered && filter.Match(item.image, record_length) != kFilterMatch) continue;
+    return CacheCandidate{item.image, true, 0, item.seq};
+  }
+  return std::nullopt;
+}
+
+Status RecordCache::State::Choose(TableBlock* b, int k, bool descending,
+                                  const std::optional<CacheCandidate>& pending_one,
+                                  std::optional<CacheCandidate>* out) {
+  const std::uint8_t* row = nullptr;
+  std::int64_t rowid = 0;
+  if (Status s = PeekTable(b, &row, &rowid); s != status::kOk) return s;
+  bool take_row = row != nullptr;
+  if (row && pending_one) {
+    const int c = table->CompareKeys(k, row, pending_one->image);
+    take_row = descending ? c > 0 : c <= 0;
+  }
+  if (take_row) {
+    ++b->next;
+    *out = CacheCandidate{row, false, rowid, 0};
+  } else {
+    *out = pending_one;
+  }
+  return status::kOk;
+}
+
+Status RecordCache::State::Find(TableBlock* b, int k, int fixed, bool descending,
+                                const std::uint8_t* values, bool use_where,
+                                std::optional<CacheCandidate>* out) {
+  if (Status s = Fill(b, k, descending, fixed, values, nullptr, use_where); s != status::kOk)
+    return s;
+  const KeyPrefix range{values, &PrefixDef(k, fixed)};
+  auto bound = descending ? pending[k].upper_bound(range) : pending[k].lower_bound(range);
+  return Choose(b, k, descending, PeekPending(k, descending, bound, fixed, values, use_where), out);
+}
+
+void RecordCache::State::SetPosition(int k, const CacheCandidate& c) {
+  position_image.assign(c.image, c.image + record_length);
+  position = c;
+  position.image = position_image.data();
+  positioned = true;
+  key = k;
+}
+
+Status RecordCache::State::Step(bool descending, std::uint8_t* record) {
+  if (!positioned)
+    return db().Refuse(status::kCursorLost, "no current record of " + def().name + " to move from");
+  const bool valid = block.valid && block.generation == db().write_generation() &&
+                     block.request.key == key && block.request.descending == descending;
+  if (!valid)
+    if (Status s =
+            Fill(&block, key, descending, walk_fixed, position_image.data(), &position, true);
+        s != status::kOk)
+      return s;
+  const PendingItem probe{position_image.data(), position.pending ? 1 : 0, position.seq};
+  auto bound = descending ? pending[key].lower_bound(probe) : pending[key].upper_bound(probe);
+  std::optional<CacheCandidate> c;
+  if (Status s =
+          Choose(&block, key, descending,
+                 PeekPending(key, descending, bound, walk_fixed, position_image.data(), true), &c);
+      s != status::kOk)
+    return s;
+  if (!c) {
+    block.valid = false;  // answered once; the next step asks the table again
+    return db().Refuse(status::kEndOfFetch, "no more records of " + def().name);
+  }
+  std::memcpy(record, c->image, record_length);
+  SetPosition(key, *c);
+  return status::kOk;
+}
+
+Status RecordCache::State::Taken(int k, const std::uint8_t* record, bool* taken) {
+  const int all = Segments(k);
+  *taken = false;
+  TableBlock b;
+  if (Status s = Fill(&b, k, false, all, record, nullptr, false); s != status::kOk) return s;
+  for (;; ++b.next) {
+    const std::uint8_t* row = nullptr;
+    std::int64_t rowid = 0;
+    if (Status s = PeekTable(&b, &row, &rowid); s != status::kOk) return s;
+    if (!row) break;
+    if (table->CompareKeys(0, row, record) != 0) {
+      *taken = true;
+      return status::kOk;
+    }
+  }
+  const KeyPrefix values{record, &PrefixDef(k, all)};
+  const auto [from, to] = pending[k].equal_range(values);
+  *taken = std::any_of(from, to, [&](const PendingItem& item) {
+    return table->CompareKeys(0, item.image, record) != 0;
+  });
+  return status::kOk;
+}
+
+Status RecordCache::State::Visible(const std::uint8_t* record, bool* visible) {
+  if (const CacheEntry* e = Effective(record)) {
+    *visible = !e->deleted;
+    return status::kOk;
+  }
+  return writer.Exists(0, record, visible);
+}
+
+// ---- The public reads. ----
+
+Status RecordCache::State::Lookup(TableBlock* b, int k, const std::uint8_t* record,
+                                  std::optional<CacheCandidate>* out) {
+  const int all = k >= 0 && k < static_cast<int>(def().keys.size()) ? Segments(k) : 0;
+  if (Status s = CheckKey(k, all); s != status::kOk) return s;
+  return Find(b, k, all, false, record, false, out);
+}
+
+Status RecordCache::Read(int key, std::uint8_t* record) {
+  State& st = *state_;
+  TableBlock b;
+  std::optional<CacheCandidate> c;
+  if (Status s = st.Lookup(&b, key, record, &c); s != status::kOk) return s;
+  if (!c) return st.db().Refuse(status::kNotFound, "no such record in " + st.def().name);
+  std::memcpy(record, c->image, st.record_length);
+  st.SetPosition(key, *c);
+  st.walk_fixed = 0;
+  st.block.valid = false;
+  return status::kOk;
+}
+
+Status RecordCache::Exists(int key, const std::uint8_t* record, bool* found) {
+  TableBlock b;
+  std::optional<CacheCandidate> c;
+  if (Status s = state_->Lookup(&b, key, record, &c); s != status::kOk) return s;
+  *found = c.has_value();
+  return status::kOk;
+}
+
+namespace {
+
+Status Edge(RecordCache::State& st, int key, int fixed, bool descending, std::uint8_t* record) {
+  if (Status s = st.CheckKey(key, fixed); s != status::kOk) return s;
+  std::optional<CacheCandidate> c;
+  if (Status s = st.Find(&st.block, key, fixed, descending, record, true, &c); s != status::kOk)
+    return s;
+  if (!c) {
+    st.block.valid = false;
+    return st.db().Refuse(status::kEndOfFetch, "no records in this range of " + st.def().name);
+  }
+  std::memcpy(record, c->image, st.record_length);
+  st.SetPosition(key, *c);
+  // Without a filter the walk runs on past the range that chose its start.
+  st.walk_fixed = st.filtered ? fixed : 0;
+  if (st.walk_fixed != fixed) st.block.valid = false;
+  return status::kOk;
+}
+
+}  // namespace
+
+Status RecordCache::First(int key, int fixed, std::uint8_t* record) {
+  return Edge(*state_, key, fixed, false, record);
+}
+
+Status RecordCache::Last(int key, int fixed, std::uint8_t* record) {
+  return Edge(*state_, key, fixed, true, record);
+}
+
+Status RecordCache::Next(std::uint8_t* record) { return state_->Step(false, record); }
+
+Status RecordCache::Previous(std::uint8_t* record) { return state_->Step(true, record); }
+
+Status RecordCache::SetFilter(const Filter& filter) {
+  State& st = *state_;
+  SqlClause where;
+  if (!filter.empty()) {
+    if (Status s = filter.ToSql(&where); s != status::kOk)
+      return st.db().Refuse(s,
+                            "the filter names a field that " + st.def().name + " does not store");
+  }
+  st.filtered = !filter.empty();
+  st.filter = filter;
+  st.seek.SetWhere(std::move(where));
+  st.walk_fixed = 0;
+  st.block.valid = false;
+  return status::kOk;
+}
+
+void RecordCache::SetReadAhead(int records) {
+  state_->read_ahead = std::max(0, records);
+  state_->block.valid = false;
+}
+
+}  // namespace host::db

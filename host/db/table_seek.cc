@@ -1,0 +1,98 @@
+#include "table_seek.h"
+
+#include <sqlite3.h>
+
+#include "bind_values.h"
+#include "host/db/database.h"
+#include "record_codec.h"
+#include "sql_names.h"
+#include "table_statements.h"
+
+namespace host::db {
+
+TableSeek::TableSeek(Table& table) : table_(&table) {}
+
+void TableSeek::SetWhere(SqlClause where) {
+  where_ = std::move(where);
+  filtered_.clear();
+}
+
+sqlite3_stmt* TableSeek::Prepare(const SeekRequest& r, Status* s) {
+  const SeekShape shape{r.key, r.descending, r.fixed, r.after != nullptr};
+  const bool filtered = r.use_where && !where_.text.empty();
+  auto& statements = filtered ? filtered_ : plain_;
+  auto it = statements.find(shape.code());
+  if (it == statements.end()) {
+    const TableDef& def = table_->def();
+    Statement stmt;
+    if (int rc = stmt.Prepare(table_->database().handle(),
+                              SeekSql(def, shape, filtered ? where_.text : ""));
+        rc != SQLITE_OK) {
+      *s = table_->database().Fail(rc, "prepare a walk of " + def.name);
+      return nullptr;
+    }
+    it = statements.emplace(shape.code(), std::move(stmt)).first;
+  }
+  return it->second.get();
+}
+
+Status TableSeek::Read(const SeekRequest& r, SeekRows* out) {
+  const TableDef& def = table_->def();
+  Database& db = table_->database();
+  const int segments = static_cast<int>(def.keys[r.key].segments.size());
+  Status s = status::kOk;
+  sqlite3_stmt* stmt = Prepare(r, &s);
+  if (!stmt) return s;
+  StatementUse use(stmt);
+  const RecordCodec codec(def);
+  int index = 1;
+  if ((s = codec.BindKey(stmt, index, r.key, r.fixed, r.values)) != status::kOk)
+    return db.Refuse(s, "a key value of " + def.name + " cannot be looked up");
+  index += r.fixed;
+  if (r.after) {
+    for (int i = r.fixed; i < segments; ++i)
+      if ((s = codec.Bind(stmt, index++, def.keys[r.key].segments[i], r.after)) != status::kOk)
+        return db.Refuse(s, "a key value of " + def.name + " cannot be looked up");
+    if (!def.keys[r.key].unique()) sqlite3_bind_int64(stmt, index++, r.after_rowid);
+  }
+  if (r.use_where && !where_.text.empty()) {
+    if (int rc = BindValues(stmt, index, where_.params); rc != SQLITE_OK)
+      return db.Fail(rc, "bind the filter of " + def.name);
+    index += static_cast<int>(where_.params.size());
+  }
+  sqlite3_bind_int(stmt, index, r.limit);
+
+  out->records.resize(static_cast<std::size_t>(r.limit) * def.record_length);
+  out->rowids.clear();
+  for (;;) {
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) return db.Fail(rc, "read " + def.name);
+    std::uint8_t* row = out->records.data() + out->rowids.size() * def.record_length;
+    if ((s = codec.Read(stmt, 1, row)) != status::kOk)
+      return db.Refuse(s, "a record of " + def.name + " cannot be read (damaged table)");
+    out->rowids.push_back(sqlite3_column_int64(stmt, 0));
+  }
+  out->complete = static_cast<int>(out->rowids.size()) < r.limit;
+  return status::kOk;
+}
+
+Status TableSeek::CheckStorable(const std::uint8_t* record) {
+  const TableDef& def = table_->def();
+  Database& db = table_->database();
+  if (!check_) {
+    // One parameter per field: binding is the whole check, nothing is run.
+    std::string sql = "SELECT ?";
+    for (std::size_t i = 1; i < def.fields.size(); ++i) sql += ", ?";
+    if (int rc = check_.Prepare(db.handle(), sql); rc != SQLITE_OK)
+      return db.Fail(rc, "prepare the record check of " + def.name);
+  }
+  StatementUse use(check_.get());
+  int field = 0;
+  if (Status s = RecordCodec(def).BindAll(use.get(), 1, record, &field); s != status::kOk)
+    return db.Refuse(s, "cannot keep a record of " + def.name + ": field " +
+                            def.fields[field].name + " holds a value that cannot be stored");
+  return status::kOk;
+}
+
+}  // namespace host::db

@@ -1,0 +1,562 @@
+// The record cache behind revisions: pending changes merged with the table
+// in key order, Post, Cancel, the two levels, RevisionList and line numbers.
+#include "host/db/record_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+
+#include "host/db/store_status.h"
+#include "store_fixture.h"
+
+namespace host::db::testing {
+namespace {
+
+using Names = std::vector<std::string>;
+
+std::string Name(const Record& r) {
+  const TableDef def = SampleDef();
+  auto trim = [](std::string s) { return s.substr(0, s.find(' ')); };
+  return trim(GetText(r, def, kBank)) + "/" + trim(GetText(r, def, kRef)) + "/" +
+         std::to_string(GetInt(r, def, kUniq));
+}
+
+class RecordCacheTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    MakeSample();
+    // Stored in this order, so that B1/R3/1 comes before B1/R1/1 among the
+    // ties of key 1 (B1, 20260110).
+    Insert({Sample("B1", "R3", 1, 20260110), Sample("B1", "R1", 1, 20260110),
+            Sample("B1", "R2", 1, 20260105), Sample("B2", "R1", 1, 20260101)});
+    cache_ = OpenCache(2);
+  }
+  void TearDown() override {
+    cache_.reset();
+    StoreTest::TearDown();
+  }
+
+  std::unique_ptr<RecordCache> OpenCache(int levels) {
+    std::unique_ptr<RecordCache> cache;
+    EXPECT_EQ(RecordCache::Open(*table_, levels, &cache), 0) << db_->last_error();
+    return cache;
+  }
+
+  // Two inserts that tie on key 1 with a stored record, one before
+  // everything, an update that moves a record in key 1 order and a delete.
+  void MakeChanges(RecordCache& c) {
+    ASSERT_EQ(c.Insert(Sample("B1", "R1", 5, 20260110).data()), 0) << db_->last_error();
+    ASSERT_EQ(c.Insert(Sample("B0", "R9", 1, 20260101).data()), 0);
+    ASSERT_EQ(c.Insert(Sample("B1", "R0", 1, 20260110).data()), 0);
+    ASSERT_EQ(c.Update(Sample("B1", "R2", 1, 20260101, 7000).data()), 0);
+    ASSERT_EQ(c.Delete(Sample("B1", "R3", 1).data()), 0);
+  }
+
+  // The first (last) record with `fixed` segments of `from`, then Next
+  // (Previous) to the end.
+  static Names Walk(RecordCache& c, int key, int fixed, Record from, bool descending) {
+    Names seen;
+    Status s = descending ? c.Last(key, fixed, from.data()) : c.First(key, fixed, from.data());
+    while (s == 0) {
+      seen.push_back(Name(from));
+      s = descending ? c.Previous(from.data()) : c.Next(from.data());
+    }
+    EXPECT_EQ(s, status::kEndOfFetch);
+    return seen;
+  }
+
+  // The table alone, in key 0 order, as any connection reads it.
+  static Names Stored(Table& table) {
+    Cursor c(table);
+    Record r = Sample("", "", 0);
+    Names seen;
+    for (Status s = c.First(0, 0, r.data()); s == 0; s = c.Next(r.data())) seen.push_back(Name(r));
+    return seen;
+  }
+
+  std::unique_ptr<RecordCache> cache_;
+};
+
+const Names kStored = {"B1/R1/1", "B1/R2/1", "B1/R3/1", "B2/R1/1"};
+
+TEST_F(RecordCacheTest, PendingChangesMergeIntoWalksBothWays) {
+  MakeChanges(*cache_);
+  const Record b1 = Sample("B1", "", 0, 20260110);
+  struct Case {
+    int key, fixed;
+    bool descending;
+    Names expected;
+  } cases[] = {
+      {0, 0, false, {"B0/R9/1", "B1/R0/1", "B1/R1/1", "B1/R1/5", "B1/R2/1", "B2/R1/1"}},
+      {0, 0, true, {"B2/R1/1", "B1/R2/1", "B1/R1/5", "B1/R1/1", "B1/R0/1", "B0/R9/1"}},
+      // Fixed segments choose the start; the walk then runs on.
+      {0, 1, false, {"B1/R0/1", "B1/R1/1", "B1/R1/5", "B1/R2/1", "B2/R1/1"}},
+      {0, 1, true, {"B1/R2/1", "B1/R1/5", "B1/R1/1", "B1/R0/1", "B0/R9/1"}},
+      // Key 1 allows duplicates: the stored record of a tie comes first,
+      // then the pending ones in the order they were made.
+      {1, 0, false, {"B0/R9/1", "B1/R2/1", "B1/R1/1", "B1/R1/5", "B1/R0/1", "B2/R1/1"}},
+      {1, 0, true, {"B2/R1/1", "B1/R0/1", "B1/R1/5", "B1/R1/1", "B1/R2/1", "B0/R9/1"}},
+      {1, 2, false, {"B1/R1/1", "B1/R1/5", "B1/R0/1", "B2/R1/1"}},
+      {1, 2, true, {"B1/R0/1", "B1/R1/5", "B1/R1/1", "B1/R2/1", "B0/R9/1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("key " + std::to_string(c.key) + " fixed " + std::to_string(c.fixed) +
+                 (c.descending ? " descending" : " ascending"));
+    EXPECT_EQ(Walk(*cache_, c.key, c.fixed, b1, c.descending), c.expected);
+  }
+  Record none = Sample("B7", "", 0);
+  EXPECT_EQ(cache_->First(0, 1, none.data()), status::kEndOfFetch);
+  EXPECT_EQ(Name(none), "B7//0");  // untouched
+
+  // Turning round inside a tie of stored and pending records.
+  Record r = b1;
+  ASSERT_EQ(cache_->Read(1, r.data()), 0);
+  Names turns = {Name(r)};
+  for (bool back : {false, false, true, true, true}) {
+    ASSERT_EQ(back ? cache_->Previous(r.data()) : cache_->Next(r.data()), 0);
+    turns.push_back(Name(r));
+  }
+  EXPECT_EQ(turns, (Names{"B1/R1/1", "B1/R1/5", "B1/R0/1", "B1/R1/5", "B1/R1/1", "B1/R2/1"}));
+
+  // After an insert the walk goes on from the new record, wherever it sorts.
+  r = Sample("B1", "R1", 1);
+  ASSERT_EQ(cache_->Read(0, r.data()), 0);
+  ASSERT_EQ(cache_->Next(r.data()), 0);
+  ASSERT_EQ(cache_->Insert(Sample("B0", "R0", 1).data()), 0);
+  Names after_insert;
+  while (cache_->Next(r.data()) == 0) after_insert.push_back(Name(r));
+  EXPECT_EQ(after_insert,
+            (Names{"B0/R9/1", "B1/R0/1", "B1/R1/1", "B1/R1/5", "B1/R2/1", "B2/R1/1"}));
+  // The table itself is untouched.
+  EXPECT_EQ(Stored(*table_), kStored);
+}
+
+TEST_F(RecordCacheTest, ReadAndExistsSeeThePendingState) {
+  MakeChanges(*cache_);
+  struct Case {
+    int key;
+    Record probe;
+    Status status;
+    std::string name;
+    std::int64_t amount;
+  } cases[] = {
+      {0, Sample("B1", "R1", 5), 0, "B1/R1/5", 0},                   // pending insert
+      {0, Sample("B1", "R2", 1), 0, "B1/R2/1", 7000},                // pending update
+      {0, Sample("B1", "R3", 1), status::kNotFound, "", 0},          // pending delete
+      {0, Sample("B2", "R1", 1), 0, "B2/R1/1", 0},                   // stored
+      {1, Sample("B1", "", 0, 20260110), 0, "B1/R1/1", 0},           // stored before pending
+      {1, Sample("B1", "", 0, 20260105), status::kNotFound, "", 0},  // moved by the update
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Name(c.probe));
+    Record r = c.probe;
+    bool found = false;
+    ASSERT_EQ(cache_->Exists(c.key, r.data(), &found), 0);
+    EXPECT_EQ(found, c.status == 0);
+    EXPECT_EQ(cache_->Read(c.key, r.data()), c.status);
+    if (c.status != 0) {
+      EXPECT_EQ(r, c.probe);
+      continue;
+    }
+    EXPECT_EQ(Name(r), c.name);
+    EXPECT_EQ(GetInt(r, SampleDef(), kAmount), c.amount);
+  }
+  Record r = Sample("B1", "R1", 1);
+  EXPECT_EQ(cache_->Read(2, r.data()), status::kInvalidValue);
+  std::unique_ptr<RecordCache> three;
+  EXPECT_EQ(RecordCache::Open(*table_, 3, &three), status::kInvalidValue);
+}
+
+TEST_F(RecordCacheTest, ChangesAreCheckedAgainstWhatIsVisible) {
+  MakeChanges(*cache_);
+  Record bad = Sample("B3", "R1", 1);
+  bad[SampleDef().fields[kAmount].offset] = 0xff;  // not a packed digit
+  struct Case {
+    const char* what;
+    Status (RecordCache::*op)(const std::uint8_t*);
+    Record record;
+    Status status;
+  } cases[] = {
+      {"insert a stored key", &RecordCache::Insert, Sample("B1", "R1", 1), kDuplicateKey},
+      {"insert a pending key", &RecordCache::Insert, Sample("B1", "R1", 5), kDuplicateKey},
+      {"insert a bad value", &RecordCache::Insert, bad, status::kInvalidValue},
+      {"update a missing key", &RecordCache::Update, Sample("B9", "R1", 1), status::kCursorLost},
+      {"update a deleted key", &RecordCache::Update, Sample("B1", "R3", 1), status::kCursorLost},
+      {"delete a deleted key", &RecordCache::Delete, Sample("B1", "R3", 1), status::kCursorLost},
+      {"insert over a deletion", &RecordCache::Insert, Sample("B1", "R3", 1, 20260110, 5), 0},
+      {"delete a pending insert", &RecordCache::Delete, Sample("B0", "R9", 1), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(((*cache_).*c.op)(c.record.data()), c.status);
+  }
+  std::vector<std::pair<CacheAction, std::string>> flushed;
+  ASSERT_EQ(cache_->Post(2), 0);
+  ASSERT_EQ(cache_->Post(1,
+                         [&](CacheAction a, const std::uint8_t* rec) {
+                           flushed.emplace_back(a,
+                                                Name(Record(rec, rec + SampleDef().record_length)));
+                           return Status{0};
+                         }),
+            0);
+  // The deleted and re-inserted record is an update; the inserted and
+  // deleted one left nothing to write.
+  using A = CacheAction;
+  EXPECT_EQ(flushed, (std::vector<std::pair<A, std::string>>{{A::kUpdate, "B1/R2/1"},
+                                                             {A::kUpdate, "B1/R3/1"},
+                                                             {A::kInsert, "B1/R0/1"},
+                                                             {A::kInsert, "B1/R1/5"}}));
+}
+
+TEST_F(RecordCacheTest, PostWritesEverythingInOneTransactionAndCancelDiscards) {
+  auto other = OpenDb();
+  std::unique_ptr<Table> other_table;
+  ASSERT_EQ(other->OpenTable(SampleDef(), &other_table), 0);
+
+  MakeChanges(*cache_);
+  cache_->Cancel(1);
+  EXPECT_FALSE(cache_->Dirty(1) || cache_->Dirty(2));
+  EXPECT_EQ(Walk(*cache_, 0, 0, Sample("", "", 0), false), kStored);
+
+  MakeChanges(*cache_);
+  ASSERT_EQ(cache_->Post(2), 0);
+  EXPECT_EQ(Stored(*other_table), kStored);  // nothing before Post
+  std::vector<CacheAction> actions;
+  ASSERT_EQ(cache_->Post(1,
+                         [&](CacheAction a, const std::uint8_t*) {
+                           actions.push_back(a);
+                           return Status{-5};  // a warning goes on
+                         }),
+            -5);
+  using A = CacheAction;
+  EXPECT_EQ(actions, (std::vector<A>{A::kDelete, A::kUpdate, A::kInsert, A::kInsert, A::kInsert}));
+  const Names all = {"B0/R9/1", "B1/R0/1", "B1/R1/1", "B1/R1/5", "B1/R2/1", "B2/R1/1"};
+  EXPECT_EQ(Stored(*other_table), all);
+  EXPECT_FALSE(cache_->Dirty(1));
+  EXPECT_EQ(db_->transaction_depth(), 0);
+  EXPECT_EQ(Walk(*cache_, 0, 0, Sample("", "", 0), false), all);
+}
+
+TEST_F(RecordCacheTest, FailedPostLeavesTheTableAsItWasAndDiscards) {
+  auto other = OpenDb();
+  std::unique_ptr<Table> other_table;
+  ASSERT_EQ(other->OpenTable(SampleDef(), &other_table), 0);
+  struct Case {
+    const char* what;
+    bool outer;     // the caller has a transaction of its own
+    int fail_at;    // the callback fails at this record (0: never)
+    bool conflict;  // another session stores a pending insert's key first
+    Status status;
+  } cases[] = {
+      {"callback fails", false, 3, false, 9004},
+      {"duplicate key midway", false, 0, true, kDuplicateKey},
+      {"inside the caller's transaction", true, 4, false, 9004},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Names before = Stored(*table_);
+    MakeChanges(*cache_);
+    ASSERT_EQ(cache_->Post(2), 0);
+    if (c.conflict) {
+      Cursor w(*other_table);
+      ASSERT_EQ(w.Insert(Sample("B1", "R1", 5).data()), 0);
+    }
+    Cursor mine(*table_);
+    if (c.outer) {
+      ASSERT_EQ(db_->Begin(), 0);
+      ASSERT_EQ(mine.Insert(Sample("B8", "OUTER", 1).data()), 0);
+    }
+    int n = 0;
+    EXPECT_EQ(
+        cache_->Post(1, [&](CacheAction,
+                            const std::uint8_t*) { return Status(++n == c.fail_at ? 9004 : 0); }),
+        c.status);
+    EXPECT_FALSE(cache_->Dirty(1));
+    Names expected = before;
+    if (c.conflict) expected.insert(expected.begin() + 1, "B1/R1/5");
+    if (c.outer) {
+      EXPECT_EQ(db_->transaction_depth(), 1);
+      expected.push_back("B8/OUTER/1");
+      EXPECT_EQ(Stored(*table_), expected);  // the caller's work stays
+      ASSERT_EQ(db_->Rollback(), 0);
+      expected.pop_back();
+    }
+    EXPECT_EQ(Stored(*table_), expected);
+    EXPECT_EQ(db_->transaction_depth(), 0);
+    if (c.conflict) {
+      Cursor w(*other_table);
+      Record r = Sample("B1", "R1", 5);
+      ASSERT_EQ(w.Read(0, r.data()), 0);
+      ASSERT_EQ(w.Delete(), 0);
+    }
+  }
+}
+
+TEST_F(RecordCacheTest, LevelTwoSitsOnLevelOne) {
+  ASSERT_EQ(cache_->Insert(Sample("B5", "A", 1).data()), 0);
+  ASSERT_EQ(cache_->Insert(Sample("B5", "B", 1).data()), 0);
+  EXPECT_FALSE(cache_->Dirty(1));
+  EXPECT_TRUE(cache_->Dirty(2));
+  EXPECT_TRUE(cache_->Dirty(3));  // beyond the levels: the innermost
+  ASSERT_EQ(cache_->Post(2), 0);
+  EXPECT_TRUE(cache_->Dirty(1));
+  EXPECT_FALSE(cache_->Dirty(2));
+
+  // Level 2 changes and then drops them; level 1 is as it was.
+  ASSERT_EQ(cache_->Delete(Sample("B5", "A", 1).data()), 0);
+  ASSERT_EQ(cache_->Update(Sample("B5", "B", 1, 20260101, 1000).data()), 0);
+  ASSERT_EQ(cache_->Insert(Sample("B5", "C", 1).data()), 0);
+  EXPECT_EQ(Walk(*cache_, 0, 1, Sample("B5", "", 0), false), (Names{"B5/B/1", "B5/C/1"}));
+  cache_->Cancel(2);
+  EXPECT_EQ(Walk(*cache_, 0, 1, Sample("B5", "", 0), false), (Names{"B5/A/1", "B5/B/1"}));
+
+  // Merged, the update of a level 1 insert is still an insert and the
+  // delete of one leaves nothing.
+  ASSERT_EQ(cache_->Delete(Sample("B5", "A", 1).data()), 0);
+  ASSERT_EQ(cache_->Update(Sample("B5", "B", 1, 20260101, 1000).data()), 0);
+  ASSERT_EQ(cache_->Post(2), 0);
+  // Not merged: dropped by the post of level 1.
+  ASSERT_EQ(cache_->Insert(Sample("B5", "D", 1).data()), 0);
+  std::vector<std::pair<CacheAction, std::int64_t>> flushed;
+  ASSERT_EQ(cache_->Post(1,
+                         [&](CacheAction a, const std::uint8_t* rec) {
+                           flushed.emplace_back(
+                               a, GetInt(Record(rec, rec + SampleDef().record_length), SampleDef(),
+                                         kAmount));
+                           return Status{0};
+                         }),
+            0);
+  EXPECT_EQ(flushed,
+            (std::vector<std::pair<CacheAction, std::int64_t>>{{CacheAction::kInsert, 1000}}));
+  EXPECT_EQ(Count(), 5);
+
+  // One level: changes are level 1's, and Post(2) has nothing to merge.
+  auto flat = OpenCache(1);
+  ASSERT_EQ(flat->Insert(Sample("B6", "A", 1).data()), 0);
+  EXPECT_TRUE(flat->Dirty(1) && flat->Dirty(2));
+  ASSERT_EQ(flat->Post(2), 0);
+  EXPECT_EQ(Count(), 5);
+  ASSERT_EQ(flat->Post(1), 0);
+  EXPECT_EQ(Count(), 6);
+}
+
+TEST_F(RecordCacheTest, RevisionListMovesOrCopiesPendingRecords) {
+  for (const char* ref : {"L1", "L2"})
+    ASSERT_EQ(cache_->Insert(Sample("B1", ref, 1, 20260101, 100).data()), 0);
+  ASSERT_EQ(cache_->Update(Sample("B1", "R1", 1, 20260110, 200).data()), 0);
+  const Record b1 = Sample("B1", "", 0);
+  const Record b4 = Sample("B4", "", 0);
+  ASSERT_EQ(cache_->Post(2), 0);  // the records to move may lie in either level
+
+  Names listed;
+  auto note = [&](const std::uint8_t* rec) {
+    listed.push_back(Name(Record(rec, rec + SampleDef().record_length)));
+    return Status{0};
+  };
+  ASSERT_EQ(cache_->RevisionList(1, b1.data(), b4.data(), true, note), 0);
+  EXPECT_EQ(listed, (Names{"B4/L1/1", "B4/L2/1", "B4/R1/1"}));
+  EXPECT_EQ(Walk(*cache_, 0, 0, Sample("", "", 0), false),
+            (Names{"B1/L1/1", "B1/L2/1", "B1/R1/1", "B1/R2/1", "B1/R3/1", "B2/R1/1", "B4/L1/1",
+                   "B4/L2/1", "B4/R1/1"}));
+  // A second copy finds the keys taken and stops at the first.
+  EXPECT_EQ(cache_->RevisionList(1, b1.data(), b4.data(), true), kDuplicateKey);
+
+  cache_->Cancel(1);
+  for (const char* ref : {"L1", "L2"})
+    ASSERT_EQ(cache_->Insert(Sample("B1", ref, 1, 20260101, 100).data()), 0);
+  ASSERT_EQ(cache_->Insert(Sample("B4", "L2", 1).data()), 0);  // in the way of the second
+  ASSERT_EQ(cache_->Update(Sample("B1", "R1", 1, 20260110, 200).data()), 0);
+  EXPECT_EQ(cache_->RevisionList(1, b1.data(), b4.data(), false), kDuplicateKey);
+  // The first moved; the one in the way stays where it was, the rest too.
+  EXPECT_EQ(Walk(*cache_, 0, 0, Sample("", "", 0), false),
+            (Names{"B1/L2/1", "B1/R1/1", "B1/R2/1", "B1/R3/1", "B2/R1/1", "B4/L1/1", "B4/L2/1"}));
+  ASSERT_EQ(cache_->Delete(Sample("B4", "L2", 1).data()), 0);
+  ASSERT_EQ(cache_->RevisionList(1, b1.data(), b4.data(), false), 0);
+  // The stored record that was updated moved as a delete and an insert;
+  // stored records without pending changes stay.
+  EXPECT_EQ(Walk(*cache_, 0, 0, Sample("", "", 0), false),
+            (Names{"B1/R2/1", "B1/R3/1", "B2/R1/1", "B4/L1/1", "B4/L2/1", "B4/R1/1"}));
+  Record moved = Sample("B4", "R1", 1);
+  ASSERT_EQ(cache_->Read(0, moved.data()), 0);
+  EXPECT_EQ(GetInt(moved, SampleDef(), kAmount), 200);
+  EXPECT_EQ(cache_->RevisionList(4, b1.data(), b4.data(), false), status::kInvalidValue);
+}
+
+TEST_F(RecordCacheTest, FilterSelectsPendingRecordsAsItSelectsRows) {
+  MakeChanges(*cache_);
+  ASSERT_EQ(cache_->Insert(Sample("B1", "R5", 1, 20260110, 9000).data()), 0);
+  Filter f;
+  ASSERT_EQ(Filter::Compile("(AMOUNT > 5) OR (REFERENCE = \"R1\")", SampleDef(), &f), 0);
+  ASSERT_EQ(cache_->SetFilter(f), 0);
+  // In this mode the fixed segment holds for the whole walk.
+  EXPECT_EQ(Walk(*cache_, 0, 1, Sample("B1", "", 0), false),
+            (Names{"B1/R1/1", "B1/R1/5", "B1/R2/1", "B1/R5/1"}));
+  EXPECT_EQ(Walk(*cache_, 0, 0, Sample("", "", 0), true),
+            (Names{"B2/R1/1", "B1/R5/1", "B1/R2/1", "B1/R1/5", "B1/R1/1"}));
+  ASSERT_EQ(cache_->SetFilter(Filter()), 0);
+  EXPECT_EQ(Walk(*cache_, 0, 1, Sample("B1", "", 0), false).size(), 6u);
+}
+
+TEST_F(RecordCacheTest, NextLineNumberCountsPendingLines) {
+  // The sample key ends in a 32-bit UNIQUIFIER under BANKCODE, REFERENCE.
+  ASSERT_EQ(cache_->Insert(Sample("B1", "R1", 400).data()), 0);
+  struct Case {
+    Record record;
+    std::int64_t step;
+    std::int64_t expected;
+  } cases[] = {
+      {Sample("B1", "R1", 0), 200, 600},  // after the pending line 400
+      {Sample("B1", "R2", 0), 1, 2},      // after the stored line 1
+      {Sample("B9", "R1", 0), 200, 200},  // the first line
+  };
+  for (const Case& c : cases) {
+    Record r = c.record;
+    ASSERT_EQ(cache_->NextLineNumber(r.data(), c.step), 0);
+    EXPECT_EQ(GetInt(r, SampleDef(), kUniq), c.expected);
+  }
+  ASSERT_EQ(cache_->Delete(Sample("B1", "R1", 400).data()), 0);
+  Record r = Sample("B1", "R1", 0);
+  ASSERT_EQ(cache_->NextLineNumber(r.data(), 200), 0);
+  EXPECT_EQ(GetInt(r, SampleDef(), kUniq), 201);
+}
+
+TEST_F(RecordCacheTest, NextLineNumberOnTextLineNumbers) {
+  TableDef def;
+  def.name = "QMLINE";
+  def.record_length = 16;
+  def.fields = {{"BATCHID", 0, 6, core::FieldType::kText, 0},
+                {"DETAILNO", 6, 10, core::FieldType::kText, 0}};
+  def.keys = {{0, {0, 1}}};
+  ASSERT_EQ(db_->CreateTable(def), 0);
+  std::unique_ptr<Table> lines;
+  ASSERT_EQ(db_->OpenTable(def, &lines), 0);
+  std::unique_ptr<RecordCache> cache;
+  ASSERT_EQ(RecordCache::Open(*lines, 1, &cache), 0);
+  auto line = [](std::string_view batch, std::string_view no) {
+    Record r(16, ' ');
+    std::copy(batch.begin(), batch.end(), r.begin());
+    std::copy(no.begin(), no.end(), r.begin() + 6);
+    return r;
+  };
+  struct Case {
+    std::string batch, existing, next;
+    Status status;
+  } cases[] = {
+      {"000001", "", "0000000200", 0},
+      {"000002", "0000000400", "0000000600", 0},
+      {"000003", "9999999900", "", status::kOverflow},
+      {"000004", "00000004X0", "", status::kInvalidValue},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.batch);
+    if (!c.existing.empty()) {
+      ASSERT_EQ(cache->Insert(line(c.batch, c.existing).data()), 0);
+    }
+    Record r = line(c.batch, "");
+    const Record before = r;
+    ASSERT_EQ(cache->NextLineNumber(r.data(), 200), c.status);
+    EXPECT_EQ(r, c.status == 0 ? line(c.batch, c.next) : before);
+  }
+}
+
+// Random changes over many stored records, checked against a plain model:
+// walks in both keys and directions, and the table after Post.
+TEST_F(RecordCacheTest, RandomChangesMatchAModel) {
+  const TableDef def = SampleDef();
+  struct Item {
+    Record record;
+    bool pending;
+    std::int64_t order;  // rowid of a stored record, first change of a pending one
+  };
+  std::map<std::string, Item> model;  // the visible records by key 0
+  // Deleted stored records: the order their deletion took, which a record
+  // inserted again under the key keeps.
+  std::map<std::string, std::int64_t> deleted;
+  ASSERT_EQ(table_->DeleteAll(), 0);
+  std::vector<Record> stored;
+  for (int i = 0; i < 300; ++i)
+    stored.push_back(
+        Sample("B" + std::to_string(i % 3), "S" + std::to_string(100 + i), 1, 20260101 + i % 4));
+  Insert(stored);
+  for (std::size_t i = 0; i < stored.size(); ++i)
+    model[Name(stored[i])] = {stored[i], false, static_cast<std::int64_t>(i)};
+  std::set<std::string> was_stored;
+  for (const auto& [k, item] : model) was_stored.insert(k);
+
+  std::mt19937 rng(7);
+  std::int64_t seq = 1000;
+  auto cache = OpenCache(1);
+  for (int step = 0; step < 400; ++step) {
+    const int what = static_cast<int>(rng() % 3);
+    if (what == 0) {  // insert, maybe of a key deleted before
+      Record r = Sample("B" + std::to_string(rng() % 3), "S" + std::to_string(100 + rng() % 400), 1,
+                        20260101 + static_cast<int>(rng() % 4));
+      const std::string k = Name(r);
+      const bool there = model.count(k) > 0;
+      ASSERT_EQ(cache->Insert(r.data()), there ? kDuplicateKey : 0) << k;
+      if (there) continue;
+      const auto d = deleted.find(k);
+      model[k] = {r, true, d != deleted.end() ? d->second : seq++};
+      if (d != deleted.end()) deleted.erase(d);
+      continue;
+    }
+    if (model.empty()) continue;
+    auto it = std::next(model.begin(), static_cast<long>(rng() % model.size()));
+    if (what == 1) {
+      Record r = it->second.record;
+      PutInt(r, def, kDate, 20260101 + static_cast<int>(rng() % 4));
+      ASSERT_EQ(cache->Update(r.data()), 0);
+      if (!it->second.pending) it->second = {r, true, seq++};
+      it->second.record = r;
+    } else {
+      ASSERT_EQ(cache->Delete(it->second.record.data()), 0);
+      if (was_stored.count(it->first))
+        deleted[it->first] = it->second.pending ? it->second.order : seq++;
+      model.erase(it);
+    }
+  }
+  for (int key : {0, 1}) {
+    std::vector<Item> items;
+    for (const auto& [k, item] : model) items.push_back(item);
+    std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+      if (int c = table_->CompareKeys(key, a.record.data(), b.record.data())) return c < 0;
+      if (a.pending != b.pending) return b.pending;
+      return a.order < b.order;
+    });
+    Names expected;
+    for (const Item& item : items) expected.push_back(Name(item.record));
+    SCOPED_TRACE("key " + std::to_string(key));
+    EXPECT_EQ(Walk(*cache, key, 0, Sample("", "", 0), false), expected);
+    // Turning round anywhere, across blocks of the table and hidden rows.
+    Record r = Sample("", "", 0);
+    ASSERT_EQ(cache->First(key, 0, r.data()), 0);
+    std::size_t at = 0;
+    for (int move = 0; move < 300; ++move) {
+      const bool back = rng() % 3 == 0;
+      const Status s = back ? cache->Previous(r.data()) : cache->Next(r.data());
+      if (back ? at == 0 : at + 1 == expected.size()) {
+        ASSERT_EQ(s, status::kEndOfFetch);
+        continue;
+      }
+      ASSERT_EQ(s, 0);
+      at = back ? at - 1 : at + 1;
+      ASSERT_EQ(Name(r), expected[at]) << "move " << move;
+    }
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(Walk(*cache, key, 0, Sample("", "", 0), true), expected);
+  }
+  ASSERT_EQ(cache->Post(1), 0) << db_->last_error();
+  Names all;
+  for (const auto& [k, item] : model) all.push_back(Name(item.record));
+  Names table = Stored(*table_);
+  std::sort(all.begin(), all.end());
+  std::sort(table.begin(), table.end());
+  EXPECT_EQ(table, all);
+}
+
+}  // namespace
+}  // namespace host::db::testing
