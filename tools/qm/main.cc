@@ -1,17 +1,20 @@
 // qm: the host's command line.
 //
 // Each command is one row of the table below; `qm` alone and `qm version`
-// show the version and the view libraries the runtime knows.
+// show the version and the view libraries the runtime knows. The options of
+// options.h may stand before or after the command word.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "company.h"
+#include "options.h"
+#include "run.h"
 
 namespace {
 
-int CmdVersion(int, char**) {
+int CmdVersion(int, char**, const GlobalOptions&) {
   std::printf("qm %s (cash book QM, data version 67A)\n", QM_VERSION);
   // The view runtime registers libraries by roto ID; none are built yet.
   std::printf("view libraries: none registered\n");
@@ -21,13 +24,20 @@ int CmdVersion(int, char**) {
 struct Command {
   const char* name;
   const char* usage;
-  int (*run)(int argc, char** argv);
+  int (*run)(int argc, char** argv, const GlobalOptions& options);
 };
 
 const Command kCommands[] = {
     {"version", "qm version                 show the version and the registered view libraries",
      CmdVersion},
-    {"company", "qm company create PATH     make an empty company database at PATH", CmdCompany},
+    {"company",
+     "qm company create PATH [--id ID] [--name NAME] [--currency CUR]\n"
+     "                             make a company database at PATH that ADMIN can sign on to",
+     CmdCompany},
+    {"run",
+     "qm run FILE [--company PATH] [--user ID]\n"
+     "                             run a view script (tools/qm/README.md) on a company",
+     CmdRun},
 };
 
 int Usage() {
@@ -39,9 +49,15 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return CmdVersion(argc, argv);
+  GlobalOptions options;
+  std::string error;
+  if (!TakeGlobalOptions(&argc, argv, &options, &error)) {
+    std::fprintf(stderr, "qm: %s\n", error.c_str());
+    return Usage();
+  }
+  if (argc < 2) return CmdVersion(argc, argv, options);
   for (const Command& c : kCommands)
-    if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1);
+    if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1, options);
   if (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0) {
     Usage();
     return 0;

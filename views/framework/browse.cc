@@ -1,28 +1,76 @@
-// Browse, Fetch, FetchLock and the filter operations.
-//
-// Walking the table through a browse belongs to the browse build of the
-// template (key ranges, read-ahead, server-filter mode), which this library
-// does not carry yet: until then these operations answer as unsupported ones
-// do (message 32710, status 103) and change nothing.
+// Browse, Fetch, FetchLock, FilterFetch and FilterSelect.
+#include "framework/browse.h"
+
+#include <cstdint>
+
+#include "framework/browse_fetch.h"
+#include "framework/browse_filter.h"
 #include "framework/operations.h"
 #include "framework/routines.h"
 
 namespace qm::framework {
 namespace {
 
-Status NotYet(Call& c) {
-  PostViewMessage(c.in(), msg::kUnsupported, MessageArg::Number(c.request.operation));
-  return vs::kUnsupported;
+constexpr std::int32_t kPermissionFetch = 8;
+constexpr std::int32_t kNameFetch = 32739, kNameFetchLock = 32753;
+
+Status FetchWith(Instance& in, int mode, std::int32_t name_string) {
+  if (Status p = PermissionCheck(in, kPermissionFetch, name_string)) return p;
+  if (in.browse.failed != 0) return in.browse.failed;
+  return FetchLoop(in, in.browse, mode);
 }
+
+int Reversed(const Instance& in) { return in.browse.reverse ? kFetchReverse : 0; }
 
 }  // namespace
 
-Status OpBrowse(Call& c) { return NotYet(c); }
-Status OpFetch(Call& c) { return NotYet(c); }
-Status OpFetchLock(Call& c) { return NotYet(c); }
-Status OpFilterDelete(Call& c) { return NotYet(c); }
-Status OpFilterFetch(Call& c) { return NotYet(c); }
-Status OpFilterSelect(Call& c) { return NotYet(c); }
-Status OpFilterCount(Call& c) { return NotYet(c); }
+Status BrowseSet(Instance& in, const char* text, bool ascending, bool inside) {
+  // Listeners get a text even when the caller gave none.
+  const char* shown = text != nullptr ? text : "";
+  const std::intptr_t mode = inside && in.browse.reverse ? (ascending ? 1 : 0) : (ascending ? 3 : 2);
+  Status s = RaiseEvent(in, 12, mode, reinterpret_cast<std::intptr_t>(shown));
+  if (IsError(s)) return s;
+  const bool reverse = inside && in.browse.reverse;
+  in.browse = BrowseState{};
+  BrowseState& b = in.browse;
+  b.reverse = reverse;
+  b.ascending = ascending;
+  b.text = shown;
+  if (Status c = FilterCompile(in, b.text, &b.filter); c != 0) {
+    b.failed = c;
+    return Merge(s, c);
+  }
+  BrowseBind(in, b);
+  return s;
+}
+
+// Browse (18): word 5 filter text, word 4 ascending.
+Status OpBrowse(Call& c) {
+  return BrowseSet(c.in(), static_cast<const char*>(c.request.ptr[0]), c.request.word4 != 0, false);
+}
+
+Status OpFetch(Call& c) { return FetchWith(c.in(), Reversed(c.in()), kNameFetch); }
+
+Status OpFetchLock(Call& c) {
+  return FetchWith(c.in(), Reversed(c.in()) | kFetchLock, kNameFetchLock);
+}
+
+// FilterFetch (-10051): word 2 flags, value 1 locks.
+Status OpFilterFetch(Call& c) {
+  Instance& in = c.in();
+  const int mode = kFetchFiltered | Reversed(in) | (c.request.word2 & kFetchLock);
+  return FetchWith(in, mode, msg::kNameFilterFetch);
+}
+
+// FilterSelect (-10052): word 3 key, word 5 filter text, word 2 flags (value
+// 1 ascending; without value 2 the browse is reversed).
+Status OpFilterSelect(Call& c) {
+  Instance& in = c.in();
+  const QmRequest& r = c.request;
+  in.browse.reverse = (r.word2 & 2) == 0;
+  const Status s = OrderSet(in, r.word3);
+  if (IsError(s)) return s;
+  return Merge(s, BrowseSet(in, static_cast<const char*>(r.ptr[0]), (r.word2 & 1) != 0, true));
+}
 
 }  // namespace qm::framework

@@ -1,118 +1,124 @@
-// ComposeInfo, Compose, IdList, the parent link and subview slot 1's links.
+// ComposeInfo, Compose, IdList and the release of every slot at Close.
+//
+// A caller composes a view by handing it the handle pairs of its partners in
+// the order ComposeInfo gives: one per slot whose compose kind is 0 (the
+// parent) or 1 to 3 (partners the view links in its own compose routine).
+// Composed partners belong to the caller: the view never closes them, it
+// only removes its registrations with them.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "framework/compose_links.h"
+#include "framework/compose_routines.h"
+#include "framework/compose_slots.h"
 #include "framework/operations.h"
 #include "framework/routines.h"
-#include "host/core/field_type.h"
-#include "host/runtime/runtime.h"
+#include "framework/subview_calls.h"
+#include "host/runtime/call_context.h"
 
 namespace qm::framework {
 namespace {
 
 constexpr int kRotoSize = 7;  // six characters and a terminating zero
+constexpr std::int32_t kComposeFailed = 32715;
 
-bool IsComposeSlot(std::int8_t kind) { return kind >= 0 && kind <= 3; }
-
-bool SegmentBlank(Instance& in, std::int32_t field) {
-  const FieldRecord& f = FieldOf(in.def(), field);
-  std::vector<std::uint8_t> blank(f.size);
-  host::core::FieldBlank(f.shape(), blank.data());
-  return host::core::FieldCompare(f.shape(), in.FieldPtr(field), blank.data()) == 0;
+// The slots that Compose fills, in ComposeInfo order.
+std::vector<int> ComposeSlots(const ViewLibrary& library) {
+  std::vector<int> slots;
+  for (int i = 0; i < kSlotCount; ++i) {
+    const std::int8_t kind = library.constants.slot_kinds[i];
+    if (kind >= kSlotParent && kind <= 3 && static_cast<std::size_t>(i) < library.definition.subviews.size())
+      slots.push_back(i);
+  }
+  return slots;
 }
 
-// True when `field` is a segment of the link key and every later segment is
-// still blank: this put fills the key as far as it goes.
-bool LastFilledSegment(Instance& in, const KeyLink& link, std::int32_t field) {
-  bool found = false;
-  for (std::int32_t f : link.own_fields) {
-    if (found && FieldDefined(in.def(), f) && !SegmentBlank(in, f)) return false;
-    found = found || f == field;
+// Compose kinds 1 to 3: the pair goes into the slot, the view's compose
+// routine links it, and the instance registers with it when the entry asks.
+Status ComposePartner(Instance& in, int slot, QmViewHandle pair) {
+  SubviewClose(in, slot);  // a subview we opened in this slot gives way
+  Unregister(in, slot);
+  in.slots[slot] = Slot{};
+  in.slots[slot].pair = pair;
+  Status s = 0;
+  // A pair that does not name an open view (stale, forged) is refused here
+  // rather than at its first use.
+  if (pair.instance != 0) {
+    std::int32_t permissions = 0;
+    s = SvPermissions(pair, &permissions);
   }
-  return found;
+  if (!IsError(s) && in.hooks().compose != nullptr)
+    s = Merge(s, HandBack(QM_OP_COMPOSE, in.hooks().compose(in, slot, pair)));
+  if (!IsError(s)) s = Merge(s, Register(in, slot));
+  if (IsError(s)) {
+    const SubviewEntry* e = EntryOf(in, slot);
+    PostViewMessage(in, kComposeFailed, OperationArg(QM_OP_COMPOSE),
+                    MessageArg::Text(e != nullptr ? e->roto_id : ""));
+    Unregister(in, slot);
+    in.slots[slot] = Slot{};
+  }
+  return s;
 }
 
 }  // namespace
 
-bool ParentLinked(const Instance& in) { return in.slots[0].pair.instance != 0; }
-
-bool IsParentLinkField(const Instance& in, std::int32_t field) {
-  const ViewDefinition& d = in.def();
-  if (d.keys.empty()) return false;
-  for (int i = 0; i < in.parent_link_segments; ++i)
-    if (d.keys[0].fields[i] == field) return true;
-  return false;
-}
-
-Status SubviewLinkPut(Instance& in, std::int32_t field, const std::uint8_t* value) {
-  const FieldRecord& f = FieldOf(in.def(), field);
-  std::uint8_t* p = in.FieldPtr(field);
-  const std::vector<std::uint8_t> old(p, p + f.size);
-  std::memcpy(p, value, f.size);
-  Status s = 0;
-  for (std::size_t k = 0; k < in.def().slot1_links.size() && !IsError(s); ++k) {
-    if (!LastFilledSegment(in, in.def().slot1_links[k], field)) continue;
-    const int valid = in.hooks().subview_load != nullptr
-                          ? in.hooks().subview_load(in, 1, static_cast<int>(k))
-                          : 1;
-    if (!valid) {
-      in.request.pending = 0;
-      s = vs::kSubviewKey;
-    } else {
-      s = TakePending(in, s);
-    }
-  }
-  std::memcpy(p, old.data(), f.size);
-  return s;
-}
-
-// Slot 1 learns the subview's field numbers of its links when it opens, which
-// composition does; an instance whose slot 1 never opened pushes nothing.
-Status SubviewPushField(Instance&, std::int32_t) { return 0; }
-
 void CompositionRelease(Instance& in) {
-  for (int i = 1; i < kSlotCount; ++i) {
-    Slot& slot = in.slots[i];
-    if (!slot.loaded) continue;
-    const QmViewHandle view = slot.pair;
-    if (slot.lazy)
-      host::runtime::CloseAndRelease(view);
-    else
-      host::runtime::Close(view);
-    slot = Slot{};
+  ParentUnlink(in);
+  for (int slot = 1; slot < kSlotCount; ++slot) {
+    if (in.slots[slot].loaded) {
+      SubviewClose(in, slot);
+    } else {
+      Unregister(in, slot);
+      in.slots[slot] = Slot{};
+    }
   }
 }
 
+// ComposeInfo (2, no instance): word 5 buffer, word 6 out 16-bit count.
+// With a buffer, the count and the roto IDs (7 bytes each); without one,
+// the buffer size needed.
 Status OpComposeInfo(Call& c) {
-  const LibraryConstants& k = c.library.constants;
-  const auto& subviews = c.library.definition.subviews;
-  std::int16_t count = 0;
-  for (int i = 0; i < kSlotCount; ++i)
-    if (IsComposeSlot(k.slot_kinds[i]) && static_cast<std::size_t>(i) < subviews.size()) ++count;
-  void* buffer = c.request.ptr[0];
+  const std::vector<int> slots = ComposeSlots(c.library);
+  auto* buffer = static_cast<char*>(c.request.ptr[0]);
   if (c.request.ptr[1] == nullptr) return vs::kBufferSize;
-  const std::int16_t answer = buffer != nullptr ? count : static_cast<std::int16_t>(count * kRotoSize);
-  if (buffer != nullptr) {
-    auto* out = static_cast<char*>(buffer);
-    for (int i = 0; i < kSlotCount; ++i) {
-      if (!IsComposeSlot(k.slot_kinds[i]) || static_cast<std::size_t>(i) >= subviews.size()) continue;
-      std::memset(out, 0, kRotoSize);
-      std::strncpy(out, subviews[i].roto_id, kRotoSize - 1);
-      out += kRotoSize;
-    }
+  const auto count = static_cast<std::int16_t>(slots.size());
+  const std::int16_t answer =
+      buffer != nullptr ? count : static_cast<std::int16_t>(count * kRotoSize);
+  for (int slot : slots) {
+    if (buffer == nullptr) break;
+    std::memset(buffer, 0, kRotoSize);
+    std::strncpy(buffer, c.library.definition.subviews[slot].roto_id, kRotoSize - 1);
+    buffer += kRotoSize;
   }
   std::memcpy(c.request.ptr[1], &answer, sizeof answer);
   return 0;
 }
 
-// Composition with partner views is not part of this build of the template.
+// Compose (3): word 5 the handle pairs in ComposeInfo order. The runtime
+// says how many the caller gave (ComposeHandleCount); slots beyond them are
+// emptied. Without that count the list is taken to hold one pair per slot.
 Status OpCompose(Call& c) {
-  PostViewMessage(c.in(), msg::kUnsupported, MessageArg::Number(c.request.operation));
-  return vs::kUnsupported;
+  Instance& in = c.in();
+  const std::vector<int> slots = ComposeSlots(c.library);
+  const auto* list = static_cast<const QmViewHandle*>(c.request.ptr[0]);
+  const std::int32_t announced = host::runtime::ComposeHandleCount();
+  const auto count = static_cast<std::int32_t>(slots.size());
+  const std::int32_t given = announced < 0 ? count : std::min(announced, count);
+  if (given > 0 && list == nullptr) return HandBack(QM_OP_COMPOSE, vs::kBufferSize);
+  Status s = 0;
+  for (std::int32_t i = 0; i < count && !IsError(s); ++i) {
+    const QmViewHandle pair = i < given ? list[i] : QmViewHandle{0, 0};
+    const int slot = slots[i];
+    s = Merge(s, SlotKind(in, slot) == kSlotParent ? ComposeParent(in, pair)
+                                                   : ComposePartner(in, slot, pair));
+  }
+  return HandBack(QM_OP_COMPOSE, s);
 }
 
-// IdList (-10003): word 2 flags, word 5 out list, word 6 in/out count.
+// IdList (-10003): word 2 flags, word 5 out list, word 6 in/out count (the
+// list's room on entry). The view's constant, then with flags 1 the
+// composed parent's own list.
 Status OpIdList(Call& c) {
   Instance& in = c.in();
   const QmRequest& r = c.request;
@@ -124,13 +130,7 @@ Status OpIdList(Call& c) {
   *count = 1;
   if ((r.word2 & 1) == 0 || !ParentLinked(in) || room < 2) return 0;
   std::int32_t parent_count = room - 1;
-  QmRequest q{};
-  q.operation = QM_OP_ID_LIST;
-  q.word2 = r.word2;
-  q.ptr[0] = list + 1;
-  q.ptr[1] = &parent_count;
-  const Status s = HandBack(QM_OP_ID_LIST,
-                            host::runtime::Run(in.slots[0].pair, &q));
+  const Status s = SvIdList(in.slots[0].pair, r.word2, list + 1, &parent_count);
   if (!IsError(s)) *count = parent_count + 1;
   return s;
 }

@@ -6,7 +6,7 @@
 
 namespace qm::framework {
 
-// True while slot 0 holds a composed parent.
+// True while a parent is composed in slot 0 and linked by its key.
 bool ParentLinked(const Instance& in);
 // True when the field is one of the parent-link segments (key 0 but its last).
 bool IsParentLinkField(const Instance& in, std::int32_t field);
@@ -16,7 +16,11 @@ bool IsParentLinkField(const Instance& in, std::int32_t field);
 // every case (the Put stores the value itself).
 Status SubviewLinkPut(Instance& in, std::int32_t field, const std::uint8_t* value);
 // Pushes the field's value into the subview field linked to it in slot 1,
-// when that slot is open (no verification there).
+// when that slot is open (no verification there); 0 for a field without a
+// link.
 Status SubviewPushField(Instance& in, std::int32_t field);
+// The end of the verification tail: slot 1 is closed when its entry says
+// "open on first use and close after use" (flag 2) and it is open.
+void SubviewCloseAfterUse(Instance& in);
 
 }  // namespace qm::framework

@@ -91,7 +91,8 @@ struct Hooks {
   // Puts link key `key` of subview slot `slot`. Default: VwSubviewKeyPut.
   Status (*subview_key_put)(Instance& in, int slot, int key, bool verify) = nullptr;
   // After a Put completes a link key of slot 1 and in the verification tail:
-  // 1 the related record is valid, 0 not. Default: 1.
+  // 1 the related record is valid, 0 not. Default: 1. The common form is
+  // SubviewLoadExists (compose_routines.h).
   int (*subview_load)(Instance& in, int slot, int key) = nullptr;
   // Process (31). Default: hands status 0 back with operation 31.
   Status (*process)(Instance& in) = nullptr;
@@ -103,7 +104,10 @@ struct Hooks {
   // Dirty when the own record is clean: *dirty = 1 when a part the view keeps
   // elsewhere is dirty. Default: 0.
   Status (*dirty_extension)(Instance& in, std::int32_t* dirty) = nullptr;
-  // Compose of slot kinds 1 to 3. Default: 0.
+  // Compose of slot kinds 1 to 3, with the pair the caller gave (empty when
+  // it gave none). The template has already put the pair into in.slots[slot]
+  // after checking that it names an open view, and registers with it when the
+  // slot's entry has flag 1 once this answers no error. Default: 0.
   Status (*compose)(Instance& in, int slot, QmViewHandle pair) = nullptr;
   // Value-change notification after snapshot operations other than Put,
   // Insert, Update, BlkPut and Process. Default: 0.

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/compose_state.h"
 #include "framework/hooks.h"
+#include "framework/support_state.h"
 #include "framework/view_library.h"
 #include "host/core/date_time.h"
 #include "host/db/cursor.h"
@@ -86,8 +88,16 @@ struct BrowseState {
   bool reverse = false;      // set by FilterSelect without flag 2
   host::db::Filter filter;
   host::db::KeyFilter key_filter;
-  std::string server_text[2];  // server-filter mode: stored-field and key-range texts
+  // Server-filter mode: the stored-field filter and the key-range part as
+  // SQL (empty: no condition), handed to the walk when a range starts.
+  host::db::SqlClause server_where[2];
+  // A Browse whose text did not compile leaves no filter: fetches answer
+  // this status until the next Browse, rather than walking unfiltered.
+  host::Status failed = 0;
 };
+
+// How fetches walk the records (browse_walker.h).
+class BrowseWalker;
 
 // Revision state; the non-revisioned build keeps only the changed mark.
 struct RevisionState {
@@ -152,8 +162,15 @@ struct Instance {
   bool positioned = false;
 
   BrowseState browse;
+  // Browse: the walk behind every fetch; null until the first fetch, which
+  // puts the table cursor's walker here. The revisioned build puts its
+  // record cache's walker here instead (browse_walker.h).
+  std::shared_ptr<BrowseWalker> walker;
   std::array<Slot, kSlotCount> slots;
   std::vector<std::uint8_t> rollup_buffer;  // empty: no parent linked
+  // Composition beside the slots: registrations, own links, parent link,
+  // slot 1's field links, roll-up progress (compose_state.h).
+  Composition composition;
   std::vector<Listener> listeners;          // in registration order
   RevisionState revision;
 
@@ -163,6 +180,10 @@ struct Instance {
   RequestState request;
 
   int init_mode = 0;  // the mode of the record initialisation running or last run
+
+  // First-generation support: progress meter, stand-alone subview slots and
+  // the session block (support_state.h).
+  SupportState support;
 
   // Pseudo-field words.
   std::int16_t revision_cache = 1;

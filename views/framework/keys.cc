@@ -1,6 +1,8 @@
 // KeyCount, KeyInfo and Order.
 #include <cstring>
 
+#include "framework/browse.h"
+#include "framework/browse_filter.h"
 #include "framework/operations.h"
 #include "framework/routines.h"
 
@@ -50,18 +52,20 @@ Status OpKeyInfo(Call& c) {
   return 0;
 }
 
-Status OpOrder(Call& c) {
-  Instance& in = c.in();
-  const std::int32_t k = c.request.word3;
+Status OrderSet(Instance& in, std::int32_t k) {
   if (k == in.key) return 0;
   if (k < 0 || (static_cast<std::size_t>(k) >= in.def().keys.size() && k >= in.key_count))
     return BadKey(in, k);
   MarkKey(in, in.key, false);
   in.key = in.explicit_key = k;
   MarkKey(in, k, true);
+  // The browse keeps its filter; its key range is the new key's.
+  if (in.browse.failed == 0) BrowseBind(in, in.browse);
   in.browse.positioned = false;
   in.browse.restart = true;
   return RaiseEvent(in, 11, k, 0);
 }
+
+Status OpOrder(Call& c) { return OrderSet(c.in(), c.request.word3); }
 
 }  // namespace qm::framework

@@ -9,13 +9,24 @@ namespace {
 
 constexpr std::string_view kApplication = "QM";
 
+constexpr std::size_t kArgSize = 1023;
+
+// A text as far as its first zero byte, cut and trimmed of blanks.
+std::string_view Trimmed(std::string_view text) {
+  text = text.substr(0, std::min({text.find('\0'), text.size(), kArgSize}));
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 std::string ArgText(host::services::Session* session, const MessageArg& arg) {
-  if (arg.string_id < 0) return arg.text;
+  if (arg.string_id < 0) return std::string(Trimmed(arg.text));
+  if (arg.string_id == 0 || arg.string_id > 65535) return {};
   std::string text;
   // A string the catalogue lacks still shows which one was meant.
   if (session->AppString(kApplication, arg.string_id, &text) != host::status::kOk)
     return std::to_string(arg.string_id);
-  return text;
+  return std::string(Trimmed(text));
 }
 
 // The negative codes in the order of their name strings 32756 to 32774.

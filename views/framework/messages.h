@@ -38,7 +38,9 @@ inline constexpr std::int32_t kNameDeleteAll = 22670;
 inline constexpr std::int32_t kNameNotify = 22719;
 }  // namespace msg
 
-// An argument: an application string (number up to 65535) or a text.
+// An argument: an application string (number 1 to 65535) or a text. The
+// poster turns it into a text of at most 1,023 characters without leading
+// and trailing blanks. A default argument, or string number 0, is none.
 struct MessageArg {
   std::int32_t string_id = -1;  // -1: `text`
   std::string text;

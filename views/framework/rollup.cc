@@ -2,39 +2,39 @@
 //
 // The roll-up buffer holds the roll-up fields as they were at the last read,
 // fetch, insert, update or initialisation, one after another in pair order;
-// it exists only while a parent is composed. Insert adds the new value,
-// delete subtracts the old one, update does both.
+// it exists only while a parent is linked. Insert adds the new value, delete
+// subtracts the old one, update does both.
+//
+// The undo of a failed record step (RollupBack) takes back exactly the pairs
+// that the step's RollupAll applied: when the second of two pairs is refused
+// by the parent, only the first is subtracted again, so that the parent's
+// totals end as they were.
 #include <cstring>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "framework/compose_links.h"
 #include "framework/routines.h"
+#include "framework/subview_calls.h"
 #include "host/core/field_type.h"
-#include "host/runtime/runtime.h"
 
 namespace qm::framework {
 namespace {
 
-// Runs Get or Put of one field on the composed parent.
-Status ParentField(Instance& in, std::int32_t op, std::int32_t field, std::uint8_t* value,
-                   int size) {
-  QmRequest r{};
-  r.operation = op;
-  r.word2 = field;
-  r.word3 = size;
-  r.word4 = 1;  // Put with verification
-  r.ptr[0] = value;
-  const Slot& parent = in.slots[0];
-  return HandBack(op, host::runtime::Run(parent.pair, &r));
-}
+constexpr std::size_t kAllPairs = std::numeric_limits<std::size_t>::max();
 
-// Calls the roll-up hook for every pair; `back` exchanges old and new.
-Status ForEachPair(Instance& in, std::int32_t op, bool back) {
-  if (in.rollup_buffer.empty()) return 0;
+// Calls the roll-up hook for the first `limit` pairs (by index); `back`
+// exchanges old and new. Answers the merged status; *done receives the
+// number of pairs before the first that failed.
+Status ForEachPair(Instance& in, std::int32_t op, bool back, std::size_t limit,
+                   std::size_t* done) {
   const ViewDefinition& d = in.def();
   Status s = 0;
   std::size_t at = 0;
-  for (const RollupPair& pair : d.rollups) {
+  std::size_t i = 0;
+  for (; i < d.rollups.size() && i < limit; ++i) {
+    const RollupPair& pair = d.rollups[i];
     if (!FieldDefined(d, pair.own)) continue;
     const int size = FieldOf(d, pair.own).size;
     const std::uint8_t* saved = in.rollup_buffer.data() + at;
@@ -49,8 +49,11 @@ Status ForEachPair(Instance& in, std::int32_t op, bool back) {
     s = Merge(s, HandBack(op, r));
     if (IsError(s)) break;
   }
+  if (done != nullptr) *done = i;
   return s;
 }
+
+bool HasBuffer(const Instance& in) { return ParentLinked(in) && !in.rollup_buffer.empty(); }
 
 }  // namespace
 
@@ -65,25 +68,36 @@ Status VwRollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
                          : operation == QM_OP_DELETE ? host::core::FieldIsZero(shape, old_value)
                                                      : host::core::FieldCompare(shape, old_value, new_value) == 0;
   if (unchanged) return 0;
+  const QmViewHandle parent = in.slots[0].pair;
   std::vector<std::uint8_t> total(f.size);
-  Status s = ParentField(in, QM_OP_GET, parent_field, total.data(), f.size);
+  Status s = SvGet(parent, parent_field, total.data(), f.size);
   if (IsError(s)) return s;
+  const std::vector<std::uint8_t> before = total;
   if ((operation != QM_OP_DELETE && host::core::FieldAdd(shape, total.data(), new_value) != 0) ||
       (operation != QM_OP_INSERT && host::core::FieldSub(shape, total.data(), old_value) != 0))
     return vs::kInvalidValue;  // a total the parent's field cannot hold
-  return Merge(s, ParentField(in, QM_OP_PUT, parent_field, total.data(), f.size));
+  const Status put = SvPut(parent, parent_field, total.data(), f.size, 1);
+  // A refused put counts as not rolled up, so the total must be as it was:
+  // the parent undoes a put it refuses itself, but not one that a listener
+  // of the parent refused after the value had changed.
+  if (IsError(put)) SvPut(parent, parent_field, before.data(), f.size, 0);
+  return Merge(s, put);
 }
 
 Status RollupAll(Instance& in, std::int32_t operation) {
-  return ParentLinked(in) ? ForEachPair(in, operation, false) : 0;
+  in.composition.rollup_done = 0;
+  if (!HasBuffer(in)) return 0;
+  return ForEachPair(in, operation, false, kAllPairs, &in.composition.rollup_done);
 }
 
 Status RollupBack(Instance& in, std::int32_t operation) {
-  return ParentLinked(in) ? ForEachPair(in, operation, true) : 0;
+  const std::size_t limit = std::exchange(in.composition.rollup_done, kAllPairs);
+  if (!HasBuffer(in)) return 0;
+  return ForEachPair(in, operation, true, limit, nullptr);
 }
 
 void RollupSave(Instance& in) {
-  if (in.rollup_buffer.empty()) return;
+  if (!HasBuffer(in)) return;
   const ViewDefinition& d = in.def();
   std::size_t at = 0;
   for (const RollupPair& pair : d.rollups) {

@@ -1,6 +1,7 @@
 // Verification of the record: every field, or the changed ones.
 #include <vector>
 
+#include "framework/compose_links.h"
 #include "framework/field_checks.h"
 #include "framework/field_value.h"
 #include "framework/routines.h"
@@ -75,6 +76,7 @@ Status VwVerify(Instance& in, bool all) {
     if (IsError(s)) break;
   }
   if (!IsError(s)) ok = CheckLinks(in, all, &s) && ok;
+  SubviewCloseAfterUse(in);  // slot 1 opened for the checks on first use
   in.request.verifying = was_verifying;
   if (IsError(s)) return s;
   if (!ok) return vs::kVerifyFailed;

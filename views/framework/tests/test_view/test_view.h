@@ -11,6 +11,8 @@
 //   VDESC holds "NEST", then the template verification.
 // - LENGTH (7) is checked by a validation routine: 0 to 60 is valid; 999 is
 //   invalid and also puts 1000 into the pending status.
+// - FDESC (28) is computed by CalcFieldsHook: "LONG" when LENGTH is above
+//   10, else "SHORT".
 // - VALIFTIME (27) is suppressed (0x200) by the open hook; VALINDEX (20) is
 //   not editable.
 #pragma once

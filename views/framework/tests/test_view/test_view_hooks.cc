@@ -37,6 +37,18 @@ Status Verify(Instance& in) {
   return VwVerify(in, true);
 }
 
+// FDESC is computed: "LONG" for a LENGTH above 10, else "SHORT" (what a
+// filter on a computed field is tested with).
+Status CalcFields(Instance& in) {
+  std::int16_t length;
+  std::memcpy(&length, in.FieldPtr(kLength), sizeof length);
+  const char* text = length > 10 ? "LONG" : "SHORT";
+  std::uint8_t* p = in.FieldPtr(kFDesc);
+  std::memset(p, ' ', 60);
+  std::memcpy(p, text, std::strlen(text));
+  return 0;
+}
+
 }  // namespace
 
 int ValidLength(Instance& in, std::int32_t, const std::uint8_t* value) {
@@ -51,6 +63,7 @@ const Hooks kHooks = [] {
   h.open = Open;
   h.field_changed = FieldChanged;
   h.verify = Verify;
+  h.calc_fields = CalcFields;
   return h;
 }();
 

@@ -1,0 +1,258 @@
+// The view protocol's costs, in one run, on the test view library loaded
+// through the runtime like any view library:
+//
+// - Get and Put of one field through rotoEntry (the runtime's Run on a
+//   handle pair), and the same with one change listener registered: the
+//   listener snapshots and notifications of Put should cost less than the
+//   call itself (ratio under 2);
+// - Insert of 10,000 records through the view (the Puts of their key and
+//   value fields, then Insert) beside the table store's own Cursor::Insert
+//   of the same records, each side in one transaction.
+//
+// At the end the run prints the listener ratios and the insert ratio.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/db/cursor.h"
+#include "host/db/database.h"
+#include "host/db/table.h"
+#include "host/runtime/runtime.h"
+#include "host/services/session.h"
+#include "host/signon/company_setup.h"
+#include "host/signon/sign_on.h"
+
+namespace {
+
+constexpr int kRecords = 10000;
+constexpr const char* kRotoId = "QT0403";
+constexpr const char* kTable = "QMFWTDO";
+// The test view's fields used here (views/framework/tests/test_view).
+constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kDetailNo = 3, kOptField = 4, kValue = 5;
+
+void Check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "view_bench: %s failed\n", what);
+    std::abort();
+  }
+}
+
+bool IsError(host::Status s) { return s > 0 && s != host::status::kWarning; }
+
+std::int16_t Quiet(void*, std::int32_t, std::int32_t, std::intptr_t, std::intptr_t, void*, void*) {
+  return 0;
+}
+
+// A company with the test view's table and one open view.
+struct Company {
+  std::string dir;
+  std::unique_ptr<host::signon::SignOn> on;
+  QmViewHandle view{};
+
+  Company() {
+    char pattern[] = "/tmp/qm-view-bench-XXXXXX";
+    Check(::mkdtemp(pattern) != nullptr, "temporary directory");
+    dir = pattern;
+    const std::string path = dir + "/company.db";
+    std::string error;
+    Check(host::signon::NewCompany(path, {}, &error) == 0, "company");
+    host::signon::SignOnOptions options;
+    options.company = path;
+    options.messages = QM_MESSAGES_DIR;
+    options.durable = false;
+    Check(host::signon::SignOn::Open(options, &on, &error) == 0, "sign-on");
+    static const bool registered = host::runtime::AddRegistryFile(QM_TEST_REGISTRY) == 0;
+    Check(registered, "test registry");
+    host::runtime::LibraryHandle library = 0;
+    Check(host::runtime::Load(kRotoId, sid(), &library) == 0, "load");
+    QmRequest create{};
+    create.operation = QM_OP_CREATE;
+    create.word3 = sid();
+    create.word4 = on->link();
+    Check(host::runtime::Run({library, 0}, &create) == 0, "create");
+    host::runtime::Release(library);
+    Check(host::runtime::LoadAndOpen(kRotoId, sid(), on->link(), {}, &view) == 0, "open");
+  }
+  ~Company() {
+    host::runtime::CloseAndRelease(view);
+    on.reset();
+    std::filesystem::remove_all(dir);
+  }
+
+  std::int32_t sid() const { return on->session().id(); }
+
+  host::Status Run(QmRequest r) { return host::runtime::Run(view, &r); }
+  host::Status Put(std::int32_t field, const std::string& text) {
+    QmRequest r{};
+    r.operation = QM_OP_PUT;
+    r.word2 = field;
+    r.word3 = static_cast<std::int32_t>(text.size());
+    r.ptr[0] = const_cast<char*>(text.data());
+    return Run(r);
+  }
+  void Listen() {
+    QmRequest r{};
+    r.operation = QM_OP_NOTIFY;
+    r.ptr[0] = reinterpret_cast<void*>(&Quiet);
+    Check(Run(r) == 0, "notify");
+  }
+  // The key and value of record i, put field by field, then Insert.
+  void InsertThroughView(int i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "%010d", i);
+    const std::string detail = key;
+    std::snprintf(key, sizeof key, "OPT%05d", static_cast<int>((i * 7919LL) % kRecords));
+    const std::pair<std::int32_t, std::string> values[] = {
+        {kBatchId, "000001"}, {kEntryNo, "00001"}, {kDetailNo, detail}, {kOptField, key},
+        {kValue, "a value of some length for the record"}};
+    for (const auto& [field, value] : values) Check(Put(field, value) == 0, "put");
+    QmRequest r{};
+    r.operation = QM_OP_INSERT;
+    Check(Run(r) == 0, "insert");
+  }
+  void DeleteAll() {
+    QmRequest r{};
+    r.operation = QM_OP_DELETE_ALL;
+    Check(Run(r) == 0, "delete all");
+  }
+};
+
+void GetField(benchmark::State& state, bool listener) {
+  Company c;
+  if (listener) c.Listen();
+  Check(c.Put(kValue, "some text") == 0, "put");
+  char buffer[60];
+  QmRequest r{};
+  r.operation = QM_OP_GET;
+  r.word2 = kValue;
+  r.word3 = sizeof buffer;
+  r.ptr[0] = buffer;
+  for (auto _ : state) {
+    if (IsError(c.Run(r))) std::abort();
+    benchmark::DoNotOptimize(buffer);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// Each Put changes the value, so a listener hears one event 0 per Put.
+void PutField(benchmark::State& state, bool listener) {
+  Company c;
+  if (listener) c.Listen();
+  const std::string values[2] = {"first value", "second value"};
+  int n = 0;
+  for (auto _ : state) {
+    const std::string& v = values[n++ & 1];
+    QmRequest r{};
+    r.operation = QM_OP_PUT;
+    r.word2 = kValue;
+    r.word3 = static_cast<std::int32_t>(v.size());
+    r.ptr[0] = const_cast<char*>(v.data());
+    if (IsError(c.Run(r))) std::abort();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Get(benchmark::State& state) { GetField(state, false); }
+void BM_GetListener(benchmark::State& state) { GetField(state, true); }
+void BM_Put(benchmark::State& state) { PutField(state, false); }
+void BM_PutListener(benchmark::State& state) { PutField(state, true); }
+
+void BM_ViewInsert(benchmark::State& state) {
+  Company c;
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.DeleteAll();
+    state.ResumeTiming();
+    Check(c.on->database().Begin() == 0, "begin");
+    for (int i = 0; i < kRecords; ++i) c.InsertThroughView(i);
+    Check(c.on->database().Commit() == 0, "commit");
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+// The very records the view wrote (audit stamp included), inserted again
+// by the store alone.
+void BM_StoreInsert(benchmark::State& state) {
+  Company c;
+  host::db::Database& db = c.on->database();
+  Check(db.Begin() == 0, "begin");
+  for (int i = 0; i < kRecords; ++i) c.InsertThroughView(i);
+  Check(db.Commit() == 0, "commit");
+  std::unique_ptr<host::db::Table> table;
+  Check(db.OpenTable(kTable, &table) == 0, "open table");
+  const int length = table->def().record_length;
+  std::vector<std::uint8_t> records;
+  {
+    host::db::Cursor walk(*table);
+    std::vector<std::uint8_t> record(length);
+    for (host::Status s = walk.First(0, 0, record.data()); s == 0; s = walk.Next(record.data()))
+      records.insert(records.end(), record.begin(), record.end());
+  }
+  Check(records.size() == static_cast<std::size_t>(kRecords) * length, "records");
+  for (auto _ : state) {
+    state.PauseTiming();
+    Check(table->DeleteAll() == 0, "delete all");
+    state.ResumeTiming();
+    host::db::Cursor cursor(*table);
+    Check(db.Begin() == 0, "begin");
+    for (int i = 0; i < kRecords; ++i)
+      if (cursor.Insert(&records[static_cast<std::size_t>(i) * length]) != 0) std::abort();
+    Check(db.Commit() == 0, "commit");
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+// Medians of five runs each: the calls take well under a microsecond, so a
+// busy machine moves single runs a lot.
+BENCHMARK(BM_Get)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GetListener)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Put)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PutListener)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ViewInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StoreInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Keeps each benchmark's time per iteration (the median when it was
+// repeated) to print the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.run_type == Run::RT_Iteration || median)
+        times_[r.run_name.function_name] = r.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatios() const {
+    const auto ratio = [&](const char* label, const char* slow, const char* fast) {
+      const auto a = times_.find(slow), b = times_.find(fast);
+      if (a != times_.end() && b != times_.end())
+        std::printf("%-34s %.2f\n", label, a->second / b->second);
+    };
+    ratio("Get with one listener / without", "BM_GetListener", "BM_Get");
+    ratio("Put with one listener / without", "BM_PutListener", "BM_Put");
+    ratio("Insert: view time / store time", "BM_ViewInsert", "BM_StoreInsert");
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,59 @@
+#include "host/signon/company_setup.h"
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "host/db/company.h"
+#include "host/db/stored_company_data.h"
+#include "host/services/applications.h"
+#include "host/services/in_memory_company_data.h"
+
+namespace host::signon {
+namespace {
+
+// What a new company holds, written through `data` (in memory to check the
+// setup, then the company database itself).
+template <typename Data>
+Status WriteSetup(Data& data, const CompanySetup& setup, std::string* what) {
+  services::CompanyProfile profile;
+  profile.company_id = setup.id;
+  profile.name = setup.name.empty() ? setup.id : setup.name;
+  profile.home_currency = setup.currency;
+  *what = "company profile (ID of 1 to 6 characters, name of up to 60)";
+  if (Status s = data.SetProfile(profile)) return s;
+  *what = "currency " + setup.currency + " (3 characters, 0 to 3 decimals)";
+  if (Status s = data.AddCurrency({setup.currency, setup.currency, setup.currency_decimals}))
+    return s;
+  *what = "user ADMIN";
+  if (Status s = data.AddUser({std::string(services::kAdminUser), "Administrator"})) return s;
+  *what = "application QM";
+  return data.SetApplication({"QM", std::string(services::kDataVersion)});
+}
+
+void RemoveCompanyFiles(const std::string& path) {
+  std::error_code ec;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    std::filesystem::remove(path + suffix, ec);
+}
+
+}  // namespace
+
+Status NewCompany(const std::string& path, const CompanySetup& setup, std::string* error) {
+  std::string what;
+  services::InMemoryCompanyData check;
+  if (Status s = WriteSetup(check, setup, &what)) {
+    if (error) *error = "refused: " + what;
+    return s;
+  }
+  if (Status s = db::CreateCompany(path, error)) return s;
+  std::unique_ptr<db::StoredCompanyData> data;
+  Status s = db::StoredCompanyData::Open(path, &data, error);
+  if (s == status::kOk && (s = WriteSetup(*data, setup, &what)) != status::kOk && error)
+    *error = path + ": writing the " + what + " failed with status " + std::to_string(s);
+  data.reset();
+  if (s != status::kOk) RemoveCompanyFiles(path);
+  return s;
+}
+
+}  // namespace host::signon

@@ -1,0 +1,96 @@
+#include "host/signon/sign_on.h"
+
+#include <utility>
+
+#include "host/db/company.h"
+#include "host/db/database.h"
+#include "host/db/stored_company_data.h"
+#include "host/meter/console_meter.h"
+#include "host/services/lock_table.h"
+#include "host/services/message_catalogue.h"
+#include "host/services/session.h"
+#include "host/signon/messages_dir.h"
+
+namespace host::signon {
+namespace {
+
+Status Fail(Status s, std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+  return s;
+}
+
+Status LoadCatalogue(const SignOnOptions& options,
+                     std::shared_ptr<const services::MessageCatalogue>* out, std::string* error) {
+  std::string directory = options.messages;
+  if (directory.empty())
+    if (FindMessagesDirectory(&directory, error) != 0) return status::kHostFailure;
+  auto catalogue = std::make_shared<services::MessageCatalogue>();
+  std::string why;
+  if (services::MessageCatalogue::LoadDirectory(directory, catalogue.get(), &why) != 0)
+    return Fail(status::kHostFailure, error, "message catalogue: " + why);
+  *out = std::move(catalogue);
+  return status::kOk;
+}
+
+// Session::Create answers kNotFound for a missing profile and an unknown
+// user alike; the caller is told which.
+std::string SessionProblem(Status s, const SignOnOptions& options,
+                           const db::StoredCompanyData& data) {
+  if (s == status::kInvalidValue)
+    return "cannot sign on as '" + options.user + "' (user ID of 1 to 8 characters, valid date)";
+  services::CompanyProfile profile;
+  if (data.Profile(&profile) == status::kNotFound)
+    return options.company + ": the company has no profile (make it with qm company create)";
+  services::User user;
+  if (data.FindUser(options.user, &user) == status::kNotFound)
+    return options.company + ": '" + options.user + "' is not a user of the company";
+  return options.company + ": signing on failed with status " + std::to_string(s);
+}
+
+}  // namespace
+
+Status SignOn::Open(const SignOnOptions& options, std::unique_ptr<SignOn>* out,
+                    std::string* error) {
+  const db::CompanyFile file = db::ProbeCompanyFile(options.company);
+  if (file != db::CompanyFile::kCompany)
+    return Fail(status::kHostFailure, error, db::CompanyFileProblem(options.company, file));
+
+  std::unique_ptr<SignOn> s(new SignOn());
+  std::shared_ptr<const services::MessageCatalogue> catalogue;
+  if (Status st = LoadCatalogue(options, &catalogue, error)) return st;
+
+  std::unique_ptr<db::StoredCompanyData> data;
+  if (Status st = db::StoredCompanyData::Open(options.company, &data, error)) return st;
+  s->data_ = std::move(data);
+
+  services::SessionOptions so;
+  so.user_id = options.user;
+  so.date = options.date;
+  so.catalogue = catalogue;
+  so.trace = options.trace;
+  so.lock_file = services::LockFilePath(options.company);
+  so.meters = options.meters ? options.meters : meter::ConsoleMeterFactory();
+  if (Status st = services::Session::Create(s->data_, so, &s->session_))
+    return Fail(st, error, SessionProblem(st, options, *s->data_));
+
+  db::DatabaseOptions dbo;
+  dbo.locks = s->session_->locks();
+  dbo.durable = options.durable;
+  if (Status st = db::Database::Open(options.company, &s->database_, error, dbo)) return st;
+
+  if (Status st = runtime::LinkOpen(s->session_->id(), s->database_.get(), &s->link_))
+    return Fail(st, error, "no database link is free");
+  *out = std::move(s);
+  return status::kOk;
+}
+
+SignOn::~SignOn() {
+  // The link names the session and the database; both must outlive it, and
+  // the database's record locks are held through the session's lock owner.
+  if (link_ != 0) runtime::LinkClose(link_);
+  database_.reset();
+  session_.reset();
+  data_.reset();
+}
+
+}  // namespace host::signon

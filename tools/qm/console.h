@@ -1,0 +1,99 @@
+// The view console behind `qm run`: runs the steps of a view script for one
+// signed-on session through the view runtime, as a screen would.
+//
+// Each operation prints one line "LINE: SOURCE -> STATUS", then (for get)
+// "NAME.FIELD = value", then each message it posted to the session's error
+// list ("  error QM 32716: text") and each trace line it wrote ("  trace:
+// text"); the error list and the trace are cleared after each operation, so
+// every operation shows only its own. Checks (expect lines) print nothing
+// when they pass.
+//
+// The run stops at the first step that does not go as expected: an
+// operation whose status is an error (positive, not 10) that no expect line
+// right after it accepts (expect STATUS with that status, or expect error),
+// an expect that does not hold, or a step the console cannot carry out (a
+// name that is no open view or field, a value the field cannot hold). The
+// reason goes to `err` as "SCRIPT:LINE: reason".
+//
+// Field lookups (FieldCount, FieldByIndex, FieldInfo) run before the step's
+// operation and their messages are dropped: they are the console's, not the
+// script's. put sends its value with verification on.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/core/field_type.h"
+#include "host/core/status.h"
+#include "host/runtime/request.h"
+#include "host/services/trace.h"
+#include "host/signon/sign_on.h"
+#include "script.h"
+
+class Console {
+ public:
+  // The sign-on, and `trace` (the session's trace sink), must outlive the
+  // console.
+  Console(host::signon::SignOn& on, std::shared_ptr<host::services::MemoryTraceSink> trace,
+          std::FILE* out, std::FILE* err);
+  // Closes the views the script left open, last opened first.
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // Runs the steps in order; true when every one went as expected.
+  bool Run(const std::vector<Step>& steps, const std::string& script);
+  int operations() const { return operations_; }
+
+ private:
+  struct View {
+    std::string name;
+    QmViewHandle handle{};
+    bool fields_loaded = false;
+    std::vector<std::pair<std::string, std::int32_t>> fields;  // exposed, by name
+  };
+  struct Field {
+    std::int32_t number = 0;
+    std::string name;
+    bool shaped = false;  // FieldInfo answered: shape is the field's
+    host::core::FieldShape shape{host::core::FieldType::kText, 0, 0};
+  };
+  // The last operation, which expect lines check.
+  struct Outcome {
+    const Step* step = nullptr;
+    host::Status status = 0;
+    std::vector<std::int32_t> messages;
+    bool accepted = true;
+  };
+
+  bool Operate(const Step& step);
+  bool Check(const Step& step);
+  bool Settle();
+  bool Fail(int line, const std::string& reason);
+  void Report(const Step& step, host::Status status, const std::string& value_line);
+
+  View* Find(const std::string& name, int line);
+  bool Resolve(View& view, const std::string& word, int line, Field* out);
+  void LoadFields(View& view);
+  host::Status Send(const View& view, QmRequest& request);
+  host::Status GetValue(View& view, const Field& field, std::vector<std::uint8_t>* value);
+  void DropLookupOutput();
+
+  bool DoCreate(const Step& step, host::Status* s);
+  bool DoOpen(const Step& step, host::Status* s);
+  bool DoCompose(const Step& step, host::Status* s);
+  bool DoPut(const Step& step, host::Status* s);
+  bool DoGet(const Step& step, host::Status* s, std::string* value_line);
+  bool DoBrowse(const Step& step, host::Status* s);
+
+  host::signon::SignOn& on_;
+  std::shared_ptr<host::services::MemoryTraceSink> trace_;
+  std::FILE* out_;
+  std::FILE* err_;
+  std::string script_;
+  std::vector<View> views_;  // in the order they were opened
+  Outcome last_;
+  int operations_ = 0;
+};

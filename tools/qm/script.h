@@ -1,0 +1,58 @@
+// The view script language of `qm run`: one step a line.
+//
+// A line is words separated by blanks. "..." quotes a word that holds blanks
+// or '#' (inside it, \" is a quote and \\ a backslash; "" is an empty
+// word). An unquoted '#' starts a comment that runs to the end of the line.
+// Blank and comment lines are skipped. The steps (NAME names an open view,
+// FIELD is a field name or number):
+//
+//   create ROTOID                      the view's table (a new company has none)
+//   open NAME ROTOID   close NAME      compose NAME SLOT... ('-' an empty slot)
+//   put NAME FIELD VALUE               get NAME FIELD
+//   init|read|readlock|insert|update|delete|verify|post|cancel|process|fetch|unlock NAME
+//   order NAME KEY                     browse NAME FILTER [asc|desc]
+//   expect STATUS | expect error | expect message N | expect NAME FIELD VALUE
+//
+// Expect lines check the last operation before them; any number may follow
+// one operation.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class StepKind {
+  kCreate,
+  kOpen,
+  kClose,
+  kCompose,
+  kPut,
+  kGet,
+  kPlain,  // an operation that takes nothing but the view
+  kOrder,
+  kBrowse,
+  kExpectStatus,
+  kExpectError,
+  kExpectMessage,
+  kExpectField,
+};
+
+struct Step {
+  int line = 0;             // 1-based line of the script
+  std::string source;       // the line as written, without comment and outer blanks
+  StepKind kind = StepKind::kPlain;
+  std::int32_t operation = 0;      // kPlain: the operation code
+  std::int32_t number = 0;         // kOrder: key; kExpectStatus: status; kExpectMessage: N
+  bool ascending = true;           // kBrowse
+  std::vector<std::string> args;   // the words after the verb (after "expect" for checks)
+
+  bool IsCheck() const { return kind >= StepKind::kExpectStatus; }
+};
+
+// One line's words; false with *error for a quote left open.
+bool SplitWords(std::string_view line, std::vector<std::string>* words, std::string* error);
+
+// The steps of a whole script, every line checked before any runs. False
+// with one "LINE: reason" entry in *errors for each line that is not a step.
+bool ParseScript(std::string_view text, std::vector<Step>* steps, std::vector<std::string>* errors);

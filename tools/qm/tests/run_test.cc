@@ -1,0 +1,168 @@
+// qm run as a user runs it: the qm program on a fresh company, driving the
+// test view library found through QM_VIEW_REGISTRY.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int exit = -1;
+  std::string output;  // stdout and stderr together
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+Result Shell(const std::string& command) {
+  Result r;
+  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+  if (p == nullptr) return r;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) r.output.append(buffer, n);
+  const int status = ::pclose(p);
+  r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+class QmRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ::setenv("QM_VIEW_REGISTRY", QM_TEST_REGISTRY, 1);
+    ::unsetenv("QM_COMPANY");
+    ::unsetenv("QM_MESSAGES");  // qm finds the catalogue beside itself
+  }
+
+  void SetUp() override {
+    char pattern[] = "/tmp/qm-run-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    company_ = (dir_ / "company.db").string();
+    const Result made = Qm("company create " + Quote(company_));
+    ASSERT_EQ(made.exit, 0) << made.output;
+    const Result table = RunScript("create QT0403\n");
+    ASSERT_EQ(table.exit, 0) << table.output;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Result Qm(const std::string& arguments) { return Shell(Quote(QM_PROGRAM) + " " + arguments); }
+
+  std::string Script(const std::string& text) {
+    const std::string path = (dir_ / "test.qms").string();
+    std::ofstream(path) << text;
+    return path;
+  }
+  Result RunScript(const std::string& text) {
+    return Qm("run " + Quote(Script(text)) + " --company " + Quote(company_));
+  }
+
+  fs::path dir_;
+  std::string company_;
+};
+
+TEST_F(QmRun, DrivesTheTestViewThroughAScript) {
+  const Result r = Qm("run " + Quote(QM_SCRIPTS_DIR "/records.qms") + " --company " +
+                      Quote(company_));
+  ASSERT_EQ(r.exit, 0) << r.output;
+  for (const char* line : {"3: create QT0403 -> 0\n", "10: put V VALUE \"hello world\" -> 0\n",
+                           "V.VALUE = hello world\n", "V.LENGTH = 12\n", "V.VALIFMONEY = 12.500\n",
+                           "V.VALIFDATE = 2024-02-29\n", "42: put V 0 x -> 1142\n",
+                           "  error QM 32702: ", "50: read V -> 1020\n",
+                           "records.qms: 35 operations, all as expected\n"})
+    EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+}
+
+TEST_F(QmRun, StopsAtTheLineThatWentWrong) {
+  struct Case {
+    const char* script;
+    int exit;
+    const char* says;
+  } cases[] = {
+      {"open V QT0403\nput V LENGTH 5\nexpect 1140\ninit V\n", 1,
+       ":3: expected status 1140, line 2 answered 0"},
+      {"open V QT0403\nput V VDESC \"STATUS 1000\"\ninit V\n", 1,
+       ":2: put V VDESC \"STATUS 1000\" answered 1000, an error that no expect line accepts"},
+      {"open V QT0403\nput V 0 x\n", 1, ":2: put V 0 x answered 1142"},
+      {"open V QT0403\nput V 0 x\nexpect 1142\nexpect message 32716\n", 1,
+       ":4: line 2 posted no message 32716 (posted 32702)"},
+      {"open V QT0403\ninit V\nexpect error\n", 1, ":3: expected an error, line 2 answered 0"},
+      {"open V QT0403\nput V VALUE abc\nexpect V VALUE abd\n", 1,
+       ":3: V.VALUE is 'abc', expected 'abd'"},
+      {"open V QT0403\nput V NOSUCH 1\n", 1, ":2: view V has no field named NOSUCH"},
+      {"open V QT0403\nput V 99999999999 1\n", 1, ":2: view V has no field named 99999999999"},
+      {"open V QT0403\nput V LENGTH 1.5\n", 1, ":2: '1.5' for V.LENGTH: not a whole number"},
+      {"open V QT0403\nopen V QT0403\n", 1, ":2: a view named V is open already"},
+      {"init W\n", 1, ":1: no open view named W"},
+      {"open V XX9999\nexpect 100\nopen V QT0403\nput V 0 x\nexpect error\nclose V\n", 0,
+       "4 operations, all as expected"},
+  };
+  for (const Case& c : cases) {
+    const Result r = RunScript(c.script);
+    EXPECT_EQ(r.exit, c.exit) << c.script << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << c.says << "\n" << r.output;
+  }
+}
+
+TEST_F(QmRun, ChecksEveryLineBeforeRunningAny) {
+  const Result r = RunScript("open V QT0403\njump V\nput V VALUE \"x\n");
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_NE(r.output.find("test.qms:2: unknown step 'jump'"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("test.qms:3: a quote is not closed"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("open V QT0403 ->"), std::string::npos) << r.output;
+}
+
+TEST_F(QmRun, CompanyAndUserFromOptionsAnywhereOrTheEnvironment) {
+  const std::string script = Quote(Script("open V QT0403\n"));
+  struct Case {
+    std::string command;
+    int exit;
+    const char* says;
+  } cases[] = {
+      {"--company " + Quote(company_) + " --user ADMIN run " + script, 0, "1: open V QT0403 -> 0"},
+      {"run --company=" + Quote(company_) + " " + script, 0, "1: open V QT0403 -> 0"},
+      {"QM_COMPANY=" + Quote(company_) + " " + Quote(QM_PROGRAM) + " run " + script, 0,
+       "1: open V QT0403 -> 0"},
+      {"run " + script, 2, "no company"},
+      {"run " + script + " --company " + Quote(company_) + " --user NOBODY", 1,
+       "'NOBODY' is not a user of the company"},
+      {"run " + script + " --company " + Quote((dir_ / "none.db").string()), 1, "none.db"},
+      {"run " + script + " --user", 2, "--user needs a value"},
+  };
+  for (const Case& c : cases) {
+    const Result r = c.command.rfind("QM_COMPANY=", 0) == 0 ? Shell(c.command) : Qm(c.command);
+    EXPECT_EQ(r.exit, c.exit) << c.command << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << c.command << "\n" << r.output;
+  }
+}
+
+TEST_F(QmRun, CompanyCreateTakesTheProfileAndKeepsWhatIsThere) {
+  const std::string other = Quote((dir_ / "other.db").string());
+  Result r = Qm("company create " + other + " --id ABC --name 'Café Ltd' --currency CAD");
+  EXPECT_EQ(r.exit, 0) << r.output;
+  EXPECT_NE(r.output.find("company ABC"), std::string::npos) << r.output;
+  r = Qm("company create " + other);
+  EXPECT_EQ(r.exit, 1) << r.output;  // refused: a company is there
+  r = Qm("company create " + Quote((dir_ / "bad.db").string()) + " --id TOOLONG");
+  EXPECT_EQ(r.exit, 1) << r.output;
+  EXPECT_FALSE(fs::exists(dir_ / "bad.db"));
+  EXPECT_EQ(Qm("company create").exit, 2);
+}
+
+TEST_F(QmRun, BrowsesFetchesAndComposes) {
+  const Result r = Qm("run " + Quote(QM_SCRIPTS_DIR "/browse_compose.qms") + " --company " +
+                      Quote(company_));
+  EXPECT_EQ(r.exit, 0) << r.output;
+}
+
+}  // namespace

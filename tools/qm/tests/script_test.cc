@@ -1,0 +1,78 @@
+#include "script.h"
+
+#include <gtest/gtest.h>
+
+#include "host/runtime/request.h"
+
+namespace {
+
+TEST(ScriptWords, QuotesAndComments) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"  put V  VALUE\tabc  ", {"put", "V", "VALUE", "abc"}},
+      {"put V VALUE \"two words\"", {"put", "V", "VALUE", "two words"}},
+      {"put V VALUE \"\"", {"put", "V", "VALUE", ""}},
+      {"put V VALUE \"a # b\" # comment", {"put", "V", "VALUE", "a # b"}},
+      {"browse V \"OPTFIELD = \\\"A\\\\B\\\"\"", {"browse", "V", "OPTFIELD = \"A\\B\""}},
+      {"init V# comment", {"init", "V"}},
+      {"# only a comment", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words;
+    std::string error;
+    ASSERT_TRUE(SplitWords(c.line, &words, &error)) << c.line << ": " << error;
+    EXPECT_EQ(words, c.words) << c.line;
+  }
+  for (const char* bad : {"put V VALUE \"open", "put V VALUE ab\"c", "put V \"a\"b"}) {
+    std::vector<std::string> words;
+    std::string error;
+    EXPECT_FALSE(SplitWords(bad, &words, &error)) << bad;
+  }
+}
+
+TEST(Script, StepsKeepTheirLineAndSource) {
+  std::vector<Step> steps;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(ParseScript("# test\n\nopen V QT0403\r\nput V VALUE \"a b\"  # why\n"
+                          "expect 0\nexpect message 32702\nexpect error\n"
+                          "expect V VALUE \"a b\"\norder V 1\nbrowse V \"\" desc\nfetch V",
+                          &steps, &errors));
+  ASSERT_EQ(steps.size(), 9u);
+  EXPECT_EQ(steps[0].line, 3);
+  EXPECT_EQ(steps[0].source, "open V QT0403");
+  EXPECT_EQ(steps[1].source, "put V VALUE \"a b\"");
+  EXPECT_EQ(steps[1].args, (std::vector<std::string>{"V", "VALUE", "a b"}));
+  EXPECT_EQ(steps[2].kind, StepKind::kExpectStatus);
+  EXPECT_EQ(steps[3].kind, StepKind::kExpectMessage);
+  EXPECT_EQ(steps[3].number, 32702);
+  EXPECT_EQ(steps[4].kind, StepKind::kExpectError);
+  EXPECT_EQ(steps[5].kind, StepKind::kExpectField);
+  EXPECT_EQ(steps[6].number, 1);
+  EXPECT_FALSE(steps[7].ascending);
+  EXPECT_EQ(steps[8].operation, QM_OP_FETCH);
+}
+
+TEST(Script, EveryBadLineIsNamed) {
+  std::vector<Step> steps;
+  std::vector<std::string> errors;
+  EXPECT_FALSE(ParseScript("expect 0\n"          // 1: nothing to check yet
+                           "open V QM403\n"      // 2: no roto ID
+                           "jump V\n"            // 3: unknown step
+                           "put V VALUE\n"       // 4: value missing
+                           "order V first\n"     // 5: no key number
+                           "browse V \"\" up\n"  // 6: no direction
+                           "init V\n"
+                           "expect 99999\n"      // 8: beyond 16 bits
+                           "expect message x\n"  // 9
+                           "put V VALUE \"x\n"   // 10: quote left open
+                           "close -\n",          // 11: '-' is no name
+                           &steps, &errors));
+  std::vector<std::string> lines;
+  for (const std::string& e : errors) lines.push_back(e.substr(0, e.find(':')));
+  EXPECT_EQ(lines, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "8", "9", "10", "11"}));
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+#include "framework/browse_fetch.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "framework/browse_filter.h"
+#include "framework/browse_walker.h"
+#include "framework/compose_links.h"
+#include "framework/compose_routines.h"
+#include "framework/routines.h"
+
+namespace qm::framework {
+namespace {
+
+using host::db::kFilterMatch;
+using host::db::kFilterNoMatch;
+using host::db::kFilterOutOfRange;
+namespace st = host::status;
+
+// Leading key-0 segments that stay fixed while a parent is linked in
+// primary order: the walk never leaves the parent's records.
+int KeepCount(const Instance& in) {
+  return ParentLinked(in) && in.key == 0 ? in.parent_link_segments : 0;
+}
+
+// The candidates of one fetch, read into the instance's current record.
+class RangeWalk {
+ public:
+  // `on_record`: the instance stands on a record (its undo image).
+  RangeWalk(Instance& in, BrowseState& b, bool lock, bool on_record)
+      : in_(in),
+        b_(b),
+        lock_(lock),
+        on_record_(on_record),
+        walker_(WalkerOf(in)),
+        first_(b.restart || !b.positioned) {}
+
+  // True while the next candidate is the first of the range.
+  bool starting() const { return first_; }
+  // True once a record came back: the table position is no longer the
+  // record's the instance was on.
+  bool moved() const { return moved_; }
+
+  // 0 with the next candidate in the record, 121 at the end, or a failure.
+  Status Next() {
+    for (;;) {
+      const Status s = Step();
+      if (s != 0) return s;
+      moved_ = true;
+      if (skip_through_.empty()) return 0;
+      const int c = in_.table->CompareKeys(in_.key, record(), skip_through_.data());
+      if (b_.ascending ? c > 0 : c < 0) {
+        skip_through_.clear();
+        return 0;
+      }
+    }
+  }
+
+ private:
+  std::uint8_t* record() { return in_.blocks[0].current.data(); }
+
+  // The first record of the range: its start values go into the record,
+  // then the walk takes the first (last) record with the fixed segments.
+  Status Start() {
+    first_ = false;
+    b_.positioned = true;
+    const host::db::KeyFilter& range = b_.key_filter;
+    if (range.RangeEmpty()) return st::kEndOfFetch;
+    // Start values that cannot be written (a segment the FieldInfo hook
+    // shapes unlike its stored form) fix nothing: the walk then starts
+    // further back, and the range test still holds every candidate to it.
+    const bool started = range.WriteStart(record(), in_.record_length) == 0;
+    const int segments = static_cast<int>(in_.table->def().keys[in_.key].segments.size());
+    const int fixed =
+        std::min(std::max(started ? range.FixedSegments() : 0, KeepCount(in_)), segments);
+    if (in_.server_filter) {
+      const host::db::Filter stored = b_.filter.StoredOnly() ? b_.filter : host::db::Filter();
+      if (Status s = walker_.SetServerFilter(stored, ServerWhere(b_), in_.read_ahead); s != 0)
+        return s;
+    }
+    return b_.ascending ? walker_.First(in_.key, fixed, record(), lock_)
+                        : walker_.Last(in_.key, fixed, record(), lock_);
+  }
+
+  Status Step() {
+    if (first_) return Start();
+    const Status s = b_.ascending ? walker_.Next(record(), lock_) : walker_.Previous(record(), lock_);
+    return s == st::kCursorLost && !lost_ ? Reposition() : s;
+  }
+
+  // The walk has no position to go on from: stand on the record the
+  // instance was on again (the undo image holds it), or, when it is gone,
+  // walk the range again from its start past the keys up to its key.
+  // Without such a record the range starts again.
+  Status Reposition() {
+    lost_ = true;
+    first_ = !on_record_;
+    if (first_) return Step();
+    const std::vector<std::uint8_t>& before = in_.blocks[0].undo;
+    std::vector<std::uint8_t> at = before;
+    const Status s = walker_.Read(in_.key, at.data(), false);
+    if (s == st::kNotFound) {
+      skip_through_ = before;
+      first_ = true;
+    } else if (s != 0) {
+      return s;
+    }
+    return Step();
+  }
+
+  Instance& in_;
+  BrowseState& b_;
+  const bool lock_;
+  const bool on_record_;
+  BrowseWalker& walker_;
+  bool first_;
+  bool moved_ = false;
+  bool lost_ = false;
+  std::vector<std::uint8_t> skip_through_;
+};
+
+// The next candidate that matches: 0 (with the CalcFieldsHook warnings in
+// *warnings), 121 at the end of the range, or what ended the walk.
+Status NextMatch(Instance& in, BrowseState& b, RangeWalk& walk, bool skip_same_key,
+                 Status* warnings) {
+  const host::db::FilterReader read = RecordReader(in);
+  for (;;) {
+    const Status s = walk.Next();
+    if (s == st::kEndOfFetch) return DbHandBack(in, s);
+    if (s != 0) return DbIsError(s) ? DbFail(in, s) : s;
+    if (skip_same_key &&
+        in.table->CompareKeys(0, in.blocks[0].current.data(), in.blocks[0].undo.data()) == 0)
+      continue;
+    Status calc = 0;
+    if (in.hooks().calc_fields != nullptr) {
+      calc = HandBack(in.request.operation, in.hooks().calc_fields(in));
+      if (IsError(calc)) return calc;
+    }
+    const Status m = b.key_filter.Match(read);
+    if (m == kFilterMatch) {
+      *warnings = calc;
+      return 0;
+    }
+    if (m == kFilterNoMatch) continue;
+    // Past the range: a filter has one range, so the walk is over.
+    if (m == kFilterOutOfRange) return DbHandBack(in, st::kEndOfFetch);
+    return FilterFail(in, m, "the filter could not test a record");
+  }
+}
+
+void SwapUndo(Instance& in) {
+  for (BlockImages& i : in.blocks) std::swap(i.current, i.undo);
+}
+
+// Takes the undo image; a walk that starts its range first takes the
+// composed parent's key into the record, so that it stays on the parent's
+// records. A failure puts the record back.
+Status Prepare(Instance& in, const RangeWalk& walk) {
+  for (BlockImages& i : in.blocks) i.undo = i.current;
+  const Status s = walk.starting() ? ParentKeyRead(in) : 0;
+  if (IsError(s)) SwapUndo(in);
+  return s;
+}
+
+// Puts the record before the walk back, and the table position on it, so
+// that an Update or Delete that follows works on that record and not on the
+// last candidate the walk read. A unique key is read again in the browse's
+// order, so the browse goes on from there; otherwise key 0 finds the record
+// and the browse starts again.
+void PutBack(Instance& in, BrowseState& b, const RangeWalk& walk, bool was_on_record) {
+  SwapUndo(in);
+  if (!walk.moved() || !was_on_record) return;
+  const bool unique = in.table->def().keys[in.key].unique();
+  std::vector<std::uint8_t> at = in.blocks[0].current;
+  if (WalkerOf(in).Read(unique ? in.key : 0, at.data(), false) != 0) in.positioned = false;
+  if (!unique) b.restart = true;
+}
+
+Status Fetched(Instance& in, BrowseState& b, Status s) {
+  b.positioned = true;
+  b.restart = false;
+  for (std::int32_t f : in.def().exposed) s = Merge(s, SubviewPushField(in, f));
+  RollupSave(in);
+  s = Merge(s, RaiseEvent(in, 31, in.request.operation, 0));
+  CleanRecord(in);
+  in.verified = false;
+  in.exists = in.positioned = true;
+  b.reverse = false;
+  return s;
+}
+
+}  // namespace
+
+Status FetchLoop(Instance& in, BrowseState& b, int mode) {
+  const bool was_on_record = in.positioned;
+  RangeWalk walk(in, b, (mode & kFetchLock) != 0, was_on_record);
+  if (Status p = Prepare(in, walk); IsError(p)) return p;
+  Status warnings = 0;
+  // A filtered fetch goes on from the record the instance stands on, so it
+  // never gives that record again; a reversed one starts the range afresh
+  // and may.
+  const bool skip_same_key =
+      (mode & (kFetchFiltered | kFetchReverse)) == kFetchFiltered && was_on_record;
+  const Status s = NextMatch(in, b, walk, skip_same_key, &warnings);
+  if (s == 0) return Fetched(in, b, warnings);
+  CleanRecord(in);
+  PutBack(in, b, walk, was_on_record);
+  if (s == st::kEndOfFetch) b.restart = true;
+  return s;
+}
+
+Status CountByWalk(Instance& in, BrowseState& b, std::int64_t* count) {
+  const bool was_on_record = in.positioned;
+  RangeWalk walk(in, b, false, was_on_record);
+  if (Status p = Prepare(in, walk); IsError(p)) return p;
+  std::int64_t n = 0;
+  Status warnings = 0, s;
+  while ((s = NextMatch(in, b, walk, false, &warnings)) == 0) ++n;
+  PutBack(in, b, walk, was_on_record);
+  if (s != st::kEndOfFetch) return s;
+  *count = n;
+  return 0;
+}
+
+}  // namespace qm::framework

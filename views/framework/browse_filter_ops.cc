@@ -1,0 +1,120 @@
+// FilterCount and FilterDelete: a filter applied to the whole table in one
+// request. A filter on stored fields runs as SQL in the store; one that
+// names computed fields is evaluated record by record through the fetch
+// loop, so both give the answer a Fetch walk would.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "framework/browse_fetch.h"
+#include "framework/browse_filter.h"
+#include "framework/operations.h"
+#include "framework/routines.h"
+#include "host/runtime/completion.h"
+
+namespace qm::framework {
+namespace {
+
+constexpr std::int32_t kPermissionDelete = 4;
+// What the store answers for a count whose filter it translated: a warning.
+constexpr Status kTranslated = -20;
+// A filter on computed fields without "delete through a fetch loop" in the
+// flags (value 6 must be 4): the filter service's refusal, code and status.
+constexpr std::int32_t kFilterDeleteService = 136;
+constexpr Status kNeedsFetchLoop = 11;
+
+// The caller's text, else the current browse's.
+const char* TextOf(const Instance& in, const void* text) {
+  return text != nullptr ? static_cast<const char*>(text) : in.browse.text.c_str();
+}
+
+// True when every field the filter names is a segment of the current key.
+bool OnKeySegments(const Instance& in, const host::db::Filter& filter) {
+  const std::vector<int> segments = KeySegments(in, in.key);
+  return std::all_of(filter.fields().begin(), filter.fields().end(), [&](const auto& f) {
+    return std::find(segments.begin(), segments.end(), f.id) != segments.end();
+  });
+}
+
+Status DeleteBySql(Instance& in, const host::db::Filter& filter, bool revision_event) {
+  Status s = 0;
+  if (revision_event && in.hooks().revision_event != nullptr)
+    s = in.hooks().revision_event(in, QM_OP_FILTER_DELETE);
+  if (IsError(s)) return s;
+  host::db::SqlClause where;
+  filter.ToSql(&where);
+  const Status d = in.table->Delete(where);
+  return DbIsError(d) ? DbFail(in, d) : s;
+}
+
+// Fetches each matching record in turn and deletes it through the view's
+// own delete, until the range is exhausted.
+Status DeleteByFetch(Instance& in, BrowseState& b) {
+  BrowseBind(in, b);
+  in.positioned = false;  // the first fetch skips no record
+  Status s = 0;
+  for (;;) {
+    const Status f = FetchLoop(in, b, kFetchFiltered);
+    if (f == host::status::kEndOfFetch) return s;
+    s = Merge(s, f);
+    if (IsError(s)) return s;
+    s = Merge(s, in.hooks().remove != nullptr ? in.hooks().remove(in) : VwDelete(in));
+    if (IsError(s)) return s;
+  }
+}
+
+}  // namespace
+
+// FilterCount (-10053): word 5 filter text, word 6 out 32-bit count.
+Status OpFilterCount(Call& c) {
+  Instance& in = c.in();
+  void* out = c.request.ptr[1];
+  if (out == nullptr) return vs::kBufferSize;
+  BrowseState b;
+  if (Status s = FilterCompile(in, TextOf(in, c.request.ptr[0]), &b.filter)) return s;
+  in.browse.restart = true;
+  std::int64_t n = 0;
+  Status s = 0;
+  if (b.filter.StoredOnly()) {
+    host::db::SqlClause where;
+    b.filter.ToSql(&where);
+    s = kTranslated;
+    const Status r = in.table->Count(where, &n);
+    if (DbIsError(r)) return DbFail(in, r);
+  } else {
+    BrowseBind(in, b);
+    s = CountByWalk(in, b, &n);
+    if (IsError(s)) return s;
+  }
+  const auto count = static_cast<std::int32_t>(
+      std::min<std::int64_t>(n, std::numeric_limits<std::int32_t>::max()));
+  return Merge(s, WriteOut(out, count));
+}
+
+// FilterDelete (-10050): word 5 filter text, word 2 flags.
+Status OpFilterDelete(Call& c) {
+  Instance& in = c.in();
+  if (Status p = PermissionCheck(in, kPermissionDelete, msg::kNameDeleteAll)) return p;
+  const std::int32_t flags = c.request.word2;
+  BrowseState b;
+  if (Status s = FilterCompile(in, TextOf(in, c.request.ptr[0]), &b.filter)) return s;
+  const bool stored = b.filter.StoredOnly();
+  if (!stored && (flags & 6) != 4)
+    return host::runtime::DatabaseHandBack(kFilterDeleteService, kNeedsFetchLoop);
+  Status s = TransactionBegin(in);
+  if (IsError(s)) return s;
+  s = Merge(s, RaiseEvent(in, 33, QM_OP_FILTER_DELETE, 0));
+  if (!IsError(s))
+    s = Merge(s, stored ? DeleteBySql(in, b.filter, OnKeySegments(in, b.filter) && !(flags & 1))
+                        : DeleteByFetch(in, b));
+  if (!IsError(s)) s = Merge(s, RaiseEvent(in, 34, QM_OP_FILTER_DELETE, 0));
+  s = Merge(s, IsError(s) ? TransactionRollback(in) : TransactionCommit(in));
+  in.revision = RevisionState{};
+  in.browse.positioned = false;
+  in.browse.restart = true;
+  in.positioned = in.exists = false;
+  CleanRecord(in);
+  return s;
+}
+
+}  // namespace qm::framework

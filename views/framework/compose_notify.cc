@@ -1,0 +1,99 @@
+// The instance's notification routine, registered with its composed parent,
+// partners and subviews (entry flag 1), and the slot lookups.
+//
+// The routine's user data names the instance by its 32-bit handle and the
+// slot by number, never by address: a notification that arrives after the
+// instance closed finds no instance and does nothing.
+#include <cstdint>
+
+#include "framework/compose_slots.h"
+#include "framework/handle_table.h"
+#include "framework/routines.h"
+#include "framework/subview_calls.h"
+#include "host/runtime/runtime.h"
+
+namespace qm::framework {
+namespace {
+
+static_assert(sizeof(std::uintptr_t) >= 8, "the user data carries a 32-bit handle and a slot");
+
+constexpr int kEventClosing = 13;
+constexpr int kEventRead = 31;
+constexpr int kEventWritten = 32;
+
+void* UserData(const Instance& in, int slot) {
+  return reinterpret_cast<void*>(static_cast<std::uintptr_t>(in.handle) << 8 |
+                                 static_cast<std::uintptr_t>(slot));
+}
+
+// The slot's view is closing: whatever it was, it is gone, and it dropped
+// our registration with its listener list.
+void SlotGone(Instance& in, int slot) {
+  Slot& s = in.slots[slot];
+  in.composition.slots[slot].registered = false;
+  if (slot == 0) {
+    ParentUnlink(in);
+    return;
+  }
+  if (s.loaded) {
+    // A subview of ours that someone else closed: our library handle and
+    // link are still ours to give back.
+    host::runtime::Release(s.pair.library);
+    if (in.composition.slots[slot].own_link != 0)
+      host::runtime::LinkClose(in.composition.slots[slot].own_link);
+    in.composition.slots[slot].own_link = 0;
+  }
+  s = Slot{};
+}
+
+std::int16_t Notified(void* user_data, std::int32_t event, std::int32_t, std::intptr_t,
+                      std::intptr_t, void*, void*) {
+  const auto key = reinterpret_cast<std::uintptr_t>(user_data);
+  const int slot = static_cast<int>(key & 0xFF);
+  Instance* in = HandleFind(static_cast<std::uint32_t>(key >> 8));
+  if (in == nullptr || slot >= kSlotCount) return 0;
+  if (event == kEventClosing && !in->slots[slot].lazy) {
+    SlotGone(*in, slot);
+  } else if ((event == kEventRead || event == kEventWritten) && slot == 0 && in->revisions_on &&
+             in->library->revision_levels >= 2) {
+    // The parent moved to another record: the next record step rebuilds the
+    // revision path for the new parent key.
+    in->revision.path_open = false;
+  }
+  return DbHandBack(*in, 0);
+}
+
+}  // namespace
+
+const SubviewEntry* EntryOf(const Instance& in, int slot) {
+  const auto& list = in.def().subviews;
+  return slot >= 0 && static_cast<std::size_t>(slot) < list.size() ? &list[slot] : nullptr;
+}
+
+int SlotKind(const Instance& in, int slot) {
+  return slot >= 0 && slot < kSlotCount ? in.constants().slot_kinds[slot] : kSlotNone;
+}
+
+bool SlotLazy(const Instance& in, int slot) {
+  const SubviewEntry* e = EntryOf(in, slot);
+  const int kind = SlotKind(in, slot);
+  return e != nullptr && (e->flags & kSubviewLazy) && kind >= 3 && kind <= 5;
+}
+
+Status Register(Instance& in, int slot) {
+  const SubviewEntry* e = EntryOf(in, slot);
+  const QmViewHandle pair = in.slots[slot].pair;
+  if (e == nullptr || !(e->flags & kSubviewListen) || pair.instance == 0) return 0;
+  const Status s = SvNotify(pair, Notified, UserData(in, slot), 0);
+  if (!IsError(s)) in.composition.slots[slot].registered = true;
+  return s;
+}
+
+void Unregister(Instance& in, int slot) {
+  SlotLink& link = in.composition.slots[slot];
+  if (!link.registered) return;
+  link.registered = false;
+  SvNotify(in.slots[slot].pair, Notified, UserData(in, slot), 1);
+}
+
+}  // namespace qm::framework

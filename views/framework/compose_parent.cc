@@ -1,0 +1,127 @@
+// The parent link: a composed child keeps its parent's key as the leading
+// segments of its own key 0, reads them from the parent, listens to it and
+// rolls its amounts up into it.
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "framework/compose_links.h"
+#include "framework/compose_routines.h"
+#include "framework/compose_slots.h"
+#include "framework/routines.h"
+#include "framework/subview_calls.h"
+
+namespace qm::framework {
+namespace {
+
+constexpr std::int32_t kComposeFailed = 32715;
+constexpr Status kParentKeyTooLong = 102;
+// A key has at most 13 segments; the buffer leaves room for a partner that
+// answers more, which is then refused.
+constexpr int kMaxSegments = 13;
+constexpr int kSegmentRoom = 32;
+
+// Key 0, or a key whose leading segments are the parent link: the order in
+// which records of one parent stand together.
+bool PrimaryOrder(const Instance& in) {
+  const auto& keys = in.def().keys;
+  if (in.key == 0) return true;
+  if (in.key < 0 || static_cast<std::size_t>(in.key) >= keys.size()) return false;
+  const auto& key = keys[in.key].fields;
+  const auto& key0 = keys[0].fields;
+  const auto n = static_cast<std::size_t>(in.parent_link_segments);
+  return key.size() >= n && std::equal(key0.begin(), key0.begin() + n, key.begin());
+}
+
+void ComposeRefused(Instance& in) {
+  const SubviewEntry* e = EntryOf(in, 0);
+  PostViewMessage(in, kComposeFailed, OperationArg(in.request.operation),
+                  MessageArg::Text(e != nullptr ? e->roto_id : ""));
+}
+
+std::size_t RollupLength(const ViewDefinition& d) {
+  std::size_t length = 0;
+  for (const RollupPair& pair : d.rollups)
+    if (FieldDefined(d, pair.own)) length += FieldOf(d, pair.own).size;
+  return length;
+}
+
+// Steps 4 to 7 with the parent's pair in slot 0.
+Status LinkParent(Instance& in) {
+  const QmViewHandle parent = in.slots[0].pair;
+  const SubviewEntry* e = EntryOf(in, 0);
+  const std::int32_t key = e != nullptr ? static_cast<std::int32_t>(e->key) : 0;
+  std::int16_t count = 0;
+  std::array<std::int32_t, kSegmentRoom> fields{};
+  Status s = SvKeyInfo(parent, key, nullptr, &count, fields.data());
+  if (IsError(s)) return s;
+  const auto own = static_cast<std::int16_t>(in.def().keys.empty() ? 0 : in.def().keys[0].fields.size());
+  // The parent's key must leave at least one segment of ours to tell the
+  // children of one parent apart.
+  if (count >= own || count > kMaxSegments) return kParentKeyTooLong;
+  const int linked = std::min<int>(std::max<int>(count, 0), in.parent_link_segments);
+  in.composition.parent_fields.assign(fields.begin(), fields.begin() + linked);
+  for (std::int32_t f : in.composition.parent_fields) {
+    std::array<std::int16_t, 4> info{};
+    s = Merge(s, SvFieldInfo(parent, f, info.data()));
+    if (IsError(s)) return s;
+  }
+  s = Merge(s, Register(in, 0));
+  if (IsError(s)) return s;
+  in.rollup_buffer.assign(RollupLength(in.def()), 0);
+  in.composition.parent_linked = true;
+  RollupSave(in);
+  return s;
+}
+
+}  // namespace
+
+bool ParentLinked(const Instance& in) { return in.composition.parent_linked; }
+
+bool IsParentLinkField(const Instance& in, std::int32_t field) {
+  const ViewDefinition& d = in.def();
+  if (d.keys.empty()) return false;
+  for (int i = 0; i < in.parent_link_segments; ++i)
+    if (d.keys[0].fields[i] == field) return true;
+  return false;
+}
+
+void ParentUnlink(Instance& in) {
+  Unregister(in, 0);
+  in.slots[0] = Slot{};
+  in.composition.parent_linked = false;
+  in.composition.parent_fields.clear();
+  in.rollup_buffer.clear();
+}
+
+Status ComposeParent(Instance& in, QmViewHandle pair) {
+  ParentUnlink(in);
+  in.slots[0].pair = pair;
+  if (pair.instance == 0 || !PrimaryOrder(in)) return 0;
+  // A revision path built for the old parent's key is stale.
+  in.revision.path_open = false;
+  const Status s = LinkParent(in);
+  if (IsError(s)) {
+    ComposeRefused(in);
+    ParentUnlink(in);
+  }
+  return s;
+}
+
+Status ParentKeyRead(Instance& in) {
+  if (!ParentLinked(in) || !PrimaryOrder(in)) return 0;
+  const ViewDefinition& d = in.def();
+  const auto& parent_fields = in.composition.parent_fields;
+  Status s = 0;
+  for (std::size_t i = 0; i < parent_fields.size() && !IsError(s); ++i) {
+    const std::int32_t own = d.keys[0].fields[i];
+    if (!FieldDefined(d, own)) continue;
+    const int size = FieldOf(d, own).size;
+    std::vector<std::uint8_t> value(size);
+    s = Merge(s, SvGet(in.slots[0].pair, parent_fields[i], value.data(), size));
+    if (!IsError(s)) std::copy(value.begin(), value.end(), in.FieldPtr(own));
+  }
+  return s;
+}
+
+}  // namespace qm::framework

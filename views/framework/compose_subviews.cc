@@ -1,0 +1,80 @@
+// Subview slots: opening a view of the subview list by roto ID through the
+// runtime (plainly, or lazily in one load-and-open call), closing it, and the
+// small routines view code uses on them.
+#include "framework/compose_links.h"
+#include "framework/compose_open.h"
+#include "framework/compose_routines.h"
+#include "framework/compose_slots.h"
+#include "framework/routines.h"
+#include "framework/subview_calls.h"
+
+namespace qm::framework {
+namespace {
+
+constexpr std::int32_t kSlotHasNoView = 38378;  // SubviewNeed, with the caller's name
+
+// Steps 7 to 9 on a slot whose view just opened: slot 1's key links and the
+// registration. A failure closes the slot again.
+Status FinishOpen(Instance& in, int slot) {
+  Status status = 0;
+  if (slot == 1 && !in.def().slot1_links.empty() && !in.slots[slot].stub)
+    status = MapKeyLinks(in);
+  if (!IsError(status)) status = Merge(status, Register(in, slot));
+  if (IsError(status)) SubviewClose(in, slot);
+  return status;
+}
+
+}  // namespace
+
+Status SubviewEnsureOpen(Instance& in, int slot) {
+  const SubviewEntry* e = slot >= 1 && slot < kSlotCount ? EntryOf(in, slot) : nullptr;
+  if (e == nullptr || e->roto_id == nullptr || e->roto_id[0] == '\0') return vs::kSubviewLoad;
+  if (in.slots[slot].pair.instance != 0) return 0;
+  const bool lazy = SlotLazy(in, slot);
+  OpenedView view;
+  const Status s = OpenEntry(in, *e, lazy, InheritedFlags(in), nullptr, 0, &view);
+  if (IsError(s)) return s;
+  in.slots[slot] = Slot{view.pair, true, view.stub, lazy};
+  in.composition.slots[slot].own_link = view.own_link;
+  return Merge(s, FinishOpen(in, slot));
+}
+
+void SubviewClose(Instance& in, int slot) {
+  if (slot < 0 || slot >= kSlotCount || !in.slots[slot].loaded) return;
+  Slot& s = in.slots[slot];
+  Unregister(in, slot);
+  OpenedView view{s.pair, s.stub, in.composition.slots[slot].own_link};
+  CloseEntry(view);
+  in.composition.slots[slot].own_link = 0;
+  s = Slot{};
+}
+
+void SubviewCloseAfterUse(Instance& in) {
+  const SubviewEntry* e = EntryOf(in, 1);
+  if (e != nullptr && (e->flags & kSubviewLazy) && in.slots[1].loaded) SubviewClose(in, 1);
+}
+
+int SubviewNeed(Instance& in, int slot, std::string_view name, QmViewHandle* out) {
+  SubviewEnsureOpen(in, slot);
+  const bool open = slot >= 0 && slot < kSlotCount && in.slots[slot].pair.instance != 0;
+  if (!open) {
+    PostMessage(SessionOf(in), kSlotHasNoView, MessageArg::Text(name));
+    return 0;
+  }
+  if (out != nullptr) *out = in.slots[slot].pair;
+  return 1;
+}
+
+Status SubviewKeyRead(Instance& in, int slot, std::string_view code) {
+  constexpr std::int16_t kModeNoChecks = 6;
+  if (in.mode == kModeNoChecks) return 0;
+  const Status s = SubviewEnsureOpen(in, slot);
+  if (IsError(s)) return s;
+  const QmViewHandle pair = in.slots[slot].pair;
+  if (pair.instance == 0) return vs::kSubviewLoad;
+  const Status put = SvPut(pair, 1, code.data(), static_cast<std::int32_t>(code.size()), 0);
+  if (IsError(put)) return put;
+  return SvRead(pair);
+}
+
+}  // namespace qm::framework

@@ -1,0 +1,28 @@
+// The operations of the first-generation variants that replace a whole
+// handler: a view without partners, and a view with its own IdList.
+
+#include "framework/first_generation.h"
+#include "framework/routines.h"
+
+namespace qm::framework {
+
+Status OpComposeInfoNone(Call& c) {
+  const std::int16_t none = 0;
+  return WriteOut(c.request.ptr[1], none);
+}
+
+Status OpComposeNone(Call&) { return HandBack(QM_OP_COMPOSE, 0); }
+
+// IdList (-10003): word 5 out list, word 6 in/out count.
+Status OpIdListOwn(Call& c) {
+  auto* list = static_cast<std::int32_t*>(c.request.ptr[0]);
+  auto* count = static_cast<std::int32_t*>(c.request.ptr[1]);
+  if (list == nullptr || count == nullptr || *count < 1) return vs::kBufferSize;
+  const auto& keys = c.in().def().keys;
+  const auto segments = static_cast<std::int32_t>(keys.empty() ? 0 : keys[0].fields.size());
+  list[0] = c.in().constants().id_list | segments;
+  *count = 1;
+  return 0;
+}
+
+}  // namespace qm::framework

@@ -1,0 +1,102 @@
+#include "framework/resource_locks.h"
+
+#include <algorithm>
+
+#include "framework/meters.h"
+#include "framework/routines.h"
+#include "host/runtime/completion.h"
+
+namespace qm::framework {
+namespace {
+
+constexpr std::size_t kCompanyIdSize = 6;
+constexpr std::int32_t kStringNumbering = 38308;         // "Batch Numbering"
+constexpr std::int32_t kStringWaitingNumbering = 38309;  // "Waiting for another user ..."
+
+// The first `size` characters of `text`, blank-padded.
+std::string Padded(std::string_view text, std::size_t size, char fill) {
+  std::string out(text.substr(0, std::min(size, text.size())));
+  out.resize(size, fill);
+  return out;
+}
+
+host::services::LockOwner* LocksOf(const Instance& in) {
+  host::services::Session* session = SessionOf(in);
+  return session != nullptr ? session->locks() : nullptr;
+}
+
+// Takes or gives back the company's resource `name` and traces it, whatever
+// the host answers.
+Status Named(Instance& in, std::string_view name,
+             Status (host::services::LockOwner::*call)(std::string_view), std::string_view trace) {
+  const std::string resource = ResourceName(in.org_id, name);
+  host::services::LockOwner* locks = LocksOf(in);
+  const Status s = locks != nullptr ? (locks->*call)(resource) : host::status::kHostFailure;
+  host::runtime::Trace(trace, in.session_id);
+  host::runtime::Trace(resource, in.session_id);
+  return s;
+}
+
+Status MarkerStatus(Status lock, const GenerationMarker& marker) {
+  return lock == 0 ? 0 : marker.refused;
+}
+
+}  // namespace
+
+std::string ResourceName(std::string_view company_id, std::string_view name) {
+  name = name.substr(0, std::min(name.find('\0'), name.size()));
+  std::string out = Padded(company_id, kCompanyIdSize, ' ');
+  out.append(name.substr(0, std::min(name.size(), kResourceNameSize - kCompanyIdSize)));
+  return out;
+}
+
+Status ResourceLock(Instance& in, std::string_view name) {
+  return Named(in, name, &host::services::LockOwner::Lock, "Locking Resource: ");
+}
+
+Status ResourceUnlock(Instance& in, std::string_view name) {
+  return Named(in, name, &host::services::LockOwner::Unlock, "Unlocking Resource: ");
+}
+
+Status ResourceTest(Instance& in, std::string_view name) {
+  const Status s = ResourceLock(in, name);
+  if (s == 0) ResourceUnlock(in, name);
+  return s;
+}
+
+Status MarkerTest(Instance& in, const GenerationMarker& marker) {
+  return MarkerStatus(ResourceTest(in, marker.name), marker);
+}
+
+Status MarkerTake(Instance& in, const GenerationMarker& marker) {
+  return MarkerStatus(ResourceLock(in, marker.name), marker);
+}
+
+std::string OptionsCounterName(std::string_view company_id) {
+  return Padded(Padded(company_id, kCompanyIdSize, ' ') + "QM_OPTIONS", kResourceNameSize, '\0');
+}
+
+Status OptionsCounterUpdate(Instance& in, const std::function<Status()>& update,
+                            const OptionsWait& wait) {
+  host::services::LockOwner* locks = LocksOf(in);
+  if (locks == nullptr) return host::status::kHostFailure;
+  const std::string name = OptionsCounterName(in.org_id);
+  host::services::LockWait lock_wait = wait.lock;
+  if (wait.meter && MeterOpen(in, kStringNumbering) != 0) {
+    MeterMsg(in, kStringWaitingNumbering);
+    // The numbering does not stop on a cancel: its meter opened with flags
+    // 0, so the refresh only keeps the meter alive.
+    lock_wait.on_refused = [&in, caller = wait.lock.on_refused] {
+      if (in.support.meter != nullptr) in.support.meter->Refresh();
+      return caller ? caller() : true;
+    };
+  }
+  const Status waited = locks->Wait(name, lock_wait);
+  if (wait.meter) MeterClose(in);
+  if (waited != 0) return waited;
+  const Status s = update();
+  locks->Unlock(name);
+  return s;
+}
+
+}  // namespace qm::framework

@@ -1,0 +1,53 @@
+// Static field lists: a fixed group of fields of another view moved in one
+// block transfer (BlkGet or BlkPut) instead of one Get or Put each.
+//
+// A list is data of the view library: the other view's field numbers in
+// transfer order and each field's size (equal to the field's size in that
+// view). The transfer block holds the fields packed one after the other in
+// list order; unpacking copies each field's bytes to its destination. The
+// block is the caller's (or made for the call), so lists share no buffer
+// between sessions or runs.
+//
+// Statuses are the other view's, through the status hand-back (BlkGet
+// answers a bad field or size itself). A failing transfer leaves every
+// destination unchanged.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "framework/subview_calls.h"
+
+namespace qm::framework {
+
+struct StaticList {
+  std::span<const std::int32_t> fields;
+  std::span<const std::int32_t> sizes;
+
+  // The size of the transfer block.
+  std::size_t BlockSize() const;
+};
+
+// Copies consecutive slices of `block`, each of its size, to the
+// destinations in order (as many as both spans have).
+void BlkUnpack(const std::uint8_t* block, std::span<std::uint8_t* const> destinations,
+               std::span<const std::int32_t> sizes);
+
+// One list and where its fields go.
+struct StaticTransfer {
+  StaticList list;
+  std::span<std::uint8_t* const> destinations;
+};
+
+// Block-gets each list from `view`, all reads first, then unpacks them all;
+// the first failing read stops and nothing is unpacked.
+Status StaticBlkGetAll(ViewPair view, std::span<const StaticTransfer> transfers);
+// The record-image binding: the destinations are the fields' offsets in
+// `image`; block-gets the list and unpacks it into the image.
+Status StaticFieldPtrsInit(ViewPair view, const StaticList& list,
+                           std::span<const std::uint16_t> offsets, std::uint8_t* image);
+// Block-puts a packed block of the list to `view` (no verification).
+Status StaticBlkPut(ViewPair view, const StaticList& list, const std::uint8_t* block);
+
+}  // namespace qm::framework
