@@ -6,19 +6,24 @@
 #include <cstring>
 #include <string>
 
+#include "compose_views/compose_views.h"
 #include "framework/static_lists.h"
 #include "support_fixture.h"
 
 namespace qm::framework::testing {
 namespace {
 
-enum Slot { kListening = 0, kLazy = 1, kMissing = 2, kOwnLink = 3 };
+namespace cv = composeviews;
+
+enum Slot { kListening = 0, kLazy = 1, kMissing = 2, kOwnLink = 3, kBatch = 4, kLine = 5 };
 
 constexpr SubviewEntry kSlots[] = {
     {tv::kRotoId, 0, 0, 0, kSubviewListen},
     {tv::kRotoId, 0, 0, 0, kSubviewLazy},
     {"ZZ9999", 0, 0, 0, 0},
     {tv::kRotoId, 0, 0, 1, 0},
+    {cv::kBatchRotoId, 0, 0, 0, 0},
+    {cv::kLineRotoId, 0, 0, 0, 0},
 };
 
 const ViewDefinition kDefinition = [] {
@@ -86,6 +91,37 @@ TEST_F(StandaloneSlotsTest, ClosingTheViewClosesSlotsItLeftOpen) {
   ASSERT_EQ(standalone::SubviewNeed(*in_, kOwnLink, &pair, "Test"), 1);
   ASSERT_TRUE(CloseHere(*in_));
   EXPECT_FALSE(Live(pair));
+}
+
+// A line composes its batch as parent and registers with it (the batch's
+// LISTENERS); an announced count of 0 leaves the line unlinked.
+TEST_F(StandaloneSlotsTest, SubviewsComposeTheRowsInOrderUntilOneFails) {
+  for (const char* roto : {cv::kBatchRotoId, cv::kLineRotoId}) {
+    host::runtime::LibraryHandle library = 0;
+    ASSERT_EQ(host::runtime::Load(roto, sid(), &library), 0);
+    EXPECT_EQ(SvCreate({library, 0}, sid(), link_), 0);
+    host::runtime::Release(library);
+  }
+  QmViewHandle batch{0, 0}, line{0, 0};
+  ASSERT_EQ(standalone::SubviewNeed(*in_, kBatch, &batch, "Batch"), 1);
+  ASSERT_EQ(standalone::SubviewNeed(*in_, kLine, &line, "Line"), 1);
+  const auto listeners = [&] {
+    std::int32_t n = -1;
+    EXPECT_EQ(SvGet(batch, cv::batch::kListeners, &n, sizeof n), 0);
+    return n;
+  };
+  using Row = standalone::ComposeRow;
+  const Row unopened{kMissing, 1, {kBatch}};
+  const Row line_with_batch{kLine, 1, {kBatch}};
+  const Row line_alone{kLine, 0, {}};
+
+  const Row failing[] = {unopened, line_with_batch};
+  EXPECT_EQ(standalone::SubviewsCompose(*in_, failing), host::runtime::kBadHandle);
+  EXPECT_EQ(listeners(), 0);  // the failed row stopped the rest
+  EXPECT_EQ(standalone::SubviewsCompose(*in_, {&line_with_batch, 1}), 0);
+  EXPECT_EQ(listeners(), 1);
+  EXPECT_EQ(standalone::SubviewsCompose(*in_, {&line_alone, 1}), 0);
+  EXPECT_EQ(listeners(), 0);
 }
 
 TEST_F(StandaloneSlotsTest, StaticListsReadAllBeforeUnpackingAny) {
