@@ -6,6 +6,7 @@
 #include "framework/browse_fetch.h"
 #include "framework/browse_filter.h"
 #include "framework/operations.h"
+#include "framework/revisions.h"
 #include "framework/routines.h"
 
 namespace qm::framework {
@@ -17,6 +18,7 @@ constexpr std::int32_t kNameFetch = 32739, kNameFetchLock = 32753;
 Status FetchWith(Instance& in, int mode, std::int32_t name_string) {
   if (Status p = PermissionCheck(in, kPermissionFetch, name_string)) return p;
   if (in.browse.failed != 0) return in.browse.failed;
+  if (Status r = RevisionFetchPath(in, in.browse)) return r;
   return FetchLoop(in, in.browse, mode);
 }
 

@@ -9,6 +9,7 @@
 #include "framework/browse_fetch.h"
 #include "framework/browse_filter.h"
 #include "framework/operations.h"
+#include "framework/revisions.h"
 #include "framework/routines.h"
 #include "host/runtime/completion.h"
 
@@ -48,14 +49,16 @@ Status DeleteBySql(Instance& in, const host::db::Filter& filter, bool revision_e
 }
 
 // Fetches each matching record in turn and deletes it through the view's
-// own delete, until the range is exhausted.
+// own delete, until the range is exhausted. With revisions the deletes are
+// pending records, written to the table at the end.
 Status DeleteByFetch(Instance& in, BrowseState& b) {
   BrowseBind(in, b);
   in.positioned = false;  // the first fetch skips no record
+  RevisionPathOpen(in);
   Status s = 0;
   for (;;) {
     const Status f = FetchLoop(in, b, kFetchFiltered);
-    if (f == host::status::kEndOfFetch) return s;
+    if (f == host::status::kEndOfFetch) return Merge(s, RevisionsWrite(in, true));
     s = Merge(s, f);
     if (IsError(s)) return s;
     s = Merge(s, in.hooks().remove != nullptr ? in.hooks().remove(in) : VwDelete(in));
@@ -75,7 +78,9 @@ Status OpFilterCount(Call& c) {
   in.browse.restart = true;
   std::int64_t n = 0;
   Status s = 0;
-  if (b.filter.StoredOnly()) {
+  // Pending records are not in the table: the count then walks the records
+  // a fetch would see.
+  if (b.filter.StoredOnly() && !RevisionsPending(in, 1) && !RevisionsPending(in, 2)) {
     host::db::SqlClause where;
     b.filter.ToSql(&where);
     s = kTranslated;
@@ -101,6 +106,9 @@ Status OpFilterDelete(Call& c) {
   const bool stored = b.filter.StoredOnly();
   if (!stored && (flags & 6) != 4)
     return host::runtime::DatabaseHandBack(kFilterDeleteService, kNeedsFetchLoop);
+  // Pending records could contradict the table once the filter's records
+  // are gone from it.
+  RevisionsDiscard(in);
   Status s = TransactionBegin(in);
   if (IsError(s)) return s;
   s = Merge(s, RaiseEvent(in, 33, QM_OP_FILTER_DELETE, 0));

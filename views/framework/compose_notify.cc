@@ -8,6 +8,7 @@
 
 #include "framework/compose_slots.h"
 #include "framework/handle_table.h"
+#include "framework/revisions.h"
 #include "framework/routines.h"
 #include "framework/subview_calls.h"
 #include "host/runtime/runtime.h"
@@ -54,8 +55,8 @@ std::int16_t Notified(void* user_data, std::int32_t event, std::int32_t, std::in
   if (in == nullptr || slot >= kSlotCount) return 0;
   if (event == kEventClosing && !in->slots[slot].lazy) {
     SlotGone(*in, slot);
-  } else if ((event == kEventRead || event == kEventWritten) && slot == 0 && in->revisions_on &&
-             in->library->revision_levels >= 2) {
+  } else if ((event == kEventRead || event == kEventWritten) && slot == 0 &&
+             RevisionLevels(*in) >= 2) {
     // The parent moved to another record: the next record step rebuilds the
     // revision path for the new parent key.
     in->revision.path_open = false;

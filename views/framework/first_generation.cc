@@ -1,7 +1,7 @@
 // The first-generation roto-ID tables, as data, and their lookups.
 #include "framework/first_generation.h"
 
-#include <algorithm>
+#include "framework/roto_rows.h"
 
 namespace qm::framework {
 namespace {
@@ -150,17 +150,6 @@ constexpr SessionLoaderViews kLoaders[] = {
     {SessionLoaders::kApps, kLoadersApps},
 };
 
-bool Listed(std::span<const char* const> ids, std::string_view roto_id) {
-  return std::any_of(ids.begin(), ids.end(), [&](const char* id) { return roto_id == id; });
-}
-
-template <typename Row>
-const Row* RowOf(std::span<const Row> rows, std::string_view roto_id) {
-  const auto it = std::find_if(rows.begin(), rows.end(),
-                               [&](const Row& r) { return roto_id == r.roto_id; });
-  return it == rows.end() ? nullptr : &*it;
-}
-
 }  // namespace
 
 std::span<const VariantViews> VariantTable() { return kVariants; }
@@ -168,34 +157,34 @@ std::span<const VariantViews> VariantTable() { return kVariants; }
 bool UsesVariant(std::string_view roto_id, Variant variant) {
   if (variant == Variant::kPlainSubviewSlots) return PlainSlotsOf(roto_id) > 0;
   for (const VariantViews& v : kVariants)
-    if (v.variant == variant) return Listed(v.roto_ids, roto_id);
+    if (v.variant == variant) return RotoListed(v.roto_ids, roto_id);
   return false;
 }
 
 std::span<const IdListAnswer> IdListAnswers() { return kIdListAnswers; }
 
 const IdListAnswer* IdListAnswerOf(std::string_view roto_id) {
-  return RowOf<IdListAnswer>(kIdListAnswers, roto_id);
+  return RotoRow<IdListAnswer>(kIdListAnswers, roto_id);
 }
 
 std::span<const PlainSlotCount> PlainSlotCounts() { return kPlainSlots; }
 
 int PlainSlotsOf(std::string_view roto_id) {
-  const PlainSlotCount* row = RowOf<PlainSlotCount>(kPlainSlots, roto_id);
+  const PlainSlotCount* row = RotoRow<PlainSlotCount>(kPlainSlots, roto_id);
   return row != nullptr ? row->slots : 0;
 }
 
 std::span<const char* const> ViewsTakingParent() { return kTakingParent; }
 
 int AllPlainSlotKind(std::string_view roto_id, int slot) {
-  return slot == 0 && Listed(kTakingParent, roto_id) ? kSlotParent : 5;
+  return slot == 0 && RotoListed(kTakingParent, roto_id) ? kSlotParent : 5;
 }
 
 std::span<const SessionLoaderViews> SessionLoaderTable() { return kLoaders; }
 
 SessionLoaders SessionLoadersOf(std::string_view roto_id) {
   for (const SessionLoaderViews& row : kLoaders)
-    if (Listed(row.roto_ids, roto_id)) return row.loaders;
+    if (RotoListed(row.roto_ids, roto_id)) return row.loaders;
   return SessionLoaders::kNone;
 }
 

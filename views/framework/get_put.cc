@@ -8,6 +8,7 @@
 #include "framework/field_value.h"
 #include "framework/operations.h"
 #include "framework/pseudo_fields.h"
+#include "framework/revisions.h"
 #include "framework/routines.h"
 #include "host/core/decimal.h"
 
@@ -64,7 +65,9 @@ Status StoreChanged(Instance& in, std::int32_t field, const std::uint8_t* temp, 
   host::core::FieldBlank(f.shape(), p);
   std::memcpy(p, temp, f.size);
   Status s = 0;
-  if (IsParentLinkField(in, field) && ParentLinked(in) && in.key == 0) s = RecordInit(in, 8);
+  // Another parent: its pending records are not this one's.
+  if (IsParentLinkField(in, field) && ParentLinked(in) && in.key == 0)
+    s = RevisionParentLinkChanged(in);
   in.attributes[field] |= kAttrChanged;
   in.verified = false;
   in.dirty = true;

@@ -3,6 +3,8 @@
 
 #include "framework/handle_table.h"
 #include "framework/operations.h"
+#include "framework/perview_forms.h"
+#include "framework/revisions.h"
 #include "framework/routines.h"
 #include "host/runtime/completion.h"
 #include "host/runtime/links.h"
@@ -49,7 +51,9 @@ void ComputeParentLink(Instance& in) {
   in.parent_link_length = 0;
   if (d.keys.empty() || d.keys[0].fields.empty()) return;
   const auto& key0 = d.keys[0].fields;
-  in.parent_link_segments = static_cast<int>(key0.size()) - 1;
+  // All segments but the last, unless the view's open form says otherwise.
+  in.parent_link_segments =
+      ParentLinkSegments(in.constants().roto_id, static_cast<int>(key0.size()));
   for (int i = 0; i < in.parent_link_segments; ++i)
     if (FieldDefined(d, key0[i])) in.parent_link_length += FieldOf(d, key0[i]).size;
 }
@@ -114,6 +118,7 @@ Status OpenSteps(Instance& in, const QmRequest& r) {
   AllocateImages(in);
   InitFieldState(in);
   in.revision = RevisionState{};
+  if ((s = RevisionsOpen(in)) != 0) return s;
   in.browse = BrowseState{};
   if ((s = RecordInit(in, kOpenMode)) != 0 && IsError(s)) return s;
   Status result = s;
@@ -134,7 +139,9 @@ Status OpenInstance(Call& c, std::uint32_t flags, void* context, const void* tai
   in.session_id = r.word3;
   in.link = static_cast<std::int16_t>(r.word4);
   in.listener_context = context;
-  SetOpenOptions(in, flags, c.library.revisioned);
+  // The view's open form may never turn revisions on (perview_forms.h).
+  SetOpenOptions(in, flags,
+                 c.library.revisioned && RevisionsHonoured(c.library.constants.roto_id));
   in.roto_number = RotoNumber(c.library.constants.roto_id);
   ComputeParentLink(in);
   if (tail != nullptr && tail_length > 0) {
@@ -200,6 +207,7 @@ Status TemplateClose(Instance& in) {
   CompositionRelease(in);
   in.browse = BrowseState{};
   in.rollup_buffer.clear();
+  RevisionsRelease(in);
   in.cursor.reset();
   in.table.reset();
   HandleRemove(in.handle);  // the instance is gone from here on

@@ -24,6 +24,7 @@
 #include "host/db/cursor.h"
 #include "host/db/database.h"
 #include "host/db/filter.h"
+#include "host/db/record_cache.h"
 #include "host/db/table.h"
 #include "host/runtime/request.h"
 #include "host/services/session.h"
@@ -139,6 +140,12 @@ struct Instance {
   std::unique_ptr<host::db::Cursor> cursor;
   bool accepts_query_text = true;
 
+  // Revisioned build (revisions.h): the record cache that holds the pending
+  // records (declared after the table it reads, so that it goes first), and
+  // whether the revision-cache switch lets it take the record steps.
+  std::unique_ptr<host::db::RecordCache> cache;
+  bool cache_switched_on = true;
+
   // Key state.
   int key = 0;
   int explicit_key = 0;
@@ -184,6 +191,14 @@ struct Instance {
   // First-generation support: progress meter, stand-alone subview slots and
   // the session block (support_state.h).
   SupportState support;
+
+  // Per-view forms (perview_validators.h): set while the view's own reversal
+  // run is under way; its REASON validator then accepts every value.
+  bool reversal_run = false;
+
+  // Second-generation layer: the partner and the relays (layer/layer_state.h);
+  // null for every other view.
+  std::shared_ptr<struct LayerState> layer;
 
   // Pseudo-field words.
   std::int16_t revision_cache = 1;

@@ -1,6 +1,8 @@
 #include "framework/listeners.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "framework/operations.h"
 #include "framework/routines.h"
@@ -36,11 +38,32 @@ void TakeSnapshot(Instance& in, bool values) {
 Status NotifyAfter(Instance& in, bool values, Status status) {
   const ViewDefinition& d = in.def();
   if (values) {
+    // Most requests change one field or none: find the span of bytes that
+    // differs in each block first, so only the fields inside it are compared.
+    struct Span {
+      std::size_t lo = 0, hi = 0;  // [lo, hi) differs; empty when equal
+    };
+    std::vector<Span> spans(in.blocks.size());
+    bool any = false;
+    for (std::size_t b = 0; b < in.blocks.size(); ++b) {
+      const std::vector<std::uint8_t>& cur = in.blocks[b].current;
+      const std::vector<std::uint8_t>& snap = in.blocks[b].snapshot;
+      const std::size_t n = std::min(cur.size(), snap.size());
+      std::size_t lo = 0, hi = n;
+      while (lo < n && cur[lo] == snap[lo]) ++lo;
+      while (hi > lo && cur[hi - 1] == snap[hi - 1]) --hi;
+      spans[b] = {lo, hi};
+      any = any || lo < hi;
+    }
     for (std::int32_t f : d.exposed) {
+      if (!any) break;
       if (in.attributes[f] & kAttrSuppressed) continue;
-      const int size = FieldOf(d, f).size;
-      if (std::memcmp(in.FieldPtr(f), in.FieldPtrIn(f, &BlockImages::snapshot), size) != 0)
-        status = Merge(status, RaiseEvent(in, 0, f, size));
+      const FieldRecord& rec = FieldOf(d, f);
+      const Span& span = spans[d.fields[f].block];
+      const std::size_t offset = rec.offset;
+      if (offset >= span.hi || offset + rec.size <= span.lo) continue;
+      if (std::memcmp(in.FieldPtr(f), in.FieldPtrIn(f, &BlockImages::snapshot), rec.size) != 0)
+        status = Merge(status, RaiseEvent(in, 0, f, rec.size));
     }
   } else if (in.hooks().value_change != nullptr) {
     status = Merge(status, in.hooks().value_change(in));

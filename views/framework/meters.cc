@@ -1,9 +1,9 @@
 #include "framework/meters.h"
 
-#include <algorithm>
 #include <array>
 #include <string>
 
+#include "framework/roto_rows.h"
 #include "framework/routines.h"
 
 namespace qm::framework {
@@ -57,9 +57,7 @@ int SetTextAndRefresh(Instance& in, std::string text) {
 std::span<const MeterForm> MeterForms() { return kForms; }
 
 const MeterForm* MeterFormOf(std::string_view roto_id) {
-  const auto it = std::find_if(kForms.begin(), kForms.end(),
-                               [&](const MeterForm& f) { return roto_id == f.roto_id; });
-  return it == kForms.end() ? nullptr : &*it;
+  return RotoRow<MeterForm>(kForms, roto_id);
 }
 
 int MeterOpen(Instance& in, std::int32_t caption) {

@@ -61,7 +61,8 @@ Status OpUpdate(Call& c);
 Status OpDelete(Call& c);
 Status OpDeleteAll(Call& c);
 Status OpProcess(Call& c);
-// Revisions (revisions_flat.cc: the non-revisioned build).
+// Revisions (revision_ops.cc, revision_list.cc; revisions_flat.cc for the
+// non-revisioned build).
 Status OpPost(Call& c);
 Status OpCancel(Call& c);
 Status OpRevisionCancel(Call& c);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/revisions.h"
 #include "framework/routines.h"
 #include "host/core/date_time.h"
 
@@ -129,8 +130,7 @@ Status PseudoGet(Instance& in, std::int32_t field, void* buffer, std::int32_t si
       return GetWord(std::int16_t{1}, buffer, size);
     case kFieldRevisionDirty:
       // Without revisions nothing is ever pending.
-      return GetWord(static_cast<std::int16_t>(in.revisions_on && in.revision.changed), buffer,
-                     size);
+      return GetWord(static_cast<std::int16_t>(RevisionsPending(in, 2)), buffer, size);
     case kFieldMode:
       return GetWord(in.mode, buffer, size);
     default: {  // kFieldRecordTail
@@ -147,11 +147,15 @@ Status PseudoPut(Instance& in, std::int32_t field, const void* buffer, std::int3
       if (size != kEtagSize) return EtagSizeRefused(in);
       return EtagPut(in, static_cast<const char*>(buffer));
     case kFieldRevisionCache:
-      return PutWord(&in.revision_cache, buffer, size);
+    case kFieldMode: {
+      // Both switch the record cache (revisions.h).
+      const std::int16_t mode = in.mode;
+      const Status s = PutWord(field == kFieldMode ? &in.mode : &in.revision_cache, buffer, size);
+      if (s == 0) RevisionSwitchApply(in, field, mode);
+      return s;
+    }
     case kFieldInstanceWord:
       return PutWord(&in.instance_word, buffer, size);
-    case kFieldMode:
-      return PutWord(&in.mode, buffer, size);
     case kFieldRecordTail: {
       const int n = std::min(TailLength(in), size);
       if (n > 0) std::memcpy(in.blocks[0].current.data() + in.def().stored.length, buffer, n);

@@ -5,6 +5,7 @@
 #include "framework/compose_links.h"
 #include "framework/field_value.h"
 #include "framework/operations.h"
+#include "framework/perview_init.h"
 #include "framework/routines.h"
 
 namespace qm::framework {
@@ -24,15 +25,21 @@ bool IsKept(const Instance& in, std::int32_t field, int keep) {
 void BlankRecord(Instance& in, int keep) {
   const ViewDefinition& d = in.def();
   // The stored block by the stored layout, so that fields the table has
-  // beyond the definition are blanked too.
-  const auto& stored = in.table->def().fields;
-  std::vector<bool> kept(stored.size(), false);
-  for (int i = 0; i < keep; ++i) {
-    const int pos = StoredPosition(d, d.keys[0].fields[i]);
-    if (pos >= 0) kept[pos] = true;
-  }
-  for (std::size_t i = 0; i < stored.size(); ++i)
-    if (!kept[i]) host::core::FieldBlank(stored[i].shape(), in.blocks[0].current.data() + stored[i].offset);
+  // beyond the definition are blanked too; a view without a table (the
+  // process-view form) by its definition.
+  const auto blank_stored = [&](const auto& stored) {
+    std::vector<bool> kept(stored.size(), false);
+    for (int i = 0; i < keep; ++i) {
+      const int pos = StoredPosition(d, d.keys[0].fields[i]);
+      if (pos >= 0) kept[pos] = true;
+    }
+    for (std::size_t i = 0; i < stored.size(); ++i)
+      if (!kept[i]) host::core::FieldBlank(stored[i].shape(), in.blocks[0].current.data() + stored[i].offset);
+  };
+  if (in.table != nullptr)
+    blank_stored(in.table->def().fields);
+  else
+    blank_stored(d.stored.fields);
   if (BlockCount(d) > 1)
     for (const FieldRecord& f : d.computed.fields)
       host::core::FieldBlank(f.shape(), in.blocks[1].current.data() + f.offset);
@@ -55,21 +62,32 @@ void CleanRecord(Instance& in) {
   for (std::int32_t f : in.def().exposed) in.attributes[f] &= ~kAttrChanged;
 }
 
-Status RecordInit(Instance& in, int mode) {
-  if ((mode & 0x30) == 0x10) return 0;
-  in.init_mode = mode;
+Status RecordInitBlank(Instance& in) {
   BlankRecord(in, KeepCount(in));
-  Status s = RunHook(in, in.hooks().record_init);
-  if (IsError(s)) return s;
-  s = Merge(s, RunHook(in, in.hooks().calc_fields));
-  if (IsError(s)) return s;
-  RollupSave(in);
+  return RunHook(in, in.hooks().record_init);
+}
+
+Status RecordInitFinish(Instance& in, Status s) {
   s = Merge(s, RaiseEvent(in, 30, in.request.operation, 0));
   CleanRecord(in);
   in.exists = in.positioned = in.verified = false;
   in.browse.positioned = false;
   in.browse.restart = true;
   return s;
+}
+
+Status RecordInit(Instance& in, int mode) {
+  // A view with its own initialisation form (perview_forms.h) runs that.
+  if (const InitForm form = InitFormOf(in.constants().roto_id); HasOwnInit(form))
+    return PerViewRecordInit(in, mode, form);
+  if ((mode & 0x30) == 0x10) return 0;
+  in.init_mode = mode;
+  Status s = RecordInitBlank(in);
+  if (IsError(s)) return s;
+  s = Merge(s, RunHook(in, in.hooks().calc_fields));
+  if (IsError(s)) return s;
+  RollupSave(in);
+  return RecordInitFinish(in, s);
 }
 
 Status OpInit(Call& c) { return RecordInit(c.in(), 1); }

@@ -1,8 +1,10 @@
 // Read, ReadLock, Exists, Dirty, Verify, Unlock and Process.
 #include <cstring>
 
+#include "framework/browse_walker.h"
 #include "framework/compose_links.h"
 #include "framework/operations.h"
+#include "framework/revisions.h"
 #include "framework/routines.h"
 
 namespace qm::framework {
@@ -15,7 +17,10 @@ Status ReadRecord(Instance& in, bool lock) {
   if (Status s = PermissionCheck(in, kPermissionRead, kNameRead)) return s;
   in.browse.restart = true;
   in.browse.positioned = false;
-  Status s = in.cursor->Read(in.key, in.blocks[0].current.data(), lock);
+  // The table, or with revisions the pending records over it (the walker
+  // reads where fetches read; the record cache keeps no locks).
+  RevisionPathOpen(in);
+  Status s = WalkerOf(in).Read(in.key, in.blocks[0].current.data(), lock);
   if (s != 0) {
     in.exists = false;
     // Not found is the caller's to report; anything else is the store's failure.
@@ -43,7 +48,7 @@ Status OpExists(Call& c) {
   Instance& in = c.in();
   if (c.request.ptr[0] == nullptr) return vs::kBufferSize;
   bool found = false;
-  Status s = in.cursor->Exists(in.key, in.blocks[0].current.data(), &found);
+  Status s = RecordExists(in, &found);
   if (s == host::status::kNotFound) s = 0;
   if (s != 0) found = false;
   in.exists = found;
@@ -68,7 +73,7 @@ Status OpVerify(Call& c) {
 
 Status OpUnlock(Call& c) {
   Instance& in = c.in();
-  if (in.revisions_on) return 0;
+  if (RevisionsTakeSteps(in)) return 0;  // the record cache keeps no locks
   return DbFail(in, in.cursor->Unlock());
 }
 

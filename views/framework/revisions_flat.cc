@@ -1,11 +1,13 @@
-// Post, Cancel and the revision operations of the non-revisioned build:
-// record steps went straight to the table, so nothing is pending. Post only
-// writes a warning to the trace and raises its events; Cancel re-initialises
-// the record.
+// Post, Cancel and the revision operations of the non-revisioned build
+// (revision_ops.cc picks the build): record steps went straight to the
+// table, so nothing is pending. Post only writes a warning to the trace and
+// raises its events; Cancel re-initialises the record. RevisionQuery is the
+// same in both builds.
 #include <cstring>
 #include <string>
 
 #include "framework/operations.h"
+#include "framework/revisions.h"
 #include "framework/routines.h"
 #include "host/runtime/completion.h"
 
@@ -30,20 +32,20 @@ Status CancelLevel(Instance& in, std::int32_t level) {
 
 }  // namespace
 
-Status OpPost(Call& c) { return PostLevel(c.in(), "Post", 1); }
-Status OpRevisionPost(Call& c) { return PostLevel(c.in(), "RevisionPost", c.request.word3); }
-Status OpCancel(Call& c) { return CancelLevel(c.in(), 1); }
-Status OpRevisionCancel(Call& c) { return CancelLevel(c.in(), c.request.word3); }
+Status FlatPost(Call& c) { return PostLevel(c.in(), "Post", 1); }
+Status FlatRevisionPost(Call& c) { return PostLevel(c.in(), "RevisionPost", c.request.word3); }
+Status FlatCancel(Call& c) { return CancelLevel(c.in(), 1); }
+Status FlatRevisionCancel(Call& c) { return CancelLevel(c.in(), c.request.word3); }
 Status OpRevisionQuery(Call&) { return vs::kUnsupported; }
 
 // Bit 1: the level holds changes; without revisions, writes since the last
 // Post count for level 1.
-Status OpRevisionDirty(Call& c) {
+Status FlatRevisionDirty(Call& c) {
   return WriteOut(c.request.ptr[0],
                   static_cast<std::int32_t>(c.request.word3 <= 1 && c.in().revision.changed));
 }
 
 // No pending records to move or copy.
-Status OpRevisionList(Call&) { return 0; }
+Status FlatRevisionList(Call&) { return 0; }
 
 }  // namespace qm::framework

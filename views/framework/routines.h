@@ -77,7 +77,14 @@ Status PutField(Instance& in, std::int32_t field, const void* buffer, std::int32
 // Record initialisation with a mode (Init 1, RecordClear 8, Open 24 then 40,
 // a parent-link key change 8). A mode whose bits 0x30 are 0x10 does nothing.
 // A hook error stops it and is answered; the record keeps what was done.
+// A view with its own initialisation form runs that instead (perview_init.h).
 Status RecordInit(Instance& in, int mode);
+// The steps every initialisation form shares (perview_init.h):
+// blanking (the parent link kept in primary order), list defaults and
+// RecordInitHook through the hand-back, answered; and the closing steps:
+// event 30 merged into `s`, a clean record, no record or browse position.
+Status RecordInitBlank(Instance& in);
+Status RecordInitFinish(Instance& in, Status s);
 // Dirty off and the changed attribute bit cleared on every exposed field.
 void CleanRecord(Instance& in);
 // Full (all) or changed-fields verification; 1024 when a check failed with

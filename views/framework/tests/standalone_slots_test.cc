@@ -58,7 +58,7 @@ TEST_F(StandaloneSlotsTest, SlotsOpenOnFirstNeedAndCloseFromZero) {
     EXPECT_FALSE(standalone::SubviewIsStub(*in_, slot));
   }
   EXPECT_TRUE(TakeMessages().empty());
-  EXPECT_EQ(standalone::SubviewEnsureOpen(*in_, 4), 0);  // beyond the list: nothing
+  EXPECT_EQ(standalone::SubviewEnsureOpen(*in_, std::size(kSlots)), 0);  // beyond the list
   const QmViewHandle listening = standalone::SubviewPair(*in_, kListening);
   standalone::SubviewsClose(*in_);
   for (const int slot : {kListening, kLazy, kOwnLink})

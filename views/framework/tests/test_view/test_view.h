@@ -49,5 +49,9 @@ enum Field : std::int32_t {
 };
 
 extern const ViewLibrary kLibrary;
+// The tables, for the revisioned builds of the same view
+// (revisioned_view/revisioned_view.h).
+const ViewDefinition& Definition();
+const LibraryConstants& Constants();
 
 }  // namespace qm::framework::testview

@@ -58,13 +58,15 @@ int ValidLength(Instance& in, std::int32_t, const std::uint8_t* value) {
   return length >= 0 && length <= 60;
 }
 
-const Hooks kHooks = [] {
+Hooks TestViewHooks() {
   Hooks h;
   h.open = Open;
   h.field_changed = FieldChanged;
   h.verify = Verify;
   h.calc_fields = CalcFields;
   return h;
-}();
+}
+
+const Hooks kHooks = TestViewHooks();
 
 }  // namespace qm::framework::testview

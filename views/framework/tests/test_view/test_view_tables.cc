@@ -92,4 +92,7 @@ constexpr LibraryConstants kConstants{
 
 const ViewLibrary kLibrary{kDefinition, kConstants, kHooks, false, 1};
 
+const ViewDefinition& Definition() { return kDefinition; }
+const LibraryConstants& Constants() { return kConstants; }
+
 }  // namespace qm::framework::testview

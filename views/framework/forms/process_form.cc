@@ -1,0 +1,257 @@
+#include "framework/forms/process_form.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "framework/handle_table.h"
+#include "framework/routines.h"
+#include "host/runtime/completion.h"
+#include "host/runtime/links.h"
+#include "host/runtime/runtime_status.h"
+
+namespace qm::framework {
+namespace {
+
+constexpr int kOpenMode = 24;
+constexpr int kOpenInitMode = 40;
+constexpr std::int32_t kPermissionInsert = 1, kPermissionUpdate = 2, kPermissionDelete = 4,
+                       kPermissionRead = 8;
+constexpr std::int32_t kNameRead = 32734, kNameFetch = 32739, kNameFetchLock = 32753;
+constexpr int kEtagSize = 30;
+
+// ---- Open ----
+
+Status OpenSteps(Instance& in, const QmRequest& r) {
+  host::services::Session* session = host::services::Session::Find(r.word3);
+  host::runtime::Link link;
+  Status s = host::runtime::LinkFind(r.word4, &link);
+  if (session == nullptr || s != 0) return s != 0 ? s : host::runtime::kBadHandle;
+  in.database = link.database;
+  in.org_id = session->company_id();
+  in.user_id = session->user_id();
+  in.session_date = session->date();
+  const ViewDefinition& d = in.def();
+  in.record_length = d.stored.length;
+  in.blocks.resize(1);
+  for (auto* image : {&in.blocks[0].current, &in.blocks[0].undo, &in.blocks[0].snapshot})
+    image->assign(d.stored.length, 0);
+  const std::size_t n = d.fields.size();
+  in.attributes.assign(n, 0);
+  in.attribute_snapshot.assign(n, 0);
+  in.change_marks.assign(n, 0);
+  in.link_position.assign(n, -1);
+  for (std::size_t f = 1; f < n; ++f)
+    if (FieldDefined(d, static_cast<std::int32_t>(f))) in.attributes[f] = d.fields[f].attributes ^ 6;
+  if ((s = RecordInit(in, kOpenMode)) != 0 && IsError(s)) return s;
+  Status result = s;
+  if (in.hooks().open != nullptr) {
+    result = Merge(result, in.hooks().open(in));
+    if (IsError(result)) return result;
+  }
+  return Merge(result, RecordInit(in, kOpenInitMode));
+}
+
+Status OpenProcess(Call& c, std::uint32_t flags, void* context, const void* tail,
+                   std::size_t tail_length) {
+  QmRequest& r = c.request;
+  if (r.out_instance == nullptr) return vs::kBufferSize;
+  auto owned = std::make_unique<Instance>();
+  Instance& in = *owned;
+  in.library = &c.library;
+  in.session_id = r.word3;
+  in.link = static_cast<std::int16_t>(r.word4);
+  in.listener_context = context;
+  in.open_flags = flags;
+  in.put_verify_off = (flags & kOpenNoPutVerify) != 0;
+  in.revisions_on = false;  // whatever the flags ask: there is nothing to revise
+  in.read_ahead = 0;
+  if (tail != nullptr && tail_length > 0) {
+    const auto* p = static_cast<const std::uint8_t*>(tail);
+    in.tail.assign(p, p + tail_length);
+  }
+  const std::uint32_t handle = HandleAdd(std::move(owned));
+  in.request.operation = r.operation;
+  in.request.nesting = kNestOwnCode;
+  Status s = OpenSteps(in, r);
+  in.request = RequestState{};
+  if (IsError(s)) {
+    CompositionRelease(in);
+    HandleRemove(handle);
+    return host::runtime::DatabaseHandBack(r.word4, s);
+  }
+  *r.out_instance = handle;
+  return s;
+}
+
+Status OpOpenProcess(Call& c) { return OpenProcess(c, 0, nullptr, nullptr, 0); }
+
+Status OpOpenExProcess(Call& c) {
+  const QmRequest& r = c.request;
+  return OpenProcess(c, static_cast<std::uint32_t>(r.word2), r.ptr[0], r.tail, r.tail_length);
+}
+
+// ---- Records ----
+
+Status OpReadProcess(Call& c) {
+  Instance& in = c.in();
+  if (Status p = PermissionCheck(in, kPermissionRead, kNameRead)) return p;
+  Status s = RaiseEvent(in, 31, in.request.operation, 0);
+  CleanRecord(in);
+  in.exists = in.positioned = true;
+  in.verified = false;
+  return s;
+}
+
+Status OpExistsProcess(Call& c) {
+  Instance& in = c.in();
+  if (c.request.ptr[0] == nullptr) return vs::kBufferSize;
+  in.exists = true;
+  return WriteOut(c.request.ptr[0], std::int32_t{1});
+}
+
+// The hook inside a transaction of its own; the row step writes nothing.
+Status WriteStep(Instance& in, std::int32_t permission, std::int32_t name,
+                 Status (*hook)(Instance&)) {
+  if (Status p = PermissionCheck(in, permission, name)) return p;
+  Status s = TransactionBegin(in);
+  if (IsError(s)) return s;
+  if (hook != nullptr) s = Merge(s, HandBack(in.request.operation, hook(in)));
+  s = Merge(s, IsError(s) ? TransactionRollback(in) : TransactionCommit(in));
+  if (!IsError(s)) CleanRecord(in);
+  return s;
+}
+
+Status OpInsertProcess(Call& c) {
+  return WriteStep(c.in(), kPermissionInsert, 32720 + QM_OP_INSERT, c.in().hooks().insert);
+}
+Status OpUpdateProcess(Call& c) {
+  return WriteStep(c.in(), kPermissionUpdate, 32720 + QM_OP_UPDATE, c.in().hooks().update);
+}
+Status OpDeleteProcess(Call& c) {
+  return WriteStep(c.in(), kPermissionDelete, 32720 + QM_OP_DELETE, c.in().hooks().remove);
+}
+
+Status DeleteAllEvents(Instance& in) {
+  Status s = RaiseEvent(in, 33, QM_OP_DELETE_ALL, 0);
+  return IsError(s) ? s : Merge(s, RaiseEvent(in, 34, QM_OP_DELETE_ALL, 0));
+}
+
+Status OpDeleteAllProcess(Call& c) {
+  Instance& in = c.in();
+  if (Status p = PermissionCheck(in, kPermissionDelete, msg::kNameDeleteAll)) return p;
+  Status s = TransactionBegin(in);
+  if (IsError(s)) return s;
+  s = Merge(s, DeleteAllEvents(in));
+  return Merge(s, IsError(s) ? TransactionRollback(in) : TransactionCommit(in));
+}
+
+// ---- Keys ----
+
+Status BadKey(Instance& in, std::int32_t key) {
+  PostViewMessage(in, msg::kBadKey, MessageArg::Number(key));
+  return vs::kBadKey;
+}
+
+Status OpOrderProcess(Call& c) {
+  return c.request.word3 == 0 ? 0 : BadKey(c.in(), c.request.word3);
+}
+Status OpKeyCountProcess(Call& c) { return WriteOut(c.request.ptr[0], std::int16_t{0}); }
+Status OpKeyInfoProcess(Call& c) { return BadKey(c.in(), c.request.word3); }
+Status OpTableHandlesProcess(Call& c) { return c.request.word3 < 0 ? vs::kBufferSize : 0; }
+
+// ---- Browse ----
+
+Status KeepBrowse(Instance& in, const char* filter, bool ascending) {
+  in.browse.text = filter != nullptr ? filter : "";
+  in.browse.ascending = ascending;
+  in.browse.restart = true;
+  in.browse.positioned = false;
+  return 0;
+}
+
+Status OpBrowseProcess(Call& c) {
+  return KeepBrowse(c.in(), static_cast<const char*>(c.request.ptr[0]), c.request.word4 != 0);
+}
+Status OpFilterSelectProcess(Call& c) {
+  return KeepBrowse(c.in(), static_cast<const char*>(c.request.ptr[0]),
+                    (c.request.word2 & 1) != 0);
+}
+
+Status NoRows(Instance& in, std::int32_t name) {
+  if (Status p = PermissionCheck(in, kPermissionRead, name)) return p;
+  return vs::kEndOfFetch;
+}
+Status OpFetchProcess(Call& c) { return NoRows(c.in(), kNameFetch); }
+Status OpFetchLockProcess(Call& c) { return NoRows(c.in(), kNameFetchLock); }
+Status OpFilterFetchProcess(Call& c) { return NoRows(c.in(), msg::kNameFilterFetch); }
+Status OpFilterDeleteProcess(Call& c) {
+  return PermissionCheck(c.in(), kPermissionDelete, 32720 + QM_OP_DELETE);
+}
+
+// ---- identifyEntry: no tables ----
+
+std::int16_t IdentifyProcess(const ViewLibrary& library, QmIdentify* b) {
+  switch (b->selector) {
+    case 5: {
+      if (b->second == nullptr) return vs::kBufferSize;
+      const std::int16_t none = 0;
+      std::memcpy(b->second, &none, sizeof none);
+      return 0;
+    }
+    case 6:
+      return b->size < 0 ? vs::kBufferSize : 0;
+    default:
+      return Identify(library, b);
+  }
+}
+
+using S = FormSnap;
+constexpr FormOperation kProcessOperations[] = {
+    {QM_OP_OPEN, false, S::kNone, OpOpenProcess},
+    {QM_OP_OPEN_EX, false, S::kNone, OpOpenExProcess},
+    {QM_OP_READ, true, S::kAttributes, OpReadProcess},
+    {QM_OP_READ_LOCK, true, S::kAttributes, OpReadProcess},
+    {QM_OP_EXISTS, true, S::kNone, OpExistsProcess},
+    {QM_OP_INSERT, true, S::kValues, OpInsertProcess},
+    {QM_OP_UPDATE, true, S::kValues, OpUpdateProcess},
+    {QM_OP_DELETE, true, S::kNone, OpDeleteProcess},
+    {QM_OP_DELETE_ALL, true, S::kNone, OpDeleteAllProcess},
+    {QM_OP_ORDER, true, S::kAttributes, OpOrderProcess},
+    {QM_OP_KEY_COUNT, true, S::kNone, OpKeyCountProcess},
+    {QM_OP_KEY_INFO, true, S::kNone, OpKeyInfoProcess},
+    {QM_OP_TABLE_HANDLES, true, S::kNone, OpTableHandlesProcess},
+    {QM_OP_BROWSE, true, S::kNone, OpBrowseProcess},
+    {QM_OP_FILTER_SELECT, true, S::kAttributes, OpFilterSelectProcess},
+    {QM_OP_FETCH, true, S::kAttributes, OpFetchProcess},
+    {QM_OP_FETCH_LOCK, true, S::kAttributes, OpFetchLockProcess},
+    {QM_OP_FILTER_FETCH, true, S::kAttributes, OpFilterFetchProcess},
+    {QM_OP_FILTER_DELETE, true, S::kNone, OpFilterDeleteProcess},
+};
+
+}  // namespace
+
+const ViewForm kProcessForm{kProcessOperations, IdentifyProcess};
+
+std::string ProcessEtag(const Instance& in, host::core::Date date, host::core::Time time) {
+  // Both digit forms are 8 characters, zero-filled: the ETAG's first 16.
+  std::string etag = host::core::DateDigits(date) + host::core::TimeDigits(time);
+  std::string user = in.user_id, org = in.org_id;
+  user.resize(8, ' ');
+  org.resize(6, ' ');
+  return etag + user + org;
+}
+
+Status ProcessGet(Instance& in, std::int32_t field, void* buffer, std::int32_t size) {
+  if (field != kFieldEtag) return VwGet(in, field, buffer, size);
+  if (size != kEtagSize || buffer == nullptr) {
+    PostViewMessage(in, msg::kBufferSize, MessageArg::Text("ETAG"));
+    return vs::kBufferSize;
+  }
+  const host::core::Clock& clock = host::core::SystemClock();
+  const std::string etag = ProcessEtag(in, clock.Today(), clock.Now());
+  std::memcpy(buffer, etag.data(), kEtagSize);
+  return 0;
+}
+
+}  // namespace qm::framework

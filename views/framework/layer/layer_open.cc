@@ -1,0 +1,177 @@
+// The layer's Open and OpenEx, the partner's opening and closing, and the
+// field-ID rule.
+#include <algorithm>
+#include <cstring>
+
+#include "framework/handle_table.h"
+#include "framework/layer/layer_state.h"
+#include "framework/routines.h"
+#include "framework/subview_calls.h"
+#include "host/runtime/links.h"
+#include "host/runtime/runtime.h"
+
+namespace qm::framework {
+namespace {
+
+constexpr int kOpenMode = 24;      // before OpenHook
+constexpr int kOpenInitMode = 40;  // after OpenHook
+constexpr std::int32_t kMessageNotLoaded = 32709;
+
+std::uint32_t Letters(const LayerLibrary& layer) {
+  const char* roto = layer.view.constants.roto_id;
+  return (static_cast<std::uint32_t>(static_cast<unsigned char>(roto[0])) << 8) |
+         static_cast<unsigned char>(roto[1]);
+}
+
+// The roto ID as the host's number: letters high, the digits as a number low.
+std::int32_t RotoNumber(const char* roto) {
+  std::uint32_t digits = 0;
+  for (int i = 2; i < 6 && roto[i] >= '0' && roto[i] <= '9'; ++i)
+    digits = digits * 10 + static_cast<std::uint32_t>(roto[i] - '0');
+  const std::uint32_t letters = (static_cast<std::uint32_t>(static_cast<unsigned char>(roto[0])) << 24) |
+                                (static_cast<std::uint32_t>(static_cast<unsigned char>(roto[1])) << 16);
+  return static_cast<std::int32_t>(letters | digits);
+}
+
+// One block of images and the field state, as the template's Open leaves
+// them; the layer has no table, so the stored block's length is its own.
+void Prepare(Instance& in) {
+  const ViewDefinition& d = in.def();
+  in.record_length = d.stored.length;
+  in.blocks.resize(1);
+  BlockImages& images = in.blocks[0];
+  for (std::vector<std::uint8_t>* image : {&images.current, &images.undo, &images.snapshot})
+    image->assign(static_cast<std::size_t>(in.record_length), 0);
+  const std::size_t n = d.fields.size();
+  in.attributes.assign(n, 0);
+  in.attribute_snapshot.assign(n, 0);
+  in.change_marks.assign(n, 0);
+  in.link_position.assign(n, -1);
+  for (std::size_t f = 1; f < n; ++f)
+    if (FieldDefined(d, static_cast<std::int32_t>(f))) in.attributes[f] = d.fields[f].attributes ^ 6;
+}
+
+Status PartnerSetUp(Instance& in, LayerState& st, const QmRequest& r, bool extended) {
+  char version[3] = {'4', '1', 'A'};
+  std::uint8_t date[5] = {};
+  // The compatibility check: 10 and 103 (no answer) count as success.
+  Status s = host::runtime::VersionQuery(st.partner.library, in.session_id, version, date);
+  if (IsError(s) && s != vs::kUnsupported) return s;
+  std::memcpy(st.version.data(), version, 3);
+  s = extended && PartnerAtLeast(st, "42A")
+          ? SvOpenEx(&st.partner, in.listener_context, in.session_id, in.link,
+                     static_cast<std::int32_t>(in.open_flags), r.tail, r.tail_length)
+          : SvOpen(&st.partner, in.session_id, in.link);
+  if (IsError(s)) return s;
+  std::int16_t keys = 0, fields = 0;
+  if (IsError(s = SvKeyCount(st.partner, &keys))) return s;
+  if (IsError(s = SvFieldCount(st.partner, &fields))) return s;
+  st.keys = keys;
+  st.fields = fields;
+  if (keys > 0) {
+    std::int16_t count = 0;
+    std::int32_t segments[64] = {};
+    if (IsError(s = SvKeyInfo(st.partner, 0, nullptr, &count, segments))) return s;
+    st.key0.assign(segments, segments + std::min<int>(count, 64));
+  }
+  return 0;
+}
+
+Status OpenSteps(Instance& in, const QmRequest& r, bool extended) {
+  host::services::Session* session = host::services::Session::Find(in.session_id);
+  host::runtime::Link link;
+  Status s = host::runtime::LinkFind(in.link, &link);
+  if (session == nullptr || s != 0) return s != 0 ? s : host::runtime::kBadHandle;
+  in.database = link.database;
+  in.org_id = session->company_id();
+  in.user_id = session->user_id();
+  in.session_date = session->date();
+  Prepare(in);
+  if ((s = LayerPartnerOpen(in, r, extended)) != 0 && IsError(s)) return s;
+  if (Status i = RecordInit(in, kOpenMode); IsError(i)) return i;
+  if (in.hooks().open != nullptr) {
+    s = Merge(s, in.hooks().open(in));
+    if (IsError(s)) return s;
+  }
+  return Merge(s, RecordInit(in, kOpenInitMode));
+}
+
+}  // namespace
+
+std::int32_t LayerFieldId(const LayerLibrary& layer, std::int32_t number) {
+  return static_cast<std::int32_t>((Letters(layer) << 16) | (static_cast<std::uint32_t>(number) & 0xFFFF));
+}
+
+std::int32_t LayerOwnField(const LayerLibrary& layer, std::int32_t id) {
+  const auto u = static_cast<std::uint32_t>(id);
+  if ((u >> 16) != Letters(layer)) return 0;
+  const auto number = static_cast<std::int32_t>(u & 0xFFFF);
+  return FieldDefined(layer.view.definition, number) ? number : 0;
+}
+
+QmViewHandle LayerPartner(const Instance& in) {
+  return in.layer != nullptr ? in.layer->partner : QmViewHandle{0, 0};
+}
+
+bool PartnerAtLeast(const LayerState& st, const char* version) {
+  return std::memcmp(st.version.data(), version, 3) >= 0;
+}
+
+Status LayerPartnerOpen(Instance& in, const QmRequest& r, bool extended) {
+  LayerState& st = LayerOf(in);
+  const char* roto = in.constants().roto_id;
+  if (host::runtime::Load(roto, in.session_id, &st.partner.library, true) != 0) {
+    st.partner = {0, 0};
+    PostViewMessage(in, kMessageNotLoaded, MessageArg::Text(roto));
+    return vs::kSubviewLoad;
+  }
+  const Status s = PartnerSetUp(in, st, r, extended);
+  if (IsError(s)) LayerPartnerClose(in);
+  return s;
+}
+
+void LayerPartnerClose(Instance& in) {
+  LayerState& st = LayerOf(in);
+  if (st.partner.instance != 0) {
+    for (const auto& node : st.listeners) SvNotify(st.partner, LayerRelay, node.get(), 1);
+    SvClose(st.partner);
+  }
+  if (st.partner.library != 0) host::runtime::Release(st.partner.library);
+  st.partner = {0, 0};
+}
+
+Status LayerOpen(const LayerLibrary& layer, QmRequest& r) {
+  if (r.out_instance == nullptr) return vs::kBufferSize;
+  const bool extended = r.operation == QM_OP_OPEN_EX;
+  auto owned = std::make_unique<Instance>();
+  Instance& in = *owned;
+  in.library = &layer.view;
+  in.session_id = r.word3;
+  in.link = static_cast<std::int16_t>(r.word4);
+  in.roto_number = RotoNumber(layer.view.constants.roto_id);
+  if (extended) {
+    in.open_flags = static_cast<std::uint32_t>(r.word2);
+    in.listener_context = r.ptr[0];
+    if (r.tail != nullptr && r.tail_length > 0) {
+      const auto* p = static_cast<const std::uint8_t*>(r.tail);
+      in.tail.assign(p, p + r.tail_length);
+    }
+  }
+  in.layer = std::make_shared<LayerState>();
+  in.layer->layer = &layer;
+  // Registered before the hooks run, so that they may reach their own instance.
+  const std::uint32_t handle = HandleAdd(std::move(owned));
+  in.request.operation = r.operation;
+  in.request.nesting = kNestOwnCode;
+  const Status s = OpenSteps(in, r, extended);
+  in.request = RequestState{};
+  if (IsError(s)) {
+    LayerPartnerClose(in);
+    HandleRemove(handle);
+    return s;
+  }
+  *r.out_instance = handle;
+  return s;
+}
+
+}  // namespace qm::framework

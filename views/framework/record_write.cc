@@ -1,0 +1,126 @@
+#include "framework/record_write.h"
+
+#include "framework/revisions.h"
+#include "framework/routines.h"
+
+namespace qm::framework {
+
+RecordWrite::RecordWrite(Instance& in)
+    : in_(in),
+      cached_(RevisionsTakeSteps(in)),
+      innermost_clean_(cached_ && !in.cache->Dirty(in.cache->levels())) {}
+
+RecordWrite::~RecordWrite() { End(false); }
+
+Status RecordWrite::Insert() {
+  const std::uint8_t* record = in_.blocks[0].current.data();
+  if (cached_) {
+    RevisionPathOpen(in_);
+    const Status written = in_.cache->Insert(record);
+    return Cached(Kind::kInsert, written, in_.blocks[0].current);
+  }
+  if (Status b = Begin()) return b;
+  const Status w = in_.cursor->Insert(record);
+  return DbIsError(w) ? DbFail(in_, w) : 0;
+}
+
+Status RecordWrite::Update() {
+  const std::uint8_t* record = in_.blocks[0].current.data();
+  if (cached_) {
+    std::vector<std::uint8_t> previous;
+    if (Status p = RevisionPathCheck(in_)) return p;
+    if (Status r = ReadPrevious(&previous)) return r;
+    const Status written = in_.cache->Update(record);
+    return Cached(Kind::kUpdate, written, std::move(previous));
+  }
+  if (Status b = Begin()) return b;
+  if (Status p = Position()) return p;
+  return WithReposition([&] { return in_.cursor->Rewrite(record); });
+}
+
+Status RecordWrite::Delete() {
+  if (cached_) {
+    std::vector<std::uint8_t> previous;
+    if (Status p = RevisionPathCheck(in_)) return p;
+    if (Status r = ReadPrevious(&previous)) return r;
+    const Status written = in_.cache->Delete(previous.data());
+    return Cached(Kind::kDelete, written, std::move(previous));
+  }
+  if (Status b = Begin()) return b;
+  if (Status p = Position()) return p;
+  return WithReposition([&] { return in_.cursor->Delete(); });
+}
+
+Status RecordWrite::End(bool keep) {
+  if (!open_) return 0;
+  open_ = false;
+  if (cached_) {
+    host::db::RecordCache& cache = *in_.cache;
+    // A level that held nothing before holds nothing again. Otherwise the
+    // record's previous state is written back, which the cache accepts as it
+    // held that state a moment ago; a record the level had not touched is
+    // then left there unchanged, which Post writes as it is.
+    if (!keep && innermost_clean_) {
+      cache.Cancel(cache.levels());
+      return 0;
+    }
+    if (!keep && kind_ == Kind::kInsert) cache.Delete(previous_.data());
+    if (!keep && kind_ == Kind::kUpdate) cache.Update(previous_.data());
+    if (!keep && kind_ == Kind::kDelete) cache.Insert(previous_.data());
+    return 0;
+  }
+  const Status s = keep ? in_.database->Commit() : in_.database->Rollback();
+  return DbIsError(s) ? DbFail(in_, s) : 0;
+}
+
+Status RecordWrite::Begin() {
+  const Status s = in_.database->Begin();
+  if (DbIsError(s)) return DbFail(in_, s);
+  open_ = true;
+  return 0;
+}
+
+// Makes the cursor stand on the record of the current key, unless the
+// record was read and is current: re-read by key with a lock into a scratch
+// image, so that the values the caller put stay as they are.
+Status RecordWrite::Position() {
+  if (in_.exists && in_.positioned) return 0;
+  const Status check = in_.cursor->Check();
+  if (check == 0 || check == 124 || check == host::status::kDbOk) return 0;
+  std::vector<std::uint8_t> scratch = in_.blocks[0].current;
+  const Status s = in_.cursor->Read(in_.key, scratch.data(), true);
+  return s == 0 ? 0 : DbFail(in_, s);
+}
+
+// A rewrite or delete that lost the cursor re-positions by key once more.
+template <typename Step>
+Status RecordWrite::WithReposition(Step step) {
+  Status s = step();
+  if (s == host::status::kCursorLost) {
+    std::vector<std::uint8_t> scratch = in_.blocks[0].current;
+    s = in_.cursor->Read(in_.key, scratch.data(), true);
+    if (s == 0) s = step();
+  }
+  return s == 0 ? 0 : DbFail(in_, s);
+}
+
+// The record the write acts on, as the cache shows it: found by key 0, the
+// record's identity (the current key may have fields the caller changed).
+// Reading moves the cache's walk into key 0 order; in another order the next
+// fetch finds its place again by the record it stood on.
+Status RecordWrite::ReadPrevious(std::vector<std::uint8_t>* previous) {
+  *previous = in_.blocks[0].current;
+  const Status s = in_.cache->Read(0, previous->data());
+  if (in_.key != 0) RevisionWalkLost(in_);
+  return s == 0 ? 0 : DbFail(in_, s);
+}
+
+Status RecordWrite::Cached(Kind kind, Status written, std::vector<std::uint8_t> previous) {
+  if (written != 0) return DbFail(in_, written);
+  kind_ = kind;
+  previous_ = std::move(previous);
+  open_ = true;
+  return 0;
+}
+
+}  // namespace qm::framework

@@ -1,0 +1,122 @@
+// Post, Cancel and RevisionDirty of the revisioned build, and the revision
+// steps other operations run (discard, write, parent-link change).
+#include <algorithm>
+
+#include "framework/compose_routines.h"
+#include "framework/operations.h"
+#include "framework/revisions.h"
+#include "framework/routines.h"
+
+namespace qm::framework {
+namespace {
+
+constexpr std::int32_t kEventPosted = 20;
+constexpr std::int32_t kEventCancelled = 21;  // also: a post failed
+constexpr std::int32_t kEventPostStarting = 22;
+constexpr std::int32_t kEventRecordWritten = 24;
+constexpr int kClearMode = 8;
+
+// Level 1 goes to the table in one transaction; level 2 of the two-level form
+// is merged into level 1. A level the instance does not keep (in the
+// one-level form every level but 1) is left alone: 0 and no event.
+Status PostLevel(Instance& in, std::int32_t level) {
+  if (level < 1 || level > std::max(RevisionLevels(in), 1)) return 0;
+  Status s = RaiseEvent(in, kEventPostStarting, level, 0);
+  // Refused before anything began: the pending records stay.
+  if (!IsError(s)) s = Merge(s, TransactionBegin(in));
+  if (IsError(s)) return Merge(s, RaiseEvent(in, kEventCancelled, level, 1));
+  if (level == 1)
+    s = Merge(s, RevisionsWrite(in, false));
+  else
+    in.cache->Post(level);
+  if (!IsError(s)) {
+    in.revision.changed = false;
+    s = Merge(s, RevisionEvent(in, QM_OP_REVISION_POST));
+  }
+  s = Merge(s, IsError(s) ? TransactionRollback(in) : TransactionCommit(in));
+  return Merge(s, IsError(s) ? RaiseEvent(in, kEventCancelled, level, 1)
+                             : RaiseEvent(in, kEventPosted, level, 0));
+}
+
+// Discards level `level` and those above it (level 1 or less: all), takes
+// the parent's key again and starts a new record. An error stops.
+Status CancelLevel(Instance& in, std::int32_t level) {
+  if (in.cache != nullptr) in.cache->Cancel(level);
+  Status s = ParentKeyRead(in);
+  if (IsError(s)) return s;
+  in.revision = RevisionState{};
+  s = Merge(s, RevisionEvent(in, QM_OP_REVISION_CANCEL));
+  if (!IsError(s)) s = Merge(s, RaiseEvent(in, kEventCancelled, level, 1));
+  if (IsError(s)) return s;
+  return Merge(s, RecordInit(in, kClearMode));
+}
+
+}  // namespace
+
+Status RevisionEvent(Instance& in, std::int32_t operation) {
+  if (in.hooks().revision_event == nullptr) return 0;
+  return HandBack(operation, in.hooks().revision_event(in, operation));
+}
+
+void RevisionsDiscard(Instance& in) {
+  if (in.cache != nullptr) in.cache->Cancel(1);
+  in.revision = RevisionState{};
+}
+
+Status RevisionsWrite(Instance& in, bool merge_upper) {
+  if (in.cache == nullptr) return 0;
+  if (merge_upper) in.cache->Post(2);
+  bool refused = false;
+  const Status s = in.cache->Post(1, [&](host::db::CacheAction action, const std::uint8_t*) {
+    const Status e = RaiseEvent(in, kEventRecordWritten, 1, static_cast<std::intptr_t>(action));
+    refused = IsError(e);
+    return e;
+  });
+  // A listener's refusal is its own status; the store's failures come with
+  // their details.
+  return IsError(s) && !refused ? DbFail(in, s) : s;
+}
+
+Status RevisionParentLinkChanged(Instance& in) {
+  if (in.cache == nullptr) return RecordInit(in, kClearMode);
+  // The parent's level: level 2 holds a two-level view's changes for one
+  // parent record, level 1 a one-level view's.
+  const int level = in.cache->levels();
+  in.cache->Cancel(level);
+  in.revision = RevisionState{};
+  Status s = RevisionEvent(in, QM_OP_REVISION_CANCEL);
+  if (!IsError(s)) s = Merge(s, RaiseEvent(in, kEventCancelled, level, 1));
+  if (IsError(s)) return s;
+  return Merge(s, RecordInit(in, kClearMode));
+}
+
+Status RevisionNextLine(Instance& in, std::int64_t step) {
+  if (in.cache == nullptr) return vs::kGeneral;
+  const Status s = in.cache->NextLineNumber(in.blocks[0].current.data(), step);
+  return s != 0 ? DbFail(in, s) : 0;
+}
+
+Status OpPost(Call& c) { return c.library.revisioned ? PostLevel(c.in(), 1) : FlatPost(c); }
+
+// RevisionPost (-10101): word 3 level.
+Status OpRevisionPost(Call& c) {
+  return c.library.revisioned ? PostLevel(c.in(), c.request.word3) : FlatRevisionPost(c);
+}
+
+Status OpCancel(Call& c) { return c.library.revisioned ? CancelLevel(c.in(), 1) : FlatCancel(c); }
+
+// RevisionCancel (-10100): word 3 level.
+Status OpRevisionCancel(Call& c) {
+  return c.library.revisioned ? CancelLevel(c.in(), c.request.word3) : FlatRevisionCancel(c);
+}
+
+// RevisionDirty (-10103): word 3 level, word 5 out 32-bit, bit 1 set when
+// the level holds pending changes. The one-level form answers for its one
+// level whatever level is asked.
+Status OpRevisionDirty(Call& c) {
+  if (c.in().cache == nullptr) return FlatRevisionDirty(c);
+  return WriteOut(c.request.ptr[0],
+                  static_cast<std::int32_t>(RevisionsPending(c.in(), c.request.word3)));
+}
+
+}  // namespace qm::framework

@@ -1,0 +1,142 @@
+// The revisioned build's record cache, its switch, the revision path and the
+// walk of fetches over the cache.
+#include "framework/revisions.h"
+
+#include <memory>
+#include <string>
+
+#include "framework/browse_walker.h"
+#include "framework/revision_forms.h"
+#include "framework/routines.h"
+
+namespace qm::framework {
+namespace {
+
+constexpr std::int16_t kModeSystemWrites = 1;
+
+// Fetches over the record cache: pending records merged with the table's.
+// The cache keeps no record locks; pending records belong to this instance
+// alone until Post.
+class CacheWalker final : public BrowseWalker {
+ public:
+  explicit CacheWalker(Instance& in) : in_(in) {}
+
+  Status Read(int key, std::uint8_t* record, bool) override {
+    return Placed(in_.cache->Read(key, record));
+  }
+  Status First(int key, int fixed, std::uint8_t* record, bool) override {
+    return Placed(in_.cache->First(key, fixed, record));
+  }
+  Status Last(int key, int fixed, std::uint8_t* record, bool) override {
+    return Placed(in_.cache->Last(key, fixed, record));
+  }
+  Status Next(std::uint8_t* record, bool) override {
+    return lost_ ? Found() : in_.cache->Next(record);
+  }
+  Status Previous(std::uint8_t* record, bool) override {
+    return lost_ ? Found() : in_.cache->Previous(record);
+  }
+  Status SetServerFilter(const host::db::Filter& stored, const host::db::SqlClause&,
+                         int read_ahead) override {
+    in_.cache->SetReadAhead(read_ahead);
+    return in_.cache->SetFilter(stored);
+  }
+
+  void Lose() { lost_ = true; }
+
+ private:
+  Status Placed(Status s) {
+    if (s == 0) lost_ = false;
+    return s;
+  }
+  // Once: no place to step from, so the fetch finds it again.
+  Status Found() {
+    lost_ = false;
+    return host::status::kCursorLost;
+  }
+
+  Instance& in_;
+  bool lost_ = false;
+};
+
+void WalkThroughCache(Instance& in, bool on) {
+  in.cache_switched_on = on;
+  if (on)
+    in.walker = std::make_shared<CacheWalker>(in);
+  else
+    in.walker.reset();  // the table cursor's walk (WalkerOf)
+}
+
+}  // namespace
+
+Status RevisionsOpen(Instance& in) {
+  in.cache.reset();
+  in.cache_switched_on = true;
+  if (!in.revisions_on) return 0;
+  const Status s =
+      host::db::RecordCache::Open(*in.table, LibraryRevisionLevels(*in.library), &in.cache);
+  if (s != 0) return DbFail(in, s);
+  WalkThroughCache(in, true);
+  return 0;
+}
+
+void RevisionsRelease(Instance& in) {
+  in.walker.reset();
+  in.cache.reset();
+}
+
+bool RevisionsTakeSteps(const Instance& in) {
+  return in.revisions_on && in.cache != nullptr && in.cache_switched_on;
+}
+
+int RevisionLevels(const Instance& in) { return in.cache != nullptr ? in.cache->levels() : 0; }
+
+void RevisionSwitchApply(Instance& in, std::int32_t field, std::int16_t mode_before) {
+  if (in.cache == nullptr) return;
+  bool on = in.cache_switched_on;
+  const bool system = in.mode == kModeSystemWrites;
+  if (field == kFieldRevisionCache && in.revision_cache != 0 && !system) on = true;
+  if (field == kFieldMode && system != (mode_before == kModeSystemWrites))
+    on = !system && in.revision_cache != 0;
+  if (on == in.cache_switched_on) return;
+  WalkThroughCache(in, on);
+  // The record steps change source: the next fetch starts again, and an
+  // update finds its record by key.
+  in.browse.restart = true;
+  in.positioned = false;
+}
+
+bool RevisionsPending(const Instance& in, int level) {
+  return in.cache != nullptr && in.cache->Dirty(level);
+}
+
+void RevisionPathOpen(Instance& in) {
+  if (RevisionsTakeSteps(in)) in.revision.path_open = true;
+}
+
+Status RevisionPathCheck(Instance& in) {
+  if (!RevisionsTakeSteps(in) || in.revision.path_open) return 0;
+  PostHostError(SessionOf(in), std::string(in.constants().source_name) +
+                                   ": record cache: no revision level is open for the record "
+                                   "(read or fetch it first)");
+  return DbHandBack(in, vs::kNoRevision);
+}
+
+Status RevisionFetchPath(Instance& in, const BrowseState& b) {
+  if (!b.restart && b.positioned) return RevisionPathCheck(in);
+  RevisionPathOpen(in);
+  return 0;
+}
+
+void RevisionWalkLost(Instance& in) {
+  if (auto* walker = dynamic_cast<CacheWalker*>(in.walker.get())) walker->Lose();
+}
+
+Status RecordExists(Instance& in, bool* found) {
+  const std::uint8_t* record = in.blocks[0].current.data();
+  if (!RevisionsTakeSteps(in)) return in.cursor->Exists(in.key, record, found);
+  RevisionPathOpen(in);
+  return in.cache->Exists(in.key, record, found);
+}
+
+}  // namespace qm::framework
