@@ -1,6 +1,7 @@
 #include "framework/listeners.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -43,25 +44,32 @@ Status NotifyAfter(Instance& in, bool values, Status status) {
     struct Span {
       std::size_t lo = 0, hi = 0;  // [lo, hi) differs; empty when equal
     };
-    std::vector<Span> spans(in.blocks.size());
+    constexpr std::size_t kMaxBlocks = 2;  // the stored block and the computed one
+    std::array<Span, kMaxBlocks> spans;
     bool any = false;
     for (std::size_t b = 0; b < in.blocks.size(); ++b) {
       const std::vector<std::uint8_t>& cur = in.blocks[b].current;
       const std::vector<std::uint8_t>& snap = in.blocks[b].snapshot;
       const std::size_t n = std::min(cur.size(), snap.size());
+      constexpr std::size_t kChunk = 32;
       std::size_t lo = 0, hi = n;
+      while (lo + kChunk <= n && std::memcmp(&cur[lo], &snap[lo], kChunk) == 0) lo += kChunk;
       while (lo < n && cur[lo] == snap[lo]) ++lo;
+      while (hi >= lo + kChunk && std::memcmp(&cur[hi - kChunk], &snap[hi - kChunk], kChunk) == 0)
+        hi -= kChunk;
       while (hi > lo && cur[hi - 1] == snap[hi - 1]) --hi;
-      spans[b] = {lo, hi};
+      if (b < kMaxBlocks) spans[b] = {lo, hi};
       any = any || lo < hi;
     }
     for (std::int32_t f : d.exposed) {
       if (!any) break;
       if (in.attributes[f] & kAttrSuppressed) continue;
       const FieldRecord& rec = FieldOf(d, f);
-      const Span& span = spans[d.fields[f].block];
+      const std::size_t block = static_cast<std::size_t>(d.fields[f].block);
       const std::size_t offset = rec.offset;
-      if (offset >= span.hi || offset + rec.size <= span.lo) continue;
+      if (block < kMaxBlocks &&
+          (offset >= spans[block].hi || offset + rec.size <= spans[block].lo))
+        continue;
       if (std::memcmp(in.FieldPtr(f), in.FieldPtrIn(f, &BlockImages::snapshot), rec.size) != 0)
         status = Merge(status, RaiseEvent(in, 0, f, rec.size));
     }
