@@ -138,3 +138,17 @@ Status RegistryFind(std::string_view roto_id, RegistryEntry* out, bool partner) 
 }
 
 }  // namespace host::runtime
+
+namespace host::runtime {
+
+std::vector<RegistryEntry> RegistryList() {
+  Registry& r = TheRegistry();
+  std::lock_guard lock(r.mutex);
+  StartLocked(r);
+  std::vector<RegistryEntry> out;
+  out.reserve(r.entries.size());
+  for (const auto& [key, entry] : r.entries) out.push_back(entry);
+  return out;
+}
+
+}  // namespace host::runtime

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "company.h"
+#include "host/runtime/registry.h"
 #include "options.h"
 #include "run.h"
 
@@ -16,8 +17,15 @@ namespace {
 
 int CmdVersion(int, char**, const GlobalOptions&) {
   std::printf("qm %s (cash book QM, data version 67A)\n", QM_VERSION);
-  // The view runtime registers libraries by roto ID; none are built yet.
-  std::printf("view libraries: none registered\n");
+  const std::vector<host::runtime::RegistryEntry> views = host::runtime::RegistryList();
+  if (views.empty()) {
+    std::printf("view libraries: none registered\n");
+    return 0;
+  }
+  std::printf("view libraries:\n");
+  for (const host::runtime::RegistryEntry& e : views)
+    std::printf("  %s %s lib%s.so%s\n", e.roto_id.c_str(), e.application.c_str(),
+                e.library.c_str(), e.layer ? " (layer)" : "");
   return 0;
 }
 

@@ -22,6 +22,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/core/status.h"
 
@@ -43,5 +44,8 @@ Status AddRegistryFile(const std::string& path, std::string* error = nullptr);
 // The entry that serves `roto_id` (trailing blanks and zero bytes ignored).
 // kNotFound when none does.
 Status RegistryFind(std::string_view roto_id, RegistryEntry* out, bool partner = false);
+
+// Every entry the runtime knows, by roto ID (a layer after its partner).
+std::vector<RegistryEntry> RegistryList();
 
 }  // namespace host::runtime
