@@ -38,17 +38,24 @@ Status PostLevel(Instance& in, std::int32_t level) {
                              : RaiseEvent(in, kEventPosted, level, 0));
 }
 
-// Discards level `level` and those above it (level 1 or less: all), takes
-// the parent's key again and starts a new record. An error stops.
-Status CancelLevel(Instance& in, std::int32_t level) {
-  if (in.cache != nullptr) in.cache->Cancel(level);
-  Status s = ParentKeyRead(in);
-  if (IsError(s)) return s;
+// What a cancel ends with once level `level` is discarded: the revision
+// state starts again, the view's revision event for Cancel, event 21 with
+// the level and 1, and a new record (mode 8, the parent link kept). An
+// error stops.
+Status Cancelled(Instance& in, std::int32_t level, Status s) {
   in.revision = RevisionState{};
   s = Merge(s, RevisionEvent(in, QM_OP_REVISION_CANCEL));
   if (!IsError(s)) s = Merge(s, RaiseEvent(in, kEventCancelled, level, 1));
   if (IsError(s)) return s;
   return Merge(s, RecordInit(in, kClearMode));
+}
+
+// Discards level `level` and those above it (level 1 or less: all) and takes
+// the parent's key again before the new record.
+Status CancelLevel(Instance& in, std::int32_t level) {
+  if (in.cache != nullptr) in.cache->Cancel(level);
+  const Status s = ParentKeyRead(in);
+  return IsError(s) ? s : Cancelled(in, level, s);
 }
 
 }  // namespace
@@ -83,17 +90,7 @@ Status RevisionParentLinkChanged(Instance& in) {
   // parent record, level 1 a one-level view's.
   const int level = in.cache->levels();
   in.cache->Cancel(level);
-  in.revision = RevisionState{};
-  Status s = RevisionEvent(in, QM_OP_REVISION_CANCEL);
-  if (!IsError(s)) s = Merge(s, RaiseEvent(in, kEventCancelled, level, 1));
-  if (IsError(s)) return s;
-  return Merge(s, RecordInit(in, kClearMode));
-}
-
-Status RevisionNextLine(Instance& in, std::int64_t step) {
-  if (in.cache == nullptr) return vs::kGeneral;
-  const Status s = in.cache->NextLineNumber(in.blocks[0].current.data(), step);
-  return s != 0 ? DbFail(in, s) : 0;
+  return Cancelled(in, level, 0);
 }
 
 Status OpPost(Call& c) { return c.library.revisioned ? PostLevel(c.in(), 1) : FlatPost(c); }

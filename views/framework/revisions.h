@@ -93,11 +93,6 @@ Status RevisionsWrite(Instance& in, bool merge_upper);
 // raises event 21 with that level and 1, then initialises the record with
 // mode 8 (the parent link kept). An error stops.
 Status RevisionParentLinkChanged(Instance& in);
-// The next line number under the record's key prefix from the cache (last
-// pending or stored line plus `step`) into the last segment of key 0
-// (RecordCache::NextLineNumber); the store's status, with its details
-// posted on failure. 1000 without revisions.
-Status RevisionNextLine(Instance& in, std::int64_t step);
 
 // ---- The non-revisioned build's handlers (revisions_flat.cc) ----
 
