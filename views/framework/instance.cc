@@ -106,27 +106,15 @@ void InitFieldState(Instance& in) {
 
 // Steps 3 to 13 of OpenInstance on a registered instance.
 Status OpenSteps(Instance& in, const QmRequest& r) {
-  host::services::Session* session = host::services::Session::Find(r.word3);
-  host::runtime::Link link;
-  Status s = host::runtime::LinkFind(r.word4, &link);
-  if (session == nullptr || s != 0) return s != 0 ? s : host::runtime::kBadHandle;
-  in.database = link.database;
-  in.org_id = session->company_id();
-  in.user_id = session->user_id();
-  in.session_date = session->date();
+  Status s = OpenBindSession(in, r.word3, r.word4);
+  if (s != 0) return s;
   if ((s = TableOpen(in)) != 0) return s;
   AllocateImages(in);
   InitFieldState(in);
   in.revision = RevisionState{};
   if ((s = RevisionsOpen(in)) != 0) return s;
   in.browse = BrowseState{};
-  if ((s = RecordInit(in, kOpenMode)) != 0 && IsError(s)) return s;
-  Status result = s;
-  if (in.hooks().open != nullptr) {
-    result = Merge(result, in.hooks().open(in));
-    if (IsError(result)) return result;
-  }
-  return Merge(result, RecordInit(in, kOpenInitMode));
+  return OpenInitSteps(in);
 }
 
 Status OpenInstance(Call& c, std::uint32_t flags, void* context, const void* tail,
@@ -178,6 +166,28 @@ Status TableDone(const QmRequest& r, host::db::Database* db, Status s) {
 }
 
 }  // namespace
+
+Status OpenBindSession(Instance& in, std::int32_t session_id, std::int32_t link_handle) {
+  host::services::Session* session = host::services::Session::Find(session_id);
+  host::runtime::Link link;
+  Status s = host::runtime::LinkFind(link_handle, &link);
+  if (session == nullptr || s != 0) return s != 0 ? s : host::runtime::kBadHandle;
+  in.database = link.database;
+  in.org_id = session->company_id();
+  in.user_id = session->user_id();
+  in.session_date = session->date();
+  return 0;
+}
+
+Status OpenInitSteps(Instance& in) {
+  Status s = RecordInit(in, kOpenMode);
+  if (IsError(s)) return s;
+  if (in.hooks().open != nullptr) {
+    s = Merge(s, in.hooks().open(in));
+    if (IsError(s)) return s;
+  }
+  return Merge(s, RecordInit(in, kOpenInitMode));
+}
 
 std::uint8_t* Instance::FieldPtr(std::int32_t field) {
   return FieldPtrIn(field, &BlockImages::current);

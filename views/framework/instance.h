@@ -215,6 +215,13 @@ struct Instance {
   std::uint8_t* FieldPtrIn(std::int32_t field, std::vector<std::uint8_t> BlockImages::*image);
 };
 
+// Open steps shared by every form of a view. OpenBindSession takes the
+// session and database link of the request (kBadHandle when either is not
+// live) into the instance; OpenInitSteps runs the open-time initialisation,
+// the view's OpenHook and the initialisation after it, merging their statuses.
+Status OpenBindSession(Instance& in, std::int32_t session_id, std::int32_t link_handle);
+Status OpenInitSteps(Instance& in);
+
 // Frees everything the instance holds and the instance itself: what every
 // CloseHook ends with. Notifies listeners with event 13 first. Answers 0.
 Status TemplateClose(Instance& in);

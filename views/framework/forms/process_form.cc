@@ -23,14 +23,7 @@ constexpr int kEtagSize = 30;
 // ---- Open ----
 
 Status OpenSteps(Instance& in, const QmRequest& r) {
-  host::services::Session* session = host::services::Session::Find(r.word3);
-  host::runtime::Link link;
-  Status s = host::runtime::LinkFind(r.word4, &link);
-  if (session == nullptr || s != 0) return s != 0 ? s : host::runtime::kBadHandle;
-  in.database = link.database;
-  in.org_id = session->company_id();
-  in.user_id = session->user_id();
-  in.session_date = session->date();
+  if (Status s = OpenBindSession(in, r.word3, r.word4); s != 0) return s;
   const ViewDefinition& d = in.def();
   in.record_length = d.stored.length;
   in.blocks.resize(1);
@@ -43,13 +36,7 @@ Status OpenSteps(Instance& in, const QmRequest& r) {
   in.link_position.assign(n, -1);
   for (std::size_t f = 1; f < n; ++f)
     if (FieldDefined(d, static_cast<std::int32_t>(f))) in.attributes[f] = d.fields[f].attributes ^ 6;
-  if ((s = RecordInit(in, kOpenMode)) != 0 && IsError(s)) return s;
-  Status result = s;
-  if (in.hooks().open != nullptr) {
-    result = Merge(result, in.hooks().open(in));
-    if (IsError(result)) return result;
-  }
-  return Merge(result, RecordInit(in, kOpenInitMode));
+  return OpenInitSteps(in);
 }
 
 Status OpenProcess(Call& c, std::uint32_t flags, void* context, const void* tail,

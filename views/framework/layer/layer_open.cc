@@ -78,22 +78,11 @@ Status PartnerSetUp(Instance& in, LayerState& st, const QmRequest& r, bool exten
 }
 
 Status OpenSteps(Instance& in, const QmRequest& r, bool extended) {
-  host::services::Session* session = host::services::Session::Find(in.session_id);
-  host::runtime::Link link;
-  Status s = host::runtime::LinkFind(in.link, &link);
-  if (session == nullptr || s != 0) return s != 0 ? s : host::runtime::kBadHandle;
-  in.database = link.database;
-  in.org_id = session->company_id();
-  in.user_id = session->user_id();
-  in.session_date = session->date();
+  Status s = OpenBindSession(in, in.session_id, in.link);
+  if (s != 0) return s;
   Prepare(in);
   if ((s = LayerPartnerOpen(in, r, extended)) != 0 && IsError(s)) return s;
-  if (Status i = RecordInit(in, kOpenMode); IsError(i)) return i;
-  if (in.hooks().open != nullptr) {
-    s = Merge(s, in.hooks().open(in));
-    if (IsError(s)) return s;
-  }
-  return Merge(s, RecordInit(in, kOpenInitMode));
+  return Merge(s, OpenInitSteps(in));
 }
 
 }  // namespace
