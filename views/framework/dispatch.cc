@@ -7,22 +7,13 @@
 #include "framework/handle_table.h"
 #include "framework/listeners.h"
 #include "framework/operations.h"
+#include "framework/forms/form_dispatch.h"
 #include "framework/routines.h"
 #include "host/runtime/completion.h"
 #include "host/runtime/runtime_status.h"
 
 namespace qm::framework {
 namespace {
-
-// Which listener snapshot the dispatcher takes around an operation.
-enum class Snap : std::uint8_t { kNone, kValues, kAttributes };
-
-struct Operation {
-  std::int32_t code;
-  bool instance;  // runs on an instance (saves and restores per-request state)
-  Snap snap;
-  Handler handler;
-};
 
 // Every view library accepts exactly these 56 codes.
 constexpr std::array<Operation, 56> kOperations = {{
@@ -84,7 +75,11 @@ constexpr std::array<Operation, 56> kOperations = {{
     {QM_OP_FIELD_EXISTS, true, Snap::kNone, OpFieldExists},
 }};
 
-const Operation* FindOperation(std::int32_t code) {
+// A form's replacement first (and the forms it extends), then the template's.
+const Operation* FindOperation(const ViewForm* form, std::int32_t code) {
+  for (const ViewForm* f = form; f != nullptr; f = f->base)
+    for (const Operation& o : f->operations)
+      if (o.code == code) return &o;
   for (const Operation& o : kOperations)
     if (o.code == code) return &o;
   return nullptr;
@@ -129,13 +124,13 @@ Status RunOnInstance(const ViewLibrary& library, const Operation& op, QmRequest&
 
 }  // namespace
 
-std::int16_t Dispatch(const ViewLibrary& library, QmRequest* request) {
+std::int16_t Dispatch(const ViewLibrary& library, QmRequest* request, const ViewForm* form) {
   if (request == nullptr) return vs::kGeneral;
   QmRequest& r = *request;
   std::int32_t session = 0;
   Status s;
   try {
-    const Operation* op = FindOperation(r.operation);
+    const Operation* op = FindOperation(form, r.operation);
     // The session the request speaks for: its instance's, or word 3 for the
     // operations without one (and for an unknown code without a live instance).
     Instance* in = op == nullptr || op->instance ? HandleFind(r.instance) : nullptr;

@@ -25,6 +25,18 @@ struct Call {
 
 using Handler = Status (*)(Call& call);
 
+// Which listener snapshot the dispatcher takes around an operation on an
+// outermost request.
+enum class Snap : std::uint8_t { kNone, kValues, kAttributes };
+
+// One row of an operation table: the template's, or a form's replacement.
+struct Operation {
+  std::int32_t code;
+  bool instance;  // runs on an instance (saves and restores per-request state)
+  Snap snap;
+  Handler handler;
+};
+
 // Instances (instance.cc).
 Status OpOpen(Call& c);
 Status OpOpenEx(Call& c);

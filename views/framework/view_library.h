@@ -26,7 +26,11 @@ struct ViewLibrary {
 };
 
 // The framework's side of the two exports.
-std::int16_t Dispatch(const ViewLibrary& library, QmRequest* request);
+struct ViewForm;
+// rotoEntry of a library: `form` (when given) answers the operations it
+// replaces, the template every other one.
+std::int16_t Dispatch(const ViewLibrary& library, QmRequest* request,
+                      const ViewForm* form = nullptr);
 std::int16_t Identify(const ViewLibrary& library, QmIdentify* block);
 
 }  // namespace qm::framework

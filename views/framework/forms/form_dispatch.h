@@ -21,18 +21,12 @@
 
 namespace qm::framework {
 
-// Which listener snapshot an outermost request takes around the handler.
-enum class FormSnap : std::uint8_t { kNone, kValues, kAttributes };
-
-struct FormOperation {
-  std::int32_t code;
-  bool instance;  // runs on an instance (Open and OpenEx do not)
-  FormSnap snap;
-  Handler handler;
-};
+// A form's operation rows are rows of the template's own table.
+using FormSnap = Snap;
+using FormOperation = Operation;
 
 struct ViewForm {
-  std::span<const FormOperation> operations;
+  std::span<const Operation> operations;
   // identifyEntry: null keeps the template's answers.
   std::int16_t (*identify)(const ViewLibrary& library, QmIdentify* block) = nullptr;
   // A form this one extends: operations not listed above are looked up there
