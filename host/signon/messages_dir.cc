@@ -22,18 +22,26 @@ Status FindMessagesDirectory(std::string* out, std::string* error) {
     if (error) *error = std::string("QM_MESSAGES names no directory: ") + env;
     return status::kNotFound;
   }
+  // The build (and an installation) puts the catalogue beside bin/ as
+  // messages/; a program run from a build directory at the top of a checkout
+  // also finds the source tree's.
   const std::string program = ProgramDirectory();
-  const std::filesystem::path tree =
-      program.empty() ? std::filesystem::path()
-                      : (std::filesystem::path(program) / ".." / ".." / "host" / "messages")
-                            .lexically_normal();
-  if (!tree.empty() && std::filesystem::is_directory(tree, ec)) {
-    *out = tree.string();
-    return status::kOk;
+  std::string looked;
+  if (!program.empty()) {
+    const std::filesystem::path base(program);
+    for (const std::filesystem::path& candidate :
+         {base / ".." / "messages", base / ".." / ".." / "host" / "messages"}) {
+      const std::filesystem::path dir = candidate.lexically_normal();
+      if (std::filesystem::is_directory(dir, ec)) {
+        *out = dir.string();
+        return status::kOk;
+      }
+      looked += (looked.empty() ? "" : ", ") + dir.string();
+    }
   }
   if (error)
     *error = "no message catalogue directory: set QM_MESSAGES (looked for " +
-             (tree.empty() ? std::string("the program's own directory") : tree.string()) + ")";
+             (looked.empty() ? std::string("the program's own directory") : looked) + ")";
   return status::kNotFound;
 }
 

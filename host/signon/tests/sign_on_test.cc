@@ -140,7 +140,7 @@ TEST_F(SignOnTest, RefusesWhatCannotSignOn) {
 TEST(MessagesDirectory, FromTheEnvironmentElseBesideTheProgram) {
   ::unsetenv("QM_MESSAGES");
   std::string dir;
-  ASSERT_EQ(FindMessagesDirectory(&dir), 0);  // build/bin/../../host/messages
+  ASSERT_EQ(FindMessagesDirectory(&dir), 0);  // build/messages, beside build/bin
   EXPECT_TRUE(fs::equivalent(dir, QM_MESSAGES_DIR)) << dir;
 
   const std::string elsewhere = fs::temp_directory_path().string();
