@@ -7,13 +7,14 @@
 //
 // At the end the run prints each store figure as a ratio to plain SQLite's.
 #include <benchmark/benchmark.h>
+
+#include "ratio_reporter.h"
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -325,36 +326,15 @@ BENCHMARK(BM_StoreWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SqliteWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_StoreFilteredFetch)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// Keeps each benchmark's time per iteration to print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration)
-        times_[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatios() const {
-    for (const char* what : {"Insert", "Walk"}) {
-      const auto store = times_.find(std::string("BM_Store") + what);
-      const auto plain = times_.find(std::string("BM_Sqlite") + what);
-      if (store == times_.end() || plain == times_.end()) continue;
-      std::printf("%-6s store speed / plain SQLite speed = %.2f\n", what,
-                  plain->second / store->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  qm::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  // Time ratio plain / store is the store's speed as a share of SQLite's.
+  reporter.PrintRatio("Insert: store speed / SQLite speed", "BM_SqliteInsert", "BM_StoreInsert");
+  reporter.PrintRatio("Walk: store speed / SQLite speed", "BM_SqliteWalk", "BM_StoreWalk");
   benchmark::Shutdown();
   return 0;
 }

@@ -11,13 +11,14 @@
 //
 // At the end the run prints the listener ratios and the insert ratio.
 #include <benchmark/benchmark.h>
+
+#include "ratio_reporter.h"
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -219,40 +220,15 @@ BENCHMARK(BM_PutListener)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ViewInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StoreInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Keeps each benchmark's time per iteration (the median when it was
-// repeated) to print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-      if (r.run_type == Run::RT_Iteration || median)
-        times_[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatios() const {
-    const auto ratio = [&](const char* label, const char* slow, const char* fast) {
-      const auto a = times_.find(slow), b = times_.find(fast);
-      if (a != times_.end() && b != times_.end())
-        std::printf("%-34s %.2f\n", label, a->second / b->second);
-    };
-    ratio("Get with one listener / without", "BM_GetListener", "BM_Get");
-    ratio("Put with one listener / without", "BM_PutListener", "BM_Put");
-    ratio("Insert: view time / store time", "BM_ViewInsert", "BM_StoreInsert");
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  qm::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  reporter.PrintRatio("Get with one listener / without", "BM_GetListener", "BM_Get");
+  reporter.PrintRatio("Put with one listener / without", "BM_PutListener", "BM_Put");
+  reporter.PrintRatio("Insert: view time / store time", "BM_ViewInsert", "BM_StoreInsert");
   benchmark::Shutdown();
   return 0;
 }

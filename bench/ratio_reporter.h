@@ -1,0 +1,38 @@
+// A console reporter that also keeps each benchmark's time (the median when
+// repeated) so a benchmark program can print ratios of two runs measured
+// side by side in one process.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qm::bench {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.run_type == Run::RT_Iteration || median)
+        times_[r.run_name.function_name] = r.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // Prints `label` and time(numerator) / time(denominator) when both ran.
+  void PrintRatio(const char* label, const std::string& numerator,
+                  const std::string& denominator) const {
+    const auto a = times_.find(numerator), b = times_.find(denominator);
+    if (a != times_.end() && b != times_.end())
+      std::printf("%-34s %.2f\n", label, a->second / b->second);
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace qm::bench
