@@ -64,6 +64,7 @@ Status Session::Create(std::shared_ptr<const CompanyData> data, const SessionOpt
   session->user_id_ = TrimKey(options.user_id);
   session->company_id_ = TrimKey(profile.company_id);
   session->date_ = options.date;
+  session->clock_ = options.clock;
   if (session->date_.IsEmpty()) {
     session->date_ = (options.clock ? *options.clock : core::SystemClock()).Today();
   }

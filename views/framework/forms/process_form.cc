@@ -235,7 +235,11 @@ Status ProcessGet(Instance& in, std::int32_t field, void* buffer, std::int32_t s
     PostViewMessage(in, msg::kBufferSize, MessageArg::Text("ETAG"));
     return vs::kBufferSize;
   }
-  const host::core::Clock& clock = host::core::SystemClock();
+  // The session's clock, so that a session opened on a fixed clock (tests,
+  // replays) stamps its records with that clock's time.
+  const host::services::Session* session = host::services::Session::Find(in.session_id);
+  const host::core::Clock& clock =
+      session != nullptr ? session->clock() : host::core::SystemClock();
   const std::string etag = ProcessEtag(in, clock.Today(), clock.Now());
   std::memcpy(buffer, etag.data(), kEtagSize);
   return 0;

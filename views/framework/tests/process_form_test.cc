@@ -113,7 +113,10 @@ TEST_F(ProcessFormTest, RecordStepsSucceedWithoutTouchingTheDatabase) {
 TEST_F(ProcessFormTest, EtagIsClockUserAndOrganisation) {
   char etag[30];
   ASSERT_EQ(Get(view_, kFieldEtag, etag, 30), 0);
-  EXPECT_EQ(std::string(etag + 16, 14), "ADMIN   SAMLTD");
+  EXPECT_EQ(std::string(etag, 30), "2024021512345600ADMIN   SAMLTD");  // the session's clock
+  clock_.Set(host::core::Date{20240216}, host::core::Time{9000000});
+  ASSERT_EQ(Get(view_, kFieldEtag, etag, 30), 0);
+  EXPECT_EQ(std::string(etag, 16), "2024021609000000");
   EXPECT_EQ(Get(view_, kFieldEtag, etag, 29), 1081);
   EXPECT_EQ(Messages(), std::vector<std::int32_t>{32718});
   Instance in;

@@ -23,10 +23,14 @@ class SupportTest : public ViewTest {
   // A session of the fixture's user on the fixture's company, sharing its
   // trace and catalogue; with the company's lock file and meters made from
   // `script` (null: no meters).
+  // The clock of the sessions NewSession opens; tests move it by hand.
+  host::core::FixedClock clock_{host::core::Date{20240215}, host::core::Time{12345600}};
+
   host::services::Session& NewSession(std::shared_ptr<host::meter::MeterScript> script = nullptr) {
     host::services::SessionOptions so;
     so.user_id = "ADMIN";
     so.date = host::core::Date{20240215};
+    so.clock = &clock_;
     so.trace = trace_;
     so.catalogue = catalogue_;
     so.lock_file = host::services::LockFilePath(db_->path());

@@ -76,6 +76,9 @@ class Session {
   const std::string& company_id() const { return company_id_; }
   core::Date date() const { return date_; }
   const std::string& language() const { return language_; }
+  // The clock the session was opened with (the system clock unless given):
+  // what "today" and "now" mean for the session's work.
+  const core::Clock& clock() const { return clock_ != nullptr ? *clock_ : core::SystemClock(); }
   bool application_security() const { return application_security_; }
 
   const CompanyData& data() const { return *data_; }
@@ -120,6 +123,7 @@ class Session {
   std::string user_id_;
   std::string company_id_;
   core::Date date_;
+  const core::Clock* clock_ = nullptr;
   std::string language_;
   bool application_security_ = false;
   std::shared_ptr<const CompanyData> data_;
