@@ -108,21 +108,10 @@ Status OpFilterDelete(Call& c) {
     return host::runtime::DatabaseHandBack(kFilterDeleteService, kNeedsFetchLoop);
   // Pending records could contradict the table once the filter's records
   // are gone from it.
-  RevisionsDiscard(in);
-  Status s = TransactionBegin(in);
-  if (IsError(s)) return s;
-  s = Merge(s, RaiseEvent(in, 33, QM_OP_FILTER_DELETE, 0));
-  if (!IsError(s))
-    s = Merge(s, stored ? DeleteBySql(in, b.filter, OnKeySegments(in, b.filter) && !(flags & 1))
-                        : DeleteByFetch(in, b));
-  if (!IsError(s)) s = Merge(s, RaiseEvent(in, 34, QM_OP_FILTER_DELETE, 0));
-  s = Merge(s, IsError(s) ? TransactionRollback(in) : TransactionCommit(in));
-  in.revision = RevisionState{};
-  in.browse.positioned = false;
-  in.browse.restart = true;
-  in.positioned = in.exists = false;
-  CleanRecord(in);
-  return s;
+  return DeleteSet(in, QM_OP_FILTER_DELETE, [&]() -> Status {
+    return stored ? DeleteBySql(in, b.filter, OnKeySegments(in, b.filter) && !(flags & 1))
+                  : DeleteByFetch(in, b);
+  });
 }
 
 }  // namespace qm::framework

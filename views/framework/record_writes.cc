@@ -7,6 +7,8 @@
 // failed. So a failed Insert leaves neither the record nor the parent's total
 // changed, where writing the record and undoing only the total would leave
 // the two disagreeing.
+#include <functional>
+
 #include "framework/operations.h"
 #include "framework/record_write.h"
 #include "framework/revisions.h"
@@ -95,20 +97,13 @@ Status OpDelete(Call& c) {
   return in.hooks().remove != nullptr ? in.hooks().remove(in) : VwDelete(in);
 }
 
-Status OpDeleteAll(Call& c) {
-  Instance& in = c.in();
-  if (Status p = PermissionCheck(in, kPermissionDelete, msg::kNameDeleteAll)) return p;
+Status DeleteSet(Instance& in, std::int32_t operation, const std::function<Status()>& remove) {
   RevisionsDiscard(in);
   Status s = TransactionBegin(in);
   if (IsError(s)) return s;
-  s = Merge(s, RaiseEvent(in, 33, QM_OP_DELETE_ALL, 0));
-  if (!IsError(s) && in.hooks().revision_event != nullptr)
-    s = Merge(s, in.hooks().revision_event(in, QM_OP_DELETE_ALL));
-  if (!IsError(s)) {
-    const Status d = in.table->DeleteAll();
-    s = DbIsError(d) ? Merge(s, DbFail(in, d)) : s;
-  }
-  if (!IsError(s)) s = Merge(s, RaiseEvent(in, 34, QM_OP_DELETE_ALL, 0));
+  s = Merge(s, RaiseEvent(in, 33, operation, 0));
+  if (!IsError(s)) s = Merge(s, remove());
+  if (!IsError(s)) s = Merge(s, RaiseEvent(in, 34, operation, 0));
   s = Merge(s, IsError(s) ? TransactionRollback(in) : TransactionCommit(in));
   in.revision = RevisionState{};
   in.browse.positioned = false;
@@ -116,6 +111,19 @@ Status OpDeleteAll(Call& c) {
   in.positioned = in.exists = false;
   CleanRecord(in);
   return s;
+}
+
+Status OpDeleteAll(Call& c) {
+  Instance& in = c.in();
+  if (Status p = PermissionCheck(in, kPermissionDelete, msg::kNameDeleteAll)) return p;
+  return DeleteSet(in, QM_OP_DELETE_ALL, [&in]() -> Status {
+    Status s = 0;
+    if (in.hooks().revision_event != nullptr)
+      s = in.hooks().revision_event(in, QM_OP_DELETE_ALL);
+    if (IsError(s)) return s;
+    const Status d = in.table->DeleteAll();
+    return DbIsError(d) ? Merge(s, DbFail(in, d)) : s;
+  });
 }
 
 }  // namespace qm::framework

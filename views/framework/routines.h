@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <cstring>
 
 #include "framework/instance.h"
@@ -53,6 +54,10 @@ Status WriteOut(void* out, T value) {
 // Calls every registered listener in registration order; each result goes
 // through the hand-back with the running operation and is merged (0 when no
 // listener is registered).
+// Deletes a set of records in one transaction: discards pending revisions,
+// raises event 33, runs `remove`, raises event 34, commits (or rolls back on
+// any error) and leaves the record blank and the browse restarted.
+Status DeleteSet(Instance& in, std::int32_t operation, const std::function<Status()>& remove);
 Status RaiseEvent(Instance& in, std::int32_t event, std::intptr_t arg1, std::intptr_t arg2);
 // Marks a field for the flagged-field notification: mark 1 reports an
 // attribute change (event 2), mark 2 flags the field (event 1).
