@@ -15,6 +15,7 @@ class CodecTest : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
+    if (HasFatalFailure()) return;
     MakeSample();
   }
   const TableDef def_ = SampleDef();

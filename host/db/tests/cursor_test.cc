@@ -11,6 +11,7 @@ class CursorTest : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
+    if (HasFatalFailure()) return;
     MakeSample();
     // Inserted out of order; B1 has two records on 20260110 (duplicates of
     // key 1, in insertion order R3 then R1).
@@ -62,7 +63,9 @@ TEST_F(CursorTest, WalksBothWaysWithFixedSegments) {
     // Fixed segments choose where the walk starts; Next and Previous then
     // run through the whole key order.
     const V last = Walk(c.key, c.fixed, b1, true);
-    if (c.fixed == 0) EXPECT_EQ(last, descending);
+    if (c.fixed == 0) {
+      EXPECT_EQ(last, descending);
+    }
   }
   // Last with B1 fixed starts at B1's last record and walks down.
   EXPECT_EQ(Walk(0, 1, b1, true), (V{"B1/R3/1", "B1/R2/1", "B1/R1/2", "B1/R1/1"}));

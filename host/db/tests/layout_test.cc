@@ -79,7 +79,9 @@ TEST_F(LayoutTest, OpenChecksTheDefinitionAgainstTheStoredLayout) {
     if (def.name.empty()) def = longer;
     std::unique_ptr<Table> t;
     EXPECT_EQ(db_->OpenTable(def, &t, c.exact), c.expected) << db_->last_error();
-    if (c.expected == 0) EXPECT_EQ(t->def().record_length, 68);
+    if (c.expected == 0) {
+      EXPECT_EQ(t->def().record_length, 68);
+    }
   }
 }
 

@@ -11,6 +11,7 @@ class LockTest : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
+    if (HasFatalFailure()) return;
     MakeSample();
     Insert({Sample("B1", "R1", 1), Sample("B1", "R2", 1)});
     other_ = OpenDb();

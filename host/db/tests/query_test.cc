@@ -12,6 +12,7 @@ class QueryTest : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
+    if (HasFatalFailure()) return;
     MakeSample();
     Insert({Sample("B1", "R1", 1, 20260101, 1500), Sample("B1", "R2", 1, 20260301, 2500),
             Sample("B2", "R1", 1, 20260201, 700), Sample("B1", "R3", 1, 20270101, 9000)});

@@ -28,6 +28,7 @@ class RecordCacheTest : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
+    if (HasFatalFailure()) return;
     MakeSample();
     // Stored in this order, so that B1/R3/1 comes before B1/R1/1 among the
     // ties of key 1 (B1, 20260110).

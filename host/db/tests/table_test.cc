@@ -92,7 +92,9 @@ TEST_F(TableTest, CountAndDeleteByFilterAgreeWithRecordTests) {
     std::int64_t n = -1;
     ASSERT_EQ(table_->Count(where, &n), 0) << db_->last_error();
     EXPECT_EQ(n, expected);
-    if (text.find("O'Brien") != std::string::npos) EXPECT_EQ(n, 1);
+    if (text.find("O'Brien") != std::string::npos) {
+      EXPECT_EQ(n, 1);
+    }
   }
   Filter f;
   ASSERT_EQ(Filter::Compile("AMOUNT != 0", SampleDef(), &f), 0);

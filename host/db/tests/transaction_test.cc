@@ -11,6 +11,7 @@ class TransactionTest : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
+    if (HasFatalFailure()) return;
     MakeSample();
   }
   bool Has(std::string_view ref) {

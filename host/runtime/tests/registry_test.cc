@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/testing/temp_dir.h"
 #include "runtime_fixture.h"
 
 namespace host::runtime {
@@ -14,26 +15,24 @@ class RegistryTest : public testing::RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
-    dir_ = fs::temp_directory_path() /
-           ("qm-registry-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
+    if (HasFatalFailure()) return;
+    dir_ = std::make_unique<::host::testing::TempDir>("qm-registry");
     RegistryEntry echo;
     ASSERT_EQ(RegistryFind("ZZ0001", &echo), status::kOk);
     echo_path_ = echo.path;
   }
   void TearDown() override {
-    fs::remove_all(dir_);
+    dir_.reset();
     RuntimeTest::TearDown();
   }
 
   std::string Write(const std::string& name, const std::string& text) {
-    const std::string path = (dir_ / name).string();
+    const std::string path = (*dir_ / name).string();
     std::ofstream(path) << text;
     return path;
   }
 
-  fs::path dir_;
+  std::unique_ptr<::host::testing::TempDir> dir_;
   std::string echo_path_;
 };
 
@@ -51,7 +50,7 @@ TEST_F(RegistryTest, ReadsLinesWithPathsBesideTheFile) {
   ASSERT_EQ(RegistryFind("ZZ0101 ", &e), status::kOk);
   EXPECT_EQ(e.library, "ONE");
   EXPECT_EQ(e.application, "ZZ");
-  EXPECT_EQ(e.path, (dir_ / "sub/libONE.so").string());
+  EXPECT_EQ(e.path, (*dir_ / "sub/libONE.so").string());
   EXPECT_FALSE(e.layer);
   ASSERT_EQ(RegistryFind("ZZ0102", &e), status::kOk);
   EXPECT_EQ(e.path, echo_path_);
@@ -78,7 +77,7 @@ TEST_F(RegistryTest, AMalformedFileAddsNothing) {
     EXPECT_EQ(RegistryFind("ZZ0110", &e), status::kNotFound) << bad;
   }
   std::string error;
-  EXPECT_EQ(AddRegistryFile((dir_ / "missing.registry").string(), &error), status::kHostFailure);
+  EXPECT_EQ(AddRegistryFile((*dir_ / "missing.registry").string(), &error), status::kHostFailure);
   EXPECT_NE(error.find("missing.registry"), std::string::npos);
 }
 

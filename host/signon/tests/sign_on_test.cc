@@ -14,6 +14,7 @@
 #include "host/services/session.h"
 #include "host/signon/company_setup.h"
 #include "host/signon/messages_dir.h"
+#include "host/testing/temp_dir.h"
 
 namespace host::signon {
 namespace {
@@ -22,12 +23,6 @@ namespace fs = std::filesystem;
 
 class SignOnTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("qm-signon-" + std::to_string(::getpid()) + "-" + std::to_string(++counter_));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string Path(const char* name = "company.db") const { return (dir_ / name).string(); }
 
@@ -39,8 +34,7 @@ class SignOnTest : public ::testing::Test {
     return o;
   }
 
-  static inline int counter_ = 0;
-  fs::path dir_;
+  ::host::testing::TempDir dir_{"qm-signon"};
 };
 
 TEST_F(SignOnTest, NewCompanySignsOnAdminWithItsProfile) {

@@ -37,6 +37,7 @@ class BlockLibTest : public LayerTest {
  protected:
   void SetUp() override {
     LayerTest::SetUp();
+    if (HasFatalFailure()) return;
     Load(partner_library_, &partner_lib_, &partner_handle_);
     Load(layer_library_, &layer_lib_, &layer_handle_);
     target_ = OpenPartner();

@@ -18,6 +18,7 @@ class ComposeTest : public ViewTest {
  protected:
   void SetUp() override {
     ViewTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(host::runtime::Load(cv::kBatchRotoId, sid(), &batch_library_), 0);
     ASSERT_EQ(host::runtime::Load(cv::kLineRotoId, sid(), &line_library_), 0);
     for (auto library : {batch_library_, line_library_}) {

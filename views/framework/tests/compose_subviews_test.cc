@@ -16,6 +16,7 @@ class SubviewsTest : public ComposeTest {
  protected:
   void SetUp() override {
     ComposeTest::SetUp();
+    if (HasFatalFailure()) return;
     batch_ = OpenBatch("B00001");
     ASSERT_EQ(Do(batch_, QM_OP_INSERT), 0);
     QmRequest r{};

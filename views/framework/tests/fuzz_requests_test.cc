@@ -91,6 +91,7 @@ class Fuzz : public ViewTest {
  protected:
   void SetUp() override {
     ViewTest::SetUp();
+    if (HasFatalFailure()) return;
     Replenish();
     ASSERT_EQ(live_.size(), kMinViews);
     ASSERT_EQ(Send(live_[0], ListenRequest()), 0);

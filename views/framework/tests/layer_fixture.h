@@ -19,6 +19,7 @@ class LayerTest : public ViewTest {
  protected:
   void SetUp() override {
     ViewTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(host::runtime::Load(lv::kRotoId, sid(), &layer_library_), 0);
     ASSERT_EQ(host::runtime::Load(lv::kRotoId, sid(), &partner_library_, true), 0);
     // Create goes through the layer to its partner's library.

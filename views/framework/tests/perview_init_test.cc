@@ -24,6 +24,7 @@ class PerViewInitTest : public SupportTest {
  protected:
   void SetUp() override {
     SupportTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(host::runtime::Load(pv::kRotoId, sid(), &numbered_), 0)
         << ::testing::PrintToString(trace_->Lines());
     QmRequest create{};

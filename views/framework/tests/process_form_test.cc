@@ -17,6 +17,7 @@ class ProcessFormTest : public SupportTest {
  protected:
   void SetUp() override {
     SupportTest::SetUp();
+    if (HasFatalFailure()) return;
     session_ = &NewSession(script_);
     ASSERT_EQ(host::runtime::LinkOpen(session_->id(), db_.get(), &process_link_), 0);
     ASSERT_EQ(host::runtime::Load(pv::kRotoId, session_->id(), &process_library_), 0);

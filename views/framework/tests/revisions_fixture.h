@@ -25,6 +25,7 @@ class RevisionsTest : public ViewTest {
  protected:
   void SetUp() override {
     ViewTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(host::runtime::Load(rv::kOneLevelRotoId, sid(), &one_level_), 0);
     ASSERT_EQ(host::runtime::Load(rv::kTwoLevelRotoId, sid(), &two_levels_), 0);
     OpenOtherSession();
@@ -137,7 +138,7 @@ class RevisionsTest : public ViewTest {
 
  private:
   void OpenOtherSession() {
-    ASSERT_EQ(host::db::Database::Open((dir_ / "company.db").string(), &other_db_), 0);
+    ASSERT_EQ(host::db::Database::Open((*dir_ / "company.db").string(), &other_db_), 0);
     auto data = std::make_shared<host::services::InMemoryCompanyData>();
     host::services::CompanyProfile profile;
     profile.company_id = "SAMLTD";

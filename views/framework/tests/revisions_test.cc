@@ -28,6 +28,7 @@ class PendingTest : public RevisionsTest, public ::testing::WithParamInterface<i
  protected:
   void SetUp() override {
     RevisionsTest::SetUp();
+    if (HasFatalFailure()) return;
     const QmViewHandle plain = OpenView();
     ASSERT_EQ(Insert(plain, "A", "stored A"), 0);
     ASSERT_EQ(Insert(plain, "B", "stored B"), 0);
@@ -207,6 +208,7 @@ class ComposedChildTest : public RevisionsTest {
  protected:
   void SetUp() override {
     RevisionsTest::SetUp();
+    if (HasFatalFailure()) return;
     const host::runtime::LibraryHandle batches = LoadLibrary(cv::kBatchRotoId);
     QmRequest create{};
     create.operation = QM_OP_CREATE;

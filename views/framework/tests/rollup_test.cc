@@ -13,6 +13,7 @@ class RollupTest : public ComposeTest {
  protected:
   void SetUp() override {
     ComposeTest::SetUp();
+    if (HasFatalFailure()) return;
     batch_ = OpenBatch("B00001");
     line_ = OpenLine();
     ASSERT_EQ(Compose(line_, {batch_}), 0);

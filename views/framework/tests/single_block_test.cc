@@ -15,6 +15,7 @@ class SingleBlockTest : public SupportTest {
  protected:
   void SetUp() override {
     SupportTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(host::runtime::Load(sb::kRotoId, sid(), &table_library_), 0);
     QmRequest create{};
     create.operation = QM_OP_CREATE;

@@ -37,6 +37,7 @@ class StandaloneSlotsTest : public SupportTest {
  protected:
   void SetUp() override {
     SupportTest::SetUp();
+    if (HasFatalFailure()) return;
     in_ = &OpenHere(kLibrary);
   }
   // True while the pair is an open view.

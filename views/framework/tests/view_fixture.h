@@ -21,6 +21,7 @@
 #include "host/runtime/runtime.h"
 #include "host/services/in_memory_company_data.h"
 #include "host/services/session.h"
+#include "host/testing/temp_dir.h"
 #include "listener_recorder.h"
 #include "test_view/test_view.h"
 
@@ -43,10 +44,8 @@ class ViewTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("qmfw-" + std::to_string(::getpid()) + "-" + std::to_string(++counter_));
-    std::filesystem::create_directories(dir_);
-    const std::string path = (dir_ / "company.db").string();
+    dir_ = std::make_unique<::host::testing::TempDir>("qmfw");
+    const std::string path = (*dir_ / "company.db").string();
     ASSERT_EQ(host::db::CreateCompany(path), 0);
     host::db::DatabaseOptions options;
     options.durable = false;
@@ -76,7 +75,7 @@ class ViewTest : public ::testing::Test {
     host::runtime::LinkClose(link_);
     session_.reset();
     db_.reset();
-    std::filesystem::remove_all(dir_);
+    dir_.reset();
   }
 
   std::int32_t sid() const { return session_->id(); }
@@ -167,9 +166,8 @@ class ViewTest : public ::testing::Test {
     return numbers;
   }
 
-  static inline int counter_ = 0;
   static inline std::shared_ptr<const host::services::MessageCatalogue> catalogue_;
-  std::filesystem::path dir_;
+  std::unique_ptr<::host::testing::TempDir> dir_;
   std::unique_ptr<host::db::Database> db_;
   std::shared_ptr<host::services::MemoryTraceSink> trace_ =
       std::make_shared<host::services::MemoryTraceSink>();
