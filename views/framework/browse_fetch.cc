@@ -8,6 +8,7 @@
 #include "framework/browse_walker.h"
 #include "framework/compose_links.h"
 #include "framework/compose_routines.h"
+#include "framework/perview_routines.h"
 #include "framework/routines.h"
 
 namespace qm::framework {
@@ -180,6 +181,10 @@ void PutBack(Instance& in, BrowseState& b, const RangeWalk& walk, bool was_on_re
 Status Fetched(Instance& in, BrowseState& b, Status s) {
   b.positioned = true;
   b.restart = false;
+  // The per-view step of a loaded record (perview_routines.h).
+  const Status loaded = PerViewRecordLoaded(in);
+  s = Merge(s, loaded);
+  if (IsError(loaded)) return s;
   for (std::int32_t f : in.def().exposed) s = Merge(s, SubviewPushField(in, f));
   RollupSave(in);
   s = Merge(s, RaiseEvent(in, 31, in.request.operation, 0));

@@ -13,6 +13,7 @@
 #include "framework/compose_routines.h"
 #include "framework/compose_slots.h"
 #include "framework/operations.h"
+#include "framework/perview_routines.h"
 #include "framework/routines.h"
 #include "framework/subview_calls.h"
 #include "host/runtime/call_context.h"
@@ -26,7 +27,8 @@ constexpr std::int32_t kComposeFailed = 32715;
 // The slots that Compose fills, in ComposeInfo order.
 std::vector<int> ComposeSlots(const ViewLibrary& library) {
   std::vector<int> slots;
-  for (int i = 0; i < kSlotCount; ++i) {
+  // Only the slots the view's open form keeps (perview_routines.h).
+  for (int i = 0; i < CompositionSlotsKept(library); ++i) {
     const std::int8_t kind = library.constants.slot_kinds[i];
     if (kind >= kSlotParent && kind <= 3 && static_cast<std::size_t>(i) < library.definition.subviews.size())
       slots.push_back(i);
@@ -48,13 +50,16 @@ Status ComposePartner(Instance& in, int slot, QmViewHandle pair) {
     std::int32_t permissions = 0;
     s = SvPermissions(pair, &permissions);
   }
+  // The child-links form checks a composed child's key (perview_routines.h).
+  if (!IsError(s) && SlotKind(in, slot) == 1) s = Merge(s, ComposeChildLink(in, slot, pair));
   if (!IsError(s) && in.hooks().compose != nullptr)
     s = Merge(s, HandBack(QM_OP_COMPOSE, in.hooks().compose(in, slot, pair)));
   if (!IsError(s)) s = Merge(s, Register(in, slot));
   if (IsError(s)) {
     const SubviewEntry* e = EntryOf(in, slot);
-    PostViewMessage(in, kComposeFailed, OperationArg(QM_OP_COMPOSE),
-                    MessageArg::Text(e != nullptr ? e->roto_id : ""));
+    if (!ChildLinkRefused(in, s))
+      PostViewMessage(in, kComposeFailed, OperationArg(QM_OP_COMPOSE),
+                      MessageArg::Text(e != nullptr ? e->roto_id : ""));
     Unregister(in, slot);
     in.slots[slot] = Slot{};
   }

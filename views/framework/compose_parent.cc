@@ -8,6 +8,7 @@
 #include "framework/compose_links.h"
 #include "framework/compose_routines.h"
 #include "framework/compose_slots.h"
+#include "framework/perview_forms.h"
 #include "framework/routines.h"
 #include "framework/subview_calls.h"
 
@@ -15,6 +16,7 @@ namespace qm::framework {
 namespace {
 
 constexpr std::int32_t kComposeFailed = 32715;
+constexpr std::int32_t kComposeKeyTooLong = 32723;
 constexpr Status kParentKeyTooLong = 102;
 // A key has at most 13 segments; the buffer leaves room for a partner that
 // answers more, which is then refused.
@@ -33,10 +35,17 @@ bool PrimaryOrder(const Instance& in) {
   return key.size() >= n && std::equal(key0.begin(), key0.begin() + n, key.begin());
 }
 
-void ComposeRefused(Instance& in) {
+void ComposeRefused(Instance& in, Status s) {
   const SubviewEntry* e = EntryOf(in, 0);
-  PostViewMessage(in, kComposeFailed, OperationArg(in.request.operation),
-                  MessageArg::Text(e != nullptr ? e->roto_id : ""));
+  const MessageArg parent = MessageArg::Text(e != nullptr ? e->roto_id : "");
+  // The views of the form with their own parent check name the parent with
+  // message 32723 when its key leaves none of theirs (perview_forms.h).
+  if (s == kParentKeyTooLong &&
+      FormsOf(in.constants().roto_id).compose == ComposeForm::kParentCheckOwnMessage) {
+    PostViewMessage(in, kComposeKeyTooLong, parent);
+    return;
+  }
+  PostViewMessage(in, kComposeFailed, OperationArg(in.request.operation), parent);
 }
 
 std::size_t RollupLength(const ViewDefinition& d) {
@@ -102,7 +111,7 @@ Status ComposeParent(Instance& in, QmViewHandle pair) {
   in.revision.path_open = false;
   const Status s = LinkParent(in);
   if (IsError(s)) {
-    ComposeRefused(in);
+    ComposeRefused(in, s);
     ParentUnlink(in);
   }
   return s;

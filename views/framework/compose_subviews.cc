@@ -5,6 +5,7 @@
 #include "framework/compose_open.h"
 #include "framework/compose_routines.h"
 #include "framework/compose_slots.h"
+#include "framework/perview_routines.h"
 #include "framework/routines.h"
 #include "framework/subview_calls.h"
 
@@ -27,7 +28,8 @@ Status FinishOpen(Instance& in, int slot) {
 }  // namespace
 
 Status SubviewEnsureOpen(Instance& in, int slot) {
-  const SubviewEntry* e = slot >= 1 && slot < kSlotCount ? EntryOf(in, slot) : nullptr;
+  // Only the slots the view's open form keeps (perview_routines.h).
+  const SubviewEntry* e = slot >= 1 && SlotKept(in, slot) ? EntryOf(in, slot) : nullptr;
   if (e == nullptr || e->roto_id == nullptr || e->roto_id[0] == '\0') return vs::kSubviewLoad;
   if (in.slots[slot].pair.instance != 0) return 0;
   const bool lazy = SlotLazy(in, slot);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/first_generation.h"
 #include "framework/handle_table.h"
 #include "framework/listeners.h"
 #include "framework/operations.h"
@@ -75,11 +76,14 @@ constexpr std::array<Operation, 56> kOperations = {{
     {QM_OP_FIELD_EXISTS, true, Snap::kNone, OpFieldExists},
 }};
 
-// A form's replacement first (and the forms it extends), then the template's.
+// A form's replacement first (and the forms it extends), then the
+// first-generation variants chosen by roto ID, then the template's.
 const Operation* FindOperation(const ViewForm* form, std::int32_t code) {
   for (const ViewForm* f = form; f != nullptr; f = f->base)
     for (const Operation& o : f->operations)
       if (o.code == code) return &o;
+  for (const Operation& o : kFirstGenerationForm.operations)
+    if (o.code == code) return &o;
   for (const Operation& o : kOperations)
     if (o.code == code) return &o;
   return nullptr;

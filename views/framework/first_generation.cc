@@ -161,6 +161,10 @@ bool UsesVariant(std::string_view roto_id, Variant variant) {
   return false;
 }
 
+bool UsesVariant(const Instance& in, Variant variant) {
+  return UsesVariant(in.constants().roto_id, variant);
+}
+
 std::span<const IdListAnswer> IdListAnswers() { return kIdListAnswers; }
 
 const IdListAnswer* IdListAnswerOf(std::string_view roto_id) {

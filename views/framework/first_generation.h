@@ -55,6 +55,9 @@ struct VariantViews {
 // PlainSlotCounts.
 std::span<const VariantViews> VariantTable();
 bool UsesVariant(std::string_view roto_id, Variant variant);
+// The same for the view of an open instance (its library's roto ID): what
+// the template routines ask before the steps a variant leaves out.
+bool UsesVariant(const Instance& in, Variant variant);
 
 // The IdList answer of a view with its own IdList: base | segments.
 struct IdListAnswer {
@@ -100,5 +103,12 @@ Status OpComposeNone(Call& c);
 // IdList (-10003): count 1 and the library's IdList constant ORed with key
 // 0's segment count; the flags are not looked at. 1081 without room for one.
 Status OpIdListOwn(Call& c);
+
+// The rows every dispatch consults after a library's own form and before the
+// template's table (dispatch.cc): ComposeInfo, Compose and IdList answer as
+// above for the views listed for kNoPartners and kOwnIdList, and as the
+// template for every other view. The roto ID is looked at only when one of
+// these three operations runs.
+extern const ViewForm kFirstGenerationForm;
 
 }  // namespace qm::framework

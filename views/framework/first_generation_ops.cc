@@ -2,6 +2,7 @@
 // handler: a view without partners, and a view with its own IdList.
 
 #include "framework/first_generation.h"
+#include "framework/forms/form_dispatch.h"
 #include "framework/routines.h"
 
 namespace qm::framework {
@@ -24,5 +25,25 @@ Status OpIdListOwn(Call& c) {
   *count = 1;
   return 0;
 }
+
+namespace {
+
+// The variant's handler for a view listed for it, the template's otherwise.
+template <Variant V, Handler Own, Handler Template>
+Status ByVariant(Call& c) {
+  return UsesVariant(c.library.constants.roto_id, V) ? Own(c) : Template(c);
+}
+
+constexpr Operation kFirstGenerationOperations[] = {
+    {QM_OP_COMPOSE_INFO, false, Snap::kNone,
+     ByVariant<Variant::kNoPartners, OpComposeInfoNone, OpComposeInfo>},
+    {QM_OP_COMPOSE, true, Snap::kNone,
+     ByVariant<Variant::kNoPartners, OpComposeNone, OpCompose>},
+    {QM_OP_ID_LIST, true, Snap::kNone, ByVariant<Variant::kOwnIdList, OpIdListOwn, OpIdList>},
+};
+
+}  // namespace
+
+const ViewForm kFirstGenerationForm{kFirstGenerationOperations};
 
 }  // namespace qm::framework

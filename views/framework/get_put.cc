@@ -1,11 +1,13 @@
 // Get, Put, BlkGet and BlkPut with their template defaults.
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/compose_links.h"
 #include "framework/field_checks.h"
 #include "framework/field_value.h"
+#include "framework/first_generation.h"
 #include "framework/operations.h"
 #include "framework/pseudo_fields.h"
 #include "framework/revisions.h"
@@ -57,8 +59,10 @@ Status ConvertAndCheck(Instance& in, std::int32_t field, const void* buffer, std
   return 0;
 }
 
-// Step 9: the new value goes into the record.
-Status StoreChanged(Instance& in, std::int32_t field, const std::uint8_t* temp, bool link_done) {
+// Step 9: the new value goes into the record. The first-generation Put
+// (`plain`) has no parent link to follow and pushes into no subview.
+Status StoreChanged(Instance& in, std::int32_t field, const std::uint8_t* temp, bool link_done,
+                    bool plain) {
   const FieldRecord& f = FieldOf(in.def(), field);
   in.request.changed = true;
   std::uint8_t* p = in.FieldPtr(field);
@@ -66,7 +70,7 @@ Status StoreChanged(Instance& in, std::int32_t field, const std::uint8_t* temp, 
   std::memcpy(p, temp, f.size);
   Status s = 0;
   // Another parent: its pending records are not this one's.
-  if (IsParentLinkField(in, field) && ParentLinked(in) && in.key == 0)
+  if (!plain && IsParentLinkField(in, field) && ParentLinked(in) && in.key == 0)
     s = RevisionParentLinkChanged(in);
   in.attributes[field] |= kAttrChanged;
   in.verified = false;
@@ -76,7 +80,7 @@ Status StoreChanged(Instance& in, std::int32_t field, const std::uint8_t* temp, 
     in.browse.positioned = false;
     in.browse.restart = true;
   }
-  if (!link_done) s = Merge(s, HandBack(QM_OP_PUT, SubviewPushField(in, field)));
+  if (!link_done && !plain) s = Merge(s, HandBack(QM_OP_PUT, SubviewPushField(in, field)));
   return s;
 }
 
@@ -124,7 +128,11 @@ Status VwPut(Instance& in, std::int32_t field, const void* buffer, std::int32_t 
   const FieldRecord& f = FieldOf(in.def(), field);
   std::vector<std::uint8_t> temp(f.size);
   if (Status c = ConvertAndCheck(in, field, buffer, size, validate, temp.data())) return c;
-  const PutUndo undo(in, field);
+  // The first-generation Put keeps no undo image: a value that passed
+  // validation stays in the record when the field-changed hook refuses it.
+  const bool plain = UsesVariant(in, Variant::kPutWithoutUndo);
+  std::optional<PutUndo> undo;
+  if (!plain) undo.emplace(in, field);
   bool link_done = false;
   if (validate && !in.put_verify_off && !(in.attributes[field] & kAttrSuppressed)) {
     if (e.validate != nullptr) {
@@ -132,16 +140,16 @@ Status VwPut(Instance& in, std::int32_t field, const void* buffer, std::int32_t 
       // The status the routine reported comes first; 1140 only stands for it.
       s = Merge(TakePending(in, s), valid ? 0 : vs::kInvalidValue);
     }
-    if (!IsError(s) && in.link_position[field] >= 0) {
+    if (!IsError(s) && !plain && in.link_position[field] >= 0) {
       s = Merge(s, SubviewLinkPut(in, field, temp.data()));
       link_done = true;
     }
   }
   if (!IsError(s) && host::core::FieldCompare(f.shape(), temp.data(), in.FieldPtr(field)) != 0)
-    s = Merge(s, StoreChanged(in, field, temp.data(), link_done));
+    s = Merge(s, StoreChanged(in, field, temp.data(), link_done, plain));
   if (!IsError(s) && in.hooks().field_changed != nullptr)
     s = Merge(s, HandBack(QM_OP_PUT, in.hooks().field_changed(in, field, temp.data(), f.size)));
-  if (IsError(s)) undo.Restore(in, field);
+  if (IsError(s) && undo) undo->Restore(in, field);
   return s;
 }
 

@@ -1,6 +1,7 @@
 // Open, OpenEx, Close, Create, Drop and TableHandles.
 #include <cstring>
 
+#include "framework/first_generation.h"
 #include "framework/handle_table.h"
 #include "framework/operations.h"
 #include "framework/perview_forms.h"
@@ -92,7 +93,10 @@ void InitFieldState(Instance& in) {
   in.link_position.assign(n, -1);
   for (std::size_t f = 1; f < n; ++f)
     if (FieldDefined(d, static_cast<std::int32_t>(f))) in.attributes[f] = d.fields[f].attributes ^ 6;
-  for (std::size_t k = 0; k < d.slot1_links.size(); ++k) {
+  // The first-generation attribute initialisation marks no field as linked
+  // to a key of slot 1.
+  const bool links = !UsesVariant(in, Variant::kAttributesWithoutLinks);
+  for (std::size_t k = 0; links && k < d.slot1_links.size(); ++k) {
     const auto& own = d.slot1_links[k].own_fields;
     for (std::size_t i = 0; i < own.size(); ++i)
       if (FieldDefined(d, own[i])) in.link_position[own[i]] = static_cast<std::int8_t>(i);
@@ -117,38 +121,13 @@ Status OpenSteps(Instance& in, const QmRequest& r) {
   return OpenInitSteps(in);
 }
 
-Status OpenInstance(Call& c, std::uint32_t flags, void* context, const void* tail,
-                    std::size_t tail_length) {
-  QmRequest& r = c.request;
-  if (r.out_instance == nullptr) return vs::kBufferSize;
-  auto owned = std::make_unique<Instance>();
-  Instance& in = *owned;
-  in.library = &c.library;
-  in.session_id = r.word3;
-  in.link = static_cast<std::int16_t>(r.word4);
-  in.listener_context = context;
+// The template's options: the open flags as the template reads them, the
+// roto ID's number and the parent link.
+void TemplateOptions(Instance& in, std::uint32_t flags) {
+  const ViewLibrary& library = *in.library;
   // The view's open form may never turn revisions on (perview_forms.h).
-  SetOpenOptions(in, flags,
-                 c.library.revisioned && RevisionsHonoured(c.library.constants.roto_id));
-  in.roto_number = RotoNumber(c.library.constants.roto_id);
+  SetOpenOptions(in, flags, library.revisioned && RevisionsHonoured(library.constants.roto_id));
   ComputeParentLink(in);
-  if (tail != nullptr && tail_length > 0) {
-    const auto* p = static_cast<const std::uint8_t*>(tail);
-    in.tail.assign(p, p + tail_length);
-  }
-  // Registered before the hooks run, so that they may reach their own instance.
-  const std::uint32_t handle = HandleAdd(std::move(owned));
-  in.request.operation = r.operation;
-  in.request.nesting = kNestOwnCode;
-  Status s = OpenSteps(in, r);
-  in.request = RequestState{};
-  if (IsError(s)) {
-    CompositionRelease(in);
-    HandleRemove(handle);
-    return host::runtime::DatabaseHandBack(r.word4, s);
-  }
-  *r.out_instance = handle;
-  return s;
 }
 
 // The link's database for Create and Drop, or a status.
@@ -182,11 +161,48 @@ Status OpenBindSession(Instance& in, std::int32_t session_id, std::int32_t link_
 Status OpenInitSteps(Instance& in) {
   Status s = RecordInit(in, kOpenMode);
   if (IsError(s)) return s;
-  if (in.hooks().open != nullptr) {
+  // The open forms without OpenHook go straight on (perview_forms.h).
+  if (in.hooks().open != nullptr && OpenHookRuns(in.constants().roto_id)) {
     s = Merge(s, in.hooks().open(in));
     if (IsError(s)) return s;
   }
   return Merge(s, RecordInit(in, kOpenInitMode));
+}
+
+Status OpenInstanceWith(Call& c, const OpenArguments& a,
+                        void (*options)(Instance& in, std::uint32_t flags),
+                        Status (*steps)(Instance& in, const QmRequest& r)) {
+  QmRequest& r = c.request;
+  if (r.out_instance == nullptr) return vs::kBufferSize;
+  auto owned = std::make_unique<Instance>();
+  Instance& in = *owned;
+  in.library = &c.library;
+  in.session_id = r.word3;
+  in.link = static_cast<std::int16_t>(r.word4);
+  in.listener_context = a.context;
+  in.roto_number = RotoNumber(c.library.constants.roto_id);
+  options(in, a.flags);
+  if (a.tail != nullptr && a.tail_length > 0) {
+    const auto* p = static_cast<const std::uint8_t*>(a.tail);
+    in.tail.assign(p, p + a.tail_length);
+  }
+  // Registered before the hooks run, so that they may reach their own instance.
+  const std::uint32_t handle = HandleAdd(std::move(owned));
+  in.request.operation = r.operation;
+  in.request.nesting = kNestOwnCode;
+  Status s = steps(in, r);
+  in.request = RequestState{};
+  if (IsError(s)) {
+    CompositionRelease(in);
+    HandleRemove(handle);
+    return host::runtime::DatabaseHandBack(r.word4, s);
+  }
+  *r.out_instance = handle;
+  return s;
+}
+
+OpenArguments OpenExArguments(const QmRequest& r) {
+  return {static_cast<std::uint32_t>(r.word2), r.ptr[0], r.tail, r.tail_length};
 }
 
 std::uint8_t* Instance::FieldPtr(std::int32_t field) {
@@ -199,11 +215,10 @@ std::uint8_t* Instance::FieldPtrIn(std::int32_t field,
   return (blocks[e.block].*image).data() + FieldOf(def(), field).offset;
 }
 
-Status OpOpen(Call& c) { return OpenInstance(c, 0, nullptr, nullptr, 0); }
+Status OpOpen(Call& c) { return OpenInstanceWith(c, {}, TemplateOptions, OpenSteps); }
 
 Status OpOpenEx(Call& c) {
-  const QmRequest& r = c.request;
-  return OpenInstance(c, static_cast<std::uint32_t>(r.word2), r.ptr[0], r.tail, r.tail_length);
+  return OpenInstanceWith(c, OpenExArguments(c.request), TemplateOptions, OpenSteps);
 }
 
 Status OpClose(Call& c) {

@@ -195,6 +195,15 @@ struct Instance {
   // Per-view forms (perview_validators.h): set while the view's own reversal
   // run is under way; its REASON validator then accepts every value.
   bool reversal_run = false;
+  // Per-view forms (perview_routines.h): a record was read or fetched since
+  // the last initialisation, insert or delete; the insert of the views that
+  // compose their children refuses a new record while children are composed.
+  bool record_loaded = false;
+
+  // Single-block form (forms/single_block.h): its record initialisation has
+  // sent the cascaded subview's RevisionCancel, so the row-loaded step that
+  // follows in the same initialisation sends nothing again.
+  bool cascade_cancelled = false;
 
   // Second-generation layer: the partner and the relays (layer/layer_state.h);
   // null for every other view.

@@ -38,6 +38,24 @@ struct Operation {
 };
 
 // Instances (instance.cc).
+// The frame of Open and OpenEx that every form shares: makes the instance
+// for the request (library, session, link, roto number, listener context,
+// data tail), lets `options` read the open flags into it, registers it so
+// that its hooks reach it, and runs `steps` as the view's own code. On an
+// error the instance is freed again (composition released) and the status
+// answered through the database hand-back; on success the handle goes to
+// the request's out slot. A null out slot answers 1081, nothing made.
+struct OpenArguments {
+  std::uint32_t flags = 0;
+  void* context = nullptr;  // listener context
+  const void* tail = nullptr;
+  std::size_t tail_length = 0;
+};
+// Open passes none; OpenEx its word 2 flags, word 5 context and data tail.
+OpenArguments OpenExArguments(const QmRequest& r);
+Status OpenInstanceWith(Call& c, const OpenArguments& arguments,
+                        void (*options)(Instance& in, std::uint32_t flags),
+                        Status (*steps)(Instance& in, const QmRequest& r));
 Status OpOpen(Call& c);
 Status OpOpenEx(Call& c);
 Status OpClose(Call& c);

@@ -132,6 +132,13 @@ Form FormIn(std::span<const FormViews<Form>> rows, std::string_view roto_id, For
   return fallback;
 }
 
+// The open form's row of a view, or null.
+const OpenFormRow* OpenRowOf(std::string_view roto_id) {
+  const auto row = std::find_if(std::begin(kOpenForms), std::end(kOpenForms),
+                                [&](const OpenFormRow& r) { return roto_id == r.roto_id; });
+  return row != std::end(kOpenForms) ? row : nullptr;
+}
+
 }  // namespace
 
 OpenParameters OpenParametersOf(OpenForm form) {
@@ -154,9 +161,7 @@ OpenParameters OpenParametersOf(OpenForm form) {
 
 PerViewForms FormsOf(std::string_view roto_id) {
   PerViewForms forms;
-  const auto row = std::find_if(std::begin(kOpenForms), std::end(kOpenForms),
-                                [&](const OpenFormRow& r) { return roto_id == r.roto_id; });
-  if (row != std::end(kOpenForms)) {
+  if (const OpenFormRow* row = OpenRowOf(roto_id)) {
     forms.open = row->form;
     forms.slots = row->slots;
     forms.link_trailing = row->link_trailing;
@@ -179,6 +184,22 @@ bool RevisionsHonoured(std::string_view roto_id) {
 
 InitForm InitFormOf(std::string_view roto_id) {
   return FormIn<InitForm>(kInitForms, roto_id, InitForm::kTemplate);
+}
+
+bool OpenHookRuns(std::string_view roto_id) {
+  const OpenFormRow* row = OpenRowOf(roto_id);
+  return row == nullptr || OpenParametersOf(row->form).open_hook;
+}
+
+int SubviewSlotsKept(std::string_view roto_id) {
+  const OpenFormRow* row = OpenRowOf(roto_id);
+  return row != nullptr ? row->slots : -1;
+}
+
+bool CarriesRoutine(std::string_view roto_id, PerViewRoutine routine) {
+  for (const FormViews<PerViewRoutine>& r : kRoutines)
+    if (r.form == routine) return Listed(r.roto_ids, roto_id);
+  return false;
 }
 
 std::span<const OpenFormRow> OpenFormTable() { return kOpenForms; }

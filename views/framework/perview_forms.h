@@ -7,9 +7,11 @@
 // FormsOf answers the whole choice for one roto ID; a roto ID listed nowhere
 // answers the template form of everything. RecordInit applies the record
 // initialisation forms (perview_init.h) and Open the parent-link length and
-// whether revisions may be turned on; the other rows (slot counts, blocks,
-// OpenHook, composition, reading, inserting, the small routines) are what a
-// view library's own tables and hooks follow.
+// whether revisions may be turned on; the subview slots kept, the compose
+// checks, and the steps of reading, inserting and Get are applied where the
+// template reaches them (perview_routines.h), and Open runs OpenHook only
+// where the open form has it. The block count and the slot kinds of the
+// composition forms are what a view library's own tables follow.
 #pragma once
 
 #include <cstdint>
@@ -93,8 +95,17 @@ int ParentLinkSegments(std::string_view roto_id, int segments);
 // False for the forms whose instances never turn revisions on, whatever the
 // open flags.
 bool RevisionsHonoured(std::string_view roto_id);
+// False for the open forms without OpenHook: Open goes on to the
+// initialisation without running the view's OpenHook.
+bool OpenHookRuns(std::string_view roto_id);
 // Only the initialisation form (what RecordInit asks on every call).
 InitForm InitFormOf(std::string_view roto_id);
+// Only the subview slots the open form keeps, or -1 when it does not fix
+// them (the template's slots).
+int SubviewSlotsKept(std::string_view roto_id);
+// Only whether the view carries one routine (what Read, fetch, Insert and
+// Get ask on every call; perview_routines.h).
+bool CarriesRoutine(std::string_view roto_id, PerViewRoutine routine);
 
 // The tables themselves, for the table test and for listing.
 struct OpenFormRow {

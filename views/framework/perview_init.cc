@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/perview_routines.h"
 #include "framework/routines.h"
 #include "host/core/decimal.h"
 #include "host/db/record_cache.h"
@@ -82,6 +83,14 @@ Status LineNumberedInit(Instance& in, int mode) {
   return Merge(s, in.hooks().insert != nullptr ? in.hooks().insert(in) : VwInsert(in));
 }
 
+// The history form: as the forms without CalcFieldsHook, then the subview
+// reset of the header form (perview_routines.h).
+Status HistoryInit(Instance& in, int mode) {
+  const Status s = InitWithoutCalcFields(in, mode, [] { return Status{0}; });
+  if (IsError(s) || Skipped(mode)) return s;
+  return Merge(s, SubviewResetAfterInit(in));
+}
+
 }  // namespace
 
 bool FieldSetNumber(const FieldRecord& f, std::int64_t value, std::uint8_t* p) {
@@ -125,6 +134,7 @@ bool HasOwnInit(InitForm form) {
 
 Status PerViewRecordInit(Instance& in, int mode, InitForm form) {
   if (form == InitForm::kLineNumbered) return LineNumberedInit(in, mode);
+  if (form == InitForm::kSubviewResetHistory) return HistoryInit(in, mode);
   return InitWithoutCalcFields(in, mode, [] { return Status{0}; });
 }
 

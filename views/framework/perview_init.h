@@ -16,14 +16,14 @@
 namespace qm::framework {
 
 // True for the forms PerViewRecordInit runs; RecordInit keeps the template
-// steps for the others (the subview-reset header form adds its cancellation
-// of slots 0 and 1 in the view's own code).
+// steps for the others, and ends the subview-reset header form with
+// SubviewResetAfterInit (perview_routines.h).
 bool HasOwnInit(InitForm form);
 
 // Record initialisation with mode `mode` in the view's form (HasOwnInit):
 // - kWithoutCalcFields, kSubviewResetHistory: a mode whose bits 0x30 are
 //   0x20 does nothing; status 0 is handed back in place of CalcFieldsHook; no
-//   roll-up save.
+//   roll-up save. The history form then runs SubviewResetAfterInit.
 // - kLineNumbered: as kWithoutCalcFields; besides, in key order 0, mode low
 //   bits 2 keep the last key-0 segment's value across the blanking and low
 //   bits 3 give it a new number (with revisions, the next after the last line

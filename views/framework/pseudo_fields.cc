@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/perview_routines.h"
 #include "framework/revisions.h"
 #include "framework/routines.h"
 #include "host/core/date_time.h"
@@ -134,6 +135,8 @@ Status PseudoGet(Instance& in, std::int32_t field, void* buffer, std::int32_t si
     case kFieldMode:
       return GetWord(in.mode, buffer, size);
     default: {  // kFieldRecordTail
+      // A view without a stored record has no bytes beyond it.
+      if (WithoutStoredBlock(in)) return 0;
       const int n = std::min(TailLength(in), size);
       if (n > 0) std::memcpy(buffer, in.blocks[0].current.data() + in.def().stored.length, n);
       return 0;

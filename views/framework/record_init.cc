@@ -6,6 +6,7 @@
 #include "framework/field_value.h"
 #include "framework/operations.h"
 #include "framework/perview_init.h"
+#include "framework/perview_routines.h"
 #include "framework/routines.h"
 
 namespace qm::framework {
@@ -70,7 +71,7 @@ Status RecordInitBlank(Instance& in) {
 Status RecordInitFinish(Instance& in, Status s) {
   s = Merge(s, RaiseEvent(in, 30, in.request.operation, 0));
   CleanRecord(in);
-  in.exists = in.positioned = in.verified = false;
+  in.exists = in.positioned = in.verified = in.record_loaded = false;
   in.browse.positioned = false;
   in.browse.restart = true;
   return s;
@@ -78,8 +79,8 @@ Status RecordInitFinish(Instance& in, Status s) {
 
 Status RecordInit(Instance& in, int mode) {
   // A view with its own initialisation form (perview_forms.h) runs that.
-  if (const InitForm form = InitFormOf(in.constants().roto_id); HasOwnInit(form))
-    return PerViewRecordInit(in, mode, form);
+  const InitForm form = InitFormOf(in.constants().roto_id);
+  if (HasOwnInit(form)) return PerViewRecordInit(in, mode, form);
   if ((mode & 0x30) == 0x10) return 0;
   in.init_mode = mode;
   Status s = RecordInitBlank(in);
@@ -87,7 +88,10 @@ Status RecordInit(Instance& in, int mode) {
   s = Merge(s, RunHook(in, in.hooks().calc_fields));
   if (IsError(s)) return s;
   RollupSave(in);
-  return RecordInitFinish(in, s);
+  s = RecordInitFinish(in, s);
+  // The header form then resets its detail views (perview_routines.h).
+  if (form == InitForm::kSubviewResetHeader && !IsError(s)) s = Merge(s, SubviewResetAfterInit(in));
+  return s;
 }
 
 Status OpInit(Call& c) { return RecordInit(c.in(), 1); }

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "framework/operations.h"
+#include "framework/perview_routines.h"
 #include "framework/record_write.h"
 #include "framework/revisions.h"
 #include "framework/routines.h"
@@ -39,7 +40,12 @@ Status Finish(Instance& in, RecordWrite& write, std::int32_t op, std::int32_t ev
 
 Status VwInsert(Instance& in) {
   if (Status p = PermissionCheck(in, kPermissionInsert, kNameInsert)) return p;
+  // The views that compose their children refuse a new record while they
+  // are composed, and post them before the record (perview_routines.h).
+  if (Status c = InsertChildrenRefused(in)) return c;
   Status s = VwVerify(in, true);
+  if (IsError(s)) return s;
+  s = Merge(s, InsertChildrenPost(in));
   if (IsError(s)) return s;
   in.positioned = false;
   in.browse.positioned = false;
@@ -49,6 +55,7 @@ Status VwInsert(Instance& in) {
   s = Finish(in, write, QM_OP_INSERT, 32, QM_OP_DELETE, s);
   if (IsError(s)) return s;
   in.positioned = in.exists = true;
+  in.record_loaded = false;
   RollupSave(in);
   CleanRecord(in);
   return s;
@@ -77,7 +84,7 @@ Status VwDelete(Instance& in) {
   if (Status w = write.Delete()) return w;
   s = Finish(in, write, QM_OP_DELETE, 34, QM_OP_INSERT, s);
   if (IsError(s)) return s;
-  in.exists = in.verified = false;
+  in.exists = in.verified = in.record_loaded = false;
   CleanRecord(in);
   return s;
 }

@@ -4,6 +4,7 @@
 #include "framework/browse_walker.h"
 #include "framework/compose_links.h"
 #include "framework/operations.h"
+#include "framework/perview_routines.h"
 #include "framework/revisions.h"
 #include "framework/routines.h"
 
@@ -29,6 +30,10 @@ Status ReadRecord(Instance& in, bool lock) {
   in.exists = true;
   if (in.hooks().calc_fields != nullptr)
     s = HandBack(in.request.operation, in.hooks().calc_fields(in));
+  // The per-view step of a loaded record (perview_routines.h).
+  const Status loaded = PerViewRecordLoaded(in);
+  s = Merge(s, loaded);
+  if (IsError(loaded)) return s;
   for (std::int32_t f : in.def().exposed) s = Merge(s, SubviewPushField(in, f));
   RollupSave(in);
   s = Merge(s, RaiseEvent(in, 31, in.request.operation, 0));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/first_generation.h"
 #include "framework/operations.h"
 #include "framework/revisions.h"
 #include "framework/routines.h"
@@ -17,11 +18,30 @@ namespace {
 constexpr Status kBadKeyLength = 114;
 constexpr int kMove = 1, kCopy = 2;
 
-// The parent-link fields (the leading segments of key 0) in record order.
-std::vector<const FieldRecord*> ParentLinkFields(const Instance& in) {
+// The leading segments of key 0 that RevisionList re-keys: the parent link,
+// or in the strict first-generation form the whole of key 0.
+struct ListedKey {
+  int segments = 0;
+  int length = 0;  // bytes
+};
+
+ListedKey ListedKeyOf(const Instance& in) {
+  if (!UsesVariant(in, Variant::kStrictRevisionList))
+    return {in.parent_link_segments, in.parent_link_length};
+  ListedKey key;
+  const ViewDefinition& d = in.def();
+  if (d.keys.empty()) return key;
+  key.segments = static_cast<int>(d.keys[0].fields.size());
+  for (std::int32_t f : d.keys[0].fields)
+    if (FieldDefined(d, f)) key.length += FieldOf(d, f).size;
+  return key;
+}
+
+// The re-keyed fields (the leading segments of key 0) in record order.
+std::vector<const FieldRecord*> ListedFields(const Instance& in, int segments) {
   std::vector<const FieldRecord*> fields;
   const ViewDefinition& d = in.def();
-  for (int i = 0; i < in.parent_link_segments; ++i)
+  for (int i = 0; i < segments; ++i)
     if (FieldDefined(d, d.keys[0].fields[i])) fields.push_back(&FieldOf(d, d.keys[0].fields[i]));
   return fields;
 }
@@ -64,23 +84,28 @@ void RestoreKey(Instance& in, const std::vector<std::uint8_t>& before,
 
 // RevisionList (-10104): word 5 old parent-link key, word 6 new parent-link
 // key, word 3 key length, word 2 flags (bits 4 to 7: 1 move, 2 copy).
+// The strict first-generation form takes the whole of key 0 as the key,
+// checks its length in either build and only moves.
 Status OpRevisionList(Call& c) {
-  if (!c.library.revisioned) return FlatRevisionList(c);
+  const bool strict = UsesVariant(c.library.constants.roto_id, Variant::kStrictRevisionList);
+  if (!c.library.revisioned && !strict) return FlatRevisionList(c);
   Instance& in = c.in();
   const QmRequest& r = c.request;
-  if (r.word3 != in.parent_link_length) {
-    PostHostError(SessionOf(in), std::string(in.constants().source_name) + ": a parent key of " +
-                                     std::to_string(r.word3) + " bytes; the parent link has " +
-                                     std::to_string(in.parent_link_length));
+  const ListedKey key = ListedKeyOf(in);
+  if (r.word3 != key.length) {
+    PostHostError(SessionOf(in), std::string(in.constants().source_name) + ": a key of " +
+                                     std::to_string(r.word3) + " bytes; the view's key has " +
+                                     std::to_string(key.length));
     return DbHandBack(in, kBadKeyLength);
   }
+  if (!c.library.revisioned) return FlatRevisionList(c);
   const int mode = (r.word2 >> 4) & 0xF;
-  // The one-level form moves but never copies.
-  if (mode != kMove && !(mode == kCopy && RevisionLevels(in) >= 2)) return 0;
-  if (in.cache == nullptr || in.parent_link_segments < 1) return 0;
+  // The one-level and strict forms move but never copy.
+  if (mode != kMove && !(mode == kCopy && !strict && RevisionLevels(in) >= 2)) return 0;
+  if (in.cache == nullptr || key.segments < 1) return 0;
   if (r.ptr[0] == nullptr || r.ptr[1] == nullptr) return vs::kBufferSize;
 
-  const std::vector<const FieldRecord*> link = ParentLinkFields(in);
+  const std::vector<const FieldRecord*> link = ListedFields(in, key.segments);
   std::vector<std::uint8_t> old_key(in.record_length, 0), new_key(in.record_length, 0);
   KeyIntoRecord(link, r.ptr[0], old_key.data());
   KeyIntoRecord(link, r.ptr[1], new_key.data());
@@ -93,7 +118,7 @@ Status OpRevisionList(Call& c) {
   // view's revision event looks at it.
   bool refused = false;
   const Status listed = in.cache->RevisionList(
-      in.parent_link_segments, old_key.data(), new_key.data(), mode == kCopy,
+      key.segments, old_key.data(), new_key.data(), mode == kCopy,
       [&](const std::uint8_t* record) {
         std::memcpy(in.blocks[0].current.data(), record, in.blocks[0].current.size());
         const Status e = RevisionEvent(in, QM_OP_REVISION_LIST);

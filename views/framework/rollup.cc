@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "framework/compose_links.h"
+#include "framework/first_generation.h"
 #include "framework/routines.h"
 #include "framework/subview_calls.h"
 #include "host/core/field_type.h"
@@ -53,7 +54,12 @@ Status ForEachPair(Instance& in, std::int32_t op, bool back, std::size_t limit,
   return s;
 }
 
-bool HasBuffer(const Instance& in) { return ParentLinked(in) && !in.rollup_buffer.empty(); }
+// The first-generation record steps (kRecordsWithoutRollups) roll nothing
+// up and keep no snapshot, even under a composed parent.
+bool HasBuffer(const Instance& in) {
+  return ParentLinked(in) && !in.rollup_buffer.empty() &&
+         !UsesVariant(in, Variant::kRecordsWithoutRollups);
+}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "framework/compose_open.h"
 #include "framework/compose_slots.h"
 #include "framework/handle_table.h"
+#include "framework/perview_routines.h"
 #include "framework/routines.h"
 #include "framework/subview_calls.h"
 #include "host/runtime/runtime.h"
@@ -31,7 +32,8 @@ constexpr std::int32_t kEventClosing = 13;
 // The slot of a subview-list entry, the slots made on first use; null for
 // a number outside the list.
 StandaloneSlot* SlotAt(Instance& in, int slot) {
-  if (EntryOf(in, slot) == nullptr) return nullptr;
+  // Only the slots the view keeps (perview_routines.h).
+  if (EntryOf(in, slot) == nullptr || !StandaloneSlotKept(in, slot)) return nullptr;
   auto& slots = in.support.subviews.slots;
   if (slots.empty()) slots.resize(in.def().subviews.size());
   return &slots[slot];

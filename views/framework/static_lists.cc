@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <numeric>
 #include <vector>
 
@@ -34,18 +35,39 @@ Status BlkGet(ViewPair view, const StaticList& list, std::vector<std::uint8_t>* 
                   list.sizes.data(), block->data());
 }
 
-}  // namespace
-
-Status StaticBlkGetAll(ViewPair view, std::span<const StaticTransfer> transfers) {
+// Every list read, then `between`, then every list unpacked; the first
+// failure stops before anything is unpacked.
+Status ReadThenUnpack(ViewPair view, std::span<const StaticTransfer> transfers,
+                      const std::function<Status()>& between) {
   std::vector<std::vector<std::uint8_t>> blocks(transfers.size());
   Status status = 0;
   for (std::size_t i = 0; i < transfers.size(); ++i) {
     status = Merge(status, BlkGet(view, transfers[i].list, &blocks[i]));
     if (IsError(status)) return status;
   }
+  if (between) {
+    status = Merge(status, between());
+    if (IsError(status)) return status;
+  }
   for (std::size_t i = 0; i < transfers.size(); ++i)
     BlkUnpack(blocks[i].data(), transfers[i].destinations, transfers[i].list.sizes);
   return status;
+}
+
+}  // namespace
+
+Status StaticBlkGetAll(ViewPair view, std::span<const StaticTransfer> transfers) {
+  return ReadThenUnpack(view, transfers, nullptr);
+}
+
+Status StaticListsBind(ViewPair view, std::span<const StaticTransfer, kBindLists> lists,
+                       std::int32_t field, std::uint8_t* value) {
+  std::uint8_t got[kBindValueSize] = {};
+  const Status s = ReadThenUnpack(view, lists, [&] {
+    return SvGet(view, field, got, kBindValueSize);
+  });
+  if (!IsError(s) && value != nullptr) std::memcpy(value, got, kBindValueSize);
+  return s;
 }
 
 Status StaticFieldPtrsInit(ViewPair view, const StaticList& list,

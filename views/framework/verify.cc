@@ -4,6 +4,7 @@
 #include "framework/compose_links.h"
 #include "framework/field_checks.h"
 #include "framework/field_value.h"
+#include "framework/first_generation.h"
 #include "framework/routines.h"
 
 namespace qm::framework {
@@ -75,8 +76,12 @@ Status VwVerify(Instance& in, bool all) {
     ok = CheckField(in, f, &s) && ok;
     if (IsError(s)) break;
   }
-  if (!IsError(s)) ok = CheckLinks(in, all, &s) && ok;
-  SubviewCloseAfterUse(in);  // slot 1 opened for the checks on first use
+  // The first-generation Verify has no tail: no SubviewLoadHook, and slot 1
+  // stays as it is.
+  if (!UsesVariant(in, Variant::kVerifyWithoutTail)) {
+    if (!IsError(s)) ok = CheckLinks(in, all, &s) && ok;
+    SubviewCloseAfterUse(in);  // slot 1 opened for the checks on first use
+  }
   in.request.verifying = was_verifying;
   if (IsError(s)) return s;
   if (!ok) return vs::kVerifyFailed;

@@ -1,20 +1,19 @@
 #include "framework/forms/process_form.h"
 
 #include <cstring>
-#include <memory>
 #include <string>
+#include <vector>
 
-#include "framework/handle_table.h"
+#include "framework/field_checks.h"
+#include "framework/field_value.h"
+#include "framework/forms/form_tables.h"
+#include "framework/operations.h"
+#include "framework/pseudo_fields.h"
 #include "framework/routines.h"
-#include "host/runtime/completion.h"
-#include "host/runtime/links.h"
-#include "host/runtime/runtime_status.h"
 
 namespace qm::framework {
 namespace {
 
-constexpr int kOpenMode = 24;
-constexpr int kOpenInitMode = 40;
 constexpr std::int32_t kPermissionInsert = 1, kPermissionUpdate = 2, kPermissionDelete = 4,
                        kPermissionRead = 8;
 constexpr std::int32_t kNameRead = 32734, kNameFetch = 32739, kNameFetchLock = 32753;
@@ -39,43 +38,44 @@ Status OpenSteps(Instance& in, const QmRequest& r) {
   return OpenInitSteps(in);
 }
 
-Status OpenProcess(Call& c, std::uint32_t flags, void* context, const void* tail,
-                   std::size_t tail_length) {
-  QmRequest& r = c.request;
-  if (r.out_instance == nullptr) return vs::kBufferSize;
-  auto owned = std::make_unique<Instance>();
-  Instance& in = *owned;
-  in.library = &c.library;
-  in.session_id = r.word3;
-  in.link = static_cast<std::int16_t>(r.word4);
-  in.listener_context = context;
+// A process view has nothing to revise and no table to read ahead from.
+void ProcessOptions(Instance& in, std::uint32_t flags) {
   in.open_flags = flags;
   in.put_verify_off = (flags & kOpenNoPutVerify) != 0;
-  in.revisions_on = false;  // whatever the flags ask: there is nothing to revise
+  in.revisions_on = false;  // whatever the flags ask
   in.read_ahead = 0;
-  if (tail != nullptr && tail_length > 0) {
-    const auto* p = static_cast<const std::uint8_t*>(tail);
-    in.tail.assign(p, p + tail_length);
-  }
-  const std::uint32_t handle = HandleAdd(std::move(owned));
-  in.request.operation = r.operation;
-  in.request.nesting = kNestOwnCode;
-  Status s = OpenSteps(in, r);
-  in.request = RequestState{};
-  if (IsError(s)) {
-    CompositionRelease(in);
-    HandleRemove(handle);
-    return host::runtime::DatabaseHandBack(r.word4, s);
-  }
-  *r.out_instance = handle;
-  return s;
 }
 
-Status OpOpenProcess(Call& c) { return OpenProcess(c, 0, nullptr, nullptr, 0); }
+Status OpOpenProcess(Call& c) { return OpenInstanceWith(c, {}, ProcessOptions, OpenSteps); }
 
 Status OpOpenExProcess(Call& c) {
+  return OpenInstanceWith(c, OpenExArguments(c.request), ProcessOptions, OpenSteps);
+}
+
+// ---- Put ----
+
+// The caller's value converted to the field's type and size before the
+// view's PutHook sees it, so that every process view's hook works on the
+// field's own form whatever the caller passed; the hook's status is the
+// answer. Pseudo fields, numbers the view does not define and the views
+// that carry a Put of their own get the caller's value as it came.
+Status OpPutProcess(Call& c) {
   const QmRequest& r = c.request;
-  return OpenProcess(c, static_cast<std::uint32_t>(r.word2), r.ptr[0], r.tail, r.tail_length);
+  Instance& in = c.in();
+  const std::int32_t field = r.word2;
+  const bool verify = r.word4 != 0;
+  const ProcessViewEntry* entry = ProcessViewOf(in.constants().roto_id);
+  if (IsPseudoField(field) || !FieldDefined(in.def(), field) ||
+      (entry != nullptr && entry->put == ProcessPut::kOwn))
+    return PutField(in, field, r.ptr[0], r.word3, verify);
+  if (r.word3 < 0 || (r.word3 > 0 && r.ptr[0] == nullptr)) return vs::kBufferSize;
+  // A refused field is reported as such before its value is looked at.
+  if (Status a = AccessCheck(in, field, true)) return a;
+  const FieldRecord& f = FieldOf(in.def(), field);
+  std::vector<std::uint8_t> value(f.size);
+  if (!ConvertForPut(f, r.ptr[0], r.word3, value.data()))
+    return RefuseValue(in, msg::kInvalidValue, field);
+  return PutField(in, field, value.data(), f.size, verify);
 }
 
 // ---- Records ----
@@ -197,6 +197,7 @@ using S = FormSnap;
 constexpr FormOperation kProcessOperations[] = {
     {QM_OP_OPEN, false, S::kNone, OpOpenProcess},
     {QM_OP_OPEN_EX, false, S::kNone, OpOpenExProcess},
+    {QM_OP_PUT, true, S::kValues, OpPutProcess},
     {QM_OP_READ, true, S::kAttributes, OpReadProcess},
     {QM_OP_READ_LOCK, true, S::kAttributes, OpReadProcess},
     {QM_OP_EXISTS, true, S::kNone, OpExistsProcess},

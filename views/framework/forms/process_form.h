@@ -5,7 +5,15 @@
 // succeeds without touching the database:
 // - Open and OpenEx open no table and never switch revisions on; the record
 //   is the definition's one block. Then OpenHook and record initialisation
-//   mode 40, as the template.
+//   mode 40, as the template (the same open frame, OpenInstanceWith).
+// - Put converts the caller's value to the field's type and size (after the
+//   template's access checks) and hands it, with the field's size, to the
+//   view's PutHook (default VwPut), whose status is the answer unchanged.
+//   Pseudo fields, undefined numbers and the views whose library carries a
+//   Put of its own (form_tables.h, ProcessPut::kOwn) get the caller's value
+//   as it came. Whether FieldChangedHook runs for an unchanged value is the
+//   Put the view's library carries: a short-Put view puts
+//   ShortPutFieldChanged (single_block.h) into its hooks.
 // - Read, ReadLock and Exists find "the" record: the record keeps what was
 //   last put, listeners get event 31 (Read) and the record counts as loaded.
 // - Insert, Update and Delete run their hook (null: nothing) inside a host

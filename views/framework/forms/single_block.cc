@@ -1,9 +1,13 @@
 #include "framework/forms/single_block.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
+#include "framework/compose_links.h"
 #include "framework/compose_routines.h"
 #include "framework/forms/form_tables.h"
+#include "framework/revisions.h"
 #include "framework/routines.h"
 #include "framework/subview_calls.h"
 
@@ -42,7 +46,38 @@ Status SbUpdate(Instance& in) {
 }
 
 Status SbRowLoaded(Instance& in) {
+  // The initialisation that runs this step has already cancelled below.
+  if (std::exchange(in.cascade_cancelled, false)) return 0;
   return CascadeRevision(in, QM_OP_REVISION_CANCEL, kRevisionLevelRow);
+}
+
+Status SbKeyChanged(Instance& in, std::int32_t field) {
+  // The template's parent-link step ran for the same condition.
+  if (!IsParentLinkField(in, field) || !ParentLinked(in) || in.key != 0 ||
+      RevisionLevels(in) == 0)
+    return 0;
+  return CascadeRevision(in, QM_OP_REVISION_CANCEL, kRevisionLevelKey);
+}
+
+Status SbRecordInitSteps(Instance& in, Status (*own_init)(Instance&), FieldChangedFn changed,
+                         int from_parent) {
+  in.cascade_cancelled = false;
+  Status s = own_init != nullptr ? own_init(in) : 0;
+  if (IsError(s)) return s;
+  s = Merge(s, CascadeRevision(in, QM_OP_REVISION_CANCEL, kRevisionLevelRow));
+  if (IsError(s)) return s;
+  in.cascade_cancelled = true;
+  const auto& keys = in.def().keys;
+  if (changed == nullptr || keys.empty()) return s;
+  const auto& key0 = keys[0].fields;
+  for (auto i = static_cast<int>(key0.size()) - 1; i >= std::max(from_parent, 0) && !IsError(s);
+       --i) {
+    const std::int32_t field = key0[i];
+    if (!FieldDefined(in.def(), field)) continue;
+    s = Merge(s, HandBack(QM_OP_PUT, changed(in, field, in.FieldPtr(field),
+                                             FieldOf(in.def(), field).size)));
+  }
+  return s;
 }
 
 }  // namespace qm::framework

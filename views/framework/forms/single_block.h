@@ -14,6 +14,26 @@
 //   point of Read, of each fetched row and of record initialisation (after
 //   RecordInitHook) passes RevisionCancel (level 3) to the cascaded subview,
 //   so pending revisions below never outlive the row they belong to.
+// - ShortPutKeyChange<Own> in place of ShortPutFieldChanged<Own> in the views
+//   that pass a key-field change down: when the Put changed a parent-link
+//   segment while a parent is linked in key order 0 (the template has then
+//   dropped the parent's pending revisions and re-initialised the record
+//   with mode 8), RevisionCancel (level 2) goes to the cascaded subview
+//   before `Own` runs; without revisions nothing is sent. Its failing status
+//   is the Put's answer, `Own` does not run and the template Put puts the
+//   record back.
+// - SbRecordInit<OwnInit, Changed, FromParent> as record_init: the view's
+//   own RecordInitHook `OwnInit` (null: none), then RevisionCancel (level 3)
+//   to the cascaded subview, then the view's field-changed routine `Changed`
+//   for each key-0 segment after the first `FromParent` (the segments it
+//   does not take from its parent), from the last to the first, each with
+//   its current value, so that what the view derives from its key follows
+//   the initialised key. The first error stops and is answered; the record
+//   keeps what was done. The row-loaded step that follows in the same
+//   initialisation sends nothing again (Instance::cascade_cancelled), so a
+//   view that puts SbRecordInit into its hooks puts SbRowLoaded as
+//   calc_fields too. `Changed` is called directly: the short Put's "only
+//   for a changed value" does not apply to initialisation.
 // The cascaded subview is slot 1 of the subview list (slot 0, the composed
 // detail, in the views of CascadeSlotZeroViews); a view whose slot has no
 // entry, or an empty roto ID, skips the step. The subview is opened on first
@@ -25,6 +45,7 @@
 #include <cstdint>
 
 #include "framework/instance.h"
+#include "framework/status_rules.h"
 
 namespace qm::framework {
 
@@ -37,14 +58,36 @@ int CascadeSlot(const Instance& in);
 // cascaded subview; 0 without one.
 Status CascadeRevision(Instance& in, std::int32_t operation, std::int32_t level);
 
+using FieldChangedFn = Status (*)(Instance& in, std::int32_t field, const std::uint8_t* value,
+                                  std::int32_t size);
+
+// The key-field step of ShortPutKeyChange for a field the Put changed.
+Status SbKeyChanged(Instance& in, std::int32_t field);
+// The steps of SbRecordInit.
+Status SbRecordInitSteps(Instance& in, Status (*own_init)(Instance&), FieldChangedFn changed,
+                         int from_parent);
+
 Status SbInsert(Instance& in);
 Status SbUpdate(Instance& in);
 Status SbRowLoaded(Instance& in);
 
-template <Status (*Own)(Instance&, std::int32_t, const std::uint8_t*, std::int32_t)>
+template <FieldChangedFn Own>
 Status ShortPutFieldChanged(Instance& in, std::int32_t field, const std::uint8_t* value,
                             std::int32_t size) {
   return in.request.changed ? Own(in, field, value, size) : 0;
+}
+
+template <FieldChangedFn Own>
+Status ShortPutKeyChange(Instance& in, std::int32_t field, const std::uint8_t* value,
+                         std::int32_t size) {
+  if (!in.request.changed) return 0;
+  const Status s = SbKeyChanged(in, field);
+  return IsError(s) ? s : Merge(s, Own(in, field, value, size));
+}
+
+template <Status (*OwnInit)(Instance&), FieldChangedFn Changed, int FromParent>
+Status SbRecordInit(Instance& in) {
+  return SbRecordInitSteps(in, OwnInit, Changed, FromParent);
 }
 
 }  // namespace qm::framework

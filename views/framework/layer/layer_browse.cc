@@ -112,23 +112,17 @@ std::vector<std::string_view> Conjuncts(std::string_view text, bool* has_or) {
   return parts;
 }
 
-bool NamesOwn(const LayerLibrary& layer, const host::db::Filter& f) {
-  for (const FilterField& field : f.fields())
-    if (LayerOwnField(layer, field.id) != 0) return true;
-  return false;
-}
-
 // The partner's filter: the top-level conditions that name no own field.
 std::string PartnerText(const LayerLibrary& layer, std::string_view text,
                         const host::db::FilterLookup& lookup, const host::db::Filter& whole) {
-  if (!NamesOwn(layer, whole)) return std::string(text);
+  if (!LayerFilterNamesOwn(layer, whole)) return std::string(text);
   bool has_or = false;
   const std::vector<std::string_view> parts = Conjuncts(text, &has_or);
   std::string out;
   if (has_or) return out;
   for (std::string_view part : parts) {
     host::db::Filter f;
-    if (host::db::Filter::Compile(part, lookup, &f) != 0 || NamesOwn(layer, f)) continue;
+    if (host::db::Filter::Compile(part, lookup, &f) != 0 || LayerFilterNamesOwn(layer, f)) continue;
     if (!out.empty()) out += " AND ";
     out += part;
   }
@@ -137,18 +131,31 @@ std::string PartnerText(const LayerLibrary& layer, std::string_view text,
 
 }  // namespace
 
+bool LayerFilterNamesOwn(const LayerLibrary& layer, const host::db::Filter& f) {
+  for (const FilterField& field : f.fields())
+    if (LayerOwnField(layer, field.id) != 0) return true;
+  return false;
+}
+
+Status LayerFilterCompile(Instance& in, std::string_view text, host::db::Filter* filter,
+                          host::db::FilterLookup* lookup) {
+  *lookup = Lookup(in, PartnerFields(LayerOf(in)));
+  host::db::FilterError error;
+  const Status compiled = host::db::Filter::Compile(text, *lookup, filter, &error);
+  if (host::FilterSucceeded(compiled)) return 0;
+  PostHostError(SessionOf(in), std::string(in.constants().source_name) +
+                                   ": the filter cannot be used: " + error.message);
+  return DbHandBack(in, compiled);
+}
+
 Status LayerBrowse(Instance& in, const char* text, bool ascending, std::int32_t mode) {
   LayerState& st = LayerOf(in);
   const std::string_view whole_text = text != nullptr ? text : "";
-  const host::db::FilterLookup lookup = Lookup(in, PartnerFields(st));
+  host::db::FilterLookup lookup;
   host::db::Filter filter;
-  host::db::FilterError error;
-  const Status compiled = host::db::Filter::Compile(whole_text, lookup, &filter, &error);
-  if (!host::FilterSucceeded(compiled)) {
+  if (const Status c = LayerFilterCompile(in, whole_text, &filter, &lookup); c != 0) {
     st.browse_open = false;
-    PostHostError(SessionOf(in), std::string(in.constants().source_name) +
-                                     ": the filter cannot be used: " + error.message);
-    return DbHandBack(in, compiled);
+    return c;
   }
   const std::string partner_text = PartnerText(*st.layer, whole_text, lookup, filter);
   Status s;
@@ -163,6 +170,9 @@ Status LayerBrowse(Instance& in, const char* text, bool ascending, std::int32_t 
   st.filter = filter;
   st.browse_open = true;
   st.first_fetch = true;
+  st.browse_text = std::string(whole_text);
+  st.browse_ascending = ascending;
+  st.browse_mode = mode;
   return s;
 }
 

@@ -9,6 +9,7 @@
 #include "framework/layer/layer_state.h"
 #include "framework/routines.h"
 #include "framework/subview_calls.h"
+#include "host/runtime/call_context.h"
 #include "host/runtime/completion.h"
 #include "host/runtime/runtime.h"
 
@@ -58,12 +59,6 @@ Status PartnerThenOwn(Instance& in, const QmRequest& r, const QmRequest& own) {
   return IsError(s) ? s : Merge(s, LayerOwn(in, own));
 }
 
-QmRequest Plain(std::int32_t operation) {
-  QmRequest q{};
-  q.operation = operation;
-  return q;
-}
-
 Status FieldByIndex(Instance& in, QmRequest& r) {
   LayerState& st = LayerOf(in);
   if (r.word3 <= st.fields) return Partner(in, r);
@@ -92,6 +87,9 @@ Status Compose(Instance& in, const QmRequest& r) {
     PostViewMessage(in, kMessageBadCompose, MessageArg::Text(in.constants().roto_id));
     return kBadCompose;
   }
+  // The partner takes as many pairs as the caller announced for the layer.
+  if (const std::int32_t announced = host::runtime::ComposeHandleCount(); announced >= 0)
+    host::runtime::SetComposeHandleCount(st.partner, announced);
   return SvCompose(st.partner, static_cast<const QmViewHandle*>(r.ptr[0]));
 }
 
@@ -115,23 +113,6 @@ Status Read(Instance& in, const QmRequest& r) {
   CleanRecord(in);
   if (in.hooks().calc_fields == nullptr) return s;
   return Merge(s, HandBack(r.operation, in.hooks().calc_fields(in)));
-}
-
-// Insert, Update, Delete: the permission and the own fields are the layer's,
-// the row is the partner's (whose events reach the listeners by the relay).
-Status Write(Instance& in, const QmRequest& r) {
-  const std::int32_t bit = r.operation == QM_OP_INSERT ? 1 : r.operation == QM_OP_UPDATE ? 2 : 4;
-  if (Status p = PermissionCheck(in, bit, OperationNameString(r.operation))) return p;
-  Status s = 0;
-  if (r.operation == QM_OP_DELETE) {
-    if (in.hooks().pre_delete != nullptr) s = in.hooks().pre_delete(in);
-  } else {
-    s = LayerOwn(in, Plain(QM_OP_VERIFY));
-  }
-  if (IsError(s)) return s;
-  s = Merge(s, Partner(in, r));
-  if (!IsError(s)) in.exists = r.operation != QM_OP_DELETE;
-  return s;
 }
 
 Status Post(Instance& in, const QmRequest& r, const char* warning) {
@@ -186,9 +167,12 @@ Status OnInstance(const LayerLibrary& layer, Instance& in, QmRequest& r) {
     case QM_OP_INIT: case QM_OP_RECORD_CLEAR: case QM_OP_RECORD_INIT_EX:
       return PartnerThenOwn(in, r, r);
     case QM_OP_CANCEL: case QM_OP_REVISION_CANCEL:
-      return PartnerThenOwn(in, r, Plain(QM_OP_RECORD_CLEAR));
+      return PartnerThenOwn(in, r, PlainRequest(QM_OP_RECORD_CLEAR));
     case QM_OP_READ: case QM_OP_READ_LOCK: return Read(in, r);
-    case QM_OP_INSERT: case QM_OP_UPDATE: case QM_OP_DELETE: return Write(in, r);
+    case QM_OP_INSERT: case QM_OP_UPDATE: case QM_OP_DELETE: return LayerWrite(in, r);
+    case QM_OP_FILTER_COUNT: return LayerFilterCount(in, r);
+    case QM_OP_FILTER_DELETE: return LayerFilterDelete(in, r);
+    case QM_OP_DELETE_ALL: return LayerDeleteAll(in, r);
     case QM_OP_BROWSE:
       return LayerBrowse(in, static_cast<const char*>(r.ptr[0]), r.word4 != 0, -1);
     case QM_OP_FILTER_SELECT: {
@@ -208,8 +192,8 @@ Status OnInstance(const LayerLibrary& layer, Instance& in, QmRequest& r) {
     case QM_OP_NOTIFY: return LayerNotify(in, r);
     case QM_OP_ID_LIST: return IdList(in, r);
     case QM_OP_REVISION_LIST: return PartnerThenOwn(in, r, r);
-    // Exists, KeyInfo, Unlock, Permissions, FilterCount, DeleteAll,
-    // FilterDelete, TableHandles and every code the template does not know.
+    // Exists, KeyInfo, Unlock, Permissions, TableHandles and every code the
+    // template does not know.
     default: return Partner(in, r);
   }
 }

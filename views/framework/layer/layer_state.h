@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/instance.h"
@@ -47,6 +48,11 @@ struct LayerState {
   host::db::Filter filter;
   bool browse_open = false;
   bool first_fetch = true;
+  // The caller's browse as given, set up again after a walk of the filter
+  // operations (layer_writes.cc) used the layer's browse.
+  std::string browse_text;
+  bool browse_ascending = true;
+  std::int32_t browse_mode = -1;
 };
 
 // The layer state of an instance opened by LayerDispatch.
@@ -68,10 +74,28 @@ Status LayerNotify(Instance& in, const QmRequest& r);
 std::int16_t LayerRelay(void* node, std::int32_t event, std::int32_t roto, std::intptr_t arg1,
                         std::intptr_t arg2, void* context1, void* context2);
 
+// The caller's filter compiled over the layer's fields and the partner's
+// (own fields by 32-bit ID); a text that does not compile posts a host
+// error and answers the filter service's status.
+Status LayerFilterCompile(Instance& in, std::string_view text, host::db::Filter* filter,
+                          host::db::FilterLookup* lookup);
+// True when the filter names one of the layer's own fields.
+bool LayerFilterNamesOwn(const LayerLibrary& layer, const host::db::Filter& filter);
+
 // Browse and fetches (layer_browse.cc). `mode` is FilterSelect's mode word
 // when the browse comes from it, else -1.
 Status LayerBrowse(Instance& in, const char* text, bool ascending, std::int32_t mode);
 Status LayerFetch(Instance& in, std::int32_t operation, bool lock);
+
+// Writes, the delete-all operations and FilterCount (layer_writes.cc).
+// Insert, Update and Delete: the layer's permission, own-field checks and
+// the view's hook, then the partner's row step, in one transaction.
+Status LayerWrite(Instance& in, const QmRequest& r);
+// FilterCount, FilterDelete and DeleteAll: a filter that names own fields
+// is tested by the layer row by row, never handed to the partner.
+Status LayerFilterCount(Instance& in, const QmRequest& r);
+Status LayerFilterDelete(Instance& in, const QmRequest& r);
+Status LayerDeleteAll(Instance& in, const QmRequest& r);
 
 // BlkGet and BlkPut split into partner runs and own fields (layer_fields.cc).
 Status LayerBlock(Instance& in, const QmRequest& r);
@@ -80,6 +104,13 @@ Status LayerBlock(Instance& in, const QmRequest& r);
 Status LayerGet(Instance& in, std::int32_t id, void* buffer, std::int32_t size);
 Status LayerPut(Instance& in, std::int32_t id, const void* buffer, std::int32_t size,
                 std::int32_t verify);
+
+// A request of `operation` with no arguments.
+inline QmRequest PlainRequest(std::int32_t operation) {
+  QmRequest q{};
+  q.operation = operation;
+  return q;
+}
 
 // Runs `r` on the layer's own instance through the template with the field
 // word replaced (own field numbers), as a nested request.

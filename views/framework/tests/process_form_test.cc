@@ -111,6 +111,38 @@ TEST_F(ProcessFormTest, RecordStepsSucceedWithoutTouchingTheDatabase) {
   EXPECT_EQ(host::runtime::Identify(process_library_, &names), 1081);
 }
 
+TEST_F(ProcessFormTest, PutHandsTheHookTheValueConvertedToTheField) {
+  struct Case {
+    const char* name;
+    std::int32_t field;
+    std::vector<std::uint8_t> value;
+    Status status;
+    std::int32_t hook_size;  // the size the PutHook was handed
+  };
+  const std::int16_t five = 5;
+  const std::int32_t minus_one = -1;
+  const auto bytes = [](const auto& v) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(&v);
+    return std::vector<std::uint8_t>(p, p + sizeof v);
+  };
+  const Case cases[] = {
+      {"a 32-bit field given 16 bits", pv::kParam1, bytes(five), 0, 4},
+      {"the hook's refusal is the answer", pv::kParam2, bytes(minus_one), pv::kRefusedByHook, 4},
+      {"a number the view does not define", 9, bytes(five), 1142, 2},
+  };
+  for (const Case& c : cases) {
+    auto& log = session_->ModuleState<pv::PutLog>(pv::kPutLogOwner);
+    log.puts.clear();
+    EXPECT_EQ(Put(view_, c.field, c.value.data(), static_cast<std::int32_t>(c.value.size())),
+              c.status)
+        << c.name;
+    using Puts = std::vector<std::pair<std::int32_t, std::int32_t>>;
+    EXPECT_EQ(log.puts, (Puts{{c.field, c.hook_size}})) << c.name;
+  }
+  EXPECT_EQ(Get32(pv::kParam1), 5);
+  EXPECT_EQ(Get32(pv::kParam2), 0);
+}
+
 TEST_F(ProcessFormTest, EtagIsClockUserAndOrganisation) {
   char etag[30];
   ASSERT_EQ(Get(view_, kFieldEtag, etag, 30), 0);

@@ -72,5 +72,26 @@ TEST_F(RevisionListTest, AKeyLengthOtherThanTheParentLinksAnswers114) {
   EXPECT_EQ(ValueOf(v, "A", kP1), "pending A");
 }
 
+// The strict form of the first generation (the test view as QM0005,
+// first_generation_views/): the key is the whole of key 0, so one pending
+// record moves, and the form only moves.
+TEST_F(RevisionListTest, TheStrictFormReKeysOneRecordByKeyZero) {
+  const host::runtime::LibraryHandle library = LoadLibrary("QM0005");
+  host::runtime::InstanceHandle instance = 0;
+  ASSERT_EQ(host::runtime::Open(library, sid(), link_, &instance), 0);
+  open_.push_back({library, instance});
+  const QmViewHandle v = open_.back();
+  ASSERT_EQ(Insert(v, "A", "pending A"), 0);
+  ASSERT_EQ(Insert(v, "B", "pending B"), 0);
+  const std::string a = kP1 + "A           ", c = kP2 + "C           ";
+  EXPECT_EQ(RevisionList(v, kP1, kP2, 21, kMove), 114);  // the parent link is not the key
+  EXPECT_EQ(RevisionList(v, a, c, 33, kCopy), 0);
+  EXPECT_EQ(ValueOf(v, "C", kP2), "status 1020");  // nothing copied
+  EXPECT_EQ(RevisionList(v, a, c, 33, kMove), 0);
+  EXPECT_EQ(ValueOf(v, "C", kP2), "pending A");
+  EXPECT_EQ(ValueOf(v, "A", kP1), "status 1020");
+  EXPECT_EQ(ValueOf(v, "B", kP1), "pending B");
+}
+
 }  // namespace
 }  // namespace qm::framework::testing

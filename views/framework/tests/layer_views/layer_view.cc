@@ -1,5 +1,6 @@
 // The test layer (QT0047 over the batch test view): tables, hooks, exports.
 #include <cstring>
+#include <string_view>
 
 #include "framework/layer/layer.h"
 #include "framework/routines.h"
@@ -43,9 +44,22 @@ Status CalcFields(Instance& in) {
   return 0;
 }
 
+// The view's write hooks: each logs its operation and refuses a record
+// whose NOTE is "REFUSE".
+template <std::int32_t Operation>
+Status WriteHook(Instance& in) {
+  if (host::services::Session* s = SessionOf(in))
+    s->ModuleState<WriteLog>(kWriteLogOwner).operations.push_back(Operation);
+  const std::string_view note(reinterpret_cast<const char*>(in.FieldPtr(own::kNote)), 6);
+  return note == "REFUSE" ? kRefusedByHook : 0;
+}
+
 const Hooks kHooks = [] {
   Hooks h;
   h.calc_fields = CalcFields;
+  h.insert = WriteHook<QM_OP_INSERT>;
+  h.update = WriteHook<QM_OP_UPDATE>;
+  h.remove = WriteHook<QM_OP_DELETE>;
   return h;
 }();
 

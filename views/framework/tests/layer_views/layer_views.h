@@ -5,15 +5,24 @@
 // loaded side by side.
 //
 // QTYCLASS follows the partner's row: 1 when its QTYTOTAL is 100 or more.
+// The layer's Insert, Update and Delete hooks log their operation (WriteLog
+// in the session) and answer kRefusedByHook when NOTE is "REFUSE".
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace qm::framework::layerviews {
 
 inline constexpr const char* kRotoId = "QT0047";
 inline constexpr int kPartnerFields = 6;
 inline constexpr std::int32_t kIdList = 347;
+inline constexpr char kWriteLogOwner[] = "QMFWLAYR";
+inline constexpr std::int16_t kRefusedByHook = 1234;
+
+struct WriteLog {
+  std::vector<std::int32_t> operations;
+};
 inline constexpr const char* kPostWarning =
     "WARNING: qtlayerPost is no longer supported on non-revisioned views.";
 inline constexpr const char* kRevisionPostWarning =

@@ -1,6 +1,7 @@
 // The test process view: tables, hooks and exports.
 #include "process_view/process_view.h"
 
+#include <cstring>
 #include <string>
 
 #include "framework/compose_routines.h"
@@ -92,9 +93,20 @@ Status RunCommand(Instance& in) {
   }
 }
 
+Status LoggedPut(Instance& in, std::int32_t field, const void* buffer, std::int32_t size,
+                 bool verify) {
+  if (host::services::Session* s = SessionOf(in))
+    s->ModuleState<PutLog>(kPutLogOwner).puts.emplace_back(field, size);
+  std::int32_t value = 0;
+  if (field == kParam2 && size == sizeof value) std::memcpy(&value, buffer, sizeof value);
+  if (value == -1) return kRefusedByHook;
+  return VwPut(in, field, buffer, size, verify);
+}
+
 Hooks MakeHooks() {
   Hooks h;
   h.get = ProcessGet;
+  h.put = LoggedPut;
   h.process = RunCommand;
   return h;
 }

@@ -26,7 +26,8 @@ Status Record(Call& c) {
   if (session == nullptr) return 0;
   FormsLog& log = session->ModuleState<FormsLog>(kLogOwner);
   log.revisions.emplace_back(c.request.operation, c.request.word3);
-  return c.request.operation == QM_OP_REVISION_POST ? log.refuse_post : 0;
+  if (c.request.operation == QM_OP_REVISION_POST) return log.refuse_post;
+  return c.request.word3 == log.refuse_cancel_level ? 1000 : 0;
 }
 
 constexpr FormOperation kRevisionOperations[] = {

@@ -1,0 +1,5 @@
+// The exports of QMFWSBLR: the single-block test view in the revisioned build.
+#include "framework/view_library.h"
+#include "single_block_views/single_block_views.h"
+
+QM_VIEW_LIBRARY_ENTRY_POINTS(qm::framework::singleblock::kRevisionedLibrary)
