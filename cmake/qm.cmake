@@ -113,3 +113,16 @@ if(NOT _qm_registry_deferred)
   set_property(GLOBAL PROPERTY QM_REGISTRY_DEFERRED TRUE)
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _qm_write_view_registries)
 endif()
+
+# qm_view_scripts_test(<name> <directory>): every view script (*.qms) of the
+# directory runs through the qm program on a fresh company
+# (tools/qm/tests/view_scripts_test.cc). New scripts are found when the test
+# program is built again.
+function(qm_view_scripts_test name directory)
+  qm_test(${name} SOURCES ${CMAKE_SOURCE_DIR}/tools/qm/tests/view_scripts_test.cc LIBS host_core)
+  add_dependencies(${name} qm)
+  target_compile_definitions(${name} PRIVATE
+    QM_PROGRAM="$<TARGET_FILE:qm>"
+    QM_SCRIPTS_DIR="${directory}"
+    QM_SCRIPTS_SUITE=${name})
+endfunction()

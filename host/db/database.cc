@@ -91,9 +91,11 @@ Status Database::Fail(int rc, std::string_view what) {
                   sqlite3_errmsg(db_) + ")";
   } else {
     last_error_ = path_ + ": " + std::string(what) + ": " + sqlite3_errmsg(db_);
-    if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
+    if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
+      // What a user reads: the key is taken, not the database's wording.
+      last_error_ = path_ + ": " + std::string(what) + ": a record with this key already exists";
       s = kDuplicateKey;
-    else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+    } else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
       s = status::kLockTimeout;
   }
   // Some failures (a full disk, an I/O error) make SQLite roll back the whole

@@ -1,17 +1,48 @@
 #include "company.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "host/core/text.h"
 #include "host/signon/company_setup.h"
+#include "sample_company.h"
 
 namespace {
 
 int CreateUsage() {
-  std::fprintf(stderr, "usage: qm company create PATH [--id ID] [--name NAME] [--currency CUR]\n");
+  std::fprintf(stderr,
+               "usage: qm company create PATH [--id ID] [--name NAME] [--currency CUR]\n"
+               "       qm company create PATH --sample [--sample-file FILE]\n");
   return 2;
+}
+
+int CreateSample(const std::string& path, std::string sample_file) {
+  std::string error;
+  if (sample_file.empty() && !FindSampleFile(&sample_file, &error)) {
+    std::fprintf(stderr, "qm: %s\n", error.c_str());
+    return 1;
+  }
+  SampleFile file;
+  std::vector<std::string> errors;
+  if (!ReadSampleFile(sample_file, &file, &errors)) {
+    for (const std::string& e : errors) std::fprintf(stderr, "qm: %s\n", e.c_str());
+    return 1;
+  }
+  // A company holds the tables of the libraries that ship (views.registry
+  // beside the runtime), never those of test libraries another registry
+  // file may name.
+  ::unsetenv("QM_VIEW_REGISTRY");
+  SampleLoadOptions options;
+  options.tables = RegisteredRotoIds();
+  if (NewSampleCompany(path, file, options, &error) != 0) {
+    std::fprintf(stderr, "qm: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("company database created: %s (sample company from %s: %zu view tables, %zu records)\n",
+              path.c_str(), sample_file.c_str(), options.tables.size(), file.RowCount());
+  return 0;
 }
 
 }  // namespace
@@ -19,16 +50,21 @@ int CreateUsage() {
 int CmdCompany(int argc, char** argv, const GlobalOptions&) {
   if (argc < 3 || std::strcmp(argv[1], "create") != 0) return CreateUsage();
   host::signon::CompanySetup setup;
-  std::string path;
+  std::string path, sample_file;
+  bool sample = false, profile_given = false;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     std::string* value = arg == "--id" ? &setup.id
                          : arg == "--name" ? &setup.name
                          : arg == "--currency" ? &setup.currency
-                                               : nullptr;
+                         : arg == "--sample-file" ? &sample_file
+                                                  : nullptr;
     if (value != nullptr) {
       if (++i == argc) return CreateUsage();
       *value = argv[i];
+      profile_given |= value != &sample_file;
+    } else if (arg == "--sample") {
+      sample = true;
     } else if (path.empty() && arg.rfind("--", 0) != 0) {
       path = arg;
     } else {
@@ -36,6 +72,12 @@ int CmdCompany(int argc, char** argv, const GlobalOptions&) {
     }
   }
   if (path.empty()) return CreateUsage();
+  if (!sample_file.empty()) sample = true;
+  if (sample && profile_given) {
+    std::fprintf(stderr, "qm: the sample's profile gives the company's ID, name and currency\n");
+    return CreateUsage();
+  }
+  if (sample) return CreateSample(path, sample_file);
   std::string name;
   if (host::core::Utf8ToCp1252(setup.name, &name) != 0) {
     std::fprintf(stderr, "qm: the name is not valid UTF-8\n");

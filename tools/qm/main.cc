@@ -40,7 +40,9 @@ const Command kCommands[] = {
      CmdVersion},
     {"company",
      "qm company create PATH [--id ID] [--name NAME] [--currency CUR]\n"
-     "                             make a company database at PATH that ADMIN can sign on to",
+     "                             make a company database at PATH that ADMIN can sign on to\n"
+     "  qm company create PATH --sample [--sample-file FILE]\n"
+     "                             make the sample company at PATH",
      CmdCompany},
     {"run",
      "qm run FILE [--company PATH] [--user ID]\n"

@@ -1,7 +1,11 @@
-// BK0001: Bank Services banks. The cash book reads a bank by its code (its
-// own bank codes take the first 8 characters), browses all banks when the
-// setup wizard copies them, and reads the address, currency and G/L
-// accounts in one block.
+// BK0001: Bank Services banks (table BKACCT). The cash book reads a bank by
+// its code (the first 8 characters of its own bank codes), browses all banks
+// when the setup wizard copies them, and reads the address in one block.
+// It relies on the multicurrency switch (17), the currency (18), the
+// inactive switch and date (19, 20), the bank account number (21, 22
+// characters: the wizard reads 22, the bank view keeps 30) and the two G/L
+// accounts (23 the bank account, 24 the second account that the wizard uses
+// for voids and clearing).
 #include "host/modules/module_view.h"
 
 namespace host::modules::bk {

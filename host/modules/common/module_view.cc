@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "framework/routines.h"
+
 namespace host::modules {
 
 using namespace qm::framework;
@@ -30,6 +32,18 @@ namespace {
 
 // Key names: the template's key name strings 1015 onwards ("Key 0", ...).
 constexpr std::uint16_t kKeyNameString = 1015;
+
+// The library's one module view's fixed key (ModuleViewSpec::fixed_key).
+struct FixedKey {
+  std::int32_t field = 0;
+  const char* text = nullptr;
+};
+FixedKey g_fixed_key;
+
+Status PutFixedKey(Instance& in) {
+  return VwPut(in, g_fixed_key.field, g_fixed_key.text,
+               static_cast<std::int32_t>(std::strlen(g_fixed_key.text)), false);
+}
 
 }  // namespace
 
@@ -77,6 +91,13 @@ ModuleView::ModuleView(const ModuleViewSpec& spec, const Hooks& hooks)
         Fault(spec, "key " + std::to_string(k) + " names field " + std::to_string(n) +
                         ", which is not declared");
     t.keys.push_back({static_cast<std::uint16_t>(kKeyNameString + k), 0, spec.keys[k]});
+  }
+
+  if (spec.fixed_key) {
+    if (hooks_.record_init) Fault(spec, "a fixed key and an own record_init hook");
+    if (spec.keys[0].size() != 1) Fault(spec, "a fixed key on a key of more than one field");
+    g_fixed_key = {spec.keys[0][0], spec.fixed_key};
+    hooks_.record_init = PutFixedKey;
   }
 
   t.definition = ViewDefinition{{spec.table, static_cast<std::uint16_t>(offset), t.stored},

@@ -1,5 +1,5 @@
-// The module stand-ins as the cash book's views meet them: each view script
-// of scripts/ runs through the qm program on a fresh company and must go as
+// Views as a user drives them: each view script of one directory (given at
+// build time) runs through the qm program on a fresh company and must go as
 // its expect lines say. A script whose first line is "# sample" runs on the
 // sample company (qm company create --sample); any other on an empty company,
 // creating the tables it needs itself.
@@ -14,7 +14,6 @@
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 
-namespace host::modules {
 namespace {
 
 namespace fs = std::filesystem;
@@ -23,7 +22,7 @@ using host::testing::ShellQuote;
 
 std::vector<std::string> Scripts() {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(QM_MODULE_SCRIPTS_DIR))
+  for (const auto& e : fs::directory_iterator(QM_SCRIPTS_DIR))
     if (e.path().extension() == ".qms") names.push_back(e.path().stem().string());
   std::sort(names.begin(), names.end());
   return names;
@@ -36,13 +35,13 @@ bool WantsSample(const fs::path& script) {
   return first.rfind("# sample", 0) == 0;
 }
 
-class ModuleScript : public ::testing::TestWithParam<std::string> {};
+class ViewScript : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(ModuleScript, RunsAsItsExpectLinesSay) {
+TEST_P(ViewScript, RunsAsItsExpectLinesSay) {
   ::unsetenv("QM_COMPANY");
   ::unsetenv("QM_VIEW_REGISTRY");
-  host::testing::TempDir dir("qm-modules");
-  const fs::path script = fs::path(QM_MODULE_SCRIPTS_DIR) / (GetParam() + ".qms");
+  host::testing::TempDir dir("qm-scripts");
+  const fs::path script = fs::path(QM_SCRIPTS_DIR) / (GetParam() + ".qms");
   const std::string company = (dir / "company.db").string();
   const std::string qm = ShellQuote(QM_PROGRAM);
   const auto made = Shell(qm + " company create " + ShellQuote(company) +
@@ -53,8 +52,7 @@ TEST_P(ModuleScript, RunsAsItsExpectLinesSay) {
   EXPECT_EQ(run.exit, 0) << run.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, ModuleScript, ::testing::ValuesIn(Scripts()),
+INSTANTIATE_TEST_SUITE_P(QM_SCRIPTS_SUITE, ViewScript, ::testing::ValuesIn(Scripts()),
                          [](const auto& info) { return info.param; });
 
 }  // namespace
-}  // namespace host::modules

@@ -10,9 +10,10 @@
 // Fetch, filters, Insert, Update, Delete, BlkGet, FieldInfo ...) is the
 // template's; a stand-in whose calling views rely on more passes hooks.
 //
-// A declaration that cannot make a view (numbers not ascending, a key naming
-// an undefined field, a name longer than 10 characters, a table name longer
-// than 8) aborts the library's load with a line on stderr: it is a fault of
+// A library holds one module view. A declaration that cannot make a view
+// (numbers not ascending, a key naming an undefined field, a name longer than
+// 10 characters, a table name longer than 8, a fixed key beside an own
+// record_init hook or on a key of more than one field) aborts the library's load with a line on stderr: it is a fault of
 // the build, never of a user's input.
 //
 // One source per library:
@@ -67,6 +68,11 @@ struct ModuleViewSpec {
   // The QM string that names the view in messages (the first argument of
   // the template's messages); 0 leaves it unnamed.
   std::uint16_t name_string = 0;
+  // A view of one record (module options): record initialisation puts this
+  // text into key 0's field, so Init then Read finds the record. Null for
+  // views of many records. A view with this set cannot also pass its own
+  // record_init hook.
+  const char* fixed_key = nullptr;
 };
 
 class ModuleView {

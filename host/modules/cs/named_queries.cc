@@ -1,0 +1,116 @@
+#include "named_queries.h"
+
+#include <memory>
+
+#include "host/core/date_time.h"
+#include "host/db/query.h"
+
+namespace host::modules::cs {
+namespace {
+
+namespace core = host::core;
+using host::status::kInvalidValue;
+
+// QMBANKGLSUM: the functional-currency total of one bank's transactions over
+// a date range (bank code, first date, last date; both dates included):
+// column 1 the bank code, column 2 the sum of GLAMOUNT. A bank without
+// transactions in the range gives no row.
+constexpr QueryParam kBankGlSumParams[] = {
+    {ParamKind::kCode, 12}, {ParamKind::kDate}, {ParamKind::kDate}};
+constexpr ColumnKind kBankGlSumColumns[] = {ColumnKind::kText, ColumnKind::kAmount};
+
+constexpr NamedQuery kQueries[] = {
+    {"QMBANKGLSUM",
+     R"(SELECT "BANKCODE", SUM("GLAMOUNT") FROM "QMTRHD")"
+     R"( WHERE "BANKCODE" = ? AND "DATE" >= ? AND "DATE" <= ? GROUP BY "BANKCODE")",
+     kBankGlSumParams, kBankGlSumColumns},
+};
+
+constexpr int kAmountDecimals = 3;
+
+std::string_view TrimRight(std::string_view s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+  return s;
+}
+
+host::Status BindOne(const QueryParam& p, std::string_view text, host::db::SqlValue* out) {
+  if (p.kind == ParamKind::kDate) {
+    core::Date d;
+    if (core::DateParse(text, &d) != 0) return kInvalidValue;
+    *out = std::int64_t{d.ymd};
+    return 0;
+  }
+  const std::string_view code = TrimRight(text);
+  if (static_cast<int>(code.size()) > p.width) return kInvalidValue;
+  std::vector<std::uint8_t> blob(static_cast<std::size_t>(p.width), ' ');
+  std::copy(code.begin(), code.end(), blob.begin());
+  *out = std::move(blob);
+  return 0;
+}
+
+// One column of a result row as its text and number.
+void Column(ColumnKind kind, const host::db::QueryValue& v, std::string* text,
+            core::Decimal* number) {
+  *number = core::Decimal();
+  if (const auto* i = std::get_if<std::int64_t>(&v)) {
+    switch (kind) {
+      case ColumnKind::kAmount: *number = core::Decimal(*i, kAmountDecimals); break;
+      case ColumnKind::kInteger: *number = core::Decimal(*i, 0); break;
+      case ColumnKind::kDate: *text = *i == 0 ? "" : std::to_string(*i); return;
+      case ColumnKind::kText: *text = std::to_string(*i); return;
+    }
+    *text = number->ToString();
+  } else if (const auto* s = std::get_if<std::string>(&v)) {
+    *text = TrimRight(*s);
+  } else if (const auto* b = std::get_if<std::vector<std::uint8_t>>(&v)) {
+    *text = TrimRight(std::string_view(reinterpret_cast<const char*>(b->data()), b->size()));
+  } else if (const auto* d = std::get_if<double>(&v)) {
+    *text = std::to_string(*d);
+  } else {
+    text->clear();  // NULL
+  }
+}
+
+}  // namespace
+
+const NamedQuery* FindNamedQuery(std::string_view name) {
+  name = TrimRight(name);
+  for (const NamedQuery& q : kQueries)
+    if (q.name == name) return &q;
+  return nullptr;
+}
+
+host::Status BindParams(const NamedQuery& query, std::span<const std::string> params,
+                        std::vector<host::db::SqlValue>* out) {
+  if (params.size() != query.params.size()) return kInvalidValue;
+  std::vector<host::db::SqlValue> bound(params.size());
+  for (std::size_t i = 0; i < params.size(); ++i)
+    if (BindOne(query.params[i], params[i], &bound[i]) != 0) return kInvalidValue;
+  *out = std::move(bound);
+  return 0;
+}
+
+host::Status RunNamedQuery(host::db::Database& db, std::string_view name,
+                           std::span<const std::string> params, std::vector<QueryRow>* rows) {
+  const NamedQuery* query = FindNamedQuery(name);
+  if (query == nullptr) return host::status::kNotFound;
+  std::vector<host::db::SqlValue> bound;
+  if (host::Status s = BindParams(*query, params, &bound); s != 0) return s;
+  std::unique_ptr<host::db::Query> q;
+  if (host::Status s = host::db::Query::Open(db, query->sql, bound, &q); s != 0) return s;
+  std::vector<QueryRow> result;
+  host::Status s;
+  while ((s = q->Next()) == 0) {
+    QueryRow row;
+    for (std::size_t c = 0; c < query->columns.size(); ++c) {
+      Column(query->columns[c], q->Value(static_cast<int>(c)), &row.text.emplace_back(),
+             &row.number.emplace_back());
+    }
+    result.push_back(std::move(row));
+  }
+  if (s != host::status::kEndOfFetch) return s;
+  *rows = std::move(result);
+  return 0;
+}
+
+}  // namespace host::modules::cs

@@ -1,0 +1,226 @@
+#include "optional_value.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <limits>
+
+#include "host/core/date_time.h"
+#include "host/core/decimal.h"
+#include "host/core/text.h"
+
+namespace host::modules::cs {
+namespace {
+
+namespace core = host::core;
+using host::status::kInvalidValue;
+
+enum Slot { kText, kAmount, kNumber, kInteger, kYesNo, kDate, kTime };
+
+constexpr int kSizes[] = {kValueTextSize, kPackedValueSize, kPackedValueSize, 4, 2, 5, 5};
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+  return s;
+}
+
+std::string Upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+int TextLength(const ValueShape& shape) {
+  return shape.length == 0 ? kValueTextSize : shape.length;
+}
+
+// A decimal text with at most `decimals` places into a packed field.
+host::Status PackDecimal(std::string_view text, int decimals, std::vector<std::uint8_t>* out) {
+  core::Decimal d;
+  if (!text.empty() && core::Decimal::Parse(text, &d) != 0) return kInvalidValue;
+  // Trailing zeros beyond the decimals are harmless; any other digit there
+  // would be lost, so such a value is refused.
+  core::Decimal kept;
+  if (d.Rescale(decimals, &kept, core::Rounding::kTruncate) != 0 || core::Compare(kept, d) != 0)
+    return kInvalidValue;
+  std::vector<std::uint8_t> field(kPackedValueSize);
+  if (core::PackedWrite(d, kPackedValueSize, decimals, field.data()) != 0) return kInvalidValue;
+  *out = std::move(field);
+  return 0;
+}
+
+host::Status ParseInteger(std::string_view text, std::int32_t* out) {
+  if (text.empty()) return *out = 0, 0;
+  std::size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+  if (i == text.size()) return kInvalidValue;
+  long long v = 0;
+  for (; i < text.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return kInvalidValue;
+    v = v * 10 + (text[i] - '0');
+    if (v > static_cast<long long>(std::numeric_limits<std::int32_t>::max()) + 1) return kInvalidValue;
+  }
+  if (text[0] == '-') v = -v;
+  if (v > std::numeric_limits<std::int32_t>::max()) return kInvalidValue;
+  *out = static_cast<std::int32_t>(v);
+  return 0;
+}
+
+host::Status ParseYesNo(std::string_view text, std::int16_t* out) {
+  const std::string u = Upper(text);
+  for (const char* yes : {"1", "Y", "YES", "TRUE"})
+    if (u == yes) return *out = 1, 0;
+  for (const char* no : {"", "0", "N", "NO", "FALSE"})
+    if (u == no) return *out = 0, 0;
+  return kInvalidValue;
+}
+
+template <typename T>
+std::vector<std::uint8_t> Bytes(T v) {
+  std::vector<std::uint8_t> b(sizeof v);
+  std::memcpy(b.data(), &v, sizeof v);
+  return b;
+}
+
+}  // namespace
+
+int TypedSlot(int type) {
+  switch (type) {
+    case kTypeAmount: return kAmount;
+    case kTypeNumber: return kNumber;
+    case kTypeInteger: return kInteger;
+    case kTypeYesNo: return kYesNo;
+    case kTypeDate: return kDate;
+    case kTypeTime: return kTime;
+    default: return kText;
+  }
+}
+
+int TypedSize(int slot) { return slot >= kText && slot <= kTime ? kSizes[slot] : 0; }
+
+int TypedDecimals(const ValueShape& shape) {
+  switch (TypedSlot(shape.type)) {
+    case kAmount: return kAmountDecimals;
+    case kNumber: return shape.decimals;
+    default: return 0;
+  }
+}
+
+host::Status ShapeValid(const ValueShape& shape) {
+  switch (TypedSlot(shape.type)) {
+    case kText:
+      return shape.length >= 0 && shape.length <= kValueTextSize ? 0 : kInvalidValue;
+    case kNumber:
+      return shape.decimals >= 0 && shape.decimals <= kMaxNumberDecimals ? 0 : kInvalidValue;
+    default:
+      return 0;
+  }
+}
+
+host::Status TextToTyped(const ValueShape& shape, std::string_view text,
+                         std::vector<std::uint8_t>* typed) {
+  if (ShapeValid(shape) != 0) return kInvalidValue;
+  const int slot = TypedSlot(shape.type);
+  if (slot == kText) {
+    // Leading blanks belong to a text value; only trailing ones are padding.
+    std::string_view t = text.substr(0, std::min(text.find('\0'), text.size()));
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    if (static_cast<int>(t.size()) > TextLength(shape)) return kInvalidValue;
+    std::vector<std::uint8_t> field(kValueTextSize);
+    core::TextPut(t, field.data(), kValueTextSize);
+    *typed = std::move(field);
+    return 0;
+  }
+  const std::string_view t = Trim(text);
+  switch (slot) {
+    case kAmount:
+    case kNumber:
+      return PackDecimal(t, TypedDecimals(shape), typed);
+    case kInteger: {
+      std::int32_t v;
+      if (ParseInteger(t, &v) != 0) return kInvalidValue;
+      *typed = Bytes(v);
+      return 0;
+    }
+    case kYesNo: {
+      std::int16_t v;
+      if (ParseYesNo(t, &v) != 0) return kInvalidValue;
+      *typed = Bytes(v);
+      return 0;
+    }
+    case kDate: {
+      core::Date d;
+      std::vector<std::uint8_t> field(core::kDateTimeSize);
+      if (core::DateParse(t, &d) != 0 || core::DateWrite(d, field.data()) != 0) return kInvalidValue;
+      *typed = std::move(field);
+      return 0;
+    }
+    default: {
+      core::Time tm;
+      std::vector<std::uint8_t> field(core::kDateTimeSize);
+      if (core::TimeParse(t, &tm) != 0 || core::TimeWrite(tm, field.data()) != 0) return kInvalidValue;
+      *typed = std::move(field);
+      return 0;
+    }
+  }
+}
+
+host::Status TypedToText(const ValueShape& shape, const std::uint8_t* typed, int size,
+                         std::string* text) {
+  const int slot = TypedSlot(shape.type);
+  if (ShapeValid(shape) != 0 || typed == nullptr || size != TypedSize(slot)) return kInvalidValue;
+  switch (slot) {
+    case kText: {
+      std::string t = core::TextGet(typed, size);
+      if (static_cast<int>(t.size()) > TextLength(shape)) return kInvalidValue;
+      *text = std::move(t);
+      return 0;
+    }
+    case kAmount:
+    case kNumber: {
+      core::Decimal d;
+      if (core::PackedRead(typed, size, TypedDecimals(shape), &d) != 0) return kInvalidValue;
+      *text = d.ToString();
+      return 0;
+    }
+    case kInteger: {
+      std::int32_t v;
+      std::memcpy(&v, typed, sizeof v);
+      *text = std::to_string(v);
+      return 0;
+    }
+    case kYesNo: {
+      std::int16_t v;
+      std::memcpy(&v, typed, sizeof v);
+      if (v != 0 && v != 1) return kInvalidValue;
+      *text = v ? "1" : "0";
+      return 0;
+    }
+    case kDate: {
+      core::Date d;
+      if (core::DateRead(typed, &d) != 0) return kInvalidValue;
+      *text = d.IsEmpty() ? std::string() : core::DateDigits(d);
+      return 0;
+    }
+    default: {
+      core::Time t;
+      if (core::TimeRead(typed, &t) != 0) return kInvalidValue;
+      *text = core::TimeDigits(t);
+      return 0;
+    }
+  }
+}
+
+std::string_view TypeName(int type) {
+  switch (TypedSlot(type)) {
+    case kAmount: return "Amount";
+    case kNumber: return "Number";
+    case kInteger: return "Integer";
+    case kYesNo: return "Yes/No";
+    case kDate: return "Date";
+    case kTime: return "Time";
+    default: return "Text";
+  }
+}
+
+}  // namespace host::modules::cs

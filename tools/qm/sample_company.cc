@@ -1,0 +1,154 @@
+#include "sample_company.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "host/db/company.h"
+#include "host/runtime/registry.h"
+#include "host/services/in_memory_company_data.h"
+#include "host/services/session.h"
+#include "host/signon/company_setup.h"
+#include "host/signon/messages_dir.h"
+#include "host/signon/sign_on.h"
+#include "sample_host.h"
+#include "sample_views.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Shows the tables and rows done on one meter of the session.
+class Progress {
+ public:
+  Progress(const host::signon::SignOn& on, std::size_t total)
+      : meter_(on.session().NewMeter()), total_(std::max<std::size_t>(total, 1)) {
+    if (meter_ && !meter_->Open("Loading the sample company", 0, 0)) meter_.reset();
+  }
+  ~Progress() {
+    if (meter_) meter_->Close();
+  }
+  void Tick(const std::string& roto_id) {
+    if (!meter_) return;
+    ++done_;
+    meter_->SetPosition(static_cast<int>(done_ * 100 / total_));
+    meter_->SetText(roto_id);
+    meter_->Refresh();
+  }
+
+ private:
+  std::unique_ptr<host::meter::Meter> meter_;
+  std::size_t total_;
+  std::size_t done_ = 0;
+};
+
+// Everything of the company at `temp`: host data, tables, view rows. The
+// sign-on and its views are gone when this returns.
+bool Fill(const std::string& temp, const SampleFile& file, const SampleLoadOptions& options,
+          std::string* error) {
+  auto trace = std::make_shared<host::services::MemoryTraceSink>();
+  host::signon::SignOnOptions so;
+  so.company = temp;
+  so.trace = trace;
+  so.meters = options.meters;
+  // The file only counts once it is linked into place, after a sync of its
+  // own; each commit before that need not wait for the disk.
+  so.durable = false;
+  std::unique_ptr<host::signon::SignOn> on;
+  if (host::signon::SignOn::Open(so, &on, error) != 0) return false;
+  if (!ApplyHostSections(file, on->data(), error)) return false;
+  Progress progress(*on, options.tables.size() + file.RowCount());
+  const SampleTick tick = [&](const std::string& roto_id) { progress.Tick(roto_id); };
+  const SampleTarget target{*on, trace};
+  return CreateViewTables(target, options.tables, tick, error) &&
+         LoadViewSections(target, file, tick, error);
+}
+
+bool SyncFile(const std::string& path, bool directory) {
+  const int fd = ::open(path.c_str(), (directory ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// Links the finished company at `temp` to `path`.
+host::Status PutInPlace(const std::string& temp, const std::string& path, std::string* error) {
+  std::error_code ec;
+  // With every connection closed SQLite has folded its log into the file; a
+  // log still there would hold data the linked file lacks.
+  if (fs::exists(temp + "-wal", ec) || !SyncFile(temp, false)) {
+    *error = path + ": the sample company could not be completed; nothing changed";
+    return host::status::kHostFailure;
+  }
+  if (::link(temp.c_str(), path.c_str()) != 0) {
+    *error = path + (errno == EEXIST ? ": something appeared there; nothing changed"
+                                     : ": cannot create (" + std::string(std::strerror(errno)) + ")");
+    return host::status::kHostFailure;
+  }
+  const fs::path parent = fs::absolute(path, ec).parent_path();
+  SyncFile(parent.string(), true);
+  return host::status::kOk;
+}
+
+}  // namespace
+
+host::Status NewSampleCompany(const std::string& path, const SampleFile& file,
+                              const SampleLoadOptions& options, std::string* error) {
+  host::signon::CompanySetup setup;
+  // The check starts where a new company starts: ADMIN is there already.
+  host::services::InMemoryCompanyData check;
+  check.AddUser({std::string(host::services::kAdminUser), "Administrator"});
+  if (!SampleCompanySetup(file, &setup, error) || !ApplyHostSections(file, check, error) ||
+      !CheckViewSections(file, error))
+    return host::status::kInvalidValue;
+  if (host::db::ProbeCompanyFile(path) != host::db::CompanyFile::kMissing) {
+    *error = path + ": something is there already; nothing changed";
+    return host::status::kHostFailure;
+  }
+  std::string dir = path + ".sample-XXXXXX";
+  if (::mkdtemp(dir.data()) == nullptr) {
+    *error = path + ": cannot create (" + std::strerror(errno) + ")";
+    return host::status::kHostFailure;
+  }
+  const std::string temp = (fs::path(dir) / "company.db").string();
+  host::Status s = host::signon::NewCompany(temp, setup, error);
+  if (s == host::status::kOk && !Fill(temp, file, options, error))
+    s = host::status::kInvalidValue;
+  if (s == host::status::kOk) s = PutInPlace(temp, path, error);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  return s;
+}
+
+std::vector<std::string> RegisteredRotoIds() {
+  std::vector<std::string> ids;
+  for (const host::runtime::RegistryEntry& e : host::runtime::RegistryList())
+    if (ids.empty() || ids.back() != e.roto_id) ids.push_back(e.roto_id);
+  return ids;
+}
+
+bool FindSampleFile(std::string* out, std::string* error) {
+  const std::string program = host::signon::ProgramDirectory();
+  std::vector<fs::path> places;
+  if (!program.empty())
+    places.push_back((fs::path(program) / ".." / "sample" / "sample.tsv").lexically_normal());
+  places.push_back(QM_SAMPLE_SOURCE_FILE);
+  std::string looked;
+  for (const fs::path& p : places) {
+    std::error_code ec;
+    if (fs::is_regular_file(p, ec)) {
+      *out = p.string();
+      return true;
+    }
+    looked += (looked.empty() ? "" : ", ") + p.string();
+  }
+  *error = "no sample file: give --sample-file FILE (looked for " + looked + ")";
+  return false;
+}

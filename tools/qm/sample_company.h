@@ -1,0 +1,54 @@
+// qm company create --sample: a company filled from the sample file
+// (sample_file.h), built beside its path and put in place only when whole.
+//
+// NewSampleCompany checks the file before anything is made: its shape, the
+// [host:...] sections (written once to company data in memory) and that a
+// view library serves every view section's roto ID. It then builds the
+// company in a private directory beside PATH (PATH.sample-XXXXXX/): a new
+// company with the file's profile (company_setup.h), signed on as ADMIN;
+// the host sections written to its company data; the table of every roto ID
+// in `tables` created through the view runtime (Create), standing in for
+// data activation; then each view section's rows, in file order, through
+// the view as a screen would send them: RecordInit, a Put with verification
+// for each value that is not blank (a blank value leaves the field as
+// RecordInit made it), Insert. A progress meter of the session shows the
+// tables and rows done.
+//
+// The first refusal stops the load: *error names the file and line
+// ("PATH:LINE: reason") followed by the messages the view posted, one a
+// line. The private directory is then removed and PATH stays as it was, so
+// a company is never left half-filled. When everything is loaded, every
+// connection is closed (which folds the write-ahead log into the file), the
+// file is synced and linked to PATH; link() never replaces, so a file that
+// appeared at PATH meanwhile is left alone and the build is refused. A
+// process killed during the load leaves its private directory behind, never
+// a file at PATH.
+//
+// Answers 0; kInvalidValue for a sample file that is wrong (nothing made);
+// kHostFailure when something is at PATH or the company cannot be built.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/core/status.h"
+#include "host/meter/meter.h"
+#include "sample_file.h"
+
+struct SampleLoadOptions {
+  std::vector<std::string> tables;       // roto IDs whose tables are created
+  host::meter::MeterFactory meters;      // null: console meters on stderr
+};
+
+host::Status NewSampleCompany(const std::string& path, const SampleFile& file,
+                              const SampleLoadOptions& options, std::string* error);
+
+// The roto IDs of the view libraries the runtime's registry lists, each once
+// (a layered library and its partner share one table set).
+std::vector<std::string> RegisteredRotoIds();
+
+// Where the sample file is when the command line names none: sample/sample.tsv
+// beside the program's bin/ directory (the build copies it there), else
+// host/modules/sample/sample.tsv of the source tree the program was built
+// from. False with *error naming both places when neither file exists.
+bool FindSampleFile(std::string* out, std::string* error);

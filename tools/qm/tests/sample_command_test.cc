@@ -1,0 +1,103 @@
+// qm company create --sample as a user runs it. The first test loads the real
+// sample file: it is the one that proves every module's section loads
+// through its view.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/testing/shell.h"
+#include "host/testing/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::testing::Shell;
+using host::testing::ShellQuote;
+using Result = host::testing::ShellResult;
+
+class SampleCommand : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ::unsetenv("QM_COMPANY");
+    ::unsetenv("QM_VIEW_REGISTRY");
+    ::unsetenv("QM_MESSAGES");
+  }
+  Result Qm(const std::string& arguments) {
+    return Shell(ShellQuote(QM_PROGRAM) + " " + arguments);
+  }
+  std::string File(const std::string& name, const std::string& text) {
+    const std::string path = (dir_ / name).string();
+    std::ofstream(path) << text;
+    return path;
+  }
+
+  host::testing::TempDir dir_{"qm-sample-command"};
+  std::string company_ = (dir_ / "demo.db").string();
+};
+
+TEST_F(SampleCommand, TheSampleCompanyLoadsAndTheShowScriptReadsIt) {
+  const Result made = Qm("company create " + ShellQuote(company_) + " --sample");
+  ASSERT_EQ(made.exit, 0) << made.output;
+  EXPECT_NE(made.output.find("company database created: " + company_), std::string::npos)
+      << made.output;
+  const Result shown = Qm("run " + ShellQuote(QM_SAMPLE_SHOW) + " --company " +
+                          ShellQuote(company_));
+  ASSERT_EQ(shown.exit, 0) << shown.output;
+  for (const char* line : {"read bank -> 0\n", "read vendor -> 0\n", "read group -> 0\n",
+                           "bank.CURNSTMT = CAD\n", "vendor.CURNCODE = CAD\n",
+                           "group.AUTHORITY1 = GST\n"})
+    EXPECT_NE(shown.output.find(line), std::string::npos) << line << "\n" << shown.output;
+}
+
+TEST_F(SampleCommand, ARefusedRowLeavesNothingAtThePath) {
+  const std::string file = File("s.tsv",
+                                "[host:profile]\nid\tname\tcurrency\nSAMTST\tTest\tCAD\n"
+                                "[BK0001]\nBANK\tNAME\n"
+                                "B1\tFirst\n"
+                                "B1\tThe same code again\n");
+  const Result r = Qm("company create " + ShellQuote(company_) + " --sample-file " +
+                      ShellQuote(file));
+  EXPECT_EQ(r.exit, 1) << r.output;
+  EXPECT_NE(r.output.find(file + ":7: insert BK0001 answered "), std::string::npos) << r.output;
+  std::error_code ec;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1)
+      << "only the sample file may be left";
+}
+
+TEST_F(SampleCommand, TestLibrariesAreNeverPartOfTheSample) {
+  // Even with the test registry in the environment, a company is made of
+  // the libraries that ship.
+  const std::string file = File("s.tsv",
+                                "[host:profile]\nid\tname\tcurrency\nSAMTST\tTest\tCAD\n"
+                                "[QT0403]\nBATCHID\n000001\n");
+  const Result r = Shell("QM_VIEW_REGISTRY=" + ShellQuote(QM_TEST_REGISTRY) + " " +
+                         ShellQuote(QM_PROGRAM) + " company create " + ShellQuote(company_) +
+                         " --sample-file " + ShellQuote(file));
+  EXPECT_EQ(r.exit, 1) << r.output;
+  EXPECT_NE(r.output.find(file + ":4: no view library serves QT0403"), std::string::npos)
+      << r.output;
+}
+
+TEST_F(SampleCommand, WrongUsageAndUnreadableFiles) {
+  struct Case {
+    std::string arguments;
+    int exit;
+    std::string says;
+  } cases[] = {
+      {"--sample --id X", 2, "the sample's profile gives the company's ID, name and currency"},
+      {"--sample --sample-file", 2, "usage:"},
+      {"--sample-file " + ShellQuote((dir_ / "none.tsv").string()), 1,
+       (dir_ / "none.tsv").string() + ": cannot read the sample file"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Qm("company create " + ShellQuote(company_) + " " + c.arguments);
+    EXPECT_EQ(r.exit, c.exit) << c.arguments << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << c.arguments << "\n" << r.output;
+    EXPECT_FALSE(fs::exists(company_));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// Loading view sections through the runtime, and the whole sample load into
+// a company, on the test view QT0403 (tests only: test-views.registry).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "console.h"
+#include "host/db/company.h"
+#include "host/runtime/registry.h"
+#include "host/signon/company_setup.h"
+#include "host/signon/sign_on.h"
+#include "host/testing/temp_dir.h"
+#include "sample_company.h"
+#include "sample_views.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::signon::SignOn;
+
+constexpr const char* kProfile =
+    "[host:profile]\nid\tname\tcurrency\nSAMTST\tTest\tCAD\n";
+// Two records of the test view; the second puts no VALUE, so it keeps the
+// one RecordInit gives.
+constexpr const char* kRecords =
+    "# test view records\n"
+    "[QT0403]\n"
+    "BATCHID\tENTRYNO\tDETAILNO\tOPTFIELD\tVALUE\tLENGTH\n"
+    "000001\t00001\t0000000100\tWIDTH\thello world\t12\n"
+    "000001\t00001\t0000000200\tCOLOR\t\t3\n";
+
+SampleFile Parse(const std::string& text) {
+  SampleFile file;
+  std::vector<std::string> errors;
+  EXPECT_TRUE(ParseSampleFile("s.tsv", text, &file, &errors)) << ::testing::PrintToString(errors);
+  return file;
+}
+
+class SampleLoad : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_EQ(host::runtime::AddRegistryFile(QM_TEST_REGISTRY), 0);
+    ::unsetenv("QM_MESSAGES");
+  }
+
+  std::unique_ptr<SignOn> SignOnTo(const std::string& path) {
+    host::signon::SignOnOptions so;
+    so.company = path;
+    so.trace = trace_;
+    so.meters = [] { return std::unique_ptr<host::meter::Meter>(); };
+    std::unique_ptr<SignOn> on;
+    std::string error;
+    EXPECT_EQ(SignOn::Open(so, &on, &error), 0) << error;
+    return on;
+  }
+
+  // Runs a view script on the company; its log and reason in *log.
+  bool Script(SignOn& on, const std::string& text, std::string* log) {
+    std::vector<Step> steps;
+    std::vector<std::string> errors;
+    EXPECT_TRUE(ParseScript(text, &steps, &errors));
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = ::open_memstream(&buffer, &size);
+    bool ok = false;
+    {
+      Console console(on, trace_, out, out);
+      ok = console.Run(steps, "check.qms");
+    }
+    std::fclose(out);
+    log->assign(buffer, size);
+    std::free(buffer);
+    return ok;
+  }
+
+  // Both records of kRecords, read back.
+  void ExpectRecords(SignOn& on) {
+    std::string log;
+    EXPECT_TRUE(Script(on,
+                       "open V QT0403\n"
+                       "put V BATCHID 000001\nput V ENTRYNO 00001\nput V DETAILNO 0000000100\n"
+                       "put V OPTFIELD WIDTH\nread V\nexpect V VALUE \"hello world\"\n"
+                       "expect V LENGTH 12\n"
+                       "init V\nput V BATCHID 000001\nput V ENTRYNO 00001\n"
+                       "put V DETAILNO 0000000200\nput V OPTFIELD COLOR\nread V\n"
+                       "expect V VALUE \"\"\nexpect V LENGTH 3\n",
+                       &log))
+        << log;
+  }
+
+  host::testing::TempDir dir_{"qm-sample-load"};
+  std::shared_ptr<host::services::MemoryTraceSink> trace_ =
+      std::make_shared<host::services::MemoryTraceSink>();
+};
+
+TEST_F(SampleLoad, InsertsEachRowThroughTheView) {
+  const std::string path = (dir_ / "c.db").string();
+  ASSERT_EQ(host::signon::NewCompany(path, {}), 0);
+  std::unique_ptr<SignOn> on = SignOnTo(path);
+  ASSERT_NE(on, nullptr);
+  const SampleTarget target{*on, trace_};
+  std::vector<std::string> ticks;
+  const SampleTick tick = [&](const std::string& id) { ticks.push_back(id); };
+  std::string error;
+  ASSERT_TRUE(CreateViewTables(target, {"QT0403"}, tick, &error)) << error;
+  ASSERT_TRUE(LoadViewSections(target, Parse(kRecords), tick, &error)) << error;
+  EXPECT_EQ(ticks, (std::vector<std::string>{"QT0403", "QT0403", "QT0403"}));
+  ExpectRecords(*on);
+}
+
+TEST_F(SampleLoad, ARefusalNamesTheFileLineAndTheViewsMessages) {
+  struct Case {
+    std::string rows;
+    std::string error;
+  } cases[] = {
+      // The view refuses a field that does not exist, with its message.
+      {"[QT0403]\nBATCHID\t0\n000001\tx\n",
+       "s.tsv:3: put QT0403 0 \"x\" answered 1142\n  error QM 32702: "},
+      // The text cannot be a value of the field.
+      {"[QT0403]\nBATCHID\tLENGTH\n000001\tten\n", "s.tsv:3: 'ten' for QT0403.LENGTH: "},
+      {"[QT0403]\nBATCHID\tCOLOUR\n000001\tred\n",
+       "s.tsv:3: view QT0403 has no field named COLOUR"},
+      // The same key twice: the second insert is refused.
+      {"[QT0403]\nBATCHID\n000009\n000009\n", "s.tsv:4: insert QT0403 answered "},
+      {"[ZZ9999]\nA\n1\n", "s.tsv:1: no view library serves ZZ9999"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = (dir_ / ("c" + std::to_string(&c - cases) + ".db")).string();
+    ASSERT_EQ(host::signon::NewCompany(path, {}), 0);
+    std::unique_ptr<SignOn> on = SignOnTo(path);
+    ASSERT_NE(on, nullptr);
+    const SampleTarget target{*on, trace_};
+    std::string error;
+    ASSERT_TRUE(CreateViewTables(target, {"QT0403"}, {}, &error)) << error;
+    EXPECT_FALSE(LoadViewSections(target, Parse(c.rows), {}, &error)) << c.rows;
+    EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
+  }
+}
+
+TEST_F(SampleLoad, NewSampleCompanyIsWholeOrAbsent) {
+  SampleLoadOptions options;
+  options.tables = {"QT0403"};
+  options.meters = [] { return std::unique_ptr<host::meter::Meter>(); };
+  const std::string good = (dir_ / "good.db").string();
+  std::string error;
+  ASSERT_EQ(NewSampleCompany(good, Parse(std::string(kProfile) + kRecords), options, &error), 0)
+      << error;
+  {
+    std::unique_ptr<SignOn> on = SignOnTo(good);
+    ASSERT_NE(on, nullptr);
+    ExpectRecords(*on);
+  }
+  EXPECT_NE(NewSampleCompany(good, Parse(std::string(kProfile) + kRecords), options, &error), 0);
+  EXPECT_EQ(error, good + ": something is there already; nothing changed");
+
+  // The third row repeats a key: nothing of the first two may remain.
+  const std::string bad = (dir_ / "bad.db").string();
+  const std::string refused = std::string(kProfile) + kRecords +
+                              "000001\t00001\t0000000100\tWIDTH\tagain\t1\n";
+  EXPECT_NE(NewSampleCompany(bad, Parse(refused), options, &error), 0);
+  EXPECT_EQ(error.rfind("s.tsv:9: insert QT0403 answered ", 0), 0u) << error;
+  for (const auto& e : fs::directory_iterator(dir_.path()))
+    EXPECT_NE(e.path().filename().string().rfind("bad", 0), 0u) << e.path() << " was left";
+}
+
+TEST_F(SampleLoad, AFileThatIsWrongMakesNothing) {
+  SampleLoadOptions options;
+  const std::string path = (dir_ / "c.db").string();
+  struct Case {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {kRecords, "s.tsv: the file holds no [host:profile] section of one row"},
+      {std::string(kProfile) + "[host:users]\nid\tname\nCLERK\n",
+       "s.tsv:6: [host:users] name: needs a value"},
+      {std::string(kProfile) + "[QT9999]\nA\n", "s.tsv:4: no view library serves QT9999"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(NewSampleCompany(path, Parse(c.text), options, &error), host::status::kInvalidValue);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(host::db::ProbeCompanyFile(path), host::db::CompanyFile::kMissing);
+  }
+}
+
+}  // namespace

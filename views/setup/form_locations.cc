@@ -1,0 +1,165 @@
+// QM0038 form locations (table QMFORM): stocks of pre-printed cheques or
+// receipts of one bank, with the next number to print. Besides its rows the
+// view formats the next number as it is printed (NXTRECEIPT) and lets the
+// cheque, receipt and deposit screens take and release a named lock on a
+// form stock or a batch (Process), so that two users never print on the same
+// stock at once.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "framework/resource_locks.h"
+#include "framework/session_block.h"
+#include "host/core/bytes.h"
+#include "host/core/text.h"
+#include "setup_view.h"
+
+namespace qm::setup::form_locations {
+namespace {
+
+using namespace framework;
+using host::core::FieldType;
+
+enum Field : std::int32_t {
+  kBankCode = 1, kRecordType, kUniquifier, kLocation, kTextDesc, kNextNo, kPrefix, kRepStyle,
+  kRepFormat, kLinesPPage, kFmtFileNme, kPrintType, kNxtReceipt, kProcessCmd, kResToLock,
+  kBatchId,
+};
+constexpr int kNumberSize = 12;
+
+constexpr FieldRecord kStored[] = {
+    {"BANKCODE", 0, 12, FieldType::kText, 0},     {"RECORDTYPE", 12, 10, FieldType::kText, 0},
+    {"UNIQUIFIER", 22, 2, FieldType::kInt16, 0},  {"AUDTDATE", 24, 5, FieldType::kDate, 0},
+    {"AUDTTIME", 29, 5, FieldType::kTime, 0},     {"AUDTUSER", 34, 8, FieldType::kText, 0},
+    {"AUDTORG", 42, 6, FieldType::kText, 0},      {"LOCATION", 48, 10, FieldType::kText, 0},
+    {"TEXTDESC", 58, 30, FieldType::kText, 0},    {"NEXTNO", 88, 12, FieldType::kText, 0},
+    {"PREFIX", 100, 4, FieldType::kText, 0},      {"REPSTYLE", 104, 2, FieldType::kInt16, 0},
+    {"REPFORMAT", 106, 2, FieldType::kInt16, 0},  {"LINESPPAGE", 108, 2, FieldType::kInt16, 0},
+    {"FMTFILENME", 110, 255, FieldType::kText, 0},
+};
+constexpr FieldRecord kComputed[] = {
+    {"PRINTTYPE", 0, 2, FieldType::kInt16, 0},    {"NXTRECEIPT", 2, 12, FieldType::kText, 0},
+    {"PROCESSCMD", 14, 2, FieldType::kInt16, 0},  {"RESTOLOCK", 16, 20, FieldType::kText, 0},
+    {"BATCHID", 36, 6, FieldType::kText, 0},
+};
+
+constexpr std::int16_t kStyles[] = {0, 1, 2, 3, 4};
+constexpr std::uint16_t kStyleStrings[] = {14503, 14504, 14505, 14506, 14507};
+constexpr std::int16_t kFormats[] = {0, 1, 2};
+constexpr std::uint16_t kFormatStrings[] = {14508, 14509, 14510};
+constexpr std::int16_t kPrintTypes[] = {0, 1, 2, 3, 4};
+constexpr std::uint16_t kPrintTypeStrings[] = {14511, 14512, 14513, 14514, 14515};
+constexpr Presentation kStyleList{'L', 5, 0, nullptr, kStyles, kStyleStrings};
+constexpr Presentation kFormatList{'L', 3, 0, nullptr, kFormats, kFormatStrings};
+constexpr Presentation kPrintTypeList{'L', 5, 0, nullptr, kPrintTypes, kPrintTypeStrings};
+constexpr Presentation kBankMask{'M', 0, 14500, nullptr, nullptr, nullptr};
+constexpr Presentation kRecordTypeMask{'M', 0, 14501, nullptr, nullptr, nullptr};
+constexpr Presentation kLocationMask{'M', 0, 14502, nullptr, nullptr, nullptr};
+
+constexpr FieldEntry Stored(std::int32_t n, std::int32_t index, const Presentation* p = nullptr) {
+  return {static_cast<std::uint16_t>(7500 + n), 0, index, nullptr, p, 0, 0};
+}
+constexpr FieldEntry Computed(std::int32_t n, const Presentation* p = nullptr) {
+  return {static_cast<std::uint16_t>(7500 + n), 1, n - kPrintType, nullptr, p, 0, 0};
+}
+
+constexpr FieldEntry kFields[] = {
+    {0, -1, 0, nullptr, nullptr, 0, 0},
+    Stored(kBankCode, 0, &kBankMask),   Stored(kRecordType, 1, &kRecordTypeMask),
+    Stored(kUniquifier, 2),             Stored(kLocation, 7, &kLocationMask),
+    Stored(kTextDesc, 8),               Stored(kNextNo, 9),
+    Stored(kPrefix, 10),                Stored(kRepStyle, 11, &kStyleList),
+    Stored(kRepFormat, 12, &kFormatList), Stored(kLinesPPage, 13),
+    Stored(kFmtFileNme, 14),            Computed(kPrintType, &kPrintTypeList),
+    Computed(kNxtReceipt),              Computed(kProcessCmd),
+    Computed(kResToLock),               Computed(kBatchId),
+};
+constexpr std::int32_t kExposed[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+constexpr std::int32_t kKey0[] = {kBankCode, kRecordType, kUniquifier};
+constexpr KeyEntry kKeys[] = {{7520, 0, kKey0}};
+constexpr SubviewEntry kSubviews[] = {{"QM0003", 0, 0, 0, 0}};
+
+constexpr ViewDefinition kDefinition{
+    {"QMFORM", 365, kStored}, {nullptr, 42, kComputed}, kFields, kExposed, kKeys, kSubviews,
+    {}, {}};
+
+constexpr LibraryConstants kConstants{
+    "QM0038", "qmform", "67A", host::core::Date{20240101}, 7500, 7500, 31, 15, 0,
+    {kSlotNone, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
+
+std::string Text(Instance& in, std::int32_t field) {
+  return host::core::TextGet(in.FieldPtr(field), FieldOf(in.def(), field).size);
+}
+
+// The next number as it is printed. Cheques: NEXTNO right-justified in 12
+// characters with every blank turned into "0". Receipts (any other type):
+// the number in NEXTNO as 12 digits with leading zeros, the prefix (trailing
+// blanks cut) overwriting the first characters: prefix RC and 123 give
+// RC0000000123.
+std::string NextPrinted(const std::string& record_type, const std::string& next_no,
+                        const std::string& prefix) {
+  if (record_type == "C") {
+    std::string s = next_no.substr(0, kNumberSize);
+    s.insert(0, kNumberSize - s.size(), ' ');
+    for (char& c : s)
+      if (c == ' ') c = '0';
+    return s;
+  }
+  // The digits NEXTNO starts with (after blanks), as the number is read.
+  const long long n = std::strtoll(next_no.c_str(), nullptr, 10);
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%012lld", n < 0 ? 0 : n);
+  std::string s(digits);
+  if (s.size() > kNumberSize) s = s.substr(s.size() - kNumberSize);
+  s.replace(0, prefix.size() < s.size() ? prefix.size() : s.size(), prefix);
+  return s;
+}
+
+Status CalcNextPrinted(Instance& in) {
+  FillText(in, kNxtReceipt, NextPrinted(Text(in, kRecordType), Text(in, kNextNo), Text(in, kPrefix)));
+  return 0;
+}
+
+Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
+  if (field == kBankCode || field == kRecordType || field == kNextNo || field == kPrintType)
+    return CalcNextPrinted(in);
+  return 0;
+}
+
+Status Open(Instance& in) { return SessionBlockOpen(in); }
+
+// Process: lock or unlock the named resource or the batch for the screens.
+// A refused lock answers 1000; an unlock's status is not reported.
+Status Process(Instance& in) {
+  const auto command = host::core::LoadAt<std::int16_t>(in.FieldPtr(kProcessCmd));
+  switch (command) {
+    case 1:
+      return IsError(ResourceLock(in, Text(in, kResToLock))) ? 1000 : 0;
+    case 2:
+      ResourceUnlock(in, Text(in, kResToLock));
+      return 0;
+    case 3:
+      return IsError(ResourceLock(in, Text(in, kBatchId))) ? 1000 : 0;
+    case 4:
+      ResourceUnlock(in, Text(in, kBatchId));
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+Hooks MakeHooks() {
+  Hooks h;
+  h.open = Open;
+  h.field_changed = FieldChanged;
+  h.calc_fields = CalcNextPrinted;
+  h.process = Process;
+  return h;
+}
+const Hooks kHooks = MakeHooks();
+const ViewLibrary kLibrary{kDefinition, kConstants, kHooks};
+
+}  // namespace
+}  // namespace qm::setup::form_locations
+
+QM_VIEW_LIBRARY_ENTRY_POINTS(qm::setup::form_locations::kLibrary)

@@ -1,0 +1,55 @@
+// What the setup views share: the hooks of a single-block table view and the
+// routines that set a new record's defaults.
+//
+// Defaults are set during RecordInitHook. The template has already blanked
+// the record (texts blank, numbers and amounts zero, dates empty), so a view
+// writes only the defaults that differ from blank.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "framework/forms/single_block.h"
+#include "framework/instance.h"
+#include "framework/routines.h"
+#include "host/core/bytes.h"
+#include "host/core/date_time.h"
+
+namespace qm::setup {
+
+using framework::Instance;
+
+// Text, blank-padded to the field's size (the text is cut at the size).
+inline void FillText(Instance& in, std::int32_t field, std::string_view text) {
+  const int size = framework::FieldOf(in.def(), field).size;
+  std::uint8_t* p = in.FieldPtr(field);
+  std::memset(p, ' ', size);
+  std::memcpy(p, text.data(), text.size() < static_cast<std::size_t>(size) ? text.size() : size);
+}
+
+inline void FillInt16(Instance& in, std::int32_t field, std::int16_t value) {
+  host::core::StoreAt(value, in.FieldPtr(field));
+}
+
+// The session's date (the "current date" of a new record).
+inline void FillSessionDate(Instance& in, std::int32_t field) {
+  if (host::services::Session* s = framework::SessionOf(in))
+    host::core::DateWrite(s->date(), in.FieldPtr(field));
+}
+
+// A field-changed rule for views that have none: the short Put alone.
+inline framework::Status NoChangeRule(Instance&, std::int32_t, const std::uint8_t*, std::int32_t) {
+  return 0;
+}
+
+// The hooks of a single-block table view whose own behaviour is its record
+// defaults: the short Put and `record_init`.
+inline framework::Hooks SingleBlockHooks(framework::Status (*record_init)(Instance&)) {
+  framework::Hooks h;
+  h.field_changed = framework::ShortPutFieldChanged<NoChangeRule>;
+  h.record_init = record_init;
+  return h;
+}
+
+}  // namespace qm::setup
