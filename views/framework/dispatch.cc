@@ -104,8 +104,8 @@ struct RequestFrame {
   }
 };
 
-Status RunOnInstance(const ViewLibrary& library, const Operation& op, QmRequest& r,
-                     Instance* in) {
+Status RunOnInstance(const ViewLibrary& library, const ViewForm* form, const Operation& op,
+                     QmRequest& r, Instance* in) {
   // A stale, forged or foreign handle: the library's table does not know it.
   if (in == nullptr || in->library != &library) return host::runtime::kBadHandle;
   // RequestEnter: the caller's per-request state waits in this frame.
@@ -119,7 +119,7 @@ Status RunOnInstance(const ViewLibrary& library, const Operation& op, QmRequest&
   in->request.nesting = kNestRequest;
   const bool snap = saved.nesting == kNestNone && op.snap != Snap::kNone && !in->listeners.empty();
   if (snap) TakeSnapshot(*in, op.snap == Snap::kValues);
-  Call call{library, r, in};
+  Call call{library, r, in, form};
   if (op.code == QM_OP_CLOSE) frame.in = nullptr;  // the handler frees the instance
   Status s = op.handler(call);
   if (snap) s = NotifyAfter(*in, op.snap == Snap::kValues, s);
@@ -142,9 +142,9 @@ std::int16_t Dispatch(const ViewLibrary& library, QmRequest* request, const View
     if (op == nullptr) {
       s = Unsupported(library, r, session);
     } else if (op->instance) {
-      s = RunOnInstance(library, *op, r, in);
+      s = RunOnInstance(library, form, *op, r, in);
     } else {
-      Call call{library, r, nullptr};
+      Call call{library, r, nullptr, form};
       s = op->handler(call);
     }
   } catch (const std::bad_alloc&) {
@@ -159,9 +159,12 @@ std::int16_t Dispatch(const ViewLibrary& library, QmRequest* request, const View
   return host::runtime::RequestComplete(r.operation, s, session);
 }
 
+// A nested request answers as the caller's own requests do: through the form
+// the instance was opened with, so a process view's own Read never reaches
+// the template's table code.
 Status RunOwn(Instance& in, QmRequest& request) {
   request.instance = in.handle;
-  return Dispatch(*in.library, &request);
+  return Dispatch(*in.library, &request, in.form);
 }
 
 Status OpCapabilities(Call& c) {

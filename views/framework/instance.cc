@@ -177,6 +177,7 @@ Status OpenInstanceWith(Call& c, const OpenArguments& a,
   auto owned = std::make_unique<Instance>();
   Instance& in = *owned;
   in.library = &c.library;
+  in.form = c.form;
   in.session_id = r.word3;
   in.link = static_cast<std::int16_t>(r.word4);
   in.listener_context = a.context;

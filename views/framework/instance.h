@@ -109,6 +109,9 @@ struct RevisionState {
 
 struct Instance {
   const ViewLibrary* library = nullptr;
+  // The form the library answers with (null: the template alone): nested
+  // requests of the instance (RunOwn) go through it too.
+  const struct ViewForm* form = nullptr;
   std::uint32_t handle = 0;
 
   // Host links.

@@ -19,6 +19,9 @@ struct Call {
   const ViewLibrary& library;
   QmRequest& request;
   Instance* instance;  // null for the operations that run without one
+  // The form the library answers with (null: the template alone); an
+  // instance opened by this call keeps it for its own nested requests.
+  const ViewForm* form = nullptr;
 
   Instance& in() const { return *instance; }
 };

@@ -172,6 +172,12 @@ TEST_F(ProcessFormTest, ProcessRunsTheCommandAndReportsChangedFields) {
                           [](const Event& e) { return e.event == 0 && e.arg1 == pv::kResult; }));
 }
 
+TEST_F(ProcessFormTest, NestedRequestsOfTheViewGoThroughItsForm) {
+  ASSERT_EQ(Put32(pv::kResult, -1), 0);
+  EXPECT_EQ(Run(3), 0);
+  EXPECT_EQ(Get32(pv::kResult), 0);  // the form's Read, not the template's table read
+}
+
 TEST_F(ProcessFormTest, CommandOutOfRangeAnswers1000AndWritesNothing) {
   ASSERT_EQ(Put32(pv::kParam1, 3), 0);
   EXPECT_EQ(Run(7), 1000);

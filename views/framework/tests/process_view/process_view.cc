@@ -87,6 +87,13 @@ Status RunCommand(Instance& in) {
     }
     case 2:
       return InsertRows(in);
+    case 3: {
+      // A Read of its own record, nested: answered by the process form.
+      QmRequest read{};
+      read.operation = QM_OP_READ;
+      const std::int32_t status = RunOwn(in, read);
+      return VwPut(in, kResult, &status, sizeof status, false);
+    }
     default:
       PostViewMessage(in, msg::kInvalidValue, MessageArg::Text("PROCESSCMD"));
       return vs::kGeneral;
