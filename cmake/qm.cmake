@@ -116,10 +116,12 @@ endif()
 
 # qm_view_scripts_test(<name> <directory>): every view script (*.qms) of the
 # directory runs through the qm program on a fresh company
-# (tools/qm/tests/view_scripts_test.cc). New scripts are found when the test
-# program is built again.
+# (tools/qm/tests/view_scripts_test.cc). The program is linked again whenever
+# a script is added, removed or changed, so that CTest lists every script.
 function(qm_view_scripts_test name directory)
   qm_test(${name} SOURCES ${CMAKE_SOURCE_DIR}/tools/qm/tests/view_scripts_test.cc LIBS host_core)
+  file(GLOB scripts CONFIGURE_DEPENDS ${directory}/*.qms)
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${scripts})
   add_dependencies(${name} qm)
   target_compile_definitions(${name} PRIVATE
     QM_PROGRAM="$<TARGET_FILE:qm>"

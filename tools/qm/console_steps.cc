@@ -68,6 +68,23 @@ void Console::LoadFields(View& view) {
   }
 }
 
+namespace {
+
+// The pseudo fields that hold numbers (FieldInfo knows none of them): the
+// revision cache switch, the instance word, the constant 1, the revision
+// dirty flag and the instance mode. Every other pseudo field is text.
+const host::core::FieldShape* PseudoFieldShape(std::int32_t number) {
+  static const host::core::FieldShape kInt16{host::core::FieldType::kInt16, 2, 0};
+  static const host::core::FieldShape kInt32{host::core::FieldType::kInt32, 4, 0};
+  switch (number) {
+    case 999999993: case 999999995: case 999999996: case 999999997: return &kInt16;
+    case 999999994: return &kInt32;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
 bool Console::Resolve(View& view, const std::string& word, int line, Field* out) {
   LoadFields(view);
   Field f;
@@ -96,6 +113,9 @@ bool Console::Resolve(View& view, const std::string& word, int line, Field* out)
   if (!IsError(Send(view, r)) && host::core::FieldTypeValid(info[0]) && info[1] > 0) {
     f.shaped = true;
     f.shape = {static_cast<host::core::FieldType>(info[0]), info[1], info[2]};
+  } else if (const host::core::FieldShape* pseudo = PseudoFieldShape(f.number)) {
+    f.shaped = true;
+    f.shape = *pseudo;
   }
   DropLookupOutput();
   *out = f;

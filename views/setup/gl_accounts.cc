@@ -61,7 +61,7 @@ constexpr Presentation kAccountMask{'M', 0, 15900, nullptr, nullptr, nullptr};
 // The account may be anything but blank. Opened to load or activate data
 // (modes 3, 6 and 10) the view takes what it is given.
 int ValidAccount(Instance& in, std::int32_t, const std::uint8_t* value) {
-  if (in.mode == 3 || in.mode == 6 || in.mode == 10) return 1;
+  if (ChecksOff(in)) return 1;
   const std::string text = host::core::TextGet(value, kAccountSize);
   host::services::Session* session = SessionOf(in);
   if (session) session->Trace("QMACCT account check: \"" + text + "\"");

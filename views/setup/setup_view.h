@@ -13,6 +13,7 @@
 #include "framework/forms/single_block.h"
 #include "framework/instance.h"
 #include "framework/routines.h"
+#include "framework/standalone_slots.h"
 #include "host/core/bytes.h"
 #include "host/core/date_time.h"
 
@@ -50,6 +51,17 @@ inline framework::Hooks SingleBlockHooks(framework::Status (*record_init)(Instan
   h.field_changed = framework::ShortPutFieldChanged<NoChangeRule>;
   h.record_init = record_init;
   return h;
+}
+
+// Instance modes in which a setup view checks no value: 3 and 6 (callers
+// that switch validation off) and 10 (system writers).
+inline bool ChecksOff(const Instance& in) { return in.mode == 3 || in.mode == 6 || in.mode == 10; }
+
+// Close for views that open stand-alone subview slots: the slots, then the
+// instance.
+inline framework::Status CloseWithSlots(Instance& in) {
+  framework::standalone::SubviewsClose(in);
+  return framework::TemplateClose(in);
 }
 
 }  // namespace qm::setup

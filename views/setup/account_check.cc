@@ -1,0 +1,131 @@
+#include "account_check.h"
+
+#include "framework/message_posting.h"
+#include "framework/routines.h"
+#include "framework/status_rules.h"
+#include "subview_reads.h"
+
+namespace qm::setup {
+namespace {
+
+using framework::ErrPost;
+using framework::IsError;
+using framework::MessageArg;
+
+constexpr int kAccountSize = 45;
+constexpr int kCurrencySize = 3;
+constexpr int kLedgerSize = 2;
+constexpr std::string_view kLedger = "QM";
+
+// GL0001, GL0012 and GL0107.
+namespace gl {
+constexpr std::int32_t kAcctId = 1, kDescription = 3, kActive = 6, kQuantities = 8,
+                       kMulticurrency = 13, kCurrencyList = 14, kLedgerList = 16,
+                       kFormatted = 21;
+constexpr int kDescriptionSize = 60;
+constexpr std::int32_t kPairAccount = 1, kPairSecond = 2;
+}  // namespace gl
+
+// QM0046.
+namespace own {
+constexpr std::int32_t kAcctId = 1, kTextDesc = 2, kSwActive = 4;
+constexpr int kTextDescSize = 40;
+}  // namespace own
+
+// Reads the pair (account, second) of GL0012 or GL0107: true when it exists.
+bool PairExists(framework::Instance& in, int slot, std::string_view account,
+                std::string_view second, int second_size) {
+  QmViewHandle v;
+  if (!SlotView(in, slot, &v)) return false;
+  if (IsError(SvPutText(v, gl::kPairAccount, account, kAccountSize)) ||
+      IsError(SvPutText(v, gl::kPairSecond, second, second_size)))
+    return false;
+  return !IsError(framework::SvRead(v));
+}
+
+MessageArg Text(std::string_view s) { return MessageArg::Text(s); }
+
+}  // namespace
+
+int CheckGLAccountCurr(framework::Instance& in, int slot, std::string_view account,
+                       std::string_view currency) {
+  if (PairExists(in, slot, account, currency, kCurrencySize)) return 1;
+  ErrPost(in, kMsgCurrencyRefused, Text(currency), Text(account));
+  return 0;
+}
+
+int CheckGLAccountLedger(framework::Instance& in, int slot, std::string_view account) {
+  return PairExists(in, slot, account, kLedger, kLedgerSize) ? 1 : 0;
+}
+
+int CheckGLAccountMC(framework::Instance& in, const AccountCheckSlots& slots,
+                     const AccountCheckRequest& request, AccountFound* found) {
+  if (in.mode == 6) return 1;
+  QmViewHandle v;
+  if (!SlotView(in, slots.gl_accounts, &v)) return 0;
+  if (IsError(SvPutText(v, gl::kAcctId, request.account, kAccountSize)) ||
+      IsError(framework::SvRead(v))) {
+    ErrPost(in, kMsgAccountMissing, Text(request.account));
+    return 0;
+  }
+  const std::string description = SvGetText(v, gl::kDescription, gl::kDescriptionSize);
+  if (found != nullptr) {
+    found->description = description;
+    found->formatted = SvGetText(v, gl::kFormatted, kAccountSize);
+    found->quantities = SvGetInt16(v, gl::kQuantities);
+  }
+  if (request.description_only) return 1;
+  if (SvGetInt16(v, gl::kActive) == 0) {
+    ErrPost(in, kMsgAccountInactive, Text(request.account));
+    return 0;
+  }
+  const bool multicurrency = SvGetInt16(v, gl::kMulticurrency) != 0;
+  if (!multicurrency && request.needs_multicurrency) {
+    // A control account (its description begins with "C") has a message of
+    // its own: it is the account most often picked by mistake.
+    const bool control = !description.empty() && description[0] == 'C';
+    ErrPost(in, control ? kMsgControlNotMulticurrency : kMsgNotMulticurrency, Text(request.account));
+    if (host::services::Session* s = framework::SessionOf(in))
+      s->Trace("GL account is not multicurrency enabled.");
+    return 0;
+  }
+  const bool lists_currencies = SvGetInt16(v, gl::kCurrencyList) != 0;
+  if (multicurrency && lists_currencies && request.currency.find_first_not_of(' ') != std::string_view::npos &&
+      !CheckGLAccountCurr(in, slots.gl_currencies, request.account, request.currency))
+    return 0;
+  if (SvGetInt16(v, gl::kLedgerList) == 1 &&
+      !CheckGLAccountLedger(in, slots.gl_ledgers, request.account)) {
+    ErrPost(in, kMsgLedgerRefused, Text(request.account));
+    return 0;
+  }
+  return 1;
+}
+
+int CheckAccount(framework::Instance& in, int slot, std::string_view account,
+                 AccountFound* found) {
+  QmViewHandle v;
+  if (!SlotView(in, slot, &v)) return 0;
+  if (IsError(SvPutText(v, own::kAcctId, account, kAccountSize)) ||
+      IsError(framework::SvRead(v))) {
+    ErrPost(in, kMsgAccountMissing, Text(account));
+    return 0;
+  }
+  if (found != nullptr) {
+    found->description = SvGetText(v, own::kTextDesc, own::kTextDescSize);
+    found->formatted = std::string(account);
+    found->quantities = 0;
+  }
+  if (SvGetInt16(v, own::kSwActive) == 0) {
+    ErrPost(in, kMsgAccountInactive, Text(account));
+    return 0;
+  }
+  return 1;
+}
+
+int ValidGLAccount(framework::Instance& in, const AccountCheckSlots& slots,
+                   const AccountCheckRequest& request, AccountFound* found) {
+  if (in.support.session_block.app_gl != 0) return CheckGLAccountMC(in, slots, request, found);
+  return CheckAccount(in, slots.own_accounts, request.account, found);
+}
+
+}  // namespace qm::setup

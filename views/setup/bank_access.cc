@@ -1,0 +1,89 @@
+#include "bank_access.h"
+
+#include <array>
+
+#include "framework/definition.h"
+#include "framework/status_rules.h"
+#include "framework/subview_calls.h"
+#include "password_verifier.h"
+#include "subview_reads.h"
+
+namespace qm::setup {
+
+namespace f = bank_security_fields;
+using framework::IsError;
+
+namespace {
+
+constexpr int kBankCodeSize = 12;
+constexpr int kUserIdSize = 8;
+constexpr int kAmountSize = 10;
+constexpr int kAmountDecimals = 3;
+
+host::Status PutMode(QmViewHandle security, std::int16_t mode) {
+  return framework::SvPut(security, framework::kFieldMode, &mode, sizeof mode, 0);
+}
+
+host::core::Int128 Amount(QmViewHandle security, std::int32_t field) {
+  std::array<std::uint8_t, kAmountSize> packed{};
+  host::core::Decimal value;
+  if (IsError(framework::SvGet(security, field, packed.data(), kAmountSize)) ||
+      host::core::PackedRead(packed.data(), kAmountSize, kAmountDecimals, &value) != 0)
+    return 0;
+  return value.unscaled();
+}
+
+// Puts the key (bank, user) and reads the row.
+host::Status ReadRow(QmViewHandle security, std::string_view bank_code, std::string_view user_id) {
+  host::Status s = SvPutText(security, f::kBankCode, bank_code, kBankCodeSize);
+  if (!IsError(s)) s = SvPutText(security, f::kUserId, user_id, kUserIdSize);
+  if (!IsError(s)) s = framework::SvRead(security);
+  return s;
+}
+
+}  // namespace
+
+bool BankVisible(std::string_view user_id, bool application_security, bool bank_uses_password,
+                 bool has_security_row) {
+  // User IDs come blank-padded from 8-character fields.
+  while (!user_id.empty() && user_id.back() == ' ') user_id.remove_suffix(1);
+  return !application_security || !bank_uses_password || has_security_row ||
+         user_id == kAllBanksUser;
+}
+
+bool LimitsAccepted(host::core::Int128 min_amount, host::core::Int128 max_amount) {
+  if (min_amount > 0 && max_amount > 0) return max_amount >= min_amount;
+  if (min_amount < 0 && max_amount < 0) return max_amount <= min_amount;
+  return !(min_amount > 0 && max_amount < 0);
+}
+
+host::Status BankSecurityRead(QmViewHandle security, std::string_view bank_code,
+                              std::string_view user_id, BankSecurityRow* out) {
+  BankSecurityRow row;
+  const host::Status s = ReadRow(security, bank_code, user_id);
+  if (s == 1020) {
+    *out = row;
+    return 0;
+  }
+  if (IsError(s)) return s;
+  row.found = true;
+  row.default_bank = SvGetInt16(security, f::kDefBank);
+  row.use_password = SvGetInt16(security, f::kUsePw);
+  row.min_amount = Amount(security, f::kMinAmtFc);
+  row.max_amount = Amount(security, f::kMaxAmtFc);
+  *out = row;
+  return 0;
+}
+
+bool BankPasswordCheck(QmViewHandle security, std::string_view bank_code,
+                       std::string_view user_id, std::string_view password) {
+  if (IsError(PutMode(security, kModeBankInternal))) return false;
+  Verifier verifier{};
+  const bool read = !IsError(ReadRow(security, bank_code, user_id)) &&
+                    !IsError(framework::SvGet(security, f::kBankPw, verifier.data(),
+                                              kVerifierSize));
+  PutMode(security, 0);
+  return read && VerifierMatches(verifier.data(), kVerifierSize, password);
+}
+
+}  // namespace qm::setup

@@ -1,0 +1,147 @@
+// QM0003 bank accounts: the computed fields a Get recomputes, the bank's
+// balances in the functional currency and what Bank Services says of the
+// bank now (multicurrency, inactive and since when).
+#include <map>
+#include <string>
+
+#include "bank_balances.h"
+#include "framework/message_posting.h"
+#include "framework/routines.h"
+#include "host/core/bytes.h"
+#include "host/core/date_time.h"
+#include "host/core/decimal.h"
+#include "host/services/currency_converter.h"
+#include "subview_reads.h"
+
+namespace qm::setup::banks {
+
+using namespace framework;
+namespace core = host::core;
+
+namespace {
+
+enum Computed : std::int32_t {
+  kBalRunOpen = 53, kBalRunCurr = 54, kBalRunBank = 55, kBalOpening = 50, kAmtOvrDrft = 129,
+  kBalRunOpHc = 148, kBalRunCuHc = 149, kBalRunBkHc = 150, kOverdrafHc = 152, kSwMcOn = 154,
+  kSwInactive = 157, kInactDate = 158,
+};
+constexpr int kAmountSize = 10, kAmountDecimals = 3;
+
+// Functional-currency field and the bank-currency amount it shows.
+struct Pair {
+  std::int32_t functional, amount;
+};
+constexpr Pair kPairs[] = {
+    {kBalRunOpHc, kBalRunOpen}, {kBalRunCuHc, kBalRunCurr}, {kBalRunBkHc, kBalRunBank},
+    {kOverdrafHc, kAmtOvrDrft},
+};
+
+// The balance query's sum, per instance of the session.
+struct QuerySums {
+  std::map<std::uint32_t, core::Decimal> by_instance;
+};
+QuerySums& Sums(Instance& in) { return SessionOf(in)->ModuleState<QuerySums>("QMBANK"); }
+
+core::Decimal Amount(Instance& in, std::int32_t field) {
+  core::Decimal d;
+  core::PackedRead(in.FieldPtr(field), kAmountSize, kAmountDecimals, &d);
+  return d;
+}
+
+bool Foreign(Instance& in) {
+  const auto& home = in.support.session_block.home_currency;
+  return Text(in, kCodeCurn) != std::string(home.data(), home.size());
+}
+
+void Trace(Instance& in, std::string_view what) {
+  if (host::services::Session* s = SessionOf(in)) s->Trace(std::string(what));
+}
+
+// The amount at the rate of RATETYPE on the session date; a missing rate is
+// forced to 1.
+Status Convert(Instance& in, const core::Decimal& amount, core::Decimal* out) {
+  const auto& home = in.support.session_block.home_currency;
+  host::services::CurrencyConverter c;
+  if (host::services::CurrencyConverter::Create(*SessionOf(in), Text(in, kCodeCurn),
+                                                std::string(home.data(), home.size()),
+                                                SessionOf(in)->date(), &c) != 0) {
+    Trace(in, "Currency conversion create error");
+    return vs::kGeneral;
+  }
+  c.SetRateType(Text(in, kRateType));
+  core::Decimal rate;
+  host::services::RateOperation op;
+  if (c.CurrentRate(&rate, &op) != 0 &&
+      c.ForceRate(core::Decimal(10000000, 7), host::services::RateOperation::kMultiply) != 0) {
+    Trace(in, "Currency conversion rate force error");
+    return vs::kGeneral;
+  }
+  core::Decimal converted;
+  if (c.ToFunctional(amount, &converted) != 0) return vs::kGeneral;
+  return converted.Round(Int16(in, kBankNoDec), out);
+}
+
+Status FillFunctional(Instance& in, const Pair& p) {
+  core::Decimal value = Amount(in, p.amount);
+  if (Foreign(in)) {
+    const bool queried = (p.functional == kBalRunCuHc || p.functional == kBalRunBkHc) &&
+                         Amount(in, kBalOpening).unscaled() != 0;
+    if (queried) {
+      value = Sums(in).by_instance[in.handle];
+    } else if (Status s = Convert(in, Amount(in, p.amount), &value)) {
+      return s;
+    }
+  }
+  return core::PackedWrite(value, kAmountSize, kAmountDecimals, in.FieldPtr(p.functional));
+}
+
+// SWMCON, SWINACTIVE and INACTDATE from the Bank Services bank.
+void RefreshFromBankServices(Instance& in, std::int32_t field) {
+  QmViewHandle bank;
+  if (!SlotView(in, kBK0001, &bank) || IsError(SvPutText(bank, 1, Text(in, kBankCode), kCodeLimit)) ||
+      IsError(SvRead(bank)))
+    return;
+  if (field != kSwInactive) host::core::StoreAt(SvGetInt16(bank, 17), in.FieldPtr(kSwMcOn));
+  if (in.mode == 6) return;
+  host::core::StoreAt(SvGetInt16(bank, 19), in.FieldPtr(kSwInactive));
+  SvGet(bank, 20, in.FieldPtr(kInactDate), 5);
+}
+
+}  // namespace
+
+Status GetBank(Instance& in, std::int32_t field, void* buffer, std::int32_t size) {
+  for (const Pair& p : kPairs)
+    if (p.functional == field)
+      if (Status s = FillFunctional(in, p)) return s;
+  const bool balance = field >= kBalRunOpHc && field <= kOverdrafHc && field != 151;
+  if (balance || field == kSwMcOn || field == kSwInactive) RefreshFromBankServices(in, field);
+  return VwGet(in, field, buffer, size);
+}
+
+Status QueryBalance(Instance& in) {
+  Sums(in).by_instance[in.handle] = core::Decimal();
+  if (!Foreign(in) || Amount(in, kBalOpening).unscaled() == 0) return 0;
+  QmViewHandle q;
+  if (!SlotView(in, kCS0120, &q)) return 0;
+  core::Date from, to;
+  core::DateRead(in.FieldPtr(kDatePdStrt), &from);
+  core::DateRead(in.FieldPtr(kDatePdEnd), &to);
+  Status s = SvPutText(q, 1, "QMBANKGLSUM", 12);
+  if (!IsError(s)) s = SvPutText(q, 11, Text(in, kBankCode), 60);
+  if (!IsError(s)) s = SvPutText(q, 12, core::DateDigits(from), 60);
+  if (!IsError(s)) s = SvPutText(q, 13, core::DateDigits(to), 60);
+  if (!IsError(s)) s = SvProcess(q);
+  if (IsError(s) || IsError(SvFetch(q))) return 0;  // no transactions in the range: 0
+  std::uint8_t packed[kAmountSize];
+  core::Decimal sum;
+  if (!IsError(SvGet(q, 32, packed, kAmountSize)) &&
+      core::PackedRead(packed, kAmountSize, kAmountDecimals, &sum) == 0)
+    Sums(in).by_instance[in.handle] = sum;
+  return 0;
+}
+
+void ForgetBalance(Instance& in) {
+  if (SessionOf(in) != nullptr) Sums(in).by_instance.erase(in.handle);
+}
+
+}  // namespace qm::setup::banks

@@ -1,0 +1,128 @@
+// QM0003 bank accounts: what a bank takes from elsewhere and gives back.
+// A new bank is filled from its Bank Services bank (BK0001, BK0002 and the
+// host's currency); the options (QM0001) learn the first bank as their
+// default bank and the first tracking bank's tax group as their default.
+#include <string>
+
+#include "bank_fill.h"
+#include "framework/message_posting.h"
+#include "framework/routines.h"
+#include "host/core/bytes.h"
+#include "host/core/mask.h"
+#include "setup_view.h"
+#include "subview_reads.h"
+
+namespace qm::setup::banks {
+
+using namespace framework;
+
+namespace {
+
+// BK0001 fields copied into a new bank (the field's text is cut to ours).
+struct Copied {
+  std::int32_t from;
+  int from_size;
+  std::int32_t to;
+};
+constexpr Copied kFromBankServices[] = {
+    {2, 60, kBankName},   {3, 60, kAddress1},     {4, 60, kAddress1 + 1},
+    {5, 60, kAddress1 + 2}, {6, 60, kAddress1 + 3}, {10, 20, kPostCode},
+    {11, 30, kContact},   {14, 30, kPhone1},      {15, 30, kFaxNumber},
+    {21, 22, kBankAcctNo}, {23, 45, kAcctId},     {18, 3, kCodeCurn},
+};
+namespace bk {
+constexpr std::int32_t kBank = 1, kMulticurrency = 17, kCurrency = 18;
+constexpr std::int32_t kRatesBank = 1, kRatesCurrency = 2, kRateType = 3;
+}  // namespace bk
+
+namespace options {
+constexpr std::int32_t kOptionId = 1, kDefBank = 4, kDfTaxGroup = 21, kDfClassTyp = 22;
+}  // namespace options
+
+// Bank Services keeps phone numbers as they are shown, "(416) 555-0100";
+// the bank's phone fields keep the digits of their mask's runs. A number
+// laid out otherwise is kept as it came, for the user to correct.
+std::string Stored(Instance& in, std::int32_t field, const std::string& shown) {
+  const Presentation* p = PresentationOf(in, field);
+  if (p == nullptr || p->kind != 'M') return shown;
+  char text[64];
+  LoadString(in, p->mask_string, text, sizeof text);
+  host::core::Mask mask;
+  std::string stored;
+  if (host::core::Mask::Parse(text, &mask) != 0 || mask.Strip(shown, &stored) != 0) return shown;
+  return stored;
+}
+
+bool SkipsFill(Instance& in, const std::string& code) {
+  const BankSwitches& sw = SwitchesOf(in);
+  return ChecksOff(in) || sw.reading || sw.loading || code.empty() ||
+         code == std::string(kCodeSize, '~');
+}
+
+}  // namespace
+
+Status FillFromBankServices(Instance& in) {
+  const std::string code = Text(in, kBankCode);
+  if (SkipsFill(in, code)) return 0;
+  const Status found = LookUpBank(in, code);
+  if (found == 0) return 0;
+  if (found == kRefused) {
+    ErrPost(in, 37364, MessageArg::Text(UserId(in)), MessageArg::Text(code));
+    return kRefused;
+  }
+  BankSwitches& sw = SwitchesOf(in);
+  if (!sw.new_bank) return 0;
+  QmViewHandle bank;
+  if (!SlotView(in, kBK0001, &bank)) return vs::kSubviewLoad;
+  Status s = SvPutText(bank, bk::kBank, code, kCodeLimit);
+  if (!IsError(s)) s = SvRead(bank);
+  if (IsError(s)) {
+    ErrPost(in, 37300, MessageArg::Text(code));
+    return s;
+  }
+  sw.loading = true;
+  for (const Copied& c : kFromBankServices)
+    FillText(in, c.to, Stored(in, c.to, SvGetText(bank, c.from, c.from_size)));
+  const std::string currency = Text(in, kCodeCurn);
+  QmViewHandle rates;
+  if (SvGetInt16(bank, bk::kMulticurrency) != 0 && SlotView(in, kBK0002, &rates) &&
+      !IsError(SvPutText(rates, bk::kRatesBank, code, kCodeLimit)) &&
+      !IsError(SvPutText(rates, bk::kRatesCurrency, currency, 3)) && !IsError(SvRead(rates)))
+    FillText(in, kRateType, SvGetText(rates, bk::kRateType, 2));
+  host::services::Currency known;
+  if (SessionOf(in)->data().FindCurrency(currency, &known) != 0) {
+    ErrPost(in, 37307, MessageArg::Text(currency));
+    return vs::kGeneral;
+  }
+  FillInt16(in, kBankNoDec, static_cast<std::int16_t>(known.decimals));
+  return 0;
+}
+
+Status OptionsUpdate(Instance& in, bool inserting) {
+  QmViewHandle v;
+  // Without an options view or record there is nothing to keep in step.
+  if (!SlotView(in, kQM0001, &v)) return 0;
+  const std::int16_t quiet = 6, normal = 0;
+  Status s = SvPut(v, kFieldMode, &quiet, sizeof quiet, 0);
+  if (!IsError(s)) s = SvPutText(v, options::kOptionId, "QM01", 4);
+  if (!IsError(s) && IsError(SvRead(v))) {
+    SvPut(v, kFieldMode, &normal, sizeof normal, 0);
+    return 0;
+  }
+  bool changed = false;
+  if (!IsError(s) && inserting && SvGetText(v, options::kDefBank, kCodeSize).empty()) {
+    s = SvPutText(v, options::kDefBank, Text(in, kBankCode), kCodeSize);
+    changed = true;
+  }
+  if (!IsError(s) && Int16(in, kSwTaxTrack) == 1 &&
+      SvGetText(v, options::kDfTaxGroup, kCodeSize).empty()) {
+    s = SvPutText(v, options::kDfTaxGroup, Text(in, kTaxGroup), kCodeSize);
+    if (!IsError(s)) s = SvPutInt16(v, options::kDfClassTyp, Int16(in, kClassType));
+    changed = true;
+  }
+  if (!IsError(s) && changed) s = SvUpdate(v);
+  SvPut(v, kFieldMode, &normal, sizeof normal, 0);
+  return s;
+}
+
+}  // namespace qm::setup::banks

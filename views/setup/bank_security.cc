@@ -1,0 +1,227 @@
+// QM0031 bank security (table QMBNKSEC): for each bank and user, whether the
+// bank is the user's default, whether the user must give a bank password,
+// the password's verifier and the user's amount limits. The bank view hides
+// a bank that uses a password from users without a row here
+// (bank_access.h); the bank accounts screen edits the rows. A single-block
+// table view.
+//
+// BANKPW never holds a password. A Put of a password stores its verifier
+// (password_verifier.h); a Put of a value already in verifier form stores it
+// unchanged (a copy of a row); a Put of blanks changes nothing, since a Get
+// answers blanks and a screen puts back what it got. Only the bank view's
+// internal instances (mode 9008) get the stored verifier, to check a typed
+// password against it.
+//
+// Writing a row that is its user's default bank takes the default flag from
+// the user's rows for other banks, so a user has one default bank. The rows
+// are changed through a second instance of this view on the same database
+// link, inside the writer's transaction.
+#include <cstring>
+#include <string>
+
+#include "bank_access.h"
+#include "framework/message_posting.h"
+#include "framework/standalone_slots.h"
+#include "host/core/bytes.h"
+#include "host/core/decimal.h"
+#include "host/core/text.h"
+#include "host/db/filter.h"
+#include "host/runtime/runtime.h"
+#include "password_verifier.h"
+#include "setup_view.h"
+#include "subview_reads.h"
+
+namespace qm::setup::bank_security {
+namespace {
+
+using namespace framework;
+using namespace bank_security_fields;
+using host::core::FieldType;
+
+enum Slot : int { kUsers };  // AS0003
+
+constexpr int kBankCodeSize = 12;
+constexpr int kUserIdSize = 8;
+constexpr int kUserNameSize = 60;
+constexpr int kAmountSize = 10;
+constexpr std::int32_t kUsersName = 1, kUsersId = 2;  // AS0003 fields
+constexpr Status kLimitsRefused = 1000;
+
+constexpr FieldRecord kStored[] = {
+    {"BANKCODE", 0, 12, FieldType::kText, 0},     {"USERID", 12, 8, FieldType::kText, 0},
+    {"AUDTDATE", 20, 5, FieldType::kDate, 0},     {"AUDTTIME", 25, 5, FieldType::kTime, 0},
+    {"AUDTUSER", 30, 8, FieldType::kText, 0},     {"AUDTORG", 38, 6, FieldType::kText, 0},
+    {"BANKNAME", 44, 50, FieldType::kText, 0},    {"USERNAME", 94, 60, FieldType::kText, 0},
+    {"DEFBANK", 154, 2, FieldType::kInt16, 0},    {"USEPW", 156, 2, FieldType::kInt16, 0},
+    {"BANKPW", 158, 64, FieldType::kBytes, 0},    {"MINAMTFC", 222, 10, FieldType::kDecimal, 3},
+    {"MAXAMTFC", 232, 10, FieldType::kDecimal, 3},
+};
+
+constexpr std::int16_t kNoYes[] = {0, 1};
+constexpr std::uint16_t kNoYesStrings[] = {16453, 16452};
+constexpr Presentation kNoYesList{'L', 2, 0, nullptr, kNoYes, kNoYesStrings};
+constexpr Presentation kBankMask{'M', 0, 16450, nullptr, nullptr, nullptr};
+constexpr Presentation kPasswordMask{'M', 0, 16451, nullptr, nullptr, nullptr};
+constexpr Presentation kUserMask{'M', 0, 16454, nullptr, nullptr, nullptr};
+
+// The session's state of this library: the user last found in AS0003 and
+// the name (the USERID check keeps them for the field-changed rule) and the
+// re-entry switch of the default-flag clearing.
+struct State {
+  std::string user_id, user_name;
+  bool clearing = false;
+};
+constexpr std::string_view kStateOwner = "QMBNKSEC";
+
+State& StateOf(Instance& in) { return SessionOf(in)->ModuleState<State>(kStateOwner); }
+
+std::string Text(Instance& in, std::int32_t field) {
+  return host::core::TextGet(in.FieldPtr(field), FieldOf(in.def(), field).size);
+}
+
+int ValidUser(Instance& in, std::int32_t, const std::uint8_t* value) {
+  if (ChecksOff(in)) return 1;
+  const std::string user = host::core::TextGet(value, kUserIdSize);
+  QmViewHandle users;
+  if (!SlotView(in, kUsers, &users)) {
+    in.request.pending = Merge(in.request.pending, 100);
+    return 0;
+  }
+  const bool found = !IsError(SvPutText(users, kUsersId, user, kUserIdSize)) &&
+                     !IsError(SvRead(users));
+  if (found) {
+    StateOf(in).user_id = user;
+    StateOf(in).user_name = SvGetText(users, kUsersName, kUserNameSize);
+  }
+  standalone::SubviewClose(in, kUsers);
+  if (found) return 1;
+  ErrPost(in, 36601, MessageArg::Text(user));
+  return 0;
+}
+
+// The kept name is taken only for the user it was found for: a Put without
+// verification runs no check, and must not name the row after the user some
+// earlier check found.
+Status UserChanged(Instance& in, std::int32_t field, const std::uint8_t* value, std::int32_t) {
+  if (field != kUserId || ChecksOff(in)) return 0;
+  const State& state = StateOf(in);
+  if (host::core::TextGet(value, kUserIdSize) == state.user_id)
+    FillText(in, kUserName, state.user_name);
+  return 0;
+}
+
+// BANKPW: see the header comment.
+Status Put(Instance& in, std::int32_t field, const void* buffer, std::int32_t size, bool verify) {
+  if (field != kBankPw || buffer == nullptr || size <= 0)
+    return VwPut(in, field, buffer, size, verify);
+  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+  if (VerifierBlank(bytes, size)) return 0;
+  if (InVerifierForm(bytes, size)) return VwPut(in, field, buffer, kVerifierSize, verify);
+  Verifier v{};
+  if (!MakeVerifier(std::string_view(reinterpret_cast<const char*>(bytes), size), &v)) {
+    ErrPost(in, 36603);
+    return 1000;
+  }
+  return VwPut(in, field, v.data(), kVerifierSize, verify);
+}
+
+Status Get(Instance& in, std::int32_t field, void* buffer, std::int32_t size) {
+  if (field != kBankPw || in.mode == kModeBankInternal || buffer == nullptr || size < 0)
+    return VwGet(in, field, buffer, size);
+  std::memset(buffer, ' ', size);
+  return 0;
+}
+
+host::core::Int128 Amount(Instance& in, std::int32_t field) {
+  host::core::Int128 unscaled = 0;
+  host::core::PackedReadUnscaled(in.FieldPtr(field), kAmountSize, &unscaled);
+  return unscaled;
+}
+
+Status LimitsCheck(Instance& in) {
+  if (LimitsAccepted(Amount(in, kMinAmtFc), Amount(in, kMaxAmtFc))) return 0;
+  ErrPost(in, 36602);
+  return kLimitsRefused;
+}
+
+// Takes the default flag from the user's rows for other banks, through a
+// second instance on the same link (so inside the writer's transaction).
+Status ClearOtherDefaults(Instance& in) {
+  State& state = StateOf(in);
+  if (state.clearing || host::core::LoadAt<std::int16_t>(in.FieldPtr(kDefBank)) != 1) return 0;
+  QmViewHandle other{};
+  Status s = host::runtime::LoadAndOpen(in.constants().roto_id, in.session_id, in.link, {},
+                                        &other);
+  if (IsError(s)) return s;
+  state.clearing = true;
+  const std::string filter = "USERID = " + host::db::FilterQuote(Text(in, kUserId)) +
+                             " AND BANKCODE != " + host::db::FilterQuote(Text(in, kBankCode));
+  s = SvBrowse(other, filter.c_str(), 1);
+  while (!IsError(s)) {
+    const Status fetched = SvFetch(other);
+    if (IsError(fetched)) break;  // end of the set (1021) or a failure: stop
+    if (SvGetInt16(other, kDefBank) != 1) continue;
+    s = SvPutInt16(other, kDefBank, 0);
+    if (!IsError(s)) s = SvUpdate(other);
+  }
+  state.clearing = false;
+  host::runtime::CloseAndRelease(other);
+  return IsError(s) ? s : 0;
+}
+
+Status Insert(Instance& in) {
+  if (Text(in, kUserId).empty()) return 0;
+  Status s = LimitsCheck(in);
+  if (s == 0) s = VwInsert(in);
+  return IsError(s) ? s : Merge(s, ClearOtherDefaults(in));
+}
+
+Status Update(Instance& in) {
+  Status s = LimitsCheck(in);
+  if (s == 0) s = VwUpdate(in);
+  return IsError(s) ? s : Merge(s, ClearOtherDefaults(in));
+}
+
+constexpr FieldEntry Entry(std::int32_t n, std::int32_t index, const Presentation* p = nullptr,
+                           Validator v = nullptr) {
+  return {static_cast<std::uint16_t>(10350 + n), 0, index, v, p, 0, 0};
+}
+
+constexpr FieldEntry kFields[] = {
+    {0, -1, 0, nullptr, nullptr, 0, 0},
+    Entry(kBankCode, 0, &kBankMask),   Entry(kUserId, 1, &kUserMask, ValidUser),
+    Entry(kBankName, 6),               Entry(kUserName, 7),
+    Entry(kDefBank, 8, &kNoYesList),   Entry(kUsePw, 9, &kNoYesList),
+    Entry(kBankPw, 10, &kPasswordMask), Entry(kMinAmtFc, 11), Entry(kMaxAmtFc, 12),
+};
+constexpr std::int32_t kExposed[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+constexpr std::int32_t kKey0[] = {kBankCode, kUserId};
+constexpr std::int32_t kKey1[] = {kUserId, kDefBank};
+constexpr std::int32_t kKey2[] = {kUserId};
+constexpr KeyEntry kKeys[] = {{10360, 0, kKey0}, {10361, 1, kKey1}, {10362, 1, kKey2}};
+constexpr SubviewEntry kSubviews[] = {{"AS0003", 0, 0, 0, 0}};
+
+constexpr ViewDefinition kDefinition{
+    {"QMBNKSEC", 242, kStored}, {nullptr, 0, {}}, kFields, kExposed, kKeys, kSubviews, {}, {}};
+
+constexpr LibraryConstants kConstants{
+    "QM0031", "qmbnksec", "67A", host::core::Date{20240101}, 10350, 10350, 31, 15, 0,
+    {kSlotNone, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
+
+Hooks MakeHooks() {
+  Hooks h;
+  h.field_changed = ShortPutFieldChanged<UserChanged>;
+  h.put = Put;
+  h.get = Get;
+  h.insert = Insert;
+  h.update = Update;
+  h.close = CloseWithSlots;
+  return h;
+}
+const Hooks kHooks = MakeHooks();
+const ViewLibrary kLibrary{kDefinition, kConstants, kHooks};
+
+}  // namespace
+}  // namespace qm::setup::bank_security
+
+QM_VIEW_LIBRARY_ENTRY_POINTS(qm::setup::bank_security::kLibrary)

@@ -1,0 +1,214 @@
+// QM0003 bank accounts (table QMBANK): the cash book's banks. Each is a Bank
+// Services bank of the same code; a new one can be created only after
+// PROCESSCMD 2, from its Bank Services bank. This file holds the view's
+// hooks, its replacement Read and Fetch (bank security) and the library.
+#include <string>
+
+#include "bank_balances.h"
+#include "bank_fill.h"
+#include "framework/forms/form_dispatch.h"
+#include "framework/message_posting.h"
+#include "framework/routines.h"
+#include "framework/session_block.h"
+#include "framework/standalone_slots.h"
+#include "host/core/bytes.h"
+#include "host/core/text.h"
+#include "host/db/filter.h"
+#include "host/services/fiscal_calendar.h"
+#include "setup_view.h"
+#include "subview_reads.h"
+
+namespace qm::setup::banks {
+
+using namespace framework;
+
+BankSwitches& SwitchesOf(Instance& in) { return SessionOf(in)->ModuleState<BankSwitches>("QMBANK"); }
+
+std::string Text(Instance& in, std::int32_t field) {
+  return host::core::TextGet(in.FieldPtr(field), FieldOf(in.def(), field).size);
+}
+std::int16_t Int16(Instance& in, std::int32_t field) {
+  return host::core::LoadAt<std::int16_t>(in.FieldPtr(field));
+}
+std::string ValueText(Instance& in, std::int32_t field, const std::uint8_t* value) {
+  return host::core::TextGet(value, FieldOf(in.def(), field).size);
+}
+std::string UserId(const Instance& in) {
+  const host::services::Session* s = SessionOf(in);
+  return s != nullptr ? s->user_id() : std::string();
+}
+bool SecurityOn(const Instance& in) { return in.support.session_block.security != 0; }
+
+namespace {
+
+// 16-bit defaults of a new bank that differ from zero.
+struct Default {
+  std::int32_t field;
+  std::int16_t value;
+};
+constexpr Default kDefaults[] = {
+    {kBankNoDec, 2}, {25, 1}, {26, 3}, {28, 1}, {29, 2}, {31, 1}, {32, 2}, {34, 1}, {35, 2},
+    {45, 1}, {46, 1}, {49, 1}, {91, 1}, {93, 1}, {94, 3}, {kClassType, 2}, {kSwClrAcct, 1},
+    {143, 1},
+};
+// 32-bit defaults that differ from zero.
+constexpr Default kCounters[] = {
+    {kCntNextDep, 1}, {kUniquifier, 1}, {kHistDays, 9999}, {kHistTbDays, 9999},
+    {kPlinUniq, 10}, {145, 1}, {146, 1},
+};
+
+void FillDate(Instance& in, std::int32_t field,
+              host::Status (*date)(const host::services::Session&, host::core::Date*)) {
+  host::core::Date d;
+  if (date(*SessionOf(in), &d) == 0) host::core::DateWrite(d, in.FieldPtr(field));
+}
+
+Status RecordDefaults(Instance& in) {
+  BankSwitches& sw = SwitchesOf(in);
+  sw.reading = sw.loading = false;
+  FillText(in, kCompanyId, "QM01");
+  FillText(in, kDepNoPref, "DP");
+  FillText(in, kRateType, "SP");
+  FillText(in, kSrNoPref, "SR");
+  for (const Default& d : kDefaults) FillInt16(in, d.field, d.value);
+  for (int n = 0; n < kAuthorities; ++n) {
+    FillInt16(in, kPuTxClass1 + n, 1);
+    FillInt16(in, kSaTxClass1 + n, 1);
+  }
+  for (const Default& d : kCounters)
+    host::core::StoreAt(static_cast<std::int32_t>(d.value), in.FieldPtr(d.field));
+  FillSessionDate(in, kDateUpdt);
+  FillDate(in, kDatePdStrt, host::services::RangeStartDate);
+  FillDate(in, kClrBsFrom, host::services::RangeStartDate);
+  FillDate(in, kDatePdEnd, host::services::RangeEndDate);
+  FillDate(in, kClrBsTo, host::services::RangeEndDate);
+  return 0;
+}
+
+// The clearing account of a ledger the company does not run is kept empty.
+void EmptyInactiveClearing(Instance& in) {
+  const auto& apps = in.support.session_block;
+  if (apps.app_ar == 0) std::memset(in.FieldPtr(kAcctArClr), 0, kAccountSize);
+  if (apps.app_ap == 0) std::memset(in.FieldPtr(kAcctApClr), 0, kAccountSize);
+}
+
+Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
+  switch (field) {
+    case kBankCode:
+      return FillFromBankServices(in);
+    case kTaxGroup:
+      return ChecksOff(in) ? 0 : OptionsUpdate(in, false);
+    case kSwTaxTrack:
+      if (Int16(in, kSwTaxTrack) == 0) FillText(in, kTaxGroup, "");
+      return 0;
+    case kAcctArClr:
+    case kAcctApClr:
+      EmptyInactiveClearing(in);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+Status Open(Instance& in) {
+  Status s = SessionBlockOpen(in);
+  if (IsError(s)) return s;
+  // Bank Services is read by nearly every check: it stays open.
+  QmViewHandle bank;
+  return SlotView(in, kBK0001, &bank) ? s : vs::kSubviewLoad;
+}
+
+Status Insert(Instance& in) {
+  Status s = ChecksOff(in) ? 0 : OptionsUpdate(in, true);
+  if (!IsError(s)) s = VwInsert(in);
+  SwitchesOf(in).loading = false;
+  return s;
+}
+
+// A bank with transactions stays: its transactions name it. Its form
+// locations go with it, in one transaction with the bank itself, so that a
+// delete that fails keeps them. Until a library serves the transaction
+// headers (QM0018) no bank has transactions.
+Status DeleteRules(Instance& in) {
+  const std::string code = Text(in, kBankCode);
+  const std::string filter = "BANKCODE = " + host::db::FilterQuote(code);
+  QmViewHandle v;
+  if (SlotView(in, kQM0018, &v) && !IsError(SvBrowse(v, filter.c_str(), 1)) && SvFetch(v) == 0) {
+    ErrPost(in, 35220, MessageArg::Text(code));
+    return vs::kGeneral;
+  }
+  if (!SlotView(in, kQM0038, &v)) return vs::kSubviewLoad;
+  return SvFilterDelete(v, filter.c_str(), 0);
+}
+
+Status Remove(Instance& in) {
+  if (ChecksOff(in)) return VwDelete(in);
+  Status s = TransactionBegin(in);
+  if (IsError(s)) return s;
+  s = DeleteRules(in);
+  if (!IsError(s)) s = Merge(s, VwDelete(in));
+  const Status end = IsError(s) ? TransactionRollback(in) : TransactionCommit(in);
+  return IsError(s) ? s : Merge(s, end);
+}
+
+Status Process(Instance& in) {
+  switch (Int16(in, kProcessCmd)) {
+    case 1:
+      return DefaultBank(in);
+    case 2:
+      SwitchesOf(in).new_bank = true;
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+// Read and ReadLock: the template's, the access check, then the clearing
+// accounts of inactive ledgers emptied and the balance query.
+Status AfterRead(Instance& in, Status read) {
+  const Status s = AccessAfterRead(in, read);
+  if (IsError(s)) return s;
+  EmptyInactiveClearing(in);
+  return Merge(s, QueryBalance(in));
+}
+Status ReadBank(Call& c) { return AfterRead(c.in(), OpRead(c)); }
+Status ReadLockBank(Call& c) { return AfterRead(c.in(), OpReadLock(c)); }
+
+Status Close(Instance& in) {
+  ForgetBalance(in);
+  return CloseWithSlots(in);
+}
+Status FetchBank(Call& c) {
+  return FetchVisible(c.in(), [&c] { return OpFetch(c); });
+}
+Status FetchLockBank(Call& c) {
+  return FetchVisible(c.in(), [&c] { return OpFetchLock(c); });
+}
+
+constexpr Operation kOperations[] = {
+    {QM_OP_READ, true, Snap::kAttributes, ReadBank},
+    {QM_OP_READ_LOCK, true, Snap::kAttributes, ReadLockBank},
+    {QM_OP_FETCH, true, Snap::kAttributes, FetchBank},
+    {QM_OP_FETCH_LOCK, true, Snap::kAttributes, FetchLockBank},
+};
+const ViewForm kForm{kOperations};
+
+Hooks MakeHooks() {
+  Hooks h;
+  h.open = Open;
+  h.close = Close;
+  h.get = GetBank;
+  h.record_init = RecordDefaults;
+  h.field_changed = FieldChanged;
+  h.insert = Insert;
+  h.remove = Remove;
+  h.process = Process;
+  return h;
+}
+const Hooks kHooks = MakeHooks();
+const ViewLibrary kLibrary{kDefinition, kConstants, kHooks};
+
+}  // namespace
+}  // namespace qm::setup::banks
+
+QM_VIEW_LIBRARY_FORM_ENTRY_POINTS(qm::setup::banks::kLibrary, qm::setup::banks::kForm)

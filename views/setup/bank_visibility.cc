@@ -1,0 +1,130 @@
+// QM0003 bank accounts: bank security as the bank view applies it. A bank
+// whose SWPWACTIVE is 1 is open only to the users with a bank security row
+// for it (QM0031), to "ADMIN", and to everyone while application security is
+// off for the company. Read answers 9001 for a bank the user may not see,
+// Fetch steps over it, and the BANKCODE check refuses it.
+//
+// Until a library serves QM0031 no user has a security row, so such a bank
+// stays closed to every user but "ADMIN" (never open by default).
+#include <string>
+
+#include "bank_access.h"
+#include "bank_view.h"
+#include "framework/message_posting.h"
+#include "framework/routines.h"
+#include "framework/standalone_slots.h"
+#include "host/db/filter.h"
+#include "setup_view.h"
+#include "subview_reads.h"
+
+namespace qm::setup::banks {
+
+using namespace framework;
+
+namespace {
+
+// QM0031 fields and key orders; QM0001's.
+namespace security {
+using namespace bank_security_fields;
+constexpr std::int32_t kKeyByUser = 2;
+}  // namespace security
+namespace options {
+constexpr std::int32_t kOptionId = 1, kDefBank = 4;
+}  // namespace options
+
+// The user's security row for the bank through slot 12; its password
+// switch goes into SWBNKPW. BANKPW stays blank: the verifier is handed out
+// to nobody (bank_access.h checks a typed password against it).
+Status ReadSecurityRow(Instance& in, std::string_view code, BankSecurityRow* row) {
+  QmViewHandle v;
+  if (!SlotView(in, kQM0031, &v)) return 0;  // no security view: no rows
+  const Status s = BankSecurityRead(v, code, UserId(in), row);
+  if (!IsError(s)) host::core::StoreAt(row->use_password, in.FieldPtr(kSwBnkPw));
+  return s;
+}
+
+bool EndOfFetch(Status s) { return s == 1 || s == 119 || s == 121 || s == 1020 || s == 1021; }
+
+// The first default bank among the user's security rows (key order 2).
+std::string SecurityDefault(Instance& in) {
+  QmViewHandle v;
+  if (!SlotView(in, kQM0031, &v) || IsError(SvOrder(v, security::kKeyByUser))) return {};
+  const std::string filter = "USERID = " + host::db::FilterQuote(UserId(in));
+  if (IsError(SvBrowse(v, filter.c_str(), 1))) return {};
+  while (!IsError(SvFetch(v)))
+    if (SvGetInt16(v, security::kDefBank) == 1) return SvGetText(v, security::kBankCode, kCodeSize);
+  return {};
+}
+
+std::string OptionsDefault(Instance& in) {
+  QmViewHandle v;
+  if (!SlotView(in, kQM0001, &v) || IsError(SvPutText(v, options::kOptionId, "QM01", 4)) ||
+      IsError(SvRead(v)))
+    return {};
+  return SvGetText(v, options::kDefBank, kCodeSize);
+}
+
+// The first bank the user may see, in BANKCODE order.
+Status FirstBank(Instance& in, std::string* code) {
+  QmViewHandle v;
+  if (!SlotView(in, kQM0003, &v)) return vs::kSubviewLoad;
+  Status s = SvBrowse(v, "", 1);
+  if (!IsError(s)) s = SvFetch(v);
+  if (!IsError(s)) *code = SvGetText(v, kBankCode, kCodeSize);
+  return s;
+}
+
+}  // namespace
+
+Status LookUpBank(Instance& in, std::string_view code) {
+  QmViewHandle v;
+  if (!SlotView(in, kQM0003, &v)) return vs::kSubviewLoad;
+  BankSwitches& sw = SwitchesOf(in);
+  sw.reading = true;
+  const std::int16_t internal = kModeInternal;
+  // The code is put without verification: the other instance's BANKCODE
+  // check would look the code up again through a slot of its own.
+  Status s = SvPut(v, kFieldMode, &internal, sizeof internal, 0);
+  if (!IsError(s)) s = SvPutText(v, kBankCode, code, kCodeSize);
+  if (!IsError(s)) s = SvRead(v);
+  sw.reading = false;
+  return s;
+}
+
+Status BankAccess(Instance& in, std::string_view code) {
+  if (ChecksOff(in) || !SecurityOn(in)) return 0;
+  BankSecurityRow row;
+  const Status s = ReadSecurityRow(in, code, &row);
+  if (IsError(s)) return s;
+  return BankVisible(UserId(in), true, true, row.found) ? 0 : 1020;
+}
+
+Status AccessAfterRead(Instance& in, Status read) {
+  if (IsError(read) || Int16(in, kSwPwActive) != 1) return read;
+  if (BankAccess(in, Text(in, kBankCode)) == 0) return read;
+  FillText(in, kBankCode, "");
+  return kRefused;
+}
+
+Status FetchVisible(Instance& in, const std::function<Status()>& fetch) {
+  for (;;) {
+    const Status s = fetch();
+    if (EndOfFetch(s)) return vs::kEndOfFetch;
+    if (IsError(s) || Int16(in, kSwPwActive) != 1 ||
+        BankAccess(in, Text(in, kBankCode)) == 0)
+      return s;
+  }
+}
+
+Status DefaultBank(Instance& in) {
+  std::string code;
+  if (UserId(in) != kAllBanksUser && SecurityOn(in)) code = SecurityDefault(in);
+  if (code.empty()) code = OptionsDefault(in);
+  Status s = 0;
+  if (code.empty()) s = FirstBank(in, &code);
+  if (!IsError(s)) FillText(in, kBankCode, code);
+  host::core::StoreAt(std::int16_t{0}, in.FieldPtr(kProcessCmd));
+  return s;
+}
+
+}  // namespace qm::setup::banks

@@ -1,0 +1,24 @@
+#include "source_code_check.h"
+
+#include "framework/message_posting.h"
+#include "framework/standalone_slots.h"
+#include "framework/status_rules.h"
+#include "subview_reads.h"
+
+namespace qm::setup {
+
+int SourceCodeCheck(framework::Instance& in, int slot, std::string_view code,
+                    std::string* description) {
+  using framework::IsError;
+  if (in.mode == 6) return 1;
+  QmViewHandle codes;
+  if (!SlotView(in, slot, &codes)) return 0;
+  const bool found = !IsError(SvPutText(codes, 1, code, 4)) && !IsError(framework::SvRead(codes));
+  if (found && description != nullptr) *description = SvGetText(codes, 2, 30);
+  framework::standalone::SubviewClose(in, slot);
+  if (found) return 1;
+  framework::ErrPost(in, kMsgSourceCodeMissing, framework::MessageArg::Text(code));
+  return 0;
+}
+
+}  // namespace qm::setup

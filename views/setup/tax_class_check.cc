@@ -1,0 +1,30 @@
+#include "tax_class_check.h"
+
+#include "framework/message_posting.h"
+#include "framework/standalone_slots.h"
+#include "framework/status_rules.h"
+#include "subview_reads.h"
+
+namespace qm::setup {
+
+using namespace framework;
+
+int CheckTaxClass(Instance& in, int tx0001_slot, std::string_view authority,
+                  std::int16_t class_type, std::int16_t tax_class) {
+  if (tax_class < 1 || tax_class > 10) {
+    ErrPost(in, 37387, MessageArg::Number(tax_class));
+    in.request.pending = Merge(in.request.pending, vs::kGeneral);
+    return 0;
+  }
+  QmViewHandle v;
+  if (!standalone::SubviewNeed(in, tx0001_slot, &v, "TX0001")) return 0;
+  const bool found = !IsError(SvPutText(v, 1, authority, 12)) &&
+                     !IsError(SvPutInt16(v, 2, class_type)) &&
+                     !IsError(SvPutInt16(v, 3, kItemAxis)) &&
+                     !IsError(SvPutInt16(v, 4, tax_class)) && !IsError(SvRead(v));
+  if (found) return 1;
+  ErrPost(in, 37386, MessageArg::Number(tax_class), MessageArg::Text(authority));
+  return 0;
+}
+
+}  // namespace qm::setup
