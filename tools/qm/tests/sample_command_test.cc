@@ -38,7 +38,7 @@ class SampleCommand : public ::testing::Test {
   std::string company_ = (dir_ / "demo.db").string();
 };
 
-TEST_F(SampleCommand, TheSampleCompanyLoadsAndTheShowScriptReadsIt) {
+TEST_F(SampleCommand, TheSampleCompanyLoadsAndTheReadmeScriptsRunOnIt) {
   const Result made = Qm("company create " + ShellQuote(company_) + " --sample");
   ASSERT_EQ(made.exit, 0) << made.output;
   EXPECT_NE(made.output.find("company database created: " + company_), std::string::npos)
@@ -50,6 +50,13 @@ TEST_F(SampleCommand, TheSampleCompanyLoadsAndTheShowScriptReadsIt) {
                            "bank.CURNSTMT = CAD\n", "vendor.CURNCODE = CAD\n",
                            "group.AUTHORITY1 = GST\n"})
     EXPECT_NE(shown.output.find(line), std::string::npos) << line << "\n" << shown.output;
+  // The setup script writes through the setup views and reads each back.
+  const Result set_up = Qm("run " + ShellQuote(QM_SAMPLE_SETUP) + " --company " +
+                           ShellQuote(company_));
+  ASSERT_EQ(set_up.exit, 0) << set_up.output;
+  for (const char* line : {"o.DEFBANK = TDBANK\n", "b.CODECURN = USD\n", "k.USERNAME = Cash Clerk\n",
+                           "m.MISCNAME = Office Supplies Ltd.\n", "f.NXTRECEIPT = 000000001001\n"})
+    EXPECT_NE(set_up.output.find(line), std::string::npos) << line << "\n" << set_up.output;
 }
 
 TEST_F(SampleCommand, ARefusedRowLeavesNothingAtThePath) {
