@@ -64,4 +64,9 @@ inline framework::Status CloseWithSlots(Instance& in) {
   return framework::TemplateClose(in);
 }
 
+// One line to the session's trace; nothing without a session.
+inline void TraceLine(const Instance& in, std::string_view line) {
+  if (host::services::Session* s = framework::SessionOf(in)) s->Trace(line);
+}
+
 }  // namespace qm::setup

@@ -59,6 +59,16 @@ TEST_F(SampleCommand, TheSampleCompanyLoadsAndTheReadmeScriptsRunOnIt) {
     EXPECT_NE(set_up.output.find(line), std::string::npos) << line << "\n" << set_up.output;
 }
 
+TEST_F(SampleCommand, TheReadmeWizardScriptSetsUpAFreshSampleCompany) {
+  const Result made = Qm("company create " + ShellQuote(company_) + " --sample");
+  ASSERT_EQ(made.exit, 0) << made.output;
+  const Result run = Qm("run " + ShellQuote(QM_SAMPLE_WIZARD) + " --company " +
+                        ShellQuote(company_));
+  ASSERT_EQ(run.exit, 0) << run.output;
+  for (const char* line : {"bank.BANKCODE = USBANK\n", "forms.NXTRECEIPT = RC0000000001\n"})
+    EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+}
+
 TEST_F(SampleCommand, ARefusedRowLeavesNothingAtThePath) {
   const std::string file = File("s.tsv",
                                 "[host:profile]\nid\tname\tcurrency\nSAMTST\tTest\tCAD\n"

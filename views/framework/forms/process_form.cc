@@ -194,7 +194,14 @@ std::int16_t IdentifyProcess(const ViewLibrary& library, QmIdentify* b) {
 }
 
 using S = FormSnap;
+// A process view stores no rows: Create and Drop have no table to make or
+// remove, and answer 0 (a company builder creates the table of every library
+// it knows, process views included).
+Status OpNoTableProcess(Call&) { return 0; }
+
 constexpr FormOperation kProcessOperations[] = {
+    {QM_OP_CREATE, false, S::kNone, OpNoTableProcess},
+    {QM_OP_DROP, false, S::kNone, OpNoTableProcess},
     {QM_OP_OPEN, false, S::kNone, OpOpenProcess},
     {QM_OP_OPEN_EX, false, S::kNone, OpOpenExProcess},
     {QM_OP_PUT, true, S::kValues, OpPutProcess},

@@ -1,0 +1,146 @@
+// FDESC and VDESC of the optional-field value views.
+#include "descriptions.h"
+
+#include <cstring>
+
+#include "framework/compose_routines.h"
+#include "framework/routines.h"
+#include "framework/subview_calls.h"
+#include "location_cache.h"
+#include "optional_values.h"
+#include "value_conversion.h"
+
+namespace qm::optional {
+namespace {
+
+using framework::Instance;
+using framework::IsError;
+
+constexpr std::int32_t kCsCode = 1, kCsHeaderDesc = 2, kCsValueDesc = 4;
+constexpr host::Status kNoRecord = 1020;
+
+std::string Padded(const std::uint8_t* p, int size) {
+  return std::string(reinterpret_cast<const char*>(p), size);
+}
+
+host::Status Traced(Instance& in, int line, const char* what, host::Status s) {
+  TraceError(in, line, std::string(ParamsOf(in).table) + ": " + what + " [" + std::to_string(s) +
+                           "].");
+  return framework::vs::kGeneral;
+}
+
+bool BlankText(const std::string& s) { return s.find_first_not_of(std::string(" \0", 2)) == std::string::npos; }
+
+}  // namespace
+
+host::Status PutValueKey(Instance& in, bool verify) {
+  const FieldNumbers n = NumbersOf(ParamsOf(in));
+  QmViewHandle pair{};
+  host::Status s = PutTypeCSOPTFD(in, &pair);
+  if (IsError(s)) return s;
+  if (s = framework::SvPut(pair, kCsCode, in.FieldPtr(n.opt_field()), kCodeSize, verify);
+      IsError(s))
+    return s;
+  std::int32_t k = 0;
+  if (s = TypedFieldOfCS(in, pair, &k); IsError(s)) {
+    InternalError(in, __LINE__, "_PutCmpKeyCSOPTFD viewGet failed.");
+    return s;
+  }
+  const std::int32_t index = CalculateTypeFieldIndex(in);
+  return framework::SvPut(pair, k, in.FieldPtr(index), framework::FieldOf(in.def(), index).size,
+                          verify);
+}
+
+const std::string* CachedValueDescription(Instance& in, const std::string& code,
+                                          const std::string& value) {
+  LocationCache& c = CacheOf(in);
+  const int row = FindSetupRow(c, reinterpret_cast<const std::uint8_t*>(code.data()));
+  if (row < 0) return nullptr;
+  for (const auto& [v, d] : c.descriptions[row].values)
+    if (v == value) return &d;
+  return nullptr;
+}
+
+host::Status CacheValueDescription(Instance& in, const std::string& code, const std::string& value,
+                                   const std::string& description) {
+  LocationCache& c = CacheOf(in);
+  const int row = FindSetupRow(c, reinterpret_cast<const std::uint8_t*>(code.data()));
+  if (row < 0) {
+    InternalError(in, __LINE__,
+                  std::string(ParamsOf(in).table) +
+                      ": _CacheOptionalValueDesc Optional field setup record not found.");
+    return framework::vs::kGeneral;
+  }
+  for (auto& [v, d] : c.descriptions[row].values)
+    if (v == value) {
+      d = description;
+      return 0;
+    }
+  c.descriptions[row].values.emplace_back(value, description);
+  return 0;
+}
+
+host::Status FieldDescription(Instance& in, std::string* out) {
+  const FieldNumbers n = NumbersOf(ParamsOf(in));
+  const std::string code = Padded(in.FieldPtr(n.opt_field()), kCodeSize);
+  out->assign(kValueSize, ' ');
+  if (BlankText(code)) return 0;
+  if (host::Status s = LocationCacheLoad(in); IsError(s)) return s;
+  LocationCache& c = CacheOf(in);
+  const int row = FindSetupRow(c, in.FieldPtr(n.opt_field()));
+  if (row < 0) return 0;
+  Descriptions& d = c.descriptions[row];
+  if (!d.field) {
+    if (host::Status s = framework::SubviewEnsureOpen(in, kSlotHeaders); IsError(s))
+      return Traced(in, __LINE__, "viewOpen Error", s);
+    const QmViewHandle pair = in.slots[kSlotHeaders].pair;
+    if (host::Status s = framework::SvPut(pair, kCsCode, code.data(), kCodeSize, 0); IsError(s))
+      return Traced(in, __LINE__, "viewPut Error", s);
+    std::string text(kValueSize, ' ');
+    const host::Status read = framework::SvRead(pair);
+    if (read == kNoRecord) {
+      // Not known to Common Services: blank, and kept blank.
+    } else if (IsError(read)) {
+      return Traced(in, __LINE__, "viewRead error", read);
+    } else if (host::Status s = framework::SvGet(pair, kCsHeaderDesc, text.data(), kValueSize);
+               IsError(s)) {
+      return Traced(in, __LINE__, "viewGet error", s);
+    }
+    d.field = text;
+  }
+  *out = *d.field;
+  return 0;
+}
+
+host::Status ValueDescription(Instance& in, std::string* out) {
+  const ViewParams& p = ParamsOf(in);
+  const FieldNumbers n = NumbersOf(p);
+  const std::string code = Padded(in.FieldPtr(n.opt_field()), kCodeSize);
+  const std::string value = Padded(in.FieldPtr(n.value()), kValueSize);
+  out->assign(kValueSize, ' ');
+  const std::int16_t type = Int16Field(in, n.type());
+  if (BlankText(code) || (p.generation == Generation::kA && Int16Field(in, n.sw_set()) == 0) ||
+      ((type == kTypeText || type == kTypeDate) && BlankText(value)))
+    return 0;
+  if (host::Status s = LocationCacheLoad(in); IsError(s)) return s;
+  if (FindSetupRow(CacheOf(in), in.FieldPtr(n.opt_field())) < 0) return 0;
+  if (const std::string* known = CachedValueDescription(in, code, value)) {
+    *out = *known;
+    return 0;
+  }
+  if (host::Status s = PutValueKey(in, false); IsError(s))
+    return Traced(in, __LINE__, "_PutCmpKeyCSOPTFD error", s);
+  const QmViewHandle pair = in.slots[kSlotValues].pair;
+  std::string text(kValueSize, ' ');
+  const host::Status read = framework::SvRead(pair);
+  if (read != kNoRecord) {
+    if (IsError(read)) return Traced(in, __LINE__, "viewRead error", read);
+    if (host::Status s = framework::SvGet(pair, kCsValueDesc, text.data(), kValueSize); IsError(s))
+      return Traced(in, __LINE__, "viewGet error", s);
+  }
+  if (host::Status s = CacheValueDescription(in, code, value, text); IsError(s)) return s;
+  *out = text;
+  return 0;
+}
+
+}  // namespace qm::optional

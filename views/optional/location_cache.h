@@ -1,0 +1,66 @@
+// The location cache of an optional-field value view instance: the setup
+// rows of the view's location (QMOFD rows under the location's QMOFH row)
+// and the descriptions of the optional fields and values met so far.
+//
+// The cache belongs to one instance: emptied at Open, filled by the first
+// operation that needs the setup, dumped to the trace and freed at Close.
+// Changes to the location's setup made while the instance is open are not
+// seen until it is opened again. It lives in the session's module state
+// (keyed by the instance handle), never in a static.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/instance.h"
+
+namespace qm::optional {
+
+// One QMOFD row as the value views use it (texts blank-padded).
+struct SetupRow {
+  std::string code;    // 12
+  std::string defval;  // 60
+  std::int16_t type = 0, length = 0, decimals = 0, allow_null = 0, validate = 0, sw_set = 0;
+};
+
+// What is known of one optional field's descriptions.
+struct Descriptions {
+  std::optional<std::string> field;  // FDESC; empty optional: not read yet
+  // VALUE (60, padded) -> VDESC (60, padded), in the order met.
+  std::vector<std::pair<std::string, std::string>> values;
+};
+
+struct LocationCache {
+  std::string company;  // empty: not loaded
+  std::int32_t header_values = 0;  // VALUES of the location's QMOFH row
+  std::vector<SetupRow> rows;      // in the table's key order
+  std::vector<Descriptions> descriptions;  // same positions as rows
+};
+
+// What an instance keeps beyond the framework: its cache, and the verify
+// argument of the Put being served (the field-changed rules depend on it).
+struct InstanceState {
+  LocationCache cache;
+  bool verify = false;
+  bool value_put = false;  // a Put of VALUE is running: its value check applies
+};
+
+// The instance's state (made empty on first use).
+InstanceState& StateOf(framework::Instance& in);
+LocationCache& CacheOf(framework::Instance& in);
+// Empties it (OpenHook).
+void CacheReset(framework::Instance& in);
+// Writes the dump to the trace when a company is loaded and frees it
+// (CloseHook).
+void CacheClose(framework::Instance& in);
+
+// Fills the cache unless it holds the instance's company: 0, or 1000 when
+// the location's tables cannot be read (the cache is then left empty).
+host::Status LocationCacheLoad(framework::Instance& in);
+// The position of a code among the setup rows, or -1.
+int FindSetupRow(const LocationCache& cache, const std::uint8_t* code);
+
+}  // namespace qm::optional

@@ -1,0 +1,119 @@
+// The fourteen optional-field value views: one design whose per-view
+// parameters (roto ID, table, parent, parent key, location, parent row
+// counter, description strings, key names, hook generation) are rows of one
+// table (optional_values_table.cc).
+//
+// Each library is built from the same sources with QM_OPTIONAL_VALUES_ROTO
+// naming its row (optional_values.cmake); its ViewLibrary is made from that
+// row once per process (Library()). A row's record is its parent key, then
+// OPTFIELD, the audit fields, VALUE, TYPE, LENGTH, DECIMALS, ALLOWNULL,
+// VALIDATE and SWSET; the parent key takes field numbers 1 to k, OPTFIELD
+// k + 1 ... SWSET k + 8, the computed fields 20 to 29 in every view.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "framework/instance.h"
+#include "framework/view_library.h"
+#include "host/core/field_type.h"
+
+namespace qm::optional {
+
+using framework::Instance;
+using host::Status;
+
+// One field of a parent key.
+struct KeyField {
+  const char* name;
+  host::core::FieldType type;
+  std::uint16_t size;
+};
+
+// The hook generation: A keeps SWSET as a value-set switch, B does not.
+enum class Generation { kA, kB };
+
+struct ViewParams {
+  const char* roto_id;
+  const char* table;        // also the library name and the prefix of trace texts
+  const char* source_name;
+  const char* parent;       // the composed parent's roto ID
+  std::span<const KeyField> parent_key;
+  std::int16_t location;    // 0 header level, 1 detail level
+  std::int32_t values_field;  // the parent's row counter
+  std::uint16_t descriptions; // description string of field n = this + n
+  std::uint16_t key_names[2];
+  Generation generation;
+  bool record_defaults;     // RecordInitHook sets TYPE 1, LENGTH 60
+  // The rules views (QM0405, QM0406): the parent's fields that receive this
+  // instance's handle at record initialisation (0: no parent-link step).
+  std::int32_t handle_fields[2];
+  bool no_audit_stamp;      // pseudo field 999999992 refused (QM0517)
+  int revision_levels;      // 2 where the parent is itself a detail line
+};
+
+// The row of a roto ID, or null.
+const ViewParams* FindParams(std::string_view roto_id);
+// All fourteen rows.
+std::span<const ViewParams> AllParams();
+// The row of the instance's library.
+const ViewParams& ParamsOf(const Instance& in);
+
+// Field numbers of a view whose parent key has `k` fields.
+struct FieldNumbers {
+  std::int32_t k;
+  std::int32_t opt_field() const { return k + 1; }
+  std::int32_t value() const { return k + 2; }
+  std::int32_t type() const { return k + 3; }
+  std::int32_t length() const { return k + 4; }
+  std::int32_t decimals() const { return k + 5; }
+  std::int32_t allow_null() const { return k + 6; }
+  std::int32_t validate() const { return k + 7; }
+  std::int32_t sw_set() const { return k + 8; }
+};
+inline FieldNumbers NumbersOf(const ViewParams& p) {
+  return {static_cast<std::int32_t>(p.parent_key.size())};
+}
+
+// The computed fields, the same in all fourteen views.
+enum Computed : std::int32_t {
+  kValIndex = 20,
+  kValIfText = 21,
+  kValIfMoney = 22,
+  kValIfNum = 23,
+  kValIfLong = 24,
+  kValIfBool = 25,
+  kValIfDate = 26,
+  kValIfTime = 27,
+  kFDesc = 28,
+  kVDesc = 29,
+};
+
+// Value types (TYPE).
+enum ValueType : std::int16_t {
+  kTypeText = 1,
+  kTypeDate = 3,
+  kTypeTime = 4,
+  kTypeNumber = 6,
+  kTypeInteger = 8,
+  kTypeYesNo = 9,
+  kTypeAmount = 100,
+};
+
+inline constexpr int kValueSize = 60;
+inline constexpr int kCodeSize = 12;
+
+// Subview slots.
+inline constexpr int kSlotParent = 0;
+inline constexpr int kSlotValues = 1;   // CS0012
+inline constexpr int kSlotHeaders = 2;  // CS0011
+inline constexpr int kSlotLocations = 3;  // QM0501
+inline constexpr int kSlotSetup = 4;      // QM0500
+
+// The library of the row `roto_id`, made on first use; the hooks are the
+// same for every row (optional_values_hooks.cc).
+const framework::ViewLibrary& LibraryOf(std::string_view roto_id);
+extern const framework::Hooks kHooks;
+
+}  // namespace qm::optional

@@ -1,0 +1,71 @@
+// The fourteen optional-field value views and what sets each apart.
+#include <cstring>
+
+#include "optional_values.h"
+
+namespace qm::optional {
+namespace {
+
+using host::core::FieldType;
+
+constexpr KeyField kBatchDetail[] = {{"BATCHID", FieldType::kText, 6},
+                                     {"ENTRYNO", FieldType::kText, 5},
+                                     {"DETAILNO", FieldType::kText, 10}};
+constexpr KeyField kBatchHeader[] = {{"BATCHID", FieldType::kText, 6},
+                                     {"ENTRYNO", FieldType::kText, 5}};
+constexpr KeyField kRule[] = {{"DFAULTCODE", FieldType::kText, 12},
+                              {"BANKNO", FieldType::kInt16, 2},
+                              {"CATEGORY", FieldType::kText, 12},
+                              {"TRANSCODE", FieldType::kText, 30},
+                              {"UNIQUIFIER", FieldType::kInt16, 2}};
+constexpr KeyField kStatementLine[] = {{"BANKCODE", FieldType::kText, 12},
+                                       {"REFERENCE", FieldType::kText, 30},
+                                       {"COUNTER", FieldType::kInt32, 4}};
+constexpr KeyField kTransactionDetail[] = {{"BANKCODE", FieldType::kText, 12},
+                                           {"REFERENCE", FieldType::kText, 12},
+                                           {"UNIQUIFIER", FieldType::kInt32, 4},
+                                           {"DETAILNO", FieldType::kText, 10}};
+constexpr KeyField kTransactionHeader[] = {{"BANKCODE", FieldType::kText, 12},
+                                           {"REFERENCE", FieldType::kText, 12},
+                                           {"UNIQUIFIER", FieldType::kInt32, 4}};
+constexpr KeyField kJournalDetail[] = {{"POSTSEQ", FieldType::kInt32, 4},
+                                       {"POSTENTRY", FieldType::kInt32, 4},
+                                       {"POSTDETAIL", FieldType::kInt32, 4}};
+constexpr KeyField kJournalHeader[] = {{"POSTSEQ", FieldType::kInt32, 4},
+                                       {"POSTENTRY", FieldType::kInt32, 4}};
+
+constexpr Generation A = Generation::kA;
+constexpr Generation B = Generation::kB;
+
+// roto, table, source, parent, key, location, VALUES, desc., keys, gen.,
+// record defaults, handle fields, no audit stamp, revision levels.
+constexpr ViewParams kViews[] = {
+    {"QM0403", "QMBTDTO", "qmbtdtoo", "QM0011", kBatchDetail, 1, 91, 16950, {1015, 1016}, A, true, {0, 0}, false, 2},
+    {"QM0404", "QMBTHDO", "qmbthdoo", "QM0010", kBatchHeader, 0, 100, 8700, {1015, 1016}, A, true, {0, 0}, false, 1},
+    {"QM0405", "QMZQDFDO", "qmzqdfdoo", "QM0051", kRule, 1, 41, 9975, {1710, 1711}, B, true, {67, 68}, false, 1},
+    {"QM0406", "QMZQDFHO", "qmzqdfhoo", "QM0051", kRule, 0, 41, 9975, {1710, 1711}, B, true, {65, 66}, false, 1},
+    {"QM0407", "QMRIMPDO", "qmrimpdoo", "QM0042", kStatementLine, 1, 69, 1950, {1045, 1046}, B, true, {0, 0}, false, 1},
+    {"QM0408", "QMRIMPHO", "qmrimphoo", "QM0042", kStatementLine, 0, 69, 9200, {1050, 1051}, B, true, {0, 0}, false, 1},
+    {"QM0513", "QMTRDTO", "qmtrdtoo", "QM0019", kTransactionDetail, 1, 88, 17100, {1027, 1028}, B, false, {0, 0}, false, 2},
+    {"QM0514", "QMTRHDO", "qmtrhdoo", "QM0018", kTransactionHeader, 0, 93, 17250, {1024, 1025}, B, false, {0, 0}, false, 1},
+    {"QM0515", "QMHSDTO", "qmhsdtoo", "QM0024", kTransactionDetail, 1, 84, 17400, {1725, 1726}, B, true, {0, 0}, false, 2},
+    {"QM0516", "QMHSHDO", "qmhshdoo", "QM0023", kTransactionHeader, 0, 89, 17550, {1721, 1722}, B, true, {0, 0}, false, 1},
+    {"QM0517", "QMPJDTO", "qmpjdtoo", "QM0029", kJournalDetail, 1, 70, 17700, {1733, 1734}, B, false, {0, 0}, true, 2},
+    {"QM0518", "QMPJHDO", "qmpjhdoo", "QM0028", kJournalHeader, 0, 71, 17850, {1730, 1731}, B, false, {0, 0}, false, 1},
+    {"QM0519", "QMADJDO", "qmadjdoo", "QM0059", kStatementLine, 1, 69, 1950, {1045, 1046}, B, true, {0, 0}, false, 1},
+    {"QM0520", "QMADJHO", "qmadjhoo", "QM0059", kStatementLine, 0, 69, 9200, {1050, 1051}, B, true, {0, 0}, false, 1},
+};
+
+}  // namespace
+
+std::span<const ViewParams> AllParams() { return kViews; }
+
+const ViewParams* FindParams(std::string_view roto_id) {
+  for (const ViewParams& p : kViews)
+    if (roto_id == p.roto_id) return &p;
+  return nullptr;
+}
+
+const ViewParams& ParamsOf(const Instance& in) { return *FindParams(in.constants().roto_id); }
+
+}  // namespace qm::optional

@@ -1,0 +1,52 @@
+// Conversion of an optional-field value between its text (VALUE) and its
+// typed form (the computed field named by VALINDEX), through the Common
+// Services value view CS0012 in subview slot 1, which owns the conversion:
+// so one value has one text, the one CS0012 makes of it.
+//
+// Every routine answers 0 or the failing step's status (CS0012's 1140 with
+// its message 32716 for a text that is no value of the type). They change
+// only the fields they name; a failure leaves the record as it was, except
+// that ValueToTyped may have set VALINDEX.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "framework/instance.h"
+#include "framework/messages.h"
+
+namespace qm::optional {
+
+std::int16_t Int16Field(framework::Instance& in, std::int32_t field);
+void SetInt16Field(framework::Instance& in, std::int32_t field, std::int16_t value);
+// VALINDEX from TYPE (1 -> 21, 100 -> 22, 6 -> 23, 8 -> 24, 9 -> 25, 3 -> 26,
+// 4 -> 27, anything else 21).
+std::int32_t CalculateTypeFieldIndex(framework::Instance& in);
+// Blanks the seven typed fields, except `keep` (0: all).
+void BlankTypedFields(framework::Instance& in, std::int32_t keep);
+
+// Opens CS0012 (slot 1) and puts TYPE, LENGTH, DECIMALS into its fields 5,
+// 6, 7 in one field block; *pair gets its handle pair.
+host::Status PutTypeCSOPTFD(framework::Instance& in, QmViewHandle* pair);
+// CS0012's number of the typed field in use (its field 21).
+host::Status TypedFieldOfCS(framework::Instance& in, QmViewHandle pair, std::int32_t* k);
+// VALUE -> the typed field; the other six blanked.
+host::Status ValueToTyped(framework::Instance& in);
+// A typed value -> its text, put into VALUE through the framework put.
+host::Status TypedToValue(framework::Instance& in, const void* buffer, std::int32_t size,
+                          bool verify);
+// The text of the typed field in use (60 bytes, blank-padded).
+host::Status ValueToText(framework::Instance& in, std::string* text);
+
+// True when the bytes are all blanks or zero bytes.
+bool BlankBytes(const std::uint8_t* p, int size);
+// OPTFIELD (12 characters) and the location's name, as message arguments.
+std::string CodeOf(framework::Instance& in);
+framework::MessageArg LocationArg(framework::Instance& in);
+
+// Writes one trace line "source(line) text   LOG ERROR!".
+void TraceError(framework::Instance& in, int line, const std::string& text);
+// Posts internal error 39021 (text, source line, source name).
+void InternalError(framework::Instance& in, int line, const std::string& text);
+
+}  // namespace qm::optional

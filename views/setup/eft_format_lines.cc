@@ -1,0 +1,269 @@
+// QM0107 EFT format lines (table QMYPFMTD): the items of one bank format's
+// payment file, grouped into header ("H"), detail ("D") and trailer ("T")
+// lines and written in ascending FIELDCNT within their group. Composed under
+// the format header QM0106 (slot 0), a new line takes the header's format
+// and the group the header shows.
+//
+// Numbering: an Insert of a line whose FIELDCNT is 0 gives it the highest
+// number of its format and group plus 10 (10 for the group's first line); a
+// line given a number of its own keeps it, so that a user can place a line
+// between two others.
+//
+// Process seeds the lines of one format (the composed header's BANKFORMAT,
+// else this view's) from the built-in catalogue (eft_catalogue.h), in
+// catalogue order, in instance mode 1 (the header view's seeding sets it).
+// It stops at the first line that cannot be inserted and answers its status
+// (the lines before it stay); a catalogue that cannot be read answers 1000
+// with message 37390.
+//
+// The group last put into FIELDTYPE is remembered for the instance (in the
+// session's state of this library) and given to the next new line.
+#include <map>
+#include <string>
+
+#include "eft_catalogue.h"
+#include "host/core/decimal.h"
+#include "host/core/text.h"
+#include "host/db/filter.h"
+#include "setup_view.h"
+#include "subview_reads.h"
+
+namespace qm::setup::eft_format_lines {
+namespace {
+
+using namespace framework;
+using host::core::FieldType;
+
+enum Field : std::int32_t {
+  kBankFormat = 1, kFieldType, kFieldCnt, kFieldName, kFieldData, kFieldLen, kFldFormat,
+  kSwAppend, kFldDivider, kFldOffset, kOptField1, kOptField2, kTotHdrFtrs, kFmtDate, kImpFldType,
+};
+// Slot 0 the composed header; slot 1 this view again, to read the lines of
+// a group while the own record is being written.
+enum Slot : int { kHeaderSlot, kLinesSlot };
+constexpr std::int32_t kHeaderBankFormat = 1, kHeaderFieldType = 14;
+constexpr int kCountSize = 5;
+constexpr int kStep = 10;
+constexpr std::int32_t kCatalogueUnreadable = 37390;
+
+constexpr FieldRecord kStored[] = {
+    {"BANKFORMAT", 0, 12, FieldType::kText, 0},   {"FIELDTYPE", 12, 1, FieldType::kText, 0},
+    {"FIELDCNT", 13, 5, FieldType::kDecimal, 0},  {"AUDTDATE", 18, 5, FieldType::kDate, 0},
+    {"AUDTTIME", 23, 5, FieldType::kTime, 0},     {"AUDTUSER", 28, 8, FieldType::kText, 0},
+    {"AUDTORG", 36, 6, FieldType::kText, 0},      {"FIELDNAME", 42, 2, FieldType::kInt16, 0},
+    {"FIELDDATA", 44, 2, FieldType::kInt16, 0},   {"FIELDLEN", 46, 2, FieldType::kInt16, 0},
+    {"FLDFORMAT", 48, 2, FieldType::kInt16, 0},   {"SWAPPEND", 50, 2, FieldType::kBool, 0},
+    {"FLDDIVIDER", 52, 2, FieldType::kInt16, 0},  {"FLDOFFSET", 54, 2, FieldType::kInt16, 0},
+    {"OPTFIELD1", 56, 60, FieldType::kText, 0},   {"OPTFIELD2", 116, 60, FieldType::kText, 0},
+    {"TOTHDRFTRS", 176, 2, FieldType::kInt16, 0}, {"FMTDATE", 178, 12, FieldType::kText, 0},
+    {"IMPFLDTYPE", 190, 1, FieldType::kText, 0},
+};
+
+// Data items 0 to 80 and formatting codes 0 to 12, with their captions.
+constexpr auto kItems = [] {
+  std::array<std::int16_t, 81> v{};
+  for (int i = 0; i < 81; ++i) v[i] = static_cast<std::int16_t>(i);
+  return v;
+}();
+constexpr auto kItemStrings = [] {
+  std::array<std::uint16_t, 81> s{};
+  int n = 0;
+  for (int id = 18842; id <= 18891; ++id) s[n++] = static_cast<std::uint16_t>(id);
+  for (int id = 18909; id <= 18928; ++id) s[n++] = static_cast<std::uint16_t>(id);
+  for (int id = 18931; id <= 18940; ++id) s[n++] = static_cast<std::uint16_t>(id);
+  s[n] = 18942;
+  return s;
+}();
+constexpr std::uint16_t kFormatStrings[] = {18892, 18893, 18894, 18895, 18896, 18897, 18898,
+                                            18899, 18900, 18901, 18929, 18930, 18941};
+constexpr std::int16_t kAppend[] = {1, 0};
+constexpr std::uint16_t kAppendStrings[] = {18800, 18801};
+constexpr std::uint16_t kDividerStrings[] = {18902, 18903, 18904, 18905, 18906, 18907, 18908};
+constexpr Presentation kItemList{'L', 81, 0, nullptr, kItems.data(), kItemStrings.data()};
+constexpr Presentation kFormatList{'L', 13, 0, nullptr, kItems.data(), kFormatStrings};
+constexpr Presentation kAppendList{'L', 2, 0, nullptr, kAppend, kAppendStrings};
+constexpr Presentation kDividerList{'L', 7, 0, nullptr, kItems.data(), kDividerStrings};
+
+// Fields 1 to 3 are stored records 0 to 2; from FIELDNAME on, n + 3 (the
+// audit fields follow the key).
+constexpr FieldEntry Stored(std::int32_t n, const Presentation* p = nullptr) {
+  return {static_cast<std::uint16_t>(19100 + n), 0, n <= kFieldCnt ? n - 1 : n + 3, nullptr, p,
+          0, 0};
+}
+
+constexpr FieldEntry kFields[] = {
+    {0, -1, 0, nullptr, nullptr, 0, 0},
+    Stored(kBankFormat), Stored(kFieldType), Stored(kFieldCnt), Stored(kFieldName),
+    Stored(kFieldData, &kItemList), Stored(kFieldLen), Stored(kFldFormat, &kFormatList),
+    Stored(kSwAppend, &kAppendList), Stored(kFldDivider, &kDividerList), Stored(kFldOffset),
+    Stored(kOptField1), Stored(kOptField2), Stored(kTotHdrFtrs), Stored(kFmtDate),
+    Stored(kImpFldType),
+};
+constexpr std::int32_t kExposed[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+constexpr std::int32_t kKey0[] = {kBankFormat, kFieldType, kFieldCnt};
+constexpr KeyEntry kKeys[] = {{19100, 0, kKey0}};
+constexpr SubviewEntry kSubviews[] = {{"QM0106", 0, 0, 0, 0}, {"QM0107", 0, 0, 0, 0}};
+
+constexpr ViewDefinition kDefinition{
+    {"QMYPFMTD", 191, kStored}, {nullptr, 0, {}}, kFields, kExposed, kKeys, kSubviews, {}, {}};
+
+constexpr LibraryConstants kConstants{
+    "QM0107", "qmypfmtd", "67A", host::core::Date{20240101}, 19100, 19100, 31, 15, 0,
+    {kSlotParent, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
+
+using Groups = std::map<std::uint32_t, char>;
+
+Groups* RememberedGroups(Instance& in) {
+  host::services::Session* s = SessionOf(in);
+  return s != nullptr ? &s->ModuleState<Groups>("QMYPFMTD") : nullptr;
+}
+
+bool IsGroup(char c) { return c == 'H' || c == 'D' || c == 'T'; }
+
+char RememberedGroup(Instance& in) {
+  Groups* g = RememberedGroups(in);
+  if (g == nullptr) return ' ';
+  const auto it = g->find(in.handle);
+  return it == g->end() ? ' ' : it->second;
+}
+
+std::string Text(Instance& in, std::int32_t field) {
+  return host::core::TextGet(in.FieldPtr(field), FieldOf(in.def(), field).size);
+}
+
+QmViewHandle Header(const Instance& in) { return in.slots[kHeaderSlot].pair; }
+bool HasHeader(const Instance& in) { return Header(in).instance != 0; }
+
+void FillCount(Instance& in, std::int64_t value) {
+  host::core::PackedWrite(host::core::Decimal::FromInt(value), kCountSize, 0,
+                          in.FieldPtr(kFieldCnt));
+}
+
+std::int64_t CountOf(const std::uint8_t* packed) {
+  host::core::Int128 v = 0;
+  return host::core::PackedReadUnscaled(packed, kCountSize, &v) == 0 ? static_cast<std::int64_t>(v)
+                                                                     : 0;
+}
+
+Status RecordDefaults(Instance& in) {
+  if (in.mode == 1) {
+    if (HasHeader(in))
+      FillText(in, kBankFormat, SvGetText(Header(in), kHeaderBankFormat, eft::kCodeSize));
+    else
+      FillText(in, kFieldType, "D");
+    FillCount(in, 0);
+    return 0;
+  }
+  if (HasHeader(in)) {
+    FillText(in, kBankFormat, SvGetText(Header(in), kHeaderBankFormat, eft::kCodeSize));
+    const char remembered = RememberedGroup(in);
+    FillText(in, kFieldType, IsGroup(remembered)
+                                 ? std::string(1, remembered)
+                                 : SvGetText(Header(in), kHeaderFieldType, 1));
+    FillCount(in, 0);
+  } else {
+    FillText(in, kFieldType, "D");
+    FillCount(in, 100);
+  }
+  return 0;
+}
+
+Status Remember(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
+  if (field == kFieldType)
+    if (Groups* g = RememberedGroups(in)) (*g)[in.handle] = Text(in, kFieldType)[0];
+  return 0;
+}
+
+// The highest FIELDCNT of the record's format and group; 0 when it has no
+// lines (or they cannot be read).
+std::int64_t LastNumber(Instance& in) {
+  QmViewHandle v;
+  if (!SlotView(in, kLinesSlot, &v)) return 0;
+  const std::string filter = "BANKFORMAT = " + host::db::FilterQuote(Text(in, kBankFormat)) +
+                             " AND FIELDTYPE = " + host::db::FilterQuote(Text(in, kFieldType));
+  if (IsError(SvOrder(v, 0)) || IsError(SvBrowse(v, filter.c_str(), 0))) return 0;
+  std::uint8_t packed[kCountSize] = {};
+  if (SvFetch(v) != 0 || SvGet(v, kFieldCnt, packed, kCountSize) != 0) return 0;
+  return CountOf(packed);
+}
+
+Status Insert(Instance& in) {
+  if (in.mode == 1) {
+    FillText(in, kFieldType, Text(in, kImpFldType));
+  } else if (IsGroup(RememberedGroup(in))) {
+    FillText(in, kImpFldType, Text(in, kFieldType));
+  } else {
+    FillText(in, kFieldType, "D");
+  }
+  if (CountOf(in.FieldPtr(kFieldCnt)) == 0) FillCount(in, LastNumber(in) + kStep);
+  return VwInsert(in);
+}
+
+// One catalogue line into the (initialised) record.
+void FillFromRow(Instance& in, const std::array<std::string, eft::kLineCells>& row) {
+  FillText(in, kFieldType, row[1].substr(0, 1));
+  constexpr Field kNumbers[] = {kFieldName, kFieldData, kFieldLen, kFldFormat};
+  for (int i = 0; i < 4; ++i) FillInt16(in, kNumbers[i], eft::CellNumber(row[3 + i]));
+  FillInt16(in, kSwAppend, !row[7].empty() && row[7][0] == 'T' ? 1 : 0);
+  FillInt16(in, kFldDivider, eft::CellNumber(row[8]));
+  FillInt16(in, kFldOffset, eft::CellNumber(row[9]));
+  FillText(in, kOptField1, row[10]);
+  FillText(in, kOptField2, row[11]);
+  FillInt16(in, kTotHdrFtrs, eft::CellNumber(row[12]));
+  FillText(in, kFmtDate, row[13]);
+  // A row without its own group in cell 14 keeps the group of cell 1: the
+  // insert takes FIELDTYPE from IMPFLDTYPE, and a blank group would be a
+  // line that no payment file ever writes.
+  FillText(in, kImpFldType, (row[14].empty() ? row[1] : row[14]).substr(0, 1));
+}
+
+Status Process(Instance& in) {
+  TraceLine(in, "In DO_PROCESSETC");
+  eft::Catalogue catalogue;
+  std::string error;
+  if (!eft::CatalogueLoad(&catalogue, &error)) {
+    PostMessage(SessionOf(in), kCatalogueUnreadable, MessageArg::Text(error));
+    return 1000;
+  }
+  const std::string code = HasHeader(in)
+                               ? SvGetText(Header(in), kHeaderBankFormat, eft::kCodeSize)
+                               : eft::StoredCode(Text(in, kBankFormat));
+  for (const auto& row : catalogue.lines) {
+    if (!eft::SameCode(row[0], code)) continue;
+    Status s = RecordInit(in, 1);
+    if (!IsError(s)) {
+      FillText(in, kBankFormat, code);
+      FillCount(in, 0);
+      FillFromRow(in, row);
+      QmRequest r{};
+      r.operation = QM_OP_INSERT;
+      s = RunOwn(in, r);
+    }
+    if (IsError(s)) {
+      TraceLine(in, "Insert Failed");
+      return s;
+    }
+  }
+  return 0;
+}
+
+Status Close(Instance& in) {
+  if (Groups* g = RememberedGroups(in)) g->erase(in.handle);
+  return CloseWithSlots(in);
+}
+
+Hooks MakeHooks() {
+  Hooks h = SingleBlockHooks(RecordDefaults);
+  h.field_changed = Remember;
+  h.insert = Insert;
+  h.process = Process;
+  h.close = Close;
+  return h;
+}
+const Hooks kHooks = MakeHooks();
+const ViewLibrary kLibrary{kDefinition, kConstants, kHooks};
+
+}  // namespace
+}  // namespace qm::setup::eft_format_lines
+
+QM_VIEW_LIBRARY_ENTRY_POINTS(qm::setup::eft_format_lines::kLibrary)

@@ -1,0 +1,146 @@
+// QM0501 optional-field locations (table QMOFH): one header row per location
+// of optional fields (0 header level, 1 detail level) whose VALUES counts the
+// location's setup rows. The setup screen edits a location as this header
+// composed with its detail QM0500, which keeps VALUES by its roll-up; so a
+// header row changes only while the detail is composed (39021, 1024).
+//
+// Every change is made under the company's application lock of "QM", taken
+// just before the write and released just after it: another session that
+// holds it refuses the change (39017) and nothing changes.
+// A location leaves only when command 3 of QM0502 finds none of its setup
+// rows' fields in use.
+#include <string>
+
+#include "framework/compose_routines.h"
+#include "framework/forms/single_block.h"
+#include "framework/message_posting.h"
+#include "framework/routines.h"
+#include "framework/status_rules.h"
+#include "framework/subview_calls.h"
+#include "host/core/bytes.h"
+#include "host/services/lock_table.h"
+#include "host/services/session.h"
+#include "optional_field_text.h"
+#include "setup_view.h"
+#include "subview_reads.h"
+
+namespace qm::setup::optional_field_locations {
+namespace {
+
+using namespace framework;
+using host::core::FieldType;
+
+enum Field : std::int32_t { kLocation = 1, kValues };
+enum Slot : int { kDetail, kCommands };
+constexpr std::int32_t kDetailOptField = 2;  // OPTFIELD of QM0500
+
+constexpr FieldRecord kStored[] = {
+    {"LOCATION", 0, 2, FieldType::kInt16, 0}, {"AUDTDATE", 2, 5, FieldType::kDate, 0},
+    {"AUDTTIME", 7, 5, FieldType::kTime, 0},  {"AUDTUSER", 12, 8, FieldType::kText, 0},
+    {"AUDTORG", 20, 6, FieldType::kText, 0},  {"VALUES", 26, 4, FieldType::kInt32, 0},
+};
+constexpr std::int16_t kLocations[] = {0, 1};
+constexpr std::uint16_t kLocationStrings[] = {10855, 10856};
+constexpr Presentation kLocationList{'L', 2, 0, nullptr, kLocations, kLocationStrings};
+constexpr FieldEntry kFields[] = {
+    {0, -1, 0, nullptr, nullptr, 0, 0},
+    {10101, 0, 0, nullptr, &kLocationList, 0, 0},
+    {10102, 0, 5, nullptr, nullptr, 0, 0x10},
+};
+constexpr std::int32_t kExposed[] = {kLocation, kValues};
+constexpr std::int32_t kKey0[] = {kLocation};
+constexpr KeyEntry kKeys[] = {{1010, 0, kKey0}};
+constexpr SubviewEntry kSubviews[] = {{"QM0500", 0, 0, 0, 0}, {"QM0502", 0x40, 0, 0, 0}};
+
+constexpr ViewDefinition kDefinition{
+    {"QMOFH", 30, kStored}, {nullptr, 0, {}}, kFields, kExposed, kKeys, kSubviews, {}, {}};
+constexpr LibraryConstants kConstants{
+    "QM0501", "qmofho", "67A", host::core::Date{20240101}, 10100, 10100, 31, 15, 0,
+    {1, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
+
+constexpr std::string_view kApplication = "QM";
+constexpr int kTake = 1, kRelease = 0;
+
+std::int16_t Location(Instance& in) { return host::core::LoadAt<std::int16_t>(in.FieldPtr(kLocation)); }
+
+// A system writer (instance mode 10) writes the header alone and sets
+// VALUES itself.
+bool Composed(Instance& in, const char* what) {
+  if (in.slots[kDetail].pair.instance != 0 || in.mode == 10) return true;
+  InternalError(in, std::string("Must be composed to its detail for record ") + what + ".", __LINE__);
+  return false;
+}
+
+// The host's application lock of the company; a session without locks
+// cannot take it.
+int AppLock(Instance& in, int request) {
+  host::services::Session* session = SessionOf(in);
+  if (session == nullptr || session->locks() == nullptr) return host::services::kAppLockFailed;
+  return session->locks()->ApplicationLock(in.org_id, kApplication, request);
+}
+
+// A write of the header row between taking and releasing the lock.
+Status Locked(Instance& in, const char* what, Status (*write)(Instance&)) {
+  if (!Composed(in, what)) return vs::kVerifyFailed;
+  switch (AppLock(in, kTake)) {
+    case host::services::kAppLockDone: break;
+    case host::services::kAppLockBusy: ErrPost(in, 39017); return vs::kGeneral;
+    default: ErrPost(in, 39027); return vs::kGeneral;
+  }
+  const Status s = write(in);
+  if (AppLock(in, kRelease) != host::services::kAppLockDone) {
+    ErrPost(in, 39028);
+    return vs::kGeneral;
+  }
+  return s;
+}
+
+Status Insert(Instance& in) { return Locked(in, "insertion", SbInsert); }
+Status Update(Instance& in) { return Locked(in, "update", SbUpdate); }
+Status Delete(Instance& in) { return Locked(in, "deletion", VwDelete); }
+
+// Before a location goes: every setup row of it must pass command 3 of
+// QM0502 (the location is not in use).
+Status PreDelete(Instance& in) {
+  if (in.slots[kDetail].pair.instance == 0) {
+    InternalError(in, "Must be composed to its details for record deletion.", __LINE__);
+    return vs::kVerifyFailed;
+  }
+  if (IsError(SubviewEnsureOpen(in, kCommands))) return vs::kSubviewLoad;
+  const QmViewHandle detail = in.slots[kDetail].pair;
+  const QmViewHandle cmd = in.slots[kCommands].pair;
+  const std::int16_t location = Location(in);
+  const std::string filter = "LOCATION = " + std::to_string(location);
+  Status s = SvInit(detail);
+  if (!IsError(s)) s = SvBrowse(detail, filter.c_str(), 1);
+  Status answer = 0;
+  while (!IsError(s) && answer == 0) {
+    s = SvFetch(detail);
+    if (IsError(s)) break;
+    SvPutText(cmd, 2, SvGetText(detail, kDetailOptField, kOptFieldSize), kOptFieldSize);
+    SvPutInt16(cmd, 4, location);
+    Status c = SvPutInt16(cmd, 1, 3);
+    if (!IsError(c)) c = SvPutInt16(cmd, 4, location);
+    if (!IsError(c)) c = SvProcess(cmd);
+    if (IsError(c)) answer = vs::kVerifyFailed;
+  }
+  SubviewClose(in, kCommands);
+  return answer;
+}
+
+Hooks MakeHooks() {
+  Hooks h = SingleBlockHooks(nullptr);
+  h.calc_fields = SbRowLoaded;
+  h.insert = Insert;
+  h.update = Update;
+  h.remove = Delete;
+  h.pre_delete = PreDelete;
+  return h;
+}
+const Hooks kHooks = MakeHooks();
+const ViewLibrary kLibrary{kDefinition, kConstants, kHooks};
+
+}  // namespace
+}  // namespace qm::setup::optional_field_locations
+
+QM_VIEW_LIBRARY_ENTRY_POINTS(qm::setup::optional_field_locations::kLibrary)

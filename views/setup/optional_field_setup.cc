@@ -1,0 +1,679 @@
+// QM0500 optional-field setup per location (table QMOFD): which Common
+// Services optional fields the cash book uses at a location (0 header
+// level, 1 detail level), with the default value, the type copied from
+// Common Services, whether the field is added to every new record
+// (INITFLAG) or required, and where posting carries it (the eight switches).
+//
+// The rows of a location are the details of its QM0501 header, which counts
+// them in VALUES: rows are inserted, updated and deleted only while this
+// view is composed with that header (39021, 1024 otherwise), and each
+// insert or delete moves the count by one (the roll-up of DVIFLONG).
+//
+// The default is kept as text (DEFVAL) and shown in the typed field of its
+// type (DVIFTEXT to DVIFTIME, DVINDEX names the one in use); the Common
+// Services converter CS0012 turns one into the other, so DEFVAL always holds
+// the converter's canonical text. A row leaves the setup only when the
+// command process QM0502 (command 2) finds the field unused at the location.
+#include <cstring>
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/compose_routines.h"
+#include "framework/forms/form_dispatch.h"
+#include "framework/forms/single_block.h"
+#include "framework/operations.h"
+#include "framework/message_posting.h"
+#include "framework/routines.h"
+#include "framework/status_rules.h"
+#include "framework/subview_calls.h"
+#include "host/core/bytes.h"
+#include "host/core/field_type.h"
+#include "host/core/text.h"
+#include "optional_field_text.h"
+#include "setup_view.h"
+#include "subview_reads.h"
+
+namespace qm::setup::optional_field_setup {
+namespace {
+
+using namespace framework;
+using host::core::FieldType;
+
+enum Field : std::int32_t {
+  kLocation = 1, kOptField, kDefVal, kType, kLength, kDecimals, kAllowNull, kValidate, kInitFlag,
+  kSwBank, kSwCb, kSwClearing, kSwTaxRecov, kSwTaxExp, kSwAp, kSwAr, kSwJc, kSwRequired, kSwSet,
+  kDvIndex = 23, kDvIfText, kDvIfMoney, kDvIfNum, kDvIfLong, kDvIfBool, kDvIfDate, kDvIfTime,
+  kFDesc, kVDesc,
+};
+enum Slot : int { kHeader, kCS0011, kCS0012, kCommands };
+constexpr std::int32_t kHeaderValues = 2;  // VALUES of QM0501
+constexpr Status kRefused = vs::kGeneral;
+constexpr Status kNoRecord = host::status::kRecordNotFound;
+
+// Fields of the Common Services views.
+constexpr std::int32_t kCsHeaderDesc = 2;  // CS0011 FDESC; 3 to 7 TYPE .. VALIDATE
+constexpr std::int32_t kCsCode = 1, kCsValue = 2, kCsValueDesc = 4, kCsType = 5, kCsTextIn = 20,
+                       kCsValIndex = 21, kCsFirstTyped = 22;
+
+constexpr FieldRecord kStored[] = {
+    {"LOCATION", 0, 2, FieldType::kInt16, 0},     {"OPTFIELD", 2, 12, FieldType::kText, 0},
+    {"AUDTDATE", 14, 5, FieldType::kDate, 0},     {"AUDTTIME", 19, 5, FieldType::kTime, 0},
+    {"AUDTUSER", 24, 8, FieldType::kText, 0},     {"AUDTORG", 32, 6, FieldType::kText, 0},
+    {"DEFVAL", 38, 60, FieldType::kText, 0},      {"TYPE", 98, 2, FieldType::kInt16, 0},
+    {"LENGTH", 100, 2, FieldType::kInt16, 0},     {"DECIMALS", 102, 2, FieldType::kInt16, 0},
+    {"ALLOWNULL", 104, 2, FieldType::kBool, 0},   {"VALIDATE", 106, 2, FieldType::kBool, 0},
+    {"INITFLAG", 108, 2, FieldType::kInt16, 0},   {"SWBANK", 110, 2, FieldType::kInt16, 0},
+    {"SWCB", 112, 2, FieldType::kInt16, 0},       {"SWCLEARING", 114, 2, FieldType::kInt16, 0},
+    {"SWTAXRECOV", 116, 2, FieldType::kInt16, 0}, {"SWTAXEXP", 118, 2, FieldType::kInt16, 0},
+    {"SWAP", 120, 2, FieldType::kInt16, 0},       {"SWAR", 122, 2, FieldType::kInt16, 0},
+    {"SWJC", 124, 2, FieldType::kInt16, 0},       {"SWREQUIRED", 126, 2, FieldType::kInt16, 0},
+    {"SWSET", 128, 2, FieldType::kInt16, 0},
+};
+constexpr FieldRecord kComputed[] = {
+    {"DVINDEX", 0, 4, FieldType::kInt32, 0},      {"DVIFTEXT", 4, 60, FieldType::kText, 0},
+    {"DVIFMONEY", 64, 10, FieldType::kDecimal, 3}, {"DVIFNUM", 74, 10, FieldType::kDecimal, 0},
+    {"DVIFLONG", 84, 4, FieldType::kInt32, 0},    {"DVIFBOOL", 88, 2, FieldType::kBool, 0},
+    {"DVIFDATE", 90, 5, FieldType::kDate, 0},     {"DVIFTIME", 95, 5, FieldType::kTime, 0},
+    {"FDESC", 100, 60, FieldType::kText, 0},      {"VDESC", 160, 60, FieldType::kText, 0},
+};
+
+// TYPE list order, and the typed field of each type (CalculateTypeFieldIndex).
+constexpr std::int16_t kTypes[] = {kTypeText, kTypeAmount, kTypeNumber, kTypeInteger,
+                                   kTypeYesNo, kTypeDate, kTypeTime};
+constexpr std::uint16_t kTypeStrings[] = {10863, 10864, 10865, 10866, 10867, 10868, 10869};
+constexpr std::int32_t kTypedFields[] = {kDvIfText, kDvIfMoney, kDvIfNum, kDvIfLong,
+                                         kDvIfBool, kDvIfDate, kDvIfTime};
+constexpr std::int16_t kLocations[] = {0, 1};
+constexpr std::uint16_t kLocationStrings[] = {10855, 10856};
+constexpr std::int16_t kSwitches[] = {0, 1};
+constexpr std::uint16_t kSwitchStrings[] = {10870, 10871};
+constexpr Presentation kTypeList{'L', 7, 0, nullptr, kTypes, kTypeStrings};
+constexpr Presentation kLocationList{'L', 2, 0, nullptr, kLocations, kLocationStrings};
+constexpr Presentation kSwitchList{'L', 2, 0, nullptr, kSwitches, kSwitchStrings};
+constexpr Presentation kCodeMask{'M', 0, 10850, nullptr, nullptr, nullptr};
+
+int LengthValid(Instance& in, std::int32_t field, const std::uint8_t* value);
+int DecimalsValid(Instance& in, std::int32_t field, const std::uint8_t* value);
+int AllowNullValid(Instance& in, std::int32_t field, const std::uint8_t* value);
+
+constexpr std::uint32_t kAlways = kFieldAlwaysValidate;
+constexpr FieldEntry Stored(std::int32_t n, std::int32_t index, const Presentation* p,
+                            std::uint32_t attributes, std::uint32_t flags = 0,
+                            Validator v = nullptr) {
+  return {static_cast<std::uint16_t>(10050 + n), 0, index, v, p, flags, attributes};
+}
+constexpr FieldEntry Switch(std::int32_t n, std::uint32_t attributes, std::uint32_t flags = 0) {
+  return Stored(n, n + 3, &kSwitchList, attributes, flags);
+}
+constexpr FieldEntry Computed(std::int32_t n, std::uint32_t attributes = 0x10,
+                              const Presentation* p = nullptr) {
+  return {static_cast<std::uint16_t>(10050 + n), 1, n - kDvIndex, nullptr, p, 0, attributes};
+}
+constexpr FieldEntry kUndefined{0, -1, 0, nullptr, nullptr, 0, 0};
+
+constexpr FieldEntry kFields[] = {
+    kUndefined,
+    Stored(kLocation, 0, &kLocationList, 0),
+    Stored(kOptField, 1, &kCodeMask, 0),
+    Stored(kDefVal, 6, nullptr, 0x40),
+    Stored(kType, 7, &kTypeList, 0x10, kAlways),
+    Stored(kLength, 8, nullptr, 0x10, kAlways, LengthValid),
+    Stored(kDecimals, 9, nullptr, 0x10, kAlways, DecimalsValid),
+    Stored(kAllowNull, 10, &kSwitchList, 0x10, kAlways, AllowNullValid),
+    Stored(kValidate, 11, &kSwitchList, 0x10),
+    Switch(kInitFlag, 0, kAlways),   Switch(kSwBank, 0, kAlways), Switch(kSwCb, 0x50),
+    Switch(kSwClearing, 0x50),       Switch(kSwTaxRecov, 0x50),   Switch(kSwTaxExp, 0x50),
+    Switch(kSwAp, 0x50),             Switch(kSwAr, 0x50),         Switch(kSwJc, 0x50),
+    Switch(kSwRequired, 0, kAlways), Switch(kSwSet, 0),
+    kUndefined, kUndefined, kUndefined,
+    Computed(kDvIndex),        Computed(kDvIfText, 0x50), Computed(kDvIfMoney),
+    Computed(kDvIfNum, 0x30),  Computed(kDvIfLong),       Computed(kDvIfBool, 0x10, &kSwitchList),
+    Computed(kDvIfDate),       Computed(kDvIfTime),       Computed(kFDesc),
+    Computed(kVDesc),
+};
+constexpr std::int32_t kExposed[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                     16, 17, 18, 19, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+constexpr std::int32_t kKey0[] = {kLocation, kOptField};
+constexpr KeyEntry kKeys[] = {{1005, 0, kKey0}};
+constexpr SubviewEntry kSubviews[] = {
+    {"QM0501", 0, 0, 0, 0}, {"CS0011", 0x40, 0, 0, 0}, {"CS0012", 0x40, 0, 0, 0},
+    {"QM0502", 0x40, 0, 0, 0},
+};
+constexpr RollupPair kRollups[] = {{kDvIfLong, kHeaderValues}};
+
+constexpr ViewDefinition kDefinition{
+    {"QMOFD", 130, kStored}, {nullptr, 220, kComputed}, kFields, kExposed, kKeys, kSubviews,
+    {}, kRollups};
+constexpr LibraryConstants kConstants{
+    "QM0500", "qmofdo", "67A", host::core::Date{20240101}, 10050, 10050, 31, 15, 0,
+    {kSlotParent, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
+
+// ---- Record access ----
+
+std::int16_t Int16(Instance& in, std::int32_t field) {
+  return host::core::LoadAt<std::int16_t>(in.FieldPtr(field));
+}
+void SetInt16(Instance& in, std::int32_t field, std::int16_t v) { FillInt16(in, field, v); }
+std::string Text(Instance& in, std::int32_t field) {
+  return host::core::TextGet(in.FieldPtr(field), FieldOf(in.def(), field).size);
+}
+int Size(Instance& in, std::int32_t field) { return FieldOf(in.def(), field).size; }
+void MarkChanged(Instance& in, std::int32_t field) { in.attributes[field] |= kAttrChanged; }
+std::int16_t TypeOf(Instance& in) { return Int16(in, kType); }
+
+// The position of a type in the TYPE list, or -1.
+int TypePosition(std::int16_t type) {
+  for (int i = 0; i < 7; ++i)
+    if (kTypes[i] == type) return i;
+  return -1;
+}
+MessageArg TypeName(std::int16_t type) {
+  const int i = TypePosition(type);
+  return i < 0 ? MessageArg::Number(type) : MessageArg::String(kTypeStrings[i]);
+}
+
+// The typed field in use (DVINDEX), 0 when TYPE is none of the seven.
+std::int32_t TypedField(Instance& in) {
+  return host::core::LoadAt<std::int32_t>(in.FieldPtr(kDvIndex));
+}
+
+// CalculateTypeFieldIndex: DVINDEX from TYPE.
+Status CalculateTypeFieldIndex(Instance& in) {
+  const int i = TypePosition(TypeOf(in));
+  const std::int32_t index = i < 0 ? 0 : kTypedFields[i];
+  host::core::StoreAt(index, in.FieldPtr(kDvIndex));
+  if (i >= 0) return 0;
+  InternalError(in, "CalculateTypeFieldIndex: Invalid field type.", __LINE__);
+  return kRefused;
+}
+
+void BlankTypedFields(Instance& in, std::int32_t except = 0) {
+  for (std::int32_t f : kTypedFields)
+    if (f != except) host::core::FieldBlank(FieldOf(in.def(), f).shape(), in.FieldPtr(f));
+}
+
+// ---- The Common Services converter ----
+
+// Opens a Common Services slot; its pair, or an empty pair.
+QmViewHandle SlotPair(Instance& in, int slot) {
+  if (IsError(SubviewEnsureOpen(in, slot))) return {};
+  return in.slots[slot].pair;
+}
+
+// PutTypeCSOPTFD: the shape of the row's value into CS0012.
+Status PutType(Instance& in, QmViewHandle cs) {
+  if (cs.instance == 0) {
+    InternalError(in, "PutTypeCSOPTFD viewBlkPut failed.", __LINE__);
+    return kRefused;
+  }
+  const std::int32_t fields[] = {5, 6, 7};
+  const std::int32_t sizes[] = {2, 2, 2};
+  const std::int16_t values[] = {TypeOf(in), Int16(in, kLength), Int16(in, kDecimals)};
+  const Status s = SvBlkPut(cs, 3, fields, sizes, values, 0);
+  if (IsError(s)) InternalError(in, "PutTypeCSOPTFD viewBlkPut failed.", __LINE__);
+  return s;
+}
+
+// CS0012's typed field for our typed field.
+std::int32_t CsTyped(std::int32_t own) { return own - kDvIfText + kCsFirstTyped; }
+
+// ValueToTyped: DEFVAL into the typed field of its type (the others blank).
+Status ValueToTyped(Instance& in) {
+  if (Status s = CalculateTypeFieldIndex(in); IsError(s)) return s;
+  const QmViewHandle cs = SlotPair(in, kCS0012);
+  if (Status s = PutType(in, cs); IsError(s)) return s;
+  if (Status s = SvPut(cs, kCsTextIn, in.FieldPtr(kDefVal), kOptValueSize, 0); IsError(s))
+    return s;
+  const std::int32_t own = TypedField(in);
+  std::vector<std::uint8_t> typed(Size(in, own));
+  if (Status s = SvGet(cs, CsTyped(own), typed.data(), Size(in, own)); IsError(s)) return s;
+  std::memcpy(in.FieldPtr(own), typed.data(), typed.size());
+  BlankTypedFields(in, own);
+  return 0;
+}
+
+// ValueToText: the canonical text of the typed value in use.
+Status ValueToText(Instance& in, std::uint8_t* out) {
+  const QmViewHandle cs = SlotPair(in, kCS0012);
+  if (Status s = PutType(in, cs); IsError(s)) return s;
+  const std::int32_t own = TypedField(in);
+  if (Status s = SvPut(cs, CsTyped(own), in.FieldPtr(own), Size(in, own), 0); IsError(s)) return s;
+  return SvGet(cs, kCsValue, out, kOptValueSize);
+}
+
+// ---- Common Services header (_ReadCSOPTFH) ----
+
+struct CsHeader {
+  std::int16_t type = 0, length = 0, decimals = 0, allow_null = 0, validate = 0;
+};
+
+// Reads the code's CS0011 header; messages only with `verify`.
+Status ReadHeader(Instance& in, bool verify, CsHeader* out) {
+  const std::string code = Text(in, kOptField);
+  if (code.empty()) {
+    if (verify) ErrPost(in, 39001);
+    return kNoRecord;
+  }
+  const QmViewHandle cs = SlotPair(in, kCS0011);
+  if (cs.instance == 0 || IsError(SvPutText(cs, kCsCode, code, kOptFieldSize)) ||
+      IsError(SvRead(cs))) {
+    if (verify) ErrPost(in, 39002, MessageArg::Text(code));
+    return kNoRecord;
+  }
+  const std::int32_t fields[] = {3, 4, 5, 6, 7};
+  const std::int32_t sizes[] = {2, 2, 2, 2, 2};
+  std::int16_t v[5] = {};
+  if (Status s = SvBlkGet(cs, 5, fields, sizes, v); IsError(s)) {
+    InternalError(in, "_ReadCSOPTFH viewBlkGet failed.", __LINE__);
+    return s;
+  }
+  if (TypePosition(v[0]) < 0) {
+    if (verify) ErrPost(in, 39000, MessageArg::Text(code));
+    return kRefused;
+  }
+  *out = {v[0], v[1], v[2], v[3], v[4]};
+  return 0;
+}
+
+// ---- The default value check (ReadCSOPTFD) ----
+
+bool BlankDefault(Instance& in) { return Text(in, kDefVal).empty(); }
+
+Status CheckDefault(Instance& in) {
+  if (Int16(in, kSwSet) == 0 || Int16(in, kValidate) == 0) return 0;
+  const std::string code = Text(in, kOptField);
+  const std::int16_t type = TypeOf(in);
+  const bool empty = (type == kTypeText || type == kTypeDate) && BlankDefault(in);
+  if (Int16(in, kAllowNull) != 0) {
+    if (type != kTypeText && type != kTypeDate) {
+      InternalError(in, "ReadCSOPTFD allow null set on unexpected field type.", __LINE__);
+      return kRefused;
+    }
+    if (empty) return 0;
+  } else if (empty) {
+    ErrPost(in, type == kTypeText ? 39005 : 39015, MessageArg::Text(code));
+    return kRefused;
+  }
+  // _PutCmpKeyCSOPTFD: the code and the typed default make the row's key.
+  const QmViewHandle cs = SlotPair(in, kCS0012);
+  Status s = PutType(in, cs);
+  if (!IsError(s)) s = SvPutText(cs, kCsCode, code, kOptFieldSize);
+  const std::int32_t own = TypedField(in);
+  if (!IsError(s)) s = SvPut(cs, CsTyped(own), in.FieldPtr(own), Size(in, own), 0);
+  if (!IsError(s)) s = SvRead(cs);
+  if (!IsError(s)) return 0;
+  QmViewHandle cs0011 = SlotPair(in, kCS0011);
+  ErrPost(in, 39003, MessageArg::Text(ValueDisplayText(cs0011, cs, code, Text(in, kDefVal))),
+          MessageArg::Text(code));
+  return s;
+}
+
+// The checks of a whole row: its Common Services header, its default, and
+// a required field that is not added automatically.
+Status RecordChecks(Instance& in) {
+  if (ChecksOff(in)) return 0;
+  CsHeader header;
+  if (Status s = ReadHeader(in, true, &header); IsError(s)) return s;
+  if (Status s = CheckDefault(in); IsError(s)) return s;
+  if (Int16(in, kSwRequired) == 1 && Int16(in, kInitFlag) == 0) {
+    ErrPost(in, 39019, MessageArg::Text(Text(in, kOptField)));
+    return vs::kVerifyFailed;
+  }
+  return 0;
+}
+
+// ---- Field checks ----
+
+// The type's checks refuse with the type's name; a type outside the list is
+// an internal error of the check that met it.
+int TypeKnown(Instance& in, const char* check) {
+  if (TypePosition(TypeOf(in)) >= 0) return 1;
+  InternalError(in, std::string(check) + " type field not found in presentation list.", __LINE__);
+  return 0;
+}
+
+int LengthValid(Instance& in, std::int32_t, const std::uint8_t* value) {
+  if (!TypeKnown(in, "LengthValid")) return 0;
+  const auto length = host::core::LoadAt<std::int16_t>(value);
+  if (TypeOf(in) == kTypeText) {
+    if (length >= 1 && length <= 60) return 1;
+    ErrPost(in, 39011, MessageArg::Text("60"));
+    return 0;
+  }
+  if (length == 0) return 1;
+  ErrPost(in, 39012, TypeName(TypeOf(in)));
+  return 0;
+}
+
+int DecimalsValid(Instance& in, std::int32_t, const std::uint8_t* value) {
+  if (!TypeKnown(in, "DecimalsValid")) return 0;
+  const auto decimals = host::core::LoadAt<std::int16_t>(value);
+  switch (TypeOf(in)) {
+    case kTypeNumber:
+      if (decimals >= 0 && decimals <= 9) return 1;
+      ErrPost(in, 39008, MessageArg::Text("9"));
+      return 0;
+    case kTypeAmount:
+      if (decimals == 3) return 1;
+      ErrPost(in, 39009, MessageArg::Text("3"));
+      return 0;
+    default:
+      if (decimals == 0) return 1;
+      ErrPost(in, 39010, TypeName(TypeOf(in)));
+      return 0;
+  }
+}
+
+int AllowNullValid(Instance& in, std::int32_t, const std::uint8_t* value) {
+  if (!TypeKnown(in, "AllowNullValid")) return 0;
+  const std::int16_t type = TypeOf(in);
+  if (host::core::LoadAt<std::int16_t>(value) == 0 || type == kTypeText || type == kTypeDate)
+    return 1;
+  ErrPost(in, 39018, TypeName(type));
+  return 0;
+}
+
+// ---- Hooks ----
+
+// The verify argument of the Put being served (field-changed rules take it).
+thread_local bool t_put_verify = false;
+
+Status RecordInitDefaults(Instance& in) {
+  for (std::int32_t f : {kSwBank, kSwCb, kSwClearing, kSwTaxRecov, kSwTaxExp, kSwAp, kSwAr, kSwJc})
+    SetInt16(in, f, 1);
+  SetInt16(in, kType, kTypeText);
+  SetInt16(in, kLength, 60);
+  return 0;
+}
+
+Status CalcFields(Instance& in) {
+  if (IsError(CalculateTypeFieldIndex(in))) return kRefused;
+  ValueToTyped(in);  // a default the converter cannot read leaves the typed fields blank
+  return 0;
+}
+
+Status FieldInfo(Instance& in, std::int32_t field, FieldInfoOut* out) {
+  const Status s = VwFieldInfo(in, field, out);
+  if (field == kDvIfNum && !IsError(s))
+    out->decimals = TypedField(in) == kDvIfNum ? Int16(in, kDecimals) : 0;
+  return s;
+}
+
+const Presentation* PresentationOf(Instance& in, std::int32_t field) {
+  thread_local char mask[16];
+  thread_local Presentation text_mask{'M', 0, 0, mask, nullptr, nullptr};
+  if ((field == kDefVal || field == kDvIfText) && TypeOf(in) == kTypeText) {
+    std::snprintf(mask, sizeof mask, "%%-%ic", static_cast<int>(Int16(in, kLength)));
+    return &text_mask;
+  }
+  return in.def().fields[field].presentation;
+}
+
+// FDESC and VDESC from Common Services; a code or value it does not know
+// reads as blanks.
+Status Get(Instance& in, std::int32_t field, void* buffer, std::int32_t size) {
+  if (field == kFDesc || field == kVDesc) {
+    std::string text;
+    const std::string code = Text(in, kOptField);
+    const std::int16_t type = TypeOf(in);
+    if (field == kFDesc && !code.empty()) {
+      QmViewHandle cs = SlotPair(in, kCS0011);
+      if (cs.instance != 0 && !IsError(SvPutText(cs, kCsCode, code, kOptFieldSize)) &&
+          !IsError(SvRead(cs)))
+        text = SvGetText(cs, kCsHeaderDesc, kOptValueSize);
+    }
+    const bool no_value = code.empty() || Int16(in, kSwSet) == 0 ||
+                          ((type == kTypeText || type == kTypeDate) && BlankDefault(in));
+    if (field == kVDesc && !no_value) {
+      QmViewHandle cs = SlotPair(in, kCS0012);
+      if (cs.instance != 0 && !IsError(SvPutText(cs, kCsCode, code, kOptFieldSize)) &&
+          !IsError(SvPut(cs, kCsValue, in.FieldPtr(kDefVal), kOptValueSize, 0)) &&
+          !IsError(SvRead(cs)))
+        text = SvGetText(cs, kCsValueDesc, kOptValueSize);
+    }
+    FillText(in, field, text);
+  }
+  return VwGet(in, field, buffer, size);
+}
+
+bool IsTypedField(std::int32_t field) { return field >= kDvIfText && field <= kDvIfTime; }
+
+// A typed default: the field, then DEFVAL from the converter; a failure puts
+// the field, its attributes, the record's changed state and SWSET back.
+Status PutTyped(Instance& in, std::int32_t field, const void* buffer, std::int32_t size,
+                bool verify) {
+  const std::int16_t swset = Int16(in, kSwSet);
+  const std::vector<std::uint8_t> saved(in.FieldPtr(field), in.FieldPtr(field) + Size(in, field));
+  const std::uint32_t attributes = in.attributes[field];
+  const bool dirty = in.dirty;
+  SetInt16(in, kSwSet, 1);
+  Status s = VwPut(in, field, buffer, size, verify);
+  if (!IsError(s)) {
+    const QmViewHandle cs = SlotPair(in, kCS0012);
+    std::uint8_t text[kOptValueSize];
+    s = PutType(in, cs);
+    if (!IsError(s)) s = SvPut(cs, CsTyped(field), in.FieldPtr(field), Size(in, field), 0);
+    if (!IsError(s)) s = SvGet(cs, kCsValue, text, kOptValueSize);
+    if (!IsError(s)) s = VwPut(in, kDefVal, text, kOptValueSize, verify);
+  }
+  if (IsError(s)) {
+    std::memcpy(in.FieldPtr(field), saved.data(), saved.size());
+    in.attributes[field] = attributes;
+    in.dirty = dirty;
+    SetInt16(in, kSwSet, swset);
+    return s;
+  }
+  BlankTypedFields(in, field);
+  MarkChanged(in, kSwSet);
+  return s;
+}
+
+Status Put(Instance& in, std::int32_t field, const void* buffer, std::int32_t size, bool verify) {
+  const bool outer = std::exchange(t_put_verify, verify);
+  Status s;
+  if (field == kDefVal) {
+    // The text goes through the converter into the typed field, which puts
+    // DEFVAL back as the converter's canonical text.
+    const std::int16_t swset = Int16(in, kSwSet);
+    SetInt16(in, kSwSet, 1);
+    const QmViewHandle cs = SlotPair(in, kCS0012);
+    std::vector<std::uint8_t> text(kOptValueSize, ' ');
+    std::memcpy(text.data(), buffer, std::min<std::int32_t>(size, kOptValueSize));
+    s = CalculateTypeFieldIndex(in);
+    if (!IsError(s)) s = PutType(in, cs);
+    if (!IsError(s)) s = SvPut(cs, kCsTextIn, text.data(), kOptValueSize, 0);
+    const std::int32_t own = TypedField(in);
+    std::vector<std::uint8_t> typed(own != 0 ? Size(in, own) : 0);
+    if (!IsError(s)) s = SvGet(cs, CsTyped(own), typed.data(), Size(in, own));
+    if (!IsError(s)) s = PutTyped(in, own, typed.data(), Size(in, own), verify);
+    if (IsError(s)) SetInt16(in, kSwSet, swset);
+    else MarkChanged(in, kSwSet);
+  } else if (IsTypedField(field)) {
+    s = PutTyped(in, field, buffer, size, verify);
+  } else {
+    s = VwPut(in, field, buffer, size, verify);
+  }
+  t_put_verify = outer;
+  return s;
+}
+
+Status OptFieldChanged(Instance& in) {
+  const bool verify = t_put_verify || in.mode == 1;
+  CsHeader header;
+  const Status s = ReadHeader(in, verify, &header);
+  if (s == kNoRecord && !verify) {
+    // A code Common Services does not know becomes a free text field.
+    SetInt16(in, kType, kTypeText);
+    SetInt16(in, kLength, 60);
+    for (std::int32_t f : {kDecimals, kAllowNull, kValidate}) SetInt16(in, f, 0);
+    CalculateTypeFieldIndex(in);
+    return s;
+  }
+  if (IsError(s)) return s;
+  SetInt16(in, kType, header.type);
+  SetInt16(in, kLength, header.length);
+  SetInt16(in, kDecimals, header.decimals);
+  SetInt16(in, kAllowNull, header.allow_null);
+  SetInt16(in, kValidate, header.validate);
+  if (Status t = CalculateTypeFieldIndex(in); IsError(t)) return t;
+  std::uint8_t text[kOptValueSize];
+  if (!IsError(ValueToText(in, text))) {
+    std::memcpy(in.FieldPtr(kDefVal), text, kOptValueSize);
+    MarkChanged(in, kDefVal);
+  }
+  return 0;
+}
+
+Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
+  switch (field) {
+    case kOptField:
+      return OptFieldChanged(in);
+    case kDefVal: {
+      const Status s = ValueToTyped(in);
+      if (!IsError(s)) SetInt16(in, kSwSet, 1);
+      return s;
+    }
+    case kType:
+      SetInt16(in, kLength, TypeOf(in) == kTypeText ? 60 : 0);
+      SetInt16(in, kDecimals, TypeOf(in) == kTypeAmount ? 3 : 0);
+      return CalculateTypeFieldIndex(in);
+    case kSwRequired:
+      if (Int16(in, kSwRequired) == 1 && Int16(in, kInitFlag) == 0) {
+        SetInt16(in, kInitFlag, 1);
+        MarkChanged(in, kInitFlag);
+      }
+      return 0;
+    case kSwSet:
+      BlankTypedFields(in);
+      FillText(in, kDefVal, "");
+      if (Int16(in, kSwSet) == 1) {
+        std::uint8_t text[kOptValueSize];
+        if (!IsError(CalculateTypeFieldIndex(in)) && !IsError(ValueToText(in, text)))
+          std::memcpy(in.FieldPtr(kDefVal), text, kOptValueSize);
+        MarkChanged(in, kDefVal);
+        if (TypedField(in) != 0) MarkChanged(in, TypedField(in));
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+Status Verify(Instance& in) {
+  const Status s = VwVerify(in, true);
+  return IsError(s) ? s : RecordChecks(in);
+}
+
+// Rows change only under their header, so that its VALUES stays the count.
+// A system writer (instance mode 10: no checks, no roll-ups, such as the
+// sample company's loader) writes rows and headers alone and keeps VALUES
+// itself.
+bool Composed(Instance& in, const char* what) {
+  if (in.slots[kHeader].pair.instance != 0 || in.mode == 10) return true;
+  InternalError(in, std::string("Must be composed to its header for record ") + what + ".",
+                __LINE__);
+  return false;
+}
+
+Status Insert(Instance& in) {
+  if (!Composed(in, "insertion")) return vs::kVerifyFailed;
+  if (Status s = RecordChecks(in); IsError(s)) return s;
+  const Status s = VwInsert(in);
+  // Pending rows are written when the header posts them; a system writer
+  // working without a header has none, so its row is written at once.
+  if (IsError(s) || in.slots[kHeader].pair.instance != 0) return s;
+  QmRequest post{};
+  post.operation = QM_OP_POST;
+  return Merge(s, RunOwn(in, post));
+}
+
+Status Update(Instance& in) {
+  if (!Composed(in, "update")) return vs::kVerifyFailed;
+  if (Status s = RecordChecks(in); IsError(s)) return s;
+  return VwUpdate(in);
+}
+
+Status Delete(Instance& in) {
+  if (!Composed(in, "deletion")) return vs::kVerifyFailed;
+  return VwDelete(in);
+}
+
+// Before a row goes: command 2 of QM0502 must find the field unused at the
+// location (its messages say where it is used).
+Status PreDelete(Instance& in) {
+  if (!Composed(in, "deletion")) return vs::kVerifyFailed;
+  if (IsError(SubviewEnsureOpen(in, kCommands))) return vs::kSubviewLoad;
+  const QmViewHandle cmd = in.slots[kCommands].pair;
+  const std::string code = Text(in, kOptField);
+  const std::int16_t location = Int16(in, kLocation);
+  SvPutText(cmd, 2, code, kOptFieldSize);
+  SvPutInt16(cmd, 4, location);
+  Status s = SvPutInt16(cmd, 1, 2);
+  if (!IsError(s)) s = SvPutInt16(cmd, 4, location);
+  if (!IsError(s)) s = SvPutText(cmd, 2, code, kOptFieldSize);
+  if (!IsError(s)) s = SvProcess(cmd);
+  SubviewClose(in, kCommands);
+  return IsError(s) ? vs::kVerifyFailed : 0;
+}
+
+// The header's VALUES counts rows: one more on insert, one less on delete.
+// The undo of a failed write hands the row's own field as the old value
+// (old and new exchanged), and takes the step back.
+Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
+              std::int32_t own_field, const std::uint8_t* old_value, const std::uint8_t*) {
+  const QmViewHandle header = in.slots[kHeader].pair;
+  const int sign = old_value == in.FieldPtr(own_field) ? -1 : 1;
+  const int step = sign * (operation == QM_OP_INSERT ? 1 : operation == QM_OP_DELETE ? -1 : 0);
+  if (step == 0 || header.instance == 0) return 0;
+  std::int32_t values = 0;
+  if (Status s = SvGet(header, parent_field, &values, sizeof values); IsError(s)) return s;
+  values += step;
+  return SvPut(header, parent_field, &values, sizeof values, 0);
+}
+
+Hooks MakeHooks() {
+  Hooks h;
+  h.record_init = RecordInitDefaults;
+  h.calc_fields = CalcFields;
+  h.field_info = FieldInfo;
+  h.presentation = PresentationOf;
+  h.get = Get;
+  h.put = Put;
+  h.field_changed = ShortPutFieldChanged<FieldChanged>;
+  h.verify = Verify;
+  h.insert = Insert;
+  h.update = Update;
+  h.remove = Delete;
+  h.pre_delete = PreDelete;
+  h.rollup = Rollup;
+  return h;
+}
+const Hooks kHooks = MakeHooks();
+const ViewLibrary kLibrary{kDefinition, kConstants, kHooks, true, 1};
+
+// FilterDelete takes the whole table or nothing: after a blank filter the
+// header's count is 0, while a filter that leaves some rows would leave the
+// count wrong, so it is refused.
+Status FilterDelete(Call& c) {
+  const char* filter = static_cast<const char*>(c.request.ptr[0]);
+  for (const char* p = filter; p != nullptr && *p != '\0'; ++p)
+    if (*p != ' ') return kRefused;
+  const Status s = OpFilterDelete(c);
+  const QmViewHandle header = c.in().slots[kHeader].pair;
+  if (IsError(s) || header.instance == 0) return s;
+  const std::int32_t none = 0;
+  return Merge(s, SvPut(header, kHeaderValues, &none, sizeof none, 0));
+}
+constexpr FormOperation kOperations[] = {
+    {QM_OP_FILTER_DELETE, true, FormSnap::kNone, FilterDelete},
+};
+const ViewForm kSetupForm{kOperations, nullptr, nullptr};
+
+}  // namespace
+}  // namespace qm::setup::optional_field_setup
+
+QM_VIEW_LIBRARY_FORM_ENTRY_POINTS(qm::setup::optional_field_setup::kLibrary,
+                                  qm::setup::optional_field_setup::kSetupForm)

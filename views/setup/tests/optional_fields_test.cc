@@ -1,0 +1,141 @@
+// The optional-field setup views with stand-ins for the views of later
+// parts (batch detail and header values, imported line values, batch
+// control), and the location header's application lock held by another
+// session: what the script runner of scripts/ cannot reach, since it runs
+// on the product's registry in one session. Each case runs view scripts of
+// optional_fields/ in order on one sample company.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/subview_calls.h"
+#include "host/runtime/call_context.h"
+#include "host/runtime/runtime.h"
+#include "host/services/lock_table.h"
+#include "host/services/session.h"
+#include "host/signon/sign_on.h"
+#include "host/testing/shell.h"
+#include "host/testing/temp_dir.h"
+
+namespace {
+
+using host::testing::Shell;
+using host::testing::ShellQuote;
+
+class OptionalFields : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::unsetenv("QM_COMPANY");
+    ::unsetenv("QM_VIEW_REGISTRY");
+    company_ = (dir_ / "company.db").string();
+    const auto made = Shell(qm_ + " company create " + ShellQuote(company_) + " --sample");
+    ASSERT_EQ(made.exit, 0) << made.output;
+    const std::string registry = (dir_ / "doubles.registry").string();
+    std::ofstream(registry) << "QM0403 QM QMSTOFV3 " << QM_VALUES3 << "\n"
+                            << "QM0404 QM QMSTOFV4 " << QM_VALUES4 << "\n"
+                            << "QM0407 QM QMSTOFV7 " << QM_VALUES7 << "\n"
+                            << "QM0408 QM QMSTOFV8 " << QM_VALUES8 << "\n"
+                            << "QM0009 QM QMSTBCTL " << QM_BATCHES << "\n";
+    environment_ = "QM_VIEW_REGISTRY=" + ShellQuote(registry) + " ";
+  }
+
+  // Runs optional_fields/<name>.qms; true when every line went as expected.
+  void Run(const std::string& name) {
+    const std::string script = std::string(QM_SCRIPTS) + "/" + name + ".qms";
+    const auto run = Shell(environment_ + qm_ + " run " + ShellQuote(script) + " --company " +
+                           ShellQuote(company_));
+    EXPECT_EQ(run.exit, 0) << name << "\n" << run.output;
+  }
+
+  host::testing::TempDir dir_{"qm-optional-fields"};
+  std::string company_;
+  std::string environment_;
+  const std::string qm_ = ShellQuote(QM_PROGRAM);
+};
+
+TEST_F(OptionalFields, BatchesBlockOnlyWhileLive) {
+  Run("doubles_create");
+  Run("batches_in_use");
+}
+
+TEST_F(OptionalFields, ImportedLinesKeepValuesFieldsAndLocations) {
+  Run("doubles_create");
+  Run("imported_lines_in_use");
+}
+
+TEST_F(OptionalFields, HostileValuesMatchOnlyThemselves) {
+  Run("doubles_create");
+  Run("hostile_values");
+}
+
+TEST_F(OptionalFields, ALocationHeldByAnotherSessionIsRefused) {
+  std::unique_ptr<host::services::LockOwner> other;
+  ASSERT_EQ(host::services::LockOwner::Open(host::services::LockFilePath(company_), &other), 0);
+  ASSERT_EQ(other->ApplicationLock("SAMLTD", "QM", 1), host::services::kAppLockDone);
+  Run("location_locked");
+  ASSERT_EQ(other->ApplicationLock("SAMLTD", "QM", 0), host::services::kAppLockDone);
+  Run("location_free");
+}
+
+// FilterDelete of the setup rows: only the whole table goes, and the
+// composed header's count follows (the script runner has no FilterDelete).
+TEST_F(OptionalFields, FilterDeleteTakesAllRowsOrNone) {
+  host::signon::SignOnOptions o;
+  o.company = company_;
+  std::unique_ptr<host::signon::SignOn> on;
+  ASSERT_EQ(host::signon::SignOn::Open(o, &on), 0);
+  QmViewHandle header{}, rows{};
+  const std::int32_t session = on->session().id();
+  ASSERT_EQ(host::runtime::LoadAndOpen("QM0501", session, on->link(), {}, &header), 0);
+  ASSERT_EQ(host::runtime::LoadAndOpen("QM0500", session, on->link(), {}, &rows), 0);
+  auto compose = [](QmViewHandle view, QmViewHandle partner) {
+    host::runtime::SetComposeHandleCount(view, 1);
+    return qm::framework::SvCompose(view, &partner);
+  };
+  ASSERT_EQ(compose(header, rows), 0);
+  ASSERT_EQ(compose(rows, header), 0);
+  const std::int16_t location = 0;
+  ASSERT_EQ(qm::framework::SvPut(header, 1, &location, sizeof location, 0), 0);
+  ASSERT_EQ(qm::framework::SvRead(header), 0);
+  auto values = [&] {
+    std::int32_t v = -1;
+    EXPECT_EQ(qm::framework::SvGet(header, 2, &v, sizeof v), 0);
+    return v;
+  };
+  auto stored = [&] {
+    std::int32_t n = -1;
+    qm::framework::SvFilterCount(rows, "", 0, &n);  // a warning when the store counted
+    return n;
+  };
+  EXPECT_EQ(values(), 3);
+  EXPECT_EQ(stored(), 7);
+  EXPECT_EQ(qm::framework::SvFilterDelete(rows, "LOCATION = 0", 0), 1000);
+  EXPECT_EQ(stored(), 7);
+  EXPECT_EQ(qm::framework::SvFilterDelete(rows, "", 0), 0);
+  EXPECT_EQ(values(), 0);
+  EXPECT_EQ(stored(), 0);
+  host::runtime::CloseAndRelease(rows);
+  host::runtime::CloseAndRelease(header);
+}
+
+// A command outside 0 to 3 (which a verified Put refuses by the command
+// list) answers 1000 when put without verification.
+TEST_F(OptionalFields, AnUnknownCommandIsRefused) {
+  host::signon::SignOnOptions o;
+  o.company = company_;
+  std::unique_ptr<host::signon::SignOn> on;
+  ASSERT_EQ(host::signon::SignOn::Open(o, &on), 0);
+  QmViewHandle commands{};
+  ASSERT_EQ(host::runtime::LoadAndOpen("QM0502", on->session().id(), on->link(), {}, &commands),
+            0);
+  for (const std::int16_t command : {4, -1}) {
+    ASSERT_EQ(qm::framework::SvPut(commands, 1, &command, sizeof command, 0), 0);
+    EXPECT_EQ(qm::framework::SvProcess(commands), 1000) << command;
+  }
+  host::runtime::CloseAndRelease(commands);
+}
+
+}  // namespace

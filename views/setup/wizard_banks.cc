@@ -1,0 +1,311 @@
+// QM0097 setup wizard, PROCESSCMD 1: one cash book bank (QM0003) for every
+// Bank Services bank (BK0001). A bank the cash book has already is refreshed
+// from Bank Services, field by field, and updated only when something
+// differs; a new one is inserted with the bank view's checks off (mode 6,
+// its code alone), then filled with its checks on, updated, given a receipt
+// and a cheque form location (QM0038, the cheque row from the bank's first
+// Bank Services cheque stock, BK0008, when it has one) and posted.
+#include <string>
+
+#include "framework/message_posting.h"
+#include "framework/meters.h"
+#include "framework/routines.h"
+#include "host/core/date_time.h"
+#include "host/core/mask.h"
+#include "host/db/filter.h"
+#include "host/services/company_data.h"
+#include "host/services/fiscal_calendar.h"
+#include "setup_view.h"
+#include "setup_wizard.h"
+#include "subview_reads.h"
+
+namespace qm::setup::wizard {
+
+using namespace framework;
+
+namespace {
+
+namespace bk {  // BK0001
+constexpr std::int32_t kBank = 1, kName = 2, kCurrency = 18, kAccountNo = 21, kAccount = 23,
+                       kSecondAccount = 24;
+constexpr int kCodeSize = 8;
+}  // namespace bk
+namespace stock {  // BK0008
+constexpr std::int32_t kCode = 2, kDescription = 3, kNextNo = 4, kKind = 5, kLines = 8;
+}  // namespace stock
+namespace bank {  // QM0003
+constexpr std::int32_t kCode = 1, kName = 2, kCompanyId = 13, kAccountNo = 14, kGlSource = 15,
+                       kVdSource = 17, kDepSpec = 20, kCurrency = 21, kRateType = 22,
+                       kDecimals = 23, kSendGlCom = 26, kSendArPay = 29, kSendApPay = 32,
+                       kSendJcRef = 33, kSendJcPay = 35, kPeriodStart = 57, kPeriodEnd = 58,
+                       kAcctId = 59, kAcctVd = 60, kAcctTrfClr = 61, kAcctArClr = 63,
+                       kAcctApClr = 64, kAcctPrClr = 66, kSendGlComD = 94, kClearFrom = 139,
+                       kClearTo = 140, kMatchUniq = 146;
+constexpr std::int32_t kPhone1 = 8, kPhone2 = 9;
+constexpr int kCodeSize = 12;
+}  // namespace bank
+namespace location {  // QM0038
+constexpr std::int32_t kBank = 1, kType = 2, kUniquifier = 3, kLocation = 4, kDescription = 5,
+                       kNextNo = 6, kPrefix = 7, kStyle = 8, kFormat = 9, kLines = 10;
+}  // namespace location
+
+// What the bank takes from Bank Services on creation and on every refresh,
+// each text cut to the bank's field.
+struct Copied {
+  std::int32_t from;
+  int from_size;
+  std::int32_t to;
+  int to_size;
+};
+constexpr Copied kRefreshed[] = {
+    {2, 60, bank::kName, 50},  {3, 60, 3, 30},   {4, 60, 4, 30},  {5, 60, 5, 30},
+    {6, 60, 6, 30},            {10, 20, 7, 20},  {11, 30, 11, 30}, {14, 30, bank::kPhone1, 20},
+    {15, 30, bank::kPhone2, 20},           {bk::kAccountNo, 22, bank::kAccountNo, 22},
+};
+
+std::string Cut(std::string text, int size) {
+  if (text.size() > static_cast<std::size_t>(size)) text.resize(size);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+constexpr int kMaskSize = 80;  // a mask string, as the catalogue holds it
+
+// A text put with verification: the other view's checks apply.
+Status PutChecked(QmViewHandle view, std::int32_t field, const std::string& text, int size) {
+  std::string padded = text.substr(0, size);
+  padded.resize(size, ' ');
+  return SvPut(view, field, padded.data(), size, 1);
+}
+
+// Bank Services keeps phone numbers as they are shown, "(416) 555-0100";
+// the bank keeps the characters its phone mask stores. A number laid out
+// otherwise is taken as it came (the bank's own checks then judge it).
+std::string PhoneStored(QmViewHandle banks, std::int32_t field, const std::string& shown) {
+  char text[kMaskSize + 1] = {};
+  host::core::Mask mask;
+  std::string stored;
+  if (IsError(SvPresentation(banks, field, text, nullptr, nullptr, nullptr, sizeof text - 1)) ||
+      host::core::Mask::Parse(text, &mask) != 0 || mask.Strip(shown, &stored) != 0)
+    return shown;
+  return stored;
+}
+
+// What the bank's field `c.to` takes from the Bank Services bank.
+std::string Wanted(QmViewHandle banks, QmViewHandle source, const Copied& c) {
+  const std::string value = Cut(SvGetText(source, c.from, c.from_size), c.to_size);
+  const bool phone = c.to == bank::kPhone1 || c.to == bank::kPhone2;
+  return phone ? Cut(PhoneStored(banks, c.to, value), c.to_size) : value;
+}
+
+// Puts with verification into one record; the first refusal is kept and
+// ends the filling.
+struct Filler {
+  QmViewHandle view;
+  Status status = 0;
+  void Text(std::int32_t field, const std::string& text, int size) {
+    if (!IsError(status)) status = PutChecked(view, field, text, size);
+  }
+  void Int16(std::int32_t field, std::int16_t value) {
+    if (!IsError(status)) status = SvPut(view, field, &value, sizeof value, 1);
+  }
+  void Int32(std::int32_t field, std::int32_t value) {
+    if (!IsError(status)) status = SvPut(view, field, &value, sizeof value, 1);
+  }
+  void Date(std::int32_t field, host::core::Date date) {
+    std::uint8_t packed[5] = {};
+    host::core::DateWrite(date, packed);
+    if (!IsError(status)) status = SvPut(view, field, packed, sizeof packed, 1);
+  }
+};
+
+// A failed write of a bank: reported as an error and as a message.
+Status BankFailed(Instance& in, const std::string& code, Status s) {
+  ErrPost(in, 37752, MessageArg::Text(code));
+  MessagePost(in, 37752, MessageArg::Text(code));
+  return s;
+}
+
+// The existing bank brought in step with Bank Services: the fields that
+// differ are put, then Update and Post when any did (*changed); answers the
+// first failing status.
+Status Refresh(QmViewHandle banks, QmViewHandle source, bool* changed) {
+  Status s = 0;
+  *changed = false;
+  for (const Copied& c : kRefreshed) {
+    const std::string wanted = Wanted(banks, source, c);
+    if (SvGetText(banks, c.to, c.to_size) == wanted) continue;
+    s = PutChecked(banks, c.to, wanted, c.to_size);
+    if (IsError(s)) return s;
+    *changed = true;
+  }
+  if (SvGetText(banks, bank::kCompanyId, 4).empty()) {
+    s = PutChecked(banks, bank::kCompanyId, "QM01", 4);
+    if (IsError(s)) return s;
+    *changed = true;
+  }
+  if (!*changed) return 0;
+  s = SvUpdate(banks);
+  if (!IsError(s)) s = SvPost(banks);
+  return s;
+}
+
+// The currency's decimals, 2 when the host does not know it.
+std::int16_t CurrencyDecimals(Instance& in, const std::string& currency) {
+  host::services::Currency known;
+  host::services::Session* session = SessionOf(in);
+  if (session == nullptr || session->data().FindCurrency(currency, &known) != 0) return 2;
+  return static_cast<std::int16_t>(known.decimals);
+}
+
+Status FillNewBank(Instance& in, QmViewHandle banks, QmViewHandle source) {
+  const SessionBlock& sb = in.support.session_block;
+  Filler f{banks};
+  for (const Copied& c : kRefreshed)
+    if (c.to != bank::kAccountNo) f.Text(c.to, Wanted(banks, source, c), c.to_size);
+  f.Text(bank::kCompanyId, "QM01", 4);
+  const std::string currency = SvGetText(source, bk::kCurrency, 3);
+  f.Text(bank::kCurrency, currency, 3);
+  f.Int16(bank::kDecimals, CurrencyDecimals(in, currency));
+  f.Text(bank::kRateType, Cut(std::string(sb.rate_type.data(), sb.rate_type.size()), 2), 2);
+  f.Text(bank::kAccountNo, SvGetText(source, bk::kAccountNo, 22), 22);
+  const std::string account = SvGetText(source, bk::kAccount, 45);
+  const std::string second = SvGetText(source, bk::kSecondAccount, 45);
+  f.Text(bank::kAcctId, account, 45);
+  f.Text(bank::kAcctVd, second, 45);
+  f.Text(bank::kAcctTrfClr, second, 45);
+  if (sb.app_ap != 0) f.Text(bank::kAcctApClr, second, 45);
+  if (sb.app_ar != 0) f.Text(bank::kAcctArClr, second, 45);
+  // Job cost's clearing goes to the payroll clearing account; ACCTJCCLR
+  // stays blank.
+  if (sb.app_pm != 0) f.Text(bank::kAcctPrClr, second, 45);
+  f.Text(bank::kGlSource, "QM", 2);
+  f.Text(bank::kVdSource, "VD", 4);
+  const std::string language = Cut(std::string(sb.language.data(), sb.language.size()), 3);
+  f.Text(bank::kDepSpec, "QM67A/" + language + "/QMDPST.RPT", 66);
+  host::core::Date start, end;
+  const host::services::Session* session = SessionOf(in);
+  if (session != nullptr && host::services::RangeStartDate(*session, &start) == 0) {
+    f.Date(bank::kPeriodStart, start);
+    f.Date(bank::kClearFrom, start);
+  }
+  if (session != nullptr && host::services::RangeEndDate(*session, &end) == 0) {
+    f.Date(bank::kPeriodEnd, end);
+    f.Date(bank::kClearTo, end);
+  }
+  f.Int16(bank::kSendGlComD, 4);
+  f.Int16(bank::kSendArPay, 0);
+  f.Int16(bank::kSendApPay, 0);
+  f.Int16(bank::kSendJcRef, 2);
+  f.Int16(bank::kSendJcPay, 0);
+  f.Int16(bank::kSendGlCom, 4);
+  f.Int32(bank::kMatchUniq, 1);
+  return f.status;
+}
+
+// One form location row, inserted only when its key is not taken.
+struct LocationRow {
+  const char* type;
+  std::int16_t uniquifier;
+  std::string location, description, next_no, prefix;
+  std::int16_t style, lines;
+};
+
+// The report style of a cheque stock's kind; kinds we do not know print in
+// style 0.
+std::int16_t StockStyle(const std::string& kind) {
+  if (kind == "1" || kind == "2") return 1;
+  if (kind == "4") return 2;
+  return 0;
+}
+
+Status InsertLocation(Instance& in, QmViewHandle locations, const std::string& code,
+                      const LocationRow& row) {
+  Filler key{locations};
+  key.status = SvInit(locations);
+  key.Text(location::kBank, code, bank::kCodeSize);
+  key.Text(location::kType, row.type, 10);
+  key.Int16(location::kUniquifier, row.uniquifier);
+  if (!IsError(key.status) && SvRead(locations) == 0) return 0;
+  Filler f{locations};
+  f.status = SvInit(locations);
+  f.Text(location::kBank, code, bank::kCodeSize);
+  f.Text(location::kType, row.type, 10);
+  f.Int16(location::kUniquifier, row.uniquifier);
+  f.Text(location::kLocation, row.location, 10);
+  f.Text(location::kDescription, row.description, 30);
+  f.Text(location::kNextNo, row.next_no, 12);
+  f.Text(location::kPrefix, row.prefix, 4);
+  f.Int16(location::kStyle, row.style);
+  f.Int16(location::kFormat, 0);
+  f.Int16(location::kLines, row.lines);
+  Status s = f.status;
+  if (!IsError(s)) s = SvInsert(locations);
+  if (IsError(s)) ErrPost(in, 37757, MessageArg::Text(code));
+  return s;
+}
+
+Status CreateLocations(Instance& in, const std::string& code) {
+  QmViewHandle locations, stocks;
+  if (!NeedSlot(in, kQM0038, "QM Form Locations", &locations) ||
+      !NeedSlot(in, kBK0008, "Check Stocks", &stocks))
+    return vs::kSubviewLoad;
+  const LocationRow receipts{"R", 2, "Head", "Head office", "1", "RC", 0, 15};
+  LocationRow cheques{"C", 1, "HeadC", "Head office", "1", "", 0, 1};
+  const std::string filter = "BANK = " + host::db::FilterQuote(code);
+  if (!IsError(SvBrowse(stocks, filter.c_str(), 1)) && SvFetch(stocks) == 0) {
+    cheques.location = SvGetText(stocks, stock::kCode, 6);
+    cheques.description = Cut(SvGetText(stocks, stock::kDescription, 60), 30);
+    cheques.next_no = SvGetText(stocks, stock::kNextNo, 12);
+    cheques.style = StockStyle(SvGetText(stocks, stock::kKind, 2));
+    cheques.lines = SvGetInt16(stocks, stock::kLines);
+  }
+  Status s = InsertLocation(in, locations, code, receipts);
+  if (!IsError(s)) s = InsertLocation(in, locations, code, cheques);
+  return s;
+}
+
+}  // namespace
+
+Status BanksStep(Instance& in) {
+  QmViewHandle banks, source;
+  if (!NeedSlot(in, kQM0003, "QM Banks", &banks) || !NeedSlot(in, kBK0001, "BK Banks", &source))
+    return vs::kSubviewLoad;
+  int created = 0, refreshed = 0;
+  Status s = SvBrowse(source, "", 1);
+  while (!IsError(s) && SvFetch(source) == 0) {
+    const std::string code = SvGetText(source, bk::kBank, bk::kCodeSize);
+    MeterText(in, kMeterBank, code + " " + SvGetText(source, bk::kName, 60));
+    SvInit(banks);
+    // Without verification: a code the cash book lacks is no refusal here.
+    SvPutText(banks, bank::kCode, code, bank::kCodeSize);
+    if (SvRead(banks) == 0) {
+      bool changed = false;
+      s = Refresh(banks, source, &changed);
+      if (IsError(s)) return BankFailed(in, code, s);
+      refreshed += changed ? 1 : 0;
+      continue;
+    }
+    s = SvInit(banks);
+    if (!IsError(s)) s = SvPutInt16(banks, kFieldMode, 6);
+    if (!IsError(s)) s = SvPutText(banks, bank::kCode, code, bank::kCodeSize);
+    if (!IsError(s)) s = SvInsert(banks);
+    SvPutInt16(banks, kFieldMode, 0);
+    if (!IsError(s)) s = FillNewBank(in, banks, source);
+    if (!IsError(s)) s = SvUpdate(banks);
+    if (IsError(s)) return BankFailed(in, code, s);
+    // A bank whose form locations fail stays unposted and uncounted.
+    if (IsError(CreateLocations(in, code))) {
+      s = 0;
+      continue;
+    }
+    s = SvPost(banks);
+    if (IsError(s)) return BankFailed(in, code, s);
+    ++created;
+  }
+  const MessageArg done = refreshed == 0 ? MessageArg::Text("No") : MessageArg::Number(refreshed);
+  MessagePost(in, refreshed == 1 ? 37754 : 37753, MessageArg::Number(created), done);
+  return IsError(s) ? s : 0;
+}
+
+}  // namespace qm::setup::wizard
