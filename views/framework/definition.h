@@ -67,7 +67,9 @@ struct BlockDef {
 };
 
 // A value list or mask that presents a field (the presentation descriptor).
-// Kind 'M': a mask whose text is application string `mask_string`. Kind 'L':
+// Kind 'M': a mask whose text is application string `mask_string`, or, with
+// `mask_string` 0, the text `texts` itself (a mask a view builds at run time,
+// see TextLengthMask). Kind 'L':
 // `values` with their application strings `strings`. Kind 'I': `values` with
 // their texts in the library, packed zero-terminated in `texts`.
 struct Presentation {

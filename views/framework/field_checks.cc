@@ -35,12 +35,9 @@ Status RefuseValue(Instance& in, std::int32_t number, std::int32_t field) {
 
 bool MaskApply(Instance& in, const Presentation* p, const FieldRecord& f, std::uint8_t* temp) {
   if (!IsMask(p) || f.type != host::core::FieldType::kText) return true;
-  std::string text;
+  const std::string text = MaskTextOf(in, *p);
   host::core::Mask mask;
-  host::services::Session* session = SessionOf(in);
-  if (session == nullptr || session->AppString("QM", p->mask_string, &text) != 0 ||
-      host::core::Mask::Parse(text, &mask) != 0)
-    return true;  // no mask to apply
+  if (text.empty() || host::core::Mask::Parse(text, &mask) != 0) return true;  // no mask to apply
   std::string applied;
   if (mask.Apply({reinterpret_cast<const char*>(temp), f.size}, &applied) != 0) return false;
   std::memcpy(temp, applied.data(), f.size);

@@ -1,4 +1,6 @@
 // Presentation (27), the presentation hook's default and list defaults.
+#include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -25,12 +27,7 @@ std::string EntryText(const Instance& in, const Presentation& p, std::int32_t i)
   return t;
 }
 
-std::string MaskText(const Instance& in, const Presentation& p) {
-  std::string text;
-  host::services::Session* session = SessionOf(in);
-  if (session != nullptr) session->AppString("QM", p.mask_string, &text);
-  return text;
-}
+std::string MaskText(const Instance& in, const Presentation& p) { return MaskTextOf(in, p); }
 
 // The summary: kind (I reported as L), 16-bit entry count, 16-bit total text
 // length with terminators; a single blank without a descriptor.
@@ -98,12 +95,30 @@ Status OpPresentation(Call& c) {
   if (p == nullptr) return s;
   if (p->kind == 'M' && mask != nullptr) {
     if (size <= 0) return vs::kBufferSize;
-    LoadString(in, p->mask_string, mask, size);
+    const std::string text = MaskTextOf(in, *p);
+    const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
+    std::memset(mask, 0, size);
+    std::memcpy(mask, text.data(), n);
     return s;
   }
   if ((p->kind == 'L' || p->kind == 'I') && values != nullptr)
     return Merge(s, ListInto(in, *p, values, count, text, size));
   return vs::kGeneral;
+}
+
+std::string MaskTextOf(const Instance& in, const Presentation& p) {
+  std::string text;
+  if (p.mask_string == 0) return p.texts != nullptr ? std::string(p.texts) : text;
+  host::services::Session* session = SessionOf(in);
+  if (session != nullptr) session->AppString("QM", p.mask_string, &text);
+  return text;
+}
+
+const Presentation* TextLengthMask(int length) {
+  thread_local char text[16];
+  thread_local Presentation mask{'M', 0, 0, text, nullptr, nullptr};
+  std::snprintf(text, sizeof text, "%%-%dc", length);
+  return &mask;
 }
 
 }  // namespace qm::framework

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <functional>
 #include <cstring>
 
@@ -72,6 +73,13 @@ Status VwBlkPutLoop(Instance& in, std::int32_t count, const std::int32_t* fields
                     const std::int32_t* sizes, const std::uint8_t* buffer, bool verify);
 // The field's presentation through the presentation hook (null: none).
 const Presentation* PresentationOf(Instance& in, std::int32_t field);
+// The text of a mask presentation: its application string, or its own text
+// when it names none (empty when neither is there).
+std::string MaskTextOf(const Instance& in, const Presentation& p);
+// A mask presentation "%-<length>c" that limits a text field to `length`
+// characters, for a view's presentation hook. It lives until the next call
+// on the same thread: the template reads it at once.
+const Presentation* TextLengthMask(int length);
 // The hooks with their defaults.
 Status GetField(Instance& in, std::int32_t field, void* buffer, std::int32_t size);
 Status PutField(Instance& in, std::int32_t field, const void* buffer, std::int32_t size,

@@ -331,8 +331,19 @@ Status PutChecked(Instance& in, std::int32_t field, const void* buffer, std::int
   return Put(in, field, buffer, size, verify);
 }
 
+// A text value is limited to the LENGTH of its optional field: VALUE and
+// VALIFTEXT of a text row carry the mask "%-<LENGTH>c"; every other field its
+// definition's presentation.
+const framework::Presentation* PresentationOf(Instance& in, std::int32_t field) {
+  const FieldNumbers n = NumbersOf(ParamsOf(in));
+  if ((field == n.value() || field == kValIfText) && Int16Field(in, n.type()) == kTypeText)
+    return framework::TextLengthMask(Int16Field(in, n.length()));
+  return in.def().fields[field].presentation;
+}
+
 framework::Hooks MakeHooks() {
   framework::Hooks h;
+  h.presentation = PresentationOf;
   h.open = Open;
   h.close = Close;
   h.field_info = FieldInfo;

@@ -403,12 +403,8 @@ Status FieldInfo(Instance& in, std::int32_t field, FieldInfoOut* out) {
 }
 
 const Presentation* PresentationOf(Instance& in, std::int32_t field) {
-  thread_local char mask[16];
-  thread_local Presentation text_mask{'M', 0, 0, mask, nullptr, nullptr};
-  if ((field == kDefVal || field == kDvIfText) && TypeOf(in) == kTypeText) {
-    std::snprintf(mask, sizeof mask, "%%-%ic", static_cast<int>(Int16(in, kLength)));
-    return &text_mask;
-  }
+  if ((field == kDefVal || field == kDvIfText) && TypeOf(in) == kTypeText)
+    return TextLengthMask(Int16(in, kLength));
   return in.def().fields[field].presentation;
 }
 

@@ -125,6 +125,29 @@ class UnverifiedPuts : public ::testing::Test {
   QmViewHandle view_{0, 0};
 };
 
+// A text value is presented with the mask "%-<LENGTH>c" of its optional field
+// (screens limit the input with it); a number shows no mask.
+TEST_F(UnverifiedPuts, TextValuesArePresentedWithTheirFieldsLength) {
+  auto mask_of = [&](std::int32_t field) {
+    char mask[32] = {};
+    QmRequest r{};
+    r.operation = QM_OP_PRESENTATION;
+    r.word2 = field;
+    r.word3 = sizeof mask;
+    r.ptr[0] = mask;
+    const Status s = host::runtime::Run(view_, &r);
+    return s == 0 ? std::string(mask) : "status " + std::to_string(s);
+  };
+  constexpr std::int32_t kValIfText = 21;
+  ASSERT_EQ(PutText(kOptField, "COLOR", false), 0);
+  EXPECT_EQ(mask_of(kValue), "%-10c");
+  EXPECT_EQ(mask_of(kValIfText), "%-10c");
+  ASSERT_EQ(PutText(kOptField, "NOSUCH", false), 0);  // a free text of 60
+  EXPECT_EQ(mask_of(kValue), "%-60c");
+  ASSERT_EQ(PutText(kOptField, "QTY", false), 0);
+  EXPECT_NE(mask_of(kValue), "%-60c");
+}
+
 // A code the location does not list: free text without verification, 39004
 // and 1020 with it.
 TEST_F(UnverifiedPuts, UnlistedCodeIsFreeTextOnlyWithoutVerification) {
