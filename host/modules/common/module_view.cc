@@ -25,15 +25,15 @@ struct ModuleView::Tables {
 
 namespace {
 
-[[noreturn]] void Fault(const ModuleViewSpec& spec, const std::string& what) {
-  std::fprintf(stderr, "module view %s: %s\n", spec.roto_id ? spec.roto_id : "?", what.c_str());
+[[noreturn]] void Fault(const ModuleViewDeclaration& decl, const std::string& what) {
+  std::fprintf(stderr, "module view %s: %s\n", decl.roto_id ? decl.roto_id : "?", what.c_str());
   std::abort();
 }
 
 // Key names: the template's key name strings 1015 onwards ("Key 0", ...).
 constexpr std::uint16_t kKeyNameString = 1015;
 
-// The library's one module view's fixed key (ModuleViewSpec::fixed_key).
+// The library's one module view's fixed key (ModuleViewDeclaration::fixed_key).
 struct FixedKey {
   std::int32_t field = 0;
   const char* text = nullptr;
@@ -47,21 +47,21 @@ Status PutFixedKey(Instance& in) {
 
 }  // namespace
 
-ModuleView::ModuleView(const ModuleViewSpec& spec, const Hooks& hooks)
+ModuleView::ModuleView(const ModuleViewDeclaration& decl, const Hooks& hooks)
     : tables_(std::make_unique<Tables>()), hooks_(hooks) {
   Tables& t = *tables_;
-  if (!spec.roto_id || std::strlen(spec.roto_id) != 6) Fault(spec, "the roto ID is not 6 characters");
-  if (!spec.table || std::strlen(spec.table) == 0 || std::strlen(spec.table) > kTableNameSize)
-    Fault(spec, "the table name is not 1 to 8 characters");
-  if (spec.fields.empty() || spec.keys.empty()) Fault(spec, "no fields or no keys");
+  if (!decl.roto_id || std::strlen(decl.roto_id) != 6) Fault(decl, "the roto ID is not 6 characters");
+  if (!decl.table || std::strlen(decl.table) == 0 || std::strlen(decl.table) > kTableNameSize)
+    Fault(decl, "the table name is not 1 to 8 characters");
+  if (decl.fields.empty() || decl.keys.empty()) Fault(decl, "no fields or no keys");
 
   std::uint32_t offset = 0;
   std::int32_t last = 0;
-  for (const ModuleField& f : spec.fields) {
-    if (f.number <= last) Fault(spec, "field numbers are not ascending at " + std::to_string(f.number));
+  for (const ModuleField& f : decl.fields) {
+    if (f.number <= last) Fault(decl, "field numbers are not ascending at " + std::to_string(f.number));
     if (!f.name || std::strlen(f.name) == 0 || std::strlen(f.name) > kFieldNameSize)
-      Fault(spec, "field " + std::to_string(f.number) + " has no name of 1 to 10 characters");
-    if (f.size == 0) Fault(spec, "field " + std::to_string(f.number) + " has no size");
+      Fault(decl, "field " + std::to_string(f.number) + " has no name of 1 to 10 characters");
+    if (f.size == 0) Fault(decl, "field " + std::to_string(f.number) + " has no size");
     last = f.number;
     t.stored.push_back({f.name, static_cast<std::uint16_t>(offset), f.size, f.type, f.decimals});
     offset += f.size;
@@ -76,31 +76,31 @@ ModuleView::ModuleView(const ModuleViewSpec& spec, const Hooks& hooks)
     offset += a.size;
     t.stored.push_back(a);
   }
-  if (offset > 0xFFFF) Fault(spec, "the record is longer than 65,535 bytes");
+  if (offset > 0xFFFF) Fault(decl, "the record is longer than 65,535 bytes");
 
   t.fields.assign(static_cast<std::size_t>(last) + 1, FieldEntry{0, -1, 0, nullptr, nullptr, 0, 0});
-  for (std::size_t i = 0; i < spec.fields.size(); ++i) {
-    const ModuleField& f = spec.fields[i];
-    t.fields[f.number] = {spec.name_string, 0, static_cast<std::int32_t>(i), nullptr, nullptr, 0, 0};
+  for (std::size_t i = 0; i < decl.fields.size(); ++i) {
+    const ModuleField& f = decl.fields[i];
+    t.fields[f.number] = {decl.name_string, 0, static_cast<std::int32_t>(i), nullptr, nullptr, 0, 0};
     t.exposed.push_back(f.number);
   }
-  for (std::size_t k = 0; k < spec.keys.size(); ++k) {
-    if (spec.keys[k].empty()) Fault(spec, "key " + std::to_string(k) + " has no segments");
-    for (std::int32_t n : spec.keys[k])
+  for (std::size_t k = 0; k < decl.keys.size(); ++k) {
+    if (decl.keys[k].empty()) Fault(decl, "key " + std::to_string(k) + " has no segments");
+    for (std::int32_t n : decl.keys[k])
       if (n <= 0 || n > last || t.fields[n].block < 0)
-        Fault(spec, "key " + std::to_string(k) + " names field " + std::to_string(n) +
+        Fault(decl, "key " + std::to_string(k) + " names field " + std::to_string(n) +
                         ", which is not declared");
-    t.keys.push_back({static_cast<std::uint16_t>(kKeyNameString + k), 0, spec.keys[k]});
+    t.keys.push_back({static_cast<std::uint16_t>(kKeyNameString + k), 0, decl.keys[k]});
   }
 
-  if (spec.fixed_key) {
-    if (hooks_.record_init) Fault(spec, "a fixed key and an own record_init hook");
-    if (spec.keys[0].size() != 1) Fault(spec, "a fixed key on a key of more than one field");
-    g_fixed_key = {spec.keys[0][0], spec.fixed_key};
+  if (decl.fixed_key) {
+    if (hooks_.record_init) Fault(decl, "a fixed key and an own record_init hook");
+    if (decl.keys[0].size() != 1) Fault(decl, "a fixed key on a key of more than one field");
+    g_fixed_key = {decl.keys[0][0], decl.fixed_key};
     hooks_.record_init = PutFixedKey;
   }
 
-  t.definition = ViewDefinition{{spec.table, static_cast<std::uint16_t>(offset), t.stored},
+  t.definition = ViewDefinition{{decl.table, static_cast<std::uint16_t>(offset), t.stored},
                                 {nullptr, 0, {}},
                                 t.fields,
                                 t.exposed,
@@ -108,12 +108,12 @@ ModuleView::ModuleView(const ModuleViewSpec& spec, const Hooks& hooks)
                                 t.subviews,
                                 {},
                                 {}};
-  t.constants = LibraryConstants{spec.roto_id,
-                                 spec.table,
+  t.constants = LibraryConstants{decl.roto_id,
+                                 decl.table,
                                  "67A",
                                  core::Date{20240101},
-                                 spec.name_string,
-                                 spec.name_string,
+                                 decl.name_string,
+                                 decl.name_string,
                                  31,
                                  15,
                                  0,

@@ -60,7 +60,7 @@ struct ModuleField {
 // A key: its segments as field numbers.
 using ModuleKey = std::span<const std::int32_t>;
 
-struct ModuleViewSpec {
+struct ModuleViewDeclaration {
   const char* roto_id;  // "BK0001"
   const char* table;    // up to 8 characters
   std::span<const ModuleField> fields;
@@ -77,7 +77,7 @@ struct ModuleViewSpec {
 
 class ModuleView {
  public:
-  explicit ModuleView(const ModuleViewSpec& spec, const Hooks& hooks = Hooks{});
+  explicit ModuleView(const ModuleViewDeclaration& decl, const Hooks& hooks = Hooks{});
   ~ModuleView();
   ModuleView(const ModuleView&) = delete;
   ModuleView& operator=(const ModuleView&) = delete;
