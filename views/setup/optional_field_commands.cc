@@ -315,17 +315,8 @@ Hooks MakeHooks() {
 const Hooks kHooks = MakeHooks();
 const ViewLibrary kLibrary{kDefinition, kConstants, kHooks};
 
-// The view keeps no table: creating or dropping it (as a company's tables
-// are made for every view library) has nothing to do.
-Status NoTable(Call&) { return 0; }
-constexpr FormOperation kTableOperations[] = {
-    {QM_OP_CREATE, false, FormSnap::kNone, NoTable},
-    {QM_OP_DROP, false, FormSnap::kNone, NoTable},
-};
-const ViewForm kCommandForm{kTableOperations, nullptr, &kProcessForm};
-
 }  // namespace
 }  // namespace qm::setup::optional_field_commands
 
 QM_VIEW_LIBRARY_FORM_ENTRY_POINTS(qm::setup::optional_field_commands::kLibrary,
-                                  qm::setup::optional_field_commands::kCommandForm)
+                                  qm::framework::kProcessForm)

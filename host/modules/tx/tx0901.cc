@@ -219,8 +219,6 @@ constexpr Hooks kHooks = MakeHooks();
 
 // ---- Operations that replace the process form's ----
 
-Status OpNoTable(Call&) { return 0; }
-
 Status OpInitLine(Call& call) {
   Instance& in = call.in();
   Calculation* c = CalculationOf(in);
@@ -281,8 +279,6 @@ Status OpFilterFetchRow(Call& call) { return FetchRow(call.in(), msg::kNameFilte
 
 using S = Snap;
 constexpr Operation kOperations[] = {
-    {QM_OP_CREATE, false, S::kNone, OpNoTable},
-    {QM_OP_DROP, false, S::kNone, OpNoTable},
     {QM_OP_INIT, true, S::kAttributes, OpInitLine},
     {QM_OP_CANCEL, true, S::kAttributes, OpCancelRows},
     {QM_OP_BROWSE, true, S::kNone, OpBrowseRows},

@@ -109,6 +109,15 @@ TEST_F(ProcessFormTest, RecordStepsSucceedWithoutTouchingTheDatabase) {
   EXPECT_EQ(tables, 0);
   QmIdentify names{6, sid(), -1, nullptr, nullptr};
   EXPECT_EQ(host::runtime::Identify(process_library_, &names), 1081);
+  // Create and Drop have no table to make or remove (a company builder
+  // creates the table of every library, process views included).
+  for (const std::int32_t op : {QM_OP_CREATE, QM_OP_DROP}) {
+    QmRequest c{};
+    c.operation = op;
+    c.word3 = sid();
+    c.word4 = process_link_;
+    EXPECT_EQ(Send({process_library_, 0}, c), 0) << op;
+  }
 }
 
 TEST_F(ProcessFormTest, PutHandsTheHookTheValueConvertedToTheField) {
