@@ -128,3 +128,8 @@ function(qm_view_scripts_test name directory)
     QM_SCRIPTS_DIR="${directory}"
     QM_SCRIPTS_SUITE=${name})
 endfunction()
+
+# The field block exports a library lists when one of its sources holds
+# QM_BLOCKLIB_EXPORTS (views/framework/blocklib.h).
+set(QM_BLOCKLIB_EXPORT_NAMES BLOCKLIB_pBegin BLOCKLIB_Field BLOCKLIB_errDoGet BLOCKLIB_errDoPut
+  BLOCKLIB_pReplicate BLOCKLIB_Cancel BLOCKLIB_SuppressCancel BLOCKLIB_Separate)

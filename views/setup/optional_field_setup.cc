@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/blocklib.h"
 #include "framework/compose_routines.h"
 #include "framework/forms/form_dispatch.h"
 #include "framework/forms/single_block.h"
@@ -673,3 +674,4 @@ const ViewForm kSetupForm{kOperations, nullptr, nullptr};
 
 QM_VIEW_LIBRARY_FORM_ENTRY_POINTS(qm::setup::optional_field_setup::kLibrary,
                                   qm::setup::optional_field_setup::kSetupForm)
+QM_BLOCKLIB_EXPORTS
