@@ -56,9 +56,7 @@ const std::string* CachedValueDescription(Instance& in, const std::string& code,
   LocationCache& c = CacheOf(in);
   const int row = FindSetupRow(c, reinterpret_cast<const std::uint8_t*>(code.data()));
   if (row < 0) return nullptr;
-  for (const auto& [v, d] : c.descriptions[row].values)
-    if (v == value) return &d;
-  return nullptr;
+  return c.descriptions[row].ValueOf(value);
 }
 
 host::Status CacheValueDescription(Instance& in, const std::string& code, const std::string& value,
@@ -71,13 +69,10 @@ host::Status CacheValueDescription(Instance& in, const std::string& code, const 
                       ": _CacheOptionalValueDesc Optional field setup record not found.");
     return framework::vs::kGeneral;
   }
-  for (auto& [v, d] : c.descriptions[row].values)
-    if (v == value) {
-      d = description;
-      return 0;
-    }
-  c.descriptions[row].values.emplace_back(value, description);
-  return 0;
+  return WithMemory(in, [&] {
+    c.descriptions[row].SetValue(value, description);
+    return host::Status{0};
+  });
 }
 
 host::Status FieldDescription(Instance& in, std::string* out) {
@@ -89,7 +84,7 @@ host::Status FieldDescription(Instance& in, std::string* out) {
   LocationCache& c = CacheOf(in);
   const int row = FindSetupRow(c, in.FieldPtr(n.opt_field()));
   if (row < 0) return 0;
-  Descriptions& d = c.descriptions[row];
+  FieldDescriptions& d = c.descriptions[row];
   if (!d.field) {
     if (host::Status s = framework::SubviewEnsureOpen(in, kSlotHeaders); IsError(s))
       return Traced(in, __LINE__, "viewOpen Error", s);

@@ -72,28 +72,19 @@ void CacheClose(Instance& in) {
   auto it = map->find(in.handle);
   if (it == map->end()) return;
   const LocationCache& c = it->second.cache;
-  host::services::Session* session = framework::SessionOf(in);
-  if (!c.company.empty()) {
-    session->Trace("*** Optional field cache dump for ORGID=" + c.company + " ***");
-    for (std::size_t i = 0; i < c.rows.size(); ++i) {
-      const Descriptions& d = c.descriptions[i];
-      session->Trace("    *** OPTFIELD = '" + c.rows[i].code + "', FDESC = '" +
-                     (d.field ? *d.field : std::string("*** NOT SET ***")) + "'");
-      for (const auto& [value, desc] : d.values)
-        session->Trace("        VALUE = '" + value + "', VDESC = '" + desc + "'");
-    }
-  }
+  if (!c.company.empty())
+    TraceDescriptions(in, "*** Optional field cache dump for ORGID=" + c.company + " ***",
+                      c.descriptions);
   map->erase(it);
   // The state's type lives in this library: leave none behind once the
   // last instance is gone, so nothing of it outlives the library.
-  if (map->empty()) session->DropModuleState(in.constants().source_name);
+  if (map->empty()) framework::SessionOf(in)->DropModuleState(in.constants().source_name);
 }
 
-host::Status LocationCacheLoad(Instance& in) {
-  LocationCache& c = CacheOf(in);
-  if (!c.company.empty() && c.company == in.org_id) return 0;
-  c = LocationCache{};
-  if (in.database == nullptr) return framework::vs::kGeneral;
+namespace {
+
+// Reads the location's header and setup rows into the instance's cache.
+host::Status Load(Instance& in) {
   std::int32_t values = 0;
   bool header = false;
   host::Status s = WalkLocation(in, kHeaderTable, 1, [&](const std::vector<std::uint8_t>& r) {
@@ -121,9 +112,20 @@ host::Status LocationCacheLoad(Instance& in) {
                      });
     if (s != 0) return framework::vs::kGeneral;
   }
-  loaded.descriptions.resize(loaded.rows.size());
+  for (const SetupRow& row : loaded.rows) loaded.descriptions.push_back({row.code, {}, {}});
   CacheOf(in) = std::move(loaded);
   return 0;
+}
+
+}  // namespace
+
+host::Status LocationCacheLoad(Instance& in) {
+  LocationCache& c = CacheOf(in);
+  if (!c.company.empty() && c.company == in.org_id) return 0;
+  c = LocationCache{};
+  if (in.database == nullptr) return framework::vs::kGeneral;
+  // A cache that cannot have its memory stays empty (39020).
+  return WithMemory(in, [&] { return Load(in); });
 }
 
 int FindSetupRow(const LocationCache& cache, const std::uint8_t* code) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/instance.h"
+#include "optional_fields.h"
 
 namespace qm::optional {
 
@@ -26,18 +27,11 @@ struct SetupRow {
   std::int16_t type = 0, length = 0, decimals = 0, allow_null = 0, validate = 0, sw_set = 0;
 };
 
-// What is known of one optional field's descriptions.
-struct Descriptions {
-  std::optional<std::string> field;  // FDESC; empty optional: not read yet
-  // VALUE (60, padded) -> VDESC (60, padded), in the order met.
-  std::vector<std::pair<std::string, std::string>> values;
-};
-
 struct LocationCache {
   std::string company;  // empty: not loaded
   std::int32_t header_values = 0;  // VALUES of the location's QMOFH row
   std::vector<SetupRow> rows;      // in the table's key order
-  std::vector<Descriptions> descriptions;  // same positions as rows
+  std::vector<FieldDescriptions> descriptions;  // same positions and codes as rows
 };
 
 // What an instance keeps beyond the framework: its cache, and the verify

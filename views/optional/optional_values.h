@@ -18,6 +18,7 @@
 #include "framework/instance.h"
 #include "framework/view_library.h"
 #include "host/core/field_type.h"
+#include "optional_fields.h"
 
 namespace qm::optional {
 
@@ -89,20 +90,6 @@ enum Computed : std::int32_t {
   kFDesc = 28,
   kVDesc = 29,
 };
-
-// Value types (TYPE).
-enum ValueType : std::int16_t {
-  kTypeText = 1,
-  kTypeDate = 3,
-  kTypeTime = 4,
-  kTypeNumber = 6,
-  kTypeInteger = 8,
-  kTypeYesNo = 9,
-  kTypeAmount = 100,
-};
-
-inline constexpr int kValueSize = 60;
-inline constexpr int kCodeSize = 12;
 
 // Subview slots.
 inline constexpr int kSlotParent = 0;

@@ -68,9 +68,8 @@ Status ReadCSOPTFD(Instance& in) {
   if (Status s = PutValueKey(in, false); IsError(s)) return s;
   const QmViewHandle pair = in.slots[kSlotValues].pair;
   if (Status s = framework::SvRead(pair); IsError(s)) {
-    // The value as the user typed it, trimmed (the canonical text of CS0012).
-    framework::PostMessage(session, 39007, MessageArg::Text(value), LocationArg(in),
-                           MessageArg::Text(CodeOf(in)));
+    framework::PostMessage(session, 39007, MessageArg::Text(DisplayedValue(type, value)),
+                           LocationArg(in), MessageArg::Text(CodeOf(in)));
     return s;
   }
   std::string description(kValueSize, ' ');

@@ -57,18 +57,6 @@ void BlankTypedFields(Instance& in, std::int32_t keep) {
     if (f != keep) host::core::FieldBlank(framework::FieldOf(in.def(), f).shape(), in.FieldPtr(f));
 }
 
-void TraceError(Instance& in, int line, const std::string& text) {
-  if (host::services::Session* s = framework::SessionOf(in))
-    s->Trace(std::string(in.constants().source_name) + "(" + std::to_string(line) + ") " + text +
-             "   LOG ERROR!");
-}
-
-void InternalError(Instance& in, int line, const std::string& text) {
-  framework::PostMessage(framework::SessionOf(in), 39021, framework::MessageArg::Text(text),
-                         framework::MessageArg::Number(line),
-                         framework::MessageArg::Text(in.constants().source_name));
-}
-
 host::Status PutTypeCSOPTFD(Instance& in, QmViewHandle* pair) {
   if (host::Status s = framework::SubviewEnsureOpen(in, kSlotValues); IsError(s)) {
     TraceError(in, __LINE__,

@@ -44,9 +44,4 @@ bool BlankBytes(const std::uint8_t* p, int size);
 std::string CodeOf(framework::Instance& in);
 framework::MessageArg LocationArg(framework::Instance& in);
 
-// Writes one trace line "source(line) text   LOG ERROR!".
-void TraceError(framework::Instance& in, int line, const std::string& text);
-// Posts internal error 39021 (text, source line, source name).
-void InternalError(framework::Instance& in, int line, const std::string& text);
-
 }  // namespace qm::optional

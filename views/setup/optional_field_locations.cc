@@ -67,7 +67,7 @@ std::int16_t Location(Instance& in) { return host::core::LoadAt<std::int16_t>(in
 // VALUES itself.
 bool Composed(Instance& in, const char* what) {
   if (in.slots[kDetail].pair.instance != 0 || in.mode == 10) return true;
-  InternalError(in, std::string("Must be composed to its detail for record ") + what + ".", __LINE__);
+  InternalError(in, __LINE__, std::string("Must be composed to its detail for record ") + what + ".");
   return false;
 }
 
@@ -103,7 +103,7 @@ Status Delete(Instance& in) { return Locked(in, "deletion", VwDelete); }
 // QM0502 (the location is not in use).
 Status PreDelete(Instance& in) {
   if (in.slots[kDetail].pair.instance == 0) {
-    InternalError(in, "Must be composed to its details for record deletion.", __LINE__);
+    InternalError(in, __LINE__, "Must be composed to its details for record deletion.");
     return vs::kVerifyFailed;
   }
   if (IsError(SubviewEnsureOpen(in, kCommands))) return vs::kSubviewLoad;

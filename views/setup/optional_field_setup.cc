@@ -33,6 +33,10 @@
 #include "host/core/bytes.h"
 #include "host/core/field_type.h"
 #include "host/core/text.h"
+#include "host/db/database.h"
+#include "host/runtime/links.h"
+#include "host/runtime/runtime.h"
+#include "instance_state.h"
 #include "optional_field_text.h"
 #include "setup_view.h"
 #include "subview_reads.h"
@@ -81,17 +85,15 @@ constexpr FieldRecord kComputed[] = {
     {"FDESC", 100, 60, FieldType::kText, 0},      {"VDESC", 160, 60, FieldType::kText, 0},
 };
 
-// TYPE list order, and the typed field of each type (CalculateTypeFieldIndex).
-constexpr std::int16_t kTypes[] = {kTypeText, kTypeAmount, kTypeNumber, kTypeInteger,
-                                   kTypeYesNo, kTypeDate, kTypeTime};
-constexpr std::uint16_t kTypeStrings[] = {10863, 10864, 10865, 10866, 10867, 10868, 10869};
+// The typed field of each type of the TYPE list (CalculateTypeFieldIndex).
 constexpr std::int32_t kTypedFields[] = {kDvIfText, kDvIfMoney, kDvIfNum, kDvIfLong,
                                          kDvIfBool, kDvIfDate, kDvIfTime};
 constexpr std::int16_t kLocations[] = {0, 1};
 constexpr std::uint16_t kLocationStrings[] = {10855, 10856};
 constexpr std::int16_t kSwitches[] = {0, 1};
 constexpr std::uint16_t kSwitchStrings[] = {10870, 10871};
-constexpr Presentation kTypeList{'L', 7, 0, nullptr, kTypes, kTypeStrings};
+constexpr Presentation kTypeList{'L', 7, 0, nullptr, optional::kTypeListValues,
+                                 optional::kTypeListStrings};
 constexpr Presentation kLocationList{'L', 2, 0, nullptr, kLocations, kLocationStrings};
 constexpr Presentation kSwitchList{'L', 2, 0, nullptr, kSwitches, kSwitchStrings};
 constexpr Presentation kCodeMask{'M', 0, 10850, nullptr, nullptr, nullptr};
@@ -165,16 +167,7 @@ int Size(Instance& in, std::int32_t field) { return FieldOf(in.def(), field).siz
 void MarkChanged(Instance& in, std::int32_t field) { in.attributes[field] |= kAttrChanged; }
 std::int16_t TypeOf(Instance& in) { return Int16(in, kType); }
 
-// The position of a type in the TYPE list, or -1.
-int TypePosition(std::int16_t type) {
-  for (int i = 0; i < 7; ++i)
-    if (kTypes[i] == type) return i;
-  return -1;
-}
-MessageArg TypeName(std::int16_t type) {
-  const int i = TypePosition(type);
-  return i < 0 ? MessageArg::Number(type) : MessageArg::String(kTypeStrings[i]);
-}
+using optional::TypePosition;
 
 // The typed field in use (DVINDEX), 0 when TYPE is none of the seven.
 std::int32_t TypedField(Instance& in) {
@@ -187,7 +180,7 @@ Status CalculateTypeFieldIndex(Instance& in) {
   const std::int32_t index = i < 0 ? 0 : kTypedFields[i];
   host::core::StoreAt(index, in.FieldPtr(kDvIndex));
   if (i >= 0) return 0;
-  InternalError(in, "CalculateTypeFieldIndex: Invalid field type.", __LINE__);
+  InternalError(in, __LINE__, "CalculateTypeFieldIndex: Invalid field type.");
   return kRefused;
 }
 
@@ -207,14 +200,14 @@ QmViewHandle SlotPair(Instance& in, int slot) {
 // PutTypeCSOPTFD: the shape of the row's value into CS0012.
 Status PutType(Instance& in, QmViewHandle cs) {
   if (cs.instance == 0) {
-    InternalError(in, "PutTypeCSOPTFD viewBlkPut failed.", __LINE__);
+    InternalError(in, __LINE__, "PutTypeCSOPTFD viewBlkPut failed.");
     return kRefused;
   }
   const std::int32_t fields[] = {5, 6, 7};
   const std::int32_t sizes[] = {2, 2, 2};
   const std::int16_t values[] = {TypeOf(in), Int16(in, kLength), Int16(in, kDecimals)};
   const Status s = SvBlkPut(cs, 3, fields, sizes, values, 0);
-  if (IsError(s)) InternalError(in, "PutTypeCSOPTFD viewBlkPut failed.", __LINE__);
+  if (IsError(s)) InternalError(in, __LINE__, "PutTypeCSOPTFD viewBlkPut failed.");
   return s;
 }
 
@@ -245,37 +238,95 @@ Status ValueToText(Instance& in, std::uint8_t* out) {
   return SvGet(cs, kCsValue, out, kOptValueSize);
 }
 
-// ---- Common Services header (_ReadCSOPTFH) ----
+// ---- Instance state ----
 
+// The last Common Services header read (a blank code: none yet).
 struct CsHeader {
+  std::string code;
+  std::string description;
   std::int16_t type = 0, length = 0, decimals = 0, allow_null = 0, validate = 0;
 };
 
-// Reads the code's CS0011 header; messages only with `verify`.
-Status ReadHeader(Instance& in, bool verify, CsHeader* out) {
+// What an instance remembers between requests: the last header read, the
+// last default found valid, and every description met, so that Common
+// Services is asked once per optional field and value. Emptied at Open,
+// dumped to the trace and dropped at Close.
+struct SetupState {
+  CsHeader header;
+  std::string default_code, default_value, default_description;
+  std::vector<optional::FieldDescriptions> descriptions;
+};
+constexpr char kStateOwner[] = "QMOFD";
+
+SetupState& StateOf(Instance& in) { return InstanceState<SetupState>(in, kStateOwner); }
+
+std::string Padded(std::string text, std::size_t size) {
+  text.resize(size, ' ');
+  return text;
+}
+
+// The description entry of a code, added when missing.
+optional::FieldDescriptions& DescriptionsOf(Instance& in, const std::string& code) {
+  auto& list = StateOf(in).descriptions;
+  const std::string padded = Padded(code, kOptFieldSize);
+  if (optional::FieldDescriptions* d = optional::FindDescriptions(list, padded)) return *d;
+  return list.emplace_back(optional::FieldDescriptions{padded, {}, {}});
+}
+
+Status RememberFieldDescription(Instance& in, const std::string& code,
+                                const std::string& description) {
+  return optional::WithMemory(in, [&] {
+    DescriptionsOf(in, code).field = Padded(description, kOptValueSize);
+    return Status{0};
+  });
+}
+
+Status RememberValueDescription(Instance& in, const std::string& code, const std::string& value,
+                                const std::string& description) {
+  return optional::WithMemory(in, [&] {
+    DescriptionsOf(in, code).SetValue(Padded(value, kOptValueSize),
+                                      Padded(description, kOptValueSize));
+    return Status{0};
+  });
+}
+
+// ---- Common Services header (_ReadCSOPTFH) ----
+
+// Reads the code's CS0011 header into the instance's last header; messages
+// only with `verify`.
+Status ReadHeader(Instance& in, bool verify) {
   const std::string code = Text(in, kOptField);
   if (code.empty()) {
     if (verify) ErrPost(in, 39001);
     return kNoRecord;
   }
+  SetupState& state = StateOf(in);
+  if (state.header.code == code) return 0;
   const QmViewHandle cs = SlotPair(in, kCS0011);
   if (cs.instance == 0 || IsError(SvPutText(cs, kCsCode, code, kOptFieldSize)) ||
       IsError(SvRead(cs))) {
     if (verify) ErrPost(in, 39002, MessageArg::Text(code));
     return kNoRecord;
   }
-  const std::int32_t fields[] = {3, 4, 5, 6, 7};
-  const std::int32_t sizes[] = {2, 2, 2, 2, 2};
-  std::int16_t v[5] = {};
-  if (Status s = SvBlkGet(cs, 5, fields, sizes, v); IsError(s)) {
-    InternalError(in, "_ReadCSOPTFH viewBlkGet failed.", __LINE__);
+  // The description and TYPE .. VALIDATE in one field block.
+  struct {
+    char description[kOptValueSize];
+    std::int16_t v[5];
+  } block{};
+  const std::int32_t fields[] = {kCsHeaderDesc, 3, 4, 5, 6, 7};
+  const std::int32_t sizes[] = {kOptValueSize, 2, 2, 2, 2, 2};
+  static_assert(sizeof block == kOptValueSize + 10);
+  if (Status s = SvBlkGet(cs, 6, fields, sizes, &block); IsError(s)) {
+    InternalError(in, __LINE__, "_ReadCSOPTFH viewBlkGet failed.");
     return s;
   }
-  if (TypePosition(v[0]) < 0) {
+  if (TypePosition(block.v[0]) < 0) {
     if (verify) ErrPost(in, 39000, MessageArg::Text(code));
     return kRefused;
   }
-  *out = {v[0], v[1], v[2], v[3], v[4]};
+  const std::string description(block.description, kOptValueSize);
+  if (Status s = RememberFieldDescription(in, code, description); IsError(s)) return s;
+  state.header = {code, description, block.v[0], block.v[1], block.v[2], block.v[3], block.v[4]};
   return 0;
 }
 
@@ -284,13 +335,21 @@ Status ReadHeader(Instance& in, bool verify, CsHeader* out) {
 bool BlankDefault(Instance& in) { return Text(in, kDefVal).empty(); }
 
 Status CheckDefault(Instance& in) {
-  if (Int16(in, kSwSet) == 0 || Int16(in, kValidate) == 0) return 0;
+  if (Int16(in, kSwSet) == 0) return 0;
+  SetupState& state = StateOf(in);
   const std::string code = Text(in, kOptField);
+  const std::string value = Text(in, kDefVal);
+  if (Int16(in, kValidate) == 0) {
+    state.default_code = code;
+    state.default_value = value;
+    state.default_description.clear();
+    return 0;
+  }
   const std::int16_t type = TypeOf(in);
   const bool empty = (type == kTypeText || type == kTypeDate) && BlankDefault(in);
   if (Int16(in, kAllowNull) != 0) {
     if (type != kTypeText && type != kTypeDate) {
-      InternalError(in, "ReadCSOPTFD allow null set on unexpected field type.", __LINE__);
+      InternalError(in, __LINE__, "ReadCSOPTFD allow null set on unexpected field type.");
       return kRefused;
     }
     if (empty) return 0;
@@ -298,6 +357,7 @@ Status CheckDefault(Instance& in) {
     ErrPost(in, type == kTypeText ? 39005 : 39015, MessageArg::Text(code));
     return kRefused;
   }
+  if (state.default_code == code && state.default_value == value) return 0;
   // _PutCmpKeyCSOPTFD: the code and the typed default make the row's key.
   const QmViewHandle cs = SlotPair(in, kCS0012);
   Status s = PutType(in, cs);
@@ -305,19 +365,25 @@ Status CheckDefault(Instance& in) {
   const std::int32_t own = TypedField(in);
   if (!IsError(s)) s = SvPut(cs, CsTyped(own), in.FieldPtr(own), Size(in, own), 0);
   if (!IsError(s)) s = SvRead(cs);
-  if (!IsError(s)) return 0;
-  QmViewHandle cs0011 = SlotPair(in, kCS0011);
-  ErrPost(in, 39003, MessageArg::Text(ValueDisplayText(cs0011, cs, code, Text(in, kDefVal))),
-          MessageArg::Text(code));
-  return s;
+  if (IsError(s)) {
+    QmViewHandle cs0011 = SlotPair(in, kCS0011);
+    ErrPost(in, 39003, MessageArg::Text(ValueDisplayText(cs0011, cs, code, value)),
+            MessageArg::Text(code));
+    return s;
+  }
+  const std::string description = SvGetText(cs, kCsValueDesc, kOptValueSize);
+  if (Status t = RememberValueDescription(in, code, value, description); IsError(t)) return t;
+  state.default_code = code;
+  state.default_value = value;
+  state.default_description = description;
+  return 0;
 }
 
 // The checks of a whole row: its Common Services header, its default, and
 // a required field that is not added automatically.
 Status RecordChecks(Instance& in) {
   if (ChecksOff(in)) return 0;
-  CsHeader header;
-  if (Status s = ReadHeader(in, true, &header); IsError(s)) return s;
+  if (Status s = ReadHeader(in, true); IsError(s)) return s;
   if (Status s = CheckDefault(in); IsError(s)) return s;
   if (Int16(in, kSwRequired) == 1 && Int16(in, kInitFlag) == 0) {
     ErrPost(in, 39019, MessageArg::Text(Text(in, kOptField)));
@@ -328,53 +394,16 @@ Status RecordChecks(Instance& in) {
 
 // ---- Field checks ----
 
-// The type's checks refuse with the type's name; a type outside the list is
-// an internal error of the check that met it.
-int TypeKnown(Instance& in, const char* check) {
-  if (TypePosition(TypeOf(in)) >= 0) return 1;
-  InternalError(in, std::string(check) + " type field not found in presentation list.", __LINE__);
-  return 0;
-}
-
 int LengthValid(Instance& in, std::int32_t, const std::uint8_t* value) {
-  if (!TypeKnown(in, "LengthValid")) return 0;
-  const auto length = host::core::LoadAt<std::int16_t>(value);
-  if (TypeOf(in) == kTypeText) {
-    if (length >= 1 && length <= 60) return 1;
-    ErrPost(in, 39011, MessageArg::Text("60"));
-    return 0;
-  }
-  if (length == 0) return 1;
-  ErrPost(in, 39012, TypeName(TypeOf(in)));
-  return 0;
+  return optional::LengthValidFor(in, TypeOf(in), host::core::LoadAt<std::int16_t>(value));
 }
 
 int DecimalsValid(Instance& in, std::int32_t, const std::uint8_t* value) {
-  if (!TypeKnown(in, "DecimalsValid")) return 0;
-  const auto decimals = host::core::LoadAt<std::int16_t>(value);
-  switch (TypeOf(in)) {
-    case kTypeNumber:
-      if (decimals >= 0 && decimals <= 9) return 1;
-      ErrPost(in, 39008, MessageArg::Text("9"));
-      return 0;
-    case kTypeAmount:
-      if (decimals == 3) return 1;
-      ErrPost(in, 39009, MessageArg::Text("3"));
-      return 0;
-    default:
-      if (decimals == 0) return 1;
-      ErrPost(in, 39010, TypeName(TypeOf(in)));
-      return 0;
-  }
+  return optional::DecimalsValidFor(in, TypeOf(in), host::core::LoadAt<std::int16_t>(value));
 }
 
 int AllowNullValid(Instance& in, std::int32_t, const std::uint8_t* value) {
-  if (!TypeKnown(in, "AllowNullValid")) return 0;
-  const std::int16_t type = TypeOf(in);
-  if (host::core::LoadAt<std::int16_t>(value) == 0 || type == kTypeText || type == kTypeDate)
-    return 1;
-  ErrPost(in, 39018, TypeName(type));
-  return 0;
+  return optional::AllowNullValidFor(in, TypeOf(in), host::core::LoadAt<std::int16_t>(value));
 }
 
 // ---- Hooks ----
@@ -409,28 +438,66 @@ const Presentation* PresentationOf(Instance& in, std::int32_t field) {
   return in.def().fields[field].presentation;
 }
 
-// FDESC and VDESC from Common Services; a code or value it does not know
-// reads as blanks.
+// A failed step of reading a description: a trace line, status 1000.
+Status Traced(Instance& in, int line, const char* what, Status s) {
+  optional::TraceError(in, line, std::string("QMOFD: ") + what + " [" + std::to_string(s) + "].");
+  return kRefused;
+}
+
+// Field `field` of the Common Services view in `slot` once `put_key` has
+// put its key and it is read; blanks when it has no such record (1020).
+template <class PutKey>
+Status ReadDescription(Instance& in, int slot, PutKey put_key, std::int32_t field,
+                       std::string* out) {
+  if (Status s = SubviewEnsureOpen(in, slot); IsError(s))
+    return Traced(in, __LINE__, "viewOpen Error", s);
+  const QmViewHandle cs = in.slots[slot].pair;
+  if (Status s = put_key(cs); IsError(s)) return Traced(in, __LINE__, "viewPut Error", s);
+  out->assign(kOptValueSize, ' ');
+  const Status read = SvRead(cs);
+  if (read == kNoRecord) return 0;
+  if (IsError(read)) return Traced(in, __LINE__, "viewRead error", read);
+  if (Status s = SvGet(cs, field, out->data(), kOptValueSize); IsError(s))
+    return Traced(in, __LINE__, "viewGet error", s);
+  return 0;
+}
+
+// FDESC or VDESC: from the descriptions met, else from Common Services
+// (and then remembered). VDESC is blank without a default, or for an empty
+// text or date.
+Status Describe(Instance& in, std::int32_t field, std::string* out) {
+  const std::string code = Text(in, kOptField);
+  out->clear();
+  if (code.empty()) return 0;
+  const optional::FieldDescriptions* known =
+      optional::FindDescriptions(StateOf(in).descriptions, Padded(code, kOptFieldSize));
+  if (field == kFDesc) {
+    if (known != nullptr && known->field) return *out = *known->field, 0;
+    const auto put_code = [&](QmViewHandle cs) {
+      return SvPutText(cs, kCsCode, code, kOptFieldSize);
+    };
+    if (Status s = ReadDescription(in, kCS0011, put_code, kCsHeaderDesc, out); IsError(s))
+      return s;
+    return RememberFieldDescription(in, code, *out);
+  }
+  const std::int16_t type = TypeOf(in);
+  if (Int16(in, kSwSet) == 0 || ((type == kTypeText || type == kTypeDate) && BlankDefault(in)))
+    return 0;
+  const std::string value = Text(in, kDefVal);
+  if (known != nullptr)
+    if (const std::string* d = known->ValueOf(Padded(value, kOptValueSize))) return *out = *d, 0;
+  const auto put_pair = [&](QmViewHandle cs) {
+    const Status s = SvPutText(cs, kCsCode, code, kOptFieldSize);
+    return IsError(s) ? s : SvPut(cs, kCsValue, in.FieldPtr(kDefVal), kOptValueSize, 0);
+  };
+  if (Status s = ReadDescription(in, kCS0012, put_pair, kCsValueDesc, out); IsError(s)) return s;
+  return RememberValueDescription(in, code, value, *out);
+}
+
 Status Get(Instance& in, std::int32_t field, void* buffer, std::int32_t size) {
   if (field == kFDesc || field == kVDesc) {
     std::string text;
-    const std::string code = Text(in, kOptField);
-    const std::int16_t type = TypeOf(in);
-    if (field == kFDesc && !code.empty()) {
-      QmViewHandle cs = SlotPair(in, kCS0011);
-      if (cs.instance != 0 && !IsError(SvPutText(cs, kCsCode, code, kOptFieldSize)) &&
-          !IsError(SvRead(cs)))
-        text = SvGetText(cs, kCsHeaderDesc, kOptValueSize);
-    }
-    const bool no_value = code.empty() || Int16(in, kSwSet) == 0 ||
-                          ((type == kTypeText || type == kTypeDate) && BlankDefault(in));
-    if (field == kVDesc && !no_value) {
-      QmViewHandle cs = SlotPair(in, kCS0012);
-      if (cs.instance != 0 && !IsError(SvPutText(cs, kCsCode, code, kOptFieldSize)) &&
-          !IsError(SvPut(cs, kCsValue, in.FieldPtr(kDefVal), kOptValueSize, 0)) &&
-          !IsError(SvRead(cs)))
-        text = SvGetText(cs, kCsValueDesc, kOptValueSize);
-    }
+    if (Status s = Describe(in, field, &text); IsError(s)) return s;
     FillText(in, field, text);
   }
   return VwGet(in, field, buffer, size);
@@ -499,8 +566,7 @@ Status Put(Instance& in, std::int32_t field, const void* buffer, std::int32_t si
 
 Status OptFieldChanged(Instance& in) {
   const bool verify = t_put_verify || in.mode == 1;
-  CsHeader header;
-  const Status s = ReadHeader(in, verify, &header);
+  const Status s = ReadHeader(in, verify);
   if (s == kNoRecord && !verify) {
     // A code Common Services does not know becomes a free text field.
     SetInt16(in, kType, kTypeText);
@@ -510,6 +576,7 @@ Status OptFieldChanged(Instance& in) {
     return s;
   }
   if (IsError(s)) return s;
+  const CsHeader& header = StateOf(in).header;
   SetInt16(in, kType, header.type);
   SetInt16(in, kLength, header.length);
   SetInt16(in, kDecimals, header.decimals);
@@ -570,8 +637,7 @@ Status Verify(Instance& in) {
 // itself.
 bool Composed(Instance& in, const char* what) {
   if (in.slots[kHeader].pair.instance != 0 || in.mode == 10) return true;
-  InternalError(in, std::string("Must be composed to its header for record ") + what + ".",
-                __LINE__);
+  InternalError(in, __LINE__, std::string("Must be composed to its header for record ") + what + ".");
   return false;
 }
 
@@ -631,8 +697,22 @@ Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
   return SvPut(header, parent_field, &values, sizeof values, 0);
 }
 
+Status Open(Instance& in) {
+  StateOf(in) = SetupState{};
+  return 0;
+}
+
+// Close: the descriptions met go to the trace, then the state is dropped.
+Status Close(Instance& in) {
+  optional::TraceDescriptions(in, "*** Optional field cache dump ***", StateOf(in).descriptions);
+  DropInstanceState<SetupState>(in, kStateOwner);
+  return TemplateClose(in);
+}
+
 Hooks MakeHooks() {
   Hooks h;
+  h.open = Open;
+  h.close = Close;
   h.record_init = RecordInitDefaults;
   h.calc_fields = CalcFields;
   h.field_info = FieldInfo;
@@ -664,7 +744,37 @@ Status FilterDelete(Call& c) {
   const std::int32_t none = 0;
   return Merge(s, SvPut(header, kHeaderValues, &none, sizeof none, 0));
 }
+
+// True when the company of the request's link has this view's table.
+bool TableExists(Call& c) {
+  host::runtime::Link link;
+  host::db::TableDef stored;
+  return host::runtime::LinkFind(c.request.word4, &link) == 0 && link.database != nullptr &&
+         link.database->DescribeTable(c.library.definition.stored.table_name, &stored) == 0;
+}
+
+// Create: the table, then an instance of this view opened on it and closed
+// again. When that instance cannot be opened a table this call made is
+// removed, so that none stays behind that the view cannot work on; a table
+// that was there before keeps its rows, and a failed creation removes
+// nothing.
+Status Create(Call& c) {
+  const bool existed = TableExists(c);
+  const Status created = OpCreate(c);
+  if (IsError(created)) return created;
+  QmViewHandle self{};
+  Status s = host::runtime::Load(c.library.constants.roto_id, c.request.word3, &self.library);
+  if (s == 0) s = SvOpen(&self, c.request.word3, c.request.word4);
+  if (!IsError(s)) s = SvClose(std::exchange(self, QmViewHandle{self.library, 0}));
+  if (self.instance != 0) SvClose(self);
+  if (self.library != 0) host::runtime::Release(self.library);
+  if (!IsError(s)) return created;
+  if (!existed) OpDrop(c);
+  return s;
+}
+
 constexpr FormOperation kOperations[] = {
+    {QM_OP_CREATE, false, FormSnap::kNone, Create},
     {QM_OP_FILTER_DELETE, true, FormSnap::kNone, FilterDelete},
 };
 const ViewForm kSetupForm{kOperations, nullptr, nullptr};

@@ -6,16 +6,21 @@
 // optional_fields/ in order on one sample company.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/status_rules.h"
 #include "framework/subview_calls.h"
+#include "host/db/database.h"
+#include "host/db/table.h"
 #include "host/runtime/call_context.h"
 #include "host/runtime/runtime.h"
 #include "host/services/lock_table.h"
 #include "host/services/session.h"
+#include "host/services/trace.h"
 #include "host/signon/sign_on.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
@@ -136,6 +141,83 @@ TEST_F(OptionalFields, AnUnknownCommandIsRefused) {
     EXPECT_EQ(qm::framework::SvProcess(commands), 1000) << command;
   }
   host::runtime::CloseAndRelease(commands);
+}
+
+// Signed on to the company with the trace kept in memory.
+struct Traced {
+  explicit Traced(const std::string& company) {
+    host::signon::SignOnOptions o;
+    o.company = company;
+    o.trace = trace;
+    EXPECT_EQ(host::signon::SignOn::Open(o, &on), 0);
+  }
+  bool Traces(const std::string& line) const {
+    const auto lines = trace->Lines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+  bool TableExists(const char* name) const {
+    std::unique_ptr<host::db::Table> table;
+    return on->database().OpenTable(name, &table) == 0;
+  }
+  std::shared_ptr<host::services::MemoryTraceSink> trace =
+      std::make_shared<host::services::MemoryTraceSink>();
+  std::unique_ptr<host::signon::SignOn> on;
+};
+
+std::string Padded(std::string text, std::size_t size) {
+  text.resize(size, ' ');
+  return text;
+}
+
+// The descriptions a setup instance meets (its field's, its default's) are
+// read once and written to the trace when it closes.
+TEST_F(OptionalFields, CloseDumpsTheDescriptionsMet) {
+  Traced t(company_);
+  QmViewHandle rows{};
+  ASSERT_EQ(host::runtime::LoadAndOpen("QM0500", t.on->session().id(), t.on->link(), {}, &rows), 0);
+  const std::int16_t location = 0;
+  const std::string code = Padded("REGION", 12);
+  ASSERT_EQ(qm::framework::SvPut(rows, 1, &location, sizeof location, 0), 0);
+  ASSERT_EQ(qm::framework::SvPut(rows, 2, code.data(), 12, 0), 0);
+  ASSERT_EQ(qm::framework::SvRead(rows), 0);
+  ASSERT_EQ(qm::framework::SvVerify(rows), 0);
+  char description[60];
+  for (const std::int32_t field : {31, 32, 31, 32})
+    ASSERT_EQ(qm::framework::SvGet(rows, field, description, sizeof description), 0);
+  EXPECT_EQ(std::string(description, 60), Padded("Eastern region", 60));
+  host::runtime::CloseAndRelease(rows);
+  EXPECT_TRUE(t.Traces("*** Optional field cache dump ***"));
+  EXPECT_TRUE(t.Traces("    *** OPTFIELD = '" + code + "', FDESC = '" +
+                       Padded("Sales region", 60) + "'"));
+  EXPECT_TRUE(t.Traces("        VALUE = '" + Padded("EAST", 60) + "', VDESC = '" +
+                       Padded("Eastern region", 60) + "'"));
+}
+
+// Create makes the table and opens the view on it once; when the view
+// cannot be opened (here: no session) a table it made is taken back, while
+// a table that was there before stays with its rows.
+TEST_F(OptionalFields, CreateKeepsOnlyATableTheViewCanOpen) {
+  Traced t(company_);
+  const std::int32_t session = t.on->session().id();
+  QmViewHandle library{};
+  ASSERT_EQ(host::runtime::Load("QM0500", session, &library.library), 0);
+  auto rows = [&] {
+    std::unique_ptr<host::db::Table> table;
+    std::int64_t n = -1;
+    if (t.on->database().OpenTable("QMOFD", &table) == 0) table->Count(&n);
+    return n;
+  };
+  ASSERT_EQ(rows(), 7);
+  EXPECT_TRUE(qm::framework::IsError(qm::framework::SvCreate(library, 0, t.on->link())));
+  EXPECT_EQ(rows(), 7);
+  ASSERT_EQ(qm::framework::SvDrop(library, session, t.on->link()), 0);
+  EXPECT_TRUE(qm::framework::IsError(qm::framework::SvCreate(library, 0, t.on->link())));
+  EXPECT_FALSE(t.TableExists("QMOFD"));
+  EXPECT_FALSE(t.Traces("*** Optional field cache dump ***"));
+  EXPECT_EQ(qm::framework::SvCreate(library, session, t.on->link()), 0);
+  EXPECT_EQ(rows(), 0);
+  EXPECT_TRUE(t.Traces("*** Optional field cache dump ***"));
+  host::runtime::Release(library.library);
 }
 
 }  // namespace
