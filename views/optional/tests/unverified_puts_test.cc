@@ -12,6 +12,8 @@
 
 #include "host/core/text.h"
 #include "host/db/database.h"
+#include "host/runtime/call_context.h"
+#include "host/runtime/registry.h"
 #include "host/runtime/links.h"
 #include "host/runtime/runtime.h"
 #include "host/services/in_memory_company_data.h"
@@ -181,6 +183,53 @@ TEST_F(UnverifiedPuts, BlockPutConvertsTheValueWithTheNewFieldsType) {
   ASSERT_EQ(host::runtime::Run(view_, &r), 0);
   EXPECT_EQ(Get16(kType), 6);
   EXPECT_EQ(host::core::TextGet(Get(kValue, 60).data(), 60), "2.50");
+}
+
+// The rules value views hand their runtime handle to a composed rules view
+// (QM0051) when they initialise a record, into both of their two fields; a
+// rules view they are not composed with gets nothing.
+TEST_F(UnverifiedPuts, RulesValueViewsHandTheirHandleToTheComposedRule) {
+  static const bool registered = [&] {
+    const std::string registry = (*dir_ / "rules.registry").string();
+    std::ofstream(registry) << "QM0051 QM QMOVTRUL " << QM_RULES_DOUBLE << "\n";
+    return host::runtime::AddRegistryFile(registry) == 0;
+  }();
+  ASSERT_TRUE(registered);
+  auto run = [](QmViewHandle view, QmRequest r) { return host::runtime::Run(view, &r); };
+  auto open = [&](const char* roto_id, QmViewHandle* view) {
+    ASSERT_EQ(host::runtime::Load(roto_id, session_->id(), &view->library), 0) << roto_id;
+    ASSERT_EQ(run(*view, {.operation = QM_OP_CREATE, .word3 = session_->id(), .word4 = link_}), 0);
+    ASSERT_EQ(host::runtime::Open(view->library, session_->id(), link_, &view->instance), 0);
+  };
+  auto handle = [&](QmViewHandle view, std::int32_t field) {
+    std::int32_t h = -1;
+    QmRequest r{.operation = QM_OP_GET, .word2 = field, .word3 = sizeof h};
+    r.ptr[0] = &h;
+    EXPECT_EQ(run(view, r), 0);
+    return h;
+  };
+  struct Case {
+    const char* roto_id;
+    std::int32_t fields[2];
+    std::int32_t others[2];
+  } const cases[] = {{"QM0406", {65, 66}, {67, 68}}, {"QM0405", {67, 68}, {65, 66}}};
+  for (const Case& c : cases) {
+    QmViewHandle rule{}, values{}, alone{};
+    open("QM0051", &rule);
+    open(c.roto_id, &values);
+    open(c.roto_id, &alone);
+    ASSERT_EQ(host::runtime::SetComposeHandleCount(values, 1), 0);
+    QmRequest compose{.operation = QM_OP_COMPOSE};
+    compose.ptr[0] = &rule;
+    ASSERT_EQ(run(values, compose), 0);
+    ASSERT_EQ(run(alone, {.operation = QM_OP_INIT}), 0);
+    for (std::int32_t f : {65, 66, 67, 68}) EXPECT_EQ(handle(rule, f), 0) << c.roto_id << f;
+    ASSERT_EQ(run(values, {.operation = QM_OP_INIT}), 0);
+    for (std::int32_t f : c.fields)
+      EXPECT_EQ(handle(rule, f), static_cast<std::int32_t>(values.instance)) << c.roto_id << f;
+    for (std::int32_t f : c.others) EXPECT_EQ(handle(rule, f), 0) << c.roto_id << f;
+    for (QmViewHandle v : {alone, values, rule}) host::runtime::CloseAndRelease(v);
+  }
 }
 
 }  // namespace
