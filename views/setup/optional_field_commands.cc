@@ -280,11 +280,14 @@ Status LocationInUse(Instance& in) {
       for (int i = 0; list != nullptr && i < list->count; ++i)
         if (list->values[i] == t.location) name = list->strings[i];
       if (list == nullptr) {
-        InternalError(in, __LINE__, "_ApplicationDeleteLocation: presentation NULL for LOCATION field.");
+        InternalError(in, __LINE__,
+                      "_ApplicationDeleteLocation: presentation NULL for LOCATION field.");
         return kRefused;
       }
       if (name == 0) {
-        InternalError(in, __LINE__, "_ApplicationDeleteLocation: LOCATION field not found in presentation list.");
+        InternalError(
+            in, __LINE__,
+            "_ApplicationDeleteLocation: LOCATION field not found in presentation list.");
         return kRefused;
       }
       ErrPost(in, 39013, MessageArg::String(name));

@@ -67,7 +67,8 @@ std::int16_t Location(Instance& in) { return host::core::LoadAt<std::int16_t>(in
 // VALUES itself.
 bool Composed(Instance& in, const char* what) {
   if (in.slots[kDetail].pair.instance != 0 || in.mode == 10) return true;
-  InternalError(in, __LINE__, std::string("Must be composed to its detail for record ") + what + ".");
+  InternalError(in, __LINE__,
+                std::string("Must be composed to its detail for record ") + what + ".");
   return false;
 }
 

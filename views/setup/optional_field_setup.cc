@@ -243,7 +243,6 @@ Status ValueToText(Instance& in, std::uint8_t* out) {
 // The last Common Services header read (a blank code: none yet).
 struct CsHeader {
   std::string code;
-  std::string description;
   std::int16_t type = 0, length = 0, decimals = 0, allow_null = 0, validate = 0;
 };
 
@@ -253,7 +252,7 @@ struct CsHeader {
 // dumped to the trace and dropped at Close.
 struct SetupState {
   CsHeader header;
-  std::string default_code, default_value, default_description;
+  std::string default_code, default_value;
   std::vector<optional::FieldDescriptions> descriptions;
 };
 constexpr char kStateOwner[] = "QMOFD";
@@ -326,7 +325,7 @@ Status ReadHeader(Instance& in, bool verify) {
   }
   const std::string description(block.description, kOptValueSize);
   if (Status s = RememberFieldDescription(in, code, description); IsError(s)) return s;
-  state.header = {code, description, block.v[0], block.v[1], block.v[2], block.v[3], block.v[4]};
+  state.header = {code, block.v[0], block.v[1], block.v[2], block.v[3], block.v[4]};
   return 0;
 }
 
@@ -342,7 +341,6 @@ Status CheckDefault(Instance& in) {
   if (Int16(in, kValidate) == 0) {
     state.default_code = code;
     state.default_value = value;
-    state.default_description.clear();
     return 0;
   }
   const std::int16_t type = TypeOf(in);
@@ -375,7 +373,6 @@ Status CheckDefault(Instance& in) {
   if (Status t = RememberValueDescription(in, code, value, description); IsError(t)) return t;
   state.default_code = code;
   state.default_value = value;
-  state.default_description = description;
   return 0;
 }
 
@@ -637,7 +634,8 @@ Status Verify(Instance& in) {
 // itself.
 bool Composed(Instance& in, const char* what) {
   if (in.slots[kHeader].pair.instance != 0 || in.mode == 10) return true;
-  InternalError(in, __LINE__, std::string("Must be composed to its header for record ") + what + ".");
+  InternalError(in, __LINE__,
+                std::string("Must be composed to its header for record ") + what + ".");
   return false;
 }
 

@@ -31,7 +31,8 @@ constexpr std::array<FieldEntry, kLast + 1> Fields() {
   for (auto& e : f) e = {0, -1, 0, nullptr, nullptr, 0, 0};
   for (int n = 1; n <= 5; ++n) f[n] = {2101, 0, n - 1, nullptr, nullptr, 0, 0};
   f[kValues] = {2101, 0, 9, nullptr, nullptr, 0, 0};
-  for (int n = kFirstHandle; n <= kLast; ++n) f[n] = {2101, 1, n - kFirstHandle, nullptr, nullptr, 0, 0};
+  for (int n = kFirstHandle; n <= kLast; ++n)
+    f[n] = {2101, 1, n - kFirstHandle, nullptr, nullptr, 0, 0};
   return f;
 }
 constexpr auto kFields = Fields();
