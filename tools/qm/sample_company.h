@@ -49,6 +49,6 @@ std::vector<std::string> RegisteredRotoIds();
 
 // Where the sample file is when the command line names none: sample/sample.tsv
 // beside the program's bin/ directory (the build copies it there), else
-// host/modules/sample/sample.tsv of the source tree the program was built
+// modules/sample/sample.tsv of the source tree the program was built
 // from. False with *error naming both places when neither file exists.
 bool FindSampleFile(std::string* out, std::string* error);

@@ -1,4 +1,4 @@
-// The sample company's data file (host/modules/sample/sample.tsv), read into
+// The sample company's data file (modules/sample/sample.tsv), read into
 // sections before anything is made from it.
 //
 // The file is UTF-8 text, one line a record:
