@@ -7,20 +7,16 @@
 
 #include "framework/instance.h"
 #include "framework/status_rules.h"
-#include "framework/subview_calls.h"
 #include "host/core/decimal.h"
 #include "host/db/filter.h"
 #include "host/runtime/runtime.h"
+#include "host/runtime/subview_calls.h"
 
 namespace host::modules::qm {
 namespace {
 
 namespace st = host::status;
 using ::qm::framework::IsError;
-using ::qm::framework::SvBrowse;
-using ::qm::framework::SvFetch;
-using ::qm::framework::SvGet;
-using ::qm::framework::SvOrder;
 
 constexpr int kFieldCount = kPoNumber;
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "framework/status_rules.h"
-#include "framework/subview_calls.h"
 #include "host/runtime/completion.h"
+#include "host/runtime/subview_calls.h"
 
 namespace qm::framework {
 namespace {

@@ -15,8 +15,8 @@
 #include "framework/operations.h"
 #include "framework/perview_routines.h"
 #include "framework/routines.h"
-#include "framework/subview_calls.h"
 #include "host/runtime/call_context.h"
+#include "host/runtime/subview_calls.h"
 
 namespace qm::framework {
 namespace {

@@ -9,8 +9,8 @@
 #include "framework/compose_routines.h"
 #include "framework/compose_slots.h"
 #include "framework/routines.h"
-#include "framework/subview_calls.h"
 #include "host/core/field_type.h"
+#include "host/runtime/subview_calls.h"
 
 namespace qm::framework {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "framework/routines.h"
-#include "framework/subview_calls.h"
 #include "host/runtime/runtime.h"
+#include "host/runtime/subview_calls.h"
 
 namespace qm::framework {
 namespace {

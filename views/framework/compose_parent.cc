@@ -10,7 +10,7 @@
 #include "framework/compose_slots.h"
 #include "framework/perview_forms.h"
 #include "framework/routines.h"
-#include "framework/subview_calls.h"
+#include "host/runtime/subview_calls.h"
 
 namespace qm::framework {
 namespace {

@@ -17,8 +17,8 @@
 #include "framework/compose_links.h"
 #include "framework/first_generation.h"
 #include "framework/routines.h"
-#include "framework/subview_calls.h"
 #include "host/core/field_type.h"
+#include "host/runtime/subview_calls.h"
 
 namespace qm::framework {
 namespace {

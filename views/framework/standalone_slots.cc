@@ -7,8 +7,8 @@
 #include "framework/handle_table.h"
 #include "framework/perview_routines.h"
 #include "framework/routines.h"
-#include "framework/subview_calls.h"
 #include "host/runtime/runtime.h"
+#include "host/runtime/subview_calls.h"
 
 namespace qm::framework {
 

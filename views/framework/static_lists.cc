@@ -29,7 +29,7 @@ void BlkUnpack(const std::uint8_t* block, std::span<std::uint8_t* const> destina
 
 namespace {
 
-Status BlkGet(ViewPair view, const StaticList& list, std::vector<std::uint8_t>* block) {
+Status BlkGet(QmViewHandle view, const StaticList& list, std::vector<std::uint8_t>* block) {
   block->assign(list.BlockSize(), 0);
   return SvBlkGet(view, static_cast<std::int32_t>(list.fields.size()), list.fields.data(),
                   list.sizes.data(), block->data());
@@ -37,7 +37,7 @@ Status BlkGet(ViewPair view, const StaticList& list, std::vector<std::uint8_t>* 
 
 // Every list read, then `between`, then every list unpacked; the first
 // failure stops before anything is unpacked.
-Status ReadThenUnpack(ViewPair view, std::span<const StaticTransfer> transfers,
+Status ReadThenUnpack(QmViewHandle view, std::span<const StaticTransfer> transfers,
                       const std::function<Status()>& between) {
   std::vector<std::vector<std::uint8_t>> blocks(transfers.size());
   Status status = 0;
@@ -56,11 +56,11 @@ Status ReadThenUnpack(ViewPair view, std::span<const StaticTransfer> transfers,
 
 }  // namespace
 
-Status StaticBlkGetAll(ViewPair view, std::span<const StaticTransfer> transfers) {
+Status StaticBlkGetAll(QmViewHandle view, std::span<const StaticTransfer> transfers) {
   return ReadThenUnpack(view, transfers, nullptr);
 }
 
-Status StaticListsBind(ViewPair view, std::span<const StaticTransfer, kBindLists> lists,
+Status StaticListsBind(QmViewHandle view, std::span<const StaticTransfer, kBindLists> lists,
                        std::int32_t field, std::uint8_t* value) {
   std::uint8_t got[kBindValueSize] = {};
   const Status s = ReadThenUnpack(view, lists, [&] {
@@ -70,7 +70,7 @@ Status StaticListsBind(ViewPair view, std::span<const StaticTransfer, kBindLists
   return s;
 }
 
-Status StaticFieldPtrsInit(ViewPair view, const StaticList& list,
+Status StaticFieldPtrsInit(QmViewHandle view, const StaticList& list,
                            std::span<const std::uint16_t> offsets, std::uint8_t* image) {
   std::vector<std::uint8_t*> destinations;
   destinations.reserve(offsets.size());
@@ -79,7 +79,7 @@ Status StaticFieldPtrsInit(ViewPair view, const StaticList& list,
   return StaticBlkGetAll(view, {&transfer, 1});
 }
 
-Status StaticBlkPut(ViewPair view, const StaticList& list, const std::uint8_t* block) {
+Status StaticBlkPut(QmViewHandle view, const StaticList& list, const std::uint8_t* block) {
   return SvBlkPut(view, static_cast<std::int32_t>(list.fields.size()), list.fields.data(),
                   list.sizes.data(), block, 0);
 }

@@ -17,9 +17,11 @@
 #include <cstdint>
 #include <span>
 
-#include "framework/subview_calls.h"
+#include "host/runtime/subview_calls.h"
 
 namespace qm::framework {
+
+using host::Status;
 
 struct StaticList {
   std::span<const std::int32_t> fields;
@@ -42,20 +44,20 @@ struct StaticTransfer {
 
 // Block-gets each list from `view`, all reads first, then unpacks them all;
 // the first failing read stops and nothing is unpacked.
-Status StaticBlkGetAll(ViewPair view, std::span<const StaticTransfer> transfers);
+Status StaticBlkGetAll(QmViewHandle view, std::span<const StaticTransfer> transfers);
 // The binding of the posting run's lists: the seven lists of one view
 // block-got in order, then one Get of a single 5-byte field of that view
 // into `value`, then the seven unpacked. The first failure stops: nothing is
 // unpacked and `value` is unchanged.
 inline constexpr std::size_t kBindLists = 7;
 inline constexpr std::int32_t kBindValueSize = 5;
-Status StaticListsBind(ViewPair view, std::span<const StaticTransfer, kBindLists> lists,
+Status StaticListsBind(QmViewHandle view, std::span<const StaticTransfer, kBindLists> lists,
                        std::int32_t field, std::uint8_t* value);
 // The record-image binding: the destinations are the fields' offsets in
 // `image`; block-gets the list and unpacks it into the image.
-Status StaticFieldPtrsInit(ViewPair view, const StaticList& list,
+Status StaticFieldPtrsInit(QmViewHandle view, const StaticList& list,
                            std::span<const std::uint16_t> offsets, std::uint8_t* image);
 // Block-puts a packed block of the list to `view` (no verification).
-Status StaticBlkPut(ViewPair view, const StaticList& list, const std::uint8_t* block);
+Status StaticBlkPut(QmViewHandle view, const StaticList& list, const std::uint8_t* block);
 
 }  // namespace qm::framework

@@ -5,7 +5,7 @@
 
 #include "framework/compose_routines.h"
 #include "framework/routines.h"
-#include "framework/subview_calls.h"
+#include "host/runtime/subview_calls.h"
 #include "location_cache.h"
 #include "optional_values.h"
 #include "value_conversion.h"
@@ -38,7 +38,7 @@ host::Status PutValueKey(Instance& in, bool verify) {
   QmViewHandle pair{};
   host::Status s = PutTypeCSOPTFD(in, &pair);
   if (IsError(s)) return s;
-  if (s = framework::SvPut(pair, kCsCode, in.FieldPtr(n.opt_field()), kCodeSize, verify);
+  if (s = SvPut(pair, kCsCode, in.FieldPtr(n.opt_field()), kCodeSize, verify);
       IsError(s))
     return s;
   std::int32_t k = 0;
@@ -47,7 +47,7 @@ host::Status PutValueKey(Instance& in, bool verify) {
     return s;
   }
   const std::int32_t index = CalculateTypeFieldIndex(in);
-  return framework::SvPut(pair, k, in.FieldPtr(index), framework::FieldOf(in.def(), index).size,
+  return SvPut(pair, k, in.FieldPtr(index), framework::FieldOf(in.def(), index).size,
                           verify);
 }
 
@@ -89,15 +89,15 @@ host::Status FieldDescription(Instance& in, std::string* out) {
     if (host::Status s = framework::SubviewEnsureOpen(in, kSlotHeaders); IsError(s))
       return Traced(in, __LINE__, "viewOpen Error", s);
     const QmViewHandle pair = in.slots[kSlotHeaders].pair;
-    if (host::Status s = framework::SvPut(pair, kCsCode, code.data(), kCodeSize, 0); IsError(s))
+    if (host::Status s = SvPut(pair, kCsCode, code.data(), kCodeSize, 0); IsError(s))
       return Traced(in, __LINE__, "viewPut Error", s);
     std::string text(kValueSize, ' ');
-    const host::Status read = framework::SvRead(pair);
+    const host::Status read = SvRead(pair);
     if (read == kNoRecord) {
       // Not known to Common Services: blank, and kept blank.
     } else if (IsError(read)) {
       return Traced(in, __LINE__, "viewRead error", read);
-    } else if (host::Status s = framework::SvGet(pair, kCsHeaderDesc, text.data(), kValueSize);
+    } else if (host::Status s = SvGet(pair, kCsHeaderDesc, text.data(), kValueSize);
                IsError(s)) {
       return Traced(in, __LINE__, "viewGet error", s);
     }
@@ -127,10 +127,10 @@ host::Status ValueDescription(Instance& in, std::string* out) {
     return Traced(in, __LINE__, "_PutCmpKeyCSOPTFD error", s);
   const QmViewHandle pair = in.slots[kSlotValues].pair;
   std::string text(kValueSize, ' ');
-  const host::Status read = framework::SvRead(pair);
+  const host::Status read = SvRead(pair);
   if (read != kNoRecord) {
     if (IsError(read)) return Traced(in, __LINE__, "viewRead error", read);
-    if (host::Status s = framework::SvGet(pair, kCsValueDesc, text.data(), kValueSize); IsError(s))
+    if (host::Status s = SvGet(pair, kCsValueDesc, text.data(), kValueSize); IsError(s))
       return Traced(in, __LINE__, "viewGet error", s);
   }
   if (host::Status s = CacheValueDescription(in, code, value, text); IsError(s)) return s;

@@ -9,8 +9,8 @@
 #include "descriptions.h"
 #include "framework/compose_routines.h"
 #include "framework/routines.h"
-#include "framework/subview_calls.h"
 #include "host/core/bytes.h"
+#include "host/runtime/subview_calls.h"
 #include "location_cache.h"
 #include "optional_values.h"
 #include "optional_values_checks.h"
@@ -62,12 +62,12 @@ Status ParentLinkStep(Instance& in) {
   const QmViewHandle parent = in.slots[kSlotParent].pair;
   if (p.handle_fields[0] == 0 || parent.instance == 0) return 0;
   for (std::int32_t f = 1; f <= NumbersOf(p).k; ++f) {
-    const Status s = framework::SvPut(parent, f, in.FieldPtr(f), framework::FieldOf(in.def(), f).size, 0);
+    const Status s = SvPut(parent, f, in.FieldPtr(f), framework::FieldOf(in.def(), f).size, 0);
     if (IsError(s)) return s;
   }
   const std::int32_t handle = static_cast<std::int32_t>(in.handle);
   for (std::int32_t f : p.handle_fields)
-    if (Status s = framework::SvPut(parent, f, &handle, sizeof handle, 1); IsError(s)) return s;
+    if (Status s = SvPut(parent, f, &handle, sizeof handle, 1); IsError(s)) return s;
   return 0;
 }
 
@@ -144,11 +144,11 @@ Status PutValue(Instance& in, const void* buffer, std::int32_t size, bool verify
   const std::int32_t index = CalculateTypeFieldIndex(in);
   QmViewHandle pair{};
   Status s = PutTypeCSOPTFD(in, &pair);
-  if (!IsError(s)) s = framework::SvPut(pair, 20, buffer, size, 0);
+  if (!IsError(s)) s = SvPut(pair, 20, buffer, size, 0);
   std::int32_t k = 0;
   if (!IsError(s)) s = TypedFieldOfCS(in, pair, &k);
   std::vector<std::uint8_t> typed(framework::FieldOf(in.def(), index).size);
-  if (!IsError(s)) s = framework::SvGet(pair, k, typed.data(), static_cast<std::int32_t>(typed.size()));
+  if (!IsError(s)) s = SvGet(pair, k, typed.data(), static_cast<std::int32_t>(typed.size()));
   if (!IsError(s))
     s = PutTyped(in, index, typed.data(), static_cast<std::int32_t>(typed.size()), verify);
   StateOf(in).value_put = value_put;
@@ -299,9 +299,9 @@ Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
   const bool undo = old_value == in.FieldPtr(own_field) && new_value != old_value;
   if (undo) delta = -delta;
   std::int32_t count = 0;
-  if (Status s = framework::SvGet(parent, parent_field, &count, sizeof count); IsError(s)) return s;
+  if (Status s = SvGet(parent, parent_field, &count, sizeof count); IsError(s)) return s;
   count += delta;
-  return framework::SvPut(parent, parent_field, &count, sizeof count, 0);
+  return SvPut(parent, parent_field, &count, sizeof count, 0);
 }
 
 Status Insert(Instance& in) {

@@ -10,7 +10,7 @@
 #include "descriptions.h"
 #include "framework/compose_routines.h"
 #include "framework/routines.h"
-#include "framework/subview_calls.h"
+#include "host/runtime/subview_calls.h"
 #include "location_cache.h"
 #include "optional_values.h"
 #include "optional_values_checks.h"
@@ -67,13 +67,13 @@ Status ReadCSOPTFD(Instance& in) {
   if (LocationCacheLoad(in) == 0 && CachedValueDescription(in, CodeOf(in), value) != nullptr) return 0;
   if (Status s = PutValueKey(in, false); IsError(s)) return s;
   const QmViewHandle pair = in.slots[kSlotValues].pair;
-  if (Status s = framework::SvRead(pair); IsError(s)) {
+  if (Status s = SvRead(pair); IsError(s)) {
     framework::PostMessage(session, 39007, MessageArg::Text(DisplayedValue(type, value)),
                            LocationArg(in), MessageArg::Text(CodeOf(in)));
     return s;
   }
   std::string description(kValueSize, ' ');
-  if (Status s = framework::SvGet(pair, 4, description.data(), kValueSize); IsError(s)) return s;
+  if (Status s = SvGet(pair, 4, description.data(), kValueSize); IsError(s)) return s;
   if (CacheValueDescription(in, CodeOf(in), value, description) != 0) return framework::vs::kGeneral;
   return 0;
 }

@@ -8,8 +8,8 @@
 #include "framework/blocklib.h"
 #include "framework/compose_routines.h"
 #include "framework/routines.h"
-#include "framework/subview_calls.h"
 #include "host/core/bytes.h"
+#include "host/runtime/subview_calls.h"
 #include "optional_values.h"
 #include "optional_values_checks.h"
 
@@ -75,7 +75,7 @@ host::Status PutTypeCSOPTFD(Instance& in, QmViewHandle* pair) {
 }
 
 host::Status TypedFieldOfCS(Instance&, QmViewHandle pair, std::int32_t* k) {
-  return framework::SvGet(pair, kCsValIndex, k, sizeof *k);
+  return SvGet(pair, kCsValIndex, k, sizeof *k);
 }
 
 host::Status ValueToTyped(Instance& in) {
@@ -84,12 +84,12 @@ host::Status ValueToTyped(Instance& in) {
   host::Status s = PutTypeCSOPTFD(in, &pair);
   if (IsError(s)) return s;
   const std::int32_t value_field = NumbersOf(ParamsOf(in)).value();
-  s = framework::SvPut(pair, kCsTextIn, in.FieldPtr(value_field), kValueSize, 0);
+  s = SvPut(pair, kCsTextIn, in.FieldPtr(value_field), kValueSize, 0);
   if (IsError(s)) return s;
   std::int32_t k = 0;
   if (s = TypedFieldOfCS(in, pair, &k); IsError(s)) return s;
   std::vector<std::uint8_t> typed(SizeOf(in, index));
-  if (s = framework::SvGet(pair, k, typed.data(), static_cast<std::int32_t>(typed.size()));
+  if (s = SvGet(pair, k, typed.data(), static_cast<std::int32_t>(typed.size()));
       IsError(s))
     return s;
   std::memcpy(in.FieldPtr(index), typed.data(), typed.size());
@@ -103,9 +103,9 @@ host::Status TypedToValue(Instance& in, const void* buffer, std::int32_t size, b
   if (IsError(s)) return s;
   std::int32_t k = 0;
   if (s = TypedFieldOfCS(in, pair, &k); IsError(s)) return s;
-  if (s = framework::SvPut(pair, k, buffer, size, 0); IsError(s)) return s;
+  if (s = SvPut(pair, k, buffer, size, 0); IsError(s)) return s;
   char text[kValueSize];
-  if (s = framework::SvGet(pair, kCsValue, text, kValueSize); IsError(s)) return s;
+  if (s = SvGet(pair, kCsValue, text, kValueSize); IsError(s)) return s;
   return framework::VwPut(in, NumbersOf(ParamsOf(in)).value(), text, kValueSize, verify);
 }
 
@@ -116,10 +116,10 @@ host::Status ValueToText(Instance& in, std::string* text) {
   if (IsError(s)) return s;
   std::int32_t k = 0;
   if (s = TypedFieldOfCS(in, pair, &k); IsError(s)) return s;
-  if (s = framework::SvPut(pair, k, in.FieldPtr(index), SizeOf(in, index), 0); IsError(s))
+  if (s = SvPut(pair, k, in.FieldPtr(index), SizeOf(in, index), 0); IsError(s))
     return s;
   char out[kValueSize];
-  if (s = framework::SvGet(pair, kCsValue, out, kValueSize); IsError(s)) return s;
+  if (s = SvGet(pair, kCsValue, out, kValueSize); IsError(s)) return s;
   text->assign(out, kValueSize);
   return 0;
 }

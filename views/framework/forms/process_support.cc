@@ -27,7 +27,7 @@ constexpr std::array<BatchComposition, 6> kBatchViews = {{
     {"QM0403", {"QM0011", nullptr, nullptr, nullptr}, 1},
 }};
 
-ViewPair PairOf(std::span<const ViewPair> views, const char* roto_id) {
+QmViewHandle PairOf(std::span<const QmViewHandle> views, const char* roto_id) {
   if (roto_id == nullptr) return {0, 0};
   for (std::size_t i = 0; i < kBatchViews.size(); ++i)
     if (std::string_view(kBatchViews[i].roto_id) == roto_id) return views[i];
@@ -49,12 +49,12 @@ void ErrTextBuild(const Instance& in, std::string_view run_key, std::string_view
 
 std::span<const BatchComposition> BatchViewsPartners() { return kBatchViews; }
 
-Status BatchViewsCompose(std::span<const ViewPair> views) {
+Status BatchViewsCompose(std::span<const QmViewHandle> views) {
   if (views.size() != kBatchViews.size()) return vs::kBufferSize;
   Status s = 0;
   for (std::size_t i = 0; i < kBatchViews.size(); ++i) {
     const BatchComposition& b = kBatchViews[i];
-    std::array<ViewPair, 4> partners{};
+    std::array<QmViewHandle, 4> partners{};
     for (int p = 0; p < b.partner_count; ++p) partners[p] = PairOf(views, b.partners[p]);
     if (Status a = host::runtime::SetComposeHandleCount(views[i], b.partner_count); a != 0)
       return a;

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "framework/instance.h"
-#include "framework/subview_calls.h"
+#include "host/runtime/subview_calls.h"
 #include "host/services/process_log.h"
 
 namespace qm::framework {
@@ -42,6 +42,6 @@ std::span<const BatchComposition> BatchViewsPartners();
 // composed with their pairs. The first failing Compose (or announcement)
 // ends the step with its status; views composed before it stay composed.
 // 1081 when `views` does not hold six pairs.
-Status BatchViewsCompose(std::span<const ViewPair> views);
+Status BatchViewsCompose(std::span<const QmViewHandle> views);
 
 }  // namespace qm::framework

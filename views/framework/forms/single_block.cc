@@ -9,7 +9,7 @@
 #include "framework/forms/form_tables.h"
 #include "framework/revisions.h"
 #include "framework/routines.h"
-#include "framework/subview_calls.h"
+#include "host/runtime/subview_calls.h"
 
 namespace qm::framework {
 
@@ -29,7 +29,7 @@ Status CascadeRevision(Instance& in, std::int32_t operation, std::int32_t level)
   } else if (Status s = SubviewEnsureOpen(in, slot); IsError(s)) {
     return s;
   }
-  const ViewPair view = in.slots[slot].pair;
+  const QmViewHandle view = in.slots[slot].pair;
   const Status s = operation == QM_OP_REVISION_POST ? SvRevisionPost(view, level)
                                                     : SvRevisionCancel(view, level);
   return HandBack(operation, s);

@@ -5,7 +5,7 @@
 
 #include "framework/layer/layer_state.h"
 #include "framework/routines.h"
-#include "framework/subview_calls.h"
+#include "host/runtime/subview_calls.h"
 
 namespace qm::framework {
 namespace {

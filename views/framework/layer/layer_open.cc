@@ -6,9 +6,9 @@
 #include "framework/handle_table.h"
 #include "framework/layer/layer_state.h"
 #include "framework/routines.h"
-#include "framework/subview_calls.h"
 #include "host/runtime/links.h"
 #include "host/runtime/runtime.h"
+#include "host/runtime/subview_calls.h"
 
 namespace qm::framework {
 namespace {

@@ -34,7 +34,7 @@ TEST_F(ProcessSupportTest, BatchViewsComposeStopsAtTheFirstFailure) {
   EXPECT_EQ(table[2].partners[1], nullptr);
   EXPECT_STREQ(table[2].partners[3], "QM0403");
   EXPECT_STREQ(table[5].partners[0], "QM0011");
-  std::vector<ViewPair> five(5), six(6);
+  std::vector<QmViewHandle> five(5), six(6);
   EXPECT_EQ(BatchViewsCompose(five), 1081);
   // No view is open: the first announcement is refused and nothing runs.
   EXPECT_EQ(BatchViewsCompose(six), host::runtime::kBadHandle);

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "framework/instance.h"
-#include "framework/subview_calls.h"
+#include "host/runtime/subview_calls.h"
 
 namespace qm::setup::wizard {
 

@@ -40,7 +40,7 @@ bool PairExists(framework::Instance& in, int slot, std::string_view account,
   if (IsError(SvPutText(v, gl::kPairAccount, account, kAccountSize)) ||
       IsError(SvPutText(v, gl::kPairSecond, second, second_size)))
     return false;
-  return !IsError(framework::SvRead(v));
+  return !IsError(SvRead(v));
 }
 
 MessageArg Text(std::string_view s) { return MessageArg::Text(s); }
@@ -64,7 +64,7 @@ int CheckGLAccountMC(framework::Instance& in, const AccountCheckSlots& slots,
   QmViewHandle v;
   if (!SlotView(in, slots.gl_accounts, &v)) return 0;
   if (IsError(SvPutText(v, gl::kAcctId, request.account, kAccountSize)) ||
-      IsError(framework::SvRead(v))) {
+      IsError(SvRead(v))) {
     ErrPost(in, kMsgAccountMissing, Text(request.account));
     return 0;
   }
@@ -106,7 +106,7 @@ int CheckAccount(framework::Instance& in, int slot, std::string_view account,
   QmViewHandle v;
   if (!SlotView(in, slot, &v)) return 0;
   if (IsError(SvPutText(v, own::kAcctId, account, kAccountSize)) ||
-      IsError(framework::SvRead(v))) {
+      IsError(SvRead(v))) {
     ErrPost(in, kMsgAccountMissing, Text(account));
     return 0;
   }

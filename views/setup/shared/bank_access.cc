@@ -4,7 +4,7 @@
 
 #include "framework/definition.h"
 #include "framework/status_rules.h"
-#include "framework/subview_calls.h"
+#include "host/runtime/subview_calls.h"
 #include "password_verifier.h"
 #include "subview_reads.h"
 
@@ -21,13 +21,13 @@ constexpr int kAmountSize = 10;
 constexpr int kAmountDecimals = 3;
 
 host::Status PutMode(QmViewHandle security, std::int16_t mode) {
-  return framework::SvPut(security, framework::kFieldMode, &mode, sizeof mode, 0);
+  return SvPut(security, framework::kFieldMode, &mode, sizeof mode, 0);
 }
 
 host::core::Int128 Amount(QmViewHandle security, std::int32_t field) {
   std::array<std::uint8_t, kAmountSize> packed{};
   host::core::Decimal value;
-  if (IsError(framework::SvGet(security, field, packed.data(), kAmountSize)) ||
+  if (IsError(SvGet(security, field, packed.data(), kAmountSize)) ||
       host::core::PackedRead(packed.data(), kAmountSize, kAmountDecimals, &value) != 0)
     return 0;
   return value.unscaled();
@@ -37,7 +37,7 @@ host::core::Int128 Amount(QmViewHandle security, std::int32_t field) {
 host::Status ReadRow(QmViewHandle security, std::string_view bank_code, std::string_view user_id) {
   host::Status s = SvPutText(security, f::kBankCode, bank_code, kBankCodeSize);
   if (!IsError(s)) s = SvPutText(security, f::kUserId, user_id, kUserIdSize);
-  if (!IsError(s)) s = framework::SvRead(security);
+  if (!IsError(s)) s = SvRead(security);
   return s;
 }
 
@@ -80,7 +80,7 @@ bool BankPasswordCheck(QmViewHandle security, std::string_view bank_code,
   if (IsError(PutMode(security, kModeBankInternal))) return false;
   Verifier verifier{};
   const bool read = !IsError(ReadRow(security, bank_code, user_id)) &&
-                    !IsError(framework::SvGet(security, f::kBankPw, verifier.data(),
+                    !IsError(SvGet(security, f::kBankPw, verifier.data(),
                                               kVerifierSize));
   PutMode(security, 0);
   return read && VerifierMatches(verifier.data(), kVerifierSize, password);

@@ -1,8 +1,8 @@
 #include "optional_field_text.h"
 
 #include "framework/status_rules.h"
-#include "framework/subview_calls.h"
 #include "host/db/filter.h"
+#include "host/runtime/subview_calls.h"
 #include "subview_reads.h"
 
 namespace qm::setup {
@@ -24,7 +24,7 @@ std::string ValueDisplayText(QmViewHandle cs0011, QmViewHandle cs0012, std::stri
                              std::string_view value) {
   const std::string unchanged(value);
   if (IsError(SvPutText(cs0011, kCsOptField, code, kOptFieldSize)) ||
-      IsError(framework::SvRead(cs0011)))
+      IsError(SvRead(cs0011)))
     return unchanged;
   const std::int16_t type = SvGetInt16(cs0011, kCsType);
   if (IsError(SvPutInt16(cs0012, kCsValueType, type)) ||

@@ -13,7 +13,7 @@ int SourceCodeCheck(framework::Instance& in, int slot, std::string_view code,
   if (in.mode == 6) return 1;
   QmViewHandle codes;
   if (!SlotView(in, slot, &codes)) return 0;
-  const bool found = !IsError(SvPutText(codes, 1, code, 4)) && !IsError(framework::SvRead(codes));
+  const bool found = !IsError(SvPutText(codes, 1, code, 4)) && !IsError(SvRead(codes));
   if (found && description != nullptr) *description = SvGetText(codes, 2, 30);
   framework::standalone::SubviewClose(in, slot);
   if (found) return 1;

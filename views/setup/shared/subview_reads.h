@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "framework/instance.h"
-#include "framework/subview_calls.h"
+#include "host/runtime/subview_calls.h"
 
 namespace qm::setup {
 

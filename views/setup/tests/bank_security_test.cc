@@ -14,8 +14,8 @@
 
 #include "bank_access.h"
 #include "framework/definition.h"
-#include "framework/subview_calls.h"
 #include "host/runtime/runtime.h"
+#include "host/runtime/subview_calls.h"
 #include "host/services/session.h"
 #include "host/signon/sign_on.h"
 #include "host/testing/shell.h"
@@ -158,24 +158,24 @@ class Views {
 };
 
 host::Status PutMode(QmViewHandle v, std::int16_t mode) {
-  return framework::SvPut(v, framework::kFieldMode, &mode, sizeof mode, 0);
+  return SvPut(v, framework::kFieldMode, &mode, sizeof mode, 0);
 }
 
 host::Status PutDays(QmViewHandle v, std::int32_t days) {
-  return framework::SvPut(v, 12, &days, sizeof days, 1);  // HISTDAYS, verified
+  return SvPut(v, 12, &days, sizeof days, 1);  // HISTDAYS, verified
 }
 
 host::Status PutText(QmViewHandle v, std::int32_t field, std::string_view text, int size) {
   std::string padded(text);
   padded.resize(size, ' ');
-  return framework::SvPut(v, field, padded.data(), size, 1);
+  return SvPut(v, field, padded.data(), size, 1);
 }
 
 // The options checks are off in instance modes 3, 6 and 10 and back in 0.
 TEST_F(SampleCompany, OptionsChecksAreOffInModes3_6And10) {
   Views views(db_);
   const QmViewHandle options = views.Open("QM0001");
-  ASSERT_EQ(framework::SvInit(options), 0);
+  ASSERT_EQ(SvInit(options), 0);
   for (const std::int16_t mode : {3, 6, 10}) {
     ASSERT_EQ(PutMode(options, mode), 0);
     EXPECT_EQ(PutDays(options, 10000), 0) << mode;
@@ -207,11 +207,11 @@ TEST_F(SampleCompany, TypedPasswordChecksAgainstTheRow) {
   namespace f = bank_security_fields;
   Views views(db_);
   const QmViewHandle security = views.Open("QM0031");
-  ASSERT_EQ(framework::SvInit(security), 0);
+  ASSERT_EQ(SvInit(security), 0);
   ASSERT_EQ(PutText(security, f::kBankCode, "TDBANK", 12), 0);
   ASSERT_EQ(PutText(security, f::kUserId, "CLERK", 8), 0);
-  ASSERT_EQ(framework::SvPut(security, f::kBankPw, "Open Sesame", 11, 1), 0);
-  ASSERT_EQ(framework::SvInsert(security), 0);
+  ASSERT_EQ(SvPut(security, f::kBankPw, "Open Sesame", 11, 1), 0);
+  ASSERT_EQ(SvInsert(security), 0);
   EXPECT_TRUE(BankPasswordCheck(security, "TDBANK", "CLERK", "OPEN SESAME"));
   EXPECT_TRUE(BankPasswordCheck(security, "TDBANK", "CLERK", "open sesame"));
   EXPECT_FALSE(BankPasswordCheck(security, "TDBANK", "CLERK", "open"));
@@ -219,9 +219,9 @@ TEST_F(SampleCompany, TypedPasswordChecksAgainstTheRow) {
   EXPECT_FALSE(BankPasswordCheck(security, "USBANK", "CLERK", "OPEN SESAME"));
   ASSERT_EQ(PutText(security, f::kBankCode, "TDBANK", 12), 0);
   ASSERT_EQ(PutText(security, f::kUserId, "CLERK", 8), 0);
-  ASSERT_EQ(framework::SvRead(security), 0);
+  ASSERT_EQ(SvRead(security), 0);
   std::vector<std::uint8_t> got(kVerifierSize, 0);
-  ASSERT_EQ(framework::SvGet(security, f::kBankPw, got.data(), kVerifierSize), 0);
+  ASSERT_EQ(SvGet(security, f::kBankPw, got.data(), kVerifierSize), 0);
   EXPECT_TRUE(std::all_of(got.begin(), got.end(), [](std::uint8_t c) { return c == ' '; }));
   BankSecurityRow row;
   ASSERT_EQ(BankSecurityRead(security, "TDBANK", "CLERK", &row), 0);

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "framework/subview_calls.h"
 #include "host/runtime/runtime.h"
+#include "host/runtime/subview_calls.h"
 #include "host/services/session.h"
 #include "host/signon/sign_on.h"
 #include "host/testing/shell.h"
@@ -39,11 +39,11 @@ class Screen {
     const bool batch = command == 3 || command == 4;
     std::string padded(name);
     padded.resize(batch ? 6 : 20, ' ');
-    EXPECT_EQ(framework::SvPut(view_, batch ? kBatchId : kResToLock, padded.data(),
+    EXPECT_EQ(SvPut(view_, batch ? kBatchId : kResToLock, padded.data(),
                                static_cast<std::int32_t>(padded.size()), 0),
               0);
-    EXPECT_EQ(framework::SvPut(view_, kProcessCmd, &command, sizeof command, 0), 0);
-    return framework::SvProcess(view_);
+    EXPECT_EQ(SvPut(view_, kProcessCmd, &command, sizeof command, 0), 0);
+    return SvProcess(view_);
   }
 
  private:

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "framework/status_rules.h"
-#include "framework/subview_calls.h"
 #include "host/db/database.h"
 #include "host/db/table.h"
 #include "host/runtime/call_context.h"
 #include "host/runtime/runtime.h"
+#include "host/runtime/subview_calls.h"
 #include "host/services/lock_table.h"
 #include "host/services/session.h"
 #include "host/services/trace.h"
@@ -98,28 +98,28 @@ TEST_F(OptionalFields, FilterDeleteTakesAllRowsOrNone) {
   ASSERT_EQ(host::runtime::LoadAndOpen("QM0500", session, on->link(), {}, &rows), 0);
   auto compose = [](QmViewHandle view, QmViewHandle partner) {
     host::runtime::SetComposeHandleCount(view, 1);
-    return qm::framework::SvCompose(view, &partner);
+    return SvCompose(view, &partner);
   };
   ASSERT_EQ(compose(header, rows), 0);
   ASSERT_EQ(compose(rows, header), 0);
   const std::int16_t location = 0;
-  ASSERT_EQ(qm::framework::SvPut(header, 1, &location, sizeof location, 0), 0);
-  ASSERT_EQ(qm::framework::SvRead(header), 0);
+  ASSERT_EQ(SvPut(header, 1, &location, sizeof location, 0), 0);
+  ASSERT_EQ(SvRead(header), 0);
   auto values = [&] {
     std::int32_t v = -1;
-    EXPECT_EQ(qm::framework::SvGet(header, 2, &v, sizeof v), 0);
+    EXPECT_EQ(SvGet(header, 2, &v, sizeof v), 0);
     return v;
   };
   auto stored = [&] {
     std::int32_t n = -1;
-    qm::framework::SvFilterCount(rows, "", 0, &n);  // a warning when the store counted
+    SvFilterCount(rows, "", 0, &n);  // a warning when the store counted
     return n;
   };
   EXPECT_EQ(values(), 3);
   EXPECT_EQ(stored(), 7);
-  EXPECT_EQ(qm::framework::SvFilterDelete(rows, "LOCATION = 0", 0), 1000);
+  EXPECT_EQ(SvFilterDelete(rows, "LOCATION = 0", 0), 1000);
   EXPECT_EQ(stored(), 7);
-  EXPECT_EQ(qm::framework::SvFilterDelete(rows, "", 0), 0);
+  EXPECT_EQ(SvFilterDelete(rows, "", 0), 0);
   EXPECT_EQ(values(), 0);
   EXPECT_EQ(stored(), 0);
   host::runtime::CloseAndRelease(rows);
@@ -137,8 +137,8 @@ TEST_F(OptionalFields, AnUnknownCommandIsRefused) {
   ASSERT_EQ(host::runtime::LoadAndOpen("QM0502", on->session().id(), on->link(), {}, &commands),
             0);
   for (const std::int16_t command : {4, -1}) {
-    ASSERT_EQ(qm::framework::SvPut(commands, 1, &command, sizeof command, 0), 0);
-    EXPECT_EQ(qm::framework::SvProcess(commands), 1000) << command;
+    ASSERT_EQ(SvPut(commands, 1, &command, sizeof command, 0), 0);
+    EXPECT_EQ(SvProcess(commands), 1000) << command;
   }
   host::runtime::CloseAndRelease(commands);
 }
@@ -177,13 +177,13 @@ TEST_F(OptionalFields, CloseDumpsTheDescriptionsMet) {
   ASSERT_EQ(host::runtime::LoadAndOpen("QM0500", t.on->session().id(), t.on->link(), {}, &rows), 0);
   const std::int16_t location = 0;
   const std::string code = Padded("REGION", 12);
-  ASSERT_EQ(qm::framework::SvPut(rows, 1, &location, sizeof location, 0), 0);
-  ASSERT_EQ(qm::framework::SvPut(rows, 2, code.data(), 12, 0), 0);
-  ASSERT_EQ(qm::framework::SvRead(rows), 0);
-  ASSERT_EQ(qm::framework::SvVerify(rows), 0);
+  ASSERT_EQ(SvPut(rows, 1, &location, sizeof location, 0), 0);
+  ASSERT_EQ(SvPut(rows, 2, code.data(), 12, 0), 0);
+  ASSERT_EQ(SvRead(rows), 0);
+  ASSERT_EQ(SvVerify(rows), 0);
   char description[60];
   for (const std::int32_t field : {31, 32, 31, 32})
-    ASSERT_EQ(qm::framework::SvGet(rows, field, description, sizeof description), 0);
+    ASSERT_EQ(SvGet(rows, field, description, sizeof description), 0);
   EXPECT_EQ(std::string(description, 60), Padded("Eastern region", 60));
   host::runtime::CloseAndRelease(rows);
   EXPECT_TRUE(t.Traces("*** Optional field cache dump ***"));
@@ -208,13 +208,13 @@ TEST_F(OptionalFields, CreateKeepsOnlyATableTheViewCanOpen) {
     return n;
   };
   ASSERT_EQ(rows(), 7);
-  EXPECT_TRUE(qm::framework::IsError(qm::framework::SvCreate(library, 0, t.on->link())));
+  EXPECT_TRUE(qm::framework::IsError(SvCreate(library, 0, t.on->link())));
   EXPECT_EQ(rows(), 7);
-  ASSERT_EQ(qm::framework::SvDrop(library, session, t.on->link()), 0);
-  EXPECT_TRUE(qm::framework::IsError(qm::framework::SvCreate(library, 0, t.on->link())));
+  ASSERT_EQ(SvDrop(library, session, t.on->link()), 0);
+  EXPECT_TRUE(qm::framework::IsError(SvCreate(library, 0, t.on->link())));
   EXPECT_FALSE(t.TableExists("QMOFD"));
   EXPECT_FALSE(t.Traces("*** Optional field cache dump ***"));
-  EXPECT_EQ(qm::framework::SvCreate(library, session, t.on->link()), 0);
+  EXPECT_EQ(SvCreate(library, session, t.on->link()), 0);
   EXPECT_EQ(rows(), 0);
   EXPECT_TRUE(t.Traces("*** Optional field cache dump ***"));
   host::runtime::Release(library.library);

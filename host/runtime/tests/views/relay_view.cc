@@ -6,8 +6,8 @@
 // identification answers.
 #include <map>
 
-#include "framework/subview_calls.h"
 #include "host/runtime/runtime.h"
+#include "host/runtime/subview_calls.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ int16_t Process(const Instance& in) {
   QmViewHandle echo{};
   int16_t s = host::runtime::LoadAndOpen("ZZ0001", in.session, in.link, {}, &echo);
   if (s != 0) return s;
-  s = qm::framework::SvRead(echo);
+  s = SvRead(echo);
   host::runtime::CloseAndRelease(echo);
   return s == 1020 ? 0 : s == 0 ? 1000 : s;
 }

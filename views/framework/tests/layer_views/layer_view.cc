@@ -4,7 +4,7 @@
 
 #include "framework/layer/layer.h"
 #include "framework/routines.h"
-#include "framework/subview_calls.h"
+#include "host/runtime/subview_calls.h"
 #include "layer_views/layer_views.h"
 
 namespace qm::framework::layerviews {

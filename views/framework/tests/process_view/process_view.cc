@@ -8,7 +8,7 @@
 #include "framework/forms/process_form.h"
 #include "framework/meters.h"
 #include "framework/routines.h"
-#include "framework/subview_calls.h"
+#include "host/runtime/subview_calls.h"
 
 namespace qm::framework::processview {
 namespace {
@@ -44,7 +44,7 @@ std::int32_t Int32(Instance& in, std::int32_t field) {
   return v;
 }
 
-Status PutText(ViewPair v, std::int32_t field, const std::string& text) {
+Status PutText(QmViewHandle v, std::int32_t field, const std::string& text) {
   return SvPut(v, field, text.data(), static_cast<std::int32_t>(text.size()), 0);
 }
 
@@ -56,7 +56,7 @@ Status InsertRows(Instance& in) {
   }
   Status s = SubviewEnsureOpen(in, 1);
   if (!IsError(s)) s = TransactionBegin(in);
-  const ViewPair rows = in.slots[1].pair;
+  const QmViewHandle rows = in.slots[1].pair;
   const std::int32_t count = Int32(in, kParam1);
   for (std::int32_t i = 1; i <= count && !IsError(s); ++i) {
     s = Merge(s, SvInit(rows));

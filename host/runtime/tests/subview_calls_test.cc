@@ -1,12 +1,13 @@
 // The one-call wrappers against the echo test view, through the runtime.
-#include "framework/subview_calls.h"
+#include "host/runtime/subview_calls.h"
 
 #include <functional>
 
 #include "runtime_fixture.h"
 
-namespace qm::framework {
 namespace {
+
+using host::Status;
 
 using host::runtime::testing::RuntimeTest;
 
@@ -25,7 +26,7 @@ std::int16_t Listener(void*, std::int32_t, std::int32_t, std::intptr_t, std::int
 }
 
 TEST_F(SubviewCallsTest, EachWrapperSendsItsOperationAndWords) {
-  ViewPair view = OpenEcho();
+  QmViewHandle view = OpenEcho();
   const void* fn = reinterpret_cast<const void*>(&Listener);
   struct Case {
     const char* name;
@@ -36,7 +37,7 @@ TEST_F(SubviewCallsTest, EachWrapperSendsItsOperationAndWords) {
   const char* filter = "A = 1";
   const Case cases[] = {
       {"ComposeInfo", [&] { return SvComposeInfo(view, P5, P6); }, 2, 0, 0, 0, {P5, P6}},
-      {"Compose", [&] { return SvCompose(view, static_cast<ViewPair*>(P5)); }, 3, 0, 0, 0, {P5}},
+      {"Compose", [&] { return SvCompose(view, static_cast<QmViewHandle*>(P5)); }, 3, 0, 0, 0, {P5}},
       {"FieldCount", [&] { return SvFieldCount(view, P5); }, 4, 0, 0, 0, {P5}},
       {"FieldByIndex", [&] { return SvFieldByIndex(view, 3, P5, P6); }, 5, 0, 3, 0, {P5, P6}},
       {"FieldAttribs", [&] { return SvFieldAttribs(view, 4, P5); }, 6, 4, 0, 0, {P5}},
@@ -108,10 +109,10 @@ TEST_F(SubviewCallsTest, EachWrapperSendsItsOperationAndWords) {
 }
 
 TEST_F(SubviewCallsTest, OpenFillsThePairAndCloseSpendsIt) {
-  ViewPair view{echo_, 0};
+  QmViewHandle view{echo_, 0};
   ASSERT_EQ(SvOpen(&view, sid(), 3), 0);
   ASSERT_NE(view.instance, 0u);
-  ViewPair ex{echo_, 0};
+  QmViewHandle ex{echo_, 0};
   const char data[] = "tail";
   ASSERT_EQ(SvOpenEx(&ex, nullptr, sid(), 3, 0x80, data, 4), 0);
   char got[4] = {};
@@ -123,7 +124,7 @@ TEST_F(SubviewCallsTest, OpenFillsThePairAndCloseSpendsIt) {
   EXPECT_EQ(SvOpen(nullptr, sid(), 3), host::status::kInvalidValue);
 
   answer_(QM_OP_OPEN, 1000);
-  ViewPair refused{echo_, 0};
+  QmViewHandle refused{echo_, 0};
   EXPECT_EQ(SvOpen(&refused, sid(), 3), 1000);
   EXPECT_EQ(refused.instance, 0u);
   answer_(0, 0);
@@ -131,7 +132,7 @@ TEST_F(SubviewCallsTest, OpenFillsThePairAndCloseSpendsIt) {
 }
 
 TEST_F(SubviewCallsTest, RequestPassesAnyOperationWithTheWordsGiven) {
-  ViewPair view = OpenEcho();
+  QmViewHandle view = OpenEcho();
   QmRequest request{};
   request.operation = QM_OP_NO_OP;
   request.instance = 0xDEAD;  // replaced by the pair's instance
@@ -152,4 +153,3 @@ TEST_F(SubviewCallsTest, RequestPassesAnyOperationWithTheWordsGiven) {
 }
 
 }  // namespace
-}  // namespace qm::framework
