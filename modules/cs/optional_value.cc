@@ -7,6 +7,7 @@
 
 #include "host/core/date_time.h"
 #include "host/core/decimal.h"
+#include "host/core/field_text.h"
 #include "host/core/text.h"
 
 namespace host::modules::cs {
@@ -35,19 +36,20 @@ int TextLength(const ValueShape& shape) {
   return shape.length == 0 ? kValueTextSize : shape.length;
 }
 
-// A decimal text with at most `decimals` places into a packed field.
-host::Status PackDecimal(std::string_view text, int decimals, std::vector<std::uint8_t>* out) {
-  core::Decimal d;
-  if (!text.empty() && core::Decimal::Parse(text, &d) != 0) return kInvalidValue;
-  // Trailing zeros beyond the decimals are harmless; any other digit there
-  // would be lost, so such a value is refused.
-  core::Decimal kept;
-  if (d.Rescale(decimals, &kept, core::Rounding::kTruncate) != 0 || core::Compare(kept, d) != 0)
-    return kInvalidValue;
-  std::vector<std::uint8_t> field(kPackedValueSize);
-  if (core::PackedWrite(d, kPackedValueSize, decimals, field.data()) != 0) return kInvalidValue;
-  *out = std::move(field);
-  return 0;
+// Amounts, numbers, dates and times follow the host's one rule for a field's
+// text (host/core/field_text.h): a number is refused rather than rounded
+// when it has more decimals than the field keeps or more digits than it
+// holds, a date or time in either of its two forms. What is the
+// optional-field value's own: a blank text is the type's empty value.
+host::Status ByFieldRule(const core::FieldShape& shape, std::string_view text,
+                         std::vector<std::uint8_t>* out) {
+  std::string why;
+  return core::FieldFromText(shape, text.empty() && shape.type == core::FieldType::kDecimal
+                                        ? std::string_view("0")
+                                        : text,
+                             out, &why)
+             ? 0
+             : kInvalidValue;
 }
 
 host::Status ParseInteger(std::string_view text, std::int32_t* out) {
@@ -135,7 +137,8 @@ host::Status TextToTyped(const ValueShape& shape, std::string_view text,
   switch (slot) {
     case kAmount:
     case kNumber:
-      return PackDecimal(t, TypedDecimals(shape), typed);
+      return ByFieldRule({core::FieldType::kDecimal, kPackedValueSize, TypedDecimals(shape)}, t,
+                         typed);
     case kInteger: {
       std::int32_t v;
       if (ParseInteger(t, &v) != 0) return kInvalidValue;
@@ -148,20 +151,10 @@ host::Status TextToTyped(const ValueShape& shape, std::string_view text,
       *typed = Bytes(v);
       return 0;
     }
-    case kDate: {
-      core::Date d;
-      std::vector<std::uint8_t> field(core::kDateTimeSize);
-      if (core::DateParse(t, &d) != 0 || core::DateWrite(d, field.data()) != 0) return kInvalidValue;
-      *typed = std::move(field);
-      return 0;
-    }
-    default: {
-      core::Time tm;
-      std::vector<std::uint8_t> field(core::kDateTimeSize);
-      if (core::TimeParse(t, &tm) != 0 || core::TimeWrite(tm, field.data()) != 0) return kInvalidValue;
-      *typed = std::move(field);
-      return 0;
-    }
+    case kDate:
+      return ByFieldRule({core::FieldType::kDate, core::kDateTimeSize, 0}, t, typed);
+    default:
+      return ByFieldRule({core::FieldType::kTime, core::kDateTimeSize, 0}, t, typed);
   }
 }
 

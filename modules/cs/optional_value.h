@@ -27,6 +27,15 @@
 // real day. Times: "HHMMSSHH" or "HH:MM:SS". Text: at most LENGTH (1 to 60;
 // 0 reads as 60) characters after trailing blanks are dropped.
 //
+// Amounts, numbers, dates and times are read by the host's rule for a
+// field's text (host/core/field_text.h), so that a value typed for an
+// optional field and for a view's own field of that type is taken alike.
+// The other rules here are the optional-field value's own and differ from
+// the host's: a blank is the type's empty value, integers take a '+' sign,
+// yes/no also Y and N, a text counts against LENGTH, and the canonical
+// texts of dates and times are digits (records store them in that form)
+// where the host writes YYYY-MM-DD and HH:MM:SS.
+//
 // Every routine answers 0 or status::kInvalidValue and leaves its output
 // untouched on failure.
 #pragma once

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "field_text.h"
+#include "host/core/field_text.h"
 #include "host/runtime/runtime.h"
 #include "host/services/session.h"
 
@@ -67,16 +67,16 @@ void Console::Report(const Step& step, host::Status status, const std::string& v
   host::services::ErrorList& errors = on_.session().errors();
   for (const host::services::PostedMessage& m : errors.messages()) {
     last_.messages.push_back(m.number);
-    const std::string text = Printable(m.text);
+    const std::string text = host::core::Printable(m.text);
     if (m.number == 0)
       std::fprintf(out_, "  %s: %s\n", PriorityWord(m.priority).c_str(), text.c_str());
     else
       std::fprintf(out_, "  %s %s %d: %s\n", PriorityWord(m.priority).c_str(),
-                   Printable(m.application).c_str(), m.number, text.c_str());
+                   host::core::Printable(m.application).c_str(), m.number, text.c_str());
   }
   errors.Clear();
   for (const std::string& line : trace_->Lines())
-    std::fprintf(out_, "  trace: %s\n", Printable(line).c_str());
+    std::fprintf(out_, "  trace: %s\n", host::core::Printable(line).c_str());
   trace_->Clear();
 }
 
@@ -158,13 +158,13 @@ bool Console::Check(const Step& step) {
   if (!field.shaped) return Fail(step.line, what + " answers no field information");
   std::vector<std::uint8_t> expected, actual;
   std::string why;
-  if (!FieldFromText(field.shape, step.args[2], &expected, &why))
+  if (!host::core::FieldFromText(field.shape, step.args[2], &expected, &why))
     return Fail(step.line, "'" + step.args[2] + "' for " + what + ": " + why);
   const host::Status s = GetValue(*view, field, &actual);
   DropLookupOutput();
   if (IsError(s)) return Fail(step.line, "get " + what + " answered " + std::to_string(s));
   if (host::core::FieldCompare(field.shape, actual.data(), expected.data()) != 0)
-    return Fail(step.line, what + " is '" + FieldToText(field.shape, actual.data()) +
+    return Fail(step.line, what + " is '" + host::core::FieldToText(field.shape, actual.data()) +
                                "', expected '" + step.args[2] + "'");
   return true;
 }

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "console.h"
-#include "field_text.h"
+#include "host/core/field_text.h"
 #include "host/core/text.h"
 #include "host/runtime/runtime.h"
 #include "host/services/session.h"
@@ -190,7 +190,7 @@ bool Console::DoPut(const Step& step, host::Status* s) {
   std::vector<std::uint8_t> value;
   std::string why;
   if (field.shaped) {
-    if (!FieldFromText(field.shape, step.args[2], &value, &why))
+    if (!host::core::FieldFromText(field.shape, step.args[2], &value, &why))
       return Fail(step.line, "'" + step.args[2] + "' for " + view->name + "." + field.name +
                                  ": " + why);
   } else {
@@ -217,8 +217,8 @@ bool Console::DoGet(const Step& step, host::Status* s, std::string* value_line) 
   *s = GetValue(*view, field, &value);
   if (IsError(*s)) return true;
   const std::string text =
-      field.shaped ? FieldToText(field.shape, value.data())
-                   : Printable(host::core::TextGet(value.data(), static_cast<int>(value.size())));
+      field.shaped ? host::core::FieldToText(field.shape, value.data())
+                   : host::core::Printable(host::core::TextGet(value.data(), static_cast<int>(value.size())));
   *value_line = view->name + "." + field.name + " = " + text;
   return true;
 }

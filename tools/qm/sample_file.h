@@ -9,7 +9,7 @@
 //     columns, TAB-separated (field names or numbers of the view; the host
 //     section's column names);
 //   - every further line up to the next section line is one row, its values
-//     TAB-separated in the text forms of `qm run` (field_text.h). A row may
+//     TAB-separated in the text forms of `qm run` (host/core/field_text.h). A row may
 //     have fewer values than there are columns (the missing ones are empty),
 //     never more.
 // A carriage return before the line end is ignored.

@@ -1,4 +1,4 @@
-#include "field_text.h"
+#include "host/core/field_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -10,10 +10,8 @@
 #include "host/core/decimal.h"
 #include "host/core/text.h"
 
+namespace host::core {
 namespace {
-
-using host::core::FieldShape;
-using host::core::FieldType;
 
 std::string Hex(const std::uint8_t* p, int size) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -81,12 +79,12 @@ bool BoolFromText(const FieldShape& f, std::string_view text, std::uint8_t* p,
 
 bool DecimalFromText(const FieldShape& f, std::string_view text, std::uint8_t* p,
                      std::string* error) {
-  host::core::Decimal d, cut;
-  if (host::core::Decimal::Parse(text, &d) != 0) return Refuse(error, "not a number");
+  Decimal d, cut;
+  if (Decimal::Parse(text, &d) != 0) return Refuse(error, "not a number");
   // Rounding would store another value than the script gave.
-  if (d.Rescale(f.decimals, &cut, host::core::Rounding::kTruncate) != 0 || !(cut == d))
+  if (d.Rescale(f.decimals, &cut, Rounding::kTruncate) != 0 || !(cut == d))
     return Refuse(error, "more than " + std::to_string(f.decimals) + " decimals");
-  if (host::core::PackedWrite(d, f.size, f.decimals, p) != 0)
+  if (PackedWrite(d, f.size, f.decimals, p) != 0)
     return Refuse(error, "too large for the field");
   return true;
 }
@@ -125,16 +123,16 @@ bool FieldFromText(const FieldShape& f, std::string_view text, std::vector<std::
                    std::string* error) {
   if (f.size <= 0 || f.size > 65535) return Refuse(error, "a field of no size");
   std::vector<std::uint8_t> v(f.size, 0);
-  host::core::FieldBlank(f, v.data());
+  FieldBlank(f, v.data());
   bool ok = false;
   switch (f.type) {
     case FieldType::kText: {
       std::string bytes;
-      if (host::core::Utf8ToCp1252(text, &bytes) != 0) return Refuse(error, "not valid UTF-8");
+      if (Utf8ToCp1252(text, &bytes) != 0) return Refuse(error, "not valid UTF-8");
       if (bytes.size() > v.size())
         return Refuse(error, std::to_string(bytes.size()) + " characters for a field of " +
                                  std::to_string(f.size));
-      host::core::TextPut(bytes, v.data(), f.size);
+      TextPut(bytes, v.data(), f.size);
       ok = true;
       break;
     }
@@ -142,16 +140,16 @@ bool FieldFromText(const FieldShape& f, std::string_view text, std::vector<std::
       ok = BytesFromText(f, text, v.data(), error);
       break;
     case FieldType::kDate: {
-      host::core::Date d;
-      ok = f.size == host::core::kDateTimeSize && host::core::DateParse(text, &d) == 0 &&
-           host::core::DateWrite(d, v.data()) == 0;
+      Date d;
+      ok = f.size == kDateTimeSize && DateParse(text, &d) == 0 &&
+           DateWrite(d, v.data()) == 0;
       if (!ok) return Refuse(error, "not a date (YYYY-MM-DD or YYYYMMDD)");
       break;
     }
     case FieldType::kTime: {
-      host::core::Time t;
-      ok = f.size == host::core::kDateTimeSize && host::core::TimeParse(text, &t) == 0 &&
-           host::core::TimeWrite(t, v.data()) == 0;
+      Time t;
+      ok = f.size == kDateTimeSize && TimeParse(text, &t) == 0 &&
+           TimeWrite(t, v.data()) == 0;
       if (!ok) return Refuse(error, "not a time (HH:MM:SS or HHMMSSHH)");
       break;
     }
@@ -179,20 +177,20 @@ bool FieldFromText(const FieldShape& f, std::string_view text, std::vector<std::
 std::string FieldToText(const FieldShape& f, const std::uint8_t* p) {
   switch (f.type) {
     case FieldType::kText:
-      return Printable(host::core::TextGet(p, f.size));
+      return Printable(TextGet(p, f.size));
     case FieldType::kBytes:
       return f.size == 1 ? std::to_string(p[0]) : Hex(p, f.size);
     case FieldType::kDate: {
-      host::core::Date d;
-      if (f.size != host::core::kDateTimeSize || host::core::DateRead(p, &d) != 0)
+      Date d;
+      if (f.size != kDateTimeSize || DateRead(p, &d) != 0)
         return Invalid(p, f.size);
-      return host::core::DateDisplay(d);
+      return DateDisplay(d);
     }
     case FieldType::kTime: {
-      host::core::Time t;
-      if (f.size != host::core::kDateTimeSize || host::core::TimeRead(p, &t) != 0)
+      Time t;
+      if (f.size != kDateTimeSize || TimeRead(p, &t) != 0)
         return Invalid(p, f.size);
-      return t.hundredth() == 0 ? host::core::TimeDisplay(t) : host::core::TimeDigits(t);
+      return t.hundredth() == 0 ? TimeDisplay(t) : TimeDigits(t);
     }
     case FieldType::kReal: {
       if (f.size != 8) return Invalid(p, f.size);
@@ -203,8 +201,8 @@ std::string FieldToText(const FieldShape& f, const std::uint8_t* p) {
       return ec == std::errc() ? std::string(buffer, end) : Invalid(p, f.size);
     }
     case FieldType::kDecimal: {
-      host::core::Decimal d;
-      if (host::core::PackedRead(p, f.size, f.decimals, &d) != 0) return Invalid(p, f.size);
+      Decimal d;
+      if (PackedRead(p, f.size, f.decimals, &d) != 0) return Invalid(p, f.size);
       return d.ToString();
     }
     case FieldType::kInt16:
@@ -242,5 +240,7 @@ std::string Printable(std::string_view cp1252) {
       safe += static_cast<char>(c);
     }
   }
-  return host::core::Cp1252ToUtf8(safe);
+  return Cp1252ToUtf8(safe);
 }
+
+}  // namespace host::core

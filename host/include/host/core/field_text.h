@@ -1,5 +1,7 @@
-// Field values as a view script writes them, by the field's type (type, size
-// and decimals as FieldInfo gives them):
+// Field values as text, by the field's type (type, size and decimals as
+// FieldInfo gives them): the one rule by which a caller outside the views
+// (view scripts, the sample company's file, the view client) turns text into
+// a field's stored bytes and back.
 //
 //   text      UTF-8, stored as Windows-1252, blank-padded; longer than the field: refused
 //   bytes     size 1: a number 0 to 255; longer: hexadecimal digits, zero-padded
@@ -22,14 +24,18 @@
 
 #include "host/core/field_type.h"
 
+namespace host::core {
+
 // The field's stored bytes (exactly f.size of them) for `text`; false with
 // *error saying why the text does not fit the field.
-bool FieldFromText(const host::core::FieldShape& f, std::string_view text,
+bool FieldFromText(const FieldShape& f, std::string_view text,
                    std::vector<std::uint8_t>* out, std::string* error);
 
-// The script form of the field's stored value, as UTF-8 fit for a terminal.
-std::string FieldToText(const host::core::FieldShape& f, const std::uint8_t* value);
+// The text form of the field's stored value, as UTF-8 fit for a terminal.
+std::string FieldToText(const FieldShape& f, const std::uint8_t* value);
 
 // Windows-1252 text as UTF-8 with control characters written as \xNN, so
 // that no text from a record can steer the terminal.
 std::string Printable(std::string_view cp1252);
+
+}  // namespace host::core

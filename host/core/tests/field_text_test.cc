@@ -1,4 +1,4 @@
-#include "field_text.h"
+#include "host/core/field_text.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,11 @@
 
 namespace {
 
+using host::core::FieldFromText;
 using host::core::FieldShape;
+using host::core::FieldToText;
 using host::core::FieldType;
+using host::core::Printable;
 
 constexpr FieldShape kText6{FieldType::kText, 6, 0};
 constexpr FieldShape kMoney{FieldType::kDecimal, 10, 3};
