@@ -7,6 +7,7 @@
 
 #include "host/core/date_time.h"
 #include "filter_impl.h"
+#include "sql_names.h"
 
 namespace host::db {
 namespace {
@@ -206,15 +207,6 @@ const char* OpText(FilterOp op) {
   }
 }
 
-std::string QuotedColumn(const std::string& name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
-
 }  // namespace
 
 Status ConvertLiteral(const FilterField& f, std::string_view literal, bool quoted, FilterOp* op,
@@ -336,7 +328,7 @@ std::vector<std::uint8_t> EncodeValue(const FilterField& f, const FilterValue& v
 
 void AppendCondSql(const FilterField& f, FilterOp op, const FilterValue& v, SqlClause* out) {
   if (op == FilterOp::kLike) {
-    out->text += std::string(kLikeFunction) + "(" + QuotedColumn(f.column) + ", ?)";
+    out->text += std::string(kLikeFunction) + "(" + Quoted(f.column) + ", ?)";
     out->params.emplace_back(v.bytes);
     return;
   }
@@ -355,7 +347,7 @@ void AppendCondSql(const FilterField& f, FilterOp op, const FilterValue& v, SqlC
   } else {
     out->params.emplace_back(v.bytes);
   }
-  out->text += QuotedColumn(f.column) + OpText(op) + "?";
+  out->text += Quoted(f.column) + OpText(op) + "?";
 }
 
 bool FilterLikeMatch(std::string_view pattern, const std::uint8_t* value, std::size_t size) {

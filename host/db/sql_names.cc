@@ -6,7 +6,10 @@ std::string Quoted(std::string_view name) {
   std::string out;
   out.reserve(name.size() + 2);
   out += '"';
-  out += name;
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
   out += '"';
   return out;
 }

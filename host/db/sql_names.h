@@ -1,9 +1,10 @@
 // SQL text of the store: quoted names and the clauses that walk a key.
 //
-// Every table, column and index name is written double-quoted; table and
-// field names are checked by ValidateTableDef before they get here, so they
-// never contain a quote. Values never appear in these texts: each "?" is
-// bound by the caller.
+// Every table, column and index name is written double-quoted, through
+// Quoted alone. Table and field names are checked by ValidateTableDef before
+// they get here, so they never contain a quote; Quoted doubles one all the
+// same, so that no name can end the quoting. Values never appear in these
+// texts: each "?" is bound by the caller.
 #pragma once
 
 #include <string>
@@ -18,6 +19,7 @@ namespace host::db {
 // locks (both by rowid) survive it. Longer than any field name can be.
 inline constexpr std::string_view kRowIdColumn = "host_row_id";
 
+// The name as an SQL identifier: double-quoted, an inner quote doubled.
 std::string Quoted(std::string_view name);
 // Index of key k: the table name, "$k" and the number ("QMBTDTO$k1"); the "$"
 // keeps it apart from every table name.

@@ -8,7 +8,6 @@
 #include "framework/browse_walker.h"
 #include "framework/compose_links.h"
 #include "framework/compose_routines.h"
-#include "framework/perview_routines.h"
 #include "framework/routines.h"
 
 namespace qm::framework {
@@ -181,16 +180,8 @@ void PutBack(Instance& in, BrowseState& b, const RangeWalk& walk, bool was_on_re
 Status Fetched(Instance& in, BrowseState& b, Status s) {
   b.positioned = true;
   b.restart = false;
-  // The per-view step of a loaded record (perview_routines.h).
-  const Status loaded = PerViewRecordLoaded(in);
-  s = Merge(s, loaded);
-  if (IsError(loaded)) return s;
-  for (std::int32_t f : in.def().exposed) s = Merge(s, SubviewPushField(in, f));
-  RollupSave(in);
-  s = Merge(s, RaiseEvent(in, 31, in.request.operation, 0));
-  CleanRecord(in);
-  in.verified = false;
-  in.exists = in.positioned = true;
+  if (!RecordLoaded(in, &s)) return s;
+  in.exists = true;
   b.reverse = false;
   return s;
 }

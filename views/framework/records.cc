@@ -30,21 +30,26 @@ Status ReadRecord(Instance& in, bool lock) {
   in.exists = true;
   if (in.hooks().calc_fields != nullptr)
     s = HandBack(in.request.operation, in.hooks().calc_fields(in));
-  // The per-view step of a loaded record (perview_routines.h).
-  const Status loaded = PerViewRecordLoaded(in);
-  s = Merge(s, loaded);
-  if (IsError(loaded)) return s;
-  for (std::int32_t f : in.def().exposed) s = Merge(s, SubviewPushField(in, f));
-  RollupSave(in);
-  s = Merge(s, RaiseEvent(in, 31, in.request.operation, 0));
-  CleanRecord(in);
-  in.verified = false;
-  in.positioned = true;
+  if (!RecordLoaded(in, &s)) return s;
   in.browse.reverse = false;
   return s;
 }
 
 }  // namespace
+
+bool RecordLoaded(Instance& in, Status* s) {
+  // The per-view step of a loaded record (perview_routines.h).
+  const Status loaded = PerViewRecordLoaded(in);
+  *s = Merge(*s, loaded);
+  if (IsError(loaded)) return false;
+  for (std::int32_t f : in.def().exposed) *s = Merge(*s, SubviewPushField(in, f));
+  RollupSave(in);
+  *s = Merge(*s, RaiseEvent(in, 31, in.request.operation, 0));
+  CleanRecord(in);
+  in.verified = false;
+  in.positioned = true;
+  return true;
+}
 
 Status OpRead(Call& c) { return ReadRecord(c.in(), false); }
 Status OpReadLock(Call& c) { return ReadRecord(c.in(), true); }

@@ -100,6 +100,13 @@ Status RecordInitBlank(Instance& in);
 Status RecordInitFinish(Instance& in, Status s);
 // Dirty off and the changed attribute bit cleared on every exposed field.
 void CleanRecord(Instance& in);
+// What Read and Fetch do once a record is loaded and its CalcFieldsHook has
+// run (its status in *s): the per-view step of a loaded record; the exposed
+// fields pushed to the linked subviews; the roll-up values saved; event 31
+// with the running operation; a clean, unverified record the instance is
+// positioned on. Every status is merged into *s. False when the per-view
+// step failed: nothing after it was done.
+bool RecordLoaded(Instance& in, Status* s);
 // Full (all) or changed-fields verification; 1024 when a check failed with
 // no error status.
 Status VwVerify(Instance& in, bool all);
