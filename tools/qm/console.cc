@@ -4,41 +4,21 @@
 #include <algorithm>
 
 #include "host/core/field_text.h"
-#include "host/runtime/runtime.h"
 #include "host/services/session.h"
 
-namespace {
-
-bool IsError(host::Status s) { return s > 0 && s != host::status::kWarning; }
-
-std::string PriorityWord(std::int16_t priority) {
-  switch (priority) {
-    case host::services::kPriorityMessage:
-      return "message";
-    case host::services::kPriorityWarning:
-      return "warning";
-    case host::services::kPriorityError:
-      return "error";
-    default:
-      return "priority " + std::to_string(priority);
-  }
-}
-
-}  // namespace
+using host::client::IsError;
 
 Console::Console(host::signon::SignOn& on, std::shared_ptr<host::services::MemoryTraceSink> trace,
                  std::FILE* out, std::FILE* err)
-    : on_(on), trace_(std::move(trace)), out_(out), err_(err) {}
+    : on_(on), client_(on.session(), on.link(), std::move(trace)), out_(out), err_(err) {}
 
 Console::~Console() {
-  for (auto v = views_.rbegin(); v != views_.rend(); ++v) host::runtime::CloseAndRelease(v->handle);
+  for (auto v = views_.rbegin(); v != views_.rend(); ++v) v->view.Close();
   on_.session().errors().Clear();
 }
 
 bool Console::Run(const std::vector<Step>& steps, const std::string& script) {
   script_ = script;
-  on_.session().errors().Clear();
-  trace_->Clear();
   for (const Step& step : steps) {
     const bool ok = step.IsCheck() ? Check(step) : Settle() && Operate(step);
     if (!ok) return false;
@@ -59,68 +39,59 @@ bool Console::Settle() {
                                     ", an error that no expect line accepts");
 }
 
-void Console::Report(const Step& step, host::Status status, const std::string& value_line) {
+void Console::Report(const Step& step, const host::client::Outcome& o,
+                     const std::string& value_line) {
   ++operations_;
-  std::fprintf(out_, "%d: %s -> %d\n", step.line, step.source.c_str(), status);
+  std::fprintf(out_, "%d: %s -> %d\n", step.line, step.source.c_str(), o.status);
   if (!value_line.empty()) std::fprintf(out_, "%s\n", value_line.c_str());
-  last_ = Outcome{&step, status, {}, !IsError(status)};
-  host::services::ErrorList& errors = on_.session().errors();
-  for (const host::services::PostedMessage& m : errors.messages()) {
-    last_.messages.push_back(m.number);
-    const std::string text = host::core::Printable(m.text);
-    if (m.number == 0)
-      std::fprintf(out_, "  %s: %s\n", PriorityWord(m.priority).c_str(), text.c_str());
-    else
-      std::fprintf(out_, "  %s %s %d: %s\n", PriorityWord(m.priority).c_str(),
-                   host::core::Printable(m.application).c_str(), m.number, text.c_str());
-  }
-  errors.Clear();
-  for (const std::string& line : trace_->Lines())
-    std::fprintf(out_, "  trace: %s\n", host::core::Printable(line).c_str());
-  trace_->Clear();
+  last_ = Last{&step, o.status, {}, !IsError(o.status)};
+  for (const host::services::PostedMessage& m : o.messages) last_.messages.push_back(m.number);
+  for (const std::string& line : host::client::OutcomeLines(o))
+    std::fprintf(out_, "  %s\n", line.c_str());
 }
 
 bool Console::Operate(const Step& step) {
-  host::Status s = 0;
+  host::client::Outcome o;
   std::string value_line;
   bool ok = true;
+  View* view = nullptr;
+  if (step.kind != StepKind::kCreate && step.kind != StepKind::kOpen) {
+    view = Find(step.args[0], step.line);
+    if (view == nullptr) return false;
+  }
   switch (step.kind) {
     case StepKind::kCreate:
-      ok = DoCreate(step, &s);
+      o = client_.Create(step.args[0]);
       break;
     case StepKind::kOpen:
-      ok = DoOpen(step, &s);
+      ok = DoOpen(step, &o);
       break;
     case StepKind::kCompose:
-      ok = DoCompose(step, &s);
+      ok = DoCompose(step, &o);
       break;
     case StepKind::kPut:
-      ok = DoPut(step, &s);
+      o = view->view.Put(step.args[1], step.args[2]);
       break;
     case StepKind::kGet:
-      ok = DoGet(step, &s, &value_line);
+      ok = DoGet(step, &o, &value_line);
       break;
     case StepKind::kBrowse:
-      ok = DoBrowse(step, &s);
+      o = view->view.Browse(step.args[1], step.ascending);
       break;
-    case StepKind::kClose: {
-      View* view = Find(step.args[0], step.line);
-      if (view == nullptr) return false;
-      s = host::runtime::CloseAndRelease(view->handle);
+    case StepKind::kClose:
+      o = view->view.Close();
       views_.erase(views_.begin() + (view - views_.data()));
       break;
-    }
     default: {  // plain operations and order
-      View* view = Find(step.args[0], step.line);
-      if (view == nullptr) return false;
       QmRequest r{};
       r.operation = step.operation;
       if (step.kind == StepKind::kOrder) r.word3 = step.number;
-      s = Send(*view, r);
+      o = view->view.Send(r);
     }
   }
   if (!ok) return false;
-  Report(step, s, value_line);
+  if (!o.reached()) return Fail(step.line, o.refused);
+  Report(step, o, value_line);
   return true;
 }
 
@@ -152,16 +123,18 @@ bool Console::Check(const Step& step) {
   }
   // expect NAME FIELD VALUE
   View* view = Find(step.args[0], step.line);
-  Field field;
-  if (view == nullptr || !Resolve(*view, step.args[1], step.line, &field)) return false;
+  if (view == nullptr) return false;
+  host::client::Field field;
+  if (const host::client::Outcome found = view->view.FindField(step.args[1], &field);
+      !found.reached())
+    return Fail(step.line, found.refused);
   const std::string what = view->name + "." + field.name;
   if (!field.shaped) return Fail(step.line, what + " answers no field information");
   std::vector<std::uint8_t> expected, actual;
   std::string why;
   if (!host::core::FieldFromText(field.shape, step.args[2], &expected, &why))
     return Fail(step.line, "'" + step.args[2] + "' for " + what + ": " + why);
-  const host::Status s = GetValue(*view, field, &actual);
-  DropLookupOutput();
+  const host::Status s = view->view.GetBytes(field, &actual).status;
   if (IsError(s)) return Fail(step.line, "get " + what + " answered " + std::to_string(s));
   if (host::core::FieldCompare(field.shape, actual.data(), expected.data()) != 0)
     return Fail(step.line, what + " is '" + host::core::FieldToText(field.shape, actual.data()) +

@@ -1,5 +1,6 @@
 // The view console behind `qm run`: runs the steps of a view script for one
-// signed-on session through the view runtime, as a screen would.
+// signed-on session through the view client (host/client/client.h), as a
+// screen would.
 //
 // Each operation prints one line "LINE: SOURCE -> STATUS", then (for get)
 // "NAME.FIELD = value", then each message it posted to the session's error
@@ -25,9 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "host/core/field_type.h"
+#include "host/client/client.h"
 #include "host/core/status.h"
-#include "host/runtime/request.h"
 #include "host/services/trace.h"
 #include "host/signon/sign_on.h"
 #include "script.h"
@@ -50,18 +50,10 @@ class Console {
  private:
   struct View {
     std::string name;
-    QmViewHandle handle{};
-    bool fields_loaded = false;
-    std::vector<std::pair<std::string, std::int32_t>> fields;  // exposed, by name
-  };
-  struct Field {
-    std::int32_t number = 0;
-    std::string name;
-    bool shaped = false;  // FieldInfo answered: shape is the field's
-    host::core::FieldShape shape{host::core::FieldType::kText, 0, 0};
+    host::client::View view;
   };
   // The last operation, which expect lines check.
-  struct Outcome {
+  struct Last {
     const Step* step = nullptr;
     host::Status status = 0;
     std::vector<std::int32_t> messages;
@@ -72,28 +64,21 @@ class Console {
   bool Check(const Step& step);
   bool Settle();
   bool Fail(int line, const std::string& reason);
-  void Report(const Step& step, host::Status status, const std::string& value_line);
+  void Report(const Step& step, const host::client::Outcome& outcome,
+              const std::string& value_line);
 
   View* Find(const std::string& name, int line);
-  bool Resolve(View& view, const std::string& word, int line, Field* out);
-  void LoadFields(View& view);
-  host::Status Send(const View& view, QmRequest& request);
-  host::Status GetValue(View& view, const Field& field, std::vector<std::uint8_t>* value);
-  void DropLookupOutput();
 
-  bool DoCreate(const Step& step, host::Status* s);
-  bool DoOpen(const Step& step, host::Status* s);
-  bool DoCompose(const Step& step, host::Status* s);
-  bool DoPut(const Step& step, host::Status* s);
-  bool DoGet(const Step& step, host::Status* s, std::string* value_line);
-  bool DoBrowse(const Step& step, host::Status* s);
+  bool DoOpen(const Step& step, host::client::Outcome* o);
+  bool DoCompose(const Step& step, host::client::Outcome* o);
+  bool DoGet(const Step& step, host::client::Outcome* o, std::string* value_line);
 
   host::signon::SignOn& on_;
-  std::shared_ptr<host::services::MemoryTraceSink> trace_;
+  host::client::Client client_;
   std::FILE* out_;
   std::FILE* err_;
   std::string script_;
   std::vector<View> views_;  // in the order they were opened
-  Outcome last_;
+  Last last_;
   int operations_ = 0;
 };

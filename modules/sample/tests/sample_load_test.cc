@@ -5,11 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "console.h"
 #include "host/db/company.h"
 #include "host/runtime/registry.h"
-#include "host/signon/company_setup.h"
-#include "host/signon/sign_on.h"
+#include "host/testing/company.h"
 #include "host/testing/temp_dir.h"
 #include "sample_company.h"
 #include "sample_views.h"
@@ -17,7 +15,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using host::signon::SignOn;
+using host::client::View;
+using host::testing::SignedOn;
+using host::testing::TestCompany;
 
 constexpr const char* kProfile =
     "[host:profile]\nid\tname\tcurrency\nSAMTST\tTest\tCAD\n";
@@ -44,69 +44,43 @@ class SampleLoad : public ::testing::Test {
     ::unsetenv("QM_MESSAGES");
   }
 
-  std::unique_ptr<SignOn> SignOnTo(const std::string& path) {
-    host::signon::SignOnOptions so;
-    so.company = path;
-    so.trace = trace_;
-    so.meters = [] { return std::unique_ptr<host::meter::Meter>(); };
-    std::unique_ptr<SignOn> on;
-    std::string error;
-    EXPECT_EQ(SignOn::Open(so, &on, &error), 0) << error;
-    return on;
-  }
-
-  // Runs a view script on the company; its log and reason in *log.
-  bool Script(SignOn& on, const std::string& text, std::string* log) {
-    std::vector<Step> steps;
-    std::vector<std::string> errors;
-    EXPECT_TRUE(ParseScript(text, &steps, &errors));
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = ::open_memstream(&buffer, &size);
-    bool ok = false;
-    {
-      Console console(on, trace_, out, out);
-      ok = console.Run(steps, "check.qms");
+  // Both records of kRecords, read back through the view.
+  void ExpectRecords(host::client::Client& client) {
+    View v;
+    ASSERT_TRUE(client.Open("QT0403", &v).ok());
+    const struct {
+      const char* detail;
+      const char* optfield;
+      const char* value;
+      const char* length;
+    } records[] = {{"0000000100", "WIDTH", "hello world", "12"}, {"0000000200", "COLOR", "", "3"}};
+    for (const auto& r : records) {
+      ASSERT_TRUE(v.Run(QM_OP_INIT).ok());
+      for (const auto& [field, text] : {std::pair{"BATCHID", "000001"}, {"ENTRYNO", "00001"},
+                                         {"DETAILNO", r.detail}, {"OPTFIELD", r.optfield}})
+        ASSERT_TRUE(v.Put(field, text).ok()) << field;
+      ASSERT_EQ(v.Run(QM_OP_READ).status, 0) << r.detail;
+      std::string value, length;
+      EXPECT_TRUE(v.Get("VALUE", &value).ok());
+      EXPECT_EQ(value, r.value);
+      EXPECT_TRUE(v.Get("LENGTH", &length).ok());
+      EXPECT_EQ(length, r.length);
     }
-    std::fclose(out);
-    log->assign(buffer, size);
-    std::free(buffer);
-    return ok;
-  }
-
-  // Both records of kRecords, read back.
-  void ExpectRecords(SignOn& on) {
-    std::string log;
-    EXPECT_TRUE(Script(on,
-                       "open V QT0403\n"
-                       "put V BATCHID 000001\nput V ENTRYNO 00001\nput V DETAILNO 0000000100\n"
-                       "put V OPTFIELD WIDTH\nread V\nexpect V VALUE \"hello world\"\n"
-                       "expect V LENGTH 12\n"
-                       "init V\nput V BATCHID 000001\nput V ENTRYNO 00001\n"
-                       "put V DETAILNO 0000000200\nput V OPTFIELD COLOR\nread V\n"
-                       "expect V VALUE \"\"\nexpect V LENGTH 3\n",
-                       &log))
-        << log;
   }
 
   host::testing::TempDir dir_{"qm-sample-load"};
-  std::shared_ptr<host::services::MemoryTraceSink> trace_ =
-      std::make_shared<host::services::MemoryTraceSink>();
 };
 
 TEST_F(SampleLoad, InsertsEachRowThroughTheView) {
-  const std::string path = (dir_ / "c.db").string();
-  ASSERT_EQ(host::signon::NewCompany(path, {}), 0);
-  std::unique_ptr<SignOn> on = SignOnTo(path);
-  ASSERT_NE(on, nullptr);
-  const SampleTarget target{*on, trace_};
+  const TestCompany company;
+  const std::unique_ptr<SignedOn> on = company.SignOn();
   std::vector<std::string> ticks;
   const SampleTick tick = [&](const std::string& id) { ticks.push_back(id); };
   std::string error;
-  ASSERT_TRUE(CreateViewTables(target, {"QT0403"}, tick, &error)) << error;
-  ASSERT_TRUE(LoadViewSections(target, Parse(kRecords), tick, &error)) << error;
+  ASSERT_TRUE(CreateViewTables(on->client, {"QT0403"}, tick, &error)) << error;
+  ASSERT_TRUE(LoadViewSections(on->client, Parse(kRecords), tick, &error)) << error;
   EXPECT_EQ(ticks, (std::vector<std::string>{"QT0403", "QT0403", "QT0403"}));
-  ExpectRecords(*on);
+  ExpectRecords(on->client);
 }
 
 TEST_F(SampleLoad, ARefusalNamesTheFileLineAndTheViewsMessages) {
@@ -126,14 +100,11 @@ TEST_F(SampleLoad, ARefusalNamesTheFileLineAndTheViewsMessages) {
       {"[ZZ9999]\nA\n1\n", "s.tsv:1: no view library serves ZZ9999"},
   };
   for (const Case& c : cases) {
-    const std::string path = (dir_ / ("c" + std::to_string(&c - cases) + ".db")).string();
-    ASSERT_EQ(host::signon::NewCompany(path, {}), 0);
-    std::unique_ptr<SignOn> on = SignOnTo(path);
-    ASSERT_NE(on, nullptr);
-    const SampleTarget target{*on, trace_};
+    const TestCompany company;
+    const std::unique_ptr<SignedOn> on = company.SignOn();
     std::string error;
-    ASSERT_TRUE(CreateViewTables(target, {"QT0403"}, {}, &error)) << error;
-    EXPECT_FALSE(LoadViewSections(target, Parse(c.rows), {}, &error)) << c.rows;
+    ASSERT_TRUE(CreateViewTables(on->client, {"QT0403"}, {}, &error)) << error;
+    EXPECT_FALSE(LoadViewSections(on->client, Parse(c.rows), {}, &error)) << c.rows;
     EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
   }
 }
@@ -142,17 +113,14 @@ TEST_F(SampleLoad, NewSampleCompanyIsWholeOrAbsent) {
   SampleLoadOptions options;
   options.tables = {"QT0403"};
   options.meters = [] { return std::unique_ptr<host::meter::Meter>(); };
-  const std::string good = (dir_ / "good.db").string();
+  const SampleFile file = Parse(std::string(kProfile) + kRecords);
+  const TestCompany good([&](const std::string& path, std::string* error) {
+    return NewSampleCompany(path, file, options, error);
+  });
+  ExpectRecords(good.SignOn()->client);
   std::string error;
-  ASSERT_EQ(NewSampleCompany(good, Parse(std::string(kProfile) + kRecords), options, &error), 0)
-      << error;
-  {
-    std::unique_ptr<SignOn> on = SignOnTo(good);
-    ASSERT_NE(on, nullptr);
-    ExpectRecords(*on);
-  }
-  EXPECT_NE(NewSampleCompany(good, Parse(std::string(kProfile) + kRecords), options, &error), 0);
-  EXPECT_EQ(error, good + ": something is there already; nothing changed");
+  EXPECT_NE(NewSampleCompany(good.path(), file, options, &error), 0);
+  EXPECT_EQ(error, good.path() + ": something is there already; nothing changed");
 
   // The third row repeats a key: nothing of the first two may remain.
   const std::string bad = (dir_ / "bad.db").string();

@@ -65,9 +65,9 @@ bool Fill(const std::string& temp, const SampleFile& file, const SampleLoadOptio
   if (!ApplyHostSections(file, on->data(), error)) return false;
   Progress progress(*on, options.tables.size() + file.RowCount());
   const SampleTick tick = [&](const std::string& roto_id) { progress.Tick(roto_id); };
-  const SampleTarget target{*on, trace};
-  return CreateViewTables(target, options.tables, tick, error) &&
-         LoadViewSections(target, file, tick, error);
+  host::client::Client client(on->session(), on->link(), trace);
+  return CreateViewTables(client, options.tables, tick, error) &&
+         LoadViewSections(client, file, tick, error);
 }
 
 bool SyncFile(const std::string& path, bool directory) {

@@ -7,7 +7,7 @@
 // company in a private directory beside PATH (PATH.sample-XXXXXX/): a new
 // company with the file's profile (company_setup.h), signed on as ADMIN;
 // the host sections written to its company data; the table of every roto ID
-// in `tables` created through the view runtime (Create), standing in for
+// in `tables` created through the view client (Create), standing in for
 // data activation; then each view section's rows, in file order, through
 // the view as a screen would send them: RecordInit, a Put with verification
 // for each value that is not blank (a blank value leaves the field as

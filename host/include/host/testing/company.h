@@ -1,0 +1,56 @@
+// A company for a test, made and signed on to in the test's own process: the
+// one way tests get a company and a session with a view client on it.
+//
+// TestCompany makes the company database in a private directory (TempDir),
+// removed with everything in it when the TestCompany goes. SignOn signs a
+// user on with the session's trace kept in memory and no progress meters, so
+// a test's output stays its own, and gives the sign-on with a view client
+// (host/client/client.h) that keeps that trace.
+//
+// Both throw std::runtime_error with the cause when the company cannot be
+// made or signed on to, so that a fixture stops at once. Views opened
+// through a SignedOn's client must be closed before it is destroyed.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "host/client/client.h"
+#include "host/core/status.h"
+#include "host/services/trace.h"
+#include "host/signon/company_setup.h"
+#include "host/signon/sign_on.h"
+#include "host/testing/temp_dir.h"
+
+namespace host::testing {
+
+// A session signed on to a test company, and its view client.
+struct SignedOn {
+  std::shared_ptr<services::MemoryTraceSink> trace;
+  std::unique_ptr<signon::SignOn> on;
+  client::Client client;
+};
+
+class TestCompany {
+ public:
+  // Puts a company at `path` (0) or answers why not.
+  using Maker = std::function<Status(const std::string& path, std::string* error)>;
+
+  // A new company of `setup` (signon::NewCompany): ADMIN, application QM.
+  explicit TestCompany(const signon::CompanySetup& setup = {});
+  // The company that `make` puts at the path it is given (the sample
+  // company's loader, for one).
+  explicit TestCompany(const Maker& make);
+
+  const std::string& path() const { return path_; }
+
+  // `user` signed on to the company.
+  std::unique_ptr<SignedOn> SignOn(const std::string& user = std::string(services::kAdminUser)) const;
+
+ private:
+  TempDir dir_{"qm-company"};
+  std::string path_;
+};
+
+}  // namespace host::testing

@@ -1,0 +1,32 @@
+#include "host/testing/company.h"
+
+#include <stdexcept>
+
+namespace host::testing {
+
+TestCompany::TestCompany(const signon::CompanySetup& setup)
+    : TestCompany([&setup](const std::string& path, std::string* error) {
+        return signon::NewCompany(path, setup, error);
+      }) {}
+
+TestCompany::TestCompany(const Maker& make) : path_((dir_ / "company.db").string()) {
+  std::string error;
+  if (make(path_, &error) != 0) throw std::runtime_error("cannot make the test company: " + error);
+}
+
+std::unique_ptr<SignedOn> TestCompany::SignOn(const std::string& user) const {
+  auto trace = std::make_shared<services::MemoryTraceSink>();
+  signon::SignOnOptions options;
+  options.company = path_;
+  options.user = user;
+  options.trace = trace;
+  options.meters = [] { return std::unique_ptr<meter::Meter>(); };
+  std::unique_ptr<signon::SignOn> on;
+  std::string error;
+  if (signon::SignOn::Open(options, &on, &error) != 0)
+    throw std::runtime_error("cannot sign " + user + " on to the test company: " + error);
+  client::Client client(on->session(), on->link(), trace);
+  return std::unique_ptr<SignedOn>(new SignedOn{std::move(trace), std::move(on), client});
+}
+
+}  // namespace host::testing
