@@ -1,7 +1,8 @@
 // qm: the host's command line.
 //
-// Each command is one row of the table below; `qm` alone and `qm version`
-// show the version and the view libraries the runtime knows. The options of
+// Each command is one row of the table below; `qm` alone, `qm version` and
+// `qm --version` show the version and the view libraries the runtime knows;
+// `qm help` and `qm --help` show the usage. The options of
 // options.h may stand before or after the command word.
 #include <cstdio>
 #include <cstring>
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qm: %s\n", error.c_str());
     return Usage();
   }
-  if (argc < 2) return CmdVersion(argc, argv, options);
+  if (argc < 2 || std::strcmp(argv[1], "--version") == 0) return CmdVersion(argc, argv, options);
   for (const Command& c : kCommands)
     if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1, options);
   if (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0) {

@@ -149,4 +149,31 @@ TEST_F(QmRun, BrowsesFetchesAndComposes) {
   EXPECT_EQ(r.exit, 0) << r.output;
 }
 
+// The habits of other command lines: --version and --help answer as the
+// commands do.
+TEST(QmCommandLine, VersionAndHelpAnswerByEachOfTheirNames) {
+  const auto qm = [](const std::string& arguments) {
+    return Shell(Quote(QM_PROGRAM) + " " + arguments);
+  };
+  const Result version = qm("version");
+  ASSERT_EQ(version.exit, 0) << version.output;
+  EXPECT_EQ(version.output.rfind("qm ", 0), 0u) << version.output;
+  for (const char* same : {"--version", ""}) {
+    const Result r = qm(same);
+    EXPECT_EQ(r.exit, 0) << same;
+    EXPECT_EQ(r.output, version.output) << same;
+  }
+  const Result help = qm("help");
+  ASSERT_EQ(help.exit, 0) << help.output;
+  EXPECT_NE(help.output.find("usage:\n"), std::string::npos) << help.output;
+  EXPECT_NE(help.output.find("qm run FILE"), std::string::npos) << help.output;
+  const Result dashed = qm("--help");
+  EXPECT_EQ(dashed.exit, 0);
+  EXPECT_EQ(dashed.output, help.output);
+  // A wrong command shows the same usage, as a failure.
+  const Result wrong = qm("frobnicate");
+  EXPECT_EQ(wrong.exit, 2);
+  EXPECT_EQ(wrong.output, "qm: unknown command 'frobnicate'\n" + help.output);
+}
+
 }  // namespace

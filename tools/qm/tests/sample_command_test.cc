@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
@@ -38,35 +39,45 @@ class SampleCommand : public ::testing::Test {
   std::string company_ = (dir_ / "demo.db").string();
 };
 
-TEST_F(SampleCommand, TheSampleCompanyLoadsAndTheReadmeScriptsRunOnIt) {
-  const Result made = Qm("company create " + ShellQuote(company_) + " --sample");
-  ASSERT_EQ(made.exit, 0) << made.output;
-  EXPECT_NE(made.output.find("company database created: " + company_), std::string::npos)
-      << made.output;
-  const Result shown = Qm("run " + ShellQuote(QM_SAMPLE_SHOW) + " --company " +
-                          ShellQuote(company_));
-  ASSERT_EQ(shown.exit, 0) << shown.output;
-  for (const char* line : {"read bank -> 0\n", "read vendor -> 0\n", "read group -> 0\n",
-                           "bank.CURNSTMT = CAD\n", "vendor.CURNCODE = CAD\n",
-                           "group.AUTHORITY1 = GST\n"})
-    EXPECT_NE(shown.output.find(line), std::string::npos) << line << "\n" << shown.output;
-  // The setup script writes through the setup views and reads each back.
-  const Result set_up = Qm("run " + ShellQuote(QM_SAMPLE_SETUP) + " --company " +
-                           ShellQuote(company_));
-  ASSERT_EQ(set_up.exit, 0) << set_up.output;
-  for (const char* line : {"o.DEFBANK = TDBANK\n", "b.CODECURN = USD\n", "k.USERNAME = Cash Clerk\n",
-                           "m.MISCNAME = Office Supplies Ltd.\n", "f.NXTRECEIPT = 000000001001\n"})
-    EXPECT_NE(set_up.output.find(line), std::string::npos) << line << "\n" << set_up.output;
-}
-
-TEST_F(SampleCommand, TheReadmeWizardScriptSetsUpAFreshSampleCompany) {
-  const Result made = Qm("company create " + ShellQuote(company_) + " --sample");
-  ASSERT_EQ(made.exit, 0) << made.output;
-  const Result run = Qm("run " + ShellQuote(QM_SAMPLE_WIZARD) + " --company " +
-                        ShellQuote(company_));
-  ASSERT_EQ(run.exit, 0) << run.output;
-  for (const char* line : {"bank.BANKCODE = USBANK\n", "forms.NXTRECEIPT = RC0000000001\n"})
-    EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+// The README's first command, scripts/demo, on this build (QM_DEMO_BUILT:
+// no setting up or building; the companies go beside a link to build/bin in
+// a private directory): the sample company loads, the show and setup scripts
+// run on it, and the wizard script on a fresh one.
+TEST_F(SampleCommand, TheReadmeDemoLoadsTheSampleAndRunsItsScripts) {
+  fs::create_directory_symlink(fs::path(QM_PROGRAM).parent_path(), dir_ / "bin");
+  const Result demo = Shell("QM_DEMO_BUILT=" + ShellQuote(dir_.path().string()) + " " +
+                            ShellQuote(QM_DEMO_SCRIPT));
+  ASSERT_EQ(demo.exit, 0) << demo.output;
+  // The output of each script ends at its summary line.
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  for (const char* script : {"show.qms", "setup.qms", "wizard.qms"}) {
+    const std::size_t summary = demo.output.find("modules/sample/" + std::string(script) + ": ", from);
+    ASSERT_NE(summary, std::string::npos) << script << "\n" << demo.output;
+    parts.push_back(demo.output.substr(from, summary - from));
+    from = summary;
+  }
+  const std::string wizard_company = (dir_ / "wizard.db").string();
+  const struct {
+    const std::string& output;
+    std::vector<std::string> lines;
+  } checks[] = {
+      {parts[0],
+       {"company database created: " + company_, "read bank -> 0\n", "read vendor -> 0\n",
+        "read group -> 0\n", "bank.CURNSTMT = CAD\n", "vendor.CURNCODE = CAD\n",
+        "group.AUTHORITY1 = GST\n"}},
+      // The setup script writes through the setup views and reads each back.
+      {parts[1],
+       {"o.DEFBANK = TDBANK\n", "b.CODECURN = USD\n", "k.USERNAME = Cash Clerk\n",
+        "m.MISCNAME = Office Supplies Ltd.\n", "f.NXTRECEIPT = 000000001001\n"}},
+      // The wizard sets up a fresh sample company.
+      {parts[2],
+       {"company database created: " + wizard_company, "bank.BANKCODE = USBANK\n",
+        "forms.NXTRECEIPT = RC0000000001\n"}},
+  };
+  for (const auto& c : checks)
+    for (const std::string& line : c.lines)
+      EXPECT_NE(c.output.find(line), std::string::npos) << line << "\n" << c.output;
 }
 
 TEST_F(SampleCommand, ARefusedRowLeavesNothingAtThePath) {
