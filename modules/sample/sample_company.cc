@@ -127,6 +127,21 @@ host::Status NewSampleCompany(const std::string& path, const SampleFile& file,
   return s;
 }
 
+host::Status MakeSampleCompany(const std::string& path, std::string* error) {
+  std::string sample_file;
+  SampleFile file;
+  std::vector<std::string> errors;
+  if (!FindSampleFile(&sample_file, error)) return host::status::kInvalidValue;
+  if (!ReadSampleFile(sample_file, &file, &errors)) {
+    *error = errors.empty() ? sample_file : errors.front();
+    return host::status::kInvalidValue;
+  }
+  SampleLoadOptions options;
+  options.tables = RegisteredRotoIds();
+  options.meters = [] { return std::unique_ptr<host::meter::Meter>(); };
+  return NewSampleCompany(path, file, options, error);
+}
+
 std::vector<std::string> RegisteredRotoIds() {
   std::vector<std::string> ids;
   for (const host::runtime::RegistryEntry& e : host::runtime::RegistryList())

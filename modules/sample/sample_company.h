@@ -43,6 +43,12 @@ struct SampleLoadOptions {
 host::Status NewSampleCompany(const std::string& path, const SampleFile& file,
                               const SampleLoadOptions& options, std::string* error);
 
+// The sample company at `path` as `qm company create PATH --sample` makes
+// it, without progress meters: the sample file FindSampleFile finds, and
+// the tables of every library the process's registry lists. Answers as
+// NewSampleCompany, and kInvalidValue when the file cannot be found or read.
+host::Status MakeSampleCompany(const std::string& path, std::string* error);
+
 // The roto IDs of the view libraries the runtime's registry lists, each once
 // (a layered library and its partner share one table set).
 std::vector<std::string> RegisteredRotoIds();

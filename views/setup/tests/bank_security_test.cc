@@ -9,18 +9,18 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "bank_access.h"
 #include "framework/definition.h"
-#include "host/runtime/runtime.h"
 #include "host/runtime/subview_calls.h"
-#include "host/services/session.h"
-#include "host/signon/sign_on.h"
+#include "host/testing/company.h"
 #include "host/testing/shell.h"
-#include "host/testing/temp_dir.h"
 #include "password_verifier.h"
+#include "sample_company.h"
 
 namespace qm::setup {
 namespace {
@@ -117,19 +117,15 @@ TEST(BankSecurityRules, AmountLimitPairs) {
         << static_cast<long long>(c.min) << " " << static_cast<long long>(c.max);
 }
 
-// A sample company made by the qm program, for the cases below.
+// A sample company, for the cases below.
 class SampleCompany : public ::testing::Test {
  protected:
-  void SetUp() override {
+  static void SetUpTestSuite() {
     ::unsetenv("QM_COMPANY");
     ::unsetenv("QM_VIEW_REGISTRY");
-    db_ = (dir_ / "company.db").string();
-    const auto made = host::testing::Shell(qm_ + " company create " +
-                                           host::testing::ShellQuote(db_) + " --sample");
-    ASSERT_EQ(made.exit, 0) << made.output;
   }
-  host::testing::TempDir dir_{"qm-bank-security"};
-  std::string db_;
+  host::testing::TestCompany company_{MakeSampleCompany};
+  const std::string db_ = company_.path();
   const std::string qm_ = host::testing::ShellQuote(QM_PROGRAM);
 };
 
@@ -137,54 +133,50 @@ class SampleCompany : public ::testing::Test {
 // sign-on ends.
 class Views {
  public:
-  explicit Views(const std::string& db) {
-    host::signon::SignOnOptions o;
-    o.company = db;
-    EXPECT_EQ(host::signon::SignOn::Open(o, &on_), 0);
-  }
-  ~Views() {
-    for (QmViewHandle v : open_) host::runtime::CloseAndRelease(v);
-  }
-  QmViewHandle Open(std::string_view roto_id) {
-    QmViewHandle v{};
-    EXPECT_EQ(host::runtime::LoadAndOpen(roto_id, on_->session().id(), on_->link(), {}, &v), 0);
-    open_.push_back(v);
+  explicit Views(const host::testing::TestCompany& company) : session_(company.SignOn()) {}
+  host::client::View& Open(std::string_view roto_id) {
+    host::client::View& v = open_.emplace_back();
+    EXPECT_TRUE(session_->client.Open(roto_id, &v).ok()) << roto_id;
     return v;
   }
 
  private:
-  std::unique_ptr<host::signon::SignOn> on_;
-  std::vector<QmViewHandle> open_;
+  std::unique_ptr<host::testing::SignedOn> session_;
+  std::deque<host::client::View> open_;
 };
 
-host::Status PutMode(QmViewHandle v, std::int16_t mode) {
-  return SvPut(v, framework::kFieldMode, &mode, sizeof mode, 0);
+// The view's status; every put below must reach the view.
+host::Status Sent(const host::client::Outcome& o) {
+  EXPECT_TRUE(o.reached()) << o.refused;
+  return o.status;
 }
 
-host::Status PutDays(QmViewHandle v, std::int32_t days) {
-  return SvPut(v, 12, &days, sizeof days, 1);  // HISTDAYS, verified
+host::Status PutMode(host::client::View& v, std::int16_t mode) {
+  return Sent(v.Put(std::to_string(framework::kFieldMode), std::to_string(mode), false));
 }
 
-host::Status PutText(QmViewHandle v, std::int32_t field, std::string_view text, int size) {
-  std::string padded(text);
-  padded.resize(size, ' ');
-  return SvPut(v, field, padded.data(), size, 1);
+host::Status PutDays(host::client::View& v, std::int32_t days) {
+  return Sent(v.Put("12", std::to_string(days)));  // HISTDAYS, verified
+}
+
+host::Status PutText(host::client::View& v, std::int32_t field, std::string_view text) {
+  return Sent(v.Put(std::to_string(field), text));
 }
 
 // The options checks are off in instance modes 3, 6 and 10 and back in 0.
 TEST_F(SampleCompany, OptionsChecksAreOffInModes3_6And10) {
-  Views views(db_);
-  const QmViewHandle options = views.Open("QM0001");
-  ASSERT_EQ(SvInit(options), 0);
+  Views views(company_);
+  host::client::View& options = views.Open("QM0001");
+  ASSERT_EQ(options.Run(QM_OP_INIT).status, 0);
   for (const std::int16_t mode : {3, 6, 10}) {
     ASSERT_EQ(PutMode(options, mode), 0);
     EXPECT_EQ(PutDays(options, 10000), 0) << mode;
-    EXPECT_EQ(PutText(options, 1, "QM02", 4), 0) << mode;
-    EXPECT_EQ(PutText(options, 4, "NOBANK", 12), 0) << mode;
+    EXPECT_EQ(PutText(options, 1, "QM02"), 0) << mode;
+    EXPECT_EQ(PutText(options, 4, "NOBANK"), 0) << mode;
   }
   ASSERT_EQ(PutMode(options, 0), 0);
   EXPECT_NE(PutDays(options, 10000), 0);
-  EXPECT_NE(PutText(options, 1, "QM03", 4), 0);
+  EXPECT_NE(PutText(options, 1, "QM03"), 0);
 }
 
 // The options view refuses a default bank that the bank view hides from the
@@ -205,11 +197,12 @@ TEST_F(SampleCompany, OptionsRefuseABankHiddenFromTheUser) {
 // view's internal mode; a plain Get still answers blanks afterwards.
 TEST_F(SampleCompany, TypedPasswordChecksAgainstTheRow) {
   namespace f = bank_security_fields;
-  Views views(db_);
-  const QmViewHandle security = views.Open("QM0031");
+  Views views(company_);
+  host::client::View& view = views.Open("QM0031");
+  const QmViewHandle security = view.handle();
   ASSERT_EQ(SvInit(security), 0);
-  ASSERT_EQ(PutText(security, f::kBankCode, "TDBANK", 12), 0);
-  ASSERT_EQ(PutText(security, f::kUserId, "CLERK", 8), 0);
+  ASSERT_EQ(PutText(view, f::kBankCode, "TDBANK"), 0);
+  ASSERT_EQ(PutText(view, f::kUserId, "CLERK"), 0);
   ASSERT_EQ(SvPut(security, f::kBankPw, "Open Sesame", 11, 1), 0);
   ASSERT_EQ(SvInsert(security), 0);
   EXPECT_TRUE(BankPasswordCheck(security, "TDBANK", "CLERK", "OPEN SESAME"));
@@ -217,8 +210,8 @@ TEST_F(SampleCompany, TypedPasswordChecksAgainstTheRow) {
   EXPECT_FALSE(BankPasswordCheck(security, "TDBANK", "CLERK", "open"));
   EXPECT_FALSE(BankPasswordCheck(security, "TDBANK", "ADMIN", "OPEN SESAME"));
   EXPECT_FALSE(BankPasswordCheck(security, "USBANK", "CLERK", "OPEN SESAME"));
-  ASSERT_EQ(PutText(security, f::kBankCode, "TDBANK", 12), 0);
-  ASSERT_EQ(PutText(security, f::kUserId, "CLERK", 8), 0);
+  ASSERT_EQ(PutText(view, f::kBankCode, "TDBANK"), 0);
+  ASSERT_EQ(PutText(view, f::kUserId, "CLERK"), 0);
   ASSERT_EQ(SvRead(security), 0);
   std::vector<std::uint8_t> got(kVerifierSize, 0);
   ASSERT_EQ(SvGet(security, f::kBankPw, got.data(), kVerifierSize), 0);

@@ -5,16 +5,13 @@
 // first 6 of the 20-character lock name).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "host/runtime/runtime.h"
-#include "host/runtime/subview_calls.h"
-#include "host/services/session.h"
-#include "host/signon/sign_on.h"
-#include "host/testing/shell.h"
-#include "host/testing/temp_dir.h"
+#include "host/testing/company.h"
+#include "sample_company.h"
 
 namespace qm::setup {
 namespace {
@@ -24,39 +21,27 @@ constexpr std::int32_t kProcessCmd = 14, kResToLock = 15, kBatchId = 16;
 // One signed-on session with QM0038 open.
 class Screen {
  public:
-  explicit Screen(const std::string& company) {
-    host::signon::SignOnOptions o;
-    o.company = company;
-    EXPECT_EQ(host::signon::SignOn::Open(o, &on_), 0);
-    EXPECT_EQ(host::runtime::LoadAndOpen("QM0038", on_->session().id(), on_->link(), {}, &view_),
-              0);
+  explicit Screen(const host::testing::TestCompany& company) : session_(company.SignOn()) {
+    EXPECT_TRUE(session_->client.Open("QM0038", &view_).ok());
   }
-  ~Screen() { host::runtime::CloseAndRelease(view_); }
 
   // Runs command `command` on the resource `name` (RESTOLOCK, or BATCHID for
   // commands 3 and 4).
   host::Status Run(std::int16_t command, std::string_view name) {
     const bool batch = command == 3 || command == 4;
-    std::string padded(name);
-    padded.resize(batch ? 6 : 20, ' ');
-    EXPECT_EQ(SvPut(view_, batch ? kBatchId : kResToLock, padded.data(),
-                               static_cast<std::int32_t>(padded.size()), 0),
-              0);
-    EXPECT_EQ(SvPut(view_, kProcessCmd, &command, sizeof command, 0), 0);
-    return SvProcess(view_);
+    EXPECT_TRUE(view_.Put(std::to_string(batch ? kBatchId : kResToLock), name, false).ok());
+    EXPECT_TRUE(view_.Put(std::to_string(kProcessCmd), std::to_string(command), false).ok());
+    return view_.Run(QM_OP_PROCESS).status;
   }
 
  private:
-  std::unique_ptr<host::signon::SignOn> on_;
-  QmViewHandle view_{};
+  std::unique_ptr<host::testing::SignedOn> session_;
+  host::client::View view_;  // closed before the sign-on ends
 };
 
 TEST(FormLocationLocks, OneSessionsLockIsRefusedToAnother) {
-  host::testing::TempDir dir("qm-form-locks");
-  const std::string company = (dir / "company.db").string();
-  const auto made = host::testing::Shell(host::testing::ShellQuote(QM_PROGRAM) + " company create " +
-                                         host::testing::ShellQuote(company) + " --sample");
-  ASSERT_EQ(made.exit, 0) << made.output;
+  ::unsetenv("QM_VIEW_REGISTRY");
+  const host::testing::TestCompany company(MakeSampleCompany);
   Screen first(company), second(company);
   struct Step {
     Screen* screen;

@@ -15,15 +15,14 @@
 #include "framework/status_rules.h"
 #include "host/db/database.h"
 #include "host/db/table.h"
-#include "host/runtime/call_context.h"
 #include "host/runtime/runtime.h"
 #include "host/runtime/subview_calls.h"
 #include "host/services/lock_table.h"
 #include "host/services/session.h"
-#include "host/services/trace.h"
-#include "host/signon/sign_on.h"
+#include "host/testing/company.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
+#include "sample_company.h"
 
 namespace {
 
@@ -35,9 +34,8 @@ class OptionalFields : public ::testing::Test {
   void SetUp() override {
     ::unsetenv("QM_COMPANY");
     ::unsetenv("QM_VIEW_REGISTRY");
-    company_ = (dir_ / "company.db").string();
-    const auto made = Shell(qm_ + " company create " + ShellQuote(company_) + " --sample");
-    ASSERT_EQ(made.exit, 0) << made.output;
+    sample_ = std::make_unique<host::testing::TestCompany>(MakeSampleCompany);
+    company_ = sample_->path();
     const std::string registry = (dir_ / "doubles.registry").string();
     std::ofstream(registry) << "QM0403 QM QMSTOFV3 " << QM_VALUES3 << "\n"
                             << "QM0404 QM QMSTOFV4 " << QM_VALUES4 << "\n"
@@ -56,6 +54,7 @@ class OptionalFields : public ::testing::Test {
   }
 
   host::testing::TempDir dir_{"qm-optional-fields"};
+  std::unique_ptr<host::testing::TestCompany> sample_;
   std::string company_;
   std::string environment_;
   const std::string qm_ = ShellQuote(QM_PROGRAM);
@@ -88,20 +87,13 @@ TEST_F(OptionalFields, ALocationHeldByAnotherSessionIsRefused) {
 // FilterDelete of the setup rows: only the whole table goes, and the
 // composed header's count follows (the script runner has no FilterDelete).
 TEST_F(OptionalFields, FilterDeleteTakesAllRowsOrNone) {
-  host::signon::SignOnOptions o;
-  o.company = company_;
-  std::unique_ptr<host::signon::SignOn> on;
-  ASSERT_EQ(host::signon::SignOn::Open(o, &on), 0);
-  QmViewHandle header{}, rows{};
-  const std::int32_t session = on->session().id();
-  ASSERT_EQ(host::runtime::LoadAndOpen("QM0501", session, on->link(), {}, &header), 0);
-  ASSERT_EQ(host::runtime::LoadAndOpen("QM0500", session, on->link(), {}, &rows), 0);
-  auto compose = [](QmViewHandle view, QmViewHandle partner) {
-    host::runtime::SetComposeHandleCount(view, 1);
-    return SvCompose(view, &partner);
-  };
-  ASSERT_EQ(compose(header, rows), 0);
-  ASSERT_EQ(compose(rows, header), 0);
+  const std::unique_ptr<host::testing::SignedOn> on = sample_->SignOn();
+  host::client::View header_view, rows_view;
+  ASSERT_EQ(on->client.Open("QM0501", &header_view).status, 0);
+  ASSERT_EQ(on->client.Open("QM0500", &rows_view).status, 0);
+  const QmViewHandle header = header_view.handle(), rows = rows_view.handle();
+  ASSERT_EQ(header_view.Compose(std::vector{rows}).status, 0);
+  ASSERT_EQ(rows_view.Compose(std::vector{header}).status, 0);
   const std::int16_t location = 0;
   ASSERT_EQ(SvPut(header, 1, &location, sizeof location, 0), 0);
   ASSERT_EQ(SvRead(header), 0);
@@ -122,47 +114,30 @@ TEST_F(OptionalFields, FilterDeleteTakesAllRowsOrNone) {
   EXPECT_EQ(SvFilterDelete(rows, "", 0), 0);
   EXPECT_EQ(values(), 0);
   EXPECT_EQ(stored(), 0);
-  host::runtime::CloseAndRelease(rows);
-  host::runtime::CloseAndRelease(header);
 }
 
 // A command outside 0 to 3 (which a verified Put refuses by the command
 // list) answers 1000 when put without verification.
 TEST_F(OptionalFields, AnUnknownCommandIsRefused) {
-  host::signon::SignOnOptions o;
-  o.company = company_;
-  std::unique_ptr<host::signon::SignOn> on;
-  ASSERT_EQ(host::signon::SignOn::Open(o, &on), 0);
-  QmViewHandle commands{};
-  ASSERT_EQ(host::runtime::LoadAndOpen("QM0502", on->session().id(), on->link(), {}, &commands),
-            0);
+  const std::unique_ptr<host::testing::SignedOn> on = sample_->SignOn();
+  host::client::View commands;
+  ASSERT_EQ(on->client.Open("QM0502", &commands).status, 0);
   for (const std::int16_t command : {4, -1}) {
-    ASSERT_EQ(SvPut(commands, 1, &command, sizeof command, 0), 0);
-    EXPECT_EQ(SvProcess(commands), 1000) << command;
+    ASSERT_EQ(SvPut(commands.handle(), 1, &command, sizeof command, 0), 0);
+    EXPECT_EQ(SvProcess(commands.handle()), 1000) << command;
   }
-  host::runtime::CloseAndRelease(commands);
 }
 
-// Signed on to the company with the trace kept in memory.
-struct Traced {
-  explicit Traced(const std::string& company) {
-    host::signon::SignOnOptions o;
-    o.company = company;
-    o.trace = trace;
-    EXPECT_EQ(host::signon::SignOn::Open(o, &on), 0);
-  }
-  bool Traces(const std::string& line) const {
-    const auto lines = trace->Lines();
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-  }
-  bool TableExists(const char* name) const {
-    std::unique_ptr<host::db::Table> table;
-    return on->database().OpenTable(name, &table) == 0;
-  }
-  std::shared_ptr<host::services::MemoryTraceSink> trace =
-      std::make_shared<host::services::MemoryTraceSink>();
-  std::unique_ptr<host::signon::SignOn> on;
-};
+// Whether the session's trace holds the line.
+bool Traces(const host::testing::SignedOn& t, const std::string& line) {
+  const auto lines = t.trace->Lines();
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+bool TableExists(const host::testing::SignedOn& t, const char* name) {
+  std::unique_ptr<host::db::Table> table;
+  return t.on->database().OpenTable(name, &table) == 0;
+}
 
 std::string Padded(std::string text, std::size_t size) {
   text.resize(size, ' ');
@@ -172,7 +147,8 @@ std::string Padded(std::string text, std::size_t size) {
 // The descriptions a setup instance meets (its field's, its default's) are
 // read once and written to the trace when it closes.
 TEST_F(OptionalFields, CloseDumpsTheDescriptionsMet) {
-  Traced t(company_);
+  const std::unique_ptr<host::testing::SignedOn> on = sample_->SignOn();
+  const host::testing::SignedOn& t = *on;
   QmViewHandle rows{};
   ASSERT_EQ(host::runtime::LoadAndOpen("QM0500", t.on->session().id(), t.on->link(), {}, &rows), 0);
   const std::int16_t location = 0;
@@ -186,10 +162,10 @@ TEST_F(OptionalFields, CloseDumpsTheDescriptionsMet) {
     ASSERT_EQ(SvGet(rows, field, description, sizeof description), 0);
   EXPECT_EQ(std::string(description, 60), Padded("Eastern region", 60));
   host::runtime::CloseAndRelease(rows);
-  EXPECT_TRUE(t.Traces("*** Optional field cache dump ***"));
-  EXPECT_TRUE(t.Traces("    *** OPTFIELD = '" + code + "', FDESC = '" +
+  EXPECT_TRUE(Traces(t, "*** Optional field cache dump ***"));
+  EXPECT_TRUE(Traces(t, "    *** OPTFIELD = '" + code + "', FDESC = '" +
                        Padded("Sales region", 60) + "'"));
-  EXPECT_TRUE(t.Traces("        VALUE = '" + Padded("EAST", 60) + "', VDESC = '" +
+  EXPECT_TRUE(Traces(t, "        VALUE = '" + Padded("EAST", 60) + "', VDESC = '" +
                        Padded("Eastern region", 60) + "'"));
 }
 
@@ -197,7 +173,8 @@ TEST_F(OptionalFields, CloseDumpsTheDescriptionsMet) {
 // cannot be opened (here: no session) a table it made is taken back, while
 // a table that was there before stays with its rows.
 TEST_F(OptionalFields, CreateKeepsOnlyATableTheViewCanOpen) {
-  Traced t(company_);
+  const std::unique_ptr<host::testing::SignedOn> on = sample_->SignOn();
+  const host::testing::SignedOn& t = *on;
   const std::int32_t session = t.on->session().id();
   QmViewHandle library{};
   ASSERT_EQ(host::runtime::Load("QM0500", session, &library.library), 0);
@@ -212,11 +189,11 @@ TEST_F(OptionalFields, CreateKeepsOnlyATableTheViewCanOpen) {
   EXPECT_EQ(rows(), 7);
   ASSERT_EQ(SvDrop(library, session, t.on->link()), 0);
   EXPECT_TRUE(qm::framework::IsError(SvCreate(library, 0, t.on->link())));
-  EXPECT_FALSE(t.TableExists("QMOFD"));
-  EXPECT_FALSE(t.Traces("*** Optional field cache dump ***"));
+  EXPECT_FALSE(TableExists(t, "QMOFD"));
+  EXPECT_FALSE(Traces(t, "*** Optional field cache dump ***"));
   EXPECT_EQ(SvCreate(library, session, t.on->link()), 0);
   EXPECT_EQ(rows(), 0);
-  EXPECT_TRUE(t.Traces("*** Optional field cache dump ***"));
+  EXPECT_TRUE(Traces(t, "*** Optional field cache dump ***"));
   host::runtime::Release(library.library);
 }
 
