@@ -13,23 +13,19 @@
 #include <benchmark/benchmark.h>
 
 #include "ratio_reporter.h"
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/client/client.h"
 #include "host/db/cursor.h"
 #include "host/db/database.h"
 #include "host/db/table.h"
 #include "host/runtime/runtime.h"
-#include "host/services/session.h"
-#include "host/signon/company_setup.h"
-#include "host/signon/sign_on.h"
+#include "host/testing/company.h"
 
 namespace {
 
@@ -37,7 +33,8 @@ constexpr int kRecords = 10000;
 constexpr const char* kRotoId = "QT0403";
 constexpr const char* kTable = "QMFWTDO";
 // The test view's fields used here (views/framework/tests/test_view).
-constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kDetailNo = 3, kOptField = 4, kValue = 5;
+constexpr const char* kFieldNames[] = {"BATCHID", "ENTRYNO", "DETAILNO", "OPTFIELD", "VALUE"};
+enum { kBatchId, kEntryNo, kDetailNo, kOptField, kValue };
 
 void Check(bool ok, const char* what) {
   if (!ok) {
@@ -52,58 +49,37 @@ std::int16_t Quiet(void*, std::int32_t, std::int32_t, std::intptr_t, std::intptr
   return 0;
 }
 
-// A company with the test view's table and one open view.
+// A company with the test view's table and one view open through the view
+// client. Get and Put go to the view as bare requests (Run): they measure
+// what a call costs the view, without the client's text conversion.
 struct Company {
-  std::string dir;
-  std::unique_ptr<host::signon::SignOn> on;
-  QmViewHandle view{};
+  host::testing::TestCompany company;
+  std::unique_ptr<host::testing::SignedOn> session;
+  host::client::View view;  // closed before the sign-on ends
+  host::client::Field fields[std::size(kFieldNames)];
 
   Company() {
-    char pattern[] = "/tmp/qm-view-bench-XXXXXX";
-    Check(::mkdtemp(pattern) != nullptr, "temporary directory");
-    dir = pattern;
-    const std::string path = dir + "/company.db";
-    std::string error;
-    Check(host::signon::NewCompany(path, {}, &error) == 0, "company");
-    host::signon::SignOnOptions options;
-    options.company = path;
-    options.messages = QM_MESSAGES_DIR;
-    options.durable = false;
-    Check(host::signon::SignOn::Open(options, &on, &error) == 0, "sign-on");
     static const bool registered = host::runtime::AddRegistryFile(QM_TEST_REGISTRY) == 0;
     Check(registered, "test registry");
-    host::runtime::LibraryHandle library = 0;
-    Check(host::runtime::Load(kRotoId, sid(), &library) == 0, "load");
-    QmRequest create{};
-    create.operation = QM_OP_CREATE;
-    create.word3 = sid();
-    create.word4 = on->link();
-    Check(host::runtime::Run({library, 0}, &create) == 0, "create");
-    host::runtime::Release(library);
-    Check(host::runtime::LoadAndOpen(kRotoId, sid(), on->link(), {}, &view) == 0, "open");
-  }
-  ~Company() {
-    host::runtime::CloseAndRelease(view);
-    on.reset();
-    std::filesystem::remove_all(dir);
+    // Each insert run commits once; it need not wait for the disk.
+    session = company.SignOn(std::string(host::services::kAdminUser), false);
+    Check(session->client.Create(kRotoId).ok(), "create");
+    Check(session->client.Open(kRotoId, &view).ok(), "open");
+    for (std::size_t i = 0; i < std::size(kFieldNames); ++i)
+      Check(view.FindField(kFieldNames[i], &fields[i]).ok(), "field");
   }
 
-  std::int32_t sid() const { return on->session().id(); }
-
-  host::Status Run(QmRequest r) { return host::runtime::Run(view, &r); }
-  host::Status Put(std::int32_t field, const std::string& text) {
-    QmRequest r{};
-    r.operation = QM_OP_PUT;
-    r.word2 = field;
-    r.word3 = static_cast<std::int32_t>(text.size());
-    r.ptr[0] = const_cast<char*>(text.data());
-    return Run(r);
+  host::db::Database& database() { return session->on->database(); }
+  std::int32_t FieldNumber(int field) const { return fields[field].number; }
+  host::Status Run(QmRequest r) { return host::runtime::Run(view.handle(), &r); }
+  void Put(int field, const std::string& text) {
+    Check(view.Put(fields[field], text, false).ok(), "put");
   }
   void Listen() {
     QmRequest r{};
     r.operation = QM_OP_NOTIFY;
     r.ptr[0] = reinterpret_cast<void*>(&Quiet);
-    Check(Run(r) == 0, "notify");
+    Check(view.Send(r).ok(), "notify");
   }
   // The key and value of record i, put field by field, then Insert.
   void InsertThroughView(int i) {
@@ -111,29 +87,23 @@ struct Company {
     std::snprintf(key, sizeof key, "%010d", i);
     const std::string detail = key;
     std::snprintf(key, sizeof key, "OPT%05d", static_cast<int>((i * 7919LL) % kRecords));
-    const std::pair<std::int32_t, std::string> values[] = {
+    const std::pair<int, std::string> values[] = {
         {kBatchId, "000001"}, {kEntryNo, "00001"}, {kDetailNo, detail}, {kOptField, key},
         {kValue, "a value of some length for the record"}};
-    for (const auto& [field, value] : values) Check(Put(field, value) == 0, "put");
-    QmRequest r{};
-    r.operation = QM_OP_INSERT;
-    Check(Run(r) == 0, "insert");
+    for (const auto& [field, value] : values) Put(field, value);
+    Check(view.Run(QM_OP_INSERT).ok(), "insert");
   }
-  void DeleteAll() {
-    QmRequest r{};
-    r.operation = QM_OP_DELETE_ALL;
-    Check(Run(r) == 0, "delete all");
-  }
+  void DeleteAll() { Check(view.Run(QM_OP_DELETE_ALL).ok(), "delete all"); }
 };
 
 void GetField(benchmark::State& state, bool listener) {
   Company c;
   if (listener) c.Listen();
-  Check(c.Put(kValue, "some text") == 0, "put");
+  c.Put(kValue, "some text");
   char buffer[60];
   QmRequest r{};
   r.operation = QM_OP_GET;
-  r.word2 = kValue;
+  r.word2 = c.FieldNumber(kValue);
   r.word3 = sizeof buffer;
   r.ptr[0] = buffer;
   for (auto _ : state) {
@@ -153,7 +123,7 @@ void PutField(benchmark::State& state, bool listener) {
     const std::string& v = values[n++ & 1];
     QmRequest r{};
     r.operation = QM_OP_PUT;
-    r.word2 = kValue;
+    r.word2 = c.FieldNumber(kValue);
     r.word3 = static_cast<std::int32_t>(v.size());
     r.ptr[0] = const_cast<char*>(v.data());
     if (IsError(c.Run(r))) std::abort();
@@ -172,9 +142,9 @@ void BM_ViewInsert(benchmark::State& state) {
     state.PauseTiming();
     c.DeleteAll();
     state.ResumeTiming();
-    Check(c.on->database().Begin() == 0, "begin");
+    Check(c.database().Begin() == 0, "begin");
     for (int i = 0; i < kRecords; ++i) c.InsertThroughView(i);
-    Check(c.on->database().Commit() == 0, "commit");
+    Check(c.database().Commit() == 0, "commit");
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
@@ -183,7 +153,7 @@ void BM_ViewInsert(benchmark::State& state) {
 // by the store alone.
 void BM_StoreInsert(benchmark::State& state) {
   Company c;
-  host::db::Database& db = c.on->database();
+  host::db::Database& db = c.database();
   Check(db.Begin() == 0, "begin");
   for (int i = 0; i < kRecords; ++i) c.InsertThroughView(i);
   Check(db.Commit() == 0, "commit");

@@ -14,13 +14,14 @@ TestCompany::TestCompany(const Maker& make) : path_((dir_ / "company.db").string
   if (make(path_, &error) != 0) throw std::runtime_error("cannot make the test company: " + error);
 }
 
-std::unique_ptr<SignedOn> TestCompany::SignOn(const std::string& user) const {
+std::unique_ptr<SignedOn> TestCompany::SignOn(const std::string& user, bool durable) const {
   auto trace = std::make_shared<services::MemoryTraceSink>();
   signon::SignOnOptions options;
   options.company = path_;
   options.user = user;
   options.trace = trace;
   options.meters = [] { return std::unique_ptr<meter::Meter>(); };
+  options.durable = durable;
   std::unique_ptr<signon::SignOn> on;
   std::string error;
   if (signon::SignOn::Open(options, &on, &error) != 0)

@@ -45,8 +45,10 @@ class TestCompany {
 
   const std::string& path() const { return path_; }
 
-  // `user` signed on to the company.
-  std::unique_ptr<SignedOn> SignOn(const std::string& user = std::string(services::kAdminUser)) const;
+  // `user` signed on to the company. `durable` as SignOnOptions::durable
+  // (a benchmark that commits in its timed loop turns it off).
+  std::unique_ptr<SignedOn> SignOn(const std::string& user = std::string(services::kAdminUser),
+                                   bool durable = true) const;
 
  private:
   TempDir dir_{"qm-company"};
