@@ -1,5 +1,6 @@
-// A company for a test, made and signed on to in the test's own process: the
-// one way tests get a company and a session with a view client on it.
+// A company for a test, made and signed on to in the test's own process, and
+// a session with a view client on it, for every test that drives views as a
+// caller would, in place of a sign-on and request helpers of its own.
 //
 // TestCompany makes the company database in a private directory (TempDir),
 // removed with everything in it when the TestCompany goes. SignOn signs a
