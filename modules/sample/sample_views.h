@@ -5,8 +5,8 @@
 //
 // Both answer true, or false at the first refusal with *error: where and
 // what ("PATH:LINE: put AP0015 CURNCODE \"XX\" answered 1142", or the
-// client's reason when a value never reached the view: "PATH:LINE: 'ten'
-// for AP0015.LENGTH: ...") and, on the lines after it, the messages and
+// client's reason when a value never reached the view: "PATH:LINE: 'XYZW'
+// for AP0015.CURNCODE: ...") and, on the lines after it, the messages and
 // trace lines the views wrote for that row. Whatever was created or
 // inserted before stays; the caller throws the company away. Views opened
 // here are closed before returning. `tick`, when given, is called after
