@@ -1,6 +1,6 @@
 // A view instance: one caller's working copy of a view.
 //
-// Open and OpenEx create it (instance.cc), Close destroys it; between them it
+// Open and OpenEx create it (lifecycle.cc), Close destroys it; between them it
 // is reachable only through the 32-bit handle the handle table gave it
 // (handle_table.h), which is what travels in request blocks. The instance
 // owns its table and cursor, its record images, field state, browse and
@@ -226,13 +226,6 @@ struct Instance {
   // The same in another image of its block.
   std::uint8_t* FieldPtrIn(std::int32_t field, std::vector<std::uint8_t> BlockImages::*image);
 };
-
-// Open steps shared by every form of a view. OpenBindSession takes the
-// session and database link of the request (kBadHandle when either is not
-// live) into the instance; OpenInitSteps runs the open-time initialisation,
-// the view's OpenHook and the initialisation after it, merging their statuses.
-Status OpenBindSession(Instance& in, std::int32_t session_id, std::int32_t link_handle);
-Status OpenInitSteps(Instance& in);
 
 // Frees everything the instance holds and the instance itself: what every
 // CloseHook ends with. Notifies listeners with event 13 first. Answers 0.

@@ -7,6 +7,7 @@
 #include "framework/field_checks.h"
 #include "framework/field_value.h"
 #include "framework/forms/form_tables.h"
+#include "framework/lifecycle.h"
 #include "framework/operations.h"
 #include "framework/pseudo_fields.h"
 #include "framework/routines.h"
@@ -23,18 +24,8 @@ constexpr int kEtagSize = 30;
 
 Status OpenSteps(Instance& in, const QmRequest& r) {
   if (Status s = OpenBindSession(in, r.word3, r.word4); s != 0) return s;
-  const ViewDefinition& d = in.def();
-  in.record_length = d.stored.length;
-  in.blocks.resize(1);
-  for (auto* image : {&in.blocks[0].current, &in.blocks[0].undo, &in.blocks[0].snapshot})
-    image->assign(d.stored.length, 0);
-  const std::size_t n = d.fields.size();
-  in.attributes.assign(n, 0);
-  in.attribute_snapshot.assign(n, 0);
-  in.change_marks.assign(n, 0);
-  in.link_position.assign(n, -1);
-  for (std::size_t f = 1; f < n; ++f)
-    if (FieldDefined(d, static_cast<std::int32_t>(f))) in.attributes[f] = d.fields[f].attributes ^ 6;
+  in.record_length = in.def().stored.length;
+  OpenFieldState(in, 1);
   return OpenInitSteps(in);
 }
 

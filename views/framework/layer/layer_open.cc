@@ -5,6 +5,7 @@
 
 #include "framework/handle_table.h"
 #include "framework/layer/layer_state.h"
+#include "framework/lifecycle.h"
 #include "framework/routines.h"
 #include "host/runtime/links.h"
 #include "host/runtime/runtime.h"
@@ -21,34 +22,6 @@ std::uint32_t Letters(const LayerLibrary& layer) {
   const char* roto = layer.view.constants.roto_id;
   return (static_cast<std::uint32_t>(static_cast<unsigned char>(roto[0])) << 8) |
          static_cast<unsigned char>(roto[1]);
-}
-
-// The roto ID as the host's number: letters high, the digits as a number low.
-std::int32_t RotoNumber(const char* roto) {
-  std::uint32_t digits = 0;
-  for (int i = 2; i < 6 && roto[i] >= '0' && roto[i] <= '9'; ++i)
-    digits = digits * 10 + static_cast<std::uint32_t>(roto[i] - '0');
-  const std::uint32_t letters = (static_cast<std::uint32_t>(static_cast<unsigned char>(roto[0])) << 24) |
-                                (static_cast<std::uint32_t>(static_cast<unsigned char>(roto[1])) << 16);
-  return static_cast<std::int32_t>(letters | digits);
-}
-
-// One block of images and the field state, as the template's Open leaves
-// them; the layer has no table, so the stored block's length is its own.
-void Prepare(Instance& in) {
-  const ViewDefinition& d = in.def();
-  in.record_length = d.stored.length;
-  in.blocks.resize(1);
-  BlockImages& images = in.blocks[0];
-  for (std::vector<std::uint8_t>* image : {&images.current, &images.undo, &images.snapshot})
-    image->assign(static_cast<std::size_t>(in.record_length), 0);
-  const std::size_t n = d.fields.size();
-  in.attributes.assign(n, 0);
-  in.attribute_snapshot.assign(n, 0);
-  in.change_marks.assign(n, 0);
-  in.link_position.assign(n, -1);
-  for (std::size_t f = 1; f < n; ++f)
-    if (FieldDefined(d, static_cast<std::int32_t>(f))) in.attributes[f] = d.fields[f].attributes ^ 6;
 }
 
 Status PartnerSetUp(Instance& in, LayerState& st, const QmRequest& r, bool extended) {
@@ -80,7 +53,9 @@ Status PartnerSetUp(Instance& in, LayerState& st, const QmRequest& r, bool exten
 Status OpenSteps(Instance& in, const QmRequest& r, bool extended) {
   Status s = OpenBindSession(in, in.session_id, in.link);
   if (s != 0) return s;
-  Prepare(in);
+  // The layer has no table: its stored block's length is its own.
+  in.record_length = in.def().stored.length;
+  OpenFieldState(in, 1);
   if ((s = LayerPartnerOpen(in, r, extended)) != 0 && IsError(s)) return s;
   return Merge(s, OpenInitSteps(in));
 }

@@ -1,0 +1,260 @@
+// The lifecycle of an instance: Open, OpenEx, Close, Create, Drop and
+// TableHandles, and the open steps every form shares.
+#include <cstring>
+
+#include "framework/first_generation.h"
+#include "framework/handle_table.h"
+#include "framework/lifecycle.h"
+#include "framework/operations.h"
+#include "framework/perview_forms.h"
+#include "framework/revisions.h"
+#include "framework/routines.h"
+#include "host/runtime/completion.h"
+#include "host/runtime/links.h"
+#include "host/runtime/runtime_status.h"
+
+namespace qm::framework {
+namespace {
+
+constexpr int kOpenMode = 24;      // before OpenHook: does nothing in the template
+constexpr int kOpenInitMode = 40;  // after OpenHook
+
+void SetOpenOptions(Instance& in, std::uint32_t flags, bool revisioned) {
+  in.open_flags = flags;
+  in.read_ahead = static_cast<int>(flags & kOpenReadAheadMask);
+  if (in.read_ahead == 0) in.read_ahead = kDefaultReadAhead;
+  // The store reports no server-filter tables of its own; the flag asks for it.
+  in.server_filter = (flags & kOpenServerFilter) != 0;
+  in.put_verify_off = !in.server_filter && (flags & kOpenNoPutVerify) != 0;
+  in.revisions_on = revisioned && !in.server_filter && (flags & kOpenNoRevisions) == 0;
+  in.option200 = (flags & kOpenOption200) != 0;
+  in.option400 = (flags & kOpenOption400) == 0;
+  in.option800 = (flags & kOpenOption800) == 0;
+}
+
+void ComputeParentLink(Instance& in) {
+  const ViewDefinition& d = in.def();
+  in.parent_link_segments = 0;
+  in.parent_link_length = 0;
+  if (d.keys.empty() || d.keys[0].fields.empty()) return;
+  const auto& key0 = d.keys[0].fields;
+  // All segments but the last, unless the view's open form says otherwise.
+  in.parent_link_segments =
+      ParentLinkSegments(in.constants().roto_id, static_cast<int>(key0.size()));
+  for (int i = 0; i < in.parent_link_segments; ++i)
+    if (FieldDefined(d, key0[i])) in.parent_link_length += FieldOf(d, key0[i]).size;
+}
+
+Status TableOpen(Instance& in) {
+  Status s = in.database->OpenTable(TableDefOf(in.def()), &in.table);
+  if (s != 0) {
+    // A stored layout smaller than the definition, or another name or key 0.
+    PostHostError(SessionOf(in), in.database->last_error());
+    return s;
+  }
+  in.cursor = std::make_unique<host::db::Cursor>(*in.table);
+  in.record_length = in.table->def().record_length;
+  in.key_count = static_cast<int>(in.table->def().keys.size());
+  return 0;
+}
+
+// The template's field state beyond the shared one: the fields linked to a
+// key of slot 1 and the segments of key order 0.
+void TemplateFieldState(Instance& in) {
+  const ViewDefinition& d = in.def();
+  // The first-generation attribute initialisation marks no field as linked
+  // to a key of slot 1.
+  const bool links = !UsesVariant(in, Variant::kAttributesWithoutLinks);
+  for (std::size_t k = 0; links && k < d.slot1_links.size(); ++k) {
+    const auto& own = d.slot1_links[k].own_fields;
+    for (std::size_t i = 0; i < own.size(); ++i)
+      if (FieldDefined(d, own[i])) in.link_position[own[i]] = static_cast<std::int8_t>(i);
+  }
+  // Key order 0: its segments are current-key segments and primary-key segments.
+  in.key = in.explicit_key = 0;
+  if (!d.keys.empty())
+    for (std::int32_t f : d.keys[0].fields)
+      if (FieldDefined(d, f)) in.attributes[f] |= kAttrKeySegment | kAttrPrimaryKey;
+}
+
+// Steps 3 to 13 of OpenInstance on a registered instance.
+Status OpenSteps(Instance& in, const QmRequest& r) {
+  Status s = OpenBindSession(in, r.word3, r.word4);
+  if (s != 0) return s;
+  if ((s = TableOpen(in)) != 0) return s;
+  OpenFieldState(in, BlockCount(in.def()));
+  TemplateFieldState(in);
+  in.revision = RevisionState{};
+  if ((s = RevisionsOpen(in)) != 0) return s;
+  in.browse = BrowseState{};
+  return OpenInitSteps(in);
+}
+
+// The template's options: the open flags as the template reads them, the
+// roto ID's number and the parent link.
+void TemplateOptions(Instance& in, std::uint32_t flags) {
+  const ViewLibrary& library = *in.library;
+  // The view's open form may never turn revisions on (perview_forms.h).
+  SetOpenOptions(in, flags, library.revisioned && RevisionsHonoured(library.constants.roto_id));
+  ComputeParentLink(in);
+}
+
+// The link's database for Create and Drop, or a status.
+Status LinkDatabase(const QmRequest& r, host::db::Database** db) {
+  host::runtime::Link link;
+  Status s = host::runtime::LinkFind(r.word4, &link);
+  if (s != 0) return s;
+  *db = link.database;
+  return 0;
+}
+
+Status TableDone(const QmRequest& r, host::db::Database* db, Status s) {
+  if (s != 0) PostHostError(host::services::Session::Find(r.word3), db->last_error());
+  return host::runtime::DatabaseHandBack(r.word4, s);
+}
+
+}  // namespace
+
+std::int32_t RotoNumber(const char* roto) {
+  std::uint32_t n = 0;
+  if (roto == nullptr || std::strlen(roto) < 6) return 0;
+  n = (static_cast<std::uint32_t>(static_cast<unsigned char>(roto[0])) << 24) |
+      (static_cast<std::uint32_t>(static_cast<unsigned char>(roto[1])) << 16);
+  std::uint32_t digits = 0;
+  for (int i = 2; i < 6; ++i) {
+    if (roto[i] < '0' || roto[i] > '9') return static_cast<std::int32_t>(n);
+    digits = digits * 10 + static_cast<std::uint32_t>(roto[i] - '0');
+  }
+  return static_cast<std::int32_t>(n | digits);
+}
+
+void OpenFieldState(Instance& in, int block_count) {
+  const ViewDefinition& d = in.def();
+  in.blocks.resize(static_cast<std::size_t>(block_count));
+  for (int b = 0; b < block_count; ++b) {
+    const std::size_t length = b == 0 ? static_cast<std::size_t>(in.record_length)
+                                      : Block(d, b).length;
+    in.blocks[b].current.assign(length, 0);
+    in.blocks[b].undo.assign(length, 0);
+    in.blocks[b].snapshot.assign(length, 0);
+  }
+  const std::size_t n = d.fields.size();
+  in.attributes.assign(n, 0);
+  in.attribute_snapshot.assign(n, 0);
+  in.change_marks.assign(n, 0);
+  in.link_position.assign(n, -1);
+  for (std::size_t f = 1; f < n; ++f)
+    if (FieldDefined(d, static_cast<std::int32_t>(f))) in.attributes[f] = d.fields[f].attributes ^ 6;
+}
+
+Status OpenBindSession(Instance& in, std::int32_t session_id, std::int32_t link_handle) {
+  host::services::Session* session = host::services::Session::Find(session_id);
+  host::runtime::Link link;
+  Status s = host::runtime::LinkFind(link_handle, &link);
+  if (session == nullptr || s != 0) return s != 0 ? s : host::runtime::kBadHandle;
+  in.database = link.database;
+  in.org_id = session->company_id();
+  in.user_id = session->user_id();
+  in.session_date = session->date();
+  return 0;
+}
+
+Status OpenInitSteps(Instance& in) {
+  Status s = RecordInit(in, kOpenMode);
+  if (IsError(s)) return s;
+  // The open forms without OpenHook go straight on (perview_forms.h).
+  if (in.hooks().open != nullptr && OpenHookRuns(in.constants().roto_id)) {
+    s = Merge(s, in.hooks().open(in));
+    if (IsError(s)) return s;
+  }
+  return Merge(s, RecordInit(in, kOpenInitMode));
+}
+
+Status OpenInstanceWith(Call& c, const OpenArguments& a,
+                        void (*options)(Instance& in, std::uint32_t flags),
+                        Status (*steps)(Instance& in, const QmRequest& r)) {
+  QmRequest& r = c.request;
+  if (r.out_instance == nullptr) return vs::kBufferSize;
+  auto owned = std::make_unique<Instance>();
+  Instance& in = *owned;
+  in.library = &c.library;
+  in.form = c.form;
+  in.session_id = r.word3;
+  in.link = static_cast<std::int16_t>(r.word4);
+  in.listener_context = a.context;
+  in.roto_number = RotoNumber(c.library.constants.roto_id);
+  options(in, a.flags);
+  if (a.tail != nullptr && a.tail_length > 0) {
+    const auto* p = static_cast<const std::uint8_t*>(a.tail);
+    in.tail.assign(p, p + a.tail_length);
+  }
+  // Registered before the hooks run, so that they may reach their own instance.
+  const std::uint32_t handle = HandleAdd(std::move(owned));
+  in.request.operation = r.operation;
+  in.request.nesting = kNestOwnCode;
+  Status s = steps(in, r);
+  in.request = RequestState{};
+  if (IsError(s)) {
+    CompositionRelease(in);
+    HandleRemove(handle);
+    return host::runtime::DatabaseHandBack(r.word4, s);
+  }
+  *r.out_instance = handle;
+  return s;
+}
+
+OpenArguments OpenExArguments(const QmRequest& r) {
+  return {static_cast<std::uint32_t>(r.word2), r.ptr[0], r.tail, r.tail_length};
+}
+
+Status OpOpen(Call& c) { return OpenInstanceWith(c, {}, TemplateOptions, OpenSteps); }
+
+Status OpOpenEx(Call& c) {
+  return OpenInstanceWith(c, OpenExArguments(c.request), TemplateOptions, OpenSteps);
+}
+
+Status OpClose(Call& c) {
+  Instance& in = c.in();
+  return in.hooks().close != nullptr ? in.hooks().close(in) : TemplateClose(in);
+}
+
+Status TemplateClose(Instance& in) {
+  RaiseEvent(in, 13, 0, 0);
+  in.listeners.clear();
+  CompositionRelease(in);
+  in.browse = BrowseState{};
+  in.rollup_buffer.clear();
+  RevisionsRelease(in);
+  in.cursor.reset();
+  in.table.reset();
+  HandleRemove(in.handle);  // the instance is gone from here on
+  return 0;
+}
+
+Status OpCreate(Call& c) {
+  host::db::Database* db = nullptr;
+  Status s = LinkDatabase(c.request, &db);
+  if (s != 0) return host::runtime::DatabaseHandBack(c.request.word4, s);
+  return TableDone(c.request, db, db->CreateTable(TableDefOf(c.library.definition)));
+}
+
+Status OpDrop(Call& c) {
+  host::db::Database* db = nullptr;
+  Status s = LinkDatabase(c.request, &db);
+  if (s != 0) return host::runtime::DatabaseHandBack(c.request.word4, s);
+  return TableDone(c.request, db, db->DropTable(c.library.definition.stored.table_name));
+}
+
+// The store has no 16-bit table handles; the instance's one table is
+// answered as table 1.
+Status OpTableHandles(Call& c) {
+  const QmRequest& r = c.request;
+  if (r.word3 < 0 || (r.word3 > 0 && r.ptr[0] == nullptr)) return vs::kBufferSize;
+  if (r.word3 >= 1) {
+    const std::int16_t one = 1;
+    std::memcpy(r.ptr[0], &one, sizeof one);
+  }
+  return 0;
+}
+
+}  // namespace qm::framework
