@@ -2,7 +2,7 @@
 // authorities of its tax group.
 //
 // The view stores nothing. Its rows, one per authority, live with the open
-// instance (in the session, by instance handle) from Insert until Cancel or
+// instance (its view state) from Insert until Cancel or
 // Close, and its one record is the process form's parameter block. A caller
 // runs one calculation as:
 //   Cancel                          drops the rows of an earlier calculation;
@@ -26,7 +26,6 @@
 // 3, 4, 6, 7, 13, 14, 16, 38 and 39 are kept as given; the calculation does
 // not use them. Create and Drop answer 0 and touch no table.
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -78,25 +77,13 @@ constexpr std::int32_t kProcessFields[] = {kDecimals, kLines,         kAmount,
 constexpr int kMaxDecimals = 3;  // the decimals of the tax and base fields
 constexpr const char* kViewName = "Tax Calculation";
 
+// The view's state of an instance: the calculation's rows, freed at Close.
 struct Calculation {
   std::vector<Image> rows;  // record images, in the order inserted
   std::size_t next = 0;     // rows fetched so far in the running browse
 };
-struct Calculations {
-  std::map<std::uint32_t, Calculation> by_instance;
-};
-constexpr const char* kStateOwner = "TX0901";
 
-Calculation* CalculationOf(Instance& in) {
-  host::services::Session* s = SessionOf(in);
-  return s != nullptr ? &s->ModuleState<Calculations>(kStateOwner).by_instance[in.handle]
-                      : nullptr;
-}
-
-void DropCalculation(Instance& in) {
-  if (host::services::Session* s = SessionOf(in))
-    s->ModuleState<Calculations>(kStateOwner).by_instance.erase(in.handle);
-}
+Calculation& CalculationOf(Instance& in) { return ViewStateOf<Calculation>(in); }
 
 // ---- Field access on the record and on row images ----
 
@@ -142,31 +129,19 @@ Image* FindRow(Instance& in, Calculation& c, const std::string& authority) {
 
 // ---- Hooks ----
 
-Status OpenCalculation(Instance& in) {
-  DropCalculation(in);  // a handle of a closed instance starts empty
-  return CalculationOf(in) != nullptr ? 0 : vs::kGeneral;
-}
-
-Status CloseCalculation(Instance& in) {
-  DropCalculation(in);
-  return TemplateClose(in);
-}
-
 Status InsertRow(Instance& in) {
-  Calculation* c = CalculationOf(in);
-  if (c == nullptr) return vs::kGeneral;
+  Calculation& c = CalculationOf(in);
   const std::string code = Text(in, Record(in), kAuthority);
-  if (code.empty() || FindRow(in, *c, code) != nullptr)
+  if (code.empty() || FindRow(in, c, code) != nullptr)
     return Refuse(in, vs::kInvalidValue, code.empty() ? "AUTHORITY" : code);
-  c->rows.push_back(Record(in));
+  c.rows.push_back(Record(in));
   return 0;
 }
 
 Status UpdateRow(Instance& in) {
-  Calculation* c = CalculationOf(in);
-  if (c == nullptr) return vs::kGeneral;
+  Calculation& c = CalculationOf(in);
   const std::string code = Text(in, Record(in), kLineAuthority);
-  Image* row = FindRow(in, *c, code);
+  Image* row = FindRow(in, c, code);
   if (row == nullptr) return Refuse(in, vs::kNotFound, code.empty() ? "LINEAUTH" : code);
   for (std::int32_t f : kUpdateFields) CopyField(in, Record(in), *row, f);
   return 0;
@@ -175,8 +150,7 @@ Status UpdateRow(Instance& in) {
 // The results go into copies of the rows first, so that a refusal leaves
 // the rows as they were.
 Status ProcessRows(Instance& in) {
-  Calculation* c = CalculationOf(in);
-  if (c == nullptr) return vs::kGeneral;
+  Calculation& c = CalculationOf(in);
   const std::int16_t mode = Int16(in, Record(in), kInclusiveMode);
   const std::int16_t decimals = Int16(in, Record(in), kDecimals);
   if (mode < 1 || mode > 3)
@@ -184,15 +158,15 @@ Status ProcessRows(Instance& in) {
   if (decimals < 0 || decimals > kMaxDecimals)
     return Refuse(in, vs::kInvalidValue, "DECIMALS " + std::to_string(decimals));
   core::Decimal amount;
-  std::vector<AuthorityRate> rates(c->rows.size());
+  std::vector<AuthorityRate> rates(c.rows.size());
   Status s = ReadDecimal(in, Record(in), kAmount, &amount);
-  for (std::size_t i = 0; s == 0 && i < c->rows.size(); ++i) {
-    s = ReadDecimal(in, c->rows[i], kRate, &rates[i].rate);
-    rates[i].included = Int16(in, c->rows[i], kIncluded) != 0;
+  for (std::size_t i = 0; s == 0 && i < c.rows.size(); ++i) {
+    s = ReadDecimal(in, c.rows[i], kRate, &rates[i].rate);
+    rates[i].included = Int16(in, c.rows[i], kIncluded) != 0;
   }
   std::vector<AuthorityTax> taxes;
   if (s == 0) s = CalculateTax(amount, rates, static_cast<InclusiveMode>(mode), decimals, &taxes);
-  std::vector<Image> rows = c->rows;
+  std::vector<Image> rows = c.rows;
   for (std::size_t i = 0; s == 0 && i < rows.size(); ++i) {
     for (std::int32_t f : kProcessFields) CopyField(in, Record(in), rows[i], f);
     s = WriteDecimal(in, rows[i], kRateUsed, rates[i].rate);
@@ -200,16 +174,14 @@ Status ProcessRows(Instance& in) {
     if (s == 0) s = WriteDecimal(in, rows[i], kTaxableBase, taxes[i].taxable_base);
   }
   if (s != 0) return Refuse(in, vs::kGeneral, "AMOUNT");
-  c->rows = std::move(rows);
-  c->next = 0;
+  c.rows = std::move(rows);
+  c.next = 0;
   in.browse.restart = true;
   return 0;
 }
 
 constexpr Hooks MakeHooks() {
   Hooks h;
-  h.open = OpenCalculation;
-  h.close = CloseCalculation;
   h.insert = InsertRow;
   h.update = UpdateRow;
   h.process = ProcessRows;
@@ -221,21 +193,20 @@ constexpr Hooks kHooks = MakeHooks();
 
 Status OpInitLine(Call& call) {
   Instance& in = call.in();
-  Calculation* c = CalculationOf(in);
-  if (c == nullptr) return vs::kGeneral;
+  Calculation& c = CalculationOf(in);
   Image kept = Record(in);
   Status s = OpInit(call);
   if (IsError(s)) return s;
   for (std::int32_t f : {kDecimals, kLines}) CopyField(in, kept, Record(in), f);
-  for (Image& row : c->rows)
+  for (Image& row : c.rows)
     for (std::int32_t f : kLineFields) core::FieldBlank(Rec(in, f).shape(), In(in, row, f));
-  c->next = 0;
+  c.next = 0;
   return s;
 }
 
 Status OpCancelRows(Call& call) {
   Instance& in = call.in();
-  if (Calculation* c = CalculationOf(in)) *c = Calculation{};
+  CalculationOf(in) = Calculation{};
   return OpCancel(call);
 }
 
@@ -260,14 +231,13 @@ Status OpFilterSelectRows(Call& call) {
 
 Status FetchRow(Instance& in, std::int32_t name) {
   if (Status p = PermissionCheck(in, 8, name)) return p;
-  Calculation* c = CalculationOf(in);
-  if (c == nullptr) return vs::kGeneral;
-  if (in.browse.restart) c->next = 0;
+  Calculation& c = CalculationOf(in);
+  if (in.browse.restart) c.next = 0;
   in.browse.restart = false;
-  if (c->next >= c->rows.size()) return vs::kEndOfFetch;
-  const std::size_t i = in.browse.ascending ? c->next : c->rows.size() - 1 - c->next;
-  ++c->next;
-  Record(in) = c->rows[i];
+  if (c.next >= c.rows.size()) return vs::kEndOfFetch;
+  const std::size_t i = in.browse.ascending ? c.next : c.rows.size() - 1 - c.next;
+  ++c.next;
+  Record(in) = c.rows[i];
   CleanRecord(in);
   in.exists = in.positioned = in.browse.positioned = true;
   in.verified = false;

@@ -20,8 +20,10 @@
 // - A hook may run operations on its own instance through the view runtime
 //   (a nested request: per-request state is saved and restored, no listener
 //   is notified) and on its subviews and composed views.
-// - State a view keeps beyond one instance lives in its session
-//   (host::services::Session::ModuleState), never in statics: the template
+// - State a view keeps of one instance between requests is the instance's
+//   view state (ViewStateOf, view_state.h), freed at Close; state it keeps
+//   beyond one instance lives in its session
+//   (host::services::Session::ModuleState). Never in statics: the template
 //   keeps none.
 #pragma once
 

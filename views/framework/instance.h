@@ -20,6 +20,7 @@
 #include "framework/hooks.h"
 #include "framework/support_state.h"
 #include "framework/view_library.h"
+#include "framework/view_state.h"
 #include "host/core/date_time.h"
 #include "host/db/cursor.h"
 #include "host/db/database.h"
@@ -217,6 +218,10 @@ struct Instance {
   std::int32_t instance_word = 1;
   std::int16_t mode = 0;
 
+  // The view's own state (view_state.h): declared last, so that it is freed
+  // first, while everything else of the instance is still there.
+  ViewState view_state;
+
   const ViewDefinition& def() const { return library->definition; }
   const Hooks& hooks() const { return library->hooks; }
   const LibraryConstants& constants() const { return library->constants; }
@@ -226,6 +231,12 @@ struct Instance {
   // The same in another image of its block.
   std::uint8_t* FieldPtrIn(std::int32_t field, std::vector<std::uint8_t> BlockImages::*image);
 };
+
+// The view's own state of the instance (view_state.h), made T{} on first use.
+template <class T>
+T& ViewStateOf(Instance& in) {
+  return in.view_state.template Get<T>();
+}
 
 // Frees everything the instance holds and the instance itself: what every
 // CloseHook ends with. Notifies listeners with event 13 first. Answers 0.

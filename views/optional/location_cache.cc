@@ -14,8 +14,6 @@ namespace {
 
 using framework::Instance;
 
-using CacheMap = std::map<std::uint32_t, InstanceState>;
-
 // The stored layouts the value views read straight from the tables.
 constexpr char kHeaderTable[] = "QMOFH";
 constexpr char kSetupTable[] = "QMOFD";
@@ -23,12 +21,6 @@ constexpr int kHeaderValuesAt = 26;
 constexpr int kSetupCodeAt = 2, kSetupDefvalAt = 38, kSetupTypeAt = 98, kSetupLengthAt = 100,
               kSetupDecimalsAt = 102, kSetupAllowNullAt = 104, kSetupValidateAt = 106,
               kSetupSwSetAt = 128;
-
-CacheMap* MapOf(Instance& in) {
-  host::services::Session* s = framework::SessionOf(in);
-  if (s == nullptr) return nullptr;
-  return &s->ModuleState<CacheMap>(in.constants().source_name);
-}
 
 std::int16_t Int16At(const std::vector<std::uint8_t>& r, int at) {
   return host::core::LoadAt<std::int16_t>(r.data() + at);
@@ -55,30 +47,18 @@ host::Status WalkLocation(Instance& in, const char* table_name, std::size_t limi
 
 }  // namespace
 
-InstanceState& StateOf(Instance& in) {
-  static thread_local InstanceState none;  // only without a session, which no open view lacks
-  CacheMap* map = MapOf(in);
-  if (map == nullptr) return none = InstanceState{};
-  return (*map)[in.handle];
-}
+InstanceState& StateOf(Instance& in) { return framework::ViewStateOf<InstanceState>(in); }
 
 LocationCache& CacheOf(Instance& in) { return StateOf(in).cache; }
 
 void CacheReset(Instance& in) { CacheOf(in) = LocationCache{}; }
 
 void CacheClose(Instance& in) {
-  CacheMap* map = MapOf(in);
-  if (map == nullptr) return;
-  auto it = map->find(in.handle);
-  if (it == map->end()) return;
-  const LocationCache& c = it->second.cache;
+  LocationCache& c = CacheOf(in);
   if (!c.company.empty())
     TraceDescriptions(in, "*** Optional field cache dump for ORGID=" + c.company + " ***",
                       c.descriptions);
-  map->erase(it);
-  // The state's type lives in this library: leave none behind once the
-  // last instance is gone, so nothing of it outlives the library.
-  if (map->empty()) framework::SessionOf(in)->DropModuleState(in.constants().source_name);
+  c = LocationCache{};
 }
 
 namespace {

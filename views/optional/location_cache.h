@@ -5,12 +5,11 @@
 // The cache belongs to one instance: emptied at Open, filled by the first
 // operation that needs the setup, dumped to the trace and freed at Close.
 // Changes to the location's setup made while the instance is open are not
-// seen until it is opened again. It lives in the session's module state
-// (keyed by the instance handle), never in a static.
+// seen until it is opened again. It is the instance's view state, never a
+// static.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,13 +41,13 @@ struct InstanceState {
   bool value_put = false;  // a Put of VALUE is running: its value check applies
 };
 
-// The instance's state (made empty on first use).
+// The instance's state (its view state, made empty on first use).
 InstanceState& StateOf(framework::Instance& in);
 LocationCache& CacheOf(framework::Instance& in);
 // Empties it (OpenHook).
 void CacheReset(framework::Instance& in);
-// Writes the dump to the trace when a company is loaded and frees it
-// (CloseHook).
+// Writes the dump to the trace when a company is loaded and empties the
+// cache (CloseHook).
 void CacheClose(framework::Instance& in);
 
 // Fills the cache unless it holds the instance's company: 0, or 1000 when

@@ -1,4 +1,5 @@
-// Opening instances: OpenEx's flags and data, and the layout check.
+// Opening instances: OpenEx's flags and data, the layout check, and the
+// view's own state of an instance.
 #include <string>
 
 #include "framework/handle_table.h"
@@ -8,7 +9,35 @@
 namespace qm::framework::testing {
 namespace {
 
-class InstanceTest : public ViewTest {};
+class InstanceTest : public ViewTest {
+ protected:
+  // Opens the test view in this process for `session` on `link`.
+  std::uint32_t OpenHere(std::int32_t session, host::runtime::LinkHandle link) {
+    std::uint32_t handle = 0;
+    QmRequest r{};
+    r.operation = QM_OP_OPEN;
+    r.word3 = session;
+    r.word4 = link;
+    r.out_instance = &handle;
+    EXPECT_EQ(Dispatch(tv::kLibrary, &r), 0);
+    return handle;
+  }
+  void CloseHere(std::uint32_t handle) {
+    QmRequest r{};
+    r.operation = QM_OP_CLOSE;
+    r.instance = handle;
+    EXPECT_EQ(Dispatch(tv::kLibrary, &r), 0);
+  }
+};
+
+// A view state that counts the objects alive.
+struct Counted {
+  static inline int live = 0;
+  std::string value;
+  Counted() { ++live; }
+  Counted(const Counted&) = delete;
+  ~Counted() { --live; }
+};
 
 // Opened in this process, so that the instance itself can be looked at.
 TEST_F(InstanceTest, OpenExKeepsFlagsAndData) {
@@ -53,6 +82,34 @@ TEST_F(InstanceTest, StoredRecordShorterThanTheDefinitionFailsTheOpen) {
   EXPECT_EQ(host::runtime::Open(library_, sid(), link_, &instance), 1);
   EXPECT_EQ(instance, 0u);
   EXPECT_FALSE(session_->errors().empty());  // the store's reason
+}
+
+// Each instance has its own view state, whichever session opened it, and
+// Close frees it.
+TEST_F(InstanceTest, ViewStateIsTheInstancesAndGoesAtClose) {
+  std::unique_ptr<host::services::Session> other;
+  ASSERT_NO_FATAL_FAILURE(SignOn({"OTHER", "Other user"}, trace_, &other));
+  host::runtime::LinkHandle other_link = 0;
+  ASSERT_EQ(host::runtime::LinkOpen(other->id(), db_.get(), &other_link), 0);
+
+  const std::uint32_t a = OpenHere(sid(), link_);
+  const std::uint32_t b = OpenHere(sid(), link_);
+  const std::uint32_t c = OpenHere(other->id(), other_link);
+  ASSERT_TRUE(a != 0 && b != 0 && c != 0);
+  ViewStateOf<Counted>(*HandleFind(a)).value = "a";
+  EXPECT_EQ(ViewStateOf<Counted>(*HandleFind(b)).value, "");
+  EXPECT_EQ(ViewStateOf<Counted>(*HandleFind(c)).value, "");
+  ViewStateOf<Counted>(*HandleFind(c)).value = "c";
+  EXPECT_EQ(ViewStateOf<Counted>(*HandleFind(a)).value, "a");
+  EXPECT_EQ(Counted::live, 3);
+
+  CloseHere(a);
+  EXPECT_EQ(Counted::live, 2);
+  EXPECT_EQ(ViewStateOf<Counted>(*HandleFind(c)).value, "c");
+  CloseHere(b);
+  CloseHere(c);
+  EXPECT_EQ(Counted::live, 0);
+  host::runtime::LinkClose(other_link);
 }
 
 }  // namespace

@@ -139,18 +139,7 @@ class RevisionsTest : public ViewTest {
  private:
   void OpenOtherSession() {
     ASSERT_EQ(host::db::Database::Open((*dir_ / "company.db").string(), &other_db_), 0);
-    auto data = std::make_shared<host::services::InMemoryCompanyData>();
-    host::services::CompanyProfile profile;
-    profile.company_id = "SAMLTD";
-    profile.name = "Sample";
-    profile.home_currency = "CAD";
-    ASSERT_EQ(data->SetProfile(profile), 0);
-    ASSERT_EQ(data->AddUser({"CLERK", "Clerk"}), 0);
-    host::services::SessionOptions so;
-    so.user_id = "CLERK";
-    so.date = host::core::Date{20240215};
-    so.catalogue = catalogue_;
-    ASSERT_EQ(host::services::Session::Create(data, so, &other_session_), 0);
+    ASSERT_NO_FATAL_FAILURE(SignOn({"CLERK", "Clerk"}, nullptr, &other_session_));
     ASSERT_EQ(host::runtime::LinkOpen(other_session_->id(), other_db_.get(), &other_link_), 0);
     ASSERT_EQ(host::runtime::Load(tv::kRotoId, other_session_->id(), &other_library_), 0);
     host::runtime::InstanceHandle instance = 0;

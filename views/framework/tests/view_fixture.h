@@ -50,19 +50,7 @@ class ViewTest : public ::testing::Test {
     host::db::DatabaseOptions options;
     options.durable = false;
     ASSERT_EQ(host::db::Database::Open(path, &db_, nullptr, options), 0);
-    auto data = std::make_shared<host::services::InMemoryCompanyData>();
-    host::services::CompanyProfile profile;
-    profile.company_id = "SAMLTD";
-    profile.name = "Sample";
-    profile.home_currency = "CAD";
-    ASSERT_EQ(data->SetProfile(profile), 0);
-    ASSERT_EQ(data->AddUser({"ADMIN", "Administrator"}), 0);
-    host::services::SessionOptions so;
-    so.user_id = "ADMIN";
-    so.date = host::core::Date{20240215};
-    so.trace = trace_;
-    so.catalogue = catalogue_;
-    ASSERT_EQ(host::services::Session::Create(data, so, &session_), 0);
+    ASSERT_NO_FATAL_FAILURE(SignOn({"ADMIN", "Administrator"}, trace_, &session_));
     ASSERT_EQ(host::runtime::LinkOpen(session_->id(), db_.get(), &link_), 0);
     ASSERT_EQ(host::runtime::Load(tv::kRotoId, session_->id(), &library_), 0)
         << ::testing::PrintToString(trace_->Lines());
@@ -79,6 +67,25 @@ class ViewTest : public ::testing::Test {
   }
 
   std::int32_t sid() const { return session_->id(); }
+
+  // A session of `user` on a company of its own, dated 2024-02-15, tracing
+  // into `trace` (null: the process sink).
+  void SignOn(const host::services::User& user, std::shared_ptr<host::services::TraceSink> trace,
+              std::unique_ptr<host::services::Session>* out) {
+    auto data = std::make_shared<host::services::InMemoryCompanyData>();
+    host::services::CompanyProfile profile;
+    profile.company_id = "SAMLTD";
+    profile.name = "Sample";
+    profile.home_currency = "CAD";
+    ASSERT_EQ(data->SetProfile(profile), 0);
+    ASSERT_EQ(data->AddUser(user), 0);
+    host::services::SessionOptions so;
+    so.user_id = user.id;
+    so.date = host::core::Date{20240215};
+    so.trace = std::move(trace);
+    so.catalogue = catalogue_;
+    ASSERT_EQ(host::services::Session::Create(data, so, out), 0);
+  }
 
   // Creates the view's table (Create, operation 28).
   void CreateTable() {

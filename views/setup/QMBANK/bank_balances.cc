@@ -1,7 +1,6 @@
 // QM0003 bank accounts: the computed fields a Get recomputes, the bank's
 // balances in the functional currency and what Bank Services says of the
 // bank now (multicurrency, inactive and since when).
-#include <map>
 #include <string>
 
 #include "bank_balances.h"
@@ -36,11 +35,11 @@ constexpr Pair kPairs[] = {
     {kOverdrafHc, kAmtOvrDrft},
 };
 
-// The balance query's sum, per instance of the session.
-struct QuerySums {
-  std::map<std::uint32_t, core::Decimal> by_instance;
+// The bank view's state of an instance: the balance query's sum.
+struct BankState {
+  core::Decimal query_sum;
 };
-QuerySums& Sums(Instance& in) { return SessionOf(in)->ModuleState<QuerySums>("QMBANK"); }
+core::Decimal& QuerySum(Instance& in) { return ViewStateOf<BankState>(in).query_sum; }
 
 core::Decimal Amount(Instance& in, std::int32_t field) {
   core::Decimal d;
@@ -87,7 +86,7 @@ Status FillFunctional(Instance& in, const Pair& p) {
     const bool queried = (p.functional == kBalRunCuHc || p.functional == kBalRunBkHc) &&
                          Amount(in, kBalOpening).unscaled() != 0;
     if (queried) {
-      value = Sums(in).by_instance[in.handle];
+      value = QuerySum(in);
     } else if (Status s = Convert(in, Amount(in, p.amount), &value)) {
       return s;
     }
@@ -119,7 +118,7 @@ Status GetBank(Instance& in, std::int32_t field, void* buffer, std::int32_t size
 }
 
 Status QueryBalance(Instance& in) {
-  Sums(in).by_instance[in.handle] = core::Decimal();
+  QuerySum(in) = core::Decimal();
   if (!Foreign(in) || Amount(in, kBalOpening).unscaled() == 0) return 0;
   QmViewHandle q;
   if (!SlotView(in, kCS0120, &q)) return 0;
@@ -136,12 +135,8 @@ Status QueryBalance(Instance& in) {
   core::Decimal sum;
   if (!IsError(SvGet(q, 32, packed, kAmountSize)) &&
       core::PackedRead(packed, kAmountSize, kAmountDecimals, &sum) == 0)
-    Sums(in).by_instance[in.handle] = sum;
+    QuerySum(in) = sum;
   return 0;
-}
-
-void ForgetBalance(Instance& in) {
-  if (SessionOf(in) != nullptr) Sums(in).by_instance.erase(in.handle);
 }
 
 }  // namespace qm::setup::banks

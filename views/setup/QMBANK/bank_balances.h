@@ -19,10 +19,8 @@ Status GetBank(Instance& in, std::int32_t field, void* buffer, std::int32_t size
 // After a Read of a bank in another currency with an opening balance: the
 // functional-currency sum of its transactions from DATEPDSTRT to DATEPDEND
 // through the query view (CS0120, query QMBANKGLSUM, values as parameters),
-// kept for this instance. A query that cannot run, or finds no rows, keeps
-// 0. Answers 0.
+// kept for this instance (its view state, freed at Close). A query that
+// cannot run, or finds no rows, keeps 0. Answers 0.
 Status QueryBalance(Instance& in);
-// Drops what QueryBalance kept for the instance (at Close).
-void ForgetBalance(Instance& in);
 
 }  // namespace qm::setup::banks

@@ -174,10 +174,6 @@ Status AfterRead(Instance& in, Status read) {
 Status ReadBank(Call& c) { return AfterRead(c.in(), OpRead(c)); }
 Status ReadLockBank(Call& c) { return AfterRead(c.in(), OpReadLock(c)); }
 
-Status Close(Instance& in) {
-  ForgetBalance(in);
-  return CloseWithSlots(in);
-}
 Status FetchBank(Call& c) {
   return FetchVisible(c.in(), [&c] { return OpFetch(c); });
 }
@@ -196,7 +192,7 @@ const ViewForm kForm{kOperations};
 Hooks MakeHooks() {
   Hooks h;
   h.open = Open;
-  h.close = Close;
+  h.close = CloseWithSlots;
   h.get = GetBank;
   h.record_init = RecordDefaults;
   h.field_changed = FieldChanged;

@@ -36,7 +36,6 @@
 #include "host/runtime/links.h"
 #include "host/runtime/runtime.h"
 #include "host/runtime/subview_calls.h"
-#include "instance_state.h"
 #include "optional_field_text.h"
 #include "setup_view.h"
 #include "subview_reads.h"
@@ -255,9 +254,8 @@ struct SetupState {
   std::string default_code, default_value;
   std::vector<optional::FieldDescriptions> descriptions;
 };
-constexpr char kStateOwner[] = "QMOFD";
 
-SetupState& StateOf(Instance& in) { return InstanceState<SetupState>(in, kStateOwner); }
+SetupState& StateOf(Instance& in) { return ViewStateOf<SetupState>(in); }
 
 std::string Padded(std::string text, std::size_t size) {
   text.resize(size, ' ');
@@ -700,10 +698,10 @@ Status Open(Instance& in) {
   return 0;
 }
 
-// Close: the descriptions met go to the trace, then the state is dropped.
+// Close: the descriptions met go to the trace; the state goes with the
+// instance.
 Status Close(Instance& in) {
   optional::TraceDescriptions(in, "*** Optional field cache dump ***", StateOf(in).descriptions);
-  DropInstanceState<SetupState>(in, kStateOwner);
   return TemplateClose(in);
 }
 

@@ -26,7 +26,6 @@
 #include "framework/message_posting.h"
 #include "host/core/bytes.h"
 #include "host/core/text.h"
-#include "instance_state.h"
 #include "setup_view.h"
 #include "subview_reads.h"
 
@@ -44,13 +43,12 @@ enum Field : std::int32_t {
 };
 enum Slot : int { kQM0003, kQM0102, kQM0106 };
 constexpr int kCodeSize = 12;
-constexpr char kOwner[] = "QMYPBANK";
 
 struct State {
   bool seed_needed = false;            // SWSEEDNO of the current bank format
   std::optional<std::string> pending;  // a seed typed since the record was loaded
 };
-State& StateOf(Instance& in) { return InstanceState<State>(in, kOwner); }
+State& StateOf(Instance& in) { return ViewStateOf<State>(in); }
 
 constexpr FieldRecord kStored[] = {
     {"BANKCODE", 0, 12, FieldType::kText, 0},      {"AUDTDATE", 12, 5, FieldType::kDate, 0},
@@ -289,7 +287,7 @@ Hooks MakeHooks() {
   h.insert = WriteWithSeed<VwInsert, false>;
   h.update = WriteWithSeed<VwUpdate, false>;
   h.remove = WriteWithSeed<VwDelete, true>;
-  h.close = CloseWithState<State, kOwner>;
+  h.close = CloseWithSlots;
   return h;
 }
 const Hooks kHooks = MakeHooks();

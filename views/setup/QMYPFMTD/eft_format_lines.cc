@@ -18,7 +18,6 @@
 //
 // The group last put into FIELDTYPE is remembered for the instance (in the
 // session's state of this library) and given to the next new line.
-#include <map>
 #include <string>
 
 #include "eft_catalogue.h"
@@ -111,21 +110,15 @@ constexpr LibraryConstants kConstants{
     "QM0107", "qmypfmtd", "67A", host::core::Date{20240101}, 19100, 19100, 31, 15, 0,
     {kSlotParent, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
 
-using Groups = std::map<std::uint32_t, char>;
-
-Groups* RememberedGroups(Instance& in) {
-  host::services::Session* s = SessionOf(in);
-  return s != nullptr ? &s->ModuleState<Groups>("QMYPFMTD") : nullptr;
-}
+// The view's state of an instance: the FIELDTYPE the last field-changed
+// step saw, blank until then.
+struct Remembered {
+  char group = ' ';
+};
 
 bool IsGroup(char c) { return c == 'H' || c == 'D' || c == 'T'; }
 
-char RememberedGroup(Instance& in) {
-  Groups* g = RememberedGroups(in);
-  if (g == nullptr) return ' ';
-  const auto it = g->find(in.handle);
-  return it == g->end() ? ' ' : it->second;
-}
+char RememberedGroup(Instance& in) { return ViewStateOf<Remembered>(in).group; }
 
 std::string Text(Instance& in, std::int32_t field) {
   return host::core::TextGet(in.FieldPtr(field), FieldOf(in.def(), field).size);
@@ -170,7 +163,7 @@ Status RecordDefaults(Instance& in) {
 
 Status Remember(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
   if (field == kFieldType)
-    if (Groups* g = RememberedGroups(in)) (*g)[in.handle] = Text(in, kFieldType)[0];
+    ViewStateOf<Remembered>(in).group = Text(in, kFieldType)[0];
   return 0;
 }
 
@@ -247,17 +240,12 @@ Status Process(Instance& in) {
   return 0;
 }
 
-Status Close(Instance& in) {
-  if (Groups* g = RememberedGroups(in)) g->erase(in.handle);
-  return CloseWithSlots(in);
-}
-
 Hooks MakeHooks() {
   Hooks h = SingleBlockHooks(RecordDefaults);
   h.field_changed = Remember;
   h.insert = Insert;
   h.process = Process;
-  h.close = Close;
+  h.close = CloseWithSlots;
   return h;
 }
 const Hooks kHooks = MakeHooks();

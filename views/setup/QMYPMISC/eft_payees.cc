@@ -18,7 +18,6 @@
 #include "framework/message_posting.h"
 #include "host/core/bytes.h"
 #include "host/core/text.h"
-#include "instance_state.h"
 #include "setup_view.h"
 #include "subview_reads.h"
 
@@ -37,7 +36,6 @@ constexpr std::int32_t kMyNoLists = kPartsBase + eft::kMyCount;
 constexpr std::int32_t kBenNoLists = kPartsBase + eft::kBenCount;
 enum Slot : int { kQM0003, kQM0101, kQM0104, kQM0031, kQM0001 };
 constexpr int kCodeSize = 12;
-constexpr char kOwner[] = "QMYPMISC";
 
 // Audit fields of QM0104.
 enum AuditField : std::int32_t {
@@ -67,7 +65,7 @@ struct State {
   std::int16_t eft_array = 0;     // of the EFT bank last checked
   std::string opt_field3;
 };
-State& StateOf(Instance& in) { return InstanceState<State>(in, kOwner); }
+State& StateOf(Instance& in) { return ViewStateOf<State>(in); }
 
 constexpr FieldRecord kStored[] = {
     {"MISCCODE", 0, 12, FieldType::kText, 0},     {"BANKCODE", 12, 12, FieldType::kText, 0},
@@ -386,7 +384,7 @@ Hooks MakeHooks() {
   h.remove = Delete;
   h.revision_event = RevisionEvent;
   h.process = Process;
-  h.close = CloseWithState<State, kOwner>;
+  h.close = CloseWithSlots;
   return h;
 }
 const Hooks kHooks = MakeHooks();
