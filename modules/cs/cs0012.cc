@@ -59,13 +59,7 @@ constexpr ModuleField kFields[] = {
 constexpr std::int32_t kKey0[] = {1, 2};
 constexpr ModuleKey kKeys[] = {kKey0};
 
-std::int16_t Int16(Instance& in, std::int32_t field) {
-  std::int16_t v;
-  std::memcpy(&v, in.FieldPtr(field), sizeof v);
-  return v;
-}
-
-ValueShape ShapeOf(Instance& in) { return {Int16(in, kType), Int16(in, kLength), Int16(in, kDecimals)}; }
+ValueShape ShapeOf(Instance& in) { return {qm::framework::FieldInt16(in, kType), qm::framework::FieldInt16(in, kLength), qm::framework::FieldInt16(in, kDecimals)}; }
 
 std::int32_t TypedField(const ValueShape& shape) { return kFirstTyped + TypedSlot(shape.type); }
 
@@ -112,7 +106,7 @@ Status FieldInfoHook(Instance& in, std::int32_t field, FieldInfoOut* out) {
   const Status s = qm::framework::VwFieldInfo(in, field, out);
   if (s == 0 && field == kNumberField && out != nullptr && ShapeValid(ShapeOf(in)) == 0 &&
       TypedSlot(ShapeOf(in).type) == TypedSlot(kTypeNumber))
-    out->decimals = Int16(in, kDecimals);
+    out->decimals = qm::framework::FieldInt16(in, kDecimals);
   return s;
 }
 

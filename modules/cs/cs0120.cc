@@ -70,10 +70,6 @@ void Set(Instance& in, std::uint8_t* record, std::int32_t field, T value) {
   std::memcpy(record + qm::framework::FieldOf(in.def(), field).offset, &value, sizeof value);
 }
 
-std::string TextOf(Instance& in, std::int32_t field) {
-  return host::core::TextGet(in.FieldPtr(field), qm::framework::FieldOf(in.def(), field).size);
-}
-
 // The instance's own record with the result row's fields in it. Numbers of
 // more than 3 decimals are rounded into NUMn (COLn keeps them whole); one
 // too large for NUMn fails the Process.
@@ -103,12 +99,12 @@ Status ProcessHook(Instance& in) {
   in.browse.restart = true;
   Set(in, in.blocks[0].current.data(), kColumnCount, std::int16_t{0});
   Set(in, in.blocks[0].current.data(), kRowCount, std::int32_t{0});
-  const std::string name = TextOf(in, kQueryId);
+  const std::string name = qm::framework::FieldText(in, kQueryId);
   const NamedQuery* query = FindNamedQuery(name);
   if (query == nullptr) return Refuse(in, status::kRecordNotFound, name);
   std::vector<std::string> params;
   for (std::size_t i = 0; i < query->params.size(); ++i)
-    params.push_back(TextOf(in, kFirstParam + static_cast<std::int32_t>(i)));
+    params.push_back(qm::framework::FieldText(in, kFirstParam + static_cast<std::int32_t>(i)));
   std::vector<host::db::SqlValue> bound;
   if (BindParams(*query, params, &bound) != 0)
     return Refuse(in, qm::framework::vs::kInvalidValue, name + " parameters");

@@ -12,7 +12,9 @@
 #include "framework/pseudo_fields.h"
 #include "framework/revisions.h"
 #include "framework/routines.h"
+#include "host/core/bytes.h"
 #include "host/core/decimal.h"
+#include "host/core/text.h"
 
 namespace qm::framework {
 namespace {
@@ -226,6 +228,14 @@ Status OpBlkPut(Call& c) {
   return in.hooks().blk_put != nullptr
              ? in.hooks().blk_put(in, r.word3, fields, sizes, buffer, verify)
              : VwBlkPutLoop(in, r.word3, fields, sizes, buffer, verify);
+}
+
+std::string FieldText(Instance& in, std::int32_t field) {
+  return host::core::TextGet(in.FieldPtr(field), FieldOf(in.def(), field).size);
+}
+
+std::int16_t FieldInt16(Instance& in, std::int32_t field) {
+  return host::core::LoadAt<std::int16_t>(in.FieldPtr(field));
 }
 
 }  // namespace qm::framework

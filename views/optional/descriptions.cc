@@ -113,8 +113,8 @@ host::Status ValueDescription(Instance& in, std::string* out) {
   const std::string code = Padded(in.FieldPtr(n.opt_field()), kCodeSize);
   const std::string value = Padded(in.FieldPtr(n.value()), kValueSize);
   out->assign(kValueSize, ' ');
-  const std::int16_t type = Int16Field(in, n.type());
-  if (BlankText(code) || (p.generation == Generation::kA && Int16Field(in, n.sw_set()) == 0) ||
+  const std::int16_t type = FieldInt16(in, n.type());
+  if (BlankText(code) || (p.generation == Generation::kA && FieldInt16(in, n.sw_set()) == 0) ||
       ((type == kTypeText || type == kTypeDate) && BlankText(value)))
     return 0;
   if (host::Status s = LocationCacheLoad(in); IsError(s)) return s;

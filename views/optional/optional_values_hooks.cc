@@ -96,7 +96,7 @@ Status FieldInfo(Instance& in, std::int32_t field, FieldInfoOut* out) {
   const Status s = framework::VwFieldInfo(in, field, out);
   if (field == kValIfNum && out != nullptr && !IsError(s))
     out->decimals = host::core::LoadAt<std::int32_t>(in.FieldPtr(kValIndex)) == kValIfNum
-                        ? Int16Field(in, NumbersOf(ParamsOf(in)).decimals())
+                        ? FieldInt16(in, NumbersOf(ParamsOf(in)).decimals())
                         : 0;
   return s;
 }
@@ -136,7 +136,7 @@ Status PutTyped(Instance& in, std::int32_t field, const void* buffer, std::int32
 Status PutValue(Instance& in, const void* buffer, std::int32_t size, bool verify) {
   const FieldNumbers n = NumbersOf(ParamsOf(in));
   const bool a = GenerationA(in);
-  const std::int16_t sw_set = Int16Field(in, n.sw_set());
+  const std::int16_t sw_set = FieldInt16(in, n.sw_set());
   if (a) SetInt16Field(in, n.sw_set(), 1);
   InstanceState& state = StateOf(in);
   const bool value_put = state.value_put;
@@ -245,7 +245,7 @@ Status SwSetChanged(Instance& in) {
   const FieldNumbers n = NumbersOf(ParamsOf(in));
   BlankTypedFields(in, 0);
   std::memset(in.FieldPtr(n.value()), ' ', kValueSize);
-  if (Int16Field(in, n.sw_set()) != 1) return 0;
+  if (FieldInt16(in, n.sw_set()) != 1) return 0;
   std::string text;
   if (Status s = ValueToText(in, &text); IsError(s)) return s;
   std::memcpy(in.FieldPtr(n.value()), text.data(), kValueSize);
@@ -270,7 +270,7 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
     return s;
   }
   if (field == n.type()) {
-    const std::int16_t type = Int16Field(in, n.type());
+    const std::int16_t type = FieldInt16(in, n.type());
     SetInt16Field(in, n.length(), type == kTypeText ? kValueSize : 0);
     SetInt16Field(in, n.decimals(), type == kTypeAmount ? 3 : 0);
     CalculateTypeFieldIndex(in);
@@ -308,7 +308,7 @@ Status Insert(Instance& in) {
   if (GenerationA(in)) {
     if (Status s = framework::VwVerify(in, true); IsError(s)) return s;
     const std::int32_t sw_set = NumbersOf(ParamsOf(in)).sw_set();
-    if (Int16Field(in, sw_set) == kSwSetThird) SetInt16Field(in, sw_set, 0);
+    if (FieldInt16(in, sw_set) == kSwSetThird) SetInt16Field(in, sw_set, 0);
   }
   return framework::VwInsert(in);
 }
@@ -336,8 +336,8 @@ Status PutChecked(Instance& in, std::int32_t field, const void* buffer, std::int
 // definition's presentation.
 const framework::Presentation* PresentationOf(Instance& in, std::int32_t field) {
   const FieldNumbers n = NumbersOf(ParamsOf(in));
-  if ((field == n.value() || field == kValIfText) && Int16Field(in, n.type()) == kTypeText)
-    return framework::TextLengthMask(Int16Field(in, n.length()));
+  if ((field == n.value() || field == kValIfText) && FieldInt16(in, n.type()) == kTypeText)
+    return framework::TextLengthMask(FieldInt16(in, n.length()));
   return in.def().fields[field].presentation;
 }
 

@@ -39,19 +39,19 @@ Status ReadCSOPTFD(Instance& in) {
   host::services::Session* session = framework::SessionOf(in);
   if (in.mode == 10 || BlankBytes(in.FieldPtr(n.opt_field()), kCodeSize)) return 0;
   if (p.generation == Generation::kA) {
-    const std::int16_t sw_set = Int16Field(in, n.sw_set());
+    const std::int16_t sw_set = FieldInt16(in, n.sw_set());
     if (sw_set == kSwSetThird) return 0;
     if (sw_set == 0) {
       framework::PostMessage(session, 39025, LocationArg(in), MessageArg::Text(CodeOf(in)));
       return framework::vs::kGeneral;
     }
   }
-  if (Int16Field(in, n.validate()) == 0) return 0;
-  const std::int16_t type = Int16Field(in, n.type());
+  if (FieldInt16(in, n.validate()) == 0) return 0;
+  const std::int16_t type = FieldInt16(in, n.type());
   const bool empty = type == kTypeText   ? BlankBytes(in.FieldPtr(n.value()), kValueSize)
                      : type == kTypeDate ? FieldBlankAs(in, kValIfDate)
                                          : false;
-  if (Int16Field(in, n.allow_null()) != 0) {
+  if (FieldInt16(in, n.allow_null()) != 0) {
     if (type != kTypeText && type != kTypeDate) {
       InternalError(in, __LINE__,
                     std::string(p.table) + ": ReadCSOPTFD allow null set on unexpected field type.");

@@ -29,17 +29,13 @@ std::int32_t SizeOf(Instance& in, std::int32_t field) {
 
 }  // namespace
 
-std::int16_t Int16Field(Instance& in, std::int32_t field) {
-  return host::core::LoadAt<std::int16_t>(in.FieldPtr(field));
-}
-
 void SetInt16Field(Instance& in, std::int32_t field, std::int16_t value) {
   host::core::StoreAt(value, in.FieldPtr(field));
 }
 
 std::int32_t CalculateTypeFieldIndex(Instance& in) {
   std::int32_t index = kValIfText;
-  switch (Int16Field(in, NumbersOf(ParamsOf(in)).type())) {
+  switch (FieldInt16(in, NumbersOf(ParamsOf(in)).type())) {
     case kTypeAmount: index = kValIfMoney; break;
     case kTypeNumber: index = kValIfNum; break;
     case kTypeInteger: index = kValIfLong; break;

@@ -14,10 +14,11 @@
 
 #include "framework/instance.h"
 #include "framework/messages.h"
+#include "framework/routines.h"
 
 namespace qm::optional {
 
-std::int16_t Int16Field(framework::Instance& in, std::int32_t field);
+using framework::FieldInt16;
 void SetInt16Field(framework::Instance& in, std::int32_t field, std::int16_t value);
 // VALINDEX from TYPE (1 -> 21, 100 -> 22, 6 -> 23, 8 -> 24, 9 -> 25, 3 -> 26,
 // 4 -> 27, anything else 21).

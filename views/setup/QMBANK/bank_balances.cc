@@ -49,7 +49,7 @@ core::Decimal Amount(Instance& in, std::int32_t field) {
 
 bool Foreign(Instance& in) {
   const auto& home = in.support.session_block.home_currency;
-  return Text(in, kCodeCurn) != std::string(home.data(), home.size());
+  return FieldText(in, kCodeCurn) != std::string(home.data(), home.size());
 }
 
 void Trace(Instance& in, std::string_view what) {
@@ -61,13 +61,13 @@ void Trace(Instance& in, std::string_view what) {
 Status Convert(Instance& in, const core::Decimal& amount, core::Decimal* out) {
   const auto& home = in.support.session_block.home_currency;
   host::services::CurrencyConverter c;
-  if (host::services::CurrencyConverter::Create(*SessionOf(in), Text(in, kCodeCurn),
+  if (host::services::CurrencyConverter::Create(*SessionOf(in), FieldText(in, kCodeCurn),
                                                 std::string(home.data(), home.size()),
                                                 SessionOf(in)->date(), &c) != 0) {
     Trace(in, "Currency conversion create error");
     return vs::kGeneral;
   }
-  c.SetRateType(Text(in, kRateType));
+  c.SetRateType(FieldText(in, kRateType));
   core::Decimal rate;
   host::services::RateOperation op;
   if (c.CurrentRate(&rate, &op) != 0 &&
@@ -77,7 +77,7 @@ Status Convert(Instance& in, const core::Decimal& amount, core::Decimal* out) {
   }
   core::Decimal converted;
   if (c.ToFunctional(amount, &converted) != 0) return vs::kGeneral;
-  return converted.Round(Int16(in, kBankNoDec), out);
+  return converted.Round(FieldInt16(in, kBankNoDec), out);
 }
 
 Status FillFunctional(Instance& in, const Pair& p) {
@@ -97,7 +97,7 @@ Status FillFunctional(Instance& in, const Pair& p) {
 // SWMCON, SWINACTIVE and INACTDATE from the Bank Services bank.
 void RefreshFromBankServices(Instance& in, std::int32_t field) {
   QmViewHandle bank;
-  if (!SlotView(in, kBK0001, &bank) || IsError(SvPutText(bank, 1, Text(in, kBankCode), kCodeLimit)) ||
+  if (!SlotView(in, kBK0001, &bank) || IsError(SvPutText(bank, 1, FieldText(in, kBankCode), kCodeLimit)) ||
       IsError(SvRead(bank)))
     return;
   if (field != kSwInactive) host::core::StoreAt(SvGetInt16(bank, 17), in.FieldPtr(kSwMcOn));
@@ -126,7 +126,7 @@ Status QueryBalance(Instance& in) {
   core::DateRead(in.FieldPtr(kDatePdStrt), &from);
   core::DateRead(in.FieldPtr(kDatePdEnd), &to);
   Status s = SvPutText(q, 1, "QMBANKGLSUM", 12);
-  if (!IsError(s)) s = SvPutText(q, 11, Text(in, kBankCode), 60);
+  if (!IsError(s)) s = SvPutText(q, 11, FieldText(in, kBankCode), 60);
   if (!IsError(s)) s = SvPutText(q, 12, core::DateDigits(from), 60);
   if (!IsError(s)) s = SvPutText(q, 13, core::DateDigits(to), 60);
   if (!IsError(s)) s = SvProcess(q);

@@ -57,7 +57,7 @@ int ValidBankCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
     ErrPost(in, 35200);
     return 0;
   }
-  if (ChecksOff(in) || code == Text(in, kBankCode)) return 1;
+  if (ChecksOff(in) || code == FieldText(in, kBankCode)) return 1;
   if (code.size() > kCodeLimit) {
     ErrPost(in, 37300, MessageArg::Text(code));
     return 0;
@@ -95,14 +95,14 @@ int ValidSource(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (ChecksOff(in)) return 1;
   const std::string code = ValueText(in, field, value);
   if (field == kVdSource && code.empty()) return RefuseValue(in, 35205, field, value);
-  if (field == kRvSource && Int16(in, kSwDfltSrce) != 1) return 1;
+  if (field == kRvSource && FieldInt16(in, kSwDfltSrce) != 1) return 1;
   return SourceCodeCheck(in, kQM0004, code);
 }
 
 int ValidCurrency(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (ChecksOff(in) || !Multicurrency(in)) return 1;
   QmViewHandle bk;
-  if (!BankServicesHas(in, Text(in, kBankCode), &bk)) return RefuseValue(in, 35219, field, value);
+  if (!BankServicesHas(in, FieldText(in, kBankCode), &bk)) return RefuseValue(in, 35219, field, value);
   const std::string currency = ValueText(in, field, value);
   host::services::Currency found;
   if (SessionOf(in)->data().FindCurrency(currency, &found) == 0) return 1;
@@ -121,7 +121,7 @@ int ValidRateType(Instance& in, std::int32_t field, const std::uint8_t* value) {
 int ValidTaxGroup(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (ChecksOff(in)) return 1;
   const std::string group = ValueText(in, field, value);
-  const bool tracking = Int16(in, kSwTaxTrack) == 1;
+  const bool tracking = FieldInt16(in, kSwTaxTrack) == 1;
   if (!tracking) {
     if (group.empty()) return 1;
     ErrPost(in, 35216);
@@ -131,7 +131,7 @@ int ValidTaxGroup(Instance& in, std::int32_t field, const std::uint8_t* value) {
     ErrPost(in, 37373);
     return 0;
   }
-  const std::int16_t class_type = Int16(in, kClassType);
+  const std::int16_t class_type = FieldInt16(in, kClassType);
   QmViewHandle v;
   if (SlotView(in, kTX0003, &v) && !IsError(SvPutText(v, 1, group, kCodeSize)) &&
       !IsError(SvPutInt16(v, 2, class_type)) && !IsError(SvRead(v)))
@@ -146,10 +146,10 @@ int ValidTaxGroup(Instance& in, std::int32_t field, const std::uint8_t* value) {
 int ValidTaxTracking(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (!ValidSwitch(in, field, value)) return 0;
   if (ChecksOff(in) || SwitchesOf(in).loading) return 1;
-  if (host::core::LoadAt<std::int16_t>(value) == Int16(in, field)) return 1;
+  if (host::core::LoadAt<std::int16_t>(value) == FieldInt16(in, field)) return 1;
   QmViewHandle v;
   if (!SlotView(in, kQM0009, &v)) return 1;
-  const std::string filter = "BANKCODE = " + host::db::FilterQuote(Text(in, kBankCode)) +
+  const std::string filter = "BANKCODE = " + host::db::FilterQuote(FieldText(in, kBankCode)) +
                              " AND ACTIVESW = \"A\" AND (STATUS = 0 OR STATUS = 1)";
   if (IsError(SvBrowse(v, filter.c_str(), 1)) || IsError(SvFetch(v))) return 1;
   ErrPost(in, 35212);
@@ -159,11 +159,11 @@ int ValidTaxTracking(Instance& in, std::int32_t field, const std::uint8_t* value
 // PUTXCLASSn and SATXCLASSn: a class of authority n of the bank's tax group
 // for the bank's class type, while the bank tracks tax.
 int ValidTaxClass(Instance& in, std::int32_t field, const std::uint8_t* value) {
-  if (in.mode == 3 || in.mode == 6 || Int16(in, kSwTaxTrack) != 1) return 1;
+  if (in.mode == 3 || in.mode == 6 || FieldInt16(in, kSwTaxTrack) != 1) return 1;
   const int n = field - (field >= kSaTxClass1 ? kSaTxClass1 : kPuTxClass1);
-  const std::int16_t class_type = Int16(in, kClassType);
+  const std::int16_t class_type = FieldInt16(in, kClassType);
   QmViewHandle v;
-  if (!SlotView(in, kTX0003, &v) || IsError(SvPutText(v, 1, Text(in, kTaxGroup), kCodeSize)) ||
+  if (!SlotView(in, kTX0003, &v) || IsError(SvPutText(v, 1, FieldText(in, kTaxGroup), kCodeSize)) ||
       IsError(SvPutInt16(v, 2, class_type)) || IsError(SvRead(v)))
     return RefuseWith(in, vs::kGeneral);
   const std::string authority = SvGetText(v, 5 + n, kCodeSize);
@@ -177,19 +177,19 @@ int ValidTaxClass(Instance& in, std::int32_t field, const std::uint8_t* value) {
 int ValidAccount(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (ChecksOff(in)) return 1;
   const auto& apps = in.support.session_block;
-  const bool clearing = Int16(in, kSwClrAcct) == 1;
+  const bool clearing = FieldInt16(in, kSwClrAcct) == 1;
   bool checked = true;
   switch (field) {
     case kAcctTrfClr: checked = clearing; break;
     case kAcctArClr: checked = apps.app_ar != 0 && clearing; break;
     case kAcctApClr: checked = apps.app_ap != 0 && clearing; break;
     case kAcctPrClr: checked = apps.app_payroll != 0 && clearing; break;
-    case kAcctJcClr: checked = apps.app_pm != 0 && Int16(in, kSwClrAccPj) == 1; break;
+    case kAcctJcClr: checked = apps.app_pm != 0 && FieldInt16(in, kSwClrAccPj) == 1; break;
     default: break;
   }
   const std::string account = ValueText(in, field, value);
   if (!checked || account.empty()) return 1;
-  const std::string currency = Multicurrency(in) ? Text(in, kCodeCurn) : std::string();
+  const std::string currency = Multicurrency(in) ? FieldText(in, kCodeCurn) : std::string();
   AccountCheckRequest request;
   request.account = account;
   request.currency = currency;

@@ -62,7 +62,7 @@ bool SkipsFill(Instance& in, const std::string& code) {
 }  // namespace
 
 Status FillFromBankServices(Instance& in) {
-  const std::string code = Text(in, kBankCode);
+  const std::string code = FieldText(in, kBankCode);
   if (SkipsFill(in, code)) return 0;
   const Status found = LookUpBank(in, code);
   if (found == 0) return 0;
@@ -83,7 +83,7 @@ Status FillFromBankServices(Instance& in) {
   sw.loading = true;
   for (const Copied& c : kFromBankServices)
     FillText(in, c.to, Stored(in, c.to, SvGetText(bank, c.from, c.from_size)));
-  const std::string currency = Text(in, kCodeCurn);
+  const std::string currency = FieldText(in, kCodeCurn);
   QmViewHandle rates;
   if (SvGetInt16(bank, bk::kMulticurrency) != 0 && SlotView(in, kBK0002, &rates) &&
       !IsError(SvPutText(rates, bk::kRatesBank, code, kCodeLimit)) &&
@@ -111,13 +111,13 @@ Status OptionsUpdate(Instance& in, bool inserting) {
   }
   bool changed = false;
   if (!IsError(s) && inserting && SvGetText(v, options::kDefBank, kCodeSize).empty()) {
-    s = SvPutText(v, options::kDefBank, Text(in, kBankCode), kCodeSize);
+    s = SvPutText(v, options::kDefBank, FieldText(in, kBankCode), kCodeSize);
     changed = true;
   }
-  if (!IsError(s) && Int16(in, kSwTaxTrack) == 1 &&
+  if (!IsError(s) && FieldInt16(in, kSwTaxTrack) == 1 &&
       SvGetText(v, options::kDfTaxGroup, kCodeSize).empty()) {
-    s = SvPutText(v, options::kDfTaxGroup, Text(in, kTaxGroup), kCodeSize);
-    if (!IsError(s)) s = SvPutInt16(v, options::kDfClassTyp, Int16(in, kClassType));
+    s = SvPutText(v, options::kDfTaxGroup, FieldText(in, kTaxGroup), kCodeSize);
+    if (!IsError(s)) s = SvPutInt16(v, options::kDfClassTyp, FieldInt16(in, kClassType));
     changed = true;
   }
   if (!IsError(s) && changed) s = SvUpdate(v);

@@ -24,12 +24,6 @@ using namespace framework;
 
 BankSwitches& SwitchesOf(Instance& in) { return SessionOf(in)->ModuleState<BankSwitches>("QMBANK"); }
 
-std::string Text(Instance& in, std::int32_t field) {
-  return host::core::TextGet(in.FieldPtr(field), FieldOf(in.def(), field).size);
-}
-std::int16_t Int16(Instance& in, std::int32_t field) {
-  return host::core::LoadAt<std::int16_t>(in.FieldPtr(field));
-}
 std::string ValueText(Instance& in, std::int32_t field, const std::uint8_t* value) {
   return host::core::TextGet(value, FieldOf(in.def(), field).size);
 }
@@ -99,7 +93,7 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
     case kTaxGroup:
       return ChecksOff(in) ? 0 : OptionsUpdate(in, false);
     case kSwTaxTrack:
-      if (Int16(in, kSwTaxTrack) == 0) FillText(in, kTaxGroup, "");
+      if (FieldInt16(in, kSwTaxTrack) == 0) FillText(in, kTaxGroup, "");
       return 0;
     case kAcctArClr:
     case kAcctApClr:
@@ -130,7 +124,7 @@ Status Insert(Instance& in) {
 // delete that fails keeps them. Until a library serves the transaction
 // headers (QM0018) no bank has transactions.
 Status DeleteRules(Instance& in) {
-  const std::string code = Text(in, kBankCode);
+  const std::string code = FieldText(in, kBankCode);
   const std::string filter = "BANKCODE = " + host::db::FilterQuote(code);
   QmViewHandle v;
   if (SlotView(in, kQM0018, &v) && !IsError(SvBrowse(v, filter.c_str(), 1)) && SvFetch(v) == 0) {
@@ -152,7 +146,7 @@ Status Remove(Instance& in) {
 }
 
 Status Process(Instance& in) {
-  switch (Int16(in, kProcessCmd)) {
+  switch (FieldInt16(in, kProcessCmd)) {
     case 1:
       return DefaultBank(in);
     case 2:

@@ -67,8 +67,8 @@ struct BankSwitches {
 BankSwitches& SwitchesOf(Instance& in);
 
 // The field as text without trailing blanks; a 16-bit field's value.
-std::string Text(Instance& in, std::int32_t field);
-std::int16_t Int16(Instance& in, std::int32_t field);
+using framework::FieldInt16;
+using framework::FieldText;
 // A validator's value as text without trailing blanks.
 std::string ValueText(Instance& in, std::int32_t field, const std::uint8_t* value);
 std::string UserId(const Instance& in);

@@ -100,8 +100,8 @@ Status BankAccess(Instance& in, std::string_view code) {
 }
 
 Status AccessAfterRead(Instance& in, Status read) {
-  if (IsError(read) || Int16(in, kSwPwActive) != 1) return read;
-  if (BankAccess(in, Text(in, kBankCode)) == 0) return read;
+  if (IsError(read) || FieldInt16(in, kSwPwActive) != 1) return read;
+  if (BankAccess(in, FieldText(in, kBankCode)) == 0) return read;
   FillText(in, kBankCode, "");
   return kRefused;
 }
@@ -110,8 +110,8 @@ Status FetchVisible(Instance& in, const std::function<Status()>& fetch) {
   for (;;) {
     const Status s = fetch();
     if (EndOfFetch(s)) return vs::kEndOfFetch;
-    if (IsError(s) || Int16(in, kSwPwActive) != 1 ||
-        BankAccess(in, Text(in, kBankCode)) == 0)
+    if (IsError(s) || FieldInt16(in, kSwPwActive) != 1 ||
+        BankAccess(in, FieldText(in, kBankCode)) == 0)
       return s;
   }
 }

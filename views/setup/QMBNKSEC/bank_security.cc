@@ -75,10 +75,6 @@ constexpr std::string_view kStateOwner = "QMBNKSEC";
 
 State& StateOf(Instance& in) { return SessionOf(in)->ModuleState<State>(kStateOwner); }
 
-std::string Text(Instance& in, std::int32_t field) {
-  return host::core::TextGet(in.FieldPtr(field), FieldOf(in.def(), field).size);
-}
-
 int ValidUser(Instance& in, std::int32_t, const std::uint8_t* value) {
   if (ChecksOff(in)) return 1;
   const std::string user = host::core::TextGet(value, kUserIdSize);
@@ -148,14 +144,14 @@ Status LimitsCheck(Instance& in) {
 // second instance on the same link (so inside the writer's transaction).
 Status ClearOtherDefaults(Instance& in) {
   State& state = StateOf(in);
-  if (state.clearing || host::core::LoadAt<std::int16_t>(in.FieldPtr(kDefBank)) != 1) return 0;
+  if (state.clearing || FieldInt16(in, kDefBank) != 1) return 0;
   QmViewHandle other{};
   Status s = host::runtime::LoadAndOpen(in.constants().roto_id, in.session_id, in.link, {},
                                         &other);
   if (IsError(s)) return s;
   state.clearing = true;
-  const std::string filter = "USERID = " + host::db::FilterQuote(Text(in, kUserId)) +
-                             " AND BANKCODE != " + host::db::FilterQuote(Text(in, kBankCode));
+  const std::string filter = "USERID = " + host::db::FilterQuote(FieldText(in, kUserId)) +
+                             " AND BANKCODE != " + host::db::FilterQuote(FieldText(in, kBankCode));
   s = SvBrowse(other, filter.c_str(), 1);
   while (!IsError(s)) {
     const Status fetched = SvFetch(other);
@@ -170,7 +166,7 @@ Status ClearOtherDefaults(Instance& in) {
 }
 
 Status Insert(Instance& in) {
-  if (Text(in, kUserId).empty()) return 0;
+  if (FieldText(in, kUserId).empty()) return 0;
   Status s = LimitsCheck(in);
   if (s == 0) s = VwInsert(in);
   return IsError(s) ? s : Merge(s, ClearOtherDefaults(in));

@@ -87,10 +87,6 @@ constexpr LibraryConstants kConstants{
     "QM0038", "qmform", "67A", host::core::Date{20240101}, 7500, 7500, 31, 15, 0,
     {kSlotNone, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
 
-std::string Text(Instance& in, std::int32_t field) {
-  return host::core::TextGet(in.FieldPtr(field), FieldOf(in.def(), field).size);
-}
-
 // The next number as it is printed. Cheques: NEXTNO right-justified in 12
 // characters with every blank turned into "0". Receipts (any other type):
 // the number in NEXTNO as 12 digits with leading zeros, the prefix (trailing
@@ -116,7 +112,7 @@ std::string NextPrinted(const std::string& record_type, const std::string& next_
 }
 
 Status CalcNextPrinted(Instance& in) {
-  FillText(in, kNxtReceipt, NextPrinted(Text(in, kRecordType), Text(in, kNextNo), Text(in, kPrefix)));
+  FillText(in, kNxtReceipt, NextPrinted(FieldText(in, kRecordType), FieldText(in, kNextNo), FieldText(in, kPrefix)));
   return 0;
 }
 
@@ -131,17 +127,17 @@ Status Open(Instance& in) { return SessionBlockOpen(in); }
 // Process: lock or unlock the named resource or the batch for the screens.
 // A refused lock answers 1000; an unlock's status is not reported.
 Status Process(Instance& in) {
-  const auto command = host::core::LoadAt<std::int16_t>(in.FieldPtr(kProcessCmd));
+  const auto command = FieldInt16(in, kProcessCmd);
   switch (command) {
     case 1:
-      return IsError(ResourceLock(in, Text(in, kResToLock))) ? 1000 : 0;
+      return IsError(ResourceLock(in, FieldText(in, kResToLock))) ? 1000 : 0;
     case 2:
-      ResourceUnlock(in, Text(in, kResToLock));
+      ResourceUnlock(in, FieldText(in, kResToLock));
       return 0;
     case 3:
-      return IsError(ResourceLock(in, Text(in, kBatchId))) ? 1000 : 0;
+      return IsError(ResourceLock(in, FieldText(in, kBatchId))) ? 1000 : 0;
     case 4:
-      ResourceUnlock(in, Text(in, kBatchId));
+      ResourceUnlock(in, FieldText(in, kBatchId));
       return 0;
     default:
       return 0;

@@ -76,10 +76,6 @@ constexpr Presentation kDistMask{'M', 0, 11302, nullptr, nullptr, nullptr};
 constexpr Presentation kCurrencyMask{'M', 0, 11303, nullptr, nullptr, nullptr};
 constexpr Presentation kRateTypeMask{'M', 0, 11304, nullptr, nullptr, nullptr};
 
-std::string Text(Instance& in, std::int32_t field) {
-  return host::core::TextGet(in.FieldPtr(field), FieldOf(in.def(), field).size);
-}
-
 bool Multicurrency(const Instance& in) { return in.support.session_block.multicurrency != 0; }
 
 // Where a vendor's (AP0015) or customer's (AR0024) fields go.
@@ -130,7 +126,7 @@ void FillFromLedgers(Instance& in, const std::string& code, bool existence_test)
         !IsError(SvRead(v)))
       return;
   }
-  if (host::core::LoadAt<std::int16_t>(in.FieldPtr(kCommand)) == 1) return;
+  if (FieldInt16(in, kCommand) == 1) return;
   if (FillFrom(in, kVendors, code)) return;
   FillFrom(in, kCustomers, code);
 }
@@ -246,15 +242,15 @@ Status RecordDefaults(Instance& in) {
 // DISTDESC follows the code's set on every record the view shows.
 Status CalcDistDesc(Instance& in) {
   std::string description;
-  const std::string set = Text(in, kDfltDist);
+  const std::string set = FieldText(in, kDfltDist);
   if (set.empty() || !ReadSet(in, set, &description)) description.clear();
   FillText(in, kDistDesc, description);
   return 0;
 }
 
 Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
-  if (field == kMiscCode && in.request.changed && !Text(in, kMiscCode).empty())
-    FillFromLedgers(in, Text(in, kMiscCode), false);
+  if (field == kMiscCode && in.request.changed && !FieldText(in, kMiscCode).empty())
+    FillFromLedgers(in, FieldText(in, kMiscCode), false);
   return 0;
 }
 
@@ -282,7 +278,7 @@ Status DeleteRowsOf(Instance& in, Slot slot, const std::string& code) {
 }
 
 Status Delete(Instance& in) {
-  const std::string code = Text(in, kMiscCode);
+  const std::string code = FieldText(in, kMiscCode);
   const Status s = VwDelete(in);
   if (IsError(s)) return s;
   if (const Status banks = DeleteRowsOf(in, kQM0008, code); IsError(banks)) {

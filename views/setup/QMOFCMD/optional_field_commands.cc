@@ -105,7 +105,7 @@ const char* SlotName(int slot) {
 
 std::string Code(Instance& in) { return host::core::TextGet(in.FieldPtr(kOptField), kOptFieldSize); }
 std::string Value(Instance& in) { return host::core::TextGet(in.FieldPtr(kValue), kOptValueSize); }
-std::int16_t Location(Instance& in) { return host::core::LoadAt<std::int16_t>(in.FieldPtr(kLocation)); }
+std::int16_t Location(Instance& in) { return FieldInt16(in, kLocation); }
 
 // A fetch that found no (further) row.
 bool EndOfRows(Status s) {
@@ -298,7 +298,7 @@ Status LocationInUse(Instance& in) {
 }
 
 Status Process(Instance& in) {
-  switch (host::core::LoadAt<std::int16_t>(in.FieldPtr(kProcessCmd))) {
+  switch (FieldInt16(in, kProcessCmd)) {
     case 0: return FieldSetUp(in);
     case 1: return ValueInUse(in);
     case 2: return FieldInUse(in);

@@ -155,16 +155,10 @@ constexpr LibraryConstants kConstants{
 
 // ---- Record access ----
 
-std::int16_t Int16(Instance& in, std::int32_t field) {
-  return host::core::LoadAt<std::int16_t>(in.FieldPtr(field));
-}
 void SetInt16(Instance& in, std::int32_t field, std::int16_t v) { FillInt16(in, field, v); }
-std::string Text(Instance& in, std::int32_t field) {
-  return host::core::TextGet(in.FieldPtr(field), FieldOf(in.def(), field).size);
-}
 int Size(Instance& in, std::int32_t field) { return FieldOf(in.def(), field).size; }
 void MarkChanged(Instance& in, std::int32_t field) { in.attributes[field] |= kAttrChanged; }
-std::int16_t TypeOf(Instance& in) { return Int16(in, kType); }
+std::int16_t TypeOf(Instance& in) { return FieldInt16(in, kType); }
 
 using optional::TypePosition;
 
@@ -204,7 +198,7 @@ Status PutType(Instance& in, QmViewHandle cs) {
   }
   const std::int32_t fields[] = {5, 6, 7};
   const std::int32_t sizes[] = {2, 2, 2};
-  const std::int16_t values[] = {TypeOf(in), Int16(in, kLength), Int16(in, kDecimals)};
+  const std::int16_t values[] = {TypeOf(in), FieldInt16(in, kLength), FieldInt16(in, kDecimals)};
   const Status s = SvBlkPut(cs, 3, fields, sizes, values, 0);
   if (IsError(s)) InternalError(in, __LINE__, "PutTypeCSOPTFD viewBlkPut failed.");
   return s;
@@ -292,7 +286,7 @@ Status RememberValueDescription(Instance& in, const std::string& code, const std
 // Reads the code's CS0011 header into the instance's last header; messages
 // only with `verify`.
 Status ReadHeader(Instance& in, bool verify) {
-  const std::string code = Text(in, kOptField);
+  const std::string code = FieldText(in, kOptField);
   if (code.empty()) {
     if (verify) ErrPost(in, 39001);
     return kNoRecord;
@@ -329,21 +323,21 @@ Status ReadHeader(Instance& in, bool verify) {
 
 // ---- The default value check (ReadCSOPTFD) ----
 
-bool BlankDefault(Instance& in) { return Text(in, kDefVal).empty(); }
+bool BlankDefault(Instance& in) { return FieldText(in, kDefVal).empty(); }
 
 Status CheckDefault(Instance& in) {
-  if (Int16(in, kSwSet) == 0) return 0;
+  if (FieldInt16(in, kSwSet) == 0) return 0;
   SetupState& state = StateOf(in);
-  const std::string code = Text(in, kOptField);
-  const std::string value = Text(in, kDefVal);
-  if (Int16(in, kValidate) == 0) {
+  const std::string code = FieldText(in, kOptField);
+  const std::string value = FieldText(in, kDefVal);
+  if (FieldInt16(in, kValidate) == 0) {
     state.default_code = code;
     state.default_value = value;
     return 0;
   }
   const std::int16_t type = TypeOf(in);
   const bool empty = (type == kTypeText || type == kTypeDate) && BlankDefault(in);
-  if (Int16(in, kAllowNull) != 0) {
+  if (FieldInt16(in, kAllowNull) != 0) {
     if (type != kTypeText && type != kTypeDate) {
       InternalError(in, __LINE__, "ReadCSOPTFD allow null set on unexpected field type.");
       return kRefused;
@@ -380,8 +374,8 @@ Status RecordChecks(Instance& in) {
   if (ChecksOff(in)) return 0;
   if (Status s = ReadHeader(in, true); IsError(s)) return s;
   if (Status s = CheckDefault(in); IsError(s)) return s;
-  if (Int16(in, kSwRequired) == 1 && Int16(in, kInitFlag) == 0) {
-    ErrPost(in, 39019, MessageArg::Text(Text(in, kOptField)));
+  if (FieldInt16(in, kSwRequired) == 1 && FieldInt16(in, kInitFlag) == 0) {
+    ErrPost(in, 39019, MessageArg::Text(FieldText(in, kOptField)));
     return vs::kVerifyFailed;
   }
   return 0;
@@ -423,13 +417,13 @@ Status CalcFields(Instance& in) {
 Status FieldInfo(Instance& in, std::int32_t field, FieldInfoOut* out) {
   const Status s = VwFieldInfo(in, field, out);
   if (field == kDvIfNum && !IsError(s))
-    out->decimals = TypedField(in) == kDvIfNum ? Int16(in, kDecimals) : 0;
+    out->decimals = TypedField(in) == kDvIfNum ? FieldInt16(in, kDecimals) : 0;
   return s;
 }
 
 const Presentation* PresentationOf(Instance& in, std::int32_t field) {
   if ((field == kDefVal || field == kDvIfText) && TypeOf(in) == kTypeText)
-    return TextLengthMask(Int16(in, kLength));
+    return TextLengthMask(FieldInt16(in, kLength));
   return in.def().fields[field].presentation;
 }
 
@@ -461,7 +455,7 @@ Status ReadDescription(Instance& in, int slot, PutKey put_key, std::int32_t fiel
 // (and then remembered). VDESC is blank without a default, or for an empty
 // text or date.
 Status Describe(Instance& in, std::int32_t field, std::string* out) {
-  const std::string code = Text(in, kOptField);
+  const std::string code = FieldText(in, kOptField);
   out->clear();
   if (code.empty()) return 0;
   const optional::FieldDescriptions* known =
@@ -476,9 +470,9 @@ Status Describe(Instance& in, std::int32_t field, std::string* out) {
     return RememberFieldDescription(in, code, *out);
   }
   const std::int16_t type = TypeOf(in);
-  if (Int16(in, kSwSet) == 0 || ((type == kTypeText || type == kTypeDate) && BlankDefault(in)))
+  if (FieldInt16(in, kSwSet) == 0 || ((type == kTypeText || type == kTypeDate) && BlankDefault(in)))
     return 0;
-  const std::string value = Text(in, kDefVal);
+  const std::string value = FieldText(in, kDefVal);
   if (known != nullptr)
     if (const std::string* d = known->ValueOf(Padded(value, kOptValueSize))) return *out = *d, 0;
   const auto put_pair = [&](QmViewHandle cs) {
@@ -504,7 +498,7 @@ bool IsTypedField(std::int32_t field) { return field >= kDvIfText && field <= kD
 // the field, its attributes, the record's changed state and SWSET back.
 Status PutTyped(Instance& in, std::int32_t field, const void* buffer, std::int32_t size,
                 bool verify) {
-  const std::int16_t swset = Int16(in, kSwSet);
+  const std::int16_t swset = FieldInt16(in, kSwSet);
   const std::vector<std::uint8_t> saved(in.FieldPtr(field), in.FieldPtr(field) + Size(in, field));
   const std::uint32_t attributes = in.attributes[field];
   const bool dirty = in.dirty;
@@ -536,7 +530,7 @@ Status Put(Instance& in, std::int32_t field, const void* buffer, std::int32_t si
   if (field == kDefVal) {
     // The text goes through the converter into the typed field, which puts
     // DEFVAL back as the converter's canonical text.
-    const std::int16_t swset = Int16(in, kSwSet);
+    const std::int16_t swset = FieldInt16(in, kSwSet);
     SetInt16(in, kSwSet, 1);
     const QmViewHandle cs = SlotPair(in, kCS0012);
     std::vector<std::uint8_t> text(kOptValueSize, ' ');
@@ -600,7 +594,7 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
       SetInt16(in, kDecimals, TypeOf(in) == kTypeAmount ? 3 : 0);
       return CalculateTypeFieldIndex(in);
     case kSwRequired:
-      if (Int16(in, kSwRequired) == 1 && Int16(in, kInitFlag) == 0) {
+      if (FieldInt16(in, kSwRequired) == 1 && FieldInt16(in, kInitFlag) == 0) {
         SetInt16(in, kInitFlag, 1);
         MarkChanged(in, kInitFlag);
       }
@@ -608,7 +602,7 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
     case kSwSet:
       BlankTypedFields(in);
       FillText(in, kDefVal, "");
-      if (Int16(in, kSwSet) == 1) {
+      if (FieldInt16(in, kSwSet) == 1) {
         std::uint8_t text[kOptValueSize];
         if (!IsError(CalculateTypeFieldIndex(in)) && !IsError(ValueToText(in, text)))
           std::memcpy(in.FieldPtr(kDefVal), text, kOptValueSize);
@@ -666,8 +660,8 @@ Status PreDelete(Instance& in) {
   if (!Composed(in, "deletion")) return vs::kVerifyFailed;
   if (IsError(SubviewEnsureOpen(in, kCommands))) return vs::kSubviewLoad;
   const QmViewHandle cmd = in.slots[kCommands].pair;
-  const std::string code = Text(in, kOptField);
-  const std::int16_t location = Int16(in, kLocation);
+  const std::string code = FieldText(in, kOptField);
+  const std::int16_t location = FieldInt16(in, kLocation);
   SvPutText(cmd, 2, code, kOptFieldSize);
   SvPutInt16(cmd, 4, location);
   Status s = SvPutInt16(cmd, 1, 2);

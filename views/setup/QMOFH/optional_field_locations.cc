@@ -61,7 +61,7 @@ constexpr LibraryConstants kConstants{
 constexpr std::string_view kApplication = "QM";
 constexpr int kTake = 1, kRelease = 0;
 
-std::int16_t Location(Instance& in) { return host::core::LoadAt<std::int16_t>(in.FieldPtr(kLocation)); }
+std::int16_t Location(Instance& in) { return FieldInt16(in, kLocation); }
 
 // A system writer (instance mode 10) writes the header alone and sets
 // VALUES itself.

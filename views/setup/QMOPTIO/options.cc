@@ -150,7 +150,7 @@ int ValidTaxGroup(Instance& in, std::int32_t, const std::uint8_t* value) {
   if (ChecksOff(in)) return 1;
   const std::string group = Text(value, kTaxGroupSize);
   if (group.empty()) return 1;
-  const auto class_type = host::core::LoadAt<std::int16_t>(in.FieldPtr(kDfClassTyp));
+  const auto class_type = FieldInt16(in, kDfClassTyp);
   QmViewHandle groups;
   if (!SlotView(in, kTaxGroups, &groups)) return 0;
   const bool found = !IsError(SvPutText(groups, 1, group, kTaxGroupSize)) &&

@@ -131,7 +131,7 @@ Status Process(Instance& in) {
     return vs::kGeneral;
   }
   Status s = 0;
-  switch (host::core::LoadAt<std::int16_t>(in.FieldPtr(kProcessCmd))) {
+  switch (FieldInt16(in, kProcessCmd)) {
     case 0:
       s = SourceCodesStep(in);
       break;

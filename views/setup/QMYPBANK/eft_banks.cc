@@ -94,10 +94,6 @@ constexpr Presentation kCountList{'L', 3, 0, nullptr, kCounts, kCountStrings};
 constexpr Presentation kSecureList{'L', 2, 0, nullptr, kTwo, kSecureStrings};
 constexpr Presentation kProofList{'L', 2, 0, nullptr, kTwo, kProofStrings};
 
-std::string Text(Instance& in, std::int32_t field) {
-  return host::core::TextGet(in.FieldPtr(field), FieldOf(in.def(), field).size);
-}
-
 void PostWithDescription(Instance& in, std::int32_t number, std::int32_t field,
                          const std::uint8_t* value) {
   ErrPost(in, number, MessageArg::Text(host::core::TextGet(value, FieldOf(in.def(), field).size)),
@@ -114,7 +110,7 @@ int ValidBankCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
     PostWithDescription(in, 15563, field, value);
     return 0;
   }
-  if (Text(in, kAccountNo).empty()) FillText(in, kAccountNo, SvGetText(v, 14, 30));
+  if (FieldText(in, kAccountNo).empty()) FillText(in, kAccountNo, SvGetText(v, 14, 30));
   return 1;
 }
 
@@ -201,7 +197,7 @@ Status RecordDefaults(Instance& in) {
 // Every record shown: no typed seed is pending any more, and a seed still
 // held in the clear is taken over (masked now, sealed by the next Update).
 void TakeOverClearSeed(Instance& in) {
-  const std::string seed = Text(in, kSeedNo);
+  const std::string seed = FieldText(in, kSeedNo);
   if (!seed.empty() && seed != eft_seed::kSeedMask) {
     StateOf(in).pending = seed;
     FillText(in, kSeedNo, eft_seed::kSeedMask);
@@ -248,7 +244,7 @@ template <Status (*kWrite)(Instance&), bool kRemove>
 Status WriteWithSeed(Instance& in) {
   host::db::Database* db = in.database;
   if (db == nullptr || db->Begin() != 0) return kWrite(in);
-  const std::string code = Text(in, kBankCode);
+  const std::string code = FieldText(in, kBankCode);
   Status s = kWrite(in);
   State& state = StateOf(in);
   if (!IsError(s)) {
@@ -271,7 +267,7 @@ Status WriteWithSeed(Instance& in) {
 
 Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
   if (field == kMyNoLists || field == kBenNoLists) {
-    const int count = host::core::LoadAt<std::int16_t>(in.FieldPtr(field));
+    const int count = FieldInt16(in, field);
     eft::ClearUnusedParts(in, kBankBase, field == kBenNoLists, count);
   }
   return 0;

@@ -120,10 +120,6 @@ bool IsGroup(char c) { return c == 'H' || c == 'D' || c == 'T'; }
 
 char RememberedGroup(Instance& in) { return ViewStateOf<Remembered>(in).group; }
 
-std::string Text(Instance& in, std::int32_t field) {
-  return host::core::TextGet(in.FieldPtr(field), FieldOf(in.def(), field).size);
-}
-
 QmViewHandle Header(const Instance& in) { return in.slots[kHeaderSlot].pair; }
 bool HasHeader(const Instance& in) { return Header(in).instance != 0; }
 
@@ -163,7 +159,7 @@ Status RecordDefaults(Instance& in) {
 
 Status Remember(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
   if (field == kFieldType)
-    ViewStateOf<Remembered>(in).group = Text(in, kFieldType)[0];
+    ViewStateOf<Remembered>(in).group = FieldText(in, kFieldType)[0];
   return 0;
 }
 
@@ -172,8 +168,8 @@ Status Remember(Instance& in, std::int32_t field, const std::uint8_t*, std::int3
 std::int64_t LastNumber(Instance& in) {
   QmViewHandle v;
   if (!SlotView(in, kLinesSlot, &v)) return 0;
-  const std::string filter = "BANKFORMAT = " + host::db::FilterQuote(Text(in, kBankFormat)) +
-                             " AND FIELDTYPE = " + host::db::FilterQuote(Text(in, kFieldType));
+  const std::string filter = "BANKFORMAT = " + host::db::FilterQuote(FieldText(in, kBankFormat)) +
+                             " AND FIELDTYPE = " + host::db::FilterQuote(FieldText(in, kFieldType));
   if (IsError(SvOrder(v, 0)) || IsError(SvBrowse(v, filter.c_str(), 0))) return 0;
   std::uint8_t packed[kCountSize] = {};
   if (SvFetch(v) != 0 || SvGet(v, kFieldCnt, packed, kCountSize) != 0) return 0;
@@ -182,9 +178,9 @@ std::int64_t LastNumber(Instance& in) {
 
 Status Insert(Instance& in) {
   if (in.mode == 1) {
-    FillText(in, kFieldType, Text(in, kImpFldType));
+    FillText(in, kFieldType, FieldText(in, kImpFldType));
   } else if (IsGroup(RememberedGroup(in))) {
-    FillText(in, kImpFldType, Text(in, kFieldType));
+    FillText(in, kImpFldType, FieldText(in, kFieldType));
   } else {
     FillText(in, kFieldType, "D");
   }
@@ -220,7 +216,7 @@ Status Process(Instance& in) {
   }
   const std::string code = HasHeader(in)
                                ? SvGetText(Header(in), kHeaderBankFormat, eft::kCodeSize)
-                               : eft::StoredCode(Text(in, kBankFormat));
+                               : eft::StoredCode(FieldText(in, kBankFormat));
   for (const auto& row : catalogue.lines) {
     if (!eft::SameCode(row[0], code)) continue;
     Status s = RecordInit(in, 1);

@@ -217,7 +217,7 @@ Status Process(Instance& in) {
     PostViewMessage(in, kNoMeter);
     return 1000;
   }
-  const bool replace = host::core::LoadAt<std::int16_t>(in.FieldPtr(kProcessCmd)) == 1;
+  const bool replace = FieldInt16(in, kProcessCmd) == 1;
   std::int16_t added = 0;
   const Status s = Seed(in, replace, &added);
   FillInt16(in, kProcessCmd, added);

@@ -105,13 +105,6 @@ constexpr Presentation kCoverList{'L', 3, 0, nullptr, kFive, kCoverStrings};
 constexpr Presentation kEiList{'L', 2, 0, nullptr, kFive, kEiStrings};
 constexpr Presentation kCountList{'L', 4, 0, nullptr, kFive, kCountStrings};
 
-std::string Text(Instance& in, std::int32_t field) {
-  return host::core::TextGet(in.FieldPtr(field), FieldOf(in.def(), field).size);
-}
-std::int16_t Int16(Instance& in, std::int32_t field) {
-  return host::core::LoadAt<std::int16_t>(in.FieldPtr(field));
-}
-
 // Reads the EFT bank of `code` into slot QM0101; false when it has none.
 bool ReadEftBank(Instance& in, const std::string& code, QmViewHandle* v) {
   return SlotView(in, kQM0101, v) && !IsError(SvPutText(*v, 1, code, kCodeSize)) &&
@@ -121,19 +114,19 @@ bool ReadEftBank(Instance& in, const std::string& code, QmViewHandle* v) {
 // The description parts of the EFT bank read in `bank` for each side whose
 // count is 0.
 void CopyDefaultParts(Instance& in, QmViewHandle bank) {
-  if (Int16(in, kMyNoLists) == 0) eft::CopyParts(in, kPartsBase, bank, false);
-  if (Int16(in, kBenNoLists) == 0) eft::CopyParts(in, kPartsBase, bank, true);
+  if (FieldInt16(in, kMyNoLists) == 0) eft::CopyParts(in, kPartsBase, bank, false);
+  if (FieldInt16(in, kBenNoLists) == 0) eft::CopyParts(in, kPartsBase, bank, true);
 }
 
 void CopyBankSettings(Instance& in) {
   QmViewHandle v;
-  if (ReadEftBank(in, Text(in, kBankCode), &v)) CopyDefaultParts(in, v);
+  if (ReadEftBank(in, FieldText(in, kBankCode), &v)) CopyDefaultParts(in, v);
 }
 
 bool SkipChecks(const Instance& in) { return in.mode == 6; }
 
 int ValidBankCode(Instance& in, std::int32_t, const std::uint8_t* value) {
-  if (SkipChecks(in) || Text(in, kMiscCode).empty()) return 1;
+  if (SkipChecks(in) || FieldText(in, kMiscCode).empty()) return 1;
   const std::string code = host::core::TextGet(value, kCodeSize);
   QmViewHandle v;
   if (!ReadEftBank(in, code, &v)) {
@@ -151,7 +144,7 @@ template <std::int32_t kMessage>
 int ValidRequired(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (ChecksOff(in) || !host::core::TextGet(value, FieldOf(in.def(), field).size).empty())
     return 1;
-  ErrPost(in, kMessage, MessageArg::Text(Text(in, kBankCode)));
+  ErrPost(in, kMessage, MessageArg::Text(FieldText(in, kBankCode)));
   return 0;
 }
 
@@ -222,8 +215,8 @@ std::int32_t NextSequence(Instance& in, QmViewHandle audit) {
 Status StartRow(Instance& in, QmViewHandle audit, std::int32_t n, const std::string& user_id) {
   Status s = SvInit(audit);
   if (IsError(s)) return s;
-  SvPutText(audit, kAuMiscCode, Text(in, kMiscCode), kCodeSize);
-  SvPutText(audit, kAuBankCode, Text(in, kBankCode), kCodeSize);
+  SvPutText(audit, kAuMiscCode, FieldText(in, kMiscCode), kCodeSize);
+  SvPutText(audit, kAuBankCode, FieldText(in, kBankCode), kCodeSize);
   SvPutText(audit, kAuUserId, user_id, 8);
   if (host::services::Session* session = SessionOf(in)) {
     std::uint8_t date[5];
@@ -298,12 +291,12 @@ bool IsAudited(std::int32_t field) {
 void EndEdit(Instance& in) { StateOf(in).edit_row = 0; }
 
 Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
-  if (Text(in, kMiscCode).empty() || Text(in, kBankCode).empty()) return 0;
+  if (FieldText(in, kMiscCode).empty() || FieldText(in, kBankCode).empty()) return 0;
   if (field == kBankCode) {
     QmViewHandle audit;
     // Only a loaded record changes its bank: on a new record (or one being
     // keyed for a Read) the Insert opens the edit.
-    if (in.record_loaded && Text(in, kBankCode) != StateOf(in).loaded_bank)
+    if (in.record_loaded && FieldText(in, kBankCode) != StateOf(in).loaded_bank)
       EnsureEdit(in, &audit);
     return 0;
   }
@@ -315,14 +308,14 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
 Status RowLoaded(Instance& in) {
   State& state = StateOf(in);
   state.edit_row = 0;
-  state.loaded_bank = Text(in, kBankCode);
+  state.loaded_bank = FieldText(in, kBankCode);
   const std::uint8_t* record = in.FieldPtr(1);
   state.loaded.assign(record, record + in.def().stored.length);
   return 0;
 }
 
 Status CopyWhenDefaults(Instance& in) {
-  if (Int16(in, kMyNoLists) == 0 || Int16(in, kBenNoLists) == 0) CopyBankSettings(in);
+  if (FieldInt16(in, kMyNoLists) == 0 || FieldInt16(in, kBenNoLists) == 0) CopyBankSettings(in);
   return 0;
 }
 

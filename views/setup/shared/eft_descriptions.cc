@@ -13,6 +13,7 @@
 namespace qm::setup::eft {
 namespace {
 
+using framework::FieldInt16;
 using framework::Instance;
 
 // The parts, dividers and own texts of one side, in the order the part
@@ -45,10 +46,6 @@ void Clear(Instance& in, std::int32_t base, const Part (&numbers)[2], const Part
   for (Part p : texts) FillText(in, base + p, "");
 }
 
-std::int16_t Int16(Instance& in, std::int32_t field) {
-  return host::core::LoadAt<std::int16_t>(in.FieldPtr(field));
-}
-
 }  // namespace
 
 void ClearUnusedParts(Instance& in, std::int32_t base, bool payee, int count) {
@@ -72,14 +69,14 @@ void CopyParts(Instance& in, std::int32_t base, QmViewHandle bank, bool payee) {
 }
 
 std::string DescriptionNames(Instance& in, std::int32_t base, bool payee) {
-  const int count = Int16(in, base + SideOf(payee).count);
+  const int count = FieldInt16(in, base + SideOf(payee).count);
   if (count == 0) return "Bank Defaults";
   const Part first[] = {payee ? kBen1 : kMy1, payee ? kBen2 : kMy2, payee ? kBen3 : kMy3};
   const std::span<const std::string_view> items =
       payee ? std::span<const std::string_view>(kPayeeItems) : kPayerItems;
   std::string names;
   for (int i = 0; i < count && i < 3; ++i) {
-    const int item = Int16(in, base + first[i]);
+    const int item = FieldInt16(in, base + first[i]);
     if (i > 0) names += '/';
     if (item >= 0 && static_cast<std::size_t>(item) < items.size()) names += items[item];
   }
