@@ -87,15 +87,9 @@ std::vector<std::uint8_t> Bytes(T v) {
 }  // namespace
 
 int TypedSlot(int type) {
-  switch (type) {
-    case kTypeAmount: return kAmount;
-    case kTypeNumber: return kNumber;
-    case kTypeInteger: return kInteger;
-    case kTypeYesNo: return kYesNo;
-    case kTypeDate: return kDate;
-    case kTypeTime: return kTime;
-    default: return kText;
-  }
+  // The slots follow the order of the seven types; any other code is text.
+  const int slot = core::OptionalTypePosition(type);
+  return slot < 0 ? kText : slot;
 }
 
 int TypedSize(int slot) { return slot >= kText && slot <= kTime ? kSizes[slot] : 0; }

@@ -45,20 +45,14 @@
 #include <string_view>
 #include <vector>
 
+#include "host/core/optional_type.h"
 #include "host/core/status.h"
 
 namespace host::modules::cs {
 
 // The seven value types.
-enum OptionalType : std::int16_t {
-  kTypeText = 1,
-  kTypeDate = 3,
-  kTypeTime = 4,
-  kTypeNumber = 6,
-  kTypeInteger = 8,
-  kTypeYesNo = 9,
-  kTypeAmount = 100,
-};
+using host::core::OptionalType;
+using enum host::core::OptionalType;
 
 // The longest value text (and text value).
 inline constexpr int kValueTextSize = 60;

@@ -33,12 +33,6 @@ std::string Trimmed(std::string s) {
 
 }  // namespace
 
-int TypePosition(std::int16_t type) {
-  for (std::size_t i = 0; i < std::size(kTypeListValues); ++i)
-    if (kTypeListValues[i] == type) return static_cast<int>(i);
-  return -1;
-}
-
 void InternalError(const Instance& in, int line, std::string_view text) {
   framework::ErrPost(in, 39021, MessageArg::Text(text), MessageArg::Number(line),
                      MessageArg::Text(in.constants().source_name));

@@ -17,33 +17,23 @@
 
 #include "framework/instance.h"
 #include "framework/status_rules.h"
+#include "host/core/optional_type.h"
 
 namespace qm::optional {
 
 inline constexpr int kCodeSize = 12;
 inline constexpr int kValueSize = 60;
 
-// Value types (TYPE), as Common Services codes them.
-enum ValueType : std::int16_t {
-  kTypeText = 1,
-  kTypeDate = 3,
-  kTypeTime = 4,
-  kTypeNumber = 6,
-  kTypeInteger = 8,
-  kTypeYesNo = 9,
-  kTypeAmount = 100,
-};
-
-// The TYPE presentation list: the values in list order and their names
-// (application strings 10863 to 10869).
-inline constexpr std::int16_t kTypeListValues[] = {kTypeText,    kTypeAmount, kTypeNumber,
-                                                   kTypeInteger, kTypeYesNo,  kTypeDate,
-                                                   kTypeTime};
+// Value types (TYPE) and the TYPE presentation list's values, in list order.
+using ValueType = host::core::OptionalType;
+using enum host::core::OptionalType;
+inline constexpr const auto& kTypeListValues = host::core::kOptionalTypes;
+// The names of the TYPE list's values (application strings 10863 to 10869).
 inline constexpr std::uint16_t kTypeListStrings[] = {10863, 10864, 10865, 10866,
                                                      10867, 10868, 10869};
 
 // The position of a type in the TYPE list, or -1.
-int TypePosition(std::int16_t type);
+constexpr int TypePosition(std::int16_t type) { return host::core::OptionalTypePosition(type); }
 
 // Message 39021: an internal error of the view's own plumbing, with the
 // diagnostic text, the source line and the view's source name.
