@@ -47,6 +47,7 @@ host::Status PutValueKey(Instance& in, bool verify) {
     return s;
   }
   const std::int32_t index = CalculateTypeFieldIndex(in);
+  if (index == 0) return framework::vs::kGeneral;
   return SvPut(pair, k, in.FieldPtr(index), framework::FieldOf(in.def(), index).size,
                           verify);
 }

@@ -87,9 +87,13 @@ Status RecordInit(Instance& in) {
 }
 
 Status CalcFields(Instance& in) {
-  CalculateTypeFieldIndex(in);
-  if (in.mode == 10) return 0;
-  return ValueToTyped(in);
+  if (in.mode == 10) {
+    TypedFieldShown(in, FieldsOf(in));
+    return 0;
+  }
+  QmViewHandle pair{};
+  if (Status s = ValuesPair(in, &pair); IsError(s)) return s;
+  return ShowValue(in, FieldsOf(in), pair);
 }
 
 Status FieldInfo(Instance& in, std::int32_t field, FieldInfoOut* out) {
@@ -141,16 +145,13 @@ Status PutValue(Instance& in, const void* buffer, std::int32_t size, bool verify
   InstanceState& state = StateOf(in);
   const bool value_put = state.value_put;
   state.value_put = true;
-  const std::int32_t index = CalculateTypeFieldIndex(in);
   QmViewHandle pair{};
-  Status s = PutTypeCSOPTFD(in, &pair);
-  if (!IsError(s)) s = SvPut(pair, 20, buffer, size, 0);
-  std::int32_t k = 0;
-  if (!IsError(s)) s = TypedFieldOfCS(in, pair, &k);
-  std::vector<std::uint8_t> typed(framework::FieldOf(in.def(), index).size);
-  if (!IsError(s)) s = SvGet(pair, k, typed.data(), static_cast<std::int32_t>(typed.size()));
+  std::vector<std::uint8_t> typed;
+  Status s = ValuesPair(in, &pair);
+  if (!IsError(s)) s = TextToTypedValue(in, FieldsOf(in), pair, buffer, size, &typed);
   if (!IsError(s))
-    s = PutTyped(in, index, typed.data(), static_cast<std::int32_t>(typed.size()), verify);
+    s = PutTyped(in, CalculateTypeFieldIndex(in), typed.data(),
+                 static_cast<std::int32_t>(typed.size()), verify);
   StateOf(in).value_put = value_put;
   if (IsError(s) && a) SetInt16Field(in, n.sw_set(), sw_set);
   return s;
@@ -273,8 +274,7 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
     const std::int16_t type = FieldInt16(in, n.type());
     SetInt16Field(in, n.length(), type == kTypeText ? kValueSize : 0);
     SetInt16Field(in, n.decimals(), type == kTypeAmount ? 3 : 0);
-    CalculateTypeFieldIndex(in);
-    return 0;
+    return CalculateTypeFieldIndex(in) == 0 ? framework::vs::kGeneral : 0;
   }
   if (a && field == n.sw_set()) return SwSetChanged(in);
   return 0;

@@ -39,6 +39,7 @@
 #include "optional_field_text.h"
 #include "setup_view.h"
 #include "subview_reads.h"
+#include "value_round_trip.h"
 
 namespace qm::setup::optional_field_setup {
 namespace {
@@ -59,8 +60,7 @@ constexpr Status kNoRecord = host::status::kRecordNotFound;
 
 // Fields of the Common Services views.
 constexpr std::int32_t kCsHeaderDesc = 2;  // CS0011 FDESC; 3 to 7 TYPE .. VALIDATE
-constexpr std::int32_t kCsCode = 1, kCsValue = 2, kCsValueDesc = 4, kCsType = 5, kCsTextIn = 20,
-                       kCsValIndex = 21, kCsFirstTyped = 22;
+constexpr std::int32_t kCsCode = 1, kCsValue = 2, kCsValueDesc = 4, kCsFirstTyped = 22;
 
 constexpr FieldRecord kStored[] = {
     {"LOCATION", 0, 2, FieldType::kInt16, 0},     {"OPTFIELD", 2, 12, FieldType::kText, 0},
@@ -84,9 +84,6 @@ constexpr FieldRecord kComputed[] = {
     {"FDESC", 100, 60, FieldType::kText, 0},      {"VDESC", 160, 60, FieldType::kText, 0},
 };
 
-// The typed field of each type of the TYPE list (CalculateTypeFieldIndex).
-constexpr std::int32_t kTypedFields[] = {kDvIfText, kDvIfMoney, kDvIfNum, kDvIfLong,
-                                         kDvIfBool, kDvIfDate, kDvIfTime};
 constexpr std::int16_t kLocations[] = {0, 1};
 constexpr std::uint16_t kLocationStrings[] = {10855, 10856};
 constexpr std::int16_t kSwitches[] = {0, 1};
@@ -167,19 +164,17 @@ std::int32_t TypedField(Instance& in) {
   return host::core::LoadAt<std::int32_t>(in.FieldPtr(kDvIndex));
 }
 
-// CalculateTypeFieldIndex: DVINDEX from TYPE.
+// Where the row keeps its default (value_round_trip.h).
+constexpr optional::ValueFields kValueFields{kType, kLength, kDecimals, kDefVal, kDvIndex, kDvIfText};
+
+// CalculateTypeFieldIndex: DVINDEX from TYPE; a TYPE outside the seven is
+// refused (39021, status 1000).
 Status CalculateTypeFieldIndex(Instance& in) {
-  const int i = TypePosition(TypeOf(in));
-  const std::int32_t index = i < 0 ? 0 : kTypedFields[i];
-  host::core::StoreAt(index, in.FieldPtr(kDvIndex));
-  if (i >= 0) return 0;
-  InternalError(in, __LINE__, "CalculateTypeFieldIndex: Invalid field type.");
-  return kRefused;
+  return optional::TypedFieldIndex(in, kValueFields) == 0 ? kRefused : 0;
 }
 
 void BlankTypedFields(Instance& in, std::int32_t except = 0) {
-  for (std::int32_t f : kTypedFields)
-    if (f != except) host::core::FieldBlank(FieldOf(in.def(), f).shape(), in.FieldPtr(f));
+  optional::BlankTypedFields(in, kValueFields, except);
 }
 
 // ---- The Common Services converter ----
@@ -192,16 +187,7 @@ QmViewHandle SlotPair(Instance& in, int slot) {
 
 // PutTypeCSOPTFD: the shape of the row's value into CS0012.
 Status PutType(Instance& in, QmViewHandle cs) {
-  if (cs.instance == 0) {
-    InternalError(in, __LINE__, "PutTypeCSOPTFD viewBlkPut failed.");
-    return kRefused;
-  }
-  const std::int32_t fields[] = {5, 6, 7};
-  const std::int32_t sizes[] = {2, 2, 2};
-  const std::int16_t values[] = {TypeOf(in), FieldInt16(in, kLength), FieldInt16(in, kDecimals)};
-  const Status s = SvBlkPut(cs, 3, fields, sizes, values, 0);
-  if (IsError(s)) InternalError(in, __LINE__, "PutTypeCSOPTFD viewBlkPut failed.");
-  return s;
+  return optional::PutValueShape(in, kValueFields, cs);
 }
 
 // CS0012's typed field for our typed field.
@@ -209,26 +195,15 @@ std::int32_t CsTyped(std::int32_t own) { return own - kDvIfText + kCsFirstTyped;
 
 // ValueToTyped: DEFVAL into the typed field of its type (the others blank).
 Status ValueToTyped(Instance& in) {
-  if (Status s = CalculateTypeFieldIndex(in); IsError(s)) return s;
-  const QmViewHandle cs = SlotPair(in, kCS0012);
-  if (Status s = PutType(in, cs); IsError(s)) return s;
-  if (Status s = SvPut(cs, kCsTextIn, in.FieldPtr(kDefVal), kOptValueSize, 0); IsError(s))
-    return s;
-  const std::int32_t own = TypedField(in);
-  std::vector<std::uint8_t> typed(Size(in, own));
-  if (Status s = SvGet(cs, CsTyped(own), typed.data(), Size(in, own)); IsError(s)) return s;
-  std::memcpy(in.FieldPtr(own), typed.data(), typed.size());
-  BlankTypedFields(in, own);
-  return 0;
+  return optional::ValueToTyped(in, kValueFields, SlotPair(in, kCS0012));
 }
 
 // ValueToText: the canonical text of the typed value in use.
 Status ValueToText(Instance& in, std::uint8_t* out) {
-  const QmViewHandle cs = SlotPair(in, kCS0012);
-  if (Status s = PutType(in, cs); IsError(s)) return s;
-  const std::int32_t own = TypedField(in);
-  if (Status s = SvPut(cs, CsTyped(own), in.FieldPtr(own), Size(in, own), 0); IsError(s)) return s;
-  return SvGet(cs, kCsValue, out, kOptValueSize);
+  std::string text;
+  const Status s = optional::ValueToText(in, kValueFields, SlotPair(in, kCS0012), &text);
+  if (!IsError(s)) std::memcpy(out, text.data(), kOptValueSize);
+  return s;
 }
 
 // ---- Instance state ----
@@ -409,8 +384,8 @@ Status RecordInitDefaults(Instance& in) {
 }
 
 Status CalcFields(Instance& in) {
-  if (IsError(CalculateTypeFieldIndex(in))) return kRefused;
-  ValueToTyped(in);  // a default the converter cannot read leaves the typed fields blank
+  // A default the converter cannot read leaves the typed fields blank.
+  optional::ShowValue(in, kValueFields, SlotPair(in, kCS0012));
   return 0;
 }
 
@@ -505,12 +480,10 @@ Status PutTyped(Instance& in, std::int32_t field, const void* buffer, std::int32
   SetInt16(in, kSwSet, 1);
   Status s = VwPut(in, field, buffer, size, verify);
   if (!IsError(s)) {
-    const QmViewHandle cs = SlotPair(in, kCS0012);
-    std::uint8_t text[kOptValueSize];
-    s = PutType(in, cs);
-    if (!IsError(s)) s = SvPut(cs, CsTyped(field), in.FieldPtr(field), Size(in, field), 0);
-    if (!IsError(s)) s = SvGet(cs, kCsValue, text, kOptValueSize);
-    if (!IsError(s)) s = VwPut(in, kDefVal, text, kOptValueSize, verify);
+    std::string text;
+    s = optional::TypedValueToText(in, kValueFields, SlotPair(in, kCS0012), in.FieldPtr(field),
+                                   Size(in, field), &text);
+    if (!IsError(s)) s = VwPut(in, kDefVal, text.data(), kOptValueSize, verify);
   }
   if (IsError(s)) {
     std::memcpy(in.FieldPtr(field), saved.data(), saved.size());
@@ -532,15 +505,12 @@ Status Put(Instance& in, std::int32_t field, const void* buffer, std::int32_t si
     // DEFVAL back as the converter's canonical text.
     const std::int16_t swset = FieldInt16(in, kSwSet);
     SetInt16(in, kSwSet, 1);
-    const QmViewHandle cs = SlotPair(in, kCS0012);
     std::vector<std::uint8_t> text(kOptValueSize, ' ');
     std::memcpy(text.data(), buffer, std::min<std::int32_t>(size, kOptValueSize));
-    s = CalculateTypeFieldIndex(in);
-    if (!IsError(s)) s = PutType(in, cs);
-    if (!IsError(s)) s = SvPut(cs, kCsTextIn, text.data(), kOptValueSize, 0);
+    std::vector<std::uint8_t> typed;
+    s = optional::TextToTypedValue(in, kValueFields, SlotPair(in, kCS0012), text.data(),
+                                   kOptValueSize, &typed);
     const std::int32_t own = TypedField(in);
-    std::vector<std::uint8_t> typed(own != 0 ? Size(in, own) : 0);
-    if (!IsError(s)) s = SvGet(cs, CsTyped(own), typed.data(), Size(in, own));
     if (!IsError(s)) s = PutTyped(in, own, typed.data(), Size(in, own), verify);
     if (IsError(s)) SetInt16(in, kSwSet, swset);
     else MarkChanged(in, kSwSet);

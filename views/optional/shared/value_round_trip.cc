@@ -1,0 +1,118 @@
+// The round trip of an optional-field value through CS0012.
+#include "value_round_trip.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "framework/routines.h"
+#include "host/core/bytes.h"
+#include "host/runtime/subview_calls.h"
+#include "optional_fields.h"
+
+namespace qm::optional {
+namespace {
+
+using framework::Instance;
+using framework::IsError;
+
+// CS0012's fields.
+constexpr std::int32_t kCsValue = 2, kCsType = 5, kCsLength = 6, kCsDecimals = 7, kCsTextIn = 20,
+                       kCsValIndex = 21;
+
+std::int32_t SizeOf(Instance& in, std::int32_t field) {
+  return framework::FieldOf(in.def(), field).size;
+}
+
+// CS0012's number of the typed field in use (its VALINDEX).
+host::Status TypedFieldOfCS(QmViewHandle cs, std::int32_t* k) {
+  return SvGet(cs, kCsValIndex, k, sizeof *k);
+}
+
+}  // namespace
+
+std::int32_t TypedFieldShown(Instance& in, const ValueFields& f) {
+  const int position = TypePosition(framework::FieldInt16(in, f.type));
+  const std::int32_t index = position < 0 ? 0 : f.first_typed + position;
+  host::core::StoreAt(index, in.FieldPtr(f.index));
+  return index;
+}
+
+std::int32_t TypedFieldIndex(Instance& in, const ValueFields& f) {
+  const std::int32_t index = TypedFieldShown(in, f);
+  if (index == 0) InternalError(in, __LINE__, "CalculateTypeFieldIndex: Invalid field type.");
+  return index;
+}
+
+void BlankTypedFields(Instance& in, const ValueFields& f, std::int32_t keep) {
+  for (std::int32_t t = f.first_typed; t < f.first_typed + 7; ++t)
+    if (t != keep) host::core::FieldBlank(framework::FieldOf(in.def(), t).shape(), in.FieldPtr(t));
+}
+
+host::Status PutValueShape(Instance& in, const ValueFields& f, QmViewHandle cs) {
+  if (cs.instance == 0) {
+    InternalError(in, __LINE__, "PutTypeCSOPTFD viewBlkPut failed.");
+    return framework::vs::kGeneral;
+  }
+  const std::int32_t fields[] = {kCsType, kCsLength, kCsDecimals};
+  const std::int32_t sizes[] = {2, 2, 2};
+  const std::int16_t values[] = {framework::FieldInt16(in, f.type),
+                                 framework::FieldInt16(in, f.length),
+                                 framework::FieldInt16(in, f.decimals)};
+  const host::Status s = SvBlkPut(cs, 3, fields, sizes, values, 0);
+  if (IsError(s)) InternalError(in, __LINE__, "PutTypeCSOPTFD viewBlkPut failed.");
+  return s;
+}
+
+host::Status TextToTypedValue(Instance& in, const ValueFields& f, QmViewHandle cs,
+                              const void* text, std::int32_t size,
+                              std::vector<std::uint8_t>* typed) {
+  const std::int32_t index = TypedFieldIndex(in, f);
+  if (index == 0) return framework::vs::kGeneral;
+  host::Status s = PutValueShape(in, f, cs);
+  if (IsError(s)) return s;
+  if (s = SvPut(cs, kCsTextIn, text, size, 0); IsError(s)) return s;
+  std::int32_t k = 0;
+  if (s = TypedFieldOfCS(cs, &k); IsError(s)) return s;
+  std::vector<std::uint8_t> out(SizeOf(in, index));
+  if (s = SvGet(cs, k, out.data(), static_cast<std::int32_t>(out.size())); IsError(s)) return s;
+  *typed = std::move(out);
+  return 0;
+}
+
+host::Status TypedValueToText(Instance& in, const ValueFields& f, QmViewHandle cs,
+                              const void* typed, std::int32_t size, std::string* text) {
+  if (TypedFieldIndex(in, f) == 0) return framework::vs::kGeneral;
+  host::Status s = PutValueShape(in, f, cs);
+  if (IsError(s)) return s;
+  std::int32_t k = 0;
+  if (s = TypedFieldOfCS(cs, &k); IsError(s)) return s;
+  if (s = SvPut(cs, k, typed, size, 0); IsError(s)) return s;
+  char out[kValueSize];
+  if (s = SvGet(cs, kCsValue, out, kValueSize); IsError(s)) return s;
+  text->assign(out, kValueSize);
+  return 0;
+}
+
+host::Status ValueToTyped(Instance& in, const ValueFields& f, QmViewHandle cs) {
+  std::vector<std::uint8_t> typed;
+  const host::Status s = TextToTypedValue(in, f, cs, in.FieldPtr(f.value), kValueSize, &typed);
+  if (IsError(s)) return s;
+  const auto index = host::core::LoadAt<std::int32_t>(in.FieldPtr(f.index));
+  std::memcpy(in.FieldPtr(index), typed.data(), typed.size());
+  BlankTypedFields(in, f, index);
+  return 0;
+}
+
+host::Status ShowValue(Instance& in, const ValueFields& f, QmViewHandle cs) {
+  if (TypedFieldShown(in, f) != 0) return ValueToTyped(in, f, cs);
+  BlankTypedFields(in, f, 0);
+  return 0;
+}
+
+host::Status ValueToText(Instance& in, const ValueFields& f, QmViewHandle cs, std::string* text) {
+  const std::int32_t index = TypedFieldIndex(in, f);
+  if (index == 0) return framework::vs::kGeneral;
+  return TypedValueToText(in, f, cs, in.FieldPtr(index), SizeOf(in, index), text);
+}
+
+}  // namespace qm::optional
