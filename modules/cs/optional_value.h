@@ -15,7 +15,8 @@
 //   3 date        packed date (YYYYMMDD)          "20250131"; the empty date ""
 //   4 time        packed time (HHMMSSHH)          "13453000" (also "00000000")
 //
-// A type outside these seven is kept as text (as the value views do).
+// A type outside these seven is kept as text here; the optional-field views
+// ask for none, as they convert no value of such a type.
 //
 // Text accepted: a blank text is the type's empty value (empty text, zero,
 // no, the empty date, midnight). Amounts and numbers: an optional sign,
