@@ -41,15 +41,7 @@ host::Status PutValueKey(Instance& in, bool verify) {
   if (s = SvPut(pair, kCsCode, in.FieldPtr(n.opt_field()), kCodeSize, verify);
       IsError(s))
     return s;
-  std::int32_t k = 0;
-  if (s = TypedFieldOfCS(in, pair, &k); IsError(s)) {
-    InternalError(in, __LINE__, "_PutCmpKeyCSOPTFD viewGet failed.");
-    return s;
-  }
-  const std::int32_t index = CalculateTypeFieldIndex(in);
-  if (index == 0) return framework::vs::kGeneral;
-  return SvPut(pair, k, in.FieldPtr(index), framework::FieldOf(in.def(), index).size,
-                          verify);
+  return PutTypedKey(in, FieldsOf(in), pair, verify);
 }
 
 const std::string* CachedValueDescription(Instance& in, const std::string& code,

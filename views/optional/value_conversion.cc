@@ -11,15 +11,8 @@
 #include "optional_values_checks.h"
 
 namespace qm::optional {
-namespace {
-
 using framework::Instance;
 using framework::IsError;
-
-// CS0012's VALINDEX: the number of its typed field in use.
-constexpr std::int32_t kCsValIndex = 21;
-
-}  // namespace
 
 void SetInt16Field(Instance& in, std::int32_t field, std::int16_t value) {
   host::core::StoreAt(value, in.FieldPtr(field));
@@ -49,10 +42,6 @@ host::Status ValuesPair(Instance& in, QmViewHandle* pair) {
 host::Status PutTypeCSOPTFD(Instance& in, QmViewHandle* pair) {
   if (host::Status s = ValuesPair(in, pair); IsError(s)) return s;
   return PutValueShape(in, FieldsOf(in), *pair);
-}
-
-host::Status TypedFieldOfCS(Instance&, QmViewHandle pair, std::int32_t* k) {
-  return SvGet(pair, kCsValIndex, k, sizeof *k);
 }
 
 host::Status ValueToTyped(Instance& in) {

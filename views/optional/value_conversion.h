@@ -32,8 +32,6 @@ host::Status ValuesPair(framework::Instance& in, QmViewHandle* pair);
 // Opens CS0012 (slot 1) and puts TYPE, LENGTH, DECIMALS into its fields 5,
 // 6, 7 in one field block; *pair gets its handle pair.
 host::Status PutTypeCSOPTFD(framework::Instance& in, QmViewHandle* pair);
-// CS0012's number of the typed field in use (its field 21).
-host::Status TypedFieldOfCS(framework::Instance& in, QmViewHandle pair, std::int32_t* k);
 // VALUE -> the typed field; the other six blanked.
 host::Status ValueToTyped(framework::Instance& in);
 // A typed value -> its text, put into VALUE through the framework put.

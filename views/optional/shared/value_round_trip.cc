@@ -103,6 +103,17 @@ host::Status ValueToTyped(Instance& in, const ValueFields& f, QmViewHandle cs) {
   return 0;
 }
 
+host::Status PutTypedKey(Instance& in, const ValueFields& f, QmViewHandle cs, bool verify) {
+  std::int32_t k = 0;
+  if (const host::Status s = TypedFieldOfCS(cs, &k); IsError(s)) {
+    InternalError(in, __LINE__, "_PutCmpKeyCSOPTFD viewGet failed.");
+    return s;
+  }
+  const std::int32_t index = TypedFieldIndex(in, f);
+  if (index == 0) return framework::vs::kGeneral;
+  return SvPut(cs, k, in.FieldPtr(index), SizeOf(in, index), verify);
+}
+
 host::Status ShowValue(Instance& in, const ValueFields& f, QmViewHandle cs) {
   if (TypedFieldShown(in, f) != 0) return ValueToTyped(in, f, cs);
   BlankTypedFields(in, f, 0);

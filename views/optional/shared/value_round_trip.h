@@ -59,6 +59,11 @@ host::Status ValueToTyped(framework::Instance& in, const ValueFields& f, QmViewH
 // A record loaded or initialised: ValueToTyped, or for a TYPE outside the
 // seven the index 0 and the seven typed fields blank (status 0).
 host::Status ShowValue(framework::Instance& in, const ValueFields& f, QmViewHandle cs);
+// The typed value in use into CS0012's typed field (the key's value
+// segment), after PutValueShape; CS0012 not telling its typed field: 39021
+// "_PutCmpKeyCSOPTFD viewGet failed.".
+host::Status PutTypedKey(framework::Instance& in, const ValueFields& f, QmViewHandle cs,
+                         bool verify);
 // The canonical text of the value held in the typed field in use.
 host::Status ValueToText(framework::Instance& in, const ValueFields& f, QmViewHandle cs,
                          std::string* text);

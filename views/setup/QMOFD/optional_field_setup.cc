@@ -60,7 +60,7 @@ constexpr Status kNoRecord = host::status::kRecordNotFound;
 
 // Fields of the Common Services views.
 constexpr std::int32_t kCsHeaderDesc = 2;  // CS0011 FDESC; 3 to 7 TYPE .. VALIDATE
-constexpr std::int32_t kCsCode = 1, kCsValue = 2, kCsValueDesc = 4, kCsFirstTyped = 22;
+constexpr std::int32_t kCsCode = 1, kCsValue = 2, kCsValueDesc = 4;
 
 constexpr FieldRecord kStored[] = {
     {"LOCATION", 0, 2, FieldType::kInt16, 0},     {"OPTFIELD", 2, 12, FieldType::kText, 0},
@@ -189,9 +189,6 @@ QmViewHandle SlotPair(Instance& in, int slot) {
 Status PutType(Instance& in, QmViewHandle cs) {
   return optional::PutValueShape(in, kValueFields, cs);
 }
-
-// CS0012's typed field for our typed field.
-std::int32_t CsTyped(std::int32_t own) { return own - kDvIfText + kCsFirstTyped; }
 
 // ValueToTyped: DEFVAL into the typed field of its type (the others blank).
 Status ValueToTyped(Instance& in) {
@@ -327,8 +324,7 @@ Status CheckDefault(Instance& in) {
   const QmViewHandle cs = SlotPair(in, kCS0012);
   Status s = PutType(in, cs);
   if (!IsError(s)) s = SvPutText(cs, kCsCode, code, kOptFieldSize);
-  const std::int32_t own = TypedField(in);
-  if (!IsError(s)) s = SvPut(cs, CsTyped(own), in.FieldPtr(own), Size(in, own), 0);
+  if (!IsError(s)) s = optional::PutTypedKey(in, kValueFields, cs, false);
   if (!IsError(s)) s = SvRead(cs);
   if (IsError(s)) {
     QmViewHandle cs0011 = SlotPair(in, kCS0011);
