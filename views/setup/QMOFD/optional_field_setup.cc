@@ -36,6 +36,7 @@
 #include "host/runtime/links.h"
 #include "host/runtime/runtime.h"
 #include "host/runtime/subview_calls.h"
+#include "optional_field_tables.h"
 #include "optional_field_text.h"
 #include "setup_view.h"
 #include "subview_reads.h"
@@ -62,20 +63,6 @@ constexpr Status kNoRecord = host::status::kRecordNotFound;
 constexpr std::int32_t kCsHeaderDesc = 2;  // CS0011 FDESC; 3 to 7 TYPE .. VALIDATE
 constexpr std::int32_t kCsCode = 1, kCsValue = 2, kCsValueDesc = 4;
 
-constexpr FieldRecord kStored[] = {
-    {"LOCATION", 0, 2, FieldType::kInt16, 0},     {"OPTFIELD", 2, 12, FieldType::kText, 0},
-    {"AUDTDATE", 14, 5, FieldType::kDate, 0},     {"AUDTTIME", 19, 5, FieldType::kTime, 0},
-    {"AUDTUSER", 24, 8, FieldType::kText, 0},     {"AUDTORG", 32, 6, FieldType::kText, 0},
-    {"DEFVAL", 38, 60, FieldType::kText, 0},      {"TYPE", 98, 2, FieldType::kInt16, 0},
-    {"LENGTH", 100, 2, FieldType::kInt16, 0},     {"DECIMALS", 102, 2, FieldType::kInt16, 0},
-    {"ALLOWNULL", 104, 2, FieldType::kBool, 0},   {"VALIDATE", 106, 2, FieldType::kBool, 0},
-    {"INITFLAG", 108, 2, FieldType::kInt16, 0},   {"SWBANK", 110, 2, FieldType::kInt16, 0},
-    {"SWCB", 112, 2, FieldType::kInt16, 0},       {"SWCLEARING", 114, 2, FieldType::kInt16, 0},
-    {"SWTAXRECOV", 116, 2, FieldType::kInt16, 0}, {"SWTAXEXP", 118, 2, FieldType::kInt16, 0},
-    {"SWAP", 120, 2, FieldType::kInt16, 0},       {"SWAR", 122, 2, FieldType::kInt16, 0},
-    {"SWJC", 124, 2, FieldType::kInt16, 0},       {"SWREQUIRED", 126, 2, FieldType::kInt16, 0},
-    {"SWSET", 128, 2, FieldType::kInt16, 0},
-};
 constexpr FieldRecord kComputed[] = {
     {"DVINDEX", 0, 4, FieldType::kInt32, 0},      {"DVIFTEXT", 4, 60, FieldType::kText, 0},
     {"DVIFMONEY", 64, 10, FieldType::kDecimal, 3}, {"DVIFNUM", 74, 10, FieldType::kDecimal, 0},
@@ -144,7 +131,7 @@ constexpr SubviewEntry kSubviews[] = {
 constexpr RollupPair kRollups[] = {{kDvIfLong, kHeaderValues}};
 
 constexpr ViewDefinition kDefinition{
-    {"QMOFD", 130, kStored}, {nullptr, 220, kComputed}, kFields, kExposed, kKeys, kSubviews,
+    {"QMOFD", optional::kSetupRecordLength, optional::kSetupStored}, {nullptr, 220, kComputed}, kFields, kExposed, kKeys, kSubviews,
     {}, kRollups};
 constexpr LibraryConstants kConstants{
     "QM0500", "qmofdo", "67A", host::core::Date{20240101}, 10050, 10050, 31, 15, 0,

@@ -20,6 +20,7 @@
 #include "host/runtime/subview_calls.h"
 #include "host/services/lock_table.h"
 #include "host/services/session.h"
+#include "optional_field_tables.h"
 #include "optional_field_text.h"
 #include "setup_view.h"
 #include "subview_reads.h"
@@ -28,17 +29,11 @@ namespace qm::setup::optional_field_locations {
 namespace {
 
 using namespace framework;
-using host::core::FieldType;
 
 enum Field : std::int32_t { kLocation = 1, kValues };
 enum Slot : int { kDetail, kCommands };
 constexpr std::int32_t kDetailOptField = 2;  // OPTFIELD of QM0500
 
-constexpr FieldRecord kStored[] = {
-    {"LOCATION", 0, 2, FieldType::kInt16, 0}, {"AUDTDATE", 2, 5, FieldType::kDate, 0},
-    {"AUDTTIME", 7, 5, FieldType::kTime, 0},  {"AUDTUSER", 12, 8, FieldType::kText, 0},
-    {"AUDTORG", 20, 6, FieldType::kText, 0},  {"VALUES", 26, 4, FieldType::kInt32, 0},
-};
 constexpr std::int16_t kLocations[] = {0, 1};
 constexpr std::uint16_t kLocationStrings[] = {10855, 10856};
 constexpr Presentation kLocationList{'L', 2, 0, nullptr, kLocations, kLocationStrings};
@@ -53,7 +48,7 @@ constexpr KeyEntry kKeys[] = {{1010, 0, kKey0}};
 constexpr SubviewEntry kSubviews[] = {{"QM0500", 0, 0, 0, 0}, {"QM0502", 0x40, 0, 0, 0}};
 
 constexpr ViewDefinition kDefinition{
-    {"QMOFH", 30, kStored}, {nullptr, 0, {}}, kFields, kExposed, kKeys, kSubviews, {}, {}};
+    {"QMOFH", optional::kLocationsRecordLength, optional::kLocationsStored}, {nullptr, 0, {}}, kFields, kExposed, kKeys, kSubviews, {}, {}};
 constexpr LibraryConstants kConstants{
     "QM0501", "qmofho", "67A", host::core::Date{20240101}, 10100, 10100, 31, 15, 0,
     {1, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
