@@ -39,7 +39,7 @@ bool ParseWhole(std::string_view text, std::int64_t low, std::int64_t high, std:
 }
 
 template <typename T>
-void Store(T v, std::uint8_t* p) {
+void StoreNumber(T v, std::uint8_t* p) {
   std::memcpy(p, &v, sizeof v);
 }
 
@@ -49,11 +49,11 @@ bool IntegerFromText(const FieldShape& f, std::string_view text, std::uint8_t* p
   if (f.size == 2) {
     if (!ParseWhole(text, INT16_MIN, INT16_MAX, &v))
       return Refuse(error, "not a whole number from -32768 to 32767");
-    Store(static_cast<std::int16_t>(v), p);
+    StoreNumber(static_cast<std::int16_t>(v), p);
   } else if (f.size == 4) {
     if (!ParseWhole(text, INT32_MIN, INT32_MAX, &v))
       return Refuse(error, "not a whole number of 32 bits");
-    Store(static_cast<std::int32_t>(v), p);
+    StoreNumber(static_cast<std::int32_t>(v), p);
   } else {
     return Refuse(error, "an integer field of " + std::to_string(f.size) + " bytes");
   }
@@ -73,7 +73,7 @@ bool BoolFromText(const FieldShape& f, std::string_view text, std::uint8_t* p,
     return Refuse(error, "not a boolean (1 or 0)");
   }
   if (f.size != 2) return Refuse(error, "a boolean field of " + std::to_string(f.size) + " bytes");
-  Store(v, p);
+  StoreNumber(v, p);
   return true;
 }
 
@@ -94,7 +94,7 @@ bool RealFromText(std::string_view text, std::uint8_t* p, std::string* error) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
     return Refuse(error, "not a number");
-  Store(v, p);
+  StoreNumber(v, p);
   return true;
 }
 

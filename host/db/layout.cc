@@ -47,7 +47,7 @@ bool SizeOk(const FieldDef& f) {
   return false;
 }
 
-Status Refuse(std::string* why, std::string text) {
+Status RefuseLayout(std::string* why, std::string text) {
   if (why) *why = std::move(text);
   return status::kInvalidValue;
 }
@@ -70,34 +70,35 @@ Status Misfit(std::string* why, std::string text) {
 
 Status ValidateTableDef(const TableDef& def, std::string* why) {
   if (!NameOk(def.name, 8) || Lower(def.name).rfind("sqlite", 0) == 0)
-    return Refuse(why, "table name \"" + def.name + "\" is not 1 to 8 letters, digits or _");
+    return RefuseLayout(why, "table name \"" + def.name + "\" is not 1 to 8 letters, digits or _");
   if (def.record_length < 1 || def.record_length > 65535)
-    return Refuse(why, def.name + ": record length " + std::to_string(def.record_length) +
+    return RefuseLayout(why, def.name + ": record length " + std::to_string(def.record_length) +
                            " is outside 1 to 65535");
-  if (def.fields.empty()) return Refuse(why, def.name + ": no fields");
+  if (def.fields.empty()) return RefuseLayout(why, def.name + ": no fields");
   std::set<std::string> names;
   for (const FieldDef& f : def.fields) {
     const std::string where = def.name + "." + f.name + ": ";
     const std::string lower = Lower(f.name);
     if (!NameOk(f.name, 10) || lower == "rowid" || lower == "oid" || lower == "_rowid_")
-      return Refuse(why, where + "field name is not 1 to 10 letters, digits or _");
-    if (!names.insert(lower).second) return Refuse(why, where + "field name repeated");
+      return RefuseLayout(why, where + "field name is not 1 to 10 letters, digits or _");
+    if (!names.insert(lower).second) return RefuseLayout(why, where + "field name repeated");
     if (!core::FieldTypeValid(static_cast<int>(f.type)) || !SizeOk(f))
-      return Refuse(why, where + "type " + std::to_string(static_cast<int>(f.type)) +
+      return RefuseLayout(why, where + "type " + std::to_string(static_cast<int>(f.type)) +
                              " cannot have size " + std::to_string(f.size) + " and " +
                              std::to_string(f.decimals) + " decimals");
     if (f.offset < 0 || f.offset + f.size > def.record_length)
-      return Refuse(why, where + "field lies outside the record");
+      return RefuseLayout(why, where + "field lies outside the record");
   }
-  if (def.keys.empty()) return Refuse(why, def.name + ": no keys");
+  if (def.keys.empty()) return RefuseLayout(why, def.name + ": no keys");
   for (std::size_t k = 0; k < def.keys.size(); ++k) {
     const KeyDef& key = def.keys[k];
     if (key.segments.empty())
-      return Refuse(why, def.name + ": key " + std::to_string(k) + " has no segments");
+      return RefuseLayout(why, def.name + ": key " + std::to_string(k) + " has no segments");
     for (int s : key.segments)
       if (s < 0 || s >= static_cast<int>(def.fields.size()))
-        return Refuse(why, def.name + ": key " + std::to_string(k) + " names field position " +
-                               std::to_string(s) + ", which does not exist");
+        return RefuseLayout(why, def.name + ": key " + std::to_string(k) +
+                                     " names field position " + std::to_string(s) +
+                                     ", which does not exist");
   }
   return status::kOk;
 }

@@ -18,8 +18,8 @@ namespace host::db {
 namespace {
 
 // Plain walks read ahead in growing blocks, as cursors do.
-constexpr int kFirstBlock = 8;
-constexpr int kLargestBlock = 64;
+constexpr int kFirstWalkBlock = 8;
+constexpr int kLargestWalkBlock = 64;
 
 }  // namespace
 
@@ -35,7 +35,7 @@ Status RecordCache::State::Fill(TableBlock* b, int k, bool descending, int fixed
   b->request.fixed = fixed;
   b->request.values = b->values.data();
   b->request.use_where = use_where;
-  b->request.limit = b->adaptive ? kFirstBlock : read_ahead;
+  b->request.limit = b->adaptive ? kFirstWalkBlock : read_ahead;
   if (after) {
     b->after.assign(after->image, after->image + record_length);
     b->request.after = b->after.data();
@@ -67,7 +67,7 @@ Status RecordCache::State::PeekTable(TableBlock* b, const std::uint8_t** row, st
     b->after.assign(last, last + record_length);
     b->request.after = b->after.data();
     b->request.after_rowid = b->rows.rowids.back();
-    if (b->adaptive) b->request.limit = std::min(2 * b->request.limit, kLargestBlock);
+    if (b->adaptive) b->request.limit = std::min(2 * b->request.limit, kLargestWalkBlock);
     b->valid = false;
     if (Status s = seek.Read(b->request, &b->rows); s != status::kOk) return s;
     b->next = 0;

@@ -18,9 +18,9 @@ std::string Quoted(const std::string& value) {
 
 // The calls of one row (or one table, one open or close): the messages and
 // trace lines of each call so far, so that a refusal shows all the row's.
-class Row {
+class ViewRow {
  public:
-  Row(std::string where, std::string* error) : where_(std::move(where)), error_(error) {}
+  ViewRow(std::string where, std::string* error) : where_(std::move(where)), error_(error) {}
 
   // True when the call went through without an error; else *error is set.
   bool Took(const Outcome& o, const std::string& call) {
@@ -37,7 +37,7 @@ class Row {
   std::string lines_;
 };
 
-std::string Where(const std::string& path, int line) {
+std::string WhereInFile(const std::string& path, int line) {
   return path + ":" + std::to_string(line) + ": ";
 }
 
@@ -47,7 +47,8 @@ bool CheckViewSections(const SampleFile& file, std::string* error) {
   for (const SampleSection& section : file.sections) {
     host::runtime::RegistryEntry entry;
     if (!section.host && host::runtime::RegistryFind(section.name, &entry) != 0)
-      return *error = Where(file.path, section.line) + "no view library serves " + section.name,
+      return *error = WhereInFile(file.path, section.line) + "no view library serves " +
+                      section.name,
              false;
   }
   return true;
@@ -56,7 +57,7 @@ bool CheckViewSections(const SampleFile& file, std::string* error) {
 bool CreateViewTables(host::client::Client& client, const std::vector<std::string>& roto_ids,
                       const SampleTick& tick, std::string* error) {
   for (std::size_t i = 0; i < roto_ids.size(); ++i) {
-    Row row(Where("creating the view tables", static_cast<int>(i) + 1), error);
+    ViewRow row(WhereInFile("creating the view tables", static_cast<int>(i) + 1), error);
     if (!row.Took(client.Create(roto_ids[i]), "create " + roto_ids[i])) return false;
     if (tick) tick(roto_ids[i]);
   }
@@ -70,11 +71,11 @@ bool LoadViewSections(host::client::Client& client, const SampleFile& file,
     if (section.host) continue;
     const std::string& id = section.name;
     host::client::View view;
-    if (!Row(Where(file.path, section.line), error)
+    if (!ViewRow(WhereInFile(file.path, section.line), error)
              .Took(client.Open(id, &view), "open " + id + " " + id))
       return false;
     for (const SampleRow& values : section.rows) {
-      Row row(Where(file.path, values.line), error);
+      ViewRow row(WhereInFile(file.path, values.line), error);
       if (!row.Took(view.Run(QM_OP_INIT), "init " + id)) return false;
       for (std::size_t c = 0; c < section.columns.size(); ++c) {
         if (values.values[c].empty()) continue;
@@ -86,7 +87,7 @@ bool LoadViewSections(host::client::Client& client, const SampleFile& file,
       if (!row.Took(view.Run(QM_OP_INSERT), "insert " + id)) return false;
       if (tick) tick(id);
     }
-    if (!Row(Where(file.path, section.line), error).Took(view.Close(), "close " + id))
+    if (!ViewRow(WhereInFile(file.path, section.line), error).Took(view.Close(), "close " + id))
       return false;
   }
   return true;

@@ -13,7 +13,7 @@ namespace qm::framework {
 namespace {
 
 constexpr std::int32_t kPermissionFetch = 8;
-constexpr std::int32_t kNameFetch = 32739, kNameFetchLock = 32753;
+using msg::kNameFetch, msg::kNameFetchLock;
 
 Status FetchWith(Instance& in, int mode, std::int32_t name_string) {
   if (Status p = PermissionCheck(in, kPermissionFetch, name_string)) return p;

@@ -20,7 +20,7 @@ namespace st = host::status;
 
 // Leading key-0 segments that stay fixed while a parent is linked in
 // primary order: the walk never leaves the parent's records.
-int KeepCount(const Instance& in) {
+int FetchKeepCount(const Instance& in) {
   return ParentLinked(in) && in.key == 0 ? in.parent_link_segments : 0;
 }
 
@@ -73,7 +73,7 @@ class RangeWalk {
     const bool started = range.WriteStart(record(), in_.record_length) == 0;
     const int segments = static_cast<int>(in_.table->def().keys[in_.key].segments.size());
     const int fixed =
-        std::min(std::max(started ? range.FixedSegments() : 0, KeepCount(in_)), segments);
+        std::min(std::max(started ? range.FixedSegments() : 0, FetchKeepCount(in_)), segments);
     if (in_.server_filter) {
       const host::db::Filter stored = b_.filter.StoredOnly() ? b_.filter : host::db::Filter();
       if (Status s = walker_.SetServerFilter(stored, ServerWhere(b_), in_.read_ahead); s != 0)

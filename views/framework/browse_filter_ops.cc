@@ -16,7 +16,6 @@
 namespace qm::framework {
 namespace {
 
-constexpr std::int32_t kPermissionDelete = 4;
 // What the store answers for a count whose filter it translated: a warning.
 constexpr Status kTranslated = -20;
 // A filter on computed fields without "delete through a fetch loop" in the

@@ -21,8 +21,8 @@
 namespace qm::framework {
 namespace {
 
-constexpr int kRotoSize = 7;  // six characters and a terminating zero
-constexpr std::int32_t kComposeFailed = 32715;
+constexpr int kComposeRotoSize = 7;  // six characters and a terminating zero
+using msg::kComposeFailed;
 
 // The slots that Compose fills, in ComposeInfo order.
 std::vector<int> ComposeSlots(const ViewLibrary& library) {
@@ -89,12 +89,12 @@ Status OpComposeInfo(Call& c) {
   if (c.request.ptr[1] == nullptr) return vs::kBufferSize;
   const auto count = static_cast<std::int16_t>(slots.size());
   const std::int16_t answer =
-      buffer != nullptr ? count : static_cast<std::int16_t>(count * kRotoSize);
+      buffer != nullptr ? count : static_cast<std::int16_t>(count * kComposeRotoSize);
   for (int slot : slots) {
     if (buffer == nullptr) break;
-    std::memset(buffer, 0, kRotoSize);
-    std::strncpy(buffer, c.library.definition.subviews[slot].roto_id, kRotoSize - 1);
-    buffer += kRotoSize;
+    std::memset(buffer, 0, kComposeRotoSize);
+    std::strncpy(buffer, c.library.definition.subviews[slot].roto_id, kComposeRotoSize - 1);
+    buffer += kComposeRotoSize;
   }
   std::memcpy(c.request.ptr[1], &answer, sizeof answer);
   return 0;

@@ -15,8 +15,8 @@
 namespace qm::framework {
 namespace {
 
-constexpr std::int32_t kComposeFailed = 32715;
-constexpr int kSegmentRoom = 32;
+using msg::kComposeFailed;
+constexpr int kLinkSegmentRoom = 32;
 
 bool SegmentBlank(Instance& in, std::int32_t field) {
   const FieldRecord& f = FieldOf(in.def(), field);
@@ -49,7 +49,7 @@ Status MapKeyLinks(Instance& in) {
   Status s = SvOrder(pair, key);
   if (IsError(s)) return s;
   std::int16_t count = 0;
-  std::array<std::int32_t, kSegmentRoom> fields{};
+  std::array<std::int32_t, kLinkSegmentRoom> fields{};
   s = Merge(s, SvKeyInfo(pair, key, nullptr, &count, fields.data()));
   if (IsError(s)) return s;
   const ViewDefinition& d = in.def();

@@ -15,13 +15,13 @@
 namespace qm::framework {
 namespace {
 
-constexpr std::int32_t kComposeFailed = 32715;
+using msg::kComposeFailed;
 constexpr std::int32_t kComposeKeyTooLong = 32723;
 constexpr Status kParentKeyTooLong = 102;
 // A key has at most 13 segments; the buffer leaves room for a partner that
 // answers more, which is then refused.
 constexpr int kMaxSegments = 13;
-constexpr int kSegmentRoom = 32;
+constexpr int kParentSegmentRoom = 32;
 
 // Key 0, or a key whose leading segments are the parent link: the order in
 // which records of one parent stand together.
@@ -61,7 +61,7 @@ Status LinkParent(Instance& in) {
   const SubviewEntry* e = EntryOf(in, 0);
   const std::int32_t key = e != nullptr ? static_cast<std::int32_t>(e->key) : 0;
   std::int16_t count = 0;
-  std::array<std::int32_t, kSegmentRoom> fields{};
+  std::array<std::int32_t, kParentSegmentRoom> fields{};
   Status s = SvKeyInfo(parent, key, nullptr, &count, fields.data());
   if (IsError(s)) return s;
   const auto own = static_cast<std::int16_t>(in.def().keys.empty() ? 0 : in.def().keys[0].fields.size());

@@ -32,6 +32,10 @@ inline constexpr std::int32_t kNotPermitted = 32708;
 inline constexpr std::int32_t kUnsupported = 32710;
 inline constexpr std::int32_t kInvalidValue = 32716;
 inline constexpr std::int32_t kBufferSize = 32718;
+inline constexpr std::int32_t kComposeFailed = 32715;
+// Strings naming operations.
+inline constexpr std::int32_t kNameRead = 32734;  // Read and ReadLock alike
+inline constexpr std::int32_t kNameFetch = 32739, kNameFetchLock = 32753;
 // Strings naming operations outside the operation-name range.
 inline constexpr std::int32_t kNameFilterFetch = 22669;
 inline constexpr std::int32_t kNameDeleteAll = 22670;

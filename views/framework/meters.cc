@@ -13,7 +13,7 @@ constexpr std::uint8_t kBasic = kMeterOpen | kMeterClose | kMeterText;
 constexpr std::uint8_t kWithPosition = kBasic | kMeterPosition;
 constexpr std::uint8_t kCallerFlags = kMeterOpenFlags | kMeterClose | kMeterText;
 
-constexpr std::array kForms = {
+constexpr std::array kMeterForms = {
     // Reversal, batch control, clear process, matching rules, transaction
     // codes, statement formats, EFT format headers, setup wizard, bank
     // reconciliation.
@@ -54,10 +54,10 @@ int SetTextAndRefresh(Instance& in, std::string text) {
 
 }  // namespace
 
-std::span<const MeterForm> MeterForms() { return kForms; }
+std::span<const MeterForm> MeterForms() { return kMeterForms; }
 
 const MeterForm* MeterFormOf(std::string_view roto_id) {
-  return RotoRow<MeterForm>(kForms, roto_id);
+  return RotoRow<MeterForm>(kMeterForms, roto_id);
 }
 
 int MeterOpen(Instance& in, std::int32_t caption) {

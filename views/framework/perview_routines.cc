@@ -16,11 +16,11 @@ namespace qm::framework {
 namespace {
 
 constexpr int kFirstChildSlot = 1, kLastChildSlot = 3;
-constexpr int kCodeSize = 12;
+constexpr int kSourceCodeSize = 12;
 constexpr std::int16_t kModeNoChecks = 6;
 constexpr std::int32_t kChildKeyTooShortMessage = 32723;
 constexpr Status kChildKeyTooShort = 102;
-constexpr int kSegmentRoom = 32;
+constexpr int kChildSegmentRoom = 32;
 
 bool Carries(const Instance& in, PerViewRoutine routine) {
   return CarriesRoutine(in.constants().roto_id, routine);
@@ -84,13 +84,13 @@ Status ComposeChildLink(Instance& in, int slot, QmViewHandle pair) {
     return 0;
   const SubviewEntry& e = d.subviews[slot];
   std::int16_t count = 0;
-  std::array<std::int32_t, kSegmentRoom> fields{};
+  std::array<std::int32_t, kChildSegmentRoom> fields{};
   Status s = SvKeyInfo(pair, static_cast<std::int32_t>(e.key), nullptr, &count, fields.data());
   if (IsError(s)) return s;
   const auto& key0 = d.keys[0].fields;
   // The child's key starts with ours and needs a segment of its own to tell
   // one header's children apart.
-  if (count <= static_cast<int>(key0.size()) || count > kSegmentRoom) {
+  if (count <= static_cast<int>(key0.size()) || count > kChildSegmentRoom) {
     PostViewMessage(in, kChildKeyTooShortMessage, MessageArg::Text(e.roto_id));
     return kChildKeyTooShort;
   }
@@ -137,10 +137,10 @@ Status SubviewKeyRead(Instance& in, std::string_view code, QmViewHandle* out) {
   const QmViewHandle pair = SubviewPair(in, kKeySlot);
   if (out != nullptr) *out = pair;
   if (pair.instance == 0) return vs::kSubviewLoad;
-  char text[kCodeSize];
-  std::memset(text, ' ', kCodeSize);
-  std::memcpy(text, code.data(), std::min<std::size_t>(code.size(), kCodeSize));
-  const Status put = SvPut(pair, 1, text, kCodeSize, 0);
+  char text[kSourceCodeSize];
+  std::memset(text, ' ', kSourceCodeSize);
+  std::memcpy(text, code.data(), std::min<std::size_t>(code.size(), kSourceCodeSize));
+  const Status put = SvPut(pair, 1, text, kSourceCodeSize, 0);
   if (IsError(put)) return put;
   return SvRead(pair);
 }

@@ -9,7 +9,7 @@
 namespace qm::framework {
 namespace {
 
-constexpr int kCodeSize = 12;
+constexpr int kValidatedCodeSize = 12;
 constexpr int kReasonSize = 60;
 constexpr std::int32_t kMsgCodeBlank = 37315;
 constexpr std::int32_t kStringCode = 5352;
@@ -26,13 +26,13 @@ std::string_view Text(const std::uint8_t* value, int size) {
 }  // namespace
 
 int ValidCodeNotBlank(Instance&, std::int32_t, const std::uint8_t* value) {
-  return !Blank(value, kCodeSize);
+  return !Blank(value, kValidatedCodeSize);
 }
 
 int ValidCodeNotBlankPosted(Instance& in, std::int32_t, const std::uint8_t* value) {
   // Modes 3 and 6 fill records the view itself builds: nothing is checked.
-  if (in.mode == 3 || in.mode == 6 || !Blank(value, kCodeSize)) return 1;
-  ErrPost(in, kMsgCodeBlank, MessageArg::Text(Text(value, kCodeSize)),
+  if (in.mode == 3 || in.mode == 6 || !Blank(value, kValidatedCodeSize)) return 1;
+  ErrPost(in, kMsgCodeBlank, MessageArg::Text(Text(value, kValidatedCodeSize)),
           MessageArg::String(kStringCode));
   return 0;
 }

@@ -12,7 +12,7 @@
 namespace qm::framework {
 namespace {
 
-constexpr int kEtagSize = 30;
+constexpr int kEtagPseudoSize = 30;
 
 // The audit fields of the stored block, in stamp order.
 struct AuditFields {
@@ -37,7 +37,7 @@ AuditFields AuditOf(const ViewDefinition& d) {
 }
 
 std::string EtagOf(Instance& in) {
-  std::string etag(kEtagSize, ' ');
+  std::string etag(kEtagPseudoSize, ' ');
   const AuditFields a = AuditOf(in.def());
   if (!a.complete()) return etag;
   const std::uint8_t* rec = in.blocks[0].current.data();
@@ -119,8 +119,8 @@ bool IsPseudoField(std::int32_t field) {
 Status PseudoGet(Instance& in, std::int32_t field, void* buffer, std::int32_t size) {
   switch (field) {
     case kFieldEtag: {
-      if (size != kEtagSize) return EtagSizeRefused(in);
-      std::memcpy(buffer, EtagOf(in).data(), kEtagSize);
+      if (size != kEtagPseudoSize) return EtagSizeRefused(in);
+      std::memcpy(buffer, EtagOf(in).data(), kEtagPseudoSize);
       return 0;
     }
     case kFieldRevisionCache:
@@ -147,7 +147,7 @@ Status PseudoGet(Instance& in, std::int32_t field, void* buffer, std::int32_t si
 Status PseudoPut(Instance& in, std::int32_t field, const void* buffer, std::int32_t size) {
   switch (field) {
     case kFieldEtag:
-      if (size != kEtagSize) return EtagSizeRefused(in);
+      if (size != kEtagPseudoSize) return EtagSizeRefused(in);
       return EtagPut(in, static_cast<const char*>(buffer));
     case kFieldRevisionCache:
     case kFieldMode: {

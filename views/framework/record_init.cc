@@ -14,7 +14,7 @@ namespace {
 
 // Leading key-0 fields that initialisation leaves alone: the parent link
 // while a parent is linked in primary order.
-int KeepCount(const Instance& in) {
+int InitKeepCount(const Instance& in) {
   return ParentLinked(in) && in.key == 0 ? in.parent_link_segments : 0;
 }
 
@@ -64,7 +64,7 @@ void CleanRecord(Instance& in) {
 }
 
 Status RecordInitBlank(Instance& in) {
-  BlankRecord(in, KeepCount(in));
+  BlankRecord(in, InitKeepCount(in));
   return RunHook(in, in.hooks().record_init);
 }
 

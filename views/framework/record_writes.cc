@@ -18,7 +18,6 @@
 namespace qm::framework {
 namespace {
 
-constexpr std::int32_t kPermissionInsert = 1, kPermissionUpdate = 2, kPermissionDelete = 4;
 constexpr std::int32_t kNameInsert = 32735, kNameUpdate = 32736, kNameDelete = 32737;
 
 // Steps 5 and 6 common to the three writes: roll-up and event, then either

@@ -11,8 +11,7 @@
 namespace qm::framework {
 namespace {
 
-constexpr std::int32_t kPermissionRead = 8;
-constexpr std::int32_t kNameRead = 32734;  // Read and ReadLock alike
+using msg::kNameRead;
 
 Status ReadRecord(Instance& in, bool lock) {
   if (Status s = PermissionCheck(in, kPermissionRead, kNameRead)) return s;

@@ -14,7 +14,7 @@ constexpr std::int32_t kStringNumbering = 38308;         // "Batch Numbering"
 constexpr std::int32_t kStringWaitingNumbering = 38309;  // "Waiting for another user ..."
 
 // The first `size` characters of `text`, blank-padded.
-std::string Padded(std::string_view text, std::size_t size, char fill) {
+std::string PaddedLockName(std::string_view text, std::size_t size, char fill) {
   std::string out(text.substr(0, std::min(size, text.size())));
   out.resize(size, fill);
   return out;
@@ -45,7 +45,7 @@ Status MarkerStatus(Status lock, const GenerationMarker& marker) {
 
 std::string ResourceName(std::string_view company_id, std::string_view name) {
   name = name.substr(0, std::min(name.find('\0'), name.size()));
-  std::string out = Padded(company_id, kCompanyIdSize, ' ');
+  std::string out = PaddedLockName(company_id, kCompanyIdSize, ' ');
   out.append(name.substr(0, std::min(name.size(), kResourceNameSize - kCompanyIdSize)));
   return out;
 }
@@ -73,7 +73,8 @@ Status MarkerTake(Instance& in, const GenerationMarker& marker) {
 }
 
 std::string OptionsCounterName(std::string_view company_id) {
-  return Padded(Padded(company_id, kCompanyIdSize, ' ') + "QM_OPTIONS", kResourceNameSize, '\0');
+  return PaddedLockName(PaddedLockName(company_id, kCompanyIdSize, ' ') + "QM_OPTIONS",
+                        kResourceNameSize, '\0');
 }
 
 Status OptionsCounterUpdate(Instance& in, const std::function<Status()>& update,

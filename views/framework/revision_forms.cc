@@ -18,14 +18,14 @@ constexpr const char* kOneLevel[] = {
     "QM0518", "QM0519", "QM0520", "QM0901",
 };
 
-constexpr RevisionFormViews kForms[] = {{2, kTwoLevels}, {1, kOneLevel}};
+constexpr RevisionFormViews kRevisionForms[] = {{2, kTwoLevels}, {1, kOneLevel}};
 
 }  // namespace
 
-std::span<const RevisionFormViews> RevisionFormTable() { return kForms; }
+std::span<const RevisionFormViews> RevisionFormTable() { return kRevisionForms; }
 
 int RevisionLevelsOf(std::string_view roto_id) {
-  for (const RevisionFormViews& form : kForms)
+  for (const RevisionFormViews& form : kRevisionForms)
     if (std::binary_search(form.roto_ids.begin(), form.roto_ids.end(), roto_id,
                            [](std::string_view a, std::string_view b) { return a < b; }))
       return form.levels;

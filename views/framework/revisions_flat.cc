@@ -14,7 +14,7 @@
 namespace qm::framework {
 namespace {
 
-Status PostLevel(Instance& in, const char* name, std::int32_t level) {
+Status FlatPostLevel(Instance& in, const char* name, std::int32_t level) {
   host::runtime::Trace(std::string("WARNING: ") + in.constants().source_name + name +
                            " is no longer supported on non-revisioned views.",
                        in.session_id);
@@ -24,7 +24,7 @@ Status PostLevel(Instance& in, const char* name, std::int32_t level) {
   return s;
 }
 
-Status CancelLevel(Instance& in, std::int32_t level) {
+Status FlatCancelLevel(Instance& in, std::int32_t level) {
   Status s = RaiseEvent(in, 21, level, 1);
   if (IsError(s)) return s;
   return Merge(s, RecordInit(in, 8));
@@ -32,10 +32,10 @@ Status CancelLevel(Instance& in, std::int32_t level) {
 
 }  // namespace
 
-Status FlatPost(Call& c) { return PostLevel(c.in(), "Post", 1); }
-Status FlatRevisionPost(Call& c) { return PostLevel(c.in(), "RevisionPost", c.request.word3); }
-Status FlatCancel(Call& c) { return CancelLevel(c.in(), 1); }
-Status FlatRevisionCancel(Call& c) { return CancelLevel(c.in(), c.request.word3); }
+Status FlatPost(Call& c) { return FlatPostLevel(c.in(), "Post", 1); }
+Status FlatRevisionPost(Call& c) { return FlatPostLevel(c.in(), "RevisionPost", c.request.word3); }
+Status FlatCancel(Call& c) { return FlatCancelLevel(c.in(), 1); }
+Status FlatRevisionCancel(Call& c) { return FlatCancelLevel(c.in(), c.request.word3); }
 Status OpRevisionQuery(Call&) { return vs::kUnsupported; }
 
 // Bit 1: the level holds changes; without revisions, writes since the last

@@ -41,6 +41,9 @@ Status DbFail(Instance& in, Status status);
 // Checks a permission bit of the Permissions mask: 0, or message 32708 with
 // the name string and 1060.
 Status PermissionCheck(Instance& in, std::int32_t bit, std::int32_t name_string);
+// The bits of the Permissions mask.
+inline constexpr std::int32_t kPermissionInsert = 1, kPermissionUpdate = 2, kPermissionDelete = 4,
+                              kPermissionRead = 8;
 
 // Writes an operation's out value; a null out pointer answers 1081.
 template <typename T>

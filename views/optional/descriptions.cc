@@ -17,7 +17,7 @@ using framework::Instance;
 using framework::IsError;
 
 constexpr std::int32_t kCsCode = 1, kCsHeaderDesc = 2, kCsValueDesc = 4;
-constexpr host::Status kNoRecord = 1020;
+using host::status::kRecordNotFound;
 
 std::string Padded(const std::uint8_t* p, int size) {
   return std::string(reinterpret_cast<const char*>(p), size);
@@ -86,7 +86,7 @@ host::Status FieldDescription(Instance& in, std::string* out) {
       return Traced(in, __LINE__, "viewPut Error", s);
     std::string text(kValueSize, ' ');
     const host::Status read = SvRead(pair);
-    if (read == kNoRecord) {
+    if (read == kRecordNotFound) {
       // Not known to Common Services: blank, and kept blank.
     } else if (IsError(read)) {
       return Traced(in, __LINE__, "viewRead error", read);
@@ -121,7 +121,7 @@ host::Status ValueDescription(Instance& in, std::string* out) {
   const QmViewHandle pair = in.slots[kSlotValues].pair;
   std::string text(kValueSize, ' ');
   const host::Status read = SvRead(pair);
-  if (read != kNoRecord) {
+  if (read != kRecordNotFound) {
     if (IsError(read)) return Traced(in, __LINE__, "viewRead error", read);
     if (host::Status s = SvGet(pair, kCsValueDesc, text.data(), kValueSize); IsError(s))
       return Traced(in, __LINE__, "viewGet error", s);

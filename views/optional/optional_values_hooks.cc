@@ -26,8 +26,7 @@ using framework::IsError;
 using framework::Merge;
 using framework::MessageArg;
 
-constexpr std::int16_t kSwSetThird = 99;
-constexpr host::Status kNoRecord = 1020;
+using host::status::kRecordNotFound;
 
 bool GenerationA(const Instance& in) { return ParamsOf(in).generation == Generation::kA; }
 
@@ -221,7 +220,7 @@ Status OptFieldChanged(Instance& in) {
     if (verify || !BlankBytes(in.FieldPtr(n.opt_field()), kCodeSize)) {
       framework::PostMessage(framework::SessionOf(in), 39004, MessageArg::Text(CodeOf(in)),
                              LocationArg(in));
-      return kNoRecord;
+      return kRecordNotFound;
     }
     framework::PostMessage(framework::SessionOf(in), 39001);
     return framework::vs::kGeneral;

@@ -23,8 +23,6 @@ using framework::Instance;
 using framework::IsError;
 using framework::MessageArg;
 
-constexpr std::int16_t kSwSetThird = 99;
-
 bool FieldBlankAs(Instance& in, std::int32_t field) {
   const framework::FieldRecord& f = framework::FieldOf(in.def(), field);
   std::vector<std::uint8_t> blank(f.size);

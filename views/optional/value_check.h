@@ -18,6 +18,10 @@
 
 namespace qm::optional {
 
+// The set switch of a generation A value that the value check leaves alone,
+// and that Insert turns back to 0.
+inline constexpr std::int16_t kSwSetThird = 99;
+
 int ValueCheckLoad(framework::Instance& in, int slot, int key);
 
 }  // namespace qm::optional

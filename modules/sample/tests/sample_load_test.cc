@@ -30,7 +30,7 @@ constexpr const char* kRecords =
     "000001\t00001\t0000000100\tWIDTH\thello world\t12\n"
     "000001\t00001\t0000000200\tCOLOR\t\t3\n";
 
-SampleFile Parse(const std::string& text) {
+SampleFile ParseLoadFile(const std::string& text) {
   SampleFile file;
   std::vector<std::string> errors;
   EXPECT_TRUE(ParseSampleFile("s.tsv", text, &file, &errors)) << ::testing::PrintToString(errors);
@@ -78,7 +78,7 @@ TEST_F(SampleLoad, InsertsEachRowThroughTheView) {
   const SampleTick tick = [&](const std::string& id) { ticks.push_back(id); };
   std::string error;
   ASSERT_TRUE(CreateViewTables(on->client, {"QT0403"}, tick, &error)) << error;
-  ASSERT_TRUE(LoadViewSections(on->client, Parse(kRecords), tick, &error)) << error;
+  ASSERT_TRUE(LoadViewSections(on->client, ParseLoadFile(kRecords), tick, &error)) << error;
   EXPECT_EQ(ticks, (std::vector<std::string>{"QT0403", "QT0403", "QT0403"}));
   ExpectRecords(on->client);
 }
@@ -104,7 +104,7 @@ TEST_F(SampleLoad, ARefusalNamesTheFileLineAndTheViewsMessages) {
     const std::unique_ptr<SignedOn> on = company.SignOn();
     std::string error;
     ASSERT_TRUE(CreateViewTables(on->client, {"QT0403"}, {}, &error)) << error;
-    EXPECT_FALSE(LoadViewSections(on->client, Parse(c.rows), {}, &error)) << c.rows;
+    EXPECT_FALSE(LoadViewSections(on->client, ParseLoadFile(c.rows), {}, &error)) << c.rows;
     EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
   }
 }
@@ -113,7 +113,7 @@ TEST_F(SampleLoad, NewSampleCompanyIsWholeOrAbsent) {
   SampleLoadOptions options;
   options.tables = {"QT0403"};
   options.meters = [] { return std::unique_ptr<host::meter::Meter>(); };
-  const SampleFile file = Parse(std::string(kProfile) + kRecords);
+  const SampleFile file = ParseLoadFile(std::string(kProfile) + kRecords);
   const TestCompany good([&](const std::string& path, std::string* error) {
     return NewSampleCompany(path, file, options, error);
   });
@@ -126,7 +126,7 @@ TEST_F(SampleLoad, NewSampleCompanyIsWholeOrAbsent) {
   const std::string bad = (dir_ / "bad.db").string();
   const std::string refused = std::string(kProfile) + kRecords +
                               "000001\t00001\t0000000100\tWIDTH\tagain\t1\n";
-  EXPECT_NE(NewSampleCompany(bad, Parse(refused), options, &error), 0);
+  EXPECT_NE(NewSampleCompany(bad, ParseLoadFile(refused), options, &error), 0);
   EXPECT_EQ(error.rfind("s.tsv:9: insert QT0403 answered ", 0), 0u) << error;
   for (const auto& e : fs::directory_iterator(dir_.path()))
     EXPECT_NE(e.path().filename().string().rfind("bad", 0), 0u) << e.path() << " was left";
@@ -146,7 +146,8 @@ TEST_F(SampleLoad, AFileThatIsWrongMakesNothing) {
   };
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_EQ(NewSampleCompany(path, Parse(c.text), options, &error), host::status::kInvalidValue);
+    EXPECT_EQ(NewSampleCompany(path, ParseLoadFile(c.text), options, &error),
+              host::status::kInvalidValue);
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(host::db::ProbeCompanyFile(path), host::db::CompanyFile::kMissing);
   }

@@ -15,14 +15,12 @@
 namespace qm::framework {
 namespace {
 
-constexpr std::int32_t kPermissionInsert = 1, kPermissionUpdate = 2, kPermissionDelete = 4,
-                       kPermissionRead = 8;
-constexpr std::int32_t kNameRead = 32734, kNameFetch = 32739, kNameFetchLock = 32753;
-constexpr int kEtagSize = 30;
+using msg::kNameRead, msg::kNameFetch, msg::kNameFetchLock;
+constexpr int kEtagFieldSize = 30;
 
 // ---- Open ----
 
-Status OpenSteps(Instance& in, const QmRequest& r) {
+Status ProcessOpenSteps(Instance& in, const QmRequest& r) {
   if (Status s = OpenBindSession(in, r.word3, r.word4); s != 0) return s;
   in.record_length = in.def().stored.length;
   OpenFieldState(in, 1);
@@ -37,10 +35,10 @@ void ProcessOptions(Instance& in, std::uint32_t flags) {
   in.read_ahead = 0;
 }
 
-Status OpOpenProcess(Call& c) { return OpenInstanceWith(c, {}, ProcessOptions, OpenSteps); }
+Status OpOpenProcess(Call& c) { return OpenInstanceWith(c, {}, ProcessOptions, ProcessOpenSteps); }
 
 Status OpOpenExProcess(Call& c) {
-  return OpenInstanceWith(c, OpenExArguments(c.request), ProcessOptions, OpenSteps);
+  return OpenInstanceWith(c, OpenExArguments(c.request), ProcessOptions, ProcessOpenSteps);
 }
 
 // ---- Put ----
@@ -126,16 +124,16 @@ Status OpDeleteAllProcess(Call& c) {
 
 // ---- Keys ----
 
-Status BadKey(Instance& in, std::int32_t key) {
+Status BadProcessKey(Instance& in, std::int32_t key) {
   PostViewMessage(in, msg::kBadKey, MessageArg::Number(key));
   return vs::kBadKey;
 }
 
 Status OpOrderProcess(Call& c) {
-  return c.request.word3 == 0 ? 0 : BadKey(c.in(), c.request.word3);
+  return c.request.word3 == 0 ? 0 : BadProcessKey(c.in(), c.request.word3);
 }
 Status OpKeyCountProcess(Call& c) { return WriteOut(c.request.ptr[0], std::int16_t{0}); }
-Status OpKeyInfoProcess(Call& c) { return BadKey(c.in(), c.request.word3); }
+Status OpKeyInfoProcess(Call& c) { return BadProcessKey(c.in(), c.request.word3); }
 Status OpTableHandlesProcess(Call& c) { return c.request.word3 < 0 ? vs::kBufferSize : 0; }
 
 // ---- Browse ----
@@ -230,7 +228,7 @@ std::string ProcessEtag(const Instance& in, host::core::Date date, host::core::T
 
 Status ProcessGet(Instance& in, std::int32_t field, void* buffer, std::int32_t size) {
   if (field != kFieldEtag) return VwGet(in, field, buffer, size);
-  if (size != kEtagSize || buffer == nullptr) {
+  if (size != kEtagFieldSize || buffer == nullptr) {
     PostViewMessage(in, msg::kBufferSize, MessageArg::Text("ETAG"));
     return vs::kBufferSize;
   }
@@ -240,7 +238,7 @@ Status ProcessGet(Instance& in, std::int32_t field, void* buffer, std::int32_t s
   const host::core::Clock& clock =
       session != nullptr ? session->clock() : host::core::SystemClock();
   const std::string etag = ProcessEtag(in, clock.Today(), clock.Now());
-  std::memcpy(buffer, etag.data(), kEtagSize);
+  std::memcpy(buffer, etag.data(), kEtagFieldSize);
   return 0;
 }
 

@@ -26,7 +26,7 @@ struct PartnerField {
   FilterField field;
 };
 
-std::string Trimmed(const char* text, std::size_t size) {
+std::string TrimmedField(const char* text, std::size_t size) {
   std::string s(text, strnlen(text, size));
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
@@ -46,7 +46,7 @@ std::vector<PartnerField> PartnerFields(const LayerState& st) {
     FilterField f;
     f.id = id;
     f.shape = {static_cast<host::core::FieldType>(info[0]), info[1], info[2]};
-    out.push_back({Trimmed(name, sizeof name), f});
+    out.push_back({TrimmedField(name, sizeof name), f});
   }
   return out;
 }

@@ -19,11 +19,11 @@ Status LayerOpen(const LayerLibrary& layer, QmRequest& r);
 
 namespace {
 
-constexpr std::int32_t kMessageNotLoaded = 32709;
+constexpr std::int32_t kLayerNotLoaded = 32709;
 constexpr std::int32_t kMessageBadCompose = 32714;
 constexpr Status kBadCompose = 102;
 constexpr std::int32_t kIdListLayerBit = 4096;
-constexpr int kRotoSize = 7;
+constexpr int kLayerRotoSize = 7;
 
 // The operations that name a field in word 2.
 bool NamesField(std::int32_t op) {
@@ -43,7 +43,7 @@ Status OnPartnerLibrary(const LayerLibrary& layer, const QmRequest& r) {
   host::runtime::LibraryHandle library = 0;
   if (host::runtime::Load(roto, r.word3, &library, true) != 0) {
     PostTemplateMessage(host::services::Session::Find(r.word3), layer.view.constants,
-                        kMessageNotLoaded, MessageArg::Text(roto));
+                        kLayerNotLoaded, MessageArg::Text(roto));
     return vs::kSubviewLoad;
   }
   const Status s = SvRequest({library, 0}, r);
@@ -79,7 +79,7 @@ Status Compose(Instance& in, const QmRequest& r) {
   std::int16_t size = 0;
   Status s = SvComposeInfo(st.partner, nullptr, &size);
   if (IsError(s)) return s;
-  std::vector<char> names(static_cast<std::size_t>(std::max<int>(size, 0)) + kRotoSize);
+  std::vector<char> names(static_cast<std::size_t>(std::max<int>(size, 0)) + kLayerRotoSize);
   std::int16_t count = 0;
   s = SvComposeInfo(st.partner, names.data(), &count);
   if (IsError(s)) return s;
@@ -115,7 +115,7 @@ Status Read(Instance& in, const QmRequest& r) {
   return Merge(s, HandBack(r.operation, in.hooks().calc_fields(in)));
 }
 
-Status Post(Instance& in, const QmRequest& r, const char* warning) {
+Status LayerPost(Instance& in, const QmRequest& r, const char* warning) {
   host::runtime::Trace(warning, in.session_id);
   return Partner(in, r);
 }
@@ -186,8 +186,8 @@ Status OnInstance(const LayerLibrary& layer, Instance& in, QmRequest& r) {
     case QM_OP_FILTER_FETCH: return LayerFetch(in, r.operation, (r.word2 & 1) != 0);
     case QM_OP_ORDER: return Order(in, r.word3);
     case QM_OP_KEY_COUNT: return WriteOut(r.ptr[0], static_cast<std::int16_t>(st.keys));
-    case QM_OP_POST: return Post(in, r, layer.post_warning);
-    case QM_OP_REVISION_POST: return Post(in, r, layer.revision_post_warning);
+    case QM_OP_POST: return LayerPost(in, r, layer.post_warning);
+    case QM_OP_REVISION_POST: return LayerPost(in, r, layer.revision_post_warning);
     case QM_OP_PROCESS: return PartnerThenOwn(in, r, r);
     case QM_OP_NOTIFY: return LayerNotify(in, r);
     case QM_OP_ID_LIST: return IdList(in, r);

@@ -11,38 +11,39 @@
 namespace qm::framework {
 namespace {
 
-constexpr int kVersionSize = 3;
+constexpr int kLayerVersionSize = 3;
 
 // Selector 1 (version and date) or 2 (protocol version).
-Status Version(const LayerLibrary& layer, host::runtime::LibraryHandle partner, QmIdentify& b) {
+Status LayerVersion(const LayerLibrary& layer, host::runtime::LibraryHandle partner,
+                    QmIdentify& b) {
   const bool dated = b.selector == 1;
-  if (b.buffer == nullptr || b.size < kVersionSize || (dated && b.second == nullptr))
+  if (b.buffer == nullptr || b.size < kLayerVersionSize || (dated && b.second == nullptr))
     return vs::kBufferSize;
   // The layer's own answer first, then the partner's over it when newer.
   QmIdentify own = b;
-  char mine[kVersionSize];
+  char mine[kLayerVersionSize];
   std::uint8_t my_date[5] = {};
   own.buffer = mine;
   own.second = my_date;
   Status s = Identify(layer.view, &own);
   if (IsError(s)) return s;
-  char theirs[kVersionSize];
+  char theirs[kLayerVersionSize];
   std::uint8_t their_date[5];
-  std::memcpy(theirs, mine, kVersionSize);
+  std::memcpy(theirs, mine, kLayerVersionSize);
   std::memcpy(their_date, my_date, sizeof their_date);
   if (dated) host::runtime::VersionQuery(partner, b.session, theirs, their_date);
   else host::runtime::ProtocolVersion(partner, b.session, theirs);
-  const int by_version = std::memcmp(theirs, mine, kVersionSize);
+  const int by_version = std::memcmp(theirs, mine, kLayerVersionSize);
   host::core::Date d1, d2;
   const bool later = dated && host::core::DateRead(their_date, &d2) == 0 &&
                      host::core::DateRead(my_date, &d1) == 0 && d2.ymd > d1.ymd;
   const bool partner_newer = by_version > 0 || (by_version == 0 && later);
-  std::memcpy(b.buffer, partner_newer ? theirs : mine, kVersionSize);
+  std::memcpy(b.buffer, partner_newer ? theirs : mine, kLayerVersionSize);
   if (dated) std::memcpy(b.second, partner_newer ? their_date : my_date, sizeof my_date);
   return 0;
 }
 
-Status Answer(const LayerLibrary& layer, QmIdentify& b) {
+Status LayerAnswer(const LayerLibrary& layer, QmIdentify& b) {
   if (b.selector != 1 && b.selector != 2 && b.selector != 5 && b.selector != 6)
     return Identify(layer.view, &b);
   host::runtime::LibraryHandle partner = 0;
@@ -50,7 +51,7 @@ Status Answer(const LayerLibrary& layer, QmIdentify& b) {
     return vs::kSubviewLoad;
   Status s;
   if (b.selector <= 2) {
-    s = Version(layer, partner, b);
+    s = LayerVersion(layer, partner, b);
   } else {
     // 1081 for a names buffer of fewer than 8 characters, as the partner answers.
     s = b.selector == 6 && (b.buffer == nullptr || b.size < kTableNameSize)
@@ -66,7 +67,7 @@ Status Answer(const LayerLibrary& layer, QmIdentify& b) {
 std::int16_t LayerIdentify(const LayerLibrary& layer, QmIdentify* block) {
   if (block == nullptr) return vs::kGeneral;
   try {
-    return Answer(layer, *block);
+    return LayerAnswer(layer, *block);
   } catch (const std::bad_alloc&) {
     return vs::kNoMemory;
   } catch (...) {

@@ -14,9 +14,9 @@
 namespace qm::framework {
 namespace {
 
-constexpr int kOpenMode = 24;      // before OpenHook
-constexpr int kOpenInitMode = 40;  // after OpenHook
-constexpr std::int32_t kMessageNotLoaded = 32709;
+constexpr int kLayerOpenMode = 24;      // before OpenHook
+constexpr int kLayerOpenInitMode = 40;  // after OpenHook
+constexpr std::int32_t kPartnerNotLoaded = 32709;
 
 std::uint32_t Letters(const LayerLibrary& layer) {
   const char* roto = layer.view.constants.roto_id;
@@ -50,7 +50,7 @@ Status PartnerSetUp(Instance& in, LayerState& st, const QmRequest& r, bool exten
   return 0;
 }
 
-Status OpenSteps(Instance& in, const QmRequest& r, bool extended) {
+Status LayerOpenSteps(Instance& in, const QmRequest& r, bool extended) {
   Status s = OpenBindSession(in, in.session_id, in.link);
   if (s != 0) return s;
   // The layer has no table: its stored block's length is its own.
@@ -86,7 +86,7 @@ Status LayerPartnerOpen(Instance& in, const QmRequest& r, bool extended) {
   const char* roto = in.constants().roto_id;
   if (host::runtime::Load(roto, in.session_id, &st.partner.library, true) != 0) {
     st.partner = {0, 0};
-    PostViewMessage(in, kMessageNotLoaded, MessageArg::Text(roto));
+    PostViewMessage(in, kPartnerNotLoaded, MessageArg::Text(roto));
     return vs::kSubviewLoad;
   }
   const Status s = PartnerSetUp(in, st, r, extended);
@@ -127,7 +127,7 @@ Status LayerOpen(const LayerLibrary& layer, QmRequest& r) {
   const std::uint32_t handle = HandleAdd(std::move(owned));
   in.request.operation = r.operation;
   in.request.nesting = kNestOwnCode;
-  const Status s = OpenSteps(in, r, extended);
+  const Status s = LayerOpenSteps(in, r, extended);
   in.request = RequestState{};
   if (IsError(s)) {
     LayerPartnerClose(in);

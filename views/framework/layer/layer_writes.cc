@@ -27,7 +27,6 @@
 namespace qm::framework {
 namespace {
 
-constexpr std::int32_t kPermissionInsert = 1, kPermissionUpdate = 2, kPermissionDelete = 4;
 // A partner's fetch past its last row, as completion reports it.
 constexpr Status kNoMoreRows = 1021;
 
@@ -88,7 +87,7 @@ Status EachMatching(Instance& in, const std::string& text, const std::function<S
 }
 
 // The filter text of a set operation: the caller's, else the browse's.
-std::string TextOf(const Instance& in, const void* text) {
+std::string LayerTextOf(const Instance& in, const void* text) {
   return text != nullptr ? static_cast<const char*>(text) : in.layer->browse_text;
 }
 
@@ -127,7 +126,7 @@ Status LayerWrite(Instance& in, const QmRequest& r) {
 // 32-bit count.
 Status LayerFilterCount(Instance& in, const QmRequest& r) {
   if (r.ptr[1] == nullptr) return vs::kBufferSize;
-  const std::string text = TextOf(in, r.ptr[0]);
+  const std::string text = LayerTextOf(in, r.ptr[0]);
   bool own = false;
   if (const Status c = NamesOwn(in, text, &own)) return c;
   if (!own) return PartnerWithText(in, r, text);
@@ -142,7 +141,7 @@ Status LayerFilterCount(Instance& in, const QmRequest& r) {
 // FilterDelete (-10050): word 5 filter text, word 2 flags (the partner's).
 Status LayerFilterDelete(Instance& in, const QmRequest& r) {
   if (Status p = PermissionCheck(in, kPermissionDelete, msg::kNameDeleteAll)) return p;
-  const std::string text = TextOf(in, r.ptr[0]);
+  const std::string text = LayerTextOf(in, r.ptr[0]);
   bool own = false;
   if (const Status c = NamesOwn(in, text, &own)) return c;
   if (!own) return PartnerWithText(in, r, text);

@@ -9,7 +9,7 @@
 namespace qm::framework::testing {
 namespace {
 
-constexpr std::int32_t kBatchId = 1, kDesc = 2, kQtyTotal = 4;
+constexpr std::int32_t kLayerBatchId = 1, kLayerDesc = 2, kLayerQtyTotal = 4;
 
 // Records events with event 12's filter text.
 struct TextRecorder {
@@ -53,7 +53,7 @@ TEST_F(LayerTest, FieldsArePartnersThenOwn) {
   struct Case {
     std::int32_t index, field;
     const char* name;
-  } cases[] = {{2, kDesc, "DESC"},
+  } cases[] = {{2, kLayerDesc, "DESC"},
                {lv::kPartnerFields + 1, lv::OwnId(lv::own::kBankCode), "BANKCODE"},
                {lv::kPartnerFields + 3, lv::OwnId(lv::own::kNote), "NOTE"}};
   for (const Case& c : cases) {
@@ -74,7 +74,7 @@ TEST_F(LayerTest, FieldsArePartnersThenOwn) {
 
 TEST_F(LayerTest, FieldIdOfAnotherApplicationGoesToThePartnerAndIsRefused) {
   const QmViewHandle v = OpenLayer();
-  ASSERT_EQ(PutText(v, kDesc, "partner"), 0);
+  ASSERT_EQ(PutText(v, kLayerDesc, "partner"), 0);
   const std::int32_t wrong[] = {
       static_cast<std::int32_t>(('Q' << 24) | ('M' << 16) | lv::own::kNote),  // another application
       lv::OwnId(9),                                                            // not in the table
@@ -83,18 +83,19 @@ TEST_F(LayerTest, FieldIdOfAnotherApplicationGoesToThePartnerAndIsRefused) {
     EXPECT_EQ(PutText(v, id, "X"), vs::kBadField) << id;
     EXPECT_EQ(TakeMessages(), std::vector<std::int32_t>{32702}) << id;
   }
-  EXPECT_EQ(GetText(v, kDesc, 30), "partner");
+  EXPECT_EQ(GetText(v, kLayerDesc, 30), "partner");
   EXPECT_EQ(GetText(v, lv::OwnId(lv::own::kNote), 10), "");
   EXPECT_EQ(GetText(v, lv::OwnId(lv::own::kBankCode), 12), "");
   // A plain number is the partner's even where the layer has that field.
   ASSERT_EQ(PutText(v, lv::own::kBankCode, "B1"), 0);
-  EXPECT_EQ(GetText(v, kBatchId, 6), "B1");
+  EXPECT_EQ(GetText(v, kLayerBatchId, 6), "B1");
   EXPECT_EQ(GetText(v, lv::OwnId(lv::own::kBankCode), 12), "");
 }
 
 TEST_F(LayerTest, BlockRequestsSplitBetweenPartnerAndLayer) {
   const QmViewHandle v = OpenLayer();
-  const std::int32_t fields[] = {kBatchId, kDesc, lv::OwnId(lv::own::kBankCode), kQtyTotal};
+  const std::int32_t fields[] = {kLayerBatchId, kLayerDesc, lv::OwnId(lv::own::kBankCode),
+                                 kLayerQtyTotal};
   const std::int32_t sizes[] = {6, 30, 12, 4};
   std::vector<std::uint8_t> in(52, ' ');
   std::memcpy(in.data(), "BT0001", 6);
@@ -109,7 +110,7 @@ TEST_F(LayerTest, BlockRequestsSplitBetweenPartnerAndLayer) {
   r.ptr[1] = const_cast<std::int32_t*>(sizes);
   r.ptr[2] = in.data();
   ASSERT_EQ(Send(v, r), 0);
-  EXPECT_EQ(GetText(v, kDesc, 30), "described");
+  EXPECT_EQ(GetText(v, kLayerDesc, 30), "described");
   EXPECT_EQ(GetText(v, lv::OwnId(lv::own::kBankCode), 12), "BANK-7");
 
   std::vector<std::uint8_t> out(52, 0);
@@ -119,7 +120,7 @@ TEST_F(LayerTest, BlockRequestsSplitBetweenPartnerAndLayer) {
   EXPECT_EQ(out, in);
 
   // The first error ends the request: the own field after it is not written.
-  const std::int32_t failing[] = {kDesc, 77, lv::OwnId(lv::own::kNote)};
+  const std::int32_t failing[] = {kLayerDesc, 77, lv::OwnId(lv::own::kNote)};
   const std::int32_t failing_sizes[] = {30, 4, 10};
   std::vector<std::uint8_t> values(44, ' ');
   std::memcpy(values.data(), "changed", 7);
@@ -130,7 +131,7 @@ TEST_F(LayerTest, BlockRequestsSplitBetweenPartnerAndLayer) {
   r.ptr[1] = const_cast<std::int32_t*>(failing_sizes);
   r.ptr[2] = values.data();
   EXPECT_EQ(Send(v, r), vs::kBadField);
-  EXPECT_EQ(GetText(v, kDesc, 30), "changed");
+  EXPECT_EQ(GetText(v, kLayerDesc, 30), "changed");
   EXPECT_EQ(GetText(v, lv::OwnId(lv::own::kNote), 10), "");
 }
 
@@ -158,7 +159,7 @@ TEST_F(LayerTest, FilterOnOwnFieldsStaysWithTheLayer) {
     b.word4 = 1;
     ASSERT_EQ(Send(v, b), 0) << c.filter;
     std::vector<std::string> rows;
-    while (Do(v, QM_OP_FETCH) == 0) rows.push_back(GetText(v, kBatchId, 6));
+    while (Do(v, QM_OP_FETCH) == 0) rows.push_back(GetText(v, kLayerBatchId, 6));
     EXPECT_EQ(rows, c.rows) << c.filter;
     ASSERT_EQ(rec.filters.size(), 1u) << c.filter;
     EXPECT_EQ(rec.filters[0], c.partner_filter);
@@ -171,11 +172,11 @@ TEST_F(LayerTest, ListenersHearOwnAndRelayedEvents) {
   TextRecorder rec;
   ASSERT_EQ(Send(v, rec.Notify()), 0);
   ASSERT_EQ(PutText(v, lv::OwnId(lv::own::kNote), "n"), 0);
-  ASSERT_EQ(PutText(v, kDesc, "d"), 0);
+  ASSERT_EQ(PutText(v, kLayerDesc, "d"), 0);
   EXPECT_NE(std::find(rec.events.begin(), rec.events.end(),
                       Event{0, lv::OwnId(lv::own::kNote), 10}),
             rec.events.end());
-  EXPECT_NE(std::find(rec.events.begin(), rec.events.end(), Event{0, kDesc, 30}),
+  EXPECT_NE(std::find(rec.events.begin(), rec.events.end(), Event{0, kLayerDesc, 30}),
             rec.events.end());
   // Closing: the layer's own close event only; the partner's is not relayed.
   open_.pop_back();
@@ -185,18 +186,18 @@ TEST_F(LayerTest, ListenersHearOwnAndRelayedEvents) {
 
 TEST_F(LayerTest, RowsAreThePartnersAndOwnFieldsFollowThem) {
   const QmViewHandle v = OpenLayer();
-  ASSERT_EQ(PutText(v, kBatchId, "X1"), 0);
+  ASSERT_EQ(PutText(v, kLayerBatchId, "X1"), 0);
   const std::int32_t qty = 120;
-  ASSERT_EQ(Put(v, kQtyTotal, &qty, sizeof qty), 0);
+  ASSERT_EQ(Put(v, kLayerQtyTotal, &qty, sizeof qty), 0);
   ASSERT_EQ(Do(v, QM_OP_INSERT), 0);
 
   const QmViewHandle p = OpenPartner();
-  ASSERT_EQ(PutText(p, kBatchId, "X1"), 0);
+  ASSERT_EQ(PutText(p, kLayerBatchId, "X1"), 0);
   EXPECT_EQ(Do(p, QM_OP_READ), 0);
 
   const QmViewHandle w = OpenLayer();
   EXPECT_EQ(Get16(w, lv::OwnId(lv::own::kQtyClass)), 0);
-  ASSERT_EQ(PutText(w, kBatchId, "X1"), 0);
+  ASSERT_EQ(PutText(w, kLayerBatchId, "X1"), 0);
   ASSERT_EQ(Do(w, QM_OP_READ), 0);
   EXPECT_EQ(Get16(w, lv::OwnId(lv::own::kQtyClass)), 1);
 }

@@ -10,7 +10,7 @@
 namespace qm::framework::testing {
 namespace {
 
-constexpr std::int32_t kBatchId = 1;
+constexpr std::int32_t kWriteBatchId = 1;
 
 class LayerWritesTest : public LayerTest {
  protected:
@@ -26,7 +26,7 @@ class LayerWritesTest : public LayerTest {
   // The BATCHIDs of the rows the next fetches give.
   std::vector<std::string> Fetched(QmViewHandle v) {
     std::vector<std::string> rows;
-    while (Do(v, QM_OP_FETCH) == 0) rows.push_back(GetText(v, kBatchId, 6));
+    while (Do(v, QM_OP_FETCH) == 0) rows.push_back(GetText(v, kWriteBatchId, 6));
     return rows;
   }
   std::vector<std::string> PartnerRows() {
@@ -101,14 +101,14 @@ TEST_F(LayerWritesTest, TheViewsWriteHookRunsBeforeThePartnersRowStep) {
   };
   for (const Case& c : cases) {
     const QmViewHandle v = OpenLayer();
-    ASSERT_EQ(PutText(v, kBatchId, "W1"), 0) << c.name;
+    ASSERT_EQ(PutText(v, kWriteBatchId, "W1"), 0) << c.name;
     if (c.operation != QM_OP_INSERT) ASSERT_EQ(Do(v, QM_OP_READ), 0) << c.name;
     ASSERT_EQ(PutText(v, lv::OwnId(lv::own::kNote), c.note), 0) << c.name;
     log().operations.clear();
     EXPECT_EQ(Do(v, c.operation), c.status) << c.name;
     EXPECT_EQ(log().operations, std::vector<std::int32_t>{c.operation}) << c.name;
     const QmViewHandle p = OpenPartner();
-    ASSERT_EQ(PutText(p, kBatchId, "W1"), 0);
+    ASSERT_EQ(PutText(p, kWriteBatchId, "W1"), 0);
     EXPECT_EQ(Do(p, QM_OP_READ), c.row_after ? 0 : 1020) << c.name;
   }
 }

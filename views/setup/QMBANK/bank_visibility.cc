@@ -29,7 +29,7 @@ using namespace bank_security_fields;
 constexpr std::int32_t kKeyByUser = 2;
 }  // namespace security
 namespace options {
-constexpr std::int32_t kOptionId = 1, kDefBank = 4;
+constexpr std::int32_t kOptionsId = 1, kOptionsDefBank = 4;
 }  // namespace options
 
 // The user's security row for the bank through slot 12; its password
@@ -58,10 +58,10 @@ std::string SecurityDefault(Instance& in) {
 
 std::string OptionsDefault(Instance& in) {
   QmViewHandle v;
-  if (!SlotView(in, kQM0001, &v) || IsError(SvPutText(v, options::kOptionId, "QM01", 4)) ||
+  if (!SlotView(in, kQM0001, &v) || IsError(SvPutText(v, options::kOptionsId, "QM01", 4)) ||
       IsError(SvRead(v)))
     return {};
-  return SvGetText(v, options::kDefBank, kCodeSize);
+  return SvGetText(v, options::kOptionsDefBank, kCodeSize);
 }
 
 // The first bank the user may see, in BANKCODE order.

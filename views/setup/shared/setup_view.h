@@ -16,6 +16,7 @@
 #include "framework/standalone_slots.h"
 #include "host/core/bytes.h"
 #include "host/core/date_time.h"
+#include "subview_reads.h"  // CloseWithSlots, for views that open stand-alone slots
 
 namespace qm::setup {
 
@@ -56,13 +57,6 @@ inline framework::Hooks SingleBlockHooks(framework::Status (*record_init)(Instan
 // Instance modes in which a setup view checks no value: 3 and 6 (callers
 // that switch validation off) and 10 (system writers).
 inline bool ChecksOff(const Instance& in) { return in.mode == 3 || in.mode == 6 || in.mode == 10; }
-
-// Close for views that open stand-alone subview slots: the slots, then the
-// instance.
-inline framework::Status CloseWithSlots(Instance& in) {
-  framework::standalone::SubviewsClose(in);
-  return framework::TemplateClose(in);
-}
 
 // One line to the session's trace; nothing without a session.
 inline void TraceLine(const Instance& in, std::string_view line) {

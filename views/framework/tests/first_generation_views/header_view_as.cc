@@ -4,8 +4,9 @@
 namespace qm::framework::firstgenviews {
 namespace {
 
-const LibraryConstants kConstants = WithRoto(kHeaderLibrary.constants, QM_TEST_ROTO_ID);
-const ViewLibrary kLibrary{kHeaderLibrary.definition, kConstants, kHeaderLibrary.hooks, false, 1};
+const LibraryConstants kRotoConstants = WithRoto(kHeaderLibrary.constants, QM_TEST_ROTO_ID);
+const ViewLibrary kLibrary{kHeaderLibrary.definition, kRotoConstants, kHeaderLibrary.hooks, false,
+                           1};
 
 }  // namespace
 }  // namespace qm::framework::firstgenviews

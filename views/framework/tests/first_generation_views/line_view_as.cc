@@ -7,8 +7,8 @@ namespace {
 
 using composeviews::kLineLibrary;
 
-const LibraryConstants kConstants = WithRoto(kLineLibrary.constants, QM_TEST_ROTO_ID);
-const ViewLibrary kLibrary{kLineLibrary.definition, kConstants, kLineLibrary.hooks, false, 1};
+const LibraryConstants kRotoConstants = WithRoto(kLineLibrary.constants, QM_TEST_ROTO_ID);
+const ViewLibrary kLibrary{kLineLibrary.definition, kRotoConstants, kLineLibrary.hooks, false, 1};
 
 }  // namespace
 }  // namespace qm::framework::firstgenviews

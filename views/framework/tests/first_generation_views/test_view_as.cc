@@ -7,12 +7,12 @@
 namespace qm::framework::firstgenviews {
 namespace {
 
-const LibraryConstants kConstants = WithRoto(testview::Constants(), QM_TEST_ROTO_ID);
+const LibraryConstants kRotoConstants = WithRoto(testview::Constants(), QM_TEST_ROTO_ID);
 const Hooks kHooks = testview::TestViewHooks();
 #ifndef QM_TEST_REVISIONED
 #define QM_TEST_REVISIONED false
 #endif
-const ViewLibrary kLibrary{testview::Definition(), kConstants, kHooks, QM_TEST_REVISIONED, 1};
+const ViewLibrary kLibrary{testview::Definition(), kRotoConstants, kHooks, QM_TEST_REVISIONED, 1};
 
 }  // namespace
 }  // namespace qm::framework::firstgenviews
