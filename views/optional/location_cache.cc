@@ -7,6 +7,7 @@
 #include "framework/routines.h"
 #include "host/core/bytes.h"
 #include "host/db/cursor.h"
+#include "optional_field_tables.h"
 #include "optional_values.h"
 
 namespace qm::optional {
@@ -14,13 +15,19 @@ namespace {
 
 using framework::Instance;
 
-// The stored layouts the value views read straight from the tables.
+// The stored layouts the value views read straight from the tables
+// (optional_field_tables.h).
 constexpr char kHeaderTable[] = "QMOFH";
 constexpr char kSetupTable[] = "QMOFD";
-constexpr int kHeaderValuesAt = 26;
-constexpr int kSetupCodeAt = 2, kSetupDefvalAt = 38, kSetupTypeAt = 98, kSetupLengthAt = 100,
-              kSetupDecimalsAt = 102, kSetupAllowNullAt = 104, kSetupValidateAt = 106,
-              kSetupSwSetAt = 128;
+constexpr int kHeaderValuesAt = OffsetOf(kLocationsStored, "VALUES");
+constexpr int kSetupCodeAt = OffsetOf(kSetupStored, "OPTFIELD"),
+              kSetupDefvalAt = OffsetOf(kSetupStored, "DEFVAL"),
+              kSetupTypeAt = OffsetOf(kSetupStored, "TYPE"),
+              kSetupLengthAt = OffsetOf(kSetupStored, "LENGTH"),
+              kSetupDecimalsAt = OffsetOf(kSetupStored, "DECIMALS"),
+              kSetupAllowNullAt = OffsetOf(kSetupStored, "ALLOWNULL"),
+              kSetupValidateAt = OffsetOf(kSetupStored, "VALIDATE"),
+              kSetupSwSetAt = OffsetOf(kSetupStored, "SWSET");
 
 std::int16_t Int16At(const std::vector<std::uint8_t>& r, int at) {
   return host::core::LoadAt<std::int16_t>(r.data() + at);

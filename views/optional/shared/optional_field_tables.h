@@ -5,6 +5,9 @@
 // keep them, so that all of them agree on one layout.
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 #include "framework/definition.h"
 #include "host/core/field_type.h"
 
@@ -46,5 +49,14 @@ inline constexpr framework::FieldRecord kSetupStored[] = {
     {"SWREQUIRED", 126, 2, host::core::FieldType::kInt16, 0},
     {"SWSET", 128, 2, host::core::FieldType::kInt16, 0},
 };
+
+// The offset of the field `name` of a layout; a name the layout lacks does
+// not compile.
+template <std::size_t N>
+consteval int OffsetOf(const framework::FieldRecord (&layout)[N], std::string_view name) {
+  for (const framework::FieldRecord& f : layout)
+    if (name == f.name) return f.offset;
+  throw "no such field";
+}
 
 }  // namespace qm::optional
