@@ -19,9 +19,8 @@
 
 namespace qm::framework {
 
-// A listener registered on the layer (the 20-byte node of the original):
-// relayed to the partner, and called for the layer's own events with the own
-// field numbers turned into 32-bit IDs.
+// A listener registered on the layer: relayed to the partner, and called for
+// the layer's own events with the own field numbers turned into 32-bit IDs.
 struct LayerListener {
   QmListener callback = nullptr;
   void* user_data = nullptr;

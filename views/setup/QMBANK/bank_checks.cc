@@ -110,8 +110,8 @@ int ValidCurrency(Instance& in, std::int32_t field, const std::uint8_t* value) {
   return RefuseWith(in, vs::kGeneral);
 }
 
-// The Part names no message of its own for an unknown rate type: the
-// template's invalid-value refusal reports it.
+// An unknown rate type posts no message of its own: answering 0 lets the
+// template's invalid-value refusal report it, as for any other invalid value.
 int ValidRateType(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (ChecksOff(in) || !Multicurrency(in)) return 1;
   host::services::RateType found;

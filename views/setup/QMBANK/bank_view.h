@@ -6,10 +6,10 @@
 // bank_view.cc (defaults, Bank Services fill, options update, delete rules,
 // commands and the library).
 //
-// Process-wide switches: the original kept three switches shared by every
-// instance of the view in its process, which served one signed-on user. They
-// live in the session here (BankSwitches), so one user's new-bank switch
-// never opens another user's session to new codes.
+// The bank view's switches (new bank, reading, loading) live in the session
+// (BankSwitches), not in the process: one process serves several signed-on
+// users, and one user's new-bank switch must never open another user's
+// session to new codes.
 #pragma once
 
 #include <cstdint>

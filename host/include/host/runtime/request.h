@@ -1,10 +1,11 @@
 // The request block that carries one view operation to a view library, and
 // the two entry points every view library exports.
 //
-// On 64-bit Linux the original block of 32-bit words becomes a typed struct:
-// word 0 the operation, word 1 the instance, an explicit out slot for the
-// instance that Open and OpenEx create, words 2 to 4 integers, words 5 to 8
-// pointers, and the OpenEx data tail as pointer and length. Handles that
+// The block is a typed struct, not an array of 32-bit words, because a
+// pointer on 64-bit Linux does not fit a word: word 0 the operation, word 1
+// the instance, an explicit out slot for the instance that Open and OpenEx
+// create, words 2 to 4 integers, words 5 to 8 pointers, and the OpenEx data
+// tail as pointer and length. Handles that
 // travel in records or to screens are 32-bit IDs, never pointers.
 //
 // This header is plain C so that the entry points keep one stable ABI.
