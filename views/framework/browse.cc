@@ -30,7 +30,7 @@ Status BrowseSet(Instance& in, const char* text, bool ascending, bool inside) {
   // Listeners get a text even when the caller gave none.
   const char* shown = text != nullptr ? text : "";
   const std::intptr_t mode = inside && in.browse.reverse ? (ascending ? 1 : 0) : (ascending ? 3 : 2);
-  Status s = RaiseEvent(in, 12, mode, reinterpret_cast<std::intptr_t>(shown));
+  Status s = RaiseEvent(in, kEventBrowse, mode, reinterpret_cast<std::intptr_t>(shown));
   if (IsError(s)) return s;
   const bool reverse = inside && in.browse.reverse;
   in.browse = BrowseState{};

@@ -18,10 +18,6 @@ namespace {
 
 static_assert(sizeof(std::uintptr_t) >= 8, "the user data carries a 32-bit handle and a slot");
 
-constexpr int kEventClosing = 13;
-constexpr int kEventRead = 31;
-constexpr int kEventWritten = 32;
-
 void* UserData(const Instance& in, int slot) {
   return reinterpret_cast<void*>(static_cast<std::uintptr_t>(in.handle) << 8 |
                                  static_cast<std::uintptr_t>(slot));
@@ -55,7 +51,7 @@ std::int16_t Notified(void* user_data, std::int32_t event, std::int32_t, std::in
   if (in == nullptr || slot >= kSlotCount) return 0;
   if (event == kEventClosing && !in->slots[slot].lazy) {
     SlotGone(*in, slot);
-  } else if ((event == kEventRead || event == kEventWritten) && slot == 0 &&
+  } else if ((event == kEventRecordLoaded || event == kEventRecordWritten) && slot == 0 &&
              RevisionLevels(*in) >= 2) {
     // The parent moved to another record: the next record step rebuilds the
     // revision path for the new parent key.

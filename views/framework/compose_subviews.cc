@@ -68,8 +68,7 @@ int SubviewNeed(Instance& in, int slot, std::string_view name, QmViewHandle* out
 }
 
 Status SubviewKeyRead(Instance& in, int slot, std::string_view code) {
-  constexpr std::int16_t kModeNoChecks = 6;
-  if (in.mode == kModeNoChecks) return 0;
+  if (in.InMode(kModeNoChecks)) return 0;
   const Status s = SubviewEnsureOpen(in, slot);
   if (IsError(s)) return s;
   const QmViewHandle pair = in.slots[slot].pair;

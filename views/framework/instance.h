@@ -42,6 +42,36 @@ inline constexpr std::uint32_t kOpenOption400 = 0x400;
 inline constexpr std::uint32_t kOpenOption800 = 0x800;
 inline constexpr int kDefaultReadAhead = 8;
 
+// Instance modes: the word callers set through pseudo field 999999997
+// around their own writes (0 after Open), read by name (Instance::InMode;
+// a field's value is read by FieldText and FieldInt16, routines.h).
+// Other values belong to the views that use them.
+inline constexpr std::int16_t kModeValuesAsGiven = 1;  // system writes taking values unchanged;
+                                                       // the revision cache is off
+inline constexpr std::int16_t kModeNoValidation = 3;   // validation and field-change rules off
+inline constexpr std::int16_t kModeNoChecks = 6;       // as 3, and the put hooks off too
+inline constexpr std::int16_t kModeSystemWriter = 10;  // no checks, roll-ups or computed fields
+
+// Events raised to an instance's listeners (RaiseEvent), with what their
+// first argument carries.
+enum InstanceEvent : std::int32_t {
+  kEventFieldValue = 0,          // a field's value changed (field)
+  kEventFieldFlagged = 1,        // a field was flagged (field)
+  kEventFieldAttributes = 2,     // a field's attributes changed (field)
+  kEventKeyOrder = 11,           // the key order changed (key)
+  kEventBrowse = 12,             // a browse started (its mode)
+  kEventClosing = 13,            // the instance is closing
+  kEventRevisionPosted = 20,     // a revision level was posted (level)
+  kEventRevisionCancelled = 21,  // a level was cancelled, or its post failed (level)
+  kEventPostStarting = 22,       // a post is starting (level)
+  kEventRecordPosted = 24,       // the post wrote a record (1; the action)
+  kEventRecordInit = 30,         // the record was initialised (operation)
+  kEventRecordLoaded = 31,       // a record was read or fetched (operation)
+  kEventRecordWritten = 32,      // a record was inserted or updated (operation)
+  kEventDeleting = 33,           // records are about to be deleted (operation)
+  kEventDeleted = 34,            // they were deleted (operation)
+};
+
 // Nesting markers of the per-request state.
 inline constexpr int kNestNone = 0;
 inline constexpr int kNestRequest = 1;  // came with a request block
@@ -129,7 +159,6 @@ struct Instance {
   bool server_filter = false;
   bool put_verify_off = false;
   bool revisions_on = false;
-  bool option200 = false, option400 = false, option800 = false;
 
   // OpenEx data tail (empty for Open).
   std::vector<std::uint8_t> tail;
@@ -142,7 +171,6 @@ struct Instance {
   // Table.
   std::unique_ptr<host::db::Table> table;
   std::unique_ptr<host::db::Cursor> cursor;
-  bool accepts_query_text = true;
 
   // Revisioned build (revisions.h): the record cache that holds the pending
   // records (declared after the table it reads, so that it goes first), and
@@ -196,18 +224,10 @@ struct Instance {
   // the session block (support_state.h).
   SupportState support;
 
-  // Per-view forms (perview_validators.h): set while the view's own reversal
-  // run is under way; its REASON validator then accepts every value.
-  bool reversal_run = false;
   // Per-view forms (perview_routines.h): a record was read or fetched since
   // the last initialisation, insert or delete; the insert of the views that
   // compose their children refuses a new record while children are composed.
   bool record_loaded = false;
-
-  // Single-block form (forms/single_block.h): its record initialisation has
-  // sent the cascaded subview's RevisionCancel, so the row-loaded step that
-  // follows in the same initialisation sends nothing again.
-  bool cascade_cancelled = false;
 
   // Second-generation layer: the partner and the relays (layer/layer_state.h);
   // null for every other view.
@@ -218,8 +238,10 @@ struct Instance {
   std::int32_t instance_word = 1;
   std::int16_t mode = 0;
 
-  // The view's own state (view_state.h): declared last, so that it is freed
+  // The state of the forms the view uses (FormStateOf) and the view's own
+  // state (ViewStateOf), view_state.h: declared last, so that they are freed
   // first, while everything else of the instance is still there.
+  FormStates form_states;
   ViewState view_state;
 
   const ViewDefinition& def() const { return library->definition; }
@@ -230,6 +252,8 @@ struct Instance {
   std::uint8_t* FieldPtr(std::int32_t field);
   // The same in another image of its block.
   std::uint8_t* FieldPtrIn(std::int32_t field, std::vector<std::uint8_t> BlockImages::*image);
+  // True while the instance is in instance mode `m` (kMode...).
+  bool InMode(std::int16_t m) const { return mode == m; }
 };
 
 // The view's own state of the instance (view_state.h), made T{} on first use.
@@ -238,8 +262,14 @@ T& ViewStateOf(Instance& in) {
   return in.view_state.template Get<T>();
 }
 
+// The state of type T a form keeps of the instance, made T{} on first use.
+template <class T>
+T& FormStateOf(Instance& in) {
+  return in.form_states.template Get<T>();
+}
+
 // Frees everything the instance holds and the instance itself: what every
-// CloseHook ends with. Notifies listeners with event 13 first. Answers 0.
+// CloseHook ends with. Notifies listeners with kEventClosing first. Answers 0.
 Status TemplateClose(Instance& in);
 
 }  // namespace qm::framework

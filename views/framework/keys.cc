@@ -63,7 +63,7 @@ Status OrderSet(Instance& in, std::int32_t k) {
   if (in.browse.failed == 0) BrowseBind(in, in.browse);
   in.browse.positioned = false;
   in.browse.restart = true;
-  return RaiseEvent(in, 11, k, 0);
+  return RaiseEvent(in, kEventKeyOrder, k, 0);
 }
 
 Status OpOrder(Call& c) { return OrderSet(c.in(), c.request.word3); }

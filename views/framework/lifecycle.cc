@@ -27,9 +27,6 @@ void SetOpenOptions(Instance& in, std::uint32_t flags, bool revisioned) {
   in.server_filter = (flags & kOpenServerFilter) != 0;
   in.put_verify_off = !in.server_filter && (flags & kOpenNoPutVerify) != 0;
   in.revisions_on = revisioned && !in.server_filter && (flags & kOpenNoRevisions) == 0;
-  in.option200 = (flags & kOpenOption200) != 0;
-  in.option400 = (flags & kOpenOption400) == 0;
-  in.option800 = (flags & kOpenOption800) == 0;
 }
 
 void ComputeParentLink(Instance& in) {
@@ -219,7 +216,7 @@ Status OpClose(Call& c) {
 }
 
 Status TemplateClose(Instance& in) {
-  RaiseEvent(in, 13, 0, 0);
+  RaiseEvent(in, kEventClosing, 0, 0);
   in.listeners.clear();
   CompositionRelease(in);
   in.browse = BrowseState{};

@@ -71,19 +71,21 @@ Status NotifyAfter(Instance& in, bool values, Status status) {
           (offset >= spans[block].hi || offset + rec.size <= spans[block].lo))
         continue;
       if (std::memcmp(in.FieldPtr(f), in.FieldPtrIn(f, &BlockImages::snapshot), rec.size) != 0)
-        status = Merge(status, RaiseEvent(in, 0, f, rec.size));
+        status = Merge(status, RaiseEvent(in, kEventFieldValue, f, rec.size));
     }
   } else if (in.hooks().value_change != nullptr) {
     status = Merge(status, in.hooks().value_change(in));
   }
   for (std::int32_t f : d.exposed)
     if ((in.attributes[f] & ~kAttrChanged) != (in.attribute_snapshot[f] & ~kAttrChanged))
-      status = Merge(status, RaiseEvent(in, 2, f, static_cast<std::int32_t>(in.attributes[f])));
+      status = Merge(status, RaiseEvent(in, kEventFieldAttributes, f,
+                                        static_cast<std::int32_t>(in.attributes[f])));
   if (in.flagged_count > 0) {
     for (std::int32_t f : d.exposed) {
       if (in.change_marks[f] & 1)
-        status = Merge(status, RaiseEvent(in, 2, f, static_cast<std::int32_t>(in.attributes[f])));
-      if (in.change_marks[f] & 2) status = Merge(status, RaiseEvent(in, 1, f, 0));
+        status = Merge(status, RaiseEvent(in, kEventFieldAttributes, f,
+                                          static_cast<std::int32_t>(in.attributes[f])));
+      if (in.change_marks[f] & 2) status = Merge(status, RaiseEvent(in, kEventFieldFlagged, f, 0));
     }
   }
   return status;

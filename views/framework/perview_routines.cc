@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kFirstChildSlot = 1, kLastChildSlot = 3;
 constexpr int kSourceCodeSize = 12;
-constexpr std::int16_t kModeNoChecks = 6;
 constexpr std::int32_t kChildKeyTooShortMessage = 32723;
 constexpr Status kChildKeyTooShort = 102;
 constexpr int kChildSegmentRoom = 32;
@@ -131,7 +130,7 @@ namespace standalone {
 
 Status SubviewKeyRead(Instance& in, std::string_view code, QmViewHandle* out) {
   constexpr int kKeySlot = 2;
-  if (in.mode == kModeNoChecks) return 0;
+  if (in.InMode(kModeNoChecks)) return 0;
   const Status opened = SubviewEnsureOpen(in, kKeySlot);
   if (IsError(opened)) return opened;
   const QmViewHandle pair = SubviewPair(in, kKeySlot);

@@ -31,14 +31,16 @@ int ValidCodeNotBlank(Instance&, std::int32_t, const std::uint8_t* value) {
 
 int ValidCodeNotBlankPosted(Instance& in, std::int32_t, const std::uint8_t* value) {
   // Modes 3 and 6 fill records the view itself builds: nothing is checked.
-  if (in.mode == 3 || in.mode == 6 || !Blank(value, kValidatedCodeSize)) return 1;
+  if (in.InMode(kModeNoValidation) || in.InMode(kModeNoChecks) ||
+      !Blank(value, kValidatedCodeSize))
+    return 1;
   ErrPost(in, kMsgCodeBlank, MessageArg::Text(Text(value, kValidatedCodeSize)),
           MessageArg::String(kStringCode));
   return 0;
 }
 
 int ValidReason(Instance& in, std::int32_t, const std::uint8_t* value) {
-  if (in.reversal_run || !Blank(value, kReasonSize)) return 1;
+  if (FormStateOf<ReversalState>(in).running || !Blank(value, kReasonSize)) return 1;
   ErrPost(in, kMsgReasonBlank);
   return 0;
 }

@@ -22,12 +22,19 @@ int ValidCodeNotBlankPosted(Instance& in, std::int32_t field, const std::uint8_t
 // passes.
 int ValidReason(Instance& in, std::int32_t field, const std::uint8_t* value);
 
+// What the per-view validators keep of an instance: set while the view's
+// own reversal run is under way; its REASON validator then accepts every
+// value.
+struct ReversalState {
+  bool running = false;
+};
+
 // Marks the view's reversal run for the life of the object: the switch is
 // set on construction and cleared on every way out of the run.
 class ReversalRun {
  public:
-  explicit ReversalRun(Instance& in) : in_(in) { in_.reversal_run = true; }
-  ~ReversalRun() { in_.reversal_run = false; }
+  explicit ReversalRun(Instance& in) : in_(in) { FormStateOf<ReversalState>(in_).running = true; }
+  ~ReversalRun() { FormStateOf<ReversalState>(in_).running = false; }
   ReversalRun(const ReversalRun&) = delete;
   ReversalRun& operator=(const ReversalRun&) = delete;
 

@@ -69,7 +69,7 @@ Status RecordInitBlank(Instance& in) {
 }
 
 Status RecordInitFinish(Instance& in, Status s) {
-  s = Merge(s, RaiseEvent(in, 30, in.request.operation, 0));
+  s = Merge(s, RaiseEvent(in, kEventRecordInit, in.request.operation, 0));
   CleanRecord(in);
   in.exists = in.positioned = in.verified = in.record_loaded = false;
   in.browse.positioned = false;

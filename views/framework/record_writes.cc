@@ -51,7 +51,7 @@ Status VwInsert(Instance& in) {
   in.browse.restart = true;
   RecordWrite write(in);
   if (Status w = write.Insert()) return w;
-  s = Finish(in, write, QM_OP_INSERT, 32, QM_OP_DELETE, s);
+  s = Finish(in, write, QM_OP_INSERT, kEventRecordWritten, QM_OP_DELETE, s);
   if (IsError(s)) return s;
   in.positioned = in.exists = true;
   in.record_loaded = false;
@@ -66,7 +66,7 @@ Status VwUpdate(Instance& in) {
   if (IsError(s)) return s;
   RecordWrite write(in);
   if (Status w = write.Update()) return w;
-  s = Finish(in, write, QM_OP_UPDATE, 32, QM_OP_UPDATE, s);
+  s = Finish(in, write, QM_OP_UPDATE, kEventRecordWritten, QM_OP_UPDATE, s);
   if (IsError(s)) return s;
   RollupSave(in);
   CleanRecord(in);
@@ -77,11 +77,11 @@ Status VwDelete(Instance& in) {
   if (Status p = PermissionCheck(in, kPermissionDelete, kNameDelete)) return p;
   Status s = HandBack(QM_OP_DELETE, in.hooks().pre_delete ? in.hooks().pre_delete(in) : 0);
   if (IsError(s)) return s;
-  s = Merge(s, RaiseEvent(in, 33, QM_OP_DELETE, 0));
+  s = Merge(s, RaiseEvent(in, kEventDeleting, QM_OP_DELETE, 0));
   if (IsError(s)) return s;
   RecordWrite write(in);
   if (Status w = write.Delete()) return w;
-  s = Finish(in, write, QM_OP_DELETE, 34, QM_OP_INSERT, s);
+  s = Finish(in, write, QM_OP_DELETE, kEventDeleted, QM_OP_INSERT, s);
   if (IsError(s)) return s;
   in.exists = in.verified = in.record_loaded = false;
   CleanRecord(in);
@@ -107,9 +107,9 @@ Status DeleteSet(Instance& in, std::int32_t operation, const std::function<Statu
   RevisionsDiscard(in);
   Status s = TransactionBegin(in);
   if (IsError(s)) return s;
-  s = Merge(s, RaiseEvent(in, 33, operation, 0));
+  s = Merge(s, RaiseEvent(in, kEventDeleting, operation, 0));
   if (!IsError(s)) s = Merge(s, remove());
-  if (!IsError(s)) s = Merge(s, RaiseEvent(in, 34, operation, 0));
+  if (!IsError(s)) s = Merge(s, RaiseEvent(in, kEventDeleted, operation, 0));
   s = Merge(s, IsError(s) ? TransactionRollback(in) : TransactionCommit(in));
   in.revision = RevisionState{};
   in.browse.positioned = false;

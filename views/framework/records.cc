@@ -43,7 +43,7 @@ bool RecordLoaded(Instance& in, Status* s) {
   if (IsError(loaded)) return false;
   for (std::int32_t f : in.def().exposed) *s = Merge(*s, SubviewPushField(in, f));
   RollupSave(in);
-  *s = Merge(*s, RaiseEvent(in, 31, in.request.operation, 0));
+  *s = Merge(*s, RaiseEvent(in, kEventRecordLoaded, in.request.operation, 0));
   CleanRecord(in);
   in.verified = false;
   in.positioned = true;

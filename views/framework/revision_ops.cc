@@ -10,10 +10,6 @@
 namespace qm::framework {
 namespace {
 
-constexpr std::int32_t kEventPosted = 20;
-constexpr std::int32_t kEventCancelled = 21;  // also: a post failed
-constexpr std::int32_t kEventPostStarting = 22;
-constexpr std::int32_t kEventRecordWritten = 24;
 constexpr int kClearMode = 8;
 
 // Level 1 goes to the table in one transaction; level 2 of the two-level form
@@ -24,7 +20,7 @@ Status PostLevel(Instance& in, std::int32_t level) {
   Status s = RaiseEvent(in, kEventPostStarting, level, 0);
   // Refused before anything began: the pending records stay.
   if (!IsError(s)) s = Merge(s, TransactionBegin(in));
-  if (IsError(s)) return Merge(s, RaiseEvent(in, kEventCancelled, level, 1));
+  if (IsError(s)) return Merge(s, RaiseEvent(in, kEventRevisionCancelled, level, 1));
   if (level == 1)
     s = Merge(s, RevisionsWrite(in, false));
   else
@@ -34,8 +30,8 @@ Status PostLevel(Instance& in, std::int32_t level) {
     s = Merge(s, RevisionEvent(in, QM_OP_REVISION_POST));
   }
   s = Merge(s, IsError(s) ? TransactionRollback(in) : TransactionCommit(in));
-  return Merge(s, IsError(s) ? RaiseEvent(in, kEventCancelled, level, 1)
-                             : RaiseEvent(in, kEventPosted, level, 0));
+  return Merge(s, IsError(s) ? RaiseEvent(in, kEventRevisionCancelled, level, 1)
+                             : RaiseEvent(in, kEventRevisionPosted, level, 0));
 }
 
 // What a cancel ends with once level `level` is discarded: the revision
@@ -45,7 +41,7 @@ Status PostLevel(Instance& in, std::int32_t level) {
 Status Cancelled(Instance& in, std::int32_t level, Status s) {
   in.revision = RevisionState{};
   s = Merge(s, RevisionEvent(in, QM_OP_REVISION_CANCEL));
-  if (!IsError(s)) s = Merge(s, RaiseEvent(in, kEventCancelled, level, 1));
+  if (!IsError(s)) s = Merge(s, RaiseEvent(in, kEventRevisionCancelled, level, 1));
   if (IsError(s)) return s;
   return Merge(s, RecordInit(in, kClearMode));
 }
@@ -75,7 +71,7 @@ Status RevisionsWrite(Instance& in, bool merge_upper) {
   if (merge_upper) in.cache->Post(2);
   bool refused = false;
   const Status s = in.cache->Post(1, [&](host::db::CacheAction action, const std::uint8_t*) {
-    const Status e = RaiseEvent(in, kEventRecordWritten, 1, static_cast<std::intptr_t>(action));
+    const Status e = RaiseEvent(in, kEventRecordPosted, 1, static_cast<std::intptr_t>(action));
     refused = IsError(e);
     return e;
   });

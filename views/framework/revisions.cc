@@ -12,7 +12,6 @@
 namespace qm::framework {
 namespace {
 
-constexpr std::int16_t kModeSystemWrites = 1;
 
 // Fetches over the record cache: pending records merged with the table's.
 // The cache keeps no record locks; pending records belong to this instance
@@ -94,9 +93,9 @@ int RevisionLevels(const Instance& in) { return in.cache != nullptr ? in.cache->
 void RevisionSwitchApply(Instance& in, std::int32_t field, std::int16_t mode_before) {
   if (in.cache == nullptr) return;
   bool on = in.cache_switched_on;
-  const bool system = in.mode == kModeSystemWrites;
+  const bool system = in.InMode(kModeValuesAsGiven);
   if (field == kFieldRevisionCache && in.revision_cache != 0 && !system) on = true;
-  if (field == kFieldMode && system != (mode_before == kModeSystemWrites))
+  if (field == kFieldMode && system != (mode_before == kModeValuesAsGiven))
     on = !system && in.revision_cache != 0;
   if (on == in.cache_switched_on) return;
   WalkThroughCache(in, on);

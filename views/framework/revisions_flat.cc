@@ -18,14 +18,15 @@ Status FlatPostLevel(Instance& in, const char* name, std::int32_t level) {
   host::runtime::Trace(std::string("WARNING: ") + in.constants().source_name + name +
                            " is no longer supported on non-revisioned views.",
                        in.session_id);
-  Status s = RaiseEvent(in, 22, level, 0);
+  Status s = RaiseEvent(in, kEventPostStarting, level, 0);
   in.revision.changed = false;
-  s = Merge(s, IsError(s) ? RaiseEvent(in, 21, level, 1) : RaiseEvent(in, 20, level, 0));
+  s = Merge(s, IsError(s) ? RaiseEvent(in, kEventRevisionCancelled, level, 1)
+                          : RaiseEvent(in, kEventRevisionPosted, level, 0));
   return s;
 }
 
 Status FlatCancelLevel(Instance& in, std::int32_t level) {
-  Status s = RaiseEvent(in, 21, level, 1);
+  Status s = RaiseEvent(in, kEventRevisionCancelled, level, 1);
   if (IsError(s)) return s;
   return Merge(s, RecordInit(in, 8));
 }

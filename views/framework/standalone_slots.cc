@@ -27,7 +27,6 @@ namespace {
 
 constexpr std::int32_t kNoView = 38235;  // SubviewNeed, with the caller's name
 constexpr std::size_t kNameArgSize = 24;
-constexpr std::int32_t kEventClosing = 13;
 
 // The slot of a subview-list entry, the slots made on first use; null for
 // a number outside the list.

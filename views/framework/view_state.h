@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
+#include <vector>
 
 namespace qm::framework {
 
@@ -30,8 +31,11 @@ class ViewState {
     }
     return *static_cast<T*>(object_.get());
   }
-  // True while an object is held.
-  bool held() const { return object_ != nullptr; }
+  // True while an object of type T is held.
+  template <class T>
+  bool holds() const {
+    return object_ != nullptr && *type_ == typeid(T);
+  }
   // Frees the object; the next Get makes a new one.
   void Reset() {
     object_.reset();
@@ -42,6 +46,23 @@ class ViewState {
   using Owned = std::unique_ptr<void, void (*)(void*)>;
   Owned object_{nullptr, nullptr};
   const std::type_info* type_ = nullptr;
+};
+
+// The state the forms of a view keep of an instance (the single-block form,
+// the per-view validators): one object per form's type, made on first use
+// and freed with the instance, so that a form's flags stay in the form's
+// own type rather than in the instance's members.
+class FormStates {
+ public:
+  template <class T>
+  T& Get() {
+    for (ViewState& s : states_)
+      if (s.holds<T>()) return s.Get<T>();
+    return states_.emplace_back().Get<T>();
+  }
+
+ private:
+  std::vector<ViewState> states_;
 };
 
 }  // namespace qm::framework

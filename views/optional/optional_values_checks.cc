@@ -35,7 +35,7 @@ std::int32_t LocationNameString(std::int16_t location) { return location == 0 ? 
 int AlwaysValid(Instance&, std::int32_t, const std::uint8_t*) { return 1; }
 
 int OptFieldValid(Instance& in, std::int32_t, const std::uint8_t* value) {
-  if (in.mode == 10) return 1;
+  if (in.InMode(framework::kModeSystemWriter)) return 1;
   if (host::Status s = LocationCacheLoad(in); framework::IsError(s)) {
     in.request.pending = s;
     return 0;

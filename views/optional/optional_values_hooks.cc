@@ -86,7 +86,7 @@ Status RecordInit(Instance& in) {
 }
 
 Status CalcFields(Instance& in) {
-  if (in.mode == 10) {
+  if (in.InMode(framework::kModeSystemWriter)) {
     TypedFieldShown(in, FieldsOf(in));
     return 0;
   }
@@ -105,7 +105,7 @@ Status FieldInfo(Instance& in, std::int32_t field, FieldInfoOut* out) {
 }
 
 Status Get(Instance& in, std::int32_t field, void* buffer, std::int32_t size) {
-  if ((field == kFDesc || field == kVDesc) && in.mode != 10) {
+  if ((field == kFDesc || field == kVDesc) && !in.InMode(framework::kModeSystemWriter)) {
     std::string text;
     const Status s = field == kFDesc ? FieldDescription(in, &text) : ValueDescription(in, &text);
     if (IsError(s)) return s;
@@ -159,7 +159,7 @@ Status PutValue(Instance& in, const void* buffer, std::int32_t size, bool verify
 Status Put(Instance& in, std::int32_t field, const void* buffer, std::int32_t size, bool verify) {
   VerifyScope scope(in, verify);
   const FieldNumbers n = NumbersOf(ParamsOf(in));
-  if (in.mode == 10) {
+  if (in.InMode(framework::kModeSystemWriter)) {
     const Status s = framework::VwPut(in, field, buffer, size, verify);
     if (GenerationA(in) && field == n.sw_set() && !IsError(s)) SetInt16Field(in, n.sw_set(), 1);
     return s;
@@ -207,7 +207,7 @@ Status OptFieldChanged(Instance& in) {
   const int row = FindSetupRow(c, in.FieldPtr(n.opt_field()));
   const bool verify = StateOf(in).verify;
   if (row < 0) {
-    if (!verify && in.mode != 1) {
+    if (!verify && !in.InMode(framework::kModeValuesAsGiven)) {
       SetInt16Field(in, n.type(), kTypeText);
       SetInt16Field(in, n.length(), kValueSize);
       SetInt16Field(in, n.decimals(), 0);
@@ -258,8 +258,10 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
   const FieldNumbers n = NumbersOf(ParamsOf(in));
   const bool a = GenerationA(in);
   const std::int32_t op = in.request.operation;
-  if (!in.request.changed || in.mode == 10 || (op != QM_OP_PUT && op != QM_OP_BLK_PUT)) {
-    if (a && field == n.value() && (!in.request.changed || in.mode == 10))
+  if (!in.request.changed || in.InMode(framework::kModeSystemWriter) ||
+      (op != QM_OP_PUT && op != QM_OP_BLK_PUT)) {
+    if (a && field == n.value() &&
+        (!in.request.changed || in.InMode(framework::kModeSystemWriter)))
       SetInt16Field(in, n.sw_set(), 1);
     return 0;
   }
@@ -292,7 +294,7 @@ Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
   if (parent_field != ParamsOf(in).values_field)
     return framework::VwRollup(in, parent_field, operation, own_field, old_value, new_value);
   const QmViewHandle parent = in.slots[kSlotParent].pair;
-  if (parent.instance == 0 || in.mode == 10) return 0;
+  if (parent.instance == 0 || in.InMode(framework::kModeSystemWriter)) return 0;
   std::int32_t delta = operation == QM_OP_INSERT ? 1 : operation == QM_OP_DELETE ? -1 : 0;
   if (delta == 0) return 0;
   const bool undo = old_value == in.FieldPtr(own_field) && new_value != old_value;

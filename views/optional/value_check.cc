@@ -35,7 +35,8 @@ Status ReadCSOPTFD(Instance& in) {
   const ViewParams& p = ParamsOf(in);
   const FieldNumbers n = NumbersOf(p);
   host::services::Session* session = framework::SessionOf(in);
-  if (in.mode == 10 || BlankBytes(in.FieldPtr(n.opt_field()), kCodeSize)) return 0;
+  if (in.InMode(framework::kModeSystemWriter) || BlankBytes(in.FieldPtr(n.opt_field()), kCodeSize))
+    return 0;
   if (p.generation == Generation::kA) {
     const std::int16_t sw_set = FieldInt16(in, n.sw_set());
     if (sw_set == kSwSetThird) return 0;
@@ -83,7 +84,8 @@ int ValueCheckLoad(Instance& in, int slot, int key) {
   // A put reaches the check only for VALUE (not OPTFIELD, whose own check
   // is OptFieldValid), and not in instance mode 1; verification always.
   const InstanceState& state = StateOf(in);
-  if (!in.request.verifying && (!state.value_put || in.mode == 1)) return 1;
+  if (!in.request.verifying && (!state.value_put || in.InMode(framework::kModeValuesAsGiven)))
+    return 1;
   const Status s = ReadCSOPTFD(in);
   if (s == 0) return 1;
   // A verification fails with the check's status; a put of VALUE is

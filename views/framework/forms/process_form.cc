@@ -72,7 +72,7 @@ Status OpPutProcess(Call& c) {
 Status OpReadProcess(Call& c) {
   Instance& in = c.in();
   if (Status p = PermissionCheck(in, kPermissionRead, kNameRead)) return p;
-  Status s = RaiseEvent(in, 31, in.request.operation, 0);
+  Status s = RaiseEvent(in, kEventRecordLoaded, in.request.operation, 0);
   CleanRecord(in);
   in.exists = in.positioned = true;
   in.verified = false;
@@ -109,8 +109,8 @@ Status OpDeleteProcess(Call& c) {
 }
 
 Status DeleteAllEvents(Instance& in) {
-  Status s = RaiseEvent(in, 33, QM_OP_DELETE_ALL, 0);
-  return IsError(s) ? s : Merge(s, RaiseEvent(in, 34, QM_OP_DELETE_ALL, 0));
+  Status s = RaiseEvent(in, kEventDeleting, QM_OP_DELETE_ALL, 0);
+  return IsError(s) ? s : Merge(s, RaiseEvent(in, kEventDeleted, QM_OP_DELETE_ALL, 0));
 }
 
 Status OpDeleteAllProcess(Call& c) {

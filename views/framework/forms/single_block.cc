@@ -12,6 +12,16 @@
 #include "host/runtime/subview_calls.h"
 
 namespace qm::framework {
+namespace {
+
+// What the form keeps of an instance: its record initialisation has sent
+// the cascaded subview's RevisionCancel, so the row-loaded step that follows
+// in the same initialisation sends nothing again.
+struct SingleBlockState {
+  bool cascade_cancelled = false;
+};
+
+}  // namespace
 
 int CascadeSlot(const Instance& in) {
   return CascadeSlotZero(in.constants().roto_id) ? 0 : 1;
@@ -47,7 +57,7 @@ Status SbUpdate(Instance& in) {
 
 Status SbRowLoaded(Instance& in) {
   // The initialisation that runs this step has already cancelled below.
-  if (std::exchange(in.cascade_cancelled, false)) return 0;
+  if (std::exchange(FormStateOf<SingleBlockState>(in).cascade_cancelled, false)) return 0;
   return CascadeRevision(in, QM_OP_REVISION_CANCEL, kRevisionLevelRow);
 }
 
@@ -61,12 +71,13 @@ Status SbKeyChanged(Instance& in, std::int32_t field) {
 
 Status SbRecordInitSteps(Instance& in, Status (*own_init)(Instance&), FieldChangedFn changed,
                          int from_parent) {
-  in.cascade_cancelled = false;
+  SingleBlockState& state = FormStateOf<SingleBlockState>(in);
+  state.cascade_cancelled = false;
   Status s = own_init != nullptr ? own_init(in) : 0;
   if (IsError(s)) return s;
   s = Merge(s, CascadeRevision(in, QM_OP_REVISION_CANCEL, kRevisionLevelRow));
   if (IsError(s)) return s;
-  in.cascade_cancelled = true;
+  state.cascade_cancelled = true;
   const auto& keys = in.def().keys;
   if (changed == nullptr || keys.empty()) return s;
   const auto& key0 = keys[0].fields;

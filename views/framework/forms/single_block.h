@@ -30,7 +30,7 @@
 //   its current value, so that what the view derives from its key follows
 //   the initialised key. The first error stops and is answered; the record
 //   keeps what was done. The row-loaded step that follows in the same
-//   initialisation sends nothing again (Instance::cascade_cancelled), so a
+//   initialisation sends nothing again (SingleBlockState), so a
 //   view that puts SbRecordInit into its hooks puts SbRowLoaded as
 //   calc_fields too. `Changed` is called directly: the short Put's "only
 //   for a changed value" does not apply to initialisation.

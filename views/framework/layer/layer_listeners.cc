@@ -10,8 +10,6 @@
 namespace qm::framework {
 namespace {
 
-constexpr std::int32_t kEventClose = 13;
-
 // Events 0 (value), 1 (flagged) and 2 (attributes) name a field in arg1.
 std::int16_t OwnEvent(void* user, std::int32_t event, std::int32_t roto, std::intptr_t arg1,
                       std::intptr_t arg2, void* context1, void* context2) {
@@ -33,7 +31,7 @@ QmRequest NotifyRequest(QmListener callback, void* user, std::int32_t mode) {
 
 std::int16_t LayerRelay(void* user, std::int32_t event, std::int32_t roto, std::intptr_t arg1,
                         std::intptr_t arg2, void* context1, void* context2) {
-  if (event == kEventClose) return 0;
+  if (event == kEventClosing) return 0;
   const auto* node = static_cast<const LayerListener*>(user);
   return node->callback(node->user_data, event, roto, arg1, arg2, context1, context2);
 }

@@ -112,5 +112,24 @@ TEST_F(InstanceTest, ViewStateIsTheInstancesAndGoesAtClose) {
   host::runtime::LinkClose(other_link);
 }
 
+// The forms of a view keep one state each beside the view's own, and Close
+// frees them all.
+TEST_F(InstanceTest, FormStatesAreKeptApartFromEachOtherAndFromTheViewState) {
+  struct Flag {
+    bool on = false;
+  };
+  const std::uint32_t a = OpenHere(sid(), link_);
+  ASSERT_NE(a, 0u);
+  Instance& in = *HandleFind(a);
+  FormStateOf<Counted>(in).value = "form";
+  FormStateOf<Flag>(in).on = true;
+  ViewStateOf<Counted>(in).value = "view";
+  EXPECT_EQ(FormStateOf<Counted>(in).value, "form");
+  EXPECT_TRUE(FormStateOf<Flag>(in).on);
+  EXPECT_EQ(Counted::live, 2);
+  CloseHere(a);
+  EXPECT_EQ(Counted::live, 0);
+}
+
 }  // namespace
 }  // namespace qm::framework::testing

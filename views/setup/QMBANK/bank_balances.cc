@@ -101,7 +101,7 @@ void RefreshFromBankServices(Instance& in, std::int32_t field) {
       IsError(SvRead(bank)))
     return;
   if (field != kSwInactive) host::core::StoreAt(SvGetInt16(bank, 17), in.FieldPtr(kSwMcOn));
-  if (in.mode == 6) return;
+  if (in.InMode(framework::kModeNoChecks)) return;
   host::core::StoreAt(SvGetInt16(bank, 19), in.FieldPtr(kSwInactive));
   SvGet(bank, 20, in.FieldPtr(kInactDate), 5);
 }

@@ -70,7 +70,7 @@ int ValidBankCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
   const Status s = LookUpBank(in, code);
   if (s == 0) return 1;
   if (s == kRefused) {
-    if (in.mode != kModeInternal)
+    if (!in.InMode(kModeInternal))
       ErrPost(in, 37364, MessageArg::Text(UserId(in)), MessageArg::Text(code));
     return 0;
   }
@@ -159,7 +159,9 @@ int ValidTaxTracking(Instance& in, std::int32_t field, const std::uint8_t* value
 // PUTXCLASSn and SATXCLASSn: a class of authority n of the bank's tax group
 // for the bank's class type, while the bank tracks tax.
 int ValidTaxClass(Instance& in, std::int32_t field, const std::uint8_t* value) {
-  if (in.mode == 3 || in.mode == 6 || FieldInt16(in, kSwTaxTrack) != 1) return 1;
+  if (in.InMode(framework::kModeNoValidation) || in.InMode(framework::kModeNoChecks) ||
+      FieldInt16(in, kSwTaxTrack) != 1)
+    return 1;
   const int n = field - (field >= kSaTxClass1 ? kSaTxClass1 : kPuTxClass1);
   const std::int16_t class_type = FieldInt16(in, kClassType);
   QmViewHandle v;

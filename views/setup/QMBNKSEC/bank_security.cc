@@ -122,7 +122,7 @@ Status Put(Instance& in, std::int32_t field, const void* buffer, std::int32_t si
 }
 
 Status Get(Instance& in, std::int32_t field, void* buffer, std::int32_t size) {
-  if (field != kBankPw || in.mode == kModeBankInternal || buffer == nullptr || size < 0)
+  if (field != kBankPw || in.InMode(kModeBankInternal) || buffer == nullptr || size < 0)
     return VwGet(in, field, buffer, size);
   std::memset(buffer, ' ', size);
   return 0;

@@ -76,7 +76,7 @@ std::int16_t FreeLineNumber(Instance& in, const std::string& code) {
 }
 
 Status Insert(Instance& in) {
-  if (in.mode != 1 && in.mode != 6) {
+  if (!in.InMode(framework::kModeValuesAsGiven) && !in.InMode(framework::kModeNoChecks)) {
     const std::string code = host::core::TextGet(in.FieldPtr(kMiscCode), kCodeSize);
     if (const std::int16_t n = FreeLineNumber(in, code); n > 0) FillInt16(in, kLineNo, n);
   }

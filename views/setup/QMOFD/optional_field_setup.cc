@@ -507,7 +507,7 @@ Status Put(Instance& in, std::int32_t field, const void* buffer, std::int32_t si
 }
 
 Status OptFieldChanged(Instance& in) {
-  const bool verify = t_put_verify || in.mode == 1;
+  const bool verify = t_put_verify || in.InMode(framework::kModeValuesAsGiven);
   const Status s = ReadHeader(in, verify);
   if (s == kNoRecord && !verify) {
     // A code Common Services does not know becomes a free text field.
@@ -578,7 +578,7 @@ Status Verify(Instance& in) {
 // sample company's loader) writes rows and headers alone and keeps VALUES
 // itself.
 bool Composed(Instance& in, const char* what) {
-  if (in.slots[kHeader].pair.instance != 0 || in.mode == 10) return true;
+  if (in.slots[kHeader].pair.instance != 0 || in.InMode(framework::kModeSystemWriter)) return true;
   InternalError(in, __LINE__,
                 std::string("Must be composed to its header for record ") + what + ".");
   return false;

@@ -61,7 +61,7 @@ std::int16_t Location(Instance& in) { return FieldInt16(in, kLocation); }
 // A system writer (instance mode 10) writes the header alone and sets
 // VALUES itself.
 bool Composed(Instance& in, const char* what) {
-  if (in.slots[kDetail].pair.instance != 0 || in.mode == 10) return true;
+  if (in.slots[kDetail].pair.instance != 0 || in.InMode(framework::kModeSystemWriter)) return true;
   InternalError(in, __LINE__,
                 std::string("Must be composed to its detail for record ") + what + ".");
   return false;

@@ -114,7 +114,7 @@ int ValidAccount(Instance& in, std::int32_t, const std::uint8_t* value) {
 // n of the default tax group, on the item axis of the tax classes: the axis
 // of the detail lines that take these classes as defaults.
 int ValidTaxClass(Instance& in, std::int32_t field, const std::uint8_t* value) {
-  if (in.mode == 3 || in.mode == 6) return 1;
+  if (in.InMode(framework::kModeNoValidation) || in.InMode(framework::kModeNoChecks)) return 1;
   const bool purchases = field < kSaTxClass1;
   const int n = field - (purchases ? kPuTxClass1 : kSaTxClass1);
   const TaxAuthorities* kept = Authorities(in);

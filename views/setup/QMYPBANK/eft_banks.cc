@@ -118,7 +118,9 @@ int ValidBankCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
 // are (mode 6).
 template <std::int32_t kMessage>
 int ValidRequired(Instance& in, std::int32_t field, const std::uint8_t* value) {
-  if (in.mode == 6 || !host::core::TextGet(value, FieldOf(in.def(), field).size).empty()) return 1;
+  if (in.InMode(framework::kModeNoChecks) ||
+      !host::core::TextGet(value, FieldOf(in.def(), field).size).empty())
+    return 1;
   PostWithDescription(in, kMessage, field, value);
   return 0;
 }
@@ -133,7 +135,7 @@ int ValidFileExt(Instance& in, std::int32_t field, const std::uint8_t* value) {
 }
 
 int ValidBankFormat(Instance& in, std::int32_t field, const std::uint8_t* value) {
-  if (in.mode == 6) return 1;
+  if (in.InMode(framework::kModeNoChecks)) return 1;
   const std::string format = host::core::TextGet(value, kCodeSize);
   if (format.empty()) {
     PostWithDescription(in, 15569, field, value);

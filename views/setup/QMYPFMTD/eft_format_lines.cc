@@ -135,7 +135,7 @@ std::int64_t CountOf(const std::uint8_t* packed) {
 }
 
 Status RecordDefaults(Instance& in) {
-  if (in.mode == 1) {
+  if (in.InMode(framework::kModeValuesAsGiven)) {
     if (HasHeader(in))
       FillText(in, kBankFormat, SvGetText(Header(in), kHeaderBankFormat, eft::kCodeSize));
     else
@@ -177,7 +177,7 @@ std::int64_t LastNumber(Instance& in) {
 }
 
 Status Insert(Instance& in) {
-  if (in.mode == 1) {
+  if (in.InMode(framework::kModeValuesAsGiven)) {
     FillText(in, kFieldType, FieldText(in, kImpFldType));
   } else if (IsGroup(RememberedGroup(in))) {
     FillText(in, kImpFldType, FieldText(in, kFieldType));

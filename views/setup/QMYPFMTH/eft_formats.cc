@@ -212,7 +212,7 @@ Status Seed(Instance& in, bool replace, std::int16_t* added) {
 
 Status Process(Instance& in) {
   TraceLine(in, "In DO_PROCESSETC");
-  const bool metered = in.mode != 6;
+  const bool metered = !in.InMode(framework::kModeNoChecks);
   if (metered && MeterOpen(in, kMeterCaption) == 0) {
     PostViewMessage(in, kNoMeter);
     return 1000;
@@ -233,7 +233,9 @@ Status RecordDefaults(Instance& in) {
 
 // The line view shows the group the header shows.
 Status FieldTypeChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
-  if (field != kFieldType || in.mode == 1 || in.slots[kLineSlot].pair.instance == 0) return 0;
+  if (field != kFieldType || in.InMode(framework::kModeValuesAsGiven) ||
+      in.slots[kLineSlot].pair.instance == 0)
+    return 0;
   return SvPut(in.slots[kLineSlot].pair, kLineFieldType, in.FieldPtr(kFieldType), 1, 1);
 }
 

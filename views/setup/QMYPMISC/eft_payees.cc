@@ -123,7 +123,7 @@ void CopyBankSettings(Instance& in) {
   if (ReadEftBank(in, FieldText(in, kBankCode), &v)) CopyDefaultParts(in, v);
 }
 
-bool SkipChecks(const Instance& in) { return in.mode == 6; }
+bool SkipChecks(const Instance& in) { return in.InMode(framework::kModeNoChecks); }
 
 int ValidBankCode(Instance& in, std::int32_t, const std::uint8_t* value) {
   if (SkipChecks(in) || FieldText(in, kMiscCode).empty()) return 1;

@@ -60,7 +60,7 @@ int CheckGLAccountLedger(framework::Instance& in, int slot, std::string_view acc
 
 int CheckGLAccountMC(framework::Instance& in, const AccountCheckSlots& slots,
                      const AccountCheckRequest& request, AccountFound* found) {
-  if (in.mode == 6) return 1;
+  if (in.InMode(framework::kModeNoChecks)) return 1;
   QmViewHandle v;
   if (!SlotView(in, slots.gl_accounts, &v)) return 0;
   if (IsError(SvPutText(v, gl::kAcctId, request.account, kAccountSize)) ||

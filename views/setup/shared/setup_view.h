@@ -54,9 +54,12 @@ inline framework::Hooks SingleBlockHooks(framework::Status (*record_init)(Instan
   return h;
 }
 
-// Instance modes in which a setup view checks no value: 3 and 6 (callers
-// that switch validation off) and 10 (system writers).
-inline bool ChecksOff(const Instance& in) { return in.mode == 3 || in.mode == 6 || in.mode == 10; }
+// Instance modes in which a setup view checks no value: the two that switch
+// validation off and the system writers'.
+inline bool ChecksOff(const Instance& in) {
+  return in.InMode(framework::kModeNoValidation) || in.InMode(framework::kModeNoChecks) ||
+         in.InMode(framework::kModeSystemWriter);
+}
 
 // One line to the session's trace; nothing without a session.
 inline void TraceLine(const Instance& in, std::string_view line) {

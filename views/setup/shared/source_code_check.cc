@@ -10,7 +10,7 @@ namespace qm::setup {
 int SourceCodeCheck(framework::Instance& in, int slot, std::string_view code,
                     std::string* description) {
   using framework::IsError;
-  if (in.mode == 6) return 1;
+  if (in.InMode(framework::kModeNoChecks)) return 1;
   QmViewHandle codes;
   if (!SlotView(in, slot, &codes)) return 0;
   const bool found = !IsError(SvPutText(codes, 1, code, 4)) && !IsError(SvRead(codes));
