@@ -238,4 +238,8 @@ std::int16_t FieldInt16(Instance& in, std::int32_t field) {
   return host::core::LoadAt<std::int16_t>(in.FieldPtr(field));
 }
 
+std::int32_t FieldInt32(Instance& in, std::int32_t field) {
+  return host::core::LoadAt<std::int32_t>(in.FieldPtr(field));
+}
+
 }  // namespace qm::framework

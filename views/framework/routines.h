@@ -75,9 +75,10 @@ Status VwPut(Instance& in, std::int32_t field, const void* buffer, std::int32_t 
 Status VwBlkPutLoop(Instance& in, std::int32_t count, const std::int32_t* fields,
                     const std::int32_t* sizes, const std::uint8_t* buffer, bool verify);
 // A field of the record as its text (trailing blanks dropped) and as a
-// 16-bit integer: what a hook reads of its own record.
+// 16-bit or 32-bit integer: what a hook reads of its own record.
 std::string FieldText(Instance& in, std::int32_t field);
 std::int16_t FieldInt16(Instance& in, std::int32_t field);
+std::int32_t FieldInt32(Instance& in, std::int32_t field);
 // The field's presentation through the presentation hook (null: none).
 const Presentation* PresentationOf(Instance& in, std::int32_t field);
 // The text of a mask presentation: its application string, or its own text

@@ -98,7 +98,7 @@ Status CalcFields(Instance& in) {
 Status FieldInfo(Instance& in, std::int32_t field, FieldInfoOut* out) {
   const Status s = framework::VwFieldInfo(in, field, out);
   if (field == kValIfNum && out != nullptr && !IsError(s))
-    out->decimals = host::core::LoadAt<std::int32_t>(in.FieldPtr(kValIndex)) == kValIfNum
+    out->decimals = FieldInt32(in, kValIndex) == kValIfNum
                         ? FieldInt16(in, NumbersOf(ParamsOf(in)).decimals())
                         : 0;
   return s;

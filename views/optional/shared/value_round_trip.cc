@@ -97,7 +97,7 @@ host::Status ValueToTyped(Instance& in, const ValueFields& f, QmViewHandle cs) {
   std::vector<std::uint8_t> typed;
   const host::Status s = TextToTypedValue(in, f, cs, in.FieldPtr(f.value), kValueSize, &typed);
   if (IsError(s)) return s;
-  const auto index = host::core::LoadAt<std::int32_t>(in.FieldPtr(f.index));
+  const std::int32_t index = FieldInt32(in, f.index);
   std::memcpy(in.FieldPtr(index), typed.data(), typed.size());
   BlankTypedFields(in, f, index);
   return 0;

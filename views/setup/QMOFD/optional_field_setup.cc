@@ -148,7 +148,7 @@ using optional::TypePosition;
 
 // The typed field in use (DVINDEX), 0 when TYPE is none of the seven.
 std::int32_t TypedField(Instance& in) {
-  return host::core::LoadAt<std::int32_t>(in.FieldPtr(kDvIndex));
+  return FieldInt32(in, kDvIndex);
 }
 
 // Where the row keeps its default (value_round_trip.h).
