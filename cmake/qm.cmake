@@ -17,7 +17,8 @@ endfunction()
 # reads (lib/views.registry, or lib/test-views.registry for TEST libraries,
 # which never ship) and into the library itself as the hidden symbol
 # qm_library_declaration (host/runtime/request.h). Only rotoEntry,
-# identifyEntry and the EXPORTS symbols are visible outside the library.
+# identifyEntry, the EXPORTS symbols and (with the framework) qmSubviewCount
+# are visible outside the library.
 # LAYER: a layered view over the library that serves the same roto IDs.
 # NO_FRAMEWORK: a hand-written library that does not link qm_framework.
 function(qm_view_library)
@@ -61,6 +62,11 @@ function(qm_view_library)
 static const char* const roto_ids[] = {${ids}0};
 const QmLibraryDeclaration qm_library_declaration = {\"${V_NAME}\", \"${V_APPLICATION}\", roto_ids};
 ")
+  # A framework library also exports its subview-list length for the check
+  # of the traits rows (qmSubviewCount, views/framework/view_library.h).
+  if(NOT V_NO_FRAMEWORK)
+    list(APPEND V_EXPORTS qmSubviewCount)
+  endif()
   set(exports "")
   foreach(symbol IN LISTS V_EXPORTS)
     string(APPEND exports "    ${symbol};\n")

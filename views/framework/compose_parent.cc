@@ -8,7 +8,7 @@
 #include "framework/compose_links.h"
 #include "framework/compose_routines.h"
 #include "framework/compose_slots.h"
-#include "framework/perview_forms.h"
+#include "framework/view_traits.h"
 #include "framework/routines.h"
 #include "host/runtime/subview_calls.h"
 
@@ -39,9 +39,9 @@ void ComposeRefused(Instance& in, Status s) {
   const SubviewEntry* e = EntryOf(in, 0);
   const MessageArg parent = MessageArg::Text(e != nullptr ? e->roto_id : "");
   // The views of the form with their own parent check name the parent with
-  // message 32723 when its key leaves none of theirs (perview_forms.h).
+  // message 32723 when its key leaves none of theirs (view_traits.h).
   if (s == kParentKeyTooLong &&
-      FormsOf(in.constants().roto_id).compose == ComposeForm::kParentCheckOwnMessage) {
+      TraitsOf(in).compose == ComposeForm::kParentCheckOwnMessage) {
     PostViewMessage(in, kComposeKeyTooLong, parent);
     return;
   }

@@ -150,7 +150,7 @@ inline constexpr int kSlotCount = 5;
 
 // The per-library constants beside the tables.
 struct LibraryConstants {
-  const char* roto_id;        // "QM0403"
+  const char* roto_id;        // "QT0403"
   const char* source_name;    // "qmbtdtoo": names the view in trace lines
   const char* version;        // three characters, e.g. "56A"
   host::core::Date version_date;

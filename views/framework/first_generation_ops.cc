@@ -28,10 +28,11 @@ Status OpIdListOwn(Call& c) {
 
 namespace {
 
-// The variant's handler for a view listed for it, the template's otherwise.
+// The variant's handler for a view whose traits use it, the template's
+// otherwise.
 template <Variant V, Handler Own, Handler Template>
 Status ByVariant(Call& c) {
-  return UsesVariant(c.library.constants.roto_id, V) ? Own(c) : Template(c);
+  return TraitsOf(c.library).Uses(V) ? Own(c) : Template(c);
 }
 
 constexpr Operation kFirstGenerationOperations[] = {

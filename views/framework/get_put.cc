@@ -7,11 +7,11 @@
 #include "framework/compose_links.h"
 #include "framework/field_checks.h"
 #include "framework/field_value.h"
-#include "framework/first_generation.h"
 #include "framework/operations.h"
 #include "framework/pseudo_fields.h"
 #include "framework/revisions.h"
 #include "framework/routines.h"
+#include "framework/view_traits.h"
 #include "host/core/bytes.h"
 #include "host/core/decimal.h"
 #include "host/core/text.h"
@@ -132,7 +132,7 @@ Status VwPut(Instance& in, std::int32_t field, const void* buffer, std::int32_t 
   if (Status c = ConvertAndCheck(in, field, buffer, size, validate, temp.data())) return c;
   // The first-generation Put keeps no undo image: a value that passed
   // validation stays in the record when the field-changed hook refuses it.
-  const bool plain = UsesVariant(in, Variant::kPutWithoutUndo);
+  const bool plain = TraitsOf(in).Uses(Variant::kPutWithoutUndo);
   std::optional<PutUndo> undo;
   if (!plain) undo.emplace(in, field);
   bool link_done = false;

@@ -2,13 +2,12 @@
 // TableHandles, and the open steps every form shares.
 #include <cstring>
 
-#include "framework/first_generation.h"
 #include "framework/handle_table.h"
 #include "framework/lifecycle.h"
 #include "framework/operations.h"
-#include "framework/perview_forms.h"
 #include "framework/revisions.h"
 #include "framework/routines.h"
+#include "framework/view_traits.h"
 #include "host/runtime/completion.h"
 #include "host/runtime/links.h"
 #include "host/runtime/runtime_status.h"
@@ -37,7 +36,7 @@ void ComputeParentLink(Instance& in) {
   const auto& key0 = d.keys[0].fields;
   // All segments but the last, unless the view's open form says otherwise.
   in.parent_link_segments =
-      ParentLinkSegments(in.constants().roto_id, static_cast<int>(key0.size()));
+      TraitsOf(in).ParentLinkSegments(static_cast<int>(key0.size()));
   for (int i = 0; i < in.parent_link_segments; ++i)
     if (FieldDefined(d, key0[i])) in.parent_link_length += FieldOf(d, key0[i]).size;
 }
@@ -61,7 +60,7 @@ void TemplateFieldState(Instance& in) {
   const ViewDefinition& d = in.def();
   // The first-generation attribute initialisation marks no field as linked
   // to a key of slot 1.
-  const bool links = !UsesVariant(in, Variant::kAttributesWithoutLinks);
+  const bool links = !TraitsOf(in).Uses(Variant::kAttributesWithoutLinks);
   for (std::size_t k = 0; links && k < d.slot1_links.size(); ++k) {
     const auto& own = d.slot1_links[k].own_fields;
     for (std::size_t i = 0; i < own.size(); ++i)
@@ -91,8 +90,8 @@ Status OpenSteps(Instance& in, const QmRequest& r) {
 // roto ID's number and the parent link.
 void TemplateOptions(Instance& in, std::uint32_t flags) {
   const ViewLibrary& library = *in.library;
-  // The view's open form may never turn revisions on (perview_forms.h).
-  SetOpenOptions(in, flags, library.revisioned && RevisionsHonoured(library.constants.roto_id));
+  // The view's open form may never turn revisions on (view_traits.h).
+  SetOpenOptions(in, flags, library.revisioned && TraitsOf(library).RevisionsHonoured());
   ComputeParentLink(in);
 }
 
@@ -159,8 +158,8 @@ Status OpenBindSession(Instance& in, std::int32_t session_id, std::int32_t link_
 Status OpenInitSteps(Instance& in) {
   Status s = RecordInit(in, kOpenMode);
   if (IsError(s)) return s;
-  // The open forms without OpenHook go straight on (perview_forms.h).
-  if (in.hooks().open != nullptr && OpenHookRuns(in.constants().roto_id)) {
+  // The open forms without OpenHook go straight on (view_traits.h).
+  if (in.hooks().open != nullptr && TraitsOf(in).OpenHookRuns()) {
     s = Merge(s, in.hooks().open(in));
     if (IsError(s)) return s;
   }

@@ -9,8 +9,8 @@
 namespace qm::framework {
 
 // The roto ID as the host's 32-bit number: the two application letters in the
-// high 16 bits, the four digits as a number in the low 16 bits ("QM0403" ->
-// 'Q' 'M' 403); 0 for a null or short ID.
+// high 16 bits, the four digits as a number in the low 16 bits ("QT0403" ->
+// 'Q' 'T' 403); 0 for a null or short ID.
 std::int32_t RotoNumber(const char* roto);
 
 // Takes the session and database link of the request into the instance

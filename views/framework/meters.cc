@@ -1,40 +1,11 @@
 #include "framework/meters.h"
 
-#include <array>
 #include <string>
 
-#include "framework/roto_rows.h"
 #include "framework/routines.h"
 
 namespace qm::framework {
 namespace {
-
-constexpr std::uint8_t kBasic = kMeterOpen | kMeterClose | kMeterText;
-constexpr std::uint8_t kWithPosition = kBasic | kMeterPosition;
-constexpr std::uint8_t kCallerFlags = kMeterOpenFlags | kMeterClose | kMeterText;
-
-constexpr std::array kMeterForms = {
-    // Reversal, batch control, clear process, matching rules, transaction
-    // codes, statement formats, EFT format headers, setup wizard, bank
-    // reconciliation.
-    MeterForm{"QM0054", 0, 0, kBasic}, MeterForm{"QM0072", 0, 0, kBasic},
-    MeterForm{"QM0009", 0, 0, kBasic}, MeterForm{"QM0092", 0, 0, kBasic},
-    MeterForm{"QM0051", 0, 0, kBasic}, MeterForm{"QM0050", 0, 0, kBasic},
-    MeterForm{"QM0049", 0, 0, kBasic}, MeterForm{"QM0106", 0, 0, kBasic},
-    MeterForm{"QM0097", 0, 0, kBasic}, MeterForm{"QM0094", 0, 0, kBasic},
-    // Posting, create G/L batch, matching options.
-    MeterForm{"QM0095", 0, 0, kWithPosition}, MeterForm{"QM0091", 0, 0, kWithPosition},
-    MeterForm{"QM0069", 0, 0, kWithPosition},
-    // Cancellable runs: the caller gives the flags (1, 0). Statement matching
-    // and adjustments also open without flags.
-    MeterForm{"QM0096", 0, 0, kCallerFlags | kMeterOpen},
-    MeterForm{"QM0059", 0, 0, kCallerFlags | kMeterOpen}, MeterForm{"QM0018", 0, 0, kCallerFlags},
-    MeterForm{"QM0063", 0, 0, kCallerFlags}, MeterForm{"QM0056", 0, 0, kCallerFlags},
-    MeterForm{"QM0999", 0, 0, kCallerFlags},
-    // Integrity checks.
-    MeterForm{"QM0099", 1, 1, kWithPosition | kMeterMessage},
-    MeterForm{"ZQ0099", 1, 1, kWithPosition | kMeterMessage},
-};
 
 // An application string cut to the meter's 80 characters; empty when the
 // catalogue lacks it.
@@ -54,16 +25,9 @@ int SetTextAndRefresh(Instance& in, std::string text) {
 
 }  // namespace
 
-std::span<const MeterForm> MeterForms() { return kMeterForms; }
-
-const MeterForm* MeterFormOf(std::string_view roto_id) {
-  return RotoRow<MeterForm>(kMeterForms, roto_id);
-}
-
 int MeterOpen(Instance& in, std::int32_t caption) {
-  const MeterForm* form = MeterFormOf(in.constants().roto_id);
-  return form != nullptr ? MeterOpen(in, caption, form->flag1, form->flag2)
-                         : MeterOpen(in, caption, 0, 0);
+  const MeterTraits& form = TraitsOf(in).meter;
+  return MeterOpen(in, caption, form.flag1, form.flag2);
 }
 
 int MeterOpen(Instance& in, std::int32_t caption, std::uint16_t flag1, std::uint16_t flag2) {

@@ -19,40 +19,20 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 #include "framework/instance.h"
+#include "framework/view_traits.h"
 
 namespace qm::framework {
 
 inline constexpr int kMeterStringSize = 80;
 inline constexpr int kMeterTextSize = 199;
 
-// The meter routines a view's library carries.
-enum MeterMember : std::uint8_t {
-  kMeterOpen = 1,          // MeterOpen without flags
-  kMeterClose = 2,
-  kMeterText = 4,
-  kMeterPosition = 8,
-  kMeterMessage = 16,      // MeterMsg: text without detail
-  kMeterOpenFlags = 32,    // MeterOpen with the caller's flags
-};
-
-// How a view opens its meters: the two flags MeterOpen passes when the caller
-// gives none, and the members it uses.
-struct MeterForm {
-  const char* roto_id;
-  std::uint16_t flag1, flag2;
-  std::uint8_t members;
-};
-std::span<const MeterForm> MeterForms();
-// The form of a roto ID; null for a view that keeps no meter of its own.
-const MeterForm* MeterFormOf(std::string_view roto_id);
-
 // Opens the instance's meter with application string `caption`: non-zero
 // when it is open, 0 when the session has no meters or the meter refused.
-// Without flags the view's own (MeterFormOf, 0 and 0 for a view not listed).
+// Without flags the view's own (its traits row's meter, view_traits.h; 0
+// and 0 for a view whose row has none).
 int MeterOpen(Instance& in, std::int32_t caption);
 int MeterOpen(Instance& in, std::int32_t caption, std::uint16_t flag1, std::uint16_t flag2);
 // Sets the text to the application string, a line break and `detail` (at

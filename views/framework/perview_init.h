@@ -1,4 +1,4 @@
-// The per-view forms of record initialisation (perview_forms.h) and the
+// The per-view forms of record initialisation (view_traits.h) and the
 // last-key-segment routine of the views that number their lines.
 //
 // RecordInit (routines.h) hands a view whose roto ID has its own
@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "framework/instance.h"
-#include "framework/perview_forms.h"
+#include "framework/view_traits.h"
 
 namespace qm::framework {
 

@@ -6,8 +6,7 @@
 #include <string>
 
 #include "framework/compose_links.h"
-#include "framework/first_generation.h"
-#include "framework/perview_forms.h"
+#include "framework/view_traits.h"
 #include "framework/routines.h"
 #include "framework/standalone_slots.h"
 #include "host/runtime/subview_calls.h"
@@ -22,13 +21,13 @@ constexpr Status kChildKeyTooShort = 102;
 constexpr int kChildSegmentRoom = 32;
 
 bool Carries(const Instance& in, PerViewRoutine routine) {
-  return CarriesRoutine(in.constants().roto_id, routine);
+  return TraitsOf(in).Carries(routine);
 }
 
 bool HasView(const Instance& in, int slot) { return in.slots[slot].pair.instance != 0; }
 
 bool ChildLinks(const Instance& in) {
-  return FormsOf(in.constants().roto_id).compose == ComposeForm::kChildLinks;
+  return TraitsOf(in).compose == ComposeForm::kChildLinks;
 }
 
 }  // namespace
@@ -109,7 +108,7 @@ bool ChildLinkRefused(const Instance& in, Status s) {
 }
 
 int CompositionSlotsKept(const ViewLibrary& library) {
-  const int kept = SubviewSlotsKept(library.constants.roto_id);
+  const int kept = TraitsOf(library).SlotsKept();
   return kept < 0 ? kSlotCount : std::min(kept, kSlotCount);
 }
 
@@ -118,9 +117,9 @@ bool SlotKept(const Instance& in, int slot) {
 }
 
 bool StandaloneSlotKept(const Instance& in, int slot) {
-  const std::string_view roto_id = in.constants().roto_id;
-  const int plain = PlainSlotsOf(roto_id);
-  const int kept = plain > 0 ? plain : SubviewSlotsKept(roto_id);
+  const ViewTraits& traits = TraitsOf(in);
+  const int plain = traits.PlainSlots();
+  const int kept = plain > 0 ? plain : traits.SlotsKept();
   return slot >= 0 && (kept < 0 || slot < kept);
 }
 

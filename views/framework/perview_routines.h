@@ -1,6 +1,6 @@
 // The per-view steps of reading, inserting and initialisation that the
-// template's routines run for the views whose roto ID carries them
-// (perview_forms.h), and the key read of a stand-alone subview.
+// template's routines run for the views whose traits row carries them
+// (view_traits.h), and the key read of a stand-alone subview.
 //
 // Each step answers 0 and does nothing for a view that does not carry it,
 // so the template calls them unconditionally. Calls on other views go
@@ -32,8 +32,8 @@ Status PerViewRecordLoaded(Instance& in);
 // first, pushed into the subview field linked to it (hand-back with 9).
 Status SubviewResetAfterInit(Instance& in);
 
-// Insert of the views with kInsertWithChildren (QM0019, QM0011, QM0029,
-// QM0024), whose children are composed in slots 1 to 3:
+// Insert of the views with kInsertWithChildren, whose children are composed
+// in slots 1 to 3:
 // - InsertChildrenRefused, after the permission check: a new record (none
 //   read or fetched since the last initialisation, insert or delete) while
 //   a view is present in slot 1, 2 or 3 posts a host error (database error
@@ -43,8 +43,8 @@ Status SubviewResetAfterInit(Instance& in);
 Status InsertChildrenRefused(Instance& in);
 Status InsertChildrenPost(Instance& in);
 
-// Compose kind 1 of the child-links form (QM0019, QM0009, QM0029, QM0049,
-// QM0028), with the child's pair already in the slot: the child's key (its
+// Compose kind 1 of the child-links form (ComposeForm::kChildLinks), with
+// the child's pair already in the slot: the child's key (its
 // subview-list entry names the key number) must have more segments than
 // our key 0, else message 32723 with the child's roto ID and 102. The
 // child's fields of our key-0 segments are asked for their information; for
@@ -54,10 +54,10 @@ Status InsertChildrenPost(Instance& in);
 Status ComposeChildLink(Instance& in, int slot, QmViewHandle pair);
 bool ChildLinkRefused(const Instance& in, Status s);
 
-// The subview slots an instance keeps, by its open form (perview_forms.h):
+// The subview slots an instance keeps, by its open form (view_traits.h):
 // a slot beyond them has no view (it is neither composed nor opened). The
 // stand-alone slots of a view with plain subview slots are as many as its
-// subview-list entries the first-generation table gives (first_generation.h).
+// traits row's `slots` (its subview-list entries).
 // A view whose form fixes no count keeps the template's slots.
 bool SlotKept(const Instance& in, int slot);
 bool StandaloneSlotKept(const Instance& in, int slot);
@@ -65,12 +65,12 @@ bool StandaloneSlotKept(const Instance& in, int slot);
 int CompositionSlotsKept(const ViewLibrary& library);
 
 // True for the views whose Get of pseudo field 999999999 yields no bytes:
-// they have no stored record (QM0091, QM0092, QM0094).
+// they have no stored record (kGetWithoutStoredBlock).
 bool WithoutStoredBlock(const Instance& in);
 
 namespace standalone {
 
-// SubviewKeyRead (QM0023, QM0099, QM0092, QM0094): unless the instance mode
+// SubviewKeyRead (the views with kSubviewKeyRead): unless the instance mode
 // is 6 (then 0 and nothing is done), opens stand-alone subview slot 2
 // (standalone_slots.h), gives its pair in *out, puts `code` blank-padded to
 // 12 characters into field 1 of that view without verification and reads

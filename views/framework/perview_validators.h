@@ -1,4 +1,4 @@
-// The small field validation routines some views carry (perview_forms.h
+// The small field validation routines some views carry (view_traits.h
 // names which): a 12-character code that must not be blank, and the
 // reversal views' REASON.
 //

@@ -8,6 +8,7 @@
 #include "framework/perview_init.h"
 #include "framework/perview_routines.h"
 #include "framework/routines.h"
+#include "framework/view_traits.h"
 
 namespace qm::framework {
 namespace {
@@ -78,8 +79,8 @@ Status RecordInitFinish(Instance& in, Status s) {
 }
 
 Status RecordInit(Instance& in, int mode) {
-  // A view with its own initialisation form (perview_forms.h) runs that.
-  const InitForm form = InitFormOf(in.constants().roto_id);
+  // A view with its own initialisation form (view_traits.h) runs that.
+  const InitForm form = TraitsOf(in).init;
   if (HasOwnInit(form)) return PerViewRecordInit(in, mode, form);
   if ((mode & 0x30) == 0x10) return 0;
   in.init_mode = mode;

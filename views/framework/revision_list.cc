@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/first_generation.h"
 #include "framework/operations.h"
 #include "framework/revisions.h"
 #include "framework/routines.h"
+#include "framework/view_traits.h"
 
 namespace qm::framework {
 namespace {
@@ -26,7 +26,7 @@ struct ListedKey {
 };
 
 ListedKey ListedKeyOf(const Instance& in) {
-  if (!UsesVariant(in, Variant::kStrictRevisionList))
+  if (!TraitsOf(in).Uses(Variant::kStrictRevisionList))
     return {in.parent_link_segments, in.parent_link_length};
   ListedKey key;
   const ViewDefinition& d = in.def();
@@ -87,7 +87,7 @@ void RestoreKey(Instance& in, const std::vector<std::uint8_t>& before,
 // The strict first-generation form takes the whole of key 0 as the key,
 // checks its length in either build and only moves.
 Status OpRevisionList(Call& c) {
-  const bool strict = UsesVariant(c.library.constants.roto_id, Variant::kStrictRevisionList);
+  const bool strict = TraitsOf(c.library).Uses(Variant::kStrictRevisionList);
   if (!c.library.revisioned && !strict) return FlatRevisionList(c);
   Instance& in = c.in();
   const QmRequest& r = c.request;

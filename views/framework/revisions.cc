@@ -6,7 +6,7 @@
 #include <string>
 
 #include "framework/browse_walker.h"
-#include "framework/revision_forms.h"
+#include "framework/view_traits.h"
 #include "framework/routines.h"
 
 namespace qm::framework {

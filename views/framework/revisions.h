@@ -4,10 +4,11 @@
 //
 // An instance of a revisioned library opened without flag 0x80 (and not in
 // server-filter mode) has revisions on: Open gives it a record cache of the
-// library's depth (revision_forms.h). While the cache is switched on, its
-// record steps go through the cache: Read, Exists and fetches see the
-// pending records merged with the table's, Insert, Update and Delete change
-// the innermost level, and no other connection sees anything before Post.
+// library's depth (its traits row, view_traits.h). While the cache is
+// switched on, its record steps go through the cache: Read, Exists and
+// fetches see the pending records merged with the table's, Insert, Update
+// and Delete change the innermost level, and no other connection sees
+// anything before Post.
 // The revision-cache switch (pseudo field 999999993, 1 after open) and the
 // instance mode switch the cache: entering mode 1 switches it off, leaving
 // mode 1 applies the switch again, putting a nonzero switch outside mode 1

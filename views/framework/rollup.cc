@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "framework/compose_links.h"
-#include "framework/first_generation.h"
 #include "framework/routines.h"
+#include "framework/view_traits.h"
 #include "host/core/field_type.h"
 #include "host/runtime/subview_calls.h"
 
@@ -58,7 +58,7 @@ Status ForEachPair(Instance& in, std::int32_t op, bool back, std::size_t limit,
 // up and keep no snapshot, even under a composed parent.
 bool HasBuffer(const Instance& in) {
   return ParentLinked(in) && !in.rollup_buffer.empty() &&
-         !UsesVariant(in, Variant::kRecordsWithoutRollups);
+         !TraitsOf(in).Uses(Variant::kRecordsWithoutRollups);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/first_generation.h"
+#include "framework/view_traits.h"
 #include "framework/routines.h"
 #include "host/db/table_def.h"
 #include "host/runtime/runtime_status.h"
@@ -113,7 +113,7 @@ Status SessionBlockLoad(Instance& in) {
 }
 
 Status SessionBlockOpen(Instance& in) {
-  switch (SessionLoadersOf(in.constants().roto_id)) {
+  switch (TraitsOf(in).loaders) {
     case SessionLoaders::kAll:
       return SessionBlockLoad(in);
     case SessionLoaders::kAppsAndProfile: {

@@ -4,8 +4,8 @@
 #include "framework/compose_links.h"
 #include "framework/field_checks.h"
 #include "framework/field_value.h"
-#include "framework/first_generation.h"
 #include "framework/routines.h"
+#include "framework/view_traits.h"
 
 namespace qm::framework {
 namespace {
@@ -78,7 +78,7 @@ Status VwVerify(Instance& in, bool all) {
   }
   // The first-generation Verify has no tail: no SubviewLoadHook, and slot 1
   // stays as it is.
-  if (!UsesVariant(in, Variant::kVerifyWithoutTail)) {
+  if (!TraitsOf(in).Uses(Variant::kVerifyWithoutTail)) {
     if (!IsError(s)) ok = CheckLinks(in, all, &s) && ok;
     SubviewCloseAfterUse(in);  // slot 1 opened for the checks on first use
   }

@@ -9,11 +9,29 @@
 // every library, so each library has its own instance handle table.
 #pragma once
 
+#include <atomic>
+
 #include "framework/definition.h"
 #include "framework/hooks.h"
 #include "host/runtime/request.h"
 
 namespace qm::framework {
+
+struct ViewTraits;
+
+// Where a library keeps its traits row (view_traits.h) once found: empty
+// until the first request that needs it; a copy starts empty again.
+class TraitsCache {
+ public:
+  TraitsCache() = default;
+  TraitsCache(const TraitsCache&) {}
+  TraitsCache& operator=(const TraitsCache&) = delete;
+  const ViewTraits* get() const { return row_.load(std::memory_order_acquire); }
+  void set(const ViewTraits* row) const { row_.store(row, std::memory_order_release); }
+
+ private:
+  mutable std::atomic<const ViewTraits*> row_{nullptr};
+};
 
 struct ViewLibrary {
   const ViewDefinition& definition;
@@ -23,6 +41,9 @@ struct ViewLibrary {
   // Non-revisioned: every record step goes straight to the table.
   bool revisioned = false;
   int revision_levels = 1;  // 1 or 2 (revisioned build only)
+  // The library's traits row, found by its roto ID at the first request
+  // that needs it and kept for every later one.
+  TraitsCache traits{};
 };
 
 // The framework's side of the two exports.
@@ -35,6 +56,14 @@ std::int16_t Identify(const ViewLibrary& library, QmIdentify* block);
 
 }  // namespace qm::framework
 
+// The length of the library's subview list, exported for the build's check
+// of the traits rows against the libraries (view_traits.h); no request
+// reaches it. Every entry-point macro defines it.
+#define QM_VIEW_LIBRARY_SUBVIEW_COUNT(definition)                                    \
+  extern "C" QM_EXPORT std::int32_t qmSubviewCount(void) {                           \
+    return static_cast<std::int32_t>((definition).subviews.size());                  \
+  }
+
 // Defines the library's exports for the ViewLibrary object `library`.
 #define QM_VIEW_LIBRARY_ENTRY_POINTS(library)                                         \
   extern "C" std::int16_t rotoEntry(QmRequest* request) {                            \
@@ -42,4 +71,5 @@ std::int16_t Identify(const ViewLibrary& library, QmIdentify* block);
   }                                                                                   \
   extern "C" std::int16_t identifyEntry(QmIdentify* block) {                         \
     return ::qm::framework::Identify(library, block);                                \
-  }
+  }                                                                                   \
+  QM_VIEW_LIBRARY_SUBVIEW_COUNT((library).definition)

@@ -45,4 +45,5 @@ std::int16_t FormIdentify(const ViewLibrary& library, const ViewForm& form, QmId
   }                                                                                   \
   extern "C" std::int16_t identifyEntry(QmIdentify* block) {                         \
     return ::qm::framework::FormIdentify(library, form, block);                      \
-  }
+  }                                                                                   \
+  QM_VIEW_LIBRARY_SUBVIEW_COUNT((library).definition)

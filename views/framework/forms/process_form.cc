@@ -6,11 +6,11 @@
 
 #include "framework/field_checks.h"
 #include "framework/field_value.h"
-#include "framework/forms/form_tables.h"
 #include "framework/lifecycle.h"
 #include "framework/operations.h"
 #include "framework/pseudo_fields.h"
 #include "framework/routines.h"
+#include "framework/view_traits.h"
 
 namespace qm::framework {
 namespace {
@@ -53,9 +53,9 @@ Status OpPutProcess(Call& c) {
   Instance& in = c.in();
   const std::int32_t field = r.word2;
   const bool verify = r.word4 != 0;
-  const ProcessViewEntry* entry = ProcessViewOf(in.constants().roto_id);
+  const ViewTraits& traits = TraitsOf(in);
   if (IsPseudoField(field) || !FieldDefined(in.def(), field) ||
-      (entry != nullptr && entry->put == ProcessPut::kOwn))
+      (traits.IsProcessView() && traits.process.put == ProcessPut::kOwn))
     return PutField(in, field, r.ptr[0], r.word3, verify);
   if (r.word3 < 0 || (r.word3 > 0 && r.ptr[0] == nullptr)) return vs::kBufferSize;
   // A refused field is reported as such before its value is looked at.

@@ -10,7 +10,7 @@
 //   template's access checks) and hands it, with the field's size, to the
 //   view's PutHook (default VwPut), whose status is the answer unchanged.
 //   Pseudo fields, undefined numbers and the views whose library carries a
-//   Put of its own (form_tables.h, ProcessPut::kOwn) get the caller's value
+//   Put of its own (view_traits.h, ProcessPut::kOwn) get the caller's value
 //   as it came. Whether FieldChangedHook runs for an unchanged value is the
 //   Put the view's library carries: a short-Put view puts
 //   ShortPutFieldChanged (single_block.h) into its hooks.

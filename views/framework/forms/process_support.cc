@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "framework/message_posting.h"
 #include "framework/status_rules.h"
+#include "framework/view_traits.h"
 #include "host/runtime/call_context.h"
 
 namespace qm::framework {
@@ -18,19 +20,26 @@ std::string Padded(std::string_view text, std::size_t width) {
   return out;
 }
 
-constexpr std::array<BatchComposition, 6> kBatchViews = {{
-    {"QM0009", {"QM0010", nullptr, nullptr, nullptr}, 1},
-    {"QM0010", {"QM0009", "QM0011", "QM0014", "QM0404"}, 4},
-    {"QM0011", {"QM0010", nullptr, nullptr, "QM0403"}, 4},
-    {"QM0014", {"QM0010", nullptr, nullptr, nullptr}, 1},
-    {"QM0404", {"QM0010", nullptr, nullptr, nullptr}, 1},
-    {"QM0403", {"QM0011", nullptr, nullptr, nullptr}, 1},
-}};
+// The batch group's views from their traits rows, in the order of their
+// positions (view_traits.h, BatchMember).
+std::vector<BatchComposition> GroupFromRows() {
+  std::vector<const ViewTraits*> members;
+  for (const ViewTraits& row : TraitsRows())
+    if (row.batch.position > 0) members.push_back(&row);
+  std::sort(members.begin(), members.end(), [](const ViewTraits* a, const ViewTraits* b) {
+    return a->batch.position < b->batch.position;
+  });
+  std::vector<BatchComposition> group;
+  for (const ViewTraits* row : members)
+    group.push_back({row->roto_id, row->batch.partners, row->batch.partner_count});
+  return group;
+}
 
-QmViewHandle PairOf(std::span<const QmViewHandle> views, const char* roto_id) {
+QmViewHandle PairOf(std::span<const BatchComposition> group,
+                    std::span<const QmViewHandle> views, const char* roto_id) {
   if (roto_id == nullptr) return {0, 0};
-  for (std::size_t i = 0; i < kBatchViews.size(); ++i)
-    if (std::string_view(kBatchViews[i].roto_id) == roto_id) return views[i];
+  for (std::size_t i = 0; i < group.size(); ++i)
+    if (std::string_view(group[i].roto_id) == roto_id) return views[i];
   return {0, 0};
 }
 
@@ -47,15 +56,19 @@ void ErrTextBuild(const Instance& in, std::string_view run_key, std::string_view
   record->value1 = record->value2 = kLogValue;
 }
 
-std::span<const BatchComposition> BatchViewsPartners() { return kBatchViews; }
+std::span<const BatchComposition> BatchViewsPartners() {
+  static const std::vector<BatchComposition> group = GroupFromRows();
+  return group;
+}
 
 Status BatchViewsCompose(std::span<const QmViewHandle> views) {
-  if (views.size() != kBatchViews.size()) return vs::kBufferSize;
+  const std::span<const BatchComposition> group = BatchViewsPartners();
+  if (views.size() != group.size()) return vs::kBufferSize;
   Status s = 0;
-  for (std::size_t i = 0; i < kBatchViews.size(); ++i) {
-    const BatchComposition& b = kBatchViews[i];
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    const BatchComposition& b = group[i];
     std::array<QmViewHandle, 4> partners{};
-    for (int p = 0; p < b.partner_count; ++p) partners[p] = PairOf(views, b.partners[p]);
+    for (int p = 0; p < b.partner_count; ++p) partners[p] = PairOf(group, views, b.partners[p]);
     if (Status a = host::runtime::SetComposeHandleCount(views[i], b.partner_count); a != 0)
       return a;
     s = Merge(s, SvCompose(views[i], partners.data()));

@@ -28,7 +28,7 @@ void ErrTextBuild(const Instance& in, std::string_view run_key, std::string_view
                   std::string_view text3, host::services::ProcessLogRecord* record);
 
 // One batch view and the partners handed to its Compose, in order; null is
-// an empty slot (a zero handle pair).
+// an empty slot (a zero handle pair). Taken from the views' traits rows.
 struct BatchComposition {
   const char* roto_id;
   std::array<const char*, 4> partners;
@@ -37,7 +37,7 @@ struct BatchComposition {
 std::span<const BatchComposition> BatchViewsPartners();
 
 // Composes the six batch views, given as handle pairs in the order of
-// BatchViewsPartners (QM0009, QM0010, QM0011, QM0014, QM0404, QM0403): for
+// BatchViewsPartners (their traits rows' positions, view_traits.h): for
 // each in turn the runtime is told the number of partners and the view is
 // composed with their pairs. The first failing Compose (or announcement)
 // ends the step with its status; views composed before it stay composed.

@@ -6,7 +6,7 @@
 
 #include "framework/compose_links.h"
 #include "framework/compose_routines.h"
-#include "framework/forms/form_tables.h"
+#include "framework/view_traits.h"
 #include "framework/revisions.h"
 #include "framework/routines.h"
 #include "host/runtime/subview_calls.h"
@@ -24,7 +24,7 @@ struct SingleBlockState {
 }  // namespace
 
 int CascadeSlot(const Instance& in) {
-  return CascadeSlotZero(in.constants().roto_id) ? 0 : 1;
+  return TraitsOf(in).cascade_slot_zero ? 0 : 1;
 }
 
 Status CascadeRevision(Instance& in, std::int32_t operation, std::int32_t level) {

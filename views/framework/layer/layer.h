@@ -62,4 +62,5 @@ std::int16_t LayerIdentify(const LayerLibrary& layer, QmIdentify* block);
   }                                                                                   \
   extern "C" std::int16_t identifyEntry(QmIdentify* block) {                         \
     return ::qm::framework::LayerIdentify(layer, block);                             \
-  }
+  }                                                                                   \
+  QM_VIEW_LIBRARY_SUBVIEW_COUNT((layer).view.definition)

@@ -1,8 +1,7 @@
-// The first-generation roto-ID tables, and the operations of the variants
-// that replace a whole handler.
+// The first-generation variants in the traits rows, and the operations of
+// the variants that replace a whole handler.
 #include "framework/first_generation.h"
 
-#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -12,72 +11,68 @@
 namespace qm::framework::testing {
 namespace {
 
-std::set<std::string> SetOf(std::span<const char* const> ids) {
-  return {ids.begin(), ids.end()};
+// The roto IDs whose traits rows use a variant.
+std::set<std::string> ViewsUsing(Variant variant) {
+  std::set<std::string> views;
+  for (const ViewTraits& row : TraitsRows())
+    if (row.Uses(variant)) views.insert(row.roto_id);
+  return views;
 }
 
-bool Ascending(std::span<const char* const> ids) {
-  return std::adjacent_find(ids.begin(), ids.end(), [](const char* a, const char* b) {
-           return std::string(a) >= b;
-         }) == ids.end();
-}
-
-TEST(FirstGenerationTablesTest, TablesHoldTheirViews) {
+TEST(FirstGenerationTablesTest, RowsHoldTheirViews) {
   const std::map<Variant, std::size_t> sizes = {
       {Variant::kNoPartners, 55},          {Variant::kPutWithoutUndo, 28},
       {Variant::kRecordsWithoutRollups, 67}, {Variant::kVerifyWithoutTail, 91},
       {Variant::kProcessThroughHook, 44},  {Variant::kOwnIdList, 32},
       {Variant::kAllSlotsPlain, 43},       {Variant::kAttributesWithoutLinks, 69},
-      {Variant::kStrictRevisionList, 17}};
+      {Variant::kStrictRevisionList, 17},  {Variant::kPlainSubviewSlots, 19}};
   std::map<Variant, std::set<std::string>> views;
-  for (const VariantViews& v : VariantTable()) {
-    EXPECT_TRUE(Ascending(v.roto_ids)) << static_cast<int>(v.variant);
-    EXPECT_EQ(v.roto_ids.size(), sizes.at(v.variant)) << static_cast<int>(v.variant);
-    views[v.variant] = SetOf(v.roto_ids);
+  for (int v = 0; v < kVariantCount; ++v) {
+    const auto variant = static_cast<Variant>(v);
+    views[variant] = ViewsUsing(variant);
+    EXPECT_EQ(views[variant].size(), sizes.at(variant)) << v;
   }
-  EXPECT_EQ(views.size(), sizes.size());
 
   // Own IdList: the same views as the variant, each answer base | segments.
   std::set<std::string> answered;
-  for (const IdListAnswer& a : IdListAnswers()) {
-    answered.insert(a.roto_id);
-    EXPECT_EQ(a.base | a.segments, a.answer) << a.roto_id;
+  for (const ViewTraits& row : TraitsRows()) {
+    if (row.id_list.answer == 0) continue;
+    answered.insert(row.roto_id);
+    EXPECT_EQ(row.id_list.base | row.id_list.segments, row.id_list.answer) << row.roto_id;
   }
   EXPECT_EQ(answered, views[Variant::kOwnIdList]);
-  EXPECT_EQ(IdListAnswerOf("QM0054")->answer, 260);
-  EXPECT_EQ(IdListAnswerOf("QM0009")->answer, 1041);
-  EXPECT_EQ(IdListAnswerOf("QM0010"), nullptr);
+  EXPECT_EQ(TraitsOf("QM0054").id_list.answer, 260);
+  EXPECT_EQ(TraitsOf("QM0009").id_list.answer, 1041);
+  EXPECT_EQ(TraitsOf("QM0010").id_list.answer, 0);
 
   // Plain subview slots and the parent-taking views are all-plain views.
-  EXPECT_EQ(PlainSlotCounts().size(), 19u);
-  for (const PlainSlotCount& p : PlainSlotCounts()) {
-    EXPECT_GT(p.slots, 0) << p.roto_id;
-    EXPECT_TRUE(views[Variant::kAllSlotsPlain].count(p.roto_id)) << p.roto_id;
-  }
-  EXPECT_EQ(PlainSlotsOf("QM0095"), 136);
-  EXPECT_TRUE(UsesVariant("QM0054", Variant::kPlainSubviewSlots));
-  EXPECT_FALSE(UsesVariant("QM0009", Variant::kPlainSubviewSlots));
-  EXPECT_EQ(ViewsTakingParent().size(), 9u);
-  for (const char* id : ViewsTakingParent()) {
+  for (const std::string& id : views[Variant::kPlainSubviewSlots]) {
+    EXPECT_GT(TraitsOf(id).PlainSlots(), 0) << id;
     EXPECT_TRUE(views[Variant::kAllSlotsPlain].count(id)) << id;
-    EXPECT_EQ(AllPlainSlotKind(id, 0), kSlotParent) << id;
-    EXPECT_EQ(AllPlainSlotKind(id, 1), 5) << id;
   }
-  EXPECT_EQ(AllPlainSlotKind("QM0054", 0), 5);
+  EXPECT_EQ(TraitsOf("QM0095").PlainSlots(), 136);
+  EXPECT_EQ(TraitsOf("QM0009").PlainSlots(), 0);
+  std::set<std::string> taking_parent;
+  for (const ViewTraits& row : TraitsRows()) {
+    if (!row.takes_parent) continue;
+    taking_parent.insert(row.roto_id);
+    EXPECT_TRUE(views[Variant::kAllSlotsPlain].count(row.roto_id)) << row.roto_id;
+    EXPECT_EQ(row.AllPlainSlotKind(0), kSlotParent) << row.roto_id;
+    EXPECT_EQ(row.AllPlainSlotKind(1), 5) << row.roto_id;
+  }
+  EXPECT_EQ(taking_parent.size(), 9u);
+  EXPECT_EQ(TraitsOf("QM0054").AllPlainSlotKind(0), 5);
 
-  // Session loaders: three disjoint lists.
-  const std::map<SessionLoaders, std::size_t> loader_sizes = {
-      {SessionLoaders::kAll, 27}, {SessionLoaders::kAppsAndProfile, 9}, {SessionLoaders::kApps, 5}};
-  std::set<std::string> loaded;
-  for (const SessionLoaderViews& row : SessionLoaderTable()) {
-    EXPECT_TRUE(Ascending(row.roto_ids));
-    EXPECT_EQ(row.roto_ids.size(), loader_sizes.at(row.loaders));
-    for (const char* id : row.roto_ids) EXPECT_TRUE(loaded.insert(id).second) << id;
-  }
-  EXPECT_EQ(SessionLoadersOf("QM0054"), SessionLoaders::kAll);
-  EXPECT_EQ(SessionLoadersOf("QM0063"), SessionLoaders::kAppsAndProfile);
-  EXPECT_EQ(SessionLoadersOf("ZQ0100"), SessionLoaders::kApps);
-  EXPECT_EQ(SessionLoadersOf("QM0403"), SessionLoaders::kNone);
+  // Session loaders.
+  std::map<SessionLoaders, std::size_t> loaded;
+  for (const ViewTraits& row : TraitsRows()) ++loaded[row.loaders];
+  EXPECT_EQ(loaded[SessionLoaders::kAll], 27u);
+  EXPECT_EQ(loaded[SessionLoaders::kAppsAndProfile], 9u);
+  EXPECT_EQ(loaded[SessionLoaders::kApps], 5u);
+  EXPECT_EQ(TraitsOf("QM0054").loaders, SessionLoaders::kAll);
+  EXPECT_EQ(TraitsOf("QM0063").loaders, SessionLoaders::kAppsAndProfile);
+  EXPECT_EQ(TraitsOf("ZQ0100").loaders, SessionLoaders::kApps);
+  EXPECT_EQ(TraitsOf("QM0403").loaders, SessionLoaders::kNone);
 }
 
 TEST_F(SupportTest, OwnIdListAndNoPartners) {

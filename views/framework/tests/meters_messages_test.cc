@@ -53,10 +53,10 @@ TEST_F(MeterTest, TextJoinsStringAndDetailAndAnswersTheUsersCancel) {
 }
 
 TEST_F(MeterTest, OpenWithoutFlagsTakesTheViewsOwn) {
-  const MeterForm* integrity = MeterFormOf("ZQ0099");
-  ASSERT_NE(integrity, nullptr);
-  EXPECT_EQ(integrity->flag1, 1);
-  EXPECT_EQ(integrity->flag2, 1);
+  const MeterTraits& integrity = TraitsOf("ZQ0099").meter;
+  ASSERT_NE(integrity.members, 0);
+  EXPECT_EQ(integrity.flag1, 1);
+  EXPECT_EQ(integrity.flag2, 1);
   Instance& in = Bare(NewSession(script_));  // the test view keeps no form: 0, 0
   ASSERT_NE(MeterOpen(in, 1), 0);            // a string the catalogue lacks: empty caption
   EXPECT_EQ(script_->events.front(), (MeterEvent{Kind::kOpen, "", 0, 0, 0}));

@@ -1,11 +1,11 @@
-// The per-view form tables: every view they list gets exactly the forms
-// given for it, and a view they do not list keeps the template's.
-#include "framework/perview_forms.h"
+// The per-view forms in the traits rows: every view whose row gives it forms
+// gets exactly the forms given for it, and a view without a row keeps the
+// template's.
+#include "framework/view_traits.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
-#include <span>
 #include <string>
 
 namespace qm::framework {
@@ -29,8 +29,8 @@ constexpr I kT = I::kTemplate;
 constexpr C kCT = C::kTemplate;
 constexpr O kOT = O::kTemplate;
 
-// View by view, the forms it is given (written per view, so that a roto ID
-// missing from or misplaced in one of the per-form lists shows here).
+// View by view, the forms it is given (written out again here, so that a
+// form missing from or misplaced in a row shows).
 constexpr Expected kViews[] = {
     {"QM0001", O::kOneBlock, 6, 0, kT, kCT, 0},
     {"QM0003", O::kFirstGeneration, 18, 0, kT, kCT, 0},
@@ -115,39 +115,26 @@ TEST(PerViewFormsTest, EveryListedViewGetsItsForms) {
   std::set<std::string> expected;
   for (const Expected& e : kViews) {
     expected.insert(e.roto_id);
-    const PerViewForms f = FormsOf(e.roto_id);
+    const ViewTraits& f = TraitsOf(e.roto_id);
     EXPECT_EQ(f.open, e.open) << e.roto_id;
-    EXPECT_EQ(f.slots, e.slots) << e.roto_id;
+    EXPECT_EQ(f.SlotsKept(), e.slots) << e.roto_id;
     EXPECT_EQ(f.link_trailing, e.link_trailing) << e.roto_id;
     EXPECT_EQ(f.init, e.init) << e.roto_id;
-    EXPECT_EQ(InitFormOf(e.roto_id), e.init) << e.roto_id;
     EXPECT_EQ(f.compose, e.compose) << e.roto_id;
     EXPECT_EQ(f.routines, e.routines) << e.roto_id;
   }
 
-  // No table names a view beyond those above, and none twice in one table.
+  // No row gives a view beyond those above any of these forms.
   std::set<std::string> listed;
-  std::set<std::string> opened;
-  for (const OpenFormRow& r : OpenFormTable()) {
-    EXPECT_TRUE(opened.insert(r.roto_id).second) << r.roto_id;
-    listed.insert(r.roto_id);
-  }
-  auto collect = [&](const auto& table) {
-    std::set<std::string> seen;
-    for (const auto& row : table)
-      for (const char* id : row.roto_ids) {
-        EXPECT_TRUE(seen.insert(id).second) << id;
-        listed.insert(id);
-      }
-  };
-  collect(InitFormTable());
-  collect(ComposeFormTable());
-  for (const auto& row : RoutineTable()) collect(std::span(&row, 1));  // a view carries several
+  for (const ViewTraits& r : TraitsRows())
+    if (r.open != kOT || r.init != kT || r.compose != kCT || r.routines != 0)
+      listed.insert(r.roto_id);
   EXPECT_EQ(listed, expected);
 
-  const PerViewForms none = FormsOf("QT0403");
+  EXPECT_EQ(TraitsRowOf("QT0403"), nullptr);
+  const ViewTraits& none = TraitsOf("QT0403");
   EXPECT_EQ(none.open, O::kTemplate);
-  EXPECT_EQ(none.slots, -1);
+  EXPECT_EQ(none.SlotsKept(), -1);
   EXPECT_EQ(none.link_trailing, 1);
   EXPECT_EQ(none.init, I::kTemplate);
   EXPECT_EQ(none.compose, C::kTemplate);

@@ -1,10 +1,10 @@
-// The revision depth of every revisioned view, by roto ID.
+// The revision depth of every revisioned view, in the traits rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
-#include "framework/revision_forms.h"
+#include "framework/view_traits.h"
 
 namespace qm::framework {
 namespace {
@@ -19,17 +19,18 @@ TEST(RevisionForms, EveryListedViewGetsItsForm) {
       "QM0054", "QM0062", "QM0066", "QM0068", "QM0069", "QM0070", "QM0071", "QM0072",
       "QM0101", "QM0102", "QM0104", "QM0107", "QM0404", "QM0405", "QM0406", "QM0407",
       "QM0408", "QM0500", "QM0514", "QM0516", "QM0518", "QM0519", "QM0520", "QM0901"};
-  for (const char* id : two_levels) EXPECT_EQ(RevisionLevelsOf(id), 2) << id;
-  for (const char* id : one_level) EXPECT_EQ(RevisionLevelsOf(id), 1) << id;
-  std::size_t listed = 0;
-  for (const RevisionFormViews& form : RevisionFormTable()) {
-    // Looked up by binary search.
-    EXPECT_TRUE(std::is_sorted(form.roto_ids.begin(), form.roto_ids.end(),
-                               [](std::string_view a, std::string_view b) { return a < b; }));
-    listed += form.roto_ids.size();
-  }
-  EXPECT_EQ(listed, std::size(two_levels) + std::size(one_level));
-  for (const char* id : {"QM0018", "QM0409", "QT0403", ""}) EXPECT_EQ(RevisionLevelsOf(id), 0) << id;
+  for (const char* id : two_levels) EXPECT_EQ(TraitsOf(id).revision_levels, 2) << id;
+  for (const char* id : one_level) EXPECT_EQ(TraitsOf(id).revision_levels, 1) << id;
+  // Rows are looked up by binary search.
+  const auto rows = TraitsRows();
+  EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end(), [](const ViewTraits& a, const ViewTraits& b) {
+    return std::string_view(a.roto_id) < b.roto_id;
+  }));
+  const auto listed = std::count_if(rows.begin(), rows.end(),
+                                    [](const ViewTraits& r) { return r.revision_levels != 0; });
+  EXPECT_EQ(static_cast<std::size_t>(listed), std::size(two_levels) + std::size(one_level));
+  for (const char* id : {"QM0018", "QM0409", "QT0403", ""})
+    EXPECT_EQ(TraitsOf(id).revision_levels, 0) << id;
 }
 
 }  // namespace
