@@ -8,8 +8,8 @@
 #include "framework/compose_links.h"
 #include "framework/compose_routines.h"
 #include "framework/compose_slots.h"
-#include "framework/view_traits.h"
 #include "framework/routines.h"
+#include "framework/view_traits.h"
 #include "host/runtime/subview_calls.h"
 
 namespace qm::framework {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "framework/compose_links.h"
-#include "framework/view_traits.h"
 #include "framework/routines.h"
 #include "framework/standalone_slots.h"
+#include "framework/view_traits.h"
 #include "host/runtime/subview_calls.h"
 
 namespace qm::framework {

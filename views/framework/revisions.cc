@@ -6,8 +6,8 @@
 #include <string>
 
 #include "framework/browse_walker.h"
-#include "framework/view_traits.h"
 #include "framework/routines.h"
+#include "framework/view_traits.h"
 
 namespace qm::framework {
 namespace {

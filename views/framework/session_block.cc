@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/view_traits.h"
 #include "framework/routines.h"
+#include "framework/view_traits.h"
 #include "host/db/table_def.h"
 #include "host/runtime/runtime_status.h"
 #include "host/services/company_profile.h"

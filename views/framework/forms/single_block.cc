@@ -6,9 +6,9 @@
 
 #include "framework/compose_links.h"
 #include "framework/compose_routines.h"
-#include "framework/view_traits.h"
 #include "framework/revisions.h"
 #include "framework/routines.h"
+#include "framework/view_traits.h"
 #include "host/runtime/subview_calls.h"
 
 namespace qm::framework {

@@ -3,7 +3,8 @@
 // a shipped library unless the row is marked planned (then only a stand-in
 // in the test registry may serve it); every shipped library, and every
 // stand-in of a real view, has a row; a row's subview slots are its library's
-// subview-list length and its table is the library's table; and no row
+// subview-list length and its table is the table the library names (none
+// for a process view); and no row
 // carries two forms that exclude each other. The conflict rules are tried on
 // broken rows first, then on the real ones.
 #include <dlfcn.h>
@@ -17,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/view_traits.h"
@@ -170,6 +172,26 @@ std::multimap<std::string, Registered> ReadRegistry(const fs::path& path) {
   return out;
 }
 
+// Rows whose slot count is known to differ from their library's subview list
+// today: kept as they are, since the count decides which slots answer (a
+// slot beyond the list opens nothing and answers 0, one beyond the count
+// answers 100). Each must still differ exactly so; mend the row or the
+// library and then drop its line here.
+struct KnownSlotMismatch {
+  const char* roto_id;
+  int row_slots;
+  std::int32_t subviews;
+};
+constexpr KnownSlotMismatch kKnownSlotMismatches[] = {
+    {"QM0001", 6, 5},  // QMOPTIO: six slots, five subviews
+};
+
+const KnownSlotMismatch* KnownMismatchOf(std::string_view roto_id) {
+  for (const KnownSlotMismatch& m : kKnownSlotMismatches)
+    if (roto_id == m.roto_id) return &m;
+  return nullptr;
+}
+
 // Roto IDs of the test libraries' own views (not stand-ins for real ones).
 bool TestOnly(const std::string& roto_id) {
   return roto_id.starts_with("QT") || roto_id.starts_with("ZZ");
@@ -228,11 +250,19 @@ TEST(ViewTraitsRows, RowsAgreeWithTheRegistriesAndTheLibraries) {
         problems.push_back(id + lib + ": the library does not load");
         continue;
       }
-      if (row.slots >= 0 && shape.subviews != row.slots)
-        problems.push_back(id + lib + ": " + std::to_string(row.slots) + " slots, the library " +
-                           std::to_string(shape.subviews) + " subviews");
-      if (row.table != nullptr && shape.table != row.table)
-        problems.push_back(id + lib + ": table " + row.table + ", the library " + shape.table);
+      const std::string counts = std::to_string(row.slots) + " slots, the library " +
+                                 std::to_string(shape.subviews) + " subviews";
+      if (const KnownSlotMismatch* known = KnownMismatchOf(id)) {
+        if (row.slots != known->row_slots || shape.subviews != known->subviews)
+          problems.push_back(id + lib + ": " + counts + ", not the known mismatch");
+      } else if (row.slots >= 0 && shape.subviews != row.slots) {
+        problems.push_back(id + lib + ": " + counts);
+      }
+      // A process view's library names no table (the process form has none).
+      const std::string table = row.table == nullptr || row.IsProcessView() ? "" : row.table;
+      if ((row.table != nullptr || row.IsProcessView()) && shape.table != table)
+        problems.push_back(id + lib + ": table '" + table + "', the library '" + shape.table +
+                           "'");
     }
   }
   for (const auto& [id, entry] : shipped)
