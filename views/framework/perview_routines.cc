@@ -130,7 +130,9 @@ namespace standalone {
 Status SubviewKeyRead(Instance& in, std::string_view code, QmViewHandle* out) {
   constexpr int kKeySlot = 2;
   if (in.InMode(kModeNoChecks)) return 0;
-  const Status opened = SubviewEnsureOpen(in, kKeySlot);
+  // Qualified: the composition slots' routine of the same name (compose_routines.h)
+  // is found by the instance's namespace too.
+  const Status opened = standalone::SubviewEnsureOpen(in, kKeySlot);
   if (IsError(opened)) return opened;
   const QmViewHandle pair = SubviewPair(in, kKeySlot);
   if (out != nullptr) *out = pair;
