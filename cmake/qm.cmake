@@ -1,9 +1,40 @@
+# Precompiled headers (docs/build.md): the headers that nearly every source
+# of a kind includes, parsed once for the whole build instead of once a
+# batch. One target compiles each header set and the others reuse it, so it
+# compiles with their options: those of the test programs (executables, at
+# QM_TEST_OPTIMIZE) and those of the view libraries (position-independent,
+# hidden). A test program or library that needs more includes them itself.
+option(QM_PRECOMPILED_HEADERS "Reuse one precompiled header in every test program and view library" ON)
+if(QM_PRECOMPILED_HEADERS)
+  add_library(qm_test_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.cc)
+  set_target_properties(qm_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(qm_test_pch PRIVATE -fPIE ${QM_TEST_OPTIMIZE})
+  target_link_libraries(qm_test_pch PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(qm_test_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/pch_tests.h)
+
+  add_library(qm_view_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.cc
+                              ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.c)
+  set_target_properties(qm_view_pch PROPERTIES
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(qm_view_pch PRIVATE
+    ${CMAKE_SOURCE_DIR}/views ${CMAKE_SOURCE_DIR}/host/include)
+  # A view library's generated declaration is C: it reuses a C header set
+  # of the one header it includes (a library must find one for each of its
+  # languages).
+  target_precompile_headers(qm_view_pch PRIVATE
+    "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_CURRENT_LIST_DIR}/pch_views.h>"
+    "$<$<COMPILE_LANGUAGE:C>:${CMAKE_SOURCE_DIR}/host/include/host/runtime/request.h>")
+endif()
+
 # qm_test(NAME SOURCES... LIBS ...): one GoogleTest program registered with CTest.
 function(qm_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_options(${name} PRIVATE ${QM_TEST_OPTIMIZE})
+  if(QM_PRECOMPILED_HEADERS)
+    target_precompile_headers(${name} REUSE_FROM qm_test_pch)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QM_SOURCE_DIR=${CMAKE_SOURCE_DIR};QM_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
@@ -98,6 +129,9 @@ ${exports}  local:
   endif()
   if(NOT V_NO_FRAMEWORK)
     target_link_libraries(${V_NAME} PRIVATE qm_framework)
+    if(QM_PRECOMPILED_HEADERS)
+      target_precompile_headers(${V_NAME} REUSE_FROM qm_view_pch)
+    endif()
   endif()
   target_link_libraries(${V_NAME} PRIVATE host_runtime ${V_LIBS})
 endfunction()
