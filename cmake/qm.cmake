@@ -17,7 +17,7 @@ if(QM_PRECOMPILED_HEADERS)
   set_target_properties(qm_view_pch PROPERTIES
     C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_include_directories(qm_view_pch PRIVATE
-    ${CMAKE_SOURCE_DIR}/views ${CMAKE_SOURCE_DIR}/host/include)
+    ${CMAKE_SOURCE_DIR}/views/framework/include ${CMAKE_SOURCE_DIR}/host/include)
   # A view library's generated declaration is C: it reuses a C header set
   # of the one header it includes (a library must find one for each of its
   # languages).
@@ -94,7 +94,7 @@ static const char* const roto_ids[] = {${ids}0};
 const QmLibraryDeclaration qm_library_declaration = {\"${V_NAME}\", \"${V_APPLICATION}\", roto_ids};
 ")
   # A framework library also exports its subview-list length for the check
-  # of the traits rows (qmSubviewCount, views/framework/view_library.h).
+  # of the traits rows (qmSubviewCount, views/framework/include/framework/view_library.h).
   if(NOT V_NO_FRAMEWORK)
     list(APPEND V_EXPORTS qmSubviewCount)
   endif()
@@ -171,6 +171,6 @@ function(qm_view_scripts_test name directory)
 endfunction()
 
 # The field block exports a library lists when one of its sources holds
-# QM_BLOCKLIB_EXPORTS (views/framework/blocklib.h).
+# QM_BLOCKLIB_EXPORTS (views/framework/include/framework/blocklib.h).
 set(QM_BLOCKLIB_EXPORT_NAMES BLOCKLIB_pBegin BLOCKLIB_Field BLOCKLIB_errDoGet BLOCKLIB_errDoPut
   BLOCKLIB_pReplicate BLOCKLIB_Cancel BLOCKLIB_SuppressCancel BLOCKLIB_Separate)

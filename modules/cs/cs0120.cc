@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/browse_walker.h"
+#include "framework/browse/browse_walker.h"
 #include "framework/routines.h"
 #include "host/core/decimal.h"
 #include "host/core/text.h"

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/browse_walker.h"
+#include "framework/browse/browse_walker.h"
 #include "host/db/table_def.h"
 
 namespace host::modules::cs {

@@ -4,7 +4,7 @@
 // so the view always shows what the ledgers hold now.
 //
 // OpenDocumentWalker is the walk behind Read and the fetches of a QM0017
-// instance (views/framework/browse_walker.h). A walk reads the unpaid
+// instance (views/framework/include/framework/browse/browse_walker.h). A walk reads the unpaid
 // payment schedules (SWPAID 0) of the ledgers its fixed key segments allow:
 // a fixed ENTRYTYPE reads one ledger, a fixed payer (key 0) or national
 // account (key 1) selects in the ledger view by that value; the other
@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/browse_walker.h"
+#include "framework/browse/browse_walker.h"
 
 namespace host::modules::qm {
 

@@ -4,14 +4,14 @@
 #include <cstring>
 #include <new>
 
-#include "framework/first_generation.h"
-#include "framework/handle_table.h"
-#include "framework/listeners.h"
-#include "framework/operations.h"
+#include "first_generation/first_generation.h"
 #include "framework/forms/form_dispatch.h"
+#include "framework/operations.h"
 #include "framework/routines.h"
+#include "handle_table.h"
 #include "host/runtime/completion.h"
 #include "host/runtime/runtime_status.h"
+#include "listeners.h"
 
 namespace qm::framework {
 namespace {

@@ -1,9 +1,9 @@
-#include "framework/field_checks.h"
+#include "field_checks.h"
 
 #include <cstring>
 #include <string>
 
-#include "framework/field_value.h"
+#include "field_value.h"
 #include "framework/routines.h"
 #include "host/core/mask.h"
 

@@ -1,4 +1,4 @@
-#include "framework/field_value.h"
+#include "field_value.h"
 
 #include <cstring>
 

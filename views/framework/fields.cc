@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "framework/field_checks.h"
+#include "field_checks.h"
 #include "framework/operations.h"
 #include "framework/routines.h"
 

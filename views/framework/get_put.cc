@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "framework/compose_links.h"
-#include "framework/field_checks.h"
-#include "framework/field_value.h"
+#include "compose/compose_links.h"
+#include "field_checks.h"
+#include "field_value.h"
 #include "framework/operations.h"
-#include "framework/pseudo_fields.h"
-#include "framework/revisions.h"
 #include "framework/routines.h"
 #include "framework/view_traits.h"
 #include "host/core/bytes.h"
 #include "host/core/decimal.h"
 #include "host/core/text.h"
+#include "pseudo_fields.h"
+#include "revisions/revisions.h"
 
 namespace qm::framework {
 namespace {

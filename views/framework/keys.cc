@@ -1,8 +1,8 @@
 // KeyCount, KeyInfo and Order.
 #include <cstring>
 
-#include "framework/browse.h"
-#include "framework/browse_filter.h"
+#include "browse/browse.h"
+#include "browse/browse_filter.h"
 #include "framework/operations.h"
 #include "framework/routines.h"
 

@@ -2,15 +2,15 @@
 // TableHandles, and the open steps every form shares.
 #include <cstring>
 
-#include "framework/handle_table.h"
-#include "framework/lifecycle.h"
 #include "framework/operations.h"
-#include "framework/revisions.h"
 #include "framework/routines.h"
 #include "framework/view_traits.h"
+#include "handle_table.h"
 #include "host/runtime/completion.h"
 #include "host/runtime/links.h"
 #include "host/runtime/runtime_status.h"
+#include "lifecycle.h"
+#include "revisions/revisions.h"
 
 namespace qm::framework {
 namespace {

@@ -1,4 +1,4 @@
-#include "framework/listeners.h"
+#include "listeners.h"
 
 #include <algorithm>
 #include <array>

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "framework/field_checks.h"
-#include "framework/field_value.h"
+#include "field_checks.h"
+#include "field_value.h"
 #include "framework/operations.h"
 #include "framework/routines.h"
 

@@ -1,13 +1,13 @@
-#include "framework/pseudo_fields.h"
+#include "pseudo_fields.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "framework/perview_routines.h"
-#include "framework/revisions.h"
 #include "framework/routines.h"
 #include "host/core/date_time.h"
+#include "perview/perview_routines.h"
+#include "revisions/revisions.h"
 
 namespace qm::framework {
 namespace {

@@ -2,13 +2,13 @@
 // key-change initialisations.
 #include <algorithm>
 
-#include "framework/compose_links.h"
-#include "framework/field_value.h"
+#include "compose/compose_links.h"
+#include "field_value.h"
 #include "framework/operations.h"
-#include "framework/perview_init.h"
-#include "framework/perview_routines.h"
 #include "framework/routines.h"
 #include "framework/view_traits.h"
+#include "perview/perview_init.h"
+#include "perview/perview_routines.h"
 
 namespace qm::framework {
 namespace {

@@ -1,7 +1,7 @@
-#include "framework/record_write.h"
+#include "record_write.h"
 
-#include "framework/revisions.h"
 #include "framework/routines.h"
+#include "revisions/revisions.h"
 
 namespace qm::framework {
 

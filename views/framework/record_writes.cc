@@ -10,10 +10,10 @@
 #include <functional>
 
 #include "framework/operations.h"
-#include "framework/perview_routines.h"
-#include "framework/record_write.h"
-#include "framework/revisions.h"
 #include "framework/routines.h"
+#include "perview/perview_routines.h"
+#include "record_write.h"
+#include "revisions/revisions.h"
 
 namespace qm::framework {
 namespace {

@@ -1,12 +1,12 @@
 // Read, ReadLock, Exists, Dirty, Verify, Unlock and Process.
 #include <cstring>
 
-#include "framework/browse_walker.h"
-#include "framework/compose_links.h"
+#include "compose/compose_links.h"
+#include "framework/browse/browse_walker.h"
 #include "framework/operations.h"
-#include "framework/perview_routines.h"
-#include "framework/revisions.h"
 #include "framework/routines.h"
+#include "perview/perview_routines.h"
+#include "revisions/revisions.h"
 
 namespace qm::framework {
 namespace {

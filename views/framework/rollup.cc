@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/compose_links.h"
+#include "compose/compose_links.h"
 #include "framework/routines.h"
 #include "framework/view_traits.h"
 #include "host/core/field_type.h"

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "framework/compose_open.h"
-#include "framework/compose_slots.h"
-#include "framework/handle_table.h"
-#include "framework/perview_routines.h"
+#include "compose/compose_open.h"
+#include "compose/compose_slots.h"
 #include "framework/routines.h"
+#include "handle_table.h"
 #include "host/runtime/runtime.h"
 #include "host/runtime/subview_calls.h"
+#include "perview/perview_routines.h"
 
 namespace qm::framework {
 

@@ -1,4 +1,4 @@
-#include "framework/static_lists.h"
+#include "static_lists.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "framework/text_routines.h"
+#include "text_routines.h"
 
 #include <algorithm>
 #include <cstring>

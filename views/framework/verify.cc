@@ -1,9 +1,9 @@
 // Verification of the record: every field, or the changed ones.
 #include <vector>
 
-#include "framework/compose_links.h"
-#include "framework/field_checks.h"
-#include "framework/field_value.h"
+#include "compose/compose_links.h"
+#include "field_checks.h"
+#include "field_value.h"
 #include "framework/routines.h"
 #include "framework/view_traits.h"
 

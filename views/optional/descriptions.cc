@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "framework/compose_routines.h"
+#include "framework/compose/compose_routines.h"
 #include "framework/routines.h"
 #include "host/runtime/subview_calls.h"
 #include "location_cache.h"

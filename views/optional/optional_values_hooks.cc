@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "descriptions.h"
-#include "framework/compose_routines.h"
+#include "framework/compose/compose_routines.h"
 #include "framework/routines.h"
 #include "host/core/bytes.h"
 #include "host/runtime/subview_calls.h"

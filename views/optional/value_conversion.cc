@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "framework/compose_routines.h"
+#include "framework/compose/compose_routines.h"
 #include "framework/routines.h"
 #include "host/core/bytes.h"
 #include "host/runtime/subview_calls.h"

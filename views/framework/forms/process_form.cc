@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "framework/field_checks.h"
-#include "framework/field_value.h"
-#include "framework/lifecycle.h"
+#include "field_checks.h"
+#include "field_value.h"
 #include "framework/operations.h"
-#include "framework/pseudo_fields.h"
 #include "framework/routines.h"
 #include "framework/view_traits.h"
+#include "lifecycle.h"
+#include "pseudo_fields.h"
 
 namespace qm::framework {
 namespace {

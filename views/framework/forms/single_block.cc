@@ -4,12 +4,12 @@
 #include <cstring>
 #include <utility>
 
-#include "framework/compose_links.h"
-#include "framework/compose_routines.h"
-#include "framework/revisions.h"
+#include "compose/compose_links.h"
+#include "framework/compose/compose_routines.h"
 #include "framework/routines.h"
 #include "framework/view_traits.h"
 #include "host/runtime/subview_calls.h"
+#include "revisions/revisions.h"
 
 namespace qm::framework {
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/layer/layer_state.h"
 #include "framework/routines.h"
 #include "host/runtime/subview_calls.h"
+#include "layer/layer_state.h"
 
 namespace qm::framework {
 namespace {

@@ -5,13 +5,13 @@
 #include <new>
 #include <vector>
 
-#include "framework/handle_table.h"
-#include "framework/layer/layer_state.h"
 #include "framework/routines.h"
+#include "handle_table.h"
 #include "host/runtime/call_context.h"
 #include "host/runtime/completion.h"
 #include "host/runtime/runtime.h"
 #include "host/runtime/subview_calls.h"
+#include "layer/layer_state.h"
 
 namespace qm::framework {
 

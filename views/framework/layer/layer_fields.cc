@@ -2,9 +2,9 @@
 // through the template and every other ID through the partner.
 #include <cstring>
 
-#include "framework/layer/layer_state.h"
 #include "framework/routines.h"
 #include "host/runtime/subview_calls.h"
+#include "layer/layer_state.h"
 
 namespace qm::framework {
 namespace {

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <new>
 
-#include "framework/layer/layer_state.h"
 #include "framework/status_rules.h"
 #include "host/core/date_time.h"
 #include "host/runtime/runtime.h"
+#include "layer/layer_state.h"
 
 namespace qm::framework {
 namespace {

@@ -3,9 +3,9 @@
 // partner through a relay (partner fields and the partner's row events).
 #include <algorithm>
 
-#include "framework/layer/layer_state.h"
 #include "framework/routines.h"
 #include "host/runtime/subview_calls.h"
+#include "layer/layer_state.h"
 
 namespace qm::framework {
 namespace {

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "framework/handle_table.h"
-#include "framework/layer/layer_state.h"
-#include "framework/lifecycle.h"
 #include "framework/routines.h"
+#include "handle_table.h"
 #include "host/runtime/links.h"
 #include "host/runtime/runtime.h"
 #include "host/runtime/subview_calls.h"
+#include "layer/layer_state.h"
+#include "lifecycle.h"
 
 namespace qm::framework {
 namespace {

@@ -19,10 +19,10 @@
 #include <functional>
 #include <string>
 
-#include "framework/layer/layer_state.h"
 #include "framework/messages.h"
 #include "framework/routines.h"
 #include "host/runtime/subview_calls.h"
+#include "layer/layer_state.h"
 
 namespace qm::framework {
 namespace {

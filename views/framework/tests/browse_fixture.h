@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/handle_table.h"
 #include "framework/operations.h"
+#include "handle_table.h"
 #include "view_fixture.h"
 
 namespace qm::framework::testing {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "compose_fixture.h"
-#include "framework/compose_routines.h"
-#include "framework/handle_table.h"
+#include "framework/compose/compose_routines.h"
 #include "framework/routines.h"
+#include "handle_table.h"
 
 namespace qm::framework::testing {
 namespace {

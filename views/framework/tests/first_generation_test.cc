@@ -1,6 +1,6 @@
 // The first-generation variants in the traits rows, and the operations of
 // the variants that replace a whole handler.
-#include "framework/first_generation.h"
+#include "first_generation/first_generation.h"
 
 #include <map>
 #include <set>

@@ -2,8 +2,8 @@
 // view's own state of an instance.
 #include <string>
 
-#include "framework/handle_table.h"
 #include "framework/instance.h"
+#include "handle_table.h"
 #include "view_fixture.h"
 
 namespace qm::framework::testing {

@@ -2,17 +2,17 @@
 // small validators: on the line-numbering test library (QM0062 in the test
 // registry) through the runtime, and on bare instances for what a view's
 // own code sets (instance mode, the reversal run).
-#include "framework/perview_init.h"
+#include "perview/perview_init.h"
 
 #include <cstring>
 #include <vector>
 
-#include "framework/perview_validators.h"
+#include "framework/perview/perview_validators.h"
 #include "framework/status_rules.h"
 #include "host/core/decimal.h"
 #include "perview_view/perview_view.h"
-#include "test_view/test_view.h"
 #include "support_fixture.h"
+#include "test_view/test_view.h"
 
 namespace qm::framework::testing {
 namespace {

@@ -2,7 +2,7 @@
 // ID: the header test view under the roto IDs of the subview-reset and
 // insert-with-children forms (first_generation_views/), and the routines a
 // view's own code calls, run on views opened in this process.
-#include "framework/perview_routines.h"
+#include "perview/perview_routines.h"
 
 #include <cstring>
 #include <string>
@@ -10,7 +10,7 @@
 
 #include "compose_views/compose_views.h"
 #include "first_generation_views/first_generation_views.h"
-#include "framework/compose_routines.h"
+#include "framework/compose/compose_routines.h"
 #include "framework/routines.h"
 #include "framework/standalone_slots.h"
 #include "loaded_libraries.h"

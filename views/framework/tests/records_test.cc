@@ -2,9 +2,9 @@
 // table, a duplicate insert, a missing key, transactions and Post.
 #include <string>
 
-#include "framework/handle_table.h"
 #include "framework/operations.h"
 #include "framework/routines.h"
+#include "handle_table.h"
 #include "view_fixture.h"
 
 namespace qm::framework::testing {

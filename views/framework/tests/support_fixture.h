@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "framework/handle_table.h"
 #include "framework/instance.h"
+#include "handle_table.h"
 #include "host/meter/scripted_meter.h"
 #include "host/services/lock_table.h"
 #include "view_fixture.h"

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "framework/blocklib.h"
-#include "framework/compose_routines.h"
+#include "framework/compose/compose_routines.h"
 #include "framework/forms/form_dispatch.h"
 #include "framework/forms/single_block.h"
 #include "framework/message_posting.h"

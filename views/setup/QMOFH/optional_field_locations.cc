@@ -11,7 +11,7 @@
 // rows' fields in use.
 #include <string>
 
-#include "framework/compose_routines.h"
+#include "framework/compose/compose_routines.h"
 #include "framework/forms/single_block.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"

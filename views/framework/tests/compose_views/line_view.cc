@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "compose_views/compose_views.h"
-#include "framework/compose_routines.h"
+#include "framework/compose/compose_routines.h"
 #include "framework/routines.h"
 #include "framework/view_library.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "framework/perview_validators.h"
+#include "framework/perview/perview_validators.h"
 #include "framework/routines.h"
 
 namespace qm::framework::perviewview {

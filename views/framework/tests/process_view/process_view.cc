@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "framework/compose_routines.h"
+#include "framework/compose/compose_routines.h"
 #include "framework/forms/process_form.h"
 #include "framework/meters.h"
 #include "framework/routines.h"

@@ -1,4 +1,4 @@
-#include "framework/browse_walker.h"
+#include "framework/browse/browse_walker.h"
 
 namespace qm::framework {
 namespace {

@@ -1,14 +1,14 @@
 // The per-view record initialisation forms and LastKeySegInit.
-#include "framework/perview_init.h"
+#include "perview/perview_init.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "framework/perview_routines.h"
 #include "framework/routines.h"
 #include "host/core/decimal.h"
 #include "host/db/record_cache.h"
+#include "perview/perview_routines.h"
 
 namespace qm::framework {
 namespace {

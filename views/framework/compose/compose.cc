@@ -9,14 +9,14 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/compose_links.h"
-#include "framework/compose_routines.h"
-#include "framework/compose_slots.h"
+#include "compose/compose_links.h"
+#include "compose/compose_slots.h"
+#include "framework/compose/compose_routines.h"
 #include "framework/operations.h"
-#include "framework/perview_routines.h"
 #include "framework/routines.h"
 #include "host/runtime/call_context.h"
 #include "host/runtime/subview_calls.h"
+#include "perview/perview_routines.h"
 
 namespace qm::framework {
 namespace {

@@ -1,13 +1,13 @@
 // Subview slots: opening a view of the subview list by roto ID through the
 // runtime (plainly, or lazily in one load-and-open call), closing it, and the
 // small routines view code uses on them.
-#include "framework/compose_links.h"
-#include "framework/compose_open.h"
-#include "framework/compose_routines.h"
-#include "framework/compose_slots.h"
-#include "framework/perview_routines.h"
+#include "compose/compose_links.h"
+#include "compose/compose_open.h"
+#include "compose/compose_slots.h"
+#include "framework/compose/compose_routines.h"
 #include "framework/routines.h"
 #include "host/runtime/subview_calls.h"
+#include "perview/perview_routines.h"
 
 namespace qm::framework {
 namespace {

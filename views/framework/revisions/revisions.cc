@@ -1,11 +1,11 @@
 // The revisioned build's record cache, its switch, the revision path and the
 // walk of fetches over the cache.
-#include "framework/revisions.h"
+#include "revisions/revisions.h"
 
 #include <memory>
 #include <string>
 
-#include "framework/browse_walker.h"
+#include "framework/browse/browse_walker.h"
 #include "framework/routines.h"
 #include "framework/view_traits.h"
 

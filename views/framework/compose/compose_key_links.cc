@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/compose_links.h"
-#include "framework/compose_routines.h"
-#include "framework/compose_slots.h"
+#include "compose/compose_links.h"
+#include "compose/compose_slots.h"
+#include "framework/compose/compose_routines.h"
 #include "framework/routines.h"
 #include "host/core/field_type.h"
 #include "host/runtime/subview_calls.h"

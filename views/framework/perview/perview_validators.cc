@@ -1,5 +1,5 @@
 // The per-view validation routines.
-#include "framework/perview_validators.h"
+#include "framework/perview/perview_validators.h"
 
 #include <algorithm>
 #include <string_view>

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "framework/operations.h"
-#include "framework/revisions.h"
 #include "framework/routines.h"
 #include "host/runtime/completion.h"
+#include "revisions/revisions.h"
 
 namespace qm::framework {
 namespace {

@@ -6,12 +6,12 @@
 // instance closed finds no instance and does nothing.
 #include <cstdint>
 
-#include "framework/compose_slots.h"
-#include "framework/handle_table.h"
-#include "framework/revisions.h"
+#include "compose/compose_slots.h"
 #include "framework/routines.h"
+#include "handle_table.h"
 #include "host/runtime/runtime.h"
 #include "host/runtime/subview_calls.h"
+#include "revisions/revisions.h"
 
 namespace qm::framework {
 namespace {

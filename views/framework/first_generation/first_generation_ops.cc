@@ -1,7 +1,7 @@
 // The operations of the first-generation variants that replace a whole
 // handler: a view without partners, and a view with its own IdList.
 
-#include "framework/first_generation.h"
+#include "first_generation/first_generation.h"
 #include "framework/forms/form_dispatch.h"
 #include "framework/routines.h"
 

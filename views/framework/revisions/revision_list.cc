@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "framework/operations.h"
-#include "framework/revisions.h"
 #include "framework/routines.h"
 #include "framework/view_traits.h"
+#include "revisions/revisions.h"
 
 namespace qm::framework {
 namespace {

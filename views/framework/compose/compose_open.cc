@@ -1,4 +1,4 @@
-#include "framework/compose_open.h"
+#include "compose/compose_open.h"
 
 #include <cstring>
 

@@ -2,10 +2,10 @@
 // steps other operations run (discard, write, parent-link change).
 #include <algorithm>
 
-#include "framework/compose_routines.h"
+#include "framework/compose/compose_routines.h"
 #include "framework/operations.h"
-#include "framework/revisions.h"
 #include "framework/routines.h"
+#include "revisions/revisions.h"
 
 namespace qm::framework {
 namespace {

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <limits>
 
-#include "framework/browse_fetch.h"
-#include "framework/browse_filter.h"
+#include "browse/browse_fetch.h"
+#include "browse/browse_filter.h"
 #include "framework/operations.h"
-#include "framework/revisions.h"
 #include "framework/routines.h"
 #include "host/runtime/completion.h"
+#include "revisions/revisions.h"
 
 namespace qm::framework {
 namespace {

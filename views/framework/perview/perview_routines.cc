@@ -1,11 +1,11 @@
-#include "framework/perview_routines.h"
+#include "perview/perview_routines.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
 
-#include "framework/compose_links.h"
+#include "compose/compose_links.h"
 #include "framework/routines.h"
 #include "framework/standalone_slots.h"
 #include "framework/view_traits.h"

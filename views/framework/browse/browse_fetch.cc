@@ -1,13 +1,13 @@
-#include "framework/browse_fetch.h"
+#include "browse/browse_fetch.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "framework/browse_filter.h"
-#include "framework/browse_walker.h"
-#include "framework/compose_links.h"
-#include "framework/compose_routines.h"
+#include "browse/browse_filter.h"
+#include "compose/compose_links.h"
+#include "framework/browse/browse_walker.h"
+#include "framework/compose/compose_routines.h"
 #include "framework/routines.h"
 
 namespace qm::framework {

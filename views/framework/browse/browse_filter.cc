@@ -1,4 +1,4 @@
-#include "framework/browse_filter.h"
+#include "browse/browse_filter.h"
 
 #include <cstring>
 #include <string>

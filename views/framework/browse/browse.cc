@@ -1,13 +1,13 @@
 // Browse, Fetch, FetchLock, FilterFetch and FilterSelect.
-#include "framework/browse.h"
+#include "browse/browse.h"
 
 #include <cstdint>
 
-#include "framework/browse_fetch.h"
-#include "framework/browse_filter.h"
+#include "browse/browse_fetch.h"
+#include "browse/browse_filter.h"
 #include "framework/operations.h"
-#include "framework/revisions.h"
 #include "framework/routines.h"
+#include "revisions/revisions.h"
 
 namespace qm::framework {
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/compose_state.h"
+#include "framework/compose/compose_state.h"
 #include "framework/hooks.h"
 #include "framework/support_state.h"
 #include "framework/view_library.h"
