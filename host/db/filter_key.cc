@@ -5,15 +5,20 @@
 #include "filter_impl.h"
 
 namespace host::db {
-namespace {
 
-using Kind = FilterNode::Kind;
-
-struct Bound {
+// One end of a key range. Not file-local: a range member of KeyFilter holds
+// it, and a unity build would otherwise give that member a type of internal
+// linkage.
+struct KeyRangeBound {
   bool present = false;
   bool inclusive = true;
   FilterValue value;
 };
+
+namespace {
+
+using Kind = FilterNode::Kind;
+using Bound = KeyRangeBound;
 
 // Keeps the tighter of two bounds; `sign` is +1 for a lower bound (the larger
 // value is tighter) and -1 for an upper bound.
@@ -31,7 +36,7 @@ struct KeyFilter::Range {
   bool empty = false;
   std::vector<std::pair<int, FilterValue>> fixed;  // field index in the filter, value
   int next = -1;                                   // field index of the bounded segment
-  Bound lower, upper;
+  KeyRangeBound lower, upper;
   std::vector<KeyValue> start;
 };
 
