@@ -143,6 +143,10 @@ Status RecordDefaults(Instance& in) {
     FillCount(in, 0);
     return 0;
   }
+  // A line a user adds is not glued to the next one until asked for: the
+  // list's first value (append) would make every new line append the next
+  // item to itself in the payment file. Seeding (mode 1) sets it per line.
+  FillInt16(in, kSwAppend, 0);
   if (HasHeader(in)) {
     FillText(in, kBankFormat, SvGetText(Header(in), kHeaderBankFormat, eft::kCodeSize));
     const char remembered = RememberedGroup(in);
