@@ -156,6 +156,9 @@ constexpr FieldEntry Stored(std::int32_t n, const Presentation* p = nullptr,
                             Validator v = nullptr) {
   return {static_cast<std::uint16_t>(9000 + n), 0, n == kBankCode ? 0 : n + 3, v, p, 0, 0};
 }
+constexpr FieldEntry DescriptionPart(eft::Part part) {
+  return Stored(kBankBase + part, eft::PartList(part));
+}
 constexpr Validator kOwnDivider = eft::ValidOwnDivider;
 
 constexpr FieldEntry kFields[] = {
@@ -164,8 +167,10 @@ constexpr FieldEntry kFields[] = {
     Stored(kXprtPath, nullptr, ValidRequired<15560>), Stored(kFileExt, nullptr, ValidFileExt),
     Stored(6), Stored(7), Stored(8), Stored(9), Stored(10), Stored(kDateProc),
     Stored(kOptFormat, &kOptFormatList), Stored(kOptCitType, &kCitList),
-    Stored(14), Stored(15), Stored(16), Stored(17), Stored(18), Stored(19), Stored(20), Stored(21),
-    Stored(22), Stored(23, &kDividerList), Stored(24, nullptr, kOwnDivider),
+    DescriptionPart(eft::kMy1), DescriptionPart(eft::kBen1), DescriptionPart(eft::kOwn1),
+    DescriptionPart(eft::kMy2), DescriptionPart(eft::kBen2), DescriptionPart(eft::kOwn2),
+    DescriptionPart(eft::kMy3), DescriptionPart(eft::kBen3), DescriptionPart(eft::kOwn3),
+    Stored(23, &kDividerList), Stored(24, nullptr, kOwnDivider),
     Stored(25, &kDividerList), Stored(26, nullptr, kOwnDivider), Stored(27, &kDividerList),
     Stored(28, nullptr, kOwnDivider), Stored(29, &kDividerList), Stored(30, nullptr, kOwnDivider),
     Stored(kMyNoLists, &kCountList), Stored(kBenNoLists, &kCountList),

@@ -157,6 +157,9 @@ constexpr FieldEntry Stored(std::int32_t n, const Presentation* p = nullptr,
   return {static_cast<std::uint16_t>(3000 + n), 0, n <= 3 ? n - 1 : n + 3, v, p, 0, 0};
 }
 constexpr std::int32_t kOwnDiv1 = kPartsBase + eft::kMyOwnDiv1;
+constexpr FieldEntry DescriptionPart(eft::Part part) {
+  return Stored(kPartsBase + part, eft::PartList(part));
+}
 
 constexpr FieldEntry kFields[] = {
     {0, -1, 0, nullptr, nullptr, 0, 0},
@@ -166,8 +169,10 @@ constexpr FieldEntry kFields[] = {
     Stored(kAccType, &kAccTypeList), Stored(kBankId), Stored(kCoverType, &kCoverList),
     Stored(kCoverInfo), Stored(kBenCode), Stored(kEiType, &kEiList), Stored(kPayDetl),
     Stored(kBopCatg), Stored(kBopRef), Stored(kBopDesc), Stored(kSwiftCty), Stored(kAddInfo1),
-    Stored(kAddInfo2), Stored(kSwApproved), Stored(22), Stored(23), Stored(24), Stored(25),
-    Stored(26), Stored(27), Stored(28), Stored(29), Stored(30), Stored(31),
+    Stored(kAddInfo2), Stored(kSwApproved), DescriptionPart(eft::kMy1), DescriptionPart(eft::kBen1),
+    DescriptionPart(eft::kOwn1), DescriptionPart(eft::kMy2), DescriptionPart(eft::kBen2),
+    DescriptionPart(eft::kOwn2), DescriptionPart(eft::kMy3), DescriptionPart(eft::kBen3),
+    DescriptionPart(eft::kOwn3), Stored(31),
     Stored(kOwnDiv1, nullptr, ValidOwnDivider), Stored(33),
     Stored(kOwnDiv1 + 2, nullptr, ValidOwnDivider), Stored(35),
     Stored(kOwnDiv1 + 4, nullptr, ValidOwnDivider), Stored(37),

@@ -34,12 +34,12 @@ constexpr Side kPayee{{kBen2, kBenDiv1}, {kBOwnDiv1, kOwn2}, {kBen3, kBenDiv2},
 
 const Side& SideOf(bool payee) { return payee ? kPayee : kPayer; }
 
-constexpr std::string_view kPayerItems[] = {
-    "Reference", "Description", "Code", "Name", "BatchID", "Batch/Entry",
-    "Optional1", "Optional2", "Optional3", "Optional4", "Optional5"};
-constexpr std::string_view kPayeeItems[] = {
-    "Reference", "Description", "Code", "Name", "Own", "BatchID", "Batch/Entry",
-    "Swift", "Optional1", "Optional2", "Optional3", "Optional4", "Optional5"};
+// The i-th caption of a list's packed texts (i within the list).
+std::string_view ItemName(const framework::Presentation& list, int i) {
+  const char* t = list.texts;
+  for (int k = 0; k < i; ++k) t += std::char_traits<char>::length(t) + 1;
+  return t;
+}
 
 void Clear(Instance& in, std::int32_t base, const Part (&numbers)[2], const Part (&texts)[2]) {
   for (Part p : numbers) FillInt16(in, base + p, 0);
@@ -72,13 +72,12 @@ std::string DescriptionNames(Instance& in, std::int32_t base, bool payee) {
   const int count = FieldInt16(in, base + SideOf(payee).count);
   if (count == 0) return "Bank Defaults";
   const Part first[] = {payee ? kBen1 : kMy1, payee ? kBen2 : kMy2, payee ? kBen3 : kMy3};
-  const std::span<const std::string_view> items =
-      payee ? std::span<const std::string_view>(kPayeeItems) : kPayerItems;
+  const framework::Presentation& items = payee ? kPayeeItems : kPayerItems;
   std::string names;
   for (int i = 0; i < count && i < 3; ++i) {
     const int item = FieldInt16(in, base + first[i]);
     if (i > 0) names += '/';
-    if (item >= 0 && static_cast<std::size_t>(item) < items.size()) names += items[item];
+    if (item >= 0 && item < items.count) names += ItemName(items, item);
   }
   return names;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/definition.h"
 #include "framework/instance.h"
 #include "host/runtime/subview_calls.h"
 
@@ -24,6 +25,28 @@ enum Part : std::int32_t {
 };
 inline constexpr std::int32_t kBankBase = 14;  // QM0101 MYSTMTDESC
 inline constexpr int kOwnTextSize = 60;
+
+// The items a part can name, as the lists of the part fields: the payer's
+// 0 to 10, the payee's 0 to 12 (4 "Own" is the matching own text, 7 the
+// SWIFT code). The captions are the names the audit writes; a value outside
+// its list is refused on a verified Put.
+inline constexpr std::int16_t kItemCodes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+inline constexpr char kPayerItemTexts[] =
+    "Reference\0Description\0Code\0Name\0BatchID\0Batch/Entry\0"
+    "Optional1\0Optional2\0Optional3\0Optional4\0Optional5";
+inline constexpr char kPayeeItemTexts[] =
+    "Reference\0Description\0Code\0Name\0Own\0BatchID\0Batch/Entry\0Swift\0"
+    "Optional1\0Optional2\0Optional3\0Optional4\0Optional5";
+inline constexpr framework::Presentation kPayerItems{'I', 11, 0, kPayerItemTexts, kItemCodes,
+                                                     nullptr};
+inline constexpr framework::Presentation kPayeeItems{'I', 13, 0, kPayeeItemTexts, kItemCodes,
+                                                     nullptr};
+// The list of a part field at `part` from the base, else none.
+constexpr const framework::Presentation* PartList(Part part) {
+  if (part == kMy1 || part == kMy2 || part == kMy3) return &kPayerItems;
+  if (part == kBen1 || part == kBen2 || part == kBen3) return &kPayeeItems;
+  return nullptr;
+}
 
 // The fields of the payer's (`payee` false) or payee's side that a count of
 // parts leaves unused: with 2, the third part and the second divider; with 1,
