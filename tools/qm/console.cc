@@ -1,8 +1,6 @@
 // The run loop, the checks and what each operation prints.
 #include "console.h"
 
-#include <algorithm>
-
 #include "host/core/field_text.h"
 #include "host/services/session.h"
 
@@ -45,7 +43,8 @@ void Console::Report(const Step& step, const host::client::Outcome& o,
   std::fprintf(out_, "%d: %s -> %d\n", step.line, step.source.c_str(), o.status);
   if (!value_line.empty()) std::fprintf(out_, "%s\n", value_line.c_str());
   last_ = Last{&step, o.status, {}, !IsError(o.status)};
-  for (const host::services::PostedMessage& m : o.messages) last_.messages.push_back(m.number);
+  for (const host::services::PostedMessage& m : o.messages)
+    last_.messages.push_back({m.number, host::core::Printable(m.text)});
   for (const std::string& line : host::client::OutcomeLines(o))
     std::fprintf(out_, "  %s\n", line.c_str());
 }
@@ -95,6 +94,28 @@ bool Console::Operate(const Step& step) {
   return true;
 }
 
+// The messages the last operation posted: a number among them, a number with
+// its text as printed, or none at all.
+bool Console::CheckMessages(const Step& step) {
+  const std::string before = "line " + std::to_string(last_.step->line) + " posted ";
+  std::string posted, texts;
+  for (const Last::Message& m : last_.messages) {
+    if (step.kind == StepKind::kExpectMessage && m.number == step.number) return true;
+    if (step.kind == StepKind::kExpectMessageText && m.number == step.number) {
+      if (m.text == step.args[2]) return true;
+      texts += (texts.empty() ? "'" : ", '") + m.text + "'";
+    }
+    posted += (posted.empty() ? "" : ", ") + std::to_string(m.number);
+  }
+  if (step.kind == StepKind::kExpectNoMessage)
+    return posted.empty() || Fail(step.line, "expected no message, " + before + posted);
+  if (!texts.empty())
+    return Fail(step.line, before + "message " + std::to_string(step.number) + " as " + texts +
+                               ", expected '" + step.args[2] + "'");
+  return Fail(step.line, before + "no message " + std::to_string(step.number) +
+                             (posted.empty() ? " (none)" : " (posted " + posted + ")"));
+}
+
 bool Console::Check(const Step& step) {
   const std::string before = "line " + std::to_string(last_.step->line) + " answered ";
   switch (step.kind) {
@@ -109,15 +130,10 @@ bool Console::Check(const Step& step) {
         return Fail(step.line, "expected an error, " + before + std::to_string(last_.status));
       last_.accepted = true;
       return true;
-    case StepKind::kExpectMessage: {
-      const auto& m = last_.messages;
-      if (std::find(m.begin(), m.end(), step.number) != m.end()) return true;
-      std::string posted;
-      for (std::int32_t n : m) posted += (posted.empty() ? "" : ", ") + std::to_string(n);
-      return Fail(step.line, "line " + std::to_string(last_.step->line) + " posted no message " +
-                                 std::to_string(step.number) +
-                                 (posted.empty() ? " (none)" : " (posted " + posted + ")"));
-    }
+    case StepKind::kExpectMessage:
+    case StepKind::kExpectMessageText:
+    case StepKind::kExpectNoMessage:
+      return CheckMessages(step);
     default:
       break;
   }

@@ -55,13 +55,18 @@ class Console {
   // The last operation, which expect lines check.
   struct Last {
     const Step* step = nullptr;
+    struct Message {
+      std::int32_t number;
+      std::string text;  // as printed: UTF-8, control characters escaped
+    };
     host::Status status = 0;
-    std::vector<std::int32_t> messages;
+    std::vector<Message> messages;
     bool accepted = true;
   };
 
   bool Operate(const Step& step);
   bool Check(const Step& step);
+  bool CheckMessages(const Step& step);
   bool Settle();
   bool Fail(int line, const std::string& reason);
   void Report(const Step& step, const host::client::Outcome& outcome,

@@ -46,7 +46,7 @@ const Command kCommands[] = {
      "                             make the sample company at PATH",
      CmdCompany},
     {"run",
-     "qm run FILE [--company PATH] [--user ID]\n"
+     "qm run FILE [--company PATH] [--user ID] [--date YYYY-MM-DD]\n"
      "                             run a view script (tools/qm/README.md) on a company",
      CmdRun},
 };

@@ -66,14 +66,20 @@ bool ParseExpect(Step* step, std::string* why) {
     step->kind = StepKind::kExpectStatus;
     if (!ParseInt(a[0], kStatusLow, kStatusHigh, &step->number))
       return *why = "'" + a[0] + "' is no status", false;
-  } else if (a.size() == 2 && a[0] == "message") {
-    step->kind = StepKind::kExpectMessage;
+  } else if (a.size() == 2 && a[0] == "no" && a[1] == "message") {
+    step->kind = StepKind::kExpectNoMessage;
+  } else if ((a.size() == 2 || a.size() == 3) && a[0] == "message") {
+    // "message" leads a message check: a view the script names "message"
+    // cannot be checked by field.
+    step->kind = a.size() == 2 ? StepKind::kExpectMessage : StepKind::kExpectMessageText;
     if (!ParseInt(a[1], 0, std::numeric_limits<std::int32_t>::max(), &step->number))
       return *why = "'" + a[1] + "' is no message number", false;
   } else if (a.size() == 3) {
     step->kind = StepKind::kExpectField;
   } else {
-    return *why = "expect STATUS | expect error | expect message N | expect NAME FIELD VALUE",
+    return *why =
+               "expect STATUS | expect error | expect no message | expect message N [TEXT] | "
+               "expect NAME FIELD VALUE",
            false;
   }
   return true;

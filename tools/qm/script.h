@@ -11,7 +11,8 @@
 //   put NAME FIELD VALUE               get NAME FIELD
 //   init|read|readlock|insert|update|delete|verify|post|cancel|process|fetch|unlock NAME
 //   order NAME KEY                     browse NAME FILTER [asc|desc]
-//   expect STATUS | expect error | expect message N | expect NAME FIELD VALUE
+//   expect STATUS | expect error | expect message N | expect message N TEXT
+//   expect no message                  expect NAME FIELD VALUE
 //
 // Expect lines check the last operation before them; any number may follow
 // one operation.
@@ -34,7 +35,9 @@ enum class StepKind {
   kBrowse,
   kExpectStatus,
   kExpectError,
-  kExpectMessage,
+  kExpectMessage,      // message N was posted
+  kExpectMessageText,  // message N was posted with the text args[2]
+  kExpectNoMessage,    // nothing was posted
   kExpectField,
 };
 

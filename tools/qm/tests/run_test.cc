@@ -68,10 +68,13 @@ TEST_F(QmRun, DrivesTheTestViewThroughAScript) {
 }
 
 TEST_F(QmRun, StopsAtTheLineThatWentWrong) {
+  constexpr const char* kNoField0Text =
+      "Batch Detail Optional Fields: Field number 0 does not exist.";
+  const std::string kNoField0 = std::string("\"") + kNoField0Text + "\"";
   struct Case {
-    const char* script;
+    std::string script;
     int exit;
-    const char* says;
+    std::string says;
   } cases[] = {
       {"open V QT0403\nput V LENGTH 5\nexpect 1140\ninit V\n", 1,
        ":3: expected status 1140, line 2 answered 0"},
@@ -81,6 +84,19 @@ TEST_F(QmRun, StopsAtTheLineThatWentWrong) {
       {"open V QT0403\nput V 0 x\nexpect 1142\nexpect message 32716\n", 1,
        ":4: line 2 posted no message 32716 (posted 32702)"},
       {"open V QT0403\ninit V\nexpect error\n", 1, ":3: expected an error, line 2 answered 0"},
+      // A message's number and text, as the console prints it; or no message.
+      {"open V QT0403\nput V 0 x\nexpect 1142\nexpect message 32702 " + kNoField0 +
+           "\ninit V\nexpect no message\n",
+       0, "3 operations, all as expected"},
+      {"open V QT0403\nput V 0 x\nexpect 1142\nexpect message 32702 \"Field number 0 is missing.\"\n",
+       1, ":4: line 2 posted message 32702 as '" + std::string(kNoField0Text) +
+              "', expected 'Field number 0 is missing.'"},
+      {"open V QT0403\nput V 0 x\nexpect 1142\nexpect message 32716 " + kNoField0 + "\n", 1,
+       ":4: line 2 posted no message 32716 (posted 32702)"},
+      {"open V QT0403\ninit V\nexpect message 32702 " + kNoField0 + "\n", 1,
+       ":3: line 2 posted no message 32702 (none)"},
+      {"open V QT0403\nput V 0 x\nexpect 1142\nexpect no message\n", 1,
+       ":4: expected no message, line 2 posted 32702"},
       {"open V QT0403\nput V VALUE abc\nexpect V VALUE abd\n", 1,
        ":3: V.VALUE is 'abc', expected 'abd'"},
       {"open V QT0403\nput V NOSUCH 1\n", 1, ":2: view V has no field named NOSUCH"},
@@ -95,6 +111,38 @@ TEST_F(QmRun, StopsAtTheLineThatWentWrong) {
     const Result r = RunScript(c.script);
     EXPECT_EQ(r.exit, c.exit) << c.script << r.output;
     EXPECT_NE(r.output.find(c.says), std::string::npos) << c.says << "\n" << r.output;
+  }
+}
+
+// --date sets the session date a view's new record takes (the register's
+// entry date); a date not written YYYY-MM-DD or not in the calendar is wrong
+// usage and nothing runs.
+TEST_F(QmRun, DateOptionSetsTheSessionDate) {
+  const Result table = RunScript("create QM0043\n");
+  ASSERT_EQ(table.exit, 0) << table.output;
+  const std::string script =
+      Quote(Script("open R QM0043\ninit R\nexpect R DATEENTRY 2024-02-29\n"));
+  const std::string company = " --company " + Quote(company_);
+  struct Case {
+    std::string options;
+    int exit;
+    const char* says;
+  } cases[] = {
+      {"--date 2024-02-29", 0, "2 operations, all as expected"},
+      {"--date=2024-02-29", 0, "2 operations, all as expected"},
+      {"--date 2024-03-01", 1, ":3: R.DATEENTRY is '2024-03-01', expected '2024-02-29'"},
+      {"--date 2023-02-29", 2, "qm run: '2023-02-29' is no date: --date takes YYYY-MM-DD"},
+      {"--date 20240229", 2, "'20240229' is no date"},
+      {"--date 2024-2-29", 2, "'2024-2-29' is no date"},
+      {"--date \"\"", 2, "'' is no date"},
+      {"--date", 2, "usage: qm run FILE"},
+      {"--date 2024-02-29 --date 2024-02-29", 2, "usage: qm run FILE"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Qm("run " + script + company + " " + c.options);
+    EXPECT_EQ(r.exit, c.exit) << c.options << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << c.options << "\n" << r.output;
+    if (c.exit == 2) EXPECT_EQ(r.output.find("open R QM0043 ->"), std::string::npos) << r.output;
   }
 }
 

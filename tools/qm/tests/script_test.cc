@@ -68,11 +68,14 @@ TEST(Script, EveryBadLineIsNamed) {
                            "expect 99999\n"      // 8: beyond 16 bits
                            "expect message x\n"  // 9
                            "put V VALUE \"x\n"   // 10: quote left open
-                           "close -\n",          // 11: '-' is no name
+                           "close -\n"           // 11: '-' is no name
+                           "expect message x t\n" // 12: no message number before a text
+                           "expect no messages\n", // 13
                            &steps, &errors));
   std::vector<std::string> lines;
   for (const std::string& e : errors) lines.push_back(e.substr(0, e.find(':')));
-  EXPECT_EQ(lines, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "8", "9", "10", "11"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "8", "9", "10", "11",
+                                             "12", "13"}));
 }
 
 }  // namespace
