@@ -81,10 +81,15 @@ bool Console::Operate(const Step& step) {
       o = view->view.Close();
       views_.erase(views_.begin() + (view - views_.data()));
       break;
-    default: {  // plain operations and order
+    default: {  // plain operations, order and operations by code
       QmRequest r{};
       r.operation = step.operation;
       if (step.kind == StepKind::kOrder) r.word3 = step.number;
+      if (step.kind == StepKind::kOperation) {
+        r.word2 = step.words[0];
+        r.word3 = step.words[1];
+        r.word4 = step.words[2];
+      }
       o = view->view.Send(r);
     }
   }

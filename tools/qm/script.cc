@@ -38,6 +38,7 @@ constexpr Verb kVerbs[] = {
     {"unlock", StepKind::kPlain, QM_OP_UNLOCK, 1, 1, "unlock NAME"},
     {"order", StepKind::kOrder, QM_OP_ORDER, 2, 2, "order NAME KEY"},
     {"browse", StepKind::kBrowse, QM_OP_BROWSE, 2, 3, "browse NAME FILTER [asc|desc]"},
+    {"op", StepKind::kOperation, 0, 2, 5, "op NAME CODE [WORD2 [WORD3 [WORD4]]]"},
 };
 
 bool ParseInt(std::string_view word, std::int64_t low, std::int64_t high, std::int32_t* out) {
@@ -111,6 +112,20 @@ bool ParseStep(Step* step, const std::vector<std::string>& words, std::string* w
                     std::numeric_limits<std::int32_t>::max(), &step->number))
         return *why = "'" + a[1] + "' is no key number", false;
       break;
+    case StepKind::kOperation: {
+      constexpr std::int64_t kLow = std::numeric_limits<std::int32_t>::min();
+      constexpr std::int64_t kHigh = std::numeric_limits<std::int32_t>::max();
+      if (!ParseInt(a[1], kLow, kHigh, &step->operation))
+        return *why = "'" + a[1] + "' is no operation code", false;
+      // These change which views are open: the console keeps that list.
+      if (step->operation == QM_OP_OPEN || step->operation == QM_OP_OPEN_EX ||
+          step->operation == QM_OP_CLOSE)
+        return *why = "operation " + a[1] + " opens or closes a view: use open or close", false;
+      for (std::size_t i = 2; i < a.size(); ++i)
+        if (!ParseInt(a[i], kLow, kHigh, &step->words[i - 2]))
+          return *why = "'" + a[i] + "' is no request word", false;
+      break;
+    }
     case StepKind::kBrowse:
       if (a.size() == 3 && a[2] != "asc" && a[2] != "desc")
         return *why = "direction is asc or desc, not '" + a[2] + "'", false;

@@ -11,6 +11,7 @@
 //   put NAME FIELD VALUE               get NAME FIELD
 //   init|read|readlock|insert|update|delete|verify|post|cancel|process|fetch|unlock NAME
 //   order NAME KEY                     browse NAME FILTER [asc|desc]
+//   op NAME CODE [WORD2 [WORD3 [WORD4]]]   any other operation, no buffers
 //   expect STATUS | expect error | expect message N | expect message N TEXT
 //   expect no message                  expect NAME FIELD VALUE
 //
@@ -33,6 +34,7 @@ enum class StepKind {
   kPlain,  // an operation that takes nothing but the view
   kOrder,
   kBrowse,
+  kOperation,  // any other operation by its code, with integer words only
   kExpectStatus,
   kExpectError,
   kExpectMessage,      // message N was posted
@@ -45,7 +47,8 @@ struct Step {
   int line = 0;             // 1-based line of the script
   std::string source;       // the line as written, without comment and outer blanks
   StepKind kind = StepKind::kPlain;
-  std::int32_t operation = 0;      // kPlain: the operation code
+  std::int32_t operation = 0;      // kPlain, kOperation: the operation code
+  std::int32_t words[3] = {};      // kOperation: request words 2 to 4
   std::int32_t number = 0;         // kOrder: key; kExpectStatus: status; kExpectMessage: N
   bool ascending = true;           // kBrowse
   std::vector<std::string> args;   // the words after the verb (after "expect" for checks)

@@ -97,6 +97,11 @@ TEST_F(QmRun, StopsAtTheLineThatWentWrong) {
        ":3: line 2 posted no message 32702 (none)"},
       {"open V QT0403\nput V 0 x\nexpect 1142\nexpect no message\n", 1,
        ":4: expected no message, line 2 posted 32702"},
+      // Operations by code: record clear blanks the record; exists wants an
+      // out buffer the step does not give, and its refusal stops the run.
+      {"open V QT0403\nput V VALUE abc\nop V -10200\nexpect V VALUE \"\"\nop V 11\nexpect 1081\n",
+       0, "4 operations, all as expected"},
+      {"open V QT0403\nop V 11\n", 1, ":2: op V 11 answered 1081, an error that no expect line"},
       {"open V QT0403\nput V VALUE abc\nexpect V VALUE abd\n", 1,
        ":3: V.VALUE is 'abc', expected 'abd'"},
       {"open V QT0403\nput V NOSUCH 1\n", 1, ":2: view V has no field named NOSUCH"},

@@ -70,12 +70,16 @@ TEST(Script, EveryBadLineIsNamed) {
                            "put V VALUE \"x\n"   // 10: quote left open
                            "close -\n"           // 11: '-' is no name
                            "expect message x t\n" // 12: no message number before a text
-                           "expect no messages\n", // 13
+                           "expect no messages\n"  // 13
+                           "op V 1\n"              // 14: close has its step
+                           "op V x\n"              // 15: no code
+                           "op V 14 y\n"           // 16: no word
+                           "op V 14 1 2 3 4\n",    // 17: four words
                            &steps, &errors));
   std::vector<std::string> lines;
   for (const std::string& e : errors) lines.push_back(e.substr(0, e.find(':')));
   EXPECT_EQ(lines, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "8", "9", "10", "11",
-                                             "12", "13"}));
+                                             "12", "13", "14", "15", "16", "17"}));
 }
 
 }  // namespace
