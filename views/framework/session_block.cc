@@ -52,12 +52,12 @@ std::int32_t* SwitchOf(SessionBlock& b, std::string_view code, std::string_view 
   return nullptr;
 }
 
+}  // namespace
+
 bool TableExists(const Instance& in, std::string_view name) {
   host::db::TableDef def;
   return in.database != nullptr && in.database->DescribeTable(name, &def) == host::status::kOk;
 }
-
-}  // namespace
 
 Status AppsInstalledCheck(Instance& in) {
   host::services::Session* session = SessionOf(in);

@@ -25,6 +25,8 @@ enum Computed : std::int32_t {
   kSwInactive = 157, kInactDate = 158,
 };
 constexpr int kAmountSize = 10, kAmountDecimals = 3;
+// The table of the transaction headers (QM0018) that the balance query sums.
+constexpr std::string_view kTransactionTable = "QMTRHD";
 
 // Functional-currency field and the bank-currency amount it shows.
 struct Pair {
@@ -120,6 +122,10 @@ Status GetBank(Instance& in, std::int32_t field, void* buffer, std::int32_t size
 Status QueryBalance(Instance& in) {
   QuerySum(in) = core::Decimal();
   if (!Foreign(in) || Amount(in, kBalOpening).unscaled() == 0) return 0;
+  // A company without the transaction header table has no transactions: the
+  // sum stays 0, and the query, which would fail on the missing table and
+  // post the store's error to the session, is not run.
+  if (in.database != nullptr && !TableExists(in, kTransactionTable)) return 0;
   QmViewHandle q;
   if (!SlotView(in, kCS0120, &q)) return 0;
   core::Date from, to;

@@ -1,12 +1,13 @@
 // The bank view as different users and with stand-ins for the transaction
-// header and batch control views: what
+// header and batch control views, and runs that must post no message: what
 // the script runner of scripts/ cannot reach, since it runs one user on the
-// product's registry. Each case runs view scripts of banks/ in order on one
+// product's registry and has no check for an operation posting nothing. Each case runs view scripts of banks/ in order on one
 // sample company, each as its user.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/testing/shell.h"
@@ -20,7 +21,22 @@ using host::testing::ShellQuote;
 struct Step {
   const char* script;  // in banks/, without ".qms"
   const char* user;
+  bool quiet = false;  // no operation of the script posts a message
 };
+
+// The message lines of a run's output: every indented line but the traces.
+std::string MessageLines(const std::string& output) {
+  std::string messages;
+  std::size_t at = 0;
+  while (at < output.size()) {
+    std::size_t end = output.find('\n', at);
+    if (end == std::string::npos) end = output.size();
+    const std::string_view line(output.data() + at, end - at);
+    if (line.starts_with("  ") && !line.starts_with("  trace: ")) (messages += line) += '\n';
+    at = end + 1;
+  }
+  return messages;
+}
 
 // Runs the steps on a fresh sample company; `registry_line` (may be empty)
 // names a stand-in view library for the runs.
@@ -43,6 +59,9 @@ void RunSteps(const std::vector<Step>& steps, const std::string& registry_line) 
     const auto run = Shell(environment + qm + " run " + ShellQuote(script) + " --company " +
                            ShellQuote(company) + " --user " + step.user);
     ASSERT_EQ(run.exit, 0) << step.script << " as " << step.user << "\n" << run.output;
+    if (step.quiet) {
+      EXPECT_EQ(MessageLines(run.output), "") << step.script;
+    }
   }
 }
 
@@ -62,6 +81,13 @@ TEST(BankDelete, TransactionsKeepTheBankAndItsFormLocations) {
 TEST(BankTaxTracking, OpenBatchesKeepTheSwitch) {
   RunSteps({{"tax_tracking_open_batch", "ADMIN"}},
            std::string("QM0009 QM QMSTBCTL ") + QM_BATCHES_DOUBLE);
+}
+
+// The functional-currency balance query of a foreign bank with an opening
+// balance sums nothing and posts nothing when the company has no
+// transaction header table.
+TEST(BankBalances, NoTransactionTableSumsNothingQuietly) {
+  RunSteps({{"foreign_opening_balance", "ADMIN", true}}, "");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <functional>
 #include <cstring>
 
@@ -38,6 +39,9 @@ MessageArg OperationArg(std::int32_t operation);
 // Posts the table store's last error and answers `status` through the
 // database hand-back (results 0 and 32766 pass without a message).
 Status DbFail(Instance& in, Status status);
+// Whether the instance's company has the table `name` (false without a
+// database); asks the store's dictionary and posts nothing.
+bool TableExists(const Instance& in, std::string_view name);
 // Checks a permission bit of the Permissions mask: 0, or message 32708 with
 // the name string and 1060.
 Status PermissionCheck(Instance& in, std::int32_t bit, std::int32_t name_string);
