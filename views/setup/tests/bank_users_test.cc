@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "host/testing/shell.h"
@@ -26,15 +26,10 @@ struct Step {
 
 // The message lines of a run's output: every indented line but the traces.
 std::string MessageLines(const std::string& output) {
+  std::istringstream lines(output);
   std::string messages;
-  std::size_t at = 0;
-  while (at < output.size()) {
-    std::size_t end = output.find('\n', at);
-    if (end == std::string::npos) end = output.size();
-    const std::string_view line(output.data() + at, end - at);
-    if (line.starts_with("  ") && !line.starts_with("  trace: ")) (messages += line) += '\n';
-    at = end + 1;
-  }
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("  ") && !line.starts_with("  trace: ")) messages += line + "\n";
   return messages;
 }
 
