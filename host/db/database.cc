@@ -87,13 +87,13 @@ Status Database::Fail(int rc, std::string_view what) {
   const int primary = rc & 0xff;
   Status s = status::kHostFailure;
   if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
-    last_error_ = path_ + ": the company database is damaged (" + std::string(what) + ": " +
+    last_error_ = "the company database is damaged (" + std::string(what) + ": " +
                   sqlite3_errmsg(db_) + ")";
   } else {
-    last_error_ = path_ + ": " + std::string(what) + ": " + sqlite3_errmsg(db_);
+    last_error_ = std::string(what) + ": " + sqlite3_errmsg(db_);
     if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
       // What a user reads: the key is taken, not the database's wording.
-      last_error_ = path_ + ": " + std::string(what) + ": a record with this key already exists";
+      last_error_ = std::string(what) + ": a record with this key already exists";
       s = kDuplicateKey;
     } else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
       s = status::kLockTimeout;
@@ -109,7 +109,7 @@ Status Database::Fail(int rc, std::string_view what) {
 }
 
 Status Database::Refuse(Status s, std::string_view what) {
-  last_error_ = path_ + ": " + std::string(what);
+  last_error_ = std::string(what);
   return s;
 }
 

@@ -152,6 +152,10 @@ TEST_F(CursorTest, DuplicateUniqueKeyIsRefusedAndNothingWritten) {
   Cursor c(*table_);
   Record r = Sample("B1", "R1", 1);
   EXPECT_EQ(c.Insert(r.data()), kDuplicateKey);
+  // What the user's error list shows: the operation and the table, never
+  // where the company file lies.
+  EXPECT_EQ(db_->last_error(), "insert into QMTEST: a record with this key already exists");
+  EXPECT_EQ(db_->last_error().find(path_), std::string::npos);
   ASSERT_EQ(c.Read(0, r.data()), 0);
   Record moved = Sample("B1", "R2", 1);  // the key of another record
   EXPECT_EQ(c.Rewrite(moved.data()), kDuplicateKey);

@@ -22,7 +22,9 @@
 // must be destroyed before the Database that opened them.
 //
 // Every failing call keeps its reason in last_error() (the host's "last
-// database error"), always naming the file.
+// database error"): the operation and the table it concerns, never the
+// company file's path, since views post it to the user's error list. Open
+// alone names the file, for the administrator who gave it.
 #pragma once
 
 #include <chrono>
