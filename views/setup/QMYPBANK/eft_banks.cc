@@ -80,8 +80,6 @@ constexpr std::int16_t kTwo[] = {0, 1};
 constexpr std::uint16_t kOptFormatStrings[] = {15507, 15508};
 constexpr std::int16_t kFour[] = {0, 1, 2, 3};
 constexpr std::uint16_t kCitStrings[] = {15509, 15510, 15511, 15512};
-constexpr std::int16_t kDividers[] = {0, 1, 2, 3, 4, 5, 6};
-constexpr std::uint16_t kDividerStrings[] = {15519, 15520, 15521, 15522, 15523, 15525, 15526};
 constexpr std::int16_t kCounts[] = {1, 2, 3};
 constexpr std::uint16_t kCountStrings[] = {15527, 15528, 15529};
 constexpr std::uint16_t kSecureStrings[] = {15530, 15531};
@@ -89,7 +87,6 @@ constexpr std::uint16_t kProofStrings[] = {15532, 15533};
 constexpr Presentation kCodeMask{'M', 0, 15501, nullptr, nullptr, nullptr};
 constexpr Presentation kOptFormatList{'L', 2, 0, nullptr, kTwo, kOptFormatStrings};
 constexpr Presentation kCitList{'L', 4, 0, nullptr, kFour, kCitStrings};
-constexpr Presentation kDividerList{'L', 7, 0, nullptr, kDividers, kDividerStrings};
 constexpr Presentation kCountList{'L', 3, 0, nullptr, kCounts, kCountStrings};
 constexpr Presentation kSecureList{'L', 2, 0, nullptr, kTwo, kSecureStrings};
 constexpr Presentation kProofList{'L', 2, 0, nullptr, kTwo, kProofStrings};
@@ -170,9 +167,9 @@ constexpr FieldEntry kFields[] = {
     DescriptionPart(eft::kMy1), DescriptionPart(eft::kBen1), DescriptionPart(eft::kOwn1),
     DescriptionPart(eft::kMy2), DescriptionPart(eft::kBen2), DescriptionPart(eft::kOwn2),
     DescriptionPart(eft::kMy3), DescriptionPart(eft::kBen3), DescriptionPart(eft::kOwn3),
-    Stored(23, &kDividerList), Stored(24, nullptr, kOwnDivider),
-    Stored(25, &kDividerList), Stored(26, nullptr, kOwnDivider), Stored(27, &kDividerList),
-    Stored(28, nullptr, kOwnDivider), Stored(29, &kDividerList), Stored(30, nullptr, kOwnDivider),
+    Stored(23, &eft::kDividers), Stored(24, nullptr, kOwnDivider),
+    Stored(25, &eft::kDividers), Stored(26, nullptr, kOwnDivider), Stored(27, &eft::kDividers),
+    Stored(28, nullptr, kOwnDivider), Stored(29, &eft::kDividers), Stored(30, nullptr, kOwnDivider),
     Stored(kMyNoLists, &kCountList), Stored(kBenNoLists, &kCountList),
     Stored(kSecureFmt, &kSecureList), Stored(kAccountNo), Stored(kBranchCode), Stored(kSortCode),
     Stored(kTextDesc), Stored(kRemitName), Stored(kSeedNo), Stored(kReference),

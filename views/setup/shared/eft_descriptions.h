@@ -41,6 +41,14 @@ inline constexpr framework::Presentation kPayerItems{'I', 11, 0, kPayerItemTexts
                                                      nullptr};
 inline constexpr framework::Presentation kPayeeItems{'I', 13, 0, kPayeeItemTexts, kItemCodes,
                                                      nullptr};
+// The separators a divider field takes (6: the matching own character), the
+// same in the EFT bank and in the payee bank details.
+inline constexpr std::int16_t kDividerCodes[] = {0, 1, 2, 3, 4, 5, 6};
+inline constexpr std::uint16_t kDividerStrings[] = {15519, 15520, 15521, 15522,
+                                                    15523, 15525, 15526};
+inline constexpr framework::Presentation kDividers{'L', 7, 0, nullptr, kDividerCodes,
+                                                   kDividerStrings};
+
 // The list of a part field at `part` from the base, else none.
 constexpr const framework::Presentation* PartList(Part part) {
   if (part == kMy1 || part == kMy2 || part == kMy3) return &kPayerItems;
