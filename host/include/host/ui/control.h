@@ -1,0 +1,169 @@
+// Controls of the UI control model: a name (and an index for an element of
+// a control array), a kind, a container, absolute twips geometry and a bag
+// of properties reached by name, plus events with handlers.
+//
+// Properties are the ones a control of that kind has (kind_properties);
+// any other name raises 438, as does geometry on a kind without any (a
+// timer, a menu, a data source). Names compare without regard to case.
+// Geometry is in twips, 15 to a pixel, measured from the form's client
+// area (absolute, not from the container), so that a renderer draws every
+// control without walking containers.
+//
+// Events: one handler per event name; a handler gets the arguments as a
+// mutable list, so an argument passed by reference (a cancel flag, a
+// pStatus) is changed in place and read back by the raiser. Whatever a
+// handler throws stays inside Fire: it becomes the current error of the
+// control's screen (error.h) and the desktop's unhandled-error list.
+//
+// A control belongs to its form and is used by the desktop's UI thread
+// only; other threads see it through the desktop's snapshot (desktop.h).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/ui/value.h"
+
+namespace host::ui {
+
+inline constexpr int kTwipsPerPixel = 15;
+inline constexpr int kNoIndex = -1;
+
+enum class ControlKind {
+  kForm,
+  kUserControl,
+  kLabel,
+  kTextBox,
+  kCommandButton,
+  kCheckBox,
+  kOptionButton,
+  kFrame,
+  kPictureBox,
+  kComboBox,
+  kListBox,
+  kDriveList,
+  kLine,
+  kShape,
+  kImage,
+  kTimer,
+  kHScrollBar,
+  kVScrollBar,
+  kMenu,
+  kTabControl,
+  kTabStrip,
+  kToolbar,
+  kImageList,
+  kProgressBar,
+  kSlider,
+  kUpDown,
+  kCommonDialog,
+  kTreeView,
+  kListView,
+  kDatePicker,
+  kDataSource,
+  kFieldEdit,
+  kFieldGroup,
+  kSageFrame,
+  kGoButton,
+  kViewList,
+  kGrid,
+  kPeriodPicker,
+  kOptionalFieldGrid,
+};
+
+std::string_view KindName(ControlKind kind);
+// Left, Top, Width and Height (a line has X1, Y1, X2, Y2 instead).
+bool HasGeometry(ControlKind kind);
+// A window of its own: hWnd, focus, TabIndex and TabStop.
+bool HasWindow(ControlKind kind);
+
+struct Event {
+  std::string name;
+  std::vector<Value> args;  // by reference: handlers may change them
+};
+using Handler = std::function<void(Event&)>;
+
+class Form;
+
+class Control {
+ public:
+  // Made by Form::Add; `container` is null for a control placed on the form.
+  Control(Form* form, ControlKind kind, std::string name, int index, Control* container);
+  virtual ~Control();
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  const std::string& name() const { return name_; }
+  // The element's index in its control array; kNoIndex when not in one.
+  int index() const { return index_; }
+  ControlKind kind() const { return kind_; }
+  Form* form() const { return form_; }
+  Control* container() const { return container_; }
+  // The 32-bit window ID; 0 for a kind without a window.
+  std::int32_t window() const { return window_; }
+
+  // Properties by name; an unknown name raises 438. Set of a read-only
+  // property (Name, Index, hWnd) raises 383 ("read-only").
+  Value Get(std::string_view property) const;
+  void Set(std::string_view property, Value value);
+  bool Has(std::string_view property) const;
+  // The names this control has, in upper case, sorted.
+  std::vector<std::string> PropertyNames() const;
+
+  // Twips; raise 438 on a kind without geometry.
+  double Left() const { return Get("Left").Number(); }
+  double Top() const { return Get("Top").Number(); }
+  double Width() const { return Get("Width").Number(); }
+  double Height() const { return Get("Height").Number(); }
+  // Move: a negative width or height raises 380 (invalid property value).
+  void Move(double left, double top, double width, double height);
+  void Move(double left, double top, double width);
+
+  // Own flags and those of every container (and the form's visibility).
+  bool EffectiveVisible() const;
+  bool EffectiveEnabled() const;
+  // Visible, enabled and a tab stop (the tab manager's rule).
+  bool CanTakeFocus() const;
+
+  void On(std::string event, Handler handler);
+  bool Handles(std::string_view event) const;
+  // Raises the event; answers it with the arguments as the handler left them.
+  Event Fire(std::string_view event, std::vector<Value> args = {});
+
+  // List items of a combo box, list box, tab strip ...: AddItem, List(i).
+  std::vector<std::string>& items() { return items_; }
+  const std::vector<std::string>& items() const { return items_; }
+
+  // Input the desktop dispatches, after its checks. Click fires "Click"
+  // (a check box toggles Value first, an option button sets it); Type sets
+  // the text and fires "Change"; Key fires "KeyDown".
+  virtual void Click();
+  virtual void Type(std::string_view text);
+  virtual void Key(int key_code, int shift);
+
+ protected:
+  // Called after a property changed through Set or Move.
+  virtual void Changed(std::string_view property_upper);
+  void SetQuietly(std::string_view property, Value value);
+
+ private:
+  friend class Form;
+  Form* form_;
+  ControlKind kind_;
+  std::string name_;
+  int index_;
+  Control* container_;
+  std::int32_t window_ = 0;
+  std::map<std::string, Value, std::less<>> properties_;  // upper-case names
+  std::map<std::string, Handler, std::less<>> handlers_;  // upper-case names
+  std::vector<std::string> items_;
+};
+
+// The name in upper case (ASCII).
+std::string Upper(std::string_view text);
+
+}  // namespace host::ui

@@ -1,0 +1,165 @@
+// The desktop: the forms of one user, their UI thread and its input queue.
+//
+// One thread, the UI thread (the one that made the desktop), runs every
+// handler: it dispatches queued input (DoEvents, and the nested loop of a
+// modal form), shows boxes and dialogs through the DialogAnswerer, and after
+// each dispatch publishes a snapshot of what a renderer draws. Any other
+// thread may only Post input and read the last snapshot; the snapshot names
+// no toolkit, and its revision grows with every publication.
+//
+// Input for a control that is not effectively enabled and visible, or that
+// is not on the top modal form while a modal form is shown, is refused
+// (counted and kept in refused()), whoever sent it.
+//
+// A modal loop that finds the queue empty asks the idle hook: true waits
+// for input from another thread; false (the default, and the scripted
+// driver's) is a stall: the stall hook is told, and the modal form is
+// hidden so that the loop ends at once instead of hanging.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/core/date_time.h"
+#include "host/ui/dialogs.h"
+#include "host/ui/form.h"
+
+namespace host::ui {
+
+inline constexpr int kPointerDefault = 0;
+inline constexpr int kPointerHourglass = 11;
+
+// Keys the model gives a meaning to.
+inline constexpr int kKeyTab = 9;
+inline constexpr int kKeyEnter = 13;
+inline constexpr int kKeyEscape = 27;
+inline constexpr int kShiftMask = 1;
+
+struct Input {
+  enum class Kind { kClick, kType, kKey, kClose, kCall };
+  Kind kind = Kind::kClick;
+  std::int32_t form = 0;  // form ID; 0: the top modal form, else the active one
+  std::string control;    // empty: the form itself (kClose) or the focused control (kKey)
+  int index = kNoIndex;
+  std::string text;       // kType
+  int key = 0;            // kKey
+  int shift = 0;
+  std::function<void()> call;  // kCall: runs on the UI thread (tests, the meter)
+};
+
+struct ControlSnapshot {
+  std::int32_t form = 0;
+  std::string name;
+  int index = kNoIndex;
+  std::string kind;
+  double left = 0, top = 0, width = 0, height = 0;
+  bool visible = false, enabled = false;
+  std::string caption, text;
+};
+struct FormSnapshot {
+  std::int32_t id = 0;
+  std::string name, caption;
+  bool visible = false;
+  double left = 0, top = 0, width = 0, height = 0;
+  std::string focus;  // the focused control's name ("NAME(i)" in an array)
+};
+struct Snapshot {
+  std::uint64_t revision = 0;
+  std::vector<FormSnapshot> forms;
+  std::vector<ControlSnapshot> controls;
+  std::vector<std::int32_t> modal_stack;  // bottom first
+  std::vector<BoxRequest> boxes;          // boxes open now, bottom first
+  int mouse_pointer = kPointerDefault;
+};
+
+struct RefusedInput {
+  Input input;
+  std::string why;
+};
+
+class Desktop {
+ public:
+  explicit Desktop(const core::Clock& clock = core::SystemClock());
+  ~Desktop();
+  Desktop(const Desktop&) = delete;
+  Desktop& operator=(const Desktop&) = delete;
+
+  const core::Clock& clock() const { return clock_; }
+
+  // Forms: owned by the desktop; IDs count from 1 and are window handles.
+  Form& NewForm(std::string name, ControlKind kind = ControlKind::kForm);
+  // Unloads (without asking) and destroys the form: Terminate.
+  void DestroyForm(Form& form);
+  Form* FindForm(std::int32_t id) const;
+  std::int32_t NewWindowId();
+
+  // Any thread.
+  void Post(Input input);
+  std::shared_ptr<const Snapshot> snapshot() const;
+
+  // UI thread. Dispatches what is queued now; answers how many inputs.
+  int DoEvents();
+  // The nested loop of a modal form (Form::Show calls it).
+  void RunModal(Form& form);
+  const std::vector<std::int32_t>& modal_stack() const { return modal_; }
+  Form* top_modal() const;
+
+  void set_idle(std::function<bool()> idle) { idle_ = std::move(idle); }
+  void set_stall(std::function<void(const std::string&)> stall) { stall_ = std::move(stall); }
+  void set_answerer(DialogAnswerer* answerer) { answerer_ = answerer; }
+  DialogAnswerer* answerer() const { return answerer_; }
+
+  // A message box; 0 when no answerer is set (not shown).
+  int MsgBox(const std::string& prompt, int style = kBoxOk, const std::string& title = {});
+  // The error display: shows the list modally and clears it; false when it
+  // was empty (nothing shown).
+  bool ShowErrors(services::ErrorList& errors);
+  // A dialog; unconfirmed when no answerer is set.
+  DialogAnswer Dialog(const DialogRequest& request);
+
+  // The folders file dialogs may answer paths in (open and save).
+  void set_file_folders(std::vector<std::string> folders) { folders_ = std::move(folders); }
+  // True when `path` lies inside one of them (after normalising "..").
+  bool InFileFolders(const std::string& path) const;
+
+  int mouse_pointer = kPointerDefault;
+
+  const std::vector<RefusedInput>& refused() const { return refused_; }
+  // Errors handlers let escape (they stay inside Control::Fire).
+  const std::vector<UiError>& unhandled() const { return unhandled_; }
+  void NoteUnhandled(const UiError& error) { unhandled_.push_back(error); }
+
+  // Publishes a snapshot now (the UI thread does after each dispatch).
+  void Publish();
+
+ private:
+  void Dispatch(Input& input);
+  std::string Check(const Input& input, Control** target);
+  bool TakeOne(bool wait);
+
+  const core::Clock& clock_;
+  std::vector<std::unique_ptr<Form>> forms_;
+  std::int32_t next_window_ = 1;
+  std::vector<std::int32_t> modal_;
+  std::vector<BoxRequest> boxes_;
+  std::function<bool()> idle_;
+  std::function<void(const std::string&)> stall_;
+  DialogAnswerer* answerer_ = nullptr;
+  std::vector<std::string> folders_;
+  std::vector<RefusedInput> refused_;
+  std::vector<UiError> unhandled_;
+
+  mutable std::mutex mutex_;  // guards queue_, snapshot_
+  std::condition_variable ready_;
+  std::deque<Input> queue_;
+  std::shared_ptr<const Snapshot> snapshot_;
+  std::uint64_t revision_ = 0;
+};
+
+}  // namespace host::ui

@@ -1,0 +1,259 @@
+// Controls: the property bag of each kind, events and the input a control
+// takes.
+#include "host/ui/control.h"
+
+#include <algorithm>
+#include <cctype>
+#include <initializer_list>
+#include <utility>
+
+#include "host/ui/desktop.h"
+#include "host/ui/error.h"
+#include "host/ui/form.h"
+
+namespace host::ui {
+namespace {
+
+using K = ControlKind;
+
+struct KindRow {
+  ControlKind kind;
+  const char* name;
+  bool geometry;
+  bool window;
+  bool tab_stop;  // has TabStop (a frame has a window but no tab stop)
+  std::initializer_list<std::pair<const char*, Value>> extra;
+};
+
+// Each kind's own properties beyond Name, Index, Tag, Visible, Enabled, the
+// geometry and the window's (hWnd, TabIndex, TabStop).
+const KindRow kKinds[] = {
+    {K::kForm, "Form", true, true, false,
+     {{"Caption", ""}, {"ScaleWidth", 0.0}, {"ScaleHeight", 0.0}, {"WindowState", 0},
+      {"MousePointer", 0}, {"KeyPreview", false}, {"ControlBox", true}, {"BackColor", 0}}},
+    {K::kUserControl, "UserControl", true, true, false,
+     {{"ScaleWidth", 0.0}, {"ScaleHeight", 0.0}, {"MousePointer", 0}, {"BackColor", 0}}},
+    {K::kLabel, "Label", true, false, false,
+     {{"Caption", ""}, {"Alignment", 0}, {"AutoSize", false}, {"BackStyle", 1}, {"WordWrap", false},
+      {"ForeColor", 0}}},
+    {K::kTextBox, "TextBox", true, true, true,
+     {{"Text", ""}, {"MaxLength", 0}, {"Locked", false}, {"PasswordChar", ""}, {"SelStart", 0},
+      {"SelLength", 0}, {"MultiLine", false}}},
+    {K::kCommandButton, "CommandButton", true, true, true,
+     {{"Caption", ""}, {"Default", false}, {"Cancel", false}, {"Value", false}}},
+    {K::kCheckBox, "CheckBox", true, true, true, {{"Caption", ""}, {"Value", 0}}},
+    {K::kOptionButton, "OptionButton", true, true, true, {{"Caption", ""}, {"Value", false}}},
+    {K::kFrame, "Frame", true, true, false, {{"Caption", ""}, {"BackColor", 0}}},
+    {K::kPictureBox, "PictureBox", true, true, true,
+     {{"Picture", ""}, {"ScaleWidth", 0.0}, {"ScaleHeight", 0.0}, {"BackColor", 0}}},
+    {K::kComboBox, "ComboBox", true, true, true,
+     {{"Text", ""}, {"ListIndex", -1}, {"Style", 0}, {"Sorted", false}, {"Locked", false}}},
+    {K::kListBox, "ListBox", true, true, true, {{"Text", ""}, {"ListIndex", -1}, {"Sorted", false}}},
+    {K::kDriveList, "DriveListBox", true, true, true, {{"Drive", ""}}},
+    {K::kLine, "Line", false, false, false,
+     {{"X1", 0.0}, {"Y1", 0.0}, {"X2", 0.0}, {"Y2", 0.0}, {"BorderWidth", 1}}},
+    {K::kShape, "Shape", true, false, false, {{"Shape", 0}, {"BorderWidth", 1}}},
+    {K::kImage, "Image", true, false, false, {{"Picture", ""}, {"Stretch", false}}},
+    {K::kTimer, "Timer", false, false, false, {{"Interval", 0}}},
+    {K::kHScrollBar, "HScrollBar", true, true, true,
+     {{"Min", 0}, {"Max", 32767}, {"Value", 0}, {"SmallChange", 1}, {"LargeChange", 1}}},
+    {K::kVScrollBar, "VScrollBar", true, true, true,
+     {{"Min", 0}, {"Max", 32767}, {"Value", 0}, {"SmallChange", 1}, {"LargeChange", 1}}},
+    {K::kMenu, "Menu", false, false, false,
+     {{"Caption", ""}, {"Checked", false}, {"HelpContextID", 0}, {"Shortcut", ""}}},
+    {K::kTabControl, "SSTab", true, true, true,
+     {{"Tab", 0}, {"Tabs", 1}, {"Caption", ""}, {"TabCaption", ""}}},
+    {K::kTabStrip, "TabStrip", true, true, true, {{"SelectedItem", 1}, {"Caption", ""}}},
+    {K::kToolbar, "Toolbar", true, true, true, {{"ButtonCount", 0}}},
+    {K::kImageList, "ImageList", false, false, false, {{"ListImageCount", 0}}},
+    {K::kProgressBar, "ProgressBar", true, true, false, {{"Min", 0}, {"Max", 100}, {"Value", 0}}},
+    {K::kSlider, "Slider", true, true, true, {{"Min", 0}, {"Max", 10}, {"Value", 0}}},
+    {K::kUpDown, "UpDown", true, true, true,
+     {{"Min", 0}, {"Max", 10}, {"Value", 0}, {"Increment", 1}}},
+    {K::kCommonDialog, "CommonDialog", false, false, false, {}},
+    {K::kTreeView, "TreeView", true, true, true, {{"Checkboxes", false}, {"Text", ""}}},
+    {K::kListView, "ListView", true, true, true, {{"Checkboxes", false}, {"Text", ""}}},
+    {K::kDatePicker, "DTPicker", true, true, true,
+     {{"Value", ""}, {"MinDate", ""}, {"MaxDate", ""}, {"Format", 1}, {"CustomFormat", ""}}},
+    {K::kDataSource, "AccpacDataSource", false, false, false, {}},
+    {K::kFieldEdit, "AccpacFieldEditControl", true, true, true,
+     {{"Text", ""}, {"Value", ""}, {"Caption", ""}, {"ControlType", 0}, {"LeftLabel", ""},
+      {"RightLabel", ""}, {"Locked", false}, {"FieldName", ""}}},
+    {K::kFieldGroup, "AccpacFieldGroup", false, false, false, {}},
+    {K::kSageFrame, "AccpacFrame", true, true, false, {{"Caption", ""}}},
+    {K::kGoButton, "AccpacGoButton", true, true, true, {{"Caption", ""}}},
+    {K::kViewList, "AccpacViewList", true, true, true, {{"Rows", 0}, {"Row", 0}, {"Col", 0}}},
+    {K::kGrid, "AccpacGrid", true, true, true, {{"Rows", 0}, {"Row", 0}, {"Col", 0}}},
+    {K::kPeriodPicker, "AccpacPeriodPicker", true, true, true,
+     {{"Year", 0}, {"Period", 0}, {"Ledger", ""}, {"Text", ""}}},
+    {K::kOptionalFieldGrid, "AccpacOptionalFieldGrid", true, true, true,
+     {{"Rows", 0}, {"Row", 0}, {"Col", 0}}},
+};
+
+const KindRow& Row(ControlKind kind) {
+  for (const KindRow& r : kKinds) {
+    if (r.kind == kind) return r;
+  }
+  return kKinds[0];
+}
+
+bool ReadOnly(std::string_view upper) {
+  return upper == "NAME" || upper == "INDEX" || upper == "HWND";
+}
+
+}  // namespace
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string_view KindName(ControlKind kind) { return Row(kind).name; }
+bool HasGeometry(ControlKind kind) { return Row(kind).geometry; }
+bool HasWindow(ControlKind kind) { return Row(kind).window; }
+
+Control::Control(Form* form, ControlKind kind, std::string name, int index, Control* container)
+    : form_(form), kind_(kind), name_(std::move(name)), index_(index), container_(container) {
+  const KindRow& row = Row(kind);
+  auto put = [this](const char* n, Value v) { properties_[Upper(n)] = std::move(v); };
+  put("Name", name_);
+  if (index_ != kNoIndex) put("Index", index_);
+  put("Tag", "");
+  if (kind != K::kCommonDialog && kind != K::kImageList && kind != K::kDataSource &&
+      kind != K::kFieldGroup) {
+    put("Enabled", true);
+    if (kind != K::kTimer) put("Visible", kind != K::kForm && kind != K::kUserControl);
+  }
+  if (row.geometry) {
+    for (const char* g : {"Left", "Top", "Width", "Height"}) put(g, 0.0);
+  }
+  if (row.window) {
+    window_ = form != nullptr ? form->desktop().NewWindowId() : 0;
+    put("hWnd", window_);
+    if (kind != K::kForm && kind != K::kUserControl) {
+      put("TabIndex", form != nullptr ? static_cast<int>(form->Controls().size()) : 0);
+      if (row.tab_stop) put("TabStop", true);
+    }
+  }
+  for (const auto& [n, v] : row.extra) put(n, v);
+}
+
+Control::~Control() = default;
+
+Value Control::Get(std::string_view property) const {
+  auto it = properties_.find(Upper(property));
+  if (it == properties_.end()) Raise(kErrUnknownProperty, name_);
+  return it->second;
+}
+
+bool Control::Has(std::string_view property) const {
+  return properties_.count(Upper(property)) != 0;
+}
+
+void Control::Set(std::string_view property, Value value) {
+  const std::string upper = Upper(property);
+  auto it = properties_.find(upper);
+  if (it == properties_.end()) Raise(kErrUnknownProperty, name_);
+  if (ReadOnly(upper)) Raise(383, name_);
+  if ((upper == "WIDTH" || upper == "HEIGHT") && value.Number() < 0) Raise(380, name_);
+  if (it->second == value) return;
+  it->second = std::move(value);
+  Changed(upper);
+}
+
+void Control::SetQuietly(std::string_view property, Value value) {
+  properties_[Upper(property)] = std::move(value);
+}
+
+std::vector<std::string> Control::PropertyNames() const {
+  std::vector<std::string> names;
+  for (const auto& [n, v] : properties_) names.push_back(n);
+  return names;
+}
+
+void Control::Move(double left, double top, double width, double height) {
+  if (width < 0 || height < 0) Raise(380, name_);
+  Set("Left", left);
+  Set("Top", top);
+  Set("Width", width);
+  Set("Height", height);
+}
+
+void Control::Move(double left, double top, double width) {
+  if (width < 0) Raise(380, name_);
+  Set("Left", left);
+  Set("Top", top);
+  Set("Width", width);
+}
+
+bool Control::EffectiveVisible() const {
+  for (const Control* c = this; c != nullptr; c = c->container_) {
+    if (c->Has("Visible") && !c->Get("Visible").Bool()) return false;
+  }
+  return form_ == nullptr || form_ == this || form_->shown();
+}
+
+bool Control::EffectiveEnabled() const {
+  for (const Control* c = this; c != nullptr; c = c->container_) {
+    if (c->Has("Enabled") && !c->Get("Enabled").Bool()) return false;
+  }
+  return form_ == nullptr || form_ == this || form_->Get("Enabled").Bool();
+}
+
+bool Control::CanTakeFocus() const {
+  return window_ != 0 && Has("TabStop") && Get("TabStop").Bool() && EffectiveVisible() &&
+         EffectiveEnabled();
+}
+
+void Control::On(std::string event, Handler handler) {
+  handlers_[Upper(event)] = std::move(handler);
+}
+
+bool Control::Handles(std::string_view event) const {
+  return handlers_.count(Upper(event)) != 0;
+}
+
+Event Control::Fire(std::string_view event, std::vector<Value> args) {
+  Event e{std::string(event), std::move(args)};
+  auto it = handlers_.find(Upper(event));
+  if (it == handlers_.end()) return e;
+  // A handler's failure stays here: it is its screen's current error.
+  try {
+    it->second(e);
+  } catch (...) {
+    if (form_ != nullptr) {
+      form_->errors().Catch(std::current_exception());
+      form_->desktop().NoteUnhandled(form_->errors().current());
+    }
+  }
+  return e;
+}
+
+void Control::Click() {
+  if (kind_ == K::kCheckBox) {
+    Set("Value", Get("Value").Int() == 1 ? 0 : 1);
+  } else if (kind_ == K::kOptionButton && form_ != nullptr) {
+    // The other buttons of its container (or the form) go off.
+    for (Control* c : form_->Controls()) {
+      if (c != this && c->kind_ == K::kOptionButton && c->container_ == container_) {
+        c->SetQuietly("Value", false);
+      }
+    }
+    Set("Value", true);
+  }
+  Fire("Click");
+}
+
+void Control::Type(std::string_view text) {
+  if (!Has("Text")) Raise(kErrUnknownProperty, name_);
+  if (Get("Text").Text() == text) return;
+  SetQuietly("Text", std::string(text));
+  Fire("Change");
+}
+
+void Control::Key(int key_code, int shift) { Fire("KeyDown", {key_code, shift}); }
+
+void Control::Changed(std::string_view) {}
+
+}  // namespace host::ui

@@ -1,0 +1,291 @@
+// The desktop: forms, the UI thread's input queue and loops, boxes and
+// dialogs, and the published snapshot.
+#include "host/ui/desktop.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace host::ui {
+
+std::vector<int> BoxButtons(int style) {
+  switch (style & 7) {
+    case kBoxOkCancel: return {kAnswerOk, kAnswerCancel};
+    case kBoxYesNoCancel: return {kAnswerYes, kAnswerNo, kAnswerCancel};
+    case kBoxYesNo: return {kAnswerYes, kAnswerNo};
+    case kBoxRetryCancel: return {kAnswerRetry, kAnswerCancel};
+    default: return {kAnswerOk};
+  }
+}
+
+Desktop::Desktop(const core::Clock& clock) : clock_(clock) { Publish(); }
+
+Desktop::~Desktop() {
+  for (auto& f : forms_) f->Terminate();
+}
+
+std::int32_t Desktop::NewWindowId() { return next_window_++; }
+
+Form& Desktop::NewForm(std::string name, ControlKind kind) {
+  forms_.push_back(std::make_unique<Form>(this, std::move(name), kind));
+  return *forms_.back();
+}
+
+void Desktop::DestroyForm(Form& form) {
+  auto it = std::find_if(forms_.begin(), forms_.end(),
+                         [&](const std::unique_ptr<Form>& f) { return f.get() == &form; });
+  if (it == forms_.end()) return;
+  std::unique_ptr<Form> owned = std::move(*it);
+  forms_.erase(it);
+  owned->Terminate();
+  Publish();
+}
+
+Form* Desktop::FindForm(std::int32_t id) const {
+  for (const auto& f : forms_) {
+    if (f->window() == id) return f.get();
+  }
+  return nullptr;
+}
+
+Form* Desktop::top_modal() const { return modal_.empty() ? nullptr : FindForm(modal_.back()); }
+
+void Desktop::Post(Input input) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    queue_.push_back(std::move(input));
+  }
+  ready_.notify_one();
+}
+
+std::shared_ptr<const Snapshot> Desktop::snapshot() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return snapshot_;
+}
+
+bool Desktop::TakeOne(bool wait) {
+  Input input;
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (queue_.empty()) {
+      if (!wait) return false;
+      ready_.wait(lock, [this] { return !queue_.empty(); });
+    }
+    input = std::move(queue_.front());
+    queue_.pop_front();
+  }
+  Dispatch(input);
+  Publish();
+  return true;
+}
+
+int Desktop::DoEvents() {
+  int n = 0;
+  while (TakeOne(false)) ++n;
+  return n;
+}
+
+void Desktop::RunModal(Form& form) {
+  const std::int32_t id = form.window();
+  modal_.push_back(id);
+  Publish();
+  while (form.shown()) {
+    if (TakeOne(false)) continue;
+    if (idle_ && idle_()) {
+      TakeOne(true);
+      continue;
+    }
+    // Nothing will come: end the loop rather than hang.
+    if (stall_) stall_("modal form " + form.name() + " waits for input and none is queued");
+    form.Hide();
+  }
+  auto it = std::find(modal_.rbegin(), modal_.rend(), id);
+  if (it != modal_.rend()) modal_.erase(std::next(it).base());
+  Publish();
+}
+
+std::string Desktop::Check(const Input& input, Control** target) {
+  Form* form = nullptr;
+  if (input.form != 0) {
+    form = FindForm(input.form);
+  } else if (!modal_.empty()) {
+    form = top_modal();
+  } else {
+    for (auto it = forms_.rbegin(); it != forms_.rend() && form == nullptr; ++it) {
+      if ((*it)->shown()) form = it->get();
+    }
+  }
+  if (form == nullptr || !form->shown()) return "no shown form";
+  if (!modal_.empty() && form != top_modal()) return "not on the top modal form";
+  Control* c = nullptr;
+  if (input.control.empty()) {
+    c = input.kind == Input::Kind::kKey && form->active_control() != nullptr
+            ? form->active_control()
+            : form;
+  } else {
+    c = form->Find(input.control, input.index);
+  }
+  if (c == nullptr) return "no control " + input.control;
+  if (!c->EffectiveVisible()) return "control is hidden";
+  if (!c->EffectiveEnabled()) return "control is disabled";
+  *target = c;
+  return {};
+}
+
+void Desktop::Dispatch(Input& input) {
+  if (input.kind == Input::Kind::kCall) {
+    if (input.call) {
+      try {
+        input.call();
+      } catch (...) {
+        ErrorState e;
+        e.Catch(std::current_exception());
+        unhandled_.push_back(e.current());
+      }
+    }
+    return;
+  }
+  Control* target = nullptr;
+  std::string why = Check(input, &target);
+  if (!why.empty()) {
+    refused_.push_back({std::move(input), std::move(why)});
+    return;
+  }
+  Form& form = *target->form();
+  try {
+    switch (input.kind) {
+      case Input::Kind::kClick:
+        if (target != &form && target->window() != 0 && target->CanTakeFocus()) {
+          form.SetFocus(*target);
+        }
+        target->Click();
+        break;
+      case Input::Kind::kType:
+        if (target != &form && target->CanTakeFocus()) form.SetFocus(*target);
+        target->Type(input.text);
+        break;
+      case Input::Kind::kKey: {
+        const bool tab = input.key == kKeyTab || (input.key == kKeyEnter && form.enter_as_tab);
+        if (tab) {
+          Control* next = form.NextTabStop(form.active_control(), (input.shift & kShiftMask) != 0);
+          if (next != nullptr) form.SetFocus(*next);
+        } else {
+          target->Key(input.key, input.shift);
+        }
+        break;
+      }
+      case Input::Kind::kClose:
+        form.Unload(kUnloadCloseBox);
+        break;
+      case Input::Kind::kCall:
+        break;
+    }
+  } catch (...) {
+    form.errors().Catch(std::current_exception());
+    unhandled_.push_back(form.errors().current());
+  }
+}
+
+void Desktop::Publish() {
+  auto s = std::make_shared<Snapshot>();
+  for (const auto& f : forms_) {
+    if (!f->loaded()) continue;
+    FormSnapshot fs;
+    fs.id = f->window();
+    fs.name = f->name();
+    fs.caption = f->Has("Caption") ? f->Get("Caption").Text() : std::string();
+    fs.visible = f->shown();
+    fs.left = f->Left();
+    fs.top = f->Top();
+    fs.width = f->Width();
+    fs.height = f->Height();
+    if (Control* a = f->active_control()) {
+      fs.focus = a->index() == kNoIndex ? a->name()
+                                        : a->name() + "(" + std::to_string(a->index()) + ")";
+    }
+    s->forms.push_back(std::move(fs));
+    for (Control* c : f->Controls()) {
+      ControlSnapshot cs;
+      cs.form = f->window();
+      cs.name = c->name();
+      cs.index = c->index();
+      cs.kind = std::string(KindName(c->kind()));
+      if (HasGeometry(c->kind())) {
+        cs.left = c->Left();
+        cs.top = c->Top();
+        cs.width = c->Width();
+        cs.height = c->Height();
+      } else if (c->kind() == ControlKind::kLine) {
+        cs.left = c->Get("X1").Number();
+        cs.top = c->Get("Y1").Number();
+        cs.width = c->Get("X2").Number() - cs.left;
+        cs.height = c->Get("Y2").Number() - cs.top;
+      }
+      cs.visible = c->EffectiveVisible();
+      cs.enabled = c->EffectiveEnabled();
+      if (c->Has("Caption")) cs.caption = c->Get("Caption").Text();
+      if (c->Has("Text")) {
+        cs.text = c->Get("Text").Text();
+      } else if (c->Has("Value")) {
+        cs.text = c->Get("Value").Text();
+      }
+      s->controls.push_back(std::move(cs));
+    }
+  }
+  s->modal_stack = modal_;
+  s->boxes = boxes_;
+  s->mouse_pointer = mouse_pointer;
+  std::lock_guard<std::mutex> lock(mutex_);
+  s->revision = ++revision_;
+  snapshot_ = std::move(s);
+}
+
+int Desktop::MsgBox(const std::string& prompt, int style, const std::string& title) {
+  if (answerer_ == nullptr) return kAnswerNone;
+  boxes_.push_back({prompt, title, style});
+  Publish();
+  const int answer = answerer_->MessageBox(boxes_.back());
+  boxes_.pop_back();
+  Publish();
+  const std::vector<int> buttons = BoxButtons(style);
+  if (answer != kAnswerNone && std::find(buttons.begin(), buttons.end(), answer) == buttons.end()) {
+    if (stall_) stall_("answer " + std::to_string(answer) + " is no button of the box");
+    return kAnswerNone;
+  }
+  return answer;
+}
+
+bool Desktop::ShowErrors(services::ErrorList& errors) {
+  if (errors.empty() || answerer_ == nullptr) return false;
+  const std::vector<services::PostedMessage> shown = errors.messages();
+  errors.Clear();
+  answerer_->ShowErrors(shown);
+  return true;
+}
+
+DialogAnswer Desktop::Dialog(const DialogRequest& request) {
+  if (answerer_ == nullptr) return {};
+  DialogAnswer answer = answerer_->Dialog(request);
+  const bool file = request.kind == DialogKind::kOpen || request.kind == DialogKind::kSave;
+  if (answer.confirmed && file && !InFileFolders(answer.path)) {
+    if (stall_) stall_("path " + answer.path + " is outside the desktop's folders");
+    return {};
+  }
+  return answer;
+}
+
+bool Desktop::InFileFolders(const std::string& path) const {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path p = fs::weakly_canonical(fs::path(path), ec);
+  if (ec) return false;
+  for (const std::string& folder : folders_) {
+    fs::path root = fs::weakly_canonical(fs::path(folder), ec);
+    if (ec) continue;
+    if (!root.has_filename()) root = root.parent_path();
+    auto [r, q] = std::mismatch(root.begin(), root.end(), p.begin(), p.end());
+    if (r == root.end() && q != p.end()) return true;
+  }
+  return false;
+}
+
+}  // namespace host::ui

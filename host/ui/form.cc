@@ -1,0 +1,162 @@
+// Forms: their controls, life cycle and focus.
+#include "host/ui/form.h"
+
+#include <algorithm>
+
+#include "host/ui/desktop.h"
+
+namespace host::ui {
+
+Form::Form(Desktop* desktop, std::string name, ControlKind kind)
+    : Control(nullptr, kind, std::move(name), kNoIndex, nullptr), desktop_(desktop) {
+  form_ = this;
+  window_ = desktop->NewWindowId();
+  SetQuietly("hWnd", window_);
+}
+
+Form::~Form() = default;
+
+void Form::Adopt(std::unique_ptr<Control> control) {
+  const std::string upper = Upper(control->name());
+  for (const auto& c : controls_) {
+    if (Upper(c->name()) != upper) continue;
+    // One name is one control or one array, never both; an element once.
+    if (c->index() == kNoIndex || control->index() == kNoIndex ||
+        c->index() == control->index()) {
+      Raise(kErrKeyInUse, name(), "A control named " + control->name() + " exists already");
+    }
+  }
+  controls_.push_back(std::move(control));
+}
+
+Control& Form::Add(ControlKind kind, std::string name, int index, Control* container) {
+  auto control = std::make_unique<Control>(this, kind, std::move(name), index, container);
+  Control& ref = *control;
+  Adopt(std::move(control));
+  return ref;
+}
+
+Control* Form::Find(std::string_view name, int index) const {
+  const std::string upper = Upper(name);
+  for (const auto& c : controls_) {
+    if (Upper(c->name()) == upper && c->index() == index) return c.get();
+  }
+  return nullptr;
+}
+
+Control& Form::Item(std::string_view name) const {
+  const std::string upper = Upper(name);
+  for (const auto& c : controls_) {
+    if (Upper(c->name()) != upper) continue;
+    // An array's name alone is the array, not a control with properties.
+    if (c->index() != kNoIndex) Raise(kErrBadIndex, this->name(), "Object not an array element");
+    return *c;
+  }
+  Raise(kErrUnknownProperty, this->name());
+}
+
+Control& Form::Item(std::string_view name, int index) const {
+  const std::string upper = Upper(name);
+  bool named = false;
+  for (const auto& c : controls_) {
+    if (Upper(c->name()) != upper) continue;
+    named = true;
+    if (c->index() == kNoIndex) Raise(kErrBadIndex, this->name());
+    if (c->index() == index) return *c;
+  }
+  if (!named) Raise(kErrUnknownProperty, this->name());
+  Raise(kErrBadIndex, this->name(), "Control array element '" + std::to_string(index) +
+                                        "' doesn't exist");
+}
+
+std::vector<Control*> Form::Controls() const {
+  std::vector<Control*> out;
+  out.reserve(controls_.size());
+  for (const auto& c : controls_) out.push_back(c.get());
+  return out;
+}
+
+void Form::Load() {
+  if (loaded_) return;
+  if (!initialized_) {
+    initialized_ = true;
+    Fire("Initialize");
+  }
+  loaded_ = true;
+  Fire("Load");
+}
+
+void Form::Show(bool modal, Form* owner) {
+  Load();
+  if (!loaded_) return;
+  owner_ = owner;
+  modal_ = modal;
+  SetQuietly("Visible", true);
+  if (active_ == nullptr) active_ = NextTabStop(nullptr, false);
+  Fire("Activate");
+  desktop_->Publish();
+  if (modal && shown()) desktop_->RunModal(*this);
+}
+
+void Form::Hide() {
+  SetQuietly("Visible", false);
+  desktop_->Publish();
+}
+
+bool Form::Unload(int mode) {
+  if (!loaded_) return true;
+  if (Fire("QueryUnload", {0, mode}).args[0].Int() != 0) return false;
+  if (Fire("Unload", {0}).args[0].Int() != 0) return false;
+  SetQuietly("Visible", false);
+  loaded_ = false;
+  modal_ = false;
+  active_ = nullptr;
+  desktop_->Publish();
+  return true;
+}
+
+void Form::Terminate() {
+  if (terminated_ || !initialized_) return;
+  terminated_ = true;
+  Fire("Terminate");
+}
+
+void Form::SetFocus(Control& control) {
+  if (!control.CanTakeFocus() && !(control.window() != 0 && control.EffectiveVisible() &&
+                                   control.EffectiveEnabled())) {
+    Raise(kErrInvalidCall, name(), "Invalid procedure call or argument");
+  }
+  if (active_ == &control) return;
+  Control* old = active_;
+  active_ = &control;
+  if (old != nullptr) old->Fire("LostFocus");
+  control.Fire("GotFocus");
+}
+
+Control* Form::NextTabStop(Control* from, bool backwards) const {
+  std::vector<Control*> stops;
+  for (const auto& c : controls_) {
+    if (c->CanTakeFocus()) stops.push_back(c.get());
+  }
+  if (stops.empty()) return nullptr;
+  std::stable_sort(stops.begin(), stops.end(), [](Control* a, Control* b) {
+    return a->Get("TabIndex").Int() < b->Get("TabIndex").Int();
+  });
+  auto it = std::find(stops.begin(), stops.end(), from);
+  if (it == stops.end()) return backwards ? stops.back() : stops.front();
+  const std::size_t i = static_cast<std::size_t>(it - stops.begin());
+  const std::size_t n = stops.size();
+  return stops[backwards ? (i + n - 1) % n : (i + 1) % n];
+}
+
+void Form::Changed(std::string_view property_upper) {
+  if (property_upper == "WIDTH" || property_upper == "HEIGHT") {
+    if (Has("ScaleWidth")) {
+      SetQuietly("ScaleWidth", Width());
+      SetQuietly("ScaleHeight", Height());
+    }
+    if (loaded_) Fire("Resize");
+  }
+}
+
+}  // namespace host::ui

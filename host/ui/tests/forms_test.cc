@@ -1,0 +1,232 @@
+// Forms, controls, properties by name, the modal loop and boxes, driven by
+// the scripted user.
+#include <gtest/gtest.h>
+
+#include "host/ui/desktop.h"
+#include "host/ui/script.h"
+
+namespace {
+
+using namespace host::ui;
+
+class Forms : public ::testing::Test {
+ protected:
+  Desktop desktop_;
+  ScriptedDriver user_{desktop_, [](const std::string& why) { ADD_FAILURE() << why; }};
+};
+
+// The error a call raises (0 when it raises none).
+template <typename F>
+int Raised(F&& f) {
+  try {
+    f();
+  } catch (const UiException& e) {
+    return e.error().number;
+  }
+  return 0;
+}
+
+// A form of labels, buttons, a text box and a control array, shown modally:
+// a scripted click on OK unloads it and ends the loop.
+TEST_F(Forms, ModalFormEndsWhenAScriptedClickUnloadsIt) {
+  Form& f = desktop_.NewForm("frmDemo");
+  f.Add(ControlKind::kLabel, "lblName").Set("Caption", "Name");
+  Control& text = f.Add(ControlKind::kTextBox, "txtName");
+  Control& ok = f.Add(ControlKind::kCommandButton, "cmdOK");
+  for (int i = 0; i < 3; ++i) f.Add(ControlKind::kOptionButton, "optKind", i);
+  std::vector<std::string> events;
+  f.On("Load", [&](Event&) { events.push_back("Load"); });
+  f.On("Activate", [&](Event&) { events.push_back("Activate"); });
+  f.On("QueryUnload", [&](Event& e) { events.push_back("QueryUnload " + e.args[1].Text()); });
+  f.On("Unload", [&](Event&) { events.push_back("Unload"); });
+  text.On("Change", [&](Event&) { events.push_back("Change " + text.Get("Text").Text()); });
+  ok.On("Click", [&](Event&) { f.Unload(); });
+
+  user_.Type("txtName", "Ada");
+  user_.Click("optKind", 2);
+  user_.Click("cmdOK");
+  f.Show(true);
+
+  EXPECT_FALSE(f.loaded());
+  EXPECT_TRUE(desktop_.modal_stack().empty());
+  EXPECT_EQ(events, (std::vector<std::string>{"Load", "Activate", "Change Ada", "QueryUnload 1",
+                                              "Unload"}));
+  EXPECT_TRUE(f.Item("optKind", 2).Get("Value").Bool());
+  EXPECT_FALSE(f.Item("optKind", 0).Get("Value").Bool());
+  EXPECT_TRUE(user_.faults().empty());
+}
+
+TEST_F(Forms, UnknownPropertyRaises438AndBadIndex343) {
+  Form& f = desktop_.NewForm("frmDemo");
+  Control& label = f.Add(ControlKind::kLabel, "lblName");
+  f.Add(ControlKind::kTextBox, "txtLine", 0);
+  f.Add(ControlKind::kTextBox, "txtLine", 1);
+  f.Add(ControlKind::kMenu, "mnuFile");
+  const struct {
+    const char* what;
+    std::function<void()> call;
+    int error;
+  } cases[] = {
+      {"label Text", [&] { label.Get("Text"); }, kErrUnknownProperty},
+      {"label set Bogus", [&] { label.Set("Bogus", 1); }, kErrUnknownProperty},
+      {"menu Left (no geometry)", [&] { f.Item("mnuFile").Left(); }, kErrUnknownProperty},
+      {"label hWnd (no window)", [&] { label.Get("hWnd"); }, kErrUnknownProperty},
+      {"unknown control", [&] { f.Item("txtNone"); }, kErrUnknownProperty},
+      {"array without index", [&] { f.Item("txtLine"); }, kErrBadIndex},
+      {"index outside the array", [&] { f.Item("txtLine", 2); }, kErrBadIndex},
+      {"index on a plain control", [&] { f.Item("lblName", 0); }, kErrBadIndex},
+      {"caption in any case", [&] { label.Set("caPTion", "x"); }, 0},
+      {"element by index", [&] { f.Item("TXTLINE", 1).Set("Text", "t"); }, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Raised(c.call), c.error) << c.what;
+  EXPECT_EQ(Raised([&] { f.Add(ControlKind::kLabel, "txtLine"); }), kErrKeyInUse);
+}
+
+TEST_F(Forms, BoxRecordsPromptTitleAndStyleAndAnswersFromTheScript) {
+  user_.AnswerBox(kAnswerNo);
+  user_.AnswerBox(kAnswerRetry);
+  EXPECT_EQ(desktop_.MsgBox("Delete it?", kBoxYesNo + kBoxQuestion + kBoxDefaultButton2, "QM"),
+            kAnswerNo);
+  EXPECT_EQ(desktop_.MsgBox("Try again?", kBoxRetryCancel), kAnswerRetry);
+  ASSERT_EQ(user_.boxes_asked().size(), 2u);
+  EXPECT_EQ(user_.boxes_asked()[0].prompt, "Delete it?");
+  EXPECT_EQ(user_.boxes_asked()[0].title, "QM");
+  EXPECT_EQ(user_.boxes_asked()[0].style, 4 + 32 + 256);
+}
+
+TEST_F(Forms, BoxButtonSetsAndTheAnswerWhenNotShown) {
+  const struct {
+    int style;
+    std::vector<int> buttons;
+  } sets[] = {{kBoxOk, {1}},
+              {kBoxOkCancel, {1, 2}},
+              {kBoxYesNoCancel + kBoxExclamation, {6, 7, 2}},
+              {kBoxYesNo + kBoxDefaultButton2, {6, 7}},
+              {kBoxRetryCancel + kBoxCritical, {4, 2}}};
+  for (const auto& s : sets) EXPECT_EQ(BoxButtons(s.style), s.buttons) << s.style;
+  Desktop bare;
+  EXPECT_EQ(bare.MsgBox("Anyone?", kBoxYesNo), kAnswerNone);
+}
+
+// Faults of a script: each reaches the fault hook at once, nothing hangs.
+TEST(ScriptFaults, StalledLoopUnscriptedBoxAndWrongButtonAreFaults) {
+  Desktop desktop;
+  std::vector<std::string> faults;
+  ScriptedDriver user(desktop, [&](const std::string& why) { faults.push_back(why); });
+  Form& f = desktop.NewForm("frmWait");
+  f.Show(true);  // no input queued
+  EXPECT_FALSE(f.shown());
+  EXPECT_EQ(desktop.MsgBox("Sure?", kBoxYesNo), kAnswerNone);
+  user.AnswerBox(kAnswerOk);
+  EXPECT_EQ(desktop.MsgBox("Sure?", kBoxYesNo), kAnswerNone);
+  EXPECT_EQ(faults.size(), 3u);
+}
+
+TEST_F(Forms, QueryUnloadCancelKeepsTheFormAndCloseBoxPassesMode0) {
+  Form& f = desktop_.NewForm("frmKeep");
+  int asked = 0;
+  f.On("QueryUnload", [&](Event& e) {
+    ++asked;
+    EXPECT_EQ(e.args[1].Int(), kUnloadCloseBox);
+    if (asked == 1) e.args[0] = 1;
+  });
+  user_.Close();
+  user_.Close();
+  f.Show(true);
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(f.loaded());
+}
+
+// Input for a control that is disabled, hidden or not on the top modal form
+// is refused; the handler never runs.
+TEST_F(Forms, InputRefusedForDisabledHiddenAndNonTopModalControls) {
+  Form& main = desktop_.NewForm("frmMain");
+  Control& go = main.Add(ControlKind::kCommandButton, "cmdGo");
+  Form& dialog = desktop_.NewForm("frmDialog");
+  Control& off = dialog.Add(ControlKind::kCommandButton, "cmdOff");
+  Control& hidden = dialog.Add(ControlKind::kCommandButton, "cmdHidden");
+  Control& frame = dialog.Add(ControlKind::kFrame, "fraBox");
+  Control& inner = dialog.Add(ControlKind::kCommandButton, "cmdInner", kNoIndex, &frame);
+  dialog.Add(ControlKind::kCommandButton, "cmdDone").On("Click", [&](Event&) { dialog.Hide(); });
+  off.Set("Enabled", false);
+  hidden.Set("Visible", false);
+  frame.Set("Enabled", false);
+  int clicks = 0;
+  for (Control* c : {&go, &off, &hidden, &inner}) c->On("Click", [&](Event&) { ++clicks; });
+  main.Show();
+  user_.Click("cmdGo", kNoIndex, main.window());
+  user_.Click("cmdOff");
+  user_.Click("cmdHidden");
+  user_.Click("cmdInner");
+  user_.Click("cmdDone");
+  dialog.Show(true, &main);
+  EXPECT_EQ(clicks, 0);
+  ASSERT_EQ(desktop_.refused().size(), 4u);
+  EXPECT_EQ(desktop_.refused()[0].why, "not on the top modal form");
+  EXPECT_EQ(desktop_.refused()[1].why, "control is disabled");
+  EXPECT_EQ(desktop_.refused()[2].why, "control is hidden");
+  EXPECT_EQ(desktop_.refused()[3].why, "control is disabled");
+  user_.Click("cmdGo");
+  desktop_.DoEvents();
+  EXPECT_EQ(clicks, 1);
+}
+
+// A handler's error stays in the dispatch: it is the screen's current error.
+TEST_F(Forms, HandlerErrorStaysInsideTheDispatch) {
+  Form& f = desktop_.NewForm("frmErr");
+  Control& b = f.Add(ControlKind::kCommandButton, "cmdBad");
+  b.On("Click", [&](Event&) { b.Get("NoSuchThing"); });
+  f.Show();
+  user_.Click("cmdBad");
+  EXPECT_EQ(desktop_.DoEvents(), 1);
+  EXPECT_EQ(f.errors().current().number, kErrUnknownProperty);
+  ASSERT_EQ(desktop_.unhandled().size(), 1u);
+  // Resume mode: the failing step answers its neutral result.
+  ErrorState state;
+  EXPECT_EQ(state.Resume<int>([] { Raise(kErrBadIndex); return 7; }, 0), 0);
+  EXPECT_EQ(state.current().number, kErrBadIndex);
+}
+
+TEST_F(Forms, TabEnterAsTabFocusAndThePointerInTheSnapshot) {
+  Form& f = desktop_.NewForm("frmTabs");
+  Control& a = f.Add(ControlKind::kTextBox, "txtA");
+  Control& b = f.Add(ControlKind::kTextBox, "txtB");
+  Control& c = f.Add(ControlKind::kTextBox, "txtC");
+  c.Set("TabIndex", 0);  // tab order: C, A, B
+  a.Set("TabIndex", 1);
+  b.Set("TabIndex", 2);
+  f.Show();
+  EXPECT_EQ(f.active_control(), &c);
+  user_.Key(kKeyTab);
+  user_.Key(kKeyEnter);  // not a move while Enter-as-Tab is off
+  desktop_.DoEvents();
+  EXPECT_EQ(f.active_control(), &a);
+  f.enter_as_tab = true;
+  user_.Key(kKeyEnter);
+  user_.Key(kKeyTab, kShiftMask);
+  user_.Key(kKeyTab, kShiftMask);
+  desktop_.DoEvents();
+  EXPECT_EQ(f.active_control(), &c);
+  desktop_.mouse_pointer = kPointerHourglass;
+  desktop_.Publish();
+  auto s = desktop_.snapshot();
+  EXPECT_EQ(s->mouse_pointer, 11);
+  ASSERT_EQ(s->forms.size(), 1u);
+  EXPECT_EQ(s->forms[0].focus, "txtC");
+  EXPECT_EQ(s->forms[0].id, f.window());
+}
+
+TEST_F(Forms, ResizeFiresOnSizeChangesOfALoadedForm) {
+  Form& f = desktop_.NewForm("frmSize");
+  int resized = 0;
+  f.On("Resize", [&](Event&) { ++resized; });
+  f.Move(0, 0, 6000, 4000);  // not loaded yet
+  f.Show();
+  f.Set("Width", 7000.0);
+  f.Set("Width", 7000.0);  // unchanged
+  EXPECT_EQ(resized, 1);
+  EXPECT_EQ(f.Get("ScaleWidth").Number(), 7000);
+  EXPECT_EQ(Raised([&] { f.Set("Height", -1.0); }), 380);
+}
+
+}  // namespace
