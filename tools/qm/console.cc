@@ -69,7 +69,7 @@ bool Console::Operate(const Step& step) {
       ok = DoCompose(step, &o);
       break;
     case StepKind::kPut:
-      o = view->view.Put(step.args[1], step.args[2]);
+      o = view->view.Put(step.args[1], step.args[2], step.verify);
       break;
     case StepKind::kGet:
       ok = DoGet(step, &o, &value_line);

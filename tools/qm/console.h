@@ -18,7 +18,8 @@
 //
 // Field lookups (FieldCount, FieldByIndex, FieldInfo) run before the step's
 // operation and their messages are dropped: they are the console's, not the
-// script's. put sends its value with verification on.
+// script's. put sends its value with verification on, unless its line ends
+// in noverify.
 #pragma once
 
 #include <cstdio>

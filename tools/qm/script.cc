@@ -22,7 +22,7 @@ constexpr Verb kVerbs[] = {
     {"open", StepKind::kOpen, QM_OP_OPEN_EX, 2, 2, "open NAME ROTOID"},
     {"close", StepKind::kClose, QM_OP_CLOSE, 1, 1, "close NAME"},
     {"compose", StepKind::kCompose, QM_OP_COMPOSE, 2, 64, "compose NAME SLOT..."},
-    {"put", StepKind::kPut, QM_OP_PUT, 3, 3, "put NAME FIELD VALUE"},
+    {"put", StepKind::kPut, QM_OP_PUT, 3, 4, "put NAME FIELD VALUE [noverify]"},
     {"get", StepKind::kGet, QM_OP_GET, 2, 2, "get NAME FIELD"},
     {"init", StepKind::kPlain, QM_OP_INIT, 1, 1, "init NAME"},
     {"read", StepKind::kPlain, QM_OP_READ, 1, 1, "read NAME"},
@@ -126,6 +126,11 @@ bool ParseStep(Step* step, const std::vector<std::string>& words, std::string* w
           return *why = "'" + a[i] + "' is no request word", false;
       break;
     }
+    case StepKind::kPut:
+      if (a.size() == 4 && a[3] != "noverify")
+        return *why = "a put ends with its value or noverify, not '" + a[3] + "'", false;
+      step->verify = a.size() < 4;
+      break;
     case StepKind::kBrowse:
       if (a.size() == 3 && a[2] != "asc" && a[2] != "desc")
         return *why = "direction is asc or desc, not '" + a[2] + "'", false;

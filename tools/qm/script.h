@@ -8,7 +8,7 @@
 //
 //   create ROTOID                      the view's table (a new company has none)
 //   open NAME ROTOID   close NAME      compose NAME SLOT... ('-' an empty slot)
-//   put NAME FIELD VALUE               get NAME FIELD
+//   put NAME FIELD VALUE [noverify]    get NAME FIELD
 //   init|read|readlock|insert|update|delete|verify|post|cancel|process|fetch|unlock NAME
 //   order NAME KEY                     browse NAME FILTER [asc|desc]
 //   op NAME CODE [WORD2 [WORD3 [WORD4]]]   any other operation, no buffers
@@ -51,6 +51,7 @@ struct Step {
   std::int32_t words[3] = {};      // kOperation: request words 2 to 4
   std::int32_t number = 0;         // kOrder: key; kExpectStatus: status; kExpectMessage: N
   bool ascending = true;           // kBrowse
+  bool verify = true;              // kPut: false for "noverify"
   std::vector<std::string> args;   // the words after the verb (after "expect" for checks)
 
   bool IsCheck() const { return kind >= StepKind::kExpectStatus; }

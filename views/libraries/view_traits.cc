@@ -114,7 +114,7 @@ constexpr ViewTraits kRows[] = {
             kStrictRevList, .id_list = {256, 2, 258}, .open = OpenForm::kOneBlockNoHook,
      .slots = 2, .link_trailing = 0, .init = InitForm::kWithoutCalcFields, .revision_levels = 1,
      .single_block = kSbClose | kSbShortPut},
-    {.roto_id = "QM0009", .table = "QMBCTL", .planned = true,
+    {.roto_id = "QM0009", .table = "QMBCTL",
      .variants = kPutNoUndo | kNoRollups | kVerifyNoTail | kProcessHook | kOwnIdList,
      .id_list = {1040, 1, 1041}, .loaders = SessionLoaders::kAll,
      .compose = ComposeForm::kChildLinks,

@@ -55,6 +55,19 @@ TEST(Script, StepsKeepTheirLineAndSource) {
   EXPECT_EQ(steps[8].operation, QM_OP_FETCH);
 }
 
+// A put is verified unless its line ends in noverify.
+TEST(Script, PutVerifiesUnlessTold) {
+  std::vector<Step> steps;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(ParseScript("put V VALUE x\nput V VALUE x noverify\nput V VALUE noverify\n",
+                          &steps, &errors));
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_TRUE(steps[0].verify);
+  EXPECT_FALSE(steps[1].verify);
+  EXPECT_EQ(steps[1].args, (std::vector<std::string>{"V", "VALUE", "x", "noverify"}));
+  EXPECT_TRUE(steps[2].verify);  // the value "noverify", verified
+}
+
 TEST(Script, EveryBadLineIsNamed) {
   std::vector<Step> steps;
   std::vector<std::string> errors;
@@ -74,12 +87,15 @@ TEST(Script, EveryBadLineIsNamed) {
                            "op V 1\n"              // 14: close has its step
                            "op V x\n"              // 15: no code
                            "op V 14 y\n"           // 16: no word
-                           "op V 14 1 2 3 4\n",    // 17: four words
+                           "op V 14 1 2 3 4\n"     // 17: four words
+                           "put V VALUE x verify\n"  // 18: only noverify may follow
+                           "put V VALUE x noverify y\n",  // 19: nothing after it
                            &steps, &errors));
   std::vector<std::string> lines;
   for (const std::string& e : errors) lines.push_back(e.substr(0, e.find(':')));
   EXPECT_EQ(lines, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "8", "9", "10", "11",
-                                             "12", "13", "14", "15", "16", "17"}));
+                                             "12", "13", "14", "15", "16", "17", "18",
+                                             "19"}));
 }
 
 }  // namespace

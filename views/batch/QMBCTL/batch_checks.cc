@@ -1,0 +1,335 @@
+// QM0009 batch control: who may see a batch, the bank details of a batch and
+// the checks of its fields.
+#include <cstring>
+#include <vector>
+
+#include "bank_access.h"
+#include "batch_control.h"
+#include "framework/definition.h"
+#include "framework/message_posting.h"
+#include "framework/resource_locks.h"
+#include "framework/standalone_slots.h"
+#include "host/core/bytes.h"
+#include "host/core/date_time.h"
+#include "host/core/decimal.h"
+#include "host/core/text.h"
+#include "host/db/filter.h"
+#include "setup_view.h"
+#include "subview_reads.h"
+
+namespace qm::batch::control {
+
+using namespace framework;
+using setup::SlotView;
+
+namespace {
+
+constexpr std::int32_t kBankServicesCode = 1, kBankServicesMulticurrency = 17;
+constexpr int kBankServicesCodeSize = 8;
+constexpr std::int32_t kEftBankCode = 1;
+// The invalid period dates of a bank are reported, never mended here.
+constexpr std::int32_t kInvalidPeriodDate = 35573;
+
+// Bank fields copied into the computed fields as they are.
+struct Copied {
+  std::int32_t own, bank;
+};
+constexpr Copied kCopied[] = {
+    {kBankName, bank::kBankName},     {kCntNextDep, bank::kCntNextDep},
+    {kDepNoPref, bank::kDepNoPref},   {kSwTaxTrack, bank::kSwTaxTrack},
+    {kTaxGroup, bank::kTaxGroup},     {kRateType, bank::kRateType},
+    {kSwCashAcct, bank::kSwCashAcct}, {kSwAutAlloc, bank::kSwAutAlloc},
+    {kSwInclDisc, bank::kSwInclDisc}, {kAcctTrfClr, bank::kAcctTrfClr},
+    {kAcctCshClr, bank::kAcctCshClr}, {kAcctArClr, bank::kAcctArClr},
+    {kAcctApClr, bank::kAcctApClr},   {kAcctPrClr, bank::kAcctPrClr},
+    {kAcctJcClr, bank::kAcctJcClr},   {kBkCurr, bank::kCodeCurn},
+    {kSwDupCheck, bank::kSwDupCheck}, {kDefSrcCode, bank::kRvSource},
+    {kSwClrAcct, bank::kSwClrAcct},   {kSwClrAccPj, bank::kSwClrAccPj},
+    {kAcctBank, bank::kAcctId},       {kSwDfltSrce, bank::kSwDfltSrce},
+    {kSwInactive, bank::kSwInactive}, {kDefTaxMeth, bank::kDefTaxMeth},
+};
+
+int SizeOf(Instance& in, std::int32_t field) { return FieldOf(in.def(), field).size; }
+
+Status CopyFromBank(Instance& in, QmViewHandle bank_view, std::int32_t own, std::int32_t field) {
+  return SvGet(bank_view, field, in.FieldPtr(own), SizeOf(in, own));
+}
+
+std::string Text(Instance& in, std::int32_t field, const std::uint8_t* value) {
+  return host::core::TextGet(value, SizeOf(in, field));
+}
+
+std::int16_t Int16(const std::uint8_t* value) { return host::core::LoadAt<std::int16_t>(value); }
+
+bool HeaderComposed(const Instance& in) { return in.slots[kEntries].pair.instance != 0; }
+
+// A period date of the bank into its computed field: an empty or invalid
+// date leaves the field without a date and is reported (the bank record is
+// left as it is: reading a batch never writes).
+void PeriodDate(Instance& in, QmViewHandle bank_view, std::int32_t own, std::int32_t field,
+                std::string_view code) {
+  std::uint8_t bytes[5] = {};
+  host::core::Date d;
+  const bool read = !IsError(SvGet(bank_view, field, bytes, sizeof bytes));
+  if (read && host::core::DateRead(bytes, &d) == 0 && host::core::DateValid(d) &&
+      !d.IsEmpty()) {
+    std::memcpy(in.FieldPtr(own), bytes, sizeof bytes);
+    return;
+  }
+  host::core::FieldBlank({host::core::FieldType::kDate, 5, 0}, in.FieldPtr(own));
+  WarningPost(in, kInvalidPeriodDate, MessageArg::Text(code),
+              MessageArg::String(in.def().fields[own].description));
+}
+
+bool MulticurrencyBank(Instance& in, std::string_view code) {
+  QmViewHandle v;
+  if (!SlotView(in, kBK0001, &v)) return false;
+  const bool ok = !IsError(setup::SvPutText(v, kBankServicesCode, code, kBankServicesCodeSize)) &&
+                  !IsError(SvRead(v));
+  const bool multicurrency = ok && setup::SvGetInt16(v, kBankServicesMulticurrency) != 0;
+  standalone::SubviewClose(in, kBK0001);
+  return multicurrency;
+}
+
+}  // namespace
+
+Status GetBankDetails(Instance& in, bool reread_class_type, bool class_type_change) {
+  const std::string code = FieldText(in, kBankCode);
+  if (code.empty() || ChecksOff(in)) return 0;
+  ControlState& st = StateOf(in);
+  QmViewHandle v;
+  if (!SlotView(in, kBank, &v)) return vs::kSubviewLoad;
+  Status s = setup::SvPutText(v, bank::kBankCode, code, bank::kCodeSize);
+  if (!IsError(s)) s = SvRead(v);
+  if (IsError(s)) {
+    standalone::SubviewClose(in, kBank);
+    ErrPost(in, 37320, MessageArg::Text(code));
+    return 0;
+  }
+  for (const Copied& c : kCopied) CopyFromBank(in, v, c.own, c.bank);
+  const std::string prefix = setup::SvGetText(v, bank::kDepNoPref, 2);
+  const std::string single = setup::SvGetText(v, bank::kSrNoPref, 2);
+  st.deposit_prefix = prefix.empty() ? "DP" : prefix;
+  st.single_ref_prefix = single.empty() ? "SR" : single;
+  if (reread_class_type) {
+    const std::int16_t type = setup::SvGetInt16(v, bank::kClassType);
+    SetInt16(in, kClassType, type == 0 ? 2 : type);
+  }
+  const bool sales = FieldInt16(in, kClassType) == 1;
+  for (int i = 0; i < 5; ++i) {
+    CopyFromBank(in, v, kTaxClass1 + i, (sales ? bank::kSaTxClass1 : bank::kPuTxClass1) + i);
+    CopyFromBank(in, v, kTaxIncl1 + i, (sales ? bank::kSaTxIncl1 : bank::kPuTxIncl1) + i);
+  }
+  host::core::PackedWriteUnscaled(st.security_max, 10, in.FieldPtr(kMaxDebit));
+  host::core::PackedWriteUnscaled(st.security_min, 10, in.FieldPtr(kMaxCredit));
+  PeriodDate(in, v, kDatePdStrt, bank::kDatePdStrt, code);
+  PeriodDate(in, v, kDatePdEnd, bank::kDatePdEnd, code);
+  standalone::SubviewClose(in, kBank);
+  SetInt16(in, kSwMcon,
+           in.support.session_block.multicurrency != 0 && MulticurrencyBank(in, code) ? 1 : 0);
+  if (!HeaderComposed(in)) {
+    setup::TraceLine(in, "GetBankDetails - QMBTHD is Null");
+    return 0;
+  }
+  SetInt16(in, kSwTaxOnly, class_type_change ? 1 : 0);
+  return setup::SvPutText(in.slots[kEntries].pair, header::kBankCode, code, bank::kCodeSize);
+}
+
+Status BankAccess(Instance& in, std::string_view code) {
+  if (ChecksOff(in)) return 0;
+  const std::string user = SessionUser(in);
+  if (user == setup::kAllBanksUser || in.support.session_block.security == 0) return 0;
+  QmViewHandle v;
+  if (!SlotView(in, kAccessBank, &v)) return vs::kSubviewLoad;
+  const std::int16_t internal = setup::kModeBankInternal;
+  SvPut(v, kFieldMode, &internal, sizeof internal, 0);
+  Status s = setup::SvPutText(v, bank::kBankCode, code, bank::kCodeSize);
+  if (!IsError(s)) s = SvRead(v);
+  const bool password = !IsError(s) && setup::SvGetInt16(v, bank::kSwPwActive) != 0;
+  const std::int16_t none = 0;
+  SvPut(v, kFieldMode, &none, sizeof none, 0);
+  if (IsError(s)) return kRowMissing;
+  if (!password) return 0;
+  QmViewHandle security;
+  if (!SlotView(in, kBankSecurity, &security)) return vs::kSubviewLoad;
+  setup::BankSecurityRow row;
+  s = setup::BankSecurityRead(security, code, user, &row);
+  if (IsError(s)) return s;
+  if (!row.found) return kRowMissing;
+  ControlState& st = StateOf(in);
+  st.security_min = row.min_amount;
+  st.security_max = row.max_amount;
+  return 0;
+}
+
+Status ReadAccess(Instance& in) {
+  if (in.InMode(kModeBankDetailsOnly)) return GetBankDetails(in, true, false);
+  if (ChecksOff(in)) return 0;
+  const std::string owner = FieldText(in, kUserId);
+  const std::string user = SessionUser(in);
+  if (!StateOf(in).sees_all_batches && !owner.empty() && owner != user) {
+    ErrPost(in, 35554, MessageArg::Text(user));
+    return 9003;
+  }
+  const std::string code = FieldText(in, kBankCode);
+  if (IsError(BankAccess(in, code))) return 9001;
+  return code.empty() ? 0 : GetBankDetails(in, true, false);
+}
+
+bool FetchVisible(Instance& in) {
+  if (ChecksOff(in)) return true;
+  ControlState& st = StateOf(in);
+  const std::string owner = FieldText(in, kUserId);
+  if (!st.sees_all_batches && !owner.empty() && owner != SessionUser(in)) return false;
+  const std::string code = FieldText(in, kBankCode);
+  if (code != st.checked_bank || st.checked_bank.empty()) {
+    st.checked_bank = code;
+    st.checked_bank_passed = !IsError(BankAccess(in, code));
+  }
+  return st.checked_bank_passed;
+}
+
+// ---- Field checks ----
+
+int AcceptAll(Instance&, std::int32_t, const std::uint8_t*) { return 1; }
+
+int ValidBank(Instance& in, std::int32_t field, const std::uint8_t* value) {
+  if (ChecksOff(in)) return 1;
+  constexpr std::string_view kRoutine = "ValidBank";
+  const std::string code = Text(in, field, value);
+  QmViewHandle v;
+  if (!SlotView(in, kBank, &v))
+    return Refuse(in, &kMirror, vs::kSubviewLoad, kRoutine, 37363, {code});
+  Status s = setup::SvPutText(v, bank::kBankCode, code, bank::kCodeSize);
+  if (!IsError(s)) s = SvRead(v);
+  const bool inactive = !IsError(s) && setup::SvGetInt16(v, bank::kSwInactive) != 0;
+  standalone::SubviewClose(in, kBank);
+  if (s == 9001) return Refuse(in, &kMirror, 9001, kRoutine, 37364, {SessionUser(in), code});
+  if (IsError(s)) return Refuse(in, &kMirror, s, kRoutine, 37363, {code});
+  if (inactive) return Refuse(in, nullptr, 0, kRoutine, 35680, {code});
+  if (in.support.session_block.app_yp != 0 && FieldInt16(in, kBatchType) == kEftBatch &&
+      !in.InMode(kModeNoChecks)) {
+    QmViewHandle eft;
+    Status e = SlotView(in, kEftBank, &eft) ? setup::SvPutText(eft, kEftBankCode, code, 12)
+                                            : vs::kSubviewLoad;
+    if (!IsError(e)) e = SvRead(eft);
+    standalone::SubviewClose(in, kEftBank);
+    if (IsError(e)) return Refuse(in, &kMirror, e, kRoutine, 37350, {code});
+  }
+  return 1;
+}
+
+int ValidBatchType(Instance& in, std::int32_t field, const std::uint8_t* value) {
+  if (in.support.session_block.app_yp == 0) return 1;
+  constexpr std::string_view kRoutine = "ValidBatchType";
+  if (Int16(value) == kEftBatch) {
+    host::core::Decimal debit;
+    host::core::PackedRead(in.FieldPtr(kTotDebit), 10, 3, &debit);
+    if (!debit.IsZero()) return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35567);
+    const std::string code = FieldText(in, kBankCode);
+    QmViewHandle eft;
+    Status e = SlotView(in, kEftBank, &eft) ? setup::SvPutText(eft, kEftBankCode, code, 12)
+                                            : vs::kSubviewLoad;
+    if (!IsError(e)) e = SvRead(eft);
+    standalone::SubviewClose(in, kEftBank);
+    if (IsError(e)) return Refuse(in, nullptr, 0, kRoutine, 37350, {code});
+  }
+  (void)field;
+  return 1;
+}
+
+int ValidStatusList(Instance& in, std::int32_t field, const std::uint8_t* value) {
+  if (ChecksOff(in)) return 1;
+  constexpr std::string_view kRoutine = "ValidStatusList";
+  const std::int16_t to = Int16(value);
+  const std::int16_t from = FieldInt16(in, kStatus);
+  if (to < 0 || to > 7) {
+    const std::string description = [&] {
+      char text[61] = {};
+      LoadString(in, in.def().fields[field].description, text, sizeof text);
+      return std::string(text);
+    }();
+    return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 37305, {description, std::to_string(to)});
+  }
+  if (from == kDeleted || from == kPosted) return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35562);
+  const bool open = from == kOpen || from == kPrinted;
+  if (to == kDeleted && !open) return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35563);
+  if (to == kPartiallyPosted && !open && from != kPartiallyPosted)
+    return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35564);
+  if (to == kPostingInProgress && !open && from != kPartiallyPosted)
+    return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35565);
+  return 1;
+}
+
+int ValidDep(Instance& in, std::int32_t, const std::uint8_t* value) {
+  if (Int16(value) == 0 || ChecksOff(in)) return 1;
+  constexpr std::string_view kRoutine = "ValidDep";
+  const std::int16_t status = FieldInt16(in, kStatus);
+  if (status != kOpen && status != kPrinted)
+    return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35560, {FieldText(in, kBatchId)});
+  host::core::Decimal credit;
+  host::core::PackedRead(in.FieldPtr(kTotCredit), 10, 3, &credit);
+  if (Int16(value) == 1 && FieldInt16(in, kSingleRef) == 0 && !credit.IsZero())
+    return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35561);
+  return 1;
+}
+
+int ValidSingleRef(Instance& in, std::int32_t, const std::uint8_t* value) {
+  if (Int16(value) == 0 || ChecksOff(in)) return 1;
+  const std::int16_t status = FieldInt16(in, kStatus);
+  if (status != kOpen && status != kPrinted)
+    return Refuse(in, &kMirror, vs::kGeneral, "ValidSingleRef", 35560, {FieldText(in, kBatchId)});
+  return 1;
+}
+
+namespace {
+
+// A warning for the first cheque entry of the batch without a reference.
+void BlankRefFound(Instance& in) {
+  QmViewHandle v;
+  if (!SlotView(in, kSetHeader, &v)) {
+    setup::TraceLine(in, "BlankRefFound - QMBTHD is Null");
+    return;
+  }
+  const std::string filter = "BATCHID = " + host::db::FilterQuote(FieldText(in, kBatchId));
+  SvInit(v);
+  setup::SvPutText(v, header::kBatchId, FieldText(in, kBatchId), kBatchIdSize);
+  setup::SvPutText(v, header::kEntryNo, "00001", 5);
+  if (!IsError(SvBrowse(v, filter.c_str(), 1))) {
+    while (SvFetch(v) == 0) {
+      if (setup::SvGetInt16(v, header::kSwCheque) == 1 &&
+          setup::SvGetText(v, header::kReference, 12).empty()) {
+        WarningPost(in, 35572, MessageArg::Text(setup::SvGetText(v, header::kEntryNo, 5)));
+        break;
+      }
+    }
+  }
+  standalone::SubviewClose(in, kSetHeader);
+}
+
+}  // namespace
+
+int ValidPost(Instance& in, std::int32_t, const std::uint8_t* value) {
+  if (Int16(value) == 0 || ChecksOff(in) || FieldInt16(in, kEntryType) == kReversals) return 1;
+  constexpr std::string_view kRoutine = "ValidPost";
+  const std::string id = FieldText(in, kBatchId);
+  if (ResourceTest(in, id) != 0) return Refuse(in, nullptr, 0, kRoutine, 35566, {id});
+  if (FieldText(in, kActiveSw) == "I")
+    return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35560, {id});
+  if (FieldInt32(in, kCntEntry) == 0) {
+    SetInt32(in, kNextEntry, 1);
+    return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35555, {id});
+  }
+  if (!UserHasRight(in, "QMTOPOST"))
+    return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35556, {SessionUser(in)});
+  switch (FieldInt16(in, kStatus)) {
+    case kDeleted: return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35557, {id});
+    case kPosted: return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35558, {id});
+    case kPostingInProgress: return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35559, {id});
+    default: break;
+  }
+  if (StateOf(in).blank_ref_warning) BlankRefFound(in);
+  return 1;
+}
+
+}  // namespace qm::batch::control

@@ -1,0 +1,259 @@
+// QM0009 batch control (table QMBCTL): one row per batch of cash book
+// entries. This file holds the view's Open, its put rules, Update, the
+// Process commands, its replacement Init, Read and Fetch and the library.
+#include <string>
+
+#include "batch_control.h"
+#include "framework/forms/form_dispatch.h"
+#include "framework/message_posting.h"
+#include "framework/resource_locks.h"
+#include "framework/routines.h"
+#include "framework/session_block.h"
+#include "framework/standalone_slots.h"
+#include "host/core/date_time.h"
+#include "host/core/decimal.h"
+#include "setup_view.h"
+#include "subview_reads.h"
+
+namespace qm::batch::control {
+
+using namespace framework;
+using setup::SlotView;
+
+ControlState& StateOf(Instance& in) { return ViewStateOf<ControlState>(in); }
+
+DeleteSwitch& DeleteSwitchOf(Instance& in) {
+  return SessionOf(in)->ModuleState<DeleteSwitch>("QMBCTL");
+}
+
+namespace {
+
+constexpr std::int32_t kBankProcessCmd = 147;
+constexpr std::int16_t kBankDefaultCommand = 1;
+constexpr std::int32_t kApAllowAdjustments = 30, kArAllowAdjustments = 21;
+constexpr std::string_view kAllTildes = "~~~~~~~~~~~~";
+constexpr int kDepositDigits = 12;
+constexpr std::int16_t kBlankRefWarning = 3;
+
+// The user's default bank, as the bank view finds it (its PROCESSCMD 1).
+std::string DefaultBankForUser(Instance& in) {
+  QmViewHandle v;
+  if (!SlotView(in, kBank, &v)) return {};
+  const std::int16_t command = kBankDefaultCommand;
+  std::string code;
+  if (!IsError(SvPut(v, kBankProcessCmd, &command, sizeof command, 0)) && !IsError(SvProcess(v)))
+    code = setup::SvGetText(v, bank::kBankCode, bank::kCodeSize);
+  standalone::SubviewClose(in, kBank);
+  return code;
+}
+
+// A ledger's allow-adjustments flag; 1 when its options cannot be read.
+bool AllowsAdjustments(Instance& in, Slot slot, std::int32_t field, std::string_view trace) {
+  QmViewHandle v;
+  std::int16_t flag = 1;
+  if (!SlotView(in, slot, &v) || IsError(SvInit(v)) || IsError(SvRead(v)) ||
+      IsError(SvGet(v, field, &flag, sizeof flag))) {
+    setup::TraceLine(in, trace);
+    flag = 1;
+  }
+  standalone::SubviewClose(in, slot);
+  return flag != 0;
+}
+
+Status Open(Instance& in) {
+  if (in.InMode(kModeNoChecks)) return 0;
+  Status s = SessionBlockOpen(in);
+  if (IsError(s)) return s;
+  ControlState& st = StateOf(in);
+  st = ControlState{};
+  st.default_bank = DefaultBankForUser(in);
+  st.sees_all_batches = UserHasRight(in, "QMBTCHES");
+  const SessionBlock& sb = in.support.session_block;
+  if (!DeleteSwitchOf(in).deleting) {
+    if (sb.app_ap != 0)
+      st.ap_adjustments = AllowsAdjustments(
+          in, kAP0003, kApAllowAdjustments,
+          "Error fetching Allow Adjustments flag in Payment and Aging Options.");
+    if (sb.app_ar != 0)
+      st.ar_adjustments = AllowsAdjustments(
+          in, kAR0003, kArAllowAdjustments,
+          "Error fetching Allow Adjustments flag in Receipt and Adjustment Options.");
+  }
+  QmViewHandle options;
+  if (SlotView(in, kOptions, &options) && !IsError(SvInit(options)) && !IsError(SvRead(options)))
+    st.blank_ref_warning = setup::SvGetInt16(options, options::kSwChkDup) == kBlankRefWarning;
+  else
+    ErrPost(in, 37306, MessageArg::Text("QMOPTIO"));
+  standalone::SubviewClose(in, kOptions);
+  return s;
+}
+
+Status CalcFields(Instance& in) {
+  const ControlState& st = StateOf(in);
+  SetInt16(in, kSwApAdj, st.ap_adjustments ? 1 : 0);
+  SetInt16(in, kSwArAdj, st.ar_adjustments ? 1 : 0);
+  SetText(in, kNewBank, st.new_bank);
+  return 0;
+}
+
+// The batch's bank read through its slot (left open for the caller to
+// close), and its next deposit number.
+Status NextDeposit(Instance& in, QmViewHandle* v, std::int32_t* next) {
+  if (!SlotView(in, kBank, v)) return vs::kSubviewLoad;
+  Status s = setup::SvPutText(*v, bank::kBankCode, FieldText(in, kBankCode), bank::kCodeSize);
+  if (!IsError(s)) s = SvRead(*v);
+  if (!IsError(s)) s = SvGet(*v, bank::kCntNextDep, next, sizeof *next);
+  return s;
+}
+
+Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
+  if (ChecksOff(in)) return 0;
+  ControlState& st = StateOf(in);
+  switch (field) {
+    case kBankCode:
+      if (FieldText(in, kBankCode) == kAllTildes) return 0;
+      return GetBankDetails(in, true, false);
+    case kSwPrintDep: {
+      if (FieldInt16(in, kSingleRef) == 1) return 0;
+      if (FieldInt16(in, kSwPrintDep) != 1) {
+        SetText(in, kDepNo, "");
+        return 0;
+      }
+      if (!FieldText(in, kDepNo).empty()) return 0;
+      QmViewHandle v;
+      std::int32_t next = 0;
+      const Status s = NextDeposit(in, &v, &next);
+      standalone::SubviewClose(in, kBank);
+      if (IsError(s)) return vs::kGeneral;
+      SetText(in, kDepNo, Digits(next, kDepositDigits));
+      return 0;
+    }
+    case kSingleRef:
+      if (FieldInt16(in, kSingleRef) == 1) {
+        SetText(in, kDepPref, st.single_ref_prefix);
+        SetText(in, kDepNo, FieldText(in, kBatchId));
+      } else {
+        SetText(in, kDepPref, st.deposit_prefix);
+      }
+      return 0;
+    case kNewBank:
+      st.new_bank = FieldText(in, kNewBank);
+      return 0;
+    case kClassType:
+      return GetBankDetails(in, false, true);
+    default:
+      return 0;
+  }
+}
+
+// The bank's next deposit number moves on once, when the batch that took it
+// is saved with it.
+Status RaiseDepositNumber(Instance& in) {
+  if (FieldInt16(in, kSwPrintDep) != 1 || FieldInt16(in, kSingleRef) != 0) return 0;
+  QmViewHandle v;
+  std::int32_t next = 0;
+  Status s = NextDeposit(in, &v, &next);
+  if (!IsError(s) && FieldText(in, kDepNo) == Digits(next, kDepositDigits)) {
+    const std::int32_t raised = next + 1;
+    s = SvPut(v, bank::kCntNextDep, &raised, sizeof raised, 1);
+    if (!IsError(s)) s = SvUpdate(v);
+    if (!IsError(s)) s = SvPost(v);
+  }
+  standalone::SubviewClose(in, kBank);
+  return IsError(s) ? s : 0;
+}
+
+Status Update(Instance& in) {
+  if (host::services::Session* session = SessionOf(in))
+    host::core::DateWrite(session->date(), in.FieldPtr(kDateEdited));
+  if (!ChecksOff(in)) {
+    const Status s = RaiseDepositNumber(in);
+    if (IsError(s)) return s;
+  }
+  return VwUpdate(in);
+}
+
+Status Process(Instance& in) {
+  const std::string id = FieldText(in, kBatchId);
+  switch (FieldInt16(in, kProcessCmd)) {
+    case 1: {
+      const std::int16_t status = FieldInt16(in, kStatus);
+      return status == kOpen || status == kPrinted ? DeleteBatch(in) : 0;
+    }
+    case 2:
+      return ResourceLock(in, id) == 0 ? 0 : vs::kGeneral;
+    case 3:
+      ResourceUnlock(in, id);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+// ---- The replaced operations ----
+
+Status InitOp(Call& c) { return BatchInit(c.in(), 1); }
+Status RecordClearOp(Call& c) { return BatchInit(c.in(), 8); }
+Status RecordInitExOp(Call& c) {
+  static constexpr int kModes[4] = {10, 6, 11, 2};
+  return BatchInit(c.in(), kModes[c.request.word2 & 3]);
+}
+
+// A row the user may not see is not shown: the record is cleared.
+Status AfterRead(Instance& in, Status read) {
+  if (read == 1 || read == kRowMissing || read == 1021) return kRowMissing;
+  if (IsError(read)) return read;
+  const Status access = ReadAccess(in);
+  if (access == 9003 || access == 9001) {
+    BatchInit(in, 8);
+    return access;
+  }
+  return Merge(read, access);
+}
+Status ReadOp(Call& c) { return AfterRead(c.in(), OpRead(c)); }
+Status ReadLockOp(Call& c) { return AfterRead(c.in(), OpReadLock(c)); }
+
+// Fetch steps over the rows the user may not see; a warning of a skipped
+// step comes back with the row.
+Status FetchVisibleRows(Instance& in, Status (*fetch)(Call&), Call& c) {
+  Status warning = 0;
+  for (;;) {
+    const Status s = fetch(c);
+    if (s == 1 || s == kRowMissing || s == 1021) return 1021;
+    if (IsError(s)) return s;
+    if (FetchVisible(in)) return Merge(s, warning);
+    warning = Merge(warning, s);
+  }
+}
+Status FetchOp(Call& c) { return FetchVisibleRows(c.in(), OpFetch, c); }
+Status FetchLockOp(Call& c) { return FetchVisibleRows(c.in(), OpFetchLock, c); }
+
+constexpr Operation kOperations[] = {
+    {QM_OP_INIT, true, Snap::kAttributes, InitOp},
+    {QM_OP_RECORD_CLEAR, true, Snap::kAttributes, RecordClearOp},
+    {QM_OP_RECORD_INIT_EX, true, Snap::kAttributes, RecordInitExOp},
+    {QM_OP_READ, true, Snap::kAttributes, ReadOp},
+    {QM_OP_READ_LOCK, true, Snap::kAttributes, ReadLockOp},
+    {QM_OP_FETCH, true, Snap::kAttributes, FetchOp},
+    {QM_OP_FETCH_LOCK, true, Snap::kAttributes, FetchLockOp},
+};
+const ViewForm kForm{kOperations};
+
+Hooks MakeHooks() {
+  Hooks h;
+  h.open = Open;
+  h.close = setup::CloseWithSlots;
+  h.record_init = RecordDefaults;
+  h.calc_fields = CalcFields;
+  h.field_changed = FieldChanged;
+  h.update = Update;
+  h.process = Process;
+  return h;
+}
+const Hooks kHooks = MakeHooks();
+const ViewLibrary kLibrary{kDefinition, kConstants, kHooks};
+
+}  // namespace
+}  // namespace qm::batch::control
+
+QM_VIEW_LIBRARY_FORM_ENTRY_POINTS(qm::batch::control::kLibrary, qm::batch::control::kForm)

@@ -1,0 +1,113 @@
+// QM0009 batch control (table QMBCTL): what the parts of the view share.
+//
+// The view is split by concern: batch_control_definition.cc (the record,
+// keys, presentations, subviews), batch_numbering.cc (record
+// initialisation with the next batch number), batch_checks.cc (who may see
+// a batch, the field checks, the bank details), batch_delete.cc (deleting a
+// batch with everything under it) and batch_control.cc (the put rules,
+// Update, the lock commands and the library).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "batch_view.h"
+#include "framework/definition.h"
+#include "framework/instance.h"
+
+namespace qm::batch::control {
+
+using framework::Instance;
+using framework::Status;
+
+enum Field : std::int32_t {
+  kBatchId = 1, kBankCode, kActiveSw, kTextDesc, kSrceLedger, kDateCreate, kDateEdited,
+  kBatchType, kEntryType, kStatus, kPostSeq, kTotDebit, kTotCredit, kCntEntry, kNextEntry,
+  kCntError, kBtchDec, kSwPrintDep, kDepNo, kDepPref, kSwMultLock, kDatePost, kSwToPost,
+  kAdjAmount, kUserId, kSingleRef, kNoEftEntry, kEftProDate,
+  kBankName = 32, kCntNextDep, kDepNoPref, kSwTaxTrack, kTaxGroup, kRateType, kTaxDesc,
+  kSwCashAcct, kSwAutAlloc, kSwInclDisc, kDatePdStrt, kDatePdEnd, kAcctTrfClr, kAcctCshClr,
+  kAcctArClr, kAcctApClr, kAcctPrClr, kAcctJcClr, kBkCurr, kSwMcon, kNewBank, kClassType,
+  kSwApAdj, kSwArAdj, kQmErrNum, kQmErrDesc, kQmErrFunc, kSwDupCheck, kTaxClass1,
+  kTaxIncl1 = 65, kMaxDebit = 70, kMaxCredit, kDefSrcCode, kSwClrAcct, kSwClrAccPj, kAcctBank,
+  kSwTaxOnly, kSwDfltSrce, kProcessCmd, kSwInactive, kDefTaxMeth,
+};
+inline constexpr int kBatchIdSize = 6;
+
+// Subview slots, in the order of the subview list.
+enum Slot : int {
+  kEntries, kOptions, kBank, kBankSecurity, kBK0001, kBK0002, kAR0003, kAP0003, kEftBank,
+  kAccessBank, kSetControl, kSetHeader, kSetDetail, kSetSubDetail, kSetPayee,
+  kSetHeaderOptional, kSetDetailOptional, kSetJobCost, kSetAdjustments, kSetJobCostSub,
+};
+
+// Batch status (STATUS), type (BATCHTYPE) and source (ENTRYTYPE).
+enum BatchStatus : std::int16_t {
+  kOpen = 0, kPrinted, kDeleted, kPosted, kPartiallyPosted, kPostingInProgress,
+};
+inline constexpr std::int16_t kEftBatch = 2;
+inline constexpr std::int16_t kReversals = 4;
+
+// Instance mode 7: Read only fills the bank details.
+inline constexpr std::int16_t kModeBankDetailsOnly = 7;
+
+extern const framework::ViewDefinition kDefinition;
+extern const framework::LibraryConstants kConstants;
+extern const ErrorMirror kMirror;
+
+// The view's state of one instance.
+struct ControlState {
+  std::string default_bank;       // the user's default bank, at Open
+  std::string deposit_prefix = "DP";
+  std::string single_ref_prefix = "SR";
+  std::string new_bank;           // the last NEWBANK put
+  bool sees_all_batches = false;  // the right "QMBTCHES"
+  bool blank_ref_warning = false; // the options' SWCHKDUP is 3
+  bool ap_adjustments = true, ar_adjustments = true;
+  host::core::Int128 security_min = 0, security_max = 0;  // 3 decimals, unscaled
+  // Fetch's bank-check cache: the last bank tested and its answer.
+  std::string checked_bank;
+  bool checked_bank_passed = false;
+};
+ControlState& StateOf(Instance& in);
+
+// The process-wide delete switch of a session: set while a batch is being
+// deleted, so that the instances the delete opens skip reading the ledgers'
+// options.
+struct DeleteSwitch {
+  bool deleting = false;
+};
+DeleteSwitch& DeleteSwitchOf(Instance& in);
+
+// batch_numbering.cc: record initialisation with mode `mode` (Init 1,
+// RecordClear 8, RecordInitEx's modes), generating and inserting a new
+// batch when the mode asks for it; the RecordInitHook.
+Status BatchInit(Instance& in, int mode);
+Status RecordDefaults(Instance& in);
+
+// batch_checks.cc.
+// The bank details of the record's bank into the computed fields;
+// `reread_class_type` takes CLASSTYPE from the bank, `class_type_change`
+// marks a change of CLASSTYPE (SWTAXONLY 1).
+Status GetBankDetails(Instance& in, bool reread_class_type, bool class_type_change);
+// Whether the session's user may use the bank: 0, or 1020 (no such bank)
+// or the security view's failing status.
+Status BankAccess(Instance& in, std::string_view code);
+// The access checks after a read: 0, 9003 another user's batch (message
+// 35554), 9001 a bank the user may not use.
+Status ReadAccess(Instance& in);
+// Whether a fetched row is one the user may see.
+bool FetchVisible(Instance& in);
+int ValidBank(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidBatchType(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidStatusList(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidDep(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidSingleRef(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidPost(Instance& in, std::int32_t field, const std::uint8_t* value);
+int AcceptAll(Instance& in, std::int32_t field, const std::uint8_t* value);
+
+// batch_delete.cc: PROCESSCMD 1.
+Status DeleteBatch(Instance& in);
+
+}  // namespace qm::batch::control

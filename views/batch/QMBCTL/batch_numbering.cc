@@ -1,0 +1,124 @@
+// QM0009 batch control: record initialisation, which gives a new batch its
+// number from the options' NBTCHNUM and inserts it at once, so that the
+// batch row exists as soon as its number is given.
+#include <cstring>
+
+#include "batch_control.h"
+#include "framework/message_posting.h"
+#include "framework/resource_locks.h"
+#include "framework/standalone_slots.h"
+#include "host/core/decimal.h"
+#include "host/services/session.h"
+#include "setup_view.h"
+#include "subview_reads.h"
+
+namespace qm::batch::control {
+
+using namespace framework;
+
+namespace {
+
+constexpr std::int32_t kBatchDescription = 11825;
+
+// The next batch number: NBTCHNUM of the options record, raised by one
+// under the options counter lock, so that two sessions never receive the
+// same number. No number is given while a batch generation runs.
+Status NextBatchNumber(Instance& in, std::int32_t* number) {
+  for (const GenerationMarker* m : {&kMarkerMatchedLines, &kMarkerAdjustments, &kMarkerReversal})
+    if (const Status busy = MarkerTest(in, *m); busy != 0) return busy;
+  QmViewHandle options;
+  if (!setup::SlotView(in, kOptions, &options)) return vs::kSubviewLoad;
+  OptionsWait wait;
+  wait.meter = true;
+  const Status s = OptionsCounterUpdate(
+      in,
+      [&] {
+        Status r = SvInit(options);
+        if (!IsError(r)) r = SvRead(options);
+        if (IsError(r)) {
+          ErrPost(in, 37306, MessageArg::Text("QMOPTIO"));
+          return r;
+        }
+        std::int32_t n = 0;
+        r = SvGet(options, options::kNBtchNum, &n, sizeof n);
+        const std::int32_t next = n + 1;
+        if (!IsError(r)) r = SvPut(options, options::kNBtchNum, &next, sizeof next, 1);
+        if (!IsError(r)) r = SvUpdate(options);
+        if (!IsError(r)) r = SvPost(options);
+        if (!IsError(r)) *number = n;
+        return r;
+      },
+      wait);
+  standalone::SubviewClose(in, kOptions);
+  return s;
+}
+
+Status Generate(Instance& in) {
+  std::int32_t n = 0;
+  const Status s = NextBatchNumber(in, &n);
+  if (IsError(s)) return s;
+  const std::string id = Digits(n, kBatchIdSize);
+  SetText(in, kBatchId, id);
+  char text[30];
+  MessageFormat(in, kBatchDescription, id, "", "", text, sizeof text);
+  std::memcpy(in.FieldPtr(kTextDesc), text, sizeof text);
+  return s;
+}
+
+}  // namespace
+
+Status RecordDefaults(Instance& in) {
+  ControlState& st = StateOf(in);
+  const SessionBlock& sb = in.support.session_block;
+  SetText(in, kBatchId, "000001");
+  setup::FillSessionDate(in, kDateCreate);
+  setup::FillSessionDate(in, kDateEdited);
+  setup::FillSessionDate(in, kEftProDate);
+  SetText(in, kBankCode, !st.new_bank.empty() ? st.new_bank : st.default_bank);
+  SetText(in, kActiveSw, "A");
+  SetText(in, kSrceLedger, "QM");
+  SetText(in, kUserId, SessionUser(in));
+  SetInt32(in, kNextEntry, 1);
+  // The yes/no lists start with Yes: the switches are set to No here.
+  for (const std::int32_t f : {kSwPrintDep, kSingleRef, kSwToPost, kProcessCmd})
+    SetInt16(in, f, 0);
+  st.security_min = st.security_max = 0;
+  std::int16_t decimals = 3;
+  if (sb.multicurrency == 0) {
+    host::services::Currency currency;
+    const std::string home(sb.home_currency.data(), sb.home_currency.size());
+    if (host::services::Session* s = SessionOf(in);
+        s != nullptr && s->data().FindCurrency(home, &currency) == 0)
+      decimals = static_cast<std::int16_t>(currency.decimals);
+  }
+  SetInt16(in, kBtchDec, decimals);
+  // The bank details of the bank the new batch takes.
+  Status s = GetBankDetails(in, true, false);
+  SetText(in, kDepPref, st.deposit_prefix);
+  return IsError(s) ? 0 : s;
+}
+
+Status BatchInit(Instance& in, int mode) {
+  if ((mode & 0x30) == 0x10) return 0;
+  bool generate = false;
+  switch (mode & 3) {
+    case 1: generate = ZeroKey(in, kBatchId); break;
+    case 2:
+    case 3: generate = true; break;
+    default: break;
+  }
+  const bool insert = generate && ((mode & 0x0C) == 0 || (mode & 0x0C) == 4);
+  Status s = RecordInit(in, mode);
+  if (IsError(s) || !generate) return s;
+  const Status number = Generate(in);
+  if (IsError(number)) {
+    // No number: the record keeps the default key and nothing is written.
+    SetText(in, kBatchId, "000001");
+    return number;
+  }
+  CleanRecord(in);
+  if (insert) s = Merge(s, VwInsert(in));
+  return s;
+}
+
+}  // namespace qm::batch::control

@@ -1,0 +1,92 @@
+// What the batch views share: the error mirror fields, the refusal of a
+// validation routine with its message, the instance modes in which they
+// check nothing, and the other views' field numbers they read.
+//
+// Error mirror: when a validation routine refuses a value, ErrorMirrorSet
+// puts the formatted message (its first 240 characters) into QMERRDESC, the
+// routine's name (60 characters) into QMERRFUNC and the status into
+// QMERRNUM. A later success leaves them as they are: a screen reads them
+// after a refused put to show which check failed and why.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "framework/instance.h"
+#include "framework/routines.h"
+#include "host/core/status.h"
+
+namespace qm::batch {
+
+using framework::Instance;
+using framework::Status;
+
+// The three mirror fields of one view.
+struct ErrorMirror {
+  std::int32_t number, description, function;
+};
+
+// Puts the mirror of a refusal: `status`, message `message` formatted with
+// `texts` (up to three) and the routine's name.
+void ErrorMirrorSet(Instance& in, const ErrorMirror& mirror, Status status,
+                    std::string_view routine, std::int32_t message,
+                    std::initializer_list<std::string_view> texts = {});
+
+// A validation routine's refusal: posts `message` with `texts` as its
+// arguments (priority 3) and, when `mirror` is given, sets the mirror with
+// `status`. Answers 0, the validator's "invalid".
+int Refuse(Instance& in, const ErrorMirror* mirror, Status status, std::string_view routine,
+           std::int32_t message, std::initializer_list<std::string_view> texts = {});
+
+// The status of a row or record that is not there.
+inline constexpr Status kRowMissing = 1020;
+
+// Instance modes in which the batch views check nothing and default nothing:
+// the two that switch validation off and the system writers'.
+bool ChecksOff(const Instance& in);
+
+// A text field set blank-padded to its size; a 16-bit and a 32-bit field.
+void SetText(Instance& in, std::int32_t field, std::string_view text);
+void SetInt16(Instance& in, std::int32_t field, std::int16_t value);
+void SetInt32(Instance& in, std::int32_t field, std::int32_t value);
+// True when every character of the text field is "0": a text key that
+// counts as blank for numbering ("000000" is blank, six spaces are not).
+bool ZeroKey(Instance& in, std::int32_t field);
+// `n` written with `digits` digits and leading zeros.
+std::string Digits(std::int64_t n, int digits);
+
+// The session's user ID, and the security right `resource` of that user
+// (false when the host cannot say).
+std::string SessionUser(const Instance& in);
+bool UserHasRight(const Instance& in, std::string_view resource);
+
+// Field numbers of the bank view QM0003 that the batch views read.
+namespace bank {
+inline constexpr std::int32_t kBankCode = 1, kBankName = 2, kRvSource = 16, kCntNextDep = 18,
+                              kDepNoPref = 19, kCodeCurn = 21, kRateType = 22, kSwDupCheck = 36,
+                              kSwTaxTrack = 37, kTaxGroup = 38, kSwPwActive = 42,
+                              kSwCashAcct = 44, kSwAutAlloc = 47, kSwInclDisc = 48,
+                              kDatePdStrt = 57, kDatePdEnd = 58, kAcctId = 59, kAcctTrfClr = 61,
+                              kAcctCshClr = 62, kAcctArClr = 63, kAcctApClr = 64, kAcctJcClr = 65,
+                              kAcctPrClr = 66, kSrNoPref = 106, kClassType = 107,
+                              kPuTxClass1 = 109, kPuTxIncl1 = 114, kSaTxClass1 = 119,
+                              kSaTxIncl1 = 124, kSwClrAcct = 130, kSwClrAccPj = 131,
+                              kSwDfltSrce = 135, kDefTaxMeth = 144, kSwInactive = 157;
+inline constexpr int kCodeSize = 12;
+}  // namespace bank
+
+// Field numbers of the entry header view QM0010 that the other batch views
+// read and put.
+namespace header {
+inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kReference = 4, kMiscCode = 9,
+                              kBankCode = 98, kSwCheque = 157, kSwEft = 158, kBType = 166;
+}  // namespace header
+
+// Field numbers of the options view QM0001.
+namespace options {
+inline constexpr std::int32_t kNBtchNum = 5, kSwChkDup = 18;
+}  // namespace options
+
+}  // namespace qm::batch

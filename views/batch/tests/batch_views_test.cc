@@ -1,0 +1,142 @@
+// The batch views as users drive them: the view scripts of control/ run
+// through the qm program on one sample company set up by
+// modules/sample/setup.qms, each as its user, some with a stand-in view
+// library (doubles/) and some while this process holds a named resource
+// that another session would hold (a batch generation's marker, a batch's
+// lock), which the script runner alone cannot arrange.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/resource_locks.h"
+#include "host/services/lock_table.h"
+#include "host/services/session.h"
+#include "host/signon/sign_on.h"
+#include "host/testing/shell.h"
+#include "host/testing/temp_dir.h"
+
+namespace qm::batch {
+namespace {
+
+using host::testing::Shell;
+using host::testing::ShellQuote;
+
+constexpr const char* kDate = "2026-03-02";
+
+// A sample company set up through the setup views, in a private directory.
+class SetUpCompany {
+ public:
+  SetUpCompany() {
+    ::unsetenv("QM_COMPANY");
+    ::unsetenv("QM_VIEW_REGISTRY");
+    const auto made = Shell(qm_ + " company create " + ShellQuote(path_) + " --sample");
+    EXPECT_EQ(made.exit, 0) << made.output;
+    const auto setup = Run(std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms", "ADMIN");
+    EXPECT_EQ(setup.exit, 0) << setup.output;
+  }
+
+  // Runs the script file as `user`, with the stand-in libraries of
+  // `registry_lines` (may be empty) registered.
+  host::testing::ShellResult Run(const std::string& script, const std::string& user,
+                                 const std::string& registry_lines = "") const {
+    std::string environment;
+    if (!registry_lines.empty()) {
+      const std::string registry = (dir_ / "doubles.registry").string();
+      std::ofstream(registry) << registry_lines;
+      environment = "QM_VIEW_REGISTRY=" + ShellQuote(registry) + " ";
+    }
+    return Shell(environment + qm_ + " run " + ShellQuote(script) + " --company " +
+                 ShellQuote(path_) + " --user " + user + " --date " + kDate);
+  }
+
+  // Runs a script of control/.
+  void Step(const std::string& name, const std::string& user,
+            const std::string& registry_lines = "") const {
+    const auto run = Run(std::string(QM_CONTROL_SCRIPTS) + "/" + name + ".qms", user,
+                         registry_lines);
+    EXPECT_EQ(run.exit, 0) << name << " as " << user << "\n" << run.output;
+  }
+
+  // Runs the script text as ADMIN.
+  void Text(const std::string& text) const {
+    const std::string script = (dir_ / "step.qms").string();
+    std::ofstream(script) << text;
+    const auto run = Run(script, "ADMIN");
+    EXPECT_EQ(run.exit, 0) << text << "\n" << run.output;
+  }
+
+  // A second session of ADMIN on the company, in this process.
+  std::unique_ptr<host::signon::SignOn> SignOn() const {
+    host::signon::SignOnOptions options;
+    options.company = path_;
+    std::unique_ptr<host::signon::SignOn> on;
+    std::string error;
+    EXPECT_EQ(host::signon::SignOn::Open(options, &on, &error), 0) << error;
+    return on;
+  }
+
+ private:
+  host::testing::TempDir dir_{"qm-batches"};
+  std::string path_ = (dir_ / "company.db").string();
+  std::string qm_ = ShellQuote(QM_PROGRAM);
+};
+
+// Holds a named resource of the company for another session while it lives.
+class Held {
+ public:
+  Held(const SetUpCompany& company, std::string_view name) : on_(company.SignOn()) {
+    name_ = framework::ResourceName("SAMLTD", name);
+    EXPECT_EQ(on_->session().locks()->Lock(name_), 0);
+  }
+  ~Held() { on_->session().locks()->Unlock(name_); }
+
+ private:
+  std::unique_ptr<host::signon::SignOn> on_;
+  std::string name_;
+};
+
+TEST(BatchControl, NumbersFieldsDepositsAndPeriodDates) {
+  for (const char* script : {"numbering", "rules", "deposit", "period_dates"}) {
+    const SetUpCompany company;
+    company.Step(script, "ADMIN");
+  }
+}
+
+TEST(BatchControl, AUserWithoutTheRightSeesOnlyHisOwnBatches) {
+  const SetUpCompany company;
+  company.Step("admin_batch", "ADMIN");
+  company.Step("clerk_batches", "CLERK");
+}
+
+// While another session generates batches, no batch is numbered and the
+// options stay as they were.
+TEST(BatchControl, NoNumberWhileAGenerationRuns) {
+  const SetUpCompany company;
+  for (const auto& marker : {framework::kMarkerMatchedLines, framework::kMarkerAdjustments,
+                             framework::kMarkerReversal}) {
+    const Held held(company, marker.name);
+    company.Text("open o QM0001\nread o\nput o NBTCHNUM 7\nupdate o\n"
+                 "open c QM0009\nput c BATCHID 000000\ninit c\nexpect " +
+                 std::to_string(marker.refused) +
+                 "\nread o\nexpect o NBTCHNUM 7\n"
+                 "put c BATCHID 000007\nread c\nexpect 1020\n");
+  }
+}
+
+TEST(BatchControl, DeletionGoesWholeOrNotAtAll) {
+  const SetUpCompany company;
+  company.Step("delete_entries", "ADMIN",
+               std::string("QM0010 QM QMSTBTHD ") + QM_ENTRY_HEADER_DOUBLE + "\n");
+  // A batch another session holds is refused at once and keeps its row.
+  company.Text("open c QM0009\nput c BATCHID 000000\ninit c\nexpect c BATCHID 000002\n");
+  const Held held(company, "000002");
+  company.Text("open c QM0009\nput c BATCHID 000002\nread c\nput c PROCESSCMD 1\n"
+               "process c\nexpect 1000\nexpect message 35566\nread c\n"
+               "expect c ACTIVESW A\nexpect c STATUS 0\n");
+}
+
+}  // namespace
+}  // namespace qm::batch
