@@ -7,12 +7,20 @@
 using host::client::IsError;
 
 Console::Console(host::signon::SignOn& on, std::shared_ptr<host::services::MemoryTraceSink> trace,
-                 std::FILE* out, std::FILE* err)
-    : on_(on), client_(on.session(), on.link(), std::move(trace)), out_(out), err_(err) {}
+                 host::signon::SignOnOptions others, std::FILE* out, std::FILE* err)
+    : on_(on),
+      client_(on.session(), on.link(), trace),
+      others_options_(std::move(others)),
+      trace_(std::move(trace)),
+      out_(out),
+      err_(err) {}
 
 Console::~Console() {
   for (auto v = views_.rbegin(); v != views_.rend(); ++v) v->view.Close();
+  views_.clear();
   on_.session().errors().Clear();
+  // Last signed on, first signed off; each closes its link before its session.
+  while (!others_.empty()) others_.pop_back();
 }
 
 bool Console::Run(const std::vector<Step>& steps, const std::string& script) {
@@ -53,6 +61,7 @@ bool Console::Operate(const Step& step) {
   host::client::Outcome o;
   std::string value_line;
   bool ok = true;
+  if (step.kind == StepKind::kSession) return DoSession(step);
   View* view = nullptr;
   if (step.kind != StepKind::kCreate && step.kind != StepKind::kOpen) {
     view = Find(step.args[0], step.line);

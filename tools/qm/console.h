@@ -1,6 +1,10 @@
 // The view console behind `qm run`: runs the steps of a view script for one
 // signed-on session through the view client (host/client/client.h), as a
-// screen would.
+// screen would. A session line signs on another session of the same company
+// (its own session object, database connection and lock owner, as a second
+// user's program would have): the views opened in it hold locks and pending
+// records against the run's session and each other. The session line prints
+// "LINE: SOURCE -> signed on"; a sign-on that fails stops the run.
 //
 // Each operation prints one line "LINE: SOURCE -> STATUS", then (for get)
 // "NAME.FIELD = value", then each message it posted to the session's error
@@ -36,10 +40,12 @@
 class Console {
  public:
   // The sign-on, and `trace` (the session's trace sink), must outlive the
-  // console.
+  // console. `others`: how session lines sign on (the user replaced by the
+  // line's --user when it gives one); its trace should be `trace`.
   Console(host::signon::SignOn& on, std::shared_ptr<host::services::MemoryTraceSink> trace,
-          std::FILE* out, std::FILE* err);
-  // Closes the views the script left open, last opened first.
+          host::signon::SignOnOptions others, std::FILE* out, std::FILE* err);
+  // Closes the views the script left open, last opened first, then signs
+  // off the sessions of its session lines.
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
@@ -49,8 +55,15 @@ class Console {
   int operations() const { return operations_; }
 
  private:
+  // A session a session line signed on.
+  struct Other {
+    std::string name;
+    std::unique_ptr<host::signon::SignOn> on;
+    std::unique_ptr<host::client::Client> client;  // views point to it: it never moves
+  };
   struct View {
     std::string name;
+    std::string session;  // the session line's name; empty for the run's session
     host::client::View view;
   };
   // The last operation, which expect lines check.
@@ -75,12 +88,16 @@ class Console {
 
   View* Find(const std::string& name, int line);
 
+  bool DoSession(const Step& step);
   bool DoOpen(const Step& step, host::client::Outcome* o);
   bool DoCompose(const Step& step, host::client::Outcome* o);
   bool DoGet(const Step& step, host::client::Outcome* o, std::string* value_line);
 
   host::signon::SignOn& on_;
   host::client::Client client_;
+  host::signon::SignOnOptions others_options_;
+  std::shared_ptr<host::services::MemoryTraceSink> trace_;
+  std::vector<Other> others_;  // in the order signed on
   std::FILE* out_;
   std::FILE* err_;
   std::string script_;

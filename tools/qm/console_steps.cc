@@ -8,12 +8,36 @@ Console::View* Console::Find(const std::string& name, int line) {
   return nullptr;
 }
 
+bool Console::DoSession(const Step& step) {
+  const std::string& name = step.args[0];
+  for (const Other& s : others_)
+    if (s.name == name) return Fail(step.line, "a session named " + name + " is signed on already");
+  host::signon::SignOnOptions options = others_options_;
+  if (!step.user.empty()) options.user = step.user;
+  Other other{name, nullptr, nullptr};
+  std::string error;
+  if (host::signon::SignOn::Open(options, &other.on, &error) != 0)
+    return Fail(step.line, "session " + name + ": " + error);
+  other.client =
+      std::make_unique<host::client::Client>(other.on->session(), other.on->link(), trace_);
+  others_.push_back(std::move(other));
+  std::fprintf(out_, "%d: %s -> signed on\n", step.line, step.source.c_str());
+  return true;
+}
+
 bool Console::DoOpen(const Step& step, host::client::Outcome* o) {
   const std::string& name = step.args[0];
   for (const View& v : views_)
     if (v.name == name) return Fail(step.line, "a view named " + name + " is open already");
-  View view{name, {}};
-  *o = client_.Open(step.args[1], &view.view, name);
+  View view{name, step.args.size() == 3 ? step.args[2] : std::string(), {}};
+  host::client::Client* client = &client_;
+  if (!view.session.empty()) {
+    client = nullptr;
+    for (Other& s : others_)
+      if (s.name == view.session) client = s.client.get();
+    if (client == nullptr) return Fail(step.line, "no session named " + view.session);
+  }
+  *o = client->Open(step.args[1], &view.view, name);
   if (view.view.is_open()) views_.push_back(std::move(view));
   return true;
 }
@@ -29,6 +53,10 @@ bool Console::DoCompose(const Step& step, host::client::Outcome* o) {
     }
     const View* slot = Find(step.args[i], step.line);
     if (slot == nullptr) return false;
+    // A view's partners are views of its own session, as a screen's are.
+    if (slot->session != view->session)
+      return Fail(step.line, "view " + slot->name + " belongs to another session than " +
+                                 view->name);
     slots.push_back(slot->view.handle());
   }
   *o = view->view.Compose(slots);

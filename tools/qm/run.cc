@@ -94,7 +94,7 @@ int CmdRun(int argc, char** argv, const GlobalOptions& options) {
     std::fprintf(stderr, "qm run: %s\n", error.c_str());
     return 1;
   }
-  Console console(*on, trace, stdout, stderr);
+  Console console(*on, trace, so, stdout, stderr);
   if (!console.Run(steps, file)) return 1;
   const int n = console.operations();
   std::printf("%s: %d operation%s, all as expected\n", file.c_str(), n, n == 1 ? "" : "s");

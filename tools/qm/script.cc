@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <limits>
+#include <set>
 
 #include "host/runtime/request.h"
 
@@ -19,7 +20,8 @@ struct Verb {
 
 constexpr Verb kVerbs[] = {
     {"create", StepKind::kCreate, QM_OP_CREATE, 1, 1, "create ROTOID"},
-    {"open", StepKind::kOpen, QM_OP_OPEN_EX, 2, 2, "open NAME ROTOID"},
+    {"session", StepKind::kSession, 0, 1, 3, "session SESSION [--user ID]"},
+    {"open", StepKind::kOpen, QM_OP_OPEN_EX, 2, 3, "open NAME ROTOID [SESSION]"},
     {"close", StepKind::kClose, QM_OP_CLOSE, 1, 1, "close NAME"},
     {"compose", StepKind::kCompose, QM_OP_COMPOSE, 2, 64, "compose NAME SLOT..."},
     {"put", StepKind::kPut, QM_OP_PUT, 3, 4, "put NAME FIELD VALUE [noverify]"},
@@ -86,6 +88,23 @@ bool ParseExpect(Step* step, std::string* why) {
   return true;
 }
 
+// session SESSION [--user ID | --user=ID]: the name, and the user when given.
+bool ParseSession(Step* step, std::string* why) {
+  const auto& a = step->args;
+  const std::string usage = "usage: session SESSION [--user ID]";
+  if (a[0].empty() || a[0][0] == '-') return *why = usage, false;
+  if (a.size() == 1) return true;
+  if (a.size() == 3 && a[1] == "--user") {
+    step->user = a[2];
+  } else if (a.size() == 2 && a[1].starts_with("--user=")) {
+    step->user = a[1].substr(7);
+  } else {
+    return *why = usage, false;
+  }
+  if (step->user.empty()) return *why = "--user needs a value", false;
+  return true;
+}
+
 bool ParseStep(Step* step, const std::vector<std::string>& words, std::string* why) {
   step->args.assign(words.begin() + 1, words.end());
   if (words[0] == "expect") return ParseExpect(step, why);
@@ -98,12 +117,13 @@ bool ParseStep(Step* step, const std::vector<std::string>& words, std::string* w
   const auto& a = step->args;
   if (static_cast<int>(a.size()) < verb->min_args || static_cast<int>(a.size()) > verb->max_args)
     return *why = std::string("usage: ") + verb->usage, false;
+  if (verb->kind == StepKind::kSession) return ParseSession(step, why);
   if (verb->kind != StepKind::kCreate && a[0] == "-")
     return *why = "'-' stands for an empty slot and names no view", false;
   switch (verb->kind) {
     case StepKind::kCreate:
     case StepKind::kOpen: {
-      const std::string& id = a.back();
+      const std::string& id = a[verb->kind == StepKind::kCreate ? 0 : 1];
       if (!IsRotoId(id)) return *why = "'" + id + "' is no roto ID (like QM0403)", false;
       break;
     }
@@ -181,6 +201,8 @@ bool ParseScript(std::string_view text, std::vector<Step>* steps,
   steps->clear();
   errors->clear();
   bool operation_seen = false;
+  bool after_session = false;      // the step before was a session line
+  std::set<std::string> sessions;  // the names session lines gave so far
   int number = 0;
   while (!text.empty()) {
     ++number;
@@ -200,11 +222,24 @@ bool ParseScript(std::string_view text, std::vector<Step>* steps,
       errors->push_back(std::to_string(number) + ": " + why);
       continue;
     }
-    if (step.IsCheck() && !operation_seen) {
-      errors->push_back(std::to_string(number) + ": expect before any operation");
+    if (step.IsCheck() && (!operation_seen || after_session)) {
+      errors->push_back(std::to_string(number) +
+                        (operation_seen ? ": expect after a session line, which is no operation"
+                                        : ": expect before any operation"));
       continue;
     }
-    operation_seen = operation_seen || !step.IsCheck();
+    if (step.kind == StepKind::kSession && !sessions.insert(step.args[0]).second) {
+      errors->push_back(std::to_string(number) + ": a session named " + step.args[0] +
+                        " is signed on already");
+      continue;
+    }
+    if (step.kind == StepKind::kOpen && step.args.size() == 3 && !sessions.contains(step.args[2])) {
+      errors->push_back(std::to_string(number) + ": no session named " + step.args[2] +
+                        " (a session line before it signs one on)");
+      continue;
+    }
+    after_session = step.kind == StepKind::kSession;
+    operation_seen = operation_seen || !(step.IsCheck() || after_session);
     // The source as written, without the comment: up to the last word's end.
     std::size_t from = line.find_first_not_of(" \t");
     std::size_t to = from;

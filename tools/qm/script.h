@@ -7,7 +7,9 @@
 // FIELD is a field name or number):
 //
 //   create ROTOID                      the view's table (a new company has none)
-//   open NAME ROTOID   close NAME      compose NAME SLOT... ('-' an empty slot)
+//   session SESSION [--user ID]        signs on another session of the company
+//   open NAME ROTOID [SESSION]         in the run's session, or in SESSION
+//   close NAME                         compose NAME SLOT... ('-' an empty slot)
 //   put NAME FIELD VALUE [noverify]    get NAME FIELD
 //   init|read|readlock|insert|update|delete|verify|post|cancel|process|fetch|unlock NAME
 //   order NAME KEY                     browse NAME FILTER [asc|desc]
@@ -16,7 +18,10 @@
 //   expect no message                  expect NAME FIELD VALUE
 //
 // Expect lines check the last operation before them; any number may follow
-// one operation.
+// one operation. A view belongs to the session it was opened in, and every
+// later line naming the view goes to that session. A session is named once
+// (no other session line may take its name) before any open names it; an
+// expect line cannot follow a session line, which is no operation.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +31,7 @@
 
 enum class StepKind {
   kCreate,
+  kSession,  // signs on another session: args[0] its name, user the --user ID
   kOpen,
   kClose,
   kCompose,
@@ -53,6 +59,7 @@ struct Step {
   bool ascending = true;           // kBrowse
   bool verify = true;              // kPut: false for "noverify"
   std::vector<std::string> args;   // the words after the verb (after "expect" for checks)
+  std::string user;                // kSession: the --user ID; empty for the run's user
 
   bool IsCheck() const { return kind >= StepKind::kExpectStatus; }
 };

@@ -147,7 +147,55 @@ TEST_F(QmRun, DateOptionSetsTheSessionDate) {
     const Result r = Qm("run " + script + company + " " + c.options);
     EXPECT_EQ(r.exit, c.exit) << c.options << "\n" << r.output;
     EXPECT_NE(r.output.find(c.says), std::string::npos) << c.options << "\n" << r.output;
-    if (c.exit == 2) EXPECT_EQ(r.output.find("open R QM0043 ->"), std::string::npos) << r.output;
+    if (c.exit == 2) {
+      EXPECT_EQ(r.output.find("open R QM0043 ->"), std::string::npos) << r.output;
+    }
+  }
+}
+
+// A session line signs on another session; views opened in it take its
+// name as a third word, and every later line naming such a view goes to it.
+// Session names and users are checked as the run's are: a name given twice
+// or never given, and a missing --user value, before anything runs; a user
+// the company does not know when the line is reached.
+TEST_F(QmRun, SessionLinesSignOnMoreSessions) {
+  struct Case {
+    std::string script;
+    int exit;
+    const char* says;
+  } cases[] = {
+      {"session B\nopen W QT0403 B\nput W VALUE abc\nexpect W VALUE abc\nclose W\n", 0,
+       "3 operations, all as expected"},
+      {"session B --user ADMIN\nopen W QT0403 B\n", 0, "1: session B --user ADMIN -> signed on\n"},
+      {"session B --user=ADMIN\nopen W QT0403 B\n", 0, "2: open W QT0403 B -> 0"},
+      {"open W QT0403 B\n", 2, "test.qms:1: no session named B"},
+      {"session B\nopen W QT0403 C\n", 2, "test.qms:2: no session named C"},
+      {"session B\nsession B --user ADMIN\n", 2,
+       "test.qms:2: a session named B is signed on already"},
+      {"session B --user\n", 2, "test.qms:1: usage: session SESSION [--user ID]"},
+      {"session B --user=\n", 2, "test.qms:1: --user needs a value"},
+      {"session B --admin\n", 2, "test.qms:1: usage: session SESSION [--user ID]"},
+      {"session\n", 2, "test.qms:1: usage: session SESSION [--user ID]"},
+      {"session --user ADMIN\n", 2, "test.qms:1: usage: session SESSION [--user ID]"},
+      {"open V QT0403\nsession B\nexpect 0\n", 2,
+       "test.qms:3: expect after a session line, which is no operation"},
+      {"open V QT0403\nsession B --user NOBODY\ninit V\n", 1,
+       "test.qms:2: session B: " /* the sign-on's reason follows */},
+      {"session B --user NOBODY\n", 1, "'NOBODY' is not a user of the company"},
+      {"session B --user TOOLONGID\n", 1, "cannot sign on as 'TOOLONGID'"},
+      // View names are the script's, whichever session a view is in.
+      {"session B\nopen V QT0403\nopen V QT0403 B\n", 1,
+       "test.qms:3: a view named V is open already"},
+      {"session B\nopen V QT0403\nopen W QT0403 B\ncompose V W\n", 1,
+       "test.qms:4: view W belongs to another session than V"},
+  };
+  for (const Case& c : cases) {
+    const Result r = RunScript(c.script);
+    EXPECT_EQ(r.exit, c.exit) << c.script << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << c.says << "\n" << r.output;
+    if (c.exit == 2) {
+      EXPECT_EQ(r.output.find("-> "), std::string::npos) << r.output;
+    }
   }
 }
 

@@ -68,6 +68,25 @@ TEST(Script, PutVerifiesUnlessTold) {
   EXPECT_TRUE(steps[2].verify);  // the value "noverify", verified
 }
 
+// A session line's name and user; an open names the session after the roto ID.
+TEST(Script, SessionLines) {
+  std::vector<Step> steps;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(ParseScript("session A\nsession B --user CLERK\nsession C --user=CLERK\n"
+                          "open V QT0403 B\nopen W QT0403\n",
+                          &steps, &errors));
+  ASSERT_EQ(steps.size(), 5u);
+  EXPECT_EQ(steps[0].kind, StepKind::kSession);
+  EXPECT_EQ(steps[0].args[0], "A");
+  EXPECT_EQ(steps[0].user, "");
+  EXPECT_EQ(steps[1].args[0], "B");
+  EXPECT_EQ(steps[1].user, "CLERK");
+  EXPECT_EQ(steps[2].args[0], "C");
+  EXPECT_EQ(steps[2].user, "CLERK");
+  EXPECT_EQ(steps[3].args, (std::vector<std::string>{"V", "QT0403", "B"}));
+  EXPECT_EQ(steps[4].args, (std::vector<std::string>{"W", "QT0403"}));
+}
+
 TEST(Script, EveryBadLineIsNamed) {
   std::vector<Step> steps;
   std::vector<std::string> errors;
@@ -89,13 +108,20 @@ TEST(Script, EveryBadLineIsNamed) {
                            "op V 14 y\n"           // 16: no word
                            "op V 14 1 2 3 4\n"     // 17: four words
                            "put V VALUE x verify\n"  // 18: only noverify may follow
-                           "put V VALUE x noverify y\n",  // 19: nothing after it
+                           "put V VALUE x noverify y\n"  // 19: nothing after it
+                           "session D\n"
+                           "expect 0\n"            // 21: a session line is no operation
+                           "session D\n"           // 22: D is signed on
+                           "open W QT0403 E\n"     // 23: no session E
+                           "session -\n"           // 24: no session name
+                           "session F --user\n"    // 25: no user
+                           "open W QT0403 D\n",
                            &steps, &errors));
   std::vector<std::string> lines;
   for (const std::string& e : errors) lines.push_back(e.substr(0, e.find(':')));
   EXPECT_EQ(lines, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "8", "9", "10", "11",
                                              "12", "13", "14", "15", "16", "17", "18",
-                                             "19"}));
+                                             "19", "21", "22", "23", "24", "25"}));
 }
 
 }  // namespace
