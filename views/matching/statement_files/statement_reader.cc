@@ -1,0 +1,574 @@
+// The engine: one import run over a statement file, record by record, in
+// the order of steps of docs/statement_files.md (record type, record filter,
+// line fields, record-type rows, reference), for every kind.
+#include "statement_reader.h"
+
+#include <algorithm>
+
+#include "host/core/text.h"
+#include "reader_run.h"
+
+namespace qm::matching::statements {
+namespace detail {
+
+using host::core::UpperCase1252;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string TrimRight(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
+  return std::string(s.substr(0, n));
+}
+std::string TrimLeft(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  return std::string(s.substr(i));
+}
+std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
+bool IsBlank(std::string_view s) { return TrimRight(s).empty(); }
+int NonBlankCount(std::string_view s) {
+  return static_cast<int>(std::count_if(s.begin(), s.end(), [](char c) { return c != ' ' && c != '\0'; }));
+}
+std::string Padded(std::string_view s, int n) {
+  std::string out(s.substr(0, std::max(n, 0)));
+  out.resize(std::max(n, 0), ' ');
+  return out;
+}
+int CompareNoCase(std::string_view a, std::string_view b, int n) {
+  for (int i = 0; i < n; ++i) {
+    const auto ca = UpperCase1252(static_cast<std::uint8_t>(i < static_cast<int>(a.size()) ? a[i] : ' '));
+    const auto cb = UpperCase1252(static_cast<std::uint8_t>(i < static_cast<int>(b.size()) ? b[i] : ' '));
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return 0;
+}
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  return prefix.size() <= text.size() &&
+         CompareNoCase(text, prefix, static_cast<int>(prefix.size())) == 0;
+}
+std::size_t FindNoCase(std::string_view text, std::string_view what) {
+  if (what.empty() || what.size() > text.size()) return std::string::npos;
+  for (std::size_t i = 0; i + what.size() <= text.size(); ++i)
+    if (CompareNoCase(text.substr(i), what, static_cast<int>(what.size())) == 0) return i;
+  return std::string::npos;
+}
+std::string StripLeadingZeros(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '0')) ++i;
+  return std::string(s.substr(i));
+}
+
+namespace {
+
+// Record types are compared exactly, over the record-type length.
+bool SameType(std::string_view a, std::string_view b, int n) {
+  return Padded(a, n) == Padded(b, n);
+}
+
+}  // namespace
+
+Run::Run(ByteSource& source, const StatementFormat& format, const std::vector<RecordTypeRow>& r,
+         const ReadOptions& o)
+    : fmt(format), rows(r), options(o), scanner(source, o.size_limit),
+      structure(MakeStructureCheck(format.Kind())) {}
+Run::~Run() = default;
+
+bool Run::FormatIs(std::initializer_list<int> numbers) const {
+  return std::find(numbers.begin(), numbers.end(), fmt.bankno) != numbers.end();
+}
+
+std::string Run::Take(int offset, int length) const {
+  if (offset < 0 || length <= 0) return {};
+  if (Delimited()) {
+    if (offset > kMaxFieldIndex) return {};
+    return Padded(fields[offset], std::min(length, kMaxField));
+  }
+  if (offset >= kMaxLine) return {};
+  const int n = std::min(length, kMaxLine - offset);
+  const std::string_view l = line;
+  return Padded(offset < static_cast<int>(l.size()) ? l.substr(offset) : std::string_view(), n);
+}
+
+std::string Run::TakeTrimmed(int offset, int length) const {
+  std::string t = TrimRight(Take(offset, length));
+  if (t.size() > static_cast<std::size_t>(kFieldKept)) t.resize(kFieldKept);
+  return t;
+}
+
+void Run::ResetRowPositions() {
+  row.formatref = 0;
+  row.midref = row.ref = row.desc = row.middesc = row.desc1 = row.middsc1 = {};
+  row.desc2.length = 0;
+  row.middsc2 = {};
+  row.midreffrom = row.midrefto = ' ';
+}
+
+void Run::ClearLine() {
+  reference.clear();
+  transcode.clear();
+  ref_result.clear();
+  raw_ref.clear();
+  desc.clear();
+  desc1.clear();
+  desc2.clear();
+  stmtno = 0;
+  // A line's own description and amount never carry over to the next line.
+  import_desc.clear();
+  amount = host::core::Decimal(0, kAmountDecimals);
+  amount_state = AmountState::kNone;
+}
+
+bool Run::HasRowForType(std::string_view type) const {
+  const std::string t = TrimRight(type);
+  return std::any_of(rows.begin(), rows.end(),
+                     [&](const RecordTypeRow& r) { return TrimRight(r.recordtype) == t; });
+}
+
+bool Run::ReadRecord() {
+  ResetRowPositions();
+  scanner.ClearLineEnded();
+  if (Delimited()) {
+    for (auto& f : fields) f.clear();
+    int index = 0, count = 0;
+    std::string field;
+    for (;;) {
+      const bool got = scanner.ReadField(&field, count == 0);
+      if (!scanner.Failed().empty()) return false;
+      if (!got) break;
+      fields[index].swap(field);
+      ++count;
+      if (index < kMaxFieldIndex) ++index;
+      if (scanner.LineEnded()) return true;
+    }
+    // At the end of the file a record of one field is not a record.
+    return count >= 2;
+  }
+  scanner.ReadLine(&line, ofx_line_mode);
+  return scanner.Failed().empty() && !scanner.AtEnd();
+}
+
+bool Run::RecordTypeStep() {
+  type_len = Is(FileKind::kOfx) ? kTypeSize : std::min(NonBlankCount(fmt.trnrectype), kTypeSize);
+  cur_type = Take(fmt.offimprecs, type_len);
+  if (Is(FileKind::kOfx) && !ofx::FindTag(*this)) type_len = 0;
+  if (type_len == 0) return true;
+  if (Is(FileKind::kMt940) && cur_type[0] != ':') {
+    type_len = 0;  // a text line continuing ":86:" is passed over
+    return true;
+  }
+  if (!has_continuation) return true;
+  if (Is(FileKind::kBai2) && SameType(cur_type, bai2::kContinuation, 2)) return true;
+  if (Is(FileKind::kMt940) && SameType(cur_type, ":86:", 4)) return true;
+  if (Is(FileKind::kOfx)) {
+    if (TrimRight(cur_type) != "</STMTTRN>") return true;
+    pending = true;
+  }
+  if (!pending) return true;
+  if (Is(FileKind::kOfx)) {
+    if (amount_state != AmountState::kRead) {
+      error = "An OFX transaction (<STMTTRN>) has no amount that reads.";
+      return false;
+    }
+    ofx::ComposeReference(*this);
+  }
+  WriteLine();
+  prev_type = fmt.trnrectype.substr(0, type_len);
+  return true;
+}
+
+bool Run::FilterSkips() {
+  if (!filter_active) return false;
+  filter_active = false;
+  if (!rows.empty()) {
+    const bool takes_code = !(Is(FileKind::kBai2) && !SameType(cur_type, "16", 2)) &&
+                            !(Is(FileKind::kMt940) && !SameType(cur_type, ":61:", 4));
+    if (takes_code) ReadCode(fmt.trans, fmt.lentrimtrn);
+    for (const RecordTypeRow& r : rows) {
+      if (r.imprules == static_cast<std::int16_t>(RowRule::kSkipByValue)) {
+        filter_active = true;
+        // A row without a window tests nothing (it would skip every record).
+        if (r.skip.Present() &&
+            CompareNoCase(Take(r.skip.offset, r.skip.length), r.skipvalue, r.skip.length) == 0)
+          return true;
+      } else if (r.imprules == static_cast<std::int16_t>(RowRule::kSkipByCode)) {
+        filter_active = true;
+        const int n = std::min(NonBlankCount(r.transcode), static_cast<int>(fmt.trans.length));
+        if (n > 0 && CompareNoCase(transcode, r.transcode, n) == 0) return true;
+      }
+    }
+  }
+  if (Kind() != FileKind::kSingleLayout) {
+    filter_active = true;
+    type_len = Is(FileKind::kOfx) ? static_cast<int>(TrimRight(cur_type).size())
+                                  : std::min(NonBlankCount(fmt.trnrectype), kTypeSize);
+    if (!SameType(cur_type, fmt.trnrectype, type_len) && !HasRowForType(cur_type)) return true;
+    if (Is(FileKind::kBai2) && SameType(cur_type, bai2::kContinuation, 2) && !pending) return true;
+  }
+  if (fmt.bankacctpos.Present() && !IsBlank(fmt.bankacct)) {
+    filter_active = true;
+    const int n = fmt.bankacctpos.length;
+    if (Padded(fmt.bankacct, std::min(n, kMaxField)) != Take(fmt.bankacctpos.offset, n)) return true;
+  }
+  if (fmt.swchkdate && fmt.date.Present()) {
+    filter_active = true;
+    if (fmt.date.length > kTypeSize) fmt.date.length = kTypeSize;
+    if (!ReadDate(Take(fmt.date.offset, fmt.date.length), fmt.date.length)) return true;
+  }
+  return false;
+}
+
+namespace {
+
+std::int32_t ReadNumber(std::string_view text) {
+  const std::string t = Trim(text);
+  std::int64_t v = 0;
+  std::size_t i = 0;
+  const bool negative = i < t.size() && t[i] == '-';
+  if (negative) ++i;
+  for (; i < t.size() && IsDigit(t[i]) && v < 0x7fffffff; ++i) v = v * 10 + (t[i] - '0');
+  v = std::min<std::int64_t>(v, 0x7fffffff);
+  return static_cast<std::int32_t>(negative ? -v : v);
+}
+
+}  // namespace
+
+void Run::LineFields() {
+  if (fmt.date.Present()) {
+    const int n = std::min<int>(fmt.date.length, kTypeSize);
+    ReadDate(Take(fmt.date.offset, n), n);
+  }
+  if (fmt.sign.Present()) sign_text = Take(fmt.sign.offset, std::min<int>(fmt.sign.length, kCodeSize));
+  if (fmt.trans.Present())
+    ReadCode(fmt.trans, fmt.lentrimtrn);
+  else if (IsBlank(transcode))
+    transcode = "OTHER";
+  if (fmt.amountd.Present()) {
+    ReadAmount(fmt.amountd, fmt.amountc);
+    if (Is(FileKind::kMt940)) ReadCode(fmt.trans, fmt.lentrimtrn);
+  }
+  if (Is(FileKind::kMt940) && amount_state != AmountState::kRead) {
+    error = "An MT940 transaction (:61:) has no amount that reads.";
+    return;
+  }
+  if (fmt.stmtno.Present()) stmtno = ReadNumber(Take(fmt.stmtno.offset, fmt.stmtno.length));
+}
+
+void Run::ApplyRows() {
+  if (!(Is(FileKind::kBai2) && SameType(cur_type, bai2::kContinuation, 2))) {
+    ref_done = false;
+    ref_from_code = false;
+  }
+  applying_rows = true;
+  const RecordTypeRow* default_row = nullptr;
+  bool stopped = false;
+  const bool variant79 = FormatIs({79}) && options.format79_variant;
+  for (const RecordTypeRow& stored : rows) {
+    row = stored;
+    if (variant79 && row.ref.offset > 0) --row.ref.offset;
+    if (row.imprules == static_cast<std::int16_t>(RowRule::kRecordTypePositions) &&
+        Kind() != FileKind::kSingleLayout && SameType(cur_type, row.recordtype, type_len)) {
+      ApplyRowPositions();
+      stopped = true;
+      break;
+    }
+    if (row.ref.offset == 0 && row.ref.length == 0) row.ref = fmt.ref;
+    switch (static_cast<RowRule>(row.imprules)) {
+      case RowRule::kCodeRow:
+        ApplyCodeRow();
+        break;
+      case RowRule::kDefaultRow:
+        default_row = &stored;
+        break;
+      case RowRule::kValueRow:
+        ApplyValueRow(&stopped);
+        break;
+      case RowRule::kReferenceCodeRow:
+        if (TrimRight(row.transcode) == "N/A") ApplyReferenceCodeRow();
+        break;
+      default:
+        break;
+    }
+    if (stopped) break;
+    if (!error.empty()) return;
+  }
+  if (!stopped && default_row != nullptr) {
+    RecordTypeRow def = *default_row;
+    if (variant79) {
+      if (def.ref.offset > 0) {
+        --def.ref.offset;
+        def.ref.length = kReferenceSize;
+      }
+      if (def.desc.offset > 0) def.desc = {};
+    }
+    ApplyDefaultRow(def);
+  }
+  applying_rows = false;
+}
+
+void Run::ApplyCodeRow() {
+  if (Is(FileKind::kBai2) && !SameType(cur_type, bai2::kTransaction, 2)) return;
+  bool applies = fmt.trans.offset >= 0 && fmt.trans.length >= 1 &&
+                 StartsWithNoCase(transcode, TrimRight(row.transcode));
+  if (!applies && !ref_done && TrimRight(row.transcode) == "N/A") applies = true;
+  if (!applies) return;
+  ReadRowTexts();
+  ref_done = ref_from_code = BuildReference();
+}
+
+void Run::ApplyDefaultRow(RecordTypeRow def) {
+  row = def;
+  if (ref_done) return;
+  if (fmt.ref.Present()) {
+    applying_rows = false;
+    ReferenceByFormat();
+    applying_rows = true;
+    ref_done = !IsBlank(ref_result) && ref_result[0] != '\0';
+  }
+  if (!ref_done) {
+    ReadRowTexts();
+    ref_done = BuildReference();
+  }
+}
+
+bool Run::ApplyValueRow(bool* stop) {
+  const std::string text = Take(row.skip.offset, row.skip.length);
+  if (IsBlank(text) && IsBlank(transcode)) {
+    transcode = "OTHER";
+    return false;
+  }
+  const std::string value = TrimRight(row.skipvalue);
+  // An empty value is no test: it would match every record.
+  if (value.empty() || FindNoCase(std::string_view(text).substr(0, kCodeSize), value) == std::string::npos)
+    return false;
+  transcode = TrimRight(row.transcode);
+  const bool has_reference = !transcode.empty() && (row.ref.offset != 0 || row.ref.length != 0);
+  if (transcode.empty()) transcode = "OTHER";
+  if (!has_reference) {
+    if (row.swnegamt) amount = amount.Negate();
+    return true;
+  }
+  ReadRowTexts();
+  ref_done = BuildReference();
+  if (row.swnegamt) amount = amount.Negate();
+  RowDate(row.date);
+  *stop = true;
+  return true;
+}
+
+// A row's date: formats 5 and 39 keep it as the statement header's date
+// (their line dates hold no year), the others read it as the line's.
+void Run::RowDate(Position p) {
+  if (!p.Present()) return;
+  if (FormatIs({5, 39})) {
+    header_date = Take(p.offset, p.length);
+  } else {
+    const int n = std::min<int>(p.length, kTypeSize);
+    ReadDate(Take(p.offset, n), n);
+  }
+}
+
+void Run::ApplyReferenceCodeRow() {
+  const int len = std::min<int>(row.ref.length, kCodeSize);
+  const int midlen = std::min<int>(row.midref.length, kCodeSize);
+  std::string t = TakeTrimmed(row.ref.offset, len);
+  if (row.midref.offset >= 0 && midlen >= 1)
+    t = row.midref.offset < static_cast<int>(t.size()) ? t.substr(row.midref.offset, midlen) : "";
+  const auto blank = [](char c) { return c == ' ' || c == '\0'; };
+  if (!blank(row.midreffrom)) {
+    const std::size_t p = t.find(row.midreffrom);
+    if (p != std::string::npos) t = t.substr(p + 1);
+  } else if (!blank(row.midrefto)) {
+    const std::size_t p = t.find(row.midrefto);
+    if (p != std::string::npos) t = t.substr(0, p);
+  }
+  transcode = Trim(t).substr(0, kCodeSize);
+  if (transcode.empty()) transcode = "OTHER";
+}
+
+namespace {
+
+std::int16_t Shifted(std::int16_t offset, int by) {
+  return static_cast<std::int16_t>(std::clamp(offset + by, -32768, 32767));
+}
+
+}  // namespace
+
+void Run::ApplyRowPositions() {
+  RecordTypeRow& w = row;
+  if (Is(FileKind::kOfx) && ofx_tag_pos > 0)
+    for (Position* p : {&w.sign, &w.stmtno, &w.trans, &w.amountd, &w.date, &w.ref, &w.bankacctpos,
+                        &w.desc, &w.desc1})
+      p->offset = Shifted(p->offset, ofx_tag_pos);
+  if (w.sign.Present()) sign_text = Take(w.sign.offset, std::min<int>(w.sign.length, kCodeSize));
+  if (w.stmtno.Present()) stmtno = ReadNumber(Take(w.stmtno.offset, w.stmtno.length));
+  ReadCode(w.trans, fmt.lentrimtrn);
+  ReadAmount(w.amountd, w.amountc);
+  RowDate(w.date);
+  if (w.ref.Present() &&
+      !(Is(FileKind::kBai2) && SameType(cur_type, bai2::kContinuation, 2) && ref_from_code)) {
+    ReadRowTexts();
+    ref_done = BuildReference();
+  }
+  if (w.bankacctpos.Present()) account_text = Take(w.bankacctpos.offset, w.bankacctpos.length);
+  if (Is(FileKind::kOfx) && (w.desc.Present() || w.desc1.Present())) ReadRowTexts();
+}
+
+void Run::ReferenceByFormat() {
+  if ((Is(FileKind::kBai2) || Is(FileKind::kMt940)) &&
+      !SameType(cur_type, fmt.trnrectype, type_len))
+    return;
+  import_desc.clear();
+  if (FormatIs({79}) && !options.format79_variant) import_desc = TakeTrimmed(4, kReferenceSize);
+  if (fmt.ref.Present()) {
+    // Format 118 shortens the text just taken (shortening what the previous
+    // record left would change nothing of this line).
+    raw_ref = TakeTrimmed(fmt.ref.offset, fmt.ref.length);
+    if (FormatIs({118})) raw_ref = ShortenReference118(raw_ref);
+    ref_result = raw_ref;
+    if (Is(FileKind::kMt940)) ref_result = ref_result.substr(0, ref_result.find('/'));
+  }
+  ref_result = FormatReference(ref_result, fmt.ref.length);
+}
+
+void Run::WriteLine() {
+  StatementLine l;
+  if (!IsBlank(ref_result) && ref_result[0] != '\0')
+    l.reference = TrimRight(ref_result.substr(0, kReferenceSize));
+  else if (FormatIs({117}))
+    l.reference = TrimRight(transcode.substr(0, kReferenceSize));
+  else
+    l.reference = "00000000";
+  // A zero line of format 181 is dropped; the line is still cleared, so
+  // nothing of it reaches the next line.
+  if (FormatIs({181}) && amount.IsZero()) {
+    ClearLine();
+    pending = false;
+    return;
+  }
+  if (FormatIs({117})) transcode = Keyword117(transcode);
+  if (FormatIs({138})) import_desc = TakeTrimmed(11, kReferenceSize);
+  l.transcode = TrimRight(transcode.substr(0, kCodeSize));
+  if (stmtno == 0 && FormatIs({2, 6, 7, 12, 45})) stmtno = line_count + 1;
+  if (FormatIs({125}) && ReadNumber(transcode.substr(0, 3)) >= 200) amount = amount.Negate();
+  l.import_desc = TrimRight(import_desc.substr(0, kReferenceSize));
+  l.date = date;
+  l.amount = amount;
+  l.stmtno = stmtno;
+  out.push_back(std::move(l));
+  ClearLine();
+  pending = false;
+  ++line_count;
+}
+
+namespace {
+
+void Process(Run& r) {
+  r.ClearLine();
+  r.year = r.options.session_date.year();
+  r.month = r.options.session_date.month();
+  r.day = r.options.session_date.day();
+  r.date = r.options.session_date;
+  if (!IsBlank(r.options.bank_in_file)) r.fmt.bankacct = TrimRight(r.options.bank_in_file.substr(0, 30));
+  r.ofx_line_mode = r.Is(FileKind::kOfx);
+  r.saved_offimprecs = r.fmt.offimprecs;
+  while (r.error.empty() && r.ReadRecord()) {
+    r.structure->Record(r);
+    const bool typed = r.Kind() != FileKind::kSingleLayout;
+    bool next = false;
+    if (typed) {
+      if (!r.RecordTypeStep()) break;
+      r.cur_type = TrimRight(r.Take(r.fmt.offimprecs, r.type_len));
+      if (r.Is(FileKind::kOfx)) r.fmt.offimprecs = r.saved_offimprecs;
+      next = r.type_len == 0;
+    }
+    const bool is_trn = !typed || SameType(r.cur_type, r.fmt.trnrectype, r.type_len);
+    if (!next && !r.FilterSkips()) {
+      if (is_trn) r.LineFields();
+      if (!r.error.empty()) break;
+      r.ApplyRows();
+      if (IsBlank(r.transcode)) r.transcode = "OTHER";
+      if (!r.ref_done) r.ReferenceByFormat();
+      next = (r.Is(FileKind::kTypedRecords) && !is_trn) ||
+             (typed && is_trn && !IsBlank(r.fmt.bankacct) &&
+              Padded(r.fmt.bankacct, NonBlankCount(r.account_text)) !=
+                  Padded(r.account_text, NonBlankCount(r.account_text)));
+      const bool multi = r.Is(FileKind::kBai2) || r.Is(FileKind::kOfx) || r.Is(FileKind::kMt940);
+      if (!next && multi) {
+        if (is_trn && r.has_continuation) r.pending = true;
+        next = !is_trn || r.has_continuation;
+      }
+      if (!next) {
+        r.WriteLine();
+        r.cur_type.clear();
+        r.prev_type.clear();
+        if (r.Is(FileKind::kTypedRecords)) records::AfterWrite(r);
+      }
+    }
+    if (r.Is(FileKind::kBai2)) r.prev_type = r.cur_type.substr(0, 2);
+    if (r.Is(FileKind::kMt940)) r.prev_type = r.cur_type.substr(0, 4);
+  }
+  if (r.error.empty()) r.error = r.scanner.Failed();
+  if (r.error.empty()) r.error = r.structure->AtEnd(r);
+  // A complete file closes its last transaction.
+  if (r.error.empty() && r.pending) {
+    if (r.Is(FileKind::kOfx)) ofx::ComposeReference(r);
+    r.WriteLine();
+  }
+}
+
+}  // namespace
+}  // namespace detail
+
+ReadResult ReadStatement(ByteSource& source, const StatementFormat& format,
+                         const std::vector<RecordTypeRow>& rows, const ReadOptions& options) {
+  using namespace detail;
+  Run r(source, format, rows, options);
+  // The format as loaded for a run: a blank transaction record type is
+  // "N/A"; the reference and code are cut to the sizes of their fields.
+  if (IsBlank(r.fmt.trnrectype.substr(0, 3))) r.fmt.trnrectype = "N/A";
+  r.fmt.ref.length = std::min<std::int16_t>(r.fmt.ref.length, kReferenceSize);
+  r.fmt.trans.length = std::min<std::int16_t>(r.fmt.trans.length, kCodeSize);
+  ReadResult result;
+  for (int i = 0; i < r.fmt.hdrstoskip; ++i) {
+    r.scanner.ReadLine(&r.line, false);
+    if (!r.scanner.Failed().empty()) {
+      r.error = r.scanner.Failed();
+      break;
+    }
+    if (r.scanner.AtEnd()) {
+      r.error = "No records found to import.";
+      break;
+    }
+  }
+  if (r.error.empty()) {
+    if (r.FormatIs({79}) && options.format79_variant) --r.fmt.trans.offset;
+    static constexpr const char* kContinuations[] = {"88", "<TRNAMT>", ":86:"};
+    if (r.Is(FileKind::kBai2) || r.Is(FileKind::kOfx) || r.Is(FileKind::kMt940))
+      r.has_continuation = r.HasRowForType(kContinuations[r.fmt.swrectypes - 2]);
+    Process(r);
+  }
+  result.format_after = r.fmt;
+  if (!r.error.empty()) {
+    result.error = r.error;
+    return result;
+  }
+  result.ok = true;
+  result.lines = std::move(r.out);
+  return result;
+}
+
+ReadResult ReadStatementFile(const std::string& path, const StatementFormat& format,
+                             const std::vector<RecordTypeRow>& rows, const ReadOptions& options) {
+  std::string error;
+  const auto source = OpenFileSource(path, options.size_limit, &error);
+  if (!source) {
+    ReadResult result;
+    result.error = error;
+    result.format_after = format;
+    return result;
+  }
+  return ReadStatement(*source, format, rows, options);
+}
+
+}  // namespace qm::matching::statements
