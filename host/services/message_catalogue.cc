@@ -1,24 +1,19 @@
 #include "host/services/message_catalogue.h"
 
-#include <charconv>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <system_error>
 #include <utility>
 
+#include "host/services/catalogue_file.h"
+#include "error_text.h"
 #include "key_text.h"
 
 namespace host::services {
 
+using internal::SetError;
 using internal::TrimKey;
 
 namespace {
-
-void SetError(std::string* error, std::string text) {
-  if (error != nullptr) *error = std::move(text);
-}
 
 // "QM.ENG.txt" -> ("QM", "ENG"); false for any other name.
 bool SplitFileName(const std::string& name, std::string* application, std::string* language) {
@@ -38,41 +33,28 @@ bool SplitFileName(const std::string& name, std::string* application, std::strin
   return true;
 }
 
-bool ParseNumber(std::string_view text, std::int32_t* out) {
-  if (text.empty()) return false;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *out);
-  return ec == std::errc() && end == text.data() + text.size() && *out > 0;
-}
-
 }  // namespace
 
 Status MessageCatalogue::AddFileContent(std::string_view application, std::string_view language,
                                         std::string_view content, std::string* error) {
+  std::vector<CatalogueEntry> entries;
+  Status s = ParseCatalogueText(content, &entries, error);
+  if (s != status::kOk) return s;
+  return AddEntries(application, language, std::move(entries), error);
+}
+
+Status MessageCatalogue::AddEntries(std::string_view application, std::string_view language,
+                                    std::vector<CatalogueEntry> entries, std::string* error) {
   const std::string app(TrimKey(application));
   const std::string lang(TrimKey(language));
-  std::map<std::int32_t, std::string> lines;
-  int line_number = 0;
-  while (!content.empty()) {
-    std::size_t end = content.find('\n');
-    std::string_view line = content.substr(0, end);
-    content = end == std::string_view::npos ? std::string_view() : content.substr(end + 1);
-    ++line_number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line.front() == '#') continue;
-    std::size_t tab = line.find('\t');
-    std::int32_t number = 0;
-    if (tab == std::string_view::npos || !ParseNumber(line.substr(0, tab), &number)) {
-      SetError(error, "line " + std::to_string(line_number) + ": expected number<TAB>text");
-      return status::kInvalidValue;
-    }
-    bool fresh = lines.emplace(number, std::string(line.substr(tab + 1))).second;
-    if (!fresh || texts_.count({app, lang, number}) != 0) {
-      SetError(error, "line " + std::to_string(line_number) + ": number " +
-                          std::to_string(number) + " given twice");
+  for (const CatalogueEntry& entry : entries) {
+    if (texts_.count({app, lang, entry.number}) != 0) {
+      SetError(error, "line " + std::to_string(entry.line) + ": number " +
+                          std::to_string(entry.number) + " given twice");
       return status::kInvalidValue;
     }
   }
-  for (auto& [number, text] : lines) texts_[{app, lang, number}] = std::move(text);
+  for (CatalogueEntry& entry : entries) texts_[{app, lang, entry.number}] = std::move(entry.text);
   return status::kOk;
 }
 
@@ -90,17 +72,12 @@ Status MessageCatalogue::LoadDirectory(const std::string& directory, MessageCata
     std::string application, language;
     const std::string name = entry.path().filename().string();
     if (!entry.is_regular_file(ec) || !SplitFileName(name, &application, &language)) continue;
-    std::ifstream file(entry.path(), std::ios::binary);
-    std::ostringstream content;
-    if (file.is_open()) content << file.rdbuf();
-    if (!file.is_open() || file.bad()) {
-      SetError(error, entry.path().string() + ": cannot be read");
-      return status::kHostFailure;
-    }
+    std::vector<CatalogueEntry> entries;
+    Status s = ReadCatalogueFile(entry.path().string(), &entries, error);
     std::string detail;
-    Status s = loaded.AddFileContent(application, language, content.str(), &detail);
+    if (s == status::kOk) s = loaded.AddEntries(application, language, std::move(entries), &detail);
     if (s != status::kOk) {
-      SetError(error, entry.path().string() + " " + detail);
+      if (!detail.empty()) SetError(error, entry.path().string() + " " + detail);
       return s;
     }
   }

@@ -131,21 +131,30 @@ TEST_F(SignOnTest, RefusesWhatCannotSignOn) {
   }
 }
 
-TEST(MessagesDirectory, FromTheEnvironmentElseBesideTheProgram) {
-  ::unsetenv("QM_MESSAGES");
-  std::string dir;
-  ASSERT_EQ(FindMessagesDirectory(&dir), 0);  // build/messages, beside build/bin
-  EXPECT_TRUE(fs::equivalent(dir, QM_MESSAGES_DIR)) << dir;
+TEST(DataDirectories, FromTheEnvironmentElseBesideTheProgram) {
+  struct Case {
+    const char* variable;
+    Status (*find)(std::string*, std::string*);
+    const char* built;  // the copy beside build/bin
+  } cases[] = {{"QM_MESSAGES", FindMessagesDirectory, QM_MESSAGES_DIR},
+               {"QM_RESOURCES", FindResourcesDirectory, QM_RESOURCES_DIR}};
+  for (const Case& c : cases) {
+    ::unsetenv(c.variable);
+    std::string dir;
+    ASSERT_EQ(c.find(&dir, nullptr), 0) << c.variable;
+    EXPECT_TRUE(fs::equivalent(dir, c.built)) << dir;
 
-  const std::string elsewhere = fs::temp_directory_path().string();
-  ::setenv("QM_MESSAGES", elsewhere.c_str(), 1);
-  ASSERT_EQ(FindMessagesDirectory(&dir), 0);
-  EXPECT_EQ(dir, elsewhere);
-  ::setenv("QM_MESSAGES", "/nonexistent/messages", 1);
-  std::string error;
-  EXPECT_EQ(FindMessagesDirectory(&dir, &error), status::kNotFound);
-  EXPECT_NE(error.find("/nonexistent/messages"), std::string::npos);
-  ::unsetenv("QM_MESSAGES");
+    const std::string elsewhere = fs::temp_directory_path().string();
+    ::setenv(c.variable, elsewhere.c_str(), 1);
+    ASSERT_EQ(c.find(&dir, nullptr), 0) << c.variable;
+    EXPECT_EQ(dir, elsewhere);
+    ::setenv(c.variable, "/nonexistent/data", 1);
+    std::string error;
+    EXPECT_EQ(c.find(&dir, &error), status::kNotFound) << c.variable;
+    EXPECT_NE(error.find("/nonexistent/data"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.variable), std::string::npos) << error;
+    ::unsetenv(c.variable);
+  }
 }
 
 }  // namespace

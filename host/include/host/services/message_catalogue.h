@@ -6,12 +6,11 @@
 //
 // Catalogue files: one file per application and language, named
 // "<APP>.<LANG>.txt" (for example "QM.ENG.txt"), in one directory given at
-// start-up. Each line is a number, one TAB and the text up to the end of the
-// line, taken byte for byte (the host's single-byte text; a trailing CR is
-// dropped). Blank lines and lines starting with '#' are comments. In a text,
-// "%s" marks an argument (filled in order) and "/n" a line break. A line that
-// is not of this form, or a number given twice in one file, makes the load
-// fail with status::kInvalidValue and a text naming the file and line.
+// start-up, in the numbered-text format of catalogue_file.h (the format of the
+// screens' language libraries too). In a text, "%s" marks an argument (filled
+// in order) and "/n" a line break. A malformed line, or a number given twice
+// in one file, makes the load fail with status::kInvalidValue and a text
+// naming the file and line.
 //
 // A loaded catalogue is not changed again and may be shared by every session
 // and thread of the process.
@@ -23,8 +22,10 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "host/core/status.h"
+#include "host/services/catalogue_file.h"
 
 namespace host::services {
 
@@ -63,6 +64,11 @@ class MessageCatalogue {
   std::size_t size() const { return texts_.size(); }
 
  private:
+  // Adds parsed entries; a number the catalogue already holds for the
+  // application and language fails naming the entry's line, adding nothing.
+  Status AddEntries(std::string_view application, std::string_view language,
+                    std::vector<CatalogueEntry> entries, std::string* error);
+
   std::map<std::tuple<std::string, std::string, std::int32_t>, std::string> texts_;
 };
 
