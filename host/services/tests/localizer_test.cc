@@ -1,8 +1,8 @@
 #include "host/services/localizer.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -11,17 +11,13 @@
 
 #include "host/core/text.h"
 #include "host/services/language_libraries.h"
+#include "host/testing/language_libraries.h"
 #include "host/testing/temp_dir.h"
 
 namespace host::services {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ShippedRoot() {
-  const char* source = std::getenv("QM_SOURCE_DIR");
-  return source == nullptr ? std::string() : std::string(source) + "/resources";
-}
 
 std::shared_ptr<const Localizer> OpenOrFail(const LanguageLibraries& libraries,
                                             const LibraryName& name) {
@@ -92,7 +88,7 @@ TEST(LanguageLibraryNames, AreBuiltFromAThreeLetterLanguageOnly) {
         << application;
   }
   // A hand-made name is checked again before a path is built from it.
-  LanguageLibraries libraries(ShippedRoot());
+  LanguageLibraries libraries(host::testing::ShippedResourcesRoot());
   std::shared_ptr<const Localizer> localizer;
   std::string error;
   for (LibraryName bad : {LibraryName{"ENG", "../ENG/QM67AENGClient"},
@@ -105,7 +101,7 @@ TEST(LanguageLibraryNames, AreBuiltFromAThreeLetterLanguageOnly) {
 // What a screen reads from the shipped English libraries; a number means
 // what its own library says.
 TEST(Localizer, ShippedLibrariesAnswerByNumber) {
-  LanguageLibraries libraries(ShippedRoot());
+  LanguageLibraries libraries(host::testing::ShippedResourcesRoot());
   auto options = OpenOrFail(libraries, Screen("AccpacQM4100"));
   auto batch_entry = OpenOrFail(libraries, Screen("AccpacQM1200"));
   auto qm = OpenOrFail(libraries, Module("QM"));
@@ -146,7 +142,7 @@ TEST(Localizer, ShippedLibrariesAnswerByNumber) {
 // Every screen of the shell's table has its library with its title, and
 // every shipped library loads; none carries a layout list.
 TEST(Localizer, EveryShippedLibraryLoadsAndCarriesNoLayoutList) {
-  LanguageLibraries libraries(ShippedRoot());
+  LanguageLibraries libraries(host::testing::ShippedResourcesRoot());
   for (const char* deliverable :
        {"AccpacQM1200", "AccpacQM6200", "AccpacQM6100", "AccpacQM8920", "AccpacQM6207",
         "AccpacQM6203", "AccpacQM4200", "AccpacQM6205", "AccpacQM2300", "AccpacYP1100",
@@ -162,7 +158,8 @@ TEST(Localizer, EveryShippedLibraryLoadsAndCarriesNoLayoutList) {
     }
   }
   int opened = 0;
-  for (const fs::directory_entry& language : fs::directory_iterator(ShippedRoot())) {
+  const fs::path root = host::testing::ShippedResourcesRoot();
+  for (const fs::directory_entry& language : fs::directory_iterator(root)) {
     if (!language.is_directory()) continue;
     for (const fs::directory_entry& file : fs::directory_iterator(language.path())) {
       if (file.path().extension() != ".txt") continue;
@@ -179,11 +176,7 @@ TEST(Localizer, EveryShippedLibraryLoadsAndCarriesNoLayoutList) {
 // The numbers the screen shell loads from the template and module libraries
 // (title, failure texts, menus, the Customize form), asked in strict mode.
 TEST(Localizer, TemplateAndModuleLibrariesHoldWhatTheShellLoads) {
-  std::vector<std::string> missing;
-  LanguageLibraries libraries(ShippedRoot());
-  libraries.SetMissingStringHandler([&](std::string_view library, std::int32_t id) {
-    missing.push_back(std::string(library) + " " + std::to_string(id));
-  });
+  LanguageLibraries libraries = host::testing::StrictLanguageLibraries();
   auto tmpl = OpenOrFail(libraries, Template());
   ASSERT_TRUE(tmpl);
   std::vector<std::int32_t> template_ids = {101, 102, 103, 104, 1041, 1045, 1047, 1049};
@@ -196,7 +189,8 @@ TEST(Localizer, TemplateAndModuleLibrariesHoldWhatTheShellLoads) {
     for (std::int32_t id : {101, 102, 103, 2007, 10123, 10149, 10161, 10162, 10173, 12500})
       module->GetResString(id);
   }
-  EXPECT_TRUE(missing.empty()) << missing.front();
+  // Strict mode fails the test that asks for a string the library lacks.
+  EXPECT_NONFATAL_FAILURE(tmpl->GetResString(4711), "ACCPACTmplResENG has no string 4711");
 }
 
 class FixtureLibraries : public ::testing::Test {
