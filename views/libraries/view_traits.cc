@@ -120,7 +120,7 @@ constexpr ViewTraits kRows[] = {
      .compose = ComposeForm::kChildLinks,
      .single_block = kSbAttributesAtOpen, .meter = {0, 0, kBasic},
      .batch = {1, {"QM0010", nullptr, nullptr, nullptr}, 1}},
-    {.roto_id = "QM0010", .planned = true,
+    {.roto_id = "QM0010", .table = "QMBTHD",
      .variants = kPutNoUndo | kVerifyNoTail | kProcessHook, .loaders = SessionLoaders::kAll,
      .batch = {2, {"QM0009", "QM0011", "QM0014", "QM0404"}, 4}},
     {.roto_id = "QM0011", .planned = true,

@@ -201,7 +201,7 @@ Status RecordInitExOp(Call& c) {
 
 // A row the user may not see is not shown: the record is cleared.
 Status AfterRead(Instance& in, Status read) {
-  if (read == 1 || read == kRowMissing || read == 1021) return kRowMissing;
+  read = ReadStatus(read);
   if (IsError(read)) return read;
   const Status access = ReadAccess(in);
   if (access == 9003 || access == 9001) {

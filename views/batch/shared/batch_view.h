@@ -42,6 +42,9 @@ int Refuse(Instance& in, const ErrorMirror* mirror, Status status, std::string_v
 
 // The status of a row or record that is not there.
 inline constexpr Status kRowMissing = 1020;
+// A read's answer as the batch views give it: every way of finding no row
+// (1, 1020, 1021) is 1020.
+constexpr Status ReadStatus(Status s) { return s == 1 || s == 1021 ? kRowMissing : s; }
 
 // Instance modes in which the batch views check nothing and default nothing:
 // the two that switch validation off and the system writers'.

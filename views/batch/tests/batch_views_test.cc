@@ -52,10 +52,10 @@ class SetUpCompany {
                  ShellQuote(path_) + " --user " + user + " --date " + kDate);
   }
 
-  // Runs a script of control/.
+  // Runs a script of the tests' folder ("control/numbering").
   void Step(const std::string& name, const std::string& user,
             const std::string& registry_lines = "") const {
-    const auto run = Run(std::string(QM_CONTROL_SCRIPTS) + "/" + name + ".qms", user,
+    const auto run = Run(std::string(QM_BATCH_SCRIPTS) + "/" + name + ".qms", user,
                          registry_lines);
     EXPECT_EQ(run.exit, 0) << name << " as " << user << "\n" << run.output;
   }
@@ -99,7 +99,8 @@ class Held {
 };
 
 TEST(BatchControl, NumbersFieldsDepositsAndPeriodDates) {
-  for (const char* script : {"numbering", "rules", "deposit", "period_dates"}) {
+  for (const char* script :
+       {"control/numbering", "control/rules", "control/deposit", "control/period_dates"}) {
     const SetUpCompany company;
     company.Step(script, "ADMIN");
   }
@@ -107,8 +108,8 @@ TEST(BatchControl, NumbersFieldsDepositsAndPeriodDates) {
 
 TEST(BatchControl, AUserWithoutTheRightSeesOnlyHisOwnBatches) {
   const SetUpCompany company;
-  company.Step("admin_batch", "ADMIN");
-  company.Step("clerk_batches", "CLERK");
+  company.Step("control/admin_batch", "ADMIN");
+  company.Step("control/clerk_batches", "CLERK");
 }
 
 // While another session generates batches, no batch is numbered and the
@@ -128,7 +129,7 @@ TEST(BatchControl, NoNumberWhileAGenerationRuns) {
 
 TEST(BatchControl, DeletionGoesWholeOrNotAtAll) {
   const SetUpCompany company;
-  company.Step("delete_entries", "ADMIN",
+  company.Step("control/delete_entries", "ADMIN",
                std::string("QM0010 QM QMSTBTHD ") + QM_ENTRY_HEADER_DOUBLE + "\n");
   // A batch another session holds is refused at once and keeps its row.
   company.Text("open c QM0009\nput c BATCHID 000000\ninit c\nexpect c BATCHID 000002\n");
@@ -136,6 +137,21 @@ TEST(BatchControl, DeletionGoesWholeOrNotAtAll) {
   company.Text("open c QM0009\nput c BATCHID 000002\nread c\nput c PROCESSCMD 1\n"
                "process c\nexpect 1000\nexpect message 35566\nread c\n"
                "expect c ACTIVESW A\nexpect c STATUS 0\n");
+}
+
+// The entry header: totals, entry numbers, references, refusals, a batch
+// deleted with its entries, and a statement line freed (stand-ins for the
+// statement views).
+TEST(EntryHeader, TotalsNumbersReferencesAndRefusals) {
+  for (const char* script :
+       {"entries/totals", "entries/references", "entries/refusals", "entries/batch_delete"}) {
+    const SetUpCompany company;
+    company.Step(script, "ADMIN");
+  }
+  const SetUpCompany company;
+  company.Step("entries/statement_line", "ADMIN",
+               std::string("QM0042 QM QMSTRIMP ") + QM_STATEMENT_LINES_DOUBLE +
+                   "\nQM0070 QM QMSTMM " + QM_MATCH_GROUPS_DOUBLE + "\n");
 }
 
 }  // namespace

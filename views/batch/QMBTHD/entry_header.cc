@@ -1,0 +1,235 @@
+// QM0010 entry header (table QMBTHD): one row per entry of a batch. This
+// file holds the view's Open, record initialisation (the entry's number
+// from its batch and the reference that follows the last one), what a read
+// remembers, Process and the library.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "entry_header.h"
+#include "framework/forms/form_dispatch.h"
+#include "framework/message_posting.h"
+#include "framework/routines.h"
+#include "framework/session_block.h"
+#include "framework/standalone_slots.h"
+#include "host/core/bytes.h"
+#include "host/core/text.h"
+#include "host/services/fiscal_calendar.h"
+#include "setup_view.h"
+#include "subview_reads.h"
+
+namespace qm::batch::entry {
+
+using namespace framework;
+using setup::SlotView;
+
+EntryState& StateOf(Instance& in) { return ViewStateOf<EntryState>(in); }
+
+QmViewHandle BatchOf(const Instance& in) { return in.slots[kBatch].pair; }
+
+namespace {
+
+constexpr std::int32_t kSwWarnDate = 23;
+constexpr std::int32_t kGlQuantities = 19, kGlQuantityDecimals = 20;
+constexpr int kRateSize = 8, kRateDecimals = 7;
+constexpr std::int32_t kRateFields[] = {kBk2GlRate, kBt2GlRate, kMs2GlRate, kRateRc};
+constexpr std::int32_t kRateDates[] = {kBk2GlDate, kBt2GlDate, kMs2GlDate, kRateDateRc};
+constexpr std::int32_t kRateTypes[] = {kBk2GlRtTyp, kBt2GlRtTyp, kMs2GlRtTyp, kRateTypeRc};
+constexpr std::int32_t kRateOperations[] = {kBk2GlOp, kBt2GlOp, kMs2GlOp, kRateOpRc,
+                                            kBk2GlDtMth, kBt2GlDtMth, kMs2GlDtMth};
+
+std::string RowText(QmViewHandle view, std::int32_t field, int size) {
+  return setup::SvGetText(view, field, size);
+}
+
+std::int32_t RowInt32(QmViewHandle view, std::int32_t field) {
+  std::int32_t value = 0;
+  SvGet(view, field, &value, sizeof value);
+  return value;
+}
+
+Status Open(Instance& in) {
+  Status s = SessionBlockOpen(in);
+  if (IsError(s)) return s;
+  EntryState& st = StateOf(in);
+  st = EntryState{};
+  QmViewHandle v;
+  if (SlotView(in, kOptions, &v) && !IsError(SvInit(v)) && !IsError(SvRead(v)))
+    st.dup_check = setup::SvGetInt16(v, options::kSwChkDup);
+  standalone::SubviewClose(in, kOptions);
+  if (in.support.session_block.app_gl != 0) {
+    if (SlotView(in, kGlOptions, &v) && !IsError(setup::SvPutText(v, 1, "GL01", 4)) &&
+        !IsError(SvRead(v))) {
+      st.gl_quantities = setup::SvGetInt16(v, kGlQuantities);
+      st.gl_quantity_decimals = setup::SvGetInt16(v, kGlQuantityDecimals);
+    } else {
+      setup::TraceLine(in, "GetGLQty - QMBthd - unsuccessful");
+    }
+    standalone::SubviewClose(in, kGlOptions);
+  }
+  (void)kSwWarnDate;
+  return s;
+}
+
+// The reference of a new entry: a reference with characters other than
+// digits, blanks and "." is taken again unchanged; a number follows the
+// last one, except for the batch's first entry and after twelve nines.
+std::string NextReference(const std::string& last, std::int32_t next_entry) {
+  const bool numeric = std::all_of(last.begin(), last.end(), [](char c) {
+    return (c >= '0' && c <= '9') || c == ' ' || c == '.';
+  });
+  if (!numeric) return last;
+  if (next_entry == 1 || last.empty() || last == std::string(kReferenceSize, '9')) return {};
+  // Whole digits keep their width (leading zeros); a number with a point
+  // or blanks in it is read as a decimal number.
+  if (std::all_of(last.begin(), last.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    std::string next = last;
+    int i = static_cast<int>(next.size()) - 1;
+    for (; i >= 0 && next[i] == '9'; --i) next[i] = '0';
+    if (i >= 0)
+      ++next[i];
+    else
+      next.insert(next.begin(), '1');
+    return next;
+  }
+  std::string compact;
+  for (char c : last)
+    if (c != ' ') compact += c;
+  host::core::Decimal number, next;
+  if (host::core::Decimal::Parse(compact, &number) != 0 ||
+      number.Add(host::core::Decimal::FromInt(1), &next) != 0)
+    return {};
+  const std::string text = next.ToString();
+  return text.size() <= static_cast<std::size_t>(kReferenceSize) ? text : std::string{};
+}
+
+void SetDecimal(Instance& in, std::int32_t field, host::core::Int128 unscaled) {
+  const FieldRecord& f = FieldOf(in.def(), field);
+  host::core::PackedWriteUnscaled(unscaled, f.size, in.FieldPtr(field));
+}
+
+Status RecordDefaults(Instance& in) {
+  EntryState& st = StateOf(in);
+  const SessionBlock& sb = in.support.session_block;
+  SetText(in, kBatchId, "000000");
+  SetText(in, kEntryNo, "00000");
+  host::core::Date date = st.last_date;
+  if (date.IsEmpty() || !host::core::DateValid(date)) date = sb.session_date;
+  for (const std::int32_t f : kRateDates) host::core::DateWrite(date, in.FieldPtr(f));
+  host::core::DateWrite(date, in.FieldPtr(kDate));
+  if (host::services::Session* session = SessionOf(in)) {
+    host::services::FiscalPeriodRef period;
+    const Status p = host::services::PeriodOfDate(*session, date, &period);
+    if (p != 0) return p;
+    SetText(in, kPeriod, Digits(period.period, 2));
+    SetText(in, kFiscYr, Digits(period.year, 4));
+  }
+  const std::string rate_type(sb.rate_type.data(), sb.rate_type.size());
+  for (const std::int32_t f : kRateTypes) SetText(in, f, rate_type);
+  SetText(in, kChargeCode, "01");
+  SetText(in, kEnteredBy, SessionUser(in));
+  st.batch_source = 0;
+  for (const std::int32_t f : kRateOperations) SetInt16(in, f, 1);
+  SetInt16(in, kBtchNoDec, 2);
+  SetInt16(in, kMiscNoDec, 2);
+  for (int i = 0; i < 5; ++i) SetInt16(in, kTaxClass1 + i, 1);
+  for (int i = 0; i < 5; ++i) SetInt16(in, 93 + i, 0);  // SWTAXINCL1 to 5: No
+  for (const std::int32_t f : kRateFields) SetDecimal(in, f, 10'000'000);  // 1.0000000
+  SetInt16(in, kSwGlQty, st.gl_quantities);
+  SetInt16(in, kGlQtyDec, st.gl_quantity_decimals);
+  SetInt16(in, kProcessCmd, kInitProcessCmd);
+  const QmViewHandle batch = BatchOf(in);
+  if (batch.instance == 0) {
+    SetText(in, kBatchId, "000001");
+    SetText(in, kEntryNo, "00001");
+    return 0;
+  }
+  SetText(in, kBatchId, RowText(batch, batch_row::kBatchId, 6));
+  const std::int32_t next_entry = RowInt32(batch, batch_row::kNextEntry);
+  SetText(in, kEntryNo, Digits(next_entry, kEntryNoSize));
+  SetText(in, kBankCode, RowText(batch, batch_row::kBankCode, bank::kCodeSize));
+  st.batch_source = setup::SvGetInt16(batch, batch_row::kEntryType);
+  const std::int16_t type = setup::SvGetInt16(batch, batch_row::kBatchType);
+  SetInt16(in, kBType, type);
+  SetInt32(in, kBatchHandle, batch.library);
+  SetInt32(in, kBatchView, static_cast<std::int32_t>(batch.instance));
+  SetText(in, kReference, NextReference(st.last_reference, next_entry));
+  if (type == kEftBatch) SetInt16(in, kSwEft, 1);
+  const QmViewHandle details = in.slots[kDetails].pair;
+  if (details.instance != 0) {
+    SvInit(details);
+    setup::SvPutText(details, 3, "0000000000", 10);
+    SetInt32(in, kDetailHandle, details.library);
+    SetInt32(in, kDetailView, static_cast<std::int32_t>(details.instance));
+  }
+  if (in.slots[kPayee].pair.instance != 0) SvInit(in.slots[kPayee].pair);
+  return 0;
+}
+
+// The batch's own values shown with the entry, unless it is a reversal.
+Status CalcFields(Instance& in) {
+  const QmViewHandle batch = BatchOf(in);
+  if (batch.instance == 0 || StateOf(in).batch_source == kReversals) return 0;
+  SetInt16(in, kBType, setup::SvGetInt16(batch, batch_row::kBatchType));
+  const std::string bank_code = RowText(batch, batch_row::kBankCode, bank::kCodeSize);
+  if (!bank_code.empty()) SetText(in, kBankCode, bank_code);
+  return 0;
+}
+
+Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t* value, std::int32_t) {
+  if (field == kDate) host::core::DateRead(value, &StateOf(in).last_date);
+  return 0;
+}
+
+Status Process(Instance& in) {
+  return FieldInt16(in, kProcessCmd) == 0 ? AddDefaultOptionalFields(in) : 0;
+}
+
+// After a read the entry's total and reference are remembered: the batch
+// totals move by the difference at the next save, and the next entry's
+// reference follows this one.
+Status Loaded(Instance& in, Status s) {
+  s = ReadStatus(s);
+  if (IsError(s)) return s;
+  EntryState& st = StateOf(in);
+  host::core::PackedRead(in.FieldPtr(kTotAmount), 10, 3, &st.saved_total);
+  st.last_reference = FieldText(in, kReference);
+  if (const QmViewHandle batch = BatchOf(in); batch.instance != 0)
+    st.batch_source = setup::SvGetInt16(batch, batch_row::kEntryType);
+  return s;
+}
+Status ReadOp(Call& c) { return Loaded(c.in(), OpRead(c)); }
+Status ReadLockOp(Call& c) { return Loaded(c.in(), OpReadLock(c)); }
+Status FetchOp(Call& c) {
+  const Status s = OpFetch(c);
+  return IsError(s) ? s : Loaded(c.in(), s);
+}
+
+constexpr Operation kOperations[] = {
+    {QM_OP_READ, true, Snap::kAttributes, ReadOp},
+    {QM_OP_READ_LOCK, true, Snap::kAttributes, ReadLockOp},
+    {QM_OP_FETCH, true, Snap::kAttributes, FetchOp},
+};
+const ViewForm kForm{kOperations};
+
+Hooks MakeHooks() {
+  Hooks h;
+  h.open = Open;
+  h.close = setup::CloseWithSlots;
+  h.record_init = RecordDefaults;
+  h.calc_fields = CalcFields;
+  h.field_changed = FieldChanged;
+  h.insert = Insert;
+  h.update = Update;
+  h.remove = Remove;
+  h.rollup = Rollup;
+  h.process = Process;
+  return h;
+}
+const Hooks kHooks = MakeHooks();
+const ViewLibrary kLibrary{kDefinition, kConstants, kHooks};
+
+}  // namespace
+}  // namespace qm::batch::entry
+
+QM_VIEW_LIBRARY_FORM_ENTRY_POINTS(qm::batch::entry::kLibrary, qm::batch::entry::kForm)

@@ -1,0 +1,296 @@
+// QM0010 entry header: Insert, Update and Delete in their order, the entry
+// count rolled into the batch, the batch's debit and credit totals, the
+// default optional fields of a new entry and the release of the statement
+// line an entry came from.
+//
+// An entry's total is signed: a receipt (positive) adds to the batch's
+// TOTDEBIT, a payment (negative) adds its absolute value to TOTCREDIT. A
+// save first takes the entry's saved total out of the batch and then adds
+// the new one, so that a change of sign moves the amount from one side to
+// the other.
+#include <string>
+
+#include "entry_header.h"
+#include "framework/message_posting.h"
+#include "framework/standalone_slots.h"
+#include "host/core/bytes.h"
+#include "host/core/decimal.h"
+#include "host/db/filter.h"
+#include "setup_view.h"
+#include "subview_reads.h"
+
+namespace qm::batch::entry {
+
+using namespace framework;
+using host::core::Decimal;
+using setup::SlotView;
+
+namespace {
+
+constexpr std::int32_t kNoDetailsMessage = 35626, kInactiveBank = 35680, kBlankReference = 35672;
+constexpr std::int16_t kBlankReferenceRefused = 3;
+constexpr std::int32_t kBatchBankInactive = 79;  // SWINACTIVE of the batch control
+constexpr int kAmountSize = 10, kAmountDecimals = 3;
+
+// Imported statement lines (QM0042) and their match groups (QM0070).
+namespace line {
+inline constexpr std::int32_t kBankCode = 1, kCounter = 3, kSwForBatch = 20, kBatchId = 66,
+                              kEntryNo = 67, kMtmUniq = 92;
+inline constexpr std::int32_t kByBankAndCounter = 5;
+}  // namespace line
+namespace group {
+inline constexpr std::int32_t kBankCode = 1, kUniquifier = 2, kStatus = 9;
+inline constexpr std::int16_t kReleased = 4;
+}  // namespace group
+
+// Optional-field setup (QM0500) and the entry's values (QM0404).
+namespace setup_row {
+inline constexpr std::int32_t kOptField = 2, kDefVal = 3;
+}
+namespace value_row {
+inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kOptField = 3, kValue = 4;
+}
+constexpr int kOptFieldSize = 12, kValueSize = 60;
+
+Decimal Amount(const std::uint8_t* p) {
+  Decimal d;
+  host::core::PackedRead(p, kAmountSize, kAmountDecimals, &d);
+  return d;
+}
+
+Status BatchAmount(QmViewHandle batch, std::int32_t field, Decimal* out) {
+  std::uint8_t bytes[kAmountSize];
+  const Status s = SvGet(batch, field, bytes, sizeof bytes);
+  if (!IsError(s)) *out = Amount(bytes);
+  return s;
+}
+
+Status PutBatchAmount(QmViewHandle batch, std::int32_t field, const Decimal& value) {
+  std::uint8_t bytes[kAmountSize];
+  if (host::core::PackedWrite(value, kAmountSize, kAmountDecimals, bytes) != 0)
+    return vs::kInvalidValue;
+  return SvPut(batch, field, bytes, sizeof bytes, 0);
+}
+
+// Adds `amount` to the batch's totals (`sign` 1), or takes it out (-1).
+Status MoveTotals(QmViewHandle batch, const Decimal& amount, int sign) {
+  if (amount.IsZero()) return 0;
+  const std::int32_t field = amount.Sign() > 0 ? batch_row::kTotDebit : batch_row::kTotCredit;
+  Decimal total;
+  Status s = BatchAmount(batch, field, &total);
+  if (IsError(s)) return s;
+  const Decimal change = sign > 0 ? amount.Abs() : amount.Abs().Negate();
+  if (total.Add(change, &total) != 0) return vs::kInvalidValue;
+  return PutBatchAmount(batch, field, total);
+}
+
+// The EFT entry count follows the entry count in an EFT batch.
+Status SetEftCount(Instance& in, QmViewHandle batch) {
+  std::int32_t count = 0;
+  if (FieldInt16(in, kBType) == kEftBatch) SvGet(batch, batch_row::kCntEntry, &count, sizeof count);
+  return SvPut(batch, batch_row::kNoEftEntry, &count, sizeof count, 0);
+}
+
+// The batch totals after a save: the saved total out, the new one in, and
+// the batch row written once.
+Status SaveTotals(Instance& in, bool take_saved_out) {
+  EntryState& st = StateOf(in);
+  const QmViewHandle batch = BatchOf(in);
+  if (batch.instance == 0) return 0;
+  if (FieldInt16(in, kAllocMode) == kAllocationOutsideTotals) {
+    st.saved_total = Decimal(0, kAmountDecimals);
+    return SvUpdate(batch);
+  }
+  const Decimal total = Amount(in.FieldPtr(kTotAmount));
+  Status s = take_saved_out ? MoveTotals(batch, st.saved_total, -1) : 0;
+  if (!IsError(s)) s = MoveTotals(batch, total, 1);
+  if (!IsError(s)) s = SetEftCount(in, batch);
+  if (!IsError(s)) s = SvUpdate(batch);
+  if (!IsError(s)) st.saved_total = total;
+  return s;
+}
+
+// The refusals a save shares: an entry without detail lines, the batch's
+// bank inactive, a blank reference where the options want one.
+Status SaveRefused(Instance& in, bool details_checked) {
+  if (ChecksOff(in)) return 0;
+  if (details_checked && FieldInt32(in, kNoDetails) <= 0) {
+    ErrPost(in, kNoDetailsMessage);
+    return vs::kGeneral;
+  }
+  const QmViewHandle batch = BatchOf(in);
+  if (batch.instance != 0 && setup::SvGetInt16(batch, kBatchBankInactive) != 0) {
+    ErrPost(in, kInactiveBank, MessageArg::Text(FieldText(in, kBankCode)));
+    return vs::kGeneral;
+  }
+  if (FieldText(in, kReference).empty() && StateOf(in).dup_check == kBlankReferenceRefused &&
+      FieldInt16(in, kSwCheque) == 0) {
+    ErrPost(in, kBlankReference);
+    return vs::kGeneral;
+  }
+  return 0;
+}
+
+// The optional-field values written with the entry are saved with it.
+Status PostOptionalValues(Instance& in) {
+  const QmViewHandle values = in.slots[kOptionalValues].pair;
+  return values.instance != 0 ? SvPost(values) : 0;
+}
+
+std::string EntryFilter(Instance& in) {
+  return "BATCHID = " + host::db::FilterQuote(FieldText(in, kBatchId)) +
+         " AND ENTRYNO = " + host::db::FilterQuote(FieldText(in, kEntryNo));
+}
+
+// The statement line the entry was generated from is free for a batch
+// again; its match group, when it has one, goes back to released.
+Status ReleaseStatementLine(Instance& in) {
+  const std::int32_t counter = FieldInt32(in, kPlinCnter);
+  if (counter < 1) return 0;
+  const std::string bank_code = FieldText(in, kBankCode);
+  QmViewHandle lines;
+  if (!SlotView(in, kStatementLines, &lines)) return vs::kSubviewLoad;
+  Status s = SvOrder(lines, line::kByBankAndCounter);
+  if (!IsError(s)) s = setup::SvPutText(lines, line::kBankCode, bank_code, bank::kCodeSize);
+  if (!IsError(s)) s = SvPut(lines, line::kCounter, &counter, sizeof counter, 0);
+  if (!IsError(s) && SvRead(lines) != 0) {
+    standalone::SubviewClose(in, kStatementLines);
+    return 0;  // the line is gone: nothing to free
+  }
+  const std::int16_t for_batch = 1;
+  std::int32_t group_id = 0;
+  if (!IsError(s)) s = SvPut(lines, line::kSwForBatch, &for_batch, sizeof for_batch, 0);
+  if (!IsError(s)) s = setup::SvPutText(lines, line::kBatchId, "000000", 6);
+  if (!IsError(s)) s = setup::SvPutText(lines, line::kEntryNo, "00000", kEntryNoSize);
+  if (!IsError(s)) s = SvGet(lines, line::kMtmUniq, &group_id, sizeof group_id);
+  if (!IsError(s)) s = SvUpdate(lines);
+  standalone::SubviewClose(in, kStatementLines);
+  if (IsError(s) || group_id == 0) return s;
+  QmViewHandle groups;
+  if (!SlotView(in, kMatchGroups, &groups)) return vs::kSubviewLoad;
+  const std::int16_t released = group::kReleased;
+  s = setup::SvPutText(groups, group::kBankCode, bank_code, bank::kCodeSize);
+  if (!IsError(s)) s = SvPut(groups, group::kUniquifier, &group_id, sizeof group_id, 0);
+  if (!IsError(s)) s = SvRead(groups);
+  if (!IsError(s)) s = SvPut(groups, group::kStatus, &released, sizeof released, 0);
+  if (!IsError(s)) s = SvUpdate(groups);
+  if (!IsError(s)) s = SvPost(groups);
+  standalone::SubviewClose(in, kMatchGroups);
+  return s;
+}
+
+// The key of the entry's value row of `field`.
+Status PutValueKey(Instance& in, QmViewHandle values, const std::string& field) {
+  Status s = setup::SvPutText(values, value_row::kBatchId, FieldText(in, kBatchId), 6);
+  if (!IsError(s))
+    s = setup::SvPutText(values, value_row::kEntryNo, FieldText(in, kEntryNo), kEntryNoSize);
+  if (!IsError(s)) s = setup::SvPutText(values, value_row::kOptField, field, kOptFieldSize);
+  return s;
+}
+
+}  // namespace
+
+Status AddDefaultOptionalFields(Instance& in) {
+  const QmViewHandle values = in.slots[kOptionalValues].pair;
+  if (values.instance == 0) return 0;
+  QmViewHandle setup_view;
+  if (!SlotView(in, kOptionalSetup, &setup_view)) return 0;
+  Status s = SvBrowse(setup_view, "LOCATION = 0 AND INITFLAG = 1", 1);
+  while (!IsError(s) && SvFetch(setup_view) == 0) {
+    const std::string field = setup::SvGetText(setup_view, setup_row::kOptField, kOptFieldSize);
+    s = PutValueKey(in, values, field);
+    if (!IsError(s) && SvRead(values) == 0) continue;  // the entry has it already
+    s = SvInit(values);
+    if (!IsError(s)) s = PutValueKey(in, values, field);
+    const std::string value = setup::SvGetText(setup_view, setup_row::kDefVal, kValueSize);
+    if (!IsError(s) && !value.empty())
+      s = setup::SvPutText(values, value_row::kValue, value, kValueSize);
+    if (!IsError(s)) s = SvInsert(values);
+  }
+  standalone::SubviewClose(in, kOptionalSetup);
+  return IsError(s) ? s : 0;
+}
+
+Status Insert(Instance& in) {
+  if (FieldInt16(in, kSwPosted) == 1) return 0;
+  Status s = SaveRefused(in, true);
+  if (IsError(s)) return s;
+  SetInt16(in, kProcessCmd, 0);
+  s = AddDefaultOptionalFields(in);
+  if (IsError(s)) return s;
+  s = VwInsert(in);
+  if (IsError(s)) return s;
+  s = Merge(s, PostOptionalValues(in));
+  if (IsError(s)) return s;
+  EntryState& st = StateOf(in);
+  st.last_reference = FieldText(in, kReference);
+  const QmViewHandle batch = BatchOf(in);
+  if (batch.instance != 0 && in.InMode(kModeValuesAsGiven) && st.batch_source == 0) {
+    const std::int16_t imported = kImported;
+    SvPut(batch, batch_row::kEntryType, &imported, sizeof imported, 0);
+    st.batch_source = kImported;
+  }
+  return Merge(s, SaveTotals(in, false));
+}
+
+Status Update(Instance& in) {
+  const bool posted = FieldInt16(in, kSwPosted) == 1;
+  Status s = SaveRefused(in, !posted);
+  if (IsError(s)) return s;
+  s = VwUpdate(in);
+  if (IsError(s)) return s;
+  s = Merge(s, PostOptionalValues(in));
+  if (IsError(s) || posted || FieldInt16(in, kSwChqPrn) == 1) return s;
+  StateOf(in).last_reference = FieldText(in, kReference);
+  return Merge(s, SaveTotals(in, true));
+}
+
+Status Remove(Instance& in) {
+  // The partners that hold the entry's dependents must be composed, so that
+  // nothing of the entry stays behind; a view no library serves holds none.
+  for (const int slot : {kDetails, kPayee, kOptionalValues})
+    if (in.slots[slot].pair.instance == 0 && setup::ViewServed(in.def().subviews[slot].roto_id))
+      return vs::kVerifyFailed;
+  const std::string filter = EntryFilter(in);
+  Status s = VwDelete(in);
+  if (IsError(s)) return s;
+  for (const int slot : {kDetails, kPayee, kOptionalValues}) {
+    const QmViewHandle partner = in.slots[slot].pair;
+    if (partner.instance != 0) s = Merge(s, SvFilterDelete(partner, filter.c_str(), 0));
+    if (IsError(s)) return s;
+  }
+  EntryState& st = StateOf(in);
+  if (const QmViewHandle batch = BatchOf(in); batch.instance != 0) {
+    s = Merge(s, MoveTotals(batch, st.saved_total, -1));
+    if (!IsError(s)) s = Merge(s, SetEftCount(in, batch));
+    if (!IsError(s)) s = Merge(s, SvUpdate(batch));
+    if (IsError(s)) return s;
+    st.saved_total = Decimal(0, kAmountDecimals);
+  }
+  return Merge(s, ReleaseStatementLine(in));
+}
+
+// The roll-up of the pair NODETAILS -> CNTENTRY counts entries: an insert
+// adds one entry and takes the next entry number, a delete takes one entry
+// away and leaves NEXTENTRY, so that a deleted entry's number is not given
+// again. The undo of a failed step (old and new exchanged) takes back what
+// the step did.
+Status Rollup(Instance& in, std::int32_t, std::int32_t operation, std::int32_t own_field,
+              const std::uint8_t*, const std::uint8_t* new_value) {
+  if (in.InMode(kModeSystemWriter)) return 0;
+  const QmViewHandle batch = BatchOf(in);
+  if (batch.instance == 0 || operation == QM_OP_UPDATE) return 0;
+  const int step = new_value == in.FieldPtr(own_field) ? 1 : -1;
+  const int entries = (operation == QM_OP_INSERT ? 1 : -1) * step;
+  std::int32_t count = 0, next = 0;
+  Status s = SvGet(batch, batch_row::kCntEntry, &count, sizeof count);
+  if (!IsError(s)) s = SvGet(batch, batch_row::kNextEntry, &next, sizeof next);
+  if (IsError(s)) return s;
+  count += entries;
+  if (operation == QM_OP_INSERT) next += step;
+  s = SvPut(batch, batch_row::kCntEntry, &count, sizeof count, 0);
+  if (!IsError(s)) s = SvPut(batch, batch_row::kNextEntry, &next, sizeof next, 0);
+  return s;
+}
+
+}  // namespace qm::batch::entry
