@@ -60,8 +60,8 @@ int DecimalsValid(Instance& in, std::int32_t, const std::uint8_t* value) {
   return DecimalsValidFor(in, TypeOf(in), Int16Of(value));
 }
 
-int AllowNullValid(Instance& in, std::int32_t, const std::uint8_t* value) {
-  return AllowNullValidFor(in, TypeOf(in), Int16Of(value));
+int AllowNullValid(Instance& in, std::int32_t field, const std::uint8_t* value) {
+  return AllowNullValidFor(in, field, TypeOf(in), Int16Of(value));
 }
 
 }  // namespace qm::optional

@@ -1,6 +1,7 @@
 #include "optional_fields.h"
 
 #include "framework/message_posting.h"
+#include "framework/messages.h"
 #include "framework/routines.h"
 
 namespace qm::optional {
@@ -59,7 +60,13 @@ int DecimalsValidFor(const Instance& in, std::int16_t type, std::int16_t decimal
   return decimals == 0 ? 1 : RefuseWithType(in, type, 39010, "DecimalsValid");
 }
 
-int AllowNullValidFor(const Instance& in, std::int16_t type, std::int16_t allow_null) {
+int AllowNullValidFor(const Instance& in, std::int32_t field, std::int16_t type,
+                      std::int16_t allow_null) {
+  if (allow_null != 0 && allow_null != 1) {
+    framework::PostViewMessage(in, framework::msg::kNotInList,
+                               MessageArg::String(in.def().fields[field].description));
+    return 0;
+  }
   if (allow_null == 0 || type == kTypeText || type == kTypeDate) return 1;
   return RefuseWithType(in, type, 39018, "AllowNullValid");
 }

@@ -45,10 +45,13 @@ void TraceError(const framework::Instance& in, int line, std::string_view text);
 // posting the refusal (39011 "60", 39012; 39008 "9", 39009 "3", 39010;
 // 39018, each with the type's name where it has one), or after 39021
 // "<check> type field not found in presentation list." for a TYPE outside
-// the list.
+// the list. ALLOWNULL (field `field`) is first held to its list, 0 or 1
+// (32706 with the field's description otherwise): its routine stands in for
+// the list check the framework makes of a list field without one.
 int LengthValidFor(const framework::Instance& in, std::int16_t type, std::int16_t length);
 int DecimalsValidFor(const framework::Instance& in, std::int16_t type, std::int16_t decimals);
-int AllowNullValidFor(const framework::Instance& in, std::int16_t type, std::int16_t allow_null);
+int AllowNullValidFor(const framework::Instance& in, std::int32_t field, std::int16_t type,
+                      std::int16_t allow_null);
 
 // A value as messages show it, from the canonical text the Common Services
 // converter makes of it: dates (YYYYMMDD) as YYYY-MM-DD, times (HHMMSS..)

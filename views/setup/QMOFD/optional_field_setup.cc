@@ -349,8 +349,9 @@ int DecimalsValid(Instance& in, std::int32_t, const std::uint8_t* value) {
   return optional::DecimalsValidFor(in, TypeOf(in), host::core::LoadAt<std::int16_t>(value));
 }
 
-int AllowNullValid(Instance& in, std::int32_t, const std::uint8_t* value) {
-  return optional::AllowNullValidFor(in, TypeOf(in), host::core::LoadAt<std::int16_t>(value));
+int AllowNullValid(Instance& in, std::int32_t field, const std::uint8_t* value) {
+  return optional::AllowNullValidFor(in, field, TypeOf(in),
+                                     host::core::LoadAt<std::int16_t>(value));
 }
 
 // ---- Hooks ----

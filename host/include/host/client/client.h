@@ -117,10 +117,12 @@ class View {
   Outcome Compose(std::span<const QmViewHandle> partners);
   // Close and release; the view is closed whatever the status.
   Outcome Close();
+  // The fields the view exposes (FieldByIndex), name in upper case and
+  // number, in the view's order; asked once, the first time.
+  const std::vector<std::pair<std::string, std::int32_t>>& Fields();
 
  private:
   friend class Client;
-  const std::vector<std::pair<std::string, std::int32_t>>& Fields();
   void Shape(Field* field);
 
   Client* client_ = nullptr;
