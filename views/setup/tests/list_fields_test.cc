@@ -39,9 +39,10 @@ struct ListField {
   std::string view;
   std::string field;
   Values values;
-  Strings strings;  // the application strings of the values; empty: not named here
+  Strings strings;  // the application strings of the values; empty: named by `names`
   std::int16_t initial;
-  host::core::FieldType type;  // 2 bytes: a 16-bit integer or a boolean
+  host::core::FieldType type;      // 2 bytes: a 16-bit integer or a boolean
+  std::vector<std::string> names;  // the captions of a list of the view's own texts
 };
 
 Values Range(int from, int to) {
@@ -62,7 +63,15 @@ Strings Ids(std::initializer_list<std::pair<int, int>> runs) {
 void Add(std::vector<ListField>* rows, const std::string& view,
          std::initializer_list<const char*> fields, const Values& values, const Strings& strings,
          std::int16_t initial, host::core::FieldType type = host::core::FieldType::kInt16) {
-  for (const char* f : fields) rows->push_back({view, f, values, strings, initial, type});
+  for (const char* f : fields) rows->push_back({view, f, values, strings, initial, type, {}});
+}
+
+// Rows whose list captions are the view's own texts `names`.
+void AddNamed(std::vector<ListField>* rows, const std::string& view,
+              std::initializer_list<const char*> fields, const Values& values,
+              const std::vector<std::string>& names, std::int16_t initial) {
+  for (const char* f : fields)
+    rows->push_back({view, f, values, {}, initial, host::core::FieldType::kInt16, names});
 }
 
 std::vector<ListField> Table() {
@@ -119,12 +128,18 @@ std::vector<ListField> Table() {
   Add(&t, "QM0055", {"SRCETYPE"}, Range(0, 5), Ids({{18400, 18405}}), 0);
   Add(&t, "QM0055", {"DRILLTYPE"}, Range(0, 3), Ids({{18406, 18409}}), 0);
   // QM0101 EFT banks and QM0102 payee bank details: the statement
-  // description parts (named by their item texts, no strings given) and
-  // dividers are one list for both views.
+  // description parts (captioned by the names of their items) and dividers
+  // are one list for both views.
   const Strings dividers = Ids({{15519, 15523}, {15525, 15526}});
+  const std::vector<std::string> payer{"Reference", "Description", "Code",      "Name",
+                                       "BatchID",   "Batch/Entry", "Optional1", "Optional2",
+                                       "Optional3", "Optional4",   "Optional5"};
+  const std::vector<std::string> payee{
+      "Reference", "Description", "Code",      "Name",      "Own",       "BatchID",  "Batch/Entry",
+      "Swift",     "Optional1",   "Optional2", "Optional3", "Optional4", "Optional5"};
   for (const char* view : {"QM0101", "QM0102"}) {
-    Add(&t, view, {"MYSTMTDESC", "MYSTMTDSC2", "MYSTMTDSC3"}, Range(0, 10), {}, 0);
-    Add(&t, view, {"BENSTMTDSC", "BENSTMTDS2", "BENSTMTDS3"}, Range(0, 12), {}, 0);
+    AddNamed(&t, view, {"MYSTMTDESC", "MYSTMTDSC2", "MYSTMTDSC3"}, Range(0, 10), payer, 0);
+    AddNamed(&t, view, {"BENSTMTDSC", "BENSTMTDS2", "BENSTMTDS3"}, Range(0, 12), payee, 0);
     Add(&t, view, {"MYDIVIDER1", "BENDIVIDR1", "MYDIVIDER2", "BENDIVIDR2"}, Range(0, 6),
         dividers, 0);
   }
@@ -230,21 +245,11 @@ Shown Present(host::client::View& view, std::int32_t field) {
   return shown;
 }
 
-std::int64_t Number(const std::vector<std::uint8_t>& bytes) {
-  switch (bytes.size()) {
-    case 1: return static_cast<std::int8_t>(bytes[0]);
-    case 2: { std::int16_t v; std::memcpy(&v, bytes.data(), 2); return v; }
-    case 4: { std::int32_t v; std::memcpy(&v, bytes.data(), 4); return v; }
-    default: return INT64_MIN;
-  }
-}
-
-std::vector<std::uint8_t> Bytes(std::int64_t value, std::size_t size) {
-  std::vector<std::uint8_t> b(size);
-  if (size == 1) b[0] = static_cast<std::uint8_t>(value);
-  if (size == 2) { const auto v = static_cast<std::int16_t>(value); std::memcpy(b.data(), &v, 2); }
-  if (size == 4) { const auto v = static_cast<std::int32_t>(value); std::memcpy(b.data(), &v, 4); }
-  return b;
+// A list field's stored value (2 bytes, as every list field here has).
+std::int16_t Number(const std::vector<std::uint8_t>& bytes) {
+  std::int16_t v = 0;
+  std::memcpy(&v, bytes.data(), std::min<std::size_t>(bytes.size(), sizeof v));
+  return v;
 }
 
 // Values next to the list that it does not hold: below, above, and the
@@ -310,16 +315,16 @@ TEST_F(SetupListFields, ValuesStringsInitialValuesAndRefusals) {
       const Shown shown = Present(view, field.number);
       ASSERT_TRUE(shown.list) << "no list presentation";
       EXPECT_EQ(shown.values, row.values);
-      if (!row.strings.empty()) {
-        std::vector<std::string> expected;
-        for (std::uint16_t id : row.strings) expected.push_back(Numbered(id));
-        EXPECT_EQ(shown.texts, expected);
-      }
+      std::vector<std::string> expected = row.names;
+      for (std::uint16_t id : row.strings) expected.push_back(Numbered(id));
+      EXPECT_EQ(shown.texts, expected);
       std::vector<std::uint8_t> initial;
       ASSERT_TRUE(view.GetBytes(field, &initial).ok());
       EXPECT_EQ(Number(initial), row.initial) << "initial value";
       for (const std::int64_t v : Outside(row.values)) {
-        std::vector<std::uint8_t> value = Bytes(v, initial.size());
+        const auto narrow = static_cast<std::int16_t>(v);
+        std::vector<std::uint8_t> value(sizeof narrow);
+        std::memcpy(value.data(), &narrow, sizeof narrow);
         QmRequest put{};
         put.operation = QM_OP_PUT;
         put.word2 = field.number;
