@@ -134,7 +134,7 @@ constexpr ViewTraits kRows[] = {
     {.roto_id = "QM0013", .planned = true,
      .variants = kPutNoUndo | kVerifyNoTail | kProcessHook | kAllPlain | kAttribsNoLinks,
      .takes_parent = true, .loaders = SessionLoaders::kAll, .revision_levels = 2},
-    {.roto_id = "QM0014", .table = "QMBTMS", .planned = true,
+    {.roto_id = "QM0014", .table = "QMBTMS",
      .variants = kPutNoUndo | kNoRollups | kVerifyNoTail | kAllPlain | kAttribsNoLinks,
      .takes_parent = true, .open = OpenForm::kOneBlockNoHook, .slots = 6, .link_trailing = 0,
      .revision_levels = 1,

@@ -278,12 +278,7 @@ constexpr std::array<FieldEntry, kLastField + 1> MakeFields() {
 }
 constexpr std::array<FieldEntry, kLastField + 1> kFields = MakeFields();
 
-constexpr std::array<std::int32_t, kLastField> MakeExposed() {
-  std::array<std::int32_t, kLastField> e{};
-  for (std::int32_t n = 1; n <= kLastField; ++n) e[n - 1] = n;
-  return e;
-}
-constexpr std::array<std::int32_t, kLastField> kExposed = MakeExposed();
+constexpr auto kExposed = FieldsOneTo<kLastField>();
 
 constexpr std::int32_t kKey0[] = {kBatchId, kEntryNo};
 constexpr std::int32_t kKey1[] = {kReference, kBankCode, kSwPosted};

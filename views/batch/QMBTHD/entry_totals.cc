@@ -51,6 +51,10 @@ namespace value_row {
 inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kOptField = 3, kValue = 4;
 }
 constexpr int kOptFieldSize = 12, kValueSize = 60;
+// The payee's account row (QM0014).
+namespace payee_row {
+inline constexpr std::int32_t kAcctRow = 17, kAcctName = 18, kAcctNo = 19;
+}
 
 Decimal Amount(const std::uint8_t* p) {
   Decimal d;
@@ -131,10 +135,25 @@ Status SaveRefused(Instance& in, bool details_checked) {
   return 0;
 }
 
-// The optional-field values written with the entry are saved with it.
-Status PostOptionalValues(Instance& in) {
-  const QmViewHandle values = in.slots[kOptionalValues].pair;
-  return values.instance != 0 ? SvPost(values) : 0;
+// The payee and optional-field values written with the entry are saved
+// with it.
+Status PostPartners(Instance& in) {
+  Status s = 0;
+  for (const int slot : {kPayee, kOptionalValues})
+    if (in.slots[slot].pair.instance != 0 && !IsError(s)) s = Merge(s, SvPost(in.slots[slot].pair));
+  return s;
+}
+
+// The payee's account name and number follow its account row when both
+// are blank (the payee view fills them on a put of ACCTROW).
+Status CompletePayeeAccount(Instance& in) {
+  const QmViewHandle payee = in.slots[kPayee].pair;
+  if (payee.instance == 0 || !setup::SvGetText(payee, payee_row::kAcctName, 50).empty() ||
+      !setup::SvGetText(payee, payee_row::kAcctNo, 30).empty())
+    return 0;
+  std::int32_t row = 0;
+  const Status s = SvGet(payee, payee_row::kAcctRow, &row, sizeof row);
+  return IsError(s) ? s : SvPut(payee, payee_row::kAcctRow, &row, sizeof row, 1);
 }
 
 std::string EntryFilter(Instance& in) {
@@ -217,10 +236,11 @@ Status Insert(Instance& in) {
   if (IsError(s)) return s;
   SetInt16(in, kProcessCmd, 0);
   s = AddDefaultOptionalFields(in);
+  if (!IsError(s)) s = CompletePayeeAccount(in);
   if (IsError(s)) return s;
   s = VwInsert(in);
   if (IsError(s)) return s;
-  s = Merge(s, PostOptionalValues(in));
+  s = Merge(s, PostPartners(in));
   if (IsError(s)) return s;
   EntryState& st = StateOf(in);
   st.last_reference = FieldText(in, kReference);
@@ -236,10 +256,11 @@ Status Insert(Instance& in) {
 Status Update(Instance& in) {
   const bool posted = FieldInt16(in, kSwPosted) == 1;
   Status s = SaveRefused(in, !posted);
+  if (!IsError(s)) s = CompletePayeeAccount(in);
   if (IsError(s)) return s;
   s = VwUpdate(in);
   if (IsError(s)) return s;
-  s = Merge(s, PostOptionalValues(in));
+  s = Merge(s, PostPartners(in));
   if (IsError(s) || posted || FieldInt16(in, kSwChqPrn) == 1) return s;
   StateOf(in).last_reference = FieldText(in, kReference);
   return Merge(s, SaveTotals(in, true));

@@ -9,6 +9,7 @@
 // after a refused put to show which check failed and why.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -39,6 +40,15 @@ void ErrorMirrorSet(Instance& in, const ErrorMirror& mirror, Status status,
 // `status`. Answers 0, the validator's "invalid".
 int Refuse(Instance& in, const ErrorMirror* mirror, Status status, std::string_view routine,
            std::int32_t message, std::initializer_list<std::string_view> texts = {});
+
+// The field numbers 1 to N in order: the exposed list of a view whose
+// fields are numbered without gaps.
+template <std::size_t N>
+constexpr std::array<std::int32_t, N> FieldsOneTo() {
+  std::array<std::int32_t, N> e{};
+  for (std::size_t n = 0; n < N; ++n) e[n] = static_cast<std::int32_t>(n + 1);
+  return e;
+}
 
 // The status of a row or record that is not there.
 inline constexpr Status kRowMissing = 1020;

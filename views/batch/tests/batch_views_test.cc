@@ -140,11 +140,12 @@ TEST(BatchControl, DeletionGoesWholeOrNotAtAll) {
 }
 
 // The entry header: totals, entry numbers, references, refusals, a batch
-// deleted with its entries, and a statement line freed (stand-ins for the
+// deleted with its entries, its payee row, and a statement line freed (stand-ins for the
 // statement views).
 TEST(EntryHeader, TotalsNumbersReferencesAndRefusals) {
   for (const char* script :
-       {"entries/totals", "entries/references", "entries/refusals", "entries/batch_delete"}) {
+       {"entries/totals", "entries/references", "entries/refusals", "entries/batch_delete",
+        "entries/payee"}) {
     const SetUpCompany company;
     company.Step(script, "ADMIN");
   }
@@ -152,6 +153,13 @@ TEST(EntryHeader, TotalsNumbersReferencesAndRefusals) {
   company.Step("entries/statement_line", "ADMIN",
                std::string("QM0042 QM QMSTRIMP ") + QM_STATEMENT_LINES_DOUBLE +
                    "\nQM0070 QM QMSTMM " + QM_MATCH_GROUPS_DOUBLE + "\n");
+}
+
+// The payee of an EFT entry, with the EFT format header view's stand-in.
+TEST(MiscellaneousPayee, EftEntriesTakeTheDefaultPayeeBank) {
+  const SetUpCompany company;
+  company.Step("entries/eft_payee", "ADMIN",
+               std::string("QM0106 YP QMSTFMTH ") + QM_FORMATS_DOUBLE + "\n");
 }
 
 }  // namespace

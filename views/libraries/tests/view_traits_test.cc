@@ -184,6 +184,7 @@ struct KnownSlotMismatch {
 };
 constexpr KnownSlotMismatch kKnownSlotMismatches[] = {
     {"QM0001", 6, 5},  // QMOPTIO: six slots, five subviews
+    {"QM0014", 6, 5},  // QMBTMS: its open form keeps six slots, five subviews
 };
 
 const KnownSlotMismatch* KnownMismatchOf(std::string_view roto_id) {
