@@ -1,6 +1,7 @@
 // Transaction codes and amounts of a statement line.
 #include <algorithm>
 
+#include "host/core/text.h"
 #include "reader_run.h"
 
 namespace qm::matching::statements::detail {

@@ -51,7 +51,7 @@ class StatementScanner {
   ByteSource& source_;
   std::uint64_t limit_;
   std::uint64_t total_ = 0;
-  std::uint8_t buffer_[64 * 1024];
+  std::uint8_t buffer_[16 * 1024];
   std::size_t at_ = 0, size_ = 0;
   bool source_done_ = false;
   bool at_end_ = false;
