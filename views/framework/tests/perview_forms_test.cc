@@ -65,7 +65,7 @@ constexpr Expected kViews[] = {
     {"QM0043", O::kFourSlots, 4, 0, I::kWithoutCalcFields, kCT, 0},
     {"QM0044", O::kSingleSlot, 1, 0, I::kWithoutCalcFields, kCT, 0},
     {"QM0046", kOT, -1, 1, I::kWithoutCalcFields, kCT, 0},
-    {"QM0049", O::kWithoutRevisionsNoHook, 5, 0, I::kSubviewResetHistory, C::kChildLinks, 0},
+    {"QM0049", O::kWithoutRevisionsNoHook, 2, 0, I::kSubviewResetHistory, C::kChildLinks, 0},
     {"QM0050", O::kSingleSlot, 1, 0, kT, kCT, 0},
     {"QM0051", O::kFirstGeneration, 23, 0, kT, kCT, 0},
     {"QM0053", O::kNoSlots, 0, 0, kT, kCT, 0},
