@@ -254,6 +254,8 @@ void Control::Type(std::string_view text) {
 
 void Control::Key(int key_code, int shift) { Fire("KeyDown", {key_code, shift}); }
 
+void Control::Button(std::int32_t) { Raise(kErrUnknownProperty, name_); }
+
 void Control::Changed(std::string_view) {}
 
 }  // namespace host::ui

@@ -176,6 +176,9 @@ void Desktop::Dispatch(Input& input) {
       case Input::Kind::kClose:
         form.Unload(kUnloadCloseBox);
         break;
+      case Input::Kind::kButton:
+        target->Button(input.key);
+        break;
       case Input::Kind::kCall:
         break;
     }

@@ -57,6 +57,17 @@ void ScriptedDriver::Close(std::int32_t form) {
   desktop_.Post(std::move(in));
 }
 
+void ScriptedDriver::Button(std::string control, std::int32_t kind, int index,
+                            std::int32_t form) {
+  Input in;
+  in.kind = Input::Kind::kButton;
+  in.control = std::move(control);
+  in.key = kind;
+  in.index = index;
+  in.form = form;
+  desktop_.Post(std::move(in));
+}
+
 void ScriptedDriver::Call(std::function<void()> call) {
   Input in;
   in.kind = Input::Kind::kCall;

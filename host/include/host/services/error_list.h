@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/services/message_catalogue.h"
@@ -42,6 +43,8 @@ class ErrorList {
   void Post(std::string_view application, std::int32_t number, std::int16_t priority,
             const MessageArgs& args = {});
   void PostText(std::int16_t priority, std::string_view text);
+  // A message formatted before (kept by a caller across a clearing).
+  void Append(PostedMessage message) { messages_.push_back(std::move(message)); }
   // The text Post would store, without posting it.
   std::string Format(std::string_view application, std::int32_t number,
                      const MessageArgs& args = {}) const;

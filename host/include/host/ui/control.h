@@ -144,6 +144,9 @@ class Control {
   virtual void Click();
   virtual void Type(std::string_view text);
   virtual void Key(int key_code, int shift);
+  // A button of the control (the field edit control's finder, New, zoom);
+  // a control without buttons raises 438.
+  virtual void Button(std::int32_t kind);
 
  protected:
   // Called after a property changed through Set or Move.

@@ -42,13 +42,13 @@ inline constexpr int kKeyEscape = 27;
 inline constexpr int kShiftMask = 1;
 
 struct Input {
-  enum class Kind { kClick, kType, kKey, kClose, kCall };
+  enum class Kind { kClick, kType, kKey, kClose, kButton, kCall };
   Kind kind = Kind::kClick;
   std::int32_t form = 0;  // form ID; 0: the top modal form, else the active one
   std::string control;    // empty: the form itself (kClose) or the focused control (kKey)
   int index = kNoIndex;
   std::string text;       // kType
-  int key = 0;            // kKey
+  int key = 0;            // kKey; kButton: the button's kind
   int shift = 0;
   std::function<void()> call;  // kCall: runs on the UI thread (tests, the meter)
 };

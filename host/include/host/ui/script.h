@@ -29,6 +29,8 @@ class ScriptedDriver final : public DialogAnswerer {
   void Type(std::string control, std::string text, int index = kNoIndex, std::int32_t form = 0);
   void Key(int key, int shift = 0, std::string control = {}, std::int32_t form = 0);
   void Close(std::int32_t form = 0);
+  // A button of a control: a field edit control's finder (4), New (5), zoom (6).
+  void Button(std::string control, std::int32_t kind, int index = kNoIndex, std::int32_t form = 0);
   // Runs `call` on the UI thread when its turn in the queue comes.
   void Call(std::function<void()> call);
 

@@ -1,0 +1,239 @@
+// The host's data source control: one view bound by roto ID, opened with a
+// program name, a session and a database link when `Active` is set, and
+// driven through the members screens (and the wrapper that publishes them)
+// call by name.
+//
+// Operations run through the view client (host/client). A view status that
+// is an error raises kErrViewBase + status with the operation named in the
+// description; "not found" and "no more records" are not errors: the
+// member answers False. What the view posts stays on the session's error
+// list (the client's own clearing is undone), so the screen shows it with
+// the error display; a text the client refused is posted there too.
+//
+// Events, raised on the UI thread inside the member that causes them:
+//   OnKeyChanging / OnRecordChanging (eReason, pStatus by reference, pField,
+//     pMultipleFields) before the operation; a handler that sets pStatus to
+//     anything but 0 cancels it: the view is not called, no changed event
+//     follows, and the member answers as for an operation not done.
+//   OnKeyChanged / OnRecordChanged (eReason, pField, pMultipleFields) after.
+//   OnActivate (bActive).
+// The reason of each operation is in the table kReasons (docs/host.md);
+// key events come only for reasons that move to another record (0, 5, 6, 9,
+// 11, 13) and for a put of a field of the current key. FireOnKeyChanged and
+// its three twins switch one event each off; SetFireEvents(False) all four.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/client/client.h"
+#include "host/ui/control.h"
+
+namespace host::services {
+class Session;
+}
+
+namespace host::ui {
+
+// A failed view operation raises this number plus the view's status.
+inline constexpr std::int32_t kErrViewBase = -2147221504;  // 0x80040000
+
+// Reasons of the data source's events.
+enum Reason : std::int32_t {
+  kReasonInit = 0,        // a new record was initialised (Init, RecordClear, RecordGenerate)
+  kReasonInsert = 1,
+  kReasonDelete = 2,
+  kReasonUpdate = 3,
+  kReasonPost = 4,        // revisions posted
+  kReasonRead = 5,        // a record located by its key
+  kReasonNext = 6,        // the next record (Fetch, GoNext, FilterFetch)
+  kReasonField = 7,       // one field put
+  kReasonCancel = 8,      // the record put back as stored (Cancel)
+  kReasonPrevious = 9,    // the previous record (GoPrev)
+  kReasonFields = 10,     // several fields put at once (BlkPut)
+  kReasonEnd = 11,        // the first or last record (GoTop, GoBottom)
+  kReasonPosition = 13,   // a record reached by number or bookmark
+  kReasonProcess = 14,    // the view's Process ran
+  kReasonSelection = 19,  // a new browse or selection was set
+};
+
+// One row per data-source operation: its reason and whether it moves to
+// another record (key events).
+struct ReasonRow {
+  const char* operation;
+  std::int32_t reason;
+  bool key;
+};
+extern const std::vector<ReasonRow> kReasons;
+std::int32_t ReasonOf(std::string_view operation);
+
+// The field numbers of key `order` of an open view; empty when the view
+// cannot say (*outcome, when given, holds why).
+std::vector<std::int32_t> KeyFieldNumbers(client::View& view, std::int32_t order,
+                                          client::Outcome* outcome = nullptr);
+
+struct DSField {
+  std::string name;
+  std::int32_t id = 0;
+  core::FieldType type = core::FieldType::kText;
+  int size = 0;
+  int decimals = 0;
+  std::string description;  // UTF-8
+};
+
+// A field's presentation: ' ' none, 'M' a mask, 'L' a list of values.
+struct DSPresentation {
+  char kind = ' ';
+  std::string mask;
+  std::vector<std::pair<std::int16_t, std::string>> list;
+};
+
+class DataSource : public Control {
+ public:
+  DataSource(Form* form, std::string name, int index, Control* container);
+  ~DataSource() override;
+
+  // What the screen sets before Active: the session and database link
+  // (DSSession, DBLink), besides the properties ViewID and ProgramName.
+  void SetSession(services::Session* session, runtime::LinkHandle link);
+  services::Session* session() const { return session_; }
+  runtime::LinkHandle link() const { return link_; }
+  client::View& view() { return view_; }
+  // The client the data source opened its view with (null while inactive).
+  client::Client* client() const { return client_.get(); }
+
+  // Controls showing this data source's fields: told after every changed
+  // event (and at activation) to show the record again.
+  class Bound {
+   public:
+    virtual ~Bound() = default;
+    virtual void RecordShown() = 0;
+  };
+  void AddBound(Bound* bound) { bound_.push_back(bound); }
+  void RemoveBound(Bound* bound);
+  bool active() const { return view_.is_open(); }
+
+  // Records.
+  void Init();
+  void RecordClear();
+  void RecordGenerate(bool bInsert);
+  bool Read();
+  bool ReadLock();
+  void Insert();
+  void Update();
+  void Delete();
+  void Post();
+  void Cancel();
+  void Process();
+  void Verify();
+  void UnLockView();
+  bool Exists();
+  bool Dirty();
+  std::int32_t LastReturnCode() const { return last_status_; }
+
+  // Navigation over the current browse (BrowseFilter, in key order).
+  void Browse(const std::string& bstrFilter, bool Ascending);
+  bool Fetch();
+  bool FetchLock();
+  bool GoTop();
+  bool GoBottom();
+  bool GoNext();
+  bool GoPrev();
+  bool GoToRecordNumber(std::int32_t lRecordNumber);
+  std::int32_t RecordNumber() const { return record_number_; }
+  Value RecordBookMark() const { return record_number_; }
+  bool GoToBookMark(const Value& pBookMark) { return GoToRecordNumber(pBookMark.Int()); }
+  void ResetRecordNumbers() { record_number_ = 0; }
+  void FilterSelect(const std::string& bstrFilter, bool Ascending, std::int32_t lOrder,
+                    std::int32_t origin);
+  bool FilterFetch(bool bLock);
+  void FilterDelete(const std::string& bstrFilter, std::int32_t strictness);
+  void TableEmpty();
+  void RevisionCancel(std::int32_t level);
+  void RevisionPost(std::int32_t level);
+  bool RevisionExists(std::int32_t level);
+  bool RevisionUnposted(std::int32_t level);
+
+  // Fields by name or by number.
+  const DSField& Field(std::string_view name_or_number);
+  Value FieldValue(std::string_view name_or_number);
+  // Put with verification (or without): raises reason 7 with the field.
+  // False when a handler cancelled it.
+  bool Put(std::string_view name_or_number, const Value& value, bool verify = true);
+  // Several fields at once: reason 10 with the first field.
+  void BlkPut(const std::vector<std::string>& FieldIDs, const std::vector<Value>& pValues,
+              bool Verify);
+  std::vector<Value> BlkGet(const std::vector<std::string>& FieldIDs);
+  DSPresentation Presentation(std::string_view name_or_number);
+  // The names of the fields of key `order` (the current Order when -1).
+  std::vector<std::string> KeyFields(std::int32_t order = -1);
+
+  // Composition with partners in slot order (null for an empty slot).
+  void Compose(const std::vector<DataSource*>& partners);
+  std::string ComposeViewIDs() const;
+  DataSource* GetComposedView(const std::string& bstrName) const;
+
+  // Lookups: the value of a target view's field found by this view's
+  // fields; empty when the target has no such record.
+  std::int32_t RegisterLookup(const std::vector<std::string>& SourceFields,
+                              const std::string& TargetViewID, std::int32_t TargetViewOrder,
+                              const std::vector<std::string>& TargetFields,
+                              const std::string& TargetLookupField);
+  Value GetLookupValue(std::int32_t Cookie);
+  void UnregisterLookup(std::int32_t Cookie);
+
+  void SetFireEvents(bool FireEvents) { fire_events_ = FireEvents; }
+
+ protected:
+  void Changed(std::string_view property_upper) override;
+
+ private:
+  struct Lookup {
+    std::vector<std::string> source;
+    std::string view_id;
+    std::int32_t order = 0;
+    std::vector<std::string> target;
+    std::string field;
+  };
+
+  void Activate();
+  void Deactivate();
+  void RequireActive(const char* operation) const;
+  // Raises the changing events; false when a handler cancelled.
+  bool Changing(std::int32_t reason, bool key, const std::string& field);
+  void ChangedEvents(std::int32_t reason, bool key, const std::string& field);
+  // Runs a view call keeping the session's error list; raises on an error
+  // status. Answers the status.
+  client::Outcome Call(const char* operation, const std::function<client::Outcome()>& call);
+  // The generic shape of an operation: events around one view call.
+  bool Run(const char* operation, const std::string& field,
+           const std::function<client::Outcome()>& call, bool found_answer = false);
+  // Runs a client call that is the data source's own business: the
+  // session's error list is left as it was.
+  client::Outcome Quiet(const std::function<client::Outcome()>& call);
+  client::Outcome Walk(std::int32_t to);  // fetches from the start to record `to`
+  client::Outcome Send(std::int32_t operation, std::int32_t word2 = 0, std::int32_t word3 = 0,
+                       void* p0 = nullptr, void* p1 = nullptr);
+
+  services::Session* session_ = nullptr;
+  runtime::LinkHandle link_ = 0;
+  std::unique_ptr<client::Client> client_;
+  client::View view_;
+  std::map<std::string, DSField, std::less<>> fields_;  // by upper-case word
+  std::map<std::int32_t, std::vector<std::string>> key_fields_;  // by order
+  std::vector<DataSource*> composed_;
+  std::vector<Bound*> bound_;
+  std::map<std::int32_t, Lookup> lookups_;
+  std::int32_t next_cookie_ = 1;
+  std::int32_t last_status_ = 0;
+  std::int32_t record_number_ = 0;
+  bool fetch_continues_ = false;  // the view's browse stands after record_number_
+  bool fire_events_ = true;
+};
+
+}  // namespace host::ui

@@ -1,0 +1,87 @@
+// The host's field edit control (a field of a data source shown and typed
+// into, with finder, New and zoom buttons) and its finder (a modal pick
+// list over a view).
+//
+// Typing puts the text into the bound field with verification: the data
+// source raises reason 7 with that field. A put the view refuses, or a
+// handler cancels, puts the field's value back into the control and raises
+// the control's "Error" event (the screen shows the session's errors).
+//
+// The buttons raise "ButtonClick" (kind, cancel by reference): 4 before the
+// finder opens, 5 New, 6 zoom. A handler that sets cancel to 1 stops the
+// control's own action: the finder, for New an Init of the data source (a
+// new record), for zoom nothing (there is no zoom target on this host).
+// A pick from the finder is put into the field like typing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/ui/data_source.h"
+#include "host/ui/desktop.h"
+
+namespace host::ui {
+
+inline constexpr std::int32_t kButtonFinder = 4;
+inline constexpr std::int32_t kButtonNew = 5;
+inline constexpr std::int32_t kButtonZoom = 6;
+
+// "FIELD = " and the value quoted for the view filter language.
+std::string FilterEquals(const std::string& field, const std::string& value);
+
+class Finder {
+ public:
+  std::string ViewID;  // the view listed; empty: the bound data source's
+  std::string Filter;
+  std::vector<std::int32_t> DisplayFieldIDs;
+  std::int32_t InitKeyType = 0;  // 0: the list starts at its first row, else at InitKeyValue
+  std::vector<Value> InitKeyValue;
+  std::vector<std::int32_t> ReturnFieldIDs;
+  std::int32_t Order = 0;
+  std::int32_t MaxRows = 1000;
+
+  // Adds "FIELD = quoted value" to the filter (joined by AND).
+  void FilterOn(const std::string& field, const std::string& value);
+
+  // Lists the view's rows on a modal form "frmFinder" (list "lstRows",
+  // buttons "cmdSelect" and "cmdCancel") and answers whether a row was
+  // picked; the picked row's ReturnFieldIDs values are in returned().
+  // The views' messages are not the screen's: the error list is kept.
+  bool Show(Desktop& desktop, client::Client& client, const std::string& default_view);
+  const std::vector<std::string>& returned() const { return returned_; }
+  // The rows the last Show listed (display fields joined by " | ").
+  const std::vector<std::string>& rows() const { return rows_; }
+  // The row the list started at (ListIndex), -1 for none.
+  int start_row() const { return start_; }
+
+ private:
+  std::vector<std::string> returned_;
+  std::vector<std::string> rows_;
+  int start_ = -1;
+};
+
+class FieldEditControl : public Control, public DataSource::Bound {
+ public:
+  FieldEditControl(Form* form, std::string name, int index, Control* container);
+  ~FieldEditControl() override;
+
+  void Bind(DataSource* data_source, std::string field);
+  DataSource* data_source() const { return data_source_; }
+  const std::string& field() const { return field_; }
+  Finder& finder() { return finder_; }
+
+  void Type(std::string_view text) override;
+  void PressButton(std::int32_t kind);
+  void Button(std::int32_t kind) override { PressButton(kind); }
+  // The bound field's description ("" when unbound).
+  std::string FieldDescription();
+  void RecordShown() override;
+
+ private:
+  DataSource* data_source_ = nullptr;
+  std::string field_;
+  Finder finder_;
+};
+
+}  // namespace host::ui

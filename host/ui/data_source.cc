@@ -1,0 +1,620 @@
+// The data source control: a view by roto ID, its operations and events.
+#include "host/ui/data_source.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/core/status.h"
+#include "host/core/text.h"
+#include "host/services/session.h"
+#include "host/ui/form.h"
+
+namespace host::ui {
+namespace {
+
+bool NotFound(Status s) {
+  return s == status::kRecordNotFound || s == status::kNoMoreRecords || s == status::kNotFound ||
+         s == status::kEndOfFetch;
+}
+
+std::string ToView(const std::string& utf8) {
+  std::string out;
+  if (core::Utf8ToCp1252(utf8, &out) != 0) return utf8;
+  return out;
+}
+
+std::string Padded(const char* buffer, std::size_t size) {
+  std::string s(buffer, strnlen(buffer, size));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return core::Cp1252ToUtf8(s);
+}
+
+}  // namespace
+
+const std::vector<ReasonRow> kReasons = {
+    {"Init", kReasonInit, true},          {"RecordClear", kReasonInit, true},
+    {"RecordGenerate", kReasonInit, true}, {"Insert", kReasonInsert, false},
+    {"Delete", kReasonDelete, false},     {"Update", kReasonUpdate, false},
+    {"Post", kReasonPost, false},         {"RevisionPost", kReasonPost, false},
+    {"Read", kReasonRead, true},          {"ReadLock", kReasonRead, true},
+    {"Fetch", kReasonNext, true},         {"FetchLock", kReasonNext, true},
+    {"GoNext", kReasonNext, true},        {"FilterFetch", kReasonNext, true},
+    {"Put", kReasonField, false},         {"Cancel", kReasonCancel, false},
+    {"RevisionCancel", kReasonCancel, false}, {"GoPrev", kReasonPrevious, true},
+    {"BlkPut", kReasonFields, false},     {"GoTop", kReasonEnd, true},
+    {"GoBottom", kReasonEnd, true},       {"GoToRecordNumber", kReasonPosition, true},
+    {"GoToBookMark", kReasonPosition, true}, {"Process", kReasonProcess, false},
+    {"Browse", kReasonSelection, false},  {"FilterSelect", kReasonSelection, false},
+};
+
+std::int32_t ReasonOf(std::string_view operation) {
+  for (const ReasonRow& r : kReasons) {
+    if (operation == r.operation) return r.reason;
+  }
+  return -1;
+}
+
+namespace {
+const ReasonRow& RowOf(std::string_view operation) {
+  for (const ReasonRow& r : kReasons) {
+    if (operation == r.operation) return r;
+  }
+  return kReasons.front();
+}
+}  // namespace
+
+std::vector<std::int32_t> KeyFieldNumbers(client::View& view, std::int32_t order,
+                                          client::Outcome* outcome) {
+  char key_name[33] = {};
+  std::int16_t count = 0;
+  std::int32_t numbers[64] = {};
+  QmRequest r{};
+  r.operation = QM_OP_KEY_INFO;
+  r.word3 = order;
+  r.ptr[0] = key_name;
+  r.ptr[1] = &count;
+  r.ptr[2] = numbers;
+  client::Outcome o = view.Send(r);
+  std::vector<std::int32_t> fields;
+  if (o.ok()) fields.assign(numbers, numbers + std::clamp<int>(count, 0, 64));
+  if (outcome != nullptr) *outcome = std::move(o);
+  return fields;
+}
+
+DataSource::DataSource(Form* form, std::string name, int index, Control* container)
+    : Control(form, ControlKind::kDataSource, std::move(name), index, container) {
+  for (const char* p : {"ViewID", "ProgramName", "BrowseFilter", "DisplayName", "Description"}) {
+    SetQuietly(p, "");
+  }
+  SetQuietly("Active", false);
+  SetQuietly("Order", 0);
+  SetQuietly("BrowseAscending", true);
+  for (const char* p :
+       {"FireOnKeyChanged", "FireOnKeyChanging", "FireOnRecordChanged", "FireOnRecordChanging"}) {
+    SetQuietly(p, true);
+  }
+  SetQuietly("ReferentialIntegrity", 0);
+  SetQuietly("SystemAccess", 0);
+}
+
+DataSource::~DataSource() {
+  if (view_.is_open() && session_ != nullptr) {
+    const auto kept = session_->errors().messages();
+    view_.Close();
+    for (const auto& m : kept) session_->errors().Append(m);
+  }
+}
+
+void DataSource::SetSession(services::Session* session, runtime::LinkHandle link) {
+  session_ = session;
+  link_ = link;
+}
+
+void DataSource::Changed(std::string_view property_upper) {
+  if (property_upper == "ACTIVE") {
+    if (Get("Active").Bool()) {
+      Activate();
+    } else {
+      Deactivate();
+    }
+  } else if (property_upper == "ORDER" && active()) {
+    fetch_continues_ = false;
+    QmRequest r{};
+    r.operation = QM_OP_ORDER;
+    r.word3 = Get("Order").Int();
+    Call("Order", [&] { return view_.Send(r); });
+  }
+}
+
+void DataSource::Activate() {
+  if (active()) return;
+  if (session_ == nullptr) {
+    SetQuietly("Active", false);
+    Raise(kErrInvalidCall, name(), "The data source has no session");
+  }
+  client_ = std::make_unique<client::Client>(*session_, link_);
+  try {
+    Call("Active", [&] { return client_->Open(Get("ViewID").Text(), &view_, name()); });
+  } catch (const UiException&) {
+    SetQuietly("Active", false);
+    throw;
+  }
+  record_number_ = 0;
+  fetch_continues_ = false;
+  if (const std::int32_t order = Get("Order").Int(); order != 0) Changed("ORDER");
+  for (Bound* b : bound_) b->RecordShown();
+  Fire("OnActivate", {true});
+}
+
+void DataSource::Deactivate() {
+  if (!active()) return;
+  Call("Active", [&] { return view_.Close(); });
+  fields_.clear();
+  key_fields_.clear();
+  composed_.clear();
+  Fire("OnActivate", {false});
+}
+
+void DataSource::RequireActive(const char* operation) const {
+  if (!active()) {
+    Raise(kErrInvalidCall, name(), std::string(operation) + ": the data source is not active");
+  }
+}
+
+client::Outcome DataSource::Call(const char* operation,
+                                 const std::function<client::Outcome()>& call) {
+  // The client clears the session's error list before each call; what the
+  // screen has not shown yet is put back, then the call's own messages.
+  std::vector<services::PostedMessage> kept;
+  if (session_ != nullptr) kept = session_->errors().messages();
+  client::Outcome o = call();
+  if (session_ != nullptr) {
+    services::ErrorList& errors = session_->errors();
+    errors.Clear();
+    for (auto& m : kept) errors.Append(std::move(m));
+    for (const auto& m : o.messages) errors.Append(m);
+    if (!o.reached()) errors.PostText(services::kPriorityError, o.refused);
+  }
+  last_status_ = o.status;
+  if (o.reached() && (!client::IsError(o.status) || NotFound(o.status))) return o;
+  std::string what = std::string(operation) + ": view " + Get("ViewID").Text() + " answered " +
+                     std::to_string(o.status);
+  if (!o.reached()) what = std::string(operation) + ": " + o.refused;
+  Raise(kErrViewBase + o.status, name(), std::move(what));
+}
+
+bool DataSource::Changing(std::int32_t reason, bool key, const std::string& field) {
+  if (!fire_events_) return true;
+  if (key && Get("FireOnKeyChanging").Bool() &&
+      Fire("OnKeyChanging", {reason, 0, field, field}).args[1].Int() != 0) {
+    return false;
+  }
+  if (Get("FireOnRecordChanging").Bool() &&
+      Fire("OnRecordChanging", {reason, 0, field, field}).args[1].Int() != 0) {
+    return false;
+  }
+  return true;
+}
+
+void DataSource::RemoveBound(Bound* bound) {
+  bound_.erase(std::remove(bound_.begin(), bound_.end(), bound), bound_.end());
+}
+
+void DataSource::ChangedEvents(std::int32_t reason, bool key, const std::string& field) {
+  for (Bound* b : bound_) b->RecordShown();
+  if (!fire_events_) return;
+  if (key && Get("FireOnKeyChanged").Bool()) Fire("OnKeyChanged", {reason, field, field});
+  if (Get("FireOnRecordChanged").Bool()) Fire("OnRecordChanged", {reason, field, field});
+}
+
+bool DataSource::Run(const char* operation, const std::string& field,
+                     const std::function<client::Outcome()>& call, bool found_answer) {
+  RequireActive(operation);
+  const ReasonRow& row = RowOf(operation);
+  const bool key = row.key || (row.reason == kReasonField && !field.empty() && [&] {
+                     const auto k = KeyFields();
+                     return std::find(k.begin(), k.end(), field) != k.end();
+                   }());
+  if (!Changing(row.reason, key, field)) return false;
+  const client::Outcome o = Call(operation, call);
+  if (NotFound(o.status)) {
+    if (found_answer) return false;
+  }
+  ChangedEvents(row.reason, key, field);
+  return true;
+}
+
+client::Outcome DataSource::Quiet(const std::function<client::Outcome()>& call) {
+  std::vector<services::PostedMessage> kept;
+  if (session_ != nullptr) kept = session_->errors().messages();
+  client::Outcome o = call();
+  if (session_ != nullptr) {
+    session_->errors().Clear();
+    for (auto& m : kept) session_->errors().Append(std::move(m));
+  }
+  return o;
+}
+
+client::Outcome DataSource::Send(std::int32_t operation, std::int32_t word2, std::int32_t word3,
+                                 void* p0, void* p1) {
+  QmRequest r{};
+  r.operation = operation;
+  r.word2 = word2;
+  r.word3 = word3;
+  r.ptr[0] = p0;
+  r.ptr[1] = p1;
+  return view_.Send(r);
+}
+
+void DataSource::Init() {
+  Run("Init", {}, [&] { return view_.Run(QM_OP_INIT); });
+  record_number_ = 0;
+  fetch_continues_ = false;
+}
+
+void DataSource::RecordClear() {
+  Run("RecordClear", {}, [&] { return view_.Run(QM_OP_RECORD_CLEAR); });
+  fetch_continues_ = false;
+}
+
+void DataSource::RecordGenerate(bool bInsert) {
+  Run("RecordGenerate", {}, [&] { return view_.Run(QM_OP_INIT); });
+  fetch_continues_ = false;
+  if (bInsert) Insert();
+}
+
+bool DataSource::Read() {
+  fetch_continues_ = false;
+  return Run("Read", {}, [&] { return view_.Run(QM_OP_READ); }, true);
+}
+
+bool DataSource::ReadLock() {
+  fetch_continues_ = false;
+  return Run("ReadLock", {}, [&] { return view_.Run(QM_OP_READ_LOCK); }, true);
+}
+
+void DataSource::Insert() { Run("Insert", {}, [&] { return view_.Run(QM_OP_INSERT); }); }
+void DataSource::Update() { Run("Update", {}, [&] { return view_.Run(QM_OP_UPDATE); }); }
+void DataSource::Delete() {
+  Run("Delete", {}, [&] { return view_.Run(QM_OP_DELETE); });
+  fetch_continues_ = false;
+}
+void DataSource::Post() { Run("Post", {}, [&] { return view_.Run(QM_OP_POST); }); }
+void DataSource::Cancel() { Run("Cancel", {}, [&] { return view_.Run(QM_OP_CANCEL); }); }
+void DataSource::Process() { Run("Process", {}, [&] { return view_.Run(QM_OP_PROCESS); }); }
+
+void DataSource::Verify() {
+  RequireActive("Verify");
+  Call("Verify", [&] { return view_.Run(QM_OP_VERIFY); });
+}
+
+void DataSource::UnLockView() {
+  RequireActive("UnLockView");
+  Call("UnLockView", [&] { return view_.Run(QM_OP_UNLOCK); });
+}
+
+bool DataSource::Exists() {
+  RequireActive("Exists");
+  std::int32_t found = 0;
+  Call("Exists", [&] { return Send(QM_OP_EXISTS, 0, 0, &found); });
+  fetch_continues_ = false;
+  return found != 0;
+}
+
+bool DataSource::Dirty() {
+  RequireActive("Dirty");
+  std::int32_t dirty = 0;
+  Call("Dirty", [&] { return Send(QM_OP_DIRTY, 0, 0, &dirty); });
+  return dirty != 0;
+}
+
+void DataSource::Browse(const std::string& bstrFilter, bool Ascending) {
+  SetQuietly("BrowseFilter", bstrFilter);
+  SetQuietly("BrowseAscending", Ascending);
+  Run("Browse", {}, [&] { return view_.Browse(bstrFilter, Ascending); });
+  record_number_ = 0;
+  fetch_continues_ = true;
+}
+
+client::Outcome DataSource::Walk(std::int32_t to) {
+  client::Outcome o = view_.Browse(Get("BrowseFilter").Text(), Get("BrowseAscending").Bool());
+  if (!o.ok()) return o;
+  record_number_ = 0;
+  fetch_continues_ = true;
+  for (std::int32_t i = 0; i < to; ++i) {
+    o = view_.Run(QM_OP_FETCH);
+    if (!o.ok() || NotFound(o.status)) return o;
+    ++record_number_;
+  }
+  return o;
+}
+
+bool DataSource::Fetch() {
+  if (!fetch_continues_) record_number_ = 0;
+  const bool moved = Run("Fetch", {}, [&] { return view_.Run(QM_OP_FETCH); }, true);
+  if (moved) ++record_number_;
+  fetch_continues_ = true;
+  return moved;
+}
+
+bool DataSource::FetchLock() {
+  if (!fetch_continues_) record_number_ = 0;
+  const bool moved = Run("FetchLock", {}, [&] { return view_.Run(QM_OP_FETCH_LOCK); }, true);
+  if (moved) ++record_number_;
+  fetch_continues_ = true;
+  return moved;
+}
+
+bool DataSource::GoTop() { return Run("GoTop", {}, [&] { return Walk(1); }, true); }
+
+bool DataSource::GoBottom() {
+  return Run("GoBottom", {}, [&] {
+    client::Outcome o = Walk(INT32_MAX);
+    if (!NotFound(o.status) || record_number_ == 0) return o;
+    // The walk ended past the last record; the view stands on it.
+    fetch_continues_ = false;
+    o.status = 0;
+    return o;
+  }, true);
+}
+
+bool DataSource::GoNext() {
+  if (fetch_continues_ && record_number_ > 0) {
+    const bool moved = Run("GoNext", {}, [&] { return view_.Run(QM_OP_FETCH); }, true);
+    // Past the end the view's next fetch would start again at the top.
+    if (moved) ++record_number_;
+    else fetch_continues_ = false;
+    return moved;
+  }
+  const std::int32_t to = record_number_ + 1;
+  return Run("GoNext", {}, [&] { return Walk(to); }, true);
+}
+
+bool DataSource::GoPrev() {
+  if (record_number_ <= 1) return false;
+  const std::int32_t to = record_number_ - 1;
+  return Run("GoPrev", {}, [&] { return Walk(to); }, true);
+}
+
+bool DataSource::GoToRecordNumber(std::int32_t lRecordNumber) {
+  if (lRecordNumber < 1) return false;
+  return Run("GoToRecordNumber", {}, [&] { return Walk(lRecordNumber); }, true);
+}
+
+void DataSource::FilterSelect(const std::string& bstrFilter, bool Ascending, std::int32_t lOrder,
+                              std::int32_t origin) {
+  std::string filter = ToView(bstrFilter);
+  // Flags: 1 ascending; 2 keeps the browse forward (origin 0: from the start).
+  const std::int32_t flags = (Ascending ? 1 : 0) | (origin == 0 ? 2 : 0);
+  Run("FilterSelect", {}, [&] { return Send(QM_OP_FILTER_SELECT, flags, lOrder, filter.data()); });
+  SetQuietly("Order", lOrder);
+  record_number_ = 0;
+  fetch_continues_ = true;
+}
+
+bool DataSource::FilterFetch(bool bLock) {
+  const bool moved =
+      Run("FilterFetch", {}, [&] { return Send(QM_OP_FILTER_FETCH, bLock ? 1 : 0); }, true);
+  if (moved) ++record_number_;
+  return moved;
+}
+
+void DataSource::FilterDelete(const std::string& bstrFilter, std::int32_t strictness) {
+  RequireActive("FilterDelete");
+  std::string filter = ToView(bstrFilter);
+  Call("FilterDelete", [&] { return Send(QM_OP_FILTER_DELETE, strictness, 0, filter.data()); });
+  fetch_continues_ = false;
+}
+
+void DataSource::TableEmpty() {
+  RequireActive("TableEmpty");
+  Call("TableEmpty", [&] { return view_.Run(QM_OP_DELETE_ALL); });
+  fetch_continues_ = false;
+}
+
+void DataSource::RevisionCancel(std::int32_t level) {
+  Run("RevisionCancel", {}, [&] { return Send(QM_OP_REVISION_CANCEL, 0, level); });
+}
+
+void DataSource::RevisionPost(std::int32_t level) {
+  Run("RevisionPost", {}, [&] { return Send(QM_OP_REVISION_POST, 0, level); });
+}
+
+bool DataSource::RevisionExists(std::int32_t level) { return RevisionUnposted(level); }
+
+bool DataSource::RevisionUnposted(std::int32_t level) {
+  RequireActive("RevisionUnposted");
+  std::int32_t dirty = 0;
+  Call("RevisionUnposted", [&] { return Send(QM_OP_REVISION_DIRTY, 0, level, &dirty); });
+  return dirty != 0;
+}
+
+const DSField& DataSource::Field(std::string_view name_or_number) {
+  RequireActive("Fields");
+  const std::string word = Upper(name_or_number);
+  if (auto it = fields_.find(word); it != fields_.end()) return it->second;
+  client::Field f;
+  Call("Fields", [&] { return view_.FindField(word, &f); });
+  DSField field;
+  field.name = f.name;
+  field.id = f.number;
+  field.type = f.shape.type;
+  field.size = f.shape.size;
+  field.decimals = f.shape.decimals;
+  char name[16] = {};
+  char description[128] = {};
+  // A field without a description keeps the empty text.
+  QmRequest r{};
+  r.operation = QM_OP_FIELD_DESCRIPTION;
+  r.word2 = f.number;
+  r.word3 = sizeof description;
+  r.ptr[0] = name;
+  r.ptr[1] = description;
+  if (Quiet([&] { return view_.Send(r); }).ok()) {
+    field.description = Padded(description, sizeof description);
+  }
+  fields_[Upper(field.name)] = field;
+  return fields_[word] = field;
+}
+
+Value DataSource::FieldValue(std::string_view name_or_number) {
+  const DSField& f = Field(name_or_number);
+  std::string text;
+  Call("Fields", [&] { return view_.Get(f.name, &text); });
+  return Value(text);
+}
+
+bool DataSource::Put(std::string_view name_or_number, const Value& value, bool verify) {
+  const DSField f = Field(name_or_number);
+  const std::string text = value.Text();
+  const bool done = Run("Put", f.name, [&] { return view_.Put(f.name, text, verify); });
+  const auto keys = KeyFields();
+  if (std::find(keys.begin(), keys.end(), f.name) != keys.end()) fetch_continues_ = false;
+  return done;
+}
+
+void DataSource::BlkPut(const std::vector<std::string>& FieldIDs,
+                        const std::vector<Value>& pValues, bool Verify) {
+  RequireActive("BlkPut");
+  if (FieldIDs.size() != pValues.size()) Raise(kErrInvalidCall, name(), "BlkPut: counts differ");
+  std::vector<std::string> names;
+  for (const auto& id : FieldIDs) names.push_back(Field(id).name);
+  const std::string first = names.empty() ? std::string() : names.front();
+  if (!Changing(kReasonFields, false, first)) return;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string text = pValues[i].Text();
+    Call("BlkPut", [&] { return view_.Put(names[i], text, Verify); });
+  }
+  fetch_continues_ = false;
+  ChangedEvents(kReasonFields, false, first);
+}
+
+std::vector<Value> DataSource::BlkGet(const std::vector<std::string>& FieldIDs) {
+  std::vector<Value> values;
+  for (const auto& id : FieldIDs) values.push_back(FieldValue(id));
+  return values;
+}
+
+DSPresentation DataSource::Presentation(std::string_view name_or_number) {
+  const DSField& f = Field(name_or_number);
+  DSPresentation p;
+  char summary[5] = {};
+  QmRequest r{};
+  r.operation = QM_OP_PRESENTATION;
+  r.word2 = f.id;
+  r.word3 = sizeof summary;
+  r.ptr[3] = summary;
+  Call("Presentation", [&] { return view_.Send(r); });
+  p.kind = summary[0] == 'M' || summary[0] == 'L' ? summary[0] : ' ';
+  std::int16_t count = 0, length = 0;
+  std::memcpy(&count, summary + 1, 2);
+  std::memcpy(&length, summary + 3, 2);
+  if (p.kind == ' ' || length <= 0) return p;
+  std::vector<char> text(static_cast<std::size_t>(length) + 1, '\0');
+  std::vector<std::int16_t> values(static_cast<std::size_t>(count) + 1, 0);
+  std::int16_t got = 0;
+  r.word3 = length;
+  r.ptr[0] = p.kind == 'M' ? text.data() : nullptr;
+  r.ptr[1] = p.kind == 'L' ? values.data() : nullptr;
+  r.ptr[2] = &got;
+  r.ptr[3] = p.kind == 'L' ? text.data() : nullptr;
+  Call("Presentation", [&] { return view_.Send(r); });
+  if (p.kind == 'M') {
+    p.mask = core::Cp1252ToUtf8(text.data());
+    return p;
+  }
+  const char* t = text.data();
+  for (std::int16_t i = 0; i < got; ++i) {
+    p.list.emplace_back(values[i], core::Cp1252ToUtf8(t));
+    t += std::strlen(t) + 1;
+  }
+  return p;
+}
+
+std::vector<std::string> DataSource::KeyFields(std::int32_t order) {
+  RequireActive("Keys");
+  if (order < 0) order = Get("Order").Int();
+  if (auto it = key_fields_.find(order); it != key_fields_.end()) return it->second;
+  std::vector<std::int32_t> numbers;
+  Call("Keys", [&] {
+    client::Outcome o;
+    numbers = KeyFieldNumbers(view_, order, &o);
+    return o;
+  });
+  std::vector<std::string> names;
+  for (std::int32_t n : numbers) names.push_back(Field(std::to_string(n)).name);
+  return key_fields_[order] = names;
+}
+
+void DataSource::Compose(const std::vector<DataSource*>& partners) {
+  RequireActive("Compose");
+  std::vector<QmViewHandle> handles;
+  for (DataSource* p : partners) {
+    handles.push_back(p != nullptr && p->active() ? p->view_.handle() : QmViewHandle{});
+  }
+  Call("Compose", [&] { return view_.Compose(handles); });
+  composed_ = partners;
+}
+
+std::string DataSource::ComposeViewIDs() const {
+  std::string ids;
+  for (const DataSource* p : composed_) {
+    if (!ids.empty()) ids += ",";
+    if (p != nullptr) ids += p->Get("ViewID").Text();
+  }
+  return ids;
+}
+
+DataSource* DataSource::GetComposedView(const std::string& bstrName) const {
+  for (DataSource* p : composed_) {
+    if (p != nullptr && Upper(p->Get("ViewID").Text()) == Upper(bstrName)) return p;
+  }
+  return nullptr;
+}
+
+std::int32_t DataSource::RegisterLookup(const std::vector<std::string>& SourceFields,
+                                        const std::string& TargetViewID,
+                                        std::int32_t TargetViewOrder,
+                                        const std::vector<std::string>& TargetFields,
+                                        const std::string& TargetLookupField) {
+  RequireActive("RegisterLookup");
+  if (SourceFields.size() != TargetFields.size() || SourceFields.empty()) {
+    Raise(kErrInvalidCall, name(), "RegisterLookup: the field lists differ");
+  }
+  const std::int32_t cookie = next_cookie_++;
+  lookups_[cookie] = {SourceFields, TargetViewID, TargetViewOrder, TargetFields, TargetLookupField};
+  return cookie;
+}
+
+Value DataSource::GetLookupValue(std::int32_t Cookie) {
+  auto it = lookups_.find(Cookie);
+  if (it == lookups_.end()) Raise(kErrInvalidCall, name(), "GetLookupValue: no such lookup");
+  const Lookup& l = it->second;
+  std::vector<std::string> keys;
+  for (const auto& s : l.source) keys.push_back(FieldValue(s).Text());
+  // The lookup's own messages are not the screen's.
+  Value answer;
+  client::View target;
+  Quiet([&] {
+    client::Outcome o = client_->Open(l.view_id, &target);
+    if (!o.ok()) return o;
+    QmRequest order{};
+    order.operation = QM_OP_ORDER;
+    order.word3 = l.order;
+    if (!(o = target.Send(order)).ok()) return o;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (!(o = target.Put(l.target[i], keys[i], false)).ok()) return o;
+    }
+    std::string text;
+    if ((o = target.Run(QM_OP_READ)).status == 0 && (o = target.Get(l.field, &text)).ok()) {
+      answer = text;
+    }
+    target.Close();
+    return o;
+  });
+  return answer;
+}
+
+void DataSource::UnregisterLookup(std::int32_t Cookie) { lookups_.erase(Cookie); }
+
+}  // namespace host::ui

@@ -1,0 +1,163 @@
+// The field edit control and its finder.
+#include "host/ui/field_edit.h"
+
+#include "host/db/filter.h"
+#include "host/services/session.h"
+
+namespace host::ui {
+namespace {
+
+// The two values in key order: numbers compare as numbers, texts as texts
+// without trailing blanks.
+int CompareKeyText(const std::string& a, const std::string& b) {
+  const Value va(a), vb(b);
+  if (va.is_numeric() && vb.is_numeric()) {
+    return va.Number() < vb.Number() ? -1 : va.Number() > vb.Number() ? 1 : 0;
+  }
+  std::string ta = a, tb = b;
+  while (!ta.empty() && ta.back() == ' ') ta.pop_back();
+  while (!tb.empty() && tb.back() == ' ') tb.pop_back();
+  return ta.compare(tb);
+}
+
+}  // namespace
+
+std::string FilterEquals(const std::string& field, const std::string& value) {
+  return field + " = " + db::FilterQuote(value);
+}
+
+void Finder::FilterOn(const std::string& field, const std::string& value) {
+  const std::string term = FilterEquals(field, value);
+  Filter = Filter.empty() ? term : "(" + Filter + ") AND " + term;
+}
+
+bool Finder::Show(Desktop& desktop, client::Client& client, const std::string& default_view) {
+  returned_.clear();
+  rows_.clear();
+  start_ = -1;
+  services::ErrorList& errors = client.session().errors();
+  const std::vector<services::PostedMessage> kept = errors.messages();
+  std::vector<std::vector<std::string>> returns;
+  {
+    client::View view;
+    const std::string id = ViewID.empty() ? default_view : ViewID;
+    bool ok = client.Open(id, &view, "finder").ok();
+    QmRequest order{};
+    order.operation = QM_OP_ORDER;
+    order.word3 = Order;
+    ok = ok && view.Send(order).ok();
+    // The key's fields, to find the row of the initial key.
+    const std::vector<std::int32_t> key =
+        ok ? KeyFieldNumbers(view, Order) : std::vector<std::int32_t>();
+    ok = ok && view.Browse(Filter, true).ok();
+    auto text_of = [&](std::int32_t field) {
+      std::string t;
+      view.Get(std::to_string(field), &t);
+      return t;
+    };
+    while (ok && static_cast<std::int32_t>(rows_.size()) < MaxRows) {
+      const client::Outcome o = view.Run(QM_OP_FETCH);
+      if (!o.ok() || o.status != 0) break;
+      std::string row;
+      for (std::int32_t f : DisplayFieldIDs) row += (row.empty() ? "" : " | ") + text_of(f);
+      std::vector<std::string> back;
+      for (std::int32_t f : ReturnFieldIDs) back.push_back(text_of(f));
+      if (start_ < 0 && InitKeyType != 0 && !InitKeyValue.empty()) {
+        int c = 0;
+        for (std::size_t i = 0; c == 0 && i < key.size() && i < InitKeyValue.size(); ++i) {
+          c = CompareKeyText(text_of(key[i]), InitKeyValue[i].Text());
+        }
+        if (c >= 0) start_ = static_cast<int>(rows_.size());
+      }
+      rows_.push_back(std::move(row));
+      returns.push_back(std::move(back));
+    }
+  }
+  errors.Clear();
+  for (const auto& m : kept) errors.Append(m);
+  if (start_ < 0 && !rows_.empty() && (InitKeyType == 0 || InitKeyValue.empty())) start_ = 0;
+
+  Form& form = desktop.NewForm("frmFinder");
+  Control& list = form.Add(ControlKind::kListBox, "lstRows");
+  list.items() = rows_;
+  list.Set("ListIndex", start_);
+  int picked = -1;
+  form.Add(ControlKind::kCommandButton, "cmdSelect").On("Click", [&](Event&) {
+    picked = list.Get("ListIndex").Int();
+    form.Unload();
+  });
+  form.Add(ControlKind::kCommandButton, "cmdCancel").On("Click", [&](Event&) { form.Unload(); });
+  form.Show(true, desktop.top_modal());
+  desktop.DestroyForm(form);
+  if (picked < 0 || static_cast<std::size_t>(picked) >= returns.size()) return false;
+  returned_ = returns[static_cast<std::size_t>(picked)];
+  return true;
+}
+
+FieldEditControl::FieldEditControl(Form* form, std::string name, int index, Control* container)
+    : Control(form, ControlKind::kFieldEdit, std::move(name), index, container) {}
+
+FieldEditControl::~FieldEditControl() {
+  if (data_source_ != nullptr) data_source_->RemoveBound(this);
+}
+
+void FieldEditControl::Bind(DataSource* data_source, std::string field) {
+  if (data_source_ != nullptr) data_source_->RemoveBound(this);
+  data_source_ = data_source;
+  field_ = std::move(field);
+  SetQuietly("FieldName", field_);
+  if (data_source_ != nullptr) data_source_->AddBound(this);
+}
+
+void FieldEditControl::RecordShown() {
+  if (data_source_ == nullptr || !data_source_->active()) return;
+  try {
+    SetQuietly("Text", data_source_->FieldValue(field_).Text());
+    SetQuietly("Value", Get("Text"));
+  } catch (const UiException&) {
+    // A field the view cannot show leaves the text as it was.
+  }
+}
+
+void FieldEditControl::Type(std::string_view text) {
+  SetQuietly("Text", std::string(text));
+  if (data_source_ == nullptr) {
+    Fire("Change");
+    return;
+  }
+  bool done = false;
+  try {
+    done = data_source_->Put(field_, std::string(text), true);
+  } catch (const UiException& e) {
+    if (form() != nullptr) form()->errors().Set(e.error());
+  }
+  if (!done) {
+    RecordShown();
+    Fire("Error");
+    return;
+  }
+  Fire("Change");
+}
+
+void FieldEditControl::PressButton(std::int32_t kind) {
+  if (Fire("ButtonClick", {kind, 0}).args[1].Int() != 0) return;
+  if (data_source_ == nullptr || !data_source_->active()) return;
+  if (kind == kButtonFinder) {
+    if (form() == nullptr || data_source_->client() == nullptr) return;
+    if (finder_.ReturnFieldIDs.empty()) finder_.ReturnFieldIDs = {data_source_->Field(field_).id};
+    if (!finder_.Show(form()->desktop(), *data_source_->client(),
+                      data_source_->Get("ViewID").Text())) {
+      return;
+    }
+    Type(finder_.returned().front());
+  } else if (kind == kButtonNew) {
+    data_source_->Init();
+  }
+}
+
+std::string FieldEditControl::FieldDescription() {
+  if (data_source_ == nullptr || !data_source_->active()) return {};
+  return data_source_->Field(field_).description;
+}
+
+}  // namespace host::ui

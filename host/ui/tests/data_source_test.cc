@@ -1,0 +1,312 @@
+// The data source on the bank view QM0003 of a sample company, the field
+// edit control bound to it and its finder, driven by the scripted user.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "host/services/session.h"
+#include "host/testing/company.h"
+#include "host/ui/field_edit.h"
+#include "host/ui/script.h"
+#include "sample_company.h"
+
+namespace {
+
+using namespace host::ui;
+
+struct Noted {
+  std::string event;
+  std::int32_t reason;
+  std::string field;
+};
+
+class BankSource : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ::unsetenv("QM_COMPANY");
+    ::unsetenv("QM_VIEW_REGISTRY");
+  }
+
+  void SetUp() override {
+    host::client::View codes;
+    ASSERT_TRUE(session_->client.Open("QM0004", &codes).ok());
+    ASSERT_TRUE(codes.Run(QM_OP_INIT).ok());
+    ASSERT_TRUE(codes.Put("SRCECODE", "VD").ok());
+    ASSERT_TRUE(codes.Run(QM_OP_INSERT).ok());
+
+    banks_.Set("ViewID", "QM0003");
+    banks_.Set("ProgramName", "QM1000");
+    banks_.SetSession(&session_->client.session(), session_->client.link());
+    banks_.Set("Active", true);
+    code_.Bind(&banks_, "BANKCODE");
+    name_.Bind(&banks_, "BANKNAME");
+    for (const char* e : {"OnKeyChanging", "OnRecordChanging"}) {
+      banks_.On(e, [this, e](Event& ev) {
+        noted_.push_back({e, ev.args[0].Int(), ev.args[2].Text()});
+        if (ev.args[0].Int() == cancel_reason_) ev.args[1] = 1;
+      });
+    }
+    for (const char* e : {"OnKeyChanged", "OnRecordChanged"}) {
+      banks_.On(e, [this, e](Event& ev) {
+        noted_.push_back({e, ev.args[0].Int(), ev.args[1].Text()});
+      });
+    }
+    form_.Show();
+  }
+
+  // A new bank record: the view takes the bank's defaults from Bank
+  // Services (PROCESSCMD 2) before Init.
+  void NewBank() {
+    banks_.Put("PROCESSCMD", 2);
+    banks_.Process();
+    banks_.Init();
+  }
+
+  // The sample company's Bank Services banks are TDBANK and USBANK.
+  void AddBank(const std::string& code, const std::string& bank_name) {
+    NewBank();
+    user_.Type("fecBANKCODE", code);
+    user_.Type("fecBANKNAME", bank_name);
+    desktop_.DoEvents();
+    banks_.Put("GLSOURCE", "BK");
+    banks_.Put("VDSOURCE", "VD");
+    banks_.Insert();
+  }
+
+  // The reasons of the changed events noted since the last call.
+  std::vector<std::int32_t> RecordChangedReasons() {
+    std::vector<std::int32_t> r;
+    for (const Noted& n : noted_) {
+      if (n.event == "OnRecordChanged") r.push_back(n.reason);
+    }
+    noted_.clear();
+    return r;
+  }
+
+  host::testing::TestCompany company_{MakeSampleCompany};
+  std::unique_ptr<host::testing::SignedOn> session_ = company_.SignOn();
+  Desktop desktop_;
+  ScriptedDriver user_{desktop_, [](const std::string& why) { ADD_FAILURE() << why; }};
+  Form& form_ = desktop_.NewForm("frmBanks");
+  DataSource& banks_ = form_.Make<DataSource>("dsQMBANK", kNoIndex, nullptr);
+  FieldEditControl& code_ = form_.Make<FieldEditControl>("fecBANKCODE", kNoIndex, nullptr);
+  FieldEditControl& name_ = form_.Make<FieldEditControl>("fecBANKNAME", kNoIndex, nullptr);
+  std::vector<Noted> noted_;
+  std::int32_t cancel_reason_ = -1;
+};
+
+TEST_F(BankSource, TypingIntoABoundControlRaisesReason7WithThatFieldAndInsertRaises1) {
+  NewBank();
+  noted_.clear();
+  user_.Type("fecBANKNAME", "Toronto Dominion");
+  desktop_.DoEvents();
+  ASSERT_EQ(noted_.size(), 2u);  // not a key field: no key events
+  EXPECT_EQ(noted_[0].event, "OnRecordChanging");
+  EXPECT_EQ(noted_[0].reason, kReasonField);
+  EXPECT_EQ(noted_[0].field, "BANKNAME");
+  EXPECT_EQ(noted_[1].event, "OnRecordChanged");
+  EXPECT_EQ(banks_.FieldValue("BANKNAME").Text(), "Toronto Dominion");
+
+  noted_.clear();
+  user_.Type("fecBANKCODE", "TDBANK");
+  desktop_.DoEvents();
+  ASSERT_EQ(noted_.size(), 4u);  // a key field: key and record events
+  EXPECT_EQ(noted_[0].event, "OnKeyChanging");
+  EXPECT_EQ(noted_[0].field, "BANKCODE");
+
+  banks_.Put("GLSOURCE", "BK");
+  banks_.Put("VDSOURCE", "VD");
+  noted_.clear();
+  banks_.Insert();
+  EXPECT_EQ(RecordChangedReasons(), std::vector<std::int32_t>{kReasonInsert});
+  EXPECT_EQ(banks_.LastReturnCode(), 0);
+}
+
+TEST_F(BankSource, AChangingHandlerSettingPStatusCancelsTheOperation) {
+  AddBank("TDBANK", "Toronto Dominion");
+  cancel_reason_ = kReasonDelete;
+  noted_.clear();
+  banks_.Delete();
+  EXPECT_EQ(RecordChangedReasons(), std::vector<std::int32_t>{});  // no changed event
+  banks_.Init();
+  banks_.Put("BANKCODE", "TDBANK");
+  EXPECT_TRUE(banks_.Read());  // still there
+
+  cancel_reason_ = kReasonField;
+  user_.Type("fecBANKNAME", "Changed");
+  desktop_.DoEvents();
+  EXPECT_EQ(banks_.FieldValue("BANKNAME").Text(), "Toronto Dominion");
+  EXPECT_EQ(name_.Get("Text").Text(), "Toronto Dominion");  // the control shows the field again
+}
+
+// Which operation raises which reason, and which of them are key changes.
+TEST_F(BankSource, ReasonOfEachOperation) {
+  AddBank("TDBANK", "First");
+  AddBank("USBANK", "Second");
+  const struct {
+    const char* operation;
+    std::function<void()> run;
+    std::int32_t reason;
+    bool key;
+  } cases[] = {
+      {"Init", [&] { banks_.Init(); }, 0, true},
+      {"RecordClear", [&] { banks_.RecordClear(); }, 0, true},
+      {"Put", [&] { banks_.Put("BANKCODE", "USBANK"); }, 7, true},
+      {"Read", [&] { EXPECT_TRUE(banks_.Read()); }, 5, true},
+      {"Put", [&] { banks_.Put("BANKNAME", "Second bank"); }, 7, false},
+      {"Update", [&] { banks_.Update(); }, 3, false},
+      {"Browse", [&] { banks_.Browse("", true); }, 19, false},
+      {"Fetch", [&] { EXPECT_TRUE(banks_.Fetch()); }, 6, true},
+      {"GoTop", [&] { EXPECT_TRUE(banks_.GoTop()); }, 11, true},
+      {"GoNext", [&] { EXPECT_TRUE(banks_.GoNext()); }, 6, true},
+      {"GoBottom", [&] { EXPECT_TRUE(banks_.GoBottom()); }, 11, true},
+      {"GoPrev", [&] { EXPECT_TRUE(banks_.GoPrev()); }, 9, true},
+      {"GoToRecordNumber", [&] { EXPECT_TRUE(banks_.GoToRecordNumber(2)); }, 13, true},
+      {"GoToBookMark", [&] { EXPECT_TRUE(banks_.GoToBookMark(1)); }, 13, true},
+      {"BlkPut", [&] { banks_.BlkPut({"BANKNAME", "CONTACT"}, {"A", "B"}, true); }, 10, false},
+      {"Process", [&] { banks_.Put("PROCESSCMD", 0, false); noted_.clear(); banks_.Process(); }, 14,
+       false},
+      {"Delete", [&] { banks_.Delete(); }, 2, false},
+  };
+  for (const auto& c : cases) {
+    noted_.clear();
+    c.run();
+    bool key = false;
+    std::vector<std::int32_t> reasons;
+    for (const Noted& n : noted_) {
+      if (n.event == "OnRecordChanged") reasons.push_back(n.reason);
+      if (n.event == "OnKeyChanged") key = true;
+    }
+    EXPECT_EQ(reasons, std::vector<std::int32_t>{c.reason}) << c.operation;
+    EXPECT_EQ(key, c.key) << c.operation;
+    EXPECT_EQ(ReasonOf(c.operation), c.reason) << c.operation;
+  }
+  EXPECT_EQ(banks_.RecordNumber(), 1);
+  EXPECT_EQ(banks_.FieldValue("BANKCODE").Text(), "TDBANK");
+}
+
+TEST_F(BankSource, NavigationWalksTheBrowseInKeyOrder) {
+  AddBank("TDBANK", "First");
+  AddBank("USBANK", "Second");
+  banks_.Browse("", true);
+  std::vector<std::string> seen;
+  for (bool more = banks_.GoTop(); more; more = banks_.GoNext()) {
+    seen.push_back(banks_.FieldValue("BANKCODE").Text());
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"TDBANK", "USBANK"}));
+  EXPECT_FALSE(banks_.GoNext());
+  EXPECT_TRUE(banks_.GoBottom());
+  EXPECT_EQ(code_.Get("Text").Text(), "USBANK");  // the bound control follows the record
+  EXPECT_TRUE(banks_.GoPrev());
+  EXPECT_EQ(code_.Get("Text").Text(), "TDBANK");
+  EXPECT_FALSE(banks_.GoPrev());
+  banks_.Browse(FilterEquals("BANKCODE", "USBANK"), true);
+  EXPECT_TRUE(banks_.Fetch());
+  EXPECT_FALSE(banks_.Fetch());
+}
+
+// View errors land on the session's error list for the screen to show; a
+// refused text raises and is posted there as well.
+TEST_F(BankSource, ViewErrorsGoToTheSessionErrorListAndRaise) {
+  banks_.Init();
+  auto& errors = session_->client.session().errors();
+  errors.PostText(1, "kept from before");
+  int raised = 0;
+  try {
+    banks_.Insert();  // no bank code
+  } catch (const UiException& e) {
+    raised = e.error().number;
+  }
+  EXPECT_LT(raised, kErrViewBase + 100000);
+  EXPECT_NE(raised, 0);
+  ASSERT_GE(errors.messages().size(), 2u);
+  EXPECT_EQ(errors.messages()[0].text, "kept from before");
+  EXPECT_TRUE(desktop_.ShowErrors(errors));
+  EXPECT_TRUE(errors.empty());
+
+  int refused = 0;
+  try {
+    banks_.Put("NOSUCHFIELD", "x");
+  } catch (const UiException& e) {
+    refused = e.error().number;
+  }
+  EXPECT_EQ(refused, kErrViewBase + 30001);
+  EXPECT_FALSE(errors.empty());
+  // The field's description and its presentation come from the view.
+  EXPECT_FALSE(banks_.Field("BANKNAME").description.empty());
+  EXPECT_EQ(banks_.Field("bankname").size, 50);
+  EXPECT_EQ(banks_.KeyFields(0), std::vector<std::string>{"BANKCODE"});
+}
+
+TEST_F(BankSource, AFinderStartedAtAnInitialKeyPutsThePickBackIntoTheField) {
+  AddBank("TDBANK", "First");
+  AddBank("USBANK", "Second");
+  NewBank();
+  std::vector<std::int32_t> buttons;
+  code_.On("ButtonClick", [&](Event& e) { buttons.push_back(e.args[0].Int()); });
+  Finder& finder = code_.finder();
+  finder.DisplayFieldIDs = {banks_.Field("BANKCODE").id, banks_.Field("BANKNAME").id};
+  finder.InitKeyType = 1;
+  finder.InitKeyValue = {"U"};
+  noted_.clear();
+  user_.Button("fecBANKCODE", kButtonFinder);
+  user_.Click("cmdSelect");  // on the finder's modal form
+  desktop_.DoEvents();
+  EXPECT_EQ(buttons, std::vector<std::int32_t>{kButtonFinder});
+  ASSERT_EQ(finder.rows().size(), 2u);
+  EXPECT_EQ(finder.rows()[1], "USBANK | Second");
+  EXPECT_EQ(finder.start_row(), 1);
+  EXPECT_EQ(banks_.FieldValue("BANKCODE").Text(), "USBANK");
+  EXPECT_EQ(code_.Get("Text").Text(), "USBANK");
+  EXPECT_EQ(RecordChangedReasons(), std::vector<std::int32_t>{kReasonField});
+
+  // A finder filter built from a value is quoted: the value cannot widen it.
+  finder.Filter.clear();
+  finder.FilterOn("BANKCODE", "X\" OR BANKCODE >= \"");
+  user_.Button("fecBANKCODE", kButtonFinder);
+  user_.Click("cmdCancel");
+  desktop_.DoEvents();
+  EXPECT_TRUE(finder.rows().empty());
+  EXPECT_EQ(banks_.FieldValue("BANKCODE").Text(), "USBANK");
+
+  // A handler that cancels the New button stops the control's own Init.
+  code_.On("ButtonClick", [&](Event& e) { e.args[1] = 1; });
+  noted_.clear();
+  user_.Button("fecBANKCODE", kButtonNew);
+  desktop_.DoEvents();
+  EXPECT_TRUE(noted_.empty());
+}
+
+TEST_F(BankSource, LookupsAndActivation) {
+  AddBank("TDBANK", "Toronto Dominion");
+  // The source code's description through a lookup on QM0004.
+  const std::int32_t cookie =
+      banks_.RegisterLookup({"VDSOURCE"}, "QM0004", 0, {"SRCECODE"}, "SRCECODE");
+  EXPECT_EQ(banks_.GetLookupValue(cookie).Text(), "VD");
+  banks_.Put("VDSOURCE", "ZZ", false);
+  EXPECT_TRUE(banks_.GetLookupValue(cookie).empty());
+  banks_.UnregisterLookup(cookie);
+
+  std::vector<bool> activations;
+  banks_.On("OnActivate", [&](Event& e) { activations.push_back(e.args[0].Bool()); });
+  banks_.Set("Active", false);
+  EXPECT_FALSE(banks_.active());
+  int raised = 0;
+  try {
+    banks_.Read();
+  } catch (const UiException& e) {
+    raised = e.error().number;
+  }
+  EXPECT_EQ(raised, kErrInvalidCall);
+  banks_.Set("ViewID", "QM9999");
+  try {
+    banks_.Set("Active", true);
+  } catch (const UiException&) {
+  }
+  EXPECT_FALSE(banks_.Get("Active").Bool());
+  banks_.Set("ViewID", "QM0003");
+  banks_.Set("Active", true);
+  EXPECT_EQ(activations, (std::vector<bool>{false, true}));
+}
+
+}  // namespace
