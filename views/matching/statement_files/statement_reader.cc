@@ -61,9 +61,21 @@ std::string StripLeadingZeros(std::string_view s) {
 
 namespace {
 
-// Record types are compared exactly, over the record-type length.
+// Record types are compared exactly, over the record-type length (blank
+// beyond a text's end).
 bool SameType(std::string_view a, std::string_view b, int n) {
-  return Padded(a, n) == Padded(b, n);
+  for (int i = 0; i < n; ++i) {
+    const char ca = i < static_cast<int>(a.size()) ? a[i] : ' ';
+    const char cb = i < static_cast<int>(b.size()) ? b[i] : ' ';
+    if (ca != cb) return false;
+  }
+  return true;
+}
+
+std::string_view TrimRightView(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
+  return s.substr(0, n);
 }
 
 }  // namespace
@@ -120,9 +132,9 @@ void Run::ClearLine() {
 }
 
 bool Run::HasRowForType(std::string_view type) const {
-  const std::string t = TrimRight(type);
+  const std::string_view t = TrimRightView(type);
   return std::any_of(rows.begin(), rows.end(),
-                     [&](const RecordTypeRow& r) { return TrimRight(r.recordtype) == t; });
+                     [&](const RecordTypeRow& r) { return TrimRightView(r.recordtype) == t; });
 }
 
 bool Run::ReadRecord() {
@@ -264,6 +276,12 @@ void Run::ApplyRows() {
   bool stopped = false;
   const bool variant79 = FormatIs({79}) && options.format79_variant;
   for (const RecordTypeRow& stored : rows) {
+    // Rows that cannot apply to this record are passed over unloaded.
+    const auto rule = static_cast<RowRule>(stored.imprules);
+    if (rule == RowRule::kSkipByValue || rule == RowRule::kSkipByCode) continue;
+    if (rule == RowRule::kRecordTypePositions &&
+        (Kind() == FileKind::kSingleLayout || !SameType(cur_type, stored.recordtype, type_len)))
+      continue;
     row = stored;
     if (variant79 && row.ref.offset > 0) --row.ref.offset;
     if (row.imprules == static_cast<std::int16_t>(RowRule::kRecordTypePositions) &&
