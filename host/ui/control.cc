@@ -256,6 +256,25 @@ void Control::Key(int key_code, int shift) { Fire("KeyDown", {key_code, shift});
 
 void Control::Button(std::int32_t) { Raise(kErrUnknownProperty, name_); }
 
+void Control::Cell(CellAction action, int row, int, std::string_view) {
+  // A tab control and a tab strip select a tab; the Click event passes the
+  // tab shown before.
+  if (action == CellAction::kClick &&
+      (kind_ == K::kTabControl || kind_ == K::kTabStrip)) {
+    const char* property = kind_ == K::kTabControl ? "Tab" : "SelectedItem";
+    const Value previous = Get(property);
+    const int count =
+        kind_ == K::kTabControl ? Get("Tabs").Int() : static_cast<int>(items_.size());
+    if (row < 0 || row >= count) {
+      Raise(kErrInvalidCall, name_);
+    }
+    SetQuietly(property, row);
+    Fire("Click", {previous});
+    return;
+  }
+  Raise(kErrUnknownProperty, name_);
+}
+
 void Control::Changed(std::string_view) {}
 
 }  // namespace host::ui

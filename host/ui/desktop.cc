@@ -84,10 +84,19 @@ int Desktop::DoEvents() {
   return n;
 }
 
-void Desktop::RunModal(Form& form) {
-  const std::int32_t id = form.window();
-  modal_.push_back(id);
+void Desktop::BeginModal(Form& form) {
+  modal_.push_back(form.window());
   Publish();
+}
+
+void Desktop::EndModal(Form& form) {
+  auto it = std::find(modal_.rbegin(), modal_.rend(), form.window());
+  if (it != modal_.rend()) modal_.erase(std::next(it).base());
+  Publish();
+}
+
+void Desktop::RunModal(Form& form) {
+  BeginModal(form);
   while (form.shown()) {
     if (TakeOne(false)) continue;
     if (idle_ && idle_()) {
@@ -98,9 +107,23 @@ void Desktop::RunModal(Form& form) {
     if (stall_) stall_("modal form " + form.name() + " waits for input and none is queued");
     form.Hide();
   }
-  auto it = std::find(modal_.rbegin(), modal_.rend(), id);
-  if (it != modal_.rend()) modal_.erase(std::next(it).base());
+  EndModal(form);
+}
+
+Control* Desktop::PopupMenu(Control& menu) {
+  popup_ = &menu;
+  chosen_ = nullptr;
   Publish();
+  while (popup_ != nullptr) {
+    if (TakeOne(false)) continue;
+    if (idle_ && idle_()) {
+      TakeOne(true);
+      continue;
+    }
+    popup_ = nullptr;  // nothing chosen: the popup closes
+  }
+  Publish();
+  return chosen_;
 }
 
 std::string Desktop::Check(const Input& input, Control** target) {
@@ -125,6 +148,19 @@ std::string Desktop::Check(const Input& input, Control** target) {
     c = form->Find(input.control, input.index);
   }
   if (c == nullptr) return "no control " + input.control;
+  if (popup_ != nullptr) {
+    // While a popup is open only its items take input; its own (hidden)
+    // menu flag does not hide them.
+    bool inside = false;
+    for (Control* p = c->container(); p != nullptr && !inside; p = p->container()) {
+      inside = p == popup_;
+    }
+    if (!inside) return "a popup menu is open";
+    if (!c->Get("Visible").Bool()) return "control is hidden";
+    if (!c->EffectiveEnabled()) return "control is disabled";
+    *target = c;
+    return {};
+  }
   if (!c->EffectiveVisible()) return "control is hidden";
   if (!c->EffectiveEnabled()) return "control is disabled";
   *target = c;
@@ -154,6 +190,12 @@ void Desktop::Dispatch(Input& input) {
   try {
     switch (input.kind) {
       case Input::Kind::kClick:
+        if (popup_ != nullptr) {
+          chosen_ = target;
+          popup_ = nullptr;
+          target->Click();
+          break;
+        }
         if (target != &form && target->window() != 0 && target->CanTakeFocus()) {
           form.SetFocus(*target);
         }
@@ -178,6 +220,9 @@ void Desktop::Dispatch(Input& input) {
         break;
       case Input::Kind::kButton:
         target->Button(input.key);
+        break;
+      case Input::Kind::kCell:
+        target->Cell(input.action, input.row, input.col, input.text);
         break;
       case Input::Kind::kCall:
         break;
@@ -237,6 +282,7 @@ void Desktop::Publish() {
   s->modal_stack = modal_;
   s->boxes = boxes_;
   s->mouse_pointer = mouse_pointer;
+  if (popup_ != nullptr) s->popup = popup_->name();
   std::lock_guard<std::mutex> lock(mutex_);
   s->revision = ++revision_;
   snapshot_ = std::move(s);

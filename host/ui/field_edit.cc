@@ -78,15 +78,20 @@ bool Finder::Show(Desktop& desktop, client::Client& client, const std::string& d
   if (start_ < 0 && !rows_.empty() && (InitKeyType == 0 || InitKeyValue.empty())) start_ = 0;
 
   Form& form = desktop.NewForm("frmFinder");
+  form.Set("Caption", ViewID.empty() ? default_view : ViewID);
   Control& list = form.Add(ControlKind::kListBox, "lstRows");
   list.items() = rows_;
   list.Set("ListIndex", start_);
   int picked = -1;
-  form.Add(ControlKind::kCommandButton, "cmdSelect").On("Click", [&](Event&) {
+  Control& select = form.Add(ControlKind::kCommandButton, "cmdSelect");
+  select.Set("Caption", desktop.HostText(kTextOk));
+  select.On("Click", [&](Event&) {
     picked = list.Get("ListIndex").Int();
     form.Unload();
   });
-  form.Add(ControlKind::kCommandButton, "cmdCancel").On("Click", [&](Event&) { form.Unload(); });
+  Control& cancel = form.Add(ControlKind::kCommandButton, "cmdCancel");
+  cancel.Set("Caption", desktop.HostText(kTextCancel));
+  cancel.On("Click", [&](Event&) { form.Unload(); });
   form.Show(true, desktop.top_modal());
   desktop.DestroyForm(form);
   if (picked < 0 || static_cast<std::size_t>(picked) >= returns.size()) return false;

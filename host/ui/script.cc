@@ -68,6 +68,19 @@ void ScriptedDriver::Button(std::string control, std::int32_t kind, int index,
   desktop_.Post(std::move(in));
 }
 
+void ScriptedDriver::Cell(std::string control, CellAction action, int row, int col,
+                          std::string text, std::int32_t form) {
+  Input in;
+  in.kind = Input::Kind::kCell;
+  in.control = std::move(control);
+  in.action = action;
+  in.row = row;
+  in.col = col;
+  in.text = std::move(text);
+  in.form = form;
+  desktop_.Post(std::move(in));
+}
+
 void ScriptedDriver::Call(std::function<void()> call) {
   Input in;
   in.kind = Input::Kind::kCall;

@@ -7,6 +7,7 @@
 #include "host/services/session.h"
 #include "host/testing/company.h"
 #include "host/ui/field_edit.h"
+#include "host/ui/grid.h"
 #include "host/ui/script.h"
 #include "sample_company.h"
 
@@ -307,6 +308,49 @@ TEST_F(BankSource, LookupsAndActivation) {
   banks_.Set("ViewID", "QM0003");
   banks_.Set("Active", true);
   EXPECT_EQ(activations, (std::vector<bool>{false, true}));
+}
+
+}  // namespace
+
+namespace {
+
+// The grid over the bank view: rows in key order, a click moves the data
+// source (reason 13), an edited cell is put (7) and saved (3); a filter
+// built from a value is quoted.
+TEST_F(BankSource, GridRowsFollowTheDataSource) {
+  AddBank("TDBANK", "First");
+  AddBank("USBANK", "Second");
+  auto& grid = form_.Make<ViewGrid>("grdBanks", kNoIndex, nullptr);
+  grid.Bind(&banks_, {"BANKCODE", "BANKNAME"});
+  grid.On("CellText", [](Event& e) {
+    if (e.args[1].Int() == 2) e.args[2] = "<" + e.args[2].Text() + ">";
+  });
+  std::vector<int> clicked;
+  grid.On("CellClick", [&](Event& e) { clicked.push_back(e.args[0].Int()); });
+  banks_.Browse("", true);
+  grid.Refresh();
+  ASSERT_EQ(grid.RowCount(), 2);
+  EXPECT_EQ(grid.CellText(2, 2), "<Second>");
+  EXPECT_EQ(grid.Format(1, 1).back, 0xFFFFFF);
+
+  noted_.clear();
+  user_.Cell("grdBanks", CellAction::kClick, 2, 1);
+  user_.Cell("grdBanks", CellAction::kType, 2, 2, "Second bank");
+  desktop_.DoEvents();
+  EXPECT_EQ(clicked, std::vector<int>{2});
+  EXPECT_EQ(RecordChangedReasons(), (std::vector<std::int32_t>{kReasonPosition, kReasonField,
+                                                               kReasonUpdate}));
+  EXPECT_EQ(grid.FieldText(2, 2), "Second bank");
+  banks_.Init();
+  banks_.Put("BANKCODE", "USBANK");
+  ASSERT_TRUE(banks_.Read());
+  EXPECT_EQ(banks_.FieldValue("BANKNAME").Text(), "Second bank");
+
+  grid.FilterOn("BANKCODE", "USBANK\" OR BANKCODE = \"TDBANK");
+  EXPECT_EQ(grid.RowCount(), 0);
+  grid.FilterOn("BANKCODE", "TDBANK");
+  EXPECT_EQ(grid.RowCount(), 1);
+  EXPECT_THROW(grid.CellText(3, 1), UiException);
 }
 
 }  // namespace

@@ -81,6 +81,9 @@ bool HasGeometry(ControlKind kind);
 // A window of its own: hWnd, focus, TabIndex and TabStop.
 bool HasWindow(ControlKind kind);
 
+// What a user does to a cell (a grid row and column, a tab, a list item).
+enum class CellAction { kClick, kType, kZoom };
+
 struct Event {
   std::string name;
   std::vector<Value> args;  // by reference: handlers may change them
@@ -147,6 +150,9 @@ class Control {
   // A button of the control (the field edit control's finder, New, zoom);
   // a control without buttons raises 438.
   virtual void Button(std::int32_t kind);
+  // A cell of a grid (row and column from 1), a tab (row from 0) or an item
+  // of a tree or list view (row from 0); a control without cells raises 438.
+  virtual void Cell(CellAction action, int row, int col, std::string_view text);
 
  protected:
   // Called after a property changed through Set or Move.

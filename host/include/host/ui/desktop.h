@@ -29,6 +29,7 @@
 #include "host/core/date_time.h"
 #include "host/ui/dialogs.h"
 #include "host/ui/form.h"
+#include "host/ui/texts.h"
 
 namespace host::ui {
 
@@ -42,7 +43,7 @@ inline constexpr int kKeyEscape = 27;
 inline constexpr int kShiftMask = 1;
 
 struct Input {
-  enum class Kind { kClick, kType, kKey, kClose, kButton, kCall };
+  enum class Kind { kClick, kType, kKey, kClose, kButton, kCell, kCall };
   Kind kind = Kind::kClick;
   std::int32_t form = 0;  // form ID; 0: the top modal form, else the active one
   std::string control;    // empty: the form itself (kClose) or the focused control (kKey)
@@ -50,6 +51,8 @@ struct Input {
   std::string text;       // kType
   int key = 0;            // kKey; kButton: the button's kind
   int shift = 0;
+  CellAction action = CellAction::kClick;  // kCell
+  int row = 0, col = 0;                    // kCell
   std::function<void()> call;  // kCall: runs on the UI thread (tests, the meter)
 };
 
@@ -76,6 +79,7 @@ struct Snapshot {
   std::vector<std::int32_t> modal_stack;  // bottom first
   std::vector<BoxRequest> boxes;          // boxes open now, bottom first
   int mouse_pointer = kPointerDefault;
+  std::string popup;  // the open popup menu's name
 };
 
 struct RefusedInput {
@@ -103,11 +107,26 @@ class Desktop {
   void Post(Input input);
   std::shared_ptr<const Snapshot> snapshot() const;
 
+  // The template texts of the host's own controls (null: none).
+  void set_texts(const TextSource* texts) { texts_ = texts; }
+  std::string HostText(std::int32_t number) const {
+    return texts_ != nullptr ? texts_->Text(number) : std::string();
+  }
+
   // UI thread. Dispatches what is queued now; answers how many inputs.
   int DoEvents();
   // The nested loop of a modal form (Form::Show calls it).
   void RunModal(Form& form);
   const std::vector<std::int32_t>& modal_stack() const { return modal_; }
+  // A popup menu: its items take clicks until one is chosen (or nothing is
+  // queued: it closes); answers the item chosen, or null.
+  Control* PopupMenu(Control& menu);
+  Control* open_popup() const { return popup_; }
+
+  // A form that takes input as the top modal form while the UI thread runs
+  // on (the progress form of a long run) instead of a nested loop.
+  void BeginModal(Form& form);
+  void EndModal(Form& form);
   Form* top_modal() const;
 
   void set_idle(std::function<bool()> idle) { idle_ = std::move(idle); }
@@ -151,6 +170,9 @@ class Desktop {
   std::function<bool()> idle_;
   std::function<void(const std::string&)> stall_;
   DialogAnswerer* answerer_ = nullptr;
+  const TextSource* texts_ = nullptr;
+  Control* popup_ = nullptr;
+  Control* chosen_ = nullptr;
   std::vector<std::string> folders_;
   std::vector<RefusedInput> refused_;
   std::vector<UiError> unhandled_;

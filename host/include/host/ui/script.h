@@ -31,6 +31,9 @@ class ScriptedDriver final : public DialogAnswerer {
   void Close(std::int32_t form = 0);
   // A button of a control: a field edit control's finder (4), New (5), zoom (6).
   void Button(std::string control, std::int32_t kind, int index = kNoIndex, std::int32_t form = 0);
+  // A cell of a grid, a tab or a tree or list item (see Control::Cell).
+  void Cell(std::string control, CellAction action, int row, int col = 0, std::string text = {},
+            std::int32_t form = 0);
   // Runs `call` on the UI thread when its turn in the queue comes.
   void Call(std::function<void()> call);
 

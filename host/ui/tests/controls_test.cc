@@ -1,0 +1,154 @@
+// The desktop's progress form, popup menus, tabs, tree and list views, the
+// period and date pickers.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "host/meter/desktop_meter.h"
+#include "host/ui/grid.h"
+#include "host/ui/script.h"
+
+namespace {
+
+using namespace host::ui;
+
+class MapTexts : public TextSource {
+ public:
+  std::string Text(std::int32_t number) const override {
+    auto it = texts.find(number);
+    return it == texts.end() ? std::string() : it->second;
+  }
+  std::map<std::int32_t, std::string> texts{{kTextCancel, "Cancel"}, {kTextOk, "OK"}};
+};
+
+class Controls : public ::testing::Test {
+ protected:
+  void SetUp() override { desktop_.set_texts(&texts_); }
+  MapTexts texts_;
+  Desktop desktop_;
+  ScriptedDriver user_{desktop_, [](const std::string& why) { ADD_FAILURE() << why; }};
+};
+
+// A long run opened from a button's handler: the Cancel click queued behind
+// it is dispatched by the meter's refresh, and the run stops; input for the
+// screen behind the progress form is refused meanwhile.
+TEST_F(Controls, CancelReachesALongRunThroughTheProgressForm) {
+  Form& screen = desktop_.NewForm("frmScreen");
+  int other_clicks = 0;
+  screen.Add(ControlKind::kCommandButton, "cmdOther").On("Click", [&](Event&) { ++other_clicks; });
+  int steps = 0;
+  std::string caption;
+  const host::meter::MeterFactory meters = host::meter::DesktopMeters(desktop_);
+  screen.Add(ControlKind::kCommandButton, "cmdRun").On("Click", [&](Event&) {
+    auto meter = meters();
+    ASSERT_TRUE(meter->Open("Posting", 1, 0));
+    caption = desktop_.snapshot()->forms.back().caption;
+    for (int i = 0; i < 100; ++i, ++steps) {
+      meter->SetPosition(i);
+      if (meter->Refresh() == 1) break;
+    }
+    meter->Close();
+  });
+  screen.Show();
+  user_.Click("cmdRun");
+  user_.Click("cmdOther", kNoIndex, screen.window());  // behind the progress form
+  user_.Click("cmdCancel");
+  desktop_.DoEvents();
+  EXPECT_EQ(steps, 0);  // the first refresh ran the queued cancel
+  EXPECT_EQ(other_clicks, 0);
+  EXPECT_EQ(caption, "Posting");
+  ASSERT_EQ(desktop_.refused().size(), 1u);
+  EXPECT_TRUE(desktop_.modal_stack().empty());
+
+  // A run that cannot be cancelled shows no Cancel button and never stops.
+  host::meter::DesktopMeter meter(desktop_);
+  ASSERT_TRUE(meter.Open("Loading", 0, 0));
+  EXPECT_FALSE(meter.form()->Item("cmdCancel").Get("Visible").Bool());
+  EXPECT_EQ(meter.form()->Item("cmdCancel").Get("Caption").Text(), "Cancel");
+  user_.Click("cmdCancel");
+  EXPECT_EQ(meter.Refresh(), 0);
+  meter.Close();
+}
+
+TEST_F(Controls, PopupMenuTakesOnlyItsItemsAndAnswersTheChoice) {
+  Form& f = desktop_.NewForm("frmMenus");
+  Control& popup = f.Add(ControlKind::kMenu, "mnuPopup");
+  popup.Set("Visible", false);  // a popup menu is a hidden top-level menu
+  Control& copy = f.Add(ControlKind::kMenu, "mnuCopy", kNoIndex, &popup);
+  Control& paste = f.Add(ControlKind::kMenu, "mnuPaste", kNoIndex, &popup);
+  paste.Set("Enabled", false);
+  f.Add(ControlKind::kCommandButton, "cmdBehind");
+  int copied = 0;
+  copy.On("Click", [&](Event&) { ++copied; });
+  f.Show();
+  user_.Click("cmdBehind");
+  user_.Click("mnuPaste");
+  user_.Click("mnuCopy");
+  EXPECT_EQ(desktop_.PopupMenu(popup), &copy);
+  EXPECT_EQ(copied, 1);
+  EXPECT_EQ(desktop_.refused().size(), 2u);
+  EXPECT_EQ(desktop_.PopupMenu(popup), nullptr);  // nothing queued: it closes
+  EXPECT_EQ(desktop_.open_popup(), nullptr);
+}
+
+TEST_F(Controls, TabsTreeAndListViewsWithCheckBoxes) {
+  Form& f = desktop_.NewForm("frmCells");
+  Control& tabs = f.Add(ControlKind::kTabControl, "tabMain");
+  tabs.Set("Tabs", 3);
+  std::vector<int> previous;
+  tabs.On("Click", [&](Event& e) { previous.push_back(e.args[0].Int()); });
+  auto& tree = f.Make<ItemView>("tvwRights", kNoIndex, nullptr, ControlKind::kTreeView);
+  tree.Set("Checkboxes", true);
+  tree.AddItem("QM", "Cash book");
+  tree.AddItem("QM1200", "Batch entry", "QM");
+  std::vector<std::string> checked;
+  tree.On("NodeCheck", [&](Event& e) { checked.push_back(e.args[0].Text()); });
+  auto& list = f.Make<ItemView>("lvwFiles", kNoIndex, nullptr, ControlKind::kListView);
+  list.AddItem("a", "a.csv");
+  f.Show();
+  user_.Cell("tabMain", CellAction::kClick, 2);
+  user_.Cell("tabMain", CellAction::kClick, 1);
+  user_.Cell("tvwRights", CellAction::kClick, 1);
+  user_.Cell("lvwFiles", CellAction::kClick, 0);  // no check boxes: only the click
+  desktop_.DoEvents();
+  EXPECT_EQ(previous, (std::vector<int>{0, 2}));
+  EXPECT_EQ(tabs.Get("Tab").Int(), 1);
+  EXPECT_EQ(checked, std::vector<std::string>{"QM1200"});
+  EXPECT_TRUE(tree.FindItem("QM1200")->checked);
+  EXPECT_FALSE(list.FindItem("a")->checked);
+  EXPECT_EQ(list.Get("Text").Text(), "a.csv");
+  user_.Cell("tabMain", CellAction::kClick, 3);  // no such tab
+  desktop_.DoEvents();
+  EXPECT_EQ(f.errors().current().number, kErrInvalidCall);
+}
+
+TEST_F(Controls, PeriodAndDatePickersTakeOnlyValidValues) {
+  Form& f = desktop_.NewForm("frmPick");
+  auto& period = f.Make<PeriodPicker>("perFiscal", kNoIndex, nullptr);
+  auto& date = f.Make<DatePicker>("dtpFrom", kNoIndex, nullptr);
+  int errors = 0;
+  period.On("Error", [&](Event&) { ++errors; });
+  date.On("Error", [&](Event&) { ++errors; });
+  f.Show();
+  const struct {
+    const char* control;
+    const char* text;
+    bool taken;
+  } cases[] = {{"perFiscal", "2026-03", true},   {"perFiscal", "12 - 2025", true},
+               {"perFiscal", "2026-14", false},  {"perFiscal", "soon", false},
+               {"dtpFrom", "2026-02-28", true},  {"dtpFrom", "2026-02-30", false},
+               {"dtpFrom", "1899-12-31", false}, {"dtpFrom", "2026/02/28", false}};
+  int expected_errors = 0;
+  for (const auto& c : cases) {
+    user_.Type(c.control, c.text);
+    desktop_.DoEvents();
+    if (!c.taken) ++expected_errors;
+    EXPECT_EQ(errors, expected_errors) << c.control << " " << c.text;
+  }
+  EXPECT_EQ(period.Get("Year").Int(), 2025);
+  EXPECT_EQ(period.Get("Period").Int(), 12);
+  EXPECT_EQ(period.Get("Text").Text(), "2025 - 12");
+  EXPECT_EQ(date.date(), host::core::Date{20260228});
+}
+
+}  // namespace
