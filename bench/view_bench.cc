@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ratio_reporter.h"
+#include "stored_rows.h"
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -138,14 +139,11 @@ void BM_PutListener(benchmark::State& state) { PutField(state, true); }
 
 void BM_ViewInsert(benchmark::State& state) {
   Company c;
-  for (auto _ : state) {
-    state.PauseTiming();
-    c.DeleteAll();
-    state.ResumeTiming();
-    Check(c.database().Begin() == 0, "begin");
-    for (int i = 0; i < kRecords; ++i) c.InsertThroughView(i);
-    Check(c.database().Commit() == 0, "commit");
-  }
+  qm::bench::EachInOneTransaction(
+      state, c.database(), [&c] { c.DeleteAll(); },
+      [&c] {
+        for (int i = 0; i < kRecords; ++i) c.InsertThroughView(i);
+      });
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
@@ -157,27 +155,12 @@ void BM_StoreInsert(benchmark::State& state) {
   Check(db.Begin() == 0, "begin");
   for (int i = 0; i < kRecords; ++i) c.InsertThroughView(i);
   Check(db.Commit() == 0, "commit");
-  std::unique_ptr<host::db::Table> table;
-  Check(db.OpenTable(kTable, &table) == 0, "open table");
-  const int length = table->def().record_length;
-  std::vector<std::uint8_t> records;
-  {
-    host::db::Cursor walk(*table);
-    std::vector<std::uint8_t> record(length);
-    for (host::Status s = walk.First(0, 0, record.data()); s == 0; s = walk.Next(record.data()))
-      records.insert(records.end(), record.begin(), record.end());
-  }
-  Check(records.size() == static_cast<std::size_t>(kRecords) * length, "records");
-  for (auto _ : state) {
-    state.PauseTiming();
-    Check(table->DeleteAll() == 0, "delete all");
-    state.ResumeTiming();
-    host::db::Cursor cursor(*table);
-    Check(db.Begin() == 0, "begin");
-    for (int i = 0; i < kRecords; ++i)
-      if (cursor.Insert(&records[static_cast<std::size_t>(i) * length]) != 0) std::abort();
-    Check(db.Commit() == 0, "commit");
-  }
+  qm::bench::StoredRows rows;
+  Check(rows.Read(db, kTable), "open table");
+  Check(rows.records.size() == static_cast<std::size_t>(kRecords), "records");
+  qm::bench::EachInOneTransaction(
+      state, db, [&rows] { Check(rows.table->DeleteAll() == 0, "delete all"); },
+      [&rows] { Check(rows.InsertAll() == 0, "insert"); });
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 

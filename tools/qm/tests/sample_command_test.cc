@@ -51,7 +51,7 @@ TEST_F(SampleCommand, TheReadmeDemoLoadsTheSampleAndRunsItsScripts) {
   // The output of each script ends at its summary line.
   std::vector<std::string> parts;
   std::size_t from = 0;
-  for (const char* script : {"show.qms", "setup.qms", "wizard.qms"}) {
+  for (const char* script : {"show.qms", "setup.qms", "batch.qms", "wizard.qms"}) {
     const std::size_t summary = demo.output.find("modules/sample/" + std::string(script) + ": ", from);
     ASSERT_NE(summary, std::string::npos) << script << "\n" << demo.output;
     parts.push_back(demo.output.substr(from, summary - from));
@@ -70,8 +70,12 @@ TEST_F(SampleCommand, TheReadmeDemoLoadsTheSampleAndRunsItsScripts) {
       {parts[1],
        {"o.DEFBANK = TDBANK\n", "b.CODECURN = USD\n", "k.USERNAME = Cash Clerk\n",
         "m.MISCNAME = Office Supplies Ltd.\n", "f.NXTRECEIPT = 000000001001\n"}},
-      // The wizard sets up a fresh sample company.
+      // A batch of two entries, a receipt and a payment, and its totals.
       {parts[2],
+       {"c.BATCHID = 000001\n", "c.CNTENTRY = 2\n", "c.TOTDEBIT = 250.000\n",
+        "c.TOTCREDIT = 75.500\n"}},
+      // The wizard sets up a fresh sample company.
+      {parts[3],
        {"company database created: " + wizard_company, "bank.BANKCODE = USBANK\n",
         "forms.NXTRECEIPT = RC0000000001\n"}},
   };

@@ -87,7 +87,6 @@ bool MulticurrencyBank(Instance& in, std::string_view code) {
   const bool ok = !IsError(setup::SvPutText(v, kBankServicesCode, code, kBankServicesCodeSize)) &&
                   !IsError(SvRead(v));
   const bool multicurrency = ok && setup::SvGetInt16(v, kBankServicesMulticurrency) != 0;
-  standalone::SubviewClose(in, kBK0001);
   return multicurrency;
 }
 
@@ -102,7 +101,6 @@ Status GetBankDetails(Instance& in, bool reread_class_type, bool class_type_chan
   Status s = setup::SvPutText(v, bank::kBankCode, code, bank::kCodeSize);
   if (!IsError(s)) s = SvRead(v);
   if (IsError(s)) {
-    standalone::SubviewClose(in, kBank);
     ErrPost(in, 37320, MessageArg::Text(code));
     return 0;
   }
@@ -124,7 +122,6 @@ Status GetBankDetails(Instance& in, bool reread_class_type, bool class_type_chan
   host::core::PackedWriteUnscaled(st.security_min, 10, in.FieldPtr(kMaxCredit));
   PeriodDate(in, v, kDatePdStrt, bank::kDatePdStrt, code);
   PeriodDate(in, v, kDatePdEnd, bank::kDatePdEnd, code);
-  standalone::SubviewClose(in, kBank);
   SetInt16(in, kSwMcon,
            in.support.session_block.multicurrency != 0 && MulticurrencyBank(in, code) ? 1 : 0);
   if (!HeaderComposed(in)) {
@@ -203,7 +200,6 @@ int ValidBank(Instance& in, std::int32_t field, const std::uint8_t* value) {
   Status s = setup::SvPutText(v, bank::kBankCode, code, bank::kCodeSize);
   if (!IsError(s)) s = SvRead(v);
   const bool inactive = !IsError(s) && setup::SvGetInt16(v, bank::kSwInactive) != 0;
-  standalone::SubviewClose(in, kBank);
   if (s == 9001) return Refuse(in, &kMirror, 9001, kRoutine, 37364, {SessionUser(in), code});
   if (IsError(s)) return Refuse(in, &kMirror, s, kRoutine, 37363, {code});
   if (inactive) return Refuse(in, nullptr, 0, kRoutine, 35680, {code});

@@ -43,7 +43,6 @@ std::string DefaultBankForUser(Instance& in) {
   std::string code;
   if (!IsError(SvPut(v, kBankProcessCmd, &command, sizeof command, 0)) && !IsError(SvProcess(v)))
     code = setup::SvGetText(v, bank::kBankCode, bank::kCodeSize);
-  standalone::SubviewClose(in, kBank);
   return code;
 }
 
@@ -84,7 +83,6 @@ Status Open(Instance& in) {
     st.blank_ref_warning = setup::SvGetInt16(options, options::kSwChkDup) == kBlankRefWarning;
   else
     ErrPost(in, 37306, MessageArg::Text("QMOPTIO"));
-  standalone::SubviewClose(in, kOptions);
   return s;
 }
 
@@ -123,7 +121,6 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
       QmViewHandle v;
       std::int32_t next = 0;
       const Status s = NextDeposit(in, &v, &next);
-      standalone::SubviewClose(in, kBank);
       if (IsError(s)) return vs::kGeneral;
       SetText(in, kDepNo, Digits(next, kDepositDigits));
       return 0;
@@ -159,7 +156,6 @@ Status RaiseDepositNumber(Instance& in) {
     if (!IsError(s)) s = SvUpdate(v);
     if (!IsError(s)) s = SvPost(v);
   }
-  standalone::SubviewClose(in, kBank);
   return IsError(s) ? s : 0;
 }
 

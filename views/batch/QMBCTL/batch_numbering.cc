@@ -49,7 +49,6 @@ Status NextBatchNumber(Instance& in, std::int32_t* number) {
         return r;
       },
       wait);
-  standalone::SubviewClose(in, kOptions);
   return s;
 }
 

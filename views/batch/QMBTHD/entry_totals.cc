@@ -226,7 +226,6 @@ Status AddDefaultOptionalFields(Instance& in) {
       s = setup::SvPutText(values, value_row::kValue, value, kValueSize);
     if (!IsError(s)) s = SvInsert(values);
   }
-  standalone::SubviewClose(in, kOptionalSetup);
   return IsError(s) ? s : 0;
 }
 

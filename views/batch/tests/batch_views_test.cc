@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,32 @@ class SetUpCompany {
     EXPECT_EQ(run.exit, 0) << text << "\n" << run.output;
   }
 
+  // Runs the script text as ADMIN in `count` processes at once; the output
+  // of each, once all have ended.
+  std::vector<std::string> AtOnce(const std::string& text, int count) const {
+    const std::string script = (dir_ / "together.qms").string();
+    std::ofstream(script) << text;
+    std::string command;
+    for (int i = 0; i < count; ++i) {
+      const std::string out = (dir_ / ("together" + std::to_string(i))).string();
+      command += "(" + qm_ + " run " + ShellQuote(script) + " --company " + ShellQuote(path_) +
+                 " --date " + kDate + " > " + ShellQuote(out + ".out") + " 2>&1; echo $? > " +
+                 ShellQuote(out + ".rc") + ") & ";
+    }
+    Shell(command + "wait");
+    std::vector<std::string> outputs;
+    for (int i = 0; i < count; ++i) {
+      const std::string out = (dir_ / ("together" + std::to_string(i))).string();
+      std::ifstream rc(out + ".rc"), in(out + ".out");
+      int exit = -1;
+      rc >> exit;
+      std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(exit, 0) << output.substr(output.size() > 2000 ? output.size() - 2000 : 0);
+      outputs.push_back(std::move(output));
+    }
+    return outputs;
+  }
+
   // A second session of ADMIN on the company, in this process.
   std::unique_ptr<host::signon::SignOn> SignOn() const {
     host::signon::SignOnOptions options;
@@ -125,6 +154,31 @@ TEST(BatchControl, NoNumberWhileAGenerationRuns) {
                  "\nread o\nexpect o NBTCHNUM 7\n"
                  "put c BATCHID 000007\nread c\nexpect 1020\n");
   }
+}
+
+// Two processes creating batches at once on one company never receive the
+// same number, and the options count every number given.
+TEST(BatchControl, TwoProcessesNeverShareABatchNumber) {
+  constexpr int kEach = 200;
+  const SetUpCompany company;
+  std::string script = "open c QM0009\n";
+  for (int i = 0; i < kEach; ++i) script += "put c BATCHID 000000\ninit c\nexpect 0\nget c BATCHID\n";
+  std::set<std::string> numbers;
+  int given = 0;
+  for (const std::string& output : company.AtOnce(script, 2)) {
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+      if (line.starts_with("c.BATCHID = ")) {
+        numbers.insert(line.substr(12));
+        ++given;
+      }
+  }
+  EXPECT_EQ(given, 2 * kEach);
+  EXPECT_EQ(numbers.size(), static_cast<std::size_t>(2 * kEach));
+  std::string last = std::to_string(2 * kEach);
+  last.insert(0, 6 - last.size(), '0');
+  company.Text("open o QM0001\nread o\nexpect o NBTCHNUM " + std::to_string(2 * kEach + 1) +
+               "\nopen c QM0009\nput c BATCHID " + last + "\nread c\nexpect 0\n");
 }
 
 TEST(BatchControl, DeletionGoesWholeOrNotAtAll) {

@@ -1,0 +1,158 @@
+// A batch of 1,000 entries created through the batch views, beside the
+// table store inserting the very rows those views wrote, each side in one
+// transaction, on the sample company with its cash book bank and options.
+//
+// Through the views: the batch control numbers and inserts the batch; each
+// entry is initialised by the entry header composed with the batch (its
+// entry number, date, period and reference), its payee row is written
+// through the payee view, and its insert adds the setup's default optional
+// fields, rolls the entry count into the batch and moves the batch totals
+// (the batch row is written after every entry). The amounts and detail
+// count are put without verification, as the detail lines would roll them
+// up. The store alone inserts the same batch, entry, payee and
+// optional-field rows.
+//
+// At the end the run prints entries per second of each side and the ratio.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/client/client.h"
+#include "host/db/database.h"
+#include "host/db/table.h"
+#include "host/testing/company.h"
+#include "ratio_reporter.h"
+#include "stored_rows.h"
+#include "sample_company.h"
+
+namespace {
+
+constexpr int kEntries = 1000;
+// The tables a batch of entries writes: batch, entries, payees, values.
+constexpr const char* kTables[] = {"QMBCTL", "QMBTHD", "QMBTMS", "QMBTHDO"};
+
+void Check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "batch_bench: %s failed\n", what);
+    std::abort();
+  }
+}
+
+void Put(host::client::View& view, const char* field, const std::string& value,
+         bool verify = true) {
+  Check(view.Put(field, value, verify).ok(), field);
+}
+
+// The sample company with the cash book bank TDBANK and the options.
+struct Company {
+  host::testing::TestCompany company{MakeSampleCompany};
+  std::unique_ptr<host::testing::SignedOn> session;
+  host::client::View batch, entry, values, payee;  // closed before the sign-on ends
+
+  Company() {
+    // Each run commits once; it need not wait for the disk.
+    session = company.SignOn(std::string(host::services::kAdminUser), false);
+    host::client::Client& client = session->client;
+    host::client::View source, bank, options;
+    // Voids, and the ledgers' codes the options name.
+    Check(client.Open("QM0004", &source).ok(), "open source codes");
+    for (const char* code : {"VD", "AR", "AP"}) {
+      Check(source.Run(QM_OP_INIT).ok(), "source code init");
+      Put(source, "SRCECODE", code);
+      Check(source.Run(QM_OP_INSERT).ok(), "source code insert");
+    }
+    Check(client.Open("QM0003", &bank).ok(), "open bank");
+    Put(bank, "PROCESSCMD", "2");
+    Check(bank.Run(QM_OP_PROCESS).ok() && bank.Run(QM_OP_INIT).ok(), "bank init");
+    Put(bank, "BANKCODE", "TDBANK");
+    Put(bank, "GLSOURCE", "BK");
+    Put(bank, "VDSOURCE", "VD");
+    Check(bank.Run(QM_OP_INSERT).ok(), "bank insert");
+    Check(client.Open("QM0001", &options).ok() && options.Run(QM_OP_INIT).ok(), "options");
+    Put(options, "DEFBANK", "TDBANK");
+    Check(options.Run(QM_OP_INSERT).ok(), "options insert");
+    Check(client.Open("QM0009", &batch).ok() && client.Open("QM0010", &entry).ok() &&
+              client.Open("QM0404", &values).ok() && client.Open("QM0014", &payee).ok(),
+          "open batch views");
+    const QmViewHandle none{0, 0};
+    const QmViewHandle to_batch[] = {entry.handle()};
+    const QmViewHandle to_entry[] = {batch.handle(), none, payee.handle(), values.handle()};
+    const QmViewHandle to_parent[] = {entry.handle()};
+    Check(batch.Compose(to_batch).ok() && entry.Compose(to_entry).ok() &&
+              values.Compose(to_parent).ok() && payee.Compose(to_parent).ok(),
+          "compose");
+  }
+
+  host::db::Database& database() { return session->on->database(); }
+
+  void DeleteAll() {
+    for (const char* name : kTables) {
+      std::unique_ptr<host::db::Table> table;
+      Check(database().OpenTable(name, &table) == 0 && table->DeleteAll() == 0, "delete all");
+    }
+  }
+
+  // A new batch and its entries, receipts and payments in turn.
+  void BatchThroughViews() {
+    Put(batch, "BATCHID", "000000");
+    Check(batch.Run(QM_OP_INIT).ok(), "batch init");
+    for (int i = 0; i < kEntries; ++i) {
+      Check(entry.Run(QM_OP_INIT).ok(), "entry init");
+      Put(entry, "MISCCODE", "1000", false);
+      Put(entry, "NODETAILS", "1", false);
+      Put(entry, "TOTAMOUNT", i % 2 == 0 ? "125.25" : "-40.5", false);
+      Check(payee.Run(QM_OP_INIT).ok(), "payee init");
+      Put(payee, "NAME", "Acme Supplies");
+      Check(payee.Run(QM_OP_INSERT).ok(), "payee insert");
+      Check(entry.Run(QM_OP_INSERT).ok(), "entry insert");
+    }
+  }
+};
+
+void BM_BatchThroughViews(benchmark::State& state) {
+  Company c;
+  qm::bench::EachInOneTransaction(
+      state, c.database(), [&c] { c.DeleteAll(); }, [&c] { c.BatchThroughViews(); });
+  state.SetItemsProcessed(state.iterations() * kEntries);
+}
+
+// The rows the views wrote, inserted again by the store alone.
+void BM_StoreInsert(benchmark::State& state) {
+  Company c;
+  host::db::Database& db = c.database();
+  Check(db.Begin() == 0, "begin");
+  c.BatchThroughViews();
+  Check(db.Commit() == 0, "commit");
+  std::vector<qm::bench::StoredRows> all(std::size(kTables));
+  for (std::size_t i = 0; i < all.size(); ++i) Check(all[i].Read(db, kTables[i]), "open table");
+  Check(all[1].records.size() == static_cast<std::size_t>(kEntries), "entries written");
+  qm::bench::EachInOneTransaction(
+      state, db,
+      [&all] {
+        for (auto& rows : all) Check(rows.table->DeleteAll() == 0, "delete all");
+      },
+      [&all] {
+        for (auto& rows : all) Check(rows.InsertAll() == 0, "insert");
+      });
+  state.SetItemsProcessed(state.iterations() * kEntries);
+}
+
+BENCHMARK(BM_BatchThroughViews)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StoreInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  qm::bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatio("Batch: view time / store time", "BM_BatchThroughViews",
+                      "BM_StoreInsert");
+  benchmark::Shutdown();
+  return 0;
+}
