@@ -6,7 +6,7 @@
 //
 // Field checks (not in instance modes 3, 6 and 10): a code is not blank
 // (message 37392); a category is 99 or 0 to 9 (message 37305 with the
-// field's description, "0" and "9").
+// field's description and the value refused).
 //
 // Process seeds the codes of every format of the statement catalogue: a
 // code the table lacks is inserted with its category and match sequence 0;
@@ -67,8 +67,10 @@ int ValidCategory(Instance& in, std::int32_t field, const std::uint8_t* value) {
     return 1;
   char description[61] = {};
   LoadString(in, in.def().fields[field].description, description, sizeof description);
-  PostMessage(SessionOf(in), kOutOfRange, MessageArg::Text(description), MessageArg::Text("0"),
-              MessageArg::Text(std::to_string(kHighestCategory)));
+  // The message's text, shared with batch control, names the field and the
+  // value refused ("Category cannot be 12.").
+  PostMessage(SessionOf(in), kOutOfRange, MessageArg::Text(description),
+              MessageArg::Text(std::to_string(category)));
   return 0;
 }
 
