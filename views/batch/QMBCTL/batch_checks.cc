@@ -203,6 +203,20 @@ int ValidBank(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (s == 9001) return Refuse(in, &kMirror, 9001, kRoutine, 37364, {SessionUser(in), code});
   if (IsError(s)) return Refuse(in, &kMirror, s, kRoutine, 37363, {code});
   if (inactive) return Refuse(in, nullptr, 0, kRoutine, 35680, {code});
+  // Another bank: the composed entry's tax group is the old bank's, and an
+  // EFT entry takes the new bank's EFT defaults again.
+  const QmViewHandle header = in.slots[kEntries].pair;
+  if (header.instance != 0 && code != FieldText(in, kBankCode)) {
+    const std::int16_t on = 1, off = 0;
+    SvPut(header, header::kNoValTxGrp, &on, sizeof on, 1);
+    setup::SvPutText(header, header::kTaxGroup, "", 12);
+    SvPut(header, header::kNoValTxGrp, &off, sizeof off, 1);
+    if (in.support.session_block.app_yp != 0 && FieldInt16(in, kBatchType) == kEftBatch &&
+        setup::SvGetInt16(header, header::kSwEft) == 1) {
+      SvPut(header, header::kSwEft, &off, sizeof off, 1);
+      SvPut(header, header::kSwEft, &on, sizeof on, 1);
+    }
+  }
   if (in.support.session_block.app_yp != 0 && FieldInt16(in, kBatchType) == kEftBatch &&
       !in.InMode(kModeNoChecks)) {
     QmViewHandle eft;

@@ -68,6 +68,7 @@ Status Open(Instance& in) {
   st.default_bank = DefaultBankForUser(in);
   st.sees_all_batches = UserHasRight(in, "QMBTCHES");
   const SessionBlock& sb = in.support.session_block;
+  st.eft_offered = sb.app_yp != 0 && UserHasRight(in, "YPALLOW");
   if (!DeleteSwitchOf(in).deleting) {
     if (sb.app_ap != 0)
       st.ap_adjustments = AllowsAdjustments(
@@ -241,6 +242,7 @@ Hooks MakeHooks() {
   h.close = setup::CloseWithSlots;
   h.record_init = RecordDefaults;
   h.calc_fields = CalcFields;
+  h.presentation = BatchTypePresentation;
   h.field_changed = FieldChanged;
   h.update = Update;
   h.process = Process;

@@ -63,6 +63,7 @@ struct ControlState {
   std::string single_ref_prefix = "SR";
   std::string new_bank;           // the last NEWBANK put
   bool sees_all_batches = false;  // the right "QMBTCHES"
+  bool eft_offered = false;       // EFT active and the right "YPALLOW": type 2 is listed
   bool blank_ref_warning = false; // the options' SWCHKDUP is 3
   bool ap_adjustments = true, ar_adjustments = true;
   host::core::Int128 security_min = 0, security_max = 0;  // 3 decimals, unscaled
@@ -106,6 +107,8 @@ int ValidDep(Instance& in, std::int32_t field, const std::uint8_t* value);
 int ValidSingleRef(Instance& in, std::int32_t field, const std::uint8_t* value);
 int ValidPost(Instance& in, std::int32_t field, const std::uint8_t* value);
 int AcceptAll(Instance& in, std::int32_t field, const std::uint8_t* value);
+// The batch type list: EFT batches only for a user who may make them.
+const framework::Presentation* BatchTypePresentation(Instance& in, std::int32_t field);
 
 // batch_delete.cc: PROCESSCMD 1.
 Status DeleteBatch(Instance& in);

@@ -98,6 +98,7 @@ constexpr std::uint16_t kYesNoStrings[] = {3231, 3232};
 constexpr std::uint16_t kDecimalStrings[] = {3241, 3242, 3243, 3244};
 constexpr std::uint16_t kCommandStrings[] = {3251, 3252, 3253, 3254};
 constexpr Presentation kBatchTypeList{'L', 3, 0, nullptr, kValues, kBatchTypeStrings};
+constexpr Presentation kBatchTypeListWithoutEft{'L', 2, 0, nullptr, kValues, kBatchTypeStrings};
 constexpr Presentation kSourceList{'L', 9, 0, nullptr, kValues, kSourceStrings};
 constexpr Presentation kStatusList{'L', 6, 0, nullptr, kValues, kStatusStrings};
 constexpr Presentation kYesNoList{'L', 2, 0, nullptr, kYesNo, kYesNoStrings};
@@ -186,6 +187,11 @@ constexpr SubviewEntry kSubviews[] = {
 };
 
 }  // namespace
+
+const Presentation* BatchTypePresentation(Instance& in, std::int32_t field) {
+  if (field == kBatchType && !StateOf(in).eft_offered) return &kBatchTypeListWithoutEft;
+  return FieldDefined(in.def(), field) ? in.def().fields[field].presentation : nullptr;
+}
 
 const ViewDefinition kDefinition{
     {"QMBCTL", 183, kStored}, {nullptr, 798, kComputed}, kFields, kExposed, kKeys, kSubviews,

@@ -94,7 +94,8 @@ inline constexpr int kCodeSize = 12;
 // read and put.
 namespace header {
 inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kReference = 4, kMiscCode = 9,
-                              kBankCode = 98, kSwCheque = 157, kSwEft = 158, kBType = 166;
+                              kTaxGroup = 45, kBankCode = 98, kSwCheque = 157, kSwEft = 158,
+                              kBType = 166, kNoValTxGrp = 179;
 }  // namespace header
 
 // Field numbers of the options view QM0001.

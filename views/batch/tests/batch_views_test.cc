@@ -199,7 +199,7 @@ TEST(BatchControl, DeletionGoesWholeOrNotAtAll) {
 TEST(EntryHeader, TotalsNumbersReferencesAndRefusals) {
   for (const char* script :
        {"entries/totals", "entries/references", "entries/refusals", "entries/batch_delete",
-        "entries/payee"}) {
+        "entries/payee", "entries/bank_change"}) {
     const SetUpCompany company;
     company.Step(script, "ADMIN");
   }
