@@ -50,6 +50,7 @@ struct Run {
   // number of a delimited record): blank-padded, never beyond the record's
   // buffer (4000 characters, a field 255); empty for a position outside it.
   std::string Take(int offset, int length) const;
+  std::string_view TakeView(int offset, int length, int* padded) const;
   // The same with trailing blanks cut (at most 254 characters).
   std::string TakeTrimmed(int offset, int length) const;
   bool Delimited() const { return fmt.Delimited(); }

@@ -90,22 +90,36 @@ bool Run::FormatIs(std::initializer_list<int> numbers) const {
   return std::find(numbers.begin(), numbers.end(), fmt.bankno) != numbers.end();
 }
 
-std::string Run::Take(int offset, int length) const {
+// The characters of the record at a position, without the blanks that
+// pad them to the length; and the length they are padded to.
+std::string_view Run::TakeView(int offset, int length, int* padded) const {
+  *padded = 0;
   if (offset < 0 || length <= 0) return {};
+  std::string_view text;
   if (Delimited()) {
     if (offset > kMaxFieldIndex) return {};
-    return Padded(fields[offset], std::min(length, kMaxField));
+    *padded = std::min(length, kMaxField);
+    text = fields[offset];
+  } else {
+    if (offset >= kMaxLine) return {};
+    *padded = std::min(length, kMaxLine - offset);
+    const std::string_view l = line;
+    text = offset < static_cast<int>(l.size()) ? l.substr(offset) : std::string_view();
   }
-  if (offset >= kMaxLine) return {};
-  const int n = std::min(length, kMaxLine - offset);
-  const std::string_view l = line;
-  return Padded(offset < static_cast<int>(l.size()) ? l.substr(offset) : std::string_view(), n);
+  return text.substr(0, *padded);
+}
+
+std::string Run::Take(int offset, int length) const {
+  int padded = 0;
+  const std::string_view text = TakeView(offset, length, &padded);
+  return Padded(text, padded);
 }
 
 std::string Run::TakeTrimmed(int offset, int length) const {
-  std::string t = TrimRight(Take(offset, length));
-  if (t.size() > static_cast<std::size_t>(kFieldKept)) t.resize(kFieldKept);
-  return t;
+  int padded = 0;
+  std::string_view t = TakeView(offset, length, &padded);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.remove_suffix(1);
+  return std::string(t.substr(0, kFieldKept));
 }
 
 void Run::ResetRowPositions() {
