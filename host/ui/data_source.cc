@@ -44,6 +44,7 @@ const std::vector<ReasonRow> kReasons = {
     {"BlkPut", kReasonFields, false},     {"GoTop", kReasonEnd, true},
     {"GoBottom", kReasonEnd, true},       {"GoToRecordNumber", kReasonPosition, true},
     {"GoToBookMark", kReasonPosition, true}, {"Process", kReasonProcess, false},
+    {"InitPrimaryKeyFields", kReasonInit, true},
     {"Browse", kReasonSelection, false},  {"FilterSelect", kReasonSelection, false},
 };
 
@@ -95,6 +96,46 @@ DataSource::DataSource(Form* form, std::string name, int index, Control* contain
   }
   SetQuietly("ReferentialIntegrity", 0);
   SetQuietly("SystemAccess", 0);
+  // Stored for the screens that set or read them; they change nothing here.
+  for (const char* p : {"InstanceNotify", "InstanceReadonly", "InstanceUnvalidated",
+                        "InstanceUnrevisioned", "InstanceNonheritable", "UseOpenViewInstance",
+                        "UseProcessServer", "UseRecordNumbering", "UnpostedRevisions"}) {
+    SetQuietly(p, false);
+  }
+  for (const char* p : {"InstancePrefetch", "InstanceSecurity", "Security", "ViewType",
+                        "DBLinkType", "DBLinkFlag"}) {
+    SetQuietly(p, 0);
+  }
+  for (const char* p : {"InstanceExtra", "ParentName", "PropertyFilter", "TemplateDate",
+                        "TemplateVersion"}) {
+    SetQuietly(p, "");
+  }
+}
+
+DataSource& DataSource::CloneEx(bool Activate) {
+  if (form() == nullptr) Raise(kErrInvalidCall, name());
+  DataSource& clone =
+      form()->Make<DataSource>(name() + "$" + std::to_string(++clones_), kNoIndex, container());
+  clone.SetSession(session_, link_);
+  for (const char* p : {"ViewID", "ProgramName", "Order", "BrowseFilter", "BrowseAscending"}) {
+    clone.SetQuietly(p, Get(p));
+  }
+  if (Activate) clone.Set("Active", true);
+  return clone;
+}
+
+void DataSource::InitPrimaryKeyFields(const Value&) {
+  RequireActive("InitPrimaryKeyFields");
+  const std::vector<std::string> keys = KeyFields(0);
+  std::vector<std::string> values;
+  for (const auto& k : keys) values.push_back(FieldValue(k).Text());
+  if (!Changing(kReasonInit, true, {})) return;
+  Call("InitPrimaryKeyFields", [&] { return view_.Run(QM_OP_INIT); });
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    Call("InitPrimaryKeyFields", [&] { return view_.Put(keys[i], values[i], false); });
+  }
+  fetch_continues_ = false;
+  ChangedEvents(kReasonInit, true, {});
 }
 
 DataSource::~DataSource() {

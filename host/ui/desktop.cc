@@ -3,6 +3,7 @@
 #include "host/ui/desktop.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 namespace host::ui {
@@ -17,7 +18,22 @@ std::vector<int> BoxButtons(int style) {
   }
 }
 
-Desktop::Desktop(const core::Clock& clock) : clock_(clock) { Publish(); }
+const TickClock& SteadyTickClock() {
+  class Steady final : public TickClock {
+   public:
+    std::int64_t Milliseconds() const override {
+      return std::chrono::duration_cast<std::chrono::milliseconds>(
+                 std::chrono::steady_clock::now().time_since_epoch())
+          .count();
+    }
+  };
+  static const Steady steady;
+  return steady;
+}
+
+Desktop::Desktop(const core::Clock& clock, const TickClock& ticks) : clock_(clock), ticks_(ticks) {
+  Publish();
+}
 
 Desktop::~Desktop() {
   for (auto& f : forms_) f->Terminate();
@@ -36,6 +52,7 @@ void Desktop::DestroyForm(Form& form) {
   if (it == forms_.end()) return;
   std::unique_ptr<Form> owned = std::move(*it);
   forms_.erase(it);
+  for (Control* c : owned->Controls()) timer_last_.erase(c);
   owned->Terminate();
   Publish();
 }
@@ -62,13 +79,18 @@ std::shared_ptr<const Snapshot> Desktop::snapshot() const {
   return snapshot_;
 }
 
-bool Desktop::TakeOne(bool wait) {
+bool Desktop::TakeOne(bool wait, std::int64_t wait_ms) {
   Input input;
   {
     std::unique_lock<std::mutex> lock(mutex_);
     if (queue_.empty()) {
       if (!wait) return false;
-      ready_.wait(lock, [this] { return !queue_.empty(); });
+      auto ready = [this] { return !queue_.empty(); };
+      if (wait_ms < 0) {
+        ready_.wait(lock, ready);
+      } else if (!ready_.wait_for(lock, std::chrono::milliseconds(wait_ms), ready)) {
+        return false;
+      }
     }
     input = std::move(queue_.front());
     queue_.pop_front();
@@ -81,7 +103,41 @@ bool Desktop::TakeOne(bool wait) {
 int Desktop::DoEvents() {
   int n = 0;
   while (TakeOne(false)) ++n;
-  return n;
+  return n + FireTimers();
+}
+
+std::int64_t Desktop::NextTimerDue() const {
+  const std::int64_t now = ticks_.Milliseconds();
+  std::int64_t next = -1;
+  for (const auto& [c, last] : timer_last_) {
+    const std::int64_t left = std::max<std::int64_t>(0, last + c->Get("Interval").Int() - now);
+    if (next < 0 || left < next) next = left;
+  }
+  return next;
+}
+
+int Desktop::FireTimers() {
+  const std::int64_t now = ticks_.Milliseconds();
+  std::vector<Control*> due;
+  for (const auto& f : forms_) {
+    if (!f->loaded()) continue;
+    for (Control* c : f->Controls()) {
+      if (c->kind() != ControlKind::kTimer) continue;
+      const std::int32_t interval = c->Get("Interval").Int();
+      if (!c->Get("Enabled").Bool() || interval <= 0) {
+        timer_last_.erase(c);
+        continue;
+      }
+      auto [it, first] = timer_last_.try_emplace(c, now);
+      if (!first && now - it->second >= interval) {
+        it->second = now;
+        due.push_back(c);
+      }
+    }
+  }
+  for (Control* c : due) c->Fire("Timer");
+  if (!due.empty()) Publish();
+  return static_cast<int>(due.size());
 }
 
 void Desktop::BeginModal(Form& form) {
@@ -98,9 +154,12 @@ void Desktop::EndModal(Form& form) {
 void Desktop::RunModal(Form& form) {
   BeginModal(form);
   while (form.shown()) {
-    if (TakeOne(false)) continue;
+    // A timer that came due fires between two inputs.
+    const bool took = TakeOne(false);
+    if (FireTimers() > 0 || took) continue;
     if (idle_ && idle_()) {
-      TakeOne(true);
+      // A running timer bounds the wait, so it fires on time.
+      TakeOne(true, NextTimerDue());
       continue;
     }
     // Nothing will come: end the loop rather than hang.

@@ -152,3 +152,41 @@ TEST_F(Controls, PeriodAndDatePickersTakeOnlyValidValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// Timers run on the desktop's tick clock: a modal form waiting on a timer
+// (as the waiting-for-access form retries its lock) ends when the timer's
+// handler unloads it; a disabled timer never fires.
+TEST(Timers, FireOnTheInjectedClockInsideTheModalLoop) {
+  ManualTickClock ticks;
+  Desktop desktop(host::core::SystemClock(), ticks);
+  ScriptedDriver user(desktop, [](const std::string& why) { ADD_FAILURE() << why; });
+  Form& f = desktop.NewForm("frmWaiting");
+  Control& timer = f.Add(ControlKind::kTimer, "tmrRetry");
+  Control& off = f.Add(ControlKind::kTimer, "tmrOff");
+  timer.Set("Interval", 250);
+  off.Set("Interval", 10);
+  off.Set("Enabled", false);
+  int tries = 0, off_fired = 0;
+  timer.On("Timer", [&](Event&) {
+    if (++tries == 3) f.Unload();
+  });
+  off.On("Timer", [&](Event&) { ++off_fired; });
+  f.Show();
+  EXPECT_EQ(desktop.DoEvents(), 0);  // first seen: counts from now
+  ticks.Advance(249);
+  EXPECT_EQ(desktop.DoEvents(), 0);
+  ticks.Advance(1);
+  EXPECT_EQ(desktop.DoEvents(), 1);
+  // The rest inside a modal loop: each scripted call moves the clock on.
+  f.Hide();
+  user.Call([&] { ticks.Advance(250); });
+  user.Call([&] { ticks.Advance(250); });
+  f.Show(true);
+  EXPECT_EQ(tries, 3);
+  EXPECT_FALSE(f.loaded());
+  EXPECT_EQ(off_fired, 0);
+}
+
+}  // namespace

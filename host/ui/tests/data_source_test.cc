@@ -308,6 +308,18 @@ TEST_F(BankSource, LookupsAndActivation) {
   banks_.Set("ViewID", "QM0003");
   banks_.Set("Active", true);
   EXPECT_EQ(activations, (std::vector<bool>{false, true}));
+
+  // A clone reads the same bank on its own instance; InitPrimaryKeyFields
+  // keeps the key and clears the rest.
+  DataSource& clone = banks_.CloneEx(true);
+  clone.Put("BANKCODE", "TDBANK");
+  ASSERT_TRUE(clone.Read());
+  EXPECT_EQ(clone.FieldValue("BANKNAME").Text(), "Toronto Dominion");
+  noted_.clear();
+  clone.InitPrimaryKeyFields({});
+  EXPECT_EQ(clone.FieldValue("BANKCODE").Text(), "TDBANK");
+  EXPECT_EQ(clone.FieldValue("BANKNAME").Text(), "");
+  EXPECT_TRUE(noted_.empty());  // the clone's events are its own
 }
 
 }  // namespace

@@ -189,6 +189,25 @@ class DataSource : public Control {
 
   void SetFireEvents(bool FireEvents) { fire_events_ = FireEvents; }
 
+  // A new data source on the same form (named NAME$n) with the same view,
+  // session, link and program name; CloneEx activates it when asked.
+  DataSource& Clone() { return CloneEx(false); }
+  DataSource& CloneEx(bool Activate);
+  // Init that keeps the values of the primary key's fields (reason 0).
+  void InitPrimaryKeyFields(const Value& Bookmark);
+  // The instance flags and prefetch count are stored; the lookup is the
+  // same as RegisterLookup's.
+  std::int32_t RegisterLookupInstance(const std::vector<std::string>& SourceFields,
+                                      const std::string& TargetViewID,
+                                      std::int32_t TargetViewOrder,
+                                      const std::vector<std::string>& TargetFields,
+                                      const std::string& TargetLookupField) {
+    return RegisterLookup(SourceFields, TargetViewID, TargetViewOrder, TargetFields,
+                          TargetLookupField);
+  }
+  // The property filter is not kept apart here: nothing to reload.
+  bool ReloadPropertyFilter() { return true; }
+
  protected:
   void Changed(std::string_view property_upper) override;
 
@@ -230,6 +249,7 @@ class DataSource : public Control {
   std::vector<Bound*> bound_;
   std::map<std::int32_t, Lookup> lookups_;
   std::int32_t next_cookie_ = 1;
+  int clones_ = 0;
   std::int32_t last_status_ = 0;
   std::int32_t record_number_ = 0;
   bool fetch_continues_ = false;  // the view's browse stands after record_number_

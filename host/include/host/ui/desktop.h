@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,6 +42,23 @@ inline constexpr int kKeyTab = 9;
 inline constexpr int kKeyEnter = 13;
 inline constexpr int kKeyEscape = 27;
 inline constexpr int kShiftMask = 1;
+
+// The clock of the UI thread's timers, in milliseconds; tests move one by
+// hand.
+class TickClock {
+ public:
+  virtual ~TickClock() = default;
+  virtual std::int64_t Milliseconds() const = 0;
+};
+const TickClock& SteadyTickClock();
+class ManualTickClock final : public TickClock {
+ public:
+  std::int64_t Milliseconds() const override { return now_; }
+  void Advance(std::int64_t ms) { now_ += ms; }
+
+ private:
+  std::int64_t now_ = 0;
+};
 
 struct Input {
   enum class Kind { kClick, kType, kKey, kClose, kButton, kCell, kCall };
@@ -89,7 +107,10 @@ struct RefusedInput {
 
 class Desktop {
  public:
-  explicit Desktop(const core::Clock& clock = core::SystemClock());
+  // `clock`: today's date for the controls that show one; `ticks`: the
+  // timers' clock.
+  explicit Desktop(const core::Clock& clock = core::SystemClock(),
+                   const TickClock& ticks = SteadyTickClock());
   ~Desktop();
   Desktop(const Desktop&) = delete;
   Desktop& operator=(const Desktop&) = delete;
@@ -113,7 +134,10 @@ class Desktop {
     return texts_ != nullptr ? texts_->Text(number) : std::string();
   }
 
-  // UI thread. Dispatches what is queued now; answers how many inputs.
+  // UI thread. Dispatches what is queued now, then fires the Timer event of
+  // every enabled timer of a loaded form whose Interval (ms, above 0) has
+  // passed since it last fired (or was first seen); answers how many
+  // inputs and timer events ran.
   int DoEvents();
   // The nested loop of a modal form (Form::Show calls it).
   void RunModal(Form& form);
@@ -160,9 +184,17 @@ class Desktop {
  private:
   void Dispatch(Input& input);
   std::string Check(const Input& input, Control** target);
-  bool TakeOne(bool wait);
+  // Takes one input and dispatches it; `wait`: waits for one, at most
+  // `wait_ms` when that is not negative. False when none was taken.
+  bool TakeOne(bool wait, std::int64_t wait_ms = -1);
+  // Milliseconds until the next timer is due; -1 when no timer runs.
+  std::int64_t NextTimerDue() const;
+
+  int FireTimers();
 
   const core::Clock& clock_;
+  const TickClock& ticks_;
+  std::map<const Control*, std::int64_t> timer_last_;
   std::vector<std::unique_ptr<Form>> forms_;
   std::int32_t next_window_ = 1;
   std::vector<std::int32_t> modal_;
