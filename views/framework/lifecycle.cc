@@ -91,7 +91,7 @@ Status OpenSteps(Instance& in, const QmRequest& r) {
 void TemplateOptions(Instance& in, std::uint32_t flags) {
   const ViewLibrary& library = *in.library;
   // The view's open form may never turn revisions on (view_traits.h).
-  SetOpenOptions(in, flags, library.revisioned && TraitsOf(library).RevisionsHonoured());
+  SetOpenOptions(in, flags, LibraryRevisioned(library) && TraitsOf(library).RevisionsHonoured());
   ComputeParentLink(in);
 }
 

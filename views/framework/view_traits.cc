@@ -65,6 +65,10 @@ const ViewTraits& TraitsOf(const ViewLibrary& library) {
 
 const ViewTraits& TraitsOf(const Instance& in) { return TraitsOf(*in.library); }
 
+bool LibraryRevisioned(const ViewLibrary& library) {
+  return TraitsOf(library).revision_levels != 0 || library.revisioned;
+}
+
 int LibraryRevisionLevels(const ViewLibrary& library) {
   const int levels = TraitsOf(library).revision_levels;
   return levels != 0 ? levels : library.revision_levels;

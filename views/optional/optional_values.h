@@ -51,7 +51,6 @@ struct ViewParams {
   // instance's handle at record initialisation (0: no parent-link step).
   std::int32_t handle_fields[2];
   bool no_audit_stamp;      // pseudo field 999999992 refused (QM0517)
-  int revision_levels;      // 2 where the parent is itself a detail line
 };
 
 // The row of a roto ID, or null.

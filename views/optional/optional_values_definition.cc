@@ -150,7 +150,7 @@ std::unique_ptr<Tables> Build(const ViewParams& p) {
       p.roto_id, p.source_name, "67A", host::core::Date{20240101}, p.descriptions, p.descriptions,
       31, 15, 305, {framework::kSlotParent, 4, 5, 5, 5}});
   t->library = std::make_unique<framework::ViewLibrary>(
-      framework::ViewLibrary{*t->definition, *t->constants, kHooks, true, p.revision_levels});
+      framework::ViewLibrary{*t->definition, *t->constants, kHooks});
   return t;
 }
 

@@ -38,22 +38,23 @@ constexpr Generation A = Generation::kA;
 constexpr Generation B = Generation::kB;
 
 // roto, table, source, parent, key, location, VALUES, desc., keys, gen.,
-// record defaults, handle fields, no audit stamp, revision levels.
+// record defaults, handle fields, no audit stamp (the revision depth is the
+// traits row's).
 constexpr ViewParams kViews[] = {
-    {"QM0403", "QMBTDTO", "qmbtdtoo", "QM0011", kBatchDetail, 1, 91, 16950, {1015, 1016}, A, true, {0, 0}, false, 2},
-    {"QM0404", "QMBTHDO", "qmbthdoo", "QM0010", kBatchHeader, 0, 100, 8700, {1015, 1016}, A, true, {0, 0}, false, 1},
-    {"QM0405", "QMZQDFDO", "qmzqdfdoo", "QM0051", kRule, 1, 41, 9975, {1710, 1711}, B, true, {67, 68}, false, 1},
-    {"QM0406", "QMZQDFHO", "qmzqdfhoo", "QM0051", kRule, 0, 41, 9975, {1710, 1711}, B, true, {65, 66}, false, 1},
-    {"QM0407", "QMRIMPDO", "qmrimpdoo", "QM0042", kStatementLine, 1, 69, 1950, {1045, 1046}, B, true, {0, 0}, false, 1},
-    {"QM0408", "QMRIMPHO", "qmrimphoo", "QM0042", kStatementLine, 0, 69, 9200, {1050, 1051}, B, true, {0, 0}, false, 1},
-    {"QM0513", "QMTRDTO", "qmtrdtoo", "QM0019", kTransactionDetail, 1, 88, 17100, {1027, 1028}, B, false, {0, 0}, false, 2},
-    {"QM0514", "QMTRHDO", "qmtrhdoo", "QM0018", kTransactionHeader, 0, 93, 17250, {1024, 1025}, B, false, {0, 0}, false, 1},
-    {"QM0515", "QMHSDTO", "qmhsdtoo", "QM0024", kTransactionDetail, 1, 84, 17400, {1725, 1726}, B, true, {0, 0}, false, 2},
-    {"QM0516", "QMHSHDO", "qmhshdoo", "QM0023", kTransactionHeader, 0, 89, 17550, {1721, 1722}, B, true, {0, 0}, false, 1},
-    {"QM0517", "QMPJDTO", "qmpjdtoo", "QM0029", kJournalDetail, 1, 70, 17700, {1733, 1734}, B, false, {0, 0}, true, 2},
-    {"QM0518", "QMPJHDO", "qmpjhdoo", "QM0028", kJournalHeader, 0, 71, 17850, {1730, 1731}, B, false, {0, 0}, false, 1},
-    {"QM0519", "QMADJDO", "qmadjdoo", "QM0059", kStatementLine, 1, 69, 1950, {1045, 1046}, B, true, {0, 0}, false, 1},
-    {"QM0520", "QMADJHO", "qmadjhoo", "QM0059", kStatementLine, 0, 69, 9200, {1050, 1051}, B, true, {0, 0}, false, 1},
+    {"QM0403", "QMBTDTO", "qmbtdtoo", "QM0011", kBatchDetail, 1, 91, 16950, {1015, 1016}, A, true, {0, 0}, false},
+    {"QM0404", "QMBTHDO", "qmbthdoo", "QM0010", kBatchHeader, 0, 100, 8700, {1015, 1016}, A, true, {0, 0}, false},
+    {"QM0405", "QMZQDFDO", "qmzqdfdoo", "QM0051", kRule, 1, 41, 9975, {1710, 1711}, B, true, {67, 68}, false},
+    {"QM0406", "QMZQDFHO", "qmzqdfhoo", "QM0051", kRule, 0, 41, 9975, {1710, 1711}, B, true, {65, 66}, false},
+    {"QM0407", "QMRIMPDO", "qmrimpdoo", "QM0042", kStatementLine, 1, 69, 1950, {1045, 1046}, B, true, {0, 0}, false},
+    {"QM0408", "QMRIMPHO", "qmrimphoo", "QM0042", kStatementLine, 0, 69, 9200, {1050, 1051}, B, true, {0, 0}, false},
+    {"QM0513", "QMTRDTO", "qmtrdtoo", "QM0019", kTransactionDetail, 1, 88, 17100, {1027, 1028}, B, false, {0, 0}, false},
+    {"QM0514", "QMTRHDO", "qmtrhdoo", "QM0018", kTransactionHeader, 0, 93, 17250, {1024, 1025}, B, false, {0, 0}, false},
+    {"QM0515", "QMHSDTO", "qmhsdtoo", "QM0024", kTransactionDetail, 1, 84, 17400, {1725, 1726}, B, true, {0, 0}, false},
+    {"QM0516", "QMHSHDO", "qmhshdoo", "QM0023", kTransactionHeader, 0, 89, 17550, {1721, 1722}, B, true, {0, 0}, false},
+    {"QM0517", "QMPJDTO", "qmpjdtoo", "QM0029", kJournalDetail, 1, 70, 17700, {1733, 1734}, B, false, {0, 0}, true},
+    {"QM0518", "QMPJHDO", "qmpjhdoo", "QM0028", kJournalHeader, 0, 71, 17850, {1730, 1731}, B, false, {0, 0}, false},
+    {"QM0519", "QMADJDO", "qmadjdoo", "QM0059", kStatementLine, 1, 69, 1950, {1045, 1046}, B, true, {0, 0}, false},
+    {"QM0520", "QMADJHO", "qmadjhoo", "QM0059", kStatementLine, 0, 69, 9200, {1050, 1051}, B, true, {0, 0}, false},
 };
 
 }  // namespace

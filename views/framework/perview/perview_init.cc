@@ -7,7 +7,6 @@
 
 #include "framework/routines.h"
 #include "host/core/decimal.h"
-#include "host/db/record_cache.h"
 #include "perview/perview_routines.h"
 
 namespace qm::framework {
@@ -43,9 +42,8 @@ std::int32_t LastKeySegment(const Instance& in) {
 // line under the key prefix in the record cache (pending lines included)
 // plus one, or one when there is none; without revisions LastKeySegInit.
 Status NextNumber(Instance& in) {
-  if (in.revisions_on && in.cache != nullptr)
-    return in.cache->NextLineNumber(in.blocks[0].current.data(), 1);
-  return LastKeySegInit(in);
+  Status s = 0;
+  return NumberFromCache(in, 1, &s) ? s : LastKeySegInit(in);
 }
 
 // A mode whose bits 0x30 are 0x20 does nothing in these forms.

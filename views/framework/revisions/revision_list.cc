@@ -88,7 +88,7 @@ void RestoreKey(Instance& in, const std::vector<std::uint8_t>& before,
 // checks its length in either build and only moves.
 Status OpRevisionList(Call& c) {
   const bool strict = TraitsOf(c.library).Uses(Variant::kStrictRevisionList);
-  if (!c.library.revisioned && !strict) return FlatRevisionList(c);
+  if (!LibraryRevisioned(c.library) && !strict) return FlatRevisionList(c);
   Instance& in = c.in();
   const QmRequest& r = c.request;
   const ListedKey key = ListedKeyOf(in);
@@ -98,7 +98,7 @@ Status OpRevisionList(Call& c) {
                                      std::to_string(key.length));
     return DbHandBack(in, kBadKeyLength);
   }
-  if (!c.library.revisioned) return FlatRevisionList(c);
+  if (!LibraryRevisioned(c.library)) return FlatRevisionList(c);
   const int mode = (r.word2 >> 4) & 0xF;
   // The one-level and strict forms move but never copy.
   if (mode != kMove && !(mode == kCopy && !strict && RevisionLevels(in) >= 2)) return 0;

@@ -5,6 +5,7 @@
 #include "framework/compose/compose_routines.h"
 #include "framework/operations.h"
 #include "framework/routines.h"
+#include "framework/view_traits.h"
 #include "revisions/revisions.h"
 
 namespace qm::framework {
@@ -89,18 +90,18 @@ Status RevisionParentLinkChanged(Instance& in) {
   return Cancelled(in, level, 0);
 }
 
-Status OpPost(Call& c) { return c.library.revisioned ? PostLevel(c.in(), 1) : FlatPost(c); }
+Status OpPost(Call& c) { return LibraryRevisioned(c.library) ? PostLevel(c.in(), 1) : FlatPost(c); }
 
 // RevisionPost (-10101): word 3 level.
 Status OpRevisionPost(Call& c) {
-  return c.library.revisioned ? PostLevel(c.in(), c.request.word3) : FlatRevisionPost(c);
+  return LibraryRevisioned(c.library) ? PostLevel(c.in(), c.request.word3) : FlatRevisionPost(c);
 }
 
-Status OpCancel(Call& c) { return c.library.revisioned ? CancelLevel(c.in(), 1) : FlatCancel(c); }
+Status OpCancel(Call& c) { return LibraryRevisioned(c.library) ? CancelLevel(c.in(), 1) : FlatCancel(c); }
 
 // RevisionCancel (-10100): word 3 level.
 Status OpRevisionCancel(Call& c) {
-  return c.library.revisioned ? CancelLevel(c.in(), c.request.word3) : FlatRevisionCancel(c);
+  return LibraryRevisioned(c.library) ? CancelLevel(c.in(), c.request.word3) : FlatRevisionCancel(c);
 }
 
 // RevisionDirty (-10103): word 3 level, word 5 out 32-bit, bit 1 set when

@@ -131,6 +131,17 @@ void RevisionWalkLost(Instance& in) {
   if (auto* walker = dynamic_cast<CacheWalker*>(in.walker.get())) walker->Lose();
 }
 
+bool NumberFromCache(Instance& in, std::int64_t step, Status* s) {
+  if (!in.revisions_on || in.cache == nullptr) return false;
+  *s = in.cache->NextLineNumber(in.blocks[0].current.data(), step);
+  return true;
+}
+
+Status KeyVisible(Instance& in, const std::uint8_t* record, bool* found) {
+  if (!RevisionsTakeSteps(in)) return in.cursor->Exists(0, record, found);
+  return in.cache->Exists(0, record, found);
+}
+
 Status RecordExists(Instance& in, bool* found) {
   const std::uint8_t* record = in.blocks[0].current.data();
   if (!RevisionsTakeSteps(in)) return in.cursor->Exists(in.key, record, found);

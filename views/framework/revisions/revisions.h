@@ -30,6 +30,7 @@
 
 #include "framework/instance.h"
 #include "framework/operations.h"
+#include "framework/routines.h"
 
 namespace qm::framework {
 
@@ -41,8 +42,6 @@ namespace qm::framework {
 Status RevisionsOpen(Instance& in);
 // Close step: releases the cache (before the table it reads).
 void RevisionsRelease(Instance& in);
-// True while the cache takes the instance's record steps.
-bool RevisionsTakeSteps(const Instance& in);
 // The levels of the instance's cache; 0 without revisions.
 int RevisionLevels(const Instance& in);
 // After a put of pseudo field 999999993 or 999999997 (`mode_before` the
@@ -53,6 +52,9 @@ void RevisionSwitchApply(Instance& in, std::int32_t field, std::int16_t mode_bef
 bool RevisionsPending(const Instance& in, int level);
 
 // ---- The revision path ----
+
+// RevisionsTakeSteps (routines.h): true while the cache takes the
+// instance's record steps.
 
 // Read, Exists, Insert and the first fetch: opens the path.
 void RevisionPathOpen(Instance& in);

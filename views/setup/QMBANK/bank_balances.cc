@@ -37,10 +37,6 @@ constexpr Pair kPairs[] = {
     {kOverdrafHc, kAmtOvrDrft},
 };
 
-// The bank view's state of an instance: the balance query's sum.
-struct BankState {
-  core::Decimal query_sum;
-};
 core::Decimal& QuerySum(Instance& in) { return ViewStateOf<BankState>(in).query_sum; }
 
 core::Decimal Amount(Instance& in, std::int32_t field) {

@@ -121,6 +121,9 @@ Status OptionsUpdate(Instance& in, bool inserting) {
     changed = true;
   }
   if (!IsError(s) && changed) s = SvUpdate(v);
+  // The options' change is written with the bank's: at its Post while the
+  // bank's own changes wait for one, else at once.
+  if (!IsError(s) && changed && !RevisionsTakeSteps(in)) s = Merge(s, SvPost(v));
   SvPut(v, kFieldMode, &normal, sizeof normal, 0);
   return s;
 }

@@ -91,7 +91,9 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
     case kBankCode:
       return FillFromBankServices(in);
     case kTaxGroup:
-      return ChecksOff(in) ? 0 : OptionsUpdate(in, false);
+      // A new bank gives the options its tax group at its Insert, so that
+      // a refused Insert leaves them as they were.
+      return ChecksOff(in) || !in.exists ? 0 : OptionsUpdate(in, false);
     case kSwTaxTrack:
       if (FieldInt16(in, kSwTaxTrack) == 0) FillText(in, kTaxGroup, "");
       return 0;
@@ -112,37 +114,95 @@ Status Open(Instance& in) {
   return SlotView(in, kBK0001, &bank) ? s : vs::kSubviewLoad;
 }
 
+// The options' change waiting in slot 13 for the bank's Post, discarded.
+void OptionsDiscard(Instance& in) {
+  QmViewHandle v;
+  if (OpenSlotView(in, kQM0001, &v)) SvCancel(v);
+}
+
+// The options learn of a bank only once its Insert succeeded, so that a
+// refused Insert leaves them as they were; when they cannot be updated the
+// bank is taken out again.
 Status Insert(Instance& in) {
-  Status s = ChecksOff(in) ? 0 : OptionsUpdate(in, true);
-  if (!IsError(s)) s = VwInsert(in);
+  Status s = VwInsert(in);
+  if (!IsError(s) && !ChecksOff(in)) {
+    const Status options = OptionsUpdate(in, true);
+    if (IsError(options)) {
+      OptionsDiscard(in);
+      VwDelete(in);
+      s = options;
+    }
+  }
   SwitchesOf(in).loading = false;
   return s;
 }
 
-// A bank with transactions stays: its transactions name it. Its form
-// locations go with it, in one transaction with the bank itself, so that a
-// delete that fails keeps them. Until a library serves the transaction
-// headers (QM0018) no bank has transactions.
-Status DeleteRules(Instance& in) {
-  const std::string code = FieldText(in, kBankCode);
-  const std::string filter = "BANKCODE = " + host::db::FilterQuote(code);
+std::string BankFilter(const std::string& code) {
+  return "BANKCODE = " + host::db::FilterQuote(code);
+}
+
+// A bank with transactions stays: its transactions name it. Until a library
+// serves the transaction headers (QM0018) no bank has transactions.
+Status TransactionsCheck(Instance& in, const std::string& code) {
   QmViewHandle v;
-  if (SlotView(in, kQM0018, &v) && !IsError(SvBrowse(v, filter.c_str(), 1)) && SvFetch(v) == 0) {
+  if (SlotView(in, kQM0018, &v) && !IsError(SvBrowse(v, BankFilter(code).c_str(), 1)) &&
+      SvFetch(v) == 0) {
     ErrPost(in, 35220, MessageArg::Text(code));
     return vs::kGeneral;
   }
-  if (!SlotView(in, kQM0038, &v)) return vs::kSubviewLoad;
-  return SvFilterDelete(v, filter.c_str(), 0);
+  return 0;
 }
 
+Status FormLocationsDelete(Instance& in, const std::string& code) {
+  QmViewHandle v;
+  if (!SlotView(in, kQM0038, &v)) return vs::kSubviewLoad;
+  return SvFilterDelete(v, BankFilter(code).c_str(), 0);
+}
+
+// The bank's form locations go with it, in one transaction with the bank
+// itself, so that a delete that fails keeps them; while the delete waits
+// for Post, they wait with it.
 Status Remove(Instance& in) {
   if (ChecksOff(in)) return VwDelete(in);
-  Status s = TransactionBegin(in);
+  const std::string code = FieldText(in, kBankCode);
+  Status s = TransactionsCheck(in, code);
   if (IsError(s)) return s;
-  s = DeleteRules(in);
+  if (RevisionsTakeSteps(in)) {
+    s = VwDelete(in);
+    if (!IsError(s)) ViewStateOf<BankState>(in).held_deletes.push_back(code);
+    return s;
+  }
+  s = TransactionBegin(in);
+  if (IsError(s)) return s;
+  s = FormLocationsDelete(in, code);
   if (!IsError(s)) s = Merge(s, VwDelete(in));
   const Status end = IsError(s) ? TransactionRollback(in) : TransactionCommit(in);
   return IsError(s) ? s : Merge(s, end);
+}
+
+// Post writes, inside the bank's transaction, what waited with the bank:
+// the form locations of deleted banks and the options' change. Cancel and
+// the delete-all operations discard them.
+Status RevisionEvent(Instance& in, std::int32_t operation) {
+  auto& held = ViewStateOf<BankState>(in).held_deletes;
+  if (operation == QM_OP_REVISION_LIST) return 0;
+  if (operation != QM_OP_REVISION_POST) {
+    held.clear();
+    OptionsDiscard(in);
+    return 0;
+  }
+  Status s = 0;
+  for (const std::string& code : held) {
+    s = Merge(s, FormLocationsDelete(in, code));
+    if (IsError(s)) break;
+  }
+  held.clear();
+  QmViewHandle v;
+  std::int32_t pending = 0;
+  if (!IsError(s) && OpenSlotView(in, kQM0001, &v) &&
+      !IsError(SvRevisionDirty(v, 1, &pending)) && pending != 0)
+    s = Merge(s, SvPost(v));
+  return s;
 }
 
 Status Process(Instance& in) {
@@ -192,6 +252,7 @@ Hooks MakeHooks() {
   h.field_changed = FieldChanged;
   h.insert = Insert;
   h.remove = Remove;
+  h.revision_event = RevisionEvent;
   h.process = Process;
   return h;
 }

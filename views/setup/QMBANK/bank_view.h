@@ -16,9 +16,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/definition.h"
 #include "framework/instance.h"
+#include "host/core/decimal.h"
 #include "setup_view.h"
 
 namespace qm::setup::banks {
@@ -65,6 +67,15 @@ struct BankSwitches {
   bool loading = false;   // a new bank is being filled from Bank Services
 };
 BankSwitches& SwitchesOf(Instance& in);
+
+// The bank view's state of an instance (framework::ViewStateOf): the
+// balance query's sum, and the codes of the banks deleted while the bank's
+// changes wait for Post (their form locations go at the Post, in its
+// transaction, and stay on a Cancel).
+struct BankState {
+  host::core::Decimal query_sum;
+  std::vector<std::string> held_deletes;
+};
 
 // The field as text without trailing blanks; a 16-bit field's value.
 using framework::FieldInt16;

@@ -18,6 +18,7 @@
 // link, inside the writer's transaction.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bank_access.h"
 #include "framework/message_posting.h"
@@ -26,7 +27,6 @@
 #include "host/core/decimal.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
-#include "host/runtime/runtime.h"
 #include "password_verifier.h"
 #include "setup_view.h"
 #include "subview_reads.h"
@@ -140,29 +140,47 @@ Status LimitsCheck(Instance& in) {
   return kLimitsRefused;
 }
 
-// Takes the default flag from the user's rows for other banks, through a
-// second instance on the same link (so inside the writer's transaction).
+// An operation on this instance itself, as a nested request.
+Status Own(Instance& in, std::int32_t operation, std::int32_t word2 = 0, std::int32_t word3 = 0,
+           std::int32_t word4 = 0, void* buffer = nullptr) {
+  QmRequest r{};
+  r.operation = operation;
+  r.word2 = word2;
+  r.word3 = word3;
+  r.word4 = word4;
+  r.ptr[0] = buffer;
+  return RunOwn(in, r);
+}
+
+// Takes the default flag from the user's rows for other banks. It works
+// through this instance: the rows it holds until Post are the user's rows
+// too, and the flags it clears wait for the same Post (or Cancel) as the row
+// written. Afterwards the instance stands on the row written again; a
+// browse under way starts again at its next fetch.
 Status ClearOtherDefaults(Instance& in) {
   State& state = StateOf(in);
   if (state.clearing || FieldInt16(in, kDefBank) != 1) return 0;
-  QmViewHandle other{};
-  Status s = host::runtime::LoadAndOpen(in.constants().roto_id, in.session_id, in.link, {},
-                                        &other);
-  if (IsError(s)) return s;
-  state.clearing = true;
+  const std::vector<std::uint8_t> written = in.blocks[0].current;
+  const int key = in.key;
+  const BrowseState browse = in.browse;
   const std::string filter = "USERID = " + host::db::FilterQuote(FieldText(in, kUserId)) +
                              " AND BANKCODE != " + host::db::FilterQuote(FieldText(in, kBankCode));
-  s = SvBrowse(other, filter.c_str(), 1);
+  state.clearing = true;
+  Status s = Own(in, QM_OP_BROWSE, 0, 0, 1, const_cast<char*>(filter.c_str()));
   while (!IsError(s)) {
-    const Status fetched = SvFetch(other);
-    if (IsError(fetched)) break;  // end of the set (1021) or a failure: stop
-    if (SvGetInt16(other, kDefBank) != 1) continue;
-    s = SvPutInt16(other, kDefBank, 0);
-    if (!IsError(s)) s = SvUpdate(other);
+    if (IsError(Own(in, QM_OP_FETCH))) break;  // end of the set (1021) or a failure: stop
+    if (FieldInt16(in, kDefBank) != 1) continue;
+    std::int16_t no = 0;
+    s = Own(in, QM_OP_PUT, kDefBank, sizeof no, 0, &no);
+    if (!IsError(s)) s = Own(in, QM_OP_UPDATE);
   }
   state.clearing = false;
-  host::runtime::CloseAndRelease(other);
-  return IsError(s) ? s : 0;
+  in.blocks[0].current = written;
+  in.key = key;
+  const Status read = Own(in, QM_OP_READ);
+  in.browse = browse;
+  in.browse.restart = true;
+  return IsError(s) ? s : (IsError(read) ? read : 0);
 }
 
 Status Insert(Instance& in) {

@@ -4,14 +4,13 @@
 //
 // An Insert numbers the row itself: LINENO becomes the lowest number from 1
 // upward that no row of the code holds, so the number of a deleted row is
-// given again. Opened in mode 1 or 6 (loading rows as they are) the view
+// given again. The rows this instance holds until its Post count as the
+// code's rows. Opened in mode 1 or 6 (loading rows as they are) the view
 // keeps the number it was given.
-#include <set>
-#include <string>
+#include <cstdint>
+#include <vector>
 
 #include "host/core/bytes.h"
-#include "host/core/text.h"
-#include "host/db/filter.h"
 #include "setup_view.h"
 #include "subview_reads.h"
 
@@ -22,7 +21,6 @@ using namespace framework;
 using host::core::FieldType;
 
 enum Field : std::int32_t { kMiscCode = 1, kLineNo, kBankName, kAcctBank, kSwDfBank };
-constexpr int kCodeSize = 12;
 
 // Subview slots: the codes, and this view again for the code's other rows.
 enum Slot : int { kQM0005, kQM0008 };
@@ -61,24 +59,24 @@ constexpr LibraryConstants kConstants{
     "QM0008", "qmmscbk", "67A", host::core::Date{20240101}, 2850, 2850, 31, 15, 0,
     {kSlotNone, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
 
-// The lowest line number from 1 upward that no row of the code holds; 0
-// when the rows cannot be read or every number is taken.
-std::int16_t FreeLineNumber(Instance& in, const std::string& code) {
-  QmViewHandle v;
-  if (!SlotView(in, kQM0008, &v)) return 0;
-  const std::string filter = "MISCCODE = " + host::db::FilterQuote(code);
-  if (IsError(SvOrder(v, 0)) || IsError(SvBrowse(v, filter.c_str(), 1))) return 0;
-  std::set<std::int16_t> taken;
-  while (SvFetch(v) == 0) taken.insert(SvGetInt16(v, kLineNo));
-  for (std::int16_t n = 1; n > 0; ++n)
-    if (!taken.contains(n)) return n;
+// The lowest line number from 1 upward that no row of the code visible to
+// this instance holds (its pending rows included, a pending delete freeing
+// its number); 0 when the rows cannot be read or every number is taken.
+std::int16_t FreeLineNumber(Instance& in) {
+  std::vector<std::uint8_t> probe = in.blocks[0].current;
+  const FieldRecord& line = kStored[1];
+  for (std::int16_t n = 1; n > 0; ++n) {
+    host::core::StoreAt(n, probe.data() + line.offset);
+    bool taken = false;
+    if (IsError(KeyVisible(in, probe.data(), &taken))) return 0;
+    if (!taken) return n;
+  }
   return 0;
 }
 
 Status Insert(Instance& in) {
   if (!in.InMode(framework::kModeValuesAsGiven) && !in.InMode(framework::kModeNoChecks)) {
-    const std::string code = host::core::TextGet(in.FieldPtr(kMiscCode), kCodeSize);
-    if (const std::int16_t n = FreeLineNumber(in, code); n > 0) FillInt16(in, kLineNo, n);
+    if (const std::int16_t n = FreeLineNumber(in); n > 0) FillInt16(in, kLineNo, n);
   }
   return VwInsert(in);
 }

@@ -673,7 +673,7 @@ Hooks MakeHooks() {
   return h;
 }
 const Hooks kHooks = MakeHooks();
-const ViewLibrary kLibrary{kDefinition, kConstants, kHooks, true, 1};
+const ViewLibrary kLibrary{kDefinition, kConstants, kHooks};
 
 // FilterDelete takes the whole table or nothing: after a blank filter the
 // header's count is 0, while a filter that leaves some rows would leave the

@@ -4,7 +4,10 @@
 // differs; a new one is inserted with the bank view's checks off (mode 6,
 // its code alone), then filled with its checks on, updated, given a receipt
 // and a cheque form location (QM0038, the cheque row from the bank's first
-// Bank Services cheque stock, BK0008, when it has one) and posted.
+// Bank Services cheque stock, BK0008, when it has one) and posted. The bank
+// view holds the new bank until that Post: a bank that fails on the way is
+// discarded whole, with its form locations, so that the next run creates it
+// complete.
 #include <string>
 
 #include "framework/message_posting.h"
@@ -119,8 +122,11 @@ struct Filler {
   }
 };
 
-// A failed write of a bank: reported as an error and as a message.
-Status BankFailed(Instance& in, const std::string& code, Status s) {
+// A failed write of a bank: what the bank view holds of it is discarded,
+// so that no half-made bank stays for the next run to skip; reported as an
+// error and as a message.
+Status BankDropped(Instance& in, QmViewHandle banks, const std::string& code, Status s) {
+  SvCancel(banks);
   ErrPost(in, 37752, MessageArg::Text(code));
   MessagePost(in, 37752, MessageArg::Text(code));
   return s;
@@ -265,6 +271,29 @@ Status CreateLocations(Instance& in, const std::string& code) {
   return s;
 }
 
+// A new bank's form locations and the bank's Post, in one transaction: a
+// form location refused leaves neither the bank nor its other form location
+// (*posted false, status 0: the step goes on); a Post refused answers its
+// status.
+Status LocationsAndPost(Instance& in, QmViewHandle banks, const std::string& code, bool* posted) {
+  *posted = false;
+  Status s = TransactionBegin(in);
+  if (IsError(s)) return s;
+  if (IsError(CreateLocations(in, code))) {
+    TransactionRollback(in);
+    SvCancel(banks);
+    return 0;
+  }
+  s = SvPost(banks);
+  if (IsError(s)) {
+    TransactionRollback(in);
+    return s;
+  }
+  s = TransactionCommit(in);
+  *posted = !IsError(s);
+  return s;
+}
+
 }  // namespace
 
 Status BanksStep(Instance& in) {
@@ -282,7 +311,7 @@ Status BanksStep(Instance& in) {
     if (SvRead(banks) == 0) {
       bool changed = false;
       s = Refresh(banks, source, &changed);
-      if (IsError(s)) return BankFailed(in, code, s);
+      if (IsError(s)) return BankDropped(in, banks, code, s);
       refreshed += changed ? 1 : 0;
       continue;
     }
@@ -293,15 +322,12 @@ Status BanksStep(Instance& in) {
     SvPutInt16(banks, kFieldMode, 0);
     if (!IsError(s)) s = FillNewBank(in, banks, source);
     if (!IsError(s)) s = SvUpdate(banks);
-    if (IsError(s)) return BankFailed(in, code, s);
-    // A bank whose form locations fail stays unposted and uncounted.
-    if (IsError(CreateLocations(in, code))) {
-      s = 0;
-      continue;
-    }
-    s = SvPost(banks);
-    if (IsError(s)) return BankFailed(in, code, s);
-    ++created;
+    if (IsError(s)) return BankDropped(in, banks, code, s);
+    bool posted = false;
+    s = LocationsAndPost(in, banks, code, &posted);
+    if (IsError(s)) return BankDropped(in, banks, code, s);
+    // A bank whose form locations fail is not posted nor counted.
+    if (posted) ++created;
   }
   const MessageArg done = refreshed == 0 ? MessageArg::Text("No") : MessageArg::Number(refreshed);
   MessagePost(in, refreshed == 1 ? 37754 : 37753, MessageArg::Number(created), done);

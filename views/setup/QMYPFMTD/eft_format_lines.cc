@@ -7,7 +7,8 @@
 // Numbering: an Insert of a line whose FIELDCNT is 0 gives it the highest
 // number of its format and group plus 10 (10 for the group's first line); a
 // line given a number of its own keeps it, so that a user can place a line
-// between two others.
+// between two others. The lines this instance holds until its Post count
+// among the format's lines.
 //
 // Process seeds the lines of one format (the composed header's BANKFORMAT,
 // else this view's) from the built-in catalogue (eft_catalogue.h), in
@@ -188,7 +189,11 @@ Status Insert(Instance& in) {
   } else {
     FillText(in, kFieldType, "D");
   }
-  if (CountOf(in.FieldPtr(kFieldCnt)) == 0) FillCount(in, LastNumber(in) + kStep);
+  if (CountOf(in.FieldPtr(kFieldCnt)) == 0) {
+    Status s = 0;
+    if (!NumberFromCache(in, kStep, &s)) FillCount(in, LastNumber(in) + kStep);
+    if (IsError(s)) return DbHandBack(in, s);
+  }
   return VwInsert(in);
 }
 

@@ -25,6 +25,11 @@ bool SlotView(framework::Instance& in, int slot, QmViewHandle* out) {
   return out->instance != 0;
 }
 
+bool OpenSlotView(const framework::Instance& in, int slot, QmViewHandle* out) {
+  *out = framework::standalone::SubviewPair(in, slot);
+  return out->instance != 0;
+}
+
 host::Status CloseWithSlots(framework::Instance& in) {
   framework::standalone::SubviewsClose(in);
   return framework::TemplateClose(in);

@@ -29,6 +29,9 @@ bool ViewServed(std::string_view roto_id);
 // Opens stand-alone slot `slot` when needed and gives its pair; false when
 // the slot's view is not served or cannot be opened.
 bool SlotView(framework::Instance& in, int slot, QmViewHandle* out);
+// The pair of stand-alone slot `slot` when it is open; false (opening
+// nothing) when it is not.
+bool OpenSlotView(const framework::Instance& in, int slot, QmViewHandle* out);
 
 // The CloseHook of a view with stand-alone slots: closes its slots, then
 // the template's Close (which frees the instance).

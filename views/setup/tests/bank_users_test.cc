@@ -22,6 +22,7 @@ struct Step {
   const char* script;  // in banks/, without ".qms"
   const char* user;
   bool quiet = false;  // no operation of the script posts a message
+  bool plain = false;  // runs on the product's views alone, without the stand-in
 };
 
 // The message lines of a run's output: every indented line but the traces.
@@ -51,7 +52,7 @@ void RunSteps(const std::vector<Step>& steps, const std::string& registry_line) 
   ASSERT_EQ(made.exit, 0) << made.output;
   for (const Step& step : steps) {
     const std::string script = std::string(QM_BANK_SCRIPTS) + "/" + step.script + ".qms";
-    const auto run = Shell(environment + qm + " run " + ShellQuote(script) + " --company " +
+    const auto run = Shell((step.plain ? std::string() : environment) + qm + " run " + ShellQuote(script) + " --company " +
                            ShellQuote(company) + " --user " + step.user);
     ASSERT_EQ(run.exit, 0) << step.script << " as " << step.user << "\n" << run.output;
     if (step.quiet) {
@@ -81,6 +82,16 @@ TEST(BankTaxTracking, OpenBatchesKeepTheSwitch) {
 // The functional-currency balance query of a foreign bank with an opening
 // balance sums nothing and posts nothing when the company has no
 // transaction header table.
+// The setup wizard's bank step never leaves a half-made bank: run before the
+// source codes exist (every bank's update refused), and with a form location
+// view that refuses the cheque row (the receipt row goes back with the
+// bank); a later run creates each bank complete.
+TEST(WizardBanks, AFailedBankLeavesNothingForTheNextRun) {
+  RunSteps({{"wizard_before_codes", "ADMIN"}}, "");
+  RunSteps({{"wizard_refused_locations", "ADMIN"}, {"wizard_complete", "ADMIN", false, true}},
+           std::string("QM0038 QM QMSTFORM ") + QM_LOCATIONS_DOUBLE);
+}
+
 TEST(BankBalances, NoTransactionTableSumsNothingQuietly) {
   RunSteps({{"foreign_opening_balance", "ADMIN", true}}, "");
 }

@@ -146,6 +146,23 @@ Status TransactionBegin(Instance& in);
 Status TransactionCommit(Instance& in);
 Status TransactionRollback(Instance& in);
 
+// ---- Revisions ----
+
+// True while the instance's record steps are held in its record cache until
+// Post (the revisioned build, revisions on and the cache switched on).
+bool RevisionsTakeSteps(const Instance& in);
+// Whether a record with the key 0 values of *record is visible to the
+// instance: its own pending records over the table's while the cache takes
+// its steps, else the table's. Moves no walk.
+Status KeyVisible(Instance& in, const std::uint8_t* record, bool* found);
+
+// Numbers a new line from the instance's record cache: the last key 0
+// segment of the record becomes that of the last record the instance sees
+// under the same leading segments (its pending records included) plus
+// `step` (the cache's NextLineNumber, its status in *s). False without a
+// cache (the non-revisioned build, revisions off): nothing done.
+bool NumberFromCache(Instance& in, std::int64_t step, Status* s);
+
 // ---- Requests on the own instance ----
 
 // Runs a request on this instance as a nested request (the request's

@@ -38,7 +38,10 @@ struct ViewLibrary {
   const LibraryConstants& constants;
   const Hooks& hooks;
   // Revisioned build: pending changes stay in the record cache until Post.
-  // Non-revisioned: every record step goes straight to the table.
+  // Non-revisioned: every record step goes straight to the table. A library
+  // whose roto ID has a traits row takes its build and depth from the row's
+  // `revision_levels` (view_traits.h); these two serve libraries without a
+  // row (the framework's test views).
   bool revisioned = false;
   int revision_levels = 1;  // 1 or 2 (revisioned build only)
   // The library's traits row, found by its roto ID at the first request

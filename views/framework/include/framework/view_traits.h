@@ -270,6 +270,9 @@ const ViewTraits& TraitsOf(std::string_view roto_id);
 const ViewTraits& TraitsOf(const ViewLibrary& library);
 const ViewTraits& TraitsOf(const Instance& in);
 
+// True for the revisioned build: the row's `revision_levels` is nonzero, or
+// the library says so itself (a library without a row).
+bool LibraryRevisioned(const ViewLibrary& library);
 // The revision levels an instance of the library keeps: the row's, else
 // the library's own ViewLibrary::revision_levels.
 int LibraryRevisionLevels(const ViewLibrary& library);
