@@ -167,6 +167,9 @@ Status Process(Instance& in) {
       FillFromCells(in, row.cells);
       if (row.cells.find("TRANSCODE") == row.cells.end()) FillText(in, kTransCode, "N/A");
       s = RunOwnOperation(in, QM_OP_INSERT);
+      // Each row is posted as it is inserted: the view holds its inserts
+      // until Post.
+      if (!IsError(s)) s = RunOwnOperation(in, QM_OP_POST);
     }
     if (IsError(s)) {
       TraceLine(in, "Insert Failed");
