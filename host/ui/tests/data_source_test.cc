@@ -34,6 +34,7 @@ class BankSource : public ::testing::Test {
     ASSERT_TRUE(codes.Run(QM_OP_INIT).ok());
     ASSERT_TRUE(codes.Put("SRCECODE", "VD").ok());
     ASSERT_TRUE(codes.Run(QM_OP_INSERT).ok());
+    ASSERT_TRUE(codes.Run(QM_OP_POST).ok());
 
     banks_.Set("ViewID", "QM0003");
     banks_.Set("ProgramName", "QM1000");
@@ -72,6 +73,7 @@ class BankSource : public ::testing::Test {
     banks_.Put("GLSOURCE", "BK");
     banks_.Put("VDSOURCE", "VD");
     banks_.Insert();
+    banks_.Post();  // the bank view holds its inserts until Post
   }
 
   // The reasons of the changed events noted since the last call.
