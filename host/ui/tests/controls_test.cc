@@ -190,3 +190,19 @@ TEST(Timers, FireOnTheInjectedClockInsideTheModalLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Texts, ALanguageLibrarysStringsReachTheHostsControlsInUtf8) {
+  host::services::Localizer::Contents contents;
+  contents.strings[kTextCancel] = "Annul\xE9";
+  LocalizerTexts texts(std::make_shared<host::services::Localizer>("ACCPACTmplResFRA", contents));
+  Desktop desktop;
+  desktop.set_texts(&texts);
+  host::meter::DesktopMeter meter(desktop);
+  ASSERT_TRUE(meter.Open("x", 1, 0));
+  EXPECT_EQ(meter.form()->Item("cmdCancel").Get("Caption").Text(), "Annul\xC3\xA9");
+  EXPECT_EQ(texts.Text(kTextOk), "");
+}
+
+}  // namespace

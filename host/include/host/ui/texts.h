@@ -5,7 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "host/core/text.h"
+#include "host/services/localizer.h"
 
 namespace host::ui {
 
@@ -19,6 +23,19 @@ class TextSource {
   virtual ~TextSource() = default;
   // The text of `number` in UTF-8; "" when there is none.
   virtual std::string Text(std::int32_t number) const = 0;
+};
+
+// A language library's strings as texts (converted to UTF-8).
+class LocalizerTexts final : public TextSource {
+ public:
+  explicit LocalizerTexts(std::shared_ptr<const services::Localizer> library)
+      : library_(std::move(library)) {}
+  std::string Text(std::int32_t number) const override {
+    return library_ != nullptr ? core::Cp1252ToUtf8(library_->GetResString(number)) : std::string();
+  }
+
+ private:
+  std::shared_ptr<const services::Localizer> library_;
 };
 
 }  // namespace host::ui
