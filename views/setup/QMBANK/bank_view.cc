@@ -184,19 +184,13 @@ Status Remove(Instance& in) {
 // the form locations of deleted banks and the options' change. Cancel and
 // the delete-all operations discard them.
 Status RevisionEvent(Instance& in, std::int32_t operation) {
-  auto& held = ViewStateOf<BankState>(in).held_deletes;
-  if (operation == QM_OP_REVISION_LIST) return 0;
+  Status s = HeldDeletesEvent(&ViewStateOf<BankState>(in).held_deletes, operation,
+                              [&in](const std::string& code) { return FormLocationsDelete(in, code); });
+  if (operation == QM_OP_REVISION_LIST) return s;
   if (operation != QM_OP_REVISION_POST) {
-    held.clear();
     OptionsDiscard(in);
-    return 0;
+    return s;
   }
-  Status s = 0;
-  for (const std::string& code : held) {
-    s = Merge(s, FormLocationsDelete(in, code));
-    if (IsError(s)) break;
-  }
-  held.clear();
   QmViewHandle v;
   std::int32_t pending = 0;
   if (!IsError(s) && OpenSlotView(in, kQM0001, &v) &&

@@ -15,6 +15,7 @@
 // refused), no EFT batch blocks a delete and there are no EFT rows to
 // delete.
 #include <string>
+#include <vector>
 
 #include "framework/forms/form_dispatch.h"
 #include "framework/message_posting.h"
@@ -277,10 +278,8 @@ Status DeleteRowsOf(Instance& in, Slot slot, const std::string& code) {
   return SvFilterDelete(v, filter.c_str(), 0);
 }
 
-Status Delete(Instance& in) {
-  const std::string code = FieldText(in, kMiscCode);
-  const Status s = VwDelete(in);
-  if (IsError(s)) return s;
+// The code's bank rows and, while EFT is active, its payee bank details.
+Status DeleteDependents(Instance& in, const std::string& code) {
   if (const Status banks = DeleteRowsOf(in, kQM0008, code); IsError(banks)) {
     ErrPost(in, 37361, MessageArg::Text(code));
     return banks;
@@ -291,7 +290,30 @@ Status Delete(Instance& in) {
       return eft;
     }
   }
-  return s;
+  return 0;
+}
+
+// The codes deleted while the view holds its changes until Post: their
+// rows go at the Post, in its transaction, and stay on a Cancel.
+struct MiscCodeState {
+  std::vector<std::string> held_deletes;
+};
+
+Status Delete(Instance& in) {
+  const std::string code = FieldText(in, kMiscCode);
+  const Status s = VwDelete(in);
+  if (IsError(s)) return s;
+  if (RevisionsTakeSteps(in)) {
+    ViewStateOf<MiscCodeState>(in).held_deletes.push_back(code);
+    return s;
+  }
+  const Status rows = DeleteDependents(in, code);
+  return IsError(rows) ? rows : s;
+}
+
+Status RevisionEvent(Instance& in, std::int32_t operation) {
+  return HeldDeletesEvent(&ViewStateOf<MiscCodeState>(in).held_deletes, operation,
+                          [&in](const std::string& code) { return DeleteDependents(in, code); });
 }
 
 Hooks MakeHooks() {
@@ -303,6 +325,7 @@ Hooks MakeHooks() {
   h.field_changed = FieldChanged;
   h.pre_delete = PreDelete;
   h.remove = Delete;
+  h.revision_event = RevisionEvent;
   return h;
 }
 const Hooks kHooks = MakeHooks();

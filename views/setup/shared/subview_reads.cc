@@ -6,6 +6,7 @@
 #include "framework/status_rules.h"
 #include "host/core/text.h"
 #include "host/runtime/registry.h"
+#include "host/runtime/request.h"
 
 namespace qm::setup {
 
@@ -28,6 +29,20 @@ bool SlotView(framework::Instance& in, int slot, QmViewHandle* out) {
 bool OpenSlotView(const framework::Instance& in, int slot, QmViewHandle* out) {
   *out = framework::standalone::SubviewPair(in, slot);
   return out->instance != 0;
+}
+
+host::Status HeldDeletesEvent(std::vector<std::string>* held, std::int32_t operation,
+                              const std::function<host::Status(const std::string&)>& at_post) {
+  if (operation == QM_OP_REVISION_LIST) return 0;
+  host::Status s = 0;
+  if (operation == QM_OP_REVISION_POST) {
+    for (const std::string& key : *held) {
+      s = framework::Merge(s, at_post(key));
+      if (framework::IsError(s)) break;
+    }
+  }
+  held->clear();
+  return s;
 }
 
 host::Status CloseWithSlots(framework::Instance& in) {

@@ -15,8 +15,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/instance.h"
 #include "host/runtime/subview_calls.h"
@@ -32,6 +34,14 @@ bool SlotView(framework::Instance& in, int slot, QmViewHandle* out);
 // The pair of stand-alone slot `slot` when it is open; false (opening
 // nothing) when it is not.
 bool OpenSlotView(const framework::Instance& in, int slot, QmViewHandle* out);
+
+// What a view that holds its deletes until Post does at its revision event
+// with the rows that depend on the records it deleted (their keys in
+// *held): at Post (-10101) runs `at_post` for each key, inside the Post's
+// transaction, stopping at the first error; Cancel and the delete-all
+// operations forget them; RevisionList keeps them. Answers the first error.
+host::Status HeldDeletesEvent(std::vector<std::string>* held, std::int32_t operation,
+                              const std::function<host::Status(const std::string&)>& at_post);
 
 // The CloseHook of a view with stand-alone slots: closes its slots, then
 // the template's Close (which frees the instance).

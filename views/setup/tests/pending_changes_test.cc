@@ -165,6 +165,56 @@ TEST_P(PendingChanges, InsertWaitsForPostAndCancelDiscardsIt) {
 INSTANTIATE_TEST_SUITE_P(SetupViews, PendingChanges, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A delete waits for Post with the rows that go with it: the form locations
+// of a bank, the bank rows of a miscellaneous code. Cancel keeps them all;
+// Post removes them all.
+TEST(HeldDelete, TheRowsThatGoWithARecordWaitForItsPost) {
+  ::unsetenv("QM_VIEW_REGISTRY");
+  struct Dependent {
+    const char* name;
+    std::vector<Record> before;  // the record, then what depends on it
+    Record record;               // its key, to read and delete it
+    Record dependent;            // the dependent's key, to read it
+  } const cases[] = {
+      {"bank and its form location",
+       {kSourceVd, kBank,
+        {"QM0038",
+         {{"BANKCODE", "TDBANK"}, {"RECORDTYPE", "C"}, {"UNIQUIFIER", "1"}, {"LOCATION", "MAIN"}}}},
+       {"QM0003", {{"BANKCODE", "TDBANK"}}},
+       {"QM0038", {{"BANKCODE", "TDBANK"}, {"RECORDTYPE", "C"}, {"UNIQUIFIER", "1"}}}},
+      {"miscellaneous code and its bank row",
+       {kMiscCode, {"QM0008", {{"MISCCODE", "1000"}, {"BANKNAME", "First bank"}}}},
+       kMiscCode,
+       {"QM0008", {{"MISCCODE", "1000"}, {"LINENO", "1"}}}},
+  };
+  for (const Dependent& c : cases) {
+    const host::testing::TestCompany company(MakeSampleCompany);
+    auto admin = company.SignOn();
+    for (const Record& r : c.before) {
+      View v;
+      ASSERT_TRUE(admin->client.Open(r.roto_id, &v).ok());
+      ASSERT_TRUE(Write(v, r).ok() && v.Run(QM_OP_POST).ok()) << c.name << " " << r.roto_id;
+    }
+    View owner, dependent;
+    ASSERT_TRUE(admin->client.Open(c.record.roto_id, &owner).ok());
+    ASSERT_TRUE(admin->client.Open(c.dependent.roto_id, &dependent).ok());
+    const auto read = [](View& v, const Record& key) {
+      v.Run(QM_OP_INIT);
+      for (const auto& [field, text] : key.steps) v.Put(field, text, false);
+      return v.Run(QM_OP_READ).status;
+    };
+    for (const int operation : {QM_OP_CANCEL, QM_OP_POST}) {
+      ASSERT_EQ(read(owner, c.record), 0) << c.name;
+      ASSERT_TRUE(owner.Run(QM_OP_DELETE).ok()) << c.name;
+      EXPECT_EQ(read(dependent, c.dependent), 0) << c.name << ": kept until the Post";
+      ASSERT_TRUE(owner.Run(operation).ok()) << c.name;
+      const bool gone = operation == QM_OP_POST;
+      EXPECT_EQ(read(dependent, c.dependent) != 0, gone) << c.name << " after " << operation;
+      EXPECT_EQ(read(owner, c.record) != 0, gone) << c.name << " after " << operation;
+    }
+  }
+}
+
 // A bank Insert that is refused leaves the options as they were: the default
 // tax group a new bank gives them (when they have none) changes only with a
 // bank that is inserted, and is written at the bank's Post.
