@@ -139,6 +139,7 @@ void DataSource::InitPrimaryKeyFields(const Value&) {
 }
 
 DataSource::~DataSource() {
+  for (Bound* b : std::vector<Bound*>(bound_)) b->DataSourceGone();
   if (view_.is_open() && session_ != nullptr) {
     const auto kept = session_->errors().messages();
     view_.Close();

@@ -14,7 +14,11 @@ Form::Form(Desktop* desktop, std::string name, ControlKind kind)
   SetQuietly("hWnd", window_);
 }
 
-Form::~Form() = default;
+Form::~Form() {
+  // Controls go last-made first, so a control goes before what it was
+  // made to show (a data source made before its field edit controls).
+  while (!controls_.empty()) controls_.pop_back();
+}
 
 void Form::Adopt(std::unique_ptr<Control> control) {
   const std::string upper = Upper(control->name());

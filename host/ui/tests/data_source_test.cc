@@ -280,6 +280,20 @@ TEST_F(BankSource, AFinderStartedAtAnInitialKeyPutsThePickBackIntoTheField) {
   EXPECT_TRUE(noted_.empty());
 }
 
+// A control bound to a data source outlives it harmlessly, whichever was
+// made first.
+TEST(BoundControls, ADataSourceDestroyedFirstIsForgotten) {
+  Desktop desktop;
+  Form& f = desktop.NewForm("frmOrder");
+  auto& early = f.Make<FieldEditControl>("fecEarly", kNoIndex, nullptr);
+  auto ds = std::make_unique<DataSource>(&f, "dsLoose", kNoIndex, nullptr);
+  early.Bind(ds.get(), "BANKCODE");
+  ds.reset();
+  EXPECT_EQ(early.data_source(), nullptr);
+  early.Type("x");  // unbound: only the control's own Change
+  EXPECT_EQ(early.Get("Text").Text(), "x");
+}
+
 TEST_F(BankSource, LookupsAndActivation) {
   AddBank("TDBANK", "Toronto Dominion");
   // The source code's description through a lookup on QM0004.

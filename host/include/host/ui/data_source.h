@@ -113,6 +113,8 @@ class DataSource : public Control {
    public:
     virtual ~Bound() = default;
     virtual void RecordShown() = 0;
+    // The data source is being destroyed: forget it.
+    virtual void DataSourceGone() = 0;
   };
   void AddBound(Bound* bound) { bound_.push_back(bound); }
   void RemoveBound(Bound* bound);

@@ -77,6 +77,7 @@ class FieldEditControl : public Control, public DataSource::Bound {
   // The bound field's description ("" when unbound).
   std::string FieldDescription();
   void RecordShown() override;
+  void DataSourceGone() override { data_source_ = nullptr; }
 
  private:
   DataSource* data_source_ = nullptr;

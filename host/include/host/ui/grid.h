@@ -59,6 +59,7 @@ class ViewGrid : public Control, public DataSource::Bound {
 
   void Cell(CellAction action, int row, int col, std::string_view text) override;
   void RecordShown() override {}
+  void DataSourceGone() override { data_source_ = nullptr; }
 
  private:
   void SaveRow();
