@@ -71,7 +71,9 @@ struct Input {
   int shift = 0;
   CellAction action = CellAction::kClick;  // kCell
   int row = 0, col = 0;                    // kCell
-  std::function<void()> call;  // kCall: runs on the UI thread (tests, the meter)
+  // kCall: runs on the UI thread. For code in this process (tests); a
+  // remote client's input is never turned into a call.
+  std::function<void()> call;
 };
 
 struct ControlSnapshot {
