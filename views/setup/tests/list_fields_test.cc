@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "host/core/field_type.h"
+#include "host/core/status.h"
+#include "host/services/message_catalogue.h"
 #include "host/testing/company.h"
 #include "host/testing/temp_dir.h"
 #include "sample_company.h"
@@ -346,6 +348,50 @@ TEST_F(SetupListFields, ValuesStringsInitialValuesAndRefusals) {
         EXPECT_FALSE(Present(view, number).list) << name << " shows a list the table lacks";
       }
     }
+  }
+}
+
+// The message file the product ships names every value of every list a
+// setup view shows: each text is there, not empty, and no two values of one
+// list share a text. The EFT format views' field descriptions are there too.
+TEST_F(SetupListFields, ShippedMessagesNameEveryListValue) {
+  const char* source = std::getenv("QM_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "run through CTest, which sets QM_SOURCE_DIR";
+  const std::string shipped = std::string(source) + "/host/messages";
+  ::setenv("QM_MESSAGES", shipped.c_str(), 1);
+  const auto session = company_->SignOn();
+  ::unsetenv("QM_MESSAGES");
+  const std::vector<ListField> table = Table();
+  for (const std::string& roto : SetupViews()) {
+    SCOPED_TRACE(roto);
+    host::client::View view;
+    const auto opened = session->client.Open(roto, &view);
+    ASSERT_TRUE(opened.ok()) << opened.status;
+    for (const ListField& row : table) {
+      if (row.view != roto || row.strings.empty()) continue;
+      SCOPED_TRACE(row.field);
+      host::client::Field field;
+      ASSERT_TRUE(view.FindField(row.field, &field).ok());
+      const Shown shown = Present(view, field.number);
+      ASSERT_EQ(shown.texts.size(), row.strings.size());
+      std::set<std::string> distinct;
+      for (std::size_t i = 0; i < shown.texts.size(); ++i) {
+        EXPECT_FALSE(shown.texts[i].empty()) << "string " << row.strings[i] << " has no text";
+        EXPECT_TRUE(distinct.insert(shown.texts[i]).second)
+            << "string " << row.strings[i] << " repeats \"" << shown.texts[i] << '"';
+      }
+    }
+  }
+  host::services::MessageCatalogue catalogue;
+  std::string error;
+  ASSERT_EQ(host::services::MessageCatalogue::LoadDirectory(shipped, &catalogue, &error),
+            host::status::kOk)
+      << error;
+  // The field descriptions of the EFT format header and line views.
+  for (const std::uint16_t id : Ids({{18601, 18629}, {19101, 19115}})) {
+    std::string text;
+    EXPECT_EQ(catalogue.Find("QM", "ENG", id, &text), host::status::kOk) << id;
+    EXPECT_FALSE(text.empty()) << id;
   }
 }
 
