@@ -96,6 +96,9 @@ Status GetBankDetails(Instance& in, bool reread_class_type, bool class_type_chan
   const std::string code = FieldText(in, kBankCode);
   if (code.empty() || ChecksOff(in)) return 0;
   ControlState& st = StateOf(in);
+  // The user's amount limits shown with the batch are those of its bank:
+  // a new batch or another bank takes them before the details are copied.
+  if (st.security_bank != code) BankAccess(in, code);
   QmViewHandle v;
   if (!SlotView(in, kBank, &v)) return vs::kSubviewLoad;
   Status s = setup::SvPutText(v, bank::kBankCode, code, bank::kCodeSize);
@@ -136,6 +139,9 @@ Status BankAccess(Instance& in, std::string_view code) {
   if (ChecksOff(in)) return 0;
   const std::string user = SessionUser(in);
   if (user == setup::kAllBanksUser || in.support.session_block.security == 0) return 0;
+  ControlState& st = StateOf(in);
+  st.security_bank = std::string(code);
+  st.security_min = st.security_max = 0;
   QmViewHandle v;
   if (!SlotView(in, kAccessBank, &v)) return vs::kSubviewLoad;
   const std::int16_t internal = setup::kModeBankInternal;
@@ -153,7 +159,6 @@ Status BankAccess(Instance& in, std::string_view code) {
   s = setup::BankSecurityRead(security, code, user, &row);
   if (IsError(s)) return s;
   if (!row.found) return kRowMissing;
-  ControlState& st = StateOf(in);
   st.security_min = row.min_amount;
   st.security_max = row.max_amount;
   return 0;

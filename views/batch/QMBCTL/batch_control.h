@@ -67,6 +67,7 @@ struct ControlState {
   bool blank_ref_warning = false; // the options' SWCHKDUP is 3
   bool ap_adjustments = true, ar_adjustments = true;
   host::core::Int128 security_min = 0, security_max = 0;  // 3 decimals, unscaled
+  std::string security_bank;      // the bank whose limits security_min and max are
   // Fetch's bank-check cache: the last bank tested and its answer.
   std::string checked_bank;
   bool checked_bank_passed = false;

@@ -82,6 +82,7 @@ Status RecordDefaults(Instance& in) {
   for (const std::int32_t f : {kSwPrintDep, kSingleRef, kSwToPost, kProcessCmd})
     SetInt16(in, f, 0);
   st.security_min = st.security_max = 0;
+  st.security_bank.clear();
   std::int16_t decimals = 3;
   if (sb.multicurrency == 0) {
     host::services::Currency currency;

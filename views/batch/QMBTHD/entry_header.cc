@@ -55,7 +55,10 @@ Status Open(Instance& in) {
   st = EntryState{};
   QmViewHandle v;
   if (SlotView(in, kOptions, &v) && !IsError(SvInit(v)) && !IsError(SvRead(v)))
+  {
     st.dup_check = setup::SvGetInt16(v, options::kSwChkDup);
+    st.date_warning = setup::SvGetInt16(v, kSwWarnDate);
+  }
   standalone::SubviewClose(in, kOptions);
   if (in.support.session_block.app_gl != 0) {
     if (SlotView(in, kGlOptions, &v) && !IsError(setup::SvPutText(v, 1, "GL01", 4)) &&
@@ -67,7 +70,6 @@ Status Open(Instance& in) {
     }
     standalone::SubviewClose(in, kGlOptions);
   }
-  (void)kSwWarnDate;
   return s;
 }
 
@@ -155,6 +157,11 @@ Status RecordDefaults(Instance& in) {
   SetInt32(in, kBatchView, static_cast<std::int32_t>(batch.instance));
   SetText(in, kReference, NextReference(st.last_reference, next_entry));
   if (type == kEftBatch) SetInt16(in, kSwEft, 1);
+  st.rate_typed[0] = st.rate_typed[1] = st.rate_typed[2] = false;
+  if (!ChecksOff(in)) {
+    const Status b = BankDefaults(in);
+    if (IsError(b)) return b;
+  }
   const QmViewHandle details = in.slots[kDetails].pair;
   if (details.instance != 0) {
     SvInit(details);
@@ -176,9 +183,22 @@ Status CalcFields(Instance& in) {
   return 0;
 }
 
+// The rate fields whose put moves the rate blocks.
+bool RateField(std::int32_t field) {
+  switch (field) {
+    case kBk2GlRtTyp: case kBk2GlDate: case kBk2GlRate: case kBt2GlRtTyp: case kBt2GlCurSr:
+    case kBt2GlDate: case kBt2GlRate: case kMs2GlRtTyp: case kMs2GlDate: case kMs2GlRate:
+      return true;
+    default:
+      return false;
+  }
+}
+
 Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t* value, std::int32_t) {
   if (field == kDate) host::core::DateRead(value, &StateOf(in).last_date);
-  return 0;
+  if (in.InMode(kModeNoChecks) || in.InMode(kModeSystemWriter)) return 0;
+  if (RateField(field)) return RateFieldChanged(in, field);
+  return EntryFieldChanged(in, field);
 }
 
 Status Process(Instance& in) {

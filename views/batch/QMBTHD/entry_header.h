@@ -31,6 +31,10 @@ enum Field : std::int32_t {
   kMs2GlRtTyp = 35, kMs2GlDate = 37, kMs2GlRate = 38, kMs2GlOp = 40, kMs2GlDtMth = 41,
   kBtchNoDec = 43, kMiscNoDec = 44, kFiscYr = 54, kTaxClass1 = 78, kBankCode = 98,
   kSwPosted = 99, kValues = 100, kProcessCmd = 101, kAllocMode = 105, kPlinCnter = 110,
+  kTextDesc = 10, kDistCode = 11, kBk2GlCurSr = 20, kBt2GlCurSr = 28, kMs2GlCurSr = 36,
+  kSwCash = 42, kTaxGroup = 45, kCustChqNo = 46, kApplAmount = 48, kSwInterCo = 53,
+  kCcNumber = 56, kXCcNumber = 60, kBankAmount = 62, kBtchAmount = 63, kMiscAmount = 64,
+  kFuncAmount = 65, kClassType = 107, kCodeCurnRc = 115, kMsCurr = 167, kBkCurr = 169,
   kRateRc = 111, kRateTypeRc = 112, kRateOpRc = 113, kRateDateRc = 114, kSwCheque = 157,
   kSwEft = 158, kEnteredBy = 164,
   kBType = 166, kSwGlQty = 170, kGlQtyDec = 171, kBatchHandle = 172, kBatchView = 173,
@@ -38,11 +42,16 @@ enum Field : std::int32_t {
   kNoValTxGrp = 179,
 };
 inline constexpr int kEntryNoSize = 5, kReferenceSize = 12;
+// The first field of each rate block (eight fields: functional currency,
+// rate type, source currency, rate date, rate, spread, operation, date
+// matching).
+inline constexpr std::int32_t kBankBlock = 18, kEntryBlock = 26, kMiscBlock = 34;
 
 // Subview slots, in the order of the subview list (0 to 3 the composed
 // partners).
 enum Slot : int {
   kBatch = 0, kDetails = 1, kPayee = 2, kOptionalValues = 3, kOptions = 4, kOptionalSetup = 20,
+  kDistSets = 8, kOtherEntries = 17, kTransactions = 18, kHistory = 19,
   kGlOptions = 14, kStatementLines = 22, kMatchGroups = 31,
 };
 
@@ -50,10 +59,27 @@ enum Slot : int {
 namespace batch_row {
 inline constexpr std::int32_t kBatchId = 1, kBankCode = 2, kBatchType = 8, kEntryType = 9,
                               kStatus = 10, kTotDebit = 12, kTotCredit = 13, kCntEntry = 14,
-                              kNextEntry = 15, kNoEftEntry = 27;
+                              kNextEntry = 15, kNoEftEntry = 27, kSrceLedger = 5,
+                              kSwPrintDep = 18, kSingleRef = 26, kTaxGroup = 36, kRateType = 37,
+                              kDatePdStrt = 42, kDatePdEnd = 43, kBkCurr = 50, kClassType = 53,
+                              kSwDupCheck = 59, kTaxClass1 = 60, kMaxDebit = 70, kMaxCredit = 71;
 }  // namespace batch_row
 
+// The detail view's fields the header reads (QM0011).
+namespace detail {
+inline constexpr std::int32_t kAllocMode = 21, kDebitAmt = 30, kCreditAmt = 31;
+}  // namespace detail
+// The payee row's key and code (QM0014).
+namespace payee_key {
+inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kDetailNo = 3, kMiscCode = 4;
+}  // namespace payee_key
+
 inline constexpr std::int16_t kEftBatch = 2, kReversals = 4, kImported = 2;
+inline constexpr std::int16_t kTransferBatch = 1;
+// Batch sources treated apart by the checks.
+inline constexpr std::int16_t kRetrieved = 1, kAdjustments = 5, kPairlineAdjustments = 7;
+// Entry types: against a miscellaneous code, A/P (vendor), A/R (customer).
+inline constexpr std::int16_t kApEntry = 1, kArEntry = 2;
 inline constexpr std::int16_t kAllocationOutsideTotals = 3;
 inline constexpr std::int32_t kInitProcessCmd = 99;
 
@@ -68,6 +94,9 @@ struct EntryState {
   host::core::Decimal saved_total;    // TOTAMOUNT at the last read or save
   std::string last_reference;         // REFERENCE of the last entry read or saved
   host::core::Date last_date;         // the last DATE put
+  std::int16_t date_warning = 0;      // the options' SWWARNDATE
+  bool rate_typed[3] = {};            // a rate typed by the user: bank, entry, misc block
+  bool national_account = false;      // the customer heads a national account
 };
 EntryState& StateOf(Instance& in);
 
@@ -82,5 +111,32 @@ Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
               std::int32_t own_field, const std::uint8_t* old_value,
               const std::uint8_t* new_value);
 Status AddDefaultOptionalFields(Instance& in);
+
+// entry_checks.cc: the validation routines (1 valid, 0 refused), the
+// field-change rules, and the checks of a save.
+extern const ErrorMirror kMirror;
+int AcceptAll(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidReference(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidTextDesc(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidDistCode(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidRateType(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidDate(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidPeriod(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidNoDetails(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidTotal(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidRate(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidSwitch(Instance& in, std::int32_t field, const std::uint8_t* value);
+// The duplicate-reference search: 0 none, 1 another unposted entry (its
+// batch in *batch), 2 a transaction, 3 a cleared transaction.
+int DuplicateReference(Instance& in, const std::string& reference, std::string* batch);
+Status EntryFieldChanged(Instance& in, std::int32_t field);
+Status AmountLimits(Instance& in);
+Status EftAmount(Instance& in);
+
+// entry_currency.cc.
+Status RecomputeAmounts(Instance& in);
+Status BankDefaults(Instance& in);
+Status RatesFollowDate(Instance& in);
+Status RateFieldChanged(Instance& in, std::int32_t field);
 
 }  // namespace qm::batch::entry

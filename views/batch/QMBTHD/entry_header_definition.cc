@@ -256,6 +256,20 @@ constexpr FieldRange kMaintained[] = {
 
 constexpr bool In(FieldRange r, std::int32_t n) { return n >= r.first && n <= r.last; }
 
+// The validation routines by field (entry_checks.cc).
+struct Checked {
+  FieldRange fields;
+  Validator validate;
+};
+constexpr Checked kChecked[] = {
+    {{4, 4}, ValidReference},    {{10, 10}, ValidTextDesc},   {{11, 11}, ValidDistCode},
+    {{19, 19}, ValidRateType},   {{27, 27}, ValidRateType},   {{35, 35}, ValidRateType},
+    {{112, 112}, ValidRateType}, {{6, 6}, ValidDate},         {{5, 5}, ValidPeriod},
+    {{14, 14}, ValidNoDetails},  {{15, 15}, ValidTotal},      {{22, 22}, ValidRate},
+    {{30, 30}, ValidRate},       {{38, 38}, ValidRate},       {{42, 42}, ValidSwitch},
+    {{53, 53}, ValidSwitch},     {{1, 3}, AcceptAll},         {{46, 46}, AcceptAll},
+};
+
 constexpr std::array<FieldEntry, kLastField + 1> MakeFields() {
   std::array<FieldEntry, kLastField + 1> f{};
   f[0] = {0, -1, 0, nullptr, nullptr, 0, 0};
@@ -272,6 +286,8 @@ constexpr std::array<FieldEntry, kLastField + 1> MakeFields() {
       if (In(p.fields, n)) e.presentation = p.presentation;
     for (const FieldRange& r : kMaintained)
       if (In(r, n)) e.attributes = kAttrMaintained;
+    for (const Checked& c : kChecked)
+      if (In(c.fields, n)) e.validate = c.validate;
     f[n] = e;
   }
   return f;

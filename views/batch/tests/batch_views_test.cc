@@ -63,11 +63,11 @@ class SetUpCompany {
     EXPECT_EQ(run.exit, 0) << name << " as " << user << "\n" << run.output;
   }
 
-  // Runs the script text as ADMIN.
-  void Text(const std::string& text) const {
+  // Runs the script text as `user`.
+  void Text(const std::string& text, const std::string& user = "ADMIN") const {
     const std::string script = (dir_ / "step.qms").string();
     std::ofstream(script) << text;
-    const auto run = Run(script, "ADMIN");
+    const auto run = Run(script, user);
     EXPECT_EQ(run.exit, 0) << text << "\n" << run.output;
   }
 
@@ -207,6 +207,59 @@ TEST(EntryHeader, TotalsNumbersReferencesAndRefusals) {
   company.Step("entries/statement_line", "ADMIN",
                std::string("QM0042 QM QMSTRIMP ") + QM_STATEMENT_LINES_DOUBLE +
                    "\nQM0070 QM QMSTMM " + QM_MATCH_GROUPS_DOUBLE + "\n");
+}
+
+// The checks of an entry's fields and what a put changes: references (with
+// the duplicate search over stand-ins for the transaction and history
+// headers), entry types, rates and switches; the rate blocks and the amounts
+// in four currencies.
+TEST(EntryHeader, FieldChecksRulesAndCurrencies) {
+  for (const char* script : {"entries/checks", "entries/duplicates", "entries/currency"}) {
+    const SetUpCompany company;
+    company.Step(script, "ADMIN",
+                 std::string("QM0018 QM QMSTTRHD ") + QM_TRANSACTIONS_DOUBLE +
+                     "\nQM0023 QM QMSTHSHD " + QM_HISTORY_DOUBLE + "\n");
+  }
+}
+
+// The user's amount limits for the bank (signed: positive receipts, negative
+// payments; zero no limit) refuse an entry's functional amount on save; the
+// user ADMIN has none.
+TEST(EntryHeader, AmountLimitsOfTheUsersBank) {
+  struct Case {
+    const char* minimum;
+    const char* maximum;
+    const char* amount;
+    int refused;  // the message, 0 when saved
+  };
+  const Case cases[] = {
+      {"0", "400", "500", 35671},    {"0", "400", "400", 0},
+      {"100", "0", "50", 35670},     {"100", "0", "150", 0},
+      {"-50", "-100", "-75", 0},     {"-50", "-100", "-20", 35670},
+      {"-50", "-100", "-150", 35671}, {"-50", "-100", "10", 35677},
+      // A negative minimum with a positive maximum allows the range between.
+      {"-300", "400", "-200", 0},    {"-300", "400", "100", 0},
+      {"-300", "400", "-350", 35677}, {"-300", "400", "450", 35671},
+  };
+  const SetUpCompany company;
+  company.Text("open b QM0003\nput b BANKCODE TDBANK\nread b\nput b SWPWACTIVE 1\n"
+               "update b\npost b\n");
+  const std::string batch =
+      "open c QM0009\nopen h QM0010\nopen v QM0404\nopen p QM0014\ncompose c h\n"
+      "compose h c - p v\ncompose v h\ncompose p h\nput c BATCHID 000000\ninit c\n";
+  for (const Case& c : cases) {
+    company.Text(std::string("open k QM0031\nput k BANKCODE TDBANK\nput k USERID CLERK\n"
+                             "read k\nput k MINAMTFC ") + c.minimum + "\nput k MAXAMTFC " +
+                 c.maximum + "\nupdate k\nexpect 0\npost k\n");
+    const std::string entry = std::string("init h\nput h NODETAILS 1 noverify\n"
+                                          "put h TOTAMOUNT ") + c.amount + "\ninsert h\n";
+    const std::string outcome =
+        c.refused == 0 ? "expect 0\nexpect c CNTENTRY 1\n"
+                       : "expect 1000\nexpect message " + std::to_string(c.refused) +
+                             "\nexpect c CNTENTRY 0\n";
+    company.Text(batch + entry + outcome, "CLERK");
+    company.Text(batch + entry + "expect 0\n");
+  }
 }
 
 // The payee of an EFT entry, with the EFT format header view's stand-in.

@@ -3,7 +3,10 @@
 // UNIQUIFIER) and nothing else, with no checks, in a table of its own.
 // Declared as QT0018 (so that none of the framework's per-view forms of
 // QM0018 applies) and registered as QM0018 only in the registry a test
-// writes for itself.
+// writes for itself. Key 7 (the entry header's duplicate-reference search
+// selects it) is the same key. Built a second time with QM_DOUBLE_HISTORY
+// as the history headers QM0023 (QT0023, table QMSTHSHD), whose key is the
+// same.
 #include "table_double.h"
 
 namespace qm::setup::testing {
@@ -26,11 +29,20 @@ constexpr FieldEntry kFields[] = {
 };
 constexpr std::int32_t kExposed[] = {1, 2, 3};
 constexpr std::int32_t kKey0[] = {1, 2, 3};
-constexpr KeyEntry kKeys[] = {{2260, 0, kKey0}};
+constexpr KeyEntry kKeys[] = {{2260, 0, kKey0}, {2260, 0, kKey0}, {2260, 0, kKey0},
+                              {2260, 0, kKey0}, {2260, 0, kKey0}, {2260, 0, kKey0},
+                              {2260, 0, kKey0}, {2260, 0, kKey0}};
+#if QM_DOUBLE_HISTORY
+constexpr const char* kTable = "QMSTHSHD";
+constexpr const char* kRotoId = "QT0023";
+#else
+constexpr const char* kTable = "QMSTTRHD";
+constexpr const char* kRotoId = "QT0018";
+#endif
 
 constexpr ViewDefinition kDefinition{
-    {"QMSTTRHD", 52, kStored}, {nullptr, 0, {}}, kFields, kExposed, kKeys, kNoSubviews, {}, {}};
-const ViewLibrary kLibrary{kDefinition, DoubleConstants("QT0018", "qmsttrhd"), kDoubleHooks};
+    {kTable, 52, kStored}, {nullptr, 0, {}}, kFields, kExposed, kKeys, kNoSubviews, {}, {}};
+const ViewLibrary kLibrary{kDefinition, DoubleConstants(kRotoId, "qmsttrhd"), kDoubleHooks};
 
 }  // namespace
 }  // namespace qm::setup::testing
