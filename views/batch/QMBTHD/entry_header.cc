@@ -211,6 +211,7 @@ Status Process(Instance& in) {
 Status Loaded(Instance& in, Status s) {
   s = ReadStatus(s);
   if (IsError(s)) return s;
+  RevealCards(in);
   EntryState& st = StateOf(in);
   host::core::PackedRead(in.FieldPtr(kTotAmount), 10, 3, &st.saved_total);
   st.last_reference = FieldText(in, kReference);

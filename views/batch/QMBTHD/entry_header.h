@@ -133,6 +133,17 @@ Status EntryFieldChanged(Instance& in, std::int32_t field);
 Status AmountLimits(Instance& in);
 Status EftAmount(Instance& in);
 
+// entry_cards.cc: the card numbers sealed before a write (the clear
+// values kept to be put back after it), shown after a read, removed with
+// the entry.
+struct CardNumbers {
+  std::string text[2];
+};
+Status SealCards(Instance& in, CardNumbers* clear);
+void RestoreCards(Instance& in, const CardNumbers& clear);
+void RevealCards(Instance& in);
+Status RemoveCards(Instance& in);
+
 // entry_currency.cc.
 Status RecomputeAmounts(Instance& in);
 Status BankDefaults(Instance& in);

@@ -207,6 +207,16 @@ Status PutValueKey(Instance& in, QmViewHandle values, const std::string& field) 
   return s;
 }
 
+// The row written with its card numbers sealed; the record keeps them in
+// the clear.
+Status WriteSealed(Instance& in, Status (*write)(Instance&)) {
+  CardNumbers clear;
+  Status s = SealCards(in, &clear);
+  if (!IsError(s)) s = write(in);
+  RestoreCards(in, clear);
+  return s;
+}
+
 }  // namespace
 
 Status AddDefaultOptionalFields(Instance& in) {
@@ -238,7 +248,7 @@ Status Insert(Instance& in) {
   s = AddDefaultOptionalFields(in);
   if (!IsError(s)) s = CompletePayeeAccount(in);
   if (IsError(s)) return s;
-  s = VwInsert(in);
+  s = WriteSealed(in, VwInsert);
   if (IsError(s)) return s;
   s = Merge(s, PostPartners(in));
   if (IsError(s)) return s;
@@ -260,7 +270,7 @@ Status Update(Instance& in) {
   if (!IsError(s)) s = AmountLimits(in);
   if (!IsError(s)) s = CompletePayeeAccount(in);
   if (IsError(s)) return s;
-  s = VwUpdate(in);
+  s = WriteSealed(in, VwUpdate);
   if (IsError(s)) return s;
   s = Merge(s, PostPartners(in));
   if (IsError(s) || posted || FieldInt16(in, kSwChqPrn) == 1) return s;
@@ -276,6 +286,7 @@ Status Remove(Instance& in) {
       return vs::kVerifyFailed;
   const std::string filter = EntryFilter(in);
   Status s = VwDelete(in);
+  if (!IsError(s)) s = RemoveCards(in);
   if (IsError(s)) return s;
   for (const int slot : {kDetails, kPayee, kOptionalValues}) {
     const QmViewHandle partner = in.slots[slot].pair;

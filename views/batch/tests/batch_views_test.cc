@@ -97,6 +97,12 @@ class SetUpCompany {
     return outputs;
   }
 
+  // The company file's bytes.
+  std::string FileBytes() const {
+    std::ifstream file(path_, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  }
+
   // A second session of ADMIN on the company, in this process.
   std::unique_ptr<host::signon::SignOn> SignOn() const {
     host::signon::SignOnOptions options;
@@ -220,6 +226,17 @@ TEST(EntryHeader, FieldChecksRulesAndCurrencies) {
                  std::string("QM0018 QM QMSTTRHD ") + QM_TRANSACTIONS_DOUBLE +
                      "\nQM0023 QM QMSTHSHD " + QM_HISTORY_DOUBLE + "\n");
   }
+}
+
+// Card numbers: read back as put, never readable in the company file.
+TEST(EntryHeader, CardNumbersAreSealedAtRest) {
+  const SetUpCompany company;
+  company.Step("entries/cards", "ADMIN");
+  const std::string bytes = company.FileBytes();
+  ASSERT_FALSE(bytes.empty());
+  for (const char* number : {"4111222233334444", "5500666677778888", "4999000011112222"})
+    EXPECT_EQ(bytes.find(number), std::string::npos) << number;
+  EXPECT_NE(bytes.find("VISA"), std::string::npos);  // the file is the one written
 }
 
 // The user's amount limits for the bank (signed: positive receipts, negative

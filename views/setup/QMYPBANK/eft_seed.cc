@@ -1,194 +1,30 @@
-// Sealing and opening the EFT banks' signing seeds (eft_seed.h).
+// Sealing and opening the EFT banks' signing seeds (eft_seed.h): a table
+// of sealed values keyed by the bank code.
 #include "eft_seed.h"
 
-#include <fcntl.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-#include <unistd.h>
-
-#include <array>
-#include <cerrno>
-#include <cstdint>
-#include <cstring>
-#include <memory>
-
-#include "host/core/text.h"
-#include "host/db/cursor.h"
-#include "host/db/table.h"
+#include "sealed_values.h"
 
 namespace qm::setup::eft_seed {
 namespace {
 
-using host::Status;
-namespace status = host::status;
-
-constexpr int kKeySize = 32;
-constexpr int kNonceSize = 12;
-constexpr int kTagSize = 16;
-constexpr int kCodeSize = 12;
-// SEALED: length byte, nonce, tag, cipher text (zero-padded to the seed size).
-constexpr int kSealedSize = 1 + kNonceSize + kTagSize + kSeedSize;
-constexpr int kRecordSize = kCodeSize + kSealedSize;
-
-using Key = std::array<std::uint8_t, kKeySize>;
-
-host::db::TableDef SeedTable() {
-  host::db::TableDef def;
-  def.name = "QMYPSEED";
-  def.record_length = kRecordSize;
-  def.fields = {{"BANKCODE", 0, kCodeSize, host::core::FieldType::kText, 0},
-                {"SEALED", kCodeSize, kSealedSize, host::core::FieldType::kBytes, 0}};
-  def.keys = {{0, {0}}};
-  return def;
-}
-
-bool ReadAll(int fd, std::uint8_t* p, int n) {
-  while (n > 0) {
-    const ssize_t got = ::read(fd, p, n);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    p += got;
-    n -= static_cast<int>(got);
-  }
-  return true;
-}
-
-// The company's key; with `create`, a missing key file is made first. A key
-// file of another size is refused rather than replaced: replacing it would
-// make every stored seed unreadable.
-Status LoadKey(const host::db::Database& db, bool create, Key* key) {
-  const std::string path = KeyFilePath(db.path());
-  if (create) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      Key fresh;
-      bool ok = RAND_bytes(fresh.data(), kKeySize) == 1 &&
-                ::write(fd, fresh.data(), kKeySize) == kKeySize && ::fsync(fd) == 0;
-      ok = ::close(fd) == 0 && ok;
-      OPENSSL_cleanse(fresh.data(), kKeySize);
-      if (!ok) {
-        ::unlink(path.c_str());
-        return status::kHostFailure;
-      }
-    } else if (errno != EEXIST) {
-      return status::kHostFailure;
-    }
-  }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return status::kHostFailure;
-  std::uint8_t extra;
-  const bool ok = ReadAll(fd, key->data(), kKeySize) && ::read(fd, &extra, 1) == 0;
-  ::close(fd);
-  return ok ? status::kOk : status::kHostFailure;
-}
-
-struct CipherFree {
-  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
-};
-using Cipher = std::unique_ptr<EVP_CIPHER_CTX, CipherFree>;
-
-void CodeOf(std::string_view bank_code, std::uint8_t* out) {
-  host::core::TextPut(bank_code, out, kCodeSize);
-}
-
-bool Seal(const Key& key, const std::uint8_t* code, std::string_view seed, std::uint8_t* sealed) {
-  std::memset(sealed, 0, kSealedSize);
-  sealed[0] = static_cast<std::uint8_t>(seed.size());
-  std::uint8_t* nonce = sealed + 1;
-  std::uint8_t* tag = nonce + kNonceSize;
-  std::uint8_t* text = tag + kTagSize;
-  Cipher c(EVP_CIPHER_CTX_new());
-  int n = 0;
-  return c && RAND_bytes(nonce, kNonceSize) == 1 &&
-         EVP_EncryptInit_ex(c.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) == 1 &&
-         EVP_EncryptUpdate(c.get(), nullptr, &n, code, kCodeSize) == 1 &&
-         EVP_EncryptUpdate(c.get(), text, &n, reinterpret_cast<const std::uint8_t*>(seed.data()),
-                           static_cast<int>(seed.size())) == 1 &&
-         EVP_EncryptFinal_ex(c.get(), text + n, &n) == 1 &&
-         EVP_CIPHER_CTX_ctrl(c.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, tag) == 1;
-}
-
-bool Open(const Key& key, const std::uint8_t* code, const std::uint8_t* sealed, std::string* out) {
-  const int size = sealed[0];
-  if (size > kSeedSize) return false;
-  const std::uint8_t* nonce = sealed + 1;
-  std::uint8_t tag[kTagSize];
-  std::memcpy(tag, nonce + kNonceSize, kTagSize);
-  const std::uint8_t* text = nonce + kNonceSize + kTagSize;
-  std::uint8_t clear[kSeedSize];
-  Cipher c(EVP_CIPHER_CTX_new());
-  int n = 0, tail = 0;
-  const bool ok =
-      c && EVP_DecryptInit_ex(c.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce) == 1 &&
-      EVP_DecryptUpdate(c.get(), nullptr, &n, code, kCodeSize) == 1 &&
-      EVP_DecryptUpdate(c.get(), clear, &n, text, size) == 1 &&
-      EVP_CIPHER_CTX_ctrl(c.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1 &&
-      EVP_DecryptFinal_ex(c.get(), clear + n, &tail) == 1;
-  if (ok) out->assign(reinterpret_cast<const char*>(clear), size);
-  OPENSSL_cleanse(clear, sizeof clear);
-  return ok;
-}
-
-Status OpenSeedTable(host::db::Database& db, bool create, std::unique_ptr<host::db::Table>* out) {
-  const host::db::TableDef def = SeedTable();
-  if (create) {
-    if (const Status s = db.CreateTable(def); s != status::kOk) return s;
-  }
-  return db.OpenTable(def, out, true);
-}
+constexpr sealed::Table kSeeds{"QMYPSEED", "BANKCODE", 12, kSeedSize};
 
 }  // namespace
 
 std::string KeyFilePath(std::string_view database_path) {
-  return std::string(database_path) + ".key";
+  return sealed::KeyFilePath(database_path);
 }
 
-Status Store(host::db::Database& db, std::string_view bank_code, std::string_view seed) {
-  if (seed.empty()) return Remove(db, bank_code);
-  if (seed.size() > static_cast<std::size_t>(kSeedSize)) return status::kInvalidValue;
-  Key key;
-  if (LoadKey(db, true, &key) != status::kOk) return status::kHostFailure;
-  std::uint8_t record[kRecordSize];
-  CodeOf(bank_code, record);
-  const bool sealed = Seal(key, record, seed, record + kCodeSize);
-  OPENSSL_cleanse(key.data(), kKeySize);
-  if (!sealed) return status::kHostFailure;
-  std::unique_ptr<host::db::Table> table;
-  if (const Status s = OpenSeedTable(db, true, &table); s != status::kOk) return s;
-  host::db::Cursor cursor(*table);
-  std::uint8_t old[kRecordSize];
-  CodeOf(bank_code, old);
-  const Status found = cursor.Read(0, old);
-  if (found == status::kOk) return cursor.Rewrite(record);
-  if (found != status::kNotFound) return found;
-  return cursor.Insert(record);
+host::Status Store(host::db::Database& db, std::string_view bank_code, std::string_view seed) {
+  return sealed::Store(db, kSeeds, bank_code, seed);
 }
 
-Status Remove(host::db::Database& db, std::string_view bank_code) {
-  std::unique_ptr<host::db::Table> table;
-  const Status opened = OpenSeedTable(db, false, &table);
-  if (opened != status::kOk) return 0;  // no table: no bank has a seed
-  host::db::Cursor cursor(*table);
-  std::uint8_t record[kRecordSize];
-  CodeOf(bank_code, record);
-  const Status found = cursor.Read(0, record);
-  if (found == status::kNotFound) return 0;
-  if (found != status::kOk) return found;
-  return cursor.Delete();
+host::Status Remove(host::db::Database& db, std::string_view bank_code) {
+  return sealed::Remove(db, kSeeds, bank_code);
 }
 
-Status Reveal(host::db::Database& db, std::string_view bank_code, std::string* out) {
-  std::unique_ptr<host::db::Table> table;
-  if (OpenSeedTable(db, false, &table) != status::kOk) return status::kNotFound;
-  host::db::Cursor cursor(*table);
-  std::uint8_t record[kRecordSize];
-  CodeOf(bank_code, record);
-  if (const Status s = cursor.Read(0, record); s != status::kOk) return s;
-  Key key;
-  if (LoadKey(db, false, &key) != status::kOk) return status::kHostFailure;
-  const bool opened = Open(key, record, record + kCodeSize, out);
-  OPENSSL_cleanse(key.data(), kKeySize);
-  return opened ? status::kOk : status::kHostFailure;
+host::Status Reveal(host::db::Database& db, std::string_view bank_code, std::string* out) {
+  return sealed::Reveal(db, kSeeds, bank_code, out);
 }
 
 }  // namespace qm::setup::eft_seed
