@@ -1,0 +1,70 @@
+// QM0018 transaction header (table QMTRHD): one row per posted bank
+// transaction (receipt, payment, deposit, transfer leg, reversal), written by
+// posting and kept until clearing moves it to history. Its details (QM0019)
+// and optional fields (QM0514) are composed under it; the details' amounts
+// and their count roll up into it.
+#include "QMTRHD/layout.h"
+#include "framework/forms/single_block.h"
+#include "framework/view_library.h"
+#include "record_view.h"
+
+namespace qm::transactions::QMTRHD {
+namespace {
+
+using namespace framework;
+
+constexpr std::array<FieldEntry, kLastField + 1> kFields =
+    RecordFields<kLastField>(kStored, kComputed, kDescriptions);
+constexpr auto kExposed = AllFields<kLastField>();
+
+// Slot numbers are the subviews' places here: details and optional fields
+// first (composed), then what the reconciliation commands read and write.
+constexpr SubviewEntry kSubviews[] = {
+    Sub("QM0019"), Sub("QM0514"), Sub("QM0003"), Sub("QM0005"), Sub("QM0067"), Sub("QM0006"),
+    Sub("TX0003"), Sub("AP0015"), Sub("AR0024"), Sub("QM0094"), Sub("QM0018"), Sub("QM0040"),
+    Sub("QM0023"), Sub("QM0057"), Sub("QM0042"), Sub("QM0060"), Sub("CS0120"),
+};
+
+constexpr ViewDefinition kDefinition{
+    {"QMTRHD", kLength, kStored}, {nullptr, kComputedLength, kComputed}, kFields, kExposed, kKeys,
+    kSubviews, {}, {}};
+constexpr LibraryConstants kConstants{
+    kRotoId, "qmtrhd", "67A", host::core::Date{20240101}, kDescriptions, kDescriptions, 31, 15,
+    32, {1, 1, kSlotNone, kSlotNone, kSlotNone}};
+
+constexpr std::string_view kRateBlocks[] = {"BK2GL", "BT2GL", "MS2GL"};
+
+Status RecordDefaults(Instance& in) {
+  FillAllDates(in, FillSessionDate);
+  FillInt32(in, UNIQUIFIER, 1);
+  FillInt32(in, PLINUNIQ, 1);
+  FillText(in, PERIOD, "01");
+  FillText(in, PDRECON, "01");
+  FillText(in, BATCHID, "000001");
+  FillText(in, ENTRYNO, "00001");
+  FillRateBlocks(in, kRateBlocks);
+  // The fourth rate, the tax reporting currency's, has no date-match method.
+  FillText(in, RATETYPERC, "SP");
+  FillDecimal(in, RATERC, 1);
+  FillInt16(in, RATEOPRC, 1);
+  FillInt16(in, BTCHNODEC, 2);
+  FillInt16(in, MISCNODEC, 2);
+  for (std::int32_t f = TAXCLASS1; f <= TAXCLASS5; ++f) FillInt16(in, f, 1);
+  FillInt16(in, CLASSTYPE, 2);
+  return 0;
+}
+
+Hooks MakeHooks() {
+  Hooks h;
+  h.record_init = RecordDefaults;
+  h.insert = SbInsert;
+  h.update = SbUpdate;
+  return h;
+}
+const Hooks kHooks = MakeHooks();
+const ViewLibrary kLibrary{kDefinition, kConstants, kHooks};
+
+}  // namespace
+}  // namespace qm::transactions::QMTRHD
+
+QM_VIEW_LIBRARY_ENTRY_POINTS(qm::transactions::QMTRHD::kLibrary)

@@ -1,0 +1,150 @@
+#include "record_view.h"
+
+#include <cstring>
+#include <vector>
+
+#include "host/core/bytes.h"
+#include "host/core/date_time.h"
+#include "host/core/decimal.h"
+#include "host/db/cursor.h"
+#include "host/runtime/subview_calls.h"
+#include "host/services/session.h"
+
+namespace qm::transactions {
+
+using framework::FieldOf;
+
+void FillText(Instance& in, std::int32_t field, std::string_view text) {
+  const int size = FieldOf(in.def(), field).size;
+  std::uint8_t* p = in.FieldPtr(field);
+  std::memset(p, ' ', size);
+  std::memcpy(p, text.data(), text.size() < static_cast<std::size_t>(size) ? text.size() : size);
+}
+
+void FillInt16(Instance& in, std::int32_t field, std::int16_t value) {
+  host::core::StoreAt(value, in.FieldPtr(field));
+}
+
+void FillInt32(Instance& in, std::int32_t field, std::int32_t value) {
+  host::core::StoreAt(value, in.FieldPtr(field));
+}
+
+void FillDecimal(Instance& in, std::int32_t field, std::int64_t units) {
+  const FieldRecord& f = FieldOf(in.def(), field);
+  host::core::PackedWrite(host::core::Decimal(units, 0), f.size, f.decimals, in.FieldPtr(field));
+}
+
+void FillSessionDate(Instance& in, std::int32_t field) {
+  if (host::services::Session* s = framework::SessionOf(in))
+    host::core::DateWrite(s->date(), in.FieldPtr(field));
+}
+
+void FillToday(Instance& in, std::int32_t field) {
+  host::services::Session* s = framework::SessionOf(in);
+  const host::core::Clock& clock = s != nullptr ? s->clock() : host::core::SystemClock();
+  host::core::DateWrite(clock.Today(), in.FieldPtr(field));
+}
+
+void FillAllDates(Instance& in, void (*fill)(Instance&, std::int32_t)) {
+  const framework::ViewDefinition& d = in.def();
+  for (std::int32_t n = 1; n < static_cast<std::int32_t>(d.fields.size()); ++n)
+    if (framework::FieldDefined(d, n) && d.fields[n].block == 0 &&
+        FieldOf(d, n).type == host::core::FieldType::kDate)
+      fill(in, n);
+}
+
+std::int32_t FieldNumber(const Instance& in, std::string_view name) {
+  const framework::ViewDefinition& d = in.def();
+  for (std::int32_t n = 1; n < static_cast<std::int32_t>(d.fields.size()); ++n)
+    if (framework::FieldDefined(d, n) && name == FieldOf(d, n).name) return n;
+  return 0;
+}
+
+void FillRateBlocks(Instance& in, std::span<const std::string_view> prefixes, bool methods) {
+  for (std::string_view prefix : prefixes) {
+    const std::string p(prefix);
+    if (const std::int32_t f = FieldNumber(in, p + "RTTYP")) FillText(in, f, "SP");
+    if (const std::int32_t f = FieldNumber(in, p + "RATE")) FillDecimal(in, f, 1);
+    if (!methods) continue;
+    if (const std::int32_t f = FieldNumber(in, p + "OP")) FillInt16(in, f, 1);
+    if (const std::int32_t f = FieldNumber(in, p + "DTMTH")) FillInt16(in, f, 1);
+  }
+}
+
+bool ParentComposed(const Instance& in) { return in.slots[0].pair.instance != 0; }
+
+Status TakeParentKey(Instance& in, std::span<const KeyCopy> copies) {
+  if (!ParentComposed(in)) return 0;
+  for (const KeyCopy& c : copies) {
+    const Status s = ::SvGet(in.slots[0].pair, c.parent, in.FieldPtr(c.own),
+                                      FieldOf(in.def(), c.own).size);
+    if (framework::IsError(s)) return framework::HandBack(QM_OP_GET, s);
+  }
+  return 0;
+}
+
+namespace {
+
+// A line number as its field holds it: a 16- or 32-bit integer, or digits.
+std::int64_t SegmentNumber(const FieldRecord& f, const std::uint8_t* p) {
+  if (f.type == host::core::FieldType::kInt32) return host::core::LoadAt<std::int32_t>(p);
+  if (f.type == host::core::FieldType::kInt16) return host::core::LoadAt<std::int16_t>(p);
+  std::int64_t n = 0;
+  for (int i = 0; i < f.size; ++i)
+    if (p[i] >= '0' && p[i] <= '9') n = n * 10 + (p[i] - '0');
+  return n;
+}
+
+void SetSegmentNumber(const FieldRecord& f, std::int64_t n, std::uint8_t* p) {
+  if (f.type == host::core::FieldType::kInt32) {
+    host::core::StoreAt(static_cast<std::int32_t>(n), p);
+  } else if (f.type == host::core::FieldType::kInt16) {
+    host::core::StoreAt(static_cast<std::int16_t>(n), p);
+  } else {
+    const std::string digits = std::to_string(n);
+    if (static_cast<int>(digits.size()) > f.size) return;  // a wrapped number would collide
+    std::memset(p, '0', f.size);
+    std::memcpy(p + f.size - digits.size(), digits.data(), digits.size());
+  }
+}
+
+}  // namespace
+
+bool GenerateRequested(const Instance& in) {
+  return in.request.operation == QM_OP_RECORD_INIT_EX && in.key == 0 &&
+         (in.init_mode == 10 || in.init_mode == 11);
+}
+
+Status NextLastSegment(Instance& in) {
+  Status s = 0;
+  if (framework::NumberFromCache(in, 1, &s)) return framework::DbHandBack(in, s);
+  // Without a record cache the table itself holds every line.
+  const framework::ViewDefinition& d = in.def();
+  const auto& key0 = d.keys[0].fields;
+  const std::int32_t last = key0.back();
+  std::vector<std::uint8_t> found(in.blocks[0].current);
+  std::int64_t next = 1;
+  const FieldRecord& f = FieldOf(d, last);
+  if (in.cursor->Last(0, static_cast<int>(key0.size()) - 1, found.data()) == 0)
+    next = SegmentNumber(f, found.data() + f.offset) + 1;
+  SetSegmentNumber(f, next, in.FieldPtr(last));
+  return 0;
+}
+
+Status RollupCountingLines(Instance& in, std::int32_t count_field, std::int32_t parent_field,
+                           std::int32_t operation, std::int32_t own_field,
+                           const std::uint8_t* old_value, const std::uint8_t* new_value) {
+  if (parent_field != count_field)
+    return framework::VwRollup(in, parent_field, operation, own_field, old_value, new_value);
+  if (operation == QM_OP_UPDATE) return 0;
+  const QmViewHandle parent = in.slots[0].pair;
+  // The undo of a failed step hands the saved value as the new one.
+  const int step = new_value == in.FieldPtr(own_field) ? 1 : -1;
+  std::int16_t count = 0;
+  Status s = ::SvGet(parent, count_field, &count, sizeof count);
+  if (framework::IsError(s)) return s;
+  count = static_cast<std::int16_t>(count + (operation == QM_OP_INSERT ? step : -step));
+  return ::SvPut(parent, count_field, &count, sizeof count, 0);
+}
+
+}  // namespace qm::transactions
