@@ -435,6 +435,19 @@ Status EntryFieldChanged(Instance& in, std::int32_t field) {
     case kCustChqNo:
       CustomerChequeNumber(in);
       return 0;
+    case kMiscCode: {
+      if (StateOf(in).batch_source == kReversals) return 0;
+      const std::string code = FieldText(in, kMiscCode);
+      Status s = 0;
+      if (FieldInt16(in, kBType) == kTransferBatch) {
+        SetText(in, kTextDesc, "");
+        s = PayeeLookup(in, code, false);
+      } else if (!code.empty() || FieldInt16(in, kEntryType) != 0) {
+        s = PayeeLookup(in, code, false);
+      }
+      if (IsError(s) && !in.InMode(kModeNoValidation)) return s;
+      return MiscCurrencyFollows(in);
+    }
     case kTotAmount:
       return RecomputeAmounts(in);
     case kSwEft:

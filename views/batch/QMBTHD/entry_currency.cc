@@ -229,6 +229,45 @@ Status RecomputeAmounts(Instance& in) {
   return SetEntryAmount(in, kMiscAmount, misc);
 }
 
+Status MiscCurrencyFollows(Instance& in) {
+  const std::string functional = Functional(in);
+  const bool code_blank = FieldText(in, kMiscCode).empty();
+  std::string currency = FieldText(in, kMsCurr);
+  if (FieldInt16(in, kBType) == kTransferBatch && !StateOf(in).transfer_currency.empty())
+    currency = StateOf(in).transfer_currency;
+  const bool multicurrency_bank = BatchOf(in).instance != 0 &&
+                                  setup::SvGetInt16(BatchOf(in), batch_row::kSwMcon) == 1;
+  if (code_blank) {
+    SetText(in, kMiscBlock + kCurSr, functional);
+    SetText(in, kMiscBlock + kCurHm, functional);
+    SetText(in, kMiscBlock + kRtTyp, std::string(in.support.session_block.rate_type.data(),
+                                                 in.support.session_block.rate_type.size()));
+    std::copy_n(in.FieldPtr(kDate), 5, in.FieldPtr(kMiscBlock + kRtDate));
+    SetInt16(in, kMiscBlock + kOp, 1);
+    SetInt16(in, kMiscBlock + kDtMth, 1);
+    SetBlockRate(in, kMiscBlock + kRate, kOne);
+    return RecomputeAmounts(in);
+  }
+  if (currency.empty()) return 0;
+  if (multicurrency_bank && Multicurrency(in) && currency != FieldText(in, kEntryBlock + kCurSr)) {
+    SetText(in, kEntryBlock + kCurSr, currency);
+    SetInt16(in, kBtchNoDec, DecimalsOf(in, currency));
+  }
+  if (currency == FieldText(in, kMiscBlock + kCurSr)) return 0;
+  SetText(in, kMiscBlock + kCurSr, currency);
+  SetInt16(in, kMiscNoDec, DecimalsOf(in, currency));
+  Typed(in, kMiscBlock) = false;
+  if (currency == FieldText(in, kEntryBlock + kCurSr)) {
+    CopyBlock(in, kEntryBlock, kMiscBlock);
+  } else if (currency == FieldText(in, kBankBlock + kCurSr)) {
+    CopyBlock(in, kBankBlock, kMiscBlock);
+  } else {
+    SetBlock(in, kMiscBlock, FieldText(in, kMiscBlock + kRtTyp), DateOf(in, kDate));
+    if (multicurrency_bank) CopyBlock(in, kMiscBlock, kEntryBlock);
+  }
+  return RecomputeAmounts(in);
+}
+
 // The rate blocks of a new entry or another bank, from the batch row.
 Status BankDefaults(Instance& in) {
   const QmViewHandle batch = BatchOf(in);

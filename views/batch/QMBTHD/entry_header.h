@@ -34,7 +34,7 @@ enum Field : std::int32_t {
   kTextDesc = 10, kDistCode = 11, kBk2GlCurSr = 20, kBt2GlCurSr = 28, kMs2GlCurSr = 36,
   kSwCash = 42, kTaxGroup = 45, kCustChqNo = 46, kApplAmount = 48, kSwInterCo = 53,
   kCcNumber = 56, kXCcNumber = 60, kBankAmount = 62, kBtchAmount = 63, kMiscAmount = 64,
-  kFuncAmount = 65, kClassType = 107, kCodeCurnRc = 115, kMsCurr = 167, kBkCurr = 169,
+  kFuncAmount = 65, kAcctNat = 50, kClassType = 107, kCodeCurnRc = 115, kMsCurr = 167, kBkCurr = 169,
   kRateRc = 111, kRateTypeRc = 112, kRateOpRc = 113, kRateDateRc = 114, kSwCheque = 157,
   kSwEft = 158, kEnteredBy = 164,
   kBType = 166, kSwGlQty = 170, kGlQtyDec = 171, kBatchHandle = 172, kBatchView = 173,
@@ -51,7 +51,8 @@ inline constexpr std::int32_t kBankBlock = 18, kEntryBlock = 26, kMiscBlock = 34
 // partners).
 enum Slot : int {
   kBatch = 0, kDetails = 1, kPayee = 2, kOptionalValues = 3, kOptions = 4, kOptionalSetup = 20,
-  kDistSets = 8, kOtherEntries = 17, kTransactions = 18, kHistory = 19,
+  kDistSets = 8, kOtherEntries = 17, kTransactions = 18, kHistory = 19, kBanks = 5,
+  kMiscCodes = 6, kVendors = 15, kCustomers = 16,
   kGlOptions = 14, kStatementLines = 22, kMatchGroups = 31,
 };
 
@@ -62,7 +63,8 @@ inline constexpr std::int32_t kBatchId = 1, kBankCode = 2, kBatchType = 8, kEntr
                               kNextEntry = 15, kNoEftEntry = 27, kSrceLedger = 5,
                               kSwPrintDep = 18, kSingleRef = 26, kTaxGroup = 36, kRateType = 37,
                               kDatePdStrt = 42, kDatePdEnd = 43, kBkCurr = 50, kClassType = 53,
-                              kSwDupCheck = 59, kTaxClass1 = 60, kMaxDebit = 70, kMaxCredit = 71;
+                              kSwDupCheck = 59, kTaxClass1 = 60, kMaxDebit = 70, kMaxCredit = 71,
+                              kSwMcon = 51;
 }  // namespace batch_row
 
 // The detail view's fields the header reads (QM0011).
@@ -97,6 +99,7 @@ struct EntryState {
   std::int16_t date_warning = 0;      // the options' SWWARNDATE
   bool rate_typed[3] = {};            // a rate typed by the user: bank, entry, misc block
   bool national_account = false;      // the customer heads a national account
+  std::string transfer_currency;      // the other bank's currency in a transfer batch
 };
 EntryState& StateOf(Instance& in);
 
@@ -133,6 +136,12 @@ Status EntryFieldChanged(Instance& in, std::int32_t field);
 Status AmountLimits(Instance& in);
 Status EftAmount(Instance& in);
 
+// entry_payee_lookup.cc: the look-up of MISCCODE (transfer bank, vendor,
+// customer or miscellaneous code) in its validation form (fills the entry
+// and its payee row) or refresh form (the currency only); ValidMisc.
+Status PayeeLookup(Instance& in, const std::string& code, bool validation);
+int ValidMisc(Instance& in, std::int32_t field, const std::uint8_t* value);
+
 // entry_cards.cc: the card numbers sealed before a write (the clear
 // values kept to be put back after it), shown after a read, removed with
 // the entry.
@@ -149,5 +158,7 @@ Status RecomputeAmounts(Instance& in);
 Status BankDefaults(Instance& in);
 Status RatesFollowDate(Instance& in);
 Status RateFieldChanged(Instance& in, std::int32_t field);
+// The miscellaneous rate block follows the currency of the entry's code.
+Status MiscCurrencyFollows(Instance& in);
 
 }  // namespace qm::batch::entry

@@ -218,9 +218,9 @@ TEST(EntryHeader, TotalsNumbersReferencesAndRefusals) {
 // The checks of an entry's fields and what a put changes: references (with
 // the duplicate search over stand-ins for the transaction and history
 // headers), entry types, rates and switches; the rate blocks and the amounts
-// in four currencies.
+// in four currencies; the look-ups of the code that fill the payee row.
 TEST(EntryHeader, FieldChecksRulesAndCurrencies) {
-  for (const char* script : {"entries/checks", "entries/duplicates", "entries/currency"}) {
+  for (const char* script : {"entries/checks", "entries/duplicates", "entries/currency", "entries/lookups"}) {
     const SetUpCompany company;
     company.Step(script, "ADMIN",
                  std::string("QM0018 QM QMSTTRHD ") + QM_TRANSACTIONS_DOUBLE +

@@ -1,0 +1,306 @@
+// QM0010 entry header: the look-up of an entry's MISCCODE, which names a
+// miscellaneous code (general entries), a vendor (A/P entries), a customer
+// (A/R entries) or, in a transfer batch, the other bank. The validation
+// form checks the code and fills the entry's description, its currency and
+// rate type and its payee row (QM0014) from what the code names; the
+// refresh form (a put of the code without verification, a new entry
+// number) takes only the currency.
+#include <span>
+#include <string>
+
+#include "entry_header.h"
+#include "framework/message_posting.h"
+#include "framework/routines.h"
+#include "framework/standalone_slots.h"
+#include "setup_view.h"
+#include "subview_reads.h"
+
+namespace qm::batch::entry {
+
+using namespace framework;
+using setup::SlotView;
+
+namespace {
+
+// The payee row's fields (QM0014) the look-ups fill.
+namespace payee {
+inline constexpr std::int32_t kName = 5, kAddress1 = 6, kPostCode = 10, kPhone1 = 11,
+                              kPhone2 = 12, kFax = 13, kContact = 14, kComments = 15,
+                              kSwKeepTot = 16, kAcctRow = 17, kAcctName = 18, kAcctNo = 19,
+                              kCity = 20, kState = 21, kCountry = 22, kEmail = 23, kUrl = 24,
+                              kSwApproved = 25, kBrn = 43, kIdn = 44;
+// The EFT details cleared for another payee: EFTDESC, BANKNAME, ACCOUNT,
+// BRANCH, BANKID, SWIFTCTY, PAYDETL.
+inline constexpr std::int32_t kEftTexts[] = {26, 27, 28, 29, 31, 32, 33};
+}  // namespace payee
+
+// One field copied from the code's view into the payee row.
+struct Copy {
+  std::int32_t from, to;
+};
+// Miscellaneous codes (QM0005).
+constexpr Copy kFromCode[] = {
+    {2, payee::kName},     {3, payee::kAddress1},     {4, payee::kAddress1 + 1},
+    {5, payee::kAddress1 + 2}, {6, payee::kAddress1 + 3}, {7, payee::kPostCode},
+    {8, payee::kPhone1},   {9, payee::kPhone2},       {10, payee::kFax},
+    {11, payee::kContact}, {12, payee::kComments},    {21, payee::kCity},
+    {22, payee::kState},   {23, payee::kCountry},     {24, payee::kEmail},
+    {25, payee::kUrl},     {26, payee::kBrn},         {27, payee::kIdn},
+};
+// Vendors (AP0015).
+constexpr Copy kFromVendor[] = {
+    {10, payee::kName},    {11, payee::kAddress1},    {12, payee::kAddress1 + 1},
+    {13, payee::kAddress1 + 2}, {14, payee::kAddress1 + 3}, {17, payee::kPostCode},
+    {20, payee::kPhone1},  {21, payee::kPhone2},      {19, payee::kContact},
+    {15, payee::kCity},    {16, payee::kState},       {18, payee::kCountry},
+    {122, payee::kEmail},  {123, payee::kUrl},
+};
+// Customers (AR0024).
+constexpr Copy kFromCustomer[] = {
+    {14, payee::kName},    {15, payee::kAddress1},    {16, payee::kAddress1 + 1},
+    {17, payee::kAddress1 + 2}, {18, payee::kAddress1 + 3}, {21, payee::kPostCode},
+    {24, payee::kPhone1},  {25, payee::kPhone2},      {23, payee::kContact},
+    {19, payee::kCity},    {20, payee::kState},       {22, payee::kCountry},
+    {129, payee::kEmail},  {130, payee::kUrl},
+};
+
+namespace code_row {
+inline constexpr std::int32_t kMiscCode = 1, kMiscName = 2, kDfltDist = 13, kSwKeepTot = 14,
+                              kCurrCode = 18, kRateType = 19, kCommand = 29;
+}
+namespace vendor {
+inline constexpr std::int32_t kId = 1, kActive = 4, kName = 10, kCurrency = 24, kRateType = 25;
+}
+namespace customer {
+inline constexpr std::int32_t kId = 1, kNational = 4, kActive = 5, kName = 14, kCurrency = 32,
+                              kRateType = 37;
+}
+
+constexpr int kTextSize = 120;
+// A missing code that no vendor or customer carries either.
+constexpr Status kNothingFound = -1;
+// Instance mode 7: the caller wants the bank details only.
+constexpr std::int16_t kModeBatchDetailsOnly = 7;  // room for the longest copied text field
+
+// What a look-up found: its view (positioned on the row) and how to copy it.
+struct Found {
+  QmViewHandle view{};
+  std::span<const Copy> copies;
+  std::string name, currency, rate_type;
+  bool clear_account = false;  // vendors and customers: no bank account row
+};
+
+// Reads `code` through the view of `slot` (key field 1); 0 when found.
+Status ReadCode(Instance& in, int slot, const std::string& code, QmViewHandle* v) {
+  if (!SlotView(in, slot, v)) return vs::kSubviewLoad;
+  Status s = SvInit(*v);
+  if (!IsError(s)) s = setup::SvPutText(*v, 1, code, 12);
+  return IsError(s) ? s : ReadStatus(SvRead(*v));
+}
+
+// The entry's payee row, read into the payee view when it exists.
+bool PayeeRow(Instance& in, QmViewHandle payee) {
+  return !IsError(setup::SvPutText(payee, payee_key::kBatchId, FieldText(in, kBatchId), 6)) &&
+         !IsError(setup::SvPutText(payee, payee_key::kEntryNo, FieldText(in, kEntryNo),
+                                   kEntryNoSize)) &&
+         !IsError(setup::SvPutText(payee, payee_key::kDetailNo, "0000000200", 10)) &&
+         SvRead(payee) == 0;
+}
+
+// The payee row takes the code and what the look-up found; its EFT details
+// are cleared; it is updated when it existed, else inserted.
+Status FillPayee(Instance& in, const std::string& code, const Found& f) {
+  const QmViewHandle payee = in.slots[kPayee].pair;
+  if (payee.instance == 0) return 0;
+  const bool exists = PayeeRow(in, payee);
+  Status s = exists ? 0 : SvInit(payee);
+  if (!IsError(s)) s = setup::SvPutText(payee, payee_key::kMiscCode, code, 12);
+  for (const Copy& c : f.copies) {
+    if (IsError(s)) break;
+    s = setup::SvPutText(payee, c.to, setup::SvGetText(f.view, c.from, kTextSize), kTextSize);
+  }
+  if (!IsError(s) && !f.clear_account)
+    s = setup::SvPutInt16(payee, payee::kSwKeepTot,
+                          setup::SvGetInt16(f.view, code_row::kSwKeepTot));
+  if (!IsError(s) && f.clear_account) {
+    s = setup::SvPutText(payee, payee::kAcctName, "", 50);
+    if (!IsError(s)) s = setup::SvPutText(payee, payee::kAcctNo, "", 30);
+  } else if (!IsError(s)) {
+    std::int32_t row = 0;
+    s = SvGet(payee, payee::kAcctRow, &row, sizeof row);
+    if (!IsError(s)) s = SvPut(payee, payee::kAcctRow, &row, sizeof row, 1);
+  }
+  if (!IsError(s)) s = setup::SvPutInt16(payee, payee::kSwApproved, 0);
+  for (const std::int32_t t : payee::kEftTexts)
+    if (!IsError(s)) s = setup::SvPutText(payee, t, "", kTextSize);
+  if (IsError(s)) return s;
+  return exists ? SvUpdate(payee) : SvInsert(payee);
+}
+
+// The payee row exists for the same code: the entry keeps what it has. A
+// payee view that holds the entry's row already is not read again, so that
+// what the caller put into it stays.
+bool PayeeHasCode(Instance& in, const std::string& code) {
+  const QmViewHandle payee = in.slots[kPayee].pair;
+  if (payee.instance == 0) return false;
+  const bool holds_entry =
+      setup::SvGetText(payee, payee_key::kBatchId, 6) == FieldText(in, kBatchId) &&
+      setup::SvGetText(payee, payee_key::kEntryNo, kEntryNoSize) == FieldText(in, kEntryNo);
+  if (!holds_entry && !PayeeRow(in, payee)) return false;
+  return setup::SvGetText(payee, payee_key::kMiscCode, 12) == code;
+}
+
+// Takes what the look-up found into the entry (validation form).
+Status TakeFound(Instance& in, const std::string& code, const Found& f, bool describe) {
+  if (describe) SetText(in, kTextDesc, f.name);
+  SetText(in, kMsCurr, f.currency);
+  if (!f.rate_type.empty()) SetText(in, kBt2GlRtTyp, f.rate_type);
+  return FillPayee(in, code, f);
+}
+
+// A code missing from the miscellaneous codes: "Not Found", and a vendor or
+// customer of that number becomes a new miscellaneous code (the code view
+// fills it from the ledgers).
+Status MissingCode(Instance& in, const std::string& code, QmViewHandle codes) {
+  if (FieldText(in, kTextDesc).empty()) SetText(in, kTextDesc, "Not Found");
+  const SessionBlock& sb = in.support.session_block;
+  SetText(in, kMsCurr, std::string(sb.home_currency.data(), sb.home_currency.size()));
+  QmViewHandle v;
+  const bool vendor = sb.app_ap != 0 && ReadCode(in, kVendors, code, &v) == 0;
+  const bool customer = !vendor && sb.app_ar != 0 && ReadCode(in, kCustomers, code, &v) == 0;
+  if (!vendor && !customer) return kNothingFound;
+  Status s = SvInit(codes);
+  if (!IsError(s)) s = setup::SvPutInt16(codes, code_row::kCommand, 0);
+  if (!IsError(s)) s = setup::SvPutText(codes, code_row::kMiscCode, code, 12);
+  if (!IsError(s)) s = SvInsert(codes);
+  if (!IsError(s)) s = SvPost(codes);
+  return IsError(s) ? s : ReadStatus(SvRead(codes));
+}
+
+// General entries: the miscellaneous code.
+Status CodeLookup(Instance& in, const std::string& code, bool validation) {
+  if (in.InMode(kModeNoChecks) || in.InMode(kModeBatchDetailsOnly)) return 0;
+  QmViewHandle v;
+  Status s = ReadCode(in, kMiscCodes, code, &v);
+  if (s == kRowMissing) s = MissingCode(in, code, v);
+  if (s == kNothingFound) return 0;  // neither a code nor a vendor or customer
+  if (IsError(s)) return s;
+  if (!validation) {
+    SetText(in, kMsCurr, setup::SvGetText(v, code_row::kCurrCode, 3));
+    return 0;
+  }
+  if (PayeeHasCode(in, code) && !FieldText(in, kTextDesc).empty()) return 0;
+  Found f{v, kFromCode, setup::SvGetText(v, code_row::kMiscName, 60),
+          setup::SvGetText(v, code_row::kCurrCode, 3),
+          setup::SvGetText(v, code_row::kRateType, 2), false};
+  if (FieldText(in, kDistCode).empty())
+    SetText(in, kDistCode, setup::SvGetText(v, code_row::kDfltDist, 6));
+  return TakeFound(in, code, f, true);
+}
+
+// A ledger's payee: vendors (A/P entries) or customers (A/R entries).
+struct Ledger {
+  int slot;
+  std::int32_t missing, inactive;  // messages
+  std::int32_t active, name, currency, rate_type, national;  // fields; national 0: none
+  std::span<const Copy> copies;
+};
+constexpr Ledger kVendorLedger{kVendors, 37330, 37340, vendor::kActive, vendor::kName,
+                               vendor::kCurrency, vendor::kRateType, 0, kFromVendor};
+constexpr Ledger kCustomerLedger{kCustomers, 37331, 37339, customer::kActive, customer::kName,
+                                 customer::kCurrency, customer::kRateType, customer::kNational,
+                                 kFromCustomer};
+
+// The vendor or customer of an A/P or A/R entry: blank or missing, or
+// (checked) inactive, is refused with the ledger's message.
+Status LedgerLookup(Instance& in, const Ledger& l, const std::string& code, bool validation) {
+  if (in.InMode(kModeNoChecks)) return 0;
+  QmViewHandle v;
+  if (code.empty() || ReadCode(in, l.slot, code, &v) != 0) {
+    ErrPost(in, l.missing, MessageArg::Text(code));
+    return vs::kGeneral;
+  }
+  const std::string national = l.national != 0 ? setup::SvGetText(v, l.national, 12) : "";
+  if (l.national != 0) StateOf(in).national_account = national == code;
+  if (!validation) {
+    SetText(in, kMsCurr, setup::SvGetText(v, l.currency, 3));
+    return 0;
+  }
+  if (setup::SvGetInt16(v, l.active) == 0) {
+    ErrPost(in, l.inactive, MessageArg::Text(code));
+    return vs::kGeneral;
+  }
+  if (PayeeHasCode(in, code)) return 0;
+  if (l.national != 0) SetText(in, kAcctNat, national);
+  const bool describe = code != FieldText(in, kMiscCode) || FieldText(in, kTextDesc).empty();
+  Found f{v, l.copies, setup::SvGetText(v, l.name, 60), setup::SvGetText(v, l.currency, 3),
+          setup::SvGetText(v, l.rate_type, 2), true};
+  return TakeFound(in, code, f, describe);
+}
+
+// Transfer batches: the other bank. Blank or missing (37320), the entry's
+// own bank (35602).
+Status TransferBank(Instance& in, const std::string& code, bool validation) {
+  if (ChecksOff(in)) return 0;
+  const std::string own = FieldText(in, kBankCode);
+  if (code == own && !code.empty()) {
+    ErrPost(in, 35602, MessageArg::Text(code));
+    return vs::kGeneral;
+  }
+  QmViewHandle v;
+  if (code.empty() || ReadCode(in, kBanks, code, &v) != 0) {
+    ErrPost(in, 37320, MessageArg::Text(code));
+    return vs::kGeneral;
+  }
+  if (validation) return 0;
+  if (FieldText(in, kTextDesc).empty()) {
+    char text[61] = {};
+    MessageFormat(in, 35632, own, code, "", text, 60);
+    SetText(in, kTextDesc, std::string_view(text, 60));
+  }
+  SetText(in, kMsCurr, FieldText(in, kBkCurr));
+  StateOf(in).transfer_currency = setup::SvGetText(v, bank::kCodeCurn, 3);
+  return 0;
+}
+
+}  // namespace
+
+Status PayeeLookup(Instance& in, const std::string& code, bool validation) {
+  if (FieldInt16(in, kBType) == kTransferBatch) return TransferBank(in, code, validation);
+  switch (FieldInt16(in, kEntryType)) {
+    case kApEntry:
+      return LedgerLookup(in, kVendorLedger, code, validation);
+    case kArEntry:
+      return LedgerLookup(in, kCustomerLedger, code, validation);
+    default:
+      break;
+  }
+  if (code.empty()) return 0;
+  if (StateOf(in).batch_source == kRetrieved) {
+    const std::string ledger = setup::SvGetText(BatchOf(in), batch_row::kSrceLedger, 2);
+    if (ledger == "AP") return LedgerLookup(in, kVendorLedger, code, validation);
+    if (ledger == "AR") return LedgerLookup(in, kCustomerLedger, code, validation);
+  }
+  return CodeLookup(in, code, validation);
+}
+
+int ValidMisc(Instance& in, std::int32_t field, const std::uint8_t* value) {
+  if (ChecksOff(in) || StateOf(in).batch_source == kReversals) return 1;
+  constexpr std::string_view kRoutine = "ValidMisc";
+  const std::string code = host::core::TextGet(value, FieldOf(in.def(), field).size);
+  const std::int16_t type = FieldInt16(in, kEntryType);
+  if (FieldInt16(in, kBType) != kTransferBatch && code.empty()) {
+    if (type == kApEntry) return Refuse(in, nullptr, 0, kRoutine, 35642);
+    if (type == kArEntry) return Refuse(in, nullptr, 0, kRoutine, 35643);
+    return 1;
+  }
+  const Status s = PayeeLookup(in, code, true);
+  if (IsError(s)) {
+    if (type == kApEntry || type == kArEntry)
+      ErrorMirrorSet(in, kMirror, s, kRoutine, type == kApEntry ? 37330 : 37331, {code});
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace qm::batch::entry
