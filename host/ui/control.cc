@@ -144,6 +144,7 @@ Control::~Control() = default;
 Value Control::Get(std::string_view property) const {
   auto it = properties_.find(Upper(property));
   if (it == properties_.end()) Raise(kErrUnknownProperty, name_);
+  if (Value computed; Computed(it->first, &computed)) return computed;
   return it->second;
 }
 
@@ -155,7 +156,7 @@ void Control::Set(std::string_view property, Value value) {
   const std::string upper = Upper(property);
   auto it = properties_.find(upper);
   if (it == properties_.end()) Raise(kErrUnknownProperty, name_);
-  if (ReadOnly(upper)) Raise(383, name_);
+  if (ReadOnly(upper) || Computed(upper, nullptr)) Raise(383, name_);
   if ((upper == "WIDTH" || upper == "HEIGHT") && value.Number() < 0) Raise(380, name_);
   if (it->second == value) return;
   it->second = std::move(value);

@@ -65,19 +65,20 @@ const ReasonRow& RowOf(std::string_view operation) {
 }  // namespace
 
 std::vector<std::int32_t> KeyFieldNumbers(client::View& view, std::int32_t order,
-                                          client::Outcome* outcome) {
-  char key_name[33] = {};
+                                          client::Outcome* outcome, std::string* key_name) {
+  char key_name_buffer[33] = {};
   std::int16_t count = 0;
   std::int32_t numbers[64] = {};
   QmRequest r{};
   r.operation = QM_OP_KEY_INFO;
   r.word3 = order;
-  r.ptr[0] = key_name;
+  r.ptr[0] = key_name_buffer;
   r.ptr[1] = &count;
   r.ptr[2] = numbers;
   client::Outcome o = view.Send(r);
   std::vector<std::int32_t> fields;
   if (o.ok()) fields.assign(numbers, numbers + std::clamp<int>(count, 0, 64));
+  if (key_name != nullptr) *key_name = o.ok() ? Padded(key_name_buffer, sizeof key_name_buffer) : "";
   if (outcome != nullptr) *outcome = std::move(o);
   return fields;
 }
@@ -110,6 +111,24 @@ DataSource::DataSource(Form* form, std::string name, int index, Control* contain
                         "TemplateVersion"}) {
     SetQuietly(p, "");
   }
+  for (const char* p : {"LastReturnCode", "RecordNumber", "RecordBookMark", "ComposeViewIDs"}) {
+    SetQuietly(p, Value());
+  }
+}
+
+bool DataSource::Computed(std::string_view property_upper, Value* value) const {
+  Value v;
+  if (property_upper == "LASTRETURNCODE") {
+    v = last_status_;
+  } else if (property_upper == "RECORDNUMBER" || property_upper == "RECORDBOOKMARK") {
+    v = record_number_;
+  } else if (property_upper == "COMPOSEVIEWIDS") {
+    v = ComposeViewIDs();
+  } else {
+    return false;
+  }
+  if (value != nullptr) *value = std::move(v);
+  return true;
 }
 
 DataSource& DataSource::CloneEx(bool Activate) {
@@ -192,7 +211,9 @@ void DataSource::Deactivate() {
   if (!active()) return;
   Call("Active", [&] { return view_.Close(); });
   fields_.clear();
-  key_fields_.clear();
+  field_words_.clear();
+  keys_.clear();
+  key_count_ = -1;
   composed_.clear();
   Fire("OnActivate", {false});
 }
@@ -471,18 +492,21 @@ bool DataSource::RevisionUnposted(std::int32_t level) {
   return dirty != 0;
 }
 
-const DSField& DataSource::Field(std::string_view name_or_number) {
+DSField& DataSource::Field(std::string_view name_or_number) {
   RequireActive("Fields");
   const std::string word = Upper(name_or_number);
-  if (auto it = fields_.find(word); it != fields_.end()) return it->second;
+  if (auto it = field_words_.find(word); it != field_words_.end()) return fields_[it->second];
   client::Field f;
   Call("Fields", [&] { return view_.FindField(word, &f); });
-  DSField field;
+  field_words_[word] = f.number;
+  if (auto it = fields_.find(f.number); it != fields_.end()) return it->second;
+  DSField& field = fields_[f.number];
   field.name = f.name;
   field.id = f.number;
   field.type = f.shape.type;
   field.size = f.shape.size;
   field.decimals = f.shape.decimals;
+  if (!f.name.empty()) field_words_[Upper(f.name)] = f.number;
   char name[16] = {};
   char description[128] = {};
   // A field without a description keeps the empty text.
@@ -495,8 +519,70 @@ const DSField& DataSource::Field(std::string_view name_or_number) {
   if (Quiet([&] { return view_.Send(r); }).ok()) {
     field.description = Padded(description, sizeof description);
   }
-  fields_[Upper(field.name)] = field;
-  return fields_[word] = field;
+  return field;
+}
+
+std::vector<DSField*> DataSource::BlkGetFields(const std::vector<std::string>& FieldIDs) {
+  std::vector<DSField*> fields;
+  for (const auto& id : FieldIDs) fields.push_back(&Field(id));
+  return fields;
+}
+
+std::int32_t DSFields::Count() const {
+  ds_->RequireActive("Fields");
+  return static_cast<std::int32_t>(ds_->view_.Fields().size());
+}
+
+DSField& DSFields::Item(const Value& vntIndexKey) const {
+  if (vntIndexKey.is_text()) return ds_->Field(vntIndexKey.Text());
+  ds_->RequireActive("Fields");
+  const auto& exposed = ds_->view_.Fields();
+  const std::int32_t position = vntIndexKey.Int();
+  if (vntIndexKey.empty() || position < 1 || position > static_cast<std::int32_t>(exposed.size())) {
+    Raise(kErrNoSuchItem, ds_->name(), "Fields: no item " + vntIndexKey.Text());
+  }
+  return ds_->Field(std::to_string(exposed[position - 1].second));
+}
+
+std::int32_t DataSource::KeyCount() {
+  RequireActive("Keys");
+  if (key_count_ < 0) {
+    std::int16_t count = 0;
+    Call("Keys", [&] { return Send(QM_OP_KEY_COUNT, 0, 0, &count); });
+    key_count_ = std::max<std::int32_t>(count, 0);
+  }
+  return key_count_;
+}
+
+const DSKey& DataSource::Key(std::int32_t order) {
+  RequireActive("Keys");
+  if (auto it = keys_.find(order); it != keys_.end()) return it->second;
+  DSKey key;
+  key.order = order;
+  std::vector<std::int32_t> numbers;
+  Call("Keys", [&] {
+    client::Outcome o;
+    numbers = KeyFieldNumbers(view_, order, &o, &key.name);
+    return o;
+  });
+  for (std::int32_t n : numbers) key.fields.push_back(Field(std::to_string(n)).name);
+  return keys_[order] = std::move(key);
+}
+
+std::int32_t DSKeys::Count() const { return ds_->KeyCount(); }
+
+const DSKey& DSKeys::Item(const Value& vntIndexKey) const {
+  const std::int32_t count = ds_->KeyCount();
+  if (vntIndexKey.is_text()) {
+    const std::string wanted = Upper(vntIndexKey.Text());
+    for (std::int32_t k = 0; k < count; ++k) {
+      const DSKey& key = ds_->Key(k);
+      if (Upper(key.name) == wanted) return key;
+    }
+  } else if (!vntIndexKey.empty() && vntIndexKey.Int() >= 1 && vntIndexKey.Int() <= count) {
+    return ds_->Key(vntIndexKey.Int() - 1);
+  }
+  Raise(kErrNoSuchItem, ds_->name(), "Keys: no item " + vntIndexKey.Text());
 }
 
 Value DataSource::FieldValue(std::string_view name_or_number) {
@@ -574,18 +660,8 @@ DSPresentation DataSource::Presentation(std::string_view name_or_number) {
 }
 
 std::vector<std::string> DataSource::KeyFields(std::int32_t order) {
-  RequireActive("Keys");
   if (order < 0) order = Get("Order").Int();
-  if (auto it = key_fields_.find(order); it != key_fields_.end()) return it->second;
-  std::vector<std::int32_t> numbers;
-  Call("Keys", [&] {
-    client::Outcome o;
-    numbers = KeyFieldNumbers(view_, order, &o);
-    return o;
-  });
-  std::vector<std::string> names;
-  for (std::int32_t n : numbers) names.push_back(Field(std::to_string(n)).name);
-  return key_fields_[order] = names;
+  return Key(order).fields;
 }
 
 void DataSource::Compose(const std::vector<DataSource*>& partners) {

@@ -2,7 +2,9 @@
 // edit control bound to it and its finder, driven by the scripted user.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <functional>
 
 #include "host/services/session.h"
 #include "host/testing/company.h"
@@ -200,9 +202,24 @@ TEST_F(BankSource, NavigationWalksTheBrowseInKeyOrder) {
   EXPECT_FALSE(banks_.GoNext());
   EXPECT_TRUE(banks_.GoBottom());
   EXPECT_EQ(code_.Get("Text").Text(), "USBANK");  // the bound control follows the record
+  EXPECT_EQ(banks_.Get("RecordNumber").Int(), 2);
   EXPECT_TRUE(banks_.GoPrev());
   EXPECT_EQ(code_.Get("Text").Text(), "TDBANK");
   EXPECT_FALSE(banks_.GoPrev());
+  // The record's number and the last status are read as they stand now,
+  // and cannot be set.
+  EXPECT_EQ(banks_.Get("RecordNumber").Int(), 1);
+  EXPECT_EQ(banks_.Get("RecordBookMark").Int(), 1);
+  EXPECT_EQ(banks_.Get("LastReturnCode").Int(), banks_.LastReturnCode());
+  for (const char* p : {"RecordNumber", "RecordBookMark", "LastReturnCode", "ComposeViewIDs"}) {
+    std::int32_t raised = 0;
+    try {
+      banks_.Set(p, 7);
+    } catch (const UiException& e) {
+      raised = e.error().number;
+    }
+    EXPECT_EQ(raised, 383) << p;
+  }
   banks_.Browse(FilterEquals("BANKCODE", "USBANK"), true);
   EXPECT_TRUE(banks_.Fetch());
   EXPECT_FALSE(banks_.Fetch());
@@ -239,6 +256,69 @@ TEST_F(BankSource, ViewErrorsGoToTheSessionErrorListAndRaise) {
   EXPECT_FALSE(banks_.Field("BANKNAME").description.empty());
   EXPECT_EQ(banks_.Field("bankname").size, 50);
   EXPECT_EQ(banks_.KeyFields(0), std::vector<std::string>{"BANKCODE"});
+}
+
+// Fields and Keys are collections: every way of reaching a field answers
+// the one field object (a switch set through one is seen through another),
+// a position out of range or an unknown key raises kErrNoSuchItem.
+TEST_F(BankSource, FieldAndKeyCollections) {
+  DSFields fields = banks_.Fields();
+  DSField& name = banks_.Field("BANKNAME");
+  const auto& exposed = banks_.view().Fields();
+  ASSERT_GT(fields.Count(), 1);
+  EXPECT_EQ(fields.Count(), static_cast<std::int32_t>(exposed.size()));
+  EXPECT_EQ(fields.Item(1).name, exposed.front().first);
+  EXPECT_EQ(fields.Item(fields.Count()).id, exposed.back().second);
+
+  struct Reach {
+    const char* how;
+    DSField* field;
+  };
+  const std::vector<Reach> reaches = {
+      {"Item by name, any case", &fields.Item("bankName")},
+      {"Item by number text", &fields.Item(std::to_string(name.id))},
+      {"Field by number", &banks_.Field(std::to_string(name.id))},
+      {"BlkGetFields", banks_.BlkGetFields({"BANKCODE", "BANKNAME"})[1]},
+  };
+  name.notify = true;
+  for (const Reach& r : reaches) {
+    EXPECT_EQ(r.field, &name) << r.how;
+    EXPECT_TRUE(r.field->notify) << r.how;
+  }
+  EXPECT_EQ(banks_.BlkGetFields({"BANKCODE", "BANKNAME"})[0]->name, "BANKCODE");
+
+  DSKeys keys = banks_.Keys();
+  ASSERT_GE(keys.Count(), 1);
+  const DSKey& first = keys.Item(1);
+  EXPECT_EQ(first.order, 0);
+  EXPECT_EQ(first.fields, std::vector<std::string>{"BANKCODE"});
+  EXPECT_FALSE(first.name.empty());
+  std::string lower = first.name;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(&keys.Item(lower), &first);
+  EXPECT_EQ(banks_.KeyFields(0), first.fields);
+
+  struct Missing {
+    const char* how;
+    std::function<void()> call;
+  };
+  const std::vector<Missing> missing = {
+      {"field position 0", [&] { fields.Item(0); }},
+      {"field position past the end", [&] { fields.Item(fields.Count() + 1); }},
+      {"field by an empty index", [&] { fields.Item(Value()); }},
+      {"key position 0", [&] { keys.Item(0); }},
+      {"key position past the end", [&] { keys.Item(keys.Count() + 1); }},
+      {"key by an unknown name", [&] { keys.Item("NO SUCH KEY"); }},
+  };
+  for (const Missing& m : missing) {
+    std::int32_t raised = 0;
+    try {
+      m.call();
+    } catch (const UiException& e) {
+      raised = e.error().number;
+    }
+    EXPECT_EQ(raised, kErrNoSuchItem) << m.how;
+  }
 }
 
 TEST_F(BankSource, AFinderStartedAtAnInitialKeyPutsThePickBackIntoTheField) {

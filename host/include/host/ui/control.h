@@ -157,6 +157,11 @@ class Control {
  protected:
   // Called after a property changed through Set or Move.
   virtual void Changed(std::string_view property_upper);
+  // A property the control works out when it is read (it is in the bag for
+  // its name only); such a property is read-only. Fills *value when given.
+  virtual bool Computed(std::string_view /*property_upper*/, Value* /*value*/) const {
+    return false;
+  }
   void SetQuietly(std::string_view property, Value value);
 
  private:

@@ -74,8 +74,10 @@ std::int32_t ReasonOf(std::string_view operation);
 
 // The field numbers of key `order` of an open view; empty when the view
 // cannot say (*outcome, when given, holds why).
+// *key_name, when given, receives the key's name.
 std::vector<std::int32_t> KeyFieldNumbers(client::View& view, std::int32_t order,
-                                          client::Outcome* outcome = nullptr);
+                                          client::Outcome* outcome = nullptr,
+                                          std::string* key_name = nullptr);
 
 struct DSField {
   std::string name;
@@ -84,6 +86,48 @@ struct DSField {
   int size = 0;
   int decimals = 0;
   std::string description;  // UTF-8
+  // The per-field notification switch screens set on every field after
+  // activation. Stored only: every put raises its events whatever it holds.
+  bool notify = false;
+};
+
+// A key of the view: its name, its number (the Order that selects it) and
+// the names of its fields in segment order.
+struct DSKey {
+  std::string name;  // UTF-8
+  std::int32_t order = 0;
+  std::vector<std::string> fields;
+};
+
+class DataSource;
+
+// The data source's field collection (Fields): the fields the view exposes,
+// in the view's order. Item takes a whole number as a 1-based position and
+// a text as Field does (a name, or a field number as text); a position out
+// of range raises kErrNoSuchItem. Each field is one object while the data
+// source stays active, whichever way it was reached.
+class DSFields {
+ public:
+  explicit DSFields(DataSource& data_source) : ds_(&data_source) {}
+  std::int32_t Count() const;
+  DSField& Item(const Value& vntIndexKey) const;
+
+ private:
+  DataSource* ds_;
+};
+
+// The data source's key collection (Keys): the view's keys in key order.
+// Item takes a whole number as a 1-based position (Order + 1) and a text as
+// a key's name compared without regard to case; no such key raises
+// kErrNoSuchItem.
+class DSKeys {
+ public:
+  explicit DSKeys(DataSource& data_source) : ds_(&data_source) {}
+  std::int32_t Count() const;
+  const DSKey& Item(const Value& vntIndexKey) const;
+
+ private:
+  DataSource* ds_;
 };
 
 // A field's presentation: ' ' none, 'M' a mask, 'L' a list of values.
@@ -162,7 +206,11 @@ class DataSource : public Control {
   bool RevisionUnposted(std::int32_t level);
 
   // Fields by name or by number.
-  const DSField& Field(std::string_view name_or_number);
+  DSField& Field(std::string_view name_or_number);
+  DSFields Fields() { return DSFields(*this); }
+  DSKeys Keys() { return DSKeys(*this); }
+  // The field objects of several fields at once, in the order asked.
+  std::vector<DSField*> BlkGetFields(const std::vector<std::string>& FieldIDs);
   Value FieldValue(std::string_view name_or_number);
   // Put with verification (or without): raises reason 7 with the field.
   // False when a handler cancelled it.
@@ -174,6 +222,9 @@ class DataSource : public Control {
   DSPresentation Presentation(std::string_view name_or_number);
   // The names of the fields of key `order` (the current Order when -1).
   std::vector<std::string> KeyFields(std::int32_t order = -1);
+  // Key `order` (0-based) with its name and fields.
+  const DSKey& Key(std::int32_t order);
+  std::int32_t KeyCount();
 
   // Composition with partners in slot order (null for an empty slot).
   void Compose(const std::vector<DataSource*>& partners);
@@ -212,6 +263,9 @@ class DataSource : public Control {
 
  protected:
   void Changed(std::string_view property_upper) override;
+  // LastReturnCode, RecordNumber, RecordBookMark and ComposeViewIDs read
+  // what the data source holds now.
+  bool Computed(std::string_view property_upper, Value* value) const override;
 
  private:
   struct Lookup {
@@ -245,8 +299,11 @@ class DataSource : public Control {
   runtime::LinkHandle link_ = 0;
   std::unique_ptr<client::Client> client_;
   client::View view_;
-  std::map<std::string, DSField, std::less<>> fields_;  // by upper-case word
-  std::map<std::int32_t, std::vector<std::string>> key_fields_;  // by order
+  friend class DSFields;
+  std::map<std::int32_t, DSField> fields_;  // by field number: one object per field
+  std::map<std::string, std::int32_t, std::less<>> field_words_;  // upper-case word to number
+  std::map<std::int32_t, DSKey> keys_;  // by order
+  std::int32_t key_count_ = -1;  // not asked yet
   std::vector<DataSource*> composed_;
   std::vector<Bound*> bound_;
   std::map<std::int32_t, Lookup> lookups_;
