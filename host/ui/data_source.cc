@@ -683,6 +683,28 @@ std::string DataSource::ComposeViewIDs() const {
   return ids;
 }
 
+std::vector<std::string> DataSource::ComposeViewIDsArray() const {
+  std::vector<std::string> ids;
+  for (const DataSource* p : composed_) ids.push_back(p != nullptr ? p->Get("ViewID").Text() : "");
+  return ids;
+}
+
+std::vector<std::string> DataSource::CompositeNames() {
+  RequireActive("CompositeNames");
+  // Asked twice: the size of the list in bytes, then the list and its count.
+  std::int16_t answer = 0;
+  Call("CompositeNames", [&] { return Send(QM_OP_COMPOSE_INFO, 0, 0, nullptr, &answer); });
+  const std::int16_t bytes = answer;
+  std::vector<std::string> names;
+  if (bytes <= 0) return names;
+  std::vector<char> buffer(static_cast<std::size_t>(bytes), '\0');
+  Call("CompositeNames", [&] { return Send(QM_OP_COMPOSE_INFO, 0, 0, buffer.data(), &answer); });
+  if (answer <= 0 || answer > bytes) return names;
+  const std::size_t entry = static_cast<std::size_t>(bytes / answer);
+  for (std::int16_t i = 0; i < answer; ++i) names.push_back(Padded(buffer.data() + i * entry, entry));
+  return names;
+}
+
 DataSource* DataSource::GetComposedView(const std::string& bstrName) const {
   for (DataSource* p : composed_) {
     if (p != nullptr && Upper(p->Get("ViewID").Text()) == Upper(bstrName)) return p;

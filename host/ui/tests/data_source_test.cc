@@ -321,6 +321,36 @@ TEST_F(BankSource, FieldAndKeyCollections) {
   }
 }
 
+// Composition: the view names the partners its slots take; the composed
+// partners are answered one to a slot, and by view ID in any case. The view
+// is none once the data source is inactive.
+TEST_F(BankSource, CompositionNamesAndComposedViews) {
+  auto open = [&](const char* name, const char* view) -> DataSource& {
+    DataSource& ds = form_.Make<DataSource>(name, kNoIndex, nullptr);
+    ds.Set("ViewID", view);
+    ds.Set("ProgramName", "QM1000");
+    ds.SetSession(&session_->client.session(), session_->client.link());
+    ds.Set("Active", true);
+    return ds;
+  };
+  DataSource& formats = open("dsFormats", "QM0049");
+  DataSource& rows = open("dsRows", "QM0062");
+  DataSource& codes = open("dsCodes", "QM0050");
+  const std::vector<std::string> slots = formats.CompositeNames();
+  ASSERT_EQ(slots, (std::vector<std::string>{"QM0062", "QM0050"}));
+  EXPECT_TRUE(codes.CompositeNames().empty());
+
+  formats.Compose({&rows, nullptr});
+  EXPECT_EQ(formats.ComposeViewIDsArray(), (std::vector<std::string>{"QM0062", ""}));
+  EXPECT_EQ(formats.Get("ComposeViewIDs").Text(), "QM0062,");
+  EXPECT_EQ(formats.GetComposedView("qm0062"), &rows);
+  EXPECT_EQ(formats.GetComposedView("QM0050"), nullptr);
+
+  EXPECT_EQ(codes.ActiveView(), &codes.view());
+  codes.Set("Active", false);
+  EXPECT_EQ(codes.ActiveView(), nullptr);
+}
+
 TEST_F(BankSource, AFinderStartedAtAnInitialKeyPutsThePickBackIntoTheField) {
   AddBank("TDBANK", "First");
   AddBank("USBANK", "Second");

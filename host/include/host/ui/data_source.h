@@ -148,6 +148,8 @@ class DataSource : public Control {
   services::Session* session() const { return session_; }
   runtime::LinkHandle link() const { return link_; }
   client::View& view() { return view_; }
+  // The view (the View property): none while the data source is inactive.
+  client::View* ActiveView() { return active() ? &view_ : nullptr; }
   // The client the data source opened its view with (null while inactive).
   client::Client* client() const { return client_.get(); }
 
@@ -229,6 +231,12 @@ class DataSource : public Control {
   // Composition with partners in slot order (null for an empty slot).
   void Compose(const std::vector<DataSource*>& partners);
   std::string ComposeViewIDs() const;
+  // The same view IDs one to a slot (an empty text for an empty slot).
+  std::vector<std::string> ComposeViewIDsArray() const;
+  // The roto IDs of the view's composition slots, in slot order: what
+  // Compose's partners are expected to be (empty for a view that composes
+  // with none).
+  std::vector<std::string> CompositeNames();
   DataSource* GetComposedView(const std::string& bstrName) const;
 
   // Lookups: the value of a target view's field found by this view's
