@@ -13,6 +13,12 @@
 // optional-field rows.
 //
 // At the end the run prints entries per second of each side and the ratio.
+//
+// BM_DuplicateSearch/N: 1,000 entries whose references are checked (the
+// options' duplicate search on: warnings only) over N transaction headers of
+// the bank (a stand-in view for them), one in ten references found there.
+// The search reads the key range of bank and reference only, so entries per
+// second stay the same whatever N.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -26,6 +32,7 @@
 #include "host/db/database.h"
 #include "host/db/table.h"
 #include "host/testing/company.h"
+#include "host/testing/temp_dir.h"
 #include "ratio_reporter.h"
 #include "stored_rows.h"
 #include "sample_company.h"
@@ -66,19 +73,28 @@ struct Company {
       Put(source, "SRCECODE", code);
       Check(source.Run(QM_OP_INSERT).ok(), "source code insert");
     }
+    // The setup views hold their inserts until Post.
+    Check(source.Run(QM_OP_POST).ok(), "source code post");
     Check(client.Open("QM0003", &bank).ok(), "open bank");
     Put(bank, "PROCESSCMD", "2");
     Check(bank.Run(QM_OP_PROCESS).ok() && bank.Run(QM_OP_INIT).ok(), "bank init");
     Put(bank, "BANKCODE", "TDBANK");
     Put(bank, "GLSOURCE", "BK");
     Put(bank, "VDSOURCE", "VD");
-    Check(bank.Run(QM_OP_INSERT).ok(), "bank insert");
+    Check(bank.Run(QM_OP_INSERT).ok() && bank.Run(QM_OP_POST).ok(), "bank insert");
     Check(client.Open("QM0001", &options).ok() && options.Run(QM_OP_INIT).ok(), "options");
     Put(options, "DEFBANK", "TDBANK");
-    Check(options.Run(QM_OP_INSERT).ok(), "options insert");
+    Check(options.Run(QM_OP_INSERT).ok() && options.Run(QM_OP_POST).ok(), "options insert");
     Check(client.Open("QM0009", &batch).ok() && client.Open("QM0010", &entry).ok() &&
               client.Open("QM0404", &values).ok() && client.Open("QM0014", &payee).ok(),
           "open batch views");
+    Compose();
+  }
+
+  host::db::Database& database() { return session->on->database(); }
+
+  // Batch control, entry header, its payee and optional-field values.
+  void Compose() {
     const QmViewHandle none{0, 0};
     const QmViewHandle to_batch[] = {entry.handle()};
     const QmViewHandle to_entry[] = {batch.handle(), none, payee.handle(), values.handle()};
@@ -88,7 +104,51 @@ struct Company {
           "compose");
   }
 
-  host::db::Database& database() { return session->on->database(); }
+  // Duplicate references warned (options SWCHKDUP 1), and `count`
+  // transactions of TDBANK with right-aligned references "T000000" on.
+  void TransactionsAndSearch(int count) {
+    host::client::Client& client = session->client;
+    host::client::View options, transactions;
+    Check(client.Open("QM0001", &options).ok() && options.Run(QM_OP_READ).ok(), "options");
+    Put(options, "SWCHKDUP", "1");
+    Check(options.Run(QM_OP_UPDATE).ok() && options.Run(QM_OP_POST).ok(), "options update");
+    Check(client.Create("QM0018").ok(), "create transactions");
+    Check(client.Open("QM0018", &transactions).ok(), "open transactions");
+    Check(database().Begin() == 0, "begin");
+    for (int i = 0; i < count; ++i) {
+      Check(transactions.Run(QM_OP_INIT).ok(), "transaction init");
+      Put(transactions, "BANKCODE", "TDBANK");
+      Put(transactions, "REFERENCE", std::string(5, ' ') + Reference('T', i));
+      Put(transactions, "UNIQUIFIER", std::to_string(i + 1));
+      Check(transactions.Run(QM_OP_INSERT).ok(), "transaction insert");
+    }
+    Check(database().Commit() == 0, "commit");
+    // The entry header reads the options at its Open.
+    entry.Close();
+    Check(client.Open("QM0010", &entry).ok(), "open entry header");
+    Compose();
+  }
+
+  static std::string Reference(char letter, int n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%c%06d", letter, n);
+    return text;
+  }
+
+  // A batch of entries whose references are checked as they are put.
+  void CheckedBatch(int transactions) {
+    Put(batch, "BATCHID", "000000");
+    Check(batch.Run(QM_OP_INIT).ok(), "batch init");
+    for (int i = 0; i < kEntries; ++i) {
+      Check(entry.Run(QM_OP_INIT).ok(), "entry init");
+      const bool known = i % 10 == 0;
+      Put(entry, "REFERENCE",
+          known ? Reference('T', (i * 7919) % transactions) : Reference('R', i));
+      Put(entry, "NODETAILS", "1", false);
+      Put(entry, "TOTAMOUNT", "-40.5");
+      Check(entry.Run(QM_OP_INSERT).ok(), "entry insert");
+    }
+  }
 
   void DeleteAll() {
     for (const char* name : kTables) {
@@ -142,12 +202,31 @@ void BM_StoreInsert(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kEntries);
 }
 
+void BM_DuplicateSearch(benchmark::State& state) {
+  Company c;
+  const int transactions = static_cast<int>(state.range(0));
+  c.TransactionsAndSearch(transactions);
+  qm::bench::EachInOneTransaction(
+      state, c.database(), [&c] { c.DeleteAll(); },
+      [&c, transactions] { c.CheckedBatch(transactions); });
+  state.SetItemsProcessed(state.iterations() * kEntries);
+}
+
 BENCHMARK(BM_BatchThroughViews)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DuplicateSearch)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StoreInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The transaction headers' stand-in serves QM0018 in this process.
+  const host::testing::TempDir dir("qm-batch-bench");
+  const std::string registry = (dir / "doubles.registry").string();
+  if (FILE* f = std::fopen(registry.c_str(), "w")) {
+    std::fprintf(f, "QM0018 QM QMSTTRHD %s\n", QM_TRANSACTIONS_DOUBLE);
+    std::fclose(f);
+  }
+  ::setenv("QM_VIEW_REGISTRY", registry.c_str(), 1);
   benchmark::Initialize(&argc, argv);
   qm::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
