@@ -6,7 +6,6 @@
 #include "QMPJHD/layout.h"
 #include "framework/forms/single_block.h"
 #include "framework/view_library.h"
-#include "host/services/session.h"
 #include "record_view.h"
 
 namespace qm::transactions::QMPJDT {
@@ -50,17 +49,13 @@ Status RecordDefaults(Instance& in) {
   return NextLastSegment(in);
 }
 
-void Trace(const Instance& in, std::string_view line) {
-  if (host::services::Session* s = SessionOf(in)) s->Trace(line);
-}
-
 Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
               std::int32_t own_field, const std::uint8_t* old_value,
               const std::uint8_t* new_value) {
-  if (own_field == kRollups[0].own) Trace(in, "HeaderEtc - Detail");
+  if (own_field == kRollups[0].own) TraceLine(in, "HeaderEtc - Detail");
   const Status s = RollupCountingLines(in, header::NODETAILS, parent_field, operation, own_field,
                                        old_value, new_value);
-  if (own_field == std::end(kRollups)[-1].own) Trace(in, "HeaderEtc - Detail - End");
+  if (own_field == std::end(kRollups)[-1].own) TraceLine(in, "HeaderEtc - Detail - End");
   return s;
 }
 

@@ -3,18 +3,25 @@
 // posting and kept until clearing moves it to history. Its details (QM0019)
 // and optional fields (QM0514) are composed under it; the details' amounts
 // and their count roll up into it.
-#include "QMTRHD/layout.h"
+#include "QMTRHD/transaction_header.h"
 #include "framework/forms/single_block.h"
 #include "framework/view_library.h"
 #include "record_view.h"
+#include "subview_reads.h"
 
 namespace qm::transactions::QMTRHD {
 namespace {
 
 using namespace framework;
 
-constexpr std::array<FieldEntry, kLastField + 1> kFields =
-    RecordFields<kLastField>(kStored, kComputed, kDescriptions);
+constexpr std::array<FieldEntry, kLastField + 1> MakeFields() {
+  auto f = RecordFields<kLastField>(kStored, kComputed, kDescriptions);
+  f[STATUS].validate = ValidStatus;
+  f[RECONAMNT].validate = ValidReconciledAmount;
+  f[RECONCILED].validate = ValidReconciled;
+  return f;
+}
+constexpr std::array<FieldEntry, kLastField + 1> kFields = MakeFields();
 constexpr auto kExposed = AllFields<kLastField>();
 
 // Slot numbers are the subviews' places here: details and optional fields
@@ -54,9 +61,17 @@ Status RecordDefaults(Instance& in) {
   return 0;
 }
 
+Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
+  return CommandAfterPut(in, field);
+}
+
 Hooks MakeHooks() {
   Hooks h;
+  h.open = OpenRights;
+  h.close = setup::CloseWithSlots;
   h.record_init = RecordDefaults;
+  h.calc_fields = RowLoaded;
+  h.field_changed = FieldChanged;
   h.insert = SbInsert;
   h.update = SbUpdate;
   return h;

@@ -53,6 +53,10 @@ void FillAllDates(Instance& in, void (*fill)(Instance&, std::int32_t)) {
       fill(in, n);
 }
 
+void TraceLine(const Instance& in, std::string_view line) {
+  if (host::services::Session* s = framework::SessionOf(in)) s->Trace(line);
+}
+
 std::int32_t FieldNumber(const Instance& in, std::string_view name) {
   const framework::ViewDefinition& d = in.def();
   for (std::int32_t n = 1; n < static_cast<std::int32_t>(d.fields.size()); ++n)

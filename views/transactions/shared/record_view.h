@@ -82,6 +82,9 @@ void FillAllDates(Instance& in, void (*fill)(Instance&, std::int32_t));
 // Without `methods` only the rate types and rates are set.
 void FillRateBlocks(Instance& in, std::span<const std::string_view> prefixes, bool methods = true);
 
+// One line to the session's trace; nothing without a session.
+void TraceLine(const Instance& in, std::string_view line);
+
 // The number of a field by name, or 0 when the view has none.
 std::int32_t FieldNumber(const Instance& in, std::string_view name);
 

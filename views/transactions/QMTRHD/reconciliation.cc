@@ -1,0 +1,377 @@
+// QM0018 transaction header: the field checks of a reconciliation edit and
+// the commands that change a transaction's reconciliation status.
+//
+// A change (PROCESSCMD 1 and a put of RECONCILED or RECONAMNT) is one host
+// transaction: the audit row, the transaction row and the bank balances are
+// committed together or not at all. Commands 2, 5 and 6 write an audit row.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "QMTRAU/layout.h"
+#include "framework/message_posting.h"
+#include "framework/view_state.h"
+#include "host/core/bytes.h"
+#include "host/core/date_time.h"
+#include "host/services/security.h"
+#include "host/services/session.h"
+#include "record_view.h"
+#include "subview_reads.h"
+#include "transaction_header.h"
+
+namespace qm::transactions::QMTRHD {
+
+using namespace framework;
+using host::core::Int128;
+namespace audit = transactions::QMTRAU;
+
+HeaderState& StateOf(Instance& in) { return ViewStateOf<HeaderState>(in); }
+
+namespace {
+
+// The bank view's fields this view reads and writes.
+namespace bank {
+inline constexpr std::int32_t kBankCode = 1, kBalBank = 52, kBalRunBank = 55, kPlinPrev = 105;
+}
+
+constexpr std::int32_t kNotPosted = 36002;
+constexpr std::int32_t kChangeFailed = 36003;
+constexpr std::int32_t kBankMissing = 37320;
+constexpr std::int16_t kSystemWriter = kModeSystemWriter;
+constexpr int kAmountSize = 10;
+
+bool HasRight(const Instance& in, std::string_view resource) {
+  const host::services::Session* s = SessionOf(in);
+  bool granted = false;
+  return s != nullptr && host::services::HasRight(*s, resource, &granted) == 0 && granted;
+}
+
+Int128 Amount(const std::uint8_t* p) {
+  Int128 v = 0;
+  host::core::PackedReadUnscaled(p, kAmountSize, &v);
+  return v;
+}
+Int128 FieldAmount(Instance& in, std::int32_t field) { return Amount(in.FieldPtr(field)); }
+void SetAmount(Instance& in, std::int32_t field, Int128 v) {
+  host::core::PackedWriteUnscaled(v, kAmountSize, in.FieldPtr(field));
+}
+
+// A row not yet posted (a printed cheque): status 4 or POSTSEQ -1.
+bool NotPosted(Instance& in) {
+  return FieldInt16(in, RECONCILED) == kPartiallyPosted || FieldInt32(in, POSTSEQ) == -1;
+}
+
+int Refused(Instance& in, std::int32_t message = 0) {
+  if (message != 0) ErrPost(in, message);
+  in.request.pending = Merge(in.request.pending, vs::kInvalidValue);
+  return 0;
+}
+
+// Another view's amount field, by number.
+Status GetAmount(QmViewHandle v, std::int32_t field, Int128* out) {
+  std::uint8_t buffer[kAmountSize];
+  const Status s = ::SvGet(v, field, buffer, kAmountSize);
+  if (!IsError(s)) *out = Amount(buffer);
+  return s;
+}
+// A balance the field cannot hold is refused, never written cut.
+Status PutAmount(QmViewHandle v, std::int32_t field, Int128 value) {
+  std::uint8_t buffer[kAmountSize];
+  if (host::core::PackedWriteUnscaled(value, kAmountSize, buffer) != 0) return vs::kInvalidValue;
+  return ::SvPut(v, field, buffer, kAmountSize, 0);
+}
+Status PutField(QmViewHandle v, Instance& in, std::int32_t field) {
+  return ::SvPut(v, field, in.FieldPtr(field), FieldOf(in.def(), field).size, 0);
+}
+Status PutMode(QmViewHandle v, std::int16_t mode) {
+  return ::SvPut(v, kFieldMode, &mode, sizeof mode, 0);
+}
+
+// The stand-alone slot's view, opened on first use; an empty handle when it
+// cannot be (or no library serves it yet).
+QmViewHandle SlotView(Instance& in, int slot) {
+  QmViewHandle v{0, 0};
+  return setup::SlotView(in, slot, &v) ? v : QmViewHandle{0, 0};
+}
+
+// Writes the next audit row of the record: the status before the edit (5
+// for a clearing in Bank Services), who changed it and when. On success
+// NEXTAUDCNT holds the row's counter.
+Status WriteAuditRow(Instance& in, std::int16_t command) {
+  const QmViewHandle v = SlotView(in, kAuditSlot);
+  if (v.instance == 0) return vs::kSubviewLoad;
+  const std::int32_t counter = FieldInt32(in, NEXTAUDCNT) + 1;
+  const std::int16_t status = command == kCmdClearedInBankServices ? kClearedInBankServices
+                                                                    : StateOf(in).status_before;
+  const char* source = command == kCmdAuditMatching           ? "ZQ"
+                       : command == kCmdClearedInBankServices ? "BK"
+                                                              : "QM";
+  std::uint8_t date[5] = {};
+  if (host::services::Session* s = SessionOf(in)) host::core::DateWrite(s->date(), date);
+  const host::services::Session* session = SessionOf(in);
+  const std::string user = session != nullptr ? session->user_id() : std::string();
+  char text[12];
+  auto put_text = [&](std::int32_t field, std::string_view value, int size) {
+    std::memset(text, ' ', size);
+    std::memcpy(text, value.data(), std::min<std::size_t>(value.size(), size));
+    return ::SvPut(v, field, text, size, 0);
+  };
+  Status s = ::SvInit(v);
+  if (!IsError(s)) s = PutField(v, in, BANKCODE);
+  if (!IsError(s)) s = ::SvPut(v, audit::UNIQUIFIER, in.FieldPtr(UNIQUIFIER), 4, 0);
+  if (!IsError(s)) s = ::SvPut(v, audit::COUNTER, &counter, sizeof counter, 0);
+  if (!IsError(s)) s = ::SvPut(v, audit::RECONCILED, &status, sizeof status, 0);
+  if (!IsError(s)) s = put_text(audit::RECSRCEAPP, source, 2);
+  if (!IsError(s)) s = put_text(audit::USERTREDIT, user, 8);
+  if (!IsError(s)) s = ::SvPut(v, audit::DATEEDIT, date, sizeof date, 0);
+  if (!IsError(s)) s = ::SvInsert(v);
+  if (IsError(s)) {
+    TraceLine(in, command == kCmdClearedInBankServices
+                      ? "Failed to insert record into QMTRAU: Cleared in Bank Services."
+                      : "Failed to insert record into QMTRAU");
+    return s;
+  }
+  FillInt32(in, NEXTAUDCNT, counter);
+  return 0;
+}
+
+// The stored row through the second instance, in mode 10: read by key.
+Status ReadStoredRow(Instance& in, QmViewHandle* out) {
+  const QmViewHandle v = SlotView(in, kSecondHeaderSlot);
+  if (v.instance == 0) return vs::kSubviewLoad;
+  *out = v;
+  Status s = PutMode(v, kSystemWriter);
+  for (std::int32_t f : {BANKCODE, REFERENCE, UNIQUIFIER})
+    if (!IsError(s)) s = PutField(v, in, f);
+  if (!IsError(s)) s = ::SvRead(v);
+  return s;
+}
+
+// Ends a failed change: back out of the transaction, report.
+Status Fail(Instance& in, Status s, std::int32_t message, std::string_view what = {}) {
+  TransactionRollback(in);
+  if (message != 0) ErrPost(in, message, MessageArg::Text(what));
+  return IsError(s) ? s : vs::kGeneral;
+}
+
+// The link fields of a row linked to statement matching, cleared when it
+// is set back to unreconciled.
+constexpr std::int32_t kLinkFields[] = {SWPLIN,     SWUSED,   SWFROMPLIN, SWLOCKED,
+                                        ZQUNIQORIG, PLINREF,  RECONDESC,  PLINRFORIG,
+                                        PLINUNIQ,   ZQMTONEBAL, ZQIMPSTAT, SWZQSTATUS};
+
+void ClearLinkFields(Instance& in) {
+  for (std::int32_t f : kLinkFields) {
+    const FieldRecord& r = FieldOf(in.def(), f);
+    if (r.type == host::core::FieldType::kText)
+      std::memset(in.FieldPtr(f), ' ', r.size);
+    else if (r.type == host::core::FieldType::kDecimal)
+      SetAmount(in, f, 0);
+    else
+      std::memset(in.FieldPtr(f), 0, r.size);
+  }
+}
+
+// The reconciliation change (PROCESSCMD 1); `amount_put` after a put of
+// RECONAMNT, else after one of RECONCILED.
+Status Reconcile(Instance& in, bool amount_put) {
+  HeaderState& st = StateOf(in);
+  // The record shows the outcome; a failure puts it back as it was put.
+  const std::vector<std::uint8_t> shown = in.blocks[0].current;
+  const auto fail = [&](Status failed, std::int32_t message = kChangeFailed) {
+    in.blocks[0].current = shown;
+    return Fail(in, failed, message);
+  };
+  // The bank, read before anything is written.
+  const QmViewHandle bank = SlotView(in, kBankSlot);
+  Status s = bank.instance != 0 ? PutField(bank, in, BANKCODE) : vs::kSubviewLoad;
+  if (!IsError(s)) s = ::SvRead(bank);
+  if (IsError(s)) {
+    ErrPost(in, kBankMissing, MessageArg::Text(FieldText(in, BANKCODE)));
+    return vs::kGeneral;
+  }
+  if (IsError(TransactionBegin(in))) {
+    TraceLine(in, "Failed Bank Update - Transaction Begin");
+    ErrPost(in, kChangeFailed, MessageArg::Text("Transaction begin"));
+    return vs::kGeneral;
+  }
+  Int128 run_bank = 0, bal_bank = 0, plin_prev = 0;
+  s = GetAmount(bank, bank::kBalRunBank, &run_bank);
+  if (!IsError(s)) s = GetAmount(bank, bank::kBalBank, &bal_bank);
+  if (!IsError(s)) s = GetAmount(bank, bank::kPlinPrev, &plin_prev);
+  if (IsError(s)) return fail(s);
+  s = WriteAuditRow(in, kCmdReconcile);
+  if (IsError(s)) return fail(s, 0);
+
+  std::int16_t status = FieldInt16(in, RECONCILED);
+  const Int128 bank_amount = FieldAmount(in, BANKAMOUNT);
+  Int128 amount = FieldAmount(in, RECONAMNT);
+  Int128 old_amount = amount;
+  if (amount_put) {
+    status = amount == 0 ? kUnreconciled : amount == bank_amount ? kReconciled : kReconciledInError;
+    old_amount = st.amount_before;
+  }
+  if (status != kUnreconciled && status != kReconciled && status != kReconciledInError)
+    return fail(vs::kGeneral, 0);
+  run_bank -= old_amount;
+  bal_bank -= old_amount;
+  if (status == kUnreconciled) amount = 0;
+  if (status == kReconciled) amount = bank_amount;
+  if (status != kUnreconciled) {
+    run_bank += amount;
+    bal_bank += amount;
+    FillSessionDate(in, DATERECON);
+  }
+  const bool linked = FieldInt16(in, SWPLIN) != 0 || FieldInt16(in, SWPLINORIG) != 0;
+  const bool release = status == kUnreconciled && linked;
+  // The imported amount goes back to the bank's lines still to match.
+  if (release) plin_prev -= old_amount;
+
+  FillInt16(in, PROCESSCMD, 0);
+  FillInt16(in, RECONCILED, status);
+  SetAmount(in, RECONAMNT, amount);
+  if (release) ClearLinkFields(in);
+  QmViewHandle row;
+  s = ReadStoredRow(in, &row);
+  if (IsError(s)) return fail(s);
+  for (std::int32_t f : {PROCESSCMD, RECONCILED, RECONAMNT, DATERECON, NEXTAUDCNT})
+    if (!IsError(s)) s = PutField(row, in, f);
+  if (release)
+    for (std::int32_t f : kLinkFields)
+      if (!IsError(s)) s = PutField(row, in, f);
+  if (!IsError(s)) s = ::SvUpdate(row);
+  PutMode(row, 0);
+  if (IsError(s)) return fail(s);
+
+  s = PutMode(bank, kSystemWriter);
+  if (!IsError(s)) s = PutAmount(bank, bank::kBalRunBank, run_bank);
+  if (!IsError(s)) s = PutAmount(bank, bank::kBalBank, bal_bank);
+  if (!IsError(s) && release) s = PutAmount(bank, bank::kPlinPrev, plin_prev);
+  if (!IsError(s)) s = ::SvUpdate(bank);
+  if (!IsError(s)) s = ::SvPost(bank);
+  PutMode(bank, 0);
+  if (IsError(s)) {
+    TraceLine(in, "Update of Bank Accounts balances failed.");
+    return fail(s);
+  }
+  if (IsError(TransactionCommit(in))) {
+    in.blocks[0].current = shown;
+    ErrPost(in, kChangeFailed, MessageArg::Text("Transaction Commit"));
+    return vs::kGeneral;
+  }
+  st.status_before = status;
+  st.amount_before = amount;
+  return 0;
+}
+
+// An audit row alone (commands 2, 5, 6): the row's NEXTAUDCNT and the field
+// put are written with it, in one transaction.
+Status AuditOnly(Instance& in, std::int16_t command, std::int32_t field) {
+  if (IsError(TransactionBegin(in))) {
+    ErrPost(in, kChangeFailed, MessageArg::Text("Transaction begin"));
+    return vs::kGeneral;
+  }
+  HeaderState& st = StateOf(in);
+  const std::vector<std::uint8_t> shown = in.blocks[0].current;
+  st.audit_in_progress = true;
+  Status s = WriteAuditRow(in, command);
+  QmViewHandle row{0, 0};
+  if (!IsError(s)) s = ReadStoredRow(in, &row);
+  if (!IsError(s)) {
+    FillInt16(in, PROCESSCMD, 0);
+    for (std::int32_t f : {PROCESSCMD, field, NEXTAUDCNT})
+      if (!IsError(s)) s = PutField(row, in, f);
+    if (!IsError(s)) s = ::SvUpdate(row);
+  }
+  if (row.instance != 0) PutMode(row, 0);
+  st.audit_in_progress = false;
+  if (IsError(s)) {
+    in.blocks[0].current = shown;
+    return Fail(in, s, kChangeFailed);
+  }
+  if (IsError(TransactionCommit(in))) {
+    in.blocks[0].current = shown;
+    ErrPost(in, kChangeFailed, MessageArg::Text("Transaction Commit"));
+    return vs::kGeneral;
+  }
+  st.status_before = FieldInt16(in, RECONCILED);
+  return 0;
+}
+
+}  // namespace
+
+Status OpenRights(Instance& in) {
+  HeaderState& st = StateOf(in);
+  st.may_reconcile = HasRight(in, "QMRECON");
+  st.may_reverse = HasRight(in, "QMREV");
+  return 0;
+}
+
+int ValidStatus(Instance& in, std::int32_t, const std::uint8_t* value) {
+  if (value[0] == ' ' || value[0] == '\0') return 1;
+  if (!StateOf(in).may_reconcile) return Refused(in);
+  if (FieldInt16(in, RECONCILED) == kReversed) return 1;
+  if (NotPosted(in)) return Refused(in, kNotPosted);
+  return 1;
+}
+
+int ValidReconciledAmount(Instance& in, std::int32_t, const std::uint8_t*) {
+  HeaderState& st = StateOf(in);
+  if (in.InMode(kModeSystemWriter) || st.audit_in_progress) return 1;
+  if (!st.may_reconcile) return Refused(in);
+  if (FieldInt16(in, RECONCILED) == kReversed && FieldAmount(in, ORIGAMOUNT) == 0)
+    return Refused(in);
+  if (NotPosted(in)) return Refused(in, kNotPosted);
+  return 1;
+}
+
+// A status put under a reconciliation command needs the reconcile right,
+// as the amount does: the command writes the balances on the user's word.
+int ValidReconciled(Instance& in, std::int32_t, const std::uint8_t*) {
+  HeaderState& st = StateOf(in);
+  const std::int16_t command = FieldInt16(in, PROCESSCMD);
+  if (in.InMode(kModeSystemWriter) || st.audit_in_progress ||
+      (command != kCmdReconcile && command != kCmdAudit && command != kCmdAuditMatching))
+    return 1;
+  if (!st.may_reconcile) return Refused(in);
+  if (NotPosted(in)) return Refused(in, kNotPosted);
+  return 1;
+}
+
+// What a command may change, whether or not its put was verified: the
+// reconcile right, and a posted row.
+bool EditAllowed(Instance& in) {
+  const HeaderState& st = StateOf(in);
+  if (!st.may_reconcile) return false;
+  if (st.status_before == kPartiallyPosted || FieldInt32(in, POSTSEQ) == -1) {
+    ErrPost(in, kNotPosted);
+    return false;
+  }
+  return true;
+}
+
+Status RowLoaded(Instance& in) {
+  HeaderState& st = StateOf(in);
+  st.status_before = FieldInt16(in, RECONCILED);
+  st.amount_before = FieldAmount(in, RECONAMNT);
+  return 0;
+}
+
+Status CommandAfterPut(Instance& in, std::int32_t field) {
+  if (in.InMode(kModeSystemWriter) || StateOf(in).audit_in_progress) return 0;
+  const std::int16_t command = FieldInt16(in, PROCESSCMD);
+  const bool starts = ((command == kCmdReconcile || command == kCmdAudit ||
+                        command == kCmdAuditMatching) && field == RECONCILED) ||
+                      (command == kCmdReconcile && field == RECONAMNT);
+  if (starts && !EditAllowed(in)) return vs::kGeneral;
+  if (command == kCmdReconcile && (field == RECONCILED || field == RECONAMNT))
+    return Reconcile(in, field == RECONAMNT);
+  if ((command == kCmdAudit || command == kCmdAuditMatching) && field == RECONCILED)
+    return AuditOnly(in, command, field);
+  if (command == kCmdClearedInBankServices && field == CLEARDINBS && FieldInt16(in, CLEARDINBS) == 1)
+    return AuditOnly(in, command, field);
+  return 0;
+}
+
+}  // namespace qm::transactions::QMTRHD

@@ -1,0 +1,55 @@
+// QM0018 transaction header: what the view's sources share (the instance's
+// state, the field checks and the commands).
+#pragma once
+
+#include <cstdint>
+
+#include "QMTRHD/layout.h"
+#include "framework/instance.h"
+#include "host/core/decimal.h"
+
+namespace qm::transactions::QMTRHD {
+
+using framework::Instance;
+using framework::Status;
+
+// What an instance keeps between requests.
+struct HeaderState {
+  bool may_reconcile = false;  // the right "QMRECON", read at Open
+  bool may_reverse = false;    // the right "QMREV", read at Open
+  std::int16_t status_before = 0;         // RECONCILED before the current edit
+  host::core::Int128 amount_before = 0;   // RECONAMNT before the current edit (scale 3)
+  bool audit_in_progress = false;
+};
+HeaderState& StateOf(Instance& in);
+
+// Slots of the subview list this view's own code opens.
+inline constexpr int kBankSlot = 2;
+inline constexpr int kSecondHeaderSlot = 10;
+inline constexpr int kAuditSlot = 15;
+
+// The reconciliation commands (PROCESSCMD).
+inline constexpr std::int16_t kCmdReconcile = 1;
+inline constexpr std::int16_t kCmdAudit = 2;
+inline constexpr std::int16_t kCmdBalances = 3;
+inline constexpr std::int16_t kCmdMissingCheques = 4;
+inline constexpr std::int16_t kCmdAuditMatching = 5;
+inline constexpr std::int16_t kCmdClearedInBankServices = 6;
+
+// Reconciliation status values.
+inline constexpr std::int16_t kUnreconciled = 0, kReconciled = 1, kReconciledInError = 2,
+                              kReversed = 3, kPartiallyPosted = 4, kClearedInBankServices = 5;
+
+// Field checks (Validator) of STATUS, RECONAMNT and RECONCILED.
+int ValidStatus(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidReconciledAmount(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidReconciled(Instance& in, std::int32_t field, const std::uint8_t* value);
+
+// Reads the two rights.
+Status OpenRights(Instance& in);
+// Remembers the status and amount a loaded or initialised row holds.
+Status RowLoaded(Instance& in);
+// The command a stored field starts (field-changed hook).
+Status CommandAfterPut(Instance& in, std::int32_t field);
+
+}  // namespace qm::transactions::QMTRHD
