@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/core/decimal.h"
 #include "host/core/status.h"
 #include "host/core/text.h"
 #include "host/services/session.h"
@@ -657,6 +658,25 @@ DSPresentation DataSource::Presentation(std::string_view name_or_number) {
     t += std::strlen(t) + 1;
   }
   return p;
+}
+
+std::string DataSource::FormatAmount(std::string_view name_or_number,
+                                     std::string_view currency) {
+  const DSField& f = Field(name_or_number);
+  if (f.type != core::FieldType::kDecimal) {
+    Raise(kErrInvalidCall, name(), "FormatAmount: " + f.name + " is not an amount field");
+  }
+  services::Currency found;
+  if (session_ == nullptr || session_->data().FindCurrency(currency, &found) != 0) {
+    Raise(kErrInvalidCall, name(), "FormatAmount: no currency " + std::string(currency));
+  }
+  core::Decimal amount;
+  core::Decimal shown;
+  if (core::Decimal::Parse(FieldValue(f.name).Text(), &amount) != 0 ||
+      amount.Rescale(found.decimals, &shown) != 0) {
+    Raise(kErrInvalidCall, name(), "FormatAmount: " + f.name + " holds no amount");
+  }
+  return shown.ToString();
 }
 
 std::vector<std::string> DataSource::KeyFields(std::int32_t order) {

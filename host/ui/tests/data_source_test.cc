@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "host/db/stored_company_data.h"
 #include "host/services/session.h"
 #include "host/testing/company.h"
 #include "host/ui/field_edit.h"
@@ -16,6 +17,16 @@
 namespace {
 
 using namespace host::ui;
+
+// The number of the error `call` raised; 0 when it raised none.
+std::int32_t RaisedBy(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const UiException& e) {
+    return e.error().number;
+  }
+  return 0;
+}
 
 struct Noted {
   std::string event;
@@ -88,7 +99,20 @@ class BankSource : public ::testing::Test {
     return r;
   }
 
-  host::testing::TestCompany company_{MakeSampleCompany};
+  // The sample company with two more currencies, of 0 and 3 decimals.
+  static host::Status MakeCompany(const std::string& path, std::string* error) {
+    if (host::Status s = MakeSampleCompany(path, error)) return s;
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    if (host::Status s = host::db::StoredCompanyData::Open(path, &data, error)) return s;
+    for (const host::services::Currency& c :
+         {host::services::Currency{"JPY", "Yen", 0},
+          host::services::Currency{"BHD", "Bahraini Dinar", 3}}) {
+      if (host::Status s = data->AddCurrency(c)) return s;
+    }
+    return 0;
+  }
+
+  host::testing::TestCompany company_{MakeCompany};
   std::unique_ptr<host::testing::SignedOn> session_ = company_.SignOn();
   Desktop desktop_;
   ScriptedDriver user_{desktop_, [](const std::string& why) { ADD_FAILURE() << why; }};
@@ -212,12 +236,7 @@ TEST_F(BankSource, NavigationWalksTheBrowseInKeyOrder) {
   EXPECT_EQ(banks_.Get("RecordBookMark").Int(), 1);
   EXPECT_EQ(banks_.Get("LastReturnCode").Int(), banks_.LastReturnCode());
   for (const char* p : {"RecordNumber", "RecordBookMark", "LastReturnCode", "ComposeViewIDs"}) {
-    std::int32_t raised = 0;
-    try {
-      banks_.Set(p, 7);
-    } catch (const UiException& e) {
-      raised = e.error().number;
-    }
+    const std::int32_t raised = RaisedBy([&] { banks_.Set(p, 7); });
     EXPECT_EQ(raised, 383) << p;
   }
   banks_.Browse(FilterEquals("BANKCODE", "USBANK"), true);
@@ -231,12 +250,7 @@ TEST_F(BankSource, ViewErrorsGoToTheSessionErrorListAndRaise) {
   banks_.Init();
   auto& errors = session_->client.session().errors();
   errors.PostText(1, "kept from before");
-  int raised = 0;
-  try {
-    banks_.Insert();  // no bank code
-  } catch (const UiException& e) {
-    raised = e.error().number;
-  }
+  const std::int32_t raised = RaisedBy([&] { banks_.Insert(); });  // no bank code
   EXPECT_LT(raised, kErrViewBase + 100000);
   EXPECT_NE(raised, 0);
   ASSERT_GE(errors.messages().size(), 2u);
@@ -244,12 +258,7 @@ TEST_F(BankSource, ViewErrorsGoToTheSessionErrorListAndRaise) {
   EXPECT_TRUE(desktop_.ShowErrors(errors));
   EXPECT_TRUE(errors.empty());
 
-  int refused = 0;
-  try {
-    banks_.Put("NOSUCHFIELD", "x");
-  } catch (const UiException& e) {
-    refused = e.error().number;
-  }
+  const std::int32_t refused = RaisedBy([&] { banks_.Put("NOSUCHFIELD", "x"); });
   EXPECT_EQ(refused, kErrViewBase + 30001);
   EXPECT_FALSE(errors.empty());
   // The field's description and its presentation come from the view.
@@ -311,13 +320,7 @@ TEST_F(BankSource, FieldAndKeyCollections) {
       {"key by an unknown name", [&] { keys.Item("NO SUCH KEY"); }},
   };
   for (const Missing& m : missing) {
-    std::int32_t raised = 0;
-    try {
-      m.call();
-    } catch (const UiException& e) {
-      raised = e.error().number;
-    }
-    EXPECT_EQ(raised, kErrNoSuchItem) << m.how;
+    EXPECT_EQ(RaisedBy(m.call), kErrNoSuchItem) << m.how;
   }
 }
 
@@ -349,6 +352,36 @@ TEST_F(BankSource, CompositionNamesAndComposedViews) {
   EXPECT_EQ(codes.ActiveView(), &codes.view());
   codes.Set("Active", false);
   EXPECT_EQ(codes.ActiveView(), nullptr);
+}
+
+// An amount field shown with a currency's decimals; a field that holds no
+// amount and a currency the company lacks are refused.
+TEST_F(BankSource, AmountsShownWithACurrencysDecimals) {
+  NewBank();
+  struct Case {
+    const char* stored;
+    const char* currency;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {"1234.565", "USD", "1234.57"},  // half away from zero
+      {"1234.565", "JPY", "1235"},
+      {"1234.565", "BHD", "1234.565"},
+      {"-0.005", "CAD", "-0.01"},
+      {"0.4", "JPY", "0"},
+      {"7", "BHD", "7.000"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(banks_.Put("AMTOVRDRFT", c.stored, false));
+    EXPECT_EQ(banks_.FormatAmount("AMTOVRDRFT", c.currency), c.shown)
+        << c.stored << " in " << c.currency;
+  }
+  for (const auto& [field, currency] :
+       std::vector<std::pair<const char*, const char*>>{{"BANKNAME", "USD"},
+                                                        {"AMTOVRDRFT", "XXX"}}) {
+    const std::int32_t raised = RaisedBy([&] { banks_.FormatAmount(field, currency); });
+    EXPECT_EQ(raised, kErrInvalidCall) << field << " " << currency;
+  }
 }
 
 TEST_F(BankSource, AFinderStartedAtAnInitialKeyPutsThePickBackIntoTheField) {
@@ -418,12 +451,7 @@ TEST_F(BankSource, LookupsAndActivation) {
   banks_.On("OnActivate", [&](Event& e) { activations.push_back(e.args[0].Bool()); });
   banks_.Set("Active", false);
   EXPECT_FALSE(banks_.active());
-  int raised = 0;
-  try {
-    banks_.Read();
-  } catch (const UiException& e) {
-    raised = e.error().number;
-  }
+  const std::int32_t raised = RaisedBy([&] { banks_.Read(); });
   EXPECT_EQ(raised, kErrInvalidCall);
   banks_.Set("ViewID", "QM9999");
   try {

@@ -222,6 +222,11 @@ class DataSource : public Control {
               bool Verify);
   std::vector<Value> BlkGet(const std::vector<std::string>& FieldIDs);
   DSPresentation Presentation(std::string_view name_or_number);
+  // An amount field's value as display text with a currency's decimals
+  // (rounded half away from zero, or filled with zeros): a leading minus,
+  // no grouping ("-1234.57"). A field that is not a decimal one, or a
+  // currency the company does not have, raises kErrInvalidCall.
+  std::string FormatAmount(std::string_view name_or_number, std::string_view currency);
   // The names of the fields of key `order` (the current Order when -1).
   std::vector<std::string> KeyFields(std::int32_t order = -1);
   // Key `order` (0-based) with its name and fields.
