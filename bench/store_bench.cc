@@ -4,6 +4,9 @@
 // statements on a table of the same columns and indexes and converts the
 // same record buffers itself. A third benchmark fetches one bank's records
 // through a filter in server-filter mode and counts the rows it examined.
+// The last two merge (Post(2)) and cancel one change of level 2 of a
+// two-level record cache over 100, 2,000 and 16,000 pending level 1 rows:
+// their time should not grow with the rows pending.
 //
 // At the end the run prints each store figure as a ratio to plain SQLite's.
 #include <benchmark/benchmark.h>
@@ -24,6 +27,7 @@
 #include "host/db/cursor.h"
 #include "host/db/database.h"
 #include "host/db/filter.h"
+#include "host/db/record_cache.h"
 #include "host/db/table.h"
 
 namespace {
@@ -320,11 +324,47 @@ void BM_SqliteWalk(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+// The merge (`merge`) or cancel of one change level 2 made to a row level 1
+// holds, over state.range(0) pending level 1 rows.
+void CacheLevelTwo(benchmark::State& state, bool merge) {
+  StoreCompany company;
+  std::unique_ptr<host::db::RecordCache> cache;
+  if (host::db::RecordCache::Open(*company.table, 2, &cache) != 0) std::abort();
+  const int pending = static_cast<int>(state.range(0));
+  for (int i = 0; i < pending; ++i)
+    if (cache->Insert(Records().record(i)) != 0) std::abort();
+  if (cache->Post(2) != 0) std::abort();
+  const int len = Records().def.record_length;
+  const int desc = Records().def.fields.back().offset;
+  std::vector<std::uint8_t> record(len);
+  int n = 0;
+  for (auto _ : state) {
+    const int i = n++ % pending;
+    std::memcpy(record.data(), Records().record(i), len);
+    record[desc] = static_cast<std::uint8_t>('a' + n % 26);
+    // The change itself (its checks read the table) is not what is timed.
+    state.PauseTiming();
+    if (cache->Update(record.data()) != 0) std::abort();
+    state.ResumeTiming();
+    if (merge) {
+      if (cache->Post(2) != 0) std::abort();
+    } else {
+      cache->Cancel(2);
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_CacheMerge(benchmark::State& state) { CacheLevelTwo(state, true); }
+void BM_CacheCancel(benchmark::State& state) { CacheLevelTwo(state, false); }
+
 BENCHMARK(BM_Insert<StoreCompany>)->Name("BM_StoreInsert")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Insert<PlainCompany>)->Name("BM_SqliteInsert")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StoreWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SqliteWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_StoreFilteredFetch)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CacheMerge)->Arg(100)->Arg(2000)->Arg(16000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CacheCancel)->Arg(100)->Arg(2000)->Arg(16000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -53,23 +53,19 @@ CacheEntry* RecordCache::State::Own(const std::uint8_t* record) {
   return it == level[Innermost()].end() ? nullptr : &it->second;
 }
 
-namespace {
-
-void Index(std::vector<PendingSet>& sets, const CacheEntry* e) {
+void RecordCache::State::Index(const CacheEntry* e) {
   if (!e || e->deleted) return;
-  for (PendingSet& set : sets) set.insert(PendingItem{e->image.data(), 1, e->seq});
+  for (PendingSet& set : pending) set.insert(PendingItem{e->image.data(), 1, e->seq});
 }
 
-void Unindex(std::vector<PendingSet>& sets, const CacheEntry* e) {
+void RecordCache::State::Unindex(const CacheEntry* e) {
   if (!e || e->deleted) return;
-  for (PendingSet& set : sets) set.erase(PendingItem{e->image.data(), 1, e->seq});
+  for (PendingSet& set : pending) set.erase(PendingItem{e->image.data(), 1, e->seq});
 }
-
-}  // namespace
 
 void RecordCache::State::Put(int index, const std::uint8_t* record,
                              std::optional<CacheEntry> entry) {
-  Unindex(pending, Effective(record));
+  Unindex(Effective(record));
   if (!entry) {
     if (auto it = level[index].find(record); it != level[index].end()) level[index].erase(it);
   } else if (auto it = level[index].find(record); it != level[index].end()) {
@@ -77,14 +73,14 @@ void RecordCache::State::Put(int index, const std::uint8_t* record,
   } else {
     level[index].emplace(RecordBytes(record, record + record_length), std::move(*entry));
   }
-  Index(pending, Effective(record));
+  Index(Effective(record));
 }
 
 void RecordCache::State::Reindex() {
   for (PendingSet& set : pending) set.clear();
   for (int i = Innermost(); i >= 0; --i)
     for (const auto& [k, e] : level[i])
-      if (Effective(k.data()) == &e) Index(pending, &e);
+      if (Effective(k.data()) == &e) Index(&e);
   // Rows a walk skipped as hidden may be visible again.
   block.valid = false;
 }
@@ -186,8 +182,19 @@ Status RecordCache::Delete(const std::uint8_t* record) {
 void RecordCache::Cancel(int level) {
   State& st = *state_;
   if (level >= 2 && level > st.levels) return;
-  for (int i = std::max(level, 1) - 1; i < st.levels; ++i) st.level[i].clear();
-  st.Reindex();
+  if (level < 2) {
+    for (CacheLevel& l : st.level) l.clear();
+    st.Reindex();
+    return;
+  }
+  // Level 2 alone: only its keys change their effective entry, back to
+  // level 1's (if any), so a cancel costs what level 2 holds.
+  for (const auto& [k, upper] : st.level[1]) {
+    st.Unindex(&upper);
+    if (auto it = st.level[0].find(k); it != st.level[0].end()) st.Index(&it->second);
+  }
+  st.level[1].clear();
+  st.block.valid = false;
 }
 
 bool RecordCache::Dirty(int level) const {

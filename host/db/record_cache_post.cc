@@ -20,19 +20,28 @@ CacheAction ActionOf(const CacheEntry& e) {
 // Level 2's entries replace level 1's; what level 1 found in the table
 // stays, so a record inserted in level 1 and changed in level 2 is still an
 // insert, and one inserted and then deleted leaves nothing.
+// Only the keys level 2 touched change their effective entry, so only they
+// are taken out of the pending sets and put back: a merge costs what level
+// 2 holds, whatever level 1 holds.
 void MergeDown(RecordCache::State& st) {
   for (auto& [k, upper] : st.level[1]) {
+    st.Unindex(&upper);
     auto it = st.level[0].find(k);
     if (it == st.level[0].end()) {
-      st.level[0].emplace(k, std::move(upper));
-      continue;
+      it = st.level[0].emplace(k, std::move(upper)).first;
+    } else {
+      it->second.image = std::move(upper.image);
+      it->second.deleted = upper.deleted;
+      if (it->second.deleted && !it->second.stored) {
+        st.level[0].erase(it);
+        continue;
+      }
     }
-    it->second.image = std::move(upper.image);
-    it->second.deleted = upper.deleted;
-    if (it->second.deleted && !it->second.stored) st.level[0].erase(it);
+    st.Index(&it->second);
   }
   st.level[1].clear();
-  st.Reindex();
+  // Rows a walk skipped as hidden may be visible again.
+  st.block.valid = false;
 }
 
 void DiscardAll(RecordCache::State& st) {

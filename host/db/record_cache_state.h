@@ -12,7 +12,7 @@
 // visible pending records (effective entries that are not deletions) are
 // kept in one ordered set per key, so that reads and walks in any key order
 // find their place without sorting. Every change of a level goes through
-// Put, Erase or Reindex, which keep the sets in step.
+// Put, Index and Unindex, or Reindex, which keep the sets in step.
 #pragma once
 
 #include <array>
@@ -144,6 +144,10 @@ struct RecordCache::State {
   // Sets (or, with nullopt, removes) the entry of level[index] for the key
   // 0 values of `record`, keeping the pending sets in step.
   void Put(int index, const std::uint8_t* record, std::optional<CacheEntry> entry);
+  // Adds (removes) an effective entry to (from) the pending sets; a
+  // deletion or null is in none.
+  void Index(const CacheEntry* e);
+  void Unindex(const CacheEntry* e);
   // Rebuilds the pending sets after whole levels changed.
   void Reindex();
   // A definition whose one key is the first `segments` segments of `key`.

@@ -345,6 +345,68 @@ TEST_F(RecordCacheTest, LevelTwoSitsOnLevelOne) {
   EXPECT_EQ(Count(), 6);
 }
 
+// Level 2 updates and deletes keys level 1 holds (its inserts, its update
+// and its delete of stored records) and stored keys level 1 left alone;
+// the walks in every key order then show level 2 on level 1, level 1 alone
+// after Cancel(2), or both merged after Post(2), and Post(1) writes that.
+TEST_F(RecordCacheTest, MergeAndCancelOfLevelTwoOverLevelOneKeys) {
+  // Walks of every key both ways: the ascending order, checked reversed.
+  auto check_walks = [&](RecordCache& c, const Names& by_key0, const Names& by_key1) {
+    for (int key : {0, 1}) {
+      SCOPED_TRACE("key " + std::to_string(key));
+      Names expected = key == 0 ? by_key0 : by_key1;
+      EXPECT_EQ(Walk(c, key, 0, Sample("", "", 0), false), expected);
+      std::reverse(expected.begin(), expected.end());
+      EXPECT_EQ(Walk(c, key, 0, Sample("", "", 0), true), expected);
+    }
+  };
+  // Level 1: two inserts, an update and a delete of stored records.
+  const Names level1_key0 = {"B1/R1/1", "B1/R2/1", "B1/R3/1", "B3/A/1", "B3/B/1"};
+  const Names level1_key1 = {"B1/R3/1", "B1/R1/1", "B1/R2/1", "B3/A/1", "B3/B/1"};
+  // Level 2 on level 1. B3/C/1 is written before B3/A/1 moves to its date:
+  // pending ties go in the order level 2 first touched them until the
+  // merge, when B3/A/1 takes back the place level 1 gave it.
+  const Names level2_key0 = {"B1/R2/1", "B1/R3/1", "B2/R1/1", "B3/A/1", "B3/C/1"};
+  const Names level2_key1 = {"B1/R3/1", "B1/R2/1", "B2/R1/1", "B3/C/1", "B3/A/1"};
+  const Names merged_key1 = {"B1/R3/1", "B1/R2/1", "B2/R1/1", "B3/A/1", "B3/C/1"};
+  struct Case {
+    bool merge;
+    Names key0, key1;
+  } cases[] = {{false, level1_key0, level1_key1}, {true, level2_key0, merged_key1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.merge ? "merged" : "cancelled");
+    auto cache = OpenCache(2);
+    ASSERT_EQ(cache->Insert(Sample("B3", "A", 1, 20260101).data()), 0);
+    ASSERT_EQ(cache->Insert(Sample("B3", "B", 1, 20260101).data()), 0);
+    ASSERT_EQ(cache->Update(Sample("B1", "R2", 1, 20260110).data()), 0);
+    ASSERT_EQ(cache->Delete(Sample("B2", "R1", 1).data()), 0);
+    ASSERT_EQ(cache->Post(2), 0);
+    check_walks(*cache, level1_key0, level1_key1);
+
+    ASSERT_EQ(cache->Insert(Sample("B3", "C", 1, 20260102).data()), 0);
+    ASSERT_EQ(cache->Update(Sample("B3", "A", 1, 20260102).data()), 0);
+    ASSERT_EQ(cache->Delete(Sample("B3", "B", 1).data()), 0);
+    ASSERT_EQ(cache->Update(Sample("B1", "R2", 1, 20260120).data()), 0);
+    ASSERT_EQ(cache->Insert(Sample("B2", "R1", 1, 20260101).data()), 0);
+    ASSERT_EQ(cache->Delete(Sample("B1", "R1", 1).data()), 0);
+    check_walks(*cache, level2_key0, level2_key1);
+
+    if (k.merge) {
+      ASSERT_EQ(cache->Post(2), 0);
+    } else {
+      cache->Cancel(2);
+    }
+    EXPECT_FALSE(cache->Dirty(2));
+    check_walks(*cache, k.key0, k.key1);
+    ASSERT_EQ(cache->Post(1), 0) << db_->last_error();
+    EXPECT_EQ(Stored(*table_), k.key0);
+    // The table back as the fixture stored it for the next case.
+    ASSERT_EQ(table_->DeleteAll(), 0);
+    Insert({Sample("B1", "R3", 1, 20260110), Sample("B1", "R1", 1, 20260110),
+            Sample("B1", "R2", 1, 20260105), Sample("B2", "R1", 1, 20260101)});
+  }
+}
+
 TEST_F(RecordCacheTest, RevisionListMovesOrCopiesPendingRecords) {
   for (const char* ref : {"L1", "L2"})
     ASSERT_EQ(cache_->Insert(Sample("B1", ref, 1, 20260101, 100).data()), 0);
