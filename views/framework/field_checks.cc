@@ -33,14 +33,33 @@ Status RefuseValue(Instance& in, std::int32_t number, std::int32_t field) {
   return vs::kInvalidValue;
 }
 
-bool MaskApply(Instance& in, const Presentation* p, const FieldRecord& f, std::uint8_t* temp) {
+namespace {
+
+// The field's mask for the text presentation `p` gives it now: parsed again
+// only when that text is not the one parsed last.
+ParsedMask& MaskOf(Instance& in, std::int32_t field, const Presentation& p) {
+  if (in.masks.size() <= static_cast<std::size_t>(field)) in.masks.resize(field + 1);
+  ParsedMask& m = in.masks[field];
+  const bool same = m.filled && m.mask_string == p.mask_string &&
+                    (p.mask_string != 0 || m.text == (p.texts != nullptr ? p.texts : ""));
+  if (same) return m;
+  m.filled = true;
+  m.mask_string = p.mask_string;
+  m.text = MaskTextOf(in, p);
+  m.mask = host::core::Mask();
+  m.valid = !m.text.empty() && host::core::Mask::Parse(m.text, &m.mask) == 0;
+  return m;
+}
+
+}  // namespace
+
+bool MaskApply(Instance& in, std::int32_t field, const Presentation* p, const FieldRecord& f,
+               std::uint8_t* temp) {
   if (!IsMask(p) || f.type != host::core::FieldType::kText) return true;
-  const std::string text = MaskTextOf(in, *p);
-  host::core::Mask mask;
-  if (text.empty() || host::core::Mask::Parse(text, &mask) != 0) return true;  // no mask to apply
-  std::string applied;
-  if (mask.Apply({reinterpret_cast<const char*>(temp), f.size}, &applied) != 0) return false;
-  std::memcpy(temp, applied.data(), f.size);
+  ParsedMask& m = MaskOf(in, field, *p);
+  if (!m.valid) return true;  // no mask to apply
+  if (m.mask.Apply({reinterpret_cast<const char*>(temp), f.size}, &m.applied) != 0) return false;
+  std::memcpy(temp, m.applied.data(), f.size);
   return true;
 }
 

@@ -17,6 +17,8 @@ Status AccessCheck(Instance& in, std::int32_t field, bool edit);
 Status RefuseValue(Instance& in, std::int32_t number, std::int32_t field);
 // Applies the field's mask (presentation kind M, text fields) to `value` in
 // place: false when the value does not fit the mask. Without a mask, true.
-bool MaskApply(Instance& in, const Presentation* p, const FieldRecord& f, std::uint8_t* value);
+// The mask of `field` is parsed once for the text it has.
+bool MaskApply(Instance& in, std::int32_t field, const Presentation* p, const FieldRecord& f,
+               std::uint8_t* value);
 
 }  // namespace qm::framework

@@ -19,19 +19,22 @@
 namespace qm::framework {
 namespace {
 
-// What a failed Put puts back: the record images and the record state.
+// What a failed Put puts back: the record images (kept in the Put's
+// scratch) and the record state.
 struct PutUndo {
-  std::vector<std::vector<std::uint8_t>> images;
+  std::vector<std::vector<std::uint8_t>>& images;
   std::uint32_t attribute = 0;
   bool dirty, verified, exists, positioned;
 
-  PutUndo(const Instance& in, std::int32_t field)
-      : attribute(in.attributes[field]),
+  PutUndo(const Instance& in, std::int32_t field, PutScratch& scratch)
+      : images(scratch.images),
+        attribute(in.attributes[field]),
         dirty(in.dirty),
         verified(in.verified),
         exists(in.exists),
         positioned(in.positioned) {
-    for (const BlockImages& b : in.blocks) images.push_back(b.current);
+    images.resize(in.blocks.size());
+    for (std::size_t b = 0; b < images.size(); ++b) images[b] = in.blocks[b].current;
   }
   void Restore(Instance& in, std::int32_t field) const {
     for (std::size_t b = 0; b < images.size(); ++b) in.blocks[b].current = images[b];
@@ -43,13 +46,32 @@ struct PutUndo {
   }
 };
 
+// The working copies of the Put now running on the instance, for as long
+// as it runs; a nested Put on the same instance takes the next set.
+class ScratchUse {
+ public:
+  explicit ScratchUse(Instance& in) : in_(in) {
+    if (in.put_scratch.size() <= static_cast<std::size_t>(in.put_depth))
+      in.put_scratch.emplace_back();
+    scratch_ = &in.put_scratch[static_cast<std::size_t>(in.put_depth++)];
+  }
+  ~ScratchUse() { --in_.put_depth; }
+  ScratchUse(const ScratchUse&) = delete;
+  ScratchUse& operator=(const ScratchUse&) = delete;
+  PutScratch& get() const { return *scratch_; }
+
+ private:
+  Instance& in_;
+  PutScratch* scratch_;
+};
+
 // Steps 4 to 6: the caller's value converted and checked into `temp`.
 Status ConvertAndCheck(Instance& in, std::int32_t field, const void* buffer, std::int32_t size,
                        bool validate, std::uint8_t* temp) {
   const FieldRecord& f = FieldOf(in.def(), field);
   const Presentation* p = PresentationOf(in, field);
   if (!ConvertForPut(f, buffer, size, temp)) return RefuseValue(in, msg::kInvalidValue, field);
-  const bool mask_ok = MaskApply(in, p, f, temp);
+  const bool mask_ok = MaskApply(in, field, p, f, temp);
   if (!mask_ok && !in.put_verify_off && validate) return RefuseValue(in, msg::kMaskMismatch, field);
   if (!validate) return 0;
   if (!IsList(p) || in.def().fields[field].validate != nullptr) {
@@ -128,13 +150,15 @@ Status VwPut(Instance& in, std::int32_t field, const void* buffer, std::int32_t 
   if (IsError(s)) return s;
   if (Status a = AccessCheck(in, field, true)) return a;
   const FieldRecord& f = FieldOf(in.def(), field);
-  std::vector<std::uint8_t> temp(f.size);
+  const ScratchUse scratch(in);
+  std::vector<std::uint8_t>& temp = scratch.get().value;
+  temp.assign(f.size, 0);
   if (Status c = ConvertAndCheck(in, field, buffer, size, validate, temp.data())) return c;
   // The first-generation Put keeps no undo image: a value that passed
   // validation stays in the record when the field-changed hook refuses it.
   const bool plain = TraitsOf(in).Uses(Variant::kPutWithoutUndo);
   std::optional<PutUndo> undo;
-  if (!plain) undo.emplace(in, field);
+  if (!plain) undo.emplace(in, field, scratch.get());
   bool link_done = false;
   if (validate && !in.put_verify_off && !(in.attributes[field] & kAttrSuppressed)) {
     if (e.validate != nullptr) {

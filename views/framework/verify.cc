@@ -33,7 +33,7 @@ bool CheckField(Instance& in, std::int32_t field, Status* s) {
   }
   if (IsMask(p)) {
     std::vector<std::uint8_t> copy(value, value + f.size);
-    if (!check(MaskApply(in, p, f, copy.data()), msg::kMaskMismatch)) return ok;
+    if (!check(MaskApply(in, field, p, f, copy.data()), msg::kMaskMismatch)) return ok;
   }
   if ((in.attributes[field] & kAttrChanged) &&
       !check(ValueValid(f, value), msg::kInvalidValue))

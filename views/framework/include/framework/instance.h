@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "framework/view_library.h"
 #include "framework/view_state.h"
 #include "host/core/date_time.h"
+#include "host/core/mask.h"
 #include "host/db/cursor.h"
 #include "host/db/database.h"
 #include "host/db/filter.h"
@@ -94,6 +96,27 @@ struct RequestState {
 // a put, swapped back when it fails) and the listener snapshot.
 struct BlockImages {
   std::vector<std::uint8_t> current, undo, snapshot;
+};
+
+// Put's working copies: the converted value and the record images a failed
+// Put puts back. One set per Put running on the instance (a field-changed
+// hook may Put again), kept so that a Put allocates nothing once they have
+// grown.
+struct PutScratch {
+  std::vector<std::uint8_t> value;
+  std::vector<std::vector<std::uint8_t>> images;
+};
+
+// A field's mask as last parsed, for the text it was parsed from: catalogue
+// string `mask_string`, or (when 0) `text`. `valid` false: the text is no
+// mask. `applied` is Apply's output, kept for its capacity.
+struct ParsedMask {
+  bool filled = false;
+  std::uint16_t mask_string = 0;
+  std::string text;
+  bool valid = false;
+  host::core::Mask mask;
+  std::string applied;
 };
 
 // A registered change listener.
@@ -193,6 +216,11 @@ struct Instance {
   std::vector<std::uint8_t> change_marks;  // 1 attribute change to report, 2 flagged
   int flagged_count = 0;
   std::vector<std::int8_t> link_position;  // position among slot 1's link segments, or -1
+  // Put's working copies by depth of Puts running, and the masks of the
+  // fields by field number (grown on first use).
+  std::deque<PutScratch> put_scratch;
+  int put_depth = 0;
+  std::vector<ParsedMask> masks;
 
   // Record state.
   bool dirty = false;
