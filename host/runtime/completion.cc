@@ -7,13 +7,6 @@
 namespace host::runtime {
 namespace {
 
-// What the runtime keeps in each session.
-struct SessionState {
-  Status last_return_code = status::kOk;
-};
-
-constexpr const char* kStateOwner = "host_runtime";
-
 services::Session* FindSession(std::int32_t session) {
   return services::Session::Find(session != 0 ? session : CurrentSession());
 }
@@ -23,9 +16,7 @@ services::Session* FindSession(std::int32_t session) {
 Status RequestComplete(std::int32_t /*operation*/, Status answer, std::int32_t session) {
   if (answer == status::kNotFound) answer = status::kRecordNotFound;
   if (answer == status::kEndOfFetch) answer = status::kNoMoreRecords;
-  if (services::Session* s = FindSession(session)) {
-    s->ModuleState<SessionState>(kStateOwner).last_return_code = answer;
-  }
+  if (services::Session* s = FindSession(session)) s->set_last_return_code(answer);
   return answer;
 }
 
@@ -35,7 +26,7 @@ Status DatabaseHandBack(std::int32_t /*code*/, Status answer) { return answer; }
 
 Status LastReturnCode(std::int32_t session) {
   services::Session* s = session != 0 ? services::Session::Find(session) : nullptr;
-  return s ? s->ModuleState<SessionState>(kStateOwner).last_return_code : status::kOk;
+  return s ? s->last_return_code() : status::kOk;
 }
 
 void Trace(std::string_view line, std::int32_t session) {

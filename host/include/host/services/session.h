@@ -85,6 +85,10 @@ class Session {
   const std::shared_ptr<const CompanyData>& shared_data() const { return data_; }
 
   ErrorList& errors() { return errors_; }
+  // The status of the session's last completed request, kept by the
+  // runtime on every request (hence a plain member, not module state).
+  Status last_return_code() const { return last_return_code_; }
+  void set_last_return_code(Status s) { last_return_code_ = s; }
   const ErrorList& errors() const { return errors_; }
 
   // An application string in the session's language; kNotFound when the
@@ -132,6 +136,7 @@ class Session {
   std::shared_ptr<ProcessLog> process_log_;
   ErrorList errors_{nullptr, std::string(kDefaultLanguage)};
   std::map<std::string, std::shared_ptr<void>> module_state_;
+  Status last_return_code_ = status::kOk;
   std::unique_ptr<LockOwner> locks_;
   meter::MeterFactory meters_;
 };
