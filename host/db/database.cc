@@ -77,6 +77,7 @@ Status Database::Open(const std::string& path, std::unique_ptr<Database>* out,
 
 Database::~Database() {
   if (db_ && depth_ > 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  for (const auto& [sql, stmt] : control_) sqlite3_finalize(stmt);
   // A borrowed owner outlives us: give back what this connection took.
   if (locks_ && !own_locks_)
     for (const auto& [name, holders] : record_locks_) locks_->Unlock(name);

@@ -13,16 +13,26 @@ namespace {
 
 std::string Savepoint(int depth) { return "qm_tx" + std::to_string(depth); }
 
-int Exec(sqlite3* db, const std::string& sql) {
-  return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-}
-
 }  // namespace
+
+int Database::Control(std::string_view sql) {
+  auto it = control_.find(sql);
+  if (it == control_.end()) {
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    it = control_.emplace(std::string(sql), stmt).first;
+  }
+  const int rc = sqlite3_step(it->second);
+  sqlite3_reset(it->second);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
 
 Status Database::Begin() {
   if (depth_ >= kMaxTransactionDepth)
     return Refuse(kTooManyTransactions, "transactions nest at most 10 deep");
-  const int rc = Exec(db_, depth_ == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT " + Savepoint(depth_ + 1));
+  const int rc = Control(depth_ == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT " + Savepoint(depth_ + 1));
   if (rc != SQLITE_OK) return Fail(rc, "begin a transaction");
   ++depth_;
   return status::kOk;
@@ -39,14 +49,20 @@ Status Database::Rollback() {
   NoteWrite();
   if (depth_ > 1) {
     const std::string sp = Savepoint(depth_);
-    return EndInner("ROLLBACK TO " + sp + "; RELEASE " + sp, "roll back a nested transaction");
+    const char* what = "roll back a nested transaction";
+    if (int rc = Control("ROLLBACK TO " + sp); rc != SQLITE_OK) {
+      const Status s = Fail(rc, what);
+      EndOuter("ROLLBACK");
+      return s;
+    }
+    return EndInner("RELEASE " + sp, what);
   }
   return EndOuter("ROLLBACK");
 }
 
 // Ends the innermost of several levels; a failure ends them all.
 Status Database::EndInner(const std::string& sql, const char* what) {
-  if (int rc = Exec(db_, sql); rc != SQLITE_OK) {
+  if (int rc = Control(sql); rc != SQLITE_OK) {
     const Status s = Fail(rc, what);
     EndOuter("ROLLBACK");
     return s;
@@ -59,9 +75,9 @@ Status Database::EndInner(const std::string& sql, const char* what) {
 Status Database::EndOuter(const char* sql) {
   Status s = status::kOk;
   if (!sqlite3_get_autocommit(db_)) {
-    if (int rc = Exec(db_, sql); rc != SQLITE_OK) {
+    if (int rc = Control(sql); rc != SQLITE_OK) {
       s = Fail(rc, sql[0] == 'C' ? "commit" : "roll back");
-      if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
+      if (!sqlite3_get_autocommit(db_)) Control("ROLLBACK");
       NoteWrite();
     }
   }
@@ -72,7 +88,7 @@ Status Database::EndOuter(const char* sql) {
 
 WriteScope::WriteScope(Database& db) : db_(db) {
   outer_ = sqlite3_get_autocommit(db.handle()) != 0;
-  const int rc = Exec(db.handle(), outer_ ? "BEGIN IMMEDIATE" : "SAVEPOINT qm_op");
+  const int rc = db.Control(outer_ ? "BEGIN IMMEDIATE" : "SAVEPOINT qm_op");
   if (rc != SQLITE_OK)
     status_ = db.Fail(rc, "begin a change");
   else
@@ -81,13 +97,17 @@ WriteScope::WriteScope(Database& db) : db_(db) {
 
 WriteScope::~WriteScope() {
   if (!open_) return;
-  Exec(db_.handle(), outer_ ? "ROLLBACK" : "ROLLBACK TO qm_op; RELEASE qm_op");
+  if (outer_) {
+    db_.Control("ROLLBACK");
+  } else if (db_.Control("ROLLBACK TO qm_op") == SQLITE_OK) {
+    db_.Control("RELEASE qm_op");
+  }
   db_.NoteWrite();
 }
 
 Status WriteScope::Commit() {
   if (!open_) return status_;
-  const int rc = Exec(db_.handle(), outer_ ? "COMMIT" : "RELEASE qm_op");
+  const int rc = db_.Control(outer_ ? "COMMIT" : "RELEASE qm_op");
   if (rc != SQLITE_OK) return db_.Fail(rc, "commit a change");
   open_ = false;
   return status::kOk;

@@ -29,6 +29,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +40,7 @@
 #include "host/db/table_def.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace host::services {
 class LockOwner;
@@ -129,6 +131,10 @@ class Database {
   void UnlockRecord(const std::string& name);
   // 0 when no other connection holds the record, else status::kLockBusy.
   Status CheckRecordFree(const std::string& name);
+  // Runs one statement of transaction control (BEGIN, SAVEPOINT, RELEASE,
+  // ROLLBACK TO, COMMIT, ROLLBACK), prepared once per connection and text:
+  // every record written opens and ends a level. SQLite's result code.
+  int Control(std::string_view sql);
 
  private:
   Database(std::string path, sqlite3* db);
@@ -146,6 +152,8 @@ class Database {
   // Record locks this connection holds, with the number of holders; 0
   // holders means released inside a transaction and kept until it ends.
   std::unordered_map<std::string, int> record_locks_;
+  // Control's statements by their text, finalized with the connection.
+  std::map<std::string, sqlite3_stmt*, std::less<>> control_;
 };
 
 }  // namespace host::db
