@@ -36,30 +36,41 @@ void TakeSnapshot(Instance& in, bool values) {
   in.flagged_count = 0;
 }
 
+namespace {
+
+// The span [lo, hi) of bytes in which `a` and `b` (n bytes each) differ;
+// empty when they are equal.
+struct Span {
+  std::size_t lo = 0, hi = 0;
+};
+
+Span DiffSpan(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  constexpr std::size_t kChunk = 32;
+  std::size_t lo = 0, hi = n;
+  while (lo + kChunk <= n && std::memcmp(a + lo, b + lo, kChunk) == 0) lo += kChunk;
+  while (lo < n && a[lo] == b[lo]) ++lo;
+  while (hi >= lo + kChunk && std::memcmp(a + hi - kChunk, b + hi - kChunk, kChunk) == 0)
+    hi -= kChunk;
+  while (hi > lo && a[hi - 1] == b[hi - 1]) --hi;
+  return {lo, hi};
+}
+
+}  // namespace
+
 Status NotifyAfter(Instance& in, bool values, Status status) {
   const ViewDefinition& d = in.def();
   if (values) {
     // Most requests change one field or none: find the span of bytes that
     // differs in each block first, so only the fields inside it are compared.
-    struct Span {
-      std::size_t lo = 0, hi = 0;  // [lo, hi) differs; empty when equal
-    };
     constexpr std::size_t kMaxBlocks = 2;  // the stored block and the computed one
     std::array<Span, kMaxBlocks> spans;
     bool any = false;
     for (std::size_t b = 0; b < in.blocks.size(); ++b) {
       const std::vector<std::uint8_t>& cur = in.blocks[b].current;
       const std::vector<std::uint8_t>& snap = in.blocks[b].snapshot;
-      const std::size_t n = std::min(cur.size(), snap.size());
-      constexpr std::size_t kChunk = 32;
-      std::size_t lo = 0, hi = n;
-      while (lo + kChunk <= n && std::memcmp(&cur[lo], &snap[lo], kChunk) == 0) lo += kChunk;
-      while (lo < n && cur[lo] == snap[lo]) ++lo;
-      while (hi >= lo + kChunk && std::memcmp(&cur[hi - kChunk], &snap[hi - kChunk], kChunk) == 0)
-        hi -= kChunk;
-      while (hi > lo && cur[hi - 1] == snap[hi - 1]) --hi;
-      if (b < kMaxBlocks) spans[b] = {lo, hi};
-      any = any || lo < hi;
+      const Span span = DiffSpan(cur.data(), snap.data(), std::min(cur.size(), snap.size()));
+      if (b < kMaxBlocks) spans[b] = span;
+      any = any || span.lo < span.hi;
     }
     for (std::int32_t f : d.exposed) {
       if (!any) break;
@@ -76,10 +87,23 @@ Status NotifyAfter(Instance& in, bool values, Status status) {
   } else if (in.hooks().value_change != nullptr) {
     status = Merge(status, in.hooks().value_change(in));
   }
-  for (std::int32_t f : d.exposed)
+  // The same for the attributes: only fields whose words differ at all
+  // (the changed bit aside) can report an attribute change.
+  const std::size_t words = std::min(in.attributes.size(), in.attribute_snapshot.size());
+  const Span changed =
+      DiffSpan(reinterpret_cast<const std::uint8_t*>(in.attributes.data()),
+               reinterpret_cast<const std::uint8_t*>(in.attribute_snapshot.data()),
+               words * sizeof(std::uint32_t));
+  const std::size_t first = changed.lo / sizeof(std::uint32_t);
+  const std::size_t last = (changed.hi + sizeof(std::uint32_t) - 1) / sizeof(std::uint32_t);
+  for (std::int32_t f : d.exposed) {
+    if (first >= last) break;
+    const auto at = static_cast<std::size_t>(f);
+    if (at < first || at >= last) continue;
     if ((in.attributes[f] & ~kAttrChanged) != (in.attribute_snapshot[f] & ~kAttrChanged))
       status = Merge(status, RaiseEvent(in, kEventFieldAttributes, f,
                                         static_cast<std::int32_t>(in.attributes[f])));
+  }
   if (in.flagged_count > 0) {
     for (std::int32_t f : d.exposed) {
       if (in.change_marks[f] & 1)
