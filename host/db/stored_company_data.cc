@@ -24,9 +24,11 @@ StoredCompanyData::StoredCompanyData(std::unique_ptr<Database> db) : db_(std::mo
 StoredCompanyData::~StoredCompanyData() = default;
 
 Status StoredCompanyData::Open(const std::string& path, std::unique_ptr<StoredCompanyData>* out,
-                               std::string* error) {
+                               std::string* error, bool durable) {
   std::unique_ptr<Database> db;
-  if (Status s = Database::Open(path, &db, error); s != status::kOk) return s;
+  DatabaseOptions options;
+  options.durable = durable;
+  if (Status s = Database::Open(path, &db, error, options); s != status::kOk) return s;
   std::unique_ptr<StoredCompanyData> data(new StoredCompanyData(std::move(db)));
   if (Status s = data->Reload(); s != status::kOk) {
     if (error) *error = data->db_->last_error();

@@ -39,7 +39,8 @@ void RemoveCompanyFiles(const std::string& path) {
 
 }  // namespace
 
-Status NewCompany(const std::string& path, const CompanySetup& setup, std::string* error) {
+Status NewCompany(const std::string& path, const CompanySetup& setup, std::string* error,
+                  bool durable) {
   std::string what;
   services::InMemoryCompanyData check;
   if (Status s = WriteSetup(check, setup, &what)) {
@@ -48,7 +49,7 @@ Status NewCompany(const std::string& path, const CompanySetup& setup, std::strin
   }
   if (Status s = db::CreateCompany(path, error)) return s;
   std::unique_ptr<db::StoredCompanyData> data;
-  Status s = db::StoredCompanyData::Open(path, &data, error);
+  Status s = db::StoredCompanyData::Open(path, &data, error, durable);
   if (s == status::kOk && (s = WriteSetup(*data, setup, &what)) != status::kOk && error)
     *error = path + ": writing the " + what + " failed with status " + std::to_string(s);
   data.reset();

@@ -60,7 +60,8 @@ Status SignOn::Open(const SignOnOptions& options, std::unique_ptr<SignOn>* out,
   if (Status st = LoadCatalogue(options, &catalogue, error)) return st;
 
   std::unique_ptr<db::StoredCompanyData> data;
-  if (Status st = db::StoredCompanyData::Open(options.company, &data, error)) return st;
+  if (Status st = db::StoredCompanyData::Open(options.company, &data, error, options.durable))
+    return st;
   s->data_ = std::move(data);
 
   services::SessionOptions so;

@@ -118,7 +118,8 @@ host::Status NewSampleCompany(const std::string& path, const SampleFile& file,
     return host::status::kHostFailure;
   }
   const std::string temp = (fs::path(dir) / "company.db").string();
-  host::Status s = host::signon::NewCompany(temp, setup, error);
+  // Like the fill, the setup need not wait for the disk: PutInPlace syncs.
+  host::Status s = host::signon::NewCompany(temp, setup, error, false);
   if (s == host::status::kOk && !Fill(temp, file, options, error))
     s = host::status::kInvalidValue;
   if (s == host::status::kOk) s = PutInPlace(temp, path, error);

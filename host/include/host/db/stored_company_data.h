@@ -30,9 +30,10 @@ class StoredCompanyData final : public services::CompanyData {
  public:
   // Opens a connection of its own to the company database at `path` and
   // reads the data. kHostFailure (reason in *error) when the file cannot be
-  // opened or its data cannot be read.
+  // opened or its data cannot be read. `durable`: as DatabaseOptions::durable
+  // for the connection's commits.
   static Status Open(const std::string& path, std::unique_ptr<StoredCompanyData>* out,
-                     std::string* error = nullptr);
+                     std::string* error = nullptr, bool durable = true);
   ~StoredCompanyData() override;
 
   // Reads everything again from the database.

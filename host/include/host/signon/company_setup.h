@@ -27,8 +27,9 @@ struct CompanySetup {
 
 // 0; kInvalidValue for a setup the company data refuses; kHostFailure when
 // something is at the path or the database cannot be made or written.
-// *error (when given) says why.
+// *error (when given) says why. `durable`: as DatabaseOptions::durable for
+// the setup's commits (false when the caller syncs the finished file).
 Status NewCompany(const std::string& path, const CompanySetup& setup,
-                  std::string* error = nullptr);
+                  std::string* error = nullptr, bool durable = true);
 
 }  // namespace host::signon
