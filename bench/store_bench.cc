@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "ratio_reporter.h"
+#include "stored_rows.h"
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -193,71 +194,11 @@ void BM_StoreFilteredFetch(benchmark::State& state) {
 // ---- plain SQLite, same columns, same conversions ----
 
 struct PlainCompany {
-  std::string dir = TempDir();
-  sqlite3* db = nullptr;
-  sqlite3_stmt* insert = nullptr;
-  PlainCompany() {
-    const TableDef& def = Records().def;
-    std::string create = "CREATE TABLE \"QMBENCH\" (\"host_row_id\" INTEGER PRIMARY KEY";
-    std::string cols, marks;
-    for (const FieldDef& f : def.fields) {
-      const char* type = f.type == FieldType::kText ? "BLOB" : "INTEGER";
-      create += ", \"" + f.name + "\" " + type + " NOT NULL";
-      cols += (cols.empty() ? "\"" : ", \"") + f.name + "\"";
-      marks += marks.empty() ? "?" : ", ?";
-    }
-    create += ") STRICT; CREATE UNIQUE INDEX k0 ON \"QMBENCH\" (\"BATCHID\", \"ENTRYNO\", "
-              "\"DETAILNO\"); CREATE INDEX k1 ON \"QMBENCH\" (\"BANKCODE\", \"DATE\");";
-    if (sqlite3_open((dir + "/plain.db").c_str(), &db) != SQLITE_OK ||
-        sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", nullptr,
-                     nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db,
-                           ("INSERT INTO \"QMBENCH\" (" + cols + ") VALUES (" + marks + ")").c_str(),
-                           -1, &insert, nullptr) != SQLITE_OK)
-      std::abort();
-  }
-  ~PlainCompany() {
-    sqlite3_finalize(insert);
-    sqlite3_close(db);
-    std::filesystem::remove_all(dir);
-  }
+  qm::bench::PlainTable table{Records().def, true};
   void Load() {
-    const TableDef& def = Records().def;
-    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    for (int i = 0; i < kRecords; ++i) {
-      const std::uint8_t* r = Records().record(i);
-      int col = 1;
-      for (const FieldDef& f : def.fields) {
-        const std::uint8_t* p = r + f.offset;
-        switch (f.type) {
-          case FieldType::kText:
-            sqlite3_bind_blob(insert, col, p, f.size, SQLITE_STATIC);
-            break;
-          case FieldType::kInt16: {
-            std::int16_t v;
-            std::memcpy(&v, p, 2);
-            sqlite3_bind_int(insert, col, v);
-            break;
-          }
-          case FieldType::kInt32: {
-            std::int32_t v;
-            std::memcpy(&v, p, 4);
-            sqlite3_bind_int(insert, col, v);
-            break;
-          }
-          default: {
-            host::core::Int128 v = 0;
-            host::core::PackedReadUnscaled(p, f.size, &v);
-            sqlite3_bind_int64(insert, col, static_cast<std::int64_t>(v));
-          }
-        }
-        ++col;
-      }
-      if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
-      sqlite3_reset(insert);
-    }
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+    table.Exec("BEGIN IMMEDIATE");
+    for (int i = 0; i < kRecords; ++i) table.Insert(Records().record(i));
+    table.Exec("COMMIT");
   }
 };
 
@@ -281,12 +222,10 @@ void BM_SqliteWalk(benchmark::State& state) {
   company.Load();
   const TableDef& def = Records().def;
   std::string cols = "rowid";
-  for (const FieldDef& f : def.fields) cols += ", \"" + f.name + "\"";
+  for (std::size_t i = 0; i < def.fields.size(); ++i) cols += ", c" + std::to_string(i);
   sqlite3_stmt* walk = nullptr;
-  sqlite3_prepare_v2(company.db,
-                     ("SELECT " + cols +
-                      " FROM \"QMBENCH\" ORDER BY \"BATCHID\", \"ENTRYNO\", \"DETAILNO\"")
-                         .c_str(),
+  // Key 0: the first three columns.
+  sqlite3_prepare_v2(company.table.db(), ("SELECT " + cols + " FROM t ORDER BY c0, c1, c2").c_str(),
                      -1, &walk, nullptr);
   std::vector<std::uint8_t> record(def.record_length);
   for (auto _ : state) {

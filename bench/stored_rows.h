@@ -1,16 +1,22 @@
 // The rows that a run through the views wrote to one table, kept so that the
-// table store alone can write the very same rows again: the plain side of a
-// benchmark that compares a view path with the store; and the timed loop both
-// sides share.
+// table store alone, or plain SQLite, can write the very same rows again: the
+// plain sides of a benchmark that compares a view path with the store and
+// with SQLite; and the timed loop the sides share.
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "host/core/decimal.h"
 #include "host/db/cursor.h"
 #include "host/db/database.h"
 #include "host/db/table.h"
@@ -40,6 +46,111 @@ struct StoredRows {
       if (const host::Status s = cursor.Insert(record.data()); s != 0) return s;
     return 0;
   }
+};
+
+// A table of the same columns (STRICT) and one index per key in a plain SQLite
+// database of its own (WAL; synchronous FULL when `durable`, else OFF),
+// written through one prepared insert that converts each record buffer as
+// the store does: text and bytes as blobs, numbers as integers, reals as
+// doubles.
+class PlainTable {
+ public:
+  PlainTable(const host::db::TableDef& def, bool durable) : def_(def) {
+    char pattern[] = "/tmp/qm-plain-bench-XXXXXX";
+    if (!::mkdtemp(pattern)) std::abort();
+    dir_ = pattern;
+    std::string create = "CREATE TABLE t (row_id INTEGER PRIMARY KEY";
+    std::string cols, marks;
+    for (std::size_t i = 0; i < def.fields.size(); ++i) {
+      const bool blob = def.fields[i].type == host::core::FieldType::kText ||
+                        def.fields[i].type == host::core::FieldType::kBytes;
+      const bool real = def.fields[i].type == host::core::FieldType::kReal;
+      create += ", c" + std::to_string(i) + (blob ? " BLOB" : real ? " REAL" : " INTEGER");
+      cols += (cols.empty() ? "c" : ", c") + std::to_string(i);
+      marks += marks.empty() ? "?" : ", ?";
+    }
+    create += ") STRICT;";
+    for (std::size_t k = 0; k < def.keys.size(); ++k) {
+      create += std::string("CREATE ") + (def.keys[k].unique() ? "UNIQUE " : "") + "INDEX k" +
+                std::to_string(k) + " ON t (";
+      for (std::size_t i = 0; i < def.keys[k].segments.size(); ++i)
+        create += (i ? ", c" : "c") + std::to_string(def.keys[k].segments[i]);
+      create += ");";
+    }
+    const std::string pragmas = std::string("PRAGMA journal_mode = WAL; PRAGMA synchronous = ") +
+                                (durable ? "FULL;" : "OFF;");
+    if (sqlite3_open((dir_ + "/plain.db").c_str(), &db_) != SQLITE_OK ||
+        sqlite3_exec(db_, pragmas.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db_, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, ("INSERT INTO t (" + cols + ") VALUES (" + marks + ")").c_str(),
+                           -1, &insert_, nullptr) != SQLITE_OK)
+      std::abort();
+  }
+  ~PlainTable() {
+    sqlite3_finalize(insert_);
+    sqlite3_close(db_);
+    std::filesystem::remove_all(dir_);
+  }
+  PlainTable(const PlainTable&) = delete;
+  PlainTable& operator=(const PlainTable&) = delete;
+
+  // The table is t, its columns c0, c1, ... in the order of the fields.
+  sqlite3* db() const { return db_; }
+  void Exec(const char* sql) {
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+  }
+  // Inserts every record; aborts on a failure.
+  void InsertAll(const std::vector<std::vector<std::uint8_t>>& records) {
+    for (const auto& record : records) Insert(record.data());
+  }
+  void Insert(const std::uint8_t* record) {
+    using host::core::FieldType;
+    {
+      int col = 1;
+      for (const host::db::FieldDef& f : def_.fields) {
+        const std::uint8_t* p = record + f.offset;
+        switch (f.type) {
+          case FieldType::kText:
+          case FieldType::kBytes:
+            sqlite3_bind_blob(insert_, col, p, f.size, SQLITE_STATIC);
+            break;
+          case FieldType::kInt16:
+          case FieldType::kBool: {
+            std::int16_t v;
+            std::memcpy(&v, p, 2);
+            sqlite3_bind_int(insert_, col, v);
+            break;
+          }
+          case FieldType::kInt32: {
+            std::int32_t v;
+            std::memcpy(&v, p, 4);
+            sqlite3_bind_int(insert_, col, v);
+            break;
+          }
+          case FieldType::kReal: {
+            double v;
+            std::memcpy(&v, p, 8);
+            sqlite3_bind_double(insert_, col, v);
+            break;
+          }
+          default: {
+            host::core::Int128 v = 0;
+            host::core::PackedReadUnscaled(p, f.size, &v);
+            sqlite3_bind_int64(insert_, col, static_cast<std::int64_t>(v));
+          }
+        }
+        ++col;
+      }
+      if (sqlite3_step(insert_) != SQLITE_DONE) std::abort();
+      sqlite3_reset(insert_);
+    }
+  }
+
+ private:
+  host::db::TableDef def_;
+  std::string dir_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
 };
 
 // Each iteration: `clear` outside the timing, then `work` in one

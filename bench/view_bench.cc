@@ -7,9 +7,11 @@
 //   call itself (ratio under 2);
 // - Insert of 10,000 records through the view (the Puts of their key and
 //   value fields, then Insert) beside the table store's own Cursor::Insert
-//   of the same records, each side in one transaction.
+//   of the same records and beside plain SQLite inserting them into a table
+//   of the same columns and indexes, with the same durability (commits that
+//   do not wait for the disk), each side in one transaction.
 //
-// At the end the run prints the listener ratios and the insert ratio.
+// At the end the run prints the listener ratios and the insert ratios.
 #include <benchmark/benchmark.h>
 
 #include "ratio_reporter.h"
@@ -147,20 +149,42 @@ void BM_ViewInsert(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-// The very records the view wrote (audit stamp included), inserted again
-// by the store alone.
-void BM_StoreInsert(benchmark::State& state) {
-  Company c;
+// The very records the view writes (audit stamp included), as stored.
+void WriteThroughView(Company& c, qm::bench::StoredRows* rows) {
   host::db::Database& db = c.database();
   Check(db.Begin() == 0, "begin");
   for (int i = 0; i < kRecords; ++i) c.InsertThroughView(i);
   Check(db.Commit() == 0, "commit");
+  Check(rows->Read(db, kTable), "open table");
+  Check(rows->records.size() == static_cast<std::size_t>(kRecords), "records");
+}
+
+// The view's records inserted again by the store alone.
+void BM_StoreInsert(benchmark::State& state) {
+  Company c;
+  host::db::Database& db = c.database();
   qm::bench::StoredRows rows;
-  Check(rows.Read(db, kTable), "open table");
-  Check(rows.records.size() == static_cast<std::size_t>(kRecords), "records");
+  WriteThroughView(c, &rows);
   qm::bench::EachInOneTransaction(
       state, db, [&rows] { Check(rows.table->DeleteAll() == 0, "delete all"); },
       [&rows] { Check(rows.InsertAll() == 0, "insert"); });
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+// The same records again, by plain SQLite.
+void BM_SqliteInsert(benchmark::State& state) {
+  Company c;
+  qm::bench::StoredRows rows;
+  WriteThroughView(c, &rows);
+  qm::bench::PlainTable plain(rows.table->def(), false);
+  for (auto _ : state) {
+    state.PauseTiming();
+    plain.Exec("DELETE FROM t");
+    state.ResumeTiming();
+    plain.Exec("BEGIN IMMEDIATE");
+    plain.InsertAll(rows.records);
+    plain.Exec("COMMIT");
+  }
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
@@ -172,6 +196,7 @@ BENCHMARK(BM_Put)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PutListener)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ViewInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StoreInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SqliteInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
@@ -182,6 +207,8 @@ int main(int argc, char** argv) {
   reporter.PrintRatio("Get with one listener / without", "BM_GetListener", "BM_Get");
   reporter.PrintRatio("Put with one listener / without", "BM_PutListener", "BM_Put");
   reporter.PrintRatio("Insert: view time / store time", "BM_ViewInsert", "BM_StoreInsert");
+  // Time ratio plain / view is the view's speed as a share of SQLite's.
+  reporter.PrintRatio("Insert: view speed / SQLite speed", "BM_SqliteInsert", "BM_ViewInsert");
   benchmark::Shutdown();
   return 0;
 }
