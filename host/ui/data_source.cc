@@ -112,7 +112,8 @@ DataSource::DataSource(Form* form, std::string name, int index, Control* contain
                         "TemplateVersion"}) {
     SetQuietly(p, "");
   }
-  for (const char* p : {"LastReturnCode", "RecordNumber", "RecordBookMark", "ComposeViewIDs"}) {
+  for (const char* p : {"LastReturnCode", "RecordNumber", "RecordBookMark", "ComposeViewIDs",
+                        "Exists", "Dirty"}) {
     SetQuietly(p, Value());
   }
 }
@@ -125,6 +126,11 @@ bool DataSource::Computed(std::string_view property_upper, Value* value) const {
     v = record_number_;
   } else if (property_upper == "COMPOSEVIEWIDS") {
     v = ComposeViewIDs();
+  } else if (property_upper == "EXISTS" || property_upper == "DIRTY") {
+    if (value == nullptr) return true;  // only asked whether it is computed
+    // Asking the view changes nothing a screen reads back.
+    auto* self = const_cast<DataSource*>(this);
+    v = property_upper == "EXISTS" ? self->Exists() : self->Dirty();
   } else {
     return false;
   }

@@ -235,13 +235,22 @@ TEST_F(BankSource, NavigationWalksTheBrowseInKeyOrder) {
   EXPECT_EQ(banks_.Get("RecordNumber").Int(), 1);
   EXPECT_EQ(banks_.Get("RecordBookMark").Int(), 1);
   EXPECT_EQ(banks_.Get("LastReturnCode").Int(), banks_.LastReturnCode());
-  for (const char* p : {"RecordNumber", "RecordBookMark", "LastReturnCode", "ComposeViewIDs"}) {
+  for (const char* p : {"RecordNumber", "RecordBookMark", "LastReturnCode", "ComposeViewIDs",
+                        "Exists", "Dirty"}) {
     const std::int32_t raised = RaisedBy([&] { banks_.Set(p, 7); });
     EXPECT_EQ(raised, 383) << p;
   }
   banks_.Browse(FilterEquals("BANKCODE", "USBANK"), true);
   EXPECT_TRUE(banks_.Fetch());
   EXPECT_FALSE(banks_.Fetch());
+  // Exists and Dirty are read from the view as properties too.
+  ASSERT_TRUE(banks_.GoTop());
+  EXPECT_TRUE(banks_.Get("Exists").Bool());
+  EXPECT_FALSE(banks_.Get("Dirty").Bool());
+  banks_.Put("BANKNAME", "Renamed");
+  EXPECT_TRUE(banks_.Get("Dirty").Bool());
+  NewBank();
+  EXPECT_FALSE(banks_.Get("Exists").Bool());
 }
 
 // View errors land on the session's error list for the screen to show; a

@@ -277,7 +277,7 @@ class DataSource : public Control {
  protected:
   void Changed(std::string_view property_upper) override;
   // LastReturnCode, RecordNumber, RecordBookMark and ComposeViewIDs read
-  // what the data source holds now.
+  // what the data source holds now; Exists and Dirty ask the view.
   bool Computed(std::string_view property_upper, Value* value) const override;
 
  private:
