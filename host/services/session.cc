@@ -1,5 +1,7 @@
 #include "host/services/session.h"
 
+#include <atomic>
+#include <cstdint>
 #include <limits>
 #include <mutex>
 #include <unordered_map>
@@ -20,7 +22,19 @@ struct Registry {
   std::mutex mutex;
   std::unordered_map<std::int32_t, Session*> sessions;
   std::int32_t last_id = 0;
+  // Bumped (under the mutex) whenever a session leaves the registry.
+  std::atomic<std::uint64_t> generation{1};
 };
+
+// The last session this thread found, valid while no session has left the
+// registry since: every request looks up its session, most often the same
+// one, and need not take the registry's lock for it.
+struct LastFound {
+  std::int32_t id = 0;
+  Session* session = nullptr;
+  std::uint64_t generation = 0;
+};
+thread_local LastFound last_found;
 
 Registry& Sessions() {
   static Registry registry;
@@ -82,15 +96,22 @@ Status Session::Create(std::shared_ptr<const CompanyData> data, const SessionOpt
 
 Session* Session::Find(std::int32_t id) {
   Registry& r = Sessions();
+  if (last_found.session != nullptr && last_found.id == id &&
+      last_found.generation == r.generation.load(std::memory_order_acquire))
+    return last_found.session;
   std::lock_guard lock(r.mutex);
   auto it = r.sessions.find(id);
-  return it == r.sessions.end() ? nullptr : it->second;
+  if (it == r.sessions.end()) return nullptr;
+  // Only sessions found are kept: a new session may take an ID not found.
+  last_found = {id, it->second, r.generation.load(std::memory_order_relaxed)};
+  return it->second;
 }
 
 Session::~Session() {
   Registry& r = Sessions();
   std::lock_guard lock(r.mutex);
   r.sessions.erase(id_);
+  r.generation.fetch_add(1, std::memory_order_release);
 }
 
 Status Session::AppString(std::string_view application, std::int32_t number,
