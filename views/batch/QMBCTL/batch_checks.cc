@@ -249,6 +249,7 @@ int ValidBatchType(Instance& in, std::int32_t field, const std::uint8_t* value) 
     standalone::SubviewClose(in, kEftBank);
     if (IsError(e)) return Refuse(in, nullptr, 0, kRoutine, 37350, {code});
   }
+  if (FieldInt32(in, kCntEntry) > 0) StateOf(in).eft_defaults_due = true;
   (void)field;
   return 1;
 }

@@ -5,6 +5,7 @@
 
 #include "batch_control.h"
 #include "framework/forms/form_dispatch.h"
+#include "framework/meters.h"
 #include "framework/message_posting.h"
 #include "framework/resource_locks.h"
 #include "framework/routines.h"
@@ -12,6 +13,7 @@
 #include "framework/standalone_slots.h"
 #include "host/core/date_time.h"
 #include "host/core/decimal.h"
+#include "host/db/filter.h"
 #include "setup_view.h"
 #include "subview_reads.h"
 
@@ -160,12 +162,37 @@ Status RaiseDepositNumber(Instance& in) {
   return IsError(s) ? s : 0;
 }
 
+Status EftDefaultsAgain(Instance& in) {
+  ControlState& st = StateOf(in);
+  const QmViewHandle header = in.slots[kEntries].pair;
+  if (!st.eft_defaults_due || in.support.session_block.app_yp == 0 ||
+      FieldInt16(in, kBatchType) != kEftBatch || header.instance == 0)
+    return 0;
+  st.eft_defaults_due = false;
+  // The meter only shows the progress: the entries take their defaults
+  // also where no meter can be shown.
+  const bool meter = MeterOpen(in, 1530) != 0;
+  const std::string filter = "BATCHID = " + host::db::FilterQuote(FieldText(in, kBatchId));
+  const std::int16_t on = 1;
+  if (!IsError(setup::SvPutText(header, header::kBatchId, FieldText(in, kBatchId), kBatchIdSize)) &&
+      !IsError(setup::SvPutText(header, header::kEntryNo, "00001", 5)) &&
+      !IsError(SvBrowse(header, filter.c_str(), 1))) {
+    while (SvFetch(header) == 0) {
+      if (meter) MeterText(in, 11671, setup::SvGetText(header, header::kMiscCode, 12));
+      SvPut(header, header::kSwEft, &on, sizeof on, 1);
+    }
+  }
+  if (meter) MeterClose(in);
+  return 0;
+}
+
 Status Update(Instance& in) {
   if (host::services::Session* session = SessionOf(in))
     host::core::DateWrite(session->date(), in.FieldPtr(kDateEdited));
   if (!ChecksOff(in)) {
     const Status s = RaiseDepositNumber(in);
     if (IsError(s)) return s;
+    EftDefaultsAgain(in);  // never fails the update
   }
   return VwUpdate(in);
 }

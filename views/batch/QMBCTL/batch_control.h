@@ -64,6 +64,7 @@ struct ControlState {
   std::string new_bank;           // the last NEWBANK put
   bool sees_all_batches = false;  // the right "QMBTCHES"
   bool eft_offered = false;       // EFT active and the right "YPALLOW": type 2 is listed
+  bool eft_defaults_due = false;  // the type changed while the batch had entries
   bool blank_ref_warning = false; // the options' SWCHKDUP is 3
   bool ap_adjustments = true, ar_adjustments = true;
   host::core::Int128 security_min = 0, security_max = 0;  // 3 decimals, unscaled
@@ -102,6 +103,9 @@ Status ReadAccess(Instance& in);
 // Whether a fetched row is one the user may see.
 bool FetchVisible(Instance& in);
 int ValidBank(Instance& in, std::int32_t field, const std::uint8_t* value);
+// After a change of the batch type of a batch with entries, an EFT batch's
+// entries take their EFT defaults again (batch_control.cc, at Update).
+Status EftDefaultsAgain(Instance& in);
 int ValidBatchType(Instance& in, std::int32_t field, const std::uint8_t* value);
 int ValidStatusList(Instance& in, std::int32_t field, const std::uint8_t* value);
 int ValidDep(Instance& in, std::int32_t field, const std::uint8_t* value);

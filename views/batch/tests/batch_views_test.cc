@@ -32,10 +32,24 @@ constexpr const char* kDate = "2026-03-02";
 // A sample company set up through the setup views, in a private directory.
 class SetUpCompany {
  public:
-  SetUpCompany() {
+  // `eft`: the company also has the EFT application (the sample's
+  // applications and YP).
+  explicit SetUpCompany(bool eft = false) {
     ::unsetenv("QM_COMPANY");
     ::unsetenv("QM_VIEW_REGISTRY");
-    const auto made = Shell(qm_ + " company create " + ShellQuote(path_) + " --sample");
+    std::string sample = " --sample";
+    if (eft) {
+      std::ifstream in(std::string(QM_SOURCE_DIR) + "/modules/sample/sample.tsv");
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string applications = "[host:applications]\ncode\tversion\n";
+      const std::size_t at = text.find(applications);
+      EXPECT_NE(at, std::string::npos);
+      text.insert(at + applications.size(), "YP\t67A\n");
+      const std::string file = (dir_ / "sample.tsv").string();
+      std::ofstream(file) << text;
+      sample = " --sample-file " + ShellQuote(file);
+    }
+    const auto made = Shell(qm_ + " company create " + ShellQuote(path_) + sample);
     EXPECT_EQ(made.exit, 0) << made.output;
     const auto setup = Run(std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms", "ADMIN");
     EXPECT_EQ(setup.exit, 0) << setup.output;
@@ -277,6 +291,14 @@ TEST(EntryHeader, AmountLimitsOfTheUsersBank) {
     company.Text(batch + entry + outcome, "CLERK");
     company.Text(batch + entry + "expect 0\n");
   }
+}
+
+// A batch whose type becomes EFT while it has entries gives them their EFT
+// defaults again at its update (the EFT application active).
+TEST(BatchControl, AnEftBatchTypeGivesItsEntriesTheirEftDefaults) {
+  const SetUpCompany company(true);
+  company.Step("entries/eft_batch_type", "ADMIN",
+               std::string("QM0106 YP QMSTFMTH ") + QM_FORMATS_DOUBLE + "\n");
 }
 
 // The payee of an EFT entry, with the EFT format header view's stand-in.
