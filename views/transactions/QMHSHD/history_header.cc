@@ -8,6 +8,7 @@
 #include "framework/message_posting.h"
 #include "framework/view_library.h"
 #include "host/core/text.h"
+#include "card_number.h"
 #include "record_view.h"
 
 namespace qm::transactions::QMHSHD {
@@ -63,13 +64,17 @@ Status RecordDefaults(Instance& in) {
   return 0;
 }
 
+// The card number, sealed (card_number.h): kept with the open transaction's.
+constexpr CardField kCard{CardTable::kTransactions, CCNUMBER, {BANKCODE, REFERENCE, UNIQUIFIER}};
+
 Hooks MakeHooks() {
   Hooks h;
   h.record_init = RecordDefaults;
-  h.calc_fields = SbRowLoaded;
+  h.calc_fields = RevealedRowLoaded<kCard>;
   h.field_changed = ShortPutFieldChanged<NoChangeRule>;
-  h.insert = SbInsert;
-  h.update = SbUpdate;
+  h.insert = SealedInsert<kCard>;
+  h.update = SealedUpdate<kCard>;
+  h.remove = DeleteWithCard<kCard>;
   return h;
 }
 const Hooks kHooks = MakeHooks();

@@ -5,6 +5,7 @@
 #include "QMPJHD/layout.h"
 #include "framework/forms/single_block.h"
 #include "framework/view_library.h"
+#include "card_number.h"
 #include "record_view.h"
 
 namespace qm::transactions::QMPJHD {
@@ -38,13 +39,17 @@ Status RecordDefaults(Instance& in) {
   return 0;
 }
 
+// The card number, sealed (card_number.h): the journal's own.
+constexpr CardField kCard{CardTable::kJournal, CCNUMBER, {POSTSEQ, POSTENTRY, 0}};
+
 Hooks MakeHooks() {
   Hooks h;
   h.record_init = RecordDefaults;
-  h.calc_fields = SbRowLoaded;
+  h.calc_fields = RevealedRowLoaded<kCard>;
   h.field_changed = ShortPutFieldChanged<NoChangeRule>;
-  h.insert = SbInsert;
-  h.update = SbUpdate;
+  h.insert = SealedInsert<kCard>;
+  h.update = SealedUpdate<kCard>;
+  h.remove = DeleteWithCard<kCard>;
   return h;
 }
 const Hooks kHooks = MakeHooks();

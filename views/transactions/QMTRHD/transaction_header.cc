@@ -6,6 +6,7 @@
 #include "QMTRHD/transaction_header.h"
 #include "framework/forms/single_block.h"
 #include "framework/view_library.h"
+#include "card_number.h"
 #include "record_view.h"
 #include "subview_reads.h"
 
@@ -61,6 +62,14 @@ Status RecordDefaults(Instance& in) {
   return 0;
 }
 
+// The card number is kept with history's (card_number.h).
+constexpr CardField kCard{CardTable::kTransactions, CCNUMBER, {BANKCODE, REFERENCE, UNIQUIFIER}};
+
+Status Loaded(Instance& in) {
+  RevealCard(in, kCard);
+  return RowLoaded(in);
+}
+
 Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
   return CommandAfterPut(in, field);
 }
@@ -70,10 +79,10 @@ Hooks MakeHooks() {
   h.open = OpenRights;
   h.close = setup::CloseWithSlots;
   h.record_init = RecordDefaults;
-  h.calc_fields = RowLoaded;
+  h.calc_fields = Loaded;
   h.field_changed = FieldChanged;
-  h.insert = SbInsert;
-  h.update = SbUpdate;
+  h.insert = SealedInsert<kCard>;
+  h.update = SealedUpdate<kCard>;
   return h;
 }
 const Hooks kHooks = MakeHooks();

@@ -3,6 +3,9 @@
 // on its own sample company set up by modules/sample/setup.qms.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 
 #include "host/testing/shell.h"
@@ -15,8 +18,9 @@ using host::testing::Shell;
 using host::testing::ShellQuote;
 
 // Runs <name>.qms (under this folder) as `user` on a fresh set-up sample
-// company dated 2 March 2026.
-void RunScript(const std::string& name, const std::string& user = "ADMIN") {
+// company dated 2 March 2026; `after` then gets the company file's path.
+void RunScript(const std::string& name, const std::string& user = "ADMIN",
+               const std::function<void(const std::string&)>& after = {}) {
   ::unsetenv("QM_COMPANY");
   ::unsetenv("QM_VIEW_REGISTRY");
   const host::testing::TempDir dir("qm-transactions");
@@ -33,6 +37,17 @@ void RunScript(const std::string& name, const std::string& user = "ADMIN") {
       qm + " run " + ShellQuote(std::string(QM_TRANSACTIONS_SCRIPTS) + "/" + name + ".qms") +
       dated + user);
   EXPECT_EQ(script.exit, 0) << name << " as " << user << "\n" << script.output;
+  if (after) after((dir / "company.db").string());
+}
+
+// The bytes of every file of the company (its database and journal).
+std::string CompanyBytes(const std::string& path) {
+  std::string bytes;
+  for (const char* suffix : {"", "-wal", "-journal"}) {
+    std::ifstream file(path + suffix, std::ios::binary);
+    bytes.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  return bytes;
 }
 
 // Defaults, keys composed from the parent, generated line numbers, the two
@@ -40,6 +55,16 @@ void RunScript(const std::string& name, const std::string& user = "ADMIN") {
 TEST(RecordViews, DefaultsKeysLineNumbersAndRollups) {
   for (const char* name : {"rollup", "journal", "history", "subdetails"})
     RunScript(std::string("records/") + name);
+}
+
+// Card numbers read back as put and never stand in the company's files.
+TEST(RecordViews, CardNumbersAreSealedAtRest) {
+  RunScript("records/cards", "ADMIN", [](const std::string& path) {
+    const std::string bytes = CompanyBytes(path);
+    ASSERT_FALSE(bytes.empty());
+    for (const char* number : {"4111222233334444", "5500666677778888"})
+      EXPECT_EQ(bytes.find(number), std::string::npos) << number;
+  });
 }
 
 // Command 1 (amounts giving statuses 1, 2, 0 and the balances moved by the
