@@ -426,7 +426,6 @@ Status EntryFieldChanged(Instance& in, std::int32_t field) {
           date.IsEmpty())
         host::core::DateWrite(in.support.session_block.session_date, in.FieldPtr(kDate));
       SetText(in, kChargeCode, "01");
-      host::core::DateRead(in.FieldPtr(kDate), &StateOf(in).last_date);
       if (in.InMode(kModeNoValidation)) return 0;
       const Status s = FiscalPeriod(in);
       if (IsError(s)) return s;

@@ -194,9 +194,24 @@ bool RateField(std::int32_t field) {
   }
 }
 
-Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t* value, std::int32_t) {
-  if (field == kDate) host::core::DateRead(value, &StateOf(in).last_date);
+Status Rules(Instance& in, std::int32_t field);
+
+// A date taken is the next entry's default; a refused one is not.
+Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
+  const Status s = Rules(in, field);
+  if (field == kDate && !IsError(s)) host::core::DateRead(in.FieldPtr(kDate), &StateOf(in).last_date);
+  return s;
+}
+
+Status Rules(Instance& in, std::int32_t field) {
   if (in.InMode(kModeNoChecks) || in.InMode(kModeSystemWriter)) return 0;
+  if (field == kBatchId) {
+    // Another batch: the entry starts again (record clear), in the batch put.
+    const std::string batch = FieldText(in, kBatchId);
+    const Status s = RecordInit(in, 8);
+    SetText(in, kBatchId, batch);
+    return s;
+  }
   if (RateField(field)) return RateFieldChanged(in, field);
   return EntryFieldChanged(in, field);
 }
