@@ -45,14 +45,45 @@ struct Span {
 };
 
 Span DiffSpan(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
-  constexpr std::size_t kChunk = 32;
+  // Chunks, then words, then bytes, from each end.
+  constexpr std::size_t kChunk = 32, kWord = 8;
   std::size_t lo = 0, hi = n;
   while (lo + kChunk <= n && std::memcmp(a + lo, b + lo, kChunk) == 0) lo += kChunk;
+  while (lo + kWord <= n && std::memcmp(a + lo, b + lo, kWord) == 0) lo += kWord;
   while (lo < n && a[lo] == b[lo]) ++lo;
   while (hi >= lo + kChunk && std::memcmp(a + hi - kChunk, b + hi - kChunk, kChunk) == 0)
     hi -= kChunk;
+  while (hi >= lo + kWord && std::memcmp(a + hi - kWord, b + hi - kWord, kWord) == 0) hi -= kWord;
   while (hi > lo && a[hi - 1] == b[hi - 1]) --hi;
   return {lo, hi};
+}
+
+using Entry = ExposedIndex::Entry;
+
+bool KeyLess(const Entry& e, std::int32_t key) { return e.key < key; }
+
+const ExposedIndex& IndexOf(Instance& in) {
+  ExposedIndex& x = in.exposed_index;
+  if (x.built) return x;
+  const ViewDefinition& d = in.def();
+  for (std::size_t place = 0; place < d.exposed.size(); ++place) {
+    const std::int32_t f = d.exposed[place];
+    const auto at = static_cast<std::int32_t>(place);
+    x.by_number.push_back({f, 0, at});
+    const auto block = static_cast<std::size_t>(d.fields[f].block);
+    if (block >= x.by_offset.size()) {
+      x.other_blocks.push_back(at);
+      continue;
+    }
+    const FieldRecord& rec = FieldOf(d, f);
+    x.by_offset[block].push_back({rec.offset, rec.offset + rec.size, at});
+    x.longest[block] = std::max<std::int32_t>(x.longest[block], rec.size);
+  }
+  const auto by_key = [](const Entry& a, const Entry& b) { return a.key < b.key; };
+  for (auto& list : x.by_offset) std::stable_sort(list.begin(), list.end(), by_key);
+  std::stable_sort(x.by_number.begin(), x.by_number.end(), by_key);
+  x.built = true;
+  return x;
 }
 
 }  // namespace
@@ -72,18 +103,36 @@ Status NotifyAfter(Instance& in, bool values, Status status) {
       if (b < kMaxBlocks) spans[b] = span;
       any = any || span.lo < span.hi;
     }
-    for (std::int32_t f : d.exposed) {
-      if (!any) break;
+    // The fields of the first two blocks that overlap their block's span,
+    // and every field of a later block, in the exposed order.
+    // The working list is taken while in use and given back after, so its
+    // room is kept.
+    const ExposedIndex& x = IndexOf(in);
+    std::vector<std::int32_t> found;
+    found.swap(in.exposed_index.found);
+    found.clear();
+    if (any) {
+      for (std::size_t b = 0; b < kMaxBlocks; ++b) {
+        const Span span = spans[b];
+        if (span.lo >= span.hi) continue;
+        const auto lo = static_cast<std::int32_t>(span.lo);
+        const auto hi = static_cast<std::int32_t>(span.hi);
+        const auto& list = x.by_offset[b];
+        for (auto it = std::lower_bound(list.begin(), list.end(), lo - x.longest[b], KeyLess);
+             it != list.end() && it->key < hi; ++it)
+          if (it->end > lo) found.push_back(it->place);
+      }
+      found.insert(found.end(), x.other_blocks.begin(), x.other_blocks.end());
+      std::sort(found.begin(), found.end());
+    }
+    for (const std::int32_t place : found) {
+      const std::int32_t f = d.exposed[static_cast<std::size_t>(place)];
       if (in.attributes[f] & kAttrSuppressed) continue;
       const FieldRecord& rec = FieldOf(d, f);
-      const std::size_t block = static_cast<std::size_t>(d.fields[f].block);
-      const std::size_t offset = rec.offset;
-      if (block < kMaxBlocks &&
-          (offset >= spans[block].hi || offset + rec.size <= spans[block].lo))
-        continue;
       if (std::memcmp(in.FieldPtr(f), in.FieldPtrIn(f, &BlockImages::snapshot), rec.size) != 0)
         status = Merge(status, RaiseEvent(in, kEventFieldValue, f, rec.size));
     }
+    in.exposed_index.found.swap(found);
   } else if (in.hooks().value_change != nullptr) {
     status = Merge(status, in.hooks().value_change(in));
   }
@@ -94,15 +143,25 @@ Status NotifyAfter(Instance& in, bool values, Status status) {
       DiffSpan(reinterpret_cast<const std::uint8_t*>(in.attributes.data()),
                reinterpret_cast<const std::uint8_t*>(in.attribute_snapshot.data()),
                words * sizeof(std::uint32_t));
-  const std::size_t first = changed.lo / sizeof(std::uint32_t);
-  const std::size_t last = (changed.hi + sizeof(std::uint32_t) - 1) / sizeof(std::uint32_t);
-  for (std::int32_t f : d.exposed) {
-    if (first >= last) break;
-    const auto at = static_cast<std::size_t>(f);
-    if (at < first || at >= last) continue;
-    if ((in.attributes[f] & ~kAttrChanged) != (in.attribute_snapshot[f] & ~kAttrChanged))
-      status = Merge(status, RaiseEvent(in, kEventFieldAttributes, f,
-                                        static_cast<std::int32_t>(in.attributes[f])));
+  const auto first = static_cast<std::int32_t>(changed.lo / sizeof(std::uint32_t));
+  const auto last =
+      static_cast<std::int32_t>((changed.hi + sizeof(std::uint32_t) - 1) / sizeof(std::uint32_t));
+  if (first < last) {
+    const ExposedIndex& x = IndexOf(in);
+    std::vector<std::int32_t> found;
+    found.swap(in.exposed_index.found);
+    found.clear();
+    for (auto it = std::lower_bound(x.by_number.begin(), x.by_number.end(), first, KeyLess);
+         it != x.by_number.end() && it->key < last; ++it)
+      found.push_back(it->place);
+    std::sort(found.begin(), found.end());
+    for (const std::int32_t place : found) {
+      const std::int32_t f = d.exposed[static_cast<std::size_t>(place)];
+      if ((in.attributes[f] & ~kAttrChanged) != (in.attribute_snapshot[f] & ~kAttrChanged))
+        status = Merge(status, RaiseEvent(in, kEventFieldAttributes, f,
+                                          static_cast<std::int32_t>(in.attributes[f])));
+    }
+    in.exposed_index.found.swap(found);
   }
   if (in.flagged_count > 0) {
     for (std::int32_t f : d.exposed) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/definition.h"
+#include "framework/instance.h"
 #include "host/core/decimal.h"
 #include "listener_recorder.h"
 #include "view_fixture.h"
@@ -186,6 +187,50 @@ TEST_F(FieldsTest, PresentationListsAndSummaries) {
   r.ptr[1] = r.ptr[2] = nullptr;
   ASSERT_EQ(Send(v, r), 0);
   EXPECT_EQ(text[0], ' ');
+}
+
+// A request that changes several fields (a BlkPut that lists them out of
+// order): the listener hears each field whose value changed once, in the
+// exposed order, and no other.
+TEST_F(FieldsTest, ListenersHearEveryChangedFieldInTheExposedOrder) {
+  const QmViewHandle v = OpenView();
+  const std::int32_t exposed[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
+                                  20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
+  auto values = [&] {
+    std::vector<std::vector<std::uint8_t>> all;
+    for (std::int32_t f : exposed) {
+      std::vector<std::uint8_t> buffer(64);
+      Get(v, f, buffer.data(), static_cast<std::int32_t>(buffer.size()));
+      all.push_back(buffer);
+    }
+    return all;
+  };
+  PutRecord(v, "OPT1", "a value");
+  const std::int16_t swset = 1;
+  std::string buffer(reinterpret_cast<const char*>(&swset), sizeof swset);
+  buffer += "another value";
+  buffer += "OPT2";
+  buffer += "000009";
+  const std::int32_t fields[] = {tv::kSwSet, tv::kValue, tv::kOptField, tv::kBatchId};
+  const std::int32_t sizes[] = {2, 13, 4, 6};
+  QmRequest r{};
+  r.operation = QM_OP_BLK_PUT;
+  r.word3 = static_cast<std::int32_t>(std::size(fields));
+  r.ptr[0] = const_cast<std::int32_t*>(fields);
+  r.ptr[1] = const_cast<std::int32_t*>(sizes);
+  r.ptr[2] = buffer.data();
+  const auto before = values();
+  Recorder& listener = Listen(v);
+  ASSERT_EQ(Send(v, r), 0);
+  const auto after = values();
+  std::vector<std::int32_t> expected, heard;
+  for (std::size_t i = 0; i < std::size(exposed); ++i)
+    if (before[i] != after[i]) expected.push_back(exposed[i]);
+  for (const Event& e : listener.events)
+    if (e.event == kEventFieldValue) heard.push_back(e.arg1);
+  EXPECT_EQ(expected, (std::vector<std::int32_t>{tv::kBatchId, tv::kOptField, tv::kValue,
+                                                 tv::kSwSet}));
+  EXPECT_EQ(heard, expected);
 }
 
 TEST_F(FieldsTest, KeysAndOrder) {

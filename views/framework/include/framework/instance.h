@@ -119,6 +119,24 @@ struct ParsedMask {
   std::string applied;
 };
 
+// The exposed fields as a notification looks them up: those of the first
+// two blocks by block and offset, every one by field number, each with its
+// place in the exposed list (events go out in that order). Built on the
+// first notification; `found` is a notification's working list.
+struct ExposedIndex {
+  struct Entry {
+    std::int32_t key;  // offset, or field number
+    std::int32_t end;  // offset + size
+    std::int32_t place;
+  };
+  bool built = false;
+  std::array<std::vector<Entry>, 2> by_offset;
+  std::array<std::int32_t, 2> longest{};
+  std::vector<std::int32_t> other_blocks;  // places of fields of later blocks
+  std::vector<Entry> by_number;
+  std::vector<std::int32_t> found;
+};
+
 // A registered change listener.
 struct Listener {
   QmListener callback = nullptr;
@@ -239,6 +257,7 @@ struct Instance {
   // slot 1's field links, roll-up progress (compose_state.h).
   Composition composition;
   std::vector<Listener> listeners;          // in registration order
+  ExposedIndex exposed_index;
   RevisionState revision;
 
   // Host transactions opened by this instance.
