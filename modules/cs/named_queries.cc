@@ -19,11 +19,26 @@ constexpr QueryParam kBankGlSumParams[] = {
     {ParamKind::kCode, 12}, {ParamKind::kDate}, {ParamKind::kDate}};
 constexpr ColumnKind kBankGlSumColumns[] = {ColumnKind::kText, ColumnKind::kAmount};
 
+// QMTRRANGE: the three sums of a bank's range balances (bank code, first
+// date, last date): column 1 BANKAMOUNT of the rows dated before the first
+// date, 2 BANKAMOUNT of those after the last, 3 RECONAMNT of those after
+// the last; always one row (zeros for a bank without rows).
+constexpr QueryParam kRangeParams[] = {
+    {ParamKind::kCode, 12}, {ParamKind::kDate}, {ParamKind::kDate}};
+constexpr ColumnKind kRangeColumns[] = {ColumnKind::kAmount, ColumnKind::kAmount,
+                                        ColumnKind::kAmount};
+
 constexpr NamedQuery kQueries[] = {
     {"QMBANKGLSUM",
      R"(SELECT "BANKCODE", SUM("GLAMOUNT") FROM "QMTRHD")"
      R"( WHERE "BANKCODE" = ? AND "DATE" >= ? AND "DATE" <= ? GROUP BY "BANKCODE")",
      kBankGlSumParams, kBankGlSumColumns},
+    {"QMTRRANGE",
+     R"(SELECT COALESCE(SUM(CASE WHEN "DATE" < ?2 THEN "BANKAMOUNT" END), 0),)"
+     R"( COALESCE(SUM(CASE WHEN "DATE" > ?3 THEN "BANKAMOUNT" END), 0),)"
+     R"( COALESCE(SUM(CASE WHEN "DATE" > ?3 THEN "RECONAMNT" END), 0))"
+     R"( FROM "QMTRHD" WHERE "BANKCODE" = ?1)",
+     kRangeParams, kRangeColumns},
 };
 
 constexpr int kAmountDecimals = 3;

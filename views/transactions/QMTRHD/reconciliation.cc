@@ -32,8 +32,15 @@ namespace {
 
 // The bank view's fields this view reads and writes.
 namespace bank {
-inline constexpr std::int32_t kBankCode = 1, kBalBank = 52, kBalRunBank = 55, kPlinPrev = 105;
+inline constexpr std::int32_t kBankCode = 1, kBalOpening = 50, kBalCurrent = 51, kBalBank = 52,
+                              kBalRunOpen = 53, kBalRunCurr = 54, kBalRunBank = 55,
+                              kDatePdStrt = 57, kDatePdEnd = 58, kPlinPrev = 105;
 }
+// The query view's fields (CS0120).
+namespace query {
+inline constexpr std::int32_t kQueryId = 1, kParam1 = 11, kNum1 = 31;
+}
+constexpr int kQuerySlot = 16;
 
 constexpr std::int32_t kNotPosted = 36002;
 constexpr std::int32_t kChangeFailed = 36003;
@@ -299,7 +306,82 @@ Status AuditOnly(Instance& in, std::int16_t command, std::int32_t field) {
   return 0;
 }
 
+// A date field as the query view takes it: "YYYYMMDD", blank for none.
+std::string DateText(Instance& in, std::int32_t field) {
+  host::core::Date d;
+  if (host::core::DateRead(in.FieldPtr(field), &d) != 0 || d.ymd == 0) return "";
+  return std::to_string(d.ymd);
+}
+
+// Range balances (PROCESSCMD 3) of WKBALTYPE 0: the three sums through the
+// query view (the bank and the dates bound as parameters), then the bank's
+// period and running balances in one transaction.
+Status RangeBalances(Instance& in) {
+  if (in.InMode(kModeNoValidation) || in.InMode(kModeNoChecks)) return 0;
+  for (std::int32_t f : {WKAMTBF, WKAMTCF, WKAMTBR}) SetAmount(in, f, 0);
+  const QmViewHandle bank = SlotView(in, kBankSlot);
+  Status s = bank.instance != 0 ? ::SvPut(bank, bank::kBankCode, in.FieldPtr(WKBANKCODE), 12, 0)
+                                : vs::kSubviewLoad;
+  if (!IsError(s)) s = ::SvRead(bank);
+  if (IsError(s)) return vs::kSubviewLoad;
+  if (FieldInt16(in, WKBALTYPE) != 0) return 0;  // the period-limited sums are still to come
+  const QmViewHandle q = SlotView(in, kQuerySlot);
+  if (q.instance == 0) {
+    TraceLine(in, "Error opening CSQRY");
+    return vs::kSubviewLoad;
+  }
+  const std::string params[] = {FieldText(in, WKBANKCODE), DateText(in, WKDATEFROM),
+                                DateText(in, WKDATETO)};
+  auto put_text = [](QmViewHandle v, std::int32_t field, const std::string& text, int size) {
+    std::string padded = text;
+    padded.resize(size, ' ');
+    return ::SvPut(v, field, padded.data(), size, 0);
+  };
+  s = put_text(q, query::kQueryId, "QMTRRANGE", 12);
+  for (int i = 0; i < 3 && !IsError(s); ++i) s = put_text(q, query::kParam1 + i, params[i], 60);
+  if (!IsError(s)) s = ::SvProcess(q);
+  if (!IsError(s)) s = ::SvFetch(q);
+  Int128 sums[3] = {};
+  for (int i = 0; i < 3 && !IsError(s); ++i) s = GetAmount(q, query::kNum1 + i, &sums[i]);
+  if (IsError(s)) return s;
+  SetAmount(in, WKAMTBF, sums[0]);
+  SetAmount(in, WKAMTCF, sums[1]);
+  SetAmount(in, WKAMTBR, sums[2]);
+
+  Int128 opening = 0, current = 0, balance = 0;
+  s = GetAmount(bank, bank::kBalOpening, &opening);
+  if (!IsError(s)) s = GetAmount(bank, bank::kBalCurrent, &current);
+  if (!IsError(s)) s = GetAmount(bank, bank::kBalBank, &balance);
+  if (IsError(s)) return s;
+  if (IsError(TransactionBegin(in))) {
+    ErrPost(in, kChangeFailed, MessageArg::Text("Transaction begin"));
+    return vs::kGeneral;
+  }
+  s = PutMode(bank, kSystemWriter);
+  if (!IsError(s)) s = ::SvPut(bank, bank::kDatePdStrt, in.FieldPtr(WKDATEFROM), 5, 0);
+  if (!IsError(s)) s = ::SvPut(bank, bank::kDatePdEnd, in.FieldPtr(WKDATETO), 5, 0);
+  if (!IsError(s)) s = PutAmount(bank, bank::kBalRunOpen, opening + sums[0]);
+  if (!IsError(s)) s = PutAmount(bank, bank::kBalRunCurr, current - sums[1]);
+  if (!IsError(s)) s = PutAmount(bank, bank::kBalRunBank, balance - sums[2]);
+  if (!IsError(s)) s = ::SvUpdate(bank);
+  if (!IsError(s)) s = ::SvPost(bank);
+  PutMode(bank, 0);
+  if (IsError(s)) {
+    TraceLine(in, "Update of Bank Accounts balances failed.");
+    return Fail(in, s, kChangeFailed);
+  }
+  if (IsError(TransactionCommit(in))) {
+    ErrPost(in, kChangeFailed, MessageArg::Text("Transaction Commit"));
+    return vs::kGeneral;
+  }
+  return 0;
+}
+
 }  // namespace
+
+Status Process(Instance& in) {
+  return FieldInt16(in, PROCESSCMD) == kCmdBalances ? RangeBalances(in) : 0;
+}
 
 Status OpenRights(Instance& in) {
   HeaderState& st = StateOf(in);

@@ -81,6 +81,7 @@ Hooks MakeHooks() {
   h.record_init = RecordDefaults;
   h.calc_fields = Loaded;
   h.field_changed = FieldChanged;
+  h.process = Process;
   h.insert = SealedInsert<kCard>;
   h.update = SealedUpdate<kCard>;
   return h;

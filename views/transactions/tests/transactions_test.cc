@@ -77,5 +77,11 @@ TEST(TransactionHeader, ReconciliationChangesAreWholeAndNeedTheRight) {
   RunScript("reconcile/no_right", "CLERK");
 }
 
+// Command 3: the sums around a range through the query view, and the
+// bank's running balances.
+TEST(TransactionHeader, RangeBalancesMoveTheBanksRunningBalances) {
+  RunScript("reconcile/balances");
+}
+
 }  // namespace
 }  // namespace qm::transactions
