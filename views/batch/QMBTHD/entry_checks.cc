@@ -451,6 +451,8 @@ Status EntryFieldChanged(Instance& in, std::int32_t field) {
       return RecomputeAmounts(in);
     case kSwEft:
       return EftSwitched(in);
+    case kTaxGroup:
+      return TaxGroupChanged(in);
     default:
       return 0;
   }

@@ -290,8 +290,13 @@ Status BankDefaults(Instance& in) {
     const std::int16_t c = setup::SvGetInt16(batch, batch_row::kTaxClass1 + i);
     if (c != 0) SetInt16(in, kTaxClass1 + i, c);
   }
-  if (FieldText(in, kTaxGroup).empty())
+  if (FieldText(in, kTaxGroup).empty()) {
     SetText(in, kTaxGroup, setup::SvGetText(batch, batch_row::kTaxGroup, 12));
+    // The entry starts with the bank's group applied; a group the tax
+    // services refuse leaves the entry without authorities (its message is
+    // posted), to be put again.
+    TaxGroup(in, FieldText(in, kTaxGroup), true);
+  }
   SetInt16(in, kBtchNoDec, DecimalsOf(in, bank_currency));
   if (Multicurrency(in) && !in.InMode(kModeValuesAsGiven)) {
     const std::string type = FieldText(in, kEntryBlock + kRtTyp);

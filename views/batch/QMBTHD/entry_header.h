@@ -52,7 +52,7 @@ inline constexpr std::int32_t kBankBlock = 18, kEntryBlock = 26, kMiscBlock = 34
 enum Slot : int {
   kBatch = 0, kDetails = 1, kPayee = 2, kOptionalValues = 3, kOptions = 4, kOptionalSetup = 20,
   kDistSets = 8, kOtherEntries = 17, kTransactions = 18, kHistory = 19, kBanks = 5,
-  kMiscCodes = 6, kVendors = 15, kCustomers = 16,
+  kMiscCodes = 6, kVendors = 15, kCustomers = 16, kTaxGroups = 13, kTaxAuthorities = 21,
   kGlOptions = 14, kStatementLines = 22, kMatchGroups = 31,
 };
 
@@ -64,7 +64,7 @@ inline constexpr std::int32_t kBatchId = 1, kBankCode = 2, kBatchType = 8, kEntr
                               kSwPrintDep = 18, kSingleRef = 26, kTaxGroup = 36, kRateType = 37,
                               kDatePdStrt = 42, kDatePdEnd = 43, kBkCurr = 50, kClassType = 53,
                               kSwDupCheck = 59, kTaxClass1 = 60, kMaxDebit = 70, kMaxCredit = 71,
-                              kSwMcon = 51;
+                              kSwMcon = 51, kSwTaxTrack = 35;
 }  // namespace batch_row
 
 // The detail view's fields the header reads (QM0011).
@@ -141,6 +141,13 @@ Status EftAmount(Instance& in);
 // and its payee row) or refresh form (the currency only); ValidMisc.
 Status PayeeLookup(Instance& in, const std::string& code, bool validation);
 int ValidMisc(Instance& in, std::int32_t field, const std::uint8_t* value);
+
+// entry_tax.cc: the tax group checked (`apply` false) or applied (the
+// authorities, their descriptions, the reporting currency and rate type);
+// its validation routine and put rule.
+Status TaxGroup(Instance& in, const std::string& group, bool apply);
+int ValidTaxGroup(Instance& in, std::int32_t field, const std::uint8_t* value);
+Status TaxGroupChanged(Instance& in);
 
 // entry_cards.cc: the card numbers sealed before a write (the clear
 // values kept to be put back after it), shown after a read, removed with

@@ -234,7 +234,8 @@ TEST(EntryHeader, TotalsNumbersReferencesAndRefusals) {
 // headers), entry types, rates and switches; the rate blocks and the amounts
 // in four currencies; the look-ups of the code that fill the payee row.
 TEST(EntryHeader, FieldChecksRulesAndCurrencies) {
-  for (const char* script : {"entries/checks", "entries/duplicates", "entries/currency", "entries/lookups"}) {
+  for (const char* script : {"entries/checks", "entries/duplicates", "entries/currency", "entries/lookups",
+        "entries/tax_group"}) {
     const SetUpCompany company;
     company.Step(script, "ADMIN",
                  std::string("QM0018 QM QMSTTRHD ") + QM_TRANSACTIONS_DOUBLE +
