@@ -258,6 +258,7 @@ Status Cursor::Rewrite(const std::uint8_t* record) {
   if (!on_record_)
     return db_->Refuse(status::kCursorLost, "no current record of " + def.name + " to rewrite");
   if (Status s = db_->CheckRecordFree(LockName(rowid_)); s != status::kOk) return s;
+  if (Status s = UnchangedSinceRead("rewritten"); s != status::kOk) return s;
   StatementUse use(table_->statements_->update.get());
   int field = 0;
   if (Status s = RecordCodec(def).BindAll(use.get(), 1, record, &field); s != status::kOk)
@@ -279,6 +280,7 @@ Status Cursor::Delete() {
   if (!on_record_)
     return db_->Refuse(status::kCursorLost, "no current record of " + def.name + " to delete");
   if (Status s = db_->CheckRecordFree(LockName(rowid_)); s != status::kOk) return s;
+  if (Status s = UnchangedSinceRead("deleted"); s != status::kOk) return s;
   StatementUse use(table_->statements_->erase.get());
   sqlite3_bind_int64(use.get(), 1, rowid_);
   if (int rc = sqlite3_step(use.get()); rc != SQLITE_DONE)
@@ -311,6 +313,20 @@ Status Cursor::Refetch(std::int64_t rowid, std::uint8_t* out, bool* found) {
     if (Status s = RecordCodec(def).Read(use.get(), 1, out); s != status::kOk)
       return db_->Refuse(s, "a record of " + def.name + " cannot be read (damaged table)");
   return status::kOk;
+}
+
+// The record lock keeps others from writing the record, so a locked record
+// is as it was read; otherwise the stored row must still be the one read.
+Status Cursor::UnchangedSinceRead(const char* action) {
+  if (!lock_name_.empty() && lock_name_ == LockName(rowid_)) return status::kOk;
+  bool found = false;
+  std::vector<std::uint8_t> stored(current_.size());
+  if (Status s = Refetch(rowid_, stored.data(), &found); s != status::kOk) return s;
+  // A row deleted meanwhile is the statement's to report (122, as before).
+  if (!found || stored == current_) return status::kOk;
+  return db_->Refuse(kRecordChanged, "the record of " + table_->def_.name +
+                                         " was changed by another user since it was read; it is not " +
+                                         action);
 }
 
 Status Cursor::Unlock() {

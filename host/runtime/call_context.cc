@@ -38,6 +38,8 @@ std::int32_t CurrentSession() {
   return 0;
 }
 
+bool CalledByView() { return frames.size() >= 2; }
+
 Status SetComposeHandleCount(QmViewHandle view, std::int32_t count) {
   if (!FindInstance(view)) return kBadHandle;
   pending = {view, count};

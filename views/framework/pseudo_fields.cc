@@ -6,6 +6,8 @@
 
 #include "framework/routines.h"
 #include "host/core/date_time.h"
+#include "host/core/text.h"
+#include "host/runtime/call_context.h"
 #include "perview/perview_routines.h"
 #include "revisions/revisions.h"
 
@@ -112,6 +114,17 @@ Status PutWord(T* word, const void* buffer, std::int32_t size) {
 
 }  // namespace
 
+Status ModePutCheck(Instance& in, const void* buffer, std::int32_t size) {
+  std::int16_t mode = 0;
+  if (buffer == nullptr || size < static_cast<std::int32_t>(sizeof mode)) return 0;
+  std::memcpy(&mode, buffer, sizeof mode);
+  if (mode == 0 || host::runtime::CalledByView() || host::core::TextCompare(in.user_id, "ADMIN") == 0)
+    return 0;
+  PostHostError(SessionOf(in), "instance mode " + std::to_string(mode) +
+                                   " is kept for the views' own calls and for ADMIN");
+  return vs::kNotPermitted;
+}
+
 bool IsPseudoField(std::int32_t field) {
   return field >= kFieldEtag && field <= kFieldRecordTail && field != kFieldViewName;
 }
@@ -151,6 +164,8 @@ Status PseudoPut(Instance& in, std::int32_t field, const void* buffer, std::int3
       return EtagPut(in, static_cast<const char*>(buffer));
     case kFieldRevisionCache:
     case kFieldMode: {
+      if (field == kFieldMode)
+        if (Status refused = ModePutCheck(in, buffer, size)) return refused;
       // Both switch the record cache (revisions.h).
       const std::int16_t mode = in.mode;
       const Status s = PutWord(field == kFieldMode ? &in.mode : &in.revision_cache, buffer, size);

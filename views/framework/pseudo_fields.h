@@ -16,4 +16,12 @@ bool IsPseudoField(std::int32_t field);
 Status PseudoGet(Instance& in, std::int32_t field, void* buffer, std::int32_t size);
 Status PseudoPut(Instance& in, std::int32_t field, const void* buffer, std::int32_t size);
 
+// The instance modes switch a view's field checks off (1, 3, 6, 10) or
+// select behaviour meant for the views' own calls (9008, the bank security
+// view's verifier). A view sets them around its calls to another view; a
+// caller outside the view libraries (a script, a screen) may set a mode
+// other than 0 only while its session's user is ADMIN. A refused mode posts
+// a message naming it and answers 1060; the mode stays as it was.
+Status ModePutCheck(Instance& in, const void* buffer, std::int32_t size);
+
 }  // namespace qm::framework

@@ -216,7 +216,7 @@ constexpr ViewTraits kRows[] = {
     {.roto_id = "QM0031", .table = "QMBNKSEC",
      .variants = kNoPartners | kPutNoUndo | kNoRollups | kVerifyNoTail | kOwnIdList | kAllPlain |
             kAttribsNoLinks | kStrictRevList, .id_list = {256, 2, 258}, .revision_levels = 1,
-     .single_block = kSbClose},
+     .single_block = kSbClose, .secret_field = "BANKPW"},
     {.roto_id = "QM0032", .table = "QMPJJC",
      .variants = kNoRollups | kVerifyNoTail | kAttribsNoLinks, .open = OpenForm::kTemplateOneSlot,
      .slots = 1, .init = InitForm::kLineNumbered, .compose = ComposeForm::kParentSlotOnly,

@@ -1,9 +1,11 @@
 #include "browse/browse_filter.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
 #include "framework/routines.h"
+#include "framework/view_traits.h"
 
 namespace qm::framework {
 namespace {
@@ -49,11 +51,21 @@ void Append(SqlClause* to, const SqlClause& part) {
   to->params.insert(to->params.end(), part.params.begin(), part.params.end());
 }
 
+// The traits row's secret field (any case, as filters name fields).
+bool SecretField(const Instance& in, std::string_view name) {
+  const char* secret = TraitsOf(in).secret_field;
+  if (secret == nullptr || name.size() != std::strlen(secret)) return false;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(name[i])) != secret[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 host::db::FilterLookup ViewFilterLookup(Instance& in) {
   return [&in](std::string_view name, FilterField* out) {
     const ViewDefinition& d = in.def();
+    if (SecretField(in, name)) return false;
     for (std::int32_t f : d.exposed)
       if (FieldDefined(d, f) && name == FieldOf(d, f).name) return Describe(in, f, out);
     return false;
@@ -93,7 +105,19 @@ std::vector<int> KeySegments(const Instance& in, int key) {
 
 Status FilterCompile(Instance& in, std::string_view text, host::db::Filter* out) {
   host::db::FilterError error;
-  const Status s = host::db::Filter::Compile(text, ViewFilterLookup(in), out, &error);
+  bool secret = false;
+  const host::db::FilterLookup lookup = ViewFilterLookup(in);
+  const Status s = host::db::Filter::Compile(
+      text,
+      [&](std::string_view name, FilterField* field) {
+        if (SecretField(in, name)) secret = true;
+        return lookup(name, field);
+      },
+      out, &error);
+  if (secret)
+    return FilterFail(in, host::status::kInvalidValue,
+                      "the filter cannot be used: " + std::string(TraitsOf(in).secret_field) +
+                          " is never compared");
   if (host::FilterSucceeded(s)) return 0;
   return FilterFail(in, s, "the filter cannot be used: " + error.message);
 }

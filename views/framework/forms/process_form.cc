@@ -164,6 +164,13 @@ Status OpFilterFetchProcess(Call& c) { return NoRows(c.in(), msg::kNameFilterFet
 Status OpFilterDeleteProcess(Call& c) {
   return PermissionCheck(c.in(), kPermissionDelete, 32720 + QM_OP_DELETE);
 }
+// No rows match any filter (the template's count would ask a table).
+Status OpFilterCountProcess(Call& c) {
+  if (c.request.ptr[1] == nullptr) return vs::kBufferSize;
+  return WriteOut(c.request.ptr[1], std::int32_t{0});
+}
+// A process view holds no record locks: nothing to release.
+Status OpUnlockProcess(Call&) { return 0; }
 
 // ---- identifyEntry: no tables ----
 
@@ -211,6 +218,8 @@ constexpr FormOperation kProcessOperations[] = {
     {QM_OP_FETCH_LOCK, true, S::kAttributes, OpFetchLockProcess},
     {QM_OP_FILTER_FETCH, true, S::kAttributes, OpFilterFetchProcess},
     {QM_OP_FILTER_DELETE, true, S::kNone, OpFilterDeleteProcess},
+    {QM_OP_FILTER_COUNT, true, S::kNone, OpFilterCountProcess},
+    {QM_OP_UNLOCK, true, S::kNone, OpUnlockProcess},
 };
 
 }  // namespace

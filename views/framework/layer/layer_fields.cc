@@ -5,6 +5,7 @@
 #include "framework/routines.h"
 #include "host/runtime/subview_calls.h"
 #include "layer/layer_state.h"
+#include "pseudo_fields.h"
 
 namespace qm::framework {
 namespace {
@@ -69,6 +70,10 @@ Status LayerPut(Instance& in, std::int32_t id, const void* buffer, std::int32_t 
   LayerState& st = LayerOf(in);
   if (const std::int32_t own = LayerOwnField(*st.layer, id))
     return LayerOwn(in, ValueRequest(QM_OP_PUT, own, buffer, size, verify));
+  // The partner sees the layer as its caller: the outside caller's mode is
+  // checked here.
+  if (id == kFieldMode)
+    if (Status refused = ModePutCheck(in, buffer, size)) return refused;
   if (KeptPseudo(id)) Keep(st, id, buffer, size);
   return SvPut(st.partner, id, buffer, size, verify);
 }
@@ -99,8 +104,12 @@ Status LayerBlock(Instance& in, const QmRequest& r) {
     }
     std::int32_t end = i;
     std::size_t length = 0;
-    while (end < count && LayerOwnField(*st.layer, fields[end]) == 0)
+    while (end < count && LayerOwnField(*st.layer, fields[end]) == 0) {
+      if (put && fields[end] == kFieldMode)
+        if (Status refused = ModePutCheck(in, buffer + at + length, sizes[end]))
+          return Merge(s, refused);
       length += static_cast<std::size_t>(sizes[end++]);
+    }
     s = Merge(s, put ? SvBlkPut(st.partner, end - i, fields + i, sizes + i, buffer + at, r.word4)
                      : SvBlkGet(st.partner, end - i, fields + i, sizes + i, buffer + at));
     at += length;

@@ -44,7 +44,7 @@ constexpr std::int32_t kStrangeCodes[] = {36, -1, -9999, -10005, -10054, -10252,
 const std::set<Status> kKnownStatuses = {
     0, host::status::kWarning, vs::kSubviewLoad, 101, 102, vs::kUnsupported,
     vs::kRevisionMemory, vs::kNoRevision, vs::kTooManyTransactions, vs::kNotFound,
-    vs::kEndOfFetch, host::status::kCursorLost, vs::kNoTransaction, vs::kGeneral,
+    vs::kEndOfFetch, host::status::kCursorLost, vs::kNoTransaction, vs::kGeneral, host::db::kRecordChanged,
     host::status::kRecordNotFound, host::status::kNoMoreRecords, vs::kVerifyFailed,
     vs::kNotPermitted, vs::kNoMemory, vs::kBufferSize, vs::kSubviewKey, vs::kBadKey,
     vs::kInvalidValue, vs::kBadIndex, vs::kBadField, vs::kNotAccessible, vs::kNotEditable,

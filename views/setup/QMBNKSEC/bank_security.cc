@@ -9,8 +9,10 @@
 // (password_verifier.h); a Put of a value already in verifier form stores it
 // unchanged (a copy of a row); a Put of blanks changes nothing, since a Get
 // answers blanks and a screen puts back what it got. Only the bank view's
-// internal instances (mode 9008) get the stored verifier, to check a typed
-// password against it.
+// internal instances (mode 9008, set by the bank view's own call) get the
+// stored verifier, to check a typed password against it; a filter naming
+// BANKPW is refused (view_traits.h, `secret_field`), so that no caller reads
+// the verifier byte by byte through a browse.
 //
 // Writing a row that is its user's default bank takes the default flag from
 // the user's rows for other banks, so a user has one default bank. The rows
@@ -27,6 +29,7 @@
 #include "host/core/decimal.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
+#include "host/runtime/call_context.h"
 #include "password_verifier.h"
 #include "setup_view.h"
 #include "subview_reads.h"
@@ -121,8 +124,12 @@ Status Put(Instance& in, std::int32_t field, const void* buffer, std::int32_t si
   return VwPut(in, field, v.data(), kVerifierSize, verify);
 }
 
+// The stored verifier goes only to another view's call in mode 9008 (the
+// bank view checking a typed password); a script or screen gets blanks in
+// every mode, ADMIN's included.
 Status Get(Instance& in, std::int32_t field, void* buffer, std::int32_t size) {
-  if (field != kBankPw || in.InMode(kModeBankInternal) || buffer == nullptr || size < 0)
+  if (field != kBankPw || (in.InMode(kModeBankInternal) && host::runtime::CalledByView()) ||
+      buffer == nullptr || size < 0)
     return VwGet(in, field, buffer, size);
   std::memset(buffer, ' ', size);
   return 0;

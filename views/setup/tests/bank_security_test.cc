@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bank_access.h"
+#include "call_frames.h"  // host/runtime internal: a view's call frame
 #include "framework/definition.h"
 #include "host/runtime/subview_calls.h"
 #include "host/testing/company.h"
@@ -194,7 +195,8 @@ TEST_F(SampleCompany, OptionsRefuseABankHiddenFromTheUser) {
 }
 
 // A typed password checks against the row's verifier through the bank
-// view's internal mode; a plain Get still answers blanks afterwards.
+// view's internal mode, inside a view's call only; a plain Get still answers
+// blanks afterwards.
 TEST_F(SampleCompany, TypedPasswordChecksAgainstTheRow) {
   namespace f = bank_security_fields;
   Views views(company_);
@@ -205,11 +207,19 @@ TEST_F(SampleCompany, TypedPasswordChecksAgainstTheRow) {
   ASSERT_EQ(PutText(view, f::kUserId, "CLERK"), 0);
   ASSERT_EQ(SvPut(security, f::kBankPw, "Open Sesame", 11, 1), 0);
   ASSERT_EQ(SvInsert(security), 0);
-  EXPECT_TRUE(BankPasswordCheck(security, "TDBANK", "CLERK", "OPEN SESAME"));
-  EXPECT_TRUE(BankPasswordCheck(security, "TDBANK", "CLERK", "open sesame"));
-  EXPECT_FALSE(BankPasswordCheck(security, "TDBANK", "CLERK", "open"));
-  EXPECT_FALSE(BankPasswordCheck(security, "TDBANK", "ADMIN", "OPEN SESAME"));
-  EXPECT_FALSE(BankPasswordCheck(security, "USBANK", "CLERK", "OPEN SESAME"));
+  // Called from outside every view (as a script or screen would): mode 9008
+  // hands out no verifier, so no password checks.
+  EXPECT_FALSE(BankPasswordCheck(security, "TDBANK", "CLERK", "OPEN SESAME"));
+  {
+    // The routine is the views' own: it runs inside a view's runtime call,
+    // which this frame stands for.
+    host::runtime::CallScope in_a_view(QM_OP_PROCESS, 0, -1);
+    EXPECT_TRUE(BankPasswordCheck(security, "TDBANK", "CLERK", "OPEN SESAME"));
+    EXPECT_TRUE(BankPasswordCheck(security, "TDBANK", "CLERK", "open sesame"));
+    EXPECT_FALSE(BankPasswordCheck(security, "TDBANK", "CLERK", "open"));
+    EXPECT_FALSE(BankPasswordCheck(security, "TDBANK", "ADMIN", "OPEN SESAME"));
+    EXPECT_FALSE(BankPasswordCheck(security, "USBANK", "CLERK", "OPEN SESAME"));
+  }
   ASSERT_EQ(PutText(view, f::kBankCode, "TDBANK"), 0);
   ASSERT_EQ(PutText(view, f::kUserId, "CLERK"), 0);
   ASSERT_EQ(SvRead(security), 0);

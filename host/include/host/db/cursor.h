@@ -30,6 +30,12 @@
 // transaction a release takes effect when the outermost level ends. Rewrite
 // and Delete refuse a record that another connection has locked.
 //
+// Lost updates: Rewrite and Delete of a record this cursor does not hold
+// locked first compare the stored row with the record as this cursor last
+// read or wrote it; a row changed since then answers kRecordChanged (the
+// error text says it "was changed by another user since it was read") and
+// writes nothing. A locked read keeps the record as it is until the write.
+//
 // Server-filter mode: SetWhere adds a condition (a translated filter: the
 // key-range and stored-field parts) to First, Last, Next and Previous, and
 // SetReadAhead fixes the block size: each block is one query of up to that
@@ -111,6 +117,7 @@ class Cursor {
   Status Step(bool descending, std::uint8_t* record, bool lock);
   Status AcquireLock(std::int64_t rowid);
   Status Refetch(std::int64_t rowid, std::uint8_t* out, bool* found);
+  Status UnchangedSinceRead(const char* action);
   Status WriteFailed(Status s, int field, const char* action);
   std::string LockName(std::int64_t rowid) const;
 

@@ -21,6 +21,11 @@ inline constexpr Status kNoTransaction = 227;
 // An insert or rewrite that would give a unique key a second record.
 inline constexpr Status kDuplicateKey = 30030;
 
+// A rewrite or delete of a record that another connection changed or
+// deleted since this cursor read it (without holding its lock): refused, so
+// that the other change is not silently overwritten.
+inline constexpr Status kRecordChanged = 30031;
+
 // Transactions nest at most this deep per database connection.
 inline constexpr int kMaxTransactionDepth = 10;
 

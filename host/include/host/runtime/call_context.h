@@ -23,6 +23,14 @@ namespace host::runtime {
 // outside every call.
 std::int32_t CurrentSession();
 
+// True when the innermost runtime call on this thread was made by a view
+// while it served another runtime call (a view calling a view, activation
+// and upgrade views included); false for the outermost call, which comes
+// from outside the view libraries (a script, a screen, a program), and
+// outside every call. Views keep internal instance modes and stored secrets
+// to the calls for which this holds.
+bool CalledByView();
+
 // Announces the number of handle pairs in the list of the next Compose that
 // this thread runs through the runtime on `view` (the platform's ordinal
 // 144). A later announcement replaces an unused one. kBadHandle when the

@@ -233,6 +233,11 @@ struct ViewTraits {
   bool cascade_slot_zero = false;         // the cascaded subview is slot 0, not 1
   MeterTraits meter{};
   BatchMember batch{};
+  // A field whose stored value the view never hands to a caller outside the
+  // view libraries (its Get answers blanks there): a filter naming it is
+  // refused, since a filter would reveal the value a comparison at a time.
+  // Null: none.
+  const char* secret_field = nullptr;
 
   bool IsProcessView() const { return process.fields > 0; }
   bool Uses(Variant v) const { return (variants & VariantBit(v)) != 0; }

@@ -26,7 +26,8 @@
 //   FetchLock and FilterFetch read nothing and answer the end of the fetch
 //   (121, which callers of rotoEntry see as 1021) after the read permission
 //   check; FilterDelete deletes nothing and answers 0 after the delete
-//   permission check. No caller fetches from a process view; ending every
+//   permission check. FilterCount counts 0 rows; Unlock releases nothing
+//   and answers 0. No caller fetches from a process view; ending every
 //   fetch at once keeps a caller's fetch loop finite.
 // - identifyEntry answers 0 tables and no table names.
 // - Process (the template's) runs the view's ProcessHook and hands its status
