@@ -74,7 +74,7 @@ TEST(RecordViews, CardNumbersAreSealedAtRest) {
 TEST(TransactionHeader, ReconciliationChangesAreWholeAndNeedTheRight) {
   RunScript("reconcile/amounts");
   RunScript("reconcile/bank_refused");
-  RunScript("reconcile/no_right", "CLERK");
+  RunScript("reconcile/no_right");  // the clerk in a session of its own
 }
 
 // Command 3: the sums around a range through the query view, and the
