@@ -257,6 +257,7 @@ Status WriteWithSeed(Instance& in) {
     else if (state.pending.has_value()) sealed = eft_seed::Store(*db, code, *state.pending);
     if (sealed != 0) {
       ErrPost(in, 15564, MessageArg::Text(code));
+      PostHostError(SessionOf(in), db->last_error());  // which key file, and what is wrong
       s = 1000;
     }
   }

@@ -2,6 +2,7 @@
 #include "sealed_values.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "host/core/text.h"
 #include "host/db/cursor.h"
@@ -59,33 +61,49 @@ bool ReadAll(int fd, std::uint8_t* p, int n) {
   return true;
 }
 
-// The company's key; with `create`, a missing key file is made first. A key
-// file of another size is refused rather than replaced: replacing it would
-// make every stored seed unreadable.
-Status LoadKey(const host::db::Database& db, bool create, Key* key) {
-  const std::string path = KeyFilePath(db.path());
-  if (create) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      Key fresh;
-      bool ok = RAND_bytes(fresh.data(), kKeySize) == 1 &&
-                ::write(fd, fresh.data(), kKeySize) == kKeySize && ::fsync(fd) == 0;
-      ok = ::close(fd) == 0 && ok;
-      OPENSSL_cleanse(fresh.data(), kKeySize);
-      if (!ok) {
-        ::unlink(path.c_str());
-        return status::kHostFailure;
-      }
-    } else if (errno != EEXIST) {
-      return status::kHostFailure;
-    }
+// Writes a fresh key file whole or not at all: the key goes into a private
+// temporary file beside it (mode 0600), is synced, and is then linked to
+// the key file's name, which fails when the name exists (another session
+// made the key first: its key stands). A kill at any moment leaves either
+// no key file or a whole one; the temporary file is removed on every way out
+// of this call.
+Status MakeKeyFile(host::db::Database& db, const std::string& path) {
+  std::string temporary = path + ".tmp-XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return db.Refuse(status::kHostFailure, "the key file " + path + " cannot be made");
+  Key fresh;
+  bool ok = RAND_bytes(fresh.data(), kKeySize) == 1 && ::fchmod(fd, 0600) == 0 &&
+            ::write(fd, fresh.data(), kKeySize) == kKeySize && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  OPENSSL_cleanse(fresh.data(), kKeySize);
+  const bool linked = ok && (::link(temporary.c_str(), path.c_str()) == 0 || errno == EEXIST);
+  ::unlink(temporary.c_str());
+  if (!linked) return db.Refuse(status::kHostFailure, "the key file " + path + " cannot be made");
+  // The directory entry is durable before a seed sealed with the key is.
+  const std::string folder = path.substr(0, path.find_last_of('/') + 1);
+  if (const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_CLOEXEC);
+      dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
   }
+  return status::kOk;
+}
+
+// The company's key; with `create`, a missing key file is made first. A key
+// file of another size (an empty one included) is refused by name rather
+// than replaced: replacing it would make every stored seed unreadable.
+Status LoadKey(host::db::Database& db, bool create, Key* key) {
+  const std::string path = KeyFilePath(db.path());
+  if (create && ::access(path.c_str(), F_OK) != 0)
+    if (Status s = MakeKeyFile(db, path); s != status::kOk) return s;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return status::kHostFailure;
+  if (fd < 0) return db.Refuse(status::kHostFailure, "the key file " + path + " cannot be read");
   std::uint8_t extra;
   const bool ok = ReadAll(fd, key->data(), kKeySize) && ::read(fd, &extra, 1) == 0;
   ::close(fd);
-  return ok ? status::kOk : status::kHostFailure;
+  if (ok) return status::kOk;
+  return db.Refuse(status::kHostFailure, "the key file " + path + " is empty or not " +
+                                             std::to_string(kKeySize) + " bytes long");
 }
 
 struct CipherFree {

@@ -91,8 +91,17 @@ TEST(EftSeed, IsSealedAtRestAndOpenedOnlyByTheWriter) {
   // Another key does not open it, and a key file of another size is refused.
   std::ofstream(key_file, std::ios::binary | std::ios::trunc) << std::string(32, 'k');
   EXPECT_EQ(qm::setup::eft_seed::Reveal(*db, "TDBANK", &seed), host::status::kHostFailure);
-  std::ofstream(key_file, std::ios::binary | std::ios::trunc) << "short";
-  EXPECT_EQ(qm::setup::eft_seed::Store(*db, "USBANK", "x"), host::status::kHostFailure);
+  // A key file that is short or empty (as a kill during its writing once
+  // left it) is refused by name, and never replaced.
+  for (const std::string bytes : {"short", ""}) {
+    std::ofstream(key_file, std::ios::binary | std::ios::trunc) << bytes;
+    EXPECT_EQ(qm::setup::eft_seed::Store(*db, "USBANK", "x"), host::status::kHostFailure);
+    EXPECT_NE(db->last_error().find(key_file), std::string::npos) << db->last_error();
+    EXPECT_EQ(FileBytes(key_file), bytes);
+  }
+  // The key file was written whole through a temporary file: none is left.
+  for (const auto& e : fs::directory_iterator(company.parent_path()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
 }
 
 }  // namespace
