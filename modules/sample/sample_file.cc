@@ -1,5 +1,7 @@
 #include "sample_file.h"
 
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -94,9 +96,23 @@ bool ParseSampleFile(const std::string& path, std::string_view text, SampleFile*
 }
 
 bool ReadSampleFile(const std::string& path, SampleFile* out, std::vector<std::string>* errors) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (!in.good() && !in.eof()) {
+  // A folder opens as a stream on Linux and fails only at the first read,
+  // which the library reports by throwing: refused by name before that.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    errors->push_back(path + ": is a folder, not a sample file");
+    return false;
+  }
+  std::string content;
+  bool read = false;
+  try {
+    std::ifstream in(path, std::ios::binary);
+    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    read = in.good() || in.eof();
+  } catch (const std::exception&) {
+    read = false;
+  }
+  if (!read) {
     errors->push_back(path + ": cannot read the sample file");
     return false;
   }

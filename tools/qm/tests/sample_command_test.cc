@@ -123,6 +123,9 @@ TEST_F(SampleCommand, WrongUsageAndUnreadableFiles) {
       {"--sample --sample-file", 2, "usage:"},
       {"--sample-file " + ShellQuote((dir_ / "none.tsv").string()), 1,
        (dir_ / "none.tsv").string() + ": cannot read the sample file"},
+      // A folder named as the sample file: a message, not an abort.
+      {"--sample-file " + ShellQuote(dir_.path().string()), 1,
+       dir_.path().string() + ": is a folder, not a sample file"},
   };
   for (const Case& c : cases) {
     const Result r = Qm("company create " + ShellQuote(company_) + " " + c.arguments);

@@ -10,9 +10,12 @@
 //
 // The key is 32 random bytes in the company's key file, KeyFilePath of the
 // database: beside the database, never in it. It is created on the first
-// Store (mode 0600, exclusively, so two sessions never make two keys); a
-// key file that is missing when a seed must be opened, or that is not 32
-// bytes, answers kHostFailure and nothing is changed. Losing the key file
+// Store (mode 0600, whole or not at all: written to a temporary file
+// beside it, synced, then linked to its name, so two sessions never make two
+// keys and a kill leaves no partial key); a key file that is missing when a
+// seed must be opened, or that is not 32 bytes (an empty one included),
+// answers kHostFailure, names the file in the database's last_error, and
+// nothing is changed. Losing the key file
 // loses the seeds (they must then be typed again), never the rest.
 //
 // Who sees the clear seed: only code linked with this file that calls
