@@ -1,5 +1,6 @@
 #include "host/signon/company_setup.h"
 
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -14,15 +15,27 @@ namespace {
 
 // What a new company holds, written through `data` (in memory to check the
 // setup, then the company database itself).
+// A currency code: 3 letters or digits (a blank or other byte would make a
+// code no screen can type back).
+bool CurrencyCodeValid(const std::string& code) {
+  if (code.size() != 3) return false;
+  for (unsigned char c : code)
+    if (!std::isalnum(c)) return false;
+  return true;
+}
+
 template <typename Data>
 Status WriteSetup(Data& data, const CompanySetup& setup, std::string* what) {
+  // The currency is checked first: the profile names it too, and a bad one
+  // would otherwise be reported as a bad profile.
+  *what = "currency '" + setup.currency + "' (3 letters or digits, 0 to 3 decimals)";
+  if (!CurrencyCodeValid(setup.currency)) return status::kInvalidValue;
   services::CompanyProfile profile;
   profile.company_id = setup.id;
   profile.name = setup.name.empty() ? setup.id : setup.name;
   profile.home_currency = setup.currency;
   *what = "company profile (ID of 1 to 6 characters, name of up to 60)";
   if (Status s = data.SetProfile(profile)) return s;
-  *what = "currency " + setup.currency + " (3 characters, 0 to 3 decimals)";
   if (Status s = data.AddCurrency({setup.currency, setup.currency, setup.currency_decimals}))
     return s;
   *what = "user ADMIN";

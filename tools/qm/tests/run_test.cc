@@ -241,6 +241,13 @@ TEST_F(QmRun, CompanyCreateTakesTheProfileAndKeepsWhatIsThere) {
   r = Qm("company create " + Quote((dir_ / "bad.db").string()) + " --id TOOLONG");
   EXPECT_EQ(r.exit, 1) << r.output;
   EXPECT_FALSE(fs::exists(dir_ / "bad.db"));
+  // A bad currency is refused naming the currency, not the profile.
+  for (const char* currency : {"TOOLONG", "'A B'", "C"}) {
+    r = Qm("company create " + Quote((dir_ / "bad.db").string()) + " --currency " + currency);
+    EXPECT_EQ(r.exit, 1) << currency << "\n" << r.output;
+    EXPECT_NE(r.output.find("currency '"), std::string::npos) << currency << "\n" << r.output;
+    EXPECT_FALSE(fs::exists(dir_ / "bad.db"));
+  }
   EXPECT_EQ(Qm("company create").exit, 2);
 }
 
