@@ -61,10 +61,11 @@ void SyncDirectoryOf(const std::string& path) {
 
 CompanyFile ProbeCompanyFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? CompanyFile::kMissing : CompanyFile::kNotSqlite;
+  if (fd < 0) return errno == ENOENT ? CompanyFile::kMissing : CompanyFile::kUnreadable;
   unsigned char header[100];
   const ssize_t n = ::pread(fd, header, sizeof header, 0);
   ::close(fd);
+  if (n < 0) return CompanyFile::kUnreadable;
   if (n != static_cast<ssize_t>(sizeof header) ||
       std::memcmp(header, "SQLite format 3", 16) != 0)
     return CompanyFile::kNotSqlite;
@@ -83,6 +84,8 @@ std::string CompanyFileProblem(const std::string& path, CompanyFile what) {
       return path + ": company database made by a newer program; not opened";
     case CompanyFile::kForeign:
       return path + ": not a company database (an SQLite database of another program)";
+    case CompanyFile::kUnreadable:
+      return path + ": cannot be read";
     case CompanyFile::kNotSqlite:
       return path + ": not a company database (empty, damaged or not a database file)";
   }

@@ -223,6 +223,9 @@ TEST_F(QmRun, CompanyAndUserFromOptionsAnywhereOrTheEnvironment) {
        "'NOBODY' is not a user of the company"},
       {"run " + script + " --company " + Quote((dir_ / "none.db").string()), 1, "none.db"},
       {"run " + script + " --user", 2, "--user needs a value"},
+      // A company path that cannot be read (a folder) is said to be so.
+      {"run " + script + " --company " + Quote(dir_.string()), 1,
+       "cannot be read"},
   };
   for (const Case& c : cases) {
     const Result r = c.command.rfind("QM_COMPANY=", 0) == 0 ? Shell(c.command) : Qm(c.command);

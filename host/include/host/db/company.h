@@ -21,6 +21,7 @@ enum class CompanyFile {
   kNewer,     // a company database of a newer schema
   kForeign,   // an SQLite database of another program
   kNotSqlite, // empty, damaged or not a database at all
+  kUnreadable,  // there, but cannot be read (no permission, a folder)
 };
 
 CompanyFile ProbeCompanyFile(const std::string& path);
