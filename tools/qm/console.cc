@@ -32,6 +32,20 @@ bool Console::Run(const std::vector<Step>& steps, const std::string& script) {
   return Settle();
 }
 
+std::string EchoedLine(const std::string& source) {
+  std::string out;
+  for (unsigned char c : source) {
+    if (c >= 0x20 && c != 0x7F) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    char escaped[5];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+    out += escaped;
+  }
+  return out;
+}
+
 bool Console::Fail(int line, const std::string& reason) {
   std::fflush(out_);  // the log so far comes before the reason
   std::fprintf(err_, "%s:%d: %s\n", script_.c_str(), line, reason.c_str());
@@ -41,14 +55,14 @@ bool Console::Fail(int line, const std::string& reason) {
 // An error status stands only when an expect right after it accepted it.
 bool Console::Settle() {
   if (last_.step == nullptr || last_.accepted) return true;
-  return Fail(last_.step->line, last_.step->source + " answered " + std::to_string(last_.status) +
+  return Fail(last_.step->line, EchoedLine(last_.step->source) + " answered " + std::to_string(last_.status) +
                                     ", an error that no expect line accepts");
 }
 
 void Console::Report(const Step& step, const host::client::Outcome& o,
                      const std::string& value_line) {
   ++operations_;
-  std::fprintf(out_, "%d: %s -> %d\n", step.line, step.source.c_str(), o.status);
+  std::fprintf(out_, "%d: %s -> %d\n", step.line, EchoedLine(step.source).c_str(), o.status);
   if (!value_line.empty()) std::fprintf(out_, "%s\n", value_line.c_str());
   last_ = Last{&step, o.status, {}, !IsError(o.status)};
   for (const host::services::PostedMessage& m : o.messages)

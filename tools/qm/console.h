@@ -37,6 +37,11 @@
 #include "host/signon/sign_on.h"
 #include "script.h"
 
+// A script line as the run echoes it: control bytes (below 0x20, and 0x7F)
+// written as \xNN, as values are, so that no script line steers the
+// terminal. Other bytes (UTF-8 text) stay as they are.
+std::string EchoedLine(const std::string& source);
+
 class Console {
  public:
   // The sign-on, and `trace` (the session's trace sink), must outlive the

@@ -21,7 +21,7 @@ bool Console::DoSession(const Step& step) {
   other.client =
       std::make_unique<host::client::Client>(other.on->session(), other.on->link(), trace_);
   others_.push_back(std::move(other));
-  std::fprintf(out_, "%d: %s -> signed on\n", step.line, step.source.c_str());
+  std::fprintf(out_, "%d: %s -> signed on\n", step.line, EchoedLine(step.source).c_str());
   return true;
 }
 

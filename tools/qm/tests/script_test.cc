@@ -1,4 +1,5 @@
 #include "script.h"
+#include "console.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,19 @@ TEST(ScriptWords, QuotesAndComments) {
     std::string error;
     EXPECT_FALSE(SplitWords(bad, &words, &error)) << bad;
   }
+}
+
+// Echoed script lines cannot steer the terminal: control bytes show as
+// \xNN, UTF-8 text stays.
+TEST(Script, EchoedLinesEscapeControlBytes) {
+  const struct {
+    std::string source, echoed;
+  } cases[] = {
+      {"put v NAME \"Café\"", "put v NAME \"Café\""},
+      {"put v NAME \"\x1b[2J\"", "put v NAME \"\\x1B[2J\""},
+      {std::string("get v A\tB\x7f") + '\0', "get v A\\x09B\\x7F\\x00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EchoedLine(c.source), c.echoed) << c.source;
 }
 
 TEST(Script, StepsKeepTheirLineAndSource) {
