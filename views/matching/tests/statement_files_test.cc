@@ -18,25 +18,25 @@ using host::core::Decimal;
 constexpr Date kSession{20240301};
 
 // "NAME=value|NAME=value" as catalogue cells.
-CatalogueCells Cells(std::string_view spec) {
+CatalogueCells Cells(std::string_view text) {
   CatalogueCells cells;
-  while (!spec.empty()) {
-    const std::size_t bar = spec.find('|');
-    const std::string_view cell = spec.substr(0, bar);
+  while (!text.empty()) {
+    const std::size_t bar = text.find('|');
+    const std::string_view cell = text.substr(0, bar);
     const std::size_t eq = cell.find('=');
     cells.emplace(std::string(cell.substr(0, eq)), std::string(cell.substr(eq + 1)));
-    spec = bar == std::string_view::npos ? std::string_view() : spec.substr(bar + 1);
+    text = bar == std::string_view::npos ? std::string_view() : text.substr(bar + 1);
   }
   return cells;
 }
 
-StatementFormat Format(std::int16_t number, std::string_view spec) {
-  return FormatFromCells(number, Cells(spec));
+StatementFormat Format(std::int16_t number, std::string_view text) {
+  return FormatFromCells(number, Cells(text));
 }
 
-std::vector<RecordTypeRow> Rows(std::int16_t number, std::initializer_list<const char*> specs) {
+std::vector<RecordTypeRow> Rows(std::int16_t number, std::initializer_list<const char*> texts) {
   std::vector<RecordTypeRow> rows;
-  for (const char* s : specs)
+  for (const char* s : texts)
     rows.push_back(RowFromCells(number, static_cast<std::int32_t>(10 * (rows.size() + 1)), Cells(s)));
   return rows;
 }
@@ -420,11 +420,11 @@ TEST(StatementBadFormats, ReadNothingOutsideARecord) {
       "IMPRULES=2|TRANSCODE=|OFFREF=0|LENREF=0",
   });
   const std::string text = "16,abc,1.00,def\n" + std::string(5000, 'q') + "\n:61:x\n<STMTTRN>\n";
-  for (const char* spec : formats) {
-    const auto r = Read(Format(301, spec), rows, text);
+  for (const char* text : formats) {
+    const auto r = Read(Format(301, text), rows, text);
     for (const auto& l : r.lines) {
-      EXPECT_LE(l.reference.size(), 60u) << spec;
-      EXPECT_LE(l.transcode.size(), 30u) << spec;
+      EXPECT_LE(l.reference.size(), 60u) << text;
+      EXPECT_LE(l.transcode.size(), 30u) << text;
     }
   }
 }
