@@ -7,6 +7,7 @@
 
 #include "bind_values.h"
 #include "host/db/database.h"
+#include "host/db/write_observer.h"
 #include "record_codec.h"
 #include "sql_names.h"
 #include "table_statements.h"
@@ -242,6 +243,7 @@ Status Cursor::Insert(const std::uint8_t* record) {
   const TableDef& def = table_->def_;
   StatementUse use(table_->statements_->insert.get());
   int field = 0;
+  NoteWriteFor(WriteKind::kInsert, def.name);
   if (Status s = RecordCodec(def).BindAll(use.get(), 1, record, &field); s != status::kOk)
     return WriteFailed(s, field, "insert into");
   if (int rc = sqlite3_step(use.get()); rc != SQLITE_DONE)
@@ -261,6 +263,7 @@ Status Cursor::Rewrite(const std::uint8_t* record) {
   if (Status s = UnchangedSinceRead("rewritten"); s != status::kOk) return s;
   StatementUse use(table_->statements_->update.get());
   int field = 0;
+  NoteWriteFor(WriteKind::kRewrite, def.name);
   if (Status s = RecordCodec(def).BindAll(use.get(), 1, record, &field); s != status::kOk)
     return WriteFailed(s, field, "rewrite");
   sqlite3_bind_int64(use.get(), static_cast<int>(def.fields.size()) + 1, rowid_);
@@ -282,6 +285,7 @@ Status Cursor::Delete() {
   if (Status s = db_->CheckRecordFree(LockName(rowid_)); s != status::kOk) return s;
   if (Status s = UnchangedSinceRead("deleted"); s != status::kOk) return s;
   StatementUse use(table_->statements_->erase.get());
+  NoteWriteFor(WriteKind::kDelete, def.name);
   sqlite3_bind_int64(use.get(), 1, rowid_);
   if (int rc = sqlite3_step(use.get()); rc != SQLITE_DONE)
     return db_->Fail(rc, "delete from " + def.name);

@@ -4,6 +4,7 @@
 
 #include "bind_values.h"
 #include "host/db/database.h"
+#include "host/db/write_observer.h"
 #include "key_compare.h"
 #include "sql_names.h"
 #include "table_statements.h"
@@ -64,6 +65,7 @@ Status Table::Count(const SqlClause& where, std::int64_t* out) {
   const std::string what = "count the records of " + def_.name;
   int rc = stmt.Prepare(db_->handle(), "SELECT count(*) FROM " + Quoted(def_.name) + Where(where));
   if (rc == SQLITE_OK) rc = BindValues(stmt.get(), 1, where.params);
+  if (rc == SQLITE_OK) NoteWriteFor(WriteKind::kDeleteSet, def_.name);
   if (rc == SQLITE_OK) rc = sqlite3_step(stmt.get());
   if (rc != SQLITE_ROW) return db_->Fail(rc, what);
   *out = sqlite3_column_int64(stmt.get(), 0);

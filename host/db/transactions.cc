@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/db/database.h"
+#include "host/db/write_observer.h"
 #include "write_scope.h"
 
 namespace host::db {
@@ -75,6 +76,7 @@ Status Database::EndInner(const std::string& sql, const char* what) {
 Status Database::EndOuter(const char* sql) {
   Status s = status::kOk;
   if (!sqlite3_get_autocommit(db_)) {
+    if (sql[0] == 'C') NoteWriteFor(WriteKind::kCommit, {});
     if (int rc = Control(sql); rc != SQLITE_OK) {
       s = Fail(rc, sql[0] == 'C' ? "commit" : "roll back");
       if (!sqlite3_get_autocommit(db_)) Control("ROLLBACK");
@@ -107,6 +109,7 @@ WriteScope::~WriteScope() {
 
 Status WriteScope::Commit() {
   if (!open_) return status_;
+  if (outer_) NoteWriteFor(WriteKind::kCommit, {});
   const int rc = db_.Control(outer_ ? "COMMIT" : "RELEASE qm_op");
   if (rc != SQLITE_OK) return db_.Fail(rc, "commit a change");
   open_ = false;

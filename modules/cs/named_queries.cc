@@ -1,5 +1,6 @@
 #include "named_queries.h"
 
+#include <charconv>
 #include <memory>
 
 #include "host/core/date_time.h"
@@ -28,6 +29,20 @@ constexpr QueryParam kRangeParams[] = {
 constexpr ColumnKind kRangeColumns[] = {ColumnKind::kAmount, ColumnKind::kAmount,
                                         ColumnKind::kAmount};
 
+// QMTRBF and QMTRBFPD: the brought-forward sum of a bank's range balances
+// read by period (bank code, date, 1 to count the rows of that date too, 0
+// for only those before it): column 1 the sum of BANKAMOUNT, one row, zero
+// for none. QMTRBFPD further keeps the rows whose PERIOD lies from the
+// fourth parameter to the fifth and FISCYR from the sixth to the seventh.
+constexpr QueryParam kBroughtForwardParams[] = {{ParamKind::kCode, 12},
+                                                {ParamKind::kDate},
+                                                {ParamKind::kInteger},
+                                                {ParamKind::kCode, 2},
+                                                {ParamKind::kCode, 2},
+                                                {ParamKind::kCode, 4},
+                                                {ParamKind::kCode, 4}};
+constexpr ColumnKind kBroughtForwardColumns[] = {ColumnKind::kAmount};
+
 constexpr NamedQuery kQueries[] = {
     {"QMBANKGLSUM",
      R"(SELECT "BANKCODE", SUM("GLAMOUNT") FROM "QMTRHD")"
@@ -39,6 +54,15 @@ constexpr NamedQuery kQueries[] = {
      R"( COALESCE(SUM(CASE WHEN "DATE" > ?3 THEN "RECONAMNT" END), 0))"
      R"( FROM "QMTRHD" WHERE "BANKCODE" = ?1)",
      kRangeParams, kRangeColumns},
+    {"QMTRBF",
+     R"(SELECT COALESCE(SUM("BANKAMOUNT"), 0) FROM "QMTRHD")"
+     R"( WHERE "BANKCODE" = ?1 AND ("DATE" < ?2 OR (?3 <> 0 AND "DATE" = ?2)))",
+     std::span(kBroughtForwardParams).first(3), kBroughtForwardColumns},
+    {"QMTRBFPD",
+     R"(SELECT COALESCE(SUM("BANKAMOUNT"), 0) FROM "QMTRHD")"
+     R"( WHERE "BANKCODE" = ?1 AND ("DATE" < ?2 OR (?3 <> 0 AND "DATE" = ?2)))"
+     R"( AND "PERIOD" BETWEEN ?4 AND ?5 AND "FISCYR" BETWEEN ?6 AND ?7)",
+     kBroughtForwardParams, kBroughtForwardColumns},
 };
 
 constexpr int kAmountDecimals = 3;
@@ -49,6 +73,15 @@ std::string_view TrimRight(std::string_view s) {
 }
 
 host::Status BindOne(const QueryParam& p, std::string_view text, host::db::SqlValue* out) {
+  if (p.kind == ParamKind::kInteger) {
+    std::int64_t n = 0;
+    const std::string_view digits = TrimRight(text);
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty())
+      return kInvalidValue;
+    *out = n;
+    return 0;
+  }
   if (p.kind == ParamKind::kDate) {
     core::Date d;
     if (core::DateParse(text, &d) != 0) return kInvalidValue;

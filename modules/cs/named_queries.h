@@ -7,7 +7,8 @@
 // change what the SQL does. Parameters: a code is bound as the store keeps
 // text fields (a BLOB of the field's full blank-padded width, so it compares
 // equal to the column), a date "YYYYMMDD" (or "YYYY-MM-DD", blank for none)
-// as its number. Columns come back as their text and, when numeric, as a
+// as its number, an integer (decimal digits, a leading minus) as itself.
+// Columns come back as their text and, when numeric, as a
 // decimal: amounts with 3 decimals (the store keeps them unscaled), integers
 // with none.
 //
@@ -38,7 +39,7 @@ inline constexpr int kQueryNameSize = 12;
 inline constexpr int kMaxQueryParams = 8;
 inline constexpr int kMaxQueryColumns = 8;
 
-enum class ParamKind { kCode, kDate };
+enum class ParamKind { kCode, kDate, kInteger };
 enum class ColumnKind { kText, kAmount, kInteger, kDate };
 
 struct QueryParam {

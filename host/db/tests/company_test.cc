@@ -11,6 +11,7 @@
 
 #include "host/db/app_register.h"
 #include "host/db/store_status.h"
+#include "host/testing/killed_writer.h"
 #include "store_fixture.h"
 
 namespace host::db::testing {
@@ -140,6 +141,58 @@ TEST_F(CompanyTest, KilledWriterLeavesOnlyCommittedWork) {
   EXPECT_EQ(c.Read(0, r.data()), 0);
   EXPECT_EQ(db_->Begin(), 0);  // the dead writer's lock is gone
   EXPECT_EQ(db_->Commit(), 0);
+}
+
+// A writer killed just before any one of its changes (each insert and
+// rewrite, and the commit) leaves all of its transaction or none of it.
+TEST_F(CompanyTest, WriterKilledAtAnyWriteLeavesAllOrNothing) {
+  MakeSample();
+  Insert({Sample("B1", "COMMITTED", 1)});
+  table_.reset();
+  db_.reset();
+  constexpr int kRows = 20;
+  const auto work = [this] {
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Table> t;
+    if (Database::Open(path_, &db) != 0 || db->OpenTable(SampleDef(), &t) != 0) return false;
+    Cursor c(*t);
+    Record r = Sample("B1", "COMMITTED", 1);
+    if (db->Begin() != 0 || c.Read(0, r.data()) != 0) return false;
+    PutInt(r, SampleDef(), kFlag, 7);
+    if (c.Rewrite(r.data()) != 0) return false;
+    for (int i = 0; i < kRows; ++i)
+      if (c.Insert(Sample("B2", "NEW", i).data()) != 0) return false;
+    return db->Commit() == 0;
+  };
+  // Every run starts from the company as it is now.
+  const std::string before = Slurp(path_);
+  const auto restore = [&] {
+    fs::remove(path_ + "-wal");
+    fs::remove(path_ + "-shm");
+    Spit(path_, before);
+  };
+  const int writes = host::testing::CountWrites(work);
+  ASSERT_EQ(writes, kRows + 2);  // the rewrite, the inserts, the commit
+  const std::int64_t old_flag = GetInt(Sample("B1", "COMMITTED", 1), SampleDef(), kFlag);
+  // Only the last run (one write past the work's) runs to its end.
+  for (int n = 1; n <= writes + 1; ++n) {
+    SCOPED_TRACE(n);
+    restore();
+    const auto outcome = host::testing::RunKilledAtWrite(n, work);
+    ASSERT_EQ(outcome, n <= writes ? host::testing::KilledOutcome::kKilled
+                                   : host::testing::KilledOutcome::kFinished);
+    db_ = OpenDb();
+    ASSERT_NE(db_, nullptr);
+    ASSERT_EQ(db_->OpenTable(SampleDef(), &table_), 0);
+    Cursor c(*table_);
+    Record r = Sample("B1", "COMMITTED", 1);
+    ASSERT_EQ(c.Read(0, r.data()), 0);
+    const bool all = n == writes + 1;
+    EXPECT_EQ(Count(), all ? kRows + 1 : 1);
+    EXPECT_EQ(GetInt(r, SampleDef(), kFlag), all ? 7 : old_flag);
+    table_.reset();
+    db_.reset();
+  }
 }
 
 TEST_F(CompanyTest, ApplicationRegister) {

@@ -129,6 +129,11 @@ TEST_F(NamedQueries, RefusesWhatIsNoQueryOrNoValueOfItsParameters) {
       {"QMBANKGLSUM", {"BANKCODE13CHR", "20250101", "20250131"}, status::kInvalidValue},
       {"QMBANKGLSUM", {"TDBANK", "20250230", "20250131"}, status::kInvalidValue},
       {"QMBANKGLSUM", {"TDBANK", "20250101", "Jan 31"}, status::kInvalidValue},
+      {"QMTRBF", {"TDBANK", "20250101", "yes"}, status::kInvalidValue},
+      {"QMTRBF", {"TDBANK", "20250101", "1 OR 1"}, status::kInvalidValue},
+      {"QMTRBF", {"TDBANK", "20250101", ""}, status::kInvalidValue},
+      {"QMTRBFPD", {"TDBANK", "20250101", "0", "001", "12", "2025", "2025"},
+       status::kInvalidValue},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

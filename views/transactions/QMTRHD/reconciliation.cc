@@ -6,6 +6,7 @@
 // committed together or not at all. Commands 2, 5 and 6 write an audit row.
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -313,9 +314,50 @@ std::string DateText(Instance& in, std::int32_t field) {
   return std::to_string(d.ymd);
 }
 
-// Range balances (PROCESSCMD 3) of WKBALTYPE 0: the three sums through the
+// Runs the query view's named query with its parameters (bound by the
+// query view, never pasted into SQL) and reads the first row's numbers.
+Status QuerySums(Instance& in, std::string_view name, std::span<const std::string> params,
+                 std::span<Int128> sums) {
+  const QmViewHandle q = SlotView(in, kQuerySlot);
+  if (q.instance == 0) {
+    TraceLine(in, "Error opening CSQRY");
+    return vs::kSubviewLoad;
+  }
+  auto put_text = [](QmViewHandle v, std::int32_t field, std::string_view text, int size) {
+    std::string padded(text);
+    padded.resize(size, ' ');
+    return ::SvPut(v, field, padded.data(), size, 0);
+  };
+  Status s = put_text(q, query::kQueryId, name, 12);
+  for (std::size_t i = 0; i < params.size() && !IsError(s); ++i)
+    s = put_text(q, query::kParam1 + static_cast<std::int32_t>(i), params[i], 60);
+  if (!IsError(s)) s = ::SvProcess(q);
+  if (!IsError(s)) s = ::SvFetch(q);
+  for (std::size_t i = 0; i < sums.size() && !IsError(s); ++i)
+    s = GetAmount(q, query::kNum1 + static_cast<std::int32_t>(i), &sums[i]);
+  return s;
+}
+
+// WKBALTYPE 1 and 2: the bank's rows dated before WKDATEFROM (1) or up to
+// and including it (2), further limited to the periods and years of the
+// work fields when WKPDFROM is not blank, summed into WKAMTBF.
+Status BroughtForward(Instance& in) {
+  const bool inclusive = FieldInt16(in, WKBALTYPE) == 2;
+  std::vector<std::string> params = {FieldText(in, WKBANKCODE), DateText(in, WKDATEFROM),
+                                     inclusive ? "1" : "0"};
+  const bool by_period = !FieldText(in, WKPDFROM).empty();
+  if (by_period)
+    for (std::int32_t f : {WKPDFROM, WKPDTO, WKYRFROM, WKYRTO}) params.push_back(FieldText(in, f));
+  Int128 sum = 0;
+  const Status s = QuerySums(in, by_period ? "QMTRBFPD" : "QMTRBF", params, {&sum, 1});
+  if (!IsError(s)) SetAmount(in, WKAMTBF, sum);
+  return s;
+}
+
+// Range balances (PROCESSCMD 3). WKBALTYPE 0: the three sums through the
 // query view (the bank and the dates bound as parameters), then the bank's
-// period and running balances in one transaction.
+// period and running balances in one transaction; 1 and 2: the sum brought
+// forward alone.
 Status RangeBalances(Instance& in) {
   if (in.InMode(kModeNoValidation) || in.InMode(kModeNoChecks)) return 0;
   for (std::int32_t f : {WKAMTBF, WKAMTCF, WKAMTBR}) SetAmount(in, f, 0);
@@ -324,25 +366,13 @@ Status RangeBalances(Instance& in) {
                                 : vs::kSubviewLoad;
   if (!IsError(s)) s = ::SvRead(bank);
   if (IsError(s)) return vs::kSubviewLoad;
-  if (FieldInt16(in, WKBALTYPE) != 0) return 0;  // the period-limited sums are still to come
-  const QmViewHandle q = SlotView(in, kQuerySlot);
-  if (q.instance == 0) {
-    TraceLine(in, "Error opening CSQRY");
-    return vs::kSubviewLoad;
-  }
+  const std::int16_t type = FieldInt16(in, WKBALTYPE);
+  if (type == 1 || type == 2) return BroughtForward(in);
+  if (type != 0) return 0;
   const std::string params[] = {FieldText(in, WKBANKCODE), DateText(in, WKDATEFROM),
                                 DateText(in, WKDATETO)};
-  auto put_text = [](QmViewHandle v, std::int32_t field, const std::string& text, int size) {
-    std::string padded = text;
-    padded.resize(size, ' ');
-    return ::SvPut(v, field, padded.data(), size, 0);
-  };
-  s = put_text(q, query::kQueryId, "QMTRRANGE", 12);
-  for (int i = 0; i < 3 && !IsError(s); ++i) s = put_text(q, query::kParam1 + i, params[i], 60);
-  if (!IsError(s)) s = ::SvProcess(q);
-  if (!IsError(s)) s = ::SvFetch(q);
   Int128 sums[3] = {};
-  for (int i = 0; i < 3 && !IsError(s); ++i) s = GetAmount(q, query::kNum1 + i, &sums[i]);
+  s = QuerySums(in, "QMTRRANGE", params, sums);
   if (IsError(s)) return s;
   SetAmount(in, WKAMTBF, sums[0]);
   SetAmount(in, WKAMTCF, sums[1]);

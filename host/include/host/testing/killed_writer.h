@@ -1,0 +1,30 @@
+// Crash tests: work run in a child process that is killed (SIGKILL) just
+// before its n-th change of a company file (host/db/write_observer.h).
+//
+// RunKilledAtWrite forks; the child installs the write observer, runs
+// `work` and leaves with _exit (0 when work answered true). The parent
+// waits for it and answers what happened, so that a test can open the
+// company afterwards and check that it holds all of the work or none of it.
+// Counting starts at 1 with the child's first write; the commit of an
+// outermost transaction counts as a write. The work must open its own
+// connections in the child (never use one the parent opened) and must not
+// wait for the parent.
+#pragma once
+
+#include <functional>
+
+namespace host::testing {
+
+enum class KilledOutcome {
+  kKilled,    // the child died at its n-th write
+  kFinished,  // work ran to its end with fewer than n writes and answered true
+  kFailed,    // work answered false, or the child died otherwise
+};
+
+KilledOutcome RunKilledAtWrite(int n, const std::function<bool()>& work);
+
+// How many writes `work` makes, run in a child as above without a kill:
+// the bound for the n of RunKilledAtWrite. -1 when the work failed.
+int CountWrites(const std::function<bool()>& work);
+
+}  // namespace host::testing
