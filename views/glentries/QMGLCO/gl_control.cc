@@ -1,0 +1,75 @@
+// QM0034 QM G/L control row (table QMGLCO): one row per posting sequence,
+// with the sequence's entries (QM0036) composed under it. The entries keep
+// NENTRIES and NEXTENTRY (their roll-up); a new row starts at the options'
+// next posting sequence.
+#include "QMGLCO/layout.h"
+#include "framework/compose/compose_routines.h"
+#include "framework/forms/single_block.h"
+#include "framework/message_posting.h"
+#include "framework/view_library.h"
+#include "gl_views.h"
+#include "record_view.h"
+
+namespace qm::glentries::QMGLCO {
+namespace {
+
+using namespace framework;
+using transactions::FillInt16;
+using transactions::FillInt32;
+using transactions::Sub;
+
+constexpr std::array<FieldEntry, kLastField + 1> kFields =
+    transactions::RecordFields<kLastField>(kStored, {}, kDescriptions);
+constexpr auto kExposed = transactions::AllFields<kLastField>();
+
+// The entries (composed child), then the options the default reads.
+enum Slot : int { kEntries, kOptions };
+constexpr SubviewEntry kSubviews[] = {Sub("QM0036"), Sub("QM0001")};
+
+constexpr ViewDefinition kDefinition{
+    {kTable, kLength, kStored}, {nullptr, 0, {}}, kFields, kExposed, kKeys, kSubviews, {}, {}};
+constexpr LibraryConstants kConstants{
+    kRotoId, kSourceName, "67A", host::core::Date{20240101}, kDescriptions, kDescriptions, 31, 15,
+    17, {1, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
+
+// BSEQUENCE starts at the options' next posting sequence, read through the
+// view's own options subview, closed again; an unreadable options record
+// leaves it 0 after message 37306.
+void SequenceDefault(Instance& in) {
+  std::int32_t next = 0;
+  QmViewHandle options{};
+  Status s = SubviewEnsureOpen(in, kOptions);
+  if (!IsError(s)) {
+    options = in.slots[kOptions].pair;
+    s = ReadOptions(options);
+  }
+  if (!IsError(s)) s = ::SvGet(options, options::NPSTSEQN, &next, sizeof next);
+  SubviewClose(in, kOptions);
+  if (IsError(s)) {
+    next = 0;
+    ErrPost(in, 37306, MessageArg::Text("QMOPTIO"));
+  }
+  FillInt32(in, BSEQUENCE, next);
+}
+
+Status RecordDefaults(Instance& in) {
+  SequenceDefault(in);
+  FillInt16(in, FUNCCURDEC, 2);
+  FillInt32(in, NENTRIES, 0);
+  FillInt32(in, NEXTENTRY, 1);
+  return 0;
+}
+
+Hooks MakeHooks() {
+  Hooks h;
+  h.record_init = RecordDefaults;
+  h.field_changed = ShortPutFieldChanged<transactions::NoChangeRule>;
+  return h;
+}
+const Hooks kHooks = MakeHooks();
+const ViewLibrary kLibrary{kDefinition, kConstants, kHooks};
+
+}  // namespace
+}  // namespace qm::glentries::QMGLCO
+
+QM_VIEW_LIBRARY_ENTRY_POINTS(qm::glentries::QMGLCO::kLibrary)

@@ -1,0 +1,102 @@
+// QM0036 QM G/L entry (table QMGLEN): one row per entry a posting run
+// posted, composed under its sequence's control row (QM0034) with its lines
+// (QM0035) under it. Inserting or deleting an entry moves the control row's
+// NENTRIES and NEXTENTRY.
+#include "QMGLCO/layout.h"
+#include "QMGLEN/layout.h"
+#include "framework/forms/single_block.h"
+#include "framework/operations.h"
+#include "framework/routines.h"
+#include "framework/view_library.h"
+#include "record_view.h"
+
+namespace qm::glentries::QMGLEN {
+namespace {
+
+using namespace framework;
+namespace control = glentries::QMGLCO;
+using transactions::FillInt32;
+using transactions::FillText;
+using transactions::FillToday;
+using transactions::KeyCopy;
+using transactions::Sub;
+
+constexpr std::array<FieldEntry, kLastField + 1> kFields =
+    transactions::RecordFields<kLastField>(kStored, {}, kDescriptions);
+constexpr auto kExposed = transactions::AllFields<kLastField>();
+
+constexpr SubviewEntry kSubviews[] = {Sub("QM0034"), Sub("QM0035"), Sub("QM0003")};
+
+// The entry count rides on ESEQUENCE (the roll-up hook counts entries, it
+// never adds the field).
+constexpr RollupPair kRollups[] = {{ESEQUENCE, control::NENTRIES}};
+
+constexpr ViewDefinition kDefinition{
+    {kTable, kLength, kStored}, {nullptr, 0, {}}, kFields, kExposed, kKeys, kSubviews, {},
+    kRollups};
+constexpr LibraryConstants kConstants{
+    kRotoId, kSourceName, "67A", host::core::Date{20240101}, kDescriptions, kDescriptions, 31, 15,
+    18, {kSlotParent, 1, kSlotNone, kSlotNone, kSlotNone}};
+
+constexpr KeyCopy kFromControl[] = {{BSEQUENCE, control::BSEQUENCE},
+                                    {ESEQUENCE, control::NEXTENTRY}};
+
+Status RecordDefaults(Instance& in) {
+  FillInt32(in, BSEQUENCE, 1);
+  FillInt32(in, ESEQUENCE, 1);
+  FillInt32(in, PSEQUENCE, 1);
+  FillInt32(in, ABATCHNUM, 1);
+  FillInt32(in, AENTRYNUM, 1);
+  FillToday(in, TRANSDATE);
+  FillText(in, FISCYEAR, "2010");
+  FillText(in, FISCPERIOD, "01");
+  const Status s = transactions::TakeParentKey(in, kFromControl);
+  if (IsError(s) || !transactions::GenerateRequested(in)) return s;
+  return transactions::NextLastSegment(in);
+}
+
+// NENTRIES counts the entries: one more at an insert, one less at a delete,
+// unchanged at an update; NEXTENTRY is always one above it. The undo of a
+// failed step (old and new exchanged) takes back what the step did.
+//
+// The count is taken from the control row as stored and written back at
+// once: initialising an entry cancels the composed control row (the entry
+// form's subview reset), so a count left in its record would be lost before
+// anyone updated it, and the row would end up deleted as empty.
+Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
+              std::int32_t own_field, const std::uint8_t*, const std::uint8_t* new_value) {
+  transactions::TraceLine(in, "QMGLEN 1");
+  if (parent_field != control::NENTRIES || operation == QM_OP_UPDATE ||
+      !transactions::ParentComposed(in))
+    return 0;
+  transactions::TraceLine(in, "QMGLEN 2");
+  const QmViewHandle parent = in.slots[0].pair;
+  const std::int32_t sequence = FieldInt32(in, BSEQUENCE);
+  Status s = ::SvPut(parent, control::BSEQUENCE, &sequence, sizeof sequence, 0);
+  if (!IsError(s)) s = ::SvRead(parent);
+  std::int32_t count = 0;
+  if (!IsError(s)) s = ::SvGet(parent, control::NENTRIES, &count, sizeof count);
+  if (IsError(s)) return s;
+  const int step = new_value == in.FieldPtr(own_field) ? 1 : -1;
+  count += operation == QM_OP_INSERT ? step : -step;
+  const std::int32_t next = count + 1;
+  s = ::SvPut(parent, control::NENTRIES, &count, sizeof count, 0);
+  if (!IsError(s)) s = ::SvPut(parent, control::NEXTENTRY, &next, sizeof next, 0);
+  if (!IsError(s)) s = ::SvUpdate(parent);
+  return s;
+}
+
+Hooks MakeHooks() {
+  Hooks h;
+  h.record_init = RecordDefaults;
+  h.rollup = Rollup;
+  h.field_changed = ShortPutFieldChanged<transactions::NoChangeRule>;
+  return h;
+}
+const Hooks kHooks = MakeHooks();
+const ViewLibrary kLibrary{kDefinition, kConstants, kHooks};
+
+}  // namespace
+}  // namespace qm::glentries::QMGLEN
+
+QM_VIEW_LIBRARY_ENTRY_POINTS(qm::glentries::QMGLEN::kLibrary)
