@@ -67,6 +67,7 @@ Status SignOn::Open(const SignOnOptions& options, std::unique_ptr<SignOn>* out,
   services::SessionOptions so;
   so.user_id = options.user;
   so.date = options.date;
+  so.language = options.language;
   so.catalogue = catalogue;
   so.trace = options.trace;
   so.lock_file = services::LockFilePath(options.company);

@@ -215,17 +215,32 @@ bool Control::Handles(std::string_view event) const {
   return handlers_.count(Upper(event)) != 0;
 }
 
+int Control::Listen(std::string event, Handler listener) {
+  listeners_.push_back({next_listener_, Upper(event), std::move(listener)});
+  return next_listener_++;
+}
+
+void Control::Unlisten(int id) {
+  std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
+}
+
 Event Control::Fire(std::string_view event, std::vector<Value> args) {
   Event e{std::string(event), std::move(args)};
-  auto it = handlers_.find(Upper(event));
-  if (it == handlers_.end()) return e;
-  // A handler's failure stays here: it is its screen's current error.
-  try {
-    it->second(e);
-  } catch (...) {
-    if (form_ != nullptr) {
-      form_->errors().Catch(std::current_exception());
-      form_->desktop().NoteUnhandled(form_->errors().current());
+  const std::string upper = Upper(event);
+  std::vector<Handler> run;
+  if (auto it = handlers_.find(upper); it != handlers_.end()) run.push_back(it->second);
+  for (const Listener& l : listeners_) {
+    if (l.event == upper) run.push_back(l.handler);
+  }
+  for (const Handler& handler : run) {
+    // A handler's failure stays here: it is its screen's current error.
+    try {
+      handler(e);
+    } catch (...) {
+      if (form_ != nullptr) {
+        form_->errors().Catch(std::current_exception());
+        form_->desktop().NoteUnhandled(form_->errors().current());
+      }
     }
   }
   return e;

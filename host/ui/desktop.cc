@@ -348,8 +348,17 @@ void Desktop::Publish() {
 }
 
 int Desktop::MsgBox(const std::string& prompt, int style, const std::string& title) {
+  BoxRequest request;
+  request.prompt = prompt;
+  request.title = title;
+  request.style = style;
+  return MsgBox(request);
+}
+
+int Desktop::MsgBox(const BoxRequest& request) {
+  const int style = request.style;
   if (answerer_ == nullptr) return kAnswerNone;
-  boxes_.push_back({prompt, title, style});
+  boxes_.push_back(request);
   Publish();
   const int answer = answerer_->MessageBox(boxes_.back());
   boxes_.pop_back();

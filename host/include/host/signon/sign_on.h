@@ -29,6 +29,7 @@
 #include "host/meter/meter.h"
 #include "host/runtime/links.h"
 #include "host/services/company_data.h"
+#include "host/services/message_catalogue.h"
 #include "host/services/trace.h"
 
 namespace host::db {
@@ -47,6 +48,7 @@ struct SignOnOptions {
   std::string user{services::kAdminUser};
   std::string messages;                         // catalogue directory; empty: FindMessagesDirectory
   core::Date date;                              // session date; empty: today
+  std::string language{services::kDefaultLanguage};  // the session's language
   std::shared_ptr<services::TraceSink> trace;   // null: the process sink
   meter::MeterFactory meters;                   // null: console meters on stderr
   bool durable = true;                          // see DatabaseOptions::durable

@@ -134,6 +134,11 @@ class Control {
 
   void On(std::string event, Handler handler);
   bool Handles(std::string_view event) const;
+  // A further listener of the event, run after the handler with the same
+  // (by-reference) arguments: the published wrappers relay events this way
+  // without taking the screen's own handler. Answers an ID for Unlisten.
+  int Listen(std::string event, Handler listener);
+  void Unlisten(int id);
   // Raises the event; answers it with the arguments as the handler left them.
   Event Fire(std::string_view event, std::vector<Value> args = {});
 
@@ -174,6 +179,13 @@ class Control {
   std::int32_t window_ = 0;
   std::map<std::string, Value, std::less<>> properties_;  // upper-case names
   std::map<std::string, Handler, std::less<>> handlers_;  // upper-case names
+  struct Listener {
+    int id;
+    std::string event;  // upper case
+    Handler handler;
+  };
+  std::vector<Listener> listeners_;
+  int next_listener_ = 1;
   std::vector<std::string> items_;
 };
 

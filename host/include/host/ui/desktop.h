@@ -162,6 +162,8 @@ class Desktop {
 
   // A message box; 0 when no answerer is set (not shown).
   int MsgBox(const std::string& prompt, int style = kBoxOk, const std::string& title = {});
+  // The same with everything the box carries (its help file and context).
+  int MsgBox(const BoxRequest& request);
   // The error display: shows the list modally and clears it; false when it
   // was empty (nothing shown).
   bool ShowErrors(services::ErrorList& errors);

@@ -22,6 +22,8 @@ inline constexpr int kBoxQuestion = 32;
 inline constexpr int kBoxExclamation = 48;
 inline constexpr int kBoxInformation = 64;
 inline constexpr int kBoxDefaultButton2 = 256;
+// A Help button beside the others: the box names a help file and context.
+inline constexpr int kBoxHelpButton = 16384;
 // Answers: the button pressed; 0 when no box was shown.
 inline constexpr int kAnswerNone = 0;
 inline constexpr int kAnswerOk = 1;
@@ -38,6 +40,9 @@ struct BoxRequest {
   std::string prompt;
   std::string title;
   int style = 0;
+  // The help a Help button (kBoxHelpButton) opens; kept for the answerer.
+  std::string help_file;
+  std::int32_t help_context = 0;
 };
 
 // A file, colour, font or printer dialog: what it was asked with and what
