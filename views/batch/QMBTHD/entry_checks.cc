@@ -396,6 +396,45 @@ Status EftSwitched(Instance& in) {
   return s;
 }
 
+// Another entry of the batch: the batch's type, source and bank again, and
+// what the entry's code names (its currency, the national account, the
+// other bank of a transfer), the payee row left as it is.
+Status EntryNumberChanged(Instance& in) {
+  const QmViewHandle batch = BatchOf(in);
+  if (batch.instance == 0) return 0;
+  const std::int16_t source = setup::SvGetInt16(batch, batch_row::kEntryType);
+  if (source == kReversals) return 0;
+  EntryState& st = StateOf(in);
+  st.batch_source = source;
+  SetInt16(in, kBType, setup::SvGetInt16(batch, batch_row::kBatchType));
+  const std::string bank_code = setup::SvGetText(batch, batch_row::kBankCode, bank::kCodeSize);
+  if (!bank_code.empty()) SetText(in, kBankCode, bank_code);
+  const std::string code = FieldText(in, kMiscCode);
+  if (!code.empty()) PayeeLookup(in, code, false);
+  return 0;
+}
+
+// Another bank: its defaults (rate blocks, currencies, tax classes and
+// group), or only the tax class defaults when the batch changed its class
+// type or a system writer puts the bank; the next reference starts afresh;
+// the lines of the entry recalculate their tax.
+Status BankChanged(Instance& in) {
+  SetText(in, kChargeCode, "01");
+  const QmViewHandle batch = BatchOf(in);
+  const bool tax_only = in.InMode(kModeValuesAsGiven) ||
+                        (batch.instance != 0 && setup::SvGetInt16(batch, batch_row::kSwTaxOnly) == 1);
+  Status s = 0;
+  if (tax_only)
+    TaxClassDefaults(in);
+  else
+    s = BankDefaults(in);
+  StateOf(in).last_reference.clear();
+  if (IsError(s)) return vs::kGeneral;
+  if (FieldInt32(in, kNoDetails) <= 0) return 0;
+  ResetTaxDetails(in);
+  return RecalculateDetails(in, 1);
+}
+
 }  // namespace
 
 Status EntryFieldChanged(Instance& in, std::int32_t field) {
@@ -451,10 +490,12 @@ Status EntryFieldChanged(Instance& in, std::int32_t field) {
       return RecomputeAmounts(in);
     case kSwEft:
       return EftSwitched(in);
-    case kTaxGroup:
-      return TaxGroupChanged(in);
+    case kEntryNo:
+      return EntryNumberChanged(in);
+    case kBankCode:
+      return BankChanged(in);
     default:
-      return 0;
+      return TaxFieldChanged(in, field);
   }
 }
 

@@ -268,6 +268,24 @@ Status MiscCurrencyFollows(Instance& in) {
   return RecomputeAmounts(in);
 }
 
+void TaxClassDefaults(Instance& in) {
+  const QmViewHandle batch = BatchOf(in);
+  if (batch.instance == 0) return;
+  const std::int16_t class_type = setup::SvGetInt16(batch, batch_row::kClassType);
+  if (class_type != 0) SetInt16(in, kClassType, class_type);
+  for (int i = 0; i < 5; ++i) {
+    const std::int16_t c = setup::SvGetInt16(batch, batch_row::kTaxClass1 + i);
+    if (c != 0) SetInt16(in, kTaxClass1 + i, c);
+  }
+  if (FieldText(in, kTaxGroup).empty()) {
+    SetText(in, kTaxGroup, setup::SvGetText(batch, batch_row::kTaxGroup, 12));
+    // The entry starts with the bank's group applied; a group the tax
+    // services refuse leaves the entry without authorities (its message is
+    // posted), to be put again.
+    TaxGroup(in, FieldText(in, kTaxGroup), true);
+  }
+}
+
 // The rate blocks of a new entry or another bank, from the batch row.
 Status BankDefaults(Instance& in) {
   const QmViewHandle batch = BatchOf(in);
@@ -284,25 +302,18 @@ Status BankDefaults(Instance& in) {
   SetText(in, kBkCurr, bank_currency);
   SetText(in, kBankBlock + kCurSr, bank_currency);
   if (FieldText(in, kEntryBlock + kCurSr).empty()) SetText(in, kEntryBlock + kCurSr, bank_currency);
-  const std::int16_t class_type = setup::SvGetInt16(batch, batch_row::kClassType);
-  if (class_type != 0) SetInt16(in, kClassType, class_type);
-  for (int i = 0; i < 5; ++i) {
-    const std::int16_t c = setup::SvGetInt16(batch, batch_row::kTaxClass1 + i);
-    if (c != 0) SetInt16(in, kTaxClass1 + i, c);
-  }
-  if (FieldText(in, kTaxGroup).empty()) {
-    SetText(in, kTaxGroup, setup::SvGetText(batch, batch_row::kTaxGroup, 12));
-    // The entry starts with the bank's group applied; a group the tax
-    // services refuse leaves the entry without authorities (its message is
-    // posted), to be put again.
-    TaxGroup(in, FieldText(in, kTaxGroup), true);
-  }
+  TaxClassDefaults(in);
   SetInt16(in, kBtchNoDec, DecimalsOf(in, bank_currency));
   if (Multicurrency(in) && !in.InMode(kModeValuesAsGiven)) {
     const std::string type = FieldText(in, kEntryBlock + kRtTyp);
     const host::core::Date date = DateOf(in, kDate);
     if (SetBlock(in, kBankBlock, type, date, false)) {
-      if (StateOf(in).batch_source != kRetrieved) CopyBlock(in, kBankBlock, kEntryBlock);
+      // The entry block becomes the bank block, currency and rate too.
+      if (StateOf(in).batch_source != kRetrieved) {
+        SetText(in, kEntryBlock + kCurSr, bank_currency);
+        Typed(in, kEntryBlock) = false;
+        CopyBlock(in, kBankBlock, kEntryBlock);
+      }
     } else {
       SetBlockRate(in, kEntryBlock + kRate, kOne);
     }

@@ -136,6 +136,7 @@ Status RecordDefaults(Instance& in) {
   SetInt16(in, kMiscNoDec, 2);
   for (int i = 0; i < 5; ++i) SetInt16(in, kTaxClass1 + i, 1);
   for (int i = 0; i < 5; ++i) SetInt16(in, 93 + i, 0);  // SWTAXINCL1 to 5: No
+  ResetTaxDetails(in);
   for (const std::int32_t f : kRateFields) SetDecimal(in, f, 10'000'000);  // 1.0000000
   SetInt16(in, kSwGlQty, st.gl_quantities);
   SetInt16(in, kGlQtyDec, st.gl_quantity_decimals);

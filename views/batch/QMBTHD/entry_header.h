@@ -53,7 +53,8 @@ enum Slot : int {
   kBatch = 0, kDetails = 1, kPayee = 2, kOptionalValues = 3, kOptions = 4, kOptionalSetup = 20,
   kDistSets = 8, kOtherEntries = 17, kTransactions = 18, kHistory = 19, kBanks = 5,
   kMiscCodes = 6, kVendors = 15, kCustomers = 16, kTaxGroups = 13, kTaxAuthorities = 21,
-  kGlOptions = 14, kStatementLines = 22, kMatchGroups = 31,
+  kGlOptions = 14, kStatementLines = 22, kMatchGroups = 31, kTaxClasses = 25,
+  kCurrencyRates = 23, kDistLines = 9,
 };
 
 // The batch control's fields the view reads and keeps up to date.
@@ -64,12 +65,13 @@ inline constexpr std::int32_t kBatchId = 1, kBankCode = 2, kBatchType = 8, kEntr
                               kSwPrintDep = 18, kSingleRef = 26, kTaxGroup = 36, kRateType = 37,
                               kDatePdStrt = 42, kDatePdEnd = 43, kBkCurr = 50, kClassType = 53,
                               kSwDupCheck = 59, kTaxClass1 = 60, kMaxDebit = 70, kMaxCredit = 71,
-                              kSwMcon = 51, kSwTaxTrack = 35;
+                              kSwMcon = 51, kSwTaxTrack = 35, kSwTaxOnly = 76;
 }  // namespace batch_row
 
 // The detail view's fields the header reads (QM0011).
 namespace detail {
-inline constexpr std::int32_t kAllocMode = 21, kDebitAmt = 30, kCreditAmt = 31;
+inline constexpr std::int32_t kAllocMode = 21, kDebitAmt = 30, kCreditAmt = 31,
+                              kProcessCmd = 92;
 }  // namespace detail
 // The payee row's key and code (QM0014).
 namespace payee_key {
@@ -143,11 +145,21 @@ Status PayeeLookup(Instance& in, const std::string& code, bool validation);
 int ValidMisc(Instance& in, std::int32_t field, const std::uint8_t* value);
 
 // entry_tax.cc: the tax group checked (`apply` false) or applied (the
-// authorities, their descriptions, the reporting currency and rate type);
-// its validation routine and put rule.
+// authorities, their descriptions, the reporting currency, rate type and
+// rate); the tax details reset; the validation routines of the group and
+// the classes; the tax reporting rate from the host's rate table (CS0006);
+// the put rules of the tax fields; the detail lines' recalculation
+// (PROCESSCMD of the composed detail view: 1 all tax, 2 currency amounts,
+// 3 tax reporting amounts).
+bool TracksTax(Instance& in);
 Status TaxGroup(Instance& in, const std::string& group, bool apply);
 int ValidTaxGroup(Instance& in, std::int32_t field, const std::uint8_t* value);
-Status TaxGroupChanged(Instance& in);
+int ValidTaxClass(Instance& in, std::int32_t field, const std::uint8_t* value);
+void ResetTaxDetails(Instance& in);
+Status TaxReportingRate(Instance& in);
+Status RecalculateDetails(Instance& in, std::int16_t command);
+// TAXGROUP, CLASSTYPE, TAXCLASS1-5 and the tax reporting rate fields.
+Status TaxFieldChanged(Instance& in, std::int32_t field);
 
 // entry_cards.cc: the card numbers sealed before a write (the clear
 // values kept to be put back after it), shown after a read, removed with
@@ -163,6 +175,9 @@ Status RemoveCards(Instance& in);
 // entry_currency.cc.
 Status RecomputeAmounts(Instance& in);
 Status BankDefaults(Instance& in);
+// The batch row's class type and tax classes, and its tax group applied
+// when the entry has none.
+void TaxClassDefaults(Instance& in);
 Status RatesFollowDate(Instance& in);
 Status RateFieldChanged(Instance& in, std::int32_t field);
 // The miscellaneous rate block follows the currency of the entry's code.

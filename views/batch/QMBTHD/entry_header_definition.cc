@@ -268,7 +268,7 @@ constexpr Checked kChecked[] = {
     {{14, 14}, ValidNoDetails},  {{15, 15}, ValidTotal},      {{22, 22}, ValidRate},
     {{30, 30}, ValidRate},       {{38, 38}, ValidRate},       {{42, 42}, ValidSwitch},
     {{53, 53}, ValidSwitch},     {{1, 3}, AcceptAll},         {{46, 46}, AcceptAll},
-    {{9, 9}, ValidMisc},         {{45, 45}, ValidTaxGroup},
+    {{9, 9}, ValidMisc},         {{45, 45}, ValidTaxGroup},   {{78, 82}, ValidTaxClass},
 };
 
 constexpr std::array<FieldEntry, kLastField + 1> MakeFields() {

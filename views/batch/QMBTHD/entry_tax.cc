@@ -1,16 +1,26 @@
-// QM0010 entry header: the entry's tax group. Checked when it is put (the
-// group must exist for the entry's class type, sales or purchases) and
-// applied: the entry takes the group's authorities (up to five, to the
-// first blank one) with their descriptions, and the group's currency and
-// rate type for tax reporting. A bank that does not track tax leaves the
-// entry without authorities.
+// QM0010 entry header: the entry's tax group, authorities and classes, and
+// the rate into the tax reporting currency.
+//
+// The group is checked when it is put (it must exist for the entry's class
+// type, sales or purchases) and applied: the entry takes the group's
+// authorities (up to five, to the first blank one) with their descriptions,
+// and the group's currency and rate type for tax reporting, whose rate is
+// then looked up. A bank that does not track tax leaves the entry without
+// authorities. The tax details reset gives each authority a class it has
+// and drops a tax-included switch the authority does not allow. The detail
+// lines compute the amounts: a change here asks them to recalculate.
 #include <string>
 
 #include "entry_header.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
+#include "host/core/bytes.h"
+#include "host/core/date_time.h"
+#include "host/core/decimal.h"
+#include "host/db/filter.h"
 #include "setup_view.h"
 #include "subview_reads.h"
+#include "tax_class_check.h"
 
 namespace qm::batch::entry {
 
@@ -23,14 +33,17 @@ namespace group_row {
 inline constexpr std::int32_t kGroupId = 1, kType = 2, kCurrency = 4, kAuthority1 = 5,
                               kRateType = 27;
 }
-constexpr std::int32_t kAuthorityDesc = 2;  // TX0002
-constexpr std::int32_t kTaxAuth1 = 68, kTxAu1Desc = 73;
-constexpr std::int16_t kSales = 1;
-
-bool TracksTax(Instance& in) {
-  const QmViewHandle batch = BatchOf(in);
-  return batch.instance != 0 && setup::SvGetInt16(batch, batch_row::kSwTaxTrack) != 0;
+namespace authority_row {  // TX0002
+inline constexpr std::int32_t kCode = 1, kDesc = 2, kIncludable = 7;
 }
+namespace rate_row {  // CS0006
+inline constexpr std::int32_t kRateDate = 4, kRate = 5, kDateMatch = 7, kOperation = 8;
+}
+constexpr std::int32_t kTaxAuth1 = 68, kTxAu1Desc = 73, kSwTaxIncl1 = 93, kClassAxis = 108,
+                       kAcctRec1 = 137, kAcctExp1 = 142;
+constexpr std::int16_t kSales = 1, kPurchases = 2, kHeaderAxis = 1;
+constexpr std::int16_t kClassCount = 10;
+constexpr int kAuthoritySize = 12;
 
 void ClearAuthorities(Instance& in) {
   for (int i = 0; i < 5; ++i) {
@@ -39,7 +52,31 @@ void ClearAuthorities(Instance& in) {
   }
 }
 
+// Whether `tax_class` is one of the authority's classes for the entry's
+// class type, asked without a message.
+bool ClassOfAuthority(Instance& in, const std::string& authority, std::int16_t tax_class) {
+  if (tax_class < 1 || tax_class > kClassCount) return false;
+  return setup::CheckTaxClass(in, kTaxClasses, authority, FieldInt16(in, kClassType), tax_class,
+                              kHeaderAxis, false) == 1;
+}
+
+// Reads the authority into the TX0002 slot; false when it cannot be read.
+bool ReadAuthority(Instance& in, const std::string& authority, QmViewHandle* v) {
+  return SlotView(in, kTaxAuthorities, v) && !IsError(SvInit(*v)) &&
+         !IsError(setup::SvPutText(*v, authority_row::kCode, authority, kAuthoritySize)) &&
+         SvRead(*v) == 0;
+}
+
+std::string Filter(std::string_view field, std::string_view value) {
+  return std::string(field) + " = " + host::db::FilterQuote(value);
+}
+
 }  // namespace
+
+bool TracksTax(Instance& in) {
+  const QmViewHandle batch = BatchOf(in);
+  return batch.instance != 0 && setup::SvGetInt16(batch, batch_row::kSwTaxTrack) != 0;
+}
 
 Status TaxGroup(Instance& in, const std::string& group, bool apply) {
   if (!TracksTax(in)) {
@@ -67,15 +104,16 @@ Status TaxGroup(Instance& in, const std::string& group, bool apply) {
   ClearAuthorities(in);
   SetText(in, kCodeCurnRc, setup::SvGetText(v, group_row::kCurrency, 3));
   SetText(in, kRateTypeRc, setup::SvGetText(v, group_row::kRateType, 2));
-  QmViewHandle authorities;
-  const bool described = SlotView(in, kTaxAuthorities, &authorities);
   for (int i = 0; i < 5; ++i) {
-    const std::string authority = setup::SvGetText(v, group_row::kAuthority1 + i, 12);
+    const std::string authority = setup::SvGetText(v, group_row::kAuthority1 + i, kAuthoritySize);
     if (authority.empty()) break;
     SetText(in, kTaxAuth1 + i, authority);
-    if (described && !IsError(SvInit(authorities)) &&
-        !IsError(setup::SvPutText(authorities, 1, authority, 12)) && SvRead(authorities) == 0)
-      SetText(in, kTxAu1Desc + i, setup::SvGetText(authorities, kAuthorityDesc, 60));
+    QmViewHandle authorities;
+    if (ReadAuthority(in, authority, &authorities))
+      SetText(in, kTxAu1Desc + i, setup::SvGetText(authorities, authority_row::kDesc, 60));
+    // The reporting rate follows the group's currency; a rate not found
+    // leaves the group applied.
+    if (i == 0) TaxReportingRate(in);
   }
   if (FieldText(in, kTaxAuth1).empty()) {
     ErrPost(in, 37384, MessageArg::Text(group));
@@ -90,9 +128,129 @@ int ValidTaxGroup(Instance& in, std::int32_t field, const std::uint8_t* value) {
   return IsError(TaxGroup(in, group, false)) ? 0 : 1;
 }
 
-Status TaxGroupChanged(Instance& in) {
-  if (FieldInt16(in, kNoValTxGrp) == 1) return 0;
-  return IsError(TaxGroup(in, FieldText(in, kTaxGroup), true)) ? vs::kGeneral : 0;
+void ResetTaxDetails(Instance& in) {
+  SetInt16(in, kClassAxis, kHeaderAxis);
+  for (int i = 0; i < 5; ++i) {
+    SetText(in, kAcctRec1 + i, "");
+    SetText(in, kAcctExp1 + i, "");
+    SetText(in, kTxAu1Desc + i, "");
+  }
+  for (int i = 0; i < 5; ++i) {
+    const std::string authority = FieldText(in, kTaxAuth1 + i);
+    if (authority.empty()) continue;
+    if (!ClassOfAuthority(in, authority, FieldInt16(in, kTaxClass1 + i))) {
+      for (std::int16_t c = 1; c <= kClassCount; ++c)
+        if (ClassOfAuthority(in, authority, c)) {
+          SetInt16(in, kTaxClass1 + i, c);
+          break;
+        }
+    }
+    QmViewHandle v;
+    if (FieldInt16(in, kSwTaxIncl1 + i) != 0 && ReadAuthority(in, authority, &v) &&
+        setup::SvGetInt16(v, authority_row::kIncludable) == 0) {
+      ErrPost(in, 35659, MessageArg::Text(authority));
+      SetInt16(in, kSwTaxIncl1 + i, 0);
+    }
+  }
+}
+
+int ValidTaxClass(Instance& in, std::int32_t field, const std::uint8_t* value) {
+  if (ChecksOff(in) || !TracksTax(in)) return 1;
+  const std::string authority = FieldText(in, kTaxAuth1 + (field - kTaxClass1));
+  if (authority.empty()) return 1;
+  const std::int16_t tax_class = host::core::LoadAt<std::int16_t>(value);
+  if (tax_class < 1 || tax_class > kClassCount)
+    ErrPost(in, 37387, MessageArg::Number(tax_class));
+  else if (ClassOfAuthority(in, authority, tax_class))
+    return 1;
+  // A purchase: an A/P entry, or a general entry that pays out.
+  host::core::Decimal total;
+  host::core::PackedRead(in.FieldPtr(kTotAmount), 10, 3, &total);
+  const std::int16_t type = FieldInt16(in, kEntryType);
+  const bool purchase = type == kApEntry || (type == 0 && total.Sign() < 0);
+  return Refuse(in, &kMirror, vs::kGeneral, "ValidTaxClass", purchase ? 37395 : 37396,
+                {Digits(tax_class, 2), authority});
+}
+
+Status TaxReportingRate(Instance& in) {
+  const std::string currency = FieldText(in, kBt2GlCurSr);
+  const std::string reporting = FieldText(in, kCodeCurnRc);
+  if (!TracksTax(in) || currency.empty() || reporting == currency) return 0;
+  QmViewHandle v;
+  if (!SlotView(in, kCurrencyRates, &v)) {
+    setup::TraceLine(in, "Error: Cannot open Currency Rates - tax Reporting Rate.");
+    return vs::kGeneral;
+  }
+  const std::string table = Filter("HOMECUR", reporting) + " AND " +
+                            Filter("SOURCECUR", currency) + " AND " +
+                            Filter("RATETYPE", FieldText(in, kRateTypeRc));
+  std::int16_t matching = 1;
+  if (!IsError(SvBrowse(v, table.c_str(), 1)) && SvFetch(v) == 0)
+    matching = setup::SvGetInt16(v, rate_row::kDateMatch);
+  host::core::Date date;
+  host::core::DateRead(in.FieldPtr(kRateDateRc), &date);
+  const std::string day = Digits(date.year(), 4) + Digits(date.month(), 2) + Digits(date.day(), 2);
+  const char* op = matching == 2 ? " >= " : matching == 3 ? " <= " : " = ";
+  const std::string dated = table + " AND RATEDATE" + op + host::db::FilterQuote(day);
+  if (!IsError(SvBrowse(v, dated.c_str(), matching == 3 ? 0 : 1)) && SvFetch(v) == 0) {
+    std::uint8_t rate[8], when[5];
+    SvGet(v, rate_row::kRate, rate, sizeof rate);
+    SvGet(v, rate_row::kRateDate, when, sizeof when);
+    std::copy_n(rate, sizeof rate, in.FieldPtr(kRateRc));
+    std::copy_n(when, sizeof when, in.FieldPtr(kRateDateRc));
+    SetInt16(in, kRateOpRc, setup::SvGetInt16(v, rate_row::kOperation));
+    return 0;
+  }
+  host::core::PackedWriteUnscaled(10'000'000, 8, in.FieldPtr(kRateRc));  // 1.0000000
+  return 0;
+}
+
+Status RecalculateDetails(Instance& in, std::int16_t command) {
+  const QmViewHandle details = in.slots[kDetails].pair;
+  if (details.instance == 0) {
+    // An entry without lines has nothing to recalculate.
+    if (FieldInt32(in, kNoDetails) <= 0 || !setup::ViewServed(in.def().subviews[kDetails].roto_id))
+      return 0;
+    setup::TraceLine(in, "Batch Detail not composed with batch Header.");
+    return vs::kGeneral;
+  }
+  Status s = setup::SvPutInt16(details, detail::kProcessCmd, command);
+  if (!IsError(s)) s = SvProcess(details);
+  return s;
+}
+
+Status TaxFieldChanged(Instance& in, std::int32_t field) {
+  constexpr std::int16_t kAllTax = 1, kReportingAmounts = 3;
+  switch (field) {
+    case kTaxGroup:
+      ResetTaxDetails(in);
+      if (FieldInt16(in, kNoValTxGrp) != 1 && IsError(TaxGroup(in, FieldText(in, kTaxGroup), true)))
+        return vs::kGeneral;
+      return RecalculateDetails(in, kAllTax);
+    case kClassType: {
+      ResetTaxDetails(in);
+      if (IsError(TaxGroup(in, FieldText(in, kTaxGroup), true))) return vs::kGeneral;
+      const QmViewHandle batch = BatchOf(in);
+      if (batch.instance != 0) {
+        const std::int16_t type = FieldInt16(in, kClassType);
+        const Status s = SvPut(batch, batch_row::kClassType, &type, sizeof type, 0);
+        if (IsError(s)) return s;
+      }
+      return RecalculateDetails(in, kAllTax);
+    }
+    case kRateTypeRc:
+    case kRateDateRc:
+      if (IsError(TaxReportingRate(in))) return vs::kGeneral;
+      return RecalculateDetails(in, kReportingAmounts);
+    case kRateRc:
+      return RecalculateDetails(in, kReportingAmounts);
+    default:
+      // TAXCLASS1 to TAXCLASS5: the lines follow a class of an authority.
+      if (field >= kTaxClass1 && field < kTaxClass1 + 5 &&
+          !FieldText(in, kTaxAuth1 + (field - kTaxClass1)).empty())
+        return RecalculateDetails(in, kAllTax);
+      return 0;
+  }
 }
 
 }  // namespace qm::batch::entry

@@ -145,20 +145,42 @@ Status PostPartners(Instance& in) {
 }
 
 // The payee's account name and number follow its account row when both
-// are blank (the payee view fills them on a put of ACCTROW).
+// are blank (the payee view fills them on a put of ACCTROW). A payee row
+// already written is written again with them, so that they are saved with
+// the entry and not only shown.
 Status CompletePayeeAccount(Instance& in) {
   const QmViewHandle payee = in.slots[kPayee].pair;
   if (payee.instance == 0 || !setup::SvGetText(payee, payee_row::kAcctName, 50).empty() ||
       !setup::SvGetText(payee, payee_row::kAcctNo, 30).empty())
     return 0;
   std::int32_t row = 0;
-  const Status s = SvGet(payee, payee_row::kAcctRow, &row, sizeof row);
-  return IsError(s) ? s : SvPut(payee, payee_row::kAcctRow, &row, sizeof row, 1);
+  Status s = SvGet(payee, payee_row::kAcctRow, &row, sizeof row);
+  if (!IsError(s)) s = SvPut(payee, payee_row::kAcctRow, &row, sizeof row, 1);
+  if (IsError(s) || (setup::SvGetText(payee, payee_row::kAcctName, 50).empty() &&
+                     setup::SvGetText(payee, payee_row::kAcctNo, 30).empty()))
+    return s;
+  std::int32_t exists = 0;
+  s = SvExists(payee, &exists);
+  return IsError(s) || exists == 0 ? s : SvUpdate(payee);
 }
 
 std::string EntryFilter(Instance& in) {
   return "BATCHID = " + host::db::FilterQuote(FieldText(in, kBatchId)) +
          " AND ENTRYNO = " + host::db::FilterQuote(FieldText(in, kEntryNo));
+}
+
+// Before a save (not for system writers): each optional-field value of the
+// entry and the current detail line pass their own checks; the first that
+// does not stops the save.
+Status VerifyPartners(Instance& in) {
+  if (in.InMode(kModeSystemWriter)) return 0;
+  if (const QmViewHandle values = in.slots[kOptionalValues].pair; values.instance != 0) {
+    Status s = SvBrowse(values, EntryFilter(in).c_str(), 1);
+    while (!IsError(s) && SvFetch(values) == 0) s = SvVerify(values);
+    if (IsError(s)) return s;
+  }
+  const QmViewHandle details = in.slots[kDetails].pair;
+  return details.instance == 0 ? 0 : SvVerify(details);
 }
 
 // The statement line the entry was generated from is free for a batch
@@ -246,6 +268,7 @@ Status Insert(Instance& in) {
   if (IsError(s)) return s;
   SetInt16(in, kProcessCmd, 0);
   s = AddDefaultOptionalFields(in);
+  if (!IsError(s)) s = VerifyPartners(in);
   if (!IsError(s)) s = CompletePayeeAccount(in);
   if (IsError(s)) return s;
   s = WriteSealed(in, VwInsert);
@@ -268,6 +291,7 @@ Status Update(Instance& in) {
   Status s = SaveRefused(in, !posted);
   if (!IsError(s)) s = EftAmount(in);
   if (!IsError(s)) s = AmountLimits(in);
+  if (!IsError(s)) s = VerifyPartners(in);
   if (!IsError(s)) s = CompletePayeeAccount(in);
   if (IsError(s)) return s;
   s = WriteSealed(in, VwUpdate);

@@ -219,7 +219,7 @@ TEST(BatchControl, DeletionGoesWholeOrNotAtAll) {
 TEST(EntryHeader, TotalsNumbersReferencesAndRefusals) {
   for (const char* script :
        {"entries/totals", "entries/references", "entries/refusals", "entries/batch_delete",
-        "entries/payee", "entries/bank_change"}) {
+        "entries/payee", "entries/bank_change", "entries/save_checks"}) {
     const SetUpCompany company;
     company.Step(script, "ADMIN");
   }
@@ -235,7 +235,7 @@ TEST(EntryHeader, TotalsNumbersReferencesAndRefusals) {
 // in four currencies; the look-ups of the code that fill the payee row.
 TEST(EntryHeader, FieldChecksRulesAndCurrencies) {
   for (const char* script : {"entries/checks", "entries/duplicates", "entries/currency", "entries/lookups",
-        "entries/tax_group"}) {
+        "entries/tax_group", "entries/tax_classes"}) {
     const SetUpCompany company;
     company.Step(script, "ADMIN",
                  std::string("QM0018 QM QMSTTRHD ") + QM_TRANSACTIONS_DOUBLE +

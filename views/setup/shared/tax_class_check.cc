@@ -10,7 +10,8 @@ namespace qm::setup {
 using namespace framework;
 
 int CheckTaxClass(Instance& in, int tx0001_slot, std::string_view authority,
-                  std::int16_t class_type, std::int16_t tax_class) {
+                  std::int16_t class_type, std::int16_t tax_class, std::int16_t axis,
+                  bool report) {
   if (tax_class < 1 || tax_class > 10) {
     ErrPost(in, 37387, MessageArg::Number(tax_class));
     in.request.pending = Merge(in.request.pending, vs::kGeneral);
@@ -20,10 +21,10 @@ int CheckTaxClass(Instance& in, int tx0001_slot, std::string_view authority,
   if (!standalone::SubviewNeed(in, tx0001_slot, &v, "TX0001")) return 0;
   const bool found = !IsError(SvPutText(v, 1, authority, 12)) &&
                      !IsError(SvPutInt16(v, 2, class_type)) &&
-                     !IsError(SvPutInt16(v, 3, kItemAxis)) &&
+                     !IsError(SvPutInt16(v, 3, axis)) &&
                      !IsError(SvPutInt16(v, 4, tax_class)) && !IsError(SvRead(v));
   if (found) return 1;
-  ErrPost(in, 37386, MessageArg::Number(tax_class), MessageArg::Text(authority));
+  if (report) ErrPost(in, 37386, MessageArg::Number(tax_class), MessageArg::Text(authority));
   return 0;
 }
 

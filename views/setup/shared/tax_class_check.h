@@ -6,6 +6,8 @@
 // not 1 to 10, with status 1000 put into the pending status) or 37386 (the
 // number and the authority; TX0001 lacks it). A TX0001 that cannot be opened
 // answers 0 with message 38235. Nothing of the caller's record changes.
+// `axis` is the class axis asked (the items' by default); `report` false
+// answers 0 for a class the authority lacks without posting 37386.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,7 @@ namespace qm::setup {
 inline constexpr std::int16_t kItemAxis = 2;
 
 int CheckTaxClass(framework::Instance& in, int tx0001_slot, std::string_view authority,
-                  std::int16_t class_type, std::int16_t tax_class);
+                  std::int16_t class_type, std::int16_t tax_class,
+                  std::int16_t axis = kItemAxis, bool report = true);
 
 }  // namespace qm::setup
