@@ -1,0 +1,98 @@
+// Field values to and from other views (gl_values.h).
+#include "gl_values.h"
+
+#include <vector>
+
+#include "framework/status_rules.h"
+#include "host/core/bytes.h"
+#include "host/core/text.h"
+
+namespace qm::glentries {
+
+using framework::IsError;
+
+Status PutText(QmViewHandle view, std::int32_t field, std::string_view text, int size,
+               bool verify) {
+  std::vector<std::uint8_t> buffer(size);
+  host::core::TextPut(text, buffer.data(), size);
+  return SvPut(view, field, buffer.data(), size, verify ? 1 : 0);
+}
+
+Status PutInt16(QmViewHandle view, std::int32_t field, std::int16_t value, bool verify) {
+  return SvPut(view, field, &value, sizeof value, verify ? 1 : 0);
+}
+
+Status PutInt32(QmViewHandle view, std::int32_t field, std::int32_t value, bool verify) {
+  return SvPut(view, field, &value, sizeof value, verify ? 1 : 0);
+}
+
+Status PutDate(QmViewHandle view, std::int32_t field, Date value) {
+  std::uint8_t buffer[5] = {};
+  host::core::DateWrite(value, buffer);
+  return SvPut(view, field, buffer, sizeof buffer, 0);
+}
+
+Status PutDecimal(QmViewHandle view, std::int32_t field, const Decimal& value, int size,
+                  int decimals) {
+  std::vector<std::uint8_t> buffer(size);
+  const Status s = host::core::PackedWrite(value, size, decimals, buffer.data());
+  if (IsError(s)) return s;
+  return SvPut(view, field, buffer.data(), size, 0);
+}
+
+std::string GetText(QmViewHandle view, std::int32_t field, int size) {
+  std::vector<std::uint8_t> buffer(size, ' ');
+  if (IsError(SvGet(view, field, buffer.data(), size))) return {};
+  return host::core::TextGet(buffer.data(), size);
+}
+
+std::int16_t GetInt16(QmViewHandle view, std::int32_t field) {
+  std::int16_t v = 0;
+  return IsError(SvGet(view, field, &v, sizeof v)) ? 0 : v;
+}
+
+std::int32_t GetInt32(QmViewHandle view, std::int32_t field) {
+  std::int32_t v = 0;
+  return IsError(SvGet(view, field, &v, sizeof v)) ? 0 : v;
+}
+
+Date GetDate(QmViewHandle view, std::int32_t field) {
+  std::uint8_t buffer[5] = {};
+  Date d{};
+  if (IsError(SvGet(view, field, buffer, sizeof buffer))) return d;
+  host::core::DateRead(buffer, &d);
+  return d;
+}
+
+Decimal GetDecimal(QmViewHandle view, std::int32_t field, int size, int decimals) {
+  std::vector<std::uint8_t> buffer(size);
+  Decimal d;
+  if (IsError(SvGet(view, field, buffer.data(), size))) return d;
+  host::core::PackedRead(buffer.data(), size, decimals, &d);
+  return d;
+}
+
+Decimal Plus(const Decimal& a, const Decimal& b) {
+  Decimal out;
+  a.Add(b, &out);
+  return out;
+}
+
+Decimal Minus(const Decimal& a, const Decimal& b) {
+  Decimal out;
+  a.Sub(b, &out);
+  return out;
+}
+
+std::string Fixed(std::string_view text, std::size_t size) {
+  std::string out(text.substr(0, size));
+  out.resize(size, ' ');
+  return out;
+}
+
+std::string Trimmed(std::string_view text) {
+  const auto end = text.find_last_not_of(' ');
+  return std::string(end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1));
+}
+
+}  // namespace qm::glentries

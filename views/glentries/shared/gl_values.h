@@ -1,0 +1,53 @@
+// Values put into and read from other views by field number, in the forms
+// their records hold (texts blank-padded to the field's size, packed
+// decimals, packed dates), for the G/L entry writers and the transfer.
+// Every call answers the other view's status after the host's hand-back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host/core/date_time.h"
+#include "host/core/decimal.h"
+#include "host/core/status.h"
+#include "host/runtime/subview_calls.h"
+
+namespace qm::glentries {
+
+using host::Status;
+using host::core::Date;
+using host::core::Decimal;
+
+// Amounts of the G/L tables: 10 bytes, 3 places; rates 8 bytes, 7 places.
+inline constexpr int kAmountSize = 10, kAmountDecimals = 3;
+inline constexpr int kRateSize = 8, kRateDecimals = 7;
+
+Status PutText(QmViewHandle view, std::int32_t field, std::string_view text, int size,
+               bool verify = false);
+Status PutInt16(QmViewHandle view, std::int32_t field, std::int16_t value, bool verify = false);
+Status PutInt32(QmViewHandle view, std::int32_t field, std::int32_t value, bool verify = false);
+Status PutDate(QmViewHandle view, std::int32_t field, Date value);
+Status PutDecimal(QmViewHandle view, std::int32_t field, const Decimal& value,
+                  int size = kAmountSize, int decimals = kAmountDecimals);
+
+// The field's text without trailing blanks; empty when the Get fails.
+std::string GetText(QmViewHandle view, std::int32_t field, int size);
+// 0 when the Get fails.
+std::int16_t GetInt16(QmViewHandle view, std::int32_t field);
+std::int32_t GetInt32(QmViewHandle view, std::int32_t field);
+Date GetDate(QmViewHandle view, std::int32_t field);
+Decimal GetDecimal(QmViewHandle view, std::int32_t field, int size = kAmountSize,
+                   int decimals = kAmountDecimals);
+
+// a + b (and a - b) at the larger scale; amounts of the G/L tables never
+// come near the limits of 128 bits.
+Decimal Plus(const Decimal& a, const Decimal& b);
+Decimal Minus(const Decimal& a, const Decimal& b);
+
+// `text` cut to `size` characters, or blank-padded to it.
+std::string Fixed(std::string_view text, std::size_t size);
+// `text` without trailing blanks.
+std::string Trimmed(std::string_view text);
+
+}  // namespace qm::glentries

@@ -1,0 +1,408 @@
+// The QM G/L entry writers of a posting run (gl_writers.h).
+#include "gl_writers.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "QMGLCO/layout.h"
+#include "QMGLDT/layout.h"
+#include "QMGLEN/layout.h"
+#include "framework/status_rules.h"
+
+namespace qm::glentries {
+namespace {
+
+using framework::IsError;
+namespace co = QMGLCO;
+namespace en = QMGLEN;
+namespace dt = QMGLDT;
+
+constexpr Status kFailed = 1000;
+// RecordInitEx: a generated record with the next key; the lines' form
+// numbers a line with its own mode.
+constexpr std::int32_t kGenerate = 0, kGenerateLine = 2;
+
+// Fields of the Bank Services bank currency row (BK0002).
+constexpr std::int32_t kBkBank = 1, kBkCurrency = 2, kBkRoundingAccount = 7;
+constexpr int kBkBankSize = 8;
+// Fields of the G/L accounts (GL0001).
+constexpr std::int32_t kGlAccount = 1, kGlDescription = 3;
+
+// The first failing status of a chain of steps.
+struct Steps {
+  Status s = 0;
+  Steps& operator<<(Status next) {
+    if (!IsError(s)) s = next;
+    return *this;
+  }
+};
+
+std::int32_t Number(std::string_view digits) {
+  return static_cast<std::int32_t>(std::strtol(std::string(digits).c_str(), nullptr, 10));
+}
+
+Status PutRates(QmViewHandle line, const GLRateBlock& r, bool with_rate) {
+  Steps s;
+  s << PutText(line, dt::RATETYPE, r.rate_type, 2) << PutDate(line, dt::RATEDATE, r.date);
+  if (with_rate) s << PutDecimal(line, dt::CONVRATE, r.rate, kRateSize, kRateDecimals);
+  s << PutDecimal(line, dt::RATESPREAD, r.spread, kRateSize, kRateDecimals)
+    << PutInt16(line, dt::RATEOPER, r.operation)
+    << PutInt16(line, dt::RATEMTCHCD, r.date_matching);
+  return s.s;
+}
+
+// The comments of a line: `text`, or the detail's receipt description
+// followed by the first 60 characters of it.
+std::string WithReceipt(const GLDetail& detail, const std::string& text) {
+  if (Trimmed(detail.receipt_description).empty()) return text;
+  return Fixed(detail.receipt_description, 22) + Fixed(text, 60);
+}
+
+// What the bank line and the rounding line share: the account, the kind,
+// the texts chosen for the bank side, and where and when.
+Status BankSideLine(QmViewHandle l, std::string_view account, const GLTextSource& src,
+                    const GLBank& bank) {
+  Steps st;
+  st << PutText(l, dt::ACCOUNT, account, dt::kAccountSize)
+     << PutInt16(l, dt::OPTTRTYPE, dt::kBankLine)
+     << PutText(l, dt::DESC, GLTextCompose(bank.send_desc, true, 60, "GH", src), dt::kDescSize)
+     << PutText(l, dt::REFERENCE, GLTextCompose(bank.send_ref, true, 60, "GH", src),
+                dt::kDescSize)
+     << PutText(l, dt::ACCTDESC, bank.account_description, dt::kDescSize)
+     << PutText(l, dt::BANK, bank.code, 12) << PutDate(l, dt::TRANSDATE, src.entry->date)
+     << PutText(l, dt::SOURCEAPP, "QM", 2) << PutText(l, dt::SOURCETYPE, bank.gl_source, 2);
+  return st.s;
+}
+
+bool ApArAllocation(const GLEntry& entry, const GLDetail& detail) {
+  return entry.entry_type != 0 && detail.allocates;
+}
+
+}  // namespace
+
+std::string GLTextCompose(std::int16_t choice, bool entry_description, int length,
+                          std::string_view ledger, const GLTextSource& src) {
+  const GLEntry& entry = *src.entry;
+  std::string text;
+  if (src.detail != nullptr && !entry_description) text = Trimmed(src.detail->description);
+  if (text.empty()) text = Trimmed(entry.description);
+  if (text.empty()) text = Trimmed(entry.reference);
+  switch (choice) {
+    case 0:
+      text = Trimmed(entry.reference);
+      break;
+    case 2:
+      if (entry.payee && !Trimmed(entry.payee_code).empty())
+        text = !Trimmed(entry.payee_name).empty() ? Trimmed(entry.payee_name)
+                                                  : Trimmed(entry.payee_code);
+      break;
+    case 3:
+      if (entry.payee && !Trimmed(entry.payee_code).empty()) text = Trimmed(entry.payee_code);
+      break;
+    case 4:
+      if (src.detail != nullptr && !Trimmed(src.detail->comments).empty())
+        text = Trimmed(src.detail->comments);
+      break;
+    case 5: {
+      const std::string bank = Trimmed(src.bank_code);
+      const std::string detail_no = src.detail != nullptr ? src.detail->detail_no : "";
+      if (ledger == "AP") {
+        text = bank + " - " + entry.batch_id + " - " + entry.entry_no;
+      } else if (ledger == "AR") {
+        text = bank + " - " + Trimmed(entry.reference) + " - " + entry.batch_id + " - " + detail_no;
+      } else if (ledger == "GL" || ledger == "JC" || ledger == "GH") {
+        char buffer[160];
+        std::snprintf(buffer, sizeof buffer, "%s %d %s %s %s %s %s %s", "Post: ",
+                      static_cast<int>(src.sequence), "-", "1", " Btch: ", entry.batch_id.c_str(),
+                      "-", entry.entry_no.c_str());
+        text = buffer;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return text.substr(0, static_cast<std::size_t>(length));
+}
+
+Status GLEntryWriter::Fail(Status s, std::string_view what, bool run) {
+  if (report != nullptr) report->Diagnostic(what);
+  if (run) run_failed = true;
+  return s;
+}
+
+void GLEntryWriter::GLDebitCreditAdd(const Decimal& amount) {
+  if (balancing != 1) return;
+  if (amount.Sign() >= 0)
+    debit = Plus(debit, amount);
+  else
+    credit = Plus(credit, amount);
+}
+
+Status GLEntryWriter::GLControlStart() {
+  if (Skipped() || !control_pending) return 0;
+  control_pending = false;
+  if (functional_decimals < 0) functional_decimals = 4;
+  const Status s = GLTransCtlAdd();
+  if (IsError(s) && report != nullptr) report->Error(38012);
+  return s;
+}
+
+Status GLEntryWriter::GLTransCtlAdd() {
+  if (Skipped()) return 0;
+  const QmViewHandle c = views.control;
+  Status s = SvRecordInitEx(c, kGenerate);
+  if (IsError(s)) return Fail(s, "GLTransCtlAdd - Generate QMGLCO", false);
+  char desc[64];
+  std::snprintf(desc, sizeof desc, "QM posting sequence %8d", static_cast<int>(sequence));
+  Steps st;
+  st << PutInt32(c, co::BSEQUENCE, sequence) << PutText(c, co::SOURCEAPP, "QM", 2)
+     << PutText(c, co::DESC, desc, co::kDescSize)
+     << PutText(c, co::COMPANYID, company_id.substr(0, 6), co::kCompanyIdSize)
+     << PutText(c, co::FUNCCUR, functional_currency, 3)
+     << PutInt16(c, co::FUNCCURDEC, functional_decimals) << SvInsert(c);
+  if (IsError(st.s)) return Fail(st.s, "GLTransCtlAdd - Update QMGLCO", false);
+  return 0;
+}
+
+Status GLEntryWriter::GLTransHdrInit(const GLEntry& entry, const GLBank& bank) {
+  if (Skipped()) return 0;
+  debit = credit = line_sum = source_sum = Decimal();
+  const QmViewHandle e = views.entries;
+  Status s = SvRecordInitEx(e, kGenerate);
+  if (IsError(s)) return Fail(s, "GLTransHdrInit - Generate QMGLEN", false);
+  const std::string desc =
+      Trimmed(entry.description).empty() ? entry.reference : entry.description;
+  Steps st;
+  st << PutText(e, en::BANK, bank.code, en::kBankSize) << PutText(e, en::SOURCEAPP, "QM", 2)
+     << PutText(e, en::SOURCETYPE, bank.gl_source, 2) << PutInt32(e, en::PSEQUENCE, sequence)
+     << PutInt32(e, en::ABATCHNUM, Number(entry.batch_id))
+     << PutInt32(e, en::AENTRYNUM, Number(entry.entry_no))
+     << PutText(e, en::DESC, desc, en::kDescSize) << PutDate(e, en::TRANSDATE, entry.date)
+     << PutText(e, en::FISCYEAR, entry.fiscal_year, 4)
+     << PutText(e, en::FISCPERIOD, entry.period, 2);
+  if (IsError(st.s)) return Fail(st.s, "GLTransHdrInit - Generate QMGLEN", false);
+  return 0;
+}
+
+Status GLEntryWriter::LineSetup(const GLEntry& entry, const GLDetail& detail, const GLBank& bank) {
+  const QmViewHandle l = views.lines;
+  Status s = SvRecordInitEx(l, kGenerateLine);
+  if (IsError(s)) return Fail(s, "GLTransDtlAddSetup - Generate QMGLDT");
+  const GLTextSource src{&entry, &detail, bank.code, sequence};
+  Steps st;
+  if (ApArAllocation(entry, detail)) {
+    st << PutText(l, dt::SRCECUR, entry.bank_rates.source_currency, 3)
+       << PutInt16(l, dt::SRCEDEC, bank.decimals) << PutRates(l, entry.bank_rates, true)
+       << PutText(l, dt::COMMENTS, GLTextCompose(bank.send_comment, false, 120, "GL", src),
+                  dt::kCommentsSize);
+  } else {
+    const std::string comments = WithReceipt(
+        detail, GLTextCompose(bank.send_comment_detail, false, 120, "GL", src));
+    st << PutText(l, dt::SRCECUR, entry.entry_rates.source_currency, 3)
+       << PutInt16(l, dt::SRCEDEC, entry.batch_decimals) << PutRates(l, entry.entry_rates, true)
+       << PutText(l, dt::COMMENTS, comments, dt::kCommentsSize);
+  }
+  st << PutText(l, dt::DESC, GLTextCompose(bank.send_desc_detail, false, 60, "GL", src),
+                dt::kDescSize)
+     << PutText(l, dt::REFERENCE, GLTextCompose(bank.send_ref_detail, false, 60, "GL", src),
+                dt::kDescSize)
+     << PutText(l, dt::BANK, bank.code, 12) << PutDate(l, dt::TRANSDATE, entry.date)
+     << PutText(l, dt::SOURCEAPP, "QM", 2) << PutText(l, dt::SOURCETYPE, bank.gl_source, 2)
+     << PutText(l, dt::ACCOUNTUF, detail.detail_no, dt::kAccountSize);
+  if (IsError(st.s)) return Fail(st.s, "GLTransDtlAddSetup - Generate QMGLDT");
+  return 0;
+}
+
+Status GLEntryWriter::GLTransDtlAdd(const GLEntry& entry, const GLDetail& detail,
+                                    const GLBank& bank) {
+  if (Skipped()) return 0;
+  const QmViewHandle l = views.lines;
+  if (detail.manual_tax != 2) {
+    if (IsError(LineSetup(entry, detail, bank))) return kFailed;
+    Steps st;
+    st << PutText(l, dt::ACCOUNT, detail.account, dt::kAccountSize)
+       << PutInt16(l, dt::OPTTRTYPE, dt::kDetailLine)
+       << PutText(l, dt::ACCTDESC, detail.account_description, dt::kDescSize);
+    if (!detail.quantity.IsZero() && detail.quantities)
+      st << PutDecimal(l, dt::TRANSQTY, detail.quantity);
+    // The first detail of an entry whose bank has no clearing accounts
+    // carries no amounts when the document side posts them: an allocation,
+    // or a retrieved A/P or A/R batch; a document applied (ALLOCMODE 3)
+    // never does.
+    const bool first_unclearing = !bank.clearing && detail.first;
+    const bool zero =
+        detail.allocation_mode == 3 ||
+        (reversal_run ? detail.allocates && detail.sub_details && first_unclearing
+                      : first_unclearing &&
+                            (detail.allocates ||
+                             (entry.batch_source == 1 &&
+                              (entry.source_ledger == "AR" || entry.source_ledger == "AP"))));
+    if (zero) {
+      st << SvInsert(l);
+      if (IsError(st.s)) return Fail(st.s, "GLTransDtlAdd - Insert QMGLDT");
+      return 0;
+    }
+    const Decimal amount = Minus(detail.gl_amount, detail.gl_tax_included).Negate();
+    const Decimal source =
+        ApArAllocation(entry, detail)
+            ? Minus(detail.bank_amount, detail.bank_tax_included).Negate()
+            : Minus(detail.amount, detail.tax_included).Negate();
+    st << PutDecimal(l, dt::TRANSAMT, amount) << PutDecimal(l, dt::SRCEAMT, source);
+    GLDebitCreditAdd(amount);
+    line_sum = Plus(line_sum, amount);
+    source_sum = Plus(source_sum, Plus(detail.bank_amount, detail.tax_excluded));
+    st << SvInsert(l);
+    if (IsError(st.s)) return Fail(st.s, "GLTransDtlAdd - Insert QMGLDT");
+  }
+  // The tax lines, authority by authority: recoverable, expensed, allocated.
+  for (std::size_t n = 0; n < 5; ++n) {
+    struct TaxLine {
+      std::int16_t kind;
+      const Decimal& home;
+      const Decimal& source;
+      std::string account;
+    };
+    const bool allocated_to_recoverable = entry.class_type == 1;
+    const TaxLine lines[] = {
+        {dt::kRecoverableTax, detail.recoverable_hc[n], detail.recoverable_tc[n],
+         entry.recoverable_accounts[n]},
+        {dt::kExpensedTax, detail.expensed_hc[n], detail.expensed_tc[n],
+         entry.expensed_accounts[n]},
+        {dt::kAllocatedTax, detail.allocated_hc[n], detail.allocated_tc[n],
+         allocated_to_recoverable ? entry.recoverable_accounts[n] : detail.account},
+    };
+    for (const TaxLine& t : lines) {
+      if (t.home.IsZero()) continue;
+      if (IsError(LineSetup(entry, detail, bank))) return kFailed;
+      std::string description;
+      if (t.kind == dt::kAllocatedTax && !allocated_to_recoverable)
+        description = detail.account_description;
+      if (views.accounts.instance != 0) {
+        Steps look;
+        look << SvInit(views.accounts) << PutText(views.accounts, kGlAccount, t.account, 45)
+             << SvRead(views.accounts);
+        if (!IsError(look.s)) description = GetText(views.accounts, kGlDescription, 60);
+      }
+      const Decimal amount = t.home.Negate();
+      Steps st;
+      st << PutText(l, dt::ACCOUNT, t.account, dt::kAccountSize)
+         << PutInt16(l, dt::OPTTRTYPE, t.kind)
+         << PutText(l, dt::ACCTDESC, description, dt::kDescSize)
+         << PutDecimal(l, dt::TRANSAMT, amount) << PutDecimal(l, dt::SRCEAMT, t.source.Negate())
+         << SvInsert(l);
+      if (IsError(st.s)) return Fail(st.s, "GLTransDtlAdd - Insert QMGLDT");
+      GLDebitCreditAdd(amount);
+      line_sum = Plus(line_sum, amount);
+    }
+  }
+  return 0;
+}
+
+Status GLEntryWriter::GLTransDtlBnkAdd(const GLEntry& entry, const GLDetail& last,
+                                       const GLBank& bank) {
+  if (Skipped()) return 0;
+  const QmViewHandle l = views.lines;
+  Status s = SvRecordInitEx(l, kGenerateLine);
+  if (IsError(s)) return Fail(s, "GLTransDtlBnkAdd - Generate QMGLDT");
+  const GLTextSource src{&entry, &last, bank.code, sequence};
+  Decimal amount, source;
+  if (bank.clearing) {
+    if (!entry.total.IsZero()) amount = entry.functional;
+    source = entry.bank_amount;
+  } else if (!(last.allocates && entry.details == 1)) {
+    amount = line_sum.Negate();
+    source = source_sum;
+  }
+  if (last.allocation_mode == 3)
+    amount = source = Decimal();
+  else
+    GLDebitCreditAdd(entry.functional);
+  const std::string comment = GLTextCompose(bank.send_comment, true, 120, "GH", src);
+  const std::string comments =
+      ApArAllocation(entry, last) ? comment : WithReceipt(last, comment.substr(0, 60));
+  Steps st;
+  st << BankSideLine(l, bank.account, src, bank)
+     << PutDecimal(l, dt::TRANSAMT, amount) << PutDecimal(l, dt::SRCEAMT, source)
+     << PutText(l, dt::SRCECUR, entry.bank_rates.source_currency, 3)
+     << PutInt16(l, dt::SRCEDEC, entry.batch_decimals) << PutRates(l, entry.bank_rates, true)
+     << PutText(l, dt::COMMENTS, comments, dt::kCommentsSize)
+     << SvInsert(l);
+  if (IsError(st.s)) return Fail(st.s, "GLTransDtlBnkAdd - Insert QMGLDT");
+  return 0;
+}
+
+Status GLEntryWriter::GLTransDtlRoundingAdd(const GLEntry& entry, const GLDetail& last,
+                                            const GLBank& bank, const Decimal& net) {
+  if (Skipped() || balancing != 1 || last.allocation_mode == 3 || !bank.clearing || reversal_run)
+    return 0;
+  const QmViewHandle l = views.lines;
+  Status s = SvRecordInitEx(l, kGenerateLine);
+  if (IsError(s)) return Fail(s, "GLTransDtlRoundingAdd - Generate QMGLDT");
+  const QmViewHandle bk = views.bank_currencies;
+  Steps read;
+  read << SvInit(bk) << PutText(bk, kBkBank, bank.code.substr(0, kBkBankSize), kBkBankSize)
+       << PutText(bk, kBkCurrency, entry.entry_rates.source_currency, 3) << SvRead(bk);
+  if (IsError(read.s)) return Fail(read.s, "GLTransDtlRoundingAdd - Read BKCUR");
+  const std::string account = GetText(bk, kBkRoundingAccount, 45);
+  if (account.empty()) {
+    if (report != nullptr) report->Error(38073, Trimmed(bank.code));
+    return Fail(kFailed, "GLTransDtlRoundingAdd - Blank Account");
+  }
+  const GLTextSource src{&entry, &last, bank.code, sequence};
+  const Decimal amount = net.Negate();
+  Steps st;
+  st << BankSideLine(l, account, src, bank)
+     << PutDecimal(l, dt::TRANSAMT, amount) << PutDecimal(l, dt::SRCEAMT, amount)
+     << PutText(l, dt::SRCECUR, entry.bank_rates.home_currency, 3)
+     << PutInt16(l, dt::SRCEDEC, bank.decimals) << PutRates(l, entry.bank_rates, false)
+     << PutText(l, dt::COMMENTS, GLTextCompose(bank.send_comment, true, 120, "GH", src),
+                dt::kCommentsSize)
+     << SvInsert(l);
+  if (IsError(st.s)) return Fail(st.s, "GLTransDtlRoundingAdd - Insert QMGLDT");
+  return 0;
+}
+
+Status GLEntryWriter::GLTransHdrAdd(const GLEntry& entry, const GLDetail& last,
+                                    const GLBank& bank) {
+  if (Skipped()) return 0;
+  const Decimal net = Plus(debit, credit);
+  if (last.manual_tax != 2 && !net.IsZero()) {
+    const Status s = GLTransDtlRoundingAdd(entry, last, bank, net);
+    if (IsError(s)) return s;
+  }
+  Status s = SvInsert(views.entries);
+  if (IsError(s)) return Fail(s, "GLTransHdrAdd - Insert QMGLEN - Entry does not balance");
+  // The lines are held until Post; the next entry's initialisation would
+  // cancel what is still held.
+  s = SvPost(views.lines);
+  if (IsError(s)) return Fail(s, "GLTransHdrAdd - Post QMGLDT");
+  return 0;
+}
+
+Status GLEntryWriter::GLTransCtlUpdate() {
+  if (Skipped() || control_pending) return 0;
+  const QmViewHandle c = views.control;
+  // The row as the entries left it (their roll-up writes it at once).
+  Steps st;
+  st << PutInt32(c, co::BSEQUENCE, sequence) << SvRead(c) << SvUpdate(c);
+  if (IsError(st.s)) {
+    if (report != nullptr) report->Error(37982, "1");
+    return Fail(st.s, "GLTransCtlUpdate - View Update failed", false);
+  }
+  if (GetInt32(c, co::NENTRIES) == 0) {
+    const Status s = SvDelete(c);
+    if (IsError(s)) {
+      if (report != nullptr) report->Error(37982, "1");
+      return Fail(s, "GLTransCtlUpdate - View Delete failed", false);
+    }
+  }
+  const Status s = SvPost(c);
+  if (IsError(s)) {
+    if (report != nullptr) report->Error(37982, "1");
+    return Fail(s, "GLTransCtlUpdate - View Post failed", false);
+  }
+  return 0;
+}
+
+}  // namespace qm::glentries
