@@ -14,7 +14,10 @@ constexpr ModuleField kFields[] = {
 constexpr std::int32_t kKey0[] = {1, 2};
 constexpr ModuleKey kKeys[] = {kKey0};
 
-const ModuleView kView({"AP0030", "APBTA", kFields, kKeys});
+constexpr const char* kPartners[] = {"AP0031"};
+
+const ModuleView kView({.roto_id = "AP0030", .table = "APBTA", .fields = kFields,
+                        .keys = kKeys, .partners = kPartners});
 
 }  // namespace
 }  // namespace host::modules::ap

@@ -13,7 +13,10 @@ constexpr ModuleField kFields[] = {
 constexpr std::int32_t kKey0[] = {1, 2, 3};
 constexpr ModuleKey kKeys[] = {kKey0};
 
-const ModuleView kView({"AP0031", "APTCR", kFields, kKeys});
+constexpr const char* kPartners[] = {"AP0030", "AP0032", "AP0033", "AP0406"};
+
+const ModuleView kView({.roto_id = "AP0031", .table = "APTCR", .fields = kFields,
+                        .keys = kKeys, .partners = kPartners});
 
 }  // namespace
 }  // namespace host::modules::ap

@@ -14,7 +14,10 @@ constexpr ModuleField kFields[] = {
 constexpr std::int32_t kKey0[] = {1, 2, 3, 4};
 constexpr ModuleKey kKeys[] = {kKey0};
 
-const ModuleView kView({"AP0033", "APTCP", kFields, kKeys});
+constexpr const char* kPartners[] = {"AP0031", "AP0034", "AP0048"};
+
+const ModuleView kView({.roto_id = "AP0033", .table = "APTCP", .fields = kFields,
+                        .keys = kKeys, .partners = kPartners});
 
 }  // namespace
 }  // namespace host::modules::ap

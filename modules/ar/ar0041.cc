@@ -14,7 +14,10 @@ constexpr ModuleField kFields[] = {
 constexpr std::int32_t kKey0[] = {1, 2};
 constexpr ModuleKey kKeys[] = {kKey0};
 
-const ModuleView kView({"AR0041", "ARBTA", kFields, kKeys});
+constexpr const char* kPartners[] = {"AR0042"};
+
+const ModuleView kView({.roto_id = "AR0041", .table = "ARBTA", .fields = kFields,
+                        .keys = kKeys, .partners = kPartners});
 
 }  // namespace
 }  // namespace host::modules::ar

@@ -13,7 +13,10 @@ constexpr ModuleField kFields[] = {
 constexpr std::int32_t kKey0[] = {1, 2, 3};
 constexpr ModuleKey kKeys[] = {kKey0};
 
-const ModuleView kView({"AR0042", "ARTCR", kFields, kKeys});
+constexpr const char* kPartners[] = {"AR0041", "AR0043", "AR0044", "AR0406", "AR0170"};
+
+const ModuleView kView({.roto_id = "AR0042", .table = "ARTCR", .fields = kFields,
+                        .keys = kKeys, .partners = kPartners});
 
 }  // namespace
 }  // namespace host::modules::ar

@@ -14,7 +14,10 @@ constexpr ModuleField kFields[] = {
 constexpr std::int32_t kKey0[] = {1, 2, 3, 4};
 constexpr ModuleKey kKeys[] = {kKey0};
 
-const ModuleView kView({"AR0044", "ARTCP", kFields, kKeys});
+constexpr const char* kPartners[] = {"AR0042", "AR0045", "AR0061"};
+
+const ModuleView kView({.roto_id = "AR0044", .table = "ARTCP", .fields = kFields,
+                        .keys = kKeys, .partners = kPartners});
 
 }  // namespace
 }  // namespace host::modules::ar

@@ -12,7 +12,10 @@ constexpr ModuleField kFields[] = {
 constexpr std::int32_t kKey0[] = {1};
 constexpr ModuleKey kKeys[] = {kKey0};
 
-const ModuleView kView({"AR0140", "ARRBTA", kFields, kKeys});
+constexpr const char* kPartners[] = {"AR0141"};
+
+const ModuleView kView({.roto_id = "AR0140", .table = "ARRBTA", .fields = kFields,
+                        .keys = kKeys, .partners = kPartners});
 
 }  // namespace
 }  // namespace host::modules::ar

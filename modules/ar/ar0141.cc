@@ -13,7 +13,10 @@ constexpr ModuleField kFields[] = {
 constexpr std::int32_t kKey0[] = {1, 2};
 constexpr ModuleKey kKeys[] = {kKey0};
 
-const ModuleView kView({"AR0141", "ARRFH", kFields, kKeys});
+constexpr const char* kPartners[] = {"AR0140", "AR0142", "AR0143"};
+
+const ModuleView kView({.roto_id = "AR0141", .table = "ARRFH", .fields = kFields,
+                        .keys = kKeys, .partners = kPartners});
 
 }  // namespace
 }  // namespace host::modules::ar

@@ -18,7 +18,8 @@ struct ModuleView::Tables {
   std::vector<FieldEntry> fields;
   std::vector<std::int32_t> exposed;
   std::vector<KeyEntry> keys;
-  SubviewEntry subviews[1] = {{"", 0, 0, 0, 0}};
+  // The partners' compose slots, else one empty entry.
+  std::vector<SubviewEntry> subviews;
   ViewDefinition definition{};
   LibraryConstants constants{};
 };
@@ -100,6 +101,14 @@ ModuleView::ModuleView(const ModuleViewDeclaration& decl, const Hooks& hooks)
     hooks_.record_init = PutFixedKey;
   }
 
+  if (decl.partners.size() > kMaxModulePartners)
+    Fault(decl, "more than " + std::to_string(kMaxModulePartners) + " partners");
+  for (const char* partner : decl.partners) {
+    if (!partner || std::strlen(partner) != 6) Fault(decl, "a partner is no roto ID");
+    t.subviews.push_back({partner, 0, 0, 0, 0});
+  }
+  if (t.subviews.empty()) t.subviews.push_back({"", 0, 0, 0, 0});
+
   t.definition = ViewDefinition{{decl.table, static_cast<std::uint16_t>(offset), t.stored},
                                 {nullptr, 0, {}},
                                 t.fields,
@@ -118,6 +127,9 @@ ModuleView::ModuleView(const ModuleViewDeclaration& decl, const Hooks& hooks)
                                  15,
                                  0,
                                  {kSlotNone, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
+  // Every partner slot is a plain one (kind 2): no parent link, no child key
+  // check; the pair is kept for the view's own code.
+  for (std::size_t i = 0; i < decl.partners.size(); ++i) t.constants.slot_kinds[i] = 2;
   library_ = std::make_unique<ViewLibrary>(ViewLibrary{t.definition, t.constants, hooks_});
 }
 

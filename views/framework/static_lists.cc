@@ -1,4 +1,4 @@
-#include "static_lists.h"
+#include "framework/static_lists.h"
 
 #include <algorithm>
 #include <cstring>
@@ -60,6 +60,12 @@ Status StaticBlkGetAll(QmViewHandle view, std::span<const StaticTransfer> transf
   return ReadThenUnpack(view, transfers, nullptr);
 }
 
+Status StaticBlkGet(QmViewHandle view, const StaticList& list,
+                    std::span<std::uint8_t* const> destinations) {
+  const StaticTransfer transfer{list, destinations};
+  return StaticBlkGetAll(view, {&transfer, 1});
+}
+
 Status StaticListsBind(QmViewHandle view, std::span<const StaticTransfer, kBindLists> lists,
                        std::int32_t field, std::uint8_t* value) {
   std::uint8_t got[kBindValueSize] = {};
@@ -75,8 +81,7 @@ Status StaticFieldPtrsInit(QmViewHandle view, const StaticList& list,
   std::vector<std::uint8_t*> destinations;
   destinations.reserve(offsets.size());
   for (std::uint16_t offset : offsets) destinations.push_back(image + offset);
-  const StaticTransfer transfer{list, destinations};
-  return StaticBlkGetAll(view, {&transfer, 1});
+  return StaticBlkGet(view, list, destinations);
 }
 
 Status StaticBlkPut(QmViewHandle view, const StaticList& list, const std::uint8_t* block) {

@@ -73,7 +73,12 @@ struct ModuleViewDeclaration {
   // views of many records. A view with this set cannot also pass its own
   // record_init hook.
   const char* fixed_key = nullptr;
+  // The partners a caller composes the view with, in the order its Compose
+  // takes them (at most kMaxModulePartners): ComposeInfo names them and
+  // Compose keeps their pairs. The module view reads nothing through them.
+  std::span<const char* const> partners = {};
 };
+inline constexpr std::size_t kMaxModulePartners = 5;
 
 class ModuleView {
  public:

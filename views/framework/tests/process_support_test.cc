@@ -6,7 +6,7 @@
 #include "framework/forms/process_support.h"
 #include "framework/status_rules.h"
 #include "host/runtime/runtime_status.h"
-#include "static_lists.h"
+#include "framework/static_lists.h"
 #include "support_fixture.h"
 
 namespace qm::framework::testing {

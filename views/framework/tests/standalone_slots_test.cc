@@ -7,7 +7,7 @@
 #include <string>
 
 #include "compose_views/compose_views.h"
-#include "static_lists.h"
+#include "framework/static_lists.h"
 #include "support_fixture.h"
 
 namespace qm::framework::testing {

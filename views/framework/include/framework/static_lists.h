@@ -45,6 +45,11 @@ struct StaticTransfer {
 // Block-gets each list from `view`, all reads first, then unpacks them all;
 // the first failing read stops and nothing is unpacked.
 Status StaticBlkGetAll(QmViewHandle view, std::span<const StaticTransfer> transfers);
+// One list into its destinations: the posting routines' StaticBlkGet1 to
+// StaticBlkGet3, which differ only in the list they read (its fields go to
+// the run's variables). Nothing is unpacked on a failure.
+Status StaticBlkGet(QmViewHandle view, const StaticList& list,
+                    std::span<std::uint8_t* const> destinations);
 // The binding of the posting run's lists: the seven lists of one view
 // block-got in order, then one Get of a single 5-byte field of that view
 // into `value`, then the seven unpacked. The first failure stops: nothing is

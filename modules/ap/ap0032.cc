@@ -1,0 +1,19 @@
+// AP0032: declared for the posting run, which opens it and composes it with AP0031.
+// A key of two fields only: the fields come with the work that writes them.
+#include "modules/module_view.h"
+
+namespace host::modules::ap {
+namespace {
+
+constexpr ModuleField kFields[] = {{1, "IDKEY", kText, 24}, {2, "LINENO", kInt32, 4}};
+constexpr std::int32_t kKey0[] = {1, 2};
+constexpr ModuleKey kKeys[] = {kKey0};
+constexpr const char* kPartners[] = {"AP0031"};
+
+const ModuleView kView({.roto_id = "AP0032", .table = "AP0032", .fields = kFields, .keys = kKeys,
+                        .partners = kPartners});
+
+}  // namespace
+}  // namespace host::modules::ap
+
+QM_MODULE_VIEW_ENTRY_POINTS(host::modules::ap::kView)

@@ -1,0 +1,17 @@
+// PM0111: declared for the posting run, which opens it.
+// A key of two fields only: the fields come with the work that writes them.
+#include "modules/module_view.h"
+
+namespace host::modules::pm {
+namespace {
+
+constexpr ModuleField kFields[] = {{1, "IDKEY", kText, 24}, {2, "LINENO", kInt32, 4}};
+constexpr std::int32_t kKey0[] = {1, 2};
+constexpr ModuleKey kKeys[] = {kKey0};
+
+const ModuleView kView({.roto_id = "PM0111", .table = "PM0111", .fields = kFields, .keys = kKeys});
+
+}  // namespace
+}  // namespace host::modules::pm
+
+QM_MODULE_VIEW_ENTRY_POINTS(host::modules::pm::kView)

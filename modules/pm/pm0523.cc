@@ -1,0 +1,19 @@
+// PM0523: declared for the posting run, which opens it and composes it with PM0055.
+// A key of two fields only: the fields come with the work that writes them.
+#include "modules/module_view.h"
+
+namespace host::modules::pm {
+namespace {
+
+constexpr ModuleField kFields[] = {{1, "IDKEY", kText, 24}, {2, "LINENO", kInt32, 4}};
+constexpr std::int32_t kKey0[] = {1, 2};
+constexpr ModuleKey kKeys[] = {kKey0};
+constexpr const char* kPartners[] = {"PM0055"};
+
+const ModuleView kView({.roto_id = "PM0523", .table = "PM0523", .fields = kFields, .keys = kKeys,
+                        .partners = kPartners});
+
+}  // namespace
+}  // namespace host::modules::pm
+
+QM_MODULE_VIEW_ENTRY_POINTS(host::modules::pm::kView)

@@ -1,0 +1,171 @@
+// The posting engine of QM0095 (QMPOST): what its routines share. The view
+// (views/posting/QMPOST) holds the record and hands Process to Dispatch;
+// everything a run does is here, in routines a test calls directly.
+//
+// A run's state (RunState) is the session's (Session::ModuleState): one run
+// per session at a time, nothing shared between the sessions of a process.
+// Runs of different sessions of one company are kept apart by the named lock
+// "QMPOST".
+//
+// Every routine works on the QMPOST instance of the run, answers a 16-bit
+// view status (0, a warning 10 or a negative value is success) and throws
+// nothing. Every view it writes through is one of the instance's
+// stand-alone slots, opened on the instance's session and database link, so
+// that everything a run writes is inside the run's one database transaction.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "framework/definition.h"
+#include "framework/instance.h"
+#include "framework/status_rules.h"
+#include "host/core/decimal.h"
+#include "host/runtime/request.h"
+
+namespace qm::posting {
+
+using framework::Instance;
+using framework::IsError;
+using framework::Status;
+
+// The QMPOST record, numbered from 1.
+enum Field : std::int32_t {
+  kBankCodeFr = 1, kBankCodeTo, kBatchIdFr, kBatchIdTo, kDateFrom, kDateTo, kEntryNo,
+  kGlSequence, kPostRange, kPostType, kSwErrBtch, kSwGetRange, kChkStatus, kChkNoLines,
+  kChkStartNo, kSwRecon, kSwConsol, kSwEftAdv, kChkSource, kChkStyle, kChkLines, kChkEndNo,
+  kChkLastVal, kUniquifier, kChkPrefix, kSwPostDup, kSwRevBatch, kRevReason, kGlBatchId,
+  kSwUpdtBank, kSwChkRef, kSwUnposted, kSwLockTr, kSwAdjBatch, kEftWebUrl, kEftXptFile,
+  kEftXptPath, kSwFromWeb,
+};
+inline constexpr int kFieldCount = kSwFromWeb;
+inline constexpr int kBankCodeSize = 12;
+inline constexpr int kBatchIdSize = 6;
+inline constexpr int kEntryNoSize = 5;
+
+// POSTTYPE values with a command of their own; every other value runs the
+// posting run.
+inline constexpr std::int16_t kPost = 0, kPostNoGlCheck = 1, kCheques = 2, kEftRecreate = 3,
+                              kPrintStatus = 4, kRangeCheck = 5;
+// CHKSTATUS: void and alignment cheques are numbered; accepted ones posted.
+inline constexpr std::int16_t kChequesAccepted = 2;
+// POSTRANGE 2 keeps the range as the caller put it.
+inline constexpr std::int16_t kRangeAsPut = 2;
+
+// The subview list: one slot per view the engine opens, in this order.
+// Several roto IDs are opened more than once as separate instances (the
+// batches being posted, the transfer batch and the error batch; three
+// transaction headers).
+enum Slot : int {
+  kOptions,
+  // The batches being posted.
+  kBatchControl, kBatchHeader, kBatchDetail, kBatchSubDetail, kBatchAdjustments, kBatchPayee,
+  kBatchJobSub, kBatchJobDetail,
+  kPostErrors, kMiscCodes, kBank,
+  kTrHeader, kTrHeaderSearch, kTrHeaderAdj, kTrDetail, kTrSubDetail, kTrJobCost, kTrAudit,
+  kBatchDetailValues, kBatchHeaderValues, kTrDetailValues, kTrHeaderValues,
+  kTaxAuthorities, kOptFieldSetup, kOptFieldHeaders, kEftPayees,
+  kGlAccounts, kGlAccountsExt, kAccounts,
+  kRegisters, kForms, kBkBanks,
+  kPjHeader, kPjDetail, kPjSubDetail, kPjJobCost, kPjDetailValues, kPjHeaderValues,
+  // The transfer batch written for bank transfers.
+  kTrfControl, kTrfHeader, kTrfDetail, kTrfPayee, kTrfHeaderValues, kTrfDetailValues,
+  // The error batch.
+  kErrControl, kErrHeader, kErrDetail, kErrSubDetail, kErrAdjustments, kErrPayee,
+  kErrJobDetail, kErrJobSub, kErrHeaderValues, kErrDetailValues,
+  // QM G/L entries.
+  kGlCompany, kGlEntries, kGlDetails,
+  kStatementLines, kStatementGroups, kBankAdjustments,
+  kBkCurrencies,
+  // Sage A/R.
+  kAR0041, kAR0042, kAR0044, kAR0045, kAR0043, kAR0061, kAR0406, kAR0170, kAR0140, kAR0141,
+  kAR0142, kAR0143, kAR0145, kAR0500, kAR0036, kAR0403,
+  // Sage A/P.
+  kAP0030, kAP0031, kAP0033, kAP0034, kAP0032, kAP0048, kAP0406, kAP0500,
+  // Sage Project and Job Costing.
+  kPM0054, kPM0055, kPM0523, kPM0524, kPM0420, kPM0422, kPM0421, kPM0423, kPM0021, kPM0111,
+  kPM0500,
+  // Tax tracking.
+  kTX0011, kTX0012,
+  // Outside a run: the bank a put names, the ready batches SWGETRANGE reads.
+  kBankCheck, kRangeBatches,
+  kSlotCount,
+};
+
+// The options record as a run reads it (OptionsRead).
+struct RunOptions {
+  std::int32_t npstseqn = 0;    // the run's posting sequence
+  std::int32_t glconsoln = 0;
+  std::int16_t trnsfrgl = 0, consoldate = 0, autopostgl = 0, appntobtch = 0, frcbtchlst = 0,
+               autopostap = 0, autopostar = 0, autopostpm = 0;
+};
+
+// Running totals of a batch, in the bank's currency (cleared when a batch
+// starts) and the run's counters the writers fill.
+struct RunTotals {
+  host::core::Decimal batch, printed_cheques, before_period, in_period, reconcilable,
+      adjusted_reconciled, matched_lines, reconciled_lines;
+  std::int32_t uniquifier = 0;  // the bank's transaction counter as the writers left it
+};
+
+// A run's state, the session's; set up afresh by each run (RunBegin).
+struct RunState {
+  // The range copied from the record.
+  std::string bank_from, bank_to, batch_from, batch_to;
+  // The batch and entry being posted, for the diagnostics; blank between
+  // batches.
+  std::string batch = std::string(kBatchIdSize, ' ');
+  std::string entry = std::string(kEntryNoSize, ' ');
+  std::int16_t batch_type = 0;  // BATCHTYPE of the current batch
+  std::string program = "QMPOST  ";
+  std::string log_key;           // company ID (6) + program (8)
+  std::int32_t log_entry = 0;    // 0: no entry
+  std::string log_text;          // the entry's last text (199)
+  Status log_status = 0;         // the log's last answer (the diagnostics keep it)
+
+  std::int16_t post_type = 0;
+  bool in_transaction = false;
+  bool running = false;          // between the start of a run and its end
+
+  // Counters, zeroed by the batch loop.
+  int batches_posted = 0;
+  int entries_processed = 0;
+  int entries_refused = 0;
+  int errors_written = 0;
+  int something_posted = 0;
+  int eft_files = 0;
+  int eft_errors = 0;
+  bool batch_passed = false;
+  bool run_failed = false;
+
+  RunOptions options;
+  RunTotals totals;
+};
+
+// The subview list of QMPOST: the roto ID of each slot, in Slot order.
+std::span<const framework::SubviewEntry> PostingSubviews();
+
+// The state of the instance's session (a fresh one without a session).
+RunState& RunStateOf(Instance& in);
+
+// The pair of an open slot (zero when it is not open).
+QmViewHandle SlotPair(const Instance& in, int slot);
+
+// Field checks and hooks of the view (process.cc).
+// BANKCODEFR and BANKCODETO: the bank must be one the user may use (37364
+// with the user and the code when bank security refuses it, 37320 when it
+// cannot be read); instance mode 10 takes any code. Answers 1 accepted, 0
+// refused (the field keeps its value).
+int ValidBankCode(Instance& in, std::int32_t field, const std::uint8_t* value);
+// After a put of SWGETRANGE (whatever its value): the range of ready
+// batches, unless POSTTYPE is 2 or 4 or POSTRANGE is 2. 1000 without a
+// message when no batch is ready; the range is then unchanged.
+Status FillReadyRange(Instance& in);
+// Process: the command of POSTTYPE.
+Status Dispatch(Instance& in);
+// Close: what Process began with the host session (nothing kept here).
+Status CloseRun(Instance& in);
+
+}  // namespace qm::posting

@@ -1,0 +1,144 @@
+// QM0095 posting: the view's field checks and hooks and the dispatch of
+// Process by POSTTYPE.
+#include <cstring>
+#include <string>
+
+#include "framework/message_posting.h"
+#include "host/core/bytes.h"
+#include "framework/routines.h"
+#include "framework/standalone_slots.h"
+#include "host/db/filter.h"
+#include "run.h"
+#include "run_steps.h"
+#include "subview_reads.h"
+
+namespace qm::posting {
+
+using namespace framework;
+
+namespace {
+
+constexpr Status kBankRefused = 9001;
+constexpr std::int32_t kBankNotAllowed = 37364, kBankMissing = 37320;
+constexpr std::int32_t kEftResult = 37989;
+
+// QM0009 batch control fields and its key ACTIVESW + BATCHID.
+namespace batch_fields {
+constexpr std::int32_t kBatchId = 1, kActiveSw = 3;
+constexpr std::int32_t kKeyActive = 2;
+}  // namespace batch_fields
+
+std::string ValueText(const std::uint8_t* value, int size) {
+  std::string text(reinterpret_cast<const char*>(value), static_cast<std::size_t>(size));
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// The first ready batch walking `forward` from the key put before; empty
+// when there is none.
+std::string ReadyBatch(QmViewHandle batches, bool forward) {
+  const std::string filter = "ACTIVESW = " + host::db::FilterQuote("A") + " AND SWTOPOST = 1";
+  if (IsError(SvOrder(batches, batch_fields::kKeyActive))) return {};
+  if (!forward) {
+    setup::SvPutText(batches, batch_fields::kActiveSw, "B", 1);
+    setup::SvPutText(batches, batch_fields::kBatchId, "zzzzzz", kBatchIdSize);
+  }
+  if (IsError(SvBrowse(batches, filter.c_str(), forward ? 1 : 0))) return {};
+  if (SvFetch(batches) != 0) return {};
+  return setup::SvGetText(batches, batch_fields::kBatchId, kBatchIdSize);
+}
+
+void SetText(Instance& in, std::int32_t field, std::string_view text) {
+  const int size = FieldOf(in.def(), field).size;
+  std::uint8_t* p = in.FieldPtr(field);
+  std::memset(p, ' ', static_cast<std::size_t>(size));
+  std::memcpy(p, text.data(), std::min<std::size_t>(text.size(), static_cast<std::size_t>(size)));
+}
+
+// POSTTYPE 2 (CHKSTATUS 0 or 1) and 4: `command` in a transaction of its
+// own. A transaction that cannot begin is the command's failure: answering
+// 0 would count spoiled forms as recorded.
+Status InTransaction(Instance& in, Status (*command)(Instance&)) {
+  if (const Status begun = TransactionBegin(in); IsError(begun)) return begun;
+  const Status s = command(in);
+  return IsError(s) ? TransactionRollback(in) : TransactionCommit(in);
+}
+
+Status ReferenceCheck(Instance& in, Status (*check)(Instance&, bool*)) {
+  bool duplicates = false;
+  check(in, &duplicates);
+  const std::int16_t flag = duplicates ? 1 : 0;
+  host::core::StoreAt(flag, in.FieldPtr(kSwPostDup));
+  return 0;
+}
+
+}  // namespace
+
+int ValidBankCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
+  if (in.InMode(kModeSystemWriter)) return 1;
+  const std::string code = ValueText(value, kBankCodeSize);
+  Status s = vs::kSubviewLoad;
+  QmViewHandle bank;
+  if (setup::SlotView(in, kBankCheck, &bank)) {
+    s = SvInit(bank);
+    if (!IsError(s)) s = setup::SvPutText(bank, 1, code, kBankCodeSize);
+    if (!IsError(s)) s = SvRead(bank);
+  }
+  standalone::SubviewClose(in, kBankCheck);
+  if (!IsError(s)) return 1;
+  if (s == kBankRefused)
+    ErrPost(in, kBankNotAllowed, MessageArg::Text(in.user_id), MessageArg::Text(code));
+  else
+    ErrPost(in, kBankMissing, MessageArg::Text(code));
+  (void)field;
+  return 0;
+}
+
+Status FillReadyRange(Instance& in) {
+  const std::int16_t type = FieldInt16(in, kPostType);
+  if (type == kCheques || type == kPrintStatus || FieldInt16(in, kPostRange) == kRangeAsPut)
+    return 0;
+  QmViewHandle batches;
+  std::string first, last;
+  if (setup::SlotView(in, kRangeBatches, &batches)) {
+    SvInit(batches);
+    first = ReadyBatch(batches, true);
+    if (!first.empty()) {
+      SvInit(batches);
+      last = ReadyBatch(batches, false);
+    }
+  }
+  standalone::SubviewClose(in, kRangeBatches);
+  if (first.empty()) return vs::kGeneral;
+  SetText(in, kBatchIdFr, first);
+  SetText(in, kBatchIdTo, last.empty() ? first : last);
+  SetText(in, kBankCodeFr, "");
+  SetText(in, kBankCodeTo, "ZZZZZZZZZZZ");
+  return 0;
+}
+
+Status Dispatch(Instance& in) {
+  switch (FieldInt16(in, kPostType)) {
+    case kEftRecreate: {
+      const Status s = EftFileRecreate(in);
+      MessagePost(in, kEftResult, MessageArg::Text(IsError(s) ? "0" : "1"));
+      return s;
+    }
+    case kCheques:
+      if (FieldInt16(in, kChkStatus) >= kChequesAccepted) return PostingRun(in);
+      if (FieldInt16(in, kSwChkRef) != 0) return ReferenceCheck(in, ReferenceRangeCheck);
+      return InTransaction(in, ChequeNumbering);
+    case kPrintStatus:
+      if (FieldInt16(in, kSwChkRef) != 0) return ReferenceCheck(in, ReferenceRangeCheck);
+      return InTransaction(in, PrintStatusByBatch);
+    case kRangeCheck:
+      if (FieldInt16(in, kSwChkRef) == 0) return 0;
+      return ReferenceCheck(in, BatchRangeReferenceCheck);
+    default:
+      return PostingRun(in);
+  }
+}
+
+Status CloseRun(Instance&) { return 0; }
+
+}  // namespace qm::posting

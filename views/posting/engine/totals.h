@@ -1,0 +1,71 @@
+// The running totals posting keeps in the setup records: the bank's
+// balances and transaction counter (QM0003), the period totals of the
+// system's own G/L accounts (QM0046), the next posting sequence of the
+// options (QM0001) and a payee's year-to-date total (QM0005); and reading
+// the options into the run.
+//
+// Every routine writes through the run's open slots, inside the run's
+// transaction, and reports a failure through the diagnostics (the run then
+// rolls back): nothing is written piecemeal.
+#pragma once
+
+#include <string_view>
+
+#include "host/core/decimal.h"
+#include "posting.h"
+
+namespace qm::posting {
+
+// Field numbers of the setup views the totals write.
+namespace options_fields {
+inline constexpr std::int32_t kOptionId = 1, kTrnsfrGl = 2, kConsolDate = 3, kNPstSeqN = 6,
+                              kGlConsolN = 9, kAppnToBtch = 13, kFrcBtchLst = 15,
+                              kAutoPostAp = 16, kAutoPostAr = 17, kAutoPostGl = 19,
+                              kAutoPostPm = 35;
+}  // namespace options_fields
+namespace bank_fields {
+inline constexpr std::int32_t kBankCode = 1, kBalCurrent = 51, kBalBank = 52, kBalRunOpen = 53,
+                              kBalRunCurr = 54, kBalRunBank = 55, kDateUpdt = 56,
+                              kUniquifier = 90, kPlinMatch = 104, kPlinPrev = 105;
+}  // namespace bank_fields
+namespace account_fields {
+inline constexpr std::int32_t kAcctId = 1, kPeriod1 = 21;  // PERIOD1 to PERIOD13: 21 to 33
+}  // namespace account_fields
+namespace misc_fields {
+inline constexpr std::int32_t kMiscCode = 1, kSwKeepTot = 14, kYtdAmt = 15;
+}  // namespace misc_fields
+
+// Init, OPTIONID "QM01", Read, then the options the run uses into
+// RunState::options. A failure: diagnostic "Read Company - Read QMOPTIO"
+// and the read's status.
+Status OptionsRead(Instance& in);
+
+// Once per batch, for the bank `bank_code`: BALRUNOPEN += the before-period
+// total, BALRUNCURR += the in-period total, BALCURRENT += the batch total
+// less the printed cheques; BALBANK and BALRUNBANK take the batch and the
+// reconcilable totals (each with the adjusted-reconciled total when
+// SWRECON is 3) when SWRECON is 2 or 3, or for a reversal run with
+// SWUPDTBANK; the statement-matching totals go to PLINMATCH and PLINPREV;
+// DATEUPDT the session date, UNIQUIFIER the run's transaction counter.
+// Update and Post. Read failure: "UpdateBank - Read" and 1000; a write
+// failure: "UpdateBank - QMBANK" and its status.
+Status UpdateBank(Instance& in, std::string_view bank_code);
+
+// Adds `amount` to the account's current-year period total PERIODn of
+// `period` ("01" to "13"); nothing when the company keeps its accounts in
+// Sage G/L. A blank account: "UpdateAcct - Account blank", message 38017,
+// 1000; a period that is no number from 1 to 13 changes nothing.
+Status UpdateAcct(Instance& in, std::string_view account, std::string_view period,
+                  const host::core::Decimal& amount);
+
+// Once per run: NPSTSEQN becomes the run's sequence + 1 (the run keeps its
+// own). Read failure: "UpdateCompany - QMOPTIO", message 37306 ("QMOPTIO",
+// "1"); a write failure: the diagnostic and 38038.
+Status UpdateCompany(Instance& in);
+
+// Once per entry: a payee that keeps totals (SWKEEPTOT 1) adds `amount` to
+// YTDAMT. A blank code or a missing payee changes nothing; a write failure:
+// "UpdateMisc - QMMISC" and its status.
+Status UpdateMisc(Instance& in, std::string_view misc_code, const host::core::Decimal& amount);
+
+}  // namespace qm::posting

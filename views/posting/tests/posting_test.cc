@@ -1,0 +1,135 @@
+// QM0095 posting: the diagnostics and text helpers as a table, and the view
+// as users drive it (the view scripts of scripts/ run through the qm
+// program on a set-up sample company). The batch views this system does not
+// serve yet (details, applied documents, adjustments, job cost, bank
+// adjustments, QM G/L entries) are stand-ins registered under their roto
+// IDs: the run opens them and writes nothing through them.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "diagnostics.h"
+#include "host/testing/shell.h"
+#include "host/testing/temp_dir.h"
+
+namespace qm::posting {
+namespace {
+
+using host::core::Date;
+using host::core::Decimal;
+using host::testing::Shell;
+using host::testing::ShellQuote;
+
+TEST(Diagnostics, TextOfTheRoutineBatchAndEntry) {
+  const std::string long_routine = "TrnsHdrUpdate - Update QMTRHD and a long tail of words";
+  struct Case {
+    std::string routine;
+    Status status;
+    std::string batch, entry, text;
+  } cases[] = {
+      // Status 0 keeps a long text; every other status cuts it to 40.
+      {long_routine, 0, "      ", "     ", long_routine},
+      {long_routine, 1020, "      ", "     ", long_routine.substr(0, 40)},
+      // Inside a batch the batch and entry follow; outside none.
+      {"GetBank", 9001, "000012", "00003", "GetBank Batch:000012-00003"},
+      {"GetBank", 9001, "000012", "     ", "GetBank Batch:000012-     "},
+      // The posting-sequence form.
+      {"UpdateCompany - QMOPTIO", 1000, "42", "SEQER",
+       "UpdateCompany - QMOPTIO Posting Sequence: 42       "},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DiagnosticText(c.routine, c.status, c.batch, c.entry), c.text) << c.routine;
+  EXPECT_EQ(StatusText(1020), "1020");
+  EXPECT_EQ(StatusText(7), "   7");
+  EXPECT_EQ(StatusText(-1), "  -1");
+}
+
+TEST(TextHelpers, DigitsDatesAndMonths) {
+  Decimal amount, cents;
+  ASSERT_EQ(Decimal::Parse("-1234567.891", &amount), 0);
+  ASSERT_EQ(Decimal::Parse("0.05", &cents), 0);
+  struct Case {
+    Decimal amount;
+    int decimals, width;
+    std::string digits;
+  } cases[] = {
+      {amount, 2, 12, "000123456789"},  // rounded, sign and point dropped
+      {amount, 3, 20, "00000000001234567891"},
+      {amount, 0, 4, "4568"},           // the width keeps the last digits
+      {cents, 2, 6, "000005"},
+      {Decimal{}, 2, 5, "00000"},
+      {cents, 2, 25, std::string(18, '0') + "05"},  // at most 20
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(AmountDigits(c.amount, c.decimals, c.width), c.digits) << c.digits;
+  const Decimal list[] = {Decimal::FromInt(2), cents};
+  EXPECT_EQ(DecimalSum(Decimal::FromInt(1), list).ToString(), "3.05");
+  EXPECT_EQ(TimeDigits(9, 5, 0, 7), "09050007");
+  EXPECT_EQ(DayFirstDateDigits(Date{20260302}), "02032026");
+  const char* months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  for (int m = 1; m <= 12; ++m) EXPECT_EQ(MonthName(m), months[m - 1]);
+  EXPECT_EQ(MonthName(0), "");
+  EXPECT_EQ(MonthName(13), "");
+  EXPECT_EQ(CountText(12), "    12");
+}
+
+// The roto IDs the run opens that no library of this system serves yet,
+// each served in these tests by the stand-in of the transaction headers.
+const char* const kUnserved[] = {"QM0011", "QM0012", "QM0013", "QM0015", "QM0016",
+                                 "QM0059", "QM0034", "QM0035", "QM0036"};
+
+class SampleCompany {
+ public:
+  SampleCompany() {
+    ::unsetenv("QM_COMPANY");
+    ::unsetenv("QM_VIEW_REGISTRY");
+    std::string lines;
+    for (const char* id : kUnserved)
+      lines += std::string(id) + " QM QMSTTRHD " + QM_STAND_IN + "\n";
+    std::ofstream(registry_) << lines;
+    const auto made = Shell(qm_ + " company create " + ShellQuote(path_) + " --sample");
+    EXPECT_EQ(made.exit, 0) << made.output;
+    Script(std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms", "ADMIN");
+    Text("create QM0011\n");
+  }
+
+  // Runs the script file as `user` with the stand-ins registered.
+  void Script(const std::string& file, const std::string& user) const {
+    const auto run = Shell("QM_VIEW_REGISTRY=" + ShellQuote(registry_) + " " + qm_ + " run " +
+                           ShellQuote(file) + " --company " + ShellQuote(path_) + " --user " +
+                           user + " --date 2026-03-02");
+    EXPECT_EQ(run.exit, 0) << file << " as " << user << "\n" << run.output;
+  }
+  void Step(const std::string& name, const std::string& user = "ADMIN") const {
+    Script(std::string(QM_POSTING_SCRIPTS) + "/" + name + ".qms", user);
+  }
+  void Text(const std::string& text, const std::string& user = "ADMIN") const {
+    const std::string file = (dir_ / "step.qms").string();
+    std::ofstream(file) << text;
+    Script(file, user);
+  }
+
+ private:
+  host::testing::TempDir dir_{"qm-posting"};
+  std::string path_ = (dir_ / "company.db").string();
+  std::string registry_ = (dir_ / "stand-ins.registry").string();
+  std::string qm_ = ShellQuote(QM_PROGRAM);
+};
+
+TEST(PostingView, PutsRangesAndCommandsThatChangeNothing) {
+  const SampleCompany company;
+  company.Step("range_and_puts");
+  company.Step("ready_range");
+}
+
+TEST(PostingRun, AnEmptyRangeCommitsAndPostsNothing) {
+  const SampleCompany company;
+  company.Step("empty_run");
+  company.Step("clerk_refused", "CLERK");
+}
+
+}  // namespace
+}  // namespace qm::posting
