@@ -2,8 +2,8 @@
 // as users drive it (the view scripts of scripts/ run through the qm
 // program on a set-up sample company). The batch views this system does not
 // serve yet (details, applied documents, adjustments, job cost, bank
-// adjustments, QM G/L entries) are stand-ins registered under their roto
-// IDs: the run opens them and writes nothing through them.
+// adjustments) are stand-ins registered under their roto IDs: the run opens
+// them and writes nothing through them.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -78,8 +78,7 @@ TEST(TextHelpers, DigitsDatesAndMonths) {
 
 // The roto IDs the run opens that no library of this system serves yet,
 // each served in these tests by the stand-in of the transaction headers.
-const char* const kUnserved[] = {"QM0011", "QM0012", "QM0013", "QM0015", "QM0016",
-                                 "QM0059", "QM0034", "QM0035", "QM0036"};
+const char* const kUnserved[] = {"QM0011", "QM0012", "QM0013", "QM0015", "QM0016", "QM0059"};
 
 class SampleCompany {
  public:
