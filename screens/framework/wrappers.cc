@@ -2,6 +2,7 @@
 // collections.
 #include "wrappers.h"
 
+#include "host/desktop/session_manager.h"
 #include "host/services/session.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/form.h"
@@ -620,5 +621,6 @@ ACCPACCustCtl* ACCPACCustCtls::Add(ACCPACControl* control) {
 template class ACCPACCollection<ACCPACDSControl>;
 template class ACCPACCollection<ACCPACControl>;
 template class ACCPACCollection<ACCPACCustCtl>;
+template class ACCPACCollection<host::desktop::DbLink>;  // ACCPACDBLinks
 
 }  // namespace screens::framework

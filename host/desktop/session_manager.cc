@@ -1,0 +1,427 @@
+// The desktop's sign-on, the screens' session manager, session and link.
+#include "host/desktop/session_manager.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+#include <functional>
+#include <map>
+#include <utility>
+
+#include "host/client/client.h"
+#include "host/db/database.h"
+#include "host/services/applications.h"
+#include "host/services/security.h"
+#include "host/services/session.h"
+#include "host/signon/sign_on.h"
+
+namespace host::desktop {
+
+namespace {
+
+std::mutex registry_mutex;
+std::map<std::int32_t, DesktopSignOn*>& Registry() {
+  static auto* registry = new std::map<std::int32_t, DesktopSignOn*>();
+  return *registry;
+}
+std::int32_t next_desktop_id = 1;
+
+signon::SignOnOptions OptionsOf(const DesktopSettings& settings, std::string language) {
+  signon::SignOnOptions o;
+  o.company = settings.company;
+  o.user = settings.user;
+  o.date = settings.date;
+  o.messages = settings.messages;
+  o.language = std::move(language);
+  o.trace = settings.trace;
+  o.durable = settings.durable;
+  o.meters = [] { return std::unique_ptr<meter::Meter>(); };
+  return o;
+}
+
+bool IsLanguage(std::string_view code) {
+  services::LibraryName ignored;
+  return services::TemplateLibraryName(code, &ignored) == status::kOk;
+}
+
+std::string Upper3(std::string_view code) {
+  std::string out(code);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+// ---- DesktopSignOn
+
+Status DesktopSignOn::Open(const DesktopSettings& settings, std::unique_ptr<DesktopSignOn>* out,
+                           std::string* error) {
+  std::unique_ptr<DesktopSignOn> d(new DesktopSignOn());
+  d->settings_ = settings;
+  if (Status s = signon::SignOn::Open(OptionsOf(settings, d->language()), &d->own_, error)) {
+    return s;
+  }
+  d->preferences_ = std::make_unique<PreferenceStore>(*d->own_);
+  {
+    std::lock_guard<std::mutex> lock(registry_mutex);
+    d->id_ = next_desktop_id++;
+    Registry()[d->id_] = d.get();
+  }
+  *out = std::move(d);
+  return status::kOk;
+}
+
+DesktopSignOn* DesktopSignOn::Find(std::int32_t id) {
+  std::lock_guard<std::mutex> lock(registry_mutex);
+  auto it = Registry().find(id);
+  return it == Registry().end() ? nullptr : it->second;
+}
+
+DesktopSignOn::~DesktopSignOn() {
+  std::lock_guard<std::mutex> lock(registry_mutex);
+  Registry().erase(id_);
+}
+
+std::string DesktopSignOn::language() const {
+  return IsLanguage(settings_.language) ? Upper3(settings_.language) : std::string("ENG");
+}
+
+std::string DesktopSignOn::NewObjectHandle(std::string program_id, std::string object_key) {
+  std::string handle =
+      "QMDESK" + std::to_string(id_) + "." + std::to_string(next_object_++) + "." + program_id;
+  objects_.push_back({handle, HostedObject{std::move(program_id), std::move(object_key)}});
+  return handle;
+}
+
+bool DesktopSignOn::FindObject(std::string_view handle, HostedObject* out) const {
+  for (const auto& [h, o] : objects_) {
+    if (h == handle) {
+      if (out != nullptr) *out = o;
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- PreferenceStore
+
+namespace {
+
+// One statement with its text parameters bound in order; each row's
+// columns as text go to `row`.
+Status Exec(sqlite3* db, const char* sql, const std::vector<std::string>& params,
+            const std::function<void(sqlite3_stmt*)>& row = nullptr) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return status::kHostFailure;
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    sqlite3_bind_text(st, static_cast<int>(i + 1), params[i].data(),
+                      static_cast<int>(params[i].size()), SQLITE_TRANSIENT);
+  }
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    if (row) row(st);
+  }
+  sqlite3_finalize(st);
+  return rc == SQLITE_DONE ? status::kOk : status::kHostFailure;
+}
+
+std::string Column(sqlite3_stmt* st, int i) {
+  const unsigned char* t = sqlite3_column_text(st, i);
+  return t == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(t));
+}
+
+std::string S(std::string_view v) { return std::string(v); }
+
+}  // namespace
+
+Status PreferenceStore::Ready() {
+  if (ready_) return status::kOk;
+  sqlite3* db = on_.database().handle();
+  for (const char* ddl : {
+           "CREATE TABLE IF NOT EXISTS host_user_preferences (user_id TEXT NOT NULL, "
+           "program_id TEXT NOT NULL, pref_key TEXT NOT NULL, value TEXT NOT NULL, "
+           "PRIMARY KEY (user_id, program_id, pref_key)) STRICT",
+           "CREATE TABLE IF NOT EXISTS host_ui_profiles (profile_id TEXT NOT NULL PRIMARY KEY, "
+           "description TEXT NOT NULL) STRICT",
+           "CREATE TABLE IF NOT EXISTS host_ui_profile_controls (profile_id TEXT NOT NULL, "
+           "screen_key TEXT NOT NULL, control TEXT NOT NULL, "
+           "PRIMARY KEY (profile_id, screen_key, control)) STRICT",
+           "CREATE TABLE IF NOT EXISTS host_ui_profile_users (user_id TEXT NOT NULL PRIMARY KEY, "
+           "profile_id TEXT NOT NULL) STRICT"}) {
+    if (Status s = Exec(db, ddl, {})) return s;
+  }
+  ready_ = true;
+  return status::kOk;
+}
+
+Status PreferenceStore::Read(std::string_view user, std::string_view program,
+                             std::string_view key, std::string* value) {
+  if (Status s = Ready()) return s;
+  bool found = false;
+  Status s = Exec(on_.database().handle(),
+                  "SELECT value FROM host_user_preferences WHERE user_id = ?1 AND "
+                  "program_id = ?2 AND pref_key = ?3",
+                  {S(user), S(program), S(key)}, [&](sqlite3_stmt* st) {
+                    *value = Column(st, 0);
+                    found = true;
+                  });
+  if (s) return s;
+  return found ? status::kOk : status::kNotFound;
+}
+
+Status PreferenceStore::Write(std::string_view user, std::string_view program,
+                              std::string_view key, std::string_view value) {
+  if (Status s = Ready()) return s;
+  return Exec(on_.database().handle(),
+              "INSERT OR REPLACE INTO host_user_preferences VALUES (?1, ?2, ?3, ?4)",
+              {S(user), S(program), S(key), S(value)});
+}
+
+Status PreferenceStore::Delete(std::string_view user, std::string_view program,
+                               std::string_view key) {
+  if (Status s = Ready()) return s;
+  return Exec(on_.database().handle(),
+              "DELETE FROM host_user_preferences WHERE user_id = ?1 AND program_id = ?2 AND "
+              "pref_key = ?3",
+              {S(user), S(program), S(key)});
+}
+
+Status PreferenceStore::AddProfile(const UiProfile& profile) {
+  if (Status s = Ready()) return s;
+  return Exec(on_.database().handle(), "INSERT OR REPLACE INTO host_ui_profiles VALUES (?1, ?2)",
+              {profile.id, profile.description});
+}
+
+Status PreferenceStore::Profiles(std::vector<UiProfile>* out) {
+  if (Status s = Ready()) return s;
+  out->clear();
+  return Exec(on_.database().handle(),
+              "SELECT profile_id, description FROM host_ui_profiles ORDER BY profile_id", {},
+              [&](sqlite3_stmt* st) { out->push_back({Column(st, 0), Column(st, 1)}); });
+}
+
+Status PreferenceStore::HiddenControls(std::string_view profile, std::string_view screen_key,
+                                       std::vector<std::string>* out) {
+  if (Status s = Ready()) return s;
+  out->clear();
+  return Exec(on_.database().handle(),
+              "SELECT control FROM host_ui_profile_controls WHERE profile_id = ?1 AND "
+              "screen_key = ?2 ORDER BY control",
+              {S(profile), S(screen_key)}, [&](sqlite3_stmt* st) { out->push_back(Column(st, 0)); });
+}
+
+Status PreferenceStore::SaveHiddenControls(const std::vector<std::string>& profiles,
+                                           std::string_view screen_key,
+                                           const std::vector<std::string>& controls) {
+  if (Status s = Ready()) return s;
+  sqlite3* db = on_.database().handle();
+  if (Exec(db, "SAVEPOINT host_ui_profiles_save", {})) return status::kHostFailure;
+  Status s = status::kOk;
+  for (const std::string& p : profiles) {
+    if (!s) {
+      s = Exec(db, "DELETE FROM host_ui_profile_controls WHERE profile_id = ?1 AND screen_key = ?2",
+               {p, S(screen_key)});
+    }
+    for (const std::string& c : controls) {
+      if (!s) {
+        s = Exec(db, "INSERT OR REPLACE INTO host_ui_profile_controls VALUES (?1, ?2, ?3)",
+                 {p, S(screen_key), c});
+      }
+    }
+  }
+  if (s) {
+    Exec(db, "ROLLBACK TO host_ui_profiles_save", {});
+  }
+  Exec(db, "RELEASE host_ui_profiles_save", {});
+  return s;
+}
+
+Status PreferenceStore::AssignProfile(std::string_view user, std::string_view profile) {
+  if (Status s = Ready()) return s;
+  return Exec(on_.database().handle(),
+              "INSERT OR REPLACE INTO host_ui_profile_users VALUES (?1, ?2)",
+              {S(user), S(profile)});
+}
+
+Status PreferenceStore::ProfileOf(std::string_view user, std::string* profile) {
+  if (Status s = Ready()) return s;
+  bool found = false;
+  Status s = Exec(on_.database().handle(),
+                  "SELECT profile_id FROM host_ui_profile_users WHERE user_id = ?1", {S(user)},
+                  [&](sqlite3_stmt* st) {
+                    *profile = Column(st, 0);
+                    found = true;
+                  });
+  if (s) return s;
+  return found ? status::kOk : status::kNotFound;
+}
+
+// ---- DbLink
+
+bool DbLink::HasSecurity(std::string_view resource) const {
+  // "**ADMIN**" names the administrator, not a right anyone may be given
+  // (nor one every user holds while security is off).
+  if (resource == kAdministratorRight) {
+    return open_ && session_.user_id() == services::kAdminUser;
+  }
+  bool granted = false;
+  return open_ && services::HasRight(session_, resource, &granted) == status::kOk && granted;
+}
+
+Status DbLink::Company(services::CompanyProfile* out) const {
+  if (!open_) return status::kHostFailure;
+  return session_.data().Profile(out);
+}
+
+Status DbLink::ActiveApplications(std::vector<services::Application>* out) const {
+  if (!open_) return status::kHostFailure;
+  return session_.data().Applications(out);
+}
+
+bool DbLink::ViewOpens(std::string_view roto_id) const {
+  if (!open_) return false;
+  client::Client client(session_, link_);
+  client::View view;
+  const bool opened = client.Open(roto_id, &view).ok();
+  if (opened) view.Close();
+  return opened;
+}
+
+// ---- UiSession
+
+UiSession::~UiSession() { Close(); }
+
+void UiSession::Close() { on_.reset(); }
+
+services::Session& UiSession::session() const { return on_->session(); }
+runtime::LinkHandle UiSession::link() const { return on_->link(); }
+services::ErrorList& UiSession::Errors() const { return on_->session().errors(); }
+
+std::string UiSession::CompanyID() const { return on_ ? on_->session().company_id() : ""; }
+std::string UiSession::Language() const { return on_ ? on_->session().language() : ""; }
+std::string UiSession::HelpPath() const { return desktop_->settings().help_path; }
+bool UiSession::IsRemote() const { return desktop_->settings().remote; }
+std::string UiSession::ServerName() const { return desktop_->settings().server_name; }
+
+std::string UiSession::Identification() const {
+  if (!on_) return {};
+  const services::Session& s = on_->session();
+  return s.user_id() + " " + s.company_id() + " " + std::to_string(s.date().ymd) +
+         " (session " + std::to_string(s.id()) + ")";
+}
+
+std::unique_ptr<DbLink> UiSession::OpenDBLink(std::int32_t type, std::int32_t /*flags*/) {
+  // The session has one database link: the company's (type 1).
+  if (!on_ || type != 1) return nullptr;
+  return std::make_unique<DbLink>(on_->session(), on_->link());
+}
+
+void UiSession::SignOnInfo(std::string* user, std::string* text2, std::string* text3) const {
+  *user = on_ ? on_->session().user_id() : "";
+  *text2 = CompanyID();
+  services::CompanyProfile profile;
+  *text3 = on_ && on_->session().data().Profile(&profile) == status::kOk ? profile.name : "";
+}
+
+bool UiSession::SecurityOn(std::string_view company) const {
+  return on_ && company == CompanyID() && on_->session().application_security();
+}
+
+bool UiSession::GetCurrency(std::string_view code, CurrencyObject* out) const {
+  services::Currency currency;
+  if (!on_ || on_->session().data().FindCurrency(code, &currency) != status::kOk) return false;
+  out->description = currency.description;
+  return true;
+}
+
+bool UiSession::GetLaunchInfo(std::string_view program_id, std::string_view object_key,
+                              std::string* target_class, std::string* object_handle,
+                              std::string* code_base) const {
+  if (desktop_ == nullptr) return false;
+  *object_handle = desktop_->NewObjectHandle(std::string(program_id), std::string(object_key));
+  *target_class = "Accpac" + std::string(program_id) + "UICtrl";
+  *code_base = "qmdesk:" + std::string(program_id);
+  return true;
+}
+
+std::string UiSession::ObjectKey() const {
+  HostedObject o;
+  return desktop_ != nullptr && desktop_->FindObject(object_handle_, &o) ? o.object_key : "";
+}
+
+void UiSession::RegisterSessionWindow(std::int32_t window, std::string name) {
+  windows_.emplace_back(window, std::move(name));
+}
+
+Status UiSession::ReadUserPreference(std::string_view program, std::string_view key,
+                                     std::string* value) const {
+  if (!on_) return status::kHostFailure;
+  return desktop_->preferences().Read(on_->session().user_id(), program, key, value);
+}
+
+Status UiSession::WriteUserPreference(std::string_view program, std::string_view key,
+                                      std::string_view value) const {
+  if (!on_) return status::kHostFailure;
+  return desktop_->preferences().Write(on_->session().user_id(), program, key, value);
+}
+
+Status UiSession::DeleteUserPreference(std::string_view program, std::string_view key) const {
+  if (!on_) return status::kHostFailure;
+  return desktop_->preferences().Delete(on_->session().user_id(), program, key);
+}
+
+Status UiSession::HiddenControlsOfUser(std::string_view screen_key,
+                                       std::vector<std::string>* out) const {
+  out->clear();
+  if (!on_) return status::kHostFailure;
+  std::string profile;
+  Status s = desktop_->preferences().ProfileOf(on_->session().user_id(), &profile);
+  if (s == status::kNotFound) return status::kOk;  // no profile hides nothing
+  if (s) return s;
+  return desktop_->preferences().HiddenControls(profile, screen_key, out);
+}
+
+// ---- SessionManager
+
+std::unique_ptr<UiSession> SessionManager::CreateSession(const std::string& object_handle,
+                                                         std::int32_t session_id,
+                                                         std::string* error) {
+  DesktopSignOn* desktop = DesktopSignOn::Find(session_id);
+  if (desktop == nullptr || !desktop->FindObject(object_handle, nullptr)) {
+    if (error != nullptr) *error = "no desktop session " + std::to_string(session_id);
+    return nullptr;
+  }
+  std::unique_ptr<UiSession> s(new UiSession());
+  s->desktop_ = desktop;
+  s->object_handle_ = object_handle;
+  if (signon::SignOn::Open(OptionsOf(desktop->settings(), desktop->language()), &s->on_, error)) {
+    return nullptr;
+  }
+  return s;
+}
+
+std::shared_ptr<const services::Localizer> SessionManager::OpenLibrary(
+    std::string_view name) const {
+  if (language_.empty()) return nullptr;
+  std::shared_ptr<const services::Localizer> out;
+  if (libraries_.Open({language_, std::string(name)}, &out) != status::kOk) return nullptr;
+  return out;
+}
+
+std::shared_ptr<const services::Localizer> SessionManager::ScreenResources(
+    std::string_view, std::string_view name) const {
+  return OpenLibrary(name);
+}
+
+std::shared_ptr<const services::Localizer> SessionManager::MessageResources(
+    std::string_view, std::string_view name) const {
+  return OpenLibrary(name);
+}
+
+std::shared_ptr<const services::Localizer> SessionManager::TemplateResources() const {
+  services::LibraryName name;
+  if (services::TemplateLibraryName(language_, &name) != status::kOk) return nullptr;
+  return OpenLibrary(name.name);
+}
+
+}  // namespace host::desktop

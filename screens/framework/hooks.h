@@ -1,0 +1,82 @@
+// The hooks: the contract between the screen shell and a screen's own code.
+//
+// The shell (shell.h) runs the same life cycle in every screen and calls
+// these at fixed points. ScreenShell overrides each with the body every
+// screen has unless it says otherwise (the generic forms, in hooks.cc); a
+// screen overrides what it does differently.
+//
+// | Hook                | Run by                                 | Expected                              |
+// |---------------------|----------------------------------------|---------------------------------------|
+// | InitHook            | end of initialise                      | anything at creation                  |
+// | InitUIDefaults      | initialise                             | fallback title and texts, blank shell |
+// |                     |                                        | captions, then ClearScreenCaptions    |
+// | ClearScreenCaptions | end of InitUIDefaults                  | blank optional File items, own buttons|
+// | LinkFieldControls   | initialise                             | tie dependent field edit controls     |
+// | CloseDataSources    | initialise, close, failed open, end    | every data source inactive            |
+// | ResetScreenState    | initialise, before fields are cleared, | the screen's own state reset          |
+// |                     | a failed open after the data sources   |                                       |
+// | AfterClearFields    | end of ClearFieldEditControls          |                                       |
+// | InitLayoutTable     | show, while the layout is not ready    | the anchored controls; LayoutReady    |
+// | AfterSessionOpen    | open, after CompanyID was read         |                                       |
+// | OpenDataSources     | open stage 2                           | every data source active; a failure   |
+// |                     |                                        | (thrown) fails the open               |
+// | CheckUISecurity     | open stage 3                           | True to go on; CustomizeAllowed       |
+// | InitControlStates   | end of ResetControlFlags               | starting UI flags of own controls     |
+// | AfterUIAppOpen      | open, after the controls were shown    |                                       |
+// | StartUIApp          | show, after the open (either way)      | shared start-up, then ScreenStartUp,  |
+// |                     |                                        | else close by the Close button's path |
+// | ScreenStartUp       | StartUIApp when the start-up succeeded | the screen's own start-up (ObjectKey) |
+// | LocalizeUIControls  | end of LoadShellCaptions               | the screen's own captions             |
+// | SavePending         | MayCloseCheck                          | True while work is not saved          |
+// | SaveChangesPrompt   | MayCloseCheck of ask-to-save screens   | True keeps the screen open            |
+// | qmDoSave, DoPrint   | the Save button, File > Print          | the screen's save or print            |
+// | GetReportName,      | printing                               | the report and print setup names      |
+// | GetPrintSetupId     |                                        |                                       |
+// | ReleaseUIGlobals    | terminate                              | the shared unload; own references     |
+// | DeferredOpenHook    | the deferred-open routine              | work once the screen is painted       |
+//
+// Hooks that may fail throw host::ui::UiException: OpenDataSources and
+// CheckUISecurity fail the open stage they run in; the shell sends any other
+// hook's failure to its error epilogue and goes on.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace screens::framework {
+
+class ScreenHooks {
+ public:
+  virtual ~ScreenHooks() = default;
+
+ protected:
+  virtual void InitHook() {}
+  virtual void InitUIDefaults() {}
+  virtual void ClearScreenCaptions() {}
+  virtual void LinkFieldControls() {}
+  virtual void CloseDataSources() {}
+  virtual void ResetScreenState() {}
+  virtual void AfterClearFields() {}
+  virtual void InitLayoutTable() {}
+  virtual void AfterSessionOpen() {}
+  virtual void OpenDataSources() {}
+  virtual bool CheckUISecurity() { return true; }
+  virtual void InitControlStates() {}
+  virtual void AfterUIAppOpen() {}
+  virtual void StartUIApp() {}
+  virtual void ScreenStartUp() {}
+  virtual void LocalizeUIControls() {}
+  virtual bool SavePending() { return false; }
+  virtual bool SaveChangesPrompt() { return false; }
+  virtual void qmDoSave() {}
+  virtual void DoPrint() {}
+  virtual std::string GetReportName() { return {}; }
+  virtual std::string GetPrintSetupId() { return "<MENU ID>"; }
+  virtual void ReleaseUIGlobals() {}
+  virtual void DeferredOpenHook() {}
+  // The names of the screen's own command buttons whose captions
+  // InitUIDefaults blanks (besides the shell's Close button).
+  virtual std::vector<std::string> OwnButtons() const { return {}; }
+};
+
+}  // namespace screens::framework

@@ -1,0 +1,84 @@
+// The table of screens.
+#include "screen_table.h"
+
+#include <cctype>
+
+namespace screens::framework {
+
+namespace {
+// The may-close forms, short for the table.
+constexpr auto kBasic = MayCloseForm::kNoPendingSave;
+constexpr auto kAsk = MayCloseForm::kAskToSave;
+constexpr auto kTrue = MayCloseForm::kAlways;
+constexpr auto kOwn = MayCloseForm::kOwnQuestion;
+}  // namespace
+
+const std::vector<ScreenRow> kScreens = {
+    {"AccpacQM1200", "QM1200", "QM", "Q/M Batch Entry", true, 2808, kBasic, kOlderShell},
+    {"AccpacQM6200", "QM6200", "QM", "Q/M Pairline (c)", true, 2782, kBasic, kReferenceForm},
+    {"AccpacQM6100", "QM6100", "QM", "Q/M Reconcile Quillmark", true, 2819, kBasic,
+     kNoPopupMenu | kHideRunsTerminate},
+    // Its title is its own: its library's string 101 once loaded.
+    {"AccpacQM8920", "QM8920", "QM", "", false, 2845, kBasic, kNoLayoutAtShow},
+    {"AccpacQM6207", "QM6207", "QM", "Q/M Pairline(c) History", true, 2867, kBasic, kOwnResize},
+    {"AccpacQM6203", "QM6203", "QM", "Q/M Pairline(c) Defaults", true, 2861, kAsk,
+     kHideControlsAndSetPrograms},
+    {"AccpacQM4200", "QM4200", "QM", "Q/M Bank Accounts", true, 2346, kAsk,
+     kOwnBankStepsAfterStartUp | kProfileLeavesSaveDelete},
+    {"AccpacQM6205", "QM6205", "QM", "Q/M Pairline(c) Import Template", true, 2812, kAsk, 0},
+    {"AccpacQM2300", "QM2300", "QM", "Q/M Print Forms", true, 2220, kBasic, 0},
+    {"AccpacYP1100", "YP1100", "YP", "Y/P Bank Setup", true, 2346, kAsk, kResizesLists},
+    {"AccpacQM6500", "QM6500", "QM", "Q/M Transaction Enquiry", true, 2775, kBasic,
+     kNoPopupMenu | kHideRunsTerminate | kHandsBackSelection | kTitleFromKey},
+    {"AccpacQM2400", "QM2400", "QM", "Q/M Print Online", false, 2220, kBasic, kOwnCloseButtonStep},
+    {"AccpacQM4500", "QM4500", "QM", "Q/M Miscellaneous Codes", true, 2355, kAsk, 0},
+    {"AccpacQM7100", "QM7100", "QM", "Q/M Print Quillmark", false, 2454, kBasic, 0},
+    {"AccpacQM7400", "QM7400", "QM", "Q/M Print Cashflow", true, 2458, kBasic, kFlagWhileShowing},
+    {"AccpacQM1100", "QM1100", "QM", "Q/M Batch List", true, 2744, kBasic,
+     kSavesListPreferences | kOwnPrint},
+    {"AccpacYP5100", "YP5100", "YP", "Y/P Bank Formats", true, 2346, kAsk, 0},
+    {"AccpacQM4400", "QM4400", "QM", "Q/M Distribution Sets", true, 2354, kAsk, 0},
+    {"AccpacQM3100", "QM3100", "QM", "Q/M Clear Quillmark Transactions", true, 2818, kBasic, kOwnPrint},
+    {"AccpacYP4100", "YP4100", "YP", "Y/P Print Bank Setup", false, 1, kBasic, kNoLayoutAtShow},
+    {"AccpacQM7300", "QM7300", "QM", "Q/M Print Source Journals", false, 2459, kBasic, 0},
+    {"AccpacQM4920", "QM4920", "QM", "Q/M Print", true, 2438, kBasic, kYieldAfterStartUp},
+    {"AccpacQM4100", "QM4100", "QM", "Q/M Options", false, 2345, kAsk, kFlagWhileShowing},
+    {"AccpacQM4300", "QM4300", "QM", "Q/M Source Codes", false, 2353, kAsk, kSourceCodeFromKey},
+    {"AccpacQM5300", "QM5300", "QM", "Q/M Print Missing Checks", false, 2635, kBasic, 0},
+    {"AccpacQM4911", "QM4911", "QM", "Q/M Setup Wizard", true, 2552, kTrue, 0},
+    {"AccpacQM2100", "QM2100", "QM", "Q/M Print Batch Status", false, 2746, kBasic, 0},
+    {"AccpacQM5100", "QM5100", "QM", "Q/M Print Batch Posting Journal", false, 2448, kBasic, 0},
+    {"Accpacqm6201", "QM6202", "QM", "Q/M Pairline(c) Bank Types", true, 2783, kBasic, 0},
+    {"AccpacQM4912", "QM4912", "QM", "QM Optional Fields", true, 2798, kAsk,
+     kNoPopupMenu | kHideRunsTerminate | kOwnPrintCheck},
+    {"AccpacQM6202", "QM6202", "QM", "Q/M Pairline(c) Bank Types", true, 2784, kAsk,
+     kStepAfterStartUp},
+    {"AccpacQM3200", "QM3100", "QM", "Q/M Clear Quillmark Transactions", true, 2858, kBasic,
+     kOwnPrint | kBankStepBeforeClose},
+    {"AccpacQM5200", "QM5200", "QM", "Q/M Print Registers", false, 2803, kBasic, 0},
+    {"AccpacQM6410", "QM6410", "QM", "Q/M Print Pairline Templates", false, 2412, kBasic, 0},
+    {"AccpacQM6208", "QM6208", "QM", "Q/M Pairline(c) Options", false, 2866, kAsk, 0},
+    {"AccpacQM4930", "QM4930", "QM", "Q/M General Ledger Accounts", true, 1, kOwn,
+     kHidesSaveAfterStartUp | kNoSizeSaved},
+    {"AccpacQM1500", "QM1500", "QM", "Q/M Post", true, 2212, kBasic, kCloseWithoutAsking},
+    {"AccpacQM1400", "QM1400", "QM", "Q/M Retrieve From Other Systems", false, 2390, kTrue,
+     kFlagWhileShowing},
+    {"AccpacQM3300", "QM3300", "QM", "Q/M Transfer to G/L", false, 2802, kBasic, 0},
+};
+
+std::string ScreenRow::ScreenKey() const {
+  std::string key = "ACCPAC";
+  for (const char* p = program_id; *p != '\0'; ++p) {
+    key += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+  }
+  return key;
+}
+
+const ScreenRow* FindScreen(std::string_view deliverable) {
+  for (const ScreenRow& row : kScreens) {
+    if (deliverable == row.deliverable) return &row;
+  }
+  return nullptr;
+}
+
+}  // namespace screens::framework

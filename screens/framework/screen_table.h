@@ -1,0 +1,80 @@
+// The table of screens: what differs per screen in the shell, as data.
+//
+// One row per screen deliverable: its program ID (the session's program
+// name, the security resource, the key of its user preferences and the
+// ProgramName of its data sources), its application (QM or YP: the
+// session's application, the help file prefix and the message library),
+// its fallback title, whether it is resizable, its help topic ID, its form
+// of MayCloseCheck and its further differences (flags).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace screens::framework {
+
+// The three forms of MayCloseCheck, and the screen that asks its own.
+enum class MayCloseForm {
+  kNoPendingSave,  // True unless SavePending
+  kAskToSave,      // SavePending: the inverse of SaveChangesPrompt
+  kAlways,         // runs SavePending and answers True
+  kOwnQuestion,    // a question of the screen's own
+};
+
+// Further differences in the shell (bits).
+enum ScreenDifference : std::uint32_t {
+  kOlderShell = 1u << 0,              // Batch Entry's older shell revision
+  kReferenceForm = 1u << 1,           // the statement matching screen
+  kNoPopupMenu = 1u << 2,             // no right-button popup menu
+  kHideRunsTerminate = 1u << 3,       // hide also runs the terminate clean-up
+  kNoLayoutAtShow = 1u << 4,          // no layout table at show
+  kOwnResize = 1u << 5,               // own resize handling
+  kHideControlsAndSetPrograms = 1u << 6,
+  kOwnBankStepsAfterStartUp = 1u << 7,
+  kProfileLeavesSaveDelete = 1u << 8,  // the profile step leaves Save and Delete alone
+  kResizesLists = 1u << 9,
+  kHandsBackSelection = 1u << 10,
+  kTitleFromKey = 1u << 11,           // "Q/M Pairline Enquiry" for a key beginning "QMPLIN"
+  kOwnCloseButtonStep = 1u << 12,     // a step of its own before QueryCloseUIApp
+  kFlagWhileShowing = 1u << 13,
+  kSavesListPreferences = 1u << 14,
+  kOwnPrint = 1u << 15,
+  kYieldAfterStartUp = 1u << 16,
+  kSourceCodeFromKey = 1u << 17,      // the first 4 characters of ObjectKey
+  kOwnPrintCheck = 1u << 18,
+  kStepAfterStartUp = 1u << 19,
+  kBankStepBeforeClose = 1u << 20,
+  kHidesSaveAfterStartUp = 1u << 21,
+  kNoSizeSaved = 1u << 22,
+  kCloseWithoutAsking = 1u << 23,     // the Close button skips QueryCloseUIApp
+};
+
+struct ScreenRow {
+  const char* deliverable;  // "AccpacQM6200": also the screen library's name
+  const char* program_id;
+  const char* application;  // "QM" or "YP"
+  const char* fallback_title;
+  bool resizable;
+  std::int32_t topic_id;    // help context of the screen's controls
+  MayCloseForm may_close;
+  std::uint32_t differences;
+
+  bool has(ScreenDifference d) const { return (differences & d) != 0; }
+  // "Accpac" + program ID + "UICtrl" is the class name; the control's name
+  // is the deliverable's + "UICtrl".
+  std::string ControlName() const { return std::string(deliverable) + "UICtrl"; }
+  // "ACCPAC" + program ID in capitals: the customization profiles' key.
+  std::string ScreenKey() const;
+};
+
+// The 39 screens, in the order of the shell's table.
+extern const std::vector<ScreenRow> kScreens;
+// The row of a deliverable (exact spelling), or null.
+const ScreenRow* FindScreen(std::string_view deliverable);
+
+// The version every screen names to its session.
+inline constexpr char kScreenVersion[] = "67A";
+
+}  // namespace screens::framework

@@ -1,0 +1,296 @@
+// The screen shell: the part of every screen control that is the same in
+// every screen. The host properties, the public members the desktop calls,
+// the 12 events it listens to, and the life cycle that turns a hosted
+// control into an open screen and closes it again: initialise, show (load
+// the language resources, wrap the controls, open the session, the company
+// link, the data sources, check the rights, apply the profile, start up),
+// close, hide and terminate.
+//
+// A screen derives from ScreenShell, gives its row of the screen table and
+// overrides the hooks it needs (the hook contract: hooks.h). The shell does
+// the generic work and calls the hooks at fixed points. Everything a screen
+// library keeps at module level (session manager, session, company link,
+// the three resource objects, the message module, the shared start-up's
+// records) is a member here: one set per screen instance.
+//
+// Failures: every routine traps its own errors and ends in one of three
+// epilogues (standard, quiet, adaptive; Epilogue) and goes on. A failed open
+// shows its box with a help context and leaves the screen closed behind the
+// closed-screen frame, with OnUIAppClosed raised.
+//
+// Not built: the object-safety interface (IObjectSafety), there being no
+// COM here; ReadOdbcServer answers False (no ODBC registry here). Design
+// mode is one flag (set_user_mode).
+//
+// A shell runs on its desktop's UI thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/desktop/desktop_host.h"
+#include "host/desktop/session_manager.h"
+#include "host/services/language_libraries.h"
+#include "host/ui/form.h"
+#include "hooks.h"
+#include "messages.h"
+#include "screen_table.h"
+#include "startup.h"
+#include "system_manager.h"
+#include "wrappers.h"
+
+namespace screens::framework {
+
+// The shell's texts, with their fallbacks (loaded from the template
+// library, LoadShellCaptions).
+struct ShellTexts {
+  std::string ErrorTitle = "Error";
+  std::string WarningTitle = "Warning";
+  std::string BracketTitle;
+  std::string ReopenHint =
+      "Before reopening the UI, you need to close its host window (or remove the UI from its "
+      "host window).";
+  std::string InitFailedText = "Failed to initialize the UI.";
+  std::string InitFailedMessage;
+  std::string SecurityRefusedMessage;
+  std::string DataSourcesFailedMessage;
+  std::string SecurityErrorMessage;
+  std::string DBLinkFailedMessage;
+  std::string LayoutFailedMessage;
+  std::string ResourceWarningMessage;
+  std::string SessionFailedText;
+  std::string HelpMissingText;
+  std::string Spare[3];
+};
+
+// The help contexts of the open sequence's boxes.
+enum HelpContext : std::int32_t {
+  kHelpResourceWarning = 10000,
+  kHelpDBLinkFailed = 10010,
+  kHelpDataSourcesFailed = 10020,
+  kHelpSecurityError = 10030,
+  kHelpSecurityRefused = 10040,
+  kHelpLayoutFailed = 10050,
+};
+
+// Names the shell gives its own controls.
+inline constexpr char kClosedFrame[] = "ACCPACUICLOSED_frame";
+inline constexpr char kClosedLabel[] = "ACCPACUICLOSED_lblMsg";
+inline constexpr char kCloseButton[] = "APP_Close_Button";
+inline constexpr char kCompanyLinkKey[] = "mDBLinkCmpRW";
+// The shell's menu items every screen carries, File, Help and the popup.
+extern const std::vector<const char*> kShellMenuItems;
+
+using ACCPACDBLinks = ACCPACCollection<host::desktop::DbLink>;
+
+// An entry of the layout table.
+struct LayoutTableEntry {
+  host::ui::Control* control = nullptr;
+  std::int32_t flags = 0;  // 1 keep width, 2 anchor right, 4 keep height, 8 anchor bottom
+  float right_margin = 0, bottom_margin = 0;
+};
+
+class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protected ScreenHooks {
+ public:
+  // The screen's row (FindScreen), its desktop and the language libraries
+  // (the folder the screen library finds its libraries in). Initialise runs
+  // here; the screen's own controls are added by the derived screen's
+  // constructor, which then calls Initialize().
+  ScreenShell(const ScreenRow& row, host::ui::Desktop& desktop,
+              const host::services::LanguageLibraries& libraries);
+  ~ScreenShell() override;
+  ScreenShell(const ScreenShell&) = delete;
+  ScreenShell& operator=(const ScreenShell&) = delete;
+
+  const ScreenRow& row() const { return row_; }
+  host::ui::Form& control() const { return control_; }
+
+  // ---- Host properties
+  void SetSessionID(std::int32_t id) override { SessionID = id; }
+  void SetObjectHandle(std::string handle) override { ObjectHandle = std::move(handle); }
+  void SetObjectKey(std::string key) override { ObjectKey = std::move(key); }
+  void SetServerName(std::string name) override { ServerName = std::move(name); }
+  std::string ReturnValue() const override { return return_value_; }
+  bool UIAppIsOpen() const override { return ui_app_is_open_; }
+  std::string UIName() const override { return ui_name_; }
+  const std::string& CompanyID() const { return company_id_; }
+  host::desktop::UiSession* UISession() const { return session_.get(); }
+  ACCPACDBLinks& UIDBLinks() { return *db_links_; }
+  ACCPACDSControls& UIDSControls() { return *ds_controls_; }
+  ACCPACControls& UIAppControls() { return *app_controls_; }
+  ACCPACCustCtls& CustomizableControls() { return *cust_controls_; }
+  float MinimumWidth() const { return design_width_; }
+  float MinimumHeight() const { return design_height_; }
+  bool Resizable() const { return row_.resizable; }
+  const std::shared_ptr<const host::services::Picture>& UIIcon() const { return ui_icon_; }
+
+  std::int32_t SessionID = 0;
+  std::string ObjectHandle;
+  std::string ObjectKey;
+  std::string ServerName;
+
+  // ---- Public methods and entry points
+  bool QueryCloseUIApp() override;
+  void CloseUIApp() override;
+  void Show() override;
+  void Hide() override;
+  void Terminate() override;
+  void SetListener(host::desktop::ScreenListener* listener) override { listener_ = listener; }
+  host::ui::Form* form() override { return &control_; }
+  // The Close button's path (also File > Close).
+  void CloseButton();
+
+  void FireAfterCtlClick(const std::string& form, const std::string& control);
+  void FireBeforeCtlClick(const std::string& form, const std::string& control,
+                          std::int32_t* status);
+  void FireCloseSplashScreen();
+  void FireOnLaunchObject(const std::string& target_class, const std::string& code_base,
+                          const std::string& object_handle);
+  void FireOnLaunchURL(const std::string& url);
+  void FireOnPopupClosed(const std::string& name);
+
+  // ---- What screens and sub-forms call
+  void RaiseUIAppClosed();
+  bool HasSecurity(std::string_view resource);
+  bool MayCloseCheck();
+  bool RunDoSave();
+  // The three epilogues of a failing routine.
+  enum class Epilogue { kStandard, kQuiet, kAdaptive, kStandardNoShow };
+  void ShellOnError(Epilogue form);
+  bool ReadOdbcServer(std::string* server) { (void)server; return false; }
+  void set_user_mode(bool run_mode) { user_mode_ = run_mode; }
+  bool user_mode() const { return user_mode_; }
+
+  // ---- State a screen and its tests read
+  bool open_settled() const { return open_settled_; }
+  bool customize_allowed() const { return customize_allowed_; }
+  bool layout_ready() const { return layout_ready_; }
+  const std::string& loaded_language() const { return loaded_language_; }
+  const std::string& resource_lib_name() const { return resource_lib_name_; }
+  const std::string& help_file() const { return help_file_; }
+  const ShellTexts& texts() const { return texts_; }
+  MessageModule& messages() { return messages_; }
+  SharedModule& main() { return main_; }
+  std::vector<LayoutTableEntry>& layout_table() { return layout_; }
+  std::shared_ptr<const host::services::Localizer> screen_resources() const { return screen_res_; }
+  std::shared_ptr<const host::services::Localizer> message_resources() const { return message_res_; }
+  std::shared_ptr<const host::services::Localizer> template_resources() const { return template_res_; }
+  host::desktop::DbLink* company_link() const { return db_link_.get(); }
+
+  // ErrorSite.
+  host::ui::ErrorState& errors() override { return control_.errors(); }
+  host::ui::Desktop& desktop() override { return desktop_; }
+  void FireCloseSplash() override { FireCloseSplashScreen(); }
+
+ protected:
+  // Runs initialise (the derived screen calls it once its controls exist).
+  void Initialize();
+  void set_return_value(std::string value) { return_value_ = std::move(value); }
+  void set_ui_name(std::string name) { ui_name_ = std::move(name); }
+  void set_customize_allowed(bool allowed) { customize_allowed_ = allowed; }
+  void set_layout_ready(bool ready) { layout_ready_ = ready; }
+  const ShellTexts& fallback_texts() const { return fallback_; }
+  ShellTexts& mutable_texts() { return texts_; }
+
+  // ---- Shell routines of the hooks' contract (hooks.cc)
+  void BuildControlCollections();
+  void ReleaseControlCollections();
+  void CloseDBLinks();
+  void ClearFieldEditControls();
+  void ResetControlFlags();
+  void ApplyCustomProfile();
+  void SetTmplControlsState(ACCPACCollection<ACCPACControl>& collection, bool on);
+  void SetTmplControlState(ACCPACControl& wrapper, bool on);
+  void SetDataSourcePrograms();
+  void ClearLayoutTable();
+  void ResetCustomizeState() { customize_allowed_ = false; }
+  void InitUIIcon() { ui_icon_.reset(); }
+  void RefreshUserControl();
+  void LayoutFailed();
+  std::vector<host::ui::DataSource*> DataSources() const;
+
+  // ---- The generic hook bodies (hooks.cc); a screen overrides them.
+  void InitUIDefaults() override;
+  void ClearScreenCaptions() override;
+  void CloseDataSources() override;
+  void InitLayoutTable() override;
+  void OpenDataSources() override;
+  bool CheckUISecurity() override;
+  void InitControlStates() override;
+  void StartUIApp() override;
+  void ReleaseUIGlobals() override;
+
+ private:
+  // Runs a step; a failure goes to the epilogue and the next step follows.
+  void Step(Epilogue form, const std::function<void()>& step);
+  void Raise(int event, std::vector<host::ui::Value> args = {});
+  void CreateClosedFrame();
+  void ReadUserMode() {}
+  // Part of the open sequence.
+  void OpenUI();
+  bool OpenUIApp();
+  void OpenCompanyDBLink();
+  void ShowUIAppControls(bool open);
+  void ShowUIFailed();
+  void ShowResourceDllMissing();
+  void FailureDisplay(const std::string& box, const std::string& title, const std::string& label);
+  void ResetUI();
+  // Session, resources and help (Part of session opening).
+  std::unique_ptr<host::desktop::SessionManager> NewSessionManager() const;
+  void OpenSession();
+  void CloseSession();
+  bool LoadLanguageResources();
+  void LoadResourceObjects(const std::string& language);
+  void ReleaseResources();
+  void LoadShellCaptions();
+  void SetHelpFile();
+  void ApplyLocalizedLayout();
+  void RestoreUISize();
+  void SaveUISize();
+  std::string RegistryLanguage() const;
+  void ErrorBox(const std::string& text, std::int32_t help_context, const std::string& title,
+                int icon);
+
+  const ScreenRow& row_;
+  host::ui::Desktop& desktop_;
+  const host::services::LanguageLibraries& libraries_;
+  host::ui::Form& control_;
+  host::desktop::ScreenListener* listener_ = nullptr;
+
+  // Instance state.
+  std::string return_value_;
+  std::string company_id_;
+  bool ui_app_is_open_ = false;
+  bool user_mode_ = true;
+  bool open_settled_ = false;
+  bool customize_allowed_ = false;
+  bool layout_ready_ = false;
+  float design_width_ = 0, design_height_ = 0;
+  std::string loaded_language_;
+  std::string resource_lib_name_;
+  std::string profile_name_;
+  std::string ui_name_;
+  std::shared_ptr<const host::services::Picture> ui_icon_;
+  ShellTexts fallback_;
+  ShellTexts texts_;
+  std::string help_file_;
+  std::unique_ptr<ACCPACDBLinks> db_links_;
+  std::unique_ptr<ACCPACDSControls> ds_controls_;
+  std::unique_ptr<ACCPACControls> app_controls_;
+  std::unique_ptr<ACCPACControls> closed_controls_;
+  std::unique_ptr<ACCPACCustCtls> cust_controls_;
+  std::vector<LayoutTableEntry> layout_;
+  bool terminated_ = false;
+
+  // Module state of the screen library, per instance.
+  std::unique_ptr<host::desktop::SessionManager> manager_;
+  std::unique_ptr<host::desktop::UiSession> session_;
+  std::shared_ptr<host::desktop::DbLink> db_link_;
+  std::shared_ptr<const host::services::Localizer> screen_res_, message_res_, template_res_;
+  MessageModule messages_;
+  SharedModule main_;
+};
+
+}  // namespace screens::framework

@@ -1,0 +1,530 @@
+// A screen opens and closes: a test screen implementing the hooks on the
+// bank view of the sample company, hosted by the headless desktop.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/db/database.h"
+#include "host/db/stored_company_data.h"
+#include "host/desktop/desktop_host.h"
+#include "host/services/session.h"
+#include "host/testing/company.h"
+#include "host/testing/language_libraries.h"
+#include "host/ui/data_source.h"
+#include "host/ui/script.h"
+#include "sample_company.h"
+#include "shell.h"
+
+namespace screens::framework {
+namespace {
+
+namespace ui = host::ui;
+namespace desk = host::desktop;
+using ui::Value;
+
+// What the test screen does differently, case by case.
+struct Options {
+  bool occupy_link_key = false;   // stage 1 fails: the link's key is taken
+  bool bad_view = false;          // stage 2 fails: a data source on no view
+  bool security_throws = false;   // stage 3 fails with an error
+};
+
+class TestScreen final : public ScreenShell {
+ public:
+  TestScreen(const char* deliverable, ui::Desktop& desktop,
+             const host::services::LanguageLibraries& libraries, Options options = {})
+      : ScreenShell(*FindScreen(deliverable), desktop, libraries), options_(options) {
+    banks_ = &control().Make<ui::DataSource>("dsBanks", ui::kNoIndex, nullptr);
+    banks_->Set("ViewID", options.bad_view ? "QM9999" : "QM0003");
+    control().Add(ui::ControlKind::kCommandButton, "APP_Save_Button");
+    control().Add(ui::ControlKind::kTextBox, "txtNote");
+    control().Add(ui::ControlKind::kTimer, "tmrIdle");
+    Initialize();
+  }
+
+  std::vector<std::string> hooks;
+  ui::DataSource* banks_;
+
+ protected:
+  void InitHook() override { hooks.push_back("InitHook"); }
+  void AfterSessionOpen() override {
+    hooks.push_back("AfterSessionOpen");
+    if (options_.occupy_link_key) {
+      UIDBLinks().AddKeyed(std::make_shared<desk::DbLink>(UISession()->session(),
+                                                          UISession()->link()),
+                           kCompanyLinkKey);
+    }
+  }
+  void OpenDataSources() override {
+    hooks.push_back("OpenDataSources");
+    ScreenShell::OpenDataSources();
+  }
+  bool CheckUISecurity() override {
+    hooks.push_back("CheckUISecurity");
+    if (options_.security_throws) ui::Raise(5, "CheckUISecurity", "rights unreadable");
+    return ScreenShell::CheckUISecurity();
+  }
+  void InitControlStates() override {
+    hooks.push_back("InitControlStates");
+    ScreenShell::InitControlStates();
+  }
+  void StartUIApp() override {
+    hooks.push_back("StartUIApp");
+    ScreenShell::StartUIApp();
+  }
+  void ScreenStartUp() override { hooks.push_back("ScreenStartUp " + ObjectKey); }
+  void CloseDataSources() override {
+    hooks.push_back("CloseDataSources");
+    ScreenShell::CloseDataSources();
+  }
+
+ private:
+  Options options_;
+};
+
+// The events a screen raised, by number.
+class Events final : public desk::ScreenListener {
+ public:
+  void OnScreenEvent(int event, std::vector<Value>&) override { raised.push_back(event); }
+  std::vector<int> raised;
+};
+
+class Shell : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ::unsetenv("QM_COMPANY");
+    ::unsetenv("QM_VIEW_REGISTRY");
+  }
+
+  // A desktop signed on as `user` in `language`.
+  std::unique_ptr<desk::DesktopSignOn> SignOn(const std::string& user,
+                                              const std::string& language = "ENG") {
+    desk::DesktopSettings settings;
+    settings.company = company_.path();
+    settings.user = user;
+    settings.language = language;
+    settings.help_path = "/help/";
+    std::unique_ptr<desk::DesktopSignOn> d;
+    std::string error;
+    EXPECT_EQ(desk::DesktopSignOn::Open(settings, &d, &error), 0) << error;
+    return d;
+  }
+
+  std::unique_ptr<host::db::StoredCompanyData> Data() {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    EXPECT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    return data;
+  }
+
+  // The test screen opened as the desktop does it.
+  std::unique_ptr<TestScreen> Open(desk::DesktopSignOn& d, Options options = {},
+                                   const char* deliverable = "AccpacQM4200",
+                                   const std::string& key = {}) {
+    auto screen = std::make_unique<TestScreen>(deliverable, desktop_, libraries_, options);
+    screen->SetListener(&events_);
+    screen->SetSessionID(d.id());
+    screen->SetObjectHandle(d.NewObjectHandle(FindScreen(deliverable)->program_id, key));
+    screen->SetObjectKey(key);
+    screen->Show();
+    return screen;
+  }
+
+  host::testing::TestCompany company_{MakeSampleCompany};
+  host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
+  ui::Desktop desktop_;
+  ui::ScriptedDriver user_{desktop_, [](const std::string& why) { ADD_FAILURE() << why; }};
+  Events events_;
+};
+
+bool Shown(ui::Form& form, const char* name) {
+  return form.Item(name).Get("Visible").Bool();
+}
+
+TEST_F(Shell, AnAdministratorOpensAndClosesTheScreen) {
+  auto d = SignOn("ADMIN");
+  auto screen = Open(*d, {}, "AccpacQM4200", "KEY1");
+  ASSERT_TRUE(screen->UIAppIsOpen());
+  EXPECT_EQ(screen->UIName(), "Q/M Bank Accounts");
+  EXPECT_EQ(screen->CompanyID(), "SAMLTD");
+  EXPECT_EQ(screen->loaded_language(), "ENG");
+  EXPECT_EQ(screen->help_file(), "/help/QM67AENG.chm");
+  EXPECT_TRUE(screen->banks_->active());
+  EXPECT_EQ(screen->UIDBLinks().Count(), 1);
+  EXPECT_NE(screen->UIDBLinks().Find(kCompanyLinkKey), nullptr);
+  // The administrator holds every right and alone sees Customize.
+  EXPECT_TRUE(screen->customize_allowed());
+  EXPECT_TRUE(Shown(screen->control(), "mnuFile_Customize"));
+  EXPECT_FALSE(Shown(screen->control(), kClosedFrame));
+  EXPECT_TRUE(Shown(screen->control(), "txtNote"));
+  EXPECT_EQ(screen->control().Item("mnuFile").Get("Caption").Text(), "&File");
+  EXPECT_EQ(screen->control().Item(kCloseButton).Get("Caption").Text(), "&Close");
+  EXPECT_EQ(screen->hooks,
+            (std::vector<std::string>{"CloseDataSources", "InitHook", "AfterSessionOpen",
+                                      "OpenDataSources", "CheckUISecurity", "InitControlStates",
+                                      "StartUIApp", "ScreenStartUp KEY1"}));
+  EXPECT_EQ(events_.raised, (std::vector<int>{desk::kBeforeUIAppOpened, desk::kOnUIAppOpened}));
+  EXPECT_TRUE(screen->main().applications().gl);
+  EXPECT_EQ(screen->main().user().user_id, "ADMIN");
+  EXPECT_TRUE(user_.boxes_asked().empty());
+
+  // The Close button closes it; a second close shows and raises nothing.
+  events_.raised.clear();
+  user_.Click(kCloseButton);
+  desktop_.DoEvents();
+  EXPECT_FALSE(screen->UIAppIsOpen());
+  EXPECT_FALSE(screen->banks_->active());
+  EXPECT_EQ(screen->UIDBLinks().Count(), 0);
+  EXPECT_EQ(screen->CompanyID(), "");
+  EXPECT_EQ(screen->help_file(), "");
+  EXPECT_EQ(events_.raised, (std::vector<int>{desk::kBeforeUIAppClosed, desk::kOnUIAppClosed}));
+  events_.raised.clear();
+  screen->CloseUIApp();
+  EXPECT_TRUE(events_.raised.empty());
+  EXPECT_TRUE(user_.boxes_asked().empty());
+  EXPECT_TRUE(user_.errors_shown().empty());
+}
+
+TEST_F(Shell, AnUnknownSessionShowsItsBoxAndTheClosedFrame) {
+  auto d = SignOn("ADMIN");
+  for (std::int32_t id : {d->id() + 100, d->id()}) {
+    TestScreen screen("AccpacQM4200", desktop_, libraries_);
+    Events events;
+    screen.SetListener(&events);
+    screen.SetSessionID(id);
+    // The first: an ID no desktop has; the second: a handle the desktop
+    // never handed out.
+    screen.SetObjectHandle(id == d->id() ? "QMDESK-forged" : d->NewObjectHandle("QM4200", ""));
+    screen.hooks.clear();
+    user_.AnswerBox(ui::kAnswerOk);
+    screen.Show();
+    EXPECT_FALSE(screen.UIAppIsOpen());
+    EXPECT_EQ(user_.boxes_asked().back().prompt, "The session could not be opened.");
+    EXPECT_EQ(user_.boxes_asked().back().title, "Q/M Bank Accounts");
+    EXPECT_TRUE(Shown(screen.control(), kClosedFrame));
+    EXPECT_FALSE(Shown(screen.control(), "txtNote"));
+    EXPECT_EQ(events.raised, (std::vector<int>{desk::kBeforeUIAppOpened,
+                                               desk::kCloseSplashScreen, desk::kOnUIAppClosed}));
+    EXPECT_TRUE(screen.hooks.empty());  // no hook after the session failed
+  }
+}
+
+TEST_F(Shell, ASessionInALanguageWithoutLibrariesOpensInEnglishWithoutWarning) {
+  auto d = SignOn("ADMIN", "DEU");
+  auto screen = Open(*d);
+  EXPECT_TRUE(screen->UIAppIsOpen());
+  EXPECT_EQ(screen->loaded_language(), "ENG");
+  EXPECT_EQ(screen->help_file(), "/help/QM67AENG.chm");
+  EXPECT_TRUE(user_.boxes_asked().empty());
+}
+
+TEST_F(Shell, LibrariesMissingForEnglishTooNameTheLibraryThatFailedLast) {
+  // A folder of libraries without the cash book's message library.
+  const std::filesystem::path root =
+      std::filesystem::path(company_.path()).parent_path() / "resources";
+  std::filesystem::create_directories(root / "ENG");
+  for (const auto& entry :
+       std::filesystem::directory_iterator(host::testing::ShippedResourcesRoot() + "/ENG")) {
+    if (entry.path().filename() != "QM67AENGClient.txt") {
+      std::filesystem::copy(entry.path(), root / "ENG" / entry.path().filename());
+    }
+  }
+  host::services::LanguageLibraries partial(root.string());
+  auto d = SignOn("ADMIN", "FRA");
+  TestScreen screen("AccpacQM4200", desktop_, partial);
+  screen.SetListener(&events_);
+  screen.SetSessionID(d->id());
+  screen.SetObjectHandle(d->NewObjectHandle("QM4200", ""));
+  user_.AnswerBox(ui::kAnswerOk);
+  screen.Show();
+  EXPECT_FALSE(screen.UIAppIsOpen());
+  ASSERT_EQ(user_.boxes_asked().size(), 1u);
+  EXPECT_EQ(user_.boxes_asked()[0].prompt,
+            "[Q/M Bank Accounts]\r\n\r\nLocalized resources aren't available.\r\n"
+            "Localized resource DLL missing: QM67AENGClient.dll");
+  EXPECT_EQ(screen.control().Item(kClosedLabel).Get("Caption").Text(),
+            "Localized resource DLL missing: QM67AENGClient.dll\r\n\r\nBefore reopening the UI, "
+            "you need to close its host window (or remove the UI from its host window).");
+  EXPECT_TRUE(Shown(screen.control(), kClosedFrame));
+  EXPECT_EQ(events_.raised, (std::vector<int>{desk::kCloseSplashScreen, desk::kOnUIAppClosed}));
+}
+
+TEST_F(Shell, EachFailingOpenStageShowsItsBoxAndClosesWhatItOpened) {
+  auto data = Data();
+  ASSERT_EQ(data->SetRight("CLERK", "QM4200", false), 0);
+  struct Case {
+    const char* what;
+    const char* user;
+    Options options;
+    std::vector<std::string> shown;  // the error display's texts first
+    const char* box;
+    std::int32_t help_context;
+  };
+  const Case cases[] = {
+      {"the link's key is taken", "ADMIN", {.occupy_link_key = true}, {},
+       "[Q/M Bank Accounts]\r\n\r\nThe company database could not be opened.", 10010},
+      {"a data source on no view", "ADMIN", {.bad_view = true}, {},
+       "[Q/M Bank Accounts]\r\n\r\nThe data sources of this UI could not be opened.", 10020},
+      {"the rights cannot be read", "ADMIN", {.security_throws = true}, {},
+       "[Q/M Bank Accounts]\r\n\r\nYour rights to this UI could not be checked.", 10030},
+      {"the user lacks the program's right", "CLERK", {},
+       {"You do not have sufficient rights to use this program."},
+       "[Q/M Bank Accounts]\r\n\r\nYou are not allowed to open this UI.", 10040},
+  };
+  for (const Case& c : cases) {
+    auto d = SignOn(c.user);
+    events_.raised.clear();
+    const std::size_t shown_before = user_.errors_shown().size();
+    user_.AnswerBox(ui::kAnswerOk);
+    auto screen = Open(*d, c.options);
+    EXPECT_FALSE(screen->UIAppIsOpen()) << c.what;
+    ASSERT_FALSE(user_.boxes_asked().empty()) << c.what;
+    const ui::BoxRequest& box = user_.boxes_asked().back();
+    EXPECT_EQ(box.prompt, c.box) << c.what;
+    EXPECT_EQ(box.help_context, c.help_context) << c.what;
+    EXPECT_EQ(box.title, "Error") << c.what;
+    std::vector<std::string> shown;
+    for (std::size_t i = shown_before; i < user_.errors_shown().size(); ++i) {
+      for (const auto& m : user_.errors_shown()[i]) shown.push_back(m.text);
+    }
+    if (c.help_context != 10020) EXPECT_EQ(shown, c.shown) << c.what;
+    EXPECT_FALSE(screen->banks_->active()) << c.what;
+    EXPECT_EQ(screen->UIDBLinks().Count(), 0) << c.what;
+    EXPECT_EQ(screen->company_link(), nullptr) << c.what;
+    EXPECT_EQ(screen->UISession(), nullptr) << c.what;
+    EXPECT_FALSE(screen->customize_allowed()) << c.what;
+    EXPECT_TRUE(Shown(screen->control(), kClosedFrame)) << c.what;
+    ASSERT_FALSE(events_.raised.empty()) << c.what;
+    EXPECT_EQ(events_.raised.back(), desk::kOnUIAppClosed) << c.what;
+    EXPECT_EQ(std::count(screen->hooks.begin(), screen->hooks.end(), "StartUIApp"), 0) << c.what;
+  }
+}
+
+TEST_F(Shell, QueryCloseIsRefusedBeforeTheOpenSettledAndUnderTheHourglass) {
+  auto d = SignOn("ADMIN");
+  TestScreen fresh("AccpacQM4200", desktop_, libraries_);
+  EXPECT_FALSE(fresh.QueryCloseUIApp());
+  // Never opened: closing only clears the open flag, raises nothing.
+  fresh.SetListener(&events_);
+  fresh.CloseUIApp();
+  EXPECT_TRUE(events_.raised.empty());
+  EXPECT_FALSE(fresh.errors().current().set());
+
+  auto screen = Open(*d);
+  desktop_.mouse_pointer = ui::kPointerHourglass;
+  EXPECT_FALSE(screen->QueryCloseUIApp());
+  desktop_.mouse_pointer = ui::kPointerDefault;
+  EXPECT_TRUE(screen->QueryCloseUIApp());
+}
+
+TEST_F(Shell, TheUsersProfileHidesItsControlsButNeverTheCloseButton) {
+  auto data = Data();
+  ASSERT_EQ(data->SetRight("CLERK", "QM4200", true), 0);
+  auto d = SignOn("CLERK");
+  desk::PreferenceStore& store = d->preferences();
+  ASSERT_EQ(store.AddProfile({"P1", "Clerks"}), 0);
+  ASSERT_EQ(store.SaveHiddenControls({"P1"}, "ACCPACQM4200",
+                                     {"APP_Close_Button", "txtNote", "NoSuchControl"}),
+            0);
+  ASSERT_EQ(store.AssignProfile("CLERK", "P1"), 0);
+  auto screen = Open(*d);
+  ASSERT_TRUE(screen->UIAppIsOpen());
+  EXPECT_TRUE(Shown(screen->control(), kCloseButton));
+  EXPECT_FALSE(Shown(screen->control(), "txtNote"));
+  EXPECT_FALSE(screen->control().Item("txtNote").Get("Enabled").Bool());
+  // A user who is not the administrator never sees Customize.
+  EXPECT_FALSE(screen->customize_allowed());
+  EXPECT_FALSE(Shown(screen->control(), "mnuFile_Customize"));
+}
+
+TEST_F(Shell, TheWindowSizeIsKeptAsTheUsersPreference) {
+  auto d = SignOn("ADMIN");
+  auto screen = Open(*d);
+  screen->control().Set("ScaleWidth", 12000.0);
+  screen->CloseUIApp();
+  std::string stored;
+  ASSERT_EQ(d->preferences().Read("ADMIN", "QM4200", "UI_WIDTH", &stored), 0);
+  EXPECT_EQ(stored, "12000");
+  EXPECT_EQ(d->preferences().Read("ADMIN", "QM4200", "UI_HEIGHT", &stored),
+            host::status::kNotFound);
+
+  auto again = Open(*d);
+  EXPECT_EQ(again->control().Get("ScaleWidth").Number(), 12000.0);
+}
+
+TEST_F(Shell, DataSourceWrapperFailuresDescribeTheirMember) {
+  auto d = SignOn("ADMIN");
+  auto screen = Open(*d);
+  ACCPACDSControl& banks = screen->UIDSControls().Item(Value("DSBANKS"));
+  screen->errors().Clear();
+  banks.Invoke("Browse", {Value("NOSUCHFIELD = 1"), Value(true)});
+  ASSERT_TRUE(screen->errors().current().set());
+  const std::string& browse = screen->errors().current().description;
+  EXPECT_TRUE(browse.starts_with("Error #" + std::to_string(screen->errors().current().number) +
+                                 " - dsBanks (ACCPACDSControl) [Sub: Browse]\r\n  "))
+      << browse;
+  EXPECT_TRUE(browse.ends_with("\r\n  Arguments: bstrFilter = NOSUCHFIELD = 1, Ascending = True"))
+      << browse;
+
+  screen->errors().Clear();
+  banks.Let("Order", Value(3));
+  ASSERT_TRUE(screen->errors().current().set());
+  EXPECT_NE(screen->errors().current().description.find(
+                " - dsBanks (ACCPACDSControl) [Property (Let): Order = 3]\r\n  "),
+            std::string::npos)
+      << screen->errors().current().description;
+
+  // The relayed event: a handler on the wrapper cancels the data source's
+  // operation as one on the data source would.
+  screen->errors().Clear();
+  banks.On("OnRecordChanging", [](ui::Event& e) { e.args[1] = 1; });
+  EXPECT_FALSE(banks.Invoke("GoTop").Bool());
+  EXPECT_FALSE(screen->errors().current().set());
+}
+
+TEST_F(Shell, TheSharedStartUpReadsTheActiveApplicationsByItsVersionRule) {
+  auto data = Data();
+  ASSERT_EQ(data->SetApplication({"GL", "68A"}), 0);
+  ASSERT_EQ(data->SetApplication({"AR", "66A"}), 0);
+  ASSERT_EQ(data->SetApplication({"YP", "67A"}), 0);
+  {
+    // EFT active without the table of its bank view: the view does not open.
+    std::unique_ptr<host::db::Database> db;
+    ASSERT_EQ(host::db::Database::Open(company_.path(), &db), 0);
+    ASSERT_EQ(db->DropTable("QMYPMISC"), 0);
+  }
+  auto d = SignOn("ADMIN");
+  auto qm = Open(*d);
+  ASSERT_TRUE(qm->UIAppIsOpen());
+  EXPECT_FALSE(qm->main().applications().gl);  // 68A sets no flag
+  EXPECT_TRUE(qm->main().applications().ar);   // 66A: QMMain's only
+  EXPECT_TRUE(qm->main().applications().ap);
+  EXPECT_TRUE(qm->main().applications().own);
+  EXPECT_TRUE(qm->main().applications().security_on);
+  EXPECT_EQ(qm->main().company().functional_currency, "CAD");
+  auto yp = Open(*d, {}, "AccpacYP1100");
+  ASSERT_TRUE(yp->UIAppIsOpen());
+  EXPECT_FALSE(yp->main().applications().gl);
+  EXPECT_FALSE(yp->main().applications().ar);
+  EXPECT_TRUE(yp->main().applications().ap);
+  // YP active but its bank view does not open: the flag is False, nothing shown.
+  EXPECT_FALSE(yp->main().applications().yp);
+  EXPECT_TRUE(user_.boxes_asked().empty());
+  EXPECT_TRUE(user_.errors_shown().empty());
+}
+
+TEST_F(Shell, AStartUpWithoutSessionFailsOnceAndLaunchesNothing) {
+  MessageModule messages;
+  messages.Attach(&desktop_, nullptr, nullptr);
+  class Site final : public ErrorSite {
+   public:
+    explicit Site(ui::Desktop& d) : d_(d) {}
+    ui::ErrorState& errors() override { return e_; }
+    ui::Desktop& desktop() override { return d_; }
+    void FireCloseSplash() override {}
+
+   private:
+    ui::Desktop& d_;
+    ui::ErrorState e_;
+  } site(desktop_);
+  SharedModule main(MainModule::kQM, messages, site);
+  user_.AnswerBox(ui::kAnswerOk);
+  main.InitTarnwellBlocks();
+  EXPECT_TRUE(main.startup_failed());
+  EXPECT_EQ(user_.boxes_asked().size(), 1u);
+  EXPECT_EQ(user_.boxes_asked()[0].style, ui::kBoxCritical);
+  main.InitTarnwellBlocks();  // after a failure: nothing
+  EXPECT_EQ(user_.boxes_asked().size(), 1u);
+  std::string handle = "untouched", code_base = "untouched", target = "untouched";
+  main.LaunchUI("QM1500", "P_1;2;1", 0, &handle, &code_base, &target);
+  EXPECT_EQ(handle, "untouched");
+  EXPECT_EQ(target, "untouched");
+}
+
+TEST_F(Shell, TheDesktopHostsLaunchesAndRemovesScreens) {
+  auto d = SignOn("ADMIN");
+  desk::DesktopHost host(desktop_, *d);
+  TestScreen* opened = nullptr;
+  host.Register("QM4200", [&](ui::Desktop& desktop) {
+    auto s = std::make_unique<TestScreen>("AccpacQM4200", desktop, libraries_);
+    opened = s.get();
+    return s;
+  });
+  std::vector<std::string> posting_log;
+  host.Register("QM1500", [&](ui::Desktop&) {
+    return std::make_unique<desk::StubScreen>("QM1500", &posting_log,
+                                              [](const std::string& key) { return "R:" + key; });
+  });
+  ASSERT_NE(host.Open("QM4200", "KEY"), nullptr);
+  ASSERT_EQ(host.screens().size(), 1u);
+  ASSERT_TRUE(opened->UIAppIsOpen());
+
+  // The UI launcher opens a target modally; a stub records its key.
+  std::string handle, code_base, target;
+  const std::string key = ObjectKey("P_{batch};{bank};1", {{"batch", "000012"}, {"bank", "TDBANK"}});
+  opened->main().LaunchUI("QM1500", key, 0, &handle, &code_base, &target);
+  EXPECT_EQ(posting_log, (std::vector<std::string>{"QM1500 P_000012;TDBANK;1"}));
+  EXPECT_EQ(target, "AccpacQM1500UICtrl");
+  opened->main().LaunchUI("QM2200", "P_000012;000012;1", 0, &handle, &code_base, &target);
+  EXPECT_EQ(host.stub_log(), (std::vector<std::string>{"QM2200 P_000012;000012;1"}));
+  EXPECT_EQ(host.RunModal(d->NewObjectHandle("QM1500", "P_7;B;1"), 0), "R:P_7;B;1");
+
+  // The AS8001 stub makes a profile and answers its ID.
+  const std::string answer = host.RunModal(d->NewObjectHandle("AS8001", "SUPPRESS_CUSTOMIZE=YES\n"), 0);
+  std::string profile;
+  ASSERT_TRUE(FindKeyValue(answer, "PROFILEID", &profile)) << answer;
+  std::vector<desk::UiProfile> profiles;
+  ASSERT_EQ(d->preferences().Profiles(&profiles), 0);
+  ASSERT_EQ(profiles.size(), 1u);
+  EXPECT_EQ(profiles[0].id, profile);
+
+  // OnLaunchObject: the desktop opens the object the handle names.
+  opened->UISession()->GetLaunchInfo("QM6600", "P_BANKZQ_X", &target, &handle, &code_base);
+  opened->FireOnLaunchObject(target, code_base, handle);
+  desktop_.DoEvents();
+  EXPECT_EQ(host.stub_log().back(), "QM6600 P_BANKZQ_X");
+
+  // Closed, the screen is removed once its own call has returned.
+  user_.Click(kCloseButton, ui::kNoIndex, opened->control().Get("hWnd").Int());
+  desktop_.DoEvents();
+  desktop_.DoEvents();
+  EXPECT_TRUE(host.screens().empty());
+}
+
+TEST_F(Shell, TwoDesktopsOfTwoUsersShareNoScreenState) {
+  auto data = Data();
+  ASSERT_EQ(data->SetRight("CLERK", "QM4200", true), 0);
+  auto admin = SignOn("ADMIN");
+  auto clerk = SignOn("CLERK");
+  ui::Desktop other;
+  ui::ScriptedDriver other_user{other, [](const std::string& why) { ADD_FAILURE() << why; }};
+  auto a = Open(*admin);
+  auto c = std::make_unique<TestScreen>("AccpacQM4200", other, libraries_);
+  c->SetSessionID(clerk->id());
+  c->SetObjectHandle(clerk->NewObjectHandle("QM4200", ""));
+  c->Show();
+  ASSERT_TRUE(a->UIAppIsOpen());
+  ASSERT_TRUE(c->UIAppIsOpen());
+  EXPECT_EQ(a->main().user().user_id, "ADMIN");
+  EXPECT_EQ(c->main().user().user_id, "CLERK");
+  EXPECT_NE(&a->UISession()->session(), &c->UISession()->session());
+
+  a->messages().PutErrorMsg("only the administrator's");
+  a->messages().SuppressMessages = true;
+  EXPECT_EQ(a->messages().ErrorCount(), 1);
+  EXPECT_EQ(c->messages().ErrorCount(), 0);
+  EXPECT_FALSE(c->messages().SuppressMessages);
+  c->messages().PutErrorMsg("the clerk's");
+  EXPECT_EQ(c->messages().ErrorCount(), 1);
+  EXPECT_EQ(a->messages().ErrorCount(), 1);
+  EXPECT_EQ(c->messages().ShowErrors(), 1);
+  EXPECT_EQ(other_user.errors_shown().size(), 1u);
+  EXPECT_TRUE(user_.errors_shown().empty());
+  EXPECT_EQ(a->messages().ErrorCount(), 1);
+}
+
+}  // namespace
+}  // namespace screens::framework
