@@ -150,7 +150,7 @@ constexpr ViewTraits kRows[] = {
     {.roto_id = "QM0010", .table = "QMBTHD",
      .variants = kPutNoUndo | kVerifyNoTail | kProcessHook, .loaders = SessionLoaders::kAll,
      .batch = {2, {"QM0009", "QM0011", "QM0014", "QM0404"}, 4}},
-    {.roto_id = "QM0011", .planned = true,
+    {.roto_id = "QM0011", .table = "QMBTDT",
      .variants = kPutNoUndo | kVerifyNoTail | kProcessHook,
      .loaders = SessionLoaders::kAppsAndProfile,
      .routines = kInsertWithChildren, .revision_levels = 1,

@@ -16,7 +16,6 @@ constexpr std::int32_t kLastStored = 164;
 constexpr std::int32_t kFirstComputed = 165;
 constexpr std::int32_t kLastField = 179;
 constexpr std::uint16_t kDescriptionBase = 3300;  // 3301 is BATCHID's
-constexpr std::uint32_t kAttrMaintained = 0x10;
 
 constexpr FieldRecord kStored[] = {
     {"BATCHID", 0, 6, FieldType::kText, 0},
@@ -232,14 +231,7 @@ constexpr Presentation kBatchMask = Mask(3261);
 constexpr Presentation kEntryMask = Mask(3541);
 constexpr Presentation kCodeMask = Mask(3262);
 
-struct FieldRange {
-  std::int32_t first, last;
-};
-struct Presented {
-  FieldRange fields;
-  const Presentation* presentation;
-};
-constexpr Presented kPresented[] = {
+constexpr PresentedRange kPresented[] = {
     {{1, 1}, &kBatchMask},        {{2, 2}, &kEntryMask},         {{3, 3}, &kEntryTypeList},
     {{9, 9}, &kCodeMask},         {{24, 24}, &kOperationList},   {{32, 32}, &kOperationList},
     {{40, 40}, &kOperationList},  {{25, 25}, &kMatchingList},    {{33, 33}, &kMatchingList},
@@ -254,14 +246,8 @@ constexpr FieldRange kMaintained[] = {
     {147, 154}, {164, 178},
 };
 
-constexpr bool In(FieldRange r, std::int32_t n) { return n >= r.first && n <= r.last; }
-
 // The validation routines by field (entry_checks.cc).
-struct Checked {
-  FieldRange fields;
-  Validator validate;
-};
-constexpr Checked kChecked[] = {
+constexpr CheckedRange kChecked[] = {
     {{4, 4}, ValidReference},    {{10, 10}, ValidTextDesc},   {{11, 11}, ValidDistCode},
     {{19, 19}, ValidRateType},   {{27, 27}, ValidRateType},   {{35, 35}, ValidRateType},
     {{112, 112}, ValidRateType}, {{6, 6}, ValidDate},         {{5, 5}, ValidPeriod},
@@ -271,29 +257,8 @@ constexpr Checked kChecked[] = {
     {{9, 9}, ValidMisc},         {{45, 45}, ValidTaxGroup},   {{78, 82}, ValidTaxClass},
 };
 
-constexpr std::array<FieldEntry, kLastField + 1> MakeFields() {
-  std::array<FieldEntry, kLastField + 1> f{};
-  f[0] = {0, -1, 0, nullptr, nullptr, 0, 0};
-  for (std::int32_t n = 1; n <= kLastField; ++n) {
-    FieldEntry e{static_cast<std::uint16_t>(kDescriptionBase + n), 0, 0, nullptr, nullptr, 0, 0};
-    // The four audit fields follow ENTRYNO in the stored block.
-    if (n <= kLastStored) {
-      e.index = n <= 2 ? n - 1 : n + 3;
-    } else {
-      e.block = 1;
-      e.index = n - kFirstComputed;
-    }
-    for (const Presented& p : kPresented)
-      if (In(p.fields, n)) e.presentation = p.presentation;
-    for (const FieldRange& r : kMaintained)
-      if (In(r, n)) e.attributes = kAttrMaintained;
-    for (const Checked& c : kChecked)
-      if (In(c.fields, n)) e.validate = c.validate;
-    f[n] = e;
-  }
-  return f;
-}
-constexpr std::array<FieldEntry, kLastField + 1> kFields = MakeFields();
+constexpr auto kFields = BatchFieldTable<kLastField>({kDescriptionBase, 2, kLastStored, kFirstComputed},
+                                                   kPresented, kMaintained, kChecked);
 
 constexpr auto kExposed = FieldsOneTo<kLastField>();
 

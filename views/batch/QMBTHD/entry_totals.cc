@@ -43,14 +43,11 @@ inline constexpr std::int32_t kBankCode = 1, kUniquifier = 2, kStatus = 9;
 inline constexpr std::int16_t kReleased = 4;
 }  // namespace group
 
-// Optional-field setup (QM0500) and the entry's values (QM0404).
-namespace setup_row {
-inline constexpr std::int32_t kOptField = 2, kDefVal = 3;
-}
+// The entry's optional-field values (QM0404).
 namespace value_row {
 inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kOptField = 3, kValue = 4;
 }
-constexpr int kOptFieldSize = 12, kValueSize = 60;
+constexpr int kOptFieldSize = 12;
 // The payee's account row (QM0014).
 namespace payee_row {
 inline constexpr std::int32_t kAcctRow = 17, kAcctName = 18, kAcctNo = 19;
@@ -246,19 +243,9 @@ Status AddDefaultOptionalFields(Instance& in) {
   if (values.instance == 0) return 0;
   QmViewHandle setup_view;
   if (!SlotView(in, kOptionalSetup, &setup_view)) return 0;
-  Status s = SvBrowse(setup_view, "LOCATION = 0 AND INITFLAG = 1", 1);
-  while (!IsError(s) && SvFetch(setup_view) == 0) {
-    const std::string field = setup::SvGetText(setup_view, setup_row::kOptField, kOptFieldSize);
-    s = PutValueKey(in, values, field);
-    if (!IsError(s) && SvRead(values) == 0) continue;  // the entry has it already
-    s = SvInit(values);
-    if (!IsError(s)) s = PutValueKey(in, values, field);
-    const std::string value = setup::SvGetText(setup_view, setup_row::kDefVal, kValueSize);
-    if (!IsError(s) && !value.empty())
-      s = setup::SvPutText(values, value_row::kValue, value, kValueSize);
-    if (!IsError(s)) s = SvInsert(values);
-  }
-  return IsError(s) ? s : 0;
+  return AddOptionalDefaults(
+      values, setup_view, "LOCATION = 0 AND INITFLAG = 1",
+      [&](const std::string& field) { return PutValueKey(in, values, field); }, value_row::kValue);
 }
 
 Status Insert(Instance& in) {

@@ -7,6 +7,7 @@
 #include "framework/message_posting.h"
 #include "host/core/bytes.h"
 #include "host/services/security.h"
+#include "subview_reads.h"
 
 namespace qm::batch {
 
@@ -67,6 +68,26 @@ std::string Digits(std::int64_t n, int digits) {
   std::string text = std::to_string(n < 0 ? 0 : n);
   if (static_cast<int>(text.size()) < digits) text.insert(0, digits - text.size(), '0');
   return text;
+}
+
+Status AddOptionalDefaults(QmViewHandle values, QmViewHandle setup, const char* filter,
+                           const std::function<Status(const std::string& field)>& put_key,
+                           std::int32_t value_field) {
+  // The setup row's code and default value (QM0500).
+  constexpr std::int32_t kOptField = 2, kDefVal = 3;
+  constexpr int kOptFieldSize = 12, kValueSize = 60;
+  Status s = SvBrowse(setup, filter, 1);
+  while (!IsError(s) && SvFetch(setup) == 0) {
+    const std::string field = setup::SvGetText(setup, kOptField, kOptFieldSize);
+    s = put_key(field);
+    if (!IsError(s) && SvRead(values) == 0) continue;  // the record has it already
+    s = SvInit(values);
+    if (!IsError(s)) s = put_key(field);
+    const std::string value = setup::SvGetText(setup, kDefVal, kValueSize);
+    if (!IsError(s) && !value.empty()) s = setup::SvPutText(values, value_field, value, kValueSize);
+    if (!IsError(s)) s = SvInsert(values);
+  }
+  return IsError(s) ? s : 0;
 }
 
 std::string SessionUser(const Instance& in) {

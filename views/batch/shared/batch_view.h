@@ -11,10 +11,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "framework/definition.h"
 #include "framework/instance.h"
 #include "framework/routines.h"
 #include "host/core/status.h"
@@ -50,6 +53,57 @@ constexpr std::array<std::int32_t, N> FieldsOneTo() {
   return e;
 }
 
+// The per-field table of a batch view whose fields are numbered without
+// gaps: the stored fields 1 to `last_stored` (the four audit fields follow
+// the first `keys_before_audit` of them in the stored block), then the
+// computed fields from `first_computed`. Description strings are
+// `description_base` + the field number; presentations, the maintained
+// attribute 0x10 and validation routines come by ranges of field numbers
+// (a later range wins where two name one field).
+struct FieldRange {
+  std::int32_t first, last;
+  constexpr bool Holds(std::int32_t n) const { return n >= first && n <= last; }
+};
+struct PresentedRange {
+  FieldRange fields;
+  const framework::Presentation* presentation;
+};
+struct CheckedRange {
+  FieldRange fields;
+  framework::Validator validate;
+};
+struct FieldTableShape {
+  std::uint16_t description_base;
+  std::int32_t keys_before_audit, last_stored, first_computed;
+};
+inline constexpr std::uint32_t kAttrMaintained = 0x10;
+
+template <std::size_t N>
+constexpr std::array<framework::FieldEntry, N + 1> BatchFieldTable(
+    FieldTableShape shape, std::span<const PresentedRange> presented,
+    std::span<const FieldRange> maintained, std::span<const CheckedRange> checked) {
+  std::array<framework::FieldEntry, N + 1> f{};
+  f[0] = {0, -1, 0, nullptr, nullptr, 0, 0};
+  for (std::int32_t n = 1; n <= static_cast<std::int32_t>(N); ++n) {
+    framework::FieldEntry e{static_cast<std::uint16_t>(shape.description_base + n), 0, 0,
+                            nullptr, nullptr, 0, 0};
+    if (n <= shape.last_stored) {
+      e.index = n <= shape.keys_before_audit ? n - 1 : n + 3;
+    } else {
+      e.block = 1;
+      e.index = n - shape.first_computed;
+    }
+    for (const PresentedRange& p : presented)
+      if (p.fields.Holds(n)) e.presentation = p.presentation;
+    for (const FieldRange& r : maintained)
+      if (r.Holds(n)) e.attributes = kAttrMaintained;
+    for (const CheckedRange& c : checked)
+      if (c.fields.Holds(n)) e.validate = c.validate;
+    f[n] = e;
+  }
+  return f;
+}
+
 // The status of a row or record that is not there.
 inline constexpr Status kRowMissing = 1020;
 // A read's answer as the batch views give it: every way of finding no row
@@ -69,6 +123,16 @@ void SetInt32(Instance& in, std::int32_t field, std::int32_t value);
 bool ZeroKey(Instance& in, std::int32_t field);
 // `n` written with `digits` digits and leading zeros.
 std::string Digits(std::int64_t n, int digits);
+
+// The default optional fields of a record: for each row of the optional-
+// field setup `setup` that `filter` selects (its location, marked for
+// automatic insertion), a value row in `values` under the record's key
+// (`put_key` puts it with the optional field's code) with the setup's
+// default value, unless the record has that field already. Answers the
+// first error.
+Status AddOptionalDefaults(QmViewHandle values, QmViewHandle setup, const char* filter,
+                           const std::function<Status(const std::string& field)>& put_key,
+                           std::int32_t value_field);
 
 // The session's user ID, and the security right `resource` of that user
 // (false when the host cannot say).

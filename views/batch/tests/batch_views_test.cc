@@ -302,6 +302,17 @@ TEST(BatchControl, AnEftBatchTypeGivesItsEntriesTheirEftDefaults) {
                std::string("QM0106 YP QMSTFMTH ") + QM_FORMATS_DOUBLE + "\n");
 }
 
+// Detail lines: numbering, the source code's defaults, the sides of the
+// signed amount, the roll-up into the entry header and through it into the
+// batch; the allocation line of A/P and A/R entries; the tax of a line over
+// the entry's authorities and the excluded tax in the header's totals.
+TEST(DetailLines, DefaultsRollUpsAllocationAndTax) {
+  for (const char* script : {"lines/lines", "lines/allocation", "lines/tax"}) {
+    const SetUpCompany company;
+    company.Step(script, "ADMIN");
+  }
+}
+
 // The payee of an EFT entry, with the EFT format header view's stand-in.
 TEST(MiscellaneousPayee, EftEntriesTakeTheDefaultPayeeBank) {
   const SetUpCompany company;

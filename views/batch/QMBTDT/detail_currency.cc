@@ -1,0 +1,345 @@
+// QM0011 detail lines: a line's amounts in the functional, bank, payee and
+// tax reporting currencies, at the rates stored on the entry header, and
+// the commands that recompute them over the entry.
+//
+// Every conversion starts from the source (entry) currency: the functional
+// amount h at the entry's rate; the bank and payee amounts from h at their
+// own blocks' rates, except that a currency equal to the source's takes
+// the source amount itself and one equal to the functional takes h, so no
+// amount passes through a rate it does not need.
+#include <string>
+
+#include "detail_line.h"
+#include "framework/routines.h"
+#include "host/core/bytes.h"
+#include "host/core/date_time.h"
+#include "host/services/currency_converter.h"
+#include "host/services/rates.h"
+#include "host/services/session.h"
+#include "setup_view.h"
+#include "subview_reads.h"
+
+namespace qm::batch::line {
+
+using namespace framework;
+
+namespace {
+
+constexpr int kHeaderRateSize = 8, kHeaderRateDecimals = 7;
+
+// The line fields a source field converts into (0: none).
+struct Targets {
+  std::int32_t source, functional, bank, payee, reporting;
+};
+
+bool Between(std::int32_t f, std::int32_t first, int count) {
+  return f >= first && f < first + count;
+}
+
+Targets TargetsOf(std::int32_t f) {
+  const int n5 = kAuthorities;
+  if (f == kDtlAmount || f == kDebitAmt || f == kCreditAmt)
+    return {kDtlAmount, kGlAmount, kBkAmount, kMiscAmount, 0};
+  if (Between(f, kAmtTax1, n5)) {
+    const int n = f - kAmtTax1;
+    return {f, kGlTaxAmt1 + n, kBkTaxAmt1 + n, kMiscTax1 + n, 0};
+  }
+  if (f == kTcAmtIncTx) return {f, kGlAmtIncTx, kBkAmtIncTx, kMsAmtIncTx, 0};
+  if (f == kTxExclTc) return {f, kTxExclHc, kTxExclBc, kTxExclMc, 0};
+  if (Between(f, kBaseTax1, n5)) return {f, kTxBse1Hc + (f - kBaseTax1), 0, 0, 0};
+  if (Between(f, kAmtTaxRec1, n5)) return {f, kTxRec1Hc + (f - kAmtTaxRec1), 0, 0, 0};
+  if (Between(f, kAmtTaxExp1, n5)) return {f, kTxExp1Hc + (f - kAmtTaxExp1), 0, 0, 0};
+  if (f == kAmtTaxToBe) return {f, kTxAllHc, 0, 0, 0};
+  if (Between(f, kTxAll1Tc, n5)) return {f, kTxAll1Hc + (f - kTxAll1Tc), 0, 0, 0};
+  // The reporting fields, by the number CalculateMCValue is given.
+  if (Between(f, kTxAmt1Rc, n5)) return {kAmtTax1 + (f - kTxAmt1Rc), 0, 0, 0, f};
+  if (f == kTxTotRc) return {kTotTax, 0, 0, 0, f};
+  if (f == kTxAllRc) return {kAmtTaxToBe, 0, 0, 0, f};
+  if (Between(f, kTxExp1Rc, n5)) return {kAmtTaxExp1 + (f - kTxExp1Rc), 0, 0, 0, f};
+  if (Between(f, kTxRec1Rc, n5)) return {kAmtTaxRec1 + (f - kTxRec1Rc), 0, 0, 0, f};
+  return {0, 0, 0, 0, 0};
+}
+
+void Trace(const Instance& in, std::string_view line) { setup::TraceLine(in, line); }
+
+host::core::Date HeaderDate(QmViewHandle header, std::int32_t field) {
+  std::uint8_t bytes[5] = {};
+  host::core::Date d;
+  if (!IsError(SvGet(header, field, bytes, sizeof bytes))) host::core::DateRead(bytes, &d);
+  return d;
+}
+
+// One rate block of the header: the foreign currency, its rate type and
+// stored rate, the date of the conversion.
+struct RateBlock {
+  std::string currency, rate_type;
+  Decimal rate;
+  host::core::Date date;
+};
+
+RateBlock Block(QmViewHandle header, std::int32_t currency, std::int32_t rate_type,
+                std::int32_t rate, host::core::Date date) {
+  return {setup::SvGetText(header, currency, 3), setup::SvGetText(header, rate_type, 2),
+          ViewAmount(header, rate, kHeaderRateSize, kHeaderRateDecimals), date};
+}
+
+enum class Converted { kDone, kNoConverter, kRateRefused };
+
+// Converts with the block's stored rate between its currency and `functional`
+// (to_functional: from the block's currency). The rate operation is the
+// rate table's for the pair, else multiply.
+Converted Convert(Instance& in, const RateBlock& block, const std::string& functional,
+                  const Decimal& amount, bool to_functional, Decimal* out) {
+  const host::services::Session* session = SessionOf(in);
+  host::services::CurrencyConverter converter;
+  if (session == nullptr || host::services::CurrencyConverter::Create(
+                                *session, block.currency, functional, block.date, &converter) != 0)
+    return Converted::kNoConverter;
+  converter.SetRateType(block.rate_type);
+  host::services::FoundRate found;
+  auto operation = host::services::RateOperation::kMultiply;
+  if (host::services::LookupRate(session->data(), functional, block.rate_type, block.currency,
+                                 block.date, &found) == 0)
+    operation = found.operation;
+  if (converter.ForceRate(block.rate, operation) != 0) return Converted::kRateRefused;
+  const Status s = to_functional ? converter.ToFunctional(amount, out)
+                                 : converter.ToSource(amount, out);
+  return s == 0 ? Converted::kDone : Converted::kRateRefused;
+}
+
+// The bank or payee amount of functional amount h (kGeneral when no
+// converter can be made; a refused rate leaves the amount zero and answers
+// 0, as the trace says).
+Status BackFromFunctional(Instance& in, const RateBlock& block, const std::string& functional,
+                          const Decimal& h, Decimal* out) {
+  switch (Convert(in, block, functional, h, false, out)) {
+    case Converted::kDone:
+      return 0;
+    case Converted::kNoConverter:
+      Trace(in, "Currency conversion create error");
+      return vs::kGeneral;
+    case Converted::kRateRefused:
+      Trace(in, "Currency conversion rate force error");
+      *out = Decimal(0, kAmountDecimals);
+      return 0;
+  }
+  return 0;
+}
+
+// The payee sign: the payee amount is kept positive unless the line keeps
+// its sign (a credit entered on an A/R line), or the entry totals zero and
+// the line is an A/R line with a negative payee amount or an A/P line
+// whose applied total is negative.
+void PayeeAmount(Instance& in, const Decimal& p) {
+  bool keep = StateOf(in).keep_sign;
+  if (FieldInt16(in, kSwZeroEnt) != 0) {
+    const std::int16_t type = FieldInt16(in, kEntryType);
+    keep = keep || (type == kArEntry && p.Sign() < 0) ||
+           (type == kApEntry && Amount(in, kTotApplAmt).Sign() < 0);
+  }
+  SetAmount(in, kMiscAmount, keep ? p : p.Abs());
+}
+
+// The allocation line's unapplied amount follows its payee amount.
+void AllocationAmounts(Instance& in) {
+  if (FieldInt16(in, kSwAllocate) != 1) return;
+  const Decimal misc = Amount(in, kMiscAmount);
+  if (FieldInt16(in, kAllocMode) == 1) {
+    ZeroAmount(in, kTotUnappl);
+    SetAmount(in, kTotApplAmt, misc);
+    return;
+  }
+  Decimal unapplied;
+  misc.Sub(Amount(in, kTotApplAmt), &unapplied);
+  SetAmount(in, kTotUnappl, unapplied);
+}
+
+// The entry header with the entry's rate date, source and functional
+// currencies; false (traced) without a composed header.
+struct EntryCurrencies {
+  QmViewHandle header{};
+  host::core::Date date;
+  std::string source, functional;
+};
+bool CurrenciesOf(Instance& in, EntryCurrencies* c) {
+  c->header = HeaderOf(in);
+  if (c->header.instance == 0) {
+    Trace(in, "CalculateMCValue in QMBTDT: vwQMBTHD is null.");
+    return false;
+  }
+  c->date = HeaderDate(c->header, hdr::kDate);
+  c->source = setup::SvGetText(c->header, hdr::kBt2GlCurSr, 3);
+  c->functional = setup::SvGetText(c->header, hdr::kMs2GlCurHm, 3);
+  if (c->functional.empty()) c->functional = Functional(in);
+  return true;
+}
+
+bool IsAmount(std::int32_t f) { return f == kDtlAmount || f == kDebitAmt || f == kCreditAmt; }
+
+}  // namespace
+
+Status CalculateMCValue(Instance& in, std::int32_t field, bool reporting) {
+  if (Amount(in, kDtlAmount).IsZero()) {
+    for (const std::int32_t f : {kGlAmount, kBkAmount, kMiscAmount, kTotUnappl}) ZeroAmount(in, f);
+    return 0;
+  }
+  const Targets t = TargetsOf(field);
+  if (t.source == 0) return 0;
+  const Decimal v = Amount(in, t.source);
+  if (!Multicurrency(in)) {
+    if (IsAmount(field)) {
+      PayeeAmount(in, v);
+      SetAmount(in, kGlAmount, v);
+      SetAmount(in, kBkAmount, v);
+      AllocationAmounts(in);
+      return 0;
+    }
+    for (const std::int32_t f : {t.functional, t.bank, t.payee, t.reporting})
+      if (f != 0) SetAmount(in, f, v);
+    return 0;
+  }
+  EntryCurrencies entry;
+  if (!CurrenciesOf(in, &entry)) return 0;
+  const QmViewHandle header = entry.header;
+  const host::core::Date date = entry.date;
+  const std::string& source = entry.source;
+  const std::string& functional = entry.functional;
+  if (reporting) {
+    if (t.reporting == 0) return 0;
+    const std::string currency = setup::SvGetText(header, hdr::kCodeCurnRc, 3);
+    if (currency == source || currency.empty()) return SetAmount(in, t.reporting, v);
+    RateBlock block = Block(header, hdr::kBt2GlCurSr, hdr::kRateTypeRc, hdr::kRateRc,
+                            HeaderDate(header, hdr::kRateDateRc));
+    Decimal r;
+    if (Convert(in, block, currency, v, true, &r) != Converted::kDone) return 0;
+    return SetAmount(in, t.reporting, r);
+  }
+  // The functional amount; a source conversion that cannot be made leaves
+  // the line's amounts as they were.
+  Decimal h = v;
+  if (source != functional) {
+    const RateBlock block = Block(header, hdr::kBt2GlCurSr, hdr::kBt2GlRtTyp, hdr::kBt2GlRate, date);
+    if (Convert(in, block, functional, v, true, &h) != Converted::kDone) return 0;
+  }
+  if (t.functional != 0) SetAmount(in, t.functional, h);
+  if (t.bank == 0) return 0;
+  const RateBlock bank = Block(header, hdr::kBk2GlCurSr, hdr::kBk2GlRtTyp, hdr::kBk2GlRate, date);
+  Decimal b = h;
+  if (bank.currency == source) {
+    b = v;
+  } else if (bank.currency != functional) {
+    const Status s = BackFromFunctional(in, bank, functional, h, &b);
+    if (IsError(s)) return s;
+  }
+  SetAmount(in, t.bank, b);
+  const RateBlock payee = Block(header, hdr::kMs2GlCurSr, hdr::kMs2GlRtTyp, hdr::kMs2GlRate, date);
+  Decimal p = h;
+  if (payee.currency == source) {
+    p = v;
+  } else if (payee.currency != functional) {
+    const Status s = BackFromFunctional(in, payee, functional, h, &p);
+    if (IsError(s)) return s;
+  }
+  if (!IsAmount(field)) return SetAmount(in, t.payee, p);
+  std::int16_t decimals = 2;
+  SvGet(header, hdr::kMiscNoDec, &decimals, sizeof decimals);
+  p.Round(decimals, &p);
+  PayeeAmount(in, p);
+  AllocationAmounts(in);
+  return 0;
+}
+
+Status RecalculateEntryCurrency(Instance& in) {
+  if (!Multicurrency(in) || StateOf(in).rederiving_rate) return 0;
+  ForEachEntryLine(in, [](Instance& line) -> Status {
+    static constexpr std::int32_t kOrder[] = {
+        kDtlAmount,     kAmtTax1,       kAmtTax1 + 1,   kAmtTax1 + 2,   kAmtTax1 + 3,
+        kAmtTax1 + 4,   kBaseTax1,      kBaseTax1 + 1,  kBaseTax1 + 2,  kBaseTax1 + 3,
+        kBaseTax1 + 4,  kAmtTaxRec1,    kAmtTaxRec1 + 1, kAmtTaxRec1 + 2, kAmtTaxRec1 + 3,
+        kAmtTaxRec1 + 4, kAmtTaxToBe,   kAmtTaxExp1,    kAmtTaxExp1 + 1, kAmtTaxExp1 + 2,
+        kAmtTaxExp1 + 3, kAmtTaxExp1 + 4, kTxAll1Tc,    kTxAll1Tc + 1,  kTxAll1Tc + 2,
+        kTxAll1Tc + 3,  kTxAll1Tc + 4,  kTxExclTc,      kTcAmtIncTx};
+    Status s = 0;
+    for (const std::int32_t f : kOrder)
+      if (!Amount(line, f).IsZero()) s = CalculateMCValue(line, f);
+    return s;
+  });
+  return 0;
+}
+
+Status AmountsFromPayee(Instance& in) {
+  const std::int16_t type = FieldInt16(in, kEntryType);
+  if (type != kApEntry && type != kArEntry) return 0;
+  const bool zero_entry = FieldInt16(in, kSwZeroEnt) == 1;
+  const Decimal m = Amount(in, kMiscAmount);
+  if (m.IsZero()) {
+    for (const std::int32_t f : {kCreditAmt, kDebitAmt, kDtlAmount, kBkAmount, kGlAmount})
+      ZeroAmount(in, f);
+    if (!zero_entry) ZeroAmount(in, kTotApplAmt);
+    return 0;
+  }
+  // The source amount o of payee amount m: an A/P line pays (a credit), an
+  // A/R line receives (a debit).
+  const auto set_source = [&](const Decimal& o) {
+    SetAmount(in, kDtlAmount, o);
+    if (type == kApEntry) {
+      SetAmount(in, kCreditAmt, o);
+      if (!(zero_entry && o.Sign() < 0)) SetAmount(in, kDtlAmount, o.Negate());
+    } else {
+      SetAmount(in, kDebitAmt, o);
+    }
+  };
+  if (!Multicurrency(in)) {
+    set_source(m);
+    SetAmount(in, kGlAmount, Amount(in, kDtlAmount));
+    SetAmount(in, kBkAmount, Amount(in, kDtlAmount));
+    return 0;
+  }
+  EntryCurrencies entry;
+  if (!CurrenciesOf(in, &entry)) return 0;
+  const QmViewHandle header = entry.header;
+  const host::core::Date date = entry.date;
+  const std::string& source = entry.source;
+  const std::string& functional = entry.functional;
+  const RateBlock payee = Block(header, hdr::kMs2GlCurSr, hdr::kMs2GlRtTyp, hdr::kMs2GlRate, date);
+  Decimal h = m;
+  if (payee.currency != functional && Convert(in, payee, functional, m, true, &h) != Converted::kDone)
+    return 0;
+  Decimal o = h;
+  if (source == payee.currency) {
+    o = m;
+  } else if (source != functional) {
+    const RateBlock block = Block(header, hdr::kBt2GlCurSr, hdr::kBt2GlRtTyp, hdr::kBt2GlRate, date);
+    if (Convert(in, block, functional, h, false, &o) != Converted::kDone) return 0;
+  }
+  set_source(o);
+  return CalculateMCValue(in, kDtlAmount);
+}
+
+Status RederiveEntryRate(Instance& in, const Decimal& old_functional) {
+  LineState& st = StateOf(in);
+  const QmViewHandle header = HeaderOf(in);
+  if (header.instance == 0 || FieldInt16(in, kEntryType) != kGlEntry ||
+      FieldInt16(in, kSwIgnore) == 1)
+    return 0;
+  const Decimal total = ViewAmount(header, hdr::kTotAmount);
+  if (total.IsZero()) return 0;
+  Decimal functional;
+  ViewAmount(header, hdr::kFuncAmount).Sub(old_functional, &functional);
+  functional.Add(Amount(in, kGlAmount), &functional);
+  // The rate that turns the entry's total into the new functional total.
+  Decimal rate;
+  if (functional.Div(total, kHeaderRateDecimals, &rate) != 0 || rate.Sign() <= 0) {
+    Trace(in, "Rate information not properly set.");
+    return vs::kGeneral;
+  }
+  st.rederiving_rate = true;
+  Status s = setup::SvPutText(header, hdr::kChargeCode, "99", 2);
+  if (!IsError(s)) s = PutViewAmount(header, hdr::kFuncAmount, functional, false);
+  if (!IsError(s))
+    s = PutViewAmount(header, hdr::kBt2GlRate, rate, false, kHeaderRateSize, kHeaderRateDecimals);
+  st.rederiving_rate = false;
+  return s;
+}
+
+}  // namespace qm::batch::line

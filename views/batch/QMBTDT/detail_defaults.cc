@@ -1,0 +1,147 @@
+// QM0011 detail lines: the account check of a line and the defaults a
+// source code gives it (description, account, amount, comments and the tax
+// classes of the entry's authorities).
+#include <string>
+
+#include "account_check.h"
+#include "detail_line.h"
+#include "framework/message_posting.h"
+#include "framework/routines.h"
+#include "framework/standalone_slots.h"
+#include "setup_view.h"
+#include "subview_reads.h"
+
+namespace qm::batch::line {
+
+using namespace framework;
+using setup::SlotView;
+
+namespace {
+
+// The source code record (QM0004) as the defaults read it.
+namespace src {
+inline constexpr std::int32_t kCode = 1, kDfltDesc = 3, kAcctDflt = 4, kDfAmount = 6,
+                              kDfComments = 7, kDfTaxType = 9, kPuTxClass1 = 10,
+                              kPuTxIncl1 = 15, kSaTxClass1 = 20, kSaTxIncl1 = 25;
+}
+constexpr std::int32_t kDefaultCodeInvalid = 35661;
+
+constexpr setup::AccountCheckSlots kAccountSlots{kGlAccounts, kGlCurrencies, kGlLedgers,
+                                                 kOwnAccounts};
+
+// The tax classes and switches of the line from the source code's
+// purchases or sales columns, or from the batch's own.
+void ClassesFrom(Instance& in, QmViewHandle view, std::int32_t class1, std::int32_t incl1) {
+  for (int n = 0; n < kAuthorities; ++n) {
+    SetInt16(in, kTaxClass1 + n, setup::SvGetInt16(view, class1 + n));
+    SetInt16(in, kSwTaxIncl1 + n, setup::SvGetInt16(view, incl1 + n));
+  }
+}
+
+void SourceClasses(Instance& in, QmViewHandle code) {
+  if (StateOf(in).class_type == kSalesClassType)
+    ClassesFrom(in, code, src::kSaTxClass1, src::kSaTxIncl1);
+  else
+    ClassesFrom(in, code, src::kPuTxClass1, src::kPuTxIncl1);
+}
+
+}  // namespace
+
+int ValidAcctId(Instance& in, const std::string& account) {
+  const LineState& st = StateOf(in);
+  setup::AccountCheckRequest request;
+  request.account = account;
+  const std::string currency = st.source_currency;
+  request.currency = currency;
+  request.needs_multicurrency =
+      Multicurrency(in) && !currency.empty() && currency != Functional(in);
+  setup::AccountFound found;
+  const int valid = setup::ValidGLAccount(in, kAccountSlots, request, &found);
+  SetText(in, kAcctDesc, found.description);
+  SetText(in, kAcctIdUf, account);
+  SetInt16(in, kAcctQtySw, found.quantities);
+  if (in.InMode(kModeValuesAsGiven) && found.quantities == 0) ZeroAmount(in, kQuantity);
+  standalone::SubviewClose(in, kGlAccounts);
+  if (valid == 0)
+    ErrorMirrorSet(in, kMirror, vs::kGeneral, "ValidAcctID", setup::kMsgAccountMissing, {account});
+  return valid;
+}
+
+Status GetSrceDefaults(Instance& in, const std::string& code, bool check_only) {
+  LineState& st = StateOf(in);
+  if (code.empty() || st.no_defaults || st.batch_source == kTransferred) return 0;
+  QmViewHandle v;
+  if (!SlotView(in, kSourceCodes, &v)) return vs::kSubviewLoad;
+  Status s = SvInit(v);
+  if (!IsError(s)) s = setup::SvPutText(v, src::kCode, code, 4);
+  if (IsError(s) || SvRead(v) != 0) return vs::kGeneral;
+  if (check_only) return 0;
+  const QmViewHandle header = HeaderOf(in);
+  const std::int16_t tax_type = setup::SvGetInt16(v, src::kDfTaxType);
+  std::int32_t details = 0;
+  if (header.instance != 0) SvGet(header, hdr::kNoDetails, &details, sizeof details);
+  // The first line of a G/L entry sets the entry's class type.
+  if (st.tax_track && FieldInt16(in, kEntryType) == kGlEntry && details < 1 && tax_type > 0 &&
+      header.instance != 0) {
+    st.class_type = tax_type;
+    st.putting_class_type = true;
+    SvPut(header, hdr::kClassType, &tax_type, sizeof tax_type, 1);
+    st.putting_class_type = false;
+  }
+  if (const std::string d = setup::SvGetText(v, src::kDfltDesc, 60); !d.empty())
+    SetText(in, kTextDesc, d);
+  if (header.instance == 0) return vs::kSubviewLoad;
+  if (st.btype == kTransferBatch) {
+    if (FieldText(in, kAcctId).empty() && !st.acct_trf_clr.empty()) {
+      SetText(in, kAcctId, st.acct_trf_clr);
+      ValidAcctId(in, st.acct_trf_clr);
+    }
+    if (st.tax_track) SourceClasses(in, v);
+    return 0;
+  }
+  // The allocation line keeps the clearing account it must carry.
+  const std::string account = setup::SvGetText(v, src::kAcctDflt, kAccountSize);
+  if (!account.empty() && !AllocationLine(in)) {
+    SetText(in, kAcctId, account);
+    st.default_account = account;
+    if (st.batch_source != kRetrieved) ValidAcctId(in, account);
+  }
+  s = 0;
+  const Decimal amount = ViewAmount(v, src::kDfAmount);
+  if (!amount.IsZero()) {
+    SetAmount(in, kDtlAmount, amount);
+    const bool credit = amount.Sign() < 0;
+    SetAmount(in, credit ? kCreditAmt : kDebitAmt, amount.Abs());
+    ZeroAmount(in, credit ? kDebitAmt : kCreditAmt);
+    s = CalculateMCValue(in, credit ? kCreditAmt : kDebitAmt);
+  }
+  if (const std::string c = setup::SvGetText(v, src::kDfComments, 120); !c.empty())
+    SetText(in, kComments, c);
+  if (!st.tax_track || AllocationLine(in)) return s;
+  if (st.batch_source != kRetrieved) {
+    const bool batch_classes =
+        tax_type == 0 && st.batch.instance != 0 &&
+        setup::SvGetText(st.batch, ctl::kTaxGroup, kCodeSize) ==
+            setup::SvGetText(header, hdr::kTaxGroup, kCodeSize);
+    if (batch_classes)
+      ClassesFrom(in, st.batch, ctl::kTaxClass1, ctl::kTaxIncl1);
+    else
+      SourceClasses(in, v);
+  }
+  if (!amount.IsZero() || !Amount(in, kDtlAmount).IsZero()) s = Merge(s, TaxStep(in));
+  return s;
+}
+
+Status DefaultSourceCode(Instance& in) {
+  const LineState& st = StateOf(in);
+  if (st.sw_dflt_srce == 0 || st.def_src_code.empty()) return 0;
+  const std::string code = st.def_src_code;
+  if (IsError(GetSrceDefaults(in, code, true))) {
+    ErrPost(in, kDefaultCodeInvalid, MessageArg::Text(code));
+    return 0;
+  }
+  SetText(in, kSrceCode, code);
+  return GetSrceDefaults(in, code, false);
+}
+
+}  // namespace qm::batch::line

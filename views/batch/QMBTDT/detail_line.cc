@@ -1,0 +1,405 @@
+// QM0011 detail lines (table QMBTDT): one row per line of an entry: a G/L
+// distribution, a payment to an A/P vendor or a receipt from an A/R
+// customer. This file holds the view's Open, record initialisation (the
+// entry's and batch's context, the allocation line, the line number), the
+// split of the signed amount into its sides, the field-change rules,
+// Process and the library.
+#include <cstring>
+#include <string>
+
+#include "detail_line.h"
+#include "framework/forms/form_dispatch.h"
+#include "framework/message_posting.h"
+#include "framework/routines.h"
+#include "framework/session_block.h"
+#include "framework/standalone_slots.h"
+#include "host/core/bytes.h"
+#include "host/core/text.h"
+#include "setup_view.h"
+#include "subview_reads.h"
+
+namespace qm::batch::line {
+
+using namespace framework;
+
+LineState& StateOf(Instance& in) { return ViewStateOf<LineState>(in); }
+
+QmViewHandle HeaderOf(const Instance& in) { return in.slots[kHeader].pair; }
+
+bool Multicurrency(const Instance& in) { return in.support.session_block.multicurrency != 0; }
+
+std::string Functional(const Instance& in) {
+  const auto& c = in.support.session_block.home_currency;
+  return host::core::TextGet(reinterpret_cast<const std::uint8_t*>(c.data()), c.size());
+}
+
+Decimal Amount(Instance& in, std::int32_t field) {
+  const FieldRecord& f = FieldOf(in.def(), field);
+  Decimal d(0, f.decimals);
+  host::core::PackedRead(in.FieldPtr(field), f.size, f.decimals, &d);
+  return d;
+}
+
+Status SetAmount(Instance& in, std::int32_t field, const Decimal& value) {
+  const FieldRecord& f = FieldOf(in.def(), field);
+  return host::core::PackedWrite(value, f.size, f.decimals, in.FieldPtr(field)) == 0
+             ? 0
+             : vs::kInvalidValue;
+}
+
+void ZeroAmount(Instance& in, std::int32_t field) {
+  SetAmount(in, field, Decimal(0, kAmountDecimals));
+}
+
+Decimal ViewAmount(QmViewHandle view, std::int32_t field, int size, int decimals) {
+  std::uint8_t bytes[host::core::kMaxPackedSize];
+  Decimal d(0, decimals);
+  if (!IsError(SvGet(view, field, bytes, size))) host::core::PackedRead(bytes, size, decimals, &d);
+  return d;
+}
+
+Status PutViewAmount(QmViewHandle view, std::int32_t field, const Decimal& value, bool verify,
+                     int size, int decimals) {
+  std::uint8_t bytes[host::core::kMaxPackedSize];
+  if (host::core::PackedWrite(value, size, decimals, bytes) != 0) return vs::kInvalidValue;
+  return SvPut(view, field, bytes, size, verify ? 1 : 0);
+}
+
+bool AllocationLine(Instance& in) {
+  const std::int16_t type = FieldInt16(in, kEntryType);
+  return FieldInt16(in, kSwAllocate) == 1 && (type == kApEntry || type == kArEntry);
+}
+
+namespace {
+
+constexpr std::int16_t kLineStep = 200;
+
+Status Open(Instance& in) {
+  const Status s = SessionBlockOpen(in);
+  StateOf(in) = LineState{};
+  return s;
+}
+
+// The batch control named by the entry header's handle fields.
+QmViewHandle BatchFromHeader(QmViewHandle header) {
+  std::int32_t library = 0, instance = 0;
+  SvGet(header, hdr::kBatchHandle, &library, sizeof library);
+  SvGet(header, hdr::kBatchView, &instance, sizeof instance);
+  return {static_cast<std::uint32_t>(library), static_cast<std::uint32_t>(instance)};
+}
+
+void EntryContext(Instance& in, QmViewHandle header) {
+  LineState& st = StateOf(in);
+  st.entry_type = setup::SvGetInt16(header, hdr::kEntryType);
+  st.btype = setup::SvGetInt16(header, hdr::kBType);
+  st.class_type = setup::SvGetInt16(header, hdr::kClassType);
+  st.class_axis = setup::SvGetInt16(header, hdr::kClassAxis);
+  if (st.class_type == 0) st.class_type = 1;
+  if (st.class_axis == 0) st.class_axis = 1;
+  st.sw_posted = setup::SvGetInt16(header, hdr::kSwPosted);
+  st.bank_code = setup::SvGetText(header, hdr::kBankCode, bank::kCodeSize);
+  st.source_currency = setup::SvGetText(header, hdr::kBt2GlCurSr, 3);
+  for (int n = 0; n < kAuthorities; ++n)
+    st.authorities[n] = setup::SvGetText(header, hdr::kTaxAuth1 + n, kCodeSize);
+  st.batch = BatchFromHeader(header);
+}
+
+void BatchContext(Instance& in) {
+  LineState& st = StateOf(in);
+  const QmViewHandle b = st.batch;
+  if (b.instance == 0) return;
+  st.tax_track = setup::SvGetInt16(b, ctl::kSwTaxTrack) != 0;
+  st.acct_trf_clr = setup::SvGetText(b, ctl::kAcctTrfClr, kAccountSize);
+  st.acct_ar_clr = setup::SvGetText(b, ctl::kAcctArClr, kAccountSize);
+  st.acct_ap_clr = setup::SvGetText(b, ctl::kAcctApClr, kAccountSize);
+  st.sw_mcon = setup::SvGetInt16(b, ctl::kSwMcon);
+  st.batch_source = setup::SvGetInt16(b, ctl::kEntryType);
+  st.batch_type = setup::SvGetInt16(b, ctl::kBatchType);
+  st.def_src_code = setup::SvGetText(b, ctl::kDefSrcCode, 4);
+  st.sw_clr_acct = setup::SvGetInt16(b, ctl::kSwClrAcct);
+  st.sw_clr_acc_pj = setup::SvGetInt16(b, ctl::kSwClrAccPj);
+  st.acct_bank = setup::SvGetText(b, ctl::kAcctBank, kAccountSize);
+  st.sw_dflt_srce = setup::SvGetInt16(b, ctl::kSwDfltSrce);
+  st.def_tax_meth = setup::SvGetInt16(b, ctl::kDefTaxMeth);
+  if (st.tax_track) SetInt16(in, kSwManlTx, st.def_tax_meth);
+}
+
+}  // namespace
+
+std::string ClearingAccount(const LineState& st) {
+  if (st.entry_type == kApEntry) return st.sw_clr_acct == 1 ? st.acct_ap_clr : st.acct_bank;
+  return st.sw_clr_acct == 1 ? st.acct_ar_clr : st.acct_bank;
+}
+
+namespace {
+
+// A new line is numbered after the last line of its entry (pending lines
+// included), in steps of 200; "0000000200" is the first.
+Status NumberLine(Instance& in) {
+  Status s = 0;
+  if (NumberFromCache(in, kLineStep, &s)) return IsError(s) ? s : 0;
+  std::vector<std::uint8_t> last = in.blocks[0].current;
+  std::int64_t number = 0;
+  if (in.cursor != nullptr && in.cursor->Last(0, 2, last.data()) == 0) {
+    const FieldRecord& f = FieldOf(in.def(), kDetailNo);
+    number = std::stoll(std::string(reinterpret_cast<const char*>(last.data() + f.offset), f.size));
+  }
+  SetText(in, kDetailNo, Digits(number + kLineStep, 10));
+  return 0;
+}
+
+// Record clear (8) keeps the line unnumbered; the other modes number it.
+bool NumberingMode(int mode) { return mode != 8 && (mode & 0x30) == 0; }
+
+Status RecordDefaults(Instance& in) {
+  LineState& st = StateOf(in);
+  st = LineState{};
+  for (int n = 0; n < kAuthorities; ++n) SetInt16(in, kTaxClass1 + n, 1);
+  const QmViewHandle header = HeaderOf(in);
+  if (header.instance == 0) {
+    SetText(in, kBatchId, "000001");
+    SetText(in, kEntryNo, "00001");
+    SetText(in, kDetailNo, "0000000200");
+    return 0;
+  }
+  SetText(in, kBatchId, setup::SvGetText(header, hdr::kBatchId, 6));
+  SetText(in, kEntryNo, setup::SvGetText(header, hdr::kEntryNo, 5));
+  SetText(in, kMiscCode, setup::SvGetText(header, hdr::kMiscCode, kCodeSize));
+  EntryContext(in, header);
+  SetInt16(in, kEntryType, st.entry_type);
+  SetText(in, kDetailNo, "0000000000");
+  BatchContext(in);
+  SetInt32(in, kHeaderHandle, static_cast<std::int32_t>(header.library));
+  SetInt32(in, kHeaderView, static_cast<std::int32_t>(header.instance));
+  if (const QmViewHandle sub = in.slots[kSubDetails].pair; sub.instance != 0) {
+    SetInt32(in, kSubHandle, static_cast<std::int32_t>(sub.library));
+    SetInt32(in, kSubView, static_cast<std::int32_t>(sub.instance));
+    SvInit(sub);
+  }
+  if (NumberingMode(in.init_mode)) {
+    const Status s = NumberLine(in);
+    if (IsError(s)) return s;
+  }
+  std::int32_t details = 0;
+  SvGet(header, hdr::kNoDetails, &details, sizeof details);
+  if (details < 1 && (st.entry_type == kApEntry || st.entry_type == kArEntry)) {
+    SetInt16(in, kSwAllocate, 1);
+    const std::string account = ClearingAccount(st);
+    SetText(in, kAcctId, account);
+    if (!account.empty() && !ChecksOff(in)) ValidAcctId(in, account);
+  }
+  return 0;
+}
+
+// The two sides follow the signed amount; a zero amount leaves them as
+// they are, so that a line read with no amount shows what it stored.
+Status CalcFields(Instance& in) {
+  if (in.InMode(kModeNoCalcFields) || in.InMode(kModeSystemWriter)) return 0;
+  const Decimal amount = Amount(in, kDtlAmount);
+  if (amount.Sign() > 0) {
+    SetAmount(in, kDebitAmt, amount);
+    ZeroAmount(in, kCreditAmt);
+  } else if (amount.Sign() < 0) {
+    SetAmount(in, kCreditAmt, amount.Abs());
+    ZeroAmount(in, kDebitAmt);
+  }
+  return 0;
+}
+
+// The A/P entry's allocation modes leave out 2.
+const Presentation* PresentationHook(Instance& in, std::int32_t field) {
+  static constexpr std::int16_t kApModes[] = {0, 1, 3};
+  static constexpr std::uint16_t kApStrings[] = {12010, 12011, 12013};
+  static constexpr Presentation kApList{'L', 3, 0, nullptr, kApModes, kApStrings};
+  const Presentation* p = in.def().fields[field].presentation;
+  if (field != kAllocMode) return p;
+  const QmViewHandle header = HeaderOf(in);
+  return header.instance != 0 && setup::SvGetInt16(header, hdr::kEntryType) == kApEntry ? &kApList
+                                                                                          : p;
+}
+
+// The tax step for an amount change, when the batch keeps tax on this line.
+bool AmountTaxed(Instance& in) {
+  const LineState& st = StateOf(in);
+  if (!st.tax_track) return false;
+  const std::int16_t src = st.batch_source;
+  const bool reviewed = src == kRetrieved || src == kAdjustments || src == kPairlineAdjustments ||
+                        src == kTransferred;
+  if (FieldInt16(in, kEntryType) == kGlEntry) return !reviewed && src != kReversals;
+  return !AllocationLine(in) && !reviewed;
+}
+
+// A put of DTLAMOUNT, DEBITAMT or CREDITAMT: the sides, the currencies and
+// the tax of the new amount.
+Status AmountChanged(Instance& in, std::int32_t field) {
+  LineState& st = StateOf(in);
+  Decimal amount = Amount(in, field);
+  if (field == kDtlAmount) {
+    SetInt16(in, kSwManlTx, kTaxCalculated);
+    if (amount.Sign() < 0) {
+      SetAmount(in, kCreditAmt, amount.Abs());
+      ZeroAmount(in, kDebitAmt);
+      st.keep_sign = FieldInt16(in, kEntryType) == kArEntry;
+    } else {
+      SetAmount(in, kDebitAmt, amount);
+      ZeroAmount(in, kCreditAmt);
+    }
+  } else {
+    SetInt16(in, kSwManlTx, st.def_tax_meth);
+    amount = amount.Abs();
+    SetAmount(in, field, amount);
+    const bool credit = field == kCreditAmt;
+    st.keep_sign = credit && FieldInt16(in, kEntryType) == kArEntry;
+    SetAmount(in, kDtlAmount, credit ? amount.Negate() : amount);
+    ZeroAmount(in, credit ? kDebitAmt : kCreditAmt);
+  }
+  Status s = CalculateMCValue(in, field);
+  const bool taxed = field == kDtlAmount ? AmountTaxed(in) : st.tax_track && !AllocationLine(in);
+  if (!IsError(s) && taxed) s = TaxStep(in);
+  return s;
+}
+
+// The project lines' net amount: the amount less the included taxes.
+Decimal NetOfIncludedTax(Instance& in) {
+  Decimal net = Amount(in, kDtlAmount);
+  for (int n = 0; n < kAuthorities; ++n)
+    if (FieldInt16(in, kSwTaxIncl1 + n) != 0) net.Sub(Amount(in, kAmtTax1 + n), &net);
+  return net;
+}
+
+Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
+  if (in.InMode(kModeNoValidation) || in.InMode(kModeNoChecks) ||
+      in.InMode(kModeSystemWriter))
+    return 0;
+  LineState& st = StateOf(in);
+  const bool import = in.InMode(kModeValuesAsGiven);
+  switch (field) {
+    case kSrceCode:
+      return GetSrceDefaults(in, FieldText(in, kSrceCode), false);
+    case kAcctId:
+      if (import) {
+        if (!AllocationLine(in) && FieldText(in, kAcctId).empty())
+          SetText(in, kAcctId, st.default_account);
+        return 0;
+      }
+      if (FieldInt16(in, kSwAllocate) == 1) {
+        // The allocation line keeps its clearing account: the put fails.
+        SetText(in, kAcctId, st.previous_account);
+        return vs::kGeneral;
+      }
+      if (FieldInt16(in, kAcctQtySw) == 0) ZeroAmount(in, kQuantity);
+      return 0;
+    case kQuantity:
+      if (!import && FieldInt16(in, kAcctQtySw) == 0) ZeroAmount(in, kQuantity);
+      return 0;
+    case kDtlAmount:
+    case kDebitAmt:
+    case kCreditAmt:
+      return AmountChanged(in, field);
+    case kMiscCode:
+      return CalculateMCValue(in, kDtlAmount);
+    case kSwJob:
+      // What is not yet distributed to projects; a reversal distributes
+      // nothing again.
+      if (FieldInt16(in, kSwJob) == 1 && st.batch_source == kReversals && !import)
+        ZeroAmount(in, kTotUnappl);
+      else
+        SetAmount(in, kTotUnappl, NetOfIncludedTax(in));
+      return 0;
+    case kSwManlTx:
+      return FieldInt16(in, kSwManlTx) == kTaxOnly ? TaxOnlyStep(in) : 0;
+    case kGlAmount:
+      return 0;  // re-derived by the put hook, which knows the previous amount
+    case kSwNoDefs:
+      st.no_defaults = FieldInt16(in, kSwNoDefs) == 1;
+      return 0;
+    case kSwNoTaxVal:
+      st.no_tax_checks = FieldInt16(in, kSwNoTaxVal) != 0;
+      return 0;
+    default:
+      break;
+  }
+  if (field >= kTaxClass1 && field < kSwTaxIncl1 + kAuthorities) {
+    const int n = (field - kTaxClass1) % kAuthorities;
+    if (st.tax_track && !st.authorities[n].empty() && !AllocationLine(in) &&
+        FieldInt16(in, kSwManlTx) != kTaxOnly)
+      return TaxStep(in);
+  }
+  return 0;
+}
+
+// A put of GLAMOUNT re-derives the entry's rate from the functional amount
+// (the previous amount is needed, so this runs around the template's put).
+Status Put(Instance& in, std::int32_t field, const void* buffer, std::int32_t size, bool verify) {
+  if (field == kAcctId) StateOf(in).previous_account = FieldText(in, kAcctId);
+  if (field != kGlAmount) return VwPut(in, field, buffer, size, verify);
+  const Decimal before = Amount(in, kGlAmount);
+  Status s = VwPut(in, field, buffer, size, verify);
+  if (IsError(s) || ChecksOff(in) || in.InMode(kModeValuesAsGiven)) return s;
+  return Merge(s, RederiveEntryRate(in, before));
+}
+
+Status Process(Instance& in) {
+  switch (FieldInt16(in, kProcessCmd)) {
+    case 0:
+      AddDefaultOptionalFields(in);
+      return 0;
+    case 1:
+      return ReCalcAllTax(in);
+    case 2:
+      return RecalculateEntryCurrency(in);
+    case 3:
+      return RecalculateEntryReporting(in);
+    case 4:
+      if (!StateOf(in).tax_track) return 0;
+      if (FieldInt16(in, kSwManlTx) == kTaxOnly) {
+        const Status s = CalcLineTax(in);
+        for (std::int32_t f = kTxExclTc; f <= kTxExclMc; ++f) ZeroAmount(in, f);
+        return s;
+      }
+      return TaxStep(in);
+    case 5:
+      return AmountsFromPayee(in);
+    case 6:
+      return DefaultSourceCode(in);
+    default:
+      return 0;
+  }
+}
+
+// RecordInitEx whose flags' low two bits are 1 inserts the new line at once
+// through the InsertHook (the entry screen's way of adding a line).
+Status RecordInitExOp(Call& c) {
+  const Status s = OpRecordInitEx(c);
+  if (IsError(s) || (c.request.word2 & 3) != 1) return s;
+  return Merge(s, Insert(c.in()));
+}
+
+constexpr Operation kOperations[] = {
+    {QM_OP_RECORD_INIT_EX, true, Snap::kAttributes, RecordInitExOp},
+};
+const ViewForm kForm{kOperations};
+
+Hooks MakeHooks() {
+  Hooks h;
+  h.open = Open;
+  h.close = setup::CloseWithSlots;
+  h.put = Put;
+  h.record_init = RecordDefaults;
+  h.calc_fields = CalcFields;
+  h.presentation = PresentationHook;
+  h.field_changed = FieldChanged;
+  h.insert = Insert;
+  h.update = Update;
+  h.remove = Remove;
+  h.rollup = Rollup;
+  h.process = Process;
+  return h;
+}
+const Hooks kHooks = MakeHooks();
+const ViewLibrary kLibrary{kDefinition, kConstants, kHooks};
+
+}  // namespace
+}  // namespace qm::batch::line
+
+QM_VIEW_LIBRARY_FORM_ENTRY_POINTS(qm::batch::line::kLibrary, qm::batch::line::kForm)

@@ -1,0 +1,229 @@
+// QM0011 detail lines (table QMBTDT): what the parts of the view share.
+//
+// The view is split by concern: detail_line_definition.cc (the record, keys,
+// presentations, subviews and roll-up pairs), detail_line.cc (Open, record
+// initialisation with the entry's and batch's context, the field-change
+// rules, Process and the library), detail_checks.cc (the validation routines
+// and the checks of a save), detail_defaults.cc (the source code defaults
+// and the account check), detail_totals.cc (Insert, Update, Delete and the
+// roll-up into the entry header), detail_currency.cc (the line's amounts in
+// the functional, bank, payee and reporting currencies) and detail_tax.cc
+// (the tax of a line over up to five authorities and the commands over the
+// whole entry).
+//
+// A line keeps one signed DTLAMOUNT (positive a debit, negative a credit)
+// and its two never-negative sides DEBITAMT and CREDITAMT.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "batch_view.h"
+#include "framework/definition.h"
+#include "framework/instance.h"
+#include "host/core/decimal.h"
+
+namespace qm::batch::line {
+
+using framework::Instance;
+using framework::Status;
+using host::core::Decimal;
+
+// The field numbers the view's own code uses. Fields of five authorities
+// are the first of five in a row (authority n is the first + n - 1).
+enum Field : std::int32_t {
+  kBatchId = 1, kEntryNo = 2, kDetailNo = 3, kSrceCode = 4, kTextDesc = 5, kAcctId = 6,
+  kTaxCode = 7, kTaxType = 8, kTaxPercnt = 9, kTaxAmount = 10, kDtlAmount = 11, kQuantity = 12,
+  kComments = 13, kSwCash = 15, kMiscCode = 17, kMiscBkLine = 18, kAcctIdUf = 20,
+  kAllocMode = 21, kAcctDesc = 22, kAcctQtySw = 23, kSwJob = 29, kDebitAmt = 30,
+  kCreditAmt = 31, kSwAllocate = 32, kEntryType = 35, kTotTax = 37, kSwManlTx = 38,
+  kBaseTax1 = 39, kTaxClass1 = 44, kSwTaxIncl1 = 49, kRateTax1 = 54, kAmtTax1 = 59,
+  kMiscTax1 = 64, kGlTaxAmt1 = 69, kBkTaxAmt1 = 74, kTcAmtIncTx = 79, kGlAmtIncTx = 80,
+  kBkAmtIncTx = 81, kMsAmtIncTx = 82, kMiscAmount = 83, kGlAmount = 84, kBkAmount = 85,
+  kTotApplAmt = 86, kTotApplDsc = 87, kTotUnappl = 88, kPjcCost = 89, kNoSubDetl = 90,
+  kValues = 91, kProcessCmd = 92, kAmtTaxRec1 = 93, kAmtTaxExp1 = 98, kAmtTaxToBe = 103,
+  kTxAmt1Rc = 104, kTxTotRc = 109, kTxAllRc = 110, kTxExp1Rc = 111, kTxRec1Rc = 116,
+  kTxBse1Hc = 121, kTxRec1Hc = 126, kTxExp1Hc = 131, kTxAllHc = 136, kTxAll1Hc = 137,
+  kTxAll1Tc = 142, kTxExclTc = 147, kTxExclHc = 148, kTxExclBc = 149, kTxExclMc = 150,
+  kLastStored = 153,
+  kSwNoDefs = 154, kHeaderHandle = 155, kHeaderView = 156, kSubHandle = 157, kSubView = 158,
+  kQmErrNum = 159, kQmErrDesc = 160, kQmErrFunc = 161, kSwNoTaxVal = 162, kSwZeroEnt = 164,
+  kSwIgnore = 167, kLastField = 167,
+};
+inline constexpr int kAuthorities = 5;
+inline constexpr int kAmountSize = 10, kAmountDecimals = 3;
+inline constexpr int kRateSize = 8, kRateDecimals = 5;
+inline constexpr int kAccountSize = 45, kCodeSize = 12;
+
+// Subview slots, in the order of the subview list: 0 to 3 the composed
+// partners, 4 the batch control (taken from the entry header, never
+// opened here), the others opened when first needed.
+enum Slot : int {
+  kHeader = 0, kSubDetails = 1, kJobCost = 2, kOptionalValues = 3, kBatchSlot = 4,
+  kOwnAccounts = 7, kBanks = 8, kSourceCodes = 9, kMiscCodes = 10, kOptionalSetup = 11,
+  kGlAccounts = 14, kGlCurrencies = 15, kGlLedgers = 16, kTaxAuthorities = 17,
+  kTaxCalculation = 18, kTaxGroups = 19, kTaxRates = 20, kTaxClasses = 21,
+};
+
+// The entry header's fields (QM0010) the view reads and puts.
+namespace hdr {
+inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kEntryType = 3, kDate = 6,
+                              kMiscCode = 9, kChargeCode = 12, kNoDetails = 14,
+                              kTotAmount = 15, kTotTax = 16, kBk2GlRtTyp = 19,
+                              kBk2GlCurSr = 20, kBk2GlRate = 22, kBt2GlCurHm = 26,
+                              kBt2GlRtTyp = 27, kBt2GlCurSr = 28, kBt2GlRate = 30,
+                              kMs2GlCurHm = 34, kMs2GlRtTyp = 35, kMs2GlCurSr = 36,
+                              kMs2GlRate = 38, kBtchNoDec = 43, kMiscNoDec = 44,
+                              kTaxGroup = 45, kNoSubDetl = 47, kApplAmount = 48,
+                              kApplDisc = 49, kFuncAmount = 65, kHdrDebit = 66,
+                              kHdrCredit = 67, kTaxAuth1 = 68, kTxAu1Desc = 73,
+                              kTaxClass1 = 78, kBaseTax1 = 83, kAmtTax1 = 88, kBankCode = 98,
+                              kSwPosted = 99, kTotUnappl = 102, kAllocMode = 105,
+                              kAllocAmt = 106, kClassType = 107, kClassAxis = 108,
+                              kRateRc = 111, kRateTypeRc = 112, kRateDateRc = 114,
+                              kCodeCurnRc = 115, kTxAmt1Rc = 116, kTxTotRc = 121,
+                              kTxAllRc = 122, kTxExpRc = 123, kTxRecRc = 124,
+                              kAmtRecTax = 125, kAmtExpTax = 126, kTxBse1Hc = 127,
+                              kTxAmt1Hc = 132, kAcctRec1 = 137, kAcctExp1 = 142,
+                              kTxExclTc = 147, kTxInclTc = 151, kBType = 166,
+                              kBatchHandle = 172, kBatchView = 173;
+}  // namespace hdr
+
+// The batch control's fields (QM0009) the view reads.
+namespace ctl {
+inline constexpr std::int32_t kBatchType = 8, kEntryType = 9, kSwTaxTrack = 35, kTaxGroup = 36,
+                              kAcctTrfClr = 44, kAcctArClr = 46, kAcctApClr = 47, kSwMcon = 51,
+                              kTaxClass1 = 60, kTaxIncl1 = 65, kDefSrcCode = 72,
+                              kSwClrAcct = 73, kSwClrAccPj = 74, kAcctBank = 75,
+                              kSwDfltSrce = 77, kDefTaxMeth = 80;
+}  // namespace ctl
+
+// Batch sources (the batch control's ENTRYTYPE) the rules treat apart.
+inline constexpr std::int16_t kRetrieved = 1, kReversals = 4, kAdjustments = 5,
+                              kPairlineAdjustments = 7, kTransferred = 8;
+inline constexpr std::int16_t kTransferBatch = 1;
+// Entry types: against a miscellaneous code, A/P (vendor), A/R (customer).
+inline constexpr std::int16_t kGlEntry = 0, kApEntry = 1, kArEntry = 2;
+// Tax methods (SWMANLTX): calculated, entered, a tax-only line.
+inline constexpr std::int16_t kTaxCalculated = 0, kTaxEntered = 1, kTaxOnly = 2;
+inline constexpr std::int16_t kSalesClassType = 1;
+// The detail view's own instance mode that skips its computed fields.
+inline constexpr std::int16_t kModeNoCalcFields = 5;
+
+// One authority of the entry's tax group, as the tax calculation keeps it.
+struct TaxAuthority {
+  std::string code, reference, description, recoverable_account, expense_account;
+  std::int16_t group_switch = 0, group_switch2 = 0;
+  bool recoverable = false, expensed = false;
+  Decimal recoverable_rate;
+};
+
+// The view's state of one instance: the entry's and batch's context taken
+// at every record initialisation, the flags of the computed switches and
+// the tax calculation's work area.
+struct LineState {
+  // Entry context (from the composed entry header).
+  std::int16_t entry_type = 0, btype = 0, class_type = 1, class_axis = 1, sw_posted = 0;
+  std::string bank_code, source_currency;
+  std::array<std::string, kAuthorities> authorities;
+  // Batch context (from the batch control the entry header names).
+  QmViewHandle batch{};
+  bool tax_track = false;
+  std::int16_t batch_source = 0, batch_type = 0, sw_mcon = 0, sw_clr_acct = 0,
+               sw_clr_acc_pj = 0, sw_dflt_srce = 0, def_tax_meth = 0;
+  std::string acct_trf_clr, acct_ar_clr, acct_ap_clr, acct_bank, def_src_code;
+  // The default account of the last applied source code; the account
+  // before the running put of ACCTID.
+  std::string default_account, previous_account;
+  bool no_defaults = false;  // SWNODEFS put to 1
+  bool no_tax_checks = false;  // SWNOTAXVAL put non-zero
+  bool keep_sign = false;      // a credit entered on an A/R line keeps its payee sign
+  // The tax calculation's work area.
+  std::array<TaxAuthority, kAuthorities> tax;
+  int tax_count = 0;
+  std::string tax_group;
+  // Guards: the view is putting the header's CLASSTYPE itself, or a
+  // functional amount is re-deriving the entry's rate (command 2 off).
+  bool putting_class_type = false, rederiving_rate = false;
+};
+LineState& StateOf(Instance& in);
+
+// The composed entry header, or an empty pair.
+QmViewHandle HeaderOf(const Instance& in);
+bool Multicurrency(const Instance& in);
+std::string Functional(const Instance& in);
+
+// Amounts of the record and of other views.
+Decimal Amount(Instance& in, std::int32_t field);
+Status SetAmount(Instance& in, std::int32_t field, const Decimal& value);
+void ZeroAmount(Instance& in, std::int32_t field);
+Decimal ViewAmount(QmViewHandle view, std::int32_t field, int size = kAmountSize,
+                   int decimals = kAmountDecimals);
+Status PutViewAmount(QmViewHandle view, std::int32_t field, const Decimal& value, bool verify,
+                     int size = kAmountSize, int decimals = kAmountDecimals);
+// The line is the allocation line of an A/P or A/R entry.
+bool AllocationLine(Instance& in);
+// The account an entry's allocation line must carry: the batch's A/P or
+// A/R clearing account when the bank clears through one, else the bank's
+// own account.
+std::string ClearingAccount(const LineState& st);
+
+// detail_line_definition.cc.
+extern const framework::ViewDefinition kDefinition;
+extern const framework::LibraryConstants kConstants;
+
+// detail_checks.cc: the validation routines (1 valid, 0 refused) and the
+// tax checks of a save.
+extern const ErrorMirror kMirror;
+int AcceptAll(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidSrce(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidAcctIdField(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidSwCash(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidMiscCode(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidBaseTax(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidTaxClass(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidTaxIncl(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidAmtTax(Instance& in, std::int32_t field, const std::uint8_t* value);
+Status SaveTaxChecks(Instance& in);
+
+// detail_defaults.cc: the account check (1 valid, 0 refused; the account's
+// description into ACCTDESC either way) and the source code defaults.
+int ValidAcctId(Instance& in, const std::string& account);
+Status GetSrceDefaults(Instance& in, const std::string& code, bool check_only);
+Status DefaultSourceCode(Instance& in);
+
+// detail_totals.cc.
+Status Insert(Instance& in);
+Status Update(Instance& in);
+Status Remove(Instance& in);
+Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
+              std::int32_t own_field, const std::uint8_t* old_value,
+              const std::uint8_t* new_value);
+Status AddDefaultOptionalFields(Instance& in);
+
+// detail_currency.cc: CalculateMCValue of one line field (the field
+// numbers of its table: 11, 30, 31 the amount, 59 to 63 ... ) and the
+// commands over the entry's amounts.
+Status CalculateMCValue(Instance& in, std::int32_t field, bool reporting = false);
+Status RecalculateEntryCurrency(Instance& in);   // command 2
+Status AmountsFromPayee(Instance& in);           // command 5
+Status RederiveEntryRate(Instance& in, const Decimal& old_functional);
+
+// detail_tax.cc.
+Status CalcLineTax(Instance& in);
+// The tax step wrapped by the excluded tax (the excluded tax itself moves
+// the entry header's totals through the roll-up).
+Status TaxStep(Instance& in);
+Status TaxOnlyStep(Instance& in);
+void ClearLineTax(Instance& in);
+void ResetLineTax(Instance& in);
+Status ReCalcAllTax(Instance& in);               // command 1
+Status RecalculateEntryReporting(Instance& in);  // command 3
+int CheckTaxClass(Instance& in, int n, std::int16_t tax_class, bool report);
+int CheckTaxInclSw(Instance& in, int n);
+// Runs `step` on every line of the current line's entry (browse and fetch
+// on the own instance), updating each; answers the last step's status.
+Status ForEachEntryLine(Instance& in, Status (*step)(Instance&));
+
+}  // namespace qm::batch::line

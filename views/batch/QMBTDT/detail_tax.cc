@@ -1,0 +1,560 @@
+// QM0011 detail lines: the tax of a line over the up to five authorities of
+// its entry's tax group, through the Tax Services views (TX0003 the group,
+// TX0002 the authorities, TX0004 the rates, TX0001 the classes and the
+// calculation view TX0901), its split into recoverable, expensed and
+// allocated parts in four currencies, and the commands that run over every
+// line of the entry.
+//
+// A line's tax method (SWMANLTX) decides where the tax comes from: 0 the
+// rate table, 1 the tax and base entered on the line (only their
+// equivalents and splits are computed), 2 a line that is all tax. The tax
+// a line adds on top of its amount is its TXEXCLTC; the roll-up moves the
+// entry header's totals by it (detail_totals.cc).
+#include <string>
+#include <vector>
+
+#include "detail_line.h"
+#include "framework/message_posting.h"
+#include "framework/routines.h"
+#include "framework/standalone_slots.h"
+#include "host/core/bytes.h"
+#include "host/db/filter.h"
+#include "setup_view.h"
+#include "subview_reads.h"
+
+namespace qm::batch::line {
+
+using namespace framework;
+using setup::SlotView;
+
+namespace {
+
+// Tax Services fields the calculation reads and puts.
+namespace group {  // TX0003
+inline constexpr std::int32_t kGroup = 1, kType = 2, kAuthority1 = 5, kSwitch1 = 10,
+                              kSwitch2First = 17, kReference1 = 22;
+}
+namespace authority {  // TX0002
+inline constexpr std::int32_t kCode = 1, kDescription = 2, kMaxTax = 4, kMinTax = 5,
+                              kIncludable = 7, kLiability = 9, kRecoverable = 14,
+                              kRecoverableRate = 15, kRecoverableAccount = 16, kExpensed = 17,
+                              kExpenseAccount = 18;
+}
+namespace rates {  // TX0004
+inline constexpr std::int32_t kAuthority = 1, kType = 2, kBuyerClass = 3;
+}
+namespace classes {  // TX0001
+inline constexpr std::int32_t kAuthority = 1, kType = 2, kAxis = 3, kClass = 4;
+inline constexpr std::int16_t kItemAxis = 2;
+}
+namespace calc {  // TX0901
+inline constexpr std::int32_t kAuthority = 1, kMinTax = 2, kMaxTax = 3, kData = 4, kDecimals = 5,
+                              kLines = 6, kLine = 7, kLineAuthority = 8, kAmount = 10,
+                              kRate = 11, kIncluded = 12, kGroupSwitch = 13, kCommand = 14,
+                              kInclusiveMode = 15, kOption = 16, kRateUsed = 19, kTax = 26,
+                              kTaxableBase = 37, kGroupSwitch2 = 38, kReference = 39;
+}
+
+constexpr std::int32_t kNoTaxViews = 37377, kBlankGroup = 37373, kNoRate = 37375,
+                       kCancelFailed = 37376, kInsertFailed = 37378, kProcessFailed = 37379,
+                       kUpdateFailed = 37380, kSalesGroupMissing = 37381,
+                       kPurchasesGroupMissing = 37382, kClassMissing = 37386,
+                       kClassOutside = 37387, kAuthorityMissing = 35660,
+                       kNotIncludable = 35659;
+constexpr int kRateFieldSize = 8, kRateFieldDecimals = 5, kLimitSize = 10;
+
+const Decimal kHundred = Decimal::FromInt(100);
+
+Status PutInt16(QmViewHandle v, std::int32_t field, std::int16_t value) {
+  return SvPut(v, field, &value, sizeof value, 0);
+}
+
+void CloseTaxViews(Instance& in) {
+  for (const int slot : {kTaxGroups, kTaxAuthorities, kTaxRates, kTaxCalculation})
+    standalone::SubviewClose(in, slot);
+}
+
+// The rate of a line field as stored: 1.00000 after its tax was cleared.
+void RatesToOne(Instance& in) {
+  for (int n = 0; n < kAuthorities; ++n)
+    host::core::PackedWriteUnscaled(100000, kRateFieldSize, in.FieldPtr(kRateTax1 + n));
+}
+
+void ZeroRange(Instance& in, std::int32_t first, std::int32_t last) {
+  for (std::int32_t f = first; f <= last; ++f) ZeroAmount(in, f);
+}
+
+// Loads one authority of the group into the work area (TX0002).
+Status LoadAuthority(Instance& in, QmViewHandle v, TaxAuthority* a, std::uint8_t* min_tax,
+                     std::uint8_t* max_tax) {
+  Status s = SvInit(v);
+  if (!IsError(s)) s = setup::SvPutText(v, authority::kCode, a->code, kCodeSize);
+  if (IsError(s) || SvRead(v) != 0) {
+    ErrPost(in, kAuthorityMissing, MessageArg::Text(a->code));
+    return vs::kGeneral;
+  }
+  SvGet(v, authority::kMinTax, min_tax, kLimitSize);
+  SvGet(v, authority::kMaxTax, max_tax, kLimitSize);
+  a->description = setup::SvGetText(v, authority::kDescription, 60);
+  const LineState& st = StateOf(in);
+  if (st.class_type == kSalesClassType) {
+    // Sales tax is owed in full: no recoverable or expensed part.
+    a->recoverable = a->expensed = false;
+    a->recoverable_account = setup::SvGetText(v, authority::kLiability, kAccountSize);
+    return 0;
+  }
+  a->recoverable = setup::SvGetInt16(v, authority::kRecoverable) != 0;
+  a->recoverable_rate = ViewAmount(v, authority::kRecoverableRate, kRateFieldSize, kRateFieldDecimals);
+  a->expensed = setup::SvGetInt16(v, authority::kExpensed) != 0;
+  a->expense_account = setup::SvGetText(v, authority::kExpenseAccount, kAccountSize);
+  a->recoverable_account =
+      a->recoverable ? setup::SvGetText(v, authority::kRecoverableAccount, kAccountSize)
+      : a->expensed  ? a->expense_account
+                     : std::string();
+  return 0;
+}
+
+// The group's authorities into the work area (TX0003), to the first blank.
+Status LoadGroup(Instance& in, QmViewHandle v, const std::string& code) {
+  LineState& st = StateOf(in);
+  Status s = SvInit(v);
+  if (!IsError(s)) s = setup::SvPutText(v, group::kGroup, code, kCodeSize);
+  if (!IsError(s)) s = PutInt16(v, group::kType, st.class_type);
+  if (IsError(s) || SvRead(v) != 0) {
+    ErrPost(in, st.class_type == kSalesClassType ? kSalesGroupMissing : kPurchasesGroupMissing,
+            MessageArg::Text(code));
+    return vs::kGeneral;
+  }
+  st.tax_group = code;
+  st.tax_count = 0;
+  for (int n = 0; n < kAuthorities; ++n) {
+    TaxAuthority& a = st.tax[n];
+    a = TaxAuthority{};
+    a.code = setup::SvGetText(v, group::kAuthority1 + n, kCodeSize);
+    if (a.code.empty()) break;
+    a.group_switch = setup::SvGetInt16(v, group::kSwitch1 + n);
+    a.group_switch2 = setup::SvGetInt16(v, group::kSwitch2First + n);
+    if (a.group_switch2 != 0) a.reference = setup::SvGetText(v, group::kReference1 + n, kCodeSize);
+    ++st.tax_count;
+  }
+  if (st.tax_count == 0) {
+    setup::TraceLine(in, "Fatal Error: Tax Authority is empty.Cannot continue.");
+    return vs::kGeneral;
+  }
+  return 0;
+}
+
+// The rate of authority n for the line's item class, from the rate table of
+// the entry's buyer class (TX0004).
+Status TableRate(Instance& in, QmViewHandle v, int n, std::int16_t buyer_class, Decimal* rate) {
+  const LineState& st = StateOf(in);
+  Status s = SvInit(v);
+  if (!IsError(s)) s = setup::SvPutText(v, rates::kAuthority, st.tax[n].code, kCodeSize);
+  if (!IsError(s)) s = PutInt16(v, rates::kType, st.class_type);
+  if (!IsError(s)) s = PutInt16(v, rates::kBuyerClass, buyer_class);
+  if (IsError(s) || SvRead(v) != 0) {
+    ErrPost(in, kNoRate, MessageArg::Text(st.tax[n].code));
+    return vs::kGeneral;
+  }
+  const std::int16_t item_class = FieldInt16(in, kTaxClass1 + n);
+  if (item_class < 1 || item_class > 10) {
+    ErrPost(in, kNoRate, MessageArg::Text(st.tax[n].code));
+    return vs::kGeneral;
+  }
+  *rate = ViewAmount(v, rates::kBuyerClass + item_class, kRateFieldSize, kRateFieldDecimals);
+  return 0;
+}
+
+struct LineTaxResult {
+  Decimal tax, base, rate;
+};
+
+// Steps 7 to 12: the calculation view's rows for the line, filled with the
+// results of TX0901 (or, for entered tax, the line's own figures).
+Status RunCalculation(Instance& in, std::vector<LineTaxResult>* results) {
+  LineState& st = StateOf(in);
+  const QmViewHandle header = HeaderOf(in);
+  QmViewHandle authorities, rate_table, calc;
+  SlotView(in, kTaxAuthorities, &authorities);
+  SlotView(in, kTaxRates, &rate_table);
+  if (!SlotView(in, kTaxCalculation, &calc)) return vs::kSubviewLoad;
+  std::int16_t decimals = 2;
+  SvGet(header, hdr::kBtchNoDec, &decimals, sizeof decimals);
+  Status s = SvCancel(calc);
+  if (IsError(s)) {
+    ErrPost(in, kCancelFailed);
+    return s;
+  }
+  for (int n = 0; n < st.tax_count; ++n) {
+    std::uint8_t min_tax[kLimitSize], max_tax[kLimitSize];
+    s = LoadAuthority(in, authorities, &st.tax[n], min_tax, max_tax);
+    if (IsError(s)) return s;
+    s = setup::SvPutText(calc, calc::kAuthority, st.tax[n].code, kCodeSize);
+    if (!IsError(s)) s = SvPut(calc, calc::kMinTax, min_tax, kLimitSize, 0);
+    if (!IsError(s)) s = SvPut(calc, calc::kMaxTax, max_tax, kLimitSize, 0);
+    if (!IsError(s)) s = setup::SvPutText(calc, calc::kData, "", 20);
+    if (!IsError(s)) s = SvInsert(calc);
+    if (IsError(s)) {
+      ErrPost(in, kInsertFailed);
+      return s;
+    }
+  }
+  s = PutInt16(calc, calc::kDecimals, decimals);
+  if (!IsError(s)) s = PutInt16(calc, calc::kLines, 1);
+  if (!IsError(s)) s = SvInit(calc);
+  if (IsError(s)) return s;
+  const std::int16_t method = FieldInt16(in, kSwManlTx);
+  const bool entered = method == kTaxEntered || method == kTaxOnly;
+  int included = 0;
+  for (int n = 0; n < st.tax_count; ++n) {
+    const TaxAuthority& a = st.tax[n];
+    Decimal rate;
+    bool put_rate = true;
+    if (st.batch_source == kReversals) {
+      rate = Amount(in, kRateTax1 + n);  // a reversal keeps the rates it was entered with
+    } else if (!entered) {
+      s = TableRate(in, rate_table, n, setup::SvGetInt16(header, hdr::kTaxClass1 + n), &rate);
+      if (IsError(s)) return s;
+    } else if (const Decimal base = Amount(in, kBaseTax1 + n); !base.IsZero()) {
+      Decimal tax;
+      Amount(in, kAmtTax1 + n).Mul(kHundred, &tax);
+      tax.Div(base, kRateFieldDecimals, &rate);
+    } else {
+      put_rate = false;
+    }
+    const std::int16_t incl = FieldInt16(in, kSwTaxIncl1 + n) == 1 ? 1 : 0;
+    included += incl;
+    s = PutInt16(calc, calc::kLine, 1);
+    if (!IsError(s)) s = setup::SvPutText(calc, calc::kLineAuthority, a.code, kCodeSize);
+    if (!IsError(s) && put_rate)
+      s = PutViewAmount(calc, calc::kRate, rate, false, kRateFieldSize, kRateFieldDecimals);
+    if (!IsError(s)) s = PutInt16(calc, calc::kIncluded, incl);
+    if (!IsError(s)) s = PutInt16(calc, calc::kGroupSwitch, a.group_switch);
+    if (!IsError(s)) s = PutInt16(calc, calc::kGroupSwitch2, a.group_switch2);
+    if (!IsError(s)) s = setup::SvPutText(calc, calc::kReference, a.reference, kCodeSize);
+    if (!IsError(s)) s = SvUpdate(calc);
+    if (IsError(s)) {
+      ErrPost(in, kUpdateFailed, MessageArg::Text(st.bank_code));
+      return s;
+    }
+  }
+  const std::int16_t mode = included == 0 ? 1 : included == st.tax_count ? 3 : 2;
+  Decimal b = Amount(in, kDtlAmount);
+  const bool negative = b.Sign() < 0;
+  b = b.Abs();
+  s = PutViewAmount(calc, calc::kAmount, b, false);
+  if (!IsError(s)) s = PutInt16(calc, calc::kCommand, 2);
+  if (!IsError(s)) s = PutInt16(calc, calc::kInclusiveMode, mode);
+  if (!IsError(s)) s = PutInt16(calc, calc::kOption, 0);
+  if (!IsError(s)) s = SvProcess(calc);
+  if (IsError(s)) {
+    ErrPost(in, kProcessFailed);
+    return s;
+  }
+  results->assign(st.tax_count, {});
+  SvBrowse(calc, "", 1);
+  for (int n = 0; n < st.tax_count && SvFetch(calc) == 0; ++n) {
+    LineTaxResult& r = (*results)[n];
+    r.rate = ViewAmount(calc, calc::kRateUsed, kRateFieldSize, kRateFieldDecimals);
+    if (entered) {
+      r.tax = Amount(in, kAmtTax1 + n);
+      r.base = Amount(in, kBaseTax1 + n);
+    } else {
+      r.tax = ViewAmount(calc, calc::kTax);
+      r.base = ViewAmount(calc, calc::kTaxableBase);
+      if (negative) {
+        r.tax = r.tax.Negate();
+        r.base = r.base.Negate();
+      }
+    }
+  }
+  return 0;
+}
+
+Status KeepStatus(Status last, Status s) { return IsError(s) ? s : last; }
+
+}  // namespace
+
+void ClearLineTax(Instance& in) {
+  ZeroRange(in, kBaseTax1, kBaseTax1 + kAuthorities - 1);
+  RatesToOne(in);
+  for (const std::int32_t f : {kTaxPercnt, kTaxAmount, kTotTax, kAmtTaxToBe}) ZeroAmount(in, f);
+  ZeroRange(in, kAmtTax1, kMsAmtIncTx);
+  ZeroRange(in, kAmtTaxRec1, kTxExclMc);
+}
+
+void ResetLineTax(Instance& in) {
+  SetText(in, kTaxCode, "01");
+  SetInt16(in, kTaxType, 0);
+  RatesToOne(in);
+  ZeroRange(in, kBaseTax1, kBaseTax1 + kAuthorities - 1);
+  for (const std::int32_t f : {kTaxPercnt, kTaxAmount, kTotTax, kAmtTaxToBe}) ZeroAmount(in, f);
+  ZeroRange(in, kAmtTax1, kMsAmtIncTx);
+  ZeroRange(in, kAmtTaxRec1, kAmtTaxExp1 + kAuthorities - 1);
+  ZeroRange(in, kTxAmt1Rc, kTxTotRc);
+  ZeroRange(in, kTxExp1Rc, kTxExp1Hc + kAuthorities - 1);
+}
+
+Status CalcLineTax(Instance& in) {
+  LineState& st = StateOf(in);
+  const Decimal amount = Amount(in, kDtlAmount);
+  if (amount.IsZero()) {
+    if (!Amount(in, kAmtTax1).IsZero()) ClearLineTax(in);
+    return 0;
+  }
+  if (FieldInt16(in, kSwAllocate) == 1) return 0;
+  const std::int16_t method = FieldInt16(in, kSwManlTx);
+  if (st.batch_source != kReversals && method != kTaxEntered && Amount(in, kAmtTax1).IsZero())
+    ClearLineTax(in);
+  QmViewHandle v;
+  if (!SlotView(in, kTaxGroups, &v) || !SlotView(in, kTaxAuthorities, &v) ||
+      !SlotView(in, kTaxRates, &v)) {
+    ErrPost(in, kNoTaxViews);
+    return vs::kSubviewLoad;
+  }
+  const QmViewHandle header = HeaderOf(in);
+  if (header.instance == 0) return vs::kSubviewLoad;
+  const std::string group_code = setup::SvGetText(header, hdr::kTaxGroup, kCodeSize);
+  if (group_code.empty()) {
+    ErrPost(in, kBlankGroup);
+    return vs::kGeneral;
+  }
+  st.class_type = setup::SvGetInt16(header, hdr::kClassType);
+  if (st.class_type == 0) st.class_type = 1;
+  SlotView(in, kTaxGroups, &v);
+  Status s = LoadGroup(in, v, group_code);
+  std::vector<LineTaxResult> results;
+  if (!IsError(s)) s = RunCalculation(in, &results);
+  if (IsError(s)) {
+    CloseTaxViews(in);
+    return s;
+  }
+  std::int16_t decimals = 2;
+  SvGet(header, hdr::kBtchNoDec, &decimals, sizeof decimals);
+  const bool entered = method == kTaxEntered || method == kTaxOnly;
+  Decimal total(0, kAmountDecimals), included(0, kAmountDecimals), excluded(0, kAmountDecimals),
+      allocated(0, kAmountDecimals);
+  bool any_allocated = false;
+  Status last = 0;
+  for (int n = 0; n < st.tax_count && n < static_cast<int>(results.size()); ++n) {
+    const TaxAuthority& a = st.tax[n];
+    const LineTaxResult& r = results[n];
+    const Decimal t = r.tax;
+    total.Add(t, &total);
+    if (!entered || !Amount(in, kBaseTax1 + n).IsZero()) SetAmount(in, kAmtTax1 + n, t);
+    last = KeepStatus(last, CalculateMCValue(in, kAmtTax1 + n));
+    SetAmount(in, kBaseTax1 + n, r.base);
+    last = KeepStatus(last, CalculateMCValue(in, kBaseTax1 + n));
+    SetAmount(in, kRateTax1 + n, r.rate);
+    setup::SvPutText(header, hdr::kTxAu1Desc + n, a.description, 60);
+    setup::SvPutText(header, hdr::kAcctRec1 + n, a.recoverable_account, kAccountSize);
+    last = KeepStatus(last, CalculateMCValue(in, kTxAmt1Rc + n, true));
+    const Decimal line_tax = Amount(in, kAmtTax1 + n);
+    if (FieldInt16(in, kSwTaxIncl1 + n) == 1)
+      included.Add(line_tax, &included);
+    else
+      excluded.Add(line_tax, &excluded);
+    Decimal rest = t;
+    if (a.recoverable) {
+      Decimal recoverable;
+      t.Mul(a.recoverable_rate, &recoverable);
+      recoverable.Div(kHundred, kAmountDecimals, &recoverable);
+      recoverable.Round(decimals, &recoverable);
+      SetAmount(in, kAmtTaxRec1 + n, recoverable);
+      last = KeepStatus(last, CalculateMCValue(in, kAmtTaxRec1 + n));
+      last = KeepStatus(last, CalculateMCValue(in, kTxRec1Rc + n, true));
+      t.Sub(recoverable, &rest);
+      if (!a.expensed) {
+        rest.Round(decimals, &rest);
+        SetAmount(in, kTxAll1Tc + n, rest);
+        last = KeepStatus(last, CalculateMCValue(in, kTxAll1Tc + n));
+        allocated.Add(rest, &allocated);
+        any_allocated = true;
+      }
+    }
+    if (a.expensed) {
+      SetAmount(in, kAmtTaxExp1 + n, a.recoverable ? rest : t);
+      last = KeepStatus(last, CalculateMCValue(in, kAmtTaxExp1 + n));
+      last = KeepStatus(last, CalculateMCValue(in, kTxExp1Rc + n, true));
+      setup::SvPutText(header, hdr::kAcctExp1 + n, a.expense_account, kAccountSize);
+    }
+    if (!a.recoverable && !a.expensed) {
+      allocated.Add(t, &allocated);
+      any_allocated = true;
+      SetAmount(in, kTxAll1Tc + n, t);
+      last = KeepStatus(last, CalculateMCValue(in, kTxAll1Tc + n));
+    }
+  }
+  if (method != kTaxOnly || !total.IsZero()) SetAmount(in, kTotTax, total);
+  last = KeepStatus(last, CalculateMCValue(in, kTxTotRc, true));
+  SetAmount(in, kTcAmtIncTx, included);
+  last = KeepStatus(last, CalculateMCValue(in, kTcAmtIncTx));
+  if (any_allocated) {
+    SetAmount(in, kAmtTaxToBe, allocated);
+    last = KeepStatus(last, CalculateMCValue(in, kAmtTaxToBe));
+    last = KeepStatus(last, CalculateMCValue(in, kTxAllRc, true));
+  }
+  if (excluded.IsZero()) {
+    ZeroRange(in, kTxExclTc, kTxExclMc);
+  } else {
+    SetAmount(in, kTxExclTc, excluded);
+    last = KeepStatus(last, CalculateMCValue(in, kTxExclTc));
+  }
+  return last;
+}
+
+Status TaxStep(Instance& in) { return CalcLineTax(in); }
+
+// A line that is all tax, in a group of one authority: its amount is the
+// authority's tax, and none of it comes on top of the amount.
+Status TaxOnlyStep(Instance& in) {
+  if (!StateOf(in).authorities[1].empty()) return 0;
+  const Decimal amount = Amount(in, kDtlAmount);
+  SetAmount(in, kAmtTax1, amount);
+  SetAmount(in, kTotTax, amount);
+  const Status s = CalcLineTax(in);
+  ZeroRange(in, kTxExclTc, kTxExclMc);
+  return s;
+}
+
+int CheckTaxClass(Instance& in, int n, std::int16_t tax_class, bool report) {
+  if (tax_class < 1 || tax_class > 10) {
+    if (report) {
+      ErrPost(in, kClassOutside, MessageArg::Text(std::to_string(tax_class)));
+      in.request.pending = Merge(in.request.pending, vs::kGeneral);
+    }
+    return 0;
+  }
+  const LineState& st = StateOf(in);
+  QmViewHandle v;
+  if (!SlotView(in, kTaxClasses, &v)) return 0;
+  Status s = SvInit(v);
+  if (!IsError(s)) s = setup::SvPutText(v, classes::kAuthority, st.authorities[n], kCodeSize);
+  if (!IsError(s)) s = PutInt16(v, classes::kType, st.class_type);
+  if (!IsError(s)) s = PutInt16(v, classes::kAxis, classes::kItemAxis);
+  if (!IsError(s)) s = PutInt16(v, classes::kClass, tax_class);
+  if (!IsError(s) && SvRead(v) == 0) return 1;
+  if (report)
+    ErrPost(in, kClassMissing, MessageArg::Text(std::to_string(tax_class)),
+            MessageArg::Text(st.authorities[n]));
+  return 0;
+}
+
+int CheckTaxInclSw(Instance& in, int n) {
+  const LineState& st = StateOf(in);
+  if (!st.tax_track) return 1;
+  const std::string& code = st.authorities[n];
+  QmViewHandle v;
+  if (!SlotView(in, kTaxAuthorities, &v)) return 0;
+  Status s = SvInit(v);
+  if (!IsError(s)) s = setup::SvPutText(v, authority::kCode, code, kCodeSize);
+  if (IsError(s) || SvRead(v) != 0)
+    return Refuse(in, &kMirror, vs::kGeneral, "CheckTaxInclSw", kAuthorityMissing, {code});
+  if (setup::SvGetInt16(v, authority::kIncludable) == 0)
+    return Refuse(in, &kMirror, vs::kGeneral, "CheckTaxInclSw", kNotIncludable, {code});
+  return 1;
+}
+
+namespace {
+
+QmRequest OwnRequest(std::int32_t operation) {
+  QmRequest r{};
+  r.operation = operation;
+  return r;
+}
+
+}  // namespace
+
+Status ForEachEntryLine(Instance& in, Status (*step)(Instance&)) {
+  const std::string batch = FieldText(in, kBatchId), entry = FieldText(in, kEntryNo);
+  const std::string current = FieldText(in, kDetailNo);
+  const bool existed = in.exists;
+  const std::vector<std::uint8_t> stored = in.blocks[0].current, computed = in.blocks[1].current,
+                                  rollup = in.rollup_buffer;
+  const bool dirty = in.dirty;
+  // The entry's line numbers first, so that no write runs inside the walk.
+  const std::string filter = "BATCHID = " + host::db::FilterQuote(batch) +
+                             " AND ENTRYNO = " + host::db::FilterQuote(entry);
+  QmRequest browse = OwnRequest(QM_OP_BROWSE);
+  browse.ptr[0] = const_cast<char*>(filter.c_str());
+  browse.word4 = 1;
+  std::vector<std::string> lines;
+  Status s = RunOwn(in, browse);
+  QmRequest fetch = OwnRequest(QM_OP_FETCH);
+  while (!IsError(s) && RunOwn(in, fetch) == 0) lines.push_back(FieldText(in, kDetailNo));
+  Status last = 0;
+  for (const std::string& line : lines) {
+    SetText(in, kBatchId, batch);
+    SetText(in, kEntryNo, entry);
+    SetText(in, kDetailNo, line);
+    QmRequest read = OwnRequest(QM_OP_READ);
+    if (RunOwn(in, read) != 0) continue;
+    last = step(in);
+    QmRequest update = OwnRequest(QM_OP_UPDATE);
+    const Status u = RunOwn(in, update);
+    if (IsError(u)) last = u;
+  }
+  // Back on the line the command was given on.
+  if (existed) {
+    SetText(in, kBatchId, batch);
+    SetText(in, kEntryNo, entry);
+    SetText(in, kDetailNo, current);
+    QmRequest read = OwnRequest(QM_OP_READ);
+    RunOwn(in, read);
+  } else {
+    in.blocks[0].current = stored;
+    in.blocks[1].current = computed;
+    in.rollup_buffer = rollup;
+    in.exists = in.positioned = false;
+    in.dirty = dirty;
+  }
+  return last;
+}
+
+Status ReCalcAllTax(Instance& in) {
+  LineState& st = StateOf(in);
+  if (in.InMode(kModeSystemWriter) || st.putting_class_type) return 0;
+  const QmViewHandle header = HeaderOf(in);
+  if (header.instance == 0) {
+    setup::TraceLine(in, "ERROR: ReCalcAllTax - QMBTHD view is NULL");
+    return vs::kGeneral;
+  }
+  std::int32_t batch_instance = 0;
+  SvGet(header, hdr::kBatchView, &batch_instance, sizeof batch_instance);
+  if (batch_instance == 0) {
+    setup::TraceLine(in, "ERROR: ReCalcAllTax - QMBCTL view is NULL");
+    return vs::kGeneral;
+  }
+  return ForEachEntryLine(in, [](Instance& line) -> Status {
+    LineState& ls = StateOf(line);
+    ResetLineTax(line);
+    if (!ls.tax_track) return 0;
+    for (int n = 0; n < kAuthorities; ++n) {
+      if (ls.authorities[n].empty()) continue;
+      if (CheckTaxClass(line, n, FieldInt16(line, kTaxClass1 + n), false) == 0)
+        for (std::int16_t c = 1; c <= 10; ++c)
+          if (CheckTaxClass(line, n, c, false) == 1) {
+            SetInt16(line, kTaxClass1 + n, c);
+            break;
+          }
+      if (FieldInt16(line, kSwTaxIncl1 + n) == 1 && CheckTaxInclSw(line, n) == 0)
+        SetInt16(line, kSwTaxIncl1 + n, 0);
+    }
+    return TaxStep(line);
+  });
+}
+
+Status RecalculateEntryReporting(Instance& in) {
+  if (in.InMode(kModeSystemWriter) || !StateOf(in).tax_track) return 0;
+  ForEachEntryLine(in, [](Instance& line) -> Status {
+    for (const std::int32_t first : {kTxAmt1Rc, kTxRec1Rc, kTxExp1Rc})
+      for (int n = 0; n < kAuthorities; ++n)
+        if (!Amount(line, first + n).IsZero()) CalculateMCValue(line, first + n, true);
+    CalculateMCValue(line, kTxTotRc, true);
+    CalculateMCValue(line, kTxAllRc, true);
+    return 0;
+  });
+  return 0;
+}
+
+}  // namespace qm::batch::line

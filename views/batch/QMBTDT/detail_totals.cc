@@ -1,0 +1,236 @@
+// QM0011 detail lines: Insert, Update and Delete with their checks, the
+// line's default optional fields, and the roll-up of the line's amounts
+// into the entry header.
+//
+// The roll-up runs inside the framework's record step: a write that fails
+// after it (or a put the header refuses) takes back every pair already
+// rolled, so a refused line leaves the header's totals as they were. The
+// totals are put back without verification (the header checked nothing
+// of them; its field-change rules still follow, so FUNCAMOUNT follows
+// TOTAMOUNT). The
+// tax a line adds on top of its amount (TXEXCLTC) moves the header's side
+// and TOTAMOUNT through the same roll-up, at the line's save, rather than
+// at each put: a line abandoned before its save then leaves nothing behind.
+#include <cstring>
+#include <string>
+
+#include "detail_line.h"
+#include "framework/message_posting.h"
+#include "framework/routines.h"
+#include "framework/standalone_slots.h"
+#include "host/core/bytes.h"
+#include "host/core/field_type.h"
+#include "setup_view.h"
+#include "subview_reads.h"
+
+namespace qm::batch::line {
+
+using namespace framework;
+using setup::SlotView;
+
+namespace {
+
+constexpr std::int32_t kWrongClearingAccount = 35662, kTaxOnlySplit = 35675;
+constexpr int kAcctRecs = 5;
+
+// The line's optional-field values (QM0403).
+namespace value_row {
+inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kDetailNo = 3, kOptField = 4,
+                              kValue = 5;
+}
+constexpr int kOptFieldSize = 12;
+
+Status PutValueKey(Instance& in, QmViewHandle values, const std::string& field) {
+  Status s = setup::SvPutText(values, value_row::kBatchId, FieldText(in, kBatchId), 6);
+  if (!IsError(s)) s = setup::SvPutText(values, value_row::kEntryNo, FieldText(in, kEntryNo), 5);
+  if (!IsError(s))
+    s = setup::SvPutText(values, value_row::kDetailNo, FieldText(in, kDetailNo), 10);
+  if (!IsError(s)) s = setup::SvPutText(values, value_row::kOptField, field, kOptFieldSize);
+  return s;
+}
+
+// A purchase entry's recoverable tax goes to the first line's account
+// where the authority names none.
+Status RecoverableAccounts(Instance& in) {
+  const LineState& st = StateOf(in);
+  const QmViewHandle header = HeaderOf(in);
+  if (!st.tax_track || st.class_type == kSalesClassType || header.instance == 0) return 0;
+  const std::string account = FieldText(in, kAcctId);
+  Status s = 0;
+  for (int n = 0; n < kAcctRecs && !IsError(s); ++n)
+    if (setup::SvGetText(header, hdr::kAcctRec1 + n, kAccountSize).empty())
+      s = setup::SvPutText(header, hdr::kAcctRec1 + n, account, kAccountSize);
+  return s;
+}
+
+// The saved value of a roll-up field (the roll-up buffer holds the pairs'
+// fields in pair order, as they were at the last read, write or
+// initialisation).
+const std::uint8_t* Saved(Instance& in, std::int32_t field) {
+  const ViewDefinition& d = in.def();
+  std::size_t at = 0;
+  for (const RollupPair& pair : d.rollups) {
+    if (pair.own == field) return in.rollup_buffer.data() + at;
+    at += FieldOf(d, pair.own).size;
+  }
+  return in.FieldPtr(field);
+}
+
+Decimal AmountAt(const std::uint8_t* p) {
+  Decimal d(0, kAmountDecimals);
+  host::core::PackedRead(p, kAmountSize, kAmountDecimals, &d);
+  return d;
+}
+
+// What a pair adds to its total: the new value unless it is a delete, less
+// the old one unless it is an insert. The undo of a step calls the hook
+// with old and new exchanged and the opposite operation, which this
+// formula takes back exactly.
+Decimal Change(std::int32_t operation, const std::uint8_t* old_value,
+               const std::uint8_t* new_value) {
+  Decimal change(0, kAmountDecimals);
+  if (operation != QM_OP_DELETE) change = AmountAt(new_value);
+  if (operation != QM_OP_INSERT) change.Sub(AmountAt(old_value), &change);
+  return change;
+}
+
+Status AddToHeader(QmViewHandle header, std::int32_t field, const Decimal& change) {
+  if (change.IsZero()) return 0;
+  Decimal total = ViewAmount(header, field);
+  if (total.Add(change, &total) != 0) return vs::kInvalidValue;
+  return PutViewAmount(header, field, total, false);
+}
+
+// A side of the entry moves its total with it: a debit adds to TOTAMOUNT,
+// a credit takes from it.
+Status MoveSide(QmViewHandle header, bool credit, const Decimal& change) {
+  if (change.IsZero()) return 0;
+  Status s = AddToHeader(header, credit ? hdr::kHdrCredit : hdr::kHdrDebit, change);
+  if (!IsError(s)) s = AddToHeader(header, hdr::kTotAmount, credit ? change.Negate() : change);
+  return s;
+}
+
+// The excluded tax x of a line on its side, added (sign 1) or removed (-1).
+// On the credit side the side grows by the absolute value and TOTAMOUNT
+// follows the sign of x: the tax of a credit is negative and lowers it.
+Status ExclTaxToHeader(QmViewHandle header, bool credit, int sign, const Decimal& x) {
+  if (x.IsZero()) return 0;
+  if (!credit) {
+    const Decimal change = sign > 0 ? x : x.Negate();
+    Status s = AddToHeader(header, hdr::kHdrDebit, change);
+    if (!IsError(s)) s = AddToHeader(header, hdr::kTotAmount, change);
+    return s;
+  }
+  const Decimal a = sign > 0 ? x.Abs() : x.Abs().Negate();
+  Status s = AddToHeader(header, hdr::kHdrCredit, a);
+  if (!IsError(s)) s = AddToHeader(header, hdr::kTotAmount, x.Sign() < 0 ? a.Negate() : a);
+  return s;
+}
+
+// The side of a line image: credit when its CREDITAMT is not zero.
+bool CreditSide(Instance& in, const std::uint8_t* image_of_tax) {
+  const bool current = image_of_tax == in.FieldPtr(kTxExclTc);
+  const std::uint8_t* credit = current ? in.FieldPtr(kCreditAmt) : Saved(in, kCreditAmt);
+  return !AmountAt(credit).IsZero();
+}
+
+// The six fields that describe the entry's allocation line are not sums:
+// the allocation line sets them.
+bool AllocationPair(std::int32_t own) {
+  return own == kNoSubDetl || own == kTotApplAmt || own == kTotApplDsc || own == kTotUnappl ||
+         own == kAllocMode || own == kDtlAmount;
+}
+
+Status SetAllocation(Instance& in, QmViewHandle header, std::int32_t parent, std::int32_t own) {
+  if (FieldInt16(in, kSwAllocate) != 1) return 0;
+  if (own == kDtlAmount) return PutViewAmount(header, parent, Amount(in, kMiscAmount).Abs(), false);
+  return SvPut(header, parent, in.FieldPtr(own), FieldOf(in.def(), own).size, 0);
+}
+
+}  // namespace
+
+Status AddDefaultOptionalFields(Instance& in) {
+  const QmViewHandle values = in.slots[kOptionalValues].pair;
+  if (values.instance == 0) return 0;
+  QmViewHandle setup_view;
+  if (!SlotView(in, kOptionalSetup, &setup_view)) return vs::kSubviewLoad;
+  const Status s = AddOptionalDefaults(
+      values, setup_view, "LOCATION = 1 AND INITFLAG = 1",
+      [&](const std::string& field) { return PutValueKey(in, values, field); }, value_row::kValue);
+  standalone::SubviewClose(in, kOptionalSetup);
+  return s;
+}
+
+Status Insert(Instance& in) {
+  LineState& st = StateOf(in);
+  if (!in.InMode(kModeSystemWriter)) {
+    if (AllocationLine(in) && FieldText(in, kAcctId) != ClearingAccount(st)) {
+      ErrPost(in, kWrongClearingAccount,
+              MessageArg::Text(FieldInt16(in, kEntryType) == kApEntry ? "Accounts Payable"
+                                                                      : "Accounts Receivable"));
+      return vs::kGeneral;
+    }
+    if (IsError(SaveTaxChecks(in))) return vs::kGeneral;
+  }
+  if (in.InMode(kModeValuesAsGiven) && FieldInt16(in, kSwManlTx) == kTaxOnly) {
+    if (!st.authorities[1].empty()) {
+      const QmViewHandle header = HeaderOf(in);
+      ErrPost(in, kTaxOnlySplit,
+              MessageArg::Text(header.instance != 0
+                                   ? setup::SvGetText(header, hdr::kTaxGroup, kCodeSize)
+                                   : std::string()));
+      return vs::kGeneral;
+    }
+    const Status t = TaxOnlyStep(in);
+    if (IsError(t)) return t;
+  }
+  SetInt16(in, kProcessCmd, 0);
+  AddDefaultOptionalFields(in);
+  const Status s = RecoverableAccounts(in);
+  if (IsError(s)) return s;
+  return VwInsert(in);
+}
+
+Status Update(Instance& in) {
+  if (!in.InMode(kModeSystemWriter) && IsError(SaveTaxChecks(in))) return vs::kGeneral;
+  return VwUpdate(in);
+}
+
+Status Remove(Instance& in) { return VwDelete(in); }
+
+Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
+              std::int32_t own_field, const std::uint8_t* old_value,
+              const std::uint8_t* new_value) {
+  if (in.InMode(kModeSystemWriter)) return 0;
+  const QmViewHandle header = HeaderOf(in);
+  if (header.instance == 0) return 0;
+  switch (own_field) {
+    case kMiscBkLine: {
+      // The line count: one more on insert, one fewer on delete (also when
+      // a step is undone, which comes with the opposite operation).
+      if (operation == QM_OP_UPDATE) return 0;
+      std::int32_t count = 0;
+      const Status s = SvGet(header, hdr::kNoDetails, &count, sizeof count);
+      if (IsError(s)) return s;
+      count += operation == QM_OP_INSERT ? 1 : -1;
+      return SvPut(header, hdr::kNoDetails, &count, sizeof count, 0);
+    }
+    case kDebitAmt:
+    case kCreditAmt:
+      return MoveSide(header, own_field == kCreditAmt, Change(operation, old_value, new_value));
+    case kTxExclTc: {
+      Status s = AddToHeader(header, parent_field, Change(operation, old_value, new_value));
+      if (!IsError(s) && operation != QM_OP_INSERT)
+        s = ExclTaxToHeader(header, CreditSide(in, old_value), -1, AmountAt(old_value));
+      if (!IsError(s) && operation != QM_OP_DELETE)
+        s = ExclTaxToHeader(header, CreditSide(in, new_value), 1, AmountAt(new_value));
+      return s;
+    }
+    default:
+      break;
+  }
+  if (AllocationPair(own_field)) return SetAllocation(in, header, parent_field, own_field);
+  return AddToHeader(header, parent_field, Change(operation, old_value, new_value));
+}
+
+}  // namespace qm::batch::line
