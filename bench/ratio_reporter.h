@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,5 +36,25 @@ class RatioReporter : public benchmark::ConsoleReporter {
  private:
   std::map<std::string, double> times_;
 };
+
+// One ratio a benchmark program prints after its runs.
+struct Ratio {
+  const char* label;
+  const char* numerator;
+  const char* denominator;
+};
+
+// The main of a benchmark over the view runtime: the company and registry
+// of the environment are not the benchmark's; runs, then prints `ratios`.
+inline int RunWithRatios(int argc, char** argv, std::initializer_list<Ratio> ratios) {
+  ::unsetenv("QM_COMPANY");
+  ::unsetenv("QM_VIEW_REGISTRY");
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const Ratio& r : ratios) reporter.PrintRatio(r.label, r.numerator, r.denominator);
+  benchmark::Shutdown();
+  return 0;
+}
 
 }  // namespace qm::bench

@@ -99,13 +99,7 @@ BENCHMARK(BM_PutThroughRuntime)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-  ::unsetenv("QM_COMPANY");
-  ::unsetenv("QM_VIEW_REGISTRY");
-  benchmark::Initialize(&argc, argv);
-  qm::bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio("10,000 typed / 10,000 Puts", "BM_TypedIntoFieldEditControl",
-                      "BM_PutThroughRuntime");
-  benchmark::Shutdown();
-  return 0;
+  return qm::bench::RunWithRatios(
+      argc, argv,
+      {{"10,000 typed / 10,000 Puts", "BM_TypedIntoFieldEditControl", "BM_PutThroughRuntime"}});
 }

@@ -273,6 +273,23 @@ void ScreenShell::InitControlStates() {
   }
 }
 
+bool ScreenShell::SaveChangesPrompt() {
+  ACCPACControl* save = app_controls_ ? app_controls_->Find("APP_Save_Button") : nullptr;
+  if (save == nullptr || !save->Enabled()) return false;
+  switch (messages_.AskYesNoCancel(messages_.GetMsg(SaveQuestion()), "",
+                                   ui::kBoxDefaultButton2)) {
+    case ui::kAnswerCancel:
+      return true;  // stay
+    case ui::kAnswerYes:
+      if (!RunDoSave()) return true;  // a failed save keeps the screen open
+      break;
+    default:
+      break;
+  }
+  save->SetUIEnabledFlag(false);
+  return false;
+}
+
 void ScreenShell::StartUIApp() {
   main_.InitTarnwellBlocks();
   if (!main_.startup_failed() && ui_app_is_open_) {

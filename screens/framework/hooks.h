@@ -28,7 +28,8 @@
 // | ScreenStartUp       | StartUIApp when the start-up succeeded | the screen's own start-up (ObjectKey) |
 // | LocalizeUIControls  | end of LoadShellCaptions               | the screen's own captions             |
 // | SavePending         | MayCloseCheck                          | True while work is not saved          |
-// | SaveChangesPrompt   | MayCloseCheck of ask-to-save screens   | True keeps the screen open            |
+// | SaveChangesPrompt   | MayCloseCheck of ask-to-save screens   | True keeps the screen open; by default|
+// |                     |                                        | asks SaveQuestion (Yes, No, Cancel)   |
 // | qmDoSave, DoPrint   | the Save button, File > Print          | the screen's save or print            |
 // | GetReportName,      | printing                               | the report and print setup names      |
 // | GetPrintSetupId     |                                        |                                       |
@@ -40,6 +41,7 @@
 // hook's failure to its error epilogue and goes on.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,9 @@ class ScreenHooks {
   // The names of the screen's own command buttons whose captions
   // InitUIDefaults blanks (besides the shell's Close button).
   virtual std::vector<std::string> OwnButtons() const { return {}; }
+  // The message library's number of the screen's save question (an
+  // ask-to-save screen's SaveChangesPrompt asks it), e.g. 25606.
+  virtual std::int32_t SaveQuestion() const { return 0; }
 };
 
 }  // namespace screens::framework

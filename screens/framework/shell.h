@@ -218,6 +218,7 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   void InitLayoutTable() override;
   void OpenDataSources() override;
   bool CheckUISecurity() override;
+  bool SaveChangesPrompt() override;
   void InitControlStates() override;
   void StartUIApp() override;
   void ReleaseUIGlobals() override;

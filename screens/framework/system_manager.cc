@@ -328,9 +328,8 @@ bool ApplyPropertyList(const host::services::Localizer* resources, host::ui::For
     const std::vector<std::string> parts = Split(line, ',');
     if (parts.size() != 3 && parts.size() != 4) continue;
     try {
-      int index = host::ui::kNoIndex;
-      if (parts.size() == 4) index = Value(parts[3]).Int();
-      host::ui::Control& c = form.Item(parts[0], index);
+      host::ui::Control& c = parts.size() == 4 ? form.Item(parts[0], Value(parts[3]).Int())
+                                                : form.Item(parts[0]);
       const Value current = c.Get(parts[1]);
       Value v(parts[2]);
       if (!current.is_text()) {

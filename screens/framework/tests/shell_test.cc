@@ -28,6 +28,7 @@ using ui::Value;
 
 // What the test screen does differently, case by case.
 struct Options {
+  bool pending = false;           // SavePending answers True
   bool occupy_link_key = false;   // stage 1 fails: the link's key is taken
   bool bad_view = false;          // stage 2 fails: a data source on no view
   bool security_throws = false;   // stage 3 fails with an error
@@ -77,6 +78,9 @@ class TestScreen final : public ScreenShell {
     ScreenShell::StartUIApp();
   }
   void ScreenStartUp() override { hooks.push_back("ScreenStartUp " + ObjectKey); }
+  bool SavePending() override { return options_.pending; }
+  std::int32_t SaveQuestion() const override { return 25606; }
+  void qmDoSave() override { hooks.push_back("qmDoSave"); }
   void CloseDataSources() override {
     hooks.push_back("CloseDataSources");
     ScreenShell::CloseDataSources();
@@ -318,6 +322,54 @@ TEST_F(Shell, QueryCloseIsRefusedBeforeTheOpenSettledAndUnderTheHourglass) {
   EXPECT_FALSE(screen->QueryCloseUIApp());
   desktop_.mouse_pointer = ui::kPointerDefault;
   EXPECT_TRUE(screen->QueryCloseUIApp());
+}
+
+TEST_F(Shell, AnAskToSaveScreenAsksItsQuestionBeforeItCloses) {
+  auto d = SignOn("ADMIN");
+  auto screen = Open(*d, {.pending = true});
+  ASSERT_TRUE(screen->UIAppIsOpen());
+  // Each answer: whether the screen may close, whether it saved.
+  struct Case {
+    int answer;
+    bool may_close;
+    bool saved;
+  };
+  const Case cases[] = {{ui::kAnswerCancel, false, false},
+                        {ui::kAnswerNo, true, false},
+                        {ui::kAnswerYes, true, true}};
+  for (const Case& c : cases) {
+    screen->UIAppControls().Find("APP_Save_Button")->SetUIEnabledFlag(true);
+    screen->hooks.clear();
+    user_.AnswerBox(c.answer);
+    EXPECT_EQ(screen->QueryCloseUIApp(), c.may_close) << c.answer;
+    const ui::BoxRequest& box = user_.boxes_asked().back();
+    EXPECT_EQ(box.prompt, "Do you want to save changes to Quillmark Options?");
+    EXPECT_EQ(box.style, ui::kBoxYesNoCancel + ui::kBoxQuestion + ui::kBoxDefaultButton2);
+    EXPECT_EQ(screen->hooks == std::vector<std::string>{"qmDoSave"}, c.saved) << c.answer;
+    EXPECT_EQ(Shown(screen->control(), "APP_Save_Button"), true);
+    EXPECT_EQ(screen->control().Item("APP_Save_Button").Get("Enabled").Bool(), !c.may_close)
+        << c.answer;
+  }
+  // With Save disabled there is nothing to ask: the screen may close.
+  const std::size_t asked = user_.boxes_asked().size();
+  EXPECT_TRUE(screen->QueryCloseUIApp());
+  EXPECT_EQ(user_.boxes_asked().size(), asked);
+}
+
+TEST_F(Shell, InDesignModeNoSessionOpensAndTheControlsStayVisible) {
+  auto d = SignOn("ADMIN");
+  TestScreen screen("AccpacQM4200", desktop_, libraries_);
+  screen.set_user_mode(false);
+  screen.SetListener(&events_);
+  screen.SetSessionID(d->id());
+  screen.SetObjectHandle(d->NewObjectHandle("QM4200", ""));
+  screen.Show();
+  EXPECT_EQ(screen.UISession(), nullptr);
+  EXPECT_FALSE(screen.UIAppIsOpen());
+  EXPECT_TRUE(Shown(screen.control(), "txtNote"));
+  EXPECT_FALSE(Shown(screen.control(), kClosedFrame));
+  EXPECT_TRUE(user_.boxes_asked().empty());
+  EXPECT_EQ(events_.raised, std::vector<int>{desk::kBeforeUIAppOpened});
 }
 
 TEST_F(Shell, TheUsersProfileHidesItsControlsButNeverTheCloseButton) {

@@ -276,5 +276,94 @@ TEST_F(Messages, StandardHandlerBoxesAndResume) {
   EXPECT_EQ(user_.errors_shown().back()[0].text, "from a view");
 }
 
+// The handler matrix: show on or off, resume on or off, with and without a
+// pending error, with and without session errors.
+TEST_F(Messages, StandardHandlerMatrixOfShowAndResume) {
+  Site site(desktop_);
+  auto library = Library();
+  struct Case {
+    bool error, session_errors, show, resume;
+    bool box, display, raised;
+  };
+  const Case cases[] = {
+      // error, session, show, resume -> box, display, raised again
+      {true, false, true, true, true, false, false},
+      {true, false, true, false, true, false, true},
+      {true, false, false, true, false, false, false},
+      {true, false, false, false, false, false, true},
+      {true, true, true, true, false, true, false},
+      {true, true, false, false, false, true, true},
+      {false, false, true, false, false, false, false},
+      {false, true, true, false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    const std::size_t boxes = user_.boxes_asked().size();
+    const std::size_t displays = user_.errors_shown().size();
+    if (c.error) site.errors().Set({13, "s", "Type mismatch", "", 0});
+    if (c.session_errors) errors_.PostText(3, "pending");
+    if (c.box) user_.AnswerBox(host::ui::kAnswerOk);
+    bool raised = false;
+    try {
+      StdACCPACErrorHandler(site, &errors_, library.get(), c.show, c.resume);
+    } catch (const host::ui::UiException& e) {
+      raised = true;
+      EXPECT_EQ(e.error().number, 13);
+    }
+    const std::string what = std::to_string(c.error) + std::to_string(c.session_errors) +
+                             std::to_string(c.show) + std::to_string(c.resume);
+    EXPECT_EQ(user_.boxes_asked().size() - boxes, c.box ? 1u : 0u) << what;
+    EXPECT_EQ(user_.errors_shown().size() - displays, c.display ? 1u : 0u) << what;
+    EXPECT_EQ(raised, c.raised) << what;
+    EXPECT_EQ(site.errors().current().set(), c.raised) << what;
+    site.errors().Clear();
+    errors_.Clear();
+  }
+}
+
+// Layout lists of a library's data blocks.
+TEST(LayoutLists, IndexSizesAndProperties) {
+  auto crlf = [](std::string text) {
+    std::vector<std::uint8_t> bytes;
+    for (char ch : text) {  // UTF-16LE, as the libraries carry them
+      bytes.push_back(static_cast<std::uint8_t>(ch));
+      bytes.push_back(0);
+    }
+    return bytes;
+  };
+  host::services::Localizer::Contents c;
+  c.data[{10, 101}] = crlf("Other=300\r\nAccpacQM4200UICtrl=200\r\nbad line");
+  c.data[{10, 200}] = crlf("ScaleWidth,0\r\nScaleHeight,7200\r\nScaleWidth,9600\r\nx,1,2");
+  c.data[{10, 201}] =
+      crlf("lblA,Caption,Hello\r\nlblA,Width,500\r\noptB,Caption,Two,2\r\nnone,Caption,x\r\n"
+           "tabC,Tab,1");
+  host::services::Localizer library("AccpacQM4200ENG", std::move(c));
+
+  std::int32_t size = 0, props = 0;
+  EXPECT_FALSE(GetLangLayoutIDs("AccpacQM9999UICtrl", &library, &size, &props));
+  ASSERT_TRUE(GetLangLayoutIDs("accpacqm4200uictrl", &library, &size, &props));
+  EXPECT_EQ(size, 200);
+  EXPECT_EQ(props, 201);
+
+  // A width of 0, or the current width, changes nothing.
+  float height = 6000, width = 9600;
+  EXPECT_TRUE(ApplySizeList(&library, size, &height, &width));
+  EXPECT_EQ(height, 7200);
+  EXPECT_EQ(width, 9600);
+  EXPECT_FALSE(ApplySizeList(&library, size, &height, &width));
+  EXPECT_FALSE(ApplySizeList(&library, 999, &height, &width));
+
+  host::ui::Desktop desktop;
+  host::ui::Form& form = desktop.NewForm("frm");
+  host::ui::Control& label = form.Add(host::ui::ControlKind::kLabel, "lblA");
+  form.Add(host::ui::ControlKind::kOptionButton, "optB", 1);
+  host::ui::Control& two = form.Add(host::ui::ControlKind::kOptionButton, "optB", 2);
+  host::ui::Control& tab = form.Add(host::ui::ControlKind::kTabControl, "tabC");
+  EXPECT_TRUE(ApplyPropertyList(&library, form, props));
+  EXPECT_EQ(label.Get("Caption").Text(), "Hello");
+  EXPECT_EQ(label.Width(), 500);
+  EXPECT_EQ(two.Get("Caption").Text(), "Two");
+  EXPECT_EQ(tab.Get("Tab").Int(), 0);  // a tab control stays on its tab
+}
+
 }  // namespace
 }  // namespace screens::framework

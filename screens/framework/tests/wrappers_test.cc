@@ -164,5 +164,24 @@ TEST_F(Wrappers, ASecondAttachKeepsTheFirst) {
   EXPECT_EQ(w.Name(), "dsOne");
 }
 
+TEST_F(Wrappers, ALinkAddedWithoutKeyIsNotFoundByKey) {
+  // The collection design of ACCPACDBLinks, with any element.
+  ACCPACCollection<ACCPACControl> links("ACCPACDBLinks");
+  auto first = std::make_shared<ACCPACControl>(errors_);
+  auto second = std::make_shared<ACCPACControl>(errors_);
+  links.AddKeyed(first, "");
+  EXPECT_EQ(links.Count(), 1);
+  EXPECT_EQ(links.Find("mDBLinkCmpRW"), nullptr);
+  EXPECT_THROW(links.Item(Value("mDBLinkCmpRW")), ui::UiException);
+  links.AddKeyed(second, "mDBLinkCmpRW");
+  EXPECT_EQ(&links.Item(Value("MDBLINKCMPRW")), second.get());
+  try {
+    links.AddKeyed(std::make_shared<ACCPACControl>(errors_), "mdblinkcmprw");
+    ADD_FAILURE() << "a key in use was taken";
+  } catch (const ui::UiException& e) {
+    EXPECT_EQ(e.error().number, ui::kErrKeyInUse);
+  }
+}
+
 }  // namespace
 }  // namespace screens::framework
