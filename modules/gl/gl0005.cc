@@ -9,6 +9,7 @@ namespace {
 
 constexpr ModuleField kFields[] = {
     {1, "PGMID", kText, 4},
+    {12, "SWAPPROVE", kInt16, 2},
     {19, "SWQTY", kInt16, 2},
     {20, "QTYDECS", kInt16, 2},
 };

@@ -95,9 +95,14 @@ constexpr ViewTraits kRows[] = {
     {.roto_id = "GL0001"},
     {.roto_id = "GL0002"},
     {.roto_id = "GL0005"},
+    {.roto_id = "GL0006"},
+    {.roto_id = "GL0008"},
+    {.roto_id = "GL0010"},
     {.roto_id = "GL0012"},
+    {.roto_id = "GL0030"},
     {.roto_id = "GL0107"},
     {.roto_id = "GL0401"},
+    {.roto_id = "GL0402"},
     {.roto_id = "PM0017"},
     {.roto_id = "PM0021"},
     {.roto_id = "PM0022"},
@@ -419,7 +424,7 @@ constexpr ViewTraits kRows[] = {
     {.roto_id = "QM0090", .planned = true,
      .variants = kNoPartners | kPutNoUndo | kNoRollups | kVerifyNoTail | kProcessHook |
             kAllPlain | kAttribsNoLinks, .loaders = SessionLoaders::kAll},
-    {.roto_id = "QM0091", .table = "QMGLTR", .planned = true,
+    {.roto_id = "QM0091", .table = "QMGLTR",
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kProcessHook | kPlainSlots |
             kAllPlain | kAttribsNoLinks, .loaders = SessionLoaders::kAll, .slots = 25,
      .routines = kGetWithoutStoredBlock,

@@ -1,6 +1,7 @@
 // Field values to and from other views (gl_values.h).
 #include "gl_values.h"
 
+#include <cstring>
 #include <vector>
 
 #include "framework/status_rules.h"
@@ -93,6 +94,22 @@ std::string Fixed(std::string_view text, std::size_t size) {
 std::string Trimmed(std::string_view text) {
   const auto end = text.find_last_not_of(' ');
   return std::string(end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1));
+}
+
+}  // namespace qm::glentries
+
+namespace qm::glentries {
+
+std::int32_t FieldByName(QmViewHandle view, std::string_view name) {
+  std::int32_t count = 0;
+  if (framework::IsError(SvFieldCount(view, &count))) return 0;
+  for (std::int32_t i = 1; i <= count; ++i) {
+    char text[16] = {};
+    std::int32_t id = 0;
+    if (framework::IsError(SvFieldByIndex(view, i, text, &id))) continue;
+    if (Trimmed(std::string_view(text, strnlen(text, 10))) == name) return id;
+  }
+  return 0;
 }
 
 }  // namespace qm::glentries

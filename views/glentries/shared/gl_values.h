@@ -51,3 +51,8 @@ std::string Fixed(std::string_view text, std::size_t size);
 std::string Trimmed(std::string_view text);
 
 }  // namespace qm::glentries
+
+namespace qm::glentries {
+// The number of the field a view exposes under `name`, or 0.
+std::int32_t FieldByName(QmViewHandle view, std::string_view name);
+}  // namespace qm::glentries

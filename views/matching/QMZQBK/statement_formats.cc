@@ -10,7 +10,7 @@
 // then each catalogue format is inserted with the session date as its
 // creation and update date, and with record-type rows composed their
 // Process adds the format's rows. A catalogue that cannot be read answers
-// 1000 with message 37391 and changes nothing. Outside instance mode 6 the
+// 1000 with message 37394 and changes nothing. Outside instance mode 6 the
 // seeding runs under a progress meter; when none can be opened it answers
 // 1000 with message 37343 and seeds nothing. A failed insert ends the
 // seeding with its status; the formats inserted before it stay.

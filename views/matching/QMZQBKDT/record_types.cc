@@ -9,7 +9,7 @@
 // rows the format has are not removed (the format seeding removes them with
 // the formats). It stops at the first row that cannot be inserted and
 // answers its status (the rows before it stay); a catalogue that cannot be
-// read answers 1000 with message 37391.
+// read answers 1000 with message 37394.
 #include <array>
 #include <string>
 

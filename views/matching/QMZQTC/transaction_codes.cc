@@ -5,7 +5,7 @@
 // accepted) and the matching sequence that statement matching uses.
 //
 // Field checks (not in instance modes 3, 6 and 10): a code is not blank
-// (message 37392); a category is 99 or 0 to 9 (message 37305 with the
+// (message 37399); a category is 99 or 0 to 9 (message 37305 with the
 // field's description and the value refused).
 //
 // Process seeds the codes of every format of the statement catalogue: a
@@ -14,7 +14,7 @@
 // category is below 0 or above 9, which the catalogue's replaces. A failure
 // ends that format's codes (traced with the format's number) and the
 // seeding goes on with the next format; the status of the last format is
-// answered. A catalogue that cannot be read answers 1000 with message 37391;
+// answered. A catalogue that cannot be read answers 1000 with message 37394;
 // without a progress meter 1000 with message 37343, and nothing is seeded.
 #include <cstring>
 #include <string>
@@ -39,7 +39,7 @@ enum Field : std::int32_t { kBankNo = 1, kTransCode, kDesc, kCategory, kZqMtchSe
 constexpr int kCodeSize = 30;
 constexpr std::int16_t kHighestCategory = 9, kAnyCategory = 99;
 constexpr int kMeterCaption = 37740, kMeterStep = 37741;
-constexpr std::int32_t kBlankCode = 37392, kOutOfRange = 37305;
+constexpr std::int32_t kBlankCode = 37399, kOutOfRange = 37305;
 
 constexpr FieldRecord kStored[] = {
     {"BANKNO", 0, 2, FieldType::kInt16, 0},

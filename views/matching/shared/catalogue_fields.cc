@@ -12,7 +12,7 @@ namespace qm::matching {
 using namespace framework;
 using host::core::FieldType;
 
-constexpr std::int32_t kCatalogueUnreadable = 37391, kNoMeter = 37343;
+constexpr std::int32_t kCatalogueUnreadable = 37394, kNoMeter = 37343;
 
 void FillFromCells(Instance& in, const statements::CatalogueCells& cells) {
   const ViewDefinition& d = in.def();

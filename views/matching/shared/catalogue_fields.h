@@ -17,7 +17,7 @@ namespace qm::matching {
 // record are left out.
 void FillFromCells(framework::Instance& in, const statements::CatalogueCells& cells);
 
-// Loads the statement catalogue; on failure posts message 37391 with the
+// Loads the statement catalogue; on failure posts message 37394 with the
 // reason (the file and the line) and answers false: nothing is seeded.
 bool LoadCatalogue(framework::Instance& in, statements::StatementCatalogue* out);
 

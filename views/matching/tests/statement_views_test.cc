@@ -58,11 +58,11 @@ TEST(StatementSeeding, ADamagedCatalogueSeedsNothing) {
   std::ofstream(script)
       << "create QM0049\ncreate QM0050\ncreate QM0062\nopen f QM0049\n"
          "init f\nput f BANKNO 5\ninsert f\n"
-         "process f\nexpect 1000\nexpect message 37391 \"The statement catalogue cannot be used: "
+         "process f\nexpect 1000\nexpect message 37394 \"The statement catalogue cannot be used: "
       << bad << ", line 2: unknown field OFSREF\"\n"
          "init f\nput f BANKNO 1\nread f\nexpect 1020\ninit f\nput f BANKNO 5\nread f\nexpect 0\n"
-         "open t QM0050\nprocess t\nexpect 1000\nexpect message 37391\n"
-         "open r QM0062\ninit r\nput r BANKNO 1\nprocess r\nexpect 1000\nexpect message 37391\n";
+         "open t QM0050\nprocess t\nexpect 1000\nexpect message 37394\n"
+         "open r QM0062\ninit r\nput r BANKNO 1\nprocess r\nexpect 1000\nexpect message 37394\n";
   const auto run = RunWithCatalogue(bad, script);
   EXPECT_EQ(run.exit, 0) << run.output;
   const auto missing = RunWithCatalogue((dir / "none.tsv").string(), script);

@@ -1,0 +1,57 @@
+// GL0008: G/L batches (table GLBCTL). The transfer to G/L finds an open QM
+// batch to append to (browsed backwards by batch number), or asks for a new
+// one: Init gives the next batch number and stores the new open batch at
+// once (active, status "1" open), so that the caller's later Update writes
+// its description, ledger and type. Journal headers (GL0006) composed under
+// a batch keep its last entry number (field 14) and entry count (15).
+#include <cstdio>
+#include <vector>
+
+#include "framework/operations.h"
+#include "framework/routines.h"
+#include "gl_batches.h"
+#include "modules/module_view.h"
+
+namespace host::modules::gl {
+namespace {
+
+using namespace batch;
+
+constexpr ModuleField kFields[] = {
+    {kBatchId, "BATCHID", kText, 6},      {kActive, "ACTIVESW", kInt16, 2},
+    {kDescription, "BTCHDESC", kText, 60}, {kLedger, "SRCELEDGR", kText, 2},
+    {kType, "BATCHTYPE", kText, 1},       {kStatus, "BATCHSTAT", kText, 1},
+    {kPrinted, "SWPRINTED", kInt32, 4},   {kLastEntry, "LASTENTRY", kInt32, 4},
+    {kEntries, "ENTRYCNT", kInt32, 4},    {kReady, "SWREADY", kInt16, 2},
+};
+constexpr std::int32_t kKey0[] = {kBatchId};
+constexpr ModuleKey kKeys[] = {kKey0};
+constexpr const char* kPartners[] = {"GL0006"};
+
+// Init: the batch after the highest, stored at once as an open batch.
+Status NewBatch(qm::framework::Instance& in) {
+  if (in.request.operation != QM_OP_INIT) return 0;
+  std::vector<std::uint8_t> last(in.blocks[0].current.size());
+  int next = 1;
+  if (in.cursor->Last(0, 0, last.data()) == 0) {
+    const std::string id(reinterpret_cast<const char*>(last.data()), 6);
+    next = std::atoi(id.c_str()) + 1;
+  }
+  char id[8];
+  std::snprintf(id, sizeof id, "%06d", next);
+  const std::int16_t active = 1;
+  Status s = qm::framework::VwPut(in, kBatchId, id, 6, false);
+  if (s == 0) s = qm::framework::VwPut(in, kActive, &active, sizeof active, false);
+  if (s == 0) s = qm::framework::VwPut(in, kStatus, "1", 1, false);
+  if (s == 0) s = qm::framework::VwInsert(in);
+  return s;
+}
+
+const ModuleView kView({.roto_id = "GL0008", .table = "GLBCTL", .fields = kFields, .keys = kKeys,
+                        .partners = kPartners},
+                       Hooks{.record_init = NewBatch});
+
+}  // namespace
+}  // namespace host::modules::gl
+
+QM_MODULE_VIEW_ENTRY_POINTS(host::modules::gl::kView)
