@@ -15,12 +15,17 @@ TestCompany::TestCompany(const Maker& make) : path_((dir_ / "company.db").string
 }
 
 std::unique_ptr<SignedOn> TestCompany::SignOn(const std::string& user, bool durable) const {
+  return SignOnTo(path_, user, durable);
+}
+
+std::unique_ptr<SignedOn> SignOnTo(const std::string& path, const std::string& user,
+                                   bool durable, meter::MeterFactory meters) {
   auto trace = std::make_shared<services::MemoryTraceSink>();
   signon::SignOnOptions options;
-  options.company = path_;
+  options.company = path;
   options.user = user;
   options.trace = trace;
-  options.meters = [] { return std::unique_ptr<meter::Meter>(); };
+  options.meters = meters ? std::move(meters) : [] { return std::unique_ptr<meter::Meter>(); };
   options.durable = durable;
   std::unique_ptr<signon::SignOn> on;
   std::string error;

@@ -17,7 +17,9 @@
 // No SQL text is ever taken from a caller: what runs is fixed in the list,
 // and parameters are bound. The rows are read at Process, so the query's
 // read snapshot ends there; they are the instance's until the next Process
-// or Close. The view writes nothing: Insert, Update and Delete answer 103.
+// or Close. The view writes only through the named updates of the list
+// (QMTRCLRMARK), in the caller's transaction: Insert, Update and Delete
+// answer 103.
 #include <cstring>
 #include <memory>
 #include <string>

@@ -43,6 +43,13 @@ constexpr QueryParam kBroughtForwardParams[] = {{ParamKind::kCode, 12},
                                                 {ParamKind::kCode, 4}};
 constexpr ColumnKind kBroughtForwardColumns[] = {ColumnKind::kAmount};
 
+// QMTRCLRMARK: clears SWMARKED of a bank's marked transactions dated from
+// the first date to the last (both included): one row, the number of rows
+// changed.
+constexpr QueryParam kClearMarkedParams[] = {
+    {ParamKind::kCode, 12}, {ParamKind::kDate}, {ParamKind::kDate}};
+constexpr ColumnKind kChangedColumns[] = {ColumnKind::kInteger};
+
 constexpr NamedQuery kQueries[] = {
     {"QMBANKGLSUM",
      R"(SELECT "BANKCODE", SUM("GLAMOUNT") FROM "QMTRHD")"
@@ -63,6 +70,10 @@ constexpr NamedQuery kQueries[] = {
      R"( WHERE "BANKCODE" = ?1 AND ("DATE" < ?2 OR (?3 <> 0 AND "DATE" = ?2)))"
      R"( AND "PERIOD" BETWEEN ?4 AND ?5 AND "FISCYR" BETWEEN ?6 AND ?7)",
      kBroughtForwardParams, kBroughtForwardColumns},
+    {"QMTRCLRMARK",
+     R"(UPDATE "QMTRHD" SET "SWMARKED" = 0)"
+     R"( WHERE "BANKCODE" = ?1 AND "DATE" >= ?2 AND "DATE" <= ?3 AND "SWMARKED" = 1)",
+     kClearMarkedParams, kChangedColumns, true},
 };
 
 constexpr int kAmountDecimals = 3;
@@ -144,6 +155,15 @@ host::Status RunNamedQuery(host::db::Database& db, std::string_view name,
   if (query == nullptr) return host::status::kNotFound;
   std::vector<host::db::SqlValue> bound;
   if (host::Status s = BindParams(*query, params, &bound); s != 0) return s;
+  if (query->update) {
+    std::int64_t changed = 0;
+    if (host::Status s = host::db::UpdateRows(db, query->sql, bound, &changed); s != 0) return s;
+    QueryRow row;
+    Column(ColumnKind::kInteger, host::db::QueryValue(changed), &row.text.emplace_back(),
+           &row.number.emplace_back());
+    rows->assign(1, std::move(row));
+    return 0;
+  }
   std::unique_ptr<host::db::Query> q;
   if (host::Status s = host::db::Query::Open(db, query->sql, bound, &q); s != 0) return s;
   std::vector<QueryRow> result;

@@ -52,6 +52,10 @@ struct NamedQuery {
   std::string_view sql;
   std::span<const QueryParam> params;
   std::span<const ColumnKind> columns;
+  // An UPDATE of a set of rows (host::db::UpdateRows), run in the caller's
+  // transaction when it has one: its one result row holds the number of
+  // rows changed.
+  bool update = false;
 };
 
 // The query of that name (compared without trailing blanks), or null.

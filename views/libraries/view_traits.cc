@@ -441,7 +441,7 @@ constexpr ViewTraits kRows[] = {
      .open = OpenForm::kNoSlots, .slots = 0, .link_trailing = 0,
      .init = InitForm::kWithoutCalcFields,
      .single_block = kSbShortPut},
-    {.roto_id = "QM0094", .table = "QMBANKZQ", .planned = true,
+    {.roto_id = "QM0094", .table = "QMBANKZQ",
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kProcessHook | kPlainSlots |
             kAllPlain | kAttribsNoLinks, .loaders = SessionLoaders::kAll, .slots = 6,
      .routines = kGetWithoutStoredBlock | kSubviewKeyRead,

@@ -88,5 +88,39 @@ TEST_F(QueryTest, HostileValueMatchesOnlyItself) {
   EXPECT_EQ(std::get<std::int64_t>(v), 1);
 }
 
+// A set update of a fixed list: only one UPDATE with its parameters runs,
+// whole, and inside a transaction it goes with that transaction.
+TEST_F(QueryTest, SetUpdatesRunAloneAndGoWithTheCallersTransaction) {
+  const std::string update =
+      "UPDATE \"QMTEST\" SET \"SWFLAG\" = 1 WHERE \"BANKCODE\" = ? AND \"DATE\" <= ?";
+  const SqlValue params[] = {Text("B1", 12), std::int64_t{20261231}};
+  const SqlValue one[] = {Text("B1", 12)};
+  for (const auto& [sql, values] : std::vector<std::pair<std::string, std::span<const SqlValue>>>{
+           {"SELECT 1", {}},
+           {"DELETE FROM \"QMTEST\" WHERE \"BANKCODE\" = ?", one},
+           {update + "; DELETE FROM \"QMTEST\"", params},
+           {update, one}}) {
+    SCOPED_TRACE(sql);
+    EXPECT_EQ(UpdateRows(*db_, sql, values), status::kInvalidValue);
+  }
+  const auto flagged = [&] {
+    QueryValue v;
+    EXPECT_EQ(QueryFirstValue(*db_, "SELECT count(*) FROM \"QMTEST\" WHERE \"SWFLAG\" = 1", {},
+                              &v),
+              0);
+    return std::get<std::int64_t>(v);
+  };
+  EXPECT_EQ(flagged(), 0);
+  ASSERT_EQ(db_->Begin(), 0);
+  std::int64_t changed = 0;
+  ASSERT_EQ(UpdateRows(*db_, update, params, &changed), 0) << db_->last_error();
+  EXPECT_EQ(changed, 2);
+  EXPECT_EQ(flagged(), 2);
+  ASSERT_EQ(db_->Rollback(), 0);
+  EXPECT_EQ(flagged(), 0);
+  ASSERT_EQ(UpdateRows(*db_, update, params, &changed), 0);
+  EXPECT_EQ(flagged(), 2);
+}
+
 }  // namespace
 }  // namespace host::db::testing

@@ -3,7 +3,8 @@
 // only reads) with "?" parameters; every value from outside travels as a
 // parameter, never as SQL text. Statements that would change the database
 // are refused: changes go through tables and cursors, which keep the
-// dictionary and record locks right.
+// dictionary and record locks right, except the set updates of a fixed
+// list that UpdateRows runs.
 //
 // Tables and columns are named as the store creates them: the table name
 // and the field names, double-quoted (docs/store.md gives the column types).
@@ -61,6 +62,17 @@ class Query {
   std::vector<SqlValue> params_;  // bound SQLITE_STATIC: kept while the statement lives
   bool done_ = false;
 };
+
+// Runs one UPDATE statement of a fixed list (the query view's named
+// changes, never text from outside) with `params` in "?" order, whole or not
+// at all: in a savepoint of its own inside the caller's transaction, else
+// in a transaction of its own. Like the set counts and deletes of a table it
+// does not look at record locks. *changed (when given) is the number of
+// rows changed. kInvalidValue (reason in db.last_error()) for SQL that does
+// not compile, is no UPDATE, holds more than one statement or takes another
+// number of parameters; the store's status when it cannot run.
+Status UpdateRows(Database& db, std::string_view sql, std::span<const SqlValue> params,
+                  std::int64_t* changed = nullptr);
 
 // The first column of the first row; status::kNotFound when there is no
 // row (*out unchanged).

@@ -4,7 +4,7 @@
 // The store calls the observer just before each change it is about to make
 // to a company database through any connection of the process: a record
 // inserted, rewritten or deleted through a cursor (the record cache's Post
-// writes through one too), a set of records deleted, and the commit of an
+// writes through one too), a set of records deleted or updated, and the commit of an
 // outermost transaction (a Database commit or the store's own atomic
 // change). Nothing of that change has happened when the observer runs, so
 // an observer that kills the process at its n-th call leaves the file as
@@ -24,7 +24,7 @@
 
 namespace host::db {
 
-enum class WriteKind { kInsert, kRewrite, kDelete, kDeleteSet, kCommit };
+enum class WriteKind { kInsert, kRewrite, kDelete, kDeleteSet, kUpdateSet, kCommit };
 
 // `table` is the table written (empty for a commit).
 using WriteObserver = void (*)(WriteKind kind, std::string_view table, void* context);

@@ -19,6 +19,7 @@
 
 #include "host/client/client.h"
 #include "host/core/status.h"
+#include "host/meter/meter.h"
 #include "host/services/trace.h"
 #include "host/signon/company_setup.h"
 #include "host/signon/sign_on.h"
@@ -32,6 +33,12 @@ struct SignedOn {
   std::unique_ptr<signon::SignOn> on;
   client::Client client;
 };
+
+// `user` signed on to the company at `path` as TestCompany::SignOn does;
+// `meters` makes the session's progress meters (null: none, so a run that
+// needs one is refused as a meter that did not open). Throws as above.
+std::unique_ptr<SignedOn> SignOnTo(const std::string& path, const std::string& user,
+                                   bool durable = true, meter::MeterFactory meters = {});
 
 class TestCompany {
  public:

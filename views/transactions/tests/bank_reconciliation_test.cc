@@ -1,0 +1,224 @@
+// Bank reconciliation (QM0094) as callers drive it: the view scripts of
+// bankrec/ through the qm program, the bank lock between two processes, and
+// command 1 over 1,000 rows killed at many of its writes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "host/db/database.h"
+#include "host/db/query.h"
+#include "host/meter/scripted_meter.h"
+#include "host/testing/company.h"
+#include "host/testing/killed_writer.h"
+#include "host/testing/shell.h"
+#include "host/testing/temp_dir.h"
+
+namespace qm::transactions {
+namespace {
+
+namespace fs = std::filesystem;
+using host::testing::Shell;
+using host::testing::ShellQuote;
+
+constexpr const char* kDate = " --date 2026-03-02";
+
+// A sample company set up by modules/sample/setup.qms, in a private
+// directory, dated 2 March 2026.
+class SetUpCompany {
+ public:
+  SetUpCompany() {
+    ::unsetenv("QM_COMPANY");
+    ::unsetenv("QM_VIEW_REGISTRY");
+    const auto made = Shell(qm_ + " company create " + ShellQuote(path_) + " --sample");
+    EXPECT_EQ(made.exit, 0) << made.output;
+    Run(std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms");
+  }
+  const std::string& path() const { return path_; }
+
+  void Run(const std::string& script, const std::string& user = "ADMIN") const {
+    const auto run = Shell(qm_ + " run " + ShellQuote(script) + " --company " +
+                           ShellQuote(path_) + kDate + " --user " + user);
+    EXPECT_EQ(run.exit, 0) << script << " as " << user << "\n" << run.output;
+  }
+
+ private:
+  host::testing::TempDir dir_{"qm-bankrec"};
+  std::string qm_ = ShellQuote(QM_PROGRAM);
+  std::string path_ = (dir_ / "company.db").string();
+};
+
+// ADMIN signed on with progress meters that open (the commands need one).
+std::unique_ptr<host::testing::SignedOn> Reconciler(const std::string& path) {
+  return host::testing::SignOnTo(
+      path, "ADMIN", true,
+      host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()));
+}
+
+// Reconcile a range and unreconcile it, the rows each command skips, the
+// lock of reconciled rows, the statement-matching test, quoted bounds and
+// the input refused; then several users, navigation, rights, the bank
+// password and clearing the marked switch.
+TEST(BankReconciliation, CommandsOverARangeAsScriptsDriveThem) {
+  for (const char* name : {"range", "users"}) {
+    SCOPED_TRACE(name);
+    const SetUpCompany company;
+    company.Run(std::string(QM_TRANSACTIONS_SCRIPTS) + "/bankrec/" + name + ".qms");
+  }
+}
+
+bool Ok(const host::client::Outcome& o) { return o.ok(); }
+
+// Selects TDBANK in a new QM0094 of `on`: the value of SWBNKLOCK.
+std::string SelectBank(host::testing::SignedOn& on, host::client::View* view) {
+  std::string lock;
+  if (!Ok(on.client.Open("QM0094", view)) || !Ok(view->Put("BANKCODE", "TDBANK")) ||
+      !Ok(view->Get("SWBNKLOCK", &lock)))
+    return "failed";
+  return lock;
+}
+
+// Two processes select one bank: exactly one holds it, and killing the
+// holder frees it.
+TEST(BankReconciliation, OneProcessHoldsABankUntilItIsKilled) {
+  const SetUpCompany company;
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    auto on = Reconciler(company.path());
+    host::client::View view;
+    const char held = SelectBank(*on, &view) == "1" ? '1' : '0';
+    (void)!::write(ready[1], &held, 1);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char held = 0;
+  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  ::close(ready[0]);
+  EXPECT_EQ(held, '1') << "the first process holds the bank";
+  {
+    auto on = Reconciler(company.path());
+    host::client::View view;
+    EXPECT_EQ(SelectBank(*on, &view), "0") << "the second sees it read only";
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(Ok(view.Put("BANKCODE", "TDBANK")));
+    std::string lock;
+    EXPECT_TRUE(Ok(view.Get("SWBNKLOCK", &lock)));
+    EXPECT_EQ(lock, "1") << "the killed holder's lock is gone";
+  }
+}
+
+// The bank's period March 2026, and `count` unreconciled rows of TDBANK in
+// it, the i-th (from 1) of i.00, as posting writes them.
+void MakeRows(const std::string& path, int count) {
+  auto on = Reconciler(path);
+  host::client::Client& client = on->client;
+  host::client::View bank, rows;
+  ASSERT_TRUE(Ok(client.Open("QM0003", &bank)));
+  ASSERT_TRUE(Ok(bank.Put("BANKCODE", "TDBANK")) && Ok(bank.Run(QM_OP_READ)));
+  ASSERT_TRUE(Ok(bank.Put("999999997", "10")) && Ok(bank.Put("DATEPDSTRT", "2026-03-01")) &&
+              Ok(bank.Put("DATEPDEND", "2026-03-31")) && Ok(bank.Run(QM_OP_UPDATE)) &&
+              Ok(bank.Run(QM_OP_POST)));
+  ASSERT_TRUE(Ok(client.Open("QM0018", &rows)));
+  ASSERT_EQ(on->on->database().Begin(), 0);
+  ASSERT_TRUE(Ok(rows.Put("999999997", "10")));
+  for (int i = 1; i <= count; ++i) {
+    char reference[16];
+    std::snprintf(reference, sizeof reference, "R%05d", i);
+    ASSERT_TRUE(Ok(rows.Run(QM_OP_INIT)) && Ok(rows.Put("BANKCODE", "TDBANK")) &&
+                Ok(rows.Put("REFERENCE", reference)) &&
+                Ok(rows.Put("UNIQUIFIER", std::to_string(i))) &&
+                Ok(rows.Put("DATE", "2026-03-10")) && Ok(rows.Put("POSTSEQ", "5")) &&
+                Ok(rows.Put("NEXTAUDCNT", "1")) &&
+                Ok(rows.Put("BANKAMOUNT", std::to_string(i) + ".00")) &&
+                Ok(rows.Run(QM_OP_INSERT)))
+        << reference;
+  }
+  ASSERT_EQ(on->on->database().Commit(), 0);
+}
+
+// Command 1 over every row of TDBANK's period, in a session of its own.
+bool ReconcileAll(const std::string& path) {
+  auto on = Reconciler(path);
+  host::client::View view;
+  return SelectBank(*on, &view) == "1" && Ok(view.Put("RECFLD", "1")) &&
+         Ok(view.Put("FROMDATE", "2026-03-01")) && Ok(view.Put("TODATE", "2026-03-31")) &&
+         Ok(view.Put("PROCESSCMD", "1")) && Ok(view.Run(QM_OP_PROCESS));
+}
+
+// What command 1 left: reconciled rows, audit rows and the bank balances
+// (unscaled, 3 decimals).
+struct Outcome {
+  std::int64_t reconciled = -1, audits = -1, balance = -1, running = -1;
+  bool operator==(const Outcome&) const = default;
+};
+Outcome Read(const std::string& path) {
+  Outcome o;
+  std::unique_ptr<host::db::Database> db;
+  if (host::db::Database::Open(path, &db) != 0) return o;
+  const auto value = [&](const char* sql) -> std::int64_t {
+    host::db::QueryValue v;
+    if (host::db::QueryFirstValue(*db, sql, {}, &v) != 0) return -1;
+    const auto* n = std::get_if<std::int64_t>(&v);
+    return n != nullptr ? *n : -1;
+  };
+  o.reconciled = value(R"(SELECT COUNT(*) FROM "QMTRHD" WHERE "RECONCILED" = 1)");
+  o.audits = value(R"(SELECT COUNT(*) FROM "QMTRAU")");
+  o.balance = value(R"(SELECT "BALBANK" FROM "QMBANK" WHERE "BANKCODE" = CAST('TDBANK      ' AS BLOB))");
+  o.running = value(R"(SELECT "BALRUNBANK" FROM "QMBANK" WHERE "BANKCODE" = CAST('TDBANK      ' AS BLOB))");
+  return o;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Command 1 over 1,000 rows killed before many of its writes: each time
+// either every row is reconciled (with its audit row) and the balances
+// moved by their sum, or nothing changed.
+TEST(BankReconciliation, ReconcilingKilledAtAnyWriteChangesAllOrNothing) {
+  constexpr int kRows = 1000;
+  const SetUpCompany company;
+  const std::string& path = company.path();
+  MakeRows(path, kRows);
+  const Outcome none{0, 0, 0, 0};
+  ASSERT_EQ(Read(path), none);
+  constexpr std::int64_t kSum = std::int64_t{kRows} * (kRows + 1) / 2 * 1000;
+  const Outcome all{kRows, kRows, kSum, kSum};
+  const std::string before = Slurp(path);
+  ASSERT_FALSE(fs::exists(path + "-wal") && fs::file_size(path + "-wal") > 0);
+  const auto restore = [&] {
+    fs::remove(path + "-wal");
+    fs::remove(path + "-shm");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << before;
+  };
+  const auto work = [&] { return ReconcileAll(path); };
+  const int writes = host::testing::CountWrites(work);
+  ASSERT_GT(writes, 3 * kRows) << "an audit row and two rewrites a row, the bank, the commit";
+  ASSERT_EQ(Read(path), all);
+  for (int n : {1, 2, 3, 4, 5, writes / 7, writes / 3, writes / 2, 2 * writes / 3, writes - 3,
+                writes - 2, writes - 1, writes, writes + 1}) {
+    SCOPED_TRACE(n);
+    restore();
+    const auto outcome = host::testing::RunKilledAtWrite(n, work);
+    ASSERT_EQ(outcome, n <= writes ? host::testing::KilledOutcome::kKilled
+                                   : host::testing::KilledOutcome::kFinished);
+    EXPECT_EQ(Read(path), n <= writes ? none : all);
+  }
+}
+
+}  // namespace
+}  // namespace qm::transactions
