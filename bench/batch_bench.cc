@@ -14,6 +14,13 @@
 //
 // At the end the run prints entries per second of each side and the ratio.
 //
+// BM_LineInserts and BM_TaxRecalculation: 200 detail lines inserted into
+// one entry of a bank that tracks tax, with a tax group of five
+// authorities (each line's tax calculated as its amount is put), and then
+// the tax of all 200 lines recalculated at once (the detail view's command
+// 1, as a new tax group or class type asks). The run prints the ratio of
+// the recalculation's time to the inserts'.
+//
 // BM_DuplicateSearch/N: 1,000 entries whose references are checked (the
 // options' duplicate search on: warnings only) over N transaction headers of
 // the bank (a stand-in view for them), one in ten references found there.
@@ -174,6 +181,126 @@ struct Company {
   }
 };
 
+constexpr int kLines = 200;
+
+// Five authorities for purchases, each taxing item class 1 at its rate and
+// allowing tax included, in the tax group FIVE, which TDBANK tracks; the
+// source code PY for the lines.
+void FiveAuthorities(Company& c) {
+  host::client::Client& client = c.session->client;
+  host::client::View authorities, classes, rates, groups, source, bank;
+  Check(client.Open("TX0002", &authorities).ok() && client.Open("TX0001", &classes).ok() &&
+            client.Open("TX0004", &rates).ok() && client.Open("TX0003", &groups).ok(),
+        "open tax views");
+  const char* kNew[] = {"HST", "QST", "MUN"};
+  const char* kRates[] = {"13", "9.975", "1.5"};
+  for (int i = 0; i < 3; ++i) {
+    Check(authorities.Run(QM_OP_INIT).ok(), "authority init");
+    Put(authorities, "AUTHORITY", kNew[i]);
+    Put(authorities, "DESC", kNew[i]);
+    Put(authorities, "SRCECURN", "CAD");
+    Put(authorities, "INCLUDABLE", "1");
+    Put(authorities, "LIABILITY", "2310");
+    Check(authorities.Run(QM_OP_INSERT).ok(), "authority insert");
+    for (const char* axis : {"1", "2"}) {
+      Check(classes.Run(QM_OP_INIT).ok(), "class init");
+      Put(classes, "AUTHORITY", kNew[i]);
+      Put(classes, "CLASSTYPE", "2");
+      Put(classes, "CLASSAXIS", axis);
+      Put(classes, "CLASS", "1");
+      Check(classes.Run(QM_OP_INSERT).ok(), "class insert");
+    }
+    Check(rates.Run(QM_OP_INIT).ok(), "rate init");
+    Put(rates, "AUTHORITY", kNew[i]);
+    Put(rates, "TTYPE", "2");
+    Put(rates, "BUYERCLASS", "1");
+    Put(rates, "ITEMRATE1", kRates[i]);
+    Check(rates.Run(QM_OP_INSERT).ok(), "rate insert");
+  }
+  Check(groups.Run(QM_OP_INIT).ok(), "group init");
+  Put(groups, "GROUPID", "FIVE");
+  Put(groups, "TTYPE", "2");
+  Put(groups, "SRCECURN", "CAD");
+  Put(groups, "RATETYPE", "SP");
+  const char* kAll[] = {"GST", "PST", "HST", "QST", "MUN"};
+  for (int i = 0; i < 5; ++i) Put(groups, ("AUTHORITY" + std::to_string(i + 1)).c_str(), kAll[i]);
+  Check(groups.Run(QM_OP_INSERT).ok(), "group insert");
+  Check(client.Open("QM0004", &source).ok() && source.Run(QM_OP_INIT).ok(), "source code");
+  Put(source, "SRCECODE", "PY");
+  Check(source.Run(QM_OP_INSERT).ok() && source.Run(QM_OP_POST).ok(), "source code insert");
+  Check(client.Open("QM0003", &bank).ok(), "open bank");
+  Put(bank, "BANKCODE", "TDBANK");
+  Check(bank.Run(QM_OP_READ).ok(), "bank read");
+  Put(bank, "SWTAXTRACK", "1");
+  Put(bank, "TAXGROUP", "FIVE");
+  Check(bank.Run(QM_OP_UPDATE).ok() && bank.Run(QM_OP_POST).ok(), "bank update");
+}
+
+// One entry of kLines detail lines in a new batch, composed as the entry
+// screen composes them (no optional values under the lines).
+struct Lines {
+  Company c;
+  host::client::View lines;
+
+  Lines() {
+    FiveAuthorities(c);
+    Check(c.session->client.Open("QM0011", &lines).ok(), "open lines");
+    const QmViewHandle none{0, 0};
+    const QmViewHandle to_entry[] = {c.batch.handle(), lines.handle(), c.payee.handle(),
+                                     c.values.handle()};
+    const QmViewHandle to_lines[] = {c.entry.handle(), none, none, none};
+    Check(c.entry.Compose(to_entry).ok() && lines.Compose(to_lines).ok(), "compose lines");
+  }
+
+  void Clear() {
+    for (const char* name : {"QMBCTL", "QMBTHD", "QMBTDT", "QMBTHDO"}) {
+      std::unique_ptr<host::db::Table> table;
+      Check(c.database().OpenTable(name, &table) == 0 && table->DeleteAll() == 0, "delete all");
+    }
+  }
+
+  void Entry() {
+    Put(c.batch, "BATCHID", "000000");
+    Check(c.batch.Run(QM_OP_INIT).ok() && c.entry.Run(QM_OP_INIT).ok(), "entry init");
+    std::string authority;
+    Check(c.entry.Get("TAXAUTH5", &authority).ok() && authority == "MUN", "five authorities");
+    for (int i = 0; i < kLines; ++i) {
+      Check(lines.Run(QM_OP_INIT).ok(), "line init");
+      Put(lines, "SRCECODE", "PY");
+      Put(lines, "ACCTID", "5000");
+      Put(lines, "DTLAMOUNT", std::to_string(10 + i) + ".25");
+      Check(lines.Run(QM_OP_INSERT).ok(), "line insert");
+    }
+    Check(c.entry.Run(QM_OP_INSERT).ok() && lines.Run(QM_OP_POST).ok(), "entry insert");
+  }
+};
+
+void BM_LineInserts(benchmark::State& state) {
+  Lines l;
+  qm::bench::EachInOneTransaction(
+      state, l.c.database(), [&l] { l.Clear(); }, [&l] { l.Entry(); });
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+
+void BM_TaxRecalculation(benchmark::State& state) {
+  Lines l;
+  l.Entry();
+  std::string tax;
+  Check(l.c.entry.Get("TOTTAX", &tax).ok(), "entry tax");
+  for (auto _ : state) {
+    Check(l.c.database().Begin() == 0, "begin");
+    Put(l.lines, "PROCESSCMD", "1");
+    Check(l.lines.Run(QM_OP_PROCESS).ok(), "recalculation");
+    Check(l.c.entry.Run(QM_OP_UPDATE).ok() && l.lines.Run(QM_OP_POST).ok(), "entry update");
+    Check(l.c.database().Commit() == 0, "commit");
+  }
+  // Every line's tax was calculated again, to the same total.
+  std::string again, count;
+  Check(l.c.entry.Get("TOTTAX", &again).ok() && again == tax && tax != "0.000", "same tax");
+  Check(l.c.entry.Get("NODETAILS", &count).ok() && count == std::to_string(kLines), "lines");
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+
 void BM_BatchThroughViews(benchmark::State& state) {
   Company c;
   qm::bench::EachInOneTransaction(
@@ -215,6 +342,8 @@ void BM_DuplicateSearch(benchmark::State& state) {
 BENCHMARK(BM_BatchThroughViews)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DuplicateSearch)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StoreInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LineInserts)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TaxRecalculation)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
@@ -232,6 +361,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatio("Batch: view time / store time", "BM_BatchThroughViews",
                       "BM_StoreInsert");
+  reporter.PrintRatio("Lines: tax recalculation / inserts", "BM_TaxRecalculation",
+                      "BM_LineInserts");
   benchmark::Shutdown();
   return 0;
 }

@@ -64,9 +64,11 @@ int ValidSrce(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (Off(in)) return 1;
   const std::string code = ValueText(in, field, value);
   if (code.empty()) return Refuse(in, &kMirror, vs::kGeneral, "ValidSrce", kBlankSource, {code});
-  if (setup::SourceCodeCheck(in, kSourceCodes, code) == 1) return 1;
-  ErrorMirrorSet(in, kMirror, vs::kGeneral, "ValidSrce", setup::kMsgSourceCodeMissing, {code});
-  return 0;
+  QmViewHandle v;
+  const Status s = ReadSourceCode(in, code, &v);
+  if (s == vs::kSubviewLoad) return 0;  // the open has posted why
+  if (!IsError(s)) return 1;
+  return Refuse(in, &kMirror, vs::kGeneral, "ValidSrce", setup::kMsgSourceCodeMissing, {code});
 }
 
 int ValidAcctIdField(Instance& in, std::int32_t field, const std::uint8_t* value) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "detail_line.h"
+#include "framework/message_posting.h"
 #include "framework/routines.h"
 #include "host/core/bytes.h"
 #include "host/core/date_time.h"
@@ -83,7 +84,7 @@ RateBlock Block(QmViewHandle header, std::int32_t currency, std::int32_t rate_ty
           ViewAmount(header, rate, kHeaderRateSize, kHeaderRateDecimals), date};
 }
 
-enum class Converted { kDone, kNoConverter, kRateRefused };
+enum class Converted { kDone, kNoConverter, kRateRefused, kOverflow };
 
 // Converts with the block's stored rate between its currency and `functional`
 // (to_functional: from the block's currency). The rate operation is the
@@ -104,7 +105,14 @@ Converted Convert(Instance& in, const RateBlock& block, const std::string& funct
   if (converter.ForceRate(block.rate, operation) != 0) return Converted::kRateRefused;
   const Status s = to_functional ? converter.ToFunctional(amount, out)
                                  : converter.ToSource(amount, out);
+  if (s == host::status::kOverflow) return Converted::kOverflow;
   return s == 0 ? Converted::kDone : Converted::kRateRefused;
+}
+
+// A converted amount too large for any amount field: refused.
+Status Overflow(Instance& in, const Decimal& amount) {
+  PostViewMessage(in, msg::kInvalidValue, MessageArg::Text(amount.ToString()));
+  return vs::kGeneral;
 }
 
 // The bank or payee amount of functional amount h (kGeneral when no
@@ -122,6 +130,8 @@ Status BackFromFunctional(Instance& in, const RateBlock& block, const std::strin
       Trace(in, "Currency conversion rate force error");
       *out = Decimal(0, kAmountDecimals);
       return 0;
+    case Converted::kOverflow:
+      return Overflow(in, h);
   }
   return 0;
 }
@@ -186,17 +196,17 @@ Status CalculateMCValue(Instance& in, std::int32_t field, bool reporting) {
   const Targets t = TargetsOf(field);
   if (t.source == 0) return 0;
   const Decimal v = Amount(in, t.source);
+  Status s = 0;
   if (!Multicurrency(in)) {
     if (IsAmount(field)) {
       PayeeAmount(in, v);
-      SetAmount(in, kGlAmount, v);
-      SetAmount(in, kBkAmount, v);
+      s = Merge(SetAmount(in, kGlAmount, v), SetAmount(in, kBkAmount, v));
       AllocationAmounts(in);
-      return 0;
+      return s;
     }
     for (const std::int32_t f : {t.functional, t.bank, t.payee, t.reporting})
-      if (f != 0) SetAmount(in, f, v);
-    return 0;
+      if (f != 0) s = Merge(s, SetAmount(in, f, v));
+    return s;
   }
   EntryCurrencies entry;
   if (!CurrenciesOf(in, &entry)) return 0;
@@ -211,7 +221,9 @@ Status CalculateMCValue(Instance& in, std::int32_t field, bool reporting) {
     RateBlock block = Block(header, hdr::kBt2GlCurSr, hdr::kRateTypeRc, hdr::kRateRc,
                             HeaderDate(header, hdr::kRateDateRc));
     Decimal r;
-    if (Convert(in, block, currency, v, true, &r) != Converted::kDone) return 0;
+    const Converted c = Convert(in, block, currency, v, true, &r);
+    if (c == Converted::kOverflow) return Overflow(in, v);
+    if (c != Converted::kDone) return 0;
     return SetAmount(in, t.reporting, r);
   }
   // The functional amount; a source conversion that cannot be made leaves
@@ -219,25 +231,28 @@ Status CalculateMCValue(Instance& in, std::int32_t field, bool reporting) {
   Decimal h = v;
   if (source != functional) {
     const RateBlock block = Block(header, hdr::kBt2GlCurSr, hdr::kBt2GlRtTyp, hdr::kBt2GlRate, date);
-    if (Convert(in, block, functional, v, true, &h) != Converted::kDone) return 0;
+    const Converted c = Convert(in, block, functional, v, true, &h);
+    if (c == Converted::kOverflow) return Overflow(in, v);
+    if (c != Converted::kDone) return 0;
   }
-  if (t.functional != 0) SetAmount(in, t.functional, h);
-  if (t.bank == 0) return 0;
+  if (t.functional != 0) s = SetAmount(in, t.functional, h);
+  if (t.bank == 0 || IsError(s)) return s;
   const RateBlock bank = Block(header, hdr::kBk2GlCurSr, hdr::kBk2GlRtTyp, hdr::kBk2GlRate, date);
   Decimal b = h;
   if (bank.currency == source) {
     b = v;
   } else if (bank.currency != functional) {
-    const Status s = BackFromFunctional(in, bank, functional, h, &b);
+    s = BackFromFunctional(in, bank, functional, h, &b);
     if (IsError(s)) return s;
   }
-  SetAmount(in, t.bank, b);
+  s = SetAmount(in, t.bank, b);
+  if (IsError(s)) return s;
   const RateBlock payee = Block(header, hdr::kMs2GlCurSr, hdr::kMs2GlRtTyp, hdr::kMs2GlRate, date);
   Decimal p = h;
   if (payee.currency == source) {
     p = v;
   } else if (payee.currency != functional) {
-    const Status s = BackFromFunctional(in, payee, functional, h, &p);
+    s = BackFromFunctional(in, payee, functional, h, &p);
     if (IsError(s)) return s;
   }
   if (!IsAmount(field)) return SetAmount(in, t.payee, p);

@@ -61,21 +61,26 @@ int ValidAcctId(Instance& in, const std::string& account) {
   SetText(in, kAcctIdUf, account);
   SetInt16(in, kAcctQtySw, found.quantities);
   if (in.InMode(kModeValuesAsGiven) && found.quantities == 0) ZeroAmount(in, kQuantity);
-  standalone::SubviewClose(in, kGlAccounts);
   if (valid == 0)
     ErrorMirrorSet(in, kMirror, vs::kGeneral, "ValidAcctID", setup::kMsgAccountMissing, {account});
   return valid;
+}
+
+Status ReadSourceCode(Instance& in, const std::string& code, QmViewHandle* v) {
+  // The source code view stays open for the instance's life: a line reads
+  // it at every check and default.
+  if (!SlotView(in, kSourceCodes, v)) return vs::kSubviewLoad;
+  Status s = SvInit(*v);
+  if (!IsError(s)) s = setup::SvPutText(*v, src::kCode, code, 4);
+  return IsError(s) || SvRead(*v) != 0 ? vs::kGeneral : 0;
 }
 
 Status GetSrceDefaults(Instance& in, const std::string& code, bool check_only) {
   LineState& st = StateOf(in);
   if (code.empty() || st.no_defaults || st.batch_source == kTransferred) return 0;
   QmViewHandle v;
-  if (!SlotView(in, kSourceCodes, &v)) return vs::kSubviewLoad;
-  Status s = SvInit(v);
-  if (!IsError(s)) s = setup::SvPutText(v, src::kCode, code, 4);
-  if (IsError(s) || SvRead(v) != 0) return vs::kGeneral;
-  if (check_only) return 0;
+  Status s = ReadSourceCode(in, code, &v);
+  if (IsError(s) || check_only) return s;
   const QmViewHandle header = HeaderOf(in);
   const std::int16_t tax_type = setup::SvGetInt16(v, src::kDfTaxType);
   std::int32_t details = 0;

@@ -42,9 +42,11 @@ Decimal Amount(Instance& in, std::int32_t field) {
 
 Status SetAmount(Instance& in, std::int32_t field, const Decimal& value) {
   const FieldRecord& f = FieldOf(in.def(), field);
-  return host::core::PackedWrite(value, f.size, f.decimals, in.FieldPtr(field)) == 0
-             ? 0
-             : vs::kInvalidValue;
+  if (host::core::PackedWrite(value, f.size, f.decimals, in.FieldPtr(field)) == 0) return 0;
+  // An amount the field cannot hold (a conversion at a large rate): the
+  // step that computed it is refused rather than the field left stale.
+  PostViewMessage(in, msg::kInvalidValue, MessageArg::Text(std::string(f.name) + " " + value.ToString()));
+  return vs::kGeneral;
 }
 
 void ZeroAmount(Instance& in, std::int32_t field) {
@@ -332,6 +334,17 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
 // (the previous amount is needed, so this runs around the template's put).
 Status Put(Instance& in, std::int32_t field, const void* buffer, std::int32_t size, bool verify) {
   if (field == kAcctId) StateOf(in).previous_account = FieldText(in, kAcctId);
+  if (field == kDtlAmount || field == kDebitAmt || field == kCreditAmt) {
+    // An amount refused by its currencies or tax leaves the line as it was
+    // before the put (the view's Put keeps a value its rules refused).
+    const std::vector<std::uint8_t> stored = in.blocks[0].current, computed = in.blocks[1].current;
+    const Status s = VwPut(in, field, buffer, size, verify);
+    if (IsError(s)) {
+      in.blocks[0].current = stored;
+      in.blocks[1].current = computed;
+    }
+    return s;
+  }
   if (field != kGlAmount) return VwPut(in, field, buffer, size, verify);
   const Decimal before = Amount(in, kGlAmount);
   Status s = VwPut(in, field, buffer, size, verify);

@@ -190,6 +190,9 @@ Status SaveTaxChecks(Instance& in);
 // detail_defaults.cc: the account check (1 valid, 0 refused; the account's
 // description into ACCTDESC either way) and the source code defaults.
 int ValidAcctId(Instance& in, const std::string& account);
+// The source code record (QM0004) read into *v: 100 when the view cannot
+// be opened, 1000 when the code is not found.
+Status ReadSourceCode(Instance& in, const std::string& code, QmViewHandle* v);
 Status GetSrceDefaults(Instance& in, const std::string& code, bool check_only);
 Status DefaultSourceCode(Instance& in);
 

@@ -8,13 +8,17 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "framework/resource_locks.h"
+#include "host/client/client.h"
+#include "host/core/decimal.h"
 #include "host/services/lock_table.h"
 #include "host/services/session.h"
 #include "host/signon/sign_on.h"
@@ -117,10 +121,12 @@ class SetUpCompany {
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   }
 
-  // A second session of ADMIN on the company, in this process.
-  std::unique_ptr<host::signon::SignOn> SignOn() const {
+  // A second session of ADMIN on the company, in this process (on the
+  // scripts' date when `dated`).
+  std::unique_ptr<host::signon::SignOn> SignOn(bool dated = false) const {
     host::signon::SignOnOptions options;
     options.company = path_;
+    if (dated) host::core::MakeDate(2026, 3, 2, &options.date);
     std::unique_ptr<host::signon::SignOn> on;
     std::string error;
     EXPECT_EQ(host::signon::SignOn::Open(options, &on, &error), 0) << error;
@@ -305,12 +311,221 @@ TEST(BatchControl, AnEftBatchTypeGivesItsEntriesTheirEftDefaults) {
 // Detail lines: numbering, the source code's defaults, the sides of the
 // signed amount, the roll-up into the entry header and through it into the
 // batch; the allocation line of A/P and A/R entries; the tax of a line over
-// the entry's authorities and the excluded tax in the header's totals.
+// the entry's authorities and the excluded tax in the header's totals; the
+// amounts in four currencies and the commands over the entry; what a line
+// refuses, leaving the entry's totals as they were.
 TEST(DetailLines, DefaultsRollUpsAllocationAndTax) {
-  for (const char* script : {"lines/lines", "lines/allocation", "lines/tax"}) {
+  for (const char* script : {"lines/lines", "lines/allocation", "lines/tax", "lines/currency",
+                             "lines/refusals"}) {
     const SetUpCompany company;
     company.Step(script, "ADMIN");
   }
+}
+
+// Detail lines driven in this process, through the view client: values a
+// script cannot put, and long random sequences.
+class Lines {
+ public:
+  explicit Lines(const SetUpCompany& company)
+      : on_(company.SignOn(true)), client_(on_->session(), on_->link()) {}
+
+  host::client::View Open(const char* roto_id) {
+    host::client::View v;
+    EXPECT_EQ(client_.Open(roto_id, &v).status, 0) << roto_id;
+    return v;
+  }
+  static void Compose(host::client::View& v, std::initializer_list<const host::client::View*> with) {
+    std::vector<QmViewHandle> partners;
+    for (const host::client::View* p : with)
+      partners.push_back(p != nullptr ? p->handle() : QmViewHandle{});
+    EXPECT_EQ(v.Compose(partners).status, 0) << v.name();
+  }
+
+ private:
+  std::unique_ptr<host::signon::SignOn> on_;
+  host::client::Client client_;
+};
+
+host::core::Decimal Dec(const std::string& text) {
+  host::core::Decimal d;
+  EXPECT_EQ(host::core::Decimal::Parse(text, &d), 0) << text;
+  return d;
+}
+host::core::Decimal Value(host::client::View& v, const char* field) {
+  std::string text;
+  EXPECT_EQ(v.Get(field, &text).status, 0) << field;
+  return Dec(text);
+}
+host::Status Put(host::client::View& v, const char* field, const std::string& text) {
+  return v.Put(field, text).status;
+}
+host::core::Decimal Rounded(const host::core::Decimal& d, int decimals = 2) {
+  host::core::Decimal r;
+  EXPECT_EQ(d.Round(decimals, &r), 0);
+  return r;
+}
+host::core::Decimal Times(const host::core::Decimal& a, const char* b) {
+  host::core::Decimal r;
+  EXPECT_EQ(a.Mul(Dec(b), &r), 0);
+  return r;
+}
+host::core::Decimal Plus(const host::core::Decimal& a, const host::core::Decimal& b) {
+  host::core::Decimal r;
+  EXPECT_EQ(a.Add(b, &r), 0);
+  return r;
+}
+int Difference(const host::core::Decimal& a, const host::core::Decimal& b) {
+  host::core::Decimal d;
+  EXPECT_EQ(a.Sub(b, &d), 0);
+  return d.Sign();
+}
+#define EXPECT_AMOUNT(view, field, expected) \
+  EXPECT_EQ(Difference(Value(view, field), expected), 0) \
+      << field << " " << Value(view, field).ToString() << " expected " << (expected).ToString()
+
+// A yes/no switch of a line takes 0 and 1 only: 2, which no script can put,
+// is refused with 37304 naming the field.
+TEST(DetailLines, ACashSwitchOtherThanZeroOrOneIsRefused) {
+  const SetUpCompany company;
+  Lines lines(company);
+  host::client::View d = lines.Open("QM0011");
+  ASSERT_EQ(d.Run(QM_OP_INIT).status, 0);
+  host::client::Field field;
+  ASSERT_EQ(d.FindField("SWCASH", &field).status, 0);
+  for (const std::int16_t value : {2, -1, 1}) {
+    std::int16_t v = value;
+    QmRequest put{};
+    put.operation = QM_OP_PUT;
+    put.word2 = field.number;
+    put.word3 = sizeof v;
+    put.word4 = 1;
+    put.ptr[0] = &v;
+    const host::client::Outcome out = d.Send(put);
+    if (value == 1) {
+      EXPECT_EQ(out.status, 0);
+      continue;
+    }
+    EXPECT_EQ(out.status, 1140) << value;
+    ASSERT_EQ(out.messages.size(), 1u) << value;
+    EXPECT_EQ(out.messages[0].number, 37304);
+  }
+}
+
+// One entry in US dollars (USBANK, 1.39 to CAD on the scripts' date) with a
+// bank that tracks tax (GST 5 % and PST 8 % on top of each amount): after
+// any sequence of line inserts, updates and deletes, each followed by the
+// entry's save and the lines' post, the entry's totals are the sums of its
+// lines (amount and tax on top), the batch's are the entry's, every line's
+// functional amount is its own amount at the rate, to the cent, and the
+// lines read back from the table are those the sequence left.
+TEST(DetailLines, TotalsAgreeAfterAnyOrderOfWrites) {
+  const SetUpCompany company;
+  company.Text("open b QM0003\nput b BANKCODE USBANK\nread b\nput b SWTAXTRACK 1\n"
+               "put b TAXGROUP ONT\nupdate b\nexpect 0\npost b\n");
+  Lines lines(company);
+  host::client::View c = lines.Open("QM0009"), h = lines.Open("QM0010"),
+                     d = lines.Open("QM0011"), p = lines.Open("QM0014"),
+                     v = lines.Open("QM0404"), r = lines.Open("QM0011");
+  Lines::Compose(c, {&h});
+  Lines::Compose(h, {&c, &d, &p, &v});
+  Lines::Compose(d, {&h, nullptr, nullptr, nullptr});
+  Lines::Compose(p, {&h});
+  Lines::Compose(v, {&h});
+  ASSERT_EQ(Put(c, "BATCHID", "000000"), 0);
+  ASSERT_EQ(c.Run(QM_OP_INIT).status, 0);
+  ASSERT_EQ(Put(c, "BANKCODE", "USBANK"), 0);
+  ASSERT_EQ(h.Run(QM_OP_INIT).status, 0);
+  std::string currency;
+  ASSERT_EQ(h.Get("BT2GLCURSR", &currency).status, 0);
+  ASSERT_EQ(currency, "USD");
+
+  std::mt19937 random(20261217);
+  std::map<std::string, host::core::Decimal> model;  // line number -> amount
+  bool entry_saved = false;
+  const auto amount = [&] {
+    const int cents = std::uniform_int_distribution<int>(-250000, 250000)(random);
+    return host::core::Decimal(cents == 0 ? 1 : cents, 2);
+  };
+  const auto write_line = [&](const host::core::Decimal& a) {
+    ASSERT_EQ(Put(d, "SRCECODE", "PY"), 0);
+    ASSERT_EQ(Put(d, "ACCTID", "5000"), 0);
+    ASSERT_EQ(Put(d, "DTLAMOUNT", a.ToString()), 0);
+  };
+  const auto read_line = [&](const std::string& number) {
+    ASSERT_EQ(Put(d, "DETAILNO", number), 0);
+    ASSERT_EQ(d.Run(QM_OP_READ).status, 0) << number;
+  };
+  for (int step = 0; step < 60; ++step) {
+    const int choice = model.empty() ? 0 : std::uniform_int_distribution<int>(0, 5)(random);
+    if (choice <= 2) {  // a new line
+      ASSERT_EQ(d.Run(QM_OP_INIT).status, 0);
+      std::string number;
+      d.Get("DETAILNO", &number);
+      // The entry's last line plus 200 (a deleted last line's number comes
+      // again).
+      const int next_line = model.empty() ? 200 : std::stoi(model.rbegin()->first) + 200;
+      std::string expected = std::to_string(next_line);
+      ASSERT_EQ(number, std::string(10 - expected.size(), '0') + expected);
+      const host::core::Decimal a = amount();
+      write_line(a);
+      ASSERT_EQ(d.Run(QM_OP_INSERT).status, 0);
+      model[number] = a;
+    } else {
+      auto it = model.begin();
+      std::advance(it, std::uniform_int_distribution<int>(0, model.size() - 1)(random));
+      read_line(it->first);
+      if (choice <= 4) {  // another amount, perhaps on the other side
+        const host::core::Decimal a = amount();
+        ASSERT_EQ(Put(d, "DTLAMOUNT", a.ToString()), 0);
+        ASSERT_EQ(d.Run(QM_OP_UPDATE).status, 0);
+        it->second = a;
+      } else if (model.size() > 1) {
+        ASSERT_EQ(d.Run(QM_OP_DELETE).status, 0);
+        model.erase(it);
+      }
+    }
+    ASSERT_EQ(h.Run(entry_saved ? QM_OP_UPDATE : QM_OP_INSERT).status, 0) << step;
+    entry_saved = true;
+    ASSERT_EQ(d.Run(QM_OP_POST).status, 0);
+
+    host::core::Decimal debit(0, 2), credit(0, 2), tax(0, 2);
+    for (const auto& [number, a] : model) {
+      const host::core::Decimal line_tax =
+          Plus(Rounded(Times(a, "0.05")), Rounded(Times(a, "0.08")));
+      tax = Plus(tax, line_tax);
+      const host::core::Decimal side = Plus(a, line_tax);
+      if (a.Sign() > 0) debit = Plus(debit, side);
+      else credit = Plus(credit, side.Abs());
+    }
+    const host::core::Decimal total = Plus(debit, credit.Negate());
+    EXPECT_AMOUNT(h, "HDRDEBIT", debit);
+    EXPECT_AMOUNT(h, "HDRCREDIT", credit);
+    EXPECT_AMOUNT(h, "TOTAMOUNT", total);
+    EXPECT_AMOUNT(h, "TOTTAX", tax);
+    EXPECT_AMOUNT(h, "TXEXCLTC", tax);
+    EXPECT_AMOUNT(h, "FUNCAMOUNT", Rounded(Times(total, "1.39")));
+    EXPECT_AMOUNT(c, "TOTDEBIT", total.Sign() > 0 ? total : host::core::Decimal(0, 2));
+    EXPECT_AMOUNT(c, "TOTCREDIT", total.Sign() < 0 ? total.Abs() : host::core::Decimal(0, 2));
+    std::string count;
+    h.Get("NODETAILS", &count);
+    EXPECT_EQ(count, std::to_string(model.size())) << step;
+    if (HasFailure()) break;
+  }
+  // The lines as stored, through another instance.
+  ASSERT_EQ(r.Browse("BATCHID = \"000001\"", true).status, 0);
+  std::size_t seen = 0;
+  for (; r.Run(QM_OP_FETCH).status == 0; ++seen) {
+    std::string number;
+    r.Get("DETAILNO", &number);
+    ASSERT_TRUE(model.count(number)) << number;
+    const host::core::Decimal a = model[number];
+    EXPECT_AMOUNT(r, "DTLAMOUNT", a);
+    EXPECT_AMOUNT(r, "GLAMOUNT", Rounded(Times(a, "1.39")));
+    EXPECT_AMOUNT(r, "BKAMOUNT", a);
+    EXPECT_AMOUNT(r, "AMTTAX2", Rounded(Times(a, "0.08")));
+    EXPECT_AMOUNT(r, "GLTAXAMT2", Rounded(Times(Rounded(Times(a, "0.08")), "1.39")));
+  }
+  EXPECT_EQ(seen, model.size());
 }
 
 // The payee of an EFT entry, with the EFT format header view's stand-in.
