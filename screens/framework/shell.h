@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +75,10 @@ enum HelpContext : std::int32_t {
   kHelpSecurityRefused = 10040,
   kHelpLayoutFailed = 10050,
 };
+
+// The system colours (button face, button text) as colour values.
+inline constexpr std::int32_t kSystemButtonFace = static_cast<std::int32_t>(0x8000000F);
+inline constexpr std::int32_t kSystemButtonText = static_cast<std::int32_t>(0x80000012);
 
 // Names the shell gives its own controls.
 inline constexpr char kClosedFrame[] = "ACCPACUICLOSED_frame";
@@ -125,6 +130,31 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   float MinimumHeight() const { return design_height_; }
   bool Resizable() const { return row_.resizable; }
   const std::shared_ptr<const host::services::Picture>& UIIcon() const { return ui_icon_; }
+
+  // Appearance. A let passes the value on to the contained controls (the
+  // colour of a control inside a tab control is the system's, inside a
+  // frame or picture box its container's); a failing control is skipped.
+  std::int32_t BackColor() const;
+  void SetBackColor(std::int32_t colour);
+  std::int32_t ForeColor() const;
+  void SetForeColor(std::int32_t colour);
+  std::int16_t BackStyle() const;
+  void SetBackStyle(std::int16_t style);
+  std::int16_t BorderStyle() const;
+  void SetBorderStyle(std::int16_t style);
+  bool Enabled() const;
+  void SetEnabled(bool enabled);
+  bool RightToLeft() const;
+  void SetRightToLeft(bool right_to_left);
+  // Whether a let marked an appearance property changed (for the host's
+  // property store).
+  bool property_changed() const { return property_changed_; }
+  // Read properties: each from the host's store (absent: its design-time
+  // default); a failing one goes to the quiet epilogue, the next follows.
+  void ReadProperties(const std::map<std::string, host::ui::Value>& store);
+  // Write properties: the appearance properties that differ from their
+  // design-time defaults (the host properties are not written).
+  std::map<std::string, host::ui::Value> WriteProperties() const;
 
   std::int32_t SessionID = 0;
   std::string ObjectHandle;
@@ -224,6 +254,9 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   void ReleaseUIGlobals() override;
 
  private:
+  // Gives every contained control an appearance property; a failing one is
+  // skipped. Marks the property changed.
+  void PassOn(const std::function<void(host::ui::Control&)>& set);
   // Runs a step; a failure goes to the epilogue and the next step follows.
   void Step(Epilogue form, const std::function<void()>& step);
   void Raise(int event, std::vector<host::ui::Value> args = {});
@@ -284,6 +317,7 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   std::unique_ptr<ACCPACCustCtls> cust_controls_;
   std::vector<LayoutTableEntry> layout_;
   bool terminated_ = false;
+  bool property_changed_ = false;
 
   // Module state of the screen library, per instance.
   std::unique_ptr<host::desktop::SessionManager> manager_;

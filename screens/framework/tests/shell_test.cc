@@ -216,6 +216,20 @@ TEST_F(Shell, AnUnknownSessionShowsItsBoxAndTheClosedFrame) {
   }
 }
 
+TEST_F(Shell, ALanguageSettingThatIsNoLanguageCountsAsEnglish) {
+  for (const char* setting : {"../ENG", "E", "EN G", "ÉNG", ""}) {
+    auto d = SignOn("ADMIN", "ENG");
+    desk::DesktopSettings settings = d->settings();
+    settings.language = setting;
+    std::unique_ptr<desk::DesktopSignOn> odd;
+    // The setting is checked before a session or a file name is made of it.
+    ASSERT_EQ(desk::DesktopSignOn::Open(settings, &odd), 0) << setting;
+    EXPECT_EQ(odd->language(), "ENG") << setting;
+  }
+  auto d = SignOn("ADMIN", "deu");
+  EXPECT_EQ(d->language(), "DEU");
+}
+
 TEST_F(Shell, ASessionInALanguageWithoutLibrariesOpensInEnglishWithoutWarning) {
   auto d = SignOn("ADMIN", "DEU");
   auto screen = Open(*d);
@@ -370,6 +384,51 @@ TEST_F(Shell, InDesignModeNoSessionOpensAndTheControlsStayVisible) {
   EXPECT_FALSE(Shown(screen.control(), kClosedFrame));
   EXPECT_TRUE(user_.boxes_asked().empty());
   EXPECT_EQ(events_.raised, std::vector<int>{desk::kBeforeUIAppOpened});
+}
+
+TEST_F(Shell, ColoursAndStylesArePassedOnByContainer) {
+  TestScreen screen("AccpacQM4200", desktop_, libraries_);
+  ui::Form& f = screen.control();
+  ui::Control& tab = f.Add(ui::ControlKind::kTabControl, "tabMain");
+  ui::Control& frame = f.Add(ui::ControlKind::kFrame, "fraOptions", ui::kNoIndex, &tab);
+  ui::Control& picture = f.Add(ui::ControlKind::kPictureBox, "picTotals");
+  ui::Control& top = f.Add(ui::ControlKind::kLabel, "lblTop");
+  ui::Control& in_frame = f.Add(ui::ControlKind::kLabel, "lblInFrame", ui::kNoIndex, &frame);
+  ui::Control& in_picture =
+      f.Add(ui::ControlKind::kFieldEdit, "fecInPicture", ui::kNoIndex, &picture);
+  ui::Control& in_tab = f.Add(ui::ControlKind::kCheckBox, "chkInTab", ui::kNoIndex, &tab);
+  ui::Control& button = f.Add(ui::ControlKind::kCommandButton, "cmdPlain");
+  EXPECT_TRUE(screen.WriteProperties().empty());  // the design-time defaults
+
+  screen.SetBackColor(0x00FF00);
+  screen.SetForeColor(0x0000FF);
+  screen.SetBackStyle(0);
+  screen.SetRightToLeft(true);
+  struct Case {
+    ui::Control* control;
+    std::int32_t back, fore;
+  };
+  const Case cases[] = {
+      {&top, 0x00FF00, 0x0000FF},
+      {&tab, 0x00FF00, kSystemButtonText},
+      {&in_tab, kSystemButtonFace, kSystemButtonText},
+      {&frame, kSystemButtonFace, kSystemButtonText},  // in the tab control
+      {&in_frame, kSystemButtonFace, kSystemButtonText},  // the frame's
+      {&picture, 0x00FF00, 0x0000FF},
+      {&in_picture, 0x00FF00, 0x0000FF},  // the picture box's
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.control->Get("BackColor").Int(), c.back) << c.control->name();
+    EXPECT_EQ(c.control->Get("ForeColor").Int(), c.fore) << c.control->name();
+  }
+  EXPECT_FALSE(button.Has("BackColor"));
+  EXPECT_EQ(top.Get("BackStyle").Int(), 0);
+  EXPECT_TRUE(button.Get("RightToLeft").Bool());
+  EXPECT_TRUE(screen.property_changed());
+  EXPECT_FALSE(screen.errors().current().set());
+  const auto stored = screen.WriteProperties();
+  EXPECT_EQ(stored.at("BackColor").Int(), 0x00FF00);
+  EXPECT_EQ(stored.count("BorderStyle"), 0u);
 }
 
 TEST_F(Shell, TheUsersProfileHidesItsControlsButNeverTheCloseButton) {
@@ -532,6 +591,11 @@ TEST_F(Shell, TheDesktopHostsLaunchesAndRemovesScreens) {
   ASSERT_EQ(d->preferences().Profiles(&profiles), 0);
   ASSERT_EQ(profiles.size(), 1u);
   EXPECT_EQ(profiles[0].id, profile);
+
+  // A key is data: a stub records one it does not understand as given.
+  const std::string odd = "P_'; DROP TABLE x; --\n=\\eq$(id)";
+  host.RunModal(d->NewObjectHandle("QM7200", odd), 0);
+  EXPECT_EQ(host.stub_log().back(), "QM7200 " + odd);
 
   // OnLaunchObject: the desktop opens the object the handle names.
   opened->UISession()->GetLaunchInfo("QM6600", "P_BANKZQ_X", &target, &handle, &code_base);
