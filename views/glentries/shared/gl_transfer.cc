@@ -476,6 +476,20 @@ Status GLTransfer::GLTJournalHdrSetup() {
   return 0;
 }
 
+namespace {
+
+// The rate type and functional amount of the QM G/L line, put again where
+// the journal line changed them from its source amount.
+Status KeepQmAmounts(QmViewHandle j, const std::string& rate_type, const Decimal& amount) {
+  Status s = 0;
+  if (GetText(j, gl::kLineRateType, 2) != rate_type) s = PutText(j, gl::kLineRateType, rate_type, 2);
+  if (!IsError(s) && !(GetDecimal(j, gl::kLineAmount) == amount))
+    s = PutDecimal(j, gl::kLineAmount, amount);
+  return s;
+}
+
+}  // namespace
+
 Status GLTransfer::GLTJournalDtlWrite(int) {
   QmViewHandle j, l;
   Status s = Slot(slots_.gl_lines, &j);
@@ -525,15 +539,15 @@ Status GLTransfer::GLTJournalDtlWrite(int) {
     if (!IsError(s)) s = PutText(j, 16, matching == 1 ? "1" : matching == 2 ? "2" : "3", 1);
     if (!IsError(s)) s = PutText(j, 17, GetInt16(l, dt::RATEOPER) == 1 ? "1" : "2", 1);
     if (!IsError(s)) s = PutDecimal(j, gl::kLineSourceAmount, source);
-    if (!IsError(s) && GetText(j, gl::kLineRateType, 2) != rate_type)
-      s = PutText(j, gl::kLineRateType, rate_type, 2);
-    if (!IsError(s) && !(GetDecimal(j, gl::kLineAmount) == amount))
-      s = PutDecimal(j, gl::kLineAmount, amount);
+    if (!IsError(s)) s = KeepQmAmounts(j, rate_type, amount);
   } else {
     s = PutDecimal(j, gl::kLineSourceAmount, source);
     if (!IsError(s)) s = PutDecimal(j, gl::kLineAmount, amount);
   }
   if (!IsError(s)) s = GLTJournalDtlOptFields();
+  // The line's Process (run for its optional fields) converts the source
+  // amount again; the journal carries the QM functional amount all the same.
+  if (!IsError(s)) s = KeepQmAmounts(j, rate_type, amount);
   if (IsError(s)) return s;
   s = SvInsert(j);
   if (IsError(s)) return Failed(s, "GLTJournalDtlWrite - Insert GLJED");

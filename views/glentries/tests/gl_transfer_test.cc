@@ -1,0 +1,153 @@
+// The transfer to G/L batches beyond what one view script shows: the
+// drill-down link, and Create G/L Batch beside another session that holds
+// the posting lock or the options counter.
+#include "gl_transfer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "framework/resource_locks.h"
+#include "host/meter/scripted_meter.h"
+#include "host/services/session.h"
+#include "host/testing/company.h"
+
+namespace qm::glentries {
+namespace {
+
+using host::client::View;
+
+TEST(GLTDrillDownLink, LengthsThenSequenceBatchAndEntry) {
+  struct Case {
+    std::int32_t sequence;
+    const char* batch;
+    const char* entry;
+    const char* digits;
+  };
+  for (const Case& c : {Case{123, "000045", "00007", "321234500007"},
+                        Case{1, "000001", "00001", "111100001"},
+                        Case{1234567, "123456", "99999", "76123456712345699999"}})
+    EXPECT_EQ(GLTDrillDownLink(c.sequence, c.batch, c.entry), c.digits) << c.sequence;
+}
+
+bool Posted(const host::client::Outcome& o, std::int32_t number) {
+  return std::any_of(o.messages.begin(), o.messages.end(),
+                     [&](const auto& m) { return m.number == number; });
+}
+
+// A sign-on whose meters open (a test company's sign-on opens none, and
+// Create G/L Batch needs one).
+std::unique_ptr<host::testing::SignedOn> MeteredSignOn(const host::testing::TestCompany& company) {
+  auto trace = std::make_shared<host::services::MemoryTraceSink>();
+  host::signon::SignOnOptions options;
+  options.company = company.path();
+  options.trace = trace;
+  options.meters =
+      host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>());
+  std::unique_ptr<host::signon::SignOn> on;
+  std::string error;
+  if (host::signon::SignOn::Open(options, &on, &error) != 0) throw std::runtime_error(error);
+  host::client::Client client(on->session(), on->link(), trace);
+  return std::unique_ptr<host::testing::SignedOn>(
+      new host::testing::SignedOn{trace, std::move(on), std::move(client)});
+}
+
+// A company with one untransferred sequence (5) of one entry, and a second
+// session that holds what a posting run or a numbering would.
+class CreateGLBatchBeside : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* roto :
+         {"BK0001", "CS0012", "QM0001", "QM0003", "QM0018", "QM0028", "QM0029", "QM0034",
+          "QM0035", "QM0036", "QM0500", "QM0517", "QM0518", "GL0001", "GL0002", "GL0005",
+          "GL0006", "GL0008", "GL0010", "GL0030", "GL0401", "GL0402"})
+      ASSERT_EQ(client().Create(roto).status, 0) << roto;
+    View o, c, e;
+    ASSERT_EQ(client().Open("QM0001", &o).status, 0);
+    o.Put("999999997", "10");
+    o.Run(QM_OP_INIT);
+    o.Put("OPTIONID", "QM01");
+    o.Put("NPSTSEQN", "6", false);
+    o.Put("CONSOLDATE", "1", false);
+    ASSERT_EQ(o.Run(QM_OP_INSERT).status, 0);
+    ASSERT_EQ(o.Run(QM_OP_POST).status, 0);
+    ASSERT_EQ(client().Open("QM0034", &c).status, 0);
+    ASSERT_EQ(client().Open("QM0036", &e).status, 0);
+    const QmViewHandle entries[] = {e.handle()};
+    const QmViewHandle control[] = {c.handle(), QmViewHandle{}};
+    c.Compose(entries);
+    e.Compose(control);
+    c.Run(QM_OP_INIT);
+    c.Put("BSEQUENCE", "5");
+    ASSERT_EQ(c.Run(QM_OP_INSERT).status, 0);
+    e.Run(QM_OP_INIT);
+    e.Put("BANK", "TDBANK");
+    ASSERT_EQ(e.Run(QM_OP_INSERT).status, 0);
+    host::services::CompanyProfile profile;
+    ASSERT_EQ(client().session().data().Profile(&profile), 0);
+    company_id_ = profile.company_id;
+  }
+
+  host::client::Client& client() { return session_->client; }
+
+  host::client::Outcome CreateGLBatch() {
+    View t;
+    EXPECT_EQ(client().Open("QM0091", &t).status, 0);
+    t.Put("SWCREATEGL", "1");
+    t.Put("THRPOSTSEQ", "5");
+    return t.Run(QM_OP_PROCESS);
+  }
+
+  // Nothing written: no G/L batch, the sequence neither consolidated nor
+  // transferred.
+  void ExpectNothingWritten() {
+    View b, c;
+    ASSERT_EQ(client().Open("GL0008", &b).status, 0);
+    b.Browse("", true);
+    EXPECT_EQ(b.Run(QM_OP_FETCH).status, 1021);
+    ASSERT_EQ(client().Open("QM0034", &c).status, 0);
+    c.Put("BSEQUENCE", "5");
+    ASSERT_EQ(c.Run(QM_OP_READ).status, 0);
+    std::string consolidated, transferred;
+    c.Get("SWGLCONSL", &consolidated);
+    c.Get("SWPOSTGL", &transferred);
+    EXPECT_EQ(consolidated, "0");
+    EXPECT_EQ(transferred, "0");
+  }
+
+  host::testing::TestCompany company_;
+  std::unique_ptr<host::testing::SignedOn> session_ = MeteredSignOn(company_);
+  std::unique_ptr<host::testing::SignedOn> other_ = company_.SignOn();
+  std::string company_id_;
+};
+
+TEST_F(CreateGLBatchBeside, APostingRunRefusesItAtOnce) {
+  host::services::LockOwner* locks = other_->client.session().locks();
+  ASSERT_NE(locks, nullptr);
+  const std::string name = framework::ResourceName(company_id_, "QMPOST");
+  ASSERT_EQ(locks->Lock(name), 0);
+  const host::client::Outcome o = CreateGLBatch();
+  EXPECT_EQ(o.status, 1000);
+  EXPECT_TRUE(Posted(o, 38052));
+  ExpectNothingWritten();
+  locks->Unlock(name);
+}
+
+TEST_F(CreateGLBatchBeside, AHeldOptionsCounterFailsTheConsolidation) {
+  host::services::LockOwner* locks = other_->client.session().locks();
+  ASSERT_NE(locks, nullptr);
+  const std::string name = framework::OptionsCounterName(company_id_);
+  ASSERT_EQ(locks->Lock(name), 0);
+  const host::client::Outcome o = CreateGLBatch();
+  EXPECT_EQ(o.status, 1000);
+  ExpectNothingWritten();
+  locks->Unlock(name);
+  // Once the counter is free the same run goes through.
+  const host::client::Outcome again = CreateGLBatch();
+  EXPECT_EQ(again.status, 0);
+  EXPECT_TRUE(Posted(again, 37400));
+}
+
+}  // namespace
+}  // namespace qm::glentries
