@@ -323,6 +323,11 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
   }
   if (field >= kTaxClass1 && field < kSwTaxIncl1 + kAuthorities) {
     const int n = (field - kTaxClass1) % kAuthorities;
+    if (AllocationLine(in)) {
+      // The allocation line carries no tax: class 1, nothing included.
+      SetInt16(in, field, field < kSwTaxIncl1 ? 1 : 0);
+      return 0;
+    }
     if (st.tax_track && !st.authorities[n].empty() && !AllocationLine(in) &&
         FieldInt16(in, kSwManlTx) != kTaxOnly)
       return TaxStep(in);

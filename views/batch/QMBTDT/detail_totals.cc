@@ -154,10 +154,13 @@ Status AddDefaultOptionalFields(Instance& in) {
   if (values.instance == 0) return 0;
   QmViewHandle setup_view;
   if (!SlotView(in, kOptionalSetup, &setup_view)) return vs::kSubviewLoad;
-  const Status s = AddOptionalDefaults(
+  Status s = AddOptionalDefaults(
       values, setup_view, "LOCATION = 1 AND INITFLAG = 1",
       [&](const std::string& field) { return PutValueKey(in, values, field); }, value_row::kValue);
   standalone::SubviewClose(in, kOptionalSetup);
+  // The values view keeps two revision levels: what it wrote for the line
+  // joins the line's level, which the line's insert posts.
+  if (!IsError(s)) s = SvRevisionPost(values, 2);
   return s;
 }
 
@@ -188,6 +191,13 @@ Status Insert(Instance& in) {
   AddDefaultOptionalFields(in);
   const Status s = RecoverableAccounts(in);
   if (IsError(s)) return s;
+  // The template refuses a new record while children are composed (their
+  // pending rows would pass to another key). A line's children are keyed
+  // by its own new number and the entry screen always composes the line's
+  // optional values: taken literally no line could ever be added. The line
+  // counts as loaded, so its children are posted with it and nothing is
+  // refused.
+  in.record_loaded = true;
   return VwInsert(in);
 }
 

@@ -313,10 +313,11 @@ TEST(BatchControl, AnEftBatchTypeGivesItsEntriesTheirEftDefaults) {
 // batch; the allocation line of A/P and A/R entries; the tax of a line over
 // the entry's authorities and the excluded tax in the header's totals; the
 // amounts in four currencies and the commands over the entry; what a line
-// refuses, leaving the entry's totals as they were.
+// refuses, leaving the entry's totals as they were; the line's default
+// optional-field values.
 TEST(DetailLines, DefaultsRollUpsAllocationAndTax) {
   for (const char* script : {"lines/lines", "lines/allocation", "lines/tax", "lines/currency",
-                             "lines/refusals"}) {
+                             "lines/refusals", "lines/optional"}) {
     const SetUpCompany company;
     company.Step(script, "ADMIN");
   }
