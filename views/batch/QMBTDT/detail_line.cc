@@ -15,6 +15,7 @@
 #include "framework/standalone_slots.h"
 #include "host/core/bytes.h"
 #include "host/core/text.h"
+#include "host/db/filter.h"
 #include "setup_view.h"
 #include "subview_reads.h"
 
@@ -385,6 +386,23 @@ Status Process(Instance& in) {
   }
 }
 
+// Verify: the line's optional-field values first (not for a project line
+// in instance mode 2, whose values are checked by the project views), then
+// the line itself; the first error is the answer.
+Status Verify(Instance& in) {
+  constexpr std::int16_t kModeProjectLines = 2;
+  const QmViewHandle values = in.slots[kOptionalValues].pair;
+  if (values.instance != 0 && !(in.InMode(kModeProjectLines) && FieldInt16(in, kSwJob) == 1)) {
+    const std::string filter = "BATCHID = " + host::db::FilterQuote(FieldText(in, kBatchId)) +
+                               " AND ENTRYNO = " + host::db::FilterQuote(FieldText(in, kEntryNo)) +
+                               " AND DETAILNO = " + host::db::FilterQuote(FieldText(in, kDetailNo));
+    Status s = SvBrowse(values, filter.c_str(), 1);
+    while (!IsError(s) && SvFetch(values) == 0) s = SvVerify(values);
+    if (IsError(s)) return s;
+  }
+  return VwVerify(in, true);
+}
+
 // RecordInitEx whose flags' low two bits are 1 inserts the new line at once
 // through the InsertHook (the entry screen's way of adding a line).
 Status RecordInitExOp(Call& c) {
@@ -405,6 +423,7 @@ Hooks MakeHooks() {
   h.put = Put;
   h.record_init = RecordDefaults;
   h.calc_fields = CalcFields;
+  h.verify = Verify;
   h.presentation = PresentationHook;
   h.field_changed = FieldChanged;
   h.insert = Insert;
