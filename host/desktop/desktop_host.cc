@@ -41,10 +41,7 @@ struct DesktopHost::Hosted final : ScreenListener {
         // the object the handle names.
         if (args.size() >= 3) {
           const std::string handle = args[2].Text();
-          host->ui_.Post({.kind = ui::Input::Kind::kCall,
-                          .call = [h = host, alive = host->alive_, handle] {
-                            if (*alive) h->Host(handle, false, nullptr);
-                          }});
+          host->Later([h = host, handle] { h->Host(handle, false, nullptr); });
         }
         break;
       case kOnUIAppClosed:
@@ -52,10 +49,7 @@ struct DesktopHost::Hosted final : ScreenListener {
           closed = true;
           if (ui::Form* f = screen->form(); f != nullptr && modal) f->Hide();
           // Removed once the screen's own call has returned.
-          host->ui_.Post({.kind = ui::Input::Kind::kCall,
-                          .call = [h = host, alive = host->alive_, self = this] {
-                            if (*alive) h->Remove(self);
-                          }});
+          host->Later([h = host, self = this] { h->Remove(self); });
         }
         break;
       default:
@@ -84,9 +78,18 @@ DesktopHost::DesktopHost(ui::Desktop& ui, DesktopSignOn& sign_on) : ui_(ui), sig
 }
 
 DesktopHost::~DesktopHost() {
-  *alive_ = false;  // calls still queued on the UI thread find the desktop gone
+  *alive_ = false;
   sign_on_.set_launcher(nullptr);
   while (!hosted_.empty()) Remove(hosted_.back().get());
+}
+
+void DesktopHost::Later(std::function<void()> call) {
+  ui::Input in;
+  in.kind = ui::Input::Kind::kCall;
+  in.call = [alive = alive_, call = std::move(call)] {
+    if (*alive) call();  // a call still queued finds the desktop gone
+  };
+  ui_.Post(std::move(in));
 }
 
 void DesktopHost::Register(std::string program_id, ScreenFactory factory) {

@@ -104,6 +104,23 @@ void ScreenShell::FireOnPopupClosed(const std::string& name) {
   Raise(host::desktop::kOnPopupClosed, {Value(name)});
 }
 
+void ScreenShell::FireOnPopupOpened(const std::string& name, std::string* data_sources,
+                                    std::string* controls, std::string* caption,
+                                    std::string* icon) {
+  std::vector<Value> args{Value(name), Value(*data_sources), Value(*controls), Value(*caption),
+                          Value(*icon)};
+  if (listener_ != nullptr) {
+    try {
+      listener_->OnScreenEvent(host::desktop::kOnPopupOpened, args);
+    } catch (...) {
+    }
+  }
+  *data_sources = args[1].Text();
+  *controls = args[2].Text();
+  *caption = args[3].Text();
+  *icon = args[4].Text();
+}
+
 void ScreenShell::RaiseUIAppClosed() {
   open_settled_ = true;
   Raise(host::desktop::kOnUIAppClosed);
@@ -203,6 +220,14 @@ void ScreenShell::Show() {
   // The host shows the control: loaded, visible and the active form.
   control_.Show();
   RefreshUserControl();
+  if (tab_manager_ == nullptr) {
+    host::ui::TabManagerInputs inputs;
+    inputs.tab_and_shift_down = [] { return false; };
+    inputs.foreground_window = [this] { return control_.window(); };
+    tab_manager_ = std::make_unique<host::ui::TabManager>(std::move(inputs));
+    tab_controls_ = control_.Controls();
+    tab_manager_->ClassConstruct(&tab_controls_);
+  }
   if (user_mode_ && !LoadLanguageResources()) {
     ShowResourceDllMissing();
     return;
@@ -410,6 +435,27 @@ void ScreenShell::CloseButton() {
   }
 }
 
+void ScreenShell::EnterFocus() {
+  if (tab_manager_ != nullptr) tab_manager_->ProcessEnterFocus();
+}
+
+void ScreenShell::ExitFocus() {
+  if (tab_manager_ != nullptr) tab_manager_->ProcessExitFocus();
+}
+
+void ScreenShell::DeferredOpen() {
+  desktop_.DoEvents();
+  if (!user_mode_ || !ui_app_is_open_) return;
+  try {
+    DeferredOpenHook();
+    desktop_.mouse_pointer = ui::kPointerDefault;
+  } catch (...) {
+    desktop_.mouse_pointer = ui::kPointerDefault;
+    errors().Catch(std::current_exception());
+    ShellOnError(Epilogue::kStandard);
+  }
+}
+
 bool ScreenShell::QueryCloseUIApp() {
   if (!open_settled_ || control_.Get("MousePointer").Int() == ui::kPointerHourglass ||
       desktop_.mouse_pointer == ui::kPointerHourglass) {
@@ -459,6 +505,8 @@ void ScreenShell::Hide() {
   ReleaseControlCollections();
   ReleaseResources();
   InitUIIcon();
+  tab_manager_.reset();
+  tab_controls_.clear();
   if (row_.has(kHideRunsTerminate)) Terminate();
 }
 
@@ -480,6 +528,8 @@ void ScreenShell::Terminate() {
   cust_controls_.reset();
   ReleaseResources();
   InitUIIcon();
+  tab_manager_.reset();
+  tab_controls_.clear();
   ignore([this] {
     if (control_.Find(kClosedFrame) != nullptr) {
       control_.Item(kClosedLabel).Set("Visible", false);

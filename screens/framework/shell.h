@@ -35,6 +35,7 @@
 #include "host/desktop/session_manager.h"
 #include "host/services/language_libraries.h"
 #include "host/ui/form.h"
+#include "host/ui/layout.h"
 #include "hooks.h"
 #include "messages.h"
 #include "screen_table.h"
@@ -171,6 +172,13 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   host::ui::Form* form() override { return &control_; }
   // The Close button's path (also File > Close).
   void CloseButton();
+  // Focus entering and leaving the control: handed to the tab manager.
+  void EnterFocus();
+  void ExitFocus();
+  // The deferred-open routine (no shell step calls it): a pass of the
+  // message loop, then in run mode with the screen open DeferredOpenHook.
+  void DeferredOpen();
+  host::ui::TabManager* tab_manager() const { return tab_manager_.get(); }
 
   void FireAfterCtlClick(const std::string& form, const std::string& control);
   void FireBeforeCtlClick(const std::string& form, const std::string& control,
@@ -180,6 +188,10 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
                           const std::string& object_handle);
   void FireOnLaunchURL(const std::string& url);
   void FireOnPopupClosed(const std::string& name);
+  // The popup's data sources and controls travel as their names; the
+  // caption and picture name come back as the listener left them.
+  void FireOnPopupOpened(const std::string& name, std::string* data_sources,
+                         std::string* controls, std::string* caption, std::string* icon);
 
   // ---- What screens and sub-forms call
   void RaiseUIAppClosed();
@@ -316,6 +328,8 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   std::unique_ptr<ACCPACControls> closed_controls_;
   std::unique_ptr<ACCPACCustCtls> cust_controls_;
   std::vector<LayoutTableEntry> layout_;
+  std::unique_ptr<host::ui::TabManager> tab_manager_;
+  std::vector<host::ui::Control*> tab_controls_;
   bool terminated_ = false;
   bool property_changed_ = false;
 

@@ -81,6 +81,7 @@ class TestScreen final : public ScreenShell {
   bool SavePending() override { return options_.pending; }
   std::int32_t SaveQuestion() const override { return 25606; }
   void qmDoSave() override { hooks.push_back("qmDoSave"); }
+  void DeferredOpenHook() override { hooks.push_back("DeferredOpenHook"); }
   void CloseDataSources() override {
     hooks.push_back("CloseDataSources");
     ScreenShell::CloseDataSources();
@@ -174,6 +175,10 @@ TEST_F(Shell, AnAdministratorOpensAndClosesTheScreen) {
   EXPECT_TRUE(screen->main().applications().gl);
   EXPECT_EQ(screen->main().user().user_id, "ADMIN");
   EXPECT_TRUE(user_.boxes_asked().empty());
+  ASSERT_NE(screen->tab_manager(), nullptr);
+  screen->hooks.clear();
+  screen->DeferredOpen();
+  EXPECT_EQ(screen->hooks, std::vector<std::string>{"DeferredOpenHook"});
 
   // The Close button closes it; a second close shows and raises nothing.
   events_.raised.clear();
@@ -308,7 +313,7 @@ TEST_F(Shell, EachFailingOpenStageShowsItsBoxAndClosesWhatItOpened) {
     for (std::size_t i = shown_before; i < user_.errors_shown().size(); ++i) {
       for (const auto& m : user_.errors_shown()[i]) shown.push_back(m.text);
     }
-    if (c.help_context != 10020) EXPECT_EQ(shown, c.shown) << c.what;
+    EXPECT_EQ(shown, c.shown) << c.what;
     EXPECT_FALSE(screen->banks_->active()) << c.what;
     EXPECT_EQ(screen->UIDBLinks().Count(), 0) << c.what;
     EXPECT_EQ(screen->company_link(), nullptr) << c.what;
@@ -384,6 +389,47 @@ TEST_F(Shell, InDesignModeNoSessionOpensAndTheControlsStayVisible) {
   EXPECT_FALSE(Shown(screen.control(), kClosedFrame));
   EXPECT_TRUE(user_.boxes_asked().empty());
   EXPECT_EQ(events_.raised, std::vector<int>{desk::kBeforeUIAppOpened});
+}
+
+// A listener that answers BeforeCtlClick with 1, names the popup and fails
+// on every other event.
+class Answering final : public desk::ScreenListener {
+ public:
+  void OnScreenEvent(int event, std::vector<Value>& args) override {
+    raised.push_back(event);
+    if (event == desk::kBeforeCtlClick) {
+      args[2] = 1;
+    } else if (event == desk::kOnPopupOpened) {
+      args[3] = "Popup " + args[0].Text();
+    } else {
+      throw ui::UiException({5, "listener", "failed", {}, 0});
+    }
+  }
+  std::vector<int> raised;
+};
+
+TEST_F(Shell, FireMembersRaiseTheirEventsAndSwallowTheListenersFailures) {
+  TestScreen screen("AccpacQM4200", desktop_, libraries_);
+  Answering listener;
+  screen.SetListener(&listener);
+  std::int32_t status = 0;
+  screen.FireBeforeCtlClick("", "mnuFile_Print", &status);
+  EXPECT_EQ(status, 1);
+  std::string sources, controls, caption = "old", icon;
+  screen.FireOnPopupOpened("frmX", &sources, &controls, &caption, &icon);
+  EXPECT_EQ(caption, "Popup frmX");
+  screen.FireAfterCtlClick("", "mnuFile_Print");
+  screen.FireCloseSplashScreen();
+  screen.FireOnLaunchURL("https://example.invalid/");
+  screen.FireOnPopupClosed("frmX");
+  EXPECT_EQ(listener.raised,
+            (std::vector<int>{desk::kBeforeCtlClick, desk::kOnPopupOpened, desk::kAfterCtlClick,
+                              desk::kCloseSplashScreen, desk::kOnLaunchURL,
+                              desk::kOnPopupClosed}));
+  EXPECT_FALSE(screen.errors().current().set());
+  // Not open: the deferred-open routine runs no hook.
+  screen.DeferredOpen();
+  EXPECT_EQ(std::count(screen.hooks.begin(), screen.hooks.end(), "DeferredOpenHook"), 0);
 }
 
 TEST_F(Shell, ColoursAndStylesArePassedOnByContainer) {

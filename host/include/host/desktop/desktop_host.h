@@ -143,6 +143,8 @@ class DesktopHost final : public Launcher {
   struct Hosted;
   HostedScreen* Host(const std::string& handle, bool modal, std::string* return_value);
   void Remove(Hosted* hosted);
+  // Runs `call` on the UI thread once the current call has returned.
+  void Later(std::function<void()> call);
 
   ui::Desktop& ui_;
   DesktopSignOn& sign_on_;
