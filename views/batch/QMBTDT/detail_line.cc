@@ -83,6 +83,10 @@ Status Open(Instance& in) {
   return s;
 }
 
+}  // namespace
+
+namespace {
+
 // The batch control named by the entry header's handle fields.
 QmViewHandle BatchFromHeader(QmViewHandle header) {
   std::int32_t library = 0, instance = 0;
@@ -90,6 +94,8 @@ QmViewHandle BatchFromHeader(QmViewHandle header) {
   SvGet(header, hdr::kBatchView, &instance, sizeof instance);
   return {static_cast<std::uint32_t>(library), static_cast<std::uint32_t>(instance)};
 }
+
+}  // namespace
 
 void EntryContext(Instance& in, QmViewHandle header) {
   LineState& st = StateOf(in);
@@ -124,10 +130,7 @@ void BatchContext(Instance& in) {
   st.acct_bank = setup::SvGetText(b, ctl::kAcctBank, kAccountSize);
   st.sw_dflt_srce = setup::SvGetInt16(b, ctl::kSwDfltSrce);
   st.def_tax_meth = setup::SvGetInt16(b, ctl::kDefTaxMeth);
-  if (st.tax_track) SetInt16(in, kSwManlTx, st.def_tax_meth);
 }
-
-}  // namespace
 
 std::string ClearingAccount(const LineState& st) {
   if (st.entry_type == kApEntry) return st.sw_clr_acct == 1 ? st.acct_ap_clr : st.acct_bank;
@@ -172,6 +175,7 @@ Status RecordDefaults(Instance& in) {
   SetInt16(in, kEntryType, st.entry_type);
   SetText(in, kDetailNo, "0000000000");
   BatchContext(in);
+  if (st.tax_track) SetInt16(in, kSwManlTx, st.def_tax_meth);
   SetInt32(in, kHeaderHandle, static_cast<std::int32_t>(header.library));
   SetInt32(in, kHeaderView, static_cast<std::int32_t>(header.instance));
   if (const QmViewHandle sub = in.slots[kSubDetails].pair; sub.instance != 0) {

@@ -162,6 +162,11 @@ Decimal ViewAmount(QmViewHandle view, std::int32_t field, int size = kAmountSize
                    int decimals = kAmountDecimals);
 Status PutViewAmount(QmViewHandle view, std::int32_t field, const Decimal& value, bool verify,
                      int size = kAmountSize, int decimals = kAmountDecimals);
+// The entry's context from the composed header (its type, class type and
+// axis, bank, source currency, authorities and batch control) and the
+// batch's context from that batch control, into the instance's state.
+void EntryContext(Instance& in, QmViewHandle header);
+void BatchContext(Instance& in);
 // The line is the allocation line of an A/P or A/R entry.
 bool AllocationLine(Instance& in);
 // The account an entry's allocation line must carry: the batch's A/P or

@@ -466,8 +466,19 @@ QmRequest OwnRequest(std::int32_t operation) {
 }  // namespace
 
 Status ForEachEntryLine(Instance& in, Status (*step)(Instance&)) {
-  const std::string batch = FieldText(in, kBatchId), entry = FieldText(in, kEntryNo);
-  const std::string current = FieldText(in, kDetailNo);
+  // The entry is the composed header's: the lines roll into it, so they
+  // must be its own even when the current line is another entry's. Its
+  // context (authorities, class type) may have changed since the line was
+  // initialised.
+  std::string batch = FieldText(in, kBatchId), entry = FieldText(in, kEntryNo);
+  if (const QmViewHandle header = HeaderOf(in); header.instance != 0) {
+    batch = setup::SvGetText(header, hdr::kBatchId, 6);
+    entry = setup::SvGetText(header, hdr::kEntryNo, 5);
+    EntryContext(in, header);
+    BatchContext(in);
+  }
+  const std::string current_batch = FieldText(in, kBatchId),
+                    current_entry = FieldText(in, kEntryNo), current = FieldText(in, kDetailNo);
   const bool existed = in.exists;
   const std::vector<std::uint8_t> stored = in.blocks[0].current, computed = in.blocks[1].current,
                                   rollup = in.rollup_buffer;
@@ -496,8 +507,8 @@ Status ForEachEntryLine(Instance& in, Status (*step)(Instance&)) {
   }
   // Back on the line the command was given on.
   if (existed) {
-    SetText(in, kBatchId, batch);
-    SetText(in, kEntryNo, entry);
+    SetText(in, kBatchId, current_batch);
+    SetText(in, kEntryNo, current_entry);
     SetText(in, kDetailNo, current);
     QmRequest read = OwnRequest(QM_OP_READ);
     RunOwn(in, read);

@@ -314,10 +314,11 @@ TEST(BatchControl, AnEftBatchTypeGivesItsEntriesTheirEftDefaults) {
 // the entry's authorities and the excluded tax in the header's totals; the
 // amounts in four currencies and the commands over the entry; what a line
 // refuses, leaving the entry's totals as they were; the line's default
-// optional-field values.
+// optional-field values; the tax of the header's entry recalculated when
+// its class type changes.
 TEST(DetailLines, DefaultsRollUpsAllocationAndTax) {
   for (const char* script : {"lines/lines", "lines/allocation", "lines/tax", "lines/currency",
-                             "lines/refusals", "lines/optional"}) {
+                             "lines/refusals", "lines/optional", "lines/entry_tax"}) {
     const SetUpCompany company;
     company.Step(script, "ADMIN");
   }
