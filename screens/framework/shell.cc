@@ -2,6 +2,8 @@
 // terminate, the failure displays and the epilogues.
 #include "shell.h"
 
+#include <cstring>
+
 #include "host/services/session.h"
 #include "host/ui/data_source.h"
 
@@ -23,6 +25,24 @@ const std::vector<const char*> kShellMenuItems = {
     "popmnuHelp_Contents", "popmnuHelp_UsingHelp", "popmnuHelp_s1", "popmnuHelp_About",
 };
 
+namespace {
+
+// The menu an item sits in: the text before its last "_" ("popmnuFile" for
+// "popmnuFile_Close"); the popup's File, separator and Help sit in
+// "popmnuTopLevel"; the top-level menus in none.
+const char* MenuOf(const std::string& item) {
+  if (item == "popmnuFile" || item == "popmnuS1" || item == "popmnuHelp") return "popmnuTopLevel";
+  const std::size_t at = item.rfind('_');
+  if (at == std::string::npos) return nullptr;
+  for (const char* menu : kShellMenuItems) {
+    if (item.compare(0, at, menu) == 0 && std::strlen(menu) == at) return menu;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+
 ScreenShell::ScreenShell(const ScreenRow& row, ui::Desktop& desktop,
                          const host::services::LanguageLibraries& libraries)
     : row_(row),
@@ -36,7 +56,11 @@ ScreenShell::ScreenShell(const ScreenRow& row, ui::Desktop& desktop,
   control_.Set("Height", 6000.0);
   control_.Set("ScaleWidth", 9600.0);
   control_.Set("ScaleHeight", 6000.0);
-  for (const char* menu : kShellMenuItems) control_.Add(ui::ControlKind::kMenu, menu);
+  for (const char* item : kShellMenuItems) {
+    const char* menu = MenuOf(item);
+    control_.Add(ui::ControlKind::kMenu, item, ui::kNoIndex,
+                 menu != nullptr ? &control_.Item(menu) : nullptr);
+  }
   ui::Control& close = control_.Add(ui::ControlKind::kCommandButton, kCloseButton);
   close.On("Click", [this](ui::Event&) { CloseButton(); });
   control_.Item("mnuFile_Close").On("Click", [this](ui::Event&) {
@@ -432,6 +456,17 @@ void ScreenShell::CloseButton() {
     if (row_.has(kCloseWithoutAsking) || QueryCloseUIApp()) CloseUIApp();
   } catch (...) {
     errors().Clear();
+  }
+}
+
+ui::Control* ScreenShell::ShowMenus() {
+  if (!user_mode_ || !ui_app_is_open_ || row_.has(kNoPopupMenu)) return nullptr;
+  try {
+    return desktop_.PopupMenu(control_.Item("popmnuTopLevel"));
+  } catch (...) {
+    errors().Catch(std::current_exception());
+    ShellOnError(Epilogue::kStandard);
+    return nullptr;
   }
 }
 

@@ -172,6 +172,9 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   host::ui::Form* form() override { return &control_; }
   // The Close button's path (also File > Close).
   void CloseButton();
+  // In run mode with the screen open (and a popup menu in the screen's
+  // table): the popup menu, File and Help; the item chosen, or null.
+  host::ui::Control* ShowMenus();
   // Focus entering and leaving the control: handed to the tab manager.
   void EnterFocus();
   void ExitFocus();

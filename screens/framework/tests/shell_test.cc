@@ -179,6 +179,11 @@ TEST_F(Shell, AnAdministratorOpensAndClosesTheScreen) {
   screen->hooks.clear();
   screen->DeferredOpen();
   EXPECT_EQ(screen->hooks, std::vector<std::string>{"DeferredOpenHook"});
+  // The popup menu: the item clicked is chosen.
+  user_.Click("popmnuHelp_About", ui::kNoIndex, screen->control().Get("hWnd").Int());
+  ui::Control* chosen = screen->ShowMenus();
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_EQ(chosen->name(), "popmnuHelp_About");
 
   // The Close button closes it; a second close shows and raises nothing.
   events_.raised.clear();
@@ -430,6 +435,36 @@ TEST_F(Shell, FireMembersRaiseTheirEventsAndSwallowTheListenersFailures) {
   // Not open: the deferred-open routine runs no hook.
   screen.DeferredOpen();
   EXPECT_EQ(std::count(screen.hooks.begin(), screen.hooks.end(), "DeferredOpenHook"), 0);
+}
+
+TEST_F(Shell, ControlsThatCannotBeWrappedShowTheInitFailure) {
+  auto d = SignOn("ADMIN");
+  TestScreen screen("AccpacQM4200", desktop_, libraries_);
+  // An element of the array txtA and a control named as that element
+  // would share one key.
+  screen.control().Add(ui::ControlKind::kTextBox, "txtA", 1);
+  screen.control().Add(ui::ControlKind::kTextBox, "txtA(1)");
+  screen.SetListener(&events_);
+  screen.SetSessionID(d->id());
+  screen.SetObjectHandle(d->NewObjectHandle("QM4200", ""));
+  screen.hooks.clear();
+  user_.AnswerBox(ui::kAnswerOk);
+  screen.Show();
+  ASSERT_EQ(user_.boxes_asked().size(), 1u);
+  EXPECT_EQ(user_.boxes_asked()[0].prompt,
+            "[Q/M Bank Accounts]\r\n\r\nFailed to initialize the UI.");
+  EXPECT_EQ(user_.boxes_asked()[0].title, "Error");
+  EXPECT_EQ(screen.control().Item(kClosedLabel).Get("Caption").Text(),
+            "Failed to initialize the UI.\r\n\r\nBefore reopening the UI, you need to close its "
+            "host window (or remove the UI from its host window).");
+  EXPECT_TRUE(Shown(screen.control(), kClosedFrame));
+  EXPECT_FALSE(Shown(screen.control(), "txtNote"));
+  EXPECT_FALSE(screen.UIAppIsOpen());
+  EXPECT_EQ(screen.UISession(), nullptr);
+  EXPECT_TRUE(screen.hooks.empty());
+  // The splash is closed by the error's epilogue and again before the box.
+  EXPECT_EQ(events_.raised, (std::vector<int>{desk::kCloseSplashScreen,
+                                              desk::kCloseSplashScreen, desk::kOnUIAppClosed}));
 }
 
 TEST_F(Shell, ColoursAndStylesArePassedOnByContainer) {
