@@ -77,7 +77,16 @@ class TestScreen final : public ScreenShell {
     hooks.push_back("StartUIApp");
     ScreenShell::StartUIApp();
   }
-  void ScreenStartUp() override { hooks.push_back("ScreenStartUp " + ObjectKey); }
+  void ScreenStartUp() override {
+    hooks.push_back("ScreenStartUp " + ObjectKey);
+    set_return_value("picked " + ObjectKey);
+    if (on_started) on_started();
+  }
+
+ public:
+  std::function<void()> on_started;
+
+ protected:
   bool SavePending() override { return options_.pending; }
   std::int32_t SaveQuestion() const override { return 25606; }
   void qmDoSave() override { hooks.push_back("qmDoSave"); }
@@ -640,9 +649,15 @@ TEST_F(Shell, TheDesktopHostsLaunchesAndRemovesScreens) {
   auto d = SignOn("ADMIN");
   desk::DesktopHost host(desktop_, *d);
   TestScreen* opened = nullptr;
+  bool close_when_started = false;
   host.Register("QM4200", [&](ui::Desktop& desktop) {
     auto s = std::make_unique<TestScreen>("AccpacQM4200", desktop, libraries_);
-    opened = s.get();
+    if (close_when_started) {
+      // The user closes the launched screen once it is up.
+      s->on_started = [this] { user_.Click(kCloseButton); };
+    } else {
+      opened = s.get();
+    }
     return s;
   });
   std::vector<std::string> posting_log;
@@ -683,6 +698,13 @@ TEST_F(Shell, TheDesktopHostsLaunchesAndRemovesScreens) {
   opened->FireOnLaunchObject(target, code_base, handle);
   desktop_.DoEvents();
   EXPECT_EQ(host.stub_log().back(), "QM6600 P_BANKZQ_X");
+
+  // A screen launched modally runs until it closes and answers its value.
+  close_when_started = true;
+  EXPECT_EQ(host.RunModal(d->NewObjectHandle("QM4200", "MODAL"), opened->control().window()),
+            "picked MODAL");
+  desktop_.DoEvents();
+  ASSERT_EQ(host.screens().size(), 1u);  // the launched one is gone again
 
   // Closed, the screen is removed once its own call has returned.
   user_.Click(kCloseButton, ui::kNoIndex, opened->control().Get("hWnd").Int());
