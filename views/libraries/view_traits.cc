@@ -160,7 +160,7 @@ constexpr ViewTraits kRows[] = {
      .loaders = SessionLoaders::kAppsAndProfile,
      .routines = kInsertWithChildren, .revision_levels = 1,
      .batch = {3, {"QM0010", nullptr, nullptr, "QM0403"}, 4}},
-    {.roto_id = "QM0012", .planned = true,
+    {.roto_id = "QM0012", .table = "QMBTSD",
      .variants = kPutNoUndo | kVerifyNoTail | kProcessHook,
      .loaders = SessionLoaders::kAppsAndProfile, .revision_levels = 2},
     {.roto_id = "QM0013", .planned = true,

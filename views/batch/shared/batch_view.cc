@@ -1,11 +1,13 @@
 #include "batch_view.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "framework/message_posting.h"
 #include "host/core/bytes.h"
+#include "host/db/filter.h"
 #include "host/services/security.h"
 #include "subview_reads.h"
 
@@ -99,6 +101,80 @@ bool UserHasRight(const Instance& in, std::string_view resource) {
   const host::services::Session* s = SessionOf(in);
   bool granted = false;
   return s != nullptr && host::services::HasRight(*s, resource, &granted) == 0 && granted;
+}
+
+host::core::Decimal Amount(Instance& in, std::int32_t field) {
+  const FieldRecord& f = FieldOf(in.def(), field);
+  host::core::Decimal d(0, f.decimals);
+  host::core::PackedRead(in.FieldPtr(field), f.size, f.decimals, &d);
+  return d;
+}
+
+void SetAmount(Instance& in, std::int32_t field, const host::core::Decimal& value) {
+  const FieldRecord& f = FieldOf(in.def(), field);
+  host::core::PackedWrite(value, f.size, f.decimals, in.FieldPtr(field));
+}
+
+host::core::Decimal ViewDecimal(QmViewHandle view, std::int32_t field, int size, int decimals) {
+  std::uint8_t bytes[host::core::kMaxPackedSize];
+  host::core::Decimal d(0, decimals);
+  if (!IsError(SvGet(view, field, bytes, size))) host::core::PackedRead(bytes, size, decimals, &d);
+  return d;
+}
+
+Status PutViewDecimal(QmViewHandle view, std::int32_t field, const host::core::Decimal& value,
+                      bool verify, int size, int decimals) {
+  std::uint8_t bytes[host::core::kMaxPackedSize];
+  if (host::core::PackedWrite(value, size, decimals, bytes) != 0) return vs::kInvalidValue;
+  return SvPut(view, field, bytes, size, verify ? 1 : 0);
+}
+
+QmViewHandle HandlesIn(QmViewHandle view, std::int32_t library_field,
+                       std::int32_t instance_field) {
+  std::int32_t library = 0, instance = 0;
+  if (view.instance == 0) return {};
+  SvGet(view, library_field, &library, sizeof library);
+  SvGet(view, instance_field, &instance, sizeof instance);
+  return {static_cast<std::uint32_t>(library), static_cast<std::uint32_t>(instance)};
+}
+
+std::string DocumentFilter(std::string_view batch, std::string_view entry,
+                           std::string_view detail, std::string_view document,
+                           std::int16_t payment) {
+  using host::db::FilterQuote;
+  return "BATCHID = " + FilterQuote(batch) + " AND ENTRYNO = " + FilterQuote(entry) +
+         " AND DETAILNO = " + FilterQuote(detail) + " AND DOCNUMBER = " + FilterQuote(document) +
+         " AND PAYNUMBER = " + std::to_string(payment);
+}
+
+Status DeleteRows(QmViewHandle view, const std::string& filter) {
+  if (view.instance == 0) return 0;
+  Status s = SvInit(view);
+  if (!IsError(s)) s = SvBrowse(view, filter.c_str(), 1);
+  Status last = 0;
+  while (!IsError(s) && SvFetchLock(view) == 0) {
+    last = SvDelete(view);
+    if (IsError(last)) return last;
+  }
+  return IsError(s) ? s : last;
+}
+
+Status NumberLastSegment(Instance& in, std::int32_t field, std::int64_t step) {
+  Status s = 0;
+  // While the cache is switched off (instance mode 1) the record goes to the
+  // table, so the table's last number counts, not a pending one.
+  if (RevisionsTakeSteps(in) && NumberFromCache(in, step, &s)) return IsError(s) ? s : 0;
+  const auto& key0 = in.def().keys[0].fields;
+  std::vector<std::uint8_t> last = in.blocks[0].current;
+  const FieldRecord& f = FieldOf(in.def(), field);
+  std::int64_t number = 0;
+  if (in.cursor != nullptr &&
+      in.cursor->Last(0, static_cast<int>(key0.size()) - 1, last.data()) == 0) {
+    const std::string digits(reinterpret_cast<const char*>(last.data() + f.offset), f.size);
+    number = std::strtoll(digits.c_str(), nullptr, 10);
+  }
+  SetText(in, field, Digits(number + step, f.size));
+  return 0;
 }
 
 }  // namespace qm::batch

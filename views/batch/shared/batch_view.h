@@ -20,6 +20,7 @@
 #include "framework/definition.h"
 #include "framework/instance.h"
 #include "framework/routines.h"
+#include "host/core/decimal.h"
 #include "host/core/status.h"
 
 namespace qm::batch {
@@ -53,10 +54,21 @@ constexpr std::array<std::int32_t, N> FieldsOneTo() {
   return e;
 }
 
-// The per-field table of a batch view whose fields are numbered without
-// gaps: the stored fields 1 to `last_stored` (the four audit fields follow
+// The exposed list of a view whose computed fields start after a gap: the
+// stored fields 1 to LastStored, then FirstComputed to LastField.
+template <std::int32_t LastStored, std::int32_t FirstComputed, std::int32_t LastField>
+constexpr std::array<std::int32_t, LastStored + LastField - FirstComputed + 1> FieldsAroundGap() {
+  std::array<std::int32_t, LastStored + LastField - FirstComputed + 1> e{};
+  std::size_t i = 0;
+  for (std::int32_t n = 1; n <= LastStored; ++n) e[i++] = n;
+  for (std::int32_t n = FirstComputed; n <= LastField; ++n) e[i++] = n;
+  return e;
+}
+
+// The per-field table of a batch view: the stored fields 1 to `last_stored` (the four audit fields follow
 // the first `keys_before_audit` of them in the stored block), then the
-// computed fields from `first_computed`. Description strings are
+// computed fields from `first_computed` (the numbers between are not
+// defined). Description strings are
 // `description_base` + the field number; presentations, the maintained
 // attribute 0x10 and validation routines come by ranges of field numbers
 // (a later range wins where two name one field).
@@ -89,6 +101,9 @@ constexpr std::array<framework::FieldEntry, N + 1> BatchFieldTable(
                             nullptr, nullptr, 0, 0};
     if (n <= shape.last_stored) {
       e.index = n <= shape.keys_before_audit ? n - 1 : n + 3;
+    } else if (n < shape.first_computed) {
+      f[n] = {0, -1, 0, nullptr, nullptr, 0, 0};  // the gap: not defined
+      continue;
     } else {
       e.block = 1;
       e.index = n - shape.first_computed;
@@ -161,6 +176,57 @@ inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kReference = 4, kMiscC
                               kTaxGroup = 45, kBankCode = 98, kSwCheque = 157, kSwEft = 158,
                               kBType = 166, kNoValTxGrp = 179;
 }  // namespace header
+
+// Field numbers of the detail line view QM0011 that its children (applied
+// documents, job-cost lines) read and roll their amounts into.
+namespace detail {
+inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kDetailNo = 3, kMiscCode = 17,
+                              kAllocMode = 21, kSwJob = 29, kSwAllocate = 32, kPjcAmt = 33,
+                              kPjcDisc = 34, kEntryType = 35, kMiscAmount = 83,
+                              kTotApplAmt = 86, kTotApplDsc = 87, kTotUnappl = 88,
+                              kPjcCost = 89, kNoSubDetl = 90, kHeaderHandle = 155,
+                              kHeaderView = 156;
+}  // namespace detail
+
+// Field numbers of the applied-document view QM0012 that its children
+// (document adjustments, job-cost sub-details) read and roll into.
+namespace applied_row {
+inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kDetailNo = 3, kDocNumber = 4,
+                              kPayNumber = 5, kDocType = 7, kIdCust = 11, kAdjAmount = 16,
+                              kSwJob = 17, kPjcSdAmt = 19, kPjcSdDisc = 20, kEntryType = 21,
+                              kPjcUnapAmt = 23, kPjcUnapDsc = 24;
+}  // namespace applied_row
+
+// The entry's decimals (BTCHNODEC) and currency fields of QM0010.
+namespace header_amounts {
+inline constexpr std::int32_t kEntryType = 3, kBt2GlCurSr = 28, kBtchNoDec = 43;
+}  // namespace header_amounts
+
+// A decimal field of the own record, and of another view (zero when the Get
+// fails); the put of another view's decimal without or with verification.
+host::core::Decimal Amount(Instance& in, std::int32_t field);
+void SetAmount(Instance& in, std::int32_t field, const host::core::Decimal& value);
+host::core::Decimal ViewDecimal(QmViewHandle view, std::int32_t field, int size = 10,
+                                int decimals = 3);
+Status PutViewDecimal(QmViewHandle view, std::int32_t field, const host::core::Decimal& value,
+                      bool verify, int size = 10, int decimals = 3);
+// The view handles held in two 32-bit fields of a view (library, instance).
+QmViewHandle HandlesIn(QmViewHandle view, std::int32_t library_field,
+                       std::int32_t instance_field);
+// The filter that selects the rows of one applied document (the key fields
+// BATCHID, ENTRYNO, DETAILNO, DOCNUMBER and PAYNUMBER that the document's
+// children share), values quoted.
+std::string DocumentFilter(std::string_view batch, std::string_view entry,
+                           std::string_view detail, std::string_view document,
+                           std::int16_t payment);
+// Deletes every row of `view` that `filter` selects (Init, browse, then
+// FetchLock and Delete each); answers the last Delete's status, 0 when none.
+Status DeleteRows(QmViewHandle view, const std::string& filter);
+
+// Numbers a new record: the last key 0 segment `field` (a text of digits)
+// becomes that of the last record with the same leading segments (pending
+// records included while the revision cache takes the steps) plus `step`.
+Status NumberLastSegment(Instance& in, std::int32_t field, std::int64_t step);
 
 // Field numbers of the options view QM0001.
 namespace options {

@@ -530,6 +530,17 @@ TEST(DetailLines, TotalsAgreeAfterAnyOrderOfWrites) {
   EXPECT_EQ(seen, model.size());
 }
 
+// Applied documents of an allocation line: the line's keys, the roll-up
+// into the line, the open-document check at RevisionPost (a paid document,
+// another customer's, a number with quotes) and the empty row that posts
+// nothing and leaves nothing pending.
+TEST(AppliedDocuments, RollUpsAndTheOpenDocumentCheck) {
+  for (const char* script : {"applied/documents"}) {
+    const SetUpCompany company;
+    company.Step(script, "ADMIN");
+  }
+}
+
 // The payee of an EFT entry, with the EFT format header view's stand-in.
 TEST(MiscellaneousPayee, EftEntriesTakeTheDefaultPayeeBank) {
   const SetUpCompany company;

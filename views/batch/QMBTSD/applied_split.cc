@@ -1,0 +1,245 @@
+// QM0012 applied documents: the project split of a job-related document.
+// Command 0 removes it (the document's job-cost lines and adjustments go);
+// command 1 makes it from the document's job lines in A/P or A/R: each job
+// line gets a job-cost sub-detail (QM0016) with its share of the applied
+// amount and discount, in proportion to the lines' amounts due or in order.
+#include <string>
+#include <vector>
+
+#include "applied_document.h"
+#include "framework/routines.h"
+#include "host/core/bytes.h"
+#include "host/db/filter.h"
+#include "setup_view.h"
+#include "subview_reads.h"
+
+namespace qm::batch::applied {
+
+using namespace framework;
+using host::core::Decimal;
+
+namespace {
+
+// The job-cost sub-detail's fields (QM0016) the split puts and reads.
+namespace job {
+inline constexpr std::int32_t kApplAmount = 7, kDiscount = 8, kProject = 10, kCategory = 11,
+                              kResource = 12, kType = 16, kFmtContNo = 29, kDocLine = 30;
+}
+// The job lines' fields (AR0200, AP0200): the line number, the contract,
+// project, category and resource, the cost type and the amount due.
+namespace line {
+inline constexpr std::int32_t kLineNo = 3, kContract = 4, kProject = 5, kCategory = 6,
+                              kResource = 7, kType = 9, kArAmountDue = 13, kApAmountDue = 16;
+}
+
+std::string RowDocumentFilter(Instance& in) {
+  return DocumentFilter(FieldText(in, kBatchId), FieldText(in, kEntryNo),
+                        FieldText(in, kDetailNo), FieldText(in, kDocNumber),
+                        FieldInt16(in, kPayNumber));
+}
+
+Status PutMode(QmViewHandle view, std::int16_t mode) {
+  return SvPut(view, kFieldMode, &mode, sizeof mode, 0);
+}
+
+// One job line as the split reads it.
+struct JobLine {
+  Decimal due;
+  std::int16_t type = 0;
+  std::string contract, project, category, resource;
+  std::uint8_t line_no[3]{};
+};
+
+Decimal Round(const Decimal& d, int decimals) {
+  Decimal r;
+  d.Round(decimals, &r);
+  Decimal out;
+  r.Rescale(3, &out);
+  return out;
+}
+
+Decimal Plus(const Decimal& a, const Decimal& b) {
+  Decimal r;
+  a.Add(b, &r);
+  return r;
+}
+
+Decimal Minus(const Decimal& a, const Decimal& b) {
+  Decimal r;
+  a.Sub(b, &r);
+  return r;
+}
+
+Status PutJobLine(QmViewHandle jc, const JobLine& l, const Decimal& amount,
+                  const Decimal& discount) {
+  Status s = SvRecordInitEx(jc, 0);
+  if (!IsError(s)) s = PutViewDecimal(jc, job::kApplAmount, amount, true);
+  if (!IsError(s)) s = PutViewDecimal(jc, job::kDiscount, discount, true);
+  if (!IsError(s)) s = setup::SvPutInt16(jc, job::kType, l.type);
+  if (!IsError(s)) {
+    std::uint8_t text[16];
+    std::fill(std::begin(text), std::end(text), ' ');
+    std::copy(l.contract.begin(), l.contract.begin() + std::min<std::size_t>(16, l.contract.size()), text);
+    s = SvPut(jc, job::kFmtContNo, text, 16, 1);
+  }
+  if (!IsError(s)) s = setup::SvPutText(jc, job::kProject, l.project, 16);
+  if (!IsError(s)) s = setup::SvPutText(jc, job::kCategory, l.category, 16);
+  if (!IsError(s)) s = setup::SvPutText(jc, job::kResource, l.resource, 24);
+  if (!IsError(s)) s = SvPut(jc, job::kDocLine, l.line_no, 3, 0);
+  if (!IsError(s)) s = SvInsert(jc);
+  return s;
+}
+
+// Takes an excess `x` off the job-cost lines of the document, the last one
+// first when it is large enough, else from the first line on: lines not
+// larger than what is left are emptied until one larger is met, which is
+// reduced by the rest.
+Status TakeExcess(Instance& in, QmViewHandle jc, Decimal x) {
+  Status s = SvRead(jc);
+  if (IsError(s)) return s;
+  Decimal last = ViewDecimal(jc, job::kApplAmount);
+  if (Compare(x.Abs(), last.Abs()) <= 0)
+    return Merge(PutViewDecimal(jc, job::kApplAmount, Minus(last, x), false), SvUpdate(jc));
+  s = SvInit(jc);
+  if (!IsError(s)) s = SvBrowse(jc, RowDocumentFilter(in).c_str(), 1);
+  while (!IsError(s) && SvFetch(jc) == 0) {
+    const Decimal a = ViewDecimal(jc, job::kApplAmount);
+    if (a.IsZero()) continue;
+    if (Compare(a.Abs(), x.Abs()) <= 0) {
+      s = PutViewDecimal(jc, job::kApplAmount, Decimal(0, 3), false);
+      if (!IsError(s)) s = SvUpdate(jc);
+      x = Minus(x, a);
+      continue;
+    }
+    s = PutViewDecimal(jc, job::kApplAmount, Minus(a, x), false);
+    return IsError(s) ? s : SvUpdate(jc);
+  }
+  return s;
+}
+
+}  // namespace
+
+Status RemoveProjectSplit(Instance& in) {
+  const std::string filter = RowDocumentFilter(in);
+  Status s = 0;
+  if (const QmViewHandle jc = in.slots[kJobCost].pair; jc.instance != 0)
+    s = DeleteRows(jc, filter);
+  if (const QmViewHandle adj = in.slots[kAdjustments].pair; adj.instance != 0 && !IsError(s))
+    s = DeleteRows(adj, filter);
+  SetAmount(in, kPjcSdAmt, Decimal(0, 3));
+  SetAmount(in, kPjcUnapAmt, Decimal(0, 3));
+  SetAmount(in, kPjcUnapDsc, Decimal(0, 3));
+  return s;
+}
+
+Status SplitToProjects(Instance& in) {
+  if (in.InMode(kModeSystemWriter)) return 0;
+  const AppliedState& st = StateOf(in);
+  const Decimal applied = Amount(in, kApplAmount), discount = Amount(in, kDiscount);
+  SetAmount(in, kPjcUnapAmt, applied);
+  SetAmount(in, kPjcUnapDsc, discount);
+  const QmViewHandle jc = in.slots[kJobCost].pair;
+  if ((st.alloc_mode != kAllocNone && st.alloc_mode != kAllocAll) || jc.instance == 0) return 0;
+  SetInt16(in, kEntryType, st.line_entry_type);
+  int decimals = 2;
+  if (st.header.instance != 0) decimals = setup::SvGetInt16(st.header, header_amounts::kBtchNoDec);
+
+  // The document's job lines with an amount still due.
+  const bool receivable = RowEntryType(in) == kArRow;
+  QmViewHandle lines_view;
+  if (!setup::SlotView(in, receivable ? kArJobLines : kApJobLines, &lines_view)) return 1000;
+  using host::db::FilterQuote;
+  const std::string filter = std::string("(") + (receivable ? "IDCUST" : "IDVEND") + " = " +
+                             FilterQuote(FieldText(in, kIdCust)) + ") AND (IDINVC = " +
+                             FilterQuote(FieldText(in, kDocNumber)) + ") AND (AMTDUETC != 0)";
+  std::vector<JobLine> lines;
+  Decimal total(0, 3);
+  int positive = 0, other = 0;
+  Status s = SvBrowse(lines_view, filter.c_str(), 1);
+  while (!IsError(s) && SvFetch(lines_view) == 0) {
+    JobLine l;
+    l.due = ViewDecimal(lines_view, receivable ? line::kArAmountDue : line::kApAmountDue);
+    l.type = setup::SvGetInt16(lines_view, line::kType);
+    l.contract = setup::SvGetText(lines_view, line::kContract, 16);
+    l.project = setup::SvGetText(lines_view, line::kProject, 16);
+    l.category = setup::SvGetText(lines_view, line::kCategory, 16);
+    l.resource = setup::SvGetText(lines_view, line::kResource, 24);
+    SvGet(lines_view, line::kLineNo, l.line_no, 3);
+    total = Plus(total, l.due);
+    (l.due.Sign() > 0 ? positive : other)++;
+    lines.push_back(std::move(l));
+  }
+  if (IsError(s)) return s;
+
+  s = PutMode(jc, kModeValuesAsGiven);
+  Decimal rest = applied, rest_discount = discount, shares(0, 3), discount_shares(0, 3);
+  for (std::size_t i = 0; i < lines.size() && !IsError(s); ++i) {
+    const JobLine& l = lines[i];
+    if (i > 0 && l.due == applied) SetInt16(in, kApplyMeth, 0);
+    Decimal amount(0, 3), share_discount(0, 3);
+    if (positive == other) {
+      if (l.due.Sign() <= 0) {
+        amount = l.due;
+        share_discount = rest_discount;
+        rest_discount = Decimal(0, 3);
+      } else {
+        amount = Minus(l.due, Minus(total, applied));
+        share_discount = discount;
+      }
+    } else if (FieldInt16(in, kApplyMeth) != 0) {
+      amount = Compare(l.due, rest) < 0 ? l.due : rest;
+      rest = Minus(rest, amount);
+      share_discount = rest_discount;
+      rest_discount = Decimal(0, 3);
+    } else {
+      if (total == applied) {
+        amount = l.due;
+      } else {
+        Decimal ratio, product;
+        l.due.Div(total, 7, &ratio);
+        ratio.Mul(applied, &product);
+        amount = Round(product, decimals);
+        if (Compare(amount.Abs(), l.due.Abs()) > 0) amount = l.due;
+      }
+      if (!discount.IsZero()) {
+        Decimal ratio, product;
+        l.due.Div(total, 7, &ratio);
+        ratio.Mul(discount, &product);
+        share_discount = Round(product, decimals);
+      }
+      shares = Plus(shares, amount);
+      discount_shares = Plus(discount_shares, share_discount);
+    }
+    s = PutJobLine(jc, l, amount, share_discount);
+  }
+
+  // The proportional shares are rounded: the last line takes the difference.
+  if (!IsError(s) && !shares.IsZero() && FieldInt16(in, kApplyMeth) == 0) {
+    if (!(shares == applied)) {
+      const Decimal difference = Minus(applied, shares);
+      if (difference.Sign() > 0 ? applied.Sign() > 0 : applied.Sign() < 0) {
+        s = SvRead(jc);
+        if (!IsError(s))
+          s = PutViewDecimal(jc, job::kApplAmount,
+                             Plus(ViewDecimal(jc, job::kApplAmount), difference), false);
+        if (!IsError(s)) s = SvUpdate(jc);
+      } else {
+        s = TakeExcess(in, jc, difference.Negate());
+      }
+    }
+    if (!IsError(s) && !(discount_shares == discount)) {
+      s = SvRead(jc);
+      if (!IsError(s))
+        s = PutViewDecimal(jc, job::kDiscount,
+                           Plus(ViewDecimal(jc, job::kDiscount), Minus(discount, discount_shares)),
+                           false);
+      if (!IsError(s)) s = SvUpdate(jc);
+    }
+    if (!IsError(s)) s = SvRevisionPost(jc, 2);
+  }
+  // The job-cost view leaves mode 1 on every way out.
+  PutMode(jc, 0);
+  return s;
+}
+
+}  // namespace qm::batch::applied
