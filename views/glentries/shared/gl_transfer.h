@@ -91,6 +91,9 @@ class GLTransfer {
   Status GLTPostBatch();
 
   const std::string& gl_batch() const { return gl_batch_; }
+  // The batch a transfer of this run wrote, for GLTPostBatch after the
+  // commit.
+  void set_gl_batch(std::string batch) { gl_batch_ = std::move(batch); }
   std::int32_t consolidated() const { return consolidated_; }
   std::int32_t entries_written() const { return entry_counter_ - entry_start_; }
 

@@ -1,12 +1,58 @@
-// QM0095 posting: the G/L side of a run (run_steps.h). Not built yet: the
-// QM G/L entries and the transfer to G/L batches fill these in; until then a
-// run checks nothing and transfers nothing here.
+// QM0095 posting: the G/L side of a run (run_steps.h), through the transfer
+// engine of the QM G/L entries (views/glentries/shared/gl_transfer.h) on
+// the run's own subview slots.
+#include "gl_transfer.h"
+
+#include "diagnostics.h"
+#include "posting.h"
 #include "run_steps.h"
 
 namespace qm::posting {
+namespace {
 
-Status GlRecordsCheck(Instance&) { return 0; }
-Status GlTransfer(Instance&) { return 0; }
-Status GlBatchPost(Instance&) { return 0; }
+using glentries::GLTransfer;
+using glentries::GLTransferSlots;
+
+constexpr GLTransferSlots kSlots{
+    .options = kOptions, .banks = kBank, .control = kGlCompany, .lines = kGlDetails,
+    .entries = kGlEntries, .transactions = kTrHeaderSearch, .journal_headers = kPjHeader,
+    .journal_header_values = kPjHeaderValues, .journal_detail_values = kPjDetailValues,
+    .optional_setup = kOptFieldSetup, .gl_batches = kGlBatches, .gl_headers = kGlHeaders,
+    .gl_lines = kGlLines, .gl_options = kGlOptions, .gl_sources = kGlSources,
+    .gl_line_values = kGlLineValues, .gl_post = kGlPost, .gl_accounts = kGlAccounts,
+    .gl_account_values = kGlAccountsExt, .control2 = kGlCompany2, .lines2 = kGlDetails2,
+    .entries2 = kGlEntries2, .journal_details = kPjDetail};
+
+constexpr Status kFailed = 1000;
+
+}  // namespace
+
+Status GlRecordsCheck(Instance& in) {
+  const std::int32_t sequence = RunStateOf(in).options.npstseqn;
+  GLTransfer transfer(in, kSlots);
+  transfer.diagnostic = [&in, sequence](std::string_view what) {
+    DiagnosticsSequence(in, what, 0, sequence);
+  };
+  return transfer.GLTRecordsCheck(sequence);
+}
+
+Status GlTransfer(Instance& in) {
+  RunState& st = RunStateOf(in);
+  GLTransfer transfer(in, kSlots);
+  transfer.diagnostic = [&in](std::string_view what) { Diagnostics(in, what, kFailed); };
+  if (framework::IsError(transfer.Start())) return kFailed;
+  // The run's own sequence (read before UpdateCompany advanced it), for
+  // every posting type that transfers.
+  const Status s = transfer.GLTTransfer(st.options.npstseqn, st.post_type,
+                                        in.support.session_block.app_gl == 1);
+  st.gl_batch = transfer.gl_batch();
+  return s;
+}
+
+Status GlBatchPost(Instance& in) {
+  GLTransfer transfer(in, kSlots);
+  transfer.set_gl_batch(RunStateOf(in).gl_batch);
+  return transfer.GLTPostBatch();
+}
 
 }  // namespace qm::posting

@@ -91,6 +91,10 @@ enum Slot : int {
   kTX0011, kTX0012,
   // Outside a run: the bank a put names, the ready batches SWGETRANGE reads.
   kBankCheck, kRangeBatches,
+  // The transfer to G/L: the G/L batch views and a second set of QM G/L
+  // entry views for the consolidation.
+  kGlBatches, kGlHeaders, kGlLines, kGlOptions, kGlSources, kGlLineValues, kGlPost,
+  kGlCompany2, kGlDetails2, kGlEntries2,
   kSlotCount,
 };
 
@@ -142,6 +146,8 @@ struct RunState {
 
   RunOptions options;
   RunTotals totals;
+  // The G/L batch the transfer wrote, posted after the commit.
+  std::string gl_batch;
 };
 
 // The subview list of QMPOST: the roto ID of each slot, in Slot order.

@@ -41,6 +41,8 @@ constexpr SubviewEntry kSubviews[] = {
     E("PM0423"), E("PM0021"), E("PM0111"), E("PM0500"),
     E("TX0011"), E("TX0012"),
     E("QM0003"), E("QM0009"),
+    E("GL0008"), E("GL0006"), E("GL0010"), E("GL0005"), E("GL0002"), E("GL0402"), E("GL0030"),
+    E("QM0034"), E("QM0035"), E("QM0036"),
 };
 static_assert(std::size(kSubviews) == kSlotCount, "one subview entry per slot");
 
