@@ -4,6 +4,7 @@
 // entry's and batch's context, the allocation line, the line number), the
 // split of the signed amount into its sides, the field-change rules,
 // Process and the library.
+#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -83,10 +84,6 @@ Status Open(Instance& in) {
   return s;
 }
 
-}  // namespace
-
-namespace {
-
 // The batch control named by the entry header's handle fields.
 QmViewHandle BatchFromHeader(QmViewHandle header) {
   std::int32_t library = 0, instance = 0;
@@ -147,8 +144,10 @@ Status NumberLine(Instance& in) {
   std::vector<std::uint8_t> last = in.blocks[0].current;
   std::int64_t number = 0;
   if (in.cursor != nullptr && in.cursor->Last(0, 2, last.data()) == 0) {
+    // A line number that is no number (written by hand) counts as none.
     const FieldRecord& f = FieldOf(in.def(), kDetailNo);
-    number = std::stoll(std::string(reinterpret_cast<const char*>(last.data() + f.offset), f.size));
+    const char* digits = reinterpret_cast<const char*>(last.data() + f.offset);
+    if (std::from_chars(digits, digits + f.size, number).ec != std::errc()) number = 0;
   }
   SetText(in, kDetailNo, Digits(number + kLineStep, 10));
   return 0;
