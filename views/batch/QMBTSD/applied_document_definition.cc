@@ -68,7 +68,6 @@ constexpr Presentation kEntryTypeList{'L', 2, 0, nullptr, kEntryTypes, kEntryTyp
 constexpr Presentation kCommandList{'L', 2, 0, nullptr, kZeroOne, kCommandStrings};
 constexpr Presentation kSelectList{'L', 2, 0, nullptr, kZeroOne, kSelectStrings};
 constexpr Presentation kNoYesList{'L', 2, 0, nullptr, kZeroOne, kNoYesStrings};
-constexpr Presentation Mask(std::uint16_t string) { return {'M', 0, string, nullptr, nullptr, nullptr}; }
 constexpr Presentation kSixMask = Mask(12000);
 constexpr Presentation kEntryMask = Mask(12001);
 constexpr Presentation kCodeMask = Mask(12006);

@@ -90,6 +90,11 @@ struct FieldTableShape {
 };
 inline constexpr std::uint32_t kAttrMaintained = 0x10;
 
+// A mask presentation whose text is application string `string`.
+constexpr framework::Presentation Mask(std::uint16_t string) {
+  return {'M', 0, string, nullptr, nullptr, nullptr};
+}
+
 template <std::size_t N>
 constexpr std::array<framework::FieldEntry, N + 1> BatchFieldTable(
     FieldTableShape shape, std::span<const PresentedRange> presented,

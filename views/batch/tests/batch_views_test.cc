@@ -533,9 +533,10 @@ TEST(DetailLines, TotalsAgreeAfterAnyOrderOfWrites) {
 // Applied documents of an allocation line: the line's keys, the roll-up
 // into the line, the open-document check at RevisionPost (a paid document,
 // another customer's, a number with quotes) and the empty row that posts
-// nothing and leaves nothing pending.
+// nothing and leaves nothing pending; the split of a job-related document
+// to projects (QM0016); job-cost lines of a detail line (QM0015).
 TEST(AppliedDocuments, RollUpsAndTheOpenDocumentCheck) {
-  for (const char* script : {"applied/documents"}) {
+  for (const char* script : {"applied/documents", "applied/projects", "applied/job_lines"}) {
     const SetUpCompany company;
     company.Step(script, "ADMIN");
   }
@@ -546,6 +547,127 @@ TEST(MiscellaneousPayee, EftEntriesTakeTheDefaultPayeeBank) {
   const SetUpCompany company;
   company.Step("entries/eft_payee", "ADMIN",
                std::string("QM0106 YP QMSTFMTH ") + QM_FORMATS_DOUBLE + "\n");
+}
+
+// Document adjustments of an applied document, driven in this process: the
+// entry header's handles go from the detail line into the adjustments view
+// (a script cannot carry a value from one view to another).
+class Adjustments {
+ public:
+  // An entry of `type` (1 A/P, 2 A/R) for `payer`, its allocation line and
+  // an applied document of `doc_type`, with the adjustments composed and
+  // given `remaining` to distribute.
+  Adjustments(const SetUpCompany& company, const char* type, const char* payer,
+              const char* doc_type, const char* remaining)
+      : lines_(company) {
+    c_ = lines_.Open("QM0009");
+    h_ = lines_.Open("QM0010");
+    d_ = lines_.Open("QM0011");
+    v_ = lines_.Open("QM0404");
+    p_ = lines_.Open("QM0014");
+    s_ = lines_.Open("QM0012");
+    a_ = lines_.Open("QM0013");
+    Lines::Compose(c_, {&h_});
+    Lines::Compose(h_, {&c_, &d_, &p_, &v_});
+    Lines::Compose(d_, {&h_, &s_, nullptr, nullptr});
+    Lines::Compose(v_, {&h_});
+    Lines::Compose(p_, {&h_});
+    Lines::Compose(s_, {&d_, &a_, nullptr});
+    Lines::Compose(a_, {&s_});
+    EXPECT_EQ(Put(c_, "BATCHID", "000000"), 0);
+    EXPECT_EQ(c_.Run(QM_OP_INIT).status, 0);
+    EXPECT_EQ(h_.Run(QM_OP_INIT).status, 0);
+    EXPECT_EQ(Put(h_, "ENTRYTYPE", type), 0);
+    EXPECT_EQ(h_.Put("MISCCODE", payer, false).status, 0);
+    EXPECT_EQ(d_.Run(QM_OP_INIT).status, 0);
+    EXPECT_EQ(s_.Run(QM_OP_INIT).status, 0);
+    EXPECT_EQ(Put(s_, "IDCUST", payer), 0);
+    EXPECT_EQ(Put(s_, "DOCNUMBER", "DOC-1"), 0);
+    EXPECT_EQ(Put(s_, "DOCTYPE", doc_type), 0);
+    EXPECT_EQ(Put(s_, "APPLAMOUNT", "500"), 0);
+    EXPECT_EQ(a_.Run(QM_OP_INIT).status, 0);
+    for (const char* field : {"QMBTHDRVH", "QMBTHDVW"}) {
+      std::string handle;
+      EXPECT_EQ(d_.Get(field, &handle).status, 0);
+      EXPECT_EQ(Put(a_, field, handle), 0);
+    }
+    EXPECT_EQ(a_.Run(QM_OP_PROCESS).status, 0);
+    EXPECT_EQ(Put(a_, "AMTREMAIN", remaining), 0);
+  }
+
+  host::client::View& a() { return a_; }
+  host::client::View& s() { return s_; }
+
+  // A new row of `amount` to account 4000: the put's status (and the message it posted in
+  // *message, 0 for none), then the insert's when the put passed.
+  host::Status Row(const char* amount, std::int32_t* message = nullptr) {
+    EXPECT_EQ(a_.Run(QM_OP_INIT).status, 0);
+    const host::client::Outcome put = a_.Put("DISTAMOUNT", amount);
+    if (message != nullptr) *message = put.messages.empty() ? 0 : put.messages.back().number;
+    if (host::client::IsError(put.status)) return put.status;
+    EXPECT_EQ(Put(a_, "ACCTID", "4000"), 0);
+    return a_.Run(QM_OP_INSERT).status;
+  }
+
+ private:
+  Lines lines_;
+  host::client::View c_, h_, d_, v_, p_, s_, a_;
+};
+
+// On a receipt the rows stay within what remains to distribute: 60 and 40
+// of 100 leave nothing, a further amount is refused (35752); a changed row
+// gives its old amount back first. An Insert that fails leaves the amount
+// check on for the next row.
+TEST(DocumentAdjustments, ReceiptRowsStayWithinTheRemainingAmount) {
+  const SetUpCompany company;
+  Adjustments adj(company, "2", "1200", "1", "100");
+  host::client::View& a = adj.a();
+  EXPECT_EQ(adj.Row("60"), 0);
+  EXPECT_AMOUNT(a, "AMTREMAIN", Dec("40"));
+  EXPECT_AMOUNT(adj.s(), "ADJAMOUNT", Dec("60"));
+  std::string first;
+  EXPECT_EQ(a.Get("SEQNO", &first).status, 0);
+  EXPECT_EQ(first, "000200");
+  // 60 becomes 70 with 40 remaining: 30 remain.
+  EXPECT_EQ(a.Run(QM_OP_READ).status, 0);
+  EXPECT_EQ(Put(a, "DISTAMOUNT", "70"), 0);
+  EXPECT_AMOUNT(a, "AMTREMAIN", Dec("30"));
+  EXPECT_EQ(a.Run(QM_OP_UPDATE).status, 0);
+  EXPECT_AMOUNT(adj.s(), "ADJAMOUNT", Dec("70"));
+  EXPECT_EQ(adj.Row("30"), 0);
+  EXPECT_AMOUNT(a, "AMTREMAIN", Dec("0"));
+  std::int32_t message = 0;
+  EXPECT_EQ(adj.Row("1", &message), 1140);
+  EXPECT_EQ(message, 35752);
+  // A row under the first row's number is refused at Insert; the next
+  // amount is checked all the same.
+  EXPECT_EQ(a.Run(QM_OP_INIT).status, 0);
+  EXPECT_EQ(Put(a, "SEQNO", first), 0);
+  EXPECT_TRUE(host::client::IsError(a.Run(QM_OP_INSERT).status));
+  const host::client::Outcome after = a.Put("DISTAMOUNT", "5");
+  EXPECT_EQ(after.status, 1140);
+  ASSERT_FALSE(after.messages.empty());
+  EXPECT_EQ(after.messages.back().number, 35752);
+}
+
+// On a payment, an adjustment of a document other than an invoice or debit
+// note is stored negative; deleting it gives its amount back to what
+// remains and takes it out of the document's adjustment.
+TEST(DocumentAdjustments, PaymentRowsAreNegativeAndADeleteGivesBack) {
+  const SetUpCompany company;
+  Adjustments adj(company, "1", "1200", "2", "100");
+  host::client::View& a = adj.a();
+  EXPECT_EQ(adj.Row("25"), 0);
+  EXPECT_AMOUNT(a, "DISTAMOUNT", Dec("-25"));
+  EXPECT_AMOUNT(a, "AMTREMAIN", Dec("75"));
+  EXPECT_AMOUNT(adj.s(), "ADJAMOUNT", Dec("-25"));
+  EXPECT_EQ(a.Run(QM_OP_DELETE).status, 0);
+  EXPECT_AMOUNT(a, "AMTREMAIN", Dec("100"));
+  EXPECT_AMOUNT(adj.s(), "ADJAMOUNT", Dec("0"));
+  EXPECT_EQ(Put(a, "AMTREMAIN", "0"), 0);
+  std::int32_t message = 0;
+  EXPECT_EQ(adj.Row("25", &message), 1140);
+  EXPECT_EQ(message, 35752);
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+// QM0016 job-cost sub-details (table QMBTPJSD): one applied document of a
+// detail line split into job lines, each naming a contract, project,
+// category and resource with its share of the applied amount and discount.
+// This file holds the view's Open, record initialisation from the composed
+// applied document, Insert and Update (each posted to level 1 at once), the
+// roll-up into the document and the library; the checks are the shared
+// ones of job_cost_checks.cc.
+#include "framework/routines.h"
+#include "framework/view_library.h"
+#include "framework/session_block.h"
+#include "job_sub_detail.h"
+#include "setup_view.h"
+#include "subview_reads.h"
+
+namespace qm::batch::job::sub {
+namespace {
+
+using namespace framework;
+using host::core::Decimal;
+
+constexpr int kLineStep = 1;
+
+JobState& Fresh(Instance& in) {
+  JobState& st = StateOf(in);
+  st = JobState{};
+  st.fields = &kJobFields;
+  st.sub_detail = true;
+  return st;
+}
+
+Status Open(Instance& in) {
+  const Status s = SessionBlockOpen(in);
+  Fresh(in);
+  return s;
+}
+
+Status RecordDefaults(Instance& in) {
+  JobState& st = Fresh(in);
+  const JobFields& f = kJobFields;
+  const QmViewHandle row = in.slots[kParent].pair;
+  if (row.instance != 0) {
+    SetText(in, f.batch_id, setup::SvGetText(row, applied_row::kBatchId, 6));
+    SetText(in, f.entry_no, setup::SvGetText(row, applied_row::kEntryNo, 5));
+    SetText(in, f.detail_no, setup::SvGetText(row, applied_row::kDetailNo, 10));
+    SetText(in, kDocNumber, setup::SvGetText(row, applied_row::kDocNumber, 22));
+    SetInt16(in, kPayNumber, setup::SvGetInt16(row, applied_row::kPayNumber));
+    st.sw_job = setup::SvGetInt16(row, applied_row::kSwJob);
+    st.entry_type = setup::SvGetInt16(row, applied_row::kEntryType);
+    st.payer = setup::SvGetText(row, applied_row::kIdCust, 12);
+    // Documents are applied on allocation lines only.
+    st.sw_allocate = 1;
+  } else {
+    SetText(in, f.batch_id, "000000");
+    SetText(in, f.entry_no, "00000");
+    SetText(in, f.detail_no, "0000000000");
+    SetInt16(in, kPayNumber, 0);
+  }
+  SetText(in, f.sub_det_no, "000000");
+  SetInt16(in, f.bill_type, 2);
+  SetAmount(in, f.doc_line, Decimal(1, 0));
+  return 0;
+}
+
+// The job lines of one document are written at once: a level-2 post after
+// each insert and update (on this instance, as a nested request).
+Status PostOwnLevel(Instance& in) {
+  QmRequest r{};
+  r.operation = QM_OP_REVISION_POST;
+  r.word3 = 2;
+  return RunOwn(in, r);
+}
+
+Status Insert(Instance& in) {
+  if (ZeroKey(in, kJobFields.sub_det_no)) {
+    const Status n = NumberLastSegment(in, kJobFields.sub_det_no, kLineStep);
+    if (IsError(n)) return n;
+  }
+  const Status s = VwInsert(in);
+  return IsError(s) ? s : Merge(s, PostOwnLevel(in));
+}
+
+Status Update(Instance& in) {
+  const Status s = VwUpdate(in);
+  return IsError(s) ? s : Merge(s, PostOwnLevel(in));
+}
+
+// The shares into the document; what is not yet split moves the other way.
+Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
+              std::int32_t own_field, const std::uint8_t* old_value,
+              const std::uint8_t* new_value) {
+  if (in.InMode(kModeValuesAsGiven) || in.InMode(kModeNoChecks) || in.InMode(kModeSystemWriter))
+    return 0;
+  const QmViewHandle row = in.slots[kParent].pair;
+  if (row.instance == 0) return 0;
+  const std::int32_t opposite =
+      own_field == kJobFields.appl_amount ? applied_row::kPjcUnapAmt : applied_row::kPjcUnapDsc;
+  return RollDecimal(row, parent_field, opposite, operation, old_value, new_value);
+}
+
+Hooks MakeHooks() {
+  Hooks h;
+  h.open = Open;
+  h.close = setup::CloseWithSlots;
+  h.record_init = RecordDefaults;
+  h.insert = Insert;
+  h.update = Update;
+  h.rollup = Rollup;
+  return h;
+}
+const Hooks kHooks = MakeHooks();
+const ViewLibrary kLibrary{kDefinition, kConstants, kHooks};
+
+}  // namespace
+}  // namespace qm::batch::job::sub
+
+QM_VIEW_LIBRARY_ENTRY_POINTS(qm::batch::job::sub::kLibrary)
