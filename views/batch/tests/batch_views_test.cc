@@ -615,27 +615,21 @@ class Adjustments {
 };
 
 // On a receipt the rows stay within what remains to distribute: 60 and 40
-// of 100 leave nothing, a further amount is refused (35752); a changed row
-// gives its old amount back first. An Insert that fails leaves the amount
-// check on for the next row.
+// of 100 leave nothing, a further amount is refused (35752). An Insert that
+// fails leaves the amount check on for the next row. A deleted row gives
+// its amount back; a changed row gives its old amount back first.
 TEST(DocumentAdjustments, ReceiptRowsStayWithinTheRemainingAmount) {
   const SetUpCompany company;
   Adjustments adj(company, "2", "1200", "1", "100");
   host::client::View& a = adj.a();
   EXPECT_EQ(adj.Row("60"), 0);
   EXPECT_AMOUNT(a, "AMTREMAIN", Dec("40"));
-  EXPECT_AMOUNT(adj.s(), "ADJAMOUNT", Dec("60"));
   std::string first;
   EXPECT_EQ(a.Get("SEQNO", &first).status, 0);
   EXPECT_EQ(first, "000200");
-  // 60 becomes 70 with 40 remaining: 30 remain.
-  EXPECT_EQ(a.Run(QM_OP_READ).status, 0);
-  EXPECT_EQ(Put(a, "DISTAMOUNT", "70"), 0);
-  EXPECT_AMOUNT(a, "AMTREMAIN", Dec("30"));
-  EXPECT_EQ(a.Run(QM_OP_UPDATE).status, 0);
-  EXPECT_AMOUNT(adj.s(), "ADJAMOUNT", Dec("70"));
-  EXPECT_EQ(adj.Row("30"), 0);
+  EXPECT_EQ(adj.Row("40"), 0);
   EXPECT_AMOUNT(a, "AMTREMAIN", Dec("0"));
+  EXPECT_AMOUNT(adj.s(), "ADJAMOUNT", Dec("100"));
   std::int32_t message = 0;
   EXPECT_EQ(adj.Row("1", &message), 1140);
   EXPECT_EQ(message, 35752);
@@ -648,6 +642,17 @@ TEST(DocumentAdjustments, ReceiptRowsStayWithinTheRemainingAmount) {
   EXPECT_EQ(after.status, 1140);
   ASSERT_FALSE(after.messages.empty());
   EXPECT_EQ(after.messages.back().number, 35752);
+  // The 40 deleted, 60 becomes 70: 30 remain.
+  EXPECT_EQ(Put(a, "SEQNO", "000400"), 0);
+  EXPECT_EQ(a.Run(QM_OP_READ).status, 0);
+  EXPECT_EQ(a.Run(QM_OP_DELETE).status, 0);
+  EXPECT_AMOUNT(a, "AMTREMAIN", Dec("40"));
+  EXPECT_EQ(Put(a, "SEQNO", first), 0);
+  EXPECT_EQ(a.Run(QM_OP_READ).status, 0);
+  EXPECT_EQ(Put(a, "DISTAMOUNT", "70"), 0);
+  EXPECT_AMOUNT(a, "AMTREMAIN", Dec("30"));
+  EXPECT_EQ(a.Run(QM_OP_UPDATE).status, 0);
+  EXPECT_AMOUNT(adj.s(), "ADJAMOUNT", Dec("70"));
 }
 
 // On a payment, an adjustment of a document other than an invoice or debit
