@@ -328,9 +328,7 @@ Status Cursor::UnchangedSinceRead(const char* action) {
   if (Status s = Refetch(rowid_, stored.data(), &found); s != status::kOk) return s;
   // A row deleted meanwhile is the statement's to report (122, as before).
   if (!found || stored == current_) return status::kOk;
-  return db_->Refuse(kRecordChanged, "the record of " + table_->def_.name +
-                                         " was changed by another user since it was read; it is not " +
-                                         action);
+  return db_->Refuse(kRecordChanged, RecordChangedText(table_->def_.name, action));
 }
 
 Status Cursor::Unlock() {

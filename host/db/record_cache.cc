@@ -134,11 +134,23 @@ Status RecordCache::State::CheckWrite(const std::uint8_t* record, bool insert) {
   return status::kOk;
 }
 
-void RecordCache::State::Write(const std::uint8_t* record, bool stored) {
+Status RecordCache::State::Original(const std::uint8_t* record, RecordBytes* original) {
+  original->clear();
+  if (Effective(record) != nullptr) return status::kOk;
+  if (!as_read.empty() && table->CompareKeys(0, as_read.data(), record) == 0) {
+    *original = as_read;
+    return status::kOk;
+  }
+  // Changed without a read of this cache: the row as it is now.
+  original->assign(record, record + record_length);
+  return writer.Read(0, original->data());
+}
+
+void RecordCache::State::Write(const std::uint8_t* record, bool stored, RecordBytes original) {
   // An own entry keeps what the level found below when it first touched
   // the key (for an insert it can only be a deletion).
   const CacheEntry* own = Own(record);
-  CacheEntry e = own ? *own : CacheEntry{{}, false, stored, next_seq++};
+  CacheEntry e = own ? *own : CacheEntry{{}, false, stored, next_seq++, std::move(original)};
   e.image.assign(record, record + record_length);
   e.deleted = false;
   Put(Innermost(), record, e);
@@ -149,13 +161,16 @@ void RecordCache::State::Write(const std::uint8_t* record, bool stored) {
 
 Status RecordCache::Insert(const std::uint8_t* record) {
   if (Status s = state_->CheckWrite(record, true); s != status::kOk) return s;
-  state_->Write(record, false);
+  state_->Write(record, false, {});
   return status::kOk;
 }
 
 Status RecordCache::Update(const std::uint8_t* record) {
-  if (Status s = state_->CheckWrite(record, false); s != status::kOk) return s;
-  state_->Write(record, true);
+  State& st = *state_;
+  if (Status s = st.CheckWrite(record, false); s != status::kOk) return s;
+  RecordBytes original;
+  if (Status s = st.Original(record, &original); s != status::kOk) return s;
+  st.Write(record, true, std::move(original));
   return status::kOk;
 }
 
@@ -171,9 +186,15 @@ Status RecordCache::Delete(const std::uint8_t* record) {
     st.Put(st.Innermost(), record, std::nullopt);
     return status::kOk;
   }
-  CacheEntry e =
-      own ? *own
-          : CacheEntry{RecordBytes(record, record + st.record_length), false, true, st.next_seq++};
+  CacheEntry e;
+  if (own) {
+    e = *own;
+  } else {
+    RecordBytes original;
+    if (Status s = st.Original(record, &original); s != status::kOk) return s;
+    e = CacheEntry{RecordBytes(record, record + st.record_length), false, true, st.next_seq++,
+                   std::move(original)};
+  }
   e.deleted = true;
   st.Put(st.Innermost(), record, e);
   return status::kOk;

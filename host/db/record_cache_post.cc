@@ -50,12 +50,17 @@ void DiscardAll(RecordCache::State& st) {
 }
 
 // Writes one pending record through the cache's own cursor; *written is
-// the record as written (for a delete, as the table held it).
+// the record as written (for a delete, as the table held it). A stored row
+// that is no longer the one the change started from was changed by another
+// session: writing over it would lose that change.
 Status WriteOne(RecordCache::State& st, const CacheEntry& e, RecordBytes* written) {
   Cursor& c = st.writer;
   written->assign(e.image.begin(), e.image.end());
   if (!e.stored) return c.Insert(e.image.data());
   if (Status s = c.Read(0, written->data()); s != status::kOk) return s;
+  if (!e.original.empty() && *written != e.original)
+    return st.db().Refuse(kRecordChanged,
+                          RecordChangedText(st.def().name, e.deleted ? "deleted" : "rewritten"));
   if (e.deleted) return c.Delete();
   written->assign(e.image.begin(), e.image.end());
   return c.Rewrite(e.image.data());
@@ -106,6 +111,9 @@ Status RecordCache::Post(int level, const Flushed& flushed) {
     result = s;
   }
   DiscardAll(st);
+  // The table now holds this cache's own writes: a row read before is no
+  // longer what a next change starts from.
+  st.as_read.clear();
   return result;
 }
 

@@ -38,6 +38,10 @@ struct CacheEntry {
   bool deleted = false;
   bool stored = false;
   std::uint64_t seq = 0;  // when the key was first touched: the tie order
+  // A stored record first touched by this entry: the table's row as it was
+  // read (State::as_read) or, unread, as it was at the change; Post writes
+  // only over that same row. Empty when a lower level's entry keeps it.
+  RecordBytes original;
 };
 
 // Orders a level by key 0; looks up by a record buffer without copying it.
@@ -121,6 +125,9 @@ struct RecordCache::State {
   CacheCandidate position;  // its image points into position_image
   RecordBytes position_image;
   TableBlock block;
+  // The table row a read or walk last landed on (empty: none yet, or the
+  // cache posted since): what the caller saw of that stored record.
+  RecordBytes as_read;
 
   Database& db() const { return table->database(); }
   const TableDef& def() const { return table->def(); }
@@ -138,9 +145,14 @@ struct RecordCache::State {
   // Refuses what Insert (`insert`) or Update may not write: a record no
   // table could store, a key 0 that is (not) visible, a unique key taken.
   Status CheckWrite(const std::uint8_t* record, bool insert);
+  // The row a first change of the stored record with `record`'s key 0
+  // values starts from (CacheEntry::original): left empty when an entry of
+  // a lower level has it already.
+  Status Original(const std::uint8_t* record, RecordBytes* original);
   // Writes the record into the innermost level and makes it the position;
-  // `stored` for a new entry: whether the record is visible below.
-  void Write(const std::uint8_t* record, bool stored);
+  // `stored` and `original` for a new entry: whether the record is visible
+  // below, and its row as read.
+  void Write(const std::uint8_t* record, bool stored, RecordBytes original);
   // Sets (or, with nullopt, removes) the entry of level[index] for the key
   // 0 values of `record`, keeping the pending sets in step.
   void Put(int index, const std::uint8_t* record, std::optional<CacheEntry> entry);

@@ -128,6 +128,7 @@ void RecordCache::State::SetPosition(int k, const CacheCandidate& c) {
   position.image = position_image.data();
   positioned = true;
   key = k;
+  if (!c.pending) as_read = position_image;
 }
 
 Status RecordCache::State::Step(bool descending, std::uint8_t* record) {
@@ -207,6 +208,16 @@ Status RecordCache::Read(int key, std::uint8_t* record) {
   st.SetPosition(key, *c);
   st.walk_fixed = 0;
   st.block.valid = false;
+  return status::kOk;
+}
+
+Status RecordCache::Peek(std::uint8_t* record) {
+  State& st = *state_;
+  TableBlock b;
+  std::optional<CacheCandidate> c;
+  if (Status s = st.Lookup(&b, 0, record, &c); s != status::kOk) return s;
+  if (!c) return st.db().Refuse(status::kNotFound, "no such record in " + st.def().name);
+  std::memcpy(record, c->image, st.record_length);
   return status::kOk;
 }
 

@@ -106,11 +106,13 @@ Status RecordWrite::WithReposition(Step step) {
 
 // The record the write acts on, as the cache shows it: found by key 0, the
 // record's identity (the current key may have fields the caller changed).
-// Reading moves the cache's walk into key 0 order; in another order the next
-// fetch finds its place again by the record it stood on.
+// A peek, not a read: the cache compares the stored row at Post with the one
+// the view read, not with one read again now. The write makes the record the
+// cache's position; in another key order the next fetch finds its place
+// again by the record it stood on.
 Status RecordWrite::ReadPrevious(std::vector<std::uint8_t>* previous) {
   *previous = in_.blocks[0].current;
-  const Status s = in_.cache->Read(0, previous->data());
+  const Status s = in_.cache->Peek(previous->data());
   if (in_.key != 0) RevisionWalkLost(in_);
   return s == 0 ? 0 : DbFail(in_, s);
 }

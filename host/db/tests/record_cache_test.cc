@@ -297,6 +297,81 @@ TEST_F(RecordCacheTest, FailedPostLeavesTheTableAsItWasAndDiscards) {
   }
 }
 
+// Another session rewrites B1/R2/1 after this cache read it: the cache's
+// change of the row it read is refused at Post, and the other change stays.
+TEST_F(RecordCacheTest, PostRefusesToOverwriteARowChangedSinceItWasRead) {
+  auto other = OpenDb();
+  std::unique_ptr<Table> other_table;
+  ASSERT_EQ(other->OpenTable(SampleDef(), &other_table), 0);
+  enum class Read { kNone, kRead, kWalk };
+  enum class Again { kNone, kRead, kPeek };
+  struct Case {
+    const char* what;
+    Read before;   // how this cache reads the record before the other's change
+    Again after;   // and after it, before its own change
+    bool remove;   // Delete instead of Update
+    bool merged;   // made in level 2 of a two-level cache, merged before Post(1)
+    Status status;
+  } cases[] = {
+      {"read, update", Read::kRead, Again::kNone, false, false, kRecordChanged},
+      {"walked to, update", Read::kWalk, Again::kNone, false, false, kRecordChanged},
+      {"read, delete", Read::kRead, Again::kNone, true, false, kRecordChanged},
+      {"read, update merged from level 2", Read::kRead, Again::kNone, false, true, kRecordChanged},
+      {"read, peeked, update", Read::kRead, Again::kPeek, false, false, kRecordChanged},
+      {"read again, update", Read::kRead, Again::kRead, false, false, 0},
+      {"read again, delete", Read::kRead, Again::kRead, true, false, 0},
+      {"never read, update", Read::kNone, Again::kNone, false, false, 0},
+  };
+  const Record key = Sample("B1", "R2", 1, 20260105);
+  auto amount = [&] {
+    Record r = key;
+    Cursor c(*table_);
+    return c.Read(0, r.data()) == 0 ? GetInt(r, SampleDef(), kAmount) : -1;
+  };
+  auto one = OpenCache(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordCache& cache = c.merged ? *cache_ : *one;
+    Record mine = key;
+    if (c.before == Read::kRead) ASSERT_EQ(cache.Read(0, mine.data()), 0);
+    if (c.before == Read::kWalk) ASSERT_EQ(cache.First(0, 2, mine.data()), 0);
+    {
+      Cursor w(*other_table);
+      Record theirs = key;
+      ASSERT_EQ(w.Read(0, theirs.data()), 0);
+      PutInt(theirs, SampleDef(), kAmount, 5000);
+      ASSERT_EQ(w.Rewrite(theirs.data()), 0) << other->last_error();
+    }
+    if (c.after == Again::kRead) ASSERT_EQ(cache.Read(0, mine.data()), 0);
+    if (c.after == Again::kPeek) ASSERT_EQ(cache.Peek(mine.data()), 0);
+    PutInt(mine, SampleDef(), kAmount, 7000);
+    ASSERT_EQ(c.remove ? cache.Delete(mine.data()) : cache.Update(mine.data()), 0);
+    if (c.merged) ASSERT_EQ(cache.Post(2), 0);
+    EXPECT_EQ(cache.Post(1), c.status);
+    EXPECT_FALSE(cache.Dirty(1));
+    if (c.status != 0) {
+      EXPECT_NE(db_->last_error().find("changed by another user since it was read"),
+                std::string::npos)
+          << db_->last_error();
+      EXPECT_EQ(amount(), 5000);
+    } else {
+      EXPECT_EQ(amount(), c.remove ? -1 : 7000);
+    }
+    if (amount() == -1) Insert({key});
+    // Once posted, a further change of the record starts from what this
+    // cache wrote, read again or not.
+    Record again = key;
+    ASSERT_EQ(one->Read(0, again.data()), 0);
+    PutInt(again, SampleDef(), kAmount, 100);
+    ASSERT_EQ(one->Update(again.data()), 0);
+    ASSERT_EQ(one->Post(1), 0) << db_->last_error();
+    PutInt(again, SampleDef(), kAmount, 0);
+    ASSERT_EQ(one->Update(again.data()), 0);
+    ASSERT_EQ(one->Post(1), 0) << db_->last_error();
+    EXPECT_EQ(amount(), 0);
+  }
+}
+
 TEST_F(RecordCacheTest, LevelTwoSitsOnLevelOne) {
   ASSERT_EQ(cache_->Insert(Sample("B5", "A", 1).data()), 0);
   ASSERT_EQ(cache_->Insert(Sample("B5", "B", 1).data()), 0);

@@ -43,7 +43,17 @@
 // connection keeps writing) leaves the pending records as they were. A record that another session changed in
 // the meantime makes the post fail: an update or delete of a record that is
 // no longer there answers 119, an insert of a key that is now stored 30030,
-// a record another session has locked 30010.
+// a record another session has locked 30010, and an update or delete of a
+// stored record whose row is no longer the one it started from
+// kRecordChanged (30031, "... was changed by another user since it was
+// read"), so that the other session's change is not overwritten.
+//
+// Lost updates. The first Update or Delete of a stored record (in any level)
+// starts from the table's row as a read or walk of this cache last landed
+// on it (Read, First, Last, Next, Previous: the row the caller saw), or, when
+// the cache has not landed on it since it last posted, from the row as the
+// table holds it at the change. Peek, Exists and later changes of the same
+// record keep that starting row.
 //
 // Statuses: 0; status::kNotFound (119) from Read; status::kEndOfFetch (121)
 // when First or Last find nothing or a walk runs past its end;
@@ -103,6 +113,9 @@ class RecordCache {
   Status Read(int key, std::uint8_t* record);
   // Whether there is one; moves nothing.
   Status Exists(int key, const std::uint8_t* record, bool* found);
+  // The visible record with *record's key 0 values, into *record: moves
+  // nothing and does not count as a read of the record (see Lost updates).
+  Status Peek(std::uint8_t* record);
   Status First(int key, int fixed, std::uint8_t* record);
   Status Last(int key, int fixed, std::uint8_t* record);
   Status Next(std::uint8_t* record);

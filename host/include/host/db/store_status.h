@@ -4,6 +4,9 @@
 // database stayed busy past the wait, 30020 a host failure).
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "host/core/status.h"
 
 namespace host::db {
@@ -25,6 +28,12 @@ inline constexpr Status kDuplicateKey = 30030;
 // deleted since this cursor read it (without holding its lock): refused, so
 // that the other change is not silently overwritten.
 inline constexpr Status kRecordChanged = 30031;
+// Its error text: "the record of TABLE was changed by another user since it
+// was read; it is not ACTION".
+inline std::string RecordChangedText(std::string_view table, std::string_view action) {
+  return "the record of " + std::string(table) +
+         " was changed by another user since it was read; it is not " + std::string(action);
+}
 
 // Transactions nest at most this deep per database connection.
 inline constexpr int kMaxTransactionDepth = 10;
