@@ -25,6 +25,25 @@ host::services::LockOwner* LocksOf(const Instance& in) {
   return session != nullptr ? session->locks() : nullptr;
 }
 
+// The resource as it counts, without the company ID every name begins with
+// and without trailing blanks and zero bytes.
+std::string_view Shown(std::string_view resource) {
+  resource.remove_prefix(std::min(resource.size(), kCompanyIdSize));
+  while (!resource.empty() && (resource.back() == ' ' || resource.back() == '\0'))
+    resource.remove_suffix(1);
+  return resource;
+}
+
+// What the host says of a lock it refused because another session holds it
+// (busy at once, or still busy when a wait gave up).
+void PostHeld(Instance& in, std::string_view resource, Status s) {
+  if (s != host::status::kLockBusy && s != host::status::kLockTimeout) return;
+  std::string text = "the resource lock \"" + std::string(Shown(resource)) +
+                     "\" is held by another session";
+  if (s == host::status::kLockTimeout) text += "; the wait for it was given up";
+  PostHostError(SessionOf(in), text);
+}
+
 // Takes or gives back the company's resource `name` and traces it, whatever
 // the host answers.
 Status Named(Instance& in, std::string_view name,
@@ -34,6 +53,7 @@ Status Named(Instance& in, std::string_view name,
   const Status s = locks != nullptr ? (locks->*call)(resource) : host::status::kHostFailure;
   host::runtime::Trace(trace, in.session_id);
   host::runtime::Trace(resource, in.session_id);
+  if (call == &host::services::LockOwner::Lock) PostHeld(in, resource, s);
   return s;
 }
 
@@ -94,6 +114,7 @@ Status OptionsCounterUpdate(Instance& in, const std::function<Status()>& update,
   }
   const Status waited = locks->Wait(name, lock_wait);
   if (wait.meter) MeterClose(in);
+  PostHeld(in, name, waited);
   if (waited != 0) return waited;
   const Status s = update();
   locks->Unlock(name);

@@ -2,6 +2,7 @@
 // between two sessions, and the options counter wait.
 #include "framework/resource_locks.h"
 
+#include <functional>
 #include <string>
 
 #include "support_fixture.h"
@@ -52,6 +53,56 @@ TEST_F(ResourceLockTest, HeldMarkerIsRefusedToAnotherSessionAndTracedEitherWay) 
   EXPECT_EQ(TakeTrace(),
             (std::vector<std::string>{"Unlocking Resource: ", "SAMLTDQMREVBTCHGEN  "}));
   EXPECT_EQ(MarkerTest(b, kMarkerReversal), 0);
+}
+
+// Whichever way a lock is asked for, a refusal because another session holds
+// it leaves one error in the asking session's list naming the lock as it
+// counts; a granted lock leaves none.
+TEST_F(ResourceLockTest, ARefusalSaysWhichLockAnotherSessionHolds) {
+  host::services::Session& holder = NewSession();
+  host::services::Session& asker = NewSession();
+  Instance& a = Bare(holder);
+  Instance& b = Bare(asker);
+  OptionsWait brief;
+  brief.lock.pause = std::chrono::milliseconds(1);
+  brief.lock.limit = std::chrono::milliseconds(5);
+  struct Case {
+    const char* what;
+    std::string held;  // as the holder asks for it
+    std::function<Status(Instance&)> ask;
+    Status refused;
+    std::string text;
+  } const cases[] = {
+      {"lock", "CHQMAIN", [](Instance& in) { return ResourceLock(in, "CHQMAIN"); },
+       host::status::kLockBusy, "the resource lock \"CHQMAIN\" is held by another session"},
+      {"test", "QMPOST", [](Instance& in) { return ResourceTest(in, "QMPOST"); },
+       host::status::kLockBusy, "the resource lock \"QMPOST\" is held by another session"},
+      {"marker", std::string(kMarkerMatchedLines.name),
+       [](Instance& in) { return MarkerTest(in, kMarkerMatchedLines); }, 9005,
+       "the resource lock \"QMPLINBTCHGEN\" is held by another session"},
+      {"options counter", "",
+       [&brief](Instance& in) { return OptionsCounterUpdate(in, [] { return Status{0}; }, brief); },
+       host::status::kLockTimeout,
+       "the resource lock \"QM_OPTIONS\" is held by another session; the wait for it was given "
+       "up"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = c.held.empty() ? OptionsCounterName("SAMLTD") : std::string();
+    ASSERT_EQ(c.held.empty() ? holder.locks()->Lock(name) : ResourceLock(a, c.held), 0);
+    asker.errors().Clear();
+    EXPECT_EQ(c.ask(b), c.refused);
+    const auto& posted = asker.errors().messages();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].text, c.text);
+    EXPECT_EQ(posted[0].priority, host::services::kPriorityError);
+
+    ASSERT_EQ(c.held.empty() ? holder.locks()->Unlock(name) : ResourceUnlock(a, c.held), 0);
+    asker.errors().Clear();
+    EXPECT_EQ(c.ask(b), 0);
+    EXPECT_TRUE(asker.errors().empty());
+    if (c.what == std::string("lock")) ASSERT_EQ(ResourceUnlock(b, "CHQMAIN"), 0);
+  }
 }
 
 TEST_F(ResourceLockTest, TestingReleasesSoTwoTestsInARowBothSucceed) {

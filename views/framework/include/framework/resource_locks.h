@@ -12,8 +12,11 @@
 // Locks are the session's (Session::locks()): re-entrant and counted per
 // session, refused at once to another session, freed when the session ends.
 // A session opened without a lock file cannot lock: its calls answer
-// kHostFailure. Nothing here posts a message; the caller reports a refusal
-// with its own status.
+// kHostFailure. A lock refused because another session holds it leaves the
+// host's error in the session's list, naming the resource as it counts
+// (without the company ID): 'the resource lock "QMPOST" is held by another
+// session'; the caller reports the refusal with its own status (and its own
+// message, where it has one) as well.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +37,8 @@ std::string ResourceName(std::string_view company_id, std::string_view name);
 
 // Takes `name` for the instance's session, writing the trace lines
 // "Locking Resource: " and the name whatever the outcome. Answers the host's
-// status unchanged: 0 granted, kLockBusy held by another session.
+// status unchanged: 0 granted, kLockBusy held by another session (the host's
+// error posted, above).
 Status ResourceLock(Instance& in, std::string_view name);
 // Gives one count of `name` back (trace "Unlocking Resource: " and the
 // name); kLockNotHeld when the session does not hold it.
@@ -75,7 +79,8 @@ struct OptionsWait {
 // Advances a counter of the options record under the options counter lock:
 // waits for the lock, runs `update` and releases the lock whatever `update`
 // answered. Answers update's status, or the wait's (kLockTimeout once the
-// bound has passed, kHostFailure) without running `update`.
+// bound has passed, with the host's error naming "QM_OPTIONS"; kHostFailure)
+// without running `update`.
 Status OptionsCounterUpdate(Instance& in, const std::function<Status()>& update,
                             const OptionsWait& wait = {});
 
