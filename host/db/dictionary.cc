@@ -1,12 +1,29 @@
 #include "host/db/dictionary.h"
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "host/db/database.h"
 #include "host/db/store_status.h"
+#include "layout.h"
 #include "sql_exec.h"
 
 namespace host::db {
+
+namespace {
+
+// A number of the dictionary as an int; one beyond int's range (which
+// sqlite3_column_int would cut to its low bits) becomes -1, which no length,
+// offset, size or type can be, so the layout check refuses it.
+int ColumnInt(sqlite3_stmt* r, int col) {
+  const std::int64_t v = sqlite3_column_int64(r, col);
+  return v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()
+             ? -1
+             : static_cast<int>(v);
+}
+
+}  // namespace
 
 Status ReadLayout(Database& db, std::string_view table, TableDef* out) {
   TableDef def;
@@ -15,7 +32,7 @@ Status ReadLayout(Database& db, std::string_view table, TableDef* out) {
                     [&](sqlite3_stmt* r) {
                       found = true;
                       def.name = ColumnText(r, 0);
-                      def.record_length = sqlite3_column_int(r, 1);
+                      def.record_length = ColumnInt(r, 1);
                     }, "read the dictionary");
   if (s != status::kOk) return s;
   if (!found) return db.Refuse(kTableNotFound, "no table " + std::string(table));
@@ -25,17 +42,17 @@ Status ReadLayout(Database& db, std::string_view table, TableDef* out) {
              {table}, [&](sqlite3_stmt* r) {
                FieldDef f;
                f.name = ColumnText(r, 0);
-               f.offset = sqlite3_column_int(r, 1);
-               f.size = sqlite3_column_int(r, 2);
-               f.type = static_cast<core::FieldType>(sqlite3_column_int(r, 3));
-               f.decimals = sqlite3_column_int(r, 4);
+               f.offset = ColumnInt(r, 1);
+               f.size = ColumnInt(r, 2);
+               f.type = static_cast<core::FieldType>(ColumnInt(r, 3));
+               f.decimals = ColumnInt(r, 4);
                def.fields.push_back(std::move(f));
              }, "read the dictionary");
   if (s != status::kOk) return s;
   s = RunSql(db, "SELECT flags FROM host_keys WHERE table_name = ? ORDER BY key_no", {table},
              [&](sqlite3_stmt* r) {
                KeyDef k;
-               k.flags = static_cast<std::uint16_t>(sqlite3_column_int(r, 0));
+               k.flags = static_cast<std::uint16_t>(ColumnInt(r, 0));
                def.keys.push_back(std::move(k));
              }, "read the dictionary");
   if (s != status::kOk) return s;
@@ -44,7 +61,7 @@ Status ReadLayout(Database& db, std::string_view table, TableDef* out) {
              "SELECT key_no, field_name FROM host_key_segments WHERE table_name = ? "
              "ORDER BY key_no, position",
              {table}, [&](sqlite3_stmt* r) {
-               const int k = sqlite3_column_int(r, 0);
+               const int k = ColumnInt(r, 0);
                const int field = def.FieldIndex(std::string(ColumnText(r, 1)));
                if (k < 0 || k >= static_cast<int>(def.keys.size()) || field < 0)
                  broken = true;
@@ -55,6 +72,13 @@ Status ReadLayout(Database& db, std::string_view table, TableDef* out) {
   if (broken)
     return db.Refuse(status::kHostFailure,
                      "the dictionary entry of " + std::string(table) + " is damaged");
+  // A layout edited by hand (or damaged) would make every record read or
+  // written through it touch memory outside the record: refused before use
+  // by the same rules a new table's definition meets.
+  std::string why;
+  if (ValidateTableDef(def, &why) != status::kOk)
+    return db.Refuse(kTableMismatch, "the stored layout of table " + std::string(table) +
+                                         " is damaged: " + why);
   *out = std::move(def);
   return status::kOk;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <set>
 
 #include "host/core/decimal.h"
@@ -86,7 +87,7 @@ Status ValidateTableDef(const TableDef& def, std::string* why) {
       return RefuseLayout(why, where + "type " + std::to_string(static_cast<int>(f.type)) +
                              " cannot have size " + std::to_string(f.size) + " and " +
                              std::to_string(f.decimals) + " decimals");
-    if (f.offset < 0 || f.offset + f.size > def.record_length)
+    if (f.offset < 0 || std::int64_t{f.offset} + f.size > def.record_length)
       return RefuseLayout(why, where + "field lies outside the record");
   }
   if (def.keys.empty()) return RefuseLayout(why, def.name + ": no keys");

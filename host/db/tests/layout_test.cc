@@ -1,7 +1,9 @@
 // Definitions the store refuses, and the fit of a definition to the stored
 // table at open.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include "host/db/dictionary.h"
 #include "host/db/store_status.h"
 #include "store_fixture.h"
 
@@ -112,6 +114,75 @@ TEST_F(LayoutTest, ExtraStoredBytesSurviveWritesThroughTheShorterDefinition) {
   ASSERT_EQ(Cursor(*full).Read(0, after.data()), 0);
   EXPECT_EQ(GetText(after, longer, 9), "KEEP ME   ");
   EXPECT_EQ(GetInt(after, longer, kFlag), 3);
+}
+
+// The stored layout of QMTEST edited by hand in the company file, as an
+// unfriendly user or a damaged disk would: every read of it is refused with
+// an error that names the table, before any record is read or allocated.
+TEST_F(LayoutTest, DamagedStoredLayoutsAreRefusedNamingTheTable) {
+  ASSERT_EQ(db_->CreateTable(SampleDef()), 0);
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &raw), SQLITE_OK);
+  const std::string field = "UPDATE host_fields SET ";
+  const std::string of = " WHERE table_name = 'QMTEST' AND position = ";
+  struct Case {
+    const char* what;
+    std::string sql;
+  } const cases[] = {
+      {"an extra field row past the record",
+       "INSERT INTO host_fields VALUES ('QMTEST', 9, 'EXTRA', 50, 100, 1, 0)"},
+      {"an extra field row at the largest offset",
+       "INSERT INTO host_fields VALUES ('QMTEST', 9, 'EXTRA', 2147483647, 10, 1, 0)"},
+      {"a record of 19 GB", "UPDATE host_tables SET record_length = 19000000000"},
+      {"a length whose low 32 bits are the true one",
+       "UPDATE host_tables SET record_length = 4294967354"},
+      {"a record of 2 MB", "UPDATE host_tables SET record_length = 2000000"},
+      {"a record shorter than its fields", "UPDATE host_tables SET record_length = 40"},
+      {"a record of no bytes", "UPDATE host_tables SET record_length = 0"},
+      {"a negative offset", field + "offset = -4" + of + "2"},
+      {"a size its type cannot have", field + "size = 9" + of + "3"},
+      {"a text of no bytes", field + "size = 0" + of + "7"},
+      {"a text running past the record", field + "size = 60" + of + "1"},
+      {"an unknown type", field + "type = 42" + of + "5"},
+      {"a type beyond an int", field + "type = 4294967297" + of + "5"},
+      {"decimals beyond its digits", field + "decimals = 40" + of + "4"},
+      {"a name with a blank", field + "name = 'SW FLAG'" + of + "5"},
+      {"a name with a quote", field + "name = 'RA\"TE'" + of + "6"},
+      {"an empty name", field + "name = ''" + of + "6"},
+      {"a name of eleven", field + "name = 'RATERATERAT'" + of + "6"},
+      {"a repeated name", field + "name = 'rate'" + of + "7"},
+      {"the rowid's name", field + "name = 'ROWID'" + of + "7"},
+      {"no fields", "DELETE FROM host_fields"},
+      {"a key without segments", "DELETE FROM host_key_segments WHERE key_no = 1"},
+      {"no keys", "DELETE FROM host_keys; DELETE FROM host_key_segments"},
+      {"a segment of no field",
+       "UPDATE host_key_segments SET field_name = 'NOSUCH' WHERE key_no = 1 AND position = 1"},
+      {"a segment of a key that does not exist",
+       "INSERT INTO host_key_segments VALUES ('QMTEST', 7, 0, 'DATE')"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    char* error = nullptr;
+    ASSERT_EQ(sqlite3_exec(raw, ("BEGIN; " + c.sql + "; COMMIT").c_str(), nullptr, nullptr,
+                           &error),
+              SQLITE_OK)
+        << (error ? error : "");
+    std::unique_ptr<Table> t;
+    EXPECT_NE(db_->OpenTable(SampleDef(), &t), 0);
+    EXPECT_EQ(t, nullptr);
+    EXPECT_NE(db_->last_error().find("QMTEST"), std::string::npos) << db_->last_error();
+    EXPECT_NE(db_->OpenTable("QMTEST", &t), 0);
+    TableDef described;
+    EXPECT_NE(db_->DescribeTable("QMTEST", &described), 0);
+    EXPECT_TRUE(described.fields.empty());
+
+    // The layout as it was, for the next case.
+    ASSERT_EQ(db_->Begin(), 0);
+    ASSERT_EQ(WriteLayout(*db_, SampleDef()), 0) << db_->last_error();
+    ASSERT_EQ(db_->Commit(), 0);
+    ASSERT_EQ(db_->OpenTable(SampleDef(), &t), 0) << db_->last_error();
+  }
+  sqlite3_close(raw);
 }
 
 }  // namespace

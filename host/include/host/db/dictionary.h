@@ -6,7 +6,11 @@
 //
 // Reads answer kTableNotFound for a table the dictionary does not hold and
 // status::kNotFound for a field or key the table does not have; *out is
-// then unchanged.
+// then unchanged. A stored layout that no table could have (the rules of
+// ValidateTableDef, layout.h: a record of 1 to 65535 bytes, every field
+// inside it with a size its type can have, names of letters, digits and _,
+// keys of existing fields) is never handed out: the read answers
+// kTableMismatch, the error naming the table and what is wrong.
 #pragma once
 
 #include <string_view>
