@@ -281,7 +281,7 @@ constexpr ViewTraits kRows[] = {
     {.roto_id = "QM0038",
      .variants = kNoPartners | kPutNoUndo | kNoRollups | kVerifyNoTail | kProcessHook |
             kAttribsNoLinks, .loaders = SessionLoaders::kAll},
-    {.roto_id = "QM0040", .table = "QMMCHQ", .planned = true,
+    {.roto_id = "QM0040", .table = "QMMCHQ",
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kAttribsNoLinks,
      .open = OpenForm::kSingleSlot, .slots = 1, .link_trailing = 0,
      .single_block = kSbShortPut},

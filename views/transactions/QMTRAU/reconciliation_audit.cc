@@ -23,12 +23,7 @@ namespace {
 
 using namespace framework;
 
-constexpr std::array<FieldEntry, kLastField + 1> MakeFields() {
-  auto f = RecordFields<kLastField>(kStored, {}, kDescriptions);
-  f[BANKCODE].validate = ValidCodeNotBlank;
-  return f;
-}
-constexpr std::array<FieldEntry, kLastField + 1> kFields = MakeFields();
+constexpr auto kFields = CodedRecordFields<kLastField>(kStored, kDescriptions, BANKCODE);
 constexpr auto kExposed = AllFields<kLastField>();
 
 constexpr ViewDefinition kDefinition{
@@ -37,12 +32,7 @@ constexpr LibraryConstants kConstants{
     kRotoId, kSourceName, "67A", host::core::Date{20240101}, kDescriptions, kDescriptions, 31, 15,
     QM_HISTORY ? 1061 : 1060, {kSlotNone, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
 
-Hooks MakeHooks() {
-  Hooks h;
-  h.field_changed = ShortPutFieldChanged<NoChangeRule>;
-  return h;
-}
-const Hooks kHooks = MakeHooks();
+const Hooks kHooks = ShortPutHooks();
 const ViewLibrary kLibrary{kDefinition, kConstants, kHooks};
 
 }  // namespace

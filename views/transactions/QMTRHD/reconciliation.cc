@@ -5,13 +5,18 @@
 // transaction: the audit row, the transaction row and the bank balances are
 // committed together or not at all. Commands 2, 5 and 6 write an audit row.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "QMTRAU/layout.h"
 #include "framework/message_posting.h"
+#include "framework/meters.h"
+#include "host/core/text.h"
+#include "host/db/filter.h"
 #include "framework/view_state.h"
 #include "host/core/bytes.h"
 #include "host/core/date_time.h"
@@ -407,10 +412,137 @@ Status RangeBalances(Instance& in) {
   return 0;
 }
 
+// ---- Missing cheques (PROCESSCMD 4) ----
+
+constexpr int kMissingSlot = 11;
+constexpr int kHistorySlot = 12;
+constexpr std::int32_t kAskMissing = 36006, kNotAsked = 36007, kDeleting = 36004,
+                       kReading = 36005, kRangeRefused = 36010;
+// The widest range searched: a slip of the finger (a year for a cheque
+// number) must not run for hours.
+constexpr std::int64_t kMaxChequeRange = 100000;
+constexpr int kReferenceSize = 12;
+
+// The first (or last) run of digits of a reference as a number; false when
+// it has none or one of more than 12 digits.
+bool ChequeNumber(std::string_view text, bool last, std::int64_t* out) {
+  std::size_t end = 0, begin = 0;
+  bool found = false;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] < '0' || text[i] > '9') {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+    begin = i, end = j, found = true;
+    if (!last) break;
+    i = j;
+  }
+  if (!found || end - begin > static_cast<std::size_t>(kReferenceSize)) return false;
+  *out = std::stoll(std::string(text.substr(begin, end - begin)));
+  return true;
+}
+
+// The numbers the rows of `view` (transaction or history headers) carry
+// between the two references of the bank, read in reference order; each
+// row read is shown on the meter. 1000 when the user cancels there.
+Status NumbersFound(Instance& in, QmViewHandle view, const std::string& bank,
+                    const std::string& from, const std::string& to, std::string_view what,
+                    std::set<std::int64_t>* found) {
+  using host::db::FilterQuote;
+  const std::string filter = "BANKCODE = " + FilterQuote(bank) + " AND REFERENCE >= " +
+                             FilterQuote(from) + " AND REFERENCE <= " + FilterQuote(to);
+  Status s = ::SvOrder(view, 0);
+  if (!IsError(s)) s = ::SvBrowse(view, filter.c_str(), 1);
+  while (!IsError(s) && (s = ::SvFetch(view)) == 0) {
+    char reference[kReferenceSize];
+    s = ::SvGet(view, REFERENCE, reference, kReferenceSize);
+    if (IsError(s)) break;
+    const std::string text = host::core::TextGet(reinterpret_cast<std::uint8_t*>(reference),
+                                                 kReferenceSize);
+    if (MeterText(in, kReading, std::string(what) + text) == 1) return vs::kGeneral;
+    std::int64_t n = 0;
+    if (ChequeNumber(text, false, &n)) found->insert(n);
+  }
+  return s == vs::kEndOfFetch || s == host::status::kNoMoreRecords ? 0 : s;
+}
+
+// Fills the missing-cheque view with the numbers from REFERENCE's first
+// number to WKREFTO's last that no transaction (and, with WKSWHIST, no
+// history header) carries, below the highest number found. The user
+// confirms first (36006; No: 36007); the view is emptied, then filled, in
+// one transaction.
+Status MissingCheques(Instance& in) {
+  const std::string bank = FieldText(in, BANKCODE);
+  const std::string from = FieldText(in, REFERENCE), to = FieldText(in, WKREFTO);
+  std::int64_t first = 0, last = 0;
+  if (!ChequeNumber(from, false, &first) || !ChequeNumber(to, true, &last) ||
+      last - first >= kMaxChequeRange) {
+    ErrPost(in, kRangeRefused, MessageArg::Text(from), MessageArg::Text(to));
+    return vs::kGeneral;
+  }
+  host::services::Session* session = SessionOf(in);
+  std::string question;
+  if (session != nullptr) session->AppString("QM", kAskMissing, &question);
+  if (session == nullptr || !session->Ask(kAskMissing, question)) {
+    ErrPost(in, kNotAsked);
+    return vs::kGeneral;
+  }
+  const QmViewHandle missing = SlotView(in, kMissingSlot);
+  const QmViewHandle rows = SlotView(in, kSecondHeaderSlot);
+  const bool history = FieldInt16(in, WKSWHIST) != 0;
+  const QmViewHandle old_rows = history ? SlotView(in, kHistorySlot) : QmViewHandle{0, 0};
+  if (missing.instance == 0 || rows.instance == 0 || (history && old_rows.instance == 0))
+    return vs::kSubviewLoad;
+  const bool meter = MeterOpen(in, kAskMissing) != 0;
+  const auto end = [&](Status s) {
+    if (IsError(s)) TransactionRollback(in);
+    if (meter) MeterClose(in);
+    return s;
+  };
+  if (IsError(TransactionBegin(in))) {
+    if (meter) MeterClose(in);
+    return vs::kGeneral;
+  }
+  Status s = ::SvBrowse(missing, "", 1);
+  while (!IsError(s) && (s = ::SvFetch(missing)) == 0) {
+    if (MeterText(in, kDeleting, setup::SvGetText(missing, 2, kReferenceSize)) == 1)
+      return end(vs::kGeneral);
+    s = ::SvDelete(missing);
+  }
+  if (s != vs::kEndOfFetch && s != host::status::kNoMoreRecords)
+    return end(IsError(s) ? s : vs::kGeneral);
+  std::set<std::int64_t> found;
+  s = PutMode(rows, 0);
+  if (!IsError(s)) s = NumbersFound(in, rows, bank, from, to, "Transaction Header: ", &found);
+  if (!IsError(s) && history)
+    s = NumbersFound(in, old_rows, bank, from, to, "History Header: ", &found);
+  if (IsError(s)) return end(s);
+  // Gaps below the highest number found: a number above it is not missing,
+  // it is not written yet.
+  const std::int64_t highest = found.empty() ? first - 1 : std::min(*found.rbegin(), last);
+  for (std::int64_t n = first; n <= highest && !IsError(s); ++n) {
+    if (found.count(n) != 0) continue;
+    char number[kReferenceSize + 1];
+    std::snprintf(number, sizeof number, "%12lld", static_cast<long long>(n));
+    s = ::SvInit(missing);
+    if (!IsError(s)) s = ::SvPut(missing, 1, in.FieldPtr(BANKCODE), kReferenceSize, 0);
+    if (!IsError(s)) s = ::SvPut(missing, 2, number, kReferenceSize, 0);
+    if (!IsError(s)) s = ::SvInsert(missing);
+  }
+  if (IsError(s)) return end(s);
+  return end(IsError(TransactionCommit(in)) ? vs::kGeneral : 0);
+}
+
 }  // namespace
 
 Status Process(Instance& in) {
-  return FieldInt16(in, PROCESSCMD) == kCmdBalances ? RangeBalances(in) : 0;
+  switch (FieldInt16(in, PROCESSCMD)) {
+    case kCmdBalances: return RangeBalances(in);
+    case kCmdMissingCheques: return MissingCheques(in);
+    default: return 0;
+  }
 }
 
 Status OpenRights(Instance& in) {

@@ -47,7 +47,8 @@ int ValidReconciled(Instance& in, std::int32_t field, const std::uint8_t* value)
 
 // Reads the two rights.
 Status OpenRights(Instance& in);
-// Process: command 3 (range balances); every other command answers 0.
+// Process: command 3 (range balances) and 4 (missing cheques); every other
+// command answers 0.
 Status Process(Instance& in);
 // Remembers the status and amount a loaded or initialised row holds.
 Status RowLoaded(Instance& in);

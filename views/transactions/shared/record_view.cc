@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/forms/single_block.h"
 #include "host/core/bytes.h"
 #include "host/core/date_time.h"
 #include "host/core/decimal.h"
@@ -149,6 +150,12 @@ Status RollupCountingLines(Instance& in, std::int32_t count_field, std::int32_t 
   if (framework::IsError(s)) return s;
   count = static_cast<std::int16_t>(count + (operation == QM_OP_INSERT ? step : -step));
   return ::SvPut(parent, count_field, &count, sizeof count, 0);
+}
+
+framework::Hooks ShortPutHooks() {
+  framework::Hooks h;
+  h.field_changed = framework::ShortPutFieldChanged<NoChangeRule>;
+  return h;
 }
 
 }  // namespace qm::transactions

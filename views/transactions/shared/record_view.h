@@ -15,6 +15,8 @@
 #include <string_view>
 
 #include "framework/definition.h"
+#include "framework/hooks.h"
+#include "framework/perview/perview_validators.h"
 #include "framework/instance.h"
 #include "framework/routines.h"
 
@@ -47,6 +49,17 @@ constexpr std::array<FieldEntry, Last + 1> RecordFields(std::span<const FieldRec
   for (std::size_t i = 0; i < computed.size(); ++i)
     ++n, f[n] = {static_cast<std::uint16_t>(descriptions + n), 1, static_cast<std::int32_t>(i),
                  nullptr, nullptr, 0, 0};
+  return f;
+}
+
+// The per-field table of a layout without computed fields whose field
+// `code` (the bank) must not be blank.
+template <std::int32_t Last>
+constexpr std::array<FieldEntry, Last + 1> CodedRecordFields(std::span<const FieldRecord> stored,
+                                                             std::uint16_t descriptions,
+                                                             std::int32_t code) {
+  auto f = RecordFields<Last>(stored, {}, descriptions);
+  f[code].validate = framework::ValidCodeNotBlank;
   return f;
 }
 
@@ -90,6 +103,9 @@ std::int32_t FieldNumber(const Instance& in, std::string_view name);
 
 // A field-changed rule for views that have none: the short Put alone.
 inline Status NoChangeRule(Instance&, std::int32_t, const std::uint8_t*, std::int32_t) { return 0; }
+
+// The hooks of a plain table view: the short Put with no rule of its own.
+framework::Hooks ShortPutHooks();
 
 // ---- Composition ----
 

@@ -1,6 +1,7 @@
 // Bank reconciliation (QM0094) as callers drive it: the view scripts of
 // bankrec/ through the qm program, the bank lock between two processes, and
-// command 1 over 1,000 rows killed at many of its writes.
+// command 1 over 1,000 rows killed at many of its writes. The transaction
+// header's missing cheques (command 4), which asks the user first.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,10 +12,13 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/db/database.h"
 #include "host/db/query.h"
 #include "host/meter/scripted_meter.h"
+#include "host/services/session.h"
 #include "host/testing/company.h"
 #include "host/testing/killed_writer.h"
 #include "host/testing/shell.h"
@@ -218,6 +222,91 @@ TEST(BankReconciliation, ReconcilingKilledAtAnyWriteChangesAllOrNothing) {
                                    : host::testing::KilledOutcome::kFinished);
     EXPECT_EQ(Read(path), n <= writes ? none : all);
   }
+}
+
+// A cheque number as the missing-cheque view keeps it: right-aligned in 12.
+std::string Cheque(int n) {
+  const std::string digits = std::to_string(n);
+  return std::string(12 - digits.size(), ' ') + digits;
+}
+
+// The cheque numbers the missing-cheque view holds, in key order.
+std::vector<std::string> MissingNumbers(host::client::Client& client) {
+  host::client::View missing;
+  std::vector<std::string> numbers;
+  if (!Ok(client.Open("QM0040", &missing)) || !Ok(missing.Browse("", true))) return {"failed"};
+  while (missing.Run(QM_OP_FETCH).status == 0) {
+    std::string number;
+    missing.Get("REFERENCE", &number);
+    numbers.push_back(number);
+  }
+  return numbers;
+}
+
+// Command 4 of the transaction header over references 100, 101 and 104 of
+// TDBANK (102 cleared to history): what it finds, with and without the
+// history, what the user's No leaves, and the ranges refused before any
+// question.
+TEST(MissingCheques, NumbersNoTransactionCarriesAfterTheUsersYes) {
+  const SetUpCompany company;
+  auto on = Reconciler(company.path());
+  host::client::Client& client = on->client;
+  int asked = 0;
+  bool answer = true;
+  on->on->session().set_answerer([&](std::int32_t number, std::string_view) {
+    ++asked;
+    EXPECT_EQ(number, 36006);
+    return answer;
+  });
+  host::client::View rows, history, command;
+  ASSERT_TRUE(Ok(client.Open("QM0018", &rows)) && Ok(client.Open("QM0023", &history)));
+  for (host::client::View* v : {&rows, &history}) ASSERT_TRUE(Ok(v->Put("999999997", "10")));
+  int uniquifier = 0;
+  for (const char* reference : {"100", "101", "104", "ABC"}) {
+    ASSERT_TRUE(Ok(rows.Run(QM_OP_INIT)) && Ok(rows.Put("BANKCODE", "TDBANK")) &&
+                Ok(rows.Put("REFERENCE", reference)) &&
+                Ok(rows.Put("UNIQUIFIER", std::to_string(++uniquifier))) &&
+                Ok(rows.Run(QM_OP_INSERT)));
+  }
+  ASSERT_TRUE(Ok(history.Run(QM_OP_INIT)) && Ok(history.Put("BANKCODE", "TDBANK")) &&
+              Ok(history.Put("REFERENCE", "102")) && Ok(history.Put("UNIQUIFIER", "9")) &&
+              Ok(history.Run(QM_OP_INSERT)) && Ok(history.Run(QM_OP_POST)));
+  ASSERT_TRUE(Ok(client.Open("QM0018", &command)));
+  const auto run = [&](const char* from, const char* to, bool with_history) {
+    command.Put("BANKCODE", "TDBANK");
+    command.Put("REFERENCE", from);
+    command.Put("WKREFTO", to);
+    command.Put("WKSWHIST", with_history ? "1" : "0");
+    command.Put("PROCESSCMD", "4");
+    return command.Run(QM_OP_PROCESS);
+  };
+  const auto posted = [](const host::client::Outcome& o, std::int32_t number) {
+    for (const auto& m : o.messages)
+      if (m.number == number) return true;
+    return false;
+  };
+  EXPECT_TRUE(Ok(run("100", "104", false)));
+  EXPECT_EQ(MissingNumbers(client), (std::vector<std::string>{Cheque(102), Cheque(103)}));
+  EXPECT_TRUE(Ok(run("100", "104", true)));
+  EXPECT_EQ(MissingNumbers(client), (std::vector<std::string>{Cheque(103)}));
+  EXPECT_EQ(asked, 2);
+  // No: nothing is emptied or searched.
+  answer = false;
+  auto no = run("100", "104", false);
+  EXPECT_EQ(no.status, 1000);
+  EXPECT_TRUE(posted(no, 36007));
+  EXPECT_EQ(MissingNumbers(client), (std::vector<std::string>{Cheque(103)}));
+  // Refused before the question: no number at an end, or too wide a range.
+  answer = true;
+  for (const auto& [from, to] : {std::pair{"100", "200100"}, std::pair{"ABC", "104"},
+                                 std::pair{"100", "XYZ"}}) {
+    SCOPED_TRACE(std::string(from) + " to " + to);
+    const auto refused = run(from, to, false);
+    EXPECT_EQ(refused.status, 1000);
+    EXPECT_TRUE(posted(refused, 36010));
+  }
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(MissingNumbers(client), (std::vector<std::string>{Cheque(103)}));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -98,6 +99,17 @@ class Session {
   void Trace(std::string_view line) const { trace_->Write(line); }
   ProcessLog& process_log() const { return *process_log_; }
 
+  // A question a view puts to the user (the host's message box with Yes and
+  // No): `number` is the application's message, `text` its formatted text.
+  // The program that signed the session on answers through the answerer it
+  // set (a screen shows the box, a test answers from its script); without
+  // one every question is answered No, so nothing that asks runs unasked.
+  using Answerer = std::function<bool(std::int32_t number, std::string_view text)>;
+  void set_answerer(Answerer answerer) { answerer_ = std::move(answerer); }
+  bool Ask(std::int32_t number, std::string_view text) const {
+    return answerer_ ? answerer_(number, text) : false;
+  }
+
   // The state object of type T that `owner` (a view library's name) keeps
   // for this session, created empty on first use and destroyed with the
   // session or by DropModuleState. A library must stay loaded while a
@@ -139,6 +151,7 @@ class Session {
   Status last_return_code_ = status::kOk;
   std::unique_ptr<LockOwner> locks_;
   meter::MeterFactory meters_;
+  Answerer answerer_;
 };
 
 }  // namespace host::services
