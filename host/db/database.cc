@@ -76,11 +76,14 @@ Status Database::Open(const std::string& path, std::unique_ptr<Database>* out,
 }
 
 Database::~Database() {
-  if (db_ && depth_ > 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (db_ && depth_ > 0) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (locks_) locks_->EndHold();
+  }
   for (const auto& [sql, stmt] : control_) sqlite3_finalize(stmt);
   // A borrowed owner outlives us: give back what this connection took.
   if (locks_ && !own_locks_)
-    for (const auto& [name, holders] : record_locks_) locks_->Unlock(name);
+    for (const auto& [name, holders] : record_locks_) locks_->UnlockNow(name);
   sqlite3_close_v2(db_);
 }
 
@@ -130,7 +133,7 @@ void Database::UnlockRecord(const std::string& name) {
   auto it = record_locks_.find(name);
   if (it == record_locks_.end() || it->second == 0) return;
   if (--it->second == 0 && depth_ == 0) {
-    locks_->Unlock(name);
+    locks_->UnlockNow(name);
     record_locks_.erase(it);
   }
 }
@@ -139,7 +142,7 @@ Status Database::CheckRecordFree(const std::string& name) {
   if (record_locks_.count(name)) return status::kOk;
   const Status s = locks_->Lock(name);
   if (s == status::kOk) {
-    locks_->Unlock(name);
+    locks_->UnlockNow(name);
     return s;
   }
   if (s == status::kLockBusy) return Refuse(s, "the record is locked by another session");
@@ -149,7 +152,7 @@ Status Database::CheckRecordFree(const std::string& name) {
 void Database::ReleaseDeferredLocks() {
   for (auto it = record_locks_.begin(); it != record_locks_.end();) {
     if (it->second == 0) {
-      locks_->Unlock(it->first);
+      locks_->UnlockNow(it->first);
       it = record_locks_.erase(it);
     } else {
       ++it;

@@ -6,6 +6,7 @@
 
 #include "host/db/database.h"
 #include "host/db/write_observer.h"
+#include "host/services/lock_table.h"
 #include "write_scope.h"
 
 namespace host::db {
@@ -35,6 +36,9 @@ Status Database::Begin() {
     return Refuse(kTooManyTransactions, "transactions nest at most 10 deep");
   const int rc = Control(depth_ == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT " + Savepoint(depth_ + 1));
   if (rc != SQLITE_OK) return Fail(rc, "begin a transaction");
+  // Named locks the session gives back from here on stay held until the
+  // outermost level ends (LockOwner::HoldReleases).
+  if (depth_ == 0 && locks_) locks_->HoldReleases();
   ++depth_;
   return status::kOk;
 }
@@ -83,8 +87,10 @@ Status Database::EndOuter(const char* sql) {
       NoteWrite();
     }
   }
+  const bool held = depth_ > 0;
   depth_ = 0;
   ReleaseDeferredLocks();
+  if (held && locks_) locks_->EndHold();
   return s;
 }
 

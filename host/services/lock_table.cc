@@ -84,7 +84,7 @@ LockOwner::~LockOwner() {
 Status LockOwner::Take(std::string key, std::int64_t offset) {
   auto it = held_.find(key);
   if (it != held_.end()) {
-    ++it->second.count;
+    ++it->second.count;  // also a name given back during a hold: never freed
     return status::kOk;
   }
   // A byte already locked by this session for another name (a hash
@@ -96,13 +96,20 @@ Status LockOwner::Take(std::string key, std::int64_t offset) {
   return status::kOk;
 }
 
-Status LockOwner::Release(const std::string& key) {
+Status LockOwner::Release(const std::string& key, bool now) {
   auto it = held_.find(key);
-  if (it == held_.end()) return status::kLockNotHeld;
-  if (it->second.count > 1) {
+  if (it == held_.end() || it->second.count == 0) return status::kLockNotHeld;
+  if (it->second.count > 1 || (holds_ > 0 && !now)) {
     --it->second.count;
     return status::kOk;
   }
+  return Free(it);
+}
+
+// Frees the name's byte unless another name held by this session lies on
+// it (a hash collision), and forgets the name.
+Status LockOwner::Free(std::unordered_map<std::string, Held>::iterator it) {
+  const std::string& key = it->first;
   std::int64_t offset = it->second.offset;
   bool shared = false;
   for (const auto& [other_key, other] : held_) {
@@ -123,6 +130,21 @@ Status LockOwner::Lock(std::string_view name) {
 
 Status LockOwner::Unlock(std::string_view name) {
   return Release(kNameSpace + std::string(TrimRight(name)));
+}
+
+Status LockOwner::UnlockNow(std::string_view name) {
+  return Release(kNameSpace + std::string(TrimRight(name)), true);
+}
+
+void LockOwner::HoldReleases() { ++holds_; }
+
+void LockOwner::EndHold() {
+  if (holds_ == 0 || --holds_ > 0) return;
+  for (auto it = held_.begin(); it != held_.end();) {
+    auto next = std::next(it);
+    if (it->second.count == 0) Free(it);
+    it = next;
+  }
 }
 
 Status LockOwner::Wait(std::string_view name, const LockWait& wait) {
@@ -149,7 +171,7 @@ int LockOwner::ApplicationLock(std::string_view company_id, std::string_view app
   if (request == 1) {
     s = Take(std::move(key), kNameRange + StableHash(id) % kApplicationRange);
   } else if (request == 0) {
-    s = Release(key);
+    s = Release(key, true);
   } else {
     return kAppLockFailed;
   }

@@ -4,6 +4,7 @@
 
 #include "host/db/company.h"
 #include "host/db/database.h"
+#include "host/db/process_log_file.h"
 #include "host/db/stored_company_data.h"
 #include "host/meter/console_meter.h"
 #include "host/services/lock_table.h"
@@ -71,6 +72,8 @@ Status SignOn::Open(const SignOnOptions& options, std::unique_ptr<SignOn>* out,
   so.catalogue = catalogue;
   so.trace = options.trace;
   so.lock_file = services::LockFilePath(options.company);
+  // The company's process log, on a connection of the session's own.
+  so.process_log = std::make_shared<db::FileProcessLog>(db::ProcessLogFilePath(options.company));
   so.meters = options.meters ? options.meters : meter::ConsoleMeterFactory();
   if (Status st = services::Session::Create(s->data_, so, &s->session_))
     return Fail(st, error, SessionProblem(st, options, *s->data_));

@@ -11,6 +11,7 @@
 
 #include "company.h"
 #include "host/runtime/registry.h"
+#include "log.h"
 #include "options.h"
 #include "run.h"
 
@@ -49,6 +50,7 @@ const Command kCommands[] = {
      "qm run FILE [--company PATH] [--user ID] [--date YYYY-MM-DD]\n"
      "                             run a view script (tools/qm/README.md) on a company",
      CmdRun},
+    {"log", "qm log [--company PATH]     list the company's process log (posting runs)", CmdLog},
 };
 
 int Usage() {

@@ -79,8 +79,10 @@ Status ResourceUnlock(Instance& in, std::string_view name) {
 }
 
 Status ResourceTest(Instance& in, std::string_view name) {
+  // The test guarded nothing: the name is free again at once, also inside
+  // a transaction (LockOwner::UnlockNow).
   const Status s = ResourceLock(in, name);
-  if (s == 0) ResourceUnlock(in, name);
+  if (s == 0) Named(in, name, &host::services::LockOwner::UnlockNow, "Unlocking Resource: ");
   return s;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/db/store_status.h"
+#include "host/services/lock_table.h"
 #include "store_fixture.h"
 
 namespace host::db::testing {
@@ -89,6 +90,35 @@ TEST_F(TransactionTest, ClosingWithAnOpenTransactionRollsItBack) {
   EXPECT_FALSE(Has("LOST"));
   EXPECT_EQ(db_->Begin(), 0);  // the write lock was given back
   EXPECT_EQ(db_->Commit(), 0);
+}
+
+// A named lock the session gives back inside its transaction stays held
+// until the outermost level ends, by commit, rollback or the connection's
+// end; a record lock's test frees the record at once.
+TEST_F(TransactionTest, NamesGivenBackInsideATransactionAreHeldUntilItEnds) {
+  const std::string file = services::LockFilePath(path_);
+  std::unique_ptr<services::LockOwner> mine, theirs;
+  ASSERT_EQ(services::LockOwner::Open(file, &mine), 0);
+  ASSERT_EQ(services::LockOwner::Open(file, &theirs), 0);
+  DatabaseOptions options;
+  options.locks = mine.get();
+  for (const char* end : {"commit", "rollback", "close"}) {
+    auto db = OpenDb(options);
+    ASSERT_EQ(db->Begin(), 0);
+    ASSERT_EQ(db->Begin(), 0);
+    ASSERT_EQ(mine->Lock("ABCDEFQM_OPTIONS"), 0);
+    ASSERT_EQ(mine->Unlock("ABCDEFQM_OPTIONS"), 0);
+    EXPECT_EQ(db->CheckRecordFree("record B1"), 0);
+    EXPECT_EQ(theirs->Lock("record B1"), 0) << end;  // the test held nothing
+    ASSERT_EQ(theirs->Unlock("record B1"), 0);
+    ASSERT_EQ(db->Commit(), 0);  // the inner level: still held
+    EXPECT_EQ(theirs->Lock("ABCDEFQM_OPTIONS"), status::kLockBusy) << end;
+    if (std::string(end) == "commit") ASSERT_EQ(db->Commit(), 0);
+    if (std::string(end) == "rollback") ASSERT_EQ(db->Rollback(), 0);
+    if (std::string(end) == "close") db.reset();
+    EXPECT_EQ(theirs->Lock("ABCDEFQM_OPTIONS"), 0) << end;
+    ASSERT_EQ(theirs->Unlock("ABCDEFQM_OPTIONS"), 0);
+  }
 }
 
 }  // namespace

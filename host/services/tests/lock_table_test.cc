@@ -61,6 +61,33 @@ TEST_F(LockTableTest, AnotherSessionIsRefusedUntilTheLastReleaseOrTheEnd) {
   EXPECT_EQ(a_->Lock("ABCDEFQMCLRE"), status::kOk);
 }
 
+// While a hold is open (the session's transaction), a name given back stays
+// locked until the hold ends; taken again meanwhile, it is simply held; a
+// test lock (UnlockNow) is free at once; holds nest.
+TEST_F(LockTableTest, NamesGivenBackDuringAHoldStayLockedUntilItEnds) {
+  const std::string counter = "ABCDEFQM_OPTIONS\0\0\0\0"s;
+  a_->HoldReleases();
+  ASSERT_EQ(a_->Lock(counter), status::kOk);
+  ASSERT_EQ(a_->Unlock(counter), status::kOk);
+  EXPECT_EQ(b_->Lock(counter), status::kLockBusy);
+  EXPECT_EQ(a_->Unlock(counter), status::kLockNotHeld);  // given back already
+  ASSERT_EQ(a_->Lock("ABCDEF000007"), status::kOk);
+  ASSERT_EQ(a_->Unlock("ABCDEF000007"), status::kOk);
+  ASSERT_EQ(a_->Lock("ABCDEF000007"), status::kOk);      // taken again: held
+  ASSERT_EQ(a_->Lock("ABCDEFQMPLINBTCHGEN"), status::kOk);
+  ASSERT_EQ(a_->UnlockNow("ABCDEFQMPLINBTCHGEN"), status::kOk);
+  EXPECT_EQ(b_->Lock("ABCDEFQMPLINBTCHGEN"), status::kOk);  // a test: free at once
+  a_->HoldReleases();
+  a_->EndHold();  // the inner hold ends: nothing is freed yet
+  EXPECT_EQ(b_->Lock(counter), status::kLockBusy);
+  a_->EndHold();
+  EXPECT_EQ(b_->Lock(counter), status::kOk);
+  EXPECT_EQ(b_->Lock("ABCDEF000007"), status::kLockBusy);  // still counted once
+  ASSERT_EQ(a_->Unlock("ABCDEF000007"), status::kOk);       // no hold: freed at once
+  EXPECT_EQ(b_->Lock("ABCDEF000007"), status::kOk);
+  a_->EndHold();  // without a hold: nothing
+}
+
 TEST_F(LockTableTest, ReleasingAnotherSessionsLockIsRefusedAndChangesNothing) {
   ASSERT_EQ(a_->Lock("ABCDEFB00001"), status::kOk);
   EXPECT_EQ(b_->Unlock("ABCDEFB00001"), status::kLockNotHeld);

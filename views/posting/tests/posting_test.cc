@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,15 @@ class SampleCompany {
   void Step(const std::string& name, const std::string& user = "ADMIN") const {
     Script(std::string(QM_POSTING_SCRIPTS) + "/" + name + ".qms", user);
   }
+  // `qm log`'s lines.
+  std::vector<std::string> Log() const {
+    const auto run = Shell(qm_ + " log --company " + ShellQuote(path_));
+    EXPECT_EQ(run.exit, 0) << run.output;
+    std::vector<std::string> lines;
+    std::istringstream in(run.output);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
   void Text(const std::string& text, const std::string& user = "ADMIN") const {
     const std::string file = (dir_ / "step.qms").string();
     std::ofstream(file) << text;
@@ -124,10 +134,20 @@ TEST(PostingView, PutsRangesAndCommandsThatChangeNothing) {
   company.Step("ready_range");
 }
 
+// Three runs, each with its process-log entry ended "completed"; a user
+// without the right adds none.
 TEST(PostingRun, AnEmptyRangeCommitsAndPostsNothing) {
   const SampleCompany company;
+  EXPECT_TRUE(company.Log().empty());
   company.Step("empty_run");
   company.Step("clerk_refused", "CLERK");
+  const std::vector<std::string> log = company.Log();
+  ASSERT_EQ(log.size(), 3u);
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    EXPECT_TRUE(log[i].starts_with(std::to_string(i + 1) + "\t")) << log[i];
+    EXPECT_TRUE(log[i].ends_with("\tQMPOST\tSAMLTD\tcompleted\tPosting batches started."))
+        << log[i];
+  }
 }
 
 }  // namespace

@@ -81,9 +81,25 @@ class LockOwner {
   // kLockBusy when another session holds it, kHostFailure on an I/O error.
   Status Lock(std::string_view name);
 
-  // Gives back one count of `name`; the lock is freed with the last one.
-  // kLockNotHeld when this session does not hold it.
+  // Gives back one count of `name`; the lock is freed with the last one,
+  // or, while a hold is open (HoldReleases), when the hold ends. kLockNotHeld
+  // when this session does not hold it.
   Status Unlock(std::string_view name);
+  // The same, freeing the lock with the last count even while a hold is
+  // open: for a name taken only to test whether another session holds it,
+  // which guarded nothing.
+  Status UnlockNow(std::string_view name);
+
+  // Holds: while the session's database transaction is open (the store
+  // opens a hold with its outermost level and ends it with the commit or
+  // rollback), a name whose last count is given back stays locked until the
+  // hold ends. What the session wrote under the lock (a number taken from a
+  // counter, a batch posted) is then final, committed or rolled back, before
+  // another session can take the name and read it. A name given back during
+  // the hold and taken again by the session is simply held again. Holds
+  // nest; the outermost EndHold frees every name whose count fell to 0.
+  void HoldReleases();
+  void EndHold();
 
   // Lock, retried while another session holds the name, pausing between
   // tries, until it is granted (kOk), `wait.limit` has passed
@@ -98,17 +114,19 @@ class LockOwner {
 
  private:
   struct Held {
-    int count = 0;
+    int count = 0;  // 0: given back during a hold, freed when it ends
     std::int64_t offset = 0;
   };
 
   explicit LockOwner(int fd);
   Status Take(std::string key, std::int64_t offset);
-  Status Release(const std::string& key);
+  Status Release(const std::string& key, bool now = false);
+  Status Free(std::unordered_map<std::string, Held>::iterator it);
 
   int fd_;
   int opened_by_;  // process that opened fd_ (see the destructor)
   std::unordered_map<std::string, Held> held_;
+  int holds_ = 0;
 };
 
 }  // namespace host::services

@@ -3,8 +3,9 @@
 //
 // SignOn::Open takes a company database path and a user ID and builds, in
 // this order: the message catalogue, the company data the session services
-// read (its own connection), the session (with the company's lock file and
-// progress meters), the session's connection to the database (its record
+// read (its own connection), the session (with the company's lock file, its
+// process log file (host/db/process_log_file.h) and progress meters), the
+// session's connection to the database (its record
 // locks held through the session's lock owner), and a database link for that
 // session and connection, so that views opened with (session().id(), link())
 // reach both. The destructor takes them down in the reverse order.

@@ -41,10 +41,14 @@ std::string ResourceName(std::string_view company_id, std::string_view name);
 // error posted, above).
 Status ResourceLock(Instance& in, std::string_view name);
 // Gives one count of `name` back (trace "Unlocking Resource: " and the
-// name); kLockNotHeld when the session does not hold it.
+// name); kLockNotHeld when the session does not hold it. Inside the
+// session's database transaction the name stays held until the transaction
+// ends (LockOwner::HoldReleases): what was written under it is final before
+// another session takes it.
 Status ResourceUnlock(Instance& in, std::string_view name);
-// The test pattern: lock and, when granted, release at once. Answers the
-// lock's status; the name is free again afterwards either way.
+// The test pattern: lock and, when granted, release at once (also inside a
+// transaction). Answers the lock's status; the name is free again
+// afterwards either way.
 Status ResourceTest(Instance& in, std::string_view name);
 
 // The markers a batch generation holds while it runs. Each is exactly 14
@@ -78,9 +82,11 @@ struct OptionsWait {
 
 // Advances a counter of the options record under the options counter lock:
 // waits for the lock, runs `update` and releases the lock whatever `update`
-// answered. Answers update's status, or the wait's (kLockTimeout once the
-// bound has passed, with the host's error naming "QM_OPTIONS"; kHostFailure)
-// without running `update`.
+// answered (inside a transaction: when the transaction ends, so that no
+// other session reads the counter before the new value is committed).
+// Answers update's status, or the wait's (kLockTimeout once the bound has
+// passed, with the host's error naming "QM_OPTIONS"; kHostFailure) without
+// running `update`.
 Status OptionsCounterUpdate(Instance& in, const std::function<Status()>& update,
                             const OptionsWait& wait = {});
 

@@ -1,0 +1,67 @@
+// The process log file: entries written by one connection are read by
+// another at once, kept at the record's widths and stamped by the clock; a
+// file that cannot be written is refused, not a crash.
+#include "host/db/process_log_file.h"
+
+#include <gtest/gtest.h>
+
+#include "store_fixture.h"
+
+namespace host::db::testing {
+namespace {
+
+using services::ProcessLogRecord;
+using services::ProcessLogState;
+
+TEST(ProcessLogFile, EntriesAreCommittedAtOnceAndReadByAnotherConnection) {
+  const TempCompany company;
+  const std::string path = ProcessLogFilePath(company.path());
+  EXPECT_EQ(path, company.path() + ".log");
+  std::vector<ProcessLogEntry> entries;
+  ASSERT_EQ(ReadProcessLog(path, &entries), 0);  // no file yet: no entry
+  EXPECT_TRUE(entries.empty());
+
+  const core::FixedClock clock(core::Date{20260302}, core::Time{9304512});
+  FileProcessLog first(path, &clock), second(path, &clock);
+  std::int32_t a = 0, b = 0;
+  ASSERT_EQ(first.Add(ProcessLogRecord{"Posting batches started.", "SAMLTD", "QMPOST", 200, 200},
+                      &a), 0) << first.last_error();
+  ASSERT_EQ(second.Add(ProcessLogRecord{"other", "SAMLTDXX", "QMCLRE"}, &b), 0);
+  EXPECT_EQ(b, a + 1);
+  EXPECT_EQ(first.UpdateText(a, std::string(250, 'x')), 0);
+  EXPECT_EQ(second.End(a, ProcessLogState::kCompletedWithErrors), 0);  // any connection
+  EXPECT_EQ(first.End(b, ProcessLogState::kRunning), status::kInvalidValue);
+  EXPECT_EQ(first.UpdateText(b + 7, "none"), status::kNotFound);
+  EXPECT_EQ(first.End(b + 7, ProcessLogState::kCompleted), status::kNotFound);
+
+  ASSERT_EQ(ReadProcessLog(path, &entries), 0);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].number, a);
+  EXPECT_EQ(entries[0].date, core::Date{20260302});
+  EXPECT_EQ(entries[0].time, core::Time{9304512});
+  EXPECT_EQ(entries[0].record.text, std::string(199, 'x'));
+  EXPECT_EQ(entries[0].record.key, "SAMLTD");
+  EXPECT_EQ(entries[0].record.program, "QMPOST  ");
+  EXPECT_EQ(entries[0].record.value1, 200);
+  EXPECT_EQ(entries[0].state, ProcessLogState::kCompletedWithErrors);
+  EXPECT_EQ(entries[1].record.key, "SAMLTD");  // cut to 6
+  EXPECT_EQ(entries[1].record.text, "other" + std::string(194, ' '));
+  EXPECT_EQ(entries[1].state, ProcessLogState::kRunning);
+}
+
+TEST(ProcessLogFile, AFileThatCannotBeWrittenIsRefused) {
+  const TempCompany company;
+  FileProcessLog log(company.dir() + "/no/such/folder/company.db.log");
+  std::int32_t entry = 0;
+  EXPECT_EQ(log.Add(ProcessLogRecord{"text", "SAMLTD", "QMPOST"}, &entry), status::kHostFailure);
+  EXPECT_NE(log.last_error().find("cannot be opened"), std::string::npos) << log.last_error();
+  EXPECT_EQ(log.UpdateText(1, "x"), status::kHostFailure);
+  std::vector<ProcessLogEntry> entries;
+  std::string error;
+  const std::string not_a_log = company.path();  // a company database holds no log table
+  EXPECT_EQ(ReadProcessLog(not_a_log, &entries, &error), status::kHostFailure);
+  EXPECT_NE(error.find("cannot be read"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace host::db::testing

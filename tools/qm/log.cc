@@ -1,0 +1,49 @@
+#include "log.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/core/text.h"
+#include "host/db/process_log_file.h"
+
+namespace {
+
+const char* StateName(host::services::ProcessLogState state) {
+  switch (state) {
+    case host::services::ProcessLogState::kRunning: return "running";
+    case host::services::ProcessLogState::kCompleted: return "completed";
+    case host::services::ProcessLogState::kCompletedWithErrors: return "completed with errors";
+  }
+  return "?";
+}
+
+std::string Trimmed(const std::string& text) {
+  return host::core::Cp1252ToUtf8(text.substr(0, text.find_last_not_of(' ') + 1));
+}
+
+}  // namespace
+
+int CmdLog(int argc, char**, const GlobalOptions& options) {
+  if (argc != 1) {
+    std::fprintf(stderr, "usage: qm log [--company PATH]\n");
+    return 2;
+  }
+  if (options.company.empty()) {
+    std::fprintf(stderr, "qm log: no company (give --company PATH or set QM_COMPANY)\n");
+    return 2;
+  }
+  std::vector<host::db::ProcessLogEntry> entries;
+  std::string error;
+  if (host::db::ReadProcessLog(host::db::ProcessLogFilePath(options.company), &entries,
+                               &error) != 0) {
+    std::fprintf(stderr, "qm log: %s\n", error.c_str());
+    return 1;
+  }
+  for (const host::db::ProcessLogEntry& e : entries)
+    std::printf("%d\t%s %s\t%s\t%s\t%s\t%s\n", e.number, host::core::DateDisplay(e.date).c_str(),
+                host::core::TimeDisplay(e.time).c_str(), Trimmed(e.record.program).c_str(),
+                Trimmed(e.record.key).c_str(), StateName(e.state),
+                Trimmed(e.record.text).c_str());
+  return 0;
+}
