@@ -37,18 +37,23 @@ constexpr const char* kDate = "2026-03-02";
 class SetUpCompany {
  public:
   // `eft`: the company also has the EFT application (the sample's
-  // applications and YP).
-  explicit SetUpCompany(bool eft = false) {
+  // applications and YP). `rates`: dated rates the company has besides the
+  // sample's (rows of its [host:rates] section).
+  explicit SetUpCompany(bool eft = false, const std::string& rates = "") {
     ::unsetenv("QM_COMPANY");
     ::unsetenv("QM_VIEW_REGISTRY");
     std::string sample = " --sample";
-    if (eft) {
+    if (eft || !rates.empty()) {
       std::ifstream in(std::string(QM_SOURCE_DIR) + "/modules/sample/sample.tsv");
       std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      const std::string applications = "[host:applications]\ncode\tversion\n";
-      const std::size_t at = text.find(applications);
-      EXPECT_NE(at, std::string::npos);
-      text.insert(at + applications.size(), "YP\t67A\n");
+      const auto add_after = [&text](const std::string& section, const std::string& rows) {
+        const std::size_t at = text.find(section);
+        EXPECT_NE(at, std::string::npos) << section;
+        if (at != std::string::npos) text.insert(at + section.size(), rows);
+      };
+      if (eft) add_after("[host:applications]\ncode\tversion\n", "YP\t67A\n");
+      if (!rates.empty())
+        add_after("[host:rates]\nhome\tratetype\tsource\tdate\trate\tspread\n", rates);
       const std::string file = (dir_ / "sample.tsv").string();
       std::ofstream(file) << text;
       sample = " --sample-file " + ShellQuote(file);
@@ -247,6 +252,12 @@ TEST(EntryHeader, FieldChecksRulesAndCurrencies) {
                  std::string("QM0018 QM QMSTTRHD ") + QM_TRANSACTIONS_DOUBLE +
                      "\nQM0023 QM QMSTHSHD " + QM_HISTORY_DOUBLE + "\n");
   }
+}
+
+// A typed rate outside the spread of the block's own table rate warns.
+TEST(EntryHeader, ARateOutsideTheSpreadWarns) {
+  const SetUpCompany company(false, "CAD\tSP\tUSD\t2026-03-01\t1.4000000\t0.0500000\n");
+  company.Step("entries/spread", "ADMIN");
 }
 
 // Card numbers: read back as put, never readable in the company file.
