@@ -25,9 +25,12 @@
 // options' duplicate search on: warnings only) over N transaction headers of
 // the bank (a stand-in view for them), one in ten references found there.
 // The search reads the key range of bank and reference only, so entries per
-// second stay the same whatever N.
+// second stay the same whatever N. The counters give the records the store
+// read during each put of a reference (its search of transactions, entries
+// and history): on average and at most, which must not grow with N.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -142,15 +145,25 @@ struct Company {
     return text;
   }
 
+  // The records the store read during the puts of references.
+  struct SearchRows {
+    std::int64_t searches = 0, rows = 0, most = 0;
+  };
+
   // A batch of entries whose references are checked as they are put.
-  void CheckedBatch(int transactions) {
+  void CheckedBatch(int transactions, SearchRows* examined) {
     Put(batch, "BATCHID", "000000");
     Check(batch.Run(QM_OP_INIT).ok(), "batch init");
     for (int i = 0; i < kEntries; ++i) {
       Check(entry.Run(QM_OP_INIT).ok(), "entry init");
       const bool known = i % 10 == 0;
+      const std::int64_t before = database().rows_read();
       Put(entry, "REFERENCE",
           known ? Reference('T', (i * 7919) % transactions) : Reference('R', i));
+      const std::int64_t rows = database().rows_read() - before;
+      ++examined->searches;
+      examined->rows += rows;
+      examined->most = std::max(examined->most, rows);
       Put(entry, "NODETAILS", "1", false);
       Put(entry, "TOTAMOUNT", "-40.5");
       Check(entry.Run(QM_OP_INSERT).ok(), "entry insert");
@@ -333,10 +346,14 @@ void BM_DuplicateSearch(benchmark::State& state) {
   Company c;
   const int transactions = static_cast<int>(state.range(0));
   c.TransactionsAndSearch(transactions);
+  Company::SearchRows examined;
   qm::bench::EachInOneTransaction(
       state, c.database(), [&c] { c.DeleteAll(); },
-      [&c, transactions] { c.CheckedBatch(transactions); });
+      [&c, transactions, &examined] { c.CheckedBatch(transactions, &examined); });
   state.SetItemsProcessed(state.iterations() * kEntries);
+  state.counters["rows_per_search"] =
+      static_cast<double>(examined.rows) / static_cast<double>(examined.searches);
+  state.counters["most_rows_per_search"] = static_cast<double>(examined.most);
 }
 
 BENCHMARK(BM_BatchThroughViews)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -100,6 +100,7 @@ Status Cursor::Fill(int key, bool descending, int fixed, const std::uint8_t* val
   }
   ++fills_;
   rows_read_ += static_cast<std::int64_t>(rowids_.size());
+  db_->NoteRowsRead(static_cast<std::int64_t>(rowids_.size()));
   next_ = 0;
   block_key_ = key;
   block_descending_ = descending;

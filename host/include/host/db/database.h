@@ -126,6 +126,10 @@ class Database {
   // so that read-ahead buffers know when they are stale.
   std::uint64_t write_generation() const { return write_generation_; }
   void NoteWrite() { ++write_generation_; }
+  // The records that key-ordered walks (cursors, seeks) have read through
+  // this connection: what a search examined, for measurements.
+  std::int64_t rows_read() const { return rows_read_; }
+  void NoteRowsRead(std::int64_t n) { rows_read_ += n; }
   // Record locks by name, counted per connection: 0 or status::kLockBusy.
   Status LockRecord(const std::string& name);
   void UnlockRecord(const std::string& name);
@@ -147,6 +151,7 @@ class Database {
   std::string last_error_;
   int depth_ = 0;
   std::uint64_t write_generation_ = 0;
+  std::int64_t rows_read_ = 0;
   std::unique_ptr<services::LockOwner> own_locks_;
   services::LockOwner* locks_ = nullptr;
   // Record locks this connection holds, with the number of holders; 0
