@@ -104,7 +104,6 @@ constexpr Presentation kStatusList{'L', 6, 0, nullptr, kValues, kStatusStrings};
 constexpr Presentation kYesNoList{'L', 2, 0, nullptr, kYesNo, kYesNoStrings};
 constexpr Presentation kDecimalList{'L', 4, 0, nullptr, kValues, kDecimalStrings};
 constexpr Presentation kCommandList{'L', 4, 0, nullptr, kValues, kCommandStrings};
-constexpr Presentation Mask(std::uint16_t string) { return {'M', 0, string, nullptr, nullptr, nullptr}; }
 constexpr Presentation kBatchMask = Mask(3261);
 constexpr Presentation kBankMask = Mask(3262);
 constexpr Presentation kLedgerMask = Mask(3263);

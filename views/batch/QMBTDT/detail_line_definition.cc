@@ -201,7 +201,6 @@ constexpr Presentation kAllocModeList{'L', 4, 0, nullptr, kValues, kAllocModeStr
 constexpr Presentation kNoYesList{'L', 2, 0, nullptr, kValues, kNoYesStrings};
 constexpr Presentation kCommandList{'L', 7, 0, nullptr, kValues, kCommandStrings};
 constexpr Presentation kTaxMethodList{'L', 3, 0, nullptr, kValues, kTaxMethodStrings};
-constexpr Presentation Mask(std::uint16_t string) { return {'M', 0, string, nullptr, nullptr, nullptr}; }
 constexpr Presentation kBatchMask = Mask(12000);
 constexpr Presentation kEntryMask = Mask(12001);
 constexpr Presentation kSourceMask = Mask(12003);

@@ -226,7 +226,6 @@ constexpr Presentation kClassTypeList{'L', 2, 0, nullptr, kValues + 1, kClassTyp
 constexpr Presentation kAxisList{'L', 2, 0, nullptr, kValues + 1, kAxisStrings};
 constexpr Presentation kYesNoList{'L', 2, 0, nullptr, kYesNo, kYesNoStrings};
 constexpr Presentation kMatchStateList{'L', 6, 0, nullptr, kValues, kMatchStateStrings};
-constexpr Presentation Mask(std::uint16_t string) { return {'M', 0, string, nullptr, nullptr, nullptr}; }
 constexpr Presentation kBatchMask = Mask(3261);
 constexpr Presentation kEntryMask = Mask(3541);
 constexpr Presentation kCodeMask = Mask(3262);

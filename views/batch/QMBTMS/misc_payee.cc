@@ -66,7 +66,6 @@ constexpr FieldRecord kStored[] = {
 constexpr std::int16_t kAccountTypes[] = {0, 1, 2, 3, 4};
 constexpr std::uint16_t kAccountTypeStrings[] = {3651, 3652, 3653, 3654, 3655};
 constexpr Presentation kAccountTypeList{'L', 5, 0, nullptr, kAccountTypes, kAccountTypeStrings};
-constexpr Presentation Mask(std::uint16_t string) { return {'M', 0, string, nullptr, nullptr, nullptr}; }
 constexpr Presentation kBatchMask = Mask(3261);
 constexpr Presentation kEntryMask = Mask(3541);
 constexpr Presentation kCodeMask = Mask(3262);
