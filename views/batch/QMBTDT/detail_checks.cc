@@ -91,16 +91,8 @@ int ValidSwCash(Instance& in, std::int32_t field, const std::uint8_t* value) {
 // to the former payee and are deleted first.
 int ValidMiscCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
   const std::string code = ValueText(in, field, value);
-  const QmViewHandle sub = in.slots[kSubDetails].pair;
-  const std::int16_t type = FieldInt16(in, kEntryType);
-  if (Off(in) || code.empty() || code == FieldText(in, kMiscCode) || sub.instance == 0 ||
-      (type != kApEntry && type != kArEntry) || StateOf(in).sw_posted == 1)
-    return 1;
-  while (!IsError(SvInit(sub)) && !IsError(SvBrowse(sub, "", 1)) && SvFetch(sub) == 0) {
-    if (IsError(SvDelete(sub))) break;
-    if (FieldInt16(in, kAllocMode) == 1) SetInt32(in, kNoSubDetl, 0);
-    if (IsError(Update(in))) break;
-  }
+  if (Off(in) || code.empty() || code == FieldText(in, kMiscCode)) return 1;
+  DeleteSubDetails(in);
   return 1;
 }
 

@@ -267,6 +267,9 @@ Status CalculateMCValue(Instance& in, std::int32_t field, bool reporting) {
 Status RecalculateEntryCurrency(Instance& in) {
   if (!Multicurrency(in) || StateOf(in).rederiving_rate) return 0;
   ForEachEntryLine(in, [](Instance& line) -> Status {
+    // The documents an allocation line applied were applied in the old
+    // amounts: they go first.
+    if (AllocationLine(line)) DeleteSubDetails(line);
     static constexpr std::int32_t kOrder[] = {
         kDtlAmount,     kAmtTax1,       kAmtTax1 + 1,   kAmtTax1 + 2,   kAmtTax1 + 3,
         kAmtTax1 + 4,   kBaseTax1,      kBaseTax1 + 1,  kBaseTax1 + 2,  kBaseTax1 + 3,

@@ -124,8 +124,12 @@ Status GetSrceDefaults(Instance& in, const std::string& code, bool check_only) {
     SetText(in, kComments, c);
   if (!st.tax_track || AllocationLine(in)) return s;
   if (st.batch_source != kRetrieved) {
+    if (tax_type == 0 && st.batch.instance == 0) {
+      setup::TraceLine(in, "ERROR: GetSrceDefaults (Tax On) - QMBCTL view is NULL");
+      return vs::kSubviewLoad;
+    }
     const bool batch_classes =
-        tax_type == 0 && st.batch.instance != 0 &&
+        tax_type == 0 &&
         setup::SvGetText(st.batch, ctl::kTaxGroup, kCodeSize) ==
             setup::SvGetText(header, hdr::kTaxGroup, kCodeSize);
     if (batch_classes)

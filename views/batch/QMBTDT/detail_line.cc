@@ -265,14 +265,6 @@ Status AmountChanged(Instance& in, std::int32_t field) {
   return s;
 }
 
-// The project lines' net amount: the amount less the included taxes.
-Decimal NetOfIncludedTax(Instance& in) {
-  Decimal net = Amount(in, kDtlAmount);
-  for (int n = 0; n < kAuthorities; ++n)
-    if (FieldInt16(in, kSwTaxIncl1 + n) != 0) net.Sub(Amount(in, kAmtTax1 + n), &net);
-  return net;
-}
-
 Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
   if (in.InMode(kModeNoValidation) || in.InMode(kModeNoChecks) ||
       in.InMode(kModeSystemWriter))
@@ -305,13 +297,7 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
     case kMiscCode:
       return CalculateMCValue(in, kDtlAmount);
     case kSwJob:
-      // What is not yet distributed to projects; a reversal distributes
-      // nothing again.
-      if (FieldInt16(in, kSwJob) == 1 && st.batch_source == kReversals && !import)
-        ZeroAmount(in, kTotUnappl);
-      else
-        SetAmount(in, kTotUnappl, NetOfIncludedTax(in));
-      return 0;
+      return ProjectLine(in);
     case kSwManlTx:
       return FieldInt16(in, kSwManlTx) == kTaxOnly ? TaxOnlyStep(in) : 0;
     case kGlAmount:

@@ -7,9 +7,10 @@
 // and the checks of a save), detail_defaults.cc (the source code defaults
 // and the account check), detail_totals.cc (Insert, Update, Delete and the
 // roll-up into the entry header), detail_currency.cc (the line's amounts in
-// the functional, bank, payee and reporting currencies) and detail_tax.cc
+// the functional, bank, payee and reporting currencies), detail_tax.cc
 // (the tax of a line over up to five authorities and the commands over the
-// whole entry).
+// whole entry) and detail_children.cc (the line's applied documents and
+// job-cost lines).
 //
 // A line keeps one signed DTLAMOUNT (positive a debit, negative a credit)
 // and its two never-negative sides DEBITAMT and CREDITAMT.
@@ -68,7 +69,8 @@ enum Slot : int {
 
 // The entry header's fields (QM0010) the view reads and puts.
 namespace hdr {
-inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kEntryType = 3, kDate = 6,
+inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kEntryType = 3, kReference = 4,
+                              kDate = 6,
                               kMiscCode = 9, kChargeCode = 12, kNoDetails = 14,
                               kTotAmount = 15, kTotTax = 16, kBk2GlRtTyp = 19,
                               kBk2GlCurSr = 20, kBk2GlRate = 22, kBt2GlCurHm = 26,
@@ -190,7 +192,18 @@ int ValidBaseTax(Instance& in, std::int32_t field, const std::uint8_t* value);
 int ValidTaxClass(Instance& in, std::int32_t field, const std::uint8_t* value);
 int ValidTaxIncl(Instance& in, std::int32_t field, const std::uint8_t* value);
 int ValidAmtTax(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidTotUnappl(Instance& in, std::int32_t field, const std::uint8_t* value);
 Status SaveTaxChecks(Instance& in);
+// The filter of the current line's children (its BATCHID, ENTRYNO and
+// DETAILNO), values quoted.
+std::string LineFilter(Instance& in);
+// Deletes every applied document of an A/P or A/R line (the sub-details
+// view composed in slot 1), one at a time with the line updated after each
+// (unless the entry is posted); answers the first failure.
+Status DeleteSubDetails(Instance& in);
+// A put of SWJOB: 0 takes the line's job-cost lines away, 1 makes it a
+// project line; either way TOTUNAPPL becomes what is not yet distributed.
+Status ProjectLine(Instance& in);
 
 // detail_defaults.cc: the account check (1 valid, 0 refused; the account's
 // description into ACCTDESC either way) and the source code defaults.

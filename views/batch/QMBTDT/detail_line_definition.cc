@@ -227,6 +227,7 @@ constexpr CheckedRange kChecked[] = {
     {{92, 92}, AcceptAll},    {{4, 4}, ValidSrce},         {{6, 6}, ValidAcctIdField},
     {{15, 15}, ValidSwCash},  {{17, 17}, ValidMiscCode},    {{39, 43}, ValidBaseTax},
     {{44, 48}, ValidTaxClass}, {{49, 53}, ValidTaxIncl},    {{59, 63}, ValidAmtTax},
+    {{88, 88}, ValidTotUnappl},
 };
 
 // The rates, whose flags word holds 0x10 too.

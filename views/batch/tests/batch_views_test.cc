@@ -329,7 +329,8 @@ TEST(BatchControl, AnEftBatchTypeGivesItsEntriesTheirEftDefaults) {
 // its class type changes.
 TEST(DetailLines, DefaultsRollUpsAllocationAndTax) {
   for (const char* script : {"lines/lines", "lines/allocation", "lines/tax", "lines/currency",
-                             "lines/refusals", "lines/optional", "lines/entry_tax"}) {
+                             "lines/refusals", "lines/optional", "lines/entry_tax",
+                             "lines/children", "lines/reporting"}) {
     const SetUpCompany company;
     company.Step(script, "ADMIN");
   }
