@@ -187,9 +187,13 @@ constexpr ComposeRow kTransferGroup[] = {
     {kTrfHeaderValues, 1, {kTrfHeader}},
     {kTrfDetailValues, 1, {kTrfDetail}},
 };
+// The run writes new transaction and journal lines: a line view takes its
+// header as partner but no rows below it (a new line is refused while views
+// are composed below it); the rows below still take the line as parent, and
+// the run posts them itself.
 constexpr ComposeRow kTransactionGroup[] = {
     {kTrHeader, 2, {kTrDetail, kTrHeaderValues}},
-    {kTrDetail, 4, {kTrHeader, kTrSubDetail, kTrJobCost, kTrDetailValues}},
+    {kTrDetail, 1, {kTrHeader}},
     {kTrSubDetail, 1, {kTrDetail}},
     {kTrJobCost, 1, {kTrDetail}},
     {kTrHeaderValues, 1, {kTrHeader}},
@@ -197,7 +201,7 @@ constexpr ComposeRow kTransactionGroup[] = {
 };
 constexpr ComposeRow kJournalGroup[] = {
     {kPjHeader, 2, {kPjDetail, kPjHeaderValues}},
-    {kPjDetail, 4, {kPjHeader, kPjSubDetail, kPjJobCost, kPjDetailValues}},
+    {kPjDetail, 1, {kPjHeader}},
     {kPjSubDetail, 1, {kPjDetail}},
     {kPjJobCost, 1, {kPjDetail}},
     {kPjHeaderValues, 1, {kPjHeader}},

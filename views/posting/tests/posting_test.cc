@@ -14,6 +14,7 @@
 #include "diagnostics.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
+#include "sample_company.h"
 
 namespace qm::posting {
 namespace {
@@ -79,53 +80,10 @@ TEST(TextHelpers, DigitsDatesAndMonths) {
 
 // The roto IDs the run opens that no library of this system serves yet,
 // each served in these tests by the stand-in of the transaction headers.
-const char* const kUnserved[] = {"QM0011", "QM0012", "QM0013", "QM0015", "QM0016", "QM0059"};
-
-class SampleCompany {
+class SampleCompany : public testing::SampleCompany {
  public:
-  SampleCompany() {
-    ::unsetenv("QM_COMPANY");
-    ::unsetenv("QM_VIEW_REGISTRY");
-    std::string lines;
-    for (const char* id : kUnserved)
-      lines += std::string(id) + " QM QMSTTRHD " + QM_STAND_IN + "\n";
-    std::ofstream(registry_) << lines;
-    const auto made = Shell(qm_ + " company create " + ShellQuote(path_) + " --sample");
-    EXPECT_EQ(made.exit, 0) << made.output;
-    Script(std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms", "ADMIN");
-    Text("create QM0011\n");
-  }
-
-  // Runs the script file as `user` with the stand-ins registered.
-  void Script(const std::string& file, const std::string& user) const {
-    const auto run = Shell("QM_VIEW_REGISTRY=" + ShellQuote(registry_) + " " + qm_ + " run " +
-                           ShellQuote(file) + " --company " + ShellQuote(path_) + " --user " +
-                           user + " --date 2026-03-02");
-    EXPECT_EQ(run.exit, 0) << file << " as " << user << "\n" << run.output;
-  }
-  void Step(const std::string& name, const std::string& user = "ADMIN") const {
-    Script(std::string(QM_POSTING_SCRIPTS) + "/" + name + ".qms", user);
-  }
-  // `qm log`'s lines.
-  std::vector<std::string> Log() const {
-    const auto run = Shell(qm_ + " log --company " + ShellQuote(path_));
-    EXPECT_EQ(run.exit, 0) << run.output;
-    std::vector<std::string> lines;
-    std::istringstream in(run.output);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-  void Text(const std::string& text, const std::string& user = "ADMIN") const {
-    const std::string file = (dir_ / "step.qms").string();
-    std::ofstream(file) << text;
-    Script(file, user);
-  }
-
- private:
-  host::testing::TempDir dir_{"qm-posting"};
-  std::string path_ = (dir_ / "company.db").string();
-  std::string registry_ = (dir_ / "stand-ins.registry").string();
-  std::string qm_ = ShellQuote(QM_PROGRAM);
+  SampleCompany()
+      : testing::SampleCompany({"QM0011", "QM0012", "QM0013", "QM0015", "QM0016", "QM0059"}) {}
 };
 
 TEST(PostingView, PutsRangesAndCommandsThatChangeNothing) {

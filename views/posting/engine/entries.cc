@@ -1,0 +1,494 @@
+// QM0095 posting: the entries of a batch, their check and their details
+// (batch_posting.h).
+#include <cstdio>
+
+#include "batch_posting.h"
+#include "diagnostics.h"
+#include "framework/message_posting.h"
+#include "framework/meters.h"
+#include "framework/routines.h"
+#include "gl_values.h"
+#include "host/db/filter.h"
+#include "run_steps.h"
+#include "totals.h"
+
+namespace qm::posting {
+
+using namespace framework;
+using glentries::Plus;
+using glentries::Trimmed;
+using host::core::Date;
+using host::core::Decimal;
+
+namespace {
+
+constexpr Status kFailed = 1000;
+constexpr std::int32_t kBatchMeter = 37961, kTotalDiffers = 38027;
+constexpr std::int16_t kModeAny = 10, kModeSubDetails = 99;
+constexpr std::int16_t kEftBatch = 2, kTransferBatch = 1, kApplyDocument = 3;
+
+enum class Outcome { kAccepted, kRefused, kFailed };
+
+Outcome Refuse(Instance& in, std::int16_t error_kind) {
+  BatchRun& b = BatchRunOf(in);
+  b.error_kind = error_kind;
+  return RunStateOf(in).run_failed ? Outcome::kFailed : Outcome::kRefused;
+}
+
+Outcome Fail(Instance& in, std::string_view what, Status s) {
+  if (!what.empty()) Diagnostics(in, what, s);
+  RunStateOf(in).run_failed = true;
+  return Outcome::kFailed;
+}
+
+glentries::GLRateBlock RateBlock(const Rec& r, std::string_view prefix) {
+  const std::string p(prefix);
+  glentries::GLRateBlock block;
+  block.home_currency = r.Text(p + "CURHM");
+  block.rate_type = r.Text(p + "RTTYP");
+  block.source_currency = r.Text(p + "CURSR");
+  block.date = r.Day(p + "DATE");
+  block.rate = r.Dec(p + "RATE");
+  block.spread = r.Dec(p + "SPRD");
+  block.operation = r.I16(p + "OP");
+  block.date_matching = r.I16(p + "DTMTH");
+  return block;
+}
+
+// The entry as the G/L writers take it.
+void ReadGlEntry(Instance& in, const Rec& h, const Rec& payee) {
+  BatchRun& b = BatchRunOf(in);
+  glentries::GLEntry& e = b.gl_entry;
+  e = glentries::GLEntry{};
+  e.batch_id = h.Raw("BATCHID");
+  e.entry_no = h.Raw("ENTRYNO");
+  e.entry_type = h.I16("ENTRYTYPE");
+  e.reference = b.deposit && b.entry_ref.find_first_not_of(' ') == std::string::npos
+                    ? b.deposit_ref
+                    : b.entry_ref;
+  e.description = h.Text("TEXTDESC");
+  e.date = h.Day("DATE");
+  e.fiscal_year = h.Raw("FISCYR");
+  e.period = h.Raw("PERIOD");
+  e.total = h.Dec("TOTAMOUNT");
+  e.functional = h.Dec("FUNCAMOUNT");
+  e.bank_amount = h.Dec("BANKAMOUNT");
+  e.bank_rates = RateBlock(h, "BK2GL");
+  e.entry_rates = RateBlock(h, "BT2GL");
+  e.batch_decimals = h.I16("BTCHNODEC");
+  e.class_type = h.I16("CLASSTYPE");
+  for (int n = 0; n < 5; ++n) {
+    e.recoverable_accounts[n] = h.Text("ACCTREC" + std::to_string(n + 1));
+    e.expensed_accounts[n] = h.Text("ACCTEXP" + std::to_string(n + 1));
+  }
+  e.details = h.I32("NODETAILS");
+  e.batch_source = b.batch_source;
+  e.source_ledger = b.source_ledger;
+  e.payee = b.payee;
+  if (b.payee) {
+    e.payee_name = payee.Text("NAME");
+    e.payee_code = h.Text("MISCCODE");
+  }
+}
+
+void ReadGlDetail(Instance& in, const Rec& d) {
+  BatchRun& b = BatchRunOf(in);
+  glentries::GLDetail& g = b.gl_detail;
+  g = glentries::GLDetail{};
+  g.detail_no = d.Raw("DETAILNO");
+  g.account = d.Raw("ACCTID");
+  g.account_description = d.Text("ACCTDESC");
+  g.description = d.Text("TEXTDESC");
+  g.comments = d.Text("COMMENTS");
+  g.receipt_description = d.Text("RCPTDESC");
+  g.allocates = d.I16("SWALLOCATE") != 0;
+  g.sub_details = d.I32("NOSUBDETL") > 0;
+  g.first = b.first_detail;
+  g.allocation_mode = d.I16("ALLOCMODE");
+  g.manual_tax = d.I16("SWMANLTX");
+  g.quantities = d.I16("ACCTQTYSW") != 0;
+  g.quantity = d.Dec("QUANTITY");
+  g.gl_amount = d.Dec("GLAMOUNT");
+  g.gl_tax_included = d.Dec("GLAMTINCTX");
+  g.bank_amount = d.Dec("BKAMOUNT");
+  g.bank_tax_included = d.Dec("BKAMTINCTX");
+  g.amount = d.Dec("DTLAMOUNT");
+  g.tax_included = d.Dec("TCAMTINCTX");
+  g.tax_excluded = d.Dec("TXEXCLTC");
+  for (int n = 0; n < 5; ++n) {
+    const std::string k = std::to_string(n + 1);
+    g.recoverable_hc[n] = d.Dec("TXREC" + k + "HC");
+    g.recoverable_tc[n] = d.Dec("AMTTAXREC" + k);
+    g.expensed_hc[n] = d.Dec("TXEXP" + k + "HC");
+    g.expensed_tc[n] = d.Dec("AMTTAXEXP" + k);
+    g.allocated_hc[n] = d.Dec("TXALL" + k + "HC");
+    g.allocated_tc[n] = d.Dec("TXALL" + k + "TC");
+  }
+}
+
+// Step 1 of the entry check and the reference: 0 accepted, else the
+// refusal's kind through *error_kind (answer kRefused).
+Outcome CheckEntry(Instance& in, const Rec& h, const Rec& c) {
+  RunState& st = RunStateOf(in);
+  BatchRun& b = BatchRunOf(in);
+  if (IsError(h.CopyFrom(h, "PERIOD", "PERIOD", true)) ||
+      IsError(h.CopyFrom(h, "FISCYR", "FISCYR", true)))
+    return Refuse(in, kind::kPeriod);
+  const std::string typed = h.Text("REFERENCE");
+  if (Trimmed(typed).empty() || typed.find_first_not_of(' ') == std::string::npos) {
+    if (!b.deposit) return Refuse(in, kind::kBlankReference);
+    b.entry_ref = DepositEntryReference(b.batch_id, b.entry_no, h.I16("ENTRYTYPE"));
+  } else {
+    b.entry_ref = EntryReference(typed);
+  }
+  b.printed_cheque = h.I16("SWCHQPRN") == 1 && h.Dec("TOTAMOUNT").Sign() < 0;
+  if (b.printed_cheque) {
+    if (IsError(TrnsHdrGet(in))) return Fail(in, {}, kFailed);
+  } else if (!b.reversal && b.batch_source != 4 && b.batch_source != 5 && b.batch_source != 7 &&
+             b.bank.dup_check != 1) {
+    // A duplicate reference: a transaction of the bank (for a transfer
+    // batch the receiving bank) already has it.
+    const Rec search = SlotRec(in, kTrHeaderSearch);
+    const std::string bank = b.batch_type == kTransferBatch ? h.Raw("MISCCODE") : b.bank.code;
+    const std::string reference = b.deposit ? b.deposit_ref : b.entry_ref;
+    const std::string filter = "BANKCODE = " + host::db::FilterQuote(bank) +
+                               " AND REFERENCE = " + host::db::FilterQuote(reference);
+    Status s = search.open() ? SvOrder(search.view(), 7) : vs::kSubviewLoad;
+    if (!IsError(s)) s = SvBrowse(search.view(), filter.c_str(), 1);
+    if (IsError(s)) return Fail(in, "BtchRead - Read QMTRHD", s);
+    if (!IsError(SvFetch(search.view()))) return Refuse(in, kind::kDuplicate);
+  }
+  // Every detail's account must exist; an applied document ends the check.
+  if (b.batch_type != kTransferBatch) {
+    const Rec d = SlotRec(in, kBatchDetail);
+    Status s = SvBrowse(d.view(), EntryFilter(b).c_str(), 1);
+    if (IsError(s)) return Fail(in, "BtchRead - Browse QMBTDT", s);
+    while (!IsError(SvFetch(d.view()))) {
+      if (d.I16("ALLOCMODE") == kApplyDocument) break;
+      const std::string account = d.Raw("ACCTID");
+      std::string description;
+      if (Trimmed(account).empty() || IsError(FindGLAcctRecord(in, account, &description)))
+        return Refuse(in, kind::kDetailAccount);
+    }
+  }
+  (void)st;
+  (void)c;
+  return Outcome::kAccepted;
+}
+
+// The later work's seams of a detail: each refuses its entry while it is
+// not built and would have to write.
+bool SubledgerDocumentRefuses(const Rec& d) { return d.I16("SWALLOCATE") != 0; }
+bool JobCostRefuses(Instance& in, const Rec& d) {
+  return in.support.session_block.app_pm != 0 && d.I16("SWJOB") == 1;
+}
+bool TaxTrackingRefuses(Instance& in) { return BatchRunOf(in).bank.tax_track == 1; }
+
+// Posts one detail: accepted, refused (its entry) or failed (the run).
+Outcome PostDetail(Instance& in, const Rec& h, const Rec& d) {
+  RunState& st = RunStateOf(in);
+  BatchRun& b = BatchRunOf(in);
+  if (h.I16("ALLOCMODE") != kApplyDocument)
+    b.bank_amount = Plus(b.bank_amount, Plus(d.Dec("BKAMOUNT"), d.Dec("TXEXCLBC")));
+  if (in.support.session_block.app_gl == 0 &&
+      IsError(UpdateAcct(in, d.Raw("ACCTID"), h.Raw("PERIOD"), d.Dec("GLAMOUNT"))))
+    return Fail(in, {}, kFailed);
+  if (IsError(PostJrnlDtlAdd(in))) return Fail(in, {}, kFailed);
+  if (SubledgerDocumentRefuses(d) || JobCostRefuses(in, d))
+    return Refuse(in, kind::kDetailRefused);
+  ReadGlDetail(in, d);
+  if (IsError(b.gl.GLTransDtlAdd(b.gl_entry, b.gl_detail, b.gl_bank)) || b.gl.run_failed)
+    return Fail(in, {}, kFailed);
+  // TrnsDtlAdd inserts the line (unless cheque printing wrote it).
+  if (IsError(TrnsDtlAdd(in)) || IsError(TrnsDtlSubAdd(in))) return Fail(in, {}, kFailed);
+  (void)st;
+  return Outcome::kAccepted;
+}
+
+// The detail loop of an accepted entry.
+Outcome DetailLoop(Instance& in, const Rec& h) {
+  RunState& st = RunStateOf(in);
+  BatchRun& b = BatchRunOf(in);
+  b.bank_amount = Decimal();
+  b.entry_desc.clear();
+  b.entry_comments.clear();
+  b.first_detail = true;
+  const Rec d = SlotRec(in, kBatchDetail);
+  Status s = SvBrowse(d.view(), EntryFilter(b).c_str(), 1);
+  if (IsError(s)) return Fail(in, "BtchRead - Browse QMBTDT", s);
+  while (!IsError(SvFetch(d.view()))) {
+    if (b.entry_desc.empty()) b.entry_desc = d.Text("TEXTDESC");
+    b.entry_comments = d.Text("COMMENTS");
+    const Outcome o = PostDetail(in, h, d);
+    if (o != Outcome::kAccepted) return o;
+    b.detail_total = Plus(b.detail_total, Plus(d.Dec("DTLAMOUNT"), d.Dec("TXEXCLTC")));
+    char meter[64];
+    std::snprintf(meter, sizeof meter, "%s %s %s %6d", b.batch_id.c_str(), b.entry_no.c_str(),
+                  d.Raw("DETAILNO").c_str(), st.errors_written);
+    MeterText(in, kBatchMeter, meter);
+    const bool tax_excluded = (h.I16("ENTRYTYPE") != 0 && d.I16("SWALLOCATE") != 0) ||
+                              b.multi_lock == 1 || b.batch_type == kTransferBatch ||
+                              b.batch_source == 8;
+    if (!tax_excluded && TaxTrackingRefuses(in)) return Refuse(in, kind::kDetailRefused);
+    b.first_detail = false;
+  }
+  return Outcome::kAccepted;
+}
+
+// The entry's bank amount into the batch totals the bank update uses.
+void AddBatchTotals(Instance& in, const Rec& h) {
+  RunTotals& t = RunStateOf(in).totals;
+  const BatchRun& b = BatchRunOf(in);
+  const Decimal amount = b.bank_amount;
+  const Date date = h.Day("DATE");
+  t.batch = Plus(t.batch, amount);
+  if (b.printed_cheque) {
+    t.printed_cheques = Plus(t.printed_cheques, amount);
+    if (!(b.bank.period_end < date)) t.in_period = Plus(t.in_period, amount);
+    return;
+  }
+  if (date < b.bank.period_start) t.before_period = Plus(t.before_period, amount);
+  if (!(b.bank.period_end < date)) t.in_period = Plus(t.in_period, amount);
+}
+
+// An accepted entry through every writer.
+Outcome PostEntry(Instance& in, const Rec& h, const Rec& payee) {
+  RunState& st = RunStateOf(in);
+  BatchRun& b = BatchRunOf(in);
+  if (b.gl.control_pending && IsError(b.gl.GLControlStart())) return Fail(in, {}, kFailed);
+  if (!b.deposit) ++st.totals.uniquifier;
+  b.detail_total = Decimal();
+  // Transfer batches write a batch of the receiving bank: not built yet.
+  if (b.batch_type == kTransferBatch) return Refuse(in, kind::kDetailRefused);
+  if (IsError(TrnsHdrInit(in))) return Fail(in, {}, kFailed);
+  ReadGlEntry(in, h, payee);
+  if (IsError(b.gl.GLTransHdrInit(b.gl_entry, b.gl_bank))) return Fail(in, {}, kFailed);
+  if (st.post_type != kCheques) {
+    b.gl_entry_no = glentries::GetInt32(SlotPair(in, kGlEntries), 2);
+    const Rec pj = SlotRec(in, kPjHeader);
+    Status s = SvInit(pj.view());
+    if (!IsError(s)) s = pj.PutI32("POSTSEQ", st.options.npstseqn);
+    if (!IsError(s)) s = pj.PutI32("POSTENTRY", b.gl_entry_no);
+    if (!IsError(s)) s = SlotRec(in, kTrHeader).PutI32("POSTENTRY", b.gl_entry_no);
+    if (IsError(s)) return Fail(in, "BtchRead - Init QMPJHD", s);
+    PJOptHdrAdd(in);
+  }
+  SlotRec(in, kBatchSubDetail).Mode(kModeSubDetails);
+  const Outcome o = DetailLoop(in, h);
+  if (o != Outcome::kAccepted) return o;
+  if (Compare(h.Dec("TOTAMOUNT"), b.detail_total) != 0) {
+    ErrPost(in, kTotalDiffers, MessageArg::Text(b.batch_id), MessageArg::Text(b.entry_no));
+    return Fail(in, {}, kFailed);
+  }
+  AddBatchTotals(in, h);
+  if (IsError(TrnsHdrAdd(in)) || IsError(TrnsHdrChqUpdate(in)) || IsError(TrnsHdrUpdate(in)))
+    return Fail(in, {}, kFailed);
+  if (IsError(b.gl.GLTransDtlBnkAdd(b.gl_entry, b.gl_detail, b.gl_bank)) ||
+      IsError(b.gl.GLTransHdrAdd(b.gl_entry, b.gl_detail, b.gl_bank)) || b.gl.run_failed)
+    return Fail(in, {}, kFailed);
+  if (IsError(PostJrnlHdrAdd(in))) return Fail(in, {}, kFailed);
+  if (IsError(UpdateAcct(in, b.bank.account, h.Raw("PERIOD"), b.bank_amount)) ||
+      IsError(UpdateMisc(in, h.Raw("MISCCODE"), h.Dec("MISCAMOUNT"))))
+    return Fail(in, {}, kFailed);
+  // The lines the entry wrote are held by their views until Post.
+  for (int slot : {kTrDetail, kPjDetail}) {
+    const Status s = SvPost(SlotPair(in, slot));
+    if (IsError(s)) return Fail(in, slot == kTrDetail ? "BtchRead - Post QMTRDT"
+                                                      : "BtchRead - Post QMPJDT", s);
+  }
+  b.batch_accepted = true;
+  return Outcome::kAccepted;
+}
+
+// What an entry changes of the run's state, kept to give back when the
+// entry is refused after its writers began.
+struct EntrySnapshot {
+  RunTotals totals;
+  glentries::GLEntryWriter gl;
+  bool header_started, batch_accepted;
+  int something_posted;
+  // A deposit's header rolls up every entry's lines.
+  std::vector<std::pair<std::string, Decimal>> deposit_amounts;
+  std::int32_t deposit_lines = 0;
+};
+
+constexpr const char* kRolledUp[] = {"SRCEAMOUNT", "BANKAMOUNT", "GLAMOUNT", "MISCAMOUNT",
+                                     "TAXAMOUNT", "ORIGAMOUNT"};
+
+EntrySnapshot Snapshot(Instance& in) {
+  RunState& st = RunStateOf(in);
+  BatchRun& b = BatchRunOf(in);
+  EntrySnapshot snap{st.totals, b.gl, b.header_started, b.batch_accepted, st.something_posted,
+                     {}, 0};
+  if (b.deposit && b.header_started) {
+    const Rec tr = SlotRec(in, kTrHeader);
+    for (const char* f : kRolledUp) snap.deposit_amounts.emplace_back(f, tr.Dec(f));
+    snap.deposit_lines = tr.I32("NODETAILS");
+  }
+  return snap;
+}
+
+// Gives the entry's changes back: its rows to the savepoint, the lines its
+// views still held, the run state.
+Status Restore(Instance& in, const EntrySnapshot& snap) {
+  RunState& st = RunStateOf(in);
+  BatchRun& b = BatchRunOf(in);
+  Status s = TransactionRollback(in);
+  for (int slot : {kTrDetail, kPjDetail, kGlDetails, kTrSubDetail})
+    if (SlotPair(in, slot).instance != 0) SvCancel(SlotPair(in, slot));
+  st.totals = snap.totals;
+  b.gl = snap.gl;
+  b.header_started = snap.header_started;
+  b.batch_accepted = snap.batch_accepted;
+  st.something_posted = snap.something_posted;
+  if (b.deposit && b.header_started) {
+    const Rec tr = SlotRec(in, kTrHeader);
+    for (const auto& [field, amount] : snap.deposit_amounts)
+      if (!IsError(s)) s = tr.PutDec(field, amount);
+    if (!IsError(s)) s = tr.PutI32("NODETAILS", snap.deposit_lines);
+  }
+  return s;
+}
+
+// Marks the entry on its batch header: SWPOSTED 1.
+Status MarkEntry(Instance& in, const Rec& h) {
+  Status s = h.PutI16("SWPOSTED", 1);
+  if (!IsError(s)) s = h.Mode(kModeAny);
+  if (!IsError(s)) s = SvUpdate(h.view());
+  h.Mode(0);
+  if (IsError(s)) Diagnostics(in, "BtchRead - Update QMBTHD", s);
+  return s;
+}
+
+}  // namespace
+
+std::string EntryReference(std::string_view typed) {
+  const auto first = typed.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::string(kReferenceSize, ' ');
+  std::string_view t = typed.substr(first);
+  t = t.substr(0, t.find_last_not_of(' ') + 1);
+  if (t.size() >= kReferenceSize) return std::string(t.substr(0, kReferenceSize));
+  return std::string(kReferenceSize - t.size(), ' ') + std::string(t);
+}
+
+std::string DepositEntryReference(std::string_view batch_id, std::string_view entry_no,
+                                  std::int16_t entry_type) {
+  const std::string batch = Trimmed(batch_id), entry(entry_no.substr(0, kEntryNoSize));
+  long number = 0;
+  for (char ch : batch)
+    if (ch >= '0' && ch <= '9') number = number * 10 + (ch - '0');
+  char text[32];
+  if (entry_type == 1) {
+    // The whole six-digit batch number and the entry number (11
+    // characters), right-aligned as every reference is.
+    std::snprintf(text, sizeof text, "%06ld%s", number % 1000000, entry.c_str());
+    return EntryReference(text);
+  }
+  std::snprintf(text, sizeof text, "%6s-%s", batch.c_str(), entry.c_str());
+  return std::string(text).substr(0, kReferenceSize);
+}
+
+std::string DepositNumberText(std::int32_t number, std::string_view prefix) {
+  char text[32];
+  const std::string p = Trimmed(prefix);
+  if (p.empty()) {
+    std::snprintf(text, sizeof text, "%12d", static_cast<int>(number));
+    return text;
+  }
+  std::snprintf(text, sizeof text, "%012d", static_cast<int>(number));
+  std::string out(text);
+  std::string two(prefix.substr(0, 2));
+  two.resize(2, ' ');
+  out.replace(0, 2, two);
+  return out.substr(out.size() - kReferenceSize);
+}
+
+Status FindGLAcctRecord(Instance& in, std::string_view account, std::string* description) {
+  const bool gl = in.support.session_block.app_gl != 0;
+  const Rec r = SlotRec(in, gl ? kGlAccounts : kAccounts);
+  if (!r.open()) return kFailed;
+  Status s = SvInit(r.view());
+  if (!IsError(s)) s = r.PutText("ACCTID", account);
+  if (!IsError(s)) s = SvRead(r.view());
+  if (IsError(s)) return kFailed;
+  if (gl) *description = r.Text("ACCTDESC");
+  return 0;
+}
+
+Status BtchRead(Instance& in) {
+  RunState& st = RunStateOf(in);
+  BatchRun& b = BatchRunOf(in);
+  b.errors_in_batch = 0;
+  b.header_started = false;
+  if (b.batch_type == kEftBatch) {
+    // The EFT output is not built: an EFT batch fails the run as it does
+    // without the EFT application.
+    Diagnostics(in, "BtchRead - EFTInit", kFailed);
+    st.run_failed = true;
+    return kFailed;
+  }
+  const Rec h = SlotRec(in, kBatchHeader);
+  const Rec c = SlotRec(in, kBatchControl);
+  const Rec payee = SlotRec(in, kBatchPayee);
+  Status s = SvInit(h.view());
+  if (!IsError(s)) s = h.PutText("ENTRYNO", "00001");
+  const std::string filter = "BATCHID = " + host::db::FilterQuote(b.batch_id);
+  if (!IsError(s)) s = SvBrowse(h.view(), filter.c_str(), 1);
+  if (IsError(s)) {
+    Diagnostics(in, "BtchRead - Browse QMBTHD", s);
+    st.run_failed = true;
+    return kFailed;
+  }
+  while (!IsError(SvFetch(h.view()))) {
+    b.entry_no = h.Raw("ENTRYNO");
+    st.entry = b.entry_no;
+    b.entry_errors = 0;
+    b.entry_ref.assign(kReferenceSize, ' ');
+    b.ledger_batch.clear();
+    b.ledger_entry.clear();
+    b.payee = !Trimmed(h.Raw("MISCCODE")).empty() && payee.open() &&
+              !IsError(SvBrowse(payee.view(), EntryFilter(b).c_str(), 1)) &&
+              !IsError(SvFetch(payee.view()));
+    Outcome o = CheckEntry(in, h, c);
+    if (o == Outcome::kAccepted) {
+      const EntrySnapshot snap = Snapshot(in);
+      if (IsError(TransactionBegin(in))) {
+        Diagnostics(in, "BtchRead - Savepoint", kFailed);
+        st.run_failed = true;
+        return kFailed;
+      }
+      o = PostEntry(in, h, payee);
+      if (o == Outcome::kAccepted) {
+        if (IsError(TransactionCommit(in))) o = Fail(in, "BtchRead - Release", kFailed);
+      } else if (o == Outcome::kRefused) {
+        if (IsError(Restore(in, snap))) o = Fail(in, "BtchRead - Rollback", kFailed);
+      } else {
+        TransactionRollback(in);
+      }
+    }
+    if (o == Outcome::kFailed) {
+      st.run_failed = true;
+      return kFailed;
+    }
+    if (o == Outcome::kRefused) {
+      ++st.entries_refused;
+      if (IsError(PostErrAdd(in))) {
+        st.run_failed = true;
+        return kFailed;
+      }
+    }
+    if (st.post_type != kCheques && IsError(MarkEntry(in, h))) {
+      st.run_failed = true;
+      return kFailed;
+    }
+    ++b.entries_in_batch;
+    ++st.entries_processed;
+  }
+  if (b.batch_accepted && b.deposit && IsError(DepositHeaderInsert(in))) {
+    st.run_failed = true;
+    return kFailed;
+  }
+  return 0;
+}
+
+}  // namespace qm::posting

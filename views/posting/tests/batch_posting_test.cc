@@ -1,0 +1,459 @@
+// Posting batches through QM0095 on the sample company: batches made
+// through the batch views, posted by a run, and what the run wrote read back
+// through the transaction, journal, posting-error, G/L entry, bank and batch
+// views. Only the bank adjustments (QM0059) are a stand-in. And the text
+// forms of references and deposit numbers as a table.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "batch_posting.h"
+#include "sample_company.h"
+
+namespace qm::posting {
+namespace {
+
+TEST(References, TextFormsOfEntriesAndDeposits) {
+  // The entry reference: trimmed, right-aligned in 12, never a number.
+  struct Case {
+    std::string typed, reference;
+  } references[] = {
+      {"1001", "        1001"},
+      {"000123", "      000123"},
+      {"  A-17 ", "        A-17"},
+      {"ABCDEFGHIJKL", "ABCDEFGHIJKL"},
+      {"", "            "},
+  };
+  for (const Case& c : references) EXPECT_EQ(EntryReference(c.typed), c.reference) << c.typed;
+  // The deposit number: blank-padded, or zero-filled under a prefix.
+  EXPECT_EQ(DepositNumberText(42, "AB"), "AB0000000042");
+  EXPECT_EQ(DepositNumberText(42, "  "), std::string(10, ' ') + "42");
+  EXPECT_EQ(DepositNumberText(7, "A"), "A 0000000007");
+  // An entry without a reference in a deposit batch: the whole batch and
+  // entry numbers for an entry of type 1, else batch "-" entry.
+  EXPECT_EQ(DepositEntryReference("000012", "00003", 1), " 00001200003");
+  EXPECT_EQ(DepositEntryReference("000012", "00003", 0), "000012-00003");
+  EXPECT_EQ(DepositEntryReference("12    ", "00003", 2), "    12-00003");
+}
+
+// An entry of a batch the tests make: one receipt line (a negative amount
+// is a payment line).
+struct Entry {
+  std::string reference;  // "" leaves it blank
+  std::string amount;
+  std::string description = "Sale";
+  std::string account = "4000";
+};
+
+struct Batch {
+  std::vector<Entry> entries;
+  bool deposit = false;
+  std::string prefix;        // DEPPREF
+  std::string bank;          // empty: the default bank
+  bool ready = true;         // SWTOPOST 1
+};
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The script that makes `batch` as the next batch.
+std::string BatchScript(const Batch& batch) {
+  std::string s =
+      "open c QM0009\nopen h QM0010\nopen d QM0011\n"
+      "compose c h\ncompose h c d - -\ncompose d h - - -\n"
+      "put c BATCHID 000000\ninit c\n";
+  if (!batch.bank.empty()) s += "put c BANKCODE " + batch.bank + "\n";
+  if (batch.deposit) s += "put c SWPRINTDEP 1\n";
+  if (!batch.prefix.empty()) s += "put c DEPPREF " + batch.prefix + "\n";
+  s += "update c\nexpect 0\n";
+  for (const Entry& e : batch.entries) {
+    s += "init h\n";
+    s += e.reference.empty() ? "put h REFERENCE \" \" noverify\n"
+                             : "put h REFERENCE " + Quoted(e.reference) + "\n";
+    s += "put h TEXTDESC " + Quoted(e.description) + "\n";
+    s += "init d\n";
+    if (e.amount[0] == '-')
+      s += "put d SRCECODE PY\nput d ACCTID " + e.account + "\nput d CREDITAMT " +
+           e.amount.substr(1) + "\n";
+    else
+      s += "put d SRCECODE RC\nput d ACCTID " + e.account + "\nput d DTLAMOUNT " + e.amount +
+           "\n";
+    s += "insert d\nexpect 0\ninsert h\nexpect 0\npost d\nexpect 0\n";
+  }
+  if (batch.ready) s += "put c SWTOPOST 1\nupdate c\nexpect 0\n";
+  return s;
+}
+
+// The script of a run over batches `from` to `to` with `puts` on QMPOST.
+std::string PostScript(const std::string& from, const std::string& to,
+                       const std::string& puts = "") {
+  return "open p QM0095\nput p BATCHIDFR " + from + "\nput p BATCHIDTO " + to + "\n" + puts +
+         "process p\n";
+}
+
+class BatchPosting : public ::testing::Test {
+ protected:
+  testing::SampleCompany company_{{"QM0059"}};
+
+  void Make(const Batch& batch) { company_.Text(BatchScript(batch)); }
+  // A run and the expectations of its answer and messages.
+  std::string Post(const std::string& from, const std::string& to, const std::string& puts,
+                   const std::string& expects) {
+    return company_.Text(PostScript(from, to, puts) + expects);
+  }
+  void Check(const std::string& script) { company_.Text(script); }
+};
+
+// The sample batch of two entries: two transactions with their lines and
+// audit rows, the journal, the G/L lines, the bank's balance and counter,
+// the batch closed under the run's posting sequence.
+TEST_F(BatchPosting, TheSampleBatchBecomesTransactionsJournalAndGlEntries) {
+  company_.Script(std::string(QM_SOURCE_DIR) + "/modules/sample/batch.qms");
+  Check("open c QM0009\nput c BATCHID 000001\nread c\nput c SWTOPOST 1\nupdate c\nexpect 0\n");
+  Post("000001", "000001", "",
+       "expect 0\nexpect message 37965 \"1 batch was posted with posting sequence 1.\"\n");
+  Check(R"(open t QM0018
+browse t ""
+fetch t
+expect t BANKCODE TDBANK
+expect t REFERENCE "        1001"
+expect t UNIQUIFIER 2
+expect t TEXTDESC "Refund of overpayment"
+expect t BANKAMOUNT 250
+expect t NODETAILS 1
+expect t POSTSEQ 1
+expect t POSTENTRY 1
+expect t BATCHID 000001
+expect t ENTRYNO 00001
+expect t RECONCILED 0
+expect t NEXTAUDCNT 1
+expect t SWDEPBTCH 0
+fetch t
+expect t REFERENCE "        1002"
+expect t UNIQUIFIER 3
+expect t BANKAMOUNT -75.5
+expect t ENTRYNO 00002
+expect t POSTENTRY 2
+fetch t
+expect error
+open d QM0019
+browse d ""
+fetch d
+expect d UNIQUIFIER 2
+expect d DETAILNO 0000000001
+expect d ACCTID 4000
+expect d AMOUNT 250
+expect d SRCECODE RC
+fetch d
+expect d UNIQUIFIER 3
+expect d ACCTID 6100
+expect d AMOUNT -75.5
+fetch d
+expect error
+open a QM0060
+browse a ""
+fetch a
+expect a UNIQUIFIER 2
+expect a COUNTER 1
+expect a RECSRCEAPP QM
+expect a USERTREDIT ADMIN
+fetch a
+expect a UNIQUIFIER 3
+fetch a
+expect error
+open j QM0028
+browse j ""
+fetch j
+expect j POSTSEQ 1
+expect j POSTENTRY 1
+expect j REFERENCE "        1001"
+expect j BANKAMOUNT 250
+expect j NODETAILS 1
+expect j SWERRORS 0
+fetch j
+expect j POSTENTRY 2
+fetch j
+expect error
+open k QM0029
+browse k ""
+fetch k
+expect k POSTENTRY 1
+expect k ACCTID 4000
+expect k AMOUNT 250
+fetch k
+expect k POSTENTRY 2
+expect k AMOUNT -75.5
+fetch k
+expect error
+open g QM0035
+browse g ""
+fetch g
+expect g ACCOUNT 4000
+expect g TRANSAMT -250
+fetch g
+expect g ACCOUNT 1020
+expect g TRANSAMT 250
+fetch g
+expect g ACCOUNT 6100
+expect g TRANSAMT 75.5
+fetch g
+expect g ACCOUNT 1020
+expect g TRANSAMT -75.5
+fetch g
+expect error
+open b QM0003
+put b BANKCODE TDBANK
+read b
+expect b UNIQUIFIER 3
+expect b BALCURRENT 174.5
+open c QM0009
+put c BATCHID 000001
+read c
+expect c STATUS 3
+expect c ACTIVESW I
+expect c POSTSEQ 1
+expect c CNTERROR 0
+open o QM0001
+read o
+expect o NPSTSEQN 2
+open e QM0041
+browse e ""
+fetch e
+expect error
+)");
+  // Posted once: the batch, still marked to post, is no longer ready.
+  Post("000001", "000001", "", "expect 0\nexpect message 38068\nexpect message 37967\n");
+}
+
+// A batch not ready to post is skipped with 38068; the run commits and
+// reports that nothing was posted.
+TEST_F(BatchPosting, ABatchNotReadyIsSkipped) {
+  Make({.entries = {{"R1", "10"}}, .ready = false});
+  Post("000001", "000001", "",
+       "expect 0\nexpect message 38068 \"Batch 000001 is not ready to post.\"\n"
+       "expect message 37967\n");
+  Check("open c QM0009\nput c BATCHID 000001\nread c\nexpect c STATUS 0\n"
+        "expect c ACTIVESW A\nopen t QM0018\nbrowse t \"\"\nfetch t\nexpect error\n");
+}
+
+// Refused entries: a blank reference (kind 7) and a duplicate reference
+// (kind 6) each get a posting-error row with their entry number, numbered
+// 1 and 2 in the run; they are marked posted and write no transaction, the
+// batch counts its errors; the accepted entry posts.
+TEST_F(BatchPosting, RefusedEntriesBecomePostingErrors) {
+  Make({.entries = {{"000123", "10"}}});
+  Post("000001", "000001", "", "expect 0\n");
+  Make({.entries = {{"", "20"}, {"000123", "30"}, {"A-17", "40"}}});
+  Post("000002", "000002", "",
+       "expect 0\nexpect message 37965\n"
+       "expect message 37970 \"2 posting errors were recorded.\"\n");
+  Check(R"(open e QM0041
+browse e ""
+fetch e
+expect e POSTSEQ 2
+expect e POSTENTRY 1
+expect e ENTRYNO 00001
+expect e DETAILNO 0000000200
+expect e ERRORNO 7
+expect e BATCHID 000002
+fetch e
+expect e POSTENTRY 2
+expect e ENTRYNO 00002
+expect e ERRORNO 6
+fetch e
+expect error
+open h QM0010
+put h BATCHID 000002
+put h ENTRYNO 00001
+read h
+expect h SWPOSTED 1
+put h ENTRYNO 00002
+read h
+expect h SWPOSTED 1
+open c QM0009
+put c BATCHID 000002
+read c
+expect c STATUS 3
+expect c CNTERROR 2
+open t QM0018
+browse t "POSTSEQ = 2"
+fetch t
+expect t REFERENCE "        A-17"
+expect t BANKAMOUNT 40
+fetch t
+expect error
+open g QM0036
+browse g "PSEQUENCE = 2"
+fetch g
+fetch g
+expect error
+)");
+  // "A-17" as typed is a duplicate now; with the bank's duplicate check
+  // switched off it posts again.
+  Make({.entries = {{"A-17", "5"}}});
+  Post("000003", "000003", "", "expect 0\nexpect message 37969\n");
+  Check("open b QM0003\nput b BANKCODE TDBANK\nread b\nput b SWDUPCHECK 1\nupdate b\n"
+        "expect 0\npost b\nexpect 0\n");
+  Make({.entries = {{"A-17", "6"}}});
+  Post("000004", "000004", "", "expect 0\nexpect message 37965\n");
+  Check(R"(open t QM0018
+browse t "REFERENCE = \"        A-17\""
+fetch t
+expect t BANKAMOUNT 40
+fetch t
+expect t BANKAMOUNT 6
+fetch t
+expect error
+)");
+}
+
+// A deposit batch of three receipts: one transaction header under the
+// deposit number with every line, one audit row, the bank's counter
+// raised once.
+TEST_F(BatchPosting, ADepositBatchIsOneTransaction) {
+  Make({.entries = {{"C1", "10"}, {"", "20"}, {"C3", "30"}}, .deposit = true, .prefix = "AB"});
+  Post("000001", "000001", "", "expect 0\nexpect message 37965\n");
+  Check(R"(open t QM0018
+browse t ""
+fetch t
+expect t REFERENCE AB0000000001
+expect t UNIQUIFIER 2
+expect t SWDEPBTCH 1
+expect t BANKAMOUNT 60
+expect t NODETAILS 3
+expect t BATCHID 000001
+fetch t
+expect error
+open d QM0019
+browse d ""
+fetch d
+expect d RCPTNO "          C1"
+expect d RCPTENTRY 00001
+expect d HTYPE 1
+fetch d
+expect d RCPTNO 000001-00002
+fetch d
+expect d RCPTNO "          C3"
+fetch d
+expect error
+open a QM0060
+browse a ""
+fetch a
+expect a UNIQUIFIER 2
+fetch a
+expect error
+open b QM0003
+put b BANKCODE TDBANK
+read b
+expect b UNIQUIFIER 2
+expect b BALCURRENT 60
+)");
+}
+
+// Reconciliation at posting: SWRECON 2 reconciles every header, 1 only a
+// zero source amount; a reversal run writes status 3 with the original
+// amount negated and no audit row.
+TEST_F(BatchPosting, ReconciliationAndReversalAtPosting) {
+  Make({.entries = {{"R1", "10", ""}}});
+  Post("000001", "000001", "put p SWRECON 2\n", "expect 0\n");
+  Make({.entries = {{"R2", "10"}}});
+  Post("000002", "000002", "put p SWRECON 1\n", "expect 0\n");
+  Make({.entries = {{"R3", "-12"}}});
+  Post("000003", "000003", "put p SWREVBATCH 1\n", "expect 0\n");
+  Check(R"(open t QM0018
+browse t ""
+fetch t
+expect t REFERENCE "          R1"
+expect t TEXTDESC "          R1"
+expect t RECONCILED 1
+expect t RECONAMNT 10
+expect t DATERECON 2026-03-02
+expect t PDRECON 03
+fetch t
+expect t REFERENCE "          R2"
+expect t RECONCILED 0
+expect t PDRECON 00
+expect t RECONAMNT 0
+fetch t
+expect t REFERENCE "          R3"
+expect t RECONCILED 3
+expect t BANKAMOUNT -12
+expect t ORIGAMOUNT 12
+expect t RECONAMNT -12
+expect t RVSEUSERID ADMIN
+open a QM0060
+browse a "UNIQUIFIER = 4"
+fetch a
+expect error
+open h QM0010
+put h BATCHID 000003
+put h ENTRYNO 00001
+read h
+expect h NEWREVUNIQ 4
+)");
+}
+
+// A batch whose bank is inactive: one posting-error row with entry
+// "00000", the batch closed as posted with one error, nothing else.
+TEST_F(BatchPosting, AnInactiveBankClosesTheBatchWithOneError) {
+  Make({.entries = {{"R1", "10"}}});
+  // The bank is inactive where Bank Services says so.
+  Check("open k BK0001\nput k BANK TDBANK\nread k\nput k INACTIVE 1\nupdate k\nexpect 0\n");
+  Post("000001", "000001", "", "expect 0\nexpect message 37969\n");
+  Check(R"(open e QM0041
+browse e ""
+fetch e
+expect e ENTRYNO 00000
+expect e DETAILNO 0000000000
+expect e ERRORNO 20
+fetch e
+expect error
+open c QM0009
+put c BATCHID 000001
+read c
+expect c STATUS 3
+expect c CNTERROR 1
+expect c POSTSEQ 1
+open t QM0018
+browse t ""
+fetch t
+expect error
+)");
+}
+
+// Failures that roll the whole run back: forced listing of an unprinted
+// batch is skipped with 37988; an entry total unlike its lines fails the
+// run with 38027 and leaves the batch as it was.
+TEST_F(BatchPosting, FailuresLeaveTheBatchUntouched) {
+  Make({.entries = {{"R1", "10"}}});
+  Check("open o QM0001\nread o\nput o FRCBTCHLST 1\nupdate o\nexpect 0\npost o\nexpect 0\n");
+  Post("000001", "000001", "",
+       "expect 0\nexpect message 37988 \"Batch 000001 must be printed before it is posted.\"\n");
+  Check("open o QM0001\nread o\nput o FRCBTCHLST 0\nupdate o\npost o\n"
+        "open h QM0010\nput h BATCHID 000001\nput h ENTRYNO 00001\nread h\n"
+        "put h TOTAMOUNT 11 noverify\nupdate h\nexpect 0\n");
+  Post("000001", "000001", "",
+       "expect 1000\nexpect message 38027 \"Batch 000001 entry 00001: the entry total differs "
+       "from the total of its details.\"\n");
+  Check(R"(open c QM0009
+put c BATCHID 000001
+read c
+expect c STATUS 0
+expect c ACTIVESW A
+expect c SWTOPOST 1
+open t QM0018
+browse t ""
+fetch t
+expect error
+open j QM0028
+browse j ""
+fetch j
+expect error
+open o QM0001
+read o
+expect o NPSTSEQN 1
+)");
+}
+
+}  // namespace
+}  // namespace qm::posting
