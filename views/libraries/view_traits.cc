@@ -355,7 +355,7 @@ constexpr ViewTraits kRows[] = {
     {.roto_id = "QM0058", .table = "QMHSZQ", .planned = true,
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kAttribsNoLinks,
      .single_block = kSbShortPut},
-    {.roto_id = "QM0059", .planned = true,
+    {.roto_id = "QM0059", .table = "QMADJ",
      .variants = kPutNoUndo | kVerifyNoTail | kProcessHook | kOwnIdList,
      .id_list = {1056, 3, 1059}, .loaders = SessionLoaders::kAll,
      .meter = {0, 0, kCallerFlags | kMeterOpen}},

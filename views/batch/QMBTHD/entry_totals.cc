@@ -29,6 +29,7 @@ namespace {
 
 constexpr std::int32_t kNoDetailsMessage = 35626, kInactiveBank = 35680, kBlankReference = 35672;
 constexpr std::int16_t kBlankReferenceRefused = 3;
+constexpr std::int16_t kAdjustmentSource = 5;  // the batch control's ENTRYTYPE of adjustments
 constexpr std::int32_t kBatchBankInactive = 79;  // SWINACTIVE of the batch control
 constexpr int kAmountSize = 10, kAmountDecimals = 3;
 
@@ -185,6 +186,14 @@ Status VerifyPartners(Instance& in) {
 Status ReleaseStatementLine(Instance& in) {
   const std::int32_t counter = FieldInt32(in, kPlinCnter);
   if (counter < 1) return 0;
+  // An entry of an adjustment batch carries the counter of its bank
+  // adjustment row, not of a statement line: no line of that number is
+  // the entry's to free.
+  const QmViewHandle batch = BatchOf(in);
+  if (batch.instance != 0 && setup::SvGetInt16(batch, batch_row::kEntryType) == kAdjustmentSource)
+    return 0;
+  // Without a library for the statement lines there is no line to free.
+  if (!setup::ViewServed(in.def().subviews[kStatementLines].roto_id)) return 0;
   const std::string bank_code = FieldText(in, kBankCode);
   QmViewHandle lines;
   if (!SlotView(in, kStatementLines, &lines)) return vs::kSubviewLoad;

@@ -6,6 +6,7 @@
 // lock), which the script runner alone cannot arrange.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -19,9 +20,14 @@
 #include "framework/resource_locks.h"
 #include "host/client/client.h"
 #include "host/core/decimal.h"
+#include "host/db/database.h"
+#include "host/db/query.h"
+#include "host/meter/scripted_meter.h"
 #include "host/services/lock_table.h"
 #include "host/services/session.h"
 #include "host/signon/sign_on.h"
+#include "host/testing/company.h"
+#include "host/testing/killed_writer.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 
@@ -119,6 +125,8 @@ class SetUpCompany {
     }
     return outputs;
   }
+
+  const std::string& Path() const { return path_; }
 
   // The company file's bytes.
   std::string FileBytes() const {
@@ -685,6 +693,138 @@ TEST(DocumentAdjustments, PaymentRowsAreNegativeAndADeleteGivesBack) {
   std::int32_t message = 0;
   EXPECT_EQ(adj.Row("25", &message), 1140);
   EXPECT_EQ(message, 35752);
+}
+
+// ---- Bank adjustments (QM0059) ----
+
+// A new row's defaults, the put rules and field checks and the bank's
+// working balance following a row's updates; the load from the transaction
+// headers with select, deselect and reverse; the adjustment batch read back
+// through the batch views, a generation that fails, an empty one and the
+// clear.
+TEST(BankAdjustments, RowsLoadGenerationAndClear) {
+  {
+    const SetUpCompany company;
+    company.Step("adjust/rows", "ADMIN");
+  }
+  const SetUpCompany company;
+  for (const char* script : {"adjust/load", "adjust/pick", "adjust/generate"})
+    company.Step(script, "ADMIN");
+}
+
+// The picked rows of adjust/pick with the source code the second lacks.
+void ReadyToGenerate(const SetUpCompany& company) {
+  company.Step("adjust/load", "ADMIN");
+  company.Step("adjust/pick", "ADMIN");
+  company.Text("open r QM0059\nput r BANKCODE TDBANK\nput r REFERENCE T2\nput r COUNTER 2\n"
+               "read r\nput r SRCECODE PY\nupdate r\nexpect 0\n");
+}
+
+// Nothing of a generation is written: no batch, the rows still picked and
+// the bank's working balance as it was.
+constexpr const char* kNothingGenerated =
+    "open c QM0009\nput c BATCHID 000001\nread c\nexpect 1020\n"
+    "open r QM0059\nput r BANKCODE TDBANK\nput r REFERENCE T1\nput r COUNTER 1\nread r\n"
+    "expect r SWFORBATCH 1\nexpect r BATCHID 000000\n"
+    "open b QM0003\nput b BANKCODE TDBANK\nread b\nexpect b WRKBANKBAL 0\n";
+
+// While another session holds a batch-generation marker the generation is
+// refused with the marker's code and writes nothing; in web mode the code
+// goes to INVALIDREC and the command answers 0.
+TEST(BankAdjustments, AGenerationWhileAnotherRunsIsRefused) {
+  const SetUpCompany company;
+  ReadyToGenerate(company);
+  for (const auto& marker : {framework::kMarkerMatchedLines, framework::kMarkerAdjustments,
+                             framework::kMarkerReversal}) {
+    SCOPED_TRACE(marker.name);
+    const Held held(company, marker.name);
+    const std::string code = std::to_string(marker.refused);
+    company.Text("open a QM0059\ninit a\nput a BANKCODE TDBANK\nput a PROCESSCMD 5\n"
+                 "process a\nexpect " + code + "\n" + kNothingGenerated);
+    company.Text("open a QM0059\ninit a\nput a BANKCODE TDBANK\nput a DFAULTDESC FROMWEB\n"
+                 "put a PROCESSCMD 5\nprocess a\nexpect 0\nexpect a INVALIDREC " + code + "\n" +
+                 kNothingGenerated);
+  }
+  // Free again: the batch is generated.
+  company.Text("open a QM0059\ninit a\nput a BANKCODE TDBANK\nput a PROCESSCMD 5\n"
+               "process a\nexpect 0\nopen c QM0009\nput c BATCHID 000001\nread c\n"
+               "expect c CNTENTRY 2\n");
+}
+
+// A bank the user may not use (a password bank without the user's security
+// row) is refused by the row, and the commands refuse the row's bank that
+// was not taken.
+TEST(BankAdjustments, ABankTheUserMayNotUseIsRefused) {
+  const SetUpCompany company;
+  company.Text("open b QM0003\nput b BANKCODE USBANK\nread b\nput b SWPWACTIVE 1\n"
+               "update b\npost b\nexpect 0\n");
+  company.Text("open a QM0059\ninit a\nput a BANKCODE USBANK\nexpect error\n"
+               "expect message 38320\nput a BANKCODE USBANK noverify\nexpect 9001\n"
+               "put a PROCESSCMD 5\nprocess a\nexpect 1000\n"
+               "expect message 38320\nput a PROCESSCMD 1\nprocess a\nexpect 1000\n"
+               "expect message 38320\n",
+               "CLERK");
+}
+
+// What a generation left in the company file: batches, entries, detail
+// lines, rows in a batch, and the options' next batch number.
+struct Generated {
+  std::int64_t batches = -1, entries = -1, lines = -1, rows = -1, next_batch = -1;
+  bool operator==(const Generated&) const = default;
+};
+Generated ReadGenerated(const std::string& path) {
+  Generated g;
+  std::unique_ptr<host::db::Database> db;
+  if (host::db::Database::Open(path, &db) != 0) return g;
+  const auto value = [&](const char* sql) -> std::int64_t {
+    host::db::QueryValue v;
+    if (host::db::QueryFirstValue(*db, sql, {}, &v) != 0) return -1;
+    const auto* n = std::get_if<std::int64_t>(&v);
+    return n != nullptr ? *n : -1;
+  };
+  g.batches = value(R"(SELECT COUNT(*) FROM "QMBCTL")");
+  g.entries = value(R"(SELECT COUNT(*) FROM "QMBTHD")");
+  g.lines = value(R"(SELECT COUNT(*) FROM "QMBTDT")");
+  g.rows = value(R"(SELECT COUNT(*) FROM "QMADJ" WHERE "SWFORBATCH" = 2)");
+  g.next_batch = value(R"(SELECT "NBTCHNUM" FROM "QMOPTIO")");
+  return g;
+}
+
+// A generation killed before any of its writes leaves the whole batch with
+// every row marked, or nothing at all.
+TEST(BankAdjustments, AGenerationKilledHalfWayLeavesNothing) {
+  const SetUpCompany company;
+  ReadyToGenerate(company);
+  const std::string path = company.Path();
+  const Generated none{0, 0, 0, 0, 1}, all{1, 2, 2, 2, 2};
+  ASSERT_EQ(ReadGenerated(path), none);
+  const std::string before = company.FileBytes();
+  ASSERT_FALSE(std::filesystem::exists(path + "-wal") &&
+               std::filesystem::file_size(path + "-wal") > 0);
+  const auto restore = [&] {
+    std::filesystem::remove(path + "-wal");
+    std::filesystem::remove(path + "-shm");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << before;
+  };
+  const auto work = [&] {
+    auto on = host::testing::SignOnTo(
+        path, "ADMIN", true,
+        host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()));
+    host::client::View view;
+    return on->client.Open("QM0059", &view).ok() && view.Put("BANKCODE", "TDBANK").ok() &&
+           view.Put("PROCESSCMD", "5").ok() && view.Run(QM_OP_PROCESS).ok();
+  };
+  const int writes = host::testing::CountWrites(work);
+  ASSERT_GT(writes, 6) << "the batch, two entries, two lines, two rows, the commit";
+  ASSERT_EQ(ReadGenerated(path), all);
+  for (int n : {1, 2, writes / 3, writes / 2, 2 * writes / 3, writes - 1, writes, writes + 1}) {
+    SCOPED_TRACE(n);
+    restore();
+    const auto outcome = host::testing::RunKilledAtWrite(n, work);
+    ASSERT_EQ(outcome, n <= writes ? host::testing::KilledOutcome::kKilled
+                                   : host::testing::KilledOutcome::kFinished);
+    EXPECT_EQ(ReadGenerated(path), n <= writes ? none : all);
+  }
 }
 
 }  // namespace

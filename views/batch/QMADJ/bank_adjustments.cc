@@ -1,0 +1,459 @@
+// QM0059 bank adjustments (table QMADJ): the view's Open, the defaults of a
+// new row, the put rules, the field checks, Update with the bank's running
+// variance, the command dispatch and the library.
+#include <string>
+
+#include "bank_adjustments.h"
+#include "account_check.h"
+#include "framework/message_posting.h"
+#include "framework/meters.h"
+#include "framework/routines.h"
+#include "framework/session_block.h"
+#include "framework/view_library.h"
+#include "host/core/bytes.h"
+#include "host/core/text.h"
+#include "host/db/filter.h"
+#include "host/services/fiscal_calendar.h"
+#include "setup_view.h"
+#include "source_code_check.h"
+#include "subview_reads.h"
+#include "tax_class_check.h"
+
+namespace qm::batch::adjustments {
+
+using namespace framework;
+using host::core::Decimal;
+using setup::SlotView;
+
+AdjustmentsState& StateOf(Instance& in) { return ViewStateOf<AdjustmentsState>(in); }
+
+TracksTax& TracksTaxOf(Instance& in) { return SessionOf(in)->ModuleState<TracksTax>("QMADJ"); }
+
+namespace {
+
+constexpr std::int32_t kMsgBlank = 37430, kMsgBankMissing = 38320, kMsgNoCalendar = 38330;
+constexpr std::int32_t kMsgSwitch = 37304, kMsgGroupBlank = 37373, kMsgSalesGroup = 37381,
+                       kMsgPurchasesGroup = 37382, kMsgNoGroupView = 37383,
+                       kMsgNoAuthority = 37384, kMsgMeter = 37343, kMsgGenerated = 38413;
+constexpr std::int16_t kSales = 1;
+constexpr std::int16_t kHeaderAxis = 1, kItemAxis = 2;
+
+// Modes in which the checks and put rules of the view do nothing.
+bool NoRules(const Instance& in) {
+  return in.InMode(kModeNoValidation) || in.InMode(kModeNoChecks);
+}
+bool NoChecks(const Instance& in) { return NoRules(in) || in.InMode(kModeSystemWriter); }
+
+MessageArg Description(std::int32_t field) {
+  return MessageArg::String(kConstants.description_string + field);
+}
+
+std::string ValueText(Instance& in, std::int32_t field, const std::uint8_t* value) {
+  return host::core::TextGet(value, FieldOf(in.def(), field).size);
+}
+std::int16_t ValueInt16(const std::uint8_t* value) {
+  std::int16_t v = 0;
+  std::memcpy(&v, value, sizeof v);
+  return v;
+}
+
+}  // namespace
+
+Status ReadBank(Instance& in, const std::string& code, QmViewHandle* v) {
+  if (!SlotView(in, kBanks, v)) {
+    ErrPost(in, 38235, MessageArg::Text("QM0003"));
+    return vs::kGeneral;
+  }
+  Status s = setup::SvPutText(*v, bank::kBankCode, code, bank::kCodeSize);
+  // A bank the user may not use reads as 9001: refused as a missing one.
+  if (!IsError(s)) s = SvRead(*v);
+  if (s != 0) {
+    ErrPost(in, kMsgBankMissing, MessageArg::Text(code));
+    return vs::kGeneral;
+  }
+  return 0;
+}
+
+std::string DateValue(const host::core::Date& d, bool known) {
+  return known ? std::to_string(d.ymd) : std::string("0");
+}
+
+std::string PeriodFilter(Instance& in, const std::string& extra) {
+  const AdjustmentsState& st = StateOf(in);
+  std::string f = "BANKCODE = " + host::db::FilterQuote(FieldText(in, kBankCode)) +
+                  " AND DATE >= " + DateValue(st.period_start, st.period_known) +
+                  " AND DATE <= " + DateValue(st.period_end, st.period_known);
+  if (!extra.empty()) f += " AND " + extra;
+  return f;
+}
+
+Status MeterOrRefuse(Instance& in, std::int32_t caption) {
+  if (MeterOpen(in, caption) != 0) return 0;
+  ErrPost(in, kMsgMeter);
+  return vs::kGeneral;
+}
+
+// ---- Field checks ----
+
+int AcceptAll(Instance&, std::int32_t, const std::uint8_t*) { return 1; }
+
+// A bank the user may use gives the row its currency, rate type, the
+// bank-tracks-tax switch and, for a row without a tax group, the bank's
+// group, class type and header tax classes.
+int ValidBank(Instance& in, std::int32_t field, const std::uint8_t* value) {
+  const std::string code = ValueText(in, field, value);
+  if (code.empty()) {
+    ErrPost(in, kMsgBlank, Description(field));
+    return 0;
+  }
+  if (NoChecks(in)) return 1;
+  QmViewHandle v;
+  if (IsError(ReadBank(in, code, &v))) return 0;
+  TracksTaxOf(in).on = setup::SvGetInt16(v, bank::kSwTaxTrack) != 0;
+  SetText(in, kBt2GlCurSr, setup::SvGetText(v, bank::kCodeCurn, 3));
+  SetText(in, kBt2GlRtTyp, setup::SvGetText(v, bank::kRateType, 2));
+  if (FieldText(in, kTaxGroup).empty()) {
+    SetText(in, kTaxGroup, setup::SvGetText(v, bank::kTaxGroup, kCodeSize));
+    const std::int16_t type = setup::SvGetInt16(v, bank::kClassType);
+    SetInt16(in, kClassType, type);
+    // A sales bank gives its sales classes, any other its purchase classes.
+    const std::int32_t first = type == kSales ? bank::kSaTxClass1 : bank::kPuTxClass1;
+    for (int i = 0; i < 5; ++i) SetInt16(in, kHTaxClass1 + i, setup::SvGetInt16(v, first + i));
+  }
+  return 1;
+}
+
+int ValidSourceCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
+  const std::string code = ValueText(in, field, value);
+  if (NoChecks(in) || code.empty()) return 1;
+  return setup::SourceCodeCheck(in, kSourceCodes, code);
+}
+
+int ValidAccount(Instance& in, std::int32_t field, const std::uint8_t* value) {
+  const std::string account = ValueText(in, field, value);
+  if (NoRules(in) || FieldInt16(in, kIEntryType) != 0 || !FieldText(in, kDistCode).empty() ||
+      account.empty())
+    return 1;
+  const std::string currency = FieldText(in, kBt2GlCurSr);
+  const SessionBlock& sb = in.support.session_block;
+  setup::AccountCheckRequest request;
+  request.account = account;
+  request.currency = currency;
+  request.needs_multicurrency =
+      currency != std::string_view(sb.home_currency.data(), sb.home_currency.size());
+  setup::AccountFound found;
+  return setup::ValidGLAccount(in, {kGlAccounts, kGlCurrencies, kGlLedgers, kOwnAccounts},
+                               request, &found);
+}
+
+// TAXCLASS3 to 5 (items, axis 2) and HTAXCLASS2, 4, 5 (the entry, axis 1)
+// against the authority beside them, while the bank tracks tax.
+int ValidTaxClass(Instance& in, std::int32_t field, const std::uint8_t* value) {
+  if (NoRules(in) || !TracksTaxOf(in).on || FieldInt16(in, kIEntryType) != 0) return 1;
+  const bool header = field >= kHTaxClass1;
+  const int index = header ? field - kHTaxClass1 : field - kTaxClass1;
+  const std::string authority = FieldText(in, kTaxAuth1 + index);
+  if (authority.empty()) return 1;
+  return setup::CheckTaxClass(in, kTaxClasses, authority, FieldInt16(in, kClassType),
+                              ValueInt16(value), header ? kHeaderAxis : kItemAxis);
+}
+
+int ValidSwitch(Instance& in, std::int32_t field, const std::uint8_t* value) {
+  const std::int16_t v = ValueInt16(value);
+  if (NoRules(in) || v <= 1) return 1;
+  ErrPost(in, kMsgSwitch, Description(field), MessageArg::Number(v));
+  return 0;
+}
+
+namespace {
+
+// The tax group check: the group must exist for the row's class type; its
+// authorities are copied in order up to the first blank one.
+Status TaxGroupCheck(Instance& in, const std::string& group) {
+  if (group.empty()) {
+    ErrPost(in, kMsgGroupBlank);
+    return vs::kGeneral;
+  }
+  QmViewHandle v;
+  if (!SlotView(in, kTaxGroups, &v)) {
+    ErrPost(in, kMsgNoGroupView);
+    return vs::kGeneral;
+  }
+  const std::int16_t type = FieldInt16(in, kClassType);
+  Status s = SvInit(v);
+  if (!IsError(s)) s = setup::SvPutText(v, group_row::kGroupId, group, kCodeSize);
+  if (!IsError(s)) s = setup::SvPutInt16(v, group_row::kType, type);
+  if (IsError(s) || SvRead(v) != 0) {
+    ErrPost(in, type == kSales ? kMsgSalesGroup : kMsgPurchasesGroup, MessageArg::Text(group));
+    return vs::kGeneral;
+  }
+  if (setup::SvGetText(v, group_row::kAuthority1, kCodeSize).empty()) {
+    ErrPost(in, kMsgNoAuthority, MessageArg::Text(group));
+    return vs::kGeneral;
+  }
+  for (int i = 0; i < 5; ++i) {
+    const std::string authority = setup::SvGetText(v, group_row::kAuthority1 + i, kCodeSize);
+    if (authority.empty()) break;
+    SetText(in, kTaxAuth1 + i, authority);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int ValidTaxGroup(Instance& in, std::int32_t field, const std::uint8_t* value) {
+  const std::string group = ValueText(in, field, value);
+  if (NoRules(in) || !TracksTaxOf(in).on || group.empty()) return 1;
+  return IsError(TaxGroupCheck(in, group)) ? 0 : 1;
+}
+
+// A row in a generated batch stays there: SWFORBATCH 2 is never put back to
+// 0 or 1 (only the clear command takes the row away with its batch).
+int ValidBatchState(Instance& in, std::int32_t field, const std::uint8_t* value) {
+  if (NoChecks(in) || FieldInt16(in, field) != kGenerated || ValueInt16(value) == kGenerated)
+    return 1;
+  ErrPost(in, kMsgGenerated, MessageArg::Text(FieldText(in, kReference)),
+          MessageArg::Text(FieldText(in, kBatchId)));
+  return 0;
+}
+
+namespace {
+
+Status Open(Instance& in) {
+  const Status s = SessionBlockOpen(in);
+  AdjustmentsState& st = StateOf(in);
+  st = AdjustmentsState{};
+  st.gl_active = in.support.session_block.app_gl != 0;
+  return s;
+}
+
+// The fiscal year and period of DATE: 1000 after 38330 when the calendar
+// has none.
+Status FiscalPeriod(Instance& in) {
+  host::services::Session* s = SessionOf(in);
+  host::core::Date date;
+  if (s == nullptr || host::core::DateRead(in.FieldPtr(kDate), &date) != 0) return 0;
+  host::services::FiscalPeriodRef period;
+  if (host::services::PeriodOfDate(*s, date, &period) != 0) {
+    ErrPost(in, kMsgNoCalendar,
+            MessageArg::Text(Digits(date.day(), 2) + "/" + Digits(date.month(), 2) + "/" +
+                             Digits(date.year() % 100, 2)));
+    return vs::kGeneral;
+  }
+  SetText(in, kPeriod, Digits(period.period, 2));
+  SetText(in, kFiscYr, Digits(period.year, 4));
+  return 0;
+}
+
+Status RecordDefaults(Instance& in) {
+  setup::FillSessionDate(in, kDate);
+  setup::FillSessionDate(in, kBt2GlDate);
+  const Status s = FiscalPeriod(in);
+  if (IsError(s)) return s;
+  SetInt32(in, kCounter, 10);
+  SetInt16(in, kImpStatus, 5);
+  SetInt16(in, kPrevStatus, 1);
+  SetText(in, kNextNumber, "00000001");
+  SetInt16(in, kBankNo, 1);
+  for (int i = 0; i < 5; ++i) {
+    SetInt16(in, kTaxClass1 + i, 1);
+    SetInt16(in, kHTaxClass1 + i, 1);
+  }
+  SetText(in, kBatchId, "000000");
+  SetText(in, kEntryNo, "00000");
+  const SessionBlock& sb = in.support.session_block;
+  const std::string home(sb.home_currency.data(), sb.home_currency.size());
+  SetText(in, kBt2GlCurHm, home);
+  SetText(in, kBt2GlCurSr, home);
+  SetText(in, kBt2GlRtTyp, std::string(sb.rate_type.data(), sb.rate_type.size()));
+  SetAmount(in, kBt2GlRate, Decimal(10000000, 7));
+  SetInt16(in, kBt2GlOp, 1);
+  SetInt16(in, kBt2GlDtMth, 1);
+  return 0;
+}
+
+// The source code's defaults: description, tax classes of the row's class
+// type, account and comments.
+Status SourceCodeDefaults(Instance& in) {
+  const std::string code = FieldText(in, kSrceCode);
+  if (code.empty()) return 0;
+  QmViewHandle v;
+  Status s = SlotView(in, kSourceCodes, &v) ? 0 : vs::kGeneral;
+  if (!IsError(s)) s = setup::SvPutText(v, source_row::kSrceCode, code, 4);
+  if (!IsError(s)) s = SvRead(v) == 0 ? 0 : vs::kGeneral;
+  if (IsError(s)) return vs::kGeneral;
+  const std::string description = setup::SvGetText(v, source_row::kDfltDesc, 60);
+  if (!description.empty() && FieldText(in, kEntryDesc).empty())
+    SetText(in, kEntryDesc, description);
+  const bool sales = FieldInt16(in, kClassType) == kSales;
+  for (int i = 0; i < 5; ++i) {
+    SetInt16(in, kTaxClass1 + i,
+             setup::SvGetInt16(v, (sales ? source_row::kSaTxClass1 : source_row::kPuTxClass1) + i));
+    SetInt16(in, kSwTaxIncl1 + i,
+             setup::SvGetInt16(v, (sales ? source_row::kSaTxIncl1 : source_row::kPuTxIncl1) + i));
+  }
+  const std::string account = setup::SvGetText(v, source_row::kAcctDflt, 45);
+  if (FieldText(in, kDistCode).empty() && FieldInt16(in, kIEntryType) == 0 && !account.empty())
+    SetText(in, kAcctId, account);
+  const std::string comments = setup::SvGetText(v, source_row::kDfComments, 120);
+  if (!comments.empty()) SetText(in, kComments, comments);
+  return 0;
+}
+
+// The period dates and tax group of the bank put, for the browse filters.
+Status BankChanged(Instance& in) {
+  const std::string code = FieldText(in, kBankCode);
+  if (code.empty()) return 0;
+  AdjustmentsState& st = StateOf(in);
+  QmViewHandle v;
+  if (!SlotView(in, kBanks, &v)) return vs::kSubviewLoad;
+  Status s = setup::SvPutText(v, bank::kBankCode, code, bank::kCodeSize);
+  if (!IsError(s)) s = SvRead(v);
+  if (s != 0) return s;
+  st.bank_tax_group = setup::SvGetText(v, bank::kTaxGroup, kCodeSize);
+  std::uint8_t date[5] = {};
+  st.period_known = SvGet(v, bank::kDatePdStrt, date, 5) == 0 &&
+                    host::core::DateRead(date, &st.period_start) == 0 &&
+                    SvGet(v, bank::kDatePdEnd, date, 5) == 0 &&
+                    host::core::DateRead(date, &st.period_end) == 0;
+  return 0;
+}
+
+Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
+  AdjustmentsState& st = StateOf(in);
+  if (field == kDfaultDesc && FieldText(in, kDfaultDesc).starts_with("FROMWEB")) st.web = true;
+  if (NoRules(in)) return 0;
+  switch (field) {
+    case kBankCode:
+      return BankChanged(in);
+    case kDate:
+      if (in.InMode(kModeSystemWriter)) return 0;
+      return FiscalPeriod(in);
+    case kSrceCode:
+      return FieldInt16(in, kProcessCmd) == 2 ? 0 : SourceCodeDefaults(in);
+    case kIEntryType: {
+      const std::int16_t type = FieldInt16(in, kIEntryType);
+      if (type != 0) {
+        SetText(in, kDistCode, "");
+        SetText(in, kAcctId, "");
+        if (type == 1) SetText(in, kQmRef, "");
+      } else {
+        SetInt16(in, kAutoAlloc, 0);
+      }
+      SetText(in, kMiscCode, "");
+      return 0;
+    }
+    case kDistCode:
+      if (FieldText(in, kDistCode).empty()) SetText(in, kAcctId, "");
+      return 0;
+    case kTaxGroup: {
+      const std::string group = FieldText(in, kTaxGroup);
+      if (!TracksTaxOf(in).on || group.empty()) return 0;
+      return TaxGroupCheck(in, group);
+    }
+    case kPeriod: {
+      const std::string period = FieldText(in, kPeriod);
+      if (period.size() == 1) SetText(in, kPeriod, "0" + period);
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+// The row as it is stored, read through a second instance of the view:
+// whether it counts in the variance (IMPSTATUS 1) and its difference.
+bool StoredDifference(Instance& in, Decimal* difference) {
+  QmViewHandle rows;
+  if (!SlotView(in, kRows, &rows)) return false;
+  Status s = SvPut(rows, kBankCode, in.FieldPtr(kBankCode), kCodeSize, 0);
+  if (!IsError(s)) s = SvPut(rows, kReference, in.FieldPtr(kReference), kReferenceSize, 0);
+  if (!IsError(s)) s = SvPut(rows, kCounter, in.FieldPtr(kCounter), 4, 0);
+  if (IsError(s) || SvRead(rows) != 0 || setup::SvGetInt16(rows, kImpStatus) != 1) return false;
+  ViewDecimal(rows, kAmount).Sub(ViewDecimal(rows, kQmAmount), difference);
+  return true;
+}
+
+// The bank's working balance follows the row: the stored row's difference
+// (statement amount less cash book amount) out when it counted, the new
+// one in when it counts.
+Status UpdateVarianceInBank(Instance& in) {
+  QmViewHandle v;
+  if (!SlotView(in, kBanks, &v)) {
+    setup::TraceLine(in, "UpdateVarianceInBank: vwQMBANK is NULL");
+    return 0;
+  }
+  Decimal change(0, 3);
+  Decimal old_difference(0, 3);
+  if (StoredDifference(in, &old_difference)) change.Sub(old_difference, &change);
+  if (FieldInt16(in, kImpStatus) == 1) {
+    Decimal now;
+    Amount(in, kAmount).Sub(Amount(in, kQmAmount), &now);
+    change.Add(now, &change);
+  }
+  if (change.IsZero()) return 0;
+  Status s = setup::SvPutText(v, bank::kBankCode, FieldText(in, kBankCode), bank::kCodeSize);
+  if (!IsError(s)) s = SvRead(v);
+  if (s != 0) {
+    setup::TraceLine(in, "UpdateVarianceInBank: Cannot locate bank.");
+    return IsError(s) ? s : vs::kGeneral;
+  }
+  Decimal balance = ViewDecimal(v, bank_row::kWrkBankBal);
+  balance.Add(change, &balance);
+  s = PutViewDecimal(v, bank_row::kWrkBankBal, balance, false);
+  if (!IsError(s)) s = SvUpdate(v);
+  if (IsError(s)) {
+    setup::TraceLine(in, "UpdateVarianceInBank: Cannot Update bank.");
+    return s;
+  }
+  s = SvPost(v);
+  if (IsError(s)) setup::TraceLine(in, "UpdateVarianceInBank: Cannot Update bank (post).");
+  return s;
+}
+
+// The variance and the row are written in one transaction: a row that
+// cannot be written leaves the bank's balance as it was, and a bank that
+// cannot be written leaves the row.
+Status Update(Instance& in) {
+  Status s = TransactionBegin(in);
+  if (IsError(s)) return s;
+  s = UpdateVarianceInBank(in);
+  if (!IsError(s)) s = VwUpdate(in);
+  if (IsError(s)) {
+    TransactionRollback(in);
+    return s;
+  }
+  const Status committed = TransactionCommit(in);
+  return IsError(committed) ? committed : s;
+}
+
+Status Process(Instance& in) {
+  switch (FieldInt16(in, kProcessCmd)) {
+    case 1: return LoadRows(in);
+    case 2: return ClearBank(in);
+    case 3: return SelectAll(in, true);
+    case 4: return SelectAll(in, false);
+    case 5: return GenerateBatch(in);
+    case 6: return OptionalDefaults(in);
+    case 7: return ReverseAmounts(in);
+    default: return 0;
+  }
+}
+
+Hooks MakeHooks() {
+  Hooks h;
+  h.open = Open;
+  h.close = setup::CloseWithSlots;
+  h.record_init = RecordDefaults;
+  h.field_changed = FieldChanged;
+  h.update = Update;
+  h.process = Process;
+  return h;
+}
+const Hooks kHooks = MakeHooks();
+const ViewLibrary kLibrary{kDefinition, kConstants, kHooks};
+
+}  // namespace
+}  // namespace qm::batch::adjustments
+
+QM_VIEW_LIBRARY_ENTRY_POINTS(qm::batch::adjustments::kLibrary)

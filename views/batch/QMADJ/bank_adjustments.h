@@ -1,0 +1,164 @@
+// QM0059 bank adjustments (table QMADJ): what the parts of the view share.
+//
+// One row for each transaction of a bank that the reconciliation found in
+// error (or, in unreconcile mode, each unreconciled transaction marked for
+// the run), with the statement's amount and the cash book's. The rows are
+// loaded from the transaction headers, picked, given an account or a
+// distribution code and tax, and turned into one adjustment batch.
+//
+// bank_adjustments_definition.cc holds the record; bank_adjustments.cc the
+// view's Open, defaults, put rules, field checks, Update (with the bank's
+// variance) and the command dispatch; adjustment_commands.cc the load,
+// clear, select, optional-field and reverse commands;
+// adjustment_batch.cc the generation of the adjustment batch.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "batch_view.h"
+#include "framework/definition.h"
+#include "framework/instance.h"
+#include "host/core/date_time.h"
+
+namespace qm::batch::adjustments {
+
+using framework::Instance;
+using framework::Status;
+
+enum Field : std::int32_t {
+  kBankCode = 1, kReference, kCounter, kDate, kAmount, kQmRef, kQmAmount, kStatus, kUniquifier,
+  kImpStatus, kPrevStatus, kEntryType, kStmtNo, kPrevRecAmt, kSrceCode, kAcctId, kAcctIdUf,
+  kTaxCode, kTaxType, kSwForBatch, kTotImp, kTotMatch, kTotPrev, kShowStatus, kImportDesc,
+  kDfaultCode, kBankNo, kCategory, kTransCode, kDfaultUniq, kDfaultDesc, kFormatDesc,
+  kCategDesc, kEntryDesc, kComparDesc, kComparMeth, kIEntryType, kDistCode, kMiscCode,
+  kAutoAlloc, kComments, kAutoNumber, kPrefix, kNextNumber, kStmtAmount, kTaxAuth1,
+  kTaxClass1 = 51, kSwTaxIncl1 = 56, kAllocCount = 61, kTaxGroup, kClassType, kClassAxis,
+  kSwBtchPost, kBatchId, kEntryNo, kSwPostToCb, kValues, kProcessCmd, kBt2GlCurHm, kBt2GlRtTyp,
+  kBt2GlCurSr, kBt2GlDate, kBt2GlRate, kBt2GlSprd, kBt2GlOp, kBt2GlDtMth, kHTaxClass1,
+  kPeriod = 84, kFiscYr, kSwUnrecon, kImpRecCnt, kInvalidRec, kLastField = 88,
+};
+inline constexpr int kReferenceSize = 60, kCodeSize = 12, kOptionalReferenceSize = 30;
+inline constexpr int kRateBlock = 8;  // BT2GLCURHM to BT2GLDTMTH
+
+// SWFORBATCH: not picked, picked for the next batch, in a generated batch.
+enum BatchState : std::int16_t { kNotPicked = 0, kPicked = 1, kGenerated = 2 };
+
+// Subview slots, in the order of the subview list.
+enum Slot : int {
+  kDetailValues = 0, kHeaderValues, kBanks, kSourceCodes, kOwnAccounts, kMiscCodes, kDistSets,
+  kOptionalLocations, kOptionalSetup, kTaxGroups, kGlAccounts, kGlCurrencies, kGlLedgers,
+  kCustomers, kVendors, kBK0001, kBK0002, kTaxClasses, kBatchControl, kEntryHeader, kPayee,
+  kDetail, kSubDetail, kDetailOptional, kHeaderOptional, kRows, kJobCostSub, kTransactions,
+  kTransactionDetails, kTransactionDetailValues, kTransactionHeaderValues,
+};
+
+// The state of one instance.
+struct AdjustmentsState {
+  // The bank's reconciliation period (DATEPDSTRT, DATEPDEND), kept at the
+  // put of BANKCODE: the date range of every command's browse.
+  host::core::Date period_start{}, period_end{};
+  bool period_known = false;
+  std::string bank_tax_group;
+  bool web = false;          // DFAULTDESC began with "FROMWEB": refusals go to INVALIDREC
+  bool gl_active = false;    // Sage G/L is active: the account checks go to GL0001
+};
+AdjustmentsState& StateOf(Instance& in);
+
+// The bank-tracks-tax switch: one for all instances of the session, set by
+// the last bank validated; the tax class checks run only while it is on.
+struct TracksTax {
+  bool on = false;
+};
+TracksTax& TracksTaxOf(Instance& in);
+
+extern const framework::ViewDefinition kDefinition;
+extern const framework::LibraryConstants kConstants;
+
+// bank_adjustments.cc: the field checks (1 valid, 0 refused).
+int AcceptAll(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidBank(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidSourceCode(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidAccount(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidTaxClass(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidSwitch(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidTaxGroup(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidBatchState(Instance& in, std::int32_t field, const std::uint8_t* value);
+
+// The bank of the record read into the bank slot: 0, or 1000 after 38320
+// (a bank that does not exist or that the user may not use) or 38235 when
+// the bank view cannot be opened. `v` gets the bank view.
+Status ReadBank(Instance& in, const std::string& code, QmViewHandle* v);
+// The filter of the bank's rows within its reconciliation period (both
+// dates included), values quoted; `extra` is ANDed on when not empty.
+std::string PeriodFilter(Instance& in, const std::string& extra);
+// The period's dates as the filters take them (YYYYMMDD; "0" when unknown).
+std::string DateValue(const host::core::Date& d, bool known);
+// Opens the meter titled with message `caption`: 0, or 1000 after 37343.
+Status MeterOrRefuse(Instance& in, std::int32_t caption);
+
+// The meter's text while a view opens (its name).
+inline constexpr std::int32_t kMsgOpening = 38380;
+
+// adjustment_commands.cc.
+Status LoadRows(Instance& in);
+Status ClearBank(Instance& in);
+Status SelectAll(Instance& in, bool select);
+Status OptionalDefaults(Instance& in);
+Status ReverseAmounts(Instance& in);
+
+// adjustment_batch.cc.
+Status GenerateBatch(Instance& in);
+
+// The batch views' slots of the generation and the clear, opened and
+// composed as the batch entry screen composes them (adjustment_batch.cc).
+Status OpenBatchViews(Instance& in, bool announce);
+void CloseBatchViews(Instance& in);
+
+// Field numbers of the other views the view reads and writes.
+namespace bank_row {
+inline constexpr std::int32_t kWrkBankBal = 108;
+}  // namespace bank_row
+namespace source_row {  // QM0004
+inline constexpr std::int32_t kSrceCode = 1, kSrceDesc = 2, kDfltDesc = 3, kAcctDflt = 4,
+                              kDfComments = 7, kPuTxClass1 = 10, kPuTxIncl1 = 15,
+                              kSaTxClass1 = 20, kSaTxIncl1 = 25;
+}  // namespace source_row
+namespace group_row {  // TX0003
+inline constexpr std::int32_t kGroupId = 1, kType = 2, kAuthority1 = 5;
+}  // namespace group_row
+namespace control_row {  // QM0009
+inline constexpr std::int32_t kBatchId = 1, kBankCode = 2, kTextDesc = 4, kEntryType = 9,
+                              kStatus = 10, kSwToPost = 23, kProcessCmd = 78;
+}  // namespace control_row
+namespace entry_row {  // QM0010
+inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kEntryType = 3, kReference = 4,
+                              kPeriod = 5, kDate = 6, kMiscCode = 9, kTextDesc = 10,
+                              kBt2GlCurHm = 26, kTaxGroup = 45, kFiscYr = 54, kTaxClass1 = 78,
+                              kClassType = 107, kPlinCnter = 110, kRevUniq = 162;
+}  // namespace entry_row
+namespace line_row {  // QM0011
+inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kDetailNo = 3, kSrceCode = 4,
+                              kTextDesc = 5, kAcctId = 6, kDtlAmount = 11, kComments = 13,
+                              kTaxClass1 = 44, kSwTaxIncl1 = 49, kSwNoDefs = 154;
+}  // namespace line_row
+// The optional-field value views: the parent's key fields first, then
+// OPTFIELD, VALUE, TYPE, LENGTH, DECIMALS, ALLOWNULL, VALIDATE, SWSET.
+struct ValueFields {
+  std::int32_t keys;
+  constexpr std::int32_t opt_field() const { return keys + 1; }
+  constexpr std::int32_t value() const { return keys + 2; }
+  constexpr std::int32_t type() const { return keys + 3; }
+  constexpr std::int32_t validate() const { return keys + 7; }
+  constexpr std::int32_t sw_set() const { return keys + 8; }
+};
+inline constexpr ValueFields kRowValues{3};     // QM0519, QM0520
+inline constexpr ValueFields kLineValues{3};    // QM0403
+inline constexpr ValueFields kEntryValues{2};   // QM0404
+namespace setup_row {  // QM0500
+inline constexpr std::int32_t kLocation = 1, kOptField = 2, kDefVal = 3, kType = 4, kLength = 5,
+                              kDecimals = 6, kAllowNull = 7, kValidate = 8, kInitFlag = 9,
+                              kSwSet = 19;
+}  // namespace setup_row
+
+}  // namespace qm::batch::adjustments
