@@ -208,9 +208,11 @@ int ValidTaxGroup(Instance& in, std::int32_t field, const std::uint8_t* value) {
 }
 
 // A row in a generated batch stays there: SWFORBATCH 2 is never put back to
-// 0 or 1 (only the clear command takes the row away with its batch).
+// 0 or 1 (only the clear command takes the row away with its batch; posting
+// moves it on to 3).
 int ValidBatchState(Instance& in, std::int32_t field, const std::uint8_t* value) {
-  if (NoChecks(in) || FieldInt16(in, field) != kGenerated || ValueInt16(value) == kGenerated)
+  const std::int16_t to = ValueInt16(value);
+  if (NoChecks(in) || FieldInt16(in, field) != kGenerated || (to != kNotPicked && to != kPicked))
     return 1;
   ErrPost(in, kMsgGenerated, MessageArg::Text(FieldText(in, kReference)),
           MessageArg::Text(FieldText(in, kBatchId)));

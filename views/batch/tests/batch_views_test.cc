@@ -751,6 +751,14 @@ TEST(BankAdjustments, AGenerationWhileAnotherRunsIsRefused) {
                "expect c CNTENTRY 2\n");
 }
 
+// A generated adjustment batch posted by a posting run: posted, and each
+// row of its entries marked by the run.
+TEST(BankAdjustments, TheAdjustmentBatchPosts) {
+  const SetUpCompany company;
+  ReadyToGenerate(company);
+  company.Step("adjust/post", "ADMIN");
+}
+
 // A bank the user may not use (a password bank without the user's security
 // row) is refused by the row, and the commands refuse the row's bank that
 // was not taken.

@@ -93,7 +93,7 @@ std::string PostScript(const std::string& from, const std::string& to,
 
 class BatchPosting : public ::testing::Test {
  protected:
-  testing::SampleCompany company_{{"QM0059"}};
+  testing::SampleCompany company_{std::initializer_list<const char*>{}};
 
   void Make(const Batch& batch) { company_.Text(BatchScript(batch)); }
   // A run and the expectations of its answer and messages.

@@ -83,7 +83,7 @@ TEST(TextHelpers, DigitsDatesAndMonths) {
 class SampleCompany : public testing::SampleCompany {
  public:
   SampleCompany()
-      : testing::SampleCompany({"QM0011", "QM0012", "QM0013", "QM0015", "QM0016", "QM0059"}) {}
+      : testing::SampleCompany({}) {}
 };
 
 TEST(PostingView, PutsRangesAndCommandsThatChangeNothing) {
