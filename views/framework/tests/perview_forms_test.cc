@@ -77,7 +77,7 @@ constexpr Expected kViews[] = {
     {"QM0065", O::kSingleSlot, 1, 0, I::kSubviewResetHistory, kCT, 0},
     {"QM0066", kOT, -1, 1, kT, C::kParentSlotOnly, 0},
     {"QM0067", O::kSingleSlot, 1, 0, I::kSubviewResetHistory, kCT, 0},
-    {"QM0068", O::kOneBlock, 14, 0, kT, kCT, 0},
+    {"QM0068", O::kOneBlock, 13, 0, kT, kCT, 0},
     {"QM0069", O::kOneBlock, 8, 0, kT, kCT, 0},
     {"QM0070", O::kOneBlockNoHook, 4, 0, I::kWithoutCalcFields, kCT, 0},
     {"QM0072", O::kFirstGeneration, 30, 0, kT, kCT, kReasonValidator},

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "account_check.h"
+#include "default_tax_group.h"
 #include "framework/message_posting.h"
 #include "framework/session_block.h"
 #include "framework/standalone_slots.h"
@@ -34,7 +35,7 @@ enum Field : std::int32_t {
   kAcctDfltUf, kDfTaxType, kPuTxClass1, kPuTxIncl1 = 15, kSaTxClass1 = 20, kSaTxIncl1 = 25,
   kDefTaxMeth = 30,
 };
-constexpr int kAuthorities = 5;
+constexpr int kAuthorities = kTaxAuthorities;
 constexpr int kCodeSize = 4;
 constexpr int kAccountSize = 45;
 
@@ -75,11 +76,7 @@ constexpr Presentation kCodeMask{'M', 0, 10700, nullptr, nullptr, nullptr};
 constexpr Presentation kAccountMask{'M', 0, 10701, nullptr, nullptr, nullptr};
 constexpr Presentation kTaxCodeMask{'M', 0, 10702, nullptr, nullptr, nullptr};
 
-// The authorities of the options' default tax group, per class type; blank
-// where the group names none.
-struct TaxAuthorities {
-  std::array<std::string, kAuthorities> purchases, sales;
-};
+using TaxAuthorities = DefaultTaxAuthorities;
 constexpr std::string_view kStateOwner = "QMSRCE";
 
 // The session's kept authorities; null once the session has ended.
@@ -161,46 +158,14 @@ constexpr LibraryConstants kConstants{
     "QM0004", "qmsrce", "67A", host::core::Date{20240101}, 1800, 1800, 31, 15, 0,
     {kSlotNone, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
 
-void Trace(Instance& in, std::string_view what) {
-  if (host::services::Session* s = SessionOf(in))
-    s->Trace("QMSRCE - FetchDefaultTaxInfo - " + std::string(what));
-}
-
-// Authorities 1 to 5 (TX0003 fields 5 to 9) of the group for one class type.
-bool ReadGroup(QmViewHandle v, const std::string& group, std::int16_t class_type,
-               std::array<std::string, kAuthorities>* out) {
-  if (IsError(SvPutText(v, 1, group, 12)) || IsError(SvPutInt16(v, 2, class_type)) ||
-      IsError(SvRead(v)))
-    return false;
-  for (int n = 0; n < kAuthorities; ++n) (*out)[n] = SvGetText(v, 5 + n, 12);
-  return true;
-}
-
-// FetchDefaultTaxInfo: the options' DFTAXGROUP (QM0001 field 21 of record
-// "QM01") and its authorities. The options slot is closed again: the view
-// reads it only here.
-void FetchDefaultTaxInfo(Instance& in) {
-  TaxAuthorities* kept = Authorities(in);
-  if (kept == nullptr) return;
-  *kept = TaxAuthorities{};
-  QmViewHandle options;
-  if (!SlotView(in, kQM0001, &options)) return Trace(in, "QM Options open error.");
-  const bool read = !IsError(SvPutText(options, 1, "QM01", 4)) && !IsError(SvRead(options));
-  const std::string group = read ? SvGetText(options, 21, 12) : std::string();
-  standalone::SubviewClose(in, kQM0001);
-  if (!read) return Trace(in, "QM Options read error.");
-  if (group.empty()) return;
-  QmViewHandle groups;
-  TaxAuthorities found;
-  if (!SlotView(in, kTX0003, &groups) || !ReadGroup(groups, group, 2, &found.purchases) ||
-      !ReadGroup(groups, group, 1, &found.sales))
-    return Trace(in, "Tax Group read error.");
-  *kept = found;
+// FetchDefaultTaxInfo into the session's kept authorities.
+void KeepDefaultTaxInfo(Instance& in) {
+  if (TaxAuthorities* kept = Authorities(in)) *kept = FetchDefaultTaxInfo(in, kQM0001, kTX0003);
 }
 
 Status Open(Instance& in) {
   const Status s = SessionBlockOpen(in);
-  FetchDefaultTaxInfo(in);
+  KeepDefaultTaxInfo(in);
   return s;
 }
 

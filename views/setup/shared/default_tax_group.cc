@@ -1,0 +1,55 @@
+#include "default_tax_group.h"
+
+#include "framework/routines.h"
+#include "framework/standalone_slots.h"
+#include "setup_view.h"
+#include "subview_reads.h"
+
+namespace qm::setup {
+namespace {
+
+using framework::IsError;
+
+void Trace(framework::Instance& in, std::string_view what) {
+  TraceLine(in, "QMSRCE - FetchDefaultTaxInfo - " + std::string(what));
+}
+
+// Authorities 1 to 5 (TX0003 fields 5 to 9) of the group for one class type.
+bool ReadGroup(QmViewHandle v, const std::string& group, std::int16_t class_type,
+               std::array<std::string, kTaxAuthorities>* out) {
+  if (IsError(SvPutText(v, 1, group, 12)) || IsError(SvPutInt16(v, 2, class_type)) ||
+      IsError(SvRead(v)))
+    return false;
+  for (int n = 0; n < kTaxAuthorities; ++n) (*out)[n] = SvGetText(v, 5 + n, 12);
+  return true;
+}
+
+}  // namespace
+
+DefaultTaxAuthorities FetchDefaultTaxInfo(framework::Instance& in, int options_slot,
+                                          int groups_slot) {
+  QmViewHandle options;
+  if (!SlotView(in, options_slot, &options)) {
+    Trace(in, "QM Options open error.");
+    return {};
+  }
+  // DFTAXGROUP is field 21 of the options record "QM01".
+  const bool read = !IsError(SvPutText(options, 1, "QM01", 4)) && !IsError(SvRead(options));
+  const std::string group = read ? SvGetText(options, 21, 12) : std::string();
+  framework::standalone::SubviewClose(in, options_slot);
+  if (!read) {
+    Trace(in, "QM Options read error.");
+    return {};
+  }
+  if (group.empty()) return {};
+  QmViewHandle groups;
+  DefaultTaxAuthorities found;
+  if (!SlotView(in, groups_slot, &groups) || !ReadGroup(groups, group, 2, &found.purchases) ||
+      !ReadGroup(groups, group, 1, &found.sales)) {
+    Trace(in, "Tax Group read error.");
+    return {};
+  }
+  return found;
+}
+
+}  // namespace qm::setup

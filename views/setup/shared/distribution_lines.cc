@@ -1,0 +1,72 @@
+#include "distribution_lines.h"
+
+#include <string>
+
+#include "framework/message_posting.h"
+#include "framework/standalone_slots.h"
+#include "host/core/bytes.h"
+#include "host/core/text.h"
+#include "setup_view.h"
+#include "subview_reads.h"
+
+namespace qm::setup {
+namespace {
+
+using framework::IsError;
+using framework::MessageArg;
+
+constexpr int kAccountSize = 45, kDescSize = 60, kCommentsSize = 120, kAmountSize = 10;
+// QM0004's fields.
+constexpr std::int32_t kSrceDfltDesc = 3, kSrceAcctDflt = 4, kSrceDfAmount = 6,
+                       kSrceDfComments = 7, kSrcePuTxClass1 = 10;
+constexpr int kClassFields = 20;
+
+}  // namespace
+
+int ValidDistributionAccount(framework::Instance& in, const AccountCheckSlots& slots,
+                             const std::uint8_t* value) {
+  const std::string account = host::core::TextGet(value, kAccountSize);
+  if (account.empty()) {
+    // The catalogue's text frames the message itself: no prefix, no suffix.
+    framework::ErrPost(in, 37342, MessageArg::Text(""), MessageArg::Text(""));
+    return 0;
+  }
+  AccountCheckRequest request;
+  request.account = account;
+  request.description_only = true;
+  return ValidGLAccount(in, slots, request, nullptr);
+}
+
+int ValidZeroOrOne(framework::Instance& in, std::int32_t field, const std::uint8_t* value) {
+  const std::int16_t v = host::core::LoadAt<std::int16_t>(value);
+  if (v <= 1) return 1;
+  framework::ErrPost(in, 37304, MessageArg::String(in.def().fields[field].description),
+                     MessageArg::Number(v));
+  return 0;
+}
+
+framework::Status TakeSourceDefaults(framework::Instance& in, int source_slot,
+                                     const std::string& code,
+                                     const DistributionLineFields& fields) {
+  if (code.empty()) return 0;
+  QmViewHandle v;
+  if (!SlotView(in, source_slot, &v)) return 1000;
+  framework::Status s = 0;
+  if (IsError(SvPutText(v, 1, code, 4)) || SvRead(v) != 0) {
+    s = 1000;
+  } else {
+    const std::string description = SvGetText(v, kSrceDfltDesc, kDescSize);
+    const std::string account = SvGetText(v, kSrceAcctDflt, kAccountSize);
+    const std::string comments = SvGetText(v, kSrceDfComments, kCommentsSize);
+    if (!description.empty()) FillText(in, fields.description, description);
+    if (!account.empty()) FillText(in, fields.account, account);
+    if (!comments.empty()) FillText(in, fields.comments, comments);
+    SvGet(v, kSrceDfAmount, in.FieldPtr(fields.amount), kAmountSize);
+    for (int i = 0; i < kClassFields; ++i)
+      FillInt16(in, fields.first_class + i, SvGetInt16(v, kSrcePuTxClass1 + i));
+  }
+  framework::standalone::SubviewClose(in, source_slot);
+  return s;
+}
+
+}  // namespace qm::setup
