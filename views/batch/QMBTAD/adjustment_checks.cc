@@ -103,7 +103,13 @@ int ValidAcctId(Instance& in, std::int32_t field, const std::uint8_t* value) {
   request.currency = currency;
   request.needs_multicurrency = !currency.empty() && currency != functional;
   setup::AccountFound found;
-  return setup::ValidGLAccount(in, kAccountSlots, request, &found);
+  if (setup::ValidGLAccount(in, kAccountSlots, request, &found) == 0) return 0;
+  // The row keeps the account as G/L formats it: the Put stores the value
+  // the validator was handed.
+  if (!found.formatted.empty())
+    host::core::TextPut(found.formatted, const_cast<std::uint8_t*>(value),
+                        FieldOf(in.def(), field).size);
+  return 1;
 }
 
 int ValidContract(Instance& in, std::int32_t field, const std::uint8_t* value) {

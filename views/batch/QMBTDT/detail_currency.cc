@@ -14,9 +14,6 @@
 #include "framework/routines.h"
 #include "host/core/bytes.h"
 #include "host/core/date_time.h"
-#include "host/services/currency_converter.h"
-#include "host/services/rates.h"
-#include "host/services/session.h"
 #include "setup_view.h"
 #include "subview_reads.h"
 
@@ -70,43 +67,12 @@ host::core::Date HeaderDate(QmViewHandle header, std::int32_t field) {
   return d;
 }
 
-// One rate block of the header: the foreign currency, its rate type and
-// stored rate, the date of the conversion.
-struct RateBlock {
-  std::string currency, rate_type;
-  Decimal rate;
-  host::core::Date date;
-};
+using RateBlock = StoredRate;
 
 RateBlock Block(QmViewHandle header, std::int32_t currency, std::int32_t rate_type,
                 std::int32_t rate, host::core::Date date) {
   return {setup::SvGetText(header, currency, 3), setup::SvGetText(header, rate_type, 2),
           ViewAmount(header, rate, kHeaderRateSize, kHeaderRateDecimals), date};
-}
-
-enum class Converted { kDone, kNoConverter, kRateRefused, kOverflow };
-
-// Converts with the block's stored rate between its currency and `functional`
-// (to_functional: from the block's currency). The rate operation is the
-// rate table's for the pair, else multiply.
-Converted Convert(Instance& in, const RateBlock& block, const std::string& functional,
-                  const Decimal& amount, bool to_functional, Decimal* out) {
-  const host::services::Session* session = SessionOf(in);
-  host::services::CurrencyConverter converter;
-  if (session == nullptr || host::services::CurrencyConverter::Create(
-                                *session, block.currency, functional, block.date, &converter) != 0)
-    return Converted::kNoConverter;
-  converter.SetRateType(block.rate_type);
-  host::services::FoundRate found;
-  auto operation = host::services::RateOperation::kMultiply;
-  if (host::services::LookupRate(session->data(), functional, block.rate_type, block.currency,
-                                 block.date, &found) == 0)
-    operation = found.operation;
-  if (converter.ForceRate(block.rate, operation) != 0) return Converted::kRateRefused;
-  const Status s = to_functional ? converter.ToFunctional(amount, out)
-                                 : converter.ToSource(amount, out);
-  if (s == host::status::kOverflow) return Converted::kOverflow;
-  return s == 0 ? Converted::kDone : Converted::kRateRefused;
 }
 
 // A converted amount too large for any amount field: refused.
@@ -120,7 +86,7 @@ Status Overflow(Instance& in, const Decimal& amount) {
 // 0, as the trace says).
 Status BackFromFunctional(Instance& in, const RateBlock& block, const std::string& functional,
                           const Decimal& h, Decimal* out) {
-  switch (Convert(in, block, functional, h, false, out)) {
+  switch (ConvertAtStoredRate(in, block, functional, h, false, out)) {
     case Converted::kDone:
       return 0;
     case Converted::kNoConverter:
@@ -221,7 +187,7 @@ Status CalculateMCValue(Instance& in, std::int32_t field, bool reporting) {
     RateBlock block = Block(header, hdr::kBt2GlCurSr, hdr::kRateTypeRc, hdr::kRateRc,
                             HeaderDate(header, hdr::kRateDateRc));
     Decimal r;
-    const Converted c = Convert(in, block, currency, v, true, &r);
+    const Converted c = ConvertAtStoredRate(in, block, currency, v, true, &r);
     if (c == Converted::kOverflow) return Overflow(in, v);
     if (c != Converted::kDone) return 0;
     return SetAmount(in, t.reporting, r);
@@ -231,7 +197,7 @@ Status CalculateMCValue(Instance& in, std::int32_t field, bool reporting) {
   Decimal h = v;
   if (source != functional) {
     const RateBlock block = Block(header, hdr::kBt2GlCurSr, hdr::kBt2GlRtTyp, hdr::kBt2GlRate, date);
-    const Converted c = Convert(in, block, functional, v, true, &h);
+    const Converted c = ConvertAtStoredRate(in, block, functional, v, true, &h);
     if (c == Converted::kOverflow) return Overflow(in, v);
     if (c != Converted::kDone) return 0;
   }
@@ -321,14 +287,15 @@ Status AmountsFromPayee(Instance& in) {
   const std::string& functional = entry.functional;
   const RateBlock payee = Block(header, hdr::kMs2GlCurSr, hdr::kMs2GlRtTyp, hdr::kMs2GlRate, date);
   Decimal h = m;
-  if (payee.currency != functional && Convert(in, payee, functional, m, true, &h) != Converted::kDone)
+  if (payee.currency != functional &&
+      ConvertAtStoredRate(in, payee, functional, m, true, &h) != Converted::kDone)
     return 0;
   Decimal o = h;
   if (source == payee.currency) {
     o = m;
   } else if (source != functional) {
     const RateBlock block = Block(header, hdr::kBt2GlCurSr, hdr::kBt2GlRtTyp, hdr::kBt2GlRate, date);
-    if (Convert(in, block, functional, h, false, &o) != Converted::kDone) return 0;
+    if (ConvertAtStoredRate(in, block, functional, h, false, &o) != Converted::kDone) return 0;
   }
   set_source(o);
   return CalculateMCValue(in, kDtlAmount);

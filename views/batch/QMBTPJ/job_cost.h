@@ -76,6 +76,9 @@ struct JobState {
   bool sub_detail = false;  // QM0016 (rules that differ name it)
   std::int16_t entry_type = 0, sw_allocate = 0, sw_job = 0, decimals = 2;
   std::string payer, contract_customer;
+  // The bank's job-cost clearing account (QM0015, when the bank's
+  // SWCLRACCPJ is 1).
+  std::string job_cost_clearing;
   QmViewHandle header{};
   std::array<std::string, 2> project_accounts;
   std::array<std::string, 3> category_accounts;

@@ -13,6 +13,8 @@
 #include "framework/session_block.h"
 #include "framework/view_library.h"
 #include "host/core/bytes.h"
+#include "host/core/date_time.h"
+#include "host/core/text.h"
 #include "job_detail.h"
 #include "setup_view.h"
 #include "subview_reads.h"
@@ -29,8 +31,10 @@ constexpr int kLineStep = 1;
 constexpr int kUnitCostDecimals = 6;
 constexpr setup::AccountCheckSlots kAccountSlots{kGlAccounts, kGlCurrencies, kGlLedgers,
                                                  kOwnAccounts};
-// The entry header's fields the line reads (QM0010).
-constexpr std::int32_t kHeaderRate = 30, kHeaderCurrency = 28;
+// The entry header's fields the line reads (QM0010): its date, the rate
+// block from the entry's currency to the functional one and its bank.
+constexpr std::int32_t kHeaderDate = 6, kHeaderRateType = 27, kHeaderCurrency = 28,
+                       kHeaderRate = 30, kHeaderFunctional = 34, kHeaderBank = 98;
 
 const JobFields& F() { return kJobFields; }
 
@@ -49,6 +53,16 @@ Status Open(Instance& in) {
 
 Decimal Zero3() { return Decimal(0, 3); }
 
+// The bank's job-cost clearing account, when the bank clears job costs
+// through one.
+void BankClearingAccount(Instance& in, const std::string& code) {
+  QmViewHandle v;
+  if (code.empty() || !setup::SlotView(in, kBanks, &v)) return;
+  if (!IsError(SvInit(v)) && !IsError(setup::SvPutText(v, bank::kBankCode, code, bank::kCodeSize)) &&
+      SvRead(v) == 0 && setup::SvGetInt16(v, bank::kSwClrAccPj) == 1)
+    StateOf(in).job_cost_clearing = setup::SvGetText(v, bank::kAcctJcClr, 45);
+}
+
 Status RecordDefaults(Instance& in) {
   JobState& st = Fresh(in);
   const QmViewHandle line = in.slots[kParent].pair;
@@ -64,6 +78,7 @@ Status RecordDefaults(Instance& in) {
     if (st.header.instance != 0) {
       const std::int16_t d = setup::SvGetInt16(st.header, header_amounts::kBtchNoDec);
       if (d > 0) st.decimals = d;
+      BankClearingAccount(in, setup::SvGetText(st.header, kHeaderBank, bank::kCodeSize));
     }
   } else {
     SetText(in, F().batch_id, "000000");
@@ -92,9 +107,11 @@ Decimal Rounded(const Decimal& d, int decimals) {
   return out;
 }
 
-// The amounts in the functional currency: converted at the entry's rate
-// when the entry is in another currency of a multicurrency company, else
-// the same.
+// The amounts in the functional currency: in a multicurrency company whose
+// entry is in another currency, converted at the entry's rate with the
+// operation of the rate table for the entry's rate type and date; else the
+// same. A conversion that cannot be made leaves the functional amount as
+// it was.
 void FunctionalAmounts(Instance& in) {
   const JobState& st = StateOf(in);
   struct Pair {
@@ -103,21 +120,27 @@ void FunctionalAmounts(Instance& in) {
   const Pair pairs[] = {{F().ext_cost, kExtCostHm}, {F().unit_cost, kTotCostHm},
                         {F().bill_rate, kBillAmtHm}};
   const auto& block = in.support.session_block;
-  const std::string functional(block.home_currency.data(), block.home_currency.size());
-  const std::string currency =
-      st.header.instance != 0 ? setup::SvGetText(st.header, kHeaderCurrency, 3) : functional;
-  const bool convert = block.multicurrency != 0 && !currency.empty() &&
-                       currency != functional.substr(0, currency.size());
-  const Decimal rate = st.header.instance != 0 ? ViewDecimal(st.header, kHeaderRate, 8, 7)
-                                               : Decimal(1, 0);
+  std::string functional = host::core::TextGet(
+      reinterpret_cast<const std::uint8_t*>(block.home_currency.data()), block.home_currency.size());
+  StoredRate rate;
+  bool convert = false;
+  if (st.header.instance != 0 && block.multicurrency != 0) {
+    rate.currency = setup::SvGetText(st.header, kHeaderCurrency, 3);
+    if (const std::string home = setup::SvGetText(st.header, kHeaderFunctional, 3); !home.empty())
+      functional = home;
+    rate.rate_type = setup::SvGetText(st.header, kHeaderRateType, 2);
+    rate.rate = ViewDecimal(st.header, kHeaderRate, 8, 7);
+    std::uint8_t date[5] = {};
+    if (!IsError(SvGet(st.header, kHeaderDate, date, sizeof date)))
+      host::core::DateRead(date, &rate.date);
+    convert = !rate.currency.empty() && rate.currency != functional;
+  }
   for (const Pair& p : pairs) {
     const Decimal a = Amount(in, p.from);
     Decimal out = a;
-    if (convert && !a.IsZero() && !rate.IsZero()) {
-      Decimal product;
-      a.Mul(rate, &product);
-      out = Rounded(product, st.decimals);
-    }
+    if (convert && !a.IsZero() &&
+        ConvertAtStoredRate(in, rate, functional, a, true, &out) != Converted::kDone)
+      continue;
     Decimal stored;
     out.Rescale(3, &stored);
     SetAmount(in, p.to, stored);

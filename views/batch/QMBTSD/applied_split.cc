@@ -98,8 +98,12 @@ Status TakeExcess(Instance& in, QmViewHandle jc, Decimal x) {
   Status s = SvRead(jc);
   if (IsError(s)) return s;
   Decimal last = ViewDecimal(jc, job::kApplAmount);
-  if (Compare(x.Abs(), last.Abs()) <= 0)
-    return Merge(PutViewDecimal(jc, job::kApplAmount, Minus(last, x), false), SvUpdate(jc));
+  if (Compare(x.Abs(), last.Abs()) <= 0) {
+    // The put before the update (as two arguments of one call their order
+    // would be the compiler's).
+    s = PutViewDecimal(jc, job::kApplAmount, Minus(last, x), false);
+    return IsError(s) ? s : SvUpdate(jc);
+  }
   s = SvInit(jc);
   if (!IsError(s)) s = SvBrowse(jc, RowDocumentFilter(in).c_str(), 1);
   while (!IsError(s) && SvFetch(jc) == 0) {

@@ -8,7 +8,10 @@
 #include "framework/message_posting.h"
 #include "host/core/bytes.h"
 #include "host/db/filter.h"
+#include "host/services/currency_converter.h"
+#include "host/services/rates.h"
 #include "host/services/security.h"
+#include "host/services/session.h"
 #include "subview_reads.h"
 
 namespace qm::batch {
@@ -175,6 +178,27 @@ Status NumberLastSegment(Instance& in, std::int32_t field, std::int64_t step) {
   }
   SetText(in, field, Digits(number + step, f.size));
   return 0;
+}
+
+Converted ConvertAtStoredRate(Instance& in, const StoredRate& block, std::string_view functional,
+                              const host::core::Decimal& amount, bool to_functional,
+                              host::core::Decimal* out) {
+  const host::services::Session* session = SessionOf(in);
+  host::services::CurrencyConverter converter;
+  if (session == nullptr || host::services::CurrencyConverter::Create(
+                                *session, block.currency, functional, block.date, &converter) != 0)
+    return Converted::kNoConverter;
+  converter.SetRateType(block.rate_type);
+  host::services::FoundRate found;
+  auto operation = host::services::RateOperation::kMultiply;
+  if (host::services::LookupRate(session->data(), functional, block.rate_type, block.currency,
+                                 block.date, &found) == 0)
+    operation = found.operation;
+  if (converter.ForceRate(block.rate, operation) != 0) return Converted::kRateRefused;
+  const Status s = to_functional ? converter.ToFunctional(amount, out)
+                                 : converter.ToSource(amount, out);
+  if (s == host::status::kOverflow) return Converted::kOverflow;
+  return s == 0 ? Converted::kDone : Converted::kRateRefused;
 }
 
 }  // namespace qm::batch

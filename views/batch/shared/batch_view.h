@@ -20,6 +20,7 @@
 #include "framework/definition.h"
 #include "framework/instance.h"
 #include "framework/routines.h"
+#include "host/core/date_time.h"
 #include "host/core/decimal.h"
 #include "host/core/status.h"
 
@@ -232,6 +233,23 @@ Status DeleteRows(QmViewHandle view, const std::string& filter);
 // becomes that of the last record with the same leading segments (pending
 // records included while the revision cache takes the steps) plus `step`.
 Status NumberLastSegment(Instance& in, std::int32_t field, std::int64_t step);
+
+// One rate block of an entry: the foreign currency, its rate type and the
+// rate stored on the entry (7 decimals), the date of the conversion.
+struct StoredRate {
+  std::string currency, rate_type;
+  host::core::Decimal rate;
+  host::core::Date date;
+};
+enum class Converted { kDone, kNoConverter, kRateRefused, kOverflow };
+// Converts `amount` between the block's currency and `functional` (from the
+// block's currency when `to_functional`) at the block's stored rate, with
+// the operation the rate table gives the pair, rate type and date (multiply
+// when it has none); the result is rounded to the target currency's
+// decimals. *out is written only with kDone.
+Converted ConvertAtStoredRate(Instance& in, const StoredRate& block, std::string_view functional,
+                              const host::core::Decimal& amount, bool to_functional,
+                              host::core::Decimal* out);
 
 // Field numbers of the options view QM0001.
 namespace options {

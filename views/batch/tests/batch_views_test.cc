@@ -554,9 +554,11 @@ TEST(DetailLines, TotalsAgreeAfterAnyOrderOfWrites) {
 // into the line, the open-document check at RevisionPost (a paid document,
 // another customer's, a number with quotes) and the empty row that posts
 // nothing and leaves nothing pending; the split of a job-related document
-// to projects (QM0016); job-cost lines of a detail line (QM0015).
+// to projects (QM0016); job-cost lines of a detail line (QM0015) and the
+// project checks and account of a document's adjustments (QM0013).
 TEST(AppliedDocuments, RollUpsAndTheOpenDocumentCheck) {
-  for (const char* script : {"applied/documents", "applied/projects", "applied/job_lines"}) {
+  for (const char* script : {"applied/documents", "applied/projects", "applied/job_lines",
+                             "applied/adjustments"}) {
     const SetUpCompany company;
     company.Step(script, "ADMIN");
   }

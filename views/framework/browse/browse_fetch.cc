@@ -9,6 +9,7 @@
 #include "framework/browse/browse_walker.h"
 #include "framework/compose/compose_routines.h"
 #include "framework/routines.h"
+#include "host/core/field_type.h"
 
 namespace qm::framework {
 namespace {
@@ -42,11 +43,19 @@ class RangeWalk {
   // record's the instance was on.
   bool moved() const { return moved_; }
 
+  // The linked parent's key from `record` (its leading key-0 segments): the
+  // walk of a store without a filter runs on past the range that chose its
+  // start, so a candidate of another parent ends the range here.
+  void KeepParent(const std::vector<std::uint8_t>& record) {
+    if (FetchKeepCount(in_) > 0) parent_ = record;
+  }
+
   // 0 with the next candidate in the record, 121 at the end, or a failure.
   Status Next() {
     for (;;) {
       const Status s = Step();
       if (s != 0) return s;
+      if (!WithinParent()) return st::kEndOfFetch;
       moved_ = true;
       if (skip_through_.empty()) return 0;
       const int c = in_.table->CompareKeys(in_.key, record(), skip_through_.data());
@@ -59,6 +68,19 @@ class RangeWalk {
 
  private:
   std::uint8_t* record() { return in_.blocks[0].current.data(); }
+
+  bool WithinParent() {
+    if (parent_.empty()) return true;
+    const host::db::TableDef& def = in_.table->def();
+    const std::vector<int>& segments = def.keys[0].segments;
+    const int keep = std::min(FetchKeepCount(in_), static_cast<int>(segments.size()));
+    for (int i = 0; i < keep; ++i) {
+      const host::db::FieldDef& f = def.fields[segments[i]];
+      if (host::core::FieldCompare(f.shape(), record() + f.offset, parent_.data() + f.offset) != 0)
+        return false;
+    }
+    return true;
+  }
 
   // The first record of the range: its start values go into the record,
   // then the walk takes the first (last) record with the fixed segments.
@@ -118,6 +140,7 @@ class RangeWalk {
   bool moved_ = false;
   bool lost_ = false;
   std::vector<std::uint8_t> skip_through_;
+  std::vector<std::uint8_t> parent_;
 };
 
 // The next candidate that matches: 0 (with the CalcFieldsHook warnings in
@@ -192,6 +215,7 @@ Status FetchLoop(Instance& in, BrowseState& b, int mode) {
   const bool was_on_record = in.positioned;
   RangeWalk walk(in, b, (mode & kFetchLock) != 0, was_on_record);
   if (Status p = Prepare(in, walk); IsError(p)) return p;
+  walk.KeepParent(in.blocks[0].current);
   Status warnings = 0;
   // A filtered fetch goes on from the record the instance stands on, so it
   // never gives that record again; a reversed one starts the range afresh
@@ -210,6 +234,7 @@ Status CountByWalk(Instance& in, BrowseState& b, std::int64_t* count) {
   const bool was_on_record = in.positioned;
   RangeWalk walk(in, b, false, was_on_record);
   if (Status p = Prepare(in, walk); IsError(p)) return p;
+  walk.KeepParent(in.blocks[0].current);
   std::int64_t n = 0;
   Status warnings = 0, s;
   while ((s = NextMatch(in, b, walk, false, &warnings)) == 0) ++n;

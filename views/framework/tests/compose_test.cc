@@ -119,6 +119,40 @@ TEST_F(ComposeTest, ChildTakesTheParentLinkKey) {
   EXPECT_EQ(Do(line, QM_OP_READ), 0);
 }
 
+// An unfiltered browse of a linked child, in both directions, walks the
+// parent's records only: the store's walk would run on into the next (or
+// previous) parent's.
+TEST_F(ComposeTest, AFetchStaysWithinTheParentsRecords) {
+  const QmViewHandle batch = OpenBatch("B00007");
+  const QmViewHandle line = OpenLine();
+  ASSERT_EQ(Compose(line, {batch}), 0);
+  for (const char* id : {"B00006", "B00007", "B00008"}) {
+    ASSERT_EQ(PutText(batch, cv::batch::kBatchId, id), 0);
+    for (const char* number : {"00001", "00002"}) {
+      ASSERT_EQ(Do(line, QM_OP_INIT), 0);
+      ASSERT_EQ(PutText(line, cv::line::kLineNo, number), 0);
+      ASSERT_EQ(Do(line, QM_OP_INSERT), 0);
+    }
+  }
+  ASSERT_EQ(PutText(batch, cv::batch::kBatchId, "B00007"), 0);
+  for (const bool ascending : {true, false}) {
+    ASSERT_EQ(Do(line, QM_OP_INIT), 0);
+    QmRequest browse{};
+    browse.operation = QM_OP_BROWSE;
+    browse.ptr[0] = const_cast<char*>("");
+    browse.word4 = ascending ? 1 : 0;
+    ASSERT_EQ(Send(line, browse), 0);
+    std::vector<std::string> seen;
+    while (Do(line, QM_OP_FETCH) == 0)
+      seen.push_back(GetText(line, cv::line::kBatchId, 6) + "/" +
+                     GetText(line, cv::line::kLineNo, 5));
+    const std::vector<std::string> expected =
+        ascending ? std::vector<std::string>{"B00007/00001", "B00007/00002"}
+                  : std::vector<std::string>{"B00007/00002", "B00007/00001"};
+    EXPECT_EQ(seen, expected) << ascending;
+  }
+}
+
 TEST_F(ComposeTest, IdListFollowsTheComposedParent) {
   const QmViewHandle line = OpenLine();
   EXPECT_EQ(IdList(line), std::vector<std::int32_t>{cv::kLineIdList});
