@@ -66,11 +66,14 @@ constexpr Presentation kAccountMask = Mask(12004);
 constexpr Presentation kCodeMask = Mask(12450);
 constexpr Presentation kJobMask = Mask(12451);
 constexpr Presentation kResourceMask = Mask(12452);
+constexpr Presentation kUnitMask = Mask(12453);
+constexpr Presentation kCurrencyMask = Mask(12454);
 
 constexpr PresentedRange kPresented[] = {
     {{1, 1}, &kBatchMask},     {{2, 2}, &kEntryMask},      {{4, 4}, &kDocumentMask},
     {{8, 8}, &kCodeMask},      {{10, 11}, &kAccountMask},  {{12, 14}, &kJobMask},
     {{15, 15}, &kResourceMask}, {{16, 16}, &kCostClassList}, {{17, 17}, &kBillTypeList},
+    {{18, 18}, &kJobMask},     {{19, 19}, &kUnitMask},     {{24, 24}, &kCurrencyMask},
     {{25, 25}, &kJobMask},
 };
 constexpr FieldRange kMaintained[] = {{40, 43}};

@@ -126,6 +126,10 @@ Status RecordDefaults(Instance& in) {
   SetText(in, kDocNumber, "");
   SetText(in, kSubDetNo, "000001");
   SetInt16(in, kPayNumber, 1);
+  // Set, not left to the lists: the job switch lists 1 ("yes") first.
+  SetInt16(in, kDocType, 0);
+  SetInt16(in, kSwJob, 0);
+  SetInt16(in, kSwPosted, 0);
   SetInt16(in, kSelectFrom, 1);
   // The children start again under the new row's key.
   for (int slot : {kAdjustments, kJobCost})

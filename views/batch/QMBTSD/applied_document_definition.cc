@@ -62,12 +62,14 @@ constexpr std::uint16_t kEntryTypeStrings[] = {12368, 12369};
 constexpr std::int16_t kZeroOne[] = {0, 1};
 constexpr std::uint16_t kCommandStrings[] = {12370, 12371};
 constexpr std::uint16_t kSelectStrings[] = {12372, 12373};
-constexpr std::uint16_t kNoYesStrings[] = {12015, 12014};
+// The job switch lists "yes" first.
+constexpr std::int16_t kOneZero[] = {1, 0};
+constexpr std::uint16_t kYesNoStrings[] = {12014, 12015};
 constexpr Presentation kDocTypeList{'L', 8, 0, nullptr, kDocTypes, kDocTypeStrings};
 constexpr Presentation kEntryTypeList{'L', 2, 0, nullptr, kEntryTypes, kEntryTypeStrings};
 constexpr Presentation kCommandList{'L', 2, 0, nullptr, kZeroOne, kCommandStrings};
 constexpr Presentation kSelectList{'L', 2, 0, nullptr, kZeroOne, kSelectStrings};
-constexpr Presentation kNoYesList{'L', 2, 0, nullptr, kZeroOne, kNoYesStrings};
+constexpr Presentation kYesNoList{'L', 2, 0, nullptr, kOneZero, kYesNoStrings};
 constexpr Presentation kSixMask = Mask(12000);
 constexpr Presentation kEntryMask = Mask(12001);
 constexpr Presentation kCodeMask = Mask(12006);
@@ -76,7 +78,7 @@ constexpr Presentation kDocumentMask = Mask(12350);
 constexpr PresentedRange kPresented[] = {
     {{1, 1}, &kSixMask},        {{2, 2}, &kEntryMask},      {{4, 4}, &kDocumentMask},
     {{6, 6}, &kSixMask},        {{7, 7}, &kDocTypeList},    {{11, 11}, &kCodeMask},
-    {{12, 12}, &kDocumentMask}, {{13, 13}, &kCodeMask},     {{17, 18}, &kNoYesList},
+    {{12, 12}, &kDocumentMask}, {{13, 13}, &kCodeMask},     {{17, 17}, &kYesNoList},
     {{21, 21}, &kEntryTypeList}, {{22, 22}, &kCommandList}, {{45, 45}, &kSelectList},
 };
 constexpr FieldRange kMaintained[] = {{16, 16}, {19, 20}, {23, 24}, {40, 44}};
