@@ -109,10 +109,22 @@ Status LoadRow(Instance& in, QmViewHandle rows, const std::string& bank, const P
   return 0;
 }
 
-// Copies the row's optional-field values of one level into the new batch
-// record's value view (`keys` fields of its parent before OPTFIELD): a
-// value the record has (a default of the setup) is updated, else inserted.
-Status CopyValues(Instance& in, int from_slot, QmViewHandle to, ValueFields to_fields) {
+// Copies the row's optional-field values of one level into the value view
+// of the new batch record `parent` (whose first key fields lead the value
+// record's key, OPTFIELD after them): a value the record has (a default of
+// the setup) is updated, else inserted.
+Status PutParentKey(QmViewHandle parent, QmViewHandle to, ValueFields to_fields) {
+  std::array<std::uint8_t, 16> key{};
+  Status s = 0;
+  for (std::int32_t f = 1; f <= to_fields.keys && !IsError(s); ++f) {
+    const int size = f == 1 ? 6 : f == 2 ? 5 : 10;  // BATCHID, ENTRYNO, DETAILNO
+    s = SvGet(parent, f, key.data(), size);
+    if (!IsError(s)) s = SvPut(to, f, key.data(), size, 0);
+  }
+  return s;
+}
+Status CopyValues(Instance& in, int from_slot, QmViewHandle parent, QmViewHandle to,
+                  ValueFields to_fields) {
   QmViewHandle from;
   if (!SlotView(in, from_slot, &from)) return 0;  // no value view: the row has none
   const std::string filter =
@@ -125,10 +137,12 @@ Status CopyValues(Instance& in, int from_slot, QmViewHandle to, ValueFields to_f
     if (fetched != 0) return IsError(fetched) && fetched != 1020 && fetched != 1021 ? fetched : 0;
     const std::string field = SvGetText(from, kRowValues.opt_field(), kCodeSize);
     s = SvInit(to);
+    if (!IsError(s)) s = PutParentKey(parent, to, to_fields);
     if (!IsError(s)) s = SvPutText(to, to_fields.opt_field(), field, kCodeSize);
     const bool exists = !IsError(s) && SvRead(to) == 0;
     if (!exists && !IsError(s)) {
       s = SvInit(to);
+      if (!IsError(s)) s = PutParentKey(parent, to, to_fields);
       if (!IsError(s)) s = SvPutText(to, to_fields.opt_field(), field, kCodeSize);
     }
     if (!IsError(s))
@@ -221,14 +235,18 @@ Status NewEntry(Instance& in, bool unreconcile, Failure* f) {
   std::string comments = FieldText(in, kComments);
   if (comments.empty()) comments = (qm_ref + " - " + FieldText(in, kReference)).substr(0, 60);
   if (!IsError(s)) s = SvPutText(detail, line_row::kComments, comments, 120);
-  if (!IsError(s)) s = CopyValues(in, kDetailValues, Pair(in, kDetailOptional), kLineValues);
-  if (!IsError(s)) s = SvRevisionPost(Pair(in, kDetailOptional), 2);
+  // The line's insert gives it the setup's automatic fields; the row's
+  // values then replace or join them, posted with the line.
   if (!IsError(s)) s = SvInsert(detail);
+  if (!IsError(s)) s = CopyValues(in, kDetailValues, detail, Pair(in, kDetailOptional), kLineValues);
+  if (!IsError(s)) s = SvRevisionPost(Pair(in, kDetailOptional), 2);
   if (IsError(s)) return Fail(in, f, reference, "Detail", s);
-  s = CopyValues(in, kHeaderValues, Pair(in, kHeaderOptional), kEntryValues);
-  if (IsError(s)) return Fail(in, f, reference, "Header Opt", s);
   s = SvInsert(header);
   if (IsError(s)) return Fail(in, f, reference, "Error inserting Batch Header.", s);
+  // As the line's: the entry's insert gave it the automatic fields.
+  s = CopyValues(in, kHeaderValues, header, Pair(in, kHeaderOptional), kEntryValues);
+  if (!IsError(s)) s = SvPost(Pair(in, kHeaderOptional));
+  if (IsError(s)) return Fail(in, f, reference, "Header Opt", s);
   s = SvPost(detail);
   if (IsError(s)) return Fail(in, f, reference, "Detail", s);
   const std::int16_t ready = 1;

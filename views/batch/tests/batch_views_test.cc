@@ -714,6 +714,14 @@ TEST(BankAdjustments, RowsLoadGenerationAndClear) {
     company.Step(script, "ADMIN");
 }
 
+// Command 6's optional fields of a row, changed by the user, in the
+// adjustment batch's line and entry.
+TEST(BankAdjustments, OptionalFieldsGoIntoTheBatch) {
+  const SetUpCompany company;
+  for (const char* script : {"adjust/load", "adjust/pick", "adjust/optional"})
+    company.Step(script, "ADMIN");
+}
+
 // The picked rows of adjust/pick with the source code the second lacks.
 void ReadyToGenerate(const SetUpCompany& company) {
   company.Step("adjust/load", "ADMIN");
