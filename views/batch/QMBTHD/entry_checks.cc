@@ -488,6 +488,8 @@ Status EntryFieldChanged(Instance& in, std::int32_t field) {
     }
     case kTotAmount:
       return RecomputeAmounts(in);
+    case kDistCode:
+      return ExpandDistribution(in);
     case kSwEft:
       return EftSwitched(in);
     case kEntryNo:

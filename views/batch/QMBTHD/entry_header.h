@@ -71,7 +71,9 @@ inline constexpr std::int32_t kBatchId = 1, kBankCode = 2, kBatchType = 8, kEntr
 // The detail view's fields the header reads (QM0011).
 namespace detail {
 inline constexpr std::int32_t kAllocMode = 21, kDebitAmt = 30, kCreditAmt = 31,
-                              kProcessCmd = 92;
+                              kProcessCmd = 92, kSrceCode = 4, kTextDesc = 5, kAcctId = 6,
+                              kComments = 13, kMiscCode = 17, kEntryType = 35, kTaxClass1 = 44,
+                              kSwTaxIncl1 = 49, kSwNoDefs = 154;
 }  // namespace detail
 // The payee row's key and code (QM0014).
 namespace payee_key {
@@ -137,6 +139,11 @@ int DuplicateReference(Instance& in, const std::string& reference, std::string* 
 Status EntryFieldChanged(Instance& in, std::int32_t field);
 Status AmountLimits(Instance& in);
 Status EftAmount(Instance& in);
+
+// entry_distribution.cc: the lines of the distribution set in DISTCODE
+// added to the entry through the composed detail view (nothing in instance
+// modes 1, 3, 6 and 10, for a blank code or without the detail view).
+Status ExpandDistribution(Instance& in);
 
 // entry_payee_lookup.cc: the look-up of MISCCODE (transfer bank, vendor,
 // customer or miscellaneous code) in its validation form (fills the entry

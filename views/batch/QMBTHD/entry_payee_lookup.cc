@@ -193,8 +193,11 @@ Status CodeLookup(Instance& in, const std::string& code, bool validation) {
   Found f{v, kFromCode, setup::SvGetText(v, code_row::kMiscName, 60),
           setup::SvGetText(v, code_row::kCurrCode, 3),
           setup::SvGetText(v, code_row::kRateType, 2), false};
-  if (FieldText(in, kDistCode).empty())
+  if (FieldText(in, kDistCode).empty()) {
     SetText(in, kDistCode, setup::SvGetText(v, code_row::kDfltDist, 6));
+    const Status s = ExpandDistribution(in);
+    if (IsError(s)) return s;
+  }
   return TakeFound(in, code, f, true);
 }
 
@@ -300,6 +303,10 @@ int ValidMisc(Instance& in, std::int32_t field, const std::uint8_t* value) {
       ErrorMirrorSet(in, kMirror, s, kRoutine, type == kApEntry ? 37330 : 37331, {code});
     return 0;
   }
+  // The line on screen is for the same payee.
+  const QmViewHandle details = in.slots[kDetails].pair;
+  if (details.instance != 0)
+    setup::SvPutText(details, detail::kMiscCode, code, FieldOf(in.def(), field).size);
   return 1;
 }
 

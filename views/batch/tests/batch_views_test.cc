@@ -268,6 +268,17 @@ TEST(EntryHeader, ARateOutsideTheSpreadWarns) {
   company.Step("entries/spread", "ADMIN");
 }
 
+// With the detail view composed: a distribution set expanded into the
+// entry's lines (and a set that does not exist refused, adding none), the
+// code put into the line on screen, and the checks that read the entry's
+// first line (35618, 35613).
+TEST(EntryHeader, DistributionSetsAndFirstLineChecks) {
+  for (const char* script : {"entries/distribution", "entries/first_line_checks"}) {
+    const SetUpCompany company;
+    company.Step(script, "ADMIN");
+  }
+}
+
 // Card numbers: read back as put, never readable in the company file.
 TEST(EntryHeader, CardNumbersAreSealedAtRest) {
   const SetUpCompany company;
