@@ -780,6 +780,57 @@ TEST(BankAdjustments, TheAdjustmentBatchPosts) {
   company.Step("adjust/post", "ADMIN");
 }
 
+// Whether the outcome carries message `number`.
+bool Posted(const host::client::Outcome& o, std::int32_t number) {
+  for (const auto& m : o.messages)
+    if (m.number == number) return true;
+  return false;
+}
+
+// A run the user cancels (at the meter's second refresh) answers 9004 and
+// leaves nothing of it; without a meter, commands 1, 2 and 5 answer 1000
+// with 37343 and change nothing.
+TEST(BankAdjustments, ACancelledRunOrOneWithoutMeterWritesNothing) {
+  const SetUpCompany company;
+  ReadyToGenerate(company);
+  const auto run = [&](host::testing::SignedOn& on, const char* command) {
+    host::client::View view;
+    EXPECT_TRUE(on.client.Open("QM0059", &view).ok());
+    EXPECT_TRUE(view.Put("BANKCODE", "TDBANK").ok());
+    EXPECT_TRUE(view.Put("PROCESSCMD", command).ok());
+    return view.Run(QM_OP_PROCESS);
+  };
+  {
+    auto script = std::make_shared<host::meter::MeterScript>();
+    script->cancel_on_refresh = 2;
+    auto on = host::testing::SignOnTo(company.Path(), "ADMIN", true,
+                                      host::meter::ScriptedMeterFactory(script));
+    EXPECT_EQ(run(*on, "5").status, 9004);
+  }
+  company.Text(kNothingGenerated);
+  {
+    auto on = host::testing::SignOnTo(company.Path(), "ADMIN");
+    for (const char* command : {"1", "2", "5"}) {
+      SCOPED_TRACE(command);
+      const auto outcome = run(*on, command);
+      EXPECT_EQ(outcome.status, 1000);
+      EXPECT_TRUE(Posted(outcome, 37343));
+    }
+  }
+  company.Text(kNothingGenerated);
+  // The rows cleared, a load cancelled at its second row loads none.
+  company.Text("open a QM0059\ninit a\nput a BANKCODE TDBANK\nput a PROCESSCMD 2\nprocess a\n"
+               "expect 0\n");
+  {
+    auto script = std::make_shared<host::meter::MeterScript>();
+    script->cancel_on_refresh = 2;
+    auto on = host::testing::SignOnTo(company.Path(), "ADMIN", true,
+                                      host::meter::ScriptedMeterFactory(script));
+    EXPECT_EQ(run(*on, "1").status, 9004);
+  }
+  company.Text("open r QM0059\nbrowse r \"\"\nfetch r\nexpect error\n");
+}
+
 // A bank the user may not use (a password bank without the user's security
 // row) is refused by the row, and the commands refuse the row's bank that
 // was not taken.
