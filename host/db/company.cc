@@ -5,15 +5,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "company_schema.h"
 
 namespace host::db {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 std::uint32_t BigEndian32(const unsigned char* p) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
@@ -43,10 +52,6 @@ int BuildSchema(sqlite3* db) {
   return sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
-void RemoveBuild(const std::string& temp) {
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((temp + suffix).c_str());
-}
-
 // Makes the new name durable: without it a power loss could forget the link.
 void SyncDirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -55,6 +60,36 @@ void SyncDirectoryOf(const std::string& path) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+// Builds are named "<path>" kBuildInfix "XXXXXX" (mkdtemp's six letters).
+constexpr std::string_view kBuildInfix = ".qm-new-";
+
+bool IsBuildName(const std::string& name, const std::string& prefix) {
+  if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+// The last change of `p` (never following a link) or of anything directly in it.
+std::time_t NewestChange(const fs::path& p) {
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) != 0) return std::time(nullptr);
+  std::time_t newest = st.st_mtime;
+  if (S_ISDIR(st.st_mode)) {
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(p, ec))
+      if (::lstat(e.path().c_str(), &st) == 0) newest = std::max(newest, st.st_mtime);
+  }
+  return newest;
+}
+
+bool SyncFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
 }
 
 }  // namespace
@@ -92,43 +127,102 @@ std::string CompanyFileProblem(const std::string& path, CompanyFile what) {
   return path + ": not a company database";
 }
 
+Status CompanyFilePath(const std::string& path, std::string* real, std::string* error) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr)
+    return Refuse(error, path + ": cannot open (" + std::strerror(errno) + ")");
+  std::string name(resolved);
+  std::free(resolved);
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0)
+    return Refuse(error, path + ": cannot open (" + std::strerror(errno) + ")");
+  if (st.st_nlink > 1)
+    return Refuse(error, path + ": the company database has " + std::to_string(st.st_nlink) +
+                             " hard links; it is opened by one name only (remove the other links)");
+  *real = std::move(name);
+  return status::kOk;
+}
+
 Status CreateCompany(const std::string& path, std::string* error) {
+  std::unique_ptr<CompanyBuild> build;
+  if (Status s = CompanyBuild::Begin(path, &build, error)) return s;
+  return build->Finish(error);
+}
+
+CompanyBuild::CompanyBuild(std::string path, std::string folder)
+    : path_(std::move(path)), folder_(std::move(folder)), file_(folder_ + "/company.db") {}
+
+CompanyBuild::~CompanyBuild() {
+  std::error_code ec;
+  fs::remove_all(folder_, ec);
+}
+
+Status CompanyBuild::Begin(const std::string& path, std::unique_ptr<CompanyBuild>* out,
+                           std::string* error) {
   const CompanyFile what = ProbeCompanyFile(path);
   if (what == CompanyFile::kCompany || what == CompanyFile::kNewer)
     return Refuse(error, path + ": already holds a company; nothing changed");
   if (what != CompanyFile::kMissing)
     return Refuse(error, path + ": a file of another kind is there; nothing changed");
+  RemoveLeftoverBuilds(path, kLeftoverBuildAgeSeconds);
 
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
+  std::string folder = path + std::string(kBuildInfix) + "XXXXXX";
+  if (::mkdtemp(folder.data()) == nullptr)
+    return Refuse(error, path + ": cannot create (" + std::strerror(errno) + ")");
+  std::unique_ptr<CompanyBuild> build(new CompanyBuild(path, folder));
+  // A company is shared like any file the user creates: read and write for
+  // the group, less the umask (the folder itself stays private).
+  const int fd = ::open(build->file_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
   if (fd < 0) return Refuse(error, path + ": cannot create (" + std::strerror(errno) + ")");
-  // mkstemp makes the file private; a company is shared like any file the
-  // user creates (read and write for the group, less the umask).
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0660 & ~mask);
   ::close(fd);
 
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  int rc = sqlite3_open_v2(build->file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   if (rc == SQLITE_OK) rc = BuildSchema(db);
-  std::string why = rc == SQLITE_OK ? "" : sqlite3_errmsg(db);
+  const std::string why = rc == SQLITE_OK ? "" : sqlite3_errmsg(db);
   // Closing the last connection checkpoints the WAL into the file.
   if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK) rc = SQLITE_ERROR;
-  if (rc != SQLITE_OK) {
-    RemoveBuild(temp);
-    return Refuse(error, path + ": cannot create (" + why + ")");
-  }
-  // link() never replaces: a file that appeared meanwhile stays as it is.
-  if (::link(temp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    RemoveBuild(temp);
-    if (err == EEXIST) return Refuse(error, path + ": something appeared there; nothing changed");
-    return Refuse(error, path + ": cannot create (" + std::strerror(err) + ")");
-  }
-  RemoveBuild(temp);
-  SyncDirectoryOf(path);
+  if (rc != SQLITE_OK) return Refuse(error, path + ": cannot create (" + why + ")");
+  *out = std::move(build);
   return status::kOk;
+}
+
+Status CompanyBuild::Finish(std::string* error) {
+  // With every connection closed SQLite has folded its log into the file; a
+  // log still there would hold data the moved file lacks.
+  std::error_code ec;
+  if (fs::exists(file_ + "-wal", ec) || !SyncFile(file_))
+    return Refuse(error, path_ + ": the company could not be completed; nothing changed");
+  int rc = ::renameat2(AT_FDCWD, file_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    // A file system without the no-replace rename: link() never replaces
+    // either, and the build's own name goes with the folder.
+    rc = ::link(file_.c_str(), path_.c_str());
+    if (rc == 0) ::unlink(file_.c_str());
+  }
+  if (rc != 0) {
+    const int err = errno;
+    if (err == EEXIST) return Refuse(error, path_ + ": something appeared there; nothing changed");
+    return Refuse(error, path_ + ": cannot create (" + std::strerror(err) + ")");
+  }
+  SyncDirectoryOf(path_);
+  return status::kOk;
+}
+
+void RemoveLeftoverBuilds(const std::string& path, int age_seconds) {
+  const fs::path target(path);
+  const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::string prefix = target.filename().string() + std::string(kBuildInfix);
+  const std::time_t now = std::time(nullptr);
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(parent, ec)) {
+    const std::string name = e.path().filename().string();
+    if (!IsBuildName(name, prefix)) continue;
+    // A build still running changes its file; its folder's own time alone
+    // would say nothing of that.
+    if (now - NewestChange(e.path()) <= age_seconds) continue;
+    fs::remove_all(e.path(), ec);
+  }
 }
 
 }  // namespace host::db

@@ -28,11 +28,15 @@ Status Database::Open(const std::string& path, std::unique_ptr<Database>* out,
   // WAL database would already create files beside it.
   if (const CompanyFile what = ProbeCompanyFile(path); what != CompanyFile::kCompany)
     return OpenFailed(error, CompanyFileProblem(path, what));
+  // The lock and key files go by the file's own name, whatever name it was
+  // opened by.
+  std::string real;
+  if (Status s = CompanyFilePath(path, &real, error)) return s;
 
   sqlite3* handle = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+  int rc = sqlite3_open_v2(real.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
-  std::unique_ptr<Database> db(new Database(path, handle));
+  std::unique_ptr<Database> db(new Database(real, handle));
   if (rc != SQLITE_OK)
     return OpenFailed(error, path + ": cannot open (" + sqlite3_errstr(rc) + ")");
   sqlite3_extended_result_codes(handle, 1);
@@ -66,7 +70,7 @@ Status Database::Open(const std::string& path, std::unique_ptr<Database>* out,
   }
   db->locks_ = options.locks;
   if (!db->locks_) {
-    const std::string lock_file = services::LockFilePath(path);
+    const std::string lock_file = services::LockFilePath(real);
     if (services::LockOwner::Open(lock_file, &db->own_locks_) != status::kOk)
       return OpenFailed(error, lock_file + ": cannot open the company's lock file");
     db->locks_ = db->own_locks_.get();

@@ -1,9 +1,7 @@
 #include "host/signon/company_setup.h"
 
 #include <cctype>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "host/db/company.h"
 #include "host/db/stored_company_data.h"
@@ -44,30 +42,36 @@ Status WriteSetup(Data& data, const CompanySetup& setup, std::string* what) {
   return data.SetApplication({"QM", std::string(services::kDataVersion)});
 }
 
-void RemoveCompanyFiles(const std::string& path) {
-  std::error_code ec;
-  for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-    std::filesystem::remove(path + suffix, ec);
+// The setup written to a company in memory: what the company would refuse.
+Status CheckSetup(const CompanySetup& setup, std::string* error) {
+  std::string what;
+  services::InMemoryCompanyData check;
+  Status s = WriteSetup(check, setup, &what);
+  if (s != status::kOk && error) *error = "refused: " + what;
+  return s;
 }
 
 }  // namespace
 
-Status NewCompany(const std::string& path, const CompanySetup& setup, std::string* error,
-                  bool durable) {
+Status SetUpCompany(const std::string& file, const CompanySetup& setup, std::string* error) {
+  if (Status s = CheckSetup(setup, error)) return s;
   std::string what;
-  services::InMemoryCompanyData check;
-  if (Status s = WriteSetup(check, setup, &what)) {
-    if (error) *error = "refused: " + what;
-    return s;
-  }
-  if (Status s = db::CreateCompany(path, error)) return s;
   std::unique_ptr<db::StoredCompanyData> data;
-  Status s = db::StoredCompanyData::Open(path, &data, error, durable);
-  if (s == status::kOk && (s = WriteSetup(*data, setup, &what)) != status::kOk && error)
-    *error = path + ": writing the " + what + " failed with status " + std::to_string(s);
-  data.reset();
-  if (s != status::kOk) RemoveCompanyFiles(path);
+  // The build is synced once, when it is moved into place.
+  if (Status s = db::StoredCompanyData::Open(file, &data, error, false)) return s;
+  Status s = WriteSetup(*data, setup, &what);
+  if (s != status::kOk && error)
+    *error = file + ": writing the " + what + " failed with status " + std::to_string(s);
   return s;
+}
+
+Status NewCompany(const std::string& path, const CompanySetup& setup, std::string* error) {
+  // The setup is checked before anything is made at the path.
+  if (Status s = CheckSetup(setup, error)) return s;
+  std::unique_ptr<db::CompanyBuild> build;
+  if (Status s = db::CompanyBuild::Begin(path, &build, error)) return s;
+  if (Status s = SetUpCompany(build->file(), setup, error)) return s;
+  return build->Finish(error);
 }
 
 }  // namespace host::signon

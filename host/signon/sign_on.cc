@@ -55,13 +55,17 @@ Status SignOn::Open(const SignOnOptions& options, std::unique_ptr<SignOn>* out,
   const db::CompanyFile file = db::ProbeCompanyFile(options.company);
   if (file != db::CompanyFile::kCompany)
     return Fail(status::kHostFailure, error, db::CompanyFileProblem(options.company, file));
+  // Every file beside the company (locks, process log, key) goes by the
+  // file's own name, so sessions that reached it by other names share them.
+  std::string company;
+  if (Status st = db::CompanyFilePath(options.company, &company, error)) return st;
 
   std::unique_ptr<SignOn> s(new SignOn());
   std::shared_ptr<const services::MessageCatalogue> catalogue;
   if (Status st = LoadCatalogue(options, &catalogue, error)) return st;
 
   std::unique_ptr<db::StoredCompanyData> data;
-  if (Status st = db::StoredCompanyData::Open(options.company, &data, error, options.durable))
+  if (Status st = db::StoredCompanyData::Open(company, &data, error, options.durable))
     return st;
   s->data_ = std::move(data);
 
@@ -71,9 +75,9 @@ Status SignOn::Open(const SignOnOptions& options, std::unique_ptr<SignOn>* out,
   so.language = options.language;
   so.catalogue = catalogue;
   so.trace = options.trace;
-  so.lock_file = services::LockFilePath(options.company);
+  so.lock_file = services::LockFilePath(company);
   // The company's process log, on a connection of the session's own.
-  so.process_log = std::make_shared<db::FileProcessLog>(db::ProcessLogFilePath(options.company));
+  so.process_log = std::make_shared<db::FileProcessLog>(db::ProcessLogFilePath(company));
   so.meters = options.meters ? options.meters : meter::ConsoleMeterFactory();
   if (Status st = services::Session::Create(s->data_, so, &s->session_))
     return Fail(st, error, SessionProblem(st, options, *s->data_));
@@ -81,7 +85,7 @@ Status SignOn::Open(const SignOnOptions& options, std::unique_ptr<SignOn>* out,
   db::DatabaseOptions dbo;
   dbo.locks = s->session_->locks();
   dbo.durable = options.durable;
-  if (Status st = db::Database::Open(options.company, &s->database_, error, dbo)) return st;
+  if (Status st = db::Database::Open(company, &s->database_, error, dbo)) return st;
 
   if (Status st = runtime::LinkOpen(s->session_->id(), s->database_.get(), &s->link_))
     return Fail(st, error, "no database link is free");

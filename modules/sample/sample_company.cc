@@ -1,12 +1,6 @@
 #include "sample_company.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -57,7 +51,7 @@ bool Fill(const std::string& temp, const SampleFile& file, const SampleLoadOptio
   so.company = temp;
   so.trace = trace;
   so.meters = options.meters;
-  // The file only counts once it is linked into place, after a sync of its
+  // The file only counts once it is moved into place, after a sync of its
   // own; each commit before that need not wait for the disk.
   so.durable = false;
   std::unique_ptr<host::signon::SignOn> on;
@@ -68,33 +62,6 @@ bool Fill(const std::string& temp, const SampleFile& file, const SampleLoadOptio
   host::client::Client client(on->session(), on->link(), trace);
   return CreateViewTables(client, options.tables, tick, error) &&
          LoadViewSections(client, file, tick, error);
-}
-
-bool SyncFile(const std::string& path, bool directory) {
-  const int fd = ::open(path.c_str(), (directory ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
-}
-
-// Links the finished company at `temp` to `path`.
-host::Status PutInPlace(const std::string& temp, const std::string& path, std::string* error) {
-  std::error_code ec;
-  // With every connection closed SQLite has folded its log into the file; a
-  // log still there would hold data the linked file lacks.
-  if (fs::exists(temp + "-wal", ec) || !SyncFile(temp, false)) {
-    *error = path + ": the sample company could not be completed; nothing changed";
-    return host::status::kHostFailure;
-  }
-  if (::link(temp.c_str(), path.c_str()) != 0) {
-    *error = path + (errno == EEXIST ? ": something appeared there; nothing changed"
-                                     : ": cannot create (" + std::string(std::strerror(errno)) + ")");
-    return host::status::kHostFailure;
-  }
-  const fs::path parent = fs::absolute(path, ec).parent_path();
-  SyncFile(parent.string(), true);
-  return host::status::kOk;
 }
 
 }  // namespace
@@ -108,24 +75,11 @@ host::Status NewSampleCompany(const std::string& path, const SampleFile& file,
   if (!SampleCompanySetup(file, &setup, error) || !ApplyHostSections(file, check, error) ||
       !CheckViewSections(file, error))
     return host::status::kInvalidValue;
-  if (host::db::ProbeCompanyFile(path) != host::db::CompanyFile::kMissing) {
-    *error = path + ": something is there already; nothing changed";
-    return host::status::kHostFailure;
-  }
-  std::string dir = path + ".sample-XXXXXX";
-  if (::mkdtemp(dir.data()) == nullptr) {
-    *error = path + ": cannot create (" + std::strerror(errno) + ")";
-    return host::status::kHostFailure;
-  }
-  const std::string temp = (fs::path(dir) / "company.db").string();
-  // Like the fill, the setup need not wait for the disk: PutInPlace syncs.
-  host::Status s = host::signon::NewCompany(temp, setup, error, false);
-  if (s == host::status::kOk && !Fill(temp, file, options, error))
-    s = host::status::kInvalidValue;
-  if (s == host::status::kOk) s = PutInPlace(temp, path, error);
-  std::error_code ec;
-  fs::remove_all(dir, ec);
-  return s;
+  std::unique_ptr<host::db::CompanyBuild> build;
+  if (host::Status s = host::db::CompanyBuild::Begin(path, &build, error)) return s;
+  if (host::Status s = host::signon::SetUpCompany(build->file(), setup, error)) return s;
+  if (!Fill(build->file(), file, options, error)) return host::status::kInvalidValue;
+  return build->Finish(error);
 }
 
 host::Status MakeSampleCompany(const std::string& path, std::string* error) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/core/text.h"
+#include "host/db/company.h"
 #include "host/db/process_log_file.h"
 
 namespace {
@@ -34,9 +35,10 @@ int CmdLog(int argc, char**, const GlobalOptions& options) {
     return 2;
   }
   std::vector<host::db::ProcessLogEntry> entries;
-  std::string error;
-  if (host::db::ReadProcessLog(host::db::ProcessLogFilePath(options.company), &entries,
-                               &error) != 0) {
+  std::string error, company;
+  // The log lies beside the company file's own name (see CompanyFilePath).
+  if (host::db::CompanyFilePath(options.company, &company, &error) != 0 ||
+      host::db::ReadProcessLog(host::db::ProcessLogFilePath(company), &entries, &error) != 0) {
     std::fprintf(stderr, "qm log: %s\n", error.c_str());
     return 1;
   }

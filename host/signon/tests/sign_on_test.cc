@@ -1,6 +1,8 @@
 #include "host/signon/sign_on.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,11 +11,13 @@
 #include <string>
 
 #include "host/db/company.h"
+#include "host/db/database.h"
 #include "host/db/stored_company_data.h"
 #include "host/runtime/links.h"
 #include "host/services/session.h"
 #include "host/signon/company_setup.h"
 #include "host/signon/messages_dir.h"
+#include "host/testing/killed_writer.h"
 #include "host/testing/temp_dir.h"
 
 namespace host::signon {
@@ -129,6 +133,86 @@ TEST_F(SignOnTest, RefusesWhatCannotSignOn) {
     EXPECT_EQ(on, nullptr);
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
   }
+}
+
+// A company reached by another name takes the same locks and files as by
+// its own name; a second hard link, which would split them, is refused.
+TEST_F(SignOnTest, ALinkedNameSharesTheCompanysLocksAndHardLinksAreRefused) {
+  ASSERT_EQ(NewCompany(Path(), {}), 0);
+  fs::create_directory(dir_ / "elsewhere");
+  fs::create_symlink(Path(), dir_ / "elsewhere" / "link.db");
+  const std::string through_link = (dir_ / "elsewhere" / ".." / "elsewhere" / "link.db").string();
+
+  std::unique_ptr<SignOn> a, b;
+  std::string error;
+  ASSERT_EQ(SignOn::Open(Options(Path()), &a, &error), 0) << error;
+  ASSERT_EQ(SignOn::Open(Options(through_link), &b, &error), 0) << error;
+  EXPECT_EQ(b->database().path(), fs::canonical(Path()).string());
+  ASSERT_EQ(a->session().locks()->Lock("QMPOST"), 0);
+  EXPECT_NE(b->session().locks()->Lock("QMPOST"), 0);
+  EXPECT_FALSE(fs::exists(through_link + ".locks"));
+  a.reset();
+  b.reset();
+
+  fs::create_hard_link(Path(), Path("second.db"));
+  for (const std::string& name : {Path(), Path("second.db")}) {
+    EXPECT_EQ(SignOn::Open(Options(name), &a, &error), status::kHostFailure) << name;
+    EXPECT_NE(error.find("hard links"), std::string::npos) << error;
+    std::unique_ptr<db::Database> database;
+    EXPECT_EQ(db::Database::Open(name, &database, &error), status::kHostFailure) << name;
+  }
+  fs::remove(Path("second.db"));
+  EXPECT_EQ(SignOn::Open(Options(Path()), &a, &error), 0) << error;
+}
+
+// Whatever write a create is killed at, the path holds nothing or the whole
+// company; the next create of the path then succeeds.
+TEST_F(SignOnTest, NewCompanyKilledAnywhereLeavesNothingAtThePath) {
+  CompanySetup setup;
+  setup.name = "Killed Ltd.";
+  const auto work = [&] { return NewCompany(Path(), setup) == 0; };
+  const int writes = ::host::testing::CountWrites(work);
+  ASSERT_GT(writes, 3);
+  ASSERT_TRUE(fs::exists(Path()));
+  fs::remove(Path());
+  for (int n = 1; n <= writes; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_EQ(::host::testing::RunKilledAtWrite(n, work), ::host::testing::KilledOutcome::kKilled);
+    EXPECT_FALSE(fs::exists(Path()));
+  }
+  // The killed builds' folders are young: they stay, and are no obstacle.
+  ASSERT_EQ(NewCompany(Path(), setup), 0);
+  std::unique_ptr<SignOn> on;
+  std::string error;
+  ASSERT_EQ(SignOn::Open(Options(Path()), &on, &error), 0) << error;
+  services::CompanyProfile profile;
+  ASSERT_EQ(on->session().data().Profile(&profile), 0);
+  EXPECT_EQ(profile.name, "Killed Ltd.");
+}
+
+// Only this path's own build folders, and only old ones, are removed.
+TEST_F(SignOnTest, NewCompanyRemovesOnlyOldBuildsOfItsOwnPath) {
+  const auto make = [&](const std::string& name, bool old) {
+    const fs::path p = dir_ / name;
+    fs::create_directory(p);
+    std::ofstream(p / "company.db") << "x";
+    if (old) {
+      const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 2 * 3600, 0}};
+      for (const fs::path& q : {p / "company.db", p})
+        ::utimensat(AT_FDCWD, q.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
+    return p;
+  };
+  const fs::path old_build = make("company.db.qm-new-Ab3xY9", true);
+  const std::vector<fs::path> kept = {
+      make("company.db.qm-new-Young1", false),   // perhaps a create still running
+      make("other.db.qm-new-Ab3xY9", true),      // another path's
+      make("company.db.qm-new-Ab3xY", true),     // not mkdtemp's six letters
+      make("company.db.backup", true),
+  };
+  ASSERT_EQ(NewCompany(Path(), {}), 0);
+  EXPECT_FALSE(fs::exists(old_build));
+  for (const fs::path& p : kept) EXPECT_TRUE(fs::exists(p / "company.db")) << p;
 }
 
 TEST(DataDirectories, FromTheEnvironmentElseBesideTheProgram) {

@@ -5,11 +5,18 @@
 // sample company, each as its user.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/meter/scripted_meter.h"
+#include "host/runtime/request.h"
+#include "host/testing/company.h"
+#include "host/testing/killed_writer.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 
@@ -90,6 +97,95 @@ TEST(WizardBanks, AFailedBankLeavesNothingForTheNextRun) {
   RunSteps({{"wizard_before_codes", "ADMIN"}}, "");
   RunSteps({{"wizard_refused_locations", "ADMIN"}, {"wizard_complete", "ADMIN", false, true}},
            std::string("QM0038 QM QMSTFORM ") + QM_LOCATIONS_DOUBLE);
+}
+
+// The banks the cash book holds and how many of them have both their form
+// locations (the receipt row R 2 and the cheque row C 1).
+struct WizardBanksSeen {
+  int banks = 0, complete = 0;
+  bool operator==(const WizardBanksSeen&) const = default;
+};
+
+WizardBanksSeen SeeBanks(const std::string& company) {
+  auto on = host::testing::SignOnTo(company, "ADMIN");
+  host::client::View banks, locations;
+  WizardBanksSeen seen;
+  if (!on->client.Open("QM0003", &banks).ok() || !on->client.Open("QM0038", &locations).ok() ||
+      !banks.Browse("", true).ok())
+    return {-1, -1};
+  while (banks.Run(QM_OP_FETCH).status == 0) {
+    std::string code;
+    banks.Get("BANKCODE", &code);
+    ++seen.banks;
+    int rows = 0;
+    for (const auto& [type, uniquifier] : {std::pair{"R", "2"}, std::pair{"C", "1"}}) {
+      locations.Run(QM_OP_INIT);
+      locations.Put("BANKCODE", code, false);
+      locations.Put("RECORDTYPE", type, false);
+      locations.Put("UNIQUIFIER", uniquifier, false);
+      rows += locations.Run(QM_OP_READ).status == 0 ? 1 : 0;
+    }
+    seen.complete += rows == 2 ? 1 : 0;
+  }
+  banks.Close();
+  locations.Close();
+  return seen;
+}
+
+// The wizard's bank step killed before any of its writes never leaves a
+// bank without its form locations, and the next run makes every bank whole.
+TEST(WizardBanks, KilledAtAnyWriteLeavesNoBankWithoutItsFormLocations) {
+  namespace fs = std::filesystem;
+  ::unsetenv("QM_COMPANY");
+  ::unsetenv("QM_VIEW_REGISTRY");
+  host::testing::TempDir dir("qm-wizard-kill");
+  const std::string company = (dir / "company.db").string();
+  const std::string qm = ShellQuote(QM_PROGRAM);
+  const auto made = Shell(qm + " company create " + ShellQuote(company) + " --sample");
+  ASSERT_EQ(made.exit, 0) << made.output;
+  const std::string codes = (dir / "codes.qms").string();
+  std::ofstream(codes) << "open w QM0097\nput w PROCESSCMD 0\nprocess w\nexpect 0\n";
+  const auto run = Shell(qm + " run " + ShellQuote(codes) + " --company " + ShellQuote(company));
+  ASSERT_EQ(run.exit, 0) << run.output;
+  ASSERT_EQ(SeeBanks(company), (WizardBanksSeen{0, 0}));
+
+  std::string before;
+  {
+    std::ifstream in(company, std::ios::binary);
+    before.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_FALSE(fs::exists(company + "-wal") && fs::file_size(company + "-wal") > 0);
+  const auto restore = [&] {
+    fs::remove(company + "-wal");
+    fs::remove(company + "-shm");
+    std::ofstream(company, std::ios::binary | std::ios::trunc) << before;
+  };
+  const auto work = [&] {
+    auto on = host::testing::SignOnTo(
+        company, "ADMIN", true,
+        host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()));
+    host::client::View wizard;
+    const bool ok = on->client.Open("QM0097", &wizard).ok() &&
+                    wizard.Put("PROCESSCMD", "1").ok() && wizard.Run(QM_OP_PROCESS).ok();
+    wizard.Close();
+    return ok;
+  };
+  const int writes = host::testing::CountWrites(work);
+  const WizardBanksSeen all = SeeBanks(company);
+  ASSERT_GT(all.banks, 1);
+  ASSERT_EQ(all.complete, all.banks);
+  ASSERT_GE(writes, 4 * all.banks) << "two form locations, the bank and a commit a bank";
+  for (int n = 1; n <= writes; ++n) {
+    SCOPED_TRACE(n);
+    restore();
+    ASSERT_EQ(host::testing::RunKilledAtWrite(n, work), host::testing::KilledOutcome::kKilled);
+    const WizardBanksSeen seen = SeeBanks(company);
+    EXPECT_EQ(seen.complete, seen.banks);
+    EXPECT_LT(seen.banks, all.banks);
+    // The run after the interruption completes what was missing.
+    ASSERT_TRUE(work());
+    EXPECT_EQ(SeeBanks(company), all);
+  }
 }
 
 TEST(BankBalances, NoTransactionTableSumsNothingQuietly) {

@@ -7,6 +7,7 @@
 // one table per view table created later.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "host/core/status.h"
@@ -28,10 +29,54 @@ CompanyFile ProbeCompanyFile(const std::string& path);
 // A one-line reason naming the file, for every value but kCompany.
 std::string CompanyFileProblem(const std::string& path, CompanyFile what);
 
+// The company file's own name: `path` with every symbolic link and "."
+// or ".." resolved, so that the lock, key and log files beside it are the
+// same whatever name a session typed. A file with more than one hard link
+// is refused (kHostFailure, *error saying so): two names would give two
+// sets of those files for one database, and SQLite's own log and lock files
+// go by name too.
+Status CompanyFilePath(const std::string& path, std::string* real, std::string* error = nullptr);
+
 // Makes an empty company database at `path`. Refuses, changing nothing,
 // when anything already exists there (a company or any other file):
 // kHostFailure with *error naming the path. The file appears complete or
-// not at all: it is built beside the target and linked into place.
+// not at all: it is built beside the target (CompanyBuild) and moved into
+// place.
 Status CreateCompany(const std::string& path, std::string* error = nullptr);
+
+// A company built in a private folder beside its path and moved into place
+// only when complete, so that a create killed at any moment leaves the path
+// as it was. The folder is "<path>.qm-new-XXXXXX"; its destructor removes it
+// with what is left in it. A folder of that name that a killed build left
+// behind is removed by the next Begin for the same path once it is older
+// than kLeftoverBuildAge (a younger one may belong to a build still running).
+class CompanyBuild {
+ public:
+  static constexpr int kLeftoverBuildAgeSeconds = 3600;
+
+  // Refuses (kHostFailure, *error naming the path) when anything is at
+  // `path` already; otherwise makes the folder and an empty company in it.
+  static Status Begin(const std::string& path, std::unique_ptr<CompanyBuild>* out,
+                      std::string* error = nullptr);
+  ~CompanyBuild();
+  CompanyBuild(const CompanyBuild&) = delete;
+  CompanyBuild& operator=(const CompanyBuild&) = delete;
+
+  // The company file to fill; every connection to it must be closed before
+  // Finish.
+  const std::string& file() const { return file_; }
+
+  // Syncs the file and moves it to the path. Never replaces: something that
+  // appeared at the path meanwhile stays, and the build is refused.
+  Status Finish(std::string* error = nullptr);
+
+ private:
+  CompanyBuild(std::string path, std::string folder);
+  std::string path_, folder_, file_;
+};
+
+// Removes the folders and files named "<path>.qm-new-XXXXXX" beside `path`
+// whose last change is older than `age_seconds`. Nothing else is touched.
+void RemoveLeftoverBuilds(const std::string& path, int age_seconds);
 
 }  // namespace host::db

@@ -27,9 +27,15 @@ struct CompanySetup {
 
 // 0; kInvalidValue for a setup the company data refuses; kHostFailure when
 // something is at the path or the database cannot be made or written.
-// *error (when given) says why. `durable`: as DatabaseOptions::durable for
-// the setup's commits (false when the caller syncs the finished file).
+// *error (when given) says why. The company is built beside the path and
+// moved into place whole (db::CompanyBuild): a create killed at any moment
+// leaves nothing at the path.
 Status NewCompany(const std::string& path, const CompanySetup& setup,
-                  std::string* error = nullptr, bool durable = true);
+                  std::string* error = nullptr);
+
+// Writes the setup (profile, currency, ADMIN, the application) into the
+// empty company `file` of a db::CompanyBuild, without waiting for the disk.
+Status SetUpCompany(const std::string& file, const CompanySetup& setup,
+                    std::string* error = nullptr);
 
 }  // namespace host::signon
