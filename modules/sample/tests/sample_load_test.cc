@@ -120,7 +120,7 @@ TEST_F(SampleLoad, NewSampleCompanyIsWholeOrAbsent) {
   ExpectRecords(good.SignOn()->client);
   std::string error;
   EXPECT_NE(NewSampleCompany(good.path(), file, options, &error), 0);
-  EXPECT_EQ(error, good.path() + ": something is there already; nothing changed");
+  EXPECT_EQ(error, good.path() + ": already holds a company; nothing changed");
 
   // The third row repeats a key: nothing of the first two may remain.
   const std::string bad = (dir_ / "bad.db").string();
