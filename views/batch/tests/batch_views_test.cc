@@ -204,15 +204,20 @@ TEST(BatchControl, TwoProcessesNeverShareABatchNumber) {
   for (int i = 0; i < kEach; ++i) script += "put c BATCHID 000000\ninit c\nexpect 0\nget c BATCHID\n";
   std::set<std::string> numbers;
   int given = 0;
+  std::string others;  // the errors the runs reported, shown when a number is missing
   for (const std::string& output : company.AtOnce(script, 2)) {
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)
       if (line.starts_with("c.BATCHID = ")) {
         numbers.insert(line.substr(12));
         ++given;
+      } else if ((line.find("error") != std::string::npos ||
+                  line.find("expected") != std::string::npos) &&
+                 others.size() < 4000) {
+        others += line + "\n";
       }
   }
-  EXPECT_EQ(given, 2 * kEach);
+  EXPECT_EQ(given, 2 * kEach) << others;
   EXPECT_EQ(numbers.size(), static_cast<std::size_t>(2 * kEach));
   std::string last = std::to_string(2 * kEach);
   last.insert(0, 6 - last.size(), '0');
