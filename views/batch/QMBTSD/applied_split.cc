@@ -121,6 +121,25 @@ Status TakeExcess(Instance& in, QmViewHandle jc, Decimal x) {
   return s;
 }
 
+// PJCSDAMT and PJCSDDISC: the document's job-cost lines' amounts and
+// discounts; PJCUNAPAMT and PJCUNAPDSC what they leave of the applied
+// amount and discount.
+Status SplitTotals(Instance& in, QmViewHandle jc) {
+  Decimal amounts(0, 3), discounts(0, 3);
+  Status s = SvInit(jc);
+  if (!IsError(s)) s = SvBrowse(jc, RowDocumentFilter(in).c_str(), 1);
+  while (!IsError(s) && SvFetch(jc) == 0) {
+    amounts = Plus(amounts, ViewDecimal(jc, job::kApplAmount));
+    discounts = Plus(discounts, ViewDecimal(jc, job::kDiscount));
+  }
+  if (IsError(s)) return s;
+  SetAmount(in, kPjcSdAmt, amounts);
+  SetAmount(in, kPjcSdDisc, discounts);
+  SetAmount(in, kPjcUnapAmt, Minus(Amount(in, kApplAmount), amounts));
+  SetAmount(in, kPjcUnapDsc, Minus(Amount(in, kDiscount), discounts));
+  return 0;
+}
+
 }  // namespace
 
 Status RemoveProjectSplit(Instance& in) {
@@ -243,7 +262,11 @@ Status SplitToProjects(Instance& in) {
   }
   // The job-cost view leaves mode 1 on every way out.
   PutMode(jc, 0);
-  return s;
+  // Its roll-up is off in mode 1: the document's split totals are taken
+  // from the lines written, as the roll-up would have moved them (a split
+  // left out of PJCSDAMT would be removed again by the next Verify of a
+  // line in allocation mode 1).
+  return Merge(s, SplitTotals(in, jc));
 }
 
 }  // namespace qm::batch::applied
