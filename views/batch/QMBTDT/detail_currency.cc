@@ -166,7 +166,8 @@ Status CalculateMCValue(Instance& in, std::int32_t field, bool reporting) {
   if (!Multicurrency(in)) {
     if (IsAmount(field)) {
       PayeeAmount(in, v);
-      s = Merge(SetAmount(in, kGlAmount, v), SetAmount(in, kBkAmount, v));
+      s = SetAmount(in, kGlAmount, v);
+      s = Merge(s, SetAmount(in, kBkAmount, v));
       AllocationAmounts(in);
       return s;
     }

@@ -177,8 +177,14 @@ Status BatchCheck(Instance& in) {
   // Key 1 leads with OPTFIELD, so the filter's equality starts the rows at
   // the lowest batch, entry and detail numbers of the code.
   Status s = SvInit(values);
-  if (!IsError(s)) s = detail ? SvFilterSelect(values, 1, filter.c_str(), 0)
-                              : Merge(SvOrder(values, 1), SvBrowse(values, filter.c_str(), 1));
+  if (!IsError(s) && detail) {
+    s = SvFilterSelect(values, 1, filter.c_str(), 0);
+  } else if (!IsError(s)) {
+    // The order is set before the browse that walks it (two calls in turn,
+    // never two arguments of one call, whose order is the compiler's).
+    s = SvOrder(values, 1);
+    s = Merge(s, SvBrowse(values, filter.c_str(), 1));
+  }
   Status answer = 0;
   while (!IsError(s)) {
     s = detail ? SvFilterFetch(values, 0) : SvFetch(values);
@@ -205,7 +211,8 @@ Status FieldSetUp(Instance& in) {
     case Opened::kFailed: return kRefused;
     case Opened::kYes: break;
   }
-  Status s = Merge(SvRecordClear(setup), SvBrowse(setup, FieldEquals("OPTFIELD", code).c_str(), 1));
+  Status s = SvRecordClear(setup);
+  s = Merge(s, SvBrowse(setup, FieldEquals("OPTFIELD", code).c_str(), 1));
   if (!IsError(s)) s = SvFetch(setup);
   if (EndOfRows(s)) return 0;
   if (IsError(s)) return s;
@@ -231,7 +238,8 @@ Status ValueInUse(Instance& in) {
   if (opened == Opened::kYes) {
     const std::string defaults =
         FieldEquals("OPTFIELD", code) + " AND " + FieldEquals("DEFVAL", value);
-    Status s = Merge(SvRecordClear(setup), SvBrowse(setup, defaults.c_str(), 1));
+    Status s = SvRecordClear(setup);
+    s = Merge(s, SvBrowse(setup, defaults.c_str(), 1));
     if (!IsError(s)) s = SvFetch(setup);
     if (!IsError(s)) {
       ErrPost(in, 39024, MessageArg::Text(code), MessageArg::Text(DisplayValue(in)));
