@@ -71,7 +71,10 @@ inline constexpr std::int32_t kBatchId = 1, kBankCode = 2, kBatchType = 8, kEntr
 // The detail view's fields the header reads (QM0011).
 namespace detail {
 inline constexpr std::int32_t kAllocMode = 21, kDebitAmt = 30, kCreditAmt = 31,
-                              kProcessCmd = 92, kSrceCode = 4, kTextDesc = 5, kAcctId = 6,
+                              kProcessCmd = 92, kBatchId = 1, kEntryNo = 2, kDetailNo = 3,
+                              kDtlAmount = 11, kMiscAmount = 83, kGlAmount = 84, kBkAmount = 85,
+                              kSwIgnore = 167,
+                              kSrceCode = 4, kTextDesc = 5, kAcctId = 6,
                               kComments = 13, kMiscCode = 17, kEntryType = 35, kTaxClass1 = 44,
                               kSwTaxIncl1 = 49, kSwNoDefs = 154;
 }  // namespace detail
@@ -118,6 +121,16 @@ Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
               std::int32_t own_field, const std::uint8_t* old_value,
               const std::uint8_t* new_value);
 Status AddDefaultOptionalFields(Instance& in);
+// The filter that selects the entry's rows in its partners (BATCHID and
+// ENTRYNO, values quoted).
+std::string EntryFilter(Instance& in);
+
+// entry_rounding.cc: in a multicurrency entry whose bank or entry currency
+// is not the functional currency, the differences between the entry's
+// amounts and the sums of its detail lines' bank, functional and payee
+// amounts go into its last detail line, which is updated (through the
+// composed detail view; nothing without it or with CHARGECODE "99").
+Status RoundIntoLastLine(Instance& in);
 
 // entry_checks.cc: the validation routines (1 valid, 0 refused), the
 // field-change rules, and the checks of a save.

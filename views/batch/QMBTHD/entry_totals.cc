@@ -162,11 +162,6 @@ Status CompletePayeeAccount(Instance& in) {
   return IsError(s) || exists == 0 ? s : SvUpdate(payee);
 }
 
-std::string EntryFilter(Instance& in) {
-  return "BATCHID = " + host::db::FilterQuote(FieldText(in, kBatchId)) +
-         " AND ENTRYNO = " + host::db::FilterQuote(FieldText(in, kEntryNo));
-}
-
 // Before a save (not for system writers): each optional-field value of the
 // entry and the current detail line pass their own checks; the first that
 // does not stops the save.
@@ -247,6 +242,11 @@ Status WriteSealed(Instance& in, Status (*write)(Instance&)) {
 
 }  // namespace
 
+std::string EntryFilter(Instance& in) {
+  return "BATCHID = " + host::db::FilterQuote(FieldText(in, kBatchId)) +
+         " AND ENTRYNO = " + host::db::FilterQuote(FieldText(in, kEntryNo));
+}
+
 Status AddDefaultOptionalFields(Instance& in) {
   const QmViewHandle values = in.slots[kOptionalValues].pair;
   if (values.instance == 0) return 0;
@@ -261,6 +261,7 @@ Status Insert(Instance& in) {
   if (FieldInt16(in, kSwPosted) == 1) return 0;
   Status s = SaveRefused(in, true);
   if (!IsError(s)) s = AmountLimits(in);
+  if (!IsError(s)) s = RoundIntoLastLine(in);
   if (IsError(s)) return s;
   SetInt16(in, kProcessCmd, 0);
   s = AddDefaultOptionalFields(in);
@@ -287,6 +288,7 @@ Status Update(Instance& in) {
   Status s = SaveRefused(in, !posted);
   if (!IsError(s)) s = EftAmount(in);
   if (!IsError(s)) s = AmountLimits(in);
+  if (!IsError(s) && !posted) s = RoundIntoLastLine(in);
   if (!IsError(s)) s = VerifyPartners(in);
   if (!IsError(s)) s = CompletePayeeAccount(in);
   if (IsError(s)) return s;

@@ -284,6 +284,12 @@ TEST(EntryHeader, DistributionSetsAndFirstLineChecks) {
   }
 }
 
+// A multicurrency entry's rounding difference goes into its last line.
+TEST(EntryHeader, RoundingGoesIntoTheLastLine) {
+  const SetUpCompany company;
+  company.Step("entries/rounding", "ADMIN");
+}
+
 // Card numbers: read back as put, never readable in the company file.
 TEST(EntryHeader, CardNumbersAreSealedAtRest) {
   const SetUpCompany company;
@@ -454,8 +460,10 @@ TEST(DetailLines, ACashSwitchOtherThanZeroOrOneIsRefused) {
 // any sequence of line inserts, updates and deletes, each followed by the
 // entry's save and the lines' post, the entry's totals are the sums of its
 // lines (amount and tax on top), the batch's are the entry's, every line's
-// functional amount is its own amount at the rate, to the cent, and the
-// lines read back from the table are those the sequence left.
+// functional amount is its own amount at the rate, to the cent, but for the
+// rounding difference each save of the entry gives its last line then (the
+// lines' functional amounts add up to the entry's less its excluded tax),
+// and the lines read back from the table are those the sequence left.
 TEST(DetailLines, TotalsAgreeAfterAnyOrderOfWrites) {
   const SetUpCompany company;
   company.Text("open b QM0003\nput b BANKCODE USBANK\nread b\nput b SWTAXTRACK 1\n"
@@ -479,6 +487,7 @@ TEST(DetailLines, TotalsAgreeAfterAnyOrderOfWrites) {
 
   std::mt19937 random(20261217);
   std::map<std::string, host::core::Decimal> model;  // line number -> amount
+  std::map<std::string, host::core::Decimal> functional;  // line number -> GLAMOUNT
   bool entry_saved = false;
   const auto amount = [&] {
     const int cents = std::uniform_int_distribution<int>(-250000, 250000)(random);
@@ -508,6 +517,7 @@ TEST(DetailLines, TotalsAgreeAfterAnyOrderOfWrites) {
       write_line(a);
       ASSERT_EQ(d.Run(QM_OP_INSERT).status, 0);
       model[number] = a;
+      functional[number] = Rounded(Times(a, "1.39"));
     } else {
       auto it = model.begin();
       std::advance(it, std::uniform_int_distribution<int>(0, model.size() - 1)(random));
@@ -517,14 +527,20 @@ TEST(DetailLines, TotalsAgreeAfterAnyOrderOfWrites) {
         ASSERT_EQ(Put(d, "DTLAMOUNT", a.ToString()), 0);
         ASSERT_EQ(d.Run(QM_OP_UPDATE).status, 0);
         it->second = a;
+        functional[it->first] = Rounded(Times(a, "1.39"));
       } else if (model.size() > 1) {
         ASSERT_EQ(d.Run(QM_OP_DELETE).status, 0);
+        functional.erase(it->first);
         model.erase(it);
       }
     }
     ASSERT_EQ(h.Run(entry_saved ? QM_OP_UPDATE : QM_OP_INSERT).status, 0) << step;
     entry_saved = true;
     ASSERT_EQ(d.Run(QM_OP_POST).status, 0);
+    // The save gave the last line what the lines missed of the entry.
+    host::core::Decimal missed = Plus(Value(h, "FUNCAMOUNT"), Value(h, "TXEXCLHC").Negate());
+    for (const auto& [number, gl] : functional) missed = Plus(missed, gl.Negate());
+    functional.rbegin()->second = Plus(functional.rbegin()->second, missed);
 
     host::core::Decimal debit(0, 2), credit(0, 2), tax(0, 2);
     for (const auto& [number, a] : model) {
@@ -558,7 +574,7 @@ TEST(DetailLines, TotalsAgreeAfterAnyOrderOfWrites) {
     ASSERT_TRUE(model.count(number)) << number;
     const host::core::Decimal a = model[number];
     EXPECT_AMOUNT(r, "DTLAMOUNT", a);
-    EXPECT_AMOUNT(r, "GLAMOUNT", Rounded(Times(a, "1.39")));
+    EXPECT_AMOUNT(r, "GLAMOUNT", functional[number]);
     EXPECT_AMOUNT(r, "BKAMOUNT", a);
     EXPECT_AMOUNT(r, "AMTTAX2", Rounded(Times(a, "0.08")));
     EXPECT_AMOUNT(r, "GLTAXAMT2", Rounded(Times(Rounded(Times(a, "0.08")), "1.39")));

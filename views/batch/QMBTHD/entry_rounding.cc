@@ -1,0 +1,105 @@
+// QM0010 entry header: the rounding differences of a multicurrency entry
+// go into its last detail line when the entry is saved. Each line converts
+// its own amount and rounds it, so the lines' bank, functional and payee
+// amounts can miss the entry's by a cent or so; the last line (in key
+// order) takes the difference, so that the lines add up to the entry.
+//
+// The payee amounts are compared signed: a line holds its payee amount
+// positive, and summing those as they are would miss the entry's by twice
+// its credits in an entry with lines on both sides (and the last line
+// would take that as a "rounding" difference).
+#include <string>
+
+#include "entry_header.h"
+#include "framework/routines.h"
+#include "host/core/decimal.h"
+#include "setup_view.h"
+#include "subview_reads.h"
+
+namespace qm::batch::entry {
+
+using namespace framework;
+using host::core::Decimal;
+
+namespace {
+
+constexpr int kAmountSize = 10, kAmountDecimals = 3;
+constexpr std::int32_t kTxExclHc = 148, kTxExclBc = 149, kTxExclMc = 150;
+
+Decimal AmountAt(const std::uint8_t* p) {
+  Decimal v;
+  return host::core::PackedRead(p, kAmountSize, kAmountDecimals, &v) == 0 ? v : Decimal();
+}
+Decimal Own(Instance& in, std::int32_t field) { return AmountAt(in.FieldPtr(field)); }
+Decimal Of(QmViewHandle v, std::int32_t field) {
+  std::uint8_t bytes[kAmountSize] = {};
+  return SvGet(v, field, bytes, kAmountSize) == 0 ? AmountAt(bytes) : Decimal();
+}
+Status PutAmount(QmViewHandle v, std::int32_t field, const Decimal& value) {
+  std::uint8_t bytes[kAmountSize] = {};
+  if (host::core::PackedWrite(value, kAmountSize, kAmountDecimals, bytes) != 0)
+    return vs::kInvalidValue;
+  return SvPut(v, field, bytes, kAmountSize, 0);
+}
+// A line keeps its payee amount positive; it counts with the sign of the
+// line's own amount, so that the lines of both sides add up to the entry's
+// signed payee amount.
+Decimal Signed(QmViewHandle v, std::int32_t field) {
+  const Decimal value = Of(v, field);
+  return Of(v, detail::kDtlAmount).Sign() < 0 ? value.Negate() : value;
+}
+Decimal Plus(const Decimal& a, const Decimal& b) {
+  Decimal r;
+  return a.Add(b, &r) == 0 ? r : a;
+}
+Decimal Minus(const Decimal& a, const Decimal& b) {
+  Decimal r;
+  return a.Sub(b, &r) == 0 ? r : a;
+}
+
+}  // namespace
+
+Status RoundIntoLastLine(Instance& in) {
+  const QmViewHandle details = in.slots[kDetails].pair;
+  const auto& home = in.support.session_block.home_currency;
+  const std::string functional(home.data(), home.size());
+  if (details.instance == 0 || in.support.session_block.multicurrency == 0 ||
+      FieldText(in, kChargeCode) == "99" ||
+      (FieldText(in, kBk2GlCurSr) == functional && FieldText(in, kBt2GlCurSr) == functional))
+    return 0;
+  Decimal bank, gl, misc;
+  std::string last;
+  Status s = SvBrowse(details, EntryFilter(in).c_str(), 1);
+  while (!IsError(s) && SvFetch(details) == 0) {
+    bank = Plus(bank, Of(details, detail::kBkAmount));
+    gl = Plus(gl, Of(details, detail::kGlAmount));
+    misc = Plus(misc, Signed(details, detail::kMiscAmount));
+    last = setup::SvGetText(details, detail::kDetailNo, 10);
+  }
+  if (IsError(s) || last.empty()) return s;
+  const Decimal bank_diff = Minus(Minus(Own(in, kBankAmount), Own(in, kTxExclBc)), bank);
+  const Decimal gl_diff = Minus(Minus(Own(in, kFuncAmount), Own(in, kTxExclHc)), gl);
+  const Decimal misc_diff = Minus(Minus(Own(in, kMiscAmount), Own(in, kTxExclMc)), misc);
+  if (bank_diff.IsZero() && gl_diff.IsZero() && misc_diff.IsZero()) return 0;
+  s = setup::SvPutText(details, detail::kBatchId, FieldText(in, kBatchId), 6);
+  if (!IsError(s)) s = setup::SvPutText(details, detail::kEntryNo, FieldText(in, kEntryNo), 5);
+  if (!IsError(s)) s = setup::SvPutText(details, detail::kDetailNo, last, 10);
+  if (!IsError(s)) s = SvRead(details);
+  if (!IsError(s) && !bank_diff.IsZero())
+    s = PutAmount(details, detail::kBkAmount, Plus(Of(details, detail::kBkAmount), bank_diff));
+  if (!IsError(s) && !gl_diff.IsZero()) {
+    // The line's own functional amount, not a new entry rate.
+    const std::int16_t on = 1, off = 0;
+    s = SvPut(details, detail::kSwIgnore, &on, sizeof on, 0);
+    if (!IsError(s))
+      s = PutAmount(details, detail::kGlAmount, Plus(Of(details, detail::kGlAmount), gl_diff));
+    SvPut(details, detail::kSwIgnore, &off, sizeof off, 0);
+  }
+  if (!IsError(s) && !misc_diff.IsZero())
+    s = PutAmount(details, detail::kMiscAmount,
+                  Plus(Signed(details, detail::kMiscAmount), misc_diff).Abs());
+  if (!IsError(s)) s = SvUpdate(details);
+  return s;
+}
+
+}  // namespace qm::batch::entry
