@@ -28,9 +28,19 @@
 // second stay the same whatever N. The counters give the records the store
 // read during each put of a reference (its search of transactions, entries
 // and history): on average and at most, which must not grow with N.
+//
+// BM_AutoApply: a receipt line attached to the receipt allocation view
+// (QM0047) of a customer with 10,000 open documents (and the two of the
+// sample), each document fetched and applied automatically (SWAPPLY 1), its
+// sub-detail inserted. Counters: the documents applied, and the records the
+// store read per document applied (the open documents the partner walks,
+// the scan of other entries' applications, the line's own sub-detail).
+// BM_PlainOpenDocuments reads the same open documents of the customer from a
+// plain SQLite table with the ledger's indexes; the run prints the ratio.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -356,6 +366,138 @@ void BM_DuplicateSearch(benchmark::State& state) {
   state.counters["most_rows_per_search"] = static_cast<double>(examined.most);
 }
 
+constexpr int kOpenDocuments = 10000;
+constexpr const char* kCustomer = "1100";
+
+// The sample company with kOpenDocuments more open documents of kCustomer,
+// and a receipt entry of that customer whose allocation line is attached to
+// the receipt allocation view.
+struct Receipts {
+  Company c;
+  host::client::View lines, applied, allocation;
+
+  Receipts() {
+    host::client::Client& client = c.session->client;
+    host::client::View documents;
+    Check(client.Open("AR0037", &documents).ok(), "open A/R documents");
+    Check(c.database().Begin() == 0, "begin");
+    for (int i = 0; i < kOpenDocuments; ++i) {
+      Check(documents.Run(QM_OP_INIT).ok(), "document init");
+      Put(documents, "IDCUST", kCustomer);
+      Put(documents, "IDINVC", Company::Reference('B', i));
+      Put(documents, "TXTTRXTYPE", "1");
+      Put(documents, "AMTDUETC", "100");
+      Put(documents, "AMTPYMRMTC", "100");
+      Check(documents.Run(QM_OP_INSERT).ok(), "document insert");
+    }
+    Check(c.database().Commit() == 0, "commit");
+    Check(client.Open("QM0011", &lines).ok() && client.Open("QM0012", &applied).ok() &&
+              client.Open("QM0047", &allocation).ok(),
+          "open allocation views");
+    const QmViewHandle none{0, 0};
+    const QmViewHandle to_entry[] = {c.batch.handle(), lines.handle(), c.payee.handle(),
+                                     c.values.handle()};
+    const QmViewHandle to_lines[] = {c.entry.handle(), applied.handle(), none, none};
+    const QmViewHandle to_line[] = {lines.handle(), none, none};
+    Check(c.entry.Compose(to_entry).ok() && lines.Compose(to_lines).ok() &&
+              applied.Compose(to_line).ok(),
+          "compose lines");
+  }
+
+  // A new receipt entry whose line can take every document, and the
+  // allocation view attached to it.
+  void Entry() {
+    Check(applied.Run(QM_OP_CANCEL).ok() && lines.Run(QM_OP_CANCEL).ok(), "cancel");
+    Put(c.batch, "BATCHID", "000000");
+    Check(c.batch.Run(QM_OP_INIT).ok() && c.entry.Run(QM_OP_INIT).ok(), "entry init");
+    Put(c.entry, "ENTRYTYPE", "2");
+    Put(c.entry, "MISCCODE", kCustomer, false);
+    Check(lines.Run(QM_OP_INIT).ok(), "line init");
+    Put(lines, "DTLAMOUNT", "2000000");
+    const auto pair = [&](const char* library, const char* instance, const host::client::View& v) {
+      Put(allocation, library, std::to_string(v.handle().library));
+      Put(allocation, instance, std::to_string(v.handle().instance));
+    };
+    pair("QMBTHDRVH", "QMBTHDVW", c.entry);
+    pair("QMBTDTRVH", "QMBTDTVW", lines);
+    pair("QMBTSDRVH", "QMBTSDVW", applied);
+    Check(allocation.Run(QM_OP_PROCESS).ok(), "attach");
+  }
+
+  // Every open document of the customer fetched and applied automatically:
+  // the documents applied.
+  int ApplyAll() {
+    Check(allocation.Browse(std::string("IDCUST = \"") + kCustomer + "\"", true).ok(), "browse");
+    int applied_documents = 0;
+    while (allocation.Run(QM_OP_FETCH).status == 0) {
+      Put(allocation, "SWAPPLY", "1");
+      std::string amount;
+      Check(allocation.Get("APPLAMOUNT", &amount).ok(), "applied amount");
+      if (amount != "0.000" && amount != "0") ++applied_documents;
+    }
+    return applied_documents;
+  }
+};
+
+void BM_AutoApply(benchmark::State& state) {
+  Receipts r;
+  std::int64_t rows = 0, documents = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    r.Entry();
+    state.ResumeTiming();
+    const std::int64_t before = r.c.database().rows_read();
+    documents += r.ApplyAll();
+    rows += r.c.database().rows_read() - before;
+  }
+  Check(documents == state.iterations() * (kOpenDocuments + 2), "every document applied");
+  state.SetItemsProcessed(documents);
+  state.counters["documents_applied"] =
+      static_cast<double>(documents) / static_cast<double>(state.iterations());
+  state.counters["rows_per_document"] = static_cast<double>(rows) / static_cast<double>(documents);
+}
+
+// The same open documents read from a plain SQLite table with the ledger
+// view's indexes, through its index on the unpaid switch and the customer.
+void BM_PlainOpenDocuments(benchmark::State& state) {
+  Receipts r;
+  qm::bench::StoredRows rows;
+  Check(rows.Read(r.c.database(), "AROBS"), "read open documents");
+  const host::db::TableDef& def = rows.table->def();
+  qm::bench::PlainTable plain(def, false);
+  plain.Exec("BEGIN");
+  plain.InsertAll(rows.records);
+  plain.Exec("COMMIT");
+  int paid = -1, customer = -1;
+  for (std::size_t i = 0; i < def.fields.size(); ++i) {
+    if (def.fields[i].name == "SWPAID") paid = static_cast<int>(i);
+    if (def.fields[i].name == "IDCUST") customer = static_cast<int>(i);
+  }
+  Check(paid >= 0 && customer >= 0, "columns");
+  const std::string sql = "SELECT * FROM t WHERE c" + std::to_string(paid) + " = 0 AND c" +
+                          std::to_string(customer) + " = ? ORDER BY c" + std::to_string(paid) +
+                          ", c" + std::to_string(customer);
+  sqlite3_stmt* select = nullptr;
+  Check(sqlite3_prepare_v2(plain.db(), sql.c_str(), -1, &select, nullptr) == SQLITE_OK, "prepare");
+  std::string padded(12, ' ');
+  padded.replace(0, std::strlen(kCustomer), kCustomer);
+  std::int64_t read = 0;
+  for (auto _ : state) {
+    sqlite3_bind_blob(select, 1, padded.data(), 12, SQLITE_STATIC);
+    while (sqlite3_step(select) == SQLITE_ROW) {
+      for (int col = 0; col < sqlite3_column_count(select); ++col)
+        benchmark::DoNotOptimize(sqlite3_column_blob(select, col));
+      ++read;
+    }
+    sqlite3_reset(select);
+  }
+  sqlite3_finalize(select);
+  Check(read == state.iterations() * (kOpenDocuments + 2), "every document read");
+  state.SetItemsProcessed(read);
+}
+
+BENCHMARK(BM_AutoApply)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainOpenDocuments)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BatchThroughViews)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DuplicateSearch)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StoreInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -380,6 +522,8 @@ int main(int argc, char** argv) {
                       "BM_StoreInsert");
   reporter.PrintRatio("Lines: tax recalculation / inserts", "BM_TaxRecalculation",
                       "BM_LineInserts");
+  reporter.PrintRatio("Allocation: apply / plain SQLite read", "BM_AutoApply",
+                      "BM_PlainOpenDocuments");
   benchmark::Shutdown();
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "host/runtime/links.h"
 
+#include <algorithm>
+#include <map>
 #include <mutex>
 
 #include "handle_table.h"
@@ -11,6 +13,7 @@ namespace {
 struct Links {
   std::mutex mutex;
   HandleTable<Link> table{UINT16_MAX};
+  std::map<std::uint32_t, std::vector<std::int32_t>> work_views;  // by link
 };
 
 Links& TheLinks() {
@@ -48,6 +51,47 @@ Status LinkClose(std::int32_t link) {
   Links& l = TheLinks();
   std::lock_guard lock(l.mutex);
   if (!InRange(link) || !l.table.Remove(static_cast<std::uint32_t>(link))) return kBadHandle;
+  l.work_views.erase(static_cast<std::uint32_t>(link));
+  return status::kOk;
+}
+
+namespace {
+
+// The link's work views, or null when the link is not open (lock held).
+std::vector<std::int32_t>* WorkViewsOf(Links& l, std::int32_t link) {
+  if (!InRange(link) || l.table.Find(static_cast<std::uint32_t>(link)) == nullptr) return nullptr;
+  return &l.work_views[static_cast<std::uint32_t>(link)];
+}
+
+}  // namespace
+
+Status LinkWorkViewAdd(std::int32_t link, std::int32_t view) {
+  Links& l = TheLinks();
+  std::lock_guard lock(l.mutex);
+  std::vector<std::int32_t>* views = WorkViewsOf(l, link);
+  if (views == nullptr) return kBadHandle;
+  views->push_back(view);
+  return status::kOk;
+}
+
+Status LinkWorkViewRemove(std::int32_t link, std::int32_t view) {
+  Links& l = TheLinks();
+  std::lock_guard lock(l.mutex);
+  std::vector<std::int32_t>* views = WorkViewsOf(l, link);
+  if (views == nullptr) return kBadHandle;
+  const auto it = std::find(views->begin(), views->end(), view);
+  if (it == views->end()) return status::kInvalidValue;
+  views->erase(it);
+  return status::kOk;
+}
+
+Status LinkWorkViews(std::int32_t link, std::vector<std::int32_t>* out) {
+  if (out == nullptr) return status::kInvalidValue;
+  Links& l = TheLinks();
+  std::lock_guard lock(l.mutex);
+  const std::vector<std::int32_t>* views = WorkViewsOf(l, link);
+  if (views == nullptr) return kBadHandle;
+  *out = *views;
   return status::kOk;
 }
 

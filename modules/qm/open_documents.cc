@@ -102,6 +102,7 @@ Status OpenDocumentWalker::Load(int key, int fixed, const std::uint8_t* record) 
            segments.begin() + fixed;
   };
   for (const OpenDocumentWalker::Ledger& ledger : kLedgers) {
+    if (only_entry_type_ != 0 && ledger.entry_type != only_entry_type_) continue;
     if (is_fixed(kEntryType)) {
       std::int16_t wanted;
       std::memcpy(&wanted, record + def.fields[kEntryType - 1].offset, sizeof wanted);

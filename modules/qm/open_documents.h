@@ -45,7 +45,10 @@ class OpenDocumentWalker : public ::qm::framework::BrowseWalker {
  public:
   struct Ledger;  // a ledger's open-document view and its field numbers
 
-  explicit OpenDocumentWalker(::qm::framework::Instance& in) : in_(in) {}
+  // `only_entry_type`: 1 or 2 reads that ledger alone (the allocation
+  // views' partners, which have no ENTRYTYPE in their keys); 0 both.
+  explicit OpenDocumentWalker(::qm::framework::Instance& in, std::int16_t only_entry_type = 0)
+      : in_(in), only_entry_type_(only_entry_type) {}
 
   Status Read(int key, std::uint8_t* record, bool lock) override;
   Status First(int key, int fixed, std::uint8_t* record, bool lock) override;
@@ -66,6 +69,7 @@ class OpenDocumentWalker : public ::qm::framework::BrowseWalker {
   Status Step(int by, std::uint8_t* record);
 
   ::qm::framework::Instance& in_;
+  std::int16_t only_entry_type_;
   std::vector<Row> rows_;
   long position_ = -1;  // -1: no position
 };

@@ -44,5 +44,36 @@ TEST_F(LinksTest, RefuseWhatIsNotThere) {
   EXPECT_EQ(link, 99);
 }
 
+// Work views are counted per link and go with the link; another link's are
+// its own.
+TEST_F(LinksTest, WorkViewsAreCountedPerLinkAndGoWithIt) {
+  LinkHandle a = 0, b = 0;
+  ASSERT_EQ(LinkOpen(session->id(), database, &a), status::kOk);
+  ASSERT_EQ(LinkOpen(session->id(), database, &b), status::kOk);
+  EXPECT_EQ(LinkWorkViewAdd(a, 47), status::kOk);
+  EXPECT_EQ(LinkWorkViewAdd(a, 47), status::kOk);
+  EXPECT_EQ(LinkWorkViewAdd(b, 48), status::kOk);
+  std::vector<std::int32_t> views;
+  ASSERT_EQ(LinkWorkViews(a, &views), status::kOk);
+  EXPECT_EQ(views, (std::vector<std::int32_t>{47, 47}));
+  EXPECT_EQ(LinkWorkViewRemove(a, 47), status::kOk);
+  ASSERT_EQ(LinkWorkViews(a, &views), status::kOk);
+  EXPECT_EQ(views, (std::vector<std::int32_t>{47}));
+  EXPECT_EQ(LinkWorkViewRemove(a, 48), status::kInvalidValue);
+  ASSERT_EQ(LinkWorkViews(b, &views), status::kOk);
+  EXPECT_EQ(views, (std::vector<std::int32_t>{48}));
+
+  ASSERT_EQ(LinkClose(a), status::kOk);
+  EXPECT_EQ(LinkWorkViews(a, &views), kBadHandle);
+  EXPECT_EQ(LinkWorkViewAdd(a, 47), kBadHandle);
+  EXPECT_EQ(LinkWorkViewRemove(a, 47), kBadHandle);
+  LinkHandle c = 0;
+  ASSERT_EQ(LinkOpen(session->id(), database, &c), status::kOk);
+  ASSERT_EQ(LinkWorkViews(c, &views), status::kOk);
+  EXPECT_TRUE(views.empty());
+  EXPECT_EQ(LinkClose(b), status::kOk);
+  EXPECT_EQ(LinkClose(c), status::kOk);
+}
+
 }  // namespace
 }  // namespace host::runtime

@@ -23,6 +23,7 @@
 #include "host/db/database.h"
 #include "host/db/query.h"
 #include "host/meter/scripted_meter.h"
+#include "host/runtime/links.h"
 #include "host/services/lock_table.h"
 #include "host/services/session.h"
 #include "host/signon/sign_on.h"
@@ -384,6 +385,7 @@ class Lines {
       partners.push_back(p != nullptr ? p->handle() : QmViewHandle{});
     EXPECT_EQ(v.Compose(partners).status, 0) << v.name();
   }
+  host::runtime::LinkHandle link() const { return on_->link(); }
 
  private:
   std::unique_ptr<host::signon::SignOn> on_;
@@ -603,6 +605,38 @@ TEST(MiscellaneousPayee, EftEntriesTakeTheDefaultPayeeBank) {
                std::string("QM0106 YP QMSTFMTH ") + QM_FORMATS_DOUBLE + "\n");
 }
 
+// An entry as the entry screen composes its views (batch control, entry
+// header, detail line, optional values, payee, applied documents; the
+// document adjustments too when given), begun for `payer` as an entry of
+// `type` (1 A/P, 2 A/R) in a new batch, its allocation line initialised.
+struct EntryViews {
+  host::client::View c, h, d, v, p, s;
+
+  EntryViews(Lines& lines, const char* type, const char* payer,
+             host::client::View* adjustments = nullptr) {
+    c = lines.Open("QM0009");
+    h = lines.Open("QM0010");
+    d = lines.Open("QM0011");
+    v = lines.Open("QM0404");
+    p = lines.Open("QM0014");
+    s = lines.Open("QM0012");
+    if (adjustments != nullptr) *adjustments = lines.Open("QM0013");
+    Lines::Compose(c, {&h});
+    Lines::Compose(h, {&c, &d, &p, &v});
+    Lines::Compose(d, {&h, &s, nullptr, nullptr});
+    Lines::Compose(v, {&h});
+    Lines::Compose(p, {&h});
+    Lines::Compose(s, {&d, adjustments, nullptr});
+    if (adjustments != nullptr) Lines::Compose(*adjustments, {&s});
+    EXPECT_EQ(Put(c, "BATCHID", "000000"), 0);
+    EXPECT_EQ(c.Run(QM_OP_INIT).status, 0);
+    EXPECT_EQ(h.Run(QM_OP_INIT).status, 0);
+    EXPECT_EQ(Put(h, "ENTRYTYPE", type), 0);
+    EXPECT_EQ(h.Put("MISCCODE", payer, false).status, 0);
+    EXPECT_EQ(d.Run(QM_OP_INIT).status, 0);
+  }
+};
+
 // Document adjustments of an applied document, driven in this process: the
 // entry header's handles go from the detail line into the adjustments view
 // (a script cannot carry a value from one view to another).
@@ -613,27 +647,8 @@ class Adjustments {
   // given `remaining` to distribute.
   Adjustments(const SetUpCompany& company, const char* type, const char* payer,
               const char* doc_type, const char* remaining)
-      : lines_(company) {
-    c_ = lines_.Open("QM0009");
-    h_ = lines_.Open("QM0010");
-    d_ = lines_.Open("QM0011");
-    v_ = lines_.Open("QM0404");
-    p_ = lines_.Open("QM0014");
-    s_ = lines_.Open("QM0012");
-    a_ = lines_.Open("QM0013");
-    Lines::Compose(c_, {&h_});
-    Lines::Compose(h_, {&c_, &d_, &p_, &v_});
-    Lines::Compose(d_, {&h_, &s_, nullptr, nullptr});
-    Lines::Compose(v_, {&h_});
-    Lines::Compose(p_, {&h_});
-    Lines::Compose(s_, {&d_, &a_, nullptr});
-    Lines::Compose(a_, {&s_});
-    EXPECT_EQ(Put(c_, "BATCHID", "000000"), 0);
-    EXPECT_EQ(c_.Run(QM_OP_INIT).status, 0);
-    EXPECT_EQ(h_.Run(QM_OP_INIT).status, 0);
-    EXPECT_EQ(Put(h_, "ENTRYTYPE", type), 0);
-    EXPECT_EQ(h_.Put("MISCCODE", payer, false).status, 0);
-    EXPECT_EQ(d_.Run(QM_OP_INIT).status, 0);
+      : lines_(company), e_(lines_, type, payer, &a_) {
+    host::client::View& s_ = e_.s;
     EXPECT_EQ(s_.Run(QM_OP_INIT).status, 0);
     EXPECT_EQ(Put(s_, "IDCUST", payer), 0);
     EXPECT_EQ(Put(s_, "DOCNUMBER", "DOC-1"), 0);
@@ -642,7 +657,7 @@ class Adjustments {
     EXPECT_EQ(a_.Run(QM_OP_INIT).status, 0);
     for (const char* field : {"QMBTHDRVH", "QMBTHDVW"}) {
       std::string handle;
-      EXPECT_EQ(d_.Get(field, &handle).status, 0);
+      EXPECT_EQ(e_.d.Get(field, &handle).status, 0);
       EXPECT_EQ(Put(a_, field, handle), 0);
     }
     EXPECT_EQ(a_.Run(QM_OP_PROCESS).status, 0);
@@ -650,7 +665,7 @@ class Adjustments {
   }
 
   host::client::View& a() { return a_; }
-  host::client::View& s() { return s_; }
+  host::client::View& s() { return e_.s; }
 
   // A new row of `amount` to account 4000: the put's status (and the message it posted in
   // *message, 0 for none), then the insert's when the put passed.
@@ -665,7 +680,8 @@ class Adjustments {
 
  private:
   Lines lines_;
-  host::client::View c_, h_, d_, v_, p_, s_, a_;
+  host::client::View a_;  // opened by e_, before it
+  EntryViews e_;
 };
 
 // On a receipt the rows stay within what remains to distribute: 60 and 40
@@ -925,6 +941,328 @@ TEST(BankAdjustments, AGenerationKilledHalfWayLeavesNothing) {
     ASSERT_EQ(outcome, n <= writes ? host::testing::KilledOutcome::kKilled
                                    : host::testing::KilledOutcome::kFinished);
     EXPECT_EQ(ReadGenerated(path), n <= writes ? none : all);
+  }
+}
+
+// ---- The allocation work views (QM0047 receipts, QM0048 payments) ----
+
+// Rows of another view put through the client, one "FIELD=VALUE" list a row;
+// each row inserted (and the view posted when `post`; as a system writer,
+// instance mode 10, without checks, when `system_writer`).
+void InsertRows(Lines& lines, const char* roto_id, std::initializer_list<std::vector<std::string>> rows,
+                bool post = false, bool system_writer = false) {
+  host::client::View v = lines.Open(roto_id);
+  if (system_writer) ASSERT_EQ(v.Put("999999997", "10").status, 0);
+  for (const std::vector<std::string>& row : rows) {
+    ASSERT_EQ(v.Run(QM_OP_INIT).status, 0) << roto_id;
+    for (const std::string& pair : row) {
+      const std::size_t eq = pair.find('=');
+      ASSERT_EQ(v.Put(pair.substr(0, eq), pair.substr(eq + 1), !system_writer).status, 0)
+          << roto_id << " " << pair;
+    }
+    ASSERT_EQ(v.Run(QM_OP_INSERT).status, 0) << roto_id;
+  }
+  if (!post) return;
+  // The applied documents hold their rows at two levels: level 2 first.
+  if (std::string(roto_id) == "QM0012") {
+    QmRequest level{};
+    level.operation = QM_OP_REVISION_POST;
+    level.word3 = 2;
+    ASSERT_EQ(v.Send(level).status, 0) << roto_id;
+  }
+  ASSERT_EQ(v.Run(QM_OP_POST).status, 0) << roto_id;
+}
+
+// An entry of `type` (1 A/P, 2 A/R) for `payer` with its allocation line of
+// `amount` (a receipt's debit, a payment's credit), and the allocation view
+// `roto_id` attached to that line through the handles a screen puts.
+class Allocation {
+ public:
+  Allocation(Lines& lines, const char* roto_id, const char* type, const char* payer,
+             const char* amount, bool unnumbered = false)
+      : e_(lines, type, payer) {
+    EXPECT_EQ(Put(e_.d, std::string(type) == "1" ? "CREDITAMT" : "DTLAMOUNT", amount), 0);
+    if (unnumbered) EXPECT_EQ(e_.d.Put("DETAILNO", "0000000000", false).status, 0);
+    w_ = lines.Open(roto_id);
+    Attach(true);
+  }
+
+  // Process with the screen's handles (or, `attach` false, without the
+  // sub-detail view's: the view lets go).
+  host::client::Outcome Attach(bool attach) {
+    const auto pair = [&](const char* library, const char* instance, const host::client::View& v,
+                          bool give) {
+      EXPECT_EQ(Put(w_, library, give ? std::to_string(v.handle().library) : "0"), 0);
+      EXPECT_EQ(Put(w_, instance, give ? std::to_string(v.handle().instance) : "0"), 0);
+    };
+    pair("QMBTHDRVH", "QMBTHDVW", e_.h, true);
+    pair("QMBTDTRVH", "QMBTDTVW", e_.d, true);
+    pair("QMBTSDRVH", "QMBTSDVW", e_.s, attach);
+    return w_.Run(QM_OP_PROCESS);
+  }
+
+  // Browses the payer's open documents to `document`: the fetch's status.
+  host::Status Row(const std::string& payer_field, const char* payer, const char* document) {
+    const std::string filter = payer_field + " = \"" + payer + "\" AND IDINVC = \"" + document + "\"";
+    EXPECT_EQ(w_.Browse(filter, true).status, 0) << filter;
+    return w_.Run(QM_OP_FETCH).status;
+  }
+
+  host::client::View& w() { return w_; }
+  host::client::View& d() { return e_.d; }
+  host::client::View& s() { return e_.s; }
+
+ private:
+  EntryViews e_;
+  host::client::View w_;
+};
+
+std::int32_t ViewNumber(const char* roto) {
+  return static_cast<std::int32_t>((static_cast<std::uint32_t>(roto[0]) << 24) |
+                                   (static_cast<std::uint32_t>(roto[1]) << 16) |
+                                   static_cast<std::uint32_t>(std::stoi(roto + 2)));
+}
+
+// Attaching repairs a line numbered "0000000000" to the first line's number
+// and registers the view as a work view on its link until it lets go (or
+// closes).
+TEST(ReceiptAllocation, AttachNumbersTheLineAndRegistersAWorkView) {
+  const SetUpCompany company;
+  Lines lines(company);
+  std::vector<std::int32_t> views;
+  {
+    Allocation alloc(lines, "QM0047", "2", "1100", "60", true);
+    // The open document's 14 fields, then the view's own 40 by their IDs.
+    const auto& fields = alloc.w().Fields();
+    ASSERT_EQ(fields.size(), 54u);
+    EXPECT_EQ(fields[14].first, "BATCHID");
+    EXPECT_EQ(fields[14].second, ('Q' << 24) | ('M' << 16) | 1);
+    std::string number;
+    ASSERT_EQ(alloc.d().Get("DETAILNO", &number).status, 0);
+    EXPECT_EQ(number, "0000000200");
+    ASSERT_EQ(alloc.w().Get("DETAILNO", &number).status, 0);
+    EXPECT_EQ(number, "0000000200");
+    ASSERT_EQ(host::runtime::LinkWorkViews(lines.link(), &views), 0);
+    EXPECT_EQ(views, std::vector<std::int32_t>{ViewNumber("QM0047")});
+    // Attached again: still one registration; let go: none.
+    EXPECT_EQ(alloc.Attach(true).status, 0);
+    ASSERT_EQ(host::runtime::LinkWorkViews(lines.link(), &views), 0);
+    EXPECT_EQ(views.size(), 1u);
+    EXPECT_EQ(alloc.Attach(false).status, 0);
+    ASSERT_EQ(host::runtime::LinkWorkViews(lines.link(), &views), 0);
+    EXPECT_TRUE(views.empty());
+    EXPECT_EQ(alloc.Attach(true).status, 0);
+  }
+  ASSERT_EQ(host::runtime::LinkWorkViews(lines.link(), &views), 0);
+  EXPECT_TRUE(views.empty());  // the close took it away
+}
+
+// A receipt line of 60 against the customer's open documents: automatic
+// application applies what the line has left, a put of 0 takes the
+// application back (its sub-detail deleted, its amount out of the running
+// total), a discount beyond the terms that leaves the document open is
+// taken with word, and what a check refuses leaves the row, the line and
+// its sub-details as they were.
+TEST(ReceiptAllocation, ApplyAutomaticallyByHandAndRefuse) {
+  const SetUpCompany company;
+  Lines lines(company);
+  InsertRows(lines, "AR0037",
+             {{"IDCUST=1100", "IDINVC=T-100", "CNTPAYM=1", "IDNATACCT=1100", "TXTTRXTYPE=1",
+               "AMTDUETC=100", "AMTPYMRMTC=100", "DATEINVC=2026-02-01"},
+              {"IDCUST=1100", "IDINVC=T-200", "CNTPAYM=1", "IDNATACCT=1100", "TXTTRXTYPE=1",
+               "AMTDUETC=200", "AMTPYMRMTC=200", "AMTDSCRMTC=10", "DATEDISC=2026-12-31"}});
+  Allocation alloc(lines, "QM0047", "2", "1100", "60");
+  host::client::View& w = alloc.w();
+  host::client::View& d = alloc.d();
+  ASSERT_EQ(alloc.Row("IDCUST", "1100", "T-100"), 0);
+  EXPECT_AMOUNT(w, "AMTREMAIN", Dec("100"));
+  EXPECT_AMOUNT(w, "APPLAMOUNT", Dec("0"));
+
+  // SWAPPLY 1: 60 of the 100, 40 left, one sub-detail of 60 in the line.
+  ASSERT_EQ(Put(w, "SWAPPLY", "1"), 0);
+  EXPECT_AMOUNT(w, "APPLAMOUNT", Dec("60"));
+  EXPECT_AMOUNT(w, "AMTREMAIN", Dec("40"));
+  EXPECT_AMOUNT(w, "TOTAPAMT", Dec("60"));
+  EXPECT_AMOUNT(d, "TOTAPPLAMT", Dec("60"));
+  EXPECT_EQ(Value(d, "NOSUBDETL"), Dec("1"));
+  // Fetched again, the row shows the line's application.
+  ASSERT_EQ(alloc.Row("IDCUST", "1100", "T-100"), 0);
+  EXPECT_AMOUNT(w, "APPLAMOUNT", Dec("60"));
+  std::string apply;
+  ASSERT_EQ(w.Get("SWAPPLY", &apply).status, 0);
+  EXPECT_EQ(apply, "1");
+
+  // Refused: more than is open on the document (37907), more than the line
+  // has left (37905); each leaves everything as it was.
+  struct Refusal {
+    const char* field;
+    const char* value;
+    std::int32_t message;
+  };
+  for (const Refusal& r : {Refusal{"APPLAMOUNT", "150", 37907}, Refusal{"APPLAMOUNT", "80", 37905},
+                           Refusal{"APPLAMOUNT", "-10", 37906}, Refusal{"DISCOUNT", "-1", 37908},
+                           Refusal{"DISCOUNT", "45", 37910}}) {
+    const host::client::Outcome out = w.Put(r.field, r.value);
+    EXPECT_TRUE(host::client::IsError(out.status)) << r.field << " " << r.value;
+    ASSERT_FALSE(out.messages.empty()) << r.field << " " << r.value;
+    EXPECT_EQ(out.messages.back().number, r.message) << r.field << " " << r.value;
+    EXPECT_AMOUNT(w, "APPLAMOUNT", Dec("60"));
+    EXPECT_AMOUNT(w, "DISCOUNT", Dec("0"));
+    EXPECT_AMOUNT(w, "TOTAPAMT", Dec("60"));
+    EXPECT_AMOUNT(d, "TOTAPPLAMT", Dec("60"));
+    EXPECT_AMOUNT(d, "TOTAPPLDSC", Dec("0"));
+    EXPECT_EQ(Value(d, "NOSUBDETL"), Dec("1"));
+  }
+
+  // APPLAMOUNT 0: the sub-detail goes, and its 60 out of the running total.
+  ASSERT_EQ(Put(w, "APPLAMOUNT", "0"), 0);
+  EXPECT_AMOUNT(w, "TOTAPAMT", Dec("0"));
+  EXPECT_AMOUNT(d, "TOTAPPLAMT", Dec("0"));
+  EXPECT_EQ(Value(d, "NOSUBDETL"), Dec("0"));
+  ASSERT_EQ(w.Get("SWAPPLY", &apply).status, 0);
+  EXPECT_EQ(apply, "0");
+
+  // A discount of 15 where the terms give 10: 200 - 50 - 15 stays open, so
+  // it is taken, with 37909.
+  ASSERT_EQ(alloc.Row("IDCUST", "1100", "T-200"), 0);
+  ASSERT_EQ(Put(w, "APPLAMOUNT", "50"), 0);
+  const host::client::Outcome discount = w.Put("DISCOUNT", "15");
+  EXPECT_FALSE(host::client::IsError(discount.status));
+  ASSERT_FALSE(discount.messages.empty());
+  EXPECT_EQ(discount.messages.back().number, 37909);
+  EXPECT_AMOUNT(w, "DISCOUNT", Dec("15"));
+  EXPECT_AMOUNT(w, "AMTREMAIN", Dec("135"));
+  EXPECT_AMOUNT(w, "TOTAPDISC", Dec("15"));
+  EXPECT_AMOUNT(d, "TOTAPPLDSC", Dec("15"));
+  EXPECT_AMOUNT(alloc.s(), "DISCOUNT", Dec("15"));
+}
+
+// Another entry's unposted application of a job-related document shows as
+// pending; a sub-detail the applied-document view then refuses (its pending
+// adjustment on a job-related document, 35708) answers the put with that
+// view's status, and the row, the line and the running totals stay as they
+// were.
+TEST(ReceiptAllocation, ARefusedSubDetailAnswersThePut) {
+  const SetUpCompany company;
+  Lines lines(company);
+  InsertRows(lines, "QM0012",
+             {{"BATCHID=000009", "ENTRYNO=00001", "DETAILNO=0000000200",
+               "DOCNUMBER=INV-1100-01", "PAYNUMBER=1", "IDCUST=1100", "ENTRYTYPE=2",
+               "APPLAMOUNT=5", "ADJAMOUNT=10", "SWJOB=1"}},
+             true, true);
+  Allocation alloc(lines, "QM0047", "2", "1100", "60");
+  host::client::View& w = alloc.w();
+  ASSERT_EQ(alloc.Row("IDCUST", "1100", "INV-1100-01"), 0);
+  EXPECT_AMOUNT(w, "PENDAMOUNT", Dec("5"));
+  EXPECT_AMOUNT(w, "PNDADJAMT", Dec("10"));
+  EXPECT_AMOUNT(w, "AMTREMAIN", Dec("2245"));
+  std::string apply;
+  ASSERT_EQ(w.Get("SWAPPLY", &apply).status, 0);
+  EXPECT_EQ(apply, "2");
+  const host::client::Outcome out = w.Put("APPLAMOUNT", "50");
+  EXPECT_TRUE(host::client::IsError(out.status));
+  bool refused = false;
+  for (const auto& m : out.messages) refused = refused || m.number == 35708;
+  EXPECT_TRUE(refused);
+  EXPECT_AMOUNT(w, "APPLAMOUNT", Dec("0"));
+  ASSERT_EQ(w.Get("SWAPPLY", &apply).status, 0);
+  EXPECT_EQ(apply, "2");
+  EXPECT_AMOUNT(w, "TOTAPAMT", Dec("0"));
+  EXPECT_AMOUNT(alloc.d(), "TOTAPPLAMT", Dec("0"));
+  EXPECT_EQ(Value(alloc.d(), "NOSUBDETL"), Dec("0"));
+}
+
+// A payment line of 600 against the vendor's open documents: a document on
+// hold is applied with warning 16205; an amount beyond the document's own
+// amount (put as another view puts a value it has checked) is lowered to it
+// with warning 16221.
+TEST(PayablesAllocation, HeldAndOverAppliedDocumentsWarn) {
+  const SetUpCompany company;
+  Lines lines(company);
+  {
+    Allocation held(lines, "QM0048", "1", "1100", "600");
+    host::client::View& w = held.w();
+    ASSERT_EQ(held.Row("IDVEND", "1100", "IN-1100-01"), 0);
+    EXPECT_AMOUNT(w, "AMTREMAIN", Dec("1260"));
+    const host::client::Outcome out = w.Put("APPLAMOUNT", "100");
+    EXPECT_FALSE(host::client::IsError(out.status));
+    ASSERT_FALSE(out.messages.empty());
+    EXPECT_EQ(out.messages.front().number, 16205);
+    EXPECT_AMOUNT(w, "APPLAMOUNT", Dec("100"));
+    EXPECT_AMOUNT(held.d(), "TOTAPPLAMT", Dec("100"));
+    EXPECT_AMOUNT(held.s(), "APPLAMOUNT", Dec("100"));
+  }
+  Allocation over(lines, "QM0048", "1", "1200", "600");
+  host::client::View& w = over.w();
+  ASSERT_EQ(over.Row("IDVEND", "1200", "IN-1200-01"), 0);
+  std::string vendor;
+  ASSERT_EQ(w.Get("IDCUST", &vendor).status, 0);
+  EXPECT_EQ(vendor, "1200");
+  // Checked, 520 of a document with 500 open is refused (37907) ...
+  const host::client::Outcome checked = w.Put("APPLAMOUNT", "520");
+  EXPECT_TRUE(host::client::IsError(checked.status));
+  ASSERT_FALSE(checked.messages.empty());
+  EXPECT_EQ(checked.messages.back().number, 37907);
+  // ... taken unchecked, it is lowered to the document's 500.
+  const host::client::Outcome out = w.Put("APPLAMOUNT", "520", false);
+  EXPECT_FALSE(host::client::IsError(out.status));
+  ASSERT_FALSE(out.messages.empty());
+  EXPECT_EQ(out.messages.back().number, 16221);
+  EXPECT_AMOUNT(w, "APPLAMOUNT", Dec("500"));
+  EXPECT_AMOUNT(over.s(), "APPLAMOUNT", Dec("500"));
+  EXPECT_AMOUNT(over.d(), "TOTAPPLAMT", Dec("500"));
+}
+
+// A payment against a document number (allocation mode 3): the document's
+// amount due becomes the line's amount, less what other unposted payments
+// against the number apply; a document they pay in full is refused (37929),
+// a number that is no open document too (37926).
+TEST(PayablesAllocation, PaymentsAgainstADocumentNumber) {
+  const SetUpCompany company;
+  Lines lines(company);
+  InsertRows(lines, "AP0026",
+             {{"IDVEND=1200", "IDINVC=DN-1", "CNTPAYM=1", "TXTTRXTYPE=10", "AMTDUETC=300",
+               "AMTPYMRMTC=300"},
+              {"IDVEND=1200", "IDINVC=DN-2", "CNTPAYM=1", "TXTTRXTYPE=10", "AMTDUETC=300",
+               "AMTPYMRMTC=300"},
+              {"IDVEND=1200", "IDINVC=DN-3", "CNTPAYM=1", "TXTTRXTYPE=10", "AMTDUETC=300",
+               "AMTPYMRMTC=300"}});
+  // Another batch pays DN-1 in full and 100 of DN-3, unposted.
+  InsertRows(lines, "QM0011",
+             {{"BATCHID=000009", "ENTRYNO=00001", "DETAILNO=0000000200", "ALLOCMODE=3",
+               "ENTRYTYPE=1", "RCPTDESC=DN-1"},
+              {"BATCHID=000009", "ENTRYNO=00002", "DETAILNO=0000000200", "ALLOCMODE=3",
+               "ENTRYTYPE=1", "RCPTDESC=DN-3"}},
+             true, true);
+  InsertRows(lines, "QM0012",
+             {{"BATCHID=000009", "ENTRYNO=00001", "DETAILNO=0000000200", "DOCNUMBER=DN-1",
+               "PAYNUMBER=1", "IDCUST=1200", "ENTRYTYPE=1", "APPLAMOUNT=300"},
+              {"BATCHID=000009", "ENTRYNO=00002", "DETAILNO=0000000200", "DOCNUMBER=DN-3",
+               "PAYNUMBER=1", "IDCUST=1200", "ENTRYTYPE=1", "APPLAMOUNT=100"}},
+             true, true);
+  Allocation alloc(lines, "QM0048", "1", "1200", "50");
+  host::client::View& w = alloc.w();
+  ASSERT_EQ(alloc.d().Put("ALLOCMODE", "3", false).status, 0);
+  struct Case {
+    const char* number;
+    std::int32_t message;  // refused with; 0 accepted
+    const char* line_amount;
+  };
+  for (const Case& c : {Case{"DN-1", 37929, "-50"}, Case{"DN-X", 37926, "-50"},
+                        Case{"DN-2", 0, "-300"}, Case{"DN-3", 37928, "-200"}}) {
+    const host::client::Outcome out = w.Put("DOCNUMBER", c.number);
+    if (c.message == 37929 || c.message == 37926) {
+      EXPECT_TRUE(host::client::IsError(out.status)) << c.number;
+      ASSERT_FALSE(out.messages.empty()) << c.number;
+      EXPECT_EQ(out.messages.back().number, c.message) << c.number;
+    } else {
+      EXPECT_FALSE(host::client::IsError(out.status)) << c.number;
+      if (c.message != 0) {
+        ASSERT_FALSE(out.messages.empty()) << c.number;
+        EXPECT_EQ(out.messages.back().number, c.message) << c.number;
+      }
+    }
+    EXPECT_AMOUNT(alloc.d(), "DTLAMOUNT", Dec(c.line_amount));
   }
 }
 

@@ -186,6 +186,13 @@ Status LayerFetch(Instance& in, std::int32_t operation, bool lock) {
     Status s;
     std::int32_t step;
     if (st.first_fetch && PartnerAtLeast(st, "50A")) {
+      // A filtered fetch goes on from the record the partner stands on and
+      // never gives that record again; the first row of a new browse may be
+      // that very record (the one the last browse ended on), so the partner
+      // stands on none first.
+      step = QM_OP_RECORD_CLEAR;
+      s = SvRecordClear(st.partner);
+      if (IsError(s)) return HandBack(step, s);
       step = QM_OP_FILTER_FETCH;
       s = SvFilterFetch(st.partner, lock ? 1 : 0);
     } else {

@@ -120,6 +120,12 @@ Status LayerPost(Instance& in, const QmRequest& r, const char* warning) {
   return Partner(in, r);
 }
 
+// RevisionPost and RevisionCancel: the layer's step, then the view's own.
+Status Revision(const LayerLibrary& layer, Instance& in, const QmRequest& r, Status s) {
+  if (IsError(s) || layer.after_revision == nullptr) return s;
+  return Merge(s, layer.after_revision(in, r));
+}
+
 // Dirty (32-bit out) and RevisionDirty (bit 1): the layer first, then the
 // partner when the layer is clean.
 Status DirtyOf(Instance& in, const QmRequest& r) {
@@ -166,8 +172,10 @@ Status OnInstance(const LayerLibrary& layer, Instance& in, QmRequest& r) {
     case QM_OP_DIRTY: case QM_OP_REVISION_DIRTY: return DirtyOf(in, r);
     case QM_OP_INIT: case QM_OP_RECORD_CLEAR: case QM_OP_RECORD_INIT_EX:
       return PartnerThenOwn(in, r, r);
-    case QM_OP_CANCEL: case QM_OP_REVISION_CANCEL:
+    case QM_OP_CANCEL:
       return PartnerThenOwn(in, r, PlainRequest(QM_OP_RECORD_CLEAR));
+    case QM_OP_REVISION_CANCEL:
+      return Revision(layer, in, r, PartnerThenOwn(in, r, PlainRequest(QM_OP_RECORD_CLEAR)));
     case QM_OP_READ: case QM_OP_READ_LOCK: return Read(in, r);
     case QM_OP_INSERT: case QM_OP_UPDATE: case QM_OP_DELETE: return LayerWrite(in, r);
     case QM_OP_FILTER_COUNT: return LayerFilterCount(in, r);
@@ -187,7 +195,8 @@ Status OnInstance(const LayerLibrary& layer, Instance& in, QmRequest& r) {
     case QM_OP_ORDER: return Order(in, r.word3);
     case QM_OP_KEY_COUNT: return WriteOut(r.ptr[0], static_cast<std::int16_t>(st.keys));
     case QM_OP_POST: return LayerPost(in, r, layer.post_warning);
-    case QM_OP_REVISION_POST: return LayerPost(in, r, layer.revision_post_warning);
+    case QM_OP_REVISION_POST:
+      return Revision(layer, in, r, LayerPost(in, r, layer.revision_post_warning));
     case QM_OP_PROCESS: return PartnerThenOwn(in, r, r);
     case QM_OP_NOTIFY: return LayerNotify(in, r);
     case QM_OP_ID_LIST: return IdList(in, r);

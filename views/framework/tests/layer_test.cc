@@ -167,6 +167,28 @@ TEST_F(LayerTest, FilterOnOwnFieldsStaysWithTheLayer) {
   }
 }
 
+// A new browse starts at its first row, also when that row is the one the
+// partner stands on: the one the last browse ended on, or one just read.
+TEST_F(LayerTest, ABrowseStartsAtItsFirstRowWhereverThePartnerStands) {
+  InsertRows({{"A", 5}, {"B", 150}, {"C", 50}});
+  const QmViewHandle v = OpenLayer();
+  const auto rows = [&](const char* filter) {
+    QmRequest b{};
+    b.operation = QM_OP_BROWSE;
+    b.ptr[0] = const_cast<char*>(filter);
+    b.word4 = 1;
+    EXPECT_EQ(Send(v, b), 0) << filter;
+    std::vector<std::string> out;
+    while (Do(v, QM_OP_FETCH) == 0) out.push_back(GetText(v, kLayerBatchId, 6));
+    return out;
+  };
+  EXPECT_EQ(rows("BATCHID = \"B\""), std::vector<std::string>{"B"});
+  EXPECT_EQ(rows("BATCHID = \"B\""), std::vector<std::string>{"B"});
+  ASSERT_EQ(PutText(v, kLayerBatchId, "A"), 0);
+  ASSERT_EQ(Do(v, QM_OP_READ), 0);
+  EXPECT_EQ(rows("BATCHID <= \"B\""), (std::vector<std::string>{"A", "B"}));
+}
+
 TEST_F(LayerTest, ListenersHearOwnAndRelayedEvents) {
   const QmViewHandle v = OpenLayer();
   TextRecorder rec;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "host/core/status.h"
 #include "host/runtime/runtime_status.h"
@@ -35,7 +36,19 @@ struct Link {
 Status LinkOpen(std::int32_t session, db::Database* database, LinkHandle* out);
 // The session and database of an open link; kBadHandle when it is not open.
 Status LinkFind(std::int32_t link, Link* out);
-// Closes the link; kBadHandle when it is not open.
+// Closes the link and forgets its work views; kBadHandle when it is not open.
 Status LinkClose(std::int32_t link);
+
+// Work views: a view that works on rows of other views rather than on a
+// table of its own (the allocation views while attached to a detail line)
+// registers itself on its link under its view number, and removes the
+// registration when it lets go. Registrations are counted: two instances of
+// one view registered on a link are two entries, and a removal takes one.
+// kBadHandle when the link is not open; removing a number that is not
+// registered answers kInvalidValue and changes nothing.
+Status LinkWorkViewAdd(std::int32_t link, std::int32_t view);
+Status LinkWorkViewRemove(std::int32_t link, std::int32_t view);
+// The view numbers registered on the link, in the order registered.
+Status LinkWorkViews(std::int32_t link, std::vector<std::int32_t>* out);
 
 }  // namespace host::runtime

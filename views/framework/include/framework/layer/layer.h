@@ -37,6 +37,10 @@ struct LayerLibrary {
   // The lines that Post and RevisionPost write to the host's trace.
   const char* post_warning;
   const char* revision_post_warning;
+  // The view's own step after the layer's RevisionPost (-10101) and
+  // RevisionCancel (-10100) when the partner did not fail them (the level
+  // in request word 3); its status is merged. Null: none.
+  Status (*after_revision)(Instance& in, const QmRequest& request) = nullptr;
 };
 
 // Field IDs of a layer: the application letters in the high 16 bits (first

@@ -1,0 +1,435 @@
+// QM0047 and QM0048: record initialisation, the row load after each fetch of
+// an open document, Get of the running totals, the put hook and the amount
+// validators of the allocation views.
+#include <cstring>
+#include <string>
+
+#include "allocation.h"
+#include "framework/message_posting.h"
+#include "framework/routines.h"
+#include "host/core/bytes.h"
+#include "host/db/filter.h"
+#include "host/runtime/completion.h"
+#include "host/runtime/subview_calls.h"
+#include "subview_reads.h"
+
+namespace qm::batch::allocation {
+
+using namespace framework;
+
+AllocationState& StateOf(Instance& in) { return ViewStateOf<AllocationState>(in); }
+
+Decimal Zero() { return Decimal(0, 3); }
+Decimal Plus(const Decimal& a, const Decimal& b) {
+  Decimal r(0, 3);
+  a.Add(b, &r);
+  return r;
+}
+Decimal Minus(const Decimal& a, const Decimal& b) {
+  Decimal r(0, 3);
+  a.Sub(b, &r);
+  return r;
+}
+
+Decimal OpenOf(Instance& in) {
+  Decimal open = StateOf(in).amount_due;
+  for (std::int32_t f : {kDiscount, kPendAmount, kPendDisc, kPndAdjAmt, kAdjAmount})
+    open = Minus(open, Amount(in, f));
+  return open;
+}
+
+Decimal RemainingOf(Instance& in, bool adjustments_signed) {
+  Decimal remain = StateOf(in).amount_due;
+  for (std::int32_t f : {kPendAmount, kPendDisc, kApplAmount, kDiscount})
+    remain = Minus(remain, Amount(in, f));
+  const Decimal adjusted = Plus(Amount(in, kAdjAmount), Amount(in, kPndAdjAmt));
+  if (!adjustments_signed)
+    return Minus(Minus(remain, Amount(in, kAdjAmount)), Amount(in, kPndAdjAmt).Abs());
+  // Receipts take their adjustments off what remains; payments carry them
+  // with the sign the adjustment rows give them.
+  return kShape.entry_type == 2 ? Minus(remain, adjusted) : Plus(remain, adjusted);
+}
+
+host::core::Date ViewDate(QmViewHandle view, std::int32_t field) {
+  std::uint8_t bytes[host::core::kDateTimeSize] = {};
+  host::core::Date d;
+  if (!IsError(SvGet(view, field, bytes, sizeof bytes))) host::core::DateRead(bytes, &d);
+  return d;
+}
+
+std::int16_t NotAppliedHere(Instance& in) {
+  return Amount(in, kPendAmount).IsZero() && Amount(in, kPendDisc).IsZero() ? kNotApplied
+                                                                            : kAppliedElsewhere;
+}
+
+namespace {
+
+bool InitOperation(std::int32_t op) {
+  return op == QM_OP_INIT || op == QM_OP_RECORD_CLEAR || op == QM_OP_RECORD_INIT_EX;
+}
+
+Decimal ValueAmount(const std::uint8_t* value) {
+  Decimal d(0, 3);
+  host::core::PackedRead(value, 10, 3, &d);
+  return d;
+}
+
+host::core::Date SessionDate(Instance& in) {
+  host::services::Session* s = SessionOf(in);
+  return s != nullptr ? s->date() : host::core::Date{};
+}
+
+void SetDate(Instance& in, std::int32_t field, host::core::Date d) {
+  host::core::DateWrite(d, in.FieldPtr(field));
+}
+
+// The handle fields keep the views the view is attached to.
+void PutHandles(Instance& in) {
+  const AllocationState& st = StateOf(in);
+  const auto pair = [&](std::int32_t library, std::int32_t instance, QmViewHandle h) {
+    SetInt32(in, library, static_cast<std::int32_t>(h.library));
+    SetInt32(in, instance, static_cast<std::int32_t>(h.instance));
+  };
+  pair(kShape.header_rvh, kShape.header_vw, st.header);
+  pair(kShape.detail_rvh, kShape.detail_vw, st.detail);
+  pair(kShape.sub_rvh, kShape.sub_vw, st.sub);
+  pair(kShape.adj_rvh, kShape.adj_vw, st.adjustments);
+}
+
+Status RecordInit(Instance& in) {
+  AllocationState& st = StateOf(in);
+  SetInt16(in, kSwApply, kNotApplied);
+  if (!st.active) return 0;
+  SetDate(in, kShape.doc_date, SessionDate(in));
+  for (std::int32_t f : {static_cast<std::int32_t>(kApplAmount), static_cast<std::int32_t>(kDiscount),
+                         static_cast<std::int32_t>(kAdjAmount), static_cast<std::int32_t>(kPendAmount),
+                         static_cast<std::int32_t>(kPendDisc), static_cast<std::int32_t>(kPndAdjAmt),
+                         kShape.amt_remain, kShape.pjc_sd_amt, kShape.pjc_sd_disc,
+                         static_cast<std::int32_t>(kTotApAmt), static_cast<std::int32_t>(kTotApDisc),
+                         static_cast<std::int32_t>(kTotUnappl)})
+    SetAmount(in, f, Zero());
+  SetInt16(in, kShape.sw_job_pp, 0);
+  st.previous_applied = st.previous_discount = Zero();
+  SetText(in, kBatchId, st.batch);
+  SetText(in, kEntryNo, st.entry);
+  SetText(in, kDetailNo, st.detail_no);
+  SetText(in, kActiveCst, st.payer);
+  PutHandles(in);
+  return 0;
+}
+
+// The document of the partner's current row, into the instance.
+void CopyDocument(Instance& in) {
+  AllocationState& st = StateOf(in);
+  const QmViewHandle doc = LayerPartner(in);
+  st.national_payer = setup::SvGetText(doc, document::kNationalAccount, 12);
+  st.doc_payer = setup::SvGetText(doc, document::kPayer, 12);
+  st.document = setup::SvGetText(doc, document::kDocument, 22);
+  st.payment = setup::SvGetInt16(doc, document::kPayment);
+  st.doc_type = setup::SvGetInt16(doc, document::kType);
+  st.doc_date = ViewDate(doc, document::kDate);
+  st.due_date = ViewDate(doc, document::kDueDate);
+  st.discount_date = ViewDate(doc, document::kDiscountDate);
+  st.amount_due = ViewDecimal(doc, document::kAmountDue);
+  st.discount_available = ViewDecimal(doc, document::kDiscountAvailable);
+  st.skip = setup::SvGetInt16(doc, document::kSkip) != 0;
+  st.job = setup::SvGetInt16(doc, document::kJob) != 0;
+  // A document without a date is dated today.
+  if (kShape.payables && st.doc_date.IsEmpty()) st.doc_date = SessionDate(in);
+  SetText(in, kShape.po_number, setup::SvGetText(doc, document::kPoNumber, 22));
+  SetText(in, kShape.doc_number, st.document);
+  SetInt16(in, kShape.doc_type, st.doc_type);
+  SetDate(in, kShape.doc_date, st.doc_date);
+  SetInt16(in, kShape.sw_job_pp, st.job ? 1 : 0);
+  if (kShape.id_cust != 0) SetText(in, kShape.id_cust, st.doc_payer);
+}
+
+// What other unposted entries apply to the document: their rows of the
+// applied documents not yet posted, of this document, payment and payer,
+// in another batch or entry (key 3 leads with SWPOSTED, DOCNUMBER, IDCUST,
+// so only those rows are read).
+Status OtherApplications(Instance& in) {
+  AllocationState& st = StateOf(in);
+  if (st.other_sub.instance == 0) return 0;
+  // A receipt names the customer; a document of a national account its own.
+  const std::string& payer =
+      kShape.payables || st.national_payer.empty() ? st.payer : st.doc_payer;
+  using host::db::FilterQuote;
+  const std::string filter =
+      "SWPOSTED = 0 AND DOCNUMBER = " + FilterQuote(st.document) +
+      " AND IDCUST = " + FilterQuote(payer) + " AND PAYNUMBER = " + std::to_string(st.payment) +
+      " AND (BATCHID != " + FilterQuote(st.batch) + " OR ENTRYNO != " + FilterQuote(st.entry) + ")";
+  Status s = SvOrder(st.other_sub, sub::kOtherEntriesKey);
+  if (!IsError(s)) s = SvBrowse(st.other_sub, filter.c_str(), 1);
+  if (IsError(s)) return s;
+  Decimal applied = Zero(), discount = Zero(), adjusted = Zero();
+  bool any = false;
+  while (SvFetch(st.other_sub) == 0) {
+    if (setup::SvGetInt16(st.other_sub, applied_row::kEntryType) != kShape.entry_type) continue;
+    applied = Plus(applied, ViewDecimal(st.other_sub, sub::kApplAmount));
+    discount = Plus(discount, ViewDecimal(st.other_sub, sub::kDiscount));
+    adjusted = Plus(adjusted, ViewDecimal(st.other_sub, applied_row::kAdjAmount));
+    any = true;
+  }
+  SetAmount(in, kPendAmount, applied);
+  SetAmount(in, kPendDisc, discount);
+  SetAmount(in, kPndAdjAmt, adjusted);
+  if (any) SetInt16(in, kSwApply, kAppliedElsewhere);
+  return 0;
+}
+
+// This line's own application of the document: its sub-detail, read by key.
+Status OwnApplication(Instance& in) {
+  AllocationState& st = StateOf(in);
+  if (st.sub.instance == 0) return 0;
+  if (SubDetailRead(in) != 0) return 0;
+  const QmViewHandle sd = st.sub;
+  SetAmount(in, kApplAmount, ViewDecimal(sd, sub::kApplAmount));
+  SetAmount(in, kDiscount, ViewDecimal(sd, sub::kDiscount));
+  SetText(in, kAdjRef, setup::SvGetText(sd, sub::kAdjRef, 22));
+  SetText(in, kAdjDesc, setup::SvGetText(sd, sub::kAdjDesc, 30));
+  SetAmount(in, kAdjAmount, ViewDecimal(sd, applied_row::kAdjAmount));
+  SetAmount(in, kShape.pjc_sd_amt, ViewDecimal(sd, applied_row::kPjcSdAmt));
+  SetAmount(in, kShape.pjc_sd_disc, ViewDecimal(sd, applied_row::kPjcSdDisc));
+  SetInt16(in, kSwApply, kApplied);
+  return 0;
+}
+
+// The row load: one open document becomes a row of the grid.
+Status RowLoad(Instance& in) {
+  AllocationState& st = StateOf(in);
+  if (!st.active || InitOperation(in.request.operation)) return 0;
+  CopyDocument(in);
+  if (st.skip) return 0;
+  for (std::int32_t f : {static_cast<std::int32_t>(kApplAmount), static_cast<std::int32_t>(kDiscount),
+                         static_cast<std::int32_t>(kAdjAmount), static_cast<std::int32_t>(kPendAmount),
+                         static_cast<std::int32_t>(kPendDisc), static_cast<std::int32_t>(kPndAdjAmt),
+                         kShape.amt_remain})
+    SetAmount(in, f, Zero());
+  SetInt16(in, kSwApply, kNotApplied);
+  st.previous_applied = st.previous_discount = Zero();
+  if (in.InMode(kModeNoValidation) || in.InMode(kModeNoChecks)) return 0;
+  if (Status s = OtherApplications(in); IsError(s)) return s;
+  if (Status s = OwnApplication(in); IsError(s)) return s;
+  SetAmount(in, kShape.amt_remain, RemainingOf(in, false));
+  if (FieldInt16(in, kSwApply) == kApplied) {
+    PutViewDecimal(st.sub, sub::kAmtRemain, Amount(in, kShape.amt_remain), false);
+    PutViewDecimal(st.sub, sub::kPndAdjAmt, Amount(in, kPndAdjAmt), false);
+  }
+  st.previous_applied = Amount(in, kApplAmount);
+  st.previous_discount = Amount(in, kDiscount);
+  return 0;
+}
+
+Status Get(Instance& in, std::int32_t field, void* buffer, std::int32_t size) {
+  if (field != kTotApAmt && field != kTotApDisc) return VwGet(in, field, buffer, size);
+  if (buffer == nullptr || size < 10) return vs::kBufferSize;
+  const AllocationState& st = StateOf(in);
+  host::core::PackedWrite(field == kTotApAmt ? st.total_applied : st.total_discount, 10, 3,
+                          static_cast<std::uint8_t*>(buffer));
+  return 0;
+}
+
+// A zero-entry line's unapplied amount, in the row and the line, ends 0.
+void ClearUnapplied(Instance& in) {
+  SetAmount(in, kTotUnappl, Zero());
+  PutViewDecimal(StateOf(in).detail, detail::kTotUnappl, Zero(), false);
+}
+
+bool ZeroEntry(Instance& in) {
+  return setup::SvGetInt16(StateOf(in).detail, line::kSwZeroEnt) == 1;
+}
+
+Status ApplAmountPut(Instance& in) {
+  AllocationState& st = StateOf(in);
+  const Decimal applied = Amount(in, kApplAmount);
+  if (!applied.IsZero()) {
+    SetAmount(in, kShape.amt_remain, Minus(Minus(Minus(Minus(st.amount_due, applied),
+                                                    Amount(in, kDiscount)),
+                                              Amount(in, kPendAmount)),
+                                        Amount(in, kPendDisc)));
+    if (kShape.payables)
+      if (Status s = PayablesWarnings(in); IsError(s)) return s;
+  }
+  SetInt16(in, kSwApply, Amount(in, kApplAmount).IsZero() ? kNotApplied : kApplied);
+  if (Status s = MaintainSubDetail(in); IsError(s)) return s;
+  if (ZeroEntry(in) && !applied.IsZero()) {
+    const Decimal misc = ViewDecimal(st.detail, detail::kMiscAmount);
+    if (Status s = LineMiscAmount(in, Plus(Minus(misc, st.previous_applied), Amount(in, kApplAmount)));
+        IsError(s))
+      return s;
+    ClearUnapplied(in);
+  }
+  return 0;
+}
+
+Status SwApplyPut(Instance& in, std::int16_t value) {
+  AllocationState& st = StateOf(in);
+  const bool zero_entry = ZeroEntry(in);
+  if (value == kApplied) {
+    if (AutoApply(in)) {
+      if (kShape.payables && !Amount(in, kApplAmount).IsZero())
+        if (Status s = PayablesWarnings(in); IsError(s)) return s;
+      if (Status s = MaintainSubDetail(in); IsError(s)) return s;
+    }
+    if (Amount(in, kApplAmount).IsZero()) {
+      SetInt16(in, kSwApply, NotAppliedHere(in));
+      SetAmount(in, kShape.amt_remain, RemainingOf(in, true));
+    }
+    if (zero_entry) {
+      const Decimal applied = ViewDecimal(st.detail, detail::kTotApplAmt);
+      if (applied.Sign() < 0)
+        if (Status s = LineMiscAmount(in, applied); IsError(s)) return s;
+      ClearUnapplied(in);
+    }
+    return 0;
+  }
+  if (value != kNotApplied) return 0;
+  const Decimal removed = Amount(in, kApplAmount);
+  SetAmount(in, kApplAmount, Zero());
+  SetAmount(in, kDiscount, Zero());
+  SetInt16(in, kSwApply, NotAppliedHere(in));
+  SetAmount(in, kShape.amt_remain, RemainingOf(in, true));
+  if (Status s = MaintainSubDetail(in); IsError(s)) return s;
+  if (zero_entry) {
+    const Decimal misc = ViewDecimal(st.detail, detail::kMiscAmount);
+    const bool nothing_applied = ViewDecimal(st.detail, detail::kTotApplAmt).IsZero();
+    if (Status s = LineMiscAmount(in, nothing_applied ? Zero() : Minus(misc, removed)); IsError(s))
+      return s;
+    ClearUnapplied(in);
+  }
+  return 0;
+}
+
+std::int16_t LineAllocationMode(Instance& in) {
+  return setup::SvGetInt16(StateOf(in).detail, detail::kAllocMode);
+}
+
+// The put hook. An error answers the put, which then puts the row back as
+// it was; the running totals move only with a sub-detail written.
+Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t* value, std::int32_t) {
+  AllocationState& st = StateOf(in);
+  if (!st.active || st.detail.instance == 0) return 0;
+  Status s = 0;
+  if (field == kApplAmount) {
+    s = ApplAmountPut(in);
+  } else if (field == kDiscount) {
+    if (!Amount(in, kDiscount).IsZero())
+      SetAmount(in, kShape.amt_remain, Minus(Minus(Minus(Minus(st.amount_due, Amount(in, kApplAmount)),
+                                                      Amount(in, kDiscount)),
+                                                Amount(in, kPendAmount)),
+                                          Amount(in, kPendDisc)));
+    s = MaintainSubDetail(in);
+  } else if (field == kAdjRef || field == kAdjDesc || field == kAdjAmount) {
+    s = MaintainSubDetail(in);
+  } else if (field == kSwApply) {
+    std::int16_t v = 0;
+    std::memcpy(&v, value, sizeof v);
+    s = SwApplyPut(in, v);
+  } else if (field == kShape.doc_number || field == kShape.doc_type || field == kShape.doc_date ||
+             field == kShape.sw_job_pp) {
+    if (LineAllocationMode(in) == kOneDocument) s = ReplaceOneDocument(in);
+  } else if (field == kShape.alloc_mode) {
+    const std::int16_t mode = FieldInt16(in, kShape.alloc_mode);
+    if (mode != LineAllocationMode(in)) s = AllocationModeChanged(in, mode);
+  }
+  if (!IsError(s)) {
+    st.previous_applied = Amount(in, kApplAmount);
+    st.previous_discount = Amount(in, kDiscount);
+  }
+  return s;
+}
+
+// The validators check nothing in the modes that switch checks off, nor on a
+// view that is not attached to a line.
+bool Checking(Instance& in) {
+  const AllocationState& st = StateOf(in);
+  return st.active && st.detail.instance != 0 && !in.InMode(kModeNoValidation) &&
+         !in.InMode(kModeNoChecks) && !in.InMode(kModeSystemWriter);
+}
+
+bool OppositeSigns(const Decimal& a, const Decimal& b) {
+  return (a.Sign() > 0 && b.Sign() < 0) || (a.Sign() < 0 && b.Sign() > 0);
+}
+
+}  // namespace
+
+// Reads the line's sub-detail of the row's document into the sub-detail
+// view by its key: 0 found, else the read's status.
+Status SubDetailRead(Instance& in) {
+  AllocationState& st = StateOf(in);
+  const QmViewHandle sd = st.sub;
+  Status s = setup::SvPutText(sd, applied_row::kBatchId, st.batch, 6);
+  if (!IsError(s)) s = setup::SvPutText(sd, applied_row::kEntryNo, st.entry, 5);
+  if (!IsError(s)) s = setup::SvPutText(sd, applied_row::kDetailNo, st.detail_no, 10);
+  if (!IsError(s)) s = setup::SvPutText(sd, applied_row::kDocNumber, st.document, 22);
+  if (!IsError(s)) s = setup::SvPutInt16(sd, applied_row::kPayNumber, st.payment);
+  if (IsError(s)) return s;
+  s = SvRead(sd);
+  if (s != 0) return s;
+  if (setup::SvGetText(sd, applied_row::kDocNumber, 22) != st.document ||
+      setup::SvGetInt16(sd, applied_row::kPayNumber) != st.payment) {
+    host::runtime::Trace("Incorrect record found", in.session_id);
+    return kRowMissing;
+  }
+  return 0;
+}
+
+int ValidApplAmount(Instance& in, std::int32_t, const std::uint8_t* value) {
+  if (!Checking(in)) return 1;
+  AllocationState& st = StateOf(in);
+  const Decimal previous = Amount(in, kApplAmount);
+  st.previous_applied = previous;
+  const Decimal applied = ValueAmount(value);
+  if (applied.IsZero() || applied == previous) return 1;
+  const std::string document = st.document;
+  if (OppositeSigns(applied, st.amount_due))
+    return Refuse(in, nullptr, 0, "ValidApplAmount", 37906, {document});
+  const bool refund = setup::SvGetInt16(st.detail, line::kSwRefund) == 1;
+  if (!refund && OpenOf(in).Abs() < applied.Abs())
+    return Refuse(in, nullptr, 0, "ValidApplAmount", 37907, {document});
+  if (refund || LineAllocationMode(in) != 0) return 1;
+  // The line's room: its amount less what it applies to other documents.
+  const Decimal room = Minus(ViewDecimal(st.detail, detail::kMiscAmount),
+                             Minus(ViewDecimal(st.detail, detail::kTotApplAmt), previous));
+  const bool over = ZeroEntry(in) && applied.Sign() < 0 && room.Sign() < 0
+                        ? room.Abs() < applied.Abs()
+                        : room < applied;
+  return over ? Refuse(in, nullptr, 0, "ValidApplAmount", 37905, {document}) : 1;
+}
+
+int ValidDiscount(Instance& in, std::int32_t, const std::uint8_t* value) {
+  if (!Checking(in)) return 1;
+  AllocationState& st = StateOf(in);
+  st.previous_discount = Amount(in, kDiscount);
+  const Decimal discount = ValueAmount(value);
+  if (discount.IsZero()) return 1;
+  const std::string document = st.document;
+  if (OppositeSigns(discount, st.amount_due))
+    return Refuse(in, nullptr, 0, "ValidDiscount", 37908, {document});
+  if (!(st.discount_available.Abs() < discount.Abs())) return 1;
+  Decimal left = Minus(Minus(st.amount_due, Amount(in, kApplAmount)), discount);
+  left = Minus(Minus(left, Amount(in, kPendAmount)), Amount(in, kPendDisc));
+  if (OppositeSigns(left, st.amount_due))
+    return Refuse(in, nullptr, 0, "ValidDiscount", 37910, {document});
+  // More than the terms allow but within what is open: taken, with word.
+  ErrPost(in, 37909, MessageArg::Text(document));
+  return 1;
+}
+
+namespace {
+Hooks MakeHooks() {
+  Hooks h;
+  h.close = Close;
+  h.record_init = RecordInit;
+  h.calc_fields = RowLoad;
+  h.get = Get;
+  h.field_changed = FieldChanged;
+  h.process = Attach;
+  return h;
+}
+}  // namespace
+
+const Hooks kHooks = MakeHooks();
+
+}  // namespace qm::batch::allocation

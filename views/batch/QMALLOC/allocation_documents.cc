@@ -1,0 +1,227 @@
+// QM0047 and QM0048: the allocation modes of a detail line (one document
+// typed by the user; a receipt or payment against a document number) and the
+// A/P view's warnings for a document on hold or applied beyond its amount.
+#include <cstring>
+#include <string>
+
+#include "allocation.h"
+#include "framework/message_posting.h"
+#include "framework/routines.h"
+#include "host/core/bytes.h"
+#include "host/core/text.h"
+#include "host/db/filter.h"
+#include "host/runtime/runtime.h"
+#include "host/runtime/subview_calls.h"
+#include "subview_reads.h"
+
+namespace qm::batch::allocation {
+
+using namespace framework;
+using host::db::FilterQuote;
+
+namespace {
+
+// The A/P documents (AP0025): vendor, number, amount, hold switch.
+constexpr std::int32_t kApVendor = 1, kApDocument = 2, kApAmount = 32, kApHold = 103;
+// The open documents of both ledgers (QM0017): number, type, amount due, skip.
+constexpr std::int32_t kObAmountDue = 10, kObSkip = 12;
+constexpr Status kFullyApplied = 1000;
+
+// A view of another module opened for one question and closed again.
+class Opened {
+ public:
+  Opened(Instance& in, const char* roto) {
+    if (IsError(host::runtime::LoadAndOpen(roto, in.session_id, in.link, {}, &view_))) view_ = {};
+  }
+  ~Opened() {
+    if (view_.instance != 0) host::runtime::CloseAndRelease(view_);
+  }
+  Opened(const Opened&) = delete;
+  Opened& operator=(const Opened&) = delete;
+  QmViewHandle view() const { return view_; }
+  bool ok() const { return view_.instance != 0; }
+
+ private:
+  QmViewHandle view_{};
+};
+
+std::string TypesFilter() {
+  std::string out;
+  for (std::int16_t t : kShape.number_types)
+    out += (out.empty() ? "" : " OR ") + std::string("TXTTRXTYPE = ") + std::to_string(t);
+  return "(" + out + ")";
+}
+
+// What other unposted lines of the company, receipts or payments against
+// `number` too, apply to it (through the view's own detail and sub-detail
+// views): the total of their sub-details not yet posted.
+Decimal AppliedByOtherLines(Instance& in, const std::string& number) {
+  AllocationState& st = StateOf(in);
+  Decimal total = Zero();
+  if (st.other_detail.instance == 0 || st.other_sub.instance == 0) return total;
+  const std::string lines = "ALLOCMODE = 3 AND ENTRYTYPE = " + std::to_string(kShape.entry_type) +
+                            " AND RCPTDESC = " + FilterQuote(number);
+  if (IsError(SvOrder(st.other_detail, 0)) ||
+      IsError(SvBrowse(st.other_detail, lines.c_str(), 1)))
+    return total;
+  while (SvFetch(st.other_detail) == 0) {
+    const std::string batch = setup::SvGetText(st.other_detail, detail::kBatchId, 6);
+    const std::string entry = setup::SvGetText(st.other_detail, detail::kEntryNo, 5);
+    if (batch == st.batch && entry == st.entry &&
+        setup::SvGetText(st.other_detail, detail::kDetailNo, 10) == st.detail_no)
+      continue;
+    const std::string rows = "BATCHID = " + FilterQuote(batch) + " AND ENTRYNO = " +
+                             FilterQuote(entry) + " AND SWPOSTED = 0";
+    if (IsError(SvOrder(st.other_sub, 0)) || IsError(SvBrowse(st.other_sub, rows.c_str(), 1)))
+      continue;
+    while (SvFetch(st.other_sub) == 0)
+      total = Plus(total, ViewDecimal(st.other_sub, sub::kApplAmount));
+  }
+  return total;
+}
+
+std::string AmountText(const Decimal& d) {
+  std::string text = d.ToString();
+  return text.size() > 15 ? text.substr(0, 15) : text;
+}
+
+}  // namespace
+
+Status PayablesWarnings(Instance& in) {
+  AllocationState& st = StateOf(in);
+  Opened documents(in, "AP0025");
+  if (!documents.ok()) return 0;
+  const QmViewHandle ap = documents.view();
+  if (IsError(SvInit(ap)) || IsError(setup::SvPutText(ap, kApVendor, st.doc_payer, 12)) ||
+      IsError(setup::SvPutText(ap, kApDocument, st.document, 22)) || SvRead(ap) != 0)
+    return 0;
+  if (setup::SvGetInt16(ap, kApHold) == 1)
+    WarningPost(in, 16205, MessageArg::Text(st.document), MessageArg::Text(st.doc_payer));
+  const Decimal amount = ViewDecimal(ap, kApAmount);
+  if (amount.Abs() < Amount(in, kApplAmount).Abs()) {
+    WarningPost(in, 16221, MessageArg::Text(st.document), MessageArg::Text(AmountText(amount)));
+    SetAmount(in, kApplAmount, amount);
+    SetAmount(in, kShape.amt_remain, RemainingOf(in, false));
+  }
+  return 0;
+}
+
+Status AllocationModeChanged(Instance& in, std::int16_t mode) {
+  AllocationState& st = StateOf(in);
+  const QmViewHandle line = st.detail, sd = st.sub;
+  // The line starts again without applications: what they applied goes out
+  // of the running totals as their rows go.
+  const std::string rows = "BATCHID = " + FilterQuote(st.batch) + " AND ENTRYNO = " +
+                           FilterQuote(st.entry) + " AND DETAILNO = " + FilterQuote(st.detail_no);
+  Decimal applied = Zero(), discount = Zero();
+  if (!IsError(SvBrowse(sd, rows.c_str(), 1)))
+    while (SvFetch(sd) == 0) {
+      applied = Plus(applied, ViewDecimal(sd, sub::kApplAmount));
+      discount = Plus(discount, ViewDecimal(sd, sub::kDiscount));
+    }
+  if (Status s = DeleteRows(sd, rows); IsError(s)) return s;
+  st.total_applied = Minus(st.total_applied, applied);
+  st.total_discount = Minus(st.total_discount, discount);
+  st.total_unapplied = Plus(st.total_unapplied, applied);
+  if (Status s = setup::SvPutInt16(line, detail::kAllocMode, mode); IsError(s)) return s;
+  if (FieldInt16(in, kShape.sw_cancel) == 1)
+    if (Status s = PostSubDetails(in); IsError(s)) return s;
+  if (Status s = PutViewDecimal(line, detail::kTotUnappl, ViewDecimal(line, detail::kMiscAmount),
+                                false);
+      IsError(s))
+    return s;
+  if (mode != kOneDocument) return 0;
+  // One document typed by the user: the line's single sub-detail, for the
+  // whole amount of the line.
+  const std::uint8_t* date = nullptr;
+  std::uint8_t header_date[host::core::kDateTimeSize] = {};
+  if (!IsError(SvGet(st.header, entry::kDate, header_date, sizeof header_date))) date = header_date;
+  Status s = SvInit(sd);
+  const auto put = [&](auto step) {
+    if (!IsError(s)) s = step();
+  };
+  const Decimal amount = ViewDecimal(line, detail::kMiscAmount);
+  put([&] { return setup::SvPutText(sd, applied_row::kDocNumber, FieldText(in, kShape.doc_number), 22); });
+  put([&] { return setup::SvPutText(sd, sub::kSubDetNo, "000001", 6); });
+  put([&] { return setup::SvPutText(sd, applied_row::kIdCust, st.payer, 12); });
+  put([&] { return setup::SvPutInt16(sd, applied_row::kDocType, FieldInt16(in, kShape.doc_type)); });
+  put([&] { return PutViewDecimal(sd, sub::kApplAmount, amount, false); });
+  put([&] { return date != nullptr ? SvPut(sd, sub::kDateDoc, date, sizeof header_date, 0) : 0; });
+  put([&] { return setup::SvPutInt16(sd, applied_row::kSwJob, FieldInt16(in, kShape.sw_job_pp)); });
+  put([&] { return setup::SvPutInt16(sd, applied_row::kEntryType, kShape.entry_type); });
+  put([&] { return SvInsert(sd); });
+  if (IsError(s)) return s;
+  if (date != nullptr) std::memcpy(in.FieldPtr(kShape.doc_date), date, sizeof header_date);
+  st.total_applied = Plus(st.total_applied, amount);
+  st.total_unapplied = Minus(st.total_unapplied, amount);
+  return s;
+}
+
+Status ReplaceOneDocument(Instance& in) {
+  AllocationState& st = StateOf(in);
+  const QmViewHandle sd = st.sub;
+  const std::string rows = "BATCHID = " + FilterQuote(st.batch) + " AND ENTRYNO = " +
+                           FilterQuote(st.entry) + " AND DETAILNO = " + FilterQuote(st.detail_no);
+  Status s = SvBrowse(sd, rows.c_str(), 1);
+  if (IsError(s)) return s;
+  if (SvFetch(sd) != 0) return 0;  // no document yet: the mode's change made none
+  // The row keeps the deleted row's other fields.
+  const Decimal applied = ViewDecimal(sd, sub::kApplAmount);
+  const Decimal discount = ViewDecimal(sd, sub::kDiscount);
+  const std::string payer = setup::SvGetText(sd, applied_row::kIdCust, 12);
+  const std::string national = setup::SvGetText(sd, sub::kNatCustId, 12);
+  if (IsError(s = SvDelete(sd))) return s;
+  if (IsError(s = PostSubDetails(in))) return s;
+  s = SvInit(sd);
+  const auto put = [&](auto step) {
+    if (!IsError(s)) s = step();
+  };
+  put([&] { return setup::SvPutText(sd, applied_row::kDocNumber, FieldText(in, kShape.doc_number), 22); });
+  put([&] { return setup::SvPutText(sd, sub::kSubDetNo, "000001", 6); });
+  put([&] { return setup::SvPutText(sd, applied_row::kIdCust, payer, 12); });
+  put([&] { return setup::SvPutText(sd, sub::kNatCustId, national, 12); });
+  put([&] { return setup::SvPutInt16(sd, applied_row::kDocType, FieldInt16(in, kShape.doc_type)); });
+  put([&] { return SvPut(sd, sub::kDateDoc, in.FieldPtr(kShape.doc_date), host::core::kDateTimeSize, 0); });
+  put([&] { return setup::SvPutInt16(sd, applied_row::kSwJob, FieldInt16(in, kShape.sw_job_pp)); });
+  put([&] { return PutViewDecimal(sd, sub::kApplAmount, applied, false); });
+  put([&] { return PutViewDecimal(sd, sub::kDiscount, discount, false); });
+  put([&] { return setup::SvPutInt16(sd, applied_row::kEntryType, kShape.entry_type); });
+  put([&] { return SvInsert(sd); });
+  return s;
+}
+
+int ValidAgainstNumber(Instance& in, std::int32_t, const std::uint8_t* value) {
+  AllocationState& st = StateOf(in);
+  if (!st.active || st.detail.instance == 0 || in.InMode(kModeNoValidation) ||
+      in.InMode(kModeNoChecks) || in.InMode(kModeSystemWriter) ||
+      setup::SvGetInt16(st.detail, detail::kAllocMode) != kAgainstNumber)
+    return 1;
+  const std::string number = host::core::TextGet(value, 22);
+  Opened documents(in, "QM0017");
+  if (!documents.ok()) return 0;
+  const QmViewHandle ob = documents.view();
+  const std::string filter = "ENTRYTYPE = " + std::to_string(kShape.entry_type) +
+                             " AND IDINVC = " + FilterQuote(number) + " AND " + TypesFilter();
+  if (IsError(SvBrowse(ob, filter.c_str(), 1)) || SvFetch(ob) != 0)
+    return Refuse(in, nullptr, 0, "ValidDocNumber", kShape.no_document, {number});
+  if (setup::SvGetInt16(ob, kObSkip) == 1)
+    return Refuse(in, nullptr, 0, "ValidDocNumber", kShape.document_skipped, {number});
+  const Decimal due = ViewDecimal(ob, kObAmountDue);
+  Decimal amount = due;
+  const Decimal others = AppliedByOtherLines(in, number);
+  if (!others.IsZero()) {
+    if (!(others.Abs() < due.Abs())) {
+      ErrPost(in, kShape.fully_applied, MessageArg::Text(number));
+      in.request.pending = Merge(in.request.pending, kFullyApplied);
+      return 0;
+    }
+    amount = Minus(due, others);
+    MessagePost(in, kShape.amount_remaining, MessageArg::Text(number),
+                MessageArg::Text(AmountText(amount)));
+  }
+  // The line pays or receives that amount: a payment's line is a credit.
+  PutViewDecimal(st.detail, line::kDtlAmount, kShape.payables ? amount.Negate() : amount, false);
+  return 1;
+}
+
+}  // namespace qm::batch::allocation
