@@ -2,6 +2,7 @@
 // typed by the user; a receipt or payment against a document number) and the
 // A/P view's warnings for a document on hold or applied beyond its amount.
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "allocation.h"
@@ -26,6 +27,8 @@ constexpr std::int32_t kApVendor = 1, kApDocument = 2, kApAmount = 32, kApHold =
 // The open documents of both ledgers (QM0017): number, type, amount due, skip.
 constexpr std::int32_t kObAmountDue = 10, kObSkip = 12;
 constexpr Status kFullyApplied = 1000;
+// The applied documents' key 4: batch and entry.
+constexpr std::int32_t kEntryOrder = 4;
 
 // A view of another module opened for one question and closed again.
 class Opened {
@@ -80,6 +83,21 @@ Decimal AppliedByOtherLines(Instance& in, const std::string& number) {
   return total;
 }
 
+// Runs `each` on every sub-detail of the attached line (in key order 4,
+// batch and entry: the parent link holds key order 0 to the current
+// document), then puts the sub-detail view back in key order 0.
+Status WalkLineRows(Instance& in, const std::function<Status()>& each) {
+  AllocationState& st = StateOf(in);
+  const QmViewHandle sd = st.sub;
+  const std::string rows = "BATCHID = " + FilterQuote(st.batch) + " AND ENTRYNO = " +
+                           FilterQuote(st.entry) + " AND DETAILNO = " + FilterQuote(st.detail_no);
+  Status s = SvOrder(sd, kEntryOrder);
+  if (!IsError(s)) s = SvBrowse(sd, rows.c_str(), 1);
+  while (!IsError(s) && SvFetchLock(sd) == 0) s = Merge(s, each());
+  const Status order = SvOrder(sd, 0);
+  return IsError(s) ? s : Merge(s, order);
+}
+
 std::string AmountText(const Decimal& d) {
   std::string text = d.ToString();
   return text.size() > 15 ? text.substr(0, 15) : text;
@@ -111,15 +129,13 @@ Status AllocationModeChanged(Instance& in, std::int16_t mode) {
   const QmViewHandle line = st.detail, sd = st.sub;
   // The line starts again without applications: what they applied goes out
   // of the running totals as their rows go.
-  const std::string rows = "BATCHID = " + FilterQuote(st.batch) + " AND ENTRYNO = " +
-                           FilterQuote(st.entry) + " AND DETAILNO = " + FilterQuote(st.detail_no);
   Decimal applied = Zero(), discount = Zero();
-  if (!IsError(SvBrowse(sd, rows.c_str(), 1)))
-    while (SvFetch(sd) == 0) {
-      applied = Plus(applied, ViewDecimal(sd, sub::kApplAmount));
-      discount = Plus(discount, ViewDecimal(sd, sub::kDiscount));
-    }
-  if (Status s = DeleteRows(sd, rows); IsError(s)) return s;
+  Status s = WalkLineRows(in, [&] {
+    applied = Plus(applied, ViewDecimal(sd, sub::kApplAmount));
+    discount = Plus(discount, ViewDecimal(sd, sub::kDiscount));
+    return SvDelete(sd);
+  });
+  if (IsError(s)) return s;
   st.total_applied = Minus(st.total_applied, applied);
   st.total_discount = Minus(st.total_discount, discount);
   st.total_unapplied = Plus(st.total_unapplied, applied);
@@ -136,7 +152,7 @@ Status AllocationModeChanged(Instance& in, std::int16_t mode) {
   const std::uint8_t* date = nullptr;
   std::uint8_t header_date[host::core::kDateTimeSize] = {};
   if (!IsError(SvGet(st.header, entry::kDate, header_date, sizeof header_date))) date = header_date;
-  Status s = SvInit(sd);
+  s = SvInit(sd);
   const auto put = [&](auto step) {
     if (!IsError(s)) s = step();
   };
@@ -160,17 +176,21 @@ Status AllocationModeChanged(Instance& in, std::int16_t mode) {
 Status ReplaceOneDocument(Instance& in) {
   AllocationState& st = StateOf(in);
   const QmViewHandle sd = st.sub;
-  const std::string rows = "BATCHID = " + FilterQuote(st.batch) + " AND ENTRYNO = " +
-                           FilterQuote(st.entry) + " AND DETAILNO = " + FilterQuote(st.detail_no);
-  Status s = SvBrowse(sd, rows.c_str(), 1);
-  if (IsError(s)) return s;
-  if (SvFetch(sd) != 0) return 0;  // no document yet: the mode's change made none
   // The row keeps the deleted row's other fields.
-  const Decimal applied = ViewDecimal(sd, sub::kApplAmount);
-  const Decimal discount = ViewDecimal(sd, sub::kDiscount);
-  const std::string payer = setup::SvGetText(sd, applied_row::kIdCust, 12);
-  const std::string national = setup::SvGetText(sd, sub::kNatCustId, 12);
-  if (IsError(s = SvDelete(sd))) return s;
+  bool found = false;
+  Decimal applied = Zero(), discount = Zero();
+  std::string payer, national;
+  Status s = WalkLineRows(in, [&] {
+    if (found) return Status{0};
+    found = true;
+    applied = ViewDecimal(sd, sub::kApplAmount);
+    discount = ViewDecimal(sd, sub::kDiscount);
+    payer = setup::SvGetText(sd, applied_row::kIdCust, 12);
+    national = setup::SvGetText(sd, sub::kNatCustId, 12);
+    return SvDelete(sd);
+  });
+  if (IsError(s)) return s;
+  if (!found) return 0;  // no document yet: the mode's change made none
   if (IsError(s = PostSubDetails(in))) return s;
   s = SvInit(sd);
   const auto put = [&](auto step) {

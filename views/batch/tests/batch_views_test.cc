@@ -1172,6 +1172,38 @@ TEST(ReceiptAllocation, ARefusedSubDetailAnswersThePut) {
   EXPECT_EQ(Value(alloc.d(), "NOSUBDETL"), Dec("0"));
 }
 
+// Allocation mode 1 (one document typed by the user): choosing it gives the
+// line one sub-detail of the line's whole amount for the row's document; a
+// new document replaces it; another mode takes it away again.
+TEST(ReceiptAllocation, OneTypedDocumentTakesTheWholeLine) {
+  const SetUpCompany company;
+  Lines lines(company);
+  Allocation alloc(lines, "QM0047", "2", "1100", "60");
+  host::client::View& w = alloc.w();
+  host::client::View& d = alloc.d();
+  host::client::View& s = alloc.s();
+  ASSERT_EQ(Put(w, "DOCNUMBER", "INV-1100-02"), 0);
+  ASSERT_EQ(Put(w, "ALLOCMODE", "1"), 0);
+  std::string text;
+  ASSERT_EQ(d.Get("ALLOCMODE", &text).status, 0);
+  EXPECT_EQ(text, "1");
+  EXPECT_AMOUNT(d, "TOTAPPLAMT", Dec("60"));
+  EXPECT_EQ(Value(d, "NOSUBDETL"), Dec("1"));
+  EXPECT_AMOUNT(w, "TOTAPAMT", Dec("60"));
+  ASSERT_EQ(s.Get("DOCNUMBER", &text).status, 0);
+  EXPECT_EQ(text, "INV-1100-02");
+  ASSERT_EQ(Put(w, "DOCNUMBER", "INV-1100-01"), 0);
+  ASSERT_EQ(s.Get("DOCNUMBER", &text).status, 0);
+  EXPECT_EQ(text, "INV-1100-01");
+  EXPECT_AMOUNT(s, "APPLAMOUNT", Dec("60"));
+  EXPECT_AMOUNT(d, "TOTAPPLAMT", Dec("60"));
+  EXPECT_EQ(Value(d, "NOSUBDETL"), Dec("1"));
+  ASSERT_EQ(Put(w, "ALLOCMODE", "0"), 0);
+  EXPECT_AMOUNT(d, "TOTAPPLAMT", Dec("0"));
+  EXPECT_EQ(Value(d, "NOSUBDETL"), Dec("0"));
+  EXPECT_AMOUNT(w, "TOTAPAMT", Dec("0"));
+}
+
 // A payment line of 600 against the vendor's open documents: a document on
 // hold is applied with warning 16205; an amount beyond the document's own
 // amount (put as another view puts a value it has checked) is lowered to it
