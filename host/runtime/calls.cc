@@ -91,6 +91,14 @@ Status RunOpen(const std::shared_ptr<LoadedLibrary>& library, QmRequest* request
 
 }  // namespace
 
+std::size_t OpenInstanceCount(std::int32_t session) {
+  Instances& t = TheInstances();
+  std::lock_guard lock(t.mutex);
+  std::size_t count = 0;
+  for (const auto& [key, open] : t.open) count += open.session == session ? 1 : 0;
+  return count;
+}
+
 bool FindInstance(QmViewHandle view, std::int32_t* session) {
   std::shared_ptr<LoadedLibrary> library;
   if (AcquireLibrary(view.library, &library) != status::kOk) return false;

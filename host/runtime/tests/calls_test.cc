@@ -67,6 +67,24 @@ TEST_F(RuntimeTest, OpenExHandsFlagsLinkAndDataTailToTheView) {
   EXPECT_EQ(Close({echo_, bare}), status::kOk);
 }
 
+// A session's open instances are counted until they are closed; another
+// session's are not its.
+TEST_F(RuntimeTest, CountsTheInstancesASessionLeftOpen) {
+  const std::size_t before = OpenInstanceCount(sid());
+  const ViewHandle first = OpenEcho();
+  const ViewHandle second = OpenEcho();
+  InstanceHandle other = 0;
+  ASSERT_EQ(Open(echo_, sid() + 1000, 7, &other), status::kOk);
+  EXPECT_EQ(OpenInstanceCount(sid()), before + 2);
+  ASSERT_EQ(Close(first), status::kOk);
+  EXPECT_EQ(OpenInstanceCount(sid()), before + 1);
+  ASSERT_EQ(Close(second), status::kOk);
+  EXPECT_EQ(OpenInstanceCount(sid()), before);
+  EXPECT_EQ(OpenInstanceCount(sid() + 1000), 1u);
+  ASSERT_EQ(Close({echo_, other}), status::kOk);
+  EXPECT_EQ(OpenInstanceCount(sid() + 1000), 0u);
+}
+
 TEST_F(RuntimeTest, StaleAndForgedHandlesNeverReachTheView) {
   ViewHandle open = OpenEcho();
   ViewHandle closed = OpenEcho();

@@ -16,6 +16,7 @@
 #include "gl_transfer_fields.h"
 #include "gl_views.h"
 #include "host/db/filter.h"
+#include "host/services/session.h"
 #include "record_view.h"
 
 namespace qm::glentries {
@@ -30,6 +31,15 @@ namespace en = QMGLEN;
 namespace dt = QMGLDT;
 
 namespace {
+
+// The decimals of the functional currency in the host's currency table; 2
+// when the table has no row for it.
+std::int16_t FunctionalDecimals(Instance& in, const std::string& currency) {
+  host::services::Currency found;
+  host::services::Session* session = framework::SessionOf(in);
+  if (session == nullptr || session->data().FindCurrency(currency, &found) != 0) return 2;
+  return static_cast<std::int16_t>(found.decimals);
+}
 // How long the consolidation waits for the options counter lock.
 constexpr std::chrono::milliseconds kOptionsWait{5000};
 }  // namespace
@@ -57,7 +67,7 @@ Status GLTransfer::Consolidate() {
       {slots_.lines2, 1, {slots_.entries2}},
   };
   if (IsError(sa::SubviewsCompose(in_, rows))) return 100;
-  functional_decimals_ = 2;
+  functional_decimals_ = FunctionalDecimals(in_, functional_currency);
   consolidated_ = 0;
   account_.clear();
   const std::int32_t from = range() ? lower_ : current_;

@@ -57,6 +57,8 @@ std::unique_ptr<host::testing::SignedOn> MeteredSignOn(const host::testing::Test
 // session that holds what a posting run or a numbering would.
 class CreateGLBatchBeside : public ::testing::Test {
  protected:
+  explicit CreateGLBatchBeside(const host::signon::CompanySetup& setup = {}) : company_(setup) {}
+
   void SetUp() override {
     for (const char* roto :
          {"BK0001", "CS0012", "QM0001", "QM0003", "QM0018", "QM0028", "QM0029", "QM0034",
@@ -147,6 +149,55 @@ TEST_F(CreateGLBatchBeside, AHeldOptionsCounterFailsTheConsolidation) {
   const host::client::Outcome again = CreateGLBatch();
   EXPECT_EQ(again.status, 0);
   EXPECT_TRUE(Posted(again, 37400));
+}
+
+// The consolidated rows carry the functional currency's decimals as the
+// host's currency table has them (none for the yen): the consolidated line
+// hands them to its journal line (GL0010 SCURNDEC).
+class CreateGLBatchInYen : public CreateGLBatchBeside {
+ protected:
+  CreateGLBatchInYen() : CreateGLBatchBeside({.currency = "JPY", .currency_decimals = 0}) {}
+};
+
+TEST_F(CreateGLBatchInYen, TheConsolidatedLinesTakeTheFunctionalCurrencysDecimals) {
+  // A line of 100 under the sequence's entry.
+  View c, e, d;
+  ASSERT_EQ(client().Open("QM0034", &c).status, 0);
+  ASSERT_EQ(client().Open("QM0036", &e).status, 0);
+  ASSERT_EQ(client().Open("QM0035", &d).status, 0);
+  const QmViewHandle for_control[] = {e.handle()};
+  const QmViewHandle for_entry[] = {c.handle(), d.handle()};
+  const QmViewHandle for_line[] = {e.handle()};
+  c.Compose(for_control);
+  e.Compose(for_entry);
+  d.Compose(for_line);
+  c.Put("BSEQUENCE", "5");
+  ASSERT_EQ(c.Run(QM_OP_READ).status, 0);
+  e.Put("BSEQUENCE", "5");
+  e.Put("ESEQUENCE", "1");
+  ASSERT_EQ(e.Run(QM_OP_READ).status, 0);
+  QmRequest generate{};
+  generate.operation = -10201;
+  generate.word2 = 2;
+  ASSERT_EQ(d.Send(generate).status, 0);
+  d.Put("ACCOUNT", "4000");
+  d.Put("BANK", "TDBANK");
+  d.Put("TRANSAMT", "100");
+  ASSERT_EQ(d.Run(QM_OP_INSERT).status, 0);
+  ASSERT_EQ(d.Run(QM_OP_POST).status, 0);
+
+  const host::client::Outcome o = CreateGLBatch();
+  EXPECT_EQ(o.status, 0);
+  EXPECT_TRUE(Posted(o, 37400));
+  View j;
+  ASSERT_EQ(client().Open("GL0010", &j).status, 0);
+  j.Browse("", true);
+  ASSERT_EQ(j.Run(QM_OP_FETCH).status, 0);
+  std::string account, decimals;
+  j.Get("ACCTID", &account);
+  j.Get("SCURNDEC", &decimals);
+  EXPECT_EQ(account, "4000");
+  EXPECT_EQ(decimals, "0");
 }
 
 }  // namespace

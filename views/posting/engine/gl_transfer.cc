@@ -3,6 +3,7 @@
 // the run's own subview slots.
 #include "gl_transfer.h"
 
+#include "batch_posting.h"
 #include "diagnostics.h"
 #include "posting.h"
 #include "run_steps.h"
@@ -40,6 +41,9 @@ Status GlTransfer(Instance& in) {
   RunState& st = RunStateOf(in);
   GLTransfer transfer(in, kSlots);
   transfer.diagnostic = [&in](std::string_view what) { Diagnostics(in, what, kFailed); };
+  // A reversal batch's G/L batch goes back to its caller through GLBATCHID.
+  transfer.reversal_batch = BatchRunOf(in).batch_source == kReversalSource;
+  transfer.batch_number_out = [&in](std::string_view batch) { SetText(in, kGlBatchId, batch); };
   if (framework::IsError(transfer.Start())) return kFailed;
   // The run's own sequence (read before UpdateCompany advanced it), for
   // every posting type that transfers.
@@ -51,6 +55,8 @@ Status GlTransfer(Instance& in) {
 
 Status GlBatchPost(Instance& in) {
   GLTransfer transfer(in, kSlots);
+  // A reversal batch's G/L batch is posted by its caller.
+  transfer.reversal_batch = BatchRunOf(in).batch_source == kReversalSource;
   transfer.set_gl_batch(RunStateOf(in).gl_batch);
   return transfer.GLTPostBatch();
 }

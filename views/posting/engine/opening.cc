@@ -107,11 +107,23 @@ constexpr ModuleTable kModuleTables[] = {
 
 const char* RotoOf(int slot) { return PostingSubviews()[slot].roto_id; }
 
+// Message 37953 with the caption on the meter ("Opening Bank"): the same
+// message that reports a view that did not open.
+void ShowOpening(Instance& in, const std::string& caption) {
+  if (in.support.meter == nullptr) return;
+  char text[kMeterTextSize];
+  MessageFormat(in, kMeterOpening, caption, {}, {}, text, sizeof text);
+  std::string shown(text, sizeof text);
+  shown.erase(shown.find_last_not_of(' ') + 1);
+  in.support.meter->SetText(shown);
+  in.support.meter->Refresh();
+}
+
 // Opens one slot with its caption on the meter. A slot whose view no
 // library serves is opened empty when `may_be_missing`.
 Status Open(Instance& in, int slot, bool may_be_missing = false) {
   const std::string caption = SlotCaption(slot);
-  MeterText(in, kMeterOpening, caption);
+  ShowOpening(in, caption);
   if (may_be_missing && !setup::ViewServed(RotoOf(slot))) return 0;
   const Status s = standalone::SubviewEnsureOpen(in, slot);
   if (!IsError(s) && SlotPair(in, slot).instance != 0) return 0;
@@ -284,7 +296,7 @@ Status OpenPostingViews(Instance& in, std::int16_t post_type) {
   if (IsError(s = OpenRange(in, kBatchControl, kBatchJobDetail))) return s;
   if (IsError(s = OpenRange(in, kPostErrors, kTrAudit))) return s;
   if (IsError(s = OpenRange(in, kBatchDetailValues, kTrHeaderValues))) return s;
-  MeterText(in, kMeterOpening, SlotCaption(kTaxAuthorities));
+  ShowOpening(in, SlotCaption(kTaxAuthorities));
   if (IsError(standalone::SubviewEnsureOpen(in, kTaxAuthorities)) ||
       SlotPair(in, kTaxAuthorities).instance == 0)
     return vs::kGeneral;
@@ -339,8 +351,11 @@ Status OpenPostingViews(Instance& in, std::int16_t post_type) {
 
 Status ClosePostingViews(Instance& in) {
   if (in.InMode(kModeNoValidation) || in.InMode(kModeNoChecks)) return 1;
-  for (int slot = kOptions; slot <= kTX0012; ++slot) {
-    if ((slot >= kAR0041 && slot <= kAR0403) || (slot >= kAP0030 && slot <= kAP0500)) continue;
+  for (int slot = kOptions; slot < kSlotCount; ++slot) {
+    // The sub-ledger views wait for their own step; the slots of the
+    // record's checks outside a run stay with the view.
+    if ((slot >= kAR0041 && slot <= kAP0500) || slot == kBankCheck || slot == kRangeBatches)
+      continue;
     standalone::SubviewClose(in, slot);
   }
   return 0;

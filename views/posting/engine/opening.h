@@ -28,9 +28,10 @@ std::string SlotCaption(int slot);
 // view closed.
 Status OpenPostingViews(Instance& in, std::int16_t post_type);
 
-// Releases the views the opening loaded, the Sage A/R and A/P views
-// excepted (CloseSubledgerViews). In instance modes 3 and 6 it does nothing
-// and answers 1.
+// Releases the views the opening loaded and those the G/L transfer opened
+// (its G/L batch views and second set of QM G/L entry views), the Sage A/R
+// and A/P views excepted (CloseSubledgerViews). In instance modes 3 and 6
+// it does nothing and answers 1.
 Status ClosePostingViews(Instance& in);
 // Releases the Sage A/R and A/P views.
 void CloseSubledgerViews(Instance& in);

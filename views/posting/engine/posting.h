@@ -51,6 +51,8 @@ inline constexpr std::int16_t kPost = 0, kPostNoGlCheck = 1, kCheques = 2, kEftR
                               kPrintStatus = 4, kRangeCheck = 5;
 // CHKSTATUS: void and alignment cheques are numbered; accepted ones posted.
 inline constexpr std::int16_t kChequesAccepted = 2;
+// The batch source (ENTRYTYPE of QMBCTL) of reversal batches.
+inline constexpr std::int16_t kReversalSource = 4;
 // POSTRANGE 2 keeps the range as the caller put it.
 inline constexpr std::int16_t kRangeAsPut = 2;
 
@@ -173,5 +175,8 @@ Status FillReadyRange(Instance& in);
 Status Dispatch(Instance& in);
 // Close: what Process began with the host session (nothing kept here).
 Status CloseRun(Instance& in);
+// Writes `text` into a text field of the record, blank-padded to its size
+// and cut to it, without checks (what the engine hands back to the caller).
+void SetText(Instance& in, std::int32_t field, std::string_view text);
 
 }  // namespace qm::posting

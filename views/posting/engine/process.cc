@@ -48,13 +48,6 @@ std::string ReadyBatch(QmViewHandle batches, bool forward) {
   return setup::SvGetText(batches, batch_fields::kBatchId, kBatchIdSize);
 }
 
-void SetText(Instance& in, std::int32_t field, std::string_view text) {
-  const int size = FieldOf(in.def(), field).size;
-  std::uint8_t* p = in.FieldPtr(field);
-  std::memset(p, ' ', static_cast<std::size_t>(size));
-  std::memcpy(p, text.data(), std::min<std::size_t>(text.size(), static_cast<std::size_t>(size)));
-}
-
 // POSTTYPE 2 (CHKSTATUS 0 or 1) and 4: `command` in a transaction of its
 // own. A transaction that cannot begin is the command's failure: answering
 // 0 would count spoiled forms as recorded.
@@ -140,5 +133,13 @@ Status Dispatch(Instance& in) {
 }
 
 Status CloseRun(Instance&) { return 0; }
+
+void SetText(Instance& in, std::int32_t field, std::string_view text) {
+  const int size = FieldOf(in.def(), field).size;
+  std::uint8_t* p = in.FieldPtr(field);
+  std::memset(p, ' ', static_cast<std::size_t>(size));
+  std::memcpy(p, text.data(), std::min<std::size_t>(text.size(), static_cast<std::size_t>(size)));
+}
+
 
 }  // namespace qm::posting

@@ -1,9 +1,6 @@
 // QM0095 posting: the diagnostics and text helpers as a table, and the view
 // as users drive it (the view scripts of scripts/ run through the qm
-// program on a set-up sample company). The batch views this system does not
-// serve yet (details, applied documents, adjustments, job cost, bank
-// adjustments) are stand-ins registered under their roto IDs: the run opens
-// them and writes nothing through them.
+// program on a set-up sample company, sample_company.h).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -78,12 +75,10 @@ TEST(TextHelpers, DigitsDatesAndMonths) {
   EXPECT_EQ(CountText(12), "    12");
 }
 
-// The roto IDs the run opens that no library of this system serves yet,
-// each served in these tests by the stand-in of the transaction headers.
+// The sample company on the shipped libraries alone.
 class SampleCompany : public testing::SampleCompany {
  public:
-  SampleCompany()
-      : testing::SampleCompany({}) {}
+  SampleCompany() : testing::SampleCompany({}) {}
 };
 
 TEST(PostingView, PutsRangesAndCommandsThatChangeNothing) {
@@ -105,6 +100,56 @@ TEST(PostingRun, AnEmptyRangeCommitsAndPostsNothing) {
     EXPECT_TRUE(log[i].starts_with(std::to_string(i + 1) + "\t")) << log[i];
     EXPECT_TRUE(log[i].ends_with("\tQMPOST\tSAMLTD\tcompleted\tPosting batches started."))
         << log[i];
+  }
+}
+
+// A step of the run that fails before anything is written: a view that
+// does not open or compose (a double registered under its roto ID), the
+// options record missing. Each run answers 1000 with its messages, ends its
+// log entry "completed with errors" with the text that names the failure,
+// and leaves "QMPOST" free and the posting sequence as it was.
+struct FailedRun {
+  const char* what;
+  const char* roto_id;  // the view refused (none: the options record is deleted)
+  const char* app;
+  const char* library;
+  const char* expects;  // the expect lines after the run's Process
+  const char* log_text;  // what the log entry's text holds
+};
+const FailedRun kFailedRuns[] = {
+    {"posting errors do not open", "QM0041", "QM", QM_REFUSING_OPEN,
+     "expect 1000\n"
+     "expect message 37953 \"Opening Posting Error\"\n"
+     "expect message 38010 \"Posting Error could not be opened: nothing was posted.\"\n",
+     "The posting views could not be opened."},
+    {"tax authorities do not open", "TX0002", "TX", QM_REFUSING_OPEN,
+     "expect 1000\nexpect no message\n", "The posting views could not be opened."},
+    {"A/R views do not compose", "AR0041", "AR", QM_REFUSING_COMPOSE,
+     "expect 1000\nexpect message 38019\n", "The posting views could not be opened."},
+    {"tax tracking does not compose", "TX0011", "TX", QM_REFUSING_COMPOSE,
+     "expect 1000\nexpect message 38070\n", "The posting views could not be opened."},
+    {"no options record", nullptr, nullptr, nullptr, "expect 1000\n",
+     "Read Company - Read QMOPTIO"},
+};
+
+TEST(PostingRun, AStepThatFailsBeforeTheTransactionWritesNothing) {
+  for (const FailedRun& c : kFailedRuns) {
+    SCOPED_TRACE(c.what);
+    const SampleCompany company;
+    if (c.roto_id != nullptr) {
+      company.Register(c.roto_id, c.app, c.library);
+      company.Text(std::string("create ") + c.roto_id + "\n");  // the double's table
+    } else {
+      company.Sql("DELETE FROM QMOPTIO");
+    }
+    company.Text(std::string("open p QM0095\nput p POSTTYPE 1\nprocess p\n") + c.expects);
+    const std::vector<std::string> log = company.Log();
+    ASSERT_EQ(log.size(), 1u);
+    const std::string state = "\tQMPOST\tSAMLTD\tcompleted with errors\t";
+    const std::size_t text = log[0].find(state);
+    ASSERT_NE(text, std::string::npos) << log[0];
+    EXPECT_NE(log[0].find(c.log_text, text + state.size()), std::string::npos) << log[0];
+    EXPECT_TRUE(company.PostingLockFree());
   }
 }
 

@@ -1,17 +1,25 @@
 // The sample company of the posting tests: made by `qm company create
 // --sample`, set up by modules/sample/setup.qms, with the roto IDs a test
 // names served by the stand-in of the transaction headers (its table
-// created); view scripts run on it through the qm program.
+// created); view scripts run on it through the qm program. A test may
+// serve a roto ID from a double of its own afterwards (Register) and look
+// at the company file and its locks.
 #pragma once
 
+#include <sqlite3.h>
+
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "framework/resource_locks.h"
+#include "host/services/lock_table.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 
@@ -38,12 +46,27 @@ class SampleCompany {
     if (!tables.empty()) Text(tables);
   }
 
-  // Runs the script file as `user` with the stand-ins registered; its output.
+  // Serves `roto_id` (of application `app`) from the library file `library`
+  // (lib<NAME>.so) in the runs from now on: the company was set up without
+  // it.
+  void Register(const std::string& roto_id, const std::string& app,
+                const std::string& library) const {
+    std::string name = std::filesystem::path(library).stem().string();
+    if (name.starts_with("lib")) name.erase(0, 3);
+    std::ofstream(registry_, std::ios::app) << roto_id << ' ' << app << ' ' << name << ' '
+                                            << library << '\n';
+  }
+
+  // Runs the script file as `user` with the stand-ins registered.
+  host::testing::ShellResult Run(const std::string& file, const std::string& user) const {
+    return Shell("QM_VIEW_REGISTRY=" + ShellQuote(registry_) + " " + qm_ + " run " +
+                 ShellQuote(file) + " --company " + ShellQuote(path_) + " --user " + user +
+                 " --date 2026-03-02");
+  }
+  // The same, expecting it to end with `exit`; its output.
   std::string Script(const std::string& file, const std::string& user = "ADMIN",
                      int exit = 0) const {
-    const auto run = Shell("QM_VIEW_REGISTRY=" + ShellQuote(registry_) + " " + qm_ + " run " +
-                           ShellQuote(file) + " --company " + ShellQuote(path_) + " --user " +
-                           user + " --date 2026-03-02");
+    const auto run = Run(file, user);
     EXPECT_EQ(run.exit, exit) << file << " as " << user << "\n" << run.output;
     return run.output;
   }
@@ -59,11 +82,34 @@ class SampleCompany {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
+  // Writes `text` into the file `name` of the company's folder; its path.
+  std::string Write(const std::string& name, const std::string& text) const {
+    const std::string file = (dir_ / name).string();
+    std::ofstream(file) << text;
+    return file;
+  }
   std::string Text(const std::string& text, const std::string& user = "ADMIN",
                    int exit = 0) const {
-    const std::string file = (dir_ / "step.qms").string();
-    std::ofstream(file) << text;
-    return Script(file, user, exit);
+    return Script(Write("step.qms", text), user, exit);
+  }
+  // Runs `sql` on the company file itself (what no view would do).
+  void Sql(const std::string& sql) const {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error != nullptr ? error : "");
+    sqlite3_free(error);
+    sqlite3_close_v2(db);
+  }
+  // True when another session may take "QMPOST" now (and gives it back).
+  bool PostingLockFree() const {
+    std::unique_ptr<host::services::LockOwner> other;
+    EXPECT_EQ(host::services::LockOwner::Open(host::services::LockFilePath(path_), &other), 0);
+    const std::string name = framework::ResourceName("SAMLTD", "QMPOST");
+    if (other->Lock(name) != 0) return false;
+    other->Unlock(name);
+    return true;
   }
   const std::string& path() const { return path_; }
 

@@ -119,4 +119,9 @@ Status TableNames(LibraryHandle library, std::int32_t session, char* buffer, std
 // registry entry of its library. kBadHandle when not live.
 Status Describe(LibraryHandle library, std::string* roto_id, RegistryEntry* entry);
 
+// The number of instances opened through the runtime for `session` and not
+// closed yet (subviews a view opened included): what a caller checks to
+// know that an operation left nothing open.
+std::size_t OpenInstanceCount(std::int32_t session);
+
 }  // namespace host::runtime
