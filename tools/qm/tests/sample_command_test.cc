@@ -42,7 +42,8 @@ class SampleCommand : public ::testing::Test {
 // The README's first command, scripts/demo, on this build (QM_DEMO_BUILT:
 // no setting up or building; the companies go beside a link to build/bin in
 // a private directory): the sample company loads, the show and setup scripts
-// run on it, and the wizard script on a fresh one.
+// run on it, its batch is made and posted (with the run's process-log
+// entry), and the wizard script runs on a fresh one.
 TEST_F(SampleCommand, TheReadmeDemoLoadsTheSampleAndRunsItsScripts) {
   fs::create_directory_symlink(fs::path(QM_PROGRAM).parent_path(), dir_ / "bin");
   const Result demo = Shell("QM_DEMO_BUILT=" + ShellQuote(dir_.path().string()) + " " +
@@ -51,7 +52,7 @@ TEST_F(SampleCommand, TheReadmeDemoLoadsTheSampleAndRunsItsScripts) {
   // The output of each script ends at its summary line.
   std::vector<std::string> parts;
   std::size_t from = 0;
-  for (const char* script : {"show.qms", "setup.qms", "batch.qms", "wizard.qms"}) {
+  for (const char* script : {"show.qms", "setup.qms", "batch.qms", "post.qms", "wizard.qms"}) {
     const std::size_t summary = demo.output.find("modules/sample/" + std::string(script) + ": ", from);
     ASSERT_NE(summary, std::string::npos) << script << "\n" << demo.output;
     parts.push_back(demo.output.substr(from, summary - from));
@@ -74,9 +75,15 @@ TEST_F(SampleCommand, TheReadmeDemoLoadsTheSampleAndRunsItsScripts) {
       {parts[2],
        {"c.BATCHID = 000001\n", "c.CNTENTRY = 2\n", "c.TOTDEBIT = 250.000\n",
         "c.TOTCREDIT = 75.500\n"}},
-      // The wizard sets up a fresh sample company.
+      // The batch posted: its transactions, G/L lines and bank; then qm log.
       {parts[3],
-       {"company database created: " + wizard_company, "bank.BANKCODE = USBANK\n",
+       {"message QM 37965: 1 batch was posted with posting sequence 1.",
+        "t.REFERENCE =         1001\n", "t.BANKAMOUNT = -75.500\n", "g.ACCOUNT = 1020\n",
+        "b.BALCURRENT = 174.500\n", "c.STATUS = 3\n"}},
+      // The run's log entry, then the wizard sets up a fresh sample company.
+      {parts[4],
+       {"\tQMPOST\tSAMLTD\tcompleted\tPosting batches started.\n",
+        "company database created: " + wizard_company, "bank.BANKCODE = USBANK\n",
         "forms.NXTRECEIPT = RC0000000001\n"}},
   };
   for (const auto& c : checks)

@@ -7,6 +7,7 @@
 
 #include "diagnostics.h"
 #include "framework/message_posting.h"
+#include "framework/resource_locks.h"
 #include "framework/routines.h"
 #include "framework/static_lists.h"
 #include "host/core/bytes.h"
@@ -159,19 +160,28 @@ Status UpdateCompany(Instance& in) {
   using namespace options_fields;
   const RunState& st = RunStateOf(in);
   const QmViewHandle options = SlotPair(in, kOptions);
-  Status s = options.instance == 0 ? vs::kSubviewLoad : SvInit(options);
-  if (!IsError(s)) s = setup::SvPutText(options, kOptionId, "QM01", 4);
-  if (!IsError(s)) s = SvRead(options);
-  if (IsError(s)) {
+  // The options record also holds the counters other work advances under
+  // the options counter lock (batch numbers): the sequence is advanced
+  // under it too, so that neither overwrites the other's change.
+  bool read = true;
+  const Status s = OptionsCounterUpdate(in, [&]() -> Status {
+    Status r = options.instance == 0 ? vs::kSubviewLoad : SvInit(options);
+    if (!IsError(r)) r = setup::SvPutText(options, kOptionId, "QM01", 4);
+    if (!IsError(r)) r = SvRead(options);
+    if (IsError(r)) {
+      read = false;
+      return r;
+    }
+    const std::int32_t next = st.options.npstseqn + 1;
+    r = SvPut(options, kNPstSeqN, &next, sizeof next, 0);
+    if (!IsError(r)) r = SvUpdate(options);
+    if (!IsError(r)) r = SvPost(options);
+    return r;
+  });
+  if (IsError(s) && !read) {
     Diagnostics(in, "UpdateCompany - QMOPTIO", s);
     ErrPost(in, 37306, MessageArg::Text("QMOPTIO"), MessageArg::Text("1"));
-    return s;
-  }
-  const std::int32_t next = st.options.npstseqn + 1;
-  s = SvPut(options, kNPstSeqN, &next, sizeof next, 0);
-  if (!IsError(s)) s = SvUpdate(options);
-  if (!IsError(s)) s = SvPost(options);
-  if (IsError(s)) {
+  } else if (IsError(s)) {
     Diagnostics(in, "UpdateCompany - QMOPTIO", s);
     ErrPost(in, 38038);
   }

@@ -59,8 +59,9 @@ Status UpdateAcct(Instance& in, std::string_view account, std::string_view perio
                   const host::core::Decimal& amount);
 
 // Once per run: NPSTSEQN becomes the run's sequence + 1 (the run keeps its
-// own). Read failure: "UpdateCompany - QMOPTIO", message 37306 ("QMOPTIO",
-// "1"); a write failure: the diagnostic and 38038.
+// own), under the options counter lock. Read failure: "UpdateCompany -
+// QMOPTIO", message 37306 ("QMOPTIO", "1"); a write failure or a lock wait
+// that gives up: the diagnostic and 38038.
 Status UpdateCompany(Instance& in);
 
 // Once per entry: a payee that keeps totals (SWKEEPTOT 1) adds `amount` to

@@ -433,10 +433,18 @@ Status TrnsHdrUpdate(Instance& in) {
     // The original header takes this one's uniquifier (and with SWRECON 3
     // is reconciled); a missing original is no error.
     const Rec orig = SlotRec(in, kTrHeaderAdj);
+    // The original as its header keeps its reference: right-aligned as
+    // posting writes it, else as the entry has it.
+    const auto read = [&](const std::string& reference) {
+      Steps r;
+      r << SvInit(orig.view()) << SvOrder(orig.view(), 0)
+        << orig.PutText("BANKCODE", b.bank.code) << orig.PutText("REFERENCE", reference)
+        << orig.CopyFrom(h, "REVUNIQ", "UNIQUIFIER") << SvRead(orig.view());
+      return r.s;
+    };
     Steps o;
-    o << SvInit(orig.view()) << SvOrder(orig.view(), 0) << orig.PutText("BANKCODE", b.bank.code)
-      << orig.PutText("REFERENCE", b.entry_ref) << orig.CopyFrom(h, "REVUNIQ", "UNIQUIFIER")
-      << SvRead(orig.view());
+    o << read(b.entry_ref);
+    if (IsError(o.s)) o.s = read(h.Raw("REFERENCE"));
     if (!IsError(o.s)) {
       o << orig.CopyFrom(tr, "UNIQUIFIER", "REVUNIQ");
       if (recon == 3) {

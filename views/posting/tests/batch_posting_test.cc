@@ -1,8 +1,8 @@
 // Posting batches through QM0095 on the sample company: batches made
 // through the batch views, posted by a run, and what the run wrote read back
 // through the transaction, journal, posting-error, G/L entry, bank and batch
-// views. Only the bank adjustments (QM0059) are a stand-in. And the text
-// forms of references and deposit numbers as a table.
+// views, every one of them served. And the text forms of references and
+// deposit numbers as a table.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -54,7 +54,15 @@ struct Batch {
   bool ready = true;         // SWTOPOST 1
 };
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+// A word of a view script: quoted, its quotes and backslashes escaped.
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
 
 // The script that makes `batch` as the next batch.
 std::string BatchScript(const Batch& batch) {
@@ -93,7 +101,7 @@ std::string PostScript(const std::string& from, const std::string& to,
 
 class BatchPosting : public ::testing::Test {
  protected:
-  testing::SampleCompany company_{std::initializer_list<const char*>{}};
+  testing::SampleCompany company_;
 
   void Make(const Batch& batch) { company_.Text(BatchScript(batch)); }
   // A run and the expectations of its answer and messages.
@@ -109,9 +117,11 @@ class BatchPosting : public ::testing::Test {
 // the batch closed under the run's posting sequence.
 TEST_F(BatchPosting, TheSampleBatchBecomesTransactionsJournalAndGlEntries) {
   company_.Script(std::string(QM_SOURCE_DIR) + "/modules/sample/batch.qms");
-  Check("open c QM0009\nput c BATCHID 000001\nread c\nput c SWTOPOST 1\nupdate c\nexpect 0\n");
-  Post("000001", "000001", "",
-       "expect 0\nexpect message 37965 \"1 batch was posted with posting sequence 1.\"\n");
+  const std::string printed =
+      company_.Script(std::string(QM_SOURCE_DIR) + "/modules/sample/post.qms");
+  for (const char* line : {"t.REFERENCE =         1001", "t.BANKAMOUNT = -75.500",
+                           "g.ACCOUNT = 1020", "b.BALCURRENT = 174.500", "c.STATUS = 3"})
+    EXPECT_NE(printed.find(line), std::string::npos) << line;
   Check(R"(open t QM0018
 browse t ""
 fetch t
@@ -421,6 +431,28 @@ expect error
 )");
 }
 
+// What a run that rolled back leaves: batch 000001 as it was, ready, and
+// no transaction, journal or new posting sequence.
+constexpr const char* kNothingPosted = R"(open c QM0009
+put c BATCHID 000001
+read c
+expect c STATUS 0
+expect c ACTIVESW A
+expect c SWTOPOST 1
+expect c POSTSEQ 0
+open t QM0018
+browse t ""
+fetch t
+expect error
+open j QM0028
+browse j ""
+fetch j
+expect error
+open o QM0001
+read o
+expect o NPSTSEQN 1
+)";
+
 // Failures that roll the whole run back: forced listing of an unprinted
 // batch is skipped with 37988; an entry total unlike its lines fails the
 // run with 38027 and leaves the batch as it was.
@@ -435,23 +467,230 @@ TEST_F(BatchPosting, FailuresLeaveTheBatchUntouched) {
   Post("000001", "000001", "",
        "expect 1000\nexpect message 38027 \"Batch 000001 entry 00001: the entry total differs "
        "from the total of its details.\"\n");
-  Check(R"(open c QM0009
+  Check(kNothingPosted);
+}
+
+// An entry count other than CNTENTRY fails the run with 38026: everything
+// rolls back, the batch stays ready.
+TEST_F(BatchPosting, AnEntryCountUnlikeTheBatchsRollsEverythingBack) {
+  Make({.entries = {{"R1", "10"}, {"R2", "20"}}});
+  Check("open c QM0009\nput c BATCHID 000001\nread c\nput c CNTENTRY 3 noverify\n"
+        "update c\nexpect 0\n");
+  Post("000001", "000001", "",
+       "expect 1000\nexpect message 38026 \"The entries posted differ from the entry count of "
+       "batch 000001: nothing was posted.\"\nexpect message 38005\n");
+  Check(std::string(kNothingPosted) + R"(open h QM0010
+put h BATCHID 000001
+put h ENTRYNO 00001
+read h
+expect h SWPOSTED 0
+open g QM0036
+browse g ""
+fetch g
+expect error
+open b QM0003
+put b BANKCODE TDBANK
+read b
+expect b UNIQUIFIER 1
+expect b BALCURRENT 0
+)");
+}
+
+// Batches of two banks in one run: the first bank's lock is given back
+// when the second bank's batch starts; the foreign bank's lines carry
+// their amount in the bank's currency.
+TEST_F(BatchPosting, BatchesOfTwoBanksTakeTheirBankLocksInTurn) {
+  Make({.entries = {{"T1", "10"}}});
+  Make({.entries = {{"U1", "100"}}, .bank = "USBANK"});
+  const std::string out = Post("000001", "000002", "put p SWGETRANGE 1\n",
+                               "expect 0\nexpect message 37966\n");
+  const auto at = [&](const std::string& what, const std::string& name) {
+    return out.find("trace: " + what + " Resource: \n  trace: SAMLTD" + name + "\n");
+  };
+  ASSERT_NE(at("Locking", "TDBANK_P"), std::string::npos) << out;
+  ASSERT_NE(at("Locking", "USBANK_P"), std::string::npos) << out;
+  EXPECT_LT(at("Locking", "TDBANK_P"), at("Unlocking", "TDBANK_P"));
+  EXPECT_LT(at("Unlocking", "TDBANK_P"), at("Locking", "USBANK_P"));
+  EXPECT_LT(at("Locking", "USBANK_P"), at("Unlocking", "USBANK_P"));
+  Check(R"(open t QM0018
+browse t "BANKCODE = \"USBANK\""
+fetch t
+expect t REFERENCE "          U1"
+expect t BANKAMOUNT 100
+open d QM0019
+browse d "BANKCODE = \"USBANK\""
+fetch d
+expect d AMOUNT 100
+expect d SRCEAMOUNT 100
+)");
+}
+
+// References with quotes and backslashes reach the duplicate search only
+// quoted: each finds itself and nothing else.
+TEST_F(BatchPosting, QuotesAndBackslashesInReferencesMatchOnlyThemselves) {
+  Make({.entries = {{"R\"1\\", "10"}, {"X1", "20"}}});
+  Post("000001", "000001", "", "expect 0\n");
+  Make({.entries = {{"R\"1\\", "30"}, {"\" OR \"1", "40"}, {"R\"1", "50"}}});
+  Post("000002", "000002", "", "expect 0\nexpect message 37969\n");
+  Check(R"(open e QM0041
+browse e ""
+fetch e
+expect e ENTRYNO 00001
+expect e ERRORNO 6
+fetch e
+expect error
+open t QM0018
+browse t "POSTSEQ = 2"
+fetch t
+expect t BANKAMOUNT 50
+fetch t
+expect t BANKAMOUNT 40
+fetch t
+expect error
+)");
+}
+
+// An entry refused by one of its lines after its writers began (here the
+// tax tracking, not built yet, refuses every line of a bank that tracks
+// tax: kind 16) leaves nothing of what they wrote: no transaction, line,
+// journal or G/L row, not the G/L control row of the run's first entry,
+// and the bank's counter as it was; its posting-error row is written.
+TEST_F(BatchPosting, AnEntryRefusedByItsLineLeavesNothingOfItsWriters) {
+  Check("open b QM0003\nput b BANKCODE TDBANK\nread b\nput b SWTAXTRACK 1\n"
+        "put b TAXGROUP ONT\nupdate b\nexpect 0\npost b\nexpect 0\n");
+  Make({.entries = {{"R1", "10"}, {"R2", "20"}}});
+  Post("000001", "000001", "",
+       "expect 0\nexpect message 37965\nexpect message 37970\n");
+  std::string empty;
+  for (const char* view : {"QM0018", "QM0019", "QM0060", "QM0028", "QM0029", "QM0034",
+                           "QM0036", "QM0035"})
+    empty += std::string("open v") + view + " " + view + "\nbrowse v" + view +
+             " \"\"\nfetch v" + view + "\nexpect error\n";
+  Check(empty + R"(open e QM0041
+browse e ""
+fetch e
+expect e ENTRYNO 00001
+expect e DETAILNO 0000000200
+expect e ERRORNO 16
+fetch e
+expect e ENTRYNO 00002
+expect e POSTENTRY 2
+open b QM0003
+put b BANKCODE TDBANK
+read b
+expect b UNIQUIFIER 1
+open c QM0009
 put c BATCHID 000001
 read c
-expect c STATUS 0
-expect c ACTIVESW A
-expect c SWTOPOST 1
+expect c STATUS 3
+expect c CNTERROR 2
+)");
+}
+
+// A printed cheque: its header exists as cheque printing left it (POSTSEQ
+// -1, status 4) and keeps its reference and uniquifier; posting gives it
+// the run's sequence and entry and its status, and writes no second header
+// or line.
+TEST_F(BatchPosting, APrintedChequesHeaderKeepsItsReferenceAndUniquifier) {
+  Make({.entries = {{"500", "-30"}}, .ready = false});
+  Check(R"(open h QM0010
+put h BATCHID 000001
+put h ENTRYNO 00001
+read h
+put h SWCHQPRN 1 noverify
+put h 999999997 10
+update h
+expect 0
+open c QM0009
+put c BATCHID 000001
+read c
+put c SWTOPOST 1
+update c
+expect 0
 open t QM0018
+open d QM0019
+compose t d
+compose d t - - -
+put t 999999997 10
+init t
+put t BANKCODE TDBANK
+put t REFERENCE "CHQ-0500"
+put t UNIQUIFIER 7
+put t BATCHID 000001
+put t ENTRYNO 00001
+put t POSTSEQ -1
+put t RECONCILED 4
+put t SWCHQPRN 1
+init d
+put d ACCTID 6100
+put d AMOUNT -30
+insert d
+expect 0
+insert t
+expect 0
+post d
+expect 0
+)");
+  Post("000001", "000001", "", "expect 0\nexpect message 37965\n");
+  Check(R"(open t QM0018
 browse t ""
 fetch t
+expect t REFERENCE CHQ-0500
+expect t UNIQUIFIER 7
+expect t POSTSEQ 1
+expect t POSTENTRY 1
+expect t RECONCILED 0
+fetch t
+expect error
+open d QM0019
+browse d ""
+fetch d
+expect d UNIQUIFIER 7
+fetch d
 expect error
 open j QM0028
 browse j ""
 fetch j
-expect error
-open o QM0001
-read o
-expect o NPSTSEQN 1
+expect j POSTSEQ 1
+)");
+}
+
+// An adjustment batch (generated from bank adjustment rows) posted with
+// SWRECON 3: the original header (reconciled in error at -25) is
+// reconciled at its own bank amount; the adjustment rows are marked batched.
+TEST_F(BatchPosting, AnAdjustmentWithSwrecon3ReconcilesTheOriginalHeader) {
+  const std::string adjust = std::string(QM_SOURCE_DIR) + "/views/batch/tests/adjust/";
+  company_.Script(adjust + "load.qms");
+  company_.Script(adjust + "pick.qms");
+  Check(R"(open r QM0059
+put r BANKCODE TDBANK
+put r REFERENCE T2
+put r COUNTER 2
+read r
+put r SRCECODE PY
+update r
+expect 0
+open a QM0059
+init a
+put a BANKCODE TDBANK
+put a PROCESSCMD 5
+process a
+expect 0
+)");
+  Post("000001", "000001", "put p SWRECON 3\n", "expect 0\nexpect message 37965\n");
+  Check(R"(open t QM0018
+put t BANKCODE TDBANK
+put t REFERENCE T1
+put t UNIQUIFIER 1
+read t
+expect t RECONCILED 1
+expect t RECONAMNT -20
+open r QM0059
+put r BANKCODE TDBANK
+put r REFERENCE T1
+put r COUNTER 1
+read r
+expect r SWFORBATCH 3
 )");
 }
 

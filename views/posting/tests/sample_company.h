@@ -30,7 +30,7 @@ using host::testing::ShellQuote;
 
 class SampleCompany {
  public:
-  explicit SampleCompany(std::initializer_list<const char*> stand_ins) {
+  explicit SampleCompany(std::initializer_list<const char*> stand_ins = {}) {
     ::unsetenv("QM_COMPANY");
     ::unsetenv("QM_VIEW_REGISTRY");
     std::string lines, tables;
