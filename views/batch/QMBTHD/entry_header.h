@@ -132,6 +132,12 @@ std::string EntryFilter(Instance& in);
 // composed detail view; nothing without it or with CHARGECODE "99").
 Status RoundIntoLastLine(Instance& in);
 
+// entry_documents.cc: the document checks of an A/P or A/R entry at a save
+// (its allocation, then each applied document of the current detail line
+// against the open documents of its ledger); nothing for a general entry,
+// in a batch being posted or without the ledger. Answers 1000 on a refusal.
+Status DocumentChecks(Instance& in);
+
 // entry_checks.cc: the validation routines (1 valid, 0 refused), the
 // field-change rules, and the checks of a save.
 extern const ErrorMirror kMirror;

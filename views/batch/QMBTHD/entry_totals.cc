@@ -260,8 +260,9 @@ Status AddDefaultOptionalFields(Instance& in) {
 Status Insert(Instance& in) {
   if (FieldInt16(in, kSwPosted) == 1) return 0;
   Status s = SaveRefused(in, true);
-  if (!IsError(s)) s = AmountLimits(in);
   if (!IsError(s)) s = RoundIntoLastLine(in);
+  if (!IsError(s)) s = DocumentChecks(in);
+  if (!IsError(s)) s = AmountLimits(in);
   if (IsError(s)) return s;
   SetInt16(in, kProcessCmd, 0);
   s = AddDefaultOptionalFields(in);
@@ -286,6 +287,7 @@ Status Insert(Instance& in) {
 Status Update(Instance& in) {
   const bool posted = FieldInt16(in, kSwPosted) == 1;
   Status s = SaveRefused(in, !posted);
+  if (!IsError(s) && !posted) s = DocumentChecks(in);
   if (!IsError(s)) s = EftAmount(in);
   if (!IsError(s)) s = AmountLimits(in);
   if (!IsError(s) && !posted) s = RoundIntoLastLine(in);

@@ -277,9 +277,11 @@ TEST(EntryHeader, ARateOutsideTheSpreadWarns) {
 // With the detail view composed: a distribution set expanded into the
 // entry's lines (and a set that does not exist refused, adding none), the
 // code put into the line on screen, and the checks that read the entry's
-// first line (35618, 35613).
+// first line (35618, 35613); the document checks of A/R and A/P entries
+// at a save against the open documents and the other unposted applied rows.
 TEST(EntryHeader, DistributionSetsAndFirstLineChecks) {
-  for (const char* script : {"entries/distribution", "entries/first_line_checks"}) {
+  for (const char* script :
+       {"entries/distribution", "entries/first_line_checks", "entries/document_checks"}) {
     const SetUpCompany company;
     company.Step(script, "ADMIN");
   }
