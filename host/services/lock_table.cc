@@ -128,6 +128,19 @@ Status LockOwner::Lock(std::string_view name) {
   return Take(kNameSpace + std::string(name), StableHash(name) % kNameRange);
 }
 
+Status LockOwner::Test(std::string_view name) const {
+  name = TrimRight(name);
+  if (held_.contains(kNameSpace + std::string(name))) return status::kOk;
+  struct flock fl = {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(StableHash(name) % kNameRange);
+  fl.l_len = 1;
+  fl.l_pid = 0;  // required for open-file-description locks
+  if (fcntl(fd_, F_OFD_GETLK, &fl) != 0) return status::kHostFailure;
+  return fl.l_type == F_UNLCK ? status::kOk : status::kLockBusy;
+}
+
 Status LockOwner::Unlock(std::string_view name) {
   return Release(kNameSpace + std::string(TrimRight(name)));
 }

@@ -79,10 +79,20 @@ Status ResourceUnlock(Instance& in, std::string_view name) {
 }
 
 Status ResourceTest(Instance& in, std::string_view name) {
-  // The test guarded nothing: the name is free again at once, also inside
-  // a transaction (LockOwner::UnlockNow).
-  const Status s = ResourceLock(in, name);
-  if (s == 0) Named(in, name, &host::services::LockOwner::UnlockNow, "Unlocking Resource: ");
+  // Only asks whether another session holds the name: taking it and giving
+  // it back would make two sessions testing at the same moment refuse each
+  // other (two numberers of batches, each seeing the other's test as a
+  // generation running). Traced as the lock and release it stands for.
+  const std::string resource = ResourceName(in.org_id, name);
+  host::services::LockOwner* locks = LocksOf(in);
+  const Status s = locks != nullptr ? locks->Test(resource) : host::status::kHostFailure;
+  host::runtime::Trace("Locking Resource: ", in.session_id);
+  host::runtime::Trace(resource, in.session_id);
+  PostHeld(in, resource, s);
+  if (s == 0) {
+    host::runtime::Trace("Unlocking Resource: ", in.session_id);
+    host::runtime::Trace(resource, in.session_id);
+  }
   return s;
 }
 

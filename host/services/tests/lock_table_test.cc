@@ -61,6 +61,21 @@ TEST_F(LockTableTest, AnotherSessionIsRefusedUntilTheLastReleaseOrTheEnd) {
   EXPECT_EQ(a_->Lock("ABCDEFQMCLRE"), status::kOk);
 }
 
+// A test asks without taking: the name stays free for anyone, held names
+// answer busy to other sessions only, and two sessions testing at once
+// never refuse each other.
+TEST_F(LockTableTest, TestAsksWhetherAnotherSessionHoldsTheNameWithoutTakingIt) {
+  EXPECT_EQ(a_->Test("ABCDEFQMADJBTCHGEN  "), status::kOk);
+  EXPECT_EQ(b_->Test("ABCDEFQMADJBTCHGEN"), status::kOk);
+  EXPECT_EQ(b_->Lock("ABCDEFQMADJBTCHGEN"), status::kOk);
+  EXPECT_EQ(b_->Test("ABCDEFQMADJBTCHGEN"), status::kOk);
+  EXPECT_EQ(a_->Test("ABCDEFQMADJBTCHGEN  "), status::kLockBusy);
+  EXPECT_EQ(a_->Test("ABCDEFQMPLINBTCHGEN"), status::kOk);
+  ASSERT_EQ(b_->Unlock("ABCDEFQMADJBTCHGEN"), status::kOk);
+  EXPECT_EQ(a_->Test("ABCDEFQMADJBTCHGEN"), status::kOk);
+  EXPECT_EQ(a_->Lock("ABCDEFQMADJBTCHGEN"), status::kOk);
+}
+
 // While a hold is open (the session's transaction), a name given back stays
 // locked until the hold ends; taken again meanwhile, it is simply held; a
 // test lock (UnlockNow) is free at once; holds nest.

@@ -90,6 +90,12 @@ class LockOwner {
   // which guarded nothing.
   Status UnlockNow(std::string_view name);
 
+  // Whether another session holds `name`, without taking it: kOk when it
+  // is free or this session holds it, kLockBusy when another does,
+  // kHostFailure on an I/O error. Two sessions testing one name at the same
+  // moment never refuse each other, as taking and giving it back would.
+  Status Test(std::string_view name) const;
+
   // Holds: while the session's database transaction is open (the store
   // opens a hold with its outermost level and ends it with the commit or
   // rollback), a name whose last count is given back stays locked until the
