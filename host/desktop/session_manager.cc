@@ -311,9 +311,17 @@ std::string UiSession::Identification() const {
 }
 
 std::unique_ptr<DbLink> UiSession::OpenDBLink(std::int32_t type, std::int32_t /*flags*/) {
-  // The session has one database link: the company's (type 1).
-  if (!on_ || type != 1) return nullptr;
-  return std::make_unique<DbLink>(on_->session(), on_->link());
+  if (!on_) return nullptr;
+  if (type == 1) return std::make_unique<DbLink>(on_->session(), on_->link());
+  if (type != 0) return nullptr;
+  runtime::LinkHandle link = 0;
+  if (runtime::LinkOpen(on_->session().id(), &on_->database(), &link) != status::kOk)
+    return nullptr;
+  return std::make_unique<DbLink>(on_->session(), link, true);
+}
+
+DbLink::~DbLink() {
+  if (owned_) runtime::LinkClose(link_);
 }
 
 void UiSession::SignOnInfo(std::string* user, std::string* text2, std::string* text3) const {

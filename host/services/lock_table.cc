@@ -41,7 +41,7 @@ std::uint64_t StableHash(std::string_view bytes) {
   return h;
 }
 
-// Sets (F_WRLCK) or clears (F_UNLCK) the lock on `length` bytes at `offset`
+// Sets (F_WRLCK exclusive, F_RDLCK shared) or clears (F_UNLCK) the lock on `length` bytes at `offset`
 // (length 0: to the end of the file) without waiting.
 Status SetLock(int fd, short type, std::int64_t offset, std::int64_t length) {
   struct flock fl = {};
@@ -81,18 +81,36 @@ LockOwner::~LockOwner() {
   close(fd_);
 }
 
-Status LockOwner::Take(std::string key, std::int64_t offset) {
+Status LockOwner::Take(std::string key, std::int64_t offset, bool shared) {
+  // Another name this session holds exclusively on the same byte (a hash
+  // collision): the kernel's lock is already exclusive and must stay so.
+  auto exclusive_on_byte = [&] {
+    for (const auto& [other_key, other] : held_)
+      if (other.offset == offset && other_key != key && !other.shared) return true;
+    return false;
+  };
   auto it = held_.find(key);
   if (it != held_.end()) {
+    if (it->second.shared && !shared) {
+      // Shared so far, exclusive asked: the byte's lock is converted.
+      if (!exclusive_on_byte()) {
+        Status s = SetLock(fd_, F_WRLCK, offset, 1);
+        if (s != status::kOk) return s;
+      }
+      it->second.shared = false;
+    }
     ++it->second.count;  // also a name given back during a hold: never freed
     return status::kOk;
   }
   // A byte already locked by this session for another name (a hash
   // collision) is granted again by the kernel; Release keeps it until the
-  // last name on it is gone.
-  Status s = SetLock(fd_, F_WRLCK, offset, 1);
-  if (s != status::kOk) return s;
-  held_.emplace(std::move(key), Held{1, offset});
+  // last name on it is gone. A shared take never weakens an exclusive lock
+  // this session has on the byte.
+  if (!shared || !exclusive_on_byte()) {
+    Status s = SetLock(fd_, shared ? F_RDLCK : F_WRLCK, offset, 1);
+    if (s != status::kOk) return s;
+  }
+  held_.emplace(std::move(key), Held{1, offset, shared});
   return status::kOk;
 }
 
@@ -111,12 +129,16 @@ Status LockOwner::Release(const std::string& key, bool now) {
 Status LockOwner::Free(std::unordered_map<std::string, Held>::iterator it) {
   const std::string& key = it->first;
   std::int64_t offset = it->second.offset;
-  bool shared = false;
+  bool others = false, others_exclusive = false;
   for (const auto& [other_key, other] : held_) {
-    if (other.offset == offset && other_key != key) shared = true;
+    if (other.offset == offset && other_key != key) {
+      others = true;
+      others_exclusive = others_exclusive || !other.shared;
+    }
   }
-  if (!shared) {
-    Status s = SetLock(fd_, F_UNLCK, offset, 1);
+  // The byte stays locked as strongly as the names left on it need.
+  if (!others || (!it->second.shared && !others_exclusive)) {
+    Status s = SetLock(fd_, others ? F_RDLCK : F_UNLCK, offset, 1);
     if (s != status::kOk) return s;
   }
   held_.erase(it);
@@ -139,6 +161,11 @@ Status LockOwner::Test(std::string_view name) const {
   fl.l_pid = 0;  // required for open-file-description locks
   if (fcntl(fd_, F_OFD_GETLK, &fl) != 0) return status::kHostFailure;
   return fl.l_type == F_UNLCK ? status::kOk : status::kLockBusy;
+}
+
+Status LockOwner::LockShared(std::string_view name) {
+  name = TrimRight(name);
+  return Take(kNameSpace + std::string(name), StableHash(name) % kNameRange, true);
 }
 
 Status LockOwner::Unlock(std::string_view name) {

@@ -71,6 +71,7 @@ void ScreenShell::CloseSession() {
       errors().Clear();
     }
   }
+  views_.Clear();
   main_.Attach(nullptr, nullptr);
   messages_.Attach(&desktop_, nullptr, message_res_);
   if (session_ != nullptr) session_->Close();
@@ -289,6 +290,23 @@ void ScreenShell::SaveUISize() {
       session_->WriteUserPreference(row_.program_id, key, Value(current).Text());
     }
   }
+}
+
+}  // namespace screens::framework
+
+namespace screens::framework {
+
+ScreenServices ScreenShell::services() {
+  ScreenServices s;
+  s.desktop = &desktop_;
+  const bool open = session_ != nullptr && session_->IsOpened();
+  s.session = open ? session_.get() : nullptr;
+  s.company_link = open ? db_link_.get() : nullptr;
+  s.messages = &messages_;
+  s.screen_resources = screen_res_;
+  s.views = &views_;
+  s.deliverable = row_.deliverable;
+  return s;
 }
 
 }  // namespace screens::framework

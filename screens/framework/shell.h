@@ -40,7 +40,9 @@
 #include "messages.h"
 #include "screen_table.h"
 #include "startup.h"
+#include "screen_services.h"
 #include "system_manager.h"
+#include "view_access.h"
 #include "wrappers.h"
 
 namespace screens::framework {
@@ -223,6 +225,9 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   std::shared_ptr<const host::services::Localizer> message_resources() const { return message_res_; }
   std::shared_ptr<const host::services::Localizer> template_resources() const { return template_res_; }
   host::desktop::DbLink* company_link() const { return db_link_.get(); }
+  // What the shared routines reach through (locks, small forms, the view
+  // access wrapper); its members are null while the session is closed.
+  ScreenServices services();
 
   // ErrorSite.
   host::ui::ErrorState& errors() override { return control_.errors(); }
@@ -342,6 +347,7 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   std::shared_ptr<host::desktop::DbLink> db_link_;
   std::shared_ptr<const host::services::Localizer> screen_res_, message_res_, template_res_;
   MessageModule messages_;
+  ViewTable views_;  // the views opened through ViewAccess; closed with the session
   SharedModule main_;
 };
 

@@ -138,6 +138,26 @@ TEST_F(LockTableTest, NamesCompareWithoutTrailingBlanksOnly) {
   }
 }
 
+TEST_F(LockTableTest, SharedHoldsAdmitEachOtherAndKeepExclusiveOut) {
+  auto c = NewOwner();
+  ASSERT_EQ(a_->LockShared("SAM   QMPOST"), status::kOk);
+  EXPECT_EQ(b_->LockShared("SAM   QMPOST"), status::kOk);
+  EXPECT_EQ(c->Lock("SAM   QMPOST"), status::kLockBusy);
+  // A sharer asking for the exclusive hold waits for the other sharer.
+  EXPECT_EQ(a_->Lock("SAM   QMPOST"), status::kLockBusy);
+  ASSERT_EQ(b_->Unlock("SAM   QMPOST"), status::kOk);
+  ASSERT_EQ(a_->Lock("SAM   QMPOST"), status::kOk);  // converted, counted twice
+  EXPECT_EQ(b_->LockShared("SAM   QMPOST"), status::kLockBusy);
+  ASSERT_EQ(a_->Unlock("SAM   QMPOST"), status::kOk);
+  EXPECT_EQ(b_->LockShared("SAM   QMPOST"), status::kLockBusy);  // one count left
+  ASSERT_EQ(a_->Unlock("SAM   QMPOST"), status::kOk);
+  EXPECT_EQ(c->Lock("SAM   QMPOST"), status::kOk);
+  EXPECT_EQ(a_->Unlock("SAM   QMPOST"), status::kLockNotHeld);
+  // A session's own exclusive hold is not weakened by a shared take.
+  ASSERT_EQ(c->LockShared("SAM   QMPOST"), status::kOk);
+  EXPECT_EQ(b_->LockShared("SAM   QMPOST"), status::kLockBusy);
+}
+
 TEST_F(LockTableTest, ApplicationLockIsCountedAndApartFromNames) {
   EXPECT_EQ(a_->ApplicationLock("ABCDEF", "QM", 1), kAppLockDone);
   EXPECT_EQ(b_->ApplicationLock("ABCDEF", "QM  ", 1), kAppLockBusy);

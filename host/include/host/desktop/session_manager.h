@@ -152,6 +152,12 @@ inline constexpr std::string_view kAdministratorRight = "**ADMIN**";
 class DbLink {
  public:
   DbLink(services::Session& session, runtime::LinkHandle link) : session_(session), link_(link) {}
+  // A link of its own (the system link), closed with the DbLink.
+  DbLink(services::Session& session, runtime::LinkHandle link, bool owned)
+      : session_(session), link_(link), owned_(owned) {}
+  ~DbLink();
+  DbLink(const DbLink&) = delete;
+  DbLink& operator=(const DbLink&) = delete;
   // The user holds the right (ADMIN and security off: every right).
   bool HasSecurity(std::string_view resource) const;
   Status Company(services::CompanyProfile* out) const;
@@ -167,6 +173,7 @@ class DbLink {
  private:
   services::Session& session_;
   runtime::LinkHandle link_;
+  bool owned_ = false;
   bool open_ = true;
 };
 
@@ -192,7 +199,10 @@ class UiSession {
   services::Session& session() const;
   runtime::LinkHandle link() const;
   services::ErrorList& Errors() const;
-  // Link type 1 (company) only: null for any other type or a closed session.
+  // Link type 1: the session's company link. Type 0: a system link, a link
+  // of its own on the session (the system database is stood in by the
+  // company's), closed when the DbLink goes. Null for any other type, a
+  // closed session or no free link handle.
   std::unique_ptr<DbLink> OpenDBLink(std::int32_t type, std::int32_t flags);
   void Close();
 

@@ -80,6 +80,13 @@ class LockOwner {
   // Takes `name` for this session: kOk (also when already held, counted),
   // kLockBusy when another session holds it, kHostFailure on an I/O error.
   Status Lock(std::string_view name);
+  // Takes `name` shared: granted while no other session holds it
+  // exclusively (any number of sessions may hold it shared), and it keeps
+  // every other session's Lock out. Counted with the session's own holds of
+  // the name; a session holding it shared that then Locks it asks for the
+  // exclusive hold (kLockBusy while another session shares it). kOk,
+  // kLockBusy or kHostFailure.
+  Status LockShared(std::string_view name);
 
   // Gives back one count of `name`; the lock is freed with the last one,
   // or, while a hold is open (HoldReleases), when the hold ends. kLockNotHeld
@@ -122,10 +129,11 @@ class LockOwner {
   struct Held {
     int count = 0;  // 0: given back during a hold, freed when it ends
     std::int64_t offset = 0;
+    bool shared = false;  // held only shared so far
   };
 
   explicit LockOwner(int fd);
-  Status Take(std::string key, std::int64_t offset);
+  Status Take(std::string key, std::int64_t offset, bool shared = false);
   Status Release(const std::string& key, bool now = false);
   Status Free(std::unordered_map<std::string, Held>::iterator it);
 

@@ -1,0 +1,168 @@
+#include "defaults.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "host/db/filter.h"
+#include "host/services/session.h"
+#include "messages.h"
+#include "view_access.h"
+
+namespace screens::framework {
+
+namespace ui = host::ui;
+
+namespace {
+
+constexpr char kAllBanksUser[] = "ADMIN";
+
+std::string RightAligned(std::string text, std::size_t width) {
+  if (text.size() >= width) return text.substr(text.size() - width);
+  return std::string(width - text.size(), ' ') + text;
+}
+
+std::string TrimBlanks(std::string_view text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && text[b] == ' ') ++b;
+  while (e > b && text[e - 1] == ' ') --e;
+  return std::string(text.substr(b, e - b));
+}
+
+// A filter that no record passes, on a text field.
+std::string Nothing(const std::string& field) {
+  return "(" + field + " = \"\" AND " + field + " != \"\")";
+}
+
+}  // namespace
+
+std::string FormatNumberField(const ui::Value& value, std::int16_t decimals, std::int16_t width) {
+  const std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
+  if (!value.is_numeric() || value.is_bool()) return RightAligned(value.Text(), w);
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals > 0 ? static_cast<int>(decimals) : 0,
+                value.Number());
+  return RightAligned(buffer, w);
+}
+
+host::core::Date NumberToDate(std::int32_t number) {
+  const int year = number / 10000, month = number / 100 % 100, day = number % 100;
+  const host::core::Date fallback{19800101};
+  if (year < 100 || year > 9998 || month < 1 || month > 12 || day < 1 || day > 31) return fallback;
+  // The first of the month, then the days: a day past the month's end runs
+  // on into the next month.
+  host::core::Date out;
+  if (host::core::DateAddDays(host::core::Date{year * 10000 + month * 100 + 1}, day - 1, &out) !=
+      0)
+    return fallback;
+  return out;
+}
+
+std::int16_t MAKEWORD(std::uint8_t low, std::uint8_t high) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+}
+std::int32_t MAKEDWORD(std::int16_t low, std::int16_t high) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(low)) |
+                                   (static_cast<std::uint32_t>(static_cast<std::uint16_t>(high))
+                                    << 16));
+}
+std::int16_t LOWORD(std::int32_t value) {
+  return static_cast<std::int16_t>(static_cast<std::uint32_t>(value) & 0xFFFF);
+}
+std::int16_t HIWORD(std::int32_t value) {
+  return static_cast<std::int16_t>(static_cast<std::uint32_t>(value) >> 16);
+}
+std::uint8_t LOBYTE(std::int16_t value) {
+  return static_cast<std::uint8_t>(static_cast<std::uint16_t>(value) & 0xFF);
+}
+std::uint8_t HIBYTE(std::int16_t value) {
+  return static_cast<std::uint8_t>(static_cast<std::uint16_t>(value) >> 8);
+}
+std::int16_t GetInt(std::string_view text) {
+  if (text.size() < 2) return 0;
+  return MAKEWORD(static_cast<std::uint8_t>(text[0]), static_cast<std::uint8_t>(text[1]));
+}
+std::int32_t GetLong(std::string_view text) {
+  if (text.size() < 4) return 0;
+  return MAKEDWORD(GetInt(text.substr(0, 2)), GetInt(text.substr(2, 2)));
+}
+
+BankFilter BankSecurityFilter(const ScreenServices& services, std::string_view first,
+                              std::string_view last, std::string* field,
+                              std::string_view default_filter, bool marker) {
+  BankFilter out;
+  host::services::Session* session =
+      services.session != nullptr && services.session->IsOpened() ? &services.session->session()
+                                                                  : nullptr;
+  if (session != nullptr &&
+      (!session->application_security() || TrimBlanks(session->user_id()) == kAllBanksUser)) {
+    out.filter = std::string(default_filter);
+    out.used_default = true;
+    return out;
+  }
+  if (field->empty()) *field = "BANKCODE";
+  if (*field == "QMGLBANK") *field = "BANK";
+  const std::string nothing = Nothing(*field);
+  out.bank_filter = Nothing("BANKCODE");
+  out.filter = nothing;
+  if (session == nullptr) return out;
+
+  ViewAccess banks(services);
+  if (banks.ViewOpen("QM0003", "QM") == 0) {
+    if (services.desktop != nullptr)
+      services.desktop->MsgBox("Error opening qm0003. " + banks.failure_description());
+    return out;
+  }
+  std::string range;
+  if (!first.empty() || !last.empty())
+    range = "BANKCODE >= " + host::db::FilterQuote(first) +
+            " AND BANKCODE <= " + host::db::FilterQuote(last);
+  if (!banks.ViewBrowse(range, true)) {
+    if (services.messages != nullptr)
+      services.messages->ShowErrorMsg(
+          "Error opening Bank Accounts Security for bank account validation. " +
+          banks.failure_description());
+    banks.ViewClose();
+    return out;
+  }
+  std::string list, bank_list;
+  bool protected_bank = false;
+  int count = 0;
+  while (banks.MoveNext()) {
+    const std::string code = TrimBlanks(banks.ViewGet("BANKCODE").Text());
+    if (banks.ViewGet("SWPWACTIVE").Int() != 0) protected_bank = true;
+    const std::string quoted = host::db::FilterQuote(code);
+    list += (count == 0 ? "" : " OR ") + *field + " = " + quoted;
+    bank_list += std::string(count == 0 ? "" : " OR ") + "(BANKCODE = " + quoted + ")";
+    ++count;
+  }
+  banks.ViewClose();
+  if (count == 0) return out;  // no bank of the range visible: nothing
+  if (marker || protected_bank) {
+    out.filter = "(" + list + ")";
+    out.bank_filter = "(" + bank_list + ")";
+    return out;
+  }
+  out.filter = std::string(default_filter);
+  out.used_default = true;
+  out.bank_filter = "(" + bank_list + ")";
+  return out;
+}
+
+std::string GetBankPassword(const ScreenServices& services, ui::DataSource* bank, bool* asked) {
+  *asked = false;
+  try {
+    if (bank == nullptr) ui::Raise(ui::kErrInvalidCall, "GetBankPassword", "No data source.");
+    *asked = bank->FieldValue("SWBNKPW").Int() != 0;
+    return TrimBlanks(bank->FieldValue("BANKPW").Text());
+  } catch (const ui::UiException& e) {
+    if (services.messages != nullptr)
+      services.messages->ShowErrorMsg(std::string("Error retrieving user bank password. ") +
+                                      e.what());
+  } catch (...) {
+    if (services.messages != nullptr)
+      services.messages->ShowErrorMsg("Error retrieving user bank password. ");
+  }
+  return {};
+}
+
+}  // namespace screens::framework

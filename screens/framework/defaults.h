@@ -1,0 +1,66 @@
+// QMDEFS, the defaults and small conversions every screen carries: number
+// fields, dates from numbers, word and byte packing, the bank password of a
+// bank record and the filter that limits bank lists to the banks a user may
+// use.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/core/date_time.h"
+#include "host/ui/data_source.h"
+#include "host/ui/value.h"
+#include "screen_services.h"
+
+namespace screens::framework {
+
+// Exactly `width` characters: a number with `decimals` decimals (none when
+// 0 or less), right-aligned, the rightmost `width` kept; any other value
+// right-aligned as text.
+std::string FormatNumberField(const host::ui::Value& value, std::int16_t decimals,
+                              std::int16_t width);
+// The date yyyymmdd names; 1980-01-01 when the year is below 100 or above
+// 9998, the month outside 1-12 or the day outside 1-31. A day past the
+// month's end runs on into the next month.
+host::core::Date NumberToDate(std::int32_t number);
+
+std::int16_t MAKEWORD(std::uint8_t low, std::uint8_t high);
+std::int32_t MAKEDWORD(std::int16_t low, std::int16_t high);
+std::int16_t LOWORD(std::int32_t value);
+std::int16_t HIWORD(std::int32_t value);
+std::uint8_t LOBYTE(std::int16_t value);
+std::uint8_t HIBYTE(std::int16_t value);
+// MAKEWORD of the codes of the first two characters; 0 for a shorter text.
+std::int16_t GetInt(std::string_view text);
+// MAKEDWORD of GetInt of characters 1-2 and 3-4; 0 for a shorter text.
+std::int32_t GetLong(std::string_view text);
+
+// What BankSecurityFilter answers.
+struct BankFilter {
+  std::string filter;       // the filter to use
+  bool used_default = false;
+  std::string bank_filter;  // the same banks on BANKCODE, each test in parentheses
+};
+
+// The filter that limits a list or a report on `field` to the banks of the
+// range (first to last bank code) that the user may use. Whenever the
+// company's application security is on and the user is not ADMIN, the banks
+// are those the bank view QM0003 shows the user, each code quoted with
+// FilterQuote; no bank of the range visible, or the bank view failing,
+// selects nothing (the filter fails closed). With no password-protected bank
+// among them and no `marker`, the default filter is answered. `field`: empty
+// means "BANKCODE", "QMGLBANK" means "BANK" (the caller's variable too).
+BankFilter BankSecurityFilter(const ScreenServices& services, std::string_view first,
+                              std::string_view last, std::string* field,
+                              std::string_view default_filter, bool marker = false);
+
+// The bank record's password switch (SWBNKPW) into *asked, and its stored
+// BANKPW value, trimmed, for CheckBankPassword. Empty with a message
+// ("Error retrieving user bank password. ") when the data source is missing
+// or a field cannot be read.
+std::string GetBankPassword(const ScreenServices& services, host::ui::DataSource* bank,
+                            bool* asked);
+
+}  // namespace screens::framework

@@ -1,0 +1,78 @@
+// The small forms many screens carry: frmWaiting, shown while another user
+// posts, and frmPW, which asks for a bank password (the simple version) or
+// a new one twice (the full version of the bank accounts screen).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "host/ui/form.h"
+#include "resource_locks.h"
+#include "screen_services.h"
+
+namespace screens::framework {
+
+// How a screen's waiting form takes the posting lock in each pass.
+enum class WaitVersion {
+  kNone,         // the screen carries no waiting form
+  kLockManager,  // LockResource("QMPOST"), then UnlockResource
+  kPostingView,  // PostLockExclViaView(lock), then PostLockExclViaView(unlock)
+  kMixed,        // PostLockExclViaView(lock), then UnlockResource
+};
+WaitVersion WaitVersionOf(std::string_view deliverable);
+
+// frmWaiting: shown modally; at activation it tries the posting lock pass
+// after pass until it could have it (given back at once: the screen takes
+// its own locks afterwards) or the user presses Close, then unloads itself.
+// Every pass lets the desktop dispatch its input, and a brief pause
+// separates the passes, so the loop neither spins a core nor stops the
+// Close button from answering.
+class WaitingForm {
+ public:
+  static constexpr std::chrono::milliseconds kPause{100};
+
+  WaitingForm(const ScreenServices& services, ResourceLocks& locks)
+      : services_(services), locks_(locks) {}
+
+  // Shows the form over `owner` until the wait ends; answers WaitCancelled.
+  bool Show(host::ui::Form* owner = nullptr);
+
+  bool WaitCancelled = false;
+  // Runs between two passes; by default sleeps kPause.
+  std::function<void()> pause;
+  int passes() const { return passes_; }
+
+ private:
+  void Loop(host::ui::Form& form);
+  ScreenServices services_;
+  ResourceLocks& locks_;
+  int passes_ = 0;
+};
+
+// What frmPW hands back: `Tag` the typed password, `Caption` "Cancel" when
+// the user cancelled (Close, or the window's close box).
+struct PasswordFormResult {
+  std::string Tag;
+  std::string Caption;
+  bool cancelled() const { return Caption == "Cancel"; }
+};
+
+// The simple version: one password for the bank named.
+PasswordFormResult AskBankPassword(const ScreenServices& services, std::string_view bank_name);
+// The full version: a new password typed twice; OK is enabled by a change
+// of the confirmation, and refuses two different texts (10177) and a
+// password of 5 characters or fewer (10178); the form then stays.
+PasswordFormResult AskNewBankPassword(const ScreenServices& services);
+
+// Asks the password of the bank named and checks it against `stored`, the
+// bank's stored value: its password verifier (a salted PBKDF2 hash of the
+// upper-cased password, views/setup/shared/password_verifier.h), so the
+// letter case of the typed password does not count. True only for the
+// right password; a wrong one shows 11011, a cancel answers False.
+bool CheckBankPassword(const ScreenServices& services, std::string_view bank_name,
+                       std::string_view stored);
+
+}  // namespace screens::framework

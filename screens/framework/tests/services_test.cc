@@ -1,0 +1,672 @@
+// What every open screen uses: the resource locks (against another session
+// and another process), the waiting form, the bank password forms and the
+// view access wrapper, on desktops signed on to a company with a company ID
+// shorter than 6 characters ("SAM").
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/desktop/lock_manager.h"
+#include "host/desktop/session_manager.h"
+#include "host/runtime/registry.h"
+#include "host/services/session.h"
+#include "host/testing/company.h"
+#include "host/testing/language_libraries.h"
+#include "host/testing/temp_dir.h"
+#include "host/runtime/links.h"
+#include "sample_company.h"
+#include "host/ui/script.h"
+#include "defaults.h"
+#include "messages.h"
+#include "text_routines.h"
+#include "password_verifier.h"
+#include "resource_locks.h"
+#include "small_forms.h"
+#include "view_access.h"
+
+namespace screens::framework {
+namespace {
+
+namespace ui = host::ui;
+namespace desk = host::desktop;
+using ui::Value;
+
+// The test registry's line for the clearing process view's stand-in alone
+// (the test registry also holds stand-ins of other shipped roto IDs).
+void RegisterClearingView() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // Beside the test registry: its lines name their libraries relative to it.
+  const std::string registry = QM_TEST_REGISTRY;
+  const std::string path =
+      registry.substr(0, registry.rfind('/') + 1) + "screens-clearing.registry";
+  std::ifstream in(registry);
+  std::ofstream out(path);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("QM0092 ", 0) == 0) out << line << '\n';
+  out.close();
+  ASSERT_EQ(host::runtime::AddRegistryFile(path), 0);
+}
+
+// One desktop signed on to the company, with one screen's services.
+class Desk {
+ public:
+  Desk(const std::string& company, const host::services::LanguageLibraries& libraries,
+       const char* deliverable = "AccpacQM1200", const std::string& user = "ADMIN")
+      : manager_(libraries) {
+    desk::DesktopSettings settings;
+    settings.company = company;
+    settings.user = user;
+    std::string error;
+    EXPECT_EQ(desk::DesktopSignOn::Open(settings, &sign_on_, &error), 0) << error;
+    session_ = manager_.CreateSession(sign_on_->NewObjectHandle("QM1200", ""), sign_on_->id(),
+                                      &error);
+    EXPECT_NE(session_, nullptr) << error;
+    link_ = session_->OpenDBLink(1, 0);
+    manager_.set_language("ENG");
+    host::services::LibraryName module, screen;
+    host::services::ModuleLibraryName("QM", "ENG", &module);
+    host::services::ScreenLibraryName("AccpacQM1200", "ENG", &screen);
+    messages_.Attach(&desktop, &session_->Errors(), manager_.MessageResources("", module.name));
+    services_.desktop = &desktop;
+    services_.session = session_.get();
+    services_.company_link = link_.get();
+    services_.messages = &messages_;
+    services_.screen_resources = manager_.ScreenResources("", screen.name);
+    services_.views = &views_;
+    services_.deliverable = deliverable;
+    locks_ = std::make_unique<ResourceLocks>(services_);
+  }
+  ~Desk() {
+    views_.Clear();
+    link_.reset();
+    session_->Close();
+  }
+
+  const ScreenServices& services() const { return services_; }
+  ResourceLocks& locks() { return *locks_; }
+  host::services::Session& session() { return session_->session(); }
+  // The texts of the error lists shown, in order.
+  std::vector<std::string> Shown() const {
+    std::vector<std::string> texts;
+    for (const auto& list : user.errors_shown())
+      for (const auto& m : list) texts.push_back(m.text);
+    return texts;
+  }
+
+  ui::Desktop desktop;
+  ui::ScriptedDriver user{desktop, [](const std::string& why) { ADD_FAILURE() << why; }};
+
+ private:
+  std::unique_ptr<desk::DesktopSignOn> sign_on_;
+  desk::SessionManager manager_;
+  std::unique_ptr<desk::UiSession> session_;
+  std::unique_ptr<desk::DbLink> link_;
+  MessageModule messages_;
+  ViewTable views_;
+  ScreenServices services_;
+  std::unique_ptr<ResourceLocks> locks_;
+};
+
+constexpr char kPostingLocked[] =
+    "Data is currently locked for posting by another user. Please wait for that process to "
+    "terminate. Exiting function...";
+
+class ScreenServicesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { RegisterClearingView(); }
+
+  std::unique_ptr<Desk> NewDesk(const char* deliverable = "AccpacQM1200") {
+    return std::make_unique<Desk>(company_.path(), libraries_, deliverable);
+  }
+
+  host::testing::TestCompany company_{host::signon::CompanySetup{.id = "SAM"}};
+  host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
+};
+
+// Another process takes "QMPOST" through QM0092 and holds it until told.
+class HolderProcess {
+ public:
+  explicit HolderProcess(const std::string& company) {
+    int up[2], down[2];
+    if (pipe(up) != 0 || pipe(down) != 0) ADD_FAILURE() << "pipe";
+    pid_ = fork();
+    if (pid_ == 0) {
+      char c = 'n';
+      {
+        auto on = host::testing::SignOnTo(company, "ADMIN");
+        host::client::View view;
+        if (on->client.Open("QM0092", &view).ok() && view.Put("PROCESSCMD", "14").ok() &&
+            view.Run(QM_OP_PROCESS).ok())
+          c = 'y';
+        if (write(up[1], &c, 1) != 1) _exit(2);
+        if (read(down[0], &c, 1) != 1) _exit(2);
+        view.Close();
+      }
+      _exit(0);
+    }
+    close(up[1]);
+    close(down[0]);
+    to_child_ = down[1];
+    char c = 0;
+    held_ = read(up[0], &c, 1) == 1 && c == 'y';
+    close(up[0]);
+  }
+  ~HolderProcess() { End(); }
+  bool held() const { return held_; }
+  void End() {
+    if (pid_ <= 0) return;
+    char c = 'x';
+    if (write(to_child_, &c, 1) != 1) ADD_FAILURE() << "write";
+    close(to_child_);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = 0;
+  }
+
+ private:
+  pid_t pid_ = 0;
+  int to_child_ = -1;
+  bool held_ = false;
+};
+
+TEST_F(ScreenServicesTest, LocksHeldByAnotherProcessAreToldAsTheResourceIs) {
+  auto d = NewDesk();
+  HolderProcess holder(company_.path());
+  ASSERT_TRUE(holder.held());
+  auto other = NewDesk();
+  ASSERT_EQ(other->locks().AcquireLock(desk::kLockScopeResource, 1, "B1_P"), 1);
+  ASSERT_TRUE(other->locks().ClearLockExclViaView(true));
+
+  struct Case {
+    const char* resource;
+    std::int32_t kind;
+    bool show;
+    std::int16_t answer;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"QMPOST", 1, true, 0, {kPostingLocked}},
+      {"QMPOST", 1, false, 0, {}},
+      {"QMPOST", 0, true, 1, {}},  // a shared request is granted
+      {"QMCLRE", 1, true, 0,
+       {"Data is currently locked for clearing by another user. Please wait for that process "
+        "to terminate. Exiting function..."}},
+      {"B1_P", 1, true, 0, {"Data has been locked by another function. Exiting function..."}},
+      {"B2_P", 1, true, 1, {}},
+  };
+  for (const Case& c : cases) {
+    const auto before = d->Shown().size();
+    EXPECT_EQ(d->locks().AcquireLock(desk::kLockScopeResource, c.kind, c.resource, c.show),
+              c.answer)
+        << c.resource;
+    const auto all = d->Shown();
+    const std::vector<std::string> shown(all.begin() + before, all.end());
+    EXPECT_EQ(shown, c.shown) << c.resource << " kind " << c.kind;
+  }
+  EXPECT_TRUE(d->locks().LockResource(""));
+  EXPECT_FALSE(d->locks().LockResource("QMPOST"));
+  // Released by the other process: the screen's name and the view's meet.
+  holder.End();
+  EXPECT_TRUE(d->locks().LockResource("QMPOST"));
+  EXPECT_FALSE(other->locks().PostLockExclViaView(true));
+  d->locks().UnlockResource("QMPOST");
+  EXPECT_TRUE(other->locks().PostLockExclViaView(true));
+  EXPECT_TRUE(other->locks().PostLockExclViaView(false));
+
+  // Giving back what is not held, or never showing 12409 for a release.
+  d->locks().UnlockResource("NOTHELD");
+  EXPECT_TRUE(d->services().messages->MsgText.empty());
+  auto before = d->Shown().size();
+  EXPECT_FALSE(d->locks().ClearLockExclViaView(false));  // held by the other desk
+  EXPECT_EQ(d->Shown().size(), before);
+  EXPECT_TRUE(d->user.boxes_asked().empty());
+}
+
+TEST_F(ScreenServicesTest, ScopesOfTheLockManager) {
+  auto a = NewDesk(), b = NewDesk();
+  for (int scope : {desk::kLockScopeApplication, desk::kLockScopeCompany}) {
+    EXPECT_EQ(a->locks().AcquireLock(scope, 1, "", false), 1) << scope;
+    EXPECT_EQ(b->locks().AcquireLock(scope, 1, "", false), 0) << scope;
+    a->locks().ReleaseLock(scope, "");
+    EXPECT_EQ(b->locks().AcquireLock(scope, 1, "", false), 1) << scope;
+    b->locks().ReleaseLock(scope, "");
+  }
+  // Locks are named as views name them: the company ID padded to 6.
+  EXPECT_EQ(desk::ResourceName(a->session().company_id(), "QMPOST"), "SAM   QMPOST");
+}
+
+// Desktop 1 posts (holds "QMPOST" through QM0092); desktop 2's waiting form
+// loops until it is released, in each of the three versions.
+TEST_F(ScreenServicesTest, TheWaitingFormWaitsUntilPostingEnds) {
+  for (const char* deliverable : {"AccpacQM1200", "AccpacQM2100", "AccpacQM1500"}) {
+    SCOPED_TRACE(deliverable);
+    auto poster = NewDesk(), waiter = NewDesk(deliverable);
+    ASSERT_TRUE(poster->locks().PostLockExclViaView(true));
+    WaitingForm form(waiter->services(), waiter->locks());
+    form.pause = [&] {
+      if (form.passes() == 3) ASSERT_TRUE(poster->locks().PostLockExclViaView(false));
+    };
+    EXPECT_FALSE(form.Show());
+    EXPECT_EQ(form.passes(), 4);
+    // No lock is left: the posting desktop takes it again, through either way.
+    EXPECT_EQ(poster->locks().AcquireLock(desk::kLockScopeResource, 1, "QMPOST", false), 1);
+    poster->locks().UnlockResource("QMPOST");
+    EXPECT_TRUE(poster->locks().PostLockExclViaView(true));
+    EXPECT_TRUE(poster->locks().PostLockExclViaView(false));
+    EXPECT_TRUE(waiter->Shown().empty());
+    EXPECT_TRUE(waiter->desktop.refused().empty());
+  }
+}
+
+TEST_F(ScreenServicesTest, CloseEndsTheWaitAndStillGivesTheLockBack) {
+  // The lock manager version tests the flag before the pass's yield, the
+  // others after it: the click is seen one pass later there.
+  const std::pair<const char*, int> cases[] = {
+      {"AccpacQM1200", 4}, {"AccpacQM2100", 3}, {"AccpacQM1500", 3}};
+  for (const auto& [deliverable, passes] : cases) {
+    SCOPED_TRACE(deliverable);
+    auto poster = NewDesk(), waiter = NewDesk(deliverable);
+    ASSERT_TRUE(poster->locks().PostLockExclViaView(true));
+    WaitingForm form(waiter->services(), waiter->locks());
+    form.pause = [&] {
+      if (form.passes() == 2) waiter->user.Click("APP_Close_Button");
+    };
+    EXPECT_TRUE(form.Show());
+    EXPECT_EQ(form.passes(), passes);
+    EXPECT_TRUE(poster->locks().PostLockExclViaView(false));
+    EXPECT_EQ(poster->locks().AcquireLock(desk::kLockScopeResource, 1, "QMPOST", false), 1);
+    poster->locks().UnlockResource("QMPOST");
+    EXPECT_TRUE(waiter->Shown().empty());
+  }
+}
+
+TEST_F(ScreenServicesTest, TheNewPasswordFormRefusesShortAndDifferentEntries) {
+  auto d = NewDesk();
+  ui::ScriptedDriver& user = d->user;
+  user.Click("APP_Save_Button");  // refused: disabled until the confirmation changes
+  user.Type("txtPw", "abcde", 0);
+  user.Type("txtPw", "abcde", 1);
+  user.Click("APP_Save_Button");
+  user.Type("txtPw", "abcdef", 0);
+  user.Type("txtPw", "abcdeg", 1);
+  user.Click("APP_Save_Button");
+  user.Type("txtPw", "abcdef", 1);
+  user.Click("APP_Save_Button");
+  const PasswordFormResult r = AskNewBankPassword(d->services());
+  EXPECT_FALSE(r.cancelled());
+  EXPECT_EQ(r.Tag, "abcdef");
+  EXPECT_EQ(d->Shown(),
+            (std::vector<std::string>{"Invalid input. Password must be at least 6 characters long.",
+                                      "Invalid input. Passwords must be the same."}));
+  ASSERT_EQ(d->desktop.refused().size(), 1u);
+  EXPECT_EQ(d->desktop.refused()[0].input.control, "APP_Save_Button");
+}
+
+TEST_F(ScreenServicesTest, ClosingAPasswordFormCancelsIt) {
+  auto d = NewDesk();
+  struct Case {
+    bool close_box;
+    bool full;
+  };
+  for (Case c : {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}}) {
+    const char* box = c.full ? "txtPw" : "txtPassword";
+    d->user.Type(box, "typed", c.full ? 0 : ui::kNoIndex);
+    if (c.close_box)
+      d->user.Close();
+    else
+      d->user.Click("APP_Close_Button");
+    const PasswordFormResult r =
+        c.full ? AskNewBankPassword(d->services()) : AskBankPassword(d->services(), "Savings");
+    EXPECT_TRUE(r.cancelled()) << c.close_box << c.full;
+    EXPECT_EQ(r.Tag, c.close_box ? "" : "typed") << c.full;
+  }
+}
+
+TEST_F(ScreenServicesTest, TheBankPasswordIsCheckedThroughItsVerifierInAnyCase) {
+  auto d = NewDesk();
+  qm::setup::Verifier verifier{};
+  ASSERT_TRUE(qm::setup::MakeVerifier("Secret7", &verifier, 1000));
+  const std::string stored(verifier.begin(), verifier.end());
+  struct Case {
+    const char* typed;
+    bool cancel;
+    bool passes;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"sECRET7", false, true, {}},
+      {"Secret8", false, false, {"Invalid Password."}},
+      {"Secret7", true, false, {}},
+  };
+  for (const Case& c : cases) {
+    const auto before = d->Shown().size();
+    d->user.Type("txtPassword", c.typed);
+    d->user.Click(c.cancel ? "APP_Close_Button" : "APP_Save_Button");
+    EXPECT_EQ(CheckBankPassword(d->services(), "Savings", stored), c.passes) << c.typed;
+    const auto all = d->Shown();
+    const std::vector<std::string> shown(all.begin() + before, all.end());
+    EXPECT_EQ(shown, c.shown) << c.typed;
+  }
+  // A stored value in clear text is no verifier: it never matches.
+  d->user.Type("txtPassword", "SECRET7");
+  d->user.Click("APP_Save_Button");
+  EXPECT_FALSE(CheckBankPassword(d->services(), "Savings", "SECRET7"));
+}
+
+
+// The view access wrapper on the sample company.
+class ViewAccessTest : public ::testing::Test {
+ protected:
+  // The sample company's tables are made from the registry: the stand-in is
+  // added after it.
+  void SetUp() override { RegisterClearingView(); }
+  host::testing::TestCompany company_{MakeSampleCompany};
+  host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
+  Desk d_{company_.path(), libraries_};
+  ViewTable& views() { return *d_.services().views; }
+};
+
+TEST_F(ViewAccessTest, EntriesAreTakenLowestFirstAndCX0000TakesNone) {
+  ViewAccess a(d_.services()), b(d_.services()), c(d_.services());
+  EXPECT_EQ(a.ViewOpen("CX0000", "CX"), 10);
+  EXPECT_EQ(views().OpenCount(), 0);
+  // In lower case it is a view name like any other (none serves it).
+  EXPECT_EQ(a.ViewOpen("CX0000", "cx"), 0);
+  EXPECT_EQ(a.failure_label(), "ViewOpen");
+  // The answer is the field count less one (QM0092 here has two fields).
+  EXPECT_EQ(a.ViewOpen("QM0092", "QM"), 1);
+  EXPECT_EQ(b.ViewOpen("QM0092", "QM"), 1);
+  EXPECT_EQ(a.xApiViewIndex, 0);
+  EXPECT_EQ(b.xApiViewIndex, 1);
+  a.ViewClose();
+  EXPECT_EQ(c.ViewOpen("QM0092", "QM"), 1);
+  EXPECT_EQ(c.xApiViewIndex, 0);
+  // A full table answers 0.
+  std::vector<std::unique_ptr<ViewAccess>> more;
+  for (int i = 2; i < ViewTable::kEntries; ++i) {
+    more.push_back(std::make_unique<ViewAccess>(d_.services()));
+    ASSERT_EQ(more.back()->ViewOpen("QM0092", "QM"), 1) << i;
+  }
+  EXPECT_EQ(a.ViewOpen("QM0092", "QM"), 0);
+  EXPECT_EQ(a.failure_label(), "ViewOpen");
+}
+
+TEST_F(ViewAccessTest, CommonServicesViewsGoThroughASystemLinkThatLivesWithItsViews) {
+  const host::runtime::LinkHandle company = d_.services().company_link->handle();
+  ViewAccess x(d_.services());
+  ASSERT_GT(x.ViewOpen("CS0002", "CS"), 0);
+  EXPECT_TRUE(x.on_company_link());
+  EXPECT_EQ(x.ViewLinkHandle(), company);
+  EXPECT_FALSE(x.system_link_open());
+  const int first_entry = x.ViewOpen("CS0006", "CS") > 0 ? x.xApiViewIndex : -1;
+  ASSERT_EQ(first_entry, 1);
+  EXPECT_FALSE(x.on_company_link());
+  const host::runtime::LinkHandle first = x.ViewLinkHandle();
+  EXPECT_NE(first, company);
+  // A second Common Services view: a new system link; the first stays open
+  // while its view does, and closes with it.
+  ASSERT_GT(x.ViewOpen("CS0006", "CS"), 0);
+  const host::runtime::LinkHandle second = x.ViewLinkHandle();
+  EXPECT_NE(second, first);
+  host::runtime::Link found;
+  EXPECT_EQ(host::runtime::LinkFind(first, &found), 0);
+  const std::int16_t second_entry = x.xApiViewIndex;
+  x.xApiViewIndex = static_cast<std::int16_t>(first_entry);
+  x.ViewClose();
+  EXPECT_NE(host::runtime::LinkFind(first, &found), 0);
+  // An object that goes leaves its view working on its link.
+  {
+    ViewAccess y(d_.services());
+    ASSERT_GT(y.ViewOpen("CS0006", "CS"), 0);
+  }
+  x.xApiViewIndex = second_entry;
+  EXPECT_TRUE(x.ViewBrowse("", true));
+}
+
+TEST_F(ViewAccessTest, RecordOperationsOnBankServicesBanks) {
+  ViewAccess v(d_.services());
+  const std::int16_t last = v.ViewOpen("BK0001", "BK");
+  ASSERT_GT(last, 1);
+  // Fetch copies every field but the last.
+  ASSERT_TRUE(v.ViewBrowse("", true));
+  std::vector<Value> row(last + 1, Value("untouched"));
+  ASSERT_TRUE(v.ViewFetch(row));
+  EXPECT_EQ(row[0].Text(), "TDBANK");
+  EXPECT_EQ(row[1].Text(), "TD operating account");  // no trailing blanks
+  EXPECT_NE(row[last - 1].Text(), "untouched");
+  EXPECT_EQ(row[last].Text(), "untouched");
+  // An empty value is not put.
+  EXPECT_TRUE(v.ViewPutWithoutVerification("NAME", Value("")));
+  EXPECT_EQ(v.ViewGet("NAME").Text().substr(0, 20), "TD operating account");
+  // Insert of a record that exists, update of one that does not.
+  d_.session().errors().Clear();
+  EXPECT_FALSE(v.ViewInsert());
+  EXPECT_EQ(v.failure_label(), "ViewInsert");
+  ASSERT_FALSE(d_.session().errors().messages().empty());
+  EXPECT_EQ(d_.session().errors().messages().back().text,
+            "Error: Record already exists, Insert cancelled.");
+  EXPECT_EQ(v.LastMessage, "Error: Record already exists, Insert cancelled.");
+  ASSERT_TRUE(v.ViewInit());
+  ASSERT_TRUE(v.ViewPut("BANK", Value("NOSUCH")));
+  EXPECT_FALSE(v.ViewUpdate());
+  EXPECT_EQ(d_.session().errors().messages().back().text,
+            "Error: No current record exists, Update cancelled.");
+  v.ViewClose();
+}
+
+TEST_F(ViewAccessTest, GetViewKeyQuotesTheValueItLooksFor) {
+  ViewAccess v(d_.services());
+  struct Case {
+    const char* expression;
+    bool found;
+    const char* name;  // field 1 of the array; "" unfilled
+  };
+  const Case cases[] = {
+      {"BANK=TDBANK", true, "TD operating account"},
+      {"BANK=USBANK", true, "US dollar account"},
+      // A value holding quotes is a value: it selects only a bank of that
+      // code (taken as filter text, "TDBANK" in quotes would find TDBANK).
+      {"BANK=\"TDBANK\"", false, ""},
+      {"BANK=T\"", false, ""},
+      {"BANK=\"USBANK\" OR BANK = \"TDBANK\"", false, ""},  // longer than the field
+      {"BANK", false, ""},  // no "="
+  };
+  for (const Case& c : cases) {
+    std::vector<Value> row;
+    EXPECT_EQ(v.GetViewKey("BK0001", "BK", c.expression, &row), c.found) << c.expression;
+    EXPECT_EQ(row.size() > 1 ? row[1].Text() : std::string(), c.name) << c.expression;
+  }
+  EXPECT_EQ(views().OpenCount(), 0);  // GetViewKey keeps no view open
+}
+
+// The sample company's cash book banks TDBANK and USBANK, both protected by
+// a password, and the clerk's security row for TDBANK alone.
+void AddBanks(const std::string& company) {
+  auto on = host::testing::SignOnTo(company, "ADMIN");
+  host::client::View s, b, k;
+  ASSERT_TRUE(on->client.Open("QM0004", &s).ok());
+  ASSERT_TRUE(s.Run(QM_OP_INIT).ok());
+  ASSERT_TRUE(s.Put("SRCECODE", "VD").ok());
+  ASSERT_TRUE(s.Run(QM_OP_INSERT).ok());
+  ASSERT_TRUE(s.Run(QM_OP_POST).ok());
+  s.Close();
+  ASSERT_TRUE(on->client.Open("QM0003", &b).ok());
+  ASSERT_TRUE(b.Put("PROCESSCMD", "2").ok());
+  ASSERT_TRUE(b.Run(QM_OP_PROCESS).ok());
+  for (const char* code : {"TDBANK", "USBANK"}) {
+    ASSERT_TRUE(b.Run(QM_OP_INIT).ok());
+    for (auto [field, value] : {std::pair{"BANKCODE", code}, {"GLSOURCE", "BK"},
+                                {"VDSOURCE", "VD"}, {"SWPWACTIVE", "1"}}) {
+      const auto o = b.Put(field, value);
+      ASSERT_TRUE(o.ok()) << field << " " << o.status << " " << o.refused;
+    }
+    ASSERT_TRUE(b.Run(QM_OP_INSERT).ok()) << code;
+  }
+  ASSERT_TRUE(b.Run(QM_OP_POST).ok());
+  ASSERT_TRUE(on->client.Open("QM0031", &k).ok());
+  ASSERT_TRUE(k.Run(QM_OP_INIT).ok());
+  for (auto [field, value] : {std::pair{"BANKCODE", "TDBANK"}, {"USERID", "CLERK"}})
+    ASSERT_TRUE(k.Put(field, value).ok()) << field;
+  ASSERT_TRUE(k.Run(QM_OP_INSERT).ok());
+  ASSERT_TRUE(k.Run(QM_OP_POST).ok());
+  b.Close();
+  k.Close();
+}
+
+class BankFilterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterClearingView();
+    AddBanks(company_.path());
+  }
+  std::unique_ptr<Desk> As(const std::string& user) {
+    return std::make_unique<Desk>(company_.path(), libraries_, "AccpacQM1200", user);
+  }
+  host::testing::TestCompany company_{MakeSampleCompany};
+  host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
+};
+
+TEST_F(BankFilterTest, OnlyTheBanksTheUserMayUseAndNothingWhenThereAreNone) {
+  constexpr char kDefault[] = "(BANKCODE >= \"A\")";
+  constexpr char kNone[] = "(BANKCODE = \"\" AND BANKCODE != \"\")";
+  struct Case {
+    const char* user;
+    const char* first;
+    const char* last;
+    const char* field;
+    std::string filter;
+    bool used_default;
+  };
+  const Case cases[] = {
+      {"ADMIN", "", "", "", kDefault, true},
+      {"CLERK", "", "", "", "(BANKCODE = \"TDBANK\")", false},
+      {"CLERK", "A", "Z", "QMGLBANK", "(BANK = \"TDBANK\")", false},
+      // No bank of the range visible to the clerk: nothing, not everything.
+      {"CLERK", "USBANK", "USBANK", "", kNone, false},
+      {"CLERK", "TDBANK", "", "", kNone, false},  // the range ends at the empty code
+      // A bound holding quotes is a value: it bounds the range, it adds nothing.
+      {"CLERK", "A\" OR BANKCODE >= \"A", "B", "", kNone, false},
+  };
+  for (const Case& c : cases) {
+    auto d = As(c.user);
+    std::string field = c.field;
+    const BankFilter f = BankSecurityFilter(d->services(), c.first, c.last, &field, kDefault);
+    EXPECT_EQ(f.filter, c.filter) << c.user << " " << c.first << ".." << c.last;
+    EXPECT_EQ(f.used_default, c.used_default) << c.user << " " << c.first;
+  }
+  // The answers are filters that select what they say.
+  auto admin = As("ADMIN");
+  ViewAccess banks(admin->services());
+  ASSERT_GT(banks.ViewOpen("QM0003", "QM"), 0);
+  for (auto [filter, count] : {std::pair{std::string(kNone), 0},
+                               {std::string("(BANKCODE = \"TDBANK\")"), 1},
+                               {std::string(kDefault), 2}}) {
+    ASSERT_TRUE(banks.ViewBrowse(filter, true)) << filter;
+    int n = 0;
+    while (banks.MoveNext()) ++n;
+    EXPECT_EQ(n, count) << filter;
+  }
+}
+
+TEST(ScreenHelpers, NumbersDatesAndPacking) {
+  struct Number {
+    Value value;
+    std::int16_t decimals, width;
+    const char* text;
+  };
+  for (const Number& n : {Number{Value(12.5), 2, 8, "   12.50"}, Number{Value("ABC"), 0, 5, "  ABC"},
+                          Number{Value(1234567), 0, 4, "4567"}, Number{Value(-3.456), 1, 6, "  -3.5"}})
+    EXPECT_EQ(FormatNumberField(n.value, n.decimals, n.width), n.text) << n.value.Text();
+  for (auto [number, date] : {std::pair{20240229, 20240229}, {20240230, 20240301},
+                              {20241301, 19800101}, {0, 19800101}, {99990101, 19800101},
+                              {20241232, 19800101}})
+    EXPECT_EQ(NumberToDate(number).ymd, date) << number;
+  EXPECT_EQ(MAKEWORD(0x34, 0x12), 0x1234);
+  EXPECT_EQ(MAKEWORD(0xFF, 0xFF), -1);
+  EXPECT_EQ(MAKEDWORD(-1, 0), 0xFFFF);
+  EXPECT_EQ(LOWORD(0x12345678), 0x5678);
+  EXPECT_EQ(HIWORD(static_cast<std::int32_t>(0xFFFF0001)), -1);
+  EXPECT_EQ(LOBYTE(0x1234), 0x34);
+  EXPECT_EQ(HIBYTE(-1), 0xFF);
+  EXPECT_EQ(GetInt("AB"), 0x4241);
+  EXPECT_EQ(GetLong("ABCD"), 0x44434241);
+  EXPECT_EQ(GetInt("A"), 0);
+}
+
+TEST(ScreenHelpers, TextAndPathRoutines) {
+  EXPECT_TRUE(IsBlank(Value(" ")));
+  EXPECT_TRUE(IsBlank(Value()));
+  EXPECT_FALSE(IsBlank(Value("  ")));
+  EXPECT_EQ(ZeroPad("1 2", 5), "00102");
+  EXPECT_EQ(RightAlign("  toolong ", 4), "tool");
+  EXPECT_EQ(PadNumber12("CHQ", "45"), "CHQ000000045");
+  EXPECT_EQ(PadNumber12("", "45"), "          45");
+  EXPECT_EQ(StripLeadingZeros("00 102"), "   102");
+  std::vector<std::string> cells;
+  EXPECT_EQ(SplitText("A,B,,C", ",", &cells), 4);
+  EXPECT_EQ(cells, (std::vector<std::string>{"", "A", "B", "", "C"}));
+  EXPECT_EQ(SplitText0("A;B", ";", &cells), 1);
+  EXPECT_EQ(TabAlignedLine("ABCDEFGHIJKL", "", "", "d"), "ABCDEFGHIJKL\t\td");
+  EXPECT_EQ(StripSeparators45("12-34/56"), "123456" + std::string(39, ' '));
+  EXPECT_EQ(QuoteTildes("O'Neil ~x~"), "O''Neil 'x'");
+  EXPECT_EQ(QuoteTildes("O'Neil"), "O'Neil");
+  // Paths: "/" separates, a "\" given is read as "/", a drive only as "X:".
+  struct Join {
+    const char *folder, *file, *path;
+  };
+  for (const Join& j : {Join{"", "FILE.TXT", "/FILE.TXT"}, Join{"/data/", "/f.txt", "/data/f.txt"},
+                        Join{"C:\\DATA\\", "F.TXT", "C:/DATA/F.TXT"}})
+    EXPECT_EQ(JoinPath(j.folder, j.file), j.path) << j.folder;
+  struct Split {
+    const char* path;
+    bool answer;
+    const char *drive, *folder, *file;
+  };
+  for (const Split& c : {Split{"C:\\DATA\\FILE.TXT", true, "C", "C:/DATA", "FILE.TXT"},
+                         Split{"C:\\FILE.TXT", true, "C", "C:/", "FILE.TXT"},
+                         Split{"/home/qm/f.txt", true, "", "/home/qm", "f.txt"},
+                         Split{"f.txt", true, "", "/work", "f.txt"},
+                         Split{"/f.txt", false, "", "", ""},
+                         Split{"1:/x", true, "", "1:", "x"}}) {
+    std::string drive, folder, file;
+    EXPECT_EQ(SplitPath(c.path, "/work", &drive, &folder, &file), c.answer) << c.path;
+    EXPECT_EQ(drive, c.drive) << c.path;
+    EXPECT_EQ(folder, c.folder) << c.path;
+    EXPECT_EQ(file, c.file) << c.path;
+  }
+}
+
+TEST(ScreenHelpers, QueryTextConverters) {
+  struct Case {
+    const char* query;
+    const char* converted;
+  };
+  for (const Case& c : {
+           Case{"*@IBMDB2&*qmbank", "SELECT * FROM QMBANK"},
+           Case{"*@IBMDB2&*select a from t where b = ~Mixed~ and c = true",
+                "SELECT A FROM T WHERE B = ~Mixed~ AND C = -1"},
+           Case{"*@IBMDB2&*select a from t where b = 1", "SELECT A FROM T WHERE B = 1"},
+           Case{"SELECT DISTINCTROW [Bank Code] FROM t WHERE d = #2024-01-31# AND n = \"#1#\"",
+                "SELECT DISTINCT \"Bank Code\" FROM t WHERE d = '2024-01-31' AND n = '#1#'"},
+       })
+    EXPECT_EQ(ConvertSqlDialect(c.query), c.converted) << c.query;
+  for (const Case& c : {
+           Case{"SELECT * FROM t WHERE a = ~x~ AND b = ~O'Neil~",
+                "SELECT * FROM t WHERE a = 'x' AND b = 'O''Neil'"},
+           Case{"SELECT * FROM t WHERE a = ~x~", "SELECT * FROM t WHERE a = 'x'"},
+           Case{"UPDATE t SET a = ~it's~", "UPDATE t SET a = 'it''s'"},
+           Case{"SELECT * FROM t", "SELECT * FROM t"},
+       })
+    EXPECT_EQ(ConvertTildeLiterals(c.query), c.converted) << c.query;
+}
+
+}  // namespace
+}  // namespace screens::framework

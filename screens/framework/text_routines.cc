@@ -1,0 +1,273 @@
+#include "text_routines.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "host/core/date_time.h"
+
+namespace screens::framework {
+
+namespace {
+
+std::string Trim(std::string_view text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && text[b] == ' ') ++b;
+  while (e > b && text[e - 1] == ' ') --e;
+  return std::string(text.substr(b, e - b));
+}
+
+std::string Upper(std::string_view text) {
+  std::string u(text);
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+// Position of `what` in `text` from `from`, letter case ignored.
+std::size_t FindNoCase(std::string_view text, std::string_view what, std::size_t from = 0) {
+  const std::string t = Upper(text), w = Upper(what);
+  return t.find(w, from);
+}
+
+std::string Slashes(std::string_view path) {
+  std::string p(path);
+  std::replace(p.begin(), p.end(), '\\', '/');
+  return p;
+}
+
+bool HasDrive(std::string_view path) {
+  return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+}
+
+// A date between "#" marks: yyyy-mm-dd, yyyy/mm/dd or mm/dd/yyyy.
+bool IsDateText(std::string_view text) {
+  int a = 0, b = 0, c = 0;
+  char s1 = 0, s2 = 0, tail = 0;
+  const std::string t(Trim(text));
+  if (std::sscanf(t.c_str(), "%d%c%d%c%d%c", &a, &s1, &b, &s2, &c, &tail) != 5) return false;
+  if (s1 != s2 || (s1 != '-' && s1 != '/')) return false;
+  const int year = a > 31 ? a : c, month = a > 31 ? b : a, day = a > 31 ? c : b;
+  return host::core::DateValid(host::core::Date{year * 10000 + month * 100 + day});
+}
+
+}  // namespace
+
+std::string RightAlign(std::string_view text, int width) {
+  const std::string t = Trim(text);
+  const std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
+  if (t.size() >= w) return t.substr(0, w);
+  return std::string(w - t.size(), ' ') + t;
+}
+
+std::string ZeroPad(std::string_view text, int width) {
+  std::string r = RightAlign(text, width);
+  std::replace(r.begin(), r.end(), ' ', '0');
+  return r;
+}
+
+std::string PadNumber12(std::string_view prefix, std::string_view number) {
+  const std::string p = Trim(prefix);
+  if (p.empty()) return RightAlign(number, 12);
+  return p + ZeroPad(number, 12 - static_cast<int>(p.size()));
+}
+
+std::string StripLeadingZeros(std::string_view text) {
+  std::string r(text);
+  for (char& c : r) {
+    if (c == '0')
+      c = ' ';
+    else if (c != ' ')
+      break;
+  }
+  return r;
+}
+
+bool IsBlank(const host::ui::Value& value) {
+  if (value.empty()) return true;
+  const std::string t = value.Text();
+  return t.empty() || t == " ";
+}
+
+int SplitText(std::string_view text, std::string_view delimiters, std::vector<std::string>* cells) {
+  cells->assign(1, std::string());
+  std::string part;
+  for (char c : text) {
+    if (delimiters.find(c) != std::string_view::npos) {
+      cells->push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  cells->push_back(part);
+  return static_cast<int>(cells->size()) - 1;
+}
+
+int SplitText0(std::string_view text, std::string_view delimiters,
+               std::vector<std::string>* cells) {
+  SplitText(text, delimiters, cells);
+  cells->erase(cells->begin());
+  return static_cast<int>(cells->size()) - 1;
+}
+
+std::string JoinPath(std::string_view folder, std::string_view file) {
+  std::string f = Slashes(Trim(folder)), n = Slashes(Trim(file));
+  while (!f.empty() && f.back() == '/') f.pop_back();
+  std::size_t start = 0;
+  while (start < n.size() && n[start] == '/') ++start;
+  return f + "/" + n.substr(start);
+}
+
+bool SplitPath(std::string_view path, std::string_view working_folder, std::string* drive,
+               std::string* folder, std::string* file) {
+  const std::string p = Slashes(path);
+  *drive = HasDrive(p) ? p.substr(0, 1) : std::string();
+  const std::size_t last = p.rfind('/');
+  if (last == std::string::npos) {
+    *folder = std::string(working_folder);
+    *file = p;
+    return true;
+  }
+  if (last == 0) {
+    folder->clear();
+    file->clear();
+    return false;
+  }
+  *folder = p.substr(0, last);
+  if (folder->size() == 2 && HasDrive(*folder)) *folder += '/';
+  *file = p.substr(last + 1);
+  return true;
+}
+
+std::string TabAlignedLine(std::string_view a, std::string_view b, std::string_view c,
+                           std::string_view d) {
+  const std::string ta = Trim(a), tb = Trim(b), tc = Trim(c);
+  std::string line = ta + std::string(ta.size() <= 9 ? 3 : ta.size() <= 16 ? 2 : 1, '\t');
+  if (!tb.empty()) line += tb + std::string(tb.size() <= 9 ? 3 : tb.size() <= 17 ? 2 : 1, '\t');
+  if (!tc.empty()) line += tc + std::string(c.size() <= 9 ? 4 : c.size() <= 17 ? 3 : 1, '\t');
+  return line + Trim(d);
+}
+
+std::string ReplaceText(std::string_view text, std::string_view find,
+                        std::string_view replacement) {
+  if (find.empty()) return std::string(text);
+  std::string out;
+  std::size_t pos = 0;
+  for (std::size_t hit; (hit = text.find(find, pos)) != std::string_view::npos;
+       pos = hit + find.size())
+    out.append(text.substr(pos, hit - pos)).append(replacement);
+  return out.append(text.substr(pos));
+}
+
+std::string TextUpToNul(std::string_view text) {
+  return std::string(text.substr(0, text.find('\0')));
+}
+
+int CountChar(std::string_view text, char c) {
+  return static_cast<int>(std::count(text.begin(), text.end(), c));
+}
+
+std::string DoubleAmpersands(std::string_view text) { return " " + ReplaceText(text, "&", "&&"); }
+
+std::string StripSeparators45(std::string_view text) {
+  std::string r;
+  for (char c : text)
+    if (std::string_view("-/\\*.").find(c) == std::string_view::npos) r += c;
+  if (r.size() > 45) return std::string(text);
+  r.resize(45, ' ');
+  return r;
+}
+
+std::string QuoteTildes(std::string_view text) {
+  if (text.find('~') == std::string_view::npos) return std::string(text);
+  return ReplaceText(ReplaceText(text, "'", "''"), "~", "'");
+}
+
+std::string ConvertSqlDialect(std::string_view query) {
+  constexpr std::string_view kDb2 = "*@IBMDB2&*";
+  if (query.substr(0, kDb2.size()) == kDb2) {
+    const std::string_view rest = query.substr(kDb2.size());
+    if (!rest.empty() && rest.find(' ') == std::string_view::npos)
+      return Upper("Select * from " + std::string(rest));
+    const std::size_t where = FindNoCase(rest, " WHERE ");
+    if (where == std::string::npos) return Upper(rest);
+    if (rest.find('~', where) == std::string_view::npos) return Upper(rest);
+    std::string out;
+    bool inside = false;
+    for (char c : rest) {
+      if (c == '~') inside = !inside;
+      out += inside || c == '~' ? c : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    for (auto [from, to] : {std::pair{" TRUE", " -1"}, {" true", " -1"}, {" FALSE", " 0"},
+                            {" false", " 0"}})
+      out = ReplaceText(out, from, to);
+    return out;
+  }
+  // Date marks become a placeholder for "'", marks around no date one for "#".
+  constexpr char kDateMark = '\x01', kKeptMark = '\x02';
+  std::string s(query);
+  for (std::size_t open = s.find('#'); open != std::string::npos;) {
+    const std::size_t close = s.find('#', open + 1);
+    if (close == std::string::npos) break;
+    if (IsDateText(std::string_view(s).substr(open + 1, close - open - 1))) {
+      s[open] = s[close] = kDateMark;
+      open = s.find('#', close + 1);
+    } else {
+      s[open] = kKeptMark;
+      open = close;
+    }
+  }
+  std::string out;
+  for (char c : s) {
+    if (c == '"') out += '\'';
+    else if (c == '[' || c == ']') out += '"';
+    else out += c;
+  }
+  out = ReplaceText(out, "DISTINCTROW", "DISTINCT");
+  for (char& c : out) {
+    if (c == kDateMark) c = '\'';
+    else if (c == kKeptMark) c = '#';
+  }
+  return out;
+}
+
+std::string ConvertTildeLiterals(std::string_view query) {
+  if (FindNoCase(query, "VALUES (") != std::string::npos ||
+      FindNoCase(query, " SET ") != std::string::npos)
+    return QuoteTildes(query);
+  std::size_t start = std::string::npos;
+  for (std::string_view marker : {" WHERE ", "WHERE ", " ~", "~"}) {
+    start = FindNoCase(query, marker);
+    if (start != std::string::npos) break;
+  }
+  if (start == std::string::npos) return std::string(query);
+  std::size_t open = query.find('~', start);
+  if (open == std::string_view::npos) return std::string(query);
+  static const std::vector<std::string> kConnectors = [] {
+    std::vector<std::string> v;
+    for (const char* word : {"AND ", "OR "})
+      for (const char* lead : {"~", "~ ", "~  ", ")", ") ", ")  "}) v.push_back(std::string(lead) + word);
+    return v;
+  }();
+  std::string out(query.substr(0, open));
+  out += '\'';
+  for (;;) {
+    std::size_t connector = std::string::npos;
+    for (const std::string& c : kConnectors) {
+      const std::size_t at = query.find(c, open + 1);
+      if (at < connector) connector = at;
+    }
+    const std::size_t limit = connector == std::string::npos ? query.size() : connector + 1;
+    const std::size_t close = query.rfind('~', limit - 1);
+    if (close == std::string_view::npos || close <= open) return QuoteTildes(query);
+    out += ReplaceText(query.substr(open + 1, close - open - 1), "'", "''");
+    out += '\'';
+    if (connector == std::string::npos) return out + std::string(query.substr(close + 1));
+    const std::size_t next = query.find('~', close + 1);
+    if (next == std::string_view::npos) return out + std::string(query.substr(close + 1));
+    out += query.substr(close + 1, next - close - 1);
+    out += '\'';
+    open = next;
+  }
+}
+
+}  // namespace screens::framework

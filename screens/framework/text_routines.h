@@ -1,0 +1,71 @@
+// QMfunctions, QMServer_Module and clsQMFunctions: text alignment,
+// splitting, paths and the query text converters every screen carries.
+// None keeps state; none raises.
+//
+// Paths: "/" is the separator, and a "\" in a path given to these routines
+// is read as "/" (paths written for the original platform still split and
+// join). A path has a drive only when it begins with a letter followed by
+// ":"; otherwise the drive is empty.
+//
+// The query converters are string functions: they turn query text of the
+// screens' dialect into a server's dialect, and nothing here runs a query.
+// Values never reach SQL through them: filters and queries bind values as
+// parameters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/ui/value.h"
+
+namespace screens::framework {
+
+// The trimmed text right-aligned in `width` characters; a longer text keeps
+// its first `width`.
+std::string RightAlign(std::string_view text, int width);
+// RightAlign, then every blank of the field becomes "0".
+std::string ZeroPad(std::string_view text, int width);
+// The prefix (trimmed) followed by the number zero-padded to 12 characters
+// in all; without a prefix the number right-aligned in 12.
+std::string PadNumber12(std::string_view prefix, std::string_view number);
+// From the left, each "0" becomes a blank until the first other character.
+std::string StripLeadingZeros(std::string_view text);
+// True for an empty value, an empty text or a single blank.
+bool IsBlank(const host::ui::Value& value);
+// The parts between the delimiter characters: cells 1..n of *cells (cell 0
+// empty); answers n.
+int SplitText(std::string_view text, std::string_view delimiters, std::vector<std::string>* cells);
+// The same from cell 0; answers the last cell's index.
+int SplitText0(std::string_view text, std::string_view delimiters,
+               std::vector<std::string>* cells);
+// Folder and file (both trimmed) joined with exactly one "/".
+std::string JoinPath(std::string_view folder, std::string_view file);
+// Drive ("C" of "C:/DATA/F.TXT", empty without one), folder and file. No
+// separator: the folder is `working_folder`, True. The only separator
+// first: folder and file empty, False. A bare drive folder keeps its "/".
+bool SplitPath(std::string_view path, std::string_view working_folder, std::string* drive,
+               std::string* folder, std::string* file);
+// Four columns separated by tabs (the counts of Part's rule).
+std::string TabAlignedLine(std::string_view a, std::string_view b, std::string_view c,
+                           std::string_view d);
+
+std::string ReplaceText(std::string_view text, std::string_view find,
+                        std::string_view replacement);
+std::string TextUpToNul(std::string_view text);
+int CountChar(std::string_view text, char c);
+std::string DoubleAmpersands(std::string_view text);
+// Without "-", "/", "\", "*", "."; padded to 45; a longer result leaves the
+// text as it was.
+std::string StripSeparators45(std::string_view text);
+// When the text holds "~": every "'" doubled, then every "~" a "'".
+std::string QuoteTildes(std::string_view text);
+
+// Query text of the screens' dialect for the target server: "*@IBMDB2&*"
+// first names IBM DB2; any other text is for the other servers.
+std::string ConvertSqlDialect(std::string_view query);
+// The "~"-marked literals of a query turned into quoted literals.
+std::string ConvertTildeLiterals(std::string_view query);
+
+}  // namespace screens::framework

@@ -1,0 +1,173 @@
+// qmXapi, the view access wrapper: one view opened by roto ID without a
+// data source, for code that has no form (the lock routines open the
+// clearing process view QM0092 through it).
+//
+// The views live in the screen instance's table of 301 entries (ViewTable,
+// one per screen, shared by every ViewAccess of that screen); an object
+// remembers the entry of its view in `xApiViewIndex`. Views are opened
+// through the screen's company link, or, for Common Services views other
+// than CS0001 and CS0002, through a system link the object opens for
+// itself. A view keeps the link it was opened through alive until it is
+// closed, so a link never goes while a view still works on it: when an
+// object opens a second Common Services view, or is destroyed, it gives up
+// its own hold on the previous system link, which closes with the last
+// view opened through it.
+//
+// No member throws. A failing operation records the failure (description,
+// number, the session's last distinct message in LastMessage), leaves the
+// session's error list as the view left it for the screen to show, and
+// answers its neutral value (False, 0, an empty value).
+//
+// Values are host::ui::Value. Filter and key values reach a view only
+// through FilterQuote: GetViewKey builds its filter from the field and the
+// value so, whatever the value holds.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/client/client.h"
+#include "host/desktop/session_manager.h"
+#include "host/services/error_list.h"
+#include "host/ui/value.h"
+#include "screen_services.h"
+
+namespace screens::framework {
+
+// A link views are opened through, and the client on it.
+struct ViewLink {
+  ViewLink(host::services::Session& session, host::runtime::LinkHandle link,
+           std::unique_ptr<host::desktop::DbLink> owned = nullptr)
+      : owned_link(std::move(owned)), client(session, link) {}
+  std::unique_ptr<host::desktop::DbLink> owned_link;  // a system link; null: the company link
+  host::client::Client client;
+};
+
+// The screen instance's table of views opened through ViewAccess.
+class ViewTable {
+ public:
+  static constexpr int kEntries = 301;
+  struct Entry {
+    std::shared_ptr<ViewLink> link;  // before the view: destroyed after it
+    std::unique_ptr<host::client::View> view;
+    std::string roto_id;
+  };
+  ~ViewTable() { Clear(); }
+
+  // The lowest empty entry; -1 when all are taken.
+  int LowestFree() const;
+  Entry* At(int index);
+  // Closes every view (the session is about to close).
+  void Clear();
+  int OpenCount() const;
+  // The client on the screen's company link, made on first use.
+  std::shared_ptr<ViewLink> company_link;
+
+ private:
+  std::array<Entry, kEntries> entries_;
+};
+
+// Answers of ViewAccess members that name sets of constants.
+inline constexpr std::int32_t kUserCanAdd = 1, kUserCanModify = 2, kUserCanDelete = 4,
+                              kUserCanView = 8, kUserCanPost = 16;
+
+class ViewAccess {
+ public:
+  explicit ViewAccess(const ScreenServices& services) : services_(services) {}
+  ~ViewAccess() { SystemLinkClose(); }
+  ViewAccess(const ViewAccess&) = delete;
+  ViewAccess& operator=(const ViewAccess&) = delete;
+
+  std::int16_t xApiViewIndex = 0;
+
+  // Opening and closing. ViewOpen answers the view's field count less one
+  // (0 on failure; 10 for "CX0000" of "CX", which opens nothing).
+  std::int16_t ViewOpen(std::string_view view_id, std::string_view application_id);
+  void ViewClose();
+  bool OpenSystemLink();
+  void SystemLinkClose();
+  bool system_link_open() const { return system_link_ != nullptr; }
+  bool on_company_link() const { return on_company_link_; }
+  // The link handle the current view was opened through (0: none).
+  host::runtime::LinkHandle ViewLinkHandle();
+
+  // Operations answering True on success.
+  bool ViewCancel();
+  bool ViewInit();
+  bool ViewDelete();
+  bool ViewPost();
+  bool ViewProcess();
+  bool ViewVerify();
+  bool xApiViewRecordClear();
+  bool ViewOrder(std::int32_t key);
+  bool ViewBrowse(std::string_view filter, bool ascending);
+  bool xApiViewDeleteFilter(std::string_view filter, std::int32_t strictness);
+  bool xApiFilterCount(std::string_view filter, std::int32_t strictness, std::int32_t* count);
+  bool ViewUpdate();
+  bool ViewInsert();
+  bool ViewPut(std::string_view field, const host::ui::Value& value);
+  bool ViewPutWithoutVerification(std::string_view field, const host::ui::Value& value);
+  bool ViewFetch(std::vector<host::ui::Value>& values);
+  bool ViewFetchLock(std::vector<host::ui::Value>& values);
+  bool GetViewKey(std::string_view view_id, std::string_view application_id,
+                  std::string_view expression, std::vector<host::ui::Value>* values);
+
+  // Operations answering what the view answers (neutral after a failure).
+  bool ViewExists();
+  bool ViewDirty();
+  bool ViewRead();
+  // Fetches the next record: True when one was fetched.
+  bool MoveNext();
+  host::ui::Value ViewGet(std::string_view field);
+  std::int32_t xApiViewLastRetCode() const { return last_status_; }
+  std::string SessionUserId();
+  std::string SessionCompanyID();
+
+  // Copies (True) or puts back (False) the session's error list.
+  void SaveRestoreErrors(bool save);
+
+  std::string LastMessage;
+  const std::string& failure_description() const { return failure_description_; }
+  std::int32_t failure_number() const { return failure_number_; }
+  const std::string& failure_label() const { return failure_label_; }
+
+ private:
+  ViewTable::Entry* Current();
+  host::services::ErrorList* Errors() const;
+  // Records the failure of the operation `label`; answers false.
+  bool Fail(std::string_view label, std::string description, std::int32_t number = 0);
+  // Runs a client call as the view's operation: the session's error list
+  // keeps what it held and gains the call's messages; the status is kept.
+  host::client::Outcome Call(const std::function<host::client::Outcome()>& call);
+  // A view operation answering True on success.
+  bool RunOp(std::int32_t operation, std::string_view label);
+  bool SendOp(std::string_view label, QmRequest& request);
+  bool Flag(std::int32_t operation, std::string_view label);
+  bool Put(std::string_view field, const host::ui::Value& value, bool verify,
+           std::string_view label);
+  // True when the call succeeded, else the failure recorded.
+  bool Answered(const host::client::Outcome& o, std::string_view label);
+  // Opens `view_id` into *view through the link its application calls for.
+  bool OpenInto(std::string_view view_id, std::string_view application_id,
+                host::client::View* view, std::shared_ptr<ViewLink>* link, bool* company);
+  // Runs a fetch: True when a record was fetched.
+  bool Fetched(std::int32_t operation, std::string_view label);
+  bool Fetch(std::int32_t operation, std::string_view label, std::vector<host::ui::Value>& values);
+
+  ScreenServices services_;
+  bool on_company_link_ = true;
+  std::shared_ptr<ViewLink> system_link_;
+  std::string failure_description_;
+  std::string failure_label_;
+  std::int32_t failure_number_ = 0;
+  std::vector<host::services::PostedMessage> saved_errors_;
+  bool saved_ = false;
+  bool save_mode_ = false;
+  std::int32_t last_status_ = 0;
+};
+
+}  // namespace screens::framework
