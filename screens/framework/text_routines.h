@@ -3,7 +3,7 @@
 // None keeps state; none raises.
 //
 // Paths: "/" is the separator, and a "\" in a path given to these routines
-// is read as "/" (paths written for the original platform still split and
+// is read as "/" (paths written with Windows separators still split and
 // join). A path has a drive only when it begins with a letter followed by
 // ":"; otherwise the drive is empty.
 //
