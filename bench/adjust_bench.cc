@@ -21,6 +21,7 @@
 #include "host/db/table.h"
 #include "host/meter/scripted_meter.h"
 #include "host/testing/company.h"
+#include "cash_book_setup.h"
 #include "sample_company.h"
 
 namespace {
@@ -30,17 +31,8 @@ constexpr int kRows = 1000;
 constexpr const char* kWritten[] = {"QMADJ",  "QMBCTL",  "QMBTHD", "QMBTDT",
                                     "QMBTMS", "QMBTHDO", "QMBTDTO"};
 
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "adjust_bench: %s failed\n", what);
-    std::abort();
-  }
-}
-
-void Put(host::client::View& view, const char* field, const std::string& value,
-         bool verify = true) {
-  Check(view.Put(field, value, verify).ok(), field);
-}
+using qm::bench::Check;
+using qm::bench::Put;
 
 struct Company {
   host::testing::TestCompany company{MakeSampleCompany};
@@ -54,29 +46,15 @@ struct Company {
         company.path(), "ADMIN", false,
         host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()));
     host::client::Client& client = session->client;
-    host::client::View source, bank, options, transactions;
-    Check(client.Open("QM0004", &source).ok(), "open source codes");
-    // Payments, voids, and the ledgers' codes the options name.
-    for (const char* code : {"PY", "VD", "AR", "AP"}) {
-      Check(source.Run(QM_OP_INIT).ok(), "source code init");
-      Put(source, "SRCECODE", code);
-      Check(source.Run(QM_OP_INSERT).ok(), "source code insert");
-    }
-    Check(source.Run(QM_OP_POST).ok(), "source code post");
-    Check(client.Open("QM0003", &bank).ok(), "open bank");
-    Put(bank, "PROCESSCMD", "2");
-    Check(bank.Run(QM_OP_PROCESS).ok() && bank.Run(QM_OP_INIT).ok(), "bank init");
-    Put(bank, "BANKCODE", "TDBANK");
-    Put(bank, "GLSOURCE", "BK");
-    Put(bank, "VDSOURCE", "VD");
-    Check(bank.Run(QM_OP_INSERT).ok() && bank.Run(QM_OP_POST).ok(), "bank insert");
-    Put(bank, "999999997", "10");
-    Put(bank, "DATEPDSTRT", "2026-03-01");
-    Put(bank, "DATEPDEND", "2026-03-31");
-    Check(bank.Run(QM_OP_UPDATE).ok() && bank.Run(QM_OP_POST).ok(), "bank period");
-    Check(client.Open("QM0001", &options).ok() && options.Run(QM_OP_INIT).ok(), "options");
-    Put(options, "DEFBANK", "TDBANK");
-    Check(options.Run(QM_OP_INSERT).ok() && options.Run(QM_OP_POST).ok(), "options insert");
+    host::client::View transactions;
+    // Payments, voids, and the ledgers' codes the options name; the bank's
+    // current period.
+    qm::bench::SetUpCashBook(client, {"PY", "VD", "AR", "AP"}, [](host::client::View& bank) {
+      Put(bank, "999999997", "10");
+      Put(bank, "DATEPDSTRT", "2026-03-01");
+      Put(bank, "DATEPDEND", "2026-03-31");
+      Check(bank.Run(QM_OP_UPDATE).ok() && bank.Run(QM_OP_POST).ok(), "bank period");
+    });
     // The transactions, as posting writes them: reconciled in error, the
     // statement one more than the cash book.
     Check(client.Open("QM0018", &transactions).ok(), "open transactions");

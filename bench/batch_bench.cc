@@ -53,6 +53,7 @@
 #include "host/db/table.h"
 #include "host/testing/company.h"
 #include "host/testing/temp_dir.h"
+#include "cash_book_setup.h"
 #include "ratio_reporter.h"
 #include "stored_rows.h"
 #include "sample_company.h"
@@ -63,17 +64,8 @@ constexpr int kEntries = 1000;
 // The tables a batch of entries writes: batch, entries, payees, values.
 constexpr const char* kTables[] = {"QMBCTL", "QMBTHD", "QMBTMS", "QMBTHDO"};
 
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "batch_bench: %s failed\n", what);
-    std::abort();
-  }
-}
-
-void Put(host::client::View& view, const char* field, const std::string& value,
-         bool verify = true) {
-  Check(view.Put(field, value, verify).ok(), field);
-}
+using qm::bench::Check;
+using qm::bench::Put;
 
 // The sample company with the cash book bank TDBANK and the options.
 struct Company {
@@ -85,26 +77,8 @@ struct Company {
     // Each run commits once; it need not wait for the disk.
     session = company.SignOn(std::string(host::services::kAdminUser), false);
     host::client::Client& client = session->client;
-    host::client::View source, bank, options;
     // Voids, and the ledgers' codes the options name.
-    Check(client.Open("QM0004", &source).ok(), "open source codes");
-    for (const char* code : {"VD", "AR", "AP"}) {
-      Check(source.Run(QM_OP_INIT).ok(), "source code init");
-      Put(source, "SRCECODE", code);
-      Check(source.Run(QM_OP_INSERT).ok(), "source code insert");
-    }
-    // The setup views hold their inserts until Post.
-    Check(source.Run(QM_OP_POST).ok(), "source code post");
-    Check(client.Open("QM0003", &bank).ok(), "open bank");
-    Put(bank, "PROCESSCMD", "2");
-    Check(bank.Run(QM_OP_PROCESS).ok() && bank.Run(QM_OP_INIT).ok(), "bank init");
-    Put(bank, "BANKCODE", "TDBANK");
-    Put(bank, "GLSOURCE", "BK");
-    Put(bank, "VDSOURCE", "VD");
-    Check(bank.Run(QM_OP_INSERT).ok() && bank.Run(QM_OP_POST).ok(), "bank insert");
-    Check(client.Open("QM0001", &options).ok() && options.Run(QM_OP_INIT).ok(), "options");
-    Put(options, "DEFBANK", "TDBANK");
-    Check(options.Run(QM_OP_INSERT).ok() && options.Run(QM_OP_POST).ok(), "options insert");
+    qm::bench::SetUpCashBook(client, {"VD", "AR", "AP"});
     Check(client.Open("QM0009", &batch).ok() && client.Open("QM0010", &entry).ok() &&
               client.Open("QM0404", &values).ok() && client.Open("QM0014", &payee).ok(),
           "open batch views");

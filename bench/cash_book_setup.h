@@ -1,0 +1,58 @@
+// What the benchmarks that drive the cash book's views share: a setup step
+// that fails stops the program at once (a benchmark of a half-made company
+// measures nothing), and the sample company's cash book bank TDBANK with the
+// options naming it.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+#include "host/client/client.h"
+#include "host/runtime/request.h"
+
+namespace qm::bench {
+
+inline void Check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "benchmark setup: %s failed\n", what);
+    std::abort();
+  }
+}
+
+inline void Put(host::client::View& view, const char* field, const std::string& value,
+                bool verify = true) {
+  Check(view.Put(field, value, verify).ok(), field);
+}
+
+// The source codes `codes` (the bank's void code VD among them, and the
+// ledgers' codes the options name), the bank TDBANK made from the Bank
+// Services bank, then `bank_more` on the bank view after its insert, and the
+// options with TDBANK as default bank. The setup views hold their inserts
+// until Post.
+inline void SetUpCashBook(host::client::Client& client, std::initializer_list<const char*> codes,
+                          const std::function<void(host::client::View& bank)>& bank_more = {}) {
+  host::client::View source, bank, options;
+  Check(client.Open("QM0004", &source).ok(), "open source codes");
+  for (const char* code : codes) {
+    Check(source.Run(QM_OP_INIT).ok(), "source code init");
+    Put(source, "SRCECODE", code);
+    Check(source.Run(QM_OP_INSERT).ok(), "source code insert");
+  }
+  Check(source.Run(QM_OP_POST).ok(), "source code post");
+  Check(client.Open("QM0003", &bank).ok(), "open bank");
+  Put(bank, "PROCESSCMD", "2");
+  Check(bank.Run(QM_OP_PROCESS).ok() && bank.Run(QM_OP_INIT).ok(), "bank init");
+  Put(bank, "BANKCODE", "TDBANK");
+  Put(bank, "GLSOURCE", "BK");
+  Put(bank, "VDSOURCE", "VD");
+  Check(bank.Run(QM_OP_INSERT).ok() && bank.Run(QM_OP_POST).ok(), "bank insert");
+  if (bank_more) bank_more(bank);
+  Check(client.Open("QM0001", &options).ok() && options.Run(QM_OP_INIT).ok(), "options");
+  Put(options, "DEFBANK", "TDBANK");
+  Check(options.Run(QM_OP_INSERT).ok() && options.Run(QM_OP_POST).ok(), "options insert");
+}
+
+}  // namespace qm::bench
