@@ -44,15 +44,20 @@ void RegisterClearingView() {
   if (done) return;
   done = true;
   // Beside the test registry: its lines name their libraries relative to it.
+  // The name is this process's own, and the file goes once it is read: test
+  // processes run side by side, and one truncating a shared file while
+  // another reads it left the other without QM0092.
   const std::string registry = QM_TEST_REGISTRY;
-  const std::string path =
-      registry.substr(0, registry.rfind('/') + 1) + "screens-clearing.registry";
+  const std::string path = registry.substr(0, registry.rfind('/') + 1) + "screens-clearing." +
+                           std::to_string(getpid()) + ".registry";
   std::ifstream in(registry);
   std::ofstream out(path);
   for (std::string line; std::getline(in, line);)
     if (line.rfind("QM0092 ", 0) == 0) out << line << '\n';
   out.close();
-  ASSERT_EQ(host::runtime::AddRegistryFile(path), 0);
+  const int added = host::runtime::AddRegistryFile(path);
+  std::remove(path.c_str());
+  ASSERT_EQ(added, 0);
 }
 
 // One desktop signed on to the company, with one screen's services.
