@@ -72,7 +72,8 @@ const KindRow kKinds[] = {
     {K::kTabStrip, "TabStrip", true, true, true, {{"SelectedItem", 1}, {"Caption", ""}}},
     {K::kToolbar, "Toolbar", true, true, true, {{"ButtonCount", 0}}},
     {K::kImageList, "ImageList", false, false, false, {{"ListImageCount", 0}}},
-    {K::kProgressBar, "ProgressBar", true, true, false, {{"Min", 0}, {"Max", 100}, {"Value", 0}}},
+    {K::kProgressBar, "ProgressBar", true, true, false,
+     {{"Min", 0}, {"Max", 100}, {"Value", 0}, {"Scrolling", 0}}},
     {K::kSlider, "Slider", true, true, true, {{"Min", 0}, {"Max", 10}, {"Value", 0}}},
     {K::kUpDown, "UpDown", true, true, true,
      {{"Min", 0}, {"Max", 10}, {"Value", 0}, {"Increment", 1}}},
@@ -144,6 +145,7 @@ Control::Control(Form* form, ControlKind kind, std::string name, int index, Cont
     if (kind != K::kForm && kind != K::kUserControl) {
       put("TabIndex", form != nullptr ? static_cast<int>(form->Controls().size()) : 0);
       if (row.tab_stop) put("TabStop", true);
+      put("ToolTipText", "");
     }
   }
   for (const auto& [n, v] : row.extra) put(n, v);

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/core/field_text.h"
 #include "host/db/filter.h"
 #include "host/services/session.h"
 #include "messages.h"
+#include "password_verifier.h"
 #include "view_access.h"
 
 namespace screens::framework {
@@ -55,6 +57,94 @@ host::core::Date NumberToDate(std::int32_t number) {
       0)
     return fallback;
   return out;
+}
+
+namespace {
+
+constexpr std::int32_t kDateError = 10166, kInvalidDateFormat = 10093;
+
+// A value taken as a date: a text in the display or the digit form, or a
+// number of the digit form. False for anything else and for the empty date.
+bool AsDate(const ui::Value& value, host::core::Date* out) {
+  if (value.empty() || value.is_bool()) return false;
+  std::string text = value.Text();
+  host::core::Date d;
+  if (host::core::DateParse(text, &d) != 0 || d.IsEmpty()) return false;
+  *out = d;
+  return true;
+}
+
+void ShowDateError(MessageModule* messages, const ui::Value& value) {
+  if (messages == nullptr) return;
+  const std::string text =
+      messages->GetMsg(kDateError, "\"" + value.Text() + "\" is no date.");
+  std::string title;
+  messages->ShowMsgBox(text, ui::kBoxCritical | ui::kBoxOk, &title);
+}
+
+}  // namespace
+
+void InitDateControl(ui::Control& picker, host::core::Date session_date) {
+  const std::pair<const char*, ui::Value> steps[] = {
+      {"Format", 3},
+      {"MaxDate", "9999-12-31"},
+      {"MinDate", "1900-01-31"},
+      {"Value", host::core::DateDisplay(session_date)},
+  };
+  for (const auto& [property, value] : steps) {
+    try {
+      picker.Set(property, value);
+    } catch (...) {
+    }
+  }
+}
+
+std::string DateToYMDText(MessageModule* messages, const ui::Value& value, host::core::Date today) {
+  host::core::Date d;
+  if (AsDate(value, &d)) return host::core::DateDigits(d);
+  ShowDateError(messages, value);
+  const std::string digits = host::core::DateDigits(today);
+  return digits.substr(4, 2) + "-" + digits.substr(6, 2) + "-" + digits.substr(0, 4);
+}
+
+std::string DateToYYYYMMDD(host::core::Date date) { return host::core::DateDisplay(date); }
+
+std::string DateToYYYYMMDD(MessageModule* messages, ui::Value* value,
+                           host::core::Date session_date, host::core::Date today) {
+  if (value->empty() || (value->is_text() && TrimBlanks(value->Text()).empty())) {
+    *value = host::core::DateDisplay(session_date);
+    return value->Text();
+  }
+  host::core::Date d;
+  if (AsDate(*value, &d)) return host::core::DateDigits(d);
+  ShowDateError(messages, *value);
+  return host::core::DateDigits(today);
+}
+
+bool CompareDates(MessageModule* messages, const ui::Value& a, const ui::Value& b,
+                  std::string_view op) {
+  host::core::Date x, y;
+  if (!AsDate(a, &x) || !AsDate(b, &y)) {
+    if (messages != nullptr) messages->PutErrorMsg("", kInvalidDateFormat, "YYYYMMDD.");
+    return false;
+  }
+  if (op == "<") return x < y;
+  if (op == "<=") return x <= y;
+  if (op == "=") return x == y;
+  if (op == ">") return x > y;
+  if (op == ">=") return x >= y;
+  return false;
+}
+
+void ClearToolTips(ui::Form& form) {
+  for (ui::Control* control : form.Controls()) {
+    if (!control->Has("ToolTipText")) continue;
+    try {
+      control->Set("ToolTipText", std::string());
+    } catch (...) {
+    }
+  }
+  form.errors().Clear();
 }
 
 std::int16_t MAKEWORD(std::uint8_t low, std::uint8_t high) {
@@ -153,7 +243,18 @@ std::string GetBankPassword(const ScreenServices& services, ui::DataSource* bank
   try {
     if (bank == nullptr) ui::Raise(ui::kErrInvalidCall, "GetBankPassword", "No data source.");
     *asked = bank->FieldValue("SWBNKPW").Int() != 0;
-    return TrimBlanks(bank->FieldValue("BANKPW").Text());
+    const ui::DSField& field = bank->Field("BANKPW");
+    const std::string text = bank->FieldValue("BANKPW").Text();
+    if (field.type != host::core::FieldType::kBytes) return TrimBlanks(text);
+    // A bytes field reads as hexadecimal digits: the stored bytes are what
+    // the check compares, and a blank value (all zero bytes or blanks) is
+    // no stored password.
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!host::core::FieldFromText({field.type, field.size, 0}, text, &bytes, &error))
+      ui::Raise(ui::kErrInvalidCall, "GetBankPassword", error);
+    if (qm::setup::VerifierBlank(bytes.data(), static_cast<int>(bytes.size()))) return {};
+    return std::string(bytes.begin(), bytes.end());
   } catch (const ui::UiException& e) {
     if (services.messages != nullptr)
       services.messages->ShowErrorMsg(std::string("Error retrieving user bank password. ") +

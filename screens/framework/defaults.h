@@ -11,10 +11,13 @@
 
 #include "host/core/date_time.h"
 #include "host/ui/data_source.h"
+#include "host/ui/form.h"
 #include "host/ui/value.h"
 #include "screen_services.h"
 
 namespace screens::framework {
+
+class MessageModule;
 
 // Exactly `width` characters: a number with `decimals` decimals (none when
 // 0 or less), right-aligned, the rightmost `width` kept; any other value
@@ -25,6 +28,33 @@ std::string FormatNumberField(const host::ui::Value& value, std::int16_t decimal
 // 9998, the month outside 1-12 or the day outside 1-31. A day past the
 // month's end runs on into the next month.
 host::core::Date NumberToDate(std::int32_t number);
+
+// Dates. The system's short date form is the display form "YYYY-MM-DD"
+// (host/core/date_time.h); a value "taken as a date" is a text in that form
+// or in the digit form "YYYYMMDD" (a number of that form too). A value that
+// is no date shows 10166 "Date Error. %s" in a critical box (`messages`).
+
+// Sets a date picker to the custom format (3), the range 1900-01-31 to
+// 9999-12-31 and the session date; each failing step is passed over.
+void InitDateControl(host::ui::Control& picker, host::core::Date session_date);
+// The date as "yyyymmdd"; no date: the box, then today as "mm-dd-yyyy"
+// (month, day and year with the system's date separator "-").
+std::string DateToYMDText(MessageModule* messages, const host::ui::Value& value,
+                          host::core::Date today);
+// An empty *value becomes the session date in the short date form (in the
+// caller's variable too) and is answered so; a date given as a Date answers
+// its short form; any other value is taken as a date and answers
+// "YYYYMMDD". No date: the box, then today as "YYYYMMDD".
+std::string DateToYYYYMMDD(MessageModule* messages, host::ui::Value* value,
+                           host::core::Date session_date, host::core::Date today);
+std::string DateToYYYYMMDD(host::core::Date date);
+// Both values taken as dates and compared by "<", "<=", "=", ">" or ">=";
+// another operator answers False. A value that is no date puts 10093 with
+// "YYYYMMDD." into the session's error list and answers False.
+bool CompareDates(MessageModule* messages, const host::ui::Value& a, const host::ui::Value& b,
+                  std::string_view op);
+// Empties the tool tip text of every control of the form.
+void ClearToolTips(host::ui::Form& form);
 
 std::int16_t MAKEWORD(std::uint8_t low, std::uint8_t high);
 std::int32_t MAKEDWORD(std::int16_t low, std::int16_t high);

@@ -1,5 +1,7 @@
 #include "small_forms.h"
 
+#include <algorithm>
+#include <cmath>
 #include <thread>
 
 #include "messages.h"
@@ -209,6 +211,224 @@ bool CheckBankPassword(const ScreenServices& services, std::string_view bank_nam
     return true;
   if (services.messages != nullptr) services.messages->ShowErrorMsg("", kPasswordWrong);
   return false;
+}
+
+
+namespace {
+
+constexpr std::int32_t kProcessing = 10077, kSureToCancel = 10173;
+constexpr char kCancelTitle[] = "Quillmark for SAGE 300";
+
+// The operation each screen's progress form calls, by mode (-1: any mode
+// not listed before it).
+struct OperationRow {
+  const char* deliverable;
+  std::int32_t mode;
+  const char* operation;
+};
+constexpr OperationRow kOperations[] = {
+    {"AccpacQM3100", 1, "ReadBanks"},
+    {"AccpacQM3100", 2, "ClearMisc"},
+    {"AccpacQM6100", 9, "GetMarkedTotal"},
+    {"AccpacQM6100", 8, "RangeBalance"},
+    {"AccpacQM2300", 1, "DoEFT"},
+    {"AccpacQM2300", -1, "ChecksAcceptReject"},
+    {"AccpacQM7100", -1, "DoInterestCalc"},
+    {"AccpacQM7400", -1, "PrintReport"},
+    {"AccpacQM1100", -1, "DeleteBatch"},
+    {"AccpacQM5300", -1, "ProcessMissingChecks"},
+    {"AccpacQM4911", -1, "CreateWizardDefaults"},
+    {"AccpacQM5100", -1, "DoPrintFlagUpdate"},
+};
+
+}  // namespace
+
+std::string ProgressForm::ProgressOperation(std::string_view deliverable, std::int32_t mode) {
+  for (const OperationRow& row : kOperations)
+    if (deliverable == row.deliverable && (row.mode == mode || row.mode == -1))
+      return row.operation;
+  return {};
+}
+
+ProgressForm::ProgressForm(const ScreenServices& services, std::int32_t mode)
+    : services_(services), mode_(mode) {
+  ui::Desktop& desktop = *services_.desktop;
+  form_ = &desktop.NewForm("frmProgress");
+  ui::Form& f = *form_;
+  f.Move(0, 0, 5700, 1665);
+  const double tops[] = {150, 382, 615};
+  for (int line = 1; line <= 3; ++line) {
+    ui::Control& name = f.Add(ui::ControlKind::kLabel, "lblMessage", line * 10);
+    name.Move(135, tops[line - 1], 0, 195);
+    name.Set("Visible", line == 1);
+    ui::Control& colon = f.Add(ui::ControlKind::kLabel, "Colon", line * 10 + 1);
+    colon.Set("Caption", std::string(" "));
+    colon.Set("Visible", false);
+    colon.Move(135, tops[line - 1], 60, 195);
+    ui::Control& value = f.Add(ui::ControlKind::kLabel, "lblMessage", line * 10 + 1);
+    value.Move(300, tops[line - 1], 3510, 195);
+    value.Set("Visible", line == 1);
+  }
+  f.Add(ui::ControlKind::kProgressBar, "pgBar").Move(150, 930, 4065, 270);
+  f.Add(ui::ControlKind::kLabel, "lblProgress").Move(135, 1320, 4080, 195);
+  ui::Control& cancel = f.Add(ui::ControlKind::kCommandButton, "cmdCancel");
+  cancel.Set("Caption", std::string("Cancel"));
+  cancel.On("Click", [this](ui::Event&) { form_->Unload(ui::kUnloadCode); });
+  f.On("Load", [this](ui::Event&) {
+    loaded_ = true;
+    if (services_.messages != nullptr)
+      form_->Item("lblMessage", 10).Set("Caption", services_.messages->GetMsg(kProcessing));
+  });
+  f.On("QueryUnload", [this](ui::Event& e) {
+    if (CancelClicked) return;
+    if (!form_->Item("cmdCancel").Get("Enabled").Bool()) {
+      e.args[0] = 1;  // the user cannot close it
+      return;
+    }
+    const std::string prompt =
+        services_.messages != nullptr ? services_.messages->GetMsg(kSureToCancel) : std::string();
+    if (services_.desktop->MsgBox(prompt, ui::kBoxYesNo | ui::kBoxQuestion, kCancelTitle) ==
+        ui::kAnswerYes)
+      CancelClicked = true;
+    else
+      e.args[0] = 1;
+  });
+  f.On("Unload", [this](ui::Event&) { loaded_ = false; });
+  f.On("Activate", [this](ui::Event&) {
+    ui::Desktop& d = form_->desktop();
+    d.BeginModal(*form_);
+    Yield();
+    CancelClicked = false;
+    const std::string operation = ProgressOperation(services_.deliverable, mode_);
+    if (UIProcess && !operation.empty()) UIProcess(operation, *this);
+    d.EndModal(*form_);
+  });
+}
+
+ProgressForm::~ProgressForm() {
+  if (form_ != nullptr) services_.desktop->DestroyForm(*form_);
+}
+
+void ProgressForm::Show(ui::Form* owner) {
+  try {
+    form_->Show(true, owner);
+  } catch (...) {
+    form_->errors().Clear();
+  }
+  UIProcess = nullptr;
+}
+
+void ProgressForm::Yield() { form_->desktop().DoEvents(); }
+
+double ProgressForm::bar_value() const { return form_->Item("pgBar").Get("Value").Number(); }
+double ProgressForm::bar_maximum() const { return form_->Item("pgBar").Get("Max").Number(); }
+
+void ProgressForm::fGaugeShow(double GaugeMaximum, std::string_view GaugeCaption) {
+  CancelClicked = false;
+  caption_ = std::string(GaugeCaption);
+  form_->Set("Caption", caption_);
+  ui::Control& bar = form_->Item("pgBar");
+  bar.Set("Min", 0);
+  no_maximum_ = GaugeMaximum == 0;
+  bar.Set("Max", no_maximum_ ? 100.0 : GaugeMaximum);
+  bar.Set("Scrolling", no_maximum_ ? 1 : 0);  // 1 smooth, 0 standard
+  Yield();
+}
+
+void ProgressForm::fGaugeMessage(std::string_view GaugeMessage, std::int16_t LblNo) {
+  try {
+    ui::Control& label = form_->Item("lblMessage", LblNo);
+    label.Set("Caption", std::string(GaugeMessage));
+    label.Set("Visible", true);
+    if (LblNo % 10 == 0) {
+      AlignColumns();
+    } else {
+      ui::Control& colon = form_->Item("Colon", LblNo);
+      if (!colon.Get("Visible").Bool()) colon.Set("Visible", true);
+    }
+  } catch (...) {
+    form_->errors().Clear();
+  }
+  Yield();
+}
+
+// The values start right of the widest name shown (a label sizes to its
+// caption: here its width is taken as 90 twips a character).
+void ProgressForm::AlignColumns() {
+  double widest = 0;
+  for (int n : {10, 20, 30}) {
+    ui::Control& name = form_->Item("lblMessage", n);
+    if (!name.Get("Visible").Bool()) continue;
+    const double w = std::round(name.Get("Caption").Text().size() * 90.0);
+    name.Move(name.Left(), name.Top(), w);
+    widest = std::max(widest, w);
+  }
+  const double left = form_->Item("lblMessage", 10).Left() + widest + 5;
+  if (form_->Item("Colon", 11).Left() == left) return;
+  for (int n : {11, 21, 31}) {
+    ui::Control& colon = form_->Item("Colon", n);
+    colon.Move(left, colon.Top(), colon.Width());
+  }
+  const double value_left =
+      form_->Item("lblMessage", 10).Left() + widest + form_->Item("Colon", 11).Width() + 10;
+  for (int n : {11, 21, 31}) {
+    ui::Control& value = form_->Item("lblMessage", n);
+    value.Move(value_left, value.Top(), value.Width());
+  }
+  Yield();
+}
+
+bool ProgressForm::fGaugeIncr(std::int32_t aValue) {
+  try {
+    ui::Control& bar = form_->Item("pgBar");
+    const double max = bar.Get("Max").Number(), value = bar.Get("Value").Number();
+    if (no_maximum_) {
+      // No maximum: the bar steps to 5, or to its maximum past it.
+      bar.Set("Value", value > max ? max : 5.0);
+    } else if (value + aValue <= max) {
+      bar.Set("Value", value + aValue);
+    }
+  } catch (...) {
+    form_->errors().Clear();
+  }
+  Yield();
+  return !CancelClicked;
+}
+
+void ProgressForm::fGaugeFinish() {
+  form_->Item("lblProgress").Set("Caption", std::string("100% Completed"));
+  ui::Control& bar = form_->Item("pgBar");
+  bar.Set("Value", bar.Get("Max"));
+  Yield();
+}
+
+void ProgressForm::fGaugeClose() {
+  if (bar_value() != bar_maximum()) fGaugeFinish();
+  CancelClicked = true;
+  form_->Unload();
+  Yield();
+}
+
+void ProgressForm::fGaugeCancel(bool aValue) { form_->Item("cmdCancel").Set("Enabled", aValue); }
+
+void ProgressForm::fGaugeShowPBar(bool aValue) {
+  form_->Item("pgBar").Set("Visible", aValue);
+  form_->Item("lblProgress").Set("Visible", aValue);
+  Yield();
+}
+
+void ProgressForm::fGaugeClearMessages() {
+  for (int n : {10, 11, 20, 21, 30, 31}) form_->Item("lblMessage", n).Set("Caption", std::string());
+  for (int n : {11, 21, 31}) form_->Item("Colon", n).Set("Caption", std::string());
+  form_->Item("lblProgress").Set("Caption", std::string());
+  Yield();
+}
+
+void ProgressForm::fResetGauge() {
+  ui::Control& bar = form_->Item("pgBar");
+  bar.Set("Max", 0.0);
+  bar.Set("Value", 0.0);
+  Yield();
 }
 
 }  // namespace screens::framework

@@ -75,4 +75,56 @@ PasswordFormResult AskNewBankPassword(const ScreenServices& services);
 bool CheckBankPassword(const ScreenServices& services, std::string_view bank_name,
                        std::string_view stored);
 
+
+// frmProgress: a long operation of the screen's own, run inside the form.
+// The screen sets UIProcess and its mode; at activation the form calls the
+// operation the screen's row of the operation table names for that mode
+// (ProgressOperation), on UIProcess, and the operation drives the form
+// through the gauge members and closes it with fGaugeClose. Every member
+// lets the desktop dispatch its input, so Cancel answers while the
+// operation runs.
+class ProgressForm {
+ public:
+  // The operation's name ("ReadBanks", "DeleteBatch" ...) for the screen
+  // and mode; empty when the screen drives the form without one.
+  static std::string ProgressOperation(std::string_view deliverable, std::int32_t mode);
+
+  ProgressForm(const ScreenServices& services, std::int32_t mode = 0);
+  ~ProgressForm();
+  ProgressForm(const ProgressForm&) = delete;
+  ProgressForm& operator=(const ProgressForm&) = delete;
+
+  // Called with the operation's name at activation.
+  std::function<void(const std::string& operation, ProgressForm& form)> UIProcess;
+  bool CancelClicked = false;
+
+  // Shows the form modally; returns when it has been closed.
+  void Show(host::ui::Form* owner = nullptr);
+
+  void fGaugeShow(double GaugeMaximum, std::string_view GaugeCaption);
+  void fGaugeMessage(std::string_view GaugeMessage, std::int16_t LblNo);
+  bool fGaugeIncr(std::int32_t aValue);
+  void fGaugeFinish();
+  void fGaugeClose();
+  void fGaugeCancel(bool aValue);
+  void fGaugeShowPBar(bool aValue);
+  void fGaugeClearMessages();
+  void fResetGauge();
+
+  host::ui::Form& form() { return *form_; }
+  bool loaded() const { return loaded_; }
+  double bar_value() const;
+  double bar_maximum() const;
+
+ private:
+  void Yield();
+  void AlignColumns();
+  ScreenServices services_;
+  std::int32_t mode_;
+  host::ui::Form* form_ = nullptr;
+  bool loaded_ = false;
+  bool no_maximum_ = false;
+  std::string caption_;
+};
+
 }  // namespace screens::framework

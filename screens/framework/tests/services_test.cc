@@ -21,6 +21,7 @@
 #include "host/testing/temp_dir.h"
 #include "host/runtime/links.h"
 #include "sample_company.h"
+#include "host/ui/grid.h"
 #include "host/ui/script.h"
 #include "defaults.h"
 #include "messages.h"
@@ -367,6 +368,145 @@ TEST_F(ScreenServicesTest, TheBankPasswordIsCheckedThroughItsVerifierInAnyCase) 
 }
 
 
+TEST(ProgressFormTable, EachScreenCallsItsOwnOperation) {
+  struct Case {
+    const char* deliverable;
+    std::int32_t mode;
+    const char* operation;
+  };
+  const Case cases[] = {
+      {"AccpacQM3100", 1, "ReadBanks"},       {"AccpacQM3100", 2, "ClearMisc"},
+      {"AccpacQM3100", 3, ""},                {"AccpacQM6100", 9, "GetMarkedTotal"},
+      {"AccpacQM6100", 8, "RangeBalance"},    {"AccpacQM6100", 1, ""},
+      {"AccpacQM2300", 1, "DoEFT"},           {"AccpacQM2300", 0, "ChecksAcceptReject"},
+      {"AccpacQM2300", 7, "ChecksAcceptReject"}, {"AccpacQM7100", 0, "DoInterestCalc"},
+      {"AccpacQM7400", 5, "PrintReport"},     {"AccpacQM1100", 0, "DeleteBatch"},
+      {"AccpacQM5300", 0, "ProcessMissingChecks"}, {"AccpacQM4911", 0, "CreateWizardDefaults"},
+      {"AccpacQM5100", 0, "DoPrintFlagUpdate"}, {"AccpacQM6500", 0, ""},
+      {"AccpacQM3300", 1, ""},                {"AccpacQM1200", 0, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ProgressForm::ProgressOperation(c.deliverable, c.mode), c.operation)
+        << c.deliverable << " " << c.mode;
+}
+
+// The progress form of the batch list screen, whose operation is
+// "DeleteBatch": `run` plays the operation inside the shown form.
+class ProgressFormTest : public ScreenServicesTest {
+ protected:
+  void SetUp() override { d_ = NewDesk("AccpacQM1100"); }
+  void Run(const std::function<void(ProgressForm&)>& run) {
+    ProgressForm form(d_->services());
+    form.UIProcess = [&](const std::string& operation, ProgressForm& f) {
+      EXPECT_EQ(operation, "DeleteBatch");
+      EXPECT_TRUE(f.loaded());
+      EXPECT_TRUE(d_->desktop.top_modal() == &f.form());
+      run(f);
+    };
+    form.Show();
+    EXPECT_FALSE(form.loaded());
+    EXPECT_FALSE(form.UIProcess);  // released when the form went
+    EXPECT_TRUE(d_->desktop.modal_stack().empty());
+  }
+  std::unique_ptr<Desk> d_;
+};
+
+TEST_F(ProgressFormTest, WithAMaximumTheBarCountsAndCancelIsConfirmedFirst) {
+  // The user presses Cancel twice: No the first time (the run goes on), Yes
+  // the second (the next increment answers False).
+  d_->user.AnswerBox(ui::kAnswerNo);
+  d_->user.AnswerBox(ui::kAnswerYes);
+  std::vector<bool> answers;
+  std::vector<double> values;
+  Run([&](ProgressForm& f) {
+    f.fGaugeShow(10, "Deleting batches");
+    EXPECT_EQ(f.form().Get("Caption").Text(), "Deleting batches");
+    EXPECT_EQ(f.form().Item("lblMessage", 10).Get("Caption").Text(), "Processing");
+    for (int i = 0; i < 8; ++i) {
+      if (i == 2 || i == 5) d_->user.Click("cmdCancel");
+      const bool go_on = f.fGaugeIncr(3);
+      answers.push_back(go_on);
+      values.push_back(f.bar_value());
+      if (!go_on) break;
+    }
+    f.fGaugeClose();
+  });
+  // 3, 6, 9; 12 would pass the maximum: the bar keeps 9.
+  EXPECT_EQ(answers, (std::vector<bool>{true, true, true, true, true, false}));
+  EXPECT_EQ(values, (std::vector<double>{3, 6, 9, 9, 9, 9}));
+  ASSERT_EQ(d_->user.boxes_asked().size(), 2u);
+  for (const ui::BoxRequest& box : d_->user.boxes_asked()) {
+    EXPECT_EQ(box.prompt, "Are you sure you want to cancel?");
+    EXPECT_EQ(box.title, "Quillmark for SAGE 300");
+  }
+}
+
+TEST_F(ProgressFormTest, WithoutAMaximumTheBarSteps) {
+  std::vector<double> values;
+  Run([&](ProgressForm& f) {
+    f.fGaugeShow(0, "");
+    EXPECT_EQ(f.bar_maximum(), 100);
+    EXPECT_EQ(f.form().Item("pgBar").Get("Scrolling").Int(), 1);  // smooth
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_TRUE(f.fGaugeIncr(40));
+      values.push_back(f.bar_value());
+    }
+    f.fGaugeClose();
+    EXPECT_EQ(f.form().Item("lblProgress").Get("Caption").Text(), "100% Completed");
+    EXPECT_EQ(f.bar_value(), 100);
+  });
+  EXPECT_EQ(values, (std::vector<double>{5, 5, 5}));
+}
+
+TEST_F(ProgressFormTest, CloseAfterFinishAsksNothingAndADisabledCancelCannotClose) {
+  Run([&](ProgressForm& f) {
+    f.fGaugeShow(4, "Run");
+    f.fGaugeCancel(false);
+    d_->user.Click("cmdCancel");  // refused: disabled
+    d_->user.Close();             // the close box: the form stays
+    EXPECT_TRUE(f.fGaugeIncr(1));
+    EXPECT_TRUE(f.loaded());
+    f.fGaugeCancel(true);
+    f.fGaugeFinish();
+    EXPECT_EQ(f.bar_value(), 4);
+    f.fGaugeClose();
+    EXPECT_TRUE(f.CancelClicked);
+  });
+  EXPECT_TRUE(d_->user.boxes_asked().empty());
+}
+
+TEST_F(ProgressFormTest, NamesAndValuesLineUpOnTheWidestNameShown) {
+  Run([&](ProgressForm& f) {
+    ui::Form& form = f.form();
+    f.fGaugeShow(1, "Run");
+    // A name of line 2 before line 1's own: the columns follow the wider.
+    f.fGaugeMessage("Bank account code", 20);
+    f.fGaugeMessage("SAVINGS", 21);
+    const double wide = form.Item("lblMessage", 20).Width();
+    EXPECT_GT(wide, form.Item("lblMessage", 10).Width());
+    EXPECT_TRUE(form.Item("lblMessage", 20).Get("Visible").Bool());
+    EXPECT_TRUE(form.Item("Colon", 21).Get("Visible").Bool());
+    EXPECT_FALSE(form.Item("Colon", 31).Get("Visible").Bool());
+    const double colon = form.Item("Colon", 11).Left();
+    EXPECT_EQ(colon, 135 + wide + 5);
+    for (int n : {21, 31}) EXPECT_EQ(form.Item("Colon", n).Left(), colon);
+    const double value = 135 + wide + form.Item("Colon", 11).Width() + 10;
+    for (int n : {11, 21, 31}) EXPECT_EQ(form.Item("lblMessage", n).Left(), value);
+    // A shorter name of line 1 moves nothing.
+    f.fGaugeMessage("Bank", 10);
+    EXPECT_EQ(form.Item("Colon", 11).Left(), colon);
+    f.fGaugeClearMessages();
+    for (int n : {10, 11, 20, 21, 30, 31})
+      EXPECT_EQ(form.Item("lblMessage", n).Get("Caption").Text(), "");
+    f.fGaugeShowPBar(false);
+    EXPECT_FALSE(form.Item("pgBar").Get("Visible").Bool());
+    EXPECT_FALSE(form.Item("lblProgress").Get("Visible").Bool());
+    f.fResetGauge();
+    EXPECT_EQ(f.bar_maximum(), 0);
+    f.fGaugeClose();
+  });
+}
+
 // The view access wrapper on the sample company.
 class ViewAccessTest : public ::testing::Test {
  protected:
@@ -518,7 +658,7 @@ void AddBanks(const std::string& company) {
   ASSERT_TRUE(b.Run(QM_OP_POST).ok());
   ASSERT_TRUE(on->client.Open("QM0031", &k).ok());
   ASSERT_TRUE(k.Run(QM_OP_INIT).ok());
-  for (auto [field, value] : {std::pair{"BANKCODE", "TDBANK"}, {"USERID", "CLERK"}})
+  for (auto [field, value] : {std::pair{"BANKCODE", "TDBANK"}, {"USERID", "CLERK"}, {"USEPW", "1"}})
     ASSERT_TRUE(k.Put(field, value).ok()) << field;
   ASSERT_TRUE(k.Run(QM_OP_INSERT).ok());
   ASSERT_TRUE(k.Run(QM_OP_POST).ok());
@@ -581,6 +721,38 @@ TEST_F(BankFilterTest, OnlyTheBanksTheUserMayUseAndNothingWhenThereAreNone) {
   }
 }
 
+TEST_F(BankFilterTest, GetBankPasswordAnswersTheSwitchAndNeverTheVerifier) {
+  auto d = As("CLERK");
+  const ScreenServices& services = d->services();
+  ui::Form& form = d->desktop.NewForm("frmBank");
+  auto& banks = form.Make<ui::DataSource>("dsBanks", ui::kNoIndex, nullptr);
+  banks.Set("ViewID", std::string("QM0003"));
+  bool asked = true;
+  // No data source, and one whose fields cannot be read (not active): the
+  // message, an empty answer, no password asked.
+  EXPECT_EQ(GetBankPassword(services, nullptr, &asked), "");
+  EXPECT_FALSE(asked);
+  asked = true;
+  EXPECT_EQ(GetBankPassword(services, &banks, &asked), "");
+  EXPECT_FALSE(asked);
+  services.messages->ShowErrors();
+  const auto shown = d->Shown();
+  ASSERT_EQ(shown.size(), 2u);
+  for (const std::string& text : shown)
+    EXPECT_EQ(text.rfind("Error retrieving user bank password. ", 0), 0u) << text;
+  // The clerk's security row asks a password for TDBANK: the switch comes
+  // from it, and the stored value stays with the views (blank here).
+  banks.SetSession(&d->session(), services.company_link->handle());
+  banks.Set("Active", true);
+  ASSERT_TRUE(banks.Put("BANKCODE", Value("TDBANK")));
+  ASSERT_TRUE(banks.Read());
+  EXPECT_EQ(GetBankPassword(services, &banks, &asked), "");
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(services.messages->ErrorCount(), 0);
+  banks.Set("Active", false);
+  d->desktop.DestroyForm(form);
+}
+
 TEST(ScreenHelpers, NumbersDatesAndPacking) {
   struct Number {
     Value value;
@@ -604,6 +776,79 @@ TEST(ScreenHelpers, NumbersDatesAndPacking) {
   EXPECT_EQ(GetInt("AB"), 0x4241);
   EXPECT_EQ(GetLong("ABCD"), 0x44434241);
   EXPECT_EQ(GetInt("A"), 0);
+}
+
+TEST_F(ScreenServicesTest, DateTextsAndComparisons) {
+  auto d = NewDesk();
+  MessageModule* messages = d->services().messages;
+  const host::core::Date session{20240315}, today{20240401};
+  // Values taken as dates, in the display and the digit form.
+  struct Ymd {
+    Value value;
+    const char* text;
+  };
+  for (const Ymd& c : {Ymd{Value("2024-02-29"), "20240229"}, Ymd{Value("20240301"), "20240301"},
+                       Ymd{Value(19991231), "19991231"}})
+    EXPECT_EQ(DateToYMDText(messages, c.value, today), c.text) << c.value.Text();
+  // No date: the box, then today.
+  d->user.AnswerBox(ui::kAnswerOk);
+  EXPECT_EQ(DateToYMDText(messages, Value("2024-02-30"), today), "04-01-2024");
+  d->user.AnswerBox(ui::kAnswerOk);
+  Value bad("soon");
+  EXPECT_EQ(DateToYYYYMMDD(messages, &bad, session, today), "20240401");
+  ASSERT_EQ(d->user.boxes_asked().size(), 2u);
+  EXPECT_EQ(d->user.boxes_asked()[0].prompt.rfind("Date Error. ", 0), 0u);
+  EXPECT_EQ(d->user.boxes_asked()[0].style & ui::kBoxCritical, ui::kBoxCritical);
+  // An empty value is the session date, in the short form, in the caller's
+  // variable too; a Date answers its short form, another value the digits.
+  Value empty;
+  EXPECT_EQ(DateToYYYYMMDD(messages, &empty, session, today), "2024-03-15");
+  EXPECT_EQ(empty, Value("2024-03-15"));
+  Value digits("2024-03-01");
+  EXPECT_EQ(DateToYYYYMMDD(messages, &digits, session, today), "20240301");
+  EXPECT_EQ(DateToYYYYMMDD(host::core::Date{20240229}), "2024-02-29");
+
+  struct Compare {
+    Value a, b;
+    const char* op;
+    bool answer;
+  };
+  const Compare compares[] = {
+      {Value(20240101), Value("2024-01-02"), "<", true},
+      {Value(20240101), Value("2024-01-02"), "<=", true},
+      {Value(20240101), Value("2024-01-02"), "=", false},
+      {Value(20240101), Value("2024-01-02"), ">", false},
+      {Value(20240101), Value("2024-01-02"), ">=", false},
+      {Value("2024-01-02"), Value("20240102"), "=", true},
+      {Value("2024-01-02"), Value("20240102"), ">=", true},
+      {Value("2024-01-02"), Value("20240102"), "<>", false},
+      {Value("2024-01-02"), Value("20240102"), "==", false},
+      {Value(20240301), Value(20240101), ">", true},
+  };
+  for (const Compare& c : compares)
+    EXPECT_EQ(CompareDates(messages, c.a, c.b, c.op), c.answer)
+        << c.a.Text() << c.op << c.b.Text();
+  EXPECT_EQ(messages->ErrorCount(), 0);
+  EXPECT_FALSE(CompareDates(messages, Value("20240230"), Value(20240101), "<"));
+  EXPECT_FALSE(CompareDates(messages, Value(20240101), Value(), ">="));
+  messages->ShowErrors();
+  EXPECT_EQ(d->Shown(), (std::vector<std::string>{"Invalid date format -  YYYYMMDD.",
+                                                  "Invalid date format -  YYYYMMDD."}));
+
+  ui::Form& form = d->desktop.NewForm("frmDates");
+  auto& picker = form.Make<ui::DatePicker>("dtpDate", ui::kNoIndex, nullptr);
+  picker.Set("ToolTipText", std::string("Pick a date"));
+  InitDateControl(picker, session);
+  EXPECT_EQ(picker.Get("Format").Int(), 3);
+  EXPECT_EQ(picker.Get("MinDate").Text(), "1900-01-31");
+  EXPECT_EQ(picker.Get("MaxDate").Text(), "9999-12-31");
+  EXPECT_EQ(picker.date().ymd, 20240315);
+  form.Add(ui::ControlKind::kTextBox, "txtNote").Set("ToolTipText", std::string("A note"));
+  form.Add(ui::ControlKind::kTimer, "tmrTick");  // no tool tip: passed over
+  ClearToolTips(form);
+  EXPECT_EQ(picker.Get("ToolTipText").Text(), "");
+  EXPECT_EQ(form.Item("txtNote").Get("ToolTipText").Text(), "");
+  d->desktop.DestroyForm(form);
 }
 
 TEST(ScreenHelpers, TextAndPathRoutines) {
