@@ -186,6 +186,121 @@ void ClearLinkFields(Instance& in) {
   }
 }
 
+// The imported statement lines (QM0042) and the transaction links (QM0057)
+// a row linked to statement matching leaves behind: their fields, and the
+// slots they open in.
+namespace line {
+inline constexpr std::int32_t kBankCode = 1, kCounter = 3, kUniquifier = 9, kImpStatus = 10,
+                              kSwForBatch = 20, kSwBtchPost = 65, kSwPostToQm = 68;
+}
+namespace link {
+inline constexpr std::int32_t kBankCode = 1, kUniquifier = 2, kCounter = 3, kAmount = 6,
+                              kBankAmount = 26;
+}
+constexpr int kLinkSlot = 13, kImportedSlot = 14;
+// ZQIMPSTAT of a row matched by statement matching.
+constexpr std::int16_t kPostedLinked = 6, kManyToMany = 7;
+constexpr std::int32_t kLinePosted = 36009;
+
+// A browse of `view` over the rows of this row's bank whose integer field
+// equals `value`.
+Status BrowseByNumber(QmViewHandle view, Instance& in, std::string_view field,
+                      std::int32_t value) {
+  const std::string filter = "BANKCODE = " + host::db::FilterQuote(FieldText(in, BANKCODE)) +
+                             " AND " + std::string(field) + " = " + std::to_string(value);
+  return ::SvBrowse(view, filter.c_str(), 1);
+}
+bool EndOfRows(Status s) { return s == vs::kEndOfFetch || s == host::status::kNoMoreRecords; }
+std::int16_t GetInt16(QmViewHandle v, std::int32_t field) {
+  std::int16_t value = 0;
+  return IsError(::SvGet(v, field, &value, sizeof value)) ? 0 : value;
+}
+std::int32_t GetInt32(QmViewHandle v, std::int32_t field) {
+  std::int32_t value = 0;
+  return IsError(::SvGet(v, field, &value, sizeof value)) ? 0 : value;
+}
+
+// Whether the imported line this row was posted from (COUNTER = PLINUNIQ)
+// is still there. A bank without the imported-lines view has none.
+Status PostedLineExists(Instance& in, bool* exists) {
+  *exists = false;
+  const QmViewHandle lines = SlotView(in, kImportedSlot);
+  if (lines.instance == 0) return 0;
+  Status s = BrowseByNumber(lines, in, "COUNTER", FieldInt32(in, PLINUNIQ));
+  if (!IsError(s)) s = ::SvFetch(lines);
+  if (EndOfRows(s)) return 0;
+  if (IsError(s)) return s;
+  *exists = true;
+  return 0;
+}
+
+// Releases the imported line(s) of a row set back to unreconciled: a line
+// the reconciliation was to post (SWPOSTTOQM 1) is taken off its batch and
+// post. `posted` tells whether such a line was found or the line read had a
+// match status above 0; then the row keeps its link fields.
+Status ReleaseImportedLines(Instance& in, bool* posted) {
+  *posted = false;
+  const std::int16_t imp_status = FieldInt16(in, ZQIMPSTAT);
+  if (imp_status == kPostedLinked) return 0;
+  const QmViewHandle lines = SlotView(in, kImportedSlot);
+  if (lines.instance == 0) return 0;
+  Status s = imp_status == kManyToMany
+                 ? BrowseByNumber(lines, in, "UNIQUIFIER", FieldInt32(in, UNIQUIFIER))
+                 : BrowseByNumber(lines, in, "COUNTER", FieldInt32(in, PLINUNIQ));
+  while (!IsError(s) && (s = ::SvFetch(lines)) == 0) {
+    if (GetInt16(lines, line::kImpStatus) > 0) *posted = true;
+    if (GetInt16(lines, line::kSwPostToQm) == 1) {
+      *posted = true;
+      const std::int16_t zero = 0;
+      for (std::int32_t f : {line::kSwForBatch, line::kSwPostToQm, line::kSwBtchPost})
+        if (!IsError(s)) s = ::SvPut(lines, f, &zero, sizeof zero, 0);
+      if (!IsError(s)) s = ::SvUpdate(lines);
+      if (IsError(s)) {
+        TraceLine(in, "Failed to update QMRIMP");
+        return s;
+      }
+    }
+    if (imp_status != kManyToMany) break;  // the one line of COUNTER = PLINUNIQ
+  }
+  return EndOfRows(s) ? 0 : s;
+}
+
+// Removes the row's links to statement lines: every link of the row for a
+// many-to-many match; for a posted-and-linked row, this row's share of each
+// link of its original line (a link left without an amount goes); else the
+// link of its original line.
+Status RemoveLinks(Instance& in) {
+  const QmViewHandle links = SlotView(in, kLinkSlot);
+  if (links.instance == 0) return 0;
+  const std::int16_t imp_status = FieldInt16(in, ZQIMPSTAT);
+  const std::int32_t uniquifier = FieldInt32(in, UNIQUIFIER);
+  // The links of one statement line are read by key 1 (bank, counter).
+  Status s = ::SvOrder(links, imp_status == kManyToMany ? 0 : 1);
+  if (!IsError(s))
+    s = imp_status == kManyToMany
+            ? BrowseByNumber(links, in, "UNIQUIFIER", uniquifier)
+            : BrowseByNumber(links, in, "COUNTER", FieldInt32(in, ZQUNIQORIG));
+  while (!IsError(s) && (s = ::SvFetch(links)) == 0) {
+    if (imp_status != kPostedLinked) {
+      s = ::SvDelete(links);
+      if (IsError(s)) TraceLine(in, "Failed to delete QMTRZQ");
+      if (IsError(s) || imp_status != kManyToMany) break;
+      continue;
+    }
+    Int128 amount = 0, bank_amount = 0;
+    s = GetAmount(links, link::kAmount, &amount);
+    if (!IsError(s)) s = GetAmount(links, link::kBankAmount, &bank_amount);
+    if (!IsError(s) && GetInt32(links, link::kUniquifier) == uniquifier)
+      s = PutAmount(links, link::kBankAmount, -bank_amount);
+    amount -= FieldAmount(in, BANKAMOUNT);
+    if (!IsError(s)) s = amount == 0 ? ::SvDelete(links) : PutAmount(links, link::kAmount, amount);
+    if (!IsError(s) && amount != 0) s = ::SvUpdate(links);
+    if (IsError(s)) TraceLine(in, "Failed to delete/update QMTRZQ");
+  }
+  ::SvOrder(links, 0);
+  return EndOfRows(s) ? 0 : s;
+}
+
 // The reconciliation change (PROCESSCMD 1); `amount_put` after a put of
 // RECONAMNT, else after one of RECONCILED.
 Status Reconcile(Instance& in, bool amount_put) {
@@ -196,6 +311,18 @@ Status Reconcile(Instance& in, bool amount_put) {
     in.blocks[0].current = shown;
     return Fail(in, failed, message);
   };
+  // A row posted from a statement line that is still waiting in the
+  // reconciliation cannot be set back here.
+  const bool to_unreconciled = amount_put ? FieldAmount(in, RECONAMNT) == 0
+                                          : FieldInt16(in, RECONCILED) == kUnreconciled;
+  if (to_unreconciled && FieldInt16(in, ZQIMPSTAT) == kPostedLinked) {
+    bool exists = false;
+    if (IsError(PostedLineExists(in, &exists)) || exists) {
+      in.blocks[0].current = shown;
+      ErrPost(in, kLinePosted);
+      return vs::kGeneral;
+    }
+  }
   // The bank, read before anything is written.
   const QmViewHandle bank = SlotView(in, kBankSlot);
   Status s = bank.instance != 0 ? PutField(bank, in, BANKCODE) : vs::kSubviewLoad;
@@ -238,19 +365,28 @@ Status Reconcile(Instance& in, bool amount_put) {
   }
   const bool linked = FieldInt16(in, SWPLIN) != 0 || FieldInt16(in, SWPLINORIG) != 0;
   const bool release = status == kUnreconciled && linked;
-  // The imported amount goes back to the bank's lines still to match.
-  if (release) plin_prev -= old_amount;
+  bool line_posted = false;
+  if (release) {
+    // The imported line goes back to the reconciliation, its amount to the
+    // bank's lines still to match, and the links go.
+    s = ReleaseImportedLines(in, &line_posted);
+    if (IsError(s)) return fail(s);
+    plin_prev -= old_amount;
+    s = RemoveLinks(in);
+    if (IsError(s)) return fail(s);
+  }
+  const bool clear_links = release && !line_posted;
 
   FillInt16(in, PROCESSCMD, 0);
   FillInt16(in, RECONCILED, status);
   SetAmount(in, RECONAMNT, amount);
-  if (release) ClearLinkFields(in);
+  if (clear_links) ClearLinkFields(in);
   QmViewHandle row;
   s = ReadStoredRow(in, &row);
   if (IsError(s)) return fail(s);
   for (std::int32_t f : {PROCESSCMD, RECONCILED, RECONAMNT, DATERECON, NEXTAUDCNT})
     if (!IsError(s)) s = PutField(row, in, f);
-  if (release)
+  if (clear_links)
     for (std::int32_t f : kLinkFields)
       if (!IsError(s)) s = PutField(row, in, f);
   if (!IsError(s)) s = ::SvUpdate(row);

@@ -19,8 +19,10 @@ using host::testing::ShellQuote;
 
 // Runs <name>.qms (under this folder) as `user` on a fresh set-up sample
 // company dated 2 March 2026; `after` then gets the company file's path.
+// `registry_lines` (may be empty) registers stand-ins for the script alone.
 void RunScript(const std::string& name, const std::string& user = "ADMIN",
-               const std::function<void(const std::string&)>& after = {}) {
+               const std::function<void(const std::string&)>& after = {},
+               const std::string& registry_lines = "") {
   ::unsetenv("QM_COMPANY");
   ::unsetenv("QM_VIEW_REGISTRY");
   const host::testing::TempDir dir("qm-transactions");
@@ -33,8 +35,14 @@ void RunScript(const std::string& name, const std::string& user = "ADMIN",
                            ShellQuote(std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms") +
                            dated + "ADMIN");
   ASSERT_EQ(setup.exit, 0) << setup.output;
+  std::string environment;
+  if (!registry_lines.empty()) {
+    const std::string registry = (dir / "doubles.registry").string();
+    std::ofstream(registry) << registry_lines;
+    environment = "QM_VIEW_REGISTRY=" + ShellQuote(registry) + " ";
+  }
   const auto script = Shell(
-      qm + " run " + ShellQuote(std::string(QM_TRANSACTIONS_SCRIPTS) + "/" + name + ".qms") +
+      environment + qm + " run " + ShellQuote(std::string(QM_TRANSACTIONS_SCRIPTS) + "/" + name + ".qms") +
       dated + user);
   EXPECT_EQ(script.exit, 0) << name << " as " << user << "\n" << script.output;
   if (after) after((dir / "company.db").string());
@@ -75,6 +83,15 @@ TEST(TransactionHeader, ReconciliationChangesAreWholeAndNeedTheRight) {
   RunScript("reconcile/amounts");
   RunScript("reconcile/bank_refused");
   RunScript("reconcile/no_right");  // the clerk in a session of its own
+}
+
+// Command 1 on rows reconciled by statement matching: imported lines
+// released, links removed or reduced, link fields kept while the line was
+// found posted, and 36009 while a posted line still waits.
+TEST(TransactionHeader, UnreconcilingReleasesStatementLinesAndLinks) {
+  RunScript("reconcile/statement_links", "ADMIN", {},
+            std::string("QM0042 QM QMSTRIMP ") + QM_STATEMENT_LINES_DOUBLE + "\n" +
+                "QM0057 QM QMSTTRZQ " + QM_LINKS_DOUBLE + "\n");
 }
 
 // Command 3: the sums around a range through the query view, and the
