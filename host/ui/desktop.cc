@@ -100,6 +100,21 @@ bool Desktop::TakeOne(bool wait, std::int64_t wait_ms) {
   return true;
 }
 
+std::shared_ptr<const Snapshot> Desktop::WaitSnapshot(std::uint64_t after,
+                                                      std::int64_t ms) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  published_.wait_for(lock, std::chrono::milliseconds(ms),
+                      [&] { return snapshot_ != nullptr && snapshot_->revision > after; });
+  return snapshot_;
+}
+
+int Desktop::WaitEvents(std::int64_t ms) {
+  const std::int64_t due = NextTimerDue();
+  const std::int64_t wait = due >= 0 && due < ms ? due : ms;
+  const int n = TakeOne(true, wait) ? 1 : 0;
+  return n + DoEvents();
+}
+
 int Desktop::DoEvents() {
   int n = 0;
   while (TakeOne(false)) ++n;
@@ -327,6 +342,14 @@ void Desktop::Publish() {
         cs.width = c->Get("X2").Number() - cs.left;
         cs.height = c->Get("Y2").Number() - cs.top;
       }
+      if (c->container() != nullptr) cs.container = c->container()->name();
+      cs.items = c->items();
+      if (c->kind() == ControlKind::kTabControl) {
+        cs.selected = c->Get("Tab").Int();
+        if (cs.items.empty()) cs.items.assign(std::max(0, c->Get("Tabs").Int()), std::string());
+      } else if (c->kind() == ControlKind::kTabStrip) {
+        cs.selected = c->Get("SelectedItem").Int();
+      }
       cs.visible = c->EffectiveVisible();
       cs.enabled = c->EffectiveEnabled();
       if (c->Has("Caption")) cs.caption = c->Get("Caption").Text();
@@ -335,6 +358,7 @@ void Desktop::Publish() {
       } else if (c->Has("Value")) {
         cs.text = c->Get("Value").Text();
       }
+      if (c->Has("Value")) cs.value = c->Get("Value").Text();
       s->controls.push_back(std::move(cs));
     }
   }
@@ -345,6 +369,7 @@ void Desktop::Publish() {
   std::lock_guard<std::mutex> lock(mutex_);
   s->revision = ++revision_;
   snapshot_ = std::move(s);
+  published_.notify_all();
 }
 
 int Desktop::MsgBox(const std::string& prompt, int style, const std::string& title) {

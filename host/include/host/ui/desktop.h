@@ -84,6 +84,10 @@ struct ControlSnapshot {
   double left = 0, top = 0, width = 0, height = 0;
   bool visible = false, enabled = false;
   std::string caption, text;
+  std::string container;           // the container's name; empty: on the form
+  std::string value;               // Value as text, for a kind that has one
+  std::vector<std::string> items;  // list items, tab captions
+  int selected = 0;                // the tab on show (tab control, tab strip)
 };
 struct FormSnapshot {
   std::int32_t id = 0;
@@ -129,6 +133,9 @@ class Desktop {
   // Any thread.
   void Post(Input input);
   std::shared_ptr<const Snapshot> snapshot() const;
+  // Any thread: waits at most `ms` for a snapshot with a revision above
+  // `after` and answers the last one (it may be older on a timeout).
+  std::shared_ptr<const Snapshot> WaitSnapshot(std::uint64_t after, std::int64_t ms) const;
 
   // The template texts of the host's own controls (null: none).
   void set_texts(const TextSource* texts) { texts_ = texts; }
@@ -141,6 +148,9 @@ class Desktop {
   // passed since it last fired (or was first seen); answers how many
   // inputs and timer events ran.
   int DoEvents();
+  // Waits at most `ms` for input from another thread (a due timer ends the
+  // wait sooner), then runs DoEvents; answers what it ran.
+  int WaitEvents(std::int64_t ms);
   // The nested loop of a modal form (Form::Show calls it).
   void RunModal(Form& form);
   const std::vector<std::int32_t>& modal_stack() const { return modal_; }
@@ -215,6 +225,7 @@ class Desktop {
 
   mutable std::mutex mutex_;  // guards queue_, snapshot_
   std::condition_variable ready_;
+  mutable std::condition_variable published_;
   std::deque<Input> queue_;
   std::shared_ptr<const Snapshot> snapshot_;
   std::uint64_t revision_ = 0;

@@ -1,0 +1,85 @@
+#include "desktop_app.h"
+
+#include "host/ui/form.h"
+
+namespace qmdesk {
+
+namespace ui = host::ui;
+namespace desk = host::desktop;
+
+namespace {
+// The desktop list's geometry, in twips: one button a row.
+constexpr double kListLeft = 120, kListTop = 120, kButtonWidth = 4200, kButtonHeight = 360,
+                 kButtonGap = 60;
+}  // namespace
+
+DesktopApp::DesktopApp(AppOptions options)
+    : options_(std::move(options)),
+      token_(options_.token.empty() ? NewToken() : options_.token),
+      libraries_(options_.resources) {
+  // A modal loop waits for the page's input until the run ends.
+  ui_.set_idle([this] { return !stop_.load(); });
+  ui_.set_answerer(&answerer_);
+}
+
+DesktopApp::~DesktopApp() {
+  RequestStop();
+  if (server_ != nullptr) server_->Stop();
+  // Screens go before the sign-on they were opened on.
+  host_.reset();
+  sign_on_.reset();
+}
+
+bool DesktopApp::Start(std::string* error) { return Start(BuiltScreens(libraries_), error); }
+
+bool DesktopApp::Start(std::vector<ScreenEntry> screens, std::string* error) {
+  if (desk::DesktopSignOn::Open(options_.settings, &sign_on_, error) != 0) return false;
+  host_ = std::make_unique<desk::DesktopHost>(ui_, *sign_on_);
+  for (ScreenEntry& s : screens) host_->Register(s.program_id, s.factory);
+  BuildDesktopList(screens);
+  if (!options_.open.empty()) {
+    if (!host_->Registered(options_.open)) {
+      *error = "no screen " + options_.open + " is built";
+      return false;
+    }
+    host_->Open(options_.open, options_.key);
+  }
+  server_ = std::make_unique<WebServer>(ui_, answerer_, token_);
+  if (!server_->Start(options_.port)) {
+    *error = "cannot listen on 127.0.0.1:" + std::to_string(options_.port);
+    return false;
+  }
+  ui_.Publish();
+  return true;
+}
+
+void DesktopApp::BuildDesktopList(const std::vector<ScreenEntry>& screens) {
+  ui::Form& list = ui_.NewForm(kDesktopForm);
+  list.Set("Caption", "Quillmark desktop");
+  double top = kListTop;
+  int index = 0;
+  for (const ScreenEntry& s : screens) {
+    ui::Control& b = list.Add(ui::ControlKind::kCommandButton, kScreenButton, index++);
+    b.Move(kListLeft, top, kButtonWidth, kButtonHeight);
+    b.Set("Caption", s.program_id + "  " + s.title);
+    const std::string program = s.program_id;
+    b.On("Click", [this, program](ui::Event&) { host_->Open(program); });
+    top += kButtonHeight + kButtonGap;
+  }
+  list.Move(0, 0, kButtonWidth + 2 * kListLeft, top + kListTop);
+  list.Show();
+}
+
+void DesktopApp::Run() {
+  while (!stop_.load()) ui_.WaitEvents(250);
+}
+
+void DesktopApp::RequestStop() {
+  stop_ = true;
+  answerer_.Stop();
+  ui::Input wake;
+  wake.kind = ui::Input::Kind::kCall;
+  ui_.Post(std::move(wake));
+}
+
+}  // namespace qmdesk

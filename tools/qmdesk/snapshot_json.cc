@@ -1,0 +1,186 @@
+#include "snapshot_json.h"
+
+#include <map>
+
+namespace qmdesk {
+
+namespace ui = host::ui;
+using nlohmann::json;
+
+namespace {
+
+const char* DialogKindName(ui::DialogKind kind) {
+  switch (kind) {
+    case ui::DialogKind::kOpen: return "open";
+    case ui::DialogKind::kSave: return "save";
+    case ui::DialogKind::kColor: return "color";
+    case ui::DialogKind::kFont: return "font";
+    case ui::DialogKind::kPrinter: return "printer";
+  }
+  return "open";
+}
+
+json BoxJson(const ui::BoxRequest& box) {
+  return {{"prompt", box.prompt},
+          {"title", box.title},
+          {"style", box.style},
+          {"buttons", ui::BoxButtons(box.style)}};
+}
+
+json QuestionJson(const Question& q) {
+  json j = {{"number", q.number}};
+  switch (q.kind) {
+    case Question::Kind::kNone:
+      return nullptr;
+    case Question::Kind::kBox:
+      j["kind"] = "box";
+      j["box"] = BoxJson(q.box);
+      break;
+    case Question::Kind::kErrors: {
+      j["kind"] = "errors";
+      json list = json::array();
+      for (const auto& m : q.errors) list.push_back({{"priority", m.priority}, {"text", m.text}});
+      j["errors"] = std::move(list);
+      break;
+    }
+    case Question::Kind::kDialog: {
+      j["kind"] = "dialog";
+      json filters = json::array();
+      for (const auto& [description, pattern] : q.dialog.filters) {
+        filters.push_back({{"description", description}, {"pattern", pattern}});
+      }
+      j["dialog"] = {{"kind", DialogKindName(q.dialog.kind)},
+                     {"title", q.dialog.title},
+                     {"folder", q.dialog.initial_folder},
+                     {"file", q.dialog.file_name},
+                     {"filters", std::move(filters)}};
+      break;
+    }
+  }
+  return j;
+}
+
+// A member of the expected type, or the default when absent; false when
+// present with another type.
+template <typename T>
+bool Member(const json& j, const char* name, T* out) {
+  auto it = j.find(name);
+  if (it == j.end() || it->is_null()) return true;
+  try {
+    *out = it->get<T>();
+    return true;
+  } catch (const json::exception&) {
+    return false;
+  }
+}
+
+bool Malformed(InputError* error, std::string why) {
+  *error = {400, std::move(why)};
+  return false;
+}
+
+}  // namespace
+
+json SnapshotJson(const ui::Snapshot& s, const Question& question) {
+  json forms = json::array();
+  for (const auto& f : s.forms) {
+    forms.push_back({{"id", f.id},
+                     {"name", f.name},
+                     {"caption", f.caption},
+                     {"visible", f.visible},
+                     {"left", f.left},
+                     {"top", f.top},
+                     {"width", f.width},
+                     {"height", f.height},
+                     {"focus", f.focus}});
+  }
+  json controls = json::array();
+  for (const auto& c : s.controls) {
+    json j = {{"form", c.form},
+              {"name", c.name},
+              {"kind", c.kind},
+              {"left", c.left},
+              {"top", c.top},
+              {"width", c.width},
+              {"height", c.height},
+              {"visible", c.visible},
+              {"enabled", c.enabled},
+              {"caption", c.caption},
+              {"text", c.text},
+              {"value", c.value},
+              {"container", c.container}};
+    if (c.index != ui::kNoIndex) j["index"] = c.index;
+    if (!c.items.empty()) j["items"] = c.items;
+    if (c.kind == "SSTab" || c.kind == "TabStrip") j["selected"] = c.selected;
+    controls.push_back(std::move(j));
+  }
+  json boxes = json::array();
+  for (const auto& b : s.boxes) boxes.push_back(BoxJson(b));
+  return {{"revision", s.revision},   {"forms", std::move(forms)},
+          {"controls", std::move(controls)}, {"modal", s.modal_stack},
+          {"boxes", std::move(boxes)}, {"pointer", s.mouse_pointer},
+          {"popup", s.popup},         {"question", QuestionJson(question)}};
+}
+
+bool ParseInput(const std::string& body, const ui::Snapshot& snapshot, ui::Input* out,
+                InputError* error) {
+  const json j = json::parse(body, nullptr, /*allow_exceptions=*/false);
+  if (j.is_discarded() || !j.is_object()) return Malformed(error, "not a JSON object");
+  static const std::map<std::string, ui::Input::Kind> kKinds = {
+      {"click", ui::Input::Kind::kClick}, {"type", ui::Input::Kind::kType},
+      {"key", ui::Input::Kind::kKey},     {"close", ui::Input::Kind::kClose},
+      {"button", ui::Input::Kind::kButton}, {"cell", ui::Input::Kind::kCell}};
+  static const std::map<std::string, ui::CellAction> kActions = {
+      {"click", ui::CellAction::kClick}, {"type", ui::CellAction::kType},
+      {"zoom", ui::CellAction::kZoom}};
+  std::string kind, action = "click";
+  ui::Input in;
+  if (!Member(j, "kind", &kind) || !Member(j, "form", &in.form) ||
+      !Member(j, "control", &in.control) || !Member(j, "index", &in.index) ||
+      !Member(j, "text", &in.text) || !Member(j, "key", &in.key) ||
+      !Member(j, "shift", &in.shift) || !Member(j, "action", &action) ||
+      !Member(j, "row", &in.row) || !Member(j, "col", &in.col)) {
+    return Malformed(error, "a member has the wrong type");
+  }
+  auto k = kKinds.find(kind);
+  auto a = kActions.find(action);
+  if (k == kKinds.end() || a == kActions.end()) return Malformed(error, "unknown kind or action");
+  in.kind = k->second;
+  in.action = a->second;
+  if (in.form != 0) {
+    bool found = false;
+    for (const auto& f : snapshot.forms) found = found || f.id == in.form;
+    if (!found) {
+      *error = {404, "no such form"};
+      return false;
+    }
+  }
+  if (!in.control.empty()) {
+    bool found = false;
+    for (const auto& c : snapshot.controls) {
+      found = found || ((in.form == 0 || c.form == in.form) && c.index == in.index &&
+                        ui::Upper(c.name) == ui::Upper(in.control));
+    }
+    if (!found) {
+      *error = {404, "no such control"};
+      return false;
+    }
+  }
+  *out = std::move(in);
+  return true;
+}
+
+bool ParseAnswer(const std::string& body, Answer* out, InputError* error) {
+  const json j = json::parse(body, nullptr, /*allow_exceptions=*/false);
+  if (j.is_discarded() || !j.is_object()) return Malformed(error, "not a JSON object");
+  Answer a;
+  if (!j.contains("question") || !Member(j, "question", &a.number) ||
+      !Member(j, "button", &a.button) || !Member(j, "confirmed", &a.dialog.confirmed) ||
+      !Member(j, "path", &a.dialog.path) || !Member(j, "copies", &a.dialog.copies)) {
+    return Malformed(error, "a member is missing or has the wrong type");
+  }
+  *out = std::move(a);
+  return true;
+}
+
+}  // namespace qmdesk

@@ -1,0 +1,258 @@
+// The server's guards and routes, driven by a plain HTTP client: nothing a
+// refused request carries reaches the desktop.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <nlohmann/json.hpp>
+
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/ui/desktop.h"
+#include "web_answerer.h"
+#include "web_server.h"
+
+namespace qmdesk {
+namespace {
+
+namespace ui = host::ui;
+using nlohmann::json;
+
+constexpr char kToken[] = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+
+class Server : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form_ = &desktop_.NewForm("frmTest");
+    form_->Move(0, 0, 6000, 3000);
+    text_ = &form_->Add(ui::ControlKind::kTextBox, "txtA");
+    text_->Move(150, 150, 1500, 300);
+    off_ = &form_->Add(ui::ControlKind::kTextBox, "txtOff");
+    off_->Move(150, 600, 1500, 300);
+    off_->Set("Enabled", false);
+    form_->Show();
+    desktop_.set_answerer(&answerer_);
+    desktop_.Publish();
+    ASSERT_TRUE(server_.Start());
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", server_.port());
+  }
+  void TearDown() override {
+    answerer_.Stop();
+    server_.Stop();
+  }
+
+  std::string Host() const { return "127.0.0.1:" + std::to_string(server_.port()); }
+  httplib::Headers WithToken(httplib::Headers h = {}) const {
+    h.emplace(kTokenHeader, kToken);
+    return h;
+  }
+  httplib::Result PostInput(const json& body, httplib::Headers h) {
+    return client_->Post("/api/input", h, body.dump(), "application/json");
+  }
+  json TypeA(const std::string& text) const {
+    return {{"kind", "type"}, {"form", form_->window()}, {"control", "txtA"}, {"text", text}};
+  }
+
+  ui::Desktop desktop_;
+  WebAnswerer answerer_{desktop_};
+  WebServer server_{desktop_, answerer_, kToken};
+  std::unique_ptr<httplib::Client> client_;
+  ui::Form* form_ = nullptr;
+  ui::Control* text_ = nullptr;
+  ui::Control* off_ = nullptr;
+};
+
+TEST_F(Server, RequestsFailingAGuardAreRefusedAndDispatchNothing) {
+  const std::string other_port = "127.0.0.1:" + std::to_string(server_.port() + 1);
+  struct Case {
+    const char* what;
+    httplib::Headers headers;
+  };
+  const std::string wrong(64, 'a');
+  const std::vector<Case> cases = {
+      {"no token", {}},
+      {"a wrong token", {{kTokenHeader, wrong}}},
+      {"a prefix of the token", {{kTokenHeader, std::string(kToken).substr(0, 32)}}},
+      {"the token with more", {{kTokenHeader, std::string(kToken) + "0"}}},
+      {"Host evil.example", WithToken({{"Host", "evil.example"}})},
+      {"Host of another port", WithToken({{"Host", other_port}})},
+      {"Origin of another port", WithToken({{"Origin", "http://" + other_port}})},
+      {"Origin of another site", WithToken({{"Origin", "http://evil.example"}})},
+      {"Origin over https", WithToken({{"Origin", "https://" + Host()}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto posted = PostInput(TypeA("evil"), c.headers);
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(posted->status, 403);
+    EXPECT_FALSE(posted->has_header("Access-Control-Allow-Origin"));
+    auto page = client_->Get("/", c.headers);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 403);
+    EXPECT_EQ(page->body.find(kToken), std::string::npos);
+    auto snap = client_->Get("/api/snapshot", c.headers);
+    ASSERT_TRUE(snap);
+    EXPECT_EQ(snap->status, 403);
+    EXPECT_EQ(snap->body.find("txtA"), std::string::npos);
+  }
+  EXPECT_EQ(desktop_.DoEvents(), 0);
+  EXPECT_EQ(text_->Get("Text").Text(), "");
+  EXPECT_EQ(server_.refused(), cases.size() * 3);
+}
+
+TEST_F(Server, WithTheTokenInputIsQueuedAndTheNextSnapshotShowsIt) {
+  // The header and the query parameter, each with either host name.
+  auto posted = PostInput(TypeA("first"), WithToken());
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(posted->status, 202);
+  const std::uint64_t before = json::parse(posted->body)["revision"].get<std::uint64_t>();
+  EXPECT_EQ(text_->Get("Text").Text(), "");  // only queued: the UI thread dispatches
+  EXPECT_EQ(desktop_.DoEvents(), 1);
+  EXPECT_EQ(text_->Get("Text").Text(), "first");
+
+  auto snap = client_->Get("/api/snapshot?after=" + std::to_string(before) + "&token=" + kToken,
+                           {{"Host", "localhost:" + std::to_string(server_.port())},
+                            {"Origin", "http://localhost:" + std::to_string(server_.port())}});
+  ASSERT_TRUE(snap);
+  ASSERT_EQ(snap->status, 200);
+  EXPECT_FALSE(snap->has_header("Access-Control-Allow-Origin"));
+  const json s = json::parse(snap->body);
+  EXPECT_GT(s["revision"].get<std::uint64_t>(), before);
+  bool seen = false;
+  for (const json& c : s["controls"]) {
+    if (c["name"] == "txtA") {
+      seen = true;
+      EXPECT_EQ(c["text"], "first");
+      EXPECT_EQ(c["left"], 150);
+    }
+  }
+  EXPECT_TRUE(seen);
+  // A second client (another tab) with the token sees the same desktop.
+  httplib::Client other("127.0.0.1", server_.port());
+  auto again = other.Get("/api/snapshot", WithToken());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(json::parse(again->body)["revision"], s["revision"]);
+}
+
+TEST_F(Server, ThePageCarriesAStrictPolicyAndNoOutsideResource) {
+  auto page = client_->Get("/?token=" + std::string(kToken));
+  ASSERT_TRUE(page);
+  ASSERT_EQ(page->status, 200);
+  const std::string csp = page->get_header_value("Content-Security-Policy");
+  EXPECT_NE(csp.find("default-src 'none'"), std::string::npos);
+  EXPECT_NE(csp.find("script-src 'self'"), std::string::npos);
+  EXPECT_EQ(csp.find("unsafe"), std::string::npos);
+  EXPECT_EQ(page->get_header_value("Referrer-Policy"), "no-referrer");
+  for (const char* path : {"/", "/app.js", "/app.css"}) {
+    auto r = client_->Get(std::string(path) + "?token=" + kToken);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200) << path;
+    EXPECT_EQ(r->body.find("http://"), std::string::npos) << path;
+    EXPECT_EQ(r->body.find("https://"), std::string::npos) << path;
+    EXPECT_EQ(r->body.find("<script>"), std::string::npos) << path;  // no inline script
+  }
+}
+
+TEST_F(Server, BadInputIsAnsweredByItsStatusAndDispatchesNothing) {
+  struct Case {
+    const char* what;
+    std::string body;
+    int status;
+  };
+  const std::string form = std::to_string(form_->window());
+  const std::vector<Case> cases = {
+      {"not JSON", "{\"kind\": \"type\",", 400},
+      {"not an object", "[1, 2]", 400},
+      {"an unknown kind", R"({"kind": "drag", "control": "txtA"})", 400},
+      {"a member of the wrong type", R"({"kind": "type", "control": 5})", 400},
+      {"an unknown form", R"({"kind": "click", "form": 9999, "control": "txtA"})", 404},
+      {"an unknown control", R"({"kind": "click", "form": )" + form + R"(, "control": "txtB"})", 404},
+      {"an index the control has not", R"({"kind": "click", "control": "txtA", "index": 2})", 404},
+      {"a body above the cap", std::string(kMaxBody + 1, ' '), 413},
+  };
+  for (const Case& c : cases) {
+    auto r = client_->Post("/api/input", WithToken(), c.body, "application/json");
+    ASSERT_TRUE(r) << c.what;
+    EXPECT_EQ(r->status, c.status) << c.what;
+  }
+  EXPECT_EQ(desktop_.DoEvents(), 0);
+  EXPECT_TRUE(desktop_.refused().empty());
+}
+
+TEST_F(Server, TheModelRefusesInputForADisabledHiddenOrCoveredControl) {
+  ui::Form& modal = desktop_.NewForm("frmModal");
+  modal.Add(ui::ControlKind::kTextBox, "txtM").Move(0, 0, 900, 300);
+  text_->Set("Visible", true);
+  desktop_.Publish();
+  // Disabled.
+  ASSERT_EQ(PostInput({{"kind", "type"}, {"control", "txtOff"}, {"text", "x"}}, WithToken())->status,
+            202);
+  desktop_.DoEvents();
+  // Hidden.
+  text_->Set("Visible", false);
+  desktop_.Publish();
+  ASSERT_EQ(PostInput(TypeA("hidden"), WithToken())->status, 202);
+  desktop_.DoEvents();
+  text_->Set("Visible", true);
+  // Under a modal form: the input is taken while the form's loop runs.
+  desktop_.BeginModal(modal);
+  modal.Show();
+  ASSERT_EQ(PostInput(TypeA("covered"), WithToken())->status, 202);
+  desktop_.DoEvents();
+  modal.Hide();
+  desktop_.EndModal(modal);
+  ASSERT_EQ(desktop_.refused().size(), 3u);
+  EXPECT_EQ(desktop_.refused()[0].why, "control is disabled");
+  EXPECT_EQ(desktop_.refused()[1].why, "control is hidden");
+  EXPECT_EQ(desktop_.refused()[2].why, "not on the top modal form");
+  EXPECT_EQ(off_->Get("Text").Text(), "");
+  EXPECT_EQ(text_->Get("Text").Text(), "");
+}
+
+TEST_F(Server, ABoxWaitsForThePagesAnswerWhichMustBeOneOfItsButtons) {
+  // The page: waits for the question, answers a button the box lacks, then
+  // No.
+  auto page = std::async(std::launch::async, [this] {
+    httplib::Client c("127.0.0.1", server_.port());
+    std::uint64_t after = 0;
+    for (int i = 0; i < 50; ++i) {
+      auto r = c.Get("/api/snapshot?after=" + std::to_string(after), WithToken());
+      if (!r || r->status != 200) return std::string("no snapshot");
+      const json s = json::parse(r->body);
+      after = s["revision"].get<std::uint64_t>();
+      if (s["question"].is_null()) continue;
+      if (s["question"]["box"]["prompt"] != "Save?") return std::string("wrong prompt");
+      const std::uint64_t n = s["question"]["number"].get<std::uint64_t>();
+      auto wrong = c.Post("/api/answer", WithToken(),
+                          json{{"question", n}, {"button", ui::kAnswerOk}}.dump(),
+                          "application/json");
+      auto stale = c.Post("/api/answer", WithToken(),
+                          json{{"question", n + 1}, {"button", ui::kAnswerNo}}.dump(),
+                          "application/json");
+      auto right = c.Post("/api/answer", WithToken(),
+                          json{{"question", n}, {"button", ui::kAnswerNo}}.dump(),
+                          "application/json");
+      return std::to_string(wrong->status) + " " + std::to_string(stale->status) + " " +
+             std::to_string(right->status);
+    }
+    return std::string("no question");
+  });
+  EXPECT_EQ(desktop_.MsgBox("Save?", ui::kBoxYesNoCancel, "Options"), ui::kAnswerNo);
+  EXPECT_EQ(page.get(), "409 409 202");
+  EXPECT_TRUE(answerer_.Pending().kind == Question::Kind::kNone);
+}
+
+TEST(Token, IsNewEachRunAndComparedWhole) {
+  const std::string a = NewToken(), b = NewToken();
+  EXPECT_EQ(a.size(), 64u);  // 256 bits
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(SameToken(a, a));
+  EXPECT_FALSE(SameToken(a, b));
+  EXPECT_FALSE(SameToken("", ""));
+  EXPECT_FALSE(SameToken(a.substr(0, 63), a));
+}
+
+}  // namespace
+}  // namespace qmdesk

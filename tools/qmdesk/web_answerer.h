@@ -1,0 +1,69 @@
+// The desktop's answerer when a browser is the user: a box, the error
+// display or a dialog becomes the question the page shows, and the UI
+// thread waits until the page answers it (or the server stops).
+//
+// The question is published (the desktop's snapshot is made anew) before
+// the wait, so that a page waiting for a newer snapshot learns of it. The
+// page answers through the server with the question's number; an answer to
+// a question no longer asked, or a button the box does not have, is
+// refused.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/ui/desktop.h"
+#include "host/ui/dialogs.h"
+
+namespace qmdesk {
+
+struct Question {
+  enum class Kind { kNone, kBox, kErrors, kDialog };
+  Kind kind = Kind::kNone;
+  std::uint64_t number = 0;  // grows with every question
+  host::ui::BoxRequest box;
+  std::vector<host::services::PostedMessage> errors;
+  host::ui::DialogRequest dialog;
+};
+
+struct Answer {
+  std::uint64_t number = 0;
+  int button = 0;                   // a box: the button pressed
+  host::ui::DialogAnswer dialog;    // a dialog
+};
+
+class WebAnswerer final : public host::ui::DialogAnswerer {
+ public:
+  explicit WebAnswerer(host::ui::Desktop& desktop) : desktop_(desktop) {}
+
+  // UI thread (through the desktop).
+  int MessageBox(const host::ui::BoxRequest& request) override;
+  void ShowErrors(const std::vector<host::services::PostedMessage>& messages) override;
+  host::ui::DialogAnswer Dialog(const host::ui::DialogRequest& request) override;
+
+  // Any thread.
+  Question Pending() const;
+  // Empty when taken; else why it was refused.
+  std::string Give(const Answer& answer);
+  // Ends every wait (a box answers none, a dialog is not confirmed) and
+  // every later question at once.
+  void Stop();
+
+ private:
+  // Publishes the question and waits for its answer; false when stopped.
+  bool Ask(Question question, Answer* answer);
+
+  host::ui::Desktop& desktop_;
+  mutable std::mutex mutex_;
+  std::condition_variable answered_;
+  Question pending_;
+  std::optional<Answer> answer_;
+  std::uint64_t next_ = 1;
+  bool stopped_ = false;
+};
+
+}  // namespace qmdesk

@@ -1,0 +1,185 @@
+#include "web_server.h"
+
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
+#include <httplib.h>
+
+#include <cctype>
+#include <stdexcept>
+
+#include "page.h"
+#include "snapshot_json.h"
+
+namespace qmdesk {
+
+namespace ui = host::ui;
+
+namespace {
+
+// The page may load only what this server serves, run no inline script and
+// be framed by nobody.
+constexpr char kContentSecurityPolicy[] =
+    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
+    "connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+
+constexpr int kSnapshotWaitMs = 10000;
+
+void Json(httplib::Response& res, int status, const nlohmann::json& body) {
+  res.status = status;
+  res.set_content(body.dump(), "application/json");
+}
+
+void Refuse(httplib::Response& res, int status, const std::string& why) {
+  Json(res, status, {{"error", why}});
+}
+
+// The text inserted into the page for the token (hex digits only, so it
+// needs no escaping; checked anyway).
+bool IsHex(const std::string& text) {
+  for (char c : text) {
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  }
+  return !text.empty();
+}
+
+}  // namespace
+
+std::string NewToken() {
+  unsigned char bytes[32];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random bytes");
+  static const char kHex[] = "0123456789abcdef";
+  std::string token;
+  for (unsigned char b : bytes) {
+    token.push_back(kHex[b >> 4]);
+    token.push_back(kHex[b & 15]);
+  }
+  OPENSSL_cleanse(bytes, sizeof bytes);
+  return token;
+}
+
+bool SameToken(const std::string& given, const std::string& token) {
+  if (token.empty() || given.size() != token.size()) return false;
+  return CRYPTO_memcmp(given.data(), token.data(), token.size()) == 0;
+}
+
+WebServer::WebServer(ui::Desktop& desktop, WebAnswerer& answerer, std::string token)
+    : desktop_(desktop), answerer_(answerer), token_(std::move(token)) {
+  if (!IsHex(token_)) throw std::invalid_argument("the token must be hex digits");
+}
+
+WebServer::~WebServer() { Stop(); }
+
+bool WebServer::Allowed(const std::string& host, const std::string& origin,
+                        const std::string& token) const {
+  const std::string port = std::to_string(port_);
+  const bool host_ok = host == "127.0.0.1:" + port || host == "localhost:" + port;
+  const bool origin_ok = origin.empty() || origin == "http://127.0.0.1:" + port ||
+                         origin == "http://localhost:" + port;
+  // The token is compared whatever the other checks found, so the answer's
+  // time tells nothing about it.
+  const bool token_ok = SameToken(token, token_);
+  return host_ok && origin_ok && token_ok;
+}
+
+bool WebServer::Start(int port) {
+  if (server_ != nullptr) return false;
+  server_ = std::make_unique<httplib::Server>();
+  httplib::Server& s = *server_;
+  s.set_payload_max_length(kMaxBody);
+  s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    std::string token = req.get_header_value(kTokenHeader);
+    if (token.empty()) token = req.get_param_value("token");
+    if (!Allowed(req.get_header_value("Host"), req.get_header_value("Origin"), token)) {
+      ++refused_;
+      Refuse(res, 403, "refused");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  s.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+    res.set_header("Content-Security-Policy", kContentSecurityPolicy);
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_header("Referrer-Policy", "no-referrer");
+    res.set_header("Cache-Control", "no-store");
+  });
+  s.set_exception_handler(
+      [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        Refuse(res, 500, "failed");
+      });
+
+  s.Get("/", [this](const httplib::Request&, httplib::Response& res) {
+    res.set_content(PageHtml(token_), "text/html; charset=utf-8");
+  });
+  s.Get("/app.js", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(kAppJs, "text/javascript; charset=utf-8");
+  });
+  s.Get("/app.css", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(kAppCss, "text/css; charset=utf-8");
+  });
+  s.Get("/api/snapshot", [this](const httplib::Request& req, httplib::Response& res) {
+    std::shared_ptr<const ui::Snapshot> snap;
+    if (req.has_param("after")) {
+      std::uint64_t after = 0;
+      try {
+        after = std::stoull(req.get_param_value("after"));
+      } catch (const std::exception&) {
+        Refuse(res, 400, "after is no number");
+        return;
+      }
+      snap = desktop_.WaitSnapshot(after, kSnapshotWaitMs);
+    } else {
+      snap = desktop_.snapshot();
+    }
+    if (snap == nullptr) snap = std::make_shared<ui::Snapshot>();
+    Json(res, 200, SnapshotJson(*snap, answerer_.Pending()));
+  });
+  s.Post("/api/input", [this](const httplib::Request& req, httplib::Response& res) {
+    std::shared_ptr<const ui::Snapshot> snap = desktop_.snapshot();
+    if (snap == nullptr) snap = std::make_shared<ui::Snapshot>();
+    ui::Input input;
+    InputError error;
+    if (!ParseInput(req.body, *snap, &input, &error)) {
+      Refuse(res, error.status, error.why);
+      return;
+    }
+    desktop_.Post(std::move(input));
+    Json(res, 202, {{"revision", snap->revision}});
+  });
+  s.Post("/api/answer", [this](const httplib::Request& req, httplib::Response& res) {
+    Answer answer;
+    InputError error;
+    if (!ParseAnswer(req.body, &answer, &error)) {
+      Refuse(res, error.status, error.why);
+      return;
+    }
+    const std::string why = answerer_.Give(answer);
+    if (!why.empty()) {
+      Refuse(res, 409, why);
+      return;
+    }
+    Json(res, 202, {{"taken", true}});
+  });
+
+  port_ = port == 0 ? s.bind_to_any_port("127.0.0.1") : (s.bind_to_port("127.0.0.1", port) ? port : -1);
+  if (port_ <= 0) {
+    port_ = 0;
+    server_.reset();
+    return false;
+  }
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  return true;
+}
+
+void WebServer::Stop() {
+  if (server_ == nullptr) return;
+  server_->stop();
+  if (thread_.joinable()) thread_.join();
+  server_.reset();
+}
+
+std::string WebServer::Url() const {
+  return "http://127.0.0.1:" + std::to_string(port_) + "/?token=" + token_;
+}
+
+}  // namespace qmdesk
