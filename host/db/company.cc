@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "company_schema.h"
 
@@ -94,15 +95,41 @@ bool SyncFile(const std::string& path) {
 
 }  // namespace
 
+// The header is read through SQLite's own file layer, never by a plain
+// open and close: closing any descriptor of a file drops every POSIX lock
+// the process holds on it, so a probe beside an open connection (a second
+// connection of a sign-on, a second session in one process) would leave
+// that connection's shared lock released behind SQLite's back. Another
+// process closing its last connection would then take the file as unused,
+// checkpoint and remove the write-ahead log under the running connection,
+// and damage the company. SQLite's layer keeps such a descriptor open
+// until the process's last lock on the file is gone.
 CompanyFile ProbeCompanyFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? CompanyFile::kMissing : CompanyFile::kUnreadable;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0)
+    return errno == ENOENT ? CompanyFile::kMissing : CompanyFile::kUnreadable;
+  if (S_ISDIR(st.st_mode) || ::access(path.c_str(), R_OK) != 0) return CompanyFile::kUnreadable;
+  if (sqlite3_initialize() != SQLITE_OK) return CompanyFile::kUnreadable;
+  sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  if (vfs == nullptr) return CompanyFile::kUnreadable;
+  std::vector<std::uint64_t> storage((static_cast<std::size_t>(vfs->szOsFile) + 7) / 8 + 1);
+  auto* file = reinterpret_cast<sqlite3_file*>(storage.data());
+  // A main database's name as the file layer expects it.
+  sqlite3_filename name = sqlite3_create_filename(path.c_str(), "", "", 0, nullptr);
+  if (name == nullptr) return CompanyFile::kUnreadable;
+  int flags = 0;
+  if (vfs->xOpen(vfs, name, file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags) !=
+      SQLITE_OK) {
+    if (file->pMethods != nullptr) file->pMethods->xClose(file);
+    sqlite3_free_filename(name);
+    return CompanyFile::kUnreadable;
+  }
   unsigned char header[100];
-  const ssize_t n = ::pread(fd, header, sizeof header, 0);
-  ::close(fd);
-  if (n < 0) return CompanyFile::kUnreadable;
-  if (n != static_cast<ssize_t>(sizeof header) ||
-      std::memcmp(header, "SQLite format 3", 16) != 0)
+  const int rc = file->pMethods->xRead(file, header, sizeof header, 0);
+  file->pMethods->xClose(file);
+  sqlite3_free_filename(name);
+  if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return CompanyFile::kUnreadable;
+  if (rc == SQLITE_IOERR_SHORT_READ || std::memcmp(header, "SQLite format 3", 16) != 0)
     return CompanyFile::kNotSqlite;
   if (BigEndian32(header + 68) != kCompanyApplicationId) return CompanyFile::kForeign;
   if (BigEndian32(header + 60) > kCompanySchemaVersion) return CompanyFile::kNewer;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,6 +95,41 @@ TEST_F(CompanyTest, ForeignDamagedOrMissingFilesAreRefusedUntouched) {
     EXPECT_EQ(Files(dir_), before);  // no journal, WAL or lock file appeared
     EXPECT_EQ(Slurp(path), bytes);
   }
+}
+
+// Whether another process sees a lock of this process on the company
+// file's shared range, where SQLite's connections hold their shared locks
+// (a write lock asked for there would be refused).
+bool OthersSeeOurSharedLock(const std::string& path) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    struct flock l {};
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+    l.l_start = 0x40000002;  // SQLite's shared range: 510 bytes after the pending byte + 1
+    l.l_len = 510;
+    const bool seen = fd >= 0 && ::fcntl(fd, F_GETLK, &l) == 0 && l.l_type != F_UNLCK;
+    ::_exit(seen ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Probing a company file beside an open connection of the same process
+// leaves that connection's shared lock in place: a plain open and close of
+// the file dropped it, so another process closing its last connection took
+// the file as unused and removed the write-ahead log under this one.
+TEST_F(CompanyTest, AProbeBesideAnOpenConnectionLeavesItsLocks) {
+  ASSERT_TRUE(OthersSeeOurSharedLock(path_));
+  EXPECT_EQ(ProbeCompanyFile(path_), CompanyFile::kCompany);
+  EXPECT_TRUE(OthersSeeOurSharedLock(path_));
+  std::unique_ptr<Database> second;
+  std::string error;
+  ASSERT_EQ(Database::Open(path_, &second, &error), 0) << error;
+  second.reset();
+  EXPECT_TRUE(OthersSeeOurSharedLock(path_));
 }
 
 // A process killed inside a transaction leaves the file as of its last
