@@ -593,9 +593,12 @@ Status GLTransfer::GLTUpdateQMPjnlHdr() {
   Status s = SvInit(p);
   if (!IsError(s)) s = PutText(p, pjhd::BANKCODE, entry_bank_, 12);
   if (!IsError(s)) s = PutText(p, pjhd::BATCHID, qm_batch_, 6);
-  if (!IsError(s)) s = PutInt32(p, pjhd::POSTENTRY, std::atoi(qm_entry_.c_str()));
+  // Found by its bank, batch, entry and sequence, as the transaction
+  // header is: the run numbers its journal entries across its batches, so
+  // the batch's entry number is no journal entry number.
+  if (!IsError(s)) s = PutText(p, pjhd::ENTRYNO, qm_entry_, 6);
   if (!IsError(s)) s = PutInt32(p, pjhd::POSTSEQ, entry_posting_);
-  if (!IsError(s)) s = SvOrder(p, 1);
+  if (!IsError(s)) s = SvOrder(p, 2);
   if (IsError(s) || SvRead(p) != 0) return 0;  // no journal header: no error
   const std::string entry = Trimmed(gl_entry_.substr(gl_entry_.find_first_not_of(' ')));
   s = PutText(p, pjhd::GLBATCH, gl_batch_, 9);

@@ -52,6 +52,8 @@ std::string Padded(std::string_view text, std::size_t width) {
   return out;
 }
 
+}  // namespace
+
 // The bank lock of a bank code: the code without trailing blanks and "_P",
 // cut to 12 characters (a 12-character code is its own lock).
 std::string BankLockName(std::string_view code) {
@@ -59,6 +61,8 @@ std::string BankLockName(std::string_view code) {
   name += "_P";
   return name.substr(0, kBankLockSize);
 }
+
+namespace {
 
 void BankUnlock(Instance& in) {
   BatchRun& b = BatchRunOf(in);

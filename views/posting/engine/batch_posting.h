@@ -95,6 +95,8 @@ Status FindGLAcctRecord(Instance& in, std::string_view account, std::string* des
 Status BctlUpdate(Instance& in);
 // Releases the batch lock held (nothing when none).
 void BatchUnlock(Instance& in);
+// The posting lock of a bank: its code and "_P", cut to 12 characters.
+std::string BankLockName(std::string_view code);
 
 // ---- Entries (entries.cc) ----
 // Posts the entries of the current batch: 0, or 1000 when the run fails

@@ -9,10 +9,15 @@
 #include <vector>
 
 #include "batch_posting.h"
+#include "batch_scripts.h"
 #include "sample_company.h"
 
 namespace qm::posting {
 namespace {
+
+using testing::Batch;
+using testing::BatchPosting;
+using testing::kNothingPosted;
 
 TEST(References, TextFormsOfEntriesAndDeposits) {
   // The entry reference: trimmed, right-aligned in 12, never a number.
@@ -35,82 +40,13 @@ TEST(References, TextFormsOfEntriesAndDeposits) {
   EXPECT_EQ(DepositEntryReference("000012", "00003", 1), " 00001200003");
   EXPECT_EQ(DepositEntryReference("000012", "00003", 0), "000012-00003");
   EXPECT_EQ(DepositEntryReference("12    ", "00003", 2), "    12-00003");
+  // A bank's posting lock: its code and "_P" in 12 characters at most, so
+  // that a code of 12 characters locks under itself.
+  EXPECT_EQ(BankLockName("TDBANK      "), "TDBANK_P");
+  EXPECT_EQ(BankLockName("ABCDEFGHIJ"), "ABCDEFGHIJ_P");
+  EXPECT_EQ(BankLockName("ABCDEFGHIJK "), "ABCDEFGHIJK_");
+  EXPECT_EQ(BankLockName("ABCDEFGHIJKL"), "ABCDEFGHIJKL");
 }
-
-// An entry of a batch the tests make: one receipt line (a negative amount
-// is a payment line).
-struct Entry {
-  std::string reference;  // "" leaves it blank
-  std::string amount;
-  std::string description = "Sale";
-  std::string account = "4000";
-};
-
-struct Batch {
-  std::vector<Entry> entries;
-  bool deposit = false;
-  std::string prefix;        // DEPPREF
-  std::string bank;          // empty: the default bank
-  bool ready = true;         // SWTOPOST 1
-};
-
-// A word of a view script: quoted, its quotes and backslashes escaped.
-std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
-// The script that makes `batch` as the next batch.
-std::string BatchScript(const Batch& batch) {
-  std::string s =
-      "open c QM0009\nopen h QM0010\nopen d QM0011\n"
-      "compose c h\ncompose h c d - -\ncompose d h - - -\n"
-      "put c BATCHID 000000\ninit c\n";
-  if (!batch.bank.empty()) s += "put c BANKCODE " + batch.bank + "\n";
-  if (batch.deposit) s += "put c SWPRINTDEP 1\n";
-  if (!batch.prefix.empty()) s += "put c DEPPREF " + batch.prefix + "\n";
-  s += "update c\nexpect 0\n";
-  for (const Entry& e : batch.entries) {
-    s += "init h\n";
-    s += e.reference.empty() ? "put h REFERENCE \" \" noverify\n"
-                             : "put h REFERENCE " + Quoted(e.reference) + "\n";
-    s += "put h TEXTDESC " + Quoted(e.description) + "\n";
-    s += "init d\n";
-    if (e.amount[0] == '-')
-      s += "put d SRCECODE PY\nput d ACCTID " + e.account + "\nput d CREDITAMT " +
-           e.amount.substr(1) + "\n";
-    else
-      s += "put d SRCECODE RC\nput d ACCTID " + e.account + "\nput d DTLAMOUNT " + e.amount +
-           "\n";
-    s += "insert d\nexpect 0\ninsert h\nexpect 0\npost d\nexpect 0\n";
-  }
-  if (batch.ready) s += "put c SWTOPOST 1\nupdate c\nexpect 0\n";
-  return s;
-}
-
-// The script of a run over batches `from` to `to` with `puts` on QMPOST.
-std::string PostScript(const std::string& from, const std::string& to,
-                       const std::string& puts = "") {
-  return "open p QM0095\nput p BATCHIDFR " + from + "\nput p BATCHIDTO " + to + "\n" + puts +
-         "process p\n";
-}
-
-class BatchPosting : public ::testing::Test {
- protected:
-  testing::SampleCompany company_;
-
-  void Make(const Batch& batch) { company_.Text(BatchScript(batch)); }
-  // A run and the expectations of its answer and messages.
-  std::string Post(const std::string& from, const std::string& to, const std::string& puts,
-                   const std::string& expects) {
-    return company_.Text(PostScript(from, to, puts) + expects);
-  }
-  void Check(const std::string& script) { company_.Text(script); }
-};
 
 // The sample batch of two entries: two transactions with their lines and
 // audit rows, the journal, the G/L lines, the bank's balance and counter,
@@ -430,28 +366,6 @@ fetch t
 expect error
 )");
 }
-
-// What a run that rolled back leaves: batch 000001 as it was, ready, and
-// no transaction, journal or new posting sequence.
-constexpr const char* kNothingPosted = R"(open c QM0009
-put c BATCHID 000001
-read c
-expect c STATUS 0
-expect c ACTIVESW A
-expect c SWTOPOST 1
-expect c POSTSEQ 0
-open t QM0018
-browse t ""
-fetch t
-expect error
-open j QM0028
-browse j ""
-fetch j
-expect error
-open o QM0001
-read o
-expect o NPSTSEQN 1
-)";
 
 // Failures that roll the whole run back: forced listing of an unprinted
 // batch is skipped with 37988; an entry total unlike its lines fails the

@@ -57,11 +57,15 @@ class SampleCompany {
                                             << library << '\n';
   }
 
-  // Runs the script file as `user` with the stand-ins registered.
+  // The shell command that runs the script file as `user` with the
+  // stand-ins registered.
+  std::string Command(const std::string& file, const std::string& user = "ADMIN") const {
+    return "QM_VIEW_REGISTRY=" + ShellQuote(registry_) + " " + qm_ + " run " +
+           ShellQuote(file) + " --company " + ShellQuote(path_) + " --user " + user +
+           " --date 2026-03-02";
+  }
   host::testing::ShellResult Run(const std::string& file, const std::string& user) const {
-    return Shell("QM_VIEW_REGISTRY=" + ShellQuote(registry_) + " " + qm_ + " run " +
-                 ShellQuote(file) + " --company " + ShellQuote(path_) + " --user " + user +
-                 " --date 2026-03-02");
+    return Shell(Command(file, user));
   }
   // The same, expecting it to end with `exit`; its output.
   std::string Script(const std::string& file, const std::string& user = "ADMIN",
@@ -112,6 +116,7 @@ class SampleCompany {
     return true;
   }
   const std::string& path() const { return path_; }
+  std::string folder() const { return dir_.path().string(); }
 
  private:
   host::testing::TempDir dir_{"qm-posting"};

@@ -1,0 +1,230 @@
+// The transfer to G/L batches inside posting runs on the sample company:
+// a run transfers its own posting sequence (for POSTTYPE 0 and 1), writes
+// the G/L batch and entries back into the transactions and the journal,
+// and posts the G/L batch after its commit; a reversal batch's G/L batch
+// goes back in GLBATCHID instead; a purge that failed sends nothing twice;
+// a G/L batch refused after the commit leaves the posting committed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "batch_scripts.h"
+#include "sample_company.h"
+
+namespace qm::posting {
+namespace {
+
+using testing::BatchPosting;
+
+// The options that make a run transfer (and post) its G/L entries.
+std::string TransferOptions(const std::string& more = "") {
+  return "open o QM0001\nread o\nput o TRNSFRGL 1\nput o AUTOPOSTGL 1\n" + more +
+         "update o\nexpect 0\npost o\nexpect 0\n";
+}
+
+class PostingTransfer : public BatchPosting {
+ protected:
+  void SetUp() override { Check(TransferOptions()); }
+};
+
+// POSTTYPE 0 and 1 both transfer the run's own sequence. Two batches in one
+// run: each entry's journal header, found by its bank, batch and entry,
+// carries its own G/L entry (the run numbers entries across batches, so a
+// journal header found by the batch's entry number alone would be the
+// first batch's).
+TEST_F(PostingTransfer, ARunTransfersItsOwnSequence) {
+  Make({.entries = {{"A1", "10"}, {"A2", "20"}}});
+  Make({.entries = {{"B1", "30"}}});
+  // POSTTYPE 0 over the ready batches 000001 and 000002: sequence 1.
+  Post("000001", "000002", "put p POSTTYPE 0\nput p SWGETRANGE 1\n",
+       "expect 0\nexpect message 37401 \"G/L batch 000001 was created from the QM G/L "
+       "entries.\"\n");
+  // POSTTYPE 1 over batch 000003: sequence 2.
+  Make({.entries = {{"C1", "40"}}});
+  Post("000003", "000003", "put p POSTTYPE 1\n",
+       "expect 0\nexpect message 37401 \"G/L batch 000002 was created from the QM G/L "
+       "entries.\"\n");
+  Check(R"(open b GL0008
+browse b "" asc
+fetch b
+expect b BATCHID 000001
+expect b BATCHSTAT 3
+expect b LASTENTRY 3
+fetch b
+expect b BATCHID 000002
+expect b BATCHSTAT 3
+expect b LASTENTRY 1
+fetch b
+expect error
+open h GL0006
+browse h "BATCHID = \"000001\"" asc
+fetch h
+expect h BTCHENTRY 00001
+expect h SRCELEDGER QM
+expect h DRILLDWNLK 111100001
+fetch h
+expect h BTCHENTRY 00002
+fetch h
+expect h BTCHENTRY 00003
+expect h DRILLDWNLK 111200001
+fetch h
+expect error
+open t QM0018
+browse t ""
+fetch t
+expect t REFERENCE "          A1"
+expect t GLBATCH 000001
+expect t GLENTRY 1
+fetch t
+expect t REFERENCE "          A2"
+expect t GLENTRY 2
+fetch t
+expect t REFERENCE "          B1"
+expect t GLBATCH 000001
+expect t GLENTRY 3
+fetch t
+expect t REFERENCE "          C1"
+expect t GLBATCH 000002
+expect t GLENTRY 1
+open j QM0028
+browse j ""
+fetch j
+expect j POSTSEQ 1
+expect j POSTENTRY 1
+expect j GLBATCH 000001
+expect j GLENTRY 1
+fetch j
+expect j POSTENTRY 2
+expect j GLENTRY 2
+fetch j
+expect j POSTENTRY 3
+expect j BATCHID 000002
+expect j GLENTRY 3
+fetch j
+expect j POSTSEQ 2
+expect j GLBATCH 000002
+expect j GLENTRY 1
+open c QM0034
+put c BSEQUENCE 1
+read c
+expect c SWPOSTGL 1
+put c BSEQUENCE 2
+read c
+expect c SWPOSTGL 1
+)");
+}
+
+// A reversal batch (ENTRYTYPE 4): its G/L batch goes back to the caller in
+// GLBATCHID and the run leaves it unposted, whatever AUTOPOSTGL says.
+TEST_F(PostingTransfer, AReversalBatchsGlBatchGoesBackInGlbatchid) {
+  Make({.entries = {{"R1", "-12"}}, .ready = false});
+  Check("open c QM0009\nput c BATCHID 000001\nread c\nput c ENTRYTYPE 4 noverify\n"
+        "put c SWTOPOST 1\nupdate c\nexpect 0\n");
+  Post("000001", "000001", "",
+       "expect 0\nexpect message 37401\nexpect p GLBATCHID 000001\n");
+  Check(R"(open b GL0008
+put b BATCHID 000001
+read b
+expect b BATCHSTAT 1
+open h GL0006
+browse h "" asc
+fetch h
+expect h BATCHID 000001
+)");
+}
+
+// A purge that failed leaves the consolidated row 9999999 transferred but
+// in place; the next run that consolidates sends only its own entries.
+TEST_F(PostingTransfer, AFailedPurgeSendsNothingTwice) {
+  Check(TransferOptions("put o CONSOLDATE 1\n") + R"(open c QM0034
+open e QM0036
+open d QM0035
+compose c e
+compose e c d
+compose d e
+init c
+put c BSEQUENCE 9999999
+put c SWGLCONSL 1 noverify
+insert c
+expect 0
+op e -10201 0
+put e BANK TDBANK
+put e TRANSDATE 2026-03-01
+op d -10201 2
+put d ACCOUNT 4000
+put d BANK TDBANK
+put d TRANSDATE 2026-03-01
+put d TRANSAMT -500.00
+insert d
+op d -10201 2
+put d ACCOUNT 1020
+put d BANK TDBANK
+put d TRANSDATE 2026-03-01
+put d TRANSAMT 500.00
+insert d
+insert e
+expect 0
+post d
+open k QM0034
+put k BSEQUENCE 9999999
+read k
+put k SWPOSTGL 1 noverify
+update k
+expect 0
+)");
+  Make({.entries = {{"R1", "10"}, {"R2", "20"}}});
+  Post("000001", "000001", "", "expect 0\nexpect message 37400\nexpect message 37401\n");
+  Check(R"(open h GL0006
+browse h "" asc
+fetch h
+expect h BATCHID 000001
+fetch h
+expect error
+open j GL0010
+browse j "ACCTID = \"4000\"" asc
+fetch j
+expect j TRANSAMT -30.000
+fetch j
+expect error
+open c QM0034
+put c BSEQUENCE 9999999
+read c
+expect error
+put c BSEQUENCE 1
+read c
+expect c SWGLCONSL 1
+)");
+}
+
+// G/L batch posting refused after the commit: 37389 with the batch and
+// the status; the posting stays committed and its log entry ends with
+// errors.
+TEST_F(PostingTransfer, AGlBatchRefusedAfterTheCommitLeavesThePostingCommitted) {
+  company_.Register("GL0030", "GL", QM_REFUSING_PROCESS);
+  company_.Text("create GL0030\n");  // the double's table
+  Make({.entries = {{"R1", "10"}}});
+  Post("000001", "000001", "",
+       "expect 0\nexpect message 37401\n"
+       "expect message 37389 \"G/L batch 000001 could not be posted (status 1000).\"\n");
+  Check(R"(open t QM0018
+browse t ""
+fetch t
+expect t GLBATCH 000001
+open c QM0009
+put c BATCHID 000001
+read c
+expect c STATUS 3
+open b GL0008
+put b BATCHID 000001
+read b
+expect b BATCHSTAT 1
+)");
+  const std::vector<std::string> log = company_.Log();
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(log.back().find("\tcompleted with errors\t"), std::string::npos) << log.back();
+  EXPECT_TRUE(company_.PostingLockFree());
+}
+
+}  // namespace
+}  // namespace qm::posting
