@@ -633,7 +633,8 @@ Status GLTransfer::GLTPostBatch() {
   if (!IsError(s)) s = PutText(post, 3, gl_batch_, 6);
   if (!IsError(s)) s = PutText(post, 4, gl_batch_, 6);
   if (!IsError(s)) s = SvProcess(post);
-  if (IsError(s) || GetInt16(post, 5) == 1)
+  batch_refused_ = IsError(s) || GetInt16(post, 5) == 1;
+  if (batch_refused_)
     ErrPost(in_, 37389, MessageArg::Text(gl_batch_), MessageArg::Number(IsError(s) ? s : 0));
   sa::SubviewClose(in_, slots_.gl_post);
   return s;

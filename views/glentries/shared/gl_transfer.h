@@ -87,8 +87,11 @@ class GLTransfer {
   Status GLTRecordsCheck(std::int32_t sequence);
   // After the commit: posts the G/L batch just written (GL0030); 37389
   // when it is refused or its entries do not balance. Nothing without a
-  // batch number.
+  // batch number. Answers Process's status (0 for a batch left unposted
+  // because it does not balance: see batch_refused()).
   Status GLTPostBatch();
+  // True when GLTPostBatch posted 37389 (the batch stays unposted).
+  bool batch_refused() const { return batch_refused_; }
 
   const std::string& gl_batch() const { return gl_batch_; }
   // The batch a transfer of this run wrote, for GLTPostBatch after the
@@ -154,6 +157,7 @@ class GLTransfer {
   int debit_lines_ = 0, credit_lines_ = 0;
   bool entry_saved_ = false;
   std::int16_t functional_decimals_ = 2;
+  bool batch_refused_ = false;
 };
 
 }  // namespace qm::glentries

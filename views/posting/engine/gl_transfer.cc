@@ -58,7 +58,10 @@ Status GlBatchPost(Instance& in) {
   // A reversal batch's G/L batch is posted by its caller.
   transfer.reversal_batch = BatchRunOf(in).batch_source == kReversalSource;
   transfer.set_gl_batch(RunStateOf(in).gl_batch);
-  return transfer.GLTPostBatch();
+  // A batch left unposted because it does not balance is a failed step
+  // too: the run's log entry ends with errors.
+  const Status s = transfer.GLTPostBatch();
+  return transfer.batch_refused() && !IsError(s) ? kFailed : s;
 }
 
 }  // namespace qm::posting

@@ -197,33 +197,32 @@ expect c SWGLCONSL 1
 )");
 }
 
-// G/L batch posting refused after the commit: 37389 with the batch and
-// the status; the posting stays committed and its log entry ends with
+// G/L batch posting refused after the commit (Process fails) or finding
+// the batch unbalanced: 37389 with the batch and the status; the posting
+// stays committed, the G/L batch open, and the run's log entry ends with
 // errors.
 TEST_F(PostingTransfer, AGlBatchRefusedAfterTheCommitLeavesThePostingCommitted) {
   company_.Register("GL0030", "GL", QM_REFUSING_PROCESS);
   company_.Text("create GL0030\n");  // the double's table
-  Make({.entries = {{"R1", "10"}}});
-  Post("000001", "000001", "",
-       "expect 0\nexpect message 37401\n"
-       "expect message 37389 \"G/L batch 000001 could not be posted (status 1000).\"\n");
-  Check(R"(open t QM0018
-browse t ""
-fetch t
-expect t GLBATCH 000001
-open c QM0009
-put c BATCHID 000001
-read c
-expect c STATUS 3
-open b GL0008
-put b BATCHID 000001
-read b
-expect b BATCHSTAT 1
-)");
-  const std::vector<std::string> log = company_.Log();
-  ASSERT_FALSE(log.empty());
-  EXPECT_NE(log.back().find("\tcompleted with errors\t"), std::string::npos) << log.back();
-  EXPECT_TRUE(company_.PostingLockFree());
+  struct Case {
+    const char* batch;
+    const char* status;  // of 37389: Process's, 0 for an unbalanced batch
+  } cases[] = {{"000001", "1000"}, {"000002", "0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.batch);
+    Make({.entries = {{std::string("R") + c.batch, "10"}}});
+    Post(c.batch, c.batch, "",
+         std::string("expect 0\nexpect message 37401\nexpect message 37389 \"G/L batch ") +
+             c.batch + " could not be posted (status " + c.status + ").\"\n");
+    Check(std::string("open c QM0009\nput c BATCHID ") + c.batch +
+          "\nread c\nexpect c STATUS 3\nopen b GL0008\nput b BATCHID " + c.batch +
+          "\nread b\nexpect b BATCHSTAT 1\nopen t QM0018\nbrowse t \"BATCHID = \\\"" + c.batch +
+          "\\\"\"\nfetch t\nexpect t GLBATCH " + c.batch + "\n");
+    const std::vector<std::string> log = company_.Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find("\tcompleted with errors\t"), std::string::npos) << log.back();
+    EXPECT_TRUE(company_.PostingLockFree());
+  }
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // opens, to make that step fail: built once refusing Open (QM_DOUBLE_REFUSE
 // 1: it answers 1000 and posts nothing), once refusing Compose (2: it
 // opens and answers 1000 to its partner's pair) and once refusing Process
-// (3: it opens and composes, and its Process answers 1000). It has one
-// compose slot, so that it stands in for any view composed with one partner
-// or more (the caller's further pairs are ignored).
+// (3: its Process answers 1000 for batch "000001" and field 5 = 1, a batch
+// that does not balance, for any other). It has one compose slot, so that
+// it stands in for any view composed with one partner or more (the caller's
+// further pairs are ignored).
+#include "framework/routines.h"
 #include "framework/status_rules.h"
 #include "modules/module_view.h"
 
@@ -35,7 +37,13 @@ constexpr Hooks kHooks{.open = Refuse};
 Status Refuse(qm::framework::Instance&, int, QmViewHandle) { return vs::kGeneral; }
 constexpr Hooks kHooks{.compose = Refuse};
 #else
-Status Refuse(qm::framework::Instance&) { return vs::kGeneral; }
+// Process refuses batch "000001" (1000) and finds every other one
+// unbalanced (field 5 = 1, answer 0).
+Status Refuse(qm::framework::Instance& in) {
+  if (qm::framework::FieldText(in, 3) == "000001") return vs::kGeneral;
+  const std::int16_t unbalanced = 1;
+  return qm::framework::VwPut(in, 5, &unbalanced, sizeof unbalanced, false);
+}
 constexpr Hooks kHooks{.process = Refuse};
 #endif
 
