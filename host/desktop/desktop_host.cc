@@ -44,6 +44,12 @@ struct DesktopHost::Hosted final : ScreenListener {
           host->Later([h = host, handle] { h->Host(handle, false, nullptr); });
         }
         break;
+      case kOnLaunchURL:
+        if (!args.empty()) {
+          host->urls_.push_back(args[0].Text());
+          if (host->on_url) host->on_url(args[0].Text());
+        }
+        break;
       case kOnUIAppClosed:
         if (!closed) {
           closed = true;

@@ -300,6 +300,7 @@ services::ErrorList& UiSession::Errors() const { return on_->session().errors();
 std::string UiSession::CompanyID() const { return on_ ? on_->session().company_id() : ""; }
 std::string UiSession::Language() const { return on_ ? on_->session().language() : ""; }
 std::string UiSession::HelpPath() const { return desktop_->settings().help_path; }
+std::string UiSession::HelpUrl() const { return desktop_->settings().help_url; }
 bool UiSession::IsRemote() const { return desktop_->settings().remote; }
 std::string UiSession::ServerName() const { return desktop_->settings().server_name; }
 

@@ -298,6 +298,16 @@ void Desktop::Dispatch(Input& input) {
       case Input::Kind::kCell:
         target->Cell(input.action, input.row, input.col, input.text);
         break;
+      case Input::Kind::kWindow:
+        if (input.key < kWindowNormal || input.key > kWindowMaximized) {
+          Raise(kErrInvalidCall, form.name());
+        }
+        form.window_state = input.key;
+        // The window's client area is the form (its scale size follows).
+        if (input.width > 0 && input.height > 0) {
+          form.Move(form.Left(), form.Top(), input.width, input.height);
+        }
+        break;
       case Input::Kind::kCall:
         break;
     }
@@ -320,6 +330,7 @@ void Desktop::Publish() {
     fs.top = f->Top();
     fs.width = f->Width();
     fs.height = f->Height();
+    fs.window_state = f->window_state;
     if (Control* a = f->active_control()) {
       fs.focus = a->index() == kNoIndex ? a->name()
                                         : a->name() + "(" + std::to_string(a->index()) + ")";

@@ -31,6 +31,8 @@
 // | SaveChangesPrompt   | MayCloseCheck of ask-to-save screens   | True keeps the screen open; by default|
 // |                     |                                        | asks SaveQuestion (Yes, No, Cancel)   |
 // | qmDoSave, DoPrint   | the Save button, File > Print          | the screen's save or print            |
+// | mnuFile_Import,     | File > Import, File > Export           | the screen's import or export         |
+// | mnuFile_Export      |                                        |                                       |
 // | GetReportName,      | printing                               | the report and print setup names      |
 // | GetPrintSetupId     |                                        |                                       |
 // | ReleaseUIGlobals    | terminate                              | the shared unload; own references     |
@@ -72,6 +74,10 @@ class ScreenHooks {
   virtual bool SaveChangesPrompt() { return false; }
   virtual void qmDoSave() {}
   virtual void DoPrint() {}
+  // File > Import and File > Export: the screen's own (by convention
+  // MayCloseCheck, then BeforeCtlClick and AfterCtlClick around the work).
+  virtual void mnuFile_Import() {}
+  virtual void mnuFile_Export() {}
   virtual std::string GetReportName() { return {}; }
   virtual std::string GetPrintSetupId() { return "<MENU ID>"; }
   virtual void ReleaseUIGlobals() {}

@@ -257,28 +257,34 @@ void ScreenShell::ApplyLocalizedLayout() {
 void ScreenShell::RestoreUISize() {
   if (session_ == nullptr) return;
   bool taken = false;
-  for (const char* key : {"UI_HEIGHT", "UI_WIDTH"}) {
-    const char* scale = key == std::string("UI_HEIGHT") ? "ScaleHeight" : "ScaleWidth";
+  double size[2] = {control_.Get("ScaleHeight").Number(), control_.Get("ScaleWidth").Number()};
+  const char* keys[2] = {"UI_HEIGHT", "UI_WIDTH"};
+  for (int i = 0; i < 2; ++i) {
     std::string stored;
-    if (session_->ReadUserPreference(row_.program_id, key, &stored) != host::status::kOk) continue;
+    if (session_->ReadUserPreference(row_.program_id, keys[i], &stored) != host::status::kOk) {
+      continue;
+    }
     const double value = Value(stored).is_numeric() ? Value(stored).Number() : 0;
-    if (value > control_.Get(scale).Number()) {
-      control_.Set(scale, value);
+    if (value > size[i]) {
+      size[i] = value;
       taken = true;
     } else {
-      session_->DeleteUserPreference(row_.program_id, key);
+      session_->DeleteUserPreference(row_.program_id, keys[i]);
     }
   }
   if (taken) {
+    // The control is resized (its scale size follows), then told.
+    control_.Move(control_.Left(), control_.Top(), size[1], size[0]);
     Raise(host::desktop::kOnUIForceSize,
-          {control_.Get("ScaleWidth"), control_.Get("ScaleHeight"),
-           Value(static_cast<double>(ui::kTwipsPerPixel)),
+          {Value(size[1]), Value(size[0]), Value(static_cast<double>(ui::kTwipsPerPixel)),
            Value(static_cast<double>(ui::kTwipsPerPixel))});
   }
 }
 
 void ScreenShell::SaveUISize() {
   if (session_ == nullptr) return;
+  // A maximised or minimised window keeps the size stored before.
+  if (control_.window_state != ui::kWindowNormal) return;
   const std::pair<const char*, float> sizes[] = {{"UI_HEIGHT", design_height_},
                                                  {"UI_WIDTH", design_width_}};
   for (const auto& [key, design] : sizes) {

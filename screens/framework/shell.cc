@@ -63,9 +63,6 @@ ScreenShell::ScreenShell(const ScreenRow& row, ui::Desktop& desktop,
   }
   ui::Control& close = control_.Add(ui::ControlKind::kCommandButton, kCloseButton);
   close.On("Click", [this](ui::Event&) { CloseButton(); });
-  control_.Item("mnuFile_Close").On("Click", [this](ui::Event&) {
-    if (user_mode_ && ui_app_is_open_) CloseButton();
-  });
   MessageBuild build;
   build.confirm_export_file = row.has(kReferenceForm);
   build.show_calculator = std::string(row.deliverable) == "AccpacQM6100";
@@ -236,6 +233,7 @@ void ScreenShell::Initialize() {
   SessionID = 0;
   Step(Epilogue::kQuiet, [this] { InitHook(); });
   Step(Epilogue::kQuiet, [this] { SetDataSourcePrograms(); });
+  WireShellCommands();
 }
 
 // ---- Show: the open sequence

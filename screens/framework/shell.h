@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -87,6 +88,9 @@ inline constexpr std::int32_t kSystemButtonText = static_cast<std::int32_t>(0x80
 inline constexpr char kClosedFrame[] = "ACCPACUICLOSED_frame";
 inline constexpr char kClosedLabel[] = "ACCPACUICLOSED_lblMsg";
 inline constexpr char kCloseButton[] = "APP_Close_Button";
+inline constexpr char kSaveButton[] = "APP_Save_Button";
+// The context-menu key: its key-up (here its key-down) opens the popup menu.
+inline constexpr int kContextMenuKey = 93;
 inline constexpr char kCompanyLinkKey[] = "mDBLinkCmpRW";
 // The shell's menu items every screen carries, File, Help and the popup.
 extern const std::vector<const char*> kShellMenuItems;
@@ -198,6 +202,32 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   void FireOnPopupOpened(const std::string& name, std::string* data_sources,
                          std::string* controls, std::string* caption, std::string* icon);
 
+  // ---- Menus, commands and window size (menus.cc). Each does nothing
+  // outside run mode or with the screen closed; a failure goes to the
+  // standard epilogue and the screen stays open.
+  // File > Print: MayCloseCheck, BeforeCtlClick (status 1 stops), RunDoPrint,
+  // AfterCtlClick.
+  void PrintCommand();
+  // File > Print Setup (nothing in a remote session): the printer dialog;
+  // a confirmed choice is kept as the user's preference under the program
+  // ID and "PRINTSETUP " + GetPrintSetupId (PrintSetupChoice reads it).
+  void PrintSetupCommand();
+  std::string PrintSetupChoice() const;
+  // Help > Contents: the help file when one is on disk, else the box
+  // HelpMissingText titled UIName. Help > Using Help: the desktop's help
+  // address (OnLaunchURL) when the screen has a help file, else the same
+  // box. Help > About: the about box over the three resource objects.
+  void HelpContents();
+  void UsingHelp();
+  void About();
+  // The Save button: a pass of the message loop, then RunDoSave.
+  void SaveButton();
+  void RunDoPrint();
+  // The host resized the control: below the design size it is forced back
+  // (OnUIForceSize), else the anchored controls follow.
+  void Resize();
+  void SetMenuHelpIds();
+
   // ---- What screens and sub-forms call
   void RaiseUIAppClosed();
   bool HasSecurity(std::string_view resource);
@@ -282,6 +312,13 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   void Raise(int event, std::vector<host::ui::Value> args = {});
   void CreateClosedFrame();
   void ReadUserMode() {}
+  // Menus and commands (menus.cc).
+  void WireShellCommands();
+  bool RunningOpen() const;
+  void Guarded(const std::function<void()>& command);
+  void ApplyLayout(double width, double height);
+  bool resizing_ = false;
+  double laid_width_ = 0, laid_height_ = 0;
   // Part of the open sequence.
   void OpenUI();
   bool OpenUIApp();

@@ -90,6 +90,7 @@ class TestScreen final : public ScreenShell {
   bool SavePending() override { return options_.pending; }
   std::int32_t SaveQuestion() const override { return 25606; }
   void qmDoSave() override { hooks.push_back("qmDoSave"); }
+  void DoPrint() override { hooks.push_back("DoPrint"); }
   void DeferredOpenHook() override { hooks.push_back("DeferredOpenHook"); }
   void CloseDataSources() override {
     hooks.push_back("CloseDataSources");
@@ -190,6 +191,7 @@ TEST_F(Shell, AnAdministratorOpensAndClosesTheScreen) {
   EXPECT_EQ(screen->hooks, std::vector<std::string>{"DeferredOpenHook"});
   // The popup menu: the item clicked is chosen.
   user_.Click("popmnuHelp_About", ui::kNoIndex, screen->control().Get("hWnd").Int());
+  user_.Click("cmdOK");  // the about box the item opens
   ui::Control* chosen = screen->ShowMenus();
   ASSERT_NE(chosen, nullptr);
   EXPECT_EQ(chosen->name(), "popmnuHelp_About");
@@ -747,3 +749,190 @@ TEST_F(Shell, TwoDesktopsOfTwoUsersShareNoScreenState) {
 
 }  // namespace
 }  // namespace screens::framework
+
+namespace {
+
+// Every event a screen raised, with its arguments as text; BeforeCtlClick
+// answered with `status`.
+class EventLog final : public desk::ScreenListener {
+ public:
+  void OnScreenEvent(int event, std::vector<Value>& args) override {
+    if (event == desk::kBeforeCtlClick && args.size() >= 3) args[2] = status;
+    std::string line = std::to_string(event);
+    for (const Value& a : args) line += " " + a.Text();
+    lines.push_back(line);
+  }
+  std::int32_t status = 0;
+  std::vector<std::string> lines;
+};
+
+void Window(ui::Desktop& desktop, ui::Form& form, double width, double height, int state) {
+  ui::Input in;
+  in.kind = ui::Input::Kind::kWindow;
+  in.form = form.window();
+  in.width = width;
+  in.height = height;
+  in.key = state;
+  desktop.Post(std::move(in));
+  desktop.DoEvents();
+}
+
+}  // namespace
+
+TEST_F(Shell, TheWindowSizeFollowsItsRulesAtOpenResizeAndClose) {
+  auto d = SignOn("ADMIN");
+  desk::PreferenceStore& store = d->preferences();
+  std::string stored;
+  // A stored width below the design width and a height that is no number
+  // are removed at open; the window keeps its design size.
+  ASSERT_EQ(store.Write("ADMIN", "QM4200", "UI_WIDTH", "9000"), 0);
+  ASSERT_EQ(store.Write("ADMIN", "QM4200", "UI_HEIGHT", "tall"), 0);
+  auto screen = Open(*d);
+  EXPECT_EQ(screen->control().Get("ScaleWidth").Number(), 9600.0);
+  EXPECT_EQ(screen->control().Get("ScaleHeight").Number(), 6000.0);
+  EXPECT_EQ(store.Read("ADMIN", "QM4200", "UI_WIDTH", &stored), host::status::kNotFound);
+  EXPECT_EQ(store.Read("ADMIN", "QM4200", "UI_HEIGHT", &stored), host::status::kNotFound);
+
+  // Shrinking the window below the design size forces the design size back
+  // and raises OnUIForceSize with it.
+  EventLog log;
+  screen->SetListener(&log);
+  Window(desktop_, screen->control(), 6000, 4000, ui::kWindowNormal);
+  EXPECT_EQ(screen->control().Get("ScaleWidth").Number(), 9600.0);
+  EXPECT_EQ(screen->control().Get("ScaleHeight").Number(), 6000.0);
+  ASSERT_FALSE(log.lines.empty());
+  EXPECT_EQ(log.lines.back(), "12 9600 6000 15 15");
+  // A larger window is taken as it is.
+  log.lines.clear();
+  Window(desktop_, screen->control(), 12000, 7000, ui::kWindowNormal);
+  EXPECT_EQ(screen->control().Get("ScaleWidth").Number(), 12000.0);
+  EXPECT_TRUE(log.lines.empty());
+  screen->CloseUIApp();
+  ASSERT_EQ(store.Read("ADMIN", "QM4200", "UI_WIDTH", &stored), 0);
+  EXPECT_EQ(stored, "12000");
+  ASSERT_EQ(store.Read("ADMIN", "QM4200", "UI_HEIGHT", &stored), 0);
+  EXPECT_EQ(stored, "7000");
+
+  // Closing maximised keeps what was stored before.
+  auto maximised = Open(*d);
+  EXPECT_EQ(maximised->control().Get("ScaleWidth").Number(), 12000.0);
+  Window(desktop_, maximised->control(), 20000, 11000, ui::kWindowMaximized);
+  maximised->CloseUIApp();
+  ASSERT_EQ(store.Read("ADMIN", "QM4200", "UI_WIDTH", &stored), 0);
+  EXPECT_EQ(stored, "12000");
+
+  // Closing at exactly the design size removes both.
+  auto design = Open(*d);
+  Window(desktop_, design->control(), 9600, 6000, ui::kWindowNormal);
+  design->CloseUIApp();
+  EXPECT_EQ(store.Read("ADMIN", "QM4200", "UI_WIDTH", &stored), host::status::kNotFound);
+  EXPECT_EQ(store.Read("ADMIN", "QM4200", "UI_HEIGHT", &stored), host::status::kNotFound);
+}
+
+TEST_F(Shell, PrintRunsBetweenItsClickEventsUnlessTheBeforeEventCancels) {
+  auto d = SignOn("ADMIN");
+  auto screen = Open(*d);
+  EventLog log;
+  screen->SetListener(&log);
+  for (const char* item : {"mnuFile_Print", "popmnuFile_Print"}) {
+    for (std::int32_t status : {1, 0}) {
+      SCOPED_TRACE(std::string(item) + " status " + std::to_string(status));
+      log.status = status;
+      log.lines.clear();
+      screen->hooks.clear();
+      // The popup item is reached through the popup menu.
+      if (std::string(item).rfind("pop", 0) == 0) {
+        user_.Click(item, ui::kNoIndex, screen->control().window());
+        screen->ShowMenus();
+      } else {
+        user_.Click(item, ui::kNoIndex, screen->control().window());
+        desktop_.DoEvents();
+      }
+      if (status == 1) {
+        EXPECT_TRUE(screen->hooks.empty());
+        EXPECT_EQ(log.lines, std::vector<std::string>{"2  mnuFile_Print 1"});
+      } else {
+        EXPECT_EQ(screen->hooks, std::vector<std::string>{"DoPrint"});
+        EXPECT_EQ(log.lines, (std::vector<std::string>{"2  mnuFile_Print 0", "1  mnuFile_Print"}));
+      }
+    }
+  }
+  // The Save button runs the save; a closed screen ignores it and the menus.
+  screen->hooks.clear();
+  user_.Click(kSaveButton, ui::kNoIndex, screen->control().window());
+  desktop_.DoEvents();
+  EXPECT_EQ(screen->hooks, std::vector<std::string>{"qmDoSave"});
+  screen->CloseUIApp();
+  screen->hooks.clear();
+  screen->PrintCommand();
+  screen->SaveButton();
+  screen->HelpContents();
+  EXPECT_TRUE(screen->hooks.empty());
+  EXPECT_TRUE(user_.boxes_asked().empty());
+}
+
+TEST_F(Shell, HelpAboutPrintSetupAndTheContextMenuKey) {
+  auto d = SignOn("ADMIN");
+  desk::DesktopHost host(desktop_, *d);
+  auto screen = Open(*d);
+  // The help context IDs of the menus and controls.
+  EXPECT_EQ(screen->control().Item("mnuFile_Print").Get("HelpContextID").Int(), 120);
+  EXPECT_EQ(screen->control().Item("popmnuHelp_About").Get("HelpContextID").Int(), 621);
+  EXPECT_EQ(screen->control().Item("mnuHelp_UsingHelp").Get("HelpContextID").Int(), 613);
+
+  // No help file ships: Contents shows HelpMissingText titled UIName.
+  user_.AnswerBox(ui::kAnswerOk);
+  user_.Click("mnuHelp_Contents", ui::kNoIndex, screen->control().window());
+  desktop_.DoEvents();
+  ASSERT_EQ(user_.boxes_asked().size(), 1u);
+  EXPECT_EQ(user_.boxes_asked()[0].prompt, screen->texts().HelpMissingText);
+  EXPECT_FALSE(screen->texts().HelpMissingText.empty());
+  EXPECT_EQ(user_.boxes_asked()[0].title, "Q/M Bank Accounts");
+
+  // Using Help asks the desktop to open the help address.
+  std::vector<std::string> urls;
+  struct Relay final : desk::ScreenListener {
+    std::vector<std::string>* urls;
+    void OnScreenEvent(int event, std::vector<Value>& args) override {
+      if (event == desk::kOnLaunchURL) urls->push_back(args.at(0).Text());
+    }
+  } relay;
+  relay.urls = &urls;
+  screen->SetListener(&relay);
+  screen->UsingHelp();
+  EXPECT_EQ(urls, std::vector<std::string>{d->settings().help_url});
+
+  // About: a modal form naming the three resource libraries, closed by OK.
+  std::vector<std::string> about;
+  user_.Call([&] {
+    ui::Form* f = nullptr;
+    for (const auto& form : desktop_.snapshot()->forms) {
+      if (form.name == "frmAbout") f = desktop_.FindForm(form.id);
+    }
+    ASSERT_NE(f, nullptr);
+    for (const char* l : {"lblName", "lblScreen", "lblMessages", "lblTemplate"}) {
+      about.push_back(f->Item(l).Get("Caption").Text());
+    }
+  });
+  user_.Click("cmdOK");
+  screen->About();
+  EXPECT_EQ(about, (std::vector<std::string>{"Q/M Bank Accounts", "AccpacQM4200ENG",
+                                            "QM67AENGClient", "ACCPACTmplResENG"}));
+
+  // Print Setup: the printer dialog; a confirmed choice is kept per user and
+  // setup ID.
+  ui::DialogAnswer printer;
+  printer.confirmed = true;
+  printer.copies = 2;
+  user_.AnswerDialog(printer);
+  screen->PrintSetupCommand();
+  ASSERT_EQ(user_.dialogs_asked().size(), 1u);
+  EXPECT_EQ(user_.dialogs_asked()[0].kind, ui::DialogKind::kPrinter);
+  EXPECT_EQ(screen->PrintSetupChoice(), "COPIES=2");
+
+  // The context-menu key opens the popup menu wherever the focus is.
+  user_.Key(kContextMenuKey, 0, "txtNote", screen->control().window());
+  user_.Click("popmnuFile_Close", ui::kNoIndex, screen->control().window());
+  desktop_.DoEvents();
+  EXPECT_FALSE(screen->UIAppIsOpen());
+}

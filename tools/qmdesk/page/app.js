@@ -1,1 +1,446 @@
+// The qmdesk page: draws the desktop's snapshots and sends the user's input.
+// It holds no state of the screens: every change comes back in the next
+// snapshot. Geometry is in twips, 15 to a pixel.
 "use strict";
+
+(function () {
+  const token = document.querySelector('meta[name="qm-token"]').content;
+  const root = document.getElementById("desktop");
+  const TWIPS = 15;
+  const BUTTONS = { 1: "OK", 2: "Cancel", 3: "Abort", 4: "Retry", 5: "Ignore", 6: "Yes", 7: "No" };
+  let revision = 0;
+  let current = null;          // the last snapshot drawn
+  const windows = new Map();   // form ID -> window element
+  const elements = new Map();  // control key -> element
+  let openMenu = null;         // the key of the top-level menu dropped down
+
+  function api(method, path, body) {
+    const init = { method: method, headers: { "X-QM-Token": token } };
+    if (body !== undefined) {
+      init.headers["Content-Type"] = "application/json";
+      init.body = JSON.stringify(body);
+    }
+    return fetch(path, init);
+  }
+  function send(input) { return api("POST", "/api/input", input); }
+  function answer(body) { return api("POST", "/api/answer", body); }
+
+  function px(twips) { return Math.round(twips / TWIPS) + "px"; }
+  function key(c) { return c.form + "/" + c.name + (c.index !== undefined ? "(" + c.index + ")" : ""); }
+  function plain(caption) { return (caption || "").replace(/&(.)/g, "$1"); }
+  function target(c) {
+    const t = { form: c.form, control: c.name };
+    if (c.index !== undefined) t.index = c.index;
+    return t;
+  }
+  function make(tag, cls, text) {
+    const e = document.createElement(tag);
+    if (cls) e.className = cls;
+    if (text !== undefined) e.textContent = text;
+    return e;
+  }
+  function tagControl(e, c) {
+    e.dataset.control = c.name;
+    if (c.index !== undefined) e.dataset.index = c.index;
+  }
+
+  // ---- Controls
+
+  function textInput(c) {
+    const e = make("input", "qm-text");
+    e.type = "text";
+    e.addEventListener("change", () => send(Object.assign(target(c), { kind: "type", text: e.value })));
+    e.addEventListener("keydown", (ev) => {
+      if (ev.key === "Enter") send(Object.assign(target(c), { kind: "type", text: e.value }));
+    });
+    return e;
+  }
+
+  function fieldEdit(c) {
+    const e = make("div", "qm-field");
+    const label = make("span", "qm-field-label");
+    const input = textInput(c);
+    const finder = make("button", "qm-finder", "\u2026");
+    finder.title = "Finder";
+    finder.addEventListener("click", () => send(Object.assign(target(c), { kind: "button", key: 4 })));
+    const add = make("button", "qm-new", "+");
+    add.title = "New";
+    add.addEventListener("click", () => send(Object.assign(target(c), { kind: "button", key: 5 })));
+    e.append(label, input, finder, add);
+    e.qmInput = input;
+    e.qmLabel = label;
+    return e;
+  }
+
+  function createControl(c) {
+    let e;
+    switch (c.kind) {
+      case "Label":
+        e = make("span", "qm-label");
+        break;
+      case "TextBox":
+      case "DTPicker":
+      case "AccpacPeriodPicker":
+        e = textInput(c);
+        break;
+      case "AccpacFieldEditControl":
+        e = fieldEdit(c);
+        break;
+      case "CommandButton":
+      case "AccpacGoButton":
+        e = make("button", "qm-button");
+        e.addEventListener("click", () => send(Object.assign(target(c), { kind: "click" })));
+        break;
+      case "CheckBox":
+      case "OptionButton": {
+        e = make("label", "qm-check");
+        const box = make("input");
+        box.type = c.kind === "CheckBox" ? "checkbox" : "radio";
+        box.addEventListener("click", (ev) => {
+          ev.preventDefault();  // the next snapshot sets it
+          send(Object.assign(target(c), { kind: "click" }));
+        });
+        e.append(box, make("span"));
+        e.qmBox = box;
+        break;
+      }
+      case "Frame":
+      case "AccpacFrame":
+      case "PictureBox":
+        e = make("div", "qm-frame");
+        e.append(make("span", "qm-frame-caption"));
+        break;
+      case "ComboBox":
+      case "ListBox":
+        e = make("select", "qm-list");
+        e.addEventListener("change", () =>
+          send(Object.assign(target(c), { kind: "type", text: e.value })));
+        break;
+      case "SSTab":
+      case "TabStrip":
+        e = make("div", "qm-tabs");
+        break;
+      case "ProgressBar":
+        e = make("progress", "qm-progress");
+        break;
+      case "TreeView":
+      case "ListView":
+        e = make("ul", "qm-tree");
+        break;
+      case "AccpacGrid":
+      case "AccpacViewList":
+      case "AccpacOptionalFieldGrid":
+        e = make("div", "qm-grid");
+        break;
+      case "Line":
+      case "Shape":
+        e = make("div", "qm-line");
+        break;
+      default:
+        e = make("div", "qm-other");
+    }
+    tagControl(e, c);
+    e.classList.add("qm-control");
+    return e;
+  }
+
+  function updateControl(e, c) {
+    e.style.left = px(c.left);
+    e.style.top = px(c.top);
+    e.style.width = px(c.width);
+    e.style.height = px(c.height);
+    e.hidden = !c.visible;
+    e.classList.toggle("qm-disabled", !c.enabled);
+    const focused = document.activeElement;
+    switch (c.kind) {
+      case "Label":
+        e.textContent = plain(c.caption);
+        break;
+      case "TextBox":
+      case "DTPicker":
+      case "AccpacPeriodPicker":
+        if (focused !== e) e.value = c.text;
+        e.disabled = !c.enabled;
+        break;
+      case "AccpacFieldEditControl":
+        if (focused !== e.qmInput) e.qmInput.value = c.text;
+        e.qmInput.disabled = !c.enabled;
+        e.qmLabel.textContent = plain(c.caption);
+        for (const b of e.querySelectorAll("button")) b.disabled = !c.enabled;
+        break;
+      case "CommandButton":
+      case "AccpacGoButton":
+        e.textContent = plain(c.caption);
+        e.disabled = !c.enabled;
+        break;
+      case "CheckBox":
+      case "OptionButton":
+        e.qmBox.checked = c.value === "1" || c.value === "True" || c.value === "-1";
+        e.qmBox.disabled = !c.enabled;
+        e.lastChild.textContent = plain(c.caption);
+        break;
+      case "Frame":
+      case "AccpacFrame":
+      case "PictureBox":
+        e.firstChild.textContent = plain(c.caption);
+        break;
+      case "ComboBox":
+      case "ListBox": {
+        const items = c.items || [];
+        if (e.options.length !== items.length ||
+            items.some((t, i) => e.options[i].text !== t)) {
+          e.replaceChildren(...items.map((t) => { const o = make("option", "", t); o.value = t; return o; }));
+        }
+        if (focused !== e) e.value = c.text;
+        e.disabled = !c.enabled;
+        break;
+      }
+      case "SSTab":
+      case "TabStrip": {
+        const items = c.items || [];
+        e.replaceChildren(...items.map((t, i) => {
+          const b = make("button", "qm-tab", plain(t) || String(i + 1));
+          b.dataset.tab = i;
+          b.classList.toggle("qm-selected", i === c.selected);
+          b.disabled = !c.enabled;
+          b.addEventListener("click", () =>
+            send(Object.assign(target(c), { kind: "cell", action: "click", row: i })));
+          return b;
+        }));
+        break;
+      }
+      case "ProgressBar":
+        e.value = Number(c.value) || 0;
+        break;
+      case "TreeView":
+      case "ListView":
+        e.replaceChildren(...(c.items || []).map((t, i) => {
+          const li = make("li", "", t);
+          li.addEventListener("click", () =>
+            send(Object.assign(target(c), { kind: "cell", action: "click", row: i })));
+          return li;
+        }));
+        break;
+      default:
+        break;
+    }
+  }
+
+  // ---- Menus: the form's top-level menus in a bar, their items dropped
+  // down on a click; separators are items captioned "-".
+
+  function menuItems(controls, form, container) {
+    return controls.filter((c) => c.form === form && c.kind === "Menu" && c.container === container);
+  }
+
+  function menuList(controls, form, container) {
+    const list = make("div", "qm-menu-list");
+    for (const item of menuItems(controls, form, container)) {
+      if (!item.visible) continue;
+      if (item.caption === "-") {
+        list.append(make("hr", "qm-menu-separator"));
+        continue;
+      }
+      const b = make("button", "qm-menu-item", plain(item.caption));
+      tagControl(b, item);
+      b.disabled = !item.enabled;
+      const sub = menuItems(controls, form, item.name);
+      if (sub.length > 0) {
+        const holder = make("div", "qm-submenu");
+        holder.append(b, menuList(controls, form, item.name));
+        list.append(holder);
+        continue;
+      }
+      b.addEventListener("click", () => {
+        openMenu = null;
+        send(Object.assign(target(item), { kind: "click" }));
+        draw(current);
+      });
+      list.append(b);
+    }
+    return list;
+  }
+
+  function menuBar(controls, form) {
+    const bar = make("div", "qm-menubar");
+    for (const menu of menuItems(controls, form, "")) {
+      if (!menu.visible || menu.name.startsWith("popmnu")) continue;
+      const holder = make("div", "qm-menu");
+      const b = make("button", "qm-menu-title", plain(menu.caption));
+      tagControl(b, menu);
+      b.disabled = !menu.enabled;
+      const k = key(menu);
+      b.addEventListener("click", () => {
+        openMenu = openMenu === k ? null : k;
+        draw(current);
+      });
+      holder.append(b);
+      if (openMenu === k) holder.append(menuList(controls, form, menu.name));
+      bar.append(holder);
+    }
+    return bar;
+  }
+
+  // ---- Windows
+
+  function windowFor(f) {
+    let w = windows.get(f.id);
+    if (w) return w;
+    w = make("section", "qm-window");
+    w.dataset.form = f.name;
+    const title = make("header", "qm-title");
+    const caption = make("span", "qm-caption");
+    const close = make("button", "qm-close", "\u00d7");
+    close.title = "Close";
+    close.addEventListener("click", () => send({ kind: "close", form: f.id }));
+    title.append(caption, close);
+    const bar = make("div", "qm-menubar-holder");
+    const body = make("div", "qm-body");
+    body.addEventListener("contextmenu", (ev) => {
+      ev.preventDefault();
+      send({ kind: "key", form: f.id, key: 93 });
+    });
+    w.append(title, bar, body);
+    w.qmCaption = caption;
+    w.qmBar = bar;
+    w.qmBody = body;
+    windows.set(f.id, w);
+    return w;
+  }
+
+  function popup(s) {
+    if (!s.popup) return null;
+    const menu = s.controls.find((c) => c.name === s.popup);
+    if (!menu) return null;
+    const e = make("div", "qm-popup");
+    e.append(menuList(s.controls, menu.form, menu.name));
+    return e;
+  }
+
+  function question(s) {
+    const q = s.question;
+    if (!q) return null;
+    const overlay = make("div", "qm-overlay");
+    const box = make("div", "qm-box");
+    box.dataset.question = q.kind;
+    overlay.append(box);
+    const buttons = make("div", "qm-box-buttons");
+    if (q.kind === "box") {
+      box.append(make("header", "qm-title", q.box.title));
+      const prompt = make("p", "qm-prompt");
+      prompt.textContent = q.box.prompt;
+      box.append(prompt, buttons);
+      for (const id of q.box.buttons) {
+        const b = make("button", "qm-answer", BUTTONS[id] || String(id));
+        b.dataset.answer = id;
+        b.addEventListener("click", () => answer({ question: q.number, button: id }));
+        buttons.append(b);
+      }
+    } else if (q.kind === "errors") {
+      box.append(make("header", "qm-title", "Messages"));
+      const list = make("ul", "qm-errors");
+      for (const m of q.errors) list.append(make("li", "qm-priority-" + m.priority, m.text));
+      const b = make("button", "qm-answer", "Close");
+      b.dataset.answer = "close";
+      b.addEventListener("click", () => answer({ question: q.number }));
+      buttons.append(b);
+      box.append(list, buttons);
+    } else if (q.kind === "dialog") {
+      box.append(make("header", "qm-title", q.dialog.title || q.dialog.kind));
+      const path = make("input", "qm-text");
+      path.type = "text";
+      path.value = (q.dialog.folder ? q.dialog.folder + "/" : "") + (q.dialog.file || "");
+      const ok = make("button", "qm-answer", "OK");
+      ok.dataset.answer = "ok";
+      ok.addEventListener("click", () => answer({ question: q.number, confirmed: true, path: path.value }));
+      const cancel = make("button", "qm-answer", "Cancel");
+      cancel.dataset.answer = "cancel";
+      cancel.addEventListener("click", () => answer({ question: q.number, confirmed: false }));
+      buttons.append(ok, cancel);
+      if (q.dialog.kind === "open" || q.dialog.kind === "save") box.append(path);
+      box.append(buttons);
+    }
+    return overlay;
+  }
+
+  function draw(s) {
+    if (!s) return;
+    current = s;
+    const modal = new Set(s.modal);
+    const seen = new Set();
+    const shown = [];
+    for (const f of s.forms) {
+      if (!f.visible) continue;
+      const w = windowFor(f);
+      w.qmCaption.textContent = plain(f.caption) || f.name;
+      w.qmBody.style.width = px(f.width);
+      w.qmBody.style.height = px(f.height);
+      w.classList.toggle("qm-modal", modal.has(f.id));
+      w.qmBar.replaceChildren(menuBar(s.controls, f.id));
+      seen.add(f.id);
+      shown.push(w);
+    }
+    for (const [id, w] of windows) {
+      if (!seen.has(id)) { w.remove(); if (w.qmOverlay) w.qmOverlay.remove(); windows.delete(id); }
+    }
+    const alive = new Set();
+    for (const c of s.controls) {
+      if (c.kind === "Menu" || c.kind === "Timer" || c.kind === "AccpacDataSource" ||
+          c.kind === "CommonDialog" || c.kind === "ImageList" || c.kind === "AccpacFieldGroup") continue;
+      const w = windows.get(c.form);
+      if (!w) continue;
+      const k = key(c);
+      alive.add(k);
+      let e = elements.get(k);
+      if (!e) { e = createControl(c); elements.set(k, e); }
+      if (e.parentNode !== w.qmBody) w.qmBody.append(e);
+      updateControl(e, c);
+    }
+    for (const [k, e] of elements) {
+      if (!alive.has(k)) { e.remove(); elements.delete(k); }
+    }
+    // Ordinary windows side by side, modal forms over them; an element is
+    // moved only when its place changes (moving it would take its focus).
+    if (!root.qmDesk) {
+      root.qmDesk = make("div", "qm-windows");
+      root.qmModal = make("div", "qm-modals");
+      root.qmExtra = make("div", "qm-extra");
+      root.append(root.qmDesk, root.qmModal, root.qmExtra);
+    }
+    for (const w of shown) {
+      let parent = root.qmDesk;
+      if (w.classList.contains("qm-modal")) {
+        if (!w.qmOverlay) w.qmOverlay = make("div", "qm-overlay");
+        if (w.qmOverlay.parentNode !== root.qmModal) root.qmModal.append(w.qmOverlay);
+        parent = w.qmOverlay;
+      } else if (w.qmOverlay) {
+        w.qmOverlay.remove();
+        w.qmOverlay = null;
+      }
+      if (w.parentNode !== parent) parent.append(w);
+    }
+    for (const o of [...root.qmModal.children]) {
+      if (!o.firstChild || !o.firstChild.classList.contains("qm-modal")) o.remove();
+    }
+    root.qmExtra.replaceChildren(...[popup(s), question(s)].filter((x) => x));
+    root.classList.toggle("qm-busy", s.pointer === 11);
+    document.body.dataset.revision = s.revision;
+  }
+
+  async function poll() {
+    for (;;) {
+      try {
+        const r = await api("GET", "/api/snapshot?after=" + revision);
+        if (r.status !== 200) { await new Promise((ok) => setTimeout(ok, 1000)); continue; }
+        const s = await r.json();
+        if (s.revision !== revision) {
+          revision = s.revision;
+          draw(s);
+        }
+      } catch (e) {
+        await new Promise((ok) => setTimeout(ok, 1000));
+      }
+    }
+  }
+  poll();
+})();

@@ -132,6 +132,10 @@ class DesktopHost final : public Launcher {
   const std::vector<std::string>& stub_log() const { return stub_log_; }
   // The events every hosted screen raised: "PROGRAM n".
   const std::vector<std::string>& events() const { return events_; }
+  // The addresses screens asked to open (OnLaunchURL), in order; `on_url`
+  // is told of each as it comes (the page opens it).
+  const std::vector<std::string>& urls() const { return urls_; }
+  std::function<void(const std::string&)> on_url;
   // Answers a BeforeCtlClick with this status (1 cancels); 0 by default.
   std::int32_t before_click_status = 0;
 
@@ -152,6 +156,7 @@ class DesktopHost final : public Launcher {
   std::vector<std::unique_ptr<Hosted>> hosted_;
   std::vector<std::string> stub_log_;
   std::vector<std::string> events_;
+  std::vector<std::string> urls_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

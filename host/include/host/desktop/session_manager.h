@@ -51,6 +51,8 @@ struct DesktopSettings {
   // says otherwise. Three letters; anything else counts as "ENG".
   std::string language{"ENG"};
   std::string help_path;           // folder of the help files (ends with "/")
+  // The maker's web page Help > Using Help opens (http or https only).
+  std::string help_url{"https://quillmark.example/help"};
   std::string server_name;
   bool remote = false;             // the session runs remotely (no print setup)
   bool durable = true;
@@ -192,6 +194,7 @@ class UiSession {
   std::string CompanyID() const;
   std::string Language() const;
   std::string HelpPath() const;
+  std::string HelpUrl() const;
   bool IsRemote() const;
   std::string ServerName() const;
   // "user company date (session n)": the trace label of the session.

@@ -61,7 +61,7 @@ class ManualTickClock final : public TickClock {
 };
 
 struct Input {
-  enum class Kind { kClick, kType, kKey, kClose, kButton, kCell, kCall };
+  enum class Kind { kClick, kType, kKey, kClose, kButton, kCell, kWindow, kCall };
   Kind kind = Kind::kClick;
   std::int32_t form = 0;  // form ID; 0: the top modal form, else the active one
   std::string control;    // empty: the form itself (kClose) or the focused control (kKey)
@@ -71,6 +71,10 @@ struct Input {
   int shift = 0;
   CellAction action = CellAction::kClick;  // kCell
   int row = 0, col = 0;                    // kCell
+  // kWindow: the host window of the form was resized (the new size in
+  // twips, when both are above 0) and is in `key`'s state (kWindowNormal,
+  // kWindowMinimized, kWindowMaximized).
+  double width = 0, height = 0;
   // kCall: runs on the UI thread. For code in this process (tests); a
   // remote client's input is never turned into a call.
   std::function<void()> call;
@@ -95,6 +99,7 @@ struct FormSnapshot {
   bool visible = false;
   double left = 0, top = 0, width = 0, height = 0;
   std::string focus;  // the focused control's name ("NAME(i)" in an array)
+  int window_state = 0;
 };
 struct Snapshot {
   std::uint64_t revision = 0;

@@ -26,6 +26,10 @@
 
 namespace host::ui {
 
+inline constexpr int kWindowNormal = 0;
+inline constexpr int kWindowMinimized = 1;
+inline constexpr int kWindowMaximized = 2;
+
 class Desktop;
 
 inline constexpr int kUnloadCloseBox = 0;
@@ -84,6 +88,9 @@ class Form : public Control {
   Control* NextTabStop(Control* from, bool backwards) const;
   // While set, Enter moves to the next control as Tab does.
   bool enter_as_tab = false;
+  // The state of the form's host window (the page's window of a screen):
+  // kWindowNormal, kWindowMinimized or kWindowMaximized.
+  int window_state = 0;
 
   // Called by Desktop when it destroys the form: Terminate.
   void Terminate();

@@ -1,0 +1,280 @@
+// The shell's menus and commands every screen carries (File, Help, the
+// popup menu, the Save button), and the window size forced back to the
+// design size.
+#include <filesystem>
+
+#include "shell.h"
+
+namespace screens::framework {
+
+namespace ui = host::ui;
+using ui::Value;
+
+namespace {
+
+struct MenuHelp {
+  const char* item;
+  std::int32_t context;
+};
+// The help contexts of the File and Help items; each popup twin has its
+// item's.
+constexpr MenuHelp kMenuHelp[] = {
+    {"Print", 120},    {"PrintSetup", 130}, {"Customize", 150}, {"Import", 110},
+    {"Export", 111},   {"Close", 140},      {"Contents", 601},  {"UsingHelp", 613},
+    {"About", 621},
+};
+
+// "mnuFile_Print" and "popmnuFile_Print" are one command.
+std::string Command(const std::string& item) {
+  const std::size_t at = item.rfind('_');
+  return at == std::string::npos ? std::string() : item.substr(at + 1);
+}
+
+}  // namespace
+
+void ScreenShell::SetMenuHelpIds() {
+  for (const char* item : kShellMenuItems) {
+    const std::string command = Command(item);
+    for (const MenuHelp& m : kMenuHelp) {
+      if (command == m.item) control_.Item(item).Set("HelpContextID", m.context);
+    }
+  }
+  // The Close button first, then every control of the screen with the
+  // screen's topic, then the Save button.
+  if (ui::Control* c = control_.Find(kCloseButton); c != nullptr && c->Has("HelpContextID")) {
+    c->Set("HelpContextID", 140);
+  }
+  for (ui::Control* c : control_.Controls()) {
+    if (c->kind() == ui::ControlKind::kMenu || c->name() == kCloseButton ||
+        c->name() == kSaveButton || !c->Has("HelpContextID")) {
+      continue;
+    }
+    c->Set("HelpContextID", row_.topic_id);
+  }
+  if (ui::Control* c = control_.Find(kSaveButton); c != nullptr && c->Has("HelpContextID")) {
+    c->Set("HelpContextID", 10080);
+  }
+}
+
+void ScreenShell::WireShellCommands() {
+  // A screen that handles an item itself keeps its own handler.
+  auto on = [this](const char* item, std::function<void()> command) {
+    ui::Control* c = control_.Find(item);
+    if (c == nullptr || c->Handles("Click")) return;
+    c->On("Click", [command = std::move(command)](ui::Event&) { command(); });
+  };
+  for (const char* prefix : {"mnuFile_", "popmnuFile_"}) {
+    const std::string p = prefix;
+    on((p + "Print").c_str(), [this] { PrintCommand(); });
+    on((p + "PrintSetup").c_str(), [this] { PrintSetupCommand(); });
+    on((p + "Import").c_str(), [this] {
+      if (RunningOpen()) Guarded([this] { mnuFile_Import(); });
+    });
+    on((p + "Export").c_str(), [this] {
+      if (RunningOpen()) Guarded([this] { mnuFile_Export(); });
+    });
+    on((p + "Close").c_str(), [this] {
+      if (RunningOpen()) CloseButton();
+    });
+  }
+  for (const char* prefix : {"mnuHelp_", "popmnuHelp_"}) {
+    const std::string p = prefix;
+    on((p + "Contents").c_str(), [this] { HelpContents(); });
+    on((p + "UsingHelp").c_str(), [this] { UsingHelp(); });
+    on((p + "About").c_str(), [this] { About(); });
+  }
+  on(kSaveButton, [this] { SaveButton(); });
+  // The popup menu on the context-menu key, wherever the focus is (a
+  // listener, so a screen's own key handler stays).
+  auto popup_key = [this](ui::Event& e) {
+    if (!e.args.empty() && e.args[0].Int() == kContextMenuKey) ShowMenus();
+  };
+  control_.Listen("KeyDown", popup_key);
+  for (ui::Control* c : control_.Controls()) {
+    if (c->kind() != ui::ControlKind::kMenu) c->Listen("KeyDown", popup_key);
+  }
+  if (!row_.has(kOwnResize)) control_.Listen("Resize", [this](ui::Event&) { Resize(); });
+  Step(Epilogue::kQuiet, [this] { SetMenuHelpIds(); });
+}
+
+bool ScreenShell::RunningOpen() const { return user_mode_ && ui_app_is_open_; }
+
+void ScreenShell::Guarded(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (...) {
+    errors().Catch(std::current_exception());
+    ShellOnError(Epilogue::kStandard);
+  }
+}
+
+void ScreenShell::PrintCommand() {
+  if (!RunningOpen()) return;
+  Guarded([this] {
+    if (!MayCloseCheck()) return;
+    std::int32_t status = 0;
+    FireBeforeCtlClick("", "mnuFile_Print", &status);
+    if (status == 1) return;
+    RunDoPrint();
+    FireAfterCtlClick("", "mnuFile_Print");
+  });
+}
+
+void ScreenShell::RunDoPrint() { Guarded([this] { DoPrint(); }); }
+
+void ScreenShell::PrintSetupCommand() {
+  if (!RunningOpen() || session_ == nullptr || session_->IsRemote()) return;
+  Guarded([this] {
+    std::int32_t status = 0;
+    FireBeforeCtlClick("", "mnuFile_PrintSetup", &status);
+    if (status == 1) return;
+    // The print setup of (setup ID, program ID): the printer dialog, its
+    // choice kept as the user's preference.
+    const std::string key = "PRINTSETUP " + GetPrintSetupId();
+    ui::DialogRequest request;
+    request.kind = ui::DialogKind::kPrinter;
+    request.title = ui_name_;
+    const ui::DialogAnswer answer = desktop_.Dialog(request);
+    if (answer.confirmed) {
+      session_->WriteUserPreference(row_.program_id, key,
+                                    "COPIES=" + std::to_string(answer.copies));
+    }
+    FireAfterCtlClick("", "mnuFile_PrintSetup");
+  });
+}
+
+std::string ScreenShell::PrintSetupChoice() const {
+  std::string value;
+  if (session_ == nullptr) return value;
+  ScreenShell& self = const_cast<ScreenShell&>(*this);
+  session_->ReadUserPreference(row_.program_id, "PRINTSETUP " + self.GetPrintSetupId(), &value);
+  return value;
+}
+
+void ScreenShell::HelpContents() {
+  if (!RunningOpen()) return;
+  Guarded([this] {
+    // No help viewer here: a help file on disk would be opened by the
+    // desktop; none ships, so the box says so.
+    std::error_code ec;
+    if (!help_file_.empty() && std::filesystem::is_regular_file(help_file_, ec)) {
+      FireOnLaunchURL("file://" + help_file_);
+      return;
+    }
+    desktop_.MsgBox(texts_.HelpMissingText, ui::kBoxOk, ui_name_);
+  });
+}
+
+void ScreenShell::UsingHelp() {
+  if (!RunningOpen()) return;
+  Guarded([this] {
+    const std::string url = session_ != nullptr ? session_->HelpUrl() : std::string();
+    const bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
+    if (help_file_.empty() || !web) {
+      desktop_.MsgBox(texts_.HelpMissingText, ui::kBoxOk, ui_name_);
+      return;
+    }
+    FireOnLaunchURL(url);
+  });
+}
+
+void ScreenShell::About() {
+  if (!RunningOpen()) return;
+  Guarded([this] {
+    if (screen_res_ == nullptr || message_res_ == nullptr || template_res_ == nullptr) {
+      ui::BoxRequest box;
+      box.prompt = std::string("[About ") + row_.fallback_title + "]" + kTwoLineBreaks +
+                   "Localized resources aren't available.";
+      box.title = "Error";
+      box.style = ui::kBoxCritical | ui::kBoxHelpButton;
+      box.help_file = help_file_;
+      box.help_context = kHelpResourceWarning;
+      desktop_.MsgBox(box);
+      return;
+    }
+    // The about box: a modal form over the three resource objects.
+    ui::Form& about = desktop_.NewForm("frmAbout");
+    about.Set("Caption", "About " + ui_name_);
+    about.Move(0, 0, 5400, 2700);
+    const std::pair<const char*, std::string> lines[] = {
+        {"lblName", ui_name_},
+        {"lblScreen", screen_res_->name()},
+        {"lblMessages", message_res_->name()},
+        {"lblTemplate", template_res_->name()},
+        {"lblVersion", std::string("Version ") + kScreenVersion},
+    };
+    double top = 150;
+    for (const auto& [name, text] : lines) {
+      ui::Control& l = about.Add(ui::ControlKind::kLabel, name);
+      l.Move(150, top, 5100, 300);
+      l.Set("Caption", text);
+      top += 360;
+    }
+    ui::Control& ok = about.Add(ui::ControlKind::kCommandButton, "cmdOK");
+    ok.Move(3900, top, 1200, 360);
+    ok.Set("Caption", "OK");
+    ok.On("Click", [&about](ui::Event&) { about.Hide(); });
+    about.Show(true, &control_);
+    desktop_.DestroyForm(about);
+  });
+}
+
+void ScreenShell::SaveButton() {
+  if (!RunningOpen()) return;
+  desktop_.DoEvents();
+  RunDoSave();
+}
+
+void ScreenShell::Resize() {
+  if (resizing_) return;
+  resizing_ = true;
+  Guarded([this] {
+    const double width = control_.Get("ScaleWidth").Number();
+    const double height = control_.Get("ScaleHeight").Number();
+    if (width >= design_width_ && height >= design_height_) {
+      if (layout_ready_) ApplyLayout(width, height);
+    } else {
+      const double w = std::max<double>(width, design_width_);
+      const double h = std::max<double>(height, design_height_);
+      control_.Move(control_.Left(), control_.Top(), w, h);
+      if (layout_ready_) ApplyLayout(w, h);
+      Raise(host::desktop::kOnUIForceSize,
+            {Value(w), Value(h), Value(static_cast<double>(ui::kTwipsPerPixel)),
+             Value(static_cast<double>(ui::kTwipsPerPixel))});
+    }
+    // The closed-screen frame and label follow the width.
+    const double frame_width = control_.Get("ScaleWidth").Number() - 300;
+    if (ui::Control* f = control_.Find(kClosedFrame); f != nullptr && frame_width > 0) {
+      f->Set("Width", frame_width);
+      if (ui::Control* l = control_.Find(kClosedLabel); l != nullptr && frame_width > 300) {
+        l->Move(150, 300, frame_width - 300, std::max(0.0, f->Height() - 600));
+      }
+    }
+  });
+  resizing_ = false;
+}
+
+void ScreenShell::ApplyLayout(double width, double height) {
+  // Anchored controls move and stretch by what the size changed since the
+  // layout was last applied (flags: 1 follow the right edge, 2 stretch with
+  // it, 4 follow the bottom, 8 stretch with it).
+  if (laid_width_ <= 0) {
+    laid_width_ = design_width_;
+    laid_height_ = design_height_;
+  }
+  const double dw = width - laid_width_, dh = height - laid_height_;
+  for (const LayoutTableEntry& e : layout_) {
+    if (e.control == nullptr) continue;
+    double left = e.control->Left(), top = e.control->Top();
+    double w = e.control->Width(), h = e.control->Height();
+    if (e.flags & 1) left += dw;
+    if (e.flags & 2) w = std::max(0.0, w + dw);
+    if (e.flags & 4) top += dh;
+    if (e.flags & 8) h = std::max(0.0, h + dh);
+    e.control->Move(left, top, w, h);
+  }
+  laid_width_ = width;
+  laid_height_ = height;
+}
+
+}  // namespace screens::framework
