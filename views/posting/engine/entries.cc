@@ -10,6 +10,7 @@
 #include "gl_values.h"
 #include "host/db/filter.h"
 #include "run_steps.h"
+#include "tax_tracking.h"
 #include "totals.h"
 
 namespace qm::posting {
@@ -182,7 +183,6 @@ bool SubledgerDocumentRefuses(const Rec& d) { return d.I16("SWALLOCATE") != 0; }
 bool JobCostRefuses(Instance& in, const Rec& d) {
   return in.support.session_block.app_pm != 0 && d.I16("SWJOB") == 1;
 }
-bool TaxTrackingRefuses(Instance& in) { return BatchRunOf(in).bank.tax_track == 1; }
 
 // Posts one detail: accepted, refused (its entry) or failed (the run).
 Outcome PostDetail(Instance& in, const Rec& h, const Rec& d) {
@@ -221,6 +221,7 @@ Outcome DetailLoop(Instance& in, const Rec& h) {
     b.entry_comments = d.Text("COMMENTS");
     const Outcome o = PostDetail(in, h, d);
     if (o != Outcome::kAccepted) return o;
+    TaxTrackingAmounts(in, h, d);
     b.detail_total = Plus(b.detail_total, Plus(d.Dec("DTLAMOUNT"), d.Dec("TXEXCLTC")));
     char meter[64];
     std::snprintf(meter, sizeof meter, "%s %s %s %6d", b.batch_id.c_str(), b.entry_no.c_str(),
@@ -229,7 +230,7 @@ Outcome DetailLoop(Instance& in, const Rec& h) {
     const bool tax_excluded = (h.I16("ENTRYTYPE") != 0 && d.I16("SWALLOCATE") != 0) ||
                               b.multi_lock == 1 || b.batch_type == kTransferBatch ||
                               b.batch_source == 8;
-    if (!tax_excluded && TaxTrackingRefuses(in)) return Refuse(in, kind::kDetailRefused);
+    if (!tax_excluded && IsError(TaxTrackingAdd(in, h, d))) return Fail(in, {}, kFailed);
     b.first_detail = false;
   }
   return Outcome::kAccepted;

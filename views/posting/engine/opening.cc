@@ -102,7 +102,7 @@ constexpr ModuleTable kModuleTables[] = {
     {"AP0030", "APBTA"}, {"AP0031", "APTCR"},  {"AP0033", "APTCP"},  {"AR0041", "ARBTA"},
     {"AR0042", "ARTCR"}, {"AR0044", "ARTCP"},  {"AR0140", "ARRBTA"}, {"AR0141", "ARRFH"},
     {"BK0001", "BKACCT"}, {"BK0002", "BKCUR"}, {"GL0001", "GLAMF"},  {"PM0021", "PMCONTS"},
-    {"TX0002", "TXAUTH"},
+    {"TX0002", "TXAUTH"}, {"TX0011", "TXAUDH"}, {"TX0012", "TXAUDD"},
 };
 
 const char* RotoOf(int slot) { return PostingSubviews()[slot].roto_id; }

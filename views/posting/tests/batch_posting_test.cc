@@ -464,20 +464,22 @@ expect error
 )");
 }
 
-// An entry refused by one of its lines after its writers began (here the
-// tax tracking, not built yet, refuses every line of a bank that tracks
-// tax: kind 16) leaves nothing of what they wrote: no transaction, line,
-// journal or G/L row, not the G/L control row of the run's first entry,
-// and the bank's counter as it was; its posting-error row is written.
+// An entry refused by one of its lines after its writers began (here a
+// job-related line whose job-cost documents are refused: kind 16) leaves
+// nothing of what they wrote: no transaction, line, journal, G/L or tax
+// audit row, not the G/L control row of the run's first entry, and the
+// bank's counter as it was; its posting-error row is written.
 TEST_F(BatchPosting, AnEntryRefusedByItsLineLeavesNothingOfItsWriters) {
   Check("open b QM0003\nput b BANKCODE TDBANK\nread b\nput b SWTAXTRACK 1\n"
         "put b TAXGROUP ONT\nupdate b\nexpect 0\npost b\nexpect 0\n");
   Make({.entries = {{"R1", "10"}, {"R2", "20"}}});
+  // Job-related lines without job-cost lines: no view makes them.
+  company_.Sql("UPDATE QMBTDT SET SWJOB = 1");
   Post("000001", "000001", "",
        "expect 0\nexpect message 37965\nexpect message 37970\n");
   std::string empty;
   for (const char* view : {"QM0018", "QM0019", "QM0060", "QM0028", "QM0029", "QM0034",
-                           "QM0036", "QM0035"})
+                           "QM0036", "QM0035", "TX0011", "TX0012"})
     empty += std::string("open v") + view + " " + view + "\nbrowse v" + view +
              " \"\"\nfetch v" + view + "\nexpect error\n";
   Check(empty + R"(open e QM0041

@@ -123,7 +123,7 @@ TEST(PostingRunHere, TheViewsOpenedFollowTheApplicationsAndTheCommand) {
        {"Opening Accpac GLAMF (GL0001)", "Opening Accpac GL0401 (GL0401)",
         "Opening Posting Journal Header", "Opening Error Batch Control", "Opening QM G/L Entries",
         "Opening Pairline Import", "Opening Accpac ARBTA (AR0041)", "Opening Accpac APBTA (AP0030)",
-        "Opening Accpac PM0054 (PM0054)", "Opening Accpac TX0012 (TX0012)",
+        "Opening Accpac PM0054 (PM0054)", "Opening Accpac TXAUDD (TX0012)",
         "Posting batches\n000001 - 000009 "})
     EXPECT_TRUE(Shows(texts, opened)) << opened;
   EXPECT_FALSE(Shows(texts, "Opening G/L Accounts"));
@@ -140,7 +140,7 @@ TEST(PostingRunHere, TheViewsOpenedFollowTheApplicationsAndTheCommand) {
   for (const char* unopened :
        {"Opening Posting Journal", "Opening Transfer Batch", "Opening Error Batch",
         "Opening QM G/L", "Opening Accpac ARBTA", "Opening Accpac APBTA", "Opening Accpac PM",
-        "Opening Accpac TX0011", "Opening Accpac BKCUR"})
+        "Opening Accpac TXAUDH", "Opening Accpac BKCUR"})
     EXPECT_FALSE(Shows(texts, unopened)) << unopened;
 
   const auto log = Log(company);

@@ -1,0 +1,236 @@
+// QM0095 posting: tax tracking (tax_tracking.h).
+#include "tax_tracking.h"
+
+#include <array>
+#include <string>
+
+#include "batch_posting.h"
+#include "diagnostics.h"
+#include "framework/routines.h"
+#include "gl_values.h"
+#include "host/services/currency_converter.h"
+
+namespace qm::posting {
+
+using namespace framework;
+using glentries::Plus;
+using host::core::Decimal;
+namespace gv = glentries;
+
+namespace {
+
+constexpr int kAuthorities = 5, kClasses = 10;
+constexpr std::int16_t kPurchases = 2;
+constexpr std::int32_t kGenerateKey = 0;
+// TX0002: the recoverable switch and rate.
+constexpr std::int32_t kAuthorityCode = 1, kRecoverable = 14, kRecoverableRate = 15;
+// Rates of the tax tables: 8 bytes, 5 decimals.
+constexpr int kTaxRateDecimals = 5;
+constexpr int kDocumentReferenceSize = 22;
+constexpr std::string_view kFailed = "TaxTrackingAdd - TXAUDH, TXAUDD";
+
+struct ClassTotals {
+  Decimal base, base_hc, tax, gl_tax, reporting, rate;
+};
+struct AuthorityTotals {
+  Decimal recoverable_hc, recoverable_tc, expensed_hc, expensed_tc;
+  std::array<ClassTotals, kClasses> classes;
+};
+// The current detail's totals per authority (the session's).
+struct TaxTotals {
+  std::array<AuthorityTotals, kAuthorities> authorities;
+};
+
+TaxTotals& TotalsOf(Instance& in) {
+  if (host::services::Session* s = SessionOf(in)) return s->ModuleState<TaxTotals>("QMPOST");
+  static thread_local TaxTotals no_session;
+  return no_session;
+}
+
+bool Tracks(Instance& in) {
+  return BatchRunOf(in).bank.tax_track == 1 && RunStateOf(in).post_type != kCheques;
+}
+
+std::string N(int n) { return std::to_string(n + 1); }
+
+// Status chain: the first error stays.
+struct Chain {
+  Status s = 0;
+  Chain& operator<<(Status next) {
+    if (!IsError(s)) s = next;
+    return *this;
+  }
+  bool failed() const { return IsError(s); }
+};
+
+// `amount` converted from the entry's reporting currency (CODECURNRC) to
+// its currency (BT2GLCURSR) at the reporting rate type on the reporting
+// rate date, through the functional currency; unchanged when the two are
+// the same.
+Status ReportingToEntry(Instance& in, const Rec& h, const Decimal& amount, Decimal* out) {
+  const std::string from = h.Text("CODECURNRC"), to = h.Text("BT2GLCURSR");
+  *out = amount;
+  if (from == to || from.empty() || to.empty()) return 0;
+  const host::services::Session* session = SessionOf(in);
+  if (session == nullptr) return vs::kGeneral;
+  const std::string& functional = BatchRunOf(in).gl.functional_currency;
+  const host::core::Date date = h.Day("RATEDATERC");
+  const std::string rate_type = h.Text("RATETYPERC");
+  Decimal value = amount;
+  const auto step = [&](const std::string& source, bool to_functional) {
+    host::services::CurrencyConverter c;
+    Status s = host::services::CurrencyConverter::Create(*session, source, functional, date, &c);
+    if (s == 0 && !rate_type.empty()) s = c.SetRateType(rate_type);
+    if (s == 0) s = to_functional ? c.ToFunctional(value, &value) : c.ToSource(value, &value);
+    return s;
+  };
+  Status s = 0;
+  if (from != functional) s = step(from, true);
+  if (s == 0 && to != functional) s = step(to, false);
+  if (s != 0) return vs::kGeneral;
+  *out = value;
+  return 0;
+}
+
+Status Failed(Instance& in, std::string_view what, Status s) {
+  Diagnostics(in, what, s);
+  RunStateOf(in).run_failed = true;
+  return s;
+}
+
+// The tax audit details of authority `n` under header `key`: the count of
+// details written through *written.
+Status AddDetails(Instance& in, const Rec& h, const Rec& d, int n, std::int32_t key,
+                  int* written) {
+  const QmViewHandle td = SlotPair(in, kTX0012);
+  const AuthorityTotals& a = TotalsOf(in).authorities[n];
+  const bool negate = h.I16("CLASSTYPE") == kPurchases;
+  const auto sign = [&](const Decimal& x) { return negate ? x.Negate() : x; };
+  std::string description = d.Text("TEXTDESC");
+  if (description.empty()) description = h.Text("TEXTDESC");
+  for (int c = 0; c < kClasses; ++c) {
+    const ClassTotals& t = a.classes[c];
+    if (t.base_hc.IsZero() && t.tax.IsZero()) continue;
+    Decimal converted;
+    if (IsError(ReportingToEntry(in, h, t.base, &converted)))
+      return Failed(in, "TaxTrackingAdd - Convert TXAUDD", vs::kGeneral);
+    Chain s;
+    s << gv::PutInt32(td, 1, kGenerateKey) << SvInit(td) << gv::PutInt32(td, 1, key)
+      << gv::PutInt16(td, 2, static_cast<std::int16_t>(c + 1))
+      << gv::PutText(td, 3, description, 60) << gv::PutDecimal(td, 4, sign(t.base))
+      << gv::PutDecimal(td, 5, sign(t.base_hc))
+      << gv::PutDecimal(td, 6, t.rate, gv::kRateSize, kTaxRateDecimals)
+      << gv::PutDecimal(td, 7, sign(t.tax)) << gv::PutDecimal(td, 8, sign(t.gl_tax))
+      << gv::PutDecimal(td, 9, sign(converted)) << gv::PutDecimal(td, 10, sign(t.reporting))
+      << SvInsert(td) << SvPost(td);
+    if (s.failed()) return Failed(in, kFailed, s.s);
+    ++*written;
+  }
+  return 0;
+}
+
+// The header of authority `n`, generated (not inserted): its key.
+Status GenerateHeader(Instance& in, const Rec& h, const Rec& d, int n, std::int32_t* key) {
+  const QmViewHandle th = SlotPair(in, kTX0011);
+  Chain g;
+  g << gv::PutInt32(th, 1, kGenerateKey) << SvRecordInitEx(th, 0);
+  if (g.failed()) return Failed(in, "TaxTrackingAdd - Generate TXAUDH", g.s);
+  *key = gv::GetInt32(th, 1);
+
+  const BatchRun& b = BatchRunOf(in);
+  const AuthorityTotals& a = TotalsOf(in).authorities[n];
+  const std::int16_t class_type = h.I16("CLASSTYPE");
+  const bool negate = class_type == kPurchases;
+  const auto sign = [&](const Decimal& x) { return negate ? x.Negate() : x; };
+  const std::string authority = h.Raw("TAXAUTH" + N(n));
+  const std::string& functional = b.gl.functional_currency;
+  std::string reference = h.Raw("REFERENCE");
+  if (b.deposit && gv::Trimmed(reference).empty()) reference = b.entry_ref;
+  // The recoverable totals turn with the detail amount: negated for a
+  // positive purchase.
+  const bool turn = negate && d.Dec("DTLAMOUNT").Sign() > 0;
+  const auto turned = [&](const Decimal& x) { return turn ? x.Negate() : x; };
+  const std::string period = gv::Trimmed(h.Raw("PERIOD"));
+
+  Chain s;
+  s << gv::PutText(th, 2, authority, 12) << gv::PutInt16(th, 12, h.I16("TAXCLASS" + N(n)))
+    << gv::PutInt16(th, 3, class_type) << gv::PutText(th, 4, h.Raw("FISCYR"), 4)
+    << gv::PutInt16(th, 5, static_cast<std::int16_t>(std::atoi(period.c_str())))
+    << gv::PutText(th, 6, h.Raw("MISCCODE"), 12) << gv::PutDate(th, 7, h.Day("DATE"))
+    << gv::PutText(th, 8, "QM", 2) << gv::PutText(th, 9, b.gl_bank.gl_source, 2)
+    << gv::PutText(th, 10, reference, kDocumentReferenceSize)
+    << gv::PutText(th, 15, h.Text("TEXTDESC"), 60)
+    << gv::PutInt16(th, 16, h.Text("BT2GLCURSR") != functional ? 1 : 0)
+    << gv::PutText(th, 17, functional, 3) << gv::PutText(th, 18, h.Raw("BT2GLRTTYP"), 2)
+    << gv::PutText(th, 19, h.Raw("BT2GLCURSR"), 3) << gv::PutDate(th, 20, h.Day("BT2GLDATE"))
+    << gv::PutDecimal(th, 21, h.Dec("BT2GLRATE"), gv::kRateSize, gv::kRateDecimals)
+    << gv::PutText(th, 22, h.Text("TEXTDESC"), 60)
+    << gv::PutDecimal(th, 24, sign(Plus(d.Dec("DTLAMOUNT"), d.Dec("TXEXCLTC"))))
+    << gv::PutDecimal(th, 25, sign(Plus(d.Dec("GLAMOUNT"), d.Dec("TXEXCLHC"))))
+    << gv::PutInt16(th, 23, h.I16("BTCHNODEC"))
+    << gv::PutInt16(th, 26, a.recoverable_hc.IsZero() ? 0 : 1)
+    << gv::PutInt16(th, 27, a.expensed_hc.IsZero() ? 0 : 1)
+    << gv::PutDecimal(th, 29, turned(a.recoverable_hc))
+    << gv::PutDecimal(th, 30, turned(a.recoverable_tc));
+  if (!s.failed()) {
+    // The authority's recoverable rate, when it is recoverable.
+    const QmViewHandle ta = SlotPair(in, kTaxAuthorities);
+    if (ta.instance != 0 && !IsError(SvInit(ta)) &&
+        !IsError(gv::PutText(ta, kAuthorityCode, authority, 12)) && !IsError(SvRead(ta)) &&
+        gv::GetInt16(ta, kRecoverable) == 1)
+      s << gv::PutDecimal(th, 28,
+                          gv::GetDecimal(ta, kRecoverableRate, gv::kRateSize, kTaxRateDecimals),
+                          gv::kRateSize, kTaxRateDecimals);
+  }
+  s << gv::PutText(th, 31, h.Raw("CODECURNRC"), 3) << gv::PutText(th, 33, h.Raw("RATETYPERC"), 2)
+    << gv::PutDate(th, 34, h.Day("RATEDATERC"))
+    << gv::PutDecimal(th, 35, h.Dec("RATERC"), gv::kRateSize, gv::kRateDecimals)
+    << gv::PutInt16(th, 36, h.I16("RATEOPRC")) << gv::PutInt16(th, 37, h.I16("RATEOPRC"))
+    << gv::PutDecimal(th, 38, sign(h.Dec("AMTRECTAX")));
+  if (s.failed()) return Failed(in, kFailed, s.s);
+  return 0;
+}
+
+}  // namespace
+
+void TaxTrackingAmounts(Instance& in, const Rec& h, const Rec& d) {
+  if (!Tracks(in)) return;
+  TaxTotals& totals = TotalsOf(in);
+  totals = TaxTotals{};
+  for (int n = 0; n < kAuthorities; ++n) {
+    if (gv::Trimmed(h.Raw("TAXAUTH" + N(n))).empty()) continue;
+    AuthorityTotals& a = totals.authorities[n];
+    a.recoverable_hc = Plus(a.recoverable_hc, d.Dec("TXREC" + N(n) + "HC").Abs());
+    a.recoverable_tc = Plus(a.recoverable_tc, d.Dec("AMTTAXREC" + N(n)).Abs());
+    a.expensed_hc = Plus(a.expensed_hc, d.Dec("TXEXP" + N(n) + "HC").Abs());
+    a.expensed_tc = Plus(a.expensed_tc, d.Dec("AMTTAXEXP" + N(n)).Abs());
+    const int c = d.I16("TAXCLASS" + N(n));
+    if (c < 1 || c > kClasses) continue;
+    ClassTotals& t = a.classes[c - 1];
+    t.base = Plus(t.base, d.Dec("BASETAX" + N(n)));
+    t.base_hc = Plus(t.base_hc, d.Dec("TXBSE" + N(n) + "HC"));
+    t.tax = Plus(t.tax, d.Dec("AMTTAX" + N(n)));
+    t.gl_tax = Plus(t.gl_tax, d.Dec("GLTAXAMT" + N(n)));
+    t.reporting = Plus(t.reporting, d.Dec("TXAMT" + N(n) + "RC"));
+    t.rate = d.Dec("RATETAX" + N(n));
+  }
+}
+
+Status TaxTrackingAdd(Instance& in, const Rec& h, const Rec& d) {
+  // A bank that does not track tax has no totals: nothing is written.
+  if (!Tracks(in)) return 0;
+  const QmViewHandle th = SlotPair(in, kTX0011);
+  for (int n = 0; n < kAuthorities; ++n) {
+    if (gv::Trimmed(h.Raw("TAXAUTH" + N(n))).empty()) continue;
+    std::int32_t key = 0;
+    Status s = GenerateHeader(in, h, d, n, &key);
+    if (IsError(s)) return s;
+    int written = 0;
+    if (IsError(s = AddDetails(in, h, d, n, key, &written))) return s;
+    if (written == 0) continue;
+    if (IsError(s = SvInsert(th))) return Failed(in, kFailed, s);
+  }
+  return 0;
+}
+
+}  // namespace qm::posting
