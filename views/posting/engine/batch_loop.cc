@@ -190,7 +190,9 @@ Status OneBatch(Instance& in, const Rec& c) {
   // already posted (ACTIVESW "I") keeps SWTOPOST and would otherwise be
   // posted again when the run names it alone.
   const bool ready = c.I16("SWTOPOST") == 1 && c.Text("ACTIVESW") == "A";
-  if (!ready && post_type != kCheques) {
+  // Accepting cheques passes batches not marked to post, but never one
+  // already posted: its entries have their transactions.
+  if (!ready && (post_type != kCheques || c.Text("ACTIVESW") != "A")) {
     WarningPost(in, kNotReady, MessageArg::Text(b.batch_id));
     return 0;
   }

@@ -113,6 +113,10 @@ std::string DepositEntryReference(std::string_view batch_id, std::string_view en
 std::string DepositNumberText(std::int32_t number, std::string_view prefix);
 
 // ---- Writers (writers.cc) ----
+// The session's user; the fiscal period of the session date, two digits
+// ("00" when the calendar has none).
+std::string SessionUser(const Instance& in);
+std::string SessionPeriod(const Instance& in);
 Status TrnsHdrInit(Instance& in);
 Status TrnsHdrAdd(Instance& in);
 Status TrnsHdrGet(Instance& in);

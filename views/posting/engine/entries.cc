@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "batch_posting.h"
+#include "cheques.h"
 #include "diagnostics.h"
 #include "framework/message_posting.h"
 #include "framework/meters.h"
@@ -132,6 +133,15 @@ void ReadGlDetail(Instance& in, const Rec& d) {
 Outcome CheckEntry(Instance& in, const Rec& h, const Rec& c) {
   RunState& st = RunStateOf(in);
   BatchRun& b = BatchRunOf(in);
+  // Accepting printed cheques selects the cheques instead (an entry not
+  // selected is passed without a posting error).
+  if (st.post_type == kCheques) {
+    switch (ChequeEntryCheck(in, h)) {
+      case ChequeSelection::kSelected: return Outcome::kAccepted;
+      case ChequeSelection::kNotSelected: return Outcome::kRefused;
+      case ChequeSelection::kFailed: return Fail(in, {}, kFailed);
+    }
+  }
   if (IsError(h.CopyFrom(h, "PERIOD", "PERIOD", true)) ||
       IsError(h.CopyFrom(h, "FISCYR", "FISCYR", true)))
     return Refuse(in, kind::kPeriod);
@@ -179,9 +189,13 @@ Outcome CheckEntry(Instance& in, const Rec& h, const Rec& c) {
 
 // The later work's seams of a detail: each refuses its entry while it is
 // not built and would have to write.
-bool SubledgerDocumentRefuses(const Rec& d) { return d.I16("SWALLOCATE") != 0; }
+// Accepting printed cheques writes none of them.
+bool SubledgerDocumentRefuses(Instance& in, const Rec& d) {
+  return RunStateOf(in).post_type != kCheques && d.I16("SWALLOCATE") != 0;
+}
 bool JobCostRefuses(Instance& in, const Rec& d) {
-  return in.support.session_block.app_pm != 0 && d.I16("SWJOB") == 1;
+  return RunStateOf(in).post_type != kCheques && in.support.session_block.app_pm != 0 &&
+         d.I16("SWJOB") == 1;
 }
 
 // Posts one detail: accepted, refused (its entry) or failed (the run).
@@ -194,7 +208,7 @@ Outcome PostDetail(Instance& in, const Rec& h, const Rec& d) {
       IsError(UpdateAcct(in, d.Raw("ACCTID"), h.Raw("PERIOD"), d.Dec("GLAMOUNT"))))
     return Fail(in, {}, kFailed);
   if (IsError(PostJrnlDtlAdd(in))) return Fail(in, {}, kFailed);
-  if (SubledgerDocumentRefuses(d) || JobCostRefuses(in, d))
+  if (SubledgerDocumentRefuses(in, d) || JobCostRefuses(in, d))
     return Refuse(in, kind::kDetailRefused);
   ReadGlDetail(in, d);
   if (IsError(b.gl.GLTransDtlAdd(b.gl_entry, b.gl_detail, b.gl_bank)) || b.gl.run_failed)
@@ -293,6 +307,7 @@ Outcome PostEntry(Instance& in, const Rec& h, const Rec& payee) {
     return Fail(in, {}, kFailed);
   // The lines the entry wrote are held by their views until Post.
   for (int slot : {kTrDetail, kPjDetail}) {
+    if (SlotPair(in, slot).instance == 0) continue;  // no journal when accepting cheques
     const Status s = SvPost(SlotPair(in, slot));
     if (IsError(s)) return Fail(in, slot == kTrDetail ? "BtchRead - Post QMTRDT"
                                                       : "BtchRead - Post QMPJDT", s);
@@ -478,7 +493,7 @@ Status BtchRead(Instance& in) {
         return kFailed;
       }
     }
-    if (st.post_type != kCheques && IsError(MarkEntry(in, h))) {
+    if (IsError(st.post_type == kCheques ? ChequeEntryMark(in, h) : MarkEntry(in, h))) {
       st.run_failed = true;
       return kFailed;
     }

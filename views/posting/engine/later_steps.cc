@@ -1,8 +1,8 @@
 // QM0095 posting: the steps of a run and the commands of QMPOST that are not
 // built yet (run_steps.h). Each answers 0 and does nothing: a run creates
-// no error or sub-ledger batch and writes no EFT file; the cheque commands
-// and the reference checks change nothing (no reference is reported taken).
-// The batch loop is batch_loop.cc.
+// no error or sub-ledger batch and writes no EFT file. The batch loop is
+// batch_loop.cc, the cheque commands cheques.cc, the reference checks
+// reference_checks.cc.
 #include "run_steps.h"
 
 namespace qm::posting {
@@ -12,15 +12,5 @@ Status CheckPostedTotals(Instance&) { return 0; }
 Status SubledgerBatchesPost(Instance&) { return 0; }
 void EftOutputAbort(Instance&) {}
 Status EftFileRecreate(Instance&) { return 0; }
-Status ChequeNumbering(Instance&) { return 0; }
-Status PrintStatusByBatch(Instance&) { return 0; }
-Status ReferenceRangeCheck(Instance&, bool* duplicates) {
-  *duplicates = false;
-  return 0;
-}
-Status BatchRangeReferenceCheck(Instance&, bool* duplicates) {
-  *duplicates = false;
-  return 0;
-}
 
 }  // namespace qm::posting

@@ -50,11 +50,14 @@ std::string ReadyBatch(QmViewHandle batches, bool forward) {
 
 // POSTTYPE 2 (CHKSTATUS 0 or 1) and 4: `command` in a transaction of its
 // own. A transaction that cannot begin is the command's failure: answering
-// 0 would count spoiled forms as recorded.
+// 0 would count spoiled forms as recorded. For the same reason a command
+// that failed answers its failure after the rollback, not the rollback's 0.
 Status InTransaction(Instance& in, Status (*command)(Instance&)) {
   if (const Status begun = TransactionBegin(in); IsError(begun)) return begun;
   const Status s = command(in);
-  return IsError(s) ? TransactionRollback(in) : TransactionCommit(in);
+  if (!IsError(s)) return TransactionCommit(in);
+  const Status rolled_back = TransactionRollback(in);
+  return IsError(rolled_back) ? rolled_back : s;
 }
 
 Status ReferenceCheck(Instance& in, Status (*check)(Instance&, bool*)) {

@@ -2,6 +2,8 @@
 // and the options read of a run.
 #include "totals.h"
 
+#include "cheques.h"
+
 #include <array>
 #include <charconv>
 
@@ -88,6 +90,7 @@ Status OptionsRead(Instance& in) {
 Status UpdateBank(Instance& in, std::string_view bank_code) {
   using namespace bank_fields;
   RunState& st = RunStateOf(in);
+  if (st.post_type == kCheques) return ChequeBankUpdate(in, bank_code);
   const RunTotals& t = st.totals;
   const QmViewHandle bank = SlotPair(in, kBank);
   Status s = bank.instance == 0 ? vs::kSubviewLoad : SvInit(bank);
@@ -132,7 +135,8 @@ Status UpdateBank(Instance& in, std::string_view bank_code) {
 Status UpdateAcct(Instance& in, std::string_view account, std::string_view period,
                   const Decimal& amount) {
   using namespace account_fields;
-  if (in.support.session_block.app_gl != 0) return 0;
+  // Accepting printed cheques moves no total but the bank's (UpdateBank).
+  if (in.support.session_block.app_gl != 0 || RunStateOf(in).post_type == kCheques) return 0;
   if (account.find_first_not_of(' ') == std::string_view::npos) {
     Diagnostics(in, "UpdateAcct - Account blank", vs::kGeneral);
     ErrPost(in, 38017);
@@ -159,6 +163,7 @@ Status UpdateAcct(Instance& in, std::string_view account, std::string_view perio
 Status UpdateCompany(Instance& in) {
   using namespace options_fields;
   const RunState& st = RunStateOf(in);
+  if (st.post_type == kCheques) return 0;
   const QmViewHandle options = SlotPair(in, kOptions);
   // The options record also holds the counters other work advances under
   // the options counter lock (batch numbers): the sequence is advanced
@@ -190,7 +195,9 @@ Status UpdateCompany(Instance& in) {
 
 Status UpdateMisc(Instance& in, std::string_view misc_code, const Decimal& amount) {
   using namespace misc_fields;
-  if (misc_code.find_first_not_of(' ') == std::string_view::npos) return 0;
+  if (misc_code.find_first_not_of(' ') == std::string_view::npos ||
+      RunStateOf(in).post_type == kCheques)
+    return 0;
   const QmViewHandle misc = SlotPair(in, kMiscCodes);
   if (misc.instance == 0) return 0;
   Status s = SvInit(misc);

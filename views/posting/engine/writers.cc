@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "batch_posting.h"
+#include "cheques.h"
 #include "diagnostics.h"
 #include "framework/message_posting.h"
 #include "framework/meters.h"
@@ -114,13 +115,13 @@ const std::vector<std::string>& DetailTaxBlocks() {
   return names;
 }
 
+}  // namespace
+
 std::string SessionUser(const Instance& in) {
   const host::services::Session* s = SessionOf(in);
   return s == nullptr ? std::string() : s->user_id();
 }
 
-// The fiscal period of the session date, two digits ("00" when the
-// calendar has none).
 std::string SessionPeriod(const Instance& in) {
   host::services::FiscalPeriodRef ref;
   const host::services::Session* s = SessionOf(in);
@@ -129,6 +130,8 @@ std::string SessionPeriod(const Instance& in) {
   std::snprintf(text, sizeof text, "%02d", ref.period);
   return text;
 }
+
+namespace {
 
 // The reference the entry's rows carry: the deposit's in a deposit batch.
 std::string RowReference(const BatchRun& b) { return b.deposit ? b.deposit_ref : b.entry_ref; }
@@ -231,6 +234,7 @@ Status TrnsHdrInit(Instance& in) {
     << tr.CopyFrom(h, "ENTRYTYPE", "INTERTYPE") << tr.CopySame(h, {"FISCYR", "SERIAL"})
     << tr.PutText("USERID", SessionUser(in)) << tr.PutI16("SWPLIN", 0)
     << tr.PutI16("SWDEPBTCH", b.deposit ? 1 : 0) << tr.CopySame(h, {"ENTEREDBY"});
+  if (st.post_type == kCheques) s << ChequeHeaderInit(in, tr);
   if (IsError(s.s)) {
     Diagnostics(in, "TrnsHdrInit - QMTRHD", s.s);
     ErrPost(in, kHeaderInit, MessageArg::Text(b.ledger_batch), MessageArg::Text(StatusText(s.s)));
@@ -302,6 +306,8 @@ Status TrnsHdrAdd(Instance& in) {
   }
   const Status a = TrnsAuditAdd(in);
   tr.Mode(0);
+  if (!IsError(a) && RunStateOf(in).post_type == kCheques && FieldInt16(in, kChkStatus) != 0)
+    return ChequeNumbersAfterInsert(in);
   return a;
 }
 

@@ -1,0 +1,164 @@
+// Cheque numbering under stress: two processes numbering void cheques on
+// one form location at once never issue a number twice; a command killed
+// at any write leaves the location's next number, its register rows and
+// its void transactions all or none.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "host/db/database.h"
+#include "host/db/query.h"
+#include "host/meter/scripted_meter.h"
+#include "host/testing/company.h"
+#include "host/testing/killed_writer.h"
+#include "sample_company.h"
+
+namespace qm::posting::cheque_stress {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the company holds of the numbering.
+struct Numbers {
+  std::int64_t next = -1, registers = -1, distinct_registers = -1, transactions = -1,
+               distinct_references = -1, lines = -1, uniquifier = -1;
+  std::string integrity;
+  bool operator==(const Numbers&) const = default;
+};
+
+Numbers Read(const std::string& path) {
+  Numbers n;
+  std::unique_ptr<host::db::Database> db;
+  if (host::db::Database::Open(path, &db) != 0) return n;
+  const auto value = [&](const char* sql) -> std::int64_t {
+    host::db::QueryValue v;
+    if (host::db::QueryFirstValue(*db, sql, {}, &v) != 0) return -1;
+    if (const auto* i = std::get_if<std::int64_t>(&v)) return *i;
+    if (const auto* t = std::get_if<std::string>(&v)) return std::stoll(*t);
+    return -1;
+  };
+  host::db::QueryValue check;
+  if (host::db::QueryFirstValue(*db, "SELECT * FROM pragma_integrity_check", {}, &check) == 0)
+    if (const auto* text = std::get_if<std::string>(&check)) n.integrity = *text;
+  n.next = value(R"(SELECT TRIM(CAST("NEXTNO" AS TEXT)) FROM "QMFORM"
+                    WHERE CAST("RECORDTYPE" AS TEXT) LIKE 'C%')");
+  n.registers = value(R"(SELECT COUNT(*) FROM "QMREGR")");
+  n.distinct_registers = value(R"(SELECT COUNT(DISTINCT "REFERENCE") FROM "QMREGR")");
+  n.transactions = value(R"(SELECT COUNT(*) FROM "QMTRHD")");
+  n.distinct_references = value(R"(SELECT COUNT(DISTINCT "REFERENCE") FROM "QMTRHD")");
+  n.lines = value(R"(SELECT COUNT(*) FROM "QMTRDT")");
+  n.uniquifier = value(R"(SELECT "UNIQUIFIER" FROM "QMBANK"
+                          WHERE CAST("BANKCODE" AS TEXT) = 'TDBANK      ')");
+  return n;
+}
+
+// A batch of one cheque of `lines` lines (batch 000001), and the bank's void
+// account.
+std::string ChequeBatch(int lines) {
+  std::string s =
+      "open b QM0003\nput b BANKCODE TDBANK\nread b\nput b ACCTVD 6100\nupdate b\nexpect 0\n"
+      "post b\nexpect 0\n"
+      "open c QM0009\nopen h QM0010\nopen d QM0011\ncompose c h\ncompose h c d - -\n"
+      "compose d h - - -\nput c BATCHID 000000\ninit c\nupdate c\nexpect 0\n"
+      "init h\nput h REFERENCE X\n";
+  for (int i = 0; i < lines; ++i)
+    s += "init d\nput d SRCECODE PY\nput d ACCTID 6100\nput d CREDITAMT 1\ninsert d\nexpect 0\n";
+  return s + "insert h\nexpect 0\npost d\nexpect 0\n";
+}
+
+// The puts of the void cheques of entry 1 of batch 000001.
+constexpr const char* kVoidPuts[][2] = {
+    {"POSTTYPE", "2"}, {"CHKSTATUS", "0"}, {"BANKCODEFR", "TDBANK"}, {"BATCHIDFR", "000001"},
+    {"BATCHIDTO", "000001"}, {"ENTRYNO", "00001"}, {"UNIQUIFIER", "1"}, {"CHKSTYLE", "1"},
+    {"CHKLINES", "10"},
+};
+
+TEST(ChequeNumbering, TwoProcessesAtOnceNeverIssueANumberTwice) {
+  const testing::SampleCompany company;
+  company.Text(ChequeBatch(1));
+  constexpr int kCommands = 15;
+  std::string script = "open p QM0095\n";
+  for (const auto& [field, value] : kVoidPuts)
+    script += std::string("put p ") + field + " " + value + "\n";
+  for (int i = 0; i < kCommands; ++i) script += "process p\nexpect 0\n";
+  const std::string first = company.Write("first.qms", script);
+  const std::string second = company.Write("second.qms", script);
+  host::testing::ShellResult a, b;
+  std::thread one([&] { a = company.Run(first, "ADMIN"); });
+  std::thread two([&] { b = company.Run(second, "ADMIN"); });
+  one.join();
+  two.join();
+  EXPECT_EQ(a.exit, 0) << a.output;
+  EXPECT_EQ(b.exit, 0) << b.output;
+  const Numbers n = Read(company.path());
+  EXPECT_EQ(n.integrity, "ok");
+  EXPECT_EQ(n.next, 1001 + 2 * kCommands);
+  EXPECT_EQ(n.registers, 2 * kCommands);
+  EXPECT_EQ(n.distinct_registers, 2 * kCommands);
+  EXPECT_EQ(n.transactions, 2 * kCommands);
+  EXPECT_EQ(n.distinct_references, 2 * kCommands);
+  EXPECT_EQ(n.uniquifier, 1 + 2 * kCommands);
+}
+
+// One numbering command in a session of its own: true when it answered 0.
+bool VoidCheques(const std::string& path) {
+  auto on = host::testing::SignOnTo(
+      path, "ADMIN", true,
+      host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()));
+  if (on == nullptr) return false;
+  host::client::View command;
+  if (!on->client.Open("QM0095", &command).ok()) return false;
+  for (const auto& [field, value] : kVoidPuts) command.Put(field, value);
+  const bool done = command.Run(QM_OP_PROCESS).status == 0;
+  command.Close();
+  return done;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A cheque of 25 lines on ten-line forms: three void transactions, three
+// register rows and NEXTNO three further, or nothing of them.
+TEST(ChequeNumbering, ACommandKilledAtAnyWriteLeavesAllOrNone) {
+  const testing::SampleCompany company;
+  company.Text(ChequeBatch(25));
+  const std::string& path = company.path();
+  const Numbers none = Read(path);
+  ASSERT_EQ(none.integrity, "ok");
+  ASSERT_EQ(none.next, 1001);
+  Numbers all = none;
+  all.next = 1004;
+  all.registers = all.distinct_registers = 3;
+  all.transactions = all.distinct_references = 3;
+  all.lines = 3;
+  all.uniquifier = none.uniquifier + 3;
+  const std::string saved = Slurp(path);
+  const auto restore = [&] {
+    for (const char* tail : {"-wal", "-shm"}) fs::remove(path + tail);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << saved;
+  };
+  const auto work = [&] { return VoidCheques(path); };
+  const int writes = host::testing::CountWrites(work);
+  ASSERT_GT(writes, 9) << "three headers, lines, register rows and numbers";
+  ASSERT_EQ(Read(path), all);
+  for (int k : {1, 2, writes / 4, writes / 2, 3 * writes / 4, writes - 1, writes, writes + 1}) {
+    SCOPED_TRACE(k);
+    restore();
+    const auto outcome = host::testing::RunKilledAtWrite(k, work);
+    ASSERT_EQ(outcome, k <= writes ? host::testing::KilledOutcome::kKilled
+                                   : host::testing::KilledOutcome::kFinished);
+    const Numbers after = Read(path);
+    EXPECT_EQ(after.integrity, "ok");
+    EXPECT_TRUE(after == none || after == all) << after.next << " " << after.registers;
+  }
+}
+
+}  // namespace
+}  // namespace qm::posting::cheque_stress
