@@ -35,7 +35,8 @@ signon::SignOnOptions OptionsOf(const DesktopSettings& settings, std::string lan
   o.language = std::move(language);
   o.trace = settings.trace;
   o.durable = settings.durable;
-  o.meters = [] { return std::unique_ptr<meter::Meter>(); };
+  o.meters = settings.meters ? settings.meters
+                             : [] { return std::unique_ptr<meter::Meter>(); };
   return o;
 }
 

@@ -4,6 +4,7 @@
 // shorter than 6 characters ("SAM").
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 
 #include "host/desktop/lock_manager.h"
 #include "host/desktop/session_manager.h"
+#include "host/meter/desktop_meter.h"
 #include "host/runtime/registry.h"
 #include "host/services/session.h"
 #include "host/testing/company.h"
@@ -24,6 +26,7 @@
 #include "host/ui/grid.h"
 #include "host/ui/script.h"
 #include "defaults.h"
+#include "format_reload.h"
 #include "messages.h"
 #include "text_routines.h"
 #include "password_verifier.h"
@@ -65,11 +68,13 @@ void RegisterClearingView() {
 class Desk {
  public:
   Desk(const std::string& company, const host::services::LanguageLibraries& libraries,
-       const char* deliverable = "AccpacQM1200", const std::string& user = "ADMIN")
+       const char* deliverable = "AccpacQM1200", const std::string& user = "ADMIN",
+       bool meters = false)
       : manager_(libraries) {
     desk::DesktopSettings settings;
     settings.company = company;
     settings.user = user;
+    if (meters) settings.meters = host::meter::DesktopMeters(desktop);
     std::string error;
     EXPECT_EQ(desk::DesktopSignOn::Open(settings, &sign_on_, &error), 0) << error;
     session_ = manager_.CreateSession(sign_on_->NewObjectHandle("QM1200", ""), sign_on_->id(),
@@ -751,6 +756,172 @@ TEST_F(BankFilterTest, GetBankPasswordAnswersTheSwitchAndNeverTheVerifier) {
   EXPECT_EQ(services.messages->ErrorCount(), 0);
   banks.Set("Active", false);
   d->desktop.DestroyForm(form);
+}
+
+// The reload of the built-in bank formats on the sample company.
+class FormatReloadTest : public ::testing::Test {
+ protected:
+  // Rows of the view that match the filter, read by a session of its own.
+  std::int32_t Count(const char* roto_id, const std::string& filter = "") {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View view;
+    if (!on->client.Open(roto_id, &view).ok()) return -1;
+    std::int32_t count = 0;
+    std::string text = filter;
+    QmRequest r{};
+    r.operation = QM_OP_FILTER_COUNT;
+    r.ptr[0] = text.data();
+    r.ptr[1] = &count;
+    if (!view.Send(r).ok()) count = -1;
+    view.Close();
+    return count;
+  }
+  // Puts `field` of the record `key` of the view (read by its key).
+  void Change(const char* roto_id, const std::vector<std::pair<const char*, std::string>>& key,
+              const char* field, const std::string& value, bool insert = false) {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View view;
+    ASSERT_TRUE(on->client.Open(roto_id, &view).ok());
+    ASSERT_TRUE(view.Run(QM_OP_INIT).ok());
+    for (const auto& [name, v] : key) ASSERT_TRUE(view.Put(name, v).ok()) << name;
+    if (!insert) {
+      ASSERT_TRUE(view.Run(QM_OP_READ).ok());
+    }
+    ASSERT_TRUE(view.Put(field, value).ok()) << field;
+    ASSERT_TRUE(view.Run(insert ? QM_OP_INSERT : QM_OP_UPDATE).ok());
+    ASSERT_TRUE(view.Run(QM_OP_POST).ok());
+    view.Close();
+  }
+  std::string Get(const char* roto_id, const std::vector<std::pair<const char*, std::string>>& key,
+                  const char* field) {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View view;
+    std::string text;
+    if (on->client.Open(roto_id, &view).ok() && view.Run(QM_OP_INIT).ok()) {
+      for (const auto& [name, v] : key) view.Put(name, v);
+      if (!view.Run(QM_OP_READ).ok() || !view.Get(field, &text).ok()) text = "(none)";
+    }
+    view.Close();
+    return text;
+  }
+  // Runs the reload on a desktop of its own.
+  bool Reload(bool reload_codes, FormatReloadOptions options = {},
+              std::vector<std::string>* shown = {}) {
+    // Views' long Processes run under the desktop's progress meter.
+    Desk d(company_.path(), libraries_, "AccpacQM6201", "ADMIN", true);
+    ui::Form& form = d.desktop.NewForm("frmFormats");
+    auto make = [&](const char* name, const char* view) -> ui::DataSource& {
+      auto& ds = form.Make<ui::DataSource>(name, ui::kNoIndex, nullptr);
+      ds.Set("ViewID", std::string(view));
+      return ds;
+    };
+    ui::DataSource &formats = make("dsBK", "QM0049"), &details = make("dsBKDT", "QM0062"),
+                   &codes = make("dsTC", "QM0050");
+    const bool done = LoadBankFormats(d.services(), formats, details, codes, reload_codes, options);
+    for (ui::DataSource* ds : {&codes, &details, &formats})
+      if (ds->active()) ds->Set("Active", false);
+    d.desktop.DestroyForm(form);
+    if (shown != nullptr) *shown = d.Shown();
+    return done;
+  }
+  // Marks the company's formats and codes so that a reload that replaced
+  // them shows: bank 1's name changed, a code the catalogue lacks added.
+  void Mark() {
+    Change("QM0049", {{"BANKNO", "1"}}, "BANKNAME", "OURS");
+    Change("QM0050", {{"BANKNO", "1"}, {"TRANSCODE", "OURCODE"}}, "DESC", "Ours", true);
+  }
+  void ExpectMarked() {
+    EXPECT_EQ(Get("QM0049", {{"BANKNO", "1"}}, "BANKNAME"), "OURS");
+    EXPECT_EQ(Get("QM0050", {{"BANKNO", "1"}, {"TRANSCODE", "OURCODE"}}, "DESC"), "Ours");
+    EXPECT_EQ(Count("QM0049"), formats_);
+    EXPECT_EQ(Count("QM0062"), details_);
+    EXPECT_EQ(Count("QM0050"), codes_ + 1);
+  }
+  void SetUp() override {
+    std::vector<std::string> shown;
+    ASSERT_TRUE(Reload(true, {}, &shown));
+    EXPECT_EQ(shown, (std::vector<std::string>{"New bank formats added successfully."}));
+    formats_ = Count("QM0049");
+    details_ = Count("QM0062");
+    codes_ = Count("QM0050");
+    ASSERT_GT(formats_, 0);
+    ASSERT_GT(details_, 0);
+    ASSERT_GT(codes_, 0);
+    original_name_ = Get("QM0049", {{"BANKNO", "1"}}, "BANKNAME");
+    Mark();
+  }
+
+  host::testing::TestCompany company_{MakeSampleCompany};
+  host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
+  std::int32_t formats_ = 0, details_ = 0, codes_ = 0;
+  std::string original_name_;
+};
+
+TEST_F(FormatReloadTest, AReloadReplacesTheFormatsAndTheCodesOnlyWhenAsked) {
+  ASSERT_TRUE(Reload(false));
+  EXPECT_EQ(Get("QM0049", {{"BANKNO", "1"}}, "BANKNAME"), original_name_);
+  EXPECT_EQ(Count("QM0049"), formats_);
+  EXPECT_EQ(Count("QM0062"), details_);
+  // The codes untouched: the code the catalogue lacks is still there.
+  EXPECT_EQ(Count("QM0050"), codes_ + 1);
+  // Bank 1 has codes: the codes from bank 1 on are replaced (ours goes).
+  ASSERT_TRUE(Reload(true));
+  EXPECT_EQ(Count("QM0050"), codes_);
+  EXPECT_EQ(Get("QM0050", {{"BANKNO", "1"}, {"TRANSCODE", "OURCODE"}}, "DESC"), "(none)");
+  // The statement matching screen's version: every code up to bank 10000.
+  Mark();
+  FormatReloadOptions matching;
+  matching.version = ReloadVersion::kMatchingScreen;
+  ASSERT_TRUE(Reload(true, matching));
+  EXPECT_EQ(Get("QM0049", {{"BANKNO", "1"}}, "BANKNAME"), original_name_);
+  EXPECT_EQ(Count("QM0050"), codes_);
+  EXPECT_EQ(Count("QM0062"), details_);
+}
+
+TEST_F(FormatReloadTest, AFailedProcessLeavesTheFormatsAndCodesAsTheyWere) {
+  // The catalogue cannot be read: the formats' Process fails after the
+  // deletes, and again with the codes' Process as the failing step.
+  host::testing::TempDir folder;
+  const std::string missing = (folder.path() / "no-catalogue.tsv").string();
+  struct Case {
+    bool fail_formats;
+  };
+  for (const Case c : {Case{true}, Case{false}}) {
+    SCOPED_TRACE(c.fail_formats);
+    FormatReloadOptions options;
+    if (c.fail_formats)
+      setenv("QM_STATEMENT_CATALOGUE", missing.c_str(), 1);
+    else
+      options.after_step = [&](std::string_view step) {
+        if (step == "formats reloaded") setenv("QM_STATEMENT_CATALOGUE", missing.c_str(), 1);
+      };
+    std::vector<std::string> shown;
+    EXPECT_FALSE(Reload(true, options, &shown));
+    unsetenv("QM_STATEMENT_CATALOGUE");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "Bank formats were not added successfully.");
+    ExpectMarked();
+  }
+}
+
+TEST_F(FormatReloadTest, AReloadKilledMidwayLeavesTheFormatsAndCodesAsTheyWere) {
+  for (const char* at : {"details deleted", "formats reloaded", "codes reloaded"}) {
+    SCOPED_TRACE(at);
+    const pid_t child = fork();
+    if (child == 0) {
+      FormatReloadOptions options;
+      options.after_step = [&](std::string_view step) {
+        if (step == at) raise(SIGKILL);
+      };
+      Reload(true, options);
+      _exit(3);  // not killed: the step never came
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    ExpectMarked();
+  }
 }
 
 TEST(ScreenHelpers, NumbersDatesAndPacking) {

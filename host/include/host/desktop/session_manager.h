@@ -27,6 +27,7 @@
 
 #include "host/core/date_time.h"
 #include "host/core/status.h"
+#include "host/meter/meter.h"
 #include "host/runtime/links.h"
 #include "host/services/company_data.h"
 #include "host/services/error_list.h"
@@ -57,6 +58,9 @@ struct DesktopSettings {
   bool remote = false;             // the session runs remotely (no print setup)
   bool durable = true;
   std::shared_ptr<services::TraceSink> trace;  // null: the process sink
+  // The progress meters of the desktop's sessions (a view's long Process
+  // runs under one); null: none, and a run that needs one is refused.
+  meter::MeterFactory meters;
 };
 
 // What a desktop answers to a launch: opens the screen of an object handle,
