@@ -76,6 +76,7 @@ bool Console::Operate(const Step& step) {
   std::string value_line;
   bool ok = true;
   if (step.kind == StepKind::kSession) return DoSession(step);
+  if (step.kind == StepKind::kAnswer) return DoAnswer(step);
   View* view = nullptr;
   if (step.kind != StepKind::kCreate && step.kind != StepKind::kOpen) {
     view = Find(step.args[0], step.line);

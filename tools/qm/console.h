@@ -20,6 +20,12 @@
 // name that is no open view or field, a value the field cannot hold). The
 // reason goes to `err` as "SCRIPT:LINE: reason".
 //
+// An answer line (answer yes|no) sets how the run answers the questions the
+// host asks its sessions (a view asking the user to confirm), in every
+// session of the run, from then on; it prints "LINE: SOURCE -> set", and
+// each question asked then prints "  asked N: text -> yes" (or no). Without
+// an answer line every question is answered No, unprinted.
+//
 // Field lookups (FieldCount, FieldByIndex, FieldInfo) run before the step's
 // operation and their messages are dropped: they are the console's, not the
 // script's. put sends its value with verification on, unless its line ends
@@ -94,6 +100,8 @@ class Console {
   View* Find(const std::string& name, int line);
 
   bool DoSession(const Step& step);
+  bool DoAnswer(const Step& step);
+  void SetAnswerer(host::services::Session& session);
   bool DoOpen(const Step& step, host::client::Outcome* o);
   bool DoCompose(const Step& step, host::client::Outcome* o);
   bool DoGet(const Step& step, host::client::Outcome* o, std::string* value_line);
@@ -109,4 +117,5 @@ class Console {
   std::vector<View> views_;  // in the order they were opened
   Last last_;
   int operations_ = 0;
+  int answer_ = -1;  // -1: no answer line yet; else 1 yes, 0 no
 };

@@ -1,6 +1,9 @@
 // The steps of the console that need more than one call of the client.
 #include "console.h"
 
+#include "host/core/field_text.h"
+#include "host/services/session.h"
+
 Console::View* Console::Find(const std::string& name, int line) {
   for (View& v : views_)
     if (v.name == name) return &v;
@@ -20,9 +23,26 @@ bool Console::DoSession(const Step& step) {
     return Fail(step.line, "session " + name + ": " + error);
   other.client =
       std::make_unique<host::client::Client>(other.on->session(), other.on->link(), trace_);
+  if (answer_ >= 0) SetAnswerer(other.on->session());
   others_.push_back(std::move(other));
   std::fprintf(out_, "%d: %s -> signed on\n", step.line, EchoedLine(step.source).c_str());
   return true;
+}
+
+bool Console::DoAnswer(const Step& step) {
+  answer_ = step.args[0] == "yes" ? 1 : 0;
+  SetAnswerer(on_.session());
+  for (Other& s : others_) SetAnswerer(s.on->session());
+  std::fprintf(out_, "%d: %s -> set\n", step.line, EchoedLine(step.source).c_str());
+  return true;
+}
+
+void Console::SetAnswerer(host::services::Session& session) {
+  session.set_answerer([this](std::int32_t number, std::string_view text) {
+    std::fprintf(out_, "  asked %d: %s -> %s\n", number,
+                 host::core::Printable(text).c_str(), answer_ == 1 ? "yes" : "no");
+    return answer_ == 1;
+  });
 }
 
 bool Console::DoOpen(const Step& step, host::client::Outcome* o) {

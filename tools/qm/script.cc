@@ -21,6 +21,7 @@ struct Verb {
 constexpr Verb kVerbs[] = {
     {"create", StepKind::kCreate, QM_OP_CREATE, 1, 1, "create ROTOID"},
     {"session", StepKind::kSession, 0, 1, 3, "session SESSION [--user ID]"},
+    {"answer", StepKind::kAnswer, 0, 1, 1, "answer yes|no"},
     {"open", StepKind::kOpen, QM_OP_OPEN_EX, 2, 3, "open NAME ROTOID [SESSION]"},
     {"close", StepKind::kClose, QM_OP_CLOSE, 1, 1, "close NAME"},
     {"compose", StepKind::kCompose, QM_OP_COMPOSE, 2, 64, "compose NAME SLOT..."},
@@ -118,6 +119,8 @@ bool ParseStep(Step* step, const std::vector<std::string>& words, std::string* w
   if (static_cast<int>(a.size()) < verb->min_args || static_cast<int>(a.size()) > verb->max_args)
     return *why = std::string("usage: ") + verb->usage, false;
   if (verb->kind == StepKind::kSession) return ParseSession(step, why);
+  if (verb->kind == StepKind::kAnswer)
+    return a[0] == "yes" || a[0] == "no" ? true : (*why = "usage: answer yes|no", false);
   if (verb->kind != StepKind::kCreate && a[0] == "-")
     return *why = "'-' stands for an empty slot and names no view", false;
   switch (verb->kind) {
@@ -201,7 +204,7 @@ bool ParseScript(std::string_view text, std::vector<Step>* steps,
   steps->clear();
   errors->clear();
   bool operation_seen = false;
-  bool after_session = false;      // the step before was a session line
+  const char* after_setting = nullptr;  // "a session" or "an answer": the step before set something
   std::set<std::string> sessions;  // the names session lines gave so far
   int number = 0;
   while (!text.empty()) {
@@ -222,10 +225,11 @@ bool ParseScript(std::string_view text, std::vector<Step>* steps,
       errors->push_back(std::to_string(number) + ": " + why);
       continue;
     }
-    if (step.IsCheck() && (!operation_seen || after_session)) {
+    if (step.IsCheck() && (!operation_seen || after_setting != nullptr)) {
       errors->push_back(std::to_string(number) +
-                        (operation_seen ? ": expect after a session line, which is no operation"
-                                        : ": expect before any operation"));
+                        (operation_seen ? std::string(": expect after ") + after_setting +
+                                              " line, which is no operation"
+                                        : std::string(": expect before any operation")));
       continue;
     }
     if (step.kind == StepKind::kSession && !sessions.insert(step.args[0]).second) {
@@ -238,8 +242,10 @@ bool ParseScript(std::string_view text, std::vector<Step>* steps,
                         " (a session line before it signs one on)");
       continue;
     }
-    after_session = step.kind == StepKind::kSession;
-    operation_seen = operation_seen || !(step.IsCheck() || after_session);
+    after_setting = step.kind == StepKind::kSession  ? "a session"
+                    : step.kind == StepKind::kAnswer ? "an answer"
+                                                     : nullptr;
+    operation_seen = operation_seen || !(step.IsCheck() || after_setting != nullptr);
     // The source as written, without the comment: up to the last word's end.
     std::size_t from = line.find_first_not_of(" \t");
     std::size_t to = from;

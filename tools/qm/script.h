@@ -32,6 +32,7 @@
 enum class StepKind {
   kCreate,
   kSession,  // signs on another session: args[0] its name, user the --user ID
+  kAnswer,   // how the run answers the host's questions from then on: args[0] yes or no
   kOpen,
   kClose,
   kCompose,

@@ -94,6 +94,10 @@ TEST(TransactionHeader, UnreconcilingReleasesStatementLinesAndLinks) {
                 "QM0057 QM QMSTTRZQ " + QM_LINKS_DOUBLE + "\n");
 }
 
+// Command 4 answered through the run's answer lines: No changes nothing,
+// yes finds the numbers no transaction carries.
+TEST(TransactionHeader, MissingChequesAskTheRunsAnswer) { RunScript("reconcile/missing_cheques"); }
+
 // Command 3: the sums around a range through the query view, and the
 // bank's running balances.
 TEST(TransactionHeader, RangeBalancesMoveTheBanksRunningBalances) {
