@@ -1,7 +1,8 @@
 // Cheque numbering under stress: two processes numbering void cheques on
-// one form location at once never issue a number twice; a command killed
-// at any write leaves the location's next number, its register rows and
-// its void transactions all or none.
+// one form location at once never issue a number twice; a numbering
+// command or an acceptance of printed cheques killed at any write leaves
+// the location's next number, its register rows, its transactions and the
+// entries, batch and bank it marks all or none.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,7 +27,8 @@ namespace fs = std::filesystem;
 // What the company holds of the numbering.
 struct Numbers {
   std::int64_t next = -1, registers = -1, distinct_registers = -1, transactions = -1,
-               distinct_references = -1, lines = -1, uniquifier = -1;
+               distinct_references = -1, lines = -1, uniquifier = -1, printed = -1,
+               batch_status = -1, balance = -1;
   std::string integrity;
   bool operator==(const Numbers&) const = default;
 };
@@ -54,21 +56,30 @@ Numbers Read(const std::string& path) {
   n.lines = value(R"(SELECT COUNT(*) FROM "QMTRDT")");
   n.uniquifier = value(R"(SELECT "UNIQUIFIER" FROM "QMBANK"
                           WHERE CAST("BANKCODE" AS TEXT) = 'TDBANK      ')");
+  n.printed = value(R"(SELECT COUNT(*) FROM "QMBTHD" WHERE "SWCHQPRN" = 1)");
+  n.batch_status = value(R"(SELECT "STATUS" FROM "QMBCTL")");
+  n.balance = value(R"(SELECT CAST("BALCURRENT" AS TEXT) != CAST(0 AS TEXT) FROM "QMBANK"
+                       WHERE CAST("BANKCODE" AS TEXT) = 'TDBANK      ')");
   return n;
 }
 
-// A batch of one cheque of `lines` lines (batch 000001), and the bank's void
-// account.
-std::string ChequeBatch(int lines) {
+// A batch of cheques of `lines` lines each (batch 000001, ready to post
+// when `ready`), and the bank's void account.
+std::string ChequeBatch(int lines, int cheques = 1, bool ready = false) {
   std::string s =
       "open b QM0003\nput b BANKCODE TDBANK\nread b\nput b ACCTVD 6100\nupdate b\nexpect 0\n"
       "post b\nexpect 0\n"
       "open c QM0009\nopen h QM0010\nopen d QM0011\ncompose c h\ncompose h c d - -\n"
       "compose d h - - -\nput c BATCHID 000000\ninit c\nupdate c\nexpect 0\n"
-      "init h\nput h REFERENCE X\n";
-  for (int i = 0; i < lines; ++i)
-    s += "init d\nput d SRCECODE PY\nput d ACCTID 6100\nput d CREDITAMT 1\ninsert d\nexpect 0\n";
-  return s + "insert h\nexpect 0\npost d\nexpect 0\n";
+      "";
+  for (int c = 0; c < cheques; ++c) {
+    s += "init h\nput h REFERENCE X\n";
+    for (int i = 0; i < lines; ++i)
+      s += "init d\nput d SRCECODE PY\nput d ACCTID 6100\nput d CREDITAMT 1\ninsert d\n"
+           "expect 0\n";
+    s += "insert h\nexpect 0\npost d\nexpect 0\n";
+  }
+  return s + (ready ? "put c SWTOPOST 1\nupdate c\nexpect 0\n" : "");
 }
 
 // The puts of the void cheques of entry 1 of batch 000001.
@@ -105,15 +116,25 @@ TEST(ChequeNumbering, TwoProcessesAtOnceNeverIssueANumberTwice) {
   EXPECT_EQ(n.uniquifier, 1 + 2 * kCommands);
 }
 
-// One numbering command in a session of its own: true when it answered 0.
-bool VoidCheques(const std::string& path) {
+// The puts of accepting batch 000001's cheques with the last good number
+// 1001 (the first accepted, the others spoiled).
+constexpr const char* kAcceptPuts[][2] = {
+    {"POSTTYPE", "2"}, {"CHKSTATUS", "2"}, {"BANKCODEFR", "TDBANK"}, {"BANKCODETO", "TDBANK"},
+    {"BATCHIDFR", "000001"}, {"BATCHIDTO", "000001"}, {"UNIQUIFIER", "1"}, {"SWGETRANGE", "1"},
+    {"CHKENDNO", "1003"}, {"CHKLASTVAL", "1001"},
+};
+
+// One command of QM0095 with `puts` in a session of its own: true when it
+// answered 0.
+template <std::size_t N>
+bool Command(const std::string& path, const char* const (&puts)[N][2]) {
   auto on = host::testing::SignOnTo(
       path, "ADMIN", true,
       host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()));
   if (on == nullptr) return false;
   host::client::View command;
   if (!on->client.Open("QM0095", &command).ok()) return false;
-  for (const auto& [field, value] : kVoidPuts) command.Put(field, value);
+  for (const auto& [field, value] : puts) command.Put(field, value);
   const bool done = command.Run(QM_OP_PROCESS).status == 0;
   command.Close();
   return done;
@@ -124,39 +145,52 @@ std::string Slurp(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A cheque of 25 lines on ten-line forms: three void transactions, three
-// register rows and NEXTNO three further, or nothing of them.
+// Killed at any write, a command leaves all of its work or none: a
+// cheque of 25 lines on ten-line forms voided (three void transactions,
+// three register rows, NEXTNO three further), and three cheques accepted
+// with the last good number 1001 (one cheque transaction, its entry
+// printed, two void ones, the batch's status 4, the bank's balance).
 TEST(ChequeNumbering, ACommandKilledAtAnyWriteLeavesAllOrNone) {
-  const testing::SampleCompany company;
-  company.Text(ChequeBatch(25));
-  const std::string& path = company.path();
-  const Numbers none = Read(path);
-  ASSERT_EQ(none.integrity, "ok");
-  ASSERT_EQ(none.next, 1001);
-  Numbers all = none;
-  all.next = 1004;
-  all.registers = all.distinct_registers = 3;
-  all.transactions = all.distinct_references = 3;
-  all.lines = 3;
-  all.uniquifier = none.uniquifier + 3;
-  const std::string saved = Slurp(path);
-  const auto restore = [&] {
-    for (const char* tail : {"-wal", "-shm"}) fs::remove(path + tail);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << saved;
-  };
-  const auto work = [&] { return VoidCheques(path); };
-  const int writes = host::testing::CountWrites(work);
-  ASSERT_GT(writes, 9) << "three headers, lines, register rows and numbers";
-  ASSERT_EQ(Read(path), all);
-  for (int k : {1, 2, writes / 4, writes / 2, 3 * writes / 4, writes - 1, writes, writes + 1}) {
-    SCOPED_TRACE(k);
-    restore();
-    const auto outcome = host::testing::RunKilledAtWrite(k, work);
-    ASSERT_EQ(outcome, k <= writes ? host::testing::KilledOutcome::kKilled
-                                   : host::testing::KilledOutcome::kFinished);
-    const Numbers after = Read(path);
-    EXPECT_EQ(after.integrity, "ok");
-    EXPECT_TRUE(after == none || after == all) << after.next << " " << after.registers;
+  for (const bool accept : {false, true}) {
+    SCOPED_TRACE(accept ? "acceptance" : "void cheques");
+    const testing::SampleCompany company;
+    company.Text(accept ? ChequeBatch(1, 3, true) : ChequeBatch(25));
+    const std::string& path = company.path();
+    const Numbers none = Read(path);
+    ASSERT_EQ(none.integrity, "ok");
+    ASSERT_EQ(none.next, 1001);
+    Numbers all = none;
+    all.next = 1004;
+    all.registers = all.distinct_registers = 3;
+    all.transactions = all.distinct_references = 3;
+    all.lines = 3;
+    all.uniquifier = none.uniquifier + 3;
+    if (accept) {
+      all.printed = 1;
+      all.batch_status = 4;
+      all.balance = 1;
+    }
+    const std::string saved = Slurp(path);
+    const auto restore = [&] {
+      for (const char* tail : {"-wal", "-shm"}) fs::remove(path + tail);
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << saved;
+    };
+    const auto work = [&] {
+      return accept ? Command(path, kAcceptPuts) : Command(path, kVoidPuts);
+    };
+    const int writes = host::testing::CountWrites(work);
+    ASSERT_GT(writes, 9) << "three headers, lines, register rows and numbers";
+    ASSERT_EQ(Read(path), all);
+    for (int k : {1, 2, writes / 4, writes / 2, 3 * writes / 4, writes - 1, writes, writes + 1}) {
+      SCOPED_TRACE(k);
+      restore();
+      const auto outcome = host::testing::RunKilledAtWrite(k, work);
+      ASSERT_EQ(outcome, k <= writes ? host::testing::KilledOutcome::kKilled
+                                     : host::testing::KilledOutcome::kFinished);
+      const Numbers after = Read(path);
+      EXPECT_EQ(after.integrity, "ok");
+      EXPECT_TRUE(after == none || after == all) << after.next << " " << after.registers;
+    }
   }
 }
 
