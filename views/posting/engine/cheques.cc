@@ -32,14 +32,6 @@ constexpr std::int16_t kVoid = 0, kAlign = 1, kAccepted = 2;
 constexpr std::int16_t kPrintedCheques = 4;
 constexpr std::int64_t kLargestNumber = 999999999999;  // twelve digits
 
-struct Steps {
-  Status s = 0;
-  Steps& operator<<(Status next) {
-    if (!IsError(s)) s = next;
-    return *this;
-  }
-};
-
 Status Failed(Instance& in, std::string_view what, Status s) {
   Diagnostics(in, what, s);
   return IsError(s) ? s : kFailed;

@@ -12,6 +12,7 @@
 #include "host/db/filter.h"
 #include "run_steps.h"
 #include "tax_tracking.h"
+#include "transfer_batches.h"
 #include "totals.h"
 
 namespace qm::posting {
@@ -215,6 +216,7 @@ Outcome PostDetail(Instance& in, const Rec& h, const Rec& d) {
     return Fail(in, {}, kFailed);
   // TrnsDtlAdd inserts the line (unless cheque printing wrote it).
   if (IsError(TrnsDtlAdd(in)) || IsError(TrnsDtlSubAdd(in))) return Fail(in, {}, kFailed);
+  if (IsError(TransferDetlAdd(in, d))) return Fail(in, {}, kFailed);
   (void)st;
   return Outcome::kAccepted;
 }
@@ -273,8 +275,8 @@ Outcome PostEntry(Instance& in, const Rec& h, const Rec& payee) {
   if (b.gl.control_pending && IsError(b.gl.GLControlStart())) return Fail(in, {}, kFailed);
   if (!b.deposit) ++st.totals.uniquifier;
   b.detail_total = Decimal();
-  // Transfer batches write a batch of the receiving bank: not built yet.
-  if (b.batch_type == kTransferBatch) return Refuse(in, kind::kDetailRefused);
+  if (IsError(TransferBctlWrite(in, h)) || IsError(TransferBtchGenerate(in, h)))
+    return Fail(in, {}, kFailed);
   if (IsError(TrnsHdrInit(in))) return Fail(in, {}, kFailed);
   ReadGlEntry(in, h, payee);
   if (IsError(b.gl.GLTransHdrInit(b.gl_entry, b.gl_bank))) return Fail(in, {}, kFailed);
@@ -312,6 +314,7 @@ Outcome PostEntry(Instance& in, const Rec& h, const Rec& payee) {
     if (IsError(s)) return Fail(in, slot == kTrDetail ? "BtchRead - Post QMTRDT"
                                                       : "BtchRead - Post QMPJDT", s);
   }
+  if (IsError(TransferBtchInsert(in))) return Fail(in, {}, kFailed);
   b.batch_accepted = true;
   return Outcome::kAccepted;
 }
@@ -326,6 +329,8 @@ struct EntrySnapshot {
   // A deposit's header rolls up every entry's lines.
   std::vector<std::pair<std::string, Decimal>> deposit_amounts;
   std::int32_t deposit_lines = 0;
+  // The generated transfer batch being filled.
+  TransferState transfer;
 };
 
 constexpr const char* kRolledUp[] = {"SRCEAMOUNT", "BANKAMOUNT", "GLAMOUNT", "MISCAMOUNT",
@@ -335,7 +340,7 @@ EntrySnapshot Snapshot(Instance& in) {
   RunState& st = RunStateOf(in);
   BatchRun& b = BatchRunOf(in);
   EntrySnapshot snap{st.totals, b.gl, b.header_started, b.batch_accepted, st.something_posted,
-                     {}, 0};
+                     {}, 0, TransferStateOf(in)};
   if (b.deposit && b.header_started) {
     const Rec tr = SlotRec(in, kTrHeader);
     for (const char* f : kRolledUp) snap.deposit_amounts.emplace_back(f, tr.Dec(f));
@@ -357,6 +362,7 @@ Status Restore(Instance& in, const EntrySnapshot& snap) {
   b.header_started = snap.header_started;
   b.batch_accepted = snap.batch_accepted;
   st.something_posted = snap.something_posted;
+  TransferRestore(in, snap.transfer);
   if (b.deposit && b.header_started) {
     const Rec tr = SlotRec(in, kTrHeader);
     for (const auto& [field, amount] : snap.deposit_amounts)
@@ -436,6 +442,7 @@ Status BtchRead(Instance& in) {
   BatchRun& b = BatchRunOf(in);
   b.errors_in_batch = 0;
   b.header_started = false;
+  TransferBatchStart(in);
   if (b.batch_type == kEftBatch) {
     // The EFT output is not built: an EFT batch fails the run as it does
     // without the EFT application.
@@ -499,6 +506,10 @@ Status BtchRead(Instance& in) {
     }
     ++b.entries_in_batch;
     ++st.entries_processed;
+  }
+  if (b.batch_accepted && IsError(TransferBatchEnd(in))) {
+    st.run_failed = true;
+    return kFailed;
   }
   if (b.batch_accepted && b.deposit && IsError(DepositHeaderInsert(in))) {
     st.run_failed = true;

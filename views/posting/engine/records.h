@@ -18,6 +18,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "framework/status_rules.h"
 #include "host/core/date_time.h"
 #include "host/core/decimal.h"
 #include "host/core/status.h"
@@ -28,6 +29,17 @@ namespace qm::posting {
 struct FieldShape {
   std::int32_t id = 0;
   std::int16_t type = 0, size = 0, decimals = 0;
+};
+
+// Puts and writes in order, stopping at the first failure: `s << a << b`
+// keeps the first error status.
+struct Steps {
+  host::Status s = 0;
+  Steps& operator<<(host::Status next) {
+    if (!framework::IsError(s)) s = next;
+    return *this;
+  }
+  bool failed() const { return framework::IsError(s); }
 };
 
 class FieldNames {

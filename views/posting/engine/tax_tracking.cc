@@ -53,16 +53,6 @@ bool Tracks(Instance& in) {
 
 std::string N(int n) { return std::to_string(n + 1); }
 
-// Status chain: the first error stays.
-struct Chain {
-  Status s = 0;
-  Chain& operator<<(Status next) {
-    if (!IsError(s)) s = next;
-    return *this;
-  }
-  bool failed() const { return IsError(s); }
-};
-
 // `amount` converted from the entry's reporting currency (CODECURNRC) to
 // its currency (BT2GLCURSR) at the reporting rate type on the reporting
 // rate date, through the functional currency; unchanged when the two are
@@ -114,7 +104,7 @@ Status AddDetails(Instance& in, const Rec& h, const Rec& d, int n, std::int32_t 
     Decimal converted;
     if (IsError(ReportingToEntry(in, h, t.base, &converted)))
       return Failed(in, "TaxTrackingAdd - Convert TXAUDD", vs::kGeneral);
-    Chain s;
+    Steps s;
     s << gv::PutInt32(td, 1, kGenerateKey) << SvInit(td) << gv::PutInt32(td, 1, key)
       << gv::PutInt16(td, 2, static_cast<std::int16_t>(c + 1))
       << gv::PutText(td, 3, description, 60) << gv::PutDecimal(td, 4, sign(t.base))
@@ -132,7 +122,7 @@ Status AddDetails(Instance& in, const Rec& h, const Rec& d, int n, std::int32_t 
 // The header of authority `n`, generated (not inserted): its key.
 Status GenerateHeader(Instance& in, const Rec& h, const Rec& d, int n, std::int32_t* key) {
   const QmViewHandle th = SlotPair(in, kTX0011);
-  Chain g;
+  Steps g;
   g << gv::PutInt32(th, 1, kGenerateKey) << SvRecordInitEx(th, 0);
   if (g.failed()) return Failed(in, "TaxTrackingAdd - Generate TXAUDH", g.s);
   *key = gv::GetInt32(th, 1);
@@ -152,7 +142,7 @@ Status GenerateHeader(Instance& in, const Rec& h, const Rec& d, int n, std::int3
   const auto turned = [&](const Decimal& x) { return turn ? x.Negate() : x; };
   const std::string period = gv::Trimmed(h.Raw("PERIOD"));
 
-  Chain s;
+  Steps s;
   s << gv::PutText(th, 2, authority, 12) << gv::PutInt16(th, 12, h.I16("TAXCLASS" + N(n)))
     << gv::PutInt16(th, 3, class_type) << gv::PutText(th, 4, h.Raw("FISCYR"), 4)
     << gv::PutInt16(th, 5, static_cast<std::int16_t>(std::atoi(period.c_str())))

@@ -35,15 +35,6 @@ Status Failed(Instance& in, std::string_view what, Status s) {
   return IsError(s) ? s : kFailed;
 }
 
-// Puts in order, stopping at the first failure.
-struct Steps {
-  Status s = 0;
-  Steps& operator<<(Status next) {
-    if (!IsError(s)) s = next;
-    return *this;
-  }
-};
-
 std::vector<std::string> Numbered(std::initializer_list<std::pair<const char*, const char*>> parts) {
   std::vector<std::string> out;
   for (const auto& [prefix, suffix] : parts)

@@ -96,6 +96,26 @@ read o
 expect o NPSTSEQN 1
 )";
 
+// A script reading the rows of `view` under `filter` in key order: each of
+// `rows` is one fetched row's expectations, "FIELD value" parts separated
+// by ";"; no row follows the last.
+inline std::string Rows(const std::string& view, const std::string& filter,
+                        std::initializer_list<std::string> rows) {
+  const std::string v = "v" + view;
+  std::string s = "open " + v + " " + view + "\nbrowse " + v + " " + Quoted(filter) + "\n";
+  for (const std::string& row : rows) {
+    s += "fetch " + v + "\nexpect 0\n";
+    std::size_t at = 0;
+    while (at < row.size()) {
+      std::size_t end = row.find(';', at);
+      if (end == std::string::npos) end = row.size();
+      s += "expect " + v + " " + row.substr(at, end - at) + "\n";
+      at = end + 1;
+    }
+  }
+  return s + "fetch " + v + "\nexpect error\n";
+}
+
 class BatchPosting : public ::testing::Test {
  protected:
   SampleCompany company_;

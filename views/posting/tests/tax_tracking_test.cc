@@ -5,10 +5,12 @@
 
 #include <string>
 
-#include "sample_company.h"
+#include "batch_scripts.h"
 
 namespace qm::posting {
 namespace {
+
+using testing::Rows;
 
 // Tax tracking and tax group ONT on `bank`.
 std::string TrackTax(const std::string& bank) {
@@ -40,24 +42,6 @@ std::string TaxedBatch(const std::string& bank, std::initializer_list<TaxedEntry
 std::string Post(const std::string& batch) {
   return "open p QM0095\nput p BATCHIDFR " + batch + "\nput p BATCHIDTO " + batch +
          "\nprocess p\nexpect 0\n";
-}
-
-// Part of what a run writes, read back in key order: `expects` are the
-// lines of one fetched row each, "end" after the last.
-std::string Rows(const std::string& view, const std::string& filter,
-                 std::initializer_list<std::string> rows) {
-  std::string s = "open v" + view + " " + view + "\nbrowse v" + view + " \"" + filter + "\"\n";
-  for (const std::string& row : rows) {
-    s += "fetch v" + view + "\nexpect 0\n";
-    std::size_t at = 0;
-    while (at < row.size()) {
-      std::size_t end = row.find(';', at);
-      if (end == std::string::npos) end = row.size();
-      s += "expect v" + view + " " + row.substr(at, end - at) + "\n";
-      at = end + 1;
-    }
-  }
-  return s + "fetch v" + view + "\nexpect error\n";
 }
 
 // A bank without tax tracking writes nothing; with it, each authority with
