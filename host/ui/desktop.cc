@@ -357,7 +357,11 @@ void Desktop::Publish() {
       cs.items = c->items();
       if (c->kind() == ControlKind::kTabControl) {
         cs.selected = c->Get("Tab").Int();
-        if (cs.items.empty()) cs.items.assign(std::max(0, c->Get("Tabs").Int()), std::string());
+        // Tabs without captions are numbered; an empty caption in a list
+        // the screen set marks a tab it does not show.
+        if (cs.items.empty()) {
+          for (int i = 1; i <= c->Get("Tabs").Int(); ++i) cs.items.push_back(std::to_string(i));
+        }
       } else if (c->kind() == ControlKind::kTabStrip) {
         cs.selected = c->Get("SelectedItem").Int();
       }

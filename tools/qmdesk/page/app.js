@@ -199,7 +199,8 @@
       case "TabStrip": {
         const items = c.items || [];
         e.replaceChildren(...items.map((t, i) => {
-          const b = make("button", "qm-tab", plain(t) || String(i + 1));
+          if (!t) return make("span", "qm-tab-hidden");  // a tab not shown
+          const b = make("button", "qm-tab", plain(t));
           b.dataset.tab = i;
           b.classList.toggle("qm-selected", i === c.selected);
           b.disabled = !c.enabled;

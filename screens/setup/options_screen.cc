@@ -1,0 +1,478 @@
+#include "options_screen.h"
+
+#include <utility>
+#include <vector>
+
+#include "host/ui/field_edit.h"
+
+namespace screens::setup {
+
+namespace ui = host::ui;
+using framework::kSaveButton;
+using ui::Value;
+
+namespace {
+
+// Geometry in twips: the tab control, two frames a tab, one row a field.
+constexpr double kTabLeft = 120, kTabTop = 120, kTabWidth = 9360, kTabHeight = 5040;
+constexpr double kFrameTop = 600, kFrameHeight = 4440, kFrameWidth = 4500;
+constexpr double kFrameLeft[2] = {240, 4860};
+constexpr double kRow = 345, kRowHeight = 300, kInset = 150;
+constexpr double kButtonTop = 5400, kButtonWidth = 1200, kButtonHeight = 360;
+
+enum class Kind { kCheck, kField, kList, kOption, kLabel };
+struct Item {
+  const char* name;
+  Kind kind;
+  int index = ui::kNoIndex;
+};
+struct FrameRow {
+  const char* name;
+  int tab;
+  int side;  // 0 left, 1 right
+  std::int32_t caption;  // string of the language library
+  std::vector<Item> items;
+};
+
+const std::vector<FrameRow>& Frames() {
+  static const std::vector<FrameRow> frames = {
+      {"frameGeneralOptions", 0, 0, 1219,
+       {{"SWCHKDUP", Kind::kList}, {"DEFBANK", Kind::kField}, {"DFTAXGROUP", Kind::kField},
+        {"DFCLASSTYP", Kind::kList}, {"SWWARNDATE", Kind::kCheck}}},
+      {"frameBatchOptions", 0, 1, 1220,
+       {{"CFBTCHCRTE", Kind::kCheck}, {"FRCBTCHLST", Kind::kCheck}, {"SWEDITRTRV", Kind::kCheck}}},
+      {"frameGLIntegration", 1, 0, 1213,
+       {{"optGL", Kind::kOption, 0}, {"optGL", Kind::kOption, 1}, {"TRNSFRGL", Kind::kField},
+        {"CONSOLDATE", Kind::kCheck}, {"APPNTOBTCH", Kind::kCheck}}},
+      {"frameAutoPost", 1, 1, 1214,
+       {{"AUTOPOSTGL", Kind::kCheck}, {"AUTOPOSTAP", Kind::kCheck}, {"AUTOPOSTAR", Kind::kCheck},
+        {"AUTOPOSTPM", Kind::kCheck}}},
+      {"frameRetrieveFrom", 2, 0, 1239,
+       {{"SWRETRVAP", Kind::kCheck}, {"APSRCECODE", Kind::kField}, {"SWRETRVAR", Kind::kCheck},
+        {"ARSRCECODE", Kind::kField}, {"SWRETRVOE", Kind::kCheck}, {"SWRETRVOT", Kind::kCheck},
+        {"OTSRCEAPPL", Kind::kField}, {"PRSRCECODE", Kind::kField}}},
+      {"frameARAPPR", 2, 1, 1238,
+       {{"lblAP", Kind::kLabel}, {"SWAPSINGLE", Kind::kCheck}, {"SWAPVOID", Kind::kCheck},
+        {"SWAPALIGN", Kind::kCheck}, {"SWAPEFTBTH", Kind::kCheck}, {"SWAPPNDEFT", Kind::kCheck},
+        {"SWAPREADY", Kind::kCheck}, {"lblAR", Kind::kLabel}, {"SWARDPOSIT", Kind::kCheck},
+        {"SWARREFUND", Kind::kCheck}, {"SWARREADY", Kind::kCheck}}},
+  };
+  return frames;
+}
+
+// Captions from the language library; every other label is the field's
+// description.
+const std::pair<const char*, std::int32_t> kCaptions[] = {
+    {"APSRCECODE", 1222}, {"ARSRCECODE", 1223}, {"PRSRCECODE", 1224}, {"SWAPVOID", 1225},
+    {"SWAPALIGN", 1226},  {"SWAPSINGLE", 1227}, {"SWARDPOSIT", 1228}, {"lblAP", 1229},
+    {"lblAR", 1230},      {"SWWARNDATE", 1234}, {"optGL(0)", 1235},   {"optGL(1)", 1236},
+};
+constexpr std::int32_t kTabCaptions[3] = {1231, 1232, 1233};
+
+// The object key with which the options report is printed.
+std::string PrintKey(const std::string& ui_name) {
+  return "P_2438;qmopts;{};" + ui_name + ";" + ui_name + ";0;0;false;" + " ;" + "QM4100";
+}
+
+}  // namespace
+
+OptionsScreen::OptionsScreen(ui::Desktop& desktop,
+                             const host::services::LanguageLibraries& libraries)
+    : ScreenShell(*framework::FindScreen("AccpacQM4100"), desktop, libraries) {
+  Build();
+  Initialize();
+}
+
+void OptionsScreen::Build() {
+  ui::Form& f = control();
+  options_ = &f.Make<ui::DataSource>("dsQMOPTIO", ui::kNoIndex, nullptr);
+  options_->Set("ViewID", "QM0001");
+  ui::Control& tabs = f.Add(ui::ControlKind::kTabControl, "SSTab");
+  tabs.Move(kTabLeft, kTabTop, kTabWidth, kTabHeight);
+  tabs.Set("Tabs", 3);
+  tabs.items().assign(3, std::string());
+  tabs.On("Click", [this](ui::Event& e) {
+    ui::Control& t = control().Item("SSTab");
+    if (!TabShown(t.Get("Tab").Int())) {
+      t.Set("Tab", e.args.empty() ? Value(0) : e.args[0]);
+      return;
+    }
+    TabChanged();
+  });
+  for (const FrameRow& row : Frames()) {
+    ui::Control& frame = f.Add(ui::ControlKind::kFrame, row.name, ui::kNoIndex, &tabs);
+    const double left = kTabLeft + kFrameLeft[row.side];
+    const double top = kTabTop + kFrameTop;
+    frame.Move(left, top, kFrameWidth, kFrameHeight);
+    double y = top + kInset * 2;
+    for (const Item& item : row.items) {
+      const std::string field = item.name;
+      ui::Control* c = nullptr;
+      switch (item.kind) {
+        case Kind::kCheck:
+          c = &f.Add(ui::ControlKind::kCheckBox, field, ui::kNoIndex, &frame);
+          c->On("Click", [this, field](ui::Event&) {
+            if (loading_) return;
+            PutField(field, Value(control().Item(field).Get("Value").Int() != 0 ? 1 : 0));
+            if (field == "SWRETRVAP" || field == "SWRETRVAR") RetrievalRules();
+            if (field == "SWRETRVOT") Enable("OTSRCEAPPL", Checked("SWRETRVOT"));
+            if (field == "SWAPEFTBTH") Enable("SWAPPNDEFT", Checked("SWAPEFTBTH"));
+          });
+          break;
+        case Kind::kField: {
+          auto& fe = f.Make<ui::FieldEditControl>(field, ui::kNoIndex, &frame);
+          fe.Bind(options_, field);
+          fe.On("Error", [this](ui::Event&) { messages().ShowErrors(); });
+          fe.On("ButtonClick", [this, field](ui::Event& e) {
+            const std::int32_t kind = e.args.empty() ? 0 : e.args[0].Int();
+            if (kind == ui::kButtonNew && (field == "DEFBANK" || field == "APSRCECODE" ||
+                                           field == "ARSRCECODE" || field == "PRSRCECODE")) {
+              Launch(field == "DEFBANK" ? "QM4200" : "QM4300");
+              if (e.args.size() > 1) e.args[1] = 1;  // handled
+            } else if (kind == ui::kButtonFinder && field == "DFTAXGROUP") {
+              auto& taxes = static_cast<ui::FieldEditControl&>(control().Item("DFTAXGROUP"));
+              taxes.finder().ViewID = "TX0003";
+              taxes.finder().Filter = "TTYPE = " + options_->FieldValue("DFCLASSTYP").Text();
+            }
+          });
+          c = &fe;
+          break;
+        }
+        case Kind::kList:
+          c = &f.Add(ui::ControlKind::kComboBox, field, ui::kNoIndex, &frame);
+          c->On("Change", [this, field](ui::Event&) {
+            if (loading_) return;
+            const std::string text = control().Item(field).Get("Text").Text();
+            for (const auto& [value, caption] : options_->Presentation(field).list) {
+              if (caption == text) PutField(field, Value(static_cast<std::int32_t>(value)));
+            }
+          });
+          break;
+        case Kind::kOption:
+          c = &f.Add(ui::ControlKind::kOptionButton, field, item.index, &frame);
+          c->On("Click", [this](ui::Event&) {
+            if (!loading_) SetSaveEnabled(true);
+          });
+          break;
+        case Kind::kLabel:
+          c = &f.Add(ui::ControlKind::kLabel, field, ui::kNoIndex, &frame);
+          break;
+      }
+      c->Move(left + kInset, y, kFrameWidth - 2 * kInset, kRowHeight);
+      y += kRow;
+    }
+  }
+  // TRNSFRGL stands behind the option buttons.
+  f.Item("TRNSFRGL").Set("Visible", false);
+  f.Item("SWAPREADY").Set("Visible", false);
+  f.Item("SWARREADY").Set("Visible", false);
+  ui::Control& save = f.Add(ui::ControlKind::kCommandButton, kSaveButton);
+  save.Move(kTabLeft, kButtonTop, kButtonWidth, kButtonHeight);
+  f.Item(framework::kCloseButton)
+      .Move(kTabLeft + kTabWidth - kButtonWidth, kButtonTop, kButtonWidth, kButtonHeight);
+  options_->On("OnRecordChanged", [this](ui::Event& e) {
+    const std::int32_t reason = e.args.empty() ? -1 : e.args[0].Int();
+    if (reason == ui::kReasonField || reason == ui::kReasonFields) {
+      if (!loading_) SetSaveEnabled(options_->Dirty());
+    }
+  });
+}
+
+// ---- Hooks
+
+void OptionsScreen::OpenDataSources() {
+  try {
+    ScreenShell::OpenDataSources();
+  } catch (...) {
+    CloseDataSources();
+    throw;
+  }
+}
+
+void OptionsScreen::CloseDataSources() {
+  if (options_ != nullptr && options_->active()) options_->Set("Active", false);
+}
+
+void OptionsScreen::ReleaseUIGlobals() {
+  try {
+    main().MainUnload();
+  } catch (...) {
+  }
+}
+
+void OptionsScreen::StartUIApp() {
+  if (!user_mode()) return;
+  main().InitTarnwellBlocks();
+  if (main().startup_failed() || !UIAppIsOpen()) {
+    CloseButton();
+    return;
+  }
+  Prepare();
+}
+
+void OptionsScreen::LocalizeUIControls() {
+  const auto t = template_resources();
+  if (t == nullptr) return;
+  control().Item("mnuFile_Print").Set("Caption", t->GetResString(1004));
+  control().Item("popmnuFile_Print").Set("Caption", t->GetResString(1016));
+  control().Item(kSaveButton).Set("Caption", t->GetResString(1028));
+}
+
+void OptionsScreen::ClearScreenCaptions() {
+  for (const char* item : {"mnuFile_Print", "popmnuFile_Print", kSaveButton}) {
+    control().Item(item).Set("Caption", "");
+  }
+}
+
+void OptionsScreen::InitLayoutTable() {
+  layout_table().clear();
+  layout_table().push_back({&control().Item(framework::kCloseButton), 15});
+  layout_table().push_back({&control().Item(kSaveButton), 12});
+  set_layout_ready(true);
+}
+
+bool OptionsScreen::SavePending() {
+  if (!user_mode() || !UIAppIsOpen()) return false;
+  const ui::Control& save = control().Item(kSaveButton);
+  return save.EffectiveEnabled() && save.EffectiveVisible();
+}
+
+bool OptionsScreen::SaveChangesPrompt() {
+  switch (messages().AskYesNoCancel(messages().GetMsg(25606), "", ui::kBoxDefaultButton2)) {
+    case ui::kAnswerCancel:
+      return true;
+    case ui::kAnswerYes:
+      if (!Save()) return true;
+      break;
+    default:
+      break;  // No: the changes stay in the view's record, unsaved
+  }
+  SetSaveEnabled(false);
+  return false;
+}
+
+void OptionsScreen::qmDoSave() {
+  if (Save()) SetSaveEnabled(false);
+}
+
+void OptionsScreen::DoPrint() {
+  SetObjectKey(PrintKey(UIName()));
+  Launch("QM4920");
+}
+
+// ---- The screen's own steps
+
+void OptionsScreen::Prepare() {
+  const framework::ActiveApplications& a = main().applications();
+  tab_shown_ = {true, a.gl || a.ap || a.ar, a.ap || a.ar || a.payroll};
+  // No Import, Export or Print Setup on this screen.
+  for (const char* item : {"mnuFile_Import", "mnuFile_Export", "mnuFile_PrintSetup",
+                           "popmnuFile_Import", "popmnuFile_Export", "popmnuFile_PrintSetup",
+                           "mnuFile_s2", "popmnuFile_s2"}) {
+    if (framework::ACCPACControl* w = UIAppControls().Find(item); w != nullptr) {
+      w->SetUIVisibleFlag(false);
+    }
+  }
+  if (tab_shown_[1]) {
+    Enable("frameGLIntegration", a.gl);
+    Enable("AUTOPOSTGL", a.gl);
+    Enable("AUTOPOSTAP", a.ap);
+    Enable("AUTOPOSTAR", a.ar);
+    Enable("AUTOPOSTPM", a.pm);
+  }
+  if (tab_shown_[2]) {
+    Enable("SWRETRVAP", a.ap);
+    Enable("APSRCECODE", a.ap);
+    for (const char* c : {"SWRETRVAR", "SWRETRVOE", "SWRETRVOT", "ARSRCECODE"}) Enable(c, a.ar);
+    Enable("PRSRCECODE", a.payroll);
+  }
+  Enable("frameAutoPost", true);
+  Enable("AUTOPOSTAP", a.ap);
+  Enable("AUTOPOSTAR", a.ar);
+  Enable("AUTOPOSTGL", a.gl);
+  Enable("AUTOPOSTPM", a.pm);
+  Enable("SWEDITRTRV", a.ap || a.ar);
+  for (const char* c : {"CONSOLDATE", "APPNTOBTCH"}) Enable(c, a.gl);
+  control().Item("optGL", 0).Set("Enabled", a.gl);
+  control().Item("optGL", 1).Set("Enabled", a.gl);
+
+  if (options_->GoTop()) ShowRecord();
+  RetrievalRules();
+
+  // Captions and labels.
+  const auto s = screen_resources();
+  ui::Control& tabs = control().Item("SSTab");
+  for (int i = 0; i < 3; ++i) {
+    tabs.items()[static_cast<std::size_t>(i)] =
+        tab_shown_[static_cast<std::size_t>(i)] && s ? s->GetResString(kTabCaptions[i]) : "";
+  }
+  for (const FrameRow& row : Frames()) {
+    if (s) control().Item(row.name).Set("Caption", s->GetResString(row.caption));
+    for (const Item& item : row.items) {
+      if (item.kind != Kind::kCheck && item.kind != Kind::kField) continue;
+      ui::Control& c = control().Item(item.name);
+      c.Set("Caption", options_->Field(item.name).description);
+    }
+  }
+  for (const auto& [name, number] : kCaptions) {
+    if (!s) break;
+    const std::string n = name;
+    ui::Control& c = n.rfind("optGL", 0) == 0 ? control().Item("optGL", n[6] - '0')
+                                              : control().Item(n);
+    c.Set("Caption", s->GetResString(number));
+  }
+  for (const char* list : {"SWCHKDUP", "DFCLASSTYP"}) {
+    ui::Control& c = control().Item(list);
+    c.items().clear();
+    for (const auto& [value, caption] : options_->Presentation(list).list) {
+      c.items().push_back(caption);
+    }
+  }
+  ShowRecord();
+  SetSaveEnabled(false);
+  Enable("SWAPPNDEFT", Checked("SWAPEFTBTH"));
+  TabChanged();
+}
+
+void OptionsScreen::RetrievalRules() {
+  const framework::ActiveApplications& a = main().applications();
+  const bool ap_on = Checked("SWRETRVAP"), ar_on = Checked("SWRETRVAR");
+  if (a.ap) {
+    for (const char* c : {"APSRCECODE", "SWAPSINGLE", "SWAPVOID", "SWAPALIGN", "SWAPREADY"}) {
+      Enable(c, ap_on);
+    }
+  } else {
+    for (const char* c : {"SWAPSINGLE", "SWAPVOID", "SWAPALIGN", "SWAPREADY"}) Enable(c, false);
+  }
+  if (a.ar) {
+    for (const char* c : {"ARSRCECODE", "SWARDPOSIT", "SWARREADY", "SWRETRVOE", "SWRETRVOT"}) {
+      Enable(c, ar_on);
+    }
+  } else {
+    for (const char* c : {"SWARDPOSIT", "SWARREADY", "SWRETRVOE", "SWRETRVOT"}) Enable(c, false);
+  }
+  if (!a.ar || !ar_on) {
+    for (const char* c : {"SWRETRVOE", "SWRETRVOT"}) {
+      if (Checked(c)) PutField(c, Value(0));
+    }
+  }
+  Enable("OTSRCEAPPL", Checked("SWRETRVOT"));
+  if (a.yp) {
+    Enable("SWAPEFTBTH", a.ap && ap_on);
+    Enable("SWAPPNDEFT", a.ap && ap_on && Checked("SWAPEFTBTH"));
+    Enable("SWARREFUND", a.ar && ar_on);
+  } else {
+    for (const char* c : {"SWAPEFTBTH", "SWAPPNDEFT", "SWARREFUND"}) SetShown(c, false);
+  }
+}
+
+void OptionsScreen::TabChanged() {
+  const int tab = control().Item("SSTab").Get("Tab").Int();
+  for (const FrameRow& row : Frames()) {
+    const bool on = row.tab == tab;
+    ui::Control& frame = control().Item(row.name);
+    // A frame of another tab is off the page (the tab control's rule).
+    frame.Set("Visible", on);
+    // The G/L frame stays disabled without General Ledger.
+    const bool gl = std::string(row.name) != "frameGLIntegration" || main().applications().gl;
+    frame.Set("Enabled", on && gl);
+  }
+}
+
+void OptionsScreen::ShowRecord() {
+  if (!options_->active()) return;
+  loading_ = true;
+  for (const FrameRow& row : Frames()) {
+    for (const Item& item : row.items) {
+      ui::Control& c = item.kind == Kind::kOption ? control().Item(item.name, item.index)
+                                                  : control().Item(item.name);
+      if (item.kind == Kind::kCheck) {
+        c.Set("Value", options_->FieldValue(item.name).Int() != 0 ? 1 : 0);
+      } else if (item.kind == Kind::kList) {
+        const std::int32_t v = options_->FieldValue(item.name).Int();
+        for (const auto& [value, caption] : options_->Presentation(item.name).list) {
+          if (value == v) c.Set("Text", caption);
+        }
+      } else if (item.kind == Kind::kOption) {
+        const bool during_posting = options_->FieldValue("TRNSFRGL").Int() != 0;
+        c.Set("Value", (item.index == 0) == during_posting);
+        c.Set("TabStop", (item.index == 0) == during_posting);
+      }
+    }
+  }
+  loading_ = false;
+}
+
+void OptionsScreen::PutField(const std::string& field, const Value& value) {
+  bool done = false;
+  try {
+    done = options_->Put(field, value, true);
+  } catch (const ui::UiException&) {
+    done = false;
+  }
+  if (!done) messages().ShowErrors();
+  ShowRecord();
+}
+
+bool OptionsScreen::Save() {
+  if (!control().Item(kSaveButton).Get("Enabled").Bool()) return false;
+  try {
+    options_->Verify();
+    if (options_->LastReturnCode() != 0) {
+      messages().ShowErrors();
+      messages().ShowErrorMsg("", 25607);
+      return false;
+    }
+    options_->Put("TRNSFRGL", Value(control().Item("optGL", 0).Get("Value").Bool() ? 1 : 0), true);
+    // A company without its options record (a new one) gets it inserted:
+    // an update of a record that is not there would store nothing.
+    if (options_->Exists()) {
+      options_->Update();
+    } else {
+      options_->Insert();
+    }
+    options_->Post();
+    if (options_->LastReturnCode() != 0) {
+      messages().ShowErrorMsg("", 25607);
+      return false;
+    }
+    options_->Read();
+    ShowRecord();
+    return true;
+  } catch (const ui::UiException&) {
+    messages().ShowErrors();
+    messages().ShowErrorMsg("", 25607);
+    return false;
+  }
+}
+
+void OptionsScreen::SetSaveEnabled(bool enabled) {
+  control().Item(kSaveButton).Set("Enabled", enabled);
+}
+
+void OptionsScreen::Enable(const char* name, bool enabled) {
+  control().Item(name).Set("Enabled", enabled);
+}
+
+void OptionsScreen::SetShown(const char* name, bool shown) { control().Item(name).Set("Visible", shown); }
+
+bool OptionsScreen::Checked(const char* field) {
+  return options_->active() && options_->FieldValue(field).Int() != 0;
+}
+
+void OptionsScreen::Launch(const std::string& program_id) {
+  host::desktop::UiSession* session = UISession();
+  std::string target_class, handle, code_base;
+  if (session == nullptr ||
+      !session->GetLaunchInfo(program_id, ObjectKey, &target_class, &handle, &code_base)) {
+    return;
+  }
+  FireOnLaunchObject(target_class, code_base, handle);
+}
+
+std::unique_ptr<host::desktop::HostedScreen> MakeOptionsScreen(
+    ui::Desktop& desktop, const host::services::LanguageLibraries& libraries) {
+  return std::make_unique<OptionsScreen>(desktop, libraries);
+}
+
+}  // namespace screens::setup

@@ -1,0 +1,74 @@
+// The Options screen QM4100: the company's cash book options, the single
+// record of the options view QM0001, over three tabs whose use depends on
+// the applications active in the company.
+//
+// Tabs: 0 general and batch options, 1 integration (shown with G/L, A/P or
+// A/R), 2 retrieval (shown with A/P, A/R or payroll). A tab that is not
+// shown has an empty caption in the tab control's list and cannot be
+// selected. Yes/no fields are check boxes named by their field; lists
+// (SWCHKDUP, DFCLASSTYP) combo boxes of the view's presentation strings;
+// the codes field edit controls with finders; TRNSFRGL is the option
+// buttons optGL(0) "During Posting" and optGL(1) "On Request Using Create
+// G/L Batch Icon".
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "host/services/language_libraries.h"
+#include "host/ui/data_source.h"
+#include "host/ui/desktop.h"
+#include "shell.h"
+
+namespace screens::setup {
+
+class OptionsScreen final : public framework::ScreenShell {
+ public:
+  OptionsScreen(host::ui::Desktop& desktop, const host::services::LanguageLibraries& libraries);
+
+  host::ui::DataSource& options() const { return *options_; }
+  // Whether tab i can be shown.
+  bool TabShown(int tab) const { return tab_shown_.at(static_cast<std::size_t>(tab)); }
+  // The Save of the screen (step 5): true when the record was written.
+  bool Save();
+
+ protected:
+  void OpenDataSources() override;
+  void StartUIApp() override;
+  void LocalizeUIControls() override;
+  void ClearScreenCaptions() override;
+  void InitLayoutTable() override;
+  bool SavePending() override;
+  bool SaveChangesPrompt() override;
+  void qmDoSave() override;
+  void DoPrint() override;
+  void CloseDataSources() override;
+  void ReleaseUIGlobals() override;
+  std::vector<std::string> OwnButtons() const override { return {framework::kSaveButton}; }
+  std::int32_t SaveQuestion() const override { return 25606; }
+
+ private:
+  void Build();
+  void Prepare();
+  void RetrievalRules();
+  void TabChanged();
+  void ShowRecord();
+  void SetSaveEnabled(bool enabled);
+  bool SaveEnabled();
+  void Enable(const char* control, bool enabled);
+  void SetShown(const char* control, bool shown);
+  bool Checked(const char* field);
+  void Launch(const std::string& program_id);
+  void PutField(const std::string& field, const host::ui::Value& value);
+
+  host::ui::DataSource* options_ = nullptr;
+  std::array<bool, 3> tab_shown_{true, false, false};
+  bool loading_ = false;
+};
+
+// The factory the desktop registers under QM4100.
+std::unique_ptr<host::desktop::HostedScreen> MakeOptionsScreen(
+    host::ui::Desktop& desktop, const host::services::LanguageLibraries& libraries);
+
+}  // namespace screens::setup

@@ -1,0 +1,198 @@
+// The Options screen QM4100 through the UI model on the sample company:
+// its tabs and fields by the active applications, the retrieval rules, Save
+// and the question before closing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/db/stored_company_data.h"
+#include "host/desktop/desktop_host.h"
+#include "host/testing/company.h"
+#include "host/testing/language_libraries.h"
+#include "host/ui/script.h"
+#include "options_company.h"
+#include "options_screen.h"
+#include "sample_company.h"
+
+namespace screens::setup {
+namespace {
+
+namespace ui = host::ui;
+namespace desk = host::desktop;
+
+// The applications a case makes active; the others are set to a version
+// above the screens' (inactive).
+struct Apps {
+  bool gl = false, ap = false, ar = false, payroll = false, pm = false;
+};
+
+class Options : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ::unsetenv("QM_COMPANY");
+    ::unsetenv("QM_VIEW_REGISTRY");
+  }
+
+  void SetApps(const Apps& apps) {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    const std::map<std::string, bool> on = {{"GL", apps.gl}, {"AP", apps.ap},
+                                            {"AR", apps.ar}, {"UP", apps.payroll},
+                                            {"CP", false},   {"PM", apps.pm},
+                                            {"YP", false}};
+    for (const auto& [app, active] : on) {
+      ASSERT_EQ(data->SetApplication({app, active ? "67A" : "68A"}), 0) << app;
+    }
+  }
+
+  std::unique_ptr<OptionsScreen> Open() {
+    desk::DesktopSettings settings;
+    settings.company = company_.path();
+    settings.user = "ADMIN";
+    if (sign_on_ == nullptr) {
+      std::string error;
+      EXPECT_EQ(desk::DesktopSignOn::Open(settings, &sign_on_, &error), 0) << error;
+    }
+    auto screen = std::make_unique<OptionsScreen>(desktop_, libraries_);
+    screen->SetSessionID(sign_on_->id());
+    screen->SetObjectHandle(sign_on_->NewObjectHandle("QM4100", ""));
+    screen->Show();
+    EXPECT_TRUE(screen->UIAppIsOpen());
+    return screen;
+  }
+
+  // Input as the page sends it, dispatched.
+  void Click(OptionsScreen& s, const std::string& control, int index = ui::kNoIndex) {
+    user_.Click(control, index, s.control().window());
+    desktop_.DoEvents();
+  }
+  void Tab(OptionsScreen& s, int tab) {
+    user_.Cell("SSTab", ui::CellAction::kClick, tab, 0, {}, s.control().window());
+    desktop_.DoEvents();
+  }
+  // The source codes and bank the options record needs to be saved.
+  static void Prepare(OptionsScreen& s) {
+    std::string why;
+    ASSERT_TRUE(testing::PrepareOptionsCompany(*s.options().client(), &why)) << why;
+  }
+  static bool Usable(OptionsScreen& s, const char* name) {
+    const ui::Control& c = s.control().Item(name);
+    return c.EffectiveEnabled() && c.EffectiveVisible();
+  }
+
+  host::testing::TestCompany company_{MakeSampleCompany};
+  host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
+  ui::Desktop desktop_;
+  ui::ScriptedDriver user_{desktop_, [](const std::string& why) { ADD_FAILURE() << why; }};
+  std::unique_ptr<desk::DesktopSignOn> sign_on_;
+};
+
+TEST_F(Options, TabsAndRetrievalFieldsFollowTheActiveApplications) {
+  {
+    SCOPED_TRACE("no G/L, A/P, A/R or payroll: tab 0 only");
+    SetApps({});
+    auto s = Open();
+    EXPECT_TRUE(s->TabShown(0));
+    EXPECT_FALSE(s->TabShown(1));
+    EXPECT_FALSE(s->TabShown(2));
+    EXPECT_EQ(s->control().Item("SSTab").items(),
+              (std::vector<std::string>{"General Options", "", ""}));
+    Tab(*s, 2);  // a tab not shown cannot be selected
+    EXPECT_EQ(s->control().Item("SSTab").Get("Tab").Int(), 0);
+    EXPECT_FALSE(Usable(*s, "PRSRCECODE"));
+    EXPECT_TRUE(Usable(*s, "DEFBANK"));
+    EXPECT_FALSE(Usable(*s, "SWEDITRTRV"));
+    s->CloseUIApp();
+  }
+  {
+    SCOPED_TRACE("payroll alone: tab 2 with the payroll source code only");
+    SetApps({.payroll = true});
+    auto s = Open();
+    EXPECT_FALSE(s->TabShown(1));
+    EXPECT_TRUE(s->TabShown(2));
+    EXPECT_FALSE(Usable(*s, "SWEDITRTRV"));
+    Tab(*s, 2);
+    EXPECT_EQ(s->control().Item("SSTab").Get("Tab").Int(), 2);
+    for (const char* f : {"SWRETRVAP", "APSRCECODE", "SWRETRVAR", "ARSRCECODE", "SWRETRVOE",
+                          "SWRETRVOT", "OTSRCEAPPL"}) {
+      EXPECT_FALSE(Usable(*s, f)) << f;
+    }
+    EXPECT_TRUE(Usable(*s, "PRSRCECODE"));
+    // Without the Yarrowpay application the EFT fields are not shown at all.
+    for (const char* f : {"SWAPEFTBTH", "SWAPPNDEFT", "SWARREFUND"}) {
+      EXPECT_FALSE(s->control().Item(f).Get("Visible").Bool()) << f;
+    }
+    s->CloseUIApp();
+  }
+}
+
+TEST_F(Options, ClearingARRetrievalClearsOrderEntryAndOtherRetrieval) {
+  SetApps({.gl = true, .ap = true, .ar = true});
+  auto s = Open();
+  Tab(*s, 2);
+  auto on = [&](const char* f) {
+    if (s->options().FieldValue(f).Int() == 0) Click(*s, f);
+    ASSERT_NE(s->options().FieldValue(f).Int(), 0) << f;
+  };
+  on("SWRETRVAR");
+  on("SWRETRVOE");
+  on("SWRETRVOT");
+  EXPECT_TRUE(Usable(*s, "OTSRCEAPPL"));
+  EXPECT_TRUE(Usable(*s, framework::kSaveButton));
+  Click(*s, "SWRETRVAR");
+  EXPECT_EQ(s->options().FieldValue("SWRETRVAR").Int(), 0);
+  EXPECT_EQ(s->options().FieldValue("SWRETRVOE").Int(), 0);
+  EXPECT_EQ(s->options().FieldValue("SWRETRVOT").Int(), 0);
+  EXPECT_EQ(s->control().Item("SWRETRVOT").Get("Value").Int(), 0);
+  EXPECT_FALSE(Usable(*s, "OTSRCEAPPL"));
+  EXPECT_FALSE(Usable(*s, "SWRETRVOE"));
+  EXPECT_FALSE(Usable(*s, "ARSRCECODE"));
+}
+
+TEST_F(Options, SaveStoresTheGLChoiceAndClosingWithChangesAsks) {
+  SetApps({.gl = true, .ap = true, .ar = true});
+  auto s = Open();
+  Prepare(*s);
+  EXPECT_FALSE(Usable(*s, framework::kSaveButton));
+  user_.Type("DEFBANK", testing::kOptionsBank, ui::kNoIndex, s->control().window());
+  desktop_.DoEvents();
+  // Each choice of the G/L option buttons, saved and read back by another
+  // screen through the runtime.
+  for (int choice : {0, 1}) {
+    Tab(*s, 1);
+    Click(*s, "optGL", choice);
+    ASSERT_TRUE(Usable(*s, framework::kSaveButton));
+    Click(*s, framework::kSaveButton);
+    EXPECT_FALSE(Usable(*s, framework::kSaveButton));
+    auto reader = Open();
+    EXPECT_EQ(reader->options().FieldValue("TRNSFRGL").Int(), choice == 0 ? 1 : 0) << choice;
+    reader->CloseUIApp();
+  }
+
+  // A change, then Close: 25606 asked; Cancel stays, No closes and writes
+  // nothing.
+  Tab(*s, 0);
+  const int before = s->options().FieldValue("CFBTCHCRTE").Int();
+  Click(*s, "CFBTCHCRTE");
+  ASSERT_TRUE(Usable(*s, framework::kSaveButton));
+  user_.AnswerBox(ui::kAnswerCancel);
+  Click(*s, framework::kCloseButton);
+  EXPECT_TRUE(s->UIAppIsOpen());
+  ASSERT_EQ(user_.boxes_asked().size(), 1u);
+  EXPECT_EQ(user_.boxes_asked()[0].prompt, "Do you want to save changes to Quillmark Options?");
+  EXPECT_EQ(user_.boxes_asked()[0].style,
+            ui::kBoxYesNoCancel | ui::kBoxQuestion | ui::kBoxDefaultButton2);
+  user_.AnswerBox(ui::kAnswerNo);
+  Click(*s, framework::kCloseButton);
+  EXPECT_FALSE(s->UIAppIsOpen());
+  auto reader = Open();
+  EXPECT_EQ(reader->options().FieldValue("CFBTCHCRTE").Int(), before);
+  EXPECT_TRUE(user_.errors_shown().empty());
+}
+
+}  // namespace
+}  // namespace screens::setup
