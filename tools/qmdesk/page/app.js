@@ -46,13 +46,20 @@
 
   // ---- Controls
 
+  // A typed value is sent once: on Enter, or when the field is left
+  // changed (not again for the value Enter already sent).
   function textInput(c) {
     const e = make("input", "qm-text");
     e.type = "text";
-    e.addEventListener("change", () => send(Object.assign(target(c), { kind: "type", text: e.value })));
-    e.addEventListener("keydown", (ev) => {
-      if (ev.key === "Enter") send(Object.assign(target(c), { kind: "type", text: e.value }));
-    });
+    let sent = null;
+    const typed = () => {
+      if (e.value === sent) return;
+      sent = e.value;
+      send(Object.assign(target(c), { kind: "type", text: e.value }));
+    };
+    e.addEventListener("change", typed);
+    e.addEventListener("keydown", (ev) => { if (ev.key === "Enter") typed(); });
+    e.addEventListener("focus", () => { sent = null; });
     return e;
   }
 

@@ -1,0 +1,313 @@
+// The page in headless chromium on the sample company, driven over WebDriver
+// (chromedriver) by a small client of our own. Screenshots are kept with the
+// test results (QM_SCREENSHOT_DIR).
+//
+// Without chromium or chromedriver a developer's run skips these; CI
+// installs both (scripts/setup), so there a missing browser fails.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "desktop_app.h"
+#include "host/client/client.h"
+#include "host/desktop/session_manager.h"
+#include "host/runtime/request.h"
+#include "host/signon/sign_on.h"
+#include "host/testing/company.h"
+#include "host/testing/language_libraries.h"
+#include "host/testing/temp_dir.h"
+#include "options_company.h"
+#include "sample_company.h"
+
+namespace qmdesk {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+constexpr char kChromium[] = "/usr/bin/chromium";
+constexpr char kDriver[] = "/usr/bin/chromedriver";
+constexpr auto kWait = std::chrono::seconds(20);
+
+int FreePort() {
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t n = sizeof a;
+  int port = 0;
+  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0) {
+    port = ntohs(a.sin_port);
+  }
+  ::close(s);
+  return port;
+}
+
+// A WebDriver session on headless chromium with its own empty profile.
+class Browser {
+ public:
+  Browser(const std::string& profile) {
+    port_ = FreePort();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const std::string port = "--port=" + std::to_string(port_);
+      ::freopen("/dev/null", "w", stdout);
+      ::freopen("/dev/null", "w", stderr);
+      ::execl(kDriver, kDriver, port.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    http_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
+    http_->set_read_timeout(60, 0);
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (std::chrono::steady_clock::now() < deadline) {
+      auto r = http_->Get("/status");
+      if (r && r->status == 200) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const json caps = {
+        {"capabilities",
+         {{"alwaysMatch",
+           {{"goog:chromeOptions",
+             {{"binary", kChromium},
+              {"args",
+               {"--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                "--no-first-run", "--disable-background-networking", "--disable-extensions",
+                "--disable-sync", "--disable-component-update", "--window-size=1280,900",
+                "--user-data-dir=" + profile}}}}}}}}};
+    const json r = Call("POST", "/session", caps);
+    session_ = r["value"].value("sessionId", "");
+  }
+  ~Browser() {
+    if (!session_.empty()) Call("DELETE", "/session/" + session_);
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool ok() const { return !session_.empty(); }
+
+  json Call(const std::string& method, const std::string& path, const json& body = json::object()) {
+    httplib::Result r = method == "GET"      ? http_->Get(path)
+                        : method == "DELETE" ? http_->Delete(path)
+                                             : http_->Post(path, body.dump(), "application/json");
+    if (!r) return json{{"value", {{"error", "no answer"}}}};
+    json j = json::parse(r->body, nullptr, false);
+    return j.is_discarded() ? json{{"value", {{"error", r->body}}}} : j;
+  }
+  json Session(const std::string& method, const std::string& path, const json& body = json::object()) {
+    return Call(method, "/session/" + session_ + path, body);
+  }
+
+  void Go(const std::string& url) { Session("POST", "/url", {{"url", url}}); }
+  // The element the CSS selector finds, waiting for it; empty when none came.
+  std::string Find(const std::string& css) {
+    std::string id;
+    Until([&] {
+      const json r = Session("POST", "/element", {{"using", "css selector"}, {"value", css}});
+      if (!r["value"].is_object() || r["value"].contains("error")) return false;
+      id = r["value"].begin().value().get<std::string>();
+      return true;
+    });
+    return id;
+  }
+  bool Gone(const std::string& css) {
+    return Until([&] {
+      const json r = Session("POST", "/elements", {{"using", "css selector"}, {"value", css}});
+      return r["value"].is_array() && r["value"].empty();
+    });
+  }
+  // Clicks what the selector finds (found afresh: the page redraws).
+  bool Click(const std::string& css) {
+    return Until([&] {
+      const std::string id = Find(css);
+      if (id.empty()) return false;
+      const json r = Session("POST", "/element/" + id + "/click");
+      return r["value"].is_null();
+    });
+  }
+  // Types into what the selector finds once it takes keys (it may still be
+  // on a tab the page has not shown yet).
+  bool Keys(const std::string& css, const std::string& text) {
+    return Until([&] {
+      const std::string id = Find(css);
+      return !id.empty() &&
+             Session("POST", "/element/" + id + "/value", {{"text", text}})["value"].is_null();
+    });
+  }
+  bool Property(const std::string& css, const std::string& name) {
+    const std::string id = Find(css);
+    if (id.empty()) return false;
+    const json v = Session("GET", "/element/" + id + "/property/" + name)["value"];
+    return v.is_boolean() && v.get<bool>();
+  }
+  bool WaitProperty(const std::string& css, const std::string& name, bool want) {
+    return Until([&] { return Property(css, name) == want; });
+  }
+  void Screenshot(const std::string& name) {
+    const std::string b64 = Session("GET", "/screenshot")["value"].get<std::string>();
+    std::string png(b64.size(), '\0');
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(png.data()),
+                                  reinterpret_cast<const unsigned char*>(b64.data()),
+                                  static_cast<int>(b64.size()));
+    if (n <= 0) return;
+    png.resize(static_cast<std::size_t>(n));
+    fs::create_directories(QM_SCREENSHOT_DIR);
+    std::ofstream(fs::path(QM_SCREENSHOT_DIR) / (name + ".png"), std::ios::binary) << png;
+  }
+
+ private:
+  bool Until(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  int port_ = 0;
+  pid_t pid_ = -1;
+  std::unique_ptr<httplib::Client> http_;
+  std::string session_;
+};
+
+// qmdesk on its own UI thread, as the program runs it.
+class RunningDesk {
+ public:
+  explicit RunningDesk(AppOptions options) {
+    thread_ = std::thread([this, options] {
+      DesktopApp app(options);
+      std::string error;
+      const bool started = app.Start(&error);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        app_ = started ? &app : nullptr;
+        error_ = error;
+        ready_ = true;
+      }
+      ready_cv_.notify_all();
+      if (started) app.Run();
+      std::lock_guard<std::mutex> lock(mutex_);
+      app_ = nullptr;
+    });
+    std::unique_lock<std::mutex> lock(mutex_);
+    ready_cv_.wait(lock, [this] { return ready_; });
+    if (app_ != nullptr) url_ = app_->Url();
+  }
+  ~RunningDesk() { Stop(); }
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (app_ != nullptr) app_->RequestStop();
+    }
+    if (thread_.joinable()) thread_.join();
+  }
+  const std::string& url() const { return url_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable ready_cv_;
+  bool ready_ = false;
+  DesktopApp* app_ = nullptr;
+  std::string url_, error_;
+};
+
+bool BrowserMissing() {
+  return !fs::exists(kChromium) || !fs::exists(kDriver);
+}
+
+TEST(Browser, OptionsOpenedFromTheDesktopListAreSavedAndAnUnknownBankShowsTheErrorBox) {
+  if (BrowserMissing()) {
+    if (std::getenv("CI") != nullptr) FAIL() << "chromium or chromedriver is missing in CI";
+    GTEST_SKIP() << "chromium or chromedriver is not installed";
+  }
+  ::unsetenv("QM_COMPANY");
+  ::unsetenv("QM_VIEW_REGISTRY");
+  host::testing::TestCompany company(MakeSampleCompany);
+  host::testing::TempDir profile;
+  AppOptions options;
+  options.settings.company = company.path();
+  options.resources = host::testing::ShippedResourcesRoot();
+  {
+    // What the sample lacks to save its options: source codes and a bank.
+    std::unique_ptr<host::desktop::DesktopSignOn> d;
+    ASSERT_EQ(host::desktop::DesktopSignOn::Open(options.settings, &d), 0);
+    host::client::Client client(d->own().session(), d->own().link());
+    std::string why;
+    ASSERT_TRUE(screens::setup::testing::PrepareOptionsCompany(client, &why)) << why;
+  }
+  RunningDesk desk(options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  {
+    Browser b(profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    const std::string screen = "[data-form=\"AccpacQM4100UICtrl\"] ";
+    ASSERT_TRUE(b.Click("[data-form=\"frmDesktop\"] [data-control=\"cmdScreen\"]"));
+    ASSERT_FALSE(b.Find(screen + "[data-control=\"SSTab\"]").empty());
+    ASSERT_TRUE(b.Keys(screen + "[data-control=\"DEFBANK\"] input",
+                       std::string(screens::setup::testing::kOptionsBank) + "\xEE\x80\x87"));
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"2\"]"));
+    const std::string ar = screen + "[data-control=\"SWRETRVAR\"] input";
+    // Set, then cleared: the record holds a change either way.
+    if (!b.Property(ar, "checked")) {
+      ASSERT_TRUE(b.Click(ar));
+      ASSERT_TRUE(b.WaitProperty(ar, "checked", true));
+    }
+    ASSERT_TRUE(b.Click(ar));
+    ASSERT_TRUE(b.WaitProperty(ar, "checked", false));
+    b.Screenshot("qmdesk_options_tab2");
+    const std::string save = screen + "[data-control=\"APP_Save_Button\"]";
+    ASSERT_TRUE(b.WaitProperty(save, "disabled", false));
+    ASSERT_TRUE(b.Click(save));
+    ASSERT_TRUE(b.WaitProperty(save, "disabled", true));
+
+    // An unknown default bank: the error box, answered by a click.
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"0\"]"));
+    ASSERT_TRUE(b.Keys(screen + "[data-control=\"DEFBANK\"] input",
+                       "\xEE\x80\x89" "a" "\xEE\x80\x89" "NOSUCHBANK\xEE\x80\x87"));
+    ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
+    b.Screenshot("qmdesk_unknown_bank");
+    ASSERT_TRUE(b.Click("[data-answer=\"close\"]"));
+    EXPECT_TRUE(b.Gone("[data-question=\"errors\"]"));
+  }
+  desk.Stop();
+
+  // The options record read through the runtime.
+  std::unique_ptr<host::desktop::DesktopSignOn> d;
+  ASSERT_EQ(host::desktop::DesktopSignOn::Open(options.settings, &d), 0);
+  host::client::Client client(d->own().session(), d->own().link());
+  host::client::View view;
+  ASSERT_TRUE(client.Open("QM0001", &view).ok());
+  ASSERT_TRUE(view.Put("OPTIONID", "QM01").ok());
+  ASSERT_TRUE(view.Run(QM_OP_READ).ok());
+  std::string value, bank;
+  ASSERT_TRUE(view.Get("SWRETRVAR", &value).ok());
+  ASSERT_TRUE(view.Get("DEFBANK", &bank).ok());
+  EXPECT_EQ(value, "0");
+  EXPECT_EQ(bank.substr(0, 6), screens::setup::testing::kOptionsBank);
+}
+
+}  // namespace
+}  // namespace qmdesk
