@@ -236,12 +236,13 @@ expect error
 )");
   // "A-17" as typed is a duplicate now; with the bank's duplicate check
   // switched off it posts again.
+  // The refused entries' error batches take 000003 and then 000005.
   Make({.entries = {{"A-17", "5"}}});
-  Post("000003", "000003", "", "expect 0\nexpect message 37969\n");
+  Post("000004", "000004", "", "expect 0\nexpect message 37969\n");
   Check("open b QM0003\nput b BANKCODE TDBANK\nread b\nput b SWDUPCHECK 1\nupdate b\n"
         "expect 0\npost b\nexpect 0\n");
   Make({.entries = {{"A-17", "6"}}});
-  Post("000004", "000004", "", "expect 0\nexpect message 37965\n");
+  Post("000006", "000006", "", "expect 0\nexpect message 37965\n");
   Check(R"(open t QM0018
 browse t "REFERENCE = \"        A-17\""
 fetch t
