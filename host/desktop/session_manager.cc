@@ -188,6 +188,10 @@ Status PreferenceStore::Delete(std::string_view user, std::string_view program,
 }
 
 Status PreferenceStore::AddProfile(const UiProfile& profile) {
+  // The Customize box saves a choice for a list of profile IDs joined by ","
+  // and split again: an ID holding one would write to profiles nobody chose.
+  if (profile.id.empty() || profile.id.find(',') != std::string::npos)
+    return status::kInvalidValue;
   if (Status s = Ready()) return s;
   return Exec(on_.database().handle(), "INSERT OR REPLACE INTO host_ui_profiles VALUES (?1, ?2)",
               {profile.id, profile.description});

@@ -388,16 +388,43 @@ bool ViewAccess::GetViewKey(std::string_view view_id, std::string_view applicati
   return found;
 }
 
+host::desktop::UiSession* ViewAccess::OpenSession(std::string_view label) {
+  if (services_.session == nullptr || !services_.session->IsOpened()) {
+    Fail(label, "No session.");
+    return nullptr;
+  }
+  return services_.session;
+}
+
 std::string ViewAccess::SessionUserId() {
-  if (services_.session == nullptr || !services_.session->IsOpened())
-    return Fail("SessionUserId", "No session."), std::string();
-  return services_.session->session().user_id();
+  host::desktop::UiSession* s = OpenSession("SessionUserId");
+  return s != nullptr ? s->session().user_id() : std::string();
 }
 
 std::string ViewAccess::SessionCompanyID() {
-  if (services_.session == nullptr || !services_.session->IsOpened())
-    return Fail("SessionCompanyID", "No session."), std::string();
-  return services_.session->CompanyID();
+  host::desktop::UiSession* s = OpenSession("SessionCompanyID");
+  return s != nullptr ? s->CompanyID() : std::string();
+}
+
+std::string ViewAccess::SessionCompanyName() {
+  host::desktop::UiSession* s = OpenSession("SessionCompanyName");
+  std::string user, company, name;
+  if (s != nullptr) s->SignOnInfo(&user, &company, &name);
+  return name;
+}
+
+std::string ViewAccess::SessionHelpPath() {
+  host::desktop::UiSession* s = OpenSession("SessionHelpPath");
+  return s != nullptr ? s->HelpPath() : std::string();
+}
+
+bool ViewAccess::SessionIsRemote() {
+  host::desktop::UiSession* s = OpenSession("SessionIsRemote");
+  return s != nullptr && s->IsRemote();
+}
+
+bool ViewAccess::SessionIsOpened() {
+  return services_.session != nullptr && services_.session->IsOpened();
 }
 
 void ViewAccess::SaveRestoreErrors(bool save) {

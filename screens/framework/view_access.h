@@ -126,6 +126,11 @@ class ViewAccess {
   std::int32_t xApiViewLastRetCode() const { return last_status_; }
   std::string SessionUserId();
   std::string SessionCompanyID();
+  std::string SessionCompanyName();
+  std::string SessionHelpPath();
+  bool SessionIsRemote();
+  // True while the screen's session is open (no failure recorded otherwise).
+  bool SessionIsOpened();
 
   // Copies (True) or puts back (False) the session's error list.
   void SaveRestoreErrors(bool save);
@@ -138,6 +143,8 @@ class ViewAccess {
  private:
   ViewTable::Entry* Current();
   host::services::ErrorList* Errors() const;
+  // The screen's open session, or null after recording `label`'s failure.
+  host::desktop::UiSession* OpenSession(std::string_view label);
   // Records the failure of the operation `label`; answers false.
   bool Fail(std::string_view label, std::string description, std::int32_t number = 0);
   // Runs a client call as the view's operation: the session's error list

@@ -524,6 +524,27 @@ class ViewAccessTest : public ::testing::Test {
   ViewTable& views() { return *d_.services().views; }
 };
 
+TEST_F(ViewAccessTest, SessionFactsAndNoneWithoutASession) {
+  ViewAccess a(d_.services());
+  EXPECT_TRUE(a.SessionIsOpened());
+  EXPECT_EQ(a.SessionUserId(), "ADMIN");
+  EXPECT_EQ(a.SessionCompanyID(), "SAMLTD");
+  EXPECT_FALSE(a.SessionCompanyName().empty());
+  EXPECT_FALSE(a.SessionIsRemote());
+  EXPECT_EQ(a.failure_label(), "");
+  ScreenServices closed;
+  ViewAccess b(closed);
+  EXPECT_FALSE(b.SessionIsOpened());
+  for (auto [fact, label] : {std::pair{&ViewAccess::SessionCompanyName, "SessionCompanyName"},
+                             {&ViewAccess::SessionHelpPath, "SessionHelpPath"},
+                             {&ViewAccess::SessionUserId, "SessionUserId"}}) {
+    EXPECT_EQ((b.*fact)(), "");
+    EXPECT_EQ(b.failure_label(), label);
+  }
+  EXPECT_FALSE(b.SessionIsRemote());
+  EXPECT_EQ(b.failure_label(), "SessionIsRemote");
+}
+
 TEST_F(ViewAccessTest, EntriesAreTakenLowestFirstAndCX0000TakesNone) {
   ViewAccess a(d_.services()), b(d_.services()), c(d_.services());
   EXPECT_EQ(a.ViewOpen("CX0000", "CX"), 10);

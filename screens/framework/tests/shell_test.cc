@@ -529,6 +529,13 @@ TEST_F(Shell, TheUsersProfileHidesItsControlsButNeverTheCloseButton) {
   auto d = SignOn("CLERK");
   desk::PreferenceStore& store = d->preferences();
   ASSERT_EQ(store.AddProfile({"P1", "Clerks"}), 0);
+  // An ID the Customize box would split in two, and an empty one, are refused.
+  for (const char* id : {"P1,P2", ",", ""})
+    EXPECT_EQ(store.AddProfile({id, "Refused"}), host::status::kInvalidValue) << id;
+  std::vector<desk::UiProfile> profiles;
+  ASSERT_EQ(store.Profiles(&profiles), 0);
+  ASSERT_EQ(profiles.size(), 1u);
+  EXPECT_EQ(profiles[0].id, "P1");
   ASSERT_EQ(store.SaveHiddenControls({"P1"}, "ACCPACQM4200",
                                      {"APP_Close_Button", "txtNote", "NoSuchControl"}),
             0);

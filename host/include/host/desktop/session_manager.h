@@ -135,6 +135,8 @@ class PreferenceStore {
                std::string_view value);
   Status Delete(std::string_view user, std::string_view program, std::string_view key);
 
+  // kInvalidValue for an empty ID or one holding "," (the Customize box
+  // joins and splits profile IDs at ",").
   Status AddProfile(const UiProfile& profile);
   Status Profiles(std::vector<UiProfile>* out);
   Status HiddenControls(std::string_view profile, std::string_view screen_key,
