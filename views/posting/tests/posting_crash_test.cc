@@ -1,8 +1,9 @@
 // A posting run killed at its k-th write of the company (SIGKILL in a child
 // process, host/testing/killed_writer.h), for k spread over the whole run,
 // its commit and what follows it: the company is never damaged, every
-// batch is either untouched or posted whole, and a new run then posts each
-// batch exactly once.
+// batch is either untouched or posted whole, no generated transfer batch or
+// error batch exists without the run that made it, and a new run then posts
+// each batch exactly once.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,6 +25,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kBatches = 3, kEntries = 50;
+// Beside the receipts: a transfer batch of kTransfers entries to USBANK and
+// a batch of kMixed receipts of which the second has no reference (refused,
+// copied into an error batch).
+constexpr int kTransfers = 3, kMixed = 3;
+// The batches the runs post; the generated batches come after them.
+constexpr const char* kLastBatch = "000005";
 
 // Batch `n` of kEntries receipts of one line each, ready to post.
 std::string BatchOfReceipts(int n) {
@@ -38,6 +45,27 @@ std::string BatchOfReceipts(int n) {
   return s + "put c SWTOPOST 1\nupdate c\nexpect 0\n";
 }
 
+// The transfer batch and the batch with a refused entry.
+std::string TransfersAndARefusal() {
+  std::string s =
+      "open c QM0009\nopen h QM0010\nopen d QM0011\ncompose c h\ncompose h c d - -\n"
+      "compose d h - - -\nput c BATCHID 000000\ninit c\nput c BATCHTYPE 1\nupdate c\n"
+      "expect 0\n";
+  for (int e = 1; e <= kTransfers; ++e)
+    s += "init h\nput h REFERENCE X" + std::to_string(e) +
+         "\nput h MISCCODE USBANK\ninit d\nput d SRCECODE PY\nput d ACCTID 1030\n"
+         "put d CREDITAMT " + std::to_string(e) +
+         "\ninsert d\nexpect 0\ninsert h\nexpect 0\npost d\nexpect 0\n";
+  s += "put c SWTOPOST 1\nupdate c\nexpect 0\nput c BATCHID 000000\ninit c\nupdate c\n"
+       "expect 0\n";
+  for (int e = 1; e <= kMixed; ++e)
+    s += std::string("init h\n") +
+         (e == 2 ? "put h REFERENCE \" \" noverify\n" : "put h REFERENCE M" + std::to_string(e) + "\n") +
+         "init d\nput d SRCECODE RC\nput d ACCTID 4000\nput d DTLAMOUNT 5\ninsert d\n"
+         "expect 0\ninsert h\nexpect 0\npost d\nexpect 0\n";
+  return s + "put c SWTOPOST 1\nupdate c\nexpect 0\n";
+}
+
 // A run over every ready batch in a session of its own: true when it
 // answered 0.
 bool PostReady(const std::string& path) {
@@ -48,6 +76,7 @@ bool PostReady(const std::string& path) {
   host::client::View run;
   if (!on->client.Open("QM0095", &run).ok()) return false;
   run.Put("SWGETRANGE", "1");  // the range of ready batches (none: 1000)
+  run.Put("BATCHIDTO", kLastBatch);  // not the generated batches
   const bool done = run.Run(QM_OP_PROCESS).status == 0;
   run.Close();
   return done;
@@ -57,7 +86,8 @@ bool PostReady(const std::string& path) {
 struct State {
   std::int64_t posted = -1, untouched = -1, transactions = -1, lines = -1, audits = -1,
                journal = -1, gl_entries = -1, errors = -1, uniquifier = -1, sequence = -1,
-               posted_with_sequence = -1, entries_marked = -1;
+               posted_with_sequence = -1, entries_marked = -1, batches = -1, generated = -1,
+               error_batches = -1, headers = -1;
   std::string integrity;
   bool operator==(const State&) const = default;
 };
@@ -90,6 +120,11 @@ State Read(const std::string& path) {
   st.uniquifier = value(R"(SELECT "UNIQUIFIER" FROM "QMBANK"
                            WHERE CAST("BANKCODE" AS TEXT) = 'TDBANK      ')");
   st.sequence = value(R"(SELECT "NPSTSEQN" FROM "QMOPTIO")");
+  st.batches = value(R"(SELECT COUNT(*) FROM "QMBCTL")");
+  st.generated = value(R"(SELECT COUNT(*) FROM "QMBCTL" WHERE "ENTRYTYPE" = 8)");
+  st.error_batches = value(R"(SELECT COUNT(*) FROM "QMBCTL" WHERE "STATUS" = 0
+                              AND "SWTOPOST" = 0)");
+  st.headers = value(R"(SELECT COUNT(*) FROM "QMBTHD")");
   return st;
 }
 
@@ -101,20 +136,26 @@ std::string Slurp(const std::string& path) {
 TEST(PostingCrash, ARunKilledAtAnyWritePostsEveryBatchWholeOrNotAtAll) {
   const testing::SampleCompany company;
   for (int n = 1; n <= kBatches; ++n) company.Text(BatchOfReceipts(n));
+  company.Text(TransfersAndARefusal());
   const std::string& path = company.path();
   const State before = Read(path);
-  constexpr std::int64_t kAll = kBatches * kEntries;
+  // Every entry posted but the refused one.
+  constexpr std::int64_t kAll = kBatches * kEntries + kTransfers + kMixed - 1;
   const State none = before;
   State all = before;
-  all.posted = all.posted_with_sequence = kBatches;
-  all.untouched = 0;
-  all.entries_marked = kAll;
+  all.posted = all.posted_with_sequence = kBatches + 2;
+  all.untouched = 1;  // the generated batch, ready to post
+  all.entries_marked = kAll + 1;
   all.transactions = all.lines = all.audits = all.journal = all.gl_entries = kAll;
-  all.errors = 0;
+  all.errors = 1;
   all.uniquifier = before.uniquifier + kAll;
   all.sequence = before.sequence + 1;
+  all.batches = before.batches + 2;
+  all.generated = all.error_batches = 1;
+  all.headers = before.headers + kTransfers + 1;
   ASSERT_EQ(before.integrity, "ok");
-  ASSERT_EQ(before.untouched, kBatches);
+  ASSERT_EQ(before.untouched, kBatches + 2);
+  ASSERT_EQ(before.generated, 0);
   ASSERT_EQ(before.transactions, 0);
 
   const std::string saved = Slurp(path);
@@ -126,8 +167,11 @@ TEST(PostingCrash, ARunKilledAtAnyWritePostsEveryBatchWholeOrNotAtAll) {
   const int writes = host::testing::CountWrites(work);
   ASSERT_GT(writes, 5 * kAll) << "a header, line, audit row, journal and G/L entry each";
   ASSERT_EQ(Read(path), all);
-  for (int k : {1, 2, writes / 10, writes / 4, writes / 2, 3 * writes / 4, writes - 3,
-                writes - 2, writes - 1, writes, writes + 1}) {
+  // The last tenth holds the transfer batch, the refused entry's batch and
+  // the error-batch copy.
+  for (int k : {1, 2, writes / 10, writes / 4, writes / 2, 3 * writes / 4, 9 * writes / 10,
+                19 * writes / 20, writes - 12, writes - 6, writes - 3, writes - 2, writes - 1,
+                writes, writes + 1}) {
     SCOPED_TRACE(k);
     restore();
     const auto outcome = host::testing::RunKilledAtWrite(k, work);
