@@ -1,23 +1,37 @@
-// AP0030: A/P payment batches. Declared as a partner of the A/P application
-// view and read by the batch retrieval (type "PY" and batch number) for the
-// batch status (field 8).
+// AP0030: A/P payment batches (table APBTA, key type and number). Init gives
+// a new batch of type "PY": the number after the highest, stored at once as
+// an open batch (status 1), so that the caller's later Read and Update find
+// it. Each payment inserted under it (AP0031) adds 1 to the entry count
+// (field 5) and its amount to the total (field 6). Posting (AP0040) takes a
+// batch of status 7 to 3. The batch retrieval reads the status (field 8).
+#include "modules/ledger_documents.h"
 #include "modules/module_view.h"
 
 namespace host::modules::ap {
 namespace {
 
 constexpr ModuleField kFields[] = {
-    {1, "PAYMTYPE", kText, 2},     {2, "CNTBTCH", kDecimal, 5},
-    {3, "DATEBTCH", kDate, 5},     {4, "BATCHDESC", kText, 60},
-    {8, "BATCHSTAT", kInt16, 2},
+    {1, "PAYMTYPE", kText, 2},        {2, "CNTBTCH", kDecimal, 5},
+    {3, "DATEBTCH", kDate, 5},        {4, "BATCHDESC", kText, 60},
+    {5, "CNTENTR", kInt32, 4},        {6, "AMTENTR", kDecimal, 10, 3},
+    {8, "BATCHSTAT", kInt16, 2},      {9, "IDBANK", kText, 8},
+    {11, "CODECURN", kText, 3},       {12, "RATEDATE", kDate, 5},
+    {14, "RATETYPE", kText, 2},       {15, "RATEEXCHHC", kDecimal, 8, 7},
+    {29, "RATEOP", kInt16, 2},        {30, "SWRATEOVRD", kInt16, 2},
+    {31, "SRCEAPPL", kText, 2},
 };
 constexpr std::int32_t kKey0[] = {1, 2};
 constexpr ModuleKey kKeys[] = {kKey0};
 
 constexpr const char* kPartners[] = {"AP0031"};
 
+Status NewBatch(qm::framework::Instance& in) {
+  return ledger::NewBatchOnInit(in, 1, "PY", 2, 8, 1);
+}
+
 const ModuleView kView({.roto_id = "AP0030", .table = "APBTA", .fields = kFields,
-                        .keys = kKeys, .partners = kPartners});
+                        .keys = kKeys, .partners = kPartners},
+                       Hooks{.record_init = NewBatch});
 
 }  // namespace
 }  // namespace host::modules::ap

@@ -1,22 +1,79 @@
-// AP0031: A/P payment entries (headers) of a payment batch. Declared only:
-// the views of this system open it but read nothing from it yet.
+// AP0031: A/P payments (headers, table APTCR) of a payment batch, composed
+// under their batch (AP0030) with their applied lines (AP0033) and optional
+// fields (AP0406). A new payment (Init or generate, not a clear) takes the
+// composed batch's type and number and the entry after the batch's highest
+// (field 3). Its amount (field 9) is the sum its lines add when they are
+// inserted; inserting the payment adds 1 and the amount to the batch's
+// count and total, and an update that changes the amount moves the total by
+// the difference (field 200 keeps the amount the batch counted).
+#include "framework/routines.h"
+#include "modules/ledger_documents.h"
 #include "modules/module_view.h"
 
 namespace host::modules::ap {
 namespace {
 
+using qm::framework::Instance;
+using qm::framework::IsError;
+
+constexpr std::int32_t kAmount = 9, kCounted = 200;
 constexpr ModuleField kFields[] = {
-    {1, "BTCHTYPE", kText, 2},     {2, "CNTBTCH", kDecimal, 5},
-    {3, "CNTENTR", kDecimal, 5},   {4, "IDVEND", kText, 12},
-    {5, "DATERMIT", kDate, 5},     {6, "AMTRMIT", kDecimal, 10, 3},
+    {1, "BTCHTYPE", kText, 2},        {2, "CNTBTCH", kDecimal, 5},
+    {3, "CNTENTR", kDecimal, 5},      {4, "IDRMIT", kText, 12},
+    {5, "IDVEND", kText, 12},         {6, "DATERMIT", kDate, 5},
+    {7, "TEXTRMIT", kText, 60},       {8, "TXTRMITREF", kText, 60},
+    {kAmount, "AMTRMIT", kDecimal, 10, 3}, {11, "RATEEXCHTC", kDecimal, 8, 7},
+    {12, "SWRATETC", kInt16, 2},      {14, "AMTPPAY", kDecimal, 10, 3},
+    {18, "RATETYPEBC", kText, 2},     {19, "RATEEXCHBC", kDecimal, 8, 7},
+    {20, "SWRATEBC", kInt16, 2},      {21, "RMITTYPE", kInt16, 2},
+    {22, "DOCTYPE", kInt16, 2},       {24, "FISCYR", kText, 4},
+    {25, "FISCPER", kText, 2},        {26, "RATEDATETC", kDate, 5},
+    {27, "RATETYPETC", kText, 2},     {29, "RATEDATEBC", kDate, 5},
+    {32, "AMTRMITHC", kDecimal, 10, 3}, {33, "IDINVCMTCH", kText, 22},
+    {35, "SWPRINTED", kInt16, 2},     {37, "TEXTNOTE", kText, 60},
+    {42, "SWCHKCLRD", kInt16, 2},     {51, "CODESESS", kText, 3},
+    {52, "RATEOPBC", kInt16, 2},      {53, "RATEOPTC", kInt16, 2},
+    {56, "DATEPPAY", kDate, 5},       {57, "SWJOB", kInt16, 2},
+    {61, "IDPPAYDOC", kText, 22},     {67, "OPERATION", kInt16, 2},
+    {74, "SRCEAPPL", kText, 2},       {75, "DRILSRCTY", kInt16, 2},
+    {76, "DRILDWNLK", kDecimal, 10, 0}, {130, "AMTPPAYHC", kDecimal, 10, 3},
+    {152, "ENTEREDBY", kText, 8},     {kCounted, "AMTCOUNTD", kDecimal, 10, 3},
 };
 constexpr std::int32_t kKey0[] = {1, 2, 3};
 constexpr ModuleKey kKeys[] = {kKey0};
 
 constexpr const char* kPartners[] = {"AP0030", "AP0032", "AP0033", "AP0406"};
+constexpr int kBatchSlot = 0;
+
+Status NewPayment(Instance& in) {
+  if (in.init_mode == 8) return 0;
+  Status s = ledger::TakeFromPartner(in, kBatchSlot, {1, 2});
+  if (!IsError(s)) s = ledger::NumberNext(in, 3, 2);
+  return s;
+}
+
+Status InsertCounted(Instance& in) {
+  const core::Decimal amount = ledger::DecimalOf(in, kAmount).Abs();
+  Status s = ledger::PutDecimal(in, kCounted, amount);
+  if (!IsError(s)) s = qm::framework::VwInsert(in);
+  if (!IsError(s)) s = ledger::AddToBatch(in, kBatchSlot, 5, 6, 1, amount);
+  return s;
+}
+
+Status UpdateCounted(Instance& in) {
+  const core::Decimal amount = ledger::DecimalOf(in, kAmount).Abs();
+  core::Decimal moved;
+  amount.Sub(ledger::DecimalOf(in, kCounted), &moved);
+  Status s = ledger::PutDecimal(in, kCounted, amount);
+  if (!IsError(s)) s = qm::framework::VwUpdate(in);
+  if (!IsError(s) && !moved.IsZero()) s = ledger::AddToBatch(in, kBatchSlot, 5, 6, 0, moved);
+  return s;
+}
 
 const ModuleView kView({.roto_id = "AP0031", .table = "APTCR", .fields = kFields,
-                        .keys = kKeys, .partners = kPartners});
+                        .keys = kKeys, .partners = kPartners},
+                       Hooks{.insert = InsertCounted, .update = UpdateCounted,
+                             .record_init = NewPayment});
 
 }  // namespace
 }  // namespace host::modules::ap

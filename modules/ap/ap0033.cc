@@ -1,23 +1,63 @@
-// AP0033: applied-document lines of an A/P payment entry. Declared only: a
-// partner slot of the A/P application view.
+// AP0033: applied lines of an A/P payment (table APTCP), composed under the
+// payment (AP0031) with their adjustment and job-cost lines (AP0034). A new
+// line (Init or generate, not a clear) takes the payment's type, batch and
+// entry and the line after the payment's highest (field 4). Inserting a line
+// adds its amount (field 10) to the payment's amount (field 9 of the
+// composed payment, which is not yet inserted when its lines are written).
+#include "framework/routines.h"
+#include "host/runtime/subview_calls.h"
+#include "modules/ledger_documents.h"
 #include "modules/module_view.h"
 
 namespace host::modules::ap {
 namespace {
 
+using qm::framework::Instance;
+using qm::framework::IsError;
+
+constexpr std::int32_t kAmount = 10;
 constexpr ModuleField kFields[] = {
-    {1, "BATCHTYPE", kText, 2},    {2, "CNTBTCH", kDecimal, 5},
-    {3, "CNTRMIT", kDecimal, 5},   {4, "CNTLINE", kDecimal, 3},
-    {5, "IDVEND", kText, 12},      {6, "IDINVC", kText, 22},
-    {7, "CNTPAYM", kInt16, 2},     {8, "AMTPAYM", kDecimal, 10, 3},
+    {1, "BATCHTYPE", kText, 2},       {2, "CNTBTCH", kDecimal, 5},
+    {3, "CNTRMIT", kDecimal, 5},      {4, "CNTLINE", kDecimal, 5},
+    {5, "IDVEND", kText, 12},         {6, "IDINVC", kText, 22},
+    {7, "CNTPAYM", kDecimal, 3},      {8, "LINETYPE", kInt16, 2},
+    {kAmount, "AMTPAYM", kDecimal, 10, 3}, {11, "AMTDISC", kDecimal, 10, 3},
+    {12, "CNTJOBLINE", kDecimal, 3},  {15, "ADJDESC", kText, 60},
+    {16, "ADJREF", kText, 22},        {18, "IDPPAYDOC", kText, 22},
+    {19, "DOCTYPE", kInt16, 2},       {20, "DATEDOC", kDate, 5},
+    {30, "AMTPAYMJC", kDecimal, 10, 3}, {31, "AMTDISCJC", kDecimal, 10, 3},
+    {39, "SWSPLIT", kInt16, 2},
 };
 constexpr std::int32_t kKey0[] = {1, 2, 3, 4};
 constexpr ModuleKey kKeys[] = {kKey0};
 
 constexpr const char* kPartners[] = {"AP0031", "AP0034", "AP0048"};
+constexpr int kPaymentSlot = 0;
+
+Status NewLine(Instance& in) {
+  if (in.init_mode == 8) return 0;
+  Status s = ledger::TakeFromPartner(in, kPaymentSlot, {1, 2, 3});
+  if (!IsError(s)) s = ledger::NumberNext(in, 4, 3);
+  return s;
+}
+
+Status InsertIntoPayment(Instance& in) {
+  Status s = qm::framework::VwInsert(in);
+  const QmViewHandle payment = in.slots[kPaymentSlot].pair;
+  if (IsError(s) || payment.instance == 0) return s;
+  std::uint8_t packed[10] = {};
+  s = SvGet(payment, 9, packed, sizeof packed);
+  if (IsError(s)) return s;
+  core::Decimal sum;
+  core::PackedRead(packed, sizeof packed, 3, &sum);
+  sum.Add(ledger::DecimalOf(in, kAmount), &sum);
+  core::PackedWrite(sum, sizeof packed, 3, packed);
+  return SvPut(payment, 9, packed, sizeof packed, 0);
+}
 
 const ModuleView kView({.roto_id = "AP0033", .table = "APTCP", .fields = kFields,
-                        .keys = kKeys, .partners = kPartners});
+                        .keys = kKeys, .partners = kPartners},
+                       Hooks{.insert = InsertIntoPayment, .record_init = NewLine});
 
 }  // namespace
 }  // namespace host::modules::ap

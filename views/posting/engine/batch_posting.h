@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "gl_writers.h"
+#include "ledger_dispatch.h"
 #include "posting.h"
 #include "records.h"
 
@@ -78,6 +79,9 @@ struct BatchRun {
   glentries::GLBank gl_bank;
   glentries::GLEntry gl_entry;
   glentries::GLDetail gl_detail;
+
+  // The ledger documents' batches (ledger_dispatch.h).
+  LedgerRun ledgers;
 };
 
 BatchRun& BatchRunOf(Instance& in);

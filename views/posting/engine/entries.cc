@@ -191,9 +191,6 @@ Outcome CheckEntry(Instance& in, const Rec& h, const Rec& c) {
 // The later work's seams of a detail: each refuses its entry while it is
 // not built and would have to write.
 // Accepting printed cheques writes none of them.
-bool SubledgerDocumentRefuses(Instance& in, const Rec& d) {
-  return RunStateOf(in).post_type != kCheques && d.I16("SWALLOCATE") != 0;
-}
 bool JobCostRefuses(Instance& in, const Rec& d) {
   return RunStateOf(in).post_type != kCheques && in.support.session_block.app_pm != 0 &&
          d.I16("SWJOB") == 1;
@@ -209,9 +206,13 @@ Outcome PostDetail(Instance& in, const Rec& h, const Rec& d) {
       IsError(UpdateAcct(in, d.Raw("ACCTID"), h.Raw("PERIOD"), d.Dec("GLAMOUNT"))))
     return Fail(in, {}, kFailed);
   if (IsError(PostJrnlDtlAdd(in))) return Fail(in, {}, kFailed);
-  if (SubledgerDocumentRefuses(in, d) || JobCostRefuses(in, d))
-    return Refuse(in, kind::kDetailRefused);
+  // The detail as the G/L writers take it (the ledger documents' texts too).
   ReadGlDetail(in, d);
+  if (d.I16("SWALLOCATE") != 0) {
+    if (IsError(SubledgerDocumentDispatch(in, h, d))) return Refuse(in, kind::kDetailRefused);
+  } else if (JobCostRefuses(in, d)) {
+    return Refuse(in, kind::kDetailRefused);
+  }
   if (IsError(b.gl.GLTransDtlAdd(b.gl_entry, b.gl_detail, b.gl_bank)) || b.gl.run_failed)
     return Fail(in, {}, kFailed);
   // TrnsDtlAdd inserts the line (unless cheque printing wrote it).
@@ -233,6 +234,7 @@ Outcome DetailLoop(Instance& in, const Rec& h) {
   Status s = SvBrowse(d.view(), EntryFilter(b).c_str(), 1);
   if (IsError(s)) return Fail(in, "BtchRead - Browse QMBTDT", s);
   while (!IsError(SvFetch(d.view()))) {
+    if (b.first_detail) LedgerBatchGet(in, h, d);
     if (b.entry_desc.empty()) b.entry_desc = d.Text("TEXTDESC");
     b.entry_comments = d.Text("COMMENTS");
     const Outcome o = PostDetail(in, h, d);
@@ -331,6 +333,8 @@ struct EntrySnapshot {
   std::int32_t deposit_lines = 0;
   // The generated transfer batch being filled.
   TransferState transfer;
+  // The ledger batches the entry created and the totals it added.
+  LedgerRun ledgers;
 };
 
 constexpr const char* kRolledUp[] = {"SRCEAMOUNT", "BANKAMOUNT", "GLAMOUNT", "MISCAMOUNT",
@@ -340,7 +344,7 @@ EntrySnapshot Snapshot(Instance& in) {
   RunState& st = RunStateOf(in);
   BatchRun& b = BatchRunOf(in);
   EntrySnapshot snap{st.totals, b.gl, b.header_started, b.batch_accepted, st.something_posted,
-                     {}, 0, TransferStateOf(in)};
+                     {}, 0, TransferStateOf(in), b.ledgers};
   if (b.deposit && b.header_started) {
     const Rec tr = SlotRec(in, kTrHeader);
     for (const char* f : kRolledUp) snap.deposit_amounts.emplace_back(f, tr.Dec(f));
@@ -363,6 +367,7 @@ Status Restore(Instance& in, const EntrySnapshot& snap) {
   b.batch_accepted = snap.batch_accepted;
   st.something_posted = snap.something_posted;
   TransferRestore(in, snap.transfer);
+  b.ledgers = snap.ledgers;
   if (b.deposit && b.header_started) {
     const Rec tr = SlotRec(in, kTrHeader);
     for (const auto& [field, amount] : snap.deposit_amounts)

@@ -97,6 +97,12 @@ enum Slot : int {
   // entry views for the consolidation.
   kGlBatches, kGlHeaders, kGlLines, kGlOptions, kGlSources, kGlLineValues, kGlPost,
   kGlCompany2, kGlDetails2, kGlEntries2,
+  // After the commit: the posting of the ledger batches the run created.
+  kAP0040, kAR0049, kAR0150, kPM0900,
+  // The ledger documents' own readers of the entry's applied documents,
+  // their adjustments and the entry's optional fields (not composed: a
+  // view composed below the detail lines browses nothing of the entry).
+  kLedgerSubDetails, kLedgerAdjustments, kLedgerHeaderValues,
   kSlotCount,
 };
 

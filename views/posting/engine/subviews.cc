@@ -43,6 +43,8 @@ constexpr SubviewEntry kSubviews[] = {
     E("QM0003"), E("QM0009"),
     E("GL0008"), E("GL0006"), E("GL0010"), E("GL0005"), E("GL0002"), E("GL0402"), E("GL0030"),
     E("QM0034"), E("QM0035"), E("QM0036"),
+    E("AP0040"), E("AR0049"), E("AR0150"), E("PM0900"),
+    E("QM0012"), E("QM0013"), E("QM0404"),
 };
 static_assert(std::size(kSubviews) == kSlotCount, "one subview entry per slot");
 

@@ -1,0 +1,30 @@
+// AR0049: posting of A/R receipt batches (table ARPOSTB, which keeps no
+// rows). Process posts the batches of type field 1 from number field 3 to
+// field 4 that are ready to post (status 7) in AR0041: they take status 3.
+// Field 2 is taken as it is.
+#include "modules/ledger_documents.h"
+#include "modules/module_view.h"
+
+namespace host::modules::ar {
+namespace {
+
+constexpr ModuleField kFields[] = {
+    {1, "BATCHTYPE", kText, 2},   {2, "SWPOST", kInt16, 2},
+    {3, "BATCHFROM", kDecimal, 5}, {4, "BATCHTO", kDecimal, 5},
+};
+constexpr std::int32_t kKey0[] = {1, 3};
+constexpr ModuleKey kKeys[] = {kKey0};
+constexpr const char* kPartners[] = {"AR0041"};
+
+Status Post(qm::framework::Instance& in) {
+  return ledger::PostReadyBatches(in, 0, 3, 4, 1, "CA", 2, 8);
+}
+
+const ModuleView kView({.roto_id = "AR0049", .table = "ARPOSTB", .fields = kFields,
+                        .keys = kKeys, .partners = kPartners},
+                       Hooks{.process = Post});
+
+}  // namespace
+}  // namespace host::modules::ar
+
+QM_MODULE_VIEW_ENTRY_POINTS(host::modules::ar::kView)

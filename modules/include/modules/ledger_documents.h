@@ -1,0 +1,63 @@
+// What the stand-ins of the ledger batches and documents that posting
+// writes share (A/P payment batches AP0030, A/R receipt batches AR0041,
+// refund batches AR0140, their documents, lines and optional fields, and
+// the job-cost documents): a new batch numbered by Init, keys taken from the
+// composed parent, the next number under the parent's keys, and the running
+// count and amount a document adds to its batch.
+//
+// Every routine works on the hook's own instance through the template's
+// routines and on composed partners through the runtime; none keeps state.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "framework/instance.h"
+#include "host/core/decimal.h"
+
+namespace host::modules::ledger {
+
+using qm::framework::Instance;
+
+// Record initialisation of a batch view: on Init (not a clear or a
+// generate) the batch after the highest of `type` (key 0 is type, number)
+// is stored at once, open (status `open_status` in `status_field`), so that
+// a caller's later Read and Update find it. `type_field` 0: a batch view
+// keyed by the number alone.
+Status NewBatchOnInit(Instance& in, std::int32_t type_field, const char* type,
+                      std::int32_t number_field, std::int32_t status_field,
+                      std::int16_t open_status);
+
+// Copies `fields` (the same numbers in both views) from the view composed in
+// partner slot `slot`; nothing when the slot is empty.
+Status TakeFromPartner(Instance& in, int slot, std::initializer_list<std::int32_t> fields);
+
+// Puts into `field` (a packed decimal without places or a 32-bit integer)
+// one more than the highest value under the first `fixed` key-0 segments of
+// the record (1 when there is none).
+Status NumberNext(Instance& in, std::int32_t field, int fixed);
+
+// A packed decimal or integer field of the own record as a decimal.
+core::Decimal DecimalOf(Instance& in, std::int32_t field);
+Status PutDecimal(Instance& in, std::int32_t field, const core::Decimal& value);
+
+// Adds `count` and `amount` to the count and amount fields of the batch
+// composed in slot `slot` and updates it; nothing when the slot is empty.
+Status AddToBatch(Instance& in, int slot, std::int32_t count_field, std::int32_t amount_field,
+                  std::int32_t count, const core::Decimal& amount);
+
+}  // namespace host::modules::ledger
+
+namespace host::modules::ledger {
+
+// Process of a batch posting view: every batch of the view opened in
+// stand-alone slot `slot` whose number lies between the packed numbers of
+// fields `from_field` and `to_field` of the own record (and, with
+// `type_field` not 0, whose type field `type_field` of the batch is `type`)
+// and whose status field `status_field` is 7 (ready to post) takes status 3
+// (posted). A batch of another status is left as it is.
+Status PostReadyBatches(Instance& in, int slot, std::int32_t from_field, std::int32_t to_field,
+                        std::int32_t type_field, const char* type, std::int32_t number_field,
+                        std::int32_t status_field);
+
+}  // namespace host::modules::ledger

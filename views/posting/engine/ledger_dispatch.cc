@@ -1,0 +1,479 @@
+// QM0095 posting: the dispatch of the ledger documents, the ledger batches
+// they go into, the totals check before the commit and the posting of the
+// created batches after it (ledger_dispatch.h).
+#include "ledger_dispatch.h"
+
+#include <cstring>
+
+#include "batch_posting.h"
+#include "diagnostics.h"
+#include "framework/message_posting.h"
+#include "framework/messages.h"
+#include "framework/standalone_slots.h"
+#include "gl_values.h"
+#include "host/core/text.h"
+#include "host/db/filter.h"
+#include "opening.h"
+#include "run_steps.h"
+
+namespace qm::posting {
+
+using namespace framework;
+using glentries::Trimmed;
+using host::core::Date;
+using host::core::Decimal;
+
+namespace {
+
+constexpr Status kFailed = 1000;
+constexpr std::int32_t kDefaultDescription = 37977, kDocumentRefused = 38018,
+                       kSetUpFailed = 38023, kNoDocuments = 38048, kPostFailed = 38049,
+                       kTooManyKeys = 38050, kCheckFailed = 38032;
+constexpr std::int16_t kReadyToPost = 7;
+constexpr std::int16_t kApEntry = 1, kArEntry = 2, kApplyDocument = 3;
+
+// Field numbers of the ledger batch views.
+namespace apbta {
+constexpr std::int32_t kType = 1, kNumber = 2, kDate = 3, kDescription = 4, kCount = 5,
+                       kTotal = 6, kStatus = 8, kBank = 9, kCurrency = 11, kRateDate = 12,
+                       kRateType = 14, kRate = 15, kRateOp = 29, kRateOverride = 30,
+                       kSource = 31;
+}  // namespace apbta
+namespace arbta {
+constexpr std::int32_t kType = 1, kNumber = 2, kDate = 3, kDescription = 4, kCount = 5,
+                       kTotal = 6, kStatus = 8, kBank = 9, kCurrency = 11, kRateDate = 12,
+                       kRateType = 14, kRate = 15, kRateOp = 26, kRateOverride = 27,
+                       kSource = 28;
+}  // namespace arbta
+namespace arrfb {
+constexpr std::int32_t kNumber = 1, kDate = 2, kDescription = 3, kSwitch4 = 4, kStatus = 5,
+                       kSessionDate = 11, kSource = 14;
+}  // namespace arrfb
+
+std::string Padded(std::string_view text, std::size_t width) {
+  std::string out(text.substr(0, std::min(text.size(), width)));
+  out.resize(width, ' ');
+  return out;
+}
+
+std::string LeftAligned(std::string_view text, std::size_t width) {
+  const auto first = text.find_first_not_of(' ');
+  return Padded(first == std::string_view::npos ? std::string_view{} : text.substr(first), width);
+}
+
+// A batch number as the run keeps it: the number as text (7 at most).
+std::string NumberText(const Decimal& n) {
+  Decimal whole;
+  n.Round(0, &whole);
+  return std::to_string(static_cast<long long>(whole.unscaled()));
+}
+
+long long NumberOf(std::string_view text) {
+  const std::string t = Trimmed(text);
+  return t.empty() ? 0 : std::atoll(t.c_str());
+}
+
+}  // namespace
+
+bool ForeignBlock(const Rec& h, std::string_view block) {
+  const std::string b(block);
+  return h.Text(b + "CURSR") != h.Text(b + "CURHM");
+}
+
+// ---- LedgerRec ----
+
+namespace {
+struct Shape {
+  std::int16_t type = 0, size = 0, decimals = 0;
+};
+Shape ShapeOf(QmViewHandle v, std::int32_t field) {
+  std::int16_t info[4] = {};
+  if (IsError(SvFieldInfo(v, field, info))) return {};
+  return {info[0], info[1], info[2]};
+}
+}  // namespace
+
+LedgerRec LedgerSlot(Instance& in, int slot) { return LedgerRec(SlotPair(in, slot)); }
+
+Rec LedgerReader(Instance& in, int slot) {
+  if (SlotPair(in, slot).instance == 0) {
+    const Status s = standalone::SubviewEnsureOpen(in, slot);
+    if (IsError(s) || SlotPair(in, slot).instance == 0) {
+      Diagnostics(in, SlotCaption(slot), IsError(s) ? s : vs::kSubviewLoad);
+      return Rec();
+    }
+  }
+  return SlotRec(in, slot);
+}
+
+std::string LedgerRec::Text(std::int32_t field) const {
+  const Shape f = ShapeOf(view_, field);
+  if (f.size <= 0) return {};
+  std::string out(f.size, ' ');
+  if (IsError(SvGet(view_, field, out.data(), f.size))) return {};
+  for (char& c : out)
+    if (c == '\0') c = ' ';
+  return Trimmed(out);
+}
+
+std::int16_t LedgerRec::I16(std::int32_t field) const {
+  std::int16_t v = 0;
+  return IsError(SvGet(view_, field, &v, sizeof v)) ? 0 : v;
+}
+
+std::int32_t LedgerRec::I32(std::int32_t field) const {
+  const Shape f = ShapeOf(view_, field);
+  if (f.size == 2) return I16(field);
+  std::int32_t v = 0;
+  return IsError(SvGet(view_, field, &v, sizeof v)) ? 0 : v;
+}
+
+Decimal LedgerRec::Dec(std::int32_t field) const {
+  const Shape f = ShapeOf(view_, field);
+  Decimal out;
+  if (f.type != static_cast<std::int16_t>(host::core::FieldType::kDecimal)) {
+    return Decimal::FromInt(I32(field));
+  }
+  std::vector<std::uint8_t> buffer(f.size);
+  if (IsError(SvGet(view_, field, buffer.data(), f.size))) return out;
+  host::core::PackedRead(buffer.data(), f.size, f.decimals, &out);
+  return out;
+}
+
+Status LedgerRec::PutText(std::int32_t field, std::string_view text, bool verify) const {
+  const Shape f = ShapeOf(view_, field);
+  if (f.size <= 0) return vs::kBadField;
+  std::vector<std::uint8_t> buffer(f.size);
+  host::core::TextPut(text, buffer.data(), f.size);
+  return SvPut(view_, field, buffer.data(), f.size, verify ? 1 : 0);
+}
+
+Status LedgerRec::PutI16(std::int32_t field, std::int16_t value, bool verify) const {
+  const Shape f = ShapeOf(view_, field);
+  if (f.type == static_cast<std::int16_t>(host::core::FieldType::kDecimal))
+    return PutDec(field, Decimal::FromInt(value), verify);
+  if (f.size == 4) return PutI32(field, value, verify);
+  return SvPut(view_, field, &value, sizeof value, verify ? 1 : 0);
+}
+
+Status LedgerRec::PutI32(std::int32_t field, std::int32_t value, bool verify) const {
+  const Shape f = ShapeOf(view_, field);
+  if (f.type == static_cast<std::int16_t>(host::core::FieldType::kDecimal))
+    return PutDec(field, Decimal::FromInt(value), verify);
+  if (f.size == 2) return PutI16(field, static_cast<std::int16_t>(value), verify);
+  return SvPut(view_, field, &value, sizeof value, verify ? 1 : 0);
+}
+
+Status LedgerRec::PutDec(std::int32_t field, const Decimal& value, bool verify) const {
+  const Shape f = ShapeOf(view_, field);
+  if (f.type != static_cast<std::int16_t>(host::core::FieldType::kDecimal)) {
+    Decimal whole;
+    value.Round(0, &whole);
+    return PutI32(field, static_cast<std::int32_t>(whole.unscaled()), verify);
+  }
+  std::vector<std::uint8_t> buffer(f.size);
+  if (host::core::PackedWrite(value, f.size, f.decimals, buffer.data()) != 0)
+    return vs::kInvalidValue;
+  return SvPut(view_, field, buffer.data(), f.size, verify ? 1 : 0);
+}
+
+Status LedgerRec::PutDay(std::int32_t field, Date value, bool verify) const {
+  std::uint8_t buffer[5] = {};
+  host::core::DateWrite(value, buffer);
+  return SvPut(view_, field, buffer, sizeof buffer, verify ? 1 : 0);
+}
+
+Status LedgerRec::Mode(std::int16_t mode, bool verify) const {
+  return SvPut(view_, kFieldMode, &mode, sizeof mode, verify ? 1 : 0);
+}
+
+// ---- The batch of an entry ----
+
+void LedgerBatchGet(Instance& in, const Rec& h, const Rec& d) {
+  const RunState& st = RunStateOf(in);
+  BatchRun& b = BatchRunOf(in);
+  LedgerRun& l = b.ledgers;
+  const std::int16_t type = h.I16("ENTRYTYPE");
+  if (st.post_type == kCheques || (type != kApEntry && type != kArEntry)) return;
+  std::string key = type == kApEntry ? "AP " : d.Dec("DTLAMOUNT").Sign() < 0 ? "CHK" : "AR ";
+  key += Padded(b.bank.code, kBankCodeSize);
+  if (type == kApEntry)
+    key += Padded(ForeignBlock(h, "BK2GL") ? h.Text("BK2GLCURSR") : h.Text("BT2GLCURSR"), 3);
+  else
+    key += std::string(3, '\0');
+  l.current_batch.assign(7, ' ');
+  for (const auto& [k, number] : l.keys)
+    if (k == key) l.current_batch = number;
+  l.key = key;
+}
+
+void LedgerBatchRowAdd(Instance& in, CreatedBatch row) {
+  // The table grows as the run needs: every created batch and document is
+  // checked and posted, however many the run writes.
+  BatchRunOf(in).ledgers.created.push_back(std::move(row));
+}
+
+namespace {
+
+// The failure path of the batch set-up: the run fails.
+Status SetUpFailed(Instance& in, Status s) {
+  RunStateOf(in).run_failed = true;
+  Diagnostics(in, "XApiPostGetBtchID", s);
+  ErrPost(in, kSetUpFailed, MessageArg::Text(BatchRunOf(in).ledgers.current_batch),
+          MessageArg::Text(StatusText(s)));
+  return kFailed;
+}
+
+// The batch description: the dispatch's text, the default when blank, the
+// entry's reference added for a batch that prints deposit slips.
+std::string BatchDescription(Instance& in, const Rec& c, std::string_view reference) {
+  std::string text = Trimmed(BatchRunOf(in).ledgers.description);
+  if (text.empty()) {
+    char buffer[31] = {};
+    MessageFormat(in, kDefaultDescription, {}, {}, {}, buffer, 30);
+    text = Trimmed(std::string(buffer, 30));
+  }
+  const std::string ref = Trimmed(reference);
+  if (c.I16("SWPRINTDEP") == 1 && text.find(ref) == std::string::npos)
+    text += " - " + ref;
+  return Padded(text, 60);
+}
+
+// The currency block of a receipt or payment batch.
+Status BatchCurrency(const LedgerRec& r, const Rec& h, std::int32_t currency,
+                     std::int32_t override_field, std::int32_t rate_date, std::int32_t rate_type,
+                     std::int32_t rate_op, std::int32_t rate) {
+  const std::string bk = h.Text("BK2GLCURSR"), bk_home = h.Text("BK2GLCURHM"),
+                    bt = h.Text("BT2GLCURSR"), bt_home = h.Text("BT2GLCURHM");
+  LedgerSteps s;
+  if ((bt == bk && bk != bk_home) || (bt != bt_home && bk == bk_home)) {
+    s << r.PutText(currency, bt) << r.PutI16(override_field, 1) << r.PutDay(rate_date, h.Day("BT2GLDATE"))
+      << r.PutText(rate_type, h.Text("BT2GLRTTYP")) << r.PutI16(rate_op, h.I16("BT2GLOP"))
+      << r.PutDec(rate, h.Dec("BT2GLRATE"), true);
+  } else if (r.Text(currency) != bk) {
+    s << r.PutText(currency, bk);
+  }
+  return s.s;
+}
+
+}  // namespace
+
+Status LedgerBatchSetUp(Instance& in, const Rec& h, const Rec& d) {
+  BatchRun& b = BatchRunOf(in);
+  LedgerRun& l = b.ledgers;
+  const bool ap = h.I16("ENTRYTYPE") == kApEntry;
+  const LedgerRec batch =
+      LedgerSlot(in, ap ? kAP0030 : l.refund ? kAR0140 : kAR0041);
+  if (!batch.open()) return SetUpFailed(in, vs::kSubviewLoad);
+  const char* type = ap ? "PY" : "CA";
+  if (Trimmed(l.current_batch).empty()) {
+    if (l.keys.size() >= kLedgerKeyLimit) {
+      ErrPost(in, kTooManyKeys);
+      return SetUpFailed(in, kFailed);
+    }
+    LedgerSteps s;
+    std::string kind;
+    if (l.refund) {
+      s << batch.PutI32(arrfb::kNumber, 0) << SvRecordInitEx(batch.view(), 0);
+      if (!IsError(s.s)) l.current_batch = NumberText(batch.Dec(arrfb::kNumber));
+      s << batch.PutText(arrfb::kSource, "QM") << SvInsert(batch.view());
+      kind = "ARRF";
+    } else {
+      s << batch.PutText(apbta::kType, type, true) << batch.PutI32(apbta::kNumber, 0)
+        << SvInit(batch.view());
+      if (!IsError(s.s)) l.current_batch = NumberText(batch.Dec(apbta::kNumber));
+      s << batch.PutText(ap ? apbta::kSource : arbta::kSource, "QM");
+      kind = ap ? "PY  " : "CA  ";
+    }
+    if (IsError(s.s)) return SetUpFailed(in, s.s);
+    LedgerBatchRowAdd(in, {.kind = kind, .number = NumberOf(l.current_batch)});
+    l.keys.emplace_back(l.key, l.current_batch);
+  }
+  const Decimal number = Decimal::FromInt(NumberOf(l.current_batch));
+  const Rec c = SlotRec(in, kBatchControl);
+  const std::string description = BatchDescription(in, c, b.entry_ref);
+  LedgerSteps s;
+  if (l.refund) {
+    s << batch.PutDec(arrfb::kNumber, number, true);
+    if (IsError(s.s)) return SetUpFailed(in, s.s);
+    if (IsError(SvRead(batch.view()))) return 0;
+    s << batch.PutDay(arrfb::kDate, h.Day("DATE"), true)
+      << batch.PutText(arrfb::kDescription, description, true)
+      << batch.PutI16(arrfb::kSwitch4, 1, true) << batch.PutI16(arrfb::kStatus, 1, true)
+      << batch.PutText(arrfb::kSource, "QM", true)
+      << batch.PutDay(arrfb::kSessionDate, in.session_date, true);
+  } else {
+    s << batch.PutDec(apbta::kNumber, number) << batch.PutText(apbta::kType, type, true);
+    if (IsError(s.s)) return SetUpFailed(in, s.s);
+    if (IsError(SvRead(batch.view()))) return 0;
+    s << batch.PutText(apbta::kDescription, description, true)
+      << batch.PutDay(apbta::kDate, in.session_date, true)
+      << batch.PutText(apbta::kBank, b.bank.code.substr(0, 8), ap)
+      << batch.PutText(ap ? apbta::kSource : arbta::kSource, "QM");
+    if (ap)
+      s << BatchCurrency(batch, h, apbta::kCurrency, apbta::kRateOverride, apbta::kRateDate,
+                         apbta::kRateType, apbta::kRateOp, apbta::kRate);
+    else
+      s << BatchCurrency(batch, h, arbta::kCurrency, arbta::kRateOverride, arbta::kRateDate,
+                         arbta::kRateType, arbta::kRateOp, arbta::kRate);
+  }
+  s << SvUpdate(batch.view());
+  if (IsError(s.s)) return SetUpFailed(in, s.s);
+  (void)d;
+  return 0;
+}
+
+void LedgerBatchTotalAdd(Instance& in, std::string_view kind, const Rec& h, const Rec& d) {
+  LedgerRun& l = BatchRunOf(in).ledgers;
+  Decimal amount;
+  if (d.I16("ALLOCMODE") != kApplyDocument) {
+    if (ForeignBlock(h, "BK2GL")) {
+      amount = d.Dec("BKAMOUNT");
+      for (int n = 1; n <= 5; ++n)
+        amount = glentries::Plus(amount, d.Dec("BKTAXAMT" + std::to_string(n)));
+    } else {
+      amount = glentries::Plus(d.Dec("DTLAMOUNT"), d.Dec("TAXAMOUNT"));
+    }
+  }
+  const long long number = NumberOf(l.current_batch);
+  for (CreatedBatch& row : l.created) {
+    if (row.number != number || !row.kind.starts_with(kind)) continue;
+    row.amount = glentries::Plus(row.amount, amount.Abs());
+    ++row.count;
+    return;
+  }
+}
+
+// ---- The dispatch ----
+
+Status SubledgerDocumentDispatch(Instance& in, const Rec& h, const Rec& d) {
+  const RunState& st = RunStateOf(in);
+  BatchRun& b = BatchRunOf(in);
+  LedgerRun& l = b.ledgers;
+  const std::int16_t type = h.I16("ENTRYTYPE");
+  if (st.post_type == kCheques || (type != kApEntry && type != kArEntry)) return 0;
+  const Rec sd = LedgerReader(in, kLedgerSubDetails);
+  if (!sd.open()) return kFailed;
+  Status s = SvBrowse(sd.view(), EntryFilter(b).c_str(), 1);
+  const bool documents = !IsError(s) && !IsError(SvFetch(sd.view()));
+  if (!documents && type == kApEntry) {
+    ErrPost(in, kNoDocuments);
+    return kFailed;
+  }
+  const std::string reference = LeftAligned(b.entry_ref, kReferenceSize);
+  std::string description = h.Text("TEXTDESC");
+  if (Trimmed(description).empty()) description = b.entry_desc;
+  description = Padded(description, 30);
+  l.description = description;
+  l.refund = type == kArEntry && d.Dec("DTLAMOUNT").Sign() < 0;
+  l.last_status = 0;
+  s = LedgerBatchSetUp(in, h, d);
+  if (!IsError(s)) {
+    if (type == kApEntry)
+      s = ApPaymentPost(in, h, d, description, reference);
+    else
+      s = ArDocumentPost(in, h, d, description, reference);
+    if (!IsError(s)) return 0;
+  }
+  // The journal rows the document still held go with it.
+  if (SlotPair(in, kPjSubDetail).instance != 0) SvCancel(SlotPair(in, kPjSubDetail));
+  ErrPost(in, kDocumentRefused, MessageArg::Text(StatusText(l.last_status)));
+  return kFailed;
+}
+
+// ---- Before the commit: the totals check ----
+
+Status CheckPostedTotals(Instance& in) {
+  const RunState& st = RunStateOf(in);
+  const SessionBlock& apps = in.support.session_block;
+  if (apps.app_ap == 0 || apps.app_ar == 0 || st.post_type == kCheques) return 0;
+  const bool counts_only = apps.multicurrency == 1;
+  bool differs = false;
+  for (const CreatedBatch& row : BatchRunOf(in).ledgers.created) {
+    if (row.number == 0) continue;
+    if (row.kind == "ARRF" || row.kind.starts_with("PC") || row.kind.starts_with("PM")) continue;
+    const bool receipts = row.kind.starts_with("CA"), payments = row.kind.starts_with("PY");
+    const LedgerRec batch = LedgerSlot(in, receipts ? kAR0041 : kAP0030);
+    LedgerSteps s;
+    if (!receipts && !payments) s << vs::kGeneral;
+    s << (batch.open() ? 0 : vs::kSubviewLoad)
+      << batch.PutText(apbta::kType, receipts ? "CA" : "PY")
+      << batch.PutDec(apbta::kNumber, Decimal::FromInt(row.number)) << SvRead(batch.view());
+    if (IsError(s.s)) {
+      Diagnostics(in, "XApiCheckPostedTotals", s.s);
+      ErrPost(in, kCheckFailed);
+      return kFailed;
+    }
+    const std::string number = std::to_string(row.number);
+    if (batch.I32(apbta::kCount) != row.count) {
+      ErrPost(in, receipts ? 38028 : 38030, MessageArg::Text(number));
+      differs = true;
+    } else if (!counts_only && Compare(batch.Dec(apbta::kTotal), row.amount) != 0) {
+      ErrPost(in, receipts ? 38029 : 38031, MessageArg::Text(number));
+      differs = true;
+    }
+  }
+  return differs ? kFailed : 0;
+}
+
+// ---- After the commit: the created batches posted ----
+
+Status SubledgerBatchesPost(Instance& in) {
+  const RunState& st = RunStateOf(in);
+  const SessionBlock& apps = in.support.session_block;
+  const RunOptions& o = st.options;
+  if (st.post_type == kCheques) return 0;
+  if (o.autopostar == 0 && o.autopostap == 0 && o.autopostpm == 0) return 0;
+  if (apps.app_ar == 0 && apps.app_ap == 0 && apps.app_pm == 0) return 0;
+  std::vector<int> opened;
+  Status s = 0;
+  const auto open = [&](int slot) {
+    if (!IsError(s)) s = standalone::SubviewEnsureOpen(in, slot);
+    if (!IsError(s) && SlotPair(in, slot).instance == 0) s = vs::kSubviewLoad;
+    if (!IsError(s)) opened.push_back(slot);
+  };
+  if (apps.app_ap != 0) open(kAP0040);
+  if (apps.app_ar != 0) {
+    open(kAR0049);
+    open(kAR0150);
+  }
+  if (apps.app_pm != 0) open(kPM0900);
+  const bool ar = o.autopostar == 1 && apps.app_ar != 0, ap = o.autopostap == 1 && apps.app_ap != 0,
+             pm = o.autopostpm == 1 && apps.app_pm != 0;
+  for (const CreatedBatch& row : BatchRunOf(in).ledgers.created) {
+    if (IsError(s)) break;
+    const Decimal number = Decimal::FromInt(row.number);
+    LedgerSteps p;
+    if ((row.kind.starts_with("CA") && ar) || (row.kind.starts_with("PY") && ap)) {
+      const bool receipts = row.kind.starts_with("CA");
+      const LedgerRec batch = LedgerSlot(in, receipts ? kAR0041 : kAP0030);
+      const LedgerRec post = LedgerSlot(in, receipts ? kAR0049 : kAP0040);
+      const char* type = receipts ? "CA" : "PY";
+      p << batch.PutText(apbta::kType, type, true) << batch.PutDec(apbta::kNumber, number)
+        << SvRead(batch.view()) << batch.PutI16(apbta::kStatus, kReadyToPost)
+        << SvUpdate(batch.view()) << post.PutText(1, type) << post.PutI16(2, 0)
+        << post.PutDec(3, number) << post.PutDec(4, number) << SvProcess(post.view());
+    } else if (row.kind == "ARRF" && ar) {
+      const LedgerRec batch = LedgerSlot(in, kAR0140), post = LedgerSlot(in, kAR0150);
+      p << batch.PutDec(arrfb::kNumber, number) << SvRead(batch.view())
+        << batch.PutI16(arrfb::kStatus, kReadyToPost) << SvUpdate(batch.view())
+        << post.PutI16(1, 0) << post.PutDec(2, number) << post.PutDec(3, number)
+        << SvProcess(post.view());
+    } else if (row.kind.starts_with("PM") && pm) {
+      const LedgerRec post = LedgerSlot(in, kPM0900);
+      p << SvInit(post.view()) << post.PutText(3, row.document) << post.PutText(4, row.document)
+        << post.PutI16(1, row.transaction) << post.PutI16(5, 1) << post.PutI16(6, 1)
+        << SvProcess(post.view());
+    }
+    s = p.s;
+  }
+  for (int slot : opened) standalone::SubviewClose(in, slot);
+  if (IsError(s)) {
+    ErrPost(in, kPostFailed, MessageArg::Text(std::to_string(s)));
+    Diagnostics(in, "XApiPostInACCPAC", s);
+    return kFailed;
+  }
+  return 0;
+}
+
+}  // namespace qm::posting

@@ -1,0 +1,125 @@
+// The A/P, A/R and job-cost documents a posting run writes into the other
+// ledgers: the per-detail dispatch, the ledger batch an entry's documents go
+// into, the run's table of the ledger batches it created with their running
+// totals, the check of those totals before the commit and the posting of
+// the created batches after it; the A/P payment writer (ap_payments.cc).
+//
+// The ledger views are the module stand-ins opened by the run (opening.cc)
+// and are written by field number (LedgerRec), as their modules number
+// them. Everything up to the totals check runs inside the run's
+// transaction and inside the entry's savepoint: the run state kept here is
+// part of the batch run (BatchRun::ledgers), so that a refused entry gives
+// back the batches and totals it added together with its rows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/core/date_time.h"
+#include "host/core/decimal.h"
+#include "posting.h"
+#include "records.h"
+
+namespace qm::posting {
+
+// A row of the run's created-batch table.
+struct CreatedBatch {
+  std::string kind;  // "CA  " receipts, "PY  " payments, "ARRF" refunds, "PM  " job cost
+  std::int64_t number = 0;
+  host::core::Decimal amount;
+  std::int32_t count = 0;
+  std::string document;           // job cost: the document number (16)
+  std::int16_t transaction = 0;   // job cost: 5 charges, 7 costs
+};
+
+// The run state of the ledger documents (emptied with the batch run).
+struct LedgerRun {
+  // Key (kind 3, bank 12, currency 3) and its ledger batch number.
+  std::vector<std::pair<std::string, std::string>> keys;
+  std::vector<CreatedBatch> created;
+  std::string key;            // the entry's key
+  std::string current_batch;  // the entry's ledger batch (7); blank: none yet
+  bool refund = false;
+  std::string description;    // the batch description (60)
+  Status last_status = 0;     // the status of the writers' last failure
+};
+
+// The keys a run may hold: the 50th distinct key fails its entry.
+inline constexpr std::size_t kLedgerKeyLimit = 49;
+
+// A record of a ledger view by field number: puts and gets take the field's
+// type and size from the view (FieldInfo).
+class LedgerRec {
+ public:
+  LedgerRec() = default;
+  explicit LedgerRec(QmViewHandle view) : view_(view) {}
+  QmViewHandle view() const { return view_; }
+  bool open() const { return view_.instance != 0; }
+
+  std::string Text(std::int32_t field) const;  // trailing blanks dropped
+  std::int16_t I16(std::int32_t field) const;
+  std::int32_t I32(std::int32_t field) const;
+  host::core::Decimal Dec(std::int32_t field) const;
+
+  Status PutText(std::int32_t field, std::string_view text, bool verify = false) const;
+  Status PutI16(std::int32_t field, std::int16_t value, bool verify = false) const;
+  Status PutI32(std::int32_t field, std::int32_t value, bool verify = false) const;
+  Status PutDec(std::int32_t field, const host::core::Decimal& value, bool verify = false) const;
+  Status PutDay(std::int32_t field, host::core::Date value, bool verify = false) const;
+  Status Mode(std::int16_t mode, bool verify = false) const;
+
+ private:
+  QmViewHandle view_{};
+};
+
+// Steps of a writer in order, the first failure kept and the rest skipped.
+struct LedgerSteps {
+  Status s = 0;
+  LedgerSteps& operator<<(Status next) {
+    if (!IsError(s)) s = next;
+    return *this;
+  }
+};
+
+// True when the entry's rate block `block` ("BK2GL", "BT2GL", "MS2GL") has
+// a source currency other than its home currency.
+bool ForeignBlock(const Rec& header, std::string_view block);
+
+LedgerRec LedgerSlot(Instance& in, int slot);
+// One of the ledger documents' own readers (kLedgerSubDetails ...), opened
+// at its first use; an empty record when it cannot be opened.
+Rec LedgerReader(Instance& in, int slot);
+
+// At the entry's first detail (XApiBctlGet): the key of the entry's ledger
+// batch and the batch number the run already holds for it (blank: none).
+void LedgerBatchGet(Instance& in, const Rec& header, const Rec& detail);
+// The document of an allocating detail (A/P payment, A/R receipt or
+// refund): 0, or 1000 when the entry is refused (38018 posted).
+Status SubledgerDocumentDispatch(Instance& in, const Rec& header, const Rec& detail);
+// The current ledger batch made sure of and set up for the entry
+// (XApiPostGetBtchID): 0, or 1000 with the run-failed flag set.
+Status LedgerBatchSetUp(Instance& in, const Rec& header, const Rec& detail);
+// A saved document's amount into the running totals of the current batch's
+// row of `kind` ("PY", "CA" or "ARRF").
+void LedgerBatchTotalAdd(Instance& in, std::string_view kind, const Rec& header,
+                         const Rec& detail);
+// A created-batch row.
+void LedgerBatchRowAdd(Instance& in, CreatedBatch row);
+
+// The posting-journal row of the current applied document (PostJrnlSbDtlAdd),
+// held by its view until PostJrnlSbDtlPost writes the document's rows.
+Status PostJrnlSbDtlAdd(Instance& in);
+Status PostJrnlSbDtlPost(Instance& in);
+
+// ---- The writers ----
+// XApiPostAP: the A/P payment of the current detail.
+Status ApPaymentPost(Instance& in, const Rec& header, const Rec& detail,
+                     std::string_view description, std::string_view reference);
+// XApiPostAR or XApiPostARRefund: the A/R receipt or refund of the current
+// detail.
+Status ArDocumentPost(Instance& in, const Rec& header, const Rec& detail,
+                      std::string_view description, std::string_view reference);
+
+}  // namespace qm::posting

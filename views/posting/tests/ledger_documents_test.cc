@@ -1,0 +1,248 @@
+// The ledger documents a posting run writes on the sample company: A/P
+// payments (and their batches) from A/P entries, read back through the A/P
+// stand-ins; the batch totals, the posting of the created batches after the
+// commit and the refusals.
+//
+// The entries are made through the batch views; their applied documents are
+// then written as an import writes them (instance mode 1), the rows the
+// entry's own views checked against the vendor's open documents.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sample_company.h"
+
+namespace qm::posting {
+namespace {
+
+struct Applied {
+  std::string document;
+  std::string amount;
+  std::string discount = "0";
+};
+
+struct ApEntry {
+  std::string reference;
+  std::vector<Applied> documents;
+  // False: the documents are applied while the entry is saved but not
+  // stored, so that the entry reaches posting without any.
+  bool stored = true;
+  std::string vendor = "1000";
+  std::string mode = "0";  // ALLOCMODE
+};
+
+class LedgerDocuments : public ::testing::Test {
+ protected:
+  testing::SampleCompany company_;
+
+  void SetUp() override {
+    // The bank clears A/P and A/R through its own accounts; the vendor's
+    // open documents.
+    std::string s = R"(open b QM0003
+put b BANKCODE TDBANK
+read b
+put b SWCLRACCT 1
+put b ACCTARCLR 1200
+put b ACCTAPCLR 2300
+update b
+expect 0
+post b
+expect 0
+open ap AP0026
+)";
+    for (const char* doc : {"INV-A1", "INV-A2", "INV-A3", "INV-A4", "Q\"D"})
+      s += std::string("init ap\nput ap IDVEND 1000\nput ap IDINVC ") + Quoted(doc) +
+           "\nput ap CNTPAYM 1\nput ap SWPAID 0\nput ap AMTPYMRMTC 1000\ninsert ap\nexpect 0\n";
+    company_.Text(s);
+  }
+
+  static std::string Quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+      if (c == '"' || c == '\\') out += '\\';
+      out += c;
+    }
+    return out + "\"";
+  }
+
+  // A new batch of A/P entries, ready to post.
+  void MakeApBatch(const std::vector<ApEntry>& entries) {
+    std::string s = R"(open c QM0009
+open h QM0010
+open d QM0011
+open v QM0404
+open p QM0014
+open s QM0012
+compose c h
+compose h c d p v
+compose d h s - -
+compose v h
+compose p h
+compose s d - -
+put c BATCHID 000000
+init c
+update c
+expect 0
+)";
+    std::string rows = "open x QM0012\nput x 999999997 1\n";
+    int entry = 0;
+    for (const ApEntry& e : entries) {
+      ++entry;
+      char entry_no[8];
+      std::snprintf(entry_no, sizeof entry_no, "%05d", entry);
+      long total = 0;
+      for (const Applied& a : e.documents) total += std::stol(a.amount);
+      s += "init h\nput h ENTRYTYPE 1\nput h MISCCODE " + e.vendor +
+           " noverify\nput h REFERENCE " + Quoted(e.reference) +
+           "\ninit d\nput d SRCECODE PY\nput d CREDITAMT " +
+           std::to_string(total) + "\ninsert d\nexpect 0\n";
+      for (const Applied& a : e.documents) {
+        s += "init s\nput s IDCUST " + e.vendor + "\nput s DOCNUMBER " + Quoted(a.document) +
+             "\nput s APPLAMOUNT " + a.amount + "\ninsert s\nexpect 0\n";
+        if (e.stored)
+          rows += "init x\nput x BATCHID 000001\nput x ENTRYNO " + std::string(entry_no) +
+                "\nput x DETAILNO 0000000200\nput x DOCNUMBER " + Quoted(a.document) +
+                "\nput x PAYNUMBER 1\nput x IDCUST " + e.vendor +
+                "\nput x ENTRYTYPE 1\nput x APPLAMOUNT " + a.amount + "\nput x DISCOUNT " +
+                a.discount + "\ninsert x\nexpect 0\n";
+      }
+      s += "update d\nexpect 0\ninsert h\nexpect 0\npost d\nexpect 0\n";
+    }
+    company_.Text(s + rows + "post x\nexpect 0\nput c SWTOPOST 1\nupdate c\nexpect 0\n");
+  }
+
+  std::string Post(const std::string& expects) {
+    return company_.Text(
+        "open p QM0095\nput p BATCHIDFR 000001\nput p BATCHIDTO 000001\nprocess p\n" + expects);
+  }
+  void Check(const std::string& script) { company_.Text(script); }
+};
+
+// Select with three applied documents: one payment in a new payment batch,
+// three applied lines, three posting-journal rows; the payment carries the
+// cheque number, the note naming the entry and the drill-down link, and the
+// batch counts it.
+TEST_F(LedgerDocuments, ASelectPaymentWithThreeDocuments) {
+  MakeApBatch({{.reference = "123",
+                .documents = {{"INV-A1", "10"}, {"INV-A2", "20", "1"}, {"Q\"D", "30"}}}});
+  Post("expect 0\nexpect message 37965\n");
+  Check(R"(open b AP0030
+browse b ""
+fetch b
+expect b PAYMTYPE PY
+expect b CNTBTCH 1
+expect b CNTENTR 1
+expect b AMTENTR 60
+expect b BATCHSTAT 1
+expect b SRCEAPPL QM
+expect b IDBANK TDBANK
+fetch b
+expect error
+open t AP0031
+browse t ""
+fetch t
+expect t CNTENTR 1
+expect t IDVEND 1000
+expect t AMTRMIT 60
+expect t IDRMIT 000000000123
+expect t RMITTYPE 1
+expect t IDINVCMTCH ""
+expect t TEXTNOTE "Cash book batch 000001 entry 00001"
+expect t SRCEAPPL QM
+expect t DRILSRCTY 1
+expect t DRILDWNLK 111100001
+expect t OPERATION 2
+fetch t
+expect error
+open l AP0033
+browse l ""
+fetch l
+expect l CNTLINE 1
+expect l IDINVC INV-A1
+expect l AMTPAYM 10
+expect l DOCTYPE 2
+fetch l
+expect l CNTLINE 2
+expect l IDINVC INV-A2
+expect l AMTDISC 1
+fetch l
+expect l IDINVC "Q\"D"
+fetch l
+expect error
+open j QM0030
+browse j ""
+fetch j
+expect j DOCNUMBER INV-A1
+expect j APPLAMOUNT 10
+fetch j
+expect j DOCNUMBER INV-A2
+expect j DISCOUNT 1
+fetch j
+expect j DOCNUMBER "Q\"D"
+fetch j
+expect error
+open d QM0019
+browse d ""
+fetch d
+expect d ARAPBATCH 1
+expect d ARAPENTRY 1
+)");
+}
+
+// Two A/P entries of one bank and currency share a payment batch; the batch
+// counts and totals both. With AUTOPOSTAP 1 the batch is posted after the
+// commit.
+TEST_F(LedgerDocuments, TwoPaymentsShareABatchPostedAfterTheCommit) {
+  Check("open o QM0001\nread o\nput o AUTOPOSTAP 1\nupdate o\nexpect 0\npost o\n");
+  MakeApBatch({{.reference = "201", .documents = {{"INV-A1", "15"}}},
+               {.reference = "202", .documents = {{"INV-A2", "25"}}}});
+  Post("expect 0\nexpect message 37965\n");
+  Check(R"(open b AP0030
+browse b ""
+fetch b
+expect b CNTENTR 2
+expect b AMTENTR 40
+expect b BATCHSTAT 3
+fetch b
+expect error
+open t AP0031
+browse t ""
+fetch t
+expect t CNTENTR 1
+expect t AMTRMIT 15
+fetch t
+expect t CNTENTR 2
+expect t AMTRMIT 25
+)");
+}
+
+// An A/P entry without applied documents is refused (38048, kind 16) and
+// writes no payment; the other entry of the batch is paid.
+TEST_F(LedgerDocuments, AnApEntryWithoutDocumentsIsRefused) {
+  MakeApBatch({{.reference = "301", .documents = {{"INV-A4", "8"}}, .stored = false},
+               {.reference = "302", .documents = {{"INV-A3", "5"}}}});
+  Post("expect 0\nexpect message 38048\nexpect message 37969\n");
+  Check(R"(open e QM0041
+browse e ""
+fetch e
+expect e ENTRYNO 00001
+expect e ERRORNO 16
+fetch e
+expect error
+open t AP0031
+browse t ""
+fetch t
+expect t IDRMIT 000000000302
+fetch t
+expect error
+open b AP0030
+browse b ""
+fetch b
+expect b CNTENTR 1
+expect b AMTENTR 5
+)");
+}
+
+}  // namespace
+}  // namespace qm::posting
