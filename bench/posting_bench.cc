@@ -39,7 +39,11 @@ namespace fs = std::filesystem;
 using host::testing::Shell;
 using host::testing::ShellQuote;
 
-constexpr int kEntries = 10000;
+// 10,000, or QM_BENCH_ENTRIES (a smaller batch for a profiler's run).
+const int kEntries = [] {
+  const char* n = std::getenv("QM_BENCH_ENTRIES");
+  return n != nullptr && std::atoi(n) > 0 ? std::atoi(n) : 10000;
+}();
 // The tables a posting run writes rows into.
 constexpr const char* kTables[] = {"QMTRHD", "QMTRDT", "QMTRAU", "QMPJHD", "QMPJDT",
                                    "QMGLCO", "QMGLEN", "QMGLDT", "QMBTHD"};

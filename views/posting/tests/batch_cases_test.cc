@@ -1,8 +1,10 @@
-// More of the batch loop on the sample company: a bank the posting user may
-// not use.
+// More of the batch loop and the transaction writers on the sample company:
+// a bank the posting user may not use, the document kind of a retrieved A/R
+// batch, and an entry applying a document (ALLOCMODE 3).
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "batch_scripts.h"
 #include "sample_company.h"
@@ -29,6 +31,77 @@ TEST_F(BatchPosting, ABankTheUserMayNotUseLeavesTheBatchUnchanged) {
   Check(std::string("open e QM0041\nbrowse e \"\"\nfetch e\nexpect error\n") +
         testing::kNothingPosted);
   Post("000001", "000001", "", "expect 0\nexpect message 37965\n");
+}
+
+// Batch 000001 of one entry (reference R1) with a receipt line per amount
+// on account 4000; `header` is put on the entry, `control` on the batch
+// before it is marked ready.
+std::string OneEntryBatch(const std::vector<std::string>& amounts, const std::string& header,
+                          const std::string& control) {
+  std::string s =
+      "open c QM0009\nopen h QM0010\nopen d QM0011\ncompose c h\ncompose h c d - -\n"
+      "compose d h - - -\nput c BATCHID 000000\ninit c\nupdate c\nexpect 0\ninit h\n"
+      "put h REFERENCE R1\n" + header;
+  for (const std::string& amount : amounts)
+    s += "init d\nput d SRCECODE RC\nput d ACCTID 4000\nput d DTLAMOUNT " + amount + "\n" +
+         (header.empty() ? "" : "put d ALLOCMODE 3 noverify\n") + "insert d\nexpect 0\n";
+  return s + "insert h\nexpect 0\npost d\nexpect 0\n" + control +
+         "put c SWTOPOST 1\nupdate c\nexpect 0\n";
+}
+
+// A batch retrieved from A/R (ENTRYTYPE 1, SRCELEDGER "AR"): only its first
+// line carries the ledger's document kind (INTERTYPE 2).
+TEST_F(BatchPosting, ARetrievedArBatchMarksOnlyItsFirstLine) {
+  Check(OneEntryBatch({"10", "5"}, "",
+                      "put c ENTRYTYPE 1 noverify\nput c SRCELEDGER AR noverify\n"));
+  Post("000001", "000001", "", "expect 0\nexpect message 37965\n");
+  Check(R"(open d QM0019
+browse d ""
+fetch d
+expect d DETAILNO 0000000001
+expect d INTERTYPE 2
+expect d AMOUNT 10
+fetch d
+expect d DETAILNO 0000000002
+expect d INTERTYPE 0
+expect d AMOUNT 5
+)");
+}
+
+// An entry applying a document (ALLOCMODE 3) moves no money: its line has
+// no amounts, its journal line none, its G/L entry one zero detail line
+// and a zero bank line, and the bank's balance stays.
+TEST_F(BatchPosting, AnEntryApplyingADocumentWritesNoAmounts) {
+  Check(OneEntryBatch({"10"}, "put h ALLOCMODE 3 noverify\n", ""));
+  Post("000001", "000001", "", "expect 0\nexpect message 37965\n");
+  Check(R"(open d QM0019
+browse d ""
+fetch d
+expect d AMOUNT 0
+expect d SRCEAMOUNT 0
+expect d GLAMOUNT 0
+fetch d
+expect error
+open k QM0029
+browse k ""
+fetch k
+expect k AMOUNT 0
+open g QM0035
+browse g ""
+fetch g
+expect g ACCOUNT 4000
+expect g TRANSAMT 0
+expect g OPTTRTYPE 3
+fetch g
+expect g ACCOUNT 1020
+expect g TRANSAMT 0
+fetch g
+expect error
+open b QM0003
+put b BANKCODE TDBANK
+read b
+expect b BALCURRENT 0
+)");
 }
 
 }  // namespace
