@@ -19,6 +19,7 @@ struct Entry {
   std::string amount;
   std::string description = "Sale";
   std::string account = "4000";
+  std::string payee;  // MISCCODE, "" for none
 };
 
 struct Batch {
@@ -54,6 +55,7 @@ inline std::string BatchScript(const Batch& batch) {
     s += e.reference.empty() ? "put h REFERENCE \" \" noverify\n"
                              : "put h REFERENCE " + Quoted(e.reference) + "\n";
     s += "put h TEXTDESC " + Quoted(e.description) + "\n";
+    if (!e.payee.empty()) s += "put h MISCCODE " + Quoted(e.payee) + "\n";
     s += "init d\n";
     if (e.amount[0] == '-')
       s += "put d SRCECODE PY\nput d ACCTID " + e.account + "\nput d CREDITAMT " +
