@@ -178,9 +178,21 @@ Status Cursor::Step(bool descending, std::uint8_t* record, bool lock) {
       return db_->Refuse(status::kEndOfFetch, "no more records of " + def.name);
     }
     int limit = read_ahead_;
-    if (limit <= 0)
-      limit = adaptive_size_ = adaptive_size_ ? std::min(2 * adaptive_size_, kLargestBlock)
-                                              : kFirstBlock;
+    if (limit <= 0) {
+      // A block that a write made stale before it was used up: the next
+      // one reads only as many rows as this one gave, so that a walk whose
+      // every step follows a write (a posting run's entries) reads one row
+      // per step instead of a growing block it drops again.
+      const bool dropped = block_key_ == key_ && block_descending_ == descending &&
+                           block_generation_ != db_->write_generation() &&
+                           next_ < rowids_.size();
+      if (dropped)
+        adaptive_size_ = std::max(1, static_cast<int>(next_));
+      else
+        adaptive_size_ =
+            adaptive_size_ ? std::min(2 * adaptive_size_, kLargestBlock) : kFirstBlock;
+      limit = adaptive_size_;
+    }
     // In server-filter mode the segments that First or Last fixed hold for
     // the whole walk, as they do in the query the walk stands for.
     const int fixed = where_.text.empty() ? 0 : walk_fixed_;
