@@ -5,6 +5,7 @@
 #include "batch_posting.h"
 #include "cheques.h"
 #include "diagnostics.h"
+#include "eft_writer.h"
 #include "framework/message_posting.h"
 #include "framework/meters.h"
 #include "framework/routines.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr Status kFailed = 1000;
 constexpr std::int32_t kBatchMeter = 37961, kTotalDiffers = 38027;
 constexpr std::int16_t kModeAny = 10, kModeSubDetails = 99;
-constexpr std::int16_t kEftBatch = 2, kTransferBatch = 1, kApplyDocument = 3;
+constexpr std::int16_t kTransferBatch = 1, kApplyDocument = 3;
 
 enum class Outcome { kAccepted, kRefused, kFailed };
 
@@ -170,6 +171,7 @@ Outcome CheckEntry(Instance& in, const Rec& h, const Rec& c) {
     if (IsError(s)) return Fail(in, "BtchRead - Read QMTRHD", s);
     if (!IsError(SvFetch(search.view()))) return Refuse(in, kind::kDuplicate);
   }
+  if (IsError(EftEntryCheck(in, h))) return Fail(in, {}, kFailed);
   // Every detail's account must exist; an applied document ends the check.
   if (b.batch_type != kTransferBatch) {
     const Rec d = SlotRec(in, kBatchDetail);
@@ -317,6 +319,7 @@ Outcome PostEntry(Instance& in, const Rec& h, const Rec& payee) {
                                                       : "BtchRead - Post QMPJDT", s);
   }
   if (IsError(TransferBtchInsert(in))) return Fail(in, {}, kFailed);
+  if (IsError(EftEntryWrite(in, h))) return Fail(in, "BtchRead - EftEntryWrite", kFailed);
   b.batch_accepted = true;
   return Outcome::kAccepted;
 }
@@ -448,10 +451,8 @@ Status BtchRead(Instance& in) {
   b.errors_in_batch = 0;
   b.header_started = false;
   TransferBatchStart(in);
-  if (b.batch_type == kEftBatch) {
-    // The EFT output is not built: an EFT batch fails the run as it does
-    // without the EFT application.
-    Diagnostics(in, "BtchRead - EFTInit", kFailed);
+  if (const Status eft = EftInit(in); IsError(eft)) {
+    Diagnostics(in, "BtchRead - EFTInit", eft);
     st.run_failed = true;
     return kFailed;
   }
@@ -517,6 +518,11 @@ Status BtchRead(Instance& in) {
     return kFailed;
   }
   if (b.batch_accepted && b.deposit && IsError(DepositHeaderInsert(in))) {
+    st.run_failed = true;
+    return kFailed;
+  }
+  if (IsError(EftBatchEnd(in))) {
+    Diagnostics(in, "BtchRead - EftFileClose", kFailed);
     st.run_failed = true;
     return kFailed;
   }

@@ -103,6 +103,8 @@ enum Slot : int {
   // their adjustments and the entry's optional fields (not composed: a
   // view composed below the detail lines browses nothing of the entry).
   kLedgerSubDetails, kLedgerAdjustments, kLedgerHeaderValues,
+  // The EFT writer: the EFT bank, the format header and its lines.
+  kEftBanks, kEftFormats, kEftFormatLines,
   kSlotCount,
 };
 

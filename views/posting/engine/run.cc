@@ -2,6 +2,7 @@
 #include "run.h"
 
 #include "diagnostics.h"
+#include "eft_writer.h"
 #include "framework/forms/process_support.h"
 #include "framework/message_posting.h"
 #include "framework/meters.h"
@@ -28,7 +29,6 @@ constexpr std::int32_t kLogStarted = 38053, kLockRefused = 38052, kOpeningFailed
 constexpr std::int32_t kMeterRefused = 37343, kBeginFailed = 38006, kRunFailed = 38005;
 constexpr std::int32_t kOneBatch = 37965, kBatches = 37966, kNoBatch = 37967, kOneError = 37969,
                        kErrors = 37970, kEftFiles = 37989;
-constexpr std::int16_t kEftBatchType = 2;
 
 bool Granted(const Instance& in, std::string_view right) {
   host::services::Session* s = SessionOf(in);
@@ -91,8 +91,8 @@ Status FailurePath(Instance& in) {
   // A run that rolled back posted nothing, whatever passed before: its
   // entry ends with errors, so that the log never shows it as done.
   LogEnd(in, ProcessLogState::kCompletedWithErrors);
-  if (st.batch_type == kEftBatchType && in.support.session_block.app_yp != 0)
-    EftOutputAbort(in);
+  // No file of a run that rolled back is delivered.
+  EftOutputAbort(in);
   return vs::kGeneral;
 }
 
@@ -195,6 +195,7 @@ Status PostingRun(Instance& in) {
   // After the commit nothing undoes the run; a step that fails leaves the
   // log entry "completed with errors".
   bool after_commit_failed = false;
+  after_commit_failed |= IsError(EftFilesDeliver(in));
   if (st.post_type != kCheques && st.options.autopostgl == 1 && st.options.trnsfrgl == 1)
     after_commit_failed |= IsError(GlBatchPost(in));
   Status answer = committed;

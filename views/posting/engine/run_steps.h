@@ -15,7 +15,7 @@
 
 namespace qm::posting {
 
-// ---- Inside the run's transaction (later_steps.cc) ----
+// ---- Inside the run's transaction (batch_loop.cc, error_batches.cc, ledger_dispatch.cc) ----
 
 // The batch loop over the run's range: selects, locks and posts each ready
 // batch. Zeroes and fills the run's counters (batches posted, entries
@@ -41,18 +41,22 @@ Status GlTransfer(Instance& in);
 // messages and does not undo the committed run.
 Status GlBatchPost(Instance& in);
 
-// ---- After the commit (later_steps.cc) ----
+// ---- After the commit (ledger_dispatch.cc) ----
 
 // Posts the A/R, A/P and job-cost batches the run created (something
 // posted only). Its failure does not undo the committed run.
 Status SubledgerBatchesPost(Instance& in);
 
-// ---- EFT and cheques (later_steps.cc) ----
+// ---- EFT (eft_writer.cc) ----
 
-// Closes and removes a partly written EFT file of the current batch.
+// Closes the EFT output of the run and removes every file it wrote and did
+// not deliver (a run that rolls back delivers none).
 void EftOutputAbort(Instance& in);
 // POSTTYPE 3: writes the EFT file of a posted EFT batch again.
 Status EftFileRecreate(Instance& in);
+
+// ---- Cheques (cheques.cc, reference_checks.cc) ----
+
 // POSTTYPE 2 with CHKSTATUS 0 or 1: numbers the void or alignment cheques.
 Status ChequeNumbering(Instance& in);
 // POSTTYPE 4: records the print status of the selected batches.

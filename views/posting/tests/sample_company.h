@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -30,7 +31,8 @@ using host::testing::ShellQuote;
 
 class SampleCompany {
  public:
-  explicit SampleCompany(std::initializer_list<const char*> stand_ins = {}) {
+  // `eft`: the company has the EFT application (YP) besides the sample's.
+  explicit SampleCompany(std::initializer_list<const char*> stand_ins = {}, bool eft = false) {
     ::unsetenv("QM_COMPANY");
     ::unsetenv("QM_VIEW_REGISTRY");
     std::string lines, tables;
@@ -40,7 +42,19 @@ class SampleCompany {
       if (tables.empty()) tables = std::string("create ") + id + "\n";
     }
     std::ofstream(registry_) << lines;
-    const auto made = Shell(qm_ + " company create " + ShellQuote(path_) + " --sample");
+    std::string sample = " --sample";
+    if (eft) {
+      std::ifstream in(std::string(QM_SOURCE_DIR) + "/modules/sample/sample.tsv");
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string section = "[host:applications]\ncode\tversion\n";
+      const auto at = text.find(section);
+      EXPECT_NE(at, std::string::npos);
+      if (at != std::string::npos) text.insert(at + section.size(), "YP\t67A\n");
+      const std::string file = (dir_ / "sample.tsv").string();
+      std::ofstream(file) << text;
+      sample = " --sample-file " + ShellQuote(file);
+    }
+    const auto made = Shell(qm_ + " company create " + ShellQuote(path_) + sample);
     EXPECT_EQ(made.exit, 0) << made.output;
     Script(std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms", "ADMIN");
     if (!tables.empty()) Text(tables);
