@@ -139,6 +139,11 @@ int ValidCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
             MessageArg::String(in.def().fields[field].description));
     return 0;
   }
+  // A code other than the record's is stored by this Put, and the
+  // field-changed hook then fills it from the ledgers whether or not it is
+  // a code already: reading the ledgers here too would only repeat it.
+  if (host::core::FieldCompare(FieldOf(in.def(), field).shape(), value, in.FieldPtr(field)) != 0)
+    return 1;
   FillFromLedgers(in, code, true);
   return 1;
 }
