@@ -5,6 +5,9 @@
 //   handle pair), and the same with one change listener registered: the
 //   listener snapshots and notifications of Put should cost less than the
 //   call itself (ratio under 2);
+// - the worst Put: the test view as a first-generation revisioned view
+//   (its stand-in under QM0005), a masked key field put with verification,
+//   one listener registered;
 // - Insert of 10,000 records through the view (the Puts of their key and
 //   value fields, then Insert) beside the table store's own Cursor::Insert
 //   of the same records and beside plain SQLite inserting them into a table
@@ -34,6 +37,8 @@ namespace {
 
 constexpr int kRecords = 10000;
 constexpr const char* kRotoId = "QT0403";
+// The test view again as the first-generation revisioned view QM0005.
+constexpr const char* kFirstGenerationRotoId = "QM0005";
 constexpr const char* kTable = "QMFWTDO";
 // The test view's fields used here (views/framework/tests/test_view).
 constexpr const char* kFieldNames[] = {"BATCHID", "ENTRYNO", "DETAILNO", "OPTFIELD", "VALUE"};
@@ -61,13 +66,13 @@ struct Company {
   host::client::View view;  // closed before the sign-on ends
   host::client::Field fields[std::size(kFieldNames)];
 
-  Company() {
+  explicit Company(const char* roto_id = kRotoId) {
     static const bool registered = host::runtime::AddRegistryFile(QM_TEST_REGISTRY) == 0;
     Check(registered, "test registry");
     // Each insert run commits once; it need not wait for the disk.
     session = company.SignOn(std::string(host::services::kAdminUser), false);
-    Check(session->client.Create(kRotoId).ok(), "create");
-    Check(session->client.Open(kRotoId, &view).ok(), "open");
+    Check(session->client.Create(roto_id).ok(), "create");
+    Check(session->client.Open(roto_id, &view).ok(), "open");
     for (std::size_t i = 0; i < std::size(kFieldNames); ++i)
       Check(view.FindField(kFieldNames[i], &fields[i]).ok(), "field");
   }
@@ -117,27 +122,41 @@ void GetField(benchmark::State& state, bool listener) {
 }
 
 // Each Put changes the value, so a listener hears one event 0 per Put.
-void PutField(benchmark::State& state, bool listener) {
-  Company c;
-  if (listener) c.Listen();
-  const std::string values[2] = {"first value", "second value"};
+void PutValues(benchmark::State& state, Company& c, int field, bool verify,
+               const std::string (&values)[2]) {
   int n = 0;
   for (auto _ : state) {
     const std::string& v = values[n++ & 1];
     QmRequest r{};
     r.operation = QM_OP_PUT;
-    r.word2 = c.FieldNumber(kValue);
+    r.word2 = c.FieldNumber(field);
     r.word3 = static_cast<std::int32_t>(v.size());
+    r.word4 = verify ? 1 : 0;
     r.ptr[0] = const_cast<char*>(v.data());
     if (IsError(c.Run(r))) std::abort();
   }
   state.SetItemsProcessed(state.iterations());
 }
 
+void PutField(benchmark::State& state, bool listener) {
+  Company c;
+  if (listener) c.Listen();
+  const std::string values[2] = {"first value", "second value"};
+  PutValues(state, c, kValue, false, values);
+}
+
 void BM_Get(benchmark::State& state) { GetField(state, false); }
 void BM_GetListener(benchmark::State& state) { GetField(state, true); }
 void BM_Put(benchmark::State& state) { PutField(state, false); }
 void BM_PutListener(benchmark::State& state) { PutField(state, true); }
+
+// The masked key field of the first-generation view, verified, listened to.
+void BM_PutWorst(benchmark::State& state) {
+  Company c(kFirstGenerationRotoId);
+  c.Listen();
+  const std::string values[2] = {"OPT00001", "OPT00002"};
+  PutValues(state, c, kOptField, true, values);
+}
 
 void BM_ViewInsert(benchmark::State& state) {
   Company c;
@@ -194,6 +213,7 @@ BENCHMARK(BM_Get)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_GetListener)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Put)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PutListener)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PutWorst)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ViewInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StoreInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SqliteInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -206,6 +226,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatio("Get with one listener / without", "BM_GetListener", "BM_Get");
   reporter.PrintRatio("Put with one listener / without", "BM_PutListener", "BM_Put");
+  reporter.PrintRatio("Worst Put / plain Put", "BM_PutWorst", "BM_Put");
   reporter.PrintRatio("Insert: view time / store time", "BM_ViewInsert", "BM_StoreInsert");
   // Time ratio plain / view is the view's speed as a share of SQLite's.
   reporter.PrintRatio("Insert: view speed / SQLite speed", "BM_SqliteInsert", "BM_ViewInsert");
