@@ -122,7 +122,9 @@ ${exports}  local:
     VISIBILITY_INLINES_HIDDEN ON
     LINK_DEPENDS ${version_script})
   # The version script hides what -fvisibility cannot reach: the symbols of
-  # the static framework and of inline code compiled elsewhere.
+  # the static helper libraries (views/<subsystem>/shared) and of inline
+  # code compiled elsewhere. The framework is a shared library of its own:
+  # its symbols stay in libqm_framework.so, once for every library.
   target_link_options(${V_NAME} PRIVATE "LINKER:--version-script=${version_script}")
   if(NOT QM_SANITIZE)
     target_link_options(${V_NAME} PRIVATE "LINKER:--no-undefined")

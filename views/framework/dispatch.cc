@@ -138,6 +138,9 @@ std::int16_t Dispatch(const ViewLibrary& library, QmRequest* request, const View
     // The session the request speaks for: its instance's, or word 3 for the
     // operations without one (and for an unknown code without a live instance).
     Instance* in = op == nullptr || op->instance ? HandleFind(r.instance) : nullptr;
+    // Every library's instances share one table: another library's instance
+    // is no instance here (its session is not the request's either).
+    if (in != nullptr && in->library != &library) in = nullptr;
     session = in != nullptr ? in->session_id : r.word3;
     if (op == nullptr) {
       s = Unsupported(library, r, session);

@@ -5,8 +5,9 @@
 // QM_VIEW_LIBRARY_ENTRY_POINTS in one of its sources, which defines the
 // library's two exports `rotoEntry` and `identifyEntry` on top of the
 // framework's Dispatch and Identify. The framework code itself exists once
-// and is parameterised by this object only; it is linked statically into
-// every library, so each library has its own instance handle table.
+// and is parameterised by this object only; it is one shared library that
+// every view library links, and a view library exports nothing but its entry
+// points.
 #pragma once
 
 #include <atomic>

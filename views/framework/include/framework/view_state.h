@@ -6,8 +6,8 @@
 // of it is reachable from another instance, so two instances of a view, or
 // instances of two sessions, never see each other's state, and no CloseHook
 // has to remember to erase it. The object is made and freed by the view
-// library's own code (the framework is linked into each library), so its
-// type never outlives the library.
+// library's own code (the deleter is instantiated in the library), and view
+// libraries are never unloaded, so its type never outlives the library.
 #pragma once
 
 #include <cstdlib>
