@@ -112,8 +112,16 @@ int TextCompare(std::string_view a, std::string_view b) {
 int TextCompare(const std::uint8_t* a, const std::uint8_t* b, int size) {
   if (size <= 0) return 0;
   auto n = static_cast<std::size_t>(size);
-  return TextCompare(std::string_view(reinterpret_cast<const char*>(a), n),
-                     std::string_view(reinterpret_cast<const char*>(b), n));
+  // Most compares find the two fields alike byte for byte, or differing
+  // before either text ends: neither needs the texts' lengths.
+  if (std::memcmp(a, b, n) == 0) return 0;
+  std::size_t i = 0;
+  while (a[i] == b[i] && a[i] != 0) ++i;  // stops before n: the fields differ
+  if (a[i] == b[i]) return 0;             // both texts end here, alike so far
+  if (a[i] != 0 && b[i] != 0) return a[i] - b[i];
+  // One text ends here: the rest of the other compares with blanks.
+  return TextCompare(std::string_view(reinterpret_cast<const char*>(a + i), n - i),
+                     std::string_view(reinterpret_cast<const char*>(b + i), n - i));
 }
 
 std::uint8_t UpperCase1252(std::uint8_t c) {

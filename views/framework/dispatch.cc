@@ -76,12 +76,31 @@ constexpr std::array<Operation, 56> kOperations = {{
     {QM_OP_FIELD_EXISTS, true, Snap::kNone, OpFieldExists},
 }};
 
+// The operations of the codes 0 to kIndexedCodes - 1 (Get, Put and the
+// other common requests) by code: the first-generation variant where there
+// is one, else the template's. The negative codes are looked up in turn.
+constexpr std::int32_t kIndexedCodes = 64;
+using OperationIndex = std::array<const Operation*, kIndexedCodes>;
+
+const OperationIndex& IndexedOperations() {
+  static const OperationIndex index = [] {
+    OperationIndex built{};
+    for (const Operation& o : kOperations)
+      if (o.code >= 0 && o.code < kIndexedCodes) built[o.code] = &o;
+    for (const Operation& o : kFirstGenerationForm.operations)
+      if (o.code >= 0 && o.code < kIndexedCodes) built[o.code] = &o;
+    return built;
+  }();
+  return index;
+}
+
 // A form's replacement first (and the forms it extends), then the
 // first-generation variants chosen by roto ID, then the template's.
 const Operation* FindOperation(const ViewForm* form, std::int32_t code) {
   for (const ViewForm* f = form; f != nullptr; f = f->base)
     for (const Operation& o : f->operations)
       if (o.code == code) return &o;
+  if (code >= 0 && code < kIndexedCodes) return IndexedOperations()[code];
   for (const Operation& o : kFirstGenerationForm.operations)
     if (o.code == code) return &o;
   for (const Operation& o : kOperations)

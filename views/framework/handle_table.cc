@@ -1,5 +1,6 @@
 #include "handle_table.h"
 
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 
@@ -12,12 +13,24 @@ struct Table {
   std::mutex mutex;
   std::uint32_t last = 0;
   std::unordered_map<std::uint32_t, std::unique_ptr<Instance>> live;
+  // Counts the instances that left the table; changed under the mutex.
+  std::atomic<std::uint64_t> removals{0};
 };
 
 Table& TheTable() {
   static Table* table = new Table;  // never destroyed: instances may outlive static teardown
   return *table;
 }
+
+// The instance this thread found last. Every request of a caller names its
+// instance, usually the same one again: while no instance has left the
+// table since, the handle still names it and the lock is not needed.
+struct LastFound {
+  std::uint32_t handle = 0;
+  Instance* instance = nullptr;
+  std::uint64_t removals = 0;
+};
+thread_local LastFound last_found;
 
 }  // namespace
 
@@ -33,9 +46,14 @@ std::uint32_t HandleAdd(std::unique_ptr<Instance> instance) {
 
 Instance* HandleFind(std::uint32_t handle) {
   Table& t = TheTable();
+  if (handle != 0 && last_found.handle == handle &&
+      last_found.removals == t.removals.load(std::memory_order_acquire))
+    return last_found.instance;
   std::lock_guard lock(t.mutex);
   auto it = t.live.find(handle);
-  return it == t.live.end() ? nullptr : it->second.get();
+  if (it == t.live.end()) return nullptr;
+  last_found = {handle, it->second.get(), t.removals.load(std::memory_order_relaxed)};
+  return it->second.get();
 }
 
 void HandleRemove(std::uint32_t handle) {
@@ -45,6 +63,9 @@ void HandleRemove(std::uint32_t handle) {
     std::lock_guard lock(t.mutex);
     auto it = t.live.find(handle);
     if (it == t.live.end()) return;
+    // Counted before it goes: a thread that still sees the old count found
+    // the instance while it was live.
+    t.removals.fetch_add(1, std::memory_order_release);
     gone = std::move(it->second);
     t.live.erase(it);
   }
