@@ -19,7 +19,11 @@ using host::testing::Shell;
 using host::testing::ShellQuote;
 
 constexpr int kMade = 6, kMadeEntries = 3;
-// A poster stops once the batches are made, or after this many runs.
+// A poster stops once the batches are made, or after this many runs. It
+// pauses between runs, as a user starting posting again does: back-to-back
+// runs of two posters keep the company's write lock taken so often that the
+// batch maker, under a loaded machine, waited past the 30-second busy limit
+// (30011) instead of meeting the runs.
 constexpr int kPosterRuns = 40;
 
 std::int64_t Value(host::db::Database& db, const char* sql) {
@@ -50,11 +54,12 @@ TEST(PostingRace, TwoPostersAndABatchMakerPostEveryBatchOnce) {
     return "(n=0; while [ ! -e " + made + " ] && [ $n -lt " + std::to_string(kPosterRuns) +
            " ]; do " + post + " >> " + ShellQuote(company.folder() + "/poster" +
                                                   std::to_string(k) + ".out") +
-           " 2>&1; n=$((n+1)); done) & ";
+           " 2>&1; n=$((n+1)); sleep 0.2; done) & ";
   };
   const auto race = Shell("(" + maker + "touch " + made + ") & " + poster(1) + poster(2) +
                           "wait");
-  EXPECT_EQ(race.output.find("maker-failed"), std::string::npos) << race.output;
+  EXPECT_EQ(race.output.find("maker-failed"), std::string::npos)
+      << race.output << Shell("cat " + ShellQuote(company.folder() + "/maker.out")).output;
   // What is left after the race: one more run.
   Shell(post);
 
