@@ -78,8 +78,10 @@ const KindRow kKinds[] = {
     {K::kUpDown, "UpDown", true, true, true,
      {{"Min", 0}, {"Max", 10}, {"Value", 0}, {"Increment", 1}}},
     {K::kCommonDialog, "CommonDialog", false, false, false, {}},
-    {K::kTreeView, "TreeView", true, true, true, {{"Checkboxes", false}, {"Text", ""}}},
-    {K::kListView, "ListView", true, true, true, {{"Checkboxes", false}, {"Text", ""}}},
+    {K::kTreeView, "TreeView", true, true, true,
+     {{"Checkboxes", false}, {"Text", ""}, {"Sorted", false}}},
+    {K::kListView, "ListView", true, true, true,
+     {{"Checkboxes", false}, {"Text", ""}, {"Sorted", false}}},
     {K::kDatePicker, "DTPicker", true, true, true,
      {{"Value", ""}, {"MinDate", ""}, {"MaxDate", ""}, {"Format", 1}, {"CustomFormat", ""}}},
     {K::kDataSource, "AccpacDataSource", false, false, false, {}},
@@ -298,6 +300,14 @@ void Control::Cell(CellAction action, int row, int, std::string_view) {
     }
     SetQuietly(property, row);
     Fire("Click", {previous});
+    return;
+  }
+  // A combo box or list box: the user picks an item of its list.
+  if (action == CellAction::kClick && (kind_ == K::kComboBox || kind_ == K::kListBox)) {
+    if (row < 0 || row >= static_cast<int>(items_.size())) Raise(kErrInvalidCall, name_);
+    SetQuietly("ListIndex", row);
+    SetQuietly("Text", items_[static_cast<std::size_t>(row)]);
+    Fire("Click");
     return;
   }
   Raise(kErrUnknownProperty, name_);

@@ -1,6 +1,8 @@
 // Grids, the period picker, tree and list views and the date picker.
 #include "host/ui/grid.h"
 
+#include <algorithm>
+
 #include <cstdio>
 
 #include "host/ui/field_edit.h"
@@ -167,8 +169,33 @@ ItemView::ItemView(Form* form, std::string name, int index, Control* container, 
 ItemView::Item& ItemView::AddItem(std::string key, std::string text, std::string parent) {
   if (FindItem(key) != nullptr) Raise(kErrKeyInUse, name());
   if (!parent.empty() && FindItem(parent) == nullptr) Raise(kErrInvalidCall, name());
-  items_.push_back({std::move(key), std::move(text), std::move(parent), false});
-  return items_.back();
+  auto at = items_.end();
+  if (Get("Sorted").Bool()) {
+    const std::string upper = Upper(text);
+    at = std::find_if(items_.begin(), items_.end(),
+                      [&](const Item& i) { return Upper(i.text) > upper; });
+  }
+  return *items_.insert(at, {std::move(key), std::move(text), std::move(parent), false, {}});
+}
+
+bool ItemView::RemoveItem(const std::string& key) {
+  if (FindItem(key) == nullptr) return false;
+  // The item and, level by level, the items whose parent has gone.
+  std::vector<std::string> gone{key};
+  for (std::size_t n = 0; n < gone.size(); ++n) {
+    for (const Item& i : items_) {
+      if (i.parent == gone[n]) gone.push_back(i.key);
+    }
+  }
+  std::erase_if(items_, [&](const Item& i) {
+    return std::find(gone.begin(), gone.end(), i.key) != gone.end();
+  });
+  return true;
+}
+
+void ItemView::Clear() {
+  items_.clear();
+  SetQuietly("Text", std::string());
 }
 
 ItemView::Item* ItemView::FindItem(const std::string& key) {

@@ -122,6 +122,51 @@ TEST_F(Controls, TabsTreeAndListViewsWithCheckBoxes) {
   EXPECT_EQ(f.errors().current().number, kErrInvalidCall);
 }
 
+TEST_F(Controls, ItemListsSortRemoveAndPick) {
+  Form& f = desktop_.NewForm("frmItems");
+  auto& tree = f.Make<ItemView>("tvwShow", kNoIndex, nullptr, ControlKind::kTreeView);
+  tree.AddItem("A", "top");
+  tree.AddItem("A1", "child", "A");
+  tree.AddItem("A11", "grandchild", "A1");
+  tree.AddItem("B", "other");
+  auto keys = [](const ItemView& v) {
+    std::vector<std::string> out;
+    for (const ItemView::Item& i : v.item_list()) out.push_back(i.key);
+    return out;
+  };
+  // Removing a node takes everything below it; a key nobody has is no removal.
+  EXPECT_TRUE(tree.RemoveItem("A1"));
+  EXPECT_EQ(keys(tree), (std::vector<std::string>{"A", "B"}));
+  EXPECT_FALSE(tree.RemoveItem("A11"));
+  tree.Clear();
+  EXPECT_TRUE(tree.item_list().empty());
+
+  // A sorted list places each item by its text, letter case ignored, equal
+  // texts in the order added; unsorted, at the end.
+  auto& list = f.Make<ItemView>("lvwProfiles", kNoIndex, nullptr, ControlKind::kListView);
+  list.Set("Sorted", true);
+  for (const char* id : {"b", "C", "a", "B2", "A"}) list.AddItem(std::string("k") + id, id);
+  EXPECT_EQ(keys(list), (std::vector<std::string>{"ka", "kA", "kb", "kB2", "kC"}));
+  list.Set("Sorted", false);
+  list.AddItem("k0", "0");
+  EXPECT_EQ(keys(list).back(), "k0");
+
+  // Picking an item of a combo box sets ListIndex and Text, then Click.
+  Control& combo = f.Add(ControlKind::kComboBox, "cboProfile");
+  combo.items() = {"P1", "P2"};
+  std::vector<std::string> clicked;
+  combo.On("Click", [&](Event&) { clicked.push_back(combo.Get("Text").Text()); });
+  f.Show();
+  user_.Cell("cboProfile", CellAction::kClick, 1);
+  desktop_.DoEvents();
+  EXPECT_EQ(clicked, std::vector<std::string>{"P2"});
+  EXPECT_EQ(combo.Get("ListIndex").Int(), 1);
+  user_.Cell("cboProfile", CellAction::kClick, 2);  // no such item
+  desktop_.DoEvents();
+  EXPECT_EQ(f.errors().current().number, kErrInvalidCall);
+  EXPECT_EQ(clicked.size(), 1u);
+}
+
 TEST_F(Controls, PeriodAndDatePickersTakeOnlyValidValues) {
   Form& f = desktop_.NewForm("frmPick");
   auto& period = f.Make<PeriodPicker>("perFiscal", kNoIndex, nullptr);

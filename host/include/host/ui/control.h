@@ -155,8 +155,10 @@ class Control {
   // A button of the control (the field edit control's finder, New, zoom);
   // a control without buttons raises 438.
   virtual void Button(std::int32_t kind);
-  // A cell of a grid (row and column from 1), a tab (row from 0) or an item
-  // of a tree or list view (row from 0); a control without cells raises 438.
+  // A cell of a grid (row and column from 1), a tab (row from 0), an item
+  // of a tree or list view (row from 0) or the item a user picks from a
+  // combo box or list box (row from 0: ListIndex and Text, then Click); a
+  // control without cells raises 438.
   virtual void Cell(CellAction action, int row, int col, std::string_view text);
 
  protected:

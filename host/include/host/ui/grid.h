@@ -81,20 +81,28 @@ class PeriodPicker : public Control {
   void SetPeriod(std::int32_t year, std::int32_t period);
 };
 
-// A tree view or a list view: items with a key, a text, a parent (tree
-// only) and a check box. Clicking an item's cell toggles its check box
+// A tree view or a list view: items with a key, a text, a tag, a parent
+// (tree only) and a check box. Clicking an item's cell toggles its check box
 // when Checkboxes is on and raises NodeCheck (tree) or ItemCheck (list)
-// with the item's key, then NodeClick / ItemClick.
+// with the item's key, then NodeClick / ItemClick. With Sorted on, an item
+// is added at its place in the order of the texts (letter case ignored;
+// equal texts keep the order added), else at the end.
 class ItemView : public Control {
  public:
   struct Item {
     std::string key, text, parent;
     bool checked = false;
+    std::string tag;
   };
   ItemView(Form* form, std::string name, int index, Control* container, ControlKind kind);
   Item& AddItem(std::string key, std::string text, std::string parent = {});
   const std::vector<Item>& item_list() const { return items_; }
   Item* FindItem(const std::string& key);
+  // Removes the item and, in a tree, every item below it; false when no
+  // item has the key.
+  bool RemoveItem(const std::string& key);
+  // Removes every item.
+  void Clear();
   void Cell(CellAction action, int row, int col, std::string_view text) override;
 
  private:
