@@ -14,15 +14,13 @@ namespace host::modules::ap {
 namespace {
 
 using qm::framework::Instance;
-using qm::framework::IsError;
 
-constexpr std::int32_t kAmount = 9, kCounted = 200;
 constexpr ModuleField kFields[] = {
     {1, "BTCHTYPE", kText, 2},        {2, "CNTBTCH", kDecimal, 5},
     {3, "CNTENTR", kDecimal, 5},      {4, "IDRMIT", kText, 12},
     {5, "IDVEND", kText, 12},         {6, "DATERMIT", kDate, 5},
     {7, "TEXTRMIT", kText, 60},       {8, "TXTRMITREF", kText, 60},
-    {kAmount, "AMTRMIT", kDecimal, 10, 3}, {11, "RATEEXCHTC", kDecimal, 8, 7},
+    {9, "AMTRMIT", kDecimal, 10, 3}, {11, "RATEEXCHTC", kDecimal, 8, 7},
     {12, "SWRATETC", kInt16, 2},      {14, "AMTPPAY", kDecimal, 10, 3},
     {18, "RATETYPEBC", kText, 2},     {19, "RATEEXCHBC", kDecimal, 8, 7},
     {20, "SWRATEBC", kInt16, 2},      {21, "RMITTYPE", kInt16, 2},
@@ -37,43 +35,25 @@ constexpr ModuleField kFields[] = {
     {61, "IDPPAYDOC", kText, 22},     {67, "OPERATION", kInt16, 2},
     {74, "SRCEAPPL", kText, 2},       {75, "DRILSRCTY", kInt16, 2},
     {76, "DRILDWNLK", kDecimal, 10, 0}, {130, "AMTPPAYHC", kDecimal, 10, 3},
-    {152, "ENTEREDBY", kText, 8},     {kCounted, "AMTCOUNTD", kDecimal, 10, 3},
+    {152, "ENTEREDBY", kText, 8},     {200, "AMTCOUNTD", kDecimal, 10, 3},
 };
 constexpr std::int32_t kKey0[] = {1, 2, 3};
 constexpr ModuleKey kKeys[] = {kKey0};
 
 constexpr const char* kPartners[] = {"AP0030", "AP0032", "AP0033", "AP0406"};
-constexpr int kBatchSlot = 0;
+
+constexpr ledger::CountedDocument kCounted{.batch_slot = 0, .amount = 9, .counted = 200,
+                                           .batch_count = 5, .batch_total = 6};
 
 Status NewPayment(Instance& in) {
-  if (in.init_mode == 8) return 0;
-  Status s = ledger::TakeFromPartner(in, kBatchSlot, {1, 2});
-  if (!IsError(s)) s = ledger::NumberNext(in, 3, 2);
-  return s;
+  return in.init_mode == 8 ? 0 : ledger::NewDocument(in, kCounted.batch_slot, {1, 2}, 3, 2);
 }
-
-Status InsertCounted(Instance& in) {
-  const core::Decimal amount = ledger::DecimalOf(in, kAmount).Abs();
-  Status s = ledger::PutDecimal(in, kCounted, amount);
-  if (!IsError(s)) s = qm::framework::VwInsert(in);
-  if (!IsError(s)) s = ledger::AddToBatch(in, kBatchSlot, 5, 6, 1, amount);
-  return s;
-}
-
-Status UpdateCounted(Instance& in) {
-  const core::Decimal amount = ledger::DecimalOf(in, kAmount).Abs();
-  core::Decimal moved;
-  amount.Sub(ledger::DecimalOf(in, kCounted), &moved);
-  Status s = ledger::PutDecimal(in, kCounted, amount);
-  if (!IsError(s)) s = qm::framework::VwUpdate(in);
-  if (!IsError(s) && !moved.IsZero()) s = ledger::AddToBatch(in, kBatchSlot, 5, 6, 0, moved);
-  return s;
-}
+Status Insert(Instance& in) { return ledger::InsertCounted(in, kCounted); }
+Status Update(Instance& in) { return ledger::UpdateCounted(in, kCounted); }
 
 const ModuleView kView({.roto_id = "AP0031", .table = "APTCR", .fields = kFields,
                         .keys = kKeys, .partners = kPartners},
-                       Hooks{.insert = InsertCounted, .update = UpdateCounted,
-                             .record_init = NewPayment});
+                       Hooks{.insert = Insert, .update = Update, .record_init = NewPayment});
 
 }  // namespace
 }  // namespace host::modules::ap

@@ -35,10 +35,7 @@ constexpr const char* kPartners[] = {"AP0031", "AP0034", "AP0048"};
 constexpr int kPaymentSlot = 0;
 
 Status NewLine(Instance& in) {
-  if (in.init_mode == 8) return 0;
-  Status s = ledger::TakeFromPartner(in, kPaymentSlot, {1, 2, 3});
-  if (!IsError(s)) s = ledger::NumberNext(in, 4, 3);
-  return s;
+  return in.init_mode == 8 ? 0 : ledger::NewDocument(in, kPaymentSlot, {1, 2, 3}, 4, 3);
 }
 
 Status InsertIntoPayment(Instance& in) {

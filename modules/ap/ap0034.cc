@@ -10,7 +10,6 @@ namespace host::modules::ap {
 namespace {
 
 using qm::framework::Instance;
-using qm::framework::IsError;
 
 constexpr ModuleField kFields[] = {
     {1, "BATCHTYPE", kText, 2},       {2, "CNTBTCH", kDecimal, 5},
@@ -29,10 +28,7 @@ constexpr ModuleKey kKeys[] = {kKey0};
 constexpr const char* kPartners[] = {"AP0033"};
 
 Status NewLine(Instance& in) {
-  if (in.init_mode == 8) return 0;
-  Status s = ledger::TakeFromPartner(in, 0, {1, 2, 3, 4});
-  if (!IsError(s)) s = ledger::NumberNext(in, 5, 4);
-  return s;
+  return in.init_mode == 8 ? 0 : ledger::NewDocument(in, 0, {1, 2, 3, 4}, 5, 4);
 }
 
 const ModuleView kView({.roto_id = "AP0034", .table = "APTCU", .fields = kFields, .keys = kKeys,

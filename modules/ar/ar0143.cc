@@ -1,17 +1,27 @@
-// AR0143: declared for the posting run, which opens it and composes it with AR0141.
-// A key of two fields only: the fields come with the work that writes them.
+// AR0143: optional fields of an A/R refund (table ARRFHO), composed under
+// the refund (AR0141). A new row (Init or generate, not a clear) takes the
+// refund's batch and entry; the optional field (3) completes the key.
+#include "modules/ledger_documents.h"
 #include "modules/module_view.h"
 
 namespace host::modules::ar {
 namespace {
 
-constexpr ModuleField kFields[] = {{1, "IDKEY", kText, 24}, {2, "LINENO", kInt32, 4}};
-constexpr std::int32_t kKey0[] = {1, 2};
+constexpr ModuleField kFields[] = {
+    {1, "CNTBTCH", kDecimal, 5}, {2, "CNTITEM", kDecimal, 5}, {3, "OPTFIELD", kText, 12},
+    {4, "VALUE", kText, 60},     {5, "TYPE", kInt16, 2},
+};
+constexpr std::int32_t kKey0[] = {1, 2, 3};
 constexpr ModuleKey kKeys[] = {kKey0};
 constexpr const char* kPartners[] = {"AR0141"};
 
-const ModuleView kView({.roto_id = "AR0143", .table = "AR0143", .fields = kFields, .keys = kKeys,
-                        .partners = kPartners});
+Status NewRow(qm::framework::Instance& in) {
+  return in.init_mode == 8 ? 0 : ledger::TakeFromPartner(in, 0, {1, 2});
+}
+
+const ModuleView kView({.roto_id = "AR0143", .table = "ARRFHO", .fields = kFields, .keys = kKeys,
+                        .partners = kPartners},
+                       Hooks{.record_init = NewRow});
 
 }  // namespace
 }  // namespace host::modules::ar

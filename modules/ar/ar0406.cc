@@ -1,17 +1,27 @@
-// AR0406: declared for the posting run, which opens it and composes it with AR0042.
-// A key of two fields only: the fields come with the work that writes them.
+// AR0406: optional fields of an A/R receipt (table ARTCRO), composed under
+// the receipt (AR0042). A new row (Init or generate, not a clear) takes the
+// receipt's type, batch and entry; the optional field (4) completes the key.
+#include "modules/ledger_documents.h"
 #include "modules/module_view.h"
 
 namespace host::modules::ar {
 namespace {
 
-constexpr ModuleField kFields[] = {{1, "IDKEY", kText, 24}, {2, "LINENO", kInt32, 4}};
-constexpr std::int32_t kKey0[] = {1, 2};
+constexpr ModuleField kFields[] = {
+    {1, "CODEPYMTYP", kText, 2}, {2, "CNTBTCH", kDecimal, 5}, {3, "CNTITEM", kDecimal, 5},
+    {4, "OPTFIELD", kText, 12},  {5, "VALUE", kText, 60},     {6, "TYPE", kInt16, 2},
+};
+constexpr std::int32_t kKey0[] = {1, 2, 3, 4};
 constexpr ModuleKey kKeys[] = {kKey0};
 constexpr const char* kPartners[] = {"AR0042"};
 
-const ModuleView kView({.roto_id = "AR0406", .table = "AR0406", .fields = kFields, .keys = kKeys,
-                        .partners = kPartners});
+Status NewRow(qm::framework::Instance& in) {
+  return in.init_mode == 8 ? 0 : ledger::TakeFromPartner(in, 0, {1, 2, 3});
+}
+
+const ModuleView kView({.roto_id = "AR0406", .table = "ARTCRO", .fields = kFields, .keys = kKeys,
+                        .partners = kPartners},
+                       Hooks{.record_init = NewRow});
 
 }  // namespace
 }  // namespace host::modules::ar

@@ -93,6 +93,32 @@ Status TakeFromPartner(Instance& in, int slot, std::initializer_list<std::int32_
   return 0;
 }
 
+Status NewDocument(Instance& in, int slot, std::initializer_list<std::int32_t> fields,
+                   std::int32_t number_field, int fixed) {
+  Status s = TakeFromPartner(in, slot, fields);
+  if (!IsError(s) && number_field != 0) s = NumberNext(in, number_field, fixed);
+  return s;
+}
+
+Status InsertCounted(Instance& in, const CountedDocument& d) {
+  const core::Decimal amount = DecimalOf(in, d.amount).Abs();
+  Status s = PutDecimal(in, d.counted, amount);
+  if (!IsError(s)) s = qm::framework::VwInsert(in);
+  if (!IsError(s)) s = AddToBatch(in, d.batch_slot, d.batch_count, d.batch_total, 1, amount);
+  return s;
+}
+
+Status UpdateCounted(Instance& in, const CountedDocument& d) {
+  const core::Decimal amount = DecimalOf(in, d.amount).Abs();
+  core::Decimal moved;
+  amount.Sub(DecimalOf(in, d.counted), &moved);
+  Status s = PutDecimal(in, d.counted, amount);
+  if (!IsError(s)) s = qm::framework::VwUpdate(in);
+  if (!IsError(s) && !moved.IsZero())
+    s = AddToBatch(in, d.batch_slot, d.batch_count, d.batch_total, 0, moved);
+  return s;
+}
+
 Status AddToBatch(Instance& in, int slot, std::int32_t count_field, std::int32_t amount_field,
                   std::int32_t count, const core::Decimal& amount) {
   const QmViewHandle batch = in.slots[slot].pair;

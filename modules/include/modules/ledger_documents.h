@@ -41,6 +41,27 @@ Status NumberNext(Instance& in, std::int32_t field, int fixed);
 core::Decimal DecimalOf(Instance& in, std::int32_t field);
 Status PutDecimal(Instance& in, std::int32_t field, const core::Decimal& value);
 
+// Record initialisation of a document, line or optional field: `fields`
+// (the same numbers in both views) from the view composed in partner slot
+// `slot`, then `number_field` numbered after the highest under the first
+// `fixed` key-0 segments (no numbering when `number_field` is 0).
+Status NewDocument(Instance& in, int slot, std::initializer_list<std::int32_t> fields,
+                   std::int32_t number_field, int fixed);
+
+// A document that its batch counts: its amount field, the field that keeps
+// what the batch counted, and the batch's count and total fields (the batch
+// composed in slot `batch_slot`).
+struct CountedDocument {
+  int batch_slot = 0;
+  std::int32_t amount = 0, counted = 0, batch_count = 0, batch_total = 0;
+};
+// Insert: the document's absolute amount into `counted`, the insert, then 1
+// and the amount added to its batch.
+Status InsertCounted(Instance& in, const CountedDocument& d);
+// Update: the update, then the batch's total moved by the change of the
+// absolute amount since it was counted.
+Status UpdateCounted(Instance& in, const CountedDocument& d);
+
 // Adds `count` and `amount` to the count and amount fields of the batch
 // composed in slot `slot` and updates it; nothing when the slot is empty.
 Status AddToBatch(Instance& in, int slot, std::int32_t count_field, std::int32_t amount_field,

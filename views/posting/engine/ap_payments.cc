@@ -337,7 +337,9 @@ Status ApPaymentPost(Instance& in, const Rec& h, const Rec& d, std::string_view 
   s << SvUpdate(p.view()) << p.Mode(0, true);
   if (IsError(s.s)) return Failed(in, "XApiPostAP", s.s);
   b.ledger_batch = Trimmed(b.ledgers.current_batch);
-  b.ledger_entry = p.Text(tcr::kEntry).substr(0, 4);
+  // The number whole (ARAPENTRY holds nine digits): cut to four, payment
+  // 10000 of a batch would name payment 1000.
+  b.ledger_entry = p.Text(tcr::kEntry);
   LedgerBatchTotalAdd(in, "PY", h, d);
   return 0;
 }

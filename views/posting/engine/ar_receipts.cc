@@ -1,16 +1,522 @@
-// QM0095 posting: the A/R receipt or refund of an allocating detail of an
-// A/R entry (ledger_dispatch.h).
+// QM0095 posting: the A/R receipt (XApiPostAR) or refund (XApiPostARRefund)
+// of an allocating detail of an A/R entry, with their lines, adjustment
+// lines and optional fields (ledger_dispatch.h).
+#include <cstdio>
+
 #include "batch_posting.h"
 #include "diagnostics.h"
+#include "framework/message_posting.h"
+#include "framework/meters.h"
+#include "framework/routines.h"
+#include "gl_transfer.h"
+#include "gl_values.h"
+#include "host/db/filter.h"
+#include "host/services/company_data.h"
+#include "host/services/currency_converter.h"
+#include "host/services/session.h"
 
 namespace qm::posting {
 
-Status ArDocumentPost(Instance& in, const Rec&, const Rec&, std::string_view,
-                      std::string_view) {
-  // The receipt and refund writers are not built yet: the entry is refused.
-  BatchRunOf(in).ledgers.last_status = 1000;
-  Diagnostics(in, "XApiPostAR", 1000);
-  return 1000;
+using namespace framework;
+using glentries::Trimmed;
+using host::core::Date;
+using host::core::Decimal;
+
+namespace {
+
+constexpr Status kFailed = 1000;
+constexpr std::int16_t kSelect = 0, kPrepay = 1, kUnapplied = 2, kApplyDocument = 3;
+constexpr std::int16_t kModeAny = 10;
+constexpr std::int32_t kAdjustmentsFailed = 38021, kRefundFailed = 38023;
+constexpr std::string_view kMarker = "~DONOTKEEP~";
+
+// Receipt header (AR0042), applied line (AR0044), adjustment line (AR0045).
+namespace tcr {
+constexpr std::int32_t kEntry = 3, kCheque = 4, kCustomer = 5, kDate = 6, kDescription = 7,
+                       kNote = 8, kAmount = 9, kBankAmount = 10, kCustomerRate = 11,
+                       kCustomerRateSet = 12, kBankRateType = 18, kBankRate = 19, kKind = 21,
+                       kDocType = 22, kPrepayDocument = 25, kYear = 31, kPeriod = 32,
+                       kPayor = 33, kCustomerRateDate = 34, kCustomerRateType = 35,
+                       kBankRateDate = 37, kAdjustment = 39, kHomeAmount = 41, kMatch = 42,
+                       kBankRateOp = 44, kCustomerRateOp = 45, kJob = 51, kCommand = 56,
+                       kSource = 57, kDrillApp = 65, kDrillType = 66, kDrillLink = 67,
+                       kHomeAdjustment = 114, kEnteredBy = 128;
+}  // namespace tcr
+namespace tcp {
+constexpr std::int32_t kCustomer = 5, kDocument = 6, kPayment = 7, kAmount = 10, kDiscount = 11,
+                       kJobLines = 13, kAdjDescription = 15, kAdjReference = 16,
+                       kPrepayDocument = 18, kDocType = 19, kTransType = 28;
+}  // namespace tcp
+namespace tcu {
+constexpr std::int32_t kSequence = 5, kAmount = 7, kAccount = 9;
+}  // namespace tcu
+// Refund header (AR0141) and line (AR0142).
+namespace rfh {
+constexpr std::int32_t kNumber = 2, kDescription = 3, kYear = 5, kPeriod = 6, kCustomer = 7,
+                       kReference = 8, kAmount = 10, kCurrency = 11, kRateType = 12,
+                       kRateDate = 13, kRate = 14, kRateOp = 15, kRateSet = 16, kDate = 17,
+                       kBusinessDate = 18, kSource = 22, kMulticurrency = 32, kBank = 36,
+                       kCheque = 39, kBankCurrency = 41, kBankRateType = 42, kBankRateDate = 43,
+                       kBankRate = 44, kBankRateOp = 45, kBankRateSet = 46, kHomeAmount = 49,
+                       kCommand = 61;
+}  // namespace rfh
+namespace rfd {
+constexpr std::int32_t kDocument = 4, kPayment = 5, kTransType = 6, kAmount = 20, kJob = 23,
+                       kDocDate = 51, kCustomer = 57, kCommand = 59;
+}  // namespace rfd
+
+Status Failed(Instance& in, std::string_view what, Status s) {
+  BatchRunOf(in).ledgers.last_status = s;
+  Diagnostics(in, what, IsError(s) ? s : kFailed);
+  return kFailed;
+}
+
+std::string Text(const Rec& r, std::string_view block, std::string_view field) {
+  return r.Text(std::string(block) + std::string(field));
+}
+
+// The receipt's texts by the bank's choices (SENDARDESC, SENDARPAY).
+std::string ReceiptText(Instance& in, std::string_view choice_field) {
+  BatchRun& b = BatchRunOf(in);
+  const Rec bank = SlotRec(in, kBank);
+  glentries::GLTextSource source{&b.gl_entry, &b.gl_detail, b.bank.code,
+                                 RunStateOf(in).options.npstseqn};
+  return glentries::GLTextCompose(bank.I16(choice_field), false, 60, "AR", source);
+}
+
+bool JobCostLinesNeeded(Instance& in, const Rec& sd) {
+  return in.support.session_block.app_pm != 0 && sd.I16("SWJOB") == 1;
+}
+
+// The adjustment lines of the current applied document (XApiPostARadj).
+Status AdjustmentLines(Instance& in, const Rec& sd) {
+  BatchRun& b = BatchRunOf(in);
+  const Rec ad = LedgerReader(in, kLedgerAdjustments);
+  const LedgerRec adj = LedgerSlot(in, kAR0045);
+  const std::string filter = EntryFilter(b) + " AND DOCNUMBER = " +
+                             host::db::FilterQuote(sd.Raw("DOCNUMBER")) +
+                             " AND PAYNUMBER = " + std::to_string(sd.I32("PAYNUMBER"));
+  LedgerSteps s;
+  s << (ad.open() ? SvBrowse(ad.view(), filter.c_str(), 1) : vs::kSubviewLoad);
+  bool first = true;
+  while (!IsError(s.s) && !IsError(SvFetch(ad.view()))) {
+    if (first) s << adj.PutI32(tcu::kSequence, 0) << SvInit(adj.view());
+    first = false;
+    s << SvRecordClear(adj.view()) << SvRecordInitEx(adj.view(), 0)
+      << adj.PutText(tcu::kAccount, ad.Raw("ACCTID"))
+      << adj.PutDec(tcu::kAmount, ad.Dec("DISTAMOUNT")) << SvInsert(adj.view());
+  }
+  if (IsError(s.s)) {
+    b.ledgers.last_status = s.s;
+    Diagnostics(in, "XApiPostARadj", s.s);
+    ErrPost(in, kAdjustmentsFailed, MessageArg::Text(Trimmed(b.ledgers.current_batch)),
+            MessageArg::Text(StatusText(s.s)));
+    return kFailed;
+  }
+  return 0;
+}
+
+// The document's optional fields from the entry header's values: setup
+// location `location` of AR0500, written into `target` with its fields
+// OPTFIELD, VALUE and TYPE at `first`, `first` + 1 and + 2.
+Status OptionalFields(Instance& in, int target, std::int32_t first, std::int16_t location,
+                      std::string_view diagnostic) {
+  BatchRun& b = BatchRunOf(in);
+  const Rec values = LedgerReader(in, kLedgerHeaderValues);
+  const Rec setup = SlotRec(in, kOptFieldSetup);
+  const LedgerRec ar_setup = LedgerSlot(in, kAR0500);
+  const LedgerRec opt = LedgerSlot(in, target);
+  if (!values.open()) return vs::kSubviewLoad;
+  Status s = SvBrowse(values.view(), EntryFilter(b).c_str(), 1);
+  while (!IsError(s) && !IsError(SvFetch(values.view()))) {
+    const std::string field = values.Raw("OPTFIELD");
+    if (IsError(SvInit(setup.view())) || IsError(setup.PutI16("LOCATION", 0)) ||
+        IsError(setup.PutText("OPTFIELD", field)) || IsError(SvRead(setup.view())) ||
+        setup.I16("SWAR") == 0)
+      continue;
+    if (IsError(SvInit(ar_setup.view())) || IsError(ar_setup.PutI16(1, location)) ||
+        IsError(ar_setup.PutText(2, field)) || IsError(SvRead(ar_setup.view())))
+      continue;
+    if (IsError(SvRecordInitEx(opt.view(), 0))) continue;
+    LedgerSteps w;
+    w << opt.PutText(first, field);
+    const bool present = !IsError(w.s) && !IsError(SvRead(opt.view()));
+    if (!present) w << opt.PutText(first, field);
+    w << opt.PutText(first + 1, values.Raw("VALUE")) << opt.PutI16(first + 2, values.I16("TYPE"))
+      << (present ? SvUpdate(opt.view()) : SvInsert(opt.view()));
+    if (IsError(w.s)) {
+      Diagnostics(in, diagnostic, w.s);
+      return w.s;
+    }
+  }
+  return 0;
+}
+
+// The currencies of the entry's three rate blocks.
+struct Currencies {
+  std::string bank, bank_home, entry, entry_home, customer, customer_home;
+  bool BankForeign() const { return bank != bank_home; }
+  bool EntryForeign() const { return entry != entry_home; }
+  bool CustomerForeign() const { return customer != customer_home; }
+};
+Currencies CurrenciesOf(const Rec& h) {
+  return {h.Text("BK2GLCURSR"), h.Text("BK2GLCURHM"), h.Text("BT2GLCURSR"),
+          h.Text("BT2GLCURHM"), h.Text("MS2GLCURSR"), h.Text("MS2GLCURHM")};
+}
+
+// Step 4 of the receipt: its rates.
+Status ReceiptRates(const LedgerRec& r, const Rec& h, const Currencies& c) {
+  LedgerSteps s;
+  if (c.entry == c.customer && c.entry == c.bank && c.entry == c.entry_home) return 0;
+  if (c.CustomerForeign())
+    s << r.PutI16(tcr::kCustomerRateSet, 1, true) << r.Mode(kModeAny)
+      << r.PutDay(tcr::kCustomerRateDate, h.Day("MS2GLDATE"), true) << r.Mode(0)
+      << r.PutText(tcr::kCustomerRateType, h.Text("MS2GLRTTYP"), true)
+      << r.PutI16(tcr::kCustomerRateOp, h.I16("MS2GLOP"), true)
+      << r.PutDec(tcr::kCustomerRate, h.Dec("MS2GLRATE"), true)
+      << r.PutI16(tcr::kCustomerRateSet, 1, true);
+  if (c.entry != c.customer || !c.BankForeign()) {
+    const bool foreign = c.EntryForeign() || c.BankForeign();
+    if (foreign) s << r.Mode(kModeAny);
+    s << r.PutDay(tcr::kBankRateDate, h.Day("BT2GLDATE"), true);
+    if (foreign) s << r.Mode(0);
+    s << r.PutText(tcr::kBankRateType, h.Text("BT2GLRTTYP"), true)
+      << r.PutI16(tcr::kBankRateOp, h.I16("BT2GLOP"), true)
+      << r.PutDec(tcr::kBankRate, h.Dec("BT2GLRATE"), true);
+  } else {
+    // The homes compared with the homes: compared with the source
+    // currencies the customer's date could never be taken here.
+    const bool bank_date = c.bank != c.customer || c.bank != c.entry ||
+                           c.bank_home != c.entry_home || c.bank_home != c.customer_home;
+    s << r.Mode(kModeAny)
+      << r.PutDay(tcr::kBankRateDate, h.Day(bank_date ? "BK2GLDATE" : "MS2GLDATE"), true)
+      << r.Mode(0) << r.PutText(tcr::kBankRateType, h.Text("BK2GLRTTYP"), true)
+      << r.PutI16(tcr::kBankRateOp, h.I16("BK2GLOP"), true)
+      << r.PutDec(tcr::kBankRate, h.Dec("BK2GLRATE"), true);
+  }
+  return s.s;
+}
+
+// Step 6 of the receipt: its amount by the three currencies.
+Decimal ReceiptAmount(const Rec& d, const Currencies& c) {
+  if (!c.BankForeign() && !c.EntryForeign()) return d.Dec("BKAMOUNT");
+  if (!c.BankForeign()) return d.Dec("DTLAMOUNT");
+  if (c.EntryForeign() && c.CustomerForeign()) return d.Dec("BKAMOUNT");
+  if (!c.EntryForeign() && !c.CustomerForeign()) return d.Dec("BKAMOUNT");
+  if (c.bank == c.entry && c.customer != c.entry) return d.Dec("DTLAMOUNT");
+  return d.Dec("MISCAMOUNT");
+}
+
+Status ReceiptPost(Instance& in, const Rec& h, const Rec& d) {
+  BatchRun& b = BatchRunOf(in);
+  const RunState& st = RunStateOf(in);
+  const LedgerRec r = LedgerSlot(in, kAR0042), line = LedgerSlot(in, kAR0044);
+  const Rec sd = LedgerReader(in, kLedgerSubDetails);
+  if (!r.open() || !line.open() || !sd.open()) return Failed(in, "XApiPostAR", vs::kSubviewLoad);
+  const std::int16_t mode = d.I16("ALLOCMODE");
+  const Currencies c = CurrenciesOf(h);
+  const std::string customer = h.Raw("MISCCODE");
+
+  // 1 and 2. A new receipt of its kind.
+  LedgerSteps s;
+  s << SvRecordClear(r.view()) << SvRecordInitEx(r.view(), 0) << r.PutText(tcr::kSource, "QM", true)
+    << r.PutText(tcr::kCustomer, customer, true)
+    << r.PutI16(tcr::kKind, static_cast<std::int16_t>(mode + 1), true)
+    << r.PutI16(tcr::kCommand, 0) << SvProcess(r.view());
+  if (mode == kPrepay) {
+    s << r.PutI16(tcr::kDocType, static_cast<std::int16_t>(sd.I16("DOCTYPE") + 2), true)
+      << r.PutText(tcr::kMatch, kMarker, true)
+      << r.PutText(tcr::kPrepayDocument, sd.Raw("DOCNUMBER"), true);
+  } else if (mode == kApplyDocument) {
+    s << r.PutI16(tcr::kDocType, 1, true)
+      << r.PutText(tcr::kMatch, d.Raw("RCPTDESC").substr(0, 22), true);
+  } else {
+    s << r.PutI16(tcr::kDocType, 1, true) << r.PutText(tcr::kMatch, kMarker, true);
+  }
+  // 3. The cheque number, date, texts and period.
+  s << r.PutText(tcr::kCheque, mode == kApplyDocument ? d.Raw("ACCTTAXUF").substr(0, 24)
+                                                      : h.Raw("CUSTCHQNO"), true);
+  if (!IsError(s.s) && IsError(r.PutDay(tcr::kDate, h.Day("DATE"), true)))
+    s << r.PutDay(tcr::kDate, h.Day("DATE"));
+  s << r.PutText(tcr::kDescription, ReceiptText(in, "SENDARDESC"), true) << r.Mode(kModeAny)
+    << r.PutText(tcr::kYear, h.Raw("FISCYR"), true) << r.PutText(tcr::kPeriod, h.Raw("PERIOD"), true)
+    << r.Mode(0) << r.PutText(tcr::kPayor, ReceiptText(in, "SENDARPAY"), true)
+    << r.PutText(tcr::kEnteredBy, h.Raw("ENTEREDBY"));
+  // 4 and 5. Rates, the note naming the entry.
+  s << ReceiptRates(r, h, c);
+  char note[kMessageFormatSize] = {};
+  MessageFormat(in, 37979, b.batch_id, b.entry_no, {}, note, 60);
+  s << r.PutText(tcr::kNote, Trimmed(std::string(note, 60)), true);
+  // 6. The amounts.
+  if (mode != kApplyDocument) {
+    s << r.PutDec(tcr::kAmount, ReceiptAmount(d, c), true);
+    if (!c.EntryForeign() && c.entry != c.bank)
+      s << r.PutDec(tcr::kBankAmount, d.Dec("DTLAMOUNT"), true);
+    if (c.entry == c.customer && c.customer == c.bank_home && c.BankForeign())
+      s << r.PutDec(tcr::kHomeAmount, d.Dec("DTLAMOUNT"));
+  }
+  if (IsError(s.s)) return Failed(in, "XApiPostAR", s.s);
+
+  // 7. The lines.
+  bool wrote_line = false;
+  const auto journal = [&]() {
+    wrote_line = true;
+    return PostJrnlSbDtlAdd(in);
+  };
+  if (mode == kSelect || mode == kApplyDocument) {
+    s << SvOrder(line.view(), 0);
+    Status browse = SvBrowse(sd.view(), EntryFilter(b).c_str(), 1);
+    while (!IsError(s.s) && !IsError(browse) && !IsError(SvFetch(sd.view()))) {
+      char meter[128];
+      std::snprintf(meter, sizeof meter, "%s %s %s %s", b.batch_id.c_str(), b.entry_no.c_str(),
+                    d.Raw("DETAILNO").c_str(), sd.Text("DOCNUMBER").c_str());
+      MeterText(in, 37961, meter);
+      if (JobCostLinesNeeded(in, sd)) return Failed(in, "XApiPJCPostAR", kFailed);
+      s << SvRecordClear(line.view()) << SvRecordInitEx(line.view(), 0)
+        << line.PutI16(tcp::kDocType, 1, true);
+      if (!Trimmed(sd.Raw("IDCUST")).empty())
+        s << line.PutText(tcp::kCustomer, sd.Raw("IDCUST"), true)
+          << line.PutI16(tcp::kDocType, 1, true);
+      s << line.PutText(tcp::kDocument, sd.Raw("DOCNUMBER"))
+        << line.PutI16(tcp::kPayment, sd.I16("PAYNUMBER"))
+        << line.PutDec(tcp::kAmount, sd.Dec("APPLAMOUNT"), true)
+        << line.PutDec(tcp::kDiscount, sd.Dec("DISCOUNT"))
+        << line.PutText(tcp::kAdjReference, sd.Raw("ADJREF"), true)
+        << line.PutText(tcp::kAdjDescription, sd.Raw("ADJDESC"), true);
+      if (IsError(s.s)) return Failed(in, "XApiPostAR", s.s);
+      if (sd.I16("SWJOB") == 0 && IsError(AdjustmentLines(in, sd))) return kFailed;
+      s << SvInsert(line.view());
+      if (IsError(s.s)) return Failed(in, "XApiPostAR", s.s);
+      if (IsError(journal())) return kFailed;
+    }
+  } else if (mode == kPrepay) {
+    if (JobCostLinesNeeded(in, sd)) return Failed(in, "XApiPJCPostAR", kFailed);
+    const auto type = static_cast<std::int16_t>(sd.I16("DOCTYPE") + 2);
+    s << SvRecordClear(line.view()) << SvRecordInitEx(line.view(), 0)
+      << line.PutText(tcp::kPrepayDocument, sd.Raw("DOCNUMBER"), true)
+      << line.PutI16(tcp::kDocType, type, true) << line.PutI16(tcp::kTransType, type, true)
+      << line.PutDec(tcp::kAmount, sd.Dec("APPLAMOUNT"), true);
+    if (sd.I16("SWJOB") == 1) s << r.PutI16(tcr::kJob, 1);
+    s << SvInsert(line.view());
+    if (IsError(s.s)) return Failed(in, "XApiPostAR", s.s);
+    if (IsError(journal())) return kFailed;
+    if (c.entry != c.customer || c.entry != c.bank || c.entry != c.entry_home) {
+      if (c.CustomerForeign()) s << r.PutDay(tcr::kCustomerRateDate, h.Day("MS2GLDATE"), true);
+      if (c.entry == c.customer && c.BankForeign())
+        s << r.PutDay(tcr::kBankRateDate, h.Day("BT2GLDATE"), true);
+    }
+  } else if (mode == kUnapplied) {
+    s << SvRecordClear(line.view()) << SvRecordInitEx(line.view(), 0)
+      << line.PutI16(tcp::kDocType, 1, true) << line.PutI16(tcp::kTransType, 5, true)
+      << line.PutDec(tcp::kAmount, d.Dec("MISCAMOUNT"), true) << SvInsert(line.view());
+    if (IsError(s.s)) return Failed(in, "XApiPostAR", s.s);
+    if (IsError(journal())) return kFailed;
+  }
+  if (const Status j = PostJrnlSbDtlPost(in); IsError(j)) return Failed(in, "XApiPostAR", j);
+  // 8 and 9.
+  if (mode == kSelect && !c.EntryForeign() && c.entry != c.bank && wrote_line)
+    s << r.PutDec(tcr::kAdjustment,
+                  glentries::Plus(d.Dec("DTLAMOUNT"), d.Dec("TAXAMOUNT")), true);
+  if (mode != kPrepay) {
+    s << r.PutI16(tcr::kJob, 0);
+  } else if (sd.I16("SWJOB") == 1) {
+    s << r.PutI16(tcr::kJob, 1, true) << line.PutI16(tcp::kJobLines, 1) << SvUpdate(line.view());
+  }
+  if (IsError(s.s)) return Failed(in, "XApiPostAR", s.s);
+  // 10. Optional fields, then the receipt.
+  if (const Status o = OptionalFields(in, kAR0406, 4, 4, "XApiPostAROptionalFields - ARTCRO");
+      IsError(o))
+    return Failed(in, "XApiPostAR", o);
+  s << SvVerify(r.view());
+  if (r.Text(tcr::kMatch) == kMarker) s << r.PutText(tcr::kMatch, std::string(22, ' '), true);
+  Decimal link;
+  Decimal::Parse(glentries::GLTDrillDownLink(st.options.npstseqn, b.batch_id, b.entry_no), &link);
+  s << r.PutText(tcr::kDrillApp, "QM") << r.PutI16(tcr::kDrillType, 1)
+    << r.PutDec(tcr::kDrillLink, link) << SvInsert(r.view())
+    << SvPost(LedgerSlot(in, kAR0406).view());
+  // 11. A bank in a foreign currency, the customer's and the entry's one.
+  if (c.bank_home == c.entry_home && c.entry_home == c.customer_home && c.BankForeign() &&
+      c.entry == c.customer) {
+    if (Compare(r.Dec(tcr::kBankAmount), d.Dec("MISCAMOUNT")) != 0)
+      s << r.PutDec(tcr::kBankAmount, d.Dec("MISCAMOUNT").Abs())
+        << r.PutDec(tcr::kAdjustment, Decimal()) << SvUpdate(r.view());
+    if (Compare(r.Dec(tcr::kHomeAmount), d.Dec("GLAMOUNT")) != 0)
+      s << r.PutDec(tcr::kHomeAmount, d.Dec("GLAMOUNT").Abs())
+        << r.PutDec(tcr::kHomeAdjustment, Decimal()) << SvUpdate(r.view());
+  }
+  if (IsError(s.s)) return Failed(in, "XApiPostAR", s.s);
+  // 12. The receipt's entry number for the transaction.
+  b.ledger_batch = Trimmed(b.ledgers.current_batch);
+  b.ledger_entry = r.Text(tcr::kEntry);
+  LedgerBatchTotalAdd(in, "CA", h, d);
+  return 0;
+}
+
+}  // namespace
+
+std::string RefundDescription(std::string_view composed) {
+  std::string text = Trimmed(composed);
+  const auto first = text.find_first_not_of(' ');
+  text = first == std::string::npos ? std::string() : text.substr(first);
+  if (text.size() > 51) text.resize(51);
+  return text + "(From QM)";
+}
+
+std::string RefundChequeDigits(std::string_view reference) {
+  std::string r = Trimmed(reference);
+  const auto first = r.find_first_not_of(' ');
+  r = first == std::string::npos ? std::string() : r.substr(first);
+  if (r.size() <= 9) return r;
+  // Right-aligned in twelve, the last nine.
+  if (r.size() < 12) r = std::string(12 - r.size(), ' ') + r;
+  return r.substr(r.size() - 9);
+}
+
+namespace {
+
+Status RefundPost(Instance& in, const Rec& h, const Rec& d, std::string_view reference) {
+  BatchRun& b = BatchRunOf(in);
+  const LedgerRec f = LedgerSlot(in, kAR0141), line = LedgerSlot(in, kAR0142);
+  const LedgerRec batch = LedgerSlot(in, kAR0140);
+  const Rec sd = LedgerReader(in, kLedgerSubDetails);
+  const auto refused = [&](std::string_view what, Status s) {
+    Failed(in, what, s);
+    ErrPost(in, kRefundFailed, MessageArg::Text(Trimmed(b.ledgers.current_batch)),
+            MessageArg::Text(StatusText(s)));
+    return kFailed;
+  };
+  if (!f.open() || !line.open() || !sd.open()) return refused("XApiPostARRefund ARRFH", vs::kSubviewLoad);
+  const Currencies c = CurrenciesOf(h);
+  const std::string customer = h.Raw("MISCCODE");
+  const std::string today_block = c.entry != c.customer ? "BT2GL" : "MS2GL";
+
+  // 1 to 7. The header.
+  LedgerSteps s;
+  s << SvRecordClear(f.view()) << f.PutI32(1, 0) << SvRecordInitEx(f.view(), 0)
+    << f.PutText(rfh::kDescription, RefundDescription(ReceiptText(in, "SENDARDESC")), true)
+    << f.PutText(rfh::kCustomer, customer, true) << f.PutI16(rfh::kCommand, 0)
+    << SvProcess(f.view()) << SvRead(batch.view()) << f.Mode(kModeAny)
+    << f.PutText(rfh::kYear, h.Raw("FISCYR"), true) << f.PutText(rfh::kPeriod, h.Raw("PERIOD"), true)
+    << f.Mode(0) << f.PutText(rfh::kSource, "QM", true)
+    << f.PutText(rfh::kReference, reference, true) << f.PutI16(rfh::kRateSet, 0, true);
+  if (c.CustomerForeign())
+    s << f.PutI16(rfh::kRateSet, 1, true) << f.PutText(rfh::kCurrency, c.customer, true)
+      << f.PutDay(rfh::kRateDate, h.Day("MS2GLDATE"), true)
+      << f.PutText(rfh::kRateType, h.Text("MS2GLRTTYP"), true)
+      << f.PutDec(rfh::kRate, h.Dec("MS2GLRATE"), true)
+      << f.PutI16(rfh::kRateOp, h.I16("MS2GLOP"), true);
+  s << f.PutI16(rfh::kBankRateSet, 0, true);
+  const std::string& block = today_block;
+  const Decimal rate = h.Dec(block + "RATE");
+  s << f.PutText(rfh::kBank, b.bank.code.substr(0, 8), true)
+    << f.PutI16(rfh::kBankRateSet, Compare(rate, Decimal::FromInt(1)) != 0 ? 1 : 0, true)
+    << f.PutText(rfh::kBankCurrency, Text(h, block, "CURSR"), true)
+    << f.PutDay(rfh::kBankRateDate, h.Day(block + "DATE"), true)
+    << f.PutText(rfh::kBankRateType, Text(h, block, "RTTYP"), true)
+    << f.PutDec(rfh::kBankRate, rate, true) << f.PutI16(rfh::kBankRateOp, h.I16(block + "OP"), true)
+    << f.PutText(rfh::kBank, b.bank.code.substr(0, 8), true);
+  if (c.CustomerForeign() || c.BankForeign())
+    s << f.PutI16(rfh::kBankRateSet, 1, true) << f.PutI16(rfh::kRateSet, 1, true)
+      << f.PutI16(rfh::kMulticurrency, 1, true);
+  if (!c.EntryForeign()) s << f.PutI16(rfh::kBankRateSet, 0, true);
+  Decimal cheque;
+  Decimal::Parse(RefundChequeDigits(reference), &cheque);
+  s << f.PutDay(rfh::kDate, in.session_date, true) << f.PutDay(rfh::kBusinessDate, in.session_date, true)
+    << f.PutDec(rfh::kCheque, cheque, true);
+  if (IsError(s.s)) return refused("XApiPostARRefund ARRFH", s.s);
+
+  // 8 and 9. The lines, the last taking the converted amounts' difference.
+  std::int32_t documents = 0;
+  for (Status browse = SvBrowse(sd.view(), EntryFilter(b).c_str(), 1);
+       !IsError(browse) && !IsError(SvFetch(sd.view()));)
+    ++documents;
+  const host::services::Session* session = SessionOf(in);
+  Decimal sum;
+  const auto convert = [&](const Decimal& amount, std::string_view from, Decimal* out) -> Status {
+    host::services::CurrencyConverter converter;
+    const std::string functional = c.customer_home;
+    if (session == nullptr ||
+        host::services::CurrencyConverter::Create(*session, Text(h, from, "CURSR"), functional,
+                                                  h.Day(std::string(from) + "DATE"), &converter) != 0)
+      return kFailed;
+    converter.SetRateType(Text(h, from, "RTTYP"));
+    converter.ForceRate(h.Dec(std::string(from) + "RATE"),
+                        static_cast<host::services::RateOperation>(h.I16(std::string(from) + "OP")));
+    return from == "MS2GL" ? converter.ToFunctional(amount, out) : converter.ToSource(amount, out);
+  };
+  Status browse = SvBrowse(sd.view(), EntryFilter(b).c_str(), 1);
+  while (!IsError(s.s) && !IsError(browse) && !IsError(SvFetch(sd.view()))) {
+    char meter[128];
+    std::snprintf(meter, sizeof meter, "%s %s %s %s", b.batch_id.c_str(), b.entry_no.c_str(),
+                  d.Raw("DETAILNO").c_str(), sd.Text("DOCNUMBER").c_str());
+    MeterText(in, 37961, meter);
+    Decimal amount;
+    if (c.entry == c.customer) {
+      amount = sd.Dec("APPLAMOUNT").Abs();
+    } else if (documents < 2) {
+      amount = d.Dec("DTLAMOUNT").Abs();
+    } else {
+      Decimal functional;
+      if (IsError(convert(sd.Dec("APPLAMOUNT"), "MS2GL", &functional)))
+        return refused("XApiPostARRefund ARRFD", kFailed);
+      amount = functional;
+      if (c.EntryForeign() && IsError(convert(functional, "BT2GL", &amount)))
+        return refused("XApiPostARRefund ARRFD", kFailed);
+      amount = amount.Abs();
+      sum = glentries::Plus(sum, amount);
+    }
+    const bool job = sd.I16("SWJOB") == 1;
+    s << SvRecordClear(line.view()) << SvRecordInitEx(line.view(), 0)
+      << line.PutText(rfd::kCustomer, customer, true)
+      << line.PutText(rfd::kDocument, sd.Raw("DOCNUMBER"), true)
+      << line.PutDec(rfd::kAmount, amount, true) << line.PutI16(rfd::kTransType, 2, true)
+      << line.PutI16(rfd::kPayment, 1, true);
+    if (job) s << line.PutI16(rfd::kJob, 1, true);
+    s << line.PutI16(rfd::kCommand, job ? 1 : 0) << SvProcess(line.view())
+      << line.PutDay(rfd::kDocDate, sd.Day("DATEDOC"), true) << SvInsert(line.view());
+  }
+  if (IsError(s.s)) return refused("XApiPostARRefund ARRFD", s.s);
+  if (c.entry != c.customer && documents > 1) {
+    Decimal target, total;
+    d.Dec("DTLAMOUNT").Abs().Round(2, &target);
+    sum.Round(2, &total);
+    Decimal difference;
+    target.Sub(total, &difference);
+    if (!difference.IsZero())
+      s << line.PutDec(rfd::kAmount, glentries::Plus(line.Dec(rfd::kAmount), difference), true)
+        << SvUpdate(line.view());
+    if (IsError(s.s)) return refused("XApiPostARRefund ARRFD", s.s);
+  }
+  // 10 to 12. The amount, optional fields, the refund.
+  Decimal amount = d.Dec("MISCAMOUNT");
+  if (!c.BankForeign() && !c.EntryForeign())
+    amount = d.Dec("BKAMOUNT");
+  else if (!c.BankForeign() && c.EntryForeign() && c.CustomerForeign())
+    amount = d.Dec("DTLAMOUNT");
+  else if (c.BankForeign() && c.EntryForeign() && c.CustomerForeign())
+    amount = d.Dec("GLAMOUNT");
+  s << f.PutDec(rfh::kAmount, amount.Abs()) << f.PutDec(rfh::kHomeAmount, amount.Abs());
+  if (IsError(s.s)) return refused("XApiPostARRefund ARRFH", s.s);
+  if (const Status o = OptionalFields(in, kAR0143, 3, 7, "XApiPostAROptionalFields - ARRFHO");
+      IsError(o))
+    return refused("XApiPostARRefund ARRFH", o);
+  // The number whole (ARAPENTRY holds nine digits): cut to four, refund
+  // 10000 of a batch would name refund 1000.
+  b.ledger_entry = f.Text(rfh::kNumber);
+  s << f.Mode(kModeAny) << SvInsert(f.view()) << f.Mode(0)
+    << SvPost(LedgerSlot(in, kAR0143).view());
+  if (IsError(s.s)) return refused("XApiPostARRefund ARRFH", s.s);
+  b.ledger_batch = Trimmed(b.ledgers.current_batch);
+  LedgerBatchTotalAdd(in, "ARRF", h, d);
+  return 0;
+}
+
+}  // namespace
+
+Status ArDocumentPost(Instance& in, const Rec& h, const Rec& d, std::string_view,
+                      std::string_view reference) {
+  if (BatchRunOf(in).ledgers.refund) return RefundPost(in, h, d, reference);
+  return ReceiptPost(in, h, d);
 }
 
 }  // namespace qm::posting

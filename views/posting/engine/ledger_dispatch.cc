@@ -109,6 +109,12 @@ Rec LedgerReader(Instance& in, int slot) {
 std::string LedgerRec::Text(std::int32_t field) const {
   const Shape f = ShapeOf(view_, field);
   if (f.size <= 0) return {};
+  // A number field (a document's entry number) as its digits.
+  using host::core::FieldType;
+  if (f.type == static_cast<std::int16_t>(FieldType::kDecimal) ||
+      f.type == static_cast<std::int16_t>(FieldType::kInt16) ||
+      f.type == static_cast<std::int16_t>(FieldType::kInt32))
+    return Dec(field).ToString();
   std::string out(f.size, ' ');
   if (IsError(SvGet(view_, field, out.data(), f.size))) return {};
   for (char& c : out)
@@ -360,6 +366,9 @@ Status SubledgerDocumentDispatch(Instance& in, const Rec& h, const Rec& d) {
     ErrPost(in, kNoDocuments);
     return kFailed;
   }
+  // An entry without applied documents (Unapplied Cash) writes its journal
+  // row from a blank document, not from the previous entry's last one.
+  if (!documents) SvRecordClear(sd.view());
   const std::string reference = LeftAligned(b.entry_ref, kReferenceSize);
   std::string description = h.Text("TEXTDESC");
   if (Trimmed(description).empty()) description = b.entry_desc;

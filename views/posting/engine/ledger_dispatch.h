@@ -117,6 +117,13 @@ Status PostJrnlSbDtlPost(Instance& in);
 // XApiPostAP: the A/P payment of the current detail.
 Status ApPaymentPost(Instance& in, const Rec& header, const Rec& detail,
                      std::string_view description, std::string_view reference);
+// The refund's cheque number (its field 39) from the entry's reference: the
+// reference's digits as typed up to nine characters; a longer one
+// right-aligned in twelve and its last nine taken.
+std::string RefundChequeDigits(std::string_view reference);
+// The refund's description: the text composed by the bank's choice, trimmed,
+// cut to 51 characters, and "(From QM)" (60 at most).
+std::string RefundDescription(std::string_view composed);
 // XApiPostAR or XApiPostARRefund: the A/R receipt or refund of the current
 // detail.
 Status ArDocumentPost(Instance& in, const Rec& header, const Rec& detail,

@@ -1,7 +1,7 @@
 // The ledger documents a posting run writes on the sample company: A/P
-// payments (and their batches) from A/P entries, read back through the A/P
-// stand-ins; the batch totals, the posting of the created batches after the
-// commit and the refusals.
+// payments from A/P entries, A/R receipts and refunds from A/R entries, and
+// their batches, read back through the ledger stand-ins; the batch totals,
+// the posting of the created batches after the commit and the refusals.
 //
 // The entries are made through the batch views; their applied documents are
 // then written as an import writes them (instance mode 1), the rows the
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ledger_dispatch.h"
 #include "sample_company.h"
 
 namespace qm::posting {
@@ -25,11 +26,15 @@ struct Applied {
 struct ApEntry {
   std::string reference;
   std::vector<Applied> documents;
+  // A/R entries (ENTRYTYPE 2): the customer in `vendor`, the amount
+  // received (negative: a refund); 0 takes the documents' sum.
+  bool receivable = false;
+  long amount = 0;
   // False: the documents are applied while the entry is saved but not
   // stored, so that the entry reaches posting without any.
   bool stored = true;
   std::string vendor = "1000";
-  std::string mode = "0";  // ALLOCMODE
+  std::string mode;  // ALLOCMODE; empty: the line's own
 };
 
 class LedgerDocuments : public ::testing::Test {
@@ -54,6 +59,12 @@ open ap AP0026
     for (const char* doc : {"INV-A1", "INV-A2", "INV-A3", "INV-A4", "Q\"D"})
       s += std::string("init ap\nput ap IDVEND 1000\nput ap IDINVC ") + Quoted(doc) +
            "\nput ap CNTPAYM 1\nput ap SWPAID 0\nput ap AMTPYMRMTC 1000\ninsert ap\nexpect 0\n";
+    // The customer's.
+    s += "open ar AR0037\n";
+    for (const char* doc : {"RC-1", "RC-2", "RC-3"})
+      s += std::string("init ar\nput ar IDCUST 1300\nput ar IDINVC ") + doc +
+           "\nput ar CNTPAYM 1\nput ar SWPAID 0\nput ar AMTDUETC 1000\nput ar AMTPYMRMTC 1000"
+           "\ninsert ar\nexpect 0\n";
     company_.Text(s);
   }
 
@@ -66,8 +77,8 @@ open ap AP0026
     return out + "\"";
   }
 
-  // A new batch of A/P entries, ready to post.
-  void MakeApBatch(const std::vector<ApEntry>& entries) {
+  // A new batch of A/P or A/R entries, ready to post.
+  void MakeBatch(const std::vector<ApEntry>& entries) {
     std::string s = R"(open c QM0009
 open h QM0010
 open d QM0011
@@ -91,12 +102,20 @@ expect 0
       ++entry;
       char entry_no[8];
       std::snprintf(entry_no, sizeof entry_no, "%05d", entry);
-      long total = 0;
-      for (const Applied& a : e.documents) total += std::stol(a.amount);
-      s += "init h\nput h ENTRYTYPE 1\nput h MISCCODE " + e.vendor +
-           " noverify\nput h REFERENCE " + Quoted(e.reference) +
-           "\ninit d\nput d SRCECODE PY\nput d CREDITAMT " +
-           std::to_string(total) + "\ninsert d\nexpect 0\n";
+      long total = e.amount;
+      if (total == 0)
+        for (const Applied& a : e.documents) total += std::stol(a.amount);
+      s += std::string("init h\nput h ENTRYTYPE ") + (e.receivable ? "2" : "1") +
+           "\nput h MISCCODE " + e.vendor + " noverify\nput h REFERENCE " + Quoted(e.reference) +
+           "\ninit d\n";
+      if (!e.mode.empty()) s += "put d ALLOCMODE " + e.mode + "\n";
+      if (!e.receivable)
+        s += "put d SRCECODE PY\nput d CREDITAMT " + std::to_string(total) + "\n";
+      else if (total < 0)
+        s += "put d SRCECODE PY\nput d CREDITAMT " + std::to_string(-total) + "\n";
+      else
+        s += "put d SRCECODE RC\nput d DTLAMOUNT " + std::to_string(total) + "\n";
+      s += "insert d\nexpect 0\n";
       for (const Applied& a : e.documents) {
         s += "init s\nput s IDCUST " + e.vendor + "\nput s DOCNUMBER " + Quoted(a.document) +
              "\nput s APPLAMOUNT " + a.amount + "\ninsert s\nexpect 0\n";
@@ -104,7 +123,7 @@ expect 0
           rows += "init x\nput x BATCHID 000001\nput x ENTRYNO " + std::string(entry_no) +
                 "\nput x DETAILNO 0000000200\nput x DOCNUMBER " + Quoted(a.document) +
                 "\nput x PAYNUMBER 1\nput x IDCUST " + e.vendor +
-                "\nput x ENTRYTYPE 1\nput x APPLAMOUNT " + a.amount + "\nput x DISCOUNT " +
+                "\nput x ENTRYTYPE " + (e.receivable ? "2" : "1") + "\nput x APPLAMOUNT " + a.amount + "\nput x DISCOUNT " +
                 a.discount + "\ninsert x\nexpect 0\n";
       }
       s += "update d\nexpect 0\ninsert h\nexpect 0\npost d\nexpect 0\n";
@@ -124,7 +143,7 @@ expect 0
 // cheque number, the note naming the entry and the drill-down link, and the
 // batch counts it.
 TEST_F(LedgerDocuments, ASelectPaymentWithThreeDocuments) {
-  MakeApBatch({{.reference = "123",
+  MakeBatch({{.reference = "123",
                 .documents = {{"INV-A1", "10"}, {"INV-A2", "20", "1"}, {"Q\"D", "30"}}}});
   Post("expect 0\nexpect message 37965\n");
   Check(R"(open b AP0030
@@ -195,7 +214,7 @@ expect d ARAPENTRY 1
 // commit.
 TEST_F(LedgerDocuments, TwoPaymentsShareABatchPostedAfterTheCommit) {
   Check("open o QM0001\nread o\nput o AUTOPOSTAP 1\nupdate o\nexpect 0\npost o\n");
-  MakeApBatch({{.reference = "201", .documents = {{"INV-A1", "15"}}},
+  MakeBatch({{.reference = "201", .documents = {{"INV-A1", "15"}}},
                {.reference = "202", .documents = {{"INV-A2", "25"}}}});
   Post("expect 0\nexpect message 37965\n");
   Check(R"(open b AP0030
@@ -220,7 +239,7 @@ expect t AMTRMIT 25
 // An A/P entry without applied documents is refused (38048, kind 16) and
 // writes no payment; the other entry of the batch is paid.
 TEST_F(LedgerDocuments, AnApEntryWithoutDocumentsIsRefused) {
-  MakeApBatch({{.reference = "301", .documents = {{"INV-A4", "8"}}, .stored = false},
+  MakeBatch({{.reference = "301", .documents = {{"INV-A4", "8"}}, .stored = false},
                {.reference = "302", .documents = {{"INV-A3", "5"}}}});
   // The entry is refused (38048). Its copy into an error batch is refused by
   // the entry view's own document check (an A/P entry must apply its
@@ -241,6 +260,137 @@ read c
 expect c SWTOPOST 1
 expect c CNTERROR 0
 )");
+}
+
+// A/R receipts: Select with two documents, a receipt line per document;
+// Unapplied Cash, one line of type 5 with the line's amount. Both in one
+// receipt batch of the bank.
+TEST_F(LedgerDocuments, ReceiptsOfSelectAndUnappliedCashShareABatch) {
+  MakeBatch({{.reference = "401",
+              .documents = {{"RC-1", "40"}, {"RC-2", "60"}},
+              .receivable = true,
+              .vendor = "1300"},
+             {.reference = "402", .receivable = true, .amount = 25, .vendor = "1300", .mode = "2"}});
+  Post("expect 0\nexpect message 37965\n");
+  Check(R"(open b AR0041
+browse b ""
+fetch b
+expect b CODEPYMTYP CA
+expect b CNTENTR 2
+expect b AMTENTR 125
+expect b SRCEAPPL QM
+fetch b
+expect error
+open r AR0042
+browse r ""
+fetch r
+expect r CNTITEM 1
+expect r IDCUST 1300
+expect r RMITTYPE 1
+expect r AMTRMIT 100
+expect r TXTRMITREF "Cash book batch 000001 entry 00001"
+expect r DRILDWNLK 111100001
+fetch r
+expect r CNTITEM 2
+expect r RMITTYPE 3
+expect r AMTRMIT 25
+fetch r
+expect error
+open l AR0044
+browse l ""
+fetch l
+expect l CNTITEM 1
+expect l IDINVC RC-1
+expect l AMTPAYM 40
+fetch l
+expect l IDINVC RC-2
+fetch l
+expect l CNTITEM 2
+expect l TRANSTYPE 5
+expect l AMTPAYM 25
+fetch l
+expect error
+open j QM0030
+browse j ""
+fetch j
+expect j DOCNUMBER RC-1
+fetch j
+expect j DOCNUMBER RC-2
+fetch j
+expect j ENTRYNO 00002
+expect j DOCNUMBER ""
+expect j APPLAMOUNT 0
+fetch j
+expect error
+open d QM0019
+browse d ""
+fetch d
+expect d ARAPBATCH 1
+expect d ARAPENTRY 1
+fetch d
+expect d ARAPBATCH 1
+expect d ARAPENTRY 2
+)");
+}
+
+// A negative amount on an A/R entry is a refund in a refund batch: its
+// description ends "(From QM)", its cheque number is the last nine digits
+// of a twelve-digit reference.
+TEST_F(LedgerDocuments, ANegativeReceiptIsARefundInARefundBatch) {
+  MakeBatch({{.reference = "123456789012",
+              .documents = {{"RC-3", "-30"}},
+              .receivable = true,
+              .vendor = "1300"}});
+  Post("expect 0\nexpect message 37965\n");
+  Check(R"qms(open b AR0140
+browse b ""
+fetch b
+expect b CNTBTCH 1
+expect b SRCEAPPL QM
+open f AR0141
+browse f ""
+fetch f
+expect f CNTITEM 1
+expect f IDCUST 1300
+expect f IDCHECK 456789012
+expect f TEXTDESC "Maple Construction West(From QM)"
+expect f IDREF 123456789012
+expect f AMTRFND 30
+open l AR0142
+browse l ""
+fetch l
+expect l IDINVC RC-3
+expect l AMTRFND 30
+open a AR0041
+browse a ""
+fetch a
+expect error
+)qms");
+}
+
+TEST(RefundCheque, TheReferencesLastNineDigits) {
+  struct Case {
+    std::string reference, digits;
+  } cases[] = {
+      {"123456789012", "456789012"}, {"1234567890  ", "234567890"}, {"  12345", "12345"},
+      {"123456789", "123456789"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RefundChequeDigits(c.reference), c.digits) << c.reference;
+}
+
+TEST(RefundDescription, EndsFromQmWithinSixty) {
+  const std::string long_text(58, 'x');
+  struct Case {
+    std::string composed, description;
+  } cases[] = {
+      {"  Maple Construction  ", "Maple Construction(From QM)"},
+      {"", "(From QM)"},
+      {long_text, std::string(51, 'x') + "(From QM)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RefundDescription(c.composed), c.description) << c.composed;
+    EXPECT_LE(RefundDescription(c.composed).size(), 60u);
+  }
 }
 
 }  // namespace
