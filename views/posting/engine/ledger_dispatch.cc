@@ -172,6 +172,16 @@ Status LedgerRec::PutI32(std::int32_t field, std::int32_t value, bool verify) co
 
 Status LedgerRec::PutDec(std::int32_t field, const Decimal& value, bool verify) const {
   const Shape f = ShapeOf(view_, field);
+  if (f.type == static_cast<std::int16_t>(host::core::FieldType::kText)) {
+    // A number into a text field (a batch number): its digits, zero-filled
+    // to the field's width as batch numbers are written.
+    Decimal whole;
+    value.Round(0, &whole);
+    std::string digits = whole.Abs().ToString();
+    if (digits.size() < static_cast<std::size_t>(f.size))
+      digits.insert(0, static_cast<std::size_t>(f.size) - digits.size(), '0');
+    return PutText(field, digits, verify);
+  }
   if (f.type != static_cast<std::int16_t>(host::core::FieldType::kDecimal)) {
     Decimal whole;
     value.Round(0, &whole);

@@ -21,6 +21,9 @@ struct Applied {
   std::string document;
   std::string amount;
   std::string discount = "0";
+  // The amount of the stored row when it differs from the one the entry
+  // applied while it was saved (empty: the same).
+  std::string stored;
 };
 
 struct ApEntry {
@@ -77,8 +80,14 @@ open ap AP0026
     return out + "\"";
   }
 
-  // A new batch of A/P or A/R entries, ready to post.
+  // The number of the batch MakeBatch made last.
+  std::string batch_ = "000000";
+
+  // A new batch of A/P or A/R entries, ready to post (the next number).
   void MakeBatch(const std::vector<ApEntry>& entries) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%06d", std::stoi(batch_) + 1);
+    batch_ = number;
     std::string s = R"(open c QM0009
 open h QM0010
 open d QM0011
@@ -120,10 +129,11 @@ expect 0
         s += "init s\nput s IDCUST " + e.vendor + "\nput s DOCNUMBER " + Quoted(a.document) +
              "\nput s APPLAMOUNT " + a.amount + "\ninsert s\nexpect 0\n";
         if (e.stored)
-          rows += "init x\nput x BATCHID 000001\nput x ENTRYNO " + std::string(entry_no) +
+          rows += "init x\nput x BATCHID " + batch_ + "\nput x ENTRYNO " + std::string(entry_no) +
                 "\nput x DETAILNO 0000000200\nput x DOCNUMBER " + Quoted(a.document) +
                 "\nput x PAYNUMBER 1\nput x IDCUST " + e.vendor +
-                "\nput x ENTRYTYPE " + (e.receivable ? "2" : "1") + "\nput x APPLAMOUNT " + a.amount + "\nput x DISCOUNT " +
+                "\nput x ENTRYTYPE " + (e.receivable ? "2" : "1") + "\nput x APPLAMOUNT " + (a.stored.empty() ? a.amount : a.stored) +
+                "\nput x DISCOUNT " +
                 a.discount + "\ninsert x\nexpect 0\n";
       }
       s += "update d\nexpect 0\ninsert h\nexpect 0\npost d\nexpect 0\n";
@@ -133,7 +143,8 @@ expect 0
 
   std::string Post(const std::string& expects) {
     return company_.Text(
-        "open p QM0095\nput p BATCHIDFR 000001\nput p BATCHIDTO 000001\nprocess p\n" + expects);
+        "open p QM0095\nput p BATCHIDFR " + batch_ + "\nput p BATCHIDTO " + batch_ +
+        "\nprocess p\n" + expects);
   }
   void Check(const std::string& script) { company_.Text(script); }
 };
@@ -366,6 +377,110 @@ browse a ""
 fetch a
 expect error
 )qms");
+}
+
+// The totals check before the commit: in a multicurrency company it
+// compares the entry counts only, so a payment whose documents (45) fall
+// short of its line (50) posts; a batch that counts a payment twice (a
+// storage trigger standing in for a faulty ledger) gives 38030; without
+// multicurrency the amount is compared too (38031). A failing check rolls
+// the whole run back: no payment, no payment batch, the batch still ready.
+TEST_F(LedgerDocuments, TheTotalsCheckComparesTheCreatedBatches) {
+  struct Case {
+    const char* name;
+    std::string document;
+    const char* sql;  // run on the company file before the batch is posted
+    const char* expects;
+  } cases[] = {
+      {"multicurrency: counts only", "INV-A1", "", "expect 0\nexpect message 37965\n"},
+      {"a batch counting twice", "INV-A2",
+       "CREATE TRIGGER twice AFTER INSERT ON APTCR BEGIN UPDATE APBTA SET CNTENTR = CNTENTR + 1 "
+       "WHERE PAYMTYPE = NEW.BTCHTYPE AND CNTBTCH = NEW.CNTBTCH; END;",
+       "expect error\nexpect message 38030\n"},
+      {"amounts compared", "INV-A3",
+       "DROP TRIGGER twice; UPDATE host_company SET multicurrency = 0;",
+       "expect error\nexpect message 38031\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeBatch({{.reference = std::string("50") + c.document.back(),
+                .documents = {{c.document, "50", "0", "45"}}}});
+    if (*c.sql != '\0') company_.Sql(c.sql);
+    Post(c.expects);
+  }
+  // Only the first run's payment and batch are kept.
+  Check(R"(open b AP0030
+browse b ""
+fetch b
+expect b CNTBTCH 1
+expect b CNTENTR 1
+expect b AMTENTR 45
+fetch b
+expect error
+open t AP0031
+browse t ""
+fetch t
+expect t CNTBTCH 1
+fetch t
+expect error
+open c QM0009
+put c BATCHID 000002
+read c
+expect c SWTOPOST 1
+put c BATCHID 000003
+read c
+expect c SWTOPOST 1
+)");
+}
+
+// After the commit the created batches are posted in the ledgers the
+// options name. A ledger's post failing (A/P's posting view refusing)
+// gives 38049 and stops there: the cash book batch stays posted, the run
+// completes with errors, the payment batch stays ready to post and the
+// receipt batch after it open, for the user to post in the ledgers. With
+// AUTOPOSTAP 0 and AUTOPOSTAR 1 the receipt and refund batches only are
+// posted.
+TEST_F(LedgerDocuments, TheCreatedBatchesArePostedAsTheOptionsAsk) {
+  company_.Register("AP0040", "AP", QM_REFUSING_PROCESS);
+  Check("create AP0040\n");
+  struct Case {
+    const char* name;
+    const char* options;  // AUTOPOSTAP, AUTOPOSTAR
+    std::vector<ApEntry> entries;
+    const char* expects;
+    const char* states;  // of the ledger batches after the run
+    bool with_errors;
+  } cases[] = {
+      {"A/P's post refused", "put o AUTOPOSTAP 1\nput o AUTOPOSTAR 1\n",
+       {{.reference = "601", .documents = {{"INV-A1", "15"}}},
+        {.reference = "602", .documents = {{"RC-1", "40"}}, .receivable = true, .vendor = "1300"}},
+       "expect 0\nexpect message 38049\n",
+       "open c QM0009\nput c BATCHID 000001\nread c\nexpect c STATUS 3\n"
+       "open b AP0030\nput b PAYMTYPE PY\nput b CNTBTCH 1\nread b\nexpect b BATCHSTAT 7\n"
+       "open r AR0041\nput r CODEPYMTYP CA\nput r CNTBTCH 1\nread r\nexpect r BATCHSTAT 1\n",
+       true},
+      {"A/R only", "put o AUTOPOSTAP 0\nput o AUTOPOSTAR 1\n",
+       {{.reference = "611", .documents = {{"INV-A2", "15"}}},
+        {.reference = "612", .documents = {{"RC-2", "40"}}, .receivable = true, .vendor = "1300"},
+        {.reference = "613", .documents = {{"RC-3", "-30"}}, .receivable = true, .vendor = "1300"}},
+       "expect 0\nexpect message 37965\n",
+       "open b AP0030\nput b PAYMTYPE PY\nput b CNTBTCH 2\nread b\nexpect b BATCHSTAT 1\n"
+       "open r AR0041\nput r CODEPYMTYP CA\nput r CNTBTCH 2\nread r\nexpect r BATCHSTAT 3\n"
+       "open f AR0140\nput f CNTBTCH 1\nread f\nexpect f BATCHSTAT 3\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Check(std::string("open o QM0001\nread o\n") + c.options + "update o\nexpect 0\npost o\n");
+    MakeBatch(c.entries);
+    Post(c.expects);
+    Check(c.states);
+    const std::vector<std::string> log = company_.Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().find("\tcompleted with errors\t") != std::string::npos, c.with_errors)
+        << log.back();
+    EXPECT_TRUE(company_.PostingLockFree());
+  }
 }
 
 TEST(RefundCheque, TheReferencesLastNineDigits) {
