@@ -253,19 +253,29 @@ Status CopyDetails(Instance& in, const Rec& h, const Copy& copy) {
     MeterText(in, kBatchMeter, meter);
     if (h.I16("ENTRYTYPE") != 0 && from.I16("SWALLOCATE") == 1 && IsError(ErrSubDup(in, from)))
       return kFailed;
+    c << SvInsert(to.view());
+    if (IsError(c.s)) return Failed(in, "Error BatchCopy - Insert QMBTDT", c.s);
+    // The line's job-cost lines and optional fields once the line is there:
+    // they keep two revision levels, and the line's insert merges neither
+    // view's writes.
     const std::string detail_filter = entry_filter + " AND " + Filter({{"DETAILNO", detail}});
     if (from.I16("SWJOB") == 1 &&
         IsError(JobLines(in, kBatchJobDetail, kErrJobDetail, detail_filter,
                          "ErrPJCDtlDup - Generate QMBTPJDT", "ErrPJCDtlDup - Update QMBTPJDT")))
       return kFailed;
-    c << SvInsert(to.view());
-    if (IsError(c.s)) return Failed(in, "Error BatchCopy - Insert QMBTDT", c.s);
     if (IsError(CopyOptionalFields(in, kBatchDetailValues, detail_filter, kErrDetailValues,
                                    {{"BATCHID", copy.error_batch},
                                     {"ENTRYNO", copy.entry_no},
                                     {"DETAILNO", to.Raw("DETAILNO")}},
                                    "ErrOptDtlAdd - QMBTDTO_ERR")))
       return kFailed;
+    // Merged and written now: the next line's init would drop them.
+    for (int slot : {kErrJobDetail, kErrDetailValues}) {
+      const QmViewHandle v = SlotPair(in, slot);
+      if (v.instance == 0) continue;
+      c << SvRevisionPost(v, 2) << SvPost(v);
+      if (IsError(c.s)) return Failed(in, "ErrDetlAdd - Post", c.s);
+    }
   }
   (void)st;
   return 0;

@@ -167,7 +167,14 @@ Status TransferDetlAdd(Instance& in, const Rec& d) {
                            {"ENTRYNO", t.entry_no},
                            {"DETAILNO", n.Raw("DETAILNO")}},
                           "TransferOptDtlAdd - QMBTDTO_TFR");
-  return s.failed() ? kFailed : 0;
+  if (s.failed()) return kFailed;
+  // The values view keeps two revision levels and the line's insert does
+  // not merge what it wrote after it: merged and written now, before the
+  // next line's init drops them.
+  const QmViewHandle values = SlotPair(in, kTrfDetailValues);
+  s << SvRevisionPost(values, 2) << SvPost(values);
+  if (s.failed()) return Failed(in, "TransferOptDtlAdd - QMBTDTO_TFR", s.s, kFailed);
+  return 0;
 }
 
 Status TransferBtchInsert(Instance& in) {
@@ -222,12 +229,21 @@ Status CopyOptionalFields(Instance& in, int source_slot, const std::string& filt
   Status s = SvBrowse(from.view(), filter.c_str(), 1);
   if (IsError(s)) return Failed(in, routine, s, s);
   while (!IsError(SvFetch(from.view()))) {
+    // The new record's insert may have given it the field already (a
+    // default the setup inserts): it then takes the source's value.
     Steps c;
     c << SvInit(to.view());
     for (const auto& [name, value] : keys) c << to.PutText(name, value);
+    c << to.CopySame(from, {"OPTFIELD"});
+    if (c.failed()) return Failed(in, routine, c.s, c.s);
+    const bool exists = SvRead(to.view()) == 0;
+    if (!exists) {
+      c << SvInit(to.view());
+      for (const auto& [name, value] : keys) c << to.PutText(name, value);
+    }
     c << to.CopySame(from, {"OPTFIELD", "VALUE", "TYPE", "LENGTH", "DECIMALS", "ALLOWNULL",
                             "VALIDATE", "SWSET"})
-      << SvInsert(to.view());
+      << (exists ? SvUpdate(to.view()) : SvInsert(to.view()));
     if (c.failed()) return Failed(in, routine, c.s, c.s);
   }
   return 0;

@@ -16,8 +16,9 @@ using testing::BatchPosting;
 
 // A bank closed by bank security to a user who may post: the batch control
 // view does not show that user the bank's batches, so the run posts
-// nothing of them and writes no posting-error row; the batch stays as it
-// was (ready, not posted) and posts whole for a user who may use the bank.
+// nothing of them and writes no posting-error row, so no error batch; the
+// batch stays as it was (ready, not posted) and posts whole for a user who
+// may use the bank.
 TEST_F(BatchPosting, ABankTheUserMayNotUseLeavesTheBatchUnchanged) {
   Make({.entries = {{"U1", "100"}}, .bank = "USBANK"});
   Check("open b QM0003\nput b BANKCODE USBANK\nread b\nput b SWPWACTIVE 1\nupdate b\n"
@@ -29,7 +30,7 @@ TEST_F(BatchPosting, ABankTheUserMayNotUseLeavesTheBatchUnchanged) {
                     "expect message 37967\n",
                 "CLERK");
   Check(std::string("open e QM0041\nbrowse e \"\"\nfetch e\nexpect error\n") +
-        testing::kNothingPosted);
+        testing::kNothingPosted + testing::Rows("QM0009", "BATCHID > \"000001\"", {}));
   Post("000001", "000001", "", "expect 0\nexpect message 37965\n");
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "batch_scripts.h"
 #include "cheques.h"
 #include "sample_company.h"
 
@@ -429,6 +430,23 @@ read b
 expect b BALCURRENT -18
 expect b UNIQUIFIER 7
 )");
+}
+
+// A printed cheque whose entry the posting run refuses (its line's account
+// gone from the G/L): the transaction its acceptance wrote names the error
+// entry instead, and the error batch has the status of printed cheques
+// (4). The acceptance run (POSTTYPE 2) itself made no error batch.
+TEST_F(Cheques, ARefusedPrintedChequeFollowsItsEntryIntoTheErrorBatch) {
+  using testing::Rows;
+  Make({{{"-5"}, "A"}}, true);
+  Run(Command("put p POSTTYPE 2\nput p CHKSTATUS 2\nput p SWGETRANGE 1\nput p CHKENDNO 1001\n"
+              "put p CHKLASTVAL 1001\nput p BATCHIDTO 000009\n") +
+      "expect 0\n" + Rows("QM0009", "BATCHID > \"000001\"", {}) + Rows("QM0041", "", {}));
+  company_.Sql("UPDATE QMBTDT SET ACCTID = CAST(printf('%-45s', '9999') AS BLOB)");
+  Run(Command("put p POSTTYPE 0\n") + "expect 0\n" +
+      Rows("QM0009", "BATCHID > \"000001\"", {"BATCHID 000002;STATUS 4;CNTENTRY 1;SWTOPOST 0"}) +
+      Rows("QM0010", "BATCHID = \"000002\"", {"ENTRYNO 00001;SWCHQPRN 1;REFERENCE 1001"}) +
+      Rows("QM0018", "", {"REFERENCE \"        1001\";BATCHID 000002;ENTRYNO 00001"}));
 }
 
 // One cheque of 25 lines on ten-line forms accepted alone (SWGETRANGE 0):

@@ -65,6 +65,122 @@ TEST(ErrorBatches, TheRefusedEntriesOfABatchGoIntoOneErrorBatch) {
                     {"SWPOSTED 1", "SWPOSTED 1", "SWPOSTED 1"}));
 }
 
+// A refused entry with a payee row, header and line optional fields (one
+// of each changed from its default) and a job-cost line: the error entry
+// takes each of them as they were; the source keeps its own.
+TEST(ErrorBatches, ARefusedEntryTakesItsPayeeOptionalFieldsAndJobLines) {
+  testing::SampleCompany company;
+  company.Text(R"(open c QM0009
+open h QM0010
+open d QM0011
+open v QM0404
+open m QM0014
+open o QM0403
+compose c h
+compose h c d m v
+compose d h - - o
+compose v h
+compose m h
+compose o d
+put c BATCHID 000000
+init c
+update c
+expect 0
+init h
+put h REFERENCE " " noverify
+put h MISCCODE 1000 noverify
+init d
+put d SRCECODE PY
+put d ACCTID 5000
+put d CREDITAMT 20
+insert d
+expect 0
+init m
+put m NAME "Acme Supplies"
+insert m
+expect 0
+insert h
+expect 0
+post d
+expect 0
+put c SWTOPOST 1
+update c
+expect 0
+open hv QM0404
+put hv 999999997 1
+put hv BATCHID 000001
+put hv ENTRYNO 00001
+put hv OPTFIELD REGION
+read hv
+expect 0
+put hv VALUE WEST
+update hv
+expect 0
+post hv
+expect 0
+open dv QM0403
+put dv 999999997 1
+put dv BATCHID 000001
+put dv ENTRYNO 00001
+put dv DETAILNO 0000000200
+put dv OPTFIELD RATE
+read dv
+expect 0
+put dv VALUE 2.25
+update dv
+expect 0
+post dv
+expect 0
+open y QM0011
+put y 999999997 1
+put y BATCHID 000001
+put y ENTRYNO 00001
+put y DETAILNO 0000000200
+read y
+expect 0
+put y SWJOB 1
+update y
+expect 0
+post y
+expect 0
+open j QM0015
+put j 999999997 1
+init j
+put j BATCHID 000001
+put j ENTRYNO 00001
+put j DETAILNO 0000000200
+put j SUBDETNO 000001
+put j CONTRACT C-1000
+put j FMTCONTNO C-1000
+put j PROJECT P-100
+put j CATEGORY LABOR
+put j RESOURCE ENG
+put j QUANTITY 1
+put j EXTCOSTHM 20
+put j TRACCTID 4000
+put j WPACCTID 5000
+insert j
+expect 0
+post j
+expect 0
+)" + testing::PostScript("000001", "000001") + "expect 0\nexpect message 37969\n");
+  company.Text(Rows("QM0014", "",
+                    {"BATCHID 000001;ENTRYNO 00001;MISCCODE 1000",
+                     "BATCHID 000002;ENTRYNO 00001;MISCCODE 1000;NAME \"Office Supplies Ltd.\""}) +
+               Rows("QM0404", "BATCHID = \"000002\"",
+                    {"OPTFIELD APPROVED;VALUE 0", "OPTFIELD REGION;VALUE WEST"}) +
+               Rows("QM0403", "",
+                    {"BATCHID 000001;OPTFIELD RATE;VALUE 2.25",
+                     "BATCHID 000002;ENTRYNO 00001;DETAILNO 0000000200;OPTFIELD RATE;"
+                     "VALUE 2.25"}) +
+               Rows("QM0011", "BATCHID = \"000002\"", {"SWJOB 1;CREDITAMT 20"}) +
+               Rows("QM0015", "",
+                    {"BATCHID 000001",
+                     "BATCHID 000002;ENTRYNO 00001;DETAILNO 0000000200;SUBDETNO 000001;"
+                     "CONTRACT C-1000;PROJECT P-100;CATEGORY LABOR;RESOURCE ENG;QUANTITY 1;"
+                     "EXTCOSTHM 20"}));
+}
+
 // A run with a batch refused whole (its bank inactive), a batch with one
 // refused entry and a batch skipped with 37988: the first error batch holds
 // every entry of its batch, the second only the refused entry, and 37988

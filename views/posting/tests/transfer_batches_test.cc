@@ -98,5 +98,52 @@ TEST(TransferBatches, ATransferBatchGeneratesTheReceivingBanksBatches) {
   company.Text(Rows("QM0018", "BANKCODE = \"CIBANK\"", {"REFERENCE \"          T3\""}));
 }
 
+// A transfer entry's header and line optional fields go with it into the
+// generated entry (values changed from the sample's defaults); the entry
+// check leaves a transfer line's account to the receiving bank's line.
+TEST(TransferBatches, TheGeneratedEntryTakesTheOptionalFieldsAndNoAccountCheck) {
+  testing::SampleCompany company;
+  company.Text(TransferBatch({{"T1", "USBANK", "500"}}) + R"(
+open hv QM0404
+put hv 999999997 1
+init hv
+put hv BATCHID 000001
+put hv ENTRYNO 00001
+put hv OPTFIELD REGION
+put hv VALUE WEST
+insert hv
+expect 0
+post hv
+expect 0
+open dv QM0403
+put dv 999999997 1
+init dv
+put dv BATCHID 000001
+put dv ENTRYNO 00001
+put dv DETAILNO 0000000200
+put dv OPTFIELD RATE
+put dv VALUE 2.25
+insert dv
+expect 0
+post dv
+expect 0
+)");
+  company.Text(testing::PostScript("000001", "000001") + "expect 0\nexpect message 37965\n" +
+               Rows("QM0404", "BATCHID = \"000002\"",
+                    {"ENTRYNO 00001;OPTFIELD APPROVED", "ENTRYNO 00001;OPTFIELD REGION;VALUE WEST"}) +
+               Rows("QM0403", "BATCHID = \"000002\"",
+                    {"ENTRYNO 00001;OPTFIELD RATE;VALUE 2.25"}));
+
+  // A line account missing from the G/L: the entry is not refused (no
+  // posting-error row, no error batch); the receiving bank's line refuses
+  // the account and the run fails whole.
+  company.Text(TransferBatch({{"T2", "USBANK", "5"}}));
+  company.Sql("UPDATE QMBTDT SET ACCTID = CAST(printf('%-45s', '9999') AS BLOB) "
+              "WHERE CAST(BATCHID AS TEXT) = '000003'");
+  company.Text(testing::PostScript("000003", "000003") +
+               "expect 1000\nexpect message 37313\nexpect message 38005\n" +
+               Rows("QM0041", "", {}) + Rows("QM0009", "BATCHID > \"000003\"", {}));
+}
+
 }  // namespace
 }  // namespace qm::posting
