@@ -7,11 +7,17 @@
 
 #include <cerrno>
 
+#include "host/db/write_observer.h"
+
 namespace host::services::files {
 
 namespace {
 
+using db::NoteWriteFor;
+using db::WriteKind;
+
 Status WriteFully(int fd, std::string_view bytes) {
+  NoteWriteFor(WriteKind::kFile, {});
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
@@ -39,6 +45,7 @@ TextFile::~TextFile() { Abort(); }
 
 Status TextFile::Create(const std::string& path, TextKind kind, int record_limit) {
   if (open()) return status::kHostFailure;
+  NoteWriteFor(WriteKind::kFile, path);
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd_ < 0) return status::kHostFailure;
   kind_ = kind;
@@ -109,6 +116,7 @@ bool ReadAll(const std::string& path, std::string* out) {
 }
 
 Status Patch(const std::string& path, long long offset, std::string_view bytes, long long size) {
+  NoteWriteFor(WriteKind::kFile, path);
   const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return status::kHostFailure;
   Status s = 0;
@@ -135,6 +143,11 @@ Status PathJoin(std::string_view folder, std::string_view name, std::string* out
   path += name;
   *out = path;
   return 0;
+}
+
+Status Rename(const std::string& from, const std::string& to) {
+  NoteWriteFor(WriteKind::kFile, to);
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : status::kHostFailure;
 }
 
 bool FileExists(const std::string& path) {

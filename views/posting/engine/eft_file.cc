@@ -207,8 +207,7 @@ Status Deliver(const std::vector<Pending>& pending, std::vector<Pending>* failed
     const int fd = ::open(p.temporary.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) s = host::status::kHostFailure;
     if (fd >= 0) ::close(fd);
-    if (s == 0 && ::rename(p.temporary.c_str(), p.final_path.c_str()) != 0)
-      s = host::status::kHostFailure;
+    if (s == 0) s = files::Rename(p.temporary, p.final_path);
     if (s == 0) s = SyncFolder(FolderOf(p.final_path));
     if (s != 0) {
       if (answer == 0) answer = s;

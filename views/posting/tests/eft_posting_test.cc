@@ -13,6 +13,7 @@
 
 #include "eft_file.h"
 #include "host/services/files.h"
+#include "eft_scripts.h"
 #include "sample_company.h"
 
 namespace qm::posting {
@@ -20,68 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Payee {
-  std::string account = "222", bank = "Default Bank";
-};
-
-struct EftSetup {
-  std::string folder;            // XPRTPATH
-  std::string format = "TESTFMT";
-  std::string text;              // TEXTDESC of the EFT bank
-  std::string extension = "TXT";
-  int secure = 0;                // SECUREFMT
-  std::string seed;              // SEEDNO ("" none)
-  Payee payee;
-};
-
-// A small delimited format of our own: the batch in the header; the payee's
-// name, account and amount per entry; count and total in the trailer.
-std::string SetupScript(const EftSetup& e) {
-  std::string s =
-      "open f QM0106\ninit f\nput f BANKFORMAT " + e.format + "\nput f FORMATTYPE 1\n"
-      "put f FORMATDELM 3\nput f SECUREFMT " + std::to_string(e.secure) + "\ninsert f\nexpect 0\n"
-      "open l QM0107\n";
-  struct L {
-    const char* group;
-    int order, item, length;
-  } lines[] = {{"H", 10, 30, 6}, {"D", 10, 37, 20}, {"D", 20, 38, 30},
-               {"D", 30, 24, 15}, {"T", 10, 34, 6}, {"T", 20, 32, 15}};
-  for (const L& l : lines)
-    s += "init l\nput l BANKFORMAT " + e.format + "\nput l FIELDTYPE " + l.group +
-         "\nput l FIELDCNT " + std::to_string(l.order) + "\nput l FIELDDATA " +
-         std::to_string(l.item) + "\nput l FIELDLEN " + std::to_string(l.length) +
-         "\ninsert l\nexpect 0\n";
-  s += "post l\nexpect 0\n";
-  s += "open e QM0101\ninit e\nput e BANKCODE TDBANK\nput e XPRTPATH \"" + e.folder +
-       "\"\nput e FILEEXT \"" + e.extension + "\"\nput e BANKFORMAT " + e.format + "\n";
-  if (!e.text.empty()) s += "put e TEXTDESC \"" + e.text + "\"\n";
-  if (!e.seed.empty()) s += "put e SEEDNO \"" + e.seed + "\"\n";
-  s += "insert e\nexpect 0\npost e\nexpect 0\n"
-       "open y QM0102\ninit y\nput y MISCCODE 1000\nput y BANKCODE TDBANK\nput y UNIQUIFIER 1\n"
-       "put y BANKNAME \"" + e.payee.bank + "\"\nput y ACCOUNT \"" + e.payee.account +
-       "\"\nput y SWDEFAULT 1\ninsert y\nexpect 0\npost y\nexpect 0\n";
-  return s;
-}
-
-// An EFT batch of payments (negative amounts) to payee 1000.
-std::string BatchScript(const std::vector<std::string>& amounts) {
-  // Each amount is a payment: "-20" pays 20.
-  std::string s =
-      "open c QM0009\nopen h QM0010\nopen d QM0011\nopen v QM0404\nopen p QM0014\n"
-      "compose c h\ncompose h c d p v\ncompose d h - - -\ncompose v h\ncompose p h\n"
-      "put c BATCHID 000000\ninit c\nput c BATCHTYPE 2\nupdate c\nexpect 0\n";
-  int n = 0;
-  for (const std::string& amount : amounts) {
-    ++n;
-    s += "init h\nput h REFERENCE R" + std::to_string(n) +
-         "\nput h MISCCODE 1000 noverify\nput h TEXTDESC \"Supplies\"\ninit d\n";
-    s += "put d SRCECODE PY\nput d ACCTID 4000\nput d CREDITAMT " + amount.substr(1) + "\n";
-    s += "insert d\nexpect 0\ninit p\n";
-    s += "insert p\nexpect 0\ninsert h\nexpect 0\npost d\nexpect 0\n";
-  }
-  s += "put c SWTOPOST 1\nupdate c\nexpect 0\n";
-  return s;
-}
+using testing::EftBatchScript;
+using testing::EftSetup;
+using testing::EftSetupScript;
 
 class EftPosting : public ::testing::Test {
  protected:
@@ -91,7 +33,7 @@ class EftPosting : public ::testing::Test {
   void SetUp() override { fs::create_directory(folder_); }
   void Setup(EftSetup e = {}) {
     if (e.folder.empty()) e.folder = folder_;
-    company_.Text(SetupScript(e));
+    company_.Text(EftSetupScript(e));
   }
   std::string Post(const std::string& expects, const std::string& puts = "") {
     return company_.Text("open p QM0095\nput p BATCHIDFR 000001\nput p BATCHIDTO 000001\n" +
@@ -113,7 +55,7 @@ class EftPosting : public ::testing::Test {
 
 TEST_F(EftPosting, ThePaymentFileAppearsWholeAfterTheCommit) {
   Setup();
-  company_.Text(BatchScript({"-20", "-1234.5"}));
+  company_.Text(EftBatchScript({"-20", "-1234.5"}));
   Post("expect 0\nexpect message 37989\n");
   EXPECT_EQ(Names(), std::vector<std::string>{"YPTDBANK1.TXT"});
   const std::string content = File("YPTDBANK1.TXT");
@@ -161,8 +103,8 @@ TEST_F(EftPosting, RefusalsDeliverNothing) {
     std::ofstream(folder + "/YPTDBANK1.TXT") << "earlier";
     EftSetup setup = c.setup;
     setup.folder = folder;
-    company.Text(SetupScript(setup));
-    company.Text(BatchScript(c.amounts));
+    company.Text(EftSetupScript(setup));
+    company.Text(EftBatchScript(c.amounts));
     if (c.change.starts_with("UPDATE"))
       company.Sql(c.change);
     else if (!c.change.empty())
@@ -182,7 +124,7 @@ TEST_F(EftPosting, RefusalsDeliverNothing) {
 // A run that fails after the batch's file was finished delivers nothing.
 TEST_F(EftPosting, ARunRolledBackAfterTheFileWasFinishedLeavesNoFile) {
   Setup();
-  company_.Text(BatchScript({"-20"}));
+  company_.Text(EftBatchScript({"-20"}));
   company_.Text(
       "open c QM0009\nput c BATCHID 000001\nread c\nput c CNTENTRY 3 noverify\nupdate c\n"
       "expect 0\n");
@@ -193,7 +135,7 @@ TEST_F(EftPosting, ARunRolledBackAfterTheFileWasFinishedLeavesNoFile) {
 TEST_F(EftPosting, ASignedFileCarriesTheHmacOfItsBytesAndTheSeedLeaksNowhere) {
   const std::string seed = "Sesame-Seed-0123456789-abcdefghij";
   Setup({.secure = 3, .seed = seed});
-  company_.Text(BatchScript({"-20"}));
+  company_.Text(EftBatchScript({"-20"}));
   const std::string out = Post("expect 0\n");
   EXPECT_EQ(Names(), (std::vector<std::string>{"YPTDBANK1.TXT", "YPTDBANK1.TXT.sig"}));
   const std::string content = File("YPTDBANK1.TXT");
@@ -219,7 +161,7 @@ TEST_F(EftPosting, ASignedFileCarriesTheHmacOfItsBytesAndTheSeedLeaksNowhere) {
 
 TEST_F(EftPosting, ReCreationWritesTheSameBytesAgain) {
   Setup();
-  company_.Text(BatchScript({"-20", "-7.25"}));
+  company_.Text(EftBatchScript({"-20", "-7.25"}));
   // Not posted yet: no posted EFT batch of that number.
   const std::string recreate =
       "open p QM0095\nput p POSTTYPE 3\nput p BANKCODEFR TDBANK\nput p BATCHIDFR 000001\n"

@@ -6,7 +6,9 @@
 // inserted, rewritten or deleted through a cursor (the record cache's Post
 // writes through one too), a set of records deleted or updated, and the commit of an
 // outermost transaction (a Database commit or the store's own atomic
-// change). Nothing of that change has happened when the observer runs, so
+// change). The host's file services (host/services/files.h) call it too,
+// with kFile and the file's path, before each change of a file they make:
+// a create, a write, a patch or truncate, a rename. Nothing of that change has happened when the observer runs, so
 // an observer that kills the process at its n-th call leaves the file as
 // the first n-1 changes left it, which the company's transactions then
 // reduce to its last outer commit.
@@ -24,9 +26,9 @@
 
 namespace host::db {
 
-enum class WriteKind { kInsert, kRewrite, kDelete, kDeleteSet, kUpdateSet, kCommit };
+enum class WriteKind { kInsert, kRewrite, kDelete, kDeleteSet, kUpdateSet, kCommit, kFile };
 
-// `table` is the table written (empty for a commit).
+// `table` is the table written (empty for a commit; the path for kFile).
 using WriteObserver = void (*)(WriteKind kind, std::string_view table, void* context);
 
 // Installs `observer` with its context (null: none); replaces the one before.

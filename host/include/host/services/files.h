@@ -76,6 +76,8 @@ Status Truncate(const std::string& path, long long size);
 // `folder` + "/" + `name` (no second "/" when the folder ends in one).
 // kInvalidValue for a blank folder or name.
 Status PathJoin(std::string_view folder, std::string_view name, std::string* out);
+// Renames `from` to `to` in one step, replacing a file of that name.
+Status Rename(const std::string& from, const std::string& to);
 bool FileExists(const std::string& path);
 // Removes a file; 0 also when there is none.
 Status FileDelete(const std::string& path);

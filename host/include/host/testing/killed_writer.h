@@ -12,6 +12,9 @@
 #pragma once
 
 #include <functional>
+#include <vector>
+
+#include "host/db/write_observer.h"
 
 namespace host::testing {
 
@@ -26,5 +29,10 @@ KilledOutcome RunKilledAtWrite(int n, const std::function<bool()>& work);
 // How many writes `work` makes, run in a child as above without a kill:
 // the bound for the n of RunKilledAtWrite. -1 when the work failed.
 int CountWrites(const std::function<bool()>& work);
+
+// The numbers (counted as above) of the writes of `kind` that `work` makes,
+// run in a child without a kill; empty when the work failed. A test kills
+// at these to stop a run inside, say, its file writes.
+std::vector<int> WritesOfKind(const std::function<bool()>& work, db::WriteKind kind);
 
 }  // namespace host::testing
