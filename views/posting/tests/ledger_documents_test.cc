@@ -252,24 +252,34 @@ expect t AMTRMIT 25
 TEST_F(LedgerDocuments, AnApEntryWithoutDocumentsIsRefused) {
   MakeBatch({{.reference = "301", .documents = {{"INV-A4", "8"}}, .stored = false},
                {.reference = "302", .documents = {{"INV-A3", "5"}}}});
-  // The entry is refused (38048). Its copy into an error batch is refused by
-  // the entry view's own document check (an A/P entry must apply its
-  // amount), so the copy fails (38007) and the whole run rolls back: no
-  // posting error, payment or payment batch stays, and the batch is as it was.
-  Post("expect error\nexpect message 38048\nexpect message 38007\n");
+  // The entry is refused (38048) and copied into an error batch (000002);
+  // the other entry is paid.
+  Post("expect 0\nexpect message 38048\nexpect message 37969\n");
   Check(R"(open e QM0041
 browse e ""
+fetch e
+expect e ENTRYNO 00001
+expect e ERRORNO 16
+expect e NEWBATCHID 000002
 fetch e
 expect error
 open t AP0031
 browse t ""
 fetch t
+expect t IDRMIT 000000000302
+fetch t
 expect error
-open c QM0009
-put c BATCHID 000001
-read c
-expect c SWTOPOST 1
-expect c CNTERROR 0
+open b AP0030
+browse b ""
+fetch b
+expect b CNTENTR 1
+expect b AMTENTR 5
+open h QM0010
+put h BATCHID 000002
+put h ENTRYNO 00001
+read h
+expect 0
+expect h REFERENCE 301
 )");
 }
 
