@@ -8,6 +8,9 @@
 // entry's own views checked against the vendor's open documents.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -32,13 +35,25 @@ struct ApEntry {
   // A/R entries (ENTRYTYPE 2): the customer in `vendor`, the amount
   // received (negative: a refund); 0 takes the documents' sum.
   bool receivable = false;
-  long amount = 0;
+  // In cents (0: the documents' sum); an amount in the entry's currency.
+  long cents = 0;
   // False: the documents are applied while the entry is saved but not
   // stored, so that the entry reaches posting without any.
   bool stored = true;
   std::string vendor = "1000";
   std::string mode;  // ALLOCMODE; empty: the line's own
+  std::string currency;  // the entry's (BT2GLCURSR); empty: the bank's
 };
+
+// Cents as an amount text ("-41.73").
+std::string Amount(long cents) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%ld.%02ld", cents < 0 ? "-" : "", std::labs(cents) / 100,
+                std::labs(cents) % 100);
+  return text;
+}
+
+long Cents(const std::string& amount) { return std::lround(std::stod(amount) * 100); }
 
 class LedgerDocuments : public ::testing::Test {
  protected:
@@ -47,25 +62,21 @@ class LedgerDocuments : public ::testing::Test {
   void SetUp() override {
     // The bank clears A/P and A/R through its own accounts; the vendor's
     // open documents.
-    std::string s = R"(open b QM0003
-put b BANKCODE TDBANK
-read b
-put b SWCLRACCT 1
-put b ACCTARCLR 1200
-put b ACCTAPCLR 2300
-update b
-expect 0
-post b
-expect 0
-open ap AP0026
-)";
+    // USBANK's A/R clearing account takes other currencies than CAD.
+    std::string s = "open b QM0003\n";
+    for (const char* bank : {"TDBANK 1200", "USBANK 7900"})
+      s += "put b BANKCODE " + std::string(bank, 6) + "\nread b\nput b SWCLRACCT 1\n"
+           "put b ACCTARCLR " + std::string(bank + 7) + "\nput b ACCTAPCLR 2300\n"
+           "update b\nexpect 0\n";
+    s += "post b\nexpect 0\nopen ap AP0026\n";
     for (const char* doc : {"INV-A1", "INV-A2", "INV-A3", "INV-A4", "Q\"D"})
       s += std::string("init ap\nput ap IDVEND 1000\nput ap IDINVC ") + Quoted(doc) +
            "\nput ap CNTPAYM 1\nput ap SWPAID 0\nput ap AMTPYMRMTC 1000\ninsert ap\nexpect 0\n";
     // The customer's.
     s += "open ar AR0037\n";
-    for (const char* doc : {"RC-1", "RC-2", "RC-3"})
-      s += std::string("init ar\nput ar IDCUST 1300\nput ar IDINVC ") + doc +
+    for (const char* doc : {"RC-1", "RC-2", "RC-3", "RU-1", "RU-2", "RU-3"})
+      s += std::string("init ar\nput ar IDCUST ") + (doc[1] == 'U' ? "1200" : "1300") +
+           "\nput ar IDINVC " + doc +
            "\nput ar CNTPAYM 1\nput ar SWPAID 0\nput ar AMTDUETC 1000\nput ar AMTPYMRMTC 1000"
            "\ninsert ar\nexpect 0\n";
     company_.Text(s);
@@ -84,7 +95,7 @@ open ap AP0026
   std::string batch_ = "000000";
 
   // A new batch of A/P or A/R entries, ready to post (the next number).
-  void MakeBatch(const std::vector<ApEntry>& entries) {
+  void MakeBatch(const std::vector<ApEntry>& entries, const std::string& bank = "") {
     char number[8];
     std::snprintf(number, sizeof number, "%06d", std::stoi(batch_) + 1);
     batch_ = number;
@@ -102,28 +113,30 @@ compose p h
 compose s d - -
 put c BATCHID 000000
 init c
-update c
-expect 0
 )";
+    if (!bank.empty()) s += "put c BANKCODE " + bank + "\n";
+    s += "update c\nexpect 0\n";
     std::string rows = "open x QM0012\nput x 999999997 1\n";
     int entry = 0;
     for (const ApEntry& e : entries) {
       ++entry;
       char entry_no[8];
       std::snprintf(entry_no, sizeof entry_no, "%05d", entry);
-      long total = e.amount;
+      long total = e.cents;
       if (total == 0)
-        for (const Applied& a : e.documents) total += std::stol(a.amount);
+        for (const Applied& a : e.documents) total += Cents(a.amount);
       s += std::string("init h\nput h ENTRYTYPE ") + (e.receivable ? "2" : "1") +
            "\nput h MISCCODE " + e.vendor + " noverify\nput h REFERENCE " + Quoted(e.reference) +
-           "\ninit d\n";
+           "\n";
+      if (!e.currency.empty()) s += "put h BT2GLCURSR " + e.currency + "\n";
+      s += "init d\n";
       if (!e.mode.empty()) s += "put d ALLOCMODE " + e.mode + "\n";
       if (!e.receivable)
-        s += "put d SRCECODE PY\nput d CREDITAMT " + std::to_string(total) + "\n";
+        s += "put d SRCECODE PY\nput d CREDITAMT " + Amount(total) + "\n";
       else if (total < 0)
-        s += "put d SRCECODE PY\nput d CREDITAMT " + std::to_string(-total) + "\n";
+        s += "put d SRCECODE PY\nput d CREDITAMT " + Amount(-total) + "\n";
       else
-        s += "put d SRCECODE RC\nput d DTLAMOUNT " + std::to_string(total) + "\n";
+        s += "put d SRCECODE RC\nput d DTLAMOUNT " + Amount(total) + "\n";
       s += "insert d\nexpect 0\n";
       for (const Applied& a : e.documents) {
         s += "init s\nput s IDCUST " + e.vendor + "\nput s DOCNUMBER " + Quoted(a.document) +
@@ -291,7 +304,7 @@ TEST_F(LedgerDocuments, ReceiptsOfSelectAndUnappliedCashShareABatch) {
               .documents = {{"RC-1", "40"}, {"RC-2", "60"}},
               .receivable = true,
               .vendor = "1300"},
-             {.reference = "402", .receivable = true, .amount = 25, .vendor = "1300", .mode = "2"}});
+             {.reference = "402", .receivable = true, .cents = 2500, .vendor = "1300", .mode = "2"}});
   Post("expect 0\nexpect message 37965\n");
   Check(R"(open b AR0041
 browse b ""
@@ -491,6 +504,58 @@ TEST_F(LedgerDocuments, TheCreatedBatchesArePostedAsTheOptionsAsk) {
         << log.back();
     EXPECT_TRUE(company_.PostingLockFree());
   }
+}
+
+// A bank in another currency (USBANK, USD) takes receipts in two
+// currencies into one receipt batch; a refund in CAD of two USD documents
+// converts each document to CAD and the last line takes the difference, so
+// that the lines sum to the detail amount.
+TEST_F(LedgerDocuments, AForeignBanksReceiptsShareABatchAndARefundSumsToItsLine) {
+  MakeBatch({{.reference = "701", .documents = {{"RU-1", "40"}}, .receivable = true,
+              .vendor = "1200"},
+             {.reference = "702", .documents = {{"RC-1", "50"}}, .receivable = true,
+              .vendor = "1300", .currency = "CAD"},
+             {.reference = "703", .documents = {{"RU-2", "-10.01"}, {"RU-3", "-20.01"}},
+              .receivable = true, .cents = -4173, .vendor = "1200", .currency = "CAD"}},
+            "USBANK");
+  Post("expect 0\nexpect message 37965\n");
+  // The receipts: USD from the USD customer; the CAD customer's 50 CAD as
+  // 35.97 USD at 1.39. The refund: 30.02 USD; its lines 10.01 and 20.01 USD
+  // at 1.39 are 13.91 and 27.81 CAD, the last taking the 0.01 left to the
+  // line's 41.73 CAD.
+  Check(R"(open b AR0041
+browse b ""
+fetch b
+expect b CNTENTR 2
+expect b AMTENTR 75.97
+expect b CODECURN USD
+fetch b
+expect error
+open r AR0042
+browse r ""
+fetch r
+expect r AMTRMIT 40
+expect r RATEEXCHTC 1.39
+fetch r
+expect r AMTRMIT 35.97
+expect r AMTRMITBC 50
+fetch r
+expect error
+open f AR0141
+browse f ""
+fetch f
+expect f AMTRFND 30.02
+open l AR0142
+browse l ""
+fetch l
+expect l IDINVC RU-2
+expect l AMTRFND 13.91
+fetch l
+expect l IDINVC RU-3
+expect l AMTRFND 27.82
+fetch l
+expect error
+)");
 }
 
 TEST(RefundCheque, TheReferencesLastNineDigits) {
