@@ -4,8 +4,16 @@
 // entry and the line after the payment's highest (field 4). Inserting a line
 // adds its amount (field 10) to the payment's amount (field 9 of the
 // composed payment, which is not yet inserted when its lines are written).
+//
+// Process with SWSPLIT (field 39) 1 splits the line over the job lines of
+// its document that still have an amount due (AP0200): one job-cost line
+// (type 51) per job line into the composed adjustment lines (AP0034), the
+// line's amount and discount shared in proportion to what each job line is
+// due (the last takes what the others leave), and the amounts split into
+// fields 30 and 31. Any other value of field 39 splits nothing.
 #include "framework/routines.h"
 #include "host/runtime/subview_calls.h"
+#include "modules/job_split.h"
 #include "modules/ledger_documents.h"
 #include "modules/module_view.h"
 
@@ -31,8 +39,8 @@ constexpr ModuleField kFields[] = {
 constexpr std::int32_t kKey0[] = {1, 2, 3, 4};
 constexpr ModuleKey kKeys[] = {kKey0};
 
-constexpr const char* kPartners[] = {"AP0031", "AP0034", "AP0048"};
-constexpr int kPaymentSlot = 0;
+constexpr const char* kPartners[] = {"AP0031", "AP0034", "AP0048", "AP0200"};
+constexpr int kPaymentSlot = 0, kLinesSlot = 1, kJobLinesSlot = 3;
 
 Status NewLine(Instance& in) {
   return in.init_mode == 8 ? 0 : ledger::NewDocument(in, kPaymentSlot, {1, 2, 3}, 4, 3);
@@ -52,9 +60,21 @@ Status InsertIntoPayment(Instance& in) {
   return SvPut(payment, 9, packed, sizeof packed, 0);
 }
 
+// The job lines' fields (AP0200) and the adjustment lines' (AP0034).
+constexpr ledger::JobSplit kSplit{
+    .vendor = 5, .document = 6, .amount = kAmount, .discount = 11, .switch_field = 39,
+    .job_amount = 30, .job_discount = 31, .lines_slot = kLinesSlot, .job_lines_slot = kJobLinesSlot,
+    .job_vendor = "IDVEND", .job_document = "IDINVC", .job_due = "AMTDUETC",
+    .job = {.line = 3, .contract = 4, .project = 5, .category = 6, .resource = 7, .cost_class = 9,
+            .due = 16},
+    .out = {.line_type = 6, .contract = 10, .project = 11, .category = 12, .resource = 13,
+            .cost_class = 15, .discount = 17, .amount = 18, .doc_line = 35}};
+
+Status Split(Instance& in) { return ledger::SplitOverJobLines(in, kSplit); }
+
 const ModuleView kView({.roto_id = "AP0033", .table = "APTCP", .fields = kFields,
                         .keys = kKeys, .partners = kPartners},
-                       Hooks{.insert = InsertIntoPayment, .record_init = NewLine});
+                       Hooks{.insert = InsertIntoPayment, .record_init = NewLine, .process = Split});
 
 }  // namespace
 }  // namespace host::modules::ap

@@ -1,6 +1,7 @@
 // What the ledger batch and document stand-ins share (ledger_documents.h).
 #include "modules/ledger_documents.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -65,6 +66,16 @@ Status NumberNext(Instance& in, std::int32_t field, int fixed) {
     ValueAt(f, last.data() + f.offset).Add(core::Decimal::FromInt(1), &next);
   }
   return PutDecimal(in, field, next);
+}
+
+Status NumberDocument(Instance& in, std::int32_t number_field, std::int32_t document_field,
+                      const char* prefix) {
+  Status s = NumberNext(in, number_field, 0);
+  if (IsError(s)) return s;
+  char text[17] = {};
+  const int n = std::snprintf(text, sizeof text, "%s%06lld", prefix,
+                              static_cast<long long>(DecimalOf(in, number_field).unscaled()));
+  return VwPut(in, document_field, text, n, false);
 }
 
 Status NewBatchOnInit(Instance& in, std::int32_t type_field, const char* type,

@@ -1,17 +1,28 @@
-// PM0523: declared for the posting run, which opens it and composes it with PM0055.
-// A key of two fields only: the fields come with the work that writes them.
+// PM0523: optional fields of a Project and Job Costing charge line (table PMCHGDO), composed under
+// it (PM0055). A new row (Init or generate, not a clear) takes the charge line's key fields; the
+// optional field (3) completes the key.
+#include "modules/ledger_documents.h"
 #include "modules/module_view.h"
 
 namespace host::modules::pm {
 namespace {
 
-constexpr ModuleField kFields[] = {{1, "IDKEY", kText, 24}, {2, "LINENO", kInt32, 4}};
-constexpr std::int32_t kKey0[] = {1, 2};
+constexpr ModuleField kFields[] = {
+    {1, "CHRGUNIQ", kInt32, 4},   {2, "LINENUM", kInt32, 4},
+    {3, "OPTFIELD", kText, 12},    {4, "VALUE", kText, 60},
+    {5, "TYPE", kInt16, 2},
+};
+constexpr std::int32_t kKey0[] = {1, 2, 3};
 constexpr ModuleKey kKeys[] = {kKey0};
 constexpr const char* kPartners[] = {"PM0055"};
 
-const ModuleView kView({.roto_id = "PM0523", .table = "PM0523", .fields = kFields, .keys = kKeys,
-                        .partners = kPartners});
+Status NewRow(qm::framework::Instance& in) {
+  return in.init_mode == 8 ? 0 : ledger::NewDocument(in, 0, {1, 2}, 0, 0);
+}
+
+const ModuleView kView({.roto_id = "PM0523", .table = "PMCHGDO", .fields = kFields,
+                        .keys = kKeys, .partners = kPartners},
+                       Hooks{.record_init = NewRow});
 
 }  // namespace
 }  // namespace host::modules::pm

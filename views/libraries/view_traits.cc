@@ -454,7 +454,7 @@ constexpr ViewTraits kRows[] = {
      .meter = {0, 0, kBasic}},
     {.roto_id = "QM0095", .table = "QMPOST",
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kProcessHook | kPlainSlots |
-            kAllPlain | kAttribsNoLinks, .loaders = SessionLoaders::kAll, .slots = 121,
+            kAllPlain | kAttribsNoLinks, .loaders = SessionLoaders::kAll, .slots = 124,
      .process = {38, 717, {{"POSTTYPE", 10}, kNoCommand}, 4, ProcessPut::kWithoutUndo},
      .meter = {0, 0, kWithPosition}},
     {.roto_id = "QM0096", .table = "QMPLIN", .planned = true,

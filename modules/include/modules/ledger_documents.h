@@ -37,6 +37,13 @@ Status TakeFromPartner(Instance& in, int slot, std::initializer_list<std::int32_
 // the record (1 when there is none).
 Status NumberNext(Instance& in, std::int32_t field, int fixed);
 
+// Record initialisation of a job-cost document (a charge or a cost): the
+// unique number `number_field` (32-bit) after the highest of the view, and
+// the document number `document_field` (16) made of `prefix` and that number
+// zero-filled to six digits ("CH000001").
+Status NumberDocument(Instance& in, std::int32_t number_field, std::int32_t document_field,
+                      const char* prefix);
+
 // A packed decimal or integer field of the own record as a decimal.
 core::Decimal DecimalOf(Instance& in, std::int32_t field);
 Status PutDecimal(Instance& in, std::int32_t field, const core::Decimal& value);

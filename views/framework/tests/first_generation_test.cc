@@ -50,7 +50,7 @@ TEST(FirstGenerationTablesTest, RowsHoldTheirViews) {
     EXPECT_GT(TraitsOf(id).PlainSlots(), 0) << id;
     EXPECT_TRUE(views[Variant::kAllSlotsPlain].count(id)) << id;
   }
-  EXPECT_EQ(TraitsOf("QM0095").PlainSlots(), 121);  // the posting view's subview list
+  EXPECT_EQ(TraitsOf("QM0095").PlainSlots(), 124);  // the posting view's subview list
   EXPECT_EQ(TraitsOf("QM0009").PlainSlots(), 0);
   std::set<std::string> taking_parent;
   for (const ViewTraits& row : TraitsRows()) {

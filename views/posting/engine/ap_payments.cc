@@ -10,6 +10,7 @@
 #include "gl_transfer.h"
 #include "gl_values.h"
 #include "host/db/filter.h"
+#include "job_cost.h"
 
 namespace qm::posting {
 
@@ -41,7 +42,8 @@ constexpr std::int32_t kEntry = 3, kCheque = 4, kVendor = 5, kDate = 6, kDescrip
 namespace tcp {
 constexpr std::int32_t kVendor = 5, kDocument = 6, kPayment = 7, kLineType = 8, kAmount = 10,
                        kDiscount = 11, kJobLines = 12, kAdjDescription = 15, kAdjReference = 16,
-                       kPrepayDocument = 18, kDocType = 19, kDocDate = 20, kJobAmount = 30;
+                       kPrepayDocument = 18, kDocType = 19, kDocDate = 20, kJobAmount = 30,
+                       kJobDiscount = 31, kSplit = 39;
 }  // namespace tcp
 namespace tcu {
 constexpr std::int32_t kSequence = 5, kAmount = 7, kAccount = 9;
@@ -174,9 +176,28 @@ Status RateBlocks(Instance& in, const LedgerRec& p, const Rec& h) {
 }
 
 // A job-related applied document with Project and Job Costing active: its
-// job-cost lines are not written yet, so the payment is refused.
+// line carries the document's job-cost lines.
 bool JobCostLinesNeeded(Instance& in, const Rec& sd) {
-  return in.support.session_block.app_pm != 0 && sd.I16("SWJOB") == 1;
+  return JobCostActive(in) && sd.I16("SWJOB") == 1;
+}
+
+// The job-cost lines of the applied line of a Select payment: the cash
+// book's split, or the ledger's taken into the cash book when it holds none.
+Status SelectJobCostLines(Instance& in, const LedgerRec& line, const Rec& d, const Rec& sd) {
+  if (!JobCostSplitHeld(in, d, sd)) {
+    const Status t = ApJobCostSplitTaken(in, d, sd);
+    return IsError(t) ? Failed(in, "XApiPostAP", t) : 0;
+  }
+  // The cash book's split: the ledger splits nothing itself.
+  LedgerSteps s;
+  s << line.PutI16(tcp::kSplit, 0) << SvProcess(line.view());
+  if (IsError(s.s)) return Failed(in, "XApiPostAP", s.s);
+  std::int32_t lines = 0;
+  if (IsError(ApJobCostLines(in, d, sd, &lines)) || IsError(ApJobCostAdjustments(in, sd)))
+    return kFailed;
+  s << line.PutDec(tcp::kJobAmount, sd.Dec("APPLAMOUNT"), true)
+    << line.PutDec(tcp::kJobDiscount, sd.Dec("DISCOUNT"), true);
+  return IsError(s.s) ? Failed(in, "XApiPostAP", s.s) : 0;
 }
 
 }  // namespace
@@ -262,7 +283,6 @@ Status ApPaymentPost(Instance& in, const Rec& h, const Rec& d, std::string_view 
 
   // 6. The lines.
   if (mode == kPrepay || mode == kUnapplied) {
-    if (JobCostLinesNeeded(in, sd)) return Failed(in, "XApiPJCPostAP", kFailed);
     const bool vendor_amount = ForeignBlock(h, "MS2GL") &&
                                !(!ForeignBlock(h, "BT2GL") && ForeignBlock(h, "BK2GL"));
     const Date document_date = DateOr(sd, "DATEDOC", today);
@@ -274,7 +294,16 @@ Status ApPaymentPost(Instance& in, const Rec& h, const Rec& d, std::string_view 
       << line.PutI16(tcp::kDocType, static_cast<std::int16_t>(sd.I16("DOCTYPE") + 2), true)
       << line.PutDay(tcp::kDocDate, document_date, true)
       << line.PutDec(tcp::kAmount, vendor_amount ? d.Dec("MISCAMOUNT") : sd.Dec("APPLAMOUNT"));
-    if (sd.I16("SWJOB") == 1) s << line.PutDec(tcp::kJobAmount, sd.Dec("APPLAMOUNT"));
+    if (sd.I16("SWJOB") == 1) {
+      s << line.PutDec(tcp::kJobAmount, sd.Dec("APPLAMOUNT"));
+      if (IsError(s.s)) return Failed(in, "XApiPostAP", s.s);
+      if (JobCostLinesNeeded(in, sd)) {
+        std::int32_t lines = 0;
+        if (IsError(ApJobCostLines(in, d, sd, &lines))) return kFailed;
+        s << line.PutDec(tcp::kJobLines, Decimal::FromInt(lines + 1));
+      }
+      if (IsError(PostJrnlSbDtlAdd(in))) return kFailed;
+    }
     s << SvInsert(line.view());
     if (IsError(s.s)) return Failed(in, "XApiPostAP", s.s);
   } else if (mode == kSelect) {
@@ -284,7 +313,6 @@ Status ApPaymentPost(Instance& in, const Rec& h, const Rec& d, std::string_view 
       std::snprintf(meter, sizeof meter, "%s %s %s %s", b.batch_id.c_str(), b.entry_no.c_str(),
                     d.Raw("DETAILNO").c_str(), sd.Text("DOCNUMBER").c_str());
       MeterText(in, 37961, meter);
-      if (JobCostLinesNeeded(in, sd)) return Failed(in, "XApiPJCPostAP", kFailed);
       const std::string document = sd.Raw("DOCNUMBER");
       s << SvRecordClear(line.view()) << SvRecordInitEx(line.view(), 0)
         << line.PutI16(tcp::kDocType, 1, true) << line.PutText(tcp::kVendor, vendor, true)
@@ -298,6 +326,7 @@ Status ApPaymentPost(Instance& in, const Rec& h, const Rec& d, std::string_view 
         << line.PutText(tcp::kAdjDescription, sd.Raw("ADJDESC"), true);
       if (IsError(s.s)) return Failed(in, "XApiPostAP", s.s);
       if (sd.I16("SWJOB") == 0 && IsError(AdjustmentLines(in))) return Failed(in, "XApiPostAP", kFailed);
+      if (JobCostLinesNeeded(in, sd) && IsError(SelectJobCostLines(in, line, d, sd))) return kFailed;
       s << SvInsert(line.view());
       if (IsError(s.s)) return Failed(in, "XApiPostAP", s.s);
       if (IsError(PostJrnlSbDtlAdd(in))) return kFailed;
@@ -305,6 +334,7 @@ Status ApPaymentPost(Instance& in, const Rec& h, const Rec& d, std::string_view 
   }
 
   if (const Status j = PostJrnlSbDtlPost(in); IsError(j)) return Failed(in, "XApiPostAP", j);
+  if (const Status j = JobCostJournalPost(in); IsError(j)) return Failed(in, "XApiPostAP", j);
 
   // 7. The header's last fields, then its insert.
   if (mode != kPrepay) s << p.PutI16(tcr::kJob, 0, true);

@@ -11,6 +11,7 @@
 #include "framework/routines.h"
 #include "gl_values.h"
 #include "host/db/filter.h"
+#include "job_cost.h"
 #include "run_steps.h"
 #include "tax_tracking.h"
 #include "transfer_batches.h"
@@ -190,12 +191,11 @@ Outcome CheckEntry(Instance& in, const Rec& h, const Rec& c) {
   return Outcome::kAccepted;
 }
 
-// The later work's seams of a detail: each refuses its entry while it is
-// not built and would have to write.
-// Accepting printed cheques writes none of them.
-bool JobCostRefuses(Instance& in, const Rec& d) {
-  return RunStateOf(in).post_type != kCheques && in.support.session_block.app_pm != 0 &&
-         d.I16("SWJOB") == 1;
+// The charge and cost documents of a job-related detail (accepting printed
+// cheques writes none).
+bool JobCostDocumentsRefused(Instance& in, const Rec& h, const Rec& d) {
+  return RunStateOf(in).post_type != kCheques && JobCostActive(in) && d.I16("SWJOB") == 1 &&
+         IsError(JobCostDocumentsPost(in, h, d));
 }
 
 // Posts one detail: accepted, refused (its entry) or failed (the run).
@@ -212,7 +212,7 @@ Outcome PostDetail(Instance& in, const Rec& h, const Rec& d) {
   ReadGlDetail(in, d);
   if (d.I16("SWALLOCATE") != 0) {
     if (IsError(SubledgerDocumentDispatch(in, h, d))) return Refuse(in, kind::kDetailRefused);
-  } else if (JobCostRefuses(in, d)) {
+  } else if (JobCostDocumentsRefused(in, h, d)) {
     return Refuse(in, kind::kDetailRefused);
   }
   if (IsError(b.gl.GLTransDtlAdd(b.gl_entry, b.gl_detail, b.gl_bank)) || b.gl.run_failed)

@@ -103,6 +103,9 @@ enum Slot : int {
   // their adjustments and the entry's optional fields (not composed: a
   // view composed below the detail lines browses nothing of the entry).
   kLedgerSubDetails, kLedgerAdjustments, kLedgerHeaderValues,
+  // The job-cost writers' own readers (as above): the job-cost split of the
+  // details and of the applied documents, the details' optional fields.
+  kLedgerJobDetails, kLedgerJobSubDetails, kLedgerDetailValues,
   // The EFT writer: the EFT bank, the format header and its lines.
   kEftBanks, kEftFormats, kEftFormatLines,
   kSlotCount,

@@ -45,6 +45,7 @@ constexpr SubviewEntry kSubviews[] = {
     E("QM0034"), E("QM0035"), E("QM0036"),
     E("AP0040"), E("AR0049"), E("AR0150"), E("PM0900"),
     E("QM0012"), E("QM0013"), E("QM0404"),
+    E("QM0015"), E("QM0016"), E("QM0403"),
     E("QM0101"), E("QM0106"), E("QM0107"),
 };
 static_assert(std::size(kSubviews) == kSlotCount, "one subview entry per slot");

@@ -466,7 +466,7 @@ expect error
 }
 
 // An entry refused by one of its lines after its writers began (here a
-// job-related line whose job-cost documents are refused: kind 16) leaves
+// job-related line whose job-cost document is refused: kind 16) leaves
 // nothing of what they wrote: no transaction, line, journal, G/L or tax
 // audit row, not the G/L control row of the run's first entry, and the
 // bank's counter as it was; its posting-error row is written.
@@ -474,8 +474,16 @@ TEST_F(BatchPosting, AnEntryRefusedByItsLineLeavesNothingOfItsWriters) {
   Check("open b QM0003\nput b BANKCODE TDBANK\nread b\nput b SWTAXTRACK 1\n"
         "put b TAXGROUP ONT\nupdate b\nexpect 0\npost b\nexpect 0\n");
   Make({.entries = {{"R1", "10"}, {"R2", "20"}}});
-  // Job-related lines without job-cost lines: no view makes them.
+  // Job-related lines whose job-cost rows no cost document takes: a
+  // quantity of 16 digits before the point, where a cost line holds 14.
   company_.Sql("UPDATE QMBTDT SET SWJOB = 1");
+  std::string rows = "open x QM0015\nput x 999999997 1\n";
+  for (const char* entry : {"00001", "00002"})
+    rows += std::string("init x\nput x BATCHID 000001\nput x ENTRYNO ") + entry +
+            "\nput x DETAILNO 0000000200\nput x SUBDETNO 000001\nput x CONTRACT C-1000\n"
+            "put x FMTCONTNO C-1000\nput x PROJECT P-100\nput x CATEGORY LABOR\n"
+            "put x RESOURCE ENG\nput x QUANTITY 1000000000000000\ninsert x\nexpect 0\n";
+  Check(rows + "post x\nexpect 0\n");
   Post("000001", "000001", "",
        "expect 0\nexpect message 37965\nexpect message 37970\n");
   std::string empty;

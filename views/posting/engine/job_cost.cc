@@ -1,0 +1,620 @@
+// QM0095 posting: the job-cost lines of the applied documents of A/P
+// payments and A/R receipts, the split taken from the ledger, and the
+// charge and cost documents of job-related details (job_cost.h).
+#include "job_cost.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "batch_posting.h"
+#include "diagnostics.h"
+#include "framework/message_posting.h"
+#include "gl_values.h"
+#include "host/db/filter.h"
+
+namespace qm::posting {
+
+using namespace framework;
+using glentries::Trimmed;
+using host::core::Decimal;
+using host::db::FilterQuote;
+
+namespace {
+
+constexpr Status kFailed = 1000;
+constexpr std::int16_t kPrepay = 1, kModeAny = 10;
+constexpr std::int32_t kDocumentRefused = 38018, kLinesFailed = 38020;
+// The line type of a job-cost line and of a job-cost adjustment line.
+constexpr std::int16_t kJobLine = 51, kJobAdjustment = 81;
+
+// Adjustment and job-cost line views (AP0034 APTCU, AR0045 ARTCU).
+namespace aptcu {
+constexpr std::int32_t kLineType = 6, kAmount = 7, kAccount = 9, kContract = 10, kProject = 11,
+                       kCategory = 12, kResource = 13, kTransaction = 14, kType = 15,
+                       kBillType = 16, kDiscount = 17, kApplied = 18, kItem = 19, kUnit = 20,
+                       kDocLine = 35;
+}  // namespace aptcu
+namespace artcu {
+constexpr std::int32_t kLineType = 6, kAmount = 7, kAccount = 9, kContract = 10, kProject = 11,
+                       kCategory = 12, kResource = 13, kTransaction = 14, kType = 15,
+                       kDiscount = 16, kApplied = 17, kItem = 18, kUnit = 19, kDocLine = 32;
+}  // namespace artcu
+// The applied line (AP0033 APTCP, AR0044 ARTCP): the split switch and the
+// job-cost amount and discount the split leaves.
+constexpr std::int32_t kSplit = 39, kJobAmount = 30, kJobDiscount = 31;
+// The applied line's key (the same numbers in both ledgers), named in the
+// filter of its adjustment lines.
+constexpr std::int32_t kLineKey[] = {1, 2, 3, 4};
+
+// Job-cost transactions (PM0111 PMTRAN).
+namespace pmtran {
+constexpr std::int32_t kNumber = 5, kDocument = 12, kSource = 16, kKind = 17;
+}  // namespace pmtran
+
+// The charge (PM0054, lines PM0055) and cost (PM0420, lines PM0422)
+// documents.
+namespace doc {
+constexpr std::int32_t kUnique = 1, kNumber = 2, kDate = 3, kYear = 4, kPeriod = 5,
+                       kReference = 6, kDescription = 7, kCommand = 1001;
+}  // namespace doc
+constexpr std::int16_t kCharges = 5, kCosts = 7;
+
+// ---- Shared ----
+
+std::string Padded(std::string_view text, std::size_t width) {
+  std::string out(text.substr(0, std::min(text.size(), width)));
+  out.resize(width, ' ');
+  return out;
+}
+
+// The filter of the job-cost split of applied document `sd` of detail `d`
+// (the document left out when its number is blank).
+std::string SplitFilter(const BatchRun& b, const Rec& d, const Rec& sd) {
+  std::string filter = EntryFilter(b) + " AND DETAILNO = " + FilterQuote(d.Raw("DETAILNO"));
+  if (!Trimmed(sd.Raw("DOCNUMBER")).empty())
+    filter += " AND DOCNUMBER = " + FilterQuote(sd.Raw("DOCNUMBER"));
+  return filter + " AND PAYNUMBER = " + std::to_string(sd.I32("PAYNUMBER"));
+}
+
+// The adjustment rows of applied document `sd`.
+std::string AdjustmentFilter(const BatchRun& b, const Rec& sd) {
+  return EntryFilter(b) + " AND DOCNUMBER = " + FilterQuote(sd.Raw("DOCNUMBER")) +
+         " AND PAYNUMBER = " + std::to_string(sd.I32("PAYNUMBER"));
+}
+
+// The adjustment lines of the applied line `line` (the stand-ins do not
+// limit a composed view's browse to its parent: its key is named; the
+// lines take the line's key under their own names).
+std::string LinesOf(const LedgerRec& line, const LedgerRec& lines) {
+  std::string filter;
+  for (std::int32_t field : kLineKey) {
+    char name[16] = {};
+    std::int32_t id = 0;
+    for (std::int32_t i = 1; id != field && SvFieldByIndex(lines.view(), i, name, &id) == 0; ++i) {
+    }
+    if (id != field) return {};
+    std::string n(name, strnlen(name, sizeof name));
+    while (!n.empty() && n.back() == ' ') n.pop_back();
+    Decimal whole;
+    line.Dec(field).Round(0, &whole);
+    const std::string value = field == 1 ? FilterQuote(line.Text(field))
+                                         : std::to_string(static_cast<long long>(whole.unscaled()));
+    filter += (filter.empty() ? "" : " AND ") + n + " = " + value;
+  }
+  return filter;
+}
+
+// The number of the job-cost transaction of an adjustment row: the last
+// PMTRAN row of its contract, project and category (and resource, for
+// receipts) that came from the adjusted document with the expected kind;
+// 0 when none matches.
+std::int32_t TransactionOf(Instance& in, const Rec& ad, bool with_resource, std::int16_t kind) {
+  const LedgerRec tran = LedgerSlot(in, kPM0111);
+  if (!tran.open()) return 0;
+  std::string filter = "CONTRACT = " + FilterQuote(ad.Raw("CONTRACT")) +
+                       " AND PROJECT = " + FilterQuote(ad.Raw("PROJECT")) +
+                       " AND CATEGORY = " + FilterQuote(ad.Raw("CATEGORY"));
+  if (with_resource) filter += " AND RESOURCE = " + FilterQuote(ad.Raw("RESOURCE"));
+  std::int32_t found = 0;
+  if (IsError(SvInit(tran.view())) || IsError(SvBrowse(tran.view(), filter.c_str(), 1))) return 0;
+  const std::string document = Trimmed(ad.Raw("DOCNUMBER"));
+  while (!IsError(SvFetch(tran.view()))) {
+    if (tran.Text(pmtran::kDocument) == document && tran.I16(pmtran::kSource) == 1 &&
+        tran.I16(pmtran::kKind) == kind)
+      found = tran.I32(pmtran::kNumber);
+  }
+  return found;
+}
+
+}  // namespace
+
+bool JobCostActive(const Instance& in) { return in.support.session_block.app_pm != 0; }
+
+// ---- The posting journal's job-cost rows ----
+
+namespace {
+
+// PostJrnlMoveSD: a QMPJJC row of a job-cost split row under the current
+// journal detail.
+Status PostJrnlMoveSD(Instance& in, const Rec& row) {
+  if (RunStateOf(in).post_type == kCheques) return 0;
+  BatchRun& b = BatchRunOf(in);
+  const Rec jc = SlotRec(in, kPjJobCost);
+  if (!jc.open()) return 0;
+  LedgerSteps s;
+  s << SvRecordInitEx(jc.view(), 2);
+  if (IsError(s.s)) {
+    Diagnostics(in, "PostJrnlMoveSD - Generate", s.s);
+    return s.s;
+  }
+  s << jc.PutText("BATCHID", b.batch_id) << jc.PutText("ENTRYNO", b.entry_no);
+  if (SlotRec(in, kBatchHeader).I16("ENTRYTYPE") != 0)
+    s << jc.CopySame(row, {"DOCNUMBER", "PAYNUMBER"});
+  s << jc.CopySame(row, {"APPLAMOUNT", "DISCOUNT", "CONTRACT", "PROJECT", "CATEGORY", "RESOURCE",
+                         "CHARGECODE", "QUANTITY", "UNITCOST", "EXTCOST", "COMMENTS", "TRACCTID",
+                         "WPACCTID", "BILLTYPE", "BILLRATE", "BILLAMT", "FMTCONTNO"})
+    << SvInsert(jc.view()) << SvUpdate(SlotPair(in, kPjDetail));
+  if (IsError(s.s)) Diagnostics(in, "PostJrnlMoveSD - Insert QMPJJC", s.s);
+  return s.s;
+}
+
+}  // namespace
+
+Status JobCostJournalPost(Instance& in) {
+  const QmViewHandle jc = SlotPair(in, kPjJobCost);
+  if (RunStateOf(in).post_type == kCheques || jc.instance == 0) return 0;
+  Status s = SvRevisionPost(jc, 2);
+  if (!IsError(s)) s = SvPost(jc);
+  if (IsError(s)) Diagnostics(in, "PostJrnlMoveSD - Post QMPJJC", s);
+  return s;
+}
+
+// ---- Job-cost lines of applied documents ----
+
+bool JobCostSplitHeld(Instance& in, const Rec& d, const Rec& sd) {
+  const Rec split = LedgerReader(in, kLedgerJobSubDetails);
+  if (!split.open()) return false;
+  const std::string filter = SplitFilter(BatchRunOf(in), d, sd);
+  return !IsError(SvBrowse(split.view(), filter.c_str(), 1)) && !IsError(SvFetch(split.view()));
+}
+
+namespace {
+
+// The rows of the split in order, each handed to `line`; `none` when there
+// is no row.
+template <typename Line>
+Status SplitRows(Instance& in, const Rec& d, const Rec& sd, bool* none, Line line) {
+  const Rec split = LedgerReader(in, kLedgerJobSubDetails);
+  if (!split.open()) return vs::kSubviewLoad;
+  const std::string filter = SplitFilter(BatchRunOf(in), d, sd);
+  Status s = SvInit(split.view());
+  if (!IsError(s)) s = SvBrowse(split.view(), filter.c_str(), 1);
+  *none = true;
+  while (!IsError(s) && !IsError(SvFetch(split.view()))) {
+    *none = false;
+    s = line(split);
+  }
+  return s;
+}
+
+Status ApLinesFailed(Instance& in, Status s) {
+  BatchRun& b = BatchRunOf(in);
+  b.ledgers.last_status = s;
+  Diagnostics(in, "XApiPJCPostAP - APTCU", s);
+  ErrPost(in, kLinesFailed, MessageArg::Text(Trimmed(b.ledgers.current_batch)),
+          MessageArg::Text(StatusText(s)));
+  return kFailed;
+}
+
+}  // namespace
+
+Status ApJobCostLines(Instance& in, const Rec& d, const Rec& sd, std::int32_t* lines) {
+  const LedgerRec u = LedgerSlot(in, kAP0034);
+  const bool prepay = d.I16("ALLOCMODE") == kPrepay;
+  *lines = 0;
+  bool none = true;
+  const Status s = SplitRows(in, d, sd, &none, [&](const Rec& row) -> Status {
+    LedgerSteps w;
+    w << SvRecordClear(u.view()) << SvRecordInitEx(u.view(), 0) << u.PutI16(aptcu::kLineType, kJobLine)
+      << u.PutText(aptcu::kContract, row.Raw("FMTCONTNO"), true)
+      << u.PutText(aptcu::kProject, row.Raw("PROJECT"), true)
+      << u.PutText(aptcu::kCategory, row.Raw("CATEGORY"), true)
+      << u.PutText(aptcu::kResource, row.Raw("RESOURCE"));
+    if (!prepay)
+      w << u.PutDec(aptcu::kDocLine, row.Dec("DOCLINE"), true);
+    else
+      w << u.Mode(kModeAny) << u.PutI16(aptcu::kType, row.I16("TYPE"), true)
+        << u.PutI16(aptcu::kBillType, row.I16("BILLTYPE"));
+    w << u.PutDec(aptcu::kDiscount, row.Dec("DISCOUNT"), true)
+      << u.PutDec(aptcu::kApplied, row.Dec("APPLAMOUNT"), true) << SvInsert(u.view());
+    if (IsError(w.s)) return w.s;
+    ++*lines;
+    if (prepay) w << u.Mode(0);
+    if (IsError(PostJrnlMoveSD(in, row))) return kFailed;
+    return w.s;
+  });
+  if (IsError(s)) return ApLinesFailed(in, s);
+  if (none) return ApLinesFailed(in, 0);
+  return 0;
+}
+
+Status ArJobCostLines(Instance& in, const Rec& d, const Rec& sd) {
+  const LedgerRec u = LedgerSlot(in, kAR0045);
+  const bool prepay = d.I16("ALLOCMODE") == kPrepay;
+  bool none = true;
+  Status s = SplitRows(in, d, sd, &none, [&](const Rec& row) -> Status {
+    LedgerSteps w;
+    w << SvRecordClear(u.view()) << SvRecordInitEx(u.view(), 0)
+      << u.PutI16(artcu::kLineType, kJobLine, true)
+      << u.PutDec(artcu::kApplied, row.Dec("APPLAMOUNT"), true)
+      << u.PutDec(artcu::kDiscount, row.Dec("DISCOUNT"), true)
+      << u.PutText(artcu::kContract, row.Raw("FMTCONTNO"), true)
+      << u.PutText(artcu::kProject, row.Raw("PROJECT"), true)
+      << u.PutText(artcu::kCategory, row.Raw("CATEGORY"), true)
+      << u.PutI16(artcu::kType, row.I16("TYPE"), true)
+      << u.PutText(artcu::kResource, row.Raw("RESOURCE"), true);
+    if (!prepay) w << u.PutDec(artcu::kDocLine, row.Dec("DOCLINE"), true);
+    w << SvInsert(u.view());
+    if (IsError(w.s)) return w.s;
+    return IsError(PostJrnlMoveSD(in, row)) ? kFailed : 0;
+  });
+  if (none && !IsError(s)) s = kFailed;
+  if (IsError(s)) {
+    BatchRunOf(in).ledgers.last_status = s;
+    Diagnostics(in, "XApiPJCPostAR - ARTCU", s);
+    return kFailed;
+  }
+  return 0;
+}
+
+namespace {
+
+// The job-cost adjustment lines of applied document `sd`: for each of its
+// adjustment rows a cleared and generated line of `lines`, filled by `fill`
+// with the number of the row's job-cost transaction, and inserted; 0, or
+// 1000 after the diagnostic.
+template <typename Fill>
+Status JobAdjustmentLines(Instance& in, const Rec& sd, int lines, const char* diagnostic,
+                          Fill fill) {
+  const Rec ad = LedgerReader(in, kLedgerAdjustments);
+  const LedgerRec u = LedgerSlot(in, lines);
+  const std::string filter = AdjustmentFilter(BatchRunOf(in), sd);
+  LedgerSteps s;
+  s << (ad.open() ? SvInit(ad.view()) : vs::kSubviewLoad) << SvBrowse(ad.view(), filter.c_str(), 1);
+  while (!IsError(s.s) && !IsError(SvFetch(ad.view())))
+    s << SvRecordClear(u.view()) << SvRecordInitEx(u.view(), 0) << fill(u, ad)
+      << SvInsert(u.view());
+  if (IsError(s.s)) {
+    BatchRunOf(in).ledgers.last_status = s.s;
+    Diagnostics(in, diagnostic, s.s);
+    return kFailed;
+  }
+  return 0;
+}
+
+}  // namespace
+
+Status ApJobCostAdjustments(Instance& in, const Rec& sd) {
+  return JobAdjustmentLines(in, sd, kAP0034, "XApiPJCPostAPadj APTCU",
+                            [&](const LedgerRec& u, const Rec& ad) {
+    LedgerSteps s;
+    s << u.PutText(aptcu::kAccount, ad.Raw("ACCTID"), true)
+      << u.PutDec(aptcu::kAmount, ad.Dec("DISTAMOUNT"), true)
+      << u.PutText(aptcu::kContract, ad.Raw("CONTRACT"), true)
+      << u.PutText(aptcu::kProject, ad.Raw("PROJECT"), true)
+      << u.PutText(aptcu::kCategory, ad.Raw("CATEGORY"), true)
+      << u.PutText(aptcu::kResource, ad.Raw("RESOURCE"), true);
+    // A debit (or zero) adjusts the document's transaction of kind 1, a
+    // credit its transaction of kind 2.
+    const std::int16_t expected = ad.Dec("DISTAMOUNT").Sign() > 0 ? 2 : 1;
+    if (const std::int32_t t = TransactionOf(in, ad, false, expected); t != 0)
+      s << u.PutI32(aptcu::kTransaction, t, true);
+    return s.s;
+  });
+}
+
+Status ArJobCostAdjustments(Instance& in, const Rec& sd) {
+  return JobAdjustmentLines(in, sd, kAR0045, "XApiPJCPostARadj - ARTCU",
+                            [&](const LedgerRec& u, const Rec& ad) {
+    LedgerSteps s;
+    s << u.PutI16(artcu::kLineType, kJobAdjustment)
+      << u.PutDec(artcu::kAmount, ad.Dec("DISTAMOUNT"), true)
+      << u.PutText(artcu::kContract, ad.Raw("CONTRACT"))
+      << u.PutText(artcu::kProject, ad.Raw("PROJECT"))
+      << u.PutText(artcu::kCategory, ad.Raw("CATEGORY"), true)
+      << u.PutI16(artcu::kType, ad.I16("COSTCLASS"))
+      << u.PutDec(artcu::kDocLine, ad.Dec("DOCLINE"), true);
+    // The resource: a warning fails too.
+    if (!IsError(s.s)) {
+      const Status r = u.PutText(artcu::kResource, ad.Raw("RESOURCE"), true);
+      if (r != 0) s << (r == host::status::kWarning ? kFailed : r);
+    }
+    s << u.PutText(artcu::kAccount, ad.Raw("ACCTID"));
+    if (const std::int32_t t = TransactionOf(in, ad, true, 2); t != 0)
+      s << u.PutI32(artcu::kTransaction, t, true);
+    return s.s;
+  });
+}
+
+// ---- The split taken from the ledger ----
+
+namespace {
+
+// The adjustment-line fields a split row takes (the A/P and A/R numbers).
+struct SplitSource {
+  int line_slot, lines_slot;
+  std::int32_t applied, discount, type, contract, project, category, resource, doc_line, item,
+      unit;
+};
+constexpr SplitSource kApSplit{kAP0033, kAP0034, aptcu::kApplied, aptcu::kDiscount,
+                               aptcu::kType, aptcu::kContract, aptcu::kProject,
+                               aptcu::kCategory, aptcu::kResource, aptcu::kDocLine,
+                               aptcu::kItem, aptcu::kUnit};
+constexpr SplitSource kArSplit{kAR0044, kAR0045, artcu::kApplied, artcu::kDiscount,
+                               artcu::kType, artcu::kContract, artcu::kProject,
+                               artcu::kCategory, artcu::kResource, artcu::kDocLine,
+                               artcu::kItem, artcu::kUnit};
+
+Status SplitTaken(Instance& in, const Rec& d, const Rec& sd, const SplitSource& f) {
+  BatchRun& b = BatchRunOf(in);
+  const LedgerRec line = LedgerSlot(in, f.line_slot), u = LedgerSlot(in, f.lines_slot);
+  const Rec split = LedgerReader(in, kLedgerJobSubDetails);
+  if (!split.open()) return vs::kSubviewLoad;
+  // 1. The ledger splits the line over the document's job lines.
+  Status s = line.PutI16(kSplit, 1);
+  if (!IsError(s)) s = SvProcess(line.view());
+  if (IsError(s)) return s;
+  // 2. Each job-cost line it wrote becomes a split row of the document.
+  const std::string filter = LinesOf(line, u);
+  if (filter.empty()) return vs::kBadField;
+  s = SvInit(u.view());
+  if (!IsError(s)) s = SvBrowse(u.view(), filter.c_str(), 1);
+  while (!IsError(s) && !IsError(SvFetch(u.view()))) {
+    if (u.I16(aptcu::kLineType) != kJobLine) continue;
+    LedgerSteps w;
+    w << split.Mode(kModeAny) << SvRecordInitEx(split.view(), 0)
+      << split.PutText("BATCHID", b.batch_id) << split.PutText("ENTRYNO", b.entry_no)
+      << split.PutText("DETAILNO", d.Raw("DETAILNO"))
+      << split.PutText("DOCNUMBER", sd.Raw("DOCNUMBER"))
+      << split.PutI16("PAYNUMBER", sd.I16("PAYNUMBER")) << split.PutText("SUBDETNO", "000000")
+      << split.PutDec("APPLAMOUNT", u.Dec(f.applied)) << split.PutDec("DISCOUNT", u.Dec(f.discount))
+      << split.PutI16("TYPE", u.I16(f.type))
+      << split.PutText("FMTCONTNO", u.Text(f.contract), true)
+      << split.PutText("CONTRACT", u.Text(f.contract))
+      << split.PutText("PROJECT", u.Text(f.project))
+      << split.PutText("CATEGORY", u.Text(f.category))
+      << split.PutText("RESOURCE", u.Text(f.resource))
+      << split.PutDec("DOCLINE", u.Dec(f.doc_line)) << split.PutText("ITEMNO", u.Text(f.item))
+      << split.PutText("UNITOFMEAS", u.Text(f.unit)) << SvInsert(split.view());
+    if (IsError(w.s)) return w.s;
+    if (IsError(PostJrnlMoveSD(in, split))) return kFailed;
+  }
+  s = split.Mode(0);
+  if (!IsError(s)) s = SvPost(split.view());
+  if (IsError(s)) return s;
+  // 3. What the ledger split into the sub-detail.
+  LedgerSteps w;
+  w << sd.Mode(kModeAny) << sd.PutDec("PJCSDAMT", line.Dec(kJobAmount))
+    << sd.PutDec("PJCSDDISC", line.Dec(kJobDiscount)) << SvUpdate(sd.view()) << sd.Mode(0)
+    << SvRevisionPost(sd.view(), 2) << SvPost(sd.view());
+  if (IsError(w.s)) Diagnostics(in, "APPJCUpdateQMBTPJSD - Update QMBTSD", w.s);
+  return w.s;
+}
+
+}  // namespace
+
+Status ApJobCostSplitTaken(Instance& in, const Rec& d, const Rec& sd) {
+  return SplitTaken(in, d, sd, kApSplit);
+}
+
+Status ArJobCostSplitTaken(Instance& in, const Rec& d, const Rec& sd) {
+  return SplitTaken(in, d, sd, kArSplit);
+}
+
+// ---- Charge and cost documents of a detail ----
+
+namespace {
+
+// The optional fields of a job-cost document or line: where they come from,
+// the PM location, the target view and its field numbers.
+struct OptionalFieldTarget {
+  int source_slot;         // kLedgerHeaderValues or kLedgerDetailValues
+  std::int16_t location;   // PM0500 location
+  int target_slot;
+  std::int32_t field, value, type;
+  bool read_first;         // generate and Read: update a present row
+  bool any_warning_fails;  // cost lines: a warning fails too
+  const char* diagnostic;
+};
+constexpr OptionalFieldTarget kChargeHeader{kLedgerHeaderValues, 140, kPM0524, 2, 3, 4, true,
+                                            false, "PJCPostCOSTDtlOptFields - PMCHGHO"};
+constexpr OptionalFieldTarget kChargeLine{kLedgerDetailValues, 141, kPM0523, 3, 4, 5, false,
+                                          false, "PJCPostCOSTDtlOptFields - PMCHGDO"};
+constexpr OptionalFieldTarget kCostHeader{kLedgerHeaderValues, 182, kPM0421, 2, 3, 4, true,
+                                          false, "PJCPostCOSTDtlOptFields - PMCEHO"};
+constexpr OptionalFieldTarget kCostLine{kLedgerDetailValues, 183, kPM0423, 3, 4, 5, true, true,
+                                        "PJCPostCOSTDtlOptFields - PMCEDO"};
+
+bool WriteFailed(Status s, bool any_warning_fails) {
+  return any_warning_fails ? s != 0 : IsError(s);
+}
+
+// The optional fields of the entry header (QMBTHDO) or of the detail
+// (QMBTDTO) that Project and Job Costing takes at the location: the status
+// of the last write (0 when there was none).
+Status OptionalFields(Instance& in, const Rec& d, const OptionalFieldTarget& t) {
+  const BatchRun& b = BatchRunOf(in);
+  const Rec values = LedgerReader(in, t.source_slot);
+  const LedgerRec setup = LedgerSlot(in, kPM0500), opt = LedgerSlot(in, t.target_slot);
+  if (!values.open()) return vs::kSubviewLoad;
+  // A detail's values are its own: every detail's would give a line the
+  // same optional field twice.
+  std::string filter = EntryFilter(b);
+  if (t.source_slot == kLedgerDetailValues)
+    filter += " AND DETAILNO = " + FilterQuote(d.Raw("DETAILNO"));
+  Status last = 0;
+  Status s = SvBrowse(values.view(), filter.c_str(), 1);
+  while (!IsError(s) && !IsError(SvFetch(values.view()))) {
+    const std::string field = values.Raw("OPTFIELD");
+    if (IsError(SvInit(setup.view())) || IsError(setup.PutI16(1, t.location)) ||
+        IsError(setup.PutText(2, field)) || IsError(SvRead(setup.view())))
+      continue;
+    if (!t.read_first && IsError(SvRecordClear(opt.view()))) continue;
+    if (IsError(SvRecordInitEx(opt.view(), 0))) continue;
+    LedgerSteps w;
+    bool present = false;
+    if (t.read_first) {
+      w << opt.PutText(t.field, field);
+      present = !IsError(w.s) && !IsError(SvRead(opt.view()));
+      if (!present) w << opt.PutText(t.field, field);
+    } else {
+      w << opt.PutText(t.field, field, true);
+    }
+    w << opt.PutText(t.value, values.Raw("VALUE")) << opt.PutI16(t.type, values.I16("TYPE"));
+    if (IsError(w.s)) {
+      last = w.s;
+    } else {
+      last = present ? SvUpdate(opt.view()) : SvInsert(opt.view());
+    }
+    if (WriteFailed(last, t.any_warning_fails)) {
+      Diagnostics(in, t.diagnostic, last);
+      return last;
+    }
+  }
+  return last;
+}
+
+// The rows of the detail's job-cost split (QMBTPJDT).
+Status DetailRows(Instance& in, const Rec& d, Rec* rows) {
+  *rows = LedgerReader(in, kLedgerJobDetails);
+  if (!rows->open()) return vs::kSubviewLoad;
+  const std::string filter =
+      EntryFilter(BatchRunOf(in)) + " AND DETAILNO = " + FilterQuote(d.Raw("DETAILNO"));
+  const Status s = SvInit(rows->view());
+  return IsError(s) ? s : SvBrowse(rows->view(), filter.c_str(), 1);
+}
+
+// The document's header fields and its row in the created-batch table.
+Status DocumentDone(Instance& in, const LedgerRec& header, std::int16_t transaction) {
+  CreatedBatch row{.kind = "PM  ",
+                   .number = header.I32(doc::kUnique),
+                   .document = Padded(header.Text(doc::kNumber), 16),
+                   .transaction = transaction};
+  LedgerBatchRowAdd(in, std::move(row));
+  return 0;
+}
+
+std::int16_t PeriodOf(const Rec& h) {
+  return static_cast<std::int16_t>(std::atoi(Trimmed(h.Raw("PERIOD")).c_str()));
+}
+
+Status ChargesFailed(Instance& in, Status s) {
+  Diagnostics(in, "XApiPJCPostQMCharges", s);
+  ErrPost(in, kDocumentRefused, MessageArg::Text(StatusText(s)));
+  return kFailed;
+}
+
+// XApiPJCPostQMCharges: the rows with a charge code as one charge.
+Status Charges(Instance& in, const Rec& h, const Rec& d, const std::string& description,
+               const std::string& reference) {
+  const LedgerRec charge = LedgerSlot(in, kPM0054), line = LedgerSlot(in, kPM0055);
+  LedgerSteps s;
+  s << (charge.open() && line.open() ? 0 : vs::kSubviewLoad) << charge.PutI32(doc::kUnique, 0)
+    << SvInit(charge.view());
+  if (IsError(s.s)) return ChargesFailed(in, s.s);
+  Rec rows;
+  s << DetailRows(in, d, &rows);
+  if (IsError(s.s)) return ChargesFailed(in, s.s);
+  bool generated = false;
+  while (!IsError(s.s) && !IsError(SvFetch(rows.view()))) {
+    if (Trimmed(rows.Raw("CHARGECODE")).empty()) continue;
+    if (!generated) s << SvRecordClear(charge.view()) << SvRecordInitEx(charge.view(), 0);
+    generated = true;
+    s << SvRecordClear(line.view()) << SvRecordInitEx(line.view(), 0)
+      << line.PutText(5, rows.Raw("CONTRACT"), true) << line.PutText(4, rows.Raw("FMTCONTNO"), true)
+      << line.PutText(6, rows.Raw("PROJECT"), true) << line.PutText(7, rows.Raw("CATEGORY"), true)
+      << line.PutText(8, rows.Raw("RESOURCE"), true)
+      << line.PutText(9, rows.Raw("CHARGECODE"), true)
+      << line.PutI16(16, rows.I16("BILLTYPE"), true)
+      << line.PutText(15, rows.Raw("COMMENTS"), true) << line.PutI16(doc::kCommand, 10);
+    if (!rows.Dec("BILLAMT").IsZero()) s << line.PutDec(17, rows.Dec("BILLAMT"), true);
+    s << OptionalFields(in, d, kChargeLine) << SvInsert(line.view());
+  }
+  if (IsError(s.s)) return ChargesFailed(in, s.s);
+  if (!generated) return 0;
+  s << charge.PutDay(doc::kDate, h.Day("DATE")) << charge.PutText(doc::kYear, h.Raw("FISCYR"))
+    << charge.PutI16(doc::kPeriod, PeriodOf(h)) << charge.PutText(doc::kReference, reference)
+    << charge.PutText(doc::kDescription, description) << charge.PutI16(11, 10)
+    << charge.PutI16(12, 0) << charge.PutI16(13, 1) << charge.PutI16(doc::kCommand, 0)
+    << OptionalFields(in, d, kChargeHeader) << SvInsert(charge.view());
+  if (IsError(s.s)) return ChargesFailed(in, s.s);
+  return DocumentDone(in, charge, kCharges);
+}
+
+Status CostsFailed(Instance& in, Status s) {
+  Diagnostics(in, "XApiPJCPostQMCosts", s);
+  return kFailed;
+}
+
+// XApiPJCPostQMCosts: the rows without a charge code as one cost document.
+Status Costs(Instance& in, const Rec& h, const Rec& d, const std::string& description,
+             const std::string& reference) {
+  const LedgerRec cost = LedgerSlot(in, kPM0420), line = LedgerSlot(in, kPM0422);
+  if (!cost.open() || !line.open()) return CostsFailed(in, vs::kSubviewLoad);
+  Rec rows;
+  if (const Status s = DetailRows(in, d, &rows); IsError(s)) return CostsFailed(in, s);
+  LedgerSteps s;
+  bool generated = false;
+  while (!IsError(s.s) && !IsError(SvFetch(rows.view()))) {
+    if (!Trimmed(rows.Raw("CHARGECODE")).empty()) continue;
+    if (!generated)
+      s << SvRecordClear(cost.view()) << cost.PutI32(doc::kUnique, 0)
+        << SvRecordInitEx(cost.view(), 0);
+    generated = true;
+    s << SvRecordClear(line.view()) << SvInit(line.view()) << SvRecordInitEx(line.view(), 0)
+      << line.PutText(6, rows.Raw("CONTRACT"), true) << line.PutText(5, rows.Raw("FMTCONTNO"), true)
+      << line.PutText(7, rows.Raw("PROJECT"), true) << line.PutText(8, rows.Raw("CATEGORY"), true)
+      << line.PutText(9, rows.Raw("RESOURCE"), true)
+      << line.PutDec(13, rows.Dec("QUANTITY").Negate(), true)
+      << line.PutI16(37, rows.I16("BILLTYPE"), true)
+      << line.PutText(41, h.Raw("BT2GLCURSR"), true)
+      << line.PutDec(19, rows.Dec("EXTCOSTHM").Negate(), true);
+    if (rows.I16("BILLTYPE") == 2) s << line.PutDec(38, rows.Dec("BILLAMTHM"), true);
+    s << line.PutText(33, rows.Raw("TRACCTID")) << line.PutText(36, rows.Raw("WPACCTID"))
+      << line.PutText(32, rows.Raw("COMMENTS")) << line.PutText(12, description);
+    if (IsError(s.s)) break;
+    // Here a warning of the optional fields or the insert fails too.
+    Status w = OptionalFields(in, d, kCostLine);
+    if (w == 0) w = SvInsert(line.view());
+    if (w != 0) s << (IsError(w) ? w : kFailed);
+  }
+  if (IsError(s.s)) return CostsFailed(in, s.s);
+  if (!generated) return 0;
+  s << cost.PutText(doc::kReference, reference, true) << cost.PutDay(doc::kDate, h.Day("DATE"), true)
+    << cost.PutText(doc::kYear, h.Raw("FISCYR"), true) << cost.PutI16(doc::kPeriod, PeriodOf(h), true)
+    << cost.PutText(doc::kReference, reference, true)
+    << cost.PutText(doc::kDescription, h.Raw("TEXTDESC"), true) << cost.PutI16(19, 10, true)
+    << cost.PutI16(20, 0, true) << cost.PutI16(21, 1, true) << cost.PutI16(doc::kCommand, 0, true)
+    << OptionalFields(in, d, kCostHeader) << SvInsert(cost.view());
+  if (IsError(s.s)) return CostsFailed(in, s.s);
+  return DocumentDone(in, cost, kCosts);
+}
+
+}  // namespace
+
+Status JobCostDocumentsPost(Instance& in, const Rec& h, const Rec& d) {
+  if (RunStateOf(in).post_type == kCheques) return 0;
+  const BatchRun& b = BatchRunOf(in);
+  const auto first = b.entry_ref.find_first_not_of(' ');
+  const std::string reference =
+      Padded(first == std::string::npos ? std::string() : b.entry_ref.substr(first), kReferenceSize);
+  std::string description = d.Text("TEXTDESC");
+  if (Trimmed(description).empty()) description = h.Text("TEXTDESC");
+  description = Padded(Trimmed(description), 60);
+  if (IsError(Charges(in, h, d, description, reference))) return kFailed;
+  if (IsError(Costs(in, h, d, description, reference))) return kFailed;
+  return 0;
+}
+
+}  // namespace qm::posting

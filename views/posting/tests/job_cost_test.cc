@@ -1,0 +1,305 @@
+// The job-cost documents and lines a posting run writes on the sample
+// company, where Project and Job Costing is active: the charge and cost
+// documents of job-related details (read back through the PM stand-ins),
+// their posting after the commit, the rollback that takes them away, and a
+// company without Project and Job Costing, whose run writes none.
+//
+// The job-cost splits are written as an import writes them (instance mode
+// 1) after the batch was made through the batch views.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "batch_scripts.h"
+
+namespace qm::posting {
+namespace {
+
+using testing::Batch;
+using testing::Entry;
+using testing::Quoted;
+using testing::Rows;
+
+// A row of a detail's job-cost split (contract C-1000, project P-100).
+struct JobRow {
+  std::string charge;  // CHARGECODE; "" for a cost row
+  std::string category = "LABOR";
+  std::string resource = "ENG";
+  std::string quantity = "1";
+  std::string cost = "0";  // EXTCOSTHM
+  std::string bill = "0";  // BILLAMT and BILLAMTHM
+  std::string bill_type = "2";
+  std::string comments;
+};
+
+// The bank clears A/P through its own account; the views of an A/P entry
+// with its applied documents, composed.
+const std::string kApEntryViews = R"(open b QM0003
+put b BANKCODE TDBANK
+read b
+put b SWCLRACCT 1
+put b ACCTAPCLR 2300
+update b
+expect 0
+post b
+expect 0
+open c QM0009
+open h QM0010
+open d QM0011
+open v QM0404
+open p QM0014
+open s QM0012
+compose c h
+compose h c d p v
+compose d h s - -
+compose v h
+compose p h
+compose s d - -
+)";
+
+class JobCost : public testing::BatchPosting {
+ protected:
+  // The detail of entry `entry` (one detail each) becomes job related with
+  // the split `rows` (QM0011 open as y, QM0015 as x, both in mode 1).
+  static std::string SplitScript(int entry, const std::vector<JobRow>& rows) {
+    char entry_no[8];
+    std::snprintf(entry_no, sizeof entry_no, "%05d", entry);
+    const std::string key =
+        "put y BATCHID 000001\nput y ENTRYNO " + std::string(entry_no) + "\n";
+    std::string s = key + "put y DETAILNO 0000000200\nread y\nexpect 0\nput y SWJOB 1\n"
+                          "update y\nexpect 0\npost y\nexpect 0\n";
+    int n = 0;
+    for (const JobRow& r : rows) {
+      char sub[8];
+      std::snprintf(sub, sizeof sub, "%06d", ++n);
+      s += "init x\nput x BATCHID 000001\nput x ENTRYNO " + std::string(entry_no) +
+           "\nput x DETAILNO 0000000200\nput x SUBDETNO " + sub +
+           "\nput x CONTRACT C-1000\nput x FMTCONTNO C-1000\nput x PROJECT P-100\n"
+           "put x CATEGORY " + r.category + "\nput x RESOURCE " + Quoted(r.resource) +
+           "\nput x CHARGECODE " + Quoted(r.charge) + "\nput x QUANTITY " + r.quantity +
+           "\nput x EXTCOSTHM " + r.cost + "\nput x BILLAMT " + r.bill +
+           "\nput x BILLAMTHM " + r.bill + "\nput x BILLTYPE " + r.bill_type +
+           "\nput x TRACCTID 4000\nput x WPACCTID 5000\nput x COMMENTS " +
+           Quoted(r.comments) + "\ninsert x\nexpect 0\n";
+    }
+    return s + "post x\nexpect 0\n";
+  }
+
+  // Batch 000001 of payment entries of 100 (their detail descriptions
+  // "Site work 1" ...), one per split, each detail job related with its
+  // split.
+  void MakeJobBatch(const std::vector<std::vector<JobRow>>& splits) {
+    Batch batch;
+    for (std::size_t i = 0; i < splits.size(); ++i)
+      batch.entries.push_back({.reference = "R" + std::to_string(i + 1),
+                               .amount = "-100",
+                               .description = "Site work " + std::to_string(i + 1),
+                               .account = "5000"});
+    Make(batch);
+    std::string s = "open y QM0011\nput y 999999997 1\nopen x QM0015\nput x 999999997 1\n";
+    for (std::size_t i = 0; i < splits.size(); ++i)
+      s += SplitScript(static_cast<int>(i) + 1, splits[i]);
+    Check(s);
+  }
+};
+
+// Rows all with charge codes give one charge with a line per row and no
+// cost document; rows without give only a cost document, its quantity and
+// home-currency cost negated and a bill amount only for bill type 2; both
+// kinds give one of each. With AUTOPOSTPM 1 every document is posted in
+// Project and Job Costing after the commit.
+TEST_F(JobCost, ChargesAndCostsByTheRowsChargeCodes) {
+  Check("open o QM0001\nread o\nput o AUTOPOSTPM 1\nupdate o\nexpect 0\npost o\n");
+  MakeJobBatch({
+      // Entry 1: charges only.
+      {{.charge = "MILEAGE", .quantity = "2", .bill = "50", .comments = "Km to site"},
+       {.charge = "MILEAGE", .quantity = "1", .bill = "0"}},
+      // Entry 2: costs only; the second is not billable.
+      {{.quantity = "3", .cost = "157.5", .bill = "285"},
+       {.category = "EXPENSE", .resource = "", .quantity = "1.25", .cost = "12.34",
+        .bill = "20", .bill_type = "1"}},
+      // Entry 3: both kinds.
+      {{.quantity = "4", .cost = "210", .bill = "380"},
+       {.charge = "MILEAGE", .quantity = "5", .bill = "125"}},
+  });
+  Post("000001", "000001", "", "expect 0\nexpect message 37965\n");
+  Check(Rows("PM0054", "",
+             {"CHRGUNIQ 1;DOCNUM CH000001;REFERENCE R1;DESC \"Site work 1\";POSTSTAT 1;"
+              "SETTING11 10;SETTING13 1",
+              "CHRGUNIQ 2;DOCNUM CH000002;REFERENCE R3;DESC \"Site work 3\";POSTSTAT 1"}) +
+        Rows("PM0055", "",
+             {"CHRGUNIQ 1;LINENUM 1;CHARGECODE MILEAGE;CONTRACT C-1000;PROJECT P-100;"
+              "BILLAMT 50;COMMENTS \"Km to site\";PROCESSCMD 10",
+              "CHRGUNIQ 1;LINENUM 2;BILLAMT 0", "CHRGUNIQ 2;LINENUM 1;BILLAMT 125"}) +
+        Rows("PM0420", "",
+             {"CEUNIQ 1;DOCNUM CE000001;REFERENCE R2;POSTSTAT 1;SETTING19 10;SETTING21 1",
+              "CEUNIQ 2;DOCNUM CE000002;REFERENCE R3;POSTSTAT 1"}) +
+        Rows("PM0422", "",
+             {"CEUNIQ 1;LINENUM 1;CATEGORY LABOR;RESOURCE ENG;QUANTITY -3;EXTCOSTHM -157.5;"
+              "BILLTYPE 2;BILLAMTHM 285;CURRENCY CAD;DESC \"Site work 2\";WPACCTID 5000",
+              "CEUNIQ 1;LINENUM 2;CATEGORY EXPENSE;QUANTITY -1.25;EXTCOSTHM -12.34;"
+              "BILLTYPE 1;BILLAMTHM 0",
+              "CEUNIQ 2;LINENUM 1;QUANTITY -4;EXTCOSTHM -210;BILLAMTHM 380"}));
+}
+
+// A run that rolls back takes the job-cost documents it wrote with it: the
+// transaction header written after the entry's details fails (a storage
+// trigger standing in for a failing write) and fails the run.
+TEST_F(JobCost, ARollbackLeavesNoJobCostDocument) {
+  MakeJobBatch({{{.charge = "MILEAGE", .bill = "10"}, {.cost = "52.5"}}});
+  company_.Sql(
+      "CREATE TRIGGER refuse BEFORE INSERT ON QMTRHD BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  Post("000001", "000001", "", "expect error\n");
+  company_.Sql("DROP TRIGGER refuse;");
+  Check(Rows("PM0054", "", {}) + Rows("PM0055", "", {}) + Rows("PM0420", "", {}) +
+        Rows("PM0422", "", {}) + testing::kNothingPosted);
+}
+
+// Without Project and Job Costing the job-related detail posts as any other
+// and no job-cost document is written.
+TEST_F(JobCost, WithoutProjectAndJobCostingNoDocument) {
+  MakeJobBatch({{{.charge = "MILEAGE", .bill = "10"}, {.cost = "52.5"}}});
+  company_.Sql("UPDATE host_register SET active = 0 WHERE app_id = 'PM'");
+  Post("000001", "000001", "", "expect 0\nexpect message 37965\n");
+  Check(Rows("PM0054", "", {}) + Rows("PM0420", "", {}) +
+        Rows("QM0019", "", {"SWJOB 1;SRCEAMOUNT -100"}));
+}
+
+// An A/P entry paying 113 of vendor 1000's job-related invoice IN-1000-01
+// (job lines of 800 and 330 due, AP0200). The entry is saved applying
+// IN-1000-02 (what the entry's own checks need); the applied document it
+// posts is written as an import writes it, with `rows` after it.
+class JobCostPayments : public JobCost {
+ protected:
+  void MakePayment(const std::string& rows = "") {
+    Check(kApEntryViews + R"(put c BATCHID 000000
+init c
+update c
+expect 0
+init h
+put h ENTRYTYPE 1
+put h MISCCODE 1000 noverify
+put h REFERENCE 501
+init d
+put d SRCECODE PY
+put d CREDITAMT 113
+insert d
+expect 0
+init s
+put s IDCUST 1000
+put s DOCNUMBER IN-1000-02
+put s APPLAMOUNT 113
+insert s
+expect 0
+update d
+expect 0
+insert h
+expect 0
+post d
+expect 0
+open x QM0012
+put x 999999997 1
+init x
+put x BATCHID 000001
+put x ENTRYNO 00001
+put x DETAILNO 0000000200
+put x DOCNUMBER IN-1000-01
+put x PAYNUMBER 1
+put x IDCUST 1000
+put x ENTRYTYPE 1
+put x APPLAMOUNT 113
+put x DISCOUNT 0
+put x SWJOB 1
+insert x
+expect 0
+post x
+expect 0
+)" + rows + "put c SWTOPOST 1\nupdate c\nexpect 0\n");
+  }
+};
+
+// Without a split in the cash book the ledger splits the applied line over
+// the invoice's job lines: two job-cost lines, taken back into the cash
+// book's split (QMBTPJSD) with the applied amount (PJCSDAMT) and into the
+// posting journal's job-cost rows.
+TEST_F(JobCostPayments, TheLedgersSplitIsTakenBack) {
+  MakePayment();
+  Post("000001", "000001", "", "expect 0\nexpect message 37965\n");
+  Check(Rows("AP0033", "", {"IDINVC IN-1000-01;AMTPAYM 113;AMTPAYMJC 113"}) +
+        Rows("AP0034", "",
+             {"CNTSEQ 1;LINETYPE 51;CONTRACT C-1000;PROJECT P-100;CATEGORY LABOR;"
+              "RESOURCE ENG;AMTPAYM 80;DOCLINE 1",
+              "CNTSEQ 2;LINETYPE 51;AMTPAYM 33;DOCLINE 2"}) +
+        Rows("QM0016", "",
+             {"DOCNUMBER IN-1000-01;APPLAMOUNT 80;CONTRACT C-1000;FMTCONTNO C-1000;"
+              "RESOURCE ENG;DOCLINE 1",
+              "DOCNUMBER IN-1000-01;APPLAMOUNT 33;DOCLINE 2"}) +
+        Rows("QM0012", "DOCNUMBER = \"IN-1000-01\"", {"PJCSDAMT 113"}) +
+        Rows("QM0032", "",
+             {"DOCNUMBER IN-1000-01;APPLAMOUNT 80;CONTRACT C-1000",
+              "DOCNUMBER IN-1000-01;APPLAMOUNT 33"}));
+}
+
+// The cash book's split gives the job-cost lines, and a job-related
+// adjustment row a job-cost adjustment line numbered by the document's
+// job-cost transaction: of two matching transactions the second.
+TEST_F(JobCostPayments, TheCashBooksSplitAndAdjustments) {
+  std::string rows = "open y QM0016\nput y 999999997 1\n";
+  for (const char* r : {"000001 100 LABOR ENG 1", "000002 13 EXPENSE \"\" 2"}) {
+    std::istringstream in(r);
+    std::string sub, amount, category, resource, line;
+    in >> sub >> amount >> category >> resource >> line;
+    rows += "init y\nput y BATCHID 000001\nput y ENTRYNO 00001\nput y DETAILNO 0000000200\n"
+            "put y DOCNUMBER IN-1000-01\nput y PAYNUMBER 1\nput y SUBDETNO " + sub +
+            "\nput y APPLAMOUNT " + amount + "\nput y CONTRACT C-1000\nput y FMTCONTNO C-1000\n"
+            "put y PROJECT P-100\nput y CATEGORY " + category + "\nput y RESOURCE " + resource +
+            "\nput y DOCLINE " + line + "\ninsert y\nexpect 0\n";
+  }
+  rows += R"(post y
+expect 0
+open a QM0013
+put a 999999997 1
+init a
+put a BATCHID 000001
+put a ENTRYNO 00001
+put a DETAILNO 0000000200
+put a DOCNUMBER IN-1000-01
+put a PAYNUMBER 1
+put a SEQNO 1
+put a DISTAMOUNT -5
+put a ACCTID 5000
+put a CONTRACT C-1000
+put a PROJECT P-100
+put a CATEGORY LABOR
+put a RESOURCE ENG
+insert a
+expect 0
+post a
+expect 0
+open t PM0111
+)";
+  for (const char* t : {"7 IN-1000-01 1 1", "8 IN-1000-01 1 1", "9 IN-1000-01 1 2",
+                        "10 IN-1000-02 1 1"})
+    {
+      std::istringstream in(t);
+      std::string number, document, source, kind;
+      in >> number >> document >> source >> kind;
+      rows += "init t\nput t CONTRACT C-1000\nput t PROJECT P-100\nput t CATEGORY LABOR\n"
+              "put t RESOURCE ENG\nput t TRANSNBR " + number + "\nput t DOCNUM " + document +
+              "\nput t SOURCE " + source + "\nput t TRANSKIND " + kind + "\ninsert t\nexpect 0\n";
+    }
+  MakePayment(rows);
+  Post("000001", "000001", "", "expect 0\nexpect message 37965\n");
+  Check(Rows("AP0033", "", {"IDINVC IN-1000-01;AMTPAYM 113;AMTPAYMJC 113"}) +
+        Rows("AP0034", "",
+             {"CNTSEQ 1;LINETYPE 51;CATEGORY LABOR;AMTPAYM 100;DOCLINE 1",
+              "CNTSEQ 2;LINETYPE 51;CATEGORY EXPENSE;AMTPAYM 13;DOCLINE 2",
+              "CNTSEQ 3;AMTDIST -5;IDACCT 5000;CATEGORY LABOR;TRANSNBR 8"}) +
+        Rows("QM0016", "", {"APPLAMOUNT 100", "APPLAMOUNT 13"}) +
+        Rows("QM0032", "", {"APPLAMOUNT 100", "APPLAMOUNT 13"}));
+}
+
+}  // namespace
+}  // namespace qm::posting
