@@ -20,9 +20,16 @@ using host::db::kFilterOutOfRange;
 namespace st = host::status;
 
 // Leading key-0 segments that stay fixed while a parent is linked in
-// primary order: the walk never leaves the parent's records.
+// primary order: the walk never leaves the parent's records. Only the
+// segments the parent's key gives are fixed: when the parent's key is
+// shorter than the parent link (a detail line of three segments above
+// applied documents whose link is four), the segments after it are the
+// child's own, and fixing them at the values the record happens to hold
+// would hide every child of the parent.
 int FetchKeepCount(const Instance& in) {
-  return ParentLinked(in) && in.key == 0 ? in.parent_link_segments : 0;
+  if (!ParentLinked(in) || in.key != 0) return 0;
+  return std::min(in.parent_link_segments,
+                  static_cast<int>(in.composition.parent_fields.size()));
 }
 
 // The candidates of one fetch, read into the instance's current record.

@@ -2,6 +2,8 @@
 // revision events passed to the cascaded subview around row steps, record
 // initialisation and key changes, and the composed parent's refusal.
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "single_block_views/single_block_views.h"
 #include "support_fixture.h"
@@ -153,6 +155,40 @@ TEST_F(SingleBlockTest, ParentWithTooLongAKeyIsRefusedNamingTheViewsOwnParent) {
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].number, 32715);
   EXPECT_NE(posted[0].text.find(sb::kParentRotoId), std::string::npos) << posted[0].text;
+}
+
+// The parent's key (BATCHID) is shorter than the view's parent link
+// (PARENT, CODE): a composed view's browse keeps only what the parent gives
+// fixed, so it walks every row of the parent whichever CODE its record held,
+// in both builds.
+TEST_F(SingleBlockTest, AComposedViewFetchesEveryRowUnderItsParentsKey) {
+  for (auto [parent, code, line] : {std::tuple{"P1", "A", 1}, {"P1", "B", 2}, {"P2", "A", 1}}) {
+    ASSERT_EQ(Do(view_, QM_OP_INIT), 0);
+    ASSERT_EQ(PutText(view_, sb::kParent, parent), 0);
+    ASSERT_EQ(PutText(view_, sb::kCode, code), 0);
+    const std::int16_t n = static_cast<std::int16_t>(line);
+    ASSERT_EQ(Put(view_, sb::kLine, &n, sizeof n), 0);
+    ASSERT_EQ(PutText(view_, sb::kName, std::string(parent) + code), 0);
+    ASSERT_EQ(Do(view_, QM_OP_INSERT), 0) << parent << code;
+  }
+  for (const char* roto_id : {sb::kRotoId, sb::kRevisionedRotoId}) {
+    const QmViewHandle child = OpenTable(roto_id);
+    ASSERT_EQ(ComposeParent(child, sb::kParentRotoId), 0) << roto_id;
+    const QmViewHandle batch = views_.back();
+    ASSERT_EQ(PutText(batch, 1, "P1"), 0);
+    // The child's own segment holds a value no row of the parent has.
+    ASSERT_EQ(PutText(child, sb::kCode, "Z"), 0);
+    QmRequest browse{};
+    browse.operation = QM_OP_BROWSE;
+    browse.word4 = 1;
+    ASSERT_EQ(Send(child, browse), 0);
+    std::vector<std::string> names;
+    Status s;
+    while ((s = Do(child, QM_OP_FETCH)) == 0 && names.size() < 10)
+      names.push_back(GetText(child, sb::kName, 20));
+    EXPECT_EQ(s, host::status::kNoMoreRecords) << roto_id;
+    EXPECT_EQ(names, (std::vector<std::string>{"P1A", "P1B"})) << roto_id;
+  }
 }
 
 TEST_F(SingleBlockTest, RevisionListMovesPendingRecordsOfTheOneBlock) {

@@ -61,6 +61,11 @@ std::string Filter(std::initializer_list<std::pair<const char*, std::string>> eq
   return f;
 }
 
+// The condition on a sub-detail's payment number (a number, bare).
+std::string PaymentFilter(const Rec& sd) {
+  return " AND PAYNUMBER = " + std::to_string(sd.I16("PAYNUMBER"));
+}
+
 // Every field of `from` but the `skipped` ones into the same field of `to`
 // (a view of the same roto ID): the record as stored, field by field.
 Status CopyRecord(const Rec& to, const Rec& from, std::initializer_list<std::string_view> skipped) {
@@ -165,8 +170,8 @@ Status ErrSubDupAdj(Instance& in, const Rec& sd) {
   const Rec from = SlotRec(in, kBatchAdjustments), to = SlotRec(in, kErrAdjustments);
   const std::string filter =
       Filter({{"BATCHID", sd.Raw("BATCHID")}, {"ENTRYNO", sd.Raw("ENTRYNO")},
-              {"DETAILNO", sd.Raw("DETAILNO")}, {"DOCNUMBER", sd.Raw("DOCNUMBER")},
-              {"PAYNUMBER", sd.Raw("PAYNUMBER")}});
+              {"DETAILNO", sd.Raw("DETAILNO")}, {"DOCNUMBER", sd.Raw("DOCNUMBER")}}) +
+      PaymentFilter(sd);
   Status s = SvBrowse(from.view(), filter.c_str(), 1);
   while (!IsError(s) && !IsError(SvFetch(from.view()))) {
     Steps a;
@@ -209,10 +214,13 @@ Status ErrSubDup(Instance& in, const Rec& d) {
       << CopyRecord(to, from, {"BATCHID", "ENTRYNO", "DETAILNO", "DOCNUMBER", "PAYNUMBER",
                                "DOCTYPE", "SWPOSTED"})
       << SvInsert(to.view());
+    // Into the view's first revision level at once (the detail's insert
+    // posts it): the second is given up by the next copy's put of its
+    // document number, a segment of the view's parent link.
+    c << SvRevisionPost(to.view(), 2);
     if (IsError(c.s)) return Failed(in, "ErrSubDup - Insert QMBTSD", c.s);
     const std::string documents =
-        filter + " AND " + Filter({{"DOCNUMBER", from.Raw("DOCNUMBER")},
-                                   {"PAYNUMBER", from.Raw("PAYNUMBER")}});
+        filter + " AND " + Filter({{"DOCNUMBER", from.Raw("DOCNUMBER")}}) + PaymentFilter(from);
     if (IsError(s = JobLines(in, kBatchJobSub, kErrJobSub, documents,
                              "ErrPJCSubDup - Generate QMBTPJSD",
                              "ErrPJCSubDup - Insert QMBTPJSD")))
@@ -222,7 +230,10 @@ Status ErrSubDup(Instance& in, const Rec& d) {
     if (IsError(c.s)) return Failed(in, "ErrSubDup - Update QMBTSD", c.s);
     if (!from.Dec("ADJAMOUNT").IsZero() && IsError(ErrSubDupAdj(in, from))) return kFailed;
   }
-  s = SvPost(from.view());
+  // The marks, held at the second revision level, are written before the
+  // source detail moves on (which would give them up).
+  s = SvRevisionPost(from.view(), 2);
+  if (!IsError(s)) s = SvPost(from.view());
   if (IsError(s)) return Failed(in, "ErrSubDup - Update QMBTDT", s);
   return 0;
 }

@@ -597,9 +597,20 @@ Status TrnsDtlSubAdd(Instance& in) {
                            "DATEDOC", "SWJOB"})
       << tsd.CopyFrom(sd, "IDCUST", "CUSTID") << tsd.CopySame(td, {"RCPTNO"})
       << SvInsert(tsd.view());
+    // The row is written at once: the applied-document views hold a row at
+    // their second revision level, which a put of the next row's document
+    // number (a segment of their parent link) gives up.
+    s << SvRevisionPost(tsd.view(), 2) << SvPost(tsd.view());
     if (IsError(s.s)) return Failed(in, "TrnsDtlSubAdd - Insert QMTRSD", s.s);
   }
-  s << SvUpdate(d.view());
+  // The marks go from the second revision level into the first and are
+  // written before the detail moves to its next line (which would drop
+  // them).
+  if (st.post_type != kCheques) {
+    s << SvRevisionPost(sd.view(), 2) << SvPost(sd.view());
+    if (IsError(s.s)) return Failed(in, "TrnsDtlSubAdd - Update QMBTSD", s.s);
+  }
+  s << SvUpdate(d.view()) << SvPost(d.view());
   if (IsError(s.s)) return Failed(in, "TrnsDtlSubAdd - Update QMBTDT", s.s);
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "batch_scripts.h"
 #include "ledger_dispatch.h"
 #include "sample_company.h"
 
@@ -126,8 +127,8 @@ init c
       if (total == 0)
         for (const Applied& a : e.documents) total += Cents(a.amount);
       s += std::string("init h\nput h ENTRYTYPE ") + (e.receivable ? "2" : "1") +
-           "\nput h MISCCODE " + e.vendor + " noverify\nput h REFERENCE " + Quoted(e.reference) +
-           "\n";
+           "\nput h MISCCODE " + e.vendor + " noverify\nput h REFERENCE " +
+           (e.reference.empty() ? std::string("\" \" noverify") : Quoted(e.reference)) + "\n";
       if (!e.currency.empty()) s += "put h BT2GLCURSR " + e.currency + "\n";
       s += "init d\n";
       if (!e.mode.empty()) s += "put d ALLOCMODE " + e.mode + "\n";
@@ -154,10 +155,11 @@ init c
     company_.Text(s + rows + "post x\nexpect 0\nput c SWTOPOST 1\nupdate c\nexpect 0\n");
   }
 
-  std::string Post(const std::string& expects) {
-    return company_.Text(
-        "open p QM0095\nput p BATCHIDFR " + batch_ + "\nput p BATCHIDTO " + batch_ +
-        "\nprocess p\n" + expects);
+  // Posts `batch` (empty: the batch MakeBatch made last).
+  std::string Post(const std::string& expects, std::string batch = "") {
+    if (batch.empty()) batch = batch_;
+    return company_.Text("open p QM0095\nput p BATCHIDFR " + batch + "\nput p BATCHIDTO " +
+                         batch + "\nprocess p\n" + expects);
   }
   void Check(const std::string& script) { company_.Text(script); }
 };
@@ -294,6 +296,82 @@ read h
 expect 0
 expect h REFERENCE 301
 )");
+}
+
+// The applied documents of a posted entry: with the bank keeping
+// allocations (KEEPALLOC 1) each becomes a transaction applied document under
+// the entry's transaction line; without (KEEPALLOC 0) none is written. Either
+// way the batch's applied documents are marked posted.
+TEST_F(LedgerDocuments, APostedEntryMarksItsDocumentsAndKeepsThemAsTheBankSays) {
+  MakeBatch({{.reference = "401", .documents = {{"INV-A1", "10"}, {"INV-A2", "20", "1"}}}});
+  Post("expect 0\nexpect message 37965\n");
+  Check(R"(open b QM0003
+put b BANKCODE TDBANK
+read b
+put b KEEPALLOC 0
+update b
+expect 0
+post b
+expect 0
+)");
+  MakeBatch({{.reference = "402", .documents = {{"INV-A3", "5"}}}});
+  Post("expect 0\nexpect message 37965\n");
+  Check(testing::Rows("QM0020", "",
+                      {"REFERENCE \"         401\";DOCNUMBER INV-A1;PAYNUMBER 1;APPLAMOUNT 10;"
+                       "DISCOUNT 0;CUSTID 1000",
+                       "REFERENCE \"         401\";DOCNUMBER INV-A2;APPLAMOUNT 20;DISCOUNT 1"}) +
+        testing::Rows("QM0012", "",
+                      {"BATCHID 000001;DOCNUMBER INV-A1;SWPOSTED 1",
+                       "BATCHID 000001;DOCNUMBER INV-A2;SWPOSTED 1",
+                       "BATCHID 000002;DOCNUMBER INV-A3;SWPOSTED 1"}));
+}
+
+// An allocating entry refused (a blank reference) is copied into an error
+// batch with its applied documents, and its own are marked posted; the
+// corrected copy then posts with them.
+TEST_F(LedgerDocuments, AnErrorBatchCopyKeepsTheAppliedDocuments) {
+  MakeBatch({{.reference = "", .documents = {{"INV-A1", "10"}, {"INV-A2", "20", "1"}}}});
+  Post("expect 0\nexpect message 37965\nexpect message 37969\n");
+  Check(testing::Rows("QM0012", "",
+                      {"BATCHID 000001;DOCNUMBER INV-A1;SWPOSTED 1",
+                       "BATCHID 000001;DOCNUMBER INV-A2;SWPOSTED 1",
+                       "BATCHID 000002;ENTRYNO 00001;DOCNUMBER INV-A1;PAYNUMBER 1;IDCUST 1000;"
+                       "APPLAMOUNT 10;DISCOUNT 0;SWPOSTED 0",
+                       "BATCHID 000002;ENTRYNO 00001;DOCNUMBER INV-A2;APPLAMOUNT 20;DISCOUNT 1;"
+                       "SWPOSTED 0"}) +
+        testing::Rows("QM0020", "", {}));
+  // Corrected through the entry's composed views, as the entry screen does.
+  Check(R"(open c QM0009
+open h QM0010
+open d QM0011
+open s QM0012
+compose c h
+compose h c d - -
+compose d h s - -
+compose s d - -
+put c BATCHID 000002
+read c
+expect 0
+put h BATCHID 000002
+put h ENTRYNO 00001
+read h
+expect 0
+browse d ""
+fetch d
+expect 0
+put h REFERENCE 403
+update h
+expect 0
+put c SWTOPOST 1
+update c
+expect 0
+)");
+  Post("expect 0\nexpect message 37965\n", "000002");
+  Check(testing::Rows("QM0020", "",
+                      {"REFERENCE \"         403\";DOCNUMBER INV-A1;APPLAMOUNT 10",
+                       "REFERENCE \"         403\";DOCNUMBER INV-A2;APPLAMOUNT 20;DISCOUNT 1"}) +
+        testing::Rows("QM0012", "BATCHID = \"000002\"",
+                      {"DOCNUMBER INV-A1;SWPOSTED 1", "DOCNUMBER INV-A2;SWPOSTED 1"}));
 }
 
 // A/R receipts: Select with two documents, a receipt line per document;
