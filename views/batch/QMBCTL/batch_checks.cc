@@ -183,6 +183,7 @@ bool FetchVisible(Instance& in) {
   ControlState& st = StateOf(in);
   const std::string owner = FieldText(in, kUserId);
   if (!st.sees_all_batches && !owner.empty() && owner != SessionUser(in)) return false;
+  if (in.InMode(kModeRunFetch)) return true;
   const std::string code = FieldText(in, kBankCode);
   if (code != st.checked_bank || st.checked_bank.empty()) {
     st.checked_bank = code;

@@ -51,6 +51,10 @@ inline constexpr std::int16_t kReversals = 4;
 
 // Instance mode 7: Read only fills the bank details.
 inline constexpr std::int16_t kModeBankDetailsOnly = 7;
+// Instance mode 12, a posting run's fetch: the batches of banks the user
+// may not use are not skipped (the run reads each batch's bank itself and
+// records the refusal); another user's batches still are.
+inline constexpr std::int16_t kModeRunFetch = 12;
 
 extern const framework::ViewDefinition kDefinition;
 extern const framework::LibraryConstants kConstants;

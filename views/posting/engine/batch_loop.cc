@@ -28,6 +28,9 @@ constexpr std::int32_t kBatchMeter = 37961, kNotReady = 38068, kBatchLocked = 38
                        kEntryCount = 38026, kVanished = 38004, kControlUpdate = 38037;
 constexpr std::int16_t kPrinted = 1, kPrintedCheques = 4, kInProgress = 5, kPosted = 3;
 constexpr std::int16_t kModeAny = 10;
+// The batch control's mode for the run's fetch (it skips no batch of a bank
+// the user may not use).
+constexpr std::int16_t kModeRunFetch = 12;
 constexpr int kBankLockSize = 12;
 
 // Where the G/L entry writers report: the run's messages and diagnostics.
@@ -341,7 +344,13 @@ Status BatchesPost(Instance& in) {
     st.run_failed = true;
     return kFailed;
   }
-  while (!IsError(SvFetch(c.view()))) {
+  for (;;) {
+    // The batch control shows the run the batches of banks the user may not
+    // use: the run's own read of the bank refuses each (kind 19).
+    Status f = c.Mode(kModeRunFetch);
+    if (!IsError(f)) f = SvFetch(c.view());
+    c.Mode(0);
+    if (IsError(f)) break;
     if (OneBatch(in, c) != 0) return kFailed;
   }
   BankUnlock(in);

@@ -14,23 +14,38 @@ namespace {
 
 using testing::BatchPosting;
 
-// A bank closed by bank security to a user who may post: the batch control
-// view does not show that user the bank's batches, so the run posts
-// nothing of them and writes no posting-error row, so no error batch; the
-// batch stays as it was (ready, not posted) and posts whole for a user who
-// may use the bank.
+// A bank closed by bank security to a user who may post: the run sees the
+// bank's batch, refuses it with one posting-error row (kind 19, entry
+// "00000", the text of 38041) and leaves it as it was (ready, not posted,
+// nothing written of it, no error batch); it then posts whole for a user
+// who may use the bank.
 TEST_F(BatchPosting, ABankTheUserMayNotUseLeavesTheBatchUnchanged) {
   Make({.entries = {{"U1", "100"}}, .bank = "USBANK"});
   Check("open b QM0003\nput b BANKCODE USBANK\nread b\nput b SWPWACTIVE 1\nupdate b\n"
         "expect 0\npost b\nexpect 0\n");
   company_.Sql("INSERT INTO host_user_rights VALUES ('CLERK', 'QMPSTBL'), "
                "('CLERK', 'QMBTCHES')");
-  company_.Text(testing::PostScript("000001", "000001") +
-                    "expect 0\nexpect message 37364 \"User CLERK may not use bank USBANK.\"\n"
-                    "expect message 37967\n",
-                "CLERK");
-  Check(std::string("open e QM0041\nbrowse e \"\"\nfetch e\nexpect error\n") +
-        testing::kNothingPosted + testing::Rows("QM0009", "BATCHID > \"000001\"", {}));
+  company_.Text(testing::PostScript("000001", "000001") + "expect 0\n", "CLERK");
+  Check(testing::Rows("QM0041", "",
+                      {"BATCHID 000001;ENTRYNO 00000;DETAILNO 0000000000;ERRORNO 19;"
+                       "BANKCODE USBANK;ERRDESC \"User CLERK may not use bank USBANK.\""}) +
+        R"(open c QM0009
+put c BATCHID 000001
+read c
+expect c STATUS 0
+expect c ACTIVESW A
+expect c SWTOPOST 1
+expect c POSTSEQ 0
+expect c CNTERROR 0
+open t QM0018
+browse t ""
+fetch t
+expect error
+open j QM0028
+browse j ""
+fetch j
+expect error
+)" + testing::Rows("QM0009", "BATCHID > \"000001\"", {}));
   Post("000001", "000001", "", "expect 0\nexpect message 37965\n");
 }
 
