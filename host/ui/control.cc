@@ -122,6 +122,60 @@ std::string Upper(std::string_view text) {
 }
 
 std::string_view KindName(ControlKind kind) { return Row(kind).name; }
+
+bool HasFont(ControlKind kind) {
+  switch (kind) {
+    case K::kMenu:
+    case K::kDataSource:
+    case K::kCommonDialog:
+    case K::kFieldGroup:
+    case K::kLine:
+    case K::kHScrollBar:
+    case K::kVScrollBar:
+    case K::kImage:
+    case K::kImageList:
+    case K::kProgressBar:
+    case K::kShape:
+    case K::kSlider:
+    case K::kTimer:
+    case K::kToolbar:
+    case K::kUpDown:
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool HasHeaderFont(ControlKind kind) {
+  return kind == K::kViewList || kind == K::kGrid || kind == K::kOptionalFieldGrid;
+}
+
+void Font::Set(std::string_view property, const Value& value) {
+  const std::string p = Upper(property);
+  if (p == "NAME") {
+    name = value.Text();
+  } else if (p == "SIZE") {
+    if (!value.is_numeric() || value.Number() <= 0) Raise(380, "Font");
+    size = value.Number();
+  } else if (p == "BOLD") {
+    bold = value.Bool();
+    weight = bold ? 700 : 400;
+  } else if (p == "ITALIC") {
+    italic = value.Bool();
+  } else if (p == "UNDERLINE") {
+    underline = value.Bool();
+  } else if (p == "STRIKETHROUGH" || p == "STRIKETHRU") {
+    strikethrough = value.Bool();
+  } else if (p == "WEIGHT") {
+    if (!value.is_numeric() || value.Int() <= 0 || value.Int() > 1000) Raise(380, "Font");
+    weight = static_cast<std::int16_t>(value.Int());
+    bold = weight >= 700;
+  } else if (p == "CHARSET") {
+    charset = static_cast<std::int16_t>(value.Int());
+  } else {
+    Raise(kErrUnknownProperty, "Font");
+  }
+}
 bool HasGeometry(ControlKind kind) { return Row(kind).geometry; }
 bool HasWindow(ControlKind kind) { return Row(kind).window; }
 
@@ -151,6 +205,22 @@ Control::Control(Form* form, ControlKind kind, std::string name, int index, Cont
     }
   }
   for (const auto& [n, v] : row.extra) put(n, v);
+  has_font_ = HasFont(kind);
+  has_header_font_ = HasHeaderFont(kind);
+}
+
+void Control::SetFont(const Font& font) {
+  if (!has_font_) Raise(kErrUnknownProperty, name_);
+  if (font_ == font) return;
+  font_ = font;
+  Changed("FONT");
+}
+
+void Control::SetHeaderFont(const Font& font) {
+  if (!has_header_font_) Raise(kErrUnknownProperty, name_);
+  if (header_font_ == font) return;
+  header_font_ = font;
+  Changed("HEADERFONT");
 }
 
 Control::~Control() = default;

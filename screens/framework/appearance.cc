@@ -117,6 +117,59 @@ void ScreenShell::SetBackStyle(std::int16_t style) {
   });
 }
 
+std::int32_t ScreenShell::MaskColor() const { return control_.Get("MaskColor").Int(); }
+
+void ScreenShell::SetMaskColor(std::int32_t colour) {
+  control_.Set("MaskColor", colour);
+  property_changed_ = true;
+}
+
+void ScreenShell::SetFont(const ui::Font& font) {
+  control_.SetFont(font);
+  // Every contained control with a font takes it; a view list also as its
+  // heading font.
+  PassOn([&font](ui::Control& c) {
+    if (c.font() == nullptr) return;
+    c.SetFont(font);
+    if (c.kind() == ControlKind::kViewList) c.SetHeaderFont(font);
+  });
+}
+
+namespace {
+
+// A picture a user control can show: a bitmap or an icon (a cursor is no
+// picture of a control).
+void CheckPicture(const std::shared_ptr<const host::services::Picture>& picture,
+                  const char* property) {
+  if (picture != nullptr && picture->kind == host::services::PictureKind::kCursor) {
+    ui::Raise(380, property, "Invalid property value");
+  }
+}
+
+}  // namespace
+
+void ScreenShell::SetPicture(std::shared_ptr<const host::services::Picture> picture) {
+  try {
+    CheckPicture(picture, "Picture");
+    picture_ = std::move(picture);
+  } catch (...) {
+    errors().Catch(std::current_exception());
+    UIPropACCPACErrorHandler(errors(), "Picture = (StdPicture Object)", kProcPropertySet);
+  }
+  property_changed_ = true;
+}
+
+void ScreenShell::SetMaskPicture(std::shared_ptr<const host::services::Picture> picture) {
+  try {
+    CheckPicture(picture, "MaskPicture");
+    mask_picture_ = std::move(picture);
+  } catch (...) {
+    errors().Catch(std::current_exception());
+    UIPropACCPACErrorHandler(errors(), "MaskPicture = (StdPicture Object)", kProcPropertySet);
+  }
+  property_changed_ = true;
+}
+
 void ScreenShell::SetBorderStyle(std::int16_t style) {
   control_.Set("BorderStyle", static_cast<std::int32_t>(style));
   property_changed_ = true;
@@ -134,23 +187,58 @@ void ScreenShell::SetRightToLeft(bool right_to_left) {
   });
 }
 
-void ScreenShell::ReadProperties(const std::map<std::string, Value>& store) {
+namespace {
+
+// The font's members as the host's store keeps them.
+const char* const kFontMembers[] = {"Name", "Size",          "Bold",   "Italic",
+                                    "Underline", "Strikethrough", "Weight", "Charset"};
+
+Value FontMember(const ui::Font& f, std::string_view member) {
+  if (member == "Name") return Value(f.name);
+  if (member == "Size") return Value(f.size);
+  if (member == "Bold") return Value(f.bold);
+  if (member == "Italic") return Value(f.italic);
+  if (member == "Underline") return Value(f.underline);
+  if (member == "Strikethrough") return Value(f.strikethrough);
+  if (member == "Weight") return Value(static_cast<std::int32_t>(f.weight));
+  return Value(static_cast<std::int32_t>(f.charset));
+}
+
+}  // namespace
+
+void ScreenShell::ReadProperties(const HostPropertyStore& store) {
   auto read = [&](const std::string& name) {
-    auto it = store.find(name);
-    if (it != store.end()) return it->second;
+    auto it = store.values.find(name);
+    if (it != store.values.end()) return it->second;
     auto d = Defaults().find(name);
     return d != Defaults().end() ? d->second : Value();
   };
-  const std::pair<const char*, std::function<void(const Value&)>> items[] = {
-      {"BackColor", [this](const Value& v) { SetBackColor(v.Int()); }},
-      {"BackStyle", [this](const Value& v) { SetBackStyle(static_cast<std::int16_t>(v.Int())); }},
+  auto picture = [&](const char* name) {
+    auto it = store.pictures.find(name);
+    return it != store.pictures.end() ? it->second : nullptr;
+  };
+  const std::pair<const char*, std::function<void()>> items[] = {
+      {"BackColor", [&] { SetBackColor(read("BackColor").Int()); }},
+      {"BackStyle", [&] { SetBackStyle(static_cast<std::int16_t>(read("BackStyle").Int())); }},
       {"BorderStyle",
-       [this](const Value& v) { SetBorderStyle(static_cast<std::int16_t>(v.Int())); }},
-      {"ForeColor", [this](const Value& v) { SetForeColor(v.Int()); }},
-      {"MaskColor", [this](const Value& v) { control_.Set("MaskColor", v.Int()); }},
+       [&] { SetBorderStyle(static_cast<std::int16_t>(read("BorderStyle").Int())); }},
+      {"Font",
+       [&] {
+         // The standard font with what the store kept of it.
+         ui::Font font;
+         for (const char* m : kFontMembers) {
+           auto it = store.values.find(std::string("Font.") + m);
+           if (it != store.values.end()) font.Set(m, it->second);
+         }
+         SetFont(font);
+       }},
+      {"ForeColor", [&] { SetForeColor(read("ForeColor").Int()); }},
+      {"MaskColor", [&] { SetMaskColor(read("MaskColor").Int()); }},
+      {"MaskPicture", [&] { SetMaskPicture(picture("MaskPicture")); }},
+      {"Picture", [&] { SetPicture(picture("Picture")); }},
   };
   for (const auto& [name, set] : items) {
-    Step(Epilogue::kQuiet, [&] { set(read(name)); });
+    Step(Epilogue::kQuiet, set);
   }
   Step(Epilogue::kQuiet, [&] { ObjectHandle = read("ObjectHandle").Text(); });
   Step(Epilogue::kQuiet, [&] { ServerName = read("ServerName").Text(); });
@@ -158,12 +246,19 @@ void ScreenShell::ReadProperties(const std::map<std::string, Value>& store) {
   Step(Epilogue::kQuiet, [this] { SetDataSourcePrograms(); });
 }
 
-std::map<std::string, Value> ScreenShell::WriteProperties() const {
-  std::map<std::string, Value> store;
+HostPropertyStore ScreenShell::WriteProperties() const {
+  HostPropertyStore store;
   for (const auto& [name, fallback] : Defaults()) {
     const Value v = control_.Get(name);
-    if (v.Int() != fallback.Int()) store[name] = v;
+    if (v.Int() != fallback.Int()) store.values[name] = v;
   }
+  const ui::Font standard;
+  for (const char* m : kFontMembers) {
+    const Value v = FontMember(Font(), m);
+    if (v != FontMember(standard, m)) store.values[std::string("Font.") + m] = v;
+  }
+  if (picture_ != nullptr) store.pictures["Picture"] = picture_;
+  if (mask_picture_ != nullptr) store.pictures["MaskPicture"] = mask_picture_;
   return store;
 }
 

@@ -199,6 +199,24 @@ void ScreenShell::RefreshUserControl() {
   desktop_.DoEvents();
 }
 
+void ScreenShell::BuildLayoutTable() {
+  try {
+    layout_.clear();
+    InitLayoutTable();
+    SaveLayoutMargins(control_.Get("ScaleWidth").Number(), control_.Get("ScaleHeight").Number());
+    layout_ready_ = true;
+  } catch (...) {
+    errors().Catch(std::current_exception());
+    ShellOnError(Epilogue::kQuiet);
+    layout_.clear();
+    LayoutFailed();
+  }
+}
+
+void ScreenShell::SaveLayoutMargins(double width, double height) {
+  ui::LayoutSaveMargins(0, static_cast<float>(width), 0, static_cast<float>(height), layout_);
+}
+
 void ScreenShell::LayoutFailed() {
   layout_ready_ = false;
   if (!user_mode_) return;
@@ -238,7 +256,16 @@ void ScreenShell::CloseDataSources() {
   }
 }
 
-void ScreenShell::InitLayoutTable() { layout_ready_ = true; }
+void ScreenShell::InitLayoutTable() {
+  // The shell's own buttons: Close moves with the bottom-right corner, Save
+  // with the bottom edge.
+  AnchorControl(control_.Item(kCloseButton), ui::kLayoutKeepWidth | ui::kLayoutRightFollows |
+                                                 ui::kLayoutKeepHeight |
+                                                 ui::kLayoutBottomFollows);
+  if (ui::Control* save = control_.Find(kSaveButton); save != nullptr) {
+    AnchorControl(*save, ui::kLayoutKeepHeight | ui::kLayoutBottomFollows);
+  }
+}
 
 void ScreenShell::OpenDataSources() {
   if (session_ == nullptr || db_link_ == nullptr) {

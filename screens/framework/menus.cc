@@ -231,13 +231,21 @@ void ScreenShell::Resize() {
   Guarded([this] {
     const double width = control_.Get("ScaleWidth").Number();
     const double height = control_.Get("ScaleHeight").Number();
+    // The anchored controls follow the larger of the present and the
+    // design size.
+    auto apply = [this](double w, double h) {
+      if (layout_ready_) {
+        ui::LayoutApply(0, static_cast<float>(w), 0, static_cast<float>(h), layout_,
+                        row_.has(kOlderLayout) ? ui::LayoutBuild::kOlder : ui::LayoutBuild::kCurrent);
+      }
+    };
     if (width >= design_width_ && height >= design_height_) {
-      if (layout_ready_) ApplyLayout(width, height);
+      apply(width, height);
     } else {
       const double w = std::max<double>(width, design_width_);
       const double h = std::max<double>(height, design_height_);
       control_.Move(control_.Left(), control_.Top(), w, h);
-      if (layout_ready_) ApplyLayout(w, h);
+      apply(w, h);
       Raise(host::desktop::kOnUIForceSize,
             {Value(w), Value(h), Value(static_cast<double>(ui::kTwipsPerPixel)),
              Value(static_cast<double>(ui::kTwipsPerPixel))});
@@ -252,29 +260,6 @@ void ScreenShell::Resize() {
     }
   });
   resizing_ = false;
-}
-
-void ScreenShell::ApplyLayout(double width, double height) {
-  // Anchored controls move and stretch by what the size changed since the
-  // layout was last applied (flags: 1 follow the right edge, 2 stretch with
-  // it, 4 follow the bottom, 8 stretch with it).
-  if (laid_width_ <= 0) {
-    laid_width_ = design_width_;
-    laid_height_ = design_height_;
-  }
-  const double dw = width - laid_width_, dh = height - laid_height_;
-  for (const LayoutTableEntry& e : layout_) {
-    if (e.control == nullptr) continue;
-    double left = e.control->Left(), top = e.control->Top();
-    double w = e.control->Width(), h = e.control->Height();
-    if (e.flags & 1) left += dw;
-    if (e.flags & 2) w = std::max(0.0, w + dw);
-    if (e.flags & 4) top += dh;
-    if (e.flags & 8) h = std::max(0.0, h + dh);
-    e.control->Move(left, top, w, h);
-  }
-  laid_width_ = width;
-  laid_height_ = height;
 }
 
 }  // namespace screens::framework

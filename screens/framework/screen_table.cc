@@ -60,7 +60,7 @@ const std::vector<ScreenRow> kScreens = {
     {"AccpacQM6208", "QM6208", "QM", "Q/M Pairline(c) Options", false, 2866, kAsk, 0},
     {"AccpacQM4930", "QM4930", "QM", "Q/M General Ledger Accounts", true, 1, kOwn,
      kHidesSaveAfterStartUp | kNoSizeSaved},
-    {"AccpacQM1500", "QM1500", "QM", "Q/M Post", true, 2212, kBasic, kCloseWithoutAsking},
+    {"AccpacQM1500", "QM1500", "QM", "Q/M Post", true, 2212, kBasic, kCloseWithoutAsking | kOlderLayout},
     {"AccpacQM1400", "QM1400", "QM", "Q/M Retrieve From Other Systems", false, 2390, kTrue,
      kFlagWhileShowing},
     {"AccpacQM3300", "QM3300", "QM", "Q/M Transfer to G/L", false, 2802, kBasic, 0},

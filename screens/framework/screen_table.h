@@ -49,6 +49,7 @@ enum ScreenDifference : std::uint32_t {
   kHidesSaveAfterStartUp = 1u << 21,
   kNoSizeSaved = 1u << 22,
   kCloseWithoutAsking = 1u << 23,     // the Close button skips QueryCloseUIApp
+  kOlderLayout = 1u << 24,            // the older layout manager (host::ui::LayoutBuild)
 };
 
 struct ScreenRow {

@@ -243,7 +243,11 @@ void ScreenShell::ApplyLocalizedLayout() {
   const bool resized = ApplySizeList(screen_res_.get(), size_list, &height, &width);
   design_height_ = height;
   design_width_ = width;
-  ApplyPropertyList(screen_res_.get(), control_, property_list);
+  // Controls placed for the localized design size: their margins are
+  // recorded again for it.
+  if (ApplyPropertyList(screen_res_.get(), control_, property_list) && layout_ready_) {
+    SaveLayoutMargins(design_width_, design_height_);
+  }
   if (resized) {
     control_.Set("ScaleWidth", static_cast<double>(design_width_));
     control_.Set("ScaleHeight", static_cast<double>(design_height_));
@@ -252,6 +256,15 @@ void ScreenShell::ApplyLocalizedLayout() {
            Value(static_cast<double>(ui::kTwipsPerPixel)),
            Value(static_cast<double>(ui::kTwipsPerPixel))});
   }
+}
+
+void ScreenShell::ApplyLocalizedFont() {
+  // The template library's font list changes the control's font; the
+  // control then hands its font to its controls (the font-changed
+  // notification).
+  ui::Font before = Font();
+  ApplyFontList(template_res_.get(), control_, false);
+  if (!(Font() == before)) SetFont(Font());
 }
 
 void ScreenShell::RestoreUISize() {

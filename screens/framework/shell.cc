@@ -210,6 +210,9 @@ void ScreenShell::Initialize() {
   control_.Set("MaskColor", kSystemButtonText);
   control_.Set("BackStyle", 1);
   control_.Set("BorderStyle", 0);
+  picture_.reset();
+  mask_picture_.reset();
+  control_.SetFont(host::ui::Font{});
   SetHelpFile();
   Step(Epilogue::kQuiet, [this] { InitUIDefaults(); });
   Step(Epilogue::kQuiet, [this] { LinkFieldControls(); });
@@ -262,9 +265,7 @@ void ScreenShell::Show() {
     ShowUIFailed();
     return;
   }
-  if (!layout_ready_ && !row_.has(kNoLayoutAtShow)) {
-    Step(Epilogue::kQuiet, [this] { InitLayoutTable(); });
-  }
+  if (!layout_ready_ && !row_.has(kNoLayoutAtShow)) BuildLayoutTable();
   Raise(host::desktop::kBeforeUIAppOpened);
   try {
     OpenUI();
@@ -326,6 +327,7 @@ void ScreenShell::OpenUI() {
   }
   Step(Epilogue::kAdaptive, [this] { ApplyLocalizedLayout(); });
   Step(Epilogue::kAdaptive, [this] { RestoreUISize(); });
+  Step(Epilogue::kAdaptive, [this] { ApplyLocalizedFont(); });
   if (OpenUIApp()) return;
   Step(Epilogue::kAdaptive, [this] { ShowUIAppControls(true); });
   Step(Epilogue::kAdaptive, [this] { AfterUIAppOpen(); });

@@ -97,11 +97,19 @@ extern const std::vector<const char*> kShellMenuItems;
 
 using ACCPACDBLinks = ACCPACCollection<host::desktop::DbLink>;
 
-// An entry of the layout table.
-struct LayoutTableEntry {
-  host::ui::Control* control = nullptr;
-  std::int32_t flags = 0;  // 1 keep width, 2 anchor right, 4 keep height, 8 anchor bottom
-  float right_margin = 0, bottom_margin = 0;
+// An entry of the layout table: a control, its anchor flags (1 keep width,
+// 2 right edge follows, 4 keep height, 8 bottom edge follows) and its
+// recorded margins.
+using LayoutTableEntry = host::ui::LayoutEntry;
+
+// What the host keeps of a screen control between sessions (its property
+// store): colours and styles by name, the font's members under "Font." +
+// member ("Font.Name", "Font.Size", ...), the host properties, and the
+// pictures by name ("Picture", "MaskPicture").
+struct HostPropertyStore {
+  std::map<std::string, host::ui::Value> values;
+  std::map<std::string, std::shared_ptr<const host::services::Picture>> pictures;
+  bool empty() const { return values.empty() && pictures.empty(); }
 };
 
 class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protected ScreenHooks {
@@ -153,15 +161,30 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   void SetEnabled(bool enabled);
   bool RightToLeft() const;
   void SetRightToLeft(bool right_to_left);
+  // Set copies the font into the control's and gives it to every contained
+  // control that has a font (a view list also as its heading font).
+  const host::ui::Font& Font() const { return *control_.font(); }
+  void SetFont(const host::ui::Font& font);
+  // The control's own pictures (none by default). A failing set is
+  // reported as "Picture = (StdPicture Object)" (or "MaskPicture = ...")
+  // and the set goes on.
+  std::int32_t MaskColor() const;
+  void SetMaskColor(std::int32_t colour);
+  const std::shared_ptr<const host::services::Picture>& Picture() const { return picture_; }
+  void SetPicture(std::shared_ptr<const host::services::Picture> picture);
+  const std::shared_ptr<const host::services::Picture>& MaskPicture() const {
+    return mask_picture_;
+  }
+  void SetMaskPicture(std::shared_ptr<const host::services::Picture> picture);
   // Whether a let marked an appearance property changed (for the host's
   // property store).
   bool property_changed() const { return property_changed_; }
   // Read properties: each from the host's store (absent: its design-time
   // default); a failing one goes to the quiet epilogue, the next follows.
-  void ReadProperties(const std::map<std::string, host::ui::Value>& store);
+  void ReadProperties(const HostPropertyStore& store);
   // Write properties: the appearance properties that differ from their
   // design-time defaults (the host properties are not written).
-  std::map<std::string, host::ui::Value> WriteProperties() const;
+  HostPropertyStore WriteProperties() const;
 
   std::int32_t SessionID = 0;
   std::string ObjectHandle;
@@ -271,6 +294,12 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   void set_ui_name(std::string name) { ui_name_ = std::move(name); }
   void set_customize_allowed(bool allowed) { customize_allowed_ = allowed; }
   void set_layout_ready(bool ready) { layout_ready_ = ready; }
+  // For InitLayoutTable: adds the control to the layout table with its
+  // anchor flags (host::ui::kLayout...); the shell records the margins
+  // after the hook.
+  void AnchorControl(host::ui::Control& control, std::int32_t flags) {
+    layout_.push_back({&control, flags});
+  }
   const ShellTexts& fallback_texts() const { return fallback_; }
   ShellTexts& mutable_texts() { return texts_; }
 
@@ -316,9 +345,11 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   void WireShellCommands();
   bool RunningOpen() const;
   void Guarded(const std::function<void()>& command);
-  void ApplyLayout(double width, double height);
+  // Show: the InitLayoutTable hook, then the margins recorded for the
+  // current scale size; a failure warns (LayoutFailed).
+  void BuildLayoutTable();
+  void SaveLayoutMargins(double width, double height);
   bool resizing_ = false;
-  double laid_width_ = 0, laid_height_ = 0;
   // Part of the open sequence.
   void OpenUI();
   bool OpenUIApp();
@@ -338,6 +369,7 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   void LoadShellCaptions();
   void SetHelpFile();
   void ApplyLocalizedLayout();
+  void ApplyLocalizedFont();
   void RestoreUISize();
   void SaveUISize();
   std::string RegistryLanguage() const;
@@ -364,6 +396,7 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   std::string profile_name_;
   std::string ui_name_;
   std::shared_ptr<const host::services::Picture> ui_icon_;
+  std::shared_ptr<const host::services::Picture> picture_, mask_picture_;
   ShellTexts fallback_;
   ShellTexts texts_;
   std::string help_file_;

@@ -349,4 +349,33 @@ bool ApplyPropertyList(const host::services::Localizer* resources, host::ui::For
   return true;
 }
 
+bool ApplyFontList(const host::services::Localizer* resources, host::ui::Form& container,
+                   bool propagate) {
+  std::vector<std::string> lines;
+  if (!ReadResourceLines(resources, kFontListId, &lines)) return false;
+  const host::ui::Font* own = container.font();
+  if (own == nullptr) return true;
+  host::ui::Font font = *own;
+  bool applied = false;
+  for (const std::string& line : lines) {
+    const std::vector<std::string> parts = Split(line, ',');
+    if (parts.size() != 2) continue;
+    try {
+      font.Set(parts[0], Value(parts[1]));
+      applied = true;
+    } catch (...) {
+      // A failing line is skipped.
+    }
+  }
+  if (!applied) return true;
+  container.SetFont(font);
+  if (propagate) {
+    for (host::ui::Control* c : container.Controls()) {
+      if (c->font() != nullptr) c->SetFont(font);
+      if (c->header_font() != nullptr) c->SetHeaderFont(font);
+    }
+  }
+  return true;
+}
+
 }  // namespace screens::framework

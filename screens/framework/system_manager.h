@@ -121,5 +121,14 @@ bool ApplySizeList(const host::services::Localizer* resources, std::int32_t list
 // when the list was read.
 bool ApplyPropertyList(const host::services::Localizer* resources, host::ui::Form& form,
                        std::int32_t list_id);
+// The font list (block 101 of the template library): "property,value"
+// lines set members of the container's font (a failing line is skipped).
+// When a line was applied and `propagate` is set, every contained control
+// with a font takes the container's, a grid or view list also as its
+// heading font. True when the list was read.
+bool ApplyFontList(const host::services::Localizer* resources, host::ui::Form& container,
+                   bool propagate);
+// The number of the font list in the template library.
+inline constexpr std::int32_t kFontListId = 101;
 
 }  // namespace screens::framework

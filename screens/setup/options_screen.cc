@@ -224,13 +224,6 @@ void OptionsScreen::ClearScreenCaptions() {
   }
 }
 
-void OptionsScreen::InitLayoutTable() {
-  layout_table().clear();
-  layout_table().push_back({&control().Item(framework::kCloseButton), 15});
-  layout_table().push_back({&control().Item(kSaveButton), 12});
-  set_layout_ready(true);
-}
-
 bool OptionsScreen::SavePending() {
   if (!user_mode() || !UIAppIsOpen()) return false;
   const ui::Control& save = control().Item(kSaveButton);

@@ -38,7 +38,6 @@ class OptionsScreen final : public framework::ScreenShell {
   void StartUIApp() override;
   void LocalizeUIControls() override;
   void ClearScreenCaptions() override;
-  void InitLayoutTable() override;
   bool SavePending() override;
   bool SaveChangesPrompt() override;
   void qmDoSave() override;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ struct Options {
   bool occupy_link_key = false;   // stage 1 fails: the link's key is taken
   bool bad_view = false;          // stage 2 fails: a data source on no view
   bool security_throws = false;   // stage 3 fails with an error
+  bool layout_throws = false;     // InitLayoutTable fails
 };
 
 class TestScreen final : public ScreenShell {
@@ -52,6 +54,10 @@ class TestScreen final : public ScreenShell {
 
  protected:
   void InitHook() override { hooks.push_back("InitHook"); }
+  void InitLayoutTable() override {
+    if (options_.layout_throws) ui::Raise(9, "InitLayoutTable", "Subscript out of range");
+    ScreenShell::InitLayoutTable();
+  }
   void AfterSessionOpen() override {
     hooks.push_back("AfterSessionOpen");
     if (options_.occupy_link_key) {
@@ -519,8 +525,189 @@ TEST_F(Shell, ColoursAndStylesArePassedOnByContainer) {
   EXPECT_TRUE(screen.property_changed());
   EXPECT_FALSE(screen.errors().current().set());
   const auto stored = screen.WriteProperties();
-  EXPECT_EQ(stored.at("BackColor").Int(), 0x00FF00);
-  EXPECT_EQ(stored.count("BorderStyle"), 0u);
+  EXPECT_EQ(stored.values.at("BackColor").Int(), 0x00FF00);
+  EXPECT_EQ(stored.values.count("BorderStyle"), 0u);
+}
+
+TEST_F(Shell, TheFontGoesToEveryControlThatHasOneAndTheHostKeepsFontAndPictures) {
+  TestScreen screen("AccpacQM4200", desktop_, libraries_);
+  ui::Form& f = screen.control();
+  struct Case {
+    ui::Control* control;
+    bool font, heading;
+  };
+  const Case cases[] = {
+      {&f.Add(ui::ControlKind::kLabel, "lblName"), true, false},
+      {&f.Add(ui::ControlKind::kFieldEdit, "fecBank"), true, false},
+      {&f.Add(ui::ControlKind::kViewList, "vlBanks"), true, true},
+      {&f.Add(ui::ControlKind::kGrid, "grdLines"), true, false},
+      {&f.Add(ui::ControlKind::kLine, "linTop"), false, false},
+      {&f.Add(ui::ControlKind::kImage, "imgLogo"), false, false},
+      {&f.Add(ui::ControlKind::kUpDown, "udCount"), false, false},
+      {&f.Item("tmrIdle"), false, false},
+      {screen.banks_, false, false},
+  };
+  EXPECT_EQ(screen.Font(), ui::Font{});  // the standard font
+  ui::Font tahoma;
+  tahoma.name = "Tahoma";
+  tahoma.size = 9;
+  tahoma.Set("Bold", Value(true));
+  EXPECT_EQ(tahoma.weight, 700);
+  screen.SetFont(tahoma);
+  EXPECT_EQ(screen.Font(), tahoma);
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.control->font() != nullptr, c.font) << c.control->name();
+    if (c.font) EXPECT_EQ(*c.control->font(), tahoma) << c.control->name();
+    if (const ui::Font* heading = c.control->header_font(); heading != nullptr) {
+      EXPECT_EQ(*heading == tahoma, c.heading) << c.control->name();
+    }
+  }
+  EXPECT_FALSE(screen.errors().current().set());
+
+  // A picture is the control's own; a cursor is refused quietly and the
+  // picture kept before stays.
+  auto bitmap = std::make_shared<host::services::Picture>();
+  auto cursor = std::make_shared<host::services::Picture>();
+  cursor->kind = host::services::PictureKind::kCursor;
+  screen.SetPicture(bitmap);
+  screen.SetPicture(cursor);
+  screen.SetMaskPicture(cursor);
+  EXPECT_EQ(screen.Picture(), bitmap);
+  EXPECT_EQ(screen.MaskPicture(), nullptr);
+  EXPECT_FALSE(screen.errors().current().set());
+
+  // The host keeps what differs from the design-time defaults.
+  const HostPropertyStore stored = screen.WriteProperties();
+  EXPECT_EQ(stored.values.at("Font.Name").Text(), "Tahoma");
+  EXPECT_EQ(stored.values.at("Font.Size").Number(), 9.0);
+  EXPECT_TRUE(stored.values.at("Font.Bold").Bool());
+  EXPECT_EQ(stored.values.at("Font.Weight").Int(), 700);
+  EXPECT_EQ(stored.values.count("Font.Italic"), 0u);
+  EXPECT_EQ(stored.values.count("BackColor"), 0u);
+  EXPECT_EQ(stored.pictures.at("Picture"), bitmap);
+  EXPECT_EQ(stored.pictures.count("MaskPicture"), 0u);
+
+  // Read back into another instance: the font reaches its controls too.
+  TestScreen again("AccpacQM4200", desktop_, libraries_);
+  again.ReadProperties(stored);
+  EXPECT_EQ(again.Font(), tahoma);
+  EXPECT_EQ(*again.control().Item("txtNote").font(), tahoma);
+  EXPECT_EQ(again.Picture(), bitmap);
+  EXPECT_EQ(again.WriteProperties().values, stored.values);
+}
+
+namespace {
+
+// A copy of the shipped libraries with data blocks added:
+// {library, block number, lines separated by CR LF}.
+struct DataBlock {
+  const char* library;
+  int id;
+  std::string text;
+};
+
+void Window(ui::Desktop& desktop, ui::Form& form, double width, double height, int state) {
+  ui::Input in;
+  in.kind = ui::Input::Kind::kWindow;
+  in.form = form.window();
+  in.width = width;
+  in.height = height;
+  in.key = state;
+  desktop.Post(std::move(in));
+  desktop.DoEvents();
+}
+
+std::filesystem::path LibrariesWith(const std::filesystem::path& root,
+                                    const std::vector<DataBlock>& blocks) {
+  std::filesystem::create_directories(root / "ENG");
+  std::filesystem::copy(host::testing::ShippedResourcesRoot() + "/ENG", root / "ENG",
+                        std::filesystem::copy_options::recursive);
+  for (const DataBlock& b : blocks) {
+    std::string bytes;
+    for (char ch : b.text) bytes += {ch, '\0'};  // UTF-16LE
+    std::ofstream(root / "ENG" / (std::string(b.library) + ".data10." + std::to_string(b.id)),
+                  std::ios::binary)
+        << bytes;
+  }
+  return root;
+}
+
+}  // namespace
+
+TEST_F(Shell, TheLocalizedFontAndLayoutApplyAtOpenAndAnchoredControlsFollowTheWindow) {
+  // The template library's font list and a localized design width.
+  const auto root = LibrariesWith(
+      std::filesystem::path(company_.path()).parent_path() / "localized",
+      {{"ACCPACTmplResENG", 101, "Name,Arial\r\nSize,10\r\nSize,large\r\nColour,red"},
+       {"AccpacQM4200ENG", 101, "AccpacQM4200UICtrl=200"},
+       {"AccpacQM4200ENG", 200, "ScaleWidth,10500"},
+       {"AccpacQM4200ENG", 201, "APP_Close_Button,Left,9300"}});
+  host::services::LanguageLibraries localized(root.string());
+  auto d = SignOn("ADMIN");
+  TestScreen screen("AccpacQM4200", desktop_, localized);
+  ui::Form& f = screen.control();
+  ui::Control& close = f.Item(kCloseButton);
+  ui::Control& save = f.Item("APP_Save_Button");
+  ui::Control& note = f.Item("txtNote");
+  close.Move(8100, 5400, 1200, 360);
+  save.Move(150, 5400, 1200, 360);
+  note.Move(150, 150, 3000, 300);
+  screen.SetListener(&events_);
+  screen.SetSessionID(d->id());
+  screen.SetObjectHandle(d->NewObjectHandle("QM4200", ""));
+  screen.Show();
+  ASSERT_TRUE(screen.UIAppIsOpen());
+  ASSERT_TRUE(screen.layout_ready());
+  // "Size,large" and the unknown member are skipped.
+  EXPECT_EQ(screen.Font().name, "Arial");
+  EXPECT_EQ(screen.Font().size, 10.0);
+  EXPECT_EQ(note.font()->name, "Arial");
+  EXPECT_EQ(screen.MinimumWidth(), 10500);
+  EXPECT_EQ(close.Left(), 9300);
+
+  struct Case {
+    double width, height;          // the window asked for
+    double close_left, close_top;  // where the Close button ends
+    double save_top;
+  };
+  // The Close button keeps its margins to the bottom-right corner as the
+  // localized places left them (0 and 240 at the localized design size),
+  // Save to the bottom edge; a window below the design size is forced back
+  // to it.
+  const Case cases[] = {
+      {12500, 7000, 11300, 6400, 6400},
+      {13000, 6500, 11800, 5900, 5900},
+      {5000, 3000, 9300, 5400, 5400},
+  };
+  for (const Case& c : cases) {
+    Window(desktop_, f, c.width, c.height, ui::kWindowNormal);
+    const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height);
+    EXPECT_EQ(close.Left(), c.close_left) << what;
+    EXPECT_EQ(close.Top(), c.close_top) << what;
+    EXPECT_EQ(close.Width(), 1200) << what;
+    EXPECT_EQ(save.Left(), 150) << what;
+    EXPECT_EQ(save.Top(), c.save_top) << what;
+    EXPECT_EQ(note.Left(), 150) << what;
+    EXPECT_EQ(note.Top(), 150) << what;
+  }
+  screen.CloseUIApp();
+}
+
+TEST_F(Shell, ALayoutTableThatFailsWarnsAndTheScreenOpensWithoutIt) {
+  auto d = SignOn("ADMIN");
+  user_.AnswerBox(ui::kAnswerOk);
+  auto screen = Open(*d, {.layout_throws = true});
+  EXPECT_TRUE(screen->UIAppIsOpen());
+  EXPECT_FALSE(screen->layout_ready());
+  EXPECT_TRUE(screen->layout_table().empty());
+  ASSERT_EQ(user_.boxes_asked().size(), 1u);
+  EXPECT_EQ(user_.boxes_asked()[0].prompt,
+            "[Q/M Bank Accounts]\r\n\r\nThe layout of this UI could not be set up.");
+  EXPECT_EQ(user_.boxes_asked()[0].title, "Warning");
+  EXPECT_EQ(user_.boxes_asked()[0].help_context, 10050);
+  // Without a layout the window still keeps its design size.
+  Window(desktop_, screen->control(), 5000, 3000, ui::kWindowNormal);
+  EXPECT_EQ(screen->control().Get("ScaleWidth").Number(), 9600.0);
 }
 
 TEST_F(Shell, TheUsersProfileHidesItsControlsButNeverTheCloseButton) {
@@ -772,17 +959,6 @@ class EventLog final : public desk::ScreenListener {
   std::int32_t status = 0;
   std::vector<std::string> lines;
 };
-
-void Window(ui::Desktop& desktop, ui::Form& form, double width, double height, int state) {
-  ui::Input in;
-  in.kind = ui::Input::Kind::kWindow;
-  in.form = form.window();
-  in.width = width;
-  in.height = height;
-  in.key = state;
-  desktop.Post(std::move(in));
-  desktop.DoEvents();
-}
 
 }  // namespace
 

@@ -365,5 +365,49 @@ TEST(LayoutLists, IndexSizesAndProperties) {
   EXPECT_EQ(tab.Get("Tab").Int(), 0);  // a tab control stays on its tab
 }
 
+// The font list sets members of a container's font and, asked to, hands
+// the font to the contained controls (a grid also as its heading font).
+TEST(LayoutLists, TheFontListSetsTheContainersFontAndPassesItOn) {
+  auto utf16 = [](std::string text) {
+    std::vector<std::uint8_t> bytes;
+    for (char ch : text) {
+      bytes.push_back(static_cast<std::uint8_t>(ch));
+      bytes.push_back(0);
+    }
+    return bytes;
+  };
+  host::services::Localizer::Contents c;
+  c.data[{10, 101}] =
+      utf16("Name,Verdana\r\nSize,0\r\nItalic,True\r\nWeight,800\r\nno comma\r\nHue,3");
+  host::services::Localizer fonts("ACCPACTmplResENG", std::move(c));
+  host::services::Localizer::Contents bad;
+  bad.data[{10, 101}] = utf16("Size,-1\r\nWeight,x");
+  host::services::Localizer nothing_applies("ACCPACTmplResFRA", std::move(bad));
+  host::services::Localizer none("ACCPACTmplResDEU", {});
+
+  host::ui::Font expected;
+  expected.name = "Verdana";
+  expected.italic = true;
+  expected.weight = 800;
+  expected.bold = true;
+  for (bool propagate : {false, true}) {
+    host::ui::Desktop desktop;
+    host::ui::Form& form = desktop.NewForm("frm");
+    host::ui::Control& label = form.Add(host::ui::ControlKind::kLabel, "lblA");
+    host::ui::Control& grid = form.Add(host::ui::ControlKind::kGrid, "grdB");
+    host::ui::Control& line = form.Add(host::ui::ControlKind::kLine, "linC");
+    EXPECT_FALSE(ApplyFontList(&none, form, propagate));
+    EXPECT_TRUE(ApplyFontList(&nothing_applies, form, propagate));
+    EXPECT_EQ(*form.font(), host::ui::Font{});
+    EXPECT_TRUE(ApplyFontList(&fonts, form, propagate));
+    EXPECT_EQ(*form.font(), expected);
+    const host::ui::Font& passed = propagate ? expected : host::ui::Font{};
+    EXPECT_EQ(*label.font(), passed) << propagate;
+    EXPECT_EQ(*grid.font(), passed) << propagate;
+    EXPECT_EQ(*grid.header_font(), passed) << propagate;
+    EXPECT_EQ(line.font(), nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace screens::framework

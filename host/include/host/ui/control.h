@@ -81,6 +81,28 @@ bool HasGeometry(ControlKind kind);
 // A window of its own: hWnd, focus, TabIndex and TabStop.
 bool HasWindow(ControlKind kind);
 
+// A control's font: the members of the standard font object. Bold and
+// Weight follow each other (Bold is a weight of 700 or more).
+struct Font {
+  std::string name = "MS Sans Serif";
+  double size = 8.25;
+  bool bold = false, italic = false, underline = false, strikethrough = false;
+  std::int16_t weight = 400;
+  std::int16_t charset = 0;
+  bool operator==(const Font&) const = default;
+  // Sets a member by its property name (Name, Size, Bold, Italic,
+  // Underline, Strikethrough, Weight, Charset; letter case ignored); raises
+  // 438 for another name and 380 for a size or weight that is no positive
+  // number.
+  void Set(std::string_view property, const Value& value);
+};
+// Whether a control of the kind has a font (not menus, data sources, common
+// dialogs, field groups, lines, scroll bars, images, image lists, progress
+// bars, shapes, sliders, timers, toolbars, up-downs), and a heading font
+// (the grids and the view list).
+bool HasFont(ControlKind kind);
+bool HasHeaderFont(ControlKind kind);
+
 // What a user does to a cell (a grid row and column, a tab, a list item).
 enum class CellAction { kClick, kType, kZoom };
 
@@ -142,6 +164,13 @@ class Control {
   // Raises the event; answers it with the arguments as the handler left them.
   Event Fire(std::string_view event, std::vector<Value> args = {});
 
+  // The control's font and heading font; null for a kind without one.
+  // Setting either on a kind without it raises 438.
+  const Font* font() const { return has_font_ ? &font_ : nullptr; }
+  const Font* header_font() const { return has_header_font_ ? &header_font_ : nullptr; }
+  void SetFont(const Font& font);
+  void SetHeaderFont(const Font& font);
+
   // List items of a combo box, list box, tab strip ...: AddItem, List(i).
   std::vector<std::string>& items() { return items_; }
   const std::vector<std::string>& items() const { return items_; }
@@ -189,6 +218,8 @@ class Control {
   std::vector<Listener> listeners_;
   int next_listener_ = 1;
   std::vector<std::string> items_;
+  bool has_font_ = false, has_header_font_ = false;
+  Font font_, header_font_;
 };
 
 // The name in upper case (ASCII).
