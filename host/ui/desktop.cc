@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
+
+#include "host/ui/grid.h"
 
 namespace host::ui {
 
@@ -308,6 +311,20 @@ void Desktop::Dispatch(Input& input) {
           form.Move(form.Left(), form.Top(), input.width, input.height);
         }
         break;
+      case Input::Kind::kDrag: {
+        if (!HasGeometry(target->kind())) Raise(kErrUnknownProperty, target->name());
+        auto at = [this](double x, double y) {
+          pixels_.x = static_cast<int>(std::lround(x / kTwipsPerPixel));
+          pixels_.y = static_cast<int>(std::lround(y / kTwipsPerPixel));
+          return std::vector<Value>{1, 0, x, y};
+        };
+        const double cx = target->Left() + target->Width() / 2;
+        const double cy = target->Top() + target->Height() / 2;
+        target->Fire("MouseDown", at(cx, cy));
+        target->Fire("MouseMove", at(input.x, input.y));
+        target->Fire("MouseUp", at(input.x, input.y));
+        break;
+      }
       case Input::Kind::kCall:
         break;
     }
@@ -324,7 +341,7 @@ void Desktop::Publish() {
     FormSnapshot fs;
     fs.id = f->window();
     fs.name = f->name();
-    fs.caption = f->Has("Caption") ? f->Get("Caption").Text() : std::string();
+    fs.caption = f->Has("Caption") ? f->Get("Caption").Text() : f->window_title;
     fs.visible = f->shown();
     fs.left = f->Left();
     fs.top = f->Top();
@@ -374,6 +391,26 @@ void Desktop::Publish() {
         cs.text = c->Get("Value").Text();
       }
       if (c->Has("Value")) cs.value = c->Get("Value").Text();
+      cs.drag = HasGeometry(c->kind()) && c->Handles("MouseDown");
+      if (const Font* font = c->font(); font != nullptr) {
+        cs.has_font = true;
+        cs.font = *font;
+      }
+      if (auto* grid = dynamic_cast<ViewGrid*>(c); grid != nullptr) {
+        cs.columns = grid->columns();
+        cs.rows = grid->RowCount();
+        cs.row = grid->current_row();
+        const int shown = std::min(cs.rows, kMaxSnapshotRows);
+        for (int r = 1; r <= shown; ++r) {
+          std::vector<std::string>& line = cs.cells.emplace_back();
+          for (int col = 1; col <= static_cast<int>(cs.columns.size()); ++col) {
+            line.push_back(grid->CellText(r, col));
+          }
+        }
+      } else if (c->kind() == ControlKind::kPeriodPicker) {
+        cs.year = c->Get("Year").Int();
+        cs.period = c->Get("Period").Int();
+      }
       s->controls.push_back(std::move(cs));
     }
   }

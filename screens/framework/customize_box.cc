@@ -167,6 +167,7 @@ void CustomizeBox::SizeCustomizeBox() {
     if (width > 0 && width != was_width) form_->Set("Width", form_->Width() + (width - was_width));
   }
   ApplyPropertyList(resources_.get(), *form_, kPropertyList);
+  ApplyFontList(resources_.get(), *form_, true);
 }
 
 void CustomizeBox::ErrorText(const std::string& text, int style, const std::string& title) {

@@ -229,7 +229,7 @@ void ScreenShell::LayoutFailed() {
 
 void ScreenShell::InitUIDefaults() {
   ui_icon_.reset();
-  ui_name_ = row_.fallback_title;
+  set_ui_name(row_.fallback_title);
   texts_ = fallback_;
   for (const char* item : kShellMenuItems) {
     if (ui::Control* c = control_.Find(item); c != nullptr) c->Set("Caption", "");

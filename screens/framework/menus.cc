@@ -3,6 +3,7 @@
 // design size.
 #include <filesystem>
 
+#include "customize_box.h"
 #include "shell.h"
 
 namespace screens::framework {
@@ -67,6 +68,9 @@ void ScreenShell::WireShellCommands() {
     const std::string p = prefix;
     on((p + "Print").c_str(), [this] { PrintCommand(); });
     on((p + "PrintSetup").c_str(), [this] { PrintSetupCommand(); });
+    on((p + "Customize").c_str(), [this] {
+      if (RunningOpen() && customize_allowed_) Guarded([this] { ShowCustomizeBox(); });
+    });
     on((p + "Import").c_str(), [this] {
       if (RunningOpen()) Guarded([this] { mnuFile_Import(); });
     });
@@ -118,6 +122,29 @@ void ScreenShell::PrintCommand() {
     RunDoPrint();
     FireAfterCtlClick("", "mnuFile_Print");
   });
+}
+
+void ScreenShell::ShowCustomizeBox() {
+  ui::Control* active = control_.active_control();
+  {
+    CustomizeBox box(desktop_, help_file_);
+    CustomizeTarget target{this, row_.ScreenKey(), ServerName};
+    if (box.InitCustomizeBox(cust_controls_.get(), session_.get(), std::move(target),
+                             template_res_, profile_name_)) {
+      box.Show(&control_);
+      profile_name_ = box.WorkingProfile();
+      ApplyCustomProfile();
+    }
+  }
+  // The focus goes back where it was, or to the Close button.
+  auto can_focus = [](ui::Control* c) {
+    return c != nullptr && c->EffectiveEnabled() && c->EffectiveVisible();
+  };
+  if (can_focus(active)) {
+    control_.SetFocus(*active);
+  } else if (ui::Control* close = control_.Find(kCloseButton); can_focus(close)) {
+    control_.SetFocus(*close);
+  }
 }
 
 void ScreenShell::RunDoPrint() { Guarded([this] { DoPrint(); }); }

@@ -173,7 +173,7 @@ void ScreenShell::LoadShellCaptions() {
   quiet([&] {
     ui_icon_ = s->GetResPicture(101, host::services::PictureKind::kIcon);
     const std::string title = Utf8(s, 101);
-    if (!title.empty()) ui_name_ = title;
+    if (!title.empty()) set_ui_name(title);
   });
   quiet([&] {
     texts_.BracketTitle = Utf8(t, 1001) + ui_name_ + Utf8(t, 1002);
@@ -249,8 +249,9 @@ void ScreenShell::ApplyLocalizedLayout() {
     SaveLayoutMargins(design_width_, design_height_);
   }
   if (resized) {
-    control_.Set("ScaleWidth", static_cast<double>(design_width_));
-    control_.Set("ScaleHeight", static_cast<double>(design_height_));
+    // The control takes the localized design size (its scale size follows
+    // and the anchored controls with it).
+    control_.Move(control_.Left(), control_.Top(), design_width_, design_height_);
     Raise(host::desktop::kOnUIForceSize,
           {Value(static_cast<double>(design_width_)), Value(static_cast<double>(design_height_)),
            Value(static_cast<double>(ui::kTwipsPerPixel)),

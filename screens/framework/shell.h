@@ -235,6 +235,9 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   // a confirmed choice is kept as the user's preference under the program
   // ID and "PRINTSETUP " + GetPrintSetupId (PrintSetupChoice reads it).
   void PrintSetupCommand();
+  // File > Customize (the administrator only): the Customize box over the
+  // customizable controls; the working profile it closes on is applied.
+  void ShowCustomizeBox();
   std::string PrintSetupChoice() const;
   // Help > Contents: the help file when one is on disk, else the box
   // HelpMissingText titled UIName. Help > Using Help: the desktop's help
@@ -291,7 +294,11 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   // Runs initialise (the derived screen calls it once its controls exist).
   void Initialize();
   void set_return_value(std::string value) { return_value_ = std::move(value); }
-  void set_ui_name(std::string name) { ui_name_ = std::move(name); }
+  // UIName, also the title of the screen's host window.
+  void set_ui_name(std::string name) {
+    ui_name_ = std::move(name);
+    control_.window_title = ui_name_;
+  }
   void set_customize_allowed(bool allowed) { customize_allowed_ = allowed; }
   void set_layout_ready(bool ready) { layout_ready_ = ready; }
   // For InitLayoutTable: adds the control to the layout table with its

@@ -182,6 +182,9 @@ void OptionsScreen::Build() {
 
 void OptionsScreen::OpenDataSources() {
   try {
+    // The screen's window is known to the session by the options table's
+    // name before the data source opens.
+    if (UISession() != nullptr) UISession()->RegisterSessionWindow(control().window(), "QMOPTIO");
     ScreenShell::OpenDataSources();
   } catch (...) {
     CloseDataSources();

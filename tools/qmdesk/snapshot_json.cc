@@ -54,6 +54,9 @@ json QuestionJson(const Question& q) {
                      {"folder", q.dialog.initial_folder},
                      {"file", q.dialog.file_name},
                      {"filters", std::move(filters)}};
+      json entries = json::array();
+      for (const auto& e : q.entries) entries.push_back({{"name", e.name}, {"folder", e.folder}});
+      j["dialog"]["entries"] = std::move(entries);
       break;
     }
   }
@@ -112,6 +115,23 @@ json SnapshotJson(const ui::Snapshot& s, const Question& question) {
     if (c.index != ui::kNoIndex) j["index"] = c.index;
     if (!c.items.empty()) j["items"] = c.items;
     if (c.kind == "SSTab" || c.kind == "TabStrip") j["selected"] = c.selected;
+    // The font only where it is not the standard one (most controls).
+    if (c.has_font && !(c.font == ui::Font{})) {
+      j["font"] = {{"name", c.font.name},           {"size", c.font.size},
+                   {"bold", c.font.bold},           {"italic", c.font.italic},
+                   {"underline", c.font.underline}, {"strike", c.font.strikethrough}};
+    }
+    if (!c.columns.empty()) {
+      j["columns"] = c.columns;
+      j["cells"] = c.cells;
+      j["row"] = c.row;
+      j["rows"] = c.rows;
+    }
+    if (c.drag) j["drag"] = true;
+    if (c.kind == "AccpacPeriodPicker") {
+      j["year"] = c.year;
+      j["period"] = c.period;
+    }
     controls.push_back(std::move(j));
   }
   json boxes = json::array();
@@ -129,7 +149,8 @@ bool ParseInput(const std::string& body, const ui::Snapshot& snapshot, ui::Input
   static const std::map<std::string, ui::Input::Kind> kKinds = {
       {"click", ui::Input::Kind::kClick}, {"type", ui::Input::Kind::kType},
       {"key", ui::Input::Kind::kKey},     {"close", ui::Input::Kind::kClose},
-      {"button", ui::Input::Kind::kButton}, {"cell", ui::Input::Kind::kCell}};
+      {"button", ui::Input::Kind::kButton}, {"cell", ui::Input::Kind::kCell},
+      {"drag", ui::Input::Kind::kDrag}};
   static const std::map<std::string, ui::CellAction> kActions = {
       {"click", ui::CellAction::kClick}, {"type", ui::CellAction::kType},
       {"zoom", ui::CellAction::kZoom}};
@@ -139,7 +160,8 @@ bool ParseInput(const std::string& body, const ui::Snapshot& snapshot, ui::Input
       !Member(j, "control", &in.control) || !Member(j, "index", &in.index) ||
       !Member(j, "text", &in.text) || !Member(j, "key", &in.key) ||
       !Member(j, "shift", &in.shift) || !Member(j, "action", &action) ||
-      !Member(j, "row", &in.row) || !Member(j, "col", &in.col)) {
+      !Member(j, "row", &in.row) || !Member(j, "col", &in.col) || !Member(j, "x", &in.x) ||
+      !Member(j, "y", &in.y)) {
     return Malformed(error, "a member has the wrong type");
   }
   auto k = kKinds.find(kind);

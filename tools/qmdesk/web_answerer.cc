@@ -1,6 +1,7 @@
 #include "web_answerer.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace qmdesk {
 
@@ -48,6 +49,20 @@ ui::DialogAnswer WebAnswerer::Dialog(const ui::DialogRequest& request) {
   Question q;
   q.kind = Question::Kind::kDialog;
   q.dialog = request;
+  namespace fs = std::filesystem;
+  const fs::path folder(request.initial_folder);
+  const bool file = request.kind == ui::DialogKind::kOpen || request.kind == ui::DialogKind::kSave;
+  if (file && !request.initial_folder.empty() &&
+      desktop_.InFileFolders((folder / "x").string())) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code kind;
+      q.entries.push_back({it->path().filename().string(), it->is_directory(kind)});
+    }
+    std::sort(q.entries.begin(), q.entries.end(),
+              [](const Question::Entry& a, const Question::Entry& b) { return a.name < b.name; });
+    if (q.entries.size() > kMaxFolderEntries) q.entries.resize(kMaxFolderEntries);
+  }
   Answer a;
   return Ask(std::move(q), &a) ? a.dialog : ui::DialogAnswer{};
 }

@@ -28,7 +28,16 @@ struct Question {
   host::ui::BoxRequest box;
   std::vector<host::services::PostedMessage> errors;
   host::ui::DialogRequest dialog;
+  // A file dialog's folder as the page lists it: its files and subfolders
+  // (at most kMaxFolderEntries, by name), only when the folder lies in the
+  // desktop's file folders.
+  struct Entry {
+    std::string name;
+    bool folder = false;
+  };
+  std::vector<Entry> entries;
 };
+inline constexpr std::size_t kMaxFolderEntries = 500;
 
 struct Answer {
   std::uint64_t number = 0;

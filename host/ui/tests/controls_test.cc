@@ -2,6 +2,8 @@
 // period and date pickers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 
 #include "host/meter/desktop_meter.h"
@@ -194,6 +196,15 @@ TEST_F(Controls, PeriodAndDatePickersTakeOnlyValidValues) {
   EXPECT_EQ(period.Get("Period").Int(), 12);
   EXPECT_EQ(period.Get("Text").Text(), "2025 - 12");
   EXPECT_EQ(date.date(), host::core::Date{20260228});
+  // The page draws the picker's year and period from the snapshot (the
+  // year and period the page sends back as "YYYY-PP" are taken).
+  desktop_.Publish();
+  const auto snapshot = desktop_.snapshot();
+  const auto shown = std::find_if(snapshot->controls.begin(), snapshot->controls.end(),
+                                  [](const ControlSnapshot& c) { return c.name == "perFiscal"; });
+  ASSERT_NE(shown, snapshot->controls.end());
+  EXPECT_EQ(shown->year, 2025);
+  EXPECT_EQ(shown->period, 12);
 }
 
 }  // namespace

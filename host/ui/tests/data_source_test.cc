@@ -2,6 +2,8 @@
 // edit control bound to it and its finder, driven by the scripted user.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cctype>
 #include <cstdlib>
 #include <functional>
@@ -516,6 +518,17 @@ TEST_F(BankSource, GridRowsFollowTheDataSource) {
   EXPECT_EQ(RecordChangedReasons(), (std::vector<std::int32_t>{kReasonPosition, kReasonField,
                                                                kReasonUpdate}));
   EXPECT_EQ(grid.FieldText(2, 2), "Second bank");
+  // The snapshot carries the cells as they show, for the page to draw.
+  desktop_.Publish();
+  const auto snapshot = desktop_.snapshot();
+  const auto shown = std::find_if(snapshot->controls.begin(), snapshot->controls.end(),
+                                  [](const ControlSnapshot& c) { return c.name == "grdBanks"; });
+  ASSERT_NE(shown, snapshot->controls.end());
+  EXPECT_EQ(shown->columns, (std::vector<std::string>{"BANKCODE", "BANKNAME"}));
+  EXPECT_EQ(shown->cells, (std::vector<std::vector<std::string>>{{"TDBANK", "<First>"},
+                                                                 {"USBANK", "<Second bank>"}}));
+  EXPECT_EQ(shown->row, 2);
+  EXPECT_EQ(shown->rows, 2);
   banks_.Init();
   banks_.Put("BANKCODE", "USBANK");
   ASSERT_TRUE(banks_.Read());

@@ -1,6 +1,9 @@
 // The layout manager, the splitter bar and the tab manager.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "host/ui/desktop.h"
 #include "host/ui/layout.h"
 
@@ -144,6 +147,60 @@ TEST_F(Layout, SplitterClampsAtItsLimitsAndPressReleaseLeavesThePanel) {
   splitter.CancelDrag();
   EXPECT_EQ(panel.Top(), 3000);
   EXPECT_FALSE(splitter.bar_shown());
+}
+
+// The page drags a splitter panel and sends only where the button was
+// released: the panel's own mouse handlers run the splitter over the
+// desktop's pointer.
+TEST_F(Layout, ADragInputRunsTheSplitterToItsFinalPlace) {
+  Splitter splitter(desktop_.pixels());
+  Control& panel = form_.Add(ControlKind::kPictureBox, "picSplit");
+  std::vector<std::string> seen;
+  panel.On("MouseDown", [&](Event& e) {
+    seen.push_back("down " + e.args[3].Text());
+    splitter.BeginDrag(form_, panel, 2115, 6000, 0);
+  });
+  panel.On("MouseMove", [&](Event&) { splitter.DragMove(); });
+  panel.On("MouseUp", [&](Event& e) {
+    seen.push_back("up " + e.args[3].Text());
+    splitter.EndDrag();
+  });
+  form_.Show();
+  const struct {
+    double y;    // released at, twips
+    double top;  // where the panel ends
+  } drags[] = {{3900, 3675}, {500, 2115}, {9000, 6000}};
+  for (const auto& d : drags) {
+    panel.Move(0, 3000, 9000, 450);
+    seen.clear();
+    Input in;
+    in.kind = Input::Kind::kDrag;
+    in.control = "picSplit";
+    in.x = 4500;
+    in.y = d.y;
+    desktop_.Post(in);
+    desktop_.DoEvents();
+    EXPECT_EQ(panel.Top(), d.top) << d.y;
+    EXPECT_EQ(seen, (std::vector<std::string>{"down 3225", "up " + Value(d.y).Text()})) << d.y;
+    EXPECT_FALSE(splitter.dragging());
+  }
+  // A disabled panel takes no drag.
+  panel.Move(0, 3000, 9000, 450);
+  panel.Set("Enabled", false);
+  Input in;
+  in.kind = Input::Kind::kDrag;
+  in.control = "picSplit";
+  in.y = 3900;
+  desktop_.Post(in);
+  desktop_.DoEvents();
+  EXPECT_EQ(panel.Top(), 3000);
+  ASSERT_FALSE(desktop_.refused().empty());
+  EXPECT_EQ(desktop_.refused().back().why, "control is disabled");
+  // The snapshot tells the page which controls take a drag.
+  desktop_.Publish();
+  for (const ControlSnapshot& c : desktop_.snapshot()->controls) {
+    EXPECT_EQ(c.drag, c.name == "picSplit") << c.name;
+  }
 }
 
 TEST_F(Layout, ShiftTabFromAnotherForegroundWindowDoesNotMoveTheFocusTheNextDoes) {

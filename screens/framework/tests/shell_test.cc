@@ -2,6 +2,7 @@
 // bank view of the sample company, hosted by the headless desktop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -663,7 +664,15 @@ TEST_F(Shell, TheLocalizedFontAndLayoutApplyAtOpenAndAnchoredControlsFollowTheWi
   EXPECT_EQ(screen.Font().size, 10.0);
   EXPECT_EQ(note.font()->name, "Arial");
   EXPECT_EQ(screen.MinimumWidth(), 10500);
+  EXPECT_EQ(f.Get("ScaleWidth").Number(), 10500.0);
   EXPECT_EQ(close.Left(), 9300);
+  // The host window's title is the screen's.
+  desktop_.Publish();
+  std::string title;
+  for (const ui::FormSnapshot& w : desktop_.snapshot()->forms) {
+    if (w.id == f.window()) title = w.caption;
+  }
+  EXPECT_EQ(title, "Q/M Bank Accounts");
 
   struct Case {
     double width, height;          // the window asked for
@@ -735,6 +744,55 @@ TEST_F(Shell, TheUsersProfileHidesItsControlsButNeverTheCloseButton) {
   // A user who is not the administrator never sees Customize.
   EXPECT_FALSE(screen->customize_allowed());
   EXPECT_FALSE(Shown(screen->control(), "mnuFile_Customize"));
+}
+
+TEST_F(Shell, FileCustomizeShowsTheBoxAndAppliesTheUsersProfileWhenItCloses) {
+  auto d = SignOn("ADMIN");
+  desk::PreferenceStore& store = d->preferences();
+  ASSERT_EQ(store.AddProfile({"P1", "Clerks"}), 0);
+  ASSERT_EQ(store.SaveHiddenControls({"P1"}, "ACCPACQM4200", {"txtNote"}), 0);
+  ASSERT_EQ(store.AssignProfile("ADMIN", "P1"), 0);
+  auto screen = Open(*d);
+  ui::Form& f = screen->control();
+  ASSERT_TRUE(screen->customize_allowed());
+  EXPECT_FALSE(Shown(f, "txtNote"));
+  f.SetFocus(f.Item("APP_Save_Button"));
+
+  // In the box: P1 as the working profile, txtNote ticked, OK.
+  std::string modal;
+  user_.Click("mnuFile_Customize", ui::kNoIndex, f.window());
+  user_.Call([&] {
+    ui::Form* box = desktop_.top_modal();
+    ASSERT_NE(box, nullptr);
+    modal = box->name();
+    const auto& profiles = box->Item("cboWorkingProfile").items();
+    const auto p1 = std::find(profiles.begin(), profiles.end(), "P1");
+    ASSERT_NE(p1, profiles.end());
+    user_.Cell("cboWorkingProfile", ui::CellAction::kClick,
+               static_cast<int>(p1 - profiles.begin()), 0, {}, box->window());
+    user_.Call([this, box] {
+      const auto& nodes = static_cast<ui::ItemView&>(box->Item("tvwShow")).item_list();
+      for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i].tag == "txtNote" && !nodes[i].checked) {
+          user_.Cell("tvwShow", ui::CellAction::kClick, static_cast<int>(i), 0, {},
+                     box->window());
+        }
+      }
+      user_.Click("cmdOK", ui::kNoIndex, box->window());
+    });
+  });
+  desktop_.DoEvents();
+  EXPECT_EQ(modal, "ACCPACUICustomizeBox");
+  EXPECT_EQ(desktop_.top_modal(), nullptr);
+  std::vector<std::string> hidden;
+  const host::Status s = store.HiddenControls("P1", "ACCPACQM4200", &hidden);
+  EXPECT_TRUE(s == 0 || s == host::status::kNotFound) << s;
+  EXPECT_TRUE(hidden.empty());
+  // The user's own profile (P1, now hiding nothing) is applied again and the
+  // focus is back on the control that had it.
+  EXPECT_TRUE(Shown(f, "txtNote"));
+  EXPECT_EQ(f.active_control(), &f.Item("APP_Save_Button"));
+  EXPECT_TRUE(user_.boxes_asked().empty());
 }
 
 TEST_F(Shell, TheWindowSizeIsKeptAsTheUsersPreference) {

@@ -96,6 +96,11 @@ TEST_F(Options, TabsAndRetrievalFieldsFollowTheActiveApplications) {
     SCOPED_TRACE("no G/L, A/P, A/R or payroll: tab 0 only");
     SetApps({});
     auto s = Open();
+    // The session knows the screen's window by the options table's name.
+    ASSERT_NE(s->UISession(), nullptr);
+    EXPECT_EQ(s->UISession()->windows(),
+              (std::vector<std::pair<std::int32_t, std::string>>{{s->control().window(),
+                                                                  "QMOPTIO"}}));
     EXPECT_TRUE(s->TabShown(0));
     EXPECT_FALSE(s->TabShown(1));
     EXPECT_FALSE(s->TabShown(2));

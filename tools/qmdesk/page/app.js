@@ -44,6 +44,17 @@
     if (c.index !== undefined) e.dataset.index = c.index;
   }
 
+  // The control's font; none: the page's.
+  function applyFont(e, f) {
+    e.style.fontFamily = f ? '"' + f.name.replace(/["\\]/g, "") + '", sans-serif' : "";
+    e.style.fontSize = f ? f.size + "pt" : "";
+    e.style.fontWeight = f && f.bold ? "bold" : "";
+    e.style.fontStyle = f && f.italic ? "italic" : "";
+    e.style.textDecoration = f
+      ? [f.underline ? "underline" : "", f.strike ? "line-through" : ""].join(" ").trim()
+      : "";
+  }
+
   // ---- Controls
 
   // A typed value is sent once: on Enter, or when the field is left
@@ -79,6 +90,110 @@
     return e;
   }
 
+  // The period picker: a year and a period (1 to 13), sent together as
+  // "YYYY-PP" when either changes.
+  function periodPicker(c) {
+    const e = make("div", "qm-period");
+    const year = make("input", "qm-year");
+    year.type = "number";
+    year.min = "1900";
+    year.max = "9999";
+    const period = make("select", "qm-period-number");
+    for (let i = 1; i <= 13; i++) {
+      const o = make("option", "", String(i).padStart(2, "0"));
+      o.value = String(i);
+      period.append(o);
+    }
+    const typed = () => send(Object.assign(target(c), {
+      kind: "type",
+      text: String(year.value).padStart(4, "0") + "-" + String(period.value).padStart(2, "0"),
+    }));
+    year.addEventListener("change", typed);
+    period.addEventListener("change", typed);
+    e.append(year, period);
+    e.qmYear = year;
+    e.qmPeriod = period;
+    return e;
+  }
+
+  // A grid's cells as the snapshot carries them: a click selects the row,
+  // a double click edits the cell (Enter or leaving it sends the text).
+  function drawGrid(e, c) {
+    const shown = JSON.stringify([c.columns, c.cells, c.row, c.enabled]);
+    if (e.qmShown === shown) return;
+    e.qmShown = shown;
+    const table = make("table", "qm-grid-table");
+    const head = make("tr");
+    for (const name of c.columns || []) head.append(make("th", "", name));
+    table.append(head);
+    (c.cells || []).forEach((line, r) => {
+      const tr = make("tr");
+      tr.classList.toggle("qm-current-row", r + 1 === c.row);
+      line.forEach((text, col) => {
+        const td = make("td", "", text);
+        td.dataset.row = r + 1;
+        td.dataset.col = col + 1;
+        td.addEventListener("click", () =>
+          send(Object.assign(target(c), { kind: "cell", action: "click", row: r + 1, col: col + 1 })));
+        td.addEventListener("dblclick", () => {
+          if (!c.enabled) return;
+          const input = make("input", "qm-cell-edit");
+          input.value = text;
+          let sent = false;
+          const done = () => {
+            if (sent) return;
+            sent = true;
+            if (input.value !== text) {
+              send(Object.assign(target(c),
+                { kind: "cell", action: "type", row: r + 1, col: col + 1, text: input.value }));
+            }
+            e.qmShown = "";  // drawn again from the next snapshot
+          };
+          input.addEventListener("keydown", (ev) => { if (ev.key === "Enter") done(); });
+          input.addEventListener("blur", done);
+          td.replaceChildren(input);
+          input.focus();
+        });
+        tr.append(td);
+      });
+      table.append(tr);
+    });
+    if ((c.rows || 0) > (c.cells || []).length) {
+      table.append(make("caption", "qm-grid-more", (c.cells || []).length + " of " + c.rows));
+    }
+    e.replaceChildren(table);
+  }
+
+  // A control that takes a drag (a splitter panel): a bar follows the
+  // pointer up and down inside the window and only the place where the
+  // button was released is sent.
+  function dragWith(e) {
+    e.addEventListener("mousedown", (down) => {
+      const c = e.qmControl;
+      if (down.button !== 0 || !c || !c.enabled) return;
+      down.preventDefault();
+      const bar = make("div", "qm-drag-bar");
+      bar.style.left = px(c.left);
+      bar.style.width = px(c.width);
+      bar.style.top = px(c.top);
+      bar.style.height = px(c.height);
+      e.parentNode.append(bar);
+      const startY = down.clientY;
+      const move = (ev) => { bar.style.top = px(c.top + (ev.clientY - startY) * TWIPS); };
+      const up = (ev) => {
+        document.removeEventListener("mousemove", move);
+        document.removeEventListener("mouseup", up);
+        bar.remove();
+        const dy = (ev.clientY - startY) * TWIPS;
+        send(Object.assign(target(c), {
+          kind: "drag", x: c.left + c.width / 2, y: c.top + c.height / 2 + dy,
+        }));
+      };
+      document.addEventListener("mousemove", move);
+      document.addEventListener("mouseup", up);
+    });
+  }
+
   function createControl(c) {
     let e;
     switch (c.kind) {
@@ -87,8 +202,10 @@
         break;
       case "TextBox":
       case "DTPicker":
-      case "AccpacPeriodPicker":
         e = textInput(c);
+        break;
+      case "AccpacPeriodPicker":
+        e = periodPicker(c);
         break;
       case "AccpacFieldEditControl":
         e = fieldEdit(c);
@@ -138,6 +255,7 @@
       case "AccpacViewList":
       case "AccpacOptionalFieldGrid":
         e = make("div", "qm-grid");
+        e.qmShown = "";
         break;
       case "Line":
       case "Shape":
@@ -158,6 +276,13 @@
     e.style.height = px(c.height);
     e.hidden = !c.visible;
     e.classList.toggle("qm-disabled", !c.enabled);
+    applyFont(e, c.font);
+    e.qmControl = c;
+    if (c.drag && !e.qmDrags) {
+      e.qmDrags = true;
+      e.classList.add("qm-draggable");
+      dragWith(e);
+    }
     const focused = document.activeElement;
     switch (c.kind) {
       case "Label":
@@ -165,9 +290,18 @@
         break;
       case "TextBox":
       case "DTPicker":
-      case "AccpacPeriodPicker":
         if (focused !== e) e.value = c.text;
         e.disabled = !c.enabled;
+        break;
+      case "AccpacPeriodPicker":
+        if (focused !== e.qmYear) e.qmYear.value = c.year || "";
+        if (focused !== e.qmPeriod) e.qmPeriod.value = String(c.period || 1);
+        e.qmYear.disabled = e.qmPeriod.disabled = !c.enabled;
+        break;
+      case "AccpacGrid":
+      case "AccpacViewList":
+      case "AccpacOptionalFieldGrid":
+        drawGrid(e, c);
         break;
       case "AccpacFieldEditControl":
         if (focused !== e.qmInput) e.qmInput.value = c.text;
@@ -325,6 +459,35 @@
     return e;
   }
 
+  // A file dialog's folder: its subfolders and the files its chosen filter
+  // matches ("*.txt;*.csv"); a click puts the entry into the path box.
+  function folderList(dialog, path) {
+    const entries = dialog.entries || [];
+    if (!dialog.folder || entries.length === 0) return [];
+    const filters = dialog.filters || [];
+    const select = make("select", "qm-file-filter");
+    filters.forEach((f, i) => {
+      const o = make("option", "", f.description);
+      o.value = String(i);
+      select.append(o);
+    });
+    const list = make("ul", "qm-files");
+    const glob = (pattern) => new RegExp("^(" + pattern.split(";").map((p) =>
+      p.trim().replace(/[.+^${}()|[\]\\]/g, "\\$&").replace(/\*/g, ".*").replace(/\?/g, ".")).join("|") + ")$", "i");
+    const fill = () => {
+      const f = filters[Number(select.value)];
+      const match = f ? glob(f.pattern) : null;
+      list.replaceChildren(...entries.filter((x) => x.folder || !match || match.test(x.name)).map((x) => {
+        const li = make("li", x.folder ? "qm-file-folder" : "qm-file", x.name + (x.folder ? "/" : ""));
+        li.addEventListener("click", () => { path.value = dialog.folder + "/" + x.name + (x.folder ? "/" : ""); });
+        return li;
+      }));
+    };
+    select.addEventListener("change", fill);
+    fill();
+    return filters.length > 0 ? [select, list] : [list];
+  }
+
   function question(s) {
     const q = s.question;
     if (!q) return null;
@@ -365,7 +528,10 @@
       cancel.dataset.answer = "cancel";
       cancel.addEventListener("click", () => answer({ question: q.number, confirmed: false }));
       buttons.append(ok, cancel);
-      if (q.dialog.kind === "open" || q.dialog.kind === "save") box.append(path);
+      if (q.dialog.kind === "open" || q.dialog.kind === "save") {
+        box.append(path);
+        box.append(...folderList(q.dialog, path));
+      }
       box.append(buttons);
     }
     return overlay;

@@ -159,6 +159,12 @@ class Browser {
     const json v = Session("GET", "/element/" + id + "/property/" + name)["value"];
     return v.is_boolean() && v.get<bool>();
   }
+  std::string Text(const std::string& css) {
+    const std::string id = Find(css);
+    if (id.empty()) return {};
+    const json v = Session("GET", "/element/" + id + "/text")["value"];
+    return v.is_string() ? v.get<std::string>() : std::string();
+  }
   bool WaitProperty(const std::string& css, const std::string& name, bool want) {
     return Until([&] { return Property(css, name) == want; });
   }
@@ -266,6 +272,8 @@ TEST(Browser, OptionsOpenedFromTheDesktopListAreSavedAndAnUnknownBankShowsTheErr
     const std::string screen = "[data-form=\"AccpacQM4100UICtrl\"] ";
     ASSERT_TRUE(b.Click("[data-form=\"frmDesktop\"] [data-control=\"cmdScreen\"]"));
     ASSERT_FALSE(b.Find(screen + "[data-control=\"SSTab\"]").empty());
+    // The screen's window carries the screen's title.
+    EXPECT_EQ(b.Text(screen + ".qm-caption"), "Q/M Options");
     ASSERT_TRUE(b.Keys(screen + "[data-control=\"DEFBANK\"] input",
                        std::string(screens::setup::testing::kOptionsBank) + "\xEE\x80\x87"));
     ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"2\"]"));

@@ -103,6 +103,10 @@ TEST_F(Server, RequestsFailingAGuardAreRefusedAndDispatchNothing) {
 }
 
 TEST_F(Server, WithTheTokenInputIsQueuedAndTheNextSnapshotShowsIt) {
+  // A control's font reaches the page where it is not the standard one.
+  ui::Font bold;
+  bold.Set("Bold", true);
+  text_->SetFont(bold);
   // The header and the query parameter, each with either host name.
   auto posted = PostInput(TypeA("first"), WithToken());
   ASSERT_TRUE(posted);
@@ -126,6 +130,10 @@ TEST_F(Server, WithTheTokenInputIsQueuedAndTheNextSnapshotShowsIt) {
       seen = true;
       EXPECT_EQ(c["text"], "first");
       EXPECT_EQ(c["left"], 150);
+      EXPECT_EQ(c["font"]["bold"], true);
+      EXPECT_EQ(c["font"]["name"], "MS Sans Serif");
+    } else {
+      EXPECT_FALSE(c.contains("font")) << c["name"];
     }
   }
   EXPECT_TRUE(seen);
@@ -165,7 +173,8 @@ TEST_F(Server, BadInputIsAnsweredByItsStatusAndDispatchesNothing) {
   const std::vector<Case> cases = {
       {"not JSON", "{\"kind\": \"type\",", 400},
       {"not an object", "[1, 2]", 400},
-      {"an unknown kind", R"({"kind": "drag", "control": "txtA"})", 400},
+      {"an unknown kind", R"({"kind": "hover", "control": "txtA"})", 400},
+      {"a drag to no number", R"({"kind": "drag", "control": "txtA", "y": "far"})", 400},
       {"a member of the wrong type", R"({"kind": "type", "control": 5})", 400},
       {"an unknown form", R"({"kind": "click", "form": 9999, "control": "txtA"})", 404},
       {"an unknown control", R"({"kind": "click", "form": )" + form + R"(, "control": "txtB"})", 404},

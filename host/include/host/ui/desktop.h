@@ -30,6 +30,7 @@
 #include "host/core/date_time.h"
 #include "host/ui/dialogs.h"
 #include "host/ui/form.h"
+#include "host/ui/layout.h"
 #include "host/ui/texts.h"
 
 namespace host::ui {
@@ -61,7 +62,7 @@ class ManualTickClock final : public TickClock {
 };
 
 struct Input {
-  enum class Kind { kClick, kType, kKey, kClose, kButton, kCell, kWindow, kCall };
+  enum class Kind { kClick, kType, kKey, kClose, kButton, kCell, kWindow, kDrag, kCall };
   Kind kind = Kind::kClick;
   std::int32_t form = 0;  // form ID; 0: the top modal form, else the active one
   std::string control;    // empty: the form itself (kClose) or the focused control (kKey)
@@ -75,6 +76,13 @@ struct Input {
   // twips, when both are above 0) and is in `key`'s state (kWindowNormal,
   // kWindowMinimized, kWindowMaximized).
   double width = 0, height = 0;
+  // kDrag: the control was pressed with the left button and released at
+  // (x, y), twips in the form's client area, with nothing sent between (a
+  // splitter panel dragged in the page). The control sees MouseDown at its
+  // own centre, one MouseMove and MouseUp at (x, y); each gets (button,
+  // shift, x, y) and the pointer stands at that place for the desktop's
+  // ScreenPixels.
+  double x = 0, y = 0;
   // kCall: runs on the UI thread. For code in this process (tests); a
   // remote client's input is never turned into a call.
   std::function<void()> call;
@@ -92,7 +100,20 @@ struct ControlSnapshot {
   std::string value;               // Value as text, for a kind that has one
   std::vector<std::string> items;  // list items, tab captions
   int selected = 0;                // the tab on show (tab control, tab strip)
+  bool has_font = false;
+  Font font;                       // a kind with a font
+  // A grid or view list: its columns (field names), the cells of its first
+  // kMaxSnapshotRows rows as they show (after CellText), the current row
+  // (from 1; 0 none) and the number of rows.
+  std::vector<std::string> columns;
+  std::vector<std::vector<std::string>> cells;
+  int row = 0, rows = 0;
+  std::int32_t year = 0, period = 0;  // a period picker
+  // The control handles MouseDown: the page lets it be dragged (a splitter
+  // panel) and sends where it was released (Input::Kind::kDrag).
+  bool drag = false;
 };
+inline constexpr int kMaxSnapshotRows = 100;
 struct FormSnapshot {
   std::int32_t id = 0;
   std::string name, caption;
@@ -192,6 +213,11 @@ class Desktop {
 
   int mouse_pointer = kPointerDefault;
 
+  // Where the pointer stands for the splitter bar: the place of the last
+  // drag input, in pixels of its form's client area (every form's client
+  // area has its origin at 0, 0).
+  const ScreenPixels& pixels() const { return pixels_; }
+
   const std::vector<RefusedInput>& refused() const { return refused_; }
   // Errors handlers let escape (they stay inside Control::Fire).
   const std::vector<UiError>& unhandled() const { return unhandled_; }
@@ -221,6 +247,15 @@ class Desktop {
   std::function<bool()> idle_;
   std::function<void(const std::string&)> stall_;
   DialogAnswerer* answerer_ = nullptr;
+  class PointerPixels final : public ScreenPixels {
+   public:
+    int CursorX() const override { return x; }
+    int CursorY() const override { return y; }
+    int ClientOriginX(const Form&) const override { return 0; }
+    int ClientOriginY(const Form&) const override { return 0; }
+    int x = 0, y = 0;
+  };
+  PointerPixels pixels_;
   const TextSource* texts_ = nullptr;
   Control* popup_ = nullptr;
   Control* chosen_ = nullptr;

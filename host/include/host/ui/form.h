@@ -91,6 +91,9 @@ class Form : public Control {
   // The state of the form's host window (the page's window of a screen):
   // kWindowNormal, kWindowMinimized or kWindowMaximized.
   int window_state = 0;
+  // The title of the form's host window when the form has no Caption (a
+  // screen control: the screen's title).
+  std::string window_title;
 
   // Called by Desktop when it destroys the form: Terminate.
   void Terminate();
