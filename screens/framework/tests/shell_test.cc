@@ -17,6 +17,7 @@
 #include "host/testing/company.h"
 #include "host/testing/language_libraries.h"
 #include "host/ui/data_source.h"
+#include "host/ui/grid.h"
 #include "host/ui/script.h"
 #include "sample_company.h"
 #include "shell.h"
@@ -558,7 +559,9 @@ TEST_F(Shell, TheFontGoesToEveryControlThatHasOneAndTheHostKeepsFontAndPictures)
   EXPECT_EQ(screen.Font(), tahoma);
   for (const Case& c : cases) {
     ASSERT_EQ(c.control->font() != nullptr, c.font) << c.control->name();
-    if (c.font) EXPECT_EQ(*c.control->font(), tahoma) << c.control->name();
+    if (c.font) {
+      EXPECT_EQ(*c.control->font(), tahoma) << c.control->name();
+    }
     if (const ui::Font* heading = c.control->header_font(); heading != nullptr) {
       EXPECT_EQ(*heading == tahoma, c.heading) << c.control->name();
     }
