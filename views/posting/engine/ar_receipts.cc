@@ -14,6 +14,7 @@
 #include "host/services/company_data.h"
 #include "host/services/currency_converter.h"
 #include "host/services/session.h"
+#include "job_cost.h"
 
 namespace qm::posting {
 
@@ -84,8 +85,10 @@ std::string ReceiptText(Instance& in, std::string_view choice_field) {
   return glentries::GLTextCompose(bank.I16(choice_field), false, 60, "AR", source);
 }
 
+// A job-related applied document with Project and Job Costing active: its
+// line carries the document's job-cost lines.
 bool JobCostLinesNeeded(Instance& in, const Rec& sd) {
-  return in.support.session_block.app_pm != 0 && sd.I16("SWJOB") == 1;
+  return JobCostActive(in) && sd.I16("SWJOB") == 1;
 }
 
 // The adjustment lines of the current applied document (XApiPostARadj).
@@ -271,7 +274,6 @@ Status ReceiptPost(Instance& in, const Rec& h, const Rec& d) {
       std::snprintf(meter, sizeof meter, "%s %s %s %s", b.batch_id.c_str(), b.entry_no.c_str(),
                     d.Raw("DETAILNO").c_str(), sd.Text("DOCNUMBER").c_str());
       MeterText(in, 37961, meter);
-      if (JobCostLinesNeeded(in, sd)) return Failed(in, "XApiPJCPostAR", kFailed);
       s << SvRecordClear(line.view()) << SvRecordInitEx(line.view(), 0)
         << line.PutI16(tcp::kDocType, 1, true);
       if (!Trimmed(sd.Raw("IDCUST")).empty())
@@ -285,18 +287,22 @@ Status ReceiptPost(Instance& in, const Rec& h, const Rec& d) {
         << line.PutText(tcp::kAdjDescription, sd.Raw("ADJDESC"), true);
       if (IsError(s.s)) return Failed(in, "XApiPostAR", s.s);
       if (sd.I16("SWJOB") == 0 && IsError(AdjustmentLines(in, sd))) return kFailed;
+      if (JobCostLinesNeeded(in, sd) && IsError(ArAppliedJobCost(in, d, sd))) return kFailed;
       s << SvInsert(line.view());
       if (IsError(s.s)) return Failed(in, "XApiPostAR", s.s);
       if (IsError(journal())) return kFailed;
     }
   } else if (mode == kPrepay) {
-    if (JobCostLinesNeeded(in, sd)) return Failed(in, "XApiPJCPostAR", kFailed);
     const auto type = static_cast<std::int16_t>(sd.I16("DOCTYPE") + 2);
     s << SvRecordClear(line.view()) << SvRecordInitEx(line.view(), 0)
       << line.PutText(tcp::kPrepayDocument, sd.Raw("DOCNUMBER"), true)
       << line.PutI16(tcp::kDocType, type, true) << line.PutI16(tcp::kTransType, type, true)
       << line.PutDec(tcp::kAmount, sd.Dec("APPLAMOUNT"), true);
-    if (sd.I16("SWJOB") == 1) s << r.PutI16(tcr::kJob, 1);
+    if (sd.I16("SWJOB") == 1) {
+      s << r.PutI16(tcr::kJob, 1);
+      if (IsError(s.s)) return Failed(in, "XApiPostAR", s.s);
+      if (JobCostLinesNeeded(in, sd) && IsError(ArJobCostLines(in, d, sd))) return kFailed;
+    }
     s << SvInsert(line.view());
     if (IsError(s.s)) return Failed(in, "XApiPostAR", s.s);
     if (IsError(journal())) return kFailed;
@@ -313,6 +319,7 @@ Status ReceiptPost(Instance& in, const Rec& h, const Rec& d) {
     if (IsError(journal())) return kFailed;
   }
   if (const Status j = PostJrnlSbDtlPost(in); IsError(j)) return Failed(in, "XApiPostAR", j);
+  if (const Status j = JobCostJournalPost(in); IsError(j)) return Failed(in, "XApiPostAR", j);
   // 8 and 9.
   if (mode == kSelect && !c.EntryForeign() && c.entry != c.bank && wrote_line)
     s << r.PutDec(tcr::kAdjustment,

@@ -412,6 +412,21 @@ Status ArJobCostSplitTaken(Instance& in, const Rec& d, const Rec& sd) {
   return SplitTaken(in, d, sd, kArSplit);
 }
 
+Status ArAppliedJobCost(Instance& in, const Rec& d, const Rec& sd) {
+  LedgerSteps s;
+  if (!JobCostSplitHeld(in, d, sd)) {
+    s << ArJobCostSplitTaken(in, d, sd);
+  } else {
+    if (IsError(ArJobCostLines(in, d, sd)) || IsError(ArJobCostAdjustments(in, sd))) return kFailed;
+    const LedgerRec line = LedgerSlot(in, kAR0044);
+    s << line.PutDec(kJobAmount, sd.Dec("APPLAMOUNT")) << line.PutDec(kJobDiscount, sd.Dec("DISCOUNT"));
+  }
+  if (!IsError(s.s)) return 0;
+  BatchRunOf(in).ledgers.last_status = s.s;
+  Diagnostics(in, "XApiPostAR", s.s);
+  return kFailed;
+}
+
 // ---- Charge and cost documents of a detail ----
 
 namespace {

@@ -47,6 +47,11 @@ Status ArJobCostAdjustments(Instance& in, const Rec& sd);
 // APPJCUpdateQMBTPJSD: the ledger's split of the applied line taken into
 // QMBTPJSD; 0, the failing status, or 1000.
 Status ArJobCostSplitTaken(Instance& in, const Rec& d, const Rec& sd);
+// The job cost of the applied line of a Select or Apply Document receipt:
+// the cash book's split (job-cost lines, adjustment lines and the line's
+// job-cost amount and discount), or the ledger's taken back when the cash
+// book holds none; 0, or 1000 after the diagnostic.
+Status ArAppliedJobCost(Instance& in, const Rec& d, const Rec& sd);
 
 // The journal's job-cost rows (QMPJJC) the writers above added, held by
 // their view until the document is complete: written once per document.

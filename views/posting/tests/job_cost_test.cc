@@ -34,12 +34,13 @@ struct JobRow {
   std::string comments;
 };
 
-// The bank clears A/P through its own account; the views of an A/P entry
-// with its applied documents, composed.
-const std::string kApEntryViews = R"(open b QM0003
+// The bank clears A/P and A/R through its own accounts; the views of a
+// ledger entry with its applied documents, composed.
+const std::string kEntryViews = R"(open b QM0003
 put b BANKCODE TDBANK
 read b
 put b SWCLRACCT 1
+put b ACCTARCLR 1200
 put b ACCTAPCLR 2300
 update b
 expect 0
@@ -167,79 +168,78 @@ TEST_F(JobCost, WithoutProjectAndJobCostingNoDocument) {
         Rows("QM0019", "", {"SWJOB 1;SRCEAMOUNT -100"}));
 }
 
-// An A/P entry paying 113 of vendor 1000's job-related invoice IN-1000-01
-// (job lines of 800 and 330 due, AP0200). The entry is saved applying
-// IN-1000-02 (what the entry's own checks need); the applied document it
-// posts is written as an import writes it, with `rows` after it.
+// A ledger entry with one job-related applied document: an A/P payment of
+// 113 of vendor 1000's IN-1000-01 (job lines of 800 and 330 due, AP0200) or
+// an A/R receipt of 226 of customer 1100's INV-1100-01 (1500 and 760 due,
+// AR0200).
+struct LedgerCase {
+  const char* name;
+  bool receivable;
+  const char* batch;
+  const char* reference;
+  const char* payer;
+  const char* document;
+  const char* other;  // the document the entry is saved applying
+  const char* amount;
+  const char* line;        // the applied-line view
+  const char* job_lines;   // the adjustment-line view
+  const char* split[2];    // the two shares of the job lines
+};
+constexpr LedgerCase kPayment{"A/P payment", false, "000001", "501", "1000", "IN-1000-01",
+                              "IN-1000-02", "113", "AP0033", "AP0034", {"80", "33"}};
+constexpr LedgerCase kReceipt{"A/R receipt", true, "000002", "601", "1100", "INV-1100-01",
+                              "INV-1100-02", "226", "AR0044", "AR0045", {"150", "76"}};
+
+// The entry of case `c` in the next batch (its number c.batch). The entry
+// is saved applying the case's other document (what the entry's own checks
+// need); the applied document it posts is written as an import writes it,
+// with `rows` after it.
 class JobCostPayments : public JobCost {
  protected:
-  void MakePayment(const std::string& rows = "") {
-    Check(kApEntryViews + R"(put c BATCHID 000000
-init c
-update c
-expect 0
-init h
-put h ENTRYTYPE 1
-put h MISCCODE 1000 noverify
-put h REFERENCE 501
-init d
-put d SRCECODE PY
-put d CREDITAMT 113
-insert d
-expect 0
-init s
-put s IDCUST 1000
-put s DOCNUMBER IN-1000-02
-put s APPLAMOUNT 113
-insert s
-expect 0
-update d
-expect 0
-insert h
-expect 0
-post d
-expect 0
-open x QM0012
-put x 999999997 1
-init x
-put x BATCHID 000001
-put x ENTRYNO 00001
-put x DETAILNO 0000000200
-put x DOCNUMBER IN-1000-01
-put x PAYNUMBER 1
-put x IDCUST 1000
-put x ENTRYTYPE 1
-put x APPLAMOUNT 113
-put x DISCOUNT 0
-put x SWJOB 1
-insert x
-expect 0
-post x
-expect 0
-)" + rows + "put c SWTOPOST 1\nupdate c\nexpect 0\n");
+  void MakeEntry(const LedgerCase& c, const std::string& rows = "") {
+    const std::string type = c.receivable ? "2" : "1";
+    Check(kEntryViews + "put c BATCHID 000000\ninit c\nupdate c\nexpect 0\ninit h\n"
+          "put h ENTRYTYPE " + type + "\nput h MISCCODE " + c.payer +
+          " noverify\nput h REFERENCE " + c.reference + "\ninit d\n" +
+          (c.receivable ? "put d SRCECODE RC\nput d DTLAMOUNT " : "put d SRCECODE PY\nput d CREDITAMT ") +
+          c.amount + "\ninsert d\nexpect 0\ninit s\nput s IDCUST " + c.payer +
+          "\nput s DOCNUMBER " + c.other + "\nput s APPLAMOUNT " + c.amount +
+          "\ninsert s\nexpect 0\nupdate d\nexpect 0\ninsert h\nexpect 0\npost d\nexpect 0\n"
+          "open x QM0012\nput x 999999997 1\ninit x\nput x BATCHID " + c.batch +
+          "\nput x ENTRYNO 00001\nput x DETAILNO 0000000200\nput x DOCNUMBER " + c.document +
+          "\nput x PAYNUMBER 1\nput x IDCUST " + c.payer + "\nput x ENTRYTYPE " + type +
+          "\nput x APPLAMOUNT " + c.amount + "\nput x DISCOUNT 0\nput x SWJOB 1\ninsert x\n"
+          "expect 0\npost x\nexpect 0\n" + rows + "put c SWTOPOST 1\nupdate c\nexpect 0\n");
   }
 };
 
 // Without a split in the cash book the ledger splits the applied line over
-// the invoice's job lines: two job-cost lines, taken back into the cash
+// the document's job lines: two job-cost lines, taken back into the cash
 // book's split (QMBTPJSD) with the applied amount (PJCSDAMT) and into the
-// posting journal's job-cost rows.
+// posting journal's job-cost rows. Payments and receipts alike.
 TEST_F(JobCostPayments, TheLedgersSplitIsTakenBack) {
-  MakePayment();
-  Post("000001", "000001", "", "expect 0\nexpect message 37965\n");
-  Check(Rows("AP0033", "", {"IDINVC IN-1000-01;AMTPAYM 113;AMTPAYMJC 113"}) +
-        Rows("AP0034", "",
-             {"CNTSEQ 1;LINETYPE 51;CONTRACT C-1000;PROJECT P-100;CATEGORY LABOR;"
-              "RESOURCE ENG;AMTPAYM 80;DOCLINE 1",
-              "CNTSEQ 2;LINETYPE 51;AMTPAYM 33;DOCLINE 2"}) +
-        Rows("QM0016", "",
-             {"DOCNUMBER IN-1000-01;APPLAMOUNT 80;CONTRACT C-1000;FMTCONTNO C-1000;"
-              "RESOURCE ENG;DOCLINE 1",
-              "DOCNUMBER IN-1000-01;APPLAMOUNT 33;DOCLINE 2"}) +
-        Rows("QM0012", "DOCNUMBER = \"IN-1000-01\"", {"PJCSDAMT 113"}) +
-        Rows("QM0032", "",
-             {"DOCNUMBER IN-1000-01;APPLAMOUNT 80;CONTRACT C-1000",
-              "DOCNUMBER IN-1000-01;APPLAMOUNT 33"}));
+  for (const LedgerCase& c : {kPayment, kReceipt}) {
+    SCOPED_TRACE(c.name);
+    MakeEntry(c);
+    Post(c.batch, c.batch, "", "expect 0\nexpect message 37965\n");
+    const std::string document = std::string("DOCNUMBER ") + c.document;
+    const std::string of_batch = std::string("BATCHID = \"") + c.batch + "\"";
+    Check(Rows(c.line, "", {std::string("IDINVC ") + c.document + ";AMTPAYM " + c.amount +
+                                ";AMTPAYMJC " + c.amount}) +
+          Rows(c.job_lines, "",
+               {std::string("CNTSEQ 1;LINETYPE 51;CONTRACT C-1000;PROJECT P-100;"
+                            "CATEGORY LABOR;RESOURCE ENG;DOCLINE 1;AMTPAYM ") + c.split[0],
+                std::string("CNTSEQ 2;LINETYPE 51;DOCLINE 2;AMTPAYM ") + c.split[1]}) +
+          Rows("QM0016", of_batch,
+               {document + ";CONTRACT C-1000;FMTCONTNO C-1000;RESOURCE ENG;DOCLINE 1;"
+                           "APPLAMOUNT " + c.split[0],
+                document + ";DOCLINE 2;APPLAMOUNT " + c.split[1]}) +
+          Rows("QM0012", of_batch + " AND DOCNUMBER = \"" + c.document + "\"",
+               {std::string("PJCSDAMT ") + c.amount}) +
+          Rows("QM0032", of_batch,
+               {document + ";CONTRACT C-1000;APPLAMOUNT " + c.split[0],
+                document + ";APPLAMOUNT " + c.split[1]}));
+  }
 }
 
 // The cash book's split gives the job-cost lines, and a job-related
@@ -290,7 +290,7 @@ open t PM0111
               "put t RESOURCE ENG\nput t TRANSNBR " + number + "\nput t DOCNUM " + document +
               "\nput t SOURCE " + source + "\nput t TRANSKIND " + kind + "\ninsert t\nexpect 0\n";
     }
-  MakePayment(rows);
+  MakeEntry(kPayment, rows);
   Post("000001", "000001", "", "expect 0\nexpect message 37965\n");
   Check(Rows("AP0033", "", {"IDINVC IN-1000-01;AMTPAYM 113;AMTPAYMJC 113"}) +
         Rows("AP0034", "",
