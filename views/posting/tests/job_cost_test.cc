@@ -184,6 +184,7 @@ struct LedgerCase {
   const char* line;        // the applied-line view
   const char* job_lines;   // the adjustment-line view
   const char* split[2];    // the two shares of the job lines
+  const char* mode = "0";  // ALLOCMODE
 };
 constexpr LedgerCase kPayment{"A/P payment", false, "000001", "501", "1000", "IN-1000-01",
                               "IN-1000-02", "113", "AP0033", "AP0034", {"80", "33"}};
@@ -200,7 +201,8 @@ class JobCostPayments : public JobCost {
     const std::string type = c.receivable ? "2" : "1";
     Check(kEntryViews + "put c BATCHID 000000\ninit c\nupdate c\nexpect 0\ninit h\n"
           "put h ENTRYTYPE " + type + "\nput h MISCCODE " + c.payer +
-          " noverify\nput h REFERENCE " + c.reference + "\ninit d\n" +
+          " noverify\nput h REFERENCE " + c.reference + "\ninit d\nput d ALLOCMODE " + c.mode +
+          "\n" +
           (c.receivable ? "put d SRCECODE RC\nput d DTLAMOUNT " : "put d SRCECODE PY\nput d CREDITAMT ") +
           c.amount + "\ninsert d\nexpect 0\ninit s\nput s IDCUST " + c.payer +
           "\nput s DOCNUMBER " + c.other + "\nput s APPLAMOUNT " + c.amount +
@@ -240,6 +242,20 @@ TEST_F(JobCostPayments, TheLedgersSplitIsTakenBack) {
                {document + ";CONTRACT C-1000;APPLAMOUNT " + c.split[0],
                 document + ";APPLAMOUNT " + c.split[1]}));
   }
+}
+
+// A Prepay payment of a job-related prepayment without a split in the cash
+// book has no job-cost line to write: 38020, the payment refused (38018) and
+// none written.
+TEST_F(JobCostPayments, APrepayWithoutASplitIsRefused) {
+  LedgerCase prepay = kPayment;
+  prepay.document = "PP-1";
+  prepay.other = "PP-1";
+  prepay.mode = "1";
+  MakeEntry(prepay);
+  Post("000001", "000001", "",
+       "expect error\nexpect message 38020\nexpect message 38018\n");
+  Check(Rows("AP0031", "", {}) + Rows("AP0034", "", {}));
 }
 
 // The cash book's split gives the job-cost lines, and a job-related
