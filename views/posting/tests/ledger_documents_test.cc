@@ -56,6 +56,18 @@ std::string Amount(long cents) {
 
 long Cents(const std::string& amount) { return std::lround(std::stod(amount) * 100); }
 
+// The posting error of a run whose first entry was refused (kind 16) and
+// copied into error batch 000002.
+constexpr const char* kFirstEntryRefused = R"(open e QM0041
+browse e ""
+fetch e
+expect e ENTRYNO 00001
+expect e ERRORNO 16
+expect e NEWBATCHID 000002
+fetch e
+expect error
+)";
+
 class LedgerDocuments : public ::testing::Test {
  protected:
   testing::SampleCompany company_;
@@ -270,15 +282,7 @@ TEST_F(LedgerDocuments, AnApEntryWithoutDocumentsIsRefused) {
   // The entry is refused (38048) and copied into an error batch (000002);
   // the other entry is paid.
   Post("expect 0\nexpect message 38048\nexpect message 37969\n");
-  Check(R"(open e QM0041
-browse e ""
-fetch e
-expect e ENTRYNO 00001
-expect e ERRORNO 16
-expect e NEWBATCHID 000002
-fetch e
-expect error
-open t AP0031
+  Check(std::string(kFirstEntryRefused) + R"(open t AP0031
 browse t ""
 fetch t
 expect t IDRMIT 000000000302
@@ -632,6 +636,56 @@ fetch l
 expect l IDINVC RU-3
 expect l AMTRFND 27.82
 fetch l
+expect error
+)");
+}
+
+// An entry refused inside its receipt (the ledger refusing its second
+// applied line, a storage trigger standing in) leaves nothing of what its
+// writers did: no receipt line, journal row, transaction, receipt batch or
+// batch total; the next entry's receipt opens the receipt batch. The entry
+// goes to error batch 000002.
+TEST_F(LedgerDocuments, AnEntryRefusedInsideItsReceiptLeavesNothingOfIt) {
+  company_.Sql(
+      "CREATE TRIGGER refuse BEFORE INSERT ON ARTCP WHEN CAST(NEW.IDINVC AS TEXT) LIKE 'RC-2%' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  MakeBatch({{.reference = "801", .documents = {{"RC-1", "40"}, {"RC-2", "60"}},
+              .receivable = true, .vendor = "1300"},
+             {.reference = "802", .documents = {{"RC-3", "25"}}, .receivable = true,
+              .vendor = "1300"}});
+  Post("expect 0\nexpect message 38018\nexpect message 37969\n");
+  Check(std::string(kFirstEntryRefused) + R"(open b AR0041
+browse b ""
+fetch b
+expect b CNTBTCH 1
+expect b CNTENTR 1
+expect b AMTENTR 25
+fetch b
+expect error
+open r AR0042
+browse r ""
+fetch r
+expect r CNTITEM 1
+expect r AMTRMIT 25
+fetch r
+expect error
+open l AR0044
+browse l ""
+fetch l
+expect l IDINVC RC-3
+fetch l
+expect error
+open j QM0030
+browse j ""
+fetch j
+expect j DOCNUMBER RC-3
+fetch j
+expect error
+open t QM0018
+browse t ""
+fetch t
+expect t REFERENCE "         802"
+fetch t
 expect error
 )");
 }
