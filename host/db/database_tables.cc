@@ -90,6 +90,38 @@ Status Database::DescribeTable(std::string_view name, TableDef* out) {
   return ReadLayout(*this, name, out);
 }
 
+Status Database::AddKey(std::string_view name, int number, const KeyDef& key) {
+  TableDef stored;
+  if (Status s = ReadLayout(*this, name, &stored); s != status::kOk) return s;
+  const std::string table = "table " + stored.name;
+  const int stored_keys = static_cast<int>(stored.keys.size());
+  if (number >= 0 && number < stored_keys) {
+    const KeyDef& have = stored.keys[number];
+    if (have.unique() == key.unique() && have.segments == key.segments) return status::kDbOk;
+    return Refuse(kTableMismatch, table + ": key " + std::to_string(number) +
+                                      " is stored as another key");
+  }
+  if (number != stored_keys)
+    return Refuse(status::kInvalidValue, table + ": key " + std::to_string(number) +
+                                             " is not its next key (" +
+                                             std::to_string(stored_keys) + ")");
+  if (key.segments.empty())
+    return Refuse(status::kInvalidValue, table + ": a key needs segments");
+  for (int segment : key.segments)
+    if (segment < 0 || segment >= static_cast<int>(stored.fields.size()))
+      return Refuse(status::kInvalidValue,
+                    table + ": a key segment names no stored field");
+  stored.keys.push_back(key);
+  WriteScope scope(*this);
+  if (scope.status() != status::kOk) return scope.status();
+  Status s = RunSql(*this, CreateIndexSql(stored, number), {}, {},
+                    "add key " + std::to_string(number) + " to " + stored.name);
+  if (s == status::kOk) s = WriteLayout(*this, stored);
+  if (s == status::kOk) s = scope.Commit();
+  NoteWrite();
+  return s;
+}
+
 Status Database::OpenTable(const TableDef& def, std::unique_ptr<Table>* out, bool exact) {
   TableDef stored;
   if (Status s = ReadLayout(*this, def.name, &stored); s != status::kOk) return s;

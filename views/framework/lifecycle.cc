@@ -77,6 +77,7 @@ void TemplateFieldState(Instance& in) {
 Status OpenSteps(Instance& in, const QmRequest& r) {
   Status s = OpenBindSession(in, r.word3, r.word4);
   if (s != 0) return s;
+  if (in.hooks().table_prepare != nullptr && IsError(s = in.hooks().table_prepare(in))) return s;
   if ((s = TableOpen(in)) != 0) return s;
   OpenFieldState(in, BlockCount(in.def()));
   TemplateFieldState(in);
@@ -122,6 +123,19 @@ std::int32_t RotoNumber(const char* roto) {
     digits = digits * 10 + static_cast<std::uint32_t>(roto[i] - '0');
   }
   return static_cast<std::int32_t>(n | digits);
+}
+
+Status StoredKeyEnsure(Instance& in, int key) {
+  const host::db::TableDef def = TableDefOf(in.def());
+  if (in.database == nullptr || key < 0 || key >= static_cast<int>(def.keys.size()))
+    return host::status::kInvalidValue;
+  host::db::TableDef stored;
+  Status s = in.database->DescribeTable(def.name, &stored);
+  if (s == host::db::kTableNotFound) return 0;
+  if (s == 0 && static_cast<int>(stored.keys.size()) > key) return 0;
+  if (s == 0) s = in.database->AddKey(def.name, key, def.keys[key]);
+  if (!host::DbSucceeded(s)) PostHostError(SessionOf(in), in.database->last_error());
+  return s;
 }
 
 void OpenFieldState(Instance& in, int block_count) {

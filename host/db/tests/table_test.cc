@@ -58,6 +58,58 @@ TEST_F(TableTest, DeleteAllAndCount) {
   EXPECT_EQ(Count(), 0);
 }
 
+// A key added to a table made without it: its index and layout together,
+// once; a table whose rows would repeat a unique key keeps its layout.
+TEST_F(TableTest, AddKeyToAStoredTable) {
+  MakeSample();
+  Insert({Sample("B2", "R1", 3, 20260101), Sample("B1", "R2", 1, 20260101),
+          Sample("B1", "R1", 2, 20260102)});
+  const KeyDef by_uniquifier{0, {kUniq, kBank}};
+  const KeyDef by_date{0, {kDate}};
+  struct Refused {
+    const char* table;
+    int number;
+    KeyDef key;
+    Status status;
+  };
+  const Refused refused[] = {
+      {"NOSUCH", 2, by_uniquifier, kTableNotFound},
+      {"QMTEST", 3, by_uniquifier, status::kInvalidValue},  // not the next key
+      {"QMTEST", 2, {0, {kUniq, 99}}, status::kInvalidValue},
+      {"QMTEST", 2, {0, {}}, status::kInvalidValue},
+      {"QMTEST", 1, by_uniquifier, kTableMismatch},  // key 1 is another key
+      {"QMTEST", 2, by_date, kDuplicateKey},         // two rows of 20260101
+  };
+  TableDef stored;
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(std::string(r.table) + " key " + std::to_string(r.number));
+    EXPECT_EQ(db_->AddKey(r.table, r.number, r.key), r.status);
+    ASSERT_EQ(db_->DescribeTable("QMTEST", &stored), 0);
+    EXPECT_EQ(stored.keys.size(), 2u);
+  }
+  EXPECT_EQ(db_->AddKey("QMTEST", 1, SampleDef().keys[1]), status::kDbOk);
+
+  ASSERT_EQ(db_->AddKey("QMTEST", 2, by_uniquifier), 0) << db_->last_error();
+  ASSERT_EQ(db_->DescribeTable("QMTEST", &stored), 0);
+  ASSERT_EQ(stored.keys.size(), 3u);
+  EXPECT_EQ(stored.keys[2].segments, by_uniquifier.segments);
+  EXPECT_EQ(db_->AddKey("QMTEST", 2, by_uniquifier), status::kDbOk);
+
+  // A definition with the key opens the table, walks it in the key's order,
+  // and the key refuses a repeat.
+  TableDef with_key = SampleDef();
+  with_key.keys.push_back(by_uniquifier);
+  table_.reset();
+  ASSERT_EQ(db_->OpenTable(with_key, &table_), 0) << db_->last_error();
+  Cursor c(*table_);
+  Record r(with_key.record_length, 0);
+  std::vector<std::int64_t> order;
+  for (Status s = c.First(2, 0, r.data()); s == 0; s = c.Next(r.data()))
+    order.push_back(GetInt(r, with_key, kUniq));
+  EXPECT_EQ(order, (std::vector<std::int64_t>{1, 2, 3}));
+  EXPECT_EQ(c.Insert(Sample("B1", "R9", 2).data()), kDuplicateKey);
+}
+
 // Filters of the shapes views write, counted and deleted in SQL, against
 // the same filter tested record by record.
 TEST_F(TableTest, CountAndDeleteByFilterAgreeWithRecordTests) {

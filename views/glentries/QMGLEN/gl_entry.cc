@@ -1,7 +1,8 @@
 // QM0036 QM G/L entry (table QMGLEN): one row per entry a posting run
 // posted, composed under its sequence's control row (QM0034) with its lines
 // (QM0035) under it. Inserting or deleting an entry moves the control row's
-// NENTRIES and NEXTENTRY.
+// NENTRIES and NEXTENTRY. A table made with two keys gets the third at its
+// next Open.
 #include "QMGLCO/layout.h"
 #include "QMGLEN/layout.h"
 #include "framework/forms/single_block.h"
@@ -86,8 +87,16 @@ Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
   return s;
 }
 
+// Tables made before the consolidation's order was a key get it (key 2,
+// unique) at the first Open; the table then opens as defined. A key the
+// store refuses fails the Open.
+Status EnsureConsolidationKey(Instance& in) {
+  return host::DbSucceeded(StoredKeyEnsure(in, 2)) ? 0 : host::status::kError;
+}
+
 Hooks MakeHooks() {
   Hooks h;
+  h.table_prepare = EnsureConsolidationKey;
   h.record_init = RecordDefaults;
   h.rollup = Rollup;
   h.field_changed = ShortPutFieldChanged<transactions::NoChangeRule>;

@@ -94,6 +94,15 @@ class Database {
   Status DropTable(std::string_view name);
   // The stored layout; kTableNotFound when there is none.
   Status DescribeTable(std::string_view name, TableDef* out);
+  // Adds `key` (segments: positions in the stored fields) to the stored
+  // table `name` as its key `number`, index and layout together: a table
+  // made before its view's definition had the key. 0 when added;
+  // status::kDbOk (32766) when key `number` is stored as this key already;
+  // kTableNotFound; kTableMismatch when key `number` is stored as another
+  // key; status::kInvalidValue when `number` is not the next key or a
+  // segment names no stored field; kDuplicateKey when rows already stored
+  // would repeat a unique key. Nothing changes unless it answers 0.
+  Status AddKey(std::string_view name, int number, const KeyDef& key);
   // Opens the table for a view's definition and checks that the definition
   // fits the stored layout (see CheckFit in docs/store.md): a stored record
   // that is longer is accepted and the table then works with the stored

@@ -49,6 +49,11 @@ struct Hooks {
   // Last step of Open and OpenEx, before the final record initialisation.
   // Default: none (0).
   Status (*open)(Instance& in) = nullptr;
+  // Open and OpenEx of every open form with a table, once the session is
+  // bound and before the template opens the table: a view keeps its stored
+  // table in shape here (a key its definition gained since older tables
+  // were made, StoredKeyEnsure). An error fails the Open. Default: none.
+  Status (*table_prepare)(Instance& in) = nullptr;
   // Close; must end by calling TemplateClose(in) (instance.h), which frees the
   // instance. Default: TemplateClose.
   Status (*close)(Instance& in) = nullptr;

@@ -42,6 +42,12 @@ Status DbFail(Instance& in, Status status);
 // Whether the instance's company has the table `name` (false without a
 // database); asks the store's dictionary and posts nothing.
 bool TableExists(const Instance& in, std::string_view name);
+// Makes sure the stored table of the instance's view has key `key` of its
+// definition, adding it to a table made before the definition had it (the
+// keys before it stored as defined). 0 when it is stored or was added, and
+// when the table does not exist (opening it says so); else the store's
+// status, with its last error posted.
+Status StoredKeyEnsure(Instance& in, int key);
 // Checks a permission bit of the Permissions mask: 0, or message 32708 with
 // the name string and 1060.
 Status PermissionCheck(Instance& in, std::int32_t bit, std::int32_t name_string);
