@@ -33,8 +33,11 @@ constexpr LibraryConstants kConstants{
     17, {1, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
 
 // BSEQUENCE starts at the options' next posting sequence, read through the
-// view's own options subview, closed again; an unreadable options record
-// leaves it 0 after message 37306.
+// view's own options subview; an unreadable options record leaves it 0
+// after message 37306. The subview stays open until the view closes: every
+// initialisation reads the options again (a posting run initialises the row
+// once per entry it posts, and opening the options view each time was a
+// tenth of the run's time).
 void SequenceDefault(Instance& in) {
   std::int32_t next = 0;
   QmViewHandle options{};
@@ -44,7 +47,6 @@ void SequenceDefault(Instance& in) {
     s = ReadOptions(options);
   }
   if (!IsError(s)) s = ::SvGet(options, options::NPSTSEQN, &next, sizeof next);
-  SubviewClose(in, kOptions);
   if (IsError(s)) {
     next = 0;
     ErrPost(in, 37306, MessageArg::Text("QMOPTIO"));
