@@ -6,15 +6,25 @@
 //
 // The run holds the company's posting lock ("QMPOST") from start to end: it
 // writes the same rows a posting run writes and transfers, so the two never
-// run side by side; a run refused the lock writes nothing (38052).
+// run side by side; a run refused the lock writes nothing (38052). Each run
+// has its own process-log entry ("QMGLTR"), which its diagnostics fill and
+// which ends "completed with errors" when the run fails or its batch could
+// not be posted.
+#include <cstdio>
+#include <string>
+
 #include "framework/forms/process_form.h"
 #include "framework/message_posting.h"
 #include "framework/meters.h"
 #include "framework/resource_locks.h"
 #include "framework/session_block.h"
 #include "framework/standalone_slots.h"
+#include "framework/routines.h"
 #include "framework/view_library.h"
+#include "framework/forms/process_support.h"
 #include "gl_transfer.h"
+#include "host/services/process_log.h"
+#include "host/services/session.h"
 #include "host/core/field_type.h"
 #include "subview_reads.h"
 
@@ -63,31 +73,124 @@ constexpr LibraryConstants kConstants{
     31, 31, 0, {kSlotNone, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
 
 constexpr std::int32_t kCaption = 35890;
+constexpr std::int32_t kLockRefused = 38052;
+constexpr std::int32_t kDiagnosticMessage = 37388;
 constexpr const char* kPostingLock = "QMPOST";
+constexpr const char* kProgram = "QMGLTR";
+constexpr std::size_t kRoutineWidthOnError = 40;
 
-Status Run(Instance& in) {
+// The run's process-log entry: added when the run starts (its text the
+// caption), its text replaced by each diagnostic, ended with the run. A log
+// that cannot be written leaves the run without an entry.
+class RunLog {
+ public:
+  explicit RunLog(Instance& in) : in_(in) {
+    host::services::Session* s = SessionOf(in_);
+    if (s == nullptr) return;
+    key_ = s->company_id();
+    host::services::ProcessLogRecord record;
+    ErrTextBuild(in_, key_, kProgram, kCaption, {}, {}, {}, &record);
+    if (s->process_log().Add(record, &entry_) != 0) entry_ = 0;
+  }
+  // Replaces the entry's text with message `number`.
+  void Message(std::int32_t number, std::string_view text1 = {}, std::string_view text2 = {},
+               std::string_view text3 = {}) {
+    host::services::Session* s = SessionOf(in_);
+    if (s == nullptr || entry_ == 0) return;
+    host::services::ProcessLogRecord record;
+    ErrTextBuild(in_, key_, kProgram, number, text1, text2, text3, &record);
+    s->process_log().UpdateText(entry_, record.text);
+  }
+  // The diagnostic of a failed step: message 37388 with the status in four
+  // characters, the routine (40 characters at most after a failure), the
+  // current QM batch and entry when there is one, and the last message of
+  // the session's error list.
+  void Diagnostic(std::string_view routine, Status status, std::string_view batch = {},
+                  std::string_view entry = {}) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%4d", static_cast<int>(status));
+    std::string text(status != 0 ? routine.substr(0, kRoutineWidthOnError) : routine);
+    if (!batch.empty()) text += " Batch:" + std::string(batch) + "-" + std::string(entry);
+    std::string last;
+    host::services::Session* s = SessionOf(in_);
+    if (s != nullptr && !s->errors().empty()) last = s->errors().messages().back().text;
+    Message(kDiagnosticMessage, digits, text, last);
+  }
+  void End(bool failed) {
+    host::services::Session* s = SessionOf(in_);
+    if (s == nullptr || entry_ == 0) return;
+    s->process_log().End(entry_, failed ? host::services::ProcessLogState::kCompletedWithErrors
+                                        : host::services::ProcessLogState::kCompleted);
+    entry_ = 0;
+  }
+
+ private:
+  Instance& in_;
+  std::string key_;
+  std::int32_t entry_ = 0;
+};
+
+// Opens the banks, the optional-field setup and the posting-journal views,
+// and composes the journal views: the header with its lines and values, a
+// line with its header and values, the values with their header or line.
+// The transfer reads a journal entry's values through them.
+Status OpenJournalViews(Instance& in, RunLog& log) {
+  for (int slot : {kSlots.banks, kSlots.journal_detail_values, kSlots.journal_header_values,
+                   kSlots.optional_setup, kSlots.journal_details, kSlots.journal_headers}) {
+    if (const Status s = standalone::SubviewEnsureOpen(in, slot); IsError(s)) {
+      log.Diagnostic("ComposeQMPjnlViews", s);
+      return 1000;
+    }
+  }
+  // QMPJDT's subview list holds QMPJDTO fourth.
+  const standalone::ComposeRow rows[] = {
+      {kSlots.journal_headers, 2, {kSlots.journal_details, kSlots.journal_header_values}},
+      {kSlots.journal_details, 4, {kSlots.journal_headers, -1, -1, kSlots.journal_detail_values}},
+      {kSlots.journal_header_values, 1, {kSlots.journal_headers}},
+      {kSlots.journal_detail_values, 1, {kSlots.journal_details}},
+  };
+  if (const Status s = standalone::SubviewsCompose(in, rows); IsError(s)) {
+    log.Diagnostic("ComposeQMPjnlViews", s);
+    return 1000;
+  }
+  return 0;
+}
+
+// The run; false in *failed when it answered 0 and its G/L batch, if it was
+// to be posted, was posted.
+Status Run(Instance& in, RunLog& log, bool* failed) {
   GLTransfer engine(in, kSlots);
   Status s = engine.Start();
+  if (!IsError(s)) s = OpenJournalViews(in, log);
   if (!IsError(s)) s = engine.RangeRun(FieldInt32(in, THRPOSTSEQ));
-  if (!IsError(s) && engine.options.auto_post) engine.GLTPostBatch();
   standalone::SubviewsClose(in);
+  *failed = IsError(s);
+  if (!IsError(s) && engine.options.auto_post) {
+    *failed = IsError(engine.GLTPostBatch()) || engine.batch_refused();
+    standalone::SubviewsClose(in);
+  }
   return s;
 }
 
 Status Process(Instance& in) {
   if (FieldInt16(in, SWCREATEGL) != 1) return 0;
+  RunLog log(in);
   if (ResourceLock(in, kPostingLock) != 0) {
-    ErrPost(in, 38052);
+    ErrPost(in, kLockRefused);
+    log.Message(kLockRefused);
+    log.End(true);
     return 1000;
   }
   Status s = 1000;
+  bool failed = true;
   if (MeterOpen(in, kCaption) == 0) {
     ErrPost(in, kCaption);
   } else {
-    s = Run(in);
+    s = Run(in, log, &failed);
     MeterClose(in);
   }
   ResourceUnlock(in, kPostingLock);
+  log.End(failed);
   return s;
 }
 

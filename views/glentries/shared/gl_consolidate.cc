@@ -7,6 +7,8 @@
 #include "QMGLCO/layout.h"
 #include "QMGLDT/layout.h"
 #include "QMGLEN/layout.h"
+#include "QMPJDT/layout.h"
+#include "QMPJHD/layout.h"
 #include "framework/message_posting.h"
 #include "framework/meters.h"
 #include "framework/resource_locks.h"
@@ -29,6 +31,8 @@ namespace sa = framework::standalone;
 namespace co = QMGLCO;
 namespace en = QMGLEN;
 namespace dt = QMGLDT;
+namespace pjhd = transactions::QMPJHD;
+namespace pjdt = transactions::QMPJDT;
 
 namespace {
 
@@ -339,26 +343,36 @@ Status GLTransfer::GLTJournalDtlOptFields() {
   if (IsError(s)) return s;
   PutInt16(j, gl::kLineProcessCommand, 0);
   SvProcess(j);
-  const std::int16_t kind = GetInt16(l, dt::OPTTRTYPE);
-  // The values: the posting-journal header's for the bank line, the
-  // posting-journal detail's the line came from for the others.
-  QmViewHandle values;
+  // The journal entry the QM G/L entry came from: reading it first puts its
+  // key into the views composed under it.
+  QmViewHandle header, values;
+  if (IsError(Slot(slots_.journal_headers, &header))) return 0;
+  s = SvOrder(header, 0);
+  if (!IsError(s)) s = PutInt32(header, pjhd::POSTSEQ, entry_sequence_);
+  if (!IsError(s)) s = PutInt32(header, pjhd::POSTENTRY, entry_number_);
+  const bool header_found = !IsError(s) && SvRead(header) == 0;
+  if (!header_found) return 0;  // no journal entry: no values
   std::string filter = "POSTSEQ = " + std::to_string(entry_sequence_) +
                        " AND POSTENTRY = " + std::to_string(entry_number_);
   std::int16_t location = 0;
-  if (kind == dt::kBankLine) {
+  if (GetInt16(l, dt::OPTTRTYPE) == dt::kBankLine) {
+    // The bank line: the journal header's values.
     if (IsError(Slot(slots_.journal_header_values, &values))) return 0;
   } else {
+    // Any other line: the values of the journal detail it came from (the
+    // first 10 characters of ACCOUNTUF name it). A detail without values
+    // has nothing to offer.
     QmViewHandle details;
     if (IsError(Slot(slots_.journal_details, &details))) return 0;
-    const std::string detail_no = GetText(l, dt::ACCOUNTUF, 45).substr(0, 10);
-    const std::int32_t detail_field = FieldByName(details, "DETAILNO");
-    const std::int32_t posting_detail = FieldByName(details, "POSTDETAIL");
-    const std::string find = filter + " AND DETAILNO = " + host::db::FilterQuote(detail_no);
-    if (detail_field == 0 || IsError(SvBrowse(details, find.c_str(), 1)) ||
-        SvFetch(details) != 0)
-      return 0;
-    filter += " AND POSTDETAIL = " + std::to_string(GetInt32(details, posting_detail));
+    const std::string detail_no = Fixed(GetText(l, dt::ACCOUNTUF, 45), 10);
+    const std::string find =
+        filter + " AND DETAILNO = " + host::db::FilterQuote(Trimmed(detail_no));
+    bool found = false;
+    if (!IsError(SvBrowse(details, find.c_str(), 1)))
+      while (!found && SvFetch(details) == 0)
+        found = Fixed(GetText(details, pjdt::DETAILNO, 10), 10) == detail_no;
+    if (!found || GetInt32(details, pjdt::VALUES) == 0) return 0;
+    filter += " AND POSTDETAIL = " + std::to_string(GetInt32(details, pjdt::POSTDETAIL));
     if (IsError(Slot(slots_.journal_detail_values, &values))) return 0;
     location = 1;
   }

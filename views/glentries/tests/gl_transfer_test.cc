@@ -9,6 +9,8 @@
 #include <string>
 
 #include "framework/resource_locks.h"
+#include "host/db/database.h"
+#include "host/db/process_log_file.h"
 #include "host/meter/scripted_meter.h"
 #include "host/services/session.h"
 #include "host/testing/company.h"
@@ -149,6 +151,41 @@ TEST_F(CreateGLBatchBeside, AHeldOptionsCounterFailsTheConsolidation) {
   const host::client::Outcome again = CreateGLBatch();
   EXPECT_EQ(again.status, 0);
   EXPECT_TRUE(Posted(again, 37400));
+}
+
+std::vector<host::db::ProcessLogEntry> Log(const host::testing::TestCompany& company) {
+  std::vector<host::db::ProcessLogEntry> entries;
+  std::string error;
+  EXPECT_EQ(host::db::ReadProcessLog(host::db::ProcessLogFilePath(company.path()), &entries,
+                                     &error), 0) << error;
+  return entries;
+}
+
+// Each run has a process-log entry of its own ("QMGLTR"): a run that
+// transfers ends it completed; a run whose posting-journal views cannot be
+// opened and composed answers 1000, writes nothing and leaves the
+// diagnostic "ComposeQMPjnlViews" in its entry, ended with errors.
+TEST_F(CreateGLBatchBeside, EachRunLeavesItsProcessLogEntry) {
+  {
+    std::unique_ptr<host::db::Database> db;
+    ASSERT_EQ(host::db::Database::Open(company_.path(), &db), 0);
+    host::db::TableDef values;
+    ASSERT_EQ(db->DescribeTable("QMPJDTO", &values), 0);
+    ASSERT_EQ(db->DropTable("QMPJDTO"), 0);
+    const host::client::Outcome refused = CreateGLBatch();
+    EXPECT_EQ(refused.status, 1000);
+    ExpectNothingWritten();
+    ASSERT_EQ(db->CreateTable(values), 0);
+  }
+  const host::client::Outcome done = CreateGLBatch();
+  EXPECT_EQ(done.status, 0);
+  const std::vector<host::db::ProcessLogEntry> log = Log(company_);
+  ASSERT_EQ(log.size(), 2u);
+  for (const auto& entry : log) EXPECT_EQ(Trimmed(entry.record.program), "QMGLTR");
+  EXPECT_EQ(log[0].state, host::services::ProcessLogState::kCompletedWithErrors);
+  EXPECT_NE(log[0].record.text.find("ComposeQMPjnlViews"), std::string::npos)
+      << log[0].record.text;
+  EXPECT_EQ(log[1].state, host::services::ProcessLogState::kCompleted);
 }
 
 // The consolidated rows carry the functional currency's decimals as the
