@@ -17,6 +17,7 @@
 #include "host/testing/language_libraries.h"
 #include "host/ui/script.h"
 #include "sample_company.h"
+#include "signed_on.h"
 
 namespace screens::framework {
 namespace {
@@ -28,21 +29,12 @@ constexpr char kKey[] = "ACCPACQM4200";
 
 class CustomizeBoxTest : public ::testing::Test, public ErrorSite {
  protected:
-  static void SetUpTestSuite() {
-    ::unsetenv("QM_COMPANY");
-    ::unsetenv("QM_VIEW_REGISTRY");
-  }
+  static void SetUpTestSuite() { test_support::IgnoreEnvironment(); }
 
   void SetUp() override {
-    desk::DesktopSettings settings;
-    settings.company = company_.path();
-    std::string error;
-    ASSERT_EQ(desk::DesktopSignOn::Open(settings, &sign_on_, &error), 0) << error;
+    ASSERT_NO_FATAL_FAILURE(
+        test_support::SignOnWithSession(company_.path(), manager_, &sign_on_, &session_));
     host_ = std::make_unique<desk::DesktopHost>(desktop_, *sign_on_);
-    manager_.set_language("ENG");
-    session_ = manager_.CreateSession(sign_on_->NewObjectHandle("QM4200", ""), sign_on_->id(),
-                                      &error);
-    ASSERT_NE(session_, nullptr) << error;
 
     screen_ = &desktop_.NewForm("frmScreen");
     screen_->Add(ui::ControlKind::kTextBox, "txtNote");  // a text box has no caption

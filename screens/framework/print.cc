@@ -1,0 +1,254 @@
+#include "print.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "host/core/date_time.h"
+#include "host/core/text.h"
+#include "host/services/session.h"
+#include "host/ui/dialogs.h"
+#include "messages.h"
+
+namespace screens::framework {
+
+namespace ui = host::ui;
+
+namespace {
+constexpr std::int16_t kRangeMessage = 12500;  // "From [%s] To [%s]"
+}  // namespace
+
+void ReportPrinter::PutError(const std::string& text) {
+  if (services_.messages != nullptr) services_.messages->PutErrorMsg(text);
+}
+
+void ReportPrinter::Release() {
+  report_.reset();
+  ready_ = false;
+}
+
+void ReportPrinter::Apply() {
+  if (!report_) return;
+  host::report::PrintSettings& s = report_->settings;
+  if (destination_set_) s.destination = destination_;
+  s.collate = collate_;
+  s.copies = copies_;
+  s.format = format_;
+  s.output_destination = output_destination_;
+  if (!directory_.empty()) s.directory = directory_;
+}
+
+bool ReportPrinter::OpenReport(std::string_view report_id, std::string_view menu_name,
+                               std::string_view program_id, ui::Form* form) {
+  ready_ = false;
+  try {
+    std::string error;
+    report_ = host::report::Report::Select(report_id, menu_name, program_id, &error);
+    if (!report_) {
+      PutError("Error opening " + std::string(report_id) + ". " + error);
+      return false;
+    }
+    Apply();
+    if (report_->PromptDestination() && services_.desktop != nullptr) {
+      // The user's answer: True to print, False when cancelled.
+      ready_ = host::report::AskDestination(*services_.desktop, *report_, form);
+      if (ready_) {
+        destination_ = report_->settings.destination;
+        destination_set_ = true;
+        if (!report_->settings.directory.empty()) directory_ = report_->settings.directory;
+      }
+    } else {
+      ready_ = true;
+    }
+    return ready_;
+  } catch (const std::exception& e) {
+    PutError("Error opening " + std::string(report_id) + ". " + e.what());
+    ready_ = false;
+    return false;
+  }
+}
+
+bool ReportPrinter::PrintReport(std::string_view report_id, const ui::Value&, const ui::Value&,
+                                ui::Form* form) {
+  (void)form;
+  status_ = kIdle;
+  if (!ready_ || !report_) {
+    PutError("Report not open. [" + std::string(report_id) + "]");
+    status_ = kFailed;
+    Release();
+    return false;
+  }
+  status_ = kPrinting;
+  std::string error;
+  if (!report_->Print(&error)) {
+    PutError("Error printing " + std::string(report_id) + ". " + error);
+    status_ = kFailed;
+    Release();
+    return false;
+  }
+  output_ = report_->output();
+  const bool view = report_->OutputToView();
+  // The session's pending errors are shown, and nothing else.
+  if (services_.messages != nullptr) services_.messages->ShowErrors();
+  if (view && services_.desktop != nullptr)
+    viewer_ = &host::report::ShowViewer(*services_.desktop, output_);
+  status_ = kPrinted;
+  Release();
+  return true;
+}
+
+void ReportPrinter::SetSelectionCriteria(std::string_view formula) {
+  selection_ = formula;
+  if (!report_ || !report_->SetSelection(std::string(formula)))
+    PutError("Error setting report selection criteria. ");
+}
+
+void ReportPrinter::SetReportParamRaw(std::string_view name, std::string_view value) {
+  if (report_) report_->SetParameter(name, std::string(value));
+}
+
+void ReportPrinter::SetReportParam(std::string_view name, std::string_view value) {
+  if (report_ && report_->SetParameter(name, std::string(value))) return;
+  if (services_.desktop == nullptr) return;
+  // A plain box, OK only, under the product's title.
+  services_.desktop->MsgBox("Couldn't find parameter: " + std::string(name) + " in report " +
+                                (report_ ? report_->name() : std::string()),
+                            ui::kBoxOk, kProductTitle);
+}
+
+void ReportPrinter::SetCollateReport(std::int32_t v) {
+  collate_ = v;
+  Apply();
+}
+std::int32_t ReportPrinter::PrintDestination() {
+  if (report_) destination_ = report_->settings.destination;
+  return destination_;
+}
+void ReportPrinter::SetPrintDestination(std::int32_t v) {
+  destination_ = v;
+  destination_set_ = true;
+  Apply();
+}
+void ReportPrinter::SetPrintFormat(std::int32_t v) {
+  format_ = v;
+  Apply();
+}
+void ReportPrinter::SetNumberOfCopies(std::int32_t v) {
+  copies_ = v;
+  Apply();
+}
+void ReportPrinter::SetPrintOutputDestination(std::int32_t v) {
+  output_destination_ = v;
+  Apply();
+}
+void ReportPrinter::SetPrintDirectory(std::string_view v) {
+  directory_ = v;
+  Apply();
+}
+
+namespace PrintModule {
+
+namespace {
+// A failed step shows the session's errors.
+void ShowSessionErrors(const ScreenServices& services) {
+  if (services.messages != nullptr) services.messages->ShowErrors();
+}
+
+// "hh:mm AM/PM": 12-hour clock, both with two digits.
+std::string TimeAmPm(host::core::Time t) {
+  int hour = t.hour() % 12;
+  if (hour == 0) hour = 12;
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d %s", hour, t.minute(), t.hour() < 12 ? "AM" : "PM");
+  return text;
+}
+}  // namespace
+
+void SetStdReportParams(ReportPrinter& printer, const ScreenServices& services,
+                        std::string_view, bool multicurrency, std::string_view,
+                        std::string_view user_id) {
+  try {
+    printer.SetReportParam("USERNAME", "User: " + std::string(user_id));
+    const host::core::Date date =
+        services.session != nullptr ? services.session->session().date() : host::core::Date{};
+    printer.SetReportParam("SYSTEMDATE", host::core::DateDisplay(date));
+    const host::core::Time now = services.desktop != nullptr ? services.desktop->clock().Now()
+                                                             : host::core::SystemClock().Now();
+    printer.SetReportParam("SYSTEMTIME", TimeAmPm(now));
+    printer.SetReportParam("MCON", multicurrency ? "1" : "0");
+  } catch (...) {
+    ShowSessionErrors(services);
+  }
+}
+
+bool PrintOk(const ReportPrinter& printer) {
+  return printer.PrintStatus() != ReportPrinter::kPrinting;
+}
+
+bool PrintDone(const ReportPrinter& printer) {
+  return printer.PrintStatus() != ReportPrinter::kPrinting;
+}
+
+void SetRangeParam(ReportPrinter& printer, const ScreenServices& services, const ui::Value& from,
+                   const ui::Value& to, std::int16_t length, std::string* prefix,
+                   std::string_view name) {
+  std::string from_text = from.Text();
+  // An empty from value (empty text or nothing) is as wide as the field.
+  if ((from.is_text() || from.empty()) && from_text.empty())
+    from_text.assign(static_cast<std::size_t>(std::max<std::int16_t>(length, 0)), ' ');
+  std::string message;
+  try {
+    if (services.messages != nullptr)
+      services.messages->LoadMsgText(&message, kRangeMessage, from_text, to.Text());
+  } catch (...) {
+    ShowSessionErrors(services);
+  }
+  std::string lead = prefix != nullptr ? *prefix : std::string();
+  if (!lead.empty()) {
+    lead += ' ';
+    if (prefix != nullptr) *prefix = lead;
+  }
+  try {
+    printer.SetReportParam(ui::Upper("RangeFromTo" + std::string(name)), lead + message);
+  } catch (...) {
+    ShowSessionErrors(services);
+  }
+}
+
+std::string ReportBaseName(std::string_view path) {
+  std::string text = ui::Upper(path);
+  if (text.find(':') != std::string::npos) text = text.size() > 3 ? text.substr(3) : std::string();
+  const std::size_t last = text.find_last_of("\\/");
+  if (last != std::string::npos) {
+    // The characters after the last separator; a ".RPT" that ends them goes
+    // (collected backwards, the characters so far are dropped whenever they
+    // read ".RPT").
+    std::string collected;
+    for (std::size_t i = text.size(); i > last + 1; --i) {
+      collected.insert(collected.begin(), text[i - 1]);
+      if (collected == ".RPT") collected.clear();
+    }
+    return collected;
+  }
+  for (std::size_t at; (at = text.find(".RPT")) != std::string::npos;) text.erase(at, 4);
+  return text;
+}
+
+void SetCompanyParams(ReportPrinter& printer, const ScreenServices& services) {
+  host::services::CompanyProfile profile;
+  if (services.company_link == nullptr || services.company_link->Company(&profile) != 0) return;
+  const auto& a = profile.address;
+  const std::pair<const char*, const std::string*> params[] = {
+      {"ADDR1", &a.line1},     {"ADDR2", &a.line2}, {"ADDR3", &a.line3},   {"ADDR4", &a.line4},
+      {"POSTAL", &a.postal_code}, {"STATE", &a.state}, {"CITY", &a.city},  {"COUNTRY", &a.country},
+      {"PHONE", &a.phone},     {"FAX", &a.fax},     {"CONTACT", &a.contact}};
+  for (const auto& [name, value] : params) {
+    try {
+      printer.SetReportParam(name, host::core::Cp1252ToUtf8(*value));
+    } catch (...) {
+    }
+  }
+}
+
+}  // namespace PrintModule
+
+}  // namespace screens::framework

@@ -1,0 +1,35 @@
+// What the framework's tests of the Customize box and of printing start
+// from: the administrator signed on to a company through the desktop, and a
+// screen's session (program QM4200) made from it in English.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "host/desktop/session_manager.h"
+
+namespace screens::framework::test_support {
+
+// Neither the company nor the view registry of the environment is used.
+inline void IgnoreEnvironment() {
+  ::unsetenv("QM_COMPANY");
+  ::unsetenv("QM_VIEW_REGISTRY");
+}
+
+inline void SignOnWithSession(const std::string& company, host::desktop::SessionManager& manager,
+                              std::unique_ptr<host::desktop::DesktopSignOn>* sign_on,
+                              std::unique_ptr<host::desktop::UiSession>* session) {
+  host::desktop::DesktopSettings settings;
+  settings.company = company;
+  std::string error;
+  ASSERT_EQ(host::desktop::DesktopSignOn::Open(settings, sign_on, &error), 0) << error;
+  manager.set_language("ENG");
+  *session = manager.CreateSession((*sign_on)->NewObjectHandle("QM4200", ""), (*sign_on)->id(),
+                                   &error);
+  ASSERT_NE(*session, nullptr) << error;
+}
+
+}  // namespace screens::framework::test_support
