@@ -233,17 +233,15 @@ std::string ReportBaseName(std::string_view path) {
   return text;
 }
 
-void SetCompanyParams(ReportPrinter& printer, const ScreenServices& services) {
-  host::services::CompanyProfile profile;
-  if (services.company_link == nullptr || services.company_link->Company(&profile) != 0) return;
-  const auto& a = profile.address;
+void SetCompanyParams(ReportPrinter& printer, const CompanyProfileRecord& c) {
   const std::pair<const char*, const std::string*> params[] = {
-      {"ADDR1", &a.line1},     {"ADDR2", &a.line2}, {"ADDR3", &a.line3},   {"ADDR4", &a.line4},
-      {"POSTAL", &a.postal_code}, {"STATE", &a.state}, {"CITY", &a.city},  {"COUNTRY", &a.country},
-      {"PHONE", &a.phone},     {"FAX", &a.fax},     {"CONTACT", &a.contact}};
+      {"ADDR1", &c.address[0]},  {"ADDR2", &c.address[1]}, {"ADDR3", &c.address[2]},
+      {"ADDR4", &c.address[3]},  {"POSTAL", &c.postal_code}, {"STATE", &c.state},
+      {"CITY", &c.city},         {"COUNTRY", &c.country},  {"PHONE", &c.phone1},
+      {"FAX", &c.fax},           {"CONTACT", &c.contact}};
   for (const auto& [name, value] : params) {
     try {
-      printer.SetReportParam(name, host::core::Cp1252ToUtf8(*value));
+      printer.SetReportParam(name, *value);
     } catch (...) {
     }
   }

@@ -18,6 +18,7 @@
 #include "host/report/report.h"
 #include "host/ui/value.h"
 #include "screen_services.h"
+#include "startup.h"
 
 namespace screens::framework {
 
@@ -113,9 +114,11 @@ void SetRangeParam(ReportPrinter& printer, const ScreenServices& services,
 bool PrintDone(const ReportPrinter& printer);
 // The report file's base name in capitals without ".RPT".
 std::string ReportBaseName(std::string_view path);
-// The company profile's address, telephone, fax and contact (eleven
-// parameters); a parameter the report lacks is shown and passed over.
-void SetCompanyParams(ReportPrinter& printer, const ScreenServices& services);
+// The company profile's address lines, postal code, state, city, country,
+// telephone, fax and contact (eleven parameters, in this order) from the
+// shared start-up's record; a parameter the report lacks is shown and
+// passed over.
+void SetCompanyParams(ReportPrinter& printer, const CompanyProfileRecord& company);
 
 }  // namespace PrintModule
 

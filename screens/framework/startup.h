@@ -26,7 +26,7 @@ class ErrorSite;
 struct CompanyProfileRecord {
   std::string name;
   std::string address[4];
-  std::string postal_code, state, country;
+  std::string postal_code, state, country, city;
   bool format_phone_numbers = false;
   std::string phone1, phone2, fax, contact;
   host::core::Date session_date;

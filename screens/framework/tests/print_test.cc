@@ -105,7 +105,11 @@ TEST_F(PrintTest, TheStandardCompanyAndRangeParametersAndTheSelectionArePrinted)
   ASSERT_TRUE(printer_->OpenReport("QMZQPRT1", "Bank List", "QM4200"));
   EXPECT_EQ(printer_->PrintStatus(), ReportPrinter::kIdle);
   PrintModule::SetStdReportParams(*printer_, services_, "unused", true, "QMZQPRT1", "ADMIN");
-  PrintModule::SetCompanyParams(*printer_, services_);
+  CompanyProfileRecord company;
+  company.address[0] = "100 Harbour Street";
+  company.city = "Vancouver";
+  company.contact = "Jane Baker";
+  PrintModule::SetCompanyParams(*printer_, company);
   std::string prefix = "Bank";
   PrintModule::SetRangeParam(*printer_, services_, ui::Value(""), ui::Value(""), 6, &prefix,
                              "Bank");
