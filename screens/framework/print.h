@@ -29,7 +29,7 @@ class ReportPrinter {
   explicit ReportPrinter(const ScreenServices& services) : services_(services) {}
 
   // The status while a report is ready, else kIdle.
-  std::int16_t PrintStatus() const { return ready_ ? status_ : kIdle; }
+  std::int16_t PrintStatus() const { return ready_ ? status_ : std::int16_t{kIdle}; }
   // Keeps the formula and gives it to the report; a refusal puts "Error
   // setting report selection criteria. " into the session's error list.
   void SetSelectionCriteria(std::string_view formula);
