@@ -656,8 +656,10 @@ Status Recreate(Instance& in) {
     const std::string filter_entry = EntryFilter(b);
     bool payee = !IsError(SvBrowse(p.view(), filter_entry.c_str(), 1)) && !IsError(SvFetch(p.view()));
     if (payee && FieldInt16(in, kSwRecon) == 1) {
+      // The refreshed row is kept: the payee view holds an update until
+      // its Post.
       p.Mode(kModeAny);
-      SvUpdate(p.view());
+      if (!IsError(SvUpdate(p.view()))) SvPost(p.view());
       p.Mode(0);
       payee = !IsError(SvBrowse(p.view(), filter_entry.c_str(), 1)) && !IsError(SvFetch(p.view()));
     }
