@@ -58,8 +58,14 @@ Status TextFile::Create(const std::string& path, TextKind kind, int record_limit
 Status TextFile::Put(std::string_view bytes) {
   if (!open()) return status::kHostFailure;
   if (record_length_ + static_cast<long long>(bytes.size()) > limit_) return kRecordTooLong;
-  const Status s = WriteFully(fd_, bytes);
-  if (s == 0) record_length_ += static_cast<int>(bytes.size());
+  pending_.append(bytes);
+  record_length_ += static_cast<int>(bytes.size());
+  return pending_.size() >= kBlockSize ? Flush() : 0;
+}
+
+Status TextFile::Flush() {
+  const Status s = pending_.empty() ? 0 : WriteFully(fd_, pending_);
+  pending_.clear();
   return s;
 }
 
@@ -74,15 +80,16 @@ Status TextFile::Write(std::string_view text) {
 
 Status TextFile::EndRecord() {
   if (!open()) return status::kHostFailure;
-  const Status s = WriteFully(fd_, "\r\n");
+  pending_ += "\r\n";
   record_length_ = 0;
   record_has_field_ = false;
-  return s;
+  return pending_.size() >= kBlockSize ? Flush() : 0;
 }
 
 Status TextFile::Close() {
   if (!open()) return status::kHostFailure;
-  Status s = WriteFully(fd_, std::string_view(&kEndOfFile, 1));
+  pending_ += kEndOfFile;
+  Status s = Flush();
   if (s == 0 && ::fsync(fd_) != 0) s = status::kHostFailure;
   if (::close(fd_) != 0 && s == 0) s = status::kHostFailure;
   fd_ = -1;
@@ -91,9 +98,10 @@ Status TextFile::Close() {
 
 Status TextFile::Abort() {
   if (!open()) return 0;
+  const Status s = Flush();
   const int rc = ::close(fd_);
   fd_ = -1;
-  return rc == 0 ? 0 : status::kHostFailure;
+  return s != 0 ? s : rc == 0 ? 0 : status::kHostFailure;
 }
 
 bool ReadAll(const std::string& path, std::string* out) {

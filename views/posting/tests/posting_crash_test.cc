@@ -17,6 +17,7 @@
 #include "host/meter/scripted_meter.h"
 #include "host/testing/company.h"
 #include "host/testing/killed_writer.h"
+#include "eft_scripts.h"
 #include "sample_company.h"
 
 namespace qm::posting {
@@ -184,6 +185,52 @@ TEST(PostingCrash, ARunKilledAtAnyWritePostsEveryBatchWholeOrNotAtAll) {
     // is left, each batch once.
     PostReady(path);
     EXPECT_EQ(Read(path), all);
+  }
+}
+
+// An EFT batch posted with a signed file, the run killed at each change of
+// a file (the temporary's creation and writes, the end-of-file patch, the
+// signature's, the renames) and at its commit: each final name holds the
+// earlier file or the whole new one, never part of one, and the new file
+// only when the run committed.
+TEST(PostingCrash, AKilledEftRunLeavesTheEarlierFileOrTheWholeNewOne) {
+  const testing::SampleCompany company({}, true);
+  const std::string folder = company.folder() + "/bank";
+  fs::create_directory(folder);
+  company.Text(testing::EftSetupScript(
+                   {.folder = folder, .secure = 3, .seed = "Crash-Seed-0123456789-abcdefghijk"}) +
+               testing::EftBatchScript({"-20", "-7.25", "-3"}));
+  const std::string& path = company.path();
+  const std::string file = folder + "/YPTDBANK1.TXT", sig = file + ".sig";
+  const std::string saved = Slurp(path);
+  const auto restore = [&] {
+    for (const char* tail : {"-wal", "-shm"}) fs::remove(path + tail);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << saved;
+    for (const auto& e : fs::directory_iterator(folder)) fs::remove(e.path());
+    std::ofstream(file) << "earlier";
+    std::ofstream(sig) << "old";
+  };
+  const auto work = [&] { return PostReady(path); };
+  restore();
+  const std::vector<int> file_writes = host::testing::WritesOfKind(work, host::db::WriteKind::kFile);
+  // The temporary's creation and its block, the patch, the signature's two, the renames.
+  ASSERT_GE(file_writes.size(), 7u);
+  const std::string whole = Slurp(file), whole_sig = Slurp(sig);
+  ASSERT_NE(whole, "earlier");
+  ASSERT_EQ(whole_sig.size(), 64u);
+  restore();
+  const std::vector<int> commits = host::testing::WritesOfKind(work, host::db::WriteKind::kCommit);
+  ASSERT_FALSE(commits.empty());
+  std::vector<int> points = file_writes;
+  points.push_back(commits.back());
+  for (int k : points) {
+    SCOPED_TRACE(k);
+    restore();
+    ASSERT_EQ(host::testing::RunKilledAtWrite(k, work), host::testing::KilledOutcome::kKilled);
+    const std::string content = Slurp(file), signature = Slurp(sig);
+    EXPECT_TRUE(content == "earlier" || content == whole) << content;
+    EXPECT_TRUE(signature == "old" || signature == whole_sig) << signature;
+    if (content == whole) EXPECT_EQ(Read(path).posted, 1);
   }
 }
 

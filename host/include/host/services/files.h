@@ -49,13 +49,21 @@ class TextFile {
   Status EndRecord();
   // Writes the end-of-file byte, flushes to the disk and closes.
   Status Close();
-  // Closes without the end-of-file byte (a failed file).
+  // Closes without the end-of-file byte (a failed file); what was written
+  // before stays in it.
   Status Abort();
 
   bool open() const { return fd_ >= 0; }
 
  private:
   Status Put(std::string_view bytes);
+  // Writes what is gathered. Records are gathered in memory and written in
+  // blocks of kBlockSize bytes, at Close and at Abort: one system call per
+  // block, not per field.
+  Status Flush();
+  static constexpr std::size_t kBlockSize = 65536;
+
+  std::string pending_;
 
   int fd_ = -1;
   TextKind kind_ = TextKind::kContinuous;
