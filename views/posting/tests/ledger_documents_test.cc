@@ -644,7 +644,8 @@ expect error
 // applied line, a storage trigger standing in) leaves nothing of what its
 // writers did: no receipt line, journal row, transaction, receipt batch or
 // batch total; the next entry's receipt opens the receipt batch. The entry
-// goes to error batch 000002.
+// goes to error batch 000002, which, posted once the ledger takes the line,
+// posts it once.
 TEST_F(LedgerDocuments, AnEntryRefusedInsideItsReceiptLeavesNothingOfIt) {
   company_.Sql(
       "CREATE TRIGGER refuse BEFORE INSERT ON ARTCP WHEN CAST(NEW.IDINVC AS TEXT) LIKE 'RC-2%' "
@@ -683,6 +684,38 @@ fetch j
 expect error
 open t QM0018
 browse t ""
+fetch t
+expect t REFERENCE "         802"
+fetch t
+expect error
+)");
+  // Posted from its error batch once the ledger takes the line: once, with
+  // both lines.
+  company_.Sql("DROP TRIGGER refuse;");
+  Check("open c QM0009\nput c BATCHID 000002\nread c\nput c SWTOPOST 1\nupdate c\nexpect 0\n");
+  batch_ = "000002";
+  Post("expect 0\nexpect message 37965\n");
+  Check(R"(open r AR0042
+browse r ""
+fetch r
+fetch r
+expect r CNTBTCH 2
+expect r AMTRMIT 100
+fetch r
+expect error
+open l AR0044
+browse l ""
+fetch l
+fetch l
+expect l IDINVC RC-1
+fetch l
+expect l IDINVC RC-2
+fetch l
+expect error
+open t QM0018
+browse t ""
+fetch t
+expect t REFERENCE "         801"
 fetch t
 expect t REFERENCE "         802"
 fetch t
