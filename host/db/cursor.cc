@@ -8,6 +8,7 @@
 #include "bind_values.h"
 #include "host/db/database.h"
 #include "host/db/write_observer.h"
+#include "host/services/lock_table.h"
 #include "record_codec.h"
 #include "sql_names.h"
 #include "table_statements.h"
@@ -359,15 +360,8 @@ Status Cursor::AcquireLock(std::int64_t rowid) {
   return status::kOk;
 }
 
-// A byte no view resource name contains, the table name, a zero byte and
-// the rowid (8 bytes, most significant first).
 std::string Cursor::LockName(std::int64_t rowid) const {
-  std::string name(1, '\x01');
-  name += table_->def_.name;
-  name += '\0';
-  for (int shift = 56; shift >= 0; shift -= 8)
-    name += static_cast<char>((static_cast<std::uint64_t>(rowid) >> shift) & 0xff);
-  return name;
+  return services::RecordLockName(table_->def_.name, rowid);
 }
 
 void Cursor::SetWhere(SqlClause where) {

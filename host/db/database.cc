@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "company_schema.h"
 #include "host/db/company.h"
@@ -126,7 +127,7 @@ Status Database::LockRecord(const std::string& name) {
     ++it->second;
     return status::kOk;
   }
-  const Status s = locks_->Lock(name);
+  const Status s = locks_->LockRecord(name);
   if (s == status::kLockBusy) return Refuse(s, "the record is locked by another session");
   if (s != status::kOk) return Refuse(s, "cannot lock the record (lock file)");
   record_locks_.emplace(name, 1);
@@ -137,31 +138,31 @@ void Database::UnlockRecord(const std::string& name) {
   auto it = record_locks_.find(name);
   if (it == record_locks_.end() || it->second == 0) return;
   if (--it->second == 0 && depth_ == 0) {
-    locks_->UnlockNow(name);
+    locks_->UnlockRecords({name});
     record_locks_.erase(it);
   }
 }
 
 Status Database::CheckRecordFree(const std::string& name) {
   if (record_locks_.count(name)) return status::kOk;
-  const Status s = locks_->Lock(name);
-  if (s == status::kOk) {
-    locks_->UnlockNow(name);
-    return s;
-  }
+  const Status s = locks_->TestRecord(name);
+  if (s == status::kOk) return s;
   if (s == status::kLockBusy) return Refuse(s, "the record is locked by another session");
   return Refuse(s, "cannot test the record's lock (lock file)");
 }
 
+// The record locks given back during the transaction, freed together.
 void Database::ReleaseDeferredLocks() {
+  std::vector<std::string> names;
   for (auto it = record_locks_.begin(); it != record_locks_.end();) {
     if (it->second == 0) {
-      locks_->UnlockNow(it->first);
+      names.push_back(it->first);
       it = record_locks_.erase(it);
     } else {
       ++it;
     }
   }
+  if (!names.empty()) locks_->UnlockRecords(names);
 }
 
 }  // namespace host::db

@@ -72,6 +72,20 @@ Status Table::Count(const SqlClause& where, std::int64_t* out) {
   return status::kOk;
 }
 
+Status Table::Highest(const std::string& field, std::int64_t* out) {
+  const int index = def_.FieldIndex(field);
+  if (index < 0 || (def_.fields[index].type != core::FieldType::kInt16 &&
+                    def_.fields[index].type != core::FieldType::kInt32))
+    return db_->Refuse(status::kInvalidValue, def_.name + " has no integer field " + field);
+  Statement stmt;
+  int rc = stmt.Prepare(db_->handle(),
+                        "SELECT max(" + Quoted(field) + ") FROM " + Quoted(def_.name));
+  if (rc == SQLITE_OK) rc = sqlite3_step(stmt.get());
+  if (rc != SQLITE_ROW) return db_->Fail(rc, "find the highest " + field + " of " + def_.name);
+  *out = sqlite3_column_int64(stmt.get(), 0);  // NULL, for no records, reads as 0
+  return status::kOk;
+}
+
 Status Table::DeleteAll(std::int64_t* deleted) { return Delete(SqlClause{}, deleted); }
 
 Status Table::Delete(const SqlClause& where, std::int64_t* deleted) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 #include <utility>
@@ -10,14 +11,25 @@
 namespace host::services {
 namespace {
 
-// Names fall on bytes [0, 2^62), application locks on [2^62, 2^62 + 2^61):
-// disjoint ranges, so no name can ever reach an application lock.
+// Names fall on bytes [0, 2^62), application locks on [2^62, 2^62 + 2^61),
+// record locks on [2^62 + 2^61, 2^63): disjoint ranges, so no lock of one
+// kind can ever reach another kind's.
 constexpr std::uint64_t kNameRange = std::uint64_t{1} << 62;
 constexpr std::uint64_t kApplicationRange = std::uint64_t{1} << 61;
+constexpr std::uint64_t kRecordStart = kNameRange + kApplicationRange;
+constexpr std::uint64_t kRecordRange = std::uint64_t{1} << 61;
+// A table's block of record bytes: 2^36 rowids, 2^25 blocks.
+constexpr int kRowidBits = 36;
+constexpr std::uint64_t kRowidLimit = std::uint64_t{1} << kRowidBits;
 
 // Keys of held_ start with the space they belong to.
 constexpr char kNameSpace = 'N';
 constexpr char kApplicationSpace = 'A';
+constexpr char kRecordSpace = 'R';
+
+// RecordLockName's first byte and the size of the rowid after the zero byte.
+constexpr char kRecordMark = '\x01';
+constexpr std::size_t kRowidBytes = 8;
 
 std::string_view TrimRight(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -55,7 +67,31 @@ Status SetLock(int fd, short type, std::int64_t offset, std::int64_t length) {
   return status::kHostFailure;
 }
 
+// The byte of a record lock: the table's block and the rowid's place in it.
+std::int64_t RecordByte(std::string_view name) {
+  const std::size_t size = name.size();
+  if (size >= kRowidBytes + 2 && name[0] == kRecordMark && name[size - kRowidBytes - 1] == '\0') {
+    std::uint64_t rowid = 0;
+    for (unsigned char c : name.substr(size - kRowidBytes)) rowid = rowid << 8 | c;
+    if (rowid < kRowidLimit) {
+      const std::string_view table = name.substr(1, size - kRowidBytes - 2);
+      const std::uint64_t block = StableHash(table) % (kRecordRange >> kRowidBits);
+      return static_cast<std::int64_t>(kRecordStart + (block << kRowidBits) + rowid);
+    }
+  }
+  return static_cast<std::int64_t>(kRecordStart + StableHash(name) % kRecordRange);
+}
+
 }  // namespace
+
+std::string RecordLockName(std::string_view table, std::int64_t rowid) {
+  std::string name(1, kRecordMark);
+  name += table;
+  name += '\0';
+  for (int shift = 56; shift >= 0; shift -= 8)
+    name += static_cast<char>((static_cast<std::uint64_t>(rowid) >> shift) & 0xff);
+  return name;
+}
 
 std::string LockFilePath(std::string_view database_path) {
   return std::string(database_path) + ".locks";
@@ -84,20 +120,18 @@ LockOwner::~LockOwner() {
 Status LockOwner::Take(std::string key, std::int64_t offset, bool shared) {
   // Another name this session holds exclusively on the same byte (a hash
   // collision): the kernel's lock is already exclusive and must stay so.
-  auto exclusive_on_byte = [&] {
-    for (const auto& [other_key, other] : held_)
-      if (other.offset == offset && other_key != key && !other.shared) return true;
-    return false;
-  };
+  ByteUse& byte = bytes_[offset];
+  const bool exclusive_on_byte = byte.exclusive > 0;
   auto it = held_.find(key);
   if (it != held_.end()) {
     if (it->second.shared && !shared) {
       // Shared so far, exclusive asked: the byte's lock is converted.
-      if (!exclusive_on_byte()) {
+      if (!exclusive_on_byte) {
         Status s = SetLock(fd_, F_WRLCK, offset, 1);
         if (s != status::kOk) return s;
       }
       it->second.shared = false;
+      ++byte.exclusive;
     }
     ++it->second.count;  // also a name given back during a hold: never freed
     return status::kOk;
@@ -106,11 +140,16 @@ Status LockOwner::Take(std::string key, std::int64_t offset, bool shared) {
   // collision) is granted again by the kernel; Release keeps it until the
   // last name on it is gone. A shared take never weakens an exclusive lock
   // this session has on the byte.
-  if (!shared || !exclusive_on_byte()) {
+  if (!shared || !exclusive_on_byte) {
     Status s = SetLock(fd_, shared ? F_RDLCK : F_WRLCK, offset, 1);
-    if (s != status::kOk) return s;
+    if (s != status::kOk) {
+      if (byte.names == 0) bytes_.erase(offset);
+      return s;
+    }
   }
   held_.emplace(std::move(key), Held{1, offset, shared});
+  ++byte.names;
+  if (!shared) ++byte.exclusive;
   return status::kOk;
 }
 
@@ -124,25 +163,83 @@ Status LockOwner::Release(const std::string& key, bool now) {
   return Free(it);
 }
 
+bool LockOwner::Forget(HeldMap::iterator it) {
+  auto byte = bytes_.find(it->second.offset);
+  --byte->second.names;
+  if (!it->second.shared) --byte->second.exclusive;
+  held_.erase(it);
+  if (byte->second.names > 0) return false;
+  bytes_.erase(byte);
+  return true;
+}
+
 // Frees the name's byte unless another name held by this session lies on
 // it (a hash collision), and forgets the name.
-Status LockOwner::Free(std::unordered_map<std::string, Held>::iterator it) {
-  const std::string& key = it->first;
-  std::int64_t offset = it->second.offset;
-  bool others = false, others_exclusive = false;
-  for (const auto& [other_key, other] : held_) {
-    if (other.offset == offset && other_key != key) {
-      others = true;
-      others_exclusive = others_exclusive || !other.shared;
-    }
-  }
+Status LockOwner::Free(HeldMap::iterator it) {
+  const std::int64_t offset = it->second.offset;
+  const ByteUse& byte = bytes_.at(offset);
+  const bool others = byte.names > 1;
+  const bool others_exclusive = byte.exclusive - (it->second.shared ? 0 : 1) > 0;
   // The byte stays locked as strongly as the names left on it need.
   if (!others || (!it->second.shared && !others_exclusive)) {
     Status s = SetLock(fd_, others ? F_RDLCK : F_UNLCK, offset, 1);
     if (s != status::kOk) return s;
   }
-  held_.erase(it);
+  Forget(it);
   return status::kOk;
+}
+
+Status LockOwner::TestByte(std::int64_t offset) const {
+  struct flock fl = {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(offset);
+  fl.l_len = 1;
+  fl.l_pid = 0;  // required for open-file-description locks
+  if (fcntl(fd_, F_OFD_GETLK, &fl) != 0) return status::kHostFailure;
+  return fl.l_type == F_UNLCK ? status::kOk : status::kLockBusy;
+}
+
+Status LockOwner::LockRecord(std::string_view name) {
+  return Take(kRecordSpace + std::string(name), RecordByte(name));
+}
+
+Status LockOwner::TestRecord(std::string_view name) const {
+  if (held_.contains(kRecordSpace + std::string(name))) return status::kOk;
+  return TestByte(RecordByte(name));
+}
+
+Status LockOwner::UnlockRecords(const std::vector<std::string>& names) {
+  Status result = status::kOk;
+  std::vector<std::int64_t> freed;
+  for (const std::string& name : names) {
+    auto it = held_.find(kRecordSpace + name);
+    if (it == held_.end() || it->second.count == 0) {
+      result = status::kLockNotHeld;
+    } else if (--it->second.count == 0) {
+      const std::int64_t offset = it->second.offset;
+      const ByteUse& byte = bytes_.at(offset);
+      if (byte.names == 1) {
+        freed.push_back(offset);
+        Forget(it);
+      } else if (Status s = Free(it); s != status::kOk) {
+        ++it->second.count;
+        result = s;
+      }
+    }
+  }
+  // Neighbouring bytes go in one call, in order: unlocking single bytes out
+  // of the middle of a range would split it into a range per byte.
+  std::sort(freed.begin(), freed.end());
+  for (std::size_t first = 0; first < freed.size();) {
+    std::size_t last = first;
+    while (last + 1 < freed.size() && freed[last + 1] == freed[last] + 1) ++last;
+    if (Status s = SetLock(fd_, F_UNLCK, freed[first], freed[last] - freed[first] + 1);
+        s != status::kOk)
+      result = s;
+    first = last + 1;
+  }
+  return result;
 }
 
 Status LockOwner::Lock(std::string_view name) {
@@ -153,14 +250,7 @@ Status LockOwner::Lock(std::string_view name) {
 Status LockOwner::Test(std::string_view name) const {
   name = TrimRight(name);
   if (held_.contains(kNameSpace + std::string(name))) return status::kOk;
-  struct flock fl = {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = static_cast<off_t>(StableHash(name) % kNameRange);
-  fl.l_len = 1;
-  fl.l_pid = 0;  // required for open-file-description locks
-  if (fcntl(fd_, F_OFD_GETLK, &fl) != 0) return status::kHostFailure;
-  return fl.l_type == F_UNLCK ? status::kOk : status::kLockBusy;
+  return TestByte(StableHash(name) % kNameRange);
 }
 
 Status LockOwner::LockShared(std::string_view name) {

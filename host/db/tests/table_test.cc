@@ -108,6 +108,33 @@ TEST_F(TableTest, AddKeyToAStoredTable) {
     order.push_back(GetInt(r, with_key, kUniq));
   EXPECT_EQ(order, (std::vector<std::int64_t>{1, 2, 3}));
   EXPECT_EQ(c.Insert(Sample("B1", "R9", 2).data()), kDuplicateKey);
+
+// The highest value of an integer field, wherever its record lies in key
+// order, including the uncommitted rows of the connection's transaction.
+TEST_F(TableTest, HighestOfAnIntegerField) {
+  MakeSample();
+  std::int64_t highest = -1;
+  ASSERT_EQ(table_->Highest("UNIQUIFIER", &highest), 0);
+  EXPECT_EQ(highest, 0);  // empty
+  Insert({Sample("B1", "R1", 7, 20260115, 0, 3), Sample("B2", "R1", 900, 20260115, 0, -4),
+          Sample("B9", "R9", 20, 20260115, 0, 2)});
+  ASSERT_EQ(table_->Highest("UNIQUIFIER", &highest), 0);
+  EXPECT_EQ(highest, 900);
+  ASSERT_EQ(table_->Highest("SWFLAG", &highest), 0);
+  EXPECT_EQ(highest, 3);
+  ASSERT_EQ(db_->Begin(), 0);
+  Insert({Sample("B0", "R0", 901)});
+  ASSERT_EQ(table_->Highest("UNIQUIFIER", &highest), 0);
+  EXPECT_EQ(highest, 901);
+  ASSERT_EQ(db_->Rollback(), 0);
+  ASSERT_EQ(table_->Highest("UNIQUIFIER", &highest), 0);
+  EXPECT_EQ(highest, 900);
+  // Only integer fields of the table.
+  for (const char* field : {"AMOUNT", "REFERENCE", "MISSING"}) {
+    highest = -1;
+    EXPECT_EQ(table_->Highest(field, &highest), status::kInvalidValue) << field;
+    EXPECT_EQ(highest, -1) << field;
+  }
 }
 
 // Filters of the shapes views write, counted and deleted in SQL, against

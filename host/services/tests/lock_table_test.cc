@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace host::services {
 namespace {
@@ -222,15 +224,15 @@ TEST_F(LockTableTest, WaitRetriesUntilGrantedCancelledOrOutOfTime) {
   }
 }
 
-// A child process that takes `name` with its own session, reports on `ready`
-// and waits to be killed.
-pid_t HoldInChild(const std::string& path, const char* name) {
+// A child process that takes what `take` takes with its own session, reports
+// on `ready` and waits to be killed.
+pid_t HoldInChild(const std::string& path, const std::function<bool(LockOwner&)>& take) {
   int ready[2];
   if (pipe(ready) != 0) return -1;
   pid_t pid = fork();
   if (pid == 0) {
     std::unique_ptr<LockOwner> owner;
-    char ok = LockOwner::Open(path, &owner) == status::kOk && owner->Lock(name) == status::kOk;
+    char ok = LockOwner::Open(path, &owner) == status::kOk && take(*owner);
     if (write(ready[1], &ok, 1) != 1) _exit(1);
     for (;;) pause();
   }
@@ -242,12 +244,100 @@ pid_t HoldInChild(const std::string& path, const char* name) {
 }
 
 TEST_F(LockTableTest, AnotherProcessHoldsTheLockUntilItIsKilled) {
-  pid_t child = HoldInChild(path_, "ABCDEFQMPOST");
+  pid_t child = HoldInChild(
+      path_, [](LockOwner& owner) { return owner.Lock("ABCDEFQMPOST") == status::kOk; });
   ASSERT_GT(child, 0);
   EXPECT_EQ(a_->Lock("ABCDEFQMPOST"), status::kLockBusy);
   ASSERT_EQ(kill(child, SIGKILL), 0);
   ASSERT_EQ(waitpid(child, nullptr, 0), child);
   EXPECT_EQ(a_->Lock("ABCDEFQMPOST"), status::kOk);
+}
+
+// Rows a session locks side by side (the kernel keeps them as one range)
+// are each refused to another process, the rows around them are not.
+TEST_F(LockTableTest, AnotherProcessHoldsNeighbouringRecordsUntilItIsKilled) {
+  pid_t child = HoldInChild(path_, [](LockOwner& owner) {
+    for (int row = 1; row <= 1000; ++row)
+      if (owner.LockRecord(RecordLockName("QMTRHD", row)) != status::kOk) return false;
+    return true;
+  });
+  ASSERT_GT(child, 0);
+  for (int row : {1, 2, 500, 999, 1000})
+    EXPECT_EQ(a_->LockRecord(RecordLockName("QMTRHD", row)), status::kLockBusy) << row;
+  for (int row : {0, 1001}) {
+    EXPECT_EQ(a_->TestRecord(RecordLockName("QMTRHD", row)), status::kOk) << row;
+    EXPECT_EQ(a_->TestRecord(RecordLockName("QMTRHDX", row + 1)), status::kOk) << row;
+  }
+  EXPECT_EQ(a_->TestRecord(RecordLockName("QMTRHD", 700)), status::kLockBusy);
+  ASSERT_EQ(kill(child, SIGKILL), 0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  EXPECT_EQ(a_->LockRecord(RecordLockName("QMTRHD", 500)), status::kOk);
+}
+
+TEST_F(LockTableTest, RecordLocksAreCountedAndFreedTogetherOrApart) {
+  auto row = [](std::int64_t rowid) { return RecordLockName("QMTRHD", rowid); };
+  for (std::int64_t r = 1; r <= 100; ++r) ASSERT_EQ(a_->LockRecord(row(r)), status::kOk);
+  ASSERT_EQ(a_->LockRecord(row(7)), status::kOk);  // counted
+  // Rowids beyond a table's block and names of another form fall on a
+  // hashed byte, and lock all the same.
+  const std::vector<std::string> odd = {row(std::int64_t{1} << 40), row(-5), "record B1",
+                                        RecordLockName("QMBANK", 5)};
+  for (const std::string& name : odd) ASSERT_EQ(a_->LockRecord(name), status::kOk);
+
+  // A resource of the same bytes is another lock.
+  EXPECT_EQ(b_->Lock(row(3)), status::kOk);
+  EXPECT_EQ(b_->Unlock(row(3)), status::kOk);
+
+  // Freed out of the middle of the rows, one by one and together, with a
+  // name not held among them (still reported).
+  EXPECT_EQ(a_->UnlockRecords({row(10)}), status::kOk);
+  EXPECT_EQ(a_->UnlockRecords({row(52), row(50), "not held", row(51), row(99), row(7)}),
+            status::kLockNotHeld);
+  const struct {
+    std::int64_t rowid;
+    Status expected;
+  } cases[] = {{0, status::kOk},           {1, status::kLockBusy},  {7, status::kLockBusy},
+               {9, status::kLockBusy},     {10, status::kOk},       {11, status::kLockBusy},
+               {49, status::kLockBusy},    {50, status::kOk},       {51, status::kOk},
+               {52, status::kOk},          {53, status::kLockBusy}, {98, status::kLockBusy},
+               {99, status::kOk},          {100, status::kLockBusy}, {101, status::kOk}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(b_->TestRecord(row(c.rowid)), c.expected) << c.rowid;
+    EXPECT_EQ(a_->TestRecord(row(c.rowid)), status::kOk) << c.rowid;  // its own, or free
+  }
+  for (const std::string& name : odd) EXPECT_EQ(b_->LockRecord(name), status::kLockBusy);
+  EXPECT_EQ(b_->LockRecord(RecordLockName("QMBANK", 6)), status::kOk);
+
+  // The second count of row 7 goes; then everything else at once.
+  EXPECT_EQ(a_->UnlockRecords({row(7)}), status::kOk);
+  EXPECT_EQ(b_->TestRecord(row(7)), status::kOk);
+  std::vector<std::string> rest = odd;
+  for (std::int64_t r = 1; r <= 100; ++r)
+    if (b_->TestRecord(row(r)) == status::kLockBusy) rest.push_back(row(r));
+  EXPECT_EQ(a_->UnlockRecords(rest), status::kOk);
+  for (const std::string& name : rest) EXPECT_EQ(b_->LockRecord(name), status::kOk);
+  EXPECT_EQ(a_->UnlockRecords({row(1)}), status::kLockNotHeld);
+}
+
+// "T10357" and "T14796" fall on the same block of record bytes: the same
+// rowid of both is one byte, kept while either is held.
+TEST_F(LockTableTest, RecordsOnTheSameByteKeepItUntilTheLastIsFreed) {
+  const std::string first = RecordLockName("T10357", 5), second = RecordLockName("T14796", 5);
+  for (bool together : {false, true}) {
+    ASSERT_EQ(a_->LockRecord(first), status::kOk);
+    ASSERT_EQ(a_->LockRecord(second), status::kOk);
+    EXPECT_EQ(b_->TestRecord(RecordLockName("T14796", 6)), status::kOk);
+    if (!together) {
+      ASSERT_EQ(a_->UnlockRecords({first}), status::kOk);
+      EXPECT_EQ(b_->LockRecord(first), status::kLockBusy);
+      EXPECT_EQ(b_->LockRecord(second), status::kLockBusy);
+      ASSERT_EQ(a_->UnlockRecords({second}), status::kOk);
+    } else {
+      ASSERT_EQ(a_->UnlockRecords({first, second}), status::kOk);
+    }
+    EXPECT_EQ(b_->LockRecord(second), status::kOk) << together;
+    ASSERT_EQ(b_->UnlockRecords({second}), status::kOk);
+  }
 }
 
 TEST_F(LockTableTest, ForkedChildEndingAnInheritedSessionLeavesItsLocksAlone) {

@@ -10,6 +10,7 @@
 // loading another record (its changes would not be this edit's). A delete
 // writes one row, "*** Bank Deleted ***". The audit sequence continues from
 // the highest UNIQUIFIER of the audit table (10 when it is empty).
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "framework/message_posting.h"
 #include "host/core/bytes.h"
 #include "host/core/text.h"
+#include "host/db/table.h"
 #include "setup_view.h"
 #include "subview_reads.h"
 
@@ -197,20 +199,25 @@ constexpr LibraryConstants kConstants{
 
 // ---- The audit ----
 
-std::int32_t HighestSequence(QmViewHandle audit) {
-  std::int32_t highest = 0;
-  if (IsError(SvOrder(audit, 0)) || IsError(SvBrowse(audit, "", 1))) return highest;
-  while (SvFetch(audit) == 0) {
-    std::int32_t n = 0;
-    if (!IsError(SvGet(audit, kAuUniquifier, &n, sizeof n)) && n > highest) highest = n;
-  }
-  return highest;
+// The highest UNIQUIFIER of the audit table, asked of the store in one
+// statement rather than by browsing every row through the audit view. The
+// audit view holds no pending rows of this instance yet (the instance
+// numbers every row it writes there from this answer on, and asks once),
+// and other sessions' pending rows are seen by neither way; 0 when the
+// table is empty or cannot be read.
+std::int32_t HighestSequence(Instance& in) {
+  std::unique_ptr<host::db::Table> table;
+  std::int64_t highest = 0;
+  if (!in.database || in.database->OpenTable("QMYPAUDT", &table) != 0 ||
+      table->Highest("UNIQUIFIER", &highest) != 0)
+    return 0;
+  return static_cast<std::int32_t>(highest);
 }
 
-std::int32_t NextSequence(Instance& in, QmViewHandle audit) {
+std::int32_t NextSequence(Instance& in) {
   State& state = StateOf(in);
   if (state.highest == 0) {
-    const std::int32_t found = HighestSequence(audit);
+    const std::int32_t found = HighestSequence(in);
     state.highest = found > 0 ? found : 10;
   }
   return ++state.highest;
@@ -251,7 +258,7 @@ bool EnsureEdit(Instance& in, QmViewHandle* audit) {
   if (!SlotView(in, kQM0104, audit)) return false;
   State& state = StateOf(in);
   if (state.edit_row != 0) return true;
-  const std::int32_t before = NextSequence(in, *audit);
+  const std::int32_t before = NextSequence(in);
   state.edit_user_id = SequenceText(before);
   const std::uint8_t* stored =
       state.loaded.size() == in.def().stored.length ? state.loaded.data() : in.FieldPtr(1);
@@ -259,7 +266,7 @@ bool EnsureEdit(Instance& in, QmViewHandle* audit) {
   for (const Audited& a : kAudited) PutAudited(in, *audit, a, stored, a.before_size);
   for (const Audited& a : kBeforeOnly) PutAudited(in, *audit, a, stored, a.before_size);
   if (IsError(SvInsert(*audit))) return false;
-  const std::int32_t after = NextSequence(in, *audit);
+  const std::int32_t after = NextSequence(in);
   if (IsError(StartRow(in, *audit, after, state.edit_user_id)) || IsError(SvInsert(*audit)))
     return false;
   state.edit_row = after;
@@ -349,7 +356,7 @@ Status Delete(Instance& in) {
   const Status s = VwDelete(in);
   QmViewHandle audit;
   if (!IsError(s) && SlotView(in, kQM0104, &audit)) {
-    const std::int32_t n = NextSequence(in, audit);
+    const std::int32_t n = NextSequence(in);
     if (!IsError(StartRow(in, audit, n, SequenceText(n)))) {
       SvPutText(audit, kAuBankName, "*** Bank Deleted ***", 50);
       if (!IsError(SvInsert(audit))) SvPost(audit);

@@ -37,6 +37,10 @@ class Table {
   // the stored fields (a translated filter, Filter::ToSql).
   Status Count(std::int64_t* out);
   Status Count(const SqlClause& where, std::int64_t* out);
+  // The highest value of the 16- or 32-bit integer field `field` over every
+  // record, read by the store in one statement; 0 when the table is empty.
+  // kInvalidValue (nothing read) when the table has no such integer field.
+  Status Highest(const std::string& field, std::int64_t* out);
   // Deletes every record; *deleted (when given) receives the number.
   Status DeleteAll(std::int64_t* deleted = nullptr);
   // Deletes the records that match `where`. An empty clause deletes all.

@@ -29,6 +29,17 @@
 // Application locks (ApplicationLock) live in a byte range that no name can
 // reach, so no resource name can collide with them.
 //
+// Record locks (LockRecord, names made by RecordLockName) live in a third
+// range: the table's name picks a block of 2^36 bytes and the rowid the byte
+// within it, so the records of one table that a session locks in rowid order
+// lie side by side and the kernel keeps them as one range. The kernel walks
+// every range held on the file for each lock it grants, so a transaction
+// that locks thousands of neighbouring rows stays linear; rows scattered
+// far apart each cost a range as before. Two tables whose names fall on the
+// same block share it: the same rowid of both excludes itself, which the
+// table accepts (about one pair in 2^25). A rowid beyond the block, or a
+// name not made by RecordLockName, falls on a hashed byte of the range.
+//
 // A LockOwner is used by one thread at a time; different owners may be used
 // from different threads. A failed call leaves the owner's holds as they were.
 #pragma once
@@ -40,6 +51,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "host/core/status.h"
 
@@ -47,6 +59,11 @@ namespace host::services {
 
 // The lock file of the company whose database is at `database_path`.
 std::string LockFilePath(std::string_view database_path);
+
+// The name of the record lock of row `rowid` of `table`: a byte no resource
+// name contains, the table name, a zero byte and the rowid (8 bytes, most
+// significant first).
+std::string RecordLockName(std::string_view table, std::int64_t rowid);
 
 // How Wait retries a refused lock. The default waits up to 30 s, trying every
 // 25 ms.
@@ -103,6 +120,19 @@ class LockOwner {
   // moment never refuse each other, as taking and giving it back would.
   Status Test(std::string_view name) const;
 
+  // Record locks, by names made with RecordLockName, exclusive, counted
+  // and apart from resource names (a resource of the same bytes is another
+  // lock); released at once, never kept by a hold (the store keeps them to
+  // the end of its transaction itself). kOk, kLockBusy or kHostFailure.
+  Status LockRecord(std::string_view name);
+  // Gives back one count of each record lock named; the ones whose last
+  // count goes are freed together, neighbouring bytes in one call.
+  // kLockNotHeld when one of them is not held (the others are still given
+  // back).
+  Status UnlockRecords(const std::vector<std::string>& names);
+  // Whether another session holds the record lock, as Test.
+  Status TestRecord(std::string_view name) const;
+
   // Holds: while the session's database transaction is open (the store
   // opens a hold with its outermost level and ends it with the commit or
   // rollback), a name whose last count is given back stays locked until the
@@ -132,14 +162,27 @@ class LockOwner {
     bool shared = false;  // held only shared so far
   };
 
+  // The names this session holds on one byte (more than one only when
+  // names collide), and how many of them exclusively.
+  struct ByteUse {
+    int names = 0;
+    int exclusive = 0;
+  };
+  using HeldMap = std::unordered_map<std::string, Held>;
+
   explicit LockOwner(int fd);
   Status Take(std::string key, std::int64_t offset, bool shared = false);
   Status Release(const std::string& key, bool now = false);
-  Status Free(std::unordered_map<std::string, Held>::iterator it);
+  Status Free(HeldMap::iterator it);
+  // Forgets the name at `it`; answers true when no name of this session is
+  // left on its byte (the byte's kernel lock is then the caller's to free).
+  bool Forget(HeldMap::iterator it);
+  Status TestByte(std::int64_t offset) const;
 
   int fd_;
   int opened_by_;  // process that opened fd_ (see the destructor)
-  std::unordered_map<std::string, Held> held_;
+  HeldMap held_;
+  std::unordered_map<std::int64_t, ByteUse> bytes_;
   int holds_ = 0;
 };
 
