@@ -108,6 +108,7 @@ TEST_F(TableTest, AddKeyToAStoredTable) {
     order.push_back(GetInt(r, with_key, kUniq));
   EXPECT_EQ(order, (std::vector<std::int64_t>{1, 2, 3}));
   EXPECT_EQ(c.Insert(Sample("B1", "R9", 2).data()), kDuplicateKey);
+}
 
 // The highest value of an integer field, wherever its record lies in key
 // order, including the uncommitted rows of the connection's transaction.
