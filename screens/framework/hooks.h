@@ -35,6 +35,7 @@
 // | mnuFile_Export      |                                        |                                       |
 // | GetReportName,      | printing                               | the report and print setup names      |
 // | GetPrintSetupId     |                                        |                                       |
+// | SetScreenReportParams| PrintScreenReport, before printing    | the screen's own report parameters    |
 // | ReleaseUIGlobals    | terminate                              | the shared unload; own references     |
 // | DeferredOpenHook    | the deferred-open routine              | work once the screen is painted       |
 //
@@ -48,6 +49,8 @@
 #include <vector>
 
 namespace screens::framework {
+
+class ReportPrinter;
 
 class ScreenHooks {
  public:
@@ -80,6 +83,7 @@ class ScreenHooks {
   virtual void mnuFile_Export() {}
   virtual std::string GetReportName() { return {}; }
   virtual std::string GetPrintSetupId() { return "<MENU ID>"; }
+  virtual void SetScreenReportParams(ReportPrinter&) {}
   virtual void ReleaseUIGlobals() {}
   virtual void DeferredOpenHook() {}
   // The names of the screen's own command buttons whose captions

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "customize_box.h"
+#include "print.h"
 #include "shell.h"
 
 namespace screens::framework {
@@ -148,6 +149,26 @@ void ScreenShell::ShowCustomizeBox() {
 }
 
 void ScreenShell::RunDoPrint() { Guarded([this] { DoPrint(); }); }
+
+void ScreenShell::PrintScreenReport() {
+  const int pointer = desktop_.mouse_pointer;
+  desktop_.mouse_pointer = ui::kPointerHourglass;
+  Guarded([this] {
+    ReportPrinter printer(services());
+    const std::string report = GetReportName();
+    if (!printer.OpenReport(report, GetPrintSetupId(), row_.program_id, &control_)) {
+      // Cancelled at the destination dialog (nothing to show) or not opened:
+      // the reason is in the session's error list.
+      messages_.ShowErrors();
+      return;
+    }
+    SetScreenReportParams(printer);
+    // A printed report has shown the session's messages already; a failed
+    // one leaves its reason in the list.
+    if (!printer.PrintReport(report, {}, {}, &control_)) messages_.ShowErrors();
+  });
+  desktop_.mouse_pointer = pointer;
+}
 
 void ScreenShell::PrintSetupCommand() {
   if (!RunningOpen() || session_ == nullptr || session_->IsRemote()) return;

@@ -249,6 +249,13 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   // The Save button: a pass of the message loop, then RunDoSave.
   void SaveButton();
   void RunDoPrint();
+  // The report of one screen, for DoPrint hooks that print one report: the
+  // report GetReportName names under GetPrintSetupId and the program ID,
+  // the destination dialog when the report asks for one, the screen's
+  // SetScreenReportParams, then the print (and the viewer for a preview).
+  // The hourglass shows meanwhile; errors go to the standard epilogue, and
+  // a report that cannot be opened or printed shows the session's errors.
+  void PrintScreenReport();
   // The host resized the control: below the design size it is forced back
   // (OnUIForceSize), else the anchored controls follow.
   void Resize();

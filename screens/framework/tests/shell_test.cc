@@ -13,12 +13,15 @@
 #include "host/db/database.h"
 #include "host/db/stored_company_data.h"
 #include "host/desktop/desktop_host.h"
+#include "host/report/report.h"
 #include "host/services/session.h"
 #include "host/testing/company.h"
 #include "host/testing/language_libraries.h"
 #include "host/ui/data_source.h"
 #include "host/ui/grid.h"
+#include "host/testing/temp_dir.h"
 #include "host/ui/script.h"
+#include "print.h"
 #include "sample_company.h"
 #include "shell.h"
 
@@ -53,6 +56,7 @@ class TestScreen final : public ScreenShell {
 
   std::vector<std::string> hooks;
   ui::DataSource* banks_;
+  std::string report_name;  // what GetReportName answers
 
  protected:
   void InitHook() override { hooks.push_back("InitHook"); }
@@ -99,6 +103,11 @@ class TestScreen final : public ScreenShell {
   std::int32_t SaveQuestion() const override { return 25606; }
   void qmDoSave() override { hooks.push_back("qmDoSave"); }
   void DoPrint() override { hooks.push_back("DoPrint"); }
+  std::string GetReportName() override { return report_name; }
+  void SetScreenReportParams(ReportPrinter& printer) override {
+    hooks.push_back("SetScreenReportParams");
+    printer.SetReportParam("SCREENNOTE", "noted by the screen");
+  }
   void DeferredOpenHook() override { hooks.push_back("DeferredOpenHook"); }
   void CloseDataSources() override {
     hooks.push_back("CloseDataSources");
@@ -1113,6 +1122,47 @@ TEST_F(Shell, PrintRunsBetweenItsClickEventsUnlessTheBeforeEventCancels) {
   screen->HelpContents();
   EXPECT_TRUE(screen->hooks.empty());
   EXPECT_TRUE(user_.boxes_asked().empty());
+}
+
+TEST_F(Shell, PrintScreenReportAsksTheDestinationSetsTheScreensParametersAndPrints) {
+  auto d = SignOn("ADMIN");
+  desk::DesktopHost host(desktop_, *d);
+  auto screen = Open(*d);
+  host::testing::TempDir dir;
+  ASSERT_TRUE(host::report::Declare({"QMZQSCR1", "QMZQSCR1.RPT", {"SCREENNOTE"}, true, true}));
+  screen->report_name = "QMZQSCR1";
+  const int pointer = desktop_.mouse_pointer;
+
+  // Cancelled at the destination dialog: nothing printed, nothing shown.
+  screen->hooks.clear();
+  user_.Click("cmdCancel");
+  screen->PrintScreenReport();
+  EXPECT_TRUE(screen->hooks.empty());
+  EXPECT_TRUE(user_.errors_shown().empty());
+
+  // To a file in the folder the user names: the screen's parameter is on the page.
+  user_.Click("optDestination", 1);
+  user_.Type("txtDirectory", dir.path().string());
+  user_.Click("cmdOK");
+  screen->PrintScreenReport();
+  EXPECT_EQ(screen->hooks, std::vector<std::string>{"SetScreenReportParams"});
+  EXPECT_EQ(desktop_.mouse_pointer, pointer);
+  std::vector<std::filesystem::path> pages;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    pages.push_back(entry.path());
+  ASSERT_EQ(pages.size(), 1u);
+  std::ifstream in(pages[0]);
+  const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(page.find("noted by the screen"), std::string::npos);
+
+  // A report nobody declared: the screen's hook is not run and the reason is shown.
+  screen->hooks.clear();
+  screen->report_name = "QMZQNONE";
+  screen->PrintScreenReport();
+  EXPECT_TRUE(screen->hooks.empty());
+  ASSERT_EQ(user_.errors_shown().size(), 1u);
+  EXPECT_NE(user_.errors_shown()[0][0].text.find("QMZQNONE"), std::string::npos);
+  EXPECT_EQ(desktop_.mouse_pointer, pointer);
 }
 
 TEST_F(Shell, HelpAboutPrintSetupAndTheContextMenuKey) {
