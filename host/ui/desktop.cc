@@ -407,6 +407,18 @@ void Desktop::Publish() {
             line.push_back(grid->CellText(r, col));
           }
         }
+      } else if (auto* view = dynamic_cast<ItemView*>(c); view != nullptr) {
+        cs.checkboxes = c->Get("Checkboxes").Bool();
+        for (const ItemView::Item& item : view->item_list()) {
+          int level = 0;
+          for (const ItemView::Item* up = view->FindItem(item.parent); up != nullptr;
+               up = view->FindItem(up->parent)) {
+            ++level;
+          }
+          cs.items.push_back(item.text);
+          cs.levels.push_back(level);
+          cs.checked.push_back(item.checked);
+        }
       } else if (c->kind() == ControlKind::kPeriodPicker) {
         cs.year = c->Get("Year").Int();
         cs.period = c->Get("Period").Int();

@@ -128,6 +128,11 @@ json SnapshotJson(const ui::Snapshot& s, const Question& question) {
       j["rows"] = c.rows;
     }
     if (c.drag) j["drag"] = true;
+    if (!c.levels.empty()) {
+      j["levels"] = c.levels;
+      j["checked"] = c.checked;
+      j["checkboxes"] = c.checkboxes;
+    }
     if (c.kind == "AccpacPeriodPicker") {
       j["year"] = c.year;
       j["period"] = c.period;

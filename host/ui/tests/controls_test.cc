@@ -167,6 +167,24 @@ TEST_F(Controls, ItemListsSortRemoveAndPick) {
   desktop_.DoEvents();
   EXPECT_EQ(f.errors().current().number, kErrInvalidCall);
   EXPECT_EQ(clicked.size(), 1u);
+
+  // The page draws a tree from the snapshot: each item's text, its level
+  // and its check box, as a click left it.
+  tree.Set("Checkboxes", true);
+  tree.AddItem("A", "top");
+  tree.AddItem("A1", "child", "A");
+  tree.AddItem("A11", "grandchild", "A1");
+  user_.Cell("tvwShow", CellAction::kClick, 2);  // "grandchild"
+  desktop_.DoEvents();
+  desktop_.Publish();
+  const auto snapshot = desktop_.snapshot();
+  const auto shown = std::find_if(snapshot->controls.begin(), snapshot->controls.end(),
+                                  [](const ControlSnapshot& c) { return c.name == "tvwShow"; });
+  ASSERT_NE(shown, snapshot->controls.end());
+  EXPECT_EQ(shown->items, (std::vector<std::string>{"top", "child", "grandchild"}));
+  EXPECT_EQ(shown->levels, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(shown->checked, (std::vector<bool>{false, false, true}));
+  EXPECT_TRUE(shown->checkboxes);
 }
 
 TEST_F(Controls, PeriodAndDatePickersTakeOnlyValidValues) {

@@ -357,7 +357,18 @@
       case "TreeView":
       case "ListView":
         e.replaceChildren(...(c.items || []).map((t, i) => {
+          // A tree item indented by its level; its check box drawn when the
+          // view has them (a click toggles it in the model).
           const li = make("li", "", t);
+          li.style.paddingLeft = ((c.levels || [])[i] || 0) * 16 + "px";
+          if (c.checkboxes) {
+            const box = make("input", "qm-item-check");
+            box.type = "checkbox";
+            box.checked = Boolean((c.checked || [])[i]);
+            box.disabled = !c.enabled;
+            box.tabIndex = -1;
+            li.prepend(box);
+          }
           li.addEventListener("click", () =>
             send(Object.assign(target(c), { kind: "cell", action: "click", row: i })));
           return li;

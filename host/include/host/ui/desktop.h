@@ -109,6 +109,12 @@ struct ControlSnapshot {
   std::vector<std::vector<std::string>> cells;
   int row = 0, rows = 0;
   std::int32_t year = 0, period = 0;  // a period picker
+  // A tree or list view: its items' texts go in `items`, with each item's
+  // level below the top (a tree's nesting; 0 in a list) and its check box,
+  // drawn when `checkboxes` is on.
+  std::vector<int> levels;
+  std::vector<bool> checked;
+  bool checkboxes = false;
   // The control handles MouseDown: the page lets it be dragged (a splitter
   // panel) and sends where it was released (Input::Kind::kDrag).
   bool drag = false;
