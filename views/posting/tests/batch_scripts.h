@@ -76,6 +76,23 @@ inline std::string PostScript(const std::string& from, const std::string& to,
          "process p\n";
 }
 
+// The entry views of a batch opened and composed with the applied
+// documents under each detail (c control, h header, d detail, v header
+// optional fields, p payee, s applied documents).
+inline constexpr const char* kEntryViewsWithDocuments = R"(open c QM0009
+open h QM0010
+open d QM0011
+open v QM0404
+open p QM0014
+open s QM0012
+compose c h
+compose h c d p v
+compose d h s - -
+compose v h
+compose p h
+compose s d - -
+)";
+
 // What a run that rolled back leaves: batch 000001 as it was, ready, and
 // no transaction, journal or new posting sequence.
 inline constexpr const char* kNothingPosted = R"(open c QM0009

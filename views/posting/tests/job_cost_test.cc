@@ -46,19 +46,7 @@ update b
 expect 0
 post b
 expect 0
-open c QM0009
-open h QM0010
-open d QM0011
-open v QM0404
-open p QM0014
-open s QM0012
-compose c h
-compose h c d p v
-compose d h s - -
-compose v h
-compose p h
-compose s d - -
-)";
+)" + std::string(testing::kEntryViewsWithDocuments);
 
 class JobCost : public testing::BatchPosting {
  protected:

@@ -112,19 +112,7 @@ class LedgerDocuments : public ::testing::Test {
     char number[8];
     std::snprintf(number, sizeof number, "%06d", std::stoi(batch_) + 1);
     batch_ = number;
-    std::string s = R"(open c QM0009
-open h QM0010
-open d QM0011
-open v QM0404
-open p QM0014
-open s QM0012
-compose c h
-compose h c d p v
-compose d h s - -
-compose v h
-compose p h
-compose s d - -
-put c BATCHID 000000
+    std::string s = std::string(testing::kEntryViewsWithDocuments) + R"(put c BATCHID 000000
 init c
 )";
     if (!bank.empty()) s += "put c BANKCODE " + bank + "\n";
