@@ -219,6 +219,7 @@ Outcome PostDetail(Instance& in, const Rec& h, const Rec& d) {
     return Fail(in, {}, kFailed);
   // TrnsDtlAdd inserts the line (unless cheque printing wrote it).
   if (IsError(TrnsDtlAdd(in)) || IsError(TrnsDtlSubAdd(in))) return Fail(in, {}, kFailed);
+  if (IsError(PostJrnlJobLines(in, h, d))) return Fail(in, {}, kFailed);
   if (IsError(TransferDetlAdd(in, d))) return Fail(in, {}, kFailed);
   (void)st;
   return Outcome::kAccepted;

@@ -53,6 +53,12 @@ Status ArJobCostSplitTaken(Instance& in, const Rec& d, const Rec& sd);
 // book holds none; 0, or 1000 after the diagnostic.
 Status ArAppliedJobCost(Instance& in, const Rec& d, const Rec& sd);
 
+// PostJrnlJobLines: the journal's job-cost rows (QMPJJC) of the job-related
+// detail `d` of entry `h` from its split (QMBTPJDT), with Project and Job
+// Costing active; an applied ledger document's rows are its writer's.
+// 0 or the failing status (journal_job_lines.cc).
+Status PostJrnlJobLines(Instance& in, const Rec& h, const Rec& d);
+
 // The journal's job-cost rows (QMPJJC) the writers above added, held by
 // their view until the document is complete: written once per document.
 Status JobCostJournalPost(Instance& in);

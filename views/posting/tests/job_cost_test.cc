@@ -98,7 +98,8 @@ class JobCost : public testing::BatchPosting {
 // cost document; rows without give only a cost document, its quantity and
 // home-currency cost negated and a bill amount only for bill type 2; both
 // kinds give one of each. With AUTOPOSTPM 1 every document is posted in
-// Project and Job Costing after the commit.
+// Project and Job Costing after the commit. The posting journal holds each
+// split row under its detail's journal line.
 TEST_F(JobCost, ChargesAndCostsByTheRowsChargeCodes) {
   Check("open o QM0001\nread o\nput o AUTOPOSTPM 1\nupdate o\nexpect 0\npost o\n");
   MakeJobBatch({
@@ -130,7 +131,22 @@ TEST_F(JobCost, ChargesAndCostsByTheRowsChargeCodes) {
               "BILLTYPE 2;BILLAMTHM 285;CURRENCY CAD;DESC \"Site work 2\";WPACCTID 5000",
               "CEUNIQ 1;LINENUM 2;CATEGORY EXPENSE;QUANTITY -1.25;EXTCOSTHM -12.34;"
               "BILLTYPE 1;BILLAMTHM 0",
-              "CEUNIQ 2;LINENUM 1;QUANTITY -4;EXTCOSTHM -210;BILLAMTHM 380"}));
+              "CEUNIQ 2;LINENUM 1;QUANTITY -4;EXTCOSTHM -210;BILLAMTHM 380"}) +
+        // The posting journal takes every split row under its detail's line,
+        // as the split holds it.
+        Rows("QM0032", "",
+             {"POSTENTRY 1;POSTDETAIL 1;POSTSUBDET 1;BATCHID 000001;ENTRYNO 00001;"
+              "DOCNUMBER \"\";CHARGECODE MILEAGE;CONTRACT C-1000;FMTCONTNO C-1000;"
+              "PROJECT P-100;CATEGORY LABOR;RESOURCE ENG;QUANTITY 2;BILLAMT 50;BILLAMTHM 50;"
+              "COMMENTS \"Km to site\";TRACCTID 4000;WPACCTID 5000;BILLTYPE 2",
+              "POSTENTRY 1;POSTSUBDET 2;QUANTITY 1;BILLAMT 0",
+              "POSTENTRY 2;POSTSUBDET 1;ENTRYNO 00002;CHARGECODE \"\";QUANTITY 3;"
+              "EXTCOSTHM 157.5;BILLAMTHM 285",
+              "POSTENTRY 2;POSTSUBDET 2;CATEGORY EXPENSE;RESOURCE \"\";QUANTITY 1.25;"
+              "EXTCOSTHM 12.34;BILLTYPE 1",
+              "POSTENTRY 3;POSTSUBDET 1;ENTRYNO 00003;EXTCOSTHM 210",
+              "POSTENTRY 3;POSTSUBDET 2;CHARGECODE MILEAGE;QUANTITY 5;BILLAMT 125"}) +
+        Rows("QM0029", "", {"POSTENTRY 1;SWJOB 1", "POSTENTRY 2", "POSTENTRY 3"}));
 }
 
 // A run that rolls back takes the job-cost documents it wrote with it: the
@@ -147,12 +163,12 @@ TEST_F(JobCost, ARollbackLeavesNoJobCostDocument) {
 }
 
 // Without Project and Job Costing the job-related detail posts as any other
-// and no job-cost document is written.
+// and no job-cost document or journal job-cost row is written.
 TEST_F(JobCost, WithoutProjectAndJobCostingNoDocument) {
   MakeJobBatch({{{.charge = "MILEAGE", .bill = "10"}, {.cost = "52.5"}}});
   company_.Sql("UPDATE host_register SET active = 0 WHERE app_id = 'PM'");
   Post("000001", "000001", "", "expect 0\nexpect message 37965\n");
-  Check(Rows("PM0054", "", {}) + Rows("PM0420", "", {}) +
+  Check(Rows("PM0054", "", {}) + Rows("PM0420", "", {}) + Rows("QM0032", "", {}) +
         Rows("QM0019", "", {"SWJOB 1;SRCEAMOUNT -100"}));
 }
 
