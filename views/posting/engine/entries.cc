@@ -312,12 +312,18 @@ Outcome PostEntry(Instance& in, const Rec& h, const Rec& payee) {
   if (IsError(UpdateAcct(in, b.bank.account, h.Raw("PERIOD"), b.bank_amount)) ||
       IsError(UpdateMisc(in, h.Raw("MISCCODE"), h.Dec("MISCAMOUNT"))))
     return Fail(in, {}, kFailed);
-  // The lines the entry wrote are held by their views until Post.
-  for (int slot : {kTrDetail, kPjDetail}) {
+  // The lines the entry wrote, and the optional fields of its transaction
+  // and journal headers, are held by their views until Post.
+  for (int slot : {kTrDetail, kPjDetail, kTrHeaderValues, kPjHeaderValues}) {
     if (SlotPair(in, slot).instance == 0) continue;  // no journal when accepting cheques
     const Status s = SvPost(SlotPair(in, slot));
-    if (IsError(s)) return Fail(in, slot == kTrDetail ? "BtchRead - Post QMTRDT"
-                                                      : "BtchRead - Post QMPJDT", s);
+    if (IsError(s))
+      return Fail(in,
+                  slot == kTrDetail         ? "BtchRead - Post QMTRDT"
+                  : slot == kPjDetail       ? "BtchRead - Post QMPJDT"
+                  : slot == kTrHeaderValues ? "BtchRead - Post QMTRHDO"
+                                            : "BtchRead - Post QMPJHDO",
+                  s);
   }
   if (IsError(TransferBtchInsert(in))) return Fail(in, {}, kFailed);
   if (IsError(EftEntryWrite(in, h))) return Fail(in, "BtchRead - EftEntryWrite", kFailed);

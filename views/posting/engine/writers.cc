@@ -158,10 +158,11 @@ Status AuditReconciled(Instance& in, const Rec& tr) {
 }
 
 // The optional fields of `values` (a view browsed under `filter`) into
-// `to`, each row keyed by `key`.
+// `to`, each row keyed by `key`; `copied` (when given) counts the rows
+// written.
 template <class Key>
 Status CopyValues(const Rec& values, const std::string& filter, const Rec& to, Key key,
-                  bool stop_at_failure) {
+                  bool stop_at_failure, std::int32_t* copied = nullptr) {
   if (!values.open() || !to.open()) return 0;
   Status last = 0;
   Status s = SvBrowse(values.view(), filter.c_str(), 1);
@@ -177,8 +178,19 @@ Status CopyValues(const Rec& values, const std::string& filter, const Rec& to, K
     st << SvInsert(to.view());
     last = st.s;
     if (IsError(st.s) && stop_at_failure) return st.s;
+    if (!IsError(st.s) && copied != nullptr) ++*copied;
   }
   return last;
+}
+
+// A line's values view keeps its rows at a second revision level, which the
+// next line's init drops and a Post alone never writes: merged and written
+// as soon as the line's values are copied.
+Status WriteLineValues(const Rec& values) {
+  if (!values.open()) return 0;
+  Steps s;
+  s << SvRevisionPost(values.view(), 2) << SvPost(values.view());
+  return s.s;
 }
 
 }  // namespace
@@ -563,7 +575,8 @@ Status TrnsDtlAdd(Instance& in) {
                                         << to.CopySame(td, {"UNIQUIFIER", "DETAILNO"});
                                 },
                                 true);
-    if (IsError(v)) return Failed(in, "TROptDtlAdd - QMTRDTO", v);
+    if (IsError(v) || IsError(WriteLineValues(to)))
+      return Failed(in, "TROptDtlAdd - QMTRDTO", IsError(v) ? v : kFailed);
   }
   return 0;
 }
@@ -670,12 +683,18 @@ Status PostJrnlDtlAdd(Instance& in) {
   const Rec to = SlotRec(in, kPjDetailValues);
   const std::string filter =
       EntryFilter(b) + " AND DETAILNO = " + host::db::FilterQuote(d.Raw("DETAILNO"));
+  std::int32_t copied = 0;
   const Status v = CopyValues(SlotRec(in, kBatchDetailValues), filter, to,
                               [&](Steps& steps) {
                                 steps << to.CopySame(pd, {"POSTSEQ", "POSTENTRY", "POSTDETAIL"});
                               },
-                              true);
-  if (IsError(v)) return Failed(in, "PostJrnlDtlAdd - QMPJDTO", v);
+                              true, &copied);
+  if (IsError(v) || IsError(WriteLineValues(to)))
+    return Failed(in, "PostJrnlDtlAdd - QMPJDTO", IsError(v) ? v : kFailed);
+  // The line was stored before its values: it counts them now (the G/L
+  // transfer takes a line's optional fields only when it has some).
+  if (copied > 0) s << pd.PutI32("VALUES", copied) << SvUpdate(pd.view());
+  if (IsError(s.s)) return Failed(in, "PostJrnlDtlAdd - Update", s.s);
   return 0;
 }
 

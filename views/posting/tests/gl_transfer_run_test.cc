@@ -10,12 +10,18 @@
 #include <vector>
 
 #include "batch_scripts.h"
+#include "handle_table.h"
+#include "host/db/process_log_file.h"
+#include "host/testing/company.h"
+#include "posting.h"
+#include "run_steps.h"
 #include "sample_company.h"
 
 namespace qm::posting {
 namespace {
 
 using testing::BatchPosting;
+using testing::Rows;
 
 // The options that make a run transfer (and post) its G/L entries.
 std::string TransferOptions(const std::string& more = "") {
@@ -222,6 +228,152 @@ TEST_F(PostingTransfer, AGlBatchRefusedAfterTheCommitLeavesThePostingCommitted) 
     ASSERT_FALSE(log.empty());
     EXPECT_NE(log.back().find("\tcompleted with errors\t"), std::string::npos) << log.back();
     EXPECT_TRUE(company_.PostingLockFree());
+  }
+}
+
+// Optional fields on their way from a batch to the G/L journal lines: one
+// entry whose first line has none (made while RATE was not inserted
+// automatically) and three later lines with RATE 1.50 and VISITS 1 (VISITS
+// not enabled for a line's own amount); the entry has REGION EAST and
+// APPROVED 0. The G/L accounts use: 4000 RATE and VISITS, 1020 (the bank's)
+// REGION; 6100 none. The run writes the values into the transactions and
+// the journal; the transfer, in the run or by Create G/L Batch afterwards,
+// gives each journal line the values of its own journal detail: the later
+// lines keep theirs although the first has none; VISITS (not enabled for the
+// kind of line), RATE on 6100 and APPROVED on 1020 (not used by the account)
+// are not written.
+// The detail-level setup of `field` changed by `puts` (on view "f").
+std::string DetailSetup(const std::string& field, const std::string& puts) {
+  return "open s QM0501\nopen f QM0500\ncompose s f\ncompose f s\nput s LOCATION 1\nread s\n"
+         "put f LOCATION 1\nput f OPTFIELD " + field + "\nread f\nexpect 0\n" + puts +
+         "update f\nexpect 0\nupdate s\nexpect 0\npost f\nexpect 0\nclose f\nclose s\n";
+}
+
+constexpr const char* kEntryViewsWithValues = R"(open c QM0009
+open h QM0010
+open d QM0011
+open v QM0404
+open w QM0403
+compose c h
+compose h c d - v
+compose d h - - w
+compose w d
+compose v h
+)";
+
+std::string Line(const std::string& account, const std::string& amount) {
+  return "init d\nput d SRCECODE RC\nput d ACCTID " + account + "\nput d DTLAMOUNT " + amount +
+         "\ninsert d\nexpect 0\n";
+}
+
+TEST(PostingTransferValues, EachJournalLineTakesItsOwnDetailsOptionalFields) {
+  struct Case {
+    const char* mode;
+    std::string options, after;  // the run's TRNSFRGL; what transfers after the run
+  } cases[] = {
+      {"posting run", "1", ""},
+      {"Create G/L Batch", "0",
+       "open t QM0091\nput t SWCREATEGL 1\nput t THRPOSTSEQ 1\nprocess t\nexpect 0\n"
+       "expect message 37426\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    testing::SampleCompany company;
+    company.Text(DetailSetup("RATE", "put f INITFLAG 0\n") + kEntryViewsWithValues +
+                 "put c BATCHID 000000\ninit c\nupdate c\nexpect 0\ninit h\n"
+                 "put h REFERENCE R1\n" + Line("4000", "10") + "insert h\nexpect 0\n"
+                 "post d\nexpect 0\n");
+    company.Text(DetailSetup("RATE", "put f INITFLAG 1\n") +
+                 DetailSetup("VISITS", "put f INITFLAG 1\nput f SWCLEARING 0\n") +
+                 kEntryViewsWithValues +
+                 "put c BATCHID 000001\nread c\nput h ENTRYNO 00001\nread h\n" +
+                 Line("4000", "20") + Line("6100", "30") + Line("4000", "40") +
+                 "update h\nexpect 0\npost d\nexpect 0\nput c SWTOPOST 1\nupdate c\nexpect 0\n"
+                 "open g GL0401\n"
+                 "init g\nput g ACCTID 4000\nput g OPTFIELD RATE\ninsert g\nexpect 0\n"
+                 "init g\nput g ACCTID 4000\nput g OPTFIELD VISITS\ninsert g\nexpect 0\n"
+                 "init g\nput g ACCTID 1020\nput g OPTFIELD REGION\ninsert g\nexpect 0\n" +
+                 TransferOptions("put o TRNSFRGL " + c.options + "\n"));
+    company.Text(testing::PostScript("000001", "000001") + "expect 0\n" + c.after);
+    // The values reached the transactions and the journal; each journal
+    // detail counts its own.
+    company.Text(Rows("QM0514", "", {"OPTFIELD APPROVED;VALUE 0", "OPTFIELD REGION;VALUE EAST"}) +
+                 Rows("QM0513", "",
+                      {"DETAILNO 0000000002;OPTFIELD RATE;VALUE 1.50",
+                       "DETAILNO 0000000002;OPTFIELD VISITS;VALUE 1",
+                       "DETAILNO 0000000003;OPTFIELD RATE", "DETAILNO 0000000003;OPTFIELD VISITS",
+                       "DETAILNO 0000000004;OPTFIELD RATE",
+                       "DETAILNO 0000000004;OPTFIELD VISITS"}) +
+                 Rows("QM0518", "", {"OPTFIELD APPROVED", "OPTFIELD REGION;VALUE EAST"}) +
+                 Rows("QM0029", "",
+                      {"POSTDETAIL 1;VALUES 0", "POSTDETAIL 2;VALUES 2", "POSTDETAIL 3;VALUES 2",
+                       "POSTDETAIL 4;VALUES 2"}) +
+                 Rows("QM0517", "POSTDETAIL = 2",
+                      {"OPTFIELD RATE;VALUE 1.50", "OPTFIELD VISITS;VALUE 1"}));
+    company.Text(Rows("GL0010", "",
+                      {"TRANSNBR 1;ACCTID 4000", "TRANSNBR 2;ACCTID 4000",
+                       "TRANSNBR 3;ACCTID 6100", "TRANSNBR 4;ACCTID 4000",
+                       "TRANSNBR 5;ACCTID 1020"}) +
+                 Rows("GL0402", "",
+                      {"TRANSNBR 2;OPTFIELD RATE;VALUE 1.50", "TRANSNBR 4;OPTFIELD RATE;VALUE 1.50",
+                       "TRANSNBR 5;OPTFIELD REGION;VALUE EAST"}));
+  }
+}
+
+// The records check before a run commits, on a QM0095 instance of this
+// process: a sequence whose control row has no entries stops the run (1000,
+// 38080 naming it, 37403, the diagnostic in the run's log entry); a
+// sequence with entries, or without a control row, passes.
+TEST(GlRecordsCheck, ASequenceWithoutEntriesAnswers1000) {
+  testing::SampleCompany company;
+  company.Text("open c QM0034\ninit c\nput c BSEQUENCE 7\ninsert c\nexpect 0\n"
+               "init c\nput c BSEQUENCE 8\nput c NENTRIES 1\ninsert c\nexpect 0\n");
+  const auto on = host::testing::SignOnTo(company.path(), "ADMIN");
+  host::client::View post;
+  ASSERT_TRUE(on->client.Open("QM0095", &post).ok());
+  framework::Instance* in = framework::HandleFind(post.handle().instance);
+  ASSERT_NE(in, nullptr);
+  host::services::Session& session = on->client.session();
+  struct Case {
+    std::int32_t sequence;
+    Status answer;
+    std::vector<std::string> messages;  // posted, by their texts
+    std::string log;                    // in the log entry's text; "" for none
+  } cases[] = {
+      {6, 0, {}, ""},  // no control row
+      {7, 1000,
+       {"Posting sequence 0000007 has no QM G/L entries to transfer to G/L.",
+        "The QM G/L entries were not transferred to G/L."},
+       "No records found to transfer to G/L. Posting Sequence: 7"},
+      {8, 0, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sequence);
+    RunState& st = RunStateOf(*in);
+    st = RunState{};
+    st.options.npstseqn = c.sequence;
+    host::services::ProcessLogRecord record;
+    record.program = "QMPOST";
+    record.text = "started";
+    ASSERT_EQ(session.process_log().Add(record, &st.log_entry), 0);
+    const std::int32_t entry = st.log_entry;
+    session.errors().Clear();
+    EXPECT_EQ(GlRecordsCheck(*in), c.answer);
+    std::vector<std::string> posted;
+    for (const auto& m : session.errors().messages()) posted.push_back(m.text);
+    EXPECT_EQ(posted, c.messages);
+    session.errors().Clear();
+    ASSERT_EQ(session.process_log().End(entry, host::services::ProcessLogState::kCompleted), 0);
+    std::vector<host::db::ProcessLogEntry> log;
+    std::string error;
+    ASSERT_EQ(host::db::ReadProcessLog(host::db::ProcessLogFilePath(company.path()), &log,
+                                       &error), 0) << error;
+    ASSERT_FALSE(log.empty());
+    const std::string& text = log.back().record.text;
+    if (c.log.empty())
+      EXPECT_EQ(text.substr(0, text.find_last_not_of(' ') + 1), "started");
+    else
+      EXPECT_NE(text.find(c.log), std::string::npos) << text;
   }
 }
 
