@@ -206,7 +206,7 @@ bool ViewAccess::SendOp(std::string_view label, QmRequest& request) {
 bool ViewAccess::ViewOrder(std::int32_t key) {
   QmRequest r{};
   r.operation = QM_OP_ORDER;
-  r.word2 = key;
+  r.word3 = key;  // the key number travels in word 3
   return SendOp("ViewOrder", r);
 }
 

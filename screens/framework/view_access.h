@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "host/client/client.h"
+#include "host/db/database.h"
 #include "host/desktop/session_manager.h"
 #include "host/services/error_list.h"
 #include "host/ui/value.h"
@@ -132,6 +133,43 @@ class ViewAccess {
   // True while the screen's session is open (no failure recorded otherwise).
   bool SessionIsOpened();
 
+  // Revisions of the view's levels.
+  bool xApiRevisionCancel(std::int32_t level);
+  bool xApiRevisionPost(std::int32_t level);
+  // True when the level holds changes not yet posted.
+  bool xApiRevisionUnposted(std::int32_t level);
+
+  // Composition. ViewCompose composes the view with, for each view it
+  // composes with, the first table entry holding an open view of that ID
+  // (none: an empty position); False without recording anything when the
+  // view composes with nothing. PostCompose composes with the views of the
+  // entries given, 999 standing for an empty position.
+  bool ViewCompose();
+  bool PostCompose(const std::vector<std::int32_t>& entries);
+
+  // The fields given by number: their values (emptied first), or put, with
+  // verification when `verify`.
+  bool xApiViewBlkGet(const std::vector<std::int32_t>& fields, std::vector<host::ui::Value>* values);
+  bool xApiViewBlkPut(const std::vector<std::int32_t>& fields,
+                      const std::vector<host::ui::Value>& values, bool verify);
+
+  // Transactions of the company link's database: what the database
+  // answers (0 when done).
+  std::int32_t xApiTransactionBegin();
+  std::int32_t xApiTransactionCommit();
+  std::int32_t xApiTransactionRollback();
+  // The company link's security check of the user for the resource.
+  bool SecCheck(const std::string& resource);
+
+  // Session facts that are the host's own values (docs/host.md).
+  static constexpr char kSessionVersion[] = "67A";
+  static constexpr std::int32_t kProductSeries = 1;
+  static constexpr std::int32_t kDBSeriesSQLite = 1;
+  std::string SessionVersion();
+  std::string SessionAppID();
+  std::int32_t SessionProductSeries();
+  std::int32_t SessionDBSeries();
+
   // Copies (True) or puts back (False) the session's error list.
   void SaveRestoreErrors(bool save);
 
@@ -164,6 +202,11 @@ class ViewAccess {
   // Runs a fetch: True when a record was fetched.
   bool Fetched(std::int32_t operation, std::string_view label);
   bool Fetch(std::int32_t operation, std::string_view label, std::vector<host::ui::Value>& values);
+  bool ComposeNames(std::vector<std::string>* names);
+  bool Compose(const std::vector<QmViewHandle>& partners, std::string_view label);
+  host::db::Database* CompanyDatabase(std::string_view label);
+  std::int32_t Transaction(std::string_view label, host::Status (host::db::Database::*call)());
+
 
   ScreenServices services_;
   bool on_company_link_ = true;

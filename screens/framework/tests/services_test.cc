@@ -633,6 +633,112 @@ TEST_F(ViewAccessTest, RecordOperationsOnBankServicesBanks) {
   v.ViewClose();
 }
 
+TEST_F(ViewAccessTest, RevisionsOfASourceCodeAndTheCompanyLinksTransaction) {
+  ViewAccess v(d_.services()), other(d_.services());
+  ASSERT_GT(v.ViewOpen("QM0004", "QM"), 0);
+  ASSERT_GT(other.ViewOpen("QM0004", "QM"), 0);
+  auto seen_elsewhere = [&](const char* code) {
+    other.ViewInit();
+    other.ViewPut("SRCECODE", Value(code));
+    return other.ViewRead();
+  };
+  ASSERT_TRUE(v.ViewInit());
+  ASSERT_TRUE(v.ViewPut("SRCECODE", Value("ZZ-1")));
+  ASSERT_TRUE(v.ViewPut("SRCEDESC", Value("Held")));
+  ASSERT_TRUE(v.ViewInsert());
+  // The insert waits in the view's revision until it is posted.
+  EXPECT_TRUE(v.xApiRevisionUnposted(1));
+  EXPECT_FALSE(seen_elsewhere("ZZ-1"));
+  ASSERT_TRUE(v.xApiRevisionPost(1));
+  EXPECT_FALSE(v.xApiRevisionUnposted(1));
+  EXPECT_TRUE(seen_elsewhere("ZZ-1"));
+  // A change cancelled at its level leaves the record as posted.
+  ASSERT_TRUE(v.ViewPut("SRCEDESC", Value("Changed")));
+  ASSERT_TRUE(v.ViewUpdate());
+  ASSERT_TRUE(v.xApiRevisionCancel(1));
+  v.ViewInit();
+  v.ViewPut("SRCECODE", Value("ZZ-1"));
+  ASSERT_TRUE(v.ViewRead());
+  EXPECT_EQ(v.ViewGet("SRCEDESC").Text().substr(0, 4), "Held");
+
+  // What is posted inside a transaction of the company link goes with its
+  // rollback and stays with its commit.
+  struct Case {
+    const char* code;
+    std::int32_t (ViewAccess::*end)();
+    bool kept;
+  };
+  for (const Case& c : {Case{"ZZ-2", &ViewAccess::xApiTransactionRollback, false},
+                        Case{"ZZ-3", &ViewAccess::xApiTransactionCommit, true}}) {
+    ASSERT_EQ(v.xApiTransactionBegin(), 0) << c.code;
+    ASSERT_TRUE(v.ViewInit());
+    ASSERT_TRUE(v.ViewPut("SRCECODE", Value(c.code)));
+    ASSERT_TRUE(v.ViewInsert());
+    ASSERT_TRUE(v.ViewPost());
+    EXPECT_EQ((v.*c.end)(), 0) << c.code;
+    EXPECT_EQ(seen_elsewhere(c.code), c.kept) << c.code;
+  }
+  // A commit without a transaction is the database's refusal, recorded.
+  EXPECT_NE(v.xApiTransactionCommit(), 0);
+  EXPECT_EQ(v.failure_label(), "xApiTransactionCommit");
+}
+
+TEST_F(ViewAccessTest, CompositionBlockGetAndPutAndTheKeyOrder) {
+  ViewAccess v(d_.services()), partner(d_.services()), clearing(d_.services());
+  // QM0092 composes with nothing: False, and nothing is recorded.
+  ASSERT_EQ(clearing.ViewOpen("QM0092", "QM"), 1);
+  EXPECT_FALSE(clearing.ViewCompose());
+  EXPECT_EQ(clearing.failure_label(), "");
+  // The source code view composes with the G/L accounts view among others:
+  // the open one takes its place, the others stay empty.
+  ASSERT_GT(partner.ViewOpen("GL0001", "GL"), 0);
+  ASSERT_GT(v.ViewOpen("QM0004", "QM"), 0);
+  EXPECT_TRUE(v.ViewCompose());
+  EXPECT_TRUE(v.PostCompose({999, partner.xApiViewIndex}));
+  EXPECT_FALSE(v.PostCompose({42}));
+  EXPECT_EQ(v.failure_label(), "PostCompose");
+
+  // Block get and put by field number (1 SRCECODE, 6 SRCEDESC).
+  ASSERT_TRUE(v.ViewInit());
+  ASSERT_TRUE(v.xApiViewBlkPut({1, 6}, {Value("ZZ-4"), Value("Block")}, true));
+  std::vector<Value> got{Value("stale")};
+  ASSERT_TRUE(v.xApiViewBlkGet({6, 1}, &got));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].Text().substr(0, 5), "Block");
+  EXPECT_EQ(got[1].Text().substr(0, 4), "ZZ-4");
+  EXPECT_FALSE(v.xApiViewBlkPut({1}, {}, true));
+  EXPECT_FALSE(v.xApiViewBlkGet({9999}, &got));
+  EXPECT_TRUE(got.empty());
+  EXPECT_EQ(v.failure_label(), "xApiViewBlkGet");
+
+  // The key number reaches the view: a key it does not have is refused.
+  EXPECT_TRUE(v.ViewOrder(0));
+  EXPECT_FALSE(v.ViewOrder(7));
+  EXPECT_EQ(v.failure_label(), "ViewOrder");
+}
+
+TEST_F(ViewAccessTest, SecurityAndTheHostsSessionFacts) {
+  ViewAccess admin(d_.services());
+  EXPECT_TRUE(admin.SecCheck("QMTOPOST"));
+  EXPECT_TRUE(admin.SecCheck("QM4200"));
+  Desk clerk_desk(company_.path(), libraries_, "AccpacYP1100", "CLERK");
+  ViewAccess clerk(clerk_desk.services());
+  // Security is on in the sample company; CLERK holds QMTOPOST only.
+  EXPECT_TRUE(clerk.SecCheck("QMTOPOST"));
+  EXPECT_FALSE(clerk.SecCheck("QM4200"));
+  EXPECT_EQ(admin.SessionVersion(), "67A");
+  EXPECT_EQ(admin.SessionAppID(), "QM");
+  EXPECT_EQ(clerk.SessionAppID(), "YP");
+  EXPECT_EQ(admin.SessionProductSeries(), ViewAccess::kProductSeries);
+  EXPECT_EQ(admin.SessionDBSeries(), ViewAccess::kDBSeriesSQLite);
+  ScreenServices closed;
+  ViewAccess none(closed);
+  EXPECT_EQ(none.SessionVersion(), "");
+  EXPECT_EQ(none.SessionDBSeries(), 0);
+  EXPECT_EQ(none.failure_label(), "SessionDBSeries");
+  EXPECT_FALSE(none.SecCheck("QMTOPOST"));
+}
+
 TEST_F(ViewAccessTest, GetViewKeyQuotesTheValueItLooksFor) {
   ViewAccess v(d_.services());
   struct Case {
