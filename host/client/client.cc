@@ -57,6 +57,17 @@ std::string PriorityWord(std::int16_t priority) {
   }
 }
 
+// The operations that write to the view's table.
+bool Writes(std::int32_t operation) {
+  switch (operation) {
+    case QM_OP_INSERT: case QM_OP_UPDATE: case QM_OP_DELETE: case QM_OP_POST:
+    case QM_OP_DELETE_ALL: case QM_OP_FILTER_DELETE: case QM_OP_REVISION_POST:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // What a field without information is read as.
 constexpr std::size_t kUnshapedSize = 256;
 
@@ -109,14 +120,22 @@ Outcome Client::Refuse(std::string why) const {
 }
 
 Outcome Client::Open(std::string_view roto_id, View* out, std::string name) {
+  return Open(roto_id, out, OpenOptions{}, std::move(name));
+}
+
+Outcome Client::Open(std::string_view roto_id, View* out, const OpenOptions& options,
+                     std::string name) {
   if (out->is_open()) out->Close();
   Begin();
   QmViewHandle handle{};
-  Outcome o = Collect(runtime::LoadAndOpen(roto_id, session_.id(), link_, {}, &handle));
+  runtime::OpenArgs args;
+  args.flags = options.flags;
+  Outcome o = Collect(runtime::LoadAndOpen(roto_id, session_.id(), link_, args, &handle));
   if (IsError(o.status)) return o;
   View view;
   view.client_ = this;
   view.handle_ = handle;
+  view.read_only_ = options.read_only;
   view.name_ = name.empty() ? std::string(roto_id) : std::move(name);
   *out = std::move(view);
   return o;
@@ -152,6 +171,7 @@ View& View::operator=(View&& other) noexcept {
   client_ = std::exchange(other.client_, nullptr);
   handle_ = std::exchange(other.handle_, QmViewHandle{});
   name_ = std::move(other.name_);
+  read_only_ = std::exchange(other.read_only_, false);
   fields_loaded_ = std::exchange(other.fields_loaded_, false);
   fields_ = std::move(other.fields_);
   return *this;
@@ -292,6 +312,7 @@ Outcome View::Run(std::int32_t operation) {
 
 Outcome View::Send(QmRequest& request) {
   if (!is_open()) return Outcome{status::kInvalidValue, {}, {}, "the view is not open"};
+  if (read_only_ && Writes(request.operation)) return client_->Refuse("the view is open read-only");
   client_->Begin();
   return client_->Collect(runtime::Run(handle_, &request));
 }

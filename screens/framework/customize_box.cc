@@ -15,7 +15,7 @@ namespace {
 
 // Texts of the template library.
 constexpr std::int32_t kWarningTitle = 101, kErrorTitle = 102, kPromptOpen = 2201,
-                       kPromptClose = 2202, kSaveCaption = 2203, kCancelCaption = 2204,
+                       kPromptClose = 2202, kSaveCaption = 2203, kCancelButtonCaption = 2204,
                        kOKCaption = 2205, kFormCaption = 2206, kDescriptionLabel = 2207,
                        kOtherProfilesLabel = 2208, kShowLabel = 2209, kWorkingLabel = 2210,
                        kNoWorkingProfile = 2211, kErrorText = 2212;
@@ -151,7 +151,7 @@ void CustomizeBox::LoadCustomizeTexts() {
   const std::pair<const char*, std::int32_t> captions[] = {
       {"lblDescription", kDescriptionLabel}, {"lblOtherProfiles", kOtherProfilesLabel},
       {"lblShow", kShowLabel},               {"lblWorking", kWorkingLabel},
-      {"cmdOK", kOKCaption},                 {"cmdCancel", kCancelCaption},
+      {"cmdOK", kOKCaption},                 {"cmdCancel", kCancelButtonCaption},
       {"cmdSave", kSaveCaption}};
   for (const auto& [name, number] : captions) form_->Item(name).Set("Caption", Text(number));
 }

@@ -126,11 +126,12 @@ bool ViewAccess::OpenSystemLink() {
 void ViewAccess::SystemLinkClose() { system_link_.reset(); }
 
 bool ViewAccess::OpenInto(std::string_view view_id, std::string_view application_id,
-                          client::View* view, std::shared_ptr<ViewLink>* link, bool* company) {
+                          client::View* view, std::shared_ptr<ViewLink>* link, bool* company,
+                          const client::OpenOptions& options, std::string_view label) {
   *company = application_id != "CS" || view_id == "CS0001" || view_id == "CS0002";
   if (*company) {
     if (services_.views == nullptr || services_.company_link == nullptr)
-      return Fail("ViewOpen", "No company link.");
+      return Fail(label, "No company link.");
     if (services_.views->company_link == nullptr)
       services_.views->company_link = std::make_shared<ViewLink>(
           services_.company_link->session(), services_.company_link->handle());
@@ -139,30 +140,39 @@ bool ViewAccess::OpenInto(std::string_view view_id, std::string_view application
     if (!OpenSystemLink()) return false;
     *link = system_link_;
   }
-  const client::Outcome o = Call([&] { return (*link)->client.Open(view_id, view); });
+  const client::Outcome o = Call([&] { return (*link)->client.Open(view_id, view, options); });
   if (!o.ok()) {
-    return Fail("ViewOpen", "View " + std::string(view_id) + " could not be opened.", o.status);
+    return Fail(label, "View " + std::string(view_id) + " could not be opened.", o.status);
   }
   return true;
 }
 
-std::int16_t ViewAccess::ViewOpen(std::string_view view_id, std::string_view application_id) {
+std::int16_t ViewAccess::OpenEntry(std::string_view view_id, std::string_view application_id,
+                                   const client::OpenOptions& options, std::string_view label) {
   if (view_id == "CX0000" && application_id == "CX") return kNoEntryAnswer;
-  if (services_.views == nullptr) return Fail("ViewOpen", "No view table."), 0;
+  if (services_.views == nullptr) return Fail(label, "No view table."), 0;
   const int free = services_.views->LowestFree();
-  if (free < 0) return Fail("ViewOpen", "Every view entry is taken."), 0;
+  if (free < 0) return Fail(label, "Every view entry is taken."), 0;
   xApiViewIndex = static_cast<std::int16_t>(free);
   auto view = std::make_unique<client::View>();
   std::shared_ptr<ViewLink> link;
   bool company = true;
-  if (!OpenInto(view_id, application_id, view.get(), &link, &company)) return 0;
+  if (!OpenInto(view_id, application_id, view.get(), &link, &company, options, label)) return 0;
   on_company_link_ = company;
   const std::int16_t answer = static_cast<std::int16_t>(view->Fields().size()) - 1;
   ViewTable::Entry* e = services_.views->At(free);
   e->link = std::move(link);
   e->view = std::move(view);
   e->roto_id = std::string(view_id);
+  e->options = options;
+  browse_filter_.clear();
+  browse_ascending_ = true;
+  record_number_ = 0;
   return answer;
+}
+
+std::int16_t ViewAccess::ViewOpen(std::string_view view_id, std::string_view application_id) {
+  return OpenEntry(view_id, application_id, {}, "ViewOpen");
 }
 
 void ViewAccess::ViewClose() {
@@ -216,6 +226,9 @@ bool ViewAccess::ViewBrowse(std::string_view filter, bool ascending) {
   client::Outcome o = Call([&] { return e->view->Browse("", !ascending); });
   if (o.ok()) o = Call([&] { return e->view->Browse("", ascending); });
   if (o.ok()) o = Call([&] { return e->view->Browse(filter, ascending); });
+  browse_filter_ = std::string(filter);
+  browse_ascending_ = ascending;
+  record_number_ = 0;
   return Answered(o, "ViewBrowse");
 }
 
@@ -316,11 +329,16 @@ bool ViewAccess::Fetched(std::int32_t operation, std::string_view label) {
   return Answered(o, label);
 }
 
-bool ViewAccess::MoveNext() { return Fetched(QM_OP_FETCH, "MoveNext"); }
+bool ViewAccess::MoveNext() {
+  const bool moved = Fetched(QM_OP_FETCH, "MoveNext");
+  if (moved) ++record_number_;
+  return moved;
+}
 
 bool ViewAccess::Fetch(std::int32_t operation, std::string_view label,
                        std::vector<ui::Value>& values) {
   if (!Fetched(operation, label)) return false;
+  ++record_number_;
   ViewTable::Entry* e = Current();
   const auto& fields = e->view->Fields();
   // Every field but the last, into the elements of the same numbers.

@@ -56,6 +56,7 @@ class ViewTable {
     std::shared_ptr<ViewLink> link;  // before the view: destroyed after it
     std::unique_ptr<host::client::View> view;
     std::string roto_id;
+    host::client::OpenOptions options;  // how the view was opened
   };
   ~ViewTable() { Clear(); }
 
@@ -70,6 +71,40 @@ class ViewTable {
 
  private:
   std::array<Entry, kEntries> entries_;
+};
+
+// How xApiViewOpenInstance opens its view (docs/host.md: the open flags
+// each one gives).
+struct OpenInstanceOptions {
+  bool ReadOnly = false;
+  bool Unvalidated = false;
+  bool Unrevisioned = false;
+  bool Nonheritable = false;
+  std::int32_t Prefetch = 0;
+  bool RawPut = false;
+  bool Noncascading = false;
+};
+
+// One field as ViewFieldAttributes describes it.
+struct FieldAttributes {
+  std::int32_t attributes = 0;
+  std::string Description;
+  std::string Name;
+  std::int32_t precision = 0;
+  std::string PresentationMask;
+  std::int32_t size = 0;
+  std::int32_t style = 0;  // kStyleNone, kStyleMask or kStyleList
+  std::int32_t type = 0;   // the view's field type number
+  host::ui::Value Value;
+  std::string ViewName;
+};
+inline constexpr std::int32_t kStyleNone = 0, kStyleMask = 1, kStyleList = 2;
+
+// A view cloned from a ViewAccess view: a view of its own, outside the
+// table, on the same link (which it keeps alive).
+struct ClonedView {
+  std::shared_ptr<ViewLink> link;  // before the view: destroyed after it
+  host::client::View view;
 };
 
 // Answers of ViewAccess members that name sets of constants.
@@ -88,6 +123,10 @@ class ViewAccess {
   // Opening and closing. ViewOpen answers the view's field count less one
   // (0 on failure; 10 for "CX0000" of "CX", which opens nothing).
   std::int16_t ViewOpen(std::string_view view_id, std::string_view application_id);
+  // ViewOpen with the open-instance options. When `Prefetch` is not zero,
+  // *figure receives the opened view's instance word.
+  std::int16_t xApiViewOpenInstance(std::string_view view_id, std::string_view application_id,
+                                    std::int32_t* figure, const OpenInstanceOptions& options = {});
   void ViewClose();
   bool OpenSystemLink();
   void SystemLinkClose();
@@ -121,8 +160,36 @@ class ViewAccess {
   bool ViewExists();
   bool ViewDirty();
   bool ViewRead();
-  // Fetches the next record: True when one was fetched.
+  // Moving along the current browse (ViewBrowse's filter and direction),
+  // whose records count from 1: True when the view stands on a record.
+  bool MoveFirst();
+  bool MoveLast();
   bool MoveNext();
+  bool MovePrev();
+  bool GoToRecordNumber(std::int32_t number);
+  // The current record's number in the browse (0: none); a bookmark is
+  // that number.
+  std::int32_t GetCurrentRecordNumber();
+  host::ui::Value GetRecordBookMark();
+  bool GoToBookMark(const host::ui::Value& bookmark);
+  // Counting starts again: the next MoveNext fetches the browse's first record.
+  bool ResetRecordNumbers();
+  void UseRecordNumbering(bool on);
+  bool UseRecordNumbering() const { return record_numbering_; }
+
+  // A level exists when it holds changes not yet posted.
+  bool xApiRevisionExists(std::int32_t level);
+  // The user's rights on the view (kUserCan... flags).
+  std::int32_t UserSecurity();
+  // The field at `index` (0 first, in the view's order).
+  bool ViewFieldAttributes(std::int16_t index, FieldAttributes* out);
+  std::int16_t xApiViewGetFieldType(std::string_view field);
+  std::int32_t xApiViewGetFieldSize(std::string_view field);
+  std::string xApiViewGetFieldName(std::string_view field);
+  std::string xApiViewGetFieldOrd(std::string_view field);
+  // A new view of the same ID on the same link, outside the table; null
+  // after a failure.
+  std::unique_ptr<ClonedView> xApiViewClone();
   host::ui::Value ViewGet(std::string_view field);
   std::int32_t xApiViewLastRetCode() const { return last_status_; }
   std::string SessionUserId();
@@ -198,10 +265,21 @@ class ViewAccess {
   bool Answered(const host::client::Outcome& o, std::string_view label);
   // Opens `view_id` into *view through the link its application calls for.
   bool OpenInto(std::string_view view_id, std::string_view application_id,
-                host::client::View* view, std::shared_ptr<ViewLink>* link, bool* company);
+                host::client::View* view, std::shared_ptr<ViewLink>* link, bool* company,
+                const host::client::OpenOptions& options = {},
+                std::string_view label = "ViewOpen");
+  std::int16_t OpenEntry(std::string_view view_id, std::string_view application_id,
+                         const host::client::OpenOptions& options, std::string_view label);
+  // Browses again and fetches up to `number` records: True when the view
+  // stands on record `number`.
+  bool Walk(std::int32_t number, std::string_view label, bool* failed = nullptr);
+  // Looks a field up by name or number; False after recording `label`.
+  bool FieldOf(std::string_view field, host::client::Field* out, std::string_view label);
   // Runs a fetch: True when a record was fetched.
   bool Fetched(std::int32_t operation, std::string_view label);
   bool Fetch(std::int32_t operation, std::string_view label, std::vector<host::ui::Value>& values);
+  // True when the revision level holds changes not yet posted.
+  bool RevisionDirty(std::int32_t level, std::string_view label);
   bool ComposeNames(std::vector<std::string>* names);
   bool Compose(const std::vector<QmViewHandle>& partners, std::string_view label);
   host::db::Database* CompanyDatabase(std::string_view label);
@@ -218,6 +296,11 @@ class ViewAccess {
   bool saved_ = false;
   bool save_mode_ = false;
   std::int32_t last_status_ = 0;
+  // The current browse and the current record's number in it.
+  std::string browse_filter_;
+  bool browse_ascending_ = true;
+  std::int32_t record_number_ = 0;
+  bool record_numbering_ = false;
 };
 
 }  // namespace screens::framework

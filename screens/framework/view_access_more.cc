@@ -36,13 +36,17 @@ bool ViewAccess::xApiRevisionPost(std::int32_t level) {
   return SendOp("xApiRevisionPost", r);
 }
 
-bool ViewAccess::xApiRevisionUnposted(std::int32_t level) {
+bool ViewAccess::RevisionDirty(std::int32_t level, std::string_view label) {
   std::int32_t dirty = 0;
   QmRequest r{};
   r.operation = QM_OP_REVISION_DIRTY;
   r.word3 = level;
   r.ptr[0] = &dirty;
-  return SendOp("xApiRevisionUnposted", r) && dirty != 0;
+  return SendOp(label, r) && dirty != 0;
+}
+
+bool ViewAccess::xApiRevisionUnposted(std::int32_t level) {
+  return RevisionDirty(level, "xApiRevisionUnposted");
 }
 
 bool ViewAccess::ComposeNames(std::vector<std::string>* names) {

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -684,25 +685,27 @@ TEST_F(ViewAccessTest, RevisionsOfASourceCodeAndTheCompanyLinksTransaction) {
 }
 
 TEST_F(ViewAccessTest, CompositionBlockGetAndPutAndTheKeyOrder) {
-  ViewAccess v(d_.services()), partner(d_.services()), clearing(d_.services());
-  // QM0092 composes with nothing: False, and nothing is recorded.
-  ASSERT_EQ(clearing.ViewOpen("QM0092", "QM"), 1);
-  EXPECT_FALSE(clearing.ViewCompose());
-  EXPECT_EQ(clearing.failure_label(), "");
-  // The source code view composes with the G/L accounts view among others:
-  // the open one takes its place, the others stay empty.
-  ASSERT_GT(partner.ViewOpen("GL0001", "GL"), 0);
+  ViewAccess v(d_.services()), partner(d_.services()), formats(d_.services());
+  // The source code view composes with nothing (it opens its subviews
+  // itself): False, and nothing is recorded.
   ASSERT_GT(v.ViewOpen("QM0004", "QM"), 0);
-  EXPECT_TRUE(v.ViewCompose());
-  EXPECT_TRUE(v.PostCompose({999, partner.xApiViewIndex}));
-  EXPECT_FALSE(v.PostCompose({42}));
-  EXPECT_EQ(v.failure_label(), "PostCompose");
+  EXPECT_FALSE(v.ViewCompose());
+  EXPECT_EQ(v.failure_label(), "");
+  // The statement format view composes with its record types (open here)
+  // and its transaction codes (not open: an empty position).
+  ASSERT_GT(partner.ViewOpen("QM0062", "QM"), 0);
+  ASSERT_GT(formats.ViewOpen("QM0049", "QM"), 0);
+  EXPECT_TRUE(formats.ViewCompose());
+  EXPECT_EQ(formats.failure_label(), "");
+  EXPECT_TRUE(formats.PostCompose({partner.xApiViewIndex, 999}));
+  EXPECT_FALSE(formats.PostCompose({42}));
+  EXPECT_EQ(formats.failure_label(), "PostCompose");
 
-  // Block get and put by field number (1 SRCECODE, 6 SRCEDESC).
+  // Block get and put by field number (1 SRCECODE, 2 SRCEDESC).
   ASSERT_TRUE(v.ViewInit());
-  ASSERT_TRUE(v.xApiViewBlkPut({1, 6}, {Value("ZZ-4"), Value("Block")}, true));
+  ASSERT_TRUE(v.xApiViewBlkPut({1, 2}, {Value("ZZ-4"), Value("Block")}, true));
   std::vector<Value> got{Value("stale")};
-  ASSERT_TRUE(v.xApiViewBlkGet({6, 1}, &got));
+  ASSERT_TRUE(v.xApiViewBlkGet({2, 1}, &got));
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].Text().substr(0, 5), "Block");
   EXPECT_EQ(got[1].Text().substr(0, 4), "ZZ-4");
@@ -715,6 +718,172 @@ TEST_F(ViewAccessTest, CompositionBlockGetAndPutAndTheKeyOrder) {
   EXPECT_TRUE(v.ViewOrder(0));
   EXPECT_FALSE(v.ViewOrder(7));
   EXPECT_EQ(v.failure_label(), "ViewOrder");
+}
+
+TEST_F(ViewAccessTest, OpenInstanceOptionsReachTheView) {
+  ViewAccess other(d_.services());
+  ASSERT_GT(other.ViewOpen("QM0004", "QM"), 0);
+  auto seen_elsewhere = [&](const std::string& code) {
+    other.ViewInit();
+    other.ViewPut("SRCECODE", Value(code));
+    return other.ViewRead();
+  };
+  constexpr std::int32_t kAll = kUserCanAdd | kUserCanModify | kUserCanDelete | kUserCanView |
+                                kUserCanPost;
+  struct Case {
+    const char* code;
+    OpenInstanceOptions options;
+    bool inserted;         // ViewInsert answers True
+    bool seen_before_post; // another instance reads it before Post
+    bool bad_account_put;  // a put of an account that does not exist is taken
+    std::int32_t rights;
+  };
+  const Case cases[] = {
+      {"OI-1", {}, true, false, false, kAll},
+      {"OI-2", {.Unrevisioned = true}, true, true, false, kAll},
+      {"OI-3", {.Unvalidated = true}, true, false, true, kAll},
+      {"OI-4", {.ReadOnly = true}, false, false, false, kUserCanView},
+  };
+  for (const Case& c : cases) {
+    ViewAccess v(d_.services());
+    std::int32_t figure = -12345;
+    ASSERT_GT(v.xApiViewOpenInstance("QM0004", "QM", &figure, c.options), 0) << c.code;
+    EXPECT_EQ(figure, -12345) << c.code;  // read only with a prefetch
+    EXPECT_EQ(v.UserSecurity(), c.rights) << c.code;
+    ASSERT_TRUE(v.ViewInit());
+    ASSERT_TRUE(v.ViewPut("SRCECODE", Value(c.code)));
+    EXPECT_EQ(v.ViewPut("ACCTDFLT", Value("9999-NOSUCH")), c.bad_account_put) << c.code;
+    EXPECT_EQ(v.ViewInsert(), c.inserted) << c.code;
+    EXPECT_EQ(seen_elsewhere(c.code), c.seen_before_post) << c.code;
+    EXPECT_EQ(v.ViewPost(), c.inserted) << c.code;
+    EXPECT_EQ(seen_elsewhere(c.code), c.inserted) << c.code;
+    v.ViewClose();
+  }
+  // A prefetch hands back the opened view's instance word; "CX0000" opens
+  // nothing, as with ViewOpen.
+  ViewAccess p(d_.services());
+  std::int32_t figure = -12345;
+  ASSERT_GT(p.xApiViewOpenInstance("QM0004", "QM", &figure, {.Prefetch = 5}), 0);
+  EXPECT_NE(figure, -12345);
+  const int open = views().OpenCount();
+  EXPECT_EQ(p.xApiViewOpenInstance("CX0000", "CX", &figure), 10);
+  EXPECT_EQ(views().OpenCount(), open);
+  EXPECT_EQ(p.xApiViewOpenInstance("QM9999", "QM", &figure), 0);
+  EXPECT_EQ(p.failure_label(), "xApiViewOpenInstance");
+}
+
+TEST_F(ViewAccessTest, RecordNumbersAndBookmarksFollowTheBrowse) {
+  ViewAccess v(d_.services());
+  ASSERT_GT(v.ViewOpen("BK0001", "BK"), 0);
+  ASSERT_TRUE(v.ViewBrowse("BANK = \"TDBANK\" OR BANK = \"USBANK\"", true));
+  EXPECT_FALSE(v.UseRecordNumbering());
+  EXPECT_EQ(v.GetCurrentRecordNumber(), 0);
+  EXPECT_TRUE(v.UseRecordNumbering());  // asking for a number turns numbering on
+  Value bookmark;
+  struct Step {
+    const char* what;
+    std::function<bool()> move;
+    bool moved;
+    std::int32_t number;  // after the move
+    const char* bank;     // the current record's, when it moved
+  };
+  const Step steps[] = {
+      {"first", [&] { return v.MoveFirst(); }, true, 1, "TDBANK"},
+      {"next", [&] { return v.MoveNext(); }, true, 2, "USBANK"},
+      {"mark", [&] { bookmark = v.GetRecordBookMark(); return true; }, true, 2, "USBANK"},
+      {"prev", [&] { return v.MovePrev(); }, true, 1, "TDBANK"},
+      {"prev at the first", [&] { return v.MovePrev(); }, false, 1, "TDBANK"},
+      {"to the bookmark", [&] { return v.GoToBookMark(bookmark); }, true, 2, "USBANK"},
+      {"to 1", [&] { return v.GoToRecordNumber(1); }, true, 1, "TDBANK"},
+      {"last", [&] { return v.MoveLast(); }, true, 2, "USBANK"},
+      {"to 3", [&] { return v.GoToRecordNumber(3); }, false, 2, nullptr},
+      {"reset", [&] { return v.ResetRecordNumbers(); }, true, 0, nullptr},
+      {"next after reset", [&] { return v.MoveNext(); }, true, 1, "TDBANK"},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(s.move(), s.moved) << s.what;
+    EXPECT_EQ(v.GetCurrentRecordNumber(), s.number) << s.what;
+    if (s.bank != nullptr) EXPECT_EQ(v.ViewGet("BANK").Text().substr(0, 6), s.bank) << s.what;
+  }
+  EXPECT_EQ(bookmark.Int(), 2);
+  EXPECT_EQ(v.failure_label(), "");
+  // Descending, the first record is the highest code.
+  ASSERT_TRUE(v.ViewBrowse("BANK = \"TDBANK\" OR BANK = \"USBANK\"", false));
+  ASSERT_TRUE(v.MoveFirst());
+  EXPECT_EQ(v.ViewGet("BANK").Text().substr(0, 6), "USBANK");
+  // A bookmark of no record.
+  ASSERT_TRUE(v.ViewBrowse("BANK = \"NOSUCH\"", true));
+  EXPECT_FALSE(v.MoveFirst());
+  EXPECT_EQ(v.GetRecordBookMark().Text(), "");
+  EXPECT_EQ(v.failure_label(), "GetRecordBookMark");
+}
+
+TEST_F(ViewAccessTest, FieldAttributesRevisionLevelsAndClones) {
+  ViewAccess v(d_.services());
+  ASSERT_GT(v.ViewOpen("QM0004", "QM"), 0);
+  ASSERT_TRUE(v.ViewInit());
+  struct Case {
+    std::int16_t index;
+    const char* name;
+    std::int32_t type, size, precision, style;
+    const char* value;  // of a new record
+  };
+  const Case cases[] = {
+      {0, "SRCECODE", 1, 4, 0, kStyleMask, ""},
+      {1, "SRCEDESC", 1, 30, 0, kStyleNone, ""},
+      {5, "DFAMOUNT", 6, 10, 3, kStyleNone, "0.000"},
+      {4, "DFTAXCODE", 1, 2, 0, kStyleMask, "01"},
+      {8, "DFTAXTYPE", 7, 2, 0, kStyleList, "0"},
+  };
+  for (const Case& c : cases) {
+    FieldAttributes a;
+    ASSERT_TRUE(v.ViewFieldAttributes(c.index, &a)) << c.name;
+    EXPECT_EQ(a.Name, c.name);
+    EXPECT_EQ(a.type, c.type) << c.name;
+    EXPECT_EQ(a.size, c.size) << c.name;
+    EXPECT_EQ(a.precision, c.precision) << c.name;
+    EXPECT_EQ(a.style, c.style) << c.name;
+    EXPECT_EQ(a.style == kStyleMask, !a.PresentationMask.empty()) << c.name;
+    EXPECT_FALSE(a.Description.empty()) << c.name;
+    EXPECT_NE(a.attributes, 0) << c.name;
+    const std::string value = a.Value.Text();
+    EXPECT_EQ(value.substr(0, value.find_last_not_of(' ') + 1), c.value) << c.name;
+    EXPECT_EQ(a.ViewName, "QM0004");
+    EXPECT_EQ(v.xApiViewGetFieldName(std::to_string(c.index + 1)), c.name);
+    EXPECT_EQ(v.xApiViewGetFieldType(c.name), c.type);
+    EXPECT_EQ(v.xApiViewGetFieldSize(c.name), c.size);
+    EXPECT_EQ(v.xApiViewGetFieldOrd(c.name), std::to_string(c.index + 1));
+  }
+  FieldAttributes none;
+  EXPECT_FALSE(v.ViewFieldAttributes(30, &none));
+  EXPECT_EQ(v.failure_label(), "ViewFieldAttributes");
+  for (auto [get, label] : {std::pair{&ViewAccess::xApiViewGetFieldOrd, "xApiViewGetFieldOrd"},
+                            {&ViewAccess::xApiViewGetFieldName, "xApiViewGetFieldNamee"}}) {
+    EXPECT_EQ((v.*get)("NOSUCH"), "");
+    EXPECT_EQ(v.failure_label(), label);
+  }
+
+  // A level exists while it holds what is not yet posted.
+  ASSERT_TRUE(v.ViewPut("SRCECODE", Value("RX-1")));
+  EXPECT_FALSE(v.xApiRevisionExists(1));
+  ASSERT_TRUE(v.ViewInsert());
+  EXPECT_TRUE(v.xApiRevisionExists(1));
+  ASSERT_TRUE(v.ViewPost());
+  EXPECT_FALSE(v.xApiRevisionExists(1));
+
+  // A clone is a view of its own outside the table, on the same link, and
+  // outlives the view it was cloned from.
+  const int open = views().OpenCount();
+  std::unique_ptr<ClonedView> clone = v.xApiViewClone();
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(views().OpenCount(), open);
+  EXPECT_EQ(clone->view.name(), "QM0004");
+  v.ViewClose();
+  ASSERT_TRUE(clone->view.Run(QM_OP_INIT).ok());
+  ASSERT_TRUE(clone->view.Put("SRCECODE", "RX-1").ok());
+  EXPECT_TRUE(clone->view.Run(QM_OP_READ).ok());
+  EXPECT_EQ(v.xApiViewClone(), nullptr);  // no view open any more
+  EXPECT_EQ(v.failure_label(), "xApiViewClone");
 }
 
 TEST_F(ViewAccessTest, SecurityAndTheHostsSessionFacts) {

@@ -73,6 +73,15 @@ struct Field {
 
 class Client;
 
+// How Client::Open opens a view beyond its session and link.
+struct OpenOptions {
+  std::int32_t flags = 0;  // the view's open flags (read-ahead count, no revisions ...)
+  // The client refuses the operations that write to the table (Insert,
+  // Update, Delete, Post, delete all, filter delete, revision post):
+  // "the view is open read-only".
+  bool read_only = false;
+};
+
 // One open view instance. Default-constructed or moved from, it is closed.
 class View {
  public:
@@ -84,6 +93,7 @@ class View {
   View& operator=(const View&) = delete;
 
   bool is_open() const { return client_ != nullptr; }
+  bool read_only() const { return read_only_; }
   QmViewHandle handle() const { return handle_; }
   // The name refusals call the view by: the one given at Open, else its roto ID.
   const std::string& name() const { return name_; }
@@ -128,6 +138,7 @@ class View {
   Client* client_ = nullptr;
   QmViewHandle handle_{};
   std::string name_;
+  bool read_only_ = false;
   bool fields_loaded_ = false;
   std::vector<std::pair<std::string, std::int32_t>> fields_;  // exposed, by name
 };
@@ -144,6 +155,9 @@ class Client {
   // no library serves answers the runtime's kLibraryLoadFailed and *out
   // stays closed. `name`: what refusals call the view (default the roto ID).
   Outcome Open(std::string_view roto_id, View* out, std::string name = {});
+  // The same with open flags and the client's read-only guard.
+  Outcome Open(std::string_view roto_id, View* out, const OpenOptions& options,
+               std::string name = {});
   // Create: the tables of the view's definition.
   Outcome Create(std::string_view roto_id);
 
