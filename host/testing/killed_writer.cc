@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <optional>
 #include <vector>
 
 #include "host/db/write_observer.h"
@@ -16,23 +15,40 @@ namespace {
 struct Countdown {
   int left;  // 0: never kill
   int seen = 0;
-  std::optional<db::WriteKind> kind = std::nullopt;  // the kind whose numbers are noted
-  std::vector<int> of_kind = {};
+  bool logged = false;  // the writes are noted in `log`
+  std::vector<Write> log = {};
 };
 
-void KillWhenDue(db::WriteKind kind, std::string_view, void* context) {
+void KillWhenDue(db::WriteKind kind, std::string_view table, void* context) {
   auto* c = static_cast<Countdown*>(context);
   ++c->seen;
-  if (c->kind == kind) c->of_kind.push_back(c->seen);
+  if (c->logged) c->log.push_back({kind, std::string(table)});
   if (c->left > 0 && --c->left == 0) ::kill(::getpid(), SIGKILL);
+}
+
+// All `size` bytes at `p` through `io` (::read or ::write) on `fd`.
+template <typename Io, typename Byte>
+bool Whole(Io io, int fd, Byte* p, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = io(fd, p, size);
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+bool WriteAll(int fd, const void* data, std::size_t size) {
+  return Whole(::write, fd, static_cast<const char*>(data), size);
+}
+bool ReadAll(int fd, void* data, std::size_t size) {
+  return Whole(::read, fd, static_cast<char*>(data), size);
 }
 
 // Forks and runs `work` in the child with a countdown of `n`. The child
 // sends the number of writes it saw through a pipe when work succeeds, then
-// (with `kind`) how many of them were of that kind and their numbers.
-// Answers that number, -2 when the child was killed, -1 on any failure.
-int RunChild(int n, const std::function<bool()>& work,
-             std::optional<db::WriteKind> kind = std::nullopt, std::vector<int>* of_kind = nullptr) {
+// (with `log`) each write's kind and table. Answers that number, -2 when
+// the child was killed, -1 on any failure.
+int RunChild(int n, const std::function<bool()>& work, std::vector<Write>* log = nullptr) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) return -1;
   const pid_t child = ::fork();
@@ -40,26 +56,29 @@ int RunChild(int n, const std::function<bool()>& work,
   if (child == 0) {
     ::close(pipe_fds[0]);
     Countdown countdown{n};
-    countdown.kind = kind;
+    countdown.logged = log != nullptr;
     db::SetWriteObserver(KillWhenDue, &countdown);
     const bool ok = work();
     db::SetWriteObserver(nullptr);
-    if (ok) {
-      (void)!::write(pipe_fds[1], &countdown.seen, sizeof countdown.seen);
-      const int count = static_cast<int>(countdown.of_kind.size());
-      (void)!::write(pipe_fds[1], &count, sizeof count);
-      for (int number : countdown.of_kind) (void)!::write(pipe_fds[1], &number, sizeof number);
+    bool sent = ok && WriteAll(pipe_fds[1], &countdown.seen, sizeof countdown.seen);
+    for (const Write& w : countdown.log) {
+      const int kind = static_cast<int>(w.kind), size = static_cast<int>(w.table.size());
+      sent = sent && WriteAll(pipe_fds[1], &kind, sizeof kind) &&
+             WriteAll(pipe_fds[1], &size, sizeof size) &&
+             WriteAll(pipe_fds[1], w.table.data(), w.table.size());
     }
-    ::_exit(ok ? 0 : 1);
+    ::_exit(ok && sent ? 0 : 1);
   }
   ::close(pipe_fds[1]);
+  // The child may fill the pipe before it ends: read before waiting.
   int seen = -1;
-  bool sent = ::read(pipe_fds[0], &seen, sizeof seen) == sizeof seen;
-  int count = 0;
-  sent = sent && ::read(pipe_fds[0], &count, sizeof count) == sizeof count;
-  for (int i = 0, number = 0; sent && i < count; ++i) {
-    sent = ::read(pipe_fds[0], &number, sizeof number) == sizeof number;
-    if (sent && of_kind != nullptr) of_kind->push_back(number);
+  bool sent = ReadAll(pipe_fds[0], &seen, sizeof seen);
+  for (int i = 0; sent && log != nullptr && i < seen; ++i) {
+    int kind = 0, size = 0;
+    sent = ReadAll(pipe_fds[0], &kind, sizeof kind) && ReadAll(pipe_fds[0], &size, sizeof size);
+    std::string table(sent ? static_cast<std::size_t>(size) : 0, '\0');
+    sent = sent && ReadAll(pipe_fds[0], table.data(), table.size());
+    if (sent) log->push_back({static_cast<db::WriteKind>(kind), std::move(table)});
   }
   ::close(pipe_fds[0]);
   int status = 0;
@@ -81,9 +100,17 @@ int CountWrites(const std::function<bool()>& work) {
   return r >= 0 ? r : -1;
 }
 
+std::vector<Write> WriteLog(const std::function<bool()>& work) {
+  std::vector<Write> log;
+  if (RunChild(0, work, &log) < 0) log.clear();
+  return log;
+}
+
 std::vector<int> WritesOfKind(const std::function<bool()>& work, db::WriteKind kind) {
   std::vector<int> numbers;
-  if (RunChild(0, work, kind, &numbers) < 0) numbers.clear();
+  const std::vector<Write> log = WriteLog(work);
+  for (std::size_t i = 0; i < log.size(); ++i)
+    if (log[i].kind == kind) numbers.push_back(static_cast<int>(i) + 1);
   return numbers;
 }
 

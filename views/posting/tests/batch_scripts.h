@@ -76,6 +76,20 @@ inline std::string PostScript(const std::string& from, const std::string& to,
          "process p\n";
 }
 
+// TDBANK clears A/R and A/P through accounts of its own (1200, 2300), as
+// ledger entries need.
+inline constexpr const char* kBankClearsLedgers = R"(open b QM0003
+put b BANKCODE TDBANK
+read b
+put b SWCLRACCT 1
+put b ACCTARCLR 1200
+put b ACCTAPCLR 2300
+update b
+expect 0
+post b
+expect 0
+)";
+
 // The entry views of a batch opened and composed with the applied
 // documents under each detail (c control, h header, d detail, v header
 // optional fields, p payee, s applied documents).

@@ -36,17 +36,8 @@ struct JobRow {
 
 // The bank clears A/P and A/R through its own accounts; the views of a
 // ledger entry with its applied documents, composed.
-const std::string kEntryViews = R"(open b QM0003
-put b BANKCODE TDBANK
-read b
-put b SWCLRACCT 1
-put b ACCTARCLR 1200
-put b ACCTAPCLR 2300
-update b
-expect 0
-post b
-expect 0
-)" + std::string(testing::kEntryViewsWithDocuments);
+const std::string kEntryViews =
+    std::string(testing::kBankClearsLedgers) + testing::kEntryViewsWithDocuments;
 
 class JobCost : public testing::BatchPosting {
  protected:

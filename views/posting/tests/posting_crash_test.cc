@@ -1,22 +1,31 @@
 // A posting run killed at its k-th write of the company (SIGKILL in a child
 // process, host/testing/killed_writer.h), for k spread over the whole run,
-// its commit and what follows it: the company is never damaged, every
-// batch is either untouched or posted whole, no generated transfer batch or
-// error batch exists without the run that made it, and a new run then posts
-// each batch exactly once.
+// inside its ledger documents, at its commit and between the commit and the
+// ledger posts: the company is never damaged, every batch is either
+// untouched or posted whole, no generated transfer batch, error batch or
+// ledger document exists without the run that made it, the ledger batches
+// of a committed run are complete (posted, or left for the user to post in
+// the ledger when the kill came before their post), and a new run then
+// posts each batch exactly once and no ledger document twice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/db/database.h"
 #include "host/db/query.h"
 #include "host/meter/scripted_meter.h"
 #include "host/testing/company.h"
 #include "host/testing/killed_writer.h"
+#include "batch_scripts.h"
 #include "eft_scripts.h"
 #include "sample_company.h"
 
@@ -31,7 +40,7 @@ constexpr int kBatches = 3, kEntries = 50;
 // copied into an error batch).
 constexpr int kTransfers = 3, kMixed = 3;
 // The batches the runs post; the generated batches come after them.
-constexpr const char* kLastBatch = "000005";
+constexpr const char* kLastBatch = "000006";
 
 // Batch `n` of kEntries receipts of one line each, ready to post.
 std::string BatchOfReceipts(int n) {
@@ -67,6 +76,95 @@ std::string TransfersAndARefusal() {
   return s + "put c SWTOPOST 1\nupdate c\nexpect 0\n";
 }
 
+// Batch 000006: ledger entries posted with AUTOPOSTAP, AUTOPOSTAR and
+// AUTOPOSTPM on: two A/P payments (one payment batch), an A/R receipt (a
+// receipt batch), an A/R refund (a refund batch) and a job-related payment
+// whose split gives a charge and a cost document. The applied documents and
+// the split are written as an import writes them.
+struct LedgerEntry {
+  const char* reference;
+  int type;  // ENTRYTYPE: 1 A/P, 2 A/R, 0 a plain payment with a split
+  const char* payer;
+  const char* document;
+  int amount;  // applied; negative: a refund
+};
+constexpr LedgerEntry kLedgerEntries[] = {
+    {"901", 1, "1000", "CP-1", 30}, {"902", 1, "1000", "CP-2", 20}, {"903", 2, "1300", "CR-1", 40},
+    {"904", 2, "1300", "CR-2", -15}, {"905", 0, "", "", 100}};
+constexpr int kLedgerCount = std::size(kLedgerEntries);
+
+std::string LedgerEntries() {
+  std::string s = R"(open o QM0001
+read o
+put o AUTOPOSTAP 1
+put o AUTOPOSTAR 1
+put o AUTOPOSTPM 1
+update o
+expect 0
+post o
+expect 0
+open ap AP0026
+open ar AR0037
+)" + std::string(testing::kBankClearsLedgers);
+  for (const LedgerEntry& e : kLedgerEntries) {
+    if (e.type == 0) continue;
+    const std::string v = e.type == 1 ? "ap" : "ar";
+    s += "init " + v + "\nput " + v + (e.type == 1 ? " IDVEND " : " IDCUST ") + e.payer +
+         "\nput " + v + " IDINVC " + e.document + "\nput " + v + " CNTPAYM 1\nput " + v +
+         " SWPAID 0\nput " + v + " AMTDUETC 1000\nput " + v + " AMTPYMRMTC 1000\ninsert " + v +
+         "\nexpect 0\n";
+  }
+  s += std::string(testing::kEntryViewsWithDocuments) +
+       "put c BATCHID 000000\ninit c\nupdate c\nexpect 0\n";
+  // What the import writes afterwards: the applied documents, the split.
+  std::string rows = "open x QM0012\nput x 999999997 1\nopen y QM0011\nput y 999999997 1\n"
+                     "open j QM0015\nput j 999999997 1\n";
+  int n = 0;
+  for (const LedgerEntry& e : kLedgerEntries) {
+    char entry[8];
+    std::snprintf(entry, sizeof entry, "%05d", ++n);
+    const std::string amount = std::to_string(std::abs(e.amount));
+    s += std::string("init h\nput h REFERENCE ") + e.reference + "\n";
+    if (e.type != 0)
+      s += "put h ENTRYTYPE " + std::to_string(e.type) + "\nput h MISCCODE " + e.payer +
+           " noverify\n";
+    s += "init d\n";
+    s += e.type == 2 && e.amount > 0 ? "put d SRCECODE RC\nput d DTLAMOUNT " + amount + "\n"
+                                     : "put d SRCECODE PY\nput d CREDITAMT " + amount + "\n";
+    if (e.type == 0) s += "put d ACCTID 5000\n";
+    s += "insert d\nexpect 0\n";
+    // The detail's key put on view `v`.
+    const auto key = [&](const std::string& v) {
+      return "put " + v + " BATCHID 000006\nput " + v + " ENTRYNO " + entry + "\nput " + v +
+             " DETAILNO 0000000200\n";
+    };
+    if (e.type != 0) {
+      s += std::string("init s\nput s IDCUST ") + e.payer + "\nput s DOCNUMBER " + e.document +
+           "\nput s APPLAMOUNT " + std::to_string(e.amount) + "\ninsert s\nexpect 0\n";
+      rows += "init x\n" + key("x") + "put x DOCNUMBER " + e.document + "\nput x PAYNUMBER 1\n" +
+              "put x IDCUST " + e.payer + "\nput x ENTRYTYPE " + std::to_string(e.type) +
+              "\nput x APPLAMOUNT " + std::to_string(e.amount) +
+              "\nput x DISCOUNT 0\ninsert x\nexpect 0\n";
+    } else {
+      rows += key("y") + "read y\nexpect 0\nput y SWJOB 1\nupdate y\nexpect 0\npost y\nexpect 0\n";
+      // A charge row (its charge code) and a cost row: SUBDETNO, CHARGECODE,
+      // EXTCOSTHM, BILLAMT.
+      for (const auto& [sub, charge, cost, bill] :
+           {std::array<const char*, 4>{"000001", "MILEAGE", "0", "10"},
+            std::array<const char*, 4>{"000002", "\"\"", "52.5", "90"}})
+        rows += "init j\n" + key("j") + "put j SUBDETNO " + sub +
+                "\nput j CONTRACT C-1000\nput j FMTCONTNO C-1000\nput j PROJECT P-100\n"
+                "put j CATEGORY LABOR\nput j RESOURCE ENG\nput j CHARGECODE " + charge +
+                "\nput j QUANTITY 1\nput j EXTCOSTHM " + cost + "\nput j BILLAMT " + bill +
+                "\nput j BILLAMTHM " + bill +
+                "\nput j BILLTYPE 2\nput j TRACCTID 4000\nput j WPACCTID 5000\ninsert j\n"
+                "expect 0\n";
+    }
+    s += "update d\nexpect 0\ninsert h\nexpect 0\npost d\nexpect 0\n";
+  }
+  return s + rows + "post x\nexpect 0\npost j\nexpect 0\nput c SWTOPOST 1\nupdate c\nexpect 0\n";
+}
+
 // A run over every ready batch in a session of its own: true when it
 // answered 0.
 bool PostReady(const std::string& path) {
@@ -93,16 +191,19 @@ struct State {
   bool operator==(const State&) const = default;
 };
 
+// The number `sql` answers on `db` (-1: none).
+std::int64_t Number(host::db::Database& db, const char* sql) {
+  host::db::QueryValue v;
+  if (host::db::QueryFirstValue(db, sql, {}, &v) != 0) return -1;
+  const auto* n = std::get_if<std::int64_t>(&v);
+  return n != nullptr ? *n : -1;
+}
+
 State Read(const std::string& path) {
   State st;
   std::unique_ptr<host::db::Database> db;
   if (host::db::Database::Open(path, &db) != 0) return st;
-  const auto value = [&](const char* sql) -> std::int64_t {
-    host::db::QueryValue v;
-    if (host::db::QueryFirstValue(*db, sql, {}, &v) != 0) return -1;
-    const auto* n = std::get_if<std::int64_t>(&v);
-    return n != nullptr ? *n : -1;
-  };
+  const auto value = [&](const char* sql) { return Number(*db, sql); };
   host::db::QueryValue check;
   if (host::db::QueryFirstValue(*db, "SELECT * FROM pragma_integrity_check", {}, &check) == 0)
     if (const auto* text = std::get_if<std::string>(&check)) st.integrity = *text;
@@ -129,22 +230,86 @@ State Read(const std::string& path) {
   return st;
 }
 
+// What the company holds of the ledger documents and batches the run makes.
+struct Ledger {
+  std::int64_t payments = -1, receipts = -1, refunds = -1, charges = -1, costs = -1,
+               batches = -1, complete = -1, posted = -1, unposted = -1;
+  bool operator==(const Ledger&) const = default;
+};
+
+// Amounts are stored in thousandths; a batch is complete when its count and
+// total are those of the documents under it (a refund batch, which keeps
+// neither, when it holds its refund). Posted: batches of status 3 and
+// job-cost documents of POSTSTAT 1; unposted: batches open or ready (1, 7)
+// and job-cost documents of POSTSTAT 0.
+Ledger ReadLedger(const std::string& path) {
+  Ledger l;
+  std::unique_ptr<host::db::Database> db;
+  if (host::db::Database::Open(path, &db) != 0) return l;
+  const auto value = [&](const char* sql) { return Number(*db, sql); };
+  l.payments = value(R"(SELECT COUNT(*) FROM "APTCR")");
+  l.receipts = value(R"(SELECT COUNT(*) FROM "ARTCR")");
+  l.refunds = value(R"(SELECT COUNT(*) FROM "ARRFH")");
+  l.charges = value(R"(SELECT COUNT(*) FROM "PMCHRGH")");
+  l.costs = value(R"(SELECT COUNT(*) FROM "PMCEH")");
+  l.batches = value(R"(SELECT (SELECT COUNT(*) FROM "APBTA") + (SELECT COUNT(*) FROM "ARBTA")
+                              + (SELECT COUNT(*) FROM "ARRBTA"))");
+  l.complete = value(R"(SELECT
+      (SELECT COUNT(*) FROM "APBTA" b WHERE
+         "CNTENTR" = (SELECT COUNT(*) FROM "APTCR" t WHERE t."CNTBTCH" = b."CNTBTCH"
+                      AND CAST(t."BTCHTYPE" AS TEXT) = CAST(b."PAYMTYPE" AS TEXT))
+         AND "AMTENTR" = (SELECT TOTAL(ABS(t."AMTRMIT")) FROM "APTCR" t
+                          WHERE t."CNTBTCH" = b."CNTBTCH"
+                          AND CAST(t."BTCHTYPE" AS TEXT) = CAST(b."PAYMTYPE" AS TEXT)))
+    + (SELECT COUNT(*) FROM "ARBTA" b WHERE
+         "CNTENTR" = (SELECT COUNT(*) FROM "ARTCR" t WHERE t."CNTBTCH" = b."CNTBTCH"
+                      AND CAST(t."CODEPYMTYP" AS TEXT) = CAST(b."CODEPYMTYP" AS TEXT))
+         AND "AMTENTR" = (SELECT TOTAL(ABS(t."AMTRMIT")) FROM "ARTCR" t
+                          WHERE t."CNTBTCH" = b."CNTBTCH"
+                          AND CAST(t."CODEPYMTYP" AS TEXT) = CAST(b."CODEPYMTYP" AS TEXT)))
+    + (SELECT COUNT(*) FROM "ARRBTA" b WHERE EXISTS (SELECT 1 FROM "ARRFH" f
+                                                     WHERE f."CNTBTCH" = b."CNTBTCH")))");
+  l.posted = value(R"(SELECT (SELECT COUNT(*) FROM "APBTA" WHERE "BATCHSTAT" = 3)
+                           + (SELECT COUNT(*) FROM "ARBTA" WHERE "BATCHSTAT" = 3)
+                           + (SELECT COUNT(*) FROM "ARRBTA" WHERE "BATCHSTAT" = 3)
+                           + (SELECT COUNT(*) FROM "PMCHRGH" WHERE "POSTSTAT" = 1)
+                           + (SELECT COUNT(*) FROM "PMCEH" WHERE "POSTSTAT" = 1))");
+  l.unposted = value(R"(SELECT (SELECT COUNT(*) FROM "APBTA" WHERE "BATCHSTAT" IN (1, 7))
+                             + (SELECT COUNT(*) FROM "ARBTA" WHERE "BATCHSTAT" IN (1, 7))
+                             + (SELECT COUNT(*) FROM "ARRBTA" WHERE "BATCHSTAT" IN (1, 7))
+                             + (SELECT COUNT(*) FROM "PMCHRGH" WHERE "POSTSTAT" = 0)
+                             + (SELECT COUNT(*) FROM "PMCEH" WHERE "POSTSTAT" = 0))");
+  return l;
+}
+
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(PostingCrash, ARunKilledAtAnyWritePostsEveryBatchWholeOrNotAtAll) {
-  const testing::SampleCompany company;
-  for (int n = 1; n <= kBatches; ++n) company.Text(BatchOfReceipts(n));
-  company.Text(TransfersAndARefusal());
-  const std::string& path = company.path();
+// The company with the batches to post, the first run's writes and the
+// states the checks compare, made once for a test case.
+struct Prepared {
+  testing::SampleCompany company;
+  std::string saved;  // the company file before any run
+  std::vector<host::testing::Write> log;
+  int commit = 0;     // the number of the run's commit
+  State none, all;
+  Ledger posted;      // every ledger batch and job-cost document posted
+};
+
+// Every entry posted but the refused one.
+constexpr std::int64_t kAll = kBatches * kEntries + kTransfers + kMixed - 1 + kLedgerCount;
+
+void Prepare(Prepared& p) {
+  for (int n = 1; n <= kBatches; ++n) p.company.Text(BatchOfReceipts(n));
+  p.company.Text(TransfersAndARefusal());
+  p.company.Text(LedgerEntries());
+  const std::string& path = p.company.path();
   const State before = Read(path);
-  // Every entry posted but the refused one.
-  constexpr std::int64_t kAll = kBatches * kEntries + kTransfers + kMixed - 1;
-  const State none = before;
-  State all = before;
-  all.posted = all.posted_with_sequence = kBatches + 2;
+  p.none = p.all = before;
+  State& all = p.all;
+  all.posted = all.posted_with_sequence = kBatches + 3;
   all.untouched = 1;  // the generated batch, ready to post
   all.entries_marked = kAll + 1;
   all.transactions = all.lines = all.audits = all.journal = all.gl_entries = kAll;
@@ -154,39 +319,118 @@ TEST(PostingCrash, ARunKilledAtAnyWritePostsEveryBatchWholeOrNotAtAll) {
   all.batches = before.batches + 2;
   all.generated = all.error_batches = 1;
   all.headers = before.headers + kTransfers + 1;
+  // Two payments in one batch, a receipt, a refund, a charge and a cost.
+  p.posted = {.payments = 2, .receipts = 1, .refunds = 1, .charges = 1, .costs = 1,
+              .batches = 3, .complete = 3, .posted = 5, .unposted = 0};
   ASSERT_EQ(before.integrity, "ok");
-  ASSERT_EQ(before.untouched, kBatches + 2);
+  ASSERT_EQ(before.untouched, kBatches + 3);
   ASSERT_EQ(before.generated, 0);
   ASSERT_EQ(before.transactions, 0);
+  ASSERT_EQ(ReadLedger(path), Ledger({0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  p.saved = Slurp(path);
+  p.log = host::testing::WriteLog([&] { return PostReady(path); });
+  ASSERT_GT(p.log.size(), 5u * kAll) << "a header, line, audit row, journal and G/L entry each";
+  ASSERT_EQ(Read(path), all);
+  ASSERT_EQ(ReadLedger(path), p.posted);
+  // The run's own commit is the first; each ledger post after it commits
+  // on its own.
+  const auto first_commit =
+      std::find_if(p.log.begin(), p.log.end(),
+                   [](const host::testing::Write& w) { return w.kind == host::db::WriteKind::kCommit; });
+  ASSERT_NE(first_commit, p.log.end());
+  p.commit = static_cast<int>(first_commit - p.log.begin()) + 1;
+  ASSERT_LT(p.commit, static_cast<int>(p.log.size()));
+}
 
-  const std::string saved = Slurp(path);
+// The write numbers a run is killed at, in increasing order: spread over
+// the run up to its commit (the last tenth holds the transfer batch, the
+// refused entry's batch and the error-batch copy); inside the ledger
+// documents: a payment's line written before its header, the batch counting
+// a payment, a receipt, a refund's line, a cost document after the charge;
+// the commit; after it the ledger posts, each a transaction of its own (a
+// batch marked ready, then posted; a job-cost document posted): killed
+// before the first, with the payment batch ready, with it posted, with the
+// charge posted and the cost not; the last write and one past it.
+std::vector<int> KillPoints(const Prepared& p) {
+  const int c = p.commit, writes = static_cast<int>(p.log.size());
+  std::vector<int> k = {1,      2,      c / 10, c / 4,  c / 2,  3 * c / 4, 9 * c / 10, 19 * c / 20,
+                        c - 12, c - 6,  c - 3,  c - 2,  c - 1,  c,      c + 1,     c + 3,
+                        c + 5,  c + 15, writes, writes + 1};
+  const auto first = [&](const char* table) {
+    const auto at = std::find_if(p.log.begin(), p.log.begin() + c,
+                                 [&](const host::testing::Write& w) { return w.table == table; });
+    EXPECT_NE(at, p.log.begin() + c) << table;
+    return static_cast<int>(at - p.log.begin()) + 1;
+  };
+  for (int n : {first("APTCP"), first("APTCR") + 1, first("ARTCR"), first("ARRFD"),
+                first("PMCEH")})
+    k.push_back(n);
+  std::sort(k.begin(), k.end());
+  k.erase(std::unique(k.begin(), k.end()), k.end());
+  return k;
+}
+
+// Kill points are dealt round robin to kParts test cases that run side by
+// side (each makes its own company).
+constexpr int kParts = 3;
+
+class PostingCrashParts : public ::testing::TestWithParam<int> {};
+
+TEST_P(PostingCrashParts, ARunKilledAtAnyWritePostsEveryBatchWholeOrNotAtAll) {
+  Prepared p;
+  ASSERT_NO_FATAL_FAILURE(Prepare(p));
+  const std::string& path = p.company.path();
   const auto restore = [&] {
     for (const char* tail : {"-wal", "-shm"}) fs::remove(path + tail);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << saved;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << p.saved;
   };
   const auto work = [&] { return PostReady(path); };
-  const int writes = host::testing::CountWrites(work);
-  ASSERT_GT(writes, 5 * kAll) << "a header, line, audit row, journal and G/L entry each";
-  ASSERT_EQ(Read(path), all);
-  // The last tenth holds the transfer batch, the refused entry's batch and
-  // the error-batch copy.
-  for (int k : {1, 2, writes / 10, writes / 4, writes / 2, 3 * writes / 4, 9 * writes / 10,
-                19 * writes / 20, writes - 12, writes - 6, writes - 3, writes - 2, writes - 1,
-                writes, writes + 1}) {
+  const int writes = static_cast<int>(p.log.size());
+  const std::vector<int> points = KillPoints(p);
+  std::int64_t last_posted = 0;
+  for (std::size_t i = GetParam(); i < points.size(); i += kParts) {
+    const int k = points[i];
     SCOPED_TRACE(k);
     restore();
     const auto outcome = host::testing::RunKilledAtWrite(k, work);
     ASSERT_EQ(outcome, k <= writes ? host::testing::KilledOutcome::kKilled
                                    : host::testing::KilledOutcome::kFinished);
     const State after = Read(path);
+    const Ledger ledger = ReadLedger(path);
     EXPECT_EQ(after.integrity, "ok");
-    EXPECT_TRUE(after == none || after == all);
+    if (k <= p.commit) {
+      // Killed before the commit: nothing of the run, no ledger document
+      // or batch.
+      EXPECT_EQ(after, p.none);
+      EXPECT_EQ(ledger, Ledger({0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    } else {
+      // Committed: the cash book posted whole, every ledger document there
+      // once, every ledger batch complete, posted or left unposted for the
+      // user to post in the ledger; the posts already made stay made.
+      EXPECT_EQ(after, p.all);
+      Ledger expected = p.posted;
+      expected.posted = ledger.posted;
+      expected.unposted = p.posted.posted - ledger.posted;
+      EXPECT_EQ(ledger, expected);
+      EXPECT_GE(ledger.posted, last_posted);
+      if (k == p.commit + 1) {
+        EXPECT_EQ(ledger.posted, 0);
+      }
+      if (k > writes) {
+        EXPECT_EQ(ledger.posted, p.posted.posted);
+      }
+      last_posted = ledger.posted;
+    }
     // "QMPOST" and the batch locks died with the run: a new run posts what
-    // is left, each batch once.
+    // is left, each batch once, and makes or posts no ledger document of a
+    // committed run again.
     PostReady(path);
-    EXPECT_EQ(Read(path), all);
+    EXPECT_EQ(Read(path), p.all);
+    EXPECT_EQ(ReadLedger(path), k <= p.commit ? p.posted : ledger);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kills, PostingCrashParts, ::testing::Range(0, kParts));
 
 // An EFT batch posted with a signed file, the run killed at each change of
 // a file (the temporary's creation and writes, the end-of-file patch, the

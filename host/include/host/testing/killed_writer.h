@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "host/db/write_observer.h"
@@ -34,5 +35,17 @@ int CountWrites(const std::function<bool()>& work);
 // run in a child without a kill; empty when the work failed. A test kills
 // at these to stop a run inside, say, its file writes.
 std::vector<int> WritesOfKind(const std::function<bool()>& work, db::WriteKind kind);
+
+// One write as the observer saw it: its kind and table (empty for a commit,
+// the path for a file).
+struct Write {
+  db::WriteKind kind;
+  std::string table;
+};
+
+// Every write `work` makes, in order (write n is element n-1), run in a
+// child without a kill; empty when the work failed. A test picks the n of
+// RunKilledAtWrite from it: the first write of a table, the last commit.
+std::vector<Write> WriteLog(const std::function<bool()>& work);
 
 }  // namespace host::testing
