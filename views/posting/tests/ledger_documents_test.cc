@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct Applied {
   // The amount of the stored row when it differs from the one the entry
   // applied while it was saved (empty: the same).
   std::string stored;
+  std::string date;  // the stored row's DATEDOC; empty: none
+  std::string type;  // the stored row's DOCTYPE; empty: none
 };
 
 struct ApEntry {
@@ -44,6 +47,8 @@ struct ApEntry {
   std::string vendor = "1000";
   std::string mode;  // ALLOCMODE; empty: the line's own
   std::string currency;  // the entry's (BT2GLCURSR); empty: the bank's
+  bool blank_customer = false;  // the stored rows without IDCUST
+  std::string applied;  // the detail's RCPTDESC (Apply Document); empty: none
 };
 
 // Cents as an amount text ("-41.73").
@@ -132,6 +137,7 @@ init c
       if (!e.currency.empty()) s += "put h BT2GLCURSR " + e.currency + "\n";
       s += "init d\n";
       if (!e.mode.empty()) s += "put d ALLOCMODE " + e.mode + "\n";
+      if (!e.applied.empty()) s += "put d RCPTDESC " + Quoted(e.applied) + "\n";
       if (!e.receivable)
         s += "put d SRCECODE PY\nput d CREDITAMT " + Amount(total) + "\n";
       else if (total < 0)
@@ -145,7 +151,9 @@ init c
         if (e.stored)
           rows += "init x\nput x BATCHID " + batch_ + "\nput x ENTRYNO " + std::string(entry_no) +
                 "\nput x DETAILNO 0000000200\nput x DOCNUMBER " + Quoted(a.document) +
-                "\nput x PAYNUMBER 1\nput x IDCUST " + e.vendor +
+                "\nput x PAYNUMBER 1\nput x IDCUST " + (e.blank_customer ? "\"\"" : e.vendor) +
+                (a.date.empty() ? "" : "\nput x DATEDOC " + a.date) +
+                (a.type.empty() ? "" : "\nput x DOCTYPE " + a.type) +
                 "\nput x ENTRYTYPE " + (e.receivable ? "2" : "1") + "\nput x APPLAMOUNT " + (a.stored.empty() ? a.amount : a.stored) +
                 "\nput x DISCOUNT " +
                 a.discount + "\ninsert x\nexpect 0\n";
@@ -709,6 +717,120 @@ expect t REFERENCE "         802"
 fetch t
 expect error
 )");
+}
+
+// TDBANK, kept in the home currency, takes USD too (a multicurrency bank);
+// vendor 1200 (USD) has an open document.
+constexpr const char* kTdbankTakesUsd = R"(open k BK0001
+put k BANK TDBANK
+read k
+put k MULTICUR 1
+update k
+expect 0
+open r BK0002
+init r
+put r BANK TDBANK
+put r CURN USD
+put r RATETYPE SP
+put r RNDACCT 7900
+insert r
+expect 0
+open ap AP0026
+init ap
+put ap IDVEND 1200
+put ap IDINVC IN-U1
+put ap CNTPAYM 1
+put ap SWPAID 0
+put ap AMTPYMRMTC 1000
+insert ap
+expect 0
+)";
+
+// Payment batches are found by bank and currency: on a bank kept in the
+// home currency that takes USD too, two CAD entries share a payment batch
+// and a USD entry gets a second. A payment in the bank's home currency puts
+// no rate block; the USD payment puts the vendor's and the entry's. Each
+// adjustment row of an applied document gives one adjustment line.
+TEST_F(LedgerDocuments, PaymentBatchesByBankAndCurrency) {
+  Check(kTdbankTakesUsd);
+  MakeBatch({{.reference = "901", .documents = {{"INV-A1", "15"}}},
+             {.reference = "902", .documents = {{"INV-A2", "25"}}},
+             {.reference = "903", .documents = {{"IN-U1", "30"}}, .vendor = "1200",
+              .currency = "USD"}});
+  std::string adjustments = "open a QM0013\nput a 999999997 1\n";
+  for (const char* row : {"1 6100 2", "2 5000 -1"}) {
+    const std::string r = row;
+    adjustments += "init a\nput a BATCHID 000001\nput a ENTRYNO 00001\n"
+                   "put a DETAILNO 0000000200\nput a DOCNUMBER INV-A1\nput a PAYNUMBER 1\n"
+                   "put a SEQNO " + r.substr(0, 1) + "\nput a ACCTID " + r.substr(2, 4) +
+                   "\nput a DISTAMOUNT " + r.substr(7) + "\ninsert a\nexpect 0\n";
+  }
+  Check(adjustments + "post a\nexpect 0\n");
+  Post("expect 0\nexpect message 37965\n");
+  Check(testing::Rows("AP0030", "",
+                      {"CNTBTCH 1;CODECURN CAD;CNTENTR 2;AMTENTR 40",
+                       "CNTBTCH 2;CODECURN USD;CNTENTR 1;AMTENTR 30"}) +
+        testing::Rows("AP0031", "",
+                      {"CNTBTCH 1;CNTENTR 1;IDRMIT 000000000901;SWRATETC 0;RATEEXCHTC 0;"
+                       "SWRATEBC 0;RATEEXCHBC 0;RATETYPEBC \"\"",
+                       "CNTBTCH 1;CNTENTR 2;IDRMIT 000000000902;SWRATETC 0;SWRATEBC 0",
+                       "CNTBTCH 2;CNTENTR 1;IDVEND 1200;IDRMIT 000000000903;SWRATETC 1;"
+                       "RATETYPETC SP;SWRATEBC 1;RATETYPEBC SP"}) +
+        testing::Rows("AP0034", "",
+                      {"CNTBTCH 1;CNTRMIT 1;IDACCT 6100;AMTDIST 2",
+                       "CNTBTCH 1;CNTRMIT 1;IDACCT 5000;AMTDIST -1"}));
+}
+
+// Prepay: the payment's prepayment is the first applied document's, dated
+// the document's date or, without one, the session date, its type the
+// document's + 2. A Prepay receipt's line carries the document's type + 2
+// in both its type fields.
+TEST_F(LedgerDocuments, PrepaymentsTakeTheFirstDocument) {
+  MakeBatch({{.reference = "911",
+              .documents = {{"PP-1", "20"}, {"PP-2", "5"}},
+              .mode = "1"},
+             {.reference = "912",
+              .documents = {{.document = "PP-3", .amount = "7", .date = "2026-02-16",
+                             .type = "1"}},
+              .mode = "1"},
+             {.reference = "913",
+              .documents = {{.document = "RC-1", .amount = "12", .type = "1"}},
+              .receivable = true,
+              .vendor = "1300"}});
+  // The receipt is made a Prepay one as an import writes it.
+  company_.Sql("UPDATE QMBTDT SET ALLOCMODE = 1 WHERE CAST(ENTRYNO AS TEXT) LIKE '00003%'");
+  Post("expect 0\nexpect message 37965\n");
+  // The run's session date: the machine's local date.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char today[16];
+  std::strftime(today, sizeof today, "%Y-%m-%d", &local);
+  Check(testing::Rows("AP0031", "",
+                      {"CNTENTR 1;RMITTYPE 2;IDPPAYDOC PP-1;DOCTYPE 2;AMTPPAY 25;DATEPPAY " +
+                           std::string(today),
+                       "CNTENTR 2;RMITTYPE 2;IDPPAYDOC PP-3;DOCTYPE 3;DATEPPAY 2026-02-16"}) +
+        testing::Rows("AP0033", "",
+                      {"CNTRMIT 1;LINETYPE 57;IDPPAYDOC PP-1;DOCTYPE 2;DATEDOC " + std::string(today),
+                       "CNTRMIT 2;LINETYPE 57;IDPPAYDOC PP-3;DOCTYPE 3;DATEDOC 2026-02-16"}) +
+        testing::Rows("AR0042", "", {"RMITTYPE 2;DOCTYPE 3;IDINVCMTCH RC-1;IDMATCH \"\""}) +
+        testing::Rows("AR0044", "", {"IDPPAYDOC RC-1;DOCTYPE 3;TRANSTYPE 3;AMTPAYM 12"}));
+}
+
+// Apply Document: the payment names the detail's document (RCPTDESC) as
+// the one it matches; when the applied document has no customer (IDCUST)
+// the match is left to the ledger: the marker put for it is blanked before
+// the insert. No applied line is written.
+TEST_F(LedgerDocuments, ApplyDocumentLeavesTheMatchToTheLedgerWithoutACustomer) {
+  MakeBatch({{.reference = "921", .documents = {{"INV-A1", "10"}}, .mode = "3",
+              .applied = "PY-77"},
+             {.reference = "922", .documents = {{"INV-A2", "10"}}, .mode = "3",
+              .blank_customer = true, .applied = "PY-78"}});
+  Post("expect 0\nexpect message 37965\n");
+  Check(testing::Rows("AP0031", "",
+                      {"CNTENTR 1;RMITTYPE 3;DOCTYPE 1;IDINVCMTCH PY-77",
+                       "CNTENTR 2;RMITTYPE 3;IDINVCMTCH \"\""}) +
+        testing::Rows("AP0033", "", {}));
 }
 
 TEST(RefundCheque, TheReferencesLastNineDigits) {
