@@ -163,6 +163,49 @@ TEST_F(JobCost, WithoutProjectAndJobCostingNoDocument) {
         Rows("QM0019", "", {"SWJOB 1;SRCEAMOUNT -100"}));
 }
 
+// The optional fields of the charge and cost documents: the entry header's
+// values go onto each document's header and the detail's onto each of its
+// lines, those that Project and Job Costing sets up at the document's
+// location (PM0500; the others are left out). A header field the ledger
+// already put with the new charge is updated, not inserted twice.
+TEST_F(JobCost, OptionalFieldsAsProjectAndJobCostingSetsThemUp) {
+  MakeJobBatch({{{.charge = "MILEAGE", .bill = "10"}, {.cost = "52.5"}}});
+  std::string s = "open v QM0404\nput v 999999997 1\nopen w QM0403\nput w 999999997 1\n";
+  for (const char* value : {"REGION WEST", "APPROVED 1"}) {
+    const std::string v = value;
+    s += "init v\nput v BATCHID 000001\nput v ENTRYNO 00001\nput v OPTFIELD " +
+         v.substr(0, v.find(' ')) + "\nput v VALUE " + v.substr(v.find(' ') + 1) +
+         "\ninsert v\nexpect 0\n";
+  }
+  for (const char* value : {"PROJAMT 25000", "RATE 2.25"}) {
+    const std::string v = value;
+    s += "init w\nput w BATCHID 000001\nput w ENTRYNO 00001\nput w DETAILNO 0000000200\n"
+         "put w OPTFIELD " + v.substr(0, v.find(' ')) + "\nput w VALUE " +
+         v.substr(v.find(' ') + 1) + "\ninsert w\nexpect 0\n";
+  }
+  s += "post v\nexpect 0\npost w\nexpect 0\nopen o PM0500\n";
+  // Charge header 140, charge line 141, cost header 182, cost line 183.
+  for (const char* setup : {"140 REGION", "141 PROJAMT", "182 REGION", "182 APPROVED",
+                            "183 PROJAMT", "183 RATE"}) {
+    const std::string v = setup;
+    s += "init o\nput o LOCATION " + v.substr(0, 3) + "\nput o OPTFIELD " + v.substr(4) +
+         "\ninsert o\nexpect 0\n";
+  }
+  // The charge the run writes is charge 1: the ledger put REGION with it.
+  s += "open g PM0524\ninit g\nput g CHRGUNIQ 1\nput g OPTFIELD REGION\nput g VALUE NORTH\n"
+       "insert g\nexpect 0\n";
+  Check(s);
+  Post("000001", "000001", "", "expect 0\nexpect message 37965\n");
+  Check(Rows("PM0054", "", {"CHRGUNIQ 1"}) +
+        Rows("PM0524", "", {"CHRGUNIQ 1;OPTFIELD REGION;VALUE WEST"}) +
+        Rows("PM0523", "", {"CHRGUNIQ 1;LINENUM 1;OPTFIELD PROJAMT;VALUE 25000.000"}) +
+        Rows("PM0421", "",
+             {"CEUNIQ 1;OPTFIELD APPROVED;VALUE 1", "CEUNIQ 1;OPTFIELD REGION;VALUE WEST"}) +
+        Rows("PM0423", "",
+             {"CEUNIQ 1;LINENUM 1;OPTFIELD PROJAMT;VALUE 25000.000",
+              "CEUNIQ 1;LINENUM 1;OPTFIELD RATE;VALUE 2.25"}));
+}
+
 // A ledger entry with one job-related applied document: an A/P payment of
 // 113 of vendor 1000's IN-1000-01 (job lines of 800 and 330 due, AP0200) or
 // an A/R receipt of 226 of customer 1100's INV-1100-01 (1500 and 760 due,
@@ -253,30 +296,32 @@ TEST_F(JobCostPayments, APrepayWithoutASplitIsRefused) {
   Check(Rows("AP0031", "", {}) + Rows("AP0034", "", {}));
 }
 
-// The cash book's split gives the job-cost lines, and a job-related
-// adjustment row a job-cost adjustment line numbered by the document's
-// job-cost transaction: of two matching transactions the second.
-TEST_F(JobCostPayments, TheCashBooksSplitAndAdjustments) {
+// The cash book's split of case `c`'s document as an import writes it: a
+// LABOR/ENG row of `labor` on the document's line 1 and an EXPENSE row of
+// `expense` on its line 2 (written with `mode`, a Prepay document's too);
+// a job-related adjustment row of -5 (LABOR/ENG, cost class 1, line 1); and
+// the job-cost transactions of C-1000/P-100/LABOR, each "number document
+// resource source kind".
+std::string CashBookSplit(const LedgerCase& c, const std::string& labor,
+                          const std::string& expense,
+                          std::initializer_list<const char*> transactions) {
   std::string rows = "open y QM0016\nput y 999999997 1\n";
-  for (const char* r : {"000001 100 LABOR ENG 1", "000002 13 EXPENSE \"\" 2"}) {
+  for (const std::string& r : {"000001 " + labor + " LABOR ENG 1",
+                               "000002 " + expense + " EXPENSE \"\" 2"}) {
     std::istringstream in(r);
     std::string sub, amount, category, resource, line;
     in >> sub >> amount >> category >> resource >> line;
-    rows += "init y\nput y BATCHID 000001\nput y ENTRYNO 00001\nput y DETAILNO 0000000200\n"
-            "put y DOCNUMBER IN-1000-01\nput y PAYNUMBER 1\nput y SUBDETNO " + sub +
+    rows += "init y\nput y BATCHID " + std::string(c.batch) +
+            "\nput y ENTRYNO 00001\nput y DETAILNO 0000000200\n"
+            "put y DOCNUMBER " + testing::Quoted(c.document) + "\nput y PAYNUMBER 1\n"
+            "put y SUBDETNO " + sub +
             "\nput y APPLAMOUNT " + amount + "\nput y CONTRACT C-1000\nput y FMTCONTNO C-1000\n"
             "put y PROJECT P-100\nput y CATEGORY " + category + "\nput y RESOURCE " + resource +
             "\nput y DOCLINE " + line + "\ninsert y\nexpect 0\n";
   }
-  rows += R"(post y
-expect 0
-open a QM0013
-put a 999999997 1
-init a
-put a BATCHID 000001
-put a ENTRYNO 00001
-put a DETAILNO 0000000200
-put a DOCNUMBER IN-1000-01
+  rows += "post y\nexpect 0\nopen a QM0013\nput a 999999997 1\ninit a\nput a BATCHID " +
+          std::string(c.batch) + "\nput a ENTRYNO 00001\nput a DETAILNO 0000000200\n"
+          "put a DOCNUMBER " + testing::Quoted(c.document) + R"(
 put a PAYNUMBER 1
 put a SEQNO 1
 put a DISTAMOUNT -5
@@ -285,31 +330,115 @@ put a CONTRACT C-1000
 put a PROJECT P-100
 put a CATEGORY LABOR
 put a RESOURCE ENG
+put a COSTCLASS 1
+put a DOCLINE 1
 insert a
 expect 0
 post a
 expect 0
 open t PM0111
 )";
-  for (const char* t : {"7 IN-1000-01 1 1", "8 IN-1000-01 1 1", "9 IN-1000-01 1 2",
-                        "10 IN-1000-02 1 1"})
-    {
-      std::istringstream in(t);
-      std::string number, document, source, kind;
-      in >> number >> document >> source >> kind;
-      rows += "init t\nput t CONTRACT C-1000\nput t PROJECT P-100\nput t CATEGORY LABOR\n"
-              "put t RESOURCE ENG\nput t TRANSNBR " + number + "\nput t DOCNUM " + document +
-              "\nput t SOURCE " + source + "\nput t TRANSKIND " + kind + "\ninsert t\nexpect 0\n";
-    }
-  MakeEntry(kPayment, rows);
-  Post("000001", "000001", "", "expect 0\nexpect message 37965\n");
-  Check(Rows("AP0033", "", {"IDINVC IN-1000-01;AMTPAYM 113;AMTPAYMJC 113"}) +
-        Rows("AP0034", "",
-             {"CNTSEQ 1;LINETYPE 51;CATEGORY LABOR;AMTPAYM 100;DOCLINE 1",
-              "CNTSEQ 2;LINETYPE 51;CATEGORY EXPENSE;AMTPAYM 13;DOCLINE 2",
-              "CNTSEQ 3;AMTDIST -5;IDACCT 5000;CATEGORY LABOR;TRANSNBR 8"}) +
-        Rows("QM0016", "", {"APPLAMOUNT 100", "APPLAMOUNT 13"}) +
-        Rows("QM0032", "", {"APPLAMOUNT 100", "APPLAMOUNT 13"}));
+  for (const char* t : transactions) {
+    std::istringstream in(t);
+    std::string number, document, resource, source, kind;
+    in >> number >> document >> resource >> source >> kind;
+    rows += "init t\nput t CONTRACT C-1000\nput t PROJECT P-100\nput t CATEGORY LABOR\n"
+            "put t RESOURCE " + resource + "\nput t TRANSNBR " + number + "\nput t DOCNUM " +
+            document + "\nput t SOURCE " + source + "\nput t TRANSKIND " + kind +
+            "\ninsert t\nexpect 0\n";
+  }
+  return rows;
+}
+
+// The cash book's split gives the job-cost lines, and a job-related
+// adjustment row a job-cost adjustment line numbered by the document's
+// job-cost transaction: of two matching transactions the second. A
+// payment's adjustment takes the transaction of the kind its sign names (a
+// credit: 1) whatever its resource; a receipt's (type 81, with the row's
+// cost class and document line too) one of its resource crediting it (kind
+// 2), one of another resource or source not taken.
+TEST_F(JobCostPayments, TheCashBooksSplitAndAdjustments) {
+  struct Case {
+    const LedgerCase& ledger;
+    const char* amounts[2];
+    std::initializer_list<const char*> transactions;
+    std::string expects;
+  } cases[] = {
+      {kPayment, {"100", "13"},
+       {"7 IN-1000-01 ENG 1 1", "8 IN-1000-01 ENG 1 1", "9 IN-1000-01 ENG 1 2",
+        "10 IN-1000-02 ENG 1 1"},
+       Rows("AP0033", "", {"IDINVC IN-1000-01;AMTPAYM 113;AMTPAYMJC 113"}) +
+           Rows("AP0034", "",
+                {"CNTSEQ 1;LINETYPE 51;CATEGORY LABOR;AMTPAYM 100;DOCLINE 1",
+                 "CNTSEQ 2;LINETYPE 51;CATEGORY EXPENSE;AMTPAYM 13;DOCLINE 2",
+                 "CNTSEQ 3;AMTDIST -5;IDACCT 5000;CATEGORY LABOR;TRANSNBR 8"})},
+      {kReceipt, {"200", "26"},
+       {"17 INV-1100-01 ENG 1 1", "19 INV-1100-01 ENG 1 2", "21 INV-1100-01 ENG 1 2",
+        "22 INV-1100-01 SUPER 1 2", "23 INV-1100-01 ENG 2 2", "24 INV-1100-02 ENG 1 2"},
+       Rows("AR0044", "", {"IDINVC INV-1100-01;AMTPAYM 226;AMTPAYMJC 226"}) +
+           Rows("AR0045", "",
+                {"CNTSEQ 1;LINETYPE 51;CATEGORY LABOR;RESOURCE ENG;AMTPAYM 200;DOCLINE 1",
+                 "CNTSEQ 2;LINETYPE 51;CATEGORY EXPENSE;AMTPAYM 26;DOCLINE 2",
+                 "CNTSEQ 3;LINETYPE 81;AMTDIST -5;IDACCT 5000;CONTRACT C-1000;"
+                 "PROJECT P-100;CATEGORY LABOR;RESOURCE ENG;COSTCLASS 1;DOCLINE 1;"
+                 "TRANSNBR 21"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ledger.name);
+    MakeEntry(c.ledger, CashBookSplit(c.ledger, c.amounts[0], c.amounts[1], c.transactions));
+    Post(c.ledger.batch, c.ledger.batch, "", "expect 0\nexpect message 37965\n");
+    const std::string of_batch = std::string("BATCHID = \"") + c.ledger.batch + "\"";
+    const std::vector<std::string> split = {std::string("APPLAMOUNT ") + c.amounts[0],
+                                            std::string("APPLAMOUNT ") + c.amounts[1]};
+    Check(c.expects + Rows("QM0016", of_batch, {split[0], split[1]}) +
+          Rows("QM0032", of_batch, {split[0], split[1]}));
+  }
+}
+
+// Prepay documents with the cash book's split: each split row gives a
+// job-cost line without a document line, no job-cost adjustment line is
+// written, and the document is marked job related. An A/P prepayment whose
+// document number is blank sends every split row of its detail and payment
+// number, whatever document they name. An A/R prepayment's line counts its
+// job-cost lines as 1.
+TEST_F(JobCostPayments, PrepayDocumentsWithTheCashBooksSplit) {
+  LedgerCase payment = kPayment;
+  payment.document = "\"\"";
+  payment.other = "PP-1";
+  payment.mode = "1";
+  LedgerCase split = kPayment;
+  split.document = "PP-9";
+  struct Case {
+    const char* name;
+    LedgerCase entry, split;
+    const char* amounts[2];
+    const char* sql;  // run after the entry was made
+    std::string expects;
+  } cases[] = {
+      {"A/P, blank document", payment, split, {"100", "13"}, "",
+       Rows("AP0031", "", {"SWJOB 1;RMITTYPE 2"}) +
+           Rows("AP0033", "", {"LINETYPE 57;IDPPAYDOC \"\";CNTJOBLINE 3;AMTPAYMJC 113"}) +
+           Rows("AP0034", "",
+                {"CNTSEQ 1;LINETYPE 51;CATEGORY LABOR;AMTPAYM 100;DOCLINE 0",
+                 "CNTSEQ 2;LINETYPE 51;CATEGORY EXPENSE;AMTPAYM 13;DOCLINE 0"}) +
+           Rows("QM0032", "BATCHID = \"000001\"",
+                {"DOCNUMBER PP-9;APPLAMOUNT 100", "DOCNUMBER PP-9;APPLAMOUNT 13"})},
+      {"A/R", kReceipt, kReceipt, {"200", "26"},
+       "UPDATE QMBTDT SET ALLOCMODE = 1 WHERE CAST(BATCHID AS TEXT) LIKE '000002%'",
+       Rows("AR0042", "", {"SWJOB 1;RMITTYPE 2"}) +
+           Rows("AR0044", "", {"IDPPAYDOC INV-1100-01;CNTJOBLINE 1;AMTPAYM 226"}) +
+           Rows("AR0045", "",
+                {"CNTSEQ 1;LINETYPE 51;CATEGORY LABOR;AMTPAYM 200;DOCLINE 0",
+                 "CNTSEQ 2;LINETYPE 51;CATEGORY EXPENSE;AMTPAYM 26;DOCLINE 0"}) +
+           Rows("QM0032", "BATCHID = \"000002\"", {"APPLAMOUNT 200", "APPLAMOUNT 26"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeEntry(c.entry, CashBookSplit(c.split, c.amounts[0], c.amounts[1], {}));
+    if (*c.sql != '\0') company_.Sql(c.sql);
+    Post(c.entry.batch, c.entry.batch, "", "expect 0\nexpect message 37965\n");
+    Check(c.expects);
+  }
 }
 
 }  // namespace
