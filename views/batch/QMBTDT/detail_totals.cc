@@ -203,7 +203,19 @@ Status Insert(Instance& in) {
 
 Status Update(Instance& in) {
   if (!in.InMode(kModeSystemWriter) && IsError(SaveTaxChecks(in))) return vs::kGeneral;
-  return VwUpdate(in);
+  const Status s = VwUpdate(in);
+  if (IsError(s)) return s;
+  // The values view holds what was changed under the line at its second
+  // revision level, which a post drops: the line's update merges and posts
+  // those changes, as its insert posts the line's values, so the rows
+  // stored agree with the VALUES the update stored.
+  const QmViewHandle values = in.slots[kOptionalValues].pair;
+  if (values.instance != 0) {
+    Status merged = SvRevisionPost(values, 2);
+    if (!IsError(merged)) merged = SvPost(values);
+    if (IsError(merged)) return merged;
+  }
+  return s;
 }
 
 Status Remove(Instance& in) { return VwDelete(in); }
