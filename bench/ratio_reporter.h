@@ -1,6 +1,7 @@
 // A console reporter that also keeps each benchmark's time (the median when
 // repeated) so a benchmark program can print ratios of two runs measured
-// side by side in one process.
+// side by side in one process. A run's CPU time is kept as "NAME:cpu" and
+// each of its counters as "NAME:COUNTER".
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -19,8 +20,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-      if (r.run_type == Run::RT_Iteration || median)
-        times_[r.run_name.function_name] = r.GetAdjustedRealTime();
+      if (r.run_type != Run::RT_Iteration && !median) continue;
+      const std::string& name = r.run_name.function_name;
+      times_[name] = r.GetAdjustedRealTime();
+      times_[name + ":cpu"] = r.GetAdjustedCPUTime();
+      for (const auto& [counter, value] : r.counters) times_[name + ":" + counter] = value;
     }
     ConsoleReporter::ReportRuns(runs);
   }

@@ -14,7 +14,8 @@
 //   of the same columns and indexes, with the same durability (commits that
 //   do not wait for the disk), each side in one transaction.
 //
-// At the end the run prints the listener ratios and the insert ratios.
+// At the end the run prints the listener ratios and the insert ratios (by
+// wall time and by CPU time).
 #include <benchmark/benchmark.h>
 
 #include "ratio_reporter.h"
@@ -207,16 +208,19 @@ void BM_SqliteInsert(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-// Medians of five runs each: the calls take well under a microsecond, so a
-// busy machine moves single runs a lot.
+// Medians of five runs each: the calls take well under a microsecond and
+// other programs share the machine, so single runs move a lot.
 BENCHMARK(BM_Get)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_GetListener)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Put)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PutListener)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PutWorst)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ViewInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_StoreInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_SqliteInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ViewInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_StoreInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SqliteInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -230,6 +234,10 @@ int main(int argc, char** argv) {
   reporter.PrintRatio("Insert: view time / store time", "BM_ViewInsert", "BM_StoreInsert");
   // Time ratio plain / view is the view's speed as a share of SQLite's.
   reporter.PrintRatio("Insert: view speed / SQLite speed", "BM_SqliteInsert", "BM_ViewInsert");
+  // The same by CPU time, which other programs on the machine move less.
+  reporter.PrintRatio("Put with one listener / without, CPU", "BM_PutListener:cpu", "BM_Put:cpu");
+  reporter.PrintRatio("Insert: view / SQLite speed, CPU", "BM_SqliteInsert:cpu",
+                      "BM_ViewInsert:cpu");
   benchmark::Shutdown();
   return 0;
 }

@@ -48,6 +48,7 @@ void Track(const std::shared_ptr<LoadedLibrary>& library, std::uint32_t instance
   std::shared_ptr<LoadedLibrary> replaced;
   {
     std::lock_guard lock(t.mutex);
+    NoteHandlesChanged();
     OpenInstance& slot = t.open[{library.get(), instance}];
     replaced = std::exchange(slot.library, library);
     slot.session = session;
@@ -62,6 +63,7 @@ void Forget(const LoadedLibrary* library, std::uint32_t instance) {
     std::lock_guard lock(t.mutex);
     auto it = t.open.find({library, instance});
     if (it == t.open.end()) return;
+    NoteHandlesChanged();
     dropped = std::move(it->second.library);
     t.open.erase(it);
   }
@@ -89,6 +91,47 @@ Status RunOpen(const std::shared_ptr<LoadedLibrary>& library, QmRequest* request
   return s;
 }
 
+// What this thread's last requests on instances resolved to, by the
+// instance handle's low bits (a view and the subviews it calls in turn keep
+// their own slots). While the handles' generation stays the same, a pair
+// still names that open instance, whose tracking keeps the library loaded
+// (an instance serves one request at a time, so no other thread closes it
+// meanwhile).
+struct LastRun {
+  std::uint64_t generation = 0;
+  ViewHandle view{0, 0};
+  const LoadedLibrary* library = nullptr;  // null: nothing resolved yet
+  std::int32_t session = 0;
+};
+constexpr std::uint32_t kLastRuns = 8;
+thread_local LastRun last_runs[kLastRuns];
+
+LastRun& LastRunOf(ViewHandle view) { return last_runs[view.instance % kLastRuns]; }
+
+// The operations on an open instance that leave it open.
+bool RunsOnItsInstance(std::int32_t operation) {
+  switch (operation) {
+    case QM_OP_OPEN:
+    case QM_OP_OPEN_EX:
+    case QM_OP_COMPOSE_INFO:
+    case QM_OP_CAPABILITIES:
+    case QM_OP_CREATE:
+    case QM_OP_DROP:
+    case QM_OP_CLOSE:
+      return false;
+    default:
+      return true;
+  }
+}
+
+Status CallInstance(const LoadedLibrary& library, ViewHandle view, QmRequest* request,
+                    std::int32_t session) {
+  request->instance = view.instance;
+  const std::int32_t compose_count =
+      request->operation == QM_OP_COMPOSE ? TakeComposeHandleCount(view) : -1;
+  return Call(library, request, session, compose_count);
+}
+
 }  // namespace
 
 std::size_t OpenInstanceCount(std::int32_t session) {
@@ -107,9 +150,17 @@ bool FindInstance(QmViewHandle view, std::int32_t* session) {
 
 Status Run(ViewHandle view, QmRequest* request) {
   if (request == nullptr) return status::kInvalidValue;
+  const std::int32_t operation = request->operation;
+  // A pair this thread ran lately, nothing changed since: no lock needed.
+  if (const LastRun& last = LastRunOf(view); last.library != nullptr && RunsOnItsInstance(operation) &&
+                                      last.view.library == view.library &&
+                                      last.view.instance == view.instance &&
+                                      last.generation == HandlesGeneration())
+    return CallInstance(*last.library, view, request, last.session);
+  const std::uint64_t generation = HandlesGeneration();
   std::shared_ptr<LoadedLibrary> library;
   if (Status s = AcquireLibrary(view.library, &library)) return s;
-  switch (request->operation) {
+  switch (operation) {
     case QM_OP_OPEN:
     case QM_OP_OPEN_EX:
       return RunOpen(library, request);
@@ -126,12 +177,14 @@ Status Run(ViewHandle view, QmRequest* request) {
   }
   std::int32_t session = 0;
   if (!Lookup(library.get(), view.instance, &session)) return kBadHandle;
-  request->instance = view.instance;
-  const std::int32_t compose_count =
-      request->operation == QM_OP_COMPOSE ? TakeComposeHandleCount(view) : -1;
-  const Status s = Call(*library, request, session, compose_count);
-  if (request->operation == QM_OP_CLOSE) Forget(library.get(), view.instance);
-  return s;
+  if (operation == QM_OP_CLOSE) {
+    request->instance = view.instance;
+    const Status s = Call(*library, request, session, -1);
+    Forget(library.get(), view.instance);
+    return s;
+  }
+  LastRunOf(view) = {generation, view, library.get(), session};
+  return CallInstance(*library, view, request, session);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -22,6 +23,8 @@ struct Libraries {
   HandleTable<LibraryRef> handles{UINT32_MAX};
   std::map<std::string, std::shared_ptr<LoadedLibrary>> by_path;
 };
+
+std::atomic<std::uint64_t> g_generation{0};
 
 Libraries& TheLibraries() {
   static Libraries* libraries = new Libraries;  // never destroyed: used until exit
@@ -93,6 +96,7 @@ Status Release(LibraryHandle handle) {
   LibraryRef* ref = l.handles.Find(handle);
   if (ref == nullptr) return kBadHandle;
   std::shared_ptr<LoadedLibrary> library = ref->library;
+  NoteHandlesChanged();
   l.handles.Remove(handle);
   DropLocked(l, library);
   return status::kOk;
@@ -116,6 +120,10 @@ Status AcquireLibrary(std::uint32_t handle, std::shared_ptr<LoadedLibrary>* out)
   *out = ref->library;
   return status::kOk;
 }
+
+std::uint64_t HandlesGeneration() { return g_generation.load(std::memory_order_acquire); }
+
+void NoteHandlesChanged() { g_generation.fetch_add(1, std::memory_order_acq_rel); }
 
 void RetainLibrary(const std::shared_ptr<LoadedLibrary>& library) {
   Libraries& l = TheLibraries();

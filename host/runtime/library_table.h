@@ -30,4 +30,12 @@ Status AcquireLibrary(std::uint32_t handle, std::shared_ptr<LoadedLibrary>* out)
 void RetainLibrary(const std::shared_ptr<LoadedLibrary>& library);
 void DropLibrary(const std::shared_ptr<LoadedLibrary>& library);
 
+// Counts the changes that can end what a handle pair names: a library
+// handle released, an instance tracked or forgotten. Each such change
+// bumps it (under its table's lock) before it takes effect, so a thread
+// that reads the same count again knows every pair it resolved since is
+// still good.
+std::uint64_t HandlesGeneration();
+void NoteHandlesChanged();
+
 }  // namespace host::runtime

@@ -73,7 +73,18 @@ Status RecordWrite::End(bool keep) {
   return DbIsError(s) ? DbFail(in_, s) : 0;
 }
 
+// Inside the caller's transaction a write that nothing after it can take
+// back (no roll-up into a parent, no listener to refuse its event) opens no
+// savepoint: it is one statement, which the store undoes whole when it
+// fails, so a failed write still leaves nothing of itself and the
+// transaction's earlier writes stay. Outside a transaction the savepoint is
+// the write's own transaction.
+bool RecordWrite::NeedsSavepoint() const {
+  return in_.database->transaction_depth() == 0 || !in_.listeners.empty() || RollupsApply(in_);
+}
+
 Status RecordWrite::Begin() {
+  if (!NeedsSavepoint()) return 0;
   const Status s = in_.database->Begin();
   if (DbIsError(s)) return DbFail(in_, s);
   open_ = true;

@@ -10,11 +10,13 @@
 //   it held nothing before, else writes the record's previous state back
 //   into it (a record the level had not touched before then stays in it
 //   with its old values).
-// - Otherwise the write goes to the table inside a savepoint; Update and
-//   Delete first make the cursor stand on the record of the current key
-//   (re-read with a lock unless the record was read and is current) and
-//   re-position once more when the store answers 122. The undo rolls the
-//   savepoint back.
+// - Otherwise the write goes to the table inside a savepoint (none for a
+//   write in the caller's transaction that nothing after it can take back:
+//   the write is one statement and the store undoes a failing one whole);
+//   Update and Delete first make the cursor stand on the record of the
+//   current key (re-read with a lock unless the record was read and is
+//   current) and re-position once more when the store answers 122. The undo
+//   rolls the savepoint back.
 // A write that fails leaves nothing written, posts the store's details and
 // answers its status through the database hand-back.
 #pragma once
@@ -44,6 +46,7 @@ class RecordWrite {
 
  private:
   enum class Kind { kInsert, kUpdate, kDelete };
+  bool NeedsSavepoint() const;
   Status Begin();
   Status Position();
   template <typename Step>

@@ -102,6 +102,8 @@ Status RollupBack(Instance& in, std::int32_t operation) {
   return ForEachPair(in, operation, true, limit, nullptr);
 }
 
+bool RollupsApply(const Instance& in) { return HasBuffer(in) && !in.def().rollups.empty(); }
+
 void RollupSave(Instance& in) {
   if (!HasBuffer(in)) return;
   const ViewDefinition& d = in.def();

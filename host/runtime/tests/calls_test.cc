@@ -119,6 +119,39 @@ TEST_F(RuntimeTest, StaleAndForgedHandlesNeverReachTheView) {
   EXPECT_EQ(Release(other), kBadHandle);
 }
 
+// A pair that reached its view a moment ago no longer does once its
+// instance is closed or the library handle it names is released; pairs run
+// in turn each reach their own instance and session.
+TEST_F(RuntimeTest, HandlesThatWentStaleAfterUseNeverReachTheView) {
+  auto session_of = [](ViewHandle view, std::int32_t* session) {
+    QmRequest get = GetRequest(kEchoSession, session, sizeof *session);
+    return runtime::Run(view, &get);
+  };
+  const ViewHandle mine = OpenEcho();
+  InstanceHandle theirs = 0;
+  ASSERT_EQ(Open(echo_, sid() + 1000, 7, &theirs), status::kOk);
+  LibraryHandle other = 0;
+  ASSERT_EQ(Load("ZZ0001", sid(), &other), status::kOk);
+  for (int round = 0; round < 2; ++round) {
+    std::int32_t session = 0;
+    ASSERT_EQ(session_of(mine, &session), status::kOk);
+    EXPECT_EQ(session, sid());
+    ASSERT_EQ(session_of({echo_, theirs}, &session), status::kOk);
+    EXPECT_EQ(session, sid() + 1000);
+    ASSERT_EQ(session_of({other, theirs}, &session), status::kOk);
+    EXPECT_EQ(session, sid() + 1000);
+  }
+  ASSERT_EQ(Release(other), status::kOk);
+  std::int32_t session = 0;
+  EXPECT_EQ(session_of({other, theirs}, &session), kBadHandle);
+  EXPECT_EQ(session_of({echo_, theirs}, &session), status::kOk);
+  ASSERT_EQ(Close({echo_, theirs}), status::kOk);
+  EXPECT_EQ(session_of({echo_, theirs}, &session), kBadHandle);
+  EXPECT_EQ(session_of(mine, &session), status::kOk);
+  ASSERT_EQ(Close(mine), status::kOk);
+  EXPECT_EQ(session_of(mine, &session), kBadHandle);
+}
+
 TEST_F(RuntimeTest, FailedOpenGivesNoInstance) {
   answer_(QM_OP_OPEN, 1000);
   InstanceHandle instance = 77;

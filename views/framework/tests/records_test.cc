@@ -73,6 +73,76 @@ TEST_F(RecordsTest, InsertOfAnExistingKeyAnswersTheStoreAndStaysDirty) {
   EXPECT_EQ(GetText(v, tv::kValue, 60), "BLUE");
 }
 
+// Inside the caller's transaction a failed write leaves nothing of itself
+// and keeps the transaction's earlier writes: a write the store refuses
+// (a key taken), and a write the store made that a listener then refuses
+// (event 32 or 34), which must be taken back alone.
+TEST_F(RecordsTest, AFailedWriteInATransactionLeavesItsEarlierWritesAndNothingOfItself) {
+  enum class Step { kInsertTakenKey, kUpdateToTakenKey, kInsert, kUpdate, kDelete };
+  struct Case {
+    const char* name;
+    Step step;
+    std::int32_t refused_event;  // a listener refuses it; 0: no listener
+    Status expected;
+  };
+  const Case cases[] = {
+      {"insert of a taken key", Step::kInsertTakenKey, 0, host::db::kDuplicateKey},
+      {"update onto a taken key", Step::kUpdateToTakenKey, 0, host::db::kDuplicateKey},
+      {"insert a listener refuses", Step::kInsert, 32, 1000},
+      {"update a listener refuses", Step::kUpdate, 32, 1000},
+      {"delete a listener refuses", Step::kDelete, 34, 1000},
+  };
+  const QmViewHandle reader = OpenView();
+  auto value_of = [&](const std::string& optfield) {
+    PutRecord(reader, optfield, "");
+    const Status s = Do(reader, QM_OP_READ);
+    return s == 0 ? GetText(reader, tv::kValue, 60) : "status " + std::to_string(s);
+  };
+  PutRecord(reader, "STORED", "stored");
+  ASSERT_EQ(Do(reader, QM_OP_INSERT), 0);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string earlier = "EARLIER" + std::to_string(++n);
+    const QmViewHandle v = OpenView();
+    ASSERT_EQ(db_->Begin(), 0);
+    PutRecord(v, earlier, "earlier");
+    ASSERT_EQ(Do(v, QM_OP_INSERT), 0);
+    if (c.refused_event != 0) {
+      Recorder& refusing = Listen(v);
+      refusing.fail_event = c.refused_event;
+      refusing.answer = 1000;
+    }
+    switch (c.step) {
+      case Step::kInsertTakenKey:
+        PutRecord(v, "STORED", "taken");
+        EXPECT_EQ(Do(v, QM_OP_INSERT), c.expected);
+        break;
+      case Step::kInsert:
+        PutRecord(v, "NEW", "refused");
+        EXPECT_EQ(Do(v, QM_OP_INSERT), c.expected);
+        break;
+      case Step::kUpdateToTakenKey:
+      case Step::kUpdate:
+        PutRecord(v, "STORED", "");
+        ASSERT_EQ(Do(v, QM_OP_READ), 0);
+        if (c.step == Step::kUpdateToTakenKey) ASSERT_EQ(PutText(v, tv::kOptField, earlier), 0);
+        ASSERT_EQ(PutText(v, tv::kValue, "changed"), 0);
+        EXPECT_EQ(Do(v, QM_OP_UPDATE), c.expected);
+        break;
+      case Step::kDelete:
+        PutRecord(v, "STORED", "");
+        ASSERT_EQ(Do(v, QM_OP_READ), 0);
+        EXPECT_EQ(Do(v, QM_OP_DELETE), c.expected);
+        break;
+    }
+    ASSERT_EQ(db_->Commit(), 0);
+    EXPECT_EQ(value_of(earlier), "earlier");
+    EXPECT_EQ(value_of("STORED"), "stored");
+    EXPECT_EQ(value_of("NEW"), "status 1020");
+  }
+}
+
 TEST_F(RecordsTest, ReadOfAMissingKeyIs119AtTheViewAnd1020ThroughTheRuntime) {
   const QmViewHandle v = OpenView();
   PutRecord(v, "NONE", "");

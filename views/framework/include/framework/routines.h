@@ -143,6 +143,8 @@ Status RollupAll(Instance& in, std::int32_t operation);
 Status RollupBack(Instance& in, std::int32_t operation);
 // Copies the roll-up fields into the roll-up buffer.
 void RollupSave(Instance& in);
+// True when a record step rolls something up (a linked parent and pairs).
+bool RollupsApply(const Instance& in);
 
 // ---- Host transactions (nested, at most 10 per instance) ----
 
