@@ -10,7 +10,6 @@
 #include "batch_view.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
-#include "framework/standalone_slots.h"
 #include "framework/view_library.h"
 #include "host/core/bytes.h"
 #include "host/core/text.h"
@@ -171,6 +170,10 @@ constexpr LibraryConstants kConstants{
 
 // ---- Hooks ----
 
+// The subviews a hook reads stay open from their first use to the view's
+// Close: the entry header puts ACCTROW at every save, and a posting run
+// saves thousands of entries through one payee view.
+
 // The EFT bank of the entry's bank: its format, or 37350 when it has none.
 Status ReadEftBank(Instance& in) {
   PayeeState& st = StateOf(in);
@@ -179,7 +182,6 @@ Status ReadEftBank(Instance& in) {
   if (!IsError(s)) s = setup::SvPutText(v, bank::kBankCode, st.bank_code, bank::kCodeSize);
   if (!IsError(s)) s = SvRead(v);
   if (!IsError(s)) st.bank_format = setup::SvGetText(v, kEftBankFormat, kCodeSize);
-  standalone::SubviewClose(in, kEftBank);
   if (IsError(s)) ErrPost(in, 37350, MessageArg::Text(st.bank_code));
   return s;
 }
@@ -222,7 +224,6 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
       name = setup::SvGetText(v, 3, 50);
       number = setup::SvGetText(v, 4, 30);
     }
-    standalone::SubviewClose(in, kCodeBanks);
   }
   SetText(in, kAcctName, name);
   SetText(in, kAcctNo, number);
@@ -267,7 +268,6 @@ void EftDefaults(Instance& in) {
           SvGet(v, c.theirs, in.FieldPtr(c.own), FieldOf(in.def(), c.own).size);
       }
     }
-    standalone::SubviewClose(in, kEftPayees);
   }
   if (FieldInt16(in, kSwApproved) == 0) {
     if (!in.InMode(kModeSystemWriter)) ErrPost(in, 37397, MessageArg::Text(FieldText(in, kEntryNo)));

@@ -30,6 +30,21 @@ std::string Trim(const char* text, std::size_t size) {
 
 bool Is(const FieldShape& f, FieldType t) { return f.type == static_cast<std::int16_t>(t); }
 
+// Room for one field's value: on the stack for the sizes records hold,
+// on the heap beyond them.
+class ValueBuffer {
+ public:
+  explicit ValueBuffer(std::size_t size, std::uint8_t fill = 0) {
+    if (size > small_.size()) large_.resize(size);
+    std::memset(data(), fill, size);
+  }
+  std::uint8_t* data() { return large_.empty() ? small_.data() : large_.data(); }
+
+ private:
+  std::array<std::uint8_t, 256> small_;
+  std::vector<std::uint8_t> large_;
+};
+
 }  // namespace
 
 FieldNames::FieldNames(QmViewHandle view) {
@@ -47,7 +62,7 @@ FieldNames::FieldNames(QmViewHandle view) {
 }
 
 FieldShape FieldNames::Find(std::string_view name) const {
-  const auto it = by_name_.find(std::string(name));
+  const auto it = by_name_.find(name);
   return it == by_name_.end() ? FieldShape{} : it->second;
 }
 
@@ -58,9 +73,8 @@ FieldShape Rec::Shape(std::string_view name) const {
 std::string Rec::Raw(std::string_view name) const {
   const FieldShape f = Shape(name);
   if (f.id == 0) return {};
-  std::vector<std::uint8_t> buffer(f.size, ' ');
-  if (IsError(SvGet(view_, f.id, buffer.data(), f.size))) return std::string(f.size, ' ');
-  std::string out(reinterpret_cast<const char*>(buffer.data()), f.size);
+  std::string out(f.size, ' ');
+  if (IsError(SvGet(view_, f.id, out.data(), f.size))) return std::string(f.size, ' ');
   for (char& c : out)
     if (c == '\0') c = ' ';
   return out;
@@ -92,7 +106,7 @@ Decimal Rec::Dec(std::string_view name) const {
   const FieldShape f = Shape(name);
   Decimal out;
   if (f.id == 0 || !Is(f, FieldType::kDecimal)) return out;
-  std::vector<std::uint8_t> buffer(f.size);
+  ValueBuffer buffer(f.size);
   if (IsError(SvGet(view_, f.id, buffer.data(), f.size))) return out;
   if (host::core::PackedRead(buffer.data(), f.size, f.decimals, &out) != 0) return Decimal();
   return out;
@@ -110,7 +124,7 @@ Date Rec::Day(std::string_view name) const {
 host::Status Rec::PutText(std::string_view name, std::string_view text, bool verify) const {
   const FieldShape f = Shape(name);
   if (f.id == 0) return vs::kBadField;
-  std::vector<std::uint8_t> buffer(f.size);
+  ValueBuffer buffer(f.size);
   host::core::TextPut(text, buffer.data(), f.size);
   return SvPut(view_, f.id, buffer.data(), f.size, verify ? 1 : 0);
 }
@@ -135,7 +149,7 @@ host::Status Rec::PutI32(std::string_view name, std::int32_t value, bool verify)
 host::Status Rec::PutDec(std::string_view name, const Decimal& value) const {
   const FieldShape f = Shape(name);
   if (f.id == 0 || !Is(f, FieldType::kDecimal)) return vs::kBadField;
-  std::vector<std::uint8_t> buffer(f.size);
+  ValueBuffer buffer(f.size);
   if (host::core::PackedWrite(value, f.size, f.decimals, buffer.data()) != 0)
     return vs::kInvalidValue;
   return SvPut(view_, f.id, buffer.data(), f.size, 0);
@@ -157,13 +171,13 @@ host::Status Rec::CopyFrom(const Rec& source, std::string_view from, std::string
                            bool verify) const {
   const FieldShape s = source.Shape(from), d = Shape(to);
   if (s.id == 0 || d.id == 0) return vs::kBadField;
-  std::vector<std::uint8_t> buffer(s.size);
+  ValueBuffer buffer(std::max(s.size, d.size));
   host::Status st = SvGet(source.view_, s.id, buffer.data(), s.size);
   if (IsError(st)) return st;
   if (Is(d, FieldType::kText)) {
-    std::vector<std::uint8_t> padded(d.size, ' ');
-    std::memcpy(padded.data(), buffer.data(), std::min<std::size_t>(s.size, d.size));
-    return SvPut(view_, d.id, padded.data(), d.size, verify ? 1 : 0);
+    // A shorter source is padded with blanks to this field's size.
+    if (d.size > s.size) std::memset(buffer.data() + s.size, ' ', d.size - s.size);
+    return SvPut(view_, d.id, buffer.data(), d.size, verify ? 1 : 0);
   }
   if (Is(d, FieldType::kDecimal) && (s.size != d.size || s.decimals != d.decimals)) {
     Decimal value;

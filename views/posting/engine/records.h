@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -50,7 +51,15 @@ class FieldNames {
   FieldShape Find(std::string_view name) const;
 
  private:
-  std::unordered_map<std::string, FieldShape> by_name_;
+  // Looked up by a name's view: a writer names hundreds of fields per
+  // entry, none of them copied into a string to be found.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+      return std::hash<std::string_view>{}(name);
+    }
+  };
+  std::unordered_map<std::string, FieldShape, NameHash, std::equal_to<>> by_name_;
 };
 
 class Rec {
