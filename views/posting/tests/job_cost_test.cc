@@ -163,6 +163,34 @@ TEST_F(JobCost, WithoutProjectAndJobCostingNoDocument) {
         Rows("QM0019", "", {"SWJOB 1;SRCEAMOUNT -100"}));
 }
 
+// A ledger view refusing a write refuses the entry and leaves nothing of
+// its job-cost documents (storage triggers stand in for the refusals):
+// entry 1's charge refused at its header, after its line was written
+// (38018); entry 2's at its second line (38018); entry 3's cost line, after
+// its charge was written (the cost writer posts no message of its own).
+// The three go to error batch 000002; entry 4's charge and cost are written.
+TEST_F(JobCost, ARefusedJobCostWriteRefusesItsEntryWhole) {
+  const JobRow charge{.charge = "MILEAGE", .bill = "10"}, cost{.cost = "52.5"};
+  JobRow refused_charge = charge, refused_cost = cost;
+  refused_charge.comments = refused_cost.comments = "refuse";
+  MakeJobBatch({{charge, cost}, {charge, refused_charge}, {charge, refused_cost}, {charge, cost}});
+  company_.Sql(R"(
+CREATE TRIGGER r1 BEFORE INSERT ON PMCHRGH WHEN CAST(NEW."DESC" AS TEXT) LIKE 'Site work 1 %'
+BEGIN SELECT RAISE(ABORT, 'refused'); END;
+CREATE TRIGGER r2 BEFORE INSERT ON PMCHRGD WHEN CAST(NEW.COMMENTS AS TEXT) LIKE 'refuse %'
+BEGIN SELECT RAISE(ABORT, 'refused'); END;
+CREATE TRIGGER r3 BEFORE INSERT ON PMCED WHEN CAST(NEW.COMMENTS AS TEXT) LIKE 'refuse %'
+BEGIN SELECT RAISE(ABORT, 'refused'); END;)");
+  Post("000001", "000001", "",
+       "expect 0\nexpect message 38018\nexpect message 38018\nexpect message 37970\n");
+  Check(Rows("PM0054", "", {"REFERENCE R4"}) + Rows("PM0055", "", {"BILLAMT 10"}) +
+        Rows("PM0420", "", {"REFERENCE R4"}) + Rows("PM0422", "", {"EXTCOSTHM -52.5"}) +
+        Rows("QM0041", "",
+             {"ENTRYNO 00001;ERRORNO 16;NEWBATCHID 000002", "ENTRYNO 00002;ERRORNO 16",
+              "ENTRYNO 00003;ERRORNO 16"}) +
+        Rows("QM0018", "", {"REFERENCE \"          R4\""}));
+}
+
 // The optional fields of the charge and cost documents: the entry header's
 // values go onto each document's header and the detail's onto each of its
 // lines, those that Project and Job Costing sets up at the document's
@@ -393,6 +421,27 @@ TEST_F(JobCostPayments, TheCashBooksSplitAndAdjustments) {
     Check(c.expects + Rows("QM0016", of_batch, {split[0], split[1]}) +
           Rows("QM0032", of_batch, {split[0], split[1]}));
   }
+}
+
+// Contracts and projects with quotes and backslashes reach the job-cost
+// transaction lookup quoted: the payment's job-cost adjustment line takes
+// the transaction of its own contract and project, not that of the
+// contract and project the backslashes dropped would name.
+TEST_F(JobCostPayments, ContractsAndProjectsWithQuotesMatchOnlyThemselves) {
+  MakeEntry(kPayment, CashBookSplit(kPayment, "100", "13",
+                                    {"31 IN-1000-01 ENG 1 1", "32 IN-1000-01 ENG 1 1"}));
+  company_.Sql(R"(
+UPDATE QMBTAD SET CONTRACT = CAST(printf('%-16s', 'C"\1000') AS BLOB),
+  PROJECT = CAST(printf('%-16s', 'P\"100') AS BLOB);
+UPDATE PMTRAN SET CONTRACT = CAST(printf('%-16s', 'C"\1000') AS BLOB),
+  PROJECT = CAST(printf('%-16s', 'P\"100') AS BLOB) WHERE TRANSNBR = 31;
+UPDATE PMTRAN SET CONTRACT = CAST(printf('%-16s', 'C"1000') AS BLOB),
+  PROJECT = CAST(printf('%-16s', 'P"100') AS BLOB) WHERE TRANSNBR = 32;)");
+  Post("000001", "000001", "", "expect 0\nexpect message 37965\n");
+  Check(Rows("AP0034", "",
+             {"CNTSEQ 1;LINETYPE 51", "CNTSEQ 2;LINETYPE 51",
+              "CNTSEQ 3;AMTDIST -5;CONTRACT " + Quoted("C\"\\1000") + ";PROJECT " +
+                  Quoted("P\\\"100") + ";TRANSNBR 31"}));
 }
 
 // Prepay documents with the cash book's split: each split row gives a

@@ -15,8 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "batch_posting.h"
 #include "batch_scripts.h"
+#include "framework/standalone_slots.h"
+#include "handle_table.h"
+#include "host/client/client.h"
+#include "host/testing/company.h"
 #include "ledger_dispatch.h"
+#include "run_steps.h"
 #include "sample_company.h"
 
 namespace qm::posting {
@@ -534,6 +540,22 @@ expect c SWTOPOST 1
 )");
 }
 
+// A ledger batch refusing its set-up (its update refused, a storage trigger
+// standing in) fails the run (38023, after the entry's 38018): the run
+// rolls back whole, leaving no payment batch, payment or line, and the cash
+// book batch stays ready to post.
+TEST_F(LedgerDocuments, ARefusedBatchSetUpFailsTheRun) {
+  MakeBatch({{.reference = "941", .documents = {{"INV-A1", "10"}}},
+             {.reference = "942", .documents = {{"INV-A2", "20"}}}});
+  company_.Sql(
+      "CREATE TRIGGER refuse BEFORE UPDATE ON APBTA BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  Post("expect error\nexpect message 38023\nexpect message 38018\n");
+  company_.Sql("DROP TRIGGER refuse;");
+  Check(testing::Rows("AP0030", "", {}) + testing::Rows("AP0031", "", {}) +
+        testing::Rows("AP0033", "", {}) + testing::Rows("QM0018", "", {}) +
+        testing::Rows("QM0009", "", {"BATCHID 000001;SWTOPOST 1;STATUS 0"}));
+}
+
 // After the commit the created batches are posted in the ledgers the
 // options name. A ledger's post failing (A/P's posting view refusing)
 // gives 38049 and stops there: the cash book batch stays posted, the run
@@ -781,6 +803,36 @@ TEST_F(LedgerDocuments, PaymentBatchesByBankAndCurrency) {
                        "CNTBTCH 1;CNTRMIT 1;IDACCT 5000;AMTDIST -1"}));
 }
 
+// Document numbers with quotes and backslashes reach the ledger writers'
+// filters quoted: each applied line of a Select payment takes its own
+// document's adjustment row and no other's (Q"D, Q\"D and B\ are
+// distinct only once a filter escapes them).
+TEST_F(LedgerDocuments, DocumentNumbersWithQuotesAndBackslashesMatchOnlyThemselves) {
+  const std::string documents[] = {"Q\"D", "Q\\\"D", "B\\"};
+  std::string s = "open ap AP0026\n";
+  for (const std::string& d : {documents[1], documents[2]})
+    s += "init ap\nput ap IDVEND 1000\nput ap IDINVC " + Quoted(d) +
+         "\nput ap CNTPAYM 1\nput ap SWPAID 0\nput ap AMTPYMRMTC 1000\ninsert ap\nexpect 0\n";
+  Check(s);
+  MakeBatch({{.reference = "931",
+              .documents = {{documents[0], "10"}, {documents[1], "20"}, {documents[2], "30"}}}});
+  std::string adjustments = "open a QM0013\nput a 999999997 1\n";
+  for (int n = 0; n < 3; ++n)
+    adjustments += "init a\nput a BATCHID 000001\nput a ENTRYNO 00001\n"
+                   "put a DETAILNO 0000000200\nput a DOCNUMBER " + Quoted(documents[n]) +
+                   "\nput a PAYNUMBER 1\nput a SEQNO 1\nput a ACCTID 6100\nput a DISTAMOUNT " +
+                   std::to_string(n + 1) + "\ninsert a\nexpect 0\n";
+  Check(adjustments + "post a\nexpect 0\n");
+  Post("expect 0\nexpect message 37965\n");
+  // The lines in the documents' key order: B\, Q"D, Q\"D.
+  Check(testing::Rows("AP0033", "",
+                      {"CNTLINE 1;AMTPAYM 30;IDINVC " + Quoted(documents[2]),
+                       "CNTLINE 2;AMTPAYM 10;IDINVC " + Quoted(documents[0]),
+                       "CNTLINE 3;AMTPAYM 20;IDINVC " + Quoted(documents[1])}) +
+        testing::Rows("AP0034", "",
+                      {"CNTLINE 1;AMTDIST 3", "CNTLINE 2;AMTDIST 1", "CNTLINE 3;AMTDIST 2"}));
+}
+
 // Prepay: the payment's prepayment is the first applied document's, dated
 // the document's date or, without one, the session date, its type the
 // document's + 2. A Prepay receipt's line carries the document's type + 2
@@ -831,6 +883,96 @@ TEST_F(LedgerDocuments, ApplyDocumentLeavesTheMatchToTheLedgerWithoutACustomer) 
                       {"CNTENTR 1;RMITTYPE 3;DOCTYPE 1;IDINVCMTCH PY-77",
                        "CNTENTR 2;RMITTYPE 3;IDINVCMTCH \"\""}) +
         testing::Rows("AP0033", "", {}));
+}
+
+// A QM0095 instance of a session of this process on `company`, whose run
+// state a test sets up and whose steps it calls.
+struct PostingHere {
+  std::unique_ptr<host::testing::SignedOn> on;
+  host::client::View post;
+  framework::Instance* in = nullptr;
+
+  explicit PostingHere(const testing::SampleCompany& company)
+      : on(host::testing::SignOnTo(company.path(), "ADMIN", /*durable=*/false)) {
+    EXPECT_TRUE(on->client.Open("QM0095", &post).ok());
+    in = framework::HandleFind(post.handle().instance);
+  }
+  std::vector<std::int32_t> Messages() {
+    std::vector<std::int32_t> numbers;
+    for (const auto& m : on->client.session().errors().messages()) numbers.push_back(m.number);
+    on->client.session().errors().Clear();
+    return numbers;
+  }
+};
+
+// The created-batch table keeps every document a run wrote, however many:
+// 1,001 charges, each recorded as the charge writer records it, are all
+// posted in Project and Job Costing after the commit.
+TEST(LedgerRunHere, EveryOneOf1001JobCostDocumentsIsPosted) {
+  constexpr int kDocuments = 1001;
+  const testing::SampleCompany company;
+  PostingHere here(company);
+  ASSERT_NE(here.in, nullptr);
+  framework::Instance& in = *here.in;
+  host::client::View charges;
+  ASSERT_TRUE(here.on->client.Open("PM0054", &charges).ok());
+  BatchRunOf(in).ledgers = LedgerRun{};
+  for (int n = 1; n <= kDocuments; ++n) {
+    ASSERT_TRUE(charges.Run(QM_OP_INIT).ok());
+    ASSERT_TRUE(charges.Run(QM_OP_INSERT).ok());
+    std::string document;
+    ASSERT_TRUE(charges.Get("DOCNUM", &document).ok());
+    document.resize(16, ' ');
+    LedgerBatchRowAdd(in, {.kind = "PM  ", .number = n, .document = document, .transaction = 5});
+  }
+  RunState& st = RunStateOf(in);
+  st = RunState{};
+  st.post_type = 1;
+  st.options.autopostpm = 1;
+  EXPECT_EQ(SubledgerBatchesPost(in), 0);
+  EXPECT_EQ(here.Messages(), std::vector<std::int32_t>{});
+  int posted = 0;
+  ASSERT_TRUE(charges.Browse("", true).ok());
+  for (std::string state; charges.Run(QM_OP_FETCH).status == 0; ++posted) {
+    ASSERT_TRUE(charges.Get("POSTSTAT", &state).ok());
+    ASSERT_EQ(state, "1") << "document " << posted + 1;
+  }
+  EXPECT_EQ(posted, kDocuments);
+}
+
+// A run holds the ledger batches of 49 distinct keys: the entry that needs
+// the 49th still gets a new batch; the one that needs a 50th is refused with
+// 38050 and fails the run through the batch set-up (38023), and no batch is
+// made for it.
+TEST(LedgerRunHere, TheFiftiethLedgerBatchKeyFailsTheRun) {
+  const testing::SampleCompany company;
+  PostingHere here(company);
+  ASSERT_NE(here.in, nullptr);
+  framework::Instance& in = *here.in;
+  ASSERT_EQ(framework::standalone::SubviewEnsureOpen(in, kAR0041), 0);
+  struct Case {
+    std::size_t held;  // keys the run holds already
+    Status answer;
+    std::vector<std::int32_t> messages;
+  } cases[] = {{kLedgerKeyLimit - 1, 0, {}}, {kLedgerKeyLimit, 1000, {38050, 38023}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.held);
+    RunState& st = RunStateOf(in);
+    st = RunState{};
+    st.post_type = 1;
+    LedgerRun& l = BatchRunOf(in).ledgers;
+    l = LedgerRun{};
+    for (std::size_t k = 0; k < c.held; ++k)
+      l.keys.emplace_back("AR BANK" + std::to_string(k), std::to_string(900 + k));
+    l.key = "AR NEWBANK";
+    l.current_batch.assign(7, ' ');
+    // An A/R receipt's batch (the entry and detail as read: no entry type).
+    EXPECT_EQ(LedgerBatchSetUp(in, Rec(), Rec()), c.answer);
+    EXPECT_EQ(here.Messages(), c.messages);
+    EXPECT_EQ(st.run_failed, c.answer != 0);
+    EXPECT_EQ(l.keys.size(), kLedgerKeyLimit);
+    EXPECT_EQ(l.created.size(), c.answer == 0 ? 1u : 0u);
+  }
 }
 
 TEST(RefundCheque, TheReferencesLastNineDigits) {
