@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "QMGLEN/layout.h"
+#include "host/core/date_time.h"
 #include "host/db/database.h"
 #include "host/runtime/subview_calls.h"
 #include "host/testing/company.h"
@@ -117,6 +118,32 @@ TEST_F(GLEntryKeys, ATwoKeyTableGetsItOnceAndOrdersByIt) {
                        "1 CIBC 2026-03-01 4", "1 CIBC 2026-03-02 2", "1 TDBANK 2026-03-01 1",
                        "1 TDBANK 2026-03-01 3", "2 TDBANK 2026-03-02 1"}));
   v.Close();
+}
+
+// The date defaults of a new entry and line (the other defaults are in the
+// view script entry_views.qms): today, by the clock.
+TEST(GLEntryDefaults, DatesStartToday) {
+  host::testing::TestCompany company;
+  auto session = company.SignOn();
+  const struct {
+    const char* roto_id;
+    const char* field;
+  } cases[] = {{"QM0036", "TRANSDATE"}, {"QM0035", "TRANSDATE"}, {"QM0035", "RATEDATE"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.roto_id) + " " + c.field);
+    session->client.Create(c.roto_id);
+    View v;
+    ASSERT_EQ(session->client.Open(c.roto_id, &v).status, 0);
+    const host::core::Date before = host::core::SystemClock().Today();
+    ASSERT_EQ(v.Run(QM_OP_INIT).status, 0);
+    const host::core::Date after = host::core::SystemClock().Today();
+    std::string text;
+    v.Get(c.field, &text);
+    host::core::Date date;
+    ASSERT_EQ(host::core::DateParse(text, &date), 0) << text;
+    EXPECT_TRUE(date == before || date == after) << text;
+    v.Close();
+  }
 }
 
 }  // namespace

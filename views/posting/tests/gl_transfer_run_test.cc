@@ -203,6 +203,38 @@ expect c SWGLCONSL 1
 )");
 }
 
+// A G/L view that cannot be opened (a double refusing Open: the first the
+// transfer opens, and one opened after the banks' source codes were added)
+// fails the transfer inside the run: 37391 naming the view, the run answers
+// 1000 and rolls back whole: nothing posted, no QM G/L rows, no G/L batch,
+// journal entry or line.
+TEST(PostingTransferRefused, AGlViewThatCannotOpenRollsTheRunBack) {
+  struct Case {
+    const char* refused;
+    const char* description;
+  } cases[] = {{"GL0008", "ACCPAC GL Batches (GL0008)"},
+               {"GL0402", "ACCPAC Journal Headers (GL0402)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refused);
+    const testing::SampleCompany company;
+    company.Text(TransferOptions());
+    company.Text(testing::BatchScript({.entries = {{"R1", "10"}}}));
+    company.Register(c.refused, "GL", QM_REFUSING_OPEN);
+    company.Text(testing::PostScript("000001", "000001") +
+                 "expect 1000\nexpect message 37391 \"" + c.description +
+                 " cannot be opened.\"\n");
+    std::string nothing = std::string(testing::kNothingPosted) + Rows("QM0034", "", {}) +
+                          Rows("QM0036", "", {}) + Rows("QM0035", "", {}) +
+                          Rows("GL0006", "", {}) + Rows("GL0010", "", {});
+    if (std::string(c.refused) != "GL0008") nothing += Rows("GL0008", "", {});
+    company.Text(nothing);
+    const std::vector<std::string> log = company.Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find("\tcompleted with errors\t"), std::string::npos) << log.back();
+    EXPECT_TRUE(company.PostingLockFree());
+  }
+}
+
 // G/L batch posting refused after the commit (Process fails) or finding
 // the batch unbalanced: 37389 with the batch and the status; the posting
 // stays committed, the G/L batch open, and the run's log entry ends with
