@@ -170,8 +170,9 @@ class HoldingMeter final : public host::meter::Meter {
 };
 
 // A's run is held inside its transaction in a child process. B's run is
-// refused at once (38052, answer 0) and B's log entry is read meanwhile
-// from a third connection. A killed: its entry remains running, "QMPOST" is
+// refused at once (38052, answer 0), and so is Create G/L Batch (38052,
+// answer 1000); their log entries are read meanwhile from a third
+// connection. A killed: its entry remains running, "QMPOST" is
 // free, the company file is sound.
 TEST(PostingRunHere, ASecondRunIsRefusedWhileOneRunsAndAKilledRunLeavesItsEntry) {
   const testing::SampleCompany company{std::initializer_list<const char*>{}};
@@ -195,11 +196,18 @@ TEST(PostingRunHere, ASecondRunIsRefusedWhileOneRunsAndAKilledRunLeavesItsEntry)
                                          "open p QM0095\nput p POSTTYPE 1\nprocess p\nexpect 0\n"
                                          "expect message 38052\n");
   company.Script(file, "ADMIN");
+  // Create G/L Batch beside the held run is refused at once too (38052).
+  company.Script(company.Write("create_gl.qms",
+                               "open t QM0091\nput t SWCREATEGL 1\nput t THRPOSTSEQ 9\n"
+                               "process t\nexpect 1000\nexpect message 38052\n"),
+                 "ADMIN");
   auto log = Log(company);
-  ASSERT_EQ(log.size(), 2u);
+  ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(log[0].state, ProcessLogState::kRunning);
   EXPECT_EQ(log[1].state, ProcessLogState::kCompletedWithErrors);
   EXPECT_TRUE(log[1].record.text.starts_with("Another user is posting batches."));
+  EXPECT_EQ(log[2].state, ProcessLogState::kCompletedWithErrors);
+  EXPECT_TRUE(log[2].record.program.starts_with("QMGLTR")) << log[2].record.program;
   EXPECT_FALSE(company.PostingLockFree());
 
   ASSERT_EQ(kill(child, SIGKILL), 0);
@@ -208,7 +216,7 @@ TEST(PostingRunHere, ASecondRunIsRefusedWhileOneRunsAndAKilledRunLeavesItsEntry)
   for (int fd : {ready[0], ready[1], hold[0], hold[1]}) close(fd);
 
   log = Log(company);
-  ASSERT_EQ(log.size(), 2u);
+  ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(log[0].state, ProcessLogState::kRunning);
   EXPECT_TRUE(company.PostingLockFree());
   sqlite3* db = nullptr;
