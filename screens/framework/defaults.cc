@@ -49,7 +49,9 @@ std::string FormatNumberField(const ui::Value& value, std::int16_t decimals, std
 host::core::Date NumberToDate(std::int32_t number) {
   const int year = number / 10000, month = number / 100 % 100, day = number % 100;
   const host::core::Date fallback{19800101};
-  if (year < 100 || year > 9998 || month < 1 || month > 12 || day < 1 || day > 31) return fallback;
+  // Only a number of eight digits is a date (a seven-digit one is no
+  // year of four digits).
+  if (number < 10000000 || year > 9998 || month < 1 || month > 12 || day < 1 || day > 31) return fallback;
   // The first of the month, then the days: a day past the month's end runs
   // on into the next month.
   host::core::Date out;

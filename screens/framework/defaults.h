@@ -24,9 +24,9 @@ class MessageModule;
 // right-aligned as text.
 std::string FormatNumberField(const host::ui::Value& value, std::int16_t decimals,
                               std::int16_t width);
-// The date yyyymmdd names; 1980-01-01 when the year is below 100 or above
-// 9998, the month outside 1-12 or the day outside 1-31. A day past the
-// month's end runs on into the next month.
+// The date yyyymmdd names; 1980-01-01 when the number has not eight
+// digits, the year is above 9998, the month outside 1-12 or the day outside
+// 1-31. A day past the month's end runs on into the next month.
 host::core::Date NumberToDate(std::int32_t number);
 
 // Dates. The system's short date form is the display form "YYYY-MM-DD"

@@ -47,7 +47,10 @@ std::string JoinPath(std::string_view folder, std::string_view file);
 // first: folder and file empty, False. A bare drive folder keeps its "/".
 bool SplitPath(std::string_view path, std::string_view working_folder, std::string* drive,
                std::string* folder, std::string* file);
-// Four columns separated by tabs (the counts of Part's rule).
+// Four columns, trimmed, each padded with tabs by its length (column 1:
+// three up to 9 characters, two up to 16, else one; column 2, when not
+// blank: three, two up to 17, one; column 3, when not blank: four, three up
+// to 17, one, counted before trimming); column 4 last.
 std::string TabAlignedLine(std::string_view a, std::string_view b, std::string_view c,
                            std::string_view d);
 

@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "host/db/cursor.h"
+#include "host/db/table.h"
+#include "host/core/field_text.h"
+#include "host/db/filter.h"
 #include "host/desktop/lock_manager.h"
 #include "host/desktop/session_manager.h"
 #include "host/meter/desktop_meter.h"
@@ -43,7 +47,9 @@ namespace desk = host::desktop;
 using ui::Value;
 
 // The test registry's line for the clearing process view's stand-in alone
-// (the test registry also holds stand-ins of other shipped roto IDs).
+// (the test registry also holds stand-ins of other shipped roto IDs), and the
+// same stand-in as the Common Services views CS0001 and CS0003, which the
+// view access wrapper opens through different links.
 void RegisterClearingView() {
   static bool done = false;
   if (done) return;
@@ -58,7 +64,10 @@ void RegisterClearingView() {
   std::ifstream in(registry);
   std::ofstream out(path);
   for (std::string line; std::getline(in, line);)
-    if (line.rfind("QM0092 ", 0) == 0) out << line << '\n';
+    if (line.rfind("QM0092 ", 0) == 0) {
+      out << line << '\n';
+      for (const char* id : {"CS0001 CS", "CS0003 CS"}) out << id << line.substr(9) << '\n';
+    }
   out.close();
   const int added = host::runtime::AddRegistryFile(path);
   std::remove(path.c_str());
@@ -603,6 +612,43 @@ TEST_F(ViewAccessTest, CommonServicesViewsGoThroughASystemLinkThatLivesWithItsVi
   EXPECT_TRUE(x.ViewBrowse("", true));
 }
 
+TEST_F(ViewAccessTest, EachViewsLinkAndWhatItsFieldCountAnswers) {
+  const host::runtime::LinkHandle company = d_.services().company_link->handle();
+  struct Case {
+    const char* view;
+    const char* application;
+    std::int16_t answer;
+    bool company_link;
+  };
+  const Case cases[] = {
+      {"CS0001", "CS", 1, true},
+      {"CS0003", "CS", 1, false},
+      {"QM0097", "QM", 0, true},  // one field: 0, though it opened
+      {"AP0025", "AP", 9, true},
+  };
+  for (const Case& c : cases) {
+    ViewAccess v(d_.services());
+    EXPECT_EQ(v.ViewOpen(c.view, c.application), c.answer) << c.view;
+    EXPECT_EQ(v.failure_label(), "") << c.view;
+    EXPECT_EQ(views().OpenCount(), 1) << c.view;
+    EXPECT_EQ(v.on_company_link(), c.company_link) << c.view;
+    EXPECT_EQ(v.system_link_open(), !c.company_link) << c.view;
+    EXPECT_EQ(v.ViewLinkHandle() == company, c.company_link) << c.view;
+    v.ViewClose();
+  }
+  // Fetch of a view of 10 fields fills elements 0 to 8 and leaves 9.
+  ViewAccess v(d_.services());
+  ASSERT_EQ(v.ViewOpen("AP0025", "AP"), 9);
+  ASSERT_TRUE(v.ViewBrowse("", true));
+  std::vector<Value> row(10, Value("untouched"));
+  ASSERT_TRUE(v.ViewFetch(row));
+  ASSERT_EQ(row.size(), 10u);
+  for (int i = 0; i < 9; ++i) EXPECT_NE(row[i].Text(), "untouched") << i;
+  EXPECT_EQ(row[9].Text(), "untouched");
+  const std::string key = v.ViewGet(std::to_string(1)).Text();
+  EXPECT_EQ(row[0].Text(), key.substr(0, key.find_last_not_of(' ') + 1));
+}
+
 TEST_F(ViewAccessTest, RecordOperationsOnBankServicesBanks) {
   ViewAccess v(d_.services());
   const std::int16_t last = v.ViewOpen("BK0001", "BK");
@@ -1022,6 +1068,55 @@ TEST_F(BankFilterTest, OnlyTheBanksTheUserMayUseAndNothingWhenThereAreNone) {
   }
 }
 
+// A copy of TDBANK and of the clerk's security row under `code`, written
+// through the table store (the bank view takes its codes from Bank Services).
+void CopyBank(const std::string& company, const std::string& code) {
+  auto on = host::testing::SignOnTo(company, "ADMIN");
+  for (const char* name : {"QMBANK", "QMBNKSEC"}) {
+    std::unique_ptr<host::db::Table> table;
+    ASSERT_EQ(on->on->database().OpenTable(name, &table), 0) << name;
+    host::db::Cursor cursor(*table);
+    std::vector<std::uint8_t> record(table->def().record_length);
+    ASSERT_EQ(cursor.First(0, 0, record.data()), 0) << name;  // TDBANK's
+    const host::db::FieldDef& f = table->def().fields[table->def().FieldIndex("BANKCODE")];
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(host::core::FieldFromText({f.type, f.size, f.decimals}, code, &bytes, &error))
+        << error;
+    std::copy(bytes.begin(), bytes.end(), record.begin() + f.offset);
+    ASSERT_EQ(cursor.Insert(record.data()), 0) << name;
+  }
+}
+
+TEST_F(BankFilterTest, ABankCodeHoldingAQuoteSelectsOnlyItself) {
+  const std::string code = "TD\" OR\"";
+  CopyBank(company_.path(), code);
+  auto clerk = As("CLERK");
+  auto admin = As("ADMIN");
+  ViewAccess banks(admin->services());
+  ASSERT_GT(banks.ViewOpen("QM0003", "QM"), 0);
+  struct Case {
+    std::string first, last;
+    std::vector<std::string> selected;
+  };
+  const Case cases[] = {
+      {"", "", {code, "TDBANK"}},  // the clerk's two banks, not USBANK
+      {code, code, {code}},
+  };
+  for (const Case& c : cases) {
+    std::string field;
+    const BankFilter f = BankSecurityFilter(clerk->services(), c.first, c.last, &field, "");
+    EXPECT_FALSE(f.used_default);
+    ASSERT_TRUE(banks.ViewBrowse(f.filter, true)) << f.filter;
+    std::vector<std::string> selected;
+    while (banks.MoveNext()) {
+      const std::string bank = banks.ViewGet("BANKCODE").Text();
+      selected.push_back(bank.substr(0, bank.find_last_not_of(' ') + 1));
+    }
+    EXPECT_EQ(selected, c.selected) << f.filter;
+  }
+}
+
 TEST_F(BankFilterTest, GetBankPasswordAnswersTheSwitchAndNeverTheVerifier) {
   auto d = As("CLERK");
   const ScreenServices& services = d->services();
@@ -1174,6 +1269,32 @@ TEST_F(FormatReloadTest, AReloadReplacesTheFormatsAndTheCodesOnlyWhenAsked) {
   EXPECT_EQ(Count("QM0062"), details_);
 }
 
+TEST_F(FormatReloadTest, BankZerosCodesStayOnlyWhileBankOneHasCodes) {
+  const std::vector<std::pair<const char*, std::string>> zero = {{"BANKNO", "0"},
+                                                                 {"TRANSCODE", "ZEROCODE"}};
+  Change("QM0050", zero, "DESC", "Zero", true);
+  ASSERT_TRUE(Reload(true));
+  EXPECT_EQ(Get("QM0050", zero, "DESC"), "Zero");
+  // Bank 1 without codes: every code is replaced, bank 0's too.
+  {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View view;
+    ASSERT_TRUE(on->client.Open("QM0050", &view).ok());
+    std::string filter = "BANKNO = " + host::db::FilterQuote("000001");
+    QmRequest r{};
+    r.operation = QM_OP_FILTER_DELETE;
+    r.word2 = 1;
+    r.ptr[0] = filter.data();
+    ASSERT_TRUE(view.Send(r).ok());
+    ASSERT_TRUE(view.Run(QM_OP_POST).ok());
+    view.Close();
+  }
+  ASSERT_EQ(Count("QM0050", "BANKNO = " + host::db::FilterQuote("000001")), 0);
+  ASSERT_TRUE(Reload(true));
+  EXPECT_EQ(Get("QM0050", zero, "DESC"), "(none)");
+  EXPECT_EQ(Count("QM0050"), codes_);
+}
+
 TEST_F(FormatReloadTest, AFailedProcessLeavesTheFormatsAndCodesAsTheyWere) {
   // The catalogue cannot be read: the formats' Process fails after the
   // deletes, and again with the codes' Process as the failing step.
@@ -1231,7 +1352,7 @@ TEST(ScreenHelpers, NumbersDatesAndPacking) {
     EXPECT_EQ(FormatNumberField(n.value, n.decimals, n.width), n.text) << n.value.Text();
   for (auto [number, date] : {std::pair{20240229, 20240229}, {20240230, 20240301},
                               {20241301, 19800101}, {0, 19800101}, {99990101, 19800101},
-                              {20241232, 19800101}})
+                              {20241232, 19800101}, {20200229, 20200229}, {2020229, 19800101}})
     EXPECT_EQ(NumberToDate(number).ymd, date) << number;
   EXPECT_EQ(MAKEWORD(0x34, 0x12), 0x1234);
   EXPECT_EQ(MAKEWORD(0xFF, 0xFF), -1);

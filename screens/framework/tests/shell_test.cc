@@ -822,6 +822,29 @@ TEST_F(Shell, TheWindowSizeIsKeptAsTheUsersPreference) {
   EXPECT_EQ(again->control().Get("ScaleWidth").Number(), 12000.0);
 }
 
+TEST_F(Shell, AStoredWindowSizeThatIsNoNumberIsIgnored) {
+  auto d = SignOn("ADMIN");
+  struct Case {
+    const char* stored;
+    double width;  // at open
+  };
+  const Case cases[] = {
+      {"12000", 12000}, {"wide", 9600}, {"12000px", 9600}, {"", 9600}, {"5000", 9600}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(d->preferences().Write("ADMIN", "QM4200", "UI_WIDTH", c.stored), 0) << c.stored;
+    auto screen = Open(*d);
+    ASSERT_TRUE(screen->UIAppIsOpen()) << c.stored;
+    EXPECT_EQ(screen->control().Get("ScaleWidth").Number(), c.width) << c.stored;
+    // A value not taken is gone from the store.
+    std::string stored;
+    EXPECT_EQ(d->preferences().Read("ADMIN", "QM4200", "UI_WIDTH", &stored),
+              c.width == 9600 ? host::status::kNotFound : host::status::kOk)
+        << c.stored;
+    screen->CloseUIApp();
+  }
+  EXPECT_TRUE(user_.boxes_asked().empty());
+}
+
 TEST_F(Shell, DataSourceWrapperFailuresDescribeTheirMember) {
   auto d = SignOn("ADMIN");
   auto screen = Open(*d);
