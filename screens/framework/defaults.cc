@@ -1,10 +1,12 @@
 #include "defaults.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "host/core/field_text.h"
 #include "host/db/filter.h"
+#include "host/services/fiscal_calendar.h"
 #include "host/services/session.h"
 #include "messages.h"
 #include "password_verifier.h"
@@ -266,6 +268,51 @@ std::string GetBankPassword(const ScreenServices& services, ui::DataSource* bank
       services.messages->ShowErrorMsg("Error retrieving user bank password. ");
   }
   return {};
+}
+
+std::string CalcAccpacPeriod(const ScreenServices& services, host::core::Date date) {
+  host::services::FiscalPeriodRef period;
+  if (services.session != nullptr && services.session->IsOpened() &&
+      host::services::PeriodOfDate(services.session->session(), date, &period) == 0)
+    return std::to_string(period.period);
+  return std::to_string(date.ymd / 100 % 100);
+}
+
+std::string PeriodOfDate(const ScreenServices& services, const ui::Value& value) {
+  host::core::Date date;
+  return AsDate(value, &date) ? CalcAccpacPeriod(services, date) : std::string();
+}
+
+namespace {
+
+// The name field of the record `id` names, read through `ds`, when the
+// application is active in the company.
+std::string PartyName(const ScreenServices& services, std::string_view id, ui::DataSource* ds,
+                      std::string_view application, const char* key, const char* name) {
+  if (TrimBlanks(id).empty() || ds == nullptr || services.company_link == nullptr) return {};
+  std::vector<host::services::Application> active;
+  if (services.company_link->ActiveApplications(&active) != 0 ||
+      std::none_of(active.begin(), active.end(),
+                   [&](const auto& a) { return a.code == application; }))
+    return {};
+  try {
+    if (!ds->Put(key, ui::Value(std::string(id))) || !ds->Read()) return {};
+    return TrimBlanks(ds->FieldValue(name).Text());
+  } catch (const ui::UiException&) {
+    return {};
+  }
+}
+
+}  // namespace
+
+std::string CustomerName(const ScreenServices& services, std::string_view id,
+                         ui::DataSource* customers) {
+  return PartyName(services, id, customers, "AR", "IDCUST", "NAMECUST");
+}
+
+std::string VendorName(const ScreenServices& services, std::string_view id,
+                       ui::DataSource* vendors) {
+  return PartyName(services, id, vendors, "AP", "VENDORID", "VENDNAME");
 }
 
 }  // namespace screens::framework

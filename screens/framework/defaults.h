@@ -93,4 +93,19 @@ BankFilter BankSecurityFilter(const ScreenServices& services, std::string_view f
 std::string GetBankPassword(const ScreenServices& services, host::ui::DataSource* bank,
                             bool* asked);
 
+// The fiscal period of a date as text ("1" to "13"), from the company's
+// fiscal calendar; a date outside every fiscal year gives its calendar
+// month.
+std::string CalcAccpacPeriod(const ScreenServices& services, host::core::Date date);
+// CalcAccpacPeriod of the value taken as a date; empty when it is no date.
+std::string PeriodOfDate(const ScreenServices& services, const host::ui::Value& value);
+// The name of the customer (IDCUST, NAMECUST) or vendor (VENDORID,
+// VENDNAME) read through the caller's data source on the customer or vendor
+// view: empty when the ID is blank, Accounts Receivable (Payable) is not
+// active in the company, there is no data source or no such record.
+std::string CustomerName(const ScreenServices& services, std::string_view id,
+                         host::ui::DataSource* customers);
+std::string VendorName(const ScreenServices& services, std::string_view id,
+                       host::ui::DataSource* vendors);
+
 }  // namespace screens::framework

@@ -18,6 +18,7 @@
 #include "host/db/table.h"
 #include "host/core/field_text.h"
 #include "host/db/filter.h"
+#include "host/db/stored_company_data.h"
 #include "host/desktop/lock_manager.h"
 #include "host/desktop/session_manager.h"
 #include "host/meter/desktop_meter.h"
@@ -1437,6 +1438,68 @@ TEST_F(ScreenServicesTest, DateTextsAndComparisons) {
   EXPECT_EQ(picker.Get("ToolTipText").Text(), "");
   EXPECT_EQ(form.Item("txtNote").Get("ToolTipText").Text(), "");
   d->desktop.DestroyForm(form);
+}
+
+TEST_F(ScreenServicesTest, TheFiscalPeriodOfADate) {
+  // A year of 13 periods of 28 days: 2024-01-01 to 2024-12-29.
+  {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    host::services::FiscalYear year{.year = 2024};
+    host::core::Date start{20240101};
+    for (int n = 0; n < 13; ++n) {
+      host::services::FiscalPeriod p;
+      p.start = start;
+      ASSERT_EQ(host::core::DateAddDays(start, 27, &p.end), 0);
+      ASSERT_EQ(host::core::DateAddDays(p.end, 1, &start), 0);
+      year.periods.push_back(p);
+    }
+    ASSERT_EQ(data->AddFiscalYear(year), 0);
+  }
+  auto d = NewDesk();
+  struct Case {
+    Value date;
+    const char* period;
+  };
+  const Case cases[] = {
+      {Value("2024-01-28"), "1"},  {Value("2024-02-27"), "3"}, {Value(20241229), "13"},
+      {Value("2024-12-30"), "12"},  // after the year: the calendar month
+      {Value("2023-06-15"), "6"},   {Value("soon"), ""},       {Value(), ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PeriodOfDate(d->services(), c.date), c.period) << c.date.Text();
+  ScreenServices closed;
+  EXPECT_EQ(CalcAccpacPeriod(closed, host::core::Date{20240227}), "2");
+}
+
+TEST_F(ViewAccessTest, CustomerAndVendorNames) {
+  ui::Form& form = d_.desktop.NewForm("frmNames");
+  auto source = [&](const char* name, const char* view) -> ui::DataSource& {
+    auto& ds = form.Make<ui::DataSource>(name, ui::kNoIndex, nullptr);
+    ds.Set("ViewID", std::string(view));
+    ds.SetSession(&d_.session(), d_.services().company_link->handle());
+    ds.Set("Active", true);
+    return ds;
+  };
+  ui::DataSource &customers = source("dsCustomers", "AR0024"), &vendors = source("dsVendors", "AP0015");
+  struct Case {
+    const char* id;
+    const char* customer;
+    const char* vendor;
+  };
+  const Case cases[] = {
+      {"1100", "Maple Construction Ltd.", "Northern Engineering Inc."},
+      {"1000", "", "Office Supplies Ltd."},
+      {"", "", ""},
+      {"NOSUCH", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CustomerName(d_.services(), c.id, &customers), c.customer) << c.id;
+    EXPECT_EQ(VendorName(d_.services(), c.id, &vendors), c.vendor) << c.id;
+  }
+  EXPECT_EQ(CustomerName(d_.services(), "1100", nullptr), "");
+  for (ui::DataSource* ds : {&customers, &vendors}) ds->Set("Active", false);
+  d_.desktop.DestroyForm(form);
 }
 
 TEST(ScreenHelpers, TextAndPathRoutines) {
