@@ -1070,8 +1070,10 @@ TEST_F(BankFilterTest, OnlyTheBanksTheUserMayUseAndNothingWhenThereAreNone) {
 }
 
 // A copy of TDBANK and of the clerk's security row under `code`, written
-// through the table store (the bank view takes its codes from Bank Services).
-void CopyBank(const std::string& company, const std::string& code) {
+// through the table store (the bank view takes its codes from Bank Services);
+// the bank's `changes` are put on its copy.
+void CopyBank(const std::string& company, const std::string& code,
+              const std::vector<std::pair<const char*, const char*>>& changes = {}) {
   auto on = host::testing::SignOnTo(company, "ADMIN");
   for (const char* name : {"QMBANK", "QMBNKSEC"}) {
     std::unique_ptr<host::db::Table> table;
@@ -1079,13 +1081,43 @@ void CopyBank(const std::string& company, const std::string& code) {
     host::db::Cursor cursor(*table);
     std::vector<std::uint8_t> record(table->def().record_length);
     ASSERT_EQ(cursor.First(0, 0, record.data()), 0) << name;  // TDBANK's
-    const host::db::FieldDef& f = table->def().fields[table->def().FieldIndex("BANKCODE")];
-    std::vector<std::uint8_t> bytes;
-    std::string error;
-    ASSERT_TRUE(host::core::FieldFromText({f.type, f.size, f.decimals}, code, &bytes, &error))
-        << error;
-    std::copy(bytes.begin(), bytes.end(), record.begin() + f.offset);
+    std::vector<std::pair<const char*, const char*>> puts = {{"BANKCODE", code.c_str()}};
+    if (name == std::string("QMBANK")) puts.insert(puts.end(), changes.begin(), changes.end());
+    for (const auto& [field, value] : puts) {
+      const host::db::FieldDef& f = table->def().fields[table->def().FieldIndex(field)];
+      std::vector<std::uint8_t> bytes;
+      std::string error;
+      ASSERT_TRUE(host::core::FieldFromText({f.type, f.size, f.decimals}, value, &bytes, &error))
+          << field << " " << error;
+      std::copy(bytes.begin(), bytes.end(), record.begin() + f.offset);
+    }
     ASSERT_EQ(cursor.Insert(record.data()), 0) << name;
+  }
+}
+
+TEST_F(BankFilterTest, WithoutAPasswordInTheRangeTheDefaultUnlessMarked) {
+  CopyBank(company_.path(), "OPEN", {{"SWPWACTIVE", "0"}});
+  auto clerk = As("CLERK");
+  constexpr char kDefault[] = "(BANKCODE >= \"A\")";
+  struct Case {
+    const char* first;
+    const char* last;
+    bool marker;
+    const char* filter;
+    bool used_default;
+  };
+  const Case cases[] = {
+      {"OPEN", "OPEN", false, kDefault, true},
+      {"OPEN", "OPEN", true, "(BANKCODE = \"OPEN\")", false},
+      // A protected bank in the range: the list of banks.
+      {"A", "Z", false, "(BANKCODE = \"OPEN\" OR BANKCODE = \"TDBANK\")", false},
+  };
+  for (const Case& c : cases) {
+    std::string field;
+    const BankFilter f =
+        BankSecurityFilter(clerk->services(), c.first, c.last, &field, kDefault, c.marker);
+    EXPECT_EQ(f.filter, c.filter) << c.first << ".." << c.last << " " << c.marker;
+    EXPECT_EQ(f.used_default, c.used_default) << c.first << " " << c.marker;
   }
 }
 
