@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -233,7 +234,8 @@ State Read(const std::string& path) {
 // What the company holds of the ledger documents and batches the run makes.
 struct Ledger {
   std::int64_t payments = -1, receipts = -1, refunds = -1, charges = -1, costs = -1,
-               batches = -1, complete = -1, posted = -1, unposted = -1;
+               batches = -1, complete = -1, posted = -1, unposted = -1, with_lines = -1,
+               stray_lines = -1;
   bool operator==(const Ledger&) const = default;
 };
 
@@ -241,7 +243,8 @@ struct Ledger {
 // total are those of the documents under it (a refund batch, which keeps
 // neither, when it holds its refund). Posted: batches of status 3 and
 // job-cost documents of POSTSTAT 1; unposted: batches open or ready (1, 7)
-// and job-cost documents of POSTSTAT 0.
+// and job-cost documents of POSTSTAT 0. With lines: the documents that have
+// lines; stray lines: lines without their document.
 Ledger ReadLedger(const std::string& path) {
   Ledger l;
   std::unique_ptr<host::db::Database> db;
@@ -279,7 +282,54 @@ Ledger ReadLedger(const std::string& path) {
                              + (SELECT COUNT(*) FROM "ARRBTA" WHERE "BATCHSTAT" IN (1, 7))
                              + (SELECT COUNT(*) FROM "PMCHRGH" WHERE "POSTSTAT" = 0)
                              + (SELECT COUNT(*) FROM "PMCEH" WHERE "POSTSTAT" = 0))");
+  // Each document and its lines: payments, receipts, refunds, charges, costs.
+  static constexpr const char* kPairs[][3] = {
+      {"APTCR", "APTCP", R"(CAST(l."BATCHTYPE" AS TEXT) = CAST(d."BTCHTYPE" AS TEXT)
+                            AND l."CNTBTCH" = d."CNTBTCH" AND l."CNTRMIT" = d."CNTENTR")"},
+      {"ARTCR", "ARTCP", R"(CAST(l."CODEPAYM" AS TEXT) = CAST(d."CODEPYMTYP" AS TEXT)
+                            AND l."CNTBTCH" = d."CNTBTCH" AND l."CNTITEM" = d."CNTITEM")"},
+      {"ARRFH", "ARRFD", R"(l."CNTBTCH" = d."CNTBTCH" AND l."CNTITEM" = d."CNTITEM")"},
+      {"PMCHRGH", "PMCHRGD", R"(l."CHRGUNIQ" = d."CHRGUNIQ")"},
+      {"PMCEH", "PMCED", R"(l."CEUNIQ" = d."CEUNIQ")"}};
+  l.with_lines = l.stray_lines = 0;
+  for (const auto& [document, line, match] : kPairs) {
+    const std::string exists = std::string(" EXISTS (SELECT 1 FROM \"") + document + "\" d, \"" +
+                               line + "\" l WHERE " + match + " AND ";
+    const std::int64_t with = value(("SELECT COUNT(*) FROM \"" + std::string(document) + "\" o" +
+                                     " WHERE" + exists + "d.host_row_id = o.host_row_id)").c_str());
+    const std::int64_t stray = value(("SELECT COUNT(*) FROM \"" + std::string(line) + "\" o" +
+                                      " WHERE NOT" + exists + "l.host_row_id = o.host_row_id)").c_str());
+    l.with_lines = with < 0 || l.with_lines < 0 ? -1 : l.with_lines + with;
+    l.stray_lines = stray < 0 || l.stray_lines < 0 ? -1 : l.stray_lines + stray;
+  }
   return l;
+}
+
+// The rows of every table of the company. A run killed before its commit
+// leaves each table as it was; one killed after it leaves each as the whole
+// run does, for the ledger posts after the commit change states only: no
+// document or line is missing or there twice.
+using RowCounts = std::map<std::string, std::int64_t>;
+
+RowCounts CountRows(const std::string& path) {
+  RowCounts rows;
+  std::unique_ptr<host::db::Database> db;
+  if (host::db::Database::Open(path, &db) != 0) return rows;
+  std::vector<std::string> tables;
+  {
+    std::unique_ptr<host::db::Query> q;
+    if (host::db::Query::Open(*db, R"(SELECT "name" FROM "sqlite_master" WHERE "type" = 'table'
+                                      AND "name" NOT LIKE 'sqlite%')",
+                              {}, &q) != 0)
+      return rows;
+    while (q->Next() == 0) {
+      const host::db::QueryValue name = q->Value(0);
+      if (const auto* text = std::get_if<std::string>(&name)) tables.push_back(*text);
+    }
+  }
+  for (const std::string& t : tables)
+    rows[t] = Number(*db, ("SELECT COUNT(*) FROM \"" + t + "\"").c_str());
+  return rows;
 }
 
 std::string Slurp(const std::string& path) {
@@ -296,7 +346,10 @@ struct Prepared {
   int commit = 0;     // the number of the run's commit
   State none, all;
   Ledger posted;      // every ledger batch and job-cost document posted
+  RowCounts rows_none, rows_all;
 };
+
+constexpr Ledger kNoLedger{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 // Every entry posted but the refused one.
 constexpr std::int64_t kAll = kBatches * kEntries + kTransfers + kMixed - 1 + kLedgerCount;
@@ -321,17 +374,21 @@ void Prepare(Prepared& p) {
   all.headers = before.headers + kTransfers + 1;
   // Two payments in one batch, a receipt, a refund, a charge and a cost.
   p.posted = {.payments = 2, .receipts = 1, .refunds = 1, .charges = 1, .costs = 1,
-              .batches = 3, .complete = 3, .posted = 5, .unposted = 0};
+              .batches = 3, .complete = 3, .posted = 5, .unposted = 0, .with_lines = 6,
+              .stray_lines = 0};
   ASSERT_EQ(before.integrity, "ok");
   ASSERT_EQ(before.untouched, kBatches + 3);
   ASSERT_EQ(before.generated, 0);
   ASSERT_EQ(before.transactions, 0);
-  ASSERT_EQ(ReadLedger(path), Ledger({0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  ASSERT_EQ(ReadLedger(path), kNoLedger);
   p.saved = Slurp(path);
+  p.rows_none = CountRows(path);
+  ASSERT_FALSE(p.rows_none.empty());
   p.log = host::testing::WriteLog([&] { return PostReady(path); });
   ASSERT_GT(p.log.size(), 5u * kAll) << "a header, line, audit row, journal and G/L entry each";
   ASSERT_EQ(Read(path), all);
   ASSERT_EQ(ReadLedger(path), p.posted);
+  p.rows_all = CountRows(path);
   // The run's own commit is the first; each ledger post after it commits
   // on its own.
   const auto first_commit =
@@ -345,26 +402,33 @@ void Prepare(Prepared& p) {
 // The write numbers a run is killed at, in increasing order: spread over
 // the run up to its commit (the last tenth holds the transfer batch, the
 // refused entry's batch and the error-batch copy); inside the ledger
-// documents: a payment's line written before its header, the batch counting
-// a payment, a receipt, a refund's line, a cost document after the charge;
-// the commit; after it the ledger posts, each a transaction of its own (a
-// batch marked ready, then posted; a job-cost document posted): killed
-// before the first, with the payment batch ready, with it posted, with the
-// charge posted and the cost not; the last write and one past it.
+// documents: a payment batch made, a payment's line written before its
+// header, the batch counting a payment, a receipt, a refund's line, a cost
+// document after the charge; the commit; after it the ledger posts, each a
+// transaction of its own (a batch marked ready, then posted; a job-cost
+// document posted): killed before the first, with the payment batch ready,
+// with it posted, with all but the last document posted; the last write
+// (the last post's commit) and one past it.
 std::vector<int> KillPoints(const Prepared& p) {
   const int c = p.commit, writes = static_cast<int>(p.log.size());
-  std::vector<int> k = {1,      2,      c / 10, c / 4,  c / 2,  3 * c / 4, 9 * c / 10, 19 * c / 20,
-                        c - 12, c - 6,  c - 3,  c - 2,  c - 1,  c,      c + 1,     c + 3,
-                        c + 5,  c + 15, writes, writes + 1};
+  std::vector<int> k = {1,      2,     c / 10, c / 4,  c / 2, 3 * c / 4, 9 * c / 10,
+                        19 * c / 20, c - 12, c - 6, c - 3, c - 2, c - 1, c,
+                        writes, writes + 1};
   const auto first = [&](const char* table) {
     const auto at = std::find_if(p.log.begin(), p.log.begin() + c,
                                  [&](const host::testing::Write& w) { return w.table == table; });
     EXPECT_NE(at, p.log.begin() + c) << table;
     return static_cast<int>(at - p.log.begin()) + 1;
   };
-  for (int n : {first("APTCP"), first("APTCR") + 1, first("ARTCR"), first("ARRFD"),
-                first("PMCEH")})
+  for (int n : {first("APBTA"), first("APTCP"), first("APTCR") + 1, first("ARTCR"),
+                first("ARRFD"), first("PMCEH")})
     k.push_back(n);
+  // The posts' writes after the commit (each followed by its commit).
+  std::vector<int> posts;
+  for (int n = c + 1; n <= writes; ++n)
+    if (p.log[n - 1].kind != host::db::WriteKind::kCommit) posts.push_back(n);
+  EXPECT_GE(posts.size(), 4u);
+  if (posts.size() >= 4) k.insert(k.end(), {posts[0], posts[1], posts[2], posts.back()});
   std::sort(k.begin(), k.end());
   k.erase(std::unique(k.begin(), k.end()), k.end());
   return k;
@@ -398,11 +462,12 @@ TEST_P(PostingCrashParts, ARunKilledAtAnyWritePostsEveryBatchWholeOrNotAtAll) {
     const State after = Read(path);
     const Ledger ledger = ReadLedger(path);
     EXPECT_EQ(after.integrity, "ok");
+    EXPECT_EQ(CountRows(path), k <= p.commit ? p.rows_none : p.rows_all);
     if (k <= p.commit) {
       // Killed before the commit: nothing of the run, no ledger document
       // or batch.
       EXPECT_EQ(after, p.none);
-      EXPECT_EQ(ledger, Ledger({0, 0, 0, 0, 0, 0, 0, 0, 0}));
+      EXPECT_EQ(ledger, kNoLedger);
     } else {
       // Committed: the cash book posted whole, every ledger document there
       // once, every ledger batch complete, posted or left unposted for the
@@ -427,6 +492,7 @@ TEST_P(PostingCrashParts, ARunKilledAtAnyWritePostsEveryBatchWholeOrNotAtAll) {
     PostReady(path);
     EXPECT_EQ(Read(path), p.all);
     EXPECT_EQ(ReadLedger(path), k <= p.commit ? p.posted : ledger);
+    EXPECT_EQ(CountRows(path), p.rows_all);
   }
 }
 
