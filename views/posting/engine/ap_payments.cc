@@ -307,7 +307,7 @@ Status ApPaymentPost(Instance& in, const Rec& h, const Rec& d, std::string_view 
     s << SvInsert(line.view());
     if (IsError(s.s)) return Failed(in, "XApiPostAP", s.s);
   } else if (mode == kSelect) {
-    Status browse = SvBrowse(sd.view(), EntryFilter(b).c_str(), 1);
+    Status browse = SvBrowse(sd.view(), DetailFilter(b, d.Raw("DETAILNO")).c_str(), 1);
     while (!IsError(browse) && !IsError(SvFetch(sd.view()))) {
       char meter[128];
       std::snprintf(meter, sizeof meter, "%s %s %s %s", b.batch_id.c_str(), b.entry_no.c_str(),

@@ -268,7 +268,7 @@ Status ReceiptPost(Instance& in, const Rec& h, const Rec& d) {
   };
   if (mode == kSelect || mode == kApplyDocument) {
     s << SvOrder(line.view(), 0);
-    Status browse = SvBrowse(sd.view(), EntryFilter(b).c_str(), 1);
+    Status browse = SvBrowse(sd.view(), DetailFilter(b, d.Raw("DETAILNO")).c_str(), 1);
     while (!IsError(s.s) && !IsError(browse) && !IsError(SvFetch(sd.view()))) {
       char meter[128];
       std::snprintf(meter, sizeof meter, "%s %s %s %s", b.batch_id.c_str(), b.entry_no.c_str(),
@@ -434,7 +434,8 @@ Status RefundPost(Instance& in, const Rec& h, const Rec& d, std::string_view ref
 
   // 8 and 9. The lines, the last taking the converted amounts' difference.
   std::int32_t documents = 0;
-  for (Status browse = SvBrowse(sd.view(), EntryFilter(b).c_str(), 1);
+  const std::string filter = DetailFilter(b, d.Raw("DETAILNO"));
+  for (Status browse = SvBrowse(sd.view(), filter.c_str(), 1);
        !IsError(browse) && !IsError(SvFetch(sd.view()));)
     ++documents;
   const host::services::Session* session = SessionOf(in);
@@ -451,7 +452,7 @@ Status RefundPost(Instance& in, const Rec& h, const Rec& d, std::string_view ref
                         static_cast<host::services::RateOperation>(h.I16(std::string(from) + "OP")));
     return from == "MS2GL" ? converter.ToFunctional(amount, out) : converter.ToSource(amount, out);
   };
-  Status browse = SvBrowse(sd.view(), EntryFilter(b).c_str(), 1);
+  Status browse = SvBrowse(sd.view(), filter.c_str(), 1);
   while (!IsError(s.s) && !IsError(browse) && !IsError(SvFetch(sd.view()))) {
     char meter[128];
     std::snprintf(meter, sizeof meter, "%s %s %s %s", b.batch_id.c_str(), b.entry_no.c_str(),

@@ -307,6 +307,10 @@ std::string EntryFilter(const BatchRun& b) {
   return "BATCHID = " + FilterQuote(b.batch_id) + " AND ENTRYNO = " + FilterQuote(b.entry_no);
 }
 
+std::string DetailFilter(const BatchRun& b, std::string_view detail_no) {
+  return EntryFilter(b) + " AND DETAILNO = " + FilterQuote(detail_no);
+}
+
 void BatchUnlock(Instance& in) {
   BatchRun& b = BatchRunOf(in);
   if (!b.batch_lock.empty()) ResourceUnlock(in, b.batch_lock);

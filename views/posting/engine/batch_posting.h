@@ -87,6 +87,8 @@ struct BatchRun {
 BatchRun& BatchRunOf(Instance& in);
 // The filter of the current entry's rows (batch and entry, quoted).
 std::string EntryFilter(const BatchRun& b);
+// The filter of the current entry's rows under its detail `detail_no`.
+std::string DetailFilter(const BatchRun& b, std::string_view detail_no);
 // The record of an open slot with its field-name table.
 Rec SlotRec(Instance& in, int slot);
 

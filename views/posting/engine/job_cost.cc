@@ -71,7 +71,7 @@ std::string Padded(std::string_view text, std::size_t width) {
 // The filter of the job-cost split of applied document `sd` of detail `d`
 // (the document left out when its number is blank).
 std::string SplitFilter(const BatchRun& b, const Rec& d, const Rec& sd) {
-  std::string filter = EntryFilter(b) + " AND DETAILNO = " + FilterQuote(d.Raw("DETAILNO"));
+  std::string filter = DetailFilter(b, d.Raw("DETAILNO"));
   if (!Trimmed(sd.Raw("DOCNUMBER")).empty())
     filter += " AND DOCNUMBER = " + FilterQuote(sd.Raw("DOCNUMBER"));
   return filter + " AND PAYNUMBER = " + std::to_string(sd.I32("PAYNUMBER"));
@@ -505,7 +505,7 @@ Status DetailRows(Instance& in, const Rec& d, Rec* rows) {
   *rows = LedgerReader(in, kLedgerJobDetails);
   if (!rows->open()) return vs::kSubviewLoad;
   const std::string filter =
-      EntryFilter(BatchRunOf(in)) + " AND DETAILNO = " + FilterQuote(d.Raw("DETAILNO"));
+      DetailFilter(BatchRunOf(in), d.Raw("DETAILNO"));
   const Status s = SvInit(rows->view());
   return IsError(s) ? s : SvBrowse(rows->view(), filter.c_str(), 1);
 }

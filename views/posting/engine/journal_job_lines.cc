@@ -44,8 +44,7 @@ Status PostJrnlJobLines(Instance& in, const Rec& h, const Rec& d) {
   // payment or receipt (job_cost.cc).
   if (h.I16("ENTRYTYPE") != 0 && d.I16("SWALLOCATE") != 0) return 0;
   const Rec rows = LedgerReader(in, kLedgerJobDetails);
-  const std::string filter = EntryFilter(BatchRunOf(in)) +
-                             " AND DETAILNO = " + host::db::FilterQuote(d.Raw("DETAILNO"));
+  const std::string filter = DetailFilter(BatchRunOf(in), d.Raw("DETAILNO"));
   LedgerSteps s;
   s << (rows.open() ? SvInit(rows.view()) : vs::kSubviewLoad)
     << SvBrowse(rows.view(), filter.c_str(), 1);

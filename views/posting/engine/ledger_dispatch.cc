@@ -370,7 +370,9 @@ Status SubledgerDocumentDispatch(Instance& in, const Rec& h, const Rec& d) {
   if (st.post_type == kCheques || (type != kApEntry && type != kArEntry)) return 0;
   const Rec sd = LedgerReader(in, kLedgerSubDetails);
   if (!sd.open()) return kFailed;
-  Status s = SvBrowse(sd.view(), EntryFilter(b).c_str(), 1);
+  // The documents applied under this detail: a second allocating detail
+  // of the entry has documents of its own.
+  Status s = SvBrowse(sd.view(), DetailFilter(b, d.Raw("DETAILNO")).c_str(), 1);
   const bool documents = !IsError(s) && !IsError(SvFetch(sd.view()));
   if (!documents && type == kApEntry) {
     ErrPost(in, kNoDocuments);

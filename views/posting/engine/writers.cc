@@ -566,8 +566,7 @@ Status TrnsDtlAdd(Instance& in) {
   if (IsError(s.s)) return Failed(in, "TrnsDtlAdd - Insert QMTRDT", s.s);
   if (st.post_type != kCheques) {
     const Rec to = SlotRec(in, kTrDetailValues);
-    const std::string filter = EntryFilter(b) + " AND DETAILNO = " +
-                               host::db::FilterQuote(d.Raw("DETAILNO"));
+    const std::string filter = DetailFilter(b, d.Raw("DETAILNO"));
     const Status v = CopyValues(SlotRec(in, kBatchDetailValues), filter, to,
                                 [&](Steps& steps) {
                                   steps << to.PutText("BANKCODE", b.bank.code)
@@ -592,7 +591,7 @@ Status TrnsDtlSubAdd(Instance& in) {
   const Rec tsd = SlotRec(in, kTrSubDetail);
   const Rec td = SlotRec(in, kTrDetail);
   const std::string documents =
-      EntryFilter(b) + " AND DETAILNO = " + host::db::FilterQuote(d.Raw("DETAILNO"));
+      DetailFilter(b, d.Raw("DETAILNO"));
   Steps s;
   s << SvBrowse(sd.view(), documents.c_str(), 1);
   if (IsError(s.s)) return Failed(in, "TrnsDtlSubAdd - Browse QMBTSD", s.s);
@@ -682,7 +681,7 @@ Status PostJrnlDtlAdd(Instance& in) {
   if (IsError(s.s)) return Failed(in, "PostJrnlDtlAdd - Insert", s.s);
   const Rec to = SlotRec(in, kPjDetailValues);
   const std::string filter =
-      EntryFilter(b) + " AND DETAILNO = " + host::db::FilterQuote(d.Raw("DETAILNO"));
+      DetailFilter(b, d.Raw("DETAILNO"));
   std::int32_t copied = 0;
   const Status v = CopyValues(SlotRec(in, kBatchDetailValues), filter, to,
                               [&](Steps& steps) {

@@ -82,14 +82,17 @@ TEST(RefusedEntry, AnEntryRefusedAtItsSecondDetailLeavesNothingOfItsFirst) {
       Rows("QM0036", "", {"ESEQUENCE 1"}) + Rows("QM0035", "", {"TRANSAMT 15", "TRANSAMT -15"}) +
       Rows("QM0041", "", {"ENTRYNO 00002;ERRORNO 16;NEWBATCHID 000002"}));
   // Posted from its error batch once the ledger takes the payment: once,
-  // a payment for each detail in a new payment batch.
+  // a payment for each detail in a new payment batch, each applying the
+  // document of its own detail.
   company.Sql("DROP TRIGGER refuse;");
   company.Text("open c QM0009\nput c BATCHID 000002\nread c\nput c SWTOPOST 1\nupdate c\n"
                "expect 0\n" + Post("000002") + "expect 0\nexpect message 37965\n");
   company.Text(
       Rows("QM0018", "", {"REFERENCE \"         301\"", "REFERENCE \"         302\""}) +
       Rows("QM0019", "", {"ARAPENTRY 1", "ARAPBATCH 2", "ARAPBATCH 2"}) +
-      Rows("AP0031", "", {"CNTBTCH 1;AMTRMIT 15", "CNTBTCH 2", "CNTBTCH 2"}));
+      Rows("AP0031", "", {"CNTBTCH 1;AMTRMIT 15", "CNTBTCH 2;AMTRMIT 20", "CNTBTCH 2;AMTRMIT 10"}) +
+      Rows("AP0033", "CNTBTCH = 2", {"CNTRMIT 1;IDINVC INV-A2", "CNTRMIT 2;IDINVC INV-A3"}) +
+      Rows("AP0030", "CNTBTCH = 2", {"CNTENTR 2;AMTENTR 30"}));
 }
 
 }  // namespace refused_entry
