@@ -48,53 +48,45 @@ struct StoredRows {
   }
 };
 
-// A table of the same columns (STRICT) and one index per key in a plain SQLite
-// database of its own (WAL; synchronous FULL when `durable`, else OFF),
-// written through one prepared insert that converts each record buffer as
-// the store does: text and bytes as blobs, numbers as integers, reals as
-// doubles.
+// A plain SQLite database file at `path` (WAL; synchronous FULL when
+// `durable`, else OFF); aborts when it cannot be opened.
+inline sqlite3* OpenPlainFile(const std::string& path, bool durable) {
+  sqlite3* db = nullptr;
+  const std::string pragmas = std::string("PRAGMA journal_mode = WAL; PRAGMA synchronous = ") +
+                              (durable ? "FULL;" : "OFF;");
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK ||
+      sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    std::abort();
+  return db;
+}
+
+// A table of the same columns (STRICT) and one index per key, in a plain
+// SQLite database of its own (OpenPlainFile) or, named `name`, in one the
+// caller keeps open longer, written through one prepared insert that
+// converts each record buffer as the store does: text and bytes as blobs,
+// numbers as integers, reals as doubles.
 class PlainTable {
  public:
   PlainTable(const host::db::TableDef& def, bool durable) : def_(def) {
     char pattern[] = "/tmp/qm-plain-bench-XXXXXX";
     if (!::mkdtemp(pattern)) std::abort();
     dir_ = pattern;
-    std::string create = "CREATE TABLE t (row_id INTEGER PRIMARY KEY";
-    std::string cols, marks;
-    for (std::size_t i = 0; i < def.fields.size(); ++i) {
-      const bool blob = def.fields[i].type == host::core::FieldType::kText ||
-                        def.fields[i].type == host::core::FieldType::kBytes;
-      const bool real = def.fields[i].type == host::core::FieldType::kReal;
-      create += ", c" + std::to_string(i) + (blob ? " BLOB" : real ? " REAL" : " INTEGER");
-      cols += (cols.empty() ? "c" : ", c") + std::to_string(i);
-      marks += marks.empty() ? "?" : ", ?";
-    }
-    create += ") STRICT;";
-    for (std::size_t k = 0; k < def.keys.size(); ++k) {
-      create += std::string("CREATE ") + (def.keys[k].unique() ? "UNIQUE " : "") + "INDEX k" +
-                std::to_string(k) + " ON t (";
-      for (std::size_t i = 0; i < def.keys[k].segments.size(); ++i)
-        create += (i ? ", c" : "c") + std::to_string(def.keys[k].segments[i]);
-      create += ");";
-    }
-    const std::string pragmas = std::string("PRAGMA journal_mode = WAL; PRAGMA synchronous = ") +
-                                (durable ? "FULL;" : "OFF;");
-    if (sqlite3_open((dir_ + "/plain.db").c_str(), &db_) != SQLITE_OK ||
-        sqlite3_exec(db_, pragmas.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db_, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db_, ("INSERT INTO t (" + cols + ") VALUES (" + marks + ")").c_str(),
-                           -1, &insert_, nullptr) != SQLITE_OK)
-      std::abort();
+    owned_ = OpenPlainFile(dir_ + "/plain.db", durable);
+    Create(owned_, "t");
+  }
+  PlainTable(const host::db::TableDef& def, sqlite3* db, const std::string& name) : def_(def) {
+    Create(db, name);
   }
   ~PlainTable() {
     sqlite3_finalize(insert_);
-    sqlite3_close(db_);
-    std::filesystem::remove_all(dir_);
+    if (owned_ != nullptr) sqlite3_close(owned_);
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
   PlainTable(const PlainTable&) = delete;
   PlainTable& operator=(const PlainTable&) = delete;
 
-  // The table is t, its columns c0, c1, ... in the order of the fields.
+  // The table is t (or the name given), its columns c0, c1, ... in the order
+  // of the fields.
   sqlite3* db() const { return db_; }
   void Exec(const char* sql) {
     if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
@@ -147,8 +139,36 @@ class PlainTable {
   }
 
  private:
+  void Create(sqlite3* db, const std::string& name) {
+    db_ = db;
+    const host::db::TableDef& def = def_;
+    std::string create = "CREATE TABLE " + name + " (row_id INTEGER PRIMARY KEY";
+    std::string cols, marks;
+    for (std::size_t i = 0; i < def.fields.size(); ++i) {
+      const bool blob = def.fields[i].type == host::core::FieldType::kText ||
+                        def.fields[i].type == host::core::FieldType::kBytes;
+      const bool real = def.fields[i].type == host::core::FieldType::kReal;
+      create += ", c" + std::to_string(i) + (blob ? " BLOB" : real ? " REAL" : " INTEGER");
+      cols += (cols.empty() ? "c" : ", c") + std::to_string(i);
+      marks += marks.empty() ? "?" : ", ?";
+    }
+    create += ") STRICT;";
+    for (std::size_t k = 0; k < def.keys.size(); ++k) {
+      create += std::string("CREATE ") + (def.keys[k].unique() ? "UNIQUE " : "") + "INDEX " +
+                name + "_k" + std::to_string(k) + " ON " + name + " (";
+      for (std::size_t i = 0; i < def.keys[k].segments.size(); ++i)
+        create += (i ? ", c" : "c") + std::to_string(def.keys[k].segments[i]);
+      create += ");";
+    }
+    const std::string insert = "INSERT INTO " + name + " (" + cols + ") VALUES (" + marks + ")";
+    if (sqlite3_exec(db_, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, insert.c_str(), -1, &insert_, nullptr) != SQLITE_OK)
+      std::abort();
+  }
+
   host::db::TableDef def_;
   std::string dir_;
+  sqlite3* owned_ = nullptr;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
 };

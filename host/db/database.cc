@@ -47,7 +47,7 @@ Status Database::Open(const std::string& path, std::unique_ptr<Database>* out,
   // dictionary tells a damaged file early.
   const std::string setup = std::string("PRAGMA synchronous = ") +
                             (options.durable ? "FULL" : "OFF") +
-                            "; PRAGMA trusted_schema = OFF; SELECT count(*) FROM host_tables;";
+                            "; PRAGMA trusted_schema = OFF; PRAGMA temp_store = MEMORY; SELECT count(*) FROM host_tables;";
   rc = sqlite3_exec(handle, setup.c_str(), nullptr, nullptr, nullptr);
   // The header judged above may lag behind a layout change still in the WAL.
   int version = 0;

@@ -260,7 +260,7 @@ Status TrnsAuditAdd(Instance& in) {
                                              : au.CopySame(tr, {"RECONCILED"}))
     << au.PutText("RECSRCEAPP", tr.I16("SWPLIN") != 0 ? "ZQ" : "QM")
     << au.PutText("USERTREDIT", SessionUser(in)) << au.PutDay("DATEEDIT", in.session_date)
-    << SvInsert(au.view()) << tr.PutI32("NEXTAUDCNT", 1) << SvUpdate(tr.view());
+    << SvInsert(au.view());
   if (IsError(s.s)) return Failed(in, "TrnsAuditAdd - QMTRAU", s.s);
   return 0;
 }
@@ -295,37 +295,39 @@ Status PJOptHdrAdd(Instance& in) {
   return s;
 }
 
-Status TrnsHdrAdd(Instance& in) {
-  const BatchRun& b = BatchRunOf(in);
-  if (b.printed_cheque || b.deposit) return 0;
+namespace {
+
+// The transaction header inserted, then its first audit row (none for a
+// reversal). The header is inserted holding the audit counter the row
+// takes (NEXTAUDCNT 1), so the audit row needs no second write of it.
+Status HeaderWithAudit(Instance& in, std::string_view what) {
   if (IsError(TROptHdrAdd(in))) return kFailed;
   const Rec tr = SlotRec(in, kTrHeader);
   tr.Mode(kModeAny);
-  const Status s = SvInsert(tr.view());
+  Status s = BatchRunOf(in).reversal ? 0 : tr.PutI32("NEXTAUDCNT", 1);
+  if (!IsError(s)) s = SvInsert(tr.view());
   if (IsError(s)) {
     tr.Mode(0);
-    Failed(in, "TrnsHdrAdd - Insert QMTRHD", s);
-    return kFailed;
+    return Failed(in, what, s);
   }
-  const Status a = TrnsAuditAdd(in);
+  s = TrnsAuditAdd(in);
   tr.Mode(0);
+  return s;
+}
+
+}  // namespace
+
+Status TrnsHdrAdd(Instance& in) {
+  const BatchRun& b = BatchRunOf(in);
+  if (b.printed_cheque || b.deposit) return 0;
+  const Status a = HeaderWithAudit(in, "TrnsHdrAdd - Insert QMTRHD");
   if (!IsError(a) && RunStateOf(in).post_type == kCheques && FieldInt16(in, kChkStatus) != 0)
     return ChequeNumbersAfterInsert(in);
   return a;
 }
 
 Status DepositHeaderInsert(Instance& in) {
-  if (IsError(TROptHdrAdd(in))) return kFailed;
-  const Rec tr = SlotRec(in, kTrHeader);
-  tr.Mode(kModeAny);
-  Status s = SvInsert(tr.view());
-  if (IsError(s)) {
-    tr.Mode(0);
-    return Failed(in, "BtchRead - insert QMTRHD", s);
-  }
-  s = TrnsAuditAdd(in);
-  tr.Mode(0);
-  return s;
+  return HeaderWithAudit(in, "BtchRead - insert QMTRHD");
 }
 
 Status TrnsHdrGet(Instance& in) {

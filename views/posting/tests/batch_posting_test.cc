@@ -411,6 +411,19 @@ expect b BALCURRENT 0
 )");
 }
 
+// A batch deleted by someone else while the run reaches it (a storage
+// trigger deletes it instead of the run's update) fails the run with 38004;
+// the rollback brings it back as it was.
+TEST_F(BatchPosting, AVanishedBatchFailsTheRun) {
+  Make({.entries = {{"R1", "10"}}});
+  company_.Sql(
+      "CREATE TRIGGER vanish BEFORE UPDATE ON QMBCTL BEGIN "
+      "DELETE FROM QMBCTL WHERE BATCHID = OLD.BATCHID; SELECT RAISE(IGNORE); END;");
+  Post("000001", "000001", "", "expect 1000\nexpect message 38004\n");
+  company_.Sql("DROP TRIGGER vanish;");
+  Check(kNothingPosted);
+}
+
 // Batches of two banks in one run: the first bank's lock is given back
 // when the second bank's batch starts; the foreign bank's lines carry
 // their amount in the bank's currency.
@@ -463,6 +476,23 @@ expect t BANKAMOUNT 40
 fetch t
 expect error
 )");
+}
+
+// Bank range values with quotes and backslashes reach the batch selection
+// only quoted, compared as texts: a range just above the bank's code leaves
+// its batch alone, one around it posts it.
+TEST_F(BatchPosting, BankRangeValuesWithQuotesAreComparedAsTexts) {
+  Make({.entries = {{"R1", "10"}}});
+  Post("000001", "000001",
+       "put p SWGETRANGE 1\nput p BANKCODEFR \"TDBANK\\\"\" noverify\n"
+       "put p BANKCODETO \"TDBANK\\\"\\\\\" noverify\n",
+       "expect 0\n");
+  Check(kNothingPosted);
+  Post("000001", "000001",
+       "put p SWGETRANGE 1\nput p BANKCODEFR \"\\\" OR \\\"\" noverify\n"
+       "put p BANKCODETO \"TDBANK\\\\\" noverify\n",
+       "expect 0\nexpect message 37965\n");
+  Check("open c QM0009\nput c BATCHID 000001\nread c\nexpect c STATUS 3\n");
 }
 
 // An entry refused by one of its lines after its writers began (here a
