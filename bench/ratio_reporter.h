@@ -1,7 +1,8 @@
 // A console reporter that also keeps each benchmark's time (the median when
 // repeated) so a benchmark program can print ratios of two runs measured
 // side by side in one process. A run's CPU time is kept as "NAME:cpu" and
-// each of its counters as "NAME:COUNTER".
+// each of its counters as "NAME:COUNTER"; a run with arguments is kept
+// under NAME (the last run) and under NAME/ARGS (e.g. "BM_CacheMerge/16000").
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -21,10 +22,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& r : runs) {
       const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
       if (r.run_type != Run::RT_Iteration && !median) continue;
-      const std::string& name = r.run_name.function_name;
-      times_[name] = r.GetAdjustedRealTime();
-      times_[name + ":cpu"] = r.GetAdjustedCPUTime();
-      for (const auto& [counter, value] : r.counters) times_[name + ":" + counter] = value;
+      Keep(r, r.run_name.function_name);
+      if (!r.run_name.args.empty()) Keep(r, r.run_name.function_name + "/" + r.run_name.args);
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -38,6 +37,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  void Keep(const Run& r, const std::string& name) {
+    times_[name] = r.GetAdjustedRealTime();
+    times_[name + ":cpu"] = r.GetAdjustedCPUTime();
+    for (const auto& [counter, value] : r.counters) times_[name + ":" + counter] = value;
+  }
+
   std::map<std::string, double> times_;
 };
 

@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -281,15 +282,18 @@ void CacheLevelTwo(benchmark::State& state, bool merge) {
     const int i = n++ % pending;
     std::memcpy(record.data(), Records().record(i), len);
     record[desc] = static_cast<std::uint8_t>('a' + n % 26);
-    // The change itself (its checks read the table) is not what is timed.
-    state.PauseTiming();
+    // The change itself (its checks read the table) is not what is timed;
+    // the clock is read around the merge alone (pausing the benchmark's
+    // timers costs more than a merge of 100).
     if (cache->Update(record.data()) != 0) std::abort();
-    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     if (merge) {
       if (cache->Post(2) != 0) std::abort();
     } else {
       cache->Cancel(2);
     }
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -302,8 +306,11 @@ BENCHMARK(BM_Insert<PlainCompany>)->Name("BM_SqliteInsert")->Unit(benchmark::kMi
 BENCHMARK(BM_StoreWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SqliteWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_StoreFilteredFetch)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_CacheMerge)->Arg(100)->Arg(2000)->Arg(16000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CacheCancel)->Arg(100)->Arg(2000)->Arg(16000)->Unit(benchmark::kMicrosecond);
+// Medians of five: a merge takes microseconds and the machine is shared.
+BENCHMARK(BM_CacheMerge)->Arg(100)->Arg(2000)->Arg(16000)->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CacheCancel)->Arg(100)->Arg(2000)->Arg(16000)->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -314,6 +321,10 @@ int main(int argc, char** argv) {
   // Time ratio plain / store is the store's speed as a share of SQLite's.
   reporter.PrintRatio("Insert: store speed / SQLite speed", "BM_SqliteInsert", "BM_StoreInsert");
   reporter.PrintRatio("Walk: store speed / SQLite speed", "BM_SqliteWalk", "BM_StoreWalk");
+  // Near 1 when a merge or cancel does not grow with the rows pending.
+  reporter.PrintRatio("Merge: 16,000 / 100 pending", "BM_CacheMerge/16000", "BM_CacheMerge/100");
+  reporter.PrintRatio("Cancel: 16,000 / 100 pending", "BM_CacheCancel/16000",
+                      "BM_CacheCancel/100");
   benchmark::Shutdown();
   return 0;
 }

@@ -3,6 +3,8 @@
 #include "host/db/record_cache.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "key_compare.h"
 #include "record_cache_state.h"
@@ -48,24 +50,48 @@ const CacheEntry* RecordCache::State::Effective(const std::uint8_t* record) cons
   return nullptr;
 }
 
+CacheEntry* RecordCache::State::Effective(const std::uint8_t* record) {
+  return const_cast<CacheEntry*>(std::as_const(*this).Effective(record));
+}
+
 CacheEntry* RecordCache::State::Own(const std::uint8_t* record) {
   auto it = level[Innermost()].find(record);
   return it == level[Innermost()].end() ? nullptr : &it->second;
 }
 
-void RecordCache::State::Index(const CacheEntry* e) {
-  if (!e || e->deleted) return;
-  for (PendingSet& set : pending) set.insert(PendingItem{e->image.data(), 1, e->seq});
+void RecordCache::State::Index(CacheEntry* e) {
+  if (!e) return;
+  e->indexed.clear();
+  if (e->deleted) return;
+  for (PendingSet& set : pending)
+    e->indexed.push_back(set.insert(PendingItem{e->image.data(), 1, e->seq}).first);
 }
 
-void RecordCache::State::Unindex(const CacheEntry* e) {
-  if (!e || e->deleted) return;
-  for (PendingSet& set : pending) set.erase(PendingItem{e->image.data(), 1, e->seq});
+void RecordCache::State::Unindex(CacheEntry* e) {
+  if (!e) return;
+  for (std::size_t k = 0; k < e->indexed.size(); ++k) pending[k].erase(e->indexed[k]);
+  e->indexed.clear();
+}
+
+void RecordCache::State::TakeItems(CacheEntry* e, CacheEntry* from) {
+  e->indexed = std::move(from->indexed);
+  from->indexed.clear();
+  for (std::size_t k = 0; k < e->indexed.size(); ++k) {
+    PendingSet::iterator& at = e->indexed[k];
+    if (at->seq == e->seq) continue;
+    // Only the tie order changes: put back next to where it was, which is
+    // its place unless records of equal key values lie between.
+    const auto next = std::next(at);
+    auto node = pending[k].extract(at);
+    node.value().seq = e->seq;
+    at = pending[k].insert(next, std::move(node));
+  }
 }
 
 void RecordCache::State::Put(int index, const std::uint8_t* record,
                              std::optional<CacheEntry> entry) {
   Unindex(Effective(record));
+  if (entry) entry->indexed.clear();  // a copy's items are not its own
   if (!entry) {
     if (auto it = level[index].find(record); it != level[index].end()) level[index].erase(it);
   } else if (auto it = level[index].find(record); it != level[index].end()) {
@@ -78,8 +104,10 @@ void RecordCache::State::Put(int index, const std::uint8_t* record,
 
 void RecordCache::State::Reindex() {
   for (PendingSet& set : pending) set.clear();
+  for (CacheLevel& l : level)
+    for (auto& [k, e] : l) e.indexed.clear();
   for (int i = Innermost(); i >= 0; --i)
-    for (const auto& [k, e] : level[i])
+    for (auto& [k, e] : level[i])
       if (Effective(k.data()) == &e) Index(&e);
   // Rows a walk skipped as hidden may be visible again.
   block.valid = false;
@@ -210,7 +238,7 @@ void RecordCache::Cancel(int level) {
   }
   // Level 2 alone: only its keys change their effective entry, back to
   // level 1's (if any), so a cancel costs what level 2 holds.
-  for (const auto& [k, upper] : st.level[1]) {
+  for (auto& [k, upper] : st.level[1]) {
     st.Unindex(&upper);
     if (auto it = st.level[0].find(k); it != st.level[0].end()) st.Index(&it->second);
   }

@@ -20,26 +20,31 @@ CacheAction ActionOf(const CacheEntry& e) {
 // Level 2's entries replace level 1's; what level 1 found in the table
 // stays, so a record inserted in level 1 and changed in level 2 is still an
 // insert, and one inserted and then deleted leaves nothing.
-// Only the keys level 2 touched change their effective entry, so only they
-// are taken out of the pending sets and put back: a merge costs what level
-// 2 holds, whatever level 1 holds.
+// Only the keys level 2 touched change their effective entry, and each
+// keeps the image level 2 gave it: its items in the pending sets stay where
+// they are (level 1's own were taken out when level 2 first touched the
+// key), and a key new to level 1 moves there whole. A merge costs what level
+// 2 holds and one look-up in level 1 per key, whatever level 1 holds.
 void MergeDown(RecordCache::State& st) {
-  for (auto& [k, upper] : st.level[1]) {
-    st.Unindex(&upper);
-    auto it = st.level[0].find(k);
-    if (it == st.level[0].end()) {
-      it = st.level[0].emplace(k, std::move(upper)).first;
-    } else {
-      it->second.image = std::move(upper.image);
-      it->second.deleted = upper.deleted;
-      if (it->second.deleted && !it->second.stored) {
-        st.level[0].erase(it);
-        continue;
-      }
+  CacheLevel& lower = st.level[0];
+  CacheLevel& upper = st.level[1];
+  for (auto next = upper.begin(); next != upper.end();) {
+    const auto from = next++;
+    const auto at = lower.lower_bound(from->first);
+    if (at == lower.end() || lower.key_comp()(from->first, at->first)) {
+      lower.insert(at, upper.extract(from));
+      continue;
     }
-    st.Index(&it->second);
+    CacheEntry& e = at->second;
+    e.image = std::move(from->second.image);
+    e.deleted = from->second.deleted;
+    if (e.deleted && !e.stored) {
+      lower.erase(at);
+      continue;
+    }
+    st.TakeItems(&e, &from->second);
   }
-  st.level[1].clear();
+  upper.clear();
   // Rows a walk skipped as hidden may be visible again.
   st.block.valid = false;
 }

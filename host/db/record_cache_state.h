@@ -12,7 +12,7 @@
 // visible pending records (effective entries that are not deletions) are
 // kept in one ordered set per key, so that reads and walks in any key order
 // find their place without sorting. Every change of a level goes through
-// Put, Index and Unindex, or Reindex, which keep the sets in step.
+// Put, Index and Unindex, TakeItems, or Reindex, which keep the sets in step.
 #pragma once
 
 #include <array>
@@ -32,32 +32,6 @@
 namespace host::db {
 
 using RecordBytes = std::vector<std::uint8_t>;
-
-struct CacheEntry {
-  RecordBytes image;  // for a deletion: the record's key 0 values
-  bool deleted = false;
-  bool stored = false;
-  std::uint64_t seq = 0;  // when the key was first touched: the tie order
-  // A stored record first touched by this entry: the table's row as it was
-  // read (State::as_read) or, unread, as it was at the change; Post writes
-  // only over that same row. Empty when a lower level's entry keeps it.
-  RecordBytes original;
-};
-
-// Orders a level by key 0; looks up by a record buffer without copying it.
-struct Key0Less {
-  using is_transparent = void;
-  const Table* table;
-  bool operator()(const RecordBytes& a, const RecordBytes& b) const {
-    return Less(a.data(), b.data());
-  }
-  bool operator()(const RecordBytes& a, const std::uint8_t* b) const { return Less(a.data(), b); }
-  bool operator()(const std::uint8_t* a, const RecordBytes& b) const { return Less(a, b.data()); }
-  bool Less(const std::uint8_t* a, const std::uint8_t* b) const {
-    return table->CompareKeys(0, a, b) < 0;
-  }
-};
-using CacheLevel = std::map<RecordBytes, CacheEntry, Key0Less>;
 
 // A visible pending record in a key's set, or a position probe: stored
 // records (rank 0) sort before pending ones (rank 1) of the same key values.
@@ -81,6 +55,36 @@ struct PendingLess {
   bool operator()(const KeyPrefix& a, const PendingItem& b) const;
 };
 using PendingSet = std::set<PendingItem, PendingLess>;
+
+struct CacheEntry {
+  RecordBytes image;  // for a deletion: the record's key 0 values
+  bool deleted = false;
+  bool stored = false;
+  std::uint64_t seq = 0;  // when the key was first touched: the tie order
+  // A stored record first touched by this entry: the table's row as it was
+  // read (State::as_read) or, unread, as it was at the change; Post writes
+  // only over that same row. Empty when a lower level's entry keeps it.
+  RecordBytes original;
+  // Where the entry's record sits in each key's pending set (their items
+  // point into `image`), while it is the effective, visible entry of its
+  // key; else empty. Taken out by these, without a search.
+  std::vector<PendingSet::iterator> indexed;
+};
+
+// Orders a level by key 0; looks up by a record buffer without copying it.
+struct Key0Less {
+  using is_transparent = void;
+  const Table* table;
+  bool operator()(const RecordBytes& a, const RecordBytes& b) const {
+    return Less(a.data(), b.data());
+  }
+  bool operator()(const RecordBytes& a, const std::uint8_t* b) const { return Less(a.data(), b); }
+  bool operator()(const std::uint8_t* a, const RecordBytes& b) const { return Less(a, b.data()); }
+  bool Less(const std::uint8_t* a, const std::uint8_t* b) const {
+    return table->CompareKeys(0, a, b) < 0;
+  }
+};
+using CacheLevel = std::map<RecordBytes, CacheEntry, Key0Less>;
 
 // A record the merged walk can land on.
 struct CacheCandidate {
@@ -140,6 +144,7 @@ struct RecordCache::State {
   int Innermost() const { return levels - 1; }
   // The innermost entry for the key 0 values of `record`, or null.
   const CacheEntry* Effective(const std::uint8_t* record) const;
+  CacheEntry* Effective(const std::uint8_t* record);
   // The innermost level's own entry, or null.
   CacheEntry* Own(const std::uint8_t* record);
   // Refuses what Insert (`insert`) or Update may not write: a record no
@@ -158,8 +163,11 @@ struct RecordCache::State {
   void Put(int index, const std::uint8_t* record, std::optional<CacheEntry> entry);
   // Adds (removes) an effective entry to (from) the pending sets; a
   // deletion or null is in none.
-  void Index(const CacheEntry* e);
-  void Unindex(const CacheEntry* e);
+  void Index(CacheEntry* e);
+  void Unindex(CacheEntry* e);
+  // Gives `e` the items `from` has in the pending sets (for the same image),
+  // moved to the places of e->seq among records of equal key values.
+  void TakeItems(CacheEntry* e, CacheEntry* from);
   // Rebuilds the pending sets after whole levels changed.
   void Reindex();
   // A definition whose one key is the first `segments` segments of `key`.
