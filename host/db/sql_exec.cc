@@ -7,26 +7,36 @@ namespace host::db {
 
 Status RunSql(Database& db, std::string_view sql, std::initializer_list<SqlArg> args,
               const std::function<void(sqlite3_stmt*)>& row, std::string_view what) {
-  Statement stmt;
-  if (int rc = stmt.Prepare(db.handle(), sql); rc != SQLITE_OK) return db.Fail(rc, what);
+  // A statement with arguments has fixed text: the connection keeps it
+  // prepared (the dictionary writes one per field of every table created).
+  // One still running (a row callback running the same text) is not reused.
+  Statement own;
+  sqlite3_stmt* stmt = nullptr;
+  if (args.size() != 0)
+    if (int rc = db.Prepared(sql, &stmt); rc != SQLITE_OK) return db.Fail(rc, what);
+  if (stmt == nullptr || sqlite3_stmt_busy(stmt)) {
+    if (int rc = own.Prepare(db.handle(), sql); rc != SQLITE_OK) return db.Fail(rc, what);
+    stmt = own.get();
+  }
+  const StatementUse use(stmt);
   int index = 1;
   for (const SqlArg& a : args) {
     int rc;
     if (const auto* i = std::get_if<std::int64_t>(&a))
-      rc = sqlite3_bind_int64(stmt.get(), index, *i);
+      rc = sqlite3_bind_int64(stmt, index, *i);
     else {
       const std::string_view t = std::get<std::string_view>(a);
-      rc = sqlite3_bind_text(stmt.get(), index, t.data(), static_cast<int>(t.size()),
+      rc = sqlite3_bind_text(stmt, index, t.data(), static_cast<int>(t.size()),
                              SQLITE_TRANSIENT);
     }
     if (rc != SQLITE_OK) return db.Fail(rc, what);
     ++index;
   }
   for (;;) {
-    const int rc = sqlite3_step(stmt.get());
+    const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) return status::kOk;
     if (rc != SQLITE_ROW) return db.Fail(rc, what);
-    if (row) row(stmt.get());
+    if (row) row(stmt);
   }
 }
 

@@ -17,7 +17,8 @@ std::string Savepoint(int depth) { return "qm_tx" + std::to_string(depth); }
 
 }  // namespace
 
-int Database::Control(std::string_view sql) {
+int Database::Prepared(std::string_view sql, sqlite3_stmt** out) {
+  *out = nullptr;
   auto it = control_.find(sql);
   if (it == control_.end()) {
     sqlite3_stmt* stmt = nullptr;
@@ -26,8 +27,15 @@ int Database::Control(std::string_view sql) {
     if (rc != SQLITE_OK) return rc;
     it = control_.emplace(std::string(sql), stmt).first;
   }
-  const int rc = sqlite3_step(it->second);
-  sqlite3_reset(it->second);
+  *out = it->second;
+  return SQLITE_OK;
+}
+
+int Database::Control(std::string_view sql) {
+  sqlite3_stmt* stmt = nullptr;
+  if (const int rc = Prepared(sql, &stmt); rc != SQLITE_OK) return rc;
+  const int rc = sqlite3_step(stmt);
+  sqlite3_reset(stmt);
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 

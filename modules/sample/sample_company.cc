@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "host/db/company.h"
+#include "host/db/database.h"
 #include "host/runtime/registry.h"
 #include "host/services/in_memory_company_data.h"
 #include "host/services/session.h"
@@ -60,8 +61,18 @@ bool Fill(const std::string& temp, const SampleFile& file, const SampleLoadOptio
   Progress progress(*on, options.tables.size() + file.RowCount());
   const SampleTick tick = [&](const std::string& roto_id) { progress.Tick(roto_id); };
   host::client::Client client(on->session(), on->link(), trace);
-  return CreateViewTables(client, options.tables, tick, error) &&
-         LoadViewSections(client, file, tick, error);
+  // One transaction for every table and row: the company is whole or
+  // discarded anyway, and each table's own commit rewrote the schema pages
+  // it shares with every table before it.
+  host::db::Database& db = on->database();
+  if (db.Begin() != 0) return *error = db.last_error(), false;
+  if (!CreateViewTables(client, options.tables, tick, error) ||
+      !LoadViewSections(client, file, tick, error)) {
+    db.Rollback();
+    return false;
+  }
+  if (db.Commit() != 0) return *error = db.last_error(), false;
+  return true;
 }
 
 }  // namespace

@@ -148,6 +148,10 @@ class Database {
   // ROLLBACK TO, COMMIT, ROLLBACK), prepared once per connection and text:
   // every record written opens and ends a level. SQLite's result code.
   int Control(std::string_view sql);
+  // The statement of `sql` prepared once per connection and text (kept
+  // until the connection closes): for statements of fixed text that run
+  // often. SQLite's result code; *out is null on failure.
+  int Prepared(std::string_view sql, sqlite3_stmt** out);
 
  private:
   Database(std::string path, sqlite3* db);
@@ -166,7 +170,8 @@ class Database {
   // Record locks this connection holds, with the number of holders; 0
   // holders means released inside a transaction and kept until it ends.
   std::unordered_map<std::string, int> record_locks_;
-  // Control's statements by their text, finalized with the connection.
+  // Control's and Prepared's statements by their text, finalized with the
+  // connection.
   std::map<std::string, sqlite3_stmt*, std::less<>> control_;
 };
 
