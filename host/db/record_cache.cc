@@ -61,7 +61,10 @@ CacheEntry* RecordCache::State::Own(const std::uint8_t* record) {
 
 void RecordCache::State::Index(CacheEntry* e) {
   if (!e) return;
-  e->indexed.clear();
+  if (!e->indexed.empty()) {
+    for (const PendingSet::iterator& at : e->indexed) at->hidden = false;
+    return;
+  }
   if (e->deleted) return;
   for (PendingSet& set : pending)
     e->indexed.push_back(set.insert(PendingItem{e->image.data(), 1, e->seq}).first);
@@ -73,24 +76,44 @@ void RecordCache::State::Unindex(CacheEntry* e) {
   e->indexed.clear();
 }
 
-void RecordCache::State::TakeItems(CacheEntry* e, CacheEntry* from) {
-  e->indexed = std::move(from->indexed);
-  from->indexed.clear();
-  for (std::size_t k = 0; k < e->indexed.size(); ++k) {
+void RecordCache::State::Hide(CacheEntry* e) {
+  for (const PendingSet::iterator& at : e->indexed) at->hidden = true;
+}
+
+void RecordCache::State::Reshow(CacheEntry* e, RecordBytes image) {
+  if (e->indexed.empty()) {
+    e->image = std::move(image);
+    return Index(e);
+  }
+  std::vector<bool> moved(e->indexed.size());
+  for (std::size_t k = 0; k < moved.size(); ++k)
+    moved[k] = table->CompareKeys(static_cast<int>(k), e->image.data(), image.data()) != 0;
+  e->image = std::move(image);
+  for (std::size_t k = 0; k < moved.size(); ++k) {
     PendingSet::iterator& at = e->indexed[k];
-    if (at->seq == e->seq) continue;
-    // Only the tie order changes: put back next to where it was, which is
-    // its place unless records of equal key values lie between.
+    if (!moved[k]) {
+      at->image = e->image.data();
+      at->hidden = false;
+      continue;
+    }
+    // Put back next to where it was (its place when only other keys moved).
     const auto next = std::next(at);
     auto node = pending[k].extract(at);
-    node.value().seq = e->seq;
+    node.value().image = e->image.data();
+    node.value().hidden = false;
     at = pending[k].insert(next, std::move(node));
   }
 }
 
 void RecordCache::State::Put(int index, const std::uint8_t* record,
                              std::optional<CacheEntry> entry) {
-  Unindex(Effective(record));
+  // Level 2 first touching a key level 1 holds hides level 1's entry.
+  CacheEntry* before = Effective(record);
+  if (before != nullptr && index > 0 && before != Own(record)) {
+    Hide(before);
+  } else {
+    Unindex(before);
+  }
   if (entry) entry->indexed.clear();  // a copy's items are not its own
   if (!entry) {
     if (auto it = level[index].find(record); it != level[index].end()) level[index].erase(it);
@@ -237,7 +260,8 @@ void RecordCache::Cancel(int level) {
     return;
   }
   // Level 2 alone: only its keys change their effective entry, back to
-  // level 1's (if any), so a cancel costs what level 2 holds.
+  // level 1's (if any, its hidden items shown again in place), so a cancel
+  // costs what level 2 holds.
   for (auto& [k, upper] : st.level[1]) {
     st.Unindex(&upper);
     if (auto it = st.level[0].find(k); it != st.level[0].end()) st.Index(&it->second);

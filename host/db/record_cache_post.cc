@@ -20,11 +20,12 @@ CacheAction ActionOf(const CacheEntry& e) {
 // Level 2's entries replace level 1's; what level 1 found in the table
 // stays, so a record inserted in level 1 and changed in level 2 is still an
 // insert, and one inserted and then deleted leaves nothing.
-// Only the keys level 2 touched change their effective entry, and each
-// keeps the image level 2 gave it: its items in the pending sets stay where
-// they are (level 1's own were taken out when level 2 first touched the
-// key), and a key new to level 1 moves there whole. A merge costs what level
-// 2 holds and one look-up in level 1 per key, whatever level 1 holds.
+// Only the keys level 2 touched change their effective entry: level 1's
+// entry takes level 2's image, and its items, hidden while level 2 shadowed
+// it, show again in their place (which moves only if the key values
+// changed); a key new to level 1 moves there whole, items and all. A merge
+// costs what level 2 holds and one look-up in level 1 per key, whatever
+// level 1 holds.
 void MergeDown(RecordCache::State& st) {
   CacheLevel& lower = st.level[0];
   CacheLevel& upper = st.level[1];
@@ -36,13 +37,15 @@ void MergeDown(RecordCache::State& st) {
       continue;
     }
     CacheEntry& e = at->second;
-    e.image = std::move(from->second.image);
+    st.Unindex(&from->second);
     e.deleted = from->second.deleted;
-    if (e.deleted && !e.stored) {
-      lower.erase(at);
+    if (e.deleted) {
+      e.image = std::move(from->second.image);
+      st.Unindex(&e);
+      if (!e.stored) lower.erase(at);
       continue;
     }
-    st.TakeItems(&e, &from->second);
+    st.Reshow(&e, std::move(from->second.image));
   }
   upper.clear();
   // Rows a walk skipped as hidden may be visible again.
@@ -135,7 +138,7 @@ Status RecordCache::RevisionList(int segments, const std::uint8_t* old_key,
   std::vector<RecordBytes> records;
   const auto [from, to] = st.pending[0].equal_range(KeyPrefix{old_key, &prefix});
   for (auto it = from; it != to; ++it)
-    records.emplace_back(it->image, it->image + st.record_length);
+    if (!it->hidden) records.emplace_back(it->image, it->image + st.record_length);
 
   Status result = status::kOk;
   for (const RecordBytes& old_record : records) {

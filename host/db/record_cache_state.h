@@ -12,7 +12,8 @@
 // visible pending records (effective entries that are not deletions) are
 // kept in one ordered set per key, so that reads and walks in any key order
 // find their place without sorting. Every change of a level goes through
-// Put, Index and Unindex, TakeItems, or Reindex, which keep the sets in step.
+// Put, Index, Unindex, Hide and Reshow, or Reindex, which keep the sets in
+// step.
 #pragma once
 
 #include <array>
@@ -35,10 +36,14 @@ using RecordBytes = std::vector<std::uint8_t>;
 
 // A visible pending record in a key's set, or a position probe: stored
 // records (rank 0) sort before pending ones (rank 1) of the same key values.
+// A hidden item belongs to a level 1 entry that level 2 shadows: it keeps
+// its place for when the entry shows again, and every reader skips it.
 struct PendingItem {
-  const std::uint8_t* image;
+  // Changed in place only to an image with the same key values.
+  mutable const std::uint8_t* image;
   int rank;
   std::uint64_t seq;
+  mutable bool hidden = false;  // not part of the order
 };
 // A probe that compares only the segments of `def`'s single key (the first
 // segments of a table key, see State::PrefixDef).
@@ -67,7 +72,8 @@ struct CacheEntry {
   RecordBytes original;
   // Where the entry's record sits in each key's pending set (their items
   // point into `image`), while it is the effective, visible entry of its
-  // key; else empty. Taken out by these, without a search.
+  // key or a level 1 entry level 2 shadows (its items hidden); else empty.
+  // Taken out by these, without a search.
   std::vector<PendingSet::iterator> indexed;
 };
 
@@ -162,12 +168,16 @@ struct RecordCache::State {
   // 0 values of `record`, keeping the pending sets in step.
   void Put(int index, const std::uint8_t* record, std::optional<CacheEntry> entry);
   // Adds (removes) an effective entry to (from) the pending sets; a
-  // deletion or null is in none.
+  // deletion or null is in none. Index shows the items of an entry that has
+  // them hidden.
   void Index(CacheEntry* e);
   void Unindex(CacheEntry* e);
-  // Gives `e` the items `from` has in the pending sets (for the same image),
-  // moved to the places of e->seq among records of equal key values.
-  void TakeItems(CacheEntry* e, CacheEntry* from);
+  // Hides the items of a level 1 entry that level 2 now shadows.
+  void Hide(CacheEntry* e);
+  // Gives level 1's `e` its new `image` (merged from level 2) and shows its
+  // hidden items again, pointing at it: in place where the key's values did
+  // not change, else put back in order.
+  void Reshow(CacheEntry* e, RecordBytes image);
   // Rebuilds the pending sets after whole levels changed.
   void Reindex();
   // A definition whose one key is the first `segments` segments of `key`.

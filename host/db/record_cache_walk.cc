@@ -86,6 +86,7 @@ std::optional<CacheCandidate> RecordCache::State::PeekPending(int k, bool descen
     const PendingItem& item = descending ? *--it : *it++;
     // The set is in key order: once past the range, nothing further is in it.
     if (CompareKeyValues(range, 0, item.image, prefix) != 0) break;
+    if (item.hidden) continue;
     if (use_filter && filtered && filter.Match(item.image, record_length) != kFilterMatch) continue;
     return CacheCandidate{item.image, true, 0, item.seq};
   }
@@ -176,7 +177,7 @@ Status RecordCache::State::Taken(int k, const std::uint8_t* record, bool* taken)
   const KeyPrefix values{record, &PrefixDef(k, all)};
   const auto [from, to] = pending[k].equal_range(values);
   *taken = std::any_of(from, to, [&](const PendingItem& item) {
-    return table->CompareKeys(0, item.image, record) != 0;
+    return !item.hidden && table->CompareKeys(0, item.image, record) != 0;
   });
   return status::kOk;
 }

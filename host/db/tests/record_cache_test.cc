@@ -696,5 +696,80 @@ TEST_F(RecordCacheTest, RandomChangesMatchAModel) {
   EXPECT_EQ(table, all);
 }
 
+// Random changes in level 2 over level 1, each round merged or cancelled:
+// every walk, before and after, shows exactly the records the model holds (none a level hides,
+// none twice, no image level 2 replaced), each key in its order, and Post(1)
+// stores them.
+TEST_F(RecordCacheTest, RandomLevelTwoRoundsShowTheModelsRecords) {
+  const TableDef def = SampleDef();
+  std::map<std::string, Record> level1, level2;  // the visible records by key 0
+  ASSERT_EQ(table_->DeleteAll(), 0);
+  std::vector<Record> stored;
+  for (int i = 0; i < 200; ++i)
+    stored.push_back(
+        Sample("B" + std::to_string(i % 3), "S" + std::to_string(100 + i), 1, 20260101 + i % 4));
+  Insert(stored);
+  for (const Record& r : stored) level1[Name(r)] = r;
+  level2 = level1;
+  std::mt19937 rng(11);
+  auto cache = OpenCache(2);
+  auto check_walks = [&] {
+    for (int key : {0, 1}) {
+      SCOPED_TRACE("key " + std::to_string(key));
+      Names walked, expected;
+      Record r = Sample("", "", 0), last;
+      for (Status s = cache->First(key, 0, r.data()); s == 0; s = cache->Next(r.data())) {
+        if (!last.empty()) ASSERT_LE(table_->CompareKeys(key, last.data(), r.data()), 0);
+        ASSERT_EQ(level2.count(Name(r)), 1u) << Name(r);
+        ASSERT_EQ(r, level2[Name(r)]) << Name(r);
+        walked.push_back(Name(r));
+        last = r;
+      }
+      for (const auto& [k, record] : level2) expected.push_back(k);
+      std::sort(walked.begin(), walked.end());
+      ASSERT_EQ(walked, expected);
+    }
+  };
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (int step = 0; step < 15; ++step) {
+      const int what = static_cast<int>(rng() % 3);
+      if (what == 0) {
+        Record r = Sample("B" + std::to_string(rng() % 3), "S" + std::to_string(100 + rng() % 300),
+                          1, 20260101 + static_cast<int>(rng() % 4));
+        const bool there = level2.count(Name(r)) > 0;
+        ASSERT_EQ(cache->Insert(r.data()), there ? kDuplicateKey : 0) << Name(r);
+        if (!there) level2[Name(r)] = r;
+        continue;
+      }
+      if (level2.empty()) continue;
+      auto it = std::next(level2.begin(), static_cast<long>(rng() % level2.size()));
+      if (what == 1) {
+        Record r = it->second;
+        PutInt(r, def, kDate, 20260101 + static_cast<int>(rng() % 4));
+        ASSERT_EQ(cache->Update(r.data()), 0);
+        it->second = r;
+      } else {
+        ASSERT_EQ(cache->Delete(it->second.data()), 0);
+        level2.erase(it);
+      }
+    }
+    check_walks();
+    if (rng() % 2 == 0) {
+      ASSERT_EQ(cache->Post(2), 0);
+      level1 = level2;
+    } else {
+      cache->Cancel(2);
+      level2 = level1;
+    }
+    check_walks();
+  }
+  ASSERT_EQ(cache->Post(1), 0) << db_->last_error();
+  Names all, table = Stored(*table_);
+  for (const auto& [k, record] : level2) all.push_back(k);
+  std::sort(table.begin(), table.end());
+  EXPECT_EQ(table, all);
+}
+
 }  // namespace
 }  // namespace host::db::testing
