@@ -84,6 +84,7 @@ function(qm_view_library)
                  "${id} ${V_APPLICATION} ${V_NAME} $<TARGET_FILE_NAME:${V_NAME}>${kind}")
     string(APPEND ids "\"${id}\", ")
   endforeach()
+  set_property(GLOBAL APPEND PROPERTY "QM_LIBRARIES_${registry}" ${V_NAME})
 
   set(declaration ${CMAKE_CURRENT_BINARY_DIR}/${V_NAME}_declaration.c)
   file(CONFIGURE OUTPUT ${declaration} CONTENT
@@ -149,6 +150,18 @@ function(_qm_write_view_registries)
     endforeach()
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/lib/${registry}.registry CONTENT "${content}")
   endforeach()
+  # The tables the shipped views make at Create, listed once they are all
+  # linked, so that a new company gets them without loading every library
+  # (modules/sample/view_tables.h).
+  if(TARGET qm_view_tables)
+    get_property(libraries GLOBAL PROPERTY QM_LIBRARIES_views)
+    set(list ${CMAKE_BINARY_DIR}/lib/views.tables)
+    add_custom_command(OUTPUT ${list}
+      COMMAND qm_view_tables ${list}
+      DEPENDS qm_view_tables ${libraries} ${CMAKE_BINARY_DIR}/lib/views.registry
+      COMMENT "Listing the tables of the view libraries")
+    add_custom_target(qm_view_tables_list ALL DEPENDS ${list})
+  endif()
 endfunction()
 
 get_property(_qm_registry_deferred GLOBAL PROPERTY QM_REGISTRY_DEFERRED)

@@ -1,6 +1,11 @@
 // Database::CreateTable, DropTable, DescribeTable and OpenTable: a view
 // table's SQL table and indexes together with its dictionary entry.
+#include <cctype>
+#include <map>
+#include <set>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "host/db/database.h"
 #include "host/db/dictionary.h"
@@ -42,34 +47,67 @@ std::string CreateIndexSql(const TableDef& def, int k) {
          Quoted(IndexName(def.name, k)) + " ON " + Quoted(def.name) + " (" + cols + ")";
 }
 
+std::string Lowered(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
 }  // namespace
 
 Status Database::CreateTable(const TableDef& def) {
+  return CreateTables(std::span<const TableDef>(&def, 1));
+}
+
+// Every check comes before the first statement that changes the schema, and
+// every dictionary row after the last: each schema change makes SQLite
+// prepare again every statement used after it, so writing one table's
+// layout between two tables' SQL would prepare the dictionary's statements
+// once per table.
+Status Database::CreateTables(std::span<const TableDef> defs) {
   std::string why;
-  if (ValidateTableDef(def, &why) != status::kOk) return Refuse(status::kInvalidValue, why);
+  for (const TableDef& def : defs)
+    if (ValidateTableDef(def, &why) != status::kOk) return Refuse(status::kInvalidValue, why);
   WriteScope scope(*this);
   if (scope.status() != status::kOk) return scope.status();
-  TableDef stored;
-  Status s = ReadLayout(*this, def.name, &stored);
-  if (s == status::kOk) {
-    if (stored.name == def.name && SameLayout(def, stored)) return status::kOk;
-    return Refuse(kTableMismatch, "table " + stored.name + " exists with another layout");
-  }
-  if (s != kTableNotFound) return s;
-  bool taken = false;
-  s = RunSql(*this, "SELECT 1 FROM sqlite_schema WHERE name = ? COLLATE NOCASE",
-             {std::string_view(def.name)}, [&](sqlite3_stmt*) { taken = true; });
+  // Names SQLite already holds, in the one case SQLite compares them in
+  // (names are ASCII letters, digits and _).
+  std::set<std::string> taken;
+  Status s = RunSql(*this, "SELECT name FROM sqlite_schema", {},
+                    [&](sqlite3_stmt* r) { taken.insert(Lowered(ColumnText(r, 0))); });
   if (s != status::kOk) return s;
-  if (taken)
-    return Refuse(status::kHostFailure,
-                  "a table named " + def.name + " exists outside the dictionary");
-  s = RunSql(*this, CreateTableSql(def), {}, {}, "create table " + def.name);
-  for (std::size_t k = 0; s == status::kOk && k < def.keys.size(); ++k)
-    s = RunSql(*this, CreateIndexSql(def, static_cast<int>(k)), {}, {},
-               "create the keys of " + def.name);
-  if (s == status::kOk) s = WriteLayout(*this, def);
+  std::map<std::string, const TableDef*> fresh;  // lowered name -> definition
+  std::vector<const TableDef*> order;
+  for (const TableDef& def : defs) {
+    const std::string lowered = Lowered(def.name);
+    if (auto it = fresh.find(lowered); it != fresh.end()) {
+      if (it->second->name == def.name && SameLayout(def, *it->second)) continue;
+      return Refuse(kTableMismatch, "table " + def.name + " is given twice with two layouts");
+    }
+    TableDef stored;
+    s = ReadLayout(*this, def.name, &stored);
+    if (s == status::kOk) {
+      if (stored.name == def.name && SameLayout(def, stored)) continue;
+      return Refuse(kTableMismatch, "table " + stored.name + " exists with another layout");
+    }
+    if (s != kTableNotFound) return s;
+    if (taken.count(lowered))
+      return Refuse(status::kHostFailure,
+                    "a table named " + def.name + " exists outside the dictionary");
+    fresh.emplace(lowered, &def);
+    order.push_back(&def);
+  }
+  for (const TableDef* def : order) {
+    s = RunSql(*this, CreateTableSql(*def), {}, {}, "create table " + def->name);
+    for (std::size_t k = 0; s == status::kOk && k < def->keys.size(); ++k)
+      s = RunSql(*this, CreateIndexSql(*def, static_cast<int>(k)), {}, {},
+                 "create the keys of " + def->name);
+    if (s != status::kOk) break;
+  }
+  for (std::size_t i = 0; s == status::kOk && i < order.size(); ++i)
+    s = WriteLayout(*this, *order[i]);
   if (s == status::kOk) s = scope.Commit();
-  NoteWrite();
+  if (!order.empty()) NoteWrite();
   return s;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "host/db/database.h"
 #include "host/db/store_status.h"
@@ -81,6 +82,15 @@ Status ReadLayout(Database& db, std::string_view table, TableDef* out) {
                                          " is damaged: " + why);
   *out = std::move(def);
   return status::kOk;
+}
+
+Status ListLayouts(Database& db, std::vector<std::string>* names) {
+  std::vector<std::string> out;
+  Status s = RunSql(db, "SELECT name FROM host_tables ORDER BY name", {},
+                    [&](sqlite3_stmt* r) { out.emplace_back(ColumnText(r, 0)); },
+                    "read the dictionary");
+  if (s == status::kOk) *names = std::move(out);
+  return s;
 }
 
 Status ReadFieldLayout(Database& db, std::string_view table, std::string_view field,

@@ -84,16 +84,6 @@ Status AddLocked(Registry& r, const std::string& path, std::string* error) {
   return status::kOk;
 }
 
-// The registry that sits beside this library (the build's lib directory).
-std::string DefaultRegistryPath() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&DefaultRegistryPath), &info) == 0 ||
-      info.dli_fname == nullptr) {
-    return {};
-  }
-  return (fs::path(info.dli_fname).parent_path() / "views.registry").string();
-}
-
 void StartLocked(Registry& r) {
   if (r.started) return;
   r.started = true;
@@ -117,6 +107,15 @@ void StartLocked(Registry& r) {
 }
 
 }  // namespace
+
+std::string DefaultRegistryPath() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&DefaultRegistryPath), &info) == 0 ||
+      info.dli_fname == nullptr) {
+    return {};
+  }
+  return (fs::path(info.dli_fname).parent_path() / "views.registry").string();
+}
 
 Status AddRegistryFile(const std::string& path, std::string* error) {
   Registry& r = TheRegistry();

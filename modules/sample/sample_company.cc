@@ -14,6 +14,7 @@
 #include "host/signon/sign_on.h"
 #include "sample_host.h"
 #include "sample_views.h"
+#include "view_tables.h"
 
 namespace {
 
@@ -66,8 +67,11 @@ bool Fill(const std::string& temp, const SampleFile& file, const SampleLoadOptio
   // it shares with every table before it.
   host::db::Database& db = on->database();
   if (db.Begin() != 0) return *error = db.last_error(), false;
-  if (!CreateViewTables(client, options.tables, tick, error) ||
-      !LoadViewSections(client, file, tick, error)) {
+  ListedTables listed = CreateListedViewTables(db, options.tables, tick, error);
+  if (listed == ListedTables::kNotListed)
+    listed = CreateViewTables(client, options.tables, tick, error) ? ListedTables::kMade
+                                                                   : ListedTables::kFailed;
+  if (listed != ListedTables::kMade || !LoadViewSections(client, file, tick, error)) {
     db.Rollback();
     return false;
   }

@@ -185,5 +185,57 @@ TEST_F(LayoutTest, DamagedStoredLayoutsAreRefusedNamingTheTable) {
   sqlite3_close(raw);
 }
 
+// Many tables in one call: all or none, each checked as CreateTable checks
+// it, before any is made.
+TEST_F(LayoutTest, CreateTablesMakesAllOrNone) {
+  auto named = [](const char* name) {
+    TableDef d = SampleDef();
+    d.name = name;
+    return d;
+  };
+  TableDef other = named("QMTWO");
+  other.fields.pop_back();
+  other.record_length -= 1;
+  other.keys.resize(1);
+  TableDef broken = named("QMBAD");
+  broken.keys.clear();
+  ASSERT_EQ(db_->CreateTable(named("QMOLD")), 0);
+  TableDef old_other = named("QMOLD");
+  old_other.keys.resize(1);
+  ASSERT_EQ(sqlite3_exec(db_->handle(), "CREATE TABLE loose (a INTEGER)", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  struct Case {
+    const char* what;
+    std::vector<TableDef> defs;
+    Status expected;
+  } refused[] = {
+      {"one definition no table can have", {named("QMONE"), broken}, status::kInvalidValue},
+      {"one name twice with two layouts", {named("QMONE"), named("QMTWO"), other},
+       kTableMismatch},
+      {"a stored table of another layout", {named("QMONE"), old_other}, kTableMismatch},
+      {"a table outside the dictionary", {named("QMONE"), named("LOOSE")},
+       status::kHostFailure},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(db_->CreateTables(c.defs), c.expected);
+    TableDef described;
+    EXPECT_EQ(db_->DescribeTable("QMONE", &described), kTableNotFound);
+    EXPECT_EQ(db_->DescribeTable("QMTWO", &described), kTableNotFound);
+  }
+
+  // A stored table of the same layout and a name given twice alike are kept.
+  const std::vector<TableDef> good = {named("QMONE"), other, named("QMOLD"), named("QMONE")};
+  ASSERT_EQ(db_->CreateTables(good), 0) << db_->last_error();
+  std::vector<std::string> names;
+  ASSERT_EQ(ListLayouts(*db_, &names), 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"QMOLD", "QMONE", "QMTWO"}));
+  for (const TableDef& def : good) {
+    std::unique_ptr<Table> t;
+    EXPECT_EQ(db_->OpenTable(def, &t, true), 0) << def.name << ": " << db_->last_error();
+  }
+}
+
 }  // namespace
 }  // namespace host::db::testing

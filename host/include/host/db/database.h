@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -90,6 +91,10 @@ class Database {
   // are kept); kTableMismatch when it exists with another layout;
   // kInvalidValue for a definition no table can have (last_error says why).
   Status CreateTable(const TableDef& def);
+  // CreateTable for each definition, all or none: 0 when every table exists
+  // with its layout afterwards; the first refusal otherwise, and nothing is
+  // created. A name given twice must come with one layout.
+  Status CreateTables(std::span<const TableDef> defs);
   // 0, or kTableNotFound.
   Status DropTable(std::string_view name);
   // The stored layout; kTableNotFound when there is none.

@@ -13,7 +13,9 @@
 // kTableMismatch, the error naming the table and what is wrong.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/core/status.h"
 #include "host/db/table_def.h"
@@ -23,6 +25,8 @@ namespace host::db {
 class Database;
 
 Status ReadLayout(Database& db, std::string_view table, TableDef* out);
+// The names of every table the dictionary holds, in name order.
+Status ListLayouts(Database& db, std::vector<std::string>* names);
 // The stored field named `field` and its 0-based position.
 Status ReadFieldLayout(Database& db, std::string_view table, std::string_view field,
                        FieldDef* out, int* position = nullptr);

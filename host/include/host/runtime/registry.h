@@ -36,6 +36,10 @@ struct RegistryEntry {
   bool layer = false;
 };
 
+// views.registry in the directory of the runtime library (the build's lib
+// directory); empty when that directory cannot be found.
+std::string DefaultRegistryPath();
+
 // Adds the entries of a registry file. 0; kHostFailure when the file cannot
 // be read or a line is malformed (*error, when given, names the file and
 // line); nothing is added then.
