@@ -11,9 +11,15 @@
 // either), then the connection is closed and the file synced once, as the
 // loader syncs its finished file.
 //
-// Both report wall time; the counter cpu_ms is the CPU time of the work (the
-// child's user and system time for qm, the process's for the replay). At
-// the end the run prints both ratios.
+// BM_SqliteReplayCommand runs the same replay as a command of its own, a new
+// process each time, as qm runs: it reads the schema and rows, saved once in
+// a file of lengths and bytes that costs next to nothing to read, and
+// replays them. A replay in a process that has done it before runs on warm
+// caches and a grown heap; a program started for it, as qm is, does not.
+//
+// All report wall time; the counter cpu_ms is the CPU time of the work (the
+// child's user and system time for a command, the process's for the
+// in-process replay). At the end the run prints the ratios.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -24,10 +30,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/testing/temp_dir.h"
@@ -51,9 +61,12 @@ struct Cost {
   double cpu = 0;
 };
 
-// `qm company create PATH --sample`, its output discarded: its wall time and
-// the child's CPU time.
-Cost CreateSample(const std::string& path) {
+// A program run to its end, its output discarded: its wall time and the
+// child's CPU time.
+Cost RunProgram(const char* what, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   Check(pid >= 0, "fork");
@@ -63,18 +76,23 @@ Cost CreateSample(const std::string& path) {
       ::dup2(null, 1);
       ::dup2(null, 2);
     }
-    ::execl(QM_PROGRAM, QM_PROGRAM, "company", "create", path.c_str(), "--sample",
-            static_cast<char*>(nullptr));
+    ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   int status = 0;
   rusage usage{};
   Check(::wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0,
-        "qm company create --sample");
+        what);
   Cost c;
   c.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   c.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
   return c;
+}
+
+// `qm company create PATH --sample`.
+Cost CreateSample(const std::string& path) {
+  return RunProgram("qm company create --sample",
+                    {QM_PROGRAM, "company", "create", path, "--sample"});
 }
 
 // A table or index statement of the company's schema, and a table's rows.
@@ -82,7 +100,7 @@ struct Value {
   int type = SQLITE_NULL;
   sqlite3_int64 integer = 0;
   double real = 0;
-  std::string bytes;
+  std::string_view bytes;  // in the schema's storage
 };
 struct TableRows {
   std::string insert;  // INSERT INTO "name" VALUES (?, ...)
@@ -93,6 +111,7 @@ struct Schema {
   std::vector<std::string> statements;  // in the company's order
   std::vector<TableRows> tables;
   std::size_t rows = 0;
+  std::deque<std::string> storage;  // the text and blob values
 };
 
 std::string QuoteName(const std::string& name) {
@@ -140,7 +159,8 @@ Schema ReadCompany(const std::string& path) {
         if (v.type == SQLITE_FLOAT) v.real = sqlite3_column_double(select, i);
         if (v.type == SQLITE_TEXT || v.type == SQLITE_BLOB) {
           const void* p = sqlite3_column_blob(select, i);
-          v.bytes.assign(static_cast<const char*>(p), sqlite3_column_bytes(select, i));
+          v.bytes = schema.storage.emplace_back(static_cast<const char*>(p),
+                                                sqlite3_column_bytes(select, i));
         }
         t.values.push_back(std::move(v));
       }
@@ -227,17 +247,130 @@ void BM_SqliteReplay(benchmark::State& state) {
   });
 }
 
+// A schema and its rows as one file of lengths and bytes, which a replay
+// command reads back with next to no work of its own.
+void Put(std::string* out, const void* p, std::size_t n) {
+  out->append(static_cast<const char*>(p), n);
+}
+void PutText(std::string* out, std::string_view text) {
+  const std::uint64_t n = text.size();
+  Put(out, &n, sizeof n);
+  out->append(text);
+}
+void SaveSchema(const Schema& schema, const std::string& path) {
+  std::string out;
+  std::uint64_t n = schema.statements.size();
+  Put(&out, &n, sizeof n);
+  for (const std::string& sql : schema.statements) PutText(&out, sql);
+  n = schema.tables.size();
+  Put(&out, &n, sizeof n);
+  for (const TableRows& t : schema.tables) {
+    PutText(&out, t.insert);
+    n = static_cast<std::uint64_t>(t.columns);
+    Put(&out, &n, sizeof n);
+    n = t.values.size();
+    Put(&out, &n, sizeof n);
+    for (const Value& v : t.values) {
+      Put(&out, &v.type, sizeof v.type);
+      Put(&out, &v.integer, sizeof v.integer);
+      Put(&out, &v.real, sizeof v.real);
+      PutText(&out, v.bytes);
+    }
+  }
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  Check(f != nullptr && std::fwrite(out.data(), 1, out.size(), f) == out.size() &&
+            std::fclose(f) == 0,
+        "save the schema");
+}
+
+// Reads a saved schema; the values' bytes stay in the file's bytes (the
+// schema's storage), so reading costs little beyond the read itself.
+class Loader {
+ public:
+  Loader(const std::string& path, std::string* data) : data_(*data) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    Check(f != nullptr, "open the saved schema");
+    char buffer[1 << 16];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) data_.append(buffer, n);
+    std::fclose(f);
+  }
+  template <typename T>
+  T Get() {
+    T v{};
+    Check(at_ + sizeof v <= data_.size(), "read the saved schema");
+    std::memcpy(&v, data_.data() + at_, sizeof v);
+    at_ += sizeof v;
+    return v;
+  }
+  std::string_view Text() {
+    const auto n = Get<std::uint64_t>();
+    Check(at_ + n <= data_.size(), "read the saved schema");
+    const std::string_view text(data_.data() + at_, n);
+    at_ += n;
+    return text;
+  }
+
+ private:
+  std::string& data_;
+  std::size_t at_ = 0;
+};
+
+Schema LoadSchema(const std::string& path) {
+  Schema schema;
+  Loader in(path, &schema.storage.emplace_back());
+  schema.statements.resize(in.Get<std::uint64_t>());
+  for (std::string& sql : schema.statements) sql = in.Text();
+  schema.tables.resize(in.Get<std::uint64_t>());
+  for (TableRows& t : schema.tables) {
+    t.insert = in.Text();
+    t.columns = static_cast<int>(in.Get<std::uint64_t>());
+    t.values.resize(in.Get<std::uint64_t>());
+    for (Value& v : t.values) {
+      v.type = in.Get<int>();
+      v.integer = in.Get<sqlite3_int64>();
+      v.real = in.Get<double>();
+      v.bytes = in.Text();
+    }
+  }
+  return schema;
+}
+
+// The replay as a command of its own, started and measured as qm is: this
+// program again, with --replay-command SAVED PATH, a new process each time
+// that reads the saved schema and rows (its input, as qm reads the sample
+// file) and replays them.
+void BM_SqliteReplayCommand(benchmark::State& state) {
+  host::testing::TempDir made("qm-sample-bench");
+  const std::string company = (made / "company.db").string();
+  const std::string saved = (made / "company.rows").string();
+  CreateSample(company);
+  SaveSchema(ReadCompany(company), saved);
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  EachInNewDirectory(state, [&](const std::string& path) {
+    return RunProgram("the replay command", {self, "--replay-command", saved, path});
+  });
+}
+
 // Medians of five runs each: other programs move single runs a lot.
 BENCHMARK(BM_SampleCreate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)
     ->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SqliteReplay)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)
     ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SqliteReplayCommand)->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--replay-command") {
+    Replay(LoadSchema(argv[2]), argv[3]);
+    return 0;
+  }
   return qm::bench::RunWithRatios(
       argc, argv,
       {{"qm create / SQLite replay (wall)", "BM_SampleCreate", "BM_SqliteReplay"},
-       {"qm create / SQLite replay (CPU)", "BM_SampleCreate:cpu_ms", "BM_SqliteReplay:cpu_ms"}});
+       {"qm create / SQLite replay (CPU)", "BM_SampleCreate:cpu_ms", "BM_SqliteReplay:cpu_ms"},
+       {"qm create / replay command (wall)", "BM_SampleCreate", "BM_SqliteReplayCommand"},
+       {"qm create / replay command (CPU)", "BM_SampleCreate:cpu_ms",
+        "BM_SqliteReplayCommand:cpu_ms"}});
 }

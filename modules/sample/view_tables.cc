@@ -9,8 +9,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -23,7 +25,7 @@ namespace fs = std::filesystem;
 
 // `word` as a whole decimal number, nothing else in it.
 template <typename T>
-bool Number(const std::string& word, T* out) {
+bool Number(std::string_view word, T* out) {
   const char* end = word.data() + word.size();
   auto [p, ec] = std::from_chars(word.data(), end, *out);
   return ec == std::errc() && p == end && !word.empty();
@@ -46,7 +48,7 @@ class Reader {
  public:
   explicit Reader(fs::path dir, ViewTables* out) : dir_(std::move(dir)), out_(out) {}
 
-  bool Line(const std::vector<std::string>& w) {
+  bool Line(const std::vector<std::string_view>& w) {
     if (w[0] == "entry" && w.size() == 6) return Entry(w);
     if (w[0] == "table" && w.size() == 3) {
       host::db::TableDef t;
@@ -83,7 +85,7 @@ class Reader {
   }
 
  private:
-  bool Entry(const std::vector<std::string>& w) {
+  bool Entry(const std::vector<std::string_view>& w) {
     if (w[2] != "plain" && w[2] != "layer") return false;
     ViewTablesEntry e;
     e.roto_id = w[1];
@@ -100,16 +102,15 @@ class Reader {
   ViewTables* out_;
 };
 
-// The words of a line, split at blanks and tabs.
-std::vector<std::string> Words(const std::string& line) {
-  std::vector<std::string> words;
+// The words of `line`, split at blanks and tabs, into `words`.
+void Words(std::string_view line, std::vector<std::string_view>* words) {
+  words->clear();
   std::size_t at = 0;
-  while ((at = line.find_first_not_of(" \t\r", at)) != std::string::npos) {
+  while ((at = line.find_first_not_of(" \t\r", at)) != std::string_view::npos) {
     const std::size_t end = std::min(line.find_first_of(" \t\r", at), line.size());
-    words.emplace_back(line, at, end - at);
+    words->push_back(line.substr(at, end - at));
     at = end;
   }
-  return words;
 }
 
 // Roto IDs of `entries`, sorted and once each.
@@ -199,14 +200,21 @@ bool WriteViewTables(const std::string& path, const ViewTables& tables, std::str
 }
 
 bool ReadViewTables(const std::string& path, ViewTables* out, std::string* error) {
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);
   if (!in) return *error = path + ": cannot be read", false;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return *error = path + ": cannot be read", false;
   ViewTables list;
   Reader reader(fs::absolute(fs::path(path)).parent_path(), &list);
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
+  std::vector<std::string_view> w;
+  std::size_t at = 0;
+  for (int number = 1; at < text.size(); ++number) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line(text.data() + at, end - at);
+    at = end + 1;
     if (line.empty() || line[0] == '#') continue;
-    const std::vector<std::string> w = Words(line);
+    Words(line, &w);
     if (w.empty() || !reader.Line(w))
       return *error = path + " line " + std::to_string(number) + ": not a line of a table list",
              false;
