@@ -833,11 +833,24 @@ TEST_F(LedgerDocuments, DocumentNumbersWithQuotesAndBackslashesMatchOnlyThemselv
                       {"CNTLINE 1;AMTDIST 3", "CNTLINE 2;AMTDIST 1", "CNTLINE 3;AMTDIST 2"}));
 }
 
+// The machine's local date, YYYY-MM-DD.
+std::string LocalDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
 // Prepay: the payment's prepayment is the first applied document's, dated
 // the document's date or, without one, the session date, its type the
 // document's + 2. A Prepay receipt's line carries the document's type + 2
 // in both its type fields.
 TEST_F(LedgerDocuments, PrepaymentsTakeTheFirstDocument) {
+  // A document without a date takes the machine's local date when the batch
+  // is made; the payment is checked against it after the run.
+  const std::string made_on = LocalDate();
   MakeBatch({{.reference = "911",
               .documents = {{"PP-1", "20"}, {"PP-2", "5"}},
               .mode = "1"},
@@ -852,18 +865,16 @@ TEST_F(LedgerDocuments, PrepaymentsTakeTheFirstDocument) {
   // The receipt is made a Prepay one as an import writes it.
   company_.Sql("UPDATE QMBTDT SET ALLOCMODE = 1 WHERE CAST(ENTRYNO AS TEXT) LIKE '00003%'");
   Post("expect 0\nexpect message 37965\n");
-  // The run's session date: the machine's local date.
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char today[16];
-  std::strftime(today, sizeof today, "%Y-%m-%d", &local);
+  const std::string today = LocalDate();
+  // Made before midnight and posted after it, the document's date is either.
+  if (today != made_on)
+    GTEST_SKIP() << "the batch was made on " << made_on << " and posted on " << today;
   Check(testing::Rows("AP0031", "",
                       {"CNTENTR 1;RMITTYPE 2;IDPPAYDOC PP-1;DOCTYPE 2;AMTPPAY 25;DATEPPAY " +
-                           std::string(today),
+                           today,
                        "CNTENTR 2;RMITTYPE 2;IDPPAYDOC PP-3;DOCTYPE 3;DATEPPAY 2026-02-16"}) +
         testing::Rows("AP0033", "",
-                      {"CNTRMIT 1;LINETYPE 57;IDPPAYDOC PP-1;DOCTYPE 2;DATEDOC " + std::string(today),
+                      {"CNTRMIT 1;LINETYPE 57;IDPPAYDOC PP-1;DOCTYPE 2;DATEDOC " + today,
                        "CNTRMIT 2;LINETYPE 57;IDPPAYDOC PP-3;DOCTYPE 3;DATEDOC 2026-02-16"}) +
         testing::Rows("AR0042", "", {"RMITTYPE 2;DOCTYPE 3;IDINVCMTCH RC-1;IDMATCH \"\""}) +
         testing::Rows("AR0044", "", {"IDPPAYDOC RC-1;DOCTYPE 3;TRANSTYPE 3;AMTPAYM 12"}));
