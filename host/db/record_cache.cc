@@ -31,7 +31,8 @@ RecordCache::State::State(Table& t, int n)
       record_length(t.def().record_length),
       seek(t),
       writer(t),
-      level{CacheLevel(Key0Less{&t}), CacheLevel(Key0Less{&t})} {
+      level1(Key0Less{&t}),
+      level2(Key0Less{&t}) {
   for (int k = 0; k < static_cast<int>(t.def().keys.size()); ++k)
     pending.emplace_back(PendingLess{&t, k});
 }
@@ -45,8 +46,8 @@ Status RecordCache::State::CheckKey(int k, int fixed) {
 }
 
 const CacheEntry* RecordCache::State::Effective(const std::uint8_t* record) const {
-  for (int i = Innermost(); i >= 0; --i)
-    if (auto it = level[i].find(record); it != level[i].end()) return &it->second;
+  if (auto it = level2.find(record); it != level2.end()) return &it->second.entry;
+  if (auto it = level1.find(record); it != level1.end()) return &it->second;
   return nullptr;
 }
 
@@ -55,8 +56,12 @@ CacheEntry* RecordCache::State::Effective(const std::uint8_t* record) {
 }
 
 CacheEntry* RecordCache::State::Own(const std::uint8_t* record) {
-  auto it = level[Innermost()].find(record);
-  return it == level[Innermost()].end() ? nullptr : &it->second;
+  if (Innermost() == 1) {
+    auto it = level2.find(record);
+    return it == level2.end() ? nullptr : &it->second.entry;
+  }
+  auto it = level1.find(record);
+  return it == level1.end() ? nullptr : &it->second;
 }
 
 void RecordCache::State::Index(CacheEntry* e) {
@@ -88,18 +93,17 @@ void RecordCache::State::Reshow(CacheEntry* e, RecordBytes image) {
   std::vector<bool> moved(e->indexed.size());
   for (std::size_t k = 0; k < moved.size(); ++k)
     moved[k] = table->CompareKeys(static_cast<int>(k), e->image.data(), image.data()) != 0;
-  e->image = std::move(image);
+  // A visible entry's image is always a whole record.
+  std::copy(image.begin(), image.end(), e->image.begin());
   for (std::size_t k = 0; k < moved.size(); ++k) {
     PendingSet::iterator& at = e->indexed[k];
     if (!moved[k]) {
-      at->image = e->image.data();
       at->hidden = false;
       continue;
     }
     // Put back next to where it was (its place when only other keys moved).
     const auto next = std::next(at);
     auto node = pending[k].extract(at);
-    node.value().image = e->image.data();
     node.value().hidden = false;
     at = pending[k].insert(next, std::move(node));
   }
@@ -115,23 +119,33 @@ void RecordCache::State::Put(int index, const std::uint8_t* record,
     Unindex(before);
   }
   if (entry) entry->indexed.clear();  // a copy's items are not its own
-  if (!entry) {
-    if (auto it = level[index].find(record); it != level[index].end()) level[index].erase(it);
-  } else if (auto it = level[index].find(record); it != level[index].end()) {
-    it->second = std::move(*entry);
-  } else {
-    level[index].emplace(RecordBytes(record, record + record_length), std::move(*entry));
+  if (index == 0) {
+    if (auto it = level1.find(record); it != level1.end()) {
+      if (entry)
+        it->second = std::move(*entry);
+      else
+        level1.erase(it);
+    } else if (entry) {
+      level1.emplace(RecordBytes(record, record + record_length), std::move(*entry));
+    }
+  } else if (auto it = level2.find(record); it != level2.end()) {
+    if (entry)
+      it->second.entry = std::move(*entry);
+    else
+      level2.erase(it);
+  } else if (entry) {
+    const auto below = level1.lower_bound(record);
+    const bool shadows = below != level1.end() && !level1.key_comp()(record, below->first);
+    level2.emplace(RecordBytes(record, record + record_length),
+                   UpperEntry{std::move(*entry), below, shadows});
   }
   Index(Effective(record));
 }
 
-void RecordCache::State::Reindex() {
+void RecordCache::State::Discard() {
+  level1.clear();
+  level2.clear();
   for (PendingSet& set : pending) set.clear();
-  for (CacheLevel& l : level)
-    for (auto& [k, e] : l) e.indexed.clear();
-  for (int i = Innermost(); i >= 0; --i)
-    for (auto& [k, e] : level[i])
-      if (Effective(k.data()) == &e) Index(&e);
   // Rows a walk skipped as hidden may be visible again.
   block.valid = false;
 }
@@ -254,25 +268,21 @@ Status RecordCache::Delete(const std::uint8_t* record) {
 void RecordCache::Cancel(int level) {
   State& st = *state_;
   if (level >= 2 && level > st.levels) return;
-  if (level < 2) {
-    for (CacheLevel& l : st.level) l.clear();
-    st.Reindex();
-    return;
-  }
+  if (level < 2) return st.Discard();
   // Level 2 alone: only its keys change their effective entry, back to
   // level 1's (if any, its hidden items shown again in place), so a cancel
   // costs what level 2 holds.
-  for (auto& [k, upper] : st.level[1]) {
-    st.Unindex(&upper);
-    if (auto it = st.level[0].find(k); it != st.level[0].end()) st.Index(&it->second);
+  for (auto& [k, upper] : st.level2) {
+    st.Unindex(&upper.entry);
+    if (upper.shadows) st.Index(&upper.below->second);
   }
-  st.level[1].clear();
+  st.level2.clear();
   st.block.valid = false;
 }
 
 bool RecordCache::Dirty(int level) const {
   const State& st = *state_;
-  return !st.level[std::clamp(level, 1, st.levels) - 1].empty();
+  return std::clamp(level, 1, st.levels) == 1 ? !st.level1.empty() : !st.level2.empty();
 }
 
 }  // namespace host::db

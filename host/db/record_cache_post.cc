@@ -23,38 +23,35 @@ CacheAction ActionOf(const CacheEntry& e) {
 // Only the keys level 2 touched change their effective entry: level 1's
 // entry takes level 2's image, and its items, hidden while level 2 shadowed
 // it, show again in their place (which moves only if the key values
-// changed); a key new to level 1 moves there whole, items and all. A merge
-// costs what level 2 holds and one look-up in level 1 per key, whatever
-// level 1 holds.
+// changed); a key new to level 1 moves there whole, items and all, at the
+// place level 2 noted for it. A merge costs what level 2 holds, whatever
+// level 1 holds, unless level 2 moved a record in some key's order.
 void MergeDown(RecordCache::State& st) {
-  CacheLevel& lower = st.level[0];
-  CacheLevel& upper = st.level[1];
+  CacheLevel& lower = st.level1;
+  UpperLevel& upper = st.level2;
   for (auto next = upper.begin(); next != upper.end();) {
     const auto from = next++;
-    const auto at = lower.lower_bound(from->first);
-    if (at == lower.end() || lower.key_comp()(from->first, at->first)) {
-      lower.insert(at, upper.extract(from));
+    UpperEntry& u = from->second;
+    if (!u.shadows) {
+      auto node = upper.extract(from);
+      lower.emplace_hint(node.mapped().below, std::move(node.key()),
+                         std::move(node.mapped().entry));
       continue;
     }
-    CacheEntry& e = at->second;
-    st.Unindex(&from->second);
-    e.deleted = from->second.deleted;
+    CacheEntry& e = u.below->second;
+    st.Unindex(&u.entry);
+    e.deleted = u.entry.deleted;
     if (e.deleted) {
-      e.image = std::move(from->second.image);
+      e.image = std::move(u.entry.image);
       st.Unindex(&e);
-      if (!e.stored) lower.erase(at);
+      if (!e.stored) lower.erase(u.below);
       continue;
     }
-    st.Reshow(&e, std::move(from->second.image));
+    st.Reshow(&e, std::move(u.entry.image));
   }
   upper.clear();
   // Rows a walk skipped as hidden may be visible again.
   st.block.valid = false;
-}
-
-void DiscardAll(RecordCache::State& st) {
-  for (CacheLevel& l : st.level) l.clear();
-  st.Reindex();
 }
 
 // Writes one pending record through the cache's own cursor; *written is
@@ -81,7 +78,7 @@ Status WriteLevel(RecordCache::State& st, const RecordCache::Flushed& flushed) {
   Status result = status::kOk;
   RecordBytes written;
   for (CacheAction pass : {CacheAction::kDelete, CacheAction::kUpdate, CacheAction::kInsert}) {
-    for (const auto& [k, e] : st.level[0]) {
+    for (const auto& [k, e] : st.level1) {
       if (ActionOf(e) != pass) continue;
       if (Status s = WriteOne(st, e, &written); s != status::kOk) return s;
       if (!flushed) continue;
@@ -103,8 +100,8 @@ Status RecordCache::Post(int level, const Flushed& flushed) {
   }
   if (level != 1) return status::kOk;
   // Level 2 changes that were never merged go with the post.
-  if (st.level[0].empty()) {
-    DiscardAll(st);
+  if (st.level1.empty()) {
+    st.Discard();
     return status::kOk;
   }
   Database& db = st.db();
@@ -118,7 +115,7 @@ Status RecordCache::Post(int level, const Flushed& flushed) {
   } else if (Status s = db.Commit(); s != status::kOk) {
     result = s;
   }
-  DiscardAll(st);
+  st.Discard();
   // The table now holds this cache's own writes: a row read before is no
   // longer what a next change starts from.
   st.as_read.clear();

@@ -12,11 +12,10 @@
 // visible pending records (effective entries that are not deletions) are
 // kept in one ordered set per key, so that reads and walks in any key order
 // find their place without sorting. Every change of a level goes through
-// Put, Index, Unindex, Hide and Reshow, or Reindex, which keep the sets in
+// Put, Index, Unindex, Hide and Reshow, or Discard, which keep the sets in
 // step.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -92,6 +91,19 @@ struct Key0Less {
 };
 using CacheLevel = std::map<RecordBytes, CacheEntry, Key0Less>;
 
+// A level 2 entry and its key's place in level 1, found when level 2 first
+// touched the key: a merge or cancel then needs no search in level 1, whose
+// size is not bounded by level 2's. While level 2 holds entries, level 1
+// changes only when both are dropped or by a merge, which goes in key order
+// (an entry it erases sorts after every key that has it as the next one),
+// so `below` stays valid until used.
+struct UpperEntry {
+  CacheEntry entry;
+  CacheLevel::iterator below;  // level 1's entry of the key, else the next one
+  bool shadows = false;        // level 1 has an entry of the key
+};
+using UpperLevel = std::map<RecordBytes, UpperEntry, Key0Less>;
+
 // A record the merged walk can land on.
 struct CacheCandidate {
   const std::uint8_t* image = nullptr;
@@ -120,7 +132,8 @@ struct RecordCache::State {
   int record_length;
   TableSeek seek;
   Cursor writer;                    // Post's writes and key 0 look-ups
-  std::array<CacheLevel, 2> level;  // level[0] is level 1
+  CacheLevel level1;
+  UpperLevel level2;  // empty with one level
   std::vector<PendingSet> pending;  // per key
   std::uint64_t next_seq = 1;
   std::map<std::pair<int, int>, TableDef> prefix_defs;
@@ -175,11 +188,12 @@ struct RecordCache::State {
   // Hides the items of a level 1 entry that level 2 now shadows.
   void Hide(CacheEntry* e);
   // Gives level 1's `e` its new `image` (merged from level 2) and shows its
-  // hidden items again, pointing at it: in place where the key's values did
-  // not change, else put back in order.
+  // hidden items again: in place where the key's values did not change,
+  // else put back in order. The image is copied into e's own buffer, which
+  // the items point at, so level 1 frees and allocates nothing.
   void Reshow(CacheEntry* e, RecordBytes image);
-  // Rebuilds the pending sets after whole levels changed.
-  void Reindex();
+  // Drops both levels and so every pending record.
+  void Discard();
   // A definition whose one key is the first `segments` segments of `key`.
   const TableDef& PrefixDef(int key, int segments);
 

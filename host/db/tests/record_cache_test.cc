@@ -696,79 +696,145 @@ TEST_F(RecordCacheTest, RandomChangesMatchAModel) {
   EXPECT_EQ(table, all);
 }
 
-// Random changes in level 2 over level 1, each round merged or cancelled:
-// every walk, before and after, shows exactly the records the model holds (none a level hides,
-// none twice, no image level 2 replaced), each key in its order, and Post(1)
-// stores them.
+// Random changes in level 2 over level 1, each round merged or cancelled,
+// against a model of both levels' entries: every walk, before and after,
+// shows exactly the records the model holds (none a level hides, none
+// twice, no image level 2 replaced) in the model's order, ties included,
+// and Post(1) stores them. The second case works on a few keys, so that
+// level 2 touches a key twice, deletes and inserts it again, inserts keys
+// level 1 deleted and deletes ones level 1 inserted next to keys it inserts.
 TEST_F(RecordCacheTest, RandomLevelTwoRoundsShowTheModelsRecords) {
   const TableDef def = SampleDef();
-  std::map<std::string, Record> level1, level2;  // the visible records by key 0
-  ASSERT_EQ(table_->DeleteAll(), 0);
-  std::vector<Record> stored;
-  for (int i = 0; i < 200; ++i)
-    stored.push_back(
-        Sample("B" + std::to_string(i % 3), "S" + std::to_string(100 + i), 1, 20260101 + i % 4));
-  Insert(stored);
-  for (const Record& r : stored) level1[Name(r)] = r;
-  level2 = level1;
-  std::mt19937 rng(11);
-  auto cache = OpenCache(2);
-  auto check_walks = [&] {
-    for (int key : {0, 1}) {
-      SCOPED_TRACE("key " + std::to_string(key));
-      Names walked, expected;
-      Record r = Sample("", "", 0), last;
-      for (Status s = cache->First(key, 0, r.data()); s == 0; s = cache->Next(r.data())) {
-        if (!last.empty()) ASSERT_LE(table_->CompareKeys(key, last.data(), r.data()), 0);
-        ASSERT_EQ(level2.count(Name(r)), 1u) << Name(r);
-        ASSERT_EQ(r, level2[Name(r)]) << Name(r);
-        walked.push_back(Name(r));
-        last = r;
-      }
-      for (const auto& [k, record] : level2) expected.push_back(k);
-      std::sort(walked.begin(), walked.end());
-      ASSERT_EQ(walked, expected);
-    }
+  // A level's own entry of a key: the record or a deletion, whether the
+  // record was visible below the level when the level first touched it, and
+  // the order pending ties take (the cache's count of first touches).
+  struct Entry {
+    Record record;
+    bool deleted, below;
+    std::int64_t seq;
   };
-  for (int round = 0; round < 40; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    for (int step = 0; step < 15; ++step) {
-      const int what = static_cast<int>(rng() % 3);
-      if (what == 0) {
-        Record r = Sample("B" + std::to_string(rng() % 3), "S" + std::to_string(100 + rng() % 300),
-                          1, 20260101 + static_cast<int>(rng() % 4));
-        const bool there = level2.count(Name(r)) > 0;
-        ASSERT_EQ(cache->Insert(r.data()), there ? kDuplicateKey : 0) << Name(r);
-        if (!there) level2[Name(r)] = r;
-        continue;
+  using Level = std::map<std::string, Entry>;
+  struct Case {
+    unsigned seed;
+    int stored, keys, rounds, steps;
+  } cases[] = {{11, 200, 300, 40, 15}, {3, 6, 10, 80, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("seed " + std::to_string(c.seed));
+    ASSERT_EQ(table_->DeleteAll(), 0);
+    std::map<std::string, std::pair<Record, std::int64_t>> table;  // rows and their order
+    std::vector<Record> stored;
+    for (int i = 0; i < c.stored; ++i) {
+      stored.push_back(
+          Sample("B" + std::to_string(i % 3), "S" + std::to_string(100 + i), 1, 20260101 + i % 4));
+      table[Name(stored.back())] = {stored.back(), i};
+    }
+    Insert(stored);
+    Level level1, level2;
+    std::int64_t seq = 0;
+    // The visible records by key 0: each one pending (with the order of its
+    // innermost entry) or stored (with its row's).
+    auto shown = [&] {
+      std::map<std::string, std::tuple<Record, bool, std::int64_t>> records;
+      for (const auto& [k, row] : table) records[k] = {row.first, false, row.second};
+      for (const Level* l : {&level1, &level2})
+        for (const auto& [k, e] : *l) {
+          if (e.deleted)
+            records.erase(k);
+          else
+            records[k] = {e.record, true, e.seq};
+        }
+      return records;
+    };
+    // Level 2 writes `r` (an insert or update) or deletes it.
+    auto write = [&](const Record& r, bool deleted) {
+      const std::string k = Name(r);
+      auto own = level2.find(k);
+      if (own == level2.end())
+        own = level2.emplace(k, Entry{r, false, shown().count(k) > 0, seq++}).first;
+      if (deleted && !own->second.below) {
+        level2.erase(own);
+        return;
       }
-      if (level2.empty()) continue;
-      auto it = std::next(level2.begin(), static_cast<long>(rng() % level2.size()));
-      if (what == 1) {
-        Record r = it->second;
-        PutInt(r, def, kDate, 20260101 + static_cast<int>(rng() % 4));
-        ASSERT_EQ(cache->Update(r.data()), 0);
-        it->second = r;
+      own->second.record = r;
+      own->second.deleted = deleted;
+    };
+    auto cache = OpenCache(2);
+    auto check_walks = [&] {
+      const auto records = shown();
+      for (int key : {0, 1}) {
+        SCOPED_TRACE("key " + std::to_string(key));
+        std::vector<std::tuple<Record, bool, std::int64_t>> items;
+        for (const auto& [k, item] : records) items.push_back(item);
+        // Stored ties before pending ones, each in their order.
+        std::stable_sort(items.begin(), items.end(), [&](const auto& a, const auto& b) {
+          if (int d = table_->CompareKeys(key, std::get<0>(a).data(), std::get<0>(b).data()))
+            return d < 0;
+          return std::tie(std::get<1>(a), std::get<2>(a)) < std::tie(std::get<1>(b), std::get<2>(b));
+        });
+        Names walked, expected;
+        Record r = Sample("", "", 0);
+        for (Status s = cache->First(key, 0, r.data()); s == 0; s = cache->Next(r.data())) {
+          ASSERT_EQ(records.count(Name(r)), 1u) << Name(r);
+          ASSERT_EQ(r, std::get<0>(records.at(Name(r)))) << Name(r);
+          walked.push_back(Name(r));
+        }
+        for (const auto& item : items) expected.push_back(Name(std::get<0>(item)));
+        ASSERT_EQ(walked, expected);
+      }
+    };
+    std::mt19937 rng(c.seed);
+    for (int round = 0; round < c.rounds; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      for (int step = 0; step < c.steps; ++step) {
+        const int what = static_cast<int>(rng() % 3);
+        const auto records = shown();
+        if (what == 0) {
+          Record r = Sample("B" + std::to_string(rng() % 3),
+                            "S" + std::to_string(100 + rng() % static_cast<unsigned>(c.keys)), 1,
+                            20260101 + static_cast<int>(rng() % 4));
+          const bool there = records.count(Name(r)) > 0;
+          ASSERT_EQ(cache->Insert(r.data()), there ? kDuplicateKey : 0) << Name(r);
+          if (!there) write(r, false);
+          continue;
+        }
+        if (records.empty()) continue;
+        Record r = std::get<0>(
+            std::next(records.begin(), static_cast<long>(rng() % records.size()))->second);
+        if (what == 1) {
+          PutInt(r, def, kDate, 20260101 + static_cast<int>(rng() % 4));
+          ASSERT_EQ(cache->Update(r.data()), 0);
+          write(r, false);
+        } else {
+          ASSERT_EQ(cache->Delete(r.data()), 0);
+          write(r, true);
+        }
+      }
+      check_walks();
+      if (rng() % 2 == 0) {
+        ASSERT_EQ(cache->Post(2), 0);
+        // Level 1 keeps what it found in the table and its own order.
+        for (const auto& [k, e] : level2) {
+          auto lower = level1.find(k);
+          if (lower == level1.end()) {
+            level1.emplace(k, e);
+            continue;
+          }
+          lower->second.record = e.record;
+          lower->second.deleted = e.deleted;
+          if (e.deleted && !lower->second.below) level1.erase(lower);
+        }
       } else {
-        ASSERT_EQ(cache->Delete(it->second.data()), 0);
-        level2.erase(it);
+        cache->Cancel(2);
       }
+      level2.clear();
+      check_walks();
     }
-    check_walks();
-    if (rng() % 2 == 0) {
-      ASSERT_EQ(cache->Post(2), 0);
-      level1 = level2;
-    } else {
-      cache->Cancel(2);
-      level2 = level1;
-    }
-    check_walks();
+    ASSERT_EQ(cache->Post(1), 0) << db_->last_error();
+    Names all, now = Stored(*table_);
+    for (const auto& [k, item] : shown()) all.push_back(k);
+    std::sort(now.begin(), now.end());
+    EXPECT_EQ(now, all);
   }
-  ASSERT_EQ(cache->Post(1), 0) << db_->last_error();
-  Names all, table = Stored(*table_);
-  for (const auto& [k, record] : level2) all.push_back(k);
-  std::sort(table.begin(), table.end());
-  EXPECT_EQ(table, all);
 }
 
 }  // namespace
