@@ -307,10 +307,15 @@ BENCHMARK(BM_StoreWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_SqliteWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_StoreFilteredFetch)->Unit(benchmark::kMillisecond)->Iterations(20);
 // Medians of five: a merge takes microseconds and the machine is shared.
+// A fixed count of merges per repetition: left to reach a minimum time, the
+// clock only runs around the merge, so the faster the merge the more of
+// the untimed changes a run makes (minutes of them), and the run's length
+// would depend on what is measured.
+constexpr int kLevelTwoRounds = 20000;
 BENCHMARK(BM_CacheMerge)->Arg(100)->Arg(2000)->Arg(16000)->Unit(benchmark::kMicrosecond)
-    ->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
+    ->UseManualTime()->Iterations(kLevelTwoRounds)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CacheCancel)->Arg(100)->Arg(2000)->Arg(16000)->Unit(benchmark::kMicrosecond)
-    ->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true);
+    ->UseManualTime()->Iterations(kLevelTwoRounds)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
