@@ -86,27 +86,30 @@ void RecordCache::State::Hide(CacheEntry* e) {
 }
 
 void RecordCache::State::Reshow(CacheEntry* e, RecordBytes image) {
-  if (e->indexed.empty()) {
-    e->image = std::move(image);
-    return Index(e);
-  }
   std::vector<bool> moved(e->indexed.size());
   for (std::size_t k = 0; k < moved.size(); ++k)
     moved[k] = table->CompareKeys(static_cast<int>(k), e->image.data(), image.data()) != 0;
-  // A visible entry's image is always a whole record.
-  std::copy(image.begin(), image.end(), e->image.begin());
+  e->image.swap(image);
+  KeepSpare(std::move(image));
+  if (e->indexed.empty()) return Index(e);
   for (std::size_t k = 0; k < moved.size(); ++k) {
     PendingSet::iterator& at = e->indexed[k];
     if (!moved[k]) {
+      at->image = e->image.data();
       at->hidden = false;
       continue;
     }
     // Put back next to where it was (its place when only other keys moved).
     const auto next = std::next(at);
     auto node = pending[k].extract(at);
+    node.value().image = e->image.data();
     node.value().hidden = false;
     at = pending[k].insert(next, std::move(node));
   }
+}
+
+void RecordCache::State::KeepSpare(RecordBytes image) {
+  if (spare_images.size() < kSpareImages) spare_images.push_back(std::move(image));
 }
 
 void RecordCache::State::Put(int index, const std::uint8_t* record,
@@ -216,11 +219,16 @@ void RecordCache::State::Write(const std::uint8_t* record, bool stored, RecordBy
   // the key (for an insert it can only be a deletion).
   const CacheEntry* own = Own(record);
   CacheEntry e = own ? *own : CacheEntry{{}, false, stored, next_seq++, std::move(original)};
+  if (!own && !spare_images.empty()) {
+    e.image = std::move(spare_images.back());
+    spare_images.pop_back();
+  }
   e.image.assign(record, record + record_length);
   e.deleted = false;
-  Put(Innermost(), record, e);
+  const std::uint64_t seq = e.seq;
+  Put(Innermost(), record, std::move(e));
   // The walk goes on from the record written, wherever it now sorts.
-  SetPosition(key, CacheCandidate{record, true, 0, e.seq});
+  SetPosition(key, CacheCandidate{record, true, 0, seq});
   block.valid = false;
 }
 

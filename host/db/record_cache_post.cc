@@ -42,7 +42,8 @@ void MergeDown(RecordCache::State& st) {
     st.Unindex(&u.entry);
     e.deleted = u.entry.deleted;
     if (e.deleted) {
-      e.image = std::move(u.entry.image);
+      e.image.swap(u.entry.image);
+      st.KeepSpare(std::move(u.entry.image));
       st.Unindex(&e);
       if (!e.stored) lower.erase(u.below);
       continue;

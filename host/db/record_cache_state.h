@@ -136,6 +136,12 @@ struct RecordCache::State {
   UpperLevel level2;  // empty with one level
   std::vector<PendingSet> pending;  // per key
   std::uint64_t next_seq = 1;
+  // Level 1 images a merge replaced, which level 2's next new entries take:
+  // a merge frees none, since freeing one reaches into heap memory level 1
+  // has left cold (glibc looks at the neighbouring chunks), at a cost that
+  // grows with level 1. A few are enough for the usual one-record level 2.
+  static constexpr std::size_t kSpareImages = 16;
+  std::vector<RecordBytes> spare_images;
   std::map<std::pair<int, int>, TableDef> prefix_defs;
 
   // The walk.
@@ -188,10 +194,11 @@ struct RecordCache::State {
   // Hides the items of a level 1 entry that level 2 now shadows.
   void Hide(CacheEntry* e);
   // Gives level 1's `e` its new `image` (merged from level 2) and shows its
-  // hidden items again: in place where the key's values did not change,
-  // else put back in order. The image is copied into e's own buffer, which
-  // the items point at, so level 1 frees and allocates nothing.
+  // hidden items again, pointing at it: in place where the key's values did
+  // not change, else put back in order. The image it replaces is kept spare.
   void Reshow(CacheEntry* e, RecordBytes image);
+  // Keeps a replaced image for a next entry, up to kSpareImages.
+  void KeepSpare(RecordBytes image);
   // Drops both levels and so every pending record.
   void Discard();
   // A definition whose one key is the first `segments` segments of `key`.
