@@ -25,7 +25,8 @@ CacheAction ActionOf(const CacheEntry& e) {
 // it, show again in their place (which moves only if the key values
 // changed); a key new to level 1 moves there whole, items and all, at the
 // place level 2 noted for it. A merge costs what level 2 holds, whatever
-// level 1 holds, unless level 2 moved a record in some key's order.
+// level 1 holds; only a record level 2 moved in some key's order, or one
+// level 1 had deleted, is placed by a search in that key's set.
 void MergeDown(RecordCache::State& st) {
   CacheLevel& lower = st.level1;
   UpperLevel& upper = st.level2;
