@@ -218,7 +218,7 @@ void RecordCache::State::Write(const std::uint8_t* record, bool stored, RecordBy
   // An own entry keeps what the level found below when it first touched
   // the key (for an insert it can only be a deletion).
   const CacheEntry* own = Own(record);
-  CacheEntry e = own ? *own : CacheEntry{{}, false, stored, next_seq++, std::move(original)};
+  CacheEntry e = own ? *own : CacheEntry{{}, false, stored, next_seq++, std::move(original), {}};
   if (!own && !spare_images.empty()) {
     e.image = std::move(spare_images.back());
     spare_images.pop_back();
@@ -266,7 +266,7 @@ Status RecordCache::Delete(const std::uint8_t* record) {
     RecordBytes original;
     if (Status s = st.Original(record, &original); s != status::kOk) return s;
     e = CacheEntry{RecordBytes(record, record + st.record_length), false, true, st.next_seq++,
-                   std::move(original)};
+                   std::move(original), {}};
   }
   e.deleted = true;
   st.Put(st.Innermost(), record, e);
