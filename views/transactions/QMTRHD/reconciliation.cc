@@ -414,40 +414,6 @@ Status Reconcile(Instance& in, bool amount_put) {
   return 0;
 }
 
-// An audit row alone (commands 2, 5, 6): the row's NEXTAUDCNT and the field
-// put are written with it, in one transaction.
-Status AuditOnly(Instance& in, std::int16_t command, std::int32_t field) {
-  if (IsError(TransactionBegin(in))) {
-    ErrPost(in, kChangeFailed, MessageArg::Text("Transaction begin"));
-    return vs::kGeneral;
-  }
-  HeaderState& st = StateOf(in);
-  const std::vector<std::uint8_t> shown = in.blocks[0].current;
-  st.audit_in_progress = true;
-  Status s = WriteAuditRow(in, command);
-  QmViewHandle row{0, 0};
-  if (!IsError(s)) s = ReadStoredRow(in, &row);
-  if (!IsError(s)) {
-    FillInt16(in, PROCESSCMD, 0);
-    for (std::int32_t f : {PROCESSCMD, field, NEXTAUDCNT})
-      if (!IsError(s)) s = PutField(row, in, f);
-    if (!IsError(s)) s = ::SvUpdate(row);
-  }
-  if (row.instance != 0) PutMode(row, 0);
-  st.audit_in_progress = false;
-  if (IsError(s)) {
-    in.blocks[0].current = shown;
-    return Fail(in, s, kChangeFailed);
-  }
-  if (IsError(TransactionCommit(in))) {
-    in.blocks[0].current = shown;
-    ErrPost(in, kChangeFailed, MessageArg::Text("Transaction Commit"));
-    return vs::kGeneral;
-  }
-  st.status_before = FieldInt16(in, RECONCILED);
-  return 0;
-}
-
 // A date field as the query view takes it: "YYYYMMDD", blank for none.
 std::string DateText(Instance& in, std::int32_t field) {
   host::core::Date d;
@@ -733,6 +699,7 @@ bool EditAllowed(Instance& in) {
 
 Status RowLoaded(Instance& in) {
   HeaderState& st = StateOf(in);
+  st.audit_pending = 0;
   st.status_before = FieldInt16(in, RECONCILED);
   st.amount_before = FieldAmount(in, RECONAMNT);
   return 0;
@@ -747,11 +714,42 @@ Status CommandAfterPut(Instance& in, std::int32_t field) {
   if (starts && !EditAllowed(in)) return vs::kGeneral;
   if (command == kCmdReconcile && (field == RECONCILED || field == RECONAMNT))
     return Reconcile(in, field == RECONAMNT);
+  // An audited change is written by the Update that follows it, so that a
+  // refused Update leaves neither the row nor an audit row changed.
   if ((command == kCmdAudit || command == kCmdAuditMatching) && field == RECONCILED)
-    return AuditOnly(in, command, field);
+    StateOf(in).audit_pending = command;
   if (command == kCmdClearedInBankServices && field == CLEARDINBS && FieldInt16(in, CLEARDINBS) == 1)
-    return AuditOnly(in, command, field);
+    StateOf(in).audit_pending = command;
   return 0;
+}
+
+Status AuditedUpdate(Instance& in, Status (*write)(Instance&)) {
+  HeaderState& st = StateOf(in);
+  const std::int16_t command = st.audit_pending;
+  if (command == 0 || in.InMode(kModeSystemWriter)) return write(in);
+  if (IsError(TransactionBegin(in))) {
+    ErrPost(in, kChangeFailed, MessageArg::Text("Transaction begin"));
+    return vs::kGeneral;
+  }
+  const std::vector<std::uint8_t> shown = in.blocks[0].current;
+  // The stored row never keeps a command.
+  FillInt16(in, PROCESSCMD, 0);
+  st.audit_in_progress = true;
+  Status s = WriteAuditRow(in, command);
+  if (!IsError(s)) s = write(in);
+  st.audit_in_progress = false;
+  if (IsError(s)) {
+    in.blocks[0].current = shown;
+    TransactionRollback(in);
+    return s;
+  }
+  if (IsError(TransactionCommit(in))) {
+    in.blocks[0].current = shown;
+    ErrPost(in, kChangeFailed, MessageArg::Text("Transaction Commit"));
+    return vs::kGeneral;
+  }
+  st.audit_pending = 0;
+  return RowLoaded(in);
 }
 
 }  // namespace qm::transactions::QMTRHD

@@ -74,6 +74,8 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
   return CommandAfterPut(in, field);
 }
 
+Status Update(Instance& in) { return AuditedUpdate(in, SealedUpdate<kCard>); }
+
 Hooks MakeHooks() {
   Hooks h;
   h.open = OpenRights;
@@ -83,7 +85,7 @@ Hooks MakeHooks() {
   h.field_changed = FieldChanged;
   h.process = Process;
   h.insert = SealedInsert<kCard>;
-  h.update = SealedUpdate<kCard>;
+  h.update = Update;
   return h;
 }
 const Hooks kHooks = MakeHooks();
