@@ -149,18 +149,6 @@ Status WriteAuditRow(Instance& in, std::int16_t command) {
   return 0;
 }
 
-// The stored row through the second instance, in mode 10: read by key.
-Status ReadStoredRow(Instance& in, QmViewHandle* out) {
-  const QmViewHandle v = SlotView(in, kSecondHeaderSlot);
-  if (v.instance == 0) return vs::kSubviewLoad;
-  *out = v;
-  Status s = PutMode(v, kSystemWriter);
-  for (std::int32_t f : {BANKCODE, REFERENCE, UNIQUIFIER})
-    if (!IsError(s)) s = PutField(v, in, f);
-  if (!IsError(s)) s = ::SvRead(v);
-  return s;
-}
-
 // Ends a failed change: back out of the transaction, report.
 Status Fail(Instance& in, Status s, std::int32_t message, std::string_view what = {}) {
   TransactionRollback(in);
@@ -381,16 +369,12 @@ Status Reconcile(Instance& in, bool amount_put) {
   FillInt16(in, RECONCILED, status);
   SetAmount(in, RECONAMNT, amount);
   if (clear_links) ClearLinkFields(in);
-  QmViewHandle row;
-  s = ReadStoredRow(in, &row);
-  if (IsError(s)) return fail(s);
-  for (std::int32_t f : {PROCESSCMD, RECONCILED, RECONAMNT, DATERECON, NEXTAUDCNT})
-    if (!IsError(s)) s = PutField(row, in, f);
-  if (clear_links)
-    for (std::int32_t f : kLinkFields)
-      if (!IsError(s)) s = PutField(row, in, f);
-  if (!IsError(s)) s = ::SvUpdate(row);
-  PutMode(row, 0);
+  // The row is written by this instance, so that another session's change
+  // since the read is refused (30031) rather than overwritten, and so that
+  // the caller's own Update afterwards starts from this write.
+  st.audit_in_progress = true;
+  s = WriteRow(in);
+  st.audit_in_progress = false;
   if (IsError(s)) return fail(s);
 
   s = PutMode(bank, kSystemWriter);
@@ -723,10 +707,10 @@ Status CommandAfterPut(Instance& in, std::int32_t field) {
   return 0;
 }
 
-Status AuditedUpdate(Instance& in, Status (*write)(Instance&)) {
+Status AuditedUpdate(Instance& in) {
   HeaderState& st = StateOf(in);
   const std::int16_t command = st.audit_pending;
-  if (command == 0 || in.InMode(kModeSystemWriter)) return write(in);
+  if (command == 0 || in.InMode(kModeSystemWriter)) return WriteRow(in);
   if (IsError(TransactionBegin(in))) {
     ErrPost(in, kChangeFailed, MessageArg::Text("Transaction begin"));
     return vs::kGeneral;
@@ -736,7 +720,7 @@ Status AuditedUpdate(Instance& in, Status (*write)(Instance&)) {
   FillInt16(in, PROCESSCMD, 0);
   st.audit_in_progress = true;
   Status s = WriteAuditRow(in, command);
-  if (!IsError(s)) s = write(in);
+  if (!IsError(s)) s = WriteRow(in);
   st.audit_in_progress = false;
   if (IsError(s)) {
     in.blocks[0].current = shown;

@@ -74,8 +74,6 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
   return CommandAfterPut(in, field);
 }
 
-Status Update(Instance& in) { return AuditedUpdate(in, SealedUpdate<kCard>); }
-
 Hooks MakeHooks() {
   Hooks h;
   h.open = OpenRights;
@@ -85,13 +83,16 @@ Hooks MakeHooks() {
   h.field_changed = FieldChanged;
   h.process = Process;
   h.insert = SealedInsert<kCard>;
-  h.update = Update;
+  h.update = AuditedUpdate;
   return h;
 }
 const Hooks kHooks = MakeHooks();
 const ViewLibrary kLibrary{kDefinition, kConstants, kHooks};
 
 }  // namespace
+
+Status WriteRow(Instance& in) { return SealedUpdate<kCard>(in); }
+
 }  // namespace qm::transactions::QMTRHD
 
 QM_VIEW_LIBRARY_ENTRY_POINTS(qm::transactions::QMTRHD::kLibrary)

@@ -57,10 +57,14 @@ Status Process(Instance& in);
 Status RowLoaded(Instance& in);
 // The command a stored field starts (field-changed hook).
 Status CommandAfterPut(Instance& in, std::int32_t field);
-// Update: the row through `write` (the template update); after an audited
-// change (commands 2, 5, 6) the audit row and the row in one transaction.
-// A refused write (30031 for a row another session changed since it was
-// read) leaves the stored row and its audit rows as they were.
-Status AuditedUpdate(Instance& in, Status (*write)(Instance&));
+// The row as the record holds it, through the template update (the card
+// number sealed): 30031 when another session changed the stored row since
+// this instance read it. Written by the instance itself, the row is what
+// its next Update starts from.
+Status WriteRow(Instance& in);
+// Update: the row (WriteRow); after an audited change (commands 2, 5, 6)
+// the audit row and the row in one transaction. A refused write leaves the
+// stored row and its audit rows as they were.
+Status AuditedUpdate(Instance& in);
 
 }  // namespace qm::transactions::QMTRHD

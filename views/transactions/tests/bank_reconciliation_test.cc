@@ -264,16 +264,20 @@ StoredRow ReadRow(const std::string& path, int uniquifier) {
   return r;
 }
 
-// A row read through QM0018 and reconciled by the audited status change
-// (PROCESSCMD 2, the amount, the status, PROCESSCMD 0, Update), as bank
-// reconciliation does it row by row: one write of the row with its audit
-// row. A second process that changes the row after the read, before or
-// after the puts, makes the Update answer 30031; the row then holds that
-// process's values and nothing of the change, and no audit row is left.
-TEST(TransactionHeader, AnAuditedReconciliationIsOneWriteAndYieldsToAnotherSession) {
+// A row read through QM0018 and reconciled, then updated by the caller: by
+// the audited status change (PROCESSCMD 2, the amount, the status,
+// PROCESSCMD 0, Update), as bank reconciliation does it row by row, one
+// write of the row with its audit row at the Update and no balance moved;
+// by command 1 (PROCESSCMD 1, the amount), the row, its audit row and the
+// bank's balances at the put, and the caller's Update after it answers 0.
+// A second process that changes the row after the read, before or after
+// the puts, is not overwritten: the Update (and command 1's put) answer an
+// error, the row holds that process's values and nothing of the change,
+// and no audit row or balance moved.
+TEST(TransactionHeader, AReconciliationIsOneWriteAndYieldsToAnotherSession) {
   const SetUpCompany company;
   const std::string& path = company.path();
-  MakeRows(path, 3, 100);  // R00001 100.00, R00002 200.00, R00003 300.00
+  MakeRows(path, 5, 100);  // R0000n of n times 100.00
   auto on = Reconciler(path);
   const auto read = [&](host::client::View* row, int uniquifier) {
     return Ok(on->client.Open("QM0018", row)) && Ok(row->Put("BANKCODE", "TDBANK")) &&
@@ -281,30 +285,38 @@ TEST(TransactionHeader, AnAuditedReconciliationIsOneWriteAndYieldsToAnotherSessi
            Ok(row->Put("UNIQUIFIER", std::to_string(uniquifier))) &&
            Ok(row->Run(QM_OP_READ));
   };
-  const auto audited_puts = [](host::client::View& row, const std::string& amount) {
-    return Ok(row.Put("PROCESSCMD", "2")) && Ok(row.Put("RECONAMNT", amount)) &&
-           Ok(row.Put("RECONCILED", "1")) && Ok(row.Put("PROCESSCMD", "0"));
+  // The caller's puts (the command's, then PROCESSCMD 0): whether all passed.
+  const auto puts = [](host::client::View& row, const char* command, int uniquifier) {
+    const std::string amount = std::to_string(uniquifier * 100) + ".00";
+    bool ok = Ok(row.Put("PROCESSCMD", command)) && Ok(row.Put("RECONAMNT", amount));
+    if (ok && std::string(command) == "2") ok = Ok(row.Put("RECONCILED", "1"));
+    return Ok(row.Put("PROCESSCMD", "0")) && ok;
   };
-  {
+  struct Done {
+    int uniquifier;
+    const char* command;
+    Outcome after;  // reconciled rows, audit rows and the two balances
+  } done[] = {{1, "2", {1, 1, 0, 0}}, {2, "1", {2, 2, 200000, 200000}}};
+  for (const Done& d : done) {
+    SCOPED_TRACE(d.command);
     host::client::View row;
-    ASSERT_TRUE(read(&row, 1));
-    ASSERT_TRUE(audited_puts(row, "100.00"));
+    ASSERT_TRUE(read(&row, d.uniquifier));
+    ASSERT_TRUE(puts(row, d.command, d.uniquifier));
     const host::client::Outcome update = row.Run(QM_OP_UPDATE);
     EXPECT_EQ(update.status, 0) << ::testing::PrintToString(host::client::OutcomeLines(update));
-    EXPECT_EQ(ReadRow(path, 1), (StoredRow{1, 100000, 2, 1, ""}));
+    EXPECT_EQ(ReadRow(path, d.uniquifier), (StoredRow{1, d.uniquifier * 100000, 2, 1, ""}));
     std::string processcmd;
     EXPECT_TRUE(Ok(row.Get("PROCESSCMD", &processcmd)));
     EXPECT_EQ(processcmd, "0");
+    EXPECT_EQ(Read(path), d.after);
   }
-  // The audited change moves no balance (the bank reconciliation that
-  // drives it moves them once for its whole range).
-  EXPECT_EQ(Read(path), (Outcome{1, 1, 0, 0}));
 
   const std::string other = path + ".other.qms";
   struct Case {
     int uniquifier;
+    const char* command;
     bool puts_first;  // the other session changes the row after the puts
-  } cases[] = {{2, false}, {3, true}};
+  } cases[] = {{3, "2", false}, {4, "2", true}, {5, "1", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.uniquifier);
     const std::string reference = "R0000" + std::to_string(c.uniquifier);
@@ -314,13 +326,13 @@ TEST(TransactionHeader, AnAuditedReconciliationIsOneWriteAndYieldsToAnotherSessi
                             "update t\nexpect 0\n";
     host::client::View row;
     ASSERT_TRUE(read(&row, c.uniquifier));
-    if (c.puts_first) ASSERT_TRUE(audited_puts(row, std::to_string(c.uniquifier * 100) + ".00"));
+    if (c.puts_first) ASSERT_TRUE(puts(row, c.command, c.uniquifier));
     company.Run(other);
-    if (!c.puts_first) ASSERT_TRUE(audited_puts(row, std::to_string(c.uniquifier * 100) + ".00"));
+    if (!c.puts_first) EXPECT_EQ(puts(row, c.command, c.uniquifier), c.command[0] == '2');
     const host::client::Outcome update = row.Run(QM_OP_UPDATE);
     EXPECT_EQ(update.status, 30031);
     EXPECT_EQ(ReadRow(path, c.uniquifier), (StoredRow{0, 0, 1, 0, "checked by the other"}));
-    EXPECT_EQ(Read(path), (Outcome{1, 1, 0, 0}));
+    EXPECT_EQ(Read(path), (Outcome{2, 2, 200000, 200000}));
   }
 }
 
