@@ -267,6 +267,8 @@ void AddBatchTotals(Instance& in, const Rec& h) {
   const Decimal amount = b.bank_amount;
   const Date date = h.Day("DATE");
   t.batch = Plus(t.batch, amount);
+  // Reconcilable: dated on or before the period's end, printed cheques too.
+  if (!(b.bank.period_end < date)) t.reconcilable = Plus(t.reconcilable, amount);
   if (b.printed_cheque) {
     t.printed_cheques = Plus(t.printed_cheques, amount);
     if (!(b.bank.period_end < date)) t.in_period = Plus(t.in_period, amount);
