@@ -52,11 +52,6 @@ Status AddAmount(QmViewHandle view, std::int32_t field, const Decimal& amount) {
   return PutAmount(view, field, value);
 }
 
-Decimal Plus(const Decimal& a, const Decimal& b) {
-  Decimal sum;
-  return a.Add(b, &sum) == 0 ? sum : a;
-}
-
 }  // namespace
 
 Status OptionsRead(Instance& in) {
