@@ -43,8 +43,8 @@ Decimal GetDecimal(QmViewHandle view, std::int32_t field, int size = kAmountSize
 
 // The host's sums, trim and pad, by their names here.
 using host::core::Fixed;
-using host::core::Difference;
-using host::core::Sum;
+using host::core::DifferenceOf;
+using host::core::SumOf;
 using host::core::Trimmed;
 
 }  // namespace qm::glentries

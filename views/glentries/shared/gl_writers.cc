@@ -130,9 +130,9 @@ Status GLEntryWriter::Fail(Status s, std::string_view what, bool run) {
 void GLEntryWriter::GLDebitCreditAdd(const Decimal& amount) {
   if (balancing != 1) return;
   if (amount.Sign() >= 0)
-    debit = Sum(debit, amount);
+    debit = SumOf(debit, amount);
   else
-    credit = Sum(credit, amount);
+    credit = SumOf(credit, amount);
 }
 
 Status GLEntryWriter::GLControlStart() {
@@ -244,15 +244,15 @@ Status GLEntryWriter::GLTransDtlAdd(const GLEntry& entry, const GLDetail& detail
       if (IsError(st.status())) return Fail(st.status(), "GLTransDtlAdd - Insert QMGLDT");
       return 0;
     }
-    const Decimal amount = Difference(detail.gl_amount, detail.gl_tax_included).Negate();
+    const Decimal amount = DifferenceOf(detail.gl_amount, detail.gl_tax_included).Negate();
     const Decimal source =
         ApArAllocation(entry, detail)
-            ? Difference(detail.bank_amount, detail.bank_tax_included).Negate()
-            : Difference(detail.amount, detail.tax_included).Negate();
+            ? DifferenceOf(detail.bank_amount, detail.bank_tax_included).Negate()
+            : DifferenceOf(detail.amount, detail.tax_included).Negate();
     st.PutDec(l, dt::TRANSAMT, amount).PutDec(l, dt::SRCEAMT, source);
     GLDebitCreditAdd(amount);
-    line_sum = Sum(line_sum, amount);
-    source_sum = Sum(source_sum, Sum(detail.bank_amount, detail.tax_excluded));
+    line_sum = SumOf(line_sum, amount);
+    source_sum = SumOf(source_sum, SumOf(detail.bank_amount, detail.tax_excluded));
     st.Run(SvInsert, l);
     if (IsError(st.status())) return Fail(st.status(), "GLTransDtlAdd - Insert QMGLDT");
   }
@@ -295,7 +295,7 @@ Status GLEntryWriter::GLTransDtlAdd(const GLEntry& entry, const GLDetail& detail
           .Run(SvInsert, l);
       if (IsError(st.status())) return Fail(st.status(), "GLTransDtlAdd - Insert QMGLDT");
       GLDebitCreditAdd(amount);
-      line_sum = Sum(line_sum, amount);
+      line_sum = SumOf(line_sum, amount);
     }
   }
   return 0;
@@ -373,7 +373,7 @@ Status GLEntryWriter::GLTransDtlRoundingAdd(const GLEntry& entry, const GLDetail
 Status GLEntryWriter::GLTransHdrAdd(const GLEntry& entry, const GLDetail& last,
                                     const GLBank& bank) {
   if (Skipped()) return 0;
-  const Decimal net = Sum(debit, credit);
+  const Decimal net = SumOf(debit, credit);
   if (last.manual_tax != 2 && !net.IsZero()) {
     const Status s = GLTransDtlRoundingAdd(entry, last, bank, net);
     if (IsError(s)) return s;

@@ -339,7 +339,7 @@ Status ReceiptPost(Instance& in, const ViewRecord& h, const ViewRecord& d) {
   if (const Status j = JobCostJournalPost(in); IsError(j)) return Failed(in, "XApiPostAR", j);
   // 8 and 9.
   if (mode == kSelect && !c.EntryForeign() && c.entry != c.bank && wrote_line)
-    s.PutDec(r, tcr::kAdjustment, Sum(d.Dec("DTLAMOUNT"), d.Dec("TAXAMOUNT")), true);
+    s.PutDec(r, tcr::kAdjustment, SumOf(d.Dec("DTLAMOUNT"), d.Dec("TAXAMOUNT")), true);
   if (mode != kPrepay) {
     s.PutI16(r, tcr::kJob, 0);
   } else if (sd.I16("SWJOB") == 1) {
@@ -504,7 +504,7 @@ Status RefundPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
       if (c.EntryForeign() && IsError(convert(functional, "BT2GL", &amount)))
         return refused("XApiPostARRefund ARRFD", kFailed);
       amount = amount.Abs();
-      sum = Sum(sum, amount);
+      sum = SumOf(sum, amount);
     }
     const bool job = sd.I16("SWJOB") == 1;
     s.Run(SvRecordClear, line)
@@ -528,7 +528,7 @@ Status RefundPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
     Decimal difference;
     target.Sub(total, &difference);
     if (!difference.IsZero())
-      s.PutDec(line, rfd::kAmount, Sum(line.Dec(rfd::kAmount), difference), true)
+      s.PutDec(line, rfd::kAmount, SumOf(line.Dec(rfd::kAmount), difference), true)
           .Run(SvUpdate, line);
     if (IsError(s.status())) return refused("XApiPostARRefund ARRFD", s.status());
   }

@@ -431,7 +431,7 @@ Status ChequeBankUpdate(Instance& in, std::string_view bank_code) {
   if (IsError(BankRead(in, bank_code, &counter))) return kFailed;
   const ViewRecord bank = SubviewRecord(in, kBank);
   Chain s;
-  s.PutDec(bank, "BALCURRENT", Sum(bank.Dec("BALCURRENT"), t.batch))
+  s.PutDec(bank, "BALCURRENT", SumOf(bank.Dec("BALCURRENT"), t.batch))
       .PutI32(bank, "UNIQUIFIER", std::max(counter, t.uniquifier))
       .Run(SvUpdate, bank)
       .Run(SvPost, bank);

@@ -201,7 +201,7 @@ Outcome PostDetail(Instance& in, const ViewRecord& h, const ViewRecord& d) {
   RunState& st = RunStateOf(in);
   BatchRun& b = BatchRunOf(in);
   if (h.I16("ALLOCMODE") != kApplyDocument)
-    b.bank_amount = Sum(b.bank_amount, Sum(d.Dec("BKAMOUNT"), d.Dec("TXEXCLBC")));
+    b.bank_amount = SumOf(b.bank_amount, SumOf(d.Dec("BKAMOUNT"), d.Dec("TXEXCLBC")));
   if (in.support.session_block.app_gl == 0 &&
       IsError(UpdateAcct(in, d.Raw("ACCTID"), h.Raw("PERIOD"), d.Dec("GLAMOUNT"))))
     return Fail(in, {}, kFailed);
@@ -241,7 +241,7 @@ Outcome DetailLoop(Instance& in, const ViewRecord& h) {
     const Outcome o = PostDetail(in, h, d);
     if (o != Outcome::kAccepted) return o;
     TaxTrackingAmounts(in, h, d);
-    b.detail_total = Sum(b.detail_total, Sum(d.Dec("DTLAMOUNT"), d.Dec("TXEXCLTC")));
+    b.detail_total = SumOf(b.detail_total, SumOf(d.Dec("DTLAMOUNT"), d.Dec("TXEXCLTC")));
     char meter[64];
     std::snprintf(meter, sizeof meter, "%s %s %s %6d", b.batch_id.c_str(), b.entry_no.c_str(),
                   d.Raw("DETAILNO").c_str(), st.errors_written);
@@ -261,14 +261,14 @@ void AddBatchTotals(Instance& in, const ViewRecord& h) {
   const BatchRun& b = BatchRunOf(in);
   const Decimal amount = b.bank_amount;
   const Date date = h.Day("DATE");
-  t.batch = Sum(t.batch, amount);
+  t.batch = SumOf(t.batch, amount);
   if (b.printed_cheque) {
-    t.printed_cheques = Sum(t.printed_cheques, amount);
-    if (!(b.bank.period_end < date)) t.in_period = Sum(t.in_period, amount);
+    t.printed_cheques = SumOf(t.printed_cheques, amount);
+    if (!(b.bank.period_end < date)) t.in_period = SumOf(t.in_period, amount);
     return;
   }
-  if (date < b.bank.period_start) t.before_period = Sum(t.before_period, amount);
-  if (!(b.bank.period_end < date)) t.in_period = Sum(t.in_period, amount);
+  if (date < b.bank.period_start) t.before_period = SumOf(t.before_period, amount);
+  if (!(b.bank.period_end < date)) t.in_period = SumOf(t.in_period, amount);
 }
 
 // An accepted entry through every writer.

@@ -237,15 +237,15 @@ void LedgerBatchTotalAdd(Instance& in, std::string_view kind, const ViewRecord& 
   if (d.I16("ALLOCMODE") != kApplyDocument) {
     if (ForeignBlock(h, "BK2GL")) {
       amount = d.Dec("BKAMOUNT");
-      for (int n = 1; n <= 5; ++n) amount = Sum(amount, d.Dec("BKTAXAMT" + std::to_string(n)));
+      for (int n = 1; n <= 5; ++n) amount = SumOf(amount, d.Dec("BKTAXAMT" + std::to_string(n)));
     } else {
-      amount = Sum(d.Dec("DTLAMOUNT"), d.Dec("TAXAMOUNT"));
+      amount = SumOf(d.Dec("DTLAMOUNT"), d.Dec("TAXAMOUNT"));
     }
   }
   const long long number = NumberOf(l.current_batch);
   for (CreatedBatch& row : l.created) {
     if (row.number != number || !row.kind.starts_with(kind)) continue;
-    row.amount = Sum(row.amount, amount.Abs());
+    row.amount = SumOf(row.amount, amount.Abs());
     ++row.count;
     return;
   }

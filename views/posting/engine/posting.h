@@ -39,8 +39,8 @@ using framework::ViewRecord;
 // The former name of another view's record here.
 using Rec = framework::ViewRecord;
 using host::core::Fixed;
-using host::core::Difference;
-using host::core::Sum;
+using host::core::DifferenceOf;
+using host::core::SumOf;
 using host::core::Trimmed;
 
 // The QMPOST record, numbered from 1.

@@ -173,9 +173,9 @@ Status GenerateHeader(Instance& in, const ViewRecord& h, const ViewRecord& d, in
       })
       .Then([&] { return gv::PutText(th, 22, h.Text("TEXTDESC"), 60); })
       .Then(
-          [&] { return gv::PutDecimal(th, 24, sign(Sum(d.Dec("DTLAMOUNT"), d.Dec("TXEXCLTC")))); })
+          [&] { return gv::PutDecimal(th, 24, sign(SumOf(d.Dec("DTLAMOUNT"), d.Dec("TXEXCLTC")))); })
       .Then(
-          [&] { return gv::PutDecimal(th, 25, sign(Sum(d.Dec("GLAMOUNT"), d.Dec("TXEXCLHC")))); })
+          [&] { return gv::PutDecimal(th, 25, sign(SumOf(d.Dec("GLAMOUNT"), d.Dec("TXEXCLHC")))); })
       .Then([&] { return gv::PutInt16(th, 23, h.I16("BTCHNODEC")); })
       .Then([&] { return gv::PutInt16(th, 26, a.recoverable_hc.IsZero() ? 0 : 1); })
       .Then([&] { return gv::PutInt16(th, 27, a.expensed_hc.IsZero() ? 0 : 1); })
@@ -214,18 +214,18 @@ void TaxTrackingAmounts(Instance& in, const ViewRecord& h, const ViewRecord& d) 
   for (int n = 0; n < kAuthorities; ++n) {
     if (gv::Trimmed(h.Raw("TAXAUTH" + N(n))).empty()) continue;
     AuthorityTotals& a = totals.authorities[n];
-    a.recoverable_hc = Sum(a.recoverable_hc, d.Dec("TXREC" + N(n) + "HC").Abs());
-    a.recoverable_tc = Sum(a.recoverable_tc, d.Dec("AMTTAXREC" + N(n)).Abs());
-    a.expensed_hc = Sum(a.expensed_hc, d.Dec("TXEXP" + N(n) + "HC").Abs());
-    a.expensed_tc = Sum(a.expensed_tc, d.Dec("AMTTAXEXP" + N(n)).Abs());
+    a.recoverable_hc = SumOf(a.recoverable_hc, d.Dec("TXREC" + N(n) + "HC").Abs());
+    a.recoverable_tc = SumOf(a.recoverable_tc, d.Dec("AMTTAXREC" + N(n)).Abs());
+    a.expensed_hc = SumOf(a.expensed_hc, d.Dec("TXEXP" + N(n) + "HC").Abs());
+    a.expensed_tc = SumOf(a.expensed_tc, d.Dec("AMTTAXEXP" + N(n)).Abs());
     const int c = d.I16("TAXCLASS" + N(n));
     if (c < 1 || c > kClasses) continue;
     ClassTotals& t = a.classes[c - 1];
-    t.base = Sum(t.base, d.Dec("BASETAX" + N(n)));
-    t.base_hc = Sum(t.base_hc, d.Dec("TXBSE" + N(n) + "HC"));
-    t.tax = Sum(t.tax, d.Dec("AMTTAX" + N(n)));
-    t.gl_tax = Sum(t.gl_tax, d.Dec("GLTAXAMT" + N(n)));
-    t.reporting = Sum(t.reporting, d.Dec("TXAMT" + N(n) + "RC"));
+    t.base = SumOf(t.base, d.Dec("BASETAX" + N(n)));
+    t.base_hc = SumOf(t.base_hc, d.Dec("TXBSE" + N(n) + "HC"));
+    t.tax = SumOf(t.tax, d.Dec("AMTTAX" + N(n)));
+    t.gl_tax = SumOf(t.gl_tax, d.Dec("GLTAXAMT" + N(n)));
+    t.reporting = SumOf(t.reporting, d.Dec("TXAMT" + N(n) + "RC"));
     t.rate = d.Dec("RATETAX" + N(n));
   }
 }

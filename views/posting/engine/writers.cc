@@ -409,10 +409,10 @@ Status TrnsHdrUpdate(Instance& in) {
   const ViewRecord h = SubviewRecord(in, kBatchHeader);
   Chain s;
   if (b.bank.tax_track == 1) {
-    s.PutDec(tr, "BANKAMOUNT", Sum(tr.Dec("BANKAMOUNT"), h.Dec("TXEXCLBC")))
-        .PutDec(tr, "SRCEAMOUNT", Sum(tr.Dec("SRCEAMOUNT"), h.Dec("TXEXCLTC")))
-        .PutDec(tr, "GLAMOUNT", Sum(tr.Dec("GLAMOUNT"), h.Dec("TXEXCLHC")))
-        .PutDec(tr, "MISCAMOUNT", Sum(tr.Dec("MISCAMOUNT"), h.Dec("TXEXCLMC").Abs()));
+    s.PutDec(tr, "BANKAMOUNT", SumOf(tr.Dec("BANKAMOUNT"), h.Dec("TXEXCLBC")))
+        .PutDec(tr, "SRCEAMOUNT", SumOf(tr.Dec("SRCEAMOUNT"), h.Dec("TXEXCLTC")))
+        .PutDec(tr, "GLAMOUNT", SumOf(tr.Dec("GLAMOUNT"), h.Dec("TXEXCLHC")))
+        .PutDec(tr, "MISCAMOUNT", SumOf(tr.Dec("MISCAMOUNT"), h.Dec("TXEXCLMC").Abs()));
   }
   const std::int16_t recon = FieldInt16(in, kSwRecon);
   const bool reconcile =
@@ -498,7 +498,7 @@ Status TrnsHdrUpdate(Instance& in) {
       o.CopyFrom(orig, tr, "UNIQUIFIER", "REVUNIQ");
       if (recon == 3) {
         o.PutI16(orig, "RECONCILED", 1).CopyFrom(orig, orig, "BANKAMOUNT", "RECONAMNT");
-        st.totals.adjusted_reconciled = Sum(st.totals.adjusted_reconciled, orig.Dec("BANKAMOUNT"));
+        st.totals.adjusted_reconciled = SumOf(st.totals.adjusted_reconciled, orig.Dec("BANKAMOUNT"));
       }
       if (FieldInt16(in, kSwLockTr) == 1) o.PutI16(orig, "SWTRLOCKED", 1);
       o.Run(SvUpdate, orig);
