@@ -109,10 +109,10 @@ Status FillReadyRange(Instance& in) {
   }
   standalone::SubviewClose(in, kRangeBatches);
   if (first.empty()) return vs::kGeneral;
-  SetText(in, kBatchIdFr, first);
-  SetText(in, kBatchIdTo, last.empty() ? first : last);
-  SetText(in, kBankCodeFr, "");
-  SetText(in, kBankCodeTo, "ZZZZZZZZZZZ");
+  SetFieldText(in, kBatchIdFr, first);
+  SetFieldText(in, kBatchIdTo, last.empty() ? first : last);
+  SetFieldText(in, kBankCodeFr, "");
+  SetFieldText(in, kBankCodeTo, "ZZZZZZZZZZZ");
   return 0;
 }
 
@@ -139,13 +139,5 @@ Status Dispatch(Instance& in) {
 }
 
 Status CloseRun(Instance&) { return 0; }
-
-void SetText(Instance& in, std::int32_t field, std::string_view text) {
-  const int size = FieldOf(in.def(), field).size;
-  std::uint8_t* p = in.FieldPtr(field);
-  std::memset(p, ' ', static_cast<std::size_t>(size));
-  std::memcpy(p, text.data(), std::min<std::size_t>(text.size(), static_cast<std::size_t>(size)));
-}
-
 
 }  // namespace qm::posting
