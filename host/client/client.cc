@@ -1,5 +1,6 @@
 #include "host/client/client.h"
 
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <utility>
@@ -71,7 +72,18 @@ bool Writes(std::int32_t operation) {
 // What a field without information is read as.
 constexpr std::size_t kUnshapedSize = 256;
 
+std::atomic<std::uint64_t> requests{0};
+
+// Every request the client sends goes through here, to be counted.
+Status Request(QmViewHandle handle, QmRequest* request) {
+  requests.fetch_add(1, std::memory_order_relaxed);
+  return runtime::Run(handle, request);
+}
+void Counted() { requests.fetch_add(1, std::memory_order_relaxed); }
+
 }  // namespace
+
+std::uint64_t RequestCount() { return requests.load(std::memory_order_relaxed); }
 
 bool IsError(Status status) { return status > 0 && status != status::kWarning; }
 
@@ -130,6 +142,7 @@ Outcome Client::Open(std::string_view roto_id, View* out, const OpenOptions& opt
   QmViewHandle handle{};
   runtime::OpenArgs args;
   args.flags = options.flags;
+  Counted();
   Outcome o = Collect(runtime::LoadAndOpen(roto_id, session_.id(), link_, args, &handle));
   if (IsError(o.status)) return o;
   View view;
@@ -150,7 +163,7 @@ Outcome Client::Create(std::string_view roto_id) {
     r.operation = QM_OP_CREATE;
     r.word3 = session_.id();
     r.word4 = link_;
-    s = runtime::Run({library, 0}, &r);
+    s = Request({library, 0}, &r);
     runtime::Release(library);
   }
   return Collect(s);
@@ -181,6 +194,7 @@ Outcome View::Close() {
   if (!is_open()) return {};
   Client* client = std::exchange(client_, nullptr);
   client->Begin();
+  Counted();
   Outcome o = client->Collect(runtime::CloseAndRelease(std::exchange(handle_, QmViewHandle{})));
   fields_loaded_ = false;
   fields_.clear();
@@ -194,7 +208,7 @@ const std::vector<std::pair<std::string, std::int32_t>>& View::Fields() {
   QmRequest r{};
   r.operation = QM_OP_FIELD_COUNT;
   r.ptr[0] = &count;
-  if (IsError(runtime::Run(handle_, &r))) return fields_;
+  if (IsError(Request(handle_, &r))) return fields_;
   for (std::int32_t i = 1; i <= count; ++i) {
     char name[10] = {};
     std::int32_t number = 0;
@@ -203,7 +217,7 @@ const std::vector<std::pair<std::string, std::int32_t>>& View::Fields() {
     q.word3 = i;
     q.ptr[0] = name;
     q.ptr[1] = &number;
-    if (!IsError(runtime::Run(handle_, &q))) fields_.emplace_back(Upper(NameOf(name, sizeof name)), number);
+    if (!IsError(Request(handle_, &q))) fields_.emplace_back(Upper(NameOf(name, sizeof name)), number);
   }
   return fields_;
 }
@@ -214,7 +228,7 @@ void View::Shape(Field* f) {
   r.operation = QM_OP_FIELD_INFO;
   r.word2 = f->number;
   r.ptr[0] = info;
-  if (!IsError(runtime::Run(handle_, &r)) && core::FieldTypeValid(info[0]) && info[1] > 0) {
+  if (!IsError(Request(handle_, &r)) && core::FieldTypeValid(info[0]) && info[1] > 0) {
     f->shaped = true;
     f->shape = {static_cast<core::FieldType>(info[0]), info[1], info[2]};
   } else if (const core::FieldShape* pseudo = PseudoFieldShape(f->number)) {
@@ -314,7 +328,7 @@ Outcome View::Send(QmRequest& request) {
   if (!is_open()) return Outcome{status::kInvalidValue, {}, {}, "the view is not open"};
   if (read_only_ && Writes(request.operation)) return client_->Refuse("the view is open read-only");
   client_->Begin();
-  return client_->Collect(runtime::Run(handle_, &request));
+  return client_->Collect(Request(handle_, &request));
 }
 
 Outcome View::Browse(std::string_view filter, bool ascending) {

@@ -46,6 +46,11 @@ namespace host::client {
 // An error status: positive and not the warning 10.
 bool IsError(Status status);
 
+// The requests every client of the process has sent to the runtime so far
+// (opens, closes, field lookups and view operations alike): what a
+// benchmark divides by its operations to show the calls a path costs.
+std::uint64_t RequestCount();
+
 // What one call came to.
 struct Outcome {
   Status status = 0;
