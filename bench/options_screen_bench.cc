@@ -25,6 +25,7 @@
 #include "options_screen.h"
 #include "ratio_reporter.h"
 #include "sample_company.h"
+#include "screen_table.h"
 
 namespace {
 
@@ -48,7 +49,8 @@ struct World {
   }
 
   std::unique_ptr<screens::setup::OptionsScreen> Open() {
-    auto screen = std::make_unique<screens::setup::OptionsScreen>(desktop, libraries);
+    auto screen = std::make_unique<screens::setup::OptionsScreen>(
+        *screens::framework::FindScreen("AccpacQM4100"), desktop, libraries);
     screen->SetSessionID(desk->id());
     screen->SetObjectHandle(desk->NewObjectHandle("QM4100", ""));
     screen->Show();

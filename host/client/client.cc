@@ -103,19 +103,39 @@ std::vector<std::string> OutcomeLines(const Outcome& outcome) {
 // ---- Client -------------------------------------------------------------
 
 Client::Client(services::Session& session, runtime::LinkHandle link,
-               std::shared_ptr<services::MemoryTraceSink> trace)
-    : session_(session), link_(link), trace_(std::move(trace)) {}
+               std::shared_ptr<services::MemoryTraceSink> trace, ErrorListUse errors)
+    : session_(session), link_(link), trace_(std::move(trace)), errors_(errors) {}
+
+std::size_t Client::Mark() const { return session_.errors().messages().size(); }
+
+void Client::DropSince(std::size_t mark) const {
+  if (errors_ == ErrorListUse::kKeep) {
+    session_.errors().DropSince(mark);
+    if (trace_) trace_->Clear();
+  } else {
+    Begin();
+  }
+}
 
 void Client::Begin() const {
-  session_.errors().Clear();
+  if (errors_ == ErrorListUse::kKeep) {
+    mark_ = Mark();
+  } else {
+    session_.errors().Clear();
+  }
   if (trace_) trace_->Clear();
 }
 
 Outcome Client::Collect(Status status) const {
   Outcome o;
   o.status = status;
-  o.messages = session_.errors().messages();
-  session_.errors().Clear();
+  const std::vector<services::PostedMessage>& posted = session_.errors().messages();
+  if (errors_ == ErrorListUse::kKeep) {
+    if (mark_ < posted.size()) o.messages.assign(posted.begin() + static_cast<std::ptrdiff_t>(mark_), posted.end());
+  } else {
+    o.messages = posted;
+    session_.errors().Clear();
+  }
   if (trace_) {
     o.trace = trace_->Lines();
     trace_->Clear();
@@ -173,7 +193,10 @@ Outcome Client::Create(std::string_view roto_id) {
 
 View::~View() {
   if (!is_open()) return;
+  const Client* client = client_;
+  const std::size_t mark = client->Mark();
   Close();
+  client->DropSince(mark);
 }
 
 View::View(View&& other) noexcept { *this = std::move(other); }
@@ -239,6 +262,7 @@ void View::Shape(Field* f) {
 
 Outcome View::FindField(std::string_view word, Field* out) {
   if (!is_open()) return Outcome{status::kInvalidValue, {}, {}, "the view is not open"};
+  const std::size_t mark = client_->Mark();
   Field f;
   f.name = std::string(word);
   if (FieldNumber(word, &f.number)) {
@@ -253,10 +277,13 @@ Outcome View::FindField(std::string_view word, Field* out) {
         f.name = name;
         found = true;
       }
-    if (!found) return client_->Refuse("view " + name_ + " has no field named " + std::string(word));
+    if (!found) {
+      client_->DropSince(mark);
+      return client_->Refuse("view " + name_ + " has no field named " + std::string(word));
+    }
   }
   Shape(&f);
-  client_->Begin();  // the lookups' messages are the client's
+  client_->DropSince(mark);  // the lookups' messages are the client's
   *out = std::move(f);
   return {};
 }
