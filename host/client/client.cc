@@ -131,7 +131,9 @@ Outcome Client::Collect(Status status) const {
   o.status = status;
   const std::vector<services::PostedMessage>& posted = session_.errors().messages();
   if (errors_ == ErrorListUse::kKeep) {
-    if (mark_ < posted.size()) o.messages.assign(posted.begin() + static_cast<std::ptrdiff_t>(mark_), posted.end());
+    // A view may have cleared the list itself: then the call posted what is there.
+    const std::size_t from = mark_ <= posted.size() ? mark_ : 0;
+    o.messages.assign(posted.begin() + static_cast<std::ptrdiff_t>(from), posted.end());
   } else {
     o.messages = posted;
     session_.errors().Clear();
