@@ -39,11 +39,13 @@
 
 namespace screens::framework {
 
-// A link views are opened through, and the client on it.
+// A link views are opened through, and the client on it (which leaves the
+// session's error list alone: what a view posts stays for the screen).
 struct ViewLink {
   ViewLink(host::services::Session& session, host::runtime::LinkHandle link,
            std::unique_ptr<host::desktop::DbLink> owned = nullptr)
-      : owned_link(std::move(owned)), client(session, link) {}
+      : owned_link(std::move(owned)),
+        client(session, link, nullptr, host::client::ErrorListUse::kKeep) {}
   std::unique_ptr<host::desktop::DbLink> owned_link;  // a system link; null: the company link
   host::client::Client client;
 };

@@ -25,7 +25,9 @@ namespace screens::setup {
 
 class OptionsScreen final : public framework::ScreenShell {
  public:
-  OptionsScreen(host::ui::Desktop& desktop, const host::services::LanguageLibraries& libraries);
+  // `row`: the Options screen's row of the screen table.
+  OptionsScreen(const framework::ScreenRow& row, host::ui::Desktop& desktop,
+                const host::services::LanguageLibraries& libraries);
 
   host::ui::DataSource& options() const { return *options_; }
   // Whether tab i can be shown.
@@ -67,9 +69,5 @@ class OptionsScreen final : public framework::ScreenShell {
   std::array<bool, 3> tab_shown_{true, false, false};
   bool loading_ = false;
 };
-
-// The factory the desktop registers under QM4100.
-std::unique_ptr<host::desktop::HostedScreen> MakeOptionsScreen(
-    host::ui::Desktop& desktop, const host::services::LanguageLibraries& libraries);
 
 }  // namespace screens::setup

@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "desktop_app.h"
 #include "host/ui/desktop.h"
+#include "screen_table.h"
 #include "web_answerer.h"
 #include "web_server.h"
 
@@ -251,6 +253,21 @@ TEST_F(Server, ABoxWaitsForThePagesAnswerWhichMustBeOneOfItsButtons) {
   EXPECT_EQ(desktop_.MsgBox("Save?", ui::kBoxYesNoCancel, "Options"), ui::kAnswerNo);
   EXPECT_EQ(page.get(), "409 409 202");
   EXPECT_TRUE(answerer_.Pending().kind == Question::Kind::kNone);
+}
+
+// The desktop lists the rows of the screen table that have a factory, in the
+// table's order, captioned with their titles: it keeps no list of its own.
+TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
+  const host::services::LanguageLibraries libraries("");
+  std::vector<std::string> listed, made;
+  for (const ScreenEntry& e : BuiltScreens(libraries)) {
+    listed.push_back(e.program_id + " " + e.title);
+  }
+  for (const screens::framework::ScreenRow& row : screens::framework::kScreens) {
+    if (row.make != nullptr) made.push_back(std::string(row.program_id) + " " + row.fallback_title);
+  }
+  EXPECT_EQ(listed, made);
+  EXPECT_EQ(listed, std::vector<std::string>{"QM4100 Q/M Options"});
 }
 
 TEST(Token, IsNewEachRunAndComparedWhole) {
