@@ -193,20 +193,23 @@ bool Run::ReadRecord() {
   ResetRowPositions();
   scanner.ClearLineEnded();
   if (Delimited()) {
-    for (auto& f : fields) f.clear();
-    field_count = 0;
-    int index = 0, count = 0;
     std::string field;
+    bool got = scanner.ReadField(&field, true);
+    // At the end of the file the fields and line keep the last record's
+    // (its structure check may name it).
+    if (!scanner.Failed().empty() || !got) return false;
+    record_line = scanner.RecordLine();
+    for (auto& f : fields) f.clear();
+    int index = 0, count = 0;
     for (;;) {
-      const bool got = scanner.ReadField(&field, count == 0);
-      if (count == 0) record_line = scanner.RecordLine();
-      if (!scanner.Failed().empty()) return false;
-      if (!got) break;
       fields[index].swap(field);
       ++count;
       if (index < kMaxFieldIndex) ++index;
       field_count = std::min(count, kMaxFieldIndex + 1);
       if (scanner.LineEnded()) return true;
+      got = scanner.ReadField(&field, false);
+      if (!scanner.Failed().empty()) return false;
+      if (!got) break;
     }
     // At the end of the file a record of one field is not a record.
     return count >= 2;

@@ -41,12 +41,8 @@ bool StatementScanner::Fill() {
     // file, and reading on would treat the byte as an end of text.
     failed_ = "The statement file holds a zero byte: it is not a text file.";
     failed_line_ = line_;
-    bool after_cr = after_cr_;
-    for (const std::uint8_t* p = buffer_; p != zero; ++p) {
-      if (*p == '\n' && !after_cr) ++failed_line_;
-      after_cr = *p == '\r';
-      if (after_cr) ++failed_line_;
-    }
+    for (const std::uint8_t* p = buffer_; p != zero; ++p)
+      if (*p == '\n' || (*p == '\r' && (p + 1 == zero || p[1] != '\n'))) ++failed_line_;
   }
   if (!failed_.empty()) {
     size_ = at_ = 0;
@@ -97,20 +93,23 @@ void StatementScanner::TakeCdata(std::string* line) {
       return;
     }
     line->push_back(IsBreak(c) ? ' ' : static_cast<char>(c));
-    Take();
+    if (IsBreak(c))
+      TakeBreak();
+    else
+      Take();
   }
 }
 
 void StatementScanner::ConsumeLineBreaks() {
   line_ended_ = true;
-  while (IsBreak(Peek())) Take();
+  while (IsBreak(Peek())) TakeBreak();
 }
 
 void StatementScanner::ReadLine(std::string* line, bool ofx_line_mode) {
   line->clear();
   line_ended_ = false;
   at_end_ = false;
-  while (IsBreak(Peek())) Take();
+  while (IsBreak(Peek())) TakeBreak();
   record_line_ = line_;
   int c = Peek();
   if (c < 0) {
@@ -146,7 +145,7 @@ bool StatementScanner::ReadField(std::string* field, bool first) {
   field->clear();
   at_end_ = false;
   if (first) {
-    while (IsBreak(Peek())) Take();
+    while (IsBreak(Peek())) TakeBreak();
     record_line_ = line_;
   }
   int c = Peek();
@@ -156,22 +155,27 @@ bool StatementScanner::ReadField(std::string* field, bool first) {
   }
   if (c == '"') {
     Take();
+    int previous = -1;
     while ((c = Peek()) >= 0 && c != '"') {
       if (static_cast<int>(field->size()) < kMaxField) field->push_back(static_cast<char>(c));
       Take();
+      if (c == '\r' || (c == '\n' && previous != '\r')) ++line_;  // a line end inside quotes
+      previous = c;
     }
     if (c == '"') {
       Take();
       const int after = Peek();
-      if (after >= 0) {
+      if (IsBreak(after)) {
+        TakeBreak();
+        ConsumeLineBreaks();
+      } else if (after >= 0) {
         Take();
-        if (IsBreak(after)) ConsumeLineBreaks();
       }
     }
   } else {
     while ((c = Peek()) >= 0) {
       if (IsBreak(c)) {
-        Take();
+        TakeBreak();
         ConsumeLineBreaks();
         break;
       }

@@ -30,7 +30,7 @@ class StatementScanner {
   // after it is consumed. In OFX line mode a "<" that is not the line's
   // first non-blank character ends the line before it, and the line is
   // left-trimmed, and a CDATA section ("<![CDATA[" to "]]>") is text: its
-  // content goes into the line (CR and LF as blanks), its markers do not.
+  // content goes into the line (a line end as a blank), its markers do not.
   // Sets AtEnd() when no character was delivered.
   void ReadLine(std::string* line, bool ofx_line_mode);
 
@@ -61,15 +61,12 @@ class StatementScanner {
   // The byte `ahead` bytes after the next one (PeekAhead(0) is Peek()); -1
   // at the end, on failure or beyond the buffer.
   int PeekAhead(std::size_t ahead);
-  void Take() {
-    const std::uint8_t c = buffer_[at_++];
-    if (c == '\n') {
-      if (!after_cr_) ++line_;
-      after_cr_ = false;
-    } else {
-      after_cr_ = c == '\r';
-      if (after_cr_) ++line_;
-    }
+  void Take() { ++at_; }
+  // Takes the CR or LF that comes next, and the LF of a CR LF pair: one
+  // line ended.
+  void TakeBreak() {
+    ++line_;
+    if (buffer_[at_++] == '\r' && Peek() == '\n') ++at_;
   }
   void ConsumeLineBreaks();
   bool Fill();  // keeps the bytes not taken yet and reads more after them
@@ -86,7 +83,6 @@ class StatementScanner {
   bool at_end_ = false;
   bool line_ended_ = false;
   bool bai2_records_ = false;
-  bool after_cr_ = false;
   int line_ = 1;  // the line of the next byte
   int record_line_ = 0;
   int failed_line_ = 0;

@@ -134,7 +134,7 @@ TEST(StatementSyntax, OfxCdataIsTheElementsText) {
   EXPECT_EQ(
       Lines("<NAME><![CDATA[EFTPOS 123]]></NAME>\n<MEMO><![CDATA[a<b\r\nc]]>\n<![CDATA[x]]><NAME>y\n",
             true),
-      (std::vector<std::string>{"<NAME>EFTPOS 123", "</NAME>", "<MEMO>a<b  c", "x", "<NAME>y"}));
+      (std::vector<std::string>{"<NAME>EFTPOS 123", "</NAME>", "<MEMO>a<b c", "x", "<NAME>y"}));
   // An unclosed section runs to the end of the file.
   EXPECT_EQ(Lines("<NAME><![CDATA[open\n<MEMO>", true),
             (std::vector<std::string>{"<NAME>open <MEMO>"}));

@@ -43,7 +43,6 @@ class Bai2Structure final : public StructureCheck {
     if (type.empty()) return;
     last_ = type;
     last_line_ = r.record_line;
-    last_fields_.assign(r.fields.begin(), r.fields.begin() + r.field_count);
     // The account figures follow the standard's layout: a delimited file
     // whose record code is its first field.
     if (!r.Delimited() || r.fmt.offimprecs != 0) return;
@@ -72,10 +71,9 @@ class Bai2Structure final : public StructureCheck {
 
   void AtEnd(Run& r) const override {
     if (last_ == "99") return;
-    std::string text;
-    for (std::size_t i = 0; i < last_fields_.size(); ++i) text += (i ? "," : "") + last_fields_[i];
+    // The run's fields still hold the last record read.
     r.RefuseAt("The BAI2 file is incomplete: it does not end with its file trailer (99).",
-               last_line_, text);
+               last_line_, r.record_line == last_line_ ? r.RecordText() : std::string());
   }
 
   bool Recognises(const Run& r) const override { return TrimRight(r.cur_type) == "01"; }
@@ -131,7 +129,6 @@ class Bai2Structure final : public StructureCheck {
 
   std::string last_;
   int last_line_ = 0;
-  std::vector<std::string> last_fields_;
   bool in_account_ = false, summary_continues_ = false;
   Int128 total_ = 0, count_ = 0;
   Slot slot_ = kTypeCode;

@@ -13,7 +13,7 @@ class Mt940Structure final : public StructureCheck {
     if (l.rfind(":61:", 0) == 0) {
       open_ = true;
       open_line_ = r.record_line;
-      open_record_ = ShownRecord(l);
+      open_record_.assign(l);
     }
     if (l.rfind(":62F:", 0) == 0 || l.rfind(":62M:", 0) == 0) open_ = false;
   }
