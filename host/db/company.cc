@@ -118,8 +118,7 @@ CompanyFile ProbeCompanyFile(const std::string& path) {
   std::free(resolved);
   if (::stat(real.c_str(), &st) != 0)
     return errno == ENOENT ? CompanyFile::kMissing : CompanyFile::kUnreadable;
-  if (S_ISDIR(st.st_mode)) return CompanyFile::kFolder;
-  if (::access(real.c_str(), R_OK) != 0) return CompanyFile::kUnreadable;
+  if (S_ISDIR(st.st_mode) || ::access(real.c_str(), R_OK) != 0) return CompanyFile::kUnreadable;
   if (sqlite3_initialize() != SQLITE_OK) return CompanyFile::kUnreadable;
   sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
   if (vfs == nullptr) return CompanyFile::kUnreadable;
@@ -159,8 +158,6 @@ std::string CompanyFileProblem(const std::string& path, CompanyFile what) {
       return path + ": not a company database (an SQLite database of another program)";
     case CompanyFile::kUnreadable:
       return path + ": cannot be read";
-    case CompanyFile::kFolder:
-      return path + ": is a folder, not a company database";
     case CompanyFile::kNotSqlite:
       return path + ": not a company database (empty, damaged or not a database file)";
   }

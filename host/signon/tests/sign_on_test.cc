@@ -227,8 +227,8 @@ TEST_F(SignOnTest, LinksToNoCompanyAreRefusedNamingThePath) {
     const char* says;
   } cases[] = {
       {"dangling.db", "no such company database"},
-      {"to-folder.db", "is a folder"},
-      {"folder", "is a folder"},
+      {"to-folder.db", "cannot be read"},
+      {"folder", "cannot be read"},
       {"loop-a.db", "cannot be read"},
   };
   for (const auto& c : cases) {

@@ -22,8 +22,7 @@ enum class CompanyFile {
   kNewer,     // a company database of a newer schema
   kForeign,   // an SQLite database of another program
   kNotSqlite, // empty, damaged or not a database at all
-  kUnreadable,  // there, but cannot be read (no permission, a loop of links)
-  kFolder,      // a folder (or a link to one)
+  kUnreadable,  // there, but cannot be read (no permission, a folder, a loop of links)
 };
 
 // A symbolic link is judged by the file it leads to; a dangling link is
