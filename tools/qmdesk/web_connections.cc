@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 #include <thread>
 
 namespace qmdesk {
@@ -199,13 +200,25 @@ void Connections::BoundLocked(const std::string& address) {
 ConnectionThreads::~ConnectionThreads() { shutdown(); }
 
 void ConnectionThreads::enqueue(std::function<void()> fn) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   if (running_ >= kMaxConnectionThreads) {
     pending_.push_back(std::move(fn));
     return;
   }
   ++running_;
-  std::thread([this, fn = std::move(fn)]() mutable { Serve(std::move(fn)); }).detach();
+  try {
+    std::thread([this, fn]() mutable { Serve(std::move(fn)); }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: a running one takes the connection when it ends;
+    // with none running it is served here, holding the accepting thread.
+    --running_;
+    if (running_ > 0) {
+      pending_.push_back(std::move(fn));
+      return;
+    }
+    lock.unlock();
+    fn();
+  }
 }
 
 void ConnectionThreads::Serve(std::function<void()> fn) {
