@@ -1301,8 +1301,6 @@ TEST(PayablesAllocation, PaymentsAgainstADocumentNumber) {
   }
 }
 
-}  // namespace
-}  // namespace qm::batch
 
 // ---- Several users on one batch ----
 //
@@ -1322,7 +1320,7 @@ std::string ReceiptScript(const std::string& batch, const std::string& amount) {
          "insert h\nexpect 0\npost d\nexpect 0\n";
 }
 
-constexpr const char* kNewBatch = "open c QM0009\nput c BATCHID 000000\ninit c\nexpect 0\n";
+constexpr const char* kNewBatch = "open n QM0009\nput n BATCHID 000000\ninit n\nexpect 0\n";
 constexpr const char* kPostBatch =
     "open c QM0009\nput c BATCHID 000001\nread c\nput c SWTOPOST 1\nupdate c\nexpect 0\n"
     "open p QM0095\nput p BATCHIDFR 000001\nput p BATCHIDTO 000001\nprocess p\nexpect 0\n";
@@ -1532,3 +1530,6 @@ TEST(SeveralUsers, TwoSessionsAddingToOneBatchNeverShareAnEntry) {
             "00001 0000000200 12000 \n00002 0000000200 5000 \n--\n"
             "0  \n--\n0 \n--\n");
 }
+
+}  // namespace
+}  // namespace qm::batch
