@@ -5,10 +5,14 @@
 // that another session would hold (a batch generation's marker, a batch's
 // lock), which the script runner alone cannot arrange.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -1350,6 +1354,7 @@ class EntryScreen {
     host::client::Outcome o = h.Run(QM_OP_INIT);
     for (const auto& step : std::initializer_list<std::function<host::client::Outcome()>>{
              [&] { return h.Put("MISCCODE", "1000", false); },
+             [&] { return h.Put("REFERENCE", std::string("R") + amount); },
              [&] { return d.Run(QM_OP_INIT); }, [&] { return d.Put("SRCECODE", "RC"); },
              [&] { return d.Put("ACCTID", "4000"); },
              [&] { return d.Put("DTLAMOUNT", amount); }, [&] { return d.Run(QM_OP_INSERT); },
@@ -1373,8 +1378,9 @@ class EntryScreen {
   Lines lines_;
 };
 
-// The message numbers of an outcome, and whether one names `text`.
-bool Posted(const host::client::Outcome& o, std::int32_t number, const std::string& text = "") {
+// Whether the outcome carries message `number` with `text` in it; the
+// messages of an outcome, to show.
+bool Posted(const host::client::Outcome& o, std::int32_t number, const std::string& text) {
   for (const auto& m : o.messages)
     if (m.number == number && m.text.find(text) != std::string::npos) return true;
   return false;
@@ -1529,6 +1535,121 @@ TEST(SeveralUsers, TwoSessionsAddingToOneBatchNeverShareAnEntry) {
             "00001 12000 1 0 \n00002 5000 1 0 \n--\n"
             "00001 0000000200 12000 \n00002 0000000200 5000 \n--\n"
             "0  \n--\n0 \n--\n");
+}
+
+
+// ---- The stress run (long; CI does not run it) ----
+//
+//   build/bin/qm_batch_views_test --gtest_also_run_disabled_tests \
+//     --gtest_filter='SeveralUsers.DISABLED_FourClerksAndAPostingRun'
+//
+// Four processes add 100 receipts each to one batch, each through the
+// entry screen's views, taking a refused save (a number another clerk took,
+// the batch changed or held meanwhile) as a user does: starting the entry
+// again. A fifth process readies and posts the batch while they work; a
+// clerk stops when the batch is posted. Afterwards every stored entry is
+// counted by the batch, each holds its own one line, each posted entry has
+// its transaction and G/L entry, and the file is sound.
+constexpr int kClerks = 4, kEachClerk = 100;
+
+// One clerk's run in a child process: the entries saved, written to `out`.
+[[noreturn]] void ClerkRun(const SetUpCompany& company, int clerk, const std::string& out) {
+  EntryScreen a(company);
+  int saved = 0, refused = 0;
+  bool closed = false;
+  for (int k = 0; k < kEachClerk && !closed; ++k) {
+    // Amounts tell whose entry a line is: clerk 2's eleventh is 2011.
+    const std::string amount = std::to_string(clerk * 1000 + k + 1);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      const host::client::Outcome o = a.Receipt(amount.c_str());
+      if (o.ok() && a.d.Run(QM_OP_POST).ok()) {
+        ++saved;
+        break;
+      }
+      ++refused;
+      a.d.Run(QM_OP_CANCEL);
+      a.p.Run(QM_OP_CANCEL);
+      if (Posted(o, 35683)) {
+        closed = true;
+        break;
+      }
+      a.c.Run(QM_OP_READ);
+    }
+  }
+  std::ofstream(out) << saved << " " << refused << "\n";
+  std::_Exit(0);
+}
+
+TEST(SeveralUsers, DISABLED_FourClerksAndAPostingRun) {
+  const SetUpCompany company;
+  company.Text(kNewBatch);
+  std::vector<pid_t> clerks;
+  std::vector<std::string> outs;
+  for (int clerk = 1; clerk <= kClerks; ++clerk) {
+    outs.push_back(company.Path() + ".clerk" + std::to_string(clerk));
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) ClerkRun(company, clerk, outs.back());
+    clerks.push_back(pid);
+  }
+  // The supervisor readies and posts the batch once the clerks are under
+  // way; a ready switch refused because a clerk's entry changed the batch
+  // row meanwhile is put again on the batch read afresh.
+  ::usleep(500'000);
+  const std::string post = company.Path() + ".post.qms";
+  std::ofstream(post) << kPostBatch;
+  int tries = 0;
+  while (company.Run(post, "ADMIN").exit != 0 && ++tries < 100) ::usleep(50'000);
+  EXPECT_LT(tries, 100);
+  for (const pid_t pid : clerks) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  int saved = 0, refused = 0;
+  for (const std::string& out : outs) {
+    int n = 0, r = 0;
+    std::ifstream(out) >> n >> r;
+    saved += n;
+    refused += r;
+  }
+  std::cout << "entries saved " << saved << " of " << kClerks * kEachClerk << ", saves refused "
+            << refused << "\n";
+  std::unique_ptr<host::db::Database> db;
+  ASSERT_EQ(host::db::Database::Open(company.Path(), &db), 0);
+  const auto value = [&](const char* sql) {
+    host::db::QueryValue v;
+    EXPECT_EQ(host::db::QueryFirstValue(*db, sql, {}, &v), 0) << sql;
+    if (const auto* n = std::get_if<std::int64_t>(&v)) return *n;
+    // The integrity check's one row: "ok" counts as 1.
+    if (const auto* t = std::get_if<std::string>(&v)) return std::int64_t{*t == "ok" ? 1 : -1};
+    return std::int64_t{-1};
+  };
+  const std::int64_t entries = value(R"(SELECT COUNT(*) FROM "QMBTHD")");
+  EXPECT_EQ(entries, saved);
+  EXPECT_EQ(value(R"(SELECT "CNTENTRY" FROM "QMBCTL")"), entries);
+  EXPECT_EQ(value(R"(SELECT "TOTDEBIT" FROM "QMBCTL")"),
+            value(R"(SELECT COALESCE(SUM("TOTAMOUNT"), 0) FROM "QMBTHD")"));
+  EXPECT_EQ(value(R"(SELECT "STATUS" FROM "QMBCTL")"), 3);
+  // Each entry holds one line, its own: same amount, and no line without
+  // its entry.
+  EXPECT_EQ(value(R"(SELECT COUNT(*) FROM "QMBTDT")"), entries);
+  EXPECT_EQ(value(R"(SELECT COUNT(*) FROM "QMBTHD" h JOIN "QMBTDT" d
+                     ON CAST(d."BATCHID" AS TEXT) = CAST(h."BATCHID" AS TEXT)
+                     AND CAST(d."ENTRYNO" AS TEXT) = CAST(h."ENTRYNO" AS TEXT)
+                     WHERE d."DTLAMOUNT" = h."TOTAMOUNT" AND h."NODETAILS" = 1)"),
+            entries);
+  // Every entry was posted with its transaction and G/L entry.
+  EXPECT_EQ(value(R"(SELECT COUNT(*) FROM "QMBTHD" WHERE "SWPOSTED" = 1)"), entries);
+  EXPECT_EQ(value(R"(SELECT COUNT(*) FROM "QMBTHD" h JOIN "QMTRHD" t
+                     ON CAST(t."BATCHID" AS TEXT) = CAST(h."BATCHID" AS TEXT)
+                     AND CAST(t."ENTRYNO" AS TEXT) = CAST(h."ENTRYNO" AS TEXT)
+                     WHERE t."BANKAMOUNT" = h."TOTAMOUNT")"),
+            entries);
+  EXPECT_EQ(value(R"(SELECT COUNT(*) FROM "QMTRHD")"), entries);
+  EXPECT_EQ(value(R"(SELECT COUNT(*) FROM "QMGLEN")"), entries);
+  EXPECT_EQ(value(R"(SELECT COUNT(*) FROM "QMPERR")"), 0);
+  EXPECT_EQ(value("SELECT * FROM pragma_integrity_check"), 1);
 }
 
 }  // namespace
