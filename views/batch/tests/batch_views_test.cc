@@ -1652,5 +1652,31 @@ TEST(SeveralUsers, DISABLED_FourClerksAndAPostingRun) {
   EXPECT_EQ(value("SELECT * FROM pragma_integrity_check"), 1);
 }
 
+// A locked read of a view kept in the record cache (the banks, the
+// miscellaneous codes) locks the record as the other views do: another
+// session's locked read of it answers 30010 until this one unlocks it; a
+// plain read is never refused.
+TEST(SeveralUsers, ALockedReadOfARevisionedViewLocksTheRecord) {
+  const SetUpCompany company;
+  Lines lines(company);
+  struct Case {
+    const char* roto_id;
+    const char* key;
+    const char* value;
+  };
+  for (const Case& c : {Case{"QM0003", "BANKCODE", "TDBANK"}, Case{"QM0005", "MISCCODE", "1000"}}) {
+    SCOPED_TRACE(c.roto_id);
+    host::client::View mine = lines.Open(c.roto_id);
+    ASSERT_EQ(Put(mine, c.key, c.value), 0);
+    ASSERT_EQ(mine.Run(QM_OP_READ_LOCK).status, 0);
+    const std::string theirs = std::string("open o ") + c.roto_id + "\nput o " + c.key + " " +
+                               c.value + "\nread o\nexpect 0\nreadlock o\nexpect 30010\n";
+    company.Text(theirs);
+    ASSERT_EQ(mine.Run(QM_OP_UNLOCK).status, 0);
+    company.Text(std::string("open o ") + c.roto_id + "\nput o " + c.key + " " + c.value +
+                 "\nreadlock o\nexpect 0\n");
+  }
+}
+
 }  // namespace
 }  // namespace qm::batch
