@@ -188,7 +188,12 @@ Status Saved(Instance& in, bool inserting, Status (*save)(Instance&, bool whole)
   const std::string batch_id = FieldText(in, kBatchId), entry_no = FieldText(in, kEntryNo);
   StoredBatch stored;
   Status s = BatchTakesWrites(in, batch_id, entry_no, &stored);
-  if (IsError(s)) return s;
+  if (IsError(s)) {
+    // What was entered for a batch closed for good can never be saved into
+    // it: given up, so that no later post writes it there.
+    if (inserting && Closed(stored)) DiscardPartners(in);
+    return s;
+  }
   if (!inserting && FieldInt16(in, kSwPosted) == 1) {
     ErrPost(in, 35683, MessageArg::Text(batch_id), MessageArg::Text("Posted"),
             MessageArg::Text(entry_no));

@@ -105,6 +105,11 @@ Status ReadStoredBatch(Instance& in, std::string_view batch_id, StoredBatch* out
   return 0;
 }
 
+bool Closed(const StoredBatch& batch) {
+  return batch.found && ((batch.status >= kStatusDeleted && batch.status <= kStatusPosting) ||
+                         !batch.active);
+}
+
 bool SystemWrite(const Instance& in) {
   return in.InMode(kModeSystemWriter) ||
          (in.database != nullptr && in.database->transaction_depth() > 0);
@@ -120,15 +125,10 @@ Status BatchTakesWrites(Instance& in, std::string_view batch_id, std::string_vie
   if (s != 0) return s;
   if (!b.found) return 0;
   const std::string id(batch_id), entry(entry_no);
-  // A deleted batch is also inactive; an inactive row of any other status
-  // is on its way to Posted.
-  std::int16_t closed = 0;
-  if (b.status >= kStatusDeleted && b.status <= kStatusPosting)
-    closed = b.status;
-  else if (!b.active)
-    closed = kStatusPosted;
-  if (closed != 0) {
-    ErrPost(in, kClosedBatch, MessageArg::Text(id), MessageArg::Text(StatusName(closed)),
+  if (Closed(b)) {
+    // An inactive row of another status is on its way to Posted.
+    const std::int16_t shown = b.status >= kStatusDeleted ? b.status : kStatusPosted;
+    ErrPost(in, kClosedBatch, MessageArg::Text(id), MessageArg::Text(StatusName(shown)),
             MessageArg::Text(entry));
     return vs::kGeneral;
   }

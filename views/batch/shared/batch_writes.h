@@ -32,6 +32,10 @@ struct StoredBatch {
   std::int32_t next_entry = 0;  // NEXTENTRY
 };
 
+// Whether the stored batch is closed to entries for good: Deleted, Posted,
+// Partially Posted, Posting in Progress, or inactive.
+bool Closed(const StoredBatch& batch);
+
 // Reads batch `batch_id`'s stored row through the instance's connection
 // (inside its transaction, so a write of its own is seen). 0, with
 // out->found false when there is no such row, or the store's failure.

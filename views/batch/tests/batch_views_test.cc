@@ -1426,15 +1426,24 @@ std::string StoredBatch(const SetUpCompany& company) {
 }
 
 // A batch posted while a clerk keeps it open takes no entry from him, and
-// none of its posted lines changes: both are refused naming the batch and
-// its status; the batch, its entries and its transactions stay as posted.
+// none of its posted lines changes: each is refused naming the batch and
+// its status; the lines he had entered before are given up, not written by
+// a later post. The batch, its entries and its transactions stay as posted.
 TEST(SeveralUsers, APostedBatchTakesNoEntryAndKeepsItsLines) {
   const SetUpCompany company;
   company.Text(std::string(kNewBatch) + ReceiptScript("000001", "250"));
   EntryScreen a(company);
+  ASSERT_TRUE(a.Enter("30").ok());
   company.Text(kPostBatch);
   const std::string posted = StoredBatch(company);
   EXPECT_NE(posted.find("3 1 2 250000 0"), std::string::npos) << posted;
+
+  const host::client::Outcome saved = a.h.Run(QM_OP_INSERT);
+  EXPECT_EQ(saved.status, 1000) << Messages(saved);
+  EXPECT_TRUE(Posted(saved, 35683, "Batch 000001 is Posted: entry 00002")) << Messages(saved);
+  a.d.Run(QM_OP_POST);
+  a.p.Run(QM_OP_POST);
+  EXPECT_EQ(StoredBatch(company), posted);
 
   const host::client::Outcome added = a.Receipt("40");
   EXPECT_EQ(added.status, 1000) << Messages(added);
