@@ -262,10 +262,11 @@ TEST(EntryHeader, TotalsNumbersReferencesAndRefusals) {
 // The checks of an entry's fields and what a put changes: references (with
 // the duplicate search over stand-ins for the transaction and history
 // headers), entry types, rates and switches; the rate blocks and the amounts
-// in four currencies; the look-ups of the code that fill the payee row.
+// in four currencies; the look-ups of the code that fill the payee row; the
+// tax of a read entry's lines recalculated.
 TEST(EntryHeader, FieldChecksRulesAndCurrencies) {
   for (const char* script : {"entries/checks", "entries/duplicates", "entries/currency", "entries/lookups",
-        "entries/tax_group", "entries/tax_classes"}) {
+        "entries/tax_group", "entries/tax_classes", "entries/read_entry"}) {
     const SetUpCompany company;
     company.Step(script, "ADMIN",
                  std::string("QM0018 QM QMSTTRHD ") + QM_TRANSACTIONS_DOUBLE +

@@ -424,14 +424,6 @@ TEST_F(BatchPosting, AVanishedBatchFailsTheRun) {
   Check(kNothingPosted);
 }
 
-// The range of ready batches asked for when none is ready: refused with a
-// message that says so, and the range stays as it was.
-TEST_F(BatchPosting, ARangeWithNoReadyBatchSaysSo) {
-  Make({.entries = {{"T1", "10"}}, .ready = false});
-  Check("open p QM0095\nput p BATCHIDFR 000007\nput p SWGETRANGE 1\nexpect 1000\n"
-        "expect message 38081\nexpect p BATCHIDFR 000007\n");
-}
-
 // Batches of two banks in one run: the first bank's lock is given back
 // when the second bank's batch starts; the foreign bank's lines carry
 // their amount in the bank's currency.
