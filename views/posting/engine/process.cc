@@ -21,6 +21,8 @@ namespace {
 constexpr Status kBankRefused = 9001;
 constexpr std::int32_t kBankNotAllowed = 37364, kBankMissing = 37320;
 constexpr std::int32_t kEftResult = 37989;
+// A range of ready batches asked for when no batch is ready to post.
+constexpr std::int32_t kNoReadyBatch = 38081;
 
 // QM0009 batch control fields and its key ACTIVESW + BATCHID.
 namespace batch_fields {
@@ -108,7 +110,10 @@ Status FillReadyRange(Instance& in) {
     }
   }
   standalone::SubviewClose(in, kRangeBatches);
-  if (first.empty()) return vs::kGeneral;
+  if (first.empty()) {
+    ErrPost(in, kNoReadyBatch);
+    return vs::kGeneral;
+  }
   SetFieldText(in, kBatchIdFr, first);
   SetFieldText(in, kBatchIdTo, last.empty() ? first : last);
   SetFieldText(in, kBankCodeFr, "");
