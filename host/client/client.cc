@@ -73,8 +73,6 @@ constexpr std::size_t kUnshapedSize = 256;
 
 }  // namespace
 
-bool IsError(Status status) { return status > 0 && status != status::kWarning; }
-
 std::vector<std::string> OutcomeLines(const Outcome& outcome) {
   std::vector<std::string> lines;
   for (const services::PostedMessage& m : outcome.messages) {

@@ -43,8 +43,9 @@ class Session;
 
 namespace host::client {
 
-// An error status: positive and not the warning 10.
-bool IsError(Status status);
+// The host's error test (host/core/status.h), by the name the setup and
+// batch view tests call it.
+using host::IsError;
 
 // What one call came to.
 struct Outcome {
