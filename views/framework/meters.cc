@@ -1,5 +1,6 @@
 #include "framework/meters.h"
 
+#include <algorithm>
 #include <string>
 
 #include "framework/routines.h"
@@ -43,6 +44,7 @@ int MeterOpen(Instance& in, std::int32_t caption, std::uint16_t flag1, std::uint
     meter.reset();
     return 0;
   }
+  in.support.meter_position = 0;
   return 1;
 }
 
@@ -57,8 +59,13 @@ int MeterMsg(Instance& in, std::int32_t string) {
 int MeterPos(Instance& in, int position) {
   host::meter::Meter* meter = in.support.meter.get();
   if (meter == nullptr) return 0;
+  in.support.meter_position = host::meter::ClampPosition(position);
   meter->SetPosition(position);
   return meter->Refresh();
+}
+
+int MeterStep(Instance& in, int steps) {
+  return MeterPos(in, std::min(100, in.support.meter_position + steps));
 }
 
 void MeterClose(Instance& in) {
