@@ -76,26 +76,14 @@ std::vector<std::uint8_t> Row(const TableDef& def, int i) {
         break;
       }
       case FieldType::kDate:
-        host::core::PackedWriteUnscaled(20260101 + i % 28, f.size, p);
-        break;
-      case FieldType::kTime:
-      case FieldType::kDecimal:
-        host::core::PackedWriteUnscaled(i % 100000, f.size, p);
+        qm::bench::PutNumber(f, 20260101 + i % 28, p);
         break;
       case FieldType::kInt16:
-      case FieldType::kBool: {
-        const std::int16_t v = static_cast<std::int16_t>(i & 1);
-        std::memcpy(p, &v, 2);
+      case FieldType::kBool:
+        qm::bench::PutNumber(f, i & 1, p);
         break;
-      }
-      case FieldType::kInt32:
-        std::memcpy(p, &i, 4);
-        break;
-      case FieldType::kReal: {
-        const double v = i;
-        std::memcpy(p, &v, 8);
-        break;
-      }
+      default:
+        qm::bench::PutNumber(f, i % 100000, p);
     }
   }
   return r;

@@ -1,6 +1,5 @@
 #include "framework/meters.h"
 
-#include <algorithm>
 #include <string>
 
 #include "framework/routines.h"
@@ -44,7 +43,6 @@ int MeterOpen(Instance& in, std::int32_t caption, std::uint16_t flag1, std::uint
     meter.reset();
     return 0;
   }
-  in.support.meter_position = 0;
   return 1;
 }
 
@@ -59,13 +57,8 @@ int MeterMsg(Instance& in, std::int32_t string) {
 int MeterPos(Instance& in, int position) {
   host::meter::Meter* meter = in.support.meter.get();
   if (meter == nullptr) return 0;
-  in.support.meter_position = host::meter::ClampPosition(position);
   meter->SetPosition(position);
   return meter->Refresh();
-}
-
-int MeterStep(Instance& in, int steps) {
-  return MeterPos(in, std::min(100, in.support.meter_position + steps));
 }
 
 void MeterClose(Instance& in) {

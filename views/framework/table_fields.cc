@@ -1,6 +1,8 @@
 // TableAddFields: a list of fields added to a stored table behind an anchor,
 // through the table store's restructure.
-#include <string>
+#include "framework/table_fields.h"
+
+#include <algorithm>
 
 #include "framework/meters.h"
 #include "framework/routines.h"
@@ -19,7 +21,8 @@ constexpr std::size_t kDescriptionSize = 30;
 }  // namespace
 
 int TableAddFields(Instance& in, std::string_view table, std::span<const NewField> fields,
-                   std::string_view description, std::string_view anchor, int mode) {
+                   std::string_view description, std::string_view anchor, int mode,
+                   int* meter_position) {
   host::services::Session* session = SessionOf(in);
   const std::string name = host::core::Trimmed(table);
   const auto refused = [&](bool with_store_reason) {
@@ -46,8 +49,11 @@ int TableAddFields(Instance& in, std::string_view table, std::span<const NewFiel
   MeterText(in, kAddingFields, host::core::Fixed(description, kDescriptionSize));
   const Status s = host::db::Restructure(*in.database, request);
   if (!host::DbSucceeded(s)) return refused(true);
-  MeterStep(in, 1);
-  MeterStep(in, 1);
+  if (meter_position != nullptr)
+    for (int step = 0; step < 2; ++step) {
+      *meter_position = std::min(100, *meter_position + 1);
+      MeterPos(in, *meter_position);
+    }
   return kFieldsAdded;
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framework/meters.h"
-#include "framework/routines.h"
+#include "framework/table_fields.h"
 #include "host/db/cursor.h"
 #include "host/db/table.h"
 #include "support_fixture.h"
@@ -59,9 +59,11 @@ class TableAddFieldsTest : public SupportTest {
 TEST_F(TableAddFieldsTest, AddsOnceAndThenFindsTheFieldsPresent) {
   Instance& in = Bare(NewSession(script_));
   ASSERT_NE(MeterOpen(in, 1), 0);
-  ASSERT_EQ(MeterPos(in, 99), 0);
-  EXPECT_EQ(TableAddFields(in, "QMADDTST  ", fields_, "QM Transaction Header", "REVUNIQ   ", 1),
+  int position = 99;
+  EXPECT_EQ(TableAddFields(in, "QMADDTST  ", fields_, "QM Transaction Header", "REVUNIQ   ", 1,
+                           &position),
             kFieldsAdded);
+  EXPECT_EQ(position, 100);
   const host::db::TableDef added = Stored();
   ASSERT_EQ(added.fields.size(), 5u);
   EXPECT_EQ(added.fields[2].name, "ZQMTMUNIQ");
@@ -93,7 +95,8 @@ TEST_F(TableAddFieldsTest, AddsOnceAndThenFindsTheFieldsPresent) {
   t.reset();
 
   const std::size_t events = script_->events.size();
-  EXPECT_EQ(TableAddFields(in, "QMADDTST", fields_, "QM Transaction Header", "REVUNIQ", 1),
+  EXPECT_EQ(TableAddFields(in, "QMADDTST", fields_, "QM Transaction Header", "REVUNIQ", 1,
+                           &position),
             kFieldsPresent);
   EXPECT_EQ(Stored().fields.size(), 5u);
   EXPECT_EQ(script_->events.size(), events);  // nothing shown either
@@ -118,7 +121,8 @@ TEST_F(TableAddFieldsTest, RefusalsPostTheTableAndChangeNothing) {
       {"another mode", "QMADDTST", "NOANCHOR", fields_, 2, 37278},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(TableAddFields(in, c.table, c.fields, "QM Test", c.anchor, c.mode),
+    int position = 10;
+    EXPECT_EQ(TableAddFields(in, c.table, c.fields, "QM Test", c.anchor, c.mode, &position),
               kFieldsNotAdded)
         << c.what;
     const auto& posted = session_->errors().messages();
@@ -129,6 +133,7 @@ TEST_F(TableAddFieldsTest, RefusalsPostTheTableAndChangeNothing) {
     const host::db::TableDef after = Stored();
     EXPECT_EQ(after.fields.size(), before.fields.size()) << c.what;
     EXPECT_EQ(after.record_length, before.record_length) << c.what;
+    EXPECT_EQ(position, 10) << c.what;
   }
 }
 

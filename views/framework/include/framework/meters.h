@@ -43,9 +43,6 @@ int MeterText(Instance& in, std::int32_t string, std::string_view detail);
 int MeterMsg(Instance& in, std::int32_t string);
 // Sets the position (percent), refreshes and answers the refresh.
 int MeterPos(Instance& in, int position);
-// Advances the position by `steps` (never past 100), refreshes and answers
-// the refresh.
-int MeterStep(Instance& in, int steps);
 // Closes the meter; nothing when none is open.
 void MeterClose(Instance& in);
 

@@ -69,7 +69,6 @@ struct SessionBlock {
 
 struct SupportState {
   std::unique_ptr<host::meter::Meter> meter;  // null: no meter open
-  int meter_position = 0;                     // the last position set, 0 to 100
   StandaloneSlots subviews;
   SessionBlock session_block;
 };
