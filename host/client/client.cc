@@ -1,5 +1,6 @@
 #include "host/client/client.h"
 
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <utility>
@@ -71,7 +72,18 @@ bool Writes(std::int32_t operation) {
 // What a field without information is read as.
 constexpr std::size_t kUnshapedSize = 256;
 
+std::atomic<std::uint64_t> requests{0};
+
+// Every request the client sends goes through here, to be counted.
+Status Request(QmViewHandle handle, QmRequest* request) {
+  requests.fetch_add(1, std::memory_order_relaxed);
+  return runtime::Run(handle, request);
+}
+void Counted() { requests.fetch_add(1, std::memory_order_relaxed); }
+
 }  // namespace
+
+std::uint64_t RequestCount() { return requests.load(std::memory_order_relaxed); }
 
 bool IsError(Status status) { return status > 0 && status != status::kWarning; }
 
@@ -91,19 +103,41 @@ std::vector<std::string> OutcomeLines(const Outcome& outcome) {
 // ---- Client -------------------------------------------------------------
 
 Client::Client(services::Session& session, runtime::LinkHandle link,
-               std::shared_ptr<services::MemoryTraceSink> trace)
-    : session_(session), link_(link), trace_(std::move(trace)) {}
+               std::shared_ptr<services::MemoryTraceSink> trace, ErrorListUse errors)
+    : session_(session), link_(link), trace_(std::move(trace)), errors_(errors) {}
+
+std::size_t Client::Mark() const { return session_.errors().messages().size(); }
+
+void Client::DropSince(std::size_t mark) const {
+  if (errors_ == ErrorListUse::kKeep) {
+    session_.errors().DropSince(mark);
+    if (trace_) trace_->Clear();
+  } else {
+    Begin();
+  }
+}
 
 void Client::Begin() const {
-  session_.errors().Clear();
+  if (errors_ == ErrorListUse::kKeep) {
+    mark_ = Mark();
+  } else {
+    session_.errors().Clear();
+  }
   if (trace_) trace_->Clear();
 }
 
 Outcome Client::Collect(Status status) const {
   Outcome o;
   o.status = status;
-  o.messages = session_.errors().messages();
-  session_.errors().Clear();
+  const std::vector<services::PostedMessage>& posted = session_.errors().messages();
+  if (errors_ == ErrorListUse::kKeep) {
+    // A view may have cleared the list itself: then the call posted what is there.
+    const std::size_t from = mark_ <= posted.size() ? mark_ : 0;
+    o.messages.assign(posted.begin() + static_cast<std::ptrdiff_t>(from), posted.end());
+  } else {
+    o.messages = posted;
+    session_.errors().Clear();
+  }
   if (trace_) {
     o.trace = trace_->Lines();
     trace_->Clear();
@@ -130,6 +164,7 @@ Outcome Client::Open(std::string_view roto_id, View* out, const OpenOptions& opt
   QmViewHandle handle{};
   runtime::OpenArgs args;
   args.flags = options.flags;
+  Counted();
   Outcome o = Collect(runtime::LoadAndOpen(roto_id, session_.id(), link_, args, &handle));
   if (IsError(o.status)) return o;
   View view;
@@ -150,7 +185,7 @@ Outcome Client::Create(std::string_view roto_id) {
     r.operation = QM_OP_CREATE;
     r.word3 = session_.id();
     r.word4 = link_;
-    s = runtime::Run({library, 0}, &r);
+    s = Request({library, 0}, &r);
     runtime::Release(library);
   }
   return Collect(s);
@@ -160,7 +195,10 @@ Outcome Client::Create(std::string_view roto_id) {
 
 View::~View() {
   if (!is_open()) return;
+  const Client* client = client_;
+  const std::size_t mark = client->Mark();
   Close();
+  client->DropSince(mark);
 }
 
 View::View(View&& other) noexcept { *this = std::move(other); }
@@ -181,6 +219,7 @@ Outcome View::Close() {
   if (!is_open()) return {};
   Client* client = std::exchange(client_, nullptr);
   client->Begin();
+  Counted();
   Outcome o = client->Collect(runtime::CloseAndRelease(std::exchange(handle_, QmViewHandle{})));
   fields_loaded_ = false;
   fields_.clear();
@@ -194,7 +233,7 @@ const std::vector<std::pair<std::string, std::int32_t>>& View::Fields() {
   QmRequest r{};
   r.operation = QM_OP_FIELD_COUNT;
   r.ptr[0] = &count;
-  if (IsError(runtime::Run(handle_, &r))) return fields_;
+  if (IsError(Request(handle_, &r))) return fields_;
   for (std::int32_t i = 1; i <= count; ++i) {
     char name[10] = {};
     std::int32_t number = 0;
@@ -203,7 +242,7 @@ const std::vector<std::pair<std::string, std::int32_t>>& View::Fields() {
     q.word3 = i;
     q.ptr[0] = name;
     q.ptr[1] = &number;
-    if (!IsError(runtime::Run(handle_, &q))) fields_.emplace_back(Upper(NameOf(name, sizeof name)), number);
+    if (!IsError(Request(handle_, &q))) fields_.emplace_back(Upper(NameOf(name, sizeof name)), number);
   }
   return fields_;
 }
@@ -214,7 +253,7 @@ void View::Shape(Field* f) {
   r.operation = QM_OP_FIELD_INFO;
   r.word2 = f->number;
   r.ptr[0] = info;
-  if (!IsError(runtime::Run(handle_, &r)) && core::FieldTypeValid(info[0]) && info[1] > 0) {
+  if (!IsError(Request(handle_, &r)) && core::FieldTypeValid(info[0]) && info[1] > 0) {
     f->shaped = true;
     f->shape = {static_cast<core::FieldType>(info[0]), info[1], info[2]};
   } else if (const core::FieldShape* pseudo = PseudoFieldShape(f->number)) {
@@ -225,6 +264,7 @@ void View::Shape(Field* f) {
 
 Outcome View::FindField(std::string_view word, Field* out) {
   if (!is_open()) return Outcome{status::kInvalidValue, {}, {}, "the view is not open"};
+  const std::size_t mark = client_->Mark();
   Field f;
   f.name = std::string(word);
   if (FieldNumber(word, &f.number)) {
@@ -239,10 +279,13 @@ Outcome View::FindField(std::string_view word, Field* out) {
         f.name = name;
         found = true;
       }
-    if (!found) return client_->Refuse("view " + name_ + " has no field named " + std::string(word));
+    if (!found) {
+      client_->DropSince(mark);
+      return client_->Refuse("view " + name_ + " has no field named " + std::string(word));
+    }
   }
   Shape(&f);
-  client_->Begin();  // the lookups' messages are the client's
+  client_->DropSince(mark);  // the lookups' messages are the client's
   *out = std::move(f);
   return {};
 }
@@ -314,7 +357,7 @@ Outcome View::Send(QmRequest& request) {
   if (!is_open()) return Outcome{status::kInvalidValue, {}, {}, "the view is not open"};
   if (read_only_ && Writes(request.operation)) return client_->Refuse("the view is open read-only");
   client_->Begin();
-  return client_->Collect(runtime::Run(handle_, &request));
+  return client_->Collect(Request(handle_, &request));
 }
 
 Outcome View::Browse(std::string_view filter, bool ascending) {

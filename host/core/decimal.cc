@@ -165,13 +165,13 @@ Decimal SumOrZero(Status s, const Decimal& sum, Status* status) {
 }
 }  // namespace
 
-Decimal Plus(const Decimal& a, const Decimal& b, Status* status) {
+Decimal SumOf(const Decimal& a, const Decimal& b, Status* status) {
   Decimal sum;
   const Status s = a.Add(b, &sum);
   return SumOrZero(s, sum, status);
 }
 
-Decimal Minus(const Decimal& a, const Decimal& b, Status* status) {
+Decimal DifferenceOf(const Decimal& a, const Decimal& b, Status* status) {
   Decimal difference;
   const Status s = a.Sub(b, &difference);
   return SumOrZero(s, difference, status);

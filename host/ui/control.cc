@@ -259,35 +259,35 @@ std::vector<std::string> Control::PropertyNames() const {
 
 void Control::Move(double left, double top, double width, double height) {
   if (width < 0 || height < 0) Raise(380, name_);
-  Set("Left", left);
-  Set("Top", top);
-  Set("Width", width);
-  Set("Height", height);
+  Set(props::kLeft, left);
+  Set(props::kTop, top);
+  Set(props::kWidth, width);
+  Set(props::kHeight, height);
 }
 
 void Control::Move(double left, double top, double width) {
   if (width < 0) Raise(380, name_);
-  Set("Left", left);
-  Set("Top", top);
-  Set("Width", width);
+  Set(props::kLeft, left);
+  Set(props::kTop, top);
+  Set(props::kWidth, width);
 }
 
 bool Control::EffectiveVisible() const {
   for (const Control* c = this; c != nullptr; c = c->container_) {
-    if (c->Has("Visible") && !c->Get("Visible").Bool()) return false;
+    if (c->Has(props::kVisible) && !c->Get(props::kVisible).Bool()) return false;
   }
   return form_ == nullptr || form_ == this || form_->shown();
 }
 
 bool Control::EffectiveEnabled() const {
   for (const Control* c = this; c != nullptr; c = c->container_) {
-    if (c->Has("Enabled") && !c->Get("Enabled").Bool()) return false;
+    if (c->Has(props::kEnabled) && !c->Get(props::kEnabled).Bool()) return false;
   }
-  return form_ == nullptr || form_ == this || form_->Get("Enabled").Bool();
+  return form_ == nullptr || form_ == this || form_->Get(props::kEnabled).Bool();
 }
 
 bool Control::CanTakeFocus() const {
-  return window_ != 0 && Has("TabStop") && Get("TabStop").Bool() && EffectiveVisible() &&
+  return window_ != 0 && Has(props::kTabStop) && Get(props::kTabStop).Bool() && EffectiveVisible() &&
          EffectiveEnabled();
 }
 
@@ -332,27 +332,27 @@ Event Control::Fire(std::string_view event, std::vector<Value> args) {
 
 void Control::Click() {
   if (kind_ == K::kCheckBox) {
-    Set("Value", Get("Value").Int() == 1 ? 0 : 1);
+    Set(props::kValue, Get(props::kValue).Int() == 1 ? 0 : 1);
   } else if (kind_ == K::kOptionButton && form_ != nullptr) {
     // The other buttons of its container (or the form) go off.
     for (Control* c : form_->Controls()) {
       if (c != this && c->kind_ == K::kOptionButton && c->container_ == container_) {
-        c->SetQuietly("Value", false);
+        c->SetQuietly(props::kValue, false);
       }
     }
-    Set("Value", true);
+    Set(props::kValue, true);
   }
-  Fire("Click");
+  Fire(events::kClick);
 }
 
 void Control::Type(std::string_view text) {
-  if (!Has("Text")) Raise(kErrUnknownProperty, name_);
-  if (Get("Text").Text() == text) return;
-  SetQuietly("Text", std::string(text));
-  Fire("Change");
+  if (!Has(props::kText)) Raise(kErrUnknownProperty, name_);
+  if (Get(props::kText).Text() == text) return;
+  SetQuietly(props::kText, std::string(text));
+  Fire(events::kChange);
 }
 
-void Control::Key(int key_code, int shift) { Fire("KeyDown", {key_code, shift}); }
+void Control::Key(int key_code, int shift) { Fire(events::kKeyDown, {key_code, shift}); }
 
 void Control::Button(std::int32_t) { Raise(kErrUnknownProperty, name_); }
 
@@ -364,20 +364,20 @@ void Control::Cell(CellAction action, int row, int, std::string_view) {
     const char* property = kind_ == K::kTabControl ? "Tab" : "SelectedItem";
     const Value previous = Get(property);
     const int count =
-        kind_ == K::kTabControl ? Get("Tabs").Int() : static_cast<int>(items_.size());
+        kind_ == K::kTabControl ? Get(props::kTabs).Int() : static_cast<int>(items_.size());
     if (row < 0 || row >= count) {
       Raise(kErrInvalidCall, name_);
     }
     SetQuietly(property, row);
-    Fire("Click", {previous});
+    Fire(events::kClick, {previous});
     return;
   }
   // A combo box or list box: the user picks an item of its list.
   if (action == CellAction::kClick && (kind_ == K::kComboBox || kind_ == K::kListBox)) {
     if (row < 0 || row >= static_cast<int>(items_.size())) Raise(kErrInvalidCall, name_);
-    SetQuietly("ListIndex", row);
-    SetQuietly("Text", items_[static_cast<std::size_t>(row)]);
-    Fire("Click");
+    SetQuietly(props::kListIndex, row);
+    SetQuietly(props::kText, items_[static_cast<std::size_t>(row)]);
+    Fire(events::kClick);
     return;
   }
   Raise(kErrUnknownProperty, name_);

@@ -89,9 +89,9 @@ DataSource::DataSource(Form* form, std::string name, int index, Control* contain
   for (const char* p : {"ViewID", "ProgramName", "BrowseFilter", "DisplayName", "Description"}) {
     SetQuietly(p, "");
   }
-  SetQuietly("Active", false);
-  SetQuietly("Order", 0);
-  SetQuietly("BrowseAscending", true);
+  SetQuietly(props::kActive, false);
+  SetQuietly(props::kOrder, 0);
+  SetQuietly(props::kBrowseAscending, true);
   for (const char* p :
        {"FireOnKeyChanged", "FireOnKeyChanging", "FireOnRecordChanged", "FireOnRecordChanging"}) {
     SetQuietly(p, true);
@@ -146,7 +146,7 @@ DataSource& DataSource::CloneEx(bool Activate) {
   for (const char* p : {"ViewID", "ProgramName", "Order", "BrowseFilter", "BrowseAscending"}) {
     clone.SetQuietly(p, Get(p));
   }
-  if (Activate) clone.Set("Active", true);
+  if (Activate) clone.Set(props::kActive, true);
   return clone;
 }
 
@@ -158,7 +158,8 @@ void DataSource::InitPrimaryKeyFields(const Value&) {
   if (!Changing(kReasonInit, true, {})) return;
   Call("InitPrimaryKeyFields", [&] { return view_.Run(QM_OP_INIT); });
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    Call("InitPrimaryKeyFields", [&] { return view_.Put(keys[i], values[i], false); });
+    const client::Field& f = ViewField(keys[i]);
+    Call("InitPrimaryKeyFields", [&] { return view_.Put(f, values[i], false); });
   }
   fetch_continues_ = false;
   ChangedEvents(kReasonInit, true, {});
@@ -166,11 +167,8 @@ void DataSource::InitPrimaryKeyFields(const Value&) {
 
 DataSource::~DataSource() {
   for (Bound* b : std::vector<Bound*>(bound_)) b->DataSourceGone();
-  if (view_.is_open() && session_ != nullptr) {
-    const auto kept = session_->errors().messages();
-    view_.Close();
-    for (const auto& m : kept) session_->errors().Append(m);
-  }
+  // The view closes as it goes (before the client it was opened with); what
+  // that close posts is dropped, and the session's list is left as it was.
 }
 
 void DataSource::SetSession(services::Session* session, runtime::LinkHandle link) {
@@ -180,7 +178,7 @@ void DataSource::SetSession(services::Session* session, runtime::LinkHandle link
 
 void DataSource::Changed(std::string_view property_upper) {
   if (property_upper == "ACTIVE") {
-    if (Get("Active").Bool()) {
+    if (Get(props::kActive).Bool()) {
       Activate();
     } else {
       Deactivate();
@@ -189,7 +187,7 @@ void DataSource::Changed(std::string_view property_upper) {
     fetch_continues_ = false;
     QmRequest r{};
     r.operation = QM_OP_ORDER;
-    r.word3 = Get("Order").Int();
+    r.word3 = Get(props::kOrder).Int();
     Call("Order", [&] { return view_.Send(r); });
   }
 }
@@ -197,32 +195,36 @@ void DataSource::Changed(std::string_view property_upper) {
 void DataSource::Activate() {
   if (active()) return;
   if (session_ == nullptr) {
-    SetQuietly("Active", false);
+    SetQuietly(props::kActive, false);
     Raise(kErrInvalidCall, name(), "The data source has no session");
   }
-  client_ = std::make_unique<client::Client>(*session_, link_);
+  // The client leaves the session's error list alone: what the view posts
+  // stays there, after what the screen has not shown yet.
+  client_ = std::make_unique<client::Client>(*session_, link_, nullptr,
+                                             client::ErrorListUse::kKeep);
   try {
-    Call("Active", [&] { return client_->Open(Get("ViewID").Text(), &view_, name()); });
+    Call("Active", [&] { return client_->Open(Get(props::kViewID).Text(), &view_, name()); });
   } catch (const UiException&) {
-    SetQuietly("Active", false);
+    SetQuietly(props::kActive, false);
     throw;
   }
   record_number_ = 0;
   fetch_continues_ = false;
-  if (const std::int32_t order = Get("Order").Int(); order != 0) Changed("ORDER");
+  if (const std::int32_t order = Get(props::kOrder).Int(); order != 0) Changed("ORDER");
   for (Bound* b : bound_) b->RecordShown();
-  Fire("OnActivate", {true});
+  Fire(events::kOnActivate, {true});
 }
 
 void DataSource::Deactivate() {
   if (!active()) return;
   Call("Active", [&] { return view_.Close(); });
   fields_.clear();
+  view_fields_.clear();
   field_words_.clear();
   keys_.clear();
   key_count_ = -1;
   composed_.clear();
-  Fire("OnActivate", {false});
+  Fire(events::kOnActivate, {false});
 }
 
 void DataSource::RequireActive(const char* operation) const {
@@ -233,21 +235,15 @@ void DataSource::RequireActive(const char* operation) const {
 
 client::Outcome DataSource::Call(const char* operation,
                                  const std::function<client::Outcome()>& call) {
-  // The client clears the session's error list before each call; what the
-  // screen has not shown yet is put back, then the call's own messages.
-  std::vector<services::PostedMessage> kept;
-  if (session_ != nullptr) kept = session_->errors().messages();
+  // The call's messages are already on the session's list after what the
+  // screen has not shown yet (the client leaves the list alone).
   client::Outcome o = call();
-  if (session_ != nullptr) {
-    services::ErrorList& errors = session_->errors();
-    errors.Clear();
-    for (auto& m : kept) errors.Append(std::move(m));
-    for (const auto& m : o.messages) errors.Append(m);
-    if (!o.reached()) errors.PostText(services::kPriorityError, o.refused);
+  if (session_ != nullptr && !o.reached()) {
+    session_->errors().PostText(services::kPriorityError, o.refused);
   }
   last_status_ = o.status;
   if (o.reached() && (!client::IsError(o.status) || NotFound(o.status))) return o;
-  std::string what = std::string(operation) + ": view " + Get("ViewID").Text() + " answered " +
+  std::string what = std::string(operation) + ": view " + Get(props::kViewID).Text() + " answered " +
                      std::to_string(o.status);
   if (!o.reached()) what = std::string(operation) + ": " + o.refused;
   Raise(kErrViewBase + o.status, name(), std::move(what));
@@ -255,12 +251,12 @@ client::Outcome DataSource::Call(const char* operation,
 
 bool DataSource::Changing(std::int32_t reason, bool key, const std::string& field) {
   if (!fire_events_) return true;
-  if (key && Get("FireOnKeyChanging").Bool() &&
-      Fire("OnKeyChanging", {reason, 0, field, field}).args[1].Int() != 0) {
+  if (key && Get(props::kFireOnKeyChanging).Bool() &&
+      Fire(events::kOnKeyChanging, {reason, 0, field, field}).args[1].Int() != 0) {
     return false;
   }
-  if (Get("FireOnRecordChanging").Bool() &&
-      Fire("OnRecordChanging", {reason, 0, field, field}).args[1].Int() != 0) {
+  if (Get(props::kFireOnRecordChanging).Bool() &&
+      Fire(events::kOnRecordChanging, {reason, 0, field, field}).args[1].Int() != 0) {
     return false;
   }
   return true;
@@ -273,8 +269,8 @@ void DataSource::RemoveBound(Bound* bound) {
 void DataSource::ChangedEvents(std::int32_t reason, bool key, const std::string& field) {
   for (Bound* b : bound_) b->RecordShown();
   if (!fire_events_) return;
-  if (key && Get("FireOnKeyChanged").Bool()) Fire("OnKeyChanged", {reason, field, field});
-  if (Get("FireOnRecordChanged").Bool()) Fire("OnRecordChanged", {reason, field, field});
+  if (key && Get(props::kFireOnKeyChanged).Bool()) Fire(events::kOnKeyChanged, {reason, field, field});
+  if (Get(props::kFireOnRecordChanged).Bool()) Fire(events::kOnRecordChanged, {reason, field, field});
 }
 
 bool DataSource::Run(const char* operation, const std::string& field,
@@ -295,13 +291,10 @@ bool DataSource::Run(const char* operation, const std::string& field,
 }
 
 client::Outcome DataSource::Quiet(const std::function<client::Outcome()>& call) {
-  std::vector<services::PostedMessage> kept;
-  if (session_ != nullptr) kept = session_->errors().messages();
+  if (client_ == nullptr) return call();
+  const std::size_t mark = client_->Mark();
   client::Outcome o = call();
-  if (session_ != nullptr) {
-    session_->errors().Clear();
-    for (auto& m : kept) session_->errors().Append(std::move(m));
-  }
+  client_->DropSince(mark);
   return o;
 }
 
@@ -379,15 +372,15 @@ bool DataSource::Dirty() {
 }
 
 void DataSource::Browse(const std::string& bstrFilter, bool Ascending) {
-  SetQuietly("BrowseFilter", bstrFilter);
-  SetQuietly("BrowseAscending", Ascending);
+  SetQuietly(props::kBrowseFilter, bstrFilter);
+  SetQuietly(props::kBrowseAscending, Ascending);
   Run("Browse", {}, [&] { return view_.Browse(bstrFilter, Ascending); });
   record_number_ = 0;
   fetch_continues_ = true;
 }
 
 client::Outcome DataSource::Walk(std::int32_t to) {
-  client::Outcome o = view_.Browse(Get("BrowseFilter").Text(), Get("BrowseAscending").Bool());
+  client::Outcome o = view_.Browse(Get(props::kBrowseFilter).Text(), Get(props::kBrowseAscending).Bool());
   if (!o.ok()) return o;
   record_number_ = 0;
   fetch_continues_ = true;
@@ -457,7 +450,7 @@ void DataSource::FilterSelect(const std::string& bstrFilter, bool Ascending, std
   // Flags: 1 ascending; 2 keeps the browse forward (origin 0: from the start).
   const std::int32_t flags = (Ascending ? 1 : 0) | (origin == 0 ? 2 : 0);
   Run("FilterSelect", {}, [&] { return Send(QM_OP_FILTER_SELECT, flags, lOrder, filter.data()); });
-  SetQuietly("Order", lOrder);
+  SetQuietly(props::kOrder, lOrder);
   record_number_ = 0;
   fetch_continues_ = true;
 }
@@ -507,6 +500,7 @@ DSField& DataSource::Field(std::string_view name_or_number) {
   Call("Fields", [&] { return view_.FindField(word, &f); });
   field_words_[word] = f.number;
   if (auto it = fields_.find(f.number); it != fields_.end()) return it->second;
+  view_fields_[f.number] = f;
   DSField& field = fields_[f.number];
   field.name = f.name;
   field.id = f.number;
@@ -592,17 +586,21 @@ const DSKey& DSKeys::Item(const Value& vntIndexKey) const {
   Raise(kErrNoSuchItem, ds_->name(), "Keys: no item " + vntIndexKey.Text());
 }
 
+const client::Field& DataSource::ViewField(std::string_view name_or_number) {
+  return view_fields_.at(Field(name_or_number).id);
+}
+
 Value DataSource::FieldValue(std::string_view name_or_number) {
-  const DSField& f = Field(name_or_number);
+  const client::Field& f = ViewField(name_or_number);
   std::string text;
-  Call("Fields", [&] { return view_.Get(f.name, &text); });
+  Call("Fields", [&] { return view_.Get(f, &text); });
   return Value(text);
 }
 
 bool DataSource::Put(std::string_view name_or_number, const Value& value, bool verify) {
-  const DSField f = Field(name_or_number);
+  const client::Field& f = ViewField(name_or_number);
   const std::string text = value.Text();
-  const bool done = Run("Put", f.name, [&] { return view_.Put(f.name, text, verify); });
+  const bool done = Run("Put", f.name, [&] { return view_.Put(f, text, verify); });
   const auto keys = KeyFields();
   if (std::find(keys.begin(), keys.end(), f.name) != keys.end()) fetch_continues_ = false;
   return done;
@@ -612,13 +610,13 @@ void DataSource::BlkPut(const std::vector<std::string>& FieldIDs,
                         const std::vector<Value>& pValues, bool Verify) {
   RequireActive("BlkPut");
   if (FieldIDs.size() != pValues.size()) Raise(kErrInvalidCall, name(), "BlkPut: counts differ");
-  std::vector<std::string> names;
-  for (const auto& id : FieldIDs) names.push_back(Field(id).name);
-  const std::string first = names.empty() ? std::string() : names.front();
+  std::vector<const client::Field*> fields;
+  for (const auto& id : FieldIDs) fields.push_back(&ViewField(id));
+  const std::string first = fields.empty() ? std::string() : fields.front()->name;
   if (!Changing(kReasonFields, false, first)) return;
-  for (std::size_t i = 0; i < names.size(); ++i) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
     const std::string text = pValues[i].Text();
-    Call("BlkPut", [&] { return view_.Put(names[i], text, Verify); });
+    Call("BlkPut", [&] { return view_.Put(*fields[i], text, Verify); });
   }
   fetch_continues_ = false;
   ChangedEvents(kReasonFields, false, first);
@@ -686,7 +684,7 @@ std::string DataSource::FormatAmount(std::string_view name_or_number,
 }
 
 std::vector<std::string> DataSource::KeyFields(std::int32_t order) {
-  if (order < 0) order = Get("Order").Int();
+  if (order < 0) order = Get(props::kOrder).Int();
   return Key(order).fields;
 }
 
@@ -704,14 +702,14 @@ std::string DataSource::ComposeViewIDs() const {
   std::string ids;
   for (const DataSource* p : composed_) {
     if (!ids.empty()) ids += ",";
-    if (p != nullptr) ids += p->Get("ViewID").Text();
+    if (p != nullptr) ids += p->Get(props::kViewID).Text();
   }
   return ids;
 }
 
 std::vector<std::string> DataSource::ComposeViewIDsArray() const {
   std::vector<std::string> ids;
-  for (const DataSource* p : composed_) ids.push_back(p != nullptr ? p->Get("ViewID").Text() : "");
+  for (const DataSource* p : composed_) ids.push_back(p != nullptr ? p->Get(props::kViewID).Text() : "");
   return ids;
 }
 
@@ -733,7 +731,7 @@ std::vector<std::string> DataSource::CompositeNames() {
 
 DataSource* DataSource::GetComposedView(const std::string& bstrName) const {
   for (DataSource* p : composed_) {
-    if (p != nullptr && Upper(p->Get("ViewID").Text()) == Upper(bstrName)) return p;
+    if (p != nullptr && Upper(p->Get(props::kViewID).Text()) == Upper(bstrName)) return p;
   }
   return nullptr;
 }

@@ -128,7 +128,7 @@ std::int64_t Desktop::NextTimerDue() const {
   const std::int64_t now = ticks_.Milliseconds();
   std::int64_t next = -1;
   for (const auto& [c, last] : timer_last_) {
-    const std::int64_t left = std::max<std::int64_t>(0, last + c->Get("Interval").Int() - now);
+    const std::int64_t left = std::max<std::int64_t>(0, last + c->Get(props::kInterval).Int() - now);
     if (next < 0 || left < next) next = left;
   }
   return next;
@@ -141,8 +141,8 @@ int Desktop::FireTimers() {
     if (!f->loaded()) continue;
     for (Control* c : f->Controls()) {
       if (c->kind() != ControlKind::kTimer) continue;
-      const std::int32_t interval = c->Get("Interval").Int();
-      if (!c->Get("Enabled").Bool() || interval <= 0) {
+      const std::int32_t interval = c->Get(props::kInterval).Int();
+      if (!c->Get(props::kEnabled).Bool() || interval <= 0) {
         timer_last_.erase(c);
         continue;
       }
@@ -153,7 +153,7 @@ int Desktop::FireTimers() {
       }
     }
   }
-  for (Control* c : due) c->Fire("Timer");
+  for (Control* c : due) c->Fire(events::kTimer);
   if (!due.empty()) Publish();
   return static_cast<int>(due.size());
 }
@@ -233,7 +233,7 @@ std::string Desktop::Check(const Input& input, Control** target) {
       inside = p == popup_;
     }
     if (!inside) return "a popup menu is open";
-    if (!c->Get("Visible").Bool()) return "control is hidden";
+    if (!c->Get(props::kVisible).Bool()) return "control is hidden";
     if (!c->EffectiveEnabled()) return "control is disabled";
     *target = c;
     return {};
@@ -320,9 +320,9 @@ void Desktop::Dispatch(Input& input) {
         };
         const double cx = target->Left() + target->Width() / 2;
         const double cy = target->Top() + target->Height() / 2;
-        target->Fire("MouseDown", at(cx, cy));
-        target->Fire("MouseMove", at(input.x, input.y));
-        target->Fire("MouseUp", at(input.x, input.y));
+        target->Fire(events::kMouseDown, at(cx, cy));
+        target->Fire(events::kMouseMove, at(input.x, input.y));
+        target->Fire(events::kMouseUp, at(input.x, input.y));
         break;
       }
       case Input::Kind::kCall:
@@ -341,7 +341,7 @@ void Desktop::Publish() {
     FormSnapshot fs;
     fs.id = f->window();
     fs.name = f->name();
-    fs.caption = f->Has("Caption") ? f->Get("Caption").Text() : f->window_title;
+    fs.caption = f->Has(props::kCaption) ? f->Get(props::kCaption).Text() : f->window_title;
     fs.visible = f->shown();
     fs.left = f->Left();
     fs.top = f->Top();
@@ -373,25 +373,25 @@ void Desktop::Publish() {
       if (c->container() != nullptr) cs.container = c->container()->name();
       cs.items = c->items();
       if (c->kind() == ControlKind::kTabControl) {
-        cs.selected = c->Get("Tab").Int();
+        cs.selected = c->Get(props::kTab).Int();
         // Tabs without captions are numbered; an empty caption in a list
         // the screen set marks a tab it does not show.
         if (cs.items.empty()) {
-          for (int i = 1; i <= c->Get("Tabs").Int(); ++i) cs.items.push_back(std::to_string(i));
+          for (int i = 1; i <= c->Get(props::kTabs).Int(); ++i) cs.items.push_back(std::to_string(i));
         }
       } else if (c->kind() == ControlKind::kTabStrip) {
         cs.selected = c->Get("SelectedItem").Int();
       }
       cs.visible = c->EffectiveVisible();
       cs.enabled = c->EffectiveEnabled();
-      if (c->Has("Caption")) cs.caption = c->Get("Caption").Text();
-      if (c->Has("Text")) {
-        cs.text = c->Get("Text").Text();
-      } else if (c->Has("Value")) {
-        cs.text = c->Get("Value").Text();
+      if (c->Has(props::kCaption)) cs.caption = c->Get(props::kCaption).Text();
+      if (c->Has(props::kText)) {
+        cs.text = c->Get(props::kText).Text();
+      } else if (c->Has(props::kValue)) {
+        cs.text = c->Get(props::kValue).Text();
       }
-      if (c->Has("Value")) cs.value = c->Get("Value").Text();
-      cs.drag = HasGeometry(c->kind()) && c->Handles("MouseDown");
+      if (c->Has(props::kValue)) cs.value = c->Get(props::kValue).Text();
+      cs.drag = HasGeometry(c->kind()) && c->Handles(events::kMouseDown);
       if (const Font* font = c->font(); font != nullptr) {
         cs.has_font = true;
         cs.font = *font;
@@ -408,7 +408,7 @@ void Desktop::Publish() {
           }
         }
       } else if (auto* view = dynamic_cast<ItemView*>(c); view != nullptr) {
-        cs.checkboxes = c->Get("Checkboxes").Bool();
+        cs.checkboxes = c->Get(props::kCheckboxes).Bool();
         for (const ItemView::Item& item : view->item_list()) {
           int level = 0;
           for (const ItemView::Item* up = view->FindItem(item.parent); up != nullptr;

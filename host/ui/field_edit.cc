@@ -35,8 +35,8 @@ bool Finder::Show(Desktop& desktop, client::Client& client, const std::string& d
   returned_.clear();
   rows_.clear();
   start_ = -1;
-  services::ErrorList& errors = client.session().errors();
-  const std::vector<services::PostedMessage> kept = errors.messages();
+  // What the finder's own calls post is dropped again.
+  const std::size_t mark = client.Mark();
   std::vector<std::vector<std::string>> returns;
   {
     client::View view;
@@ -73,25 +73,24 @@ bool Finder::Show(Desktop& desktop, client::Client& client, const std::string& d
       returns.push_back(std::move(back));
     }
   }
-  errors.Clear();
-  for (const auto& m : kept) errors.Append(m);
+  client.DropSince(mark);
   if (start_ < 0 && !rows_.empty() && (InitKeyType == 0 || InitKeyValue.empty())) start_ = 0;
 
   Form& form = desktop.NewForm("frmFinder");
-  form.Set("Caption", ViewID.empty() ? default_view : ViewID);
+  form.Set(props::kCaption, ViewID.empty() ? default_view : ViewID);
   Control& list = form.Add(ControlKind::kListBox, "lstRows");
   list.items() = rows_;
-  list.Set("ListIndex", start_);
+  list.Set(props::kListIndex, start_);
   int picked = -1;
   Control& select = form.Add(ControlKind::kCommandButton, "cmdSelect");
-  select.Set("Caption", desktop.HostText(kTextOk));
-  select.On("Click", [&](Event&) {
-    picked = list.Get("ListIndex").Int();
+  select.Set(props::kCaption, desktop.HostText(kTextOk));
+  select.On(events::kClick, [&](Event&) {
+    picked = list.Get(props::kListIndex).Int();
     form.Unload();
   });
   Control& cancel = form.Add(ControlKind::kCommandButton, "cmdCancel");
-  cancel.Set("Caption", desktop.HostText(kTextCancel));
-  cancel.On("Click", [&](Event&) { form.Unload(); });
+  cancel.Set(props::kCaption, desktop.HostText(kTextCancel));
+  cancel.On(events::kClick, [&](Event&) { form.Unload(); });
   form.Show(true, desktop.top_modal());
   desktop.DestroyForm(form);
   if (picked < 0 || static_cast<std::size_t>(picked) >= returns.size()) return false;
@@ -117,17 +116,17 @@ void FieldEditControl::Bind(DataSource* data_source, std::string field) {
 void FieldEditControl::RecordShown() {
   if (data_source_ == nullptr || !data_source_->active()) return;
   try {
-    SetQuietly("Text", data_source_->FieldValue(field_).Text());
-    SetQuietly("Value", Get("Text"));
+    SetQuietly(props::kText, data_source_->FieldValue(field_).Text());
+    SetQuietly(props::kValue, Get(props::kText));
   } catch (const UiException&) {
     // A field the view cannot show leaves the text as it was.
   }
 }
 
 void FieldEditControl::Type(std::string_view text) {
-  SetQuietly("Text", std::string(text));
+  SetQuietly(props::kText, std::string(text));
   if (data_source_ == nullptr) {
-    Fire("Change");
+    Fire(events::kChange);
     return;
   }
   bool done = false;
@@ -138,20 +137,20 @@ void FieldEditControl::Type(std::string_view text) {
   }
   if (!done) {
     RecordShown();
-    Fire("Error");
+    Fire(events::kError);
     return;
   }
-  Fire("Change");
+  Fire(events::kChange);
 }
 
 void FieldEditControl::PressButton(std::int32_t kind) {
-  if (Fire("ButtonClick", {kind, 0}).args[1].Int() != 0) return;
+  if (Fire(events::kButtonClick, {kind, 0}).args[1].Int() != 0) return;
   if (data_source_ == nullptr || !data_source_->active()) return;
   if (kind == kButtonFinder) {
     if (form() == nullptr || data_source_->client() == nullptr) return;
     if (finder_.ReturnFieldIDs.empty()) finder_.ReturnFieldIDs = {data_source_->Field(field_).id};
     if (!finder_.Show(form()->desktop(), *data_source_->client(),
-                      data_source_->Get("ViewID").Text())) {
+                      data_source_->Get(props::kViewID).Text())) {
       return;
     }
     Type(finder_.returned().front());

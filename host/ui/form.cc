@@ -11,7 +11,7 @@ Form::Form(Desktop* desktop, std::string name, ControlKind kind)
     : Control(nullptr, kind, std::move(name), kNoIndex, nullptr), desktop_(desktop) {
   form_ = this;
   window_ = desktop->NewWindowId();
-  SetQuietly("hWnd", window_);
+  SetQuietly(props::kHWnd, window_);
 }
 
 Form::~Form() {
@@ -84,10 +84,10 @@ void Form::Load() {
   if (loaded_) return;
   if (!initialized_) {
     initialized_ = true;
-    Fire("Initialize");
+    Fire(events::kInitialize);
   }
   loaded_ = true;
-  Fire("Load");
+  Fire(events::kLoad);
 }
 
 void Form::Show(bool modal, Form* owner) {
@@ -95,23 +95,23 @@ void Form::Show(bool modal, Form* owner) {
   if (!loaded_) return;
   owner_ = owner;
   modal_ = modal;
-  SetQuietly("Visible", true);
+  SetQuietly(props::kVisible, true);
   if (active_ == nullptr) active_ = NextTabStop(nullptr, false);
-  Fire("Activate");
+  Fire(events::kActivate);
   desktop_->Publish();
   if (modal && shown()) desktop_->RunModal(*this);
 }
 
 void Form::Hide() {
-  SetQuietly("Visible", false);
+  SetQuietly(props::kVisible, false);
   desktop_->Publish();
 }
 
 bool Form::Unload(int mode) {
   if (!loaded_) return true;
-  if (Fire("QueryUnload", {0, mode}).args[0].Int() != 0) return false;
-  if (Fire("Unload", {0}).args[0].Int() != 0) return false;
-  SetQuietly("Visible", false);
+  if (Fire(events::kQueryUnload, {0, mode}).args[0].Int() != 0) return false;
+  if (Fire(events::kUnload, {0}).args[0].Int() != 0) return false;
+  SetQuietly(props::kVisible, false);
   loaded_ = false;
   modal_ = false;
   active_ = nullptr;
@@ -122,7 +122,7 @@ bool Form::Unload(int mode) {
 void Form::Terminate() {
   if (terminated_ || !initialized_) return;
   terminated_ = true;
-  Fire("Terminate");
+  Fire(events::kTerminate);
 }
 
 void Form::SetFocus(Control& control) {
@@ -133,8 +133,8 @@ void Form::SetFocus(Control& control) {
   if (active_ == &control) return;
   Control* old = active_;
   active_ = &control;
-  if (old != nullptr) old->Fire("LostFocus");
-  control.Fire("GotFocus");
+  if (old != nullptr) old->Fire(events::kLostFocus);
+  control.Fire(events::kGotFocus);
 }
 
 Control* Form::NextTabStop(Control* from, bool backwards) const {
@@ -144,7 +144,7 @@ Control* Form::NextTabStop(Control* from, bool backwards) const {
   }
   if (stops.empty()) return nullptr;
   std::stable_sort(stops.begin(), stops.end(), [](Control* a, Control* b) {
-    return a->Get("TabIndex").Int() < b->Get("TabIndex").Int();
+    return a->Get(props::kTabIndex).Int() < b->Get(props::kTabIndex).Int();
   });
   auto it = std::find(stops.begin(), stops.end(), from);
   if (it == stops.end()) return backwards ? stops.back() : stops.front();
@@ -155,11 +155,11 @@ Control* Form::NextTabStop(Control* from, bool backwards) const {
 
 void Form::Changed(std::string_view property_upper) {
   if (property_upper == "WIDTH" || property_upper == "HEIGHT") {
-    if (Has("ScaleWidth")) {
-      SetQuietly("ScaleWidth", Width());
-      SetQuietly("ScaleHeight", Height());
+    if (Has(props::kScaleWidth)) {
+      SetQuietly(props::kScaleWidth, Width());
+      SetQuietly(props::kScaleHeight, Height());
     }
-    if (loaded_) Fire("Resize");
+    if (loaded_) Fire(events::kResize);
   }
 }
 

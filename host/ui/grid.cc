@@ -63,13 +63,13 @@ const std::string& ViewGrid::FieldText(int row, int col) const {
 }
 
 std::string ViewGrid::CellText(int row, int col) {
-  return Fire("CellText", {row, col, FieldText(row, col)}).args[2].Text();
+  return Fire(events::kCellText, {row, col, FieldText(row, col)}).args[2].Text();
 }
 
 CellFormat ViewGrid::Format(int row, int col) {
   FieldText(row, col);
   const CellFormat f;
-  const Event e = Fire("CellFormat", {row, col, f.bold, f.fore, f.back});
+  const Event e = Fire(events::kCellFormat, {row, col, f.bold, f.fore, f.back});
   return {e.args[2].Bool(), e.args[3].Int(), e.args[4].Int()};
 }
 
@@ -80,7 +80,7 @@ bool ViewGrid::SelectRow(int row) {
   if (!data_source_->GoToRecordNumber(row)) return false;
   row_ = row;
   SetQuietly("Row", row);
-  Fire("RowChanged", {row});
+  Fire(events::kRowChanged, {row});
   return true;
 }
 
@@ -123,10 +123,10 @@ void ViewGrid::Cell(CellAction action, int row, int col, std::string_view text) 
   switch (action) {
     case CellAction::kClick:
       SelectRow(row);
-      Fire("CellClick", {row, col});
+      Fire(events::kCellClick, {row, col});
       break;
     case CellAction::kZoom:
-      Fire("Zoom", {row, col});
+      Fire(events::kZoom, {row, col});
       break;
     case CellAction::kType:
       EditCell(row, col, std::string(text));
@@ -143,8 +143,8 @@ void PeriodPicker::SetPeriod(std::int32_t year, std::int32_t period) {
   SetQuietly("Period", period);
   char text[16];
   std::snprintf(text, sizeof text, "%04d - %02d", year, period);
-  SetQuietly("Text", text);
-  Fire("Change");
+  SetQuietly(props::kText, text);
+  Fire(events::kChange);
 }
 
 void PeriodPicker::Type(std::string_view text) {
@@ -160,7 +160,7 @@ void PeriodPicker::Type(std::string_view text) {
       return;
     }
   }
-  Fire("Error");
+  Fire(events::kError);
 }
 
 ItemView::ItemView(Form* form, std::string name, int index, Control* container, ControlKind kind)
@@ -170,7 +170,7 @@ ItemView::Item& ItemView::AddItem(std::string key, std::string text, std::string
   if (FindItem(key) != nullptr) Raise(kErrKeyInUse, name());
   if (!parent.empty() && FindItem(parent) == nullptr) Raise(kErrInvalidCall, name());
   auto at = items_.end();
-  if (Get("Sorted").Bool()) {
+  if (Get(props::kSorted).Bool()) {
     const std::string upper = Upper(text);
     at = std::find_if(items_.begin(), items_.end(),
                       [&](const Item& i) { return Upper(i.text) > upper; });
@@ -195,7 +195,7 @@ bool ItemView::RemoveItem(const std::string& key) {
 
 void ItemView::Clear() {
   items_.clear();
-  SetQuietly("Text", std::string());
+  SetQuietly(props::kText, std::string());
 }
 
 ItemView::Item* ItemView::FindItem(const std::string& key) {
@@ -209,11 +209,11 @@ void ItemView::Cell(CellAction action, int row, int, std::string_view) {
   if (row < 0 || row >= static_cast<int>(items_.size())) Raise(kErrInvalidCall, name());
   Item& item = items_[static_cast<std::size_t>(row)];
   const bool tree = kind() == ControlKind::kTreeView;
-  if (action == CellAction::kClick && Get("Checkboxes").Bool()) {
+  if (action == CellAction::kClick && Get(props::kCheckboxes).Bool()) {
     item.checked = !item.checked;
     Fire(tree ? "NodeCheck" : "ItemCheck", {item.key});
   }
-  SetQuietly("Text", item.text);
+  SetQuietly(props::kText, item.text);
   Fire(tree ? "NodeClick" : "ItemClick", {item.key});
 }
 
@@ -233,17 +233,17 @@ core::Date ParseIsoDate(const std::string& text) {
 }
 }  // namespace
 
-core::Date DatePicker::date() const { return ParseIsoDate(Get("Value").Text()); }
+core::Date DatePicker::date() const { return ParseIsoDate(Get(props::kValue).Text()); }
 
 void DatePicker::Type(std::string_view text) {
   const core::Date d = ParseIsoDate(std::string(text));
   if (d.IsEmpty() || d < ParseIsoDate(Get("MinDate").Text()) ||
       ParseIsoDate(Get("MaxDate").Text()) < d) {
-    Fire("Error");
+    Fire(events::kError);
     return;
   }
-  SetQuietly("Value", std::string(text));
-  Fire("Change");
+  SetQuietly(props::kValue, std::string(text));
+  Fire(events::kChange);
 }
 
 }  // namespace host::ui

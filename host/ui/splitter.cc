@@ -58,8 +58,8 @@ void Splitter::EndDrag() {
   const int origin = screen_.ClientOriginY(*form_);
   const int x = RoundEven(panel_->Left() / tpp_);
   const int y = RoundEven(last_ - thickness_ / 2.0) - origin;
-  panel_->Set("Left", x * tpp_);
-  panel_->Set("Top", y * tpp_);
+  panel_->Set(props::kLeft, x * tpp_);
+  panel_->Set(props::kTop, y * tpp_);
   dragging_ = false;
 }
 
@@ -78,7 +78,7 @@ bool TabManager::ClassConstruct(const std::vector<Control*>* controls) {
   for (Control* c : *controls) {
     if (c == nullptr || c->window() == 0) continue;
     try {
-      const int i = c->Get("TabIndex").Int();
+      const int i = c->Get(props::kTabIndex).Int();
       if (i >= 0 && static_cast<std::size_t>(i) < slots.size()) slots[i] = c;
     } catch (const UiException&) {
       // A control without a tab index leaves its slot empty.
@@ -95,8 +95,8 @@ bool TabManager::ClassConstruct(const std::vector<Control*>* controls) {
 Control* TabManager::GetLastFocusableTabStop() const {
   for (auto it = stops_.rbegin(); it != stops_.rend(); ++it) {
     try {
-      if ((*it)->Get("Visible").Bool() && (*it)->Get("Enabled").Bool() &&
-          (*it)->Get("TabStop").Bool()) {
+      if ((*it)->Get(props::kVisible).Bool() && (*it)->Get(props::kEnabled).Bool() &&
+          (*it)->Get(props::kTabStop).Bool()) {
         return *it;
       }
     } catch (const UiException&) {

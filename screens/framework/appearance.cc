@@ -64,16 +64,16 @@ const std::map<std::string, Value>& Defaults() {
 
 }  // namespace
 
-std::int32_t ScreenShell::BackColor() const { return control_.Get("BackColor").Int(); }
-std::int32_t ScreenShell::ForeColor() const { return control_.Get("ForeColor").Int(); }
+std::int32_t ScreenShell::BackColor() const { return control_.Get(ui::props::kBackColor).Int(); }
+std::int32_t ScreenShell::ForeColor() const { return control_.Get(ui::props::kForeColor).Int(); }
 std::int16_t ScreenShell::BackStyle() const {
-  return static_cast<std::int16_t>(control_.Get("BackStyle").Int());
+  return static_cast<std::int16_t>(control_.Get(ui::props::kBackStyle).Int());
 }
 std::int16_t ScreenShell::BorderStyle() const {
-  return static_cast<std::int16_t>(control_.Get("BorderStyle").Int());
+  return static_cast<std::int16_t>(control_.Get(ui::props::kBorderStyle).Int());
 }
-bool ScreenShell::Enabled() const { return control_.Get("Enabled").Bool(); }
-bool ScreenShell::RightToLeft() const { return control_.Get("RightToLeft").Bool(); }
+bool ScreenShell::Enabled() const { return control_.Get(ui::props::kEnabled).Bool(); }
+bool ScreenShell::RightToLeft() const { return control_.Get(ui::props::kRightToLeft).Bool(); }
 
 void ScreenShell::PassOn(const std::function<void(ui::Control&)>& set) {
   for (ui::Control* c : control_.Controls()) {
@@ -89,38 +89,38 @@ void ScreenShell::PassOn(const std::function<void(ui::Control&)>& set) {
 }
 
 void ScreenShell::SetBackColor(std::int32_t colour) {
-  control_.Set("BackColor", colour);
+  control_.Set(ui::props::kBackColor, colour);
   PassOn([colour](ui::Control& c) {
     if (TakesBackColor(c.kind())) {
-      c.Set("BackColor", ColourIn(c, "BackColor", colour, kSystemButtonFace));
+      c.Set(ui::props::kBackColor, ColourIn(c, "BackColor", colour, kSystemButtonFace));
     }
   });
 }
 
 void ScreenShell::SetForeColor(std::int32_t colour) {
-  control_.Set("ForeColor", colour);
+  control_.Set(ui::props::kForeColor, colour);
   PassOn([colour](ui::Control& c) {
     if (c.kind() == ControlKind::kTabControl) {
-      c.Set("ForeColor", kSystemButtonText);
+      c.Set(ui::props::kForeColor, kSystemButtonText);
     } else if (TakesForeColor(c.kind())) {
-      c.Set("ForeColor", ColourIn(c, "ForeColor", colour, kSystemButtonText));
+      c.Set(ui::props::kForeColor, ColourIn(c, "ForeColor", colour, kSystemButtonText));
     }
   });
 }
 
 void ScreenShell::SetBackStyle(std::int16_t style) {
-  control_.Set("BackStyle", static_cast<std::int32_t>(style));
+  control_.Set(ui::props::kBackStyle, static_cast<std::int32_t>(style));
   PassOn([style](ui::Control& c) {
     if (c.kind() == ControlKind::kFieldEdit || c.kind() == ControlKind::kLabel) {
-      c.Set("BackStyle", static_cast<std::int32_t>(style));
+      c.Set(ui::props::kBackStyle, static_cast<std::int32_t>(style));
     }
   });
 }
 
-std::int32_t ScreenShell::MaskColor() const { return control_.Get("MaskColor").Int(); }
+std::int32_t ScreenShell::MaskColor() const { return control_.Get(ui::props::kMaskColor).Int(); }
 
 void ScreenShell::SetMaskColor(std::int32_t colour) {
-  control_.Set("MaskColor", colour);
+  control_.Set(ui::props::kMaskColor, colour);
   property_changed_ = true;
 }
 
@@ -171,19 +171,19 @@ void ScreenShell::SetMaskPicture(std::shared_ptr<const host::services::Picture> 
 }
 
 void ScreenShell::SetBorderStyle(std::int16_t style) {
-  control_.Set("BorderStyle", static_cast<std::int32_t>(style));
+  control_.Set(ui::props::kBorderStyle, static_cast<std::int32_t>(style));
   property_changed_ = true;
 }
 
 void ScreenShell::SetEnabled(bool enabled) {
-  control_.Set("Enabled", enabled);
+  control_.Set(ui::props::kEnabled, enabled);
   property_changed_ = true;
 }
 
 void ScreenShell::SetRightToLeft(bool right_to_left) {
-  control_.Set("RightToLeft", right_to_left);
+  control_.Set(ui::props::kRightToLeft, right_to_left);
   PassOn([right_to_left](ui::Control& c) {
-    if (c.Has("RightToLeft")) c.Set("RightToLeft", right_to_left);
+    if (c.Has(ui::props::kRightToLeft)) c.Set(ui::props::kRightToLeft, right_to_left);
   });
 }
 

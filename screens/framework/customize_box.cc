@@ -73,19 +73,19 @@ void CustomizeBox::Load() {
 
   // Caption and labels blank; nothing can be chosen before the box is
   // prepared.
-  f.Set("Caption", std::string());
-  combo_->Set("Style", 2);  // a drop-down list
-  combo_->Set("Sorted", true);
-  combo_->Set("Enabled", false);
-  f.Item("txtWPDesc").Set("Locked", true);
-  f.Item("cmdNewProfile").Set("Enabled", false);
-  f.Item("cmdOK").Set("Default", true);
-  f.Item("cmdOK").Set("Enabled", false);
-  f.Item("cmdSave").Set("Enabled", false);
-  f.Item("cmdCancel").Set("Cancel", true);
-  tree_->Set("Checkboxes", true);
-  list_->Set("Checkboxes", true);
-  list_->Set("Sorted", true);
+  f.Set(ui::props::kCaption, std::string());
+  combo_->Set(ui::props::kStyle, 2);  // a drop-down list
+  combo_->Set(ui::props::kSorted, true);
+  combo_->Set(ui::props::kEnabled, false);
+  f.Item("txtWPDesc").Set(ui::props::kLocked, true);
+  f.Item("cmdNewProfile").Set(ui::props::kEnabled, false);
+  f.Item("cmdOK").Set(ui::props::kDefault, true);
+  f.Item("cmdOK").Set(ui::props::kEnabled, false);
+  f.Item("cmdSave").Set(ui::props::kEnabled, false);
+  f.Item("cmdCancel").Set(ui::props::kCancel, true);
+  tree_->Set(ui::props::kCheckboxes, true);
+  list_->Set(ui::props::kCheckboxes, true);
+  list_->Set(ui::props::kSorted, true);
 
   // Every handler traps its own failure: it goes to the standard handler
   // and the box goes on.
@@ -101,20 +101,20 @@ void CustomizeBox::Load() {
       }
     };
   };
-  f.On("Activate", guarded([this] {
+  f.On(ui::events::kActivate, guarded([this] {
          if (form_->shown() && combo_->CanTakeFocus()) form_->SetFocus(*combo_);
        }));
-  f.On("Unload", [this](ui::Event&) { Release(); });
-  combo_->On("Click", guarded([this] { WorkingProfileClick(); }));
-  tree_->On("NodeCheck", [this, guarded](ui::Event& e) {
+  f.On(ui::events::kUnload, [this](ui::Event&) { Release(); });
+  combo_->On(ui::events::kClick, guarded([this] { WorkingProfileClick(); }));
+  tree_->On(ui::events::kNodeCheck, [this, guarded](ui::Event& e) {
     const std::string key = e.args.empty() ? std::string() : e.args[0].Text();
     guarded([this, key] { NodeCheck(key); })(e);
   });
-  f.Item("cmdSave").On("Click", guarded([this] {
+  f.Item("cmdSave").On(ui::events::kClick, guarded([this] {
                          SaveProfile();
                          if (combo_->CanTakeFocus()) form_->SetFocus(*combo_);
                        }));
-  f.Item("cmdOK").On("Click", guarded([this] {
+  f.Item("cmdOK").On(ui::events::kClick, guarded([this] {
                        if (!working_.empty()) {
                          SaveProfile();
                        } else {
@@ -123,8 +123,8 @@ void CustomizeBox::Load() {
                        }
                        Unload();
                      }));
-  f.Item("cmdCancel").On("Click", guarded([this] { Unload(); }));
-  f.Item("cmdNewProfile").On("Click", guarded([this] { NewProfile(); }));
+  f.Item("cmdCancel").On(ui::events::kClick, guarded([this] { Unload(); }));
+  f.Item("cmdNewProfile").On(ui::events::kClick, guarded([this] { NewProfile(); }));
   f.Load();
 }
 
@@ -132,7 +132,7 @@ void CustomizeBox::Release() {
   // The lists go hidden and empty; the references go.
   if (form_ != nullptr && form_->loaded()) {
     for (ui::Control* c : {combo_, static_cast<ui::Control*>(tree_), static_cast<ui::Control*>(list_)})
-      c->Set("Visible", false);
+      c->Set(ui::props::kVisible, false);
     combo_->items().clear();
     tree_->Clear();
     list_->Clear();
@@ -147,24 +147,24 @@ std::string CustomizeBox::Text(std::int32_t number) const {
 
 void CustomizeBox::LoadCustomizeTexts() {
   prompt_ = Text(kPromptOpen) + Text(kFormCaption) + Text(kPromptClose);
-  form_->Set("Caption", Text(kFormCaption));
+  form_->Set(ui::props::kCaption, Text(kFormCaption));
   const std::pair<const char*, std::int32_t> captions[] = {
       {"lblDescription", kDescriptionLabel}, {"lblOtherProfiles", kOtherProfilesLabel},
       {"lblShow", kShowLabel},               {"lblWorking", kWorkingLabel},
       {"cmdOK", kOKCaption},                 {"cmdCancel", kCancelButtonCaption},
       {"cmdSave", kSaveCaption}};
-  for (const auto& [name, number] : captions) form_->Item(name).Set("Caption", Text(number));
+  for (const auto& [name, number] : captions) form_->Item(name).Set(ui::props::kCaption, Text(number));
 }
 
 void CustomizeBox::SizeCustomizeBox() {
-  float height = static_cast<float>(form_->Get("ScaleHeight").Number());
-  float width = static_cast<float>(form_->Get("ScaleWidth").Number());
+  float height = static_cast<float>(form_->Get(ui::props::kScaleHeight).Number());
+  float width = static_cast<float>(form_->Get(ui::props::kScaleWidth).Number());
   const float was_height = height, was_width = width;
   if (ApplySizeList(resources_.get(), kSizeList, &height, &width)) {
     // The form grows or shrinks by the difference of its inside.
     if (height > 0 && height != was_height)
-      form_->Set("Height", form_->Height() + (height - was_height));
-    if (width > 0 && width != was_width) form_->Set("Width", form_->Width() + (width - was_width));
+      form_->Set(ui::props::kHeight, form_->Height() + (height - was_height));
+    if (width > 0 && width != was_width) form_->Set(ui::props::kWidth, form_->Width() + (width - was_width));
   }
   ApplyPropertyList(resources_.get(), *form_, kPropertyList);
   ApplyFontList(resources_.get(), *form_, true);
@@ -208,8 +208,8 @@ bool CustomizeBox::InitCustomizeBox(ACCPACCustCtls* controls, host::desktop::UiS
     FillProfileLists();
     FillControlTree();
     ShowProfileInTree();
-    combo_->Set("Enabled", true);
-    form_->Item("cmdNewProfile").Set("Enabled", true);
+    combo_->Set(ui::props::kEnabled, true);
+    form_->Item("cmdNewProfile").Set(ui::props::kEnabled, true);
     return true;
   } catch (...) {
     ErrorText(Text(kErrorText), ui::kBoxCritical | ui::kBoxHelpButton, Text(kErrorTitle));
@@ -258,8 +258,8 @@ void CustomizeBox::FillProfileLists() {
   if (working_.empty() || found == all.end()) {
     working_.clear();
     description_.clear();
-    combo_->Set("ListIndex", -1);
-    combo_->Set("Text", std::string());
+    combo_->Set(ui::props::kListIndex, -1);
+    combo_->Set(ui::props::kText, std::string());
   } else {
     // The profile as the store lists it (its hidden controls are stored
     // under that ID).
@@ -268,13 +268,13 @@ void CustomizeBox::FillProfileLists() {
     list_->RemoveItem(working_);
     for (std::size_t i = 0; i < items.size(); ++i) {
       if (SameText(items[i], working_)) {
-        combo_->Set("ListIndex", static_cast<std::int32_t>(i));
-        combo_->Set("Text", items[i]);
+        combo_->Set(ui::props::kListIndex, static_cast<std::int32_t>(i));
+        combo_->Set(ui::props::kText, items[i]);
         break;
       }
     }
   }
-  form_->Item("txtWPDesc").Set("Text", description_);
+  form_->Item("txtWPDesc").Set(ui::props::kText, description_);
 }
 
 void CustomizeBox::FillControlTree() {
@@ -305,7 +305,7 @@ ACCPACCustCtl* CustomizeBox::ControlOfNode(const std::string& key) const {
 void CustomizeBox::EnableProfileEditing(bool on) {
   for (ui::Control* c : {static_cast<ui::Control*>(tree_), static_cast<ui::Control*>(list_),
                          &form_->Item("cmdSave"), &form_->Item("cmdOK")})
-    c->Set("Enabled", on);
+    c->Set(ui::props::kEnabled, on);
 }
 
 void CustomizeBox::ShowProfileInTree() {
@@ -313,7 +313,7 @@ void CustomizeBox::ShowProfileInTree() {
     EnableProfileEditing(false);
     return;
   }
-  tree_->Set("Visible", false);
+  tree_->Set(ui::props::kVisible, false);
   for (ACCPACCustCtl* c : controls_->Elements()) {
     if (!(c->VisibleFlag() && c->EnabledFlag())) {
       c->SetVisibleFlag(true);
@@ -343,7 +343,7 @@ void CustomizeBox::ShowProfileInTree() {
     }
   }
   EnableProfileEditing(!working_.empty());
-  tree_->Set("Visible", true);
+  tree_->Set(ui::props::kVisible, true);
 }
 
 void CustomizeBox::NodeCheck(const std::string& key) {
@@ -361,13 +361,13 @@ void CustomizeBox::NodeCheck(const std::string& key) {
 }
 
 void CustomizeBox::ClearListTicks() {
-  list_->Set("Visible", false);
+  list_->Set(ui::props::kVisible, false);
   for (const ui::ItemView::Item& item : list_->item_list()) list_->FindItem(item.key)->checked = false;
-  list_->Set("Visible", true);
+  list_->Set(ui::props::kVisible, true);
 }
 
 void CustomizeBox::WorkingProfileClick() {
-  const std::string chosen = combo_->Get("Text").Text();
+  const std::string chosen = combo_->Get(ui::props::kText).Text();
   if (SameText(chosen, working_)) {
     if (working_.empty()) EnableProfileEditing(false);
     return;
@@ -385,7 +385,7 @@ void CustomizeBox::WorkingProfileClick() {
     description_ = found->tag;
     list_->RemoveItem(working_);
   }
-  form_->Item("txtWPDesc").Set("Text", description_);
+  form_->Item("txtWPDesc").Set(ui::props::kText, description_);
   ClearListTicks();
   ShowProfileInTree();
 }
@@ -415,10 +415,10 @@ void CustomizeBox::SaveProfile() {
 void CustomizeBox::NewProfile() {
   if (session_ == nullptr) return;
   ui::Control& button = form_->Item("cmdNewProfile");
-  button.Set("Enabled", false);
+  button.Set(ui::props::kEnabled, false);
   struct Reenable {
     ui::Control& b;
-    ~Reenable() { b.Set("Enabled", true); }
+    ~Reenable() { b.Set(ui::props::kEnabled, true); }
   } reenable{button};
   std::string target, handle, code_base;
   host::desktop::Launcher* launcher = session_->desktop().launcher();
@@ -433,16 +433,16 @@ void CustomizeBox::NewProfile() {
   std::string id;
   if (FindKeyValue(answer, "PROFILEID", &id) && !id.empty()) working_ = id;
 
-  for (ui::Control* c : {combo_, static_cast<ui::Control*>(list_)}) c->Set("Visible", false);
+  for (ui::Control* c : {combo_, static_cast<ui::Control*>(list_)}) c->Set(ui::props::kVisible, false);
   combo_->items().clear();
-  combo_->Set("ListIndex", -1);
+  combo_->Set(ui::props::kListIndex, -1);
   list_->Clear();
   description_.clear();
-  form_->Item("txtWPDesc").Set("Text", std::string());
+  form_->Item("txtWPDesc").Set(ui::props::kText, std::string());
   FillProfileLists();
   ClearListTicks();
   ShowProfileInTree();
-  for (ui::Control* c : {combo_, static_cast<ui::Control*>(list_)}) c->Set("Visible", true);
+  for (ui::Control* c : {combo_, static_cast<ui::Control*>(list_)}) c->Set(ui::props::kVisible, true);
   if (combo_->CanTakeFocus()) form_->SetFocus(*combo_);
 }
 

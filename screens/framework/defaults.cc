@@ -9,7 +9,7 @@
 #include "host/services/fiscal_calendar.h"
 #include "host/services/session.h"
 #include "messages.h"
-#include "password_verifier.h"
+#include "host/services/password_verifier.h"
 #include "view_access.h"
 
 namespace screens::framework {
@@ -93,7 +93,7 @@ void InitDateControl(ui::Control& picker, host::core::Date session_date) {
       {"Format", 3},
       {"MaxDate", "9999-12-31"},
       {"MinDate", "1900-01-31"},
-      {"Value", host::core::DateDisplay(session_date)},
+      {ui::props::kValue, host::core::DateDisplay(session_date)},
   };
   for (const auto& [property, value] : steps) {
     try {
@@ -142,9 +142,9 @@ bool CompareDates(MessageModule* messages, const ui::Value& a, const ui::Value& 
 
 void ClearToolTips(ui::Form& form) {
   for (ui::Control* control : form.Controls()) {
-    if (!control->Has("ToolTipText")) continue;
+    if (!control->Has(ui::props::kToolTipText)) continue;
     try {
-      control->Set("ToolTipText", std::string());
+      control->Set(ui::props::kToolTipText, std::string());
     } catch (...) {
     }
   }
@@ -257,7 +257,7 @@ std::string GetBankPassword(const ScreenServices& services, ui::DataSource* bank
     std::string error;
     if (!host::core::FieldFromText({field.type, field.size, 0}, text, &bytes, &error))
       ui::Raise(ui::kErrInvalidCall, "GetBankPassword", error);
-    if (qm::setup::VerifierBlank(bytes.data(), static_cast<int>(bytes.size()))) return {};
+    if (host::services::VerifierBlank(bytes.data(), static_cast<int>(bytes.size()))) return {};
     return std::string(bytes.begin(), bytes.end());
   } catch (const ui::UiException& e) {
     if (services.messages != nullptr)

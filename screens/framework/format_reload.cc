@@ -34,9 +34,9 @@ void Check(const ui::DataSource& ds) {
 
 void Ready(const ScreenServices& services, ui::DataSource& ds, const char* program) {
   if (ds.active()) return;
-  ds.Set("ProgramName", std::string(program));
+  ds.Set(ui::props::kProgramName, std::string(program));
   ds.SetSession(&services.session->session(), services.company_link->handle());
-  ds.Set("Active", true);
+  ds.Set(ui::props::kActive, true);
 }
 
 // The records of the data source's view that match `filter`.

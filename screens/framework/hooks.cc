@@ -112,7 +112,7 @@ void ScreenShell::ClearFieldEditControls() {
   Step(Epilogue::kQuiet, [this] { ResetScreenState(); });
   for (ui::Control* c : control_.Controls()) {
     Step(Epilogue::kQuiet, [c] {
-      if (c->kind() == ControlKind::kFieldEdit) c->Set("Text", "");
+      if (c->kind() == ControlKind::kFieldEdit) c->Set(ui::props::kText, "");
     });
   }
   Step(Epilogue::kQuiet, [this] { AfterClearFields(); });
@@ -182,7 +182,7 @@ void ScreenShell::SetTmplControlState(ACCPACControl& w, bool on) {
 
 void ScreenShell::SetDataSourcePrograms() {
   if (!user_mode_) return;
-  for (ui::DataSource* ds : DataSources()) ds->Set("ProgramName", row_.program_id);
+  for (ui::DataSource* ds : DataSources()) ds->Set(ui::props::kProgramName, row_.program_id);
 }
 
 void ScreenShell::ClearLayoutTable() {
@@ -193,8 +193,8 @@ void ScreenShell::ClearLayoutTable() {
 }
 
 void ScreenShell::RefreshUserControl() {
-  control_.Set("Enabled", false);
-  control_.Set("Enabled", true);
+  control_.Set(ui::props::kEnabled, false);
+  control_.Set(ui::props::kEnabled, true);
   desktop_.Publish();
   desktop_.DoEvents();
 }
@@ -203,7 +203,7 @@ void ScreenShell::BuildLayoutTable() {
   try {
     layout_.clear();
     InitLayoutTable();
-    SaveLayoutMargins(control_.Get("ScaleWidth").Number(), control_.Get("ScaleHeight").Number());
+    SaveLayoutMargins(control_.Get(ui::props::kScaleWidth).Number(), control_.Get(ui::props::kScaleHeight).Number());
     layout_ready_ = true;
   } catch (...) {
     errors().Catch(std::current_exception());
@@ -232,27 +232,27 @@ void ScreenShell::InitUIDefaults() {
   set_ui_name(row_.fallback_title);
   texts_ = fallback_;
   for (const char* item : kShellMenuItems) {
-    if (ui::Control* c = control_.Find(item); c != nullptr) c->Set("Caption", "");
+    if (ui::Control* c = control_.Find(item); c != nullptr) c->Set(ui::props::kCaption, "");
   }
   for (const std::string& b : OwnButtons()) {
-    if (ui::Control* c = control_.Find(b); c != nullptr) c->Set("Caption", "");
+    if (ui::Control* c = control_.Find(b); c != nullptr) c->Set(ui::props::kCaption, "");
   }
-  control_.Item(kCloseButton).Set("Caption", "");
-  control_.Item(kClosedFrame).Set("Caption", row_.fallback_title);
-  control_.Item(kClosedLabel).Set("Caption", "");
+  control_.Item(kCloseButton).Set(ui::props::kCaption, "");
+  control_.Item(kClosedFrame).Set(ui::props::kCaption, row_.fallback_title);
+  control_.Item(kClosedLabel).Set(ui::props::kCaption, "");
   ClearScreenCaptions();
 }
 
 void ScreenShell::ClearScreenCaptions() {
   for (const char* item : kOptionalFileItems) {
-    if (ui::Control* c = control_.Find(item); c != nullptr) c->Set("Caption", "");
+    if (ui::Control* c = control_.Find(item); c != nullptr) c->Set(ui::props::kCaption, "");
   }
-  if (ui::Control* c = control_.Find("APP_Save_Button"); c != nullptr) c->Set("Caption", "");
+  if (ui::Control* c = control_.Find("APP_Save_Button"); c != nullptr) c->Set(ui::props::kCaption, "");
 }
 
 void ScreenShell::CloseDataSources() {
   for (ui::DataSource* ds : DataSources()) {
-    if (ds->active()) ds->Set("Active", false);
+    if (ds->active()) ds->Set(ui::props::kActive, false);
   }
 }
 
@@ -272,9 +272,9 @@ void ScreenShell::OpenDataSources() {
     ui::Raise(91, "OpenDataSources", "Object variable or With block variable not set");
   }
   for (ui::DataSource* ds : DataSources()) {
-    ds->Set("ProgramName", row_.program_id);
+    ds->Set(ui::props::kProgramName, row_.program_id);
     ds->SetSession(&session_->session(), db_link_->handle());
-    if (!ds->active()) ds->Set("Active", true);
+    if (!ds->active()) ds->Set(ui::props::kActive, true);
     for (std::int32_t i = 1, n = ds->Fields().Count(); i <= n; ++i) {
       ds->Fields().Item(Value(i)).notify = true;
     }

@@ -38,23 +38,23 @@ void ScreenShell::SetMenuHelpIds() {
   for (const char* item : kShellMenuItems) {
     const std::string command = Command(item);
     for (const MenuHelp& m : kMenuHelp) {
-      if (command == m.item) control_.Item(item).Set("HelpContextID", m.context);
+      if (command == m.item) control_.Item(item).Set(ui::props::kHelpContextID, m.context);
     }
   }
   // The Close button first, then every control of the screen with the
   // screen's topic, then the Save button.
-  if (ui::Control* c = control_.Find(kCloseButton); c != nullptr && c->Has("HelpContextID")) {
-    c->Set("HelpContextID", 140);
+  if (ui::Control* c = control_.Find(kCloseButton); c != nullptr && c->Has(ui::props::kHelpContextID)) {
+    c->Set(ui::props::kHelpContextID, 140);
   }
   for (ui::Control* c : control_.Controls()) {
     if (c->kind() == ui::ControlKind::kMenu || c->name() == kCloseButton ||
-        c->name() == kSaveButton || !c->Has("HelpContextID")) {
+        c->name() == kSaveButton || !c->Has(ui::props::kHelpContextID)) {
       continue;
     }
-    c->Set("HelpContextID", row_.topic_id);
+    c->Set(ui::props::kHelpContextID, row_.topic_id);
   }
-  if (ui::Control* c = control_.Find(kSaveButton); c != nullptr && c->Has("HelpContextID")) {
-    c->Set("HelpContextID", 10080);
+  if (ui::Control* c = control_.Find(kSaveButton); c != nullptr && c->Has(ui::props::kHelpContextID)) {
+    c->Set(ui::props::kHelpContextID, 10080);
   }
 }
 
@@ -62,8 +62,8 @@ void ScreenShell::WireShellCommands() {
   // A screen that handles an item itself keeps its own handler.
   auto on = [this](const char* item, std::function<void()> command) {
     ui::Control* c = control_.Find(item);
-    if (c == nullptr || c->Handles("Click")) return;
-    c->On("Click", [command = std::move(command)](ui::Event&) { command(); });
+    if (c == nullptr || c->Handles(ui::events::kClick)) return;
+    c->On(ui::events::kClick, [command = std::move(command)](ui::Event&) { command(); });
   };
   for (const char* prefix : {"mnuFile_", "popmnuFile_"}) {
     const std::string p = prefix;
@@ -94,11 +94,11 @@ void ScreenShell::WireShellCommands() {
   auto popup_key = [this](ui::Event& e) {
     if (!e.args.empty() && e.args[0].Int() == kContextMenuKey) ShowMenus();
   };
-  control_.Listen("KeyDown", popup_key);
+  control_.Listen(ui::events::kKeyDown, popup_key);
   for (ui::Control* c : control_.Controls()) {
-    if (c->kind() != ui::ControlKind::kMenu) c->Listen("KeyDown", popup_key);
+    if (c->kind() != ui::ControlKind::kMenu) c->Listen(ui::events::kKeyDown, popup_key);
   }
-  if (!row_.has(kOwnResize)) control_.Listen("Resize", [this](ui::Event&) { Resize(); });
+  if (!row_.has(kOwnResize)) control_.Listen(ui::events::kResize, [this](ui::Event&) { Resize(); });
   Step(Epilogue::kQuiet, [this] { SetMenuHelpIds(); });
 }
 
@@ -242,7 +242,7 @@ void ScreenShell::About() {
     }
     // The about box: a modal form over the three resource objects.
     ui::Form& about = desktop_.NewForm("frmAbout");
-    about.Set("Caption", "About " + ui_name_);
+    about.Set(ui::props::kCaption, "About " + ui_name_);
     about.Move(0, 0, 5400, 2700);
     const std::pair<const char*, std::string> lines[] = {
         {"lblName", ui_name_},
@@ -255,13 +255,13 @@ void ScreenShell::About() {
     for (const auto& [name, text] : lines) {
       ui::Control& l = about.Add(ui::ControlKind::kLabel, name);
       l.Move(150, top, 5100, 300);
-      l.Set("Caption", text);
+      l.Set(ui::props::kCaption, text);
       top += 360;
     }
     ui::Control& ok = about.Add(ui::ControlKind::kCommandButton, "cmdOK");
     ok.Move(3900, top, 1200, 360);
-    ok.Set("Caption", "OK");
-    ok.On("Click", [&about](ui::Event&) { about.Hide(); });
+    ok.Set(ui::props::kCaption, "OK");
+    ok.On(ui::events::kClick, [&about](ui::Event&) { about.Hide(); });
     about.Show(true, &control_);
     desktop_.DestroyForm(about);
   });
@@ -277,8 +277,8 @@ void ScreenShell::Resize() {
   if (resizing_) return;
   resizing_ = true;
   Guarded([this] {
-    const double width = control_.Get("ScaleWidth").Number();
-    const double height = control_.Get("ScaleHeight").Number();
+    const double width = control_.Get(ui::props::kScaleWidth).Number();
+    const double height = control_.Get(ui::props::kScaleHeight).Number();
     // The anchored controls follow the larger of the present and the
     // design size.
     auto apply = [this](double w, double h) {
@@ -299,9 +299,9 @@ void ScreenShell::Resize() {
              Value(static_cast<double>(ui::kTwipsPerPixel))});
     }
     // The closed-screen frame and label follow the width.
-    const double frame_width = control_.Get("ScaleWidth").Number() - 300;
+    const double frame_width = control_.Get(ui::props::kScaleWidth).Number() - 300;
     if (ui::Control* f = control_.Find(kClosedFrame); f != nullptr && frame_width > 0) {
-      f->Set("Width", frame_width);
+      f->Set(ui::props::kWidth, frame_width);
       if (ui::Control* l = control_.Find(kClosedLabel); l != nullptr && frame_width > 300) {
         l->Move(150, 300, frame_width - 300, std::max(0.0, f->Height() - 600));
       }

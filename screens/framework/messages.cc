@@ -225,18 +225,18 @@ std::int32_t MessageModule::ShowCalculator(double amount) {
     ui::Control& value = form->Add(ui::ControlKind::kTextBox, "txtValue");
     ui::Control& ok = form->Add(ui::ControlKind::kCommandButton, "cmdOK");
     ui::Control& cancel = form->Add(ui::ControlKind::kCommandButton, "cmdCancel");
-    ok.Set("Caption", desktop_->HostText(ui::kTextOk));
-    cancel.Set("Caption", desktop_->HostText(ui::kTextCancel));
-    value.Set("Text", ui::Value(std::round(amount * 10000) / 10000).Text());
+    ok.Set(ui::props::kCaption, desktop_->HostText(ui::kTextOk));
+    cancel.Set(ui::props::kCaption, desktop_->HostText(ui::kTextCancel));
+    value.Set(ui::props::kText, ui::Value(std::round(amount * 10000) / 10000).Text());
     bool confirmed = false;
-    ok.On("Click", [&](ui::Event&) {
+    ok.On(ui::events::kClick, [&](ui::Event&) {
       confirmed = true;
       form->Hide();
     });
-    cancel.On("Click", [&](ui::Event&) { form->Hide(); });
+    cancel.On(ui::events::kClick, [&](ui::Event&) { form->Hide(); });
     form->Show(true);
     if (confirmed) {
-      const ui::Value typed(value.Get("Text").Text());
+      const ui::Value typed(value.Get(ui::props::kText).Text());
       if (typed.is_numeric()) result = ui::Value(typed.Number()).Int();
     }
   } catch (...) {

@@ -1,8 +1,6 @@
 // The table of screens.
 #include "screen_table.h"
 
-#include <cctype>
-
 namespace screens::framework {
 
 namespace {
@@ -42,7 +40,8 @@ const std::vector<ScreenRow> kScreens = {
     {"AccpacYP4100", "YP4100", "YP", "Y/P Print Bank Setup", false, 1, kBasic, kNoLayoutAtShow},
     {"AccpacQM7300", "QM7300", "QM", "Q/M Print Source Journals", false, 2459, kBasic, 0},
     {"AccpacQM4920", "QM4920", "QM", "Q/M Print", true, 2438, kBasic, kYieldAfterStartUp},
-    {"AccpacQM4100", "QM4100", "QM", "Q/M Options", false, 2345, kAsk, kFlagWhileShowing},
+    {"AccpacQM4100", "QM4100", "QM", "Q/M Options", false, 2345, kAsk, kFlagWhileShowing,
+     &setup::MakeOptionsScreen},
     {"AccpacQM4300", "QM4300", "QM", "Q/M Source Codes", false, 2353, kAsk, kSourceCodeFromKey},
     {"AccpacQM5300", "QM5300", "QM", "Q/M Print Missing Checks", false, 2635, kBasic, 0},
     {"AccpacQM4911", "QM4911", "QM", "Q/M Setup Wizard", true, 2552, kTrue, 0},
@@ -65,14 +64,6 @@ const std::vector<ScreenRow> kScreens = {
      kFlagWhileShowing},
     {"AccpacQM3300", "QM3300", "QM", "Q/M Transfer to G/L", false, 2802, kBasic, 0},
 };
-
-std::string ScreenRow::ScreenKey() const {
-  std::string key = "ACCPAC";
-  for (const char* p = program_id; *p != '\0'; ++p) {
-    key += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
-  }
-  return key;
-}
 
 const ScreenRow* FindScreen(std::string_view deliverable) {
   for (const ScreenRow& row : kScreens) {

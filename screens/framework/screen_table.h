@@ -5,13 +5,30 @@
 // ProgramName of its data sources), its application (QM or YP: the
 // session's application, the help file prefix and the message library),
 // its fallback title, whether it is resizable, its help topic ID, its form
-// of MayCloseCheck and its further differences (flags).
+// of MayCloseCheck, its further differences (flags) and, for a screen that
+// is built, the factory that makes it.
+//
+// The table is a library of its own (qm_screen_table), above the screens it
+// makes: a screen gets its row from its factory and never looks it up, so
+// the screens' libraries do not link the table.
 #pragma once
 
+#include <cctype>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace host::desktop {
+class HostedScreen;
+}
+namespace host::services {
+class LanguageLibraries;
+}
+namespace host::ui {
+class Desktop;
+}
 
 namespace screens::framework {
 
@@ -52,6 +69,13 @@ enum ScreenDifference : std::uint32_t {
   kOlderLayout = 1u << 24,            // the older layout manager (host::ui::LayoutBuild)
 };
 
+struct ScreenRow;
+
+// Makes the screen of `row` on the desktop and the language libraries.
+using ScreenFactory = std::unique_ptr<host::desktop::HostedScreen> (*)(
+    const ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
+
 struct ScreenRow {
   const char* deliverable;  // "AccpacQM6200": also the screen library's name
   const char* program_id;
@@ -61,19 +85,38 @@ struct ScreenRow {
   std::int32_t topic_id;    // help context of the screen's controls
   MayCloseForm may_close;
   std::uint32_t differences;
+  ScreenFactory make = nullptr;  // null for a screen not built yet
 
   bool has(ScreenDifference d) const { return (differences & d) != 0; }
   // "Accpac" + program ID + "UICtrl" is the class name; the control's name
   // is the deliverable's + "UICtrl".
   std::string ControlName() const { return std::string(deliverable) + "UICtrl"; }
   // "ACCPAC" + program ID in capitals: the customization profiles' key.
-  std::string ScreenKey() const;
+  std::string ScreenKey() const {
+    std::string key = "ACCPAC";
+    for (const char* p = program_id; *p != '\0'; ++p) {
+      key += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    }
+    return key;
+  }
 };
 
 // The 39 screens, in the order of the shell's table.
 extern const std::vector<ScreenRow> kScreens;
 // The row of a deliverable (exact spelling), or null.
 const ScreenRow* FindScreen(std::string_view deliverable);
+
+}  // namespace screens::framework
+
+// The factories of the screens that are built, each defined beside its
+// screen.
+namespace screens::setup {
+std::unique_ptr<host::desktop::HostedScreen> MakeOptionsScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
+}  // namespace screens::setup
+
+namespace screens::framework {
 
 // The version every screen names to its session.
 inline constexpr char kScreenVersion[] = "67A";

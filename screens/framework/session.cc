@@ -66,7 +66,7 @@ void ScreenShell::CloseSession() {
   // left active is closed before the session goes.
   for (ui::DataSource* ds : DataSources()) {
     try {
-      if (ds->active()) ds->Set("Active", false);
+      if (ds->active()) ds->Set(ui::props::kActive, false);
     } catch (...) {
       errors().Clear();
     }
@@ -199,16 +199,16 @@ void ScreenShell::LoadShellCaptions() {
   });
   for (const MenuCaption& m : kMenuCaptions) {
     quiet([&] {
-      control_.Item(m.item).Set("Caption", m.template_id != 0 ? Utf8(t, m.template_id)
+      control_.Item(m.item).Set(ui::props::kCaption, m.template_id != 0 ? Utf8(t, m.template_id)
                                                                 : Utf8(message_res_.get(), 2007));
     });
   }
-  quiet([&] { control_.Item(kClosedFrame).Set("Caption", ui_name_); });
+  quiet([&] { control_.Item(kClosedFrame).Set(ui::props::kCaption, ui_name_); });
   quiet([&] {
     control_.Item(kClosedLabel)
-        .Set("Caption", Utf8(t, 1031) + kTwoLineBreaks + texts_.ReopenHint);
+        .Set(ui::props::kCaption, Utf8(t, 1031) + kTwoLineBreaks + texts_.ReopenHint);
   });
-  quiet([&] { control_.Item(kCloseButton).Set("Caption", Utf8(t, 1026)); });
+  quiet([&] { control_.Item(kCloseButton).Set(ui::props::kCaption, Utf8(t, 1026)); });
   quiet([this] { LocalizeUIControls(); });
 }
 
@@ -271,7 +271,7 @@ void ScreenShell::ApplyLocalizedFont() {
 void ScreenShell::RestoreUISize() {
   if (session_ == nullptr) return;
   bool taken = false;
-  double size[2] = {control_.Get("ScaleHeight").Number(), control_.Get("ScaleWidth").Number()};
+  double size[2] = {control_.Get(ui::props::kScaleHeight).Number(), control_.Get(ui::props::kScaleWidth).Number()};
   const char* keys[2] = {"UI_HEIGHT", "UI_WIDTH"};
   for (int i = 0; i < 2; ++i) {
     std::string stored;

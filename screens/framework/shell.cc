@@ -52,17 +52,17 @@ ScreenShell::ScreenShell(const ScreenRow& row, ui::Desktop& desktop,
       main_(row.application == std::string("YP") ? MainModule::kYP : MainModule::kQM, messages_,
             *this) {
   // The design size of every screen: the control's scale size.
-  control_.Set("Width", 9600.0);
-  control_.Set("Height", 6000.0);
-  control_.Set("ScaleWidth", 9600.0);
-  control_.Set("ScaleHeight", 6000.0);
+  control_.Set(ui::props::kWidth, 9600.0);
+  control_.Set(ui::props::kHeight, 6000.0);
+  control_.Set(ui::props::kScaleWidth, 9600.0);
+  control_.Set(ui::props::kScaleHeight, 6000.0);
   for (const char* item : kShellMenuItems) {
     const char* menu = MenuOf(item);
     control_.Add(ui::ControlKind::kMenu, item, ui::kNoIndex,
                  menu != nullptr ? &control_.Item(menu) : nullptr);
   }
   ui::Control& close = control_.Add(ui::ControlKind::kCommandButton, kCloseButton);
-  close.On("Click", [this](ui::Event&) { CloseButton(); });
+  close.On(ui::events::kClick, [this](ui::Event&) { CloseButton(); });
   MessageBuild build;
   build.confirm_export_file = row.has(kReferenceForm);
   build.show_calculator = std::string(row.deliverable) == "AccpacQM6100";
@@ -184,20 +184,20 @@ void ScreenShell::ErrorBox(const std::string& text, std::int32_t help_context,
 // ---- Initialise
 
 void ScreenShell::CreateClosedFrame() {
-  const double width = control_.Get("ScaleWidth").Number();
+  const double width = control_.Get(ui::props::kScaleWidth).Number();
   ui::Control& frame = control_.Add(ui::ControlKind::kFrame, kClosedFrame);
-  frame.Set("Enabled", false);
-  frame.Set("Visible", false);
+  frame.Set(ui::props::kEnabled, false);
+  frame.Set(ui::props::kVisible, false);
   frame.Move(150, 150, width - 300, 1590);
   ui::Control& label = control_.Add(ui::ControlKind::kLabel, kClosedLabel, ui::kNoIndex, &frame);
-  label.Set("Enabled", false);
-  label.Set("Visible", false);
+  label.Set(ui::props::kEnabled, false);
+  label.Set(ui::props::kVisible, false);
   label.Move(150, 300, frame.Width() - 300, frame.Height() - 600);
 }
 
 void ScreenShell::Initialize() {
-  design_width_ = static_cast<float>(control_.Get("ScaleWidth").Number());
-  design_height_ = static_cast<float>(control_.Get("ScaleHeight").Number());
+  design_width_ = static_cast<float>(control_.Get(ui::props::kScaleWidth).Number());
+  design_height_ = static_cast<float>(control_.Get(ui::props::kScaleHeight).Number());
   layout_ready_ = ui_app_is_open_ = open_settled_ = false;
   user_mode_ = true;
   ReleaseResources();
@@ -205,11 +205,11 @@ void ScreenShell::Initialize() {
   texts_ = fallback_;
   CreateClosedFrame();
   // The design-time appearance (ReadProperties replaces what the host kept).
-  control_.Set("BackColor", kSystemButtonFace);
-  control_.Set("ForeColor", kSystemButtonText);
-  control_.Set("MaskColor", kSystemButtonText);
-  control_.Set("BackStyle", 1);
-  control_.Set("BorderStyle", 0);
+  control_.Set(ui::props::kBackColor, kSystemButtonFace);
+  control_.Set(ui::props::kForeColor, kSystemButtonText);
+  control_.Set(ui::props::kMaskColor, kSystemButtonText);
+  control_.Set(ui::props::kBackStyle, 1);
+  control_.Set(ui::props::kBorderStyle, 0);
   picture_.reset();
   mask_picture_.reset();
   control_.SetFont(host::ui::Font{});
@@ -419,8 +419,8 @@ void ScreenShell::FailureDisplay(const std::string& box, const std::string& titl
                                  const std::string& label) {
   for (ui::Control* c : control_.Controls()) {
     try {
-      if (c->Has("Visible")) c->Set("Visible", false);
-      if (c->Has("Enabled")) c->Set("Enabled", false);
+      if (c->Has(ui::props::kVisible)) c->Set(ui::props::kVisible, false);
+      if (c->Has(ui::props::kEnabled)) c->Set(ui::props::kEnabled, false);
     } catch (...) {
     }
   }
@@ -428,11 +428,11 @@ void ScreenShell::FailureDisplay(const std::string& box, const std::string& titl
   desktop_.MsgBox(box, ui::kBoxOk | ui::kBoxCritical, title);
   if (ui::Control* frame = control_.Find(kClosedFrame); frame != nullptr) {
     ui::Control& lbl = control_.Item(kClosedLabel);
-    frame->Set("Enabled", true);
-    frame->Set("Visible", true);
-    lbl.Set("Caption", label);
-    lbl.Set("Enabled", true);
-    lbl.Set("Visible", true);
+    frame->Set(ui::props::kEnabled, true);
+    frame->Set(ui::props::kVisible, true);
+    lbl.Set(ui::props::kCaption, label);
+    lbl.Set(ui::props::kEnabled, true);
+    lbl.Set(ui::props::kVisible, true);
   }
   RaiseUIAppClosed();
 }
@@ -492,7 +492,7 @@ void ScreenShell::DeferredOpen() {
 }
 
 bool ScreenShell::QueryCloseUIApp() {
-  if (!open_settled_ || control_.Get("MousePointer").Int() == ui::kPointerHourglass ||
+  if (!open_settled_ || control_.Get(ui::props::kMousePointer).Int() == ui::kPointerHourglass ||
       desktop_.mouse_pointer == ui::kPointerHourglass) {
     return false;
   }
@@ -567,8 +567,8 @@ void ScreenShell::Terminate() {
   tab_controls_.clear();
   ignore([this] {
     if (control_.Find(kClosedFrame) != nullptr) {
-      control_.Item(kClosedLabel).Set("Visible", false);
-      control_.Item(kClosedFrame).Set("Visible", false);
+      control_.Item(kClosedLabel).Set(ui::props::kVisible, false);
+      control_.Item(kClosedFrame).Set(ui::props::kVisible, false);
     }
   });
   ignore([this] { ReleaseUIGlobals(); });

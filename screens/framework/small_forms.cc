@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "messages.h"
-#include "password_verifier.h"
+#include "host/services/password_verifier.h"
 
 namespace screens::framework {
 
@@ -37,24 +37,24 @@ constexpr WaitRow kWaitVersions[] = {
 // the caption "Cancel" instead of unloading, so its caller can still read
 // it.
 void CloseBoxIsClose(ui::Form& form) {
-  form.On("QueryUnload", [&form](ui::Event& e) {
-    if (e.args[1].Int() != ui::kUnloadCloseBox || form.Get("Caption").Text() == kCancelCaption)
+  form.On(ui::events::kQueryUnload, [&form](ui::Event& e) {
+    if (e.args[1].Int() != ui::kUnloadCloseBox || form.Get(ui::props::kCaption).Text() == kCancelCaption)
       return;
     e.args[0] = 1;
     form.Hide();
-    form.Set("Caption", std::string(kCancelCaption));
+    form.Set(ui::props::kCaption, std::string(kCancelCaption));
   });
 }
 
 ui::Control& Button(ui::Form& form, const char* name, std::string caption) {
   ui::Control& b = form.Add(ui::ControlKind::kCommandButton, name);
-  b.Set("Caption", std::move(caption));
+  b.Set(ui::props::kCaption, std::move(caption));
   return b;
 }
 
 ui::Control& MaskedBox(ui::Form& form, const char* name, int index = ui::kNoIndex) {
   ui::Control& box = form.Add(ui::ControlKind::kTextBox, name, index);
-  box.Set("PasswordChar", std::string("*"));
+  box.Set(ui::props::kPasswordChar, std::string("*"));
   return box;
 }
 
@@ -64,8 +64,8 @@ PasswordFormResult Ask(ui::Desktop& desktop, ui::Form& form) {
   PasswordFormResult result;
   try {
     form.Show(true);
-    result.Tag = form.Get("Tag").Text();
-    result.Caption = form.Get("Caption").Text();
+    result.Tag = form.Get(ui::props::kTag).Text();
+    result.Caption = form.Get(ui::props::kCaption).Text();
   } catch (...) {
     result.Caption = kCancelCaption;
   }
@@ -89,14 +89,14 @@ bool WaitingForm::Show(ui::Form* owner) {
   ui::Form& form = desktop.NewForm("frmWaiting");
   try {
     form.Move(0, 0, 4140, 1260);
-    form.Set("Caption", services_.ScreenText(kWaitCaption, "Waiting to Obtain Access"));
+    form.Set(ui::props::kCaption, services_.ScreenText(kWaitCaption, "Waiting to Obtain Access"));
     form.Add(ui::ControlKind::kLabel, "Label1")
-        .Set("Caption", services_.ScreenText(kWaitLine1, "Posting in Progress."));
+        .Set(ui::props::kCaption, services_.ScreenText(kWaitLine1, "Posting in Progress."));
     form.Add(ui::ControlKind::kLabel, "Label2")
-        .Set("Caption", services_.ScreenText(kWaitLine2, "Waiting to Obtain Access..."));
+        .Set(ui::props::kCaption, services_.ScreenText(kWaitLine2, "Waiting to Obtain Access..."));
     Button(form, "APP_Close_Button", services_.ScreenText(kCloseCaption, "&Close"))
-        .On("Click", [this](ui::Event&) { WaitCancelled = true; });
-    form.On("Activate", [this, &form](ui::Event&) { Loop(form); });
+        .On(ui::events::kClick, [this](ui::Event&) { WaitCancelled = true; });
+    form.On(ui::events::kActivate, [this, &form](ui::Event&) { Loop(form); });
     form.Show(true, owner);
   } catch (...) {
     form.errors().Clear();
@@ -138,21 +138,21 @@ void WaitingForm::Loop(ui::Form& form) {
 PasswordFormResult AskBankPassword(const ScreenServices& services, std::string_view bank_name) {
   if (services.desktop == nullptr) return {{}, kCancelCaption};
   ui::Form& form = services.desktop->NewForm("frmPW");
-  form.Set("Caption", std::string("Bank Password"));
-  form.Set("Tag", std::string());
+  form.Set(ui::props::kCaption, std::string("Bank Password"));
+  form.Set(ui::props::kTag, std::string());
   ui::Control& name = form.Add(ui::ControlKind::kLabel, "panelBankName");
-  name.Set("Caption", std::string(bank_name));
-  form.Add(ui::ControlKind::kLabel, "lblPassword").Set("Caption", std::string("Enter Password"));
+  name.Set(ui::props::kCaption, std::string(bank_name));
+  form.Add(ui::ControlKind::kLabel, "lblPassword").Set(ui::props::kCaption, std::string("Enter Password"));
   ui::Control& password = MaskedBox(form, "txtPassword");
   ui::Control& ok = Button(form, "APP_Save_Button", "OK");
-  ok.Set("Default", true);
-  Button(form, "APP_Close_Button", "Close").On("Click", [&](ui::Event&) {
-    form.Set("Tag", password.Get("Text").Text());
+  ok.Set(ui::props::kDefault, true);
+  Button(form, "APP_Close_Button", "Close").On(ui::events::kClick, [&](ui::Event&) {
+    form.Set(ui::props::kTag, password.Get(ui::props::kText).Text());
     form.Hide();
-    form.Set("Caption", std::string(kCancelCaption));
+    form.Set(ui::props::kCaption, std::string(kCancelCaption));
   });
-  ok.On("Click", [&](ui::Event&) {
-    form.Set("Tag", password.Get("Text").Text());
+  ok.On(ui::events::kClick, [&](ui::Event&) {
+    form.Set(ui::props::kTag, password.Get(ui::props::kText).Text());
     form.Hide();
   });
   CloseBoxIsClose(form);
@@ -164,20 +164,20 @@ PasswordFormResult AskNewBankPassword(const ScreenServices& services) {
   ui::Form& form = services.desktop->NewForm("frmPW");
   const std::string caption =
       services.messages != nullptr ? services.messages->GetMsg(kPasswordCaption) : std::string();
-  form.Set("Caption", caption.empty() ? std::string("Bank Password") : caption);
-  form.Set("Tag", std::string());
-  form.Add(ui::ControlKind::kLabel, "lblEnterPW", 0).Set("Caption", std::string("Enter Password"));
+  form.Set(ui::props::kCaption, caption.empty() ? std::string("Bank Password") : caption);
+  form.Set(ui::props::kTag, std::string());
+  form.Add(ui::ControlKind::kLabel, "lblEnterPW", 0).Set(ui::props::kCaption, std::string("Enter Password"));
   ui::Control& first = MaskedBox(form, "txtPw", 0);
-  form.Add(ui::ControlKind::kLabel, "lblSRNo", 1).Set("Caption", std::string("Confirm Password"));
+  form.Add(ui::ControlKind::kLabel, "lblSRNo", 1).Set(ui::props::kCaption, std::string("Confirm Password"));
   ui::Control& second = MaskedBox(form, "txtPw", 1);
   ui::Control& ok = Button(form, "APP_Save_Button", "&OK");
-  ok.Set("Default", true);
-  ok.Set("Enabled", false);
+  ok.Set(ui::props::kDefault, true);
+  ok.Set(ui::props::kEnabled, false);
   ui::Control& close = Button(form, "APP_Close_Button", "&Close");
-  close.Set("Cancel", true);
-  second.On("Change", [&](ui::Event&) { ok.Set("Enabled", true); });
-  ok.On("Click", [&](ui::Event&) {
-    const std::string a = first.Get("Text").Text(), b = second.Get("Text").Text();
+  close.Set(ui::props::kCancel, true);
+  second.On(ui::events::kChange, [&](ui::Event&) { ok.Set(ui::props::kEnabled, true); });
+  ok.On(ui::events::kClick, [&](ui::Event&) {
+    const std::string a = first.Get(ui::props::kText).Text(), b = second.Get(ui::props::kText).Text();
     if (a != b) {
       if (services.messages != nullptr) services.messages->ShowErrorMsg("", kPasswordsDiffer);
       return;
@@ -186,13 +186,13 @@ PasswordFormResult AskNewBankPassword(const ScreenServices& services) {
       if (services.messages != nullptr) services.messages->ShowErrorMsg("", kPasswordTooShort);
       return;
     }
-    form.Set("Tag", a);
+    form.Set(ui::props::kTag, a);
     form.Hide();
   });
-  close.On("Click", [&](ui::Event&) {
-    form.Set("Tag", first.Get("Text").Text());
+  close.On(ui::events::kClick, [&](ui::Event&) {
+    form.Set(ui::props::kTag, first.Get(ui::props::kText).Text());
     form.Hide();
-    form.Set("Caption", std::string(kCancelCaption));
+    form.Set(ui::props::kCaption, std::string(kCancelCaption));
   });
   CloseBoxIsClose(form);
   return Ask(*services.desktop, form);
@@ -206,7 +206,7 @@ bool CheckBankPassword(const ScreenServices& services, std::string_view bank_nam
   // The one verifier the bank views use: the typed password, upper-cased,
   // hashed with the stored salt. A stored value not in verifier form never
   // matches.
-  if (qm::setup::VerifierMatches(reinterpret_cast<const std::uint8_t*>(stored.data()),
+  if (host::services::VerifierMatches(reinterpret_cast<const std::uint8_t*>(stored.data()),
                                  static_cast<int>(stored.size()), answer.Tag))
     return true;
   if (services.messages != nullptr) services.messages->ShowErrorMsg("", kPasswordWrong);
@@ -260,28 +260,28 @@ ProgressForm::ProgressForm(const ScreenServices& services, std::int32_t mode)
   for (int line = 1; line <= 3; ++line) {
     ui::Control& name = f.Add(ui::ControlKind::kLabel, "lblMessage", line * 10);
     name.Move(135, tops[line - 1], 0, 195);
-    name.Set("Visible", line == 1);
+    name.Set(ui::props::kVisible, line == 1);
     ui::Control& colon = f.Add(ui::ControlKind::kLabel, "Colon", line * 10 + 1);
-    colon.Set("Caption", std::string(" "));
-    colon.Set("Visible", false);
+    colon.Set(ui::props::kCaption, std::string(" "));
+    colon.Set(ui::props::kVisible, false);
     colon.Move(135, tops[line - 1], 60, 195);
     ui::Control& value = f.Add(ui::ControlKind::kLabel, "lblMessage", line * 10 + 1);
     value.Move(300, tops[line - 1], 3510, 195);
-    value.Set("Visible", line == 1);
+    value.Set(ui::props::kVisible, line == 1);
   }
   f.Add(ui::ControlKind::kProgressBar, "pgBar").Move(150, 930, 4065, 270);
   f.Add(ui::ControlKind::kLabel, "lblProgress").Move(135, 1320, 4080, 195);
   ui::Control& cancel = f.Add(ui::ControlKind::kCommandButton, "cmdCancel");
-  cancel.Set("Caption", std::string("Cancel"));
-  cancel.On("Click", [this](ui::Event&) { form_->Unload(ui::kUnloadCode); });
-  f.On("Load", [this](ui::Event&) {
+  cancel.Set(ui::props::kCaption, std::string("Cancel"));
+  cancel.On(ui::events::kClick, [this](ui::Event&) { form_->Unload(ui::kUnloadCode); });
+  f.On(ui::events::kLoad, [this](ui::Event&) {
     loaded_ = true;
     if (services_.messages != nullptr)
-      form_->Item("lblMessage", 10).Set("Caption", services_.messages->GetMsg(kProcessing));
+      form_->Item("lblMessage", 10).Set(ui::props::kCaption, services_.messages->GetMsg(kProcessing));
   });
-  f.On("QueryUnload", [this](ui::Event& e) {
+  f.On(ui::events::kQueryUnload, [this](ui::Event& e) {
     if (CancelClicked) return;
-    if (!form_->Item("cmdCancel").Get("Enabled").Bool()) {
+    if (!form_->Item("cmdCancel").Get(ui::props::kEnabled).Bool()) {
       e.args[0] = 1;  // the user cannot close it
       return;
     }
@@ -293,8 +293,8 @@ ProgressForm::ProgressForm(const ScreenServices& services, std::int32_t mode)
     else
       e.args[0] = 1;
   });
-  f.On("Unload", [this](ui::Event&) { loaded_ = false; });
-  f.On("Activate", [this](ui::Event&) {
+  f.On(ui::events::kUnload, [this](ui::Event&) { loaded_ = false; });
+  f.On(ui::events::kActivate, [this](ui::Event&) {
     ui::Desktop& d = form_->desktop();
     d.BeginModal(*form_);
     Yield();
@@ -320,17 +320,17 @@ void ProgressForm::Show(ui::Form* owner) {
 
 void ProgressForm::Yield() { form_->desktop().DoEvents(); }
 
-double ProgressForm::bar_value() const { return form_->Item("pgBar").Get("Value").Number(); }
-double ProgressForm::bar_maximum() const { return form_->Item("pgBar").Get("Max").Number(); }
+double ProgressForm::bar_value() const { return form_->Item("pgBar").Get(ui::props::kValue).Number(); }
+double ProgressForm::bar_maximum() const { return form_->Item("pgBar").Get(ui::props::kMax).Number(); }
 
 void ProgressForm::fGaugeShow(double GaugeMaximum, std::string_view GaugeCaption) {
   CancelClicked = false;
   caption_ = std::string(GaugeCaption);
-  form_->Set("Caption", caption_);
+  form_->Set(ui::props::kCaption, caption_);
   ui::Control& bar = form_->Item("pgBar");
-  bar.Set("Min", 0);
+  bar.Set(ui::props::kMin, 0);
   no_maximum_ = GaugeMaximum == 0;
-  bar.Set("Max", no_maximum_ ? 100.0 : GaugeMaximum);
+  bar.Set(ui::props::kMax, no_maximum_ ? 100.0 : GaugeMaximum);
   bar.Set("Scrolling", no_maximum_ ? 1 : 0);  // 1 smooth, 0 standard
   Yield();
 }
@@ -338,13 +338,13 @@ void ProgressForm::fGaugeShow(double GaugeMaximum, std::string_view GaugeCaption
 void ProgressForm::fGaugeMessage(std::string_view GaugeMessage, std::int16_t LblNo) {
   try {
     ui::Control& label = form_->Item("lblMessage", LblNo);
-    label.Set("Caption", std::string(GaugeMessage));
-    label.Set("Visible", true);
+    label.Set(ui::props::kCaption, std::string(GaugeMessage));
+    label.Set(ui::props::kVisible, true);
     if (LblNo % 10 == 0) {
       AlignColumns();
     } else {
       ui::Control& colon = form_->Item("Colon", LblNo);
-      if (!colon.Get("Visible").Bool()) colon.Set("Visible", true);
+      if (!colon.Get(ui::props::kVisible).Bool()) colon.Set(ui::props::kVisible, true);
     }
   } catch (...) {
     form_->errors().Clear();
@@ -358,8 +358,8 @@ void ProgressForm::AlignColumns() {
   double widest = 0;
   for (int n : {10, 20, 30}) {
     ui::Control& name = form_->Item("lblMessage", n);
-    if (!name.Get("Visible").Bool()) continue;
-    const double w = std::round(name.Get("Caption").Text().size() * 90.0);
+    if (!name.Get(ui::props::kVisible).Bool()) continue;
+    const double w = std::round(name.Get(ui::props::kCaption).Text().size() * 90.0);
     name.Move(name.Left(), name.Top(), w);
     widest = std::max(widest, w);
   }
@@ -381,12 +381,12 @@ void ProgressForm::AlignColumns() {
 bool ProgressForm::fGaugeIncr(std::int32_t aValue) {
   try {
     ui::Control& bar = form_->Item("pgBar");
-    const double max = bar.Get("Max").Number(), value = bar.Get("Value").Number();
+    const double max = bar.Get(ui::props::kMax).Number(), value = bar.Get(ui::props::kValue).Number();
     if (no_maximum_) {
       // No maximum: the bar steps to 5, or to its maximum past it.
-      bar.Set("Value", value > max ? max : 5.0);
+      bar.Set(ui::props::kValue, value > max ? max : 5.0);
     } else if (value + aValue <= max) {
-      bar.Set("Value", value + aValue);
+      bar.Set(ui::props::kValue, value + aValue);
     }
   } catch (...) {
     form_->errors().Clear();
@@ -396,9 +396,9 @@ bool ProgressForm::fGaugeIncr(std::int32_t aValue) {
 }
 
 void ProgressForm::fGaugeFinish() {
-  form_->Item("lblProgress").Set("Caption", std::string("100% Completed"));
+  form_->Item("lblProgress").Set(ui::props::kCaption, std::string("100% Completed"));
   ui::Control& bar = form_->Item("pgBar");
-  bar.Set("Value", bar.Get("Max"));
+  bar.Set(ui::props::kValue, bar.Get(ui::props::kMax));
   Yield();
 }
 
@@ -409,25 +409,25 @@ void ProgressForm::fGaugeClose() {
   Yield();
 }
 
-void ProgressForm::fGaugeCancel(bool aValue) { form_->Item("cmdCancel").Set("Enabled", aValue); }
+void ProgressForm::fGaugeCancel(bool aValue) { form_->Item("cmdCancel").Set(ui::props::kEnabled, aValue); }
 
 void ProgressForm::fGaugeShowPBar(bool aValue) {
-  form_->Item("pgBar").Set("Visible", aValue);
-  form_->Item("lblProgress").Set("Visible", aValue);
+  form_->Item("pgBar").Set(ui::props::kVisible, aValue);
+  form_->Item("lblProgress").Set(ui::props::kVisible, aValue);
   Yield();
 }
 
 void ProgressForm::fGaugeClearMessages() {
-  for (int n : {10, 11, 20, 21, 30, 31}) form_->Item("lblMessage", n).Set("Caption", std::string());
-  for (int n : {11, 21, 31}) form_->Item("Colon", n).Set("Caption", std::string());
-  form_->Item("lblProgress").Set("Caption", std::string());
+  for (int n : {10, 11, 20, 21, 30, 31}) form_->Item("lblMessage", n).Set(ui::props::kCaption, std::string());
+  for (int n : {11, 21, 31}) form_->Item("Colon", n).Set(ui::props::kCaption, std::string());
+  form_->Item("lblProgress").Set(ui::props::kCaption, std::string());
   Yield();
 }
 
 void ProgressForm::fResetGauge() {
   ui::Control& bar = form_->Item("pgBar");
-  bar.Set("Max", 0.0);
-  bar.Set("Value", 0.0);
+  bar.Set(ui::props::kMax, 0.0);
+  bar.Set(ui::props::kValue, 0.0);
   Yield();
 }
 

@@ -69,7 +69,7 @@ PasswordFormResult AskNewBankPassword(const ScreenServices& services);
 
 // Asks the password of the bank named and checks it against `stored`, the
 // bank's stored value: its password verifier (a salted PBKDF2 hash of the
-// upper-cased password, views/setup/shared/password_verifier.h), so the
+// upper-cased password, host/services/password_verifier.h), so the
 // letter case of the typed password does not count. True only for the
 // right password; a wrong one shows 11011, a cancel answers False.
 bool CheckBankPassword(const ScreenServices& services, std::string_view bank_name,

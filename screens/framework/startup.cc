@@ -3,6 +3,7 @@
 
 #include "host/services/session.h"
 #include "host/ui/data_source.h"
+#include "screen_table.h"
 #include "system_manager.h"
 
 namespace screens::framework {
@@ -136,8 +137,8 @@ bool SharedModule::CheckDateRange(const ui::Control& from, const ui::Control& to
   if (form_ != MainModule::kQM) return true;
   try {
     // Date pickers hold "YYYY-MM-DD": text order is date order.
-    const std::string f = from.Get("Value").Text();
-    const std::string t = to.Get("Value").Text();
+    const std::string f = from.Get(ui::props::kValue).Text();
+    const std::string t = to.Get(ui::props::kValue).Text();
     if (f.empty() || t.empty()) return true;
     if (t < f) {
       messages_.ShowInfoMsg("", 20023);

@@ -322,7 +322,7 @@ bool ApplyPropertyList(const host::services::Localizer* resources, host::ui::For
   // another tab than the one the user saw.
   std::map<host::ui::Control*, Value> tabs;
   for (host::ui::Control* c : form.Controls()) {
-    if (c->kind() == host::ui::ControlKind::kTabControl) tabs[c] = c->Get("Tab");
+    if (c->kind() == host::ui::ControlKind::kTabControl) tabs[c] = c->Get(host::ui::props::kTab);
   }
   for (const std::string& line : lines) {
     const std::vector<std::string> parts = Split(line, ',');
@@ -342,7 +342,7 @@ bool ApplyPropertyList(const host::services::Localizer* resources, host::ui::For
   }
   for (auto& [c, tab] : tabs) {
     try {
-      c->Set("Tab", tab);
+      c->Set(host::ui::props::kTab, tab);
     } catch (...) {
     }
   }

@@ -96,15 +96,12 @@ bool ViewAccess::Fail(std::string_view label, std::string description, std::int3
 }
 
 client::Outcome ViewAccess::Call(const std::function<client::Outcome()>& call) {
-  host::services::ErrorList* errors = Errors();
-  std::vector<host::services::PostedMessage> kept;
-  if (errors != nullptr) kept = errors->messages();
+  // The call's messages are on the session's list already (the link's
+  // client leaves it alone); a refusal is posted as text.
   client::Outcome o = call();
-  if (errors != nullptr) {
-    errors->Clear();
-    for (auto& m : kept) errors->Append(std::move(m));
-    for (const auto& m : o.messages) errors->Append(m);
-    if (!o.reached()) errors->PostText(host::services::kPriorityError, o.refused);
+  host::services::ErrorList* errors = Errors();
+  if (errors != nullptr && !o.reached()) {
+    errors->PostText(host::services::kPriorityError, o.refused);
   }
   last_status_ = o.status;
   return o;

@@ -66,19 +66,19 @@ void ACCPACControl::SetWrappedControl(Control* control) {
 
 void ACCPACControl::SetTabStop(bool tab_stop) {
   Member<bool>("TabStop = " + BoolText(tab_stop), kProcPropertyLet, false, [&] {
-    control_->Set("TabStop", tab_stop);
+    control_->Set(ui::props::kTabStop, tab_stop);
     return true;
   });
 }
 
 void ACCPACControl::ApplyEnabled() {
   if (control_ == nullptr) return;
-  control_->Set("Enabled", enabled_[0] && enabled_[1] && enabled_[2] && enabled_[3]);
+  control_->Set(ui::props::kEnabled, enabled_[0] && enabled_[1] && enabled_[2] && enabled_[3]);
 }
 
 void ACCPACControl::ApplyVisible() {
   if (control_ == nullptr) return;
-  control_->Set("Visible", visible_[0] && visible_[1] && visible_[2] && visible_[3]);
+  control_->Set(ui::props::kVisible, visible_[0] && visible_[1] && visible_[2] && visible_[3]);
 }
 
 bool ACCPACControl::EnabledFlag(Party party) const {
@@ -115,8 +115,8 @@ void ACCPACControl::Move(float left, float top) {
       "Arguments: Left = " + Value(static_cast<double>(left)).Text() +
       ", Top = " + Value(static_cast<double>(top)).Text();
   Member<bool>("Move", kProcSub, false, [&] {
-    control_->Set("Left", static_cast<double>(left));
-    control_->Set("Top", static_cast<double>(top));
+    control_->Set(ui::props::kLeft, static_cast<double>(left));
+    control_->Set(ui::props::kTop, static_cast<double>(top));
     return true;
   }, extra);
 }
@@ -141,7 +141,7 @@ std::string ACCPACControl::Name() {
 
 std::string ACCPACControl::Caption() {
   const std::string caption = Member<std::string>(
-      "Caption", kProcPropertyGet, "", [&] { return control_->Get("Caption").Text(); });
+      "Caption", kProcPropertyGet, "", [&] { return control_->Get(ui::props::kCaption).Text(); });
   if (!caption.empty() || control_ == nullptr || errors_->current().set()) return caption;
   if (control_->kind() != ControlKind::kFieldEdit) return {};
   // A field edit control's caption is its first text that is not empty, in
@@ -149,7 +149,7 @@ std::string ACCPACControl::Caption() {
   try {
     auto* fec = static_cast<ui::FieldEditControl*>(control_);
     const std::int32_t type = fec->Get("ControlType").Int();
-    auto text = [&] { return fec->Get("Text").Text(); };
+    auto text = [&] { return fec->Get(ui::props::kText).Text(); };
     auto left = [&] { return fec->Get("LeftLabel").Text(); };
     auto right = [&] { return fec->Get("RightLabel").Text(); };
     auto description = [&] { return fec->FieldDescription(); };
@@ -169,7 +169,7 @@ std::string ACCPACControl::Caption() {
 
 void ACCPACControl::SetCaption(std::string_view caption) {
   Member<bool>("Caption", kProcPropertyLet, false, [&] {
-    control_->Set("Caption", std::string(caption));
+    control_->Set(ui::props::kCaption, std::string(caption));
     return true;
   });
 }
@@ -181,12 +181,12 @@ Control* ACCPACControl::Container() {
 
 bool ACCPACControl::Enabled() {
   return Member<bool>("Enabled", kProcPropertyGet, false,
-                      [&] { return control_->Get("Enabled").Bool(); });
+                      [&] { return control_->Get(ui::props::kEnabled).Bool(); });
 }
 
 bool ACCPACControl::Visible() {
   return Member<bool>("Visible", kProcPropertyGet, false,
-                      [&] { return control_->Get("Visible").Bool(); });
+                      [&] { return control_->Get(ui::props::kVisible).Bool(); });
 }
 
 float ACCPACControl::Geometry(const char* property) {
@@ -205,13 +205,13 @@ void ACCPACControl::SetGeometry(const char* property, float value) {
 
 std::int16_t ACCPACControl::TabIndex() {
   return Member<std::int16_t>("TabIndex", kProcPropertyGet, 0, [&] {
-    return static_cast<std::int16_t>(control_->Get("TabIndex").Int());
+    return static_cast<std::int16_t>(control_->Get(ui::props::kTabIndex).Int());
   });
 }
 
 void ACCPACControl::SetTabIndex(std::int16_t index) {
   Member<bool>("TabIndex = " + std::to_string(index), kProcPropertyLet, false, [&] {
-    control_->Set("TabIndex", static_cast<std::int32_t>(index));
+    control_->Set(ui::props::kTabIndex, static_cast<std::int32_t>(index));
     return true;
   });
 }
@@ -219,7 +219,7 @@ void ACCPACControl::SetTabIndex(std::int16_t index) {
 bool ACCPACControl::TabStop() {
   if (control_ == nullptr) return false;
   try {
-    return control_->Get("TabStop").Bool();
+    return control_->Get(ui::props::kTabStop).Bool();
   } catch (const ui::UiException& e) {
     if (e.error().number == ui::kErrUnknownProperty) return false;
     errors_->Catch(std::current_exception());
@@ -239,13 +239,13 @@ bool ValueIsText(ControlKind kind) {
 
 Value ACCPACControl::GetValue() {
   return Member<Value>("Value", kProcPropertyGet, Value(), [&] {
-    return control_->Get(ValueIsText(control_->kind()) ? "Text" : "Value");
+    return control_->Get(ValueIsText(control_->kind()) ? ui::props::kText : ui::props::kValue);
   });
 }
 
 void ACCPACControl::SetValue(const Value& value) {
   Member<bool>("Value = " + value.Text(), kProcPropertyLet, false, [&] {
-    control_->Set(ValueIsText(control_->kind()) ? "Text" : "Value", value);
+    control_->Set(ValueIsText(control_->kind()) ? ui::props::kText : ui::props::kValue, value);
     return true;
   });
 }

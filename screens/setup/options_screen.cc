@@ -76,9 +76,9 @@ std::string PrintKey(const std::string& ui_name) {
 
 }  // namespace
 
-OptionsScreen::OptionsScreen(ui::Desktop& desktop,
+OptionsScreen::OptionsScreen(const framework::ScreenRow& row, ui::Desktop& desktop,
                              const host::services::LanguageLibraries& libraries)
-    : ScreenShell(*framework::FindScreen("AccpacQM4100"), desktop, libraries) {
+    : ScreenShell(row, desktop, libraries) {
   Build();
   Initialize();
 }
@@ -86,15 +86,15 @@ OptionsScreen::OptionsScreen(ui::Desktop& desktop,
 void OptionsScreen::Build() {
   ui::Form& f = control();
   options_ = &f.Make<ui::DataSource>("dsQMOPTIO", ui::kNoIndex, nullptr);
-  options_->Set("ViewID", "QM0001");
+  options_->Set(ui::props::kViewID, "QM0001");
   ui::Control& tabs = f.Add(ui::ControlKind::kTabControl, "SSTab");
   tabs.Move(kTabLeft, kTabTop, kTabWidth, kTabHeight);
-  tabs.Set("Tabs", 3);
+  tabs.Set(ui::props::kTabs, 3);
   tabs.items().assign(3, std::string());
-  tabs.On("Click", [this](ui::Event& e) {
+  tabs.On(ui::events::kClick, [this](ui::Event& e) {
     ui::Control& t = control().Item("SSTab");
-    if (!TabShown(t.Get("Tab").Int())) {
-      t.Set("Tab", e.args.empty() ? Value(0) : e.args[0]);
+    if (!TabShown(t.Get(ui::props::kTab).Int())) {
+      t.Set(ui::props::kTab, e.args.empty() ? Value(0) : e.args[0]);
       return;
     }
     TabChanged();
@@ -111,9 +111,9 @@ void OptionsScreen::Build() {
       switch (item.kind) {
         case Kind::kCheck:
           c = &f.Add(ui::ControlKind::kCheckBox, field, ui::kNoIndex, &frame);
-          c->On("Click", [this, field](ui::Event&) {
+          c->On(ui::events::kClick, [this, field](ui::Event&) {
             if (loading_) return;
-            PutField(field, Value(control().Item(field).Get("Value").Int() != 0 ? 1 : 0));
+            PutField(field, Value(control().Item(field).Get(ui::props::kValue).Int() != 0 ? 1 : 0));
             if (field == "SWRETRVAP" || field == "SWRETRVAR") RetrievalRules();
             if (field == "SWRETRVOT") Enable("OTSRCEAPPL", Checked("SWRETRVOT"));
             if (field == "SWAPEFTBTH") Enable("SWAPPNDEFT", Checked("SWAPEFTBTH"));
@@ -122,8 +122,8 @@ void OptionsScreen::Build() {
         case Kind::kField: {
           auto& fe = f.Make<ui::FieldEditControl>(field, ui::kNoIndex, &frame);
           fe.Bind(options_, field);
-          fe.On("Error", [this](ui::Event&) { messages().ShowErrors(); });
-          fe.On("ButtonClick", [this, field](ui::Event& e) {
+          fe.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
+          fe.On(ui::events::kButtonClick, [this, field](ui::Event& e) {
             const std::int32_t kind = e.args.empty() ? 0 : e.args[0].Int();
             if (kind == ui::kButtonNew && (field == "DEFBANK" || field == "APSRCECODE" ||
                                            field == "ARSRCECODE" || field == "PRSRCECODE")) {
@@ -140,9 +140,9 @@ void OptionsScreen::Build() {
         }
         case Kind::kList:
           c = &f.Add(ui::ControlKind::kComboBox, field, ui::kNoIndex, &frame);
-          c->On("Change", [this, field](ui::Event&) {
+          c->On(ui::events::kChange, [this, field](ui::Event&) {
             if (loading_) return;
-            const std::string text = control().Item(field).Get("Text").Text();
+            const std::string text = control().Item(field).Get(ui::props::kText).Text();
             for (const auto& [value, caption] : options_->Presentation(field).list) {
               if (caption == text) PutField(field, Value(static_cast<std::int32_t>(value)));
             }
@@ -150,7 +150,7 @@ void OptionsScreen::Build() {
           break;
         case Kind::kOption:
           c = &f.Add(ui::ControlKind::kOptionButton, field, item.index, &frame);
-          c->On("Click", [this](ui::Event&) {
+          c->On(ui::events::kClick, [this](ui::Event&) {
             if (!loading_) SetSaveEnabled(true);
           });
           break;
@@ -163,14 +163,14 @@ void OptionsScreen::Build() {
     }
   }
   // TRNSFRGL stands behind the option buttons.
-  f.Item("TRNSFRGL").Set("Visible", false);
-  f.Item("SWAPREADY").Set("Visible", false);
-  f.Item("SWARREADY").Set("Visible", false);
+  f.Item("TRNSFRGL").Set(ui::props::kVisible, false);
+  f.Item("SWAPREADY").Set(ui::props::kVisible, false);
+  f.Item("SWARREADY").Set(ui::props::kVisible, false);
   ui::Control& save = f.Add(ui::ControlKind::kCommandButton, kSaveButton);
   save.Move(kTabLeft, kButtonTop, kButtonWidth, kButtonHeight);
   f.Item(framework::kCloseButton)
       .Move(kTabLeft + kTabWidth - kButtonWidth, kButtonTop, kButtonWidth, kButtonHeight);
-  options_->On("OnRecordChanged", [this](ui::Event& e) {
+  options_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
     const std::int32_t reason = e.args.empty() ? -1 : e.args[0].Int();
     if (reason == ui::kReasonField || reason == ui::kReasonFields) {
       if (!loading_) SetSaveEnabled(options_->Dirty());
@@ -193,7 +193,7 @@ void OptionsScreen::OpenDataSources() {
 }
 
 void OptionsScreen::CloseDataSources() {
-  if (options_ != nullptr && options_->active()) options_->Set("Active", false);
+  if (options_ != nullptr && options_->active()) options_->Set(ui::props::kActive, false);
 }
 
 void OptionsScreen::ReleaseUIGlobals() {
@@ -216,14 +216,14 @@ void OptionsScreen::StartUIApp() {
 void OptionsScreen::LocalizeUIControls() {
   const auto t = template_resources();
   if (t == nullptr) return;
-  control().Item("mnuFile_Print").Set("Caption", t->GetResString(1004));
-  control().Item("popmnuFile_Print").Set("Caption", t->GetResString(1016));
-  control().Item(kSaveButton).Set("Caption", t->GetResString(1028));
+  control().Item("mnuFile_Print").Set(ui::props::kCaption, t->GetResString(1004));
+  control().Item("popmnuFile_Print").Set(ui::props::kCaption, t->GetResString(1016));
+  control().Item(kSaveButton).Set(ui::props::kCaption, t->GetResString(1028));
 }
 
 void OptionsScreen::ClearScreenCaptions() {
   for (const char* item : {"mnuFile_Print", "popmnuFile_Print", kSaveButton}) {
-    control().Item(item).Set("Caption", "");
+    control().Item(item).Set(ui::props::kCaption, "");
   }
 }
 
@@ -289,8 +289,8 @@ void OptionsScreen::Prepare() {
   Enable("AUTOPOSTPM", a.pm);
   Enable("SWEDITRTRV", a.ap || a.ar);
   for (const char* c : {"CONSOLDATE", "APPNTOBTCH"}) Enable(c, a.gl);
-  control().Item("optGL", 0).Set("Enabled", a.gl);
-  control().Item("optGL", 1).Set("Enabled", a.gl);
+  control().Item("optGL", 0).Set(ui::props::kEnabled, a.gl);
+  control().Item("optGL", 1).Set(ui::props::kEnabled, a.gl);
 
   if (options_->GoTop()) ShowRecord();
   RetrievalRules();
@@ -303,11 +303,11 @@ void OptionsScreen::Prepare() {
         tab_shown_[static_cast<std::size_t>(i)] && s ? s->GetResString(kTabCaptions[i]) : "";
   }
   for (const FrameRow& row : Frames()) {
-    if (s) control().Item(row.name).Set("Caption", s->GetResString(row.caption));
+    if (s) control().Item(row.name).Set(ui::props::kCaption, s->GetResString(row.caption));
     for (const Item& item : row.items) {
       if (item.kind != Kind::kCheck && item.kind != Kind::kField) continue;
       ui::Control& c = control().Item(item.name);
-      c.Set("Caption", options_->Field(item.name).description);
+      c.Set(ui::props::kCaption, options_->Field(item.name).description);
     }
   }
   for (const auto& [name, number] : kCaptions) {
@@ -315,7 +315,7 @@ void OptionsScreen::Prepare() {
     const std::string n = name;
     ui::Control& c = n.rfind("optGL", 0) == 0 ? control().Item("optGL", n[6] - '0')
                                               : control().Item(n);
-    c.Set("Caption", s->GetResString(number));
+    c.Set(ui::props::kCaption, s->GetResString(number));
   }
   for (const char* list : {"SWCHKDUP", "DFCLASSTYP"}) {
     ui::Control& c = control().Item(list);
@@ -363,15 +363,15 @@ void OptionsScreen::RetrievalRules() {
 }
 
 void OptionsScreen::TabChanged() {
-  const int tab = control().Item("SSTab").Get("Tab").Int();
+  const int tab = control().Item("SSTab").Get(ui::props::kTab).Int();
   for (const FrameRow& row : Frames()) {
     const bool on = row.tab == tab;
     ui::Control& frame = control().Item(row.name);
     // A frame of another tab is off the page (the tab control's rule).
-    frame.Set("Visible", on);
+    frame.Set(ui::props::kVisible, on);
     // The G/L frame stays disabled without General Ledger.
     const bool gl = std::string(row.name) != "frameGLIntegration" || main().applications().gl;
-    frame.Set("Enabled", on && gl);
+    frame.Set(ui::props::kEnabled, on && gl);
   }
 }
 
@@ -383,16 +383,16 @@ void OptionsScreen::ShowRecord() {
       ui::Control& c = item.kind == Kind::kOption ? control().Item(item.name, item.index)
                                                   : control().Item(item.name);
       if (item.kind == Kind::kCheck) {
-        c.Set("Value", options_->FieldValue(item.name).Int() != 0 ? 1 : 0);
+        c.Set(ui::props::kValue, options_->FieldValue(item.name).Int() != 0 ? 1 : 0);
       } else if (item.kind == Kind::kList) {
         const std::int32_t v = options_->FieldValue(item.name).Int();
         for (const auto& [value, caption] : options_->Presentation(item.name).list) {
-          if (value == v) c.Set("Text", caption);
+          if (value == v) c.Set(ui::props::kText, caption);
         }
       } else if (item.kind == Kind::kOption) {
         const bool during_posting = options_->FieldValue("TRNSFRGL").Int() != 0;
-        c.Set("Value", (item.index == 0) == during_posting);
-        c.Set("TabStop", (item.index == 0) == during_posting);
+        c.Set(ui::props::kValue, (item.index == 0) == during_posting);
+        c.Set(ui::props::kTabStop, (item.index == 0) == during_posting);
       }
     }
   }
@@ -411,7 +411,7 @@ void OptionsScreen::PutField(const std::string& field, const Value& value) {
 }
 
 bool OptionsScreen::Save() {
-  if (!control().Item(kSaveButton).Get("Enabled").Bool()) return false;
+  if (!control().Item(kSaveButton).Get(ui::props::kEnabled).Bool()) return false;
   try {
     options_->Verify();
     if (options_->LastReturnCode() != 0) {
@@ -419,7 +419,7 @@ bool OptionsScreen::Save() {
       messages().ShowErrorMsg("", 25607);
       return false;
     }
-    options_->Put("TRNSFRGL", Value(control().Item("optGL", 0).Get("Value").Bool() ? 1 : 0), true);
+    options_->Put("TRNSFRGL", Value(control().Item("optGL", 0).Get(ui::props::kValue).Bool() ? 1 : 0), true);
     // A company without its options record (a new one) gets it inserted:
     // an update of a record that is not there would store nothing.
     if (options_->Exists()) {
@@ -443,14 +443,14 @@ bool OptionsScreen::Save() {
 }
 
 void OptionsScreen::SetSaveEnabled(bool enabled) {
-  control().Item(kSaveButton).Set("Enabled", enabled);
+  control().Item(kSaveButton).Set(ui::props::kEnabled, enabled);
 }
 
 void OptionsScreen::Enable(const char* name, bool enabled) {
-  control().Item(name).Set("Enabled", enabled);
+  control().Item(name).Set(ui::props::kEnabled, enabled);
 }
 
-void OptionsScreen::SetShown(const char* name, bool shown) { control().Item(name).Set("Visible", shown); }
+void OptionsScreen::SetShown(const char* name, bool shown) { control().Item(name).Set(ui::props::kVisible, shown); }
 
 bool OptionsScreen::Checked(const char* field) {
   return options_->active() && options_->FieldValue(field).Int() != 0;
@@ -466,9 +466,11 @@ void OptionsScreen::Launch(const std::string& program_id) {
   FireOnLaunchObject(target_class, code_base, handle);
 }
 
+// The factory of the Options screen's row in the screen table.
 std::unique_ptr<host::desktop::HostedScreen> MakeOptionsScreen(
-    ui::Desktop& desktop, const host::services::LanguageLibraries& libraries) {
-  return std::make_unique<OptionsScreen>(desktop, libraries);
+    const framework::ScreenRow& row, ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries) {
+  return std::make_unique<OptionsScreen>(row, desktop, libraries);
 }
 
 }  // namespace screens::setup

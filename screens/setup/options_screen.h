@@ -25,12 +25,16 @@ namespace screens::setup {
 
 class OptionsScreen final : public framework::ScreenShell {
  public:
-  OptionsScreen(host::ui::Desktop& desktop, const host::services::LanguageLibraries& libraries);
+  // `row`: the Options screen's row of the screen table.
+  OptionsScreen(const framework::ScreenRow& row, host::ui::Desktop& desktop,
+                const host::services::LanguageLibraries& libraries);
 
   host::ui::DataSource& options() const { return *options_; }
   // Whether tab i can be shown.
   bool TabShown(int tab) const { return tab_shown_.at(static_cast<std::size_t>(tab)); }
-  // The Save of the screen (step 5): true when the record was written.
+  // The Save of the screen (the Save button, and Yes when asked to save the
+  // changes): verify, insert or update, post and show the record again;
+  // true when the record was written.
   bool Save();
 
  protected:
@@ -65,9 +69,5 @@ class OptionsScreen final : public framework::ScreenShell {
   std::array<bool, 3> tab_shown_{true, false, false};
   bool loading_ = false;
 };
-
-// The factory the desktop registers under QM4100.
-std::unique_ptr<host::desktop::HostedScreen> MakeOptionsScreen(
-    host::ui::Desktop& desktop, const host::services::LanguageLibraries& libraries);
 
 }  // namespace screens::setup

@@ -1,6 +1,7 @@
 #include "desktop_app.h"
 
 #include "host/ui/form.h"
+#include "screen_table.h"
 
 namespace qmdesk {
 
@@ -12,6 +13,18 @@ namespace {
 constexpr double kListLeft = 120, kListTop = 120, kButtonWidth = 4200, kButtonHeight = 360,
                  kButtonGap = 60;
 }  // namespace
+
+std::vector<ScreenEntry> BuiltScreens(const host::services::LanguageLibraries& libraries) {
+  std::vector<ScreenEntry> built;
+  for (const screens::framework::ScreenRow& row : screens::framework::kScreens) {
+    if (row.make == nullptr) continue;
+    const screens::framework::ScreenRow* r = &row;
+    const host::services::LanguageLibraries* l = &libraries;
+    built.push_back({row.program_id, row.fallback_title,
+                     [r, l](ui::Desktop& desktop) { return r->make(*r, desktop, *l); }});
+  }
+  return built;
+}
 
 DesktopApp::DesktopApp(AppOptions options)
     : options_(std::move(options)),
@@ -55,15 +68,15 @@ bool DesktopApp::Start(std::vector<ScreenEntry> screens, std::string* error) {
 
 void DesktopApp::BuildDesktopList(const std::vector<ScreenEntry>& screens) {
   ui::Form& list = ui_.NewForm(kDesktopForm);
-  list.Set("Caption", "Quillmark desktop");
+  list.Set(ui::props::kCaption, "Quillmark desktop");
   double top = kListTop;
   int index = 0;
   for (const ScreenEntry& s : screens) {
     ui::Control& b = list.Add(ui::ControlKind::kCommandButton, kScreenButton, index++);
     b.Move(kListLeft, top, kButtonWidth, kButtonHeight);
-    b.Set("Caption", s.program_id + "  " + s.title);
+    b.Set(ui::props::kCaption, s.program_id + "  " + s.title);
     const std::string program = s.program_id;
-    b.On("Click", [this, program](ui::Event&) { host_->Open(program); });
+    b.On(ui::events::kClick, [this, program](ui::Event&) { host_->Open(program); });
     top += kButtonHeight + kButtonGap;
   }
   list.Move(0, 0, kButtonWidth + 2 * kListLeft, top + kListTop);

@@ -36,7 +36,8 @@ struct ScreenEntry {
   std::string title;
   host::desktop::ScreenFactory factory;
 };
-// The screens that are built, made on `libraries`.
+// The screens that are built: the rows of the screen table with a factory,
+// in the table's order, each made on `libraries`.
 std::vector<ScreenEntry> BuiltScreens(const host::services::LanguageLibraries& libraries);
 
 class DesktopApp {

@@ -8,6 +8,7 @@
 
 #include "host/runtime/registry.h"
 #include "host/runtime/runtime_status.h"
+#include "host/services/session.h"
 #include "host/testing/company.h"
 
 namespace {
@@ -115,6 +116,40 @@ TEST_F(ViewClient, AFieldOrValueTheViewCannotTakeIsRefusedBeforeSending) {
   ASSERT_TRUE(named.Get("LENGTH", &length).ok());
   EXPECT_EQ(length, "7");
   EXPECT_EQ(named.Get("COLOUR", &length).refused, "view v has no field named COLOUR");
+}
+
+// A client made to keep the session's error list: what was there stays,
+// each call's messages follow it and its outcome copies only those; what
+// the field lookups and a destroyed view's close post is dropped.
+TEST_F(ViewClient, AKeepingClientLeavesTheErrorListAloneAndCopiesEachCallsMessages) {
+  host::services::ErrorList& errors = client().session().errors();
+  host::client::Client keeping(client().session(), client().link(), nullptr,
+                               host::client::ErrorListUse::kKeep);
+  errors.Clear();
+  errors.PostText(host::services::kPriorityWarning, "not shown yet");
+  {
+    View v;
+    ASSERT_TRUE(keeping.Open("QT0403", &v).ok());
+    // Field 0 has no information: the lookup's FieldInfo is the client's.
+    EXPECT_EQ(Numbers(v.Put("0", "x")), std::vector<std::int32_t>{32702});
+    EXPECT_EQ(Numbers(v.Put("0", "x")), std::vector<std::int32_t>{32702});
+    const Outcome refused = v.Put("COLOUR", "red");
+    EXPECT_FALSE(refused.reached());
+    EXPECT_TRUE(refused.messages.empty());
+    EXPECT_TRUE(v.Run(QM_OP_INIT).messages.empty());
+  }
+  ASSERT_EQ(errors.messages().size(), 3u);
+  EXPECT_EQ(errors.messages()[0].text, "not shown yet");
+  EXPECT_EQ(errors.messages()[1].number, 32702);
+  EXPECT_EQ(errors.messages()[2].number, 32702);
+
+  // Marked and dropped: what a caller's own calls posted goes, the rest stays.
+  View v;
+  ASSERT_TRUE(keeping.Open("QT0403", &v).ok());
+  const std::size_t mark = keeping.Mark();
+  v.Put("0", "x");
+  keeping.DropSince(mark);
+  EXPECT_EQ(errors.messages().size(), 3u);
 }
 
 TEST_F(ViewClient, ARotoIdNoLibraryServesOpensNothing) {

@@ -278,6 +278,32 @@ TEST_F(BankSource, ViewErrorsGoToTheSessionErrorListAndRaise) {
   EXPECT_EQ(banks_.KeyFields(0), std::vector<std::string>{"BANKCODE"});
 }
 
+// A field is looked up once while the data source is active: after that a
+// get is the one request to the view, and a put its one request besides the
+// gets of the two bound controls showing the record again.
+TEST_F(BankSource, AFieldLookedUpOnceCostsOneRequestAGetOrPut) {
+  NewBank();
+  banks_.FieldValue("BANKNAME");
+  banks_.FieldValue("BANKCODE");
+  banks_.KeyFields();
+  const struct {
+    const char* what;
+    std::function<void()> call;
+    std::uint64_t requests;
+  } cases[] = {
+      {"get", [&] { banks_.FieldValue("BANKNAME"); }, 1},
+      {"get in another case", [&] { banks_.FieldValue("bankName"); }, 1},
+      {"put", [&] { banks_.Put("BANKNAME", "Northern"); }, 3},
+      {"put of two", [&] { banks_.BlkPut({"BANKNAME", "BANKCODE"}, {"Southern", "SB"}, true); }, 4},
+  };
+  for (const auto& c : cases) {
+    const std::uint64_t before = host::client::RequestCount();
+    c.call();
+    EXPECT_EQ(host::client::RequestCount() - before, c.requests) << c.what;
+  }
+  EXPECT_EQ(banks_.FieldValue("BANKNAME").Text(), "Southern");
+}
+
 // Fields and Keys are collections: every way of reaching a field answers
 // the one field object (a switch set through one is seen through another),
 // a position out of range or an unknown key raises kErrNoSuchItem.

@@ -35,7 +35,7 @@
 #include "format_reload.h"
 #include "messages.h"
 #include "text_routines.h"
-#include "password_verifier.h"
+#include "host/services/password_verifier.h"
 #include "resource_locks.h"
 #include "small_forms.h"
 #include "view_access.h"
@@ -354,8 +354,8 @@ TEST_F(ScreenServicesTest, ClosingAPasswordFormCancelsIt) {
 
 TEST_F(ScreenServicesTest, TheBankPasswordIsCheckedThroughItsVerifierInAnyCase) {
   auto d = NewDesk();
-  qm::setup::Verifier verifier{};
-  ASSERT_TRUE(qm::setup::MakeVerifier("Secret7", &verifier, 1000));
+  host::services::Verifier verifier{};
+  ASSERT_TRUE(host::services::MakeVerifier("Secret7", &verifier, 1000));
   const std::string stored(verifier.begin(), verifier.end());
   struct Case {
     const char* typed;

@@ -57,7 +57,8 @@ class Options : public ::testing::Test {
       std::string error;
       EXPECT_EQ(desk::DesktopSignOn::Open(settings, &sign_on_, &error), 0) << error;
     }
-    auto screen = std::make_unique<OptionsScreen>(desktop_, libraries_);
+    auto screen = std::make_unique<OptionsScreen>(*framework::FindScreen("AccpacQM4100"),
+                                                  desktop_, libraries_);
     screen->SetSessionID(sign_on_->id());
     screen->SetObjectHandle(sign_on_->NewObjectHandle("QM4100", ""));
     screen->Show();
@@ -133,6 +134,17 @@ TEST_F(Options, TabsAndRetrievalFieldsFollowTheActiveApplications) {
     }
     s->CloseUIApp();
   }
+}
+
+// The screen table's row of QM4100 makes the Options screen, on that row.
+TEST_F(Options, TheScreenTablesRowMakesTheScreenOnItsRow) {
+  const framework::ScreenRow* row = framework::FindScreen("AccpacQM4100");
+  ASSERT_NE(row, nullptr);
+  ASSERT_NE(row->make, nullptr);
+  std::unique_ptr<desk::HostedScreen> made = row->make(*row, desktop_, libraries_);
+  const auto* screen = dynamic_cast<const OptionsScreen*>(made.get());
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(&screen->row(), row);
 }
 
 TEST_F(Options, ClearingARRetrievalClearsOrderEntryAndOtherRetrieval) {

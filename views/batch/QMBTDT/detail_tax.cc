@@ -55,6 +55,9 @@ inline constexpr std::int32_t kAuthority = 1, kMinTax = 2, kMaxTax = 3, kData = 
                               kTaxableBase = 37, kGroupSwitch2 = 38, kReference = 39;
 }
 
+// The header's entry without its batch control: its lines' tax cannot be
+// recalculated.
+constexpr std::int32_t kNoBatchToRecalculate = 35687;
 constexpr std::int32_t kNoTaxViews = 37377, kBlankGroup = 37373, kNoRate = 37375,
                        kCancelFailed = 37376, kInsertFailed = 37378, kProcessFailed = 37379,
                        kUpdateFailed = 37380, kSalesGroupMissing = 37381,
@@ -169,8 +172,11 @@ struct LineTaxResult {
   Decimal tax, base, rate;
 };
 
-// Steps 7 to 12: the calculation view's rows for the line, filled with the
-// results of TX0901 (or, for entered tax, the line's own figures).
+// The line's tax through the calculation view (TX0901): its pending rows
+// cancelled, one row per tax authority with its limits, then for each
+// authority the line's rate, inclusion and group switches, the line's
+// amount calculated (command 2) and the results read back (or, for entered
+// tax, the line's own figures).
 Status RunCalculation(Instance& in, std::vector<LineTaxResult>* results) {
   LineState& st = StateOf(in);
   const QmViewHandle header = HeaderOf(in);
@@ -534,6 +540,9 @@ Status ReCalcAllTax(Instance& in) {
   SvGet(header, hdr::kBatchView, &batch_instance, sizeof batch_instance);
   if (batch_instance == 0) {
     setup::TraceLine(in, "ERROR: ReCalcAllTax - QMBCTL view is NULL");
+    ErrPost(in, kNoBatchToRecalculate,
+            MessageArg::Text(setup::SvGetText(header, hdr::kEntryNo, 5)),
+            MessageArg::Text(setup::SvGetText(header, hdr::kBatchId, 6)));
     return vs::kGeneral;
   }
   return ForEachEntryLine(in, [](Instance& line) -> Status {

@@ -36,19 +36,13 @@ bool Granted(const Instance& in, std::string_view right) {
   return s != nullptr && host::services::HasRight(*s, right, &granted) == 0 && granted;
 }
 
-std::string Padded(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
-
 // Adds the run's log entry. A log that cannot be written leaves a trace
 // line; the run goes on without an entry.
 void LogOpen(Instance& in) {
   RunState& st = RunStateOf(in);
   host::services::Session* s = SessionOf(in);
   if (s == nullptr) return;
-  st.log_key = Padded(s->company_id(), 6) + st.program;
+  st.log_key = host::core::Fixed(s->company_id(), 6) + st.program;
   host::services::ProcessLogRecord record;
   ErrTextBuild(in, s->company_id(), st.program, kLogStarted, {}, {}, {}, &record);
   st.log_text = record.text;
@@ -76,7 +70,10 @@ void BlankCurrent(RunState& st) {
   st.entry.assign(kEntryNoSize, ' ');
 }
 
-// Steps 6 to 15 failed: everything the transaction wrote is undone.
+// The run failed once its meter was open (opening the views, beginning the
+// transaction, the work inside it or the commit): everything the
+// transaction wrote is undone, the views, meter and lock are let go, and the
+// log entry ends with errors.
 Status FailurePath(Instance& in) {
   RunState& st = RunStateOf(in);
   if (st.in_transaction) {
@@ -113,8 +110,9 @@ void PostSummary(Instance& in) {
   if (st.eft_files > 0) MessagePost(in, kEftFiles, MessageArg::Text(CountText(st.eft_files)));
 }
 
-// Steps 7 to 14, inside the run's transaction: 0, or the failure (already
-// reported).
+// The run's work inside its transaction (the options, the batch loop, the
+// error batches, the posting sequence, the posted totals, the G/L records
+// check and the G/L transfer): 0, or the failure (already reported).
 Status InTransaction(Instance& in) {
   RunState& st = RunStateOf(in);
   if (IsError(OptionsRead(in))) return vs::kGeneral;
@@ -157,8 +155,8 @@ Status PostingRun(Instance& in) {
   st.running = true;
   st.bank_from = FieldText(in, kBankCodeFr);
   st.bank_to = FieldText(in, kBankCodeTo);
-  st.batch_from = Padded(FieldText(in, kBatchIdFr), kBatchIdSize);
-  st.batch_to = Padded(FieldText(in, kBatchIdTo), kBatchIdSize);
+  st.batch_from = host::core::Fixed(FieldText(in, kBatchIdFr), kBatchIdSize);
+  st.batch_to = host::core::Fixed(FieldText(in, kBatchIdTo), kBatchIdSize);
 
   if (MeterOpen(in, kMeterCaption) == 0) {
     ErrPost(in, kMeterRefused);

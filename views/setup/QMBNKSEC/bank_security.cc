@@ -29,8 +29,8 @@
 #include "host/core/decimal.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
+#include "host/services/password_verifier.h"
 #include "host/runtime/call_context.h"
-#include "password_verifier.h"
 #include "setup_view.h"
 #include "subview_reads.h"
 
@@ -39,6 +39,11 @@ namespace {
 
 using namespace framework;
 using namespace bank_security_fields;
+using host::services::InVerifierForm;
+using host::services::kVerifierSize;
+using host::services::MakeVerifier;
+using host::services::Verifier;
+using host::services::VerifierBlank;
 using host::core::FieldType;
 
 enum Slot : int { kUsers };  // AS0003

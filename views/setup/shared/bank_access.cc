@@ -5,13 +5,16 @@
 #include "framework/definition.h"
 #include "framework/status_rules.h"
 #include "host/runtime/subview_calls.h"
-#include "password_verifier.h"
+#include "host/services/password_verifier.h"
 #include "subview_reads.h"
 
 namespace qm::setup {
 
 namespace f = bank_security_fields;
 using framework::IsError;
+using host::services::kVerifierSize;
+using host::services::Verifier;
+using host::services::VerifierMatches;
 
 namespace {
 

@@ -18,13 +18,20 @@
 #include "call_frames.h"  // host/runtime internal: a view's call frame
 #include "framework/definition.h"
 #include "host/runtime/subview_calls.h"
+#include "host/services/password_verifier.h"
 #include "host/testing/company.h"
 #include "host/testing/shell.h"
-#include "password_verifier.h"
 #include "sample_company.h"
 
 namespace qm::setup {
 namespace {
+
+using host::services::InVerifierForm;
+using host::services::kVerifierSize;
+using host::services::MakeVerifier;
+using host::services::Verifier;
+using host::services::VerifierBlank;
+using host::services::VerifierMatches;
 
 // Few iterations: these cases test the format and the comparison, not the
 // cost of the hash.

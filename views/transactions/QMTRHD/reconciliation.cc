@@ -15,6 +15,7 @@
 #include "QMTRAU/layout.h"
 #include "framework/message_posting.h"
 #include "framework/meters.h"
+#include "host/db/store_status.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "framework/view_state.h"
@@ -50,6 +51,7 @@ constexpr int kQuerySlot = 16;
 
 constexpr std::int32_t kNotPosted = 36002;
 constexpr std::int32_t kChangeFailed = 36003;
+constexpr std::int32_t kChangedMeanwhile = 36019;
 constexpr std::int32_t kBankMissing = 37320;
 constexpr std::int16_t kSystemWriter = kModeSystemWriter;
 constexpr int kAmountSize = 10;
@@ -108,12 +110,31 @@ QmViewHandle SlotView(Instance& in, int slot) {
   return setup::SlotView(in, slot, &v) ? v : QmViewHandle{0, 0};
 }
 
+Status ReadStoredRow(Instance& in, QmViewHandle* out);
+
+// Whether another session changed the transaction's reconciliation since
+// this instance read it: every change writes an audit row and moves the
+// stored NEXTAUDCNT on. The second of two users is told so (30031) rather
+// than meeting the first one's audit row as a duplicate key.
+Status UnchangedSinceRead(Instance& in) {
+  QmViewHandle row{0, 0};
+  std::int32_t stored = 0;
+  Status s = ReadStoredRow(in, &row);
+  if (!IsError(s)) s = ::SvGet(row, NEXTAUDCNT, &stored, sizeof stored);
+  if (row.instance != 0) PutMode(row, 0);
+  if (IsError(s) || stored == FieldInt32(in, NEXTAUDCNT)) return s;
+  ErrPost(in, kChangedMeanwhile, MessageArg::Text(FieldText(in, REFERENCE)),
+          MessageArg::Text(FieldText(in, BANKCODE)));
+  return host::db::kRecordChanged;
+}
+
 // Writes the next audit row of the record: the status before the edit (5
 // for a clearing in Bank Services), who changed it and when. On success
 // NEXTAUDCNT holds the row's counter.
 Status WriteAuditRow(Instance& in, std::int16_t command) {
   const QmViewHandle v = SlotView(in, kAuditSlot);
   if (v.instance == 0) return vs::kSubviewLoad;
+  if (const Status u = UnchangedSinceRead(in); IsError(u)) return u;
   const std::int32_t counter = FieldInt32(in, NEXTAUDCNT) + 1;
   const std::int16_t status = command == kCmdClearedInBankServices ? kClearedInBankServices
                                                                     : StateOf(in).status_before;
@@ -147,18 +168,6 @@ Status WriteAuditRow(Instance& in, std::int16_t command) {
   }
   FillInt32(in, NEXTAUDCNT, counter);
   return 0;
-}
-
-// The stored row through the second instance, in mode 10: read by key.
-Status ReadStoredRow(Instance& in, QmViewHandle* out) {
-  const QmViewHandle v = SlotView(in, kSecondHeaderSlot);
-  if (v.instance == 0) return vs::kSubviewLoad;
-  *out = v;
-  Status s = PutMode(v, kSystemWriter);
-  for (std::int32_t f : {BANKCODE, REFERENCE, UNIQUIFIER})
-    if (!IsError(s)) s = PutField(v, in, f);
-  if (!IsError(s)) s = ::SvRead(v);
-  return s;
 }
 
 // Ends a failed change: back out of the transaction, report.
@@ -381,16 +390,12 @@ Status Reconcile(Instance& in, bool amount_put) {
   FillInt16(in, RECONCILED, status);
   SetAmount(in, RECONAMNT, amount);
   if (clear_links) ClearLinkFields(in);
-  QmViewHandle row;
-  s = ReadStoredRow(in, &row);
-  if (IsError(s)) return fail(s);
-  for (std::int32_t f : {PROCESSCMD, RECONCILED, RECONAMNT, DATERECON, NEXTAUDCNT})
-    if (!IsError(s)) s = PutField(row, in, f);
-  if (clear_links)
-    for (std::int32_t f : kLinkFields)
-      if (!IsError(s)) s = PutField(row, in, f);
-  if (!IsError(s)) s = ::SvUpdate(row);
-  PutMode(row, 0);
+  // The row is written by this instance, so that another session's change
+  // since the read is refused (30031) rather than overwritten, and so that
+  // the caller's own Update afterwards starts from this write.
+  st.audit_in_progress = true;
+  s = WriteRow(in);
+  st.audit_in_progress = false;
   if (IsError(s)) return fail(s);
 
   s = PutMode(bank, kSystemWriter);
@@ -411,40 +416,6 @@ Status Reconcile(Instance& in, bool amount_put) {
   }
   st.status_before = status;
   st.amount_before = amount;
-  return 0;
-}
-
-// An audit row alone (commands 2, 5, 6): the row's NEXTAUDCNT and the field
-// put are written with it, in one transaction.
-Status AuditOnly(Instance& in, std::int16_t command, std::int32_t field) {
-  if (IsError(TransactionBegin(in))) {
-    ErrPost(in, kChangeFailed, MessageArg::Text("Transaction begin"));
-    return vs::kGeneral;
-  }
-  HeaderState& st = StateOf(in);
-  const std::vector<std::uint8_t> shown = in.blocks[0].current;
-  st.audit_in_progress = true;
-  Status s = WriteAuditRow(in, command);
-  QmViewHandle row{0, 0};
-  if (!IsError(s)) s = ReadStoredRow(in, &row);
-  if (!IsError(s)) {
-    FillInt16(in, PROCESSCMD, 0);
-    for (std::int32_t f : {PROCESSCMD, field, NEXTAUDCNT})
-      if (!IsError(s)) s = PutField(row, in, f);
-    if (!IsError(s)) s = ::SvUpdate(row);
-  }
-  if (row.instance != 0) PutMode(row, 0);
-  st.audit_in_progress = false;
-  if (IsError(s)) {
-    in.blocks[0].current = shown;
-    return Fail(in, s, kChangeFailed);
-  }
-  if (IsError(TransactionCommit(in))) {
-    in.blocks[0].current = shown;
-    ErrPost(in, kChangeFailed, MessageArg::Text("Transaction Commit"));
-    return vs::kGeneral;
-  }
-  st.status_before = FieldInt16(in, RECONCILED);
   return 0;
 }
 
@@ -733,6 +704,7 @@ bool EditAllowed(Instance& in) {
 
 Status RowLoaded(Instance& in) {
   HeaderState& st = StateOf(in);
+  st.audit_pending = 0;
   st.status_before = FieldInt16(in, RECONCILED);
   st.amount_before = FieldAmount(in, RECONAMNT);
   return 0;
@@ -747,11 +719,42 @@ Status CommandAfterPut(Instance& in, std::int32_t field) {
   if (starts && !EditAllowed(in)) return vs::kGeneral;
   if (command == kCmdReconcile && (field == RECONCILED || field == RECONAMNT))
     return Reconcile(in, field == RECONAMNT);
+  // An audited change is written by the Update that follows it, so that a
+  // refused Update leaves neither the row nor an audit row changed.
   if ((command == kCmdAudit || command == kCmdAuditMatching) && field == RECONCILED)
-    return AuditOnly(in, command, field);
+    StateOf(in).audit_pending = command;
   if (command == kCmdClearedInBankServices && field == CLEARDINBS && FieldInt16(in, CLEARDINBS) == 1)
-    return AuditOnly(in, command, field);
+    StateOf(in).audit_pending = command;
   return 0;
+}
+
+Status AuditedUpdate(Instance& in) {
+  HeaderState& st = StateOf(in);
+  const std::int16_t command = st.audit_pending;
+  if (command == 0 || in.InMode(kModeSystemWriter)) return WriteRow(in);
+  if (IsError(TransactionBegin(in))) {
+    ErrPost(in, kChangeFailed, MessageArg::Text("Transaction begin"));
+    return vs::kGeneral;
+  }
+  const std::vector<std::uint8_t> shown = in.blocks[0].current;
+  // The stored row never keeps a command.
+  FillInt16(in, PROCESSCMD, 0);
+  st.audit_in_progress = true;
+  Status s = WriteAuditRow(in, command);
+  if (!IsError(s)) s = WriteRow(in);
+  st.audit_in_progress = false;
+  if (IsError(s)) {
+    in.blocks[0].current = shown;
+    TransactionRollback(in);
+    return s;
+  }
+  if (IsError(TransactionCommit(in))) {
+    in.blocks[0].current = shown;
+    ErrPost(in, kChangeFailed, MessageArg::Text("Transaction Commit"));
+    return vs::kGeneral;
+  }
+  st.audit_pending = 0;
+  return RowLoaded(in);
 }
 
 }  // namespace qm::transactions::QMTRHD

@@ -7,11 +7,14 @@
 // with their values as text (host/core/field_text.h), or sends any
 // operation. Every call answers an Outcome: the status the view (or the
 // runtime) gave, and the messages the call left on the session's error list
-// and the lines it wrote to the session's trace, as data. The client clears
-// the error list (and the trace it was given) before each call, so an
-// outcome holds its own call's messages only; the field lookups a call makes
-// first (FieldCount, FieldByIndex, FieldInfo) are the client's, and what
-// they post is dropped.
+// and the lines it wrote to the session's trace, as data. By default the
+// client clears the error list (and the trace it was given) before each
+// call, so an outcome holds its own call's messages only; a client made
+// with ErrorListUse::kKeep leaves the list alone instead (what a call posts
+// stays after what was there, and the outcome holds a copy of what the call
+// posted). Either way the field lookups a call makes first (FieldCount,
+// FieldByIndex, FieldInfo) are the client's, and what they post is
+// dropped.
 //
 // A call the client cannot make (a field name the view does not expose, a
 // text that is no value of the field) does not reach the view: its outcome
@@ -46,6 +49,11 @@ namespace host::client {
 // An error status: positive and not the warning 10.
 bool IsError(Status status);
 
+// The requests every client of the process has sent to the runtime so far
+// (opens, closes, field lookups and view operations alike): what a
+// benchmark divides by its operations to show the calls a path costs.
+std::uint64_t RequestCount();
+
 // What one call came to.
 struct Outcome {
   Status status = 0;
@@ -72,6 +80,12 @@ struct Field {
 };
 
 class Client;
+
+// What a client does with the session's error list around each call.
+enum class ErrorListUse {
+  kClear,  // cleared before the call (and after it, the outcome holding the call's messages)
+  kKeep,   // left alone: the outcome copies what the call posted after what was there
+};
 
 // How Client::Open opens a view beyond its session and link.
 struct OpenOptions {
@@ -147,8 +161,11 @@ class Client {
  public:
   // `trace`: the memory sink the session writes its trace to, when the
   // caller wants trace lines in the outcomes; null for none.
+  // `errors`: whether the client clears the session's error list around
+  // each call or leaves it alone.
   Client(services::Session& session, runtime::LinkHandle link,
-         std::shared_ptr<services::MemoryTraceSink> trace = nullptr);
+         std::shared_ptr<services::MemoryTraceSink> trace = nullptr,
+         ErrorListUse errors = ErrorListUse::kClear);
 
   // Loads and opens the view of `roto_id` on the session and link; on
   // success *out holds it (a view it held before is closed first). A roto ID
@@ -163,10 +180,18 @@ class Client {
 
   services::Session& session() const { return session_; }
   runtime::LinkHandle link() const { return link_; }
+  ErrorListUse error_list_use() const { return errors_; }
+
+  // For calls whose messages are the caller's own business: the error
+  // list's length now, and what was posted after that mark dropped again
+  // (a clearing client clears the list, as its calls do).
+  std::size_t Mark() const;
+  void DropSince(std::size_t mark) const;
 
  private:
   friend class View;
-  // Clears what earlier calls left, so that the next call's outcome is its own.
+  // Starts a call: clears what earlier calls left (or marks where the call's
+  // messages begin), so that the call's outcome is its own.
   void Begin() const;
   Outcome Collect(Status status) const;
   Outcome Refuse(std::string why) const;
@@ -174,6 +199,8 @@ class Client {
   services::Session& session_;
   runtime::LinkHandle link_;
   std::shared_ptr<services::MemoryTraceSink> trace_;
+  ErrorListUse errors_;
+  mutable std::size_t mark_ = 0;  // where the current call's messages begin (kKeep)
 };
 
 }  // namespace host::client

@@ -97,8 +97,8 @@ Int128 PackedMaxUnscaled(int size);
 // a + b and a - b at the larger scale (Decimal::Add, Sub). A result that
 // does not fit answers zero and merges its status into *status when given
 // (a sum over many rows keeps its first failure).
-Decimal Plus(const Decimal& a, const Decimal& b, Status* status = nullptr);
-Decimal Minus(const Decimal& a, const Decimal& b, Status* status = nullptr);
+Decimal SumOf(const Decimal& a, const Decimal& b, Status* status = nullptr);
+Decimal DifferenceOf(const Decimal& a, const Decimal& b, Status* status = nullptr);
 
 // Packed field access. `decimals` is the field's number of decimals. A size
 // outside 1..kMaxPackedSize or decimals outside 0..kMaxScale is kInvalidValue

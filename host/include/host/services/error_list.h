@@ -54,6 +54,11 @@ class ErrorList {
   // The number of messages of that priority.
   int Count(std::int16_t priority) const;
   void Clear() { messages_.clear(); }
+  // Drops the messages after the first `count` (what a caller posted since
+  // it noted the list's length).
+  void DropSince(std::size_t count) {
+    if (count < messages_.size()) messages_.resize(count);
+  }
 
  private:
   std::shared_ptr<const MessageCatalogue> catalogue_;

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/ui/names.h"
 #include "host/ui/value.h"
 
 namespace host::ui {
@@ -140,10 +141,10 @@ class Control {
   std::vector<std::string> PropertyNames() const;
 
   // Twips; raise 438 on a kind without geometry.
-  double Left() const { return Get("Left").Number(); }
-  double Top() const { return Get("Top").Number(); }
-  double Width() const { return Get("Width").Number(); }
-  double Height() const { return Get("Height").Number(); }
+  double Left() const { return Get(props::kLeft).Number(); }
+  double Top() const { return Get(props::kTop).Number(); }
+  double Width() const { return Get(props::kWidth).Number(); }
+  double Height() const { return Get(props::kHeight).Number(); }
   // Move: a negative width or height raises 380 (invalid property value).
   void Move(double left, double top, double width, double height);
   void Move(double left, double top, double width);

@@ -7,8 +7,10 @@
 // is an error raises kErrViewBase + status with the operation named in the
 // description; "not found" and "no more records" are not errors: the
 // member answers False. What the view posts stays on the session's error
-// list (the client's own clearing is undone), so the screen shows it with
-// the error display; a text the client refused is posted there too.
+// list (the data source's client leaves the list alone), so the screen
+// shows it with the error display; a text the client refused is posted
+// there too. Fields are looked up once while the data source stays active:
+// a get or put sends the view that one request.
 //
 // Events, raised on the UI thread inside the member that causes them:
 //   OnKeyChanging / OnRecordChanging (eReason, pStatus by reference, pField,
@@ -17,7 +19,7 @@
 //     follows, and the member answers as for an operation not done.
 //   OnKeyChanged / OnRecordChanged (eReason, pField, pMultipleFields) after.
 //   OnActivate (bActive).
-// The reason of each operation is in the table kReasons (docs/host.md);
+// The reason of each operation is in the table kReasons (host/ui/README.md);
 // key events come only for reasons that move to another record (0, 5, 6, 9,
 // 11, 13) and for a put of a field of the current key. FireOnKeyChanged and
 // its three twins switch one event each off; SetFireEvents(False) all four.
@@ -295,14 +297,16 @@ class DataSource : public Control {
   // Raises the changing events; false when a handler cancelled.
   bool Changing(std::int32_t reason, bool key, const std::string& field);
   void ChangedEvents(std::int32_t reason, bool key, const std::string& field);
-  // Runs a view call keeping the session's error list; raises on an error
-  // status. Answers the status.
+  // The view's field behind Field (looked up once while active).
+  const client::Field& ViewField(std::string_view name_or_number);
+  // Runs a view call, its messages left on the session's error list; raises
+  // on an error status. Answers the status.
   client::Outcome Call(const char* operation, const std::function<client::Outcome()>& call);
   // The generic shape of an operation: events around one view call.
   bool Run(const char* operation, const std::string& field,
            const std::function<client::Outcome()>& call, bool found_answer = false);
-  // Runs a client call that is the data source's own business: the
-  // session's error list is left as it was.
+  // Runs a client call that is the data source's own business: what it
+  // posts is dropped from the session's error list.
   client::Outcome Quiet(const std::function<client::Outcome()>& call);
   client::Outcome Walk(std::int32_t to);  // fetches from the start to record `to`
   client::Outcome Send(std::int32_t operation, std::int32_t word2 = 0, std::int32_t word3 = 0,
@@ -314,6 +318,7 @@ class DataSource : public Control {
   client::View view_;
   friend class DSFields;
   std::map<std::int32_t, DSField> fields_;  // by field number: one object per field
+  std::map<std::int32_t, client::Field> view_fields_;  // the client's field of each, by number
   std::map<std::string, std::int32_t, std::less<>> field_words_;  // upper-case word to number
   std::map<std::int32_t, DSKey> keys_;  // by order
   std::int32_t key_count_ = -1;  // not asked yet

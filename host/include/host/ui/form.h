@@ -66,7 +66,7 @@ class Form : public Control {
   std::vector<Control*> Controls() const;
 
   bool loaded() const { return loaded_; }
-  bool shown() const { return loaded_ && Get("Visible").Bool(); }
+  bool shown() const { return loaded_ && Get(props::kVisible).Bool(); }
   bool modal() const { return modal_; }
   Form* owner() const { return owner_; }
 

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace qm::setup {
+namespace host::services {
 
 inline constexpr int kVerifierSize = 64;
 using Verifier = std::array<std::uint8_t, kVerifierSize>;
@@ -39,4 +39,4 @@ bool MakeVerifier(std::string_view password, Verifier* out,
 // false for anything not in verifier form.
 bool VerifierMatches(const std::uint8_t* verifier, int size, std::string_view password);
 
-}  // namespace qm::setup
+}  // namespace host::services

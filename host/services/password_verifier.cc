@@ -1,4 +1,4 @@
-#include "password_verifier.h"
+#include "host/services/password_verifier.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -10,7 +10,7 @@
 
 #include "host/core/text.h"
 
-namespace qm::setup {
+namespace host::services {
 namespace {
 
 constexpr std::uint8_t kTag[4] = {0x01, 'P', 'K', '1'};
@@ -79,4 +79,4 @@ bool VerifierMatches(const std::uint8_t* verifier, int size, std::string_view pa
   return same;
 }
 
-}  // namespace qm::setup
+}  // namespace host::services
