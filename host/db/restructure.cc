@@ -195,14 +195,13 @@ Status Restructure(Database& db, const RestructureRequest& request) {
   // An index whose key changed, moved or went is dropped before any is
   // made, since indexes are named by key number.
   const std::vector<NamedKey> before = NamedKeys(stored), after = NamedKeys(wanted);
-  const std::size_t most = std::max(before.size(), after.size());
   auto changed = [&](std::size_t k) {
     return k >= before.size() || k >= after.size() || !SameIndex(before[k], after[k]);
   };
   for (std::size_t k = 0; s == status::kOk && k < before.size(); ++k)
     if (changed(k))
       s = run("DROP INDEX " + Quoted(IndexName(stored.name, static_cast<int>(k))));
-  for (std::size_t k = 0; s == status::kOk && k < after.size() && k < most; ++k)
+  for (std::size_t k = 0; s == status::kOk && k < after.size(); ++k)
     if (changed(k)) s = run(CreateIndexSql(wanted, static_cast<int>(k)));
   if (s == status::kOk) {
     NoteWriteFor(WriteKind::kSchema, stored.name);
