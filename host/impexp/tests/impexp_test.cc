@@ -1,0 +1,341 @@
+// The import and export object: the record file's quoting and refusals, and
+// batches moved between two sample companies through the batch views.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/db/stored_company_data.h"
+#include "host/impexp/impexp.h"
+#include "host/impexp/record_file.h"
+#include "host/runtime/request.h"
+#include "host/services/session.h"
+#include "host/testing/company.h"
+#include "host/testing/killed_writer.h"
+#include "host/testing/shell.h"
+#include "host/testing/temp_dir.h"
+#include "host/ui/desktop.h"
+#include "host/ui/dialogs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::impexp::ImportExport;
+using host::testing::Shell;
+using host::testing::ShellQuote;
+
+// ---- The record file ----
+
+TEST(RecordFile, ValuesComeBackByteForByte) {
+  const std::vector<std::string> values = {
+      "", "plain", "a,b", "say \"so\"", "two\nlines", "cr\r\nlf", "caf\xC3\xA9", "\"", ",,", " x "};
+  std::vector<host::impexp::Record> records;
+  std::string error;
+  const std::string text = host::impexp::RecordLine(values) + host::impexp::RecordLine({"next"});
+  ASSERT_TRUE(host::impexp::ParseRecords(text, &records, &error)) << error;
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].values, values);
+  EXPECT_EQ(records[1].line, 4u);  // after the two line feeds inside values
+}
+
+TEST(RecordFile, RefusesWhatDoesNotParseNamingTheLine) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"a,b\nc,d", "line 2 is cut short"},
+      {"a,b\n\"open,d\n", "line 2 is cut short"},
+      {"a\n\"x\"y,z\n", "line 2 does not parse"},
+      {"a\nb\"c\n", "line 2 does not parse"},
+  };
+  for (const Case& c : cases) {
+    std::vector<host::impexp::Record> records;
+    std::string error;
+    EXPECT_FALSE(host::impexp::ParseRecords(c.text, &records, &error)) << c.text;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+  }
+}
+
+// ---- Batches between two sample companies ----
+
+// The views of a batch with their parents and the flags of each run.
+struct ViewRow {
+  const char* roto_id;
+  const char* parent;
+  std::int32_t export_flags, import_flags;
+};
+constexpr ViewRow kBatchViews[] = {
+    {"QM0009", "", 4, 4},       {"QM0010", "QM0009", 1, 3}, {"QM0011", "QM0010", 9, 9},
+    {"QM0014", "QM0010", 9, 9}, {"QM0404", "QM0010", 1, 8}, {"QM0403", "QM0011", 1, 8},
+};
+
+// Every row of each batch table, read through its view: field name and
+// stored bytes.
+using Rows = std::vector<std::map<std::string, std::vector<std::uint8_t>>>;
+using Tables = std::map<std::string, Rows>;
+
+Tables ReadTables(host::client::Client& client) {
+  Tables tables;
+  for (const ViewRow& v : kBatchViews) {
+    host::client::View view;
+    EXPECT_TRUE(client.Open(v.roto_id, &view).ok()) << v.roto_id;
+    Rows& rows = tables[v.roto_id];
+    EXPECT_TRUE(view.Browse("", true).ok());
+    while (view.Run(QM_OP_FETCH).ok()) {
+      auto& row = rows.emplace_back();
+      for (const auto& [name, number] : view.Fields()) {
+        host::client::Field f;
+        view.FindField(name, &f);
+        view.GetBytes(f, &row[name]);
+      }
+    }
+  }
+  return tables;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Batches : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new host::testing::TempDir("qm-impexp");
+    MakeCompany(Pristine(), false);
+    MakeCompany(Source(), true);
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static std::string Pristine() { return (*dir_ / "pristine.db").string(); }
+  static std::string Source() { return (*dir_ / "source.db").string(); }
+
+  static void MakeCompany(const std::string& path, bool with_batch) {
+    const std::string qm = ShellQuote(QM_PROGRAM);
+    auto r = Shell(qm + " company create " + ShellQuote(path) + " --sample");
+    ASSERT_EQ(r.exit, 0) << r.output;
+    std::vector<std::string> scripts = {"setup.qms"};
+    if (with_batch) scripts.push_back("batch.qms");
+    for (const std::string& s : scripts) {
+      r = Shell(qm + " run " + ShellQuote(std::string(QM_SOURCE_DIR) + "/modules/sample/" + s) +
+                " --company " + ShellQuote(path) + " --user ADMIN --date 2026-03-02");
+      ASSERT_EQ(r.exit, 0) << s << ": " << r.output;
+    }
+  }
+
+  // A copy of the company without the batch, for one test to import into.
+  std::string Target() {
+    const std::string path = (work_ / "target.db").string();
+    fs::copy_file(Pristine(), path, fs::copy_options::overwrite_existing);
+    return path;
+  }
+
+  static void AddViews(ImportExport& io, bool import) {
+    for (const ViewRow& v : kBatchViews) {
+      ASSERT_TRUE(io.AddView(v.roto_id, v.parent, import ? v.import_flags : v.export_flags, 1));
+    }
+  }
+
+  static std::int32_t Run(host::testing::SignedOn& on, bool import, const std::string& path,
+                          const std::string& right) {
+    ImportExport io;
+    EXPECT_TRUE(io.Open(on.on->session(), on.on->link()));
+    AddViews(io, import);
+    io.SetKey("000001");
+    io.SetRight(right);
+    const std::int32_t result = import ? io.Import(path) : io.Export(path);
+    io.Close();
+    return result;
+  }
+
+  // The batch exported from the source company (or the one given).
+  std::string Exported(const std::string& company = Source()) {
+    const std::string path = (work_ / "batch.txt").string();
+    auto on = host::testing::SignOnTo(company, "ADMIN");
+    EXPECT_EQ(Run(*on, false, path, "QMEXPORT"), host::impexp::kResultSuccess)
+        << ErrorText(*on);
+    return path;
+  }
+
+  static std::string ErrorText(host::testing::SignedOn& on) {
+    std::string text;
+    for (const auto& m : on.on->session().errors().messages()) text += m.text + "\n";
+    return text;
+  }
+
+  host::testing::TempDir work_{"qm-impexp-run"};
+  static host::testing::TempDir* dir_;
+};
+
+host::testing::TempDir* Batches::dir_ = nullptr;
+
+TEST_F(Batches, RoundTripGivesEveryRowOfTheBatch) {
+  const std::string file = Exported();
+  const std::string target = Target();
+  auto on = host::testing::SignOnTo(target, "ADMIN");
+  ASSERT_EQ(Run(*on, true, file, "QMIMPORT"), host::impexp::kResultSuccess) << ErrorText(*on);
+  auto source = host::testing::SignOnTo(Source(), "ADMIN");
+  const Tables expected = ReadTables(source->client);
+  const Tables got = ReadTables(on->client);
+  ASSERT_EQ(expected.at("QM0009").size(), 1u);
+  EXPECT_EQ(expected.at("QM0010").size(), 2u);
+  for (const auto& [id, rows] : expected) {
+    ASSERT_EQ(got.at(id).size(), rows.size()) << id;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      for (const auto& [field, bytes] : rows[r]) {
+        EXPECT_EQ(got.at(id)[r].at(field), bytes) << id << " row " << r << " " << field;
+      }
+    }
+  }
+}
+
+// Each refused file leaves every table as it was, with the reason (or the
+// view's own message) in the error list.
+TEST_F(Batches, RefusedFilesLeaveEveryTableAsItWas) {
+  const std::string good = ReadFile(Exported());
+  const auto line_of = [&](const std::string& start) { return good.find("\n" + start) + 1; };
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"cut in a line", good.substr(0, line_of("ROW,QM0011") + 12), "is cut short"},
+      {"view not added",
+       std::string(good).insert(line_of("VIEW,QM0009"), "VIEW,QM0099,,BATCHID\n"),
+       "view QM0099 was not added"},
+      {"unknown field",
+       std::string(good).insert(line_of("VIEW,QM0014") + 19, "NOSUCHFIELD,"),
+       "has no field NOSUCHFIELD"},
+      {"child without parent",
+       std::string(good).erase(line_of("ROW,QM0009"),
+                               good.find('\n', line_of("ROW,QM0009")) + 1 - line_of("ROW,QM0009")),
+       "without a row of QM0009"},
+      {"unknown account", "", "Import failed: line"},
+  };
+  // A line whose account the view refuses.
+  {
+    std::string& t = cases[4].text;
+    t = good;
+    const std::size_t at = t.find(",4000,", line_of("ROW,QM0011"));
+    ASSERT_NE(at, std::string::npos) << good;
+    t.replace(at, 6, ",4999,");
+  }
+  const std::string target = Target();
+  Tables before;
+  {
+    auto on = host::testing::SignOnTo(target, "ADMIN");
+    before = ReadTables(on->client);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = (work_ / "refused.txt").string();
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+    auto on = host::testing::SignOnTo(target, "ADMIN");
+    EXPECT_EQ(Run(*on, true, file, "QMIMPORT"), host::impexp::kResultFailed);
+    const std::string errors = ErrorText(*on);
+    EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    if (std::string(c.name) == "unknown account") {
+      bool views_message = false;
+      for (const auto& m : on->on->session().errors().messages()) {
+        views_message = views_message || m.number != 0;
+      }
+      EXPECT_TRUE(views_message) << errors;
+    }
+    EXPECT_EQ(ReadTables(on->client), before);
+  }
+}
+
+TEST_F(Batches, TextsWithSeparatorsQuotesAndLineFeedsComeBackByteForByte) {
+  const std::string source = (work_ / "texts.db").string();
+  fs::copy_file(Source(), source);
+  const std::string text = "Rent, \"May\"\nsecond line caf\xC3\xA9";
+  {
+    auto on = host::testing::SignOnTo(source, "ADMIN");
+    host::client::View batch;
+    ASSERT_TRUE(on->client.Open("QM0009", &batch).ok());
+    ASSERT_TRUE(batch.Put("BATCHID", "000001").ok());
+    ASSERT_TRUE(batch.Run(QM_OP_READ).ok());
+    auto put = batch.Put("TEXTDESC", text);
+    ASSERT_TRUE(put.ok()) << put.refused;
+    ASSERT_TRUE(batch.Run(QM_OP_UPDATE).ok());
+  }
+  const std::string file = Exported(source);
+  auto on = host::testing::SignOnTo(Target(), "ADMIN");
+  ASSERT_EQ(Run(*on, true, file, "QMIMPORT"), host::impexp::kResultSuccess) << ErrorText(*on);
+  host::client::View batch;
+  ASSERT_TRUE(on->client.Open("QM0009", &batch).ok());
+  ASSERT_TRUE(batch.Put("BATCHID", "000001").ok());
+  ASSERT_TRUE(batch.Run(QM_OP_READ).ok());
+  std::string got;
+  ASSERT_TRUE(batch.Get("TEXTDESC", &got).ok());
+  EXPECT_EQ(got, text);
+}
+
+TEST_F(Batches, TheCommandsRightIsCheckedBeforeAnythingMoves) {
+  const std::string file = Exported();
+  const std::string target = Target();
+  Tables before;
+  {
+    auto on = host::testing::SignOnTo(target, "CLERK");
+    before = ReadTables(on->client);
+    EXPECT_EQ(Run(*on, true, file, "QMIMPORT"), host::impexp::kResultFailed);
+    EXPECT_NE(ErrorText(*on).find("QMIMPORT"), std::string::npos);
+    EXPECT_EQ(ReadTables(on->client), before);
+    // Without a right to check, nothing runs either.
+    EXPECT_EQ(Run(*on, true, file, ""), host::impexp::kResultFailed);
+    EXPECT_EQ(ReadTables(on->client), before);
+  }
+  {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(target, &data), 0);
+    ASSERT_EQ(data->SetRight("CLERK", "QMIMPORT", true), 0);
+  }
+  auto on = host::testing::SignOnTo(target, "CLERK");
+  EXPECT_EQ(Run(*on, true, file, "QMIMPORT"), host::impexp::kResultSuccess) << ErrorText(*on);
+  EXPECT_EQ(ReadTables(on->client).at("QM0010").size(), 2u);
+
+  // Without QMEXPORT no file is left behind.
+  const fs::path out = work_ / "out";
+  fs::create_directory(out);
+  auto clerk = host::testing::SignOnTo(Source(), "CLERK");
+  EXPECT_EQ(Run(*clerk, false, (out / "batch.txt").string(), "QMEXPORT"),
+            host::impexp::kResultFailed);
+  EXPECT_TRUE(fs::is_empty(out));
+}
+
+// Killed at each of its writes, the import leaves the whole batch or none.
+TEST_F(Batches, AnImportKilledAtAnyWriteLeavesAllOrNothing) {
+  const std::string file = Exported();
+  Tables none, whole;
+  {
+    auto on = host::testing::SignOnTo(Pristine(), "ADMIN");
+    none = ReadTables(on->client);
+    auto source = host::testing::SignOnTo(Source(), "ADMIN");
+    whole = ReadTables(source->client);
+  }
+  std::string target;
+  const auto work = [&] {
+    auto on = host::testing::SignOnTo(target, "ADMIN");
+    return Run(*on, true, file, "QMIMPORT") == host::impexp::kResultSuccess;
+  };
+  target = Target();
+  const int writes = host::testing::CountWrites(work);
+  ASSERT_GT(writes, 0);
+  for (int n = 1; n <= writes; ++n) {
+    SCOPED_TRACE("killed at write " + std::to_string(n));
+    target = Target();
+    EXPECT_EQ(host::testing::RunKilledAtWrite(n, work), host::testing::KilledOutcome::kKilled);
+    auto on = host::testing::SignOnTo(target, "ADMIN");
+    const Tables got = ReadTables(on->client);
+    EXPECT_TRUE(got == none || got == whole);
+  }
+}
+
+}  // namespace
