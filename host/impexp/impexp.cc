@@ -34,7 +34,10 @@ struct ImportExport::ViewEntry {
 
 namespace {
 
-constexpr std::uint32_t kFieldEditable = 0x4;  // run-time attribute bit
+// Run-time attribute bits of a field: editable, and kept by the view or
+// its partners (totals, counts, roll-ups), which an import leaves to them.
+constexpr std::uint32_t kFieldEditable = 0x4;
+constexpr std::uint32_t kFieldMaintained = 0x10;
 
 // The text the outcome gives a refusal: its reason or its messages.
 std::string Why(const client::Outcome& o) {
@@ -279,7 +282,10 @@ struct ImportExport::Context {
         r.operation = QM_OP_FIELD_ATTRIBS;
         r.word2 = field.number;
         r.ptr[0] = &attributes;
-        if (!v.view.Send(r).ok() || (attributes & kFieldEditable) == 0) continue;
+        if (!v.view.Send(r).ok() || (attributes & kFieldEditable) == 0 ||
+            (attributes & kFieldMaintained) != 0) {
+          continue;
+        }
         std::string now;
         if (v.view.Get(field, &now).ok() && now == row.values[f]) continue;
         o = v.view.Put(field, row.values[f], true);

@@ -15,6 +15,7 @@
 #include "host/impexp/record_file.h"
 #include "host/runtime/request.h"
 #include "host/services/session.h"
+#include "host/signon/sign_on.h"
 #include "host/testing/company.h"
 #include "host/testing/killed_writer.h"
 #include "host/testing/shell.h"
@@ -98,6 +99,28 @@ Tables ReadTables(host::client::Client& client) {
   return tables;
 }
 
+// `user` signed on to the company at `path` on the sample scripts' date, so
+// that what the views stamp with the session date matches.
+std::unique_ptr<host::testing::SignedOn> SignOnAt(const std::string& path,
+                                                  const std::string& user) {
+  auto trace = std::make_shared<host::services::MemoryTraceSink>();
+  host::signon::SignOnOptions options;
+  options.company = path;
+  options.user = user;
+  options.date = host::core::Date{20260302};
+  options.trace = trace;
+  options.meters = [] { return std::unique_ptr<host::meter::Meter>(); };
+  std::unique_ptr<host::signon::SignOn> on;
+  std::string error;
+  if (host::signon::SignOn::Open(options, &on, &error) != 0) {
+    ADD_FAILURE() << "cannot sign " << user << " on: " << error;
+    return nullptr;
+  }
+  host::client::Client client(on->session(), on->link(), trace);
+  return std::unique_ptr<host::testing::SignedOn>(
+      new host::testing::SignedOn{std::move(trace), std::move(on), client});
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -158,7 +181,7 @@ class Batches : public ::testing::Test {
   // The batch exported from the source company (or the one given).
   std::string Exported(const std::string& company = Source()) {
     const std::string path = (work_ / "batch.txt").string();
-    auto on = host::testing::SignOnTo(company, "ADMIN");
+    auto on = SignOnAt(company, "ADMIN");
     EXPECT_EQ(Run(*on, false, path, "QMEXPORT"), host::impexp::kResultSuccess)
         << ErrorText(*on);
     return path;
@@ -179,9 +202,9 @@ host::testing::TempDir* Batches::dir_ = nullptr;
 TEST_F(Batches, RoundTripGivesEveryRowOfTheBatch) {
   const std::string file = Exported();
   const std::string target = Target();
-  auto on = host::testing::SignOnTo(target, "ADMIN");
+  auto on = SignOnAt(target, "ADMIN");
   ASSERT_EQ(Run(*on, true, file, "QMIMPORT"), host::impexp::kResultSuccess) << ErrorText(*on);
-  auto source = host::testing::SignOnTo(Source(), "ADMIN");
+  auto source = SignOnAt(Source(), "ADMIN");
   const Tables expected = ReadTables(source->client);
   const Tables got = ReadTables(on->client);
   ASSERT_EQ(expected.at("QM0009").size(), 1u);
@@ -230,14 +253,14 @@ TEST_F(Batches, RefusedFilesLeaveEveryTableAsItWas) {
   const std::string target = Target();
   Tables before;
   {
-    auto on = host::testing::SignOnTo(target, "ADMIN");
+    auto on = SignOnAt(target, "ADMIN");
     before = ReadTables(on->client);
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string file = (work_ / "refused.txt").string();
     std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
-    auto on = host::testing::SignOnTo(target, "ADMIN");
+    auto on = SignOnAt(target, "ADMIN");
     EXPECT_EQ(Run(*on, true, file, "QMIMPORT"), host::impexp::kResultFailed);
     const std::string errors = ErrorText(*on);
     EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
@@ -257,7 +280,7 @@ TEST_F(Batches, TextsWithSeparatorsQuotesAndLineFeedsComeBackByteForByte) {
   fs::copy_file(Source(), source);
   const std::string text = "Rent, \"May\"\nsecond line caf\xC3\xA9";
   {
-    auto on = host::testing::SignOnTo(source, "ADMIN");
+    auto on = SignOnAt(source, "ADMIN");
     host::client::View batch;
     ASSERT_TRUE(on->client.Open("QM0009", &batch).ok());
     ASSERT_TRUE(batch.Put("BATCHID", "000001").ok());
@@ -267,7 +290,7 @@ TEST_F(Batches, TextsWithSeparatorsQuotesAndLineFeedsComeBackByteForByte) {
     ASSERT_TRUE(batch.Run(QM_OP_UPDATE).ok());
   }
   const std::string file = Exported(source);
-  auto on = host::testing::SignOnTo(Target(), "ADMIN");
+  auto on = SignOnAt(Target(), "ADMIN");
   ASSERT_EQ(Run(*on, true, file, "QMIMPORT"), host::impexp::kResultSuccess) << ErrorText(*on);
   host::client::View batch;
   ASSERT_TRUE(on->client.Open("QM0009", &batch).ok());
@@ -283,7 +306,7 @@ TEST_F(Batches, TheCommandsRightIsCheckedBeforeAnythingMoves) {
   const std::string target = Target();
   Tables before;
   {
-    auto on = host::testing::SignOnTo(target, "CLERK");
+    auto on = SignOnAt(target, "CLERK");
     before = ReadTables(on->client);
     EXPECT_EQ(Run(*on, true, file, "QMIMPORT"), host::impexp::kResultFailed);
     EXPECT_NE(ErrorText(*on).find("QMIMPORT"), std::string::npos);
@@ -297,14 +320,14 @@ TEST_F(Batches, TheCommandsRightIsCheckedBeforeAnythingMoves) {
     ASSERT_EQ(host::db::StoredCompanyData::Open(target, &data), 0);
     ASSERT_EQ(data->SetRight("CLERK", "QMIMPORT", true), 0);
   }
-  auto on = host::testing::SignOnTo(target, "CLERK");
+  auto on = SignOnAt(target, "CLERK");
   EXPECT_EQ(Run(*on, true, file, "QMIMPORT"), host::impexp::kResultSuccess) << ErrorText(*on);
   EXPECT_EQ(ReadTables(on->client).at("QM0010").size(), 2u);
 
   // Without QMEXPORT no file is left behind.
   const fs::path out = work_ / "out";
   fs::create_directory(out);
-  auto clerk = host::testing::SignOnTo(Source(), "CLERK");
+  auto clerk = SignOnAt(Source(), "CLERK");
   EXPECT_EQ(Run(*clerk, false, (out / "batch.txt").string(), "QMEXPORT"),
             host::impexp::kResultFailed);
   EXPECT_TRUE(fs::is_empty(out));
@@ -315,14 +338,14 @@ TEST_F(Batches, AnImportKilledAtAnyWriteLeavesAllOrNothing) {
   const std::string file = Exported();
   Tables none, whole;
   {
-    auto on = host::testing::SignOnTo(Pristine(), "ADMIN");
+    auto on = SignOnAt(Pristine(), "ADMIN");
     none = ReadTables(on->client);
-    auto source = host::testing::SignOnTo(Source(), "ADMIN");
+    auto source = SignOnAt(Source(), "ADMIN");
     whole = ReadTables(source->client);
   }
   std::string target;
   const auto work = [&] {
-    auto on = host::testing::SignOnTo(target, "ADMIN");
+    auto on = SignOnAt(target, "ADMIN");
     return Run(*on, true, file, "QMIMPORT") == host::impexp::kResultSuccess;
   };
   target = Target();
@@ -332,7 +355,7 @@ TEST_F(Batches, AnImportKilledAtAnyWriteLeavesAllOrNothing) {
     SCOPED_TRACE("killed at write " + std::to_string(n));
     target = Target();
     EXPECT_EQ(host::testing::RunKilledAtWrite(n, work), host::testing::KilledOutcome::kKilled);
-    auto on = host::testing::SignOnTo(target, "ADMIN");
+    auto on = SignOnAt(target, "ADMIN");
     const Tables got = ReadTables(on->client);
     EXPECT_TRUE(got == none || got == whole);
   }
