@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/core/text.h"
 #include "host/db/database.h"
 #include "host/db/filter.h"
 #include "host/impexp/record_file.h"
@@ -45,6 +46,31 @@ std::string Why(const client::Outcome& o) {
   std::string why;
   for (const auto& m : o.messages) why += (why.empty() ? "" : "; ") + m.text;
   return why.empty() ? "status " + std::to_string(o.status) : why;
+}
+
+// The field's run-time attributes as the view gives them now; 0 when it
+// does not answer.
+std::uint32_t Attributes(client::View& view, std::int32_t field) {
+  std::uint32_t attributes = 0;
+  QmRequest r{};
+  r.operation = QM_OP_FIELD_ATTRIBS;
+  r.word2 = field;
+  r.ptr[0] = &attributes;
+  return view.Send(r).ok() ? attributes : 0;
+}
+
+// The field's value as the file holds it: its text form, except that a
+// text is taken from its stored bytes (the text form escapes control
+// characters for terminals; the file keeps them as they are). False when the
+// view refuses the get.
+bool FileText(client::View& view, const client::Field& field, std::string* text) {
+  if (field.shaped && field.shape.type == core::FieldType::kText) {
+    std::vector<std::uint8_t> bytes;
+    if (!view.GetBytes(field, &bytes).ok()) return false;
+    *text = core::Cp1252ToUtf8(core::TextGet(bytes.data(), static_cast<int>(bytes.size())));
+    return true;
+  }
+  return view.Get(field, text).ok();
 }
 
 bool ReadWhole(const std::string& path, std::string* text) {
@@ -144,10 +170,14 @@ struct ImportExport::Context {
       if (o.status == status::kNoMoreRecords || o.status == status::kRecordNotFound) break;
       if (!o.ok()) return Fail("view " + v.roto_id + " cannot be read: " + Why(o));
       std::vector<std::string> values;
-      for (const std::string& f : v.fields) {
+      for (const auto& [name, number] : v.view.Fields()) {
+        // A field the row does not use (the view refuses its get) is
+        // written empty; an import leaves it alone.
         std::string text;
-        o = v.view.Get(f, &text);
-        if (!o.ok()) return Fail("view " + v.roto_id + " cannot give " + f + ": " + Why(o));
+        const std::size_t mark = client.Mark();
+        client::Field field;
+        if (!v.view.FindField(name, &field).ok() || !FileText(v.view, field, &text)) text.clear();
+        client.DropSince(mark);
         values.push_back(std::move(text));
       }
       out->push_back(std::move(values));
@@ -277,17 +307,16 @@ struct ImportExport::Context {
         client::Field field;
         client::Outcome o = v.view.FindField(file_fields[row.view][f], &field);
         if (!o.ok()) return Line(row.line, Why(o));
-        std::uint32_t attributes = 0;
-        QmRequest r{};
-        r.operation = QM_OP_FIELD_ATTRIBS;
-        r.word2 = field.number;
-        r.ptr[0] = &attributes;
-        if (!v.view.Send(r).ok() || (attributes & kFieldEditable) == 0 ||
+        const std::uint32_t attributes = Attributes(v.view, field.number);
+        if ((attributes & kFieldEditable) == 0 ||
             (attributes & kFieldMaintained) != 0) {
           continue;
         }
         std::string now;
-        if (v.view.Get(field, &now).ok() && now == row.values[f]) continue;
+        const std::size_t mark = client.Mark();
+        const bool unused = !FileText(v.view, field, &now);
+        client.DropSince(mark);
+        if (unused ? row.values[f].empty() : now == row.values[f]) continue;
         o = v.view.Put(field, row.values[f], true);
         if (!o.ok()) {
           return Line(row.line, v.roto_id + "." + file_fields[row.view][f] + ": " + Why(o));

@@ -13,6 +13,7 @@
 #include "host/db/stored_company_data.h"
 #include "host/impexp/impexp.h"
 #include "host/impexp/record_file.h"
+#include "host/runtime/registry.h"
 #include "host/runtime/request.h"
 #include "host/services/session.h"
 #include "host/signon/sign_on.h"
@@ -121,9 +122,164 @@ std::unique_ptr<host::testing::SignedOn> SignOnAt(const std::string& path,
       new host::testing::SignedOn{std::move(trace), std::move(on), client});
 }
 
+std::string ErrorText(host::testing::SignedOn& on) {
+  std::string text;
+  for (const auto& m : on.on->session().errors().messages()) text += m.text + "\n";
+  return text;
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// ---- One view between two companies made in this process ----
+
+// The framework's test view QT0403 (key BATCHID, ENTRYNO, DETAILNO,
+// OPTFIELD) in two new companies: rows of batch 000001 and one of another
+// batch in the first.
+class OneView : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_EQ(host::runtime::AddRegistryFile(QM_TEST_REGISTRY), 0);
+  }
+  void SetUp() override {
+    for (auto* on : {source_.get(), target_.get()}) {
+      ASSERT_TRUE(on->client.Create("QT0403").ok());
+    }
+    host::client::View view;
+    ASSERT_TRUE(source_->client.Open("QT0403", &view).ok());
+    const struct {
+      const char *batch, *detail, *value;
+    } rows[] = {{"000001", "0000000001", "Rent, \"May\"\nsecond line caf\xC3\xA9"},
+                {"000001", "0000000002", "plain"},
+                {"000002", "0000000001", "another batch"}};
+    for (const auto& r : rows) {
+      ASSERT_TRUE(view.Run(QM_OP_INIT).ok());
+      for (const auto& [f, v] : {std::pair<const char*, const char*>{"BATCHID", r.batch},
+                                 {"ENTRYNO", "00001"}, {"DETAILNO", r.detail},
+                                 {"OPTFIELD", "WIDTH"}, {"VALUE", r.value}, {"LENGTH", "12"}}) {
+        ASSERT_TRUE(view.Put(f, v).ok()) << f;
+      }
+      ASSERT_TRUE(view.Run(QM_OP_INSERT).ok());
+    }
+  }
+
+  static std::int32_t Run(host::testing::SignedOn& on, bool import, const std::string& path,
+                          const std::string& right = "QMIMPORT") {
+    ImportExport io;
+    EXPECT_TRUE(io.Open(on.on->session(), on.on->link()));
+    EXPECT_TRUE(io.AddView("QT0403", "", host::impexp::kRoot, 1));
+    io.SetKey("000001");
+    io.SetRight(right);
+    return import ? io.Import(path) : io.Export(path);
+  }
+
+  static std::vector<std::string> Values(host::testing::SignedOn& on) {
+    host::client::View view;
+    EXPECT_TRUE(on.client.Open("QT0403", &view).ok());
+    std::vector<std::string> values;
+    EXPECT_TRUE(view.Browse("", true).ok());
+    while (view.Run(QM_OP_FETCH).ok()) {
+      for (const char* f : {"BATCHID", "DETAILNO", "VALUE", "LENGTH"}) {
+        std::string text;
+        view.Get(f, &text);
+        values.push_back(text);
+      }
+    }
+    return values;
+  }
+
+  std::string Exported() {
+    const std::string path = (work_ / "rows.txt").string();
+    EXPECT_EQ(Run(*source_, false, path, "QMEXPORT"), host::impexp::kResultSuccess)
+        << ErrorText(*source_);
+    return path;
+  }
+
+  host::testing::TempDir work_{"qm-impexp-one"};
+  host::testing::TestCompany source_company_, target_company_;
+  std::unique_ptr<host::testing::SignedOn> source_ = source_company_.SignOn();
+  std::unique_ptr<host::testing::SignedOn> target_ = target_company_.SignOn();
+};
+
+TEST_F(OneView, TheKeysRowsComeBackByteForByte) {
+  const std::string file = Exported();
+  ASSERT_EQ(Run(*target_, true, file), host::impexp::kResultSuccess);
+  std::vector<std::string> expected = Values(*source_);
+  expected.resize(8);  // batch 000002 is not selected
+  EXPECT_EQ(Values(*target_), expected);
+  // The text as stored, control characters included.
+  host::client::View view;
+  ASSERT_TRUE(target_->client.Open("QT0403", &view).ok());
+  ASSERT_TRUE(view.Browse("", true).ok());
+  ASSERT_TRUE(view.Run(QM_OP_FETCH).ok());
+  host::client::Field value;
+  ASSERT_TRUE(view.FindField("VALUE", &value).ok());
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(view.GetBytes(value, &bytes).ok());
+  const std::string cp1252 = "Rent, \"May\"\nsecond line caf\xE9";
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + cp1252.size()), cp1252);
+  // Imported again, the rows whose key exists are updated, not doubled.
+  ASSERT_EQ(Run(*target_, true, file), host::impexp::kResultSuccess);
+  EXPECT_EQ(Values(*target_), expected);
+}
+
+TEST_F(OneView, RefusedFilesWriteNothing) {
+  const std::string good = ReadFile(Exported());
+  const std::size_t last = good.rfind("ROW,");
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"cut in a line", good.substr(0, last + 10), "is cut short"},
+      {"view not added", good + "ROW,QT0999,1\n", "view QT0999 was not added"},
+      {"unknown field", std::string(good).insert(good.find("VIEW,QT0403,,") + 13, "NOSUCH,"),
+       "has no field NOSUCH"},
+      {"value refused", std::string(good).replace(good.rfind(",1,12,") + 3, 2, "abc"),
+       "LENGTH"},
+      {"not a record file", "something else\n", "line 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = (work_ / "refused.txt").string();
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+    target_->on->session().errors().Clear();
+    EXPECT_EQ(Run(*target_, true, file), host::impexp::kResultFailed);
+    EXPECT_NE(ErrorText(*target_).find(c.message), std::string::npos) << ErrorText(*target_);
+    EXPECT_TRUE(Values(*target_).empty());
+  }
+}
+
+TEST_F(OneView, ARunNeedsARightToCheck) {
+  const std::string path = (work_ / "none.txt").string();
+  EXPECT_EQ(Run(*source_, false, path, ""), host::impexp::kResultFailed);
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(Run(*target_, true, Exported(), ""), host::impexp::kResultFailed);
+  EXPECT_TRUE(Values(*target_).empty());
+}
+
+TEST_F(OneView, AnImportKilledAtAnyWriteLeavesAllOrNothing) {
+  const std::string file = Exported();
+  const std::string path = target_company_.path();
+  target_.reset();
+  const std::string pristine = (work_ / "pristine.db").string();
+  fs::copy_file(path, pristine);
+  const auto work = [&] {
+    auto on = host::testing::SignOnTo(path, "ADMIN");
+    return Run(*on, true, file) == host::impexp::kResultSuccess;
+  };
+  const int writes = host::testing::CountWrites(work);
+  ASSERT_GT(writes, 1);
+  for (int n = 1; n <= writes; ++n) {
+    SCOPED_TRACE("killed at write " + std::to_string(n));
+    fs::copy_file(pristine, path, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(host::testing::RunKilledAtWrite(n, work), host::testing::KilledOutcome::kKilled);
+    auto on = host::testing::SignOnTo(path, "ADMIN");
+    const std::size_t values = Values(*on).size();
+    EXPECT_TRUE(values == 0 || values == 8) << values;
+  }
 }
 
 class Batches : public ::testing::Test {
@@ -185,12 +341,6 @@ class Batches : public ::testing::Test {
     EXPECT_EQ(Run(*on, false, path, "QMEXPORT"), host::impexp::kResultSuccess)
         << ErrorText(*on);
     return path;
-  }
-
-  static std::string ErrorText(host::testing::SignedOn& on) {
-    std::string text;
-    for (const auto& m : on.on->session().errors().messages()) text += m.text + "\n";
-    return text;
   }
 
   host::testing::TempDir work_{"qm-impexp-run"};
@@ -296,9 +446,12 @@ TEST_F(Batches, TextsWithSeparatorsQuotesAndLineFeedsComeBackByteForByte) {
   ASSERT_TRUE(on->client.Open("QM0009", &batch).ok());
   ASSERT_TRUE(batch.Put("BATCHID", "000001").ok());
   ASSERT_TRUE(batch.Run(QM_OP_READ).ok());
-  std::string got;
-  ASSERT_TRUE(batch.Get("TEXTDESC", &got).ok());
-  EXPECT_EQ(got, text);
+  host::client::Field desc;
+  ASSERT_TRUE(batch.FindField("TEXTDESC", &desc).ok());
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(batch.GetBytes(desc, &bytes).ok());
+  const std::string cp1252 = "Rent, \"May\"\nsecond line caf\xE9";
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + cp1252.size()), cp1252);
 }
 
 TEST_F(Batches, TheCommandsRightIsCheckedBeforeAnythingMoves) {
