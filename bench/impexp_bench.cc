@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/db/database.h"
 #include "host/impexp/impexp.h"
 #include "host/testing/company.h"
 #include "host/testing/shell.h"
