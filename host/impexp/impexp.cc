@@ -337,7 +337,10 @@ struct ImportExport::Context {
         if (!o.ok()) return Line(row.line, v.roto_id + "." + k + ": " + Why(o));
       }
     }
+    // A key not found is no refusal: what the read posts is dropped.
+    const std::size_t mark = client.Mark();
     *exists = v.view.Run(QM_OP_READ).ok();
+    client.DropSince(mark);
     return true;
   }
 
