@@ -270,6 +270,46 @@ TEST_F(OneView, ARunNeedsARightToCheck) {
   EXPECT_TRUE(Values(*target_).empty());
 }
 
+// The save and open dialogs answer files inside the desktop's folders only.
+class AnsweringUser : public host::ui::DialogAnswerer {
+ public:
+  int MessageBox(const host::ui::BoxRequest&) override { return 0; }
+  void ShowErrors(const std::vector<host::services::PostedMessage>&) override {}
+  host::ui::DialogAnswer Dialog(const host::ui::DialogRequest&) override {
+    host::ui::DialogAnswer answer;
+    answer.confirmed = !path.empty();
+    answer.path = path;
+    return answer;
+  }
+  std::string path;  // empty: cancel
+};
+
+TEST_F(OneView, TheDialogsAnswerInsideTheDesktopsFoldersOnly) {
+  const fs::path inside = work_ / "inside", outside = work_ / "outside";
+  fs::create_directories(inside);
+  fs::create_directories(outside);
+  host::ui::Desktop desktop;
+  desktop.set_file_folders({inside.string()});
+  AnsweringUser user;
+  desktop.set_answerer(&user);
+  const auto run = [&](host::testing::SignedOn& on, bool import, const std::string& right) {
+    ImportExport io;
+    EXPECT_TRUE(io.Open(on.on->session(), on.on->link()));
+    EXPECT_TRUE(io.AddView("QT0403", "", host::impexp::kRoot, 1));
+    io.SetKey("000001");
+    io.SetRight(right);
+    return import ? io.ImportWithDialog(desktop) : io.ExportWithDialog(desktop);
+  };
+  EXPECT_EQ(run(*source_, false, "QMEXPORT"), host::impexp::kResultCancelled);
+  user.path = (outside / "rows.txt").string();
+  EXPECT_NE(run(*source_, false, "QMEXPORT"), host::impexp::kResultSuccess);
+  EXPECT_TRUE(fs::is_empty(outside));
+  user.path = (inside / "rows.txt").string();
+  EXPECT_EQ(run(*source_, false, "QMEXPORT"), host::impexp::kResultSuccess);
+  EXPECT_EQ(run(*target_, true, "QMIMPORT"), host::impexp::kResultSuccess);
+  EXPECT_EQ(Values(*target_).size(), 8u);
+}
+
 TEST_F(OneView, AnImportKilledAtAnyWriteLeavesAllOrNothing) {
   const std::string file = Exported();
   const std::string path = target_company_.path();
