@@ -180,13 +180,18 @@ class OneView : public ::testing::Test {
     }
   }
 
+  // Runs with the path given, or with the desktop's dialogs when there is one.
   static std::int32_t Run(host::testing::SignedOn& on, bool import, const std::string& path,
-                          const std::string& right = "QMIMPORT") {
+                          const std::string& right = "QMIMPORT",
+                          host::ui::Desktop* desktop = nullptr) {
     ImportExport io;
     EXPECT_TRUE(io.Open(on.on->session(), on.on->link()));
     EXPECT_TRUE(io.AddView("QT0403", "", host::impexp::kRoot, 1));
     io.SetKey("000001");
     io.SetRight(right);
+    if (desktop != nullptr) {
+      return import ? io.ImportWithDialog(*desktop) : io.ExportWithDialog(*desktop);
+    }
     return import ? io.Import(path) : io.Export(path);
   }
 
@@ -293,12 +298,7 @@ TEST_F(OneView, TheDialogsAnswerInsideTheDesktopsFoldersOnly) {
   AnsweringUser user;
   desktop.set_answerer(&user);
   const auto run = [&](host::testing::SignedOn& on, bool import, const std::string& right) {
-    ImportExport io;
-    EXPECT_TRUE(io.Open(on.on->session(), on.on->link()));
-    EXPECT_TRUE(io.AddView("QT0403", "", host::impexp::kRoot, 1));
-    io.SetKey("000001");
-    io.SetRight(right);
-    return import ? io.ImportWithDialog(desktop) : io.ExportWithDialog(desktop);
+    return Run(on, import, "", right, &desktop);
   };
   EXPECT_EQ(run(*source_, false, "QMEXPORT"), host::impexp::kResultCancelled);
   user.path = (outside / "rows.txt").string();
