@@ -75,8 +75,8 @@ class ViewTable {
   std::array<Entry, kEntries> entries_;
 };
 
-// How xApiViewOpenInstance opens its view (docs/host.md: the open flags
-// each one gives).
+// How xApiViewOpenInstance opens its view (host/desktop/README.md: the
+// open flags each one gives).
 struct OpenInstanceOptions {
   bool ReadOnly = false;
   bool Unvalidated = false;
@@ -230,7 +230,7 @@ class ViewAccess {
   // The company link's security check of the user for the resource.
   bool SecCheck(const std::string& resource);
 
-  // Session facts that are the host's own values (docs/host.md).
+  // Session facts that are the host's own values (host/desktop/README.md).
   static constexpr char kSessionVersion[] = "67A";
   static constexpr std::int32_t kProductSeries = 1;
   static constexpr std::int32_t kDBSeriesSQLite = 1;

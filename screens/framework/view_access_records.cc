@@ -19,7 +19,7 @@ namespace client = host::client;
 
 namespace {
 
-// The views' open flags the open-instance options give (docs/host.md).
+// The views' open flags the open-instance options give (host/desktop/README.md).
 constexpr std::int32_t kReadAheadMask = 0x3F;
 constexpr std::int32_t kNoRevisions = 0x80;
 constexpr std::int32_t kNoPutVerification = 0x100;

@@ -32,7 +32,9 @@ class OptionsScreen final : public framework::ScreenShell {
   host::ui::DataSource& options() const { return *options_; }
   // Whether tab i can be shown.
   bool TabShown(int tab) const { return tab_shown_.at(static_cast<std::size_t>(tab)); }
-  // The Save of the screen (step 5): true when the record was written.
+  // The Save of the screen (the Save button, and Yes when asked to save the
+  // changes): verify, insert or update, post and show the record again;
+  // true when the record was written.
   bool Save();
 
  protected:

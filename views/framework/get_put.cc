@@ -65,7 +65,8 @@ class ScratchUse {
   PutScratch* scratch_;
 };
 
-// Steps 4 to 6: the caller's value converted and checked into `temp`.
+// The first checks of a Put: the caller's value converted into `temp`, its
+// mask applied, then (when validating) the value or its list checked.
 Status ConvertAndCheck(Instance& in, std::int32_t field, const void* buffer, std::int32_t size,
                        bool validate, std::uint8_t* temp) {
   const FieldRecord& f = FieldOf(in.def(), field);
@@ -83,8 +84,9 @@ Status ConvertAndCheck(Instance& in, std::int32_t field, const void* buffer, std
   return 0;
 }
 
-// Step 9: the new value goes into the record. The first-generation Put
-// (`plain`) has no parent link to follow and pushes into no subview.
+// A changed value goes into the record (after the field's own check and the
+// key links). The first-generation Put (`plain`) has no parent link to
+// follow and pushes into no subview.
 Status StoreChanged(Instance& in, std::int32_t field, const std::uint8_t* temp, bool link_done,
                     bool plain) {
   const FieldRecord& f = FieldOf(in.def(), field);

@@ -73,7 +73,10 @@ void TemplateFieldState(Instance& in) {
       if (FieldDefined(d, f)) in.attributes[f] |= kAttrKeySegment | kAttrPrimaryKey;
 }
 
-// Steps 3 to 13 of OpenInstance on a registered instance.
+// What an open does once the instance is registered: bind the session and
+// link, prepare and open the table, the field state, the revisions, the
+// browse state, then the record's initialisation around the view's own open
+// hook.
 Status OpenSteps(Instance& in, const QmRequest& r) {
   Status s = OpenBindSession(in, r.word3, r.word4);
   if (s != 0) return s;

@@ -20,8 +20,9 @@ namespace {
 
 constexpr std::int32_t kNameInsert = 32735, kNameUpdate = 32736, kNameDelete = 32737;
 
-// Steps 5 and 6 common to the three writes: roll-up and event, then either
-// keep everything or undo the roll-up and the write.
+// The end common to Insert, Update and Delete once the record is written:
+// the roll-up into the parent and the event, then either keep everything or
+// undo the roll-up and the write.
 Status Finish(Instance& in, RecordWrite& write, std::int32_t op, std::int32_t event,
               std::int32_t undo_op, Status s) {
   in.revision.changed = true;

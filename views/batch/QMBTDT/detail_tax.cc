@@ -169,8 +169,11 @@ struct LineTaxResult {
   Decimal tax, base, rate;
 };
 
-// Steps 7 to 12: the calculation view's rows for the line, filled with the
-// results of TX0901 (or, for entered tax, the line's own figures).
+// The line's tax through the calculation view (TX0901): its pending rows
+// cancelled, one row per tax authority with its limits, then for each
+// authority the line's rate, inclusion and group switches, the line's
+// amount calculated (command 2) and the results read back (or, for entered
+// tax, the line's own figures).
 Status RunCalculation(Instance& in, std::vector<LineTaxResult>* results) {
   LineState& st = StateOf(in);
   const QmViewHandle header = HeaderOf(in);

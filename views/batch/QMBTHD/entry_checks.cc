@@ -7,6 +7,7 @@
 // (QMERRNUM, QMERRDESC, QMERRFUNC) where a status is given for it; a later
 // success leaves the mirror as it is.
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "entry_header.h"
@@ -162,6 +163,22 @@ int DuplicateReference(Instance& in, const std::string& reference, std::string* 
 // ---- Validation routines ----
 
 int AcceptAll(Instance&, std::int32_t, const std::uint8_t*) { return 1; }
+
+// Always accepts. With the detail view composed, the detail line takes the
+// entry type first, and the only line of an A/P or A/R entry becomes its
+// allocation line.
+int ValidEntryType(Instance& in, std::int32_t, const std::uint8_t* value) {
+  const QmViewHandle details = in.slots[kDetails].pair;
+  if (details.instance == 0) return 1;
+  std::int16_t type = 0;
+  std::memcpy(&type, value, sizeof type);
+  SvPut(details, detail::kEntryType, &type, sizeof type, 1);
+  if ((type == kApEntry || type == kArEntry) && FieldInt32(in, kNoDetails) <= 1) {
+    const std::int16_t on = 1;
+    SvPut(details, detail::kSwAllocate, &on, sizeof on, 1);
+  }
+  return 1;
+}
 
 int ValidReference(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (ChecksOff(in)) return 1;

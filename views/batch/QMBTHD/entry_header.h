@@ -75,7 +75,7 @@ inline constexpr std::int32_t kAllocMode = 21, kDebitAmt = 30, kCreditAmt = 31,
                               kDtlAmount = 11, kMiscAmount = 83, kGlAmount = 84, kBkAmount = 85,
                               kSwIgnore = 167,
                               kSrceCode = 4, kTextDesc = 5, kAcctId = 6,
-                              kComments = 13, kMiscCode = 17, kEntryType = 35, kTaxClass1 = 44,
+                              kComments = 13, kMiscCode = 17, kSwAllocate = 32, kEntryType = 35, kTaxClass1 = 44,
                               kSwTaxIncl1 = 49, kSwNoDefs = 154;
 }  // namespace detail
 // The payee row's key and code (QM0014).
@@ -142,6 +142,7 @@ Status DocumentChecks(Instance& in);
 // field-change rules, and the checks of a save.
 extern const ErrorMirror kMirror;
 int AcceptAll(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidEntryType(Instance& in, std::int32_t field, const std::uint8_t* value);
 int ValidReference(Instance& in, std::int32_t field, const std::uint8_t* value);
 int ValidTextDesc(Instance& in, std::int32_t field, const std::uint8_t* value);
 int ValidDistCode(Instance& in, std::int32_t field, const std::uint8_t* value);

@@ -252,7 +252,7 @@ constexpr CheckedRange kChecked[] = {
     {{112, 112}, ValidRateType}, {{6, 6}, ValidDate},         {{5, 5}, ValidPeriod},
     {{14, 14}, ValidNoDetails},  {{15, 15}, ValidTotal},      {{22, 22}, ValidRate},
     {{30, 30}, ValidRate},       {{38, 38}, ValidRate},       {{42, 42}, ValidSwitch},
-    {{53, 53}, ValidSwitch},     {{1, 3}, AcceptAll},         {{46, 46}, AcceptAll},
+    {{53, 53}, ValidSwitch},     {{1, 2}, AcceptAll},         {{3, 3}, ValidEntryType},         {{46, 46}, AcceptAll},
     {{9, 9}, ValidMisc},         {{45, 45}, ValidTaxGroup},   {{78, 82}, ValidTaxClass},
 };
 

@@ -122,8 +122,7 @@ Status TakeExcess(Instance& in, QmViewHandle jc, Decimal x) {
 }
 
 // PJCSDAMT and PJCSDDISC: the document's job-cost lines' amounts and
-// discounts; PJCUNAPAMT and PJCUNAPDSC what they leave of the applied
-// amount and discount.
+// discounts.
 Status SplitTotals(Instance& in, QmViewHandle jc) {
   Decimal amounts(0, 3), discounts(0, 3);
   Status s = SvInit(jc);
@@ -135,8 +134,6 @@ Status SplitTotals(Instance& in, QmViewHandle jc) {
   if (IsError(s)) return s;
   SetAmount(in, kPjcSdAmt, amounts);
   SetAmount(in, kPjcSdDisc, discounts);
-  SetAmount(in, kPjcUnapAmt, Minus(Amount(in, kApplAmount), amounts));
-  SetAmount(in, kPjcUnapDsc, Minus(Amount(in, kDiscount), discounts));
   return 0;
 }
 
@@ -262,10 +259,10 @@ Status SplitToProjects(Instance& in) {
   }
   // The job-cost view leaves mode 1 on every way out.
   PutMode(jc, 0);
-  // Its roll-up is off in mode 1: the document's split totals are taken
-  // from the lines written, as the roll-up would have moved them (a split
-  // left out of PJCSDAMT would be removed again by the next Verify of a
-  // line in allocation mode 1).
+  // Its roll-up is off in mode 1, so PJCUNAPAMT and PJCUNAPDSC keep the
+  // applied amount and discount set above. The split totals are taken from
+  // the lines written: a split left out of PJCSDAMT would be removed again
+  // by the next Verify of a line in allocation mode 1.
   return Merge(s, SplitTotals(in, jc));
 }
 

@@ -10,7 +10,8 @@ namespace qm::framework {
 bool ParentLinked(const Instance& in);
 // True when the field is one of the parent-link segments (key 0 but its last).
 bool IsParentLinkField(const Instance& in, std::int32_t field);
-// Put step 8 for a segment of slot 1's key links: with the new value in
+// The key-link check of a Put (after the field's own check, before the value
+// is stored) for a segment of slot 1's key links: with the new value in
 // place, SubviewLoadHook runs for every link key whose last filled segment is
 // this field. Answers 1120 when one refuses; the record is left as it was in
 // every case (the Put stores the value itself).

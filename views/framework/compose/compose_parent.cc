@@ -55,7 +55,9 @@ std::size_t RollupLength(const ViewDefinition& d) {
   return length;
 }
 
-// Steps 4 to 7 with the parent's pair in slot 0.
+// Links the parent whose pair is in slot 0: the segments of its key we share
+// (one of ours at least left over), their field info asked of it, the slot
+// registered, the roll-up buffer made and the roll-up base saved.
 Status LinkParent(Instance& in) {
   const QmViewHandle parent = in.slots[0].pair;
   const SubviewEntry* e = EntryOf(in, 0);

@@ -14,8 +14,9 @@ namespace {
 
 constexpr std::int32_t kSlotHasNoView = 38378;  // SubviewNeed, with the caller's name
 
-// Steps 7 to 9 on a slot whose view just opened: slot 1's key links and the
-// registration. A failure closes the slot again.
+// The end of a slot's opening, once its view is open: slot 1's key links
+// mapped and the slot registered with its view. A failure closes the slot
+// again.
 Status FinishOpen(Instance& in, int slot) {
   Status status = 0;
   if (slot == 1 && !in.def().slot1_links.empty() && !in.slots[slot].stub)

@@ -82,8 +82,9 @@ class GLTransfer {
   // Range mode (Create G/L Batch): every untransferred sequence up to
   // `upper`.
   Status RangeRun(std::int32_t upper);
-  // Posting run step 13: 1000 after 38080 and 37403 when the sequence's
-  // control row has no entries.
+  // The posting run's G/L records check (inside its transaction, after the
+  // posted totals): 1000 after 38080 and 37403 when the sequence's control
+  // row has no entries.
   Status GLTRecordsCheck(std::int32_t sequence);
   // After the commit: posts the G/L batch just written (GL0030); 37389
   // when it is refused or its entries do not balance. Nothing without a

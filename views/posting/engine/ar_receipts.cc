@@ -167,7 +167,9 @@ Currencies CurrenciesOf(const Rec& h) {
           h.Text("BT2GLCURHM"), h.Text("MS2GLCURSR"), h.Text("MS2GLCURHM")};
 }
 
-// Step 4 of the receipt: its rates.
+// The receipt's rates: the customer's rate block when the customer's
+// currency is foreign, and the bank's (ReceiptPost puts them after the
+// receipt's date, texts and period).
 Status ReceiptRates(const LedgerRec& r, const Rec& h, const Currencies& c) {
   LedgerSteps s;
   if (c.entry == c.customer && c.entry == c.bank && c.entry == c.entry_home) return 0;
@@ -200,7 +202,8 @@ Status ReceiptRates(const LedgerRec& r, const Rec& h, const Currencies& c) {
   return s.s;
 }
 
-// Step 6 of the receipt: its amount by the three currencies.
+// The receipt's amount: the detail's bank, entry or miscellaneous amount,
+// chosen by the bank's, the entry's and the customer's currencies.
 Decimal ReceiptAmount(const Rec& d, const Currencies& c) {
   if (!c.BankForeign() && !c.EntryForeign()) return d.Dec("BKAMOUNT");
   if (!c.BankForeign()) return d.Dec("DTLAMOUNT");

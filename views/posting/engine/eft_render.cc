@@ -136,7 +136,11 @@ Status NextSequence(Context& c, std::string* value) {
   return c.hooks.store_sequence ? c.hooks.store_sequence(text) : Status{0};
 }
 
-// Text items: the value (steps 1 to 10 and the rules after them).
+// A text item's value: first the item some formats take in its place (by
+// the Citibank option, a blank bank account, the beneficiary's details),
+// then the value itself (a format's fixed text, the file sequence, or the
+// item's source text sliced by the line's offset and lengths), then the
+// corrections some formats make to the value and its length.
 Status RenderText(Context& c, const FormatLine& line, int* item, int* length, int* max,
                   std::string* value) {
   const Values& v = c.values;

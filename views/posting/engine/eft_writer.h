@@ -21,10 +21,11 @@ namespace qm::posting {
 // At the start of a batch (EFTInit): 0 when the batch is no EFT batch or the
 // file support is ready; the failure (already reported) otherwise.
 Status EftInit(Instance& in);
-// The EFT check of the current entry (entry check, step 5): with the EFT
-// application active, an EFT batch and the entry's SWEFT set, the payee must
-// belong to the entry and be approved with an account and a bank name, and
-// the entry must be a payment; else 38072 and 1000 (the run fails).
+// The EFT check of the current entry (part of the entry check, after the
+// duplicate reference search): with the EFT application active, an EFT
+// batch and the entry's SWEFT set, the payee must belong to the entry and be
+// approved with an account and a bank name, and the entry must be a payment;
+// else 38072 and 1000 (the run fails).
 Status EftEntryCheck(Instance& in, const Rec& h);
 // The entry's records into the batch's file (after its header-level
 // records); opens the file at the first entry.

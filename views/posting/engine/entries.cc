@@ -131,8 +131,11 @@ void ReadGlDetail(Instance& in, const Rec& d) {
   }
 }
 
-// Step 1 of the entry check and the reference: 0 accepted, else the
-// refusal's kind through *error_kind (answer kRefused).
+// The entry check, which also sets the entry's reference: its period, a
+// blank reference (only a deposit batch takes its own), a duplicate
+// reference among the bank's transactions, the EFT check and the details'
+// accounts. Accepted, refused (the refusal's kind in the batch run's
+// error_kind) or failed.
 Outcome CheckEntry(Instance& in, const Rec& h, const Rec& c) {
   RunState& st = RunStateOf(in);
   BatchRun& b = BatchRunOf(in);
@@ -264,6 +267,8 @@ void AddBatchTotals(Instance& in, const Rec& h) {
   const Decimal amount = b.bank_amount;
   const Date date = h.Day("DATE");
   t.batch = Plus(t.batch, amount);
+  // Reconcilable: dated on or before the period's end, printed cheques too.
+  if (!(b.bank.period_end < date)) t.reconcilable = Plus(t.reconcilable, amount);
   if (b.printed_cheque) {
     t.printed_cheques = Plus(t.printed_cheques, amount);
     if (!(b.bank.period_end < date)) t.in_period = Plus(t.in_period, amount);

@@ -60,12 +60,15 @@ Status InTransaction(Instance& in, Status (*command)(Instance&)) {
   return IsError(rolled_back) ? rolled_back : s;
 }
 
+// A reference check answers in SWPOSTDUP; a check that could not run
+// answers 1 there too (reference_checks.cc), with its messages posted, so
+// the check's own status (0) is Process's answer.
 Status ReferenceCheck(Instance& in, Status (*check)(Instance&, bool*)) {
-  bool duplicates = false;
-  check(in, &duplicates);
+  bool duplicates = true;
+  const Status s = check(in, &duplicates);
   const std::int16_t flag = duplicates ? 1 : 0;
   host::core::StoreAt(flag, in.FieldPtr(kSwPostDup));
-  return 0;
+  return s;
 }
 
 }  // namespace

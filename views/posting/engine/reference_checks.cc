@@ -4,7 +4,10 @@
 // issue (POSTTYPE 2 and 4), or the references already typed into the
 // entries (POSTTYPE 5), are taken by a transaction. The checks read and
 // write nothing else: the answer is true (a duplicate or a problem) or
-// false, and CHKNOLINES holds the forms a range run needs.
+// false, and CHKNOLINES holds the forms a range run needs. A check that
+// cannot run (its views do not open) cannot tell that the numbers are free,
+// so it answers true like any other problem: a print run is never let on
+// unchecked.
 //
 // The batch-range check tests the duplicate switch (SWDUPRCPT) of each
 // batch's own bank: a bank whose receipts are not checked has its batches
@@ -192,7 +195,7 @@ bool RangeCheck(Instance& in) {
 bool BatchRangeCheck(Instance& in) {
   const Rec h = SlotRec(in, kBatchHeader);
   const Rec td = SlotRec(in, kTrDetail);
-  if (!h.open() || !td.open()) return false;
+  if (!h.open() || !td.open()) return true;  // nothing checked: a problem
   const std::string filter =
       FieldInt16(in, kSwGetRange) != 0
           ? "BATCHID >= " + FilterQuote(Padded(FieldText(in, kBatchIdFr), kBatchIdSize)) +
@@ -242,22 +245,25 @@ bool BatchRangeCheck(Instance& in) {
   return false;
 }
 
-}  // namespace
-
-Status ReferenceRangeCheck(Instance& in, bool* duplicates) {
-  *duplicates = false;
+// Runs `check` with the command's views open. Views that do not open (the
+// opening has posted why: 37953, 38010) answer true, as a problem does.
+// The status is 0 either way: the answer is *duplicates.
+Status WithViews(Instance& in, bool (*check)(Instance&), bool* duplicates) {
+  *duplicates = true;
   if (IsError(CommandBegin(in))) return 0;
-  *duplicates = RangeCheck(in);
+  *duplicates = check(in);
   CommandEnd(in, 0);
   return 0;
 }
 
+}  // namespace
+
+Status ReferenceRangeCheck(Instance& in, bool* duplicates) {
+  return WithViews(in, RangeCheck, duplicates);
+}
+
 Status BatchRangeReferenceCheck(Instance& in, bool* duplicates) {
-  *duplicates = false;
-  if (IsError(CommandBegin(in))) return 0;
-  *duplicates = BatchRangeCheck(in);
-  CommandEnd(in, 0);
-  return 0;
+  return WithViews(in, BatchRangeCheck, duplicates);
 }
 
 }  // namespace qm::posting

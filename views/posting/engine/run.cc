@@ -76,7 +76,10 @@ void BlankCurrent(RunState& st) {
   st.entry.assign(kEntryNoSize, ' ');
 }
 
-// Steps 6 to 15 failed: everything the transaction wrote is undone.
+// The run failed once its meter was open (opening the views, beginning the
+// transaction, the work inside it or the commit): everything the
+// transaction wrote is undone, the views, meter and lock are let go, and the
+// log entry ends with errors.
 Status FailurePath(Instance& in) {
   RunState& st = RunStateOf(in);
   if (st.in_transaction) {
@@ -113,8 +116,9 @@ void PostSummary(Instance& in) {
   if (st.eft_files > 0) MessagePost(in, kEftFiles, MessageArg::Text(CountText(st.eft_files)));
 }
 
-// Steps 7 to 14, inside the run's transaction: 0, or the failure (already
-// reported).
+// The run's work inside its transaction (the options, the batch loop, the
+// error batches, the posting sequence, the posted totals, the G/L records
+// check and the G/L transfer): 0, or the failure (already reported).
 Status InTransaction(Instance& in) {
   RunState& st = RunStateOf(in);
   if (IsError(OptionsRead(in))) return vs::kGeneral;

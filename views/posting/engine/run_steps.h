@@ -62,9 +62,11 @@ Status ChequeNumbering(Instance& in);
 // POSTTYPE 4: records the print status of the selected batches.
 Status PrintStatusByBatch(Instance& in);
 // The reference-range check of a print run (POSTTYPE 2 and 4 with
-// SWCHKREF): true when a reference of the range is taken.
+// SWCHKREF): true when a reference of the range is taken, or when the check
+// could not tell (a problem posted: no batch, views that do not open ...).
 Status ReferenceRangeCheck(Instance& in, bool* duplicates);
-// POSTTYPE 5 with SWCHKREF: the references of the batch range.
+// POSTTYPE 5 with SWCHKREF: the references of the batch range; true as
+// above.
 Status BatchRangeReferenceCheck(Instance& in, bool* duplicates);
 
 }  // namespace qm::posting

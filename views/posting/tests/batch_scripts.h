@@ -20,6 +20,7 @@ struct Entry {
   std::string description = "Sale";
   std::string account = "4000";
   std::string payee;  // MISCCODE, "" for none
+  std::string date;   // DATE (YYYY-MM-DD), "" for the session date
 };
 
 struct Batch {
@@ -56,6 +57,7 @@ inline std::string BatchScript(const Batch& batch) {
                              : "put h REFERENCE " + Quoted(e.reference) + "\n";
     s += "put h TEXTDESC " + Quoted(e.description) + "\n";
     if (!e.payee.empty()) s += "put h MISCCODE " + Quoted(e.payee) + "\n";
+    if (!e.date.empty()) s += "put h DATE " + e.date + "\n";
     s += "init d\n";
     if (e.amount[0] == '-')
       s += "put d SRCECODE PY\nput d ACCTID " + e.account + "\nput d CREDITAMT " +

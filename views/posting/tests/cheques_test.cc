@@ -561,5 +561,25 @@ expect error
       "expect 0\nexpect no message\nexpect p SWPOSTDUP 0\n");
 }
 
+// A reference check whose views do not open (the posting-error view refuses
+// to open) cannot tell that the numbers are free: SWPOSTDUP 1 with the
+// opening's messages, for the print run's range and for the batch range,
+// and nothing written.
+TEST_F(Cheques, ReferenceChecksWhoseViewsDoNotOpenAnswerAProblem) {
+  Make({{{"-5"}}}, true);
+  company_.Register("QM0041", "QM", QM_REFUSING_OPEN);
+  Run("create QM0041\n");
+  const std::string refused =
+      "expect 0\nexpect message 38010 \"Posting Error could not be opened: nothing was "
+      "posted.\"\nexpect p SWPOSTDUP 1\n";
+  for (const char* puts : {"put p POSTTYPE 2\nput p CHKSTATUS 0\nput p SWCHKREF 1\n",
+                           "put p POSTTYPE 4\nput p CHKSTATUS 0\nput p SWCHKREF 1\n",
+                           "put p POSTTYPE 5 noverify\nput p SWCHKREF 1\n"}) {
+    SCOPED_TRACE(puts);
+    Run(Command(puts) + refused);
+  }
+  Run(NextNo("C", "1001") + "open r QM0043\nbrowse r \"\"\nfetch r\nexpect error\n");
+}
+
 }  // namespace
 }  // namespace qm::posting::cheque_tests

@@ -43,6 +43,42 @@ TEST_F(BatchPosting, BankBalancesAndThePayeesTotalMoveWithTheRuns) {
   }
 }
 
+// A reconciling run (SWRECON 2) adds what it posts on or before the end of
+// the bank's statement period to the running reconciled balance, as it
+// does to the running current balance; an entry after the end adds to
+// neither, only to the balances themselves.
+TEST_F(BatchPosting, AReconcilingRunMovesTheRunningReconciledBalance) {
+  Check(R"(open b QM0003
+put b BANKCODE TDBANK
+read b
+put b 999999997 10
+put b DATEPDSTRT 2026-11-01
+put b DATEPDEND 2026-11-30
+put b BALRUNCURR 5
+update b
+expect 0
+post b
+expect 0
+)");
+  struct Case {
+    const char* batch;
+    const char* date;         // of the receipt of 100.00
+    const char* bank;         // BALBANK after the run
+    const char* running;      // BALRUNBANK
+    const char* current;      // BALRUNCURR
+  } cases[] = {{"000001", "2026-11-10", "100", "100", "105"},
+               {"000002", "2026-12-01", "200", "100", "105"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date);
+    Make({.entries = {{.reference = std::string("R") + c.batch, .amount = "100",
+                       .payee = "1000", .date = c.date}}});
+    Post(c.batch, c.batch, "put p SWRECON 2\n", "expect 0\n");
+    Check(std::string("open b QM0003\nput b BANKCODE TDBANK\nread b\nexpect b BALBANK ") +
+          c.bank + "\nexpect b BALRUNBANK " + c.running + "\nexpect b BALRUNCURR " + c.current +
+          "\n");
+  }
+}
+
 // A company whose G/L accounts are its own (G/L inactive): a receipt of
 // 10.00 in period 3 raises the current-year PERIOD3 of the line's account
 // and of the bank's account by its amount; last year's totals and period

@@ -10,6 +10,7 @@
 // bank security's own check and not kept.
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "QMBANKZQ/bank_reconciliation.h"
@@ -212,8 +213,23 @@ Status GetBank(Instance& in) {
 }
 
 // DIROP: another bank in code order (0 first, 1 previous, 2 next, 3 last);
-// nothing changes when none qualifies.
+// nothing changes when none qualifies. The walk sees every bank, whatever
+// the user's bank security: a bank the user may not use is reached and
+// refused by its selection, which leaves the bank held before selected.
 Status PutBankCode(Instance& in, const std::string& code);
+
+// The navigation view walks in its no-checks mode, in which the bank view's
+// fetch does not step over the banks its security hides.
+Status WalkBankCodes(QmViewHandle nav, const std::string& filter,
+                     const std::function<bool(const std::string&)>& take) {
+  const std::int16_t walk_mode = kModeNoChecks, normal = 0;
+  Status s = ::SvPut(nav, kFieldMode, &walk_mode, sizeof walk_mode, 0);
+  if (!IsError(s)) s = ::SvBrowse(nav, filter.c_str(), 1);
+  while (!IsError(s) && ::SvFetch(nav) == 0)
+    if (!take(setup::SvGetText(nav, bank::kBankCode, kCodeSize))) break;
+  ::SvPut(nav, kFieldMode, &normal, sizeof normal, 0);
+  return IsError(s) ? s : 0;
+}
 
 Status Navigate(Instance& in) {
   QmViewHandle nav;
@@ -224,26 +240,25 @@ Status Navigate(Instance& in) {
   if (op == 2) filter = "BANKCODE > " + host::db::FilterQuote(current);
   if (op == 3) filter = "BANKCODE < \"ZZZZZZ\"";
   if (op < 0 || op > 3) return 0;
-  Status s = ::SvBrowse(nav, filter.c_str(), 1);
-  if (IsError(s)) return s;
   std::string chosen, previous;
-  while (::SvFetch(nav) == 0) {
-    const std::string code = setup::SvGetText(nav, bank::kBankCode, kCodeSize);
+  const Status s = WalkBankCodes(nav, filter, [&](const std::string& code) {
     if (op == 0 || op == 2) {
       chosen = code;
-      break;
+      return false;
     }
     if (op == 1) {
       if (code == current) {
         chosen = previous;
-        break;
+        return false;
       }
       previous = code;
       chosen = previous;  // a current bank never met: the last one
-      continue;
+      return true;
     }
     chosen = code;  // op 3: the last one
-  }
+    return true;
+  });
+  if (IsError(s)) return s;
   if (chosen.empty()) return 0;
   return PutBankCode(in, chosen);
 }

@@ -399,12 +399,13 @@ Status Process(Instance& in) {
   const BankReconState& st = StateOf(in);
   const std::string code = FieldText(in, BANKCODE);
   Status s = 0;
-  // The rights are the view's to enforce, whatever a screen shows.
-  const bool allowed = command == kCmdReconcile ? st.rights.reconcile
-                       : command == kCmdLock
-                           ? (FieldInt16(in, COMMAND) == kLockRows ? st.rights.lock
-                                                                    : st.rights.unlock)
-                           : true;
+  // The lock rights are the view's to enforce, whatever a screen shows. The
+  // reconcile right is the transaction header's: without it the header
+  // refuses the first row's reconciled amount, and the run ends through its
+  // failure end with nothing changed.
+  const bool allowed = command != kCmdLock || (FieldInt16(in, COMMAND) == kLockRows
+                                                   ? st.rights.lock
+                                                   : st.rights.unlock);
   if (!allowed) {
     ErrPost(in, kNotAllowed, MessageArg::Text(code));
     s = vs::kGeneral;

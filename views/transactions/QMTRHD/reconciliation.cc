@@ -149,18 +149,6 @@ Status WriteAuditRow(Instance& in, std::int16_t command) {
   return 0;
 }
 
-// The stored row through the second instance, in mode 10: read by key.
-Status ReadStoredRow(Instance& in, QmViewHandle* out) {
-  const QmViewHandle v = SlotView(in, kSecondHeaderSlot);
-  if (v.instance == 0) return vs::kSubviewLoad;
-  *out = v;
-  Status s = PutMode(v, kSystemWriter);
-  for (std::int32_t f : {BANKCODE, REFERENCE, UNIQUIFIER})
-    if (!IsError(s)) s = PutField(v, in, f);
-  if (!IsError(s)) s = ::SvRead(v);
-  return s;
-}
-
 // Ends a failed change: back out of the transaction, report.
 Status Fail(Instance& in, Status s, std::int32_t message, std::string_view what = {}) {
   TransactionRollback(in);
@@ -381,16 +369,12 @@ Status Reconcile(Instance& in, bool amount_put) {
   FillInt16(in, RECONCILED, status);
   SetAmount(in, RECONAMNT, amount);
   if (clear_links) ClearLinkFields(in);
-  QmViewHandle row;
-  s = ReadStoredRow(in, &row);
-  if (IsError(s)) return fail(s);
-  for (std::int32_t f : {PROCESSCMD, RECONCILED, RECONAMNT, DATERECON, NEXTAUDCNT})
-    if (!IsError(s)) s = PutField(row, in, f);
-  if (clear_links)
-    for (std::int32_t f : kLinkFields)
-      if (!IsError(s)) s = PutField(row, in, f);
-  if (!IsError(s)) s = ::SvUpdate(row);
-  PutMode(row, 0);
+  // The row is written by this instance, so that another session's change
+  // since the read is refused (30031) rather than overwritten, and so that
+  // the caller's own Update afterwards starts from this write.
+  st.audit_in_progress = true;
+  s = WriteRow(in);
+  st.audit_in_progress = false;
   if (IsError(s)) return fail(s);
 
   s = PutMode(bank, kSystemWriter);
@@ -411,40 +395,6 @@ Status Reconcile(Instance& in, bool amount_put) {
   }
   st.status_before = status;
   st.amount_before = amount;
-  return 0;
-}
-
-// An audit row alone (commands 2, 5, 6): the row's NEXTAUDCNT and the field
-// put are written with it, in one transaction.
-Status AuditOnly(Instance& in, std::int16_t command, std::int32_t field) {
-  if (IsError(TransactionBegin(in))) {
-    ErrPost(in, kChangeFailed, MessageArg::Text("Transaction begin"));
-    return vs::kGeneral;
-  }
-  HeaderState& st = StateOf(in);
-  const std::vector<std::uint8_t> shown = in.blocks[0].current;
-  st.audit_in_progress = true;
-  Status s = WriteAuditRow(in, command);
-  QmViewHandle row{0, 0};
-  if (!IsError(s)) s = ReadStoredRow(in, &row);
-  if (!IsError(s)) {
-    FillInt16(in, PROCESSCMD, 0);
-    for (std::int32_t f : {PROCESSCMD, field, NEXTAUDCNT})
-      if (!IsError(s)) s = PutField(row, in, f);
-    if (!IsError(s)) s = ::SvUpdate(row);
-  }
-  if (row.instance != 0) PutMode(row, 0);
-  st.audit_in_progress = false;
-  if (IsError(s)) {
-    in.blocks[0].current = shown;
-    return Fail(in, s, kChangeFailed);
-  }
-  if (IsError(TransactionCommit(in))) {
-    in.blocks[0].current = shown;
-    ErrPost(in, kChangeFailed, MessageArg::Text("Transaction Commit"));
-    return vs::kGeneral;
-  }
-  st.status_before = FieldInt16(in, RECONCILED);
   return 0;
 }
 
@@ -733,6 +683,7 @@ bool EditAllowed(Instance& in) {
 
 Status RowLoaded(Instance& in) {
   HeaderState& st = StateOf(in);
+  st.audit_pending = 0;
   st.status_before = FieldInt16(in, RECONCILED);
   st.amount_before = FieldAmount(in, RECONAMNT);
   return 0;
@@ -747,11 +698,42 @@ Status CommandAfterPut(Instance& in, std::int32_t field) {
   if (starts && !EditAllowed(in)) return vs::kGeneral;
   if (command == kCmdReconcile && (field == RECONCILED || field == RECONAMNT))
     return Reconcile(in, field == RECONAMNT);
+  // An audited change is written by the Update that follows it, so that a
+  // refused Update leaves neither the row nor an audit row changed.
   if ((command == kCmdAudit || command == kCmdAuditMatching) && field == RECONCILED)
-    return AuditOnly(in, command, field);
+    StateOf(in).audit_pending = command;
   if (command == kCmdClearedInBankServices && field == CLEARDINBS && FieldInt16(in, CLEARDINBS) == 1)
-    return AuditOnly(in, command, field);
+    StateOf(in).audit_pending = command;
   return 0;
+}
+
+Status AuditedUpdate(Instance& in) {
+  HeaderState& st = StateOf(in);
+  const std::int16_t command = st.audit_pending;
+  if (command == 0 || in.InMode(kModeSystemWriter)) return WriteRow(in);
+  if (IsError(TransactionBegin(in))) {
+    ErrPost(in, kChangeFailed, MessageArg::Text("Transaction begin"));
+    return vs::kGeneral;
+  }
+  const std::vector<std::uint8_t> shown = in.blocks[0].current;
+  // The stored row never keeps a command.
+  FillInt16(in, PROCESSCMD, 0);
+  st.audit_in_progress = true;
+  Status s = WriteAuditRow(in, command);
+  if (!IsError(s)) s = WriteRow(in);
+  st.audit_in_progress = false;
+  if (IsError(s)) {
+    in.blocks[0].current = shown;
+    TransactionRollback(in);
+    return s;
+  }
+  if (IsError(TransactionCommit(in))) {
+    in.blocks[0].current = shown;
+    ErrPost(in, kChangeFailed, MessageArg::Text("Transaction Commit"));
+    return vs::kGeneral;
+  }
+  st.audit_pending = 0;
+  return RowLoaded(in);
 }
 
 }  // namespace qm::transactions::QMTRHD

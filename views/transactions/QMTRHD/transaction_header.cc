@@ -83,13 +83,16 @@ Hooks MakeHooks() {
   h.field_changed = FieldChanged;
   h.process = Process;
   h.insert = SealedInsert<kCard>;
-  h.update = SealedUpdate<kCard>;
+  h.update = AuditedUpdate;
   return h;
 }
 const Hooks kHooks = MakeHooks();
 const ViewLibrary kLibrary{kDefinition, kConstants, kHooks};
 
 }  // namespace
+
+Status WriteRow(Instance& in) { return SealedUpdate<kCard>(in); }
+
 }  // namespace qm::transactions::QMTRHD
 
 QM_VIEW_LIBRARY_ENTRY_POINTS(qm::transactions::QMTRHD::kLibrary)

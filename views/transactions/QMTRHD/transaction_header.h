@@ -20,6 +20,9 @@ struct HeaderState {
   std::int16_t status_before = 0;         // RECONCILED before the current edit
   host::core::Int128 amount_before = 0;   // RECONAMNT before the current edit (scale 3)
   bool audit_in_progress = false;
+  // The audited change (command 2, 5 or 6) whose audit row the next Update
+  // writes together with the row; 0 for none.
+  std::int16_t audit_pending = 0;
 };
 HeaderState& StateOf(Instance& in);
 
@@ -54,5 +57,14 @@ Status Process(Instance& in);
 Status RowLoaded(Instance& in);
 // The command a stored field starts (field-changed hook).
 Status CommandAfterPut(Instance& in, std::int32_t field);
+// The row as the record holds it, through the template update (the card
+// number sealed): 30031 when another session changed the stored row since
+// this instance read it. Written by the instance itself, the row is what
+// its next Update starts from.
+Status WriteRow(Instance& in);
+// Update: the row (WriteRow); after an audited change (commands 2, 5, 6)
+// the audit row and the row in one transaction. A refused write leaves the
+// stored row and its audit rows as they were.
+Status AuditedUpdate(Instance& in);
 
 }  // namespace qm::transactions::QMTRHD

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,9 +69,10 @@ std::unique_ptr<host::testing::SignedOn> Reconciler(const std::string& path) {
 // Reconcile a range and unreconcile it, the rows each command skips, the
 // lock of reconciled rows, the statement-matching test, quoted bounds and
 // the input refused; then several users, navigation, rights, the bank
-// password and clearing the marked switch.
+// password and clearing the marked switch; then the walk over a bank the
+// user may not use.
 TEST(BankReconciliation, CommandsOverARangeAsScriptsDriveThem) {
-  for (const char* name : {"range", "users"}) {
+  for (const char* name : {"range", "users", "walk"}) {
     SCOPED_TRACE(name);
     const SetUpCompany company;
     company.Run(std::string(QM_TRANSACTIONS_SCRIPTS) + "/bankrec/" + name + ".qms");
@@ -125,8 +127,8 @@ TEST(BankReconciliation, OneProcessHoldsABankUntilItIsKilled) {
 }
 
 // The bank's period March 2026, and `count` unreconciled rows of TDBANK in
-// it, the i-th (from 1) of i.00, as posting writes them.
-void MakeRows(const std::string& path, int count) {
+// it, the i-th (from 1) of i times `unit`.00, as posting writes them.
+void MakeRows(const std::string& path, int count, int unit = 1) {
   auto on = Reconciler(path);
   host::client::Client& client = on->client;
   host::client::View bank, rows;
@@ -146,7 +148,7 @@ void MakeRows(const std::string& path, int count) {
                 Ok(rows.Put("UNIQUIFIER", std::to_string(i))) &&
                 Ok(rows.Put("DATE", "2026-03-10")) && Ok(rows.Put("POSTSEQ", "5")) &&
                 Ok(rows.Put("NEXTAUDCNT", "1")) &&
-                Ok(rows.Put("BANKAMOUNT", std::to_string(i) + ".00")) &&
+                Ok(rows.Put("BANKAMOUNT", std::to_string(i * unit) + ".00")) &&
                 Ok(rows.Run(QM_OP_INSERT)))
         << reference;
   }
@@ -211,7 +213,7 @@ TEST(BankReconciliation, ReconcilingKilledAtAnyWriteChangesAllOrNothing) {
   };
   const auto work = [&] { return ReconcileAll(path); };
   const int writes = host::testing::CountWrites(work);
-  ASSERT_GT(writes, 3 * kRows) << "an audit row and two rewrites a row, the bank, the commit";
+  ASSERT_GT(writes, 2 * kRows) << "an audit row and a rewrite a row, the bank, the commit";
   ASSERT_EQ(Read(path), all);
   for (int n : {1, 2, 3, 4, 5, writes / 7, writes / 3, writes / 2, 2 * writes / 3, writes - 3,
                 writes - 2, writes - 1, writes, writes + 1}) {
@@ -222,6 +224,144 @@ TEST(BankReconciliation, ReconcilingKilledAtAnyWriteChangesAllOrNothing) {
                                    : host::testing::KilledOutcome::kFinished);
     EXPECT_EQ(Read(path), n <= writes ? none : all);
   }
+}
+
+// One stored row of QMTRHD (reference R0000n of TDBANK) and its audit rows.
+struct StoredRow {
+  std::int64_t reconciled = -1, amount = -1, audit_counter = -1, audits = -1;
+  std::string comment;
+  bool operator==(const StoredRow&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const StoredRow& r) {
+  return out << "{status " << r.reconciled << ", amount " << r.amount << ", counter "
+             << r.audit_counter << ", audits " << r.audits << ", comment '" << r.comment << "'}";
+}
+StoredRow ReadRow(const std::string& path, int uniquifier) {
+  StoredRow r;
+  std::unique_ptr<host::db::Database> db;
+  if (host::db::Database::Open(path, &db) != 0) return r;
+  const std::vector<host::db::SqlValue> key = {std::int64_t{uniquifier}};
+  const auto value = [&](const char* sql) -> host::db::QueryValue {
+    host::db::QueryValue v;
+    if (host::db::QueryFirstValue(*db, sql, key, &v) != 0) return std::int64_t{-1};
+    return v;
+  };
+  const auto number = [&](const char* sql) {
+    const host::db::QueryValue v = value(sql);
+    const auto* n = std::get_if<std::int64_t>(&v);
+    return n != nullptr ? *n : -1;
+  };
+  r.reconciled = number(R"(SELECT "RECONCILED" FROM "QMTRHD" WHERE "UNIQUIFIER" = ?)");
+  r.amount = number(R"(SELECT "RECONAMNT" FROM "QMTRHD" WHERE "UNIQUIFIER" = ?)");
+  r.audit_counter = number(R"(SELECT "NEXTAUDCNT" FROM "QMTRHD" WHERE "UNIQUIFIER" = ?)");
+  r.audits = number(R"(SELECT COUNT(*) FROM "QMTRAU" WHERE "UNIQUIFIER" = ?)");
+  const host::db::QueryValue comment =
+      value(R"(SELECT "RECCOMMENT" FROM "QMTRHD" WHERE "UNIQUIFIER" = ?)");
+  if (const auto* b = std::get_if<std::vector<std::uint8_t>>(&comment))
+    r.comment.assign(b->begin(), b->end());
+  if (const auto* t = std::get_if<std::string>(&comment)) r.comment = *t;
+  r.comment.erase(r.comment.find_last_not_of(' ') + 1);
+  return r;
+}
+
+// A row read through QM0018 and reconciled, then updated by the caller: by
+// the audited status change (PROCESSCMD 2, the amount, the status,
+// PROCESSCMD 0, Update), as bank reconciliation does it row by row, one
+// write of the row with its audit row at the Update and no balance moved;
+// by command 1 (PROCESSCMD 1, the amount), the row, its audit row and the
+// bank's balances at the put, and the caller's Update after it answers 0.
+// A second process that changes the row after the read, before or after
+// the puts, is not overwritten: the Update (and command 1's put) answer an
+// error, the row holds that process's values and nothing of the change,
+// and no audit row or balance moved.
+TEST(TransactionHeader, AReconciliationIsOneWriteAndYieldsToAnotherSession) {
+  const SetUpCompany company;
+  const std::string& path = company.path();
+  MakeRows(path, 5, 100);  // R0000n of n times 100.00
+  auto on = Reconciler(path);
+  const auto read = [&](host::client::View* row, int uniquifier) {
+    return Ok(on->client.Open("QM0018", row)) && Ok(row->Put("BANKCODE", "TDBANK")) &&
+           Ok(row->Put("REFERENCE", "R0000" + std::to_string(uniquifier))) &&
+           Ok(row->Put("UNIQUIFIER", std::to_string(uniquifier))) &&
+           Ok(row->Run(QM_OP_READ));
+  };
+  // The caller's puts (the command's, then PROCESSCMD 0): whether all passed.
+  const auto puts = [](host::client::View& row, const char* command, int uniquifier) {
+    const std::string amount = std::to_string(uniquifier * 100) + ".00";
+    bool ok = Ok(row.Put("PROCESSCMD", command)) && Ok(row.Put("RECONAMNT", amount));
+    if (ok && std::string(command) == "2") ok = Ok(row.Put("RECONCILED", "1"));
+    return Ok(row.Put("PROCESSCMD", "0")) && ok;
+  };
+  struct Done {
+    int uniquifier;
+    const char* command;
+    Outcome after;  // reconciled rows, audit rows and the two balances
+  } done[] = {{1, "2", {1, 1, 0, 0}}, {2, "1", {2, 2, 200000, 200000}}};
+  for (const Done& d : done) {
+    SCOPED_TRACE(d.command);
+    host::client::View row;
+    ASSERT_TRUE(read(&row, d.uniquifier));
+    ASSERT_TRUE(puts(row, d.command, d.uniquifier));
+    const host::client::Outcome update = row.Run(QM_OP_UPDATE);
+    EXPECT_EQ(update.status, 0) << ::testing::PrintToString(host::client::OutcomeLines(update));
+    EXPECT_EQ(ReadRow(path, d.uniquifier), (StoredRow{1, d.uniquifier * 100000, 2, 1, ""}));
+    std::string processcmd;
+    EXPECT_TRUE(Ok(row.Get("PROCESSCMD", &processcmd)));
+    EXPECT_EQ(processcmd, "0");
+    EXPECT_EQ(Read(path), d.after);
+  }
+
+  const std::string other = path + ".other.qms";
+  struct Case {
+    int uniquifier;
+    const char* command;
+    bool puts_first;  // the other session changes the row after the puts
+  } cases[] = {{3, "2", false}, {4, "2", true}, {5, "1", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.uniquifier);
+    const std::string reference = "R0000" + std::to_string(c.uniquifier);
+    std::ofstream(other) << "open t QM0018\nput t BANKCODE TDBANK\nput t REFERENCE " << reference
+                         << "\nput t UNIQUIFIER " << c.uniquifier
+                         << "\nread t\nput t RECCOMMENT \"checked by the other\"\n"
+                            "update t\nexpect 0\n";
+    host::client::View row;
+    ASSERT_TRUE(read(&row, c.uniquifier));
+    if (c.puts_first) ASSERT_TRUE(puts(row, c.command, c.uniquifier));
+    company.Run(other);
+    if (!c.puts_first) EXPECT_EQ(puts(row, c.command, c.uniquifier), c.command[0] == '2');
+    const host::client::Outcome update = row.Run(QM_OP_UPDATE);
+    EXPECT_EQ(update.status, 30031);
+    EXPECT_EQ(ReadRow(path, c.uniquifier), (StoredRow{0, 0, 1, 0, "checked by the other"}));
+    EXPECT_EQ(Read(path), (Outcome{2, 2, 200000, 200000}));
+  }
+}
+
+// A user without the reconcile right runs command 1 over a range with a
+// row to reconcile: the row refuses the reconciled amount, the run ends
+// through its failure end (38509 last) and nothing changed.
+TEST(BankReconciliation, CommandOneWithoutTheRightEndsThroughTheFailureEnd) {
+  const SetUpCompany company;
+  const std::string& path = company.path();
+  MakeRows(path, 2);
+  auto clerk = host::testing::SignOnTo(
+      path, "CLERK", true,
+      host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()));
+  host::client::View view;
+  ASSERT_EQ(SelectBank(*clerk, &view), "1");
+  std::string right;
+  ASSERT_TRUE(Ok(view.Get("SWALLOWREC", &right)));
+  ASSERT_EQ(right, "0");
+  ASSERT_TRUE(Ok(view.Put("RECFLD", "1")) && Ok(view.Put("FROMDATE", "2026-03-01")) &&
+              Ok(view.Put("TODATE", "2026-03-31")) && Ok(view.Put("PROCESSCMD", "1")));
+  const host::client::Outcome run = view.Run(QM_OP_PROCESS);
+  EXPECT_TRUE(host::client::IsError(run.status));
+  ASSERT_FALSE(run.messages.empty());
+  EXPECT_EQ(run.messages.back().number, 38509)
+      << ::testing::PrintToString(host::client::OutcomeLines(run));
+  EXPECT_EQ(Read(path), (Outcome{0, 0, 0, 0}));
+  std::string command;
+  EXPECT_TRUE(Ok(view.Get("PROCESSCMD", &command)));
+  EXPECT_EQ(command, "0");
 }
 
 // A cheque number as the missing-cheque view keeps it: right-aligned in 12.

@@ -19,7 +19,7 @@
 //     follows, and the member answers as for an operation not done.
 //   OnKeyChanged / OnRecordChanged (eReason, pField, pMultipleFields) after.
 //   OnActivate (bActive).
-// The reason of each operation is in the table kReasons (docs/host.md);
+// The reason of each operation is in the table kReasons (host/ui/README.md);
 // key events come only for reasons that move to another record (0, 5, 6, 9,
 // 11, 13) and for a put of a field of the current key. FireOnKeyChanged and
 // its three twins switch one event each off; SetFireEvents(False) all four.
