@@ -3,6 +3,7 @@
 
 #include "host/services/session.h"
 #include "host/ui/data_source.h"
+#include "screen_table.h"
 #include "system_manager.h"
 
 namespace screens::framework {

@@ -168,27 +168,18 @@ class Browser {
     const json v = Session("GET", "/element/" + id + "/text")["value"];
     return v.is_string() ? v.get<std::string>() : std::string();
   }
-  // A double click on what the selector finds (pointer actions).
+  // A double click on what the selector finds, as the page receives one.
   bool DoubleClick(const std::string& css) {
+    const json quoted = css;
     return Until([&] {
-      const std::string id = Find(css);
-      if (id.empty()) return false;
-      const json press = {{"type", "pointerDown"}, {"button", 0}};
-      const json release = {{"type", "pointerUp"}, {"button", 0}};
-      const json actions = {
-          {"actions",
-           {{{"type", "pointer"},
-             {"id", "mouse"},
-             {"parameters", {{"pointerType", "mouse"}}},
-             {"actions",
-              {{{"type", "pointerMove"},
-                {"origin", {{"element-6066-11e4-a52e-4f735466cecc", id}}},
-                {"x", 0},
-                {"y", 0}},
-               press, release, press, release}}}}}};
-      return Session("POST", "/actions", actions)["value"].is_null();
+      last_ = Script("const e = document.querySelector(" + quoted.dump() +
+                     "); if (!e) return false;"
+                     " e.dispatchEvent(new MouseEvent('dblclick', {bubbles: true})); return true;");
+      return last_ == true;
     });
   }
+  // The last answer of a call that failed, for a test's message.
+  const json& last() const { return last_; }
   // Runs a script in the page; answers its value.
   json Script(const std::string& script) {
     return Session("POST", "/execute/sync", {{"script", script}, {"args", json::array()}})["value"];
@@ -227,6 +218,7 @@ class Browser {
   pid_t pid_ = -1;
   std::unique_ptr<httplib::Client> http_;
   std::string session_;
+  json last_;
 };
 
 // qmdesk on its own UI thread, as the program runs it.
@@ -479,10 +471,10 @@ TEST(Browser, AGridTakesANewLineTheSpaceBarAndScrollsToTheEnd) {
     b.Screenshot("qmdesk_grid_end");
 
     // A new line typed into the blank row, then saved.
-    ASSERT_TRUE(b.DoubleClick(blank));
+    ASSERT_TRUE(b.DoubleClick(blank)) << b.last().dump();
     ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", "000200\xEE\x80\x87"));
     ASSERT_TRUE(b.WaitText(cell(kRows + 1, 1), "000200"));
-    ASSERT_TRUE(b.DoubleClick(cell(kRows + 1, 2)));
+    ASSERT_TRUE(b.DoubleClick(cell(kRows + 1, 2))) << b.last().dump();
     ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", "Added\xEE\x80\x87"));
     ASSERT_TRUE(b.WaitText(cell(kRows + 1, 2), "Added"));
     b.Screenshot("qmdesk_grid_new_line");

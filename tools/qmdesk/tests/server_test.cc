@@ -249,7 +249,7 @@ TEST_F(Server, GridScrollAndKeyInputsReachTheGridUnlessItIsDisabled) {
   json named = key;
   named["key"] = "space";
   json shifted = key;
-  shifted["shift"] = true;
+  shifted["shift"] = "up";
   for (const json& body : {far, named, shifted}) {
     EXPECT_EQ(PostInput(body, WithToken())->status, 400) << body.dump();
   }
