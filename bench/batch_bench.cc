@@ -161,11 +161,11 @@ struct Company {
     }
   }
 
-  // A new batch and its entries, receipts and payments in turn.
-  void BatchThroughViews() {
+  // A new batch and its `entries` entries, receipts and payments in turn.
+  void BatchThroughViews(int entries = kEntries) {
     Put(batch, "BATCHID", "000000");
     Check(batch.Run(QM_OP_INIT).ok(), "batch init");
-    for (int i = 0; i < kEntries; ++i) {
+    for (int i = 0; i < entries; ++i) {
       Check(entry.Run(QM_OP_INIT).ok(), "entry init");
       Put(entry, "MISCCODE", "1000", false);
       Put(entry, "NODETAILS", "1", false);
@@ -303,6 +303,21 @@ void BM_BatchThroughViews(benchmark::State& state) {
   qm::bench::EachInOneTransaction(
       state, c.database(), [&c] { c.DeleteAll(); }, [&c] { c.BatchThroughViews(); });
   state.SetItemsProcessed(state.iterations() * kEntries);
+}
+
+// Entries saved one by one as a clerk saves them, outside any caller's
+// transaction: each save in its own savepoint, asking the stored batch row
+// for its status and next entry number and testing the batch lock.
+constexpr int kClerkEntries = 100;
+void BM_EntriesSavedOneByOne(benchmark::State& state) {
+  Company c;
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.DeleteAll();
+    state.ResumeTiming();
+    c.BatchThroughViews(kClerkEntries);
+  }
+  state.SetItemsProcessed(state.iterations() * kClerkEntries);
 }
 
 // The rows the views wrote, inserted again by the store alone.
@@ -473,6 +488,7 @@ void BM_PlainOpenDocuments(benchmark::State& state) {
 BENCHMARK(BM_AutoApply)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainOpenDocuments)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BatchThroughViews)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EntriesSavedOneByOne)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DuplicateSearch)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StoreInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LineInserts)->Unit(benchmark::kMillisecond)->Iterations(3);

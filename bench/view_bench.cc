@@ -52,7 +52,7 @@ void Check(bool ok, const char* what) {
   }
 }
 
-bool IsError(host::Status s) { return s > 0 && s != host::status::kWarning; }
+using host::IsError;
 
 std::int16_t Quiet(void*, std::int32_t, std::int32_t, std::intptr_t, std::intptr_t, void*, void*) {
   return 0;

@@ -39,8 +39,9 @@ const core::FieldShape* PseudoFieldShape(std::int32_t number) {
   static const core::FieldShape kInt16{core::FieldType::kInt16, 2, 0};
   static const core::FieldShape kInt32{core::FieldType::kInt32, 4, 0};
   switch (number) {
-    case 999999993: case 999999995: case 999999996: case 999999997: return &kInt16;
-    case 999999994: return &kInt32;
+    case QM_FIELD_REVISION_CACHE: case QM_FIELD_ALWAYS_ONE: case QM_FIELD_REVISION_DIRTY:
+    case QM_FIELD_MODE: return &kInt16;
+    case QM_FIELD_INSTANCE_WORD: return &kInt32;
     default: return nullptr;
   }
 }
@@ -131,7 +132,9 @@ Outcome Client::Collect(Status status) const {
   o.status = status;
   const std::vector<services::PostedMessage>& posted = session_.errors().messages();
   if (errors_ == ErrorListUse::kKeep) {
-    if (mark_ < posted.size()) o.messages.assign(posted.begin() + static_cast<std::ptrdiff_t>(mark_), posted.end());
+    // A view may have cleared the list itself: then the call posted what is there.
+    const std::size_t from = mark_ <= posted.size() ? mark_ : 0;
+    o.messages.assign(posted.begin() + static_cast<std::ptrdiff_t>(from), posted.end());
   } else {
     o.messages = posted;
     session_.errors().Clear();

@@ -157,6 +157,26 @@ Status Decimal::Sub(const Decimal& b, Decimal* out) const {
                   Magnitude(b.unscaled_), b.scale_, out);
 }
 
+namespace {
+Decimal SumOrZero(Status s, const Decimal& sum, Status* status) {
+  if (s == 0) return sum;
+  if (status != nullptr) *status = StatusMerge(*status, s);
+  return Decimal();
+}
+}  // namespace
+
+Decimal SumOf(const Decimal& a, const Decimal& b, Status* status) {
+  Decimal sum;
+  const Status s = a.Add(b, &sum);
+  return SumOrZero(s, sum, status);
+}
+
+Decimal DifferenceOf(const Decimal& a, const Decimal& b, Status* status) {
+  Decimal difference;
+  const Status s = a.Sub(b, &difference);
+  return SumOrZero(s, difference, status);
+}
+
 Status Decimal::Mul(const Decimal& b, Decimal* out) const {
   if (!ScaleValid(scale_) || !ScaleValid(b.scale_)) return status::kInvalidValue;
   const bool negative = (unscaled_ < 0) != (b.unscaled_ < 0);

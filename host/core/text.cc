@@ -89,6 +89,17 @@ void TextPut(std::string_view value, std::uint8_t* field, int size) {
   std::memset(field + n, ' ', size - n);
 }
 
+std::string Trimmed(std::string_view text) {
+  const auto end = text.find_last_not_of(' ');
+  return std::string(end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1));
+}
+
+std::string Fixed(std::string_view text, std::size_t size) {
+  std::string out(text.substr(0, size));
+  out.resize(size, ' ');
+  return out;
+}
+
 std::string TextGet(const std::uint8_t* field, int size) {
   if (size <= 0) return {};
   std::string_view s(reinterpret_cast<const char*>(field), static_cast<std::size_t>(size));

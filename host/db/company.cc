@@ -104,18 +104,28 @@ bool SyncFile(const std::string& path) {
 // checkpoint and remove the write-ahead log under the running connection,
 // and damage the company. SQLite's layer keeps such a descriptor open
 // until the process's last lock on the file is gone.
+//
+// That layer opens only resolved names (it refuses a symbolic link itself),
+// so the path is resolved first and the file is read by its own name.
 CompanyFile ProbeCompanyFile(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0)
+  if (::lstat(path.c_str(), &st) != 0)
     return errno == ENOENT ? CompanyFile::kMissing : CompanyFile::kUnreadable;
-  if (S_ISDIR(st.st_mode) || ::access(path.c_str(), R_OK) != 0) return CompanyFile::kUnreadable;
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr)  // a dangling link (or a loop of links)
+    return errno == ENOENT ? CompanyFile::kMissing : CompanyFile::kUnreadable;
+  const std::string real(resolved);
+  std::free(resolved);
+  if (::stat(real.c_str(), &st) != 0)
+    return errno == ENOENT ? CompanyFile::kMissing : CompanyFile::kUnreadable;
+  if (S_ISDIR(st.st_mode) || ::access(real.c_str(), R_OK) != 0) return CompanyFile::kUnreadable;
   if (sqlite3_initialize() != SQLITE_OK) return CompanyFile::kUnreadable;
   sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
   if (vfs == nullptr) return CompanyFile::kUnreadable;
   std::vector<std::uint64_t> storage((static_cast<std::size_t>(vfs->szOsFile) + 7) / 8 + 1);
   auto* file = reinterpret_cast<sqlite3_file*>(storage.data());
   // A main database's name as the file layer expects it.
-  sqlite3_filename name = sqlite3_create_filename(path.c_str(), "", "", 0, nullptr);
+  sqlite3_filename name = sqlite3_create_filename(real.c_str(), "", "", 0, nullptr);
   if (name == nullptr) return CompanyFile::kUnreadable;
   int flags = 0;
   if (vfs->xOpen(vfs, name, file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags) !=
@@ -168,6 +178,12 @@ Status CompanyFilePath(const std::string& path, std::string* real, std::string* 
                              " hard links; it is opened by one name only (remove the other links)");
   *real = std::move(name);
   return status::kOk;
+}
+
+Status OpenableCompanyFile(const std::string& path, std::string* real, std::string* error) {
+  if (const CompanyFile what = ProbeCompanyFile(path); what != CompanyFile::kCompany)
+    return Refuse(error, CompanyFileProblem(path, what));
+  return CompanyFilePath(path, real, error);
 }
 
 Status CreateCompany(const std::string& path, std::string* error) {

@@ -26,13 +26,10 @@ Database::Database(std::string path, sqlite3* db) : path_(std::move(path)), db_(
 Status Database::Open(const std::string& path, std::unique_ptr<Database>* out,
                       std::string* error, const DatabaseOptions& options) {
   // Judge the file by its header before SQLite touches it: opening a foreign
-  // WAL database would already create files beside it.
-  if (const CompanyFile what = ProbeCompanyFile(path); what != CompanyFile::kCompany)
-    return OpenFailed(error, CompanyFileProblem(path, what));
-  // The lock and key files go by the file's own name, whatever name it was
-  // opened by.
+  // WAL database would already create files beside it. The lock and key
+  // files go by the file's own name, whatever name it was opened by.
   std::string real;
-  if (Status s = CompanyFilePath(path, &real, error)) return s;
+  if (Status s = OpenableCompanyFile(path, &real, error)) return s;
 
   sqlite3* handle = nullptr;
   int rc = sqlite3_open_v2(real.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,

@@ -1,4 +1,7 @@
 // A compiled filter: the record test and the SQL translation.
+#include <map>
+#include <span>
+
 #include "filter_impl.h"
 
 namespace host::db {
@@ -11,6 +14,46 @@ std::shared_ptr<const Filter::Impl> EmptyImpl() {
   return empty;
 }
 
+// The SQL form stays within SQLite's limits whatever the filter's length:
+// an expression tree at most 1000 deep, and a parser stack that holds about
+// 90 open parentheses, but only 30 where an operator waits before each.
+// SQLite reads a chain "a OR b OR c ..." as a tree as deep as the chain is
+// long, so a node's parts are written as a balanced tree instead (depth
+// log2 n); parts comparing one field with = under an OR, or with != under an
+// AND, become one IN (NOT IN) list; compound parts come first, so that
+// their parentheses open before any operator waits and they sit on the
+// shortest path; only an OR inside an AND needs parentheses of its own.
+struct SqlPart {
+  const FilterNode* node;
+  std::vector<SqlValue> values;  // two or more: an IN list of the node's field
+};
+
+void AppendNodeSql(const Filter::Impl& impl, const FilterNode& n, SqlClause* out);
+
+void AppendPartSql(const Filter::Impl& impl, const SqlPart& part, Kind parent, SqlClause* out) {
+  if (part.values.size() > 1) {
+    AppendInSql(impl.fields[part.node->field], parent == Kind::kAnd, part.values, out);
+    return;
+  }
+  const bool parens = parent == Kind::kAnd && part.node->kind == Kind::kOr;
+  if (parens) out->text += "(";
+  AppendNodeSql(impl, *part.node, out);
+  if (parens) out->text += ")";
+}
+
+void AppendBalancedSql(const Filter::Impl& impl, std::span<const SqlPart> parts, Kind kind,
+                       SqlClause* out) {
+  if (parts.size() == 1) return AppendPartSql(impl, parts[0], kind, out);
+  // Left-associative: the left half needs no parentheses, the right half does.
+  const std::size_t left = (parts.size() + 1) / 2;
+  AppendBalancedSql(impl, parts.first(left), kind, out);
+  out->text += kind == Kind::kAnd ? " AND " : " OR ";
+  const bool group = parts.size() - left > 1;
+  if (group) out->text += "(";
+  AppendBalancedSql(impl, parts.subspan(left), kind, out);
+  if (group) out->text += ")";
+}
+
 void AppendNodeSql(const Filter::Impl& impl, const FilterNode& n, SqlClause* out) {
   switch (n.kind) {
     case Kind::kTrue: out->text += "1"; return;
@@ -18,12 +61,27 @@ void AppendNodeSql(const Filter::Impl& impl, const FilterNode& n, SqlClause* out
     case Kind::kCond: AppendCondSql(impl.fields[n.field], n.op, n.value, out); return;
     default: break;
   }
-  out->text += "(";
-  for (std::size_t i = 0; i < n.children.size(); ++i) {
-    if (i) out->text += n.kind == Kind::kAnd ? " AND " : " OR ";
-    AppendNodeSql(impl, n.children[i], out);
+  const auto compound = [](const FilterNode& c) {
+    return c.kind == Kind::kAnd || c.kind == Kind::kOr;
+  };
+  const FilterOp listed = n.kind == Kind::kOr ? FilterOp::kEq : FilterOp::kNe;
+  std::vector<SqlPart> parts;
+  parts.reserve(n.children.size());
+  for (const FilterNode& c : n.children)
+    if (compound(c)) parts.push_back({&c, {}});
+  std::map<int, std::size_t> list_of;  // field -> its part
+  for (const FilterNode& c : n.children) {
+    if (compound(c)) continue;
+    SqlValue v;
+    if (c.kind != Kind::kCond || c.op != listed || BoundValue(c.op, c.value, &v) != Kind::kCond) {
+      parts.push_back({&c, {}});
+      continue;
+    }
+    const auto [it, fresh] = list_of.try_emplace(c.field, parts.size());
+    if (fresh) parts.push_back({&c, {}});
+    parts[it->second].values.push_back(std::move(v));
   }
-  out->text += ")";
+  AppendBalancedSql(impl, parts, n.kind, out);
 }
 
 }  // namespace
@@ -86,7 +144,13 @@ Status Filter::Match(const std::uint8_t* record, int length) const {
 Status Filter::ToSql(SqlClause* out) const {
   if (!impl_->stored_only) return status::kInvalidValue;
   SqlClause sql;
-  if (!empty()) AppendNodeSql(*impl_, impl_->root, &sql);
+  if (!empty()) {
+    // Parenthesised whole, so that a caller may join it to more conditions.
+    const bool compound = impl_->root.kind == Kind::kAnd || impl_->root.kind == Kind::kOr;
+    if (compound) sql.text += "(";
+    AppendNodeSql(*impl_, impl_->root, &sql);
+    if (compound) sql.text += ")";
+  }
   *out = std::move(sql);
   return status::kOk;
 }

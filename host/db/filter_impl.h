@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -97,9 +98,17 @@ bool CondHolds(const FilterField& field, const FilterNode& cond, const std::uint
 // The value in the field's record form (size bytes).
 std::vector<std::uint8_t> EncodeValue(const FilterField& field, const FilterValue& v);
 
+// The parameter a comparison binds (*out, and kCond answered), or the
+// constant it folds to when the value lies outside what a column can hold.
+FilterNode::Kind BoundValue(FilterOp op, const FilterValue& v, SqlValue* out);
+
 // Appends `"COLUMN" op ?` (or a constant when the value lies outside what a
 // column can hold) and its parameter.
 void AppendCondSql(const FilterField& field, FilterOp op, const FilterValue& v, SqlClause* out);
+
+// Appends `"COLUMN" IN (?, ...)` (NOT IN when `negated`) and its parameters.
+void AppendInSql(const FilterField& field, bool negated, std::span<const SqlValue> values,
+                 SqlClause* out);
 
 // Evaluates a node; false with *st set when a field could not be read.
 bool EvalNode(const Filter::Impl& impl, const FilterNode& node, FieldSource& src, Status* st);

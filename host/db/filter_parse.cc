@@ -13,6 +13,11 @@ using Kind = FilterNode::Kind;
 // hostile text cannot exhaust the stack.
 constexpr int kMaxDepth = 100;
 
+// The values one SQL statement binds in any SQLite since 3.32, so that every
+// filter that compiles also runs in its SQL form (one value per condition at
+// most); it also keeps that form's expression tree within SQLite's depth.
+constexpr int kMaxConditions = 32766;
+
 enum class Tok { kEnd, kIdent, kString, kNumber, kOp, kLParen, kRParen, kAnd, kOr, kLike };
 
 struct Token {
@@ -197,6 +202,8 @@ class Parser {
 
   Status ParseCondition(FilterNode* out) {
     if (tok_.kind != Tok::kIdent) return Fail(tok_.pos, "expected a field name instead of " + Shown());
+    if (++conditions_ > kMaxConditions)
+      return Fail(tok_.pos, "a filter holds at most " + std::to_string(kMaxConditions) + " conditions");
     const Token name = tok_;
     int field = -1;
     if (Status s = Resolve(name, &field); s != status::kOk) return s;
@@ -242,6 +249,7 @@ class Parser {
   Token tok_;
   int end_ = 0;
   FilterError error_;
+  int conditions_ = 0;
   std::vector<FilterField> fields_;
   std::map<std::string, int, std::less<>> by_name_;
 };

@@ -326,28 +326,45 @@ std::vector<std::uint8_t> EncodeValue(const FilterField& f, const FilterValue& v
   return out;
 }
 
+Kind BoundValue(FilterOp op, const FilterValue& v, SqlValue* out) {
+  if (v.kind == FilterValue::Kind::kInt) {
+    // A stored column holds 64-bit integers only; a wider packed literal has
+    // one answer for every row that a table can hold.
+    const Kind folded = FoldOutside(op, v.integer, std::numeric_limits<std::int64_t>::min(),
+                                    std::numeric_limits<std::int64_t>::max());
+    if (folded != Kind::kCond) return folded;
+    *out = static_cast<std::int64_t>(v.integer);
+  } else if (v.kind == FilterValue::Kind::kReal) {
+    *out = v.real;
+  } else {
+    *out = v.bytes;
+  }
+  return Kind::kCond;
+}
+
 void AppendCondSql(const FilterField& f, FilterOp op, const FilterValue& v, SqlClause* out) {
   if (op == FilterOp::kLike) {
     out->text += std::string(kLikeFunction) + "(" + Quoted(f.column) + ", ?)";
     out->params.emplace_back(v.bytes);
     return;
   }
-  if (v.kind == FilterValue::Kind::kInt) {
-    // A stored column holds 64-bit integers only; a wider packed literal has
-    // one answer for every row that a table can hold.
-    const Kind folded = FoldOutside(op, v.integer, std::numeric_limits<std::int64_t>::min(),
-                                    std::numeric_limits<std::int64_t>::max());
-    if (folded != Kind::kCond) {
-      out->text += folded == Kind::kTrue ? "1" : "0";
-      return;
-    }
-    out->params.emplace_back(static_cast<std::int64_t>(v.integer));
-  } else if (v.kind == FilterValue::Kind::kReal) {
-    out->params.emplace_back(v.real);
-  } else {
-    out->params.emplace_back(v.bytes);
+  SqlValue bound;
+  if (const Kind folded = BoundValue(op, v, &bound); folded != Kind::kCond) {
+    out->text += folded == Kind::kTrue ? "1" : "0";
+    return;
   }
+  out->params.push_back(std::move(bound));
   out->text += Quoted(f.column) + OpText(op) + "?";
+}
+
+void AppendInSql(const FilterField& f, bool negated, std::span<const SqlValue> values,
+                 SqlClause* out) {
+  out->text += Quoted(f.column) + (negated ? " NOT IN (" : " IN (");
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    out->text += i ? ", ?" : "?";
+    out->params.push_back(values[i]);
+  }
+  out->text += ")";
 }
 
 bool FilterLikeMatch(std::string_view pattern, const std::uint8_t* value, std::size_t size) {

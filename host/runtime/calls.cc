@@ -26,7 +26,6 @@ Instances& TheInstances() {
   return *instances;
 }
 
-bool IsError(Status s) { return s > 0 && s != status::kWarning; }
 
 // One call into the library's rotoEntry under a frame for it. A library
 // that throws does not take the caller down with it.

@@ -52,13 +52,10 @@ std::string SessionProblem(Status s, const SignOnOptions& options,
 
 Status SignOn::Open(const SignOnOptions& options, std::unique_ptr<SignOn>* out,
                     std::string* error) {
-  const db::CompanyFile file = db::ProbeCompanyFile(options.company);
-  if (file != db::CompanyFile::kCompany)
-    return Fail(status::kHostFailure, error, db::CompanyFileProblem(options.company, file));
   // Every file beside the company (locks, process log, key) goes by the
   // file's own name, so sessions that reached it by other names share them.
   std::string company;
-  if (Status st = db::CompanyFilePath(options.company, &company, error)) return st;
+  if (Status st = db::OpenableCompanyFile(options.company, &company, error)) return st;
 
   std::unique_ptr<SignOn> s(new SignOn());
   std::shared_ptr<const services::MessageCatalogue> catalogue;

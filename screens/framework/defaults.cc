@@ -93,7 +93,7 @@ void InitDateControl(ui::Control& picker, host::core::Date session_date) {
       {"Format", 3},
       {"MaxDate", "9999-12-31"},
       {"MinDate", "1900-01-31"},
-      {"Value", host::core::DateDisplay(session_date)},
+      {ui::props::kValue, host::core::DateDisplay(session_date)},
   };
   for (const auto& [property, value] : steps) {
     try {

@@ -23,9 +23,9 @@ Console::~Console() {
   while (!others_.empty()) others_.pop_back();
 }
 
-bool Console::Run(const std::vector<Step>& steps, const std::string& script) {
+bool Console::Run(std::vector<Step>& steps, const std::string& script) {
   script_ = script;
-  for (const Step& step : steps) {
+  for (Step& step : steps) {
     const bool ok = step.IsCheck() ? Check(step) : Settle() && Operate(step);
     if (!ok) return false;
   }
@@ -71,7 +71,7 @@ void Console::Report(const Step& step, const host::client::Outcome& o,
     std::fprintf(out_, "  %s\n", line.c_str());
 }
 
-bool Console::Operate(const Step& step) {
+bool Console::Operate(Step& step) {
   host::client::Outcome o;
   std::string value_line;
   bool ok = true;
@@ -93,7 +93,7 @@ bool Console::Operate(const Step& step) {
       ok = DoCompose(step, &o);
       break;
     case StepKind::kPut:
-      o = view->view.Put(step.args[1], step.args[2], step.verify);
+      o = DoPut(*view, step);
       break;
     case StepKind::kGet:
       ok = DoGet(step, &o, &value_line);
@@ -175,14 +175,15 @@ bool Console::Check(const Step& step) {
     return Fail(step.line, found.refused);
   const std::string what = view->name + "." + field.name;
   if (!field.shaped) return Fail(step.line, what + " answers no field information");
+  const std::string shown = IsSecretField(field.name) ? "***" : step.args[2];
   std::vector<std::uint8_t> expected, actual;
   std::string why;
   if (!host::core::FieldFromText(field.shape, step.args[2], &expected, &why))
-    return Fail(step.line, "'" + step.args[2] + "' for " + what + ": " + why);
+    return Fail(step.line, "'" + shown + "' for " + what + ": " + why);
   const host::Status s = view->view.GetBytes(field, &actual).status;
   if (IsError(s)) return Fail(step.line, "get " + what + " answered " + std::to_string(s));
   if (host::core::FieldCompare(field.shape, actual.data(), expected.data()) != 0)
     return Fail(step.line, what + " is '" + host::core::FieldToText(field.shape, actual.data()) +
-                               "', expected '" + step.args[2] + "'");
+                               "', expected '" + shown + "'");
   return true;
 }

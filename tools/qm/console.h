@@ -48,6 +48,17 @@
 // terminal. Other bytes (UTF-8 text) stay as they are.
 std::string EchoedLine(const std::string& source);
 
+// The fields whose values the views keep sealed or hashed (bank passwords,
+// EFT signing seeds, card numbers), known by name in whatever view. A put of
+// one is echoed with "***" for its value, every line printed for it has the
+// value replaced by "***", and the value is wiped from the script's memory
+// once put.
+bool IsSecretField(std::string_view name);
+
+// Overwrites the text's bytes before letting it go, so that a secret does
+// not stay behind in freed memory.
+void WipeText(std::string* text);
+
 class Console {
  public:
   // The sign-on, and `trace` (the session's trace sink), must outlive the
@@ -62,7 +73,8 @@ class Console {
   Console& operator=(const Console&) = delete;
 
   // Runs the steps in order; true when every one went as expected.
-  bool Run(const std::vector<Step>& steps, const std::string& script);
+  // The values of secret fields' puts are wiped from `steps` as they run.
+  bool Run(std::vector<Step>& steps, const std::string& script);
   int operations() const { return operations_; }
 
  private:
@@ -89,7 +101,7 @@ class Console {
     bool accepted = true;
   };
 
-  bool Operate(const Step& step);
+  bool Operate(Step& step);
   bool Check(const Step& step);
   bool CheckMessages(const Step& step);
   bool Settle();
@@ -105,6 +117,7 @@ class Console {
   bool DoOpen(const Step& step, host::client::Outcome* o);
   bool DoCompose(const Step& step, host::client::Outcome* o);
   bool DoGet(const Step& step, host::client::Outcome* o, std::string* value_line);
+  host::client::Outcome DoPut(View& view, Step& step);
 
   host::signon::SignOn& on_;
   host::client::Client client_;

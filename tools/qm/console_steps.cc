@@ -93,3 +93,47 @@ bool Console::DoGet(const Step& step, host::client::Outcome* o, std::string* val
   if (!host::client::IsError(o->status)) *value_line = view->name + "." + field.name + " = " + text;
   return true;
 }
+
+bool IsSecretField(std::string_view name) {
+  static constexpr std::string_view kSecret[] = {"BANKPW", "PASSWORD", "SEEDNO", "CCNUMBER",
+                                                 "XCCNUMBER"};
+  for (std::string_view secret : kSecret)
+    if (name == secret) return true;
+  return false;
+}
+
+void WipeText(std::string* text) {
+  volatile char* p = text->data();
+  for (std::size_t i = 0; i < text->size(); ++i) p[i] = 0;
+  text->clear();
+  text->shrink_to_fit();
+}
+
+namespace {
+
+void MaskIn(std::string* text, std::string_view value) {
+  if (value.empty()) return;
+  for (std::size_t at = text->find(value); at != std::string::npos;
+       at = text->find(value, at + 3))
+    text->replace(at, value.size(), "***");
+}
+
+}  // namespace
+
+host::client::Outcome Console::DoPut(View& view, Step& step) {
+  host::client::Field field;
+  host::client::Outcome o = view.view.FindField(step.args[1], &field);
+  if (!o.reached()) return o;
+  o = view.view.Put(field, step.args[2], step.verify);
+  if (!IsSecretField(field.name)) return o;
+  // What the view or the client says about the value may quote it.
+  MaskIn(&o.refused, step.args[2]);
+  for (host::services::PostedMessage& m : o.messages) MaskIn(&m.text, step.args[2]);
+  for (std::string& line : o.trace) MaskIn(&line, step.args[2]);
+  std::string echoed = "put " + step.args[0] + " " + step.args[1] + " ***";
+  if (!step.verify) echoed += " noverify";
+  WipeText(&step.args[2]);
+  WipeText(&step.source);
+  step.source = std::move(echoed);
+  return o;
+}

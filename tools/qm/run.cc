@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <optional>
-#include <sstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,14 +70,18 @@ int CmdRun(int argc, char** argv, const GlobalOptions& options) {
     return 2;
   }
   std::ifstream in(file, std::ios::binary);
-  std::stringstream content;
-  if (!in || !(content << in.rdbuf())) {
+  std::string content;
+  if (in) content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!in || in.bad()) {
     std::fprintf(stderr, "qm run: cannot read %s\n", file.c_str());
     return 1;
   }
   std::vector<Step> steps;
   std::vector<std::string> errors;
-  if (!ParseScript(content.str(), &steps, &errors)) {
+  const bool parsed = ParseScript(content, &steps, &errors);
+  // The steps hold what runs; the text may hold secrets (see IsSecretField).
+  WipeText(&content);
+  if (!parsed) {
     for (const std::string& e : errors) std::fprintf(stderr, "%s:%s\n", file.c_str(), e.c_str());
     return 2;
   }

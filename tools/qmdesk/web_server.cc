@@ -10,6 +10,7 @@
 
 #include "page.h"
 #include "snapshot_json.h"
+#include "web_connections.h"
 
 namespace qmdesk {
 
@@ -84,10 +85,15 @@ bool WebServer::Allowed(const std::string& host, const std::string& origin,
 
 bool WebServer::Start(int port) {
   if (server_ != nullptr) return false;
-  server_ = std::make_unique<httplib::Server>();
+  connections_ = std::make_unique<Connections>();
+  server_ = std::make_unique<DesktopHttpServer>(*connections_);
   httplib::Server& s = *server_;
   s.set_payload_max_length(kMaxBody);
+  // What the answers' Keep-Alive header announces; the connections keep to it.
+  s.set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(kKeepAliveIdle).count());
+  s.set_keep_alive_max_count(kKeepAliveRequests);
   s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    DesktopHttpServer::RequestArrived();
     std::string token = req.get_header_value(kTokenHeader);
     if (token.empty()) token = req.get_param_value("token");
     if (!Allowed(req.get_header_value("Host"), req.get_header_value("Origin"), token)) {
@@ -162,9 +168,10 @@ bool WebServer::Start(int port) {
   });
 
   port_ = port == 0 ? s.bind_to_any_port("127.0.0.1") : (s.bind_to_port("127.0.0.1", port) ? port : -1);
-  if (port_ <= 0) {
+  if (port_ <= 0 || !server_->WidenBacklog()) {
     port_ = 0;
     server_.reset();
+    connections_.reset();
     return false;
   }
   thread_ = std::thread([this] { server_->listen_after_bind(); });
@@ -176,6 +183,10 @@ void WebServer::Stop() {
   server_->stop();
   if (thread_.joinable()) thread_.join();
   server_.reset();
+}
+
+std::uint64_t WebServer::closed_waiting() const {
+  return connections_ ? connections_->closed() : 0;
 }
 
 std::string WebServer::Url() const {

@@ -20,6 +20,10 @@
 // to the box, error display or dialog the desktop waits for). The HTTP
 // threads only queue input and read published snapshots; the screens'
 // object model is never offered as calls.
+//
+// Connections are held as web_connections.h says: idle or half-sent
+// connections from any local process, and the page's own waiting snapshot
+// requests, cannot take the server from the page.
 #pragma once
 
 #include <cstdint>
@@ -30,11 +34,10 @@
 #include "host/ui/desktop.h"
 #include "web_answerer.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace qmdesk {
+
+class Connections;
+class DesktopHttpServer;
 
 inline constexpr std::size_t kMaxBody = 64 * 1024;
 inline constexpr char kTokenHeader[] = "X-QM-Token";
@@ -62,6 +65,8 @@ class WebServer {
   std::string Url() const;
   // Requests refused by the guards (for tests and the log: never the token).
   std::uint64_t refused() const { return refused_; }
+  // Connections closed unheard by the bounds on waiting connections.
+  std::uint64_t closed_waiting() const;
 
  private:
   bool Allowed(const std::string& host, const std::string& origin, const std::string& token) const;
@@ -69,7 +74,8 @@ class WebServer {
   host::ui::Desktop& desktop_;
   WebAnswerer& answerer_;
   const std::string token_;
-  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<Connections> connections_;
+  std::unique_ptr<DesktopHttpServer> server_;
   std::thread thread_;
   int port_ = 0;
   std::atomic<std::uint64_t> refused_{0};

@@ -1,4 +1,5 @@
 // Get, Put, BlkGet and BlkPut with their template defaults.
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "framework/routines.h"
 #include "framework/view_traits.h"
 #include "host/core/bytes.h"
+#include "host/core/date_time.h"
 #include "host/core/decimal.h"
 #include "host/core/text.h"
 #include "pseudo_fields.h"
@@ -266,6 +268,48 @@ std::int16_t FieldInt16(Instance& in, std::int32_t field) {
 
 std::int32_t FieldInt32(Instance& in, std::int32_t field) {
   return host::core::LoadAt<std::int32_t>(in.FieldPtr(field));
+}
+
+host::core::Decimal FieldDecimal(Instance& in, std::int32_t field) {
+  const FieldRecord& f = FieldOf(in.def(), field);
+  host::core::Decimal out;
+  if (host::core::PackedRead(in.FieldPtr(field), f.size, f.decimals, &out) != 0)
+    return host::core::Decimal();
+  return out;
+}
+
+host::core::Date FieldDate(Instance& in, std::int32_t field) {
+  host::core::Date out{};
+  if (host::core::DateRead(in.FieldPtr(field), &out) != 0) return host::core::Date{};
+  return out;
+}
+
+void SetFieldText(Instance& in, std::int32_t field, std::string_view text) {
+  const auto size = static_cast<std::size_t>(FieldOf(in.def(), field).size);
+  std::uint8_t* p = in.FieldPtr(field);
+  std::memset(p, ' ', size);
+  std::memcpy(p, text.data(), std::min(text.size(), size));
+}
+
+void SetFieldInt16(Instance& in, std::int32_t field, std::int16_t value) {
+  host::core::StoreAt(value, in.FieldPtr(field));
+}
+
+void SetFieldInt32(Instance& in, std::int32_t field, std::int32_t value) {
+  host::core::StoreAt(value, in.FieldPtr(field));
+}
+
+Status SetFieldDecimal(Instance& in, std::int32_t field, const host::core::Decimal& value) {
+  const FieldRecord& f = FieldOf(in.def(), field);
+  return host::core::PackedWrite(value, f.size, f.decimals, in.FieldPtr(field));
+}
+
+void SetFieldDate(Instance& in, std::int32_t field, host::core::Date value) {
+  host::core::DateWrite(value, in.FieldPtr(field));
+}
+
+void SetFieldTime(Instance& in, std::int32_t field, host::core::Time value) {
+  host::core::TimeWrite(value, in.FieldPtr(field));
 }
 
 }  // namespace qm::framework

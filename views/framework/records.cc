@@ -82,7 +82,7 @@ Status OpVerify(Call& c) {
 
 Status OpUnlock(Call& c) {
   Instance& in = c.in();
-  if (RevisionsTakeSteps(in)) return 0;  // the record cache keeps no locks
+  // With revisions the table's cursor holds the lock of a locked read too.
   return DbFail(in, in.cursor->Unlock());
 }
 

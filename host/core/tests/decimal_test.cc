@@ -430,5 +430,20 @@ TEST(DecimalText, IntegersAndDoubles) {
   EXPECT_DOUBLE_EQ(D("1.2345678").ToDouble(), 1.2345678);
 }
 
+// A sum keeps the larger scale; one that does not fit answers zero and
+// keeps the first failure in the caller's status.
+TEST(DecimalSums, SumOfAndDifferenceOfKeepTheFirstFailure) {
+  Status status = 0;
+  EXPECT_EQ(SumOf(D("1.5"), D("2.25"), &status).ToString(), "3.75");
+  EXPECT_EQ(DifferenceOf(D("1.5"), D("2.25"), &status).ToString(), "-0.75");
+  EXPECT_EQ(status, 0);
+  const Decimal huge = D("99999999999999999999999999999999999999");  // 38 digits
+  EXPECT_TRUE(SumOf(huge, huge, &status).IsZero());
+  EXPECT_EQ(status, status::kOverflow);
+  EXPECT_TRUE(DifferenceOf(huge.Negate(), huge, &status).IsZero());
+  EXPECT_EQ(status, status::kOverflow);
+  EXPECT_EQ(SumOf(D("1"), D("2")).ToString(), "3");  // no status asked for
+}
+
 }  // namespace
 }  // namespace host::core

@@ -131,3 +131,19 @@ TEST(TextTest, FromUtf8RefusesMalformedInput) {
 
 }  // namespace
 }  // namespace host::core
+
+TEST(TextTest, TrimmedAndFixed) {
+  struct Case {
+    std::string_view text;
+    std::size_t size;
+    std::string trimmed, fixed;
+  };
+  const Case cases[] = {
+      {"AB  ", 3, "AB", "AB "}, {"  AB", 6, "  AB", "  AB  "}, {"ABCDEF", 4, "ABCDEF", "ABCD"},
+      {"", 2, "", "  "},        {"   ", 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(host::core::Trimmed(c.text), c.trimmed) << c.text;
+    EXPECT_EQ(host::core::Fixed(c.text, c.size), c.fixed) << c.text;
+  }
+}

@@ -353,6 +353,34 @@ TEST_F(FilterTest, KeyWalkStopsAtTheRangeEndWithoutLosingMatches) {
   }
 }
 
+// The SQL form's shapes that keep long filters within SQLite's limits: one
+// field compared with many values is one list, chains are balanced, an OR
+// inside an AND comes first in its parentheses.
+TEST_F(FilterTest, SqlListsOneFieldsValuesAndBalancesChains) {
+  const struct {
+    const char* text;
+    const char* sql;
+  } cases[] = {
+      {"BANKCODE = \"BANK1\" OR UNIQUIFIER > 3 OR BANKCODE = \"BANK2\"",
+       "(\"BANKCODE\" IN (?, ?) OR \"UNIQUIFIER\" > ?)"},
+      {"UNIQUIFIER != 1 AND UNIQUIFIER != 2 AND UNIQUIFIER != 3", "(\"UNIQUIFIER\" NOT IN (?, ?, ?))"},
+      {"UNIQUIFIER = 1 AND UNIQUIFIER = 2", "(\"UNIQUIFIER\" = ? AND \"UNIQUIFIER\" = ?)"},
+      {"UNIQUIFIER = 1 AND (BANKCODE = \"BANK1\" OR DATE > 20260101)",
+       "((\"BANKCODE\" = ? OR \"DATE\" > ?) AND \"UNIQUIFIER\" = ?)"},
+      {"UNIQUIFIER > 1 OR UNIQUIFIER > 2 OR UNIQUIFIER > 3 OR UNIQUIFIER > 4 OR UNIQUIFIER > 5",
+       "(\"UNIQUIFIER\" > ? OR \"UNIQUIFIER\" > ? OR \"UNIQUIFIER\" > ? OR "
+       "(\"UNIQUIFIER\" > ? OR \"UNIQUIFIER\" > ?))"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Filter f = Compiled(c.text);
+    SqlClause sql;
+    ASSERT_EQ(f.ToSql(&sql), status::kOk);
+    EXPECT_EQ(sql.text, c.sql);
+    EXPECT_EQ(SqlMatches(f), RecordMatches(f));
+  }
+}
+
 struct RangeCase {
   std::string text;
   int key;

@@ -216,5 +216,106 @@ TEST_F(TableTest, FilteredWalkReadsOnlyTheKeyRange) {
   EXPECT_EQ(c.rows_read(), 15);
 }
 
+// Long filters, as a caller joins them from lists, run in their SQL form
+// too: counted and walked, they give the rows the record tests give, and
+// every value is a bound parameter.
+TEST_F(TableTest, LongFiltersCountAndWalkInSql) {
+  MakeSample();
+  std::vector<Record> rows;
+  for (int i = 1; i <= 400; ++i)
+    rows.push_back(Sample(i % 3 ? "B1" : "B2", "R" + std::to_string(i), i, 20260101 + i % 28,
+                          i * 10));
+  Insert(rows);
+  const auto chain = [](int n, const char* joiner, auto condition) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += (i ? joiner : "") + condition(i);
+    return text;
+  };
+  const auto str = [](auto v) { return std::to_string(v); };
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"5000 equalities OR'd", chain(5000, " OR ", [&](int i) { return "UNIQUIFIER = " + str(i * 7); })},
+      {"5000 mixed OR'd", chain(5000, " OR ", [&](int i) {
+         return i % 2 ? "UNIQUIFIER = " + str(i / 9) : "AMOUNT > " + str(3990 + i);
+       })},
+      {"2500 ranges OR'd", chain(2500, " OR ", [&](int i) {
+         return "(UNIQUIFIER >= " + str(i * 11) + " AND UNIQUIFIER <= " + str(i * 11 + 2) + ")";
+       })},
+      {"5000 inequalities AND'ed", chain(5000, " AND ", [&](int i) { return "UNIQUIFIER != " + str(i * 2); })},
+      {"5000 mixed AND'ed", chain(5000, " AND ", [&](int i) {
+         return i % 2 ? "UNIQUIFIER > " + str(i / 50 - 20) : "AMOUNT < " + str(3000 + i);
+       })},
+      {"100 nested levels, a long chain inside", [&] {
+         std::string text, close;
+         for (int level = 0; level < 99; ++level) {
+           text += "UNIQUIFIER != " + str(1000 + level) + (level % 2 ? " OR (" : " AND (");
+           close += ")";
+         }
+         return text + chain(3000, " OR ", [&](int i) { return "AMOUNT = " + str(i * 30); }) + close;
+       }()},
+      {"100 nested levels, long chains on each", [&] {
+         std::string text, close;
+         for (int level = 0; level < 99; ++level) {
+           // Comparisons no IN list can take: every one a part of its own.
+           text += chain(64, level % 2 ? " OR " : " AND ", [&](int i) {
+                     return (level % 2 ? "AMOUNT < " : "UNIQUIFIER > ") + str(-1 - i - level);
+                   }) + (level % 2 ? " OR (" : " AND (");
+           close += ")";
+         }
+         return text + "BANKCODE = \"B2\"" + close;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Filter f;
+    FilterError error;
+    ASSERT_EQ(Filter::Compile(c.text, SampleDef(), &f, &error), 0) << error.message;
+    std::int64_t expected = 0;
+    for (const Record& r : rows)
+      if (f.Match(r.data(), static_cast<int>(r.size())) == kFilterMatch) ++expected;
+    SqlClause where;
+    ASSERT_EQ(f.ToSql(&where), 0);
+    EXPECT_EQ(where.text.find_first_of("0123456789"), std::string::npos) << "a value in the text";
+    std::int64_t n = -1;
+    ASSERT_EQ(table_->Count(where, &n), 0) << db_->last_error();
+    EXPECT_EQ(n, expected);
+
+    Cursor walk(*table_);
+    walk.SetWhere(where);
+    walk.SetReadAhead(500);  // one query: each prepare of a long filter costs
+    Record r(SampleDef().record_length, 0);
+    std::int64_t walked = 0;
+    Status s = walk.First(0, 0, r.data());
+    for (; s == 0; s = walk.Next(r.data())) {
+      EXPECT_EQ(f.Match(r.data(), static_cast<int>(r.size())), kFilterMatch);
+      ++walked;
+    }
+    EXPECT_EQ(s, status::kEndOfFetch) << db_->last_error();
+    EXPECT_EQ(walked, expected);
+  }
+}
+
+// The longest filter that compiles still runs in SQL; one more condition is
+// refused at compiling, naming the bound.
+TEST_F(TableTest, AFilterOfTooManyConditionsIsRefusedAtCompiling) {
+  MakeSample();
+  Insert({Sample("B1", "R1", 1), Sample("B1", "R2", 2)});
+  std::string text = "UNIQUIFIER > 1";
+  for (int i = 1; i < 32766; ++i) text += " OR DATE = " + std::to_string(i);
+  Filter f;
+  FilterError error;
+  ASSERT_EQ(Filter::Compile(text, SampleDef(), &f, &error), 0) << error.message;
+  SqlClause where;
+  ASSERT_EQ(f.ToSql(&where), 0);
+  std::int64_t n = -1;
+  ASSERT_EQ(table_->Count(where, &n), 0) << db_->last_error();
+  EXPECT_EQ(n, 1);
+  text += " OR UNIQUIFIER = 2";
+  EXPECT_EQ(Filter::Compile(text, SampleDef(), &f, &error), status::kInvalidValue);
+  EXPECT_NE(error.message.find("at most 32766 conditions"), std::string::npos) << error.message;
+}
+
 }  // namespace
 }  // namespace host::db::testing

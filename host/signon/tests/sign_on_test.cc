@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -163,6 +164,83 @@ TEST_F(SignOnTest, ALinkedNameSharesTheCompanysLocksAndHardLinksAreRefused) {
   }
   fs::remove(Path("second.db"));
   EXPECT_EQ(SignOn::Open(Options(Path()), &a, &error), 0) << error;
+}
+
+// A process that has never opened the company signs on through a link (the
+// file layer's own opening refuses links, so nothing of an earlier opening
+// may help) and holds the company's posting lock; a session that typed the
+// real name is then refused the lock.
+TEST_F(SignOnTest, AFreshProcessOpensTheCompanyThroughALinkAndSharesItsLocks) {
+  ASSERT_EQ(NewCompany(Path(), {}), 0);
+  fs::create_directory(dir_ / "elsewhere");
+  fs::create_symlink("../company.db", dir_ / "elsewhere" / "relative.db");
+  fs::create_symlink(Path(), dir_ / "elsewhere" / "absolute.db");
+  for (const char* name : {"relative.db", "absolute.db"}) {
+    SCOPED_TRACE(name);
+    const std::string link = (dir_ / "elsewhere" / name).string();
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::unique_ptr<SignOn> on;
+      std::string error;
+      char answer = 'n';
+      if (SignOn::Open(Options(link), &on, &error) == 0 &&
+          on->session().locks()->Lock("QMPOST") == 0)
+        answer = 'y';
+      else
+        std::fprintf(stderr, "%s\n", error.c_str());
+      (void)!::write(ready[1], &answer, 1);
+      (void)!::read(done[0], &answer, 1);
+      on.reset();
+      ::_exit(0);
+    }
+    char answer = 0;
+    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+    EXPECT_EQ(answer, 'y') << "the link did not sign on in a fresh process";
+    {
+      std::unique_ptr<SignOn> by_name;
+      std::string error;
+      ASSERT_EQ(SignOn::Open(Options(Path()), &by_name, &error), 0) << error;
+      EXPECT_NE(by_name->session().locks()->Lock("QMPOST"), 0);
+    }
+    ASSERT_EQ(::write(done[1], "x", 1), 1);
+    int wstatus = 0;
+    ASSERT_EQ(::waitpid(child, &wstatus, 0), child);
+    EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+    EXPECT_FALSE(fs::exists(link + ".locks"));
+  }
+}
+
+// Links that lead to no company are refused naming the path typed.
+TEST_F(SignOnTest, LinksToNoCompanyAreRefusedNamingThePath) {
+  fs::create_directory(dir_ / "folder");
+  fs::create_symlink(Path("gone.db"), Path("dangling.db"));
+  fs::create_symlink(dir_ / "folder", Path("to-folder.db"));
+  fs::create_symlink(Path("loop-b.db"), Path("loop-a.db"));
+  fs::create_symlink(Path("loop-a.db"), Path("loop-b.db"));
+  const struct {
+    const char* name;
+    const char* says;
+  } cases[] = {
+      {"dangling.db", "no such company database"},
+      {"to-folder.db", "cannot be read"},
+      {"folder", "cannot be read"},
+      {"loop-a.db", "cannot be read"},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<SignOn> on;
+    std::string error;
+    EXPECT_EQ(SignOn::Open(Options(Path(c.name)), &on, &error), status::kHostFailure) << c.name;
+    EXPECT_NE(error.find(Path(c.name) + ": " + c.says), std::string::npos) << error;
+    std::unique_ptr<db::Database> database;
+    EXPECT_EQ(db::Database::Open(Path(c.name), &database, &error), status::kHostFailure);
+    EXPECT_NE(error.find(Path(c.name)), std::string::npos) << error;
+  }
+  EXPECT_FALSE(fs::exists(Path("gone.db")));
 }
 
 // Whatever write a create is killed at, the path holds nothing or the whole

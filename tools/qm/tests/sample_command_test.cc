@@ -120,6 +120,38 @@ TEST_F(SampleCommand, TestLibrariesAreNeverPartOfTheSample) {
       << r.output;
 }
 
+// A bank password or an EFT signing seed put by a script is never shown:
+// not in the echo of its line, not where the put is refused or an expect
+// line quotes it.
+TEST_F(SampleCommand, ScriptsNeverShowTheSecretsTheyPut) {
+  const std::string password = "48756e746572322d536573616d65";  // "Hunter2-Sesame"
+  const std::string seed = "SeedValue-9731";
+  const Result made = Qm("company create " + ShellQuote(company_) + " --sample");
+  ASSERT_EQ(made.exit, 0) << made.output;
+  const std::string bank = "open k QM0031\ninit k\nput k BANKCODE TDBANK\nput k USERID CLERK\n"
+                           "put k USEPW 1\n";
+  struct Case {
+    const char* what;
+    std::string script;
+    const char* shows;  // what the output shows in place of the value
+  } cases[] = {
+      {"puts", bank + "put k BANKPW " + password + "\nexpect 0\nopen e QM0101\ninit e\n" +
+                   "put e SEEDNO " + seed + "\n",
+       "put k BANKPW *** -> 0"},
+      {"a value the field cannot take", bank + "put k BANKPW " + seed + "\n",
+       "'***' for k.BANKPW"},
+      {"an expect line", bank + "put k BANKPW " + password + "\nexpect k BANKPW " + password + "\n",
+       "expected '***'"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Qm("run " + ShellQuote(File("secret.qms", c.script)) + " --company " +
+                        ShellQuote(company_));
+    EXPECT_NE(r.output.find(c.shows), std::string::npos) << c.what << "\n" << r.output;
+    for (const std::string& secret : {password, seed, std::string("Hunter2-Sesame")})
+      EXPECT_EQ(r.output.find(secret), std::string::npos) << c.what << "\n" << r.output;
+  }
+}
+
 TEST_F(SampleCommand, WrongUsageAndUnreadableFiles) {
   struct Case {
     std::string arguments;

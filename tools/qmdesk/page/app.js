@@ -4,7 +4,12 @@
 "use strict";
 
 (function () {
-  const token = document.querySelector('meta[name="qm-token"]').content;
+  // The token lives in this page's memory only: it leaves the document and
+  // the address (so neither the address bar nor the history keeps it).
+  const tokenMeta = document.querySelector('meta[name="qm-token"]');
+  const token = tokenMeta.content;
+  tokenMeta.remove();
+  history.replaceState(null, "", location.pathname);
   const root = document.getElementById("desktop");
   const TWIPS = 15;
   const BUTTONS = { 1: "OK", 2: "Cancel", 3: "Abort", 4: "Retry", 5: "Ignore", 6: "Yes", 7: "No" };

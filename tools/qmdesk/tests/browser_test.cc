@@ -121,6 +121,10 @@ class Browser {
   }
 
   void Go(const std::string& url) { Session("POST", "/url", {{"url", url}}); }
+  // What a script run in the page returns.
+  json Script(const std::string& body) {
+    return Session("POST", "/execute/sync", {{"script", body}, {"args", json::array()}})["value"];
+  }
   // The element the CSS selector finds, waiting for it; empty when none came.
   std::string Find(const std::string& css) {
     std::string id;
@@ -357,6 +361,14 @@ TEST(Browser, OptionsOpenedFromTheDesktopListAreSavedAndAnUnknownBankShowsTheErr
     const std::string screen = "[data-form=\"AccpacQM4100UICtrl\"] ";
     ASSERT_TRUE(b.Click("[data-form=\"frmDesktop\"] [data-control=\"cmdScreen\"]"));
     ASSERT_FALSE(b.Find(screen + "[data-control=\"SSTab\"]").empty());
+    // The page works with the token in its memory: not in its address (nor
+    // so in the history), not in its meta tag.
+    const std::string token = desk.url().substr(desk.url().find("token=") + 6);
+    const json href = b.Script("return location.href;");
+    ASSERT_TRUE(href.is_string()) << href;
+    EXPECT_EQ(href.get<std::string>().find(token), std::string::npos) << href;
+    EXPECT_EQ(href.get<std::string>().find("token"), std::string::npos) << href;
+    EXPECT_EQ(b.Script("return document.querySelector('meta[name=\"qm-token\"]') === null;"), true);
     // The screen's window carries the screen's title.
     EXPECT_EQ(b.Text(screen + ".qm-caption"), "Q/M Options");
     ASSERT_TRUE(b.Keys(screen + "[data-control=\"DEFBANK\"] input",

@@ -2,9 +2,13 @@
 // refused request carries reaches the desktop.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <future>
 #include <string>
 #include <thread>
@@ -15,6 +19,7 @@
 #include "host/ui/grid.h"
 #include "screen_table.h"
 #include "web_answerer.h"
+#include "web_connections.h"
 #include "web_server.h"
 
 namespace qmdesk {
@@ -313,6 +318,106 @@ TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
   }
   EXPECT_EQ(listed, made);
   EXPECT_EQ(listed, std::vector<std::string>{"QM4100 Q/M Options"});
+}
+
+// A TCP connection to the server that sends what it is given and no more.
+class RawConnection {
+ public:
+  RawConnection(int port, const std::string& sent) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                 (sent.empty() || ::send(fd_, sent.data(), sent.size(), MSG_NOSIGNAL) > 0);
+  }
+  ~RawConnection() { ::close(fd_); }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+  bool connected() const { return connected_; }
+  // What the server sent before closing the connection; "(open)" when it
+  // kept it open for `wait`.
+  std::string Answer(std::chrono::seconds wait) const {
+    timeval tv{static_cast<time_t>(wait.count()), 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    std::string got;
+    char buffer[512];
+    for (;;) {
+      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (n == 0) return got;
+      if (n < 0) return errno == ECONNRESET ? got : "(open)";
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+// Any local process may open connections without the token. Silent and
+// half-sent ones are closed unheard (the oldest first once too many wait,
+// every one after a short wait), and the page's next request is answered at
+// once.
+TEST_F(Server, IdleAndHalfSentConnectionsDoNotHoldThePageOff) {
+  std::vector<std::unique_ptr<RawConnection>> idle;
+  for (int i = 0; i < 200; ++i) {
+    idle.push_back(std::make_unique<RawConnection>(
+        server_.port(), i % 2 ? "" : "GET /api/snapshot HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+    ASSERT_TRUE(idle.back()->connected()) << i;
+  }
+  httplib::Client page("127.0.0.1", server_.port());
+  page.set_connection_timeout(1);
+  page.set_read_timeout(1);
+  auto snap = page.Get("/api/snapshot", WithToken());
+  ASSERT_TRUE(snap) << "no snapshot within a second: " << httplib::to_string(snap.error());
+  EXPECT_EQ(snap->status, 200);
+
+  // The first ones were closed at once to make room; the last ones after
+  // the request timeout. None got an answer or reached the guards.
+  // (A half-sent request that runs out of time may be told 400.)
+  for (std::size_t i : {std::size_t{0}, std::size_t{1}, idle.size() - 2, idle.size() - 1}) {
+    const std::string answer = idle[i]->Answer(std::chrono::seconds(5));
+    EXPECT_TRUE(answer.empty() || answer.rfind("HTTP/1.1 400", 0) == 0) << i << ": " << answer;
+  }
+  EXPECT_EQ(server_.refused(), 0u);
+  EXPECT_GT(server_.closed_waiting(), 0u);
+}
+
+// The page's own requests waiting for the next snapshot each hold only
+// their own connection: a click still goes through at once, and its
+// snapshot releases them all.
+TEST_F(Server, WaitingSnapshotRequestsDoNotDelayAClick) {
+  const std::uint64_t before = desktop_.snapshot()->revision;
+  std::vector<std::future<int>> waiting;
+  for (int i = 0; i < 20; ++i)
+    waiting.push_back(std::async(std::launch::async, [this, before] {
+      httplib::Client c("127.0.0.1", server_.port());
+      auto r = c.Get("/api/snapshot?after=" + std::to_string(before), WithToken());
+      if (!r || r->status != 200) return -1;
+      return json::parse(r->body)["revision"].get<std::uint64_t>() > before ? 1 : 0;
+    }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let them reach their waits
+  httplib::Client click("127.0.0.1", server_.port());
+  click.set_connection_timeout(1);
+  click.set_read_timeout(1);
+  auto posted = click.Post("/api/input", WithToken(), TypeA("clicked").dump(), "application/json");
+  ASSERT_TRUE(posted) << "the click was not taken within a second";
+  EXPECT_EQ(posted->status, 202);
+  EXPECT_EQ(desktop_.DoEvents(), 1);
+  for (auto& w : waiting) EXPECT_EQ(w.get(), 1);
+}
+
+// A kept-alive connection serves one request after another, each in time.
+TEST_F(Server, AKeptAliveConnectionServesRequestsInTurn) {
+  httplib::Client c("127.0.0.1", server_.port());
+  c.set_keep_alive(true);
+  for (int i = 0; i < 3; ++i) {
+    auto r = c.Get("/api/snapshot", WithToken());
+    ASSERT_TRUE(r) << i;
+    EXPECT_EQ(r->status, 200);
+  }
+  EXPECT_EQ(server_.closed_waiting(), 0u);
 }
 
 TEST(Token, IsNewEachRunAndComparedWhole) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "batch_writes.h"
 #include "document_adjustment.h"
 #include "framework/forms/form_dispatch.h"
 #include "framework/message_posting.h"
@@ -183,6 +184,7 @@ void DocumentAdjusting(Instance& in) {
 // cleared on every way out, so that a failed Insert does not leave the
 // instance without its amount check.
 Status Insert(Instance& in) {
+  if (const Status g = RecordBatchTakesWrites(in); IsError(g)) return g;
   AdjustmentState& st = StateOf(in);
   st.inserting = true;
   DocumentAdjusting(in);
@@ -196,6 +198,7 @@ Status Insert(Instance& in) {
 }
 
 Status Update(Instance& in) {
+  if (const Status g = RecordBatchTakesWrites(in); IsError(g)) return g;
   DocumentAdjusting(in);
   const Status s = VwUpdate(in);
   if (IsError(s)) return s;
@@ -205,6 +208,7 @@ Status Update(Instance& in) {
 
 // A deleted row gives its amount back to what remains.
 Status Remove(Instance& in) {
+  if (const Status g = RecordBatchTakesWrites(in); IsError(g)) return g;
   const Decimal amount = Amount(in, kDistAmount);
   const bool from_web = FieldInt16(in, kSwFromWeb) != 0;
   const Status s = VwDelete(in);

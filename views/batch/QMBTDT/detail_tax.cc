@@ -55,6 +55,9 @@ inline constexpr std::int32_t kAuthority = 1, kMinTax = 2, kMaxTax = 3, kData = 
                               kTaxableBase = 37, kGroupSwitch2 = 38, kReference = 39;
 }
 
+// The header's entry without its batch control: its lines' tax cannot be
+// recalculated.
+constexpr std::int32_t kNoBatchToRecalculate = 35687;
 constexpr std::int32_t kNoTaxViews = 37377, kBlankGroup = 37373, kNoRate = 37375,
                        kCancelFailed = 37376, kInsertFailed = 37378, kProcessFailed = 37379,
                        kUpdateFailed = 37380, kSalesGroupMissing = 37381,
@@ -537,6 +540,9 @@ Status ReCalcAllTax(Instance& in) {
   SvGet(header, hdr::kBatchView, &batch_instance, sizeof batch_instance);
   if (batch_instance == 0) {
     setup::TraceLine(in, "ERROR: ReCalcAllTax - QMBCTL view is NULL");
+    ErrPost(in, kNoBatchToRecalculate,
+            MessageArg::Text(setup::SvGetText(header, hdr::kEntryNo, 5)),
+            MessageArg::Text(setup::SvGetText(header, hdr::kBatchId, 6)));
     return vs::kGeneral;
   }
   return ForEachEntryLine(in, [](Instance& line) -> Status {

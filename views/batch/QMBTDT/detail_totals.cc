@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "batch_writes.h"
 #include "detail_line.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
@@ -165,6 +166,7 @@ Status AddDefaultOptionalFields(Instance& in) {
 }
 
 Status Insert(Instance& in) {
+  if (const Status g = RecordBatchTakesWrites(in); IsError(g)) return g;
   LineState& st = StateOf(in);
   if (!in.InMode(kModeSystemWriter)) {
     if (AllocationLine(in) && FieldText(in, kAcctId) != ClearingAccount(st)) {
@@ -202,6 +204,7 @@ Status Insert(Instance& in) {
 }
 
 Status Update(Instance& in) {
+  if (const Status g = RecordBatchTakesWrites(in); IsError(g)) return g;
   if (!in.InMode(kModeSystemWriter) && IsError(SaveTaxChecks(in))) return vs::kGeneral;
   const Status s = VwUpdate(in);
   if (IsError(s)) return s;
@@ -218,7 +221,10 @@ Status Update(Instance& in) {
   return s;
 }
 
-Status Remove(Instance& in) { return VwDelete(in); }
+Status Remove(Instance& in) {
+  if (const Status g = RecordBatchTakesWrites(in); IsError(g)) return g;
+  return VwDelete(in);
+}
 
 Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
               std::int32_t own_field, const std::uint8_t* old_value,

@@ -174,9 +174,19 @@ Status RecordDefaults(Instance& in) {
   return 0;
 }
 
-// The batch's own values shown with the entry, unless it is a reversal.
+// The composed partners' handles, as a new entry has them: the lines of an
+// entry that was read recalculate their tax through them. Then the batch's
+// own values shown with the entry, unless it is a reversal.
 Status CalcFields(Instance& in) {
   const QmViewHandle batch = BatchOf(in);
+  if (batch.instance != 0) {
+    SetInt32(in, kBatchHandle, batch.library);
+    SetInt32(in, kBatchView, static_cast<std::int32_t>(batch.instance));
+  }
+  if (const QmViewHandle details = in.slots[kDetails].pair; details.instance != 0) {
+    SetInt32(in, kDetailHandle, details.library);
+    SetInt32(in, kDetailView, static_cast<std::int32_t>(details.instance));
+  }
   if (batch.instance == 0 || StateOf(in).batch_source == kReversals) return 0;
   SetInt16(in, kBType, setup::SvGetInt16(batch, batch_row::kBatchType));
   const std::string bank_code = RowText(batch, batch_row::kBankCode, bank::kCodeSize);

@@ -8,14 +8,17 @@
 // save first takes the entry's saved total out of the batch and then adds
 // the new one, so that a change of sign moves the amount from one side to
 // the other.
+#include <cstdlib>
 #include <string>
 
+#include "batch_writes.h"
 #include "entry_header.h"
 #include "framework/message_posting.h"
 #include "framework/standalone_slots.h"
 #include "host/core/bytes.h"
 #include "host/core/decimal.h"
 #include "host/db/filter.h"
+#include "host/db/store_status.h"
 #include "setup_view.h"
 #include "subview_reads.h"
 
@@ -32,6 +35,7 @@ constexpr std::int16_t kBlankReferenceRefused = 3;
 constexpr std::int16_t kAdjustmentSource = 5;  // the batch control's ENTRYTYPE of adjustments
 constexpr std::int32_t kBatchBankInactive = 79;  // SWINACTIVE of the batch control
 constexpr int kAmountSize = 10, kAmountDecimals = 3;
+constexpr std::int32_t kNumberTaken = 35685, kBatchChanged = 35686;
 
 // Imported statement lines (QM0042) and their match groups (QM0070).
 namespace line {
@@ -134,11 +138,81 @@ Status SaveRefused(Instance& in, bool details_checked) {
 }
 
 // The payee and optional-field values written with the entry are saved
-// with it.
-Status PostPartners(Instance& in) {
+// with it; in a save of its own (`whole`), the entry's pending detail lines
+// too, so that the entry is stored whole or not at all.
+Status PostPartners(Instance& in, bool whole) {
   Status s = 0;
   for (const int slot : {kPayee, kOptionalValues})
     if (in.slots[slot].pair.instance != 0 && !IsError(s)) s = Merge(s, SvPost(in.slots[slot].pair));
+  if (whole && !IsError(s) && in.slots[kDetails].pair.instance != 0)
+    s = Merge(s, SvPost(in.slots[kDetails].pair));
+  return s;
+}
+
+// The entry's pending partners given up: what was entered under a number
+// another session has taken must never be written into that entry.
+void DiscardPartners(Instance& in) {
+  for (const int slot : {kDetails, kPayee, kOptionalValues})
+    if (in.slots[slot].pair.instance != 0) SvCancel(in.slots[slot].pair);
+}
+
+// The composed batch control read again from the store after a refused
+// save: its counters and totals are the stored ones, so that the next new
+// entry takes the next free number and the next save starts from the row
+// as other sessions left it.
+void RefreshBatch(Instance& in) {
+  const QmViewHandle batch = BatchOf(in);
+  if (batch.instance != 0) SvRead(batch);
+}
+
+// Whether the entry's number was given to another session's entry since
+// this session read the batch: the stored NEXTENTRY has passed it, while
+// the batch as read here still offered it.
+bool NumberTaken(Instance& in, const StoredBatch& stored) {
+  const QmViewHandle batch = BatchOf(in);
+  if (batch.instance == 0 || !stored.found) return false;
+  const std::int32_t entry = std::atoi(FieldText(in, kEntryNo).c_str());
+  std::int32_t offered = 0;
+  SvGet(batch, batch_row::kNextEntry, &offered, sizeof offered);
+  return entry < stored.next_entry && entry >= offered;
+}
+
+// A save (Insert, Update, Delete) of the entry. Outside a caller's
+// transaction the batch is asked first whether it still takes the entry
+// (its stored status and lock), and the save then runs in a savepoint of its
+// own: a refusal anywhere (a partner, the roll-up into the batch row)
+// undoes every row it wrote. Inside a caller's transaction the caller's
+// rollback covers it and nothing is asked.
+Status Saved(Instance& in, bool inserting, Status (*save)(Instance&, bool whole)) {
+  if (SystemWrite(in)) return save(in, false);
+  const std::string batch_id = FieldText(in, kBatchId), entry_no = FieldText(in, kEntryNo);
+  StoredBatch stored;
+  Status s = BatchTakesWrites(in, batch_id, entry_no, &stored);
+  if (IsError(s)) {
+    // What was entered for a batch closed for good can never be saved into
+    // it: given up, so that no later post writes it there.
+    if (inserting && Closed(stored)) DiscardPartners(in);
+    return s;
+  }
+  if (!inserting && FieldInt16(in, kSwPosted) == 1) {
+    ErrPost(in, 35683, MessageArg::Text(batch_id), MessageArg::Text("Posted"),
+            MessageArg::Text(entry_no));
+    return vs::kGeneral;
+  }
+  if (inserting && NumberTaken(in, stored)) {
+    ErrPost(in, kNumberTaken, MessageArg::Text(entry_no), MessageArg::Text(batch_id));
+    DiscardPartners(in);
+    RefreshBatch(in);
+    return vs::kGeneral;
+  }
+  s = TransactionBegin(in);
+  if (IsError(s)) return s;
+  s = save(in, true);
+  if (!IsError(s)) return TransactionCommit(in);
+  TransactionRollback(in);
+  if (s == host::db::kRecordChanged || s == host::db::kDuplicateKey)
+    ErrPost(in, kBatchChanged, MessageArg::Text(batch_id), MessageArg::Text(entry_no));
+  RefreshBatch(in);
   return s;
 }
 
@@ -257,8 +331,9 @@ Status AddDefaultOptionalFields(Instance& in) {
       [&](const std::string& field) { return PutValueKey(in, values, field); }, value_row::kValue);
 }
 
-Status Insert(Instance& in) {
-  if (FieldInt16(in, kSwPosted) == 1) return 0;
+namespace {
+
+Status InsertSaved(Instance& in, bool whole) {
   Status s = SaveRefused(in, true);
   if (!IsError(s)) s = RoundIntoLastLine(in);
   if (!IsError(s)) s = DocumentChecks(in);
@@ -271,7 +346,7 @@ Status Insert(Instance& in) {
   if (IsError(s)) return s;
   s = WriteSealed(in, VwInsert);
   if (IsError(s)) return s;
-  s = Merge(s, PostPartners(in));
+  s = Merge(s, PostPartners(in, whole));
   if (IsError(s)) return s;
   EntryState& st = StateOf(in);
   st.last_reference = FieldText(in, kReference);
@@ -284,7 +359,7 @@ Status Insert(Instance& in) {
   return Merge(s, SaveTotals(in, false));
 }
 
-Status Update(Instance& in) {
+Status UpdateSaved(Instance& in, bool whole) {
   const bool posted = FieldInt16(in, kSwPosted) == 1;
   Status s = SaveRefused(in, !posted);
   if (!IsError(s) && !posted) s = DocumentChecks(in);
@@ -296,13 +371,13 @@ Status Update(Instance& in) {
   if (IsError(s)) return s;
   s = WriteSealed(in, VwUpdate);
   if (IsError(s)) return s;
-  s = Merge(s, PostPartners(in));
+  s = Merge(s, PostPartners(in, whole));
   if (IsError(s) || posted || FieldInt16(in, kSwChqPrn) == 1) return s;
   StateOf(in).last_reference = FieldText(in, kReference);
   return Merge(s, SaveTotals(in, true));
 }
 
-Status Remove(Instance& in) {
+Status RemoveSaved(Instance& in, bool) {
   // The partners that hold the entry's dependents must be composed, so that
   // nothing of the entry stays behind; a view no library serves holds none.
   for (const int slot : {kDetails, kPayee, kOptionalValues})
@@ -327,6 +402,16 @@ Status Remove(Instance& in) {
   }
   return Merge(s, ReleaseStatementLine(in));
 }
+
+}  // namespace
+
+Status Insert(Instance& in) {
+  // A posted entry is not inserted again.
+  if (FieldInt16(in, kSwPosted) == 1) return 0;
+  return Saved(in, true, InsertSaved);
+}
+Status Update(Instance& in) { return Saved(in, false, UpdateSaved); }
+Status Remove(Instance& in) { return Saved(in, false, RemoveSaved); }
 
 // The roll-up of the pair NODETAILS -> CNTENTRY counts entries: an insert
 // adds one entry and takes the next entry number, a delete takes one entry

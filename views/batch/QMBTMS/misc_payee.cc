@@ -8,6 +8,7 @@
 #include <string>
 
 #include "batch_view.h"
+#include "batch_writes.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
 #include "framework/view_library.h"
@@ -282,8 +283,16 @@ Status Save(Instance& in, Status (*write)(Instance&)) {
   if (!IsError(s)) StateOf(in).eft_checks = true;
   return s;
 }
-Status Insert(Instance& in) { return Save(in, VwInsert); }
+Status Remove(Instance& in) {
+  if (const Status g = RecordBatchTakesWrites(in); IsError(g)) return g;
+  return VwDelete(in);
+}
+Status Insert(Instance& in) {
+  if (const Status g = RecordBatchTakesWrites(in); IsError(g)) return g;
+  return Save(in, VwInsert);
+}
 Status Update(Instance& in) {
+  if (const Status g = RecordBatchTakesWrites(in); IsError(g)) return g;
   return in.InMode(kModeNoChecks) ? VwUpdate(in) : Save(in, VwUpdate);
 }
 
@@ -295,6 +304,7 @@ Hooks MakeHooks() {
   h.field_changed = FieldChanged;
   h.insert = Insert;
   h.update = Update;
+  h.remove = Remove;
   return h;
 }
 const Hooks kHooks = MakeHooks();

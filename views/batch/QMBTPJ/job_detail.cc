@@ -15,6 +15,7 @@
 #include "host/core/bytes.h"
 #include "host/core/date_time.h"
 #include "host/core/text.h"
+#include "batch_writes.h"
 #include "job_detail.h"
 #include "setup_view.h"
 #include "subview_reads.h"
@@ -237,6 +238,7 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t* value,
 }
 
 Status Insert(Instance& in) {
+  if (const Status g = RecordBatchTakesWrites(in); IsError(g)) return g;
   if (ZeroKey(in, F().sub_det_no)) {
     const Status n = NumberLastSegment(in, F().sub_det_no, kLineStep);
     if (IsError(n)) return n;
@@ -246,6 +248,7 @@ Status Insert(Instance& in) {
 
 // Modes 3 and 6 write nothing.
 Status Update(Instance& in) {
+  if (const Status g = RecordBatchTakesWrites(in); IsError(g)) return g;
   if (in.InMode(kModeNoValidation) || in.InMode(kModeNoChecks)) return 1;
   const Status s = VwUpdate(in);
   if (!IsError(s)) setup::TraceLine(in, "DoingUpdate...");
@@ -253,6 +256,7 @@ Status Update(Instance& in) {
 }
 
 Status Remove(Instance& in) {
+  if (const Status g = RecordBatchTakesWrites(in); IsError(g)) return g;
   setup::TraceLine(in, "SubTracting Totals...");
   return VwDelete(in);
 }

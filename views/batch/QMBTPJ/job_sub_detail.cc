@@ -8,6 +8,7 @@
 #include "framework/routines.h"
 #include "framework/view_library.h"
 #include "framework/session_block.h"
+#include "batch_writes.h"
 #include "job_sub_detail.h"
 #include "setup_view.h"
 #include "subview_reads.h"
@@ -71,6 +72,7 @@ Status PostOwnLevel(Instance& in) {
 }
 
 Status Insert(Instance& in) {
+  if (const Status g = RecordBatchTakesWrites(in); IsError(g)) return g;
   if (ZeroKey(in, kJobFields.sub_det_no)) {
     const Status n = NumberLastSegment(in, kJobFields.sub_det_no, kLineStep);
     if (IsError(n)) return n;
@@ -79,7 +81,13 @@ Status Insert(Instance& in) {
   return IsError(s) ? s : Merge(s, PostOwnLevel(in));
 }
 
+Status Remove(Instance& in) {
+  if (const Status g = RecordBatchTakesWrites(in); IsError(g)) return g;
+  return VwDelete(in);
+}
+
 Status Update(Instance& in) {
+  if (const Status g = RecordBatchTakesWrites(in); IsError(g)) return g;
   const Status s = VwUpdate(in);
   return IsError(s) ? s : Merge(s, PostOwnLevel(in));
 }
@@ -104,6 +112,7 @@ Hooks MakeHooks() {
   h.record_init = RecordDefaults;
   h.insert = Insert;
   h.update = Update;
+  h.remove = Remove;
   h.rollup = Rollup;
   return h;
 }

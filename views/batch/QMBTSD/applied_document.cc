@@ -7,6 +7,7 @@
 #include <string>
 
 #include "applied_document.h"
+#include "batch_writes.h"
 #include "framework/forms/form_dispatch.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
@@ -179,7 +180,13 @@ Status Verify(Instance& in) {
 }
 
 // The document's adjustment rows without an amount go with the update.
+Status Insert(Instance& in) {
+  if (const Status g = RecordBatchTakesWrites(in); IsError(g)) return g;
+  return VwInsert(in);
+}
+
 Status Update(Instance& in) {
+  if (const Status g = RecordBatchTakesWrites(in); IsError(g)) return g;
   const QmViewHandle adj = in.slots[kAdjustments].pair;
   if (adj.instance != 0) {
     const Status s = DeleteRows(
@@ -193,6 +200,7 @@ Status Update(Instance& in) {
 }
 
 Status Remove(Instance& in) {
+  if (const Status g = RecordBatchTakesWrites(in); IsError(g)) return g;
   if (!in.InMode(kModeValuesAsGiven) && JobRow(in)) {
     const Status s = RemoveProjectSplit(in);
     if (IsError(s)) return s;
@@ -355,6 +363,7 @@ Hooks MakeHooks() {
   h.record_init = RecordDefaults;
   h.field_changed = FieldChanged;
   h.verify = Verify;
+  h.insert = Insert;
   h.update = Update;
   h.remove = Remove;
   h.rollup = Rollup;

@@ -5,9 +5,14 @@
 // that another session would hold (a batch generation's marker, a batch's
 // lock), which the script runner alone cannot arrange.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -257,10 +262,11 @@ TEST(EntryHeader, TotalsNumbersReferencesAndRefusals) {
 // The checks of an entry's fields and what a put changes: references (with
 // the duplicate search over stand-ins for the transaction and history
 // headers), entry types, rates and switches; the rate blocks and the amounts
-// in four currencies; the look-ups of the code that fill the payee row.
+// in four currencies; the look-ups of the code that fill the payee row; the
+// tax of a read entry's lines recalculated.
 TEST(EntryHeader, FieldChecksRulesAndCurrencies) {
   for (const char* script : {"entries/checks", "entries/duplicates", "entries/currency", "entries/lookups",
-        "entries/tax_group", "entries/tax_classes"}) {
+        "entries/tax_group", "entries/tax_classes", "entries/read_entry"}) {
     const SetUpCompany company;
     company.Step(script, "ADMIN",
                  std::string("QM0018 QM QMSTTRHD ") + QM_TRANSACTIONS_DOUBLE +
@@ -1297,6 +1303,388 @@ TEST(PayablesAllocation, PaymentsAgainstADocumentNumber) {
       }
     }
     EXPECT_AMOUNT(alloc.d(), "DTLAMOUNT", Dec(c.line_amount));
+  }
+}
+
+
+// ---- Several users on one batch ----
+//
+// Session A works in this process through the view client, as the entry
+// screen does; session B is another process (a view script through qm)
+// that posts, deletes or changes the batch between A's read and A's save.
+
+// A script that adds a receipt of `amount` (one line, account 4000) to the
+// stored batch `batch` as the entry screen composes its views.
+std::string ReceiptScript(const std::string& batch, const std::string& amount) {
+  return "open c QM0009\nopen h QM0010\nopen d QM0011\nopen v QM0404\nopen p QM0014\n"
+         "compose c h\ncompose h c d p v\ncompose d h - - -\ncompose v h\ncompose p h\n"
+         "put c BATCHID " + batch + "\nread c\nexpect 0\ninit h\n"
+         "put h MISCCODE 1000 noverify\nput h TEXTDESC \"Receipt " + amount + "\"\n"
+         "init d\nput d SRCECODE RC\nput d ACCTID 4000\nput d DTLAMOUNT " + amount +
+         "\ninsert d\nexpect 0\ninit p\nput p NAME \"Acme Supplies\"\ninsert p\n"
+         "insert h\nexpect 0\npost d\nexpect 0\n";
+}
+
+constexpr const char* kNewBatch = "open n QM0009\nput n BATCHID 000000\ninit n\nexpect 0\n";
+constexpr const char* kPostBatch =
+    "open c QM0009\nput c BATCHID 000001\nread c\nput c SWTOPOST 1\nupdate c\nexpect 0\n"
+    "open p QM0095\nput p BATCHIDFR 000001\nput p BATCHIDTO 000001\nprocess p\nexpect 0\n";
+
+// Session A: the entry screen's views on batch 000001, read before another
+// session acts on it.
+class EntryScreen {
+ public:
+  explicit EntryScreen(const SetUpCompany& company) : lines_(company) {
+    c = lines_.Open("QM0009");
+    h = lines_.Open("QM0010");
+    d = lines_.Open("QM0011");
+    v = lines_.Open("QM0404");
+    p = lines_.Open("QM0014");
+    Lines::Compose(c, {&h});
+    Lines::Compose(h, {&c, &d, &p, &v});
+    Lines::Compose(d, {&h, nullptr, nullptr, nullptr});
+    Lines::Compose(v, {&h});
+    Lines::Compose(p, {&h});
+    EXPECT_EQ(Put(c, "BATCHID", "000001"), 0);
+    EXPECT_EQ(c.Run(QM_OP_READ).status, 0);
+  }
+
+  // A new receipt of `amount` with its line and payee, before its save: the
+  // first refused step's outcome, else the last one's.
+  host::client::Outcome Enter(const char* amount) {
+    host::client::Outcome o = h.Run(QM_OP_INIT);
+    for (const auto& step : std::initializer_list<std::function<host::client::Outcome()>>{
+             [&] { return h.Put("MISCCODE", "1000", false); },
+             [&] { return h.Put("REFERENCE", std::string("R") + amount); },
+             [&] { return d.Run(QM_OP_INIT); }, [&] { return d.Put("SRCECODE", "RC"); },
+             [&] { return d.Put("ACCTID", "4000"); },
+             [&] { return d.Put("DTLAMOUNT", amount); }, [&] { return d.Run(QM_OP_INSERT); },
+             [&] { return p.Run(QM_OP_INIT); }, [&] { return p.Put("NAME", "Acme Supplies"); },
+             [&] { return p.Run(QM_OP_INSERT); }}) {
+      if (!o.ok()) return o;
+      o = step();
+    }
+    return o;
+  }
+  // The entry entered, saved: the first refused step's outcome, else the
+  // save's.
+  host::client::Outcome Receipt(const char* amount) {
+    const host::client::Outcome o = Enter(amount);
+    return o.ok() ? h.Run(QM_OP_INSERT) : o;
+  }
+
+  host::client::View c, h, d, v, p;
+
+ private:
+  Lines lines_;
+};
+
+// Whether the outcome carries message `number` with `text` in it; the
+// messages of an outcome, to show.
+bool Posted(const host::client::Outcome& o, std::int32_t number, const std::string& text) {
+  for (const auto& m : o.messages)
+    if (m.number == number && m.text.find(text) != std::string::npos) return true;
+  return false;
+}
+std::string Messages(const host::client::Outcome& o) {
+  std::string all;
+  for (const auto& m : o.messages) all += std::to_string(m.number) + " " + m.text + "\n";
+  return all;
+}
+
+// What the company stores of batch 000001: its counters and totals, its
+// entries and lines, and its transactions, one text to compare.
+std::string StoredBatch(const SetUpCompany& company) {
+  std::unique_ptr<host::db::Database> db;
+  EXPECT_EQ(host::db::Database::Open(company.Path(), &db), 0);
+  std::string out;
+  for (const char* sql :
+       {R"(SELECT "STATUS", "CNTENTRY", "NEXTENTRY", "TOTDEBIT", "TOTCREDIT" FROM "QMBCTL")",
+        R"(SELECT CAST("ENTRYNO" AS TEXT), "TOTAMOUNT", "NODETAILS", "SWPOSTED" FROM "QMBTHD"
+           ORDER BY 1)",
+        R"(SELECT CAST("ENTRYNO" AS TEXT), CAST("DETAILNO" AS TEXT), "DTLAMOUNT" FROM "QMBTDT"
+           ORDER BY 1, 2)",
+        R"(SELECT COUNT(*), SUM("BANKAMOUNT") FROM "QMTRHD")",
+        R"(SELECT COUNT(*) FROM "QMTRDT")"}) {
+    std::unique_ptr<host::db::Query> q;
+    EXPECT_EQ(host::db::Query::Open(*db, sql, {}, &q), 0) << sql << db->last_error();
+    while (q != nullptr && q->Next() == 0) {
+      for (int col = 0; col < q->columns(); ++col) {
+        const host::db::QueryValue value = q->Value(col);
+        if (const auto* n = std::get_if<std::int64_t>(&value))
+          out += std::to_string(*n);
+        else if (const auto* t = std::get_if<std::string>(&value))
+          out += *t;
+        else if (const auto* b = std::get_if<std::vector<std::uint8_t>>(&value))
+          out += std::string(b->begin(), b->end());
+        out += " ";
+      }
+      out += "\n";
+    }
+    out += "--\n";
+  }
+  return out;
+}
+
+// A batch posted while a clerk keeps it open takes no entry from him, and
+// none of its posted lines changes: each is refused naming the batch and
+// its status; the lines he had entered before are given up, not written by
+// a later post. The batch, its entries and its transactions stay as posted.
+TEST(SeveralUsers, APostedBatchTakesNoEntryAndKeepsItsLines) {
+  const SetUpCompany company;
+  company.Text(std::string(kNewBatch) + ReceiptScript("000001", "250"));
+  EntryScreen a(company);
+  ASSERT_TRUE(a.Enter("30").ok());
+  company.Text(kPostBatch);
+  const std::string posted = StoredBatch(company);
+  EXPECT_NE(posted.find("3 1 2 250000 0"), std::string::npos) << posted;
+
+  const host::client::Outcome saved = a.h.Run(QM_OP_INSERT);
+  EXPECT_EQ(saved.status, 1000) << Messages(saved);
+  EXPECT_TRUE(Posted(saved, 35683, "Batch 000001 is Posted: entry 00002")) << Messages(saved);
+  a.d.Run(QM_OP_POST);
+  a.p.Run(QM_OP_POST);
+  EXPECT_EQ(StoredBatch(company), posted);
+
+  const host::client::Outcome added = a.Receipt("40");
+  EXPECT_EQ(added.status, 1000) << Messages(added);
+  EXPECT_TRUE(Posted(added, 35683, "Batch 000001 is Posted")) << Messages(added);
+
+  EXPECT_EQ(Put(a.h, "ENTRYNO", "00001"), 0);
+  EXPECT_EQ(a.h.Run(QM_OP_READ).status, 0);
+  EXPECT_EQ(a.d.Browse("", true).status, 0);
+  EXPECT_EQ(a.d.Run(QM_OP_FETCH).status, 0);
+  const host::client::Outcome put = a.d.Put("DTLAMOUNT", "999");
+  const host::client::Outcome changed = put.ok() ? a.d.Run(QM_OP_UPDATE) : put;
+  EXPECT_EQ(changed.status, 1000) << Messages(changed);
+  EXPECT_TRUE(Posted(changed, 35683, "entry 00001")) << Messages(changed);
+  a.d.Run(QM_OP_POST);
+  EXPECT_EQ(StoredBatch(company), posted);
+}
+
+// A deleted batch takes no entry; a batch whose lock another session holds
+// (its entry screen, a posting run) takes none either, with a message that
+// names the batch. Neither leaves anything stored.
+TEST(SeveralUsers, ADeletedOrHeldBatchTakesNoEntry) {
+  const SetUpCompany company;
+  company.Text(std::string(kNewBatch) + ReceiptScript("000001", "250"));
+  EntryScreen a(company);
+  {
+    const Held held(company, "000001");
+    const host::client::Outcome added = a.Receipt("40");
+    EXPECT_EQ(added.status, 1000) << Messages(added);
+    EXPECT_TRUE(Posted(added, 35684, "Batch 000001 is in use by another user"))
+        << Messages(added);
+    a.d.Run(QM_OP_CANCEL);
+    a.p.Run(QM_OP_CANCEL);
+  }
+  company.Text("open c QM0009\nput c BATCHID 000001\nread c\nput c PROCESSCMD 1\n"
+               "process c\nexpect 0\n");
+  const std::string deleted = StoredBatch(company);
+  EXPECT_NE(deleted.find("2 0 2 0 0"), std::string::npos) << deleted;
+  const host::client::Outcome added = a.Receipt("40");
+  EXPECT_EQ(added.status, 1000) << Messages(added);
+  EXPECT_TRUE(Posted(added, 35683, "Batch 000001 is Deleted")) << Messages(added);
+  a.d.Run(QM_OP_POST);
+  a.p.Run(QM_OP_POST);
+  EXPECT_EQ(StoredBatch(company), deleted);
+}
+
+// Another session changes the batch row between this session's read and
+// its save: the save is refused, naming the batch and the entry, and
+// nothing of the entry is stored (header, line, payee, counters). The next
+// attempt starts from the batch as stored and is saved.
+TEST(SeveralUsers, ABatchChangedBeforeTheSaveStoresNothingOfTheEntry) {
+  const SetUpCompany company;
+  company.Text(kNewBatch);
+  EntryScreen a(company);
+  ASSERT_TRUE(a.Enter("25").ok());
+  company.Text("open c QM0009\nput c BATCHID 000001\nread c\n"
+               "put c TEXTDESC \"Changed by another user\"\nupdate c\nexpect 0\n");
+  const std::string before = StoredBatch(company);
+  const host::client::Outcome saved = a.h.Run(QM_OP_INSERT);
+  EXPECT_NE(saved.status, 0) << Messages(saved);
+  EXPECT_TRUE(Posted(saved, 35686, "Batch 000001 was changed by another user")) << Messages(saved);
+  a.d.Run(QM_OP_POST);
+  a.p.Run(QM_OP_POST);
+  EXPECT_EQ(StoredBatch(company), before);
+  {
+    std::unique_ptr<host::db::Database> db;
+    ASSERT_EQ(host::db::Database::Open(company.Path(), &db), 0);
+    host::db::QueryValue payees;
+    EXPECT_EQ(host::db::QueryFirstValue(*db, R"(SELECT COUNT(*) FROM "QMBTMS")", {}, &payees), 0);
+    EXPECT_EQ(std::get<std::int64_t>(payees), 0);
+  }
+  const host::client::Outcome again = a.Receipt("25");
+  EXPECT_EQ(again.status, 0) << Messages(again);
+  EXPECT_NE(StoredBatch(company).find("0 1 2 25000 0"), std::string::npos) << StoredBatch(company);
+}
+
+// Two sessions add an entry each to one open batch: the one that saves
+// second had been shown the number the first took; its save is refused
+// with a message naming the entry and the batch, its lines are given up
+// (never written into the other's entry), and its next entry takes the
+// next free number. Every entry's line agrees with its header and the batch
+// counts what it stores.
+TEST(SeveralUsers, TwoSessionsAddingToOneBatchNeverShareAnEntry) {
+  const SetUpCompany company;
+  company.Text(kNewBatch);
+  EntryScreen a(company);
+  ASSERT_TRUE(a.Enter("5").ok());
+  company.Text(ReceiptScript("000001", "12"));
+  const host::client::Outcome clash = a.h.Run(QM_OP_INSERT);
+  EXPECT_EQ(clash.status, 1000) << Messages(clash);
+  EXPECT_TRUE(Posted(clash, 35685, "Another user added entry 00001 to batch 000001"))
+      << Messages(clash);
+  EXPECT_EQ(a.d.Run(QM_OP_POST).status, 0);
+  const host::client::Outcome next = a.Receipt("5");
+  EXPECT_EQ(next.status, 0) << Messages(next);
+  EXPECT_EQ(a.d.Run(QM_OP_POST).status, 0);
+  EXPECT_EQ(StoredBatch(company),
+            "0 2 3 17000 0 \n--\n"
+            "00001 12000 1 0 \n00002 5000 1 0 \n--\n"
+            "00001 0000000200 12000 \n00002 0000000200 5000 \n--\n"
+            "0  \n--\n0 \n--\n");
+}
+
+
+// ---- The stress run (long; CI does not run it) ----
+//
+//   build/bin/qm_batch_views_test --gtest_also_run_disabled_tests \
+//     --gtest_filter='SeveralUsers.DISABLED_FourClerksAndAPostingRun'
+//
+// Four processes add 100 receipts each to one batch, each through the
+// entry screen's views, taking a refused save (a number another clerk took,
+// the batch changed or held meanwhile) as a user does: starting the entry
+// again. A fifth process readies and posts the batch while they work; a
+// clerk stops when the batch is posted. Afterwards every stored entry is
+// counted by the batch, each holds its own one line, each posted entry has
+// its transaction and G/L entry, and the file is sound.
+constexpr int kClerks = 4, kEachClerk = 100;
+
+// One clerk's run in a child process: the entries saved, written to `out`.
+[[noreturn]] void ClerkRun(const SetUpCompany& company, int clerk, const std::string& out) {
+  EntryScreen a(company);
+  int saved = 0, refused = 0;
+  bool closed = false;
+  for (int k = 0; k < kEachClerk && !closed; ++k) {
+    // Amounts tell whose entry a line is: clerk 2's eleventh is 2011.
+    const std::string amount = std::to_string(clerk * 1000 + k + 1);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      const host::client::Outcome o = a.Receipt(amount.c_str());
+      if (o.ok() && a.d.Run(QM_OP_POST).ok()) {
+        ++saved;
+        break;
+      }
+      ++refused;
+      a.d.Run(QM_OP_CANCEL);
+      a.p.Run(QM_OP_CANCEL);
+      if (Posted(o, 35683)) {
+        closed = true;
+        break;
+      }
+      a.c.Run(QM_OP_READ);
+    }
+  }
+  std::ofstream(out) << saved << " " << refused << "\n";
+  std::_Exit(0);
+}
+
+TEST(SeveralUsers, DISABLED_FourClerksAndAPostingRun) {
+  const SetUpCompany company;
+  company.Text(kNewBatch);
+  std::vector<pid_t> clerks;
+  std::vector<std::string> outs;
+  for (int clerk = 1; clerk <= kClerks; ++clerk) {
+    outs.push_back(company.Path() + ".clerk" + std::to_string(clerk));
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) ClerkRun(company, clerk, outs.back());
+    clerks.push_back(pid);
+  }
+  // The supervisor readies and posts the batch once the clerks are under
+  // way; a ready switch refused because a clerk's entry changed the batch
+  // row meanwhile is put again on the batch read afresh.
+  ::usleep(500'000);
+  const std::string post = company.Path() + ".post.qms";
+  std::ofstream(post) << kPostBatch;
+  int tries = 0;
+  while (company.Run(post, "ADMIN").exit != 0 && ++tries < 100) ::usleep(50'000);
+  EXPECT_LT(tries, 100);
+  for (const pid_t pid : clerks) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  int saved = 0, refused = 0;
+  for (const std::string& out : outs) {
+    int n = 0, r = 0;
+    std::ifstream(out) >> n >> r;
+    saved += n;
+    refused += r;
+  }
+  std::cout << "entries saved " << saved << " of " << kClerks * kEachClerk << ", saves refused "
+            << refused << "\n";
+  std::unique_ptr<host::db::Database> db;
+  ASSERT_EQ(host::db::Database::Open(company.Path(), &db), 0);
+  const auto value = [&](const char* sql) {
+    host::db::QueryValue v;
+    EXPECT_EQ(host::db::QueryFirstValue(*db, sql, {}, &v), 0) << sql;
+    if (const auto* n = std::get_if<std::int64_t>(&v)) return *n;
+    // The integrity check's one row: "ok" counts as 1.
+    if (const auto* t = std::get_if<std::string>(&v)) return std::int64_t{*t == "ok" ? 1 : -1};
+    return std::int64_t{-1};
+  };
+  const std::int64_t entries = value(R"(SELECT COUNT(*) FROM "QMBTHD")");
+  EXPECT_EQ(entries, saved);
+  EXPECT_EQ(value(R"(SELECT "CNTENTRY" FROM "QMBCTL")"), entries);
+  EXPECT_EQ(value(R"(SELECT "TOTDEBIT" FROM "QMBCTL")"),
+            value(R"(SELECT COALESCE(SUM("TOTAMOUNT"), 0) FROM "QMBTHD")"));
+  EXPECT_EQ(value(R"(SELECT "STATUS" FROM "QMBCTL")"), 3);
+  // Each entry holds one line, its own: same amount, and no line without
+  // its entry.
+  EXPECT_EQ(value(R"(SELECT COUNT(*) FROM "QMBTDT")"), entries);
+  EXPECT_EQ(value(R"(SELECT COUNT(*) FROM "QMBTHD" h JOIN "QMBTDT" d
+                     ON CAST(d."BATCHID" AS TEXT) = CAST(h."BATCHID" AS TEXT)
+                     AND CAST(d."ENTRYNO" AS TEXT) = CAST(h."ENTRYNO" AS TEXT)
+                     WHERE d."DTLAMOUNT" = h."TOTAMOUNT" AND h."NODETAILS" = 1)"),
+            entries);
+  // Every entry was posted with its transaction and G/L entry.
+  EXPECT_EQ(value(R"(SELECT COUNT(*) FROM "QMBTHD" WHERE "SWPOSTED" = 1)"), entries);
+  EXPECT_EQ(value(R"(SELECT COUNT(*) FROM "QMBTHD" h JOIN "QMTRHD" t
+                     ON CAST(t."BATCHID" AS TEXT) = CAST(h."BATCHID" AS TEXT)
+                     AND CAST(t."ENTRYNO" AS TEXT) = CAST(h."ENTRYNO" AS TEXT)
+                     WHERE t."BANKAMOUNT" = h."TOTAMOUNT")"),
+            entries);
+  EXPECT_EQ(value(R"(SELECT COUNT(*) FROM "QMTRHD")"), entries);
+  EXPECT_EQ(value(R"(SELECT COUNT(*) FROM "QMGLEN")"), entries);
+  EXPECT_EQ(value(R"(SELECT COUNT(*) FROM "QMPERR")"), 0);
+  EXPECT_EQ(value("SELECT * FROM pragma_integrity_check"), 1);
+}
+
+// A locked read of a view kept in the record cache (the banks, the
+// miscellaneous codes) locks the record as the other views do: another
+// session's locked read of it answers 30010 until this one unlocks it; a
+// plain read is never refused.
+TEST(SeveralUsers, ALockedReadOfARevisionedViewLocksTheRecord) {
+  const SetUpCompany company;
+  Lines lines(company);
+  struct Case {
+    const char* roto_id;
+    const char* key;
+    const char* value;
+  };
+  for (const Case& c : {Case{"QM0003", "BANKCODE", "TDBANK"}, Case{"QM0005", "MISCCODE", "1000"}}) {
+    SCOPED_TRACE(c.roto_id);
+    host::client::View mine = lines.Open(c.roto_id);
+    ASSERT_EQ(Put(mine, c.key, c.value), 0);
+    ASSERT_EQ(mine.Run(QM_OP_READ_LOCK).status, 0);
+    const std::string theirs = std::string("open o ") + c.roto_id + "\nput o " + c.key + " " +
+                               c.value + "\nread o\nexpect 0\nreadlock o\nexpect 30010\n";
+    company.Text(theirs);
+    ASSERT_EQ(mine.Run(QM_OP_UNLOCK).status, 0);
+    company.Text(std::string("open o ") + c.roto_id + "\nput o " + c.key + " " + c.value +
+                 "\nreadlock o\nexpect 0\n");
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/browse/browse_walker.h"
 #include "framework/routines.h"
@@ -14,13 +15,21 @@ namespace {
 
 
 // Fetches over the record cache: pending records merged with the table's.
-// The cache keeps no record locks; pending records belong to this instance
-// alone until Post.
+// Pending records belong to this instance alone until Post. A locked read
+// locks the stored record through the table's cursor, as a view without
+// revisions does: another session's locked read of it is refused until
+// this instance unlocks it (or reads another record locked, or closes).
 class CacheWalker final : public BrowseWalker {
  public:
   explicit CacheWalker(Instance& in) : in_(in) {}
 
-  Status Read(int key, std::uint8_t* record, bool) override {
+  Status Read(int key, std::uint8_t* record, bool lock) override {
+    if (lock) {
+      // A record that is only pending here has no stored row to lock.
+      std::vector<std::uint8_t> stored(record, record + in_.table->def().record_length);
+      const Status s = in_.cursor->Read(key, stored.data(), true);
+      if (s != 0 && s != host::status::kNotFound) return s;
+    }
     return Placed(in_.cache->Read(key, record));
   }
   Status First(int key, int fixed, std::uint8_t* record, bool) override {

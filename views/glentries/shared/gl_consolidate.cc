@@ -151,10 +151,10 @@ Status GLTransfer::Consolidate() {
         const Decimal amount = GetDecimal(l, dt::TRANSAMT);
         const Decimal quantity = GetDecimal(l, dt::TRANSQTY);
         if (amount.Sign() > 0) {
-          debit_ = Plus(debit_, amount), debit_qty_ = Plus(debit_qty_, quantity);
+          debit_ = SumOf(debit_, amount), debit_qty_ = SumOf(debit_qty_, quantity);
           ++debit_lines_;
         } else if (amount.Sign() < 0) {
-          credit_ = Plus(credit_, amount.Abs()), credit_qty_ = Plus(credit_qty_, quantity);
+          credit_ = SumOf(credit_, amount.Abs()), credit_qty_ = SumOf(credit_qty_, quantity);
           ++credit_lines_;
         }
       }

@@ -73,29 +73,6 @@ Decimal GetDecimal(QmViewHandle view, std::int32_t field, int size, int decimals
   return d;
 }
 
-Decimal Plus(const Decimal& a, const Decimal& b) {
-  Decimal out;
-  a.Add(b, &out);
-  return out;
-}
-
-Decimal Minus(const Decimal& a, const Decimal& b) {
-  Decimal out;
-  a.Sub(b, &out);
-  return out;
-}
-
-std::string Fixed(std::string_view text, std::size_t size) {
-  std::string out(text.substr(0, size));
-  out.resize(size, ' ');
-  return out;
-}
-
-std::string Trimmed(std::string_view text) {
-  const auto end = text.find_last_not_of(' ');
-  return std::string(end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1));
-}
-
 }  // namespace qm::glentries
 
 namespace qm::glentries {

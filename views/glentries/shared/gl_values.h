@@ -11,6 +11,7 @@
 #include "host/core/date_time.h"
 #include "host/core/decimal.h"
 #include "host/core/status.h"
+#include "host/core/text.h"
 #include "host/runtime/subview_calls.h"
 
 namespace qm::glentries {
@@ -40,15 +41,11 @@ Date GetDate(QmViewHandle view, std::int32_t field);
 Decimal GetDecimal(QmViewHandle view, std::int32_t field, int size = kAmountSize,
                    int decimals = kAmountDecimals);
 
-// a + b (and a - b) at the larger scale; amounts of the G/L tables never
-// come near the limits of 128 bits.
-Decimal Plus(const Decimal& a, const Decimal& b);
-Decimal Minus(const Decimal& a, const Decimal& b);
-
-// `text` cut to `size` characters, or blank-padded to it.
-std::string Fixed(std::string_view text, std::size_t size);
-// `text` without trailing blanks.
-std::string Trimmed(std::string_view text);
+// The host's sums, trim and pad, by their names here.
+using host::core::Fixed;
+using host::core::DifferenceOf;
+using host::core::SumOf;
+using host::core::Trimmed;
 
 }  // namespace qm::glentries
 

@@ -7,12 +7,16 @@
 #include "QMGLCO/layout.h"
 #include "QMGLDT/layout.h"
 #include "QMGLEN/layout.h"
+#include "framework/chain.h"
 #include "framework/status_rules.h"
+#include "framework/view_record.h"
 
 namespace qm::glentries {
 namespace {
 
+using framework::Chain;
 using framework::IsError;
+using framework::ViewRecord;
 namespace co = QMGLCO;
 namespace en = QMGLEN;
 namespace dt = QMGLDT;
@@ -28,27 +32,18 @@ constexpr int kBkBankSize = 8;
 // Fields of the G/L accounts (GL0001).
 constexpr std::int32_t kGlAccount = 1, kGlDescription = 3;
 
-// The first failing status of a chain of steps.
-struct Steps {
-  Status s = 0;
-  Steps& operator<<(Status next) {
-    if (!IsError(s)) s = next;
-    return *this;
-  }
-};
-
 std::int32_t Number(std::string_view digits) {
   return static_cast<std::int32_t>(std::strtol(std::string(digits).c_str(), nullptr, 10));
 }
 
-Status PutRates(QmViewHandle line, const GLRateBlock& r, bool with_rate) {
-  Steps s;
-  s << PutText(line, dt::RATETYPE, r.rate_type, 2) << PutDate(line, dt::RATEDATE, r.date);
-  if (with_rate) s << PutDecimal(line, dt::CONVRATE, r.rate, kRateSize, kRateDecimals);
-  s << PutDecimal(line, dt::RATESPREAD, r.spread, kRateSize, kRateDecimals)
-    << PutInt16(line, dt::RATEOPER, r.operation)
-    << PutInt16(line, dt::RATEMTCHCD, r.date_matching);
-  return s.s;
+Status PutRates(const ViewRecord& line, const GLRateBlock& r, bool with_rate) {
+  Chain s;
+  s.PutText(line, dt::RATETYPE, r.rate_type).PutDay(line, dt::RATEDATE, r.date);
+  if (with_rate) s.PutDec(line, dt::CONVRATE, r.rate);
+  s.PutDec(line, dt::RATESPREAD, r.spread)
+      .PutI16(line, dt::RATEOPER, r.operation)
+      .PutI16(line, dt::RATEMTCHCD, r.date_matching);
+  return s.status();
 }
 
 // The comments of a line: `text`, or the detail's receipt description
@@ -60,18 +55,19 @@ std::string WithReceipt(const GLDetail& detail, const std::string& text) {
 
 // What the bank line and the rounding line share: the account, the kind,
 // the texts chosen for the bank side, and where and when.
-Status BankSideLine(QmViewHandle l, std::string_view account, const GLTextSource& src,
+Status BankSideLine(const ViewRecord& l, std::string_view account, const GLTextSource& src,
                     const GLBank& bank) {
-  Steps st;
-  st << PutText(l, dt::ACCOUNT, account, dt::kAccountSize)
-     << PutInt16(l, dt::OPTTRTYPE, dt::kBankLine)
-     << PutText(l, dt::DESC, GLTextCompose(bank.send_desc, true, 60, "GH", src), dt::kDescSize)
-     << PutText(l, dt::REFERENCE, GLTextCompose(bank.send_ref, true, 60, "GH", src),
-                dt::kDescSize)
-     << PutText(l, dt::ACCTDESC, bank.account_description, dt::kDescSize)
-     << PutText(l, dt::BANK, bank.code, 12) << PutDate(l, dt::TRANSDATE, src.entry->date)
-     << PutText(l, dt::SOURCEAPP, "QM", 2) << PutText(l, dt::SOURCETYPE, bank.gl_source, 2);
-  return st.s;
+  Chain st;
+  st.PutText(l, dt::ACCOUNT, account)
+      .PutI16(l, dt::OPTTRTYPE, dt::kBankLine)
+      .PutText(l, dt::DESC, GLTextCompose(bank.send_desc, true, 60, "GH", src))
+      .PutText(l, dt::REFERENCE, GLTextCompose(bank.send_ref, true, 60, "GH", src))
+      .PutText(l, dt::ACCTDESC, bank.account_description)
+      .PutText(l, dt::BANK, bank.code)
+      .PutDay(l, dt::TRANSDATE, src.entry->date)
+      .PutText(l, dt::SOURCEAPP, "QM")
+      .PutText(l, dt::SOURCETYPE, bank.gl_source);
+  return st.status();
 }
 
 bool ApArAllocation(const GLEntry& entry, const GLDetail& detail) {
@@ -134,9 +130,9 @@ Status GLEntryWriter::Fail(Status s, std::string_view what, bool run) {
 void GLEntryWriter::GLDebitCreditAdd(const Decimal& amount) {
   if (balancing != 1) return;
   if (amount.Sign() >= 0)
-    debit = Plus(debit, amount);
+    debit = SumOf(debit, amount);
   else
-    credit = Plus(credit, amount);
+    credit = SumOf(credit, amount);
 }
 
 Status GLEntryWriter::GLControlStart() {
@@ -150,82 +146,87 @@ Status GLEntryWriter::GLControlStart() {
 
 Status GLEntryWriter::GLTransCtlAdd() {
   if (Skipped()) return 0;
-  const QmViewHandle c = views.control;
-  Status s = SvRecordInitEx(c, kGenerate);
+  const ViewRecord c = tables.Of(views.control);
+  Status s = SvRecordInitEx(c.view(), kGenerate);
   if (IsError(s)) return Fail(s, "GLTransCtlAdd - Generate QMGLCO", false);
   char desc[64];
   std::snprintf(desc, sizeof desc, "QM posting sequence %8d", static_cast<int>(sequence));
-  Steps st;
-  st << PutInt32(c, co::BSEQUENCE, sequence) << PutText(c, co::SOURCEAPP, "QM", 2)
-     << PutText(c, co::DESC, desc, co::kDescSize)
-     << PutText(c, co::COMPANYID, company_id.substr(0, 6), co::kCompanyIdSize)
-     << PutText(c, co::FUNCCUR, functional_currency, 3)
-     << PutInt16(c, co::FUNCCURDEC, functional_decimals) << SvInsert(c);
-  if (IsError(st.s)) return Fail(st.s, "GLTransCtlAdd - Update QMGLCO", false);
+  Chain st;
+  st.PutI32(c, co::BSEQUENCE, sequence)
+      .PutText(c, co::SOURCEAPP, "QM")
+      .PutText(c, co::DESC, desc)
+      .PutText(c, co::COMPANYID, company_id.substr(0, 6))
+      .PutText(c, co::FUNCCUR, functional_currency)
+      .PutI16(c, co::FUNCCURDEC, functional_decimals)
+      .Run(SvInsert, c);
+  if (IsError(st.status())) return Fail(st.status(), "GLTransCtlAdd - Update QMGLCO", false);
   return 0;
 }
 
 Status GLEntryWriter::GLTransHdrInit(const GLEntry& entry, const GLBank& bank) {
   if (Skipped()) return 0;
   debit = credit = line_sum = source_sum = Decimal();
-  const QmViewHandle e = views.entries;
-  Status s = SvRecordInitEx(e, kGenerate);
+  const ViewRecord e = tables.Of(views.entries);
+  Status s = SvRecordInitEx(e.view(), kGenerate);
   if (IsError(s)) return Fail(s, "GLTransHdrInit - Generate QMGLEN", false);
   const std::string desc =
       Trimmed(entry.description).empty() ? entry.reference : entry.description;
-  Steps st;
-  st << PutText(e, en::BANK, bank.code, en::kBankSize) << PutText(e, en::SOURCEAPP, "QM", 2)
-     << PutText(e, en::SOURCETYPE, bank.gl_source, 2) << PutInt32(e, en::PSEQUENCE, sequence)
-     << PutInt32(e, en::ABATCHNUM, Number(entry.batch_id))
-     << PutInt32(e, en::AENTRYNUM, Number(entry.entry_no))
-     << PutText(e, en::DESC, desc, en::kDescSize) << PutDate(e, en::TRANSDATE, entry.date)
-     << PutText(e, en::FISCYEAR, entry.fiscal_year, 4)
-     << PutText(e, en::FISCPERIOD, entry.period, 2);
-  if (IsError(st.s)) return Fail(st.s, "GLTransHdrInit - Generate QMGLEN", false);
+  Chain st;
+  st.PutText(e, en::BANK, bank.code)
+      .PutText(e, en::SOURCEAPP, "QM")
+      .PutText(e, en::SOURCETYPE, bank.gl_source)
+      .PutI32(e, en::PSEQUENCE, sequence)
+      .PutI32(e, en::ABATCHNUM, Number(entry.batch_id))
+      .PutI32(e, en::AENTRYNUM, Number(entry.entry_no))
+      .PutText(e, en::DESC, desc)
+      .PutDay(e, en::TRANSDATE, entry.date)
+      .PutText(e, en::FISCYEAR, entry.fiscal_year)
+      .PutText(e, en::FISCPERIOD, entry.period);
+  if (IsError(st.status())) return Fail(st.status(), "GLTransHdrInit - Generate QMGLEN", false);
   return 0;
 }
 
 Status GLEntryWriter::LineSetup(const GLEntry& entry, const GLDetail& detail, const GLBank& bank) {
-  const QmViewHandle l = views.lines;
-  Status s = SvRecordInitEx(l, kGenerateLine);
+  const ViewRecord l = tables.Of(views.lines);
+  Status s = SvRecordInitEx(l.view(), kGenerateLine);
   if (IsError(s)) return Fail(s, "GLTransDtlAddSetup - Generate QMGLDT");
   const GLTextSource src{&entry, &detail, bank.code, sequence};
-  Steps st;
+  Chain st;
   if (ApArAllocation(entry, detail)) {
-    st << PutText(l, dt::SRCECUR, entry.bank_rates.source_currency, 3)
-       << PutInt16(l, dt::SRCEDEC, bank.decimals) << PutRates(l, entry.bank_rates, true)
-       << PutText(l, dt::COMMENTS, GLTextCompose(bank.send_comment, false, 120, "GL", src),
-                  dt::kCommentsSize);
+    st.PutText(l, dt::SRCECUR, entry.bank_rates.source_currency)
+        .PutI16(l, dt::SRCEDEC, bank.decimals)
+        .Then([&] { return PutRates(l, entry.bank_rates, true); })
+        .PutText(l, dt::COMMENTS, GLTextCompose(bank.send_comment, false, 120, "GL", src));
   } else {
     const std::string comments = WithReceipt(
         detail, GLTextCompose(bank.send_comment_detail, false, 120, "GL", src));
-    st << PutText(l, dt::SRCECUR, entry.entry_rates.source_currency, 3)
-       << PutInt16(l, dt::SRCEDEC, entry.batch_decimals) << PutRates(l, entry.entry_rates, true)
-       << PutText(l, dt::COMMENTS, comments, dt::kCommentsSize);
+    st.PutText(l, dt::SRCECUR, entry.entry_rates.source_currency)
+        .PutI16(l, dt::SRCEDEC, entry.batch_decimals)
+        .Then([&] { return PutRates(l, entry.entry_rates, true); })
+        .PutText(l, dt::COMMENTS, comments);
   }
-  st << PutText(l, dt::DESC, GLTextCompose(bank.send_desc_detail, false, 60, "GL", src),
-                dt::kDescSize)
-     << PutText(l, dt::REFERENCE, GLTextCompose(bank.send_ref_detail, false, 60, "GL", src),
-                dt::kDescSize)
-     << PutText(l, dt::BANK, bank.code, 12) << PutDate(l, dt::TRANSDATE, entry.date)
-     << PutText(l, dt::SOURCEAPP, "QM", 2) << PutText(l, dt::SOURCETYPE, bank.gl_source, 2)
-     << PutText(l, dt::ACCOUNTUF, detail.detail_no, dt::kAccountSize);
-  if (IsError(st.s)) return Fail(st.s, "GLTransDtlAddSetup - Generate QMGLDT");
+  st.PutText(l, dt::DESC, GLTextCompose(bank.send_desc_detail, false, 60, "GL", src))
+      .PutText(l, dt::REFERENCE, GLTextCompose(bank.send_ref_detail, false, 60, "GL", src))
+      .PutText(l, dt::BANK, bank.code)
+      .PutDay(l, dt::TRANSDATE, entry.date)
+      .PutText(l, dt::SOURCEAPP, "QM")
+      .PutText(l, dt::SOURCETYPE, bank.gl_source)
+      .PutText(l, dt::ACCOUNTUF, detail.detail_no);
+  if (IsError(st.status())) return Fail(st.status(), "GLTransDtlAddSetup - Generate QMGLDT");
   return 0;
 }
 
 Status GLEntryWriter::GLTransDtlAdd(const GLEntry& entry, const GLDetail& detail,
                                     const GLBank& bank) {
   if (Skipped()) return 0;
-  const QmViewHandle l = views.lines;
+  const ViewRecord l = tables.Of(views.lines);
   if (detail.manual_tax != 2) {
     if (IsError(LineSetup(entry, detail, bank))) return kFailed;
-    Steps st;
-    st << PutText(l, dt::ACCOUNT, detail.account, dt::kAccountSize)
-       << PutInt16(l, dt::OPTTRTYPE, dt::kDetailLine)
-       << PutText(l, dt::ACCTDESC, detail.account_description, dt::kDescSize);
-    if (!detail.quantity.IsZero() && detail.quantities)
-      st << PutDecimal(l, dt::TRANSQTY, detail.quantity);
+    Chain st;
+    st.PutText(l, dt::ACCOUNT, detail.account)
+        .PutI16(l, dt::OPTTRTYPE, dt::kDetailLine)
+        .PutText(l, dt::ACCTDESC, detail.account_description);
+    if (!detail.quantity.IsZero() && detail.quantities) st.PutDec(l, dt::TRANSQTY, detail.quantity);
     // The first detail of an entry whose bank has no clearing accounts
     // carries no amounts when the document side posts them: an allocation,
     // or a retrieved A/P or A/R batch; a document applied (ALLOCMODE 3)
@@ -239,21 +240,21 @@ Status GLEntryWriter::GLTransDtlAdd(const GLEntry& entry, const GLDetail& detail
                              (entry.batch_source == 1 &&
                               (entry.source_ledger == "AR" || entry.source_ledger == "AP"))));
     if (zero) {
-      st << SvInsert(l);
-      if (IsError(st.s)) return Fail(st.s, "GLTransDtlAdd - Insert QMGLDT");
+      st.Run(SvInsert, l);
+      if (IsError(st.status())) return Fail(st.status(), "GLTransDtlAdd - Insert QMGLDT");
       return 0;
     }
-    const Decimal amount = Minus(detail.gl_amount, detail.gl_tax_included).Negate();
+    const Decimal amount = DifferenceOf(detail.gl_amount, detail.gl_tax_included).Negate();
     const Decimal source =
         ApArAllocation(entry, detail)
-            ? Minus(detail.bank_amount, detail.bank_tax_included).Negate()
-            : Minus(detail.amount, detail.tax_included).Negate();
-    st << PutDecimal(l, dt::TRANSAMT, amount) << PutDecimal(l, dt::SRCEAMT, source);
+            ? DifferenceOf(detail.bank_amount, detail.bank_tax_included).Negate()
+            : DifferenceOf(detail.amount, detail.tax_included).Negate();
+    st.PutDec(l, dt::TRANSAMT, amount).PutDec(l, dt::SRCEAMT, source);
     GLDebitCreditAdd(amount);
-    line_sum = Plus(line_sum, amount);
-    source_sum = Plus(source_sum, Plus(detail.bank_amount, detail.tax_excluded));
-    st << SvInsert(l);
-    if (IsError(st.s)) return Fail(st.s, "GLTransDtlAdd - Insert QMGLDT");
+    line_sum = SumOf(line_sum, amount);
+    source_sum = SumOf(source_sum, SumOf(detail.bank_amount, detail.tax_excluded));
+    st.Run(SvInsert, l);
+    if (IsError(st.status())) return Fail(st.status(), "GLTransDtlAdd - Insert QMGLDT");
   }
   // The tax lines, authority by authority: recoverable, expensed, allocated.
   for (std::size_t n = 0; n < 5; ++n) {
@@ -279,21 +280,22 @@ Status GLEntryWriter::GLTransDtlAdd(const GLEntry& entry, const GLDetail& detail
       if (t.kind == dt::kAllocatedTax && !allocated_to_recoverable)
         description = detail.account_description;
       if (views.accounts.instance != 0) {
-        Steps look;
-        look << SvInit(views.accounts) << PutText(views.accounts, kGlAccount, t.account, 45)
-             << SvRead(views.accounts);
-        if (!IsError(look.s)) description = GetText(views.accounts, kGlDescription, 60);
+        const ViewRecord accounts = tables.Of(views.accounts);
+        Chain look;
+        look.Run(SvInit, accounts).PutText(accounts, kGlAccount, t.account).Run(SvRead, accounts);
+        if (!look.failed()) description = accounts.Text(kGlDescription);
       }
       const Decimal amount = t.home.Negate();
-      Steps st;
-      st << PutText(l, dt::ACCOUNT, t.account, dt::kAccountSize)
-         << PutInt16(l, dt::OPTTRTYPE, t.kind)
-         << PutText(l, dt::ACCTDESC, description, dt::kDescSize)
-         << PutDecimal(l, dt::TRANSAMT, amount) << PutDecimal(l, dt::SRCEAMT, t.source.Negate())
-         << SvInsert(l);
-      if (IsError(st.s)) return Fail(st.s, "GLTransDtlAdd - Insert QMGLDT");
+      Chain st;
+      st.PutText(l, dt::ACCOUNT, t.account)
+          .PutI16(l, dt::OPTTRTYPE, t.kind)
+          .PutText(l, dt::ACCTDESC, description)
+          .PutDec(l, dt::TRANSAMT, amount)
+          .PutDec(l, dt::SRCEAMT, t.source.Negate())
+          .Run(SvInsert, l);
+      if (IsError(st.status())) return Fail(st.status(), "GLTransDtlAdd - Insert QMGLDT");
       GLDebitCreditAdd(amount);
-      line_sum = Plus(line_sum, amount);
+      line_sum = SumOf(line_sum, amount);
     }
   }
   return 0;
@@ -302,8 +304,8 @@ Status GLEntryWriter::GLTransDtlAdd(const GLEntry& entry, const GLDetail& detail
 Status GLEntryWriter::GLTransDtlBnkAdd(const GLEntry& entry, const GLDetail& last,
                                        const GLBank& bank) {
   if (Skipped()) return 0;
-  const QmViewHandle l = views.lines;
-  Status s = SvRecordInitEx(l, kGenerateLine);
+  const ViewRecord l = tables.Of(views.lines);
+  Status s = SvRecordInitEx(l.view(), kGenerateLine);
   if (IsError(s)) return Fail(s, "GLTransDtlBnkAdd - Generate QMGLDT");
   const GLTextSource src{&entry, &last, bank.code, sequence};
   Decimal amount, source;
@@ -321,14 +323,16 @@ Status GLEntryWriter::GLTransDtlBnkAdd(const GLEntry& entry, const GLDetail& las
   const std::string comment = GLTextCompose(bank.send_comment, true, 120, "GH", src);
   const std::string comments =
       ApArAllocation(entry, last) ? comment : WithReceipt(last, comment.substr(0, 60));
-  Steps st;
-  st << BankSideLine(l, bank.account, src, bank)
-     << PutDecimal(l, dt::TRANSAMT, amount) << PutDecimal(l, dt::SRCEAMT, source)
-     << PutText(l, dt::SRCECUR, entry.bank_rates.source_currency, 3)
-     << PutInt16(l, dt::SRCEDEC, entry.batch_decimals) << PutRates(l, entry.bank_rates, true)
-     << PutText(l, dt::COMMENTS, comments, dt::kCommentsSize)
-     << SvInsert(l);
-  if (IsError(st.s)) return Fail(st.s, "GLTransDtlBnkAdd - Insert QMGLDT");
+  Chain st;
+  st.Then([&] { return BankSideLine(l, bank.account, src, bank); })
+      .PutDec(l, dt::TRANSAMT, amount)
+      .PutDec(l, dt::SRCEAMT, source)
+      .PutText(l, dt::SRCECUR, entry.bank_rates.source_currency)
+      .PutI16(l, dt::SRCEDEC, entry.batch_decimals)
+      .Then([&] { return PutRates(l, entry.bank_rates, true); })
+      .PutText(l, dt::COMMENTS, comments)
+      .Run(SvInsert, l);
+  if (IsError(st.status())) return Fail(st.status(), "GLTransDtlBnkAdd - Insert QMGLDT");
   return 0;
 }
 
@@ -336,37 +340,40 @@ Status GLEntryWriter::GLTransDtlRoundingAdd(const GLEntry& entry, const GLDetail
                                             const GLBank& bank, const Decimal& net) {
   if (Skipped() || balancing != 1 || last.allocation_mode == 3 || !bank.clearing || reversal_run)
     return 0;
-  const QmViewHandle l = views.lines;
-  Status s = SvRecordInitEx(l, kGenerateLine);
+  const ViewRecord l = tables.Of(views.lines);
+  Status s = SvRecordInitEx(l.view(), kGenerateLine);
   if (IsError(s)) return Fail(s, "GLTransDtlRoundingAdd - Generate QMGLDT");
-  const QmViewHandle bk = views.bank_currencies;
-  Steps read;
-  read << SvInit(bk) << PutText(bk, kBkBank, bank.code.substr(0, kBkBankSize), kBkBankSize)
-       << PutText(bk, kBkCurrency, entry.entry_rates.source_currency, 3) << SvRead(bk);
-  if (IsError(read.s)) return Fail(read.s, "GLTransDtlRoundingAdd - Read BKCUR");
-  const std::string account = GetText(bk, kBkRoundingAccount, 45);
+  const ViewRecord bk = tables.Of(views.bank_currencies);
+  Chain read;
+  read.Run(SvInit, bk)
+      .PutText(bk, kBkBank, bank.code.substr(0, kBkBankSize))
+      .PutText(bk, kBkCurrency, entry.entry_rates.source_currency)
+      .Run(SvRead, bk);
+  if (IsError(read.status())) return Fail(read.status(), "GLTransDtlRoundingAdd - Read BKCUR");
+  const std::string account = bk.Text(kBkRoundingAccount);
   if (account.empty()) {
     if (report != nullptr) report->Error(38073, Trimmed(bank.code));
     return Fail(kFailed, "GLTransDtlRoundingAdd - Blank Account");
   }
   const GLTextSource src{&entry, &last, bank.code, sequence};
   const Decimal amount = net.Negate();
-  Steps st;
-  st << BankSideLine(l, account, src, bank)
-     << PutDecimal(l, dt::TRANSAMT, amount) << PutDecimal(l, dt::SRCEAMT, amount)
-     << PutText(l, dt::SRCECUR, entry.bank_rates.home_currency, 3)
-     << PutInt16(l, dt::SRCEDEC, bank.decimals) << PutRates(l, entry.bank_rates, false)
-     << PutText(l, dt::COMMENTS, GLTextCompose(bank.send_comment, true, 120, "GH", src),
-                dt::kCommentsSize)
-     << SvInsert(l);
-  if (IsError(st.s)) return Fail(st.s, "GLTransDtlRoundingAdd - Insert QMGLDT");
+  Chain st;
+  st.Then([&] { return BankSideLine(l, account, src, bank); })
+      .PutDec(l, dt::TRANSAMT, amount)
+      .PutDec(l, dt::SRCEAMT, amount)
+      .PutText(l, dt::SRCECUR, entry.bank_rates.home_currency)
+      .PutI16(l, dt::SRCEDEC, bank.decimals)
+      .Then([&] { return PutRates(l, entry.bank_rates, false); })
+      .PutText(l, dt::COMMENTS, GLTextCompose(bank.send_comment, true, 120, "GH", src))
+      .Run(SvInsert, l);
+  if (IsError(st.status())) return Fail(st.status(), "GLTransDtlRoundingAdd - Insert QMGLDT");
   return 0;
 }
 
 Status GLEntryWriter::GLTransHdrAdd(const GLEntry& entry, const GLDetail& last,
                                     const GLBank& bank) {
   if (Skipped()) return 0;
-  const Decimal net = Plus(debit, credit);
+  const Decimal net = SumOf(debit, credit);
   if (last.manual_tax != 2 && !net.IsZero()) {
     const Status s = GLTransDtlRoundingAdd(entry, last, bank, net);
     if (IsError(s)) return s;
@@ -382,22 +389,22 @@ Status GLEntryWriter::GLTransHdrAdd(const GLEntry& entry, const GLDetail& last,
 
 Status GLEntryWriter::GLTransCtlUpdate() {
   if (Skipped() || control_pending) return 0;
-  const QmViewHandle c = views.control;
+  const ViewRecord c = tables.Of(views.control);
   // The row as the entries left it (their roll-up writes it at once).
-  Steps st;
-  st << PutInt32(c, co::BSEQUENCE, sequence) << SvRead(c) << SvUpdate(c);
-  if (IsError(st.s)) {
+  Chain st;
+  st.PutI32(c, co::BSEQUENCE, sequence).Run(SvRead, c).Run(SvUpdate, c);
+  if (IsError(st.status())) {
     if (report != nullptr) report->Error(37982, "1");
-    return Fail(st.s, "GLTransCtlUpdate - View Update failed", false);
+    return Fail(st.status(), "GLTransCtlUpdate - View Update failed", false);
   }
-  if (GetInt32(c, co::NENTRIES) == 0) {
-    const Status s = SvDelete(c);
+  if (c.I32(co::NENTRIES) == 0) {
+    const Status s = SvDelete(c.view());
     if (IsError(s)) {
       if (report != nullptr) report->Error(37982, "1");
       return Fail(s, "GLTransCtlUpdate - View Delete failed", false);
     }
   }
-  const Status s = SvPost(c);
+  const Status s = SvPost(c.view());
   if (IsError(s)) {
     if (report != nullptr) report->Error(37982, "1");
     return Fail(s, "GLTransCtlUpdate - View Post failed", false);

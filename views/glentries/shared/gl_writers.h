@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/view_record.h"
 #include "gl_values.h"
 #include "host/runtime/subview_calls.h"
 
@@ -132,6 +133,8 @@ std::string GLTextCompose(std::int16_t choice, bool entry_description, int lengt
 // The run state of the writers: one per posting run.
 struct GLEntryWriter {
   GLWriterViews views;
+  // The fields of the views, read once per view.
+  framework::FieldTables tables;
   GLReport* report = nullptr;
   std::int32_t sequence = 0;     // the run's posting sequence
   std::int16_t post_type = 0;    // 2: cheque printing, nothing is written

@@ -99,7 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.format79_variant = (size & 1) != 0;
   const ReadResult r = ReadStatement(source, format, rows, options);
   // What every read promises, whatever the input.
-  if (!r.ok && !r.lines.empty()) __builtin_trap();
+  if (!r.ok && (!r.lines.empty() || r.error.empty() || !r.notices.empty())) __builtin_trap();
+  if (r.error_record.size() > kRecordShown || r.error_line < 0) __builtin_trap();
+  for (const ReadNotice& n : r.notices)
+    if (n.record.size() > kRecordShown || n.line <= 0) __builtin_trap();
   for (const StatementLine& l : r.lines)
     if (l.reference.size() > 60 || l.transcode.size() > 30 || l.import_desc.size() > 60)
       __builtin_trap();

@@ -33,6 +33,8 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 std::size_t FindNoCase(std::string_view text, std::string_view what);
 std::string StripLeadingZeros(std::string_view s);
 bool IsDigit(char c);
+// A record's text as errors and notices show it (kRecordShown).
+std::string ShownRecord(std::string_view text);
 
 enum class AmountState { kNone, kRead, kUnreadable };
 
@@ -53,6 +55,8 @@ struct Run {
   std::string_view TakeView(int offset, int length, int* padded) const;
   // The same with trailing blanks cut (at most 254 characters).
   std::string TakeTrimmed(int offset, int length) const;
+  // The record as read: the line, or the fields joined by commas.
+  std::string RecordText() const;
   bool Delimited() const { return fmt.Delimited(); }
   FileKind Kind() const { return fmt.Kind(); }
   bool Is(FileKind k) const { return fmt.Kind() == k; }
@@ -70,7 +74,24 @@ struct Run {
   std::int16_t saved_offimprecs = 0;
   int line_count = 0;
   std::vector<StatementLine> out;
+  std::vector<ReadNotice> notices;
   std::string error;  // set: the file is refused
+  int error_line = 0;
+  std::string error_record;
+  // Refuses the file for the record being read, or for another one.
+  void Refuse(std::string reason);
+  void RefuseAt(std::string reason, int line, std::string_view record);
+  // Reports the record being read to the caller.
+  ReadNotice& Note(ReadNotice::Kind kind, std::string message);
+
+  // ----- where the record stands in the file -----
+  int record_line = 0;   // the line it starts on
+  int field_count = 0;   // fields of a delimited record
+  bool recognised = false;  // some record was of a type the format reads
+  int first_line = 0;    // the first record read, named when none is recognised
+  std::string first_record;
+  int amount_line = 0;   // the record of an amount that did not read
+  std::string amount_record;
 
   // ----- the line state -----
   std::string raw_ref, desc, desc1, desc2, ref_result, transcode, sign_text, account_text;
@@ -102,6 +123,7 @@ struct Run {
   void ReadCode(Position p, std::int16_t trim);
   void ReadAmount(Position debit, Position credit);
   bool ReadDate(std::string text, int length);
+  void LineDate(const std::string& text, int length);  // ReadDate, reported when it fails
   bool ReadFreeFormDate(std::string_view text);
   void SetDateFromParts();
   void ReadRowTexts();
@@ -115,14 +137,19 @@ struct Run {
   void ApplyReferenceCodeRow();
 };
 
-// Each kind's structure: what a complete file of the kind ends with.
+// Each kind's structure: what a complete file of the kind ends with, and
+// what its records say about the others (BAI2 trailers).
 class StructureCheck {
  public:
   virtual ~StructureCheck() = default;
   // Called with every record as read (before any other step).
-  virtual void Record(const Run&) {}
-  // Empty when the file was complete, else why it is refused.
-  virtual std::string AtEnd(const Run&) const { return {}; }
+  virtual void Record(Run&) {}
+  // At the end of a file read without refusal: refuses it (Run::RefuseAt)
+  // when it is incomplete.
+  virtual void AtEnd(Run&) const {}
+  // Whether the record being read is one that only a file of this kind
+  // holds (a file of the kind without transactions still has it).
+  virtual bool Recognises(const Run&) const { return false; }
 };
 
 // Special formats of the catalogue (special_formats.cc).
@@ -141,6 +168,10 @@ namespace mt940 {
 // Cleans an amount text; answers the position of the first kept character
 // and the number kept.
 std::string CleanAmount(std::string_view text, int* first, int* kept);
+// A statement line (":61:") by its grammar: moves the run's date, sign and
+// amount positions to where this line has them. False, with the file
+// refused, when the line does not fit.
+bool PlaceStatementLine(Run& r);
 std::string Reference86(const Run& r);
 void FormatTail(std::string* text);
 }  // namespace mt940

@@ -134,6 +134,17 @@ void Run::ReadAmount(Position debit, Position credit) {
     std::replace(text.begin(), text.end(), ',', '.');
     if (FormatIs({216})) text = text.substr(0, text.find('N'));
   }
+  // OFX amounts carry no thousands separators, and the standard lets a
+  // comma be the decimal separator: a comma without a point is one, and an
+  // amount with both, or with two commas, cannot be read.
+  bool ofx_unreadable = false;
+  if (ofx_line_mode) {
+    const auto commas = std::count(text.begin(), text.end(), ',');
+    if (commas == 1 && text.find('.') == std::string::npos)
+      std::replace(text.begin(), text.end(), ',', '.');
+    else if (commas > 0)
+      ofx_unreadable = true;
+  }
   const bool parenthesis = text.find('(') != std::string::npos;
   std::string cleaned;
   if (mt940) {
@@ -154,7 +165,7 @@ void Run::ReadAmount(Position debit, Position credit) {
     if (digit >= 0) cleaned.push_back(static_cast<char>('0' + digit));
   }
   Decimal value;
-  bool readable = ParseAmount(cleaned, &value);
+  bool readable = !ofx_unreadable && ParseAmount(cleaned, &value);
   amount = readable ? value : Decimal(0, kAmountDecimals);
   if (parenthesis) amount = amount.Negate();
   if (credit.offset >= 0 && credit.length > 0) {
@@ -176,7 +187,9 @@ void Run::ReadAmount(Position debit, Position credit) {
   if (overpunch) {
     if (!sign_text.empty() && OverpunchNegative(sign_text[0])) make_negative();
   } else if (mt940) {
-    if ((!sign_text.empty() && sign_text[0] == 'D') || TrimRight(sign_text) == "RD") make_negative();
+    // "D" is a debit; "RC", the reversal of a credit, is a debit too (and
+    // "RD", the reversal of a debit, a credit).
+    if ((!sign_text.empty() && sign_text[0] == 'D') || TrimRight(sign_text) == "RC") make_negative();
   } else if (fmt.sign.length > 0 && !sign_text.empty()) {
     std::string s = sign_text;
     s[0] = static_cast<char>(host::core::UpperCase1252(static_cast<std::uint8_t>(s[0])));
@@ -194,6 +207,10 @@ void Run::ReadAmount(Position debit, Position credit) {
   }
   if (fmt.swamtsign) amount = amount.Negate();
   amount_state = readable ? AmountState::kRead : AmountState::kUnreadable;
+  if (!readable) {
+    amount_line = record_line;
+    amount_record = RecordText();
+  }
 }
 
 }  // namespace qm::matching::statements::detail

@@ -1,21 +1,15 @@
 #include "statement_catalogue.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <charconv>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
+#include "host/core/catalogue_file.h"
 #include "host/core/text.h"
 
 namespace qm::matching::statements {
 namespace {
 
-namespace fs = std::filesystem;
 using K = CellKind;
 
 std::vector<std::string> SplitTabs(std::string_view line) {
@@ -95,14 +89,6 @@ bool ParseNamedCells(const std::vector<std::string>& cells, const std::vector<Ce
     }
   }
   return true;
-}
-
-fs::path LibraryDirectory() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&StatementCataloguePath), &info) == 0 ||
-      info.dli_fname == nullptr)
-    return {};
-  return fs::path(info.dli_fname).parent_path();
 }
 
 Position Pos(const CatalogueCells& c, const char* off, const char* len) {
@@ -240,24 +226,19 @@ bool StatementCatalogueParse(std::string_view text, StatementCatalogue* out, std
 }
 
 std::string StatementCataloguePath() {
-  if (const char* named = std::getenv("QM_STATEMENT_CATALOGUE"); named != nullptr && *named)
-    return named;
-  const fs::path beside = LibraryDirectory().parent_path() / "statements" / "catalogue.tsv";
-  std::error_code ec;
-  if (fs::exists(beside, ec)) return beside.string();
-  return QM_STATEMENT_CATALOGUE_SOURCE;
+  return host::core::CatalogueFilePath("QM_STATEMENT_CATALOGUE",
+                                       reinterpret_cast<void*>(&StatementCataloguePath),
+                                       "statements", QM_STATEMENT_CATALOGUE_SOURCE);
 }
 
 bool StatementCatalogueLoad(StatementCatalogue* out, std::string* error) {
   const std::string path = StatementCataloguePath();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!host::core::ReadCatalogueFile(path, &text)) {
     *error = "cannot read " + path;
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!StatementCatalogueParse(text.str(), out, error)) {
+  if (!StatementCatalogueParse(text, out, error)) {
     *error = path + ", " + *error;
     return false;
   }

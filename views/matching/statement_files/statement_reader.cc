@@ -59,6 +59,17 @@ std::string StripLeadingZeros(std::string_view s) {
   return std::string(s.substr(i));
 }
 
+std::string ShownRecord(std::string_view text) {
+  std::string out(TrimRight(text.substr(0, kRecordShown + 1)));
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  if (out.size() > kRecordShown) {
+    out.resize(kRecordShown - 3);
+    out += "...";
+  }
+  return out;
+}
+
 namespace {
 
 // Record types are compared exactly, over the record-type length (blank
@@ -85,6 +96,33 @@ Run::Run(ByteSource& source, const StatementFormat& format, const std::vector<Re
     : fmt(format), rows(r), options(o), scanner(source, o.size_limit),
       structure(MakeStructureCheck(format.Kind())) {}
 Run::~Run() = default;
+
+std::string Run::RecordText() const {
+  if (!Delimited()) return line;
+  std::string text;
+  for (int i = 0; i < field_count && i <= kMaxFieldIndex && text.size() <= kRecordShown; ++i) {
+    if (i > 0) text += ',';
+    text += fields[i];
+  }
+  return text;
+}
+
+void Run::Refuse(std::string reason) { RefuseAt(std::move(reason), record_line, RecordText()); }
+
+void Run::RefuseAt(std::string reason, int line_number, std::string_view record) {
+  error = std::move(reason);
+  error_line = line_number;
+  error_record = ShownRecord(record);
+}
+
+ReadNotice& Run::Note(ReadNotice::Kind kind, std::string message) {
+  ReadNotice& n = notices.emplace_back();
+  n.kind = kind;
+  n.line = record_line;
+  n.record = ShownRecord(RecordText());
+  n.message = std::move(message);
+  return n;
+}
 
 bool Run::FormatIs(std::initializer_list<int> numbers) const {
   return std::find(numbers.begin(), numbers.end(), fmt.bankno) != numbers.end();
@@ -155,22 +193,29 @@ bool Run::ReadRecord() {
   ResetRowPositions();
   scanner.ClearLineEnded();
   if (Delimited()) {
+    std::string field;
+    bool got = scanner.ReadField(&field, true);
+    // At the end of the file the fields and line keep the last record's
+    // (its structure check may name it).
+    if (!scanner.Failed().empty() || !got) return false;
+    record_line = scanner.RecordLine();
     for (auto& f : fields) f.clear();
     int index = 0, count = 0;
-    std::string field;
     for (;;) {
-      const bool got = scanner.ReadField(&field, count == 0);
-      if (!scanner.Failed().empty()) return false;
-      if (!got) break;
       fields[index].swap(field);
       ++count;
       if (index < kMaxFieldIndex) ++index;
+      field_count = std::min(count, kMaxFieldIndex + 1);
       if (scanner.LineEnded()) return true;
+      got = scanner.ReadField(&field, false);
+      if (!scanner.Failed().empty()) return false;
+      if (!got) break;
     }
     // At the end of the file a record of one field is not a record.
     return count >= 2;
   }
   scanner.ReadLine(&line, ofx_line_mode);
+  record_line = scanner.RecordLine();
   return scanner.Failed().empty() && !scanner.AtEnd();
 }
 
@@ -193,7 +238,12 @@ bool Run::RecordTypeStep() {
   if (!pending) return true;
   if (Is(FileKind::kOfx)) {
     if (amount_state != AmountState::kRead) {
-      error = "An OFX transaction (<STMTTRN>) has no amount that reads.";
+      // The amount's own record when it did not read, else this one.
+      const std::string reason = "An OFX transaction (<STMTTRN>) has no amount that reads.";
+      if (amount_state == AmountState::kUnreadable)
+        RefuseAt(reason, amount_line, amount_record);
+      else
+        Refuse(reason);
       return false;
     }
     ofx::ComposeReference(*this);
@@ -262,7 +312,7 @@ std::int32_t ReadNumber(std::string_view text) {
 void Run::LineFields() {
   if (fmt.date.Present()) {
     const int n = std::min<int>(fmt.date.length, kTypeSize);
-    ReadDate(Take(fmt.date.offset, n), n);
+    LineDate(Take(fmt.date.offset, n), n);
   }
   if (fmt.sign.Present()) sign_text = Take(fmt.sign.offset, std::min<int>(fmt.sign.length, kCodeSize));
   if (fmt.trans.Present())
@@ -274,7 +324,7 @@ void Run::LineFields() {
     if (Is(FileKind::kMt940)) ReadCode(fmt.trans, fmt.lentrimtrn);
   }
   if (Is(FileKind::kMt940) && amount_state != AmountState::kRead) {
-    error = "An MT940 transaction (:61:) has no amount that reads.";
+    Refuse("An MT940 transaction (:61:) has no amount that reads.");
     return;
   }
   if (fmt.stmtno.Present()) stmtno = ReadNumber(Take(fmt.stmtno.offset, fmt.stmtno.length));
@@ -396,8 +446,17 @@ void Run::RowDate(Position p) {
     header_date = Take(p.offset, p.length);
   } else {
     const int n = std::min<int>(p.length, kTypeSize);
-    ReadDate(Take(p.offset, n), n);
+    LineDate(Take(p.offset, n), n);
   }
+}
+
+// A line's date: one that does not read leaves the session date in the line
+// and is reported, so that the import can name the lines whose date the
+// bank did not write.
+void Run::LineDate(const std::string& text, int length) {
+  if (ReadDate(text, length)) return;
+  Note(ReadNotice::Kind::kUnreadableDate,
+       "The date \"" + ShownRecord(text) + "\" cannot be read: the line takes the session date.");
 }
 
 void Run::ApplyReferenceCodeRow() {
@@ -504,17 +563,33 @@ void Process(Run& r) {
   if (!IsBlank(r.options.bank_in_file)) r.fmt.bankacct = TrimRight(r.options.bank_in_file.substr(0, 30));
   r.ofx_line_mode = r.Is(FileKind::kOfx);
   r.saved_offimprecs = r.fmt.offimprecs;
+  const bool typed = r.Kind() != FileKind::kSingleLayout;
+  r.recognised = !typed;
+  bool any_record = false;
   while (r.error.empty() && r.ReadRecord()) {
+    if (!any_record) {
+      any_record = true;
+      r.first_line = r.record_line;
+      r.first_record = r.RecordText();
+    }
     r.structure->Record(r);
-    const bool typed = r.Kind() != FileKind::kSingleLayout;
+    if (!r.error.empty()) break;
     bool next = false;
     if (typed) {
       if (!r.RecordTypeStep()) break;
       r.cur_type = TrimRight(r.Take(r.fmt.offimprecs, r.type_len));
       if (r.Is(FileKind::kOfx)) r.fmt.offimprecs = r.saved_offimprecs;
       next = r.type_len == 0;
+      if (!next && !r.recognised)
+        r.recognised = SameType(r.cur_type, r.fmt.trnrectype, r.type_len) ||
+                       r.HasRowForType(r.cur_type) || r.structure->Recognises(r);
     }
     const bool is_trn = !typed || SameType(r.cur_type, r.fmt.trnrectype, r.type_len);
+    // An MT940 statement line is read by its grammar, whether or not it
+    // holds the optional entry date.
+    if (!next && is_trn && r.Is(FileKind::kMt940) && r.cur_type == ":61:" &&
+        !mt940::PlaceStatementLine(r))
+      break;
     if (!next && !r.FilterSkips()) {
       if (is_trn) r.LineFields();
       if (!r.error.empty()) break;
@@ -540,8 +615,15 @@ void Process(Run& r) {
     if (r.Is(FileKind::kBai2)) r.prev_type = r.cur_type.substr(0, 2);
     if (r.Is(FileKind::kMt940)) r.prev_type = r.cur_type.substr(0, 4);
   }
-  if (r.error.empty()) r.error = r.scanner.Failed();
-  if (r.error.empty()) r.error = r.structure->AtEnd(r);
+  if (r.error.empty() && !r.scanner.Failed().empty())
+    r.RefuseAt(r.scanner.Failed(), r.scanner.FailedLine(), {});
+  // A file none of whose records is of a type the format reads is a file of
+  // another kind or layout, not a statement without lines.
+  if (r.error.empty() && any_record && !r.recognised)
+    r.RefuseAt("No record of the file is of a type the format reads: it is not a file of this "
+               "format.",
+               r.first_line, r.first_record);
+  if (r.error.empty()) r.structure->AtEnd(r);
   // A complete file closes its last transaction.
   if (r.error.empty() && r.pending) {
     if (r.Is(FileKind::kOfx)) ofx::ComposeReference(r);
@@ -551,6 +633,22 @@ void Process(Run& r) {
 
 }  // namespace
 }  // namespace detail
+
+namespace {
+
+// A refusal as the user reads it: "FILE, line N: reason Record: "text"".
+void Refused(const std::string& file, std::string reason, int line, std::string record,
+             ReadResult* result) {
+  std::string where = file;
+  if (line > 0) where += (where.empty() ? "line " : ", line ") + std::to_string(line);
+  result->error = where.empty() ? reason : where + ": " + reason;
+  if (!record.empty()) result->error += " Record: \"" + record + "\"";
+  result->reason = std::move(reason);
+  result->error_line = line;
+  result->error_record = std::move(record);
+}
+
+}  // namespace
 
 ReadResult ReadStatement(ByteSource& source, const StatementFormat& format,
                          const std::vector<RecordTypeRow>& rows, const ReadOptions& options) {
@@ -562,10 +660,11 @@ ReadResult ReadStatement(ByteSource& source, const StatementFormat& format,
   r.fmt.ref.length = std::min<std::int16_t>(r.fmt.ref.length, kReferenceSize);
   r.fmt.trans.length = std::min<std::int16_t>(r.fmt.trans.length, kCodeSize);
   ReadResult result;
+  r.scanner.SetBai2Records(r.Is(FileKind::kBai2));
   for (int i = 0; i < r.fmt.hdrstoskip; ++i) {
     r.scanner.ReadLine(&r.line, false);
     if (!r.scanner.Failed().empty()) {
-      r.error = r.scanner.Failed();
+      r.RefuseAt(r.scanner.Failed(), r.scanner.FailedLine(), {});
       break;
     }
     if (r.scanner.AtEnd()) {
@@ -582,25 +681,28 @@ ReadResult ReadStatement(ByteSource& source, const StatementFormat& format,
   }
   result.format_after = r.fmt;
   if (!r.error.empty()) {
-    result.error = r.error;
+    Refused(options.file_name, r.error, r.error_line, r.error_record, &result);
     return result;
   }
   result.ok = true;
   result.lines = std::move(r.out);
+  result.notices = std::move(r.notices);
   return result;
 }
 
 ReadResult ReadStatementFile(const std::string& path, const StatementFormat& format,
                              const std::vector<RecordTypeRow>& rows, const ReadOptions& options) {
+  ReadOptions named = options;
+  if (named.file_name.empty()) named.file_name = path;
   std::string error;
-  const auto source = OpenFileSource(path, options.size_limit, &error);
+  const auto source = OpenFileSource(path, named.size_limit, &error);
   if (!source) {
     ReadResult result;
-    result.error = error;
+    Refused(named.file_name, error, 0, {}, &result);
     result.format_after = format;
     return result;
   }
-  return ReadStatement(*source, format, rows, options);
+  return ReadStatement(*source, format, rows, named);
 }
 
 }  // namespace qm::matching::statements

@@ -58,9 +58,10 @@ std::string Amount(const StatementLine& l) {
 
 // ----- file syntax -----
 
-std::vector<std::vector<std::string>> Records(std::string_view text) {
+std::vector<std::vector<std::string>> Records(std::string_view text, bool bai2 = false) {
   BufferSource source(text);
   StatementScanner scanner(source, kDefaultSizeLimit);
+  scanner.SetBai2Records(bai2);
   std::vector<std::vector<std::string>> records;
   std::vector<std::string> fields;
   std::string field;
@@ -111,14 +112,61 @@ TEST(StatementSyntax, LongFieldsAndLinesAreCut) {
   EXPECT_EQ(line, "next");
 }
 
-TEST(StatementSyntax, OfxLineModeStartsALineAtEachTag) {
-  BufferSource source("  <NAME>Shop</NAME><MEMO>x\n");
+// The lines of a text, each followed by "@" and the line it starts on when
+// `numbered`.
+std::vector<std::string> Lines(std::string_view text, bool ofx_line_mode, bool numbered = false) {
+  BufferSource source(text);
   StatementScanner scanner(source, kDefaultSizeLimit);
   std::vector<std::string> lines;
   std::string line;
-  for (scanner.ReadLine(&line, true); !scanner.AtEnd(); scanner.ReadLine(&line, true))
-    lines.push_back(line);
-  EXPECT_EQ(lines, (std::vector<std::string>{"<NAME>Shop", "</NAME>", "<MEMO>x"}));
+  for (scanner.ReadLine(&line, ofx_line_mode); !scanner.AtEnd();
+       scanner.ReadLine(&line, ofx_line_mode))
+    lines.push_back(numbered ? line + "@" + std::to_string(scanner.RecordLine()) : line);
+  return lines;
+}
+
+TEST(StatementSyntax, OfxLineModeStartsALineAtEachTag) {
+  EXPECT_EQ(Lines("  <NAME>Shop</NAME><MEMO>x\n", true),
+            (std::vector<std::string>{"<NAME>Shop", "</NAME>", "<MEMO>x"}));
+}
+
+TEST(StatementSyntax, OfxCdataIsTheElementsText) {
+  EXPECT_EQ(
+      Lines("<NAME><![CDATA[EFTPOS 123]]></NAME>\n<MEMO><![CDATA[a<b\r\nc]]>\n<![CDATA[x]]><NAME>y\n",
+            true),
+      (std::vector<std::string>{"<NAME>EFTPOS 123", "</NAME>", "<MEMO>a<b c", "x", "<NAME>y"}));
+  // An unclosed section runs to the end of the file.
+  EXPECT_EQ(Lines("<NAME><![CDATA[open\n<MEMO>", true),
+            (std::vector<std::string>{"<NAME>open <MEMO>"}));
+}
+
+TEST(StatementSyntax, Bai2RecordsAfterASlashOnOneLine) {
+  using Fields = std::vector<std::string>;
+  const std::string text =
+      "16,142,2500,Z,,,TRANSFER PPD/ 16,142,500,Z,,,TRANSFER PPD/\n"
+      "16,195,1,0,,,A/B 12/03,2024/16,X/  88,MORE/\n"
+      "49,3001,5/ 98,3001,1,7/   99,3001,1,9/\n";
+  EXPECT_EQ(Records(text, true),
+            (std::vector<Fields>{
+                {"16", "142", "2500", "Z", "", "", "TRANSFER PPD/"},
+                {"16", "142", "500", "Z", "", "", "TRANSFER PPD/"},
+                // a "/" not followed by blanks, a record code and a comma is text
+                {"16", "195", "1", "0", "", "", "A/B 12/03", "2024/16", "X/"},
+                {"88", "MORE/"},
+                {"49", "3001", "5/"},
+                {"98", "3001", "1", "7/"},
+                {"99", "3001", "1", "9/"}}));
+  // Other kinds of file keep a line one record.
+  EXPECT_EQ(Records(text, false).size(), 3u);
+}
+
+TEST(StatementSyntax, LinesAreCountedForEachRecord) {
+  // LF, CR LF and CR each end a line; blank lines count.
+  EXPECT_EQ(Lines("a\nb\r\n\r\nc\rd\n\n\ne", false, true),
+            (std::vector<std::string>{"a@1", "b@2", "c@4", "d@5", "e@8"}));
+  // A tag later in an OFX line starts on that line.
+  EXPECT_EQ(Lines("<A>1<B>2\r\n<C>3", true, true),
+            (std::vector<std::string>{"<A>1@1", "<B>2@1", "<C>3@2"}));
 }
 
 TEST(StatementRecords, ASingleFieldRecordAtTheEndIsNoRecord) {
@@ -256,6 +304,159 @@ TEST(StatementAmounts, Mt940AmountMovesTheCodeAndReference) {
   EXPECT_EQ(r.lines[0].transcode, "TRF");
   EXPECT_EQ(r.lines[0].reference, "ABC");
   EXPECT_EQ(r.format_after.trans.offset, 23);
+}
+
+// A transaction of the generic OFX layout with the amount text given.
+ReadResult ReadOfxAmount(const std::string& amount) {
+  const auto f = Format(304, "SWRECTYPES=3|TRNRECTYPE=<STMTTRN>");
+  const auto rows = Rows(304, {"RECORDTYPE=<TRNAMT>|IMPRULES=6|OFFAMOUNTD=8|LENAMOUNTD=20"});
+  return Read(f, rows, "<OFX>\n<STMTTRN>\n<TRNAMT>" + amount + "\n</STMTTRN>\n</OFX>\n");
+}
+
+TEST(StatementAmounts, OfxDecimalPointOrComma) {
+  struct Case {
+    const char* text;
+    const char* amount;  // nullptr: does not read
+  } cases[] = {
+      {"-530.86", "-530.86"}, {"-530,86", "-530.86"}, {"1234,5", "1234.50"},
+      {"-200,00", "-200.00"}, {"+45,10", "45.10"},    {"1234", "1234.00"},
+      {"-7", "-7.00"},        {",5", "0.50"},
+      {"1.234,56", nullptr},  // both: no thousands separators in OFX
+      {"1,234.56", nullptr},  {"1,234,56", nullptr}, {"12,", "12.00"},
+  };
+  for (const Case& c : cases) {
+    const ReadResult r = ReadOfxAmount(c.text);
+    if (c.amount == nullptr) {
+      EXPECT_FALSE(r.ok) << c.text;
+      EXPECT_TRUE(r.lines.empty()) << c.text;
+      EXPECT_EQ(r.error_line, 3) << c.text;
+      EXPECT_EQ(r.error_record, std::string("<TRNAMT>") + c.text);
+      continue;
+    }
+    ASSERT_TRUE(r.ok) << c.text << ": " << r.error;
+    ASSERT_EQ(r.lines.size(), 1u) << c.text;
+    EXPECT_EQ(Amount(r.lines[0]), c.amount) << c.text;
+  }
+}
+
+TEST(StatementAmounts, CommasStayDroppedOutsideOfx) {
+  // The cleaning of other kinds keeps digits, "-" and "." alone.
+  const auto f = Format(300, "OFFAMOUNTD=0|LENAMOUNTD=12");
+  const auto r = Read(f, {}, "1,234.56\n");
+  ASSERT_EQ(r.lines.size(), 1u);
+  EXPECT_EQ(Amount(r.lines[0]), "1234.56");
+}
+
+// ----- MT940 statement lines -----
+
+const StatementFormat& Mt940Format() {
+  static const StatementFormat f = Format(
+      305, "SWRECTYPES=4|TRNRECTYPE=:61:|FMTDATE=YYMMDD|OFFDATE=4|LENDATE=6|OFFSIGN=14|"
+           "LENSIGN=2|OFFAMOUNTD=15|LENAMOUNTD=20|OFFTRANS=0|LENTRANS=3|LENREF=16");
+  return f;
+}
+
+std::string Mt940(const std::string& line) {
+  return ":20:STMT\n:60F:C240101EUR0,\n" + line + "\n:62F:C240131EUR0,\n";
+}
+
+TEST(StatementMt940, StatementLinesByTheirGrammar) {
+  struct Case {
+    const char* line;
+    const char* amount;
+    int date;
+    const char* code;
+    const char* reference;
+  } cases[] = {
+      {":61:170914D233,15NMSC", "-233.15", 20170914, "MSC", "00000000"},
+      {":61:1709140914D233,15NMSC", "-233.15", 20170914, "MSC", "00000000"},
+      {":61:100722D3,03NTRFNONREF", "-3.03", 20100722, "TRF", "NONREF"},
+      {":61:2401150115C1234,56NTRFABC//X", "1234.56", 20240115, "TRF", "ABC"},
+      {":61:240115C1234,56NTRFABC//X", "1234.56", 20240115, "TRF", "ABC"},
+      // reversals: of a credit a debit, of a debit a credit
+      {":61:240115RC204,88NCHGREV1", "-204.88", 20240115, "CHG", "REV1"},
+      {":61:2401150115RD100,NCHGREV2", "100.00", 20240115, "CHG", "REV2"},
+      // a funds code after the mark
+      {":61:240115DR15,20NCHGFEES", "-15.20", 20240115, "CHG", "FEES"},
+      {":61:2401150115CD7,NINTX", "7.00", 20240115, "INT", "X"},
+      {":61:240115RCD9,99NMSCY", "-9.99", 20240115, "MSC", "Y"},
+      // amounts without decimals, without a comma
+      {":61:240115C100NTRFZ", "100.00", 20240115, "TRF", "Z"},
+      // a type of a letter and three digits
+      {":61:240115D5,S103REF", "-5.00", 20240115, "103", "REF"},
+  };
+  for (const Case& c : cases) {
+    const ReadResult r = Read(Mt940Format(), {}, Mt940(c.line));
+    ASSERT_TRUE(r.ok) << c.line << ": " << r.error;
+    ASSERT_EQ(r.lines.size(), 1u) << c.line;
+    EXPECT_EQ(Amount(r.lines[0]), c.amount) << c.line;
+    EXPECT_EQ(r.lines[0].date.ymd, c.date) << c.line;
+    EXPECT_EQ(r.lines[0].transcode, c.code) << c.line;
+    EXPECT_EQ(r.lines[0].reference, c.reference) << c.line;
+  }
+}
+
+TEST(StatementMt940, LinesThatDoNotFitAreRefusedWithLineAndText) {
+  struct Case {
+    const char* line;
+    const char* reason;  // what does not fit
+  } cases[] = {
+      {":61:24011D5,00NTRF", "has no value date"},
+      {":61:240115X5,00NTRF", "has no debit or credit mark"},
+      {":61:240115R5,00NTRF", "has no debit or credit mark"},
+      {":61:240115C,50NTRF", "has no amount that reads"},
+      {":61:240115CXX,XXNTRF", "has no amount that reads"},
+      {":61:240115C1234567890123,45NTRF", "has no amount that reads"},  // over 15
+      {":61:240115C5,00", "has no transaction type"},
+      {":61:240115C5,00N1", "has no transaction type"},
+      {":61:", "has no value date"},
+  };
+  for (const Case& c : cases) {
+    const ReadResult r = Read(Mt940Format(), {}, Mt940(c.line));
+    EXPECT_FALSE(r.ok) << c.line;
+    EXPECT_TRUE(r.lines.empty()) << c.line;
+    EXPECT_EQ(r.reason.rfind(std::string("An MT940 transaction (:61:) ") + c.reason, 0), 0u)
+        << c.line << ": " << r.reason;
+    EXPECT_EQ(r.error_line, 3) << c.line;
+    EXPECT_EQ(r.error_record, c.line);
+    EXPECT_EQ(r.error, "line 3: " + r.reason + " Record: \"" + c.line + "\"");
+  }
+}
+
+// ----- dates that do not read -----
+
+TEST(StatementDates, UnreadableDatesTakeTheSessionDateAndAreReported) {
+  struct Case {
+    std::int16_t format;
+    const char* cells;
+    std::vector<RecordTypeRow> rows;
+    std::string text;
+    std::vector<int> lines_reported;
+    std::vector<int> dates;
+  } cases[] = {
+      {301, "FORMAT=1|OFFDATE=0|LENDATE=10|FMTDATE=YYYY-MM-DD|OFFREF=1|LENREF=9", {},
+       "2024-01-15,a\n2024-13-01,b\n2024-01-16,c\n,d\n", {2, 4},
+       {20240115, 20240301, 20240116, 20240301}},
+      {305, "", {}, Mt940(":61:241315D1,NMSCA\n:61:240115D1,NMSCB"), {3}, {20240301, 20240115}},
+      {304, "SWRECTYPES=3|TRNRECTYPE=<STMTTRN>|FMTDATE=YYYYMMDD",
+       Rows(304, {"RECORDTYPE=<TRNAMT>|IMPRULES=6|OFFAMOUNTD=8|LENAMOUNTD=20",
+                  "RECORDTYPE=<DTPOSTED>|IMPRULES=6|OFFDATE=10|LENDATE=8"}),
+       "<STMTTRN>\n<DTPOSTED>20241399\n<TRNAMT>1\n</STMTTRN>\n", {2}, {20240301}},
+  };
+  for (const Case& c : cases) {
+    const auto f = c.format == 305 ? Mt940Format() : Format(c.format, c.cells);
+    const ReadResult r = Read(f, c.rows, c.text);
+    ASSERT_TRUE(r.ok) << r.error;
+    std::vector<int> reported, dates;
+    for (const ReadNotice& n : r.notices) {
+      EXPECT_EQ(n.kind, ReadNotice::Kind::kUnreadableDate);
+      EXPECT_FALSE(n.record.empty());
+      reported.push_back(n.line);
+    }
+    for (const StatementLine& l : r.lines) dates.push_back(l.date.ymd);
+    EXPECT_EQ(reported, c.lines_reported) << c.text;
+    EXPECT_EQ(dates, c.dates) << c.text;
+  }
 }
 
 // ----- references and the kinds -----

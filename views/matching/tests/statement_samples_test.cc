@@ -1,8 +1,11 @@
 // The sample statement files of statement_files/: each file of the
 // project's generic formats reads into the lines written by hand beside it
-// (FILE.lines), and each damaged file is refused with its reason and no line.
+// (FILE.lines), MT940 statements reconcile with their balances, and each
+// damaged file is refused with its reason, its line and no line read.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -87,6 +90,7 @@ std::string Show(const StatementLine& l) {
 struct SampleCase {
   const char* file;
   std::int16_t format;
+  std::vector<int> dates_unread;  // the lines reported for a date that does not read
 };
 
 class ReadsSample : public testing::TestWithParam<SampleCase> {};
@@ -99,50 +103,205 @@ TEST_P(ReadsSample, IntoItsLines) {
   ASSERT_EQ(r.lines.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i)
     EXPECT_EQ(Show(r.lines[i]), Show(expected[i])) << c.file << " line " << i + 1;
+  // Nothing else is reported: BAI2 trailers agree with their records.
+  std::vector<int> reported;
+  for (const ReadNotice& n : r.notices) {
+    EXPECT_EQ(n.kind, ReadNotice::Kind::kUnreadableDate) << n.message;
+    reported.push_back(n.line);
+  }
+  EXPECT_EQ(reported, c.dates_unread);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     GenericFormats, ReadsSample,
-    testing::Values(SampleCase{"generic_fixed.txt", 300}, SampleCase{"generic.csv", 301},
-                    SampleCase{"generic_typed.txt", 302}, SampleCase{"generic.bai", 303},
-                    SampleCase{"generic.ofx", 304}, SampleCase{"generic.sta", 305}),
-    [](const auto& info) { return "Format" + std::to_string(info.param.format); });
+    testing::Values(SampleCase{"generic_fixed.txt", 300, {5}}, SampleCase{"generic.csv", 301, {}},
+                    SampleCase{"generic_typed.txt", 302, {}}, SampleCase{"generic.bai", 303, {}},
+                    SampleCase{"generic.ofx", 304, {}}, SampleCase{"generic.sta", 305, {}},
+                    // several records on a line, "/" in texts, "88" continuations
+                    SampleCase{"bai2_records_on_one_line.bai", 303, {}},
+                    // names in CDATA sections, amounts with a decimal comma
+                    SampleCase{"ofx_cdata.ofx", 304, {}}),
+    [](const auto& info) {
+      std::string name = info.param.file;
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+// A source that hands out one byte a read: every look ahead (a BAI2 record
+// after a "/", a CDATA section) crosses the end of what was read.
+class OneByteSource final : public ByteSource {
+ public:
+  explicit OneByteSource(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::size_t Read(std::uint8_t* out, std::size_t size) override {
+    if (at_ >= bytes_.size() || size == 0) return 0;
+    *out = static_cast<std::uint8_t>(bytes_[at_++]);
+    return 1;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t at_ = 0;
+};
+
+TEST(ReadsSample, TheSameWhenTheBytesComeOneByOne) {
+  for (const SampleCase& c : {SampleCase{"bai2_records_on_one_line.bai", 303, {}},
+                              SampleCase{"ofx_cdata.ofx", 304, {}},
+                              SampleCase{"generic.sta", 305, {}}}) {
+    std::ifstream in(Sample(c.file), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    StatementFormat f;
+    std::vector<RecordTypeRow> rows;
+    ASSERT_TRUE(CatalogueFormatRows(Catalogue(), c.format, &f, &rows));
+    ReadOptions options;
+    options.session_date = kSampleSession;
+    OneByteSource source(bytes.str());
+    const ReadResult r = ReadStatement(source, f, rows, options);
+    ASSERT_TRUE(r.ok) << c.file << ": " << r.error;
+    const auto expected = Expected(c.file);
+    ASSERT_EQ(r.lines.size(), expected.size()) << c.file;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      EXPECT_EQ(Show(r.lines[i]), Show(expected[i])) << c.file << " line " << i + 1;
+  }
+}
+
+TEST(ReadsSample, ReportsAnAccountTrailerThatDoesNotAddUp) {
+  const ReadResult r = ReadSample("bai2_trailer_off_by_one.bai", 303);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.lines.size(), Expected("generic.bai").size());
+  ASSERT_EQ(r.notices.size(), 1u);
+  const ReadNotice& n = r.notices[0];
+  EXPECT_EQ(n.kind, ReadNotice::Kind::kTrailerDiffers);
+  EXPECT_EQ(n.line, 9);
+  EXPECT_EQ(n.record, "49,874706,6/");
+  EXPECT_EQ(n.stated_count, 6);
+  EXPECT_EQ(n.read_count, 7);
+  EXPECT_EQ(n.stated_total, 874706);
+  EXPECT_EQ(n.read_total, 874706);
+  EXPECT_NE(n.message.find("record count is 6, 7 records were read"), std::string::npos)
+      << n.message;
+}
+
+// The balances of an MT940 file, statement by statement: opening, closing
+// and the number of statement lines between them.
+struct Mt940Statement {
+  Decimal opening, closing;
+  std::size_t lines = 0;
+};
+
+Decimal Balance(const std::string& tag_line) {
+  // ":60F:C240101EUR1000,00": mark, date, currency, amount
+  const std::string text = tag_line.substr(tag_line.find(':', 1) + 1);
+  std::string amount = text.substr(10);
+  std::replace(amount.begin(), amount.end(), ',', '.');
+  Decimal d, scaled;
+  EXPECT_EQ(Decimal::Parse(amount, &d), 0) << tag_line;
+  EXPECT_EQ(d.Rescale(kAmountDecimals, &scaled), 0);
+  return text[0] == 'D' ? scaled.Negate() : scaled;
+}
+
+std::vector<Mt940Statement> Statements(const std::string& name) {
+  std::vector<Mt940Statement> statements;
+  std::ifstream in(Sample(name));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(":60", 0) == 0) statements.push_back({Balance(line), {}, 0});
+    if (line.rfind(":61:", 0) == 0) ++statements.back().lines;
+    if (line.rfind(":62", 0) == 0) statements.back().closing = Balance(line);
+  }
+  return statements;
+}
+
+class ReconcilesSample : public testing::TestWithParam<const char*> {};
+
+TEST_P(ReconcilesSample, OpeningBalancePlusItsLinesIsTheClosingBalance) {
+  const ReadResult r = ReadSample(GetParam(), 305);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(r.notices.empty());
+  const auto statements = Statements(GetParam());
+  ASSERT_EQ(statements.size(), 2u);
+  std::size_t next = 0;
+  for (const Mt940Statement& s : statements) {
+    Decimal balance = s.opening;
+    for (std::size_t i = 0; i < s.lines; ++i, ++next) {
+      ASSERT_LT(next, r.lines.size());
+      ASSERT_EQ(balance.Add(r.lines[next].amount, &balance), 0);
+    }
+    EXPECT_EQ(balance.ToString(), s.closing.ToString()) << GetParam() << " statement ending "
+                                                        << next;
+  }
+  EXPECT_EQ(next, r.lines.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Mt940, ReconcilesSample,
+                         testing::Values("mt940_reversals.sta", "mt940_no_entry_date.sta"),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 struct RefusalCase {
   const char* file;
   std::int16_t format;
   const char* error;  // the start of the reason
+  int line;           // the line named (0: the file as a whole)
+  const char* record; // the record shown
 };
 
 class RefusesSample : public testing::TestWithParam<RefusalCase> {};
 
-TEST_P(RefusesSample, WithItsReasonAndNoLine) {
+TEST_P(RefusesSample, WithItsReasonWhereAndNoLine) {
   const auto& c = GetParam();
   const ReadResult r = ReadSample(c.file, c.format);
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(r.lines.empty());
-  EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << r.error;
+  EXPECT_EQ(r.reason.rfind(c.error, 0), 0u) << r.reason;
+  EXPECT_EQ(r.error_line, c.line) << r.error;
+  EXPECT_EQ(r.error_record, c.record) << r.error;
+  // The message names the file, the line and the record.
+  EXPECT_EQ(r.error.rfind(Sample(c.file), 0), 0u) << r.error;
+  if (c.line > 0) {
+    EXPECT_NE(r.error.find(", line " + std::to_string(c.line) + ": "), std::string::npos)
+        << r.error;
+  }
+  EXPECT_NE(r.error.find(c.record), std::string::npos) << r.error;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     DamagedFiles, RefusesSample,
     testing::Values(
-        RefusalCase{"bai2_no_trailer.bai", 303, "The BAI2 file is incomplete"},
-        RefusalCase{"ofx_open_transaction.ofx", 304, "The OFX file is incomplete"},
-        RefusalCase{"ofx_bad_amount.ofx", 304, "An OFX transaction (<STMTTRN>) has no amount"},
-        RefusalCase{"mt940_no_closing.sta", 305, "The MT940 file is incomplete"},
-        RefusalCase{"mt940_bad_amount.sta", 305, "An MT940 transaction (:61:) has no amount"},
-        RefusalCase{"zero_byte.csv", 301, "The statement file holds a zero byte"},
-        RefusalCase{"header_only.csv", 301, "No records found to import."},
-        RefusalCase{"no_such_file.csv", 301, "The statement file cannot be opened"},
-        RefusalCase{".", 301, "The statement file is not a regular file"}),
+        RefusalCase{"bai2_no_trailer.bai", 303, "The BAI2 file is incomplete", 10,
+                    "98,1234567,1,7/"},
+        RefusalCase{"ofx_open_transaction.ofx", 304, "The OFX file is incomplete", 24,
+                    "<STMTTRN>"},
+        RefusalCase{"ofx_bad_amount.ofx", 304, "An OFX transaction (<STMTTRN>) has no amount", 19,
+                    "<TRNAMT>two fifty"},
+        RefusalCase{"mt940_no_closing.sta", 305, "The MT940 file is incomplete", 9,
+                    ":61:2401170117D12,50NCHGNONREF"},
+        RefusalCase{"mt940_bad_amount.sta", 305, "An MT940 transaction (:61:) has no amount", 8,
+                    ":61:2401160116CXX,XXNTRFORDER-9//B124"},
+        RefusalCase{"mt940_bad_mark.sta", 305,
+                    "An MT940 transaction (:61:) has no debit or credit mark", 8,
+                    ":61:2401160116X2500,00NTRFORDER-9//B124"},
+        // cut inside a record
+        RefusalCase{"mt940_cut.sta", 305, "An MT940 transaction (:61:) has no value date", 9,
+                    ":61:24011"},
+        // files of another kind or layout
+        RefusalCase{"generic_fixed.txt", 302, "No record of the file is of a type the format reads",
+                    1, "DATE       REFERENCE            DESCRIPTION                          AMOUNT CODE"},
+        RefusalCase{"generic.csv", 305, "No record of the file is of a type the format reads", 1,
+                    "Date,Reference,Description,Debit,Credit,Code"},
+        RefusalCase{"generic.sta", 304, "No record of the file is of a type the format reads", 1,
+                    "{1:F01BANKBEBBAXXX0000000000}{2:I940BANKBEBBXXXXN}{4:"},
+        RefusalCase{"zero_byte.csv", 301, "The statement file holds a zero byte", 2, ""},
+        RefusalCase{"header_only.csv", 301, "No records found to import.", 0, ""},
+        RefusalCase{"no_such_file.csv", 301, "The statement file cannot be opened", 0, ""},
+        RefusalCase{".", 301, "The statement file is not a regular file", 0, ""}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(RefusesSample, AboveTheSizeLimit) {
   const ReadResult r = ReadSample("generic.csv", 301, 64);
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(r.lines.empty());
-  EXPECT_EQ(r.error.rfind("The statement file is larger than 64 bytes", 0), 0u) << r.error;
+  EXPECT_EQ(r.reason.rfind("The statement file is larger than 64 bytes", 0), 0u) << r.error;
 }
 
 TEST(RefusesSample, APipe) {
@@ -157,7 +316,7 @@ TEST(RefusesSample, APipe) {
   const ReadResult r = ReadStatementFile(path, f, rows, options);
   std::remove(path.c_str());
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.error.rfind("The statement file is not a regular file", 0), 0u) << r.error;
+  EXPECT_EQ(r.reason.rfind("The statement file is not a regular file", 0), 0u) << r.error;
 }
 
 }  // namespace

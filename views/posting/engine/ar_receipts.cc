@@ -19,7 +19,6 @@
 namespace qm::posting {
 
 using namespace framework;
-using glentries::Trimmed;
 using host::core::Date;
 using host::core::Decimal;
 
@@ -72,14 +71,14 @@ Status Failed(Instance& in, std::string_view what, Status s) {
   return kFailed;
 }
 
-std::string Text(const Rec& r, std::string_view block, std::string_view field) {
+std::string Text(const ViewRecord& r, std::string_view block, std::string_view field) {
   return r.Text(std::string(block) + std::string(field));
 }
 
 // The receipt's texts by the bank's choices (SENDARDESC, SENDARPAY).
 std::string ReceiptText(Instance& in, std::string_view choice_field) {
   BatchRun& b = BatchRunOf(in);
-  const Rec bank = SlotRec(in, kBank);
+  const ViewRecord bank = SubviewRecord(in, kBank);
   glentries::GLTextSource source{&b.gl_entry, &b.gl_detail, b.bank.code,
                                  RunStateOf(in).options.npstseqn};
   return glentries::GLTextCompose(bank.I16(choice_field), false, 60, "AR", source);
@@ -87,33 +86,35 @@ std::string ReceiptText(Instance& in, std::string_view choice_field) {
 
 // A job-related applied document with Project and Job Costing active: its
 // line carries the document's job-cost lines.
-bool JobCostLinesNeeded(Instance& in, const Rec& sd) {
+bool JobCostLinesNeeded(Instance& in, const ViewRecord& sd) {
   return JobCostActive(in) && sd.I16("SWJOB") == 1;
 }
 
 // The adjustment lines of the current applied document (XApiPostARadj).
-Status AdjustmentLines(Instance& in, const Rec& sd) {
+Status AdjustmentLines(Instance& in, const ViewRecord& sd) {
   BatchRun& b = BatchRunOf(in);
-  const Rec ad = LedgerReader(in, kLedgerAdjustments);
-  const LedgerRec adj = LedgerSlot(in, kAR0045);
+  const ViewRecord ad = LedgerReader(in, kLedgerAdjustments);
+  const ViewRecord adj = SubviewRecord(in, kAR0045);
   const std::string filter = EntryFilter(b) + " AND DOCNUMBER = " +
                              host::db::FilterQuote(sd.Raw("DOCNUMBER")) +
                              " AND PAYNUMBER = " + std::to_string(sd.I32("PAYNUMBER"));
-  LedgerSteps s;
-  s << (ad.open() ? SvBrowse(ad.view(), filter.c_str(), 1) : vs::kSubviewLoad);
+  Chain s;
+  s.Then([&] { return ad.open() ? SvBrowse(ad.view(), filter.c_str(), 1) : vs::kSubviewLoad; });
   bool first = true;
-  while (!IsError(s.s) && !IsError(SvFetch(ad.view()))) {
-    if (first) s << adj.PutI32(tcu::kSequence, 0) << SvInit(adj.view());
+  while (!IsError(s.status()) && !IsError(SvFetch(ad.view()))) {
+    if (first) s.PutI32(adj, tcu::kSequence, 0).Run(SvInit, adj);
     first = false;
-    s << SvRecordClear(adj.view()) << SvRecordInitEx(adj.view(), 0)
-      << adj.PutText(tcu::kAccount, ad.Raw("ACCTID"))
-      << adj.PutDec(tcu::kAmount, ad.Dec("DISTAMOUNT")) << SvInsert(adj.view());
+    s.Run(SvRecordClear, adj)
+        .Then([&] { return SvRecordInitEx(adj.view(), 0); })
+        .PutText(adj, tcu::kAccount, ad.Raw("ACCTID"))
+        .PutDec(adj, tcu::kAmount, ad.Dec("DISTAMOUNT"))
+        .Run(SvInsert, adj);
   }
-  if (IsError(s.s)) {
-    b.ledgers.last_status = s.s;
-    Diagnostics(in, "XApiPostARadj", s.s);
+  if (IsError(s.status())) {
+    b.ledgers.last_status = s.status();
+    Diagnostics(in, "XApiPostARadj", s.status());
     ErrPost(in, kAdjustmentsFailed, MessageArg::Text(Trimmed(b.ledgers.current_batch)),
-            MessageArg::Text(StatusText(s.s)));
+            MessageArg::Text(StatusText(s.status())));
     return kFailed;
   }
   return 0;
@@ -125,10 +126,10 @@ Status AdjustmentLines(Instance& in, const Rec& sd) {
 Status OptionalFields(Instance& in, int target, std::int32_t first, std::int16_t location,
                       std::string_view diagnostic) {
   BatchRun& b = BatchRunOf(in);
-  const Rec values = LedgerReader(in, kLedgerHeaderValues);
-  const Rec setup = SlotRec(in, kOptFieldSetup);
-  const LedgerRec ar_setup = LedgerSlot(in, kAR0500);
-  const LedgerRec opt = LedgerSlot(in, target);
+  const ViewRecord values = LedgerReader(in, kLedgerHeaderValues);
+  const ViewRecord setup = SubviewRecord(in, kOptFieldSetup);
+  const ViewRecord ar_setup = SubviewRecord(in, kAR0500);
+  const ViewRecord opt = SubviewRecord(in, target);
   if (!values.open()) return vs::kSubviewLoad;
   Status s = SvBrowse(values.view(), EntryFilter(b).c_str(), 1);
   while (!IsError(s) && !IsError(SvFetch(values.view()))) {
@@ -141,15 +142,16 @@ Status OptionalFields(Instance& in, int target, std::int32_t first, std::int16_t
         IsError(ar_setup.PutText(2, field)) || IsError(SvRead(ar_setup.view())))
       continue;
     if (IsError(SvRecordInitEx(opt.view(), 0))) continue;
-    LedgerSteps w;
-    w << opt.PutText(first, field);
-    const bool present = !IsError(w.s) && !IsError(SvRead(opt.view()));
-    if (!present) w << opt.PutText(first, field);
-    w << opt.PutText(first + 1, values.Raw("VALUE")) << opt.PutI16(first + 2, values.I16("TYPE"))
-      << (present ? SvUpdate(opt.view()) : SvInsert(opt.view()));
-    if (IsError(w.s)) {
-      Diagnostics(in, diagnostic, w.s);
-      return w.s;
+    Chain w;
+    w.PutText(opt, first, field);
+    const bool present = !IsError(w.status()) && !IsError(SvRead(opt.view()));
+    if (!present) w.PutText(opt, first, field);
+    w.PutText(opt, first + 1, values.Raw("VALUE"))
+        .PutI16(opt, first + 2, values.I16("TYPE"))
+        .Then([&] { return present ? SvUpdate(opt.view()) : SvInsert(opt.view()); });
+    if (IsError(w.status())) {
+      Diagnostics(in, diagnostic, w.status());
+      return w.status();
     }
   }
   return 0;
@@ -162,7 +164,7 @@ struct Currencies {
   bool EntryForeign() const { return entry != entry_home; }
   bool CustomerForeign() const { return customer != customer_home; }
 };
-Currencies CurrenciesOf(const Rec& h) {
+Currencies CurrenciesOf(const ViewRecord& h) {
   return {h.Text("BK2GLCURSR"), h.Text("BK2GLCURHM"), h.Text("BT2GLCURSR"),
           h.Text("BT2GLCURHM"), h.Text("MS2GLCURSR"), h.Text("MS2GLCURHM")};
 }
@@ -170,41 +172,44 @@ Currencies CurrenciesOf(const Rec& h) {
 // The receipt's rates: the customer's rate block when the customer's
 // currency is foreign, and the bank's (ReceiptPost puts them after the
 // receipt's date, texts and period).
-Status ReceiptRates(const LedgerRec& r, const Rec& h, const Currencies& c) {
-  LedgerSteps s;
+Status ReceiptRates(const ViewRecord& r, const ViewRecord& h, const Currencies& c) {
+  Chain s;
   if (c.entry == c.customer && c.entry == c.bank && c.entry == c.entry_home) return 0;
   if (c.CustomerForeign())
-    s << r.PutI16(tcr::kCustomerRateSet, 1, true) << r.Mode(kModeAny)
-      << r.PutDay(tcr::kCustomerRateDate, h.Day("MS2GLDATE"), true) << r.Mode(0)
-      << r.PutText(tcr::kCustomerRateType, h.Text("MS2GLRTTYP"), true)
-      << r.PutI16(tcr::kCustomerRateOp, h.I16("MS2GLOP"), true)
-      << r.PutDec(tcr::kCustomerRate, h.Dec("MS2GLRATE"), true)
-      << r.PutI16(tcr::kCustomerRateSet, 1, true);
+    s.PutI16(r, tcr::kCustomerRateSet, 1, true)
+        .Mode(r, kModeAny)
+        .PutDay(r, tcr::kCustomerRateDate, h.Day("MS2GLDATE"), true)
+        .Mode(r, 0)
+        .PutText(r, tcr::kCustomerRateType, h.Text("MS2GLRTTYP"), true)
+        .PutI16(r, tcr::kCustomerRateOp, h.I16("MS2GLOP"), true)
+        .PutDec(r, tcr::kCustomerRate, h.Dec("MS2GLRATE"), true)
+        .PutI16(r, tcr::kCustomerRateSet, 1, true);
   if (c.entry != c.customer || !c.BankForeign()) {
     const bool foreign = c.EntryForeign() || c.BankForeign();
-    if (foreign) s << r.Mode(kModeAny);
-    s << r.PutDay(tcr::kBankRateDate, h.Day("BT2GLDATE"), true);
-    if (foreign) s << r.Mode(0);
-    s << r.PutText(tcr::kBankRateType, h.Text("BT2GLRTTYP"), true)
-      << r.PutI16(tcr::kBankRateOp, h.I16("BT2GLOP"), true)
-      << r.PutDec(tcr::kBankRate, h.Dec("BT2GLRATE"), true);
+    if (foreign) s.Mode(r, kModeAny);
+    s.PutDay(r, tcr::kBankRateDate, h.Day("BT2GLDATE"), true);
+    if (foreign) s.Mode(r, 0);
+    s.PutText(r, tcr::kBankRateType, h.Text("BT2GLRTTYP"), true)
+        .PutI16(r, tcr::kBankRateOp, h.I16("BT2GLOP"), true)
+        .PutDec(r, tcr::kBankRate, h.Dec("BT2GLRATE"), true);
   } else {
     // The homes compared with the homes: compared with the source
     // currencies the customer's date could never be taken here.
     const bool bank_date = c.bank != c.customer || c.bank != c.entry ||
                            c.bank_home != c.entry_home || c.bank_home != c.customer_home;
-    s << r.Mode(kModeAny)
-      << r.PutDay(tcr::kBankRateDate, h.Day(bank_date ? "BK2GLDATE" : "MS2GLDATE"), true)
-      << r.Mode(0) << r.PutText(tcr::kBankRateType, h.Text("BK2GLRTTYP"), true)
-      << r.PutI16(tcr::kBankRateOp, h.I16("BK2GLOP"), true)
-      << r.PutDec(tcr::kBankRate, h.Dec("BK2GLRATE"), true);
+    s.Mode(r, kModeAny)
+        .PutDay(r, tcr::kBankRateDate, h.Day(bank_date ? "BK2GLDATE" : "MS2GLDATE"), true)
+        .Mode(r, 0)
+        .PutText(r, tcr::kBankRateType, h.Text("BK2GLRTTYP"), true)
+        .PutI16(r, tcr::kBankRateOp, h.I16("BK2GLOP"), true)
+        .PutDec(r, tcr::kBankRate, h.Dec("BK2GLRATE"), true);
   }
-  return s.s;
+  return s.status();
 }
 
 // The receipt's amount: the detail's bank, entry or miscellaneous amount,
 // chosen by the bank's, the entry's and the customer's currencies.
-Decimal ReceiptAmount(const Rec& d, const Currencies& c) {
+Decimal ReceiptAmount(const ViewRecord& d, const Currencies& c) {
   if (!c.BankForeign() && !c.EntryForeign()) return d.Dec("BKAMOUNT");
   if (!c.BankForeign()) return d.Dec("DTLAMOUNT");
   if (c.EntryForeign() && c.CustomerForeign()) return d.Dec("BKAMOUNT");
@@ -213,55 +218,61 @@ Decimal ReceiptAmount(const Rec& d, const Currencies& c) {
   return d.Dec("MISCAMOUNT");
 }
 
-Status ReceiptPost(Instance& in, const Rec& h, const Rec& d) {
+Status ReceiptPost(Instance& in, const ViewRecord& h, const ViewRecord& d) {
   BatchRun& b = BatchRunOf(in);
   const RunState& st = RunStateOf(in);
-  const LedgerRec r = LedgerSlot(in, kAR0042), line = LedgerSlot(in, kAR0044);
-  const Rec sd = LedgerReader(in, kLedgerSubDetails);
+  const ViewRecord r = SubviewRecord(in, kAR0042), line = SubviewRecord(in, kAR0044);
+  const ViewRecord sd = LedgerReader(in, kLedgerSubDetails);
   if (!r.open() || !line.open() || !sd.open()) return Failed(in, "XApiPostAR", vs::kSubviewLoad);
   const std::int16_t mode = d.I16("ALLOCMODE");
   const Currencies c = CurrenciesOf(h);
   const std::string customer = h.Raw("MISCCODE");
 
   // 1 and 2. A new receipt of its kind.
-  LedgerSteps s;
-  s << SvRecordClear(r.view()) << SvRecordInitEx(r.view(), 0) << r.PutText(tcr::kSource, "QM", true)
-    << r.PutText(tcr::kCustomer, customer, true)
-    << r.PutI16(tcr::kKind, static_cast<std::int16_t>(mode + 1), true)
-    << r.PutI16(tcr::kCommand, 0) << SvProcess(r.view());
+  Chain s;
+  s.Run(SvRecordClear, r)
+      .Then([&] { return SvRecordInitEx(r.view(), 0); })
+      .PutText(r, tcr::kSource, "QM", true)
+      .PutText(r, tcr::kCustomer, customer, true)
+      .PutI16(r, tcr::kKind, static_cast<std::int16_t>(mode + 1), true)
+      .PutI16(r, tcr::kCommand, 0)
+      .Run(SvProcess, r);
   if (mode == kPrepay) {
-    s << r.PutI16(tcr::kDocType, static_cast<std::int16_t>(sd.I16("DOCTYPE") + 2), true)
-      << r.PutText(tcr::kMatch, kMarker, true)
-      << r.PutText(tcr::kPrepayDocument, sd.Raw("DOCNUMBER"), true);
+    s.PutI16(r, tcr::kDocType, static_cast<std::int16_t>(sd.I16("DOCTYPE") + 2), true)
+        .PutText(r, tcr::kMatch, kMarker, true)
+        .PutText(r, tcr::kPrepayDocument, sd.Raw("DOCNUMBER"), true);
   } else if (mode == kApplyDocument) {
-    s << r.PutI16(tcr::kDocType, 1, true)
-      << r.PutText(tcr::kMatch, d.Raw("RCPTDESC").substr(0, 22), true);
+    s.PutI16(r, tcr::kDocType, 1, true)
+        .PutText(r, tcr::kMatch, d.Raw("RCPTDESC").substr(0, 22), true);
   } else {
-    s << r.PutI16(tcr::kDocType, 1, true) << r.PutText(tcr::kMatch, kMarker, true);
+    s.PutI16(r, tcr::kDocType, 1, true).PutText(r, tcr::kMatch, kMarker, true);
   }
   // 3. The cheque number, date, texts and period.
-  s << r.PutText(tcr::kCheque, mode == kApplyDocument ? d.Raw("ACCTTAXUF").substr(0, 24)
-                                                      : h.Raw("CUSTCHQNO"), true);
-  if (!IsError(s.s) && IsError(r.PutDay(tcr::kDate, h.Day("DATE"), true)))
-    s << r.PutDay(tcr::kDate, h.Day("DATE"));
-  s << r.PutText(tcr::kDescription, ReceiptText(in, "SENDARDESC"), true) << r.Mode(kModeAny)
-    << r.PutText(tcr::kYear, h.Raw("FISCYR"), true) << r.PutText(tcr::kPeriod, h.Raw("PERIOD"), true)
-    << r.Mode(0) << r.PutText(tcr::kPayor, ReceiptText(in, "SENDARPAY"), true)
-    << r.PutText(tcr::kEnteredBy, h.Raw("ENTEREDBY"));
+  s.PutText(r, tcr::kCheque,
+            mode == kApplyDocument ? d.Raw("ACCTTAXUF").substr(0, 24) : h.Raw("CUSTCHQNO"), true);
+  if (!IsError(s.status()) && IsError(r.PutDay(tcr::kDate, h.Day("DATE"), true)))
+    s.PutDay(r, tcr::kDate, h.Day("DATE"));
+  s.PutText(r, tcr::kDescription, ReceiptText(in, "SENDARDESC"), true)
+      .Mode(r, kModeAny)
+      .PutText(r, tcr::kYear, h.Raw("FISCYR"), true)
+      .PutText(r, tcr::kPeriod, h.Raw("PERIOD"), true)
+      .Mode(r, 0)
+      .PutText(r, tcr::kPayor, ReceiptText(in, "SENDARPAY"), true)
+      .PutText(r, tcr::kEnteredBy, h.Raw("ENTEREDBY"));
   // 4 and 5. Rates, the note naming the entry.
-  s << ReceiptRates(r, h, c);
+  s.Then([&] { return ReceiptRates(r, h, c); });
   char note[kMessageFormatSize] = {};
   MessageFormat(in, 37979, b.batch_id, b.entry_no, {}, note, 60);
-  s << r.PutText(tcr::kNote, Trimmed(std::string(note, 60)), true);
+  s.PutText(r, tcr::kNote, Trimmed(std::string(note, 60)), true);
   // 6. The amounts.
   if (mode != kApplyDocument) {
-    s << r.PutDec(tcr::kAmount, ReceiptAmount(d, c), true);
+    s.PutDec(r, tcr::kAmount, ReceiptAmount(d, c), true);
     if (!c.EntryForeign() && c.entry != c.bank)
-      s << r.PutDec(tcr::kBankAmount, d.Dec("DTLAMOUNT"), true);
+      s.PutDec(r, tcr::kBankAmount, d.Dec("DTLAMOUNT"), true);
     if (c.entry == c.customer && c.customer == c.bank_home && c.BankForeign())
-      s << r.PutDec(tcr::kHomeAmount, d.Dec("DTLAMOUNT"));
+      s.PutDec(r, tcr::kHomeAmount, d.Dec("DTLAMOUNT"));
   }
-  if (IsError(s.s)) return Failed(in, "XApiPostAR", s.s);
+  if (IsError(s.status())) return Failed(in, "XApiPostAR", s.status());
 
   // 7. The lines.
   bool wrote_line = false;
@@ -270,91 +281,100 @@ Status ReceiptPost(Instance& in, const Rec& h, const Rec& d) {
     return PostJrnlSbDtlAdd(in);
   };
   if (mode == kSelect || mode == kApplyDocument) {
-    s << SvOrder(line.view(), 0);
+    s.Then([&] { return SvOrder(line.view(), 0); });
     Status browse = SvBrowse(sd.view(), DetailFilter(b, d.Raw("DETAILNO")).c_str(), 1);
-    while (!IsError(s.s) && !IsError(browse) && !IsError(SvFetch(sd.view()))) {
+    while (!IsError(s.status()) && !IsError(browse) && !IsError(SvFetch(sd.view()))) {
       char meter[128];
       std::snprintf(meter, sizeof meter, "%s %s %s %s", b.batch_id.c_str(), b.entry_no.c_str(),
                     d.Raw("DETAILNO").c_str(), sd.Text("DOCNUMBER").c_str());
       MeterText(in, 37961, meter);
-      s << SvRecordClear(line.view()) << SvRecordInitEx(line.view(), 0)
-        << line.PutI16(tcp::kDocType, 1, true);
+      s.Run(SvRecordClear, line)
+          .Then([&] { return SvRecordInitEx(line.view(), 0); })
+          .PutI16(line, tcp::kDocType, 1, true);
       if (!Trimmed(sd.Raw("IDCUST")).empty())
-        s << line.PutText(tcp::kCustomer, sd.Raw("IDCUST"), true)
-          << line.PutI16(tcp::kDocType, 1, true);
-      s << line.PutText(tcp::kDocument, sd.Raw("DOCNUMBER"))
-        << line.PutI16(tcp::kPayment, sd.I16("PAYNUMBER"))
-        << line.PutDec(tcp::kAmount, sd.Dec("APPLAMOUNT"), true)
-        << line.PutDec(tcp::kDiscount, sd.Dec("DISCOUNT"))
-        << line.PutText(tcp::kAdjReference, sd.Raw("ADJREF"), true)
-        << line.PutText(tcp::kAdjDescription, sd.Raw("ADJDESC"), true);
-      if (IsError(s.s)) return Failed(in, "XApiPostAR", s.s);
+        s.PutText(line, tcp::kCustomer, sd.Raw("IDCUST"), true)
+            .PutI16(line, tcp::kDocType, 1, true);
+      s.PutText(line, tcp::kDocument, sd.Raw("DOCNUMBER"))
+          .PutI16(line, tcp::kPayment, sd.I16("PAYNUMBER"))
+          .PutDec(line, tcp::kAmount, sd.Dec("APPLAMOUNT"), true)
+          .PutDec(line, tcp::kDiscount, sd.Dec("DISCOUNT"))
+          .PutText(line, tcp::kAdjReference, sd.Raw("ADJREF"), true)
+          .PutText(line, tcp::kAdjDescription, sd.Raw("ADJDESC"), true);
+      if (IsError(s.status())) return Failed(in, "XApiPostAR", s.status());
       if (sd.I16("SWJOB") == 0 && IsError(AdjustmentLines(in, sd))) return kFailed;
       if (JobCostLinesNeeded(in, sd) && IsError(ArAppliedJobCost(in, d, sd))) return kFailed;
-      s << SvInsert(line.view());
-      if (IsError(s.s)) return Failed(in, "XApiPostAR", s.s);
+      s.Run(SvInsert, line);
+      if (IsError(s.status())) return Failed(in, "XApiPostAR", s.status());
       if (IsError(journal())) return kFailed;
     }
   } else if (mode == kPrepay) {
     const auto type = static_cast<std::int16_t>(sd.I16("DOCTYPE") + 2);
-    s << SvRecordClear(line.view()) << SvRecordInitEx(line.view(), 0)
-      << line.PutText(tcp::kPrepayDocument, sd.Raw("DOCNUMBER"), true)
-      << line.PutI16(tcp::kDocType, type, true) << line.PutI16(tcp::kTransType, type, true)
-      << line.PutDec(tcp::kAmount, sd.Dec("APPLAMOUNT"), true);
+    s.Run(SvRecordClear, line)
+        .Then([&] { return SvRecordInitEx(line.view(), 0); })
+        .PutText(line, tcp::kPrepayDocument, sd.Raw("DOCNUMBER"), true)
+        .PutI16(line, tcp::kDocType, type, true)
+        .PutI16(line, tcp::kTransType, type, true)
+        .PutDec(line, tcp::kAmount, sd.Dec("APPLAMOUNT"), true);
     if (sd.I16("SWJOB") == 1) {
-      s << r.PutI16(tcr::kJob, 1);
-      if (IsError(s.s)) return Failed(in, "XApiPostAR", s.s);
+      s.PutI16(r, tcr::kJob, 1);
+      if (IsError(s.status())) return Failed(in, "XApiPostAR", s.status());
       if (JobCostLinesNeeded(in, sd) && IsError(ArJobCostLines(in, d, sd))) return kFailed;
     }
-    s << SvInsert(line.view());
-    if (IsError(s.s)) return Failed(in, "XApiPostAR", s.s);
+    s.Run(SvInsert, line);
+    if (IsError(s.status())) return Failed(in, "XApiPostAR", s.status());
     if (IsError(journal())) return kFailed;
     if (c.entry != c.customer || c.entry != c.bank || c.entry != c.entry_home) {
-      if (c.CustomerForeign()) s << r.PutDay(tcr::kCustomerRateDate, h.Day("MS2GLDATE"), true);
+      if (c.CustomerForeign()) s.PutDay(r, tcr::kCustomerRateDate, h.Day("MS2GLDATE"), true);
       if (c.entry == c.customer && c.BankForeign())
-        s << r.PutDay(tcr::kBankRateDate, h.Day("BT2GLDATE"), true);
+        s.PutDay(r, tcr::kBankRateDate, h.Day("BT2GLDATE"), true);
     }
   } else if (mode == kUnapplied) {
-    s << SvRecordClear(line.view()) << SvRecordInitEx(line.view(), 0)
-      << line.PutI16(tcp::kDocType, 1, true) << line.PutI16(tcp::kTransType, 5, true)
-      << line.PutDec(tcp::kAmount, d.Dec("MISCAMOUNT"), true) << SvInsert(line.view());
-    if (IsError(s.s)) return Failed(in, "XApiPostAR", s.s);
+    s.Run(SvRecordClear, line)
+        .Then([&] { return SvRecordInitEx(line.view(), 0); })
+        .PutI16(line, tcp::kDocType, 1, true)
+        .PutI16(line, tcp::kTransType, 5, true)
+        .PutDec(line, tcp::kAmount, d.Dec("MISCAMOUNT"), true)
+        .Run(SvInsert, line);
+    if (IsError(s.status())) return Failed(in, "XApiPostAR", s.status());
     if (IsError(journal())) return kFailed;
   }
   if (const Status j = PostJrnlSbDtlPost(in); IsError(j)) return Failed(in, "XApiPostAR", j);
   if (const Status j = JobCostJournalPost(in); IsError(j)) return Failed(in, "XApiPostAR", j);
   // 8 and 9.
   if (mode == kSelect && !c.EntryForeign() && c.entry != c.bank && wrote_line)
-    s << r.PutDec(tcr::kAdjustment,
-                  glentries::Plus(d.Dec("DTLAMOUNT"), d.Dec("TAXAMOUNT")), true);
+    s.PutDec(r, tcr::kAdjustment, SumOf(d.Dec("DTLAMOUNT"), d.Dec("TAXAMOUNT")), true);
   if (mode != kPrepay) {
-    s << r.PutI16(tcr::kJob, 0);
+    s.PutI16(r, tcr::kJob, 0);
   } else if (sd.I16("SWJOB") == 1) {
-    s << r.PutI16(tcr::kJob, 1, true) << line.PutI16(tcp::kJobLines, 1) << SvUpdate(line.view());
+    s.PutI16(r, tcr::kJob, 1, true).PutI16(line, tcp::kJobLines, 1).Run(SvUpdate, line);
   }
-  if (IsError(s.s)) return Failed(in, "XApiPostAR", s.s);
+  if (IsError(s.status())) return Failed(in, "XApiPostAR", s.status());
   // 10. Optional fields, then the receipt.
   if (const Status o = OptionalFields(in, kAR0406, 4, 4, "XApiPostAROptionalFields - ARTCRO");
       IsError(o))
     return Failed(in, "XApiPostAR", o);
-  s << SvVerify(r.view());
-  if (r.Text(tcr::kMatch) == kMarker) s << r.PutText(tcr::kMatch, std::string(22, ' '), true);
+  s.Run(SvVerify, r);
+  if (r.Text(tcr::kMatch) == kMarker) s.PutText(r, tcr::kMatch, std::string(22, ' '), true);
   Decimal link;
   Decimal::Parse(glentries::GLTDrillDownLink(st.options.npstseqn, b.batch_id, b.entry_no), &link);
-  s << r.PutText(tcr::kDrillApp, "QM") << r.PutI16(tcr::kDrillType, 1)
-    << r.PutDec(tcr::kDrillLink, link) << SvInsert(r.view())
-    << SvPost(LedgerSlot(in, kAR0406).view());
+  s.PutText(r, tcr::kDrillApp, "QM")
+      .PutI16(r, tcr::kDrillType, 1)
+      .PutDec(r, tcr::kDrillLink, link)
+      .Run(SvInsert, r)
+      .Then([&] { return SvPost(SubviewRecord(in, kAR0406).view()); });
   // 11. A bank in a foreign currency, the customer's and the entry's one.
   if (c.bank_home == c.entry_home && c.entry_home == c.customer_home && c.BankForeign() &&
       c.entry == c.customer) {
     if (Compare(r.Dec(tcr::kBankAmount), d.Dec("MISCAMOUNT")) != 0)
-      s << r.PutDec(tcr::kBankAmount, d.Dec("MISCAMOUNT").Abs())
-        << r.PutDec(tcr::kAdjustment, Decimal()) << SvUpdate(r.view());
+      s.PutDec(r, tcr::kBankAmount, d.Dec("MISCAMOUNT").Abs())
+          .PutDec(r, tcr::kAdjustment, Decimal())
+          .Run(SvUpdate, r);
     if (Compare(r.Dec(tcr::kHomeAmount), d.Dec("GLAMOUNT")) != 0)
-      s << r.PutDec(tcr::kHomeAmount, d.Dec("GLAMOUNT").Abs())
-        << r.PutDec(tcr::kHomeAdjustment, Decimal()) << SvUpdate(r.view());
+      s.PutDec(r, tcr::kHomeAmount, d.Dec("GLAMOUNT").Abs())
+          .PutDec(r, tcr::kHomeAdjustment, Decimal())
+          .Run(SvUpdate, r);
   }
-  if (IsError(s.s)) return Failed(in, "XApiPostAR", s.s);
+  if (IsError(s.status())) return Failed(in, "XApiPostAR", s.status());
   // 12. The receipt's entry number for the transaction.
   b.ledger_batch = Trimmed(b.ledgers.current_batch);
   b.ledger_entry = r.Text(tcr::kEntry);
@@ -384,11 +404,12 @@ std::string RefundChequeDigits(std::string_view reference) {
 
 namespace {
 
-Status RefundPost(Instance& in, const Rec& h, const Rec& d, std::string_view reference) {
+Status RefundPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
+                  std::string_view reference) {
   BatchRun& b = BatchRunOf(in);
-  const LedgerRec f = LedgerSlot(in, kAR0141), line = LedgerSlot(in, kAR0142);
-  const LedgerRec batch = LedgerSlot(in, kAR0140);
-  const Rec sd = LedgerReader(in, kLedgerSubDetails);
+  const ViewRecord f = SubviewRecord(in, kAR0141), line = SubviewRecord(in, kAR0142);
+  const ViewRecord batch = SubviewRecord(in, kAR0140);
+  const ViewRecord sd = LedgerReader(in, kLedgerSubDetails);
   const auto refused = [&](std::string_view what, Status s) {
     Failed(in, what, s);
     ErrPost(in, kRefundFailed, MessageArg::Text(Trimmed(b.ledgers.current_batch)),
@@ -401,39 +422,51 @@ Status RefundPost(Instance& in, const Rec& h, const Rec& d, std::string_view ref
   const std::string today_block = c.entry != c.customer ? "BT2GL" : "MS2GL";
 
   // 1 to 7. The header.
-  LedgerSteps s;
-  s << SvRecordClear(f.view()) << f.PutI32(1, 0) << SvRecordInitEx(f.view(), 0)
-    << f.PutText(rfh::kDescription, RefundDescription(ReceiptText(in, "SENDARDESC")), true)
-    << f.PutText(rfh::kCustomer, customer, true) << f.PutI16(rfh::kCommand, 0)
-    << SvProcess(f.view()) << SvRead(batch.view()) << f.Mode(kModeAny)
-    << f.PutText(rfh::kYear, h.Raw("FISCYR"), true) << f.PutText(rfh::kPeriod, h.Raw("PERIOD"), true)
-    << f.Mode(0) << f.PutText(rfh::kSource, "QM", true)
-    << f.PutText(rfh::kReference, reference, true) << f.PutI16(rfh::kRateSet, 0, true);
+  Chain s;
+  s.Run(SvRecordClear, f)
+      .PutI32(f, 1, 0)
+      .Then([&] { return SvRecordInitEx(f.view(), 0); })
+      .PutText(f, rfh::kDescription, RefundDescription(ReceiptText(in, "SENDARDESC")), true)
+      .PutText(f, rfh::kCustomer, customer, true)
+      .PutI16(f, rfh::kCommand, 0)
+      .Run(SvProcess, f)
+      .Run(SvRead, batch)
+      .Mode(f, kModeAny)
+      .PutText(f, rfh::kYear, h.Raw("FISCYR"), true)
+      .PutText(f, rfh::kPeriod, h.Raw("PERIOD"), true)
+      .Mode(f, 0)
+      .PutText(f, rfh::kSource, "QM", true)
+      .PutText(f, rfh::kReference, reference, true)
+      .PutI16(f, rfh::kRateSet, 0, true);
   if (c.CustomerForeign())
-    s << f.PutI16(rfh::kRateSet, 1, true) << f.PutText(rfh::kCurrency, c.customer, true)
-      << f.PutDay(rfh::kRateDate, h.Day("MS2GLDATE"), true)
-      << f.PutText(rfh::kRateType, h.Text("MS2GLRTTYP"), true)
-      << f.PutDec(rfh::kRate, h.Dec("MS2GLRATE"), true)
-      << f.PutI16(rfh::kRateOp, h.I16("MS2GLOP"), true);
-  s << f.PutI16(rfh::kBankRateSet, 0, true);
+    s.PutI16(f, rfh::kRateSet, 1, true)
+        .PutText(f, rfh::kCurrency, c.customer, true)
+        .PutDay(f, rfh::kRateDate, h.Day("MS2GLDATE"), true)
+        .PutText(f, rfh::kRateType, h.Text("MS2GLRTTYP"), true)
+        .PutDec(f, rfh::kRate, h.Dec("MS2GLRATE"), true)
+        .PutI16(f, rfh::kRateOp, h.I16("MS2GLOP"), true);
+  s.PutI16(f, rfh::kBankRateSet, 0, true);
   const std::string& block = today_block;
   const Decimal rate = h.Dec(block + "RATE");
-  s << f.PutText(rfh::kBank, b.bank.code.substr(0, 8), true)
-    << f.PutI16(rfh::kBankRateSet, Compare(rate, Decimal::FromInt(1)) != 0 ? 1 : 0, true)
-    << f.PutText(rfh::kBankCurrency, Text(h, block, "CURSR"), true)
-    << f.PutDay(rfh::kBankRateDate, h.Day(block + "DATE"), true)
-    << f.PutText(rfh::kBankRateType, Text(h, block, "RTTYP"), true)
-    << f.PutDec(rfh::kBankRate, rate, true) << f.PutI16(rfh::kBankRateOp, h.I16(block + "OP"), true)
-    << f.PutText(rfh::kBank, b.bank.code.substr(0, 8), true);
+  s.PutText(f, rfh::kBank, b.bank.code.substr(0, 8), true)
+      .PutI16(f, rfh::kBankRateSet, Compare(rate, Decimal::FromInt(1)) != 0 ? 1 : 0, true)
+      .PutText(f, rfh::kBankCurrency, Text(h, block, "CURSR"), true)
+      .PutDay(f, rfh::kBankRateDate, h.Day(block + "DATE"), true)
+      .PutText(f, rfh::kBankRateType, Text(h, block, "RTTYP"), true)
+      .PutDec(f, rfh::kBankRate, rate, true)
+      .PutI16(f, rfh::kBankRateOp, h.I16(block + "OP"), true)
+      .PutText(f, rfh::kBank, b.bank.code.substr(0, 8), true);
   if (c.CustomerForeign() || c.BankForeign())
-    s << f.PutI16(rfh::kBankRateSet, 1, true) << f.PutI16(rfh::kRateSet, 1, true)
-      << f.PutI16(rfh::kMulticurrency, 1, true);
-  if (!c.EntryForeign()) s << f.PutI16(rfh::kBankRateSet, 0, true);
+    s.PutI16(f, rfh::kBankRateSet, 1, true)
+        .PutI16(f, rfh::kRateSet, 1, true)
+        .PutI16(f, rfh::kMulticurrency, 1, true);
+  if (!c.EntryForeign()) s.PutI16(f, rfh::kBankRateSet, 0, true);
   Decimal cheque;
   Decimal::Parse(RefundChequeDigits(reference), &cheque);
-  s << f.PutDay(rfh::kDate, in.session_date, true) << f.PutDay(rfh::kBusinessDate, in.session_date, true)
-    << f.PutDec(rfh::kCheque, cheque, true);
-  if (IsError(s.s)) return refused("XApiPostARRefund ARRFH", s.s);
+  s.PutDay(f, rfh::kDate, in.session_date, true)
+      .PutDay(f, rfh::kBusinessDate, in.session_date, true)
+      .PutDec(f, rfh::kCheque, cheque, true);
+  if (IsError(s.status())) return refused("XApiPostARRefund ARRFH", s.status());
 
   // 8 and 9. The lines, the last taking the converted amounts' difference.
   std::int32_t documents = 0;
@@ -456,7 +489,7 @@ Status RefundPost(Instance& in, const Rec& h, const Rec& d, std::string_view ref
     return from == "MS2GL" ? converter.ToFunctional(amount, out) : converter.ToSource(amount, out);
   };
   Status browse = SvBrowse(sd.view(), filter.c_str(), 1);
-  while (!IsError(s.s) && !IsError(browse) && !IsError(SvFetch(sd.view()))) {
+  while (!IsError(s.status()) && !IsError(browse) && !IsError(SvFetch(sd.view()))) {
     char meter[128];
     std::snprintf(meter, sizeof meter, "%s %s %s %s", b.batch_id.c_str(), b.entry_no.c_str(),
                   d.Raw("DETAILNO").c_str(), sd.Text("DOCNUMBER").c_str());
@@ -474,19 +507,23 @@ Status RefundPost(Instance& in, const Rec& h, const Rec& d, std::string_view ref
       if (c.EntryForeign() && IsError(convert(functional, "BT2GL", &amount)))
         return refused("XApiPostARRefund ARRFD", kFailed);
       amount = amount.Abs();
-      sum = glentries::Plus(sum, amount);
+      sum = SumOf(sum, amount);
     }
     const bool job = sd.I16("SWJOB") == 1;
-    s << SvRecordClear(line.view()) << SvRecordInitEx(line.view(), 0)
-      << line.PutText(rfd::kCustomer, customer, true)
-      << line.PutText(rfd::kDocument, sd.Raw("DOCNUMBER"), true)
-      << line.PutDec(rfd::kAmount, amount, true) << line.PutI16(rfd::kTransType, 2, true)
-      << line.PutI16(rfd::kPayment, 1, true);
-    if (job) s << line.PutI16(rfd::kJob, 1, true);
-    s << line.PutI16(rfd::kCommand, job ? 1 : 0) << SvProcess(line.view())
-      << line.PutDay(rfd::kDocDate, sd.Day("DATEDOC"), true) << SvInsert(line.view());
+    s.Run(SvRecordClear, line)
+        .Then([&] { return SvRecordInitEx(line.view(), 0); })
+        .PutText(line, rfd::kCustomer, customer, true)
+        .PutText(line, rfd::kDocument, sd.Raw("DOCNUMBER"), true)
+        .PutDec(line, rfd::kAmount, amount, true)
+        .PutI16(line, rfd::kTransType, 2, true)
+        .PutI16(line, rfd::kPayment, 1, true);
+    if (job) s.PutI16(line, rfd::kJob, 1, true);
+    s.PutI16(line, rfd::kCommand, job ? 1 : 0)
+        .Run(SvProcess, line)
+        .PutDay(line, rfd::kDocDate, sd.Day("DATEDOC"), true)
+        .Run(SvInsert, line);
   }
-  if (IsError(s.s)) return refused("XApiPostARRefund ARRFD", s.s);
+  if (IsError(s.status())) return refused("XApiPostARRefund ARRFD", s.status());
   if (c.entry != c.customer && documents > 1) {
     Decimal target, total;
     d.Dec("DTLAMOUNT").Abs().Round(2, &target);
@@ -494,9 +531,9 @@ Status RefundPost(Instance& in, const Rec& h, const Rec& d, std::string_view ref
     Decimal difference;
     target.Sub(total, &difference);
     if (!difference.IsZero())
-      s << line.PutDec(rfd::kAmount, glentries::Plus(line.Dec(rfd::kAmount), difference), true)
-        << SvUpdate(line.view());
-    if (IsError(s.s)) return refused("XApiPostARRefund ARRFD", s.s);
+      s.PutDec(line, rfd::kAmount, SumOf(line.Dec(rfd::kAmount), difference), true)
+          .Run(SvUpdate, line);
+    if (IsError(s.status())) return refused("XApiPostARRefund ARRFD", s.status());
   }
   // 10 to 12. The amount, optional fields, the refund.
   Decimal amount = d.Dec("MISCAMOUNT");
@@ -506,17 +543,18 @@ Status RefundPost(Instance& in, const Rec& h, const Rec& d, std::string_view ref
     amount = d.Dec("DTLAMOUNT");
   else if (c.BankForeign() && c.EntryForeign() && c.CustomerForeign())
     amount = d.Dec("GLAMOUNT");
-  s << f.PutDec(rfh::kAmount, amount.Abs()) << f.PutDec(rfh::kHomeAmount, amount.Abs());
-  if (IsError(s.s)) return refused("XApiPostARRefund ARRFH", s.s);
+  s.PutDec(f, rfh::kAmount, amount.Abs()).PutDec(f, rfh::kHomeAmount, amount.Abs());
+  if (IsError(s.status())) return refused("XApiPostARRefund ARRFH", s.status());
   if (const Status o = OptionalFields(in, kAR0143, 3, 7, "XApiPostAROptionalFields - ARRFHO");
       IsError(o))
     return refused("XApiPostARRefund ARRFH", o);
   // The number whole (ARAPENTRY holds nine digits): cut to four, refund
   // 10000 of a batch would name refund 1000.
   b.ledger_entry = f.Text(rfh::kNumber);
-  s << f.Mode(kModeAny) << SvInsert(f.view()) << f.Mode(0)
-    << SvPost(LedgerSlot(in, kAR0143).view());
-  if (IsError(s.s)) return refused("XApiPostARRefund ARRFH", s.s);
+  s.Mode(f, kModeAny).Run(SvInsert, f).Mode(f, 0).Then([&] {
+    return SvPost(SubviewRecord(in, kAR0143).view());
+  });
+  if (IsError(s.status())) return refused("XApiPostARRefund ARRFH", s.status());
   b.ledger_batch = Trimmed(b.ledgers.current_batch);
   LedgerBatchTotalAdd(in, "ARRF", h, d);
   return 0;
@@ -524,7 +562,7 @@ Status RefundPost(Instance& in, const Rec& h, const Rec& d, std::string_view ref
 
 }  // namespace
 
-Status ArDocumentPost(Instance& in, const Rec& h, const Rec& d, std::string_view,
+Status ArDocumentPost(Instance& in, const ViewRecord& h, const ViewRecord& d, std::string_view,
                       std::string_view reference) {
   if (BatchRunOf(in).ledgers.refund) return RefundPost(in, h, d, reference);
   return ReceiptPost(in, h, d);

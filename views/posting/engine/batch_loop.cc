@@ -49,12 +49,6 @@ class RunReport : public glentries::GLReport {
   Instance& in_;
 };
 
-std::string Padded(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
-
 }  // namespace
 
 // The bank lock of a bank code: the code without trailing blanks and "_P",
@@ -74,7 +68,7 @@ void BankUnlock(Instance& in) {
 }
 
 // The batch control fields the run keeps, after every fetch.
-void ReadBatch(Instance& in, const Rec& c) {
+void ReadBatch(Instance& in, const ViewRecord& c) {
   RunState& st = RunStateOf(in);
   BatchRun& b = BatchRunOf(in);
   b.batch_id = c.Raw("BATCHID");
@@ -94,7 +88,7 @@ void ReadBatch(Instance& in, const Rec& c) {
 // bank security refused it), or kind-coded failures through *error_kind.
 Status BankCheck(Instance& in, std::string_view code, std::int16_t* error_kind) {
   BatchRun& b = BatchRunOf(in);
-  const Rec bank = SlotRec(in, kBank);
+  const ViewRecord bank = SubviewRecord(in, kBank);
   Status s = bank.open() ? SvInit(bank.view()) : vs::kSubviewLoad;
   if (!IsError(s)) s = bank.PutText("BANKCODE", code);
   if (!IsError(s)) s = SvRead(bank.view());
@@ -141,14 +135,14 @@ Status BankCheck(Instance& in, std::string_view code, std::int16_t* error_kind) 
 // Bank Services' balancing switch of the bank (BK0001 field 17, keyed by
 // the first 8 characters of the code); 0 when the record is not found.
 std::int16_t BalancingSwitch(Instance& in, std::string_view code) {
-  const QmViewHandle bk = SlotPair(in, kBkBanks);
-  if (bk.instance == 0 || IsError(SvInit(bk))) return 0;
-  if (IsError(glentries::PutText(bk, 1, code.substr(0, 8), 8)) || IsError(SvRead(bk))) return 0;
-  return glentries::GetInt16(bk, 17);
+  const ViewRecord bk = SubviewRecord(in, kBkBanks);
+  if (!bk.open() || IsError(SvInit(bk.view()))) return 0;
+  if (IsError(bk.PutText(1, code.substr(0, 8))) || IsError(SvRead(bk.view()))) return 0;
+  return bk.I16(17);
 }
 
 // Marks the batch as being posted (ACTIVESW "I", STATUS 5).
-Status MarkInProgress(Instance& in, const Rec& c) {
+Status MarkInProgress(Instance& in, const ViewRecord& c) {
   Status s = c.Mode(kModeAny);
   if (!IsError(s)) s = c.PutText("ACTIVESW", "I");
   if (!IsError(s)) s = c.PutI16("STATUS", kInProgress);
@@ -160,7 +154,7 @@ Status MarkInProgress(Instance& in, const Rec& c) {
 
 // The run fails from inside the loop: locks given back, 38004 when the
 // batch vanished, the run-failed flag.
-Status LoopFailed(Instance& in, const Rec& c) {
+Status LoopFailed(Instance& in, const ViewRecord& c) {
   RunState& st = RunStateOf(in);
   BatchRun& b = BatchRunOf(in);
   BatchUnlock(in);
@@ -176,15 +170,15 @@ Status LoopFailed(Instance& in, const Rec& c) {
 std::string BatchFilter(Instance& in) {
   const RunState& st = RunStateOf(in);
   if (FieldInt16(in, kSwGetRange) == 0) return "BATCHID = " + FilterQuote(st.batch_from);
-  return "BATCHID >= " + FilterQuote(st.batch_from) + " AND BATCHID <= " +
-         FilterQuote(st.batch_to) + " AND BANKCODE >= " +
-         FilterQuote(Padded(st.bank_from, kBankCodeSize)) + " AND BANKCODE <= " +
-         FilterQuote(Padded(st.bank_to, kBankCodeSize)) + " AND SWTOPOST = 1 AND ACTIVESW = " +
-         FilterQuote("A");
+  return "BATCHID >= " + FilterQuote(st.batch_from) +
+         " AND BATCHID <= " + FilterQuote(st.batch_to) +
+         " AND BANKCODE >= " + FilterQuote(host::core::Fixed(st.bank_from, kBankCodeSize)) +
+         " AND BANKCODE <= " + FilterQuote(host::core::Fixed(st.bank_to, kBankCodeSize)) +
+         " AND SWTOPOST = 1 AND ACTIVESW = " + FilterQuote("A");
 }
 
 // One batch: 0 (posted or skipped), or 1000 when the run fails.
-Status OneBatch(Instance& in, const Rec& c) {
+Status OneBatch(Instance& in, const ViewRecord& c) {
   RunState& st = RunStateOf(in);
   BatchRun& b = BatchRunOf(in);
   ReadBatch(in, c);
@@ -218,9 +212,9 @@ Status OneBatch(Instance& in, const Rec& c) {
       char text[100];
       const host::services::Session* session = SessionOf(in);
       MessageFormat(in, kBankNotAllowed, session != nullptr ? session->user_id() : "",
-                    glentries::Trimmed(bank_code), {}, text, sizeof text);
+                    Trimmed(bank_code), {}, text, sizeof text);
       b.bank.code = bank_code;
-      if (IsError(PostErrAdd(in, glentries::Trimmed(std::string_view(text, sizeof text)))))
+      if (IsError(PostErrAdd(in, Trimmed(std::string_view(text, sizeof text)))))
         return LoopFailed(in, c);
       BatchUnlock(in);
       return 0;
@@ -255,7 +249,7 @@ Status OneBatch(Instance& in, const Rec& c) {
     ++st.totals.uniquifier;
     // DEPNO holds the deposit number as digits (its last run of digits
     // counts, whatever stands before it).
-    const std::string digits = glentries::Trimmed(c.Raw("DEPNO"));
+    const std::string digits = Trimmed(c.Raw("DEPNO"));
     std::size_t first = digits.size();
     while (first > 0 && digits[first - 1] >= '0' && digits[first - 1] <= '9') --first;
     std::int32_t number = 0;
@@ -294,15 +288,6 @@ BatchRun& BatchRunOf(Instance& in) {
   return no_session;
 }
 
-Rec SlotRec(Instance& in, int slot) {
-  const QmViewHandle view = SlotPair(in, slot);
-  if (view.instance == 0) return Rec();
-  BatchRun& b = BatchRunOf(in);
-  std::unique_ptr<FieldNames>& names = b.names[slot];
-  if (!names) names = std::make_unique<FieldNames>(view);
-  return Rec(view, names.get());
-}
-
 std::string EntryFilter(const BatchRun& b) {
   return "BATCHID = " + FilterQuote(b.batch_id) + " AND ENTRYNO = " + FilterQuote(b.entry_no);
 }
@@ -332,11 +317,10 @@ Status BatchesPost(Instance& in) {
   b.gl.sequence = st.options.npstseqn;
   b.gl.post_type = st.post_type;
   const auto& block = in.support.session_block;
-  b.gl.company_id = glentries::Trimmed({block.company_id.data(), block.company_id.size()});
-  b.gl.functional_currency =
-      glentries::Trimmed({block.home_currency.data(), block.home_currency.size()});
+  b.gl.company_id = Trimmed({block.company_id.data(), block.company_id.size()});
+  b.gl.functional_currency = Trimmed({block.home_currency.data(), block.home_currency.size()});
 
-  const Rec c = SlotRec(in, kBatchControl);
+  const ViewRecord c = SubviewRecord(in, kBatchControl);
   Status s = c.open() ? SvInit(c.view()) : vs::kSubviewLoad;
   if (!IsError(s)) s = c.PutText("ACTIVESW", " ");
   if (!IsError(s)) s = c.PutText("BATCHID", "");
@@ -371,7 +355,7 @@ Status BatchesPost(Instance& in) {
 Status BctlUpdate(Instance& in) {
   RunState& st = RunStateOf(in);
   BatchRun& b = BatchRunOf(in);
-  const Rec c = SlotRec(in, kBatchControl);
+  const ViewRecord c = SubviewRecord(in, kBatchControl);
   std::int16_t status = kPosted;
   Status s = 0;
   if (st.post_type == kCheques) {

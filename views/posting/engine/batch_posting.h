@@ -22,10 +22,11 @@
 #include <string>
 #include <vector>
 
+#include "framework/chain.h"
+#include "framework/view_record.h"
 #include "gl_writers.h"
 #include "ledger_dispatch.h"
 #include "posting.h"
-#include "records.h"
 
 namespace qm::posting {
 
@@ -47,8 +48,6 @@ struct BatchBank {
 
 // The run's batch-posting state (the session's, reset by BatchesPost).
 struct BatchRun {
-  // Field-name tables of the slots, read once per run.
-  std::map<int, std::unique_ptr<FieldNames>> names;
   std::string bank_lock;  // the bank lock held; empty: none
   std::string batch_lock;
   std::int32_t error_counter = 0;  // the run's posting-error rows (POSTENTRY)
@@ -89,8 +88,6 @@ BatchRun& BatchRunOf(Instance& in);
 std::string EntryFilter(const BatchRun& b);
 // The filter of the current entry's rows under its detail `detail_no`.
 std::string DetailFilter(const BatchRun& b, std::string_view detail_no);
-// The record of an open slot with its field-name table.
-Rec SlotRec(Instance& in, int slot);
 
 // The G/L account check: with Sage G/L inactive the account must be in
 // QMACCT (the description is left as it was), with it active in GL0001

@@ -19,7 +19,6 @@
 namespace qm::posting {
 
 using namespace framework;
-using glentries::Trimmed;
 using host::db::FilterQuote;
 
 namespace {
@@ -64,7 +63,7 @@ bool NumberOf(std::string_view text, std::int64_t* number) {
 }
 
 // The form location of the batch's bank: the view positioned on it.
-bool FindLocation(Instance& in, const Rec& form, Status* status) {
+bool FindLocation(Instance& in, const ViewRecord& form, Status* status) {
   const BatchRun& b = BatchRunOf(in);
   const std::string type = Cheques(in) ? "C" : "R";
   const std::int16_t uniquifier = FieldInt16(in, kUniquifier);
@@ -72,23 +71,25 @@ bool FindLocation(Instance& in, const Rec& form, Status* status) {
                              FilterQuote(type) + " AND UNIQUIFIER = " +
                              std::to_string(uniquifier) + " AND LOCATION != " +
                              FilterQuote("EFT");
-  Steps s;
-  s << (form.open() ? SvInit(form.view()) : vs::kSubviewLoad)
-    << form.PutText("BANKCODE", b.bank.code) << form.PutText("RECORDTYPE", type)
-    << form.PutI16("UNIQUIFIER", uniquifier) << SvOrder(form.view(), 0)
-    << SvBrowse(form.view(), filter.c_str(), 1);
-  *status = s.s;
-  return !IsError(s.s) && !IsError(SvFetch(form.view()));
+  Chain s;
+  s.Then([&] { return form.open() ? SvInit(form.view()) : vs::kSubviewLoad; })
+      .PutText(form, "BANKCODE", b.bank.code)
+      .PutText(form, "RECORDTYPE", type)
+      .PutI16(form, "UNIQUIFIER", uniquifier)
+      .Then([&] { return SvOrder(form.view(), 0); })
+      .Then([&] { return SvBrowse(form.view(), filter.c_str(), 1); });
+  *status = s.status();
+  return !IsError(s.status()) && !IsError(SvFetch(form.view()));
 }
 
 // The entry's lines for its extra stubs: NODETAILS for ENTRYTYPE 0, the
 // applied documents of its last detail for ENTRYTYPE 1, else none.
-std::int32_t EntryLines(Instance& in, const Rec& h) {
+std::int32_t EntryLines(Instance& in, const ViewRecord& h) {
   const std::int16_t type = h.I16("ENTRYTYPE");
   if (type == 0) return h.I32("NODETAILS");
   if (type != 1) return 0;
   const BatchRun& b = BatchRunOf(in);
-  const Rec d = SlotRec(in, kBatchDetail);
+  const ViewRecord d = SubviewRecord(in, kBatchDetail);
   std::int32_t lines = 0;
   if (IsError(SvBrowse(d.view(), EntryFilter(b).c_str(), 1))) return 0;
   while (!IsError(SvFetch(d.view()))) lines = d.I32("NOSUBDETL");
@@ -97,16 +98,16 @@ std::int32_t EntryLines(Instance& in, const Rec& h) {
 
 // Writes the counter into the bank (positioned by BankRead) and posts it.
 Status BankCounterWrite(Instance& in, std::int32_t counter) {
-  const Rec bank = SlotRec(in, kBank);
-  Steps s;
-  s << bank.PutI32("UNIQUIFIER", counter) << SvUpdate(bank.view()) << SvPost(bank.view());
-  if (IsError(s.s)) return Failed(in, "VoidAlignTrnsHdrGen - Update QMBANK", s.s);
+  const ViewRecord bank = SubviewRecord(in, kBank);
+  Chain s;
+  s.PutI32(bank, "UNIQUIFIER", counter).Run(SvUpdate, bank).Run(SvPost, bank);
+  if (IsError(s.status())) return Failed(in, "VoidAlignTrnsHdrGen - Update QMBANK", s.status());
   RunStateOf(in).totals.uniquifier = counter;
   return 0;
 }
 
 // The batch control fields a command keeps for the current batch.
-void BatchOf(Instance& in, const Rec& c) {
+void BatchOf(Instance& in, const ViewRecord& c) {
   BatchRun& b = BatchRunOf(in);
   RunState& st = RunStateOf(in);
   b.batch_id = c.Raw("BATCHID");
@@ -118,11 +119,11 @@ void BatchOf(Instance& in, const Rec& c) {
 }
 
 Status BatchStatusPrinted(Instance& in) {
-  const Rec c = SlotRec(in, kBatchControl);
-  Steps s;
-  s << c.PutI16("STATUS", kPrintedCheques) << c.Mode(kModeAny) << SvUpdate(c.view());
+  const ViewRecord c = SubviewRecord(in, kBatchControl);
+  Chain s;
+  s.PutI16(c, "STATUS", kPrintedCheques).Mode(c, kModeAny).Run(SvUpdate, c);
   c.Mode(0);
-  if (IsError(s.s)) return Failed(in, "BctlUpdate", s.s);
+  if (IsError(s.status())) return Failed(in, "BctlUpdate", s.status());
   return 0;
 }
 
@@ -154,7 +155,7 @@ int ExtraStubCount(std::int32_t lines, std::int16_t style, std::int16_t per_form
 
 Status NextNumber(Instance& in) {
   ChequeRun& cr = ChequeRunOf(in);
-  const Rec form = SlotRec(in, kForms);
+  const ViewRecord form = SubviewRecord(in, kForms);
   Status s = 0;
   std::string start;
   cr.prefix.clear();
@@ -162,7 +163,7 @@ Status NextNumber(Instance& in) {
     if (IsError(s)) return Failed(in, "NextNumber - Browse QMFORM", s);
     ErrPost(in, kNoLocation, MessageArg::Text(Trimmed(BatchRunOf(in).bank.code)));
     start = std::string(kReferenceSize, '0');
-    SetText(in, kChkStartNo, start);
+    SetFieldText(in, kChkStartNo, start);
     cr.issued = 0;
     cr.issued_text = start;
     cr.fresh = true;
@@ -176,7 +177,7 @@ Status NextNumber(Instance& in) {
     ErrPost(in, kNumberFull, MessageArg::Text(start));
     return kFailed;
   }
-  SetText(in, kChkStartNo, start);
+  SetFieldText(in, kChkStartNo, start);
   cr.issued_text = IssuedNumberText(cr.issued, cr.prefix, Cheques(in));
   cr.fresh = true;
   return 0;
@@ -185,7 +186,7 @@ Status NextNumber(Instance& in) {
 Status AdvanceNumber(Instance& in) {
   ChequeRun& cr = ChequeRunOf(in);
   cr.fresh = false;
-  const Rec form = SlotRec(in, kForms);
+  const ViewRecord form = SubviewRecord(in, kForms);
   Status s = 0;
   if (!FindLocation(in, form, &s)) return IsError(s) ? Failed(in, "AdvanceNumber", s) : 0;
   const std::string used = Trimmed(form.Raw("NEXTNO"));
@@ -198,38 +199,45 @@ Status AdvanceNumber(Instance& in) {
     return kFailed;
   }
   const std::string next = std::to_string(number + 1);
-  Steps st;
-  st << form.PutText("NEXTNO", next) << SvUpdate(form.view()) << SvPost(form.view());
-  if (IsError(st.s)) return Failed(in, "AdvanceNumber - Update QMFORM", st.s);
-  SetText(in, kChkStartNo, next);
+  Chain st;
+  st.PutText(form, "NEXTNO", next).Run(SvUpdate, form).Run(SvPost, form);
+  if (IsError(st.status())) return Failed(in, "AdvanceNumber - Update QMFORM", st.status());
+  SetFieldText(in, kChkStartNo, next);
   return 0;
 }
 
 Status RegisterRow(Instance& in) {
   const BatchRun& b = BatchRunOf(in);
   const ChequeRun& cr = ChequeRunOf(in);
-  const Rec r = SlotRec(in, kRegisters);
-  const Rec h = SlotRec(in, kBatchHeader);
+  const ViewRecord r = SubviewRecord(in, kRegisters);
+  const ViewRecord h = SubviewRecord(in, kBatchHeader);
   const std::int16_t status = FieldInt16(in, kChkStatus);
-  Steps s;
-  s << (r.open() ? SvInit(r.view()) : vs::kSubviewLoad) << r.PutI16("REGTYPE", Cheques(in) ? 0 : 1)
-    << r.PutText("REFERENCE", cr.issued_text) << r.PutText("BANKCODE", b.bank.code);
-  if (IsError(s.s)) return Failed(in, "RegisterAdd - QMREGR", s.s);
+  Chain s;
+  s.Then([&] { return r.open() ? SvInit(r.view()) : vs::kSubviewLoad; })
+      .PutI16(r, "REGTYPE", Cheques(in) ? 0 : 1)
+      .PutText(r, "REFERENCE", cr.issued_text)
+      .PutText(r, "BANKCODE", b.bank.code);
+  if (IsError(s.status())) return Failed(in, "RegisterAdd - QMREGR", s.status());
   if (!IsError(SvRead(r.view()))) return 0;  // a row that exists is left as it is
-  s << SvInit(r.view()) << r.PutI16("REGTYPE", Cheques(in) ? 0 : 1)
-    << r.PutText("REFERENCE", cr.issued_text) << r.PutText("BANKCODE", b.bank.code)
-    << r.CopyFrom(h, "DATE", "DATEENTRY") << r.PutText("BATCHID", b.batch_id)
-    << r.PutText("ENTRYNO", b.entry_no) << r.PutI16("STATUS", status)
-    << r.PutDay("DATEPRINT", in.session_date) << r.CopyFrom(h, "BT2GLCURSR", "SRCECURR");
+  s.Run(SvInit, r)
+      .PutI16(r, "REGTYPE", Cheques(in) ? 0 : 1)
+      .PutText(r, "REFERENCE", cr.issued_text)
+      .PutText(r, "BANKCODE", b.bank.code)
+      .CopyFrom(r, h, "DATE", "DATEENTRY")
+      .PutText(r, "BATCHID", b.batch_id)
+      .PutText(r, "ENTRYNO", b.entry_no)
+      .PutI16(r, "STATUS", status)
+      .PutDay(r, "DATEPRINT", in.session_date)
+      .CopyFrom(r, h, "BT2GLCURSR", "SRCECURR");
   if (status == kAlign) {
-    s << r.PutText("TEXTDESC", Message(in, kAlignRegister, Trimmed(b.batch_id), b.entry_no));
+    s.PutText(r, "TEXTDESC", Message(in, kAlignRegister, Trimmed(b.batch_id), b.entry_no));
   } else {
-    s << r.CopySame(h, {"TEXTDESC"});
+    s.CopySame(r, h, {"TEXTDESC"});
     if (status == kAccepted)
-      s << r.CopyFrom(h, "TOTAMOUNT", "SRCEAMOUNT") << r.CopySame(h, {"BANKAMOUNT"});
+      s.CopyFrom(r, h, "TOTAMOUNT", "SRCEAMOUNT").CopySame(r, h, {"BANKAMOUNT"});
   }
-  s << r.CopySame(h, {"MISCCODE", "BTCHNODEC", "MISCNODEC", "TAXGROUP"}) << SvInsert(r.view());
-  if (IsError(s.s)) return Failed(in, "RegisterAdd - Insert QMREGR", s.s);
+  s.CopySame(r, h, {"MISCCODE", "BTCHNODEC", "MISCNODEC", "TAXGROUP"}).Run(SvInsert, r);
+  if (IsError(s.status())) return Failed(in, "RegisterAdd - Insert QMREGR", s.status());
   return 0;
 }
 
@@ -239,11 +247,11 @@ Status VoidAlignCheque(Instance& in) {
   RunState& st = RunStateOf(in);
   if (!cr.fresh && IsError(NextNumber(in))) return kFailed;
   const bool void_cheque = FieldInt16(in, kChkStatus) == kVoid;
-  const Rec tr = SlotRec(in, kTrHeader);
-  const Rec td = SlotRec(in, kTrDetail);
-  const Rec h = SlotRec(in, kBatchHeader);
-  const Rec c = SlotRec(in, kBatchControl);
-  const Rec d = SlotRec(in, kBatchDetail);
+  const ViewRecord tr = SubviewRecord(in, kTrHeader);
+  const ViewRecord td = SubviewRecord(in, kTrDetail);
+  const ViewRecord h = SubviewRecord(in, kBatchHeader);
+  const ViewRecord c = SubviewRecord(in, kBatchControl);
+  const ViewRecord d = SubviewRecord(in, kBatchDetail);
   // The counter is the bank's, or the run's when the run is ahead of it
   // (accepted cheques not yet written back).
   std::int32_t counter = 0;
@@ -251,47 +259,63 @@ Status VoidAlignCheque(Instance& in) {
   counter = std::max(counter, st.totals.uniquifier) + 1;
   const std::string text = void_cheque ? Message(in, kVoidText, Trimmed(b.batch_id), b.entry_no)
                                        : Message(in, kAlignText);
-  Steps s;
-  s << SvInit(tr.view()) << tr.PutText("BANKCODE", b.bank.code)
-    << tr.PutText("REFERENCE", cr.issued_text) << tr.PutI32("UNIQUIFIER", counter)
-    << tr.PutText("UNFMTREF", LeftAligned(cr.issued_text)) << tr.PutText("TEXTDESC", text)
-    << tr.PutText("RECONDESC", "");
+  Chain s;
+  s.Run(SvInit, tr)
+      .PutText(tr, "BANKCODE", b.bank.code)
+      .PutText(tr, "REFERENCE", cr.issued_text)
+      .PutI32(tr, "UNIQUIFIER", counter)
+      .PutText(tr, "UNFMTREF", LeftAligned(cr.issued_text))
+      .PutText(tr, "TEXTDESC", text)
+      .PutText(tr, "RECONDESC", "");
   if (void_cheque)
-    s << tr.PutI16("RECONCILED", 1) << tr.PutText("PDRECON", SessionPeriod(in))
-      << tr.PutDay("DATERECON", in.session_date) << tr.PutText("RECCOMMENT", "");
+    s.PutI16(tr, "RECONCILED", 1)
+        .PutText(tr, "PDRECON", SessionPeriod(in))
+        .PutDay(tr, "DATERECON", in.session_date)
+        .PutText(tr, "RECCOMMENT", "");
   else
-    s << tr.PutI16("RECONCILED", 0) << tr.PutText("PDRECON", "00");
-  s << tr.PutText("PERIOD", "00") << tr.PutI32("POSTSEQ", 0) << tr.PutI32("POSTENTRY", 0)
-    << tr.PutI16("SWCHQPRN", 1) << tr.CopyFrom(h, "CHARGECODE", "BKCHRGCODE")
-    << tr.CopySame(h, {"DISTCODE", "MISCCODE"}) << tr.PutText("BATCHID", b.batch_id)
-    << tr.PutText("ENTRYNO", b.entry_no)
-    << tr.CopySame(c, {"SRCELEDGER", "ENTRYTYPE", "BATCHTYPE"}) << tr.PutI16("SWMARKED", 0)
-    << tr.CopySame(h, {"CLASSTYPE", "CLASSAXIS", "DATALEVEL", "BTCHNODEC", "MISCNODEC",
-                       "TAXGROUP", "CUSTCHQNO"})
-    << tr.PutI16("INTERTYPE", 0) << tr.CopySame(h, {"FISCYR", "SERIAL"})
-    << tr.PutText("USERID", SessionUser(in)) << tr.PutI16("SWPLIN", 0)
-    << tr.PutI16("SWDEPBTCH", 0);
-  if (IsError(s.s)) return Failed(in, "VoidAlignTrnsHdrGen - QMTRHD", s.s);
+    s.PutI16(tr, "RECONCILED", 0).PutText(tr, "PDRECON", "00");
+  s.PutText(tr, "PERIOD", "00")
+      .PutI32(tr, "POSTSEQ", 0)
+      .PutI32(tr, "POSTENTRY", 0)
+      .PutI16(tr, "SWCHQPRN", 1)
+      .CopyFrom(tr, h, "CHARGECODE", "BKCHRGCODE")
+      .CopySame(tr, h, {"DISTCODE", "MISCCODE"})
+      .PutText(tr, "BATCHID", b.batch_id)
+      .PutText(tr, "ENTRYNO", b.entry_no)
+      .CopySame(tr, c, {"SRCELEDGER", "ENTRYTYPE", "BATCHTYPE"})
+      .PutI16(tr, "SWMARKED", 0)
+      .CopySame(tr, h,
+                {"CLASSTYPE", "CLASSAXIS", "DATALEVEL", "BTCHNODEC", "MISCNODEC", "TAXGROUP",
+                 "CUSTCHQNO"})
+      .PutI16(tr, "INTERTYPE", 0)
+      .CopySame(tr, h, {"FISCYR", "SERIAL"})
+      .PutText(tr, "USERID", SessionUser(in))
+      .PutI16(tr, "SWPLIN", 0)
+      .PutI16(tr, "SWDEPBTCH", 0);
+  if (IsError(s.status())) return Failed(in, "VoidAlignTrnsHdrGen - QMTRHD", s.status());
   // Its line, when the entry has one: the void account, no amounts.
-  Steps l;
-  l << SvBrowse(d.view(), EntryFilter(b).c_str(), 1);
-  if (!IsError(l.s) && !IsError(SvFetch(d.view()))) {
+  Chain l;
+  l.Then([&] { return SvBrowse(d.view(), EntryFilter(b).c_str(), 1); });
+  if (!IsError(l.status()) && !IsError(SvFetch(d.view()))) {
     std::string description;
     FindGLAcctRecord(in, cr.void_account, &description);
-    l << SvRecordInitEx(td.view(), 0)
-      << td.PutText("SRCECODE", void_cheque ? cr.void_source : FieldText(in, kChkSource))
-      << td.PutText("ACCTID", cr.void_account) << td.PutText("ACCTDESC", description)
-      << td.PutText("TEXTDESC", void_cheque ? Message(in, kVoidText, Trimmed(d.Raw("BATCHID")),
-                                                      d.Raw("ENTRYNO"))
-                                            : Message(in, kAlignText))
-      << td.CopySame(h, {"TAXGROUP"}) << td.CopySame(d, {"TAXCODE"}) << SvInsert(td.view());
-    if (IsError(l.s)) return Failed(in, "Trans Detail Add - QMTRDT", l.s);
+    l.Then([&] { return SvRecordInitEx(td.view(), 0); })
+        .PutText(td, "SRCECODE", void_cheque ? cr.void_source : FieldText(in, kChkSource))
+        .PutText(td, "ACCTID", cr.void_account)
+        .PutText(td, "ACCTDESC", description)
+        .PutText(td, "TEXTDESC",
+                 void_cheque ? Message(in, kVoidText, Trimmed(d.Raw("BATCHID")), d.Raw("ENTRYNO"))
+                             : Message(in, kAlignText))
+        .CopySame(td, h, {"TAXGROUP"})
+        .CopySame(td, d, {"TAXCODE"})
+        .Run(SvInsert, td);
+    if (IsError(l.status())) return Failed(in, "Trans Detail Add - QMTRDT", l.status());
   }
-  s << tr.Mode(kModeAny) << SvInsert(tr.view());
+  s.Mode(tr, kModeAny).Run(SvInsert, tr);
   tr.Mode(0);
-  if (IsError(s.s)) return Failed(in, "VoidAlignTrnsHdrGen - Insert QMTRHD", s.s);
-  s << SvPost(td.view());
-  if (IsError(s.s)) return Failed(in, "VoidAlignTrnsHdrGen - Post QMTRDT", s.s);
+  if (IsError(s.status())) return Failed(in, "VoidAlignTrnsHdrGen - Insert QMTRHD", s.status());
+  s.Run(SvPost, td);
+  if (IsError(s.status())) return Failed(in, "VoidAlignTrnsHdrGen - Post QMTRDT", s.status());
   if (IsError(BankCounterWrite(in, counter)) || IsError(RegisterRow(in)) ||
       IsError(AdvanceNumber(in)))
     return kFailed;
@@ -311,7 +335,7 @@ Status ExtraStubForms(Instance& in) {
     const std::int16_t none = kVoid;
     host::core::StoreAt(none, in.FieldPtr(kChkStatus));
   }
-  const Rec h = SlotRec(in, kBatchHeader);
+  const ViewRecord h = SubviewRecord(in, kBatchHeader);
   const int stubs =
       ExtraStubCount(EntryLines(in, h), FieldInt16(in, kChkStyle), FieldInt16(in, kChkLines));
   for (int i = 0; i < stubs; ++i)
@@ -319,7 +343,7 @@ Status ExtraStubForms(Instance& in) {
   return 0;
 }
 
-ChequeSelection ChequeEntryCheck(Instance& in, const Rec& h) {
+ChequeSelection ChequeEntryCheck(Instance& in, const ViewRecord& h) {
   BatchRun& b = BatchRunOf(in);
   ChequeRun& cr = ChequeRunOf(in);
   cr.selected = cr.accepted = false;
@@ -347,19 +371,21 @@ ChequeSelection ChequeEntryCheck(Instance& in, const Rec& h) {
   return ChequeSelection::kSelected;
 }
 
-Status ChequeHeaderInit(Instance& in, const Rec& tr) {
+Status ChequeHeaderInit(Instance& in, const ViewRecord& tr) {
   const ChequeRun& cr = ChequeRunOf(in);
-  Steps s;
-  s << tr.PutText("REFERENCE", cr.issued_text)
-    << tr.PutText("UNFMTREF", LeftAligned(cr.issued_text)) << tr.PutI32("POSTSEQ", -1)
-    << tr.PutI32("POSTENTRY", 0) << tr.PutI16("SWCHQPRN", 1);
-  return s.s;
+  Chain s;
+  s.PutText(tr, "REFERENCE", cr.issued_text)
+      .PutText(tr, "UNFMTREF", LeftAligned(cr.issued_text))
+      .PutI32(tr, "POSTSEQ", -1)
+      .PutI32(tr, "POSTENTRY", 0)
+      .PutI16(tr, "SWCHQPRN", 1);
+  return s.status();
 }
 
 Status ChequeNumbersAfterInsert(Instance& in) {
   ChequeRun& cr = ChequeRunOf(in);
   const BatchRun& b = BatchRunOf(in);
-  const Rec tr = SlotRec(in, kTrHeader);
+  const ViewRecord tr = SubviewRecord(in, kTrHeader);
   const std::string reference = tr.Raw("REFERENCE");
   const std::int32_t uniquifier = tr.I32("UNIQUIFIER");
   const std::string start = FieldText(in, kChkStartNo);
@@ -370,26 +396,32 @@ Status ChequeNumbersAfterInsert(Instance& in) {
   if (IsError(s)) return Failed(in, "TrnsHdrAdd - Post QMTRDT", s);
   if (IsError(RegisterRow(in)) || IsError(AdvanceNumber(in)) || IsError(ExtraStubForms(in)))
     return kFailed;
-  SetText(in, kChkStartNo, start);
-  Steps r;
-  r << SvInit(tr.view()) << SvOrder(tr.view(), 0) << tr.PutText("BANKCODE", b.bank.code)
-    << tr.PutText("REFERENCE", reference) << tr.PutI32("UNIQUIFIER", uniquifier)
-    << SvRead(tr.view());
-  if (IsError(r.s)) return Failed(in, "TrnsHdrAdd - Read QMTRHD", r.s);
+  SetFieldText(in, kChkStartNo, start);
+  Chain r;
+  r.Run(SvInit, tr)
+      .Then([&] { return SvOrder(tr.view(), 0); })
+      .PutText(tr, "BANKCODE", b.bank.code)
+      .PutText(tr, "REFERENCE", reference)
+      .PutI32(tr, "UNIQUIFIER", uniquifier)
+      .Run(SvRead, tr);
+  if (IsError(r.status())) return Failed(in, "TrnsHdrAdd - Read QMTRHD", r.status());
   const std::int16_t accepted = kAccepted;
   host::core::StoreAt(accepted, in.FieldPtr(kChkStatus));
   cr.accepted = true;
   return 0;
 }
 
-Status ChequeEntryMark(Instance& in, const Rec& h) {
+Status ChequeEntryMark(Instance& in, const ViewRecord& h) {
   const ChequeRun& cr = ChequeRunOf(in);
   if (!cr.selected || !cr.accepted || FieldInt16(in, kChkStatus) == kVoid) return 0;
-  Steps s;
-  s << h.PutI16("SWCHQPRN", 1) << h.PutText("REFERENCE", cr.accepted_reference)
-    << h.PutDay("DATECHQPRN", in.session_date) << h.Mode(kModeAny) << SvUpdate(h.view());
+  Chain s;
+  s.PutI16(h, "SWCHQPRN", 1)
+      .PutText(h, "REFERENCE", cr.accepted_reference)
+      .PutDay(h, "DATECHQPRN", in.session_date)
+      .Mode(h, kModeAny)
+      .Run(SvUpdate, h);
   h.Mode(0);
-  if (IsError(s.s)) return Failed(in, "BtchRead - Update QMBTHD", s.s);
+  if (IsError(s.status())) return Failed(in, "BtchRead - Update QMBTHD", s.status());
   return 0;
 }
 
@@ -397,12 +429,13 @@ Status ChequeBankUpdate(Instance& in, std::string_view bank_code) {
   const RunTotals& t = RunStateOf(in).totals;
   std::int32_t counter = 0;
   if (IsError(BankRead(in, bank_code, &counter))) return kFailed;
-  const Rec bank = SlotRec(in, kBank);
-  Steps s;
-  s << bank.PutDec("BALCURRENT", glentries::Plus(bank.Dec("BALCURRENT"), t.batch))
-    << bank.PutI32("UNIQUIFIER", std::max(counter, t.uniquifier)) << SvUpdate(bank.view())
-    << SvPost(bank.view());
-  if (IsError(s.s)) return Failed(in, "UpdateBank - QMBANK", s.s);
+  const ViewRecord bank = SubviewRecord(in, kBank);
+  Chain s;
+  s.PutDec(bank, "BALCURRENT", SumOf(bank.Dec("BALCURRENT"), t.batch))
+      .PutI32(bank, "UNIQUIFIER", std::max(counter, t.uniquifier))
+      .Run(SvUpdate, bank)
+      .Run(SvPost, bank);
+  if (IsError(s.status())) return Failed(in, "UpdateBank - QMBANK", s.status());
   return 0;
 }
 
@@ -411,11 +444,12 @@ Status ChequeBankUpdate(Instance& in, std::string_view bank_code) {
 Status BankRead(Instance& in, std::string_view code, std::int32_t* counter) {
   BatchRun& b = BatchRunOf(in);
   ChequeRun& cr = ChequeRunOf(in);
-  const Rec bank = SlotRec(in, kBank);
-  Steps s;
-  s << (bank.open() ? SvInit(bank.view()) : vs::kSubviewLoad) << bank.PutText("BANKCODE", code)
-    << SvRead(bank.view());
-  if (IsError(s.s)) return Failed(in, "GetBank", s.s);
+  const ViewRecord bank = SubviewRecord(in, kBank);
+  Chain s;
+  s.Then([&] { return bank.open() ? SvInit(bank.view()) : vs::kSubviewLoad; })
+      .PutText(bank, "BANKCODE", code)
+      .Run(SvRead, bank);
+  if (IsError(s.status())) return Failed(in, "GetBank", s.status());
   b.bank.code = bank.Raw("BANKCODE");
   cr.void_source = bank.Raw("VDSOURCE");
   cr.void_account = bank.Raw("ACCTVD");
@@ -449,44 +483,39 @@ Status CommandEnd(Instance& in, Status s) {
 
 namespace {
 
-std::string Padded(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
-
 // The batches of a command, each handed to `each` positioned on QMBCTL:
 // the range (SWGETRANGE non-zero) or the single batch. 1000 when the
 // single batch does not exist or `each` failed.
 template <class Each>
 Status ForBatches(Instance& in, Each each) {
-  const Rec c = SlotRec(in, kBatchControl);
-  const std::string from = Padded(FieldText(in, kBatchIdFr), kBatchIdSize);
-  const std::string to = Padded(FieldText(in, kBatchIdTo), kBatchIdSize);
+  const ViewRecord c = SubviewRecord(in, kBatchControl);
+  const std::string from = host::core::Fixed(FieldText(in, kBatchIdFr), kBatchIdSize);
+  const std::string to = host::core::Fixed(FieldText(in, kBatchIdTo), kBatchIdSize);
   const std::string bank_from = FieldText(in, kBankCodeFr);
   std::string filter;
   const bool range = FieldInt16(in, kSwGetRange) != 0;
   if (range) {
     filter = "BATCHID >= " + FilterQuote(from) + " AND BATCHID <= " + FilterQuote(to) +
-             " AND BANKCODE >= " + FilterQuote(Padded(bank_from, kBankCodeSize)) +
+             " AND BANKCODE >= " + FilterQuote(host::core::Fixed(bank_from, kBankCodeSize)) +
              " AND BANKCODE <= " +
-             FilterQuote(Padded(FieldText(in, kBankCodeTo), kBankCodeSize)) +
+             FilterQuote(host::core::Fixed(FieldText(in, kBankCodeTo), kBankCodeSize)) +
              " AND SWTOPOST != 0 AND ACTIVESW = " + FilterQuote("A") +
              " AND SRCELEDGER = " + FilterQuote("QM");
   } else if (from != to) {
-    filter = "BATCHID >= " + FilterQuote(from) + " AND BANKCODE = " +
-             FilterQuote(Padded(bank_from, kBankCodeSize)) + " AND ACTIVESW = " +
-             FilterQuote("A") + " AND SWMULTLOCK = 0";
+    filter = "BATCHID >= " + FilterQuote(from) +
+             " AND BANKCODE = " + FilterQuote(host::core::Fixed(bank_from, kBankCodeSize)) +
+             " AND ACTIVESW = " + FilterQuote("A") + " AND SWMULTLOCK = 0";
     if (Cheques(in)) filter += " AND SWPRINTDEP = 0";
   } else {
     filter = "BATCHID = " + FilterQuote(from);
     if (!Trimmed(bank_from).empty())
-      filter += " AND BANKCODE = " + FilterQuote(Padded(bank_from, kBankCodeSize));
+      filter += " AND BANKCODE = " + FilterQuote(host::core::Fixed(bank_from, kBankCodeSize));
   }
-  Steps s;
-  s << (c.open() ? SvInit(c.view()) : vs::kSubviewLoad) << SvOrder(c.view(), 0)
-    << SvBrowse(c.view(), filter.c_str(), 1);
-  if (IsError(s.s)) return Failed(in, "BatchesPost - Browse QMBCTL", s.s);
+  Chain s;
+  s.Then([&] { return c.open() ? SvInit(c.view()) : vs::kSubviewLoad; })
+      .Then([&] { return SvOrder(c.view(), 0); })
+      .Then([&] { return SvBrowse(c.view(), filter.c_str(), 1); });
+  if (IsError(s.status())) return Failed(in, "BatchesPost - Browse QMBCTL", s.status());
   int batches = 0;
   while (!IsError(SvFetch(c.view()))) {
     ++batches;
@@ -506,14 +535,16 @@ template <class Each>
 Status ForEntries(Instance& in, Each each) {
   BatchRun& b = BatchRunOf(in);
   RunState& st = RunStateOf(in);
-  const Rec h = SlotRec(in, kBatchHeader);
+  const ViewRecord h = SubviewRecord(in, kBatchHeader);
   std::string filter = "BATCHID = " + FilterQuote(b.batch_id);
   const std::string entry = Trimmed(FieldText(in, kEntryNo));
   const bool single = FieldInt16(in, kSwGetRange) == 0 && (Cheques(in) || !entry.empty());
-  if (single) filter += " AND ENTRYNO = " + FilterQuote(Padded(entry, kEntryNoSize));
-  Steps s;
-  s << SvInit(h.view()) << h.PutText("ENTRYNO", "00001") << SvBrowse(h.view(), filter.c_str(), 1);
-  if (IsError(s.s)) return Failed(in, "BtchRead - Browse QMBTHD", s.s);
+  if (single) filter += " AND ENTRYNO = " + FilterQuote(host::core::Fixed(entry, kEntryNoSize));
+  Chain s;
+  s.Run(SvInit, h).PutText(h, "ENTRYNO", "00001").Then([&] {
+    return SvBrowse(h.view(), filter.c_str(), 1);
+  });
+  if (IsError(s.status())) return Failed(in, "BtchRead - Browse QMBTHD", s.status());
   int entries = 0;
   while (!IsError(SvFetch(h.view()))) {
     ++entries;
@@ -533,9 +564,9 @@ Status ChequeNumbering(Instance& in) {
   if (IsError(CommandBegin(in))) return kFailed;
   const bool range = FieldInt16(in, kSwGetRange) != 0;
   bool stop = false;
-  const Status s = ForBatches(in, [&](const Rec&) -> Status {
+  const Status s = ForBatches(in, [&](const ViewRecord&) -> Status {
     if (stop) return 0;
-    return ForEntries(in, [&](const Rec& h, bool* go_on) -> Status {
+    return ForEntries(in, [&](const ViewRecord& h, bool* go_on) -> Status {
       if (range && (h.I16("SWCHQPRN") != 0 || h.Dec("TOTAMOUNT").Sign() >= 0)) return 0;
       ChequeRunOf(in).fresh = false;
       if (IsError(VoidAlignCheque(in)) || IsError(ExtraStubForms(in))) return kFailed;
@@ -550,9 +581,9 @@ Status ChequeNumbering(Instance& in) {
 Status PrintStatusByBatch(Instance& in) {
   if (IsError(CommandBegin(in))) return kFailed;
   ChequeRun& cr = ChequeRunOf(in);
-  const Status s = ForBatches(in, [&](const Rec&) -> Status {
+  const Status s = ForBatches(in, [&](const ViewRecord&) -> Status {
     bool printed = false;
-    const Status e = ForEntries(in, [&](const Rec& h, bool*) -> Status {
+    const Status e = ForEntries(in, [&](const ViewRecord& h, bool*) -> Status {
       if (h.I16("SWCHQPRN") != 0 || h.Dec("TOTAMOUNT").Sign() <= 0) return 0;
       if (IsError(NextNumber(in))) return kFailed;
       if (FieldInt16(in, kChkStatus) == kAccepted) {
@@ -561,12 +592,14 @@ Status PrintStatusByBatch(Instance& in) {
           const std::int16_t none = kVoid;
           host::core::StoreAt(none, in.FieldPtr(kChkStatus));
         } else {
-          Steps m;
-          m << h.PutI16("SWCHQPRN", 1) << h.PutText("REFERENCE", cr.issued_text)
-            << h.PutDay("DATECHQPRN", in.session_date) << h.Mode(kModeAny)
-            << SvUpdate(h.view());
+          Chain m;
+          m.PutI16(h, "SWCHQPRN", 1)
+              .PutText(h, "REFERENCE", cr.issued_text)
+              .PutDay(h, "DATECHQPRN", in.session_date)
+              .Mode(h, kModeAny)
+              .Run(SvUpdate, h);
           h.Mode(0);
-          if (IsError(m.s)) return Failed(in, "BtchRead - Update QMBTHD", m.s);
+          if (IsError(m.status())) return Failed(in, "BtchRead - Update QMBTHD", m.status());
           printed = true;
         }
       }

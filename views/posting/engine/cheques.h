@@ -73,16 +73,16 @@ Status CommandEnd(Instance& in, Status s);
 // The acceptance run's seams.
 enum class ChequeSelection { kSelected, kNotSelected, kFailed };
 // The entry check of an acceptance run (sets the entry reference).
-ChequeSelection ChequeEntryCheck(Instance& in, const Rec& h);
+ChequeSelection ChequeEntryCheck(Instance& in, const ViewRecord& h);
 // The accepted cheque's header: its number, POSTSEQ -1, POSTENTRY 0,
 // SWCHQPRN 1.
-Status ChequeHeaderInit(Instance& in, const Rec& tr);
+Status ChequeHeaderInit(Instance& in, const ViewRecord& tr);
 // After the accepted cheque's header was inserted: register row, advance,
 // extra stubs; the header read again; CHKSTATUS 2.
 Status ChequeNumbersAfterInsert(Instance& in);
 // An accepted entry gets SWCHQPRN 1, its number and DATECHQPRN; nothing
 // for any other entry.
-Status ChequeEntryMark(Instance& in, const Rec& h);
+Status ChequeEntryMark(Instance& in, const ViewRecord& h);
 // The bank after a batch of accepted cheques: BALCURRENT takes the
 // accepted cheques (their later posting leaves it alone) and UNIQUIFIER
 // the run's counter; no other balance moves.

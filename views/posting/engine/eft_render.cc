@@ -124,7 +124,7 @@ std::string SourceText(const Context& c, int item, const FormatLine& line) {
 
 // "HSBCSA": the next file sequence, 1 to 50 then 1 again.
 Status NextSequence(Context& c, std::string* value) {
-  const std::string first = Padded(c.values.text[15], 3).substr(0, 3);
+  const std::string first = host::core::Fixed(c.values.text[15], 3).substr(0, 3);
   long number = 0;
   bool numeric = first.find_first_not_of("0123456789 .") == std::string::npos;
   if (numeric) number = static_cast<long>(DigitsNumber(first.substr(0, first.find('.'))));
@@ -132,7 +132,7 @@ Status NextSequence(Context& c, std::string* value) {
   char text[8];
   std::snprintf(text, sizeof text, "%03ld", number + 1);
   *value = text;
-  c.values.text[15] = Padded(text, 50);
+  c.values.text[15] = host::core::Fixed(text, 50);
   return c.hooks.store_sequence ? c.hooks.store_sequence(text) : Status{0};
 }
 
@@ -164,7 +164,7 @@ Status RenderText(Context& c, const FormatLine& line, int* item, int* length, in
   const std::string branch = v.text[41];
   const bool high_value = v.entry_total < st.high_value_limit;
   if (I == 38) {
-    SetValue(value, Padded(v.text[38], static_cast<std::size_t>(*max)));
+    SetValue(value, host::core::Fixed(v.text[38], static_cast<std::size_t>(*max)));
   } else if (I == 64) {
     const bool proof = v.proof_pay == 1;
     SetValue(value, proof ? "TRUE" : "FALSE");
@@ -175,7 +175,7 @@ Status RenderText(Context& c, const FormatLine& line, int* item, int* length, in
              (high_value || (branch.size() > 5 && (StartsWith(branch.substr(5), "TT") ||
                                                    StartsWith(branch.substr(5), "BT") ||
                                                    StartsWith(branch.substr(5), "RTGS"))))) {
-    SetValue(value, Padded(v.text[43], 17));
+    SetValue(value, host::core::Fixed(v.text[43], 17));
   } else if (code == "STCHARTSBV25" && I == 43) {
     SetValue(value, "");
   } else if (code == "HSBCSA" && I == 15) {
@@ -187,7 +187,7 @@ Status RenderText(Context& c, const FormatLine& line, int* item, int* length, in
   }
   const bool bc = StartsWith(v.text[39], "BC");
   if ((code == "STDSSVSVPRE" || code == "STDSSVSFREE" || code == "STDNBOLV12") && I == 36 && bc) {
-    SetValue(value, Padded(v.text[43], 15));
+    SetValue(value, host::core::Fixed(v.text[43], 15));
     *length = *max = 15;
     st.short_filler = true;
   }
@@ -196,7 +196,8 @@ Status RenderText(Context& c, const FormatLine& line, int* item, int* length, in
     *length = *max = 1;
   }
   if (code == "STDSSVSVFREE" && I == 36) {
-    SetValue(value, bc ? Padded(v.text[43], 16) : Padded(v.payee_misc_code, 12));
+    SetValue(value,
+             bc ? host::core::Fixed(v.text[43], 16) : host::core::Fixed(v.payee_misc_code, 12));
     *length = *max = 16;
   }
   if (I == 27)
@@ -300,12 +301,6 @@ std::string Trimmed(std::string_view text) {
   return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
 }
 
-std::string Padded(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
-
 std::string RightAligned(std::string_view text, int width, char fill) {
   if (width <= 0) return {};
   std::string t = Trimmed(text);
@@ -326,7 +321,7 @@ std::string KeepDigits(std::string_view text, int n) {
 }
 
 std::string DateFormat(Date date, std::string_view mask) {
-  std::string out = Padded(mask, 12);
+  std::string out = host::core::Fixed(mask, 12);
   const int used = static_cast<int>(Trimmed(out).size());
   auto find = [&](char letter, int* count) {
     int first = -1;

@@ -138,7 +138,7 @@ void TotalsAfterDetailLine(Context& c) {
   const std::string amount = AmountDigits(v.entry_total, v.bank_decimals, 11);
   const std::string code = "24";
   std::string& account = v.text[38];
-  account = Padded(account, std::max<std::size_t>(account.size(), 17));
+  account = host::core::Fixed(account, std::max<std::size_t>(account.size(), 17));
   std::string zeroed = account.substr(0, 17);
   const auto first_char = zeroed.find_first_not_of(' ');
   zeroed = first_char == std::string::npos ? std::string() : zeroed.substr(first_char);
@@ -164,7 +164,7 @@ void TotalsTrailer(Context& c) {
   const Values& v = c.values;
   const std::int16_t kind = c.format.secure;
   if (kind == 1 || kind == 2) {
-    std::string account = Padded(st.bank_account, 30);
+    std::string account = host::core::Fixed(st.bank_account, 30);
     account.replace(0, 11, RightAligned(account.substr(0, 11), 11, '0'));
     st.bank_account = account;
     if (NumericAccount(account)) {
@@ -206,7 +206,7 @@ std::string Segment(const DescriptionRecord& record, bool beneficiary, int index
                     const DescriptionSources& src) {
   const std::int16_t code =
       beneficiary ? record.beneficiary.codes[index] : record.my.codes[index];
-  const std::string batch_entry = Padded(src.batch, 6) + Padded(src.entry, 5);
+  const std::string batch_entry = host::core::Fixed(src.batch, 6) + host::core::Fixed(src.entry, 5);
   auto option = [&](int n) { return src.bank_options[n]; };
   if (!beneficiary) {
     switch (code) {
@@ -217,7 +217,7 @@ std::string Segment(const DescriptionRecord& record, bool beneficiary, int index
         if ((f == "STDSSVSVPRE" || f == "STDSSVSVFREE" || f == "STDSSVSFREE" ||
              f == "STDNBOLV12") &&
             src.bank_id.substr(0, 2) == "BC")
-          return Padded(src.pay_detail, 12);
+          return host::core::Fixed(src.pay_detail, 12);
         return src.misc_code;
       }
       case 3: return src.name;

@@ -77,7 +77,7 @@ void CloseEftViews(Instance& in) {
   for (int slot : {kEftBanks, kEftFormats, kEftFormatLines}) standalone::SubviewClose(in, slot);
 }
 
-eft::DescriptionRecord ReadDescriptions(const Rec& r) {
+eft::DescriptionRecord ReadDescriptions(const ViewRecord& r) {
   eft::DescriptionRecord d;
   d.my.count = r.I16("MYNOLISTS");
   d.my.codes = {r.I16("MYSTMTDESC"), r.I16("MYSTMTDSC2"), r.I16("MYSTMTDSC3")};
@@ -93,8 +93,8 @@ eft::DescriptionRecord ReadDescriptions(const Rec& r) {
 
 // The format header and its lines (FIELDCNT above 0, in key order).
 Status ReadFormat(Instance& in, const std::string& code, eft::Format* f) {
-  const Rec h = SlotRec(in, kEftFormats);
-  const Rec l = SlotRec(in, kEftFormatLines);
+  const ViewRecord h = SubviewRecord(in, kEftFormats);
+  const ViewRecord l = SubviewRecord(in, kEftFormatLines);
   Status s = SvInit(h.view());
   if (!IsError(s)) s = h.PutText("BANKFORMAT", code);
   if (!IsError(s)) s = SvRead(h.view());
@@ -135,7 +135,8 @@ Status ReadFormat(Instance& in, const std::string& code, eft::Format* f) {
 }
 
 // The values of the bank, the EFT bank and the batch, once per batch.
-void LoadBatchValues(Instance& in, const Rec& bank, const Rec& yp, const Rec& c) {
+void LoadBatchValues(Instance& in, const ViewRecord& bank, const ViewRecord& yp,
+                     const ViewRecord& c) {
   EftRun& r = EftRunOf(in);
   eft::Values& v = r.values;
   const std::string seed = std::move(v.seed);
@@ -173,7 +174,7 @@ void LoadBatchValues(Instance& in, const Rec& bank, const Rec& yp, const Rec& c)
 }
 
 // The entry's values: header, payee, first detail, its document, misc name.
-void LoadEntryValues(Instance& in, const Rec& h) {
+void LoadEntryValues(Instance& in, const ViewRecord& h) {
   EftRun& r = EftRunOf(in);
   eft::Values& v = r.values;
   auto& t = v.text;
@@ -188,7 +189,7 @@ void LoadEntryValues(Instance& in, const Rec& h) {
   t[29] = h.Raw("FISCYR");
   t[31] = h.Raw("ENTRYNO");
   t[36] = h.Raw("MISCCODE");
-  const Rec p = SlotRec(in, kBatchPayee);
+  const ViewRecord p = SubviewRecord(in, kBatchPayee);
   const std::pair<int, const char*> payee_fields[] = {
       {37, "NAME"},    {38, "ACCOUNT"},   {39, "BANKID"},    {40, "BANKNAME"}, {41, "BRANCH"},
       {43, "PAYDETL"}, {44, "EMAILADDR"}, {45, "ADDRESS1"},  {46, "ADDRESS2"}, {47, "ADDRESS3"},
@@ -198,7 +199,7 @@ void LoadEntryValues(Instance& in, const Rec& h) {
   v.account_type = p.I16("ACCTYPE");
   v.payee_misc_code = p.Raw("MISCCODE");
   // The first detail and the document of item 73.
-  const Rec d = SlotRec(in, kBatchDetail);
+  const ViewRecord d = SubviewRecord(in, kBatchDetail);
   const std::string filter = "BATCHID = " + host::db::FilterQuote(h.Raw("BATCHID")) +
                              " AND ENTRYNO = " + host::db::FilterQuote(h.Raw("ENTRYNO"));
   t[68].clear();
@@ -209,7 +210,7 @@ void LoadEntryValues(Instance& in, const Rec& h) {
     t[80] = d.Raw("RVDETAILNO");
     t[73] = d.Raw("DOCNUMBER");
     if (h.I16("ENTRYTYPE") == 1 && d.I16("SWALLOCATE") != 0) {
-      const Rec sd = SlotRec(in, kBatchSubDetail);
+      const ViewRecord sd = SubviewRecord(in, kBatchSubDetail);
       t[73].clear();
       if (sd.open() && !IsError(SvBrowse(sd.view(), filter.c_str(), 1)) &&
           !IsError(SvFetch(sd.view())))
@@ -218,14 +219,14 @@ void LoadEntryValues(Instance& in, const Rec& h) {
   }
   // The payee's name from the miscellaneous codes, once per entry; a code
   // not found keeps the name before.
-  const Rec m = SlotRec(in, kMiscCodes);
+  const ViewRecord m = SubviewRecord(in, kMiscCodes);
   if (m.open() && !IsError(SvInit(m.view())) && !IsError(m.PutText("MISCCODE", h.Raw("MISCCODE"))) &&
       !IsError(SvRead(m.view())))
     r.state.misc_name = m.Raw("MISCNAME");
 }
 
 // The statement descriptions of the entry.
-void BuildDescriptions(Instance& in, const Rec& h) {
+void BuildDescriptions(Instance& in, const ViewRecord& h) {
   EftRun& r = EftRunOf(in);
   const eft::Values& v = r.values;
   eft::DescriptionSources src;
@@ -241,7 +242,7 @@ void BuildDescriptions(Instance& in, const Rec& h) {
   src.bank_format = r.format.header.bank_format;
   eft::DescriptionRecord found;
   bool has = false;
-  const Rec pm = SlotRec(in, kEftPayees);
+  const ViewRecord pm = SubviewRecord(in, kEftPayees);
   if (pm.open()) {
     const std::string filter = "BANKCODE = " + host::db::FilterQuote(r.bank_code) +
                                " AND MISCCODE = " + host::db::FilterQuote(h.Raw("MISCCODE")) +
@@ -252,7 +253,7 @@ void BuildDescriptions(Instance& in, const Rec& h) {
     }
   }
   eft::StatementDescriptions(r.bank_descriptions, has ? &found : nullptr,
-                             SlotRec(in, kBatchPayee).Raw("EFTDESC"), src, &r.state);
+                             SubviewRecord(in, kBatchPayee).Raw("EFTDESC"), src, &r.state);
 }
 
 class FileSink : public eft::Sink {
@@ -304,8 +305,8 @@ Status FileOpen(Instance& in) {
                                                 : RunStateOf(in).options.npstseqn;
   const std::string name = eft::FileName(parts);
   r.state.file_name = name;
-  SetText(in, kEftXptFile, name);
-  SetText(in, kEftXptPath, r.folder);
+  SetFieldText(in, kEftXptFile, name);
+  SetFieldText(in, kEftXptPath, r.folder);
   std::string folder = r.folder.substr(0, 128);
   if (FieldInt16(in, kSwFromWeb) != 0) {
     folder = FieldText(in, kEftWebUrl).substr(0, 128);
@@ -359,7 +360,7 @@ Status FileClose(Instance& in) {
     Status revealed = host::status::kHostFailure;
     if (in.database != nullptr)
       revealed = setup::eft_seed::Reveal(*in.database, eft::Trimmed(r.bank_code), &seed);
-    std::string key = eft::Padded(seed, eft::kSeedKeySize);
+    std::string key = host::core::Fixed(seed, eft::kSeedKeySize);
     std::string sig_temporary;
     const Status signed_ = revealed == 0 ? eft::SignFile(r.temporary, key, r.final_path + ".sig",
                                                          &sig_temporary)
@@ -383,7 +384,7 @@ Status FileClose(Instance& in) {
 
 // Reads the batch's bank into the bank slot (the run has read it already).
 Status ReadBank(Instance& in, const std::string& code) {
-  const Rec bank = SlotRec(in, kBank);
+  const ViewRecord bank = SubviewRecord(in, kBank);
   Status s = bank.open() ? SvInit(bank.view()) : vs::kSubviewLoad;
   if (!IsError(s)) s = bank.PutText("BANKCODE", code);
   if (!IsError(s)) s = SvRead(bank.view());
@@ -397,7 +398,7 @@ Status EftInit(Instance& in) {
   EftRun& r = EftRunOf(in);
   r.active = false;
   r.Wipe();
-  const Rec c = SlotRec(in, kBatchControl);
+  const ViewRecord c = SubviewRecord(in, kBatchControl);
   if (st.post_type == kCheques || (st.post_type != kEftRecreate && c.I16("BATCHTYPE") != kEftBatch))
     return 0;
   if (in.support.session_block.app_yp == 0) return kFailed;
@@ -412,7 +413,7 @@ Status EftInit(Instance& in) {
   eft::TotalsReset(r.state);
   Status s = OpenSlot(in, kEftBanks, "EFT Bank");
   if (IsError(s)) return s;
-  const Rec yp = SlotRec(in, kEftBanks);
+  const ViewRecord yp = SubviewRecord(in, kEftBanks);
   s = SvInit(yp.view());
   if (!IsError(s)) s = yp.PutText("BANKCODE", r.bank_code);
   if (!IsError(s)) s = SvRead(yp.view());
@@ -429,14 +430,15 @@ Status EftInit(Instance& in) {
     CountError(in);
     return kFailed;
   }
-  const Rec bank = SlotRec(in, kBank);
+  const ViewRecord bank = SubviewRecord(in, kBank);
   LoadBatchValues(in, bank, yp, c);
   r.state.raw_bank_account = bank.Raw("BANKACCTNO");
   std::string account;
   for (char ch : r.state.raw_bank_account)
     if (ch != '-') account += ch;
   const auto first = account.find_first_not_of(' ');
-  r.state.bank_account = eft::Padded(first == std::string::npos ? "" : account.substr(first), 30);
+  r.state.bank_account =
+      host::core::Fixed(first == std::string::npos ? "" : account.substr(first), 30);
   r.folder = yp.Raw("XPRTPATH");
   r.extension = yp.Raw("FILEEXT");
   r.bank_descriptions = ReadDescriptions(yp);
@@ -471,7 +473,7 @@ Status EftInit(Instance& in) {
   }
   r.hooks.error = [&in](std::int32_t number) { ErrPost(in, number); };
   r.hooks.store_sequence = [&in](const std::string& sequence) -> Status {
-    const Rec b = SlotRec(in, kEftBanks);
+    const ViewRecord b = SubviewRecord(in, kEftBanks);
     Status u = b.PutText("BANKCODE", EftRunOf(in).bank_code);
     if (!IsError(u)) u = b.PutText("OPTFIELD1", sequence);
     if (!IsError(u)) u = SvUpdate(b.view());
@@ -484,13 +486,13 @@ Status EftInit(Instance& in) {
   return 0;
 }
 
-Status EftEntryCheck(Instance& in, const Rec& h) {
+Status EftEntryCheck(Instance& in, const ViewRecord& h) {
   const RunState& st = RunStateOf(in);
   const BatchRun& b = BatchRunOf(in);
   if (in.support.session_block.app_yp == 0 || (st.post_type != kEftRecreate && b.batch_type != kEftBatch) ||
       h.I16("SWEFT") == 0)
     return 0;
-  const Rec p = SlotRec(in, kBatchPayee);
+  const ViewRecord p = SubviewRecord(in, kBatchPayee);
   bool ok = p.open() && p.Raw("BATCHID") == h.Raw("BATCHID") && p.Raw("ENTRYNO") == h.Raw("ENTRYNO") &&
             p.I16("SWAPPROVED") == 1;
   const bool checked = !(in.InMode(3) || in.InMode(6) || in.InMode(kModeAny));
@@ -509,7 +511,7 @@ Status EftEntryCheck(Instance& in, const Rec& h) {
   return kFailed;
 }
 
-Status EftEntryWrite(Instance& in, const Rec& h) {
+Status EftEntryWrite(Instance& in, const ViewRecord& h) {
   EftRun& r = EftRunOf(in);
   if (!r.active || h.I16("SWEFT") == 0) return 0;
   LoadEntryValues(in, h);
@@ -590,13 +592,11 @@ void CloseRecreateViews(Instance& in) {
   for (const RecreateSlot& s : kRecreateSlots) standalone::SubviewClose(in, s.slot);
   standalone::SubviewClose(in, kEftPayees);
   CloseEftViews(in);
-  BatchRunOf(in).names.clear();
 }
 
 Status Recreate(Instance& in) {
   RunState& st = RunStateOf(in);
   BatchRun& b = BatchRunOf(in);
-  b.names.clear();
   for (const RecreateSlot& s : kRecreateSlots)
     if (IsError(OpenSlot(in, s.slot, s.caption))) return kFailed;
   constexpr int kNone = -1;
@@ -611,19 +611,20 @@ Status Recreate(Instance& in) {
     ErrPost(in, kOpenFailed, MessageArg::Text("Batch Control"));
     return kFailed;
   }
-  const Rec o = SlotRec(in, kOptions);
+  const ViewRecord o = SubviewRecord(in, kOptions);
   if (!IsError(SvInit(o.view())) && !IsError(SvRead(o.view())))
     st.options.npstseqn = o.I32("NPSTSEQN");
   const std::string bank_code = FieldText(in, kBankCodeFr);
   const std::string batch_id = FieldText(in, kBatchIdFr);
-  const Rec c = SlotRec(in, kBatchControl);
+  const ViewRecord c = SubviewRecord(in, kBatchControl);
   Status s = SvOrder(c.view(), 1);
   if (!IsError(s)) s = c.PutText("BANKCODE", bank_code);
   if (!IsError(s)) s = c.PutText("BATCHID", batch_id);
-  const std::string filter = "ACTIVESW = " + host::db::FilterQuote("I") +
-                             " AND BATCHID = " + host::db::FilterQuote(eft::Padded(batch_id, kBatchIdSize)) +
-                             " AND BANKCODE = " + host::db::FilterQuote(eft::Padded(bank_code, kBankCodeSize)) +
-                             " AND STATUS = 3 AND BATCHTYPE = 2";
+  const std::string filter =
+      "ACTIVESW = " + host::db::FilterQuote("I") +
+      " AND BATCHID = " + host::db::FilterQuote(host::core::Fixed(batch_id, kBatchIdSize)) +
+      " AND BANKCODE = " + host::db::FilterQuote(host::core::Fixed(bank_code, kBankCodeSize)) +
+      " AND STATUS = 3 AND BATCHTYPE = 2";
   if (!IsError(s)) s = SvBrowse(c.view(), filter.c_str(), 1);
   if (!IsError(s)) s = SvFetch(c.view());
   if (IsError(s) || c.I16("STATUS") != kPostedStatus) {
@@ -642,8 +643,8 @@ Status Recreate(Instance& in) {
     ErrPost(in, kNotRecreated);
     return kFailed;
   }
-  const Rec h = SlotRec(in, kBatchHeader);
-  const Rec p = SlotRec(in, kBatchPayee);
+  const ViewRecord h = SubviewRecord(in, kBatchHeader);
+  const ViewRecord p = SubviewRecord(in, kBatchPayee);
   s = SvInit(h.view());
   if (!IsError(s)) s = h.PutText("ENTRYNO", "00001");
   const std::string entries = "BATCHID = " + host::db::FilterQuote(b.batch_id);

@@ -26,10 +26,10 @@ Status EftInit(Instance& in);
 // batch and the entry's SWEFT set, the payee must belong to the entry and be
 // approved with an account and a bank name, and the entry must be a payment;
 // else 38072 and 1000 (the run fails).
-Status EftEntryCheck(Instance& in, const Rec& h);
+Status EftEntryCheck(Instance& in, const ViewRecord& h);
 // The entry's records into the batch's file (after its header-level
 // records); opens the file at the first entry.
-Status EftEntryWrite(Instance& in, const Rec& h);
+Status EftEntryWrite(Instance& in, const ViewRecord& h);
 // After the batch's last entry: the trailer, the EFT views released, the
 // file closed, finished, signed and queued.
 Status EftBatchEnd(Instance& in);

@@ -20,8 +20,6 @@
 namespace qm::posting {
 
 using namespace framework;
-using glentries::Plus;
-using glentries::Trimmed;
 using host::core::Date;
 using host::core::Decimal;
 
@@ -46,7 +44,7 @@ Outcome Fail(Instance& in, std::string_view what, Status s) {
   return Outcome::kFailed;
 }
 
-glentries::GLRateBlock RateBlock(const Rec& r, std::string_view prefix) {
+glentries::GLRateBlock RateBlock(const ViewRecord& r, std::string_view prefix) {
   const std::string p(prefix);
   glentries::GLRateBlock block;
   block.home_currency = r.Text(p + "CURHM");
@@ -61,7 +59,7 @@ glentries::GLRateBlock RateBlock(const Rec& r, std::string_view prefix) {
 }
 
 // The entry as the G/L writers take it.
-void ReadGlEntry(Instance& in, const Rec& h, const Rec& payee) {
+void ReadGlEntry(Instance& in, const ViewRecord& h, const ViewRecord& payee) {
   BatchRun& b = BatchRunOf(in);
   glentries::GLEntry& e = b.gl_entry;
   e = glentries::GLEntry{};
@@ -96,7 +94,7 @@ void ReadGlEntry(Instance& in, const Rec& h, const Rec& payee) {
   }
 }
 
-void ReadGlDetail(Instance& in, const Rec& d) {
+void ReadGlDetail(Instance& in, const ViewRecord& d) {
   BatchRun& b = BatchRunOf(in);
   glentries::GLDetail& g = b.gl_detail;
   g = glentries::GLDetail{};
@@ -136,7 +134,7 @@ void ReadGlDetail(Instance& in, const Rec& d) {
 // reference among the bank's transactions, the EFT check and the details'
 // accounts. Accepted, refused (the refusal's kind in the batch run's
 // error_kind) or failed.
-Outcome CheckEntry(Instance& in, const Rec& h, const Rec& c) {
+Outcome CheckEntry(Instance& in, const ViewRecord& h, const ViewRecord& c) {
   RunState& st = RunStateOf(in);
   BatchRun& b = BatchRunOf(in);
   // Accepting printed cheques selects the cheques instead (an entry not
@@ -165,7 +163,7 @@ Outcome CheckEntry(Instance& in, const Rec& h, const Rec& c) {
              b.bank.dup_check != 1) {
     // A duplicate reference: a transaction of the bank (for a transfer
     // batch the receiving bank) already has it.
-    const Rec search = SlotRec(in, kTrHeaderSearch);
+    const ViewRecord search = SubviewRecord(in, kTrHeaderSearch);
     const std::string bank = b.batch_type == kTransferBatch ? h.Raw("MISCCODE") : b.bank.code;
     const std::string reference = b.deposit ? b.deposit_ref : b.entry_ref;
     const std::string filter = "BANKCODE = " + host::db::FilterQuote(bank) +
@@ -178,7 +176,7 @@ Outcome CheckEntry(Instance& in, const Rec& h, const Rec& c) {
   if (IsError(EftEntryCheck(in, h))) return Fail(in, {}, kFailed);
   // Every detail's account must exist; an applied document ends the check.
   if (b.batch_type != kTransferBatch) {
-    const Rec d = SlotRec(in, kBatchDetail);
+    const ViewRecord d = SubviewRecord(in, kBatchDetail);
     Status s = SvBrowse(d.view(), EntryFilter(b).c_str(), 1);
     if (IsError(s)) return Fail(in, "BtchRead - Browse QMBTDT", s);
     while (!IsError(SvFetch(d.view()))) {
@@ -196,17 +194,17 @@ Outcome CheckEntry(Instance& in, const Rec& h, const Rec& c) {
 
 // The charge and cost documents of a job-related detail (accepting printed
 // cheques writes none).
-bool JobCostDocumentsRefused(Instance& in, const Rec& h, const Rec& d) {
+bool JobCostDocumentsRefused(Instance& in, const ViewRecord& h, const ViewRecord& d) {
   return RunStateOf(in).post_type != kCheques && JobCostActive(in) && d.I16("SWJOB") == 1 &&
          IsError(JobCostDocumentsPost(in, h, d));
 }
 
 // Posts one detail: accepted, refused (its entry) or failed (the run).
-Outcome PostDetail(Instance& in, const Rec& h, const Rec& d) {
+Outcome PostDetail(Instance& in, const ViewRecord& h, const ViewRecord& d) {
   RunState& st = RunStateOf(in);
   BatchRun& b = BatchRunOf(in);
   if (h.I16("ALLOCMODE") != kApplyDocument)
-    b.bank_amount = Plus(b.bank_amount, Plus(d.Dec("BKAMOUNT"), d.Dec("TXEXCLBC")));
+    b.bank_amount = SumOf(b.bank_amount, SumOf(d.Dec("BKAMOUNT"), d.Dec("TXEXCLBC")));
   if (in.support.session_block.app_gl == 0 &&
       IsError(UpdateAcct(in, d.Raw("ACCTID"), h.Raw("PERIOD"), d.Dec("GLAMOUNT"))))
     return Fail(in, {}, kFailed);
@@ -229,14 +227,14 @@ Outcome PostDetail(Instance& in, const Rec& h, const Rec& d) {
 }
 
 // The detail loop of an accepted entry.
-Outcome DetailLoop(Instance& in, const Rec& h) {
+Outcome DetailLoop(Instance& in, const ViewRecord& h) {
   RunState& st = RunStateOf(in);
   BatchRun& b = BatchRunOf(in);
   b.bank_amount = Decimal();
   b.entry_desc.clear();
   b.entry_comments.clear();
   b.first_detail = true;
-  const Rec d = SlotRec(in, kBatchDetail);
+  const ViewRecord d = SubviewRecord(in, kBatchDetail);
   Status s = SvBrowse(d.view(), EntryFilter(b).c_str(), 1);
   if (IsError(s)) return Fail(in, "BtchRead - Browse QMBTDT", s);
   while (!IsError(SvFetch(d.view()))) {
@@ -246,7 +244,7 @@ Outcome DetailLoop(Instance& in, const Rec& h) {
     const Outcome o = PostDetail(in, h, d);
     if (o != Outcome::kAccepted) return o;
     TaxTrackingAmounts(in, h, d);
-    b.detail_total = Plus(b.detail_total, Plus(d.Dec("DTLAMOUNT"), d.Dec("TXEXCLTC")));
+    b.detail_total = SumOf(b.detail_total, SumOf(d.Dec("DTLAMOUNT"), d.Dec("TXEXCLTC")));
     char meter[64];
     std::snprintf(meter, sizeof meter, "%s %s %s %6d", b.batch_id.c_str(), b.entry_no.c_str(),
                   d.Raw("DETAILNO").c_str(), st.errors_written);
@@ -261,25 +259,25 @@ Outcome DetailLoop(Instance& in, const Rec& h) {
 }
 
 // The entry's bank amount into the batch totals the bank update uses.
-void AddBatchTotals(Instance& in, const Rec& h) {
+void AddBatchTotals(Instance& in, const ViewRecord& h) {
   RunTotals& t = RunStateOf(in).totals;
   const BatchRun& b = BatchRunOf(in);
   const Decimal amount = b.bank_amount;
   const Date date = h.Day("DATE");
-  t.batch = Plus(t.batch, amount);
+  t.batch = SumOf(t.batch, amount);
   // Reconcilable: dated on or before the period's end, printed cheques too.
-  if (!(b.bank.period_end < date)) t.reconcilable = Plus(t.reconcilable, amount);
+  if (!(b.bank.period_end < date)) t.reconcilable = SumOf(t.reconcilable, amount);
   if (b.printed_cheque) {
-    t.printed_cheques = Plus(t.printed_cheques, amount);
-    if (!(b.bank.period_end < date)) t.in_period = Plus(t.in_period, amount);
+    t.printed_cheques = SumOf(t.printed_cheques, amount);
+    if (!(b.bank.period_end < date)) t.in_period = SumOf(t.in_period, amount);
     return;
   }
-  if (date < b.bank.period_start) t.before_period = Plus(t.before_period, amount);
-  if (!(b.bank.period_end < date)) t.in_period = Plus(t.in_period, amount);
+  if (date < b.bank.period_start) t.before_period = SumOf(t.before_period, amount);
+  if (!(b.bank.period_end < date)) t.in_period = SumOf(t.in_period, amount);
 }
 
 // An accepted entry through every writer.
-Outcome PostEntry(Instance& in, const Rec& h, const Rec& payee) {
+Outcome PostEntry(Instance& in, const ViewRecord& h, const ViewRecord& payee) {
   RunState& st = RunStateOf(in);
   BatchRun& b = BatchRunOf(in);
   if (b.gl.control_pending && IsError(b.gl.GLControlStart())) return Fail(in, {}, kFailed);
@@ -291,16 +289,16 @@ Outcome PostEntry(Instance& in, const Rec& h, const Rec& payee) {
   ReadGlEntry(in, h, payee);
   if (IsError(b.gl.GLTransHdrInit(b.gl_entry, b.gl_bank))) return Fail(in, {}, kFailed);
   if (st.post_type != kCheques) {
-    b.gl_entry_no = glentries::GetInt32(SlotPair(in, kGlEntries), 2);
-    const Rec pj = SlotRec(in, kPjHeader);
+    b.gl_entry_no = SubviewRecord(in, kGlEntries).I32(2);
+    const ViewRecord pj = SubviewRecord(in, kPjHeader);
     Status s = SvInit(pj.view());
     if (!IsError(s)) s = pj.PutI32("POSTSEQ", st.options.npstseqn);
     if (!IsError(s)) s = pj.PutI32("POSTENTRY", b.gl_entry_no);
-    if (!IsError(s)) s = SlotRec(in, kTrHeader).PutI32("POSTENTRY", b.gl_entry_no);
+    if (!IsError(s)) s = SubviewRecord(in, kTrHeader).PutI32("POSTENTRY", b.gl_entry_no);
     if (IsError(s)) return Fail(in, "BtchRead - Init QMPJHD", s);
     PJOptHdrAdd(in);
   }
-  SlotRec(in, kBatchSubDetail).Mode(kModeSubDetails);
+  SubviewRecord(in, kBatchSubDetail).Mode(kModeSubDetails);
   const Outcome o = DetailLoop(in, h);
   if (o != Outcome::kAccepted) return o;
   if (Compare(h.Dec("TOTAMOUNT"), b.detail_total) != 0) {
@@ -361,7 +359,7 @@ EntrySnapshot Snapshot(Instance& in) {
   EntrySnapshot snap{st.totals, b.gl, b.header_started, b.batch_accepted, st.something_posted,
                      {}, 0, TransferStateOf(in), b.ledgers};
   if (b.deposit && b.header_started) {
-    const Rec tr = SlotRec(in, kTrHeader);
+    const ViewRecord tr = SubviewRecord(in, kTrHeader);
     for (const char* f : kRolledUp) snap.deposit_amounts.emplace_back(f, tr.Dec(f));
     snap.deposit_lines = tr.I32("NODETAILS");
   }
@@ -384,7 +382,7 @@ Status Restore(Instance& in, const EntrySnapshot& snap) {
   TransferRestore(in, snap.transfer);
   b.ledgers = snap.ledgers;
   if (b.deposit && b.header_started) {
-    const Rec tr = SlotRec(in, kTrHeader);
+    const ViewRecord tr = SubviewRecord(in, kTrHeader);
     for (const auto& [field, amount] : snap.deposit_amounts)
       if (!IsError(s)) s = tr.PutDec(field, amount);
     if (!IsError(s)) s = tr.PutI32("NODETAILS", snap.deposit_lines);
@@ -393,7 +391,7 @@ Status Restore(Instance& in, const EntrySnapshot& snap) {
 }
 
 // Marks the entry on its batch header: SWPOSTED 1.
-Status MarkEntry(Instance& in, const Rec& h) {
+Status MarkEntry(Instance& in, const ViewRecord& h) {
   Status s = h.PutI16("SWPOSTED", 1);
   if (!IsError(s)) s = h.Mode(kModeAny);
   if (!IsError(s)) s = SvUpdate(h.view());
@@ -447,7 +445,7 @@ std::string DepositNumberText(std::int32_t number, std::string_view prefix) {
 
 Status FindGLAcctRecord(Instance& in, std::string_view account, std::string* description) {
   const bool gl = in.support.session_block.app_gl != 0;
-  const Rec r = SlotRec(in, gl ? kGlAccounts : kAccounts);
+  const ViewRecord r = SubviewRecord(in, gl ? kGlAccounts : kAccounts);
   if (!r.open()) return kFailed;
   Status s = SvInit(r.view());
   if (!IsError(s)) s = r.PutText("ACCTID", account);
@@ -468,9 +466,9 @@ Status BtchRead(Instance& in) {
     st.run_failed = true;
     return kFailed;
   }
-  const Rec h = SlotRec(in, kBatchHeader);
-  const Rec c = SlotRec(in, kBatchControl);
-  const Rec payee = SlotRec(in, kBatchPayee);
+  const ViewRecord h = SubviewRecord(in, kBatchHeader);
+  const ViewRecord c = SubviewRecord(in, kBatchControl);
+  const ViewRecord payee = SubviewRecord(in, kBatchPayee);
   Status s = SvInit(h.view());
   if (!IsError(s)) s = h.PutText("ENTRYNO", "00001");
   const std::string filter = "BATCHID = " + host::db::FilterQuote(b.batch_id);

@@ -5,6 +5,7 @@
 
 #include "batch_posting.h"
 #include "diagnostics.h"
+#include "framework/routines.h"
 #include "posting.h"
 #include "run_steps.h"
 
@@ -43,7 +44,9 @@ Status GlTransfer(Instance& in) {
   transfer.diagnostic = [&in](std::string_view what) { Diagnostics(in, what, kFailed); };
   // A reversal batch's G/L batch goes back to its caller through GLBATCHID.
   transfer.reversal_batch = BatchRunOf(in).batch_source == kReversalSource;
-  transfer.batch_number_out = [&in](std::string_view batch) { SetText(in, kGlBatchId, batch); };
+  transfer.batch_number_out = [&in](std::string_view batch) {
+    framework::SetFieldText(in, kGlBatchId, batch);
+  };
   if (framework::IsError(transfer.Start())) return kFailed;
   // The run's own sequence (read before UpdateCompany advanced it), for
   // every posting type that transfers.

@@ -16,7 +16,6 @@
 namespace qm::posting {
 
 using namespace framework;
-using glentries::Trimmed;
 using host::core::Decimal;
 using host::db::FilterQuote;
 
@@ -62,15 +61,9 @@ constexpr std::int16_t kCharges = 5, kCosts = 7;
 
 // ---- Shared ----
 
-std::string Padded(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, std::min(text.size(), width)));
-  out.resize(width, ' ');
-  return out;
-}
-
 // The filter of the job-cost split of applied document `sd` of detail `d`
 // (the document left out when its number is blank).
-std::string SplitFilter(const BatchRun& b, const Rec& d, const Rec& sd) {
+std::string SplitFilter(const BatchRun& b, const ViewRecord& d, const ViewRecord& sd) {
   std::string filter = DetailFilter(b, d.Raw("DETAILNO"));
   if (!Trimmed(sd.Raw("DOCNUMBER")).empty())
     filter += " AND DOCNUMBER = " + FilterQuote(sd.Raw("DOCNUMBER"));
@@ -78,7 +71,7 @@ std::string SplitFilter(const BatchRun& b, const Rec& d, const Rec& sd) {
 }
 
 // The adjustment rows of applied document `sd`.
-std::string AdjustmentFilter(const BatchRun& b, const Rec& sd) {
+std::string AdjustmentFilter(const BatchRun& b, const ViewRecord& sd) {
   return EntryFilter(b) + " AND DOCNUMBER = " + FilterQuote(sd.Raw("DOCNUMBER")) +
          " AND PAYNUMBER = " + std::to_string(sd.I32("PAYNUMBER"));
 }
@@ -86,7 +79,7 @@ std::string AdjustmentFilter(const BatchRun& b, const Rec& sd) {
 // The adjustment lines of the applied line `line` (the stand-ins do not
 // limit a composed view's browse to its parent: its key is named; the
 // lines take the line's key under their own names).
-std::string LinesOf(const LedgerRec& line, const LedgerRec& lines) {
+std::string LinesOf(const ViewRecord& line, const ViewRecord& lines) {
   std::string filter;
   for (std::int32_t field : kLineKey) {
     char name[16] = {};
@@ -109,8 +102,9 @@ std::string LinesOf(const LedgerRec& line, const LedgerRec& lines) {
 // PMTRAN row of its contract, project and category (and resource, for
 // receipts) that came from the adjusted document with the expected kind;
 // 0 when none matches.
-std::int32_t TransactionOf(Instance& in, const Rec& ad, bool with_resource, std::int16_t kind) {
-  const LedgerRec tran = LedgerSlot(in, kPM0111);
+std::int32_t TransactionOf(Instance& in, const ViewRecord& ad, bool with_resource,
+                           std::int16_t kind) {
+  const ViewRecord tran = SubviewRecord(in, kPM0111);
   if (!tran.open()) return 0;
   std::string filter = "CONTRACT = " + FilterQuote(ad.Raw("CONTRACT")) +
                        " AND PROJECT = " + FilterQuote(ad.Raw("PROJECT")) +
@@ -137,26 +131,28 @@ namespace {
 
 // PostJrnlMoveSD: a QMPJJC row of a job-cost split row under the current
 // journal detail.
-Status PostJrnlMoveSD(Instance& in, const Rec& row) {
+Status PostJrnlMoveSD(Instance& in, const ViewRecord& row) {
   if (RunStateOf(in).post_type == kCheques) return 0;
   BatchRun& b = BatchRunOf(in);
-  const Rec jc = SlotRec(in, kPjJobCost);
+  const ViewRecord jc = SubviewRecord(in, kPjJobCost);
   if (!jc.open()) return 0;
-  LedgerSteps s;
-  s << SvRecordInitEx(jc.view(), 2);
-  if (IsError(s.s)) {
-    Diagnostics(in, "PostJrnlMoveSD - Generate", s.s);
-    return s.s;
+  Chain s;
+  s.Then([&] { return SvRecordInitEx(jc.view(), 2); });
+  if (IsError(s.status())) {
+    Diagnostics(in, "PostJrnlMoveSD - Generate", s.status());
+    return s.status();
   }
-  s << jc.PutText("BATCHID", b.batch_id) << jc.PutText("ENTRYNO", b.entry_no);
-  if (SlotRec(in, kBatchHeader).I16("ENTRYTYPE") != 0)
-    s << jc.CopySame(row, {"DOCNUMBER", "PAYNUMBER"});
-  s << jc.CopySame(row, {"APPLAMOUNT", "DISCOUNT", "CONTRACT", "PROJECT", "CATEGORY", "RESOURCE",
-                         "CHARGECODE", "QUANTITY", "UNITCOST", "EXTCOST", "COMMENTS", "TRACCTID",
-                         "WPACCTID", "BILLTYPE", "BILLRATE", "BILLAMT", "FMTCONTNO"})
-    << SvInsert(jc.view()) << SvUpdate(SlotPair(in, kPjDetail));
-  if (IsError(s.s)) Diagnostics(in, "PostJrnlMoveSD - Insert QMPJJC", s.s);
-  return s.s;
+  s.PutText(jc, "BATCHID", b.batch_id).PutText(jc, "ENTRYNO", b.entry_no);
+  if (SubviewRecord(in, kBatchHeader).I16("ENTRYTYPE") != 0)
+    s.CopySame(jc, row, {"DOCNUMBER", "PAYNUMBER"});
+  s.CopySame(jc, row,
+             {"APPLAMOUNT", "DISCOUNT", "CONTRACT", "PROJECT", "CATEGORY", "RESOURCE", "CHARGECODE",
+              "QUANTITY", "UNITCOST", "EXTCOST", "COMMENTS", "TRACCTID", "WPACCTID", "BILLTYPE",
+              "BILLRATE", "BILLAMT", "FMTCONTNO"})
+      .Run(SvInsert, jc)
+      .Then([&] { return SvUpdate(SlotPair(in, kPjDetail)); });
+  if (IsError(s.status())) Diagnostics(in, "PostJrnlMoveSD - Insert QMPJJC", s.status());
+  return s.status();
 }
 
 }  // namespace
@@ -172,8 +168,8 @@ Status JobCostJournalPost(Instance& in) {
 
 // ---- Job-cost lines of applied documents ----
 
-bool JobCostSplitHeld(Instance& in, const Rec& d, const Rec& sd) {
-  const Rec split = LedgerReader(in, kLedgerJobSubDetails);
+bool JobCostSplitHeld(Instance& in, const ViewRecord& d, const ViewRecord& sd) {
+  const ViewRecord split = LedgerReader(in, kLedgerJobSubDetails);
   if (!split.open()) return false;
   const std::string filter = SplitFilter(BatchRunOf(in), d, sd);
   return !IsError(SvBrowse(split.view(), filter.c_str(), 1)) && !IsError(SvFetch(split.view()));
@@ -184,8 +180,8 @@ namespace {
 // The rows of the split in order, each handed to `line`; `none` when there
 // is no row.
 template <typename Line>
-Status SplitRows(Instance& in, const Rec& d, const Rec& sd, bool* none, Line line) {
-  const Rec split = LedgerReader(in, kLedgerJobSubDetails);
+Status SplitRows(Instance& in, const ViewRecord& d, const ViewRecord& sd, bool* none, Line line) {
+  const ViewRecord split = LedgerReader(in, kLedgerJobSubDetails);
   if (!split.open()) return vs::kSubviewLoad;
   const std::string filter = SplitFilter(BatchRunOf(in), d, sd);
   Status s = SvInit(split.view());
@@ -209,54 +205,60 @@ Status ApLinesFailed(Instance& in, Status s) {
 
 }  // namespace
 
-Status ApJobCostLines(Instance& in, const Rec& d, const Rec& sd, std::int32_t* lines) {
-  const LedgerRec u = LedgerSlot(in, kAP0034);
+Status ApJobCostLines(Instance& in, const ViewRecord& d, const ViewRecord& sd,
+                      std::int32_t* lines) {
+  const ViewRecord u = SubviewRecord(in, kAP0034);
   const bool prepay = d.I16("ALLOCMODE") == kPrepay;
   *lines = 0;
   bool none = true;
-  const Status s = SplitRows(in, d, sd, &none, [&](const Rec& row) -> Status {
-    LedgerSteps w;
-    w << SvRecordClear(u.view()) << SvRecordInitEx(u.view(), 0) << u.PutI16(aptcu::kLineType, kJobLine)
-      << u.PutText(aptcu::kContract, row.Raw("FMTCONTNO"), true)
-      << u.PutText(aptcu::kProject, row.Raw("PROJECT"), true)
-      << u.PutText(aptcu::kCategory, row.Raw("CATEGORY"), true)
-      << u.PutText(aptcu::kResource, row.Raw("RESOURCE"));
+  const Status s = SplitRows(in, d, sd, &none, [&](const ViewRecord& row) -> Status {
+    Chain w;
+    w.Run(SvRecordClear, u)
+        .Then([&] { return SvRecordInitEx(u.view(), 0); })
+        .PutI16(u, aptcu::kLineType, kJobLine)
+        .PutText(u, aptcu::kContract, row.Raw("FMTCONTNO"), true)
+        .PutText(u, aptcu::kProject, row.Raw("PROJECT"), true)
+        .PutText(u, aptcu::kCategory, row.Raw("CATEGORY"), true)
+        .PutText(u, aptcu::kResource, row.Raw("RESOURCE"));
     if (!prepay)
-      w << u.PutDec(aptcu::kDocLine, row.Dec("DOCLINE"), true);
+      w.PutDec(u, aptcu::kDocLine, row.Dec("DOCLINE"), true);
     else
-      w << u.Mode(kModeAny) << u.PutI16(aptcu::kType, row.I16("TYPE"), true)
-        << u.PutI16(aptcu::kBillType, row.I16("BILLTYPE"));
-    w << u.PutDec(aptcu::kDiscount, row.Dec("DISCOUNT"), true)
-      << u.PutDec(aptcu::kApplied, row.Dec("APPLAMOUNT"), true) << SvInsert(u.view());
-    if (IsError(w.s)) return w.s;
+      w.Mode(u, kModeAny)
+          .PutI16(u, aptcu::kType, row.I16("TYPE"), true)
+          .PutI16(u, aptcu::kBillType, row.I16("BILLTYPE"));
+    w.PutDec(u, aptcu::kDiscount, row.Dec("DISCOUNT"), true)
+        .PutDec(u, aptcu::kApplied, row.Dec("APPLAMOUNT"), true)
+        .Run(SvInsert, u);
+    if (IsError(w.status())) return w.status();
     ++*lines;
-    if (prepay) w << u.Mode(0);
+    if (prepay) w.Mode(u, 0);
     if (IsError(PostJrnlMoveSD(in, row))) return kFailed;
-    return w.s;
+    return w.status();
   });
   if (IsError(s)) return ApLinesFailed(in, s);
   if (none) return ApLinesFailed(in, 0);
   return 0;
 }
 
-Status ArJobCostLines(Instance& in, const Rec& d, const Rec& sd) {
-  const LedgerRec u = LedgerSlot(in, kAR0045);
+Status ArJobCostLines(Instance& in, const ViewRecord& d, const ViewRecord& sd) {
+  const ViewRecord u = SubviewRecord(in, kAR0045);
   const bool prepay = d.I16("ALLOCMODE") == kPrepay;
   bool none = true;
-  Status s = SplitRows(in, d, sd, &none, [&](const Rec& row) -> Status {
-    LedgerSteps w;
-    w << SvRecordClear(u.view()) << SvRecordInitEx(u.view(), 0)
-      << u.PutI16(artcu::kLineType, kJobLine, true)
-      << u.PutDec(artcu::kApplied, row.Dec("APPLAMOUNT"), true)
-      << u.PutDec(artcu::kDiscount, row.Dec("DISCOUNT"), true)
-      << u.PutText(artcu::kContract, row.Raw("FMTCONTNO"), true)
-      << u.PutText(artcu::kProject, row.Raw("PROJECT"), true)
-      << u.PutText(artcu::kCategory, row.Raw("CATEGORY"), true)
-      << u.PutI16(artcu::kType, row.I16("TYPE"), true)
-      << u.PutText(artcu::kResource, row.Raw("RESOURCE"), true);
-    if (!prepay) w << u.PutDec(artcu::kDocLine, row.Dec("DOCLINE"), true);
-    w << SvInsert(u.view());
-    if (IsError(w.s)) return w.s;
+  Status s = SplitRows(in, d, sd, &none, [&](const ViewRecord& row) -> Status {
+    Chain w;
+    w.Run(SvRecordClear, u)
+        .Then([&] { return SvRecordInitEx(u.view(), 0); })
+        .PutI16(u, artcu::kLineType, kJobLine, true)
+        .PutDec(u, artcu::kApplied, row.Dec("APPLAMOUNT"), true)
+        .PutDec(u, artcu::kDiscount, row.Dec("DISCOUNT"), true)
+        .PutText(u, artcu::kContract, row.Raw("FMTCONTNO"), true)
+        .PutText(u, artcu::kProject, row.Raw("PROJECT"), true)
+        .PutText(u, artcu::kCategory, row.Raw("CATEGORY"), true)
+        .PutI16(u, artcu::kType, row.I16("TYPE"), true)
+        .PutText(u, artcu::kResource, row.Raw("RESOURCE"), true);
+    if (!prepay) w.PutDec(u, artcu::kDocLine, row.Dec("DOCLINE"), true);
+    w.Run(SvInsert, u);
+    if (IsError(w.status())) return w.status();
     return IsError(PostJrnlMoveSD(in, row)) ? kFailed : 0;
   });
   if (none && !IsError(s)) s = kFailed;
@@ -275,19 +277,23 @@ namespace {
 // with the number of the row's job-cost transaction, and inserted; 0, or
 // 1000 after the diagnostic.
 template <typename Fill>
-Status JobAdjustmentLines(Instance& in, const Rec& sd, int lines, const char* diagnostic,
+Status JobAdjustmentLines(Instance& in, const ViewRecord& sd, int lines, const char* diagnostic,
                           Fill fill) {
-  const Rec ad = LedgerReader(in, kLedgerAdjustments);
-  const LedgerRec u = LedgerSlot(in, lines);
+  const ViewRecord ad = LedgerReader(in, kLedgerAdjustments);
+  const ViewRecord u = SubviewRecord(in, lines);
   const std::string filter = AdjustmentFilter(BatchRunOf(in), sd);
-  LedgerSteps s;
-  s << (ad.open() ? SvInit(ad.view()) : vs::kSubviewLoad) << SvBrowse(ad.view(), filter.c_str(), 1);
-  while (!IsError(s.s) && !IsError(SvFetch(ad.view())))
-    s << SvRecordClear(u.view()) << SvRecordInitEx(u.view(), 0) << fill(u, ad)
-      << SvInsert(u.view());
-  if (IsError(s.s)) {
-    BatchRunOf(in).ledgers.last_status = s.s;
-    Diagnostics(in, diagnostic, s.s);
+  Chain s;
+  s.Then([&] { return ad.open() ? SvInit(ad.view()) : vs::kSubviewLoad; }).Then([&] {
+    return SvBrowse(ad.view(), filter.c_str(), 1);
+  });
+  while (!IsError(s.status()) && !IsError(SvFetch(ad.view())))
+    s.Run(SvRecordClear, u)
+        .Then([&] { return SvRecordInitEx(u.view(), 0); })
+        .Then([&] { return fill(u, ad); })
+        .Run(SvInsert, u);
+  if (IsError(s.status())) {
+    BatchRunOf(in).ledgers.last_status = s.status();
+    Diagnostics(in, diagnostic, s.status());
     return kFailed;
   }
   return 0;
@@ -295,46 +301,46 @@ Status JobAdjustmentLines(Instance& in, const Rec& sd, int lines, const char* di
 
 }  // namespace
 
-Status ApJobCostAdjustments(Instance& in, const Rec& sd) {
-  return JobAdjustmentLines(in, sd, kAP0034, "XApiPJCPostAPadj APTCU",
-                            [&](const LedgerRec& u, const Rec& ad) {
-    LedgerSteps s;
-    s << u.PutText(aptcu::kAccount, ad.Raw("ACCTID"), true)
-      << u.PutDec(aptcu::kAmount, ad.Dec("DISTAMOUNT"), true)
-      << u.PutText(aptcu::kContract, ad.Raw("CONTRACT"), true)
-      << u.PutText(aptcu::kProject, ad.Raw("PROJECT"), true)
-      << u.PutText(aptcu::kCategory, ad.Raw("CATEGORY"), true)
-      << u.PutText(aptcu::kResource, ad.Raw("RESOURCE"), true);
-    // A debit (or zero) adjusts the document's transaction of kind 1, a
-    // credit its transaction of kind 2.
-    const std::int16_t expected = ad.Dec("DISTAMOUNT").Sign() > 0 ? 2 : 1;
-    if (const std::int32_t t = TransactionOf(in, ad, false, expected); t != 0)
-      s << u.PutI32(aptcu::kTransaction, t, true);
-    return s.s;
-  });
+Status ApJobCostAdjustments(Instance& in, const ViewRecord& sd) {
+  return JobAdjustmentLines(
+      in, sd, kAP0034, "XApiPJCPostAPadj APTCU", [&](const ViewRecord& u, const ViewRecord& ad) {
+        Chain s;
+        s.PutText(u, aptcu::kAccount, ad.Raw("ACCTID"), true)
+            .PutDec(u, aptcu::kAmount, ad.Dec("DISTAMOUNT"), true)
+            .PutText(u, aptcu::kContract, ad.Raw("CONTRACT"), true)
+            .PutText(u, aptcu::kProject, ad.Raw("PROJECT"), true)
+            .PutText(u, aptcu::kCategory, ad.Raw("CATEGORY"), true)
+            .PutText(u, aptcu::kResource, ad.Raw("RESOURCE"), true);
+        // A debit (or zero) adjusts the document's transaction of kind 1, a
+        // credit its transaction of kind 2.
+        const std::int16_t expected = ad.Dec("DISTAMOUNT").Sign() > 0 ? 2 : 1;
+        if (const std::int32_t t = TransactionOf(in, ad, false, expected); t != 0)
+          s.PutI32(u, aptcu::kTransaction, t, true);
+        return s.status();
+      });
 }
 
-Status ArJobCostAdjustments(Instance& in, const Rec& sd) {
-  return JobAdjustmentLines(in, sd, kAR0045, "XApiPJCPostARadj - ARTCU",
-                            [&](const LedgerRec& u, const Rec& ad) {
-    LedgerSteps s;
-    s << u.PutI16(artcu::kLineType, kJobAdjustment)
-      << u.PutDec(artcu::kAmount, ad.Dec("DISTAMOUNT"), true)
-      << u.PutText(artcu::kContract, ad.Raw("CONTRACT"))
-      << u.PutText(artcu::kProject, ad.Raw("PROJECT"))
-      << u.PutText(artcu::kCategory, ad.Raw("CATEGORY"), true)
-      << u.PutI16(artcu::kType, ad.I16("COSTCLASS"))
-      << u.PutDec(artcu::kDocLine, ad.Dec("DOCLINE"), true);
-    // The resource: a warning fails too.
-    if (!IsError(s.s)) {
-      const Status r = u.PutText(artcu::kResource, ad.Raw("RESOURCE"), true);
-      if (r != 0) s << (r == host::status::kWarning ? kFailed : r);
-    }
-    s << u.PutText(artcu::kAccount, ad.Raw("ACCTID"));
-    if (const std::int32_t t = TransactionOf(in, ad, true, 2); t != 0)
-      s << u.PutI32(artcu::kTransaction, t, true);
-    return s.s;
-  });
+Status ArJobCostAdjustments(Instance& in, const ViewRecord& sd) {
+  return JobAdjustmentLines(
+      in, sd, kAR0045, "XApiPJCPostARadj - ARTCU", [&](const ViewRecord& u, const ViewRecord& ad) {
+        Chain s;
+        s.PutI16(u, artcu::kLineType, kJobAdjustment)
+            .PutDec(u, artcu::kAmount, ad.Dec("DISTAMOUNT"), true)
+            .PutText(u, artcu::kContract, ad.Raw("CONTRACT"))
+            .PutText(u, artcu::kProject, ad.Raw("PROJECT"))
+            .PutText(u, artcu::kCategory, ad.Raw("CATEGORY"), true)
+            .PutI16(u, artcu::kType, ad.I16("COSTCLASS"))
+            .PutDec(u, artcu::kDocLine, ad.Dec("DOCLINE"), true);
+        // The resource: a warning fails too.
+        if (!IsError(s.status())) {
+          const Status r = u.PutText(artcu::kResource, ad.Raw("RESOURCE"), true);
+          if (r != 0) s.Then([&] { return r == host::status::kWarning ? kFailed : r; });
+        }
+        s.PutText(u, artcu::kAccount, ad.Raw("ACCTID"));
+        if (const std::int32_t t = TransactionOf(in, ad, true, 2); t != 0)
+          s.PutI32(u, artcu::kTransaction, t, true);
+        return s.status();
+      });
 }
 
 // ---- The split taken from the ledger ----
@@ -356,10 +362,10 @@ constexpr SplitSource kArSplit{kAR0044, kAR0045, artcu::kApplied, artcu::kDiscou
                                artcu::kCategory, artcu::kResource, artcu::kDocLine,
                                artcu::kItem, artcu::kUnit};
 
-Status SplitTaken(Instance& in, const Rec& d, const Rec& sd, const SplitSource& f) {
+Status SplitTaken(Instance& in, const ViewRecord& d, const ViewRecord& sd, const SplitSource& f) {
   BatchRun& b = BatchRunOf(in);
-  const LedgerRec line = LedgerSlot(in, f.line_slot), u = LedgerSlot(in, f.lines_slot);
-  const Rec split = LedgerReader(in, kLedgerJobSubDetails);
+  const ViewRecord line = SubviewRecord(in, f.line_slot), u = SubviewRecord(in, f.lines_slot);
+  const ViewRecord split = LedgerReader(in, kLedgerJobSubDetails);
   if (!split.open()) return vs::kSubviewLoad;
   // 1. The ledger splits the line over the document's job lines.
   Status s = line.PutI16(kSplit, 1);
@@ -372,58 +378,68 @@ Status SplitTaken(Instance& in, const Rec& d, const Rec& sd, const SplitSource& 
   if (!IsError(s)) s = SvBrowse(u.view(), filter.c_str(), 1);
   while (!IsError(s) && !IsError(SvFetch(u.view()))) {
     if (u.I16(aptcu::kLineType) != kJobLine) continue;
-    LedgerSteps w;
-    w << split.Mode(kModeAny) << SvRecordInitEx(split.view(), 0)
-      << split.PutText("BATCHID", b.batch_id) << split.PutText("ENTRYNO", b.entry_no)
-      << split.PutText("DETAILNO", d.Raw("DETAILNO"))
-      << split.PutText("DOCNUMBER", sd.Raw("DOCNUMBER"))
-      << split.PutI16("PAYNUMBER", sd.I16("PAYNUMBER")) << split.PutText("SUBDETNO", "000000")
-      << split.PutDec("APPLAMOUNT", u.Dec(f.applied)) << split.PutDec("DISCOUNT", u.Dec(f.discount))
-      << split.PutI16("TYPE", u.I16(f.type))
-      << split.PutText("FMTCONTNO", u.Text(f.contract), true)
-      << split.PutText("CONTRACT", u.Text(f.contract))
-      << split.PutText("PROJECT", u.Text(f.project))
-      << split.PutText("CATEGORY", u.Text(f.category))
-      << split.PutText("RESOURCE", u.Text(f.resource))
-      << split.PutDec("DOCLINE", u.Dec(f.doc_line)) << split.PutText("ITEMNO", u.Text(f.item))
-      << split.PutText("UNITOFMEAS", u.Text(f.unit)) << SvInsert(split.view());
-    if (IsError(w.s)) return w.s;
+    Chain w;
+    w.Mode(split, kModeAny)
+        .Then([&] { return SvRecordInitEx(split.view(), 0); })
+        .PutText(split, "BATCHID", b.batch_id)
+        .PutText(split, "ENTRYNO", b.entry_no)
+        .PutText(split, "DETAILNO", d.Raw("DETAILNO"))
+        .PutText(split, "DOCNUMBER", sd.Raw("DOCNUMBER"))
+        .PutI16(split, "PAYNUMBER", sd.I16("PAYNUMBER"))
+        .PutText(split, "SUBDETNO", "000000")
+        .PutDec(split, "APPLAMOUNT", u.Dec(f.applied))
+        .PutDec(split, "DISCOUNT", u.Dec(f.discount))
+        .PutI16(split, "TYPE", u.I16(f.type))
+        .PutText(split, "FMTCONTNO", u.Text(f.contract), true)
+        .PutText(split, "CONTRACT", u.Text(f.contract))
+        .PutText(split, "PROJECT", u.Text(f.project))
+        .PutText(split, "CATEGORY", u.Text(f.category))
+        .PutText(split, "RESOURCE", u.Text(f.resource))
+        .PutDec(split, "DOCLINE", u.Dec(f.doc_line))
+        .PutText(split, "ITEMNO", u.Text(f.item))
+        .PutText(split, "UNITOFMEAS", u.Text(f.unit))
+        .Run(SvInsert, split);
+    if (IsError(w.status())) return w.status();
     if (IsError(PostJrnlMoveSD(in, split))) return kFailed;
   }
   s = split.Mode(0);
   if (!IsError(s)) s = SvPost(split.view());
   if (IsError(s)) return s;
   // 3. What the ledger split into the sub-detail.
-  LedgerSteps w;
-  w << sd.Mode(kModeAny) << sd.PutDec("PJCSDAMT", line.Dec(kJobAmount))
-    << sd.PutDec("PJCSDDISC", line.Dec(kJobDiscount)) << SvUpdate(sd.view()) << sd.Mode(0)
-    << SvRevisionPost(sd.view(), 2) << SvPost(sd.view());
-  if (IsError(w.s)) Diagnostics(in, "APPJCUpdateQMBTPJSD - Update QMBTSD", w.s);
-  return w.s;
+  Chain w;
+  w.Mode(sd, kModeAny)
+      .PutDec(sd, "PJCSDAMT", line.Dec(kJobAmount))
+      .PutDec(sd, "PJCSDDISC", line.Dec(kJobDiscount))
+      .Run(SvUpdate, sd)
+      .Mode(sd, 0)
+      .Then([&] { return SvRevisionPost(sd.view(), 2); })
+      .Run(SvPost, sd);
+  if (IsError(w.status())) Diagnostics(in, "APPJCUpdateQMBTPJSD - Update QMBTSD", w.status());
+  return w.status();
 }
 
 }  // namespace
 
-Status ApJobCostSplitTaken(Instance& in, const Rec& d, const Rec& sd) {
+Status ApJobCostSplitTaken(Instance& in, const ViewRecord& d, const ViewRecord& sd) {
   return SplitTaken(in, d, sd, kApSplit);
 }
 
-Status ArJobCostSplitTaken(Instance& in, const Rec& d, const Rec& sd) {
+Status ArJobCostSplitTaken(Instance& in, const ViewRecord& d, const ViewRecord& sd) {
   return SplitTaken(in, d, sd, kArSplit);
 }
 
-Status ArAppliedJobCost(Instance& in, const Rec& d, const Rec& sd) {
-  LedgerSteps s;
+Status ArAppliedJobCost(Instance& in, const ViewRecord& d, const ViewRecord& sd) {
+  Chain s;
   if (!JobCostSplitHeld(in, d, sd)) {
-    s << ArJobCostSplitTaken(in, d, sd);
+    s.Then([&] { return ArJobCostSplitTaken(in, d, sd); });
   } else {
     if (IsError(ArJobCostLines(in, d, sd)) || IsError(ArJobCostAdjustments(in, sd))) return kFailed;
-    const LedgerRec line = LedgerSlot(in, kAR0044);
-    s << line.PutDec(kJobAmount, sd.Dec("APPLAMOUNT")) << line.PutDec(kJobDiscount, sd.Dec("DISCOUNT"));
+    const ViewRecord line = SubviewRecord(in, kAR0044);
+    s.PutDec(line, kJobAmount, sd.Dec("APPLAMOUNT")).PutDec(line, kJobDiscount, sd.Dec("DISCOUNT"));
   }
-  if (!IsError(s.s)) return 0;
-  BatchRunOf(in).ledgers.last_status = s.s;
-  Diagnostics(in, "XApiPostAR", s.s);
+  if (!IsError(s.status())) return 0;
+  BatchRunOf(in).ledgers.last_status = s.status();
+  Diagnostics(in, "XApiPostAR", s.status());
   return kFailed;
 }
 
@@ -458,10 +474,10 @@ bool WriteFailed(Status s, bool any_warning_fails) {
 // The optional fields of the entry header (QMBTHDO) or of the detail
 // (QMBTDTO) that Project and Job Costing takes at the location: the status
 // of the last write (0 when there was none).
-Status OptionalFields(Instance& in, const Rec& d, const OptionalFieldTarget& t) {
+Status OptionalFields(Instance& in, const ViewRecord& d, const OptionalFieldTarget& t) {
   const BatchRun& b = BatchRunOf(in);
-  const Rec values = LedgerReader(in, t.source_slot);
-  const LedgerRec setup = LedgerSlot(in, kPM0500), opt = LedgerSlot(in, t.target_slot);
+  const ViewRecord values = LedgerReader(in, t.source_slot);
+  const ViewRecord setup = SubviewRecord(in, kPM0500), opt = SubviewRecord(in, t.target_slot);
   if (!values.open()) return vs::kSubviewLoad;
   // A detail's values are its own: every detail's would give a line the
   // same optional field twice.
@@ -477,18 +493,18 @@ Status OptionalFields(Instance& in, const Rec& d, const OptionalFieldTarget& t) 
       continue;
     if (!t.read_first && IsError(SvRecordClear(opt.view()))) continue;
     if (IsError(SvRecordInitEx(opt.view(), 0))) continue;
-    LedgerSteps w;
+    Chain w;
     bool present = false;
     if (t.read_first) {
-      w << opt.PutText(t.field, field);
-      present = !IsError(w.s) && !IsError(SvRead(opt.view()));
-      if (!present) w << opt.PutText(t.field, field);
+      w.PutText(opt, t.field, field);
+      present = !IsError(w.status()) && !IsError(SvRead(opt.view()));
+      if (!present) w.PutText(opt, t.field, field);
     } else {
-      w << opt.PutText(t.field, field, true);
+      w.PutText(opt, t.field, field, true);
     }
-    w << opt.PutText(t.value, values.Raw("VALUE")) << opt.PutI16(t.type, values.I16("TYPE"));
-    if (IsError(w.s)) {
-      last = w.s;
+    w.PutText(opt, t.value, values.Raw("VALUE")).PutI16(opt, t.type, values.I16("TYPE"));
+    if (IsError(w.status())) {
+      last = w.status();
     } else {
       last = present ? SvUpdate(opt.view()) : SvInsert(opt.view());
     }
@@ -501,7 +517,7 @@ Status OptionalFields(Instance& in, const Rec& d, const OptionalFieldTarget& t) 
 }
 
 // The rows of the detail's job-cost split (QMBTPJDT).
-Status DetailRows(Instance& in, const Rec& d, Rec* rows) {
+Status DetailRows(Instance& in, const ViewRecord& d, ViewRecord* rows) {
   *rows = LedgerReader(in, kLedgerJobDetails);
   if (!rows->open()) return vs::kSubviewLoad;
   const std::string filter =
@@ -511,16 +527,16 @@ Status DetailRows(Instance& in, const Rec& d, Rec* rows) {
 }
 
 // The document's header fields and its row in the created-batch table.
-Status DocumentDone(Instance& in, const LedgerRec& header, std::int16_t transaction) {
+Status DocumentDone(Instance& in, const ViewRecord& header, std::int16_t transaction) {
   CreatedBatch row{.kind = "PM  ",
                    .number = header.I32(doc::kUnique),
-                   .document = Padded(header.Text(doc::kNumber), 16),
+                   .document = host::core::Fixed(header.Text(doc::kNumber), 16),
                    .transaction = transaction};
   LedgerBatchRowAdd(in, std::move(row));
   return 0;
 }
 
-std::int16_t PeriodOf(const Rec& h) {
+std::int16_t PeriodOf(const ViewRecord& h) {
   return static_cast<std::int16_t>(std::atoi(Trimmed(h.Raw("PERIOD")).c_str()));
 }
 
@@ -531,39 +547,51 @@ Status ChargesFailed(Instance& in, Status s) {
 }
 
 // XApiPJCPostQMCharges: the rows with a charge code as one charge.
-Status Charges(Instance& in, const Rec& h, const Rec& d, const std::string& description,
-               const std::string& reference) {
-  const LedgerRec charge = LedgerSlot(in, kPM0054), line = LedgerSlot(in, kPM0055);
-  LedgerSteps s;
-  s << (charge.open() && line.open() ? 0 : vs::kSubviewLoad) << charge.PutI32(doc::kUnique, 0)
-    << SvInit(charge.view());
-  if (IsError(s.s)) return ChargesFailed(in, s.s);
-  Rec rows;
-  s << DetailRows(in, d, &rows);
-  if (IsError(s.s)) return ChargesFailed(in, s.s);
+Status Charges(Instance& in, const ViewRecord& h, const ViewRecord& d,
+               const std::string& description, const std::string& reference) {
+  const ViewRecord charge = SubviewRecord(in, kPM0054), line = SubviewRecord(in, kPM0055);
+  Chain s;
+  s.Then([&] { return charge.open() && line.open() ? 0 : vs::kSubviewLoad; })
+      .PutI32(charge, doc::kUnique, 0)
+      .Run(SvInit, charge);
+  if (IsError(s.status())) return ChargesFailed(in, s.status());
+  ViewRecord rows;
+  s.Then([&] { return DetailRows(in, d, &rows); });
+  if (IsError(s.status())) return ChargesFailed(in, s.status());
   bool generated = false;
-  while (!IsError(s.s) && !IsError(SvFetch(rows.view()))) {
+  while (!IsError(s.status()) && !IsError(SvFetch(rows.view()))) {
     if (Trimmed(rows.Raw("CHARGECODE")).empty()) continue;
-    if (!generated) s << SvRecordClear(charge.view()) << SvRecordInitEx(charge.view(), 0);
+    if (!generated)
+      s.Run(SvRecordClear, charge).Then([&] { return SvRecordInitEx(charge.view(), 0); });
     generated = true;
-    s << SvRecordClear(line.view()) << SvRecordInitEx(line.view(), 0)
-      << line.PutText(5, rows.Raw("CONTRACT"), true) << line.PutText(4, rows.Raw("FMTCONTNO"), true)
-      << line.PutText(6, rows.Raw("PROJECT"), true) << line.PutText(7, rows.Raw("CATEGORY"), true)
-      << line.PutText(8, rows.Raw("RESOURCE"), true)
-      << line.PutText(9, rows.Raw("CHARGECODE"), true)
-      << line.PutI16(16, rows.I16("BILLTYPE"), true)
-      << line.PutText(15, rows.Raw("COMMENTS"), true) << line.PutI16(doc::kCommand, 10);
-    if (!rows.Dec("BILLAMT").IsZero()) s << line.PutDec(17, rows.Dec("BILLAMT"), true);
-    s << OptionalFields(in, d, kChargeLine) << SvInsert(line.view());
+    s.Run(SvRecordClear, line)
+        .Then([&] { return SvRecordInitEx(line.view(), 0); })
+        .PutText(line, 5, rows.Raw("CONTRACT"), true)
+        .PutText(line, 4, rows.Raw("FMTCONTNO"), true)
+        .PutText(line, 6, rows.Raw("PROJECT"), true)
+        .PutText(line, 7, rows.Raw("CATEGORY"), true)
+        .PutText(line, 8, rows.Raw("RESOURCE"), true)
+        .PutText(line, 9, rows.Raw("CHARGECODE"), true)
+        .PutI16(line, 16, rows.I16("BILLTYPE"), true)
+        .PutText(line, 15, rows.Raw("COMMENTS"), true)
+        .PutI16(line, doc::kCommand, 10);
+    if (!rows.Dec("BILLAMT").IsZero()) s.PutDec(line, 17, rows.Dec("BILLAMT"), true);
+    s.Then([&] { return OptionalFields(in, d, kChargeLine); }).Run(SvInsert, line);
   }
-  if (IsError(s.s)) return ChargesFailed(in, s.s);
+  if (IsError(s.status())) return ChargesFailed(in, s.status());
   if (!generated) return 0;
-  s << charge.PutDay(doc::kDate, h.Day("DATE")) << charge.PutText(doc::kYear, h.Raw("FISCYR"))
-    << charge.PutI16(doc::kPeriod, PeriodOf(h)) << charge.PutText(doc::kReference, reference)
-    << charge.PutText(doc::kDescription, description) << charge.PutI16(11, 10)
-    << charge.PutI16(12, 0) << charge.PutI16(13, 1) << charge.PutI16(doc::kCommand, 0)
-    << OptionalFields(in, d, kChargeHeader) << SvInsert(charge.view());
-  if (IsError(s.s)) return ChargesFailed(in, s.s);
+  s.PutDay(charge, doc::kDate, h.Day("DATE"))
+      .PutText(charge, doc::kYear, h.Raw("FISCYR"))
+      .PutI16(charge, doc::kPeriod, PeriodOf(h))
+      .PutText(charge, doc::kReference, reference)
+      .PutText(charge, doc::kDescription, description)
+      .PutI16(charge, 11, 10)
+      .PutI16(charge, 12, 0)
+      .PutI16(charge, 13, 1)
+      .PutI16(charge, doc::kCommand, 0)
+      .Then([&] { return OptionalFields(in, d, kChargeHeader); })
+      .Run(SvInsert, charge);
+  if (IsError(s.status())) return ChargesFailed(in, s.status());
   return DocumentDone(in, charge, kCharges);
 }
 
@@ -573,60 +601,73 @@ Status CostsFailed(Instance& in, Status s) {
 }
 
 // XApiPJCPostQMCosts: the rows without a charge code as one cost document.
-Status Costs(Instance& in, const Rec& h, const Rec& d, const std::string& description,
+Status Costs(Instance& in, const ViewRecord& h, const ViewRecord& d, const std::string& description,
              const std::string& reference) {
-  const LedgerRec cost = LedgerSlot(in, kPM0420), line = LedgerSlot(in, kPM0422);
+  const ViewRecord cost = SubviewRecord(in, kPM0420), line = SubviewRecord(in, kPM0422);
   if (!cost.open() || !line.open()) return CostsFailed(in, vs::kSubviewLoad);
-  Rec rows;
+  ViewRecord rows;
   if (const Status s = DetailRows(in, d, &rows); IsError(s)) return CostsFailed(in, s);
-  LedgerSteps s;
+  Chain s;
   bool generated = false;
-  while (!IsError(s.s) && !IsError(SvFetch(rows.view()))) {
+  while (!IsError(s.status()) && !IsError(SvFetch(rows.view()))) {
     if (!Trimmed(rows.Raw("CHARGECODE")).empty()) continue;
     if (!generated)
-      s << SvRecordClear(cost.view()) << cost.PutI32(doc::kUnique, 0)
-        << SvRecordInitEx(cost.view(), 0);
+      s.Run(SvRecordClear, cost).PutI32(cost, doc::kUnique, 0).Then([&] {
+        return SvRecordInitEx(cost.view(), 0);
+      });
     generated = true;
-    s << SvRecordClear(line.view()) << SvInit(line.view()) << SvRecordInitEx(line.view(), 0)
-      << line.PutText(6, rows.Raw("CONTRACT"), true) << line.PutText(5, rows.Raw("FMTCONTNO"), true)
-      << line.PutText(7, rows.Raw("PROJECT"), true) << line.PutText(8, rows.Raw("CATEGORY"), true)
-      << line.PutText(9, rows.Raw("RESOURCE"), true)
-      << line.PutDec(13, rows.Dec("QUANTITY").Negate(), true)
-      << line.PutI16(37, rows.I16("BILLTYPE"), true)
-      << line.PutText(41, h.Raw("BT2GLCURSR"), true)
-      << line.PutDec(19, rows.Dec("EXTCOSTHM").Negate(), true);
-    if (rows.I16("BILLTYPE") == 2) s << line.PutDec(38, rows.Dec("BILLAMTHM"), true);
-    s << line.PutText(33, rows.Raw("TRACCTID")) << line.PutText(36, rows.Raw("WPACCTID"))
-      << line.PutText(32, rows.Raw("COMMENTS")) << line.PutText(12, description);
-    if (IsError(s.s)) break;
+    s.Run(SvRecordClear, line)
+        .Run(SvInit, line)
+        .Then([&] { return SvRecordInitEx(line.view(), 0); })
+        .PutText(line, 6, rows.Raw("CONTRACT"), true)
+        .PutText(line, 5, rows.Raw("FMTCONTNO"), true)
+        .PutText(line, 7, rows.Raw("PROJECT"), true)
+        .PutText(line, 8, rows.Raw("CATEGORY"), true)
+        .PutText(line, 9, rows.Raw("RESOURCE"), true)
+        .PutDec(line, 13, rows.Dec("QUANTITY").Negate(), true)
+        .PutI16(line, 37, rows.I16("BILLTYPE"), true)
+        .PutText(line, 41, h.Raw("BT2GLCURSR"), true)
+        .PutDec(line, 19, rows.Dec("EXTCOSTHM").Negate(), true);
+    if (rows.I16("BILLTYPE") == 2) s.PutDec(line, 38, rows.Dec("BILLAMTHM"), true);
+    s.PutText(line, 33, rows.Raw("TRACCTID"))
+        .PutText(line, 36, rows.Raw("WPACCTID"))
+        .PutText(line, 32, rows.Raw("COMMENTS"))
+        .PutText(line, 12, description);
+    if (IsError(s.status())) break;
     // Here a warning of the optional fields or the insert fails too.
     Status w = OptionalFields(in, d, kCostLine);
     if (w == 0) w = SvInsert(line.view());
-    if (w != 0) s << (IsError(w) ? w : kFailed);
+    if (w != 0) s.Then([&] { return IsError(w) ? w : kFailed; });
   }
-  if (IsError(s.s)) return CostsFailed(in, s.s);
+  if (IsError(s.status())) return CostsFailed(in, s.status());
   if (!generated) return 0;
-  s << cost.PutText(doc::kReference, reference, true) << cost.PutDay(doc::kDate, h.Day("DATE"), true)
-    << cost.PutText(doc::kYear, h.Raw("FISCYR"), true) << cost.PutI16(doc::kPeriod, PeriodOf(h), true)
-    << cost.PutText(doc::kReference, reference, true)
-    << cost.PutText(doc::kDescription, h.Raw("TEXTDESC"), true) << cost.PutI16(19, 10, true)
-    << cost.PutI16(20, 0, true) << cost.PutI16(21, 1, true) << cost.PutI16(doc::kCommand, 0, true)
-    << OptionalFields(in, d, kCostHeader) << SvInsert(cost.view());
-  if (IsError(s.s)) return CostsFailed(in, s.s);
+  s.PutText(cost, doc::kReference, reference, true)
+      .PutDay(cost, doc::kDate, h.Day("DATE"), true)
+      .PutText(cost, doc::kYear, h.Raw("FISCYR"), true)
+      .PutI16(cost, doc::kPeriod, PeriodOf(h), true)
+      .PutText(cost, doc::kReference, reference, true)
+      .PutText(cost, doc::kDescription, h.Raw("TEXTDESC"), true)
+      .PutI16(cost, 19, 10, true)
+      .PutI16(cost, 20, 0, true)
+      .PutI16(cost, 21, 1, true)
+      .PutI16(cost, doc::kCommand, 0, true)
+      .Then([&] { return OptionalFields(in, d, kCostHeader); })
+      .Run(SvInsert, cost);
+  if (IsError(s.status())) return CostsFailed(in, s.status());
   return DocumentDone(in, cost, kCosts);
 }
 
 }  // namespace
 
-Status JobCostDocumentsPost(Instance& in, const Rec& h, const Rec& d) {
+Status JobCostDocumentsPost(Instance& in, const ViewRecord& h, const ViewRecord& d) {
   if (RunStateOf(in).post_type == kCheques) return 0;
   const BatchRun& b = BatchRunOf(in);
   const auto first = b.entry_ref.find_first_not_of(' ');
-  const std::string reference =
-      Padded(first == std::string::npos ? std::string() : b.entry_ref.substr(first), kReferenceSize);
+  const std::string reference = host::core::Fixed(
+      first == std::string::npos ? std::string() : b.entry_ref.substr(first), kReferenceSize);
   std::string description = d.Text("TEXTDESC");
   if (Trimmed(description).empty()) description = h.Text("TEXTDESC");
-  description = Padded(Trimmed(description), 60);
+  description = host::core::Fixed(Trimmed(description), 60);
   if (IsError(Charges(in, h, d, description, reference))) return kFailed;
   if (IsError(Costs(in, h, d, description, reference))) return kFailed;
   return 0;

@@ -14,46 +14,51 @@ namespace {
 
 // PostJrnlPJCMoveDT: one split row as a journal job-cost row under the
 // current journal detail, which is updated after it.
-Status JournalRowOf(Instance& in, const Rec& row) {
+Status JournalRowOf(Instance& in, const ViewRecord& row) {
   const BatchRun& b = BatchRunOf(in);
-  const Rec jc = SlotRec(in, kPjJobCost);
-  LedgerSteps s;
-  s << (jc.open() ? SvRecordInitEx(jc.view(), 2) : vs::kSubviewLoad);
-  if (IsError(s.s)) {
-    Diagnostics(in, "PostJrnlPJCMoveDT - Generate QMPJJC", s.s);
-    return s.s;
+  const ViewRecord jc = SubviewRecord(in, kPjJobCost);
+  Chain s;
+  s.Then([&] { return jc.open() ? SvRecordInitEx(jc.view(), 2) : vs::kSubviewLoad; });
+  if (IsError(s.status())) {
+    Diagnostics(in, "PostJrnlPJCMoveDT - Generate QMPJJC", s.status());
+    return s.status();
   }
-  s << jc.PutText("BATCHID", b.batch_id) << jc.PutText("ENTRYNO", b.entry_no)
-    << jc.CopySame(row, {"APPLAMOUNT", "DISCOUNT", "CONTRACT", "PROJECT", "CATEGORY", "RESOURCE",
-                         "CHARGECODE", "QUANTITY", "UNITCOST", "EXTCOST", "COMMENTS", "TRACCTID",
-                         "WPACCTID", "BILLTYPE", "BILLRATE", "BILLAMT", "FMTCONTNO", "BILLAMTHM",
-                         "EXTCOSTHM", "TOTCOSTHM"})
-    << jc.CopyNumbered(row, "TAXAUTH", "") << jc.CopyNumbered(row, "TAXCLASS", "")
-    << jc.CopyNumbered(row, "SWTAXINCL", "") << SvInsert(jc.view())
-    << SvUpdate(SlotPair(in, kPjDetail));
-  if (IsError(s.s)) Diagnostics(in, "PostJrnlPJCMoveDT - Insert QMPJJC", s.s);
-  return s.s;
+  s.PutText(jc, "BATCHID", b.batch_id)
+      .PutText(jc, "ENTRYNO", b.entry_no)
+      .CopySame(jc, row, {"APPLAMOUNT", "DISCOUNT",   "CONTRACT",  "PROJECT",   "CATEGORY",
+                          "RESOURCE",   "CHARGECODE", "QUANTITY",  "UNITCOST",  "EXTCOST",
+                          "COMMENTS",   "TRACCTID",   "WPACCTID",  "BILLTYPE",  "BILLRATE",
+                          "BILLAMT",    "FMTCONTNO",  "BILLAMTHM", "EXTCOSTHM", "TOTCOSTHM"})
+      .Then([&] { return jc.CopyNumbered(row, "TAXAUTH", ""); })
+      .Then([&] { return jc.CopyNumbered(row, "TAXCLASS", ""); })
+      .Then([&] { return jc.CopyNumbered(row, "SWTAXINCL", ""); })
+      .Run(SvInsert, jc)
+      .Then([&] { return SvUpdate(SlotPair(in, kPjDetail)); });
+  if (IsError(s.status())) Diagnostics(in, "PostJrnlPJCMoveDT - Insert QMPJJC", s.status());
+  return s.status();
 }
 
 }  // namespace
 
-Status PostJrnlJobLines(Instance& in, const Rec& h, const Rec& d) {
+Status PostJrnlJobLines(Instance& in, const ViewRecord& h, const ViewRecord& d) {
   if (RunStateOf(in).post_type == kCheques || !JobCostActive(in) || d.I16("SWJOB") != 1)
     return 0;
   // An applied ledger document's split rows went into the journal with its
   // payment or receipt (job_cost.cc).
   if (h.I16("ENTRYTYPE") != 0 && d.I16("SWALLOCATE") != 0) return 0;
-  const Rec rows = LedgerReader(in, kLedgerJobDetails);
+  const ViewRecord rows = LedgerReader(in, kLedgerJobDetails);
   const std::string filter = DetailFilter(BatchRunOf(in), d.Raw("DETAILNO"));
-  LedgerSteps s;
-  s << (rows.open() ? SvInit(rows.view()) : vs::kSubviewLoad)
-    << SvBrowse(rows.view(), filter.c_str(), 1);
-  if (IsError(s.s)) {
-    Diagnostics(in, "PostJrnlJobLines - Browse QMBTPJDT", s.s);
-    return s.s;
+  Chain s;
+  s.Then([&] { return rows.open() ? SvInit(rows.view()) : vs::kSubviewLoad; }).Then([&] {
+    return SvBrowse(rows.view(), filter.c_str(), 1);
+  });
+  if (IsError(s.status())) {
+    Diagnostics(in, "PostJrnlJobLines - Browse QMBTPJDT", s.status());
+    return s.status();
   }
-  while (!IsError(s.s) && !IsError(SvFetch(rows.view()))) s << JournalRowOf(in, rows);
-  if (IsError(s.s)) return s.s;
+  while (!IsError(s.status()) && !IsError(SvFetch(rows.view())))
+    s.Then([&] { return JournalRowOf(in, rows); });
+  if (IsError(s.status())) return s.status();
   return JobCostJournalPost(in);
 }
 

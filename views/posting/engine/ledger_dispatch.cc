@@ -19,7 +19,6 @@
 namespace qm::posting {
 
 using namespace framework;
-using glentries::Trimmed;
 using host::core::Date;
 using host::core::Decimal;
 
@@ -50,15 +49,10 @@ constexpr std::int32_t kNumber = 1, kDate = 2, kDescription = 3, kSwitch4 = 4, k
                        kSessionDate = 11, kSource = 14;
 }  // namespace arrfb
 
-std::string Padded(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, std::min(text.size(), width)));
-  out.resize(width, ' ');
-  return out;
-}
-
 std::string LeftAligned(std::string_view text, std::size_t width) {
   const auto first = text.find_first_not_of(' ');
-  return Padded(first == std::string_view::npos ? std::string_view{} : text.substr(first), width);
+  return host::core::Fixed(
+      first == std::string_view::npos ? std::string_view{} : text.substr(first), width);
 }
 
 // A batch number as the run keeps it: the number as text (7 at most).
@@ -75,146 +69,35 @@ long long NumberOf(std::string_view text) {
 
 }  // namespace
 
-bool ForeignBlock(const Rec& h, std::string_view block) {
+bool ForeignBlock(const ViewRecord& h, std::string_view block) {
   const std::string b(block);
   return h.Text(b + "CURSR") != h.Text(b + "CURHM");
 }
 
-// ---- LedgerRec ----
-
-namespace {
-struct Shape {
-  std::int16_t type = 0, size = 0, decimals = 0;
-};
-Shape ShapeOf(QmViewHandle v, std::int32_t field) {
-  std::int16_t info[4] = {};
-  if (IsError(SvFieldInfo(v, field, info))) return {};
-  return {info[0], info[1], info[2]};
-}
-}  // namespace
-
-LedgerRec LedgerSlot(Instance& in, int slot) { return LedgerRec(SlotPair(in, slot)); }
-
-Rec LedgerReader(Instance& in, int slot) {
+ViewRecord LedgerReader(Instance& in, int slot) {
   if (SlotPair(in, slot).instance == 0) {
     const Status s = standalone::SubviewEnsureOpen(in, slot);
     if (IsError(s) || SlotPair(in, slot).instance == 0) {
       Diagnostics(in, SlotCaption(slot), IsError(s) ? s : vs::kSubviewLoad);
-      return Rec();
+      return ViewRecord();
     }
   }
-  return SlotRec(in, slot);
-}
-
-std::string LedgerRec::Text(std::int32_t field) const {
-  const Shape f = ShapeOf(view_, field);
-  if (f.size <= 0) return {};
-  // A number field (a document's entry number) as its digits.
-  using host::core::FieldType;
-  if (f.type == static_cast<std::int16_t>(FieldType::kDecimal) ||
-      f.type == static_cast<std::int16_t>(FieldType::kInt16) ||
-      f.type == static_cast<std::int16_t>(FieldType::kInt32))
-    return Dec(field).ToString();
-  std::string out(f.size, ' ');
-  if (IsError(SvGet(view_, field, out.data(), f.size))) return {};
-  for (char& c : out)
-    if (c == '\0') c = ' ';
-  return Trimmed(out);
-}
-
-std::int16_t LedgerRec::I16(std::int32_t field) const {
-  std::int16_t v = 0;
-  return IsError(SvGet(view_, field, &v, sizeof v)) ? 0 : v;
-}
-
-std::int32_t LedgerRec::I32(std::int32_t field) const {
-  const Shape f = ShapeOf(view_, field);
-  if (f.size == 2) return I16(field);
-  std::int32_t v = 0;
-  return IsError(SvGet(view_, field, &v, sizeof v)) ? 0 : v;
-}
-
-Decimal LedgerRec::Dec(std::int32_t field) const {
-  const Shape f = ShapeOf(view_, field);
-  Decimal out;
-  if (f.type != static_cast<std::int16_t>(host::core::FieldType::kDecimal)) {
-    return Decimal::FromInt(I32(field));
-  }
-  std::vector<std::uint8_t> buffer(f.size);
-  if (IsError(SvGet(view_, field, buffer.data(), f.size))) return out;
-  host::core::PackedRead(buffer.data(), f.size, f.decimals, &out);
-  return out;
-}
-
-Status LedgerRec::PutText(std::int32_t field, std::string_view text, bool verify) const {
-  const Shape f = ShapeOf(view_, field);
-  if (f.size <= 0) return vs::kBadField;
-  std::vector<std::uint8_t> buffer(f.size);
-  host::core::TextPut(text, buffer.data(), f.size);
-  return SvPut(view_, field, buffer.data(), f.size, verify ? 1 : 0);
-}
-
-Status LedgerRec::PutI16(std::int32_t field, std::int16_t value, bool verify) const {
-  const Shape f = ShapeOf(view_, field);
-  if (f.type == static_cast<std::int16_t>(host::core::FieldType::kDecimal))
-    return PutDec(field, Decimal::FromInt(value), verify);
-  if (f.size == 4) return PutI32(field, value, verify);
-  return SvPut(view_, field, &value, sizeof value, verify ? 1 : 0);
-}
-
-Status LedgerRec::PutI32(std::int32_t field, std::int32_t value, bool verify) const {
-  const Shape f = ShapeOf(view_, field);
-  if (f.type == static_cast<std::int16_t>(host::core::FieldType::kDecimal))
-    return PutDec(field, Decimal::FromInt(value), verify);
-  if (f.size == 2) return PutI16(field, static_cast<std::int16_t>(value), verify);
-  return SvPut(view_, field, &value, sizeof value, verify ? 1 : 0);
-}
-
-Status LedgerRec::PutDec(std::int32_t field, const Decimal& value, bool verify) const {
-  const Shape f = ShapeOf(view_, field);
-  if (f.type == static_cast<std::int16_t>(host::core::FieldType::kText)) {
-    // A number into a text field (a batch number): its digits, zero-filled
-    // to the field's width as batch numbers are written.
-    Decimal whole;
-    value.Round(0, &whole);
-    std::string digits = whole.Abs().ToString();
-    if (digits.size() < static_cast<std::size_t>(f.size))
-      digits.insert(0, static_cast<std::size_t>(f.size) - digits.size(), '0');
-    return PutText(field, digits, verify);
-  }
-  if (f.type != static_cast<std::int16_t>(host::core::FieldType::kDecimal)) {
-    Decimal whole;
-    value.Round(0, &whole);
-    return PutI32(field, static_cast<std::int32_t>(whole.unscaled()), verify);
-  }
-  std::vector<std::uint8_t> buffer(f.size);
-  if (host::core::PackedWrite(value, f.size, f.decimals, buffer.data()) != 0)
-    return vs::kInvalidValue;
-  return SvPut(view_, field, buffer.data(), f.size, verify ? 1 : 0);
-}
-
-Status LedgerRec::PutDay(std::int32_t field, Date value, bool verify) const {
-  std::uint8_t buffer[5] = {};
-  host::core::DateWrite(value, buffer);
-  return SvPut(view_, field, buffer, sizeof buffer, verify ? 1 : 0);
-}
-
-Status LedgerRec::Mode(std::int16_t mode, bool verify) const {
-  return SvPut(view_, kFieldMode, &mode, sizeof mode, verify ? 1 : 0);
+  return SubviewRecord(in, slot);
 }
 
 // ---- The batch of an entry ----
 
-void LedgerBatchGet(Instance& in, const Rec& h, const Rec& d) {
+void LedgerBatchGet(Instance& in, const ViewRecord& h, const ViewRecord& d) {
   const RunState& st = RunStateOf(in);
   BatchRun& b = BatchRunOf(in);
   LedgerRun& l = b.ledgers;
   const std::int16_t type = h.I16("ENTRYTYPE");
   if (st.post_type == kCheques || (type != kApEntry && type != kArEntry)) return;
   std::string key = type == kApEntry ? "AP " : d.Dec("DTLAMOUNT").Sign() < 0 ? "CHK" : "AR ";
-  key += Padded(b.bank.code, kBankCodeSize);
+  key += host::core::Fixed(b.bank.code, kBankCodeSize);
   if (type == kApEntry)
-    key += Padded(ForeignBlock(h, "BK2GL") ? h.Text("BK2GLCURSR") : h.Text("BT2GLCURSR"), 3);
+    key += host::core::Fixed(ForeignBlock(h, "BK2GL") ? h.Text("BK2GLCURSR") : h.Text("BT2GLCURSR"),
+                             3);
   else
     key += std::string(3, '\0');
   l.current_batch.assign(7, ' ');
@@ -242,7 +125,7 @@ Status SetUpFailed(Instance& in, Status s) {
 
 // The batch description: the dispatch's text, the default when blank, the
 // entry's reference added for a batch that prints deposit slips.
-std::string BatchDescription(Instance& in, const Rec& c, std::string_view reference) {
+std::string BatchDescription(Instance& in, const ViewRecord& c, std::string_view reference) {
   std::string text = Trimmed(BatchRunOf(in).ledgers.description);
   if (text.empty()) {
     char buffer[31] = {};
@@ -252,34 +135,36 @@ std::string BatchDescription(Instance& in, const Rec& c, std::string_view refere
   const std::string ref = Trimmed(reference);
   if (c.I16("SWPRINTDEP") == 1 && text.find(ref) == std::string::npos)
     text += " - " + ref;
-  return Padded(text, 60);
+  return host::core::Fixed(text, 60);
 }
 
 // The currency block of a receipt or payment batch.
-Status BatchCurrency(const LedgerRec& r, const Rec& h, std::int32_t currency,
+Status BatchCurrency(const ViewRecord& r, const ViewRecord& h, std::int32_t currency,
                      std::int32_t override_field, std::int32_t rate_date, std::int32_t rate_type,
                      std::int32_t rate_op, std::int32_t rate) {
   const std::string bk = h.Text("BK2GLCURSR"), bk_home = h.Text("BK2GLCURHM"),
                     bt = h.Text("BT2GLCURSR"), bt_home = h.Text("BT2GLCURHM");
-  LedgerSteps s;
+  Chain s;
   if ((bt == bk && bk != bk_home) || (bt != bt_home && bk == bk_home)) {
-    s << r.PutText(currency, bt) << r.PutI16(override_field, 1) << r.PutDay(rate_date, h.Day("BT2GLDATE"))
-      << r.PutText(rate_type, h.Text("BT2GLRTTYP")) << r.PutI16(rate_op, h.I16("BT2GLOP"))
-      << r.PutDec(rate, h.Dec("BT2GLRATE"), true);
+    s.PutText(r, currency, bt)
+        .PutI16(r, override_field, 1)
+        .PutDay(r, rate_date, h.Day("BT2GLDATE"))
+        .PutText(r, rate_type, h.Text("BT2GLRTTYP"))
+        .PutI16(r, rate_op, h.I16("BT2GLOP"))
+        .PutDec(r, rate, h.Dec("BT2GLRATE"), true);
   } else if (r.Text(currency) != bk) {
-    s << r.PutText(currency, bk);
+    s.PutText(r, currency, bk);
   }
-  return s.s;
+  return s.status();
 }
 
 }  // namespace
 
-Status LedgerBatchSetUp(Instance& in, const Rec& h, const Rec& d) {
+Status LedgerBatchSetUp(Instance& in, const ViewRecord& h, const ViewRecord& d) {
   BatchRun& b = BatchRunOf(in);
   LedgerRun& l = b.ledgers;
   const bool ap = h.I16("ENTRYTYPE") == kApEntry;
-  const LedgerRec batch =
-      LedgerSlot(in, ap ? kAP0030 : l.refund ? kAR0140 : kAR0041);
+  const ViewRecord batch = SubviewRecord(in, ap ? kAP0030 : l.refund ? kAR0140 : kAR0041);
   if (!batch.open()) return SetUpFailed(in, vs::kSubviewLoad);
   const char* type = ap ? "PY" : "CA";
   if (Trimmed(l.current_batch).empty()) {
@@ -287,74 +172,80 @@ Status LedgerBatchSetUp(Instance& in, const Rec& h, const Rec& d) {
       ErrPost(in, kTooManyKeys);
       return SetUpFailed(in, kFailed);
     }
-    LedgerSteps s;
+    Chain s;
     std::string kind;
     if (l.refund) {
-      s << batch.PutI32(arrfb::kNumber, 0) << SvRecordInitEx(batch.view(), 0);
-      if (!IsError(s.s)) l.current_batch = NumberText(batch.Dec(arrfb::kNumber));
-      s << batch.PutText(arrfb::kSource, "QM") << SvInsert(batch.view());
+      s.PutI32(batch, arrfb::kNumber, 0).Then([&] { return SvRecordInitEx(batch.view(), 0); });
+      if (!IsError(s.status())) l.current_batch = NumberText(batch.Dec(arrfb::kNumber));
+      s.PutText(batch, arrfb::kSource, "QM").Run(SvInsert, batch);
       kind = "ARRF";
     } else {
-      s << batch.PutText(apbta::kType, type, true) << batch.PutI32(apbta::kNumber, 0)
-        << SvInit(batch.view());
-      if (!IsError(s.s)) l.current_batch = NumberText(batch.Dec(apbta::kNumber));
-      s << batch.PutText(ap ? apbta::kSource : arbta::kSource, "QM");
+      s.PutText(batch, apbta::kType, type, true)
+          .PutI32(batch, apbta::kNumber, 0)
+          .Run(SvInit, batch);
+      if (!IsError(s.status())) l.current_batch = NumberText(batch.Dec(apbta::kNumber));
+      s.PutText(batch, ap ? apbta::kSource : arbta::kSource, "QM");
       kind = ap ? "PY  " : "CA  ";
     }
-    if (IsError(s.s)) return SetUpFailed(in, s.s);
+    if (IsError(s.status())) return SetUpFailed(in, s.status());
     LedgerBatchRowAdd(in, {.kind = kind, .number = NumberOf(l.current_batch)});
     l.keys.emplace_back(l.key, l.current_batch);
   }
   const Decimal number = Decimal::FromInt(NumberOf(l.current_batch));
-  const Rec c = SlotRec(in, kBatchControl);
+  const ViewRecord c = SubviewRecord(in, kBatchControl);
   const std::string description = BatchDescription(in, c, b.entry_ref);
-  LedgerSteps s;
+  Chain s;
   if (l.refund) {
-    s << batch.PutDec(arrfb::kNumber, number, true);
-    if (IsError(s.s)) return SetUpFailed(in, s.s);
+    s.PutDec(batch, arrfb::kNumber, number, true);
+    if (IsError(s.status())) return SetUpFailed(in, s.status());
     if (IsError(SvRead(batch.view()))) return 0;
-    s << batch.PutDay(arrfb::kDate, h.Day("DATE"), true)
-      << batch.PutText(arrfb::kDescription, description, true)
-      << batch.PutI16(arrfb::kSwitch4, 1, true) << batch.PutI16(arrfb::kStatus, 1, true)
-      << batch.PutText(arrfb::kSource, "QM", true)
-      << batch.PutDay(arrfb::kSessionDate, in.session_date, true);
+    s.PutDay(batch, arrfb::kDate, h.Day("DATE"), true)
+        .PutText(batch, arrfb::kDescription, description, true)
+        .PutI16(batch, arrfb::kSwitch4, 1, true)
+        .PutI16(batch, arrfb::kStatus, 1, true)
+        .PutText(batch, arrfb::kSource, "QM", true)
+        .PutDay(batch, arrfb::kSessionDate, in.session_date, true);
   } else {
-    s << batch.PutDec(apbta::kNumber, number) << batch.PutText(apbta::kType, type, true);
-    if (IsError(s.s)) return SetUpFailed(in, s.s);
+    s.PutDec(batch, apbta::kNumber, number).PutText(batch, apbta::kType, type, true);
+    if (IsError(s.status())) return SetUpFailed(in, s.status());
     if (IsError(SvRead(batch.view()))) return 0;
-    s << batch.PutText(apbta::kDescription, description, true)
-      << batch.PutDay(apbta::kDate, in.session_date, true)
-      << batch.PutText(apbta::kBank, b.bank.code.substr(0, 8), ap)
-      << batch.PutText(ap ? apbta::kSource : arbta::kSource, "QM");
+    s.PutText(batch, apbta::kDescription, description, true)
+        .PutDay(batch, apbta::kDate, in.session_date, true)
+        .PutText(batch, apbta::kBank, b.bank.code.substr(0, 8), ap)
+        .PutText(batch, ap ? apbta::kSource : arbta::kSource, "QM");
     if (ap)
-      s << BatchCurrency(batch, h, apbta::kCurrency, apbta::kRateOverride, apbta::kRateDate,
-                         apbta::kRateType, apbta::kRateOp, apbta::kRate);
+      s.Then([&] {
+        return BatchCurrency(batch, h, apbta::kCurrency, apbta::kRateOverride, apbta::kRateDate,
+                             apbta::kRateType, apbta::kRateOp, apbta::kRate);
+      });
     else
-      s << BatchCurrency(batch, h, arbta::kCurrency, arbta::kRateOverride, arbta::kRateDate,
-                         arbta::kRateType, arbta::kRateOp, arbta::kRate);
+      s.Then([&] {
+        return BatchCurrency(batch, h, arbta::kCurrency, arbta::kRateOverride, arbta::kRateDate,
+                             arbta::kRateType, arbta::kRateOp, arbta::kRate);
+      });
   }
-  s << SvUpdate(batch.view());
-  if (IsError(s.s)) return SetUpFailed(in, s.s);
+  s.Run(SvUpdate, batch);
+  if (IsError(s.status())) return SetUpFailed(in, s.status());
   (void)d;
   return 0;
 }
 
-void LedgerBatchTotalAdd(Instance& in, std::string_view kind, const Rec& h, const Rec& d) {
+void LedgerBatchTotalAdd(Instance& in, std::string_view kind, const ViewRecord& h,
+                         const ViewRecord& d) {
   LedgerRun& l = BatchRunOf(in).ledgers;
   Decimal amount;
   if (d.I16("ALLOCMODE") != kApplyDocument) {
     if (ForeignBlock(h, "BK2GL")) {
       amount = d.Dec("BKAMOUNT");
-      for (int n = 1; n <= 5; ++n)
-        amount = glentries::Plus(amount, d.Dec("BKTAXAMT" + std::to_string(n)));
+      for (int n = 1; n <= 5; ++n) amount = SumOf(amount, d.Dec("BKTAXAMT" + std::to_string(n)));
     } else {
-      amount = glentries::Plus(d.Dec("DTLAMOUNT"), d.Dec("TAXAMOUNT"));
+      amount = SumOf(d.Dec("DTLAMOUNT"), d.Dec("TAXAMOUNT"));
     }
   }
   const long long number = NumberOf(l.current_batch);
   for (CreatedBatch& row : l.created) {
     if (row.number != number || !row.kind.starts_with(kind)) continue;
-    row.amount = glentries::Plus(row.amount, amount.Abs());
+    row.amount = SumOf(row.amount, amount.Abs());
     ++row.count;
     return;
   }
@@ -362,13 +253,13 @@ void LedgerBatchTotalAdd(Instance& in, std::string_view kind, const Rec& h, cons
 
 // ---- The dispatch ----
 
-Status SubledgerDocumentDispatch(Instance& in, const Rec& h, const Rec& d) {
+Status SubledgerDocumentDispatch(Instance& in, const ViewRecord& h, const ViewRecord& d) {
   const RunState& st = RunStateOf(in);
   BatchRun& b = BatchRunOf(in);
   LedgerRun& l = b.ledgers;
   const std::int16_t type = h.I16("ENTRYTYPE");
   if (st.post_type == kCheques || (type != kApEntry && type != kArEntry)) return 0;
-  const Rec sd = LedgerReader(in, kLedgerSubDetails);
+  const ViewRecord sd = LedgerReader(in, kLedgerSubDetails);
   if (!sd.open()) return kFailed;
   // The documents applied under this detail: a second allocating detail
   // of the entry has documents of its own.
@@ -384,7 +275,7 @@ Status SubledgerDocumentDispatch(Instance& in, const Rec& h, const Rec& d) {
   const std::string reference = LeftAligned(b.entry_ref, kReferenceSize);
   std::string description = h.Text("TEXTDESC");
   if (Trimmed(description).empty()) description = b.entry_desc;
-  description = Padded(description, 30);
+  description = host::core::Fixed(description, 30);
   l.description = description;
   l.refund = type == kArEntry && d.Dec("DTLAMOUNT").Sign() < 0;
   l.last_status = 0;
@@ -414,14 +305,15 @@ Status CheckPostedTotals(Instance& in) {
     if (row.number == 0) continue;
     if (row.kind == "ARRF" || row.kind.starts_with("PC") || row.kind.starts_with("PM")) continue;
     const bool receipts = row.kind.starts_with("CA"), payments = row.kind.starts_with("PY");
-    const LedgerRec batch = LedgerSlot(in, receipts ? kAR0041 : kAP0030);
-    LedgerSteps s;
-    if (!receipts && !payments) s << vs::kGeneral;
-    s << (batch.open() ? 0 : vs::kSubviewLoad)
-      << batch.PutText(apbta::kType, receipts ? "CA" : "PY")
-      << batch.PutDec(apbta::kNumber, Decimal::FromInt(row.number)) << SvRead(batch.view());
-    if (IsError(s.s)) {
-      Diagnostics(in, "XApiCheckPostedTotals", s.s);
+    const ViewRecord batch = SubviewRecord(in, receipts ? kAR0041 : kAP0030);
+    Chain s;
+    if (!receipts && !payments) s.Then([&] { return vs::kGeneral; });
+    s.Then([&] { return batch.open() ? 0 : vs::kSubviewLoad; })
+        .PutText(batch, apbta::kType, receipts ? "CA" : "PY")
+        .PutDec(batch, apbta::kNumber, Decimal::FromInt(row.number))
+        .Run(SvRead, batch);
+    if (IsError(s.status())) {
+      Diagnostics(in, "XApiCheckPostedTotals", s.status());
       ErrPost(in, kCheckFailed);
       return kFailed;
     }
@@ -464,29 +356,43 @@ Status SubledgerBatchesPost(Instance& in) {
   for (const CreatedBatch& row : BatchRunOf(in).ledgers.created) {
     if (IsError(s)) break;
     const Decimal number = Decimal::FromInt(row.number);
-    LedgerSteps p;
+    Chain p;
     if ((row.kind.starts_with("CA") && ar) || (row.kind.starts_with("PY") && ap)) {
       const bool receipts = row.kind.starts_with("CA");
-      const LedgerRec batch = LedgerSlot(in, receipts ? kAR0041 : kAP0030);
-      const LedgerRec post = LedgerSlot(in, receipts ? kAR0049 : kAP0040);
+      const ViewRecord batch = SubviewRecord(in, receipts ? kAR0041 : kAP0030);
+      const ViewRecord post = SubviewRecord(in, receipts ? kAR0049 : kAP0040);
       const char* type = receipts ? "CA" : "PY";
-      p << batch.PutText(apbta::kType, type, true) << batch.PutDec(apbta::kNumber, number)
-        << SvRead(batch.view()) << batch.PutI16(apbta::kStatus, kReadyToPost)
-        << SvUpdate(batch.view()) << post.PutText(1, type) << post.PutI16(2, 0)
-        << post.PutDec(3, number) << post.PutDec(4, number) << SvProcess(post.view());
+      p.PutText(batch, apbta::kType, type, true)
+          .PutDec(batch, apbta::kNumber, number)
+          .Run(SvRead, batch)
+          .PutI16(batch, apbta::kStatus, kReadyToPost)
+          .Run(SvUpdate, batch)
+          .PutText(post, 1, type)
+          .PutI16(post, 2, 0)
+          .PutDec(post, 3, number)
+          .PutDec(post, 4, number)
+          .Run(SvProcess, post);
     } else if (row.kind == "ARRF" && ar) {
-      const LedgerRec batch = LedgerSlot(in, kAR0140), post = LedgerSlot(in, kAR0150);
-      p << batch.PutDec(arrfb::kNumber, number) << SvRead(batch.view())
-        << batch.PutI16(arrfb::kStatus, kReadyToPost) << SvUpdate(batch.view())
-        << post.PutI16(1, 0) << post.PutDec(2, number) << post.PutDec(3, number)
-        << SvProcess(post.view());
+      const ViewRecord batch = SubviewRecord(in, kAR0140), post = SubviewRecord(in, kAR0150);
+      p.PutDec(batch, arrfb::kNumber, number)
+          .Run(SvRead, batch)
+          .PutI16(batch, arrfb::kStatus, kReadyToPost)
+          .Run(SvUpdate, batch)
+          .PutI16(post, 1, 0)
+          .PutDec(post, 2, number)
+          .PutDec(post, 3, number)
+          .Run(SvProcess, post);
     } else if (row.kind.starts_with("PM") && pm) {
-      const LedgerRec post = LedgerSlot(in, kPM0900);
-      p << SvInit(post.view()) << post.PutText(3, row.document) << post.PutText(4, row.document)
-        << post.PutI16(1, row.transaction) << post.PutI16(5, 1) << post.PutI16(6, 1)
-        << SvProcess(post.view());
+      const ViewRecord post = SubviewRecord(in, kPM0900);
+      p.Run(SvInit, post)
+          .PutText(post, 3, row.document)
+          .PutText(post, 4, row.document)
+          .PutI16(post, 1, row.transaction)
+          .PutI16(post, 5, 1)
+          .PutI16(post, 6, 1)
+          .Run(SvProcess, post);
     }
-    s = p.s;
+    s = p.status();
   }
   for (int slot : opened) standalone::SubviewClose(in, slot);
   if (IsError(s)) {

@@ -5,7 +5,7 @@
 // the created batches after it; the A/P payment writer (ap_payments.cc).
 //
 // The ledger views are the module stand-ins opened by the run (opening.cc)
-// and are written by field number (LedgerRec), as their modules number
+// and are written by field number (ViewRecord), as their modules number
 // them. Everything up to the totals check runs inside the run's
 // transaction and inside the entry's savepoint: the run state kept here is
 // part of the batch run (BatchRun::ledgers), so that a refused entry gives
@@ -17,10 +17,11 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/chain.h"
+#include "framework/view_record.h"
 #include "host/core/date_time.h"
 #include "host/core/decimal.h"
 #include "posting.h"
-#include "records.h"
 
 namespace qm::posting {
 
@@ -49,62 +50,27 @@ struct LedgerRun {
 // The keys a run may hold: the 50th distinct key fails its entry.
 inline constexpr std::size_t kLedgerKeyLimit = 49;
 
-// A record of a ledger view by field number: puts and gets take the field's
-// type and size from the view (FieldInfo).
-class LedgerRec {
- public:
-  LedgerRec() = default;
-  explicit LedgerRec(QmViewHandle view) : view_(view) {}
-  QmViewHandle view() const { return view_; }
-  bool open() const { return view_.instance != 0; }
-
-  std::string Text(std::int32_t field) const;  // trailing blanks dropped
-  std::int16_t I16(std::int32_t field) const;
-  std::int32_t I32(std::int32_t field) const;
-  host::core::Decimal Dec(std::int32_t field) const;
-
-  Status PutText(std::int32_t field, std::string_view text, bool verify = false) const;
-  Status PutI16(std::int32_t field, std::int16_t value, bool verify = false) const;
-  Status PutI32(std::int32_t field, std::int32_t value, bool verify = false) const;
-  Status PutDec(std::int32_t field, const host::core::Decimal& value, bool verify = false) const;
-  Status PutDay(std::int32_t field, host::core::Date value, bool verify = false) const;
-  Status Mode(std::int16_t mode, bool verify = false) const;
-
- private:
-  QmViewHandle view_{};
-};
-
-// Steps of a writer in order, the first failure kept and the rest skipped.
-struct LedgerSteps {
-  Status s = 0;
-  LedgerSteps& operator<<(Status next) {
-    if (!IsError(s)) s = next;
-    return *this;
-  }
-};
-
 // True when the entry's rate block `block` ("BK2GL", "BT2GL", "MS2GL") has
 // a source currency other than its home currency.
-bool ForeignBlock(const Rec& header, std::string_view block);
+bool ForeignBlock(const ViewRecord& header, std::string_view block);
 
-LedgerRec LedgerSlot(Instance& in, int slot);
 // One of the ledger documents' own readers (kLedgerSubDetails ...), opened
 // at its first use; an empty record when it cannot be opened.
-Rec LedgerReader(Instance& in, int slot);
+ViewRecord LedgerReader(Instance& in, int slot);
 
 // At the entry's first detail (XApiBctlGet): the key of the entry's ledger
 // batch and the batch number the run already holds for it (blank: none).
-void LedgerBatchGet(Instance& in, const Rec& header, const Rec& detail);
+void LedgerBatchGet(Instance& in, const ViewRecord& header, const ViewRecord& detail);
 // The document of an allocating detail (A/P payment, A/R receipt or
 // refund): 0, or 1000 when the entry is refused (38018 posted).
-Status SubledgerDocumentDispatch(Instance& in, const Rec& header, const Rec& detail);
+Status SubledgerDocumentDispatch(Instance& in, const ViewRecord& header, const ViewRecord& detail);
 // The current ledger batch made sure of and set up for the entry
 // (XApiPostGetBtchID): 0, or 1000 with the run-failed flag set.
-Status LedgerBatchSetUp(Instance& in, const Rec& header, const Rec& detail);
+Status LedgerBatchSetUp(Instance& in, const ViewRecord& header, const ViewRecord& detail);
 // A saved document's amount into the running totals of the current batch's
 // row of `kind` ("PY", "CA" or "ARRF").
-void LedgerBatchTotalAdd(Instance& in, std::string_view kind, const Rec& header,
-                         const Rec& detail);
+void LedgerBatchTotalAdd(Instance& in, std::string_view kind, const ViewRecord& header,
+                         const ViewRecord& detail);
 // A created-batch row.
 void LedgerBatchRowAdd(Instance& in, CreatedBatch row);
 
@@ -115,7 +81,7 @@ Status PostJrnlSbDtlPost(Instance& in);
 
 // ---- The writers ----
 // XApiPostAP: the A/P payment of the current detail.
-Status ApPaymentPost(Instance& in, const Rec& header, const Rec& detail,
+Status ApPaymentPost(Instance& in, const ViewRecord& header, const ViewRecord& detail,
                      std::string_view description, std::string_view reference);
 // The refund's cheque number (its field 39) from the entry's reference: the
 // reference's digits as typed up to nine characters; a longer one
@@ -126,7 +92,7 @@ std::string RefundChequeDigits(std::string_view reference);
 std::string RefundDescription(std::string_view composed);
 // XApiPostAR or XApiPostARRefund: the A/R receipt or refund of the current
 // detail.
-Status ArDocumentPost(Instance& in, const Rec& header, const Rec& detail,
+Status ArDocumentPost(Instance& in, const ViewRecord& header, const ViewRecord& detail,
                       std::string_view description, std::string_view reference);
 
 }  // namespace qm::posting

@@ -19,17 +19,29 @@
 #include <string>
 #include <string_view>
 
+#include "framework/chain.h"
 #include "framework/definition.h"
 #include "framework/instance.h"
 #include "framework/status_rules.h"
+#include "framework/view_record.h"
 #include "host/core/decimal.h"
+#include "host/core/text.h"
 #include "host/runtime/request.h"
 
 namespace qm::posting {
 
+using framework::Chain;
 using framework::Instance;
 using framework::IsError;
 using framework::Status;
+using framework::SubviewRecord;
+using framework::ViewRecord;
+// The former name of another view's record here.
+using Rec = framework::ViewRecord;
+using host::core::Fixed;
+using host::core::DifferenceOf;
+using host::core::SumOf;
+using host::core::Trimmed;
 
 // The QMPOST record, numbered from 1.
 enum Field : std::int32_t {
@@ -186,8 +198,4 @@ Status FillReadyRange(Instance& in);
 Status Dispatch(Instance& in);
 // Close: what Process began with the host session (nothing kept here).
 Status CloseRun(Instance& in);
-// Writes `text` into a text field of the record, blank-padded to its size
-// and cut to it, without checks (what the engine hands back to the caller).
-void SetText(Instance& in, std::int32_t field, std::string_view text);
-
 }  // namespace qm::posting

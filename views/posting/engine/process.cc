@@ -21,6 +21,8 @@ namespace {
 constexpr Status kBankRefused = 9001;
 constexpr std::int32_t kBankNotAllowed = 37364, kBankMissing = 37320;
 constexpr std::int32_t kEftResult = 37989;
+// A range of ready batches asked for when no batch is ready to post.
+constexpr std::int32_t kNoReadyBatch = 38081;
 
 // QM0009 batch control fields and its key ACTIVESW + BATCHID.
 namespace batch_fields {
@@ -108,11 +110,14 @@ Status FillReadyRange(Instance& in) {
     }
   }
   standalone::SubviewClose(in, kRangeBatches);
-  if (first.empty()) return vs::kGeneral;
-  SetText(in, kBatchIdFr, first);
-  SetText(in, kBatchIdTo, last.empty() ? first : last);
-  SetText(in, kBankCodeFr, "");
-  SetText(in, kBankCodeTo, "ZZZZZZZZZZZ");
+  if (first.empty()) {
+    ErrPost(in, kNoReadyBatch);
+    return vs::kGeneral;
+  }
+  SetFieldText(in, kBatchIdFr, first);
+  SetFieldText(in, kBatchIdTo, last.empty() ? first : last);
+  SetFieldText(in, kBankCodeFr, "");
+  SetFieldText(in, kBankCodeTo, "ZZZZZZZZZZZ");
   return 0;
 }
 
@@ -139,13 +144,5 @@ Status Dispatch(Instance& in) {
 }
 
 Status CloseRun(Instance&) { return 0; }
-
-void SetText(Instance& in, std::int32_t field, std::string_view text) {
-  const int size = FieldOf(in.def(), field).size;
-  std::uint8_t* p = in.FieldPtr(field);
-  std::memset(p, ' ', static_cast<std::size_t>(size));
-  std::memcpy(p, text.data(), std::min<std::size_t>(text.size(), static_cast<std::size_t>(size)));
-}
-
 
 }  // namespace qm::posting

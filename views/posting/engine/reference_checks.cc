@@ -27,7 +27,6 @@
 namespace qm::posting {
 
 using namespace framework;
-using glentries::Trimmed;
 using host::db::FilterQuote;
 
 namespace {
@@ -35,12 +34,6 @@ namespace {
 constexpr std::int32_t kTaken = 38074, kNothingToCheck = 38075, kSingleReference = 38076,
                        kTakenByLine = 38078;
 constexpr std::int16_t kAlign = 1;
-
-std::string Padded(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
 
 bool IsChequeRun(Instance& in) { return FieldInt16(in, kPostType) == kCheques; }
 
@@ -53,16 +46,18 @@ bool Checked(Instance& in) {
 // The batches of the record's range of bank BANKCODEFR, marked to post and
 // active; `extra` narrows them.
 std::string RangeFilter(Instance& in, std::string_view extra = {}) {
-  return "BATCHID >= " + FilterQuote(Padded(FieldText(in, kBatchIdFr), kBatchIdSize)) +
-         " AND BATCHID <= " + FilterQuote(Padded(FieldText(in, kBatchIdTo), kBatchIdSize)) +
-         " AND BANKCODE = " + FilterQuote(Padded(FieldText(in, kBankCodeFr), kBankCodeSize)) +
+  return "BATCHID >= " + FilterQuote(host::core::Fixed(FieldText(in, kBatchIdFr), kBatchIdSize)) +
+         " AND BATCHID <= " +
+         FilterQuote(host::core::Fixed(FieldText(in, kBatchIdTo), kBatchIdSize)) +
+         " AND BANKCODE = " +
+         FilterQuote(host::core::Fixed(FieldText(in, kBankCodeFr), kBankCodeSize)) +
          " AND SWTOPOST != 0 AND ACTIVESW = " + FilterQuote("A") + std::string(extra);
 }
 
 // Walks the batches under `filter`, `each` on QMBCTL; the number walked.
 template <class Each>
 int ForBatches(Instance& in, const std::string& filter, Each each) {
-  const Rec c = SlotRec(in, kBatchControl);
+  const ViewRecord c = SubviewRecord(in, kBatchControl);
   if (!c.open() || IsError(SvInit(c.view())) || IsError(SvOrder(c.view(), 0)) ||
       IsError(SvBrowse(c.view(), filter.c_str(), 1)))
     return 0;
@@ -77,7 +72,7 @@ int ForBatches(Instance& in, const std::string& filter, Each each) {
 // Positions the batch control on `batch`: the entry headers composed
 // under it are browsed within it.
 bool BatchRead(Instance& in, const std::string& batch) {
-  const Rec c = SlotRec(in, kBatchControl);
+  const ViewRecord c = SubviewRecord(in, kBatchControl);
   return !IsError(SvInit(c.view())) && !IsError(c.PutText("BATCHID", batch)) &&
          !IsError(SvRead(c.view()));
 }
@@ -85,7 +80,7 @@ bool BatchRead(Instance& in, const std::string& batch) {
 // True when a transaction of the bank has a reference within [from, to].
 bool TransactionWithin(Instance& in, const std::string& bank, const std::string& from,
                        const std::string& to) {
-  const Rec t = SlotRec(in, kTrHeaderSearch);
+  const ViewRecord t = SubviewRecord(in, kTrHeaderSearch);
   const std::string filter = "BANKCODE = " + FilterQuote(bank) + " AND REFERENCE >= " +
                              FilterQuote(from) + " AND REFERENCE <= " + FilterQuote(to);
   return t.open() && !IsError(SvInit(t.view())) && !IsError(SvOrder(t.view(), 7)) &&
@@ -97,7 +92,7 @@ bool TransactionWithin(Instance& in, const std::string& bank, const std::string&
 int SingleReferenceCheck(Instance& in) {
   if (FieldInt16(in, kSwGetRange) == 0 || FieldInt16(in, kSwUnposted) == 0) return 1;
   std::string single;
-  const int batches = ForBatches(in, RangeFilter(in), [&](const Rec& c) {
+  const int batches = ForBatches(in, RangeFilter(in), [&](const ViewRecord& c) {
     if (c.I16("SINGLEREF") != 1) return true;
     single = c.Raw("BATCHID");
     return false;
@@ -118,14 +113,15 @@ std::int32_t FormCount(Instance& in) {
   const bool cheques = IsChequeRun(in);
   const std::int16_t style = FieldInt16(in, kChkStyle);
   const std::int32_t per_form = std::max<std::int16_t>(FieldInt16(in, kChkLines), 1);
-  const Rec h = SlotRec(in, kBatchHeader);
+  const ViewRecord h = SubviewRecord(in, kBatchHeader);
   std::vector<std::string> batches;
-  ForBatches(in, RangeFilter(in, cheques ? " AND SWMULTLOCK = 0 AND SWPRINTDEP = 0"
-                                         : " AND SWMULTLOCK = 0"),
-             [&](const Rec& c) {
-               batches.push_back(c.Raw("BATCHID"));
-               return true;
-             });
+  ForBatches(
+      in,
+      RangeFilter(in, cheques ? " AND SWMULTLOCK = 0 AND SWPRINTDEP = 0" : " AND SWMULTLOCK = 0"),
+      [&](const ViewRecord& c) {
+        batches.push_back(c.Raw("BATCHID"));
+        return true;
+      });
   std::int32_t forms = 0;
   for (const std::string& batch : batches) {
     const std::string filter = "BATCHID = " + FilterQuote(batch) + " AND SWCHQPRN = 0";
@@ -148,8 +144,8 @@ bool RangeCheck(Instance& in) {
   BatchRun& b = BatchRunOf(in);
   ChequeRun& cr = ChequeRunOf(in);
   const bool range = FieldInt16(in, kSwGetRange) == 1;
-  const std::string bank_from = Padded(FieldText(in, kBankCodeFr), kBankCodeSize);
-  const std::string from = Padded(FieldText(in, kBatchIdFr), kBatchIdSize);
+  const std::string bank_from = host::core::Fixed(FieldText(in, kBankCodeFr), kBankCodeSize);
+  const std::string from = host::core::Fixed(FieldText(in, kBatchIdFr), kBatchIdSize);
   std::string filter;
   if (range) {
     filter = "BATCHID >= " + FilterQuote(from) + " AND BANKCODE = " + FilterQuote(bank_from) +
@@ -159,7 +155,7 @@ bool RangeCheck(Instance& in) {
     filter = "BATCHID = " + FilterQuote(from) + " AND BANKCODE = " + FilterQuote(bank_from);
   }
   std::string bank;
-  ForBatches(in, filter, [&](const Rec& c) {
+  ForBatches(in, filter, [&](const ViewRecord& c) {
     b.batch_id = c.Raw("BATCHID");
     bank = c.Raw("BANKCODE");
     return false;
@@ -193,18 +189,19 @@ bool RangeCheck(Instance& in) {
 
 // The batch-range check with the views open.
 bool BatchRangeCheck(Instance& in) {
-  const Rec h = SlotRec(in, kBatchHeader);
-  const Rec td = SlotRec(in, kTrDetail);
+  const ViewRecord h = SubviewRecord(in, kBatchHeader);
+  const ViewRecord td = SubviewRecord(in, kTrDetail);
   if (!h.open() || !td.open()) return true;  // nothing checked: a problem
   const std::string filter =
       FieldInt16(in, kSwGetRange) != 0
-          ? "BATCHID >= " + FilterQuote(Padded(FieldText(in, kBatchIdFr), kBatchIdSize)) +
+          ? "BATCHID >= " +
+                FilterQuote(host::core::Fixed(FieldText(in, kBatchIdFr), kBatchIdSize)) +
                 " AND BATCHID <= " +
-                FilterQuote(Padded(FieldText(in, kBatchIdTo), kBatchIdSize)) +
+                FilterQuote(host::core::Fixed(FieldText(in, kBatchIdTo), kBatchIdSize)) +
                 " AND SWTOPOST != 0 AND ACTIVESW = " + FilterQuote("A")
-          : "BATCHID = " + FilterQuote(Padded(FieldText(in, kBatchIdFr), kBatchIdSize));
+          : "BATCHID = " + FilterQuote(host::core::Fixed(FieldText(in, kBatchIdFr), kBatchIdSize));
   std::vector<std::pair<std::string, std::string>> batches;  // batch, bank
-  ForBatches(in, filter, [&](const Rec& c) {
+  ForBatches(in, filter, [&](const ViewRecord& c) {
     batches.emplace_back(c.Raw("BATCHID"), c.Raw("BANKCODE"));
     return true;
   });

@@ -36,19 +36,13 @@ bool Granted(const Instance& in, std::string_view right) {
   return s != nullptr && host::services::HasRight(*s, right, &granted) == 0 && granted;
 }
 
-std::string Padded(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
-
 // Adds the run's log entry. A log that cannot be written leaves a trace
 // line; the run goes on without an entry.
 void LogOpen(Instance& in) {
   RunState& st = RunStateOf(in);
   host::services::Session* s = SessionOf(in);
   if (s == nullptr) return;
-  st.log_key = Padded(s->company_id(), 6) + st.program;
+  st.log_key = host::core::Fixed(s->company_id(), 6) + st.program;
   host::services::ProcessLogRecord record;
   ErrTextBuild(in, s->company_id(), st.program, kLogStarted, {}, {}, {}, &record);
   st.log_text = record.text;
@@ -161,8 +155,8 @@ Status PostingRun(Instance& in) {
   st.running = true;
   st.bank_from = FieldText(in, kBankCodeFr);
   st.bank_to = FieldText(in, kBankCodeTo);
-  st.batch_from = Padded(FieldText(in, kBatchIdFr), kBatchIdSize);
-  st.batch_to = Padded(FieldText(in, kBatchIdTo), kBatchIdSize);
+  st.batch_from = host::core::Fixed(FieldText(in, kBatchIdFr), kBatchIdSize);
+  st.batch_to = host::core::Fixed(FieldText(in, kBatchIdTo), kBatchIdSize);
 
   if (MeterOpen(in, kMeterCaption) == 0) {
     ErrPost(in, kMeterRefused);

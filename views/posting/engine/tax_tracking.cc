@@ -13,7 +13,6 @@
 namespace qm::posting {
 
 using namespace framework;
-using glentries::Plus;
 using host::core::Decimal;
 namespace gv = glentries;
 
@@ -57,7 +56,7 @@ std::string N(int n) { return std::to_string(n + 1); }
 // its currency (BT2GLCURSR) at the reporting rate type on the reporting
 // rate date, through the functional currency; unchanged when the two are
 // the same.
-Status ReportingToEntry(Instance& in, const Rec& h, const Decimal& amount, Decimal* out) {
+Status ReportingToEntry(Instance& in, const ViewRecord& h, const Decimal& amount, Decimal* out) {
   const std::string from = h.Text("CODECURNRC"), to = h.Text("BT2GLCURSR");
   *out = amount;
   if (from == to || from.empty() || to.empty()) return 0;
@@ -90,7 +89,7 @@ Status Failed(Instance& in, std::string_view what, Status s) {
 
 // The tax audit details of authority `n` under header `key`: the count of
 // details written through *written.
-Status AddDetails(Instance& in, const Rec& h, const Rec& d, int n, std::int32_t key,
+Status AddDetails(Instance& in, const ViewRecord& h, const ViewRecord& d, int n, std::int32_t key,
                   int* written) {
   const QmViewHandle td = SlotPair(in, kTX0012);
   const AuthorityTotals& a = TotalsOf(in).authorities[n];
@@ -104,27 +103,36 @@ Status AddDetails(Instance& in, const Rec& h, const Rec& d, int n, std::int32_t 
     Decimal converted;
     if (IsError(ReportingToEntry(in, h, t.base, &converted)))
       return Failed(in, "TaxTrackingAdd - Convert TXAUDD", vs::kGeneral);
-    Steps s;
-    s << gv::PutInt32(td, 1, kGenerateKey) << SvInit(td) << gv::PutInt32(td, 1, key)
-      << gv::PutInt16(td, 2, static_cast<std::int16_t>(c + 1))
-      << gv::PutText(td, 3, description, 60) << gv::PutDecimal(td, 4, sign(t.base))
-      << gv::PutDecimal(td, 5, sign(t.base_hc))
-      << gv::PutDecimal(td, 6, t.rate, gv::kRateSize, kTaxRateDecimals)
-      << gv::PutDecimal(td, 7, sign(t.tax)) << gv::PutDecimal(td, 8, sign(t.gl_tax))
-      << gv::PutDecimal(td, 9, sign(converted)) << gv::PutDecimal(td, 10, sign(t.reporting))
-      << SvInsert(td) << SvPost(td);
-    if (s.failed()) return Failed(in, kFailed, s.s);
+    Chain s;
+    s.Then([&] { return gv::PutInt32(td, 1, kGenerateKey); })
+        .Then([&] { return SvInit(td); })
+        .Then([&] { return gv::PutInt32(td, 1, key); })
+        .Then([&] { return gv::PutInt16(td, 2, static_cast<std::int16_t>(c + 1)); })
+        .Then([&] { return gv::PutText(td, 3, description, 60); })
+        .Then([&] { return gv::PutDecimal(td, 4, sign(t.base)); })
+        .Then([&] { return gv::PutDecimal(td, 5, sign(t.base_hc)); })
+        .Then([&] { return gv::PutDecimal(td, 6, t.rate, gv::kRateSize, kTaxRateDecimals); })
+        .Then([&] { return gv::PutDecimal(td, 7, sign(t.tax)); })
+        .Then([&] { return gv::PutDecimal(td, 8, sign(t.gl_tax)); })
+        .Then([&] { return gv::PutDecimal(td, 9, sign(converted)); })
+        .Then([&] { return gv::PutDecimal(td, 10, sign(t.reporting)); })
+        .Then([&] { return SvInsert(td); })
+        .Then([&] { return SvPost(td); });
+    if (s.failed()) return Failed(in, kFailed, s.status());
     ++*written;
   }
   return 0;
 }
 
 // The header of authority `n`, generated (not inserted): its key.
-Status GenerateHeader(Instance& in, const Rec& h, const Rec& d, int n, std::int32_t* key) {
+Status GenerateHeader(Instance& in, const ViewRecord& h, const ViewRecord& d, int n,
+                      std::int32_t* key) {
   const QmViewHandle th = SlotPair(in, kTX0011);
-  Steps g;
-  g << gv::PutInt32(th, 1, kGenerateKey) << SvRecordInitEx(th, 0);
-  if (g.failed()) return Failed(in, "TaxTrackingAdd - Generate TXAUDH", g.s);
+  Chain g;
+  g.Then([&] { return gv::PutInt32(th, 1, kGenerateKey); }).Then([&] {
+    return SvRecordInitEx(th, 0);
+  });
+  if (g.failed()) return Failed(in, "TaxTrackingAdd - Generate TXAUDH", g.status());
   *key = gv::GetInt32(th, 1);
 
   const BatchRun& b = BatchRunOf(in);
@@ -142,71 +150,87 @@ Status GenerateHeader(Instance& in, const Rec& h, const Rec& d, int n, std::int3
   const auto turned = [&](const Decimal& x) { return turn ? x.Negate() : x; };
   const std::string period = gv::Trimmed(h.Raw("PERIOD"));
 
-  Steps s;
-  s << gv::PutText(th, 2, authority, 12) << gv::PutInt16(th, 12, h.I16("TAXCLASS" + N(n)))
-    << gv::PutInt16(th, 3, class_type) << gv::PutText(th, 4, h.Raw("FISCYR"), 4)
-    << gv::PutInt16(th, 5, static_cast<std::int16_t>(std::atoi(period.c_str())))
-    << gv::PutText(th, 6, h.Raw("MISCCODE"), 12) << gv::PutDate(th, 7, h.Day("DATE"))
-    << gv::PutText(th, 8, "QM", 2) << gv::PutText(th, 9, b.gl_bank.gl_source, 2)
-    << gv::PutText(th, 10, reference, kDocumentReferenceSize)
-    << gv::PutText(th, 15, h.Text("TEXTDESC"), 60)
-    << gv::PutInt16(th, 16, h.Text("BT2GLCURSR") != functional ? 1 : 0)
-    << gv::PutText(th, 17, functional, 3) << gv::PutText(th, 18, h.Raw("BT2GLRTTYP"), 2)
-    << gv::PutText(th, 19, h.Raw("BT2GLCURSR"), 3) << gv::PutDate(th, 20, h.Day("BT2GLDATE"))
-    << gv::PutDecimal(th, 21, h.Dec("BT2GLRATE"), gv::kRateSize, gv::kRateDecimals)
-    << gv::PutText(th, 22, h.Text("TEXTDESC"), 60)
-    << gv::PutDecimal(th, 24, sign(Plus(d.Dec("DTLAMOUNT"), d.Dec("TXEXCLTC"))))
-    << gv::PutDecimal(th, 25, sign(Plus(d.Dec("GLAMOUNT"), d.Dec("TXEXCLHC"))))
-    << gv::PutInt16(th, 23, h.I16("BTCHNODEC"))
-    << gv::PutInt16(th, 26, a.recoverable_hc.IsZero() ? 0 : 1)
-    << gv::PutInt16(th, 27, a.expensed_hc.IsZero() ? 0 : 1)
-    << gv::PutDecimal(th, 29, turned(a.recoverable_hc))
-    << gv::PutDecimal(th, 30, turned(a.recoverable_tc));
+  Chain s;
+  s.Then([&] { return gv::PutText(th, 2, authority, 12); })
+      .Then([&] { return gv::PutInt16(th, 12, h.I16("TAXCLASS" + N(n))); })
+      .Then([&] { return gv::PutInt16(th, 3, class_type); })
+      .Then([&] { return gv::PutText(th, 4, h.Raw("FISCYR"), 4); })
+      .Then(
+          [&] { return gv::PutInt16(th, 5, static_cast<std::int16_t>(std::atoi(period.c_str()))); })
+      .Then([&] { return gv::PutText(th, 6, h.Raw("MISCCODE"), 12); })
+      .Then([&] { return gv::PutDate(th, 7, h.Day("DATE")); })
+      .Then([&] { return gv::PutText(th, 8, "QM", 2); })
+      .Then([&] { return gv::PutText(th, 9, b.gl_bank.gl_source, 2); })
+      .Then([&] { return gv::PutText(th, 10, reference, kDocumentReferenceSize); })
+      .Then([&] { return gv::PutText(th, 15, h.Text("TEXTDESC"), 60); })
+      .Then([&] { return gv::PutInt16(th, 16, h.Text("BT2GLCURSR") != functional ? 1 : 0); })
+      .Then([&] { return gv::PutText(th, 17, functional, 3); })
+      .Then([&] { return gv::PutText(th, 18, h.Raw("BT2GLRTTYP"), 2); })
+      .Then([&] { return gv::PutText(th, 19, h.Raw("BT2GLCURSR"), 3); })
+      .Then([&] { return gv::PutDate(th, 20, h.Day("BT2GLDATE")); })
+      .Then([&] {
+        return gv::PutDecimal(th, 21, h.Dec("BT2GLRATE"), gv::kRateSize, gv::kRateDecimals);
+      })
+      .Then([&] { return gv::PutText(th, 22, h.Text("TEXTDESC"), 60); })
+      .Then(
+          [&] { return gv::PutDecimal(th, 24, sign(SumOf(d.Dec("DTLAMOUNT"), d.Dec("TXEXCLTC")))); })
+      .Then(
+          [&] { return gv::PutDecimal(th, 25, sign(SumOf(d.Dec("GLAMOUNT"), d.Dec("TXEXCLHC")))); })
+      .Then([&] { return gv::PutInt16(th, 23, h.I16("BTCHNODEC")); })
+      .Then([&] { return gv::PutInt16(th, 26, a.recoverable_hc.IsZero() ? 0 : 1); })
+      .Then([&] { return gv::PutInt16(th, 27, a.expensed_hc.IsZero() ? 0 : 1); })
+      .Then([&] { return gv::PutDecimal(th, 29, turned(a.recoverable_hc)); })
+      .Then([&] { return gv::PutDecimal(th, 30, turned(a.recoverable_tc)); });
   if (!s.failed()) {
     // The authority's recoverable rate, when it is recoverable.
     const QmViewHandle ta = SlotPair(in, kTaxAuthorities);
     if (ta.instance != 0 && !IsError(SvInit(ta)) &&
         !IsError(gv::PutText(ta, kAuthorityCode, authority, 12)) && !IsError(SvRead(ta)) &&
         gv::GetInt16(ta, kRecoverable) == 1)
-      s << gv::PutDecimal(th, 28,
-                          gv::GetDecimal(ta, kRecoverableRate, gv::kRateSize, kTaxRateDecimals),
-                          gv::kRateSize, kTaxRateDecimals);
+      s.Then([&] {
+        return gv::PutDecimal(th, 28,
+                              gv::GetDecimal(ta, kRecoverableRate, gv::kRateSize, kTaxRateDecimals),
+                              gv::kRateSize, kTaxRateDecimals);
+      });
   }
-  s << gv::PutText(th, 31, h.Raw("CODECURNRC"), 3) << gv::PutText(th, 33, h.Raw("RATETYPERC"), 2)
-    << gv::PutDate(th, 34, h.Day("RATEDATERC"))
-    << gv::PutDecimal(th, 35, h.Dec("RATERC"), gv::kRateSize, gv::kRateDecimals)
-    << gv::PutInt16(th, 36, h.I16("RATEOPRC")) << gv::PutInt16(th, 37, h.I16("RATEOPRC"))
-    << gv::PutDecimal(th, 38, sign(h.Dec("AMTRECTAX")));
-  if (s.failed()) return Failed(in, kFailed, s.s);
+  s.Then([&] { return gv::PutText(th, 31, h.Raw("CODECURNRC"), 3); })
+      .Then([&] { return gv::PutText(th, 33, h.Raw("RATETYPERC"), 2); })
+      .Then([&] { return gv::PutDate(th, 34, h.Day("RATEDATERC")); })
+      .Then(
+          [&] { return gv::PutDecimal(th, 35, h.Dec("RATERC"), gv::kRateSize, gv::kRateDecimals); })
+      .Then([&] { return gv::PutInt16(th, 36, h.I16("RATEOPRC")); })
+      .Then([&] { return gv::PutInt16(th, 37, h.I16("RATEOPRC")); })
+      .Then([&] { return gv::PutDecimal(th, 38, sign(h.Dec("AMTRECTAX"))); });
+  if (s.failed()) return Failed(in, kFailed, s.status());
   return 0;
 }
 
 }  // namespace
 
-void TaxTrackingAmounts(Instance& in, const Rec& h, const Rec& d) {
+void TaxTrackingAmounts(Instance& in, const ViewRecord& h, const ViewRecord& d) {
   if (!Tracks(in)) return;
   TaxTotals& totals = TotalsOf(in);
   totals = TaxTotals{};
   for (int n = 0; n < kAuthorities; ++n) {
     if (gv::Trimmed(h.Raw("TAXAUTH" + N(n))).empty()) continue;
     AuthorityTotals& a = totals.authorities[n];
-    a.recoverable_hc = Plus(a.recoverable_hc, d.Dec("TXREC" + N(n) + "HC").Abs());
-    a.recoverable_tc = Plus(a.recoverable_tc, d.Dec("AMTTAXREC" + N(n)).Abs());
-    a.expensed_hc = Plus(a.expensed_hc, d.Dec("TXEXP" + N(n) + "HC").Abs());
-    a.expensed_tc = Plus(a.expensed_tc, d.Dec("AMTTAXEXP" + N(n)).Abs());
+    a.recoverable_hc = SumOf(a.recoverable_hc, d.Dec("TXREC" + N(n) + "HC").Abs());
+    a.recoverable_tc = SumOf(a.recoverable_tc, d.Dec("AMTTAXREC" + N(n)).Abs());
+    a.expensed_hc = SumOf(a.expensed_hc, d.Dec("TXEXP" + N(n) + "HC").Abs());
+    a.expensed_tc = SumOf(a.expensed_tc, d.Dec("AMTTAXEXP" + N(n)).Abs());
     const int c = d.I16("TAXCLASS" + N(n));
     if (c < 1 || c > kClasses) continue;
     ClassTotals& t = a.classes[c - 1];
-    t.base = Plus(t.base, d.Dec("BASETAX" + N(n)));
-    t.base_hc = Plus(t.base_hc, d.Dec("TXBSE" + N(n) + "HC"));
-    t.tax = Plus(t.tax, d.Dec("AMTTAX" + N(n)));
-    t.gl_tax = Plus(t.gl_tax, d.Dec("GLTAXAMT" + N(n)));
-    t.reporting = Plus(t.reporting, d.Dec("TXAMT" + N(n) + "RC"));
+    t.base = SumOf(t.base, d.Dec("BASETAX" + N(n)));
+    t.base_hc = SumOf(t.base_hc, d.Dec("TXBSE" + N(n) + "HC"));
+    t.tax = SumOf(t.tax, d.Dec("AMTTAX" + N(n)));
+    t.gl_tax = SumOf(t.gl_tax, d.Dec("GLTAXAMT" + N(n)));
+    t.reporting = SumOf(t.reporting, d.Dec("TXAMT" + N(n) + "RC"));
     t.rate = d.Dec("RATETAX" + N(n));
   }
 }
 
-Status TaxTrackingAdd(Instance& in, const Rec& h, const Rec& d) {
+Status TaxTrackingAdd(Instance& in, const ViewRecord& h, const ViewRecord& d) {
   // A bank that does not track tax has no totals: nothing is written.
   if (!Tracks(in)) return 0;
   const QmViewHandle th = SlotPair(in, kTX0011);

@@ -13,18 +13,19 @@
 // negated.
 #pragma once
 
+#include "framework/chain.h"
+#include "framework/view_record.h"
 #include "posting.h"
-#include "records.h"
 
 namespace qm::posting {
 
 // Zeroes the per-authority totals and adds the detail `d` of entry `h`
 // (the bank tracks tax and POSTTYPE is not 2; otherwise nothing).
-void TaxTrackingAmounts(Instance& in, const Rec& h, const Rec& d);
+void TaxTrackingAmounts(Instance& in, const ViewRecord& h, const ViewRecord& d);
 
 // Writes the tax audit of the current detail `d` of entry `h`. 0, or the
 // failing status after the diagnostics "TaxTrackingAdd - Generate TXAUDH"
 // or "TaxTrackingAdd - TXAUDH, TXAUDD" with the run-failed flag set.
-Status TaxTrackingAdd(Instance& in, const Rec& h, const Rec& d);
+Status TaxTrackingAdd(Instance& in, const ViewRecord& h, const ViewRecord& d);
 
 }  // namespace qm::posting

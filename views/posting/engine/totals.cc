@@ -52,11 +52,6 @@ Status AddAmount(QmViewHandle view, std::int32_t field, const Decimal& amount) {
   return PutAmount(view, field, value);
 }
 
-Decimal Plus(const Decimal& a, const Decimal& b) {
-  Decimal sum;
-  return a.Add(b, &sum) == 0 ? sum : a;
-}
-
 }  // namespace
 
 Status OptionsRead(Instance& in) {
@@ -111,10 +106,10 @@ Status UpdateBank(Instance& in, std::string_view bank_code) {
   if (!IsError(s) && bank_balance) {
     // Adjustments reconciled as they are posted count as reconciled too.
     const bool adjusted = recon == 3;
-    s = AddAmount(bank, kBalBank, adjusted ? Plus(t.batch, t.adjusted_reconciled) : t.batch);
+    s = AddAmount(bank, kBalBank, adjusted ? SumOf(t.batch, t.adjusted_reconciled) : t.batch);
     if (!IsError(s))
       s = AddAmount(bank, kBalRunBank,
-                    adjusted ? Plus(t.reconcilable, t.adjusted_reconciled) : t.reconcilable);
+                    adjusted ? SumOf(t.reconcilable, t.adjusted_reconciled) : t.reconcilable);
   }
   if (!IsError(s) && (!t.matched_lines.IsZero() || !t.reconciled_lines.IsZero())) {
     s = AddAmount(bank, kPlinMatch, t.matched_lines);

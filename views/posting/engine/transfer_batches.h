@@ -20,8 +20,9 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/chain.h"
+#include "framework/view_record.h"
 #include "posting.h"
-#include "records.h"
 
 namespace qm::posting {
 
@@ -38,10 +39,10 @@ void TransferBatchStart(Instance& in);
 // Before the entry's transaction header: the generated batch for the
 // entry's receiving bank (the previous one marked ready when the bank
 // changes), then a new entry in it. 0 or the failure (1000 or the status).
-Status TransferBctlWrite(Instance& in, const Rec& h);
-Status TransferBtchGenerate(Instance& in, const Rec& h);
+Status TransferBctlWrite(Instance& in, const ViewRecord& h);
+Status TransferBtchGenerate(Instance& in, const ViewRecord& h);
 // Per paying detail `d`: the receiving detail.
-Status TransferDetlAdd(Instance& in, const Rec& d);
+Status TransferDetlAdd(Instance& in, const ViewRecord& d);
 // After the entry's details: the new entry inserted.
 Status TransferBtchInsert(Instance& in);
 // After the batch's last entry: the last generated batch marked ready.

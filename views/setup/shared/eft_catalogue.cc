@@ -1,18 +1,10 @@
 #include "eft_catalogue.h"
 
-#include <dlfcn.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
+#include "host/core/catalogue_file.h"
 #include "host/core/text.h"
 
 namespace qm::setup::eft {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::vector<std::string> SplitTabs(std::string_view line) {
   std::vector<std::string> cells;
@@ -44,14 +36,6 @@ std::string Upper(std::string_view code) {
   std::string s = StoredCode(code);
   for (char& c : s) c = static_cast<char>(host::core::UpperCase1252(static_cast<std::uint8_t>(c)));
   return s;
-}
-
-// The directory of this library, found from one of its own symbols.
-fs::path LibraryDirectory() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&CataloguePath), &info) == 0 || info.dli_fname == nullptr)
-    return {};
-  return fs::path(info.dli_fname).parent_path();
 }
 
 }  // namespace
@@ -87,24 +71,18 @@ bool CatalogueParse(std::string_view text, Catalogue* out, std::string* error) {
 }
 
 std::string CataloguePath() {
-  if (const char* named = std::getenv("QM_EFT_CATALOGUE"); named != nullptr && *named != '\0')
-    return named;
-  const fs::path beside = LibraryDirectory() / ".." / "eft" / "catalogue.tsv";
-  std::error_code ec;
-  if (fs::exists(beside, ec)) return beside.lexically_normal().string();
-  return QM_EFT_CATALOGUE_SOURCE;
+  return host::core::CatalogueFilePath("QM_EFT_CATALOGUE", reinterpret_cast<void*>(&CataloguePath),
+                                       "eft", QM_EFT_CATALOGUE_SOURCE);
 }
 
 bool CatalogueLoad(Catalogue* out, std::string* error) {
   const std::string path = CataloguePath();
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  std::string text;
+  if (!host::core::ReadCatalogueFile(path, &text)) {
     *error = path + ": cannot read the EFT format catalogue";
     return false;
   }
-  std::stringstream text;
-  text << file.rdbuf();
-  if (!CatalogueParse(text.str(), out, error)) {
+  if (!CatalogueParse(text, out, error)) {
     *error = path + ": " + *error;
     return false;
   }

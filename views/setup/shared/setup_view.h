@@ -24,14 +24,11 @@ using framework::Instance;
 
 // Text, blank-padded to the field's size (the text is cut at the size).
 inline void FillText(Instance& in, std::int32_t field, std::string_view text) {
-  const int size = framework::FieldOf(in.def(), field).size;
-  std::uint8_t* p = in.FieldPtr(field);
-  std::memset(p, ' ', size);
-  std::memcpy(p, text.data(), text.size() < static_cast<std::size_t>(size) ? text.size() : size);
+  framework::SetFieldText(in, field, text);
 }
 
 inline void FillInt16(Instance& in, std::int32_t field, std::int16_t value) {
-  host::core::StoreAt(value, in.FieldPtr(field));
+  framework::SetFieldInt16(in, field, value);
 }
 
 // The session's date (the "current date" of a new record).

@@ -21,31 +21,18 @@
 #include <vector>
 
 #include "framework/instance.h"
+#include "framework/slots.h"
 #include "host/runtime/subview_calls.h"
 
 namespace qm::setup {
 
-// True when a view library serves the roto ID in this process.
-bool ViewServed(std::string_view roto_id);
-
-// Opens stand-alone slot `slot` when needed and gives its pair; false when
-// the slot's view is not served or cannot be opened.
-bool SlotView(framework::Instance& in, int slot, QmViewHandle* out);
-// The pair of stand-alone slot `slot` when it is open; false (opening
-// nothing) when it is not.
-bool OpenSlotView(const framework::Instance& in, int slot, QmViewHandle* out);
-
-// What a view that holds its deletes until Post does at its revision event
-// with the rows that depend on the records it deleted (their keys in
-// *held): at Post (-10101) runs `at_post` for each key, inside the Post's
-// transaction, stopping at the first error; Cancel and the delete-all
-// operations forget them; RevisionList keeps them. Answers the first error.
-host::Status HeldDeletesEvent(std::vector<std::string>* held, std::int32_t operation,
-                              const std::function<host::Status(const std::string&)>& at_post);
-
-// The CloseHook of a view with stand-alone slots: closes its slots, then
-// the template's Close (which frees the instance).
-host::Status CloseWithSlots(framework::Instance& in);
+// The views on the slots, from the framework (slots.h), by their names here
+// until the setup views use the framework's.
+using framework::CloseWithSlots;
+using framework::HeldDeletesEvent;
+using framework::OpenSlotView;
+using framework::SlotView;
+using framework::ViewServed;
 
 host::Status SvPutText(QmViewHandle view, std::int32_t field, std::string_view text, int size);
 host::Status SvPutInt16(QmViewHandle view, std::int32_t field, std::int16_t value);

@@ -15,6 +15,7 @@
 #include "QMTRAU/layout.h"
 #include "framework/message_posting.h"
 #include "framework/meters.h"
+#include "host/db/store_status.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "framework/view_state.h"
@@ -50,6 +51,7 @@ constexpr int kQuerySlot = 16;
 
 constexpr std::int32_t kNotPosted = 36002;
 constexpr std::int32_t kChangeFailed = 36003;
+constexpr std::int32_t kChangedMeanwhile = 36019;
 constexpr std::int32_t kBankMissing = 37320;
 constexpr std::int16_t kSystemWriter = kModeSystemWriter;
 constexpr int kAmountSize = 10;
@@ -108,12 +110,31 @@ QmViewHandle SlotView(Instance& in, int slot) {
   return setup::SlotView(in, slot, &v) ? v : QmViewHandle{0, 0};
 }
 
+Status ReadStoredRow(Instance& in, QmViewHandle* out);
+
+// Whether another session changed the transaction's reconciliation since
+// this instance read it: every change writes an audit row and moves the
+// stored NEXTAUDCNT on. The second of two users is told so (30031) rather
+// than meeting the first one's audit row as a duplicate key.
+Status UnchangedSinceRead(Instance& in) {
+  QmViewHandle row{0, 0};
+  std::int32_t stored = 0;
+  Status s = ReadStoredRow(in, &row);
+  if (!IsError(s)) s = ::SvGet(row, NEXTAUDCNT, &stored, sizeof stored);
+  if (row.instance != 0) PutMode(row, 0);
+  if (IsError(s) || stored == FieldInt32(in, NEXTAUDCNT)) return s;
+  ErrPost(in, kChangedMeanwhile, MessageArg::Text(FieldText(in, REFERENCE)),
+          MessageArg::Text(FieldText(in, BANKCODE)));
+  return host::db::kRecordChanged;
+}
+
 // Writes the next audit row of the record: the status before the edit (5
 // for a clearing in Bank Services), who changed it and when. On success
 // NEXTAUDCNT holds the row's counter.
 Status WriteAuditRow(Instance& in, std::int16_t command) {
   const QmViewHandle v = SlotView(in, kAuditSlot);
   if (v.instance == 0) return vs::kSubviewLoad;
+  if (const Status u = UnchangedSinceRead(in); IsError(u)) return u;
   const std::int32_t counter = FieldInt32(in, NEXTAUDCNT) + 1;
   const std::int16_t status = command == kCmdClearedInBankServices ? kClearedInBankServices
                                                                     : StateOf(in).status_before;

@@ -78,11 +78,13 @@ TEST(RecordViews, CardNumbersAreSealedAtRest) {
 // Command 1 (amounts giving statuses 1, 2, 0 and the balances moved by the
 // difference, status back and forth, rows not posted refused with 36002),
 // command 2's audit row alone, a failing bank update taking everything
-// back, and a user without the reconcile right changing nothing.
+// back, a user without the reconcile right changing nothing, and a second
+// user's change over the first one's refused as a change by another user.
 TEST(TransactionHeader, ReconciliationChangesAreWholeAndNeedTheRight) {
   RunScript("reconcile/amounts");
   RunScript("reconcile/bank_refused");
   RunScript("reconcile/no_right");  // the clerk in a session of its own
+  RunScript("reconcile/two_users");  // a second user who read it before the first one's change
 }
 
 // Command 1 on rows reconciled by statement matching: imported lines

@@ -94,6 +94,12 @@ inline bool operator<(const Decimal& a, const Decimal& b) { return Compare(a, b)
 // (10^(2*size-1) - 1); 0 for a size outside 1..kMaxPackedSize.
 Int128 PackedMaxUnscaled(int size);
 
+// a + b and a - b at the larger scale (Decimal::Add, Sub). A result that
+// does not fit answers zero and merges its status into *status when given
+// (a sum over many rows keeps its first failure).
+Decimal SumOf(const Decimal& a, const Decimal& b, Status* status = nullptr);
+Decimal DifferenceOf(const Decimal& a, const Decimal& b, Status* status = nullptr);
+
 // Packed field access. `decimals` is the field's number of decimals. A size
 // outside 1..kMaxPackedSize or decimals outside 0..kMaxScale is kInvalidValue
 // (PackedValid: false; PackedZero: buffer untouched). Zero bytes are not a

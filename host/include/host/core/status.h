@@ -40,6 +40,10 @@ inline constexpr Status kLockNotHeld = 30012;
 inline constexpr Status kHostFailure = 30020;
 }  // namespace status
 
+// A status is an error, and ends a sequence of steps, when it is positive
+// and not the warning 10.
+constexpr bool IsError(Status s) { return s > 0 && s != status::kWarning; }
+
 // A table or filter result counts as success when it is 0 or the store's own
 // success code.
 constexpr bool DbSucceeded(Status s) { return s == status::kOk || s == status::kDbOk; }

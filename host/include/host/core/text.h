@@ -27,6 +27,11 @@ void TextPut(std::string_view value, std::uint8_t* field, int size);
 // trailing blanks.
 std::string TextGet(const std::uint8_t* field, int size);
 
+// `text` without trailing blanks.
+std::string Trimmed(std::string_view text);
+// `text` cut to `size` characters, or blank-padded to it.
+std::string Fixed(std::string_view text, std::size_t size);
+
 // The compare rule of text fields: each side is its bytes up to its first
 // zero byte, padded with blanks to the longer length; the two are compared
 // byte by byte as unsigned values. Answers the difference of the first

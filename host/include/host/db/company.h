@@ -22,9 +22,11 @@ enum class CompanyFile {
   kNewer,     // a company database of a newer schema
   kForeign,   // an SQLite database of another program
   kNotSqlite, // empty, damaged or not a database at all
-  kUnreadable,  // there, but cannot be read (no permission, a folder)
+  kUnreadable,  // there, but cannot be read (no permission, a folder, a loop of links)
 };
 
+// A symbolic link is judged by the file it leads to; a dangling link is
+// kMissing.
 CompanyFile ProbeCompanyFile(const std::string& path);
 // A one-line reason naming the file, for every value but kCompany.
 std::string CompanyFileProblem(const std::string& path, CompanyFile what);
@@ -36,6 +38,13 @@ std::string CompanyFileProblem(const std::string& path, CompanyFile what);
 // sets of those files for one database, and SQLite's own log and lock files
 // go by name too.
 Status CompanyFilePath(const std::string& path, std::string* real, std::string* error = nullptr);
+
+// What every opener of a company runs first: the file at `path` (through
+// any symbolic links) is a company this program can open, and *real is its
+// own name (CompanyFilePath). kHostFailure with *error naming `path`
+// otherwise.
+Status OpenableCompanyFile(const std::string& path, std::string* real,
+                           std::string* error = nullptr);
 
 // Makes an empty company database at `path`. Refuses, changing nothing,
 // when anything already exists there (a company or any other file):

@@ -15,6 +15,8 @@
 #include "framework/instance.h"
 #include "framework/messages.h"
 #include "framework/status_rules.h"
+#include "host/core/date_time.h"
+#include "host/core/decimal.h"
 
 namespace qm::framework {
 
@@ -89,6 +91,20 @@ Status VwBlkPutLoop(Instance& in, std::int32_t count, const std::int32_t* fields
 std::string FieldText(Instance& in, std::int32_t field);
 std::int16_t FieldInt16(Instance& in, std::int32_t field);
 std::int32_t FieldInt32(Instance& in, std::int32_t field);
+host::core::Decimal FieldDecimal(Instance& in, std::int32_t field);  // zero when unreadable
+host::core::Date FieldDate(Instance& in, std::int32_t field);        // {} when unreadable
+// The writers that go with them: the value straight into the record as it
+// holds it (no checks, no events, the dirty mark unchanged), what a hook
+// sets of its own record. A text is blank-padded to the field's size and
+// cut to it; a decimal is packed to the field's size and decimals (a value
+// that does not fit answers the packing's status and leaves the field as
+// it was).
+void SetFieldText(Instance& in, std::int32_t field, std::string_view text);
+void SetFieldInt16(Instance& in, std::int32_t field, std::int16_t value);
+void SetFieldInt32(Instance& in, std::int32_t field, std::int32_t value);
+Status SetFieldDecimal(Instance& in, std::int32_t field, const host::core::Decimal& value);
+void SetFieldDate(Instance& in, std::int32_t field, host::core::Date value);
+void SetFieldTime(Instance& in, std::int32_t field, host::core::Time value);
 // The field's presentation through the presentation hook (null: none).
 const Presentation* PresentationOf(Instance& in, std::int32_t field);
 // The text of a mask presentation: its application string, or its own text

@@ -13,7 +13,7 @@ namespace qm::framework {
 
 using host::Status;
 
-constexpr bool IsError(Status s) { return s > 0 && s != host::status::kWarning; }
+using host::IsError;
 constexpr Status Merge(Status current, Status next) { return host::StatusMerge(current, next); }
 
 constexpr bool DbIsError(Status s) { return !host::DbSucceeded(s); }

@@ -8,26 +8,108 @@ namespace {
 
 class Mt940Structure final : public StructureCheck {
  public:
-  void Record(const Run& r) override {
+  void Record(Run& r) override {
     const std::string_view l = r.line;
-    if (l.rfind(":61:", 0) == 0) open_ = true;
+    if (l.rfind(":61:", 0) == 0) {
+      open_ = true;
+      open_line_ = r.record_line;
+      open_record_.assign(l);
+    }
     if (l.rfind(":62F:", 0) == 0 || l.rfind(":62M:", 0) == 0) open_ = false;
   }
-  std::string AtEnd(const Run&) const override {
-    if (!open_) return {};
-    return "The MT940 file is incomplete: its last statement has no closing balance (:62F:) "
-           "after its last transaction (:61:).";
+  void AtEnd(Run& r) const override {
+    if (!open_) return;
+    r.RefuseAt("The MT940 file is incomplete: its last statement has no closing balance (:62F:) "
+               "after its last transaction (:61:).",
+               open_line_, open_record_);
   }
+  // Every statement of an MT940 file begins with its reference (":20:").
+  bool Recognises(const Run& r) const override { return r.cur_type == ":20:"; }
 
  private:
   bool open_ = false;
+  int open_line_ = 0;
+  std::string open_record_;
 };
+
+bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsAlnum(char c) { return IsUpper(c) || IsDigit(c) || (c >= 'a' && c <= 'z'); }
+
+// Where the parts of a statement line stand:
+//   ":61:" value date YYMMDD, [entry date MMDD], mark D, C, RD or RC,
+//   [funds code letter], amount (digits, decimal comma), type (a letter and
+//   three characters), reference.
+struct StatementLineParts {
+  int value_date = 0, mark = 0, mark_length = 0, amount = 0, amount_length = 0, type = 0;
+};
+
+// Amounts have at most 15 characters, the decimal comma included.
+constexpr int kMaxAmountLength = 15;
+
+// Empty when the line fits, else the part that does not.
+std::string ParseStatementLine(std::string_view l, int at, StatementLineParts* p) {
+  const auto digits = [&](int from, int n) {
+    if (from + n > static_cast<int>(l.size())) return false;
+    for (int i = from; i < from + n; ++i)
+      if (!IsDigit(l[i])) return false;
+    return true;
+  };
+  const auto char_at = [&](int i) { return i < static_cast<int>(l.size()) ? l[i] : '\0'; };
+  if (at < 0 || !digits(at, 6)) return "has no value date (YYMMDD).";
+  p->value_date = at;
+  at += 6;
+  if (digits(at, 4)) at += 4;  // the entry date
+  p->mark = at;
+  if (char_at(at) == 'R' && (char_at(at + 1) == 'C' || char_at(at + 1) == 'D'))
+    p->mark_length = 2;
+  else if (char_at(at) == 'C' || char_at(at) == 'D')
+    p->mark_length = 1;
+  else
+    return "has no debit or credit mark (D, C, RD or RC).";
+  at += p->mark_length;
+  if (IsUpper(char_at(at))) ++at;  // the funds code
+  p->amount = at;
+  while (IsDigit(char_at(at))) ++at;
+  if (at > p->amount && char_at(at) == ',') {
+    ++at;
+    while (IsDigit(char_at(at))) ++at;
+  }
+  p->amount_length = at - p->amount;
+  if (p->amount_length == 0 || p->amount_length > kMaxAmountLength)
+    return "has no amount that reads.";
+  p->type = at;
+  if (!IsUpper(char_at(at)) || !IsAlnum(char_at(at + 1)) || !IsAlnum(char_at(at + 2)) ||
+      !IsAlnum(char_at(at + 3)))
+    return "has no transaction type (a letter and three characters).";
+  return {};
+}
 
 }  // namespace
 
 std::unique_ptr<StructureCheck> MakeMt940Structure() { return std::make_unique<Mt940Structure>(); }
 
 namespace mt940 {
+
+// The format's date, sign and amount positions (those it has) move to
+// where the grammar puts them; on a line with the entry date they are the
+// generic format's fixed positions. The code and the reference follow the
+// amount as the amount reading places them.
+bool PlaceStatementLine(Run& r) {
+  if (r.Delimited()) return true;
+  StatementLineParts p;
+  const std::string why = ParseStatementLine(r.line, r.fmt.offimprecs + 4, &p);
+  if (!why.empty()) {
+    r.Refuse("An MT940 transaction (:61:) " + why);
+    return false;
+  }
+  const auto at = [](int offset, int length) {
+    return Position{static_cast<std::int16_t>(offset), static_cast<std::int16_t>(length)};
+  };
+  if (r.fmt.date.Present()) r.fmt.date = at(p.value_date, 6);
+  if (r.fmt.sign.Present()) r.fmt.sign = at(p.mark, p.mark_length);
+  if (r.fmt.amountd.Present()) r.fmt.amountd = at(p.amount, p.amount_length);
+  return true;
+}
 
 std::string CleanAmount(std::string_view text, int* first, int* kept) {
   std::string out;

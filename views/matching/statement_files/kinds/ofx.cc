@@ -11,19 +11,26 @@ namespace {
 
 class OfxStructure final : public StructureCheck {
  public:
-  void Record(const Run& r) override {
+  void Record(Run& r) override {
     const std::string_view l = r.line;
-    if (StartsWithNoCase(l, "<STMTTRN>")) open_ = true;
+    if (StartsWithNoCase(l, "<STMTTRN>")) {
+      open_ = true;
+      open_line_ = r.record_line;
+    }
     if (StartsWithNoCase(l, "</STMTTRN>")) open_ = false;
   }
-  std::string AtEnd(const Run&) const override {
-    if (!open_) return {};
-    return "The OFX file is incomplete: it ends inside a transaction (<STMTTRN> without "
-           "</STMTTRN>).";
+  void AtEnd(Run& r) const override {
+    if (!open_) return;
+    r.RefuseAt("The OFX file is incomplete: it ends inside a transaction (<STMTTRN> without "
+               "</STMTTRN>).",
+               open_line_, "<STMTTRN>");
   }
+  // Every OFX file's content is one "<OFX>" element.
+  bool Recognises(const Run& r) const override { return StartsWithNoCase(r.cur_type, "<OFX>"); }
 
  private:
   bool open_ = false;
+  int open_line_ = 0;
 };
 
 // "IN" and six digits, else "M" and five digits: an invoice or a deposit

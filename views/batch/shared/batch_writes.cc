@@ -1,0 +1,147 @@
+#include "batch_writes.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "framework/message_posting.h"
+#include "framework/resource_locks.h"
+#include "framework/routines.h"
+#include "host/db/cursor.h"
+#include "host/db/database.h"
+#include "host/db/table.h"
+
+namespace qm::batch {
+
+using namespace framework;
+
+namespace {
+
+constexpr const char* kBatchTable = "QMBCTL";
+constexpr std::int32_t kClosedBatch = 35683, kBatchInUse = 35684;
+constexpr std::int16_t kStatusDeleted = 2, kStatusPosted = 3, kStatusPartial = 4,
+                       kStatusPosting = 5;
+
+// The batch table opened once per instance on its connection, with the
+// offsets of the fields a write reads.
+struct BatchTable {
+  host::db::Database* database = nullptr;
+  std::unique_ptr<host::db::Table> table;
+  std::unique_ptr<host::db::Cursor> cursor;
+  std::vector<std::uint8_t> record;
+  const host::db::FieldDef *batch_id = nullptr, *status = nullptr, *active = nullptr,
+                           *entries = nullptr, *next_entry = nullptr;
+};
+
+const host::db::FieldDef* Named(const host::db::TableDef& def, std::string_view name) {
+  for (const host::db::FieldDef& f : def.fields)
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+Status OpenBatchTable(Instance& in, BatchTable* t) {
+  if (t->cursor != nullptr && t->database == in.database) return 0;
+  t->cursor.reset();
+  t->table.reset();
+  if (in.database == nullptr) return vs::kGeneral;
+  const Status s = in.database->OpenTable(kBatchTable, &t->table);
+  if (s != 0) return s;
+  const host::db::TableDef& def = t->table->def();
+  t->batch_id = Named(def, "BATCHID");
+  t->status = Named(def, "STATUS");
+  t->active = Named(def, "ACTIVESW");
+  t->entries = Named(def, "CNTENTRY");
+  t->next_entry = Named(def, "NEXTENTRY");
+  if (t->batch_id == nullptr || t->status == nullptr || t->active == nullptr ||
+      t->entries == nullptr || t->next_entry == nullptr) {
+    t->table.reset();
+    return vs::kGeneral;
+  }
+  t->cursor = std::make_unique<host::db::Cursor>(*t->table);
+  t->record.assign(def.record_length, 0);
+  t->database = in.database;
+  return 0;
+}
+
+template <class T>
+T Stored(const std::vector<std::uint8_t>& record, const host::db::FieldDef* f) {
+  T value{};
+  std::memcpy(&value, record.data() + f->offset, sizeof value);
+  return value;
+}
+
+const char* StatusName(std::int16_t status) {
+  switch (status) {
+    case kStatusDeleted: return "Deleted";
+    case kStatusPosted: return "Posted";
+    case kStatusPartial: return "Partially Posted";
+    case kStatusPosting: return "Posting in Progress";
+    default: return "";
+  }
+}
+
+}  // namespace
+
+Status ReadStoredBatch(Instance& in, std::string_view batch_id, StoredBatch* out) {
+  *out = StoredBatch{};
+  BatchTable& t = in.form_states.Get<BatchTable>();
+  Status s = OpenBatchTable(in, &t);
+  // A company without batches (no batch table) has no batch to refuse.
+  if (s == 1041) return 0;
+  if (s != 0) return s;
+  std::fill(t.record.begin(), t.record.end(), 0);
+  std::uint8_t* key = t.record.data() + t.batch_id->offset;
+  std::memset(key, ' ', t.batch_id->size);
+  std::memcpy(key, batch_id.data(),
+              std::min<std::size_t>(batch_id.size(), static_cast<std::size_t>(t.batch_id->size)));
+  s = t.cursor->Read(0, t.record.data());
+  if (s == 119) return 0;
+  if (s != 0) return s;
+  out->found = true;
+  out->status = Stored<std::int16_t>(t.record, t.status);
+  out->active = t.record[t.active->offset] != 'I';
+  out->entries = Stored<std::int32_t>(t.record, t.entries);
+  out->next_entry = Stored<std::int32_t>(t.record, t.next_entry);
+  return 0;
+}
+
+bool Closed(const StoredBatch& batch) {
+  return batch.found && ((batch.status >= kStatusDeleted && batch.status <= kStatusPosting) ||
+                         !batch.active);
+}
+
+bool SystemWrite(const Instance& in) {
+  return in.InMode(kModeSystemWriter) ||
+         (in.database != nullptr && in.database->transaction_depth() > 0);
+}
+
+Status BatchTakesWrites(Instance& in, std::string_view batch_id, std::string_view entry_no,
+                        StoredBatch* stored) {
+  StoredBatch own;
+  StoredBatch& b = stored != nullptr ? *stored : own;
+  b = StoredBatch{};
+  if (SystemWrite(in)) return 0;
+  Status s = ReadStoredBatch(in, batch_id, &b);
+  if (s != 0) return s;
+  if (!b.found) return 0;
+  const std::string id(batch_id), entry(entry_no);
+  if (Closed(b)) {
+    // An inactive row of another status is on its way to Posted.
+    const std::int16_t shown = b.status >= kStatusDeleted ? b.status : kStatusPosted;
+    ErrPost(in, kClosedBatch, MessageArg::Text(id), MessageArg::Text(StatusName(shown)),
+            MessageArg::Text(entry));
+    return vs::kGeneral;
+  }
+  if (ResourceTest(in, id) != 0) {
+    ErrPost(in, kBatchInUse, MessageArg::Text(id), MessageArg::Text(entry));
+    return vs::kGeneral;
+  }
+  return 0;
+}
+
+Status RecordBatchTakesWrites(Instance& in) {
+  if (SystemWrite(in)) return 0;
+  return BatchTakesWrites(in, FieldText(in, 1), FieldText(in, 2));
+}
+
+}  // namespace qm::batch

@@ -1,0 +1,186 @@
+// Another view's record, as a view's own code writes and reads it: the
+// record of a view open on one of the caller's slots, its fields named by
+// their number (the constants of the other view's layout.h) or by their
+// name, its values in the forms records hold.
+//
+// Values go in and come out as the records hold them: texts blank-padded to
+// the field's size (and cut to it), packed decimals and dates, 16- and
+// 32-bit integers. A field's type and size come from the other view
+// (FieldInfo); a ViewFields table reads them once per instance, so that a
+// writer naming hundreds of fields per record asks for each only once.
+//
+// A field the view does not have answers vs::kBadField (puts) or an empty
+// value (gets): a layout that lost a field is a failure of the writer,
+// never a silently shifted value. Every call answers the other view's
+// status after the host's hand-back and changes nothing of the caller.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "host/core/date_time.h"
+#include "host/core/decimal.h"
+#include "host/core/status.h"
+#include "host/runtime/request.h"
+
+namespace qm::framework {
+
+using host::Status;
+
+// A field of another view: its number, type, size and decimals (id 0: the
+// view has no such field).
+struct FieldShape {
+  std::int32_t id = 0;
+  std::int16_t type = 0, size = 0, decimals = 0;
+};
+
+// A field named by its number or by its name. Names are the exposed names
+// of the other view (FieldByIndex), at most ten characters.
+class FieldKey {
+ public:
+  constexpr FieldKey(std::int32_t id) : id_(id) {}  // NOLINT: a field number is a key
+  constexpr FieldKey(std::string_view name) : name_(name) {}  // NOLINT
+  constexpr FieldKey(const char* name) : name_(name) {}  // NOLINT
+  FieldKey(const std::string& name) : name_(name) {}  // NOLINT
+
+  bool by_name() const { return id_ == 0; }
+  std::int32_t id() const { return id_; }
+  std::string_view name() const { return name_; }
+
+ private:
+  std::int32_t id_ = 0;
+  std::string_view name_;
+};
+
+// The exposed fields of one open view, read from it once: by name at the
+// first look-up by name (FieldCount, FieldByIndex, FieldInfo of every
+// field), by number at each field's first look-up (its FieldInfo). Keep one
+// per instance for as long as the instance is open.
+class ViewFields {
+ public:
+  explicit ViewFields(QmViewHandle view) : view_(view) {}
+  ViewFields(const ViewFields&) = delete;
+  ViewFields& operator=(const ViewFields&) = delete;
+
+  QmViewHandle view() const { return view_; }
+  // The field's shape; id 0 when the view has no field of that name or
+  // number.
+  FieldShape Find(std::string_view name) const;
+  FieldShape Find(std::int32_t id) const;
+
+ private:
+  void ReadNames() const;
+
+  // Looked up by a name's view: a writer names hundreds of fields per
+  // record, none of them copied into a string to be found.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+      return std::hash<std::string_view>{}(name);
+    }
+  };
+  QmViewHandle view_;
+  mutable bool names_read_ = false;
+  mutable std::unordered_map<std::string, FieldShape, NameHash, std::equal_to<>> by_name_;
+  // By number, for the numbers below kDirect; the rest asks each time.
+  static constexpr std::int32_t kDirect = 1024;
+  mutable std::vector<FieldShape> by_id_;
+  mutable std::vector<bool> id_known_;
+};
+
+// The record of another open view. Light to copy: a view pair and the
+// fields table it shares (none: every look-up asks the view, and fields go
+// by number only).
+class ViewRecord {
+ public:
+  ViewRecord() = default;
+  explicit ViewRecord(QmViewHandle view, const ViewFields* fields = nullptr)
+      : view_(view), fields_(fields) {}
+
+  QmViewHandle view() const { return view_; }
+  bool open() const { return view_.instance != 0; }
+  FieldShape Shape(FieldKey field) const;
+  bool Has(FieldKey field) const { return Shape(field).id != 0; }
+
+  // The field's text as stored (blank-padded to its size; blank when the
+  // Get fails).
+  std::string Raw(FieldKey field) const;
+  // Without trailing blanks; a number field (decimal or integer) as its
+  // digits.
+  std::string Text(FieldKey field) const;
+  // 0 when the Get fails or the field is not of that size; I32 also reads
+  // a 16-bit field.
+  std::int16_t I16(FieldKey field) const;
+  std::int32_t I32(FieldKey field) const;
+  // A decimal field, or an integer field as a whole number; zero when the
+  // Get fails.
+  host::core::Decimal Dec(FieldKey field) const;
+  host::core::Date Day(FieldKey field) const;
+
+  // Integers go in the field's width (a 32-bit value into a 16-bit field is
+  // narrowed, a 16-bit value widened); an integer into a decimal field
+  // goes in as a decimal. A decimal into a text field goes in as its whole
+  // digits zero-filled to the field's width; into an integer field as its
+  // rounded whole value.
+  Status PutText(FieldKey field, std::string_view text, bool verify = false) const;
+  Status PutI16(FieldKey field, std::int16_t value, bool verify = false) const;
+  Status PutI32(FieldKey field, std::int32_t value, bool verify = false) const;
+  Status PutDec(FieldKey field, const host::core::Decimal& value, bool verify = false) const;
+  Status PutDay(FieldKey field, host::core::Date value, bool verify = false) const;
+  // The instance mode (the framework's pseudo field, instance.h kMode...).
+  Status Mode(std::int16_t mode, bool verify = false) const;
+
+  // `to` of this record takes the value of `from` of `source` as stored
+  // (texts re-padded to this field's size; decimals of another size or
+  // scale converted; other types must agree in size).
+  Status CopyFrom(const ViewRecord& source, FieldKey from, FieldKey to,
+                  bool verify = false) const;
+  // The same-named fields, in order; stops at the first failure.
+  Status CopySame(const ViewRecord& source, std::initializer_list<std::string_view> names,
+                  bool verify = false) const;
+  // Fields `prefix`1..5`suffix` (e.g. "TXAMT", "RC" gives TXAMT1RC..).
+  Status CopyNumbered(const ViewRecord& source, std::string_view prefix,
+                      std::string_view suffix, bool verify = false) const;
+
+ private:
+  QmViewHandle view_{};
+  const ViewFields* fields_ = nullptr;
+};
+
+// The fields tables of the views a writer holds by their pairs, each read
+// once: Of gives the record of a view with its table (an empty record for
+// an empty pair). Keep it as long as the views stay open.
+class FieldTables {
+ public:
+  FieldTables() = default;
+  // A copy holds no tables: it reads its own at its first use (records
+  // taken from the original stay the original's).
+  FieldTables(const FieldTables&) {}
+  FieldTables& operator=(const FieldTables&) {
+    tables_.clear();
+    return *this;
+  }
+  FieldTables(FieldTables&&) = default;
+  FieldTables& operator=(FieldTables&&) = default;
+
+  ViewRecord Of(QmViewHandle view);
+
+ private:
+  std::vector<std::unique_ptr<ViewFields>> tables_;
+};
+
+// The record of the view on one of the instance's slots, with a fields
+// table kept for the slot while the same view stays open on it (an empty
+// record when the slot is not open; opens nothing): a stand-alone slot
+// (standalone_slots.h) or a composed one (slots.h ComposedPair).
+struct Instance;
+ViewRecord SubviewRecord(Instance& in, int slot);
+ViewRecord ComposedRecord(Instance& in, int slot);
+
+}  // namespace qm::framework

@@ -1,0 +1,319 @@
+// Another view's record (view_record.h).
+#include "framework/view_record.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "framework/definition.h"
+#include "framework/instance.h"
+#include "framework/slots.h"
+#include "framework/standalone_slots.h"
+#include "framework/status_rules.h"
+#include "host/core/field_type.h"
+#include "host/core/text.h"
+#include "host/runtime/subview_calls.h"
+
+namespace qm::framework {
+
+using host::core::Date;
+using host::core::Decimal;
+using host::core::FieldType;
+
+namespace {
+
+constexpr int kFieldNameBuffer = 16;
+
+bool IsType(const FieldShape& f, FieldType t) { return f.type == static_cast<std::int16_t>(t); }
+bool IsNumber(const FieldShape& f) {
+  return IsType(f, FieldType::kDecimal) || IsType(f, FieldType::kInt16) ||
+         IsType(f, FieldType::kInt32);
+}
+bool IsInteger(const FieldShape& f) {
+  return IsType(f, FieldType::kInt16) || IsType(f, FieldType::kInt32) ||
+         IsType(f, FieldType::kBool);
+}
+
+FieldShape AskShape(QmViewHandle view, std::int32_t id) {
+  std::array<std::int16_t, 4> info{};
+  if (IsError(SvFieldInfo(view, id, info.data())) || info[1] <= 0) return {};
+  return {id, info[0], info[1], info[2]};
+}
+
+// Room for one field's value: on the stack for the sizes records hold,
+// on the heap beyond them.
+class ValueBuffer {
+ public:
+  explicit ValueBuffer(std::size_t size, std::uint8_t fill = 0) {
+    if (size > small_.size()) large_.resize(size);
+    std::memset(data(), fill, size);
+  }
+  std::uint8_t* data() { return large_.empty() ? small_.data() : large_.data(); }
+
+ private:
+  std::array<std::uint8_t, 256> small_;
+  std::vector<std::uint8_t> large_;
+};
+
+std::int32_t Verify(bool verify) { return verify ? 1 : 0; }
+
+}  // namespace
+
+// ---- ViewFields ----
+
+void ViewFields::ReadNames() const {
+  names_read_ = true;
+  std::int32_t count = 0;
+  if (IsError(SvFieldCount(view_, &count))) return;
+  for (std::int32_t i = 1; i <= count; ++i) {
+    char name[kFieldNameBuffer] = {};
+    std::int32_t id = 0;
+    if (IsError(SvFieldByIndex(view_, i, name, &id))) continue;
+    const FieldShape f = Find(id);
+    if (f.id == 0) continue;
+    by_name_.emplace(host::core::Trimmed(std::string_view(name, strnlen(name, kFieldNameSize))),
+                     f);
+  }
+}
+
+FieldShape ViewFields::Find(std::string_view name) const {
+  if (!names_read_) ReadNames();
+  const auto it = by_name_.find(name);
+  return it == by_name_.end() ? FieldShape{} : it->second;
+}
+
+FieldShape ViewFields::Find(std::int32_t id) const {
+  if (id <= 0 || id >= kDirect) return AskShape(view_, id);
+  const auto at = static_cast<std::size_t>(id);
+  if (at >= by_id_.size()) {
+    by_id_.resize(at + 1);
+    id_known_.resize(at + 1, false);
+  }
+  if (!id_known_[at]) {
+    by_id_[at] = AskShape(view_, id);
+    id_known_[at] = true;
+  }
+  return by_id_[at];
+}
+
+// ---- ViewRecord ----
+
+FieldShape ViewRecord::Shape(FieldKey field) const {
+  if (field.by_name()) return fields_ == nullptr ? FieldShape{} : fields_->Find(field.name());
+  return fields_ == nullptr ? AskShape(view_, field.id()) : fields_->Find(field.id());
+}
+
+std::string ViewRecord::Raw(FieldKey field) const {
+  const FieldShape f = Shape(field);
+  if (f.id == 0) return {};
+  std::string out(f.size, ' ');
+  if (IsError(SvGet(view_, f.id, out.data(), f.size))) return std::string(f.size, ' ');
+  std::replace(out.begin(), out.end(), '\0', ' ');
+  return out;
+}
+
+std::string ViewRecord::Text(FieldKey field) const {
+  const FieldShape f = Shape(field);
+  if (f.id == 0) return {};
+  // A number field (a document's entry number) as its digits.
+  if (IsNumber(f)) return Dec(field).ToString();
+  return host::core::Trimmed(Raw(field));
+}
+
+std::int16_t ViewRecord::I16(FieldKey field) const {
+  const FieldShape f = Shape(field);
+  std::int16_t v = 0;
+  if (f.id == 0 || f.size != 2 || IsError(SvGet(view_, f.id, &v, sizeof v))) return 0;
+  return v;
+}
+
+std::int32_t ViewRecord::I32(FieldKey field) const {
+  const FieldShape f = Shape(field);
+  if (f.id == 0) return 0;
+  if (f.size == 2) return I16(field);
+  std::int32_t v = 0;
+  if (f.size != 4 || IsError(SvGet(view_, f.id, &v, sizeof v))) return 0;
+  return v;
+}
+
+Decimal ViewRecord::Dec(FieldKey field) const {
+  const FieldShape f = Shape(field);
+  if (f.id == 0) return Decimal();
+  if (IsInteger(f)) return Decimal::FromInt(I32(field));
+  Decimal out;
+  if (!IsType(f, FieldType::kDecimal)) return out;
+  ValueBuffer buffer(f.size);
+  if (IsError(SvGet(view_, f.id, buffer.data(), f.size))) return out;
+  if (host::core::PackedRead(buffer.data(), f.size, f.decimals, &out) != 0) return Decimal();
+  return out;
+}
+
+Date ViewRecord::Day(FieldKey field) const {
+  const FieldShape f = Shape(field);
+  Date out{};
+  std::uint8_t buffer[5] = {};
+  if (f.id == 0 || f.size != 5 || IsError(SvGet(view_, f.id, buffer, 5))) return out;
+  host::core::DateRead(buffer, &out);
+  return out;
+}
+
+Status ViewRecord::PutText(FieldKey field, std::string_view text, bool verify) const {
+  const FieldShape f = Shape(field);
+  if (f.id == 0) return vs::kBadField;
+  ValueBuffer buffer(f.size);
+  host::core::TextPut(text, buffer.data(), f.size);
+  return SvPut(view_, f.id, buffer.data(), f.size, Verify(verify));
+}
+
+// Integers and dates by number go to the view even when it tells no shape:
+// the view's own Put answers for a field it lacks.
+Status ViewRecord::PutI16(FieldKey field, std::int16_t value, bool verify) const {
+  const FieldShape f = Shape(field);
+  if (f.id == 0 && field.by_name()) return vs::kBadField;
+  if (IsType(f, FieldType::kDecimal)) return PutDec(field, Decimal::FromInt(value), verify);
+  if (f.size == 4) return PutI32(field, value, verify);
+  return SvPut(view_, f.id != 0 ? f.id : field.id(), &value, sizeof value, Verify(verify));
+}
+
+Status ViewRecord::PutI32(FieldKey field, std::int32_t value, bool verify) const {
+  const FieldShape f = Shape(field);
+  if (f.id == 0 && field.by_name()) return vs::kBadField;
+  const std::int32_t id = f.id != 0 ? f.id : field.id();
+  if (IsType(f, FieldType::kDecimal)) return PutDec(field, Decimal::FromInt(value), verify);
+  if (f.size == 2) {
+    const auto narrow = static_cast<std::int16_t>(value);
+    return SvPut(view_, id, &narrow, sizeof narrow, Verify(verify));
+  }
+  return SvPut(view_, id, &value, sizeof value, Verify(verify));
+}
+
+Status ViewRecord::PutDec(FieldKey field, const Decimal& value, bool verify) const {
+  const FieldShape f = Shape(field);
+  if (f.id == 0) return vs::kBadField;
+  if (IsType(f, FieldType::kText)) {
+    // A number into a text field (a batch number): its digits, zero-filled
+    // to the field's width as batch numbers are written.
+    Decimal whole;
+    value.Round(0, &whole);
+    std::string digits = whole.Abs().ToString();
+    if (digits.size() < static_cast<std::size_t>(f.size))
+      digits.insert(0, static_cast<std::size_t>(f.size) - digits.size(), '0');
+    return PutText(field, digits, verify);
+  }
+  if (!IsType(f, FieldType::kDecimal)) {
+    Decimal whole;
+    value.Round(0, &whole);
+    return PutI32(field, static_cast<std::int32_t>(whole.unscaled()), verify);
+  }
+  ValueBuffer buffer(f.size);
+  if (host::core::PackedWrite(value, f.size, f.decimals, buffer.data()) != 0)
+    return vs::kInvalidValue;
+  return SvPut(view_, f.id, buffer.data(), f.size, Verify(verify));
+}
+
+Status ViewRecord::PutDay(FieldKey field, Date value, bool verify) const {
+  const FieldShape f = Shape(field);
+  if (f.id == 0 ? field.by_name() : f.size != 5) return vs::kBadField;
+  std::uint8_t buffer[5] = {};
+  host::core::DateWrite(value, buffer);
+  return SvPut(view_, f.id != 0 ? f.id : field.id(), buffer, sizeof buffer, Verify(verify));
+}
+
+Status ViewRecord::Mode(std::int16_t mode, bool verify) const {
+  return SvPut(view_, kFieldMode, &mode, sizeof mode, Verify(verify));
+}
+
+Status ViewRecord::CopyFrom(const ViewRecord& source, FieldKey from, FieldKey to,
+                            bool verify) const {
+  const FieldShape s = source.Shape(from), d = Shape(to);
+  if (s.id == 0 || d.id == 0) return vs::kBadField;
+  ValueBuffer buffer(std::max(s.size, d.size));
+  const Status st = SvGet(source.view_, s.id, buffer.data(), s.size);
+  if (IsError(st)) return st;
+  if (IsType(d, FieldType::kText)) {
+    // A shorter source is padded with blanks to this field's size.
+    if (d.size > s.size) std::memset(buffer.data() + s.size, ' ', d.size - s.size);
+    return SvPut(view_, d.id, buffer.data(), d.size, Verify(verify));
+  }
+  if (IsType(d, FieldType::kDecimal) && (s.size != d.size || s.decimals != d.decimals)) {
+    Decimal value;
+    if (host::core::PackedRead(buffer.data(), s.size, s.decimals, &value) != 0)
+      return vs::kInvalidValue;
+    return PutDec(to, value);
+  }
+  if (s.size != d.size) return vs::kBadField;
+  return SvPut(view_, d.id, buffer.data(), d.size, Verify(verify));
+}
+
+Status ViewRecord::CopySame(const ViewRecord& source,
+                            std::initializer_list<std::string_view> names, bool verify) const {
+  for (std::string_view n : names) {
+    const Status s = CopyFrom(source, n, n, verify);
+    if (IsError(s)) return s;
+  }
+  return 0;
+}
+
+Status ViewRecord::CopyNumbered(const ViewRecord& source, std::string_view prefix,
+                                std::string_view suffix, bool verify) const {
+  std::string name;
+  for (int n = 1; n <= 5; ++n) {
+    name.assign(prefix).append(std::to_string(n)).append(suffix);
+    const Status s = CopyFrom(source, name, name, verify);
+    if (IsError(s)) return s;
+  }
+  return 0;
+}
+
+// ---- Tables by pair ----
+
+ViewRecord FieldTables::Of(QmViewHandle view) {
+  if (view.instance == 0) return ViewRecord();
+  for (const auto& t : tables_)
+    if (t->view().library == view.library && t->view().instance == view.instance)
+      return ViewRecord(view, t.get());
+  tables_.push_back(std::make_unique<ViewFields>(view));
+  return ViewRecord(view, tables_.back().get());
+}
+
+// ---- Slot records ----
+
+namespace {
+
+// The fields tables of an instance's slots of one form, each for the view
+// pair it was read from: a slot opened again on another view reads its
+// table again.
+struct SlotFieldTables {
+  struct Entry {
+    QmViewHandle pair{0, 0};
+    std::unique_ptr<ViewFields> fields;
+  };
+  std::vector<Entry> standalone, composed;
+};
+
+ViewRecord TableRecord(std::vector<SlotFieldTables::Entry>& tables, int slot, QmViewHandle pair) {
+  if (pair.instance == 0 || slot < 0) return ViewRecord();
+  if (static_cast<std::size_t>(slot) >= tables.size()) tables.resize(slot + 1);
+  SlotFieldTables::Entry& e = tables[slot];
+  if (!e.fields || e.pair.library != pair.library || e.pair.instance != pair.instance) {
+    e.pair = pair;
+    e.fields = std::make_unique<ViewFields>(pair);
+  }
+  return ViewRecord(pair, e.fields.get());
+}
+
+}  // namespace
+
+ViewRecord SubviewRecord(Instance& in, int slot) {
+  return TableRecord(FormStateOf<SlotFieldTables>(in).standalone, slot,
+                     standalone::SubviewPair(in, slot));
+}
+
+ViewRecord ComposedRecord(Instance& in, int slot) {
+  if (slot < 0 || slot >= kSlotCount) return ViewRecord();
+  return TableRecord(FormStateOf<SlotFieldTables>(in).composed, slot, ComposedPair(in, slot));
+}
+
+}  // namespace qm::framework
