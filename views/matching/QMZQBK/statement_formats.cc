@@ -21,7 +21,6 @@
 #include "catalogue_fields.h"
 #include "framework/meters.h"
 #include "setup_view.h"
-#include "subview_reads.h"
 
 namespace qm::matching::statement_formats {
 namespace {
@@ -138,8 +137,8 @@ constexpr LibraryConstants kConstants{
     {1, 1, kSlotNone, kSlotNone, kSlotNone}};
 
 Status RecordDefaults(Instance& in) {
-  FillText(in, QMZQBK::TRNRECTYPE, "N/A");
-  FillInt16(in, QMZQBK::FORMATTRAN, 1);
+  framework::SetFieldText(in, QMZQBK::TRNRECTYPE, "N/A");
+  framework::SetFieldInt16(in, QMZQBK::FORMATTRAN, 1);
   return 0;
 }
 
@@ -148,7 +147,7 @@ QmViewHandle RowsView(const Instance& in) { return in.slots[kRowsSlot].pair; }
 Status AddFormat(Instance& in, const statements::CatalogueFormat& format) {
   Status s = RecordInit(in, 1);
   if (IsError(s)) return s;
-  FillInt16(in, QMZQBK::BANKNO, format.bankno);
+  framework::SetFieldInt16(in, QMZQBK::BANKNO, format.bankno);
   setup::FillSessionDate(in, QMZQBK::DATECREATE);
   setup::FillSessionDate(in, QMZQBK::DATELASTUP);
   FillFromCells(in, format.cells);

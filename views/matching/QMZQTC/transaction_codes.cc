@@ -25,7 +25,6 @@
 #include "framework/meters.h"
 #include "host/core/text.h"
 #include "setup_view.h"
-#include "subview_reads.h"
 
 namespace qm::matching::transaction_codes {
 namespace {
@@ -108,23 +107,23 @@ bool Replaced(std::int16_t category) { return category < 0 || category > kHighes
 Status SeedCode(Instance& in, const statements::CatalogueCode& code) {
   Status s = RecordInit(in, 1);
   if (IsError(s)) return s;
-  FillInt16(in, QMZQTC::BANKNO, code.bankno);
-  FillText(in, QMZQTC::TRANSCODE, code.code);
+  framework::SetFieldInt16(in, QMZQTC::BANKNO, code.bankno);
+  framework::SetFieldText(in, QMZQTC::TRANSCODE, code.code);
   MeterText(in, kMeterStep,
             "Bank: " + std::to_string(code.bankno) + " - " + code.code + " " + code.description);
   if (RunOwnOperation(in, QM_OP_READ) != 0) {
     RecordInit(in, 1);
-    FillInt16(in, QMZQTC::BANKNO, code.bankno);
-    FillText(in, QMZQTC::TRANSCODE, code.code);
-    FillText(in, QMZQTC::DESC, code.description);
-    FillInt16(in, QMZQTC::CATEGORY, code.category);
-    FillInt16(in, QMZQTC::ZQMTCHSEQ, 0);
+    framework::SetFieldInt16(in, QMZQTC::BANKNO, code.bankno);
+    framework::SetFieldText(in, QMZQTC::TRANSCODE, code.code);
+    framework::SetFieldText(in, QMZQTC::DESC, code.description);
+    framework::SetFieldInt16(in, QMZQTC::CATEGORY, code.category);
+    framework::SetFieldInt16(in, QMZQTC::ZQMTCHSEQ, 0);
     s = RunOwnOperation(in, QM_OP_INSERT);
     if (IsError(s)) TraceLine(in, "Insert Failed");
     return s;
   }
   if (!Replaced(FieldInt16(in, QMZQTC::CATEGORY))) return 0;
-  FillInt16(in, QMZQTC::CATEGORY, code.category);
+  framework::SetFieldInt16(in, QMZQTC::CATEGORY, code.category);
   return RunOwnOperation(in, QM_OP_UPDATE);
 }
 

@@ -5,7 +5,7 @@
 #include "framework/routines.h"
 #include "host/core/bytes.h"
 #include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/slots.h"
 
 namespace qm::matching {
 
@@ -22,11 +22,11 @@ void FillFromCells(Instance& in, const statements::CatalogueCells& cells) {
     const auto cell = cells.find(std::string_view(f.name));
     if (cell == cells.end()) continue;
     if (f.type == FieldType::kText)
-      setup::FillText(in, n, cell->second);
+      framework::SetFieldText(in, n, cell->second);
     else if (f.type == FieldType::kInt16 || f.type == FieldType::kBool)
-      setup::FillInt16(in, n,
-                       f.type == FieldType::kBool ? statements::CellFlag(cells, f.name)
-                                                  : statements::CellNumber(cells, f.name));
+      framework::SetFieldInt16(in, n,
+                               f.type == FieldType::kBool ? statements::CellFlag(cells, f.name)
+                                                          : statements::CellNumber(cells, f.name));
   }
 }
 
@@ -60,7 +60,7 @@ Status SeedUnderMeter(Instance& in, std::int32_t caption, bool metered,
 Hooks SeedingHooks(Status (*record_init)(Instance&), Status (*process)(Instance&)) {
   Hooks h = setup::SingleBlockHooks(record_init);
   h.process = process;
-  h.close = setup::CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   return h;
 }
 

@@ -35,7 +35,8 @@
 #include "host/db/filter.h"
 #include "setup_view.h"
 #include "source_code_check.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "framework/slots.h"
 #include "tax_class_check.h"
 
 namespace qm::setup::distribution_sets::line {
@@ -154,7 +155,7 @@ int ValidSwitch(Instance& in, std::int32_t field, const std::uint8_t* value) {
 
 int ValidPercent(Instance& in, std::int32_t, const std::uint8_t* value) {
   if (in.InMode(kModeValuesAsGiven) || State(in).clearing || !HasHeader(in) ||
-      SvGetInt16(Header(in), h::kCodeMeth) != kByPercentage)
+      framework::ViewRecord(Header(in)).I16(h::kCodeMeth) != kByPercentage)
     return 1;
   const int sign = PackedAt(value, kPercentSize).Sign();
   if (sign > 0) return 1;
@@ -220,10 +221,11 @@ Status Open(Instance& in) {
 }
 
 Status RecordDefaults(Instance& in) {
-  if (HasHeader(in)) FillText(in, kDistCode, SvGetText(Header(in), h::kDistCode, kCodeSize));
+  if (HasHeader(in))
+    framework::SetFieldText(in, kDistCode, framework::ViewRecord(Header(in)).Text(h::kDistCode));
   for (int n = 0; n < kTaxAuthorities; ++n) {
-    FillInt16(in, kPuTxClass1 + n, 1);
-    FillInt16(in, kSaTxClass1 + n, 1);
+    framework::SetFieldInt16(in, kPuTxClass1 + n, 1);
+    framework::SetFieldInt16(in, kSaTxClass1 + n, 1);
   }
   return 0;
 }
@@ -242,7 +244,7 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
 // are numbered from its record cache).
 std::int32_t LastLine(Instance& in) {
   QmViewHandle v;
-  if (!SlotView(in, kLinesSlot, &v)) return 0;
+  if (!framework::SlotView(in, kLinesSlot, &v)) return 0;
   const std::string filter = "DISTCODE = " + host::db::FilterQuote(FieldText(in, kDistCode));
   if (IsError(SvOrder(v, 0)) || IsError(SvBrowse(v, filter.c_str(), 0)) || SvFetch(v) != 0)
     return 0;
@@ -362,7 +364,7 @@ void PutBack(Instance& in, const std::string& code, const std::vector<Changed>& 
              const std::uint8_t* header_total, const std::uint8_t* header_percent) {
   for (const Changed& c : changed) {
     if (IsError(Own(in, QM_OP_INIT))) break;
-    FillText(in, kDistCode, code);
+    framework::SetFieldText(in, kDistCode, code);
     host::core::StoreAt(c.line, in.FieldPtr(kCntLine));
     if (Own(in, QM_OP_READ) != 0) continue;
     if (!IsError(Own(in, QM_OP_PUT, kDfAmount, kAmountSize, 0, c.amount))) Own(in, QM_OP_UPDATE);
@@ -402,7 +404,7 @@ bool InEqualParts(Instance&, const Decimal& total, std::int32_t count, std::int3
 }
 
 Status Spread(Instance& in) {
-  const std::int16_t method = SvGetInt16(Header(in), h::kCodeMeth);
+  const std::int16_t method = framework::ViewRecord(Header(in)).I16(h::kCodeMeth);
   const Decimal total = HeaderPacked(in, h::kTotDist, kAmountSize);
   const std::int32_t count = HeaderInt32(in, h::kCntEntr);
   Share share = nullptr;
@@ -412,7 +414,7 @@ Status Spread(Instance& in) {
   if (method == kEqualParts && !total.IsZero() && count != 0 && !quiet_mode) share = InEqualParts;
   if (share == nullptr) return 0;
 
-  const std::string code = SvGetText(Header(in), h::kDistCode, kCodeSize);
+  const std::string code = framework::ViewRecord(Header(in)).Text(h::kDistCode);
   std::uint8_t header_total[kAmountSize] = {}, header_percent[kPercentSize] = {};
   SvGet(Header(in), h::kTotDist, header_total, kAmountSize);
   SvGet(Header(in), h::kTotPct, header_percent, kPercentSize);
@@ -451,7 +453,7 @@ Status Spread(Instance& in) {
 }
 
 Status Clear(Instance& in) {
-  const std::string code = SvGetText(Header(in), h::kDistCode, kCodeSize);
+  const std::string code = framework::ViewRecord(Header(in)).Text(h::kDistCode);
   State(in).clearing = true;
   Status s = BrowseSet(in, code);
   std::uint8_t packed_zero[kAmountSize] = {};
@@ -484,7 +486,7 @@ Status Process(Instance& in) {
 Hooks MakeHooks() {
   Hooks hooks;
   hooks.open = Open;
-  hooks.close = CloseWithSlots;
+  hooks.close = framework::CloseWithSlots;
   hooks.record_init = RecordDefaults;
   hooks.field_changed = FieldChanged;
   hooks.insert = Insert;

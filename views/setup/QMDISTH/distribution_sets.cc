@@ -25,7 +25,8 @@
 #include "host/core/decimal.h"
 #include "host/db/filter.h"
 #include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "framework/slots.h"
 
 namespace qm::setup::distribution_sets::header {
 namespace {
@@ -110,7 +111,7 @@ bool LineView(Instance& in, QmViewHandle* out) {
     *out = in.slots[kLineSlot].pair;
     return true;
   }
-  return SlotView(in, kLineSlot, out);
+  return framework::SlotView(in, kLineSlot, out);
 }
 
 // The sum of the set's line amounts; false when the lines cannot be read.
@@ -197,7 +198,7 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
   QmViewHandle lines;
   if (in.slots[kLineSlot].pair.instance == 0) return 0;
   lines = in.slots[kLineSlot].pair;
-  Status s = SvPutInt16(lines, line::kProcessCmd, kClear);
+  Status s = framework::ViewRecord(lines).PutI16(line::kProcessCmd, kClear);
   if (!IsError(s)) s = SvProcess(lines);
   return s;
 }
@@ -208,7 +209,7 @@ Hooks MakeHooks() {
   h.insert = Insert;
   h.update = Update;
   h.calc_fields = RowLoaded;
-  h.close = CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   return h;
 }
 const Hooks kHooks = MakeHooks();

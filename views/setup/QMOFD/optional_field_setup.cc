@@ -43,7 +43,7 @@
 #include "optional_field_tables.h"
 #include "optional_field_text.h"
 #include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
 #include "value_round_trip.h"
 
 namespace qm::setup::optional_field_setup {
@@ -150,7 +150,9 @@ constexpr LibraryConstants kConstants{
 
 // ---- Record access ----
 
-void SetInt16(Instance& in, std::int32_t field, std::int16_t v) { FillInt16(in, field, v); }
+void SetInt16(Instance& in, std::int32_t field, std::int16_t v) {
+  framework::SetFieldInt16(in, field, v);
+}
 int Size(Instance& in, std::int32_t field) { return FieldOf(in.def(), field).size; }
 void MarkChanged(Instance& in, std::int32_t field) { in.attributes[field] |= kAttrChanged; }
 std::int16_t TypeOf(Instance& in) { return FieldInt16(in, QMOFD::TYPE); }
@@ -222,15 +224,10 @@ struct SetupState {
 
 SetupState& StateOf(Instance& in) { return ViewStateOf<SetupState>(in); }
 
-std::string Padded(std::string text, std::size_t size) {
-  text.resize(size, ' ');
-  return text;
-}
-
 // The description entry of a code, added when missing.
 optional::FieldDescriptions& DescriptionsOf(Instance& in, const std::string& code) {
   auto& list = StateOf(in).descriptions;
-  const std::string padded = Padded(code, kOptFieldSize);
+  const std::string padded = host::core::Fixed(code, kOptFieldSize);
   if (optional::FieldDescriptions* d = optional::FindDescriptions(list, padded)) return *d;
   return list.emplace_back(optional::FieldDescriptions{padded, {}, {}});
 }
@@ -238,7 +235,7 @@ optional::FieldDescriptions& DescriptionsOf(Instance& in, const std::string& cod
 Status RememberFieldDescription(Instance& in, const std::string& code,
                                 const std::string& description) {
   return optional::WithMemory(in, [&] {
-    DescriptionsOf(in, code).field = Padded(description, kOptValueSize);
+    DescriptionsOf(in, code).field = host::core::Fixed(description, kOptValueSize);
     return Status{0};
   });
 }
@@ -246,8 +243,8 @@ Status RememberFieldDescription(Instance& in, const std::string& code,
 Status RememberValueDescription(Instance& in, const std::string& code, const std::string& value,
                                 const std::string& description) {
   return optional::WithMemory(in, [&] {
-    DescriptionsOf(in, code).SetValue(Padded(value, kOptValueSize),
-                                      Padded(description, kOptValueSize));
+    DescriptionsOf(in, code).SetValue(host::core::Fixed(value, kOptValueSize),
+                                      host::core::Fixed(description, kOptValueSize));
     return Status{0};
   });
 }
@@ -265,7 +262,7 @@ Status ReadHeader(Instance& in, bool verify) {
   SetupState& state = StateOf(in);
   if (state.header.code == code) return 0;
   const QmViewHandle cs = SlotPair(in, kCS0011);
-  if (cs.instance == 0 || IsError(SvPutText(cs, CS0011::OPTFIELD, code, kOptFieldSize)) ||
+  if (cs.instance == 0 || IsError(framework::ViewRecord(cs).PutText(CS0011::OPTFIELD, code)) ||
       IsError(SvRead(cs))) {
     if (verify) ErrPost(in, 39002, MessageArg::Text(code));
     return kNoRecord;
@@ -323,7 +320,7 @@ Status CheckDefault(Instance& in) {
   // _PutCmpKeyCSOPTFD: the code and the typed default make the row's key.
   const QmViewHandle cs = SlotPair(in, kCS0012);
   Status s = PutType(in, cs);
-  if (!IsError(s)) s = SvPutText(cs, CS0012::OPTFIELD, code, kOptFieldSize);
+  if (!IsError(s)) s = framework::ViewRecord(cs).PutText(CS0012::OPTFIELD, code);
   if (!IsError(s)) s = optional::PutTypedKey(in, kValueFields, cs, false);
   if (!IsError(s)) s = SvRead(cs);
   if (IsError(s)) {
@@ -332,7 +329,7 @@ Status CheckDefault(Instance& in) {
             MessageArg::Text(code));
     return s;
   }
-  const std::string description = SvGetText(cs, CS0012::VDESC, kOptValueSize);
+  const std::string description = framework::ViewRecord(cs).Text(CS0012::VDESC);
   if (Status t = RememberValueDescription(in, code, value, description); IsError(t)) return t;
   state.default_code = code;
   state.default_value = value;
@@ -432,11 +429,11 @@ Status Describe(Instance& in, std::int32_t field, std::string* out) {
   out->clear();
   if (code.empty()) return 0;
   const optional::FieldDescriptions* known =
-      optional::FindDescriptions(StateOf(in).descriptions, Padded(code, kOptFieldSize));
+      optional::FindDescriptions(StateOf(in).descriptions, host::core::Fixed(code, kOptFieldSize));
   if (field == QMOFD::FDESC) {
     if (known != nullptr && known->field) return *out = *known->field, 0;
     const auto put_code = [&](QmViewHandle cs) {
-      return SvPutText(cs, CS0011::OPTFIELD, code, kOptFieldSize);
+      return framework::ViewRecord(cs).PutText(CS0011::OPTFIELD, code);
     };
     if (Status s = ReadDescription(in, kCS0011, put_code, CS0011::FDESC, out); IsError(s))
       return s;
@@ -448,9 +445,10 @@ Status Describe(Instance& in, std::int32_t field, std::string* out) {
     return 0;
   const std::string value = FieldText(in, QMOFD::DEFVAL);
   if (known != nullptr)
-    if (const std::string* d = known->ValueOf(Padded(value, kOptValueSize))) return *out = *d, 0;
+    if (const std::string* d = known->ValueOf(host::core::Fixed(value, kOptValueSize)))
+      return *out = *d, 0;
   const auto put_pair = [&](QmViewHandle cs) {
-    const Status s = SvPutText(cs, CS0012::OPTFIELD, code, kOptFieldSize);
+    const Status s = framework::ViewRecord(cs).PutText(CS0012::OPTFIELD, code);
     return IsError(s) ? s : SvPut(cs, CS0012::VALUE, in.FieldPtr(QMOFD::DEFVAL), kOptValueSize, 0);
   };
   if (Status s = ReadDescription(in, kCS0012, put_pair, CS0012::VDESC, out); IsError(s)) return s;
@@ -461,7 +459,7 @@ Status Get(Instance& in, std::int32_t field, void* buffer, std::int32_t size) {
   if (field == QMOFD::FDESC || field == QMOFD::VDESC) {
     std::string text;
     if (Status s = Describe(in, field, &text); IsError(s)) return s;
-    FillText(in, field, text);
+    framework::SetFieldText(in, field, text);
   }
   return VwGet(in, field, buffer, size);
 }
@@ -572,7 +570,7 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
       return 0;
     case QMOFD::SWSET:
       BlankTypedFields(in);
-      FillText(in, QMOFD::DEFVAL, "");
+      framework::SetFieldText(in, QMOFD::DEFVAL, "");
       if (FieldInt16(in, QMOFD::SWSET) == 1) {
         std::uint8_t text[kOptValueSize];
         if (!IsError(CalculateTypeFieldIndex(in)) && !IsError(ValueToText(in, text)))
@@ -633,11 +631,11 @@ Status PreDelete(Instance& in) {
   const QmViewHandle cmd = in.slots[kCommands].pair;
   const std::string code = FieldText(in, QMOFD::OPTFIELD);
   const std::int16_t location = FieldInt16(in, QMOFD::LOCATION);
-  SvPutText(cmd, QMOFCMD::OPTFIELD, code, kOptFieldSize);
-  SvPutInt16(cmd, QMOFCMD::LOCATION, location);
-  Status s = SvPutInt16(cmd, QMOFCMD::PROCESSCMD, 2);
-  if (!IsError(s)) s = SvPutInt16(cmd, QMOFCMD::LOCATION, location);
-  if (!IsError(s)) s = SvPutText(cmd, QMOFCMD::OPTFIELD, code, kOptFieldSize);
+  framework::ViewRecord(cmd).PutText(QMOFCMD::OPTFIELD, code);
+  framework::ViewRecord(cmd).PutI16(QMOFCMD::LOCATION, location);
+  Status s = framework::ViewRecord(cmd).PutI16(QMOFCMD::PROCESSCMD, 2);
+  if (!IsError(s)) s = framework::ViewRecord(cmd).PutI16(QMOFCMD::LOCATION, location);
+  if (!IsError(s)) s = framework::ViewRecord(cmd).PutText(QMOFCMD::OPTFIELD, code);
   if (!IsError(s)) s = SvProcess(cmd);
   SubviewClose(in, kCommands);
   return IsError(s) ? vs::kVerifyFailed : 0;

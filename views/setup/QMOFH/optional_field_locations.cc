@@ -26,7 +26,7 @@
 #include "optional_field_tables.h"
 #include "optional_field_text.h"
 #include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
 
 namespace qm::setup::optional_field_locations {
 namespace {
@@ -114,11 +114,11 @@ Status PreDelete(Instance& in) {
   while (!IsError(s) && answer == 0) {
     s = SvFetch(detail);
     if (IsError(s)) break;
-    SvPutText(cmd, QMOFCMD::OPTFIELD, SvGetText(detail, QMOFD::OPTFIELD, kOptFieldSize),
-              kOptFieldSize);
-    SvPutInt16(cmd, QMOFCMD::LOCATION, location);
-    Status c = SvPutInt16(cmd, QMOFCMD::PROCESSCMD, 3);
-    if (!IsError(c)) c = SvPutInt16(cmd, QMOFCMD::LOCATION, location);
+    framework::ViewRecord(cmd).PutText(QMOFCMD::OPTFIELD,
+                                       SvGetText(detail, QMOFD::OPTFIELD, kOptFieldSize));
+    framework::ViewRecord(cmd).PutI16(QMOFCMD::LOCATION, location);
+    Status c = framework::ViewRecord(cmd).PutI16(QMOFCMD::PROCESSCMD, 3);
+    if (!IsError(c)) c = framework::ViewRecord(cmd).PutI16(QMOFCMD::LOCATION, location);
     if (!IsError(c)) c = SvProcess(cmd);
     if (IsError(c)) answer = vs::kVerifyFailed;
   }

@@ -75,11 +75,11 @@ constexpr LibraryConstants kConstants{
 Status RecordDefaults(Instance& in) {
   FillSessionDate(in, QMREGR::DATEENTRY);
   FillSessionDate(in, QMREGR::DATEPRINT);
-  FillText(in, QMREGR::BATCHID, "000001");
-  FillText(in, QMREGR::ENTRYNO, "00001");
-  FillInt16(in, QMREGR::BTCHNODEC, 2);
-  FillInt16(in, QMREGR::MISCNODEC, 2);
-  FillInt16(in, QMREGR::SWPRINTED, 0);  // the list's first value is 1
+  framework::SetFieldText(in, QMREGR::BATCHID, "000001");
+  framework::SetFieldText(in, QMREGR::ENTRYNO, "00001");
+  framework::SetFieldInt16(in, QMREGR::BTCHNODEC, 2);
+  framework::SetFieldInt16(in, QMREGR::MISCNODEC, 2);
+  framework::SetFieldInt16(in, QMREGR::SWPRINTED, 0);  // the list's first value is 1
   return 0;
 }
 

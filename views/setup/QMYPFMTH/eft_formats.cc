@@ -23,7 +23,8 @@
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "framework/slots.h"
 
 namespace qm::setup::eft_formats {
 namespace {
@@ -141,7 +142,7 @@ bool LineView(Instance& in, QmViewHandle* out) {
     *out = in.slots[kLineSlot].pair;
     return true;
   }
-  return SlotView(in, kLineSlot, out);
+  return framework::SlotView(in, kLineSlot, out);
 }
 
 std::int16_t Digit(const std::string& cell) {
@@ -151,23 +152,23 @@ std::int16_t Flag(const std::string& cell) { return !cell.empty() && cell[0] == 
 
 // The header's fields from a catalogue row (the record was initialised).
 void FillFromRow(Instance& in, const std::array<std::string, eft::kFormatCells>& row) {
-  FillText(in, QMYPFMTH::BANKFORMAT, eft::StoredCode(row[0]));
+  framework::SetFieldText(in, QMYPFMTH::BANKFORMAT, eft::StoredCode(row[0]));
   constexpr std::int32_t kTexts[] = {QMYPFMTH::FORMATDESC, QMYPFMTH::FMTNAME, QMYPFMTH::DISPNAME,
                                      QMYPFMTH::ACTLBNKNME, QMYPFMTH::COUNTRY};
-  for (int i = 0; i < 5; ++i) FillText(in, kTexts[i], row[1 + i]);
-  FillInt16(in, QMYPFMTH::GROUP, Digit(row[6]));
-  FillInt16(in, QMYPFMTH::FORMATTYPE, Digit(row[7]));
-  FillInt16(in, QMYPFMTH::FORMATDELM, Digit(row[8]));
-  FillInt16(in, QMYPFMTH::FMTAMOUNT, Digit(row[9]));
-  FillText(in, QMYPFMTH::FMTDATE, row[10]);
-  FillInt16(in, QMYPFMTH::SECUREFMT, Digit(row[11]));
-  FillInt16(in, QMYPFMTH::SWSEEDNO, Flag(row[12]));
-  FillText(in, QMYPFMTH::FIELDTYPE, row[13].substr(0, 1));
-  FillInt16(in, QMYPFMTH::SWOPTFMT, Flag(row[14]));
-  FillInt16(in, QMYPFMTH::SWCITIFMT, Digit(row[15]));
-  for (int i = 0; i < 10; ++i) FillText(in, QMYPFMTH::OPTFIELD1 + i, row[16 + i]);
-  FillText(in, QMYPFMTH::URL, row[26]);
-  FillInt16(in, QMYPFMTH::CLOSEFILE, Digit(row[27]));
+  for (int i = 0; i < 5; ++i) framework::SetFieldText(in, kTexts[i], row[1 + i]);
+  framework::SetFieldInt16(in, QMYPFMTH::GROUP, Digit(row[6]));
+  framework::SetFieldInt16(in, QMYPFMTH::FORMATTYPE, Digit(row[7]));
+  framework::SetFieldInt16(in, QMYPFMTH::FORMATDELM, Digit(row[8]));
+  framework::SetFieldInt16(in, QMYPFMTH::FMTAMOUNT, Digit(row[9]));
+  framework::SetFieldText(in, QMYPFMTH::FMTDATE, row[10]);
+  framework::SetFieldInt16(in, QMYPFMTH::SECUREFMT, Digit(row[11]));
+  framework::SetFieldInt16(in, QMYPFMTH::SWSEEDNO, Flag(row[12]));
+  framework::SetFieldText(in, QMYPFMTH::FIELDTYPE, row[13].substr(0, 1));
+  framework::SetFieldInt16(in, QMYPFMTH::SWOPTFMT, Flag(row[14]));
+  framework::SetFieldInt16(in, QMYPFMTH::SWCITIFMT, Digit(row[15]));
+  for (int i = 0; i < 10; ++i) framework::SetFieldText(in, QMYPFMTH::OPTFIELD1 + i, row[16 + i]);
+  framework::SetFieldText(in, QMYPFMTH::URL, row[26]);
+  framework::SetFieldInt16(in, QMYPFMTH::CLOSEFILE, Digit(row[27]));
 }
 
 Status RunOwnOperation(Instance& in, std::int32_t operation, const char* filter = nullptr,
@@ -196,7 +197,7 @@ Status AddFormat(Instance& in, QmViewHandle lines,
   // The lines' status is not examined: the header goes in even when the
   // walk over its lines stopped early (the lines inserted before stay).
   if (!IsError(SvInit(lines)) &&
-      !IsError(SvPutText(lines, QMYPFMTD::BANKFORMAT, code, eft::kCodeSize)))
+      !IsError(framework::ViewRecord(lines).PutText(QMYPFMTD::BANKFORMAT, code)))
     SvProcess(lines);
   s = VwInsert(in);
   if (IsError(s)) TraceLine(in, "Insert Failed");
@@ -220,7 +221,7 @@ Status Seed(Instance& in, bool replace, std::int16_t* added) {
       return s;
     }
   }
-  SvPutInt16(lines, kFieldMode, 1);
+  framework::ViewRecord(lines).PutI16(kFieldMode, 1);
   Status s = 0;
   for (const auto& row : catalogue.formats) {
     if (!replace && FormatExists(in, eft::StoredCode(row[0]))) continue;
@@ -229,7 +230,7 @@ Status Seed(Instance& in, bool replace, std::int16_t* added) {
     ++*added;
   }
   if (*added > 0 && IsError(RunOwnOperation(in, QM_OP_POST))) TraceLine(in, "Failed Update");
-  SvPutInt16(lines, kFieldMode, 0);
+  framework::ViewRecord(lines).PutI16(kFieldMode, 0);
   return s;
 }
 
@@ -243,14 +244,14 @@ Status Process(Instance& in) {
   const bool replace = FieldInt16(in, QMYPFMTH::PROCESSCMD) == 1;
   std::int16_t added = 0;
   const Status s = Seed(in, replace, &added);
-  FillInt16(in, QMYPFMTH::PROCESSCMD, added);
+  framework::SetFieldInt16(in, QMYPFMTH::PROCESSCMD, added);
   if (metered) MeterClose(in);
   return s;
 }
 
 Status RecordDefaults(Instance& in) {
-  FillText(in, QMYPFMTH::FIELDTYPE, "Z");
-  FillText(in, QMYPFMTH::FMTDATE, "YYYY/MM/DD");
+  framework::SetFieldText(in, QMYPFMTH::FIELDTYPE, "Z");
+  framework::SetFieldText(in, QMYPFMTH::FMTDATE, "YYYY/MM/DD");
   return 0;
 }
 
@@ -267,7 +268,7 @@ Hooks MakeHooks() {
   Hooks h = SingleBlockHooks(RecordDefaults);
   h.field_changed = FieldTypeChanged;
   h.process = Process;
-  h.close = CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   return h;
 }
 const Hooks kHooks = MakeHooks();

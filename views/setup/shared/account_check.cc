@@ -5,7 +5,8 @@
 #include "framework/routines.h"
 #include "framework/status_rules.h"
 #include "modules/gl_layout.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "framework/slots.h"
 
 namespace qm::setup {
 namespace {
@@ -41,9 +42,9 @@ constexpr int kTextDescSize = 40;
 bool PairExists(framework::Instance& in, int slot, std::string_view account,
                 std::string_view second, int second_size) {
   QmViewHandle v;
-  if (!SlotView(in, slot, &v)) return false;
-  if (IsError(SvPutText(v, gl::kPairAccount, account, kAccountSize)) ||
-      IsError(SvPutText(v, gl::kPairSecond, second, second_size)))
+  if (!framework::SlotView(in, slot, &v)) return false;
+  if (IsError(framework::ViewRecord(v).PutText(gl::kPairAccount, account)) ||
+      IsError(framework::ViewRecord(v).PutText(gl::kPairSecond, second)))
     return false;
   return !IsError(SvRead(v));
 }
@@ -67,24 +68,24 @@ int CheckGLAccountMC(framework::Instance& in, const AccountCheckSlots& slots,
                      const AccountCheckRequest& request, AccountFound* found) {
   if (in.InMode(framework::kModeNoChecks)) return 1;
   QmViewHandle v;
-  if (!SlotView(in, slots.gl_accounts, &v)) return 0;
-  if (IsError(SvPutText(v, GL0001::ACCTID, request.account, kAccountSize)) ||
+  if (!framework::SlotView(in, slots.gl_accounts, &v)) return 0;
+  if (IsError(framework::ViewRecord(v).PutText(GL0001::ACCTID, request.account)) ||
       IsError(SvRead(v))) {
     ErrPost(in, kMsgAccountMissing, Text(request.account));
     return 0;
   }
-  const std::string description = SvGetText(v, GL0001::ACCTDESC, gl::kDescriptionSize);
+  const std::string description = framework::ViewRecord(v).Text(GL0001::ACCTDESC);
   if (found != nullptr) {
     found->description = description;
-    found->formatted = SvGetText(v, GL0001::ACCTFMTTD, kAccountSize);
-    found->quantities = SvGetInt16(v, GL0001::QTYSW);
+    found->formatted = framework::ViewRecord(v).Text(GL0001::ACCTFMTTD);
+    found->quantities = framework::ViewRecord(v).I16(GL0001::QTYSW);
   }
   if (request.description_only) return 1;
-  if (SvGetInt16(v, GL0001::ACTIVESW) == 0) {
+  if (framework::ViewRecord(v).I16(GL0001::ACTIVESW) == 0) {
     ErrPost(in, kMsgAccountInactive, Text(request.account));
     return 0;
   }
-  const bool multicurrency = SvGetInt16(v, GL0001::MCSW) != 0;
+  const bool multicurrency = framework::ViewRecord(v).I16(GL0001::MCSW) != 0;
   if (!multicurrency && request.needs_multicurrency) {
     // A control account (its description begins with "C") has a message of
     // its own: it is the account most often picked by mistake.
@@ -94,11 +95,11 @@ int CheckGLAccountMC(framework::Instance& in, const AccountCheckSlots& slots,
       s->Trace("GL account is not multicurrency enabled.");
     return 0;
   }
-  const bool lists_currencies = SvGetInt16(v, GL0001::SPECCURN) != 0;
+  const bool lists_currencies = framework::ViewRecord(v).I16(GL0001::SPECCURN) != 0;
   if (multicurrency && lists_currencies && request.currency.find_first_not_of(' ') != std::string_view::npos &&
       !CheckGLAccountCurr(in, slots.gl_currencies, request.account, request.currency))
     return 0;
-  if (SvGetInt16(v, GL0001::SRCELDGRSW) == 1 &&
+  if (framework::ViewRecord(v).I16(GL0001::SRCELDGRSW) == 1 &&
       !CheckGLAccountLedger(in, slots.gl_ledgers, request.account)) {
     ErrPost(in, kMsgLedgerRefused, Text(request.account));
     return 0;
@@ -109,18 +110,17 @@ int CheckGLAccountMC(framework::Instance& in, const AccountCheckSlots& slots,
 int CheckAccount(framework::Instance& in, int slot, std::string_view account,
                  AccountFound* found) {
   QmViewHandle v;
-  if (!SlotView(in, slot, &v)) return 0;
-  if (IsError(SvPutText(v, QMACCT::ACCTID, account, kAccountSize)) ||
-      IsError(SvRead(v))) {
+  if (!framework::SlotView(in, slot, &v)) return 0;
+  if (IsError(framework::ViewRecord(v).PutText(QMACCT::ACCTID, account)) || IsError(SvRead(v))) {
     ErrPost(in, kMsgAccountMissing, Text(account));
     return 0;
   }
   if (found != nullptr) {
-    found->description = SvGetText(v, QMACCT::TEXTDESC, own::kTextDescSize);
+    found->description = framework::ViewRecord(v).Text(QMACCT::TEXTDESC);
     found->formatted = std::string(account);
     found->quantities = 0;
   }
-  if (SvGetInt16(v, QMACCT::SWACTIVE) == 0) {
+  if (framework::ViewRecord(v).I16(QMACCT::SWACTIVE) == 0) {
     ErrPost(in, kMsgAccountInactive, Text(account));
     return 0;
   }

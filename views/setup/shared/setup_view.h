@@ -16,20 +16,11 @@
 #include "framework/standalone_slots.h"
 #include "host/core/bytes.h"
 #include "host/core/date_time.h"
-#include "subview_reads.h"  // CloseWithSlots, for views that open stand-alone slots
+#include "framework/slots.h"  // CloseWithSlots, for views that open stand-alone slots
 
 namespace qm::setup {
 
 using framework::Instance;
-
-// Text, blank-padded to the field's size (the text is cut at the size).
-inline void FillText(Instance& in, std::int32_t field, std::string_view text) {
-  framework::SetFieldText(in, field, text);
-}
-
-inline void FillInt16(Instance& in, std::int32_t field, std::int16_t value) {
-  framework::SetFieldInt16(in, field, value);
-}
 
 // The session's date (the "current date" of a new record).
 inline void FillSessionDate(Instance& in, std::int32_t field) {

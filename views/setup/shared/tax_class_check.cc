@@ -4,7 +4,7 @@
 #include "framework/standalone_slots.h"
 #include "framework/status_rules.h"
 #include "modules/tx_layout.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
 
 namespace qm::setup {
 
@@ -20,11 +20,12 @@ int CheckTaxClass(Instance& in, int tx0001_slot, std::string_view authority,
   }
   QmViewHandle v;
   if (!standalone::SubviewNeed(in, tx0001_slot, &v, "TX0001")) return 0;
-  const bool found = !IsError(SvPutText(v, host::modules::TX0001::AUTHORITY, authority, 12)) &&
-                     !IsError(SvPutInt16(v, host::modules::TX0001::CLASSTYPE, class_type)) &&
-                     !IsError(SvPutInt16(v, host::modules::TX0001::CLASSAXIS, axis)) &&
-                     !IsError(SvPutInt16(v, host::modules::TX0001::CLASS, tax_class)) &&
-                     !IsError(SvRead(v));
+  const bool found =
+      !IsError(framework::ViewRecord(v).PutText(host::modules::TX0001::AUTHORITY, authority)) &&
+      !IsError(framework::ViewRecord(v).PutI16(host::modules::TX0001::CLASSTYPE, class_type)) &&
+      !IsError(framework::ViewRecord(v).PutI16(host::modules::TX0001::CLASSAXIS, axis)) &&
+      !IsError(framework::ViewRecord(v).PutI16(host::modules::TX0001::CLASS, tax_class)) &&
+      !IsError(SvRead(v));
   if (found) return 1;
   if (report) ErrPost(in, 37386, MessageArg::Number(tax_class), MessageArg::Text(authority));
   return 0;
