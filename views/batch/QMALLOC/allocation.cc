@@ -11,7 +11,7 @@
 #include "host/db/filter.h"
 #include "host/runtime/completion.h"
 #include "host/runtime/subview_calls.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
 
 namespace qm::batch::allocation {
 
@@ -87,8 +87,8 @@ void SetDate(Instance& in, std::int32_t field, host::core::Date d) {
 void PutHandles(Instance& in) {
   const AllocationState& st = StateOf(in);
   const auto pair = [&](std::int32_t library, std::int32_t instance, QmViewHandle h) {
-    SetInt32(in, library, static_cast<std::int32_t>(h.library));
-    SetInt32(in, instance, static_cast<std::int32_t>(h.instance));
+    SetFieldInt32(in, library, static_cast<std::int32_t>(h.library));
+    SetFieldInt32(in, instance, static_cast<std::int32_t>(h.instance));
   };
   pair(kShape.header_rvh, kShape.header_vw, st.header);
   pair(kShape.detail_rvh, kShape.detail_vw, st.detail);
@@ -98,7 +98,7 @@ void PutHandles(Instance& in) {
 
 Status RecordInit(Instance& in) {
   AllocationState& st = StateOf(in);
-  SetInt16(in, kSwApply, kNotApplied);
+  SetFieldInt16(in, kSwApply, kNotApplied);
   if (!st.active) return 0;
   SetDate(in, kShape.doc_date, SessionDate(in));
   for (std::int32_t f : {static_cast<std::int32_t>(kApplAmount), static_cast<std::int32_t>(kDiscount),
@@ -108,12 +108,12 @@ Status RecordInit(Instance& in) {
                          static_cast<std::int32_t>(kTotApAmt), static_cast<std::int32_t>(kTotApDisc),
                          static_cast<std::int32_t>(kTotUnappl)})
     SetAmount(in, f, Zero());
-  SetInt16(in, kShape.sw_job_pp, 0);
+  SetFieldInt16(in, kShape.sw_job_pp, 0);
   st.previous_applied = st.previous_discount = Zero();
-  SetText(in, kBatchId, st.batch);
-  SetText(in, kEntryNo, st.entry);
-  SetText(in, kDetailNo, st.detail_no);
-  SetText(in, kActiveCst, st.payer);
+  SetFieldText(in, kBatchId, st.batch);
+  SetFieldText(in, kEntryNo, st.entry);
+  SetFieldText(in, kDetailNo, st.detail_no);
+  SetFieldText(in, kActiveCst, st.payer);
   PutHandles(in);
   return 0;
 }
@@ -122,26 +122,26 @@ Status RecordInit(Instance& in) {
 void CopyDocument(Instance& in) {
   AllocationState& st = StateOf(in);
   const QmViewHandle doc = LayerPartner(in);
-  st.national_payer = setup::SvGetText(doc, document::kNationalAccount, 12);
-  st.doc_payer = setup::SvGetText(doc, document::kPayer, 12);
-  st.document = setup::SvGetText(doc, document::kDocument, 22);
-  st.payment = setup::SvGetInt16(doc, document::kPayment);
-  st.doc_type = setup::SvGetInt16(doc, document::kType);
+  st.national_payer = framework::ViewRecord(doc).Text(document::kNationalAccount);
+  st.doc_payer = framework::ViewRecord(doc).Text(document::kPayer);
+  st.document = framework::ViewRecord(doc).Text(document::kDocument);
+  st.payment = framework::ViewRecord(doc).I16(document::kPayment);
+  st.doc_type = framework::ViewRecord(doc).I16(document::kType);
   st.doc_date = ViewDate(doc, document::kDate);
   st.due_date = ViewDate(doc, document::kDueDate);
   st.discount_date = ViewDate(doc, document::kDiscountDate);
   st.amount_due = ViewDecimal(doc, document::kAmountDue);
   st.discount_available = ViewDecimal(doc, document::kDiscountAvailable);
-  st.skip = setup::SvGetInt16(doc, document::kSkip) != 0;
-  st.job = setup::SvGetInt16(doc, document::kJob) != 0;
+  st.skip = framework::ViewRecord(doc).I16(document::kSkip) != 0;
+  st.job = framework::ViewRecord(doc).I16(document::kJob) != 0;
   // A document without a date is dated today.
   if (kShape.payables && st.doc_date.IsEmpty()) st.doc_date = SessionDate(in);
-  SetText(in, kShape.po_number, setup::SvGetText(doc, document::kPoNumber, 22));
-  SetText(in, kShape.doc_number, st.document);
-  SetInt16(in, kShape.doc_type, st.doc_type);
+  SetFieldText(in, kShape.po_number, framework::ViewRecord(doc).Text(document::kPoNumber));
+  SetFieldText(in, kShape.doc_number, st.document);
+  SetFieldInt16(in, kShape.doc_type, st.doc_type);
   SetDate(in, kShape.doc_date, st.doc_date);
-  SetInt16(in, kShape.sw_job_pp, st.job ? 1 : 0);
-  if (kShape.id_cust != 0) SetText(in, kShape.id_cust, st.doc_payer);
+  SetFieldInt16(in, kShape.sw_job_pp, st.job ? 1 : 0);
+  if (kShape.id_cust != 0) SetFieldText(in, kShape.id_cust, st.doc_payer);
 }
 
 // What other unposted entries apply to the document: their rows of the
@@ -165,7 +165,8 @@ Status OtherApplications(Instance& in) {
   Decimal applied = Zero(), discount = Zero(), adjusted = Zero();
   bool any = false;
   while (SvFetch(st.other_sub) == 0) {
-    if (setup::SvGetInt16(st.other_sub, applied_row::kEntryType) != kShape.entry_type) continue;
+    if (framework::ViewRecord(st.other_sub).I16(applied_row::kEntryType) != kShape.entry_type)
+      continue;
     applied = Plus(applied, ViewDecimal(st.other_sub, sub::kApplAmount));
     discount = Plus(discount, ViewDecimal(st.other_sub, sub::kDiscount));
     adjusted = Plus(adjusted, ViewDecimal(st.other_sub, applied_row::kAdjAmount));
@@ -174,7 +175,7 @@ Status OtherApplications(Instance& in) {
   SetAmount(in, kPendAmount, applied);
   SetAmount(in, kPendDisc, discount);
   SetAmount(in, kPndAdjAmt, adjusted);
-  if (any) SetInt16(in, kSwApply, kAppliedElsewhere);
+  if (any) SetFieldInt16(in, kSwApply, kAppliedElsewhere);
   return 0;
 }
 
@@ -186,12 +187,12 @@ Status OwnApplication(Instance& in) {
   const QmViewHandle sd = st.sub;
   SetAmount(in, kApplAmount, ViewDecimal(sd, sub::kApplAmount));
   SetAmount(in, kDiscount, ViewDecimal(sd, sub::kDiscount));
-  SetText(in, kAdjRef, setup::SvGetText(sd, sub::kAdjRef, 22));
-  SetText(in, kAdjDesc, setup::SvGetText(sd, sub::kAdjDesc, 30));
+  SetFieldText(in, kAdjRef, framework::ViewRecord(sd).Text(sub::kAdjRef));
+  SetFieldText(in, kAdjDesc, framework::ViewRecord(sd).Text(sub::kAdjDesc));
   SetAmount(in, kAdjAmount, ViewDecimal(sd, applied_row::kAdjAmount));
   SetAmount(in, kShape.pjc_sd_amt, ViewDecimal(sd, applied_row::kPjcSdAmt));
   SetAmount(in, kShape.pjc_sd_disc, ViewDecimal(sd, applied_row::kPjcSdDisc));
-  SetInt16(in, kSwApply, kApplied);
+  SetFieldInt16(in, kSwApply, kApplied);
   return 0;
 }
 
@@ -206,7 +207,7 @@ Status RowLoad(Instance& in) {
                          static_cast<std::int32_t>(kPendDisc), static_cast<std::int32_t>(kPndAdjAmt),
                          kShape.amt_remain})
     SetAmount(in, f, Zero());
-  SetInt16(in, kSwApply, kNotApplied);
+  SetFieldInt16(in, kSwApply, kNotApplied);
   st.previous_applied = st.previous_discount = Zero();
   if (in.InMode(kModeNoValidation) || in.InMode(kModeNoChecks)) return 0;
   if (Status s = OtherApplications(in); IsError(s)) return s;
@@ -237,7 +238,7 @@ void ClearUnapplied(Instance& in) {
 }
 
 bool ZeroEntry(Instance& in) {
-  return setup::SvGetInt16(StateOf(in).detail, line::kSwZeroEnt) == 1;
+  return framework::ViewRecord(StateOf(in).detail).I16(line::kSwZeroEnt) == 1;
 }
 
 Status ApplAmountPut(Instance& in) {
@@ -251,7 +252,7 @@ Status ApplAmountPut(Instance& in) {
     if (kShape.payables)
       if (Status s = PayablesWarnings(in); IsError(s)) return s;
   }
-  SetInt16(in, kSwApply, Amount(in, kApplAmount).IsZero() ? kNotApplied : kApplied);
+  SetFieldInt16(in, kSwApply, Amount(in, kApplAmount).IsZero() ? kNotApplied : kApplied);
   if (Status s = MaintainSubDetail(in); IsError(s)) return s;
   if (ZeroEntry(in) && !applied.IsZero()) {
     const Decimal misc = ViewDecimal(st.detail, detail::kMiscAmount);
@@ -273,7 +274,7 @@ Status SwApplyPut(Instance& in, std::int16_t value) {
       if (Status s = MaintainSubDetail(in); IsError(s)) return s;
     }
     if (Amount(in, kApplAmount).IsZero()) {
-      SetInt16(in, kSwApply, NotAppliedHere(in));
+      SetFieldInt16(in, kSwApply, NotAppliedHere(in));
       SetAmount(in, kShape.amt_remain, RemainingOf(in, true));
     }
     if (zero_entry) {
@@ -288,7 +289,7 @@ Status SwApplyPut(Instance& in, std::int16_t value) {
   const Decimal removed = Amount(in, kApplAmount);
   SetAmount(in, kApplAmount, Zero());
   SetAmount(in, kDiscount, Zero());
-  SetInt16(in, kSwApply, NotAppliedHere(in));
+  SetFieldInt16(in, kSwApply, NotAppliedHere(in));
   SetAmount(in, kShape.amt_remain, RemainingOf(in, true));
   if (Status s = MaintainSubDetail(in); IsError(s)) return s;
   if (zero_entry) {
@@ -302,7 +303,7 @@ Status SwApplyPut(Instance& in, std::int16_t value) {
 }
 
 std::int16_t LineAllocationMode(Instance& in) {
-  return setup::SvGetInt16(StateOf(in).detail, detail::kAllocMode);
+  return framework::ViewRecord(StateOf(in).detail).I16(detail::kAllocMode);
 }
 
 // The put hook. An error answers the put, which then puts the row back as
@@ -359,16 +360,16 @@ bool OppositeSigns(const Decimal& a, const Decimal& b) {
 Status SubDetailRead(Instance& in) {
   AllocationState& st = StateOf(in);
   const QmViewHandle sd = st.sub;
-  Status s = setup::SvPutText(sd, applied_row::kBatchId, st.batch, 6);
-  if (!IsError(s)) s = setup::SvPutText(sd, applied_row::kEntryNo, st.entry, 5);
-  if (!IsError(s)) s = setup::SvPutText(sd, applied_row::kDetailNo, st.detail_no, 10);
-  if (!IsError(s)) s = setup::SvPutText(sd, applied_row::kDocNumber, st.document, 22);
-  if (!IsError(s)) s = setup::SvPutInt16(sd, applied_row::kPayNumber, st.payment);
+  Status s = framework::ViewRecord(sd).PutText(applied_row::kBatchId, st.batch);
+  if (!IsError(s)) s = framework::ViewRecord(sd).PutText(applied_row::kEntryNo, st.entry);
+  if (!IsError(s)) s = framework::ViewRecord(sd).PutText(applied_row::kDetailNo, st.detail_no);
+  if (!IsError(s)) s = framework::ViewRecord(sd).PutText(applied_row::kDocNumber, st.document);
+  if (!IsError(s)) s = framework::ViewRecord(sd).PutI16(applied_row::kPayNumber, st.payment);
   if (IsError(s)) return s;
   s = SvRead(sd);
   if (s != 0) return s;
-  if (setup::SvGetText(sd, applied_row::kDocNumber, 22) != st.document ||
-      setup::SvGetInt16(sd, applied_row::kPayNumber) != st.payment) {
+  if (framework::ViewRecord(sd).Text(applied_row::kDocNumber) != st.document ||
+      framework::ViewRecord(sd).I16(applied_row::kPayNumber) != st.payment) {
     host::runtime::Trace("Incorrect record found", in.session_id);
     return kRowMissing;
   }
@@ -385,7 +386,7 @@ int ValidApplAmount(Instance& in, std::int32_t, const std::uint8_t* value) {
   const std::string document = st.document;
   if (OppositeSigns(applied, st.amount_due))
     return Refuse(in, nullptr, 0, "ValidApplAmount", 37906, {document});
-  const bool refund = setup::SvGetInt16(st.detail, line::kSwRefund) == 1;
+  const bool refund = framework::ViewRecord(st.detail).I16(line::kSwRefund) == 1;
   if (!refund && OpenOf(in).Abs() < applied.Abs())
     return Refuse(in, nullptr, 0, "ValidApplAmount", 37907, {document});
   if (refund || LineAllocationMode(in) != 0) return 1;

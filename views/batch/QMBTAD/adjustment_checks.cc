@@ -10,8 +10,8 @@
 #include "framework/routines.h"
 #include "framework/standalone_slots.h"
 #include "host/core/text.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "framework/slots.h"
 
 namespace qm::batch::adjustment {
 
@@ -48,10 +48,10 @@ bool ReadPm(Instance& in, int slot, std::int32_t key,
             std::initializer_list<std::pair<std::int32_t, std::string>> keys, QmViewHandle* view,
             bool* missing) {
   *missing = false;
-  if (!setup::SlotView(in, slot, view)) return false;
+  if (!framework::SlotView(in, slot, view)) return false;
   Status s = SvOrder(*view, key);
   for (const auto& [field, text] : keys)
-    if (!IsError(s)) s = setup::SvPutText(*view, field, text, field == 11 ? 24 : 16);
+    if (!IsError(s)) s = framework::ViewRecord(*view).PutText(field, text);
   if (!IsError(s)) s = SvRead(*view);
   if (IsError(s)) {
     *missing = true;
@@ -78,7 +78,7 @@ std::string StatusName(Instance& in, std::int16_t status) {
 // The project checks run for a job-related document with Project and Job
 // Costing active, outside the modes that switch validation off.
 bool ProjectChecks(Instance& in) {
-  return in.support.session_block.app_pm != 0 && StateOf(in).job == 1 &&
+  return framework::SessionBlockOf(in).app_pm != 0 && StateOf(in).job == 1 &&
          !in.InMode(kModeNoValidation) && !in.InMode(kModeNoChecks);
 }
 
@@ -93,9 +93,9 @@ int ValidAcctId(Instance& in, std::int32_t field, const std::uint8_t* value) {
   // Without the entry header's handles the entry currency is not known: the
   // account's currencies are then not checked.
   const std::string currency =
-      header.instance != 0 ? setup::SvGetText(header, header_amounts::kBt2GlCurSr, 3) : "";
+      header.instance != 0 ? framework::ViewRecord(header).Text(header_amounts::kBt2GlCurSr) : "";
   if (account.empty()) return Refuse(in, -1, kAccountBlank, {"", ""});
-  const auto& block = in.support.session_block;
+  const auto& block = framework::SessionBlockOf(in);
   const std::string functional = host::core::TextGet(
       reinterpret_cast<const std::uint8_t*>(block.home_currency.data()), block.home_currency.size());
   setup::AccountCheckRequest request;
@@ -121,16 +121,17 @@ int ValidContract(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (!ReadPm(in, kContracts, 1, {{2, typed}}, &v, &missing))
     return missing ? Refuse(in, kContracts, kContractMissing, {typed}) : 0;
   AdjustmentState& st = StateOf(in);
-  st.contract_style = setup::SvGetInt16(v, 69);
-  const std::string customer = setup::SvGetText(v, 7, 12);
-  const std::int16_t status = setup::SvGetInt16(v, 28);
-  const std::string formatted = setup::SvGetText(v, 6, 16), unformatted = setup::SvGetText(v, 2, 16);
+  st.contract_style = framework::ViewRecord(v).I16(69);
+  const std::string customer = framework::ViewRecord(v).Text(7);
+  const std::int16_t status = framework::ViewRecord(v).I16(28);
+  const std::string formatted = framework::ViewRecord(v).Text(6),
+                    unformatted = framework::ViewRecord(v).Text(2);
   standalone::SubviewClose(in, kContracts);
   if (customer.empty()) return Refuse(in, -1, kNoCustomer, {typed});
   if (status != kOpenStatus)
     return Refuse(in, -1, kContractStatus, {FieldText(in, kContract), StatusName(in, status)});
-  SetText(in, kFmtContNo, formatted);
-  SetText(in, kContract, unformatted);
+  SetFieldText(in, kFmtContNo, formatted);
+  SetFieldText(in, kContract, unformatted);
   return 1;
 }
 
@@ -143,15 +144,15 @@ int ValidProject(Instance& in, std::int32_t field, const std::uint8_t* value) {
   bool missing = false;
   if (!ReadPm(in, kProjects, 2, {{3, contract}, {4, project}}, &v, &missing))
     return missing ? Refuse(in, kProjects, kProjectMissing, {contract, project}) : 0;
-  StateOf(in).revenue_recognition = setup::SvGetInt16(v, 13);
-  const std::int16_t status = setup::SvGetInt16(v, 17);
+  StateOf(in).revenue_recognition = framework::ViewRecord(v).I16(13);
+  const std::int16_t status = framework::ViewRecord(v).I16(17);
   standalone::SubviewClose(in, kProjects);
   if (status != kOpenStatus)
     return Refuse(in, -1, kProjectStatus, {contract, StatusName(in, status)});
   const std::string before = FieldText(in, kProject);
   if (!before.empty() && before != project) {
-    SetText(in, kCategory, "");
-    SetText(in, kResource, "");
+    SetFieldText(in, kCategory, "");
+    SetFieldText(in, kResource, "");
   }
   return 1;
 }
@@ -167,7 +168,7 @@ int ValidCategory(Instance& in, std::int32_t field, const std::uint8_t* value) {
     return missing ? Refuse(in, kCategories, kCategoryMissing, {contract, project, category}) : 0;
   standalone::SubviewClose(in, kCategories);
   const std::string before = FieldText(in, kCategory);
-  if (!before.empty() && before != category) SetText(in, kResource, "");
+  if (!before.empty() && before != category) SetFieldText(in, kResource, "");
   return 1;
 }
 

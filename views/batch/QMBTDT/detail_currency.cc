@@ -14,8 +14,7 @@
 #include "framework/routines.h"
 #include "host/core/bytes.h"
 #include "host/core/date_time.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
 
 namespace qm::batch::line {
 
@@ -58,7 +57,7 @@ Targets TargetsOf(std::int32_t f) {
   return {0, 0, 0, 0, 0};
 }
 
-void Trace(const Instance& in, std::string_view line) { setup::TraceLine(in, line); }
+void Trace(const Instance& in, std::string_view line) { framework::SessionTrace(in, line); }
 
 host::core::Date HeaderDate(QmViewHandle header, std::int32_t field) {
   std::uint8_t bytes[5] = {};
@@ -71,7 +70,8 @@ using RateBlock = StoredRate;
 
 RateBlock Block(QmViewHandle header, std::int32_t currency, std::int32_t rate_type,
                 std::int32_t rate, host::core::Date date) {
-  return {setup::SvGetText(header, currency, 3), setup::SvGetText(header, rate_type, 2),
+  return {framework::ViewRecord(header).Text(currency),
+          framework::ViewRecord(header).Text(rate_type),
           ViewAmount(header, rate, kHeaderRateSize, kHeaderRateDecimals), date};
 }
 
@@ -144,8 +144,8 @@ bool CurrenciesOf(Instance& in, EntryCurrencies* c) {
     return false;
   }
   c->date = HeaderDate(c->header, hdr::kDate);
-  c->source = setup::SvGetText(c->header, hdr::kBt2GlCurSr, 3);
-  c->functional = setup::SvGetText(c->header, hdr::kMs2GlCurHm, 3);
+  c->source = framework::ViewRecord(c->header).Text(hdr::kBt2GlCurSr);
+  c->functional = framework::ViewRecord(c->header).Text(hdr::kMs2GlCurHm);
   if (c->functional.empty()) c->functional = Functional(in);
   return true;
 }
@@ -183,7 +183,7 @@ Status CalculateMCValue(Instance& in, std::int32_t field, bool reporting) {
   const std::string& functional = entry.functional;
   if (reporting) {
     if (t.reporting == 0) return 0;
-    const std::string currency = setup::SvGetText(header, hdr::kCodeCurnRc, 3);
+    const std::string currency = framework::ViewRecord(header).Text(hdr::kCodeCurnRc);
     if (currency == source || currency.empty()) return SetAmount(in, t.reporting, v);
     RateBlock block = Block(header, hdr::kBt2GlCurSr, hdr::kRateTypeRc, hdr::kRateRc,
                             HeaderDate(header, hdr::kRateDateRc));
@@ -320,7 +320,7 @@ Status RederiveEntryRate(Instance& in, const Decimal& old_functional) {
     return vs::kGeneral;
   }
   st.rederiving_rate = true;
-  Status s = setup::SvPutText(header, hdr::kChargeCode, "99", 2);
+  Status s = framework::ViewRecord(header).PutText(hdr::kChargeCode, "99");
   if (!IsError(s)) s = PutViewAmount(header, hdr::kFuncAmount, functional, false);
   if (!IsError(s))
     s = PutViewAmount(header, hdr::kBt2GlRate, rate, false, kHeaderRateSize, kHeaderRateDecimals);

@@ -19,13 +19,13 @@
 #include "framework/standalone_slots.h"
 #include "host/core/bytes.h"
 #include "host/db/filter.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "framework/slots.h"
 
 namespace qm::batch::line {
 
 using namespace framework;
-using setup::SlotView;
+using framework::SlotView;
 
 namespace {
 
@@ -91,29 +91,29 @@ void ZeroRange(Instance& in, std::int32_t first, std::int32_t last) {
 Status LoadAuthority(Instance& in, QmViewHandle v, TaxAuthority* a, std::uint8_t* min_tax,
                      std::uint8_t* max_tax) {
   Status s = SvInit(v);
-  if (!IsError(s)) s = setup::SvPutText(v, authority::kCode, a->code, kCodeSize);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(authority::kCode, a->code);
   if (IsError(s) || SvRead(v) != 0) {
     ErrPost(in, kAuthorityMissing, MessageArg::Text(a->code));
     return vs::kGeneral;
   }
   SvGet(v, authority::kMinTax, min_tax, kLimitSize);
   SvGet(v, authority::kMaxTax, max_tax, kLimitSize);
-  a->description = setup::SvGetText(v, authority::kDescription, 60);
+  a->description = framework::ViewRecord(v).Text(authority::kDescription);
   const LineState& st = StateOf(in);
   if (st.class_type == kSalesClassType) {
     // Sales tax is owed in full: no recoverable or expensed part.
     a->recoverable = a->expensed = false;
-    a->recoverable_account = setup::SvGetText(v, authority::kLiability, kAccountSize);
+    a->recoverable_account = framework::ViewRecord(v).Text(authority::kLiability);
     return 0;
   }
-  a->recoverable = setup::SvGetInt16(v, authority::kRecoverable) != 0;
+  a->recoverable = framework::ViewRecord(v).I16(authority::kRecoverable) != 0;
   a->recoverable_rate = ViewAmount(v, authority::kRecoverableRate, kRateFieldSize, kRateFieldDecimals);
-  a->expensed = setup::SvGetInt16(v, authority::kExpensed) != 0;
-  a->expense_account = setup::SvGetText(v, authority::kExpenseAccount, kAccountSize);
-  a->recoverable_account =
-      a->recoverable ? setup::SvGetText(v, authority::kRecoverableAccount, kAccountSize)
-      : a->expensed  ? a->expense_account
-                     : std::string();
+  a->expensed = framework::ViewRecord(v).I16(authority::kExpensed) != 0;
+  a->expense_account = framework::ViewRecord(v).Text(authority::kExpenseAccount);
+  a->recoverable_account = a->recoverable
+                               ? framework::ViewRecord(v).Text(authority::kRecoverableAccount)
+                           : a->expensed ? a->expense_account
+                                         : std::string();
   return 0;
 }
 
@@ -121,7 +121,7 @@ Status LoadAuthority(Instance& in, QmViewHandle v, TaxAuthority* a, std::uint8_t
 Status LoadGroup(Instance& in, QmViewHandle v, const std::string& code) {
   LineState& st = StateOf(in);
   Status s = SvInit(v);
-  if (!IsError(s)) s = setup::SvPutText(v, group::kGroup, code, kCodeSize);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(group::kGroup, code);
   if (!IsError(s)) s = PutInt16(v, group::kType, st.class_type);
   if (IsError(s) || SvRead(v) != 0) {
     ErrPost(in, st.class_type == kSalesClassType ? kSalesGroupMissing : kPurchasesGroupMissing,
@@ -133,15 +133,15 @@ Status LoadGroup(Instance& in, QmViewHandle v, const std::string& code) {
   for (int n = 0; n < kAuthorities; ++n) {
     TaxAuthority& a = st.tax[n];
     a = TaxAuthority{};
-    a.code = setup::SvGetText(v, group::kAuthority1 + n, kCodeSize);
+    a.code = framework::ViewRecord(v).Text(group::kAuthority1 + n);
     if (a.code.empty()) break;
-    a.group_switch = setup::SvGetInt16(v, group::kSwitch1 + n);
-    a.group_switch2 = setup::SvGetInt16(v, group::kSwitch2First + n);
-    if (a.group_switch2 != 0) a.reference = setup::SvGetText(v, group::kReference1 + n, kCodeSize);
+    a.group_switch = framework::ViewRecord(v).I16(group::kSwitch1 + n);
+    a.group_switch2 = framework::ViewRecord(v).I16(group::kSwitch2First + n);
+    if (a.group_switch2 != 0) a.reference = framework::ViewRecord(v).Text(group::kReference1 + n);
     ++st.tax_count;
   }
   if (st.tax_count == 0) {
-    setup::TraceLine(in, "Fatal Error: Tax Authority is empty.Cannot continue.");
+    framework::SessionTrace(in, "Fatal Error: Tax Authority is empty.Cannot continue.");
     return vs::kGeneral;
   }
   return 0;
@@ -152,7 +152,7 @@ Status LoadGroup(Instance& in, QmViewHandle v, const std::string& code) {
 Status TableRate(Instance& in, QmViewHandle v, int n, std::int16_t buyer_class, Decimal* rate) {
   const LineState& st = StateOf(in);
   Status s = SvInit(v);
-  if (!IsError(s)) s = setup::SvPutText(v, rates::kAuthority, st.tax[n].code, kCodeSize);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(rates::kAuthority, st.tax[n].code);
   if (!IsError(s)) s = PutInt16(v, rates::kType, st.class_type);
   if (!IsError(s)) s = PutInt16(v, rates::kBuyerClass, buyer_class);
   if (IsError(s) || SvRead(v) != 0) {
@@ -181,9 +181,9 @@ Status RunCalculation(Instance& in, std::vector<LineTaxResult>* results) {
   LineState& st = StateOf(in);
   const QmViewHandle header = HeaderOf(in);
   QmViewHandle authorities, rate_table, calc;
-  SlotView(in, kTaxAuthorities, &authorities);
-  SlotView(in, kTaxRates, &rate_table);
-  if (!SlotView(in, kTaxCalculation, &calc)) return vs::kSubviewLoad;
+  framework::SlotView(in, kTaxAuthorities, &authorities);
+  framework::SlotView(in, kTaxRates, &rate_table);
+  if (!framework::SlotView(in, kTaxCalculation, &calc)) return vs::kSubviewLoad;
   std::int16_t decimals = 2;
   SvGet(header, hdr::kBtchNoDec, &decimals, sizeof decimals);
   Status s = SvCancel(calc);
@@ -195,10 +195,10 @@ Status RunCalculation(Instance& in, std::vector<LineTaxResult>* results) {
     std::uint8_t min_tax[kLimitSize], max_tax[kLimitSize];
     s = LoadAuthority(in, authorities, &st.tax[n], min_tax, max_tax);
     if (IsError(s)) return s;
-    s = setup::SvPutText(calc, calc::kAuthority, st.tax[n].code, kCodeSize);
+    s = framework::ViewRecord(calc).PutText(calc::kAuthority, st.tax[n].code);
     if (!IsError(s)) s = SvPut(calc, calc::kMinTax, min_tax, kLimitSize, 0);
     if (!IsError(s)) s = SvPut(calc, calc::kMaxTax, max_tax, kLimitSize, 0);
-    if (!IsError(s)) s = setup::SvPutText(calc, calc::kData, "", 20);
+    if (!IsError(s)) s = framework::ViewRecord(calc).PutText(calc::kData, "");
     if (!IsError(s)) s = SvInsert(calc);
     if (IsError(s)) {
       ErrPost(in, kInsertFailed);
@@ -219,7 +219,8 @@ Status RunCalculation(Instance& in, std::vector<LineTaxResult>* results) {
     if (st.batch_source == kReversals) {
       rate = Amount(in, kRateTax1 + n);  // a reversal keeps the rates it was entered with
     } else if (!entered) {
-      s = TableRate(in, rate_table, n, setup::SvGetInt16(header, hdr::kTaxClass1 + n), &rate);
+      s = TableRate(in, rate_table, n, framework::ViewRecord(header).I16(hdr::kTaxClass1 + n),
+                    &rate);
       if (IsError(s)) return s;
     } else if (const Decimal base = Amount(in, kBaseTax1 + n); !base.IsZero()) {
       Decimal tax;
@@ -231,13 +232,13 @@ Status RunCalculation(Instance& in, std::vector<LineTaxResult>* results) {
     const std::int16_t incl = FieldInt16(in, kSwTaxIncl1 + n) == 1 ? 1 : 0;
     included += incl;
     s = PutInt16(calc, calc::kLine, 1);
-    if (!IsError(s)) s = setup::SvPutText(calc, calc::kLineAuthority, a.code, kCodeSize);
+    if (!IsError(s)) s = framework::ViewRecord(calc).PutText(calc::kLineAuthority, a.code);
     if (!IsError(s) && put_rate)
       s = PutViewAmount(calc, calc::kRate, rate, false, kRateFieldSize, kRateFieldDecimals);
     if (!IsError(s)) s = PutInt16(calc, calc::kIncluded, incl);
     if (!IsError(s)) s = PutInt16(calc, calc::kGroupSwitch, a.group_switch);
     if (!IsError(s)) s = PutInt16(calc, calc::kGroupSwitch2, a.group_switch2);
-    if (!IsError(s)) s = setup::SvPutText(calc, calc::kReference, a.reference, kCodeSize);
+    if (!IsError(s)) s = framework::ViewRecord(calc).PutText(calc::kReference, a.reference);
     if (!IsError(s)) s = SvUpdate(calc);
     if (IsError(s)) {
       ErrPost(in, kUpdateFailed, MessageArg::Text(st.bank_code));
@@ -290,8 +291,8 @@ void ClearLineTax(Instance& in) {
 }
 
 void ResetLineTax(Instance& in) {
-  SetText(in, kTaxCode, "01");
-  SetInt16(in, kTaxType, 0);
+  SetFieldText(in, kTaxCode, "01");
+  SetFieldInt16(in, kTaxType, 0);
   RatesToOne(in);
   ZeroRange(in, kBaseTax1, kBaseTax1 + kAuthorities - 1);
   for (const std::int32_t f : {kTaxPercnt, kTaxAmount, kTotTax, kAmtTaxToBe}) ZeroAmount(in, f);
@@ -313,21 +314,21 @@ Status CalcLineTax(Instance& in) {
   if (st.batch_source != kReversals && method != kTaxEntered && Amount(in, kAmtTax1).IsZero())
     ClearLineTax(in);
   QmViewHandle v;
-  if (!SlotView(in, kTaxGroups, &v) || !SlotView(in, kTaxAuthorities, &v) ||
-      !SlotView(in, kTaxRates, &v)) {
+  if (!framework::SlotView(in, kTaxGroups, &v) || !framework::SlotView(in, kTaxAuthorities, &v) ||
+      !framework::SlotView(in, kTaxRates, &v)) {
     ErrPost(in, kNoTaxViews);
     return vs::kSubviewLoad;
   }
   const QmViewHandle header = HeaderOf(in);
   if (header.instance == 0) return vs::kSubviewLoad;
-  const std::string group_code = setup::SvGetText(header, hdr::kTaxGroup, kCodeSize);
+  const std::string group_code = framework::ViewRecord(header).Text(hdr::kTaxGroup);
   if (group_code.empty()) {
     ErrPost(in, kBlankGroup);
     return vs::kGeneral;
   }
-  st.class_type = setup::SvGetInt16(header, hdr::kClassType);
+  st.class_type = framework::ViewRecord(header).I16(hdr::kClassType);
   if (st.class_type == 0) st.class_type = 1;
-  SlotView(in, kTaxGroups, &v);
+  framework::SlotView(in, kTaxGroups, &v);
   Status s = LoadGroup(in, v, group_code);
   std::vector<LineTaxResult> results;
   if (!IsError(s)) s = RunCalculation(in, &results);
@@ -352,8 +353,8 @@ Status CalcLineTax(Instance& in) {
     SetAmount(in, kBaseTax1 + n, r.base);
     last = KeepStatus(last, CalculateMCValue(in, kBaseTax1 + n));
     SetAmount(in, kRateTax1 + n, r.rate);
-    setup::SvPutText(header, hdr::kTxAu1Desc + n, a.description, 60);
-    setup::SvPutText(header, hdr::kAcctRec1 + n, a.recoverable_account, kAccountSize);
+    framework::ViewRecord(header).PutText(hdr::kTxAu1Desc + n, a.description);
+    framework::ViewRecord(header).PutText(hdr::kAcctRec1 + n, a.recoverable_account);
     last = KeepStatus(last, CalculateMCValue(in, kTxAmt1Rc + n, true));
     const Decimal line_tax = Amount(in, kAmtTax1 + n);
     if (FieldInt16(in, kSwTaxIncl1 + n) == 1)
@@ -382,7 +383,7 @@ Status CalcLineTax(Instance& in) {
       SetAmount(in, kAmtTaxExp1 + n, a.recoverable ? rest : t);
       last = KeepStatus(last, CalculateMCValue(in, kAmtTaxExp1 + n));
       last = KeepStatus(last, CalculateMCValue(in, kTxExp1Rc + n, true));
-      setup::SvPutText(header, hdr::kAcctExp1 + n, a.expense_account, kAccountSize);
+      framework::ViewRecord(header).PutText(hdr::kAcctExp1 + n, a.expense_account);
     }
     if (!a.recoverable && !a.expensed) {
       allocated.Add(t, &allocated);
@@ -427,15 +428,15 @@ int CheckTaxClass(Instance& in, int n, std::int16_t tax_class, bool report) {
   if (tax_class < 1 || tax_class > 10) {
     if (report) {
       ErrPost(in, kClassOutside, MessageArg::Text(std::to_string(tax_class)));
-      in.request.pending = Merge(in.request.pending, vs::kGeneral);
+      framework::PendingOf(in) = Merge(framework::PendingOf(in), vs::kGeneral);
     }
     return 0;
   }
   const LineState& st = StateOf(in);
   QmViewHandle v;
-  if (!SlotView(in, kTaxClasses, &v)) return 0;
+  if (!framework::SlotView(in, kTaxClasses, &v)) return 0;
   Status s = SvInit(v);
-  if (!IsError(s)) s = setup::SvPutText(v, classes::kAuthority, st.authorities[n], kCodeSize);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(classes::kAuthority, st.authorities[n]);
   if (!IsError(s)) s = PutInt16(v, classes::kType, st.class_type);
   if (!IsError(s)) s = PutInt16(v, classes::kAxis, classes::kItemAxis);
   if (!IsError(s)) s = PutInt16(v, classes::kClass, tax_class);
@@ -451,12 +452,12 @@ int CheckTaxInclSw(Instance& in, int n) {
   if (!st.tax_track) return 1;
   const std::string& code = st.authorities[n];
   QmViewHandle v;
-  if (!SlotView(in, kTaxAuthorities, &v)) return 0;
+  if (!framework::SlotView(in, kTaxAuthorities, &v)) return 0;
   Status s = SvInit(v);
-  if (!IsError(s)) s = setup::SvPutText(v, authority::kCode, code, kCodeSize);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(authority::kCode, code);
   if (IsError(s) || SvRead(v) != 0)
     return Refuse(in, &kMirror, vs::kGeneral, "CheckTaxInclSw", kAuthorityMissing, {code});
-  if (setup::SvGetInt16(v, authority::kIncludable) == 0)
+  if (framework::ViewRecord(v).I16(authority::kIncludable) == 0)
     return Refuse(in, &kMirror, vs::kGeneral, "CheckTaxInclSw", kNotIncludable, {code});
   return 1;
 }
@@ -478,8 +479,8 @@ Status ForEachEntryLine(Instance& in, Status (*step)(Instance&)) {
   // initialised.
   std::string batch = FieldText(in, kBatchId), entry = FieldText(in, kEntryNo);
   if (const QmViewHandle header = HeaderOf(in); header.instance != 0) {
-    batch = setup::SvGetText(header, hdr::kBatchId, 6);
-    entry = setup::SvGetText(header, hdr::kEntryNo, 5);
+    batch = framework::ViewRecord(header).Text(hdr::kBatchId);
+    entry = framework::ViewRecord(header).Text(hdr::kEntryNo);
     EntryContext(in, header);
     BatchContext(in);
   }
@@ -501,9 +502,9 @@ Status ForEachEntryLine(Instance& in, Status (*step)(Instance&)) {
   while (!IsError(s) && RunOwn(in, fetch) == 0) lines.push_back(FieldText(in, kDetailNo));
   Status last = 0;
   for (const std::string& line : lines) {
-    SetText(in, kBatchId, batch);
-    SetText(in, kEntryNo, entry);
-    SetText(in, kDetailNo, line);
+    SetFieldText(in, kBatchId, batch);
+    SetFieldText(in, kEntryNo, entry);
+    SetFieldText(in, kDetailNo, line);
     QmRequest read = OwnRequest(QM_OP_READ);
     if (RunOwn(in, read) != 0) continue;
     last = step(in);
@@ -513,9 +514,9 @@ Status ForEachEntryLine(Instance& in, Status (*step)(Instance&)) {
   }
   // Back on the line the command was given on.
   if (existed) {
-    SetText(in, kBatchId, current_batch);
-    SetText(in, kEntryNo, current_entry);
-    SetText(in, kDetailNo, current);
+    SetFieldText(in, kBatchId, current_batch);
+    SetFieldText(in, kEntryNo, current_entry);
+    SetFieldText(in, kDetailNo, current);
     QmRequest read = OwnRequest(QM_OP_READ);
     RunOwn(in, read);
   } else {
@@ -533,16 +534,16 @@ Status ReCalcAllTax(Instance& in) {
   if (in.InMode(kModeSystemWriter) || st.putting_class_type) return 0;
   const QmViewHandle header = HeaderOf(in);
   if (header.instance == 0) {
-    setup::TraceLine(in, "ERROR: ReCalcAllTax - QMBTHD view is NULL");
+    framework::SessionTrace(in, "ERROR: ReCalcAllTax - QMBTHD view is NULL");
     return vs::kGeneral;
   }
   std::int32_t batch_instance = 0;
   SvGet(header, hdr::kBatchView, &batch_instance, sizeof batch_instance);
   if (batch_instance == 0) {
-    setup::TraceLine(in, "ERROR: ReCalcAllTax - QMBCTL view is NULL");
+    framework::SessionTrace(in, "ERROR: ReCalcAllTax - QMBCTL view is NULL");
     ErrPost(in, kNoBatchToRecalculate,
-            MessageArg::Text(setup::SvGetText(header, hdr::kEntryNo, 5)),
-            MessageArg::Text(setup::SvGetText(header, hdr::kBatchId, 6)));
+            MessageArg::Text(framework::ViewRecord(header).Text(hdr::kEntryNo)),
+            MessageArg::Text(framework::ViewRecord(header).Text(hdr::kBatchId)));
     return vs::kGeneral;
   }
   return ForEachEntryLine(in, [](Instance& line) -> Status {
@@ -554,11 +555,11 @@ Status ReCalcAllTax(Instance& in) {
       if (CheckTaxClass(line, n, FieldInt16(line, kTaxClass1 + n), false) == 0)
         for (std::int16_t c = 1; c <= 10; ++c)
           if (CheckTaxClass(line, n, c, false) == 1) {
-            SetInt16(line, kTaxClass1 + n, c);
+            SetFieldInt16(line, kTaxClass1 + n, c);
             break;
           }
       if (FieldInt16(line, kSwTaxIncl1 + n) == 1 && CheckTaxInclSw(line, n) == 0)
-        SetInt16(line, kSwTaxIncl1 + n, 0);
+        SetFieldInt16(line, kSwTaxIncl1 + n, 0);
     }
     return TaxStep(line);
   });

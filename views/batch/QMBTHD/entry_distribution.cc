@@ -16,8 +16,8 @@
 #include "framework/routines.h"
 #include "host/core/decimal.h"
 #include "host/db/filter.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "framework/slots.h"
 
 namespace qm::batch::entry {
 
@@ -29,7 +29,7 @@ namespace {
 constexpr int kAuthorities = 5;
 
 Status PutText(QmViewHandle v, std::int32_t field, const std::string& text, int size) {
-  return setup::SvPutText(v, field, text, size);
+  return framework::ViewRecord(v).PutText(field, text);
 }
 
 // One set line (the current record of `lines`) into a new detail line.
@@ -39,20 +39,23 @@ Status AddLine(Instance& in, QmViewHandle lines, QmViewHandle details) {
   const std::int16_t on = 1;
   if (!IsError(s)) s = SvPut(details, detail::kEntryType, &entry_type, sizeof entry_type, 1);
   if (!IsError(s))
-    s = PutText(details, detail::kSrceCode, setup::SvGetText(lines, set_line::kSrceCode, 4), 4);
+    s = PutText(details, detail::kSrceCode, framework::ViewRecord(lines).Text(set_line::kSrceCode),
+                4);
   if (!IsError(s)) s = SvPut(details, detail::kSwNoDefs, &on, sizeof on, 1);
   if (!IsError(s))
-    s = PutText(details, detail::kTextDesc, setup::SvGetText(lines, set_line::kDfltDesc, 60), 60);
+    s = PutText(details, detail::kTextDesc, framework::ViewRecord(lines).Text(set_line::kDfltDesc),
+                60);
   if (!IsError(s))
-    s = PutText(details, detail::kAcctId, setup::SvGetText(lines, set_line::kAcctDflt, 45), 45);
+    s = PutText(details, detail::kAcctId, framework::ViewRecord(lines).Text(set_line::kAcctDflt),
+                45);
   if (!IsError(s) && TracksTax(in)) {
     const bool purchases = FieldInt16(in, kClassType) == 2;
     const std::int32_t classes = purchases ? set_line::kPuTxClass1 : set_line::kSaTxClass1;
     const std::int32_t included = purchases ? set_line::kPuTxIncl1 : set_line::kSaTxIncl1;
     for (int n = 0; n < kAuthorities && !IsError(s); ++n) {
-      std::int16_t value = setup::SvGetInt16(lines, classes + n);
+      std::int16_t value = framework::ViewRecord(lines).I16(classes + n);
       s = SvPut(details, detail::kTaxClass1 + n, &value, sizeof value, 1);
-      value = setup::SvGetInt16(lines, included + n);
+      value = framework::ViewRecord(lines).I16(included + n);
       if (!IsError(s)) s = SvPut(details, detail::kSwTaxIncl1 + n, &value, sizeof value, 1);
     }
   }
@@ -65,8 +68,8 @@ Status AddLine(Instance& in, QmViewHandle lines, QmViewHandle details) {
     s = SvPut(details, value.Sign() < 0 ? detail::kCreditAmt : detail::kDebitAmt, amount,
               sizeof amount, 1);
   if (!IsError(s))
-    s = PutText(details, detail::kComments, setup::SvGetText(lines, set_line::kDfComments, 120),
-                120);
+    s = PutText(details, detail::kComments,
+                framework::ViewRecord(lines).Text(set_line::kDfComments), 120);
   if (!IsError(s)) s = SvInsert(details);
   return s;
 }
@@ -75,14 +78,13 @@ Status AddLine(Instance& in, QmViewHandle lines, QmViewHandle details) {
 
 Status ExpandDistribution(Instance& in) {
   const std::string code = FieldText(in, kDistCode);
-  const QmViewHandle details = in.slots[kDetails].pair;
+  const QmViewHandle details = framework::ComposedPair(in, kDetails);
   if (in.InMode(kModeValuesAsGiven) || ChecksOff(in) || code.empty() || details.instance == 0)
     return 0;
   QmViewHandle set, lines;
-  if (!setup::SlotView(in, kDistSets, &set) || !setup::SlotView(in, kDistLines, &lines))
+  if (!framework::SlotView(in, kDistSets, &set) || !framework::SlotView(in, kDistLines, &lines))
     return vs::kGeneral;
-  Status s = setup::SvPutText(set, setup::distribution_sets::header::kDistCode, code,
-                              setup::distribution_sets::kCodeSize);
+  Status s = framework::ViewRecord(set).PutText(setup::distribution_sets::header::kDistCode, code);
   if (!IsError(s)) s = SvRead(set);
   if (IsError(s)) return s;
   const std::string filter = "DISTCODE = " + host::db::FilterQuote(code);

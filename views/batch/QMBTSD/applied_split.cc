@@ -10,8 +10,8 @@
 #include "framework/routines.h"
 #include "host/core/bytes.h"
 #include "host/db/filter.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "framework/slots.h"
 
 namespace qm::batch::applied {
 
@@ -75,16 +75,16 @@ Status PutJobLine(QmViewHandle jc, const JobLine& l, const Decimal& amount,
   Status s = SvRecordInitEx(jc, 0);
   if (!IsError(s)) s = PutViewDecimal(jc, job::kApplAmount, amount, true);
   if (!IsError(s)) s = PutViewDecimal(jc, job::kDiscount, discount, true);
-  if (!IsError(s)) s = setup::SvPutInt16(jc, job::kType, l.type);
+  if (!IsError(s)) s = framework::ViewRecord(jc).PutI16(job::kType, l.type);
   if (!IsError(s)) {
     std::uint8_t text[16];
     std::fill(std::begin(text), std::end(text), ' ');
     std::copy(l.contract.begin(), l.contract.begin() + std::min<std::size_t>(16, l.contract.size()), text);
     s = SvPut(jc, job::kFmtContNo, text, 16, 1);
   }
-  if (!IsError(s)) s = setup::SvPutText(jc, job::kProject, l.project, 16);
-  if (!IsError(s)) s = setup::SvPutText(jc, job::kCategory, l.category, 16);
-  if (!IsError(s)) s = setup::SvPutText(jc, job::kResource, l.resource, 24);
+  if (!IsError(s)) s = framework::ViewRecord(jc).PutText(job::kProject, l.project);
+  if (!IsError(s)) s = framework::ViewRecord(jc).PutText(job::kCategory, l.category);
+  if (!IsError(s)) s = framework::ViewRecord(jc).PutText(job::kResource, l.resource);
   if (!IsError(s)) s = SvPut(jc, job::kDocLine, l.line_no, 3, 0);
   if (!IsError(s)) s = SvInsert(jc);
   return s;
@@ -142,9 +142,10 @@ Status SplitTotals(Instance& in, QmViewHandle jc) {
 Status RemoveProjectSplit(Instance& in) {
   const std::string filter = RowDocumentFilter(in);
   Status s = 0;
-  if (const QmViewHandle jc = in.slots[kJobCost].pair; jc.instance != 0)
+  if (const QmViewHandle jc = framework::ComposedPair(in, kJobCost); jc.instance != 0)
     s = DeleteRows(jc, filter);
-  if (const QmViewHandle adj = in.slots[kAdjustments].pair; adj.instance != 0 && !IsError(s))
+  if (const QmViewHandle adj = framework::ComposedPair(in, kAdjustments);
+      adj.instance != 0 && !IsError(s))
     s = DeleteRows(adj, filter);
   SetAmount(in, kPjcSdAmt, Decimal(0, 3));
   SetAmount(in, kPjcUnapAmt, Decimal(0, 3));
@@ -158,16 +159,17 @@ Status SplitToProjects(Instance& in) {
   const Decimal applied = Amount(in, kApplAmount), discount = Amount(in, kDiscount);
   SetAmount(in, kPjcUnapAmt, applied);
   SetAmount(in, kPjcUnapDsc, discount);
-  const QmViewHandle jc = in.slots[kJobCost].pair;
+  const QmViewHandle jc = framework::ComposedPair(in, kJobCost);
   if ((st.alloc_mode != kAllocNone && st.alloc_mode != kAllocAll) || jc.instance == 0) return 0;
-  SetInt16(in, kEntryType, st.line_entry_type);
+  SetFieldInt16(in, kEntryType, st.line_entry_type);
   int decimals = 2;
-  if (st.header.instance != 0) decimals = setup::SvGetInt16(st.header, header_amounts::kBtchNoDec);
+  if (st.header.instance != 0)
+    decimals = framework::ViewRecord(st.header).I16(header_amounts::kBtchNoDec);
 
   // The document's job lines with an amount still due.
   const bool receivable = RowEntryType(in) == kArRow;
   QmViewHandle lines_view;
-  if (!setup::SlotView(in, receivable ? kArJobLines : kApJobLines, &lines_view)) return 1000;
+  if (!framework::SlotView(in, receivable ? kArJobLines : kApJobLines, &lines_view)) return 1000;
   using host::db::FilterQuote;
   const std::string filter = std::string("(") + (receivable ? "IDCUST" : "IDVEND") + " = " +
                              FilterQuote(FieldText(in, kIdCust)) + ") AND (IDINVC = " +
@@ -179,11 +181,11 @@ Status SplitToProjects(Instance& in) {
   while (!IsError(s) && SvFetch(lines_view) == 0) {
     JobLine l;
     l.due = ViewDecimal(lines_view, receivable ? line::kArAmountDue : line::kApAmountDue);
-    l.type = setup::SvGetInt16(lines_view, line::kType);
-    l.contract = setup::SvGetText(lines_view, line::kContract, 16);
-    l.project = setup::SvGetText(lines_view, line::kProject, 16);
-    l.category = setup::SvGetText(lines_view, line::kCategory, 16);
-    l.resource = setup::SvGetText(lines_view, line::kResource, 24);
+    l.type = framework::ViewRecord(lines_view).I16(line::kType);
+    l.contract = framework::ViewRecord(lines_view).Text(line::kContract);
+    l.project = framework::ViewRecord(lines_view).Text(line::kProject);
+    l.category = framework::ViewRecord(lines_view).Text(line::kCategory);
+    l.resource = framework::ViewRecord(lines_view).Text(line::kResource);
     SvGet(lines_view, line::kLineNo, l.line_no, 3);
     total = Plus(total, l.due);
     (l.due.Sign() > 0 ? positive : other)++;
@@ -195,7 +197,7 @@ Status SplitToProjects(Instance& in) {
   Decimal rest = applied, rest_discount = discount, shares(0, 3), discount_shares(0, 3);
   for (std::size_t i = 0; i < lines.size() && !IsError(s); ++i) {
     const JobLine& l = lines[i];
-    if (i > 0 && l.due == applied) SetInt16(in, kApplyMeth, 0);
+    if (i > 0 && l.due == applied) SetFieldInt16(in, kApplyMeth, 0);
     Decimal amount(0, 3), share_discount(0, 3);
     if (positive == other) {
       if (l.due.Sign() <= 0) {

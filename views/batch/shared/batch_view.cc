@@ -12,7 +12,7 @@
 #include "host/services/rates.h"
 #include "host/services/security.h"
 #include "host/services/session.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
 
 namespace qm::batch {
 
@@ -29,8 +29,8 @@ void ErrorMirrorSet(Instance& in, const ErrorMirror& mirror, Status status,
   std::vector<char> formatted(size, ' ');
   MessageFormat(in, message, t[0], t[1], t[2], formatted.data(), size);
   std::memcpy(in.FieldPtr(mirror.description), formatted.data(), size);
-  SetText(in, mirror.function, routine);
-  SetInt32(in, mirror.number, static_cast<std::int32_t>(status));
+  SetFieldText(in, mirror.function, routine);
+  SetFieldInt32(in, mirror.number, static_cast<std::int32_t>(status));
 }
 
 int Refuse(Instance& in, const ErrorMirror* mirror, Status status, std::string_view routine,
@@ -47,21 +47,6 @@ int Refuse(Instance& in, const ErrorMirror* mirror, Status status, std::string_v
 bool ChecksOff(const Instance& in) {
   return in.InMode(kModeNoValidation) || in.InMode(kModeNoChecks) ||
          in.InMode(kModeSystemWriter);
-}
-
-void SetText(Instance& in, std::int32_t field, std::string_view text) {
-  const int size = FieldOf(in.def(), field).size;
-  std::uint8_t* p = in.FieldPtr(field);
-  std::memset(p, ' ', size);
-  std::memcpy(p, text.data(), std::min<std::size_t>(text.size(), size));
-}
-
-void SetInt16(Instance& in, std::int32_t field, std::int16_t value) {
-  host::core::StoreAt(value, in.FieldPtr(field));
-}
-
-void SetInt32(Instance& in, std::int32_t field, std::int32_t value) {
-  host::core::StoreAt(value, in.FieldPtr(field));
 }
 
 bool ZeroKey(Instance& in, std::int32_t field) {
@@ -83,13 +68,14 @@ Status AddOptionalDefaults(QmViewHandle values, QmViewHandle setup, const char* 
   constexpr int kOptFieldSize = 12, kValueSize = 60;
   Status s = SvBrowse(setup, filter, 1);
   while (!IsError(s) && SvFetch(setup) == 0) {
-    const std::string field = setup::SvGetText(setup, kOptField, kOptFieldSize);
+    const std::string field = framework::ViewRecord(setup).Text(kOptField);
     s = put_key(field);
     if (!IsError(s) && SvRead(values) == 0) continue;  // the record has it already
     s = SvInit(values);
     if (!IsError(s)) s = put_key(field);
-    const std::string value = setup::SvGetText(setup, kDefVal, kValueSize);
-    if (!IsError(s) && !value.empty()) s = setup::SvPutText(values, value_field, value, kValueSize);
+    const std::string value = framework::ViewRecord(setup).Text(kDefVal);
+    if (!IsError(s) && !value.empty())
+      s = framework::ViewRecord(values).PutText(value_field, value);
     if (!IsError(s)) s = SvInsert(values);
   }
   return IsError(s) ? s : 0;
@@ -176,7 +162,7 @@ Status NumberLastSegment(Instance& in, std::int32_t field, std::int64_t step) {
     const std::string digits(reinterpret_cast<const char*>(last.data() + f.offset), f.size);
     number = std::strtoll(digits.c_str(), nullptr, 10);
   }
-  SetText(in, field, Digits(number + step, f.size));
+  SetFieldText(in, field, Digits(number + step, f.size));
   return 0;
 }
 

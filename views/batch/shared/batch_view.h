@@ -135,10 +135,6 @@ constexpr Status ReadStatus(Status s) { return s == 1 || s == 1021 ? kRowMissing
 // the two that switch validation off and the system writers'.
 bool ChecksOff(const Instance& in);
 
-// A text field set blank-padded to its size; a 16-bit and a 32-bit field.
-void SetText(Instance& in, std::int32_t field, std::string_view text);
-void SetInt16(Instance& in, std::int32_t field, std::int16_t value);
-void SetInt32(Instance& in, std::int32_t field, std::int32_t value);
 // True when every character of the text field is "0": a text key that
 // counts as blank for numbering ("000000" is blank, six spaces are not).
 bool ZeroKey(Instance& in, std::int32_t field);

@@ -27,9 +27,6 @@ namespace {
 
 using namespace framework;
 using host::core::FieldType;
-using setup::FillInt16;
-using setup::FillText;
-using setup::TraceLine;
 
 constexpr std::int32_t kFieldCount = 47;
 enum Slot : int { kFormatSlot, kRowsSlot };
@@ -112,7 +109,7 @@ constexpr LibraryConstants kConstants{
     "QM0062", "qmzqbkdt", "67A", host::core::Date{20240101}, 21100, 21100, 31, 15, 0,
     {kSlotParent, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
 
-QmViewHandle Format(const Instance& in) { return in.slots[kFormatSlot].pair; }
+QmViewHandle Format(const Instance& in) { return framework::ComposedPair(in, kFormatSlot); }
 bool HasFormat(const Instance& in) { return Format(in).instance != 0; }
 
 void FillCount(Instance& in, std::int64_t value) {
@@ -152,7 +149,7 @@ std::int64_t LastNumber(Instance& in, std::int16_t bankno) {
 }
 
 Status Process(Instance& in) {
-  TraceLine(in, "In DO_PROCESSETC");
+  framework::SessionTrace(in, "In DO_PROCESSETC");
   statements::StatementCatalogue catalogue;
   if (!LoadCatalogue(in, &catalogue)) return 1000;
   const std::int16_t bankno = HasFormat(in) ? framework::ViewRecord(Format(in)).I16(QMZQBK::BANKNO)
@@ -175,7 +172,7 @@ Status Process(Instance& in) {
       if (!IsError(s)) s = RunOwnOperation(in, QM_OP_POST);
     }
     if (IsError(s)) {
-      TraceLine(in, "Insert Failed");
+      framework::SessionTrace(in, "Insert Failed");
       return s;
     }
   }

@@ -31,9 +31,6 @@ namespace {
 
 using namespace framework;
 using host::core::FieldType;
-using setup::FillInt16;
-using setup::FillText;
-using setup::TraceLine;
 
 constexpr int kCodeSize = 30;
 constexpr std::int16_t kHighestCategory = 9, kAnyCategory = 99;
@@ -119,7 +116,7 @@ Status SeedCode(Instance& in, const statements::CatalogueCode& code) {
     framework::SetFieldInt16(in, QMZQTC::CATEGORY, code.category);
     framework::SetFieldInt16(in, QMZQTC::ZQMTCHSEQ, 0);
     s = RunOwnOperation(in, QM_OP_INSERT);
-    if (IsError(s)) TraceLine(in, "Insert Failed");
+    if (IsError(s)) framework::SessionTrace(in, "Insert Failed");
     return s;
   }
   if (!Replaced(FieldInt16(in, QMZQTC::CATEGORY))) return 0;
@@ -138,7 +135,8 @@ Status Seed(Instance& in) {
       if (IsError(s)) continue;  // the rest of a failed format's codes
       s = SeedCode(in, catalogue.codes[i]);
     }
-    if (IsError(s)) TraceLine(in, "Transaction codes of format " + std::to_string(bankno) +
+    if (IsError(s))
+      framework::SessionTrace(in, "Transaction codes of format " + std::to_string(bankno) +
                                       " failed with status " + std::to_string(s));
     last = s;
   }

@@ -47,7 +47,7 @@ Status RunOwnOperation(Instance& in, std::int32_t operation, const char* filter,
 
 Status SeedUnderMeter(Instance& in, std::int32_t caption, bool metered,
                       Status (*seed)(Instance&)) {
-  setup::TraceLine(in, "In DO_PROCESSETC");
+  framework::SessionTrace(in, "In DO_PROCESSETC");
   if (metered && MeterOpen(in, caption) == 0) {
     PostViewMessage(in, kNoMeter);
     return 1000;

@@ -49,7 +49,7 @@ core::Decimal Amount(Instance& in, std::int32_t field) {
 }
 
 bool Foreign(Instance& in) {
-  const auto& home = in.support.session_block.home_currency;
+  const auto& home = framework::SessionBlockOf(in).home_currency;
   return FieldText(in, QMBANK::CODECURN) != std::string(home.data(), home.size());
 }
 
@@ -60,7 +60,7 @@ void Trace(Instance& in, std::string_view what) {
 // The amount at the rate of RATETYPE on the session date; a missing rate is
 // forced to 1.
 Status Convert(Instance& in, const core::Decimal& amount, core::Decimal* out) {
-  const auto& home = in.support.session_block.home_currency;
+  const auto& home = framework::SessionBlockOf(in).home_currency;
   host::services::CurrencyConverter c;
   if (host::services::CurrencyConverter::Create(*SessionOf(in), FieldText(in, QMBANK::CODECURN),
                                                 std::string(home.data(), home.size()),

@@ -41,11 +41,11 @@ int RefuseValue(Instance& in, std::int32_t number, std::int32_t field,
 }
 
 int RefuseWith(Instance& in, Status status) {
-  in.request.pending = Merge(in.request.pending, status);
+  framework::PendingOf(in) = Merge(framework::PendingOf(in), status);
   return 0;
 }
 
-bool Multicurrency(const Instance& in) { return in.support.session_block.multicurrency != 0; }
+bool Multicurrency(const Instance& in) { return framework::SessionBlockOf(in).multicurrency != 0; }
 
 // Bank Services has the bank code (8 characters).
 bool BankServicesHas(Instance& in, std::string_view code, QmViewHandle* v) {
@@ -189,7 +189,7 @@ int ValidTaxClass(Instance& in, std::int32_t field, const std::uint8_t* value) {
 // accounts of an inactive ledger are emptied by the field-changed step).
 int ValidAccount(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (ChecksOff(in)) return 1;
-  const auto& apps = in.support.session_block;
+  const auto& apps = framework::SessionBlockOf(in);
   const bool clearing = FieldInt16(in, QMBANK::SWCLRACCT) == 1;
   bool checked = true;
   switch (field) {

@@ -31,7 +31,7 @@ std::string UserId(const Instance& in) {
   const host::services::Session* s = SessionOf(in);
   return s != nullptr ? s->user_id() : std::string();
 }
-bool SecurityOn(const Instance& in) { return in.support.session_block.security != 0; }
+bool SecurityOn(const Instance& in) { return framework::SessionBlockOf(in).security != 0; }
 
 namespace {
 
@@ -91,7 +91,7 @@ Status RecordDefaults(Instance& in) {
   }
   for (const Default& d : kCounters)
     host::core::StoreAt(static_cast<std::int32_t>(d.value), in.FieldPtr(d.field));
-  FillSessionDate(in, QMBANK::DATEUPDT);
+  framework::SetFieldSessionDate(in, QMBANK::DATEUPDT);
   FillDate(in, QMBANK::DATEPDSTRT, host::services::RangeStartDate);
   FillDate(in, QMBANK::CLRBSFROM, host::services::RangeStartDate);
   FillDate(in, QMBANK::DATEPDEND, host::services::RangeEndDate);
@@ -101,7 +101,7 @@ Status RecordDefaults(Instance& in) {
 
 // The clearing account of a ledger the company does not run is kept empty.
 void EmptyInactiveClearing(Instance& in) {
-  const auto& apps = in.support.session_block;
+  const auto& apps = framework::SessionBlockOf(in);
   if (apps.app_ar == 0) std::memset(in.FieldPtr(QMBANK::ACCTARCLR), 0, kAccountSize);
   if (apps.app_ap == 0) std::memset(in.FieldPtr(QMBANK::ACCTAPCLR), 0, kAccountSize);
 }

@@ -89,7 +89,7 @@ int ValidUser(Instance& in, std::int32_t, const std::uint8_t* value) {
   const std::string user = host::core::TextGet(value, kUserIdSize);
   QmViewHandle users;
   if (!framework::SlotView(in, kUsers, &users)) {
-    in.request.pending = Merge(in.request.pending, 100);
+    framework::PendingOf(in) = Merge(framework::PendingOf(in), 100);
     return 0;
   }
   const bool found =

@@ -95,7 +95,7 @@ struct InstanceState {
 };
 InstanceState& State(Instance& in) { return ViewStateOf<InstanceState>(in); }
 
-QmViewHandle Header(const Instance& in) { return in.slots[kHeaderSlot].pair; }
+QmViewHandle Header(const Instance& in) { return framework::ComposedPair(in, kHeaderSlot); }
 bool HasHeader(const Instance& in) { return Header(in).instance != 0; }
 
 Decimal PackedAt(const std::uint8_t* p, int size) {
@@ -343,7 +343,7 @@ Status PutAmount(Instance& in, const Decimal& amount) {
 
 // The functional currency's decimals; 2 when the currency is not found.
 int CurrencyDecimals(Instance& in) {
-  const auto& home = in.support.session_block.home_currency;
+  const auto& home = framework::SessionBlockOf(in).home_currency;
   host::services::Currency found;
   host::services::Session* s = SessionOf(in);
   if (s != nullptr &&

@@ -107,8 +107,8 @@ constexpr LibraryConstants kConstants{
 // The line view: the one composed in slot 0, else the view's own
 // stand-alone slot (which sees only posted lines).
 bool LineView(Instance& in, QmViewHandle* out) {
-  if (in.slots[kLineSlot].pair.instance != 0) {
-    *out = in.slots[kLineSlot].pair;
+  if (framework::ComposedPair(in, kLineSlot).instance != 0) {
+    *out = framework::ComposedPair(in, kLineSlot);
     return true;
   }
   return framework::SlotView(in, kLineSlot, out);
@@ -164,8 +164,9 @@ Status TotalCheck(Instance& in) {
 Status WriteWithLines(Instance& in, Status (*write)(Instance&)) {
   Status s = TransactionBegin(in);
   if (IsError(s)) return s;
-  if (in.slots[kLineSlot].pair.instance != 0)
-    s = Merge(s, HandBack(QM_OP_REVISION_POST, SvRevisionPost(in.slots[kLineSlot].pair, 1)));
+  if (framework::ComposedPair(in, kLineSlot).instance != 0)
+    s = Merge(s, HandBack(QM_OP_REVISION_POST,
+                          SvRevisionPost(framework::ComposedPair(in, kLineSlot), 1)));
   if (!IsError(s)) s = Merge(s, write(in));
   const Status ended = IsError(s) ? TransactionRollback(in) : TransactionCommit(in);
   return Merge(s, ended);
@@ -185,8 +186,9 @@ Status Update(Instance& in) {
 // A row read or fetched (and a new record) drops the lines' pending
 // changes: they belong to the row shown before.
 Status RowLoaded(Instance& in) {
-  if (in.slots[kLineSlot].pair.instance == 0) return 0;
-  return HandBack(QM_OP_REVISION_CANCEL, SvRevisionCancel(in.slots[kLineSlot].pair, 1));
+  if (framework::ComposedPair(in, kLineSlot).instance == 0) return 0;
+  return HandBack(QM_OP_REVISION_CANCEL,
+                  SvRevisionCancel(framework::ComposedPair(in, kLineSlot), 1));
 }
 
 // A new method on a set with a total: the lines' amounts and percentages,
@@ -196,8 +198,8 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
       Total(in).IsZero())
     return 0;
   QmViewHandle lines;
-  if (in.slots[kLineSlot].pair.instance == 0) return 0;
-  lines = in.slots[kLineSlot].pair;
+  if (framework::ComposedPair(in, kLineSlot).instance == 0) return 0;
+  lines = framework::ComposedPair(in, kLineSlot);
   Status s = framework::ViewRecord(lines).PutI16(line::kProcessCmd, kClear);
   if (!IsError(s)) s = SvProcess(lines);
   return s;

@@ -78,7 +78,7 @@ constexpr Presentation kDistMask{'M', 0, 11302, nullptr, nullptr, nullptr};
 constexpr Presentation kCurrencyMask{'M', 0, 11303, nullptr, nullptr, nullptr};
 constexpr Presentation kRateTypeMask{'M', 0, 11304, nullptr, nullptr, nullptr};
 
-bool Multicurrency(const Instance& in) { return in.support.session_block.multicurrency != 0; }
+bool Multicurrency(const Instance& in) { return framework::SessionBlockOf(in).multicurrency != 0; }
 
 // Where a vendor's (AP0015) or customer's (AR0024) fields go.
 struct Copy {
@@ -118,7 +118,8 @@ constexpr Ledger kCustomers{
 // fields into the record (each cut to our field's size) and answers true.
 bool FillFrom(Instance& in, const Ledger& ledger, const std::string& code) {
   QmViewHandle v;
-  if (in.support.session_block.*ledger.active == 0 || !framework::SlotView(in, ledger.slot, &v))
+  if (framework::SessionBlockOf(in).*ledger.active == 0 ||
+      !framework::SlotView(in, ledger.slot, &v))
     return false;
   if (IsError(framework::ViewRecord(v).PutText(ledger.key, code)) || IsError(SvRead(v)))
     return false;
@@ -272,7 +273,7 @@ constexpr LibraryConstants kConstants{
 // A new code: the company's functional currency, default rate type and
 // multicurrency switch, two decimals, zero totals.
 Status RecordDefaults(Instance& in) {
-  const SessionBlock& b = in.support.session_block;
+  const SessionBlock& b = framework::SessionBlockOf(in);
   framework::SetFieldText(in, QMMISC::CURRCODE,
                           std::string_view(b.home_currency.data(), b.home_currency.size()));
   framework::SetFieldText(in, QMMISC::RATETYPE,
@@ -300,7 +301,7 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
 // An active EFT batch (QM0009: ACTIVESW "A", STATUS 0 or 1, BATCHTYPE 2)
 // anywhere refuses the delete, whatever the batch pays.
 Status PreDelete(Instance& in) {
-  if (in.support.session_block.app_yp == 0) return 0;
+  if (framework::SessionBlockOf(in).app_yp == 0) return 0;
   QmViewHandle v;
   if (!framework::SlotView(in, kQM0009, &v)) return 0;
   const bool found = !IsError(SvOrder(v, 2)) &&
@@ -326,7 +327,7 @@ Status DeleteDependents(Instance& in, const std::string& code) {
     ErrPost(in, 37361, MessageArg::Text(code));
     return banks;
   }
-  if (in.support.session_block.app_yp != 0) {
+  if (framework::SessionBlockOf(in).app_yp != 0) {
     if (const Status eft = DeleteRowsOf(in, kQM0102, code); IsError(eft)) {
       ErrPost(in, 37362, MessageArg::Text(code));
       return eft;

@@ -24,6 +24,7 @@
 #include "QMOFCMD/layout.h"
 #include "QMOFD/layout.h"
 #include "QMOFH/layout.h"
+#include "framework/slots.h"
 #include "framework/blocklib.h"
 #include "framework/compose/compose_routines.h"
 #include "framework/forms/form_dispatch.h"
@@ -183,7 +184,7 @@ void BlankTypedFields(Instance& in, std::int32_t except = 0) {
 // Opens a Common Services slot; its pair, or an empty pair.
 QmViewHandle SlotPair(Instance& in, int slot) {
   if (IsError(SubviewEnsureOpen(in, slot))) return {};
-  return in.slots[slot].pair;
+  return framework::ComposedPair(in, slot);
 }
 
 // PutTypeCSOPTFD: the shape of the row's value into CS0012.
@@ -410,7 +411,7 @@ Status ReadDescription(Instance& in, int slot, PutKey put_key, std::int32_t fiel
                        std::string* out) {
   if (Status s = SubviewEnsureOpen(in, slot); IsError(s))
     return Traced(in, __LINE__, "viewOpen Error", s);
-  const QmViewHandle cs = in.slots[slot].pair;
+  const QmViewHandle cs = framework::ComposedPair(in, slot);
   if (Status s = put_key(cs); IsError(s)) return Traced(in, __LINE__, "viewPut Error", s);
   out->assign(kOptValueSize, ' ');
   const Status read = SvRead(cs);
@@ -594,7 +595,8 @@ Status Verify(Instance& in) {
 // sample company's loader) writes rows and headers alone and keeps VALUES
 // itself.
 bool Composed(Instance& in, const char* what) {
-  if (in.slots[kHeader].pair.instance != 0 || in.InMode(framework::kModeSystemWriter)) return true;
+  if (framework::ComposedPair(in, kHeader).instance != 0 || in.InMode(framework::kModeSystemWriter))
+    return true;
   InternalError(in, __LINE__,
                 std::string("Must be composed to its header for record ") + what + ".");
   return false;
@@ -606,7 +608,7 @@ Status Insert(Instance& in) {
   const Status s = VwInsert(in);
   // Pending rows are written when the header posts them; a system writer
   // working without a header has none, so its row is written at once.
-  if (IsError(s) || in.slots[kHeader].pair.instance != 0) return s;
+  if (IsError(s) || framework::ComposedPair(in, kHeader).instance != 0) return s;
   QmRequest post{};
   post.operation = QM_OP_POST;
   return Merge(s, RunOwn(in, post));
@@ -628,7 +630,7 @@ Status Delete(Instance& in) {
 Status PreDelete(Instance& in) {
   if (!Composed(in, "deletion")) return vs::kVerifyFailed;
   if (IsError(SubviewEnsureOpen(in, kCommands))) return vs::kSubviewLoad;
-  const QmViewHandle cmd = in.slots[kCommands].pair;
+  const QmViewHandle cmd = framework::ComposedPair(in, kCommands);
   const std::string code = FieldText(in, QMOFD::OPTFIELD);
   const std::int16_t location = FieldInt16(in, QMOFD::LOCATION);
   framework::ViewRecord(cmd).PutText(QMOFCMD::OPTFIELD, code);
@@ -646,7 +648,7 @@ Status PreDelete(Instance& in) {
 // (old and new exchanged), and takes the step back.
 Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
               std::int32_t own_field, const std::uint8_t* old_value, const std::uint8_t*) {
-  const QmViewHandle header = in.slots[kHeader].pair;
+  const QmViewHandle header = framework::ComposedPair(in, kHeader);
   const int sign = old_value == in.FieldPtr(own_field) ? -1 : 1;
   const int step = sign * (operation == QM_OP_INSERT ? 1 : operation == QM_OP_DELETE ? -1 : 0);
   if (step == 0 || header.instance == 0) return 0;
@@ -698,7 +700,7 @@ Status FilterDelete(Call& c) {
   for (const char* p = filter; p != nullptr && *p != '\0'; ++p)
     if (*p != ' ') return kRefused;
   const Status s = OpFilterDelete(c);
-  const QmViewHandle header = c.in().slots[kHeader].pair;
+  const QmViewHandle header = framework::ComposedPair(c.in(), kHeader);
   if (IsError(s) || header.instance == 0) return s;
   const std::int32_t none = 0;
   return Merge(s, SvPut(header, QMOFH::VALUES, &none, sizeof none, 0));

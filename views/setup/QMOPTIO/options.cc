@@ -116,7 +116,7 @@ int ValidDays(Instance& in, std::int32_t field, const std::uint8_t* value) {
 }
 
 std::string UserOf(const Instance& in) {
-  const auto& id = in.support.session_block.user_id;
+  const auto& id = framework::SessionBlockOf(in).user_id;
   return host::core::TextGet(reinterpret_cast<const std::uint8_t*>(id.data()),
                              static_cast<int>(id.size()));
 }
@@ -153,7 +153,7 @@ int ValidTaxGroup(Instance& in, std::int32_t, const std::uint8_t* value) {
       !IsError(SvRead(groups));
   standalone::SubviewClose(in, kTaxGroups);
   if (found) return 1;
-  in.request.pending = Merge(in.request.pending, 1000);
+  framework::PendingOf(in) = Merge(framework::PendingOf(in), 1000);
   return Refuse(in, class_type == 1 ? 37381 : 37382, MessageArg::Text(group));
 }
 
@@ -163,7 +163,7 @@ int ValidTaxGroup(Instance& in, std::int32_t, const std::uint8_t* value) {
 // number.
 int ValidSourceCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (ChecksOff(in)) return 1;
-  const SessionBlock& sb = in.support.session_block;
+  const SessionBlock& sb = framework::SessionBlockOf(in);
   const bool active = field == QMOPTIO::ARSRCECODE   ? sb.app_ar != 0
                       : field == QMOPTIO::APSRCECODE ? sb.app_ap != 0
                                                      : sb.app_payroll != 0;
@@ -269,7 +269,7 @@ Status Open(Instance& in) { return SessionBlockOpen(in); }
 
 // The blank record has every other switch and version 0.
 Status RecordDefaults(Instance& in) {
-  const SessionBlock& sb = in.support.session_block;
+  const SessionBlock& sb = framework::SessionBlockOf(in);
   framework::SetFieldText(in, QMOPTIO::OPTIONID, kOptionKey);
   framework::SetFieldText(in, QMOPTIO::APSRCECODE, "AP");
   framework::SetFieldText(in, QMOPTIO::ARSRCECODE, "AR");

@@ -73,8 +73,8 @@ constexpr LibraryConstants kConstants{
     {kSlotNone, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
 
 Status RecordDefaults(Instance& in) {
-  FillSessionDate(in, QMREGR::DATEENTRY);
-  FillSessionDate(in, QMREGR::DATEPRINT);
+  framework::SetFieldSessionDate(in, QMREGR::DATEENTRY);
+  framework::SetFieldSessionDate(in, QMREGR::DATEPRINT);
   framework::SetFieldText(in, QMREGR::BATCHID, "000001");
   framework::SetFieldText(in, QMREGR::ENTRYNO, "00001");
   framework::SetFieldInt16(in, QMREGR::BTCHNODEC, 2);

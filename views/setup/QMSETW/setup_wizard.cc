@@ -118,7 +118,7 @@ void DefaultTaxGroup(Instance& in) {
       SvFetch(groups) != 0)
     return;
   Status s = framework::ViewRecord(opts).PutText(
-      QMOPTIO::DFTAXGROUP, SvGetText(groups, host::modules::TX0003::GROUPID, kTaxGroupSize));
+      QMOPTIO::DFTAXGROUP, framework::ViewRecord(groups).Text(host::modules::TX0003::GROUPID));
   if (!IsError(s)) s = SvUpdate(opts);
   if (!IsError(s)) s = SvPost(opts);
   if (!IsError(s)) MessagePost(in, 37756);

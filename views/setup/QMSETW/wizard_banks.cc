@@ -12,6 +12,7 @@
 
 #include "QMBANK/layout.h"
 #include "QMFORM/layout.h"
+#include "framework/slots.h"
 #include "framework/message_posting.h"
 #include "framework/meters.h"
 #include "framework/routines.h"
@@ -154,7 +155,7 @@ std::int16_t CurrencyDecimals(Instance& in, const std::string& currency) {
 }
 
 Status FillNewBank(Instance& in, QmViewHandle banks, QmViewHandle source) {
-  const SessionBlock& sb = in.support.session_block;
+  const SessionBlock& sb = framework::SessionBlockOf(in);
   Filler f{banks};
   for (const Copied& c : kRefreshed)
     if (c.to != QMBANK::BANKACCTNO) f.Text(c.to, Wanted(banks, source, c), c.to_size);

@@ -99,7 +99,7 @@ int ValidAccount(Instance& in, std::int32_t, const std::uint8_t* value) {
   request.account = account;
   // A source code serves lines of every currency, so in a multicurrency
   // company its account must take them all.
-  request.needs_multicurrency = in.support.session_block.multicurrency != 0;
+  request.needs_multicurrency = framework::SessionBlockOf(in).multicurrency != 0;
   return ValidGLAccount(in, kAccountSlots, request, nullptr);
 }
 

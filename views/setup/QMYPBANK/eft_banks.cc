@@ -222,7 +222,7 @@ constexpr LibraryConstants kConstants{
     {kSlotNone, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
 
 Status RecordDefaults(Instance& in) {
-  FillSessionDate(in, QMYPBANK::DATEPROC);
+  framework::SetFieldSessionDate(in, QMYPBANK::DATEPROC);
   framework::SetFieldInt16(in, QMYPBANK::MYNOLISTS, 1);
   framework::SetFieldInt16(in, QMYPBANK::BENNOLISTS, 1);
   StateOf(in).seed_needed = false;

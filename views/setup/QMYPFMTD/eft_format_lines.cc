@@ -134,7 +134,7 @@ bool IsGroup(char c) { return c == 'H' || c == 'D' || c == 'T'; }
 
 char RememberedGroup(Instance& in) { return ViewStateOf<Remembered>(in).group; }
 
-QmViewHandle Header(const Instance& in) { return in.slots[kHeaderSlot].pair; }
+QmViewHandle Header(const Instance& in) { return framework::ComposedPair(in, kHeaderSlot); }
 bool HasHeader(const Instance& in) { return Header(in).instance != 0; }
 
 void FillCount(Instance& in, std::int64_t value) {
@@ -236,7 +236,7 @@ void FillFromRow(Instance& in, const std::array<std::string, eft::kLineCells>& r
 }
 
 Status Process(Instance& in) {
-  TraceLine(in, "In DO_PROCESSETC");
+  framework::SessionTrace(in, "In DO_PROCESSETC");
   eft::Catalogue catalogue;
   std::string error;
   if (!eft::CatalogueLoad(&catalogue, &error)) {
@@ -258,7 +258,7 @@ Status Process(Instance& in) {
       s = RunOwn(in, r);
     }
     if (IsError(s)) {
-      TraceLine(in, "Insert Failed");
+      framework::SessionTrace(in, "Insert Failed");
       return s;
     }
   }

@@ -138,8 +138,8 @@ constexpr LibraryConstants kConstants{
 // The line view: the one composed in slot 0, else the view's own
 // stand-alone slot.
 bool LineView(Instance& in, QmViewHandle* out) {
-  if (in.slots[kLineSlot].pair.instance != 0) {
-    *out = in.slots[kLineSlot].pair;
+  if (framework::ComposedPair(in, kLineSlot).instance != 0) {
+    *out = framework::ComposedPair(in, kLineSlot);
     return true;
   }
   return framework::SlotView(in, kLineSlot, out);
@@ -200,7 +200,7 @@ Status AddFormat(Instance& in, QmViewHandle lines,
       !IsError(framework::ViewRecord(lines).PutText(QMYPFMTD::BANKFORMAT, code)))
     SvProcess(lines);
   s = VwInsert(in);
-  if (IsError(s)) TraceLine(in, "Insert Failed");
+  if (IsError(s)) framework::SessionTrace(in, "Insert Failed");
   return s;
 }
 
@@ -217,7 +217,7 @@ Status Seed(Instance& in, bool replace, std::int16_t* added) {
     Status s = RunOwnOperation(in, QM_OP_FILTER_DELETE, "");
     if (!IsError(s)) s = SvFilterDelete(lines, "", 0);
     if (IsError(s)) {
-      TraceLine(in, "Delete Failed");
+      framework::SessionTrace(in, "Delete Failed");
       return s;
     }
   }
@@ -229,13 +229,14 @@ Status Seed(Instance& in, bool replace, std::int16_t* added) {
     if (IsError(s)) break;
     ++*added;
   }
-  if (*added > 0 && IsError(RunOwnOperation(in, QM_OP_POST))) TraceLine(in, "Failed Update");
+  if (*added > 0 && IsError(RunOwnOperation(in, QM_OP_POST)))
+    framework::SessionTrace(in, "Failed Update");
   framework::ViewRecord(lines).PutI16(kFieldMode, 0);
   return s;
 }
 
 Status Process(Instance& in) {
-  TraceLine(in, "In DO_PROCESSETC");
+  framework::SessionTrace(in, "In DO_PROCESSETC");
   const bool metered = !in.InMode(framework::kModeNoChecks);
   if (metered && MeterOpen(in, kMeterCaption) == 0) {
     PostViewMessage(in, kNoMeter);
@@ -258,10 +259,10 @@ Status RecordDefaults(Instance& in) {
 // The line view shows the group the header shows.
 Status FieldTypeChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
   if (field != QMYPFMTH::FIELDTYPE || in.InMode(framework::kModeValuesAsGiven) ||
-      in.slots[kLineSlot].pair.instance == 0)
+      framework::ComposedPair(in, kLineSlot).instance == 0)
     return 0;
-  return SvPut(in.slots[kLineSlot].pair, QMYPFMTD::FIELDTYPE, in.FieldPtr(QMYPFMTH::FIELDTYPE), 1,
-               1);
+  return SvPut(framework::ComposedPair(in, kLineSlot), QMYPFMTD::FIELDTYPE,
+               in.FieldPtr(QMYPFMTH::FIELDTYPE), 1, 1);
 }
 
 Hooks MakeHooks() {

@@ -129,7 +129,7 @@ int CheckAccount(framework::Instance& in, int slot, std::string_view account,
 
 int ValidGLAccount(framework::Instance& in, const AccountCheckSlots& slots,
                    const AccountCheckRequest& request, AccountFound* found) {
-  if (in.support.session_block.app_gl != 0) return CheckGLAccountMC(in, slots, request, found);
+  if (framework::SessionBlockOf(in).app_gl != 0) return CheckGLAccountMC(in, slots, request, found);
   return CheckAccount(in, slots.own_accounts, request.account, found);
 }
 

@@ -14,7 +14,7 @@ namespace {
 using framework::IsError;
 
 void Trace(framework::Instance& in, std::string_view what) {
-  TraceLine(in, "QMSRCE - FetchDefaultTaxInfo - " + std::string(what));
+  framework::SessionTrace(in, "QMSRCE - FetchDefaultTaxInfo - " + std::string(what));
 }
 
 // Authorities 1 to 5 of the group for one class type.

@@ -27,10 +27,10 @@ std::string ValueDisplayText(QmViewHandle cs0011, QmViewHandle cs0012, std::stri
     return unchanged;
   const std::int16_t type = framework::ViewRecord(cs0011).I16(CS0011::TYPE);
   if (IsError(framework::ViewRecord(cs0012).PutI16(CS0012::TYPE, type)) ||
-      IsError(framework::ViewRecord(cs0012).PutI16(CS0012::LENGTH,
-                                                   SvGetInt16(cs0011, CS0011::LENGTH))) ||
-      IsError(framework::ViewRecord(cs0012).PutI16(CS0012::DECIMALS,
-                                                   SvGetInt16(cs0011, CS0011::DECIMALS))) ||
+      IsError(framework::ViewRecord(cs0012).PutI16(
+          CS0012::LENGTH, framework::ViewRecord(cs0011).I16(CS0011::LENGTH))) ||
+      IsError(framework::ViewRecord(cs0012).PutI16(
+          CS0012::DECIMALS, framework::ViewRecord(cs0011).I16(CS0011::DECIMALS))) ||
       IsError(framework::ViewRecord(cs0012).PutText(CS0012::VALIN, value)))
     return unchanged;
   return optional::DisplayedValue(type, framework::ViewRecord(cs0012).Text(CS0012::VALUE));

@@ -22,12 +22,6 @@ namespace qm::setup {
 
 using framework::Instance;
 
-// The session's date (the "current date" of a new record).
-inline void FillSessionDate(Instance& in, std::int32_t field) {
-  if (host::services::Session* s = framework::SessionOf(in))
-    host::core::DateWrite(s->date(), in.FieldPtr(field));
-}
-
 // A field-changed rule for views that have none: the short Put alone.
 inline framework::Status NoChangeRule(Instance&, std::int32_t, const std::uint8_t*, std::int32_t) {
   return 0;
@@ -47,11 +41,6 @@ inline framework::Hooks SingleBlockHooks(framework::Status (*record_init)(Instan
 inline bool ChecksOff(const Instance& in) {
   return in.InMode(framework::kModeNoValidation) || in.InMode(framework::kModeNoChecks) ||
          in.InMode(framework::kModeSystemWriter);
-}
-
-// One line to the session's trace; nothing without a session.
-inline void TraceLine(const Instance& in, std::string_view line) {
-  if (host::services::Session* s = framework::SessionOf(in)) s->Trace(line);
 }
 
 }  // namespace qm::setup

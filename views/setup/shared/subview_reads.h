@@ -1,44 +1,16 @@
-// Reading other views from a setup view's own code: the stand-alone subview
-// slots (standalone_slots.h) with the few value conversions the checks need.
-//
-// A view named in a subview list may belong to a later part of the system
-// that no library serves yet (the batch, distribution-set and EFT views).
-// SlotView answers false for such a view without opening anything or posting
-// a message, so that the caller can answer as if the view held no records;
-// a served view that refuses to open answers false after the open has posted
-// its own message.
-//
-// Texts go to and come from the other view blank-padded to the size the
-// caller names (the size of the other view's field); they are passed as the
-// record holds them (Windows-1252). Every call answers the other view's
-// status after the host's hand-back and changes nothing of the caller.
+// The framework's slot helpers (framework/slots.h) by their old names here,
+// for the views that still take them from setup. Nothing else lives here:
+// a view reads another view's values through framework::ViewRecord.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "framework/instance.h"
 #include "framework/slots.h"
-#include "host/runtime/subview_calls.h"
 
 namespace qm::setup {
 
-// The views on the slots, from the framework (slots.h), by their names here
-// until the setup views use the framework's.
 using framework::CloseWithSlots;
 using framework::HeldDeletesEvent;
 using framework::OpenSlotView;
 using framework::SlotView;
 using framework::ViewServed;
-
-host::Status SvPutText(QmViewHandle view, std::int32_t field, std::string_view text, int size);
-host::Status SvPutInt16(QmViewHandle view, std::int32_t field, std::int16_t value);
-// The field's text without trailing blanks; empty when the Get fails.
-std::string SvGetText(QmViewHandle view, std::int32_t field, int size);
-// A 16-bit integer or boolean field; 0 when the Get fails.
-std::int16_t SvGetInt16(QmViewHandle view, std::int32_t field);
 
 }  // namespace qm::setup

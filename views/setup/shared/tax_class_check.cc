@@ -1,5 +1,6 @@
 #include "tax_class_check.h"
 
+#include "framework/slots.h"
 #include "framework/message_posting.h"
 #include "framework/standalone_slots.h"
 #include "framework/status_rules.h"
@@ -15,7 +16,7 @@ int CheckTaxClass(Instance& in, int tx0001_slot, std::string_view authority,
                   bool report) {
   if (tax_class < 1 || tax_class > 10) {
     ErrPost(in, 37387, MessageArg::Number(tax_class));
-    in.request.pending = Merge(in.request.pending, vs::kGeneral);
+    framework::PendingOf(in) = Merge(framework::PendingOf(in), vs::kGeneral);
     return 0;
   }
   QmViewHandle v;
