@@ -22,14 +22,6 @@ host::services::Session* SessionOf(const Instance& in) {
   return host::services::Session::Find(in.session_id);
 }
 
-void SetFieldSessionDate(Instance& in, std::int32_t field) {
-  if (host::services::Session* s = SessionOf(in)) SetFieldDate(in, field, s->date());
-}
-
-void SessionTrace(const Instance& in, std::string_view line) {
-  if (host::services::Session* s = SessionOf(in)) s->Trace(line);
-}
-
 void PostViewMessage(const Instance& in, std::int32_t number, const MessageArg& arg2,
                      const MessageArg& arg3) {
   PostTemplateMessage(SessionOf(in), in.constants(), number, arg2, arg3);

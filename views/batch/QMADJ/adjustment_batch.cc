@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bank_adjustments.h"
+#include "framework/session_lines.h"
 #include "framework/message_posting.h"
 #include "framework/meters.h"
 #include "framework/resource_locks.h"
@@ -230,7 +231,7 @@ Status NewEntry(Instance& in, bool unreconcile, Failure* f) {
   }
   Decimal amount = Amount(in, kTotImp);
   if (!unreconcile) Amount(in, kAmount).Sub(Amount(in, kQmAmount), &amount);
-  if (!IsError(s)) s = PutViewDecimal(detail, line_row::kDtlAmount, amount, true);
+  if (!IsError(s)) s = framework::ViewRecord(detail).PutDec(line_row::kDtlAmount, amount, true);
   std::string comments = FieldText(in, kComments);
   if (comments.empty()) comments = (qm_ref + " - " + FieldText(in, kReference)).substr(0, 60);
   if (!IsError(s)) s = framework::ViewRecord(detail).PutText(line_row::kComments, comments);

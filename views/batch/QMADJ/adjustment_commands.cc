@@ -23,6 +23,7 @@
 #include "host/services/session.h"
 #include "framework/view_record.h"
 #include "framework/slots.h"
+#include "optional_fields.h"
 
 namespace qm::batch::adjustments {
 
@@ -352,8 +353,9 @@ Status ReverseAmounts(Instance& in) {
   const bool reverse = FieldInt16(in, kSwForBatch) != 0;
   return UpdateRows(in, PeriodFilter(in, ""), [&](QmViewHandle rows, bool* write) {
     *write = true;
-    const Decimal amount = reverse ? ViewDecimal(rows, kQmAmount).Negate() : Decimal(0, 3);
-    return PutViewDecimal(rows, kTotImp, amount, false);
+    const Decimal amount =
+        reverse ? framework::ViewRecord(rows).Dec(kQmAmount).Negate() : Decimal(0, 3);
+    return framework::ViewRecord(rows).PutDec(kTotImp, amount, false);
   });
 }
 
@@ -374,9 +376,12 @@ Status OptionalDefaults(Instance& in) {
     s = AddOptionalDefaults(
         values, setup_view, filter,
         [&](const std::string& field) {
-          Status p = framework::ViewRecord(values).PutText(1, bank);
-          if (!IsError(p)) p = framework::ViewRecord(values).PutText(2, reference);
-          if (!IsError(p)) p = SvPut(values, 3, &counter, sizeof counter, 0);
+          // The parent's key: bank, reference and counter.
+          const framework::ViewRecord row(values);
+          Status p = row.PutText(optional::kValueParentKey, bank);
+          if (!IsError(p)) p = row.PutText(optional::kValueParentKey + 1, reference);
+          if (!IsError(p))
+            p = SvPut(values, optional::kValueParentKey + 2, &counter, sizeof counter, 0);
           if (!IsError(p)) p = framework::ViewRecord(values).PutText(kRowValues.opt_field(), field);
           return p;
         },

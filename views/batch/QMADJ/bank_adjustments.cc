@@ -5,6 +5,7 @@
 
 #include "bank_adjustments.h"
 #include "account_check.h"
+#include "framework/session_lines.h"
 #include "framework/message_posting.h"
 #include "framework/meters.h"
 #include "framework/routines.h"
@@ -376,7 +377,8 @@ bool StoredDifference(Instance& in, Decimal* difference) {
   if (!IsError(s)) s = SvPut(rows, kCounter, in.FieldPtr(kCounter), 4, 0);
   if (IsError(s) || SvRead(rows) != 0 || framework::ViewRecord(rows).I16(kImpStatus) != 1)
     return false;
-  ViewDecimal(rows, kAmount).Sub(ViewDecimal(rows, kQmAmount), difference);
+  framework::ViewRecord(rows).Dec(kAmount).Sub(framework::ViewRecord(rows).Dec(kQmAmount),
+                                               difference);
   return true;
 }
 
@@ -404,9 +406,9 @@ Status UpdateVarianceInBank(Instance& in) {
     framework::SessionTrace(in, "UpdateVarianceInBank: Cannot locate bank.");
     return IsError(s) ? s : vs::kGeneral;
   }
-  Decimal balance = ViewDecimal(v, bank_row::kWrkBankBal);
+  Decimal balance = framework::ViewRecord(v).Dec(bank_row::kWrkBankBal);
   balance.Add(change, &balance);
-  s = PutViewDecimal(v, bank_row::kWrkBankBal, balance, false);
+  s = framework::ViewRecord(v).PutDec(bank_row::kWrkBankBal, balance, false);
   if (!IsError(s)) s = SvUpdate(v);
   if (IsError(s)) {
     framework::SessionTrace(in, "UpdateVarianceInBank: Cannot Update bank.");

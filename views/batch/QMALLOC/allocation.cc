@@ -20,34 +20,24 @@ using namespace framework;
 AllocationState& StateOf(Instance& in) { return ViewStateOf<AllocationState>(in); }
 
 Decimal Zero() { return Decimal(0, 3); }
-Decimal Plus(const Decimal& a, const Decimal& b) {
-  Decimal r(0, 3);
-  a.Add(b, &r);
-  return r;
-}
-Decimal Minus(const Decimal& a, const Decimal& b) {
-  Decimal r(0, 3);
-  a.Sub(b, &r);
-  return r;
-}
 
 Decimal OpenOf(Instance& in) {
   Decimal open = StateOf(in).amount_due;
   for (std::int32_t f : {kDiscount, kPendAmount, kPendDisc, kPndAdjAmt, kAdjAmount})
-    open = Minus(open, Amount(in, f));
+    open = DifferenceOf(open, Amount(in, f));
   return open;
 }
 
 Decimal RemainingOf(Instance& in, bool adjustments_signed) {
   Decimal remain = StateOf(in).amount_due;
   for (std::int32_t f : {kPendAmount, kPendDisc, kApplAmount, kDiscount})
-    remain = Minus(remain, Amount(in, f));
-  const Decimal adjusted = Plus(Amount(in, kAdjAmount), Amount(in, kPndAdjAmt));
+    remain = DifferenceOf(remain, Amount(in, f));
+  const Decimal adjusted = SumOf(Amount(in, kAdjAmount), Amount(in, kPndAdjAmt));
   if (!adjustments_signed)
-    return Minus(Minus(remain, Amount(in, kAdjAmount)), Amount(in, kPndAdjAmt).Abs());
+    return DifferenceOf(DifferenceOf(remain, Amount(in, kAdjAmount)), Amount(in, kPndAdjAmt).Abs());
   // Receipts take their adjustments off what remains; payments carry them
   // with the sign the adjustment rows give them.
-  return kShape.entry_type == 2 ? Minus(remain, adjusted) : Plus(remain, adjusted);
+  return kShape.entry_type == 2 ? DifferenceOf(remain, adjusted) : SumOf(remain, adjusted);
 }
 
 host::core::Date ViewDate(QmViewHandle view, std::int32_t field) {
@@ -130,8 +120,8 @@ void CopyDocument(Instance& in) {
   st.doc_date = ViewDate(doc, document::kDate);
   st.due_date = ViewDate(doc, document::kDueDate);
   st.discount_date = ViewDate(doc, document::kDiscountDate);
-  st.amount_due = ViewDecimal(doc, document::kAmountDue);
-  st.discount_available = ViewDecimal(doc, document::kDiscountAvailable);
+  st.amount_due = framework::ViewRecord(doc).Dec(document::kAmountDue);
+  st.discount_available = framework::ViewRecord(doc).Dec(document::kDiscountAvailable);
   st.skip = framework::ViewRecord(doc).I16(document::kSkip) != 0;
   st.job = framework::ViewRecord(doc).I16(document::kJob) != 0;
   // A document without a date is dated today.
@@ -167,9 +157,9 @@ Status OtherApplications(Instance& in) {
   while (SvFetch(st.other_sub) == 0) {
     if (framework::ViewRecord(st.other_sub).I16(applied_row::kEntryType) != kShape.entry_type)
       continue;
-    applied = Plus(applied, ViewDecimal(st.other_sub, sub::kApplAmount));
-    discount = Plus(discount, ViewDecimal(st.other_sub, sub::kDiscount));
-    adjusted = Plus(adjusted, ViewDecimal(st.other_sub, applied_row::kAdjAmount));
+    applied = SumOf(applied, framework::ViewRecord(st.other_sub).Dec(sub::kApplAmount));
+    discount = SumOf(discount, framework::ViewRecord(st.other_sub).Dec(sub::kDiscount));
+    adjusted = SumOf(adjusted, framework::ViewRecord(st.other_sub).Dec(applied_row::kAdjAmount));
     any = true;
   }
   SetAmount(in, kPendAmount, applied);
@@ -185,13 +175,13 @@ Status OwnApplication(Instance& in) {
   if (st.sub.instance == 0) return 0;
   if (SubDetailRead(in) != 0) return 0;
   const QmViewHandle sd = st.sub;
-  SetAmount(in, kApplAmount, ViewDecimal(sd, sub::kApplAmount));
-  SetAmount(in, kDiscount, ViewDecimal(sd, sub::kDiscount));
+  SetAmount(in, kApplAmount, framework::ViewRecord(sd).Dec(sub::kApplAmount));
+  SetAmount(in, kDiscount, framework::ViewRecord(sd).Dec(sub::kDiscount));
   SetFieldText(in, kAdjRef, framework::ViewRecord(sd).Text(sub::kAdjRef));
   SetFieldText(in, kAdjDesc, framework::ViewRecord(sd).Text(sub::kAdjDesc));
-  SetAmount(in, kAdjAmount, ViewDecimal(sd, applied_row::kAdjAmount));
-  SetAmount(in, kShape.pjc_sd_amt, ViewDecimal(sd, applied_row::kPjcSdAmt));
-  SetAmount(in, kShape.pjc_sd_disc, ViewDecimal(sd, applied_row::kPjcSdDisc));
+  SetAmount(in, kAdjAmount, framework::ViewRecord(sd).Dec(applied_row::kAdjAmount));
+  SetAmount(in, kShape.pjc_sd_amt, framework::ViewRecord(sd).Dec(applied_row::kPjcSdAmt));
+  SetAmount(in, kShape.pjc_sd_disc, framework::ViewRecord(sd).Dec(applied_row::kPjcSdDisc));
   SetFieldInt16(in, kSwApply, kApplied);
   return 0;
 }
@@ -214,8 +204,8 @@ Status RowLoad(Instance& in) {
   if (Status s = OwnApplication(in); IsError(s)) return s;
   SetAmount(in, kShape.amt_remain, RemainingOf(in, false));
   if (FieldInt16(in, kSwApply) == kApplied) {
-    PutViewDecimal(st.sub, sub::kAmtRemain, Amount(in, kShape.amt_remain), false);
-    PutViewDecimal(st.sub, sub::kPndAdjAmt, Amount(in, kPndAdjAmt), false);
+    framework::ViewRecord(st.sub).PutDec(sub::kAmtRemain, Amount(in, kShape.amt_remain), false);
+    framework::ViewRecord(st.sub).PutDec(sub::kPndAdjAmt, Amount(in, kPndAdjAmt), false);
   }
   st.previous_applied = Amount(in, kApplAmount);
   st.previous_discount = Amount(in, kDiscount);
@@ -234,7 +224,7 @@ Status Get(Instance& in, std::int32_t field, void* buffer, std::int32_t size) {
 // A zero-entry line's unapplied amount, in the row and the line, ends 0.
 void ClearUnapplied(Instance& in) {
   SetAmount(in, kTotUnappl, Zero());
-  PutViewDecimal(StateOf(in).detail, detail::kTotUnappl, Zero(), false);
+  framework::ViewRecord(StateOf(in).detail).PutDec(detail::kTotUnappl, Zero(), false);
 }
 
 bool ZeroEntry(Instance& in) {
@@ -245,18 +235,20 @@ Status ApplAmountPut(Instance& in) {
   AllocationState& st = StateOf(in);
   const Decimal applied = Amount(in, kApplAmount);
   if (!applied.IsZero()) {
-    SetAmount(in, kShape.amt_remain, Minus(Minus(Minus(Minus(st.amount_due, applied),
-                                                    Amount(in, kDiscount)),
-                                              Amount(in, kPendAmount)),
-                                        Amount(in, kPendDisc)));
+    SetAmount(in, kShape.amt_remain,
+              DifferenceOf(DifferenceOf(DifferenceOf(DifferenceOf(st.amount_due, applied),
+                                                     Amount(in, kDiscount)),
+                                        Amount(in, kPendAmount)),
+                           Amount(in, kPendDisc)));
     if (kShape.payables)
       if (Status s = PayablesWarnings(in); IsError(s)) return s;
   }
   SetFieldInt16(in, kSwApply, Amount(in, kApplAmount).IsZero() ? kNotApplied : kApplied);
   if (Status s = MaintainSubDetail(in); IsError(s)) return s;
   if (ZeroEntry(in) && !applied.IsZero()) {
-    const Decimal misc = ViewDecimal(st.detail, detail::kMiscAmount);
-    if (Status s = LineMiscAmount(in, Plus(Minus(misc, st.previous_applied), Amount(in, kApplAmount)));
+    const Decimal misc = framework::ViewRecord(st.detail).Dec(detail::kMiscAmount);
+    if (Status s = LineMiscAmount(
+            in, SumOf(DifferenceOf(misc, st.previous_applied), Amount(in, kApplAmount)));
         IsError(s))
       return s;
     ClearUnapplied(in);
@@ -278,7 +270,7 @@ Status SwApplyPut(Instance& in, std::int16_t value) {
       SetAmount(in, kShape.amt_remain, RemainingOf(in, true));
     }
     if (zero_entry) {
-      const Decimal applied = ViewDecimal(st.detail, detail::kTotApplAmt);
+      const Decimal applied = framework::ViewRecord(st.detail).Dec(detail::kTotApplAmt);
       if (applied.Sign() < 0)
         if (Status s = LineMiscAmount(in, applied); IsError(s)) return s;
       ClearUnapplied(in);
@@ -293,9 +285,10 @@ Status SwApplyPut(Instance& in, std::int16_t value) {
   SetAmount(in, kShape.amt_remain, RemainingOf(in, true));
   if (Status s = MaintainSubDetail(in); IsError(s)) return s;
   if (zero_entry) {
-    const Decimal misc = ViewDecimal(st.detail, detail::kMiscAmount);
-    const bool nothing_applied = ViewDecimal(st.detail, detail::kTotApplAmt).IsZero();
-    if (Status s = LineMiscAmount(in, nothing_applied ? Zero() : Minus(misc, removed)); IsError(s))
+    const Decimal misc = framework::ViewRecord(st.detail).Dec(detail::kMiscAmount);
+    const bool nothing_applied = framework::ViewRecord(st.detail).Dec(detail::kTotApplAmt).IsZero();
+    if (Status s = LineMiscAmount(in, nothing_applied ? Zero() : DifferenceOf(misc, removed));
+        IsError(s))
       return s;
     ClearUnapplied(in);
   }
@@ -316,10 +309,12 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t* value,
     s = ApplAmountPut(in);
   } else if (field == kDiscount) {
     if (!Amount(in, kDiscount).IsZero())
-      SetAmount(in, kShape.amt_remain, Minus(Minus(Minus(Minus(st.amount_due, Amount(in, kApplAmount)),
-                                                      Amount(in, kDiscount)),
-                                                Amount(in, kPendAmount)),
-                                          Amount(in, kPendDisc)));
+      SetAmount(in, kShape.amt_remain,
+                DifferenceOf(
+                    DifferenceOf(DifferenceOf(DifferenceOf(st.amount_due, Amount(in, kApplAmount)),
+                                              Amount(in, kDiscount)),
+                                 Amount(in, kPendAmount)),
+                    Amount(in, kPendDisc)));
     s = MaintainSubDetail(in);
   } else if (field == kAdjRef || field == kAdjDesc || field == kAdjAmount) {
     s = MaintainSubDetail(in);
@@ -391,8 +386,9 @@ int ValidApplAmount(Instance& in, std::int32_t, const std::uint8_t* value) {
     return Refuse(in, nullptr, 0, "ValidApplAmount", 37907, {document});
   if (refund || LineAllocationMode(in) != 0) return 1;
   // The line's room: its amount less what it applies to other documents.
-  const Decimal room = Minus(ViewDecimal(st.detail, detail::kMiscAmount),
-                             Minus(ViewDecimal(st.detail, detail::kTotApplAmt), previous));
+  const Decimal room = DifferenceOf(
+      framework::ViewRecord(st.detail).Dec(detail::kMiscAmount),
+      DifferenceOf(framework::ViewRecord(st.detail).Dec(detail::kTotApplAmt), previous));
   const bool over = ZeroEntry(in) && applied.Sign() < 0 && room.Sign() < 0
                         ? room.Abs() < applied.Abs()
                         : room < applied;
@@ -409,8 +405,8 @@ int ValidDiscount(Instance& in, std::int32_t, const std::uint8_t* value) {
   if (OppositeSigns(discount, st.amount_due))
     return Refuse(in, nullptr, 0, "ValidDiscount", 37908, {document});
   if (!(st.discount_available.Abs() < discount.Abs())) return 1;
-  Decimal left = Minus(Minus(st.amount_due, Amount(in, kApplAmount)), discount);
-  left = Minus(Minus(left, Amount(in, kPendAmount)), Amount(in, kPendDisc));
+  Decimal left = DifferenceOf(DifferenceOf(st.amount_due, Amount(in, kApplAmount)), discount);
+  left = DifferenceOf(DifferenceOf(left, Amount(in, kPendAmount)), Amount(in, kPendDisc));
   if (OppositeSigns(left, st.amount_due))
     return Refuse(in, nullptr, 0, "ValidDiscount", 37910, {document});
   // More than the terms allow but within what is open: taken, with word.

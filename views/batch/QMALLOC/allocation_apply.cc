@@ -27,10 +27,10 @@ Status PutDate(QmViewHandle view, std::int32_t field, host::core::Date d) {
 void MoveTotals(Instance& in, const Decimal& applied, const Decimal& discount,
                 const Decimal& was_applied, const Decimal& was_discount) {
   AllocationState& st = StateOf(in);
-  const Decimal change = Minus(applied, was_applied);
-  st.total_applied = Plus(st.total_applied, change);
-  st.total_discount = Plus(st.total_discount, Minus(discount, was_discount));
-  st.total_unapplied = Minus(st.total_unapplied, change);
+  const Decimal change = DifferenceOf(applied, was_applied);
+  st.total_applied = SumOf(st.total_applied, change);
+  st.total_discount = SumOf(st.total_discount, DifferenceOf(discount, was_discount));
+  st.total_unapplied = DifferenceOf(st.total_unapplied, change);
 }
 
 // Puts the row's values into a new sub-detail of the document and inserts it.
@@ -53,13 +53,21 @@ Status InsertSubDetail(Instance& in) {
   });
   put([&] { return framework::ViewRecord(sd).PutText(sub::kAdjRef, FieldText(in, kAdjRef)); });
   put([&] { return framework::ViewRecord(sd).PutText(sub::kAdjDesc, ""); });
-  put([&] { return PutViewDecimal(sd, applied_row::kAdjAmount, Zero(), false); });
-  put([&] { return PutViewDecimal(sd, sub::kApplAmount, Amount(in, kApplAmount), false); });
-  put([&] { return PutViewDecimal(sd, sub::kDiscount, Amount(in, kDiscount), false); });
+  put([&] { return framework::ViewRecord(sd).PutDec(applied_row::kAdjAmount, Zero(), false); });
+  put([&] {
+    return framework::ViewRecord(sd).PutDec(sub::kApplAmount, Amount(in, kApplAmount), false);
+  });
+  put([&] {
+    return framework::ViewRecord(sd).PutDec(sub::kDiscount, Amount(in, kDiscount), false);
+  });
   put([&] { return framework::ViewRecord(sd).PutI16(applied_row::kSwJob, st.job ? 1 : 0); });
   put([&] { return framework::ViewRecord(sd).PutI16(applied_row::kEntryType, kShape.entry_type); });
-  put([&] { return PutViewDecimal(sd, sub::kAmtRemain, Amount(in, kShape.amt_remain), false); });
-  put([&] { return PutViewDecimal(sd, sub::kPndAdjAmt, Amount(in, kPndAdjAmt), false); });
+  put([&] {
+    return framework::ViewRecord(sd).PutDec(sub::kAmtRemain, Amount(in, kShape.amt_remain), false);
+  });
+  put([&] {
+    return framework::ViewRecord(sd).PutDec(sub::kPndAdjAmt, Amount(in, kPndAdjAmt), false);
+  });
   put([&] { return SvInsert(sd); });
   return s;
 }
@@ -67,18 +75,27 @@ Status InsertSubDetail(Instance& in) {
 // The row's amounts, adjustment and what remains into the sub-detail read.
 Status UpdateSubDetail(Instance& in, bool adjustment) {
   const QmViewHandle sd = StateOf(in).sub;
-  Status s = PutViewDecimal(sd, sub::kApplAmount, Amount(in, kApplAmount), false);
+  Status s = framework::ViewRecord(sd).PutDec(sub::kApplAmount, Amount(in, kApplAmount), false);
   const auto put = [&](auto step) {
     if (!IsError(s)) s = step();
   };
-  put([&] { return PutViewDecimal(sd, sub::kDiscount, Amount(in, kDiscount), false); });
+  put([&] {
+    return framework::ViewRecord(sd).PutDec(sub::kDiscount, Amount(in, kDiscount), false);
+  });
   if (adjustment) {
-    put([&] { return PutViewDecimal(sd, applied_row::kAdjAmount, Amount(in, kAdjAmount), false); });
+    put([&] {
+      return framework::ViewRecord(sd).PutDec(applied_row::kAdjAmount, Amount(in, kAdjAmount),
+                                              false);
+    });
     put([&] { return framework::ViewRecord(sd).PutText(sub::kAdjRef, FieldText(in, kAdjRef)); });
     put([&] { return framework::ViewRecord(sd).PutText(sub::kAdjDesc, FieldText(in, kAdjDesc)); });
   }
-  put([&] { return PutViewDecimal(sd, sub::kAmtRemain, Amount(in, kShape.amt_remain), false); });
-  put([&] { return PutViewDecimal(sd, sub::kPndAdjAmt, Amount(in, kPndAdjAmt), false); });
+  put([&] {
+    return framework::ViewRecord(sd).PutDec(sub::kAmtRemain, Amount(in, kShape.amt_remain), false);
+  });
+  put([&] {
+    return framework::ViewRecord(sd).PutDec(sub::kPndAdjAmt, Amount(in, kPndAdjAmt), false);
+  });
   put([&] { return SvUpdate(sd); });
   return s;
 }
@@ -89,7 +106,7 @@ Status PostSubDetails(Instance& in) { return SvRevisionPost(StateOf(in).sub, 2);
 
 Status LineMiscAmount(Instance& in, const Decimal& value) {
   const QmViewHandle line = StateOf(in).detail;
-  Status s = PutViewDecimal(line, detail::kMiscAmount, value, false);
+  Status s = framework::ViewRecord(line).PutDec(detail::kMiscAmount, value, false);
   if (!IsError(s))
     s = framework::ViewRecord(line).PutI16(line::kProcessCmd, line::kAmountsFromPayee);
   if (!IsError(s)) s = SvProcess(line);
@@ -101,7 +118,7 @@ bool AutoApply(Instance& in) {
   AllocationState& st = StateOf(in);
   const Decimal due = st.amount_due;
   const Decimal pending = Amount(in, kPendAmount);
-  if (Plus(pending, st.discount_available) == due) {
+  if (SumOf(pending, st.discount_available) == due) {
     SetFieldInt16(in, kSwApply, NotAppliedHere(in));
     return false;
   }
@@ -114,20 +131,22 @@ bool AutoApply(Instance& in) {
   Decimal discount = terms && !st.discount_date.IsEmpty() && st.discount_date >= entry_date
                          ? st.discount_available
                          : Zero();
-  const Decimal unapplied = ViewDecimal(line, detail::kTotUnappl);
-  if (!discount.IsZero() && !unapplied.IsZero() && unapplied < Minus(due, discount))
+  const Decimal unapplied = framework::ViewRecord(line).Dec(detail::kTotUnappl);
+  if (!discount.IsZero() && !unapplied.IsZero() && unapplied < DifferenceOf(due, discount))
     discount = Zero();
-  Decimal amount = Minus(Minus(Minus(due, Amount(in, kPendDisc)), pending), discount);
-  amount = Minus(amount, Amount(in, kPndAdjAmt).Abs());
+  Decimal amount =
+      DifferenceOf(DifferenceOf(DifferenceOf(due, Amount(in, kPendDisc)), pending), discount);
+  amount = DifferenceOf(amount, Amount(in, kPndAdjAmt).Abs());
   // Within what the line has left to apply.
   const bool zero_entry = framework::ViewRecord(line).I16(line::kSwZeroEnt) == 1;
   const bool refund = framework::ViewRecord(line).I16(line::kSwRefund) == 1;
-  const Decimal misc = ViewDecimal(line, detail::kMiscAmount);
-  if (zero_entry && misc.Sign() < 0 && Plus(amount, misc).Sign() >= 0) {
+  const Decimal misc = framework::ViewRecord(line).Dec(detail::kMiscAmount);
+  if (zero_entry && misc.Sign() < 0 && SumOf(amount, misc).Sign() >= 0) {
     amount = misc.Negate();
   } else {
     const Decimal room =
-        Plus(Minus(misc, ViewDecimal(line, detail::kTotApplAmt)), Amount(in, kApplAmount));
+        SumOf(DifferenceOf(misc, framework::ViewRecord(line).Dec(detail::kTotApplAmt)),
+              Amount(in, kApplAmount));
     if (refund ? amount < room : room < amount) amount = room;
   }
   // A line with nothing left gives a document nothing, never the opposite.
@@ -143,7 +162,7 @@ bool AutoApply(Instance& in) {
   host::runtime::Trace("amtremain..." + Amount(in, kShape.amt_remain).ToString(), in.session_id);
   if (zero_entry) {
     SetAmount(in, kMiscAmount, amount);
-    LineMiscAmount(in, Plus(ViewDecimal(line, detail::kMiscAmount), amount));
+    LineMiscAmount(in, SumOf(framework::ViewRecord(line).Dec(detail::kMiscAmount), amount));
   }
   return true;
 }
@@ -167,8 +186,8 @@ Status MaintainSubDetail(Instance& in) {
     MoveTotals(in, applied, discount, Zero(), Zero());
     return 0;
   }
-  const Decimal was_applied = ViewDecimal(sd, sub::kApplAmount);
-  const Decimal was_discount = ViewDecimal(sd, sub::kDiscount);
+  const Decimal was_applied = framework::ViewRecord(sd).Dec(sub::kApplAmount);
+  const Decimal was_discount = framework::ViewRecord(sd).Dec(sub::kDiscount);
   if (!applied.IsZero() || !discount.IsZero()) {
     SetAmount(in, kShape.amt_remain, RemainingOf(in, false));
     const bool adjustment = !Amount(in, kAdjAmount).IsZero();

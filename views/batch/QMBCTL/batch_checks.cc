@@ -3,8 +3,10 @@
 #include <cstring>
 #include <vector>
 
+#include "QMYPBANK/layout.h"
 #include "bank_access.h"
 #include "batch_control.h"
+#include "framework/session_lines.h"
 #include "framework/definition.h"
 #include "framework/message_posting.h"
 #include "framework/resource_locks.h"
@@ -16,17 +18,18 @@
 #include "host/db/filter.h"
 #include "framework/view_record.h"
 #include "framework/slots.h"
+#include "modules/bk_layout.h"
 
 namespace qm::batch::control {
 
 using namespace framework;
 using framework::SlotView;
+namespace BK0001 = host::modules::BK0001;
+namespace QMYPBANK = setup::QMYPBANK;
 
 namespace {
 
-constexpr std::int32_t kBankServicesCode = 1, kBankServicesMulticurrency = 17;
 constexpr int kBankServicesCodeSize = 8;
-constexpr std::int32_t kEftBankCode = 1;
 // The invalid period dates of a bank are reported, never mended here.
 constexpr std::int32_t kInvalidPeriodDate = 35573;
 
@@ -87,8 +90,8 @@ bool MulticurrencyBank(Instance& in, std::string_view code) {
   QmViewHandle v;
   if (!framework::SlotView(in, kBK0001, &v)) return false;
   const bool ok =
-      !IsError(framework::ViewRecord(v).PutText(kBankServicesCode, code)) && !IsError(SvRead(v));
-  const bool multicurrency = ok && framework::ViewRecord(v).I16(kBankServicesMulticurrency) != 0;
+      !IsError(framework::ViewRecord(v).PutText(BK0001::BANK, code)) && !IsError(SvRead(v));
+  const bool multicurrency = ok && framework::ViewRecord(v).I16(BK0001::MULTICUR) != 0;
   return multicurrency;
 }
 
@@ -231,7 +234,7 @@ int ValidBank(Instance& in, std::int32_t field, const std::uint8_t* value) {
       !in.InMode(kModeNoChecks)) {
     QmViewHandle eft;
     Status e = framework::SlotView(in, kEftBank, &eft)
-                   ? framework::ViewRecord(eft).PutText(kEftBankCode, code)
+                   ? framework::ViewRecord(eft).PutText(QMYPBANK::BANKCODE, code)
                    : vs::kSubviewLoad;
     if (!IsError(e)) e = SvRead(eft);
     standalone::SubviewClose(in, kEftBank);
@@ -250,7 +253,7 @@ int ValidBatchType(Instance& in, std::int32_t field, const std::uint8_t* value) 
     const std::string code = FieldText(in, kBankCode);
     QmViewHandle eft;
     Status e = framework::SlotView(in, kEftBank, &eft)
-                   ? framework::ViewRecord(eft).PutText(kEftBankCode, code)
+                   ? framework::ViewRecord(eft).PutText(QMYPBANK::BANKCODE, code)
                    : vs::kSubviewLoad;
     if (!IsError(e)) e = SvRead(eft);
     standalone::SubviewClose(in, kEftBank);

@@ -3,7 +3,9 @@
 // Process commands, its replacement Init, Read and Fetch and the library.
 #include <string>
 
+#include "QMBANK/layout.h"
 #include "batch_control.h"
+#include "framework/session_lines.h"
 #include "framework/forms/form_dispatch.h"
 #include "framework/meters.h"
 #include "framework/message_posting.h"
@@ -16,6 +18,8 @@
 #include "host/db/filter.h"
 #include "framework/view_record.h"
 #include "framework/slots.h"
+#include "modules/ap_layout.h"
+#include "modules/ar_layout.h"
 
 namespace qm::batch::control {
 
@@ -30,9 +34,7 @@ DeleteSwitch& DeleteSwitchOf(Instance& in) {
 
 namespace {
 
-constexpr std::int32_t kBankProcessCmd = 147;
 constexpr std::int16_t kBankDefaultCommand = 1;
-constexpr std::int32_t kApAllowAdjustments = 30, kArAllowAdjustments = 21;
 constexpr std::string_view kAllTildes = "~~~~~~~~~~~~";
 constexpr int kDepositDigits = 12;
 constexpr std::int16_t kBlankRefWarning = 3;
@@ -43,7 +45,8 @@ std::string DefaultBankForUser(Instance& in) {
   if (!framework::SlotView(in, kBank, &v)) return {};
   const std::int16_t command = kBankDefaultCommand;
   std::string code;
-  if (!IsError(SvPut(v, kBankProcessCmd, &command, sizeof command, 0)) && !IsError(SvProcess(v)))
+  if (!IsError(SvPut(v, setup::QMBANK::PROCESSCMD, &command, sizeof command, 0)) &&
+      !IsError(SvProcess(v)))
     code = framework::ViewRecord(v).Text(bank::kBankCode);
   return code;
 }
@@ -73,12 +76,12 @@ Status Open(Instance& in) {
   st.eft_offered = sb.app_yp != 0 && UserHasRight(in, "YPALLOW");
   if (!DeleteSwitchOf(in).deleting) {
     if (sb.app_ap != 0)
-      st.ap_adjustments = AllowsAdjustments(
-          in, kAP0003, kApAllowAdjustments,
-          "Error fetching Allow Adjustments flag in Payment and Aging Options.");
+      st.ap_adjustments =
+          AllowsAdjustments(in, kAP0003, host::modules::AP0003::SWALLOWADJ,
+                            "Error fetching Allow Adjustments flag in Payment and Aging Options.");
     if (sb.app_ar != 0)
       st.ar_adjustments = AllowsAdjustments(
-          in, kAR0003, kArAllowAdjustments,
+          in, kAR0003, host::modules::AR0003::SWALLOWADJ,
           "Error fetching Allow Adjustments flag in Receipt and Adjustment Options.");
   }
   QmViewHandle options;

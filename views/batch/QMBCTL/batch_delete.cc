@@ -6,6 +6,7 @@
 #include <string>
 
 #include "batch_control.h"
+#include "framework/session_lines.h"
 #include "framework/message_posting.h"
 #include "framework/resource_locks.h"
 #include "framework/standalone_slots.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "batch_control.h"
+#include "framework/session_lines.h"
 #include "framework/message_posting.h"
 #include "framework/resource_locks.h"
 #include "framework/standalone_slots.h"

@@ -10,12 +10,14 @@
 #include "framework/routines.h"
 #include "framework/standalone_slots.h"
 #include "host/core/text.h"
+#include "modules/pm_layout.h"
 #include "framework/view_record.h"
 #include "framework/slots.h"
 
 namespace qm::batch::adjustment {
 
 using namespace framework;
+namespace pm = host::modules;
 
 namespace {
 
@@ -118,14 +120,15 @@ int ValidContract(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (typed.empty()) return 0;
   QmViewHandle v;
   bool missing = false;
-  if (!ReadPm(in, kContracts, 1, {{2, typed}}, &v, &missing))
+  if (!ReadPm(in, kContracts, 1, {{pm::PM0021::CONTRACT, typed}}, &v, &missing))
     return missing ? Refuse(in, kContracts, kContractMissing, {typed}) : 0;
   AdjustmentState& st = StateOf(in);
-  st.contract_style = framework::ViewRecord(v).I16(69);
-  const std::string customer = framework::ViewRecord(v).Text(7);
-  const std::int16_t status = framework::ViewRecord(v).I16(28);
-  const std::string formatted = framework::ViewRecord(v).Text(6),
-                    unformatted = framework::ViewRecord(v).Text(2);
+  const ViewRecord contract(v);
+  st.contract_style = contract.I16(pm::PM0021::CONTSTYLE);
+  const std::string customer = contract.Text(pm::PM0021::CUSTOMER);
+  const std::int16_t status = contract.I16(pm::PM0021::STATUS);
+  const std::string formatted = contract.Text(pm::PM0021::FMTCONTNO),
+                    unformatted = contract.Text(pm::PM0021::CONTRACT);
   standalone::SubviewClose(in, kContracts);
   if (customer.empty()) return Refuse(in, -1, kNoCustomer, {typed});
   if (status != kOpenStatus)
@@ -142,10 +145,12 @@ int ValidProject(Instance& in, std::int32_t field, const std::uint8_t* value) {
   const std::string contract = FieldText(in, kContract);
   QmViewHandle v;
   bool missing = false;
-  if (!ReadPm(in, kProjects, 2, {{3, contract}, {4, project}}, &v, &missing))
+  if (!ReadPm(in, kProjects, 2, {{pm::PM0022::CONTRACT, contract}, {pm::PM0022::PROJECT, project}},
+              &v, &missing))
     return missing ? Refuse(in, kProjects, kProjectMissing, {contract, project}) : 0;
-  StateOf(in).revenue_recognition = framework::ViewRecord(v).I16(13);
-  const std::int16_t status = framework::ViewRecord(v).I16(17);
+  const ViewRecord row(v);
+  StateOf(in).revenue_recognition = row.I16(pm::PM0022::REVREC);
+  const std::int16_t status = row.I16(pm::PM0022::STATUS);
   standalone::SubviewClose(in, kProjects);
   if (status != kOpenStatus)
     return Refuse(in, -1, kProjectStatus, {contract, StatusName(in, status)});
@@ -164,7 +169,11 @@ int ValidCategory(Instance& in, std::int32_t field, const std::uint8_t* value) {
   const std::string contract = FieldText(in, kContract), project = FieldText(in, kProject);
   QmViewHandle v;
   bool missing = false;
-  if (!ReadPm(in, kCategories, 2, {{4, contract}, {5, project}, {6, category}}, &v, &missing))
+  if (!ReadPm(in, kCategories, 2,
+              {{pm::PM0039::CONTRACT, contract},
+               {pm::PM0039::PROJECT, project},
+               {pm::PM0039::CATEGORY, category}},
+              &v, &missing))
     return missing ? Refuse(in, kCategories, kCategoryMissing, {contract, project, category}) : 0;
   standalone::SubviewClose(in, kCategories);
   const std::string before = FieldText(in, kCategory);

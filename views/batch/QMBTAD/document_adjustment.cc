@@ -225,10 +225,10 @@ Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation, s
   if (in.InMode(kModeSystemWriter)) return 0;
   const QmViewHandle row = framework::ComposedPair(in, kSubDetail);
   if (row.instance == 0) return 0;
-  Decimal total = ViewDecimal(row, parent_field);
+  Decimal total = framework::ViewRecord(row).Dec(parent_field);
   if (operation != QM_OP_INSERT) total.Sub(ValueAmount(old_value), &total);
   if (operation != QM_OP_DELETE) total.Add(ValueAmount(new_value), &total);
-  return PutViewDecimal(row, parent_field, total, false);
+  return framework::ViewRecord(row).PutDec(parent_field, total, false);
 }
 
 Hooks MakeHooks() {

@@ -7,6 +7,7 @@
 // (TOTUNAPPL) is what its job-cost lines have not yet taken.
 #include <string>
 
+#include "QMBTPJ/layout.h"
 #include "detail_line.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
@@ -24,11 +25,9 @@ namespace {
 constexpr std::int32_t kProjectLinesExist = 35657;
 constexpr std::int16_t kSubDetailEntryKey = 4;  // QM0012: BATCHID, ENTRYNO
 
-// The job-cost line's fields (QM0015) the unapplied-amount check reads and
-// settles: its number and the extended cost in the functional currency.
-namespace job_line {
-inline constexpr std::int32_t kSubDetNo = 4, kExtCostHm = 30;
-}
+// The job-cost line (QM0015) whose number and extended cost in the
+// functional currency the unapplied-amount check reads and settles.
+namespace job_line = QMBTPJDT;
 
 bool ProjectCosting(const Instance& in) { return framework::SessionBlockOf(in).app_pm != 0; }
 
@@ -54,14 +53,14 @@ Status SettleFunctional(Instance& in, QmViewHandle jc, const Decimal& costs,
   Decimal difference;
   functional.Abs().Sub(costs, &difference);
   if (difference.IsZero() || last.empty()) return 0;
-  Status s = framework::ViewRecord(jc).PutText(job_line::kSubDetNo, last);
+  Status s = framework::ViewRecord(jc).PutText(job_line::SUBDETNO, last);
   if (!IsError(s)) s = SvRead(jc);
   if (IsError(s)) return s;
   Decimal settled;
-  ViewAmount(jc, job_line::kExtCostHm).Abs().Add(difference, &settled);
+  framework::ViewRecord(jc).Dec(job_line::EXTCOSTHM).Abs().Add(difference, &settled);
   if (functional.Sign() < 0) settled = settled.Negate();
   s = PutMode(jc, kModeSystemWriter);
-  if (!IsError(s)) s = PutViewAmount(jc, job_line::kExtCostHm, settled, false);
+  if (!IsError(s)) s = framework::ViewRecord(jc).PutDec(job_line::EXTCOSTHM, settled, false);
   if (!IsError(s)) s = SvUpdate(jc);
   PutMode(jc, 0);
   return s;
@@ -140,8 +139,8 @@ int ValidTotUnappl(Instance& in, std::int32_t field, const std::uint8_t* value) 
   Status s = SvInit(jc);
   if (!IsError(s)) s = SvBrowse(jc, LineFilter(in).c_str(), 1);
   while (!IsError(s) && SvFetch(jc) == 0) {
-    last = framework::ViewRecord(jc).Text(job_line::kSubDetNo);
-    costs.Add(ViewAmount(jc, job_line::kExtCostHm).Abs(), &costs);
+    last = framework::ViewRecord(jc).Text(job_line::SUBDETNO);
+    costs.Add(framework::ViewRecord(jc).Dec(job_line::EXTCOSTHM).Abs(), &costs);
   }
   if (last.empty()) return 1;
   if (!unapplied.IsZero()) {

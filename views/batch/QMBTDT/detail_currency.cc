@@ -10,6 +10,7 @@
 #include <string>
 
 #include "detail_line.h"
+#include "framework/session_lines.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
 #include "host/core/bytes.h"
@@ -71,8 +72,8 @@ using RateBlock = StoredRate;
 RateBlock Block(QmViewHandle header, std::int32_t currency, std::int32_t rate_type,
                 std::int32_t rate, host::core::Date date) {
   return {framework::ViewRecord(header).Text(currency),
-          framework::ViewRecord(header).Text(rate_type),
-          ViewAmount(header, rate, kHeaderRateSize, kHeaderRateDecimals), date};
+          framework::ViewRecord(header).Text(rate_type), framework::ViewRecord(header).Dec(rate),
+          date};
 }
 
 // A converted amount too large for any amount field: refused.
@@ -308,10 +309,10 @@ Status RederiveEntryRate(Instance& in, const Decimal& old_functional) {
   if (header.instance == 0 || FieldInt16(in, kEntryType) != kGlEntry ||
       FieldInt16(in, kSwIgnore) == 1)
     return 0;
-  const Decimal total = ViewAmount(header, hdr::kTotAmount);
+  const Decimal total = framework::ViewRecord(header).Dec(hdr::kTotAmount);
   if (total.IsZero()) return 0;
   Decimal functional;
-  ViewAmount(header, hdr::kFuncAmount).Sub(old_functional, &functional);
+  framework::ViewRecord(header).Dec(hdr::kFuncAmount).Sub(old_functional, &functional);
   functional.Add(Amount(in, kGlAmount), &functional);
   // The rate that turns the entry's total into the new functional total.
   Decimal rate;
@@ -321,9 +322,8 @@ Status RederiveEntryRate(Instance& in, const Decimal& old_functional) {
   }
   st.rederiving_rate = true;
   Status s = framework::ViewRecord(header).PutText(hdr::kChargeCode, "99");
-  if (!IsError(s)) s = PutViewAmount(header, hdr::kFuncAmount, functional, false);
-  if (!IsError(s))
-    s = PutViewAmount(header, hdr::kBt2GlRate, rate, false, kHeaderRateSize, kHeaderRateDecimals);
+  if (!IsError(s)) s = framework::ViewRecord(header).PutDec(hdr::kFuncAmount, functional, false);
+  if (!IsError(s)) s = framework::ViewRecord(header).PutDec(hdr::kBt2GlRate, rate, false);
   st.rederiving_rate = false;
   return s;
 }

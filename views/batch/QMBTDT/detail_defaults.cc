@@ -3,8 +3,10 @@
 // classes of the entry's authorities).
 #include <string>
 
+#include "QMSRCE/layout.h"
 #include "account_check.h"
 #include "detail_line.h"
+#include "framework/session_lines.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
 #include "framework/standalone_slots.h"
@@ -19,11 +21,7 @@ using framework::SlotView;
 namespace {
 
 // The source code record (QM0004) as the defaults read it.
-namespace src {
-inline constexpr std::int32_t kCode = 1, kDfltDesc = 3, kAcctDflt = 4, kDfAmount = 6,
-                              kDfComments = 7, kDfTaxType = 9, kPuTxClass1 = 10,
-                              kPuTxIncl1 = 15, kSaTxClass1 = 20, kSaTxIncl1 = 25;
-}
+namespace src = setup::QMSRCE;
 constexpr std::int32_t kDefaultCodeInvalid = 35661;
 
 constexpr setup::AccountCheckSlots kAccountSlots{kGlAccounts, kGlCurrencies, kGlLedgers,
@@ -40,9 +38,9 @@ void ClassesFrom(Instance& in, QmViewHandle view, std::int32_t class1, std::int3
 
 void SourceClasses(Instance& in, QmViewHandle code) {
   if (StateOf(in).class_type == kSalesClassType)
-    ClassesFrom(in, code, src::kSaTxClass1, src::kSaTxIncl1);
+    ClassesFrom(in, code, src::SATXCLASS1, src::SATXINCL1);
   else
-    ClassesFrom(in, code, src::kPuTxClass1, src::kPuTxIncl1);
+    ClassesFrom(in, code, src::PUTXCLASS1, src::PUTXINCL1);
 }
 
 }  // namespace
@@ -71,7 +69,7 @@ Status ReadSourceCode(Instance& in, const std::string& code, QmViewHandle* v) {
   // it at every check and default.
   if (!framework::SlotView(in, kSourceCodes, v)) return vs::kSubviewLoad;
   Status s = SvInit(*v);
-  if (!IsError(s)) s = framework::ViewRecord(*v).PutText(src::kCode, code);
+  if (!IsError(s)) s = framework::ViewRecord(*v).PutText(src::SRCECODE, code);
   return IsError(s) || SvRead(*v) != 0 ? vs::kGeneral : 0;
 }
 
@@ -82,7 +80,7 @@ Status GetSrceDefaults(Instance& in, const std::string& code, bool check_only) {
   Status s = ReadSourceCode(in, code, &v);
   if (IsError(s) || check_only) return s;
   const QmViewHandle header = HeaderOf(in);
-  const std::int16_t tax_type = framework::ViewRecord(v).I16(src::kDfTaxType);
+  const std::int16_t tax_type = framework::ViewRecord(v).I16(src::DFTAXTYPE);
   std::int32_t details = 0;
   if (header.instance != 0) SvGet(header, hdr::kNoDetails, &details, sizeof details);
   // The first line of a G/L entry sets the entry's class type.
@@ -93,7 +91,7 @@ Status GetSrceDefaults(Instance& in, const std::string& code, bool check_only) {
     SvPut(header, hdr::kClassType, &tax_type, sizeof tax_type, 1);
     st.putting_class_type = false;
   }
-  if (const std::string d = framework::ViewRecord(v).Text(src::kDfltDesc); !d.empty())
+  if (const std::string d = framework::ViewRecord(v).Text(src::DFLTDESC); !d.empty())
     SetFieldText(in, kTextDesc, d);
   if (header.instance == 0) return vs::kSubviewLoad;
   if (st.btype == kTransferBatch) {
@@ -105,14 +103,14 @@ Status GetSrceDefaults(Instance& in, const std::string& code, bool check_only) {
     return 0;
   }
   // The allocation line keeps the clearing account it must carry.
-  const std::string account = framework::ViewRecord(v).Text(src::kAcctDflt);
+  const std::string account = framework::ViewRecord(v).Text(src::ACCTDFLT);
   if (!account.empty() && !AllocationLine(in)) {
     SetFieldText(in, kAcctId, account);
     st.default_account = account;
     if (st.batch_source != kRetrieved) ValidAcctId(in, account);
   }
   s = 0;
-  const Decimal amount = ViewAmount(v, src::kDfAmount);
+  const Decimal amount = framework::ViewRecord(v).Dec(src::DFAMOUNT);
   if (!amount.IsZero()) {
     SetAmount(in, kDtlAmount, amount);
     const bool credit = amount.Sign() < 0;
@@ -120,7 +118,7 @@ Status GetSrceDefaults(Instance& in, const std::string& code, bool check_only) {
     ZeroAmount(in, credit ? kDebitAmt : kCreditAmt);
     s = CalculateMCValue(in, credit ? kCreditAmt : kDebitAmt);
   }
-  if (const std::string c = framework::ViewRecord(v).Text(src::kDfComments); !c.empty())
+  if (const std::string c = framework::ViewRecord(v).Text(src::DFCOMMENTS); !c.empty())
     SetFieldText(in, kComments, c);
   if (!st.tax_track || AllocationLine(in)) return s;
   if (st.batch_source != kRetrieved) {

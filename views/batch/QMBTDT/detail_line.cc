@@ -55,20 +55,6 @@ void ZeroAmount(Instance& in, std::int32_t field) {
   SetAmount(in, field, Decimal(0, kAmountDecimals));
 }
 
-Decimal ViewAmount(QmViewHandle view, std::int32_t field, int size, int decimals) {
-  std::uint8_t bytes[host::core::kMaxPackedSize];
-  Decimal d(0, decimals);
-  if (!IsError(SvGet(view, field, bytes, size))) host::core::PackedRead(bytes, size, decimals, &d);
-  return d;
-}
-
-Status PutViewAmount(QmViewHandle view, std::int32_t field, const Decimal& value, bool verify,
-                     int size, int decimals) {
-  std::uint8_t bytes[host::core::kMaxPackedSize];
-  if (host::core::PackedWrite(value, size, decimals, bytes) != 0) return vs::kInvalidValue;
-  return SvPut(view, field, bytes, size, verify ? 1 : 0);
-}
-
 bool AllocationLine(Instance& in) {
   const std::int16_t type = FieldInt16(in, kEntryType);
   return FieldInt16(in, kSwAllocate) == 1 && (type == kApEntry || type == kArEntry);

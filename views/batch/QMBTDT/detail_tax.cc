@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "detail_line.h"
+#include "framework/session_lines.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
 #include "framework/standalone_slots.h"
@@ -21,6 +22,7 @@
 #include "host/db/filter.h"
 #include "framework/view_record.h"
 #include "framework/slots.h"
+#include "modules/tx_layout.h"
 
 namespace qm::batch::line {
 
@@ -30,30 +32,13 @@ using framework::SlotView;
 namespace {
 
 // Tax Services fields the calculation reads and puts.
-namespace group {  // TX0003
-inline constexpr std::int32_t kGroup = 1, kType = 2, kAuthority1 = 5, kSwitch1 = 10,
-                              kSwitch2First = 17, kReference1 = 22;
-}
-namespace authority {  // TX0002
-inline constexpr std::int32_t kCode = 1, kDescription = 2, kMaxTax = 4, kMinTax = 5,
-                              kIncludable = 7, kLiability = 9, kRecoverable = 14,
-                              kRecoverableRate = 15, kRecoverableAccount = 16, kExpensed = 17,
-                              kExpenseAccount = 18;
-}
-namespace rates {  // TX0004
-inline constexpr std::int32_t kAuthority = 1, kType = 2, kBuyerClass = 3;
-}
-namespace classes {  // TX0001
-inline constexpr std::int32_t kAuthority = 1, kType = 2, kAxis = 3, kClass = 4;
-inline constexpr std::int16_t kItemAxis = 2;
-}
-namespace calc {  // TX0901
-inline constexpr std::int32_t kAuthority = 1, kMinTax = 2, kMaxTax = 3, kData = 4, kDecimals = 5,
-                              kLines = 6, kLine = 7, kLineAuthority = 8, kAmount = 10,
-                              kRate = 11, kIncluded = 12, kGroupSwitch = 13, kCommand = 14,
-                              kInclusiveMode = 15, kOption = 16, kRateUsed = 19, kTax = 26,
-                              kTaxableBase = 37, kGroupSwitch2 = 38, kReference = 39;
-}
+namespace group = host::modules::TX0003;
+namespace authority = host::modules::TX0002;
+namespace rates = host::modules::TX0004;
+namespace classes = host::modules::TX0001;
+namespace calc = host::modules::TX0901;
+// The item axis of a tax class (TX0001 CLASSAXIS).
+inline constexpr std::int16_t kItemClassAxis = 2;
 
 // The header's entry without its batch control: its lines' tax cannot be
 // recalculated.
@@ -91,29 +76,28 @@ void ZeroRange(Instance& in, std::int32_t first, std::int32_t last) {
 Status LoadAuthority(Instance& in, QmViewHandle v, TaxAuthority* a, std::uint8_t* min_tax,
                      std::uint8_t* max_tax) {
   Status s = SvInit(v);
-  if (!IsError(s)) s = framework::ViewRecord(v).PutText(authority::kCode, a->code);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(authority::AUTHORITY, a->code);
   if (IsError(s) || SvRead(v) != 0) {
     ErrPost(in, kAuthorityMissing, MessageArg::Text(a->code));
     return vs::kGeneral;
   }
-  SvGet(v, authority::kMinTax, min_tax, kLimitSize);
-  SvGet(v, authority::kMaxTax, max_tax, kLimitSize);
-  a->description = framework::ViewRecord(v).Text(authority::kDescription);
+  SvGet(v, authority::MINTAX, min_tax, kLimitSize);
+  SvGet(v, authority::MAXTAX, max_tax, kLimitSize);
+  a->description = framework::ViewRecord(v).Text(authority::DESC);
   const LineState& st = StateOf(in);
   if (st.class_type == kSalesClassType) {
     // Sales tax is owed in full: no recoverable or expensed part.
     a->recoverable = a->expensed = false;
-    a->recoverable_account = framework::ViewRecord(v).Text(authority::kLiability);
+    a->recoverable_account = framework::ViewRecord(v).Text(authority::LIABILITY);
     return 0;
   }
-  a->recoverable = framework::ViewRecord(v).I16(authority::kRecoverable) != 0;
-  a->recoverable_rate = ViewAmount(v, authority::kRecoverableRate, kRateFieldSize, kRateFieldDecimals);
-  a->expensed = framework::ViewRecord(v).I16(authority::kExpensed) != 0;
-  a->expense_account = framework::ViewRecord(v).Text(authority::kExpenseAccount);
-  a->recoverable_account = a->recoverable
-                               ? framework::ViewRecord(v).Text(authority::kRecoverableAccount)
-                           : a->expensed ? a->expense_account
-                                         : std::string();
+  a->recoverable = framework::ViewRecord(v).I16(authority::SWTAXRECVB) != 0;
+  a->recoverable_rate = framework::ViewRecord(v).Dec(authority::RATERECOV);
+  a->expensed = framework::ViewRecord(v).I16(authority::SWEXPSEP) != 0;
+  a->expense_account = framework::ViewRecord(v).Text(authority::ACCTEXP);
+  a->recoverable_account = a->recoverable ? framework::ViewRecord(v).Text(authority::ACCTRECOV)
+                           : a->expensed  ? a->expense_account
+                                          : std::string();
   return 0;
 }
 
@@ -121,8 +105,8 @@ Status LoadAuthority(Instance& in, QmViewHandle v, TaxAuthority* a, std::uint8_t
 Status LoadGroup(Instance& in, QmViewHandle v, const std::string& code) {
   LineState& st = StateOf(in);
   Status s = SvInit(v);
-  if (!IsError(s)) s = framework::ViewRecord(v).PutText(group::kGroup, code);
-  if (!IsError(s)) s = PutInt16(v, group::kType, st.class_type);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(group::GROUPID, code);
+  if (!IsError(s)) s = PutInt16(v, group::TTYPE, st.class_type);
   if (IsError(s) || SvRead(v) != 0) {
     ErrPost(in, st.class_type == kSalesClassType ? kSalesGroupMissing : kPurchasesGroupMissing,
             MessageArg::Text(code));
@@ -133,11 +117,11 @@ Status LoadGroup(Instance& in, QmViewHandle v, const std::string& code) {
   for (int n = 0; n < kAuthorities; ++n) {
     TaxAuthority& a = st.tax[n];
     a = TaxAuthority{};
-    a.code = framework::ViewRecord(v).Text(group::kAuthority1 + n);
+    a.code = framework::ViewRecord(v).Text(group::AUTHORITY1 + n);
     if (a.code.empty()) break;
-    a.group_switch = framework::ViewRecord(v).I16(group::kSwitch1 + n);
-    a.group_switch2 = framework::ViewRecord(v).I16(group::kSwitch2First + n);
-    if (a.group_switch2 != 0) a.reference = framework::ViewRecord(v).Text(group::kReference1 + n);
+    a.group_switch = framework::ViewRecord(v).I16(group::SWAUTH1 + n);
+    a.group_switch2 = framework::ViewRecord(v).I16(group::SWSECOND1 + n);
+    if (a.group_switch2 != 0) a.reference = framework::ViewRecord(v).Text(group::AUTHREF1 + n);
     ++st.tax_count;
   }
   if (st.tax_count == 0) {
@@ -152,9 +136,9 @@ Status LoadGroup(Instance& in, QmViewHandle v, const std::string& code) {
 Status TableRate(Instance& in, QmViewHandle v, int n, std::int16_t buyer_class, Decimal* rate) {
   const LineState& st = StateOf(in);
   Status s = SvInit(v);
-  if (!IsError(s)) s = framework::ViewRecord(v).PutText(rates::kAuthority, st.tax[n].code);
-  if (!IsError(s)) s = PutInt16(v, rates::kType, st.class_type);
-  if (!IsError(s)) s = PutInt16(v, rates::kBuyerClass, buyer_class);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(rates::AUTHORITY, st.tax[n].code);
+  if (!IsError(s)) s = PutInt16(v, rates::TTYPE, st.class_type);
+  if (!IsError(s)) s = PutInt16(v, rates::BUYERCLASS, buyer_class);
   if (IsError(s) || SvRead(v) != 0) {
     ErrPost(in, kNoRate, MessageArg::Text(st.tax[n].code));
     return vs::kGeneral;
@@ -164,7 +148,7 @@ Status TableRate(Instance& in, QmViewHandle v, int n, std::int16_t buyer_class, 
     ErrPost(in, kNoRate, MessageArg::Text(st.tax[n].code));
     return vs::kGeneral;
   }
-  *rate = ViewAmount(v, rates::kBuyerClass + item_class, kRateFieldSize, kRateFieldDecimals);
+  *rate = framework::ViewRecord(v).Dec(rates::BUYERCLASS + item_class);
   return 0;
 }
 
@@ -195,18 +179,18 @@ Status RunCalculation(Instance& in, std::vector<LineTaxResult>* results) {
     std::uint8_t min_tax[kLimitSize], max_tax[kLimitSize];
     s = LoadAuthority(in, authorities, &st.tax[n], min_tax, max_tax);
     if (IsError(s)) return s;
-    s = framework::ViewRecord(calc).PutText(calc::kAuthority, st.tax[n].code);
-    if (!IsError(s)) s = SvPut(calc, calc::kMinTax, min_tax, kLimitSize, 0);
-    if (!IsError(s)) s = SvPut(calc, calc::kMaxTax, max_tax, kLimitSize, 0);
-    if (!IsError(s)) s = framework::ViewRecord(calc).PutText(calc::kData, "");
+    s = framework::ViewRecord(calc).PutText(calc::AUTHORITY, st.tax[n].code);
+    if (!IsError(s)) s = SvPut(calc, calc::MINTAX, min_tax, kLimitSize, 0);
+    if (!IsError(s)) s = SvPut(calc, calc::MAXTAX, max_tax, kLimitSize, 0);
+    if (!IsError(s)) s = framework::ViewRecord(calc).PutText(calc::AUTHDATA, "");
     if (!IsError(s)) s = SvInsert(calc);
     if (IsError(s)) {
       ErrPost(in, kInsertFailed);
       return s;
     }
   }
-  s = PutInt16(calc, calc::kDecimals, decimals);
-  if (!IsError(s)) s = PutInt16(calc, calc::kLines, 1);
+  s = PutInt16(calc, calc::DECIMALS, decimals);
+  if (!IsError(s)) s = PutInt16(calc, calc::LINES, 1);
   if (!IsError(s)) s = SvInit(calc);
   if (IsError(s)) return s;
   const std::int16_t method = FieldInt16(in, kSwManlTx);
@@ -231,14 +215,13 @@ Status RunCalculation(Instance& in, std::vector<LineTaxResult>* results) {
     }
     const std::int16_t incl = FieldInt16(in, kSwTaxIncl1 + n) == 1 ? 1 : 0;
     included += incl;
-    s = PutInt16(calc, calc::kLine, 1);
-    if (!IsError(s)) s = framework::ViewRecord(calc).PutText(calc::kLineAuthority, a.code);
-    if (!IsError(s) && put_rate)
-      s = PutViewAmount(calc, calc::kRate, rate, false, kRateFieldSize, kRateFieldDecimals);
-    if (!IsError(s)) s = PutInt16(calc, calc::kIncluded, incl);
-    if (!IsError(s)) s = PutInt16(calc, calc::kGroupSwitch, a.group_switch);
-    if (!IsError(s)) s = PutInt16(calc, calc::kGroupSwitch2, a.group_switch2);
-    if (!IsError(s)) s = framework::ViewRecord(calc).PutText(calc::kReference, a.reference);
+    s = PutInt16(calc, calc::LINE, 1);
+    if (!IsError(s)) s = framework::ViewRecord(calc).PutText(calc::LINEAUTH, a.code);
+    if (!IsError(s) && put_rate) s = framework::ViewRecord(calc).PutDec(calc::RATE, rate, false);
+    if (!IsError(s)) s = PutInt16(calc, calc::TAXINCL, incl);
+    if (!IsError(s)) s = PutInt16(calc, calc::GRPSWITCH, a.group_switch);
+    if (!IsError(s)) s = PutInt16(calc, calc::GRPSWITCH2, a.group_switch2);
+    if (!IsError(s)) s = framework::ViewRecord(calc).PutText(calc::GRPREF, a.reference);
     if (!IsError(s)) s = SvUpdate(calc);
     if (IsError(s)) {
       ErrPost(in, kUpdateFailed, MessageArg::Text(st.bank_code));
@@ -249,10 +232,10 @@ Status RunCalculation(Instance& in, std::vector<LineTaxResult>* results) {
   Decimal b = Amount(in, kDtlAmount);
   const bool negative = b.Sign() < 0;
   b = b.Abs();
-  s = PutViewAmount(calc, calc::kAmount, b, false);
-  if (!IsError(s)) s = PutInt16(calc, calc::kCommand, 2);
-  if (!IsError(s)) s = PutInt16(calc, calc::kInclusiveMode, mode);
-  if (!IsError(s)) s = PutInt16(calc, calc::kOption, 0);
+  s = framework::ViewRecord(calc).PutDec(calc::AMOUNT, b, false);
+  if (!IsError(s)) s = PutInt16(calc, calc::CALCCMD, 2);
+  if (!IsError(s)) s = PutInt16(calc, calc::INCLMODE, mode);
+  if (!IsError(s)) s = PutInt16(calc, calc::CALCOPTION, 0);
   if (!IsError(s)) s = SvProcess(calc);
   if (IsError(s)) {
     ErrPost(in, kProcessFailed);
@@ -262,13 +245,13 @@ Status RunCalculation(Instance& in, std::vector<LineTaxResult>* results) {
   SvBrowse(calc, "", 1);
   for (int n = 0; n < st.tax_count && SvFetch(calc) == 0; ++n) {
     LineTaxResult& r = (*results)[n];
-    r.rate = ViewAmount(calc, calc::kRateUsed, kRateFieldSize, kRateFieldDecimals);
+    r.rate = framework::ViewRecord(calc).Dec(calc::TAXRATE);
     if (entered) {
       r.tax = Amount(in, kAmtTax1 + n);
       r.base = Amount(in, kBaseTax1 + n);
     } else {
-      r.tax = ViewAmount(calc, calc::kTax);
-      r.base = ViewAmount(calc, calc::kTaxableBase);
+      r.tax = framework::ViewRecord(calc).Dec(calc::TAXAMOUNT);
+      r.base = framework::ViewRecord(calc).Dec(calc::TAXBASE);
       if (negative) {
         r.tax = r.tax.Negate();
         r.base = r.base.Negate();
@@ -436,10 +419,10 @@ int CheckTaxClass(Instance& in, int n, std::int16_t tax_class, bool report) {
   QmViewHandle v;
   if (!framework::SlotView(in, kTaxClasses, &v)) return 0;
   Status s = SvInit(v);
-  if (!IsError(s)) s = framework::ViewRecord(v).PutText(classes::kAuthority, st.authorities[n]);
-  if (!IsError(s)) s = PutInt16(v, classes::kType, st.class_type);
-  if (!IsError(s)) s = PutInt16(v, classes::kAxis, classes::kItemAxis);
-  if (!IsError(s)) s = PutInt16(v, classes::kClass, tax_class);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(classes::AUTHORITY, st.authorities[n]);
+  if (!IsError(s)) s = PutInt16(v, classes::CLASSTYPE, st.class_type);
+  if (!IsError(s)) s = PutInt16(v, classes::CLASSAXIS, kItemClassAxis);
+  if (!IsError(s)) s = PutInt16(v, classes::CLASS, tax_class);
   if (!IsError(s) && SvRead(v) == 0) return 1;
   if (report)
     ErrPost(in, kClassMissing, MessageArg::Text(std::to_string(tax_class)),
@@ -454,10 +437,10 @@ int CheckTaxInclSw(Instance& in, int n) {
   QmViewHandle v;
   if (!framework::SlotView(in, kTaxAuthorities, &v)) return 0;
   Status s = SvInit(v);
-  if (!IsError(s)) s = framework::ViewRecord(v).PutText(authority::kCode, code);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(authority::AUTHORITY, code);
   if (IsError(s) || SvRead(v) != 0)
     return Refuse(in, &kMirror, vs::kGeneral, "CheckTaxInclSw", kAuthorityMissing, {code});
-  if (framework::ViewRecord(v).I16(authority::kIncludable) == 0)
+  if (framework::ViewRecord(v).I16(authority::INCLUDABLE) == 0)
     return Refuse(in, &kMirror, vs::kGeneral, "CheckTaxInclSw", kNotIncludable, {code});
   return 1;
 }

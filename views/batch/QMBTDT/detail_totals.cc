@@ -98,9 +98,9 @@ Decimal Change(std::int32_t operation, const std::uint8_t* old_value,
 
 Status AddToHeader(QmViewHandle header, std::int32_t field, const Decimal& change) {
   if (change.IsZero()) return 0;
-  Decimal total = ViewAmount(header, field);
+  Decimal total = framework::ViewRecord(header).Dec(field);
   if (total.Add(change, &total) != 0) return vs::kInvalidValue;
-  return PutViewAmount(header, field, total, false);
+  return framework::ViewRecord(header).PutDec(field, total, false);
 }
 
 // A side of the entry moves its total with it: a debit adds to TOTAMOUNT,
@@ -145,7 +145,8 @@ bool AllocationPair(std::int32_t own) {
 
 Status SetAllocation(Instance& in, QmViewHandle header, std::int32_t parent, std::int32_t own) {
   if (FieldInt16(in, kSwAllocate) != 1) return 0;
-  if (own == kDtlAmount) return PutViewAmount(header, parent, Amount(in, kMiscAmount).Abs(), false);
+  if (own == kDtlAmount)
+    return framework::ViewRecord(header).PutDec(parent, Amount(in, kMiscAmount).Abs(), false);
   return SvPut(header, parent, in.FieldPtr(own), FieldOf(in.def(), own).size, 0);
 }
 

@@ -10,7 +10,9 @@
 #include <cstring>
 #include <string>
 
+#include "QMDISTH/layout.h"
 #include "entry_header.h"
+#include "framework/session_lines.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
 #include "framework/standalone_slots.h"
@@ -236,7 +238,8 @@ int ValidDistCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (code.empty()) return 1;
   QmViewHandle v;
   const bool found = framework::SlotView(in, kDistSets, &v) &&
-                     !IsError(framework::ViewRecord(v).PutText(1, code)) && SvRead(v) == 0;
+                     !IsError(framework::ViewRecord(v).PutText(setup::QMDISTH::DISTCODE, code)) &&
+                     SvRead(v) == 0;
   return found ? 1 : Refuse(in, nullptr, 0, "", 37312, {code});
 }
 

@@ -28,6 +28,7 @@
 #include "host/services/session.h"
 #include "framework/view_record.h"
 #include "framework/slots.h"
+#include "modules/bk_layout.h"
 
 namespace qm::batch::entry {
 
@@ -107,8 +108,8 @@ bool ToAllocationLine(Instance& in) {
 // The allocation line is a receipt: a credit without a debit.
 bool AllocationReceipt(Instance& in) {
   const QmViewHandle details = framework::ComposedPair(in, kDetails);
-  return ToAllocationLine(in) && !ViewDecimal(details, detail::kCreditAmt).IsZero() &&
-         ViewDecimal(details, detail::kDebitAmt).IsZero();
+  return ToAllocationLine(in) && !framework::ViewRecord(details).Dec(detail::kCreditAmt).IsZero() &&
+         framework::ViewRecord(details).Dec(detail::kDebitAmt).IsZero();
 }
 
 // More is applied than the allocation line's payee amount: the unapplied
@@ -119,7 +120,7 @@ bool OverApplied(Instance& in) {
   const Decimal unapplied = Amount(in, kTotUnappl);
   const bool negative_line =
       ToAllocationLine(in) &&
-      ViewDecimal(framework::ComposedPair(in, kDetails), kLineMiscAmount).Sign() < 0;
+      framework::ViewRecord(framework::ComposedPair(in, kDetails)).Dec(kLineMiscAmount).Sign() < 0;
   return negative_line ? unapplied.Sign() > 0 : unapplied.Sign() < 0;
 }
 
@@ -134,8 +135,10 @@ bool BankCarriesEntryCurrency(Instance& in) {
     return true;
   QmViewHandle currencies;
   if (!framework::SlotView(in, kBankCurrencies, &currencies)) return false;
-  return !IsError(framework::ViewRecord(currencies).PutText(1, FieldText(in, kBankCode))) &&
-         !IsError(framework::ViewRecord(currencies).PutText(2, entry)) && SvRead(currencies) == 0;
+  namespace BK0002 = host::modules::BK0002;
+  const ViewRecord rates(currencies);
+  return !IsError(rates.PutText(BK0002::BANK, FieldText(in, kBankCode))) &&
+         !IsError(rates.PutText(BK0002::CURN, entry)) && SvRead(currencies) == 0;
 }
 
 // Allocation outside the totals (mode 3): the entry and payee currencies
@@ -211,7 +214,7 @@ AppliedRow RowOf(QmViewHandle rows) {
   r.document = framework::ViewRecord(rows).Text(row::kDocNumber);
   r.payer = framework::ViewRecord(rows).Text(row::kIdCust);
   r.payment = framework::ViewRecord(rows).I16(row::kPayNumber);
-  r.applied = ViewDecimal(rows, row::kApplAmount);
+  r.applied = framework::ViewRecord(rows).Dec(row::kApplAmount);
   return r;
 }
 
@@ -236,7 +239,7 @@ Status Outstanding(Instance& in, const AppliedRow& r, bool receivable, Decimal* 
   if (!IsError(s)) s = SvBrowse(documents, filter.c_str(), 1);
   if (IsError(s)) return s;
   if (SvFetch(documents) != 0) return kRowMissing;
-  *outstanding = ViewDecimal(documents, kOutstanding);
+  *outstanding = framework::ViewRecord(documents).Dec(kOutstanding);
   return 0;
 }
 

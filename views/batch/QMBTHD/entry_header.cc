@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "QMBTDT/layout.h"
 #include "entry_header.h"
+#include "framework/session_lines.h"
 #include "framework/forms/form_dispatch.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
@@ -17,6 +19,7 @@
 #include "host/services/fiscal_calendar.h"
 #include "framework/view_record.h"
 #include "framework/slots.h"
+#include "modules/gl_layout.h"
 
 namespace qm::batch::entry {
 
@@ -61,7 +64,8 @@ Status Open(Instance& in) {
   standalone::SubviewClose(in, kOptions);
   if (framework::SessionBlockOf(in).app_gl != 0) {
     if (framework::SlotView(in, kGlOptions, &v) &&
-        !IsError(framework::ViewRecord(v).PutText(1, "GL01")) && !IsError(SvRead(v))) {
+        !IsError(framework::ViewRecord(v).PutText(host::modules::GL0005::PGMID, "GL01")) &&
+        !IsError(SvRead(v))) {
       st.gl_quantities = framework::ViewRecord(v).I16(kGlQuantities);
       st.gl_quantity_decimals = framework::ViewRecord(v).I16(kGlQuantityDecimals);
     } else {
@@ -165,7 +169,7 @@ Status RecordDefaults(Instance& in) {
   const QmViewHandle details = framework::ComposedPair(in, kDetails);
   if (details.instance != 0) {
     SvInit(details);
-    framework::ViewRecord(details).PutText(3, "0000000000");
+    framework::ViewRecord(details).PutText(QMBTDT::DETAILNO, "0000000000");
     SetFieldInt32(in, kDetailHandle, details.library);
     SetFieldInt32(in, kDetailView, static_cast<std::int32_t>(details.instance));
   }

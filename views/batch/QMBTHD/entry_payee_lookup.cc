@@ -8,17 +8,25 @@
 #include <span>
 #include <string>
 
+#include "QMBANK/layout.h"
+#include "QMMISC/layout.h"
 #include "entry_header.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
 #include "framework/standalone_slots.h"
 #include "framework/view_record.h"
 #include "framework/slots.h"
+#include "modules/ap_layout.h"
+#include "modules/ar_layout.h"
 
 namespace qm::batch::entry {
 
 using namespace framework;
 using framework::SlotView;
+namespace AP0015 = host::modules::AP0015;
+namespace AR0024 = host::modules::AR0024;
+namespace QMBANK = setup::QMBANK;
+namespace QMMISC = setup::QMMISC;
 
 namespace {
 
@@ -90,11 +98,12 @@ struct Found {
   bool clear_account = false;  // vendors and customers: no bank account row
 };
 
-// Reads `code` through the view of `slot` (key field 1); 0 when found.
-Status ReadCode(Instance& in, int slot, const std::string& code, QmViewHandle* v) {
+// Reads `code` through the view of `slot` (its key field `key`); 0 when found.
+Status ReadCode(Instance& in, int slot, std::int32_t key, const std::string& code,
+                QmViewHandle* v) {
   if (!framework::SlotView(in, slot, v)) return vs::kSubviewLoad;
   Status s = SvInit(*v);
-  if (!IsError(s)) s = framework::ViewRecord(*v).PutText(1, code);
+  if (!IsError(s)) s = framework::ViewRecord(*v).PutText(key, code);
   return IsError(s) ? s : ReadStatus(SvRead(*v));
 }
 
@@ -167,8 +176,9 @@ Status MissingCode(Instance& in, const std::string& code, QmViewHandle codes) {
   const SessionBlock& sb = framework::SessionBlockOf(in);
   SetFieldText(in, kMsCurr, std::string(sb.home_currency.data(), sb.home_currency.size()));
   QmViewHandle v;
-  const bool vendor = sb.app_ap != 0 && ReadCode(in, kVendors, code, &v) == 0;
-  const bool customer = !vendor && sb.app_ar != 0 && ReadCode(in, kCustomers, code, &v) == 0;
+  const bool vendor = sb.app_ap != 0 && ReadCode(in, kVendors, AP0015::VENDORID, code, &v) == 0;
+  const bool customer =
+      !vendor && sb.app_ar != 0 && ReadCode(in, kCustomers, AR0024::IDCUST, code, &v) == 0;
   if (!vendor && !customer) return kNothingFound;
   Status s = SvInit(codes);
   if (!IsError(s)) s = framework::ViewRecord(codes).PutI16(code_row::kCommand, 0);
@@ -182,7 +192,7 @@ Status MissingCode(Instance& in, const std::string& code, QmViewHandle codes) {
 Status CodeLookup(Instance& in, const std::string& code, bool validation) {
   if (in.InMode(kModeNoChecks) || in.InMode(kModeBatchDetailsOnly)) return 0;
   QmViewHandle v;
-  Status s = ReadCode(in, kMiscCodes, code, &v);
+  Status s = ReadCode(in, kMiscCodes, QMMISC::MISCCODE, code, &v);
   if (s == kRowMissing) s = MissingCode(in, code, v);
   if (s == kNothingFound) return 0;  // neither a code nor a vendor or customer
   if (IsError(s)) return s;
@@ -208,14 +218,23 @@ Status CodeLookup(Instance& in, const std::string& code, bool validation) {
 // A ledger's payee: vendors (A/P entries) or customers (A/R entries).
 struct Ledger {
   int slot;
+  std::int32_t key;                // the payee's key field
   std::int32_t missing, inactive;  // messages
   std::int32_t active, name, currency, rate_type, national;  // fields; national 0: none
   std::span<const Copy> copies;
 };
-constexpr Ledger kVendorLedger{kVendors, 37330, 37340, vendor::kActive, vendor::kName,
-                               vendor::kCurrency, vendor::kRateType, 0, kFromVendor};
-constexpr Ledger kCustomerLedger{kCustomers, 37331, 37339, customer::kActive, customer::kName,
-                                 customer::kCurrency, customer::kRateType, customer::kNational,
+constexpr Ledger kVendorLedger{
+    kVendors,          AP0015::VENDORID,  37330, 37340,      vendor::kActive, vendor::kName,
+    vendor::kCurrency, vendor::kRateType, 0,     kFromVendor};
+constexpr Ledger kCustomerLedger{kCustomers,
+                                 AR0024::IDCUST,
+                                 37331,
+                                 37339,
+                                 customer::kActive,
+                                 customer::kName,
+                                 customer::kCurrency,
+                                 customer::kRateType,
+                                 customer::kNational,
                                  kFromCustomer};
 
 // The vendor or customer of an A/P or A/R entry: blank or missing, or
@@ -223,7 +242,7 @@ constexpr Ledger kCustomerLedger{kCustomers, 37331, 37339, customer::kActive, cu
 Status LedgerLookup(Instance& in, const Ledger& l, const std::string& code, bool validation) {
   if (in.InMode(kModeNoChecks)) return 0;
   QmViewHandle v;
-  if (code.empty() || ReadCode(in, l.slot, code, &v) != 0) {
+  if (code.empty() || ReadCode(in, l.slot, l.key, code, &v) != 0) {
     ErrPost(in, l.missing, MessageArg::Text(code));
     return vs::kGeneral;
   }
@@ -259,7 +278,7 @@ Status TransferBank(Instance& in, const std::string& code, bool validation) {
     return vs::kGeneral;
   }
   QmViewHandle v;
-  if (code.empty() || ReadCode(in, kBanks, code, &v) != 0) {
+  if (code.empty() || ReadCode(in, kBanks, QMBANK::BANKCODE, code, &v) != 0) {
     ErrPost(in, 37320, MessageArg::Text(code));
     return vs::kGeneral;
   }

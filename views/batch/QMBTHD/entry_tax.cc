@@ -12,6 +12,7 @@
 #include <string>
 
 #include "entry_header.h"
+#include "framework/session_lines.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
 #include "host/core/bytes.h"

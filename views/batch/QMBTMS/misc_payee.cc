@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 
+#include "QMMSCBK/layout.h"
 #include "batch_view.h"
 #include "batch_writes.h"
 #include "framework/message_posting.h"
@@ -220,10 +221,12 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
   std::string name, number;
   if (framework::SlotView(in, kCodeBanks, &v)) {
     const std::int16_t row = static_cast<std::int16_t>(FieldInt32(in, kAcctRow));
-    if (!IsError(framework::ViewRecord(v).PutText(1, FieldText(in, kMiscCode))) &&
-        !IsError(framework::ViewRecord(v).PutI16(2, row)) && SvRead(v) == 0) {
-      name = framework::ViewRecord(v).Text(3);
-      number = framework::ViewRecord(v).Text(4);
+    namespace QMMSCBK = setup::QMMSCBK;
+    const framework::ViewRecord bank(v);
+    if (!IsError(bank.PutText(QMMSCBK::MISCCODE, FieldText(in, kMiscCode))) &&
+        !IsError(bank.PutI16(QMMSCBK::LINENO, row)) && SvRead(v) == 0) {
+      name = bank.Text(QMMSCBK::BANKNAME);
+      number = bank.Text(QMMSCBK::ACCTBANK);
     }
   }
   SetFieldText(in, kAcctName, name);

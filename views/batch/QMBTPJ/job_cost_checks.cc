@@ -147,7 +147,7 @@ Status ContractCheck(Instance& in, const std::string& typed) {
   SetFieldText(in, f.contract, unformatted);
   SetFieldText(in, f.fmt_cont_no, framework::ViewRecord(v).Text(contract::kFormatted));
   SetFieldInt16(in, f.cont_style, framework::ViewRecord(v).I16(contract::kStyle));
-  SetAmount(in, f.ct_uniq, ViewDecimal(v, contract::kUniq, 10, 0));
+  SetAmount(in, f.ct_uniq, framework::ViewRecord(v).Dec(contract::kUniq));
   SetFieldText(in, f.id_acct_set, framework::ViewRecord(v).Text(contract::kAccountSet));
   st.contract_customer = framework::ViewRecord(v).Text(contract::kCustomer);
   const std::int16_t status = framework::ViewRecord(v).I16(contract::kStatus);
@@ -274,9 +274,9 @@ Status ResourceCheck(Instance& in, const std::string& value) {
                    {project_text, category_text, value});
   if (!in.InMode(kModeValuesAsGiven) && !AllocatedReceipt(st)) {
     if (Amount(in, f.unit_cost).IsZero())
-      SetAmount(in, f.unit_cost, ViewDecimal(v, resource::kUnitCost, 10, 6));
+      SetAmount(in, f.unit_cost, framework::ViewRecord(v).Dec(resource::kUnitCost));
     if (Amount(in, f.bill_rate).IsZero())
-      SetAmount(in, f.bill_rate, ViewDecimal(v, resource::kBillRate));
+      SetAmount(in, f.bill_rate, framework::ViewRecord(v).Dec(resource::kBillRate));
   }
   Done(in, kResources);
   return 0;
@@ -293,13 +293,14 @@ Status ChargeCodeCheck(Instance& in, const std::string& code) {
     return Refused(in, kChargeCodes, kRefused, kChargeInactive, {code});
   SetFieldText(in, f.item_no, framework::ViewRecord(v).Text(charge::kItem));
   SetFieldText(in, f.unit_of_meas, framework::ViewRecord(v).Text(charge::kUnit));
-  const Decimal amount = ViewDecimal(v, charge::kAmount);
+  const Decimal amount = framework::ViewRecord(v).Dec(charge::kAmount);
   Done(in, kChargeCodes);
   if (st.entry_type != kEntryAp && st.sw_allocate == 0 && st.contract_customer.empty())
     return Refused(in, -1, kRefused, kNoCustomer, {FieldText(in, f.contract)});
   if (FieldInt16(in, f.sw_billable) == 1 && Amount(in, f.bill_amt).IsZero()) {
     const QmViewHandle line = framework::ComposedPair(in, kParent);
-    const bool negative = line.instance != 0 && ViewDecimal(line, detail::kMiscAmount).Sign() < 0;
+    const bool negative =
+        line.instance != 0 && framework::ViewRecord(line).Dec(detail::kMiscAmount).Sign() < 0;
     SetAmount(in, f.bill_amt, negative ? amount.Negate() : amount);
   }
   return 0;
@@ -401,13 +402,13 @@ Status RollDecimal(QmViewHandle parent, std::int32_t parent_field, std::int32_t 
   if (operation != QM_OP_DELETE) change = amount(new_value);
   if (operation != QM_OP_INSERT) change.Sub(amount(old_value), &change);
   if (change.IsZero()) return 0;
-  Decimal total = ViewDecimal(parent, parent_field);
+  Decimal total = framework::ViewRecord(parent).Dec(parent_field);
   total.Add(change, &total);
-  Status s = PutViewDecimal(parent, parent_field, total, false);
+  Status s = framework::ViewRecord(parent).PutDec(parent_field, total, false);
   if (!IsError(s) && opposite != 0) {
-    Decimal other = ViewDecimal(parent, opposite);
+    Decimal other = framework::ViewRecord(parent).Dec(opposite);
     other.Sub(change, &other);
-    s = PutViewDecimal(parent, opposite, other, false);
+    s = framework::ViewRecord(parent).PutDec(opposite, other, false);
   }
   return s;
 }

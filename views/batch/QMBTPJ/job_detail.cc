@@ -8,6 +8,7 @@
 #include <string>
 
 #include "account_check.h"
+#include "framework/session_lines.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
 #include "framework/session_block.h"
@@ -19,6 +20,7 @@
 #include "job_detail.h"
 #include "framework/view_record.h"
 #include "framework/slots.h"
+#include "modules/pm_layout.h"
 
 namespace qm::batch::job::line {
 
@@ -131,7 +133,7 @@ void FunctionalAmounts(Instance& in) {
         !home.empty())
       functional = home;
     rate.rate_type = framework::ViewRecord(st.header).Text(kHeaderRateType);
-    rate.rate = ViewDecimal(st.header, kHeaderRate, 8, 7);
+    rate.rate = framework::ViewRecord(st.header).Dec(kHeaderRate);
     std::uint8_t date[5] = {};
     if (!IsError(SvGet(st.header, kHeaderDate, date, sizeof date)))
       host::core::DateRead(date, &rate.date);
@@ -183,10 +185,12 @@ void CategoryAccounts(Instance& in) {
   std::string set_cost, set_billing;
   QmViewHandle sets;
   if (framework::SlotView(in, kAccountSets, &sets)) {
-    framework::ViewRecord(sets).PutText(1, FieldText(in, F().id_acct_set).substr(0, 6));
+    namespace PM0017 = host::modules::PM0017;
+    const ViewRecord set(sets);
+    set.PutText(PM0017::IDACCTSET, FieldText(in, F().id_acct_set).substr(0, 6));
     if (SvRead(sets) == 0) {
-      set_cost = framework::ViewRecord(sets).Text(second ? 7 : 6);
-      set_billing = framework::ViewRecord(sets).Text(19);
+      set_cost = set.Text(second ? PM0017::COSTACCT2 : PM0017::COSTACCT);
+      set_billing = set.Text(PM0017::BILLACCT);
     }
   }
   if (FieldText(in, F().wp_acct_id).empty()) {

@@ -236,9 +236,9 @@ Decimal Change(std::int32_t operation, const std::uint8_t* old_value,
 
 Status AddToLine(QmViewHandle line, std::int32_t field, const Decimal& change) {
   if (change.IsZero()) return 0;
-  Decimal total = ViewDecimal(line, field);
+  Decimal total = framework::ViewRecord(line).Dec(field);
   if (total.Add(change, &total) != 0) return vs::kInvalidValue;
-  return PutViewDecimal(line, field, total, false);
+  return framework::ViewRecord(line).PutDec(field, total, false);
 }
 
 Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,

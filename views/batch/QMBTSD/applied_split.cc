@@ -17,6 +17,8 @@ namespace qm::batch::applied {
 
 using namespace framework;
 using host::core::Decimal;
+using host::core::DifferenceOf;
+using host::core::SumOf;
 
 namespace {
 
@@ -58,23 +60,11 @@ Decimal Round(const Decimal& d, int decimals) {
   return out;
 }
 
-Decimal Plus(const Decimal& a, const Decimal& b) {
-  Decimal r;
-  a.Add(b, &r);
-  return r;
-}
-
-Decimal Minus(const Decimal& a, const Decimal& b) {
-  Decimal r;
-  a.Sub(b, &r);
-  return r;
-}
-
 Status PutJobLine(QmViewHandle jc, const JobLine& l, const Decimal& amount,
                   const Decimal& discount) {
   Status s = SvRecordInitEx(jc, 0);
-  if (!IsError(s)) s = PutViewDecimal(jc, job::kApplAmount, amount, true);
-  if (!IsError(s)) s = PutViewDecimal(jc, job::kDiscount, discount, true);
+  if (!IsError(s)) s = framework::ViewRecord(jc).PutDec(job::kApplAmount, amount, true);
+  if (!IsError(s)) s = framework::ViewRecord(jc).PutDec(job::kDiscount, discount, true);
   if (!IsError(s)) s = framework::ViewRecord(jc).PutI16(job::kType, l.type);
   if (!IsError(s)) {
     std::uint8_t text[16];
@@ -97,25 +87,25 @@ Status PutJobLine(QmViewHandle jc, const JobLine& l, const Decimal& amount,
 Status TakeExcess(Instance& in, QmViewHandle jc, Decimal x) {
   Status s = SvRead(jc);
   if (IsError(s)) return s;
-  Decimal last = ViewDecimal(jc, job::kApplAmount);
+  Decimal last = framework::ViewRecord(jc).Dec(job::kApplAmount);
   if (Compare(x.Abs(), last.Abs()) <= 0) {
     // The put before the update (as two arguments of one call their order
     // would be the compiler's).
-    s = PutViewDecimal(jc, job::kApplAmount, Minus(last, x), false);
+    s = framework::ViewRecord(jc).PutDec(job::kApplAmount, DifferenceOf(last, x), false);
     return IsError(s) ? s : SvUpdate(jc);
   }
   s = SvInit(jc);
   if (!IsError(s)) s = SvBrowse(jc, RowDocumentFilter(in).c_str(), 1);
   while (!IsError(s) && SvFetch(jc) == 0) {
-    const Decimal a = ViewDecimal(jc, job::kApplAmount);
+    const Decimal a = framework::ViewRecord(jc).Dec(job::kApplAmount);
     if (a.IsZero()) continue;
     if (Compare(a.Abs(), x.Abs()) <= 0) {
-      s = PutViewDecimal(jc, job::kApplAmount, Decimal(0, 3), false);
+      s = framework::ViewRecord(jc).PutDec(job::kApplAmount, Decimal(0, 3), false);
       if (!IsError(s)) s = SvUpdate(jc);
-      x = Minus(x, a);
+      x = DifferenceOf(x, a);
       continue;
     }
-    s = PutViewDecimal(jc, job::kApplAmount, Minus(a, x), false);
+    s = framework::ViewRecord(jc).PutDec(job::kApplAmount, DifferenceOf(a, x), false);
     return IsError(s) ? s : SvUpdate(jc);
   }
   return s;
@@ -128,8 +118,8 @@ Status SplitTotals(Instance& in, QmViewHandle jc) {
   Status s = SvInit(jc);
   if (!IsError(s)) s = SvBrowse(jc, RowDocumentFilter(in).c_str(), 1);
   while (!IsError(s) && SvFetch(jc) == 0) {
-    amounts = Plus(amounts, ViewDecimal(jc, job::kApplAmount));
-    discounts = Plus(discounts, ViewDecimal(jc, job::kDiscount));
+    amounts = SumOf(amounts, framework::ViewRecord(jc).Dec(job::kApplAmount));
+    discounts = SumOf(discounts, framework::ViewRecord(jc).Dec(job::kDiscount));
   }
   if (IsError(s)) return s;
   SetAmount(in, kPjcSdAmt, amounts);
@@ -180,14 +170,15 @@ Status SplitToProjects(Instance& in) {
   Status s = SvBrowse(lines_view, filter.c_str(), 1);
   while (!IsError(s) && SvFetch(lines_view) == 0) {
     JobLine l;
-    l.due = ViewDecimal(lines_view, receivable ? line::kArAmountDue : line::kApAmountDue);
+    l.due =
+        framework::ViewRecord(lines_view).Dec(receivable ? line::kArAmountDue : line::kApAmountDue);
     l.type = framework::ViewRecord(lines_view).I16(line::kType);
     l.contract = framework::ViewRecord(lines_view).Text(line::kContract);
     l.project = framework::ViewRecord(lines_view).Text(line::kProject);
     l.category = framework::ViewRecord(lines_view).Text(line::kCategory);
     l.resource = framework::ViewRecord(lines_view).Text(line::kResource);
     SvGet(lines_view, line::kLineNo, l.line_no, 3);
-    total = Plus(total, l.due);
+    total = SumOf(total, l.due);
     (l.due.Sign() > 0 ? positive : other)++;
     lines.push_back(std::move(l));
   }
@@ -205,12 +196,12 @@ Status SplitToProjects(Instance& in) {
         share_discount = rest_discount;
         rest_discount = Decimal(0, 3);
       } else {
-        amount = Minus(l.due, Minus(total, applied));
+        amount = DifferenceOf(l.due, DifferenceOf(total, applied));
         share_discount = discount;
       }
     } else if (FieldInt16(in, kApplyMeth) != 0) {
       amount = Compare(l.due, rest) < 0 ? l.due : rest;
-      rest = Minus(rest, amount);
+      rest = DifferenceOf(rest, amount);
       share_discount = rest_discount;
       rest_discount = Decimal(0, 3);
     } else {
@@ -229,8 +220,8 @@ Status SplitToProjects(Instance& in) {
         ratio.Mul(discount, &product);
         share_discount = Round(product, decimals);
       }
-      shares = Plus(shares, amount);
-      discount_shares = Plus(discount_shares, share_discount);
+      shares = SumOf(shares, amount);
+      discount_shares = SumOf(discount_shares, share_discount);
     }
     s = PutJobLine(jc, l, amount, share_discount);
   }
@@ -238,12 +229,13 @@ Status SplitToProjects(Instance& in) {
   // The proportional shares are rounded: the last line takes the difference.
   if (!IsError(s) && !shares.IsZero() && FieldInt16(in, kApplyMeth) == 0) {
     if (!(shares == applied)) {
-      const Decimal difference = Minus(applied, shares);
+      const Decimal difference = DifferenceOf(applied, shares);
       if (difference.Sign() > 0 ? applied.Sign() > 0 : applied.Sign() < 0) {
         s = SvRead(jc);
         if (!IsError(s))
-          s = PutViewDecimal(jc, job::kApplAmount,
-                             Plus(ViewDecimal(jc, job::kApplAmount), difference), false);
+          s = framework::ViewRecord(jc).PutDec(
+              job::kApplAmount, SumOf(framework::ViewRecord(jc).Dec(job::kApplAmount), difference),
+              false);
         if (!IsError(s)) s = SvUpdate(jc);
       } else {
         s = TakeExcess(in, jc, difference.Negate());
@@ -252,9 +244,10 @@ Status SplitToProjects(Instance& in) {
     if (!IsError(s) && !(discount_shares == discount)) {
       s = SvRead(jc);
       if (!IsError(s))
-        s = PutViewDecimal(jc, job::kDiscount,
-                           Plus(ViewDecimal(jc, job::kDiscount), Minus(discount, discount_shares)),
-                           false);
+        s = framework::ViewRecord(jc).PutDec(job::kDiscount,
+                                             SumOf(framework::ViewRecord(jc).Dec(job::kDiscount),
+                                                   DifferenceOf(discount, discount_shares)),
+                                             false);
       if (!IsError(s)) s = SvUpdate(jc);
     }
     if (!IsError(s)) s = SvRevisionPost(jc, 2);

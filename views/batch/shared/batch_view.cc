@@ -104,20 +104,6 @@ void SetAmount(Instance& in, std::int32_t field, const host::core::Decimal& valu
   host::core::PackedWrite(value, f.size, f.decimals, in.FieldPtr(field));
 }
 
-host::core::Decimal ViewDecimal(QmViewHandle view, std::int32_t field, int size, int decimals) {
-  std::uint8_t bytes[host::core::kMaxPackedSize];
-  host::core::Decimal d(0, decimals);
-  if (!IsError(SvGet(view, field, bytes, size))) host::core::PackedRead(bytes, size, decimals, &d);
-  return d;
-}
-
-Status PutViewDecimal(QmViewHandle view, std::int32_t field, const host::core::Decimal& value,
-                      bool verify, int size, int decimals) {
-  std::uint8_t bytes[host::core::kMaxPackedSize];
-  if (host::core::PackedWrite(value, size, decimals, bytes) != 0) return vs::kInvalidValue;
-  return SvPut(view, field, bytes, size, verify ? 1 : 0);
-}
-
 QmViewHandle HandlesIn(QmViewHandle view, std::int32_t library_field,
                        std::int32_t instance_field) {
   std::int32_t library = 0, instance = 0;

@@ -19,6 +19,7 @@
 
 #include "QMZQBK/layout.h"
 #include "catalogue_fields.h"
+#include "framework/session_lines.h"
 #include "framework/slots.h"
 #include "framework/meters.h"
 #include "setup_view.h"

@@ -21,6 +21,7 @@
 
 #include "QMZQTC/layout.h"
 #include "catalogue_fields.h"
+#include "framework/session_lines.h"
 #include "framework/messages.h"
 #include "framework/meters.h"
 #include "host/core/text.h"

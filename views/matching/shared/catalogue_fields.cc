@@ -1,5 +1,6 @@
 #include "catalogue_fields.h"
 
+#include "framework/session_lines.h"
 #include "framework/messages.h"
 #include "framework/meters.h"
 #include "framework/routines.h"

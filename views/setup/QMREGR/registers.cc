@@ -2,6 +2,7 @@
 // or entered cheque, receipt or deposit reference. A single-block table view;
 // its own behaviour is the defaults of a new record; every value it is given
 // is accepted.
+#include "framework/session_lines.h"
 #include "QMREGR/layout.h"
 #include "setup_view.h"
 

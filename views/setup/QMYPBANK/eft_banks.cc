@@ -26,6 +26,7 @@
 #include "QMYPFMTH/layout.h"
 #include "eft_descriptions.h"
 #include "eft_seed.h"
+#include "framework/session_lines.h"
 #include "framework/message_posting.h"
 #include "host/core/bytes.h"
 #include "host/core/text.h"

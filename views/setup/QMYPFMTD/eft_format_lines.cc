@@ -28,6 +28,7 @@
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "setup_view.h"
+#include "framework/session_lines.h"
 #include "framework/view_record.h"
 #include "framework/slots.h"
 

@@ -18,6 +18,7 @@
 #include "QMYPFMTD/layout.h"
 #include "QMYPFMTH/layout.h"
 #include "eft_catalogue.h"
+#include "framework/session_lines.h"
 #include "framework/meters.h"
 #include "host/core/bytes.h"
 #include "host/core/text.h"

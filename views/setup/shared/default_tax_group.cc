@@ -1,6 +1,7 @@
 #include "default_tax_group.h"
 
 #include "QMOPTIO/layout.h"
+#include "framework/session_lines.h"
 #include "framework/routines.h"
 #include "framework/standalone_slots.h"
 #include "modules/tx_layout.h"

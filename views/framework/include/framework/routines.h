@@ -30,8 +30,6 @@ Status DbHandBack(const Instance& in, Status status);
 Status TakePending(Instance& in, Status status);
 // The session of the instance, or null once it has ended.
 host::services::Session* SessionOf(const Instance& in);
-// One line to the session's trace; nothing without a session.
-void SessionTrace(const Instance& in, std::string_view line);
 // Posts a template message (first argument the view's name string).
 void PostViewMessage(const Instance& in, std::int32_t number, const MessageArg& arg2 = {},
                      const MessageArg& arg3 = {});
@@ -107,9 +105,6 @@ void SetFieldInt32(Instance& in, std::int32_t field, std::int32_t value);
 Status SetFieldDecimal(Instance& in, std::int32_t field, const host::core::Decimal& value);
 void SetFieldDate(Instance& in, std::int32_t field, host::core::Date value);
 void SetFieldTime(Instance& in, std::int32_t field, host::core::Time value);
-// The session's date (the "current date" of a new record); nothing without
-// a session.
-void SetFieldSessionDate(Instance& in, std::int32_t field);
 // The field's presentation through the presentation hook (null: none).
 const Presentation* PresentationOf(Instance& in, std::int32_t field);
 // The text of a mask presentation: its application string, or its own text
