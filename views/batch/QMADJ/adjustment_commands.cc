@@ -22,6 +22,7 @@
 #include "host/services/rates.h"
 #include "host/services/session.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 #include "optional_fields.h"
 

@@ -17,6 +17,7 @@
 #include "host/core/decimal.h"
 #include "host/db/filter.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 #include "modules/ap_layout.h"
 #include "modules/ar_layout.h"

@@ -12,6 +12,7 @@
 #include "framework/standalone_slots.h"
 #include "host/db/filter.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 
 namespace qm::batch::control {

@@ -5,6 +5,7 @@
 
 #include "batch_control.h"
 #include "framework/session_lines.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/message_posting.h"
 #include "framework/resource_locks.h"
 #include "framework/standalone_slots.h"

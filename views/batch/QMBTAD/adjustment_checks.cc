@@ -12,6 +12,7 @@
 #include "host/core/text.h"
 #include "modules/pm_layout.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 
 namespace qm::batch::adjustment {

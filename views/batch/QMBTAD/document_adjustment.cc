@@ -20,6 +20,7 @@
 #include "framework/view_library.h"
 #include "host/core/bytes.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 
 namespace qm::batch::adjustment {

@@ -16,6 +16,7 @@
 #include "host/core/bytes.h"
 #include "host/core/date_time.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 
 namespace qm::batch::line {
 

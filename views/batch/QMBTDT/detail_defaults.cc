@@ -11,6 +11,7 @@
 #include "framework/routines.h"
 #include "framework/standalone_slots.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 
 namespace qm::batch::line {

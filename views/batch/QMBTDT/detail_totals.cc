@@ -22,6 +22,7 @@
 #include "host/core/bytes.h"
 #include "host/core/field_type.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 
 namespace qm::batch::line {

@@ -25,6 +25,7 @@
 #include "host/services/session.h"
 #include "bank_access.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 
 namespace qm::batch::entry {

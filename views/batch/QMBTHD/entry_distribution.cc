@@ -18,6 +18,7 @@
 #include "host/core/decimal.h"
 #include "host/db/filter.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 
 namespace qm::batch::entry {

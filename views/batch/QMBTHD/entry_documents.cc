@@ -27,6 +27,7 @@
 #include "host/services/error_list.h"
 #include "host/services/session.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 #include "modules/bk_layout.h"
 

@@ -18,6 +18,7 @@
 #include "host/core/text.h"
 #include "host/services/fiscal_calendar.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 #include "modules/gl_layout.h"
 
@@ -40,10 +41,6 @@ constexpr std::int32_t kRateDates[] = {kBk2GlDate, kBt2GlDate, kMs2GlDate, kRate
 constexpr std::int32_t kRateTypes[] = {kBk2GlRtTyp, kBt2GlRtTyp, kMs2GlRtTyp, kRateTypeRc};
 constexpr std::int32_t kRateOperations[] = {kBk2GlOp, kBt2GlOp, kMs2GlOp, kRateOpRc,
                                             kBk2GlDtMth, kBt2GlDtMth, kMs2GlDtMth};
-
-std::string RowText(QmViewHandle view, std::int32_t field, int size) {
-  return framework::ViewRecord(view).Text(field);
-}
 
 std::int32_t RowInt32(QmViewHandle view, std::int32_t field) {
   std::int32_t value = 0;
@@ -150,10 +147,10 @@ Status RecordDefaults(Instance& in) {
     SetFieldText(in, kEntryNo, "00001");
     return 0;
   }
-  SetFieldText(in, kBatchId, RowText(batch, batch_row::kBatchId, 6));
+  SetFieldText(in, kBatchId, framework::ViewRecord(batch).Text(batch_row::kBatchId));
   const std::int32_t next_entry = RowInt32(batch, batch_row::kNextEntry);
   SetFieldText(in, kEntryNo, Digits(next_entry, kEntryNoSize));
-  SetFieldText(in, kBankCode, RowText(batch, batch_row::kBankCode, bank::kCodeSize));
+  SetFieldText(in, kBankCode, framework::ViewRecord(batch).Text(batch_row::kBankCode));
   st.batch_source = framework::ViewRecord(batch).I16(batch_row::kEntryType);
   const std::int16_t type = framework::ViewRecord(batch).I16(batch_row::kBatchType);
   SetFieldInt16(in, kBType, type);
@@ -193,7 +190,7 @@ Status CalcFields(Instance& in) {
   }
   if (batch.instance == 0 || StateOf(in).batch_source == kReversals) return 0;
   SetFieldInt16(in, kBType, framework::ViewRecord(batch).I16(batch_row::kBatchType));
-  const std::string bank_code = RowText(batch, batch_row::kBankCode, bank::kCodeSize);
+  const std::string bank_code = framework::ViewRecord(batch).Text(batch_row::kBankCode);
   if (!bank_code.empty()) SetFieldText(in, kBankCode, bank_code);
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "framework/routines.h"
 #include "framework/standalone_slots.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 #include "modules/ap_layout.h"
 #include "modules/ar_layout.h"

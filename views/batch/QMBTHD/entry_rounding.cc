@@ -14,6 +14,7 @@
 #include "framework/routines.h"
 #include "host/core/decimal.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 
 namespace qm::batch::entry {

@@ -20,6 +20,7 @@
 #include "host/db/filter.h"
 #include "host/db/store_status.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 
 namespace qm::batch::entry {

@@ -17,6 +17,7 @@
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 
 namespace qm::batch::payee {

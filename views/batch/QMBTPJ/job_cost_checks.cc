@@ -14,6 +14,7 @@
 #include "host/core/text.h"
 #include "job_cost.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 
 namespace qm::batch::job {

@@ -19,6 +19,7 @@
 #include "batch_writes.h"
 #include "job_detail.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 #include "modules/pm_layout.h"
 

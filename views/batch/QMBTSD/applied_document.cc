@@ -16,6 +16,7 @@
 #include "host/db/cursor.h"
 #include "host/db/filter.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 
 namespace qm::batch::applied {

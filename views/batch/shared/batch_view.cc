@@ -1,5 +1,7 @@
 #include "batch_view.h"
 
+#include "QMOFD/layout.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "host/services/security.h"
 #include "host/services/session.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 
 namespace qm::batch {
 
@@ -64,16 +67,15 @@ Status AddOptionalDefaults(QmViewHandle values, QmViewHandle setup, const char* 
                            const std::function<Status(const std::string& field)>& put_key,
                            std::int32_t value_field) {
   // The setup row's code and default value (QM0500).
-  constexpr std::int32_t kOptField = 2, kDefVal = 3;
-  constexpr int kOptFieldSize = 12, kValueSize = 60;
+  namespace QMOFD = setup::QMOFD;
   Status s = SvBrowse(setup, filter, 1);
   while (!IsError(s) && SvFetch(setup) == 0) {
-    const std::string field = framework::ViewRecord(setup).Text(kOptField);
+    const std::string field = framework::ViewRecord(setup).Text(QMOFD::OPTFIELD);
     s = put_key(field);
     if (!IsError(s) && SvRead(values) == 0) continue;  // the record has it already
     s = SvInit(values);
     if (!IsError(s)) s = put_key(field);
-    const std::string value = framework::ViewRecord(setup).Text(kDefVal);
+    const std::string value = framework::ViewRecord(setup).Text(QMOFD::DEFVAL);
     if (!IsError(s) && !value.empty())
       s = framework::ViewRecord(values).PutText(value_field, value);
     if (!IsError(s)) s = SvInsert(values);

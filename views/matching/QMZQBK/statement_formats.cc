@@ -20,6 +20,7 @@
 #include "QMZQBK/layout.h"
 #include "catalogue_fields.h"
 #include "framework/session_lines.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 #include "framework/meters.h"
 #include "setup_view.h"

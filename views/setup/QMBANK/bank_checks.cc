@@ -15,6 +15,7 @@
 #include "modules/tx_layout.h"
 #include "source_code_check.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 #include "tax_class_check.h"
 

@@ -13,6 +13,7 @@
 #include "modules/bk_layout.h"
 #include "setup_view.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 
 namespace qm::setup::banks {

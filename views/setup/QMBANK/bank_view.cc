@@ -7,6 +7,7 @@
 #include "bank_balances.h"
 #include "bank_fill.h"
 #include "framework/session_lines.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/forms/form_dispatch.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"

@@ -35,6 +35,7 @@
 #include "modules/as_layout.h"
 #include "setup_view.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 
 namespace qm::setup::bank_security {

@@ -29,6 +29,7 @@
 #include "setup_view.h"
 #include "source_code_check.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 #include "tax_class_check.h"
 

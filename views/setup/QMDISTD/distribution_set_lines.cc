@@ -36,6 +36,7 @@
 #include "setup_view.h"
 #include "source_code_check.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 #include "tax_class_check.h"
 
@@ -45,7 +46,6 @@ namespace {
 using namespace framework;
 using host::core::Decimal;
 using host::core::FieldType;
-namespace h = header;
 
 enum Slot : int {
   kHeaderSlot, kQM0046, kQM0001, kQM0003, kQM0031, kQM0004, kQM0068, kGL0001, kTX0003, kGL0012,
@@ -147,7 +147,7 @@ int ValidSwitch(Instance& in, std::int32_t field, const std::uint8_t* value) {
   const std::int16_t v = host::core::LoadAt<std::int16_t>(value);
   // One adjustment line a set: another line than this one holds it.
   if (field == QMDISTD::SWFORADJ && v == 1 && HasHeader(in)) {
-    const std::int32_t adjustment = HeaderInt32(in, h::kAdjLine);
+    const std::int32_t adjustment = HeaderInt32(in, QMDISTH::ADJLINE);
     if (adjustment != 0 && adjustment != FieldInt32(in, QMDISTD::CNTLINE)) return 0;
   }
   return 1;
@@ -155,7 +155,7 @@ int ValidSwitch(Instance& in, std::int32_t field, const std::uint8_t* value) {
 
 int ValidPercent(Instance& in, std::int32_t, const std::uint8_t* value) {
   if (in.InMode(kModeValuesAsGiven) || State(in).clearing || !HasHeader(in) ||
-      framework::ViewRecord(Header(in)).I16(h::kCodeMeth) != kByPercentage)
+      framework::ViewRecord(Header(in)).I16(QMDISTH::CODEMETH) != kByPercentage)
     return 1;
   const int sign = PackedAt(value, kPercentSize).Sign();
   if (sign > 0) return 1;
@@ -222,10 +222,10 @@ constexpr SubviewEntry kSubviews[] = {
 };
 // CNTLINE rides twice: the count of lines and the adjustment line (the
 // roll-up hook decides what each pair does).
-constexpr RollupPair kRollups[] = {{QMDISTD::DFAMOUNT, h::kTotDist},
-                                   {QMDISTD::DISTPCT, h::kTotPct},
-                                   {QMDISTD::CNTLINE, h::kCntEntr},
-                                   {QMDISTD::CNTLINE, h::kAdjLine}};
+constexpr RollupPair kRollups[] = {{QMDISTD::DFAMOUNT, QMDISTH::TOTDIST},
+                                   {QMDISTD::DISTPCT, QMDISTH::TOTPCT},
+                                   {QMDISTD::CNTLINE, QMDISTH::CNTENTR},
+                                   {QMDISTD::CNTLINE, QMDISTH::ADJLINE}};
 
 constexpr ViewDefinition kDefinition{
     {"QMDISTD", 369, kStored}, {nullptr, 0, {}}, kFields, kExposed, kKeys, kSubviews, {},
@@ -246,7 +246,7 @@ Status Open(Instance& in) {
 Status RecordDefaults(Instance& in) {
   if (HasHeader(in))
     framework::SetFieldText(in, QMDISTD::DISTCODE,
-                            framework::ViewRecord(Header(in)).Text(h::kDistCode));
+                            framework::ViewRecord(Header(in)).Text(QMDISTH::DISTCODE));
   for (int n = 0; n < kTaxAuthorities; ++n) {
     framework::SetFieldInt16(in, QMDISTD::PUTXCLASS1 + n, 1);
     framework::SetFieldInt16(in, QMDISTD::SATXCLASS1 + n, 1);
@@ -321,16 +321,16 @@ Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
   const std::uint8_t* added = operation == QM_OP_DELETE ? nullptr : new_value;
   const std::uint8_t* removed = operation == QM_OP_INSERT ? nullptr : old_value;
   switch (parent_field) {
-    case h::kTotDist:
+    case QMDISTH::TOTDIST:
       return MoveTotal(in, parent_field, kAmountSize, added, removed);
-    case h::kTotPct:
+    case QMDISTH::TOTPCT:
       return MoveTotal(in, parent_field, kPercentSize, added, removed);
-    case h::kCntEntr: {
+    case QMDISTH::CNTENTR: {
       if (operation == QM_OP_UPDATE) return 0;
       const int step = (operation == QM_OP_INSERT) == forward ? 1 : -1;
       return PutHeaderInt32(in, parent_field, HeaderInt32(in, parent_field) + step);
     }
-    case h::kAdjLine: {
+    case QMDISTH::ADJLINE: {
       const std::int32_t line = FieldInt32(in, QMDISTD::CNTLINE);
       const bool present = forward ? operation != QM_OP_DELETE : operation == QM_OP_DELETE;
       if (present && FieldInt16(in, QMDISTD::SWFORADJ) == 1)
@@ -398,8 +398,8 @@ void PutBack(Instance& in, const std::string& code, const std::vector<Changed>& 
     if (!IsError(Own(in, QM_OP_PUT, QMDISTD::DFAMOUNT, kAmountSize, 0, c.amount)))
       Own(in, QM_OP_UPDATE);
   }
-  SvPut(Header(in), h::kTotDist, header_total, kAmountSize, 0);
-  SvPut(Header(in), h::kTotPct, header_percent, kPercentSize, 0);
+  SvPut(Header(in), QMDISTH::TOTDIST, header_total, kAmountSize, 0);
+  SvPut(Header(in), QMDISTH::TOTPCT, header_percent, kPercentSize, 0);
 }
 
 // The new amount of each line, by the method; false for no change.
@@ -433,9 +433,9 @@ bool InEqualParts(Instance&, const Decimal& total, std::int32_t count, std::int3
 }
 
 Status Spread(Instance& in) {
-  const std::int16_t method = framework::ViewRecord(Header(in)).I16(h::kCodeMeth);
-  const Decimal total = HeaderPacked(in, h::kTotDist, kAmountSize);
-  const std::int32_t count = HeaderInt32(in, h::kCntEntr);
+  const std::int16_t method = framework::ViewRecord(Header(in)).I16(QMDISTH::CODEMETH);
+  const Decimal total = HeaderPacked(in, QMDISTH::TOTDIST, kAmountSize);
+  const std::int32_t count = HeaderInt32(in, QMDISTH::CNTENTR);
   Share share = nullptr;
   if (method == kByPercentage && !total.IsZero()) share = ByPercentage;
   const bool quiet_mode = in.InMode(kModeValuesAsGiven) || in.InMode(kModeNoValidation) ||
@@ -443,10 +443,10 @@ Status Spread(Instance& in) {
   if (method == kEqualParts && !total.IsZero() && count != 0 && !quiet_mode) share = InEqualParts;
   if (share == nullptr) return 0;
 
-  const std::string code = framework::ViewRecord(Header(in)).Text(h::kDistCode);
+  const std::string code = framework::ViewRecord(Header(in)).Text(QMDISTH::DISTCODE);
   std::uint8_t header_total[kAmountSize] = {}, header_percent[kPercentSize] = {};
-  SvGet(Header(in), h::kTotDist, header_total, kAmountSize);
-  SvGet(Header(in), h::kTotPct, header_percent, kPercentSize);
+  SvGet(Header(in), QMDISTH::TOTDIST, header_total, kAmountSize);
+  SvGet(Header(in), QMDISTH::TOTPCT, header_percent, kPercentSize);
   const int decimals = CurrencyDecimals(in);
 
   Status s = TransactionBegin(in);
@@ -470,7 +470,7 @@ Status Spread(Instance& in) {
   }
   // The header takes its starting total back (the updates rolled the new
   // amounts into it) and is saved, which checks it against the lines.
-  if (!IsError(s)) s = SvPut(Header(in), h::kTotDist, header_total, kAmountSize, 0);
+  if (!IsError(s)) s = SvPut(Header(in), QMDISTH::TOTDIST, header_total, kAmountSize, 0);
   if (!IsError(s)) s = SvUpdate(Header(in));
   if (IsError(s)) {
     PutBack(in, code, changed, header_total, header_percent);
@@ -482,7 +482,7 @@ Status Spread(Instance& in) {
 }
 
 Status Clear(Instance& in) {
-  const std::string code = framework::ViewRecord(Header(in)).Text(h::kDistCode);
+  const std::string code = framework::ViewRecord(Header(in)).Text(QMDISTH::DISTCODE);
   State(in).clearing = true;
   Status s = BrowseSet(in, code);
   std::uint8_t packed_zero[kAmountSize] = {};
@@ -494,8 +494,8 @@ Status Clear(Instance& in) {
     if (!IsError(s)) s = Own(in, QM_OP_PUT, QMDISTD::DISTPCT, kPercentSize, 0, percent_zero);
     if (!IsError(s)) s = Own(in, QM_OP_UPDATE);
   }
-  if (!IsError(s)) s = SvPut(Header(in), h::kTotDist, packed_zero, kAmountSize, 0);
-  if (!IsError(s)) s = SvPut(Header(in), h::kTotPct, percent_zero, kPercentSize, 0);
+  if (!IsError(s)) s = SvPut(Header(in), QMDISTH::TOTDIST, packed_zero, kAmountSize, 0);
+  if (!IsError(s)) s = SvPut(Header(in), QMDISTH::TOTPCT, percent_zero, kPercentSize, 0);
   State(in).clearing = false;
   return s;
 }

@@ -26,6 +26,7 @@
 #include "host/db/filter.h"
 #include "setup_view.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 
 namespace qm::setup::distribution_sets::header {

@@ -24,6 +24,7 @@
 #include "setup_view.h"
 #include "source_code_check.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 
 namespace qm::setup::options {

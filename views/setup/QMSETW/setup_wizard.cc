@@ -19,6 +19,7 @@
 #include "setup_view.h"
 #include "setup_wizard.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 
 namespace qm::setup::wizard {

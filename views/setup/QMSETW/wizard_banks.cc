@@ -26,6 +26,7 @@
 #include "setup_view.h"
 #include "setup_wizard.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 
 namespace qm::setup::wizard {
 

@@ -30,6 +30,7 @@
 #include "setup_view.h"
 #include "framework/session_lines.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 
 namespace qm::setup::eft_format_lines {

@@ -25,6 +25,7 @@
 #include "host/db/table.h"
 #include "setup_view.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 
 namespace qm::setup::eft_payees {

@@ -6,6 +6,7 @@
 #include "framework/status_rules.h"
 #include "modules/gl_layout.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 
 namespace qm::setup {
@@ -15,9 +16,6 @@ using framework::ErrPost;
 using framework::IsError;
 using framework::MessageArg;
 
-constexpr int kAccountSize = 45;
-constexpr int kCurrencySize = 3;
-constexpr int kLedgerSize = 2;
 constexpr std::string_view kLedger = "QM";
 
 namespace GL0001 = host::modules::GL0001;
@@ -40,7 +38,7 @@ constexpr int kTextDescSize = 40;
 
 // Reads the pair (account, second) of GL0012 or GL0107: true when it exists.
 bool PairExists(framework::Instance& in, int slot, std::string_view account,
-                std::string_view second, int second_size) {
+                std::string_view second) {
   QmViewHandle v;
   if (!framework::SlotView(in, slot, &v)) return false;
   if (IsError(framework::ViewRecord(v).PutText(gl::kPairAccount, account)) ||
@@ -55,13 +53,13 @@ MessageArg Text(std::string_view s) { return MessageArg::Text(s); }
 
 int CheckGLAccountCurr(framework::Instance& in, int slot, std::string_view account,
                        std::string_view currency) {
-  if (PairExists(in, slot, account, currency, kCurrencySize)) return 1;
+  if (PairExists(in, slot, account, currency)) return 1;
   ErrPost(in, kMsgCurrencyRefused, Text(currency), Text(account));
   return 0;
 }
 
 int CheckGLAccountLedger(framework::Instance& in, int slot, std::string_view account) {
-  return PairExists(in, slot, account, kLedger, kLedgerSize) ? 1 : 0;
+  return PairExists(in, slot, account, kLedger) ? 1 : 0;
 }
 
 int CheckGLAccountMC(framework::Instance& in, const AccountCheckSlots& slots,

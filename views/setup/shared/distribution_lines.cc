@@ -9,6 +9,7 @@
 #include "host/core/text.h"
 #include "setup_view.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 
 namespace qm::setup {

@@ -5,6 +5,7 @@
 #include "framework/standalone_slots.h"
 #include "framework/status_rules.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 
 namespace qm::setup {

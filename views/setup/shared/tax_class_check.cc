@@ -6,6 +6,7 @@
 #include "framework/status_rules.h"
 #include "modules/tx_layout.h"
 #include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 
 namespace qm::setup {
 
