@@ -25,9 +25,7 @@ std::string ToView(const std::string& utf8) {
 }
 
 std::string Padded(const char* buffer, std::size_t size) {
-  std::string s(buffer, strnlen(buffer, size));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return core::Cp1252ToUtf8(s);
+  return core::Cp1252ToUtf8(core::Trimmed(std::string_view(buffer, strnlen(buffer, size))));
 }
 
 }  // namespace
@@ -242,7 +240,7 @@ client::Outcome DataSource::Call(const char* operation,
     session_->errors().PostText(services::kPriorityError, o.refused);
   }
   last_status_ = o.status;
-  if (o.reached() && (!client::IsError(o.status) || NotFound(o.status))) return o;
+  if (o.reached() && (!host::IsError(o.status) || NotFound(o.status))) return o;
   std::string what = std::string(operation) + ": view " + Get(props::kViewID).Text() + " answered " +
                      std::to_string(o.status);
   if (!o.reached()) what = std::string(operation) + ": " + o.refused;

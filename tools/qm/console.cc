@@ -4,7 +4,7 @@
 #include "host/core/field_text.h"
 #include "host/services/session.h"
 
-using host::client::IsError;
+using host::IsError;
 
 Console::Console(host::signon::SignOn& on, std::shared_ptr<host::services::MemoryTraceSink> trace,
                  host::signon::SignOnOptions others, std::FILE* out, std::FILE* err)
