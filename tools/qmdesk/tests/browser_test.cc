@@ -184,10 +184,6 @@ class Browser {
   }
   // The last answer of a call that failed, for a test's message.
   const json& last() const { return last_; }
-  // Runs a script in the page; answers its value.
-  json Script(const std::string& script) {
-    return Session("POST", "/execute/sync", {{"script", script}, {"args", json::array()}})["value"];
-  }
   // Waits until the selector's element shows `text`.
   bool WaitText(const std::string& css, const std::string& text) {
     return Until([&] { return Text(css) == text; });
