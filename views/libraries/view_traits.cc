@@ -277,7 +277,7 @@ constexpr ViewTraits kRows[] = {
      .variants = kVerifyNoTail, .open = OpenForm::kWithoutRevisionsNoHook, .slots = 3,
      .link_trailing = 0, .init = InitForm::kSubviewResetHistory,
      .single_block = kSbShortPut | kSbAttributesAtOpen},
-    {.roto_id = "QM0037", .table = "QMCFLW", .planned = true,
+    {.roto_id = "QM0037", .table = "QMCFLW",
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kAttribsNoLinks,
      .open = OpenForm::kFourSlots, .slots = 4, .link_trailing = 0,
      .init = InitForm::kWithoutCalcFields,
@@ -347,7 +347,7 @@ constexpr ViewTraits kRows[] = {
     {.roto_id = "QM0055", .table = "QMDLDN",
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kProcessHook | kAttribsNoLinks,
      .process = {6, 310, {kNoCommand, kNoCommand}, 2, ProcessPut::kShort}},
-    {.roto_id = "QM0056", .table = "QMPRBK", .planned = true,
+    {.roto_id = "QM0056", .table = "QMPRBK",
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kProcessHook | kAllPlain |
             kAttribsNoLinks, .loaders = SessionLoaders::kAll, .open = OpenForm::kWithoutRevisions,
      .slots = 13, .link_trailing = 0,
