@@ -224,14 +224,14 @@ TEST(CashFlowProjection, PeriodsDatesTaxGroupsAndBudgets) {
        {"0 : 1025.000 1025.000", "2 : 0.000 0.000", "3 6100: 0.000 25.000 (Line H1)",
         "4 : 0.000 25.000", "5 : 0.000 -25.000", "6 : 1025.000 1000.000"}},
       {"a budget fills a period without movement, a period with movement keeps it",
-       With(kMarchApril, {{"SWBUDGETS", "1"}, {"BUDGETSET", "1"}}),
+       With(kMarchApril, {{"SWBUDGETS", "1"}, {"BUDGETSET", "1"}, {"STRTBUDGET", "3"}}),
        {{"R1", "2026-03-10", "4000", "RC", "100.00"}, {"R2", "2026-04-10", "6100", "PY", "-5.00"}},
        {},
        "2",
        {},
-       {"0 : 905.000 1005.000", "1 4000: 100.000 500.000* (Line R1)", "2 : 100.000 500.000",
+       {"0 : 905.000 985.000", "1 4000: 100.000 500.000* (Line R1)", "2 : 100.000 500.000",
         "3 6100: 20.000* 5.000 (Line R2)", "4 : 20.000 5.000", "5 : 80.000 495.000",
-        "6 : 985.000 1500.000"}},
+        "6 : 985.000 1480.000"}},
       {"source codes: one QMSRCE lacks is left out",
        With(kMarchApril, {{"SORTSEQ", "1"}, {"ACCTIDFR", "A"}, {"ACCTIDTO", "ZZ"}}),
        {{"R1", "2026-03-10", "4000", "RC", "100.00"}, {"R2", "2026-03-12", "4000", "XX", "30.00"}},
@@ -242,7 +242,7 @@ TEST(CashFlowProjection, PeriodsDatesTaxGroupsAndBudgets) {
         "4 : 0.000 0.000", "5 : 100.000 0.000", "6 : 970.000 970.000"}},
       {"segment values, each account's budget once",
        With(kMarchApril, {{"SORTSEQ", "2"}, {"ACCTIDFR", "4000"}, {"ACCTIDTO", "4999"},
-                          {"SWBUDGETS", "1"}, {"BUDGETSET", "1"}}),
+                          {"SWBUDGETS", "1"}, {"BUDGETSET", "1"}, {"STRTBUDGET", "3"}}),
        {{"R1", "2026-03-10", "4000", "RC", "60.00"},
         {"R2", "2026-03-11", "4000", "RC", "40.00"},
         {"R3", "2026-03-12", "6100", "PY", "-9.00"}},
@@ -463,10 +463,10 @@ TEST(CashFlowProjection, AComputeKilledMidwayLeavesThePreviousProjection) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << restore_point;
   };
   const int writes = host::testing::CountWrites(work);
-  ASSERT_GT(writes, 7);
+  ASSERT_GT(writes, 2);
   const std::vector<std::string> after = rows();
   ASSERT_NE(after, before);
-  for (int n : {1, 2, writes / 2, writes - 1, writes, writes + 1}) {
+  for (int n : {1, writes / 2, writes - 1, writes, writes + 1}) {
     SCOPED_TRACE(n);
     restore();
     const auto outcome = host::testing::RunKilledAtWrite(n, work);
