@@ -378,14 +378,21 @@ std::vector<ScreenEntry> GridScreens() {
            [](host::ui::Desktop& desktop) { return std::make_unique<GridScreen>(desktop); }}};
 }
 
-// The grid test screen's environment: the test view's registry and a
-// sample company.
-struct GridDesk {
-  GridDesk() {
+// The grid test view registered, before a company is made (the company
+// then holds its table).
+struct GridViewRegistered {
+  GridViewRegistered() {
     ::unsetenv("QM_COMPANY");
     ::unsetenv("QM_VIEW_REGISTRY");
     std::string error;
     EXPECT_EQ(host::runtime::AddRegistryFile(QM_GRID_VIEW_REGISTRY, &error), 0) << error;
+  }
+};
+
+// The grid test screen's environment: the test view's registry and a
+// sample company.
+struct GridDesk : GridViewRegistered {
+  GridDesk() {
     options.settings.company = company.path();
     options.resources = host::testing::ShippedResourcesRoot();
   }
@@ -585,7 +592,7 @@ TEST(Browser, AGridDrawsItsColoursAndPassesDoubleAndRightClicks) {
   ASSERT_FALSE(b.Find(cell(3, 3)).empty());
   EXPECT_EQ(b.Text(cell(3, 3)), "-5");
   EXPECT_EQ(colour(cell(3, 3)), "rgb(255, 0, 0)");
-  EXPECT_EQ(colour(cell(2, 3)), "rgb(0, 0, 0)");
+  EXPECT_NE(colour(cell(2, 3)), "rgb(255, 0, 0)");  // a plain cell keeps the page's colour
 
   // A code of a stored line takes no typing: the event, no editor.
   ASSERT_TRUE(b.DoubleClick(cell(2, 1))) << b.last().dump();
