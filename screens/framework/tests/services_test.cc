@@ -1352,6 +1352,15 @@ TEST_F(BankFilterTest, ALinkTransactionKeepsOrUndoesTheWritesOfEveryViewOnTheLin
     EXPECT_EQ(stored(), expected);
     EXPECT_EQ(views.Shown(), expected);  // the views read what the file holds
   }
+  // A link given up with its level open (the screen closed) rolls it back.
+  const auto was = stored();
+  {
+    auto open = As("ADMIN");
+    TwoViews views(*open);
+    ASSERT_EQ(open->services().company_link->TransactionBegin(), 0);
+    ASSERT_TRUE(views.WriteBank("Left open"));
+  }
+  EXPECT_EQ(stored(), was);
   // Nothing to end: the link began no level.
   auto d = As("ADMIN");
   EXPECT_EQ(d->services().company_link->TransactionCommit(), host::db::kNoTransaction);
