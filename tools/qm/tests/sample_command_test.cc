@@ -82,7 +82,7 @@ TEST_F(SampleCommand, TheReadmeDemoLoadsTheSampleAndRunsItsScripts) {
         "b.BALCURRENT = 174.500\n", "c.STATUS = 3\n"}},
       // The run's log entry, then the wizard sets up a fresh sample company.
       {parts[4],
-       {"\tQMPOST\tSAMLTD\tcompleted\tPosting batches started.\n",
+       {"\tQMPOST\tSAMLTD\tcompleted\t1 batch was posted with posting sequence 1.\n",
         "company database created: " + wizard_company, "bank.BANKCODE = USBANK\n",
         "forms.NXTRECEIPT = RC0000000001\n"}},
   };
