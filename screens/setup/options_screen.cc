@@ -129,6 +129,10 @@ void OptionsScreen::Build() {
                                            field == "ARSRCECODE" || field == "PRSRCECODE")) {
               Launch(field == "DEFBANK" ? "QM4200" : "QM4300");
               if (e.args.size() > 1) e.args[1] = 1;  // handled
+            } else if (kind == ui::kButtonFinder && field == "DEFBANK") {
+              // The banks, listed with their codes and names.
+              auto& bank = static_cast<ui::FieldEditControl&>(control().Item("DEFBANK"));
+              bank.finder().ViewID = "QM0003";
             } else if (kind == ui::kButtonFinder && field == "DFTAXGROUP") {
               auto& taxes = static_cast<ui::FieldEditControl&>(control().Item("DFTAXGROUP"));
               taxes.finder().ViewID = "TX0003";
