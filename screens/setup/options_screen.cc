@@ -19,6 +19,9 @@ constexpr double kFrameTop = 600, kFrameHeight = 4440, kFrameWidth = 4500;
 constexpr double kFrameLeft[2] = {240, 4860};
 constexpr double kRow = 345, kRowHeight = 300, kInset = 150;
 constexpr double kButtonTop = 5400, kButtonWidth = 1200, kButtonHeight = 360;
+// A drop-down's label: "lbl" and the field's name, before the list.
+constexpr double kListLabelWidth = 2100;
+constexpr char kListLabelPrefix[] = "lbl";
 
 enum class Kind { kCheck, kField, kList, kOption, kLabel };
 struct Item {
@@ -162,7 +165,16 @@ void OptionsScreen::Build() {
           c = &f.Add(ui::ControlKind::kLabel, field, ui::kNoIndex, &frame);
           break;
       }
-      c->Move(left + kInset, y, kFrameWidth - 2 * kInset, kRowHeight);
+      if (item.kind == Kind::kList) {
+        // A drop-down has no caption of its own: its label stands before it.
+        ui::Control& label =
+            f.Add(ui::ControlKind::kLabel, std::string(kListLabelPrefix) + field, ui::kNoIndex, &frame);
+        label.Move(left + kInset, y, kListLabelWidth, kRowHeight);
+        c->Move(left + kInset + kListLabelWidth, y, kFrameWidth - 2 * kInset - kListLabelWidth,
+                kRowHeight);
+      } else {
+        c->Move(left + kInset, y, kFrameWidth - 2 * kInset, kRowHeight);
+      }
       y += kRow;
     }
   }
@@ -309,9 +321,12 @@ void OptionsScreen::Prepare() {
   for (const FrameRow& row : Frames()) {
     if (s) control().Item(row.name).Set(ui::props::kCaption, s->GetResString(row.caption));
     for (const Item& item : row.items) {
+      const std::string description = options_->Field(item.name).description;
+      if (item.kind == Kind::kList) {
+        control().Item(std::string(kListLabelPrefix) + item.name).Set(ui::props::kCaption, description);
+      }
       if (item.kind != Kind::kCheck && item.kind != Kind::kField) continue;
-      ui::Control& c = control().Item(item.name);
-      c.Set(ui::props::kCaption, options_->Field(item.name).description);
+      control().Item(item.name).Set(ui::props::kCaption, description);
     }
   }
   for (const auto& [name, number] : kCaptions) {
