@@ -122,6 +122,7 @@ bool Finder::Show(Desktop& desktop, client::Client& client, const std::string& d
   Control& list = form.Add(ControlKind::kListBox, "lstRows");
   list.items() = rows_;
   list.Set(props::kListIndex, start_);
+  if (start_ >= 0) list.Set(props::kText, rows_[static_cast<std::size_t>(start_)]);
   list.Move(kFinderInset, kFinderInset + kFinderHeaderHeight, inner,
             buttons_top - 2 * kFinderInset - kFinderHeaderHeight);
   int picked = -1;

@@ -244,10 +244,16 @@
         e.append(make("span", "qm-frame-caption"));
         break;
       case "ComboBox":
-      case "ListBox":
         e = make("select", "qm-list");
         e.addEventListener("change", () =>
           send(Object.assign(target(c), { kind: "type", text: e.value })));
+        break;
+      case "ListBox":
+        // A list shows its rows; a pick is the row's index (its ListIndex).
+        e = make("select", "qm-list qm-listbox");
+        e.size = 2;
+        e.addEventListener("change", () =>
+          send(Object.assign(target(c), { kind: "cell", action: "click", row: e.selectedIndex })));
         break;
       case "SSTab":
       case "TabStrip":
