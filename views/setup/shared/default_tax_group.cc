@@ -34,9 +34,17 @@ DefaultTaxAuthorities FetchDefaultTaxInfo(framework::Instance& in, int options_s
     return {};
   }
   // DFTAXGROUP is field 21 of the options record "QM01".
-  const bool read = !IsError(SvPutText(options, 1, "QM01", 4)) && !IsError(SvRead(options));
+  auto s = SvPutText(options, 1, "QM01", 4);
+  if (!IsError(s)) s = SvRead(options);
+  const bool read = !IsError(s);
   const std::string group = read ? SvGetText(options, 21, 12) : std::string();
   framework::standalone::SubviewClose(in, options_slot);
+  // A company whose options are not set up yet has no default tax group:
+  // that is no error.
+  if (s == host::status::kRecordNotFound) {
+    Trace(in, "no QM options yet, so no default tax group.");
+    return {};
+  }
   if (!read) {
     Trace(in, "QM Options read error.");
     return {};
