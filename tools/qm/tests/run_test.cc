@@ -226,8 +226,12 @@ TEST_F(QmRun, CompanyAndUserFromOptionsAnywhereOrTheEnvironment) {
       {"QM_COMPANY=" + Quote(company_) + " " + Quote(QM_PROGRAM) + " run " + script, 0,
        "1: open V QT0403 -> 0"},
       {"run " + script, 2, "no company"},
+      // A user ID in any case is the user's.
+      {"run " + script + " --company " + Quote(company_) + " --user admin", 0,
+       "1: open V QT0403 -> 0"},
       {"run " + script + " --company " + Quote(company_) + " --user NOBODY", 1,
        "'NOBODY' is not a user of the company"},
+      {"run " + script + " --brief --company " + Quote(company_), 0, "1 operation, all as expected"},
       {"run " + script + " --company " + Quote((dir_ / "none.db").string()), 1, "none.db"},
       {"run " + script + " --user", 2, "--user needs a value"},
       // A company path that cannot be read (a folder) is said to be so.
