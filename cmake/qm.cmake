@@ -136,7 +136,7 @@ ${exports}  local:
       target_precompile_headers(${V_NAME} REUSE_FROM qm_view_pch)
     endif()
   endif()
-  target_link_libraries(${V_NAME} PRIVATE host_runtime ${V_LIBS})
+  target_link_libraries(${V_NAME} PRIVATE host_runtime qm_layouts ${V_LIBS})
 endfunction()
 
 # Writes the registries once every library is declared (end of the top

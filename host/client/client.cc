@@ -39,8 +39,9 @@ const core::FieldShape* PseudoFieldShape(std::int32_t number) {
   static const core::FieldShape kInt16{core::FieldType::kInt16, 2, 0};
   static const core::FieldShape kInt32{core::FieldType::kInt32, 4, 0};
   switch (number) {
-    case 999999993: case 999999995: case 999999996: case 999999997: return &kInt16;
-    case 999999994: return &kInt32;
+    case QM_FIELD_REVISION_CACHE: case QM_FIELD_ALWAYS_ONE: case QM_FIELD_REVISION_DIRTY:
+    case QM_FIELD_MODE: return &kInt16;
+    case QM_FIELD_INSTANCE_WORD: return &kInt32;
     default: return nullptr;
   }
 }

@@ -13,6 +13,7 @@
 // fields 30 and 31. Any other value of field 39 splits nothing.
 #include "framework/routines.h"
 #include "host/runtime/subview_calls.h"
+#include "modules/ap_layout.h"
 #include "modules/job_split.h"
 #include "modules/ledger_documents.h"
 #include "modules/module_view.h"
@@ -51,13 +52,13 @@ Status InsertIntoPayment(Instance& in) {
   const QmViewHandle payment = in.slots[kPaymentSlot].pair;
   if (IsError(s) || payment.instance == 0) return s;
   std::uint8_t packed[10] = {};
-  s = SvGet(payment, 9, packed, sizeof packed);
+  s = SvGet(payment, AP0031::AMTRMIT, packed, sizeof packed);
   if (IsError(s)) return s;
   core::Decimal sum;
   core::PackedRead(packed, sizeof packed, 3, &sum);
   sum.Add(ledger::DecimalOf(in, kAmount), &sum);
   core::PackedWrite(sum, sizeof packed, 3, packed);
-  return SvPut(payment, 9, packed, sizeof packed, 0);
+  return SvPut(payment, AP0031::AMTRMIT, packed, sizeof packed, 0);
 }
 
 // The job lines' fields (AP0200) and the adjustment lines' (AP0034).

@@ -26,8 +26,12 @@ constexpr std::int32_t kNoPutVerification = 0x100;
 constexpr std::int32_t kRawPut = 0x200;
 constexpr std::int32_t kNoncascading = 0x400;
 constexpr std::int32_t kSubviewsInherit = 0x800;
-// The instance word the open-instance figure reads.
-constexpr char kInstanceWord[] = "999999994";
+// The instance word the open-instance figure reads, named by its number as
+// the client takes a field word.
+const std::string& InstanceWord() {
+  static const std::string word = std::to_string(QM_FIELD_INSTANCE_WORD);
+  return word;
+}
 // The view's permission bits that are the user's rights of the same value.
 constexpr std::int32_t kViewPermissions = kUserCanAdd | kUserCanModify | kUserCanDelete | kUserCanView;
 constexpr std::int32_t kWriteRights = kUserCanAdd | kUserCanModify | kUserCanDelete;
@@ -67,7 +71,7 @@ std::int16_t ViewAccess::xApiViewOpenInstance(std::string_view view_id,
   ViewTable::Entry* e = answer != 0 ? Current() : nullptr;
   if (e == nullptr || options.Prefetch == 0 || figure == nullptr) return answer;
   std::string word;
-  const client::Outcome o = Call([&] { return e->view->Get(kInstanceWord, &word); });
+  const client::Outcome o = Call([&] { return e->view->Get(InstanceWord(), &word); });
   if (!o.ok()) return Fail(kLabel, "The view answered " + std::to_string(o.status) + ".", o.status), answer;
   *figure = ui::Value(word).Int();
   return answer;

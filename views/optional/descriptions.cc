@@ -7,6 +7,7 @@
 #include "framework/routines.h"
 #include "host/runtime/subview_calls.h"
 #include "location_cache.h"
+#include "modules/cs_layout.h"
 #include "optional_values.h"
 #include "value_conversion.h"
 
@@ -16,7 +17,6 @@ namespace {
 using framework::Instance;
 using framework::IsError;
 
-constexpr std::int32_t kCsCode = 1, kCsHeaderDesc = 2, kCsValueDesc = 4;
 using host::status::kRecordNotFound;
 
 std::string Padded(const std::uint8_t* p, int size) {
@@ -38,7 +38,8 @@ host::Status PutValueKey(Instance& in, bool verify) {
   QmViewHandle pair{};
   host::Status s = PutTypeCSOPTFD(in, &pair);
   if (IsError(s)) return s;
-  if (s = SvPut(pair, kCsCode, in.FieldPtr(n.opt_field()), kCodeSize, verify);
+  if (s = SvPut(pair, host::modules::CS0012::OPTFIELD, in.FieldPtr(n.opt_field()), kCodeSize,
+                verify);
       IsError(s))
     return s;
   return PutTypedKey(in, FieldsOf(in), pair, verify);
@@ -82,7 +83,8 @@ host::Status FieldDescription(Instance& in, std::string* out) {
     if (host::Status s = framework::SubviewEnsureOpen(in, kSlotHeaders); IsError(s))
       return Traced(in, __LINE__, "viewOpen Error", s);
     const QmViewHandle pair = in.slots[kSlotHeaders].pair;
-    if (host::Status s = SvPut(pair, kCsCode, code.data(), kCodeSize, 0); IsError(s))
+    if (host::Status s = SvPut(pair, host::modules::CS0011::OPTFIELD, code.data(), kCodeSize, 0);
+        IsError(s))
       return Traced(in, __LINE__, "viewPut Error", s);
     std::string text(kValueSize, ' ');
     const host::Status read = SvRead(pair);
@@ -90,7 +92,7 @@ host::Status FieldDescription(Instance& in, std::string* out) {
       // Not known to Common Services: blank, and kept blank.
     } else if (IsError(read)) {
       return Traced(in, __LINE__, "viewRead error", read);
-    } else if (host::Status s = SvGet(pair, kCsHeaderDesc, text.data(), kValueSize);
+    } else if (host::Status s = SvGet(pair, host::modules::CS0011::FDESC, text.data(), kValueSize);
                IsError(s)) {
       return Traced(in, __LINE__, "viewGet error", s);
     }
@@ -123,7 +125,8 @@ host::Status ValueDescription(Instance& in, std::string* out) {
   const host::Status read = SvRead(pair);
   if (read != kRecordNotFound) {
     if (IsError(read)) return Traced(in, __LINE__, "viewRead error", read);
-    if (host::Status s = SvGet(pair, kCsValueDesc, text.data(), kValueSize); IsError(s))
+    if (host::Status s = SvGet(pair, host::modules::CS0012::VDESC, text.data(), kValueSize);
+        IsError(s))
       return Traced(in, __LINE__, "viewGet error", s);
   }
   if (host::Status s = CacheValueDescription(in, code, value, text); IsError(s)) return s;

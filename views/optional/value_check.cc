@@ -12,6 +12,7 @@
 #include "framework/routines.h"
 #include "host/runtime/subview_calls.h"
 #include "location_cache.h"
+#include "modules/cs_layout.h"
 #include "optional_values.h"
 #include "optional_values_checks.h"
 #include "value_conversion.h"
@@ -72,7 +73,9 @@ Status ReadCSOPTFD(Instance& in) {
     return s;
   }
   std::string description(kValueSize, ' ');
-  if (Status s = SvGet(pair, 4, description.data(), kValueSize); IsError(s)) return s;
+  if (Status s = SvGet(pair, host::modules::CS0012::VDESC, description.data(), kValueSize);
+      IsError(s))
+    return s;
   if (CacheValueDescription(in, CodeOf(in), value, description) != 0) return framework::vs::kGeneral;
   return 0;
 }

@@ -17,6 +17,7 @@
 #include <array>
 #include <string>
 
+#include "QMZQBK/layout.h"
 #include "catalogue_fields.h"
 #include "framework/meters.h"
 #include "setup_view.h"
@@ -31,8 +32,7 @@ using setup::FillInt16;
 using setup::FillText;
 using setup::TraceLine;
 
-constexpr std::int32_t kBankNo = 1, kDateCreate = 12, kDateLastUp = 13, kTrnRecType = 54,
-                       kFormatTran = 57, kFieldCount = 69;
+constexpr std::int32_t kFieldCount = 69;
 constexpr int kRowsSlot = 0;
 constexpr int kMeterCaption = 36900, kMeterStep = 36901;
 
@@ -115,13 +115,18 @@ constexpr FieldRecord kStored[] = {
 // Field 1 is stored record 0; field n from 2 on is record n + 3 (the audit
 // fields follow the key).
 constexpr FieldEntry Stored(std::int32_t n) {
-  return {static_cast<std::uint16_t>(21000 + n), 0, n == kBankNo ? 0 : n + 3, nullptr, nullptr,
-          0, 0};
+  return {static_cast<std::uint16_t>(21000 + n),
+          0,
+          n == QMZQBK::BANKNO ? 0 : n + 3,
+          nullptr,
+          nullptr,
+          0,
+          0};
 }
 
 constexpr auto kFields = AllStoredFields<kFieldCount>(Stored);
 constexpr auto kExposed = AllFieldNumbers<kFieldCount>();
-constexpr std::int32_t kKey0[] = {kBankNo};
+constexpr std::int32_t kKey0[] = {QMZQBK::BANKNO};
 constexpr KeyEntry kKeys[] = {{21000, 0, kKey0}};
 constexpr SubviewEntry kSubviews[] = {{"QM0062", 0, 0, 0, 0}, {"QM0050", 0, 0, 0, 0}};
 
@@ -133,8 +138,8 @@ constexpr LibraryConstants kConstants{
     {1, 1, kSlotNone, kSlotNone, kSlotNone}};
 
 Status RecordDefaults(Instance& in) {
-  FillText(in, kTrnRecType, "N/A");
-  FillInt16(in, kFormatTran, 1);
+  FillText(in, QMZQBK::TRNRECTYPE, "N/A");
+  FillInt16(in, QMZQBK::FORMATTRAN, 1);
   return 0;
 }
 
@@ -143,9 +148,9 @@ QmViewHandle RowsView(const Instance& in) { return in.slots[kRowsSlot].pair; }
 Status AddFormat(Instance& in, const statements::CatalogueFormat& format) {
   Status s = RecordInit(in, 1);
   if (IsError(s)) return s;
-  FillInt16(in, kBankNo, format.bankno);
-  setup::FillSessionDate(in, kDateCreate);
-  setup::FillSessionDate(in, kDateLastUp);
+  FillInt16(in, QMZQBK::BANKNO, format.bankno);
+  setup::FillSessionDate(in, QMZQBK::DATECREATE);
+  setup::FillSessionDate(in, QMZQBK::DATELASTUP);
   FillFromCells(in, format.cells);
   MeterText(in, kMeterStep,
             "Bank: " + std::to_string(format.bankno) + " - " + statements::CellText(format.cells, "BANKNAME"));

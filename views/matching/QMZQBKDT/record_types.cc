@@ -13,6 +13,8 @@
 #include <array>
 #include <string>
 
+#include "QMZQBK/layout.h"
+#include "QMZQBKDT/layout.h"
 #include "catalogue_fields.h"
 #include "host/core/decimal.h"
 #include "host/db/filter.h"
@@ -28,9 +30,7 @@ using setup::FillInt16;
 using setup::FillText;
 using setup::TraceLine;
 
-constexpr std::int32_t kBankNo = 1, kCntBank = 2, kTransCode = 3, kRecordType = 4,
-                       kFieldCount = 47;
-constexpr std::int32_t kFormatBankNo = 1;
+constexpr std::int32_t kFieldCount = 47;
 enum Slot : int { kFormatSlot, kRowsSlot };
 constexpr int kCountSize = 5;
 constexpr int kStep = 10;
@@ -92,13 +92,13 @@ constexpr FieldRecord kStored[] = {
 // Fields 1 and 2 are stored records 0 and 1; from TRANSCODE on, n + 3 (the
 // audit fields follow the key).
 constexpr FieldEntry Stored(std::int32_t n) {
-  return {static_cast<std::uint16_t>(21100 + n), 0, n <= kCntBank ? n - 1 : n + 3, nullptr,
+  return {static_cast<std::uint16_t>(21100 + n), 0, n <= QMZQBKDT::CNTBANK ? n - 1 : n + 3, nullptr,
           nullptr, 0, 0};
 }
 
 constexpr auto kFields = AllStoredFields<kFieldCount>(Stored);
 constexpr auto kExposed = AllFieldNumbers<kFieldCount>();
-constexpr std::int32_t kKey0[] = {kBankNo, kCntBank};
+constexpr std::int32_t kKey0[] = {QMZQBKDT::BANKNO, QMZQBKDT::CNTBANK};
 constexpr KeyEntry kKeys[] = {{21100, 0, kKey0}};
 // Slot 1: this view again, to find the highest row of a format while the
 // own record is being written.
@@ -116,7 +116,7 @@ bool HasFormat(const Instance& in) { return Format(in).instance != 0; }
 
 void FillCount(Instance& in, std::int64_t value) {
   host::core::PackedWrite(host::core::Decimal::FromInt(value), kCountSize, 0,
-                          in.FieldPtr(kCntBank));
+                          in.FieldPtr(QMZQBKDT::CNTBANK));
 }
 
 std::int64_t CountOf(const std::uint8_t* packed) {
@@ -127,14 +127,14 @@ std::int64_t CountOf(const std::uint8_t* packed) {
 
 Status RecordDefaults(Instance& in) {
   if (HasFormat(in)) {
-    FillInt16(in, kBankNo, setup::SvGetInt16(Format(in), kFormatBankNo));
+    FillInt16(in, QMZQBKDT::BANKNO, setup::SvGetInt16(Format(in), QMZQBK::BANKNO));
     FillCount(in, 0);
   } else {
-    FillInt16(in, kBankNo, 1);
+    FillInt16(in, QMZQBKDT::BANKNO, 1);
     FillCount(in, kStep);
-    FillText(in, kRecordType, "N/A");
+    FillText(in, QMZQBKDT::RECORDTYPE, "N/A");
   }
-  FillText(in, kTransCode, "N/A");
+  FillText(in, QMZQBKDT::TRANSCODE, "N/A");
   return 0;
 }
 
@@ -145,7 +145,7 @@ std::int64_t LastNumber(Instance& in, std::int16_t bankno) {
   const std::string filter = "BANKNO = " + std::to_string(bankno);
   if (IsError(SvOrder(v, 0)) || IsError(SvBrowse(v, filter.c_str(), 0))) return 0;
   std::uint8_t packed[kCountSize] = {};
-  if (SvFetch(v) != 0 || SvGet(v, kCntBank, packed, kCountSize) != 0) return 0;
+  if (SvFetch(v) != 0 || SvGet(v, QMZQBKDT::CNTBANK, packed, kCountSize) != 0) return 0;
   return CountOf(packed);
 }
 
@@ -153,19 +153,19 @@ Status Process(Instance& in) {
   TraceLine(in, "In DO_PROCESSETC");
   statements::StatementCatalogue catalogue;
   if (!LoadCatalogue(in, &catalogue)) return 1000;
-  const std::int16_t bankno =
-      HasFormat(in) ? setup::SvGetInt16(Format(in), kFormatBankNo) : FieldInt16(in, kBankNo);
+  const std::int16_t bankno = HasFormat(in) ? setup::SvGetInt16(Format(in), QMZQBK::BANKNO)
+                                            : FieldInt16(in, QMZQBKDT::BANKNO);
   std::int64_t number = LastNumber(in, bankno);
   for (const auto& row : catalogue.rows) {
     if (row.bankno < bankno) continue;
     if (row.bankno > bankno) break;
     Status s = RecordInit(in, 1);
     if (!IsError(s)) {
-      FillInt16(in, kBankNo, bankno);
+      FillInt16(in, QMZQBKDT::BANKNO, bankno);
       number += kStep;
       FillCount(in, number);
       FillFromCells(in, row.cells);
-      if (row.cells.find("TRANSCODE") == row.cells.end()) FillText(in, kTransCode, "N/A");
+      if (row.cells.find("TRANSCODE") == row.cells.end()) FillText(in, QMZQBKDT::TRANSCODE, "N/A");
       s = RunOwnOperation(in, QM_OP_INSERT);
       // Each row is posted as it is inserted: the view holds its inserts
       // until Post.

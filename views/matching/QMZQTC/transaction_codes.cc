@@ -19,9 +19,10 @@
 #include <cstring>
 #include <string>
 
+#include "QMZQTC/layout.h"
 #include "catalogue_fields.h"
-#include "framework/meters.h"
 #include "framework/messages.h"
+#include "framework/meters.h"
 #include "host/core/text.h"
 #include "setup_view.h"
 #include "subview_reads.h"
@@ -35,7 +36,6 @@ using setup::FillInt16;
 using setup::FillText;
 using setup::TraceLine;
 
-enum Field : std::int32_t { kBankNo = 1, kTransCode, kDesc, kCategory, kZqMtchSeq };
 constexpr int kCodeSize = 30;
 constexpr std::int16_t kHighestCategory = 9, kAnyCategory = 99;
 constexpr int kMeterCaption = 37740, kMeterStep = 37741;
@@ -76,17 +76,22 @@ int ValidCategory(Instance& in, std::int32_t field, const std::uint8_t* value) {
 
 // Fields 1 and 2 are stored records 0 and 1; from DESC on, n + 3.
 constexpr FieldEntry Stored(std::int32_t n, Validator v = nullptr) {
-  return {static_cast<std::uint16_t>(21200 + n), 0, n <= kTransCode ? n - 1 : n + 3, v, nullptr,
-          0, 0};
+  return {static_cast<std::uint16_t>(21200 + n),
+          0,
+          n <= QMZQTC::TRANSCODE ? n - 1 : n + 3,
+          v,
+          nullptr,
+          0,
+          0};
 }
 
 constexpr FieldEntry kFields[] = {
     {0, -1, 0, nullptr, nullptr, 0, 0},
-    Stored(kBankNo), Stored(kTransCode, ValidCode), Stored(kDesc),
-    Stored(kCategory, ValidCategory), Stored(kZqMtchSeq),
+    Stored(QMZQTC::BANKNO), Stored(QMZQTC::TRANSCODE, ValidCode), Stored(QMZQTC::DESC),
+    Stored(QMZQTC::CATEGORY, ValidCategory), Stored(QMZQTC::ZQMTCHSEQ),
 };
 constexpr std::int32_t kExposed[] = {1, 2, 3, 4, 5};
-constexpr std::int32_t kKey0[] = {kBankNo, kTransCode};
+constexpr std::int32_t kKey0[] = {QMZQTC::BANKNO, QMZQTC::TRANSCODE};
 constexpr KeyEntry kKeys[] = {{21200, 0, kKey0}};
 constexpr SubviewEntry kSubviews[] = {{"QM0049", 0, 0, 0, 0}};
 
@@ -103,23 +108,23 @@ bool Replaced(std::int16_t category) { return category < 0 || category > kHighes
 Status SeedCode(Instance& in, const statements::CatalogueCode& code) {
   Status s = RecordInit(in, 1);
   if (IsError(s)) return s;
-  FillInt16(in, kBankNo, code.bankno);
-  FillText(in, kTransCode, code.code);
+  FillInt16(in, QMZQTC::BANKNO, code.bankno);
+  FillText(in, QMZQTC::TRANSCODE, code.code);
   MeterText(in, kMeterStep,
             "Bank: " + std::to_string(code.bankno) + " - " + code.code + " " + code.description);
   if (RunOwnOperation(in, QM_OP_READ) != 0) {
     RecordInit(in, 1);
-    FillInt16(in, kBankNo, code.bankno);
-    FillText(in, kTransCode, code.code);
-    FillText(in, kDesc, code.description);
-    FillInt16(in, kCategory, code.category);
-    FillInt16(in, kZqMtchSeq, 0);
+    FillInt16(in, QMZQTC::BANKNO, code.bankno);
+    FillText(in, QMZQTC::TRANSCODE, code.code);
+    FillText(in, QMZQTC::DESC, code.description);
+    FillInt16(in, QMZQTC::CATEGORY, code.category);
+    FillInt16(in, QMZQTC::ZQMTCHSEQ, 0);
     s = RunOwnOperation(in, QM_OP_INSERT);
     if (IsError(s)) TraceLine(in, "Insert Failed");
     return s;
   }
-  if (!Replaced(FieldInt16(in, kCategory))) return 0;
-  FillInt16(in, kCategory, code.category);
+  if (!Replaced(FieldInt16(in, QMZQTC::CATEGORY))) return 0;
+  FillInt16(in, QMZQTC::CATEGORY, code.category);
   return RunOwnOperation(in, QM_OP_UPDATE);
 }
 

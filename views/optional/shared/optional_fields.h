@@ -24,6 +24,11 @@ namespace qm::optional {
 inline constexpr int kCodeSize = 12;
 inline constexpr int kValueSize = 60;
 
+// A value view numbers its parent's key fields first (optional_values.h,
+// FieldNumbers): field 1 is the parent's first key field, the batch number
+// of a batch's values.
+inline constexpr std::int32_t kValueParentKey = 1;
+
 // Value types (TYPE) and the TYPE presentation list's values, in list order.
 using ValueType = host::core::OptionalType;
 using enum host::core::OptionalType;

@@ -7,6 +7,7 @@
 #include "framework/routines.h"
 #include "host/core/bytes.h"
 #include "host/runtime/subview_calls.h"
+#include "modules/cs_layout.h"
 #include "optional_fields.h"
 
 namespace qm::optional {
@@ -15,9 +16,7 @@ namespace {
 using framework::Instance;
 using framework::IsError;
 
-// CS0012's fields.
-constexpr std::int32_t kCsValue = 2, kCsType = 5, kCsLength = 6, kCsDecimals = 7, kCsTextIn = 20,
-                       kCsValIndex = 21;
+namespace CS0012 = host::modules::CS0012;
 
 std::int32_t SizeOf(Instance& in, std::int32_t field) {
   return framework::FieldOf(in.def(), field).size;
@@ -25,7 +24,7 @@ std::int32_t SizeOf(Instance& in, std::int32_t field) {
 
 // CS0012's number of the typed field in use (its VALINDEX).
 host::Status TypedFieldOfCS(QmViewHandle cs, std::int32_t* k) {
-  return SvGet(cs, kCsValIndex, k, sizeof *k);
+  return SvGet(cs, CS0012::VALINDEX, k, sizeof *k);
 }
 
 }  // namespace
@@ -53,7 +52,7 @@ host::Status PutValueShape(Instance& in, const ValueFields& f, QmViewHandle cs) 
     InternalError(in, __LINE__, "PutTypeCSOPTFD viewBlkPut failed.");
     return framework::vs::kGeneral;
   }
-  const std::int32_t fields[] = {kCsType, kCsLength, kCsDecimals};
+  const std::int32_t fields[] = {CS0012::TYPE, CS0012::LENGTH, CS0012::DECIMALS};
   const std::int32_t sizes[] = {2, 2, 2};
   const std::int16_t values[] = {framework::FieldInt16(in, f.type),
                                  framework::FieldInt16(in, f.length),
@@ -70,7 +69,7 @@ host::Status TextToTypedValue(Instance& in, const ValueFields& f, QmViewHandle c
   if (index == 0) return framework::vs::kGeneral;
   host::Status s = PutValueShape(in, f, cs);
   if (IsError(s)) return s;
-  if (s = SvPut(cs, kCsTextIn, text, size, 0); IsError(s)) return s;
+  if (s = SvPut(cs, CS0012::VALIN, text, size, 0); IsError(s)) return s;
   std::int32_t k = 0;
   if (s = TypedFieldOfCS(cs, &k); IsError(s)) return s;
   std::vector<std::uint8_t> out(SizeOf(in, index));
@@ -88,7 +87,7 @@ host::Status TypedValueToText(Instance& in, const ValueFields& f, QmViewHandle c
   if (s = TypedFieldOfCS(cs, &k); IsError(s)) return s;
   if (s = SvPut(cs, k, typed, size, 0); IsError(s)) return s;
   char out[kValueSize];
-  if (s = SvGet(cs, kCsValue, out, kValueSize); IsError(s)) return s;
+  if (s = SvGet(cs, CS0012::VALUE, out, kValueSize); IsError(s)) return s;
   text->assign(out, kValueSize);
   return 0;
 }

@@ -5,6 +5,7 @@
 // blank account.
 #include <string>
 
+#include "QMACCT/layout.h"
 #include "framework/messages.h"
 #include "host/core/text.h"
 #include "setup_view.h"
@@ -15,7 +16,6 @@ namespace {
 using namespace framework;
 using host::core::FieldType;
 
-enum Field : std::int32_t { kAcctId = 1, kTextDesc, kAcctType, kSwActive, kIncomeType, kAcctIdUf = 47 };
 constexpr int kAccountSize = 45;
 
 constexpr FieldRecord kStored[] = {
@@ -94,7 +94,7 @@ constexpr FieldEntry kFields[] = {
 constexpr std::int32_t kExposed[] = {
     1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
     25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47};
-constexpr std::int32_t kKey0[] = {kAcctId};
+constexpr std::int32_t kKey0[] = {QMACCT::ACCTID};
 constexpr KeyEntry kKeys[] = {{9498, 0, kKey0}};
 constexpr SubviewEntry kSubviews[] = {{"", 0, 0, 0, 0}};
 
@@ -108,7 +108,7 @@ constexpr LibraryConstants kConstants{
 // A new account is active, of type 0 and income type 0, with every amount
 // zero (the blank record's amounts already are).
 Status RecordDefaults(Instance& in) {
-  FillInt16(in, kSwActive, 1);
+  FillInt16(in, QMACCT::SWACTIVE, 1);
   return 0;
 }
 

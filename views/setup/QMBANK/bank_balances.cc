@@ -10,6 +10,8 @@
 #include "host/core/date_time.h"
 #include "host/core/decimal.h"
 #include "host/services/currency_converter.h"
+#include "modules/bk_layout.h"
+#include "modules/cs_layout.h"
 #include "subview_reads.h"
 
 namespace qm::setup::banks {
@@ -19,11 +21,9 @@ namespace core = host::core;
 
 namespace {
 
-enum Computed : std::int32_t {
-  kBalRunOpen = 53, kBalRunCurr = 54, kBalRunBank = 55, kBalOpening = 50, kAmtOvrDrft = 129,
-  kBalRunOpHc = 148, kBalRunCuHc = 149, kBalRunBkHc = 150, kOverdrafHc = 152, kSwMcOn = 154,
-  kSwInactive = 157, kInactDate = 158,
-};
+namespace BK0001 = host::modules::BK0001;
+namespace CS0120 = host::modules::CS0120;
+
 constexpr int kAmountSize = 10, kAmountDecimals = 3;
 // The table of the transaction headers (QM0018) that the balance query sums.
 constexpr std::string_view kTransactionTable = "QMTRHD";
@@ -33,8 +33,10 @@ struct Pair {
   std::int32_t functional, amount;
 };
 constexpr Pair kPairs[] = {
-    {kBalRunOpHc, kBalRunOpen}, {kBalRunCuHc, kBalRunCurr}, {kBalRunBkHc, kBalRunBank},
-    {kOverdrafHc, kAmtOvrDrft},
+    {QMBANK::BALRUNOPHC, QMBANK::BALRUNOPEN},
+    {QMBANK::BALRUNCUHC, QMBANK::BALRUNCURR},
+    {QMBANK::BALRUNBKHC, QMBANK::BALRUNBANK},
+    {QMBANK::OVERDRAFHC, QMBANK::AMTOVRDRFT},
 };
 
 core::Decimal& QuerySum(Instance& in) { return ViewStateOf<BankState>(in).query_sum; }
@@ -47,7 +49,7 @@ core::Decimal Amount(Instance& in, std::int32_t field) {
 
 bool Foreign(Instance& in) {
   const auto& home = in.support.session_block.home_currency;
-  return FieldText(in, kCodeCurn) != std::string(home.data(), home.size());
+  return FieldText(in, QMBANK::CODECURN) != std::string(home.data(), home.size());
 }
 
 void Trace(Instance& in, std::string_view what) {
@@ -59,13 +61,13 @@ void Trace(Instance& in, std::string_view what) {
 Status Convert(Instance& in, const core::Decimal& amount, core::Decimal* out) {
   const auto& home = in.support.session_block.home_currency;
   host::services::CurrencyConverter c;
-  if (host::services::CurrencyConverter::Create(*SessionOf(in), FieldText(in, kCodeCurn),
+  if (host::services::CurrencyConverter::Create(*SessionOf(in), FieldText(in, QMBANK::CODECURN),
                                                 std::string(home.data(), home.size()),
                                                 SessionOf(in)->date(), &c) != 0) {
     Trace(in, "Currency conversion create error");
     return vs::kGeneral;
   }
-  c.SetRateType(FieldText(in, kRateType));
+  c.SetRateType(FieldText(in, QMBANK::RATETYPE));
   core::Decimal rate;
   host::services::RateOperation op;
   if (c.CurrentRate(&rate, &op) != 0 &&
@@ -75,14 +77,15 @@ Status Convert(Instance& in, const core::Decimal& amount, core::Decimal* out) {
   }
   core::Decimal converted;
   if (c.ToFunctional(amount, &converted) != 0) return vs::kGeneral;
-  return converted.Round(FieldInt16(in, kBankNoDec), out);
+  return converted.Round(FieldInt16(in, QMBANK::BANKNODEC), out);
 }
 
 Status FillFunctional(Instance& in, const Pair& p) {
   core::Decimal value = Amount(in, p.amount);
   if (Foreign(in)) {
-    const bool queried = (p.functional == kBalRunCuHc || p.functional == kBalRunBkHc) &&
-                         Amount(in, kBalOpening).unscaled() != 0;
+    const bool queried =
+        (p.functional == QMBANK::BALRUNCUHC || p.functional == QMBANK::BALRUNBKHC) &&
+        Amount(in, QMBANK::BALOPENING).unscaled() != 0;
     if (queried) {
       value = QuerySum(in);
     } else if (Status s = Convert(in, Amount(in, p.amount), &value)) {
@@ -95,13 +98,15 @@ Status FillFunctional(Instance& in, const Pair& p) {
 // SWMCON, SWINACTIVE and INACTDATE from the Bank Services bank.
 void RefreshFromBankServices(Instance& in, std::int32_t field) {
   QmViewHandle bank;
-  if (!SlotView(in, kBK0001, &bank) || IsError(SvPutText(bank, 1, FieldText(in, kBankCode), kCodeLimit)) ||
+  if (!SlotView(in, kBK0001, &bank) ||
+      IsError(SvPutText(bank, BK0001::BANK, FieldText(in, QMBANK::BANKCODE), kCodeLimit)) ||
       IsError(SvRead(bank)))
     return;
-  if (field != kSwInactive) host::core::StoreAt(SvGetInt16(bank, 17), in.FieldPtr(kSwMcOn));
+  if (field != QMBANK::SWINACTIVE)
+    host::core::StoreAt(SvGetInt16(bank, BK0001::MULTICUR), in.FieldPtr(QMBANK::SWMCON));
   if (in.InMode(framework::kModeNoChecks)) return;
-  host::core::StoreAt(SvGetInt16(bank, 19), in.FieldPtr(kSwInactive));
-  SvGet(bank, 20, in.FieldPtr(kInactDate), 5);
+  host::core::StoreAt(SvGetInt16(bank, BK0001::INACTIVE), in.FieldPtr(QMBANK::SWINACTIVE));
+  SvGet(bank, BK0001::INACTDATE, in.FieldPtr(QMBANK::INACTDATE), 5);
 }
 
 }  // namespace
@@ -110,14 +115,16 @@ Status GetBank(Instance& in, std::int32_t field, void* buffer, std::int32_t size
   for (const Pair& p : kPairs)
     if (p.functional == field)
       if (Status s = FillFunctional(in, p)) return s;
-  const bool balance = field >= kBalRunOpHc && field <= kOverdrafHc && field != 151;
-  if (balance || field == kSwMcOn || field == kSwInactive) RefreshFromBankServices(in, field);
+  const bool balance =
+      field >= QMBANK::BALRUNOPHC && field <= QMBANK::OVERDRAFHC && field != QMBANK::OVERDRAFT;
+  if (balance || field == QMBANK::SWMCON || field == QMBANK::SWINACTIVE)
+    RefreshFromBankServices(in, field);
   return VwGet(in, field, buffer, size);
 }
 
 Status QueryBalance(Instance& in) {
   QuerySum(in) = core::Decimal();
-  if (!Foreign(in) || Amount(in, kBalOpening).unscaled() == 0) return 0;
+  if (!Foreign(in) || Amount(in, QMBANK::BALOPENING).unscaled() == 0) return 0;
   // A company without the transaction header table has no transactions: the
   // sum stays 0, and the query, which would fail on the missing table and
   // post the store's error to the session, is not run.
@@ -125,17 +132,17 @@ Status QueryBalance(Instance& in) {
   QmViewHandle q;
   if (!SlotView(in, kCS0120, &q)) return 0;
   core::Date from, to;
-  core::DateRead(in.FieldPtr(kDatePdStrt), &from);
-  core::DateRead(in.FieldPtr(kDatePdEnd), &to);
-  Status s = SvPutText(q, 1, "QMBANKGLSUM", 12);
-  if (!IsError(s)) s = SvPutText(q, 11, FieldText(in, kBankCode), 60);
-  if (!IsError(s)) s = SvPutText(q, 12, core::DateDigits(from), 60);
-  if (!IsError(s)) s = SvPutText(q, 13, core::DateDigits(to), 60);
+  core::DateRead(in.FieldPtr(QMBANK::DATEPDSTRT), &from);
+  core::DateRead(in.FieldPtr(QMBANK::DATEPDEND), &to);
+  Status s = SvPutText(q, CS0120::QUERYID, "QMBANKGLSUM", 12);
+  if (!IsError(s)) s = SvPutText(q, CS0120::PARAM1, FieldText(in, QMBANK::BANKCODE), 60);
+  if (!IsError(s)) s = SvPutText(q, CS0120::PARAM2, core::DateDigits(from), 60);
+  if (!IsError(s)) s = SvPutText(q, CS0120::PARAM3, core::DateDigits(to), 60);
   if (!IsError(s)) s = SvProcess(q);
   if (IsError(s) || IsError(SvFetch(q))) return 0;  // no transactions in the range: 0
   std::uint8_t packed[kAmountSize];
   core::Decimal sum;
-  if (!IsError(SvGet(q, 32, packed, kAmountSize)) &&
+  if (!IsError(SvGet(q, CS0120::NUM2, packed, kAmountSize)) &&
       core::PackedRead(packed, kAmountSize, kAmountDecimals, &sum) == 0)
     QuerySum(in) = sum;
   return 0;

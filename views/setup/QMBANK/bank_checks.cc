@@ -11,6 +11,8 @@
 #include "host/core/bytes.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
+#include "modules/bk_layout.h"
+#include "modules/tx_layout.h"
 #include "source_code_check.h"
 #include "subview_reads.h"
 #include "tax_class_check.h"
@@ -20,6 +22,9 @@ namespace qm::setup::banks {
 using namespace framework;
 
 namespace {
+
+namespace BK0001 = host::modules::BK0001;
+namespace TX0003 = host::modules::TX0003;
 
 constexpr AccountCheckSlots kAccountSlots{kGL0001, kGL0012, kGL0107, kQM0046};
 
@@ -41,9 +46,9 @@ int RefuseWith(Instance& in, Status status) {
 
 bool Multicurrency(const Instance& in) { return in.support.session_block.multicurrency != 0; }
 
-// Bank Services has the bank code (BK0001 field 1, 8 characters).
+// Bank Services has the bank code (8 characters).
 bool BankServicesHas(Instance& in, std::string_view code, QmViewHandle* v) {
-  return SlotView(in, kBK0001, v) && !IsError(SvPutText(*v, 1, code, kCodeLimit)) &&
+  return SlotView(in, kBK0001, v) && !IsError(SvPutText(*v, BK0001::BANK, code, kCodeLimit)) &&
          !IsError(SvRead(*v));
 }
 
@@ -57,13 +62,13 @@ int ValidBankCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
     ErrPost(in, 35200);
     return 0;
   }
-  if (ChecksOff(in) || code == FieldText(in, kBankCode)) return 1;
+  if (ChecksOff(in) || code == FieldText(in, QMBANK::BANKCODE)) return 1;
   if (code.size() > kCodeLimit) {
     ErrPost(in, 37300, MessageArg::Text(code));
     return 0;
   }
   QmViewHandle bk;
-  if (!sw.new_bank && BankServicesHas(in, code, &bk) && SvGetInt16(bk, 19) != 0) {
+  if (!sw.new_bank && BankServicesHas(in, code, &bk) && SvGetInt16(bk, BK0001::INACTIVE) != 0) {
     ErrPost(in, 35680, MessageArg::Text(code));
     return 0;
   }
@@ -94,15 +99,16 @@ int ValidGlSource(Instance& in, std::int32_t field, const std::uint8_t* value) {
 int ValidSource(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (ChecksOff(in)) return 1;
   const std::string code = ValueText(in, field, value);
-  if (field == kVdSource && code.empty()) return RefuseValue(in, 35205, field, value);
-  if (field == kRvSource && FieldInt16(in, kSwDfltSrce) != 1) return 1;
+  if (field == QMBANK::VDSOURCE && code.empty()) return RefuseValue(in, 35205, field, value);
+  if (field == QMBANK::RVSOURCE && FieldInt16(in, QMBANK::SWDFLTSRCE) != 1) return 1;
   return SourceCodeCheck(in, kQM0004, code);
 }
 
 int ValidCurrency(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (ChecksOff(in) || !Multicurrency(in)) return 1;
   QmViewHandle bk;
-  if (!BankServicesHas(in, FieldText(in, kBankCode), &bk)) return RefuseValue(in, 35219, field, value);
+  if (!BankServicesHas(in, FieldText(in, QMBANK::BANKCODE), &bk))
+    return RefuseValue(in, 35219, field, value);
   const std::string currency = ValueText(in, field, value);
   host::services::Currency found;
   if (SessionOf(in)->data().FindCurrency(currency, &found) == 0) return 1;
@@ -121,7 +127,7 @@ int ValidRateType(Instance& in, std::int32_t field, const std::uint8_t* value) {
 int ValidTaxGroup(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (ChecksOff(in)) return 1;
   const std::string group = ValueText(in, field, value);
-  const bool tracking = FieldInt16(in, kSwTaxTrack) == 1;
+  const bool tracking = FieldInt16(in, QMBANK::SWTAXTRACK) == 1;
   if (!tracking) {
     if (group.empty()) return 1;
     ErrPost(in, 35216);
@@ -131,10 +137,10 @@ int ValidTaxGroup(Instance& in, std::int32_t field, const std::uint8_t* value) {
     ErrPost(in, 37373);
     return 0;
   }
-  const std::int16_t class_type = FieldInt16(in, kClassType);
+  const std::int16_t class_type = FieldInt16(in, QMBANK::CLASSTYPE);
   QmViewHandle v;
-  if (SlotView(in, kTX0003, &v) && !IsError(SvPutText(v, 1, group, kCodeSize)) &&
-      !IsError(SvPutInt16(v, 2, class_type)) && !IsError(SvRead(v)))
+  if (SlotView(in, kTX0003, &v) && !IsError(SvPutText(v, TX0003::GROUPID, group, kCodeSize)) &&
+      !IsError(SvPutInt16(v, TX0003::TTYPE, class_type)) && !IsError(SvRead(v)))
     return 1;
   ErrPost(in, class_type == 1 ? 37381 : 37382, MessageArg::Text(group));
   return RefuseWith(in, vs::kGeneral);
@@ -149,8 +155,9 @@ int ValidTaxTracking(Instance& in, std::int32_t field, const std::uint8_t* value
   if (host::core::LoadAt<std::int16_t>(value) == FieldInt16(in, field)) return 1;
   QmViewHandle v;
   if (!SlotView(in, kQM0009, &v)) return 1;
-  const std::string filter = "BANKCODE = " + host::db::FilterQuote(FieldText(in, kBankCode)) +
-                             " AND ACTIVESW = \"A\" AND (STATUS = 0 OR STATUS = 1)";
+  const std::string filter =
+      "BANKCODE = " + host::db::FilterQuote(FieldText(in, QMBANK::BANKCODE)) +
+      " AND ACTIVESW = \"A\" AND (STATUS = 0 OR STATUS = 1)";
   if (IsError(SvBrowse(v, filter.c_str(), 1)) || IsError(SvFetch(v))) return 1;
   ErrPost(in, 35212);
   return 0;
@@ -160,15 +167,16 @@ int ValidTaxTracking(Instance& in, std::int32_t field, const std::uint8_t* value
 // for the bank's class type, while the bank tracks tax.
 int ValidTaxClass(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (in.InMode(framework::kModeNoValidation) || in.InMode(framework::kModeNoChecks) ||
-      FieldInt16(in, kSwTaxTrack) != 1)
+      FieldInt16(in, QMBANK::SWTAXTRACK) != 1)
     return 1;
-  const int n = field - (field >= kSaTxClass1 ? kSaTxClass1 : kPuTxClass1);
-  const std::int16_t class_type = FieldInt16(in, kClassType);
+  const int n = field - (field >= QMBANK::SATXCLASS1 ? QMBANK::SATXCLASS1 : QMBANK::PUTXCLASS1);
+  const std::int16_t class_type = FieldInt16(in, QMBANK::CLASSTYPE);
   QmViewHandle v;
-  if (!SlotView(in, kTX0003, &v) || IsError(SvPutText(v, 1, FieldText(in, kTaxGroup), kCodeSize)) ||
-      IsError(SvPutInt16(v, 2, class_type)) || IsError(SvRead(v)))
+  if (!SlotView(in, kTX0003, &v) ||
+      IsError(SvPutText(v, TX0003::GROUPID, FieldText(in, QMBANK::TAXGROUP), kCodeSize)) ||
+      IsError(SvPutInt16(v, TX0003::TTYPE, class_type)) || IsError(SvRead(v)))
     return RefuseWith(in, vs::kGeneral);
-  const std::string authority = SvGetText(v, 5 + n, kCodeSize);
+  const std::string authority = SvGetText(v, TX0003::AUTHORITY1 + n, kCodeSize);
   if (authority.empty()) return 1;
   return CheckTaxClass(in, kTX0001, authority, class_type, host::core::LoadAt<std::int16_t>(value));
 }
@@ -179,19 +187,21 @@ int ValidTaxClass(Instance& in, std::int32_t field, const std::uint8_t* value) {
 int ValidAccount(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (ChecksOff(in)) return 1;
   const auto& apps = in.support.session_block;
-  const bool clearing = FieldInt16(in, kSwClrAcct) == 1;
+  const bool clearing = FieldInt16(in, QMBANK::SWCLRACCT) == 1;
   bool checked = true;
   switch (field) {
-    case kAcctTrfClr: checked = clearing; break;
-    case kAcctArClr: checked = apps.app_ar != 0 && clearing; break;
-    case kAcctApClr: checked = apps.app_ap != 0 && clearing; break;
-    case kAcctPrClr: checked = apps.app_payroll != 0 && clearing; break;
-    case kAcctJcClr: checked = apps.app_pm != 0 && FieldInt16(in, kSwClrAccPj) == 1; break;
+    case QMBANK::ACCTTRFCLR: checked = clearing; break;
+    case QMBANK::ACCTARCLR: checked = apps.app_ar != 0 && clearing; break;
+    case QMBANK::ACCTAPCLR: checked = apps.app_ap != 0 && clearing; break;
+    case QMBANK::ACCTPRCLR: checked = apps.app_payroll != 0 && clearing; break;
+    case QMBANK::ACCTJCCLR:
+      checked = apps.app_pm != 0 && FieldInt16(in, QMBANK::SWCLRACCPJ) == 1;
+      break;
     default: break;
   }
   const std::string account = ValueText(in, field, value);
   if (!checked || account.empty()) return 1;
-  const std::string currency = Multicurrency(in) ? FieldText(in, kCodeCurn) : std::string();
+  const std::string currency = Multicurrency(in) ? FieldText(in, QMBANK::CODECURN) : std::string();
   AccountCheckRequest request;
   request.account = account;
   request.currency = currency;

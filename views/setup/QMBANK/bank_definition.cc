@@ -284,7 +284,7 @@ constexpr std::array<std::int32_t, kLastField> MakeExposed() {
 }
 constexpr std::array<std::int32_t, kLastField> kExposed = MakeExposed();
 
-constexpr std::int32_t kKey0[] = {kBankCode};
+constexpr std::int32_t kKey0[] = {QMBANK::BANKCODE};
 constexpr KeyEntry kKeys[] = {{2260, 0, kKey0}};
 
 constexpr SubviewEntry Sub(const char* roto_id) { return {roto_id, 0, 0, 0, 0}; }

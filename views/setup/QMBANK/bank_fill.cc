@@ -4,11 +4,13 @@
 // default bank and the first tracking bank's tax group as their default.
 #include <string>
 
+#include "QMOPTIO/layout.h"
 #include "bank_fill.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
 #include "host/core/bytes.h"
 #include "host/core/mask.h"
+#include "modules/bk_layout.h"
 #include "setup_view.h"
 #include "subview_reads.h"
 
@@ -18,6 +20,9 @@ using namespace framework;
 
 namespace {
 
+namespace BK0001 = host::modules::BK0001;
+namespace BK0002 = host::modules::BK0002;
+
 // BK0001 fields copied into a new bank (the field's text is cut to ours).
 struct Copied {
   std::int32_t from;
@@ -25,19 +30,13 @@ struct Copied {
   std::int32_t to;
 };
 constexpr Copied kFromBankServices[] = {
-    {2, 60, kBankName},   {3, 60, kAddress1},     {4, 60, kAddress1 + 1},
-    {5, 60, kAddress1 + 2}, {6, 60, kAddress1 + 3}, {10, 20, kPostCode},
-    {11, 30, kContact},   {14, 30, kPhone1},      {15, 30, kFaxNumber},
-    {21, 22, kBankAcctNo}, {23, 45, kAcctId},     {18, 3, kCodeCurn},
+    {BK0001::NAME, 60, QMBANK::BANKNAME},       {BK0001::ADDR1, 60, QMBANK::ADDRESS1},
+    {BK0001::ADDR2, 60, QMBANK::ADDRESS1 + 1},  {BK0001::ADDR3, 60, QMBANK::ADDRESS1 + 2},
+    {BK0001::ADDR4, 60, QMBANK::ADDRESS1 + 3},  {BK0001::POSTAL, 20, QMBANK::POSTCODE},
+    {BK0001::CONTACT, 30, QMBANK::CONTACT},     {BK0001::PHONE, 30, QMBANK::PHONE1},
+    {BK0001::FAX, 30, QMBANK::FAXNUMBER},       {BK0001::BKACCT, 22, QMBANK::BANKACCTNO},
+    {BK0001::IDACCT, 45, QMBANK::ACCTID},       {BK0001::CURNSTMT, 3, QMBANK::CODECURN},
 };
-namespace bk {
-constexpr std::int32_t kBank = 1, kMulticurrency = 17, kCurrency = 18;
-constexpr std::int32_t kRatesBank = 1, kRatesCurrency = 2, kRateType = 3;
-}  // namespace bk
-
-namespace options {
-constexpr std::int32_t kOptionId = 1, kDefBank = 4, kDfTaxGroup = 21, kDfClassTyp = 22;
-}  // namespace options
 
 // Bank Services keeps phone numbers as they are shown, "(416) 555-0100";
 // the bank's phone fields keep the digits of their mask's runs. A number
@@ -62,7 +61,7 @@ bool SkipsFill(Instance& in, const std::string& code) {
 }  // namespace
 
 Status FillFromBankServices(Instance& in) {
-  const std::string code = FieldText(in, kBankCode);
+  const std::string code = FieldText(in, QMBANK::BANKCODE);
   if (SkipsFill(in, code)) return 0;
   const Status found = LookUpBank(in, code);
   if (found == 0) return 0;
@@ -74,7 +73,7 @@ Status FillFromBankServices(Instance& in) {
   if (!sw.new_bank) return 0;
   QmViewHandle bank;
   if (!SlotView(in, kBK0001, &bank)) return vs::kSubviewLoad;
-  Status s = SvPutText(bank, bk::kBank, code, kCodeLimit);
+  Status s = SvPutText(bank, BK0001::BANK, code, kCodeLimit);
   if (!IsError(s)) s = SvRead(bank);
   if (IsError(s)) {
     ErrPost(in, 37300, MessageArg::Text(code));
@@ -83,18 +82,18 @@ Status FillFromBankServices(Instance& in) {
   sw.loading = true;
   for (const Copied& c : kFromBankServices)
     FillText(in, c.to, Stored(in, c.to, SvGetText(bank, c.from, c.from_size)));
-  const std::string currency = FieldText(in, kCodeCurn);
+  const std::string currency = FieldText(in, QMBANK::CODECURN);
   QmViewHandle rates;
-  if (SvGetInt16(bank, bk::kMulticurrency) != 0 && SlotView(in, kBK0002, &rates) &&
-      !IsError(SvPutText(rates, bk::kRatesBank, code, kCodeLimit)) &&
-      !IsError(SvPutText(rates, bk::kRatesCurrency, currency, 3)) && !IsError(SvRead(rates)))
-    FillText(in, kRateType, SvGetText(rates, bk::kRateType, 2));
+  if (SvGetInt16(bank, BK0001::MULTICUR) != 0 && SlotView(in, kBK0002, &rates) &&
+      !IsError(SvPutText(rates, BK0002::BANK, code, kCodeLimit)) &&
+      !IsError(SvPutText(rates, BK0002::CURN, currency, 3)) && !IsError(SvRead(rates)))
+    FillText(in, QMBANK::RATETYPE, SvGetText(rates, BK0002::RATETYPE, 2));
   host::services::Currency known;
   if (SessionOf(in)->data().FindCurrency(currency, &known) != 0) {
     ErrPost(in, 37307, MessageArg::Text(currency));
     return vs::kGeneral;
   }
-  FillInt16(in, kBankNoDec, static_cast<std::int16_t>(known.decimals));
+  FillInt16(in, QMBANK::BANKNODEC, static_cast<std::int16_t>(known.decimals));
   return 0;
 }
 
@@ -104,20 +103,20 @@ Status OptionsUpdate(Instance& in, bool inserting) {
   if (!SlotView(in, kQM0001, &v)) return 0;
   const std::int16_t quiet = 6, normal = 0;
   Status s = SvPut(v, kFieldMode, &quiet, sizeof quiet, 0);
-  if (!IsError(s)) s = SvPutText(v, options::kOptionId, "QM01", 4);
+  if (!IsError(s)) s = SvPutText(v, QMOPTIO::OPTIONID, "QM01", 4);
   if (!IsError(s) && IsError(SvRead(v))) {
     SvPut(v, kFieldMode, &normal, sizeof normal, 0);
     return 0;
   }
   bool changed = false;
-  if (!IsError(s) && inserting && SvGetText(v, options::kDefBank, kCodeSize).empty()) {
-    s = SvPutText(v, options::kDefBank, FieldText(in, kBankCode), kCodeSize);
+  if (!IsError(s) && inserting && SvGetText(v, QMOPTIO::DEFBANK, kCodeSize).empty()) {
+    s = SvPutText(v, QMOPTIO::DEFBANK, FieldText(in, QMBANK::BANKCODE), kCodeSize);
     changed = true;
   }
-  if (!IsError(s) && FieldInt16(in, kSwTaxTrack) == 1 &&
-      SvGetText(v, options::kDfTaxGroup, kCodeSize).empty()) {
-    s = SvPutText(v, options::kDfTaxGroup, FieldText(in, kTaxGroup), kCodeSize);
-    if (!IsError(s)) s = SvPutInt16(v, options::kDfClassTyp, FieldInt16(in, kClassType));
+  if (!IsError(s) && FieldInt16(in, QMBANK::SWTAXTRACK) == 1 &&
+      SvGetText(v, QMOPTIO::DFTAXGROUP, kCodeSize).empty()) {
+    s = SvPutText(v, QMOPTIO::DFTAXGROUP, FieldText(in, QMBANK::TAXGROUP), kCodeSize);
+    if (!IsError(s)) s = SvPutInt16(v, QMOPTIO::DFCLASSTYP, FieldInt16(in, QMBANK::CLASSTYPE));
     changed = true;
   }
   if (!IsError(s) && changed) s = SvUpdate(v);

@@ -41,14 +41,34 @@ struct Default {
   std::int16_t value;
 };
 constexpr Default kDefaults[] = {
-    {kBankNoDec, 2}, {25, 1}, {26, 3}, {28, 1}, {29, 2}, {31, 1}, {32, 2}, {34, 1}, {35, 2},
-    {45, 1}, {46, 1}, {49, 1}, {91, 1}, {93, 1}, {94, 3}, {kClassType, 2}, {kSwClrAcct, 1},
+    {QMBANK::BANKNODEC, 2},
+    {25, 1},
+    {26, 3},
+    {28, 1},
+    {29, 2},
+    {31, 1},
+    {32, 2},
+    {34, 1},
+    {35, 2},
+    {45, 1},
+    {46, 1},
+    {49, 1},
+    {91, 1},
+    {93, 1},
+    {94, 3},
+    {QMBANK::CLASSTYPE, 2},
+    {QMBANK::SWCLRACCT, 1},
     {143, 1},
 };
 // 32-bit defaults that differ from zero.
 constexpr Default kCounters[] = {
-    {kCntNextDep, 1}, {kUniquifier, 1}, {kHistDays, 9999}, {kHistTbDays, 9999},
-    {kPlinUniq, 10}, {145, 1}, {146, 1},
+    {QMBANK::CNTNEXTDEP, 1},
+    {QMBANK::UNIQUIFIER, 1},
+    {QMBANK::HISTDAYS, 9999},
+    {QMBANK::HISTTBDAYS, 9999},
+    {QMBANK::PLINUNIQ, 10},
+    {145, 1},
+    {146, 1},
 };
 
 void FillDate(Instance& in, std::int32_t field,
@@ -60,45 +80,45 @@ void FillDate(Instance& in, std::int32_t field,
 Status RecordDefaults(Instance& in) {
   BankSwitches& sw = SwitchesOf(in);
   sw.reading = sw.loading = false;
-  FillText(in, kCompanyId, "QM01");
-  FillText(in, kDepNoPref, "DP");
-  FillText(in, kRateType, "SP");
-  FillText(in, kSrNoPref, "SR");
+  FillText(in, QMBANK::COMPANYID, "QM01");
+  FillText(in, QMBANK::DEPNOPREF, "DP");
+  FillText(in, QMBANK::RATETYPE, "SP");
+  FillText(in, QMBANK::SRNOPREF, "SR");
   for (const Default& d : kDefaults) FillInt16(in, d.field, d.value);
   for (int n = 0; n < kAuthorities; ++n) {
-    FillInt16(in, kPuTxClass1 + n, 1);
-    FillInt16(in, kSaTxClass1 + n, 1);
+    FillInt16(in, QMBANK::PUTXCLASS1 + n, 1);
+    FillInt16(in, QMBANK::SATXCLASS1 + n, 1);
   }
   for (const Default& d : kCounters)
     host::core::StoreAt(static_cast<std::int32_t>(d.value), in.FieldPtr(d.field));
-  FillSessionDate(in, kDateUpdt);
-  FillDate(in, kDatePdStrt, host::services::RangeStartDate);
-  FillDate(in, kClrBsFrom, host::services::RangeStartDate);
-  FillDate(in, kDatePdEnd, host::services::RangeEndDate);
-  FillDate(in, kClrBsTo, host::services::RangeEndDate);
+  FillSessionDate(in, QMBANK::DATEUPDT);
+  FillDate(in, QMBANK::DATEPDSTRT, host::services::RangeStartDate);
+  FillDate(in, QMBANK::CLRBSFROM, host::services::RangeStartDate);
+  FillDate(in, QMBANK::DATEPDEND, host::services::RangeEndDate);
+  FillDate(in, QMBANK::CLRBSTO, host::services::RangeEndDate);
   return 0;
 }
 
 // The clearing account of a ledger the company does not run is kept empty.
 void EmptyInactiveClearing(Instance& in) {
   const auto& apps = in.support.session_block;
-  if (apps.app_ar == 0) std::memset(in.FieldPtr(kAcctArClr), 0, kAccountSize);
-  if (apps.app_ap == 0) std::memset(in.FieldPtr(kAcctApClr), 0, kAccountSize);
+  if (apps.app_ar == 0) std::memset(in.FieldPtr(QMBANK::ACCTARCLR), 0, kAccountSize);
+  if (apps.app_ap == 0) std::memset(in.FieldPtr(QMBANK::ACCTAPCLR), 0, kAccountSize);
 }
 
 Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
   switch (field) {
-    case kBankCode:
+    case QMBANK::BANKCODE:
       return FillFromBankServices(in);
-    case kTaxGroup:
+    case QMBANK::TAXGROUP:
       // A new bank gives the options its tax group at its Insert, so that
       // a refused Insert leaves them as they were.
       return ChecksOff(in) || !in.exists ? 0 : OptionsUpdate(in, false);
-    case kSwTaxTrack:
-      if (FieldInt16(in, kSwTaxTrack) == 0) FillText(in, kTaxGroup, "");
+    case QMBANK::SWTAXTRACK:
+      if (FieldInt16(in, QMBANK::SWTAXTRACK) == 0) FillText(in, QMBANK::TAXGROUP, "");
       return 0;
-    case kAcctArClr:
-    case kAcctApClr:
+    case QMBANK::ACCTARCLR:
+    case QMBANK::ACCTAPCLR:
       EmptyInactiveClearing(in);
       return 0;
     default:
@@ -164,7 +184,7 @@ Status FormLocationsDelete(Instance& in, const std::string& code) {
 // for Post, they wait with it.
 Status Remove(Instance& in) {
   if (ChecksOff(in)) return VwDelete(in);
-  const std::string code = FieldText(in, kBankCode);
+  const std::string code = FieldText(in, QMBANK::BANKCODE);
   Status s = TransactionsCheck(in, code);
   if (IsError(s)) return s;
   if (RevisionsTakeSteps(in)) {
@@ -200,7 +220,7 @@ Status RevisionEvent(Instance& in, std::int32_t operation) {
 }
 
 Status Process(Instance& in) {
-  switch (FieldInt16(in, kProcessCmd)) {
+  switch (FieldInt16(in, QMBANK::PROCESSCMD)) {
     case 1:
       return DefaultBank(in);
     case 2:

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "QMBANK/layout.h"
 #include "framework/definition.h"
 #include "framework/instance.h"
 #include "host/core/decimal.h"
@@ -28,18 +29,6 @@ namespace qm::setup::banks {
 using framework::Instance;
 using framework::Status;
 
-// The field numbers the view's own code uses.
-enum Field : std::int32_t {
-  kBankCode = 1, kBankName = 2, kAddress1 = 3, kPostCode = 7, kPhone1 = 8, kFaxNumber = 10,
-  kContact = 11, kCompanyId = 13, kBankAcctNo = 14, kGlSource = 15, kRvSource = 16,
-  kVdSource = 17, kCntNextDep = 18, kDepNoPref = 19, kCodeCurn = 21, kRateType = 22,
-  kBankNoDec = 23, kSwTaxTrack = 37, kTaxGroup = 38, kSwPwActive = 42, kDateUpdt = 56,
-  kDatePdStrt = 57, kDatePdEnd = 58, kAcctId = 59, kAcctVd = 60, kAcctTrfClr = 61,
-  kAcctArClr = 63, kAcctApClr = 64, kAcctJcClr = 65, kAcctPrClr = 66, kUniquifier = 90,
-  kHistDays = 97, kHistTbDays = 98, kSrNoPref = 106, kClassType = 107, kPuTxClass1 = 109,
-  kSaTxClass1 = 119, kSwClrAcct = 130, kSwClrAccPj = 131, kSwDfltSrce = 135, kPlinUniq = 136,
-  kClrBsFrom = 139, kClrBsTo = 140, kProcessCmd = 147, kSwBnkPw = 155, kBankPw = 156,
-};
 inline constexpr int kCodeSize = 12;
 inline constexpr int kCodeLimit = 8;  // characters a Bank Services code has
 inline constexpr int kAccountSize = 45;

@@ -8,6 +8,8 @@
 // stays closed to every user but "ADMIN" (never open by default).
 #include <string>
 
+#include "QMBNKSEC/layout.h"
+#include "QMOPTIO/layout.h"
 #include "bank_access.h"
 #include "bank_view.h"
 #include "framework/message_posting.h"
@@ -23,14 +25,8 @@ using namespace framework;
 
 namespace {
 
-// QM0031 fields and key orders; QM0001's.
-namespace security {
-using namespace bank_security_fields;
-constexpr std::int32_t kKeyByUser = 2;
-}  // namespace security
-namespace options {
-constexpr std::int32_t kOptionsId = 1, kOptionsDefBank = 4;
-}  // namespace options
+// QM0031's key order by user.
+constexpr std::int32_t kSecurityKeyByUser = 2;
 
 // The user's security row for the bank through slot 12; its password
 // switch goes into SWBNKPW. BANKPW stays blank: the verifier is handed out
@@ -39,7 +35,7 @@ Status ReadSecurityRow(Instance& in, std::string_view code, BankSecurityRow* row
   QmViewHandle v;
   if (!SlotView(in, kQM0031, &v)) return 0;  // no security view: no rows
   const Status s = BankSecurityRead(v, code, UserId(in), row);
-  if (!IsError(s)) host::core::StoreAt(row->use_password, in.FieldPtr(kSwBnkPw));
+  if (!IsError(s)) host::core::StoreAt(row->use_password, in.FieldPtr(QMBANK::SWBNKPW));
   return s;
 }
 
@@ -48,20 +44,20 @@ bool EndOfFetch(Status s) { return s == 1 || s == 119 || s == 121 || s == 1020 |
 // The first default bank among the user's security rows (key order 2).
 std::string SecurityDefault(Instance& in) {
   QmViewHandle v;
-  if (!SlotView(in, kQM0031, &v) || IsError(SvOrder(v, security::kKeyByUser))) return {};
+  if (!SlotView(in, kQM0031, &v) || IsError(SvOrder(v, kSecurityKeyByUser))) return {};
   const std::string filter = "USERID = " + host::db::FilterQuote(UserId(in));
   if (IsError(SvBrowse(v, filter.c_str(), 1))) return {};
   while (!IsError(SvFetch(v)))
-    if (SvGetInt16(v, security::kDefBank) == 1) return SvGetText(v, security::kBankCode, kCodeSize);
+    if (SvGetInt16(v, QMBNKSEC::DEFBANK) == 1) return SvGetText(v, QMBNKSEC::BANKCODE, kCodeSize);
   return {};
 }
 
 std::string OptionsDefault(Instance& in) {
   QmViewHandle v;
-  if (!SlotView(in, kQM0001, &v) || IsError(SvPutText(v, options::kOptionsId, "QM01", 4)) ||
+  if (!SlotView(in, kQM0001, &v) || IsError(SvPutText(v, QMOPTIO::OPTIONID, "QM01", 4)) ||
       IsError(SvRead(v)))
     return {};
-  return SvGetText(v, options::kOptionsDefBank, kCodeSize);
+  return SvGetText(v, QMOPTIO::DEFBANK, kCodeSize);
 }
 
 // The first bank the user may see, in BANKCODE order.
@@ -70,7 +66,7 @@ Status FirstBank(Instance& in, std::string* code) {
   if (!SlotView(in, kQM0003, &v)) return vs::kSubviewLoad;
   Status s = SvBrowse(v, "", 1);
   if (!IsError(s)) s = SvFetch(v);
-  if (!IsError(s)) *code = SvGetText(v, kBankCode, kCodeSize);
+  if (!IsError(s)) *code = SvGetText(v, QMBANK::BANKCODE, kCodeSize);
   return s;
 }
 
@@ -85,7 +81,7 @@ Status LookUpBank(Instance& in, std::string_view code) {
   // The code is put without verification: the other instance's BANKCODE
   // check would look the code up again through a slot of its own.
   Status s = SvPut(v, kFieldMode, &internal, sizeof internal, 0);
-  if (!IsError(s)) s = SvPutText(v, kBankCode, code, kCodeSize);
+  if (!IsError(s)) s = SvPutText(v, QMBANK::BANKCODE, code, kCodeSize);
   if (!IsError(s)) s = SvRead(v);
   sw.reading = false;
   return s;
@@ -100,9 +96,9 @@ Status BankAccess(Instance& in, std::string_view code) {
 }
 
 Status AccessAfterRead(Instance& in, Status read) {
-  if (IsError(read) || FieldInt16(in, kSwPwActive) != 1) return read;
-  if (BankAccess(in, FieldText(in, kBankCode)) == 0) return read;
-  FillText(in, kBankCode, "");
+  if (IsError(read) || FieldInt16(in, QMBANK::SWPWACTIVE) != 1) return read;
+  if (BankAccess(in, FieldText(in, QMBANK::BANKCODE)) == 0) return read;
+  FillText(in, QMBANK::BANKCODE, "");
   return kRefused;
 }
 
@@ -110,8 +106,8 @@ Status FetchVisible(Instance& in, const std::function<Status()>& fetch) {
   for (;;) {
     const Status s = fetch();
     if (EndOfFetch(s)) return vs::kEndOfFetch;
-    if (IsError(s) || FieldInt16(in, kSwPwActive) != 1 ||
-        BankAccess(in, FieldText(in, kBankCode)) == 0)
+    if (IsError(s) || FieldInt16(in, QMBANK::SWPWACTIVE) != 1 ||
+        BankAccess(in, FieldText(in, QMBANK::BANKCODE)) == 0)
       return s;
   }
 }
@@ -122,8 +118,8 @@ Status DefaultBank(Instance& in) {
   if (code.empty()) code = OptionsDefault(in);
   Status s = 0;
   if (code.empty()) s = FirstBank(in, &code);
-  if (!IsError(s)) FillText(in, kBankCode, code);
-  host::core::StoreAt(std::int16_t{0}, in.FieldPtr(kProcessCmd));
+  if (!IsError(s)) FillText(in, QMBANK::BANKCODE, code);
+  host::core::StoreAt(std::int16_t{0}, in.FieldPtr(QMBANK::PROCESSCMD));
   return s;
 }
 

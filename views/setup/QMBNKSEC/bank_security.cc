@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "QMBNKSEC/layout.h"
 #include "bank_access.h"
 #include "framework/message_posting.h"
 #include "framework/standalone_slots.h"
@@ -31,6 +32,7 @@
 #include "host/db/filter.h"
 #include "host/services/password_verifier.h"
 #include "host/runtime/call_context.h"
+#include "modules/as_layout.h"
 #include "setup_view.h"
 #include "subview_reads.h"
 
@@ -38,7 +40,6 @@ namespace qm::setup::bank_security {
 namespace {
 
 using namespace framework;
-using namespace bank_security_fields;
 using host::services::InVerifierForm;
 using host::services::kVerifierSize;
 using host::services::MakeVerifier;
@@ -52,7 +53,6 @@ constexpr int kBankCodeSize = 12;
 constexpr int kUserIdSize = 8;
 constexpr int kUserNameSize = 60;
 constexpr int kAmountSize = 10;
-constexpr std::int32_t kUsersName = 1, kUsersId = 2;  // AS0003 fields
 constexpr Status kLimitsRefused = 1000;
 
 constexpr FieldRecord kStored[] = {
@@ -91,11 +91,11 @@ int ValidUser(Instance& in, std::int32_t, const std::uint8_t* value) {
     in.request.pending = Merge(in.request.pending, 100);
     return 0;
   }
-  const bool found = !IsError(SvPutText(users, kUsersId, user, kUserIdSize)) &&
+  const bool found = !IsError(SvPutText(users, host::modules::AS0003::USERID, user, kUserIdSize)) &&
                      !IsError(SvRead(users));
   if (found) {
     StateOf(in).user_id = user;
-    StateOf(in).user_name = SvGetText(users, kUsersName, kUserNameSize);
+    StateOf(in).user_name = SvGetText(users, host::modules::AS0003::USERNAME, kUserNameSize);
   }
   standalone::SubviewClose(in, kUsers);
   if (found) return 1;
@@ -107,16 +107,16 @@ int ValidUser(Instance& in, std::int32_t, const std::uint8_t* value) {
 // verification runs no check, and must not name the row after the user some
 // earlier check found.
 Status UserChanged(Instance& in, std::int32_t field, const std::uint8_t* value, std::int32_t) {
-  if (field != kUserId || ChecksOff(in)) return 0;
+  if (field != QMBNKSEC::USERID || ChecksOff(in)) return 0;
   const State& state = StateOf(in);
   if (host::core::TextGet(value, kUserIdSize) == state.user_id)
-    FillText(in, kUserName, state.user_name);
+    FillText(in, QMBNKSEC::USERNAME, state.user_name);
   return 0;
 }
 
 // BANKPW: see the header comment.
 Status Put(Instance& in, std::int32_t field, const void* buffer, std::int32_t size, bool verify) {
-  if (field != kBankPw || buffer == nullptr || size <= 0)
+  if (field != QMBNKSEC::BANKPW || buffer == nullptr || size <= 0)
     return VwPut(in, field, buffer, size, verify);
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
   if (VerifierBlank(bytes, size)) return 0;
@@ -133,8 +133,9 @@ Status Put(Instance& in, std::int32_t field, const void* buffer, std::int32_t si
 // bank view checking a typed password); a script or screen gets blanks in
 // every mode, ADMIN's included.
 Status Get(Instance& in, std::int32_t field, void* buffer, std::int32_t size) {
-  if (field != kBankPw || (in.InMode(kModeBankInternal) && host::runtime::CalledByView()) ||
-      buffer == nullptr || size < 0)
+  if (field != QMBNKSEC::BANKPW ||
+      (in.InMode(kModeBankInternal) && host::runtime::CalledByView()) || buffer == nullptr ||
+      size < 0)
     return VwGet(in, field, buffer, size);
   std::memset(buffer, ' ', size);
   return 0;
@@ -147,7 +148,7 @@ host::core::Int128 Amount(Instance& in, std::int32_t field) {
 }
 
 Status LimitsCheck(Instance& in) {
-  if (LimitsAccepted(Amount(in, kMinAmtFc), Amount(in, kMaxAmtFc))) return 0;
+  if (LimitsAccepted(Amount(in, QMBNKSEC::MINAMTFC), Amount(in, QMBNKSEC::MAXAMTFC))) return 0;
   ErrPost(in, 36602);
   return kLimitsRefused;
 }
@@ -171,19 +172,20 @@ Status Own(Instance& in, std::int32_t operation, std::int32_t word2 = 0, std::in
 // browse under way starts again at its next fetch.
 Status ClearOtherDefaults(Instance& in) {
   State& state = StateOf(in);
-  if (state.clearing || FieldInt16(in, kDefBank) != 1) return 0;
+  if (state.clearing || FieldInt16(in, QMBNKSEC::DEFBANK) != 1) return 0;
   const std::vector<std::uint8_t> written = in.blocks[0].current;
   const int key = in.key;
   const BrowseState browse = in.browse;
-  const std::string filter = "USERID = " + host::db::FilterQuote(FieldText(in, kUserId)) +
-                             " AND BANKCODE != " + host::db::FilterQuote(FieldText(in, kBankCode));
+  const std::string filter =
+      "USERID = " + host::db::FilterQuote(FieldText(in, QMBNKSEC::USERID)) +
+      " AND BANKCODE != " + host::db::FilterQuote(FieldText(in, QMBNKSEC::BANKCODE));
   state.clearing = true;
   Status s = Own(in, QM_OP_BROWSE, 0, 0, 1, const_cast<char*>(filter.c_str()));
   while (!IsError(s)) {
     if (IsError(Own(in, QM_OP_FETCH))) break;  // end of the set (1021) or a failure: stop
-    if (FieldInt16(in, kDefBank) != 1) continue;
+    if (FieldInt16(in, QMBNKSEC::DEFBANK) != 1) continue;
     std::int16_t no = 0;
-    s = Own(in, QM_OP_PUT, kDefBank, sizeof no, 0, &no);
+    s = Own(in, QM_OP_PUT, QMBNKSEC::DEFBANK, sizeof no, 0, &no);
     if (!IsError(s)) s = Own(in, QM_OP_UPDATE);
   }
   state.clearing = false;
@@ -196,7 +198,7 @@ Status ClearOtherDefaults(Instance& in) {
 }
 
 Status Insert(Instance& in) {
-  if (FieldText(in, kUserId).empty()) return 0;
+  if (FieldText(in, QMBNKSEC::USERID).empty()) return 0;
   Status s = LimitsCheck(in);
   if (s == 0) s = VwInsert(in);
   return IsError(s) ? s : Merge(s, ClearOtherDefaults(in));
@@ -215,15 +217,20 @@ constexpr FieldEntry Entry(std::int32_t n, std::int32_t index, const Presentatio
 
 constexpr FieldEntry kFields[] = {
     {0, -1, 0, nullptr, nullptr, 0, 0},
-    Entry(kBankCode, 0, &kBankMask),   Entry(kUserId, 1, &kUserMask, ValidUser),
-    Entry(kBankName, 6),               Entry(kUserName, 7),
-    Entry(kDefBank, 8, &kNoYesList),   Entry(kUsePw, 9, &kNoYesList),
-    Entry(kBankPw, 10, &kPasswordMask), Entry(kMinAmtFc, 11), Entry(kMaxAmtFc, 12),
+    Entry(QMBNKSEC::BANKCODE, 0, &kBankMask),
+    Entry(QMBNKSEC::USERID, 1, &kUserMask, ValidUser),
+    Entry(QMBNKSEC::BANKNAME, 6),
+    Entry(QMBNKSEC::USERNAME, 7),
+    Entry(QMBNKSEC::DEFBANK, 8, &kNoYesList),
+    Entry(QMBNKSEC::USEPW, 9, &kNoYesList),
+    Entry(QMBNKSEC::BANKPW, 10, &kPasswordMask),
+    Entry(QMBNKSEC::MINAMTFC, 11),
+    Entry(QMBNKSEC::MAXAMTFC, 12),
 };
 constexpr std::int32_t kExposed[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-constexpr std::int32_t kKey0[] = {kBankCode, kUserId};
-constexpr std::int32_t kKey1[] = {kUserId, kDefBank};
-constexpr std::int32_t kKey2[] = {kUserId};
+constexpr std::int32_t kKey0[] = {QMBNKSEC::BANKCODE, QMBNKSEC::USERID};
+constexpr std::int32_t kKey1[] = {QMBNKSEC::USERID, QMBNKSEC::DEFBANK};
+constexpr std::int32_t kKey2[] = {QMBNKSEC::USERID};
 constexpr KeyEntry kKeys[] = {{10360, 0, kKey0}, {10361, 1, kKey1}, {10362, 1, kKey2}};
 constexpr SubviewEntry kSubviews[] = {{"AS0003", 0, 0, 0, 0}};
 

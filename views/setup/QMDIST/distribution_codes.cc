@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "QMDIST/layout.h"
 #include "account_check.h"
 #include "default_tax_group.h"
 #include "distribution_lines.h"
@@ -37,11 +38,6 @@ using namespace framework;
 using host::core::Decimal;
 using host::core::FieldType;
 
-enum Field : std::int32_t {
-  kDistCode = 1, kUniquifier, kDistDesc, kSrceCode, kDfltDesc, kAcctDflt, kDfTaxCode, kDfAmount,
-  kDfComments, kAcctDfltUf, kPuTxClass1, kPuTxIncl1 = 16, kSaTxClass1 = 21, kSaTxIncl1 = 26,
-  kSwForAdj = 31, kBlankDesc = 34, kDfDistCode, kTotDist,
-};
 constexpr int kCodeSize = 6;
 constexpr int kDescSize = 60;
 constexpr int kAmountSize = 10, kAmountDecimals = 3;
@@ -115,7 +111,7 @@ Decimal AmountAt(const std::uint8_t* packed) {
 }
 
 void ShowTotal(Instance& in, const Remembered& kept) {
-  host::core::PackedWrite(kept.total, kAmountSize, kAmountDecimals, in.FieldPtr(kTotDist));
+  host::core::PackedWrite(kept.total, kAmountSize, kAmountDecimals, in.FieldPtr(QMDIST::TOTDIST));
 }
 
 // The running total gains `amount` (loses it with `sign` -1).
@@ -139,7 +135,7 @@ int ValidAccount(Instance& in, std::int32_t, const std::uint8_t* value) {
 }
 
 int ValidAmount(Instance& in, std::int32_t, const std::uint8_t*) {
-  if (Remembered* kept = SessionState(in)) kept->previous = AmountAt(in.FieldPtr(kDfAmount));
+  if (Remembered* kept = SessionState(in)) kept->previous = AmountAt(in.FieldPtr(QMDIST::DFAMOUNT));
   return 1;
 }
 
@@ -149,7 +145,7 @@ int ValidAmount(Instance& in, std::int32_t, const std::uint8_t*) {
 int ValidPurchaseClass(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (in.InMode(kModeNoValidation) || in.InMode(kModeNoChecks)) return 1;
   const std::string& authority =
-      ViewStateOf<InstanceState>(in).authorities.purchases[field - kPuTxClass1];
+      ViewStateOf<InstanceState>(in).authorities.purchases[field - QMDIST::PUTXCLASS1];
   if (authority.empty()) return 1;
   return CheckTaxClass(in, kTX0001, authority, 2, host::core::LoadAt<std::int16_t>(value));
 }
@@ -161,10 +157,11 @@ int ValidSwitch(Instance& in, std::int32_t field, const std::uint8_t* value) {
 // Field n is stored record n - 1 for the key, n + 3 after the audit fields.
 constexpr FieldEntry Stored(std::int32_t n, const Presentation* p = nullptr,
                             Validator v = nullptr) {
-  return {static_cast<std::uint16_t>(6600 + n), 0, n <= kUniquifier ? n - 1 : n + 3, v, p, 0, 0};
+  return {
+      static_cast<std::uint16_t>(6600 + n), 0, n <= QMDIST::UNIQUIFIER ? n - 1 : n + 3, v, p, 0, 0};
 }
 constexpr FieldEntry Computed(std::int32_t n) {
-  return {static_cast<std::uint16_t>(6600 + n), 1, n - kBlankDesc, nullptr, nullptr, 0, 0};
+  return {static_cast<std::uint16_t>(6600 + n), 1, n - QMDIST::BLANKDESC, nullptr, nullptr, 0, 0};
 }
 constexpr FieldEntry PurchaseClass(std::int32_t n) {
   return Stored(n, nullptr, ValidPurchaseClass);
@@ -174,23 +171,49 @@ constexpr FieldEntry kUndefined{0, -1, 0, nullptr, nullptr, 0, 0};
 
 constexpr FieldEntry kFields[] = {
     kUndefined,
-    Stored(kDistCode, &kCodeMask), Stored(kUniquifier), Stored(kDistDesc),
-    Stored(kSrceCode, &kSourceMask, ValidSource), Stored(kDfltDesc),
-    Stored(kAcctDflt, &kAccountMask, ValidAccount), Stored(kDfTaxCode, &kTaxCodeMask),
-    Stored(kDfAmount, nullptr, ValidAmount), Stored(kDfComments), Stored(kAcctDfltUf),
-    PurchaseClass(11), PurchaseClass(12), PurchaseClass(13), PurchaseClass(14), PurchaseClass(15),
-    Switch(16), Switch(17), Switch(18), Switch(19), Switch(20),
-    Stored(21), Stored(22), Stored(23), Stored(24), Stored(25),
-    Switch(26), Switch(27), Switch(28), Switch(29), Switch(30),
-    Switch(kSwForAdj), kUndefined, kUndefined,
-    Computed(kBlankDesc), Computed(kDfDistCode), Computed(kTotDist),
+    Stored(QMDIST::DISTCODE, &kCodeMask),
+    Stored(QMDIST::UNIQUIFIER),
+    Stored(QMDIST::DISTDESC),
+    Stored(QMDIST::SRCECODE, &kSourceMask, ValidSource),
+    Stored(QMDIST::DFLTDESC),
+    Stored(QMDIST::ACCTDFLT, &kAccountMask, ValidAccount),
+    Stored(QMDIST::DFTAXCODE, &kTaxCodeMask),
+    Stored(QMDIST::DFAMOUNT, nullptr, ValidAmount),
+    Stored(QMDIST::DFCOMMENTS),
+    Stored(QMDIST::ACCTDFLTUF),
+    PurchaseClass(11),
+    PurchaseClass(12),
+    PurchaseClass(13),
+    PurchaseClass(14),
+    PurchaseClass(15),
+    Switch(16),
+    Switch(17),
+    Switch(18),
+    Switch(19),
+    Switch(20),
+    Stored(21),
+    Stored(22),
+    Stored(23),
+    Stored(24),
+    Stored(25),
+    Switch(26),
+    Switch(27),
+    Switch(28),
+    Switch(29),
+    Switch(30),
+    Switch(QMDIST::SWFORADJ),
+    kUndefined,
+    kUndefined,
+    Computed(QMDIST::BLANKDESC),
+    Computed(QMDIST::DFDISTCODE),
+    Computed(QMDIST::TOTDIST),
 };
 constexpr std::int32_t kExposed[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
                                      13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
                                      25, 26, 27, 28, 29, 30, 31, 34, 35, 36};
-constexpr std::int32_t kKey0[] = {kDistCode, kUniquifier};
-constexpr std::int32_t kKey1[] = {kUniquifier, kDistCode};
-constexpr std::int32_t kKey2[] = {kDistCode, kSwForAdj, kUniquifier};
+constexpr std::int32_t kKey0[] = {QMDIST::DISTCODE, QMDIST::UNIQUIFIER};
+constexpr std::int32_t kKey1[] = {QMDIST::UNIQUIFIER, QMDIST::DISTCODE};
+constexpr std::int32_t kKey2[] = {QMDIST::DISTCODE, QMDIST::SWFORADJ, QMDIST::UNIQUIFIER};
 constexpr KeyEntry kKeys[] = {{6640, 0, kKey0}, {6641, 0, kKey1}, {6642, 3, kKey2}};
 constexpr SubviewEntry kSubviews[] = {
     {"QM0046", 0, 0, 0, 0}, {"QM0001", 0, 0, 0, 0}, {"QM0003", 0, 0, 0, 0},
@@ -217,16 +240,16 @@ Status Open(Instance& in) {
 Status RecordDefaults(Instance& in) {
   Remembered* kept = SessionState(in);
   if (kept != nullptr && !ValuesAsGiven(in)) {
-    if (FieldText(in, kDistCode).empty()) {
-      FillText(in, kDistCode, kept->code);
-      FillText(in, kDistDesc, kept->description);
+    if (FieldText(in, QMDIST::DISTCODE).empty()) {
+      FillText(in, QMDIST::DISTCODE, kept->code);
+      FillText(in, QMDIST::DISTDESC, kept->description);
     }
     ShowTotal(in, *kept);
   }
   if (kept != nullptr) kept->previous = Decimal();
   for (int n = 0; n < kTaxAuthorities; ++n) {
-    FillInt16(in, kPuTxClass1 + n, 1);
-    FillInt16(in, kSaTxClass1 + n, 1);
+    FillInt16(in, QMDIST::PUTXCLASS1 + n, 1);
+    FillInt16(in, QMDIST::SATXCLASS1 + n, 1);
   }
   return 0;
 }
@@ -235,13 +258,13 @@ Status RecordDefaults(Instance& in) {
 Status SpreadDescription(Instance& in, const std::string& code, const std::string& description) {
   QmViewHandle v;
   if (!SlotView(in, kQM0033, &v)) return 0;
-  const std::int32_t own = FieldInt32(in, kUniquifier);
+  const std::int32_t own = FieldInt32(in, QMDIST::UNIQUIFIER);
   const std::string filter = "DISTCODE = " + host::db::FilterQuote(code) + " AND UNIQUIFIER != " +
                              std::to_string(own) + " AND UNIQUIFIER != 0";
   Status s = SvBrowse(v, filter.c_str(), 1);
   if (IsError(s)) return s;
   while ((s = SvFetch(v)) == 0) {
-    s = SvPutText(v, kDistDesc, description, kDescSize);
+    s = SvPutText(v, QMDIST::DISTDESC, description, kDescSize);
     if (!IsError(s)) s = SvUpdate(v);
     if (IsError(s)) return s;
   }
@@ -250,15 +273,16 @@ Status SpreadDescription(Instance& in, const std::string& code, const std::strin
   return SvPost(v);
 }
 
-constexpr DistributionLineFields kLineFields{kDfltDesc, kAcctDflt, kDfAmount, kDfComments,
-                                             kPuTxClass1};
+constexpr DistributionLineFields kLineFields{QMDIST::DFLTDESC, QMDIST::ACCTDFLT, QMDIST::DFAMOUNT,
+                                             QMDIST::DFCOMMENTS, QMDIST::PUTXCLASS1};
 
 // The source code's defaults into the line; its amount joins the running
 // total.
 Status TakeSourceDefaults(Instance& in, Remembered* kept) {
-  const Status s = setup::TakeSourceDefaults(in, kQM0004, FieldText(in, kSrceCode), kLineFields);
-  if (s == 0 && !FieldText(in, kSrceCode).empty())
-    AddToTotal(in, *kept, AmountAt(in.FieldPtr(kDfAmount)));
+  const Status s =
+      setup::TakeSourceDefaults(in, kQM0004, FieldText(in, QMDIST::SRCECODE), kLineFields);
+  if (s == 0 && !FieldText(in, QMDIST::SRCECODE).empty())
+    AddToTotal(in, *kept, AmountAt(in.FieldPtr(QMDIST::DFAMOUNT)));
   return s;
 }
 
@@ -267,31 +291,31 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
   if (kept == nullptr) return 0;
   const bool as_given = ValuesAsGiven(in);
   switch (field) {
-    case kDistCode:
-      if (!as_given) kept->code = FieldText(in, kDistCode);
+    case QMDIST::DISTCODE:
+      if (!as_given) kept->code = FieldText(in, QMDIST::DISTCODE);
       return 0;
-    case kDistDesc: {
-      const std::string description = FieldText(in, kDistDesc);
+    case QMDIST::DISTDESC: {
+      const std::string description = FieldText(in, QMDIST::DISTDESC);
       if (as_given || description.empty() || kept->spreading) return 0;
       kept->description = description;
       kept->spreading = true;
-      const Status s = SpreadDescription(in, FieldText(in, kDistCode), description);
+      const Status s = SpreadDescription(in, FieldText(in, QMDIST::DISTCODE), description);
       kept->spreading = false;
       return s;
     }
-    case kSrceCode:
+    case QMDIST::SRCECODE:
       return as_given ? 0 : TakeSourceDefaults(in, kept);
-    case kDfAmount:
+    case QMDIST::DFAMOUNT:
       if (!kept->previous.IsZero()) AddToTotal(in, *kept, kept->previous, -1);
-      AddToTotal(in, *kept, AmountAt(in.FieldPtr(kDfAmount)));
-      kept->previous = AmountAt(in.FieldPtr(kDfAmount));
+      AddToTotal(in, *kept, AmountAt(in.FieldPtr(QMDIST::DFAMOUNT)));
+      kept->previous = AmountAt(in.FieldPtr(QMDIST::DFAMOUNT));
       return 0;
-    case kBlankDesc:
+    case QMDIST::BLANKDESC:
       kept->description.clear();
-      FillText(in, kDistDesc, "");
+      FillText(in, QMDIST::DISTDESC, "");
       return 0;
-    case kTotDist:
-      kept->total = AmountAt(in.FieldPtr(kTotDist));
+    case QMDIST::TOTDIST:
+      kept->total = AmountAt(in.FieldPtr(QMDIST::TOTDIST));
       return 0;
     default:
       return 0;
@@ -309,11 +333,12 @@ Status TotalCode(Instance& in) {
   Remembered* kept = SessionState(in);
   QmViewHandle v;
   if (kept == nullptr || !SlotView(in, kQM0033Total, &v)) return 0;
-  const std::string filter = "DISTCODE = " + host::db::FilterQuote(FieldText(in, kDistCode));
+  const std::string filter = "DISTCODE = " + host::db::FilterQuote(FieldText(in, QMDIST::DISTCODE));
   if (IsError(SvBrowse(v, filter.c_str(), 1))) return 0;
   std::uint8_t amount[kAmountSize] = {};
   while (Found(SvFetch(v)))
-    if (SvGet(v, kDfAmount, amount, kAmountSize) == 0) AddToTotal(in, *kept, AmountAt(amount));
+    if (SvGet(v, QMDIST::DFAMOUNT, amount, kAmountSize) == 0)
+      AddToTotal(in, *kept, AmountAt(amount));
   ShowTotal(in, *kept);
   return 0;
 }
@@ -326,19 +351,19 @@ std::int32_t LastLine(Instance& in, const std::string& code) {
   if (IsError(SvOrder(v, 0)) || IsError(SvBrowse(v, filter.c_str(), 0)) || SvFetch(v) != 0)
     return 0;
   std::int32_t line = 0;
-  SvGet(v, kUniquifier, &line, sizeof line);
+  SvGet(v, QMDIST::UNIQUIFIER, &line, sizeof line);
   return line;
 }
 
 Status Insert(Instance& in) {
   Remembered* kept = SessionState(in);
   if (kept != nullptr && !ValuesAsGiven(in) && !kept->code.empty())
-    FillText(in, kDistCode, kept->code);
-  if (FieldInt32(in, kUniquifier) == 0) {
+    FillText(in, QMDIST::DISTCODE, kept->code);
+  if (FieldInt32(in, QMDIST::UNIQUIFIER) == 0) {
     Status s = 0;
     if (!NumberFromCache(in, 1, &s)) {
-      const std::int32_t next = LastLine(in, FieldText(in, kDistCode)) + 1;
-      host::core::StoreAt(next, in.FieldPtr(kUniquifier));
+      const std::int32_t next = LastLine(in, FieldText(in, QMDIST::DISTCODE)) + 1;
+      host::core::StoreAt(next, in.FieldPtr(QMDIST::UNIQUIFIER));
     }
     if (IsError(s)) return DbHandBack(in, s);
   }
@@ -364,8 +389,8 @@ Status Update(Instance& in) {
 
 // Line 1 carries the code and stays while the code exists.
 Status Delete(Instance& in) {
-  if (FieldInt32(in, kUniquifier) == 1) return 1024;
-  const Decimal amount = AmountAt(in.FieldPtr(kDfAmount));
+  if (FieldInt32(in, QMDIST::UNIQUIFIER) == 1) return 1024;
+  const Decimal amount = AmountAt(in.FieldPtr(QMDIST::DFAMOUNT));
   const Status s = VwDelete(in);
   if (!IsError(s))
     if (Remembered* kept = SessionState(in)) AddToTotal(in, *kept, amount, -1);

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 
+#include "QMDLDN/layout.h"
 #include "framework/forms/process_form.h"
 #include "framework/forms/process_form.h"
 #include "framework/forms/single_block.h"
@@ -30,9 +31,6 @@ namespace {
 using namespace framework;
 using host::core::FieldType;
 
-enum Field : std::int32_t {
-  kSrceType = 1, kDrillDwnLk, kDrillType, kRotoId, kParameters, kDrillKey,
-};
 constexpr int kLinkSize = 10;
 constexpr int kBatchSize = 6;
 constexpr int kEntrySize = 5;
@@ -58,8 +56,12 @@ constexpr FieldEntry Stored(std::int32_t n, const Presentation* p = nullptr) {
 }
 constexpr FieldEntry kFields[] = {
     {0, -1, 0, nullptr, nullptr, 0, 0},
-    Stored(kSrceType, &kSourceTypeList), Stored(kDrillDwnLk), Stored(kDrillType, &kDrillTypeList),
-    Stored(kRotoId),                     Stored(kParameters), Stored(kDrillKey),
+    Stored(QMDLDN::SRCETYPE, &kSourceTypeList),
+    Stored(QMDLDN::DRILLDWNLK),
+    Stored(QMDLDN::DRILLTYPE, &kDrillTypeList),
+    Stored(QMDLDN::ROTOID),
+    Stored(QMDLDN::PARAMETERS),
+    Stored(QMDLDN::DRILLKEY),
 };
 constexpr std::int32_t kExposed[] = {1, 2, 3, 4, 5, 6};
 
@@ -94,14 +96,14 @@ std::string ObjectKey(const std::string& digits) {
 }
 
 Status Process(Instance& in) {
-  FillText(in, kRotoId, kScreen);
+  FillText(in, QMDLDN::ROTOID, kScreen);
   host::core::Decimal link;
-  if (host::core::PackedRead(in.FieldPtr(kDrillDwnLk), kLinkSize, 0, &link) == 0 &&
+  if (host::core::PackedRead(in.FieldPtr(QMDLDN::DRILLDWNLK), kLinkSize, 0, &link) == 0 &&
       !link.IsZero()) {
     const std::string key = ObjectKey(link.ToString());
-    std::memcpy(in.FieldPtr(kParameters), key.data(), key.size());
+    std::memcpy(in.FieldPtr(QMDLDN::PARAMETERS), key.data(), key.size());
   }
-  FillInt16(in, kDrillType, 1);
+  FillInt16(in, QMDLDN::DRILLTYPE, 1);
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "QMFORM/layout.h"
 #include "framework/resource_locks.h"
 #include "framework/session_block.h"
 #include "host/core/bytes.h"
@@ -20,11 +21,6 @@ namespace {
 using namespace framework;
 using host::core::FieldType;
 
-enum Field : std::int32_t {
-  kBankCode = 1, kRecordType, kUniquifier, kLocation, kTextDesc, kNextNo, kPrefix, kRepStyle,
-  kRepFormat, kLinesPPage, kFmtFileNme, kPrintType, kNxtReceipt, kProcessCmd, kResToLock,
-  kBatchId,
-};
 constexpr int kNumberSize = 12;
 
 constexpr FieldRecord kStored[] = {
@@ -60,22 +56,22 @@ constexpr FieldEntry Stored(std::int32_t n, std::int32_t index, const Presentati
   return {static_cast<std::uint16_t>(7500 + n), 0, index, nullptr, p, 0, 0};
 }
 constexpr FieldEntry Computed(std::int32_t n, const Presentation* p = nullptr) {
-  return {static_cast<std::uint16_t>(7500 + n), 1, n - kPrintType, nullptr, p, 0, 0};
+  return {static_cast<std::uint16_t>(7500 + n), 1, n - QMFORM::PRINTTYPE, nullptr, p, 0, 0};
 }
 
 constexpr FieldEntry kFields[] = {
     {0, -1, 0, nullptr, nullptr, 0, 0},
-    Stored(kBankCode, 0, &kBankMask),   Stored(kRecordType, 1, &kRecordTypeMask),
-    Stored(kUniquifier, 2),             Stored(kLocation, 7, &kLocationMask),
-    Stored(kTextDesc, 8),               Stored(kNextNo, 9),
-    Stored(kPrefix, 10),                Stored(kRepStyle, 11, &kStyleList),
-    Stored(kRepFormat, 12, &kFormatList), Stored(kLinesPPage, 13),
-    Stored(kFmtFileNme, 14),            Computed(kPrintType, &kPrintTypeList),
-    Computed(kNxtReceipt),              Computed(kProcessCmd),
-    Computed(kResToLock),               Computed(kBatchId),
+    Stored(QMFORM::BANKCODE, 0, &kBankMask),   Stored(QMFORM::RECORDTYPE, 1, &kRecordTypeMask),
+    Stored(QMFORM::UNIQUIFIER, 2),             Stored(QMFORM::LOCATION, 7, &kLocationMask),
+    Stored(QMFORM::TEXTDESC, 8),               Stored(QMFORM::NEXTNO, 9),
+    Stored(QMFORM::PREFIX, 10),                Stored(QMFORM::REPSTYLE, 11, &kStyleList),
+    Stored(QMFORM::REPFORMAT, 12, &kFormatList), Stored(QMFORM::LINESPPAGE, 13),
+    Stored(QMFORM::FMTFILENME, 14),            Computed(QMFORM::PRINTTYPE, &kPrintTypeList),
+    Computed(QMFORM::NXTRECEIPT),              Computed(QMFORM::PROCESSCMD),
+    Computed(QMFORM::RESTOLOCK),               Computed(QMFORM::BATCHID),
 };
 constexpr std::int32_t kExposed[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-constexpr std::int32_t kKey0[] = {kBankCode, kRecordType, kUniquifier};
+constexpr std::int32_t kKey0[] = {QMFORM::BANKCODE, QMFORM::RECORDTYPE, QMFORM::UNIQUIFIER};
 constexpr KeyEntry kKeys[] = {{7520, 0, kKey0}};
 constexpr SubviewEntry kSubviews[] = {{"QM0003", 0, 0, 0, 0}};
 
@@ -112,12 +108,15 @@ std::string NextPrinted(const std::string& record_type, const std::string& next_
 }
 
 Status CalcNextPrinted(Instance& in) {
-  FillText(in, kNxtReceipt, NextPrinted(FieldText(in, kRecordType), FieldText(in, kNextNo), FieldText(in, kPrefix)));
+  FillText(in, QMFORM::NXTRECEIPT,
+           NextPrinted(FieldText(in, QMFORM::RECORDTYPE), FieldText(in, QMFORM::NEXTNO),
+                       FieldText(in, QMFORM::PREFIX)));
   return 0;
 }
 
 Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
-  if (field == kBankCode || field == kRecordType || field == kNextNo || field == kPrintType)
+  if (field == QMFORM::BANKCODE || field == QMFORM::RECORDTYPE || field == QMFORM::NEXTNO ||
+      field == QMFORM::PRINTTYPE)
     return CalcNextPrinted(in);
   return 0;
 }
@@ -127,17 +126,17 @@ Status Open(Instance& in) { return SessionBlockOpen(in); }
 // Process: lock or unlock the named resource or the batch for the screens.
 // A refused lock answers 1000; an unlock's status is not reported.
 Status Process(Instance& in) {
-  const auto command = FieldInt16(in, kProcessCmd);
+  const auto command = FieldInt16(in, QMFORM::PROCESSCMD);
   switch (command) {
     case 1:
-      return IsError(ResourceLock(in, FieldText(in, kResToLock))) ? 1000 : 0;
+      return IsError(ResourceLock(in, FieldText(in, QMFORM::RESTOLOCK))) ? 1000 : 0;
     case 2:
-      ResourceUnlock(in, FieldText(in, kResToLock));
+      ResourceUnlock(in, FieldText(in, QMFORM::RESTOLOCK));
       return 0;
     case 3:
-      return IsError(ResourceLock(in, FieldText(in, kBatchId))) ? 1000 : 0;
+      return IsError(ResourceLock(in, FieldText(in, QMFORM::BATCHID))) ? 1000 : 0;
     case 4:
-      ResourceUnlock(in, FieldText(in, kBatchId));
+      ResourceUnlock(in, FieldText(in, QMFORM::BATCHID));
       return 0;
     default:
       return 0;

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "QMDISTH/layout.h"
+#include "QMMISC/layout.h"
 #include "framework/forms/form_dispatch.h"
 #include "framework/message_posting.h"
 #include "framework/operations.h"
@@ -24,6 +26,8 @@
 #include "host/core/bytes.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
+#include "modules/ap_layout.h"
+#include "modules/ar_layout.h"
 #include "setup_view.h"
 #include "subview_reads.h"
 
@@ -32,13 +36,9 @@ namespace {
 
 using namespace framework;
 using host::core::FieldType;
+namespace AP0015 = host::modules::AP0015;
+namespace AR0024 = host::modules::AR0024;
 
-enum Field : std::int32_t {
-  kMiscCode = 1, kMiscName, kAddress1, kAddress2, kAddress3, kAddress4, kPostCode, kPhone1,
-  kPhone2, kFaxNumber, kContact, kComments, kDfltDist, kSwKeepTot, kYtdAmt, kLyAmt,
-  kSwMultiCur, kCurrCode, kRateType, kMiscNoDec, kCity, kState, kCountry, kEmailAddr,
-  kUrlAddr, kBrn, kIdn, kDistDesc, kCommand,
-};
 constexpr int kCodeSize = 12;
 constexpr int kDistSize = 6;
 
@@ -85,29 +85,40 @@ struct Copy {
 };
 struct Ledger {
   Slot slot;
+  std::int32_t key;  // the vendor or customer number
   std::int32_t SessionBlock::*active;
   Copy fields[16];
   Copy currency[2];  // in a multicurrency company only
 };
 constexpr Ledger kVendors{
-    kAP0015, &SessionBlock::app_ap,
-    {{10, kMiscName}, {11, kAddress1}, {12, kAddress2}, {13, kAddress3}, {14, kAddress4},
-     {15, kCity}, {16, kState}, {18, kCountry}, {17, kPostCode}, {20, kPhone1}, {21, kPhone2},
-     {21, kFaxNumber}, {19, kContact}, {122, kEmailAddr}, {123, kUrlAddr}, {142, kBrn}},
-    {{24, kCurrCode}, {25, kRateType}}};
+    kAP0015, AP0015::VENDORID, &SessionBlock::app_ap,
+    {{AP0015::VENDNAME, QMMISC::MISCNAME},   {AP0015::TEXTSTRE1, QMMISC::ADDRESS1},
+     {AP0015::TEXTSTRE2, QMMISC::ADDRESS2},  {AP0015::TEXTSTRE3, QMMISC::ADDRESS3},
+     {AP0015::TEXTSTRE4, QMMISC::ADDRESS4},  {AP0015::NAMECITY, QMMISC::CITY},
+     {AP0015::CODESTTE, QMMISC::STATE},      {AP0015::CODECTRY, QMMISC::COUNTRY},
+     {AP0015::CODEPSTL, QMMISC::POSTCODE},   {AP0015::TEXTPHON1, QMMISC::PHONE1},
+     {AP0015::TEXTPHON2, QMMISC::PHONE2},    {AP0015::TEXTPHON2, QMMISC::FAXNUMBER},
+     {AP0015::NAMECTAC, QMMISC::CONTACT},    {AP0015::EMAIL1, QMMISC::EMAILADDR},
+     {AP0015::WEBSITE, QMMISC::URLADDR},     {AP0015::BRN, QMMISC::BRN}},
+    {{AP0015::CURNCODE, QMMISC::CURRCODE}, {AP0015::RATETYPE, QMMISC::RATETYPE}}};
 constexpr Ledger kCustomers{
-    kAR0024, &SessionBlock::app_ar,
-    {{14, kMiscName}, {15, kAddress1}, {16, kAddress2}, {17, kAddress3}, {18, kAddress4},
-     {19, kCity}, {20, kState}, {22, kCountry}, {21, kPostCode}, {24, kPhone1}, {25, kPhone2},
-     {25, kFaxNumber}, {23, kContact}, {129, kEmailAddr}, {130, kUrlAddr}, {174, kBrn}},
-    {{32, kCurrCode}, {37, kRateType}}};
+    kAR0024, AR0024::IDCUST, &SessionBlock::app_ar,
+    {{AR0024::NAMECUST, QMMISC::MISCNAME},   {AR0024::TEXTSTRE1, QMMISC::ADDRESS1},
+     {AR0024::TEXTSTRE2, QMMISC::ADDRESS2},  {AR0024::TEXTSTRE3, QMMISC::ADDRESS3},
+     {AR0024::TEXTSTRE4, QMMISC::ADDRESS4},  {AR0024::NAMECITY, QMMISC::CITY},
+     {AR0024::CODESTTE, QMMISC::STATE},      {AR0024::CODECTRY, QMMISC::COUNTRY},
+     {AR0024::CODEPSTL, QMMISC::POSTCODE},   {AR0024::TEXTPHON1, QMMISC::PHONE1},
+     {AR0024::TEXTPHON2, QMMISC::PHONE2},    {AR0024::TEXTPHON2, QMMISC::FAXNUMBER},
+     {AR0024::NAMECTAC, QMMISC::CONTACT},    {AR0024::EMAIL2, QMMISC::EMAILADDR},
+     {AR0024::WEBSITE, QMMISC::URLADDR},     {AR0024::BRN, QMMISC::BRN}},
+    {{AR0024::CODECURN, QMMISC::CURRCODE}, {AR0024::IDRATETYPE, QMMISC::RATETYPE}}};
 
 // Reads the code as a vendor or customer number; when found, copies its
 // fields into the record (each cut to our field's size) and answers true.
 bool FillFrom(Instance& in, const Ledger& ledger, const std::string& code) {
   QmViewHandle v;
   if (in.support.session_block.*ledger.active == 0 || !SlotView(in, ledger.slot, &v)) return false;
-  if (IsError(SvPutText(v, 1, code, kCodeSize)) || IsError(SvRead(v))) return false;
+  if (IsError(SvPutText(v, ledger.key, code, kCodeSize)) || IsError(SvRead(v))) return false;
   auto copy = [&](const Copy& c) {
     const int size = FieldOf(in.def(), c.to).size;
     FillText(in, c.to, SvGetText(v, c.from, size));
@@ -123,11 +134,11 @@ bool FillFrom(Instance& in, const Ledger& ledger, const std::string& code) {
 void FillFromLedgers(Instance& in, const std::string& code, bool existence_test) {
   if (existence_test) {
     QmViewHandle v;
-    if (SlotView(in, kQM0005, &v) && !IsError(SvPutText(v, kMiscCode, code, kCodeSize)) &&
+    if (SlotView(in, kQM0005, &v) && !IsError(SvPutText(v, QMMISC::MISCCODE, code, kCodeSize)) &&
         !IsError(SvRead(v)))
       return;
   }
-  if (FieldInt16(in, kCommand) == 1) return;
+  if (FieldInt16(in, QMMISC::COMMAND) == 1) return;
   if (FillFrom(in, kVendors, code)) return;
   FillFrom(in, kCustomers, code);
 }
@@ -153,8 +164,8 @@ int ValidCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
 bool ReadSet(Instance& in, const std::string& set, std::string* description) {
   QmViewHandle v;
   if (!SlotView(in, kQM0067, &v)) return false;
-  if (IsError(SvPutText(v, 1, set, kDistSize)) || IsError(SvRead(v))) return false;
-  *description = SvGetText(v, 2, 60);
+  if (IsError(SvPutText(v, QMDISTH::DISTCODE, set, kDistSize)) || IsError(SvRead(v))) return false;
+  *description = SvGetText(v, QMDISTH::DISTDESC, 60);
   return true;
 }
 
@@ -163,7 +174,7 @@ int ValidDist(Instance& in, std::int32_t, const std::uint8_t* value) {
   if (set.empty() || ChecksOff(in)) return 1;
   std::string description;
   if (!ReadSet(in, set, &description)) return 0;
-  FillText(in, kDistDesc, description);
+  FillText(in, QMMISC::DISTDESC, description);
   return 1;
 }
 
@@ -198,27 +209,47 @@ int ValidSwitch(Instance& in, std::int32_t field, const std::uint8_t* value) {
 
 constexpr FieldEntry Stored(std::int32_t n, const Presentation* p = nullptr,
                             Validator v = nullptr) {
-  return {static_cast<std::uint16_t>(2700 + n), 0, n == kMiscCode ? 0 : n + 3, v, p, 0, 0};
+  return {static_cast<std::uint16_t>(2700 + n), 0, n == QMMISC::MISCCODE ? 0 : n + 3, v, p, 0, 0};
 }
 constexpr FieldEntry Computed(std::int32_t n) {
-  return {static_cast<std::uint16_t>(2700 + n), 1, n - kDistDesc, nullptr, nullptr, 0, 0};
+  return {static_cast<std::uint16_t>(2700 + n), 1, n - QMMISC::DISTDESC, nullptr, nullptr, 0, 0};
 }
 
 constexpr FieldEntry kFields[] = {
     {0, -1, 0, nullptr, nullptr, 0, 0},
-    Stored(kMiscCode, &kCodeMask, ValidCode), Stored(kMiscName), Stored(kAddress1),
-    Stored(kAddress2), Stored(kAddress3), Stored(kAddress4), Stored(kPostCode),
-    Stored(kPhone1, &kPhoneMask), Stored(kPhone2, &kPhoneMask), Stored(kFaxNumber, &kPhoneMask),
-    Stored(kContact), Stored(kComments), Stored(kDfltDist, &kDistMask, ValidDist),
-    Stored(kSwKeepTot, nullptr, ValidSwitch), Stored(kYtdAmt), Stored(kLyAmt),
-    Stored(kSwMultiCur, nullptr, ValidSwitch), Stored(kCurrCode, &kCurrencyMask, ValidCurrency),
-    Stored(kRateType, &kRateTypeMask, ValidRateType), Stored(kMiscNoDec, &kDecimalList),
-    Stored(kCity), Stored(kState), Stored(kCountry), Stored(kEmailAddr), Stored(kUrlAddr),
-    Stored(kBrn), Stored(kIdn), Computed(kDistDesc), Computed(kCommand),
+    Stored(QMMISC::MISCCODE, &kCodeMask, ValidCode),
+    Stored(QMMISC::MISCNAME),
+    Stored(QMMISC::ADDRESS1),
+    Stored(QMMISC::ADDRESS2),
+    Stored(QMMISC::ADDRESS3),
+    Stored(QMMISC::ADDRESS4),
+    Stored(QMMISC::POSTCODE),
+    Stored(QMMISC::PHONE1, &kPhoneMask),
+    Stored(QMMISC::PHONE2, &kPhoneMask),
+    Stored(QMMISC::FAXNUMBER, &kPhoneMask),
+    Stored(QMMISC::CONTACT),
+    Stored(QMMISC::COMMENTS),
+    Stored(QMMISC::DFLTDIST, &kDistMask, ValidDist),
+    Stored(QMMISC::SWKEEPTOT, nullptr, ValidSwitch),
+    Stored(QMMISC::YTDAMT),
+    Stored(QMMISC::LYAMT),
+    Stored(QMMISC::SWMULTICUR, nullptr, ValidSwitch),
+    Stored(QMMISC::CURRCODE, &kCurrencyMask, ValidCurrency),
+    Stored(QMMISC::RATETYPE, &kRateTypeMask, ValidRateType),
+    Stored(QMMISC::MISCNODEC, &kDecimalList),
+    Stored(QMMISC::CITY),
+    Stored(QMMISC::STATE),
+    Stored(QMMISC::COUNTRY),
+    Stored(QMMISC::EMAILADDR),
+    Stored(QMMISC::URLADDR),
+    Stored(QMMISC::BRN),
+    Stored(QMMISC::IDN),
+    Computed(QMMISC::DISTDESC),
+    Computed(QMMISC::COMMAND),
 };
 constexpr std::int32_t kExposed[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
                                      16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
-constexpr std::int32_t kKey0[] = {kMiscCode};
+constexpr std::int32_t kKey0[] = {QMMISC::MISCCODE};
 constexpr KeyEntry kKeys[] = {{2740, 0, kKey0}};
 constexpr SubviewEntry kSubviews[] = {
     {"QM0067", 0, 0, 0, 0}, {"QM0005", 0, 0, 0, 0}, {"AP0015", 0, 0, 0, 0},
@@ -238,25 +269,25 @@ constexpr LibraryConstants kConstants{
 // multicurrency switch, two decimals, zero totals.
 Status RecordDefaults(Instance& in) {
   const SessionBlock& b = in.support.session_block;
-  FillText(in, kCurrCode, std::string_view(b.home_currency.data(), b.home_currency.size()));
-  FillText(in, kRateType, std::string_view(b.rate_type.data(), b.rate_type.size()));
-  FillInt16(in, kSwMultiCur, b.multicurrency != 0 ? 1 : 0);
-  FillInt16(in, kMiscNoDec, 2);
+  FillText(in, QMMISC::CURRCODE, std::string_view(b.home_currency.data(), b.home_currency.size()));
+  FillText(in, QMMISC::RATETYPE, std::string_view(b.rate_type.data(), b.rate_type.size()));
+  FillInt16(in, QMMISC::SWMULTICUR, b.multicurrency != 0 ? 1 : 0);
+  FillInt16(in, QMMISC::MISCNODEC, 2);
   return 0;
 }
 
 // DISTDESC follows the code's set on every record the view shows.
 Status CalcDistDesc(Instance& in) {
   std::string description;
-  const std::string set = FieldText(in, kDfltDist);
+  const std::string set = FieldText(in, QMMISC::DFLTDIST);
   if (set.empty() || !ReadSet(in, set, &description)) description.clear();
-  FillText(in, kDistDesc, description);
+  FillText(in, QMMISC::DISTDESC, description);
   return 0;
 }
 
 Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
-  if (field == kMiscCode && in.request.changed && !FieldText(in, kMiscCode).empty())
-    FillFromLedgers(in, FieldText(in, kMiscCode), false);
+  if (field == QMMISC::MISCCODE && in.request.changed && !FieldText(in, QMMISC::MISCCODE).empty())
+    FillFromLedgers(in, FieldText(in, QMMISC::MISCCODE), false);
   return 0;
 }
 
@@ -305,7 +336,7 @@ struct MiscCodeState {
 };
 
 Status Delete(Instance& in) {
-  const std::string code = FieldText(in, kMiscCode);
+  const std::string code = FieldText(in, QMMISC::MISCCODE);
   const Status s = VwDelete(in);
   if (IsError(s)) return s;
   if (RevisionsTakeSteps(in)) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "QMMSCBK/layout.h"
 #include "host/core/bytes.h"
 #include "setup_view.h"
 #include "subview_reads.h"
@@ -20,7 +21,6 @@ namespace {
 using namespace framework;
 using host::core::FieldType;
 
-enum Field : std::int32_t { kMiscCode = 1, kLineNo, kBankName, kAcctBank, kSwDfBank };
 
 // Subview slots: the codes, and this view again for the code's other rows.
 enum Slot : int { kQM0005, kQM0008 };
@@ -43,12 +43,12 @@ constexpr FieldEntry Stored(std::int32_t n, std::int32_t index, const Presentati
 }
 
 constexpr FieldEntry kFields[] = {
-    {0, -1, 0, nullptr, nullptr, 0, 0},
-    Stored(kMiscCode, 0, &kCodeMask), Stored(kLineNo, 1), Stored(kBankName, 6),
-    Stored(kAcctBank, 7),             Stored(kSwDfBank, 8, &kDefaultList),
+    {0, -1, 0, nullptr, nullptr, 0, 0}, Stored(QMMSCBK::MISCCODE, 0, &kCodeMask),
+    Stored(QMMSCBK::LINENO, 1),         Stored(QMMSCBK::BANKNAME, 6),
+    Stored(QMMSCBK::ACCTBANK, 7),       Stored(QMMSCBK::SWDFBANK, 8, &kDefaultList),
 };
 constexpr std::int32_t kExposed[] = {1, 2, 3, 4, 5};
-constexpr std::int32_t kKey0[] = {kMiscCode, kLineNo};
+constexpr std::int32_t kKey0[] = {QMMSCBK::MISCCODE, QMMSCBK::LINENO};
 constexpr KeyEntry kKeys[] = {{2860, 0, kKey0}};
 constexpr SubviewEntry kSubviews[] = {{"QM0005", 0, 0, 0, 0}, {"QM0008", 0, 0, 0, 0}};
 
@@ -76,13 +76,13 @@ std::int16_t FreeLineNumber(Instance& in) {
 
 Status Insert(Instance& in) {
   if (!in.InMode(framework::kModeValuesAsGiven) && !in.InMode(framework::kModeNoChecks)) {
-    if (const std::int16_t n = FreeLineNumber(in); n > 0) FillInt16(in, kLineNo, n);
+    if (const std::int16_t n = FreeLineNumber(in); n > 0) FillInt16(in, QMMSCBK::LINENO, n);
   }
   return VwInsert(in);
 }
 
 Status RecordDefaults(Instance& in) {
-  FillInt16(in, kLineNo, 1);
+  FillInt16(in, QMMSCBK::LINENO, 1);
   return 0;
 }
 

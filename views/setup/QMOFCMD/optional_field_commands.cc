@@ -17,6 +17,7 @@
 // use there.
 #include <string>
 
+#include "QMOFCMD/layout.h"
 #include "framework/forms/process_form.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
@@ -25,6 +26,7 @@
 #include "host/core/text.h"
 #include "host/runtime/subview_calls.h"
 #include "optional_field_text.h"
+#include "optional_fields.h"
 #include "setup_view.h"
 #include "subview_reads.h"
 
@@ -34,7 +36,6 @@ namespace {
 using namespace framework;
 using host::core::FieldType;
 
-enum Field : std::int32_t { kProcessCmd = 1, kOptField, kValue, kLocation };
 enum Slot : int {
   kCS0011, kCS0012, kSetup, kDetailValues, kHeaderValues, kImportDetail, kImportHeader, kBatches,
 };
@@ -61,12 +62,18 @@ constexpr Presentation kCodeMask{'M', 0, 10850, nullptr, nullptr, nullptr};
 constexpr std::uint16_t kValueDescription = 10125;
 
 constexpr FieldEntry Entry(std::int32_t n, const Presentation* p = nullptr) {
-  return {static_cast<std::uint16_t>(n == kValue ? kValueDescription : 10120 + n), 0, n - 1, nullptr,
-          p, 0, 0};
+  return {static_cast<std::uint16_t>(n == QMOFCMD::VALUE ? kValueDescription : 10120 + n),
+          0,
+          n - 1,
+          nullptr,
+          p,
+          0,
+          0};
 }
 constexpr FieldEntry kFields[] = {
-    {0, -1, 0, nullptr, nullptr, 0, 0}, Entry(kProcessCmd, &kCommandList),
-    Entry(kOptField, &kCodeMask), Entry(kValue), Entry(kLocation, &kLocationList),
+    {0, -1, 0, nullptr, nullptr, 0, 0},       Entry(QMOFCMD::PROCESSCMD, &kCommandList),
+    Entry(QMOFCMD::OPTFIELD, &kCodeMask),     Entry(QMOFCMD::VALUE),
+    Entry(QMOFCMD::LOCATION, &kLocationList),
 };
 constexpr std::int32_t kExposed[] = {1, 2, 3, 4};
 constexpr SubviewEntry kSubviews[] = {
@@ -103,9 +110,13 @@ const char* SlotName(int slot) {
   }
 }
 
-std::string Code(Instance& in) { return host::core::TextGet(in.FieldPtr(kOptField), kOptFieldSize); }
-std::string Value(Instance& in) { return host::core::TextGet(in.FieldPtr(kValue), kOptValueSize); }
-std::int16_t Location(Instance& in) { return FieldInt16(in, kLocation); }
+std::string Code(Instance& in) {
+  return host::core::TextGet(in.FieldPtr(QMOFCMD::OPTFIELD), kOptFieldSize);
+}
+std::string Value(Instance& in) {
+  return host::core::TextGet(in.FieldPtr(QMOFCMD::VALUE), kOptValueSize);
+}
+std::int16_t Location(Instance& in) { return FieldInt16(in, QMOFCMD::LOCATION); }
 
 // A fetch that found no (further) row.
 bool EndOfRows(Status s) {
@@ -189,7 +200,7 @@ Status BatchCheck(Instance& in) {
   while (!IsError(s)) {
     s = detail ? SvFilterFetch(values, 0) : SvFetch(values);
     if (IsError(s)) break;
-    if (LiveBatch(views[kBatches], SvGetText(values, 1, 6))) {
+    if (LiveBatch(views[kBatches], SvGetText(values, optional::kValueParentKey, 6))) {
       ErrPost(in, 39100, MessageArg::Text(code));
       answer = kRefused;
       break;
@@ -283,7 +294,7 @@ Status LocationInUse(Instance& in) {
     const std::int32_t count = CountRows(in, t.slot, "");
     if (count < 0) return kRefused;
     if (count > 0) {
-      const Presentation* list = in.def().fields[kLocation].presentation;
+      const Presentation* list = in.def().fields[QMOFCMD::LOCATION].presentation;
       std::uint16_t name = 0;
       for (int i = 0; list != nullptr && i < list->count; ++i)
         if (list->values[i] == t.location) name = list->strings[i];
@@ -306,7 +317,7 @@ Status LocationInUse(Instance& in) {
 }
 
 Status Process(Instance& in) {
-  switch (FieldInt16(in, kProcessCmd)) {
+  switch (FieldInt16(in, QMOFCMD::PROCESSCMD)) {
     case 0: return FieldSetUp(in);
     case 1: return ValueInUse(in);
     case 2: return FieldInUse(in);

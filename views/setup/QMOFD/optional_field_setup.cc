@@ -21,6 +21,9 @@
 #include <utility>
 #include <vector>
 
+#include "QMOFCMD/layout.h"
+#include "QMOFD/layout.h"
+#include "QMOFH/layout.h"
 #include "framework/blocklib.h"
 #include "framework/compose/compose_routines.h"
 #include "framework/forms/form_dispatch.h"
@@ -36,6 +39,7 @@
 #include "host/runtime/links.h"
 #include "host/runtime/runtime.h"
 #include "host/runtime/subview_calls.h"
+#include "modules/cs_layout.h"
 #include "optional_field_tables.h"
 #include "optional_field_text.h"
 #include "setup_view.h"
@@ -48,20 +52,12 @@ namespace {
 using namespace framework;
 using host::core::FieldType;
 
-enum Field : std::int32_t {
-  kLocation = 1, kOptField, kDefVal, kType, kLength, kDecimals, kAllowNull, kValidate, kInitFlag,
-  kSwBank, kSwCb, kSwClearing, kSwTaxRecov, kSwTaxExp, kSwAp, kSwAr, kSwJc, kSwRequired, kSwSet,
-  kDvIndex = 23, kDvIfText, kDvIfMoney, kDvIfNum, kDvIfLong, kDvIfBool, kDvIfDate, kDvIfTime,
-  kFDesc, kVDesc,
-};
 enum Slot : int { kHeader, kCS0011, kCS0012, kCommands };
-constexpr std::int32_t kHeaderValues = 2;  // VALUES of QM0501
 constexpr Status kRefused = vs::kGeneral;
 constexpr Status kNoRecord = host::status::kRecordNotFound;
 
-// Fields of the Common Services views.
-constexpr std::int32_t kCsHeaderDesc = 2;  // CS0011 FDESC; 3 to 7 TYPE .. VALIDATE
-constexpr std::int32_t kCsCode = 1, kCsValue = 2, kCsValueDesc = 4;
+namespace CS0011 = host::modules::CS0011;
+namespace CS0012 = host::modules::CS0012;
 
 constexpr FieldRecord kComputed[] = {
     {"DVINDEX", 0, 4, FieldType::kInt32, 0},      {"DVIFTEXT", 4, 60, FieldType::kText, 0},
@@ -96,39 +92,54 @@ constexpr FieldEntry Switch(std::int32_t n, std::uint32_t attributes, std::uint3
 }
 constexpr FieldEntry Computed(std::int32_t n, std::uint32_t attributes = 0x10,
                               const Presentation* p = nullptr) {
-  return {static_cast<std::uint16_t>(10050 + n), 1, n - kDvIndex, nullptr, p, 0, attributes};
+  return {static_cast<std::uint16_t>(10050 + n), 1, n - QMOFD::DVINDEX, nullptr, p, 0, attributes};
 }
 constexpr FieldEntry kUndefined{0, -1, 0, nullptr, nullptr, 0, 0};
 
 constexpr FieldEntry kFields[] = {
     kUndefined,
-    Stored(kLocation, 0, &kLocationList, 0),
-    Stored(kOptField, 1, &kCodeMask, 0),
-    Stored(kDefVal, 6, nullptr, 0x40),
-    Stored(kType, 7, &kTypeList, 0x10, kAlways),
-    Stored(kLength, 8, nullptr, 0x10, kAlways, LengthValid),
-    Stored(kDecimals, 9, nullptr, 0x10, kAlways, DecimalsValid),
-    Stored(kAllowNull, 10, &kSwitchList, 0x10, kAlways, AllowNullValid),
-    Stored(kValidate, 11, &kSwitchList, 0x10),
-    Switch(kInitFlag, 0, kAlways),   Switch(kSwBank, 0, kAlways), Switch(kSwCb, 0x50),
-    Switch(kSwClearing, 0x50),       Switch(kSwTaxRecov, 0x50),   Switch(kSwTaxExp, 0x50),
-    Switch(kSwAp, 0x50),             Switch(kSwAr, 0x50),         Switch(kSwJc, 0x50),
-    Switch(kSwRequired, 0, kAlways), Switch(kSwSet, 0),
-    kUndefined, kUndefined, kUndefined,
-    Computed(kDvIndex),        Computed(kDvIfText, 0x50), Computed(kDvIfMoney),
-    Computed(kDvIfNum, 0x30),  Computed(kDvIfLong),       Computed(kDvIfBool, 0x10, &kSwitchList),
-    Computed(kDvIfDate),       Computed(kDvIfTime),       Computed(kFDesc),
-    Computed(kVDesc),
+    Stored(QMOFD::LOCATION, 0, &kLocationList, 0),
+    Stored(QMOFD::OPTFIELD, 1, &kCodeMask, 0),
+    Stored(QMOFD::DEFVAL, 6, nullptr, 0x40),
+    Stored(QMOFD::TYPE, 7, &kTypeList, 0x10, kAlways),
+    Stored(QMOFD::LENGTH, 8, nullptr, 0x10, kAlways, LengthValid),
+    Stored(QMOFD::DECIMALS, 9, nullptr, 0x10, kAlways, DecimalsValid),
+    Stored(QMOFD::ALLOWNULL, 10, &kSwitchList, 0x10, kAlways, AllowNullValid),
+    Stored(QMOFD::VALIDATE, 11, &kSwitchList, 0x10),
+    Switch(QMOFD::INITFLAG, 0, kAlways),
+    Switch(QMOFD::SWBANK, 0, kAlways),
+    Switch(QMOFD::SWCB, 0x50),
+    Switch(QMOFD::SWCLEARING, 0x50),
+    Switch(QMOFD::SWTAXRECOV, 0x50),
+    Switch(QMOFD::SWTAXEXP, 0x50),
+    Switch(QMOFD::SWAP, 0x50),
+    Switch(QMOFD::SWAR, 0x50),
+    Switch(QMOFD::SWJC, 0x50),
+    Switch(QMOFD::SWREQUIRED, 0, kAlways),
+    Switch(QMOFD::SWSET, 0),
+    kUndefined,
+    kUndefined,
+    kUndefined,
+    Computed(QMOFD::DVINDEX),
+    Computed(QMOFD::DVIFTEXT, 0x50),
+    Computed(QMOFD::DVIFMONEY),
+    Computed(QMOFD::DVIFNUM, 0x30),
+    Computed(QMOFD::DVIFLONG),
+    Computed(QMOFD::DVIFBOOL, 0x10, &kSwitchList),
+    Computed(QMOFD::DVIFDATE),
+    Computed(QMOFD::DVIFTIME),
+    Computed(QMOFD::FDESC),
+    Computed(QMOFD::VDESC),
 };
 constexpr std::int32_t kExposed[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
                                      16, 17, 18, 19, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
-constexpr std::int32_t kKey0[] = {kLocation, kOptField};
+constexpr std::int32_t kKey0[] = {QMOFD::LOCATION, QMOFD::OPTFIELD};
 constexpr KeyEntry kKeys[] = {{1005, 0, kKey0}};
 constexpr SubviewEntry kSubviews[] = {
     {"QM0501", 0, 0, 0, 0}, {"CS0011", 0x40, 0, 0, 0}, {"CS0012", 0x40, 0, 0, 0},
     {"QM0502", 0x40, 0, 0, 0},
 };
-constexpr RollupPair kRollups[] = {{kDvIfLong, kHeaderValues}};
+constexpr RollupPair kRollups[] = {{QMOFD::DVIFLONG, QMOFH::VALUES}};
 
 constexpr ViewDefinition kDefinition{
     {"QMOFD", optional::kSetupRecordLength, optional::kSetupStored}, {nullptr, 220, kComputed}, kFields, kExposed, kKeys, kSubviews,
@@ -142,17 +153,18 @@ constexpr LibraryConstants kConstants{
 void SetInt16(Instance& in, std::int32_t field, std::int16_t v) { FillInt16(in, field, v); }
 int Size(Instance& in, std::int32_t field) { return FieldOf(in.def(), field).size; }
 void MarkChanged(Instance& in, std::int32_t field) { in.attributes[field] |= kAttrChanged; }
-std::int16_t TypeOf(Instance& in) { return FieldInt16(in, kType); }
+std::int16_t TypeOf(Instance& in) { return FieldInt16(in, QMOFD::TYPE); }
 
 using optional::TypePosition;
 
 // The typed field in use (DVINDEX), 0 when TYPE is none of the seven.
 std::int32_t TypedField(Instance& in) {
-  return FieldInt32(in, kDvIndex);
+  return FieldInt32(in, QMOFD::DVINDEX);
 }
 
 // Where the row keeps its default (value_round_trip.h).
-constexpr optional::ValueFields kValueFields{kType, kLength, kDecimals, kDefVal, kDvIndex, kDvIfText};
+constexpr optional::ValueFields kValueFields{QMOFD::TYPE,   QMOFD::LENGTH,  QMOFD::DECIMALS,
+                                             QMOFD::DEFVAL, QMOFD::DVINDEX, QMOFD::DVIFTEXT};
 
 // CalculateTypeFieldIndex: DVINDEX from TYPE; a TYPE outside the seven is
 // refused (39021, status 1000).
@@ -245,7 +257,7 @@ Status RememberValueDescription(Instance& in, const std::string& code, const std
 // Reads the code's CS0011 header into the instance's last header; messages
 // only with `verify`.
 Status ReadHeader(Instance& in, bool verify) {
-  const std::string code = FieldText(in, kOptField);
+  const std::string code = FieldText(in, QMOFD::OPTFIELD);
   if (code.empty()) {
     if (verify) ErrPost(in, 39001);
     return kNoRecord;
@@ -253,7 +265,7 @@ Status ReadHeader(Instance& in, bool verify) {
   SetupState& state = StateOf(in);
   if (state.header.code == code) return 0;
   const QmViewHandle cs = SlotPair(in, kCS0011);
-  if (cs.instance == 0 || IsError(SvPutText(cs, kCsCode, code, kOptFieldSize)) ||
+  if (cs.instance == 0 || IsError(SvPutText(cs, CS0011::OPTFIELD, code, kOptFieldSize)) ||
       IsError(SvRead(cs))) {
     if (verify) ErrPost(in, 39002, MessageArg::Text(code));
     return kNoRecord;
@@ -263,7 +275,8 @@ Status ReadHeader(Instance& in, bool verify) {
     char description[kOptValueSize];
     std::int16_t v[5];
   } block{};
-  const std::int32_t fields[] = {kCsHeaderDesc, 3, 4, 5, 6, 7};
+  const std::int32_t fields[] = {CS0011::FDESC,  CS0011::TYPE,     CS0011::LENGTH,
+                                 CS0011::DECIMALS, CS0011::ALLOWNULL, CS0011::VALIDATE};
   const std::int32_t sizes[] = {kOptValueSize, 2, 2, 2, 2, 2};
   static_assert(sizeof block == kOptValueSize + 10);
   if (Status s = SvBlkGet(cs, 6, fields, sizes, &block); IsError(s)) {
@@ -282,21 +295,21 @@ Status ReadHeader(Instance& in, bool verify) {
 
 // ---- The default value check (ReadCSOPTFD) ----
 
-bool BlankDefault(Instance& in) { return FieldText(in, kDefVal).empty(); }
+bool BlankDefault(Instance& in) { return FieldText(in, QMOFD::DEFVAL).empty(); }
 
 Status CheckDefault(Instance& in) {
-  if (FieldInt16(in, kSwSet) == 0) return 0;
+  if (FieldInt16(in, QMOFD::SWSET) == 0) return 0;
   SetupState& state = StateOf(in);
-  const std::string code = FieldText(in, kOptField);
-  const std::string value = FieldText(in, kDefVal);
-  if (FieldInt16(in, kValidate) == 0) {
+  const std::string code = FieldText(in, QMOFD::OPTFIELD);
+  const std::string value = FieldText(in, QMOFD::DEFVAL);
+  if (FieldInt16(in, QMOFD::VALIDATE) == 0) {
     state.default_code = code;
     state.default_value = value;
     return 0;
   }
   const std::int16_t type = TypeOf(in);
   const bool empty = (type == kTypeText || type == kTypeDate) && BlankDefault(in);
-  if (FieldInt16(in, kAllowNull) != 0) {
+  if (FieldInt16(in, QMOFD::ALLOWNULL) != 0) {
     if (type != kTypeText && type != kTypeDate) {
       InternalError(in, __LINE__, "ReadCSOPTFD allow null set on unexpected field type.");
       return kRefused;
@@ -310,7 +323,7 @@ Status CheckDefault(Instance& in) {
   // _PutCmpKeyCSOPTFD: the code and the typed default make the row's key.
   const QmViewHandle cs = SlotPair(in, kCS0012);
   Status s = PutType(in, cs);
-  if (!IsError(s)) s = SvPutText(cs, kCsCode, code, kOptFieldSize);
+  if (!IsError(s)) s = SvPutText(cs, CS0012::OPTFIELD, code, kOptFieldSize);
   if (!IsError(s)) s = optional::PutTypedKey(in, kValueFields, cs, false);
   if (!IsError(s)) s = SvRead(cs);
   if (IsError(s)) {
@@ -319,7 +332,7 @@ Status CheckDefault(Instance& in) {
             MessageArg::Text(code));
     return s;
   }
-  const std::string description = SvGetText(cs, kCsValueDesc, kOptValueSize);
+  const std::string description = SvGetText(cs, CS0012::VDESC, kOptValueSize);
   if (Status t = RememberValueDescription(in, code, value, description); IsError(t)) return t;
   state.default_code = code;
   state.default_value = value;
@@ -332,8 +345,8 @@ Status RecordChecks(Instance& in) {
   if (ChecksOff(in)) return 0;
   if (Status s = ReadHeader(in, true); IsError(s)) return s;
   if (Status s = CheckDefault(in); IsError(s)) return s;
-  if (FieldInt16(in, kSwRequired) == 1 && FieldInt16(in, kInitFlag) == 0) {
-    ErrPost(in, 39019, MessageArg::Text(FieldText(in, kOptField)));
+  if (FieldInt16(in, QMOFD::SWREQUIRED) == 1 && FieldInt16(in, QMOFD::INITFLAG) == 0) {
+    ErrPost(in, 39019, MessageArg::Text(FieldText(in, QMOFD::OPTFIELD)));
     return vs::kVerifyFailed;
   }
   return 0;
@@ -360,10 +373,11 @@ int AllowNullValid(Instance& in, std::int32_t field, const std::uint8_t* value) 
 thread_local bool t_put_verify = false;
 
 Status RecordInitDefaults(Instance& in) {
-  for (std::int32_t f : {kSwBank, kSwCb, kSwClearing, kSwTaxRecov, kSwTaxExp, kSwAp, kSwAr, kSwJc})
+  for (std::int32_t f : {QMOFD::SWBANK, QMOFD::SWCB, QMOFD::SWCLEARING, QMOFD::SWTAXRECOV,
+                         QMOFD::SWTAXEXP, QMOFD::SWAP, QMOFD::SWAR, QMOFD::SWJC})
     SetInt16(in, f, 1);
-  SetInt16(in, kType, kTypeText);
-  SetInt16(in, kLength, 60);
+  SetInt16(in, QMOFD::TYPE, kTypeText);
+  SetInt16(in, QMOFD::LENGTH, 60);
   return 0;
 }
 
@@ -375,14 +389,14 @@ Status CalcFields(Instance& in) {
 
 Status FieldInfo(Instance& in, std::int32_t field, FieldInfoOut* out) {
   const Status s = VwFieldInfo(in, field, out);
-  if (field == kDvIfNum && !IsError(s))
-    out->decimals = TypedField(in) == kDvIfNum ? FieldInt16(in, kDecimals) : 0;
+  if (field == QMOFD::DVIFNUM && !IsError(s))
+    out->decimals = TypedField(in) == QMOFD::DVIFNUM ? FieldInt16(in, QMOFD::DECIMALS) : 0;
   return s;
 }
 
 const Presentation* PresentationOf(Instance& in, std::int32_t field) {
-  if ((field == kDefVal || field == kDvIfText) && TypeOf(in) == kTypeText)
-    return TextLengthMask(FieldInt16(in, kLength));
+  if ((field == QMOFD::DEFVAL || field == QMOFD::DVIFTEXT) && TypeOf(in) == kTypeText)
+    return TextLengthMask(FieldInt16(in, QMOFD::LENGTH));
   return in.def().fields[field].presentation;
 }
 
@@ -414,36 +428,37 @@ Status ReadDescription(Instance& in, int slot, PutKey put_key, std::int32_t fiel
 // (and then remembered). VDESC is blank without a default, or for an empty
 // text or date.
 Status Describe(Instance& in, std::int32_t field, std::string* out) {
-  const std::string code = FieldText(in, kOptField);
+  const std::string code = FieldText(in, QMOFD::OPTFIELD);
   out->clear();
   if (code.empty()) return 0;
   const optional::FieldDescriptions* known =
       optional::FindDescriptions(StateOf(in).descriptions, Padded(code, kOptFieldSize));
-  if (field == kFDesc) {
+  if (field == QMOFD::FDESC) {
     if (known != nullptr && known->field) return *out = *known->field, 0;
     const auto put_code = [&](QmViewHandle cs) {
-      return SvPutText(cs, kCsCode, code, kOptFieldSize);
+      return SvPutText(cs, CS0011::OPTFIELD, code, kOptFieldSize);
     };
-    if (Status s = ReadDescription(in, kCS0011, put_code, kCsHeaderDesc, out); IsError(s))
+    if (Status s = ReadDescription(in, kCS0011, put_code, CS0011::FDESC, out); IsError(s))
       return s;
     return RememberFieldDescription(in, code, *out);
   }
   const std::int16_t type = TypeOf(in);
-  if (FieldInt16(in, kSwSet) == 0 || ((type == kTypeText || type == kTypeDate) && BlankDefault(in)))
+  if (FieldInt16(in, QMOFD::SWSET) == 0 ||
+      ((type == kTypeText || type == kTypeDate) && BlankDefault(in)))
     return 0;
-  const std::string value = FieldText(in, kDefVal);
+  const std::string value = FieldText(in, QMOFD::DEFVAL);
   if (known != nullptr)
     if (const std::string* d = known->ValueOf(Padded(value, kOptValueSize))) return *out = *d, 0;
   const auto put_pair = [&](QmViewHandle cs) {
-    const Status s = SvPutText(cs, kCsCode, code, kOptFieldSize);
-    return IsError(s) ? s : SvPut(cs, kCsValue, in.FieldPtr(kDefVal), kOptValueSize, 0);
+    const Status s = SvPutText(cs, CS0012::OPTFIELD, code, kOptFieldSize);
+    return IsError(s) ? s : SvPut(cs, CS0012::VALUE, in.FieldPtr(QMOFD::DEFVAL), kOptValueSize, 0);
   };
-  if (Status s = ReadDescription(in, kCS0012, put_pair, kCsValueDesc, out); IsError(s)) return s;
+  if (Status s = ReadDescription(in, kCS0012, put_pair, CS0012::VDESC, out); IsError(s)) return s;
   return RememberValueDescription(in, code, value, *out);
 }
 
 Status Get(Instance& in, std::int32_t field, void* buffer, std::int32_t size) {
-  if (field == kFDesc || field == kVDesc) {
+  if (field == QMOFD::FDESC || field == QMOFD::VDESC) {
     std::string text;
     if (Status s = Describe(in, field, &text); IsError(s)) return s;
     FillText(in, field, text);
@@ -451,44 +466,46 @@ Status Get(Instance& in, std::int32_t field, void* buffer, std::int32_t size) {
   return VwGet(in, field, buffer, size);
 }
 
-bool IsTypedField(std::int32_t field) { return field >= kDvIfText && field <= kDvIfTime; }
+bool IsTypedField(std::int32_t field) {
+  return field >= QMOFD::DVIFTEXT && field <= QMOFD::DVIFTIME;
+}
 
 // A typed default: the field, then DEFVAL from the converter; a failure puts
 // the field, its attributes, the record's changed state and SWSET back.
 Status PutTyped(Instance& in, std::int32_t field, const void* buffer, std::int32_t size,
                 bool verify) {
-  const std::int16_t swset = FieldInt16(in, kSwSet);
+  const std::int16_t swset = FieldInt16(in, QMOFD::SWSET);
   const std::vector<std::uint8_t> saved(in.FieldPtr(field), in.FieldPtr(field) + Size(in, field));
   const std::uint32_t attributes = in.attributes[field];
   const bool dirty = in.dirty;
-  SetInt16(in, kSwSet, 1);
+  SetInt16(in, QMOFD::SWSET, 1);
   Status s = VwPut(in, field, buffer, size, verify);
   if (!IsError(s)) {
     std::string text;
     s = optional::TypedValueToText(in, kValueFields, SlotPair(in, kCS0012), in.FieldPtr(field),
                                    Size(in, field), &text);
-    if (!IsError(s)) s = VwPut(in, kDefVal, text.data(), kOptValueSize, verify);
+    if (!IsError(s)) s = VwPut(in, QMOFD::DEFVAL, text.data(), kOptValueSize, verify);
   }
   if (IsError(s)) {
     std::memcpy(in.FieldPtr(field), saved.data(), saved.size());
     in.attributes[field] = attributes;
     in.dirty = dirty;
-    SetInt16(in, kSwSet, swset);
+    SetInt16(in, QMOFD::SWSET, swset);
     return s;
   }
   BlankTypedFields(in, field);
-  MarkChanged(in, kSwSet);
+  MarkChanged(in, QMOFD::SWSET);
   return s;
 }
 
 Status Put(Instance& in, std::int32_t field, const void* buffer, std::int32_t size, bool verify) {
   const bool outer = std::exchange(t_put_verify, verify);
   Status s;
-  if (field == kDefVal) {
+  if (field == QMOFD::DEFVAL) {
     // The text goes through the converter into the typed field, which puts
     // DEFVAL back as the converter's canonical text.
-    const std::int16_t swset = FieldInt16(in, kSwSet);
-    SetInt16(in, kSwSet, 1);
+    const std::int16_t swset = FieldInt16(in, QMOFD::SWSET);
+    SetInt16(in, QMOFD::SWSET, 1);
     std::vector<std::uint8_t> text(kOptValueSize, ' ');
     std::memcpy(text.data(), buffer, std::min<std::int32_t>(size, kOptValueSize));
     std::vector<std::uint8_t> typed;
@@ -496,8 +513,8 @@ Status Put(Instance& in, std::int32_t field, const void* buffer, std::int32_t si
                                    kOptValueSize, &typed);
     const std::int32_t own = TypedField(in);
     if (!IsError(s)) s = PutTyped(in, own, typed.data(), Size(in, own), verify);
-    if (IsError(s)) SetInt16(in, kSwSet, swset);
-    else MarkChanged(in, kSwSet);
+    if (IsError(s)) SetInt16(in, QMOFD::SWSET, swset);
+    else MarkChanged(in, QMOFD::SWSET);
   } else if (IsTypedField(field)) {
     s = PutTyped(in, field, buffer, size, verify);
   } else {
@@ -512,55 +529,55 @@ Status OptFieldChanged(Instance& in) {
   const Status s = ReadHeader(in, verify);
   if (s == kNoRecord && !verify) {
     // A code Common Services does not know becomes a free text field.
-    SetInt16(in, kType, kTypeText);
-    SetInt16(in, kLength, 60);
-    for (std::int32_t f : {kDecimals, kAllowNull, kValidate}) SetInt16(in, f, 0);
+    SetInt16(in, QMOFD::TYPE, kTypeText);
+    SetInt16(in, QMOFD::LENGTH, 60);
+    for (std::int32_t f : {QMOFD::DECIMALS, QMOFD::ALLOWNULL, QMOFD::VALIDATE}) SetInt16(in, f, 0);
     CalculateTypeFieldIndex(in);
     return s;
   }
   if (IsError(s)) return s;
   const CsHeader& header = StateOf(in).header;
-  SetInt16(in, kType, header.type);
-  SetInt16(in, kLength, header.length);
-  SetInt16(in, kDecimals, header.decimals);
-  SetInt16(in, kAllowNull, header.allow_null);
-  SetInt16(in, kValidate, header.validate);
+  SetInt16(in, QMOFD::TYPE, header.type);
+  SetInt16(in, QMOFD::LENGTH, header.length);
+  SetInt16(in, QMOFD::DECIMALS, header.decimals);
+  SetInt16(in, QMOFD::ALLOWNULL, header.allow_null);
+  SetInt16(in, QMOFD::VALIDATE, header.validate);
   if (Status t = CalculateTypeFieldIndex(in); IsError(t)) return t;
   std::uint8_t text[kOptValueSize];
   if (!IsError(ValueToText(in, text))) {
-    std::memcpy(in.FieldPtr(kDefVal), text, kOptValueSize);
-    MarkChanged(in, kDefVal);
+    std::memcpy(in.FieldPtr(QMOFD::DEFVAL), text, kOptValueSize);
+    MarkChanged(in, QMOFD::DEFVAL);
   }
   return 0;
 }
 
 Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
   switch (field) {
-    case kOptField:
+    case QMOFD::OPTFIELD:
       return OptFieldChanged(in);
-    case kDefVal: {
+    case QMOFD::DEFVAL: {
       const Status s = ValueToTyped(in);
-      if (!IsError(s)) SetInt16(in, kSwSet, 1);
+      if (!IsError(s)) SetInt16(in, QMOFD::SWSET, 1);
       return s;
     }
-    case kType:
-      SetInt16(in, kLength, TypeOf(in) == kTypeText ? 60 : 0);
-      SetInt16(in, kDecimals, TypeOf(in) == kTypeAmount ? 3 : 0);
+    case QMOFD::TYPE:
+      SetInt16(in, QMOFD::LENGTH, TypeOf(in) == kTypeText ? 60 : 0);
+      SetInt16(in, QMOFD::DECIMALS, TypeOf(in) == kTypeAmount ? 3 : 0);
       return CalculateTypeFieldIndex(in);
-    case kSwRequired:
-      if (FieldInt16(in, kSwRequired) == 1 && FieldInt16(in, kInitFlag) == 0) {
-        SetInt16(in, kInitFlag, 1);
-        MarkChanged(in, kInitFlag);
+    case QMOFD::SWREQUIRED:
+      if (FieldInt16(in, QMOFD::SWREQUIRED) == 1 && FieldInt16(in, QMOFD::INITFLAG) == 0) {
+        SetInt16(in, QMOFD::INITFLAG, 1);
+        MarkChanged(in, QMOFD::INITFLAG);
       }
       return 0;
-    case kSwSet:
+    case QMOFD::SWSET:
       BlankTypedFields(in);
-      FillText(in, kDefVal, "");
-      if (FieldInt16(in, kSwSet) == 1) {
+      FillText(in, QMOFD::DEFVAL, "");
+      if (FieldInt16(in, QMOFD::SWSET) == 1) {
         std::uint8_t text[kOptValueSize];
         if (!IsError(CalculateTypeFieldIndex(in)) && !IsError(ValueToText(in, text)))
-          std::memcpy(in.FieldPtr(kDefVal), text, kOptValueSize);
-        MarkChanged(in, kDefVal);
+          std::memcpy(in.FieldPtr(QMOFD::DEFVAL), text, kOptValueSize);
+        MarkChanged(in, QMOFD::DEFVAL);
         if (TypedField(in) != 0) MarkChanged(in, TypedField(in));
       }
       return 0;
@@ -614,13 +631,13 @@ Status PreDelete(Instance& in) {
   if (!Composed(in, "deletion")) return vs::kVerifyFailed;
   if (IsError(SubviewEnsureOpen(in, kCommands))) return vs::kSubviewLoad;
   const QmViewHandle cmd = in.slots[kCommands].pair;
-  const std::string code = FieldText(in, kOptField);
-  const std::int16_t location = FieldInt16(in, kLocation);
-  SvPutText(cmd, 2, code, kOptFieldSize);
-  SvPutInt16(cmd, 4, location);
-  Status s = SvPutInt16(cmd, 1, 2);
-  if (!IsError(s)) s = SvPutInt16(cmd, 4, location);
-  if (!IsError(s)) s = SvPutText(cmd, 2, code, kOptFieldSize);
+  const std::string code = FieldText(in, QMOFD::OPTFIELD);
+  const std::int16_t location = FieldInt16(in, QMOFD::LOCATION);
+  SvPutText(cmd, QMOFCMD::OPTFIELD, code, kOptFieldSize);
+  SvPutInt16(cmd, QMOFCMD::LOCATION, location);
+  Status s = SvPutInt16(cmd, QMOFCMD::PROCESSCMD, 2);
+  if (!IsError(s)) s = SvPutInt16(cmd, QMOFCMD::LOCATION, location);
+  if (!IsError(s)) s = SvPutText(cmd, QMOFCMD::OPTFIELD, code, kOptFieldSize);
   if (!IsError(s)) s = SvProcess(cmd);
   SubviewClose(in, kCommands);
   return IsError(s) ? vs::kVerifyFailed : 0;
@@ -686,7 +703,7 @@ Status FilterDelete(Call& c) {
   const QmViewHandle header = c.in().slots[kHeader].pair;
   if (IsError(s) || header.instance == 0) return s;
   const std::int32_t none = 0;
-  return Merge(s, SvPut(header, kHeaderValues, &none, sizeof none, 0));
+  return Merge(s, SvPut(header, QMOFH::VALUES, &none, sizeof none, 0));
 }
 
 // True when the company of the request's link has this view's table.

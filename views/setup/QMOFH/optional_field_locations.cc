@@ -11,6 +11,9 @@
 // rows' fields in use.
 #include <string>
 
+#include "QMOFCMD/layout.h"
+#include "QMOFD/layout.h"
+#include "QMOFH/layout.h"
 #include "framework/compose/compose_routines.h"
 #include "framework/forms/single_block.h"
 #include "framework/message_posting.h"
@@ -30,9 +33,7 @@ namespace {
 
 using namespace framework;
 
-enum Field : std::int32_t { kLocation = 1, kValues };
 enum Slot : int { kDetail, kCommands };
-constexpr std::int32_t kDetailOptField = 2;  // OPTFIELD of QM0500
 
 constexpr std::int16_t kLocations[] = {0, 1};
 constexpr std::uint16_t kLocationStrings[] = {10855, 10856};
@@ -42,8 +43,8 @@ constexpr FieldEntry kFields[] = {
     {10101, 0, 0, nullptr, &kLocationList, 0, 0},
     {10102, 0, 5, nullptr, nullptr, 0, 0x10},
 };
-constexpr std::int32_t kExposed[] = {kLocation, kValues};
-constexpr std::int32_t kKey0[] = {kLocation};
+constexpr std::int32_t kExposed[] = {QMOFH::LOCATION, QMOFH::VALUES};
+constexpr std::int32_t kKey0[] = {QMOFH::LOCATION};
 constexpr KeyEntry kKeys[] = {{1010, 0, kKey0}};
 constexpr SubviewEntry kSubviews[] = {{"QM0500", 0, 0, 0, 0}, {"QM0502", 0x40, 0, 0, 0}};
 
@@ -56,7 +57,7 @@ constexpr LibraryConstants kConstants{
 constexpr std::string_view kApplication = "QM";
 constexpr int kTake = 1, kRelease = 0;
 
-std::int16_t Location(Instance& in) { return FieldInt16(in, kLocation); }
+std::int16_t Location(Instance& in) { return FieldInt16(in, QMOFH::LOCATION); }
 
 // A system writer (instance mode 10) writes the header alone and sets
 // VALUES itself.
@@ -113,10 +114,11 @@ Status PreDelete(Instance& in) {
   while (!IsError(s) && answer == 0) {
     s = SvFetch(detail);
     if (IsError(s)) break;
-    SvPutText(cmd, 2, SvGetText(detail, kDetailOptField, kOptFieldSize), kOptFieldSize);
-    SvPutInt16(cmd, 4, location);
-    Status c = SvPutInt16(cmd, 1, 3);
-    if (!IsError(c)) c = SvPutInt16(cmd, 4, location);
+    SvPutText(cmd, QMOFCMD::OPTFIELD, SvGetText(detail, QMOFD::OPTFIELD, kOptFieldSize),
+              kOptFieldSize);
+    SvPutInt16(cmd, QMOFCMD::LOCATION, location);
+    Status c = SvPutInt16(cmd, QMOFCMD::PROCESSCMD, 3);
+    if (!IsError(c)) c = SvPutInt16(cmd, QMOFCMD::LOCATION, location);
     if (!IsError(c)) c = SvProcess(cmd);
     if (IsError(c)) answer = vs::kVerifyFailed;
   }

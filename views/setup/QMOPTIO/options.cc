@@ -13,11 +13,14 @@
 #include <cstring>
 #include <string>
 
+#include "QMBANK/layout.h"
+#include "QMOPTIO/layout.h"
 #include "framework/message_posting.h"
 #include "framework/session_block.h"
 #include "framework/standalone_slots.h"
 #include "host/core/bytes.h"
 #include "host/core/text.h"
+#include "modules/tx_layout.h"
 #include "setup_view.h"
 #include "source_code_check.h"
 #include "subview_reads.h"
@@ -28,16 +31,6 @@ namespace {
 using namespace framework;
 using host::core::FieldType;
 
-enum Field : std::int32_t {
-  kOptionId = 1, kTrnsfrGl, kConsolDate, kDefBank, kNBtchNum, kNPstSeqN, kCurYear, kGlSeqN,
-  kGlConsolN, kCfBtchCrte, kTaxType, kHistDays, kAppnToBtch, kHistTblDys, kFrcBtchLst,
-  kAutoPostAp, kAutoPostAr, kSwChkDup, kAutoPostGl, kSwEditRtrv, kDfTaxGroup, kDfClassTyp,
-  kSwWarnDate, kApSrceCode, kArSrceCode, kPrSrceCode, kSwApVoid, kSwApAlign, kSwApSingle,
-  kSwApEftBth, kSwArDposit, kSwPostRtAr, kSwPostRtAp, kSwPostRtZq, kAutoPostPm, kApEftPaym,
-  kSwApReady, kSwArReady, kSwArRefund, kSwRetrvOe, kSwRetrvOt, kSwRetrvAr, kSwRetrvAp,
-  kSwAppndEft, kOtSrceAppl, kLstRtvDate, kPlInverNo, kEftVerNo, kSwEftLock,
-};
-
 // Subview slots, in the order of the subview list.
 enum Slot : int { kBanks, kBankSecurity, kMiscPayee, kSourceCodes, kTaxGroups };
 
@@ -45,7 +38,6 @@ constexpr std::string_view kOptionKey = "QM01";
 constexpr int kBankCodeSize = 12;
 constexpr int kTaxGroupSize = 12;
 constexpr int kCodeSize = 4;
-constexpr std::int32_t kBankInactive = 157;  // SWINACTIVE of QM0003
 constexpr std::int16_t kMaxDays = 9999;
 
 constexpr FieldRecord kStored[] = {
@@ -135,9 +127,9 @@ int ValidDefaultBank(Instance& in, std::int32_t, const std::uint8_t* value) {
   if (code.empty()) return Refuse(in, 35002, MessageArg::Text(""));
   QmViewHandle banks;
   if (!SlotView(in, kBanks, &banks)) return Refuse(in, 35002, MessageArg::Text(code));
-  Status s = SvPutText(banks, 1, code, kBankCodeSize);
+  Status s = SvPutText(banks, QMBANK::BANKCODE, code, kBankCodeSize);
   if (!IsError(s)) s = SvRead(banks);
-  const std::int16_t inactive = IsError(s) ? 0 : SvGetInt16(banks, kBankInactive);
+  const std::int16_t inactive = IsError(s) ? 0 : SvGetInt16(banks, QMBANK::SWINACTIVE);
   standalone::SubviewClose(in, kBanks);
   // The user first, the bank second, as every view that posts 37364 does.
   if (s == 9001) return Refuse(in, 37364, MessageArg::Text(UserOf(in)), MessageArg::Text(code));
@@ -150,11 +142,13 @@ int ValidTaxGroup(Instance& in, std::int32_t, const std::uint8_t* value) {
   if (ChecksOff(in)) return 1;
   const std::string group = Text(value, kTaxGroupSize);
   if (group.empty()) return 1;
-  const auto class_type = FieldInt16(in, kDfClassTyp);
+  const auto class_type = FieldInt16(in, QMOPTIO::DFCLASSTYP);
   QmViewHandle groups;
   if (!SlotView(in, kTaxGroups, &groups)) return 0;
-  const bool found = !IsError(SvPutText(groups, 1, group, kTaxGroupSize)) &&
-                     !IsError(SvPutInt16(groups, 2, class_type)) && !IsError(SvRead(groups));
+  const bool found =
+      !IsError(SvPutText(groups, host::modules::TX0003::GROUPID, group, kTaxGroupSize)) &&
+      !IsError(SvPutInt16(groups, host::modules::TX0003::TTYPE, class_type)) &&
+      !IsError(SvRead(groups));
   standalone::SubviewClose(in, kTaxGroups);
   if (found) return 1;
   in.request.pending = Merge(in.request.pending, 1000);
@@ -168,13 +162,13 @@ int ValidTaxGroup(Instance& in, std::int32_t, const std::uint8_t* value) {
 int ValidSourceCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (ChecksOff(in)) return 1;
   const SessionBlock& sb = in.support.session_block;
-  const bool active = field == kArSrceCode   ? sb.app_ar != 0
-                      : field == kApSrceCode ? sb.app_ap != 0
-                                             : sb.app_payroll != 0;
+  const bool active = field == QMOPTIO::ARSRCECODE   ? sb.app_ar != 0
+                      : field == QMOPTIO::APSRCECODE ? sb.app_ap != 0
+                                                     : sb.app_payroll != 0;
   if (!active) return 1;
   const std::string code = Text(value, kCodeSize);
   if (code.empty()) {
-    if (field == kPrSrceCode) return 1;
+    if (field == QMOPTIO::PRSRCECODE) return 1;
     return Refuse(in, 37341, MessageArg::Text(std::string(kCodeSize, ' ')),
                   MessageArg::Number(field));
   }
@@ -198,37 +192,64 @@ constexpr FieldEntry Source(std::int32_t n) {
 
 constexpr FieldEntry kFields[] = {
     {0, -1, 0, nullptr, nullptr, 0, 0},
-    Entry(kOptionId, 0, ValidOptionId, nullptr, kAttr10),
-    Switch(kTrnsfrGl), Switch(kConsolDate),
-    Entry(kDefBank, kDefBank + 3, ValidDefaultBank, &kBankMask),
-    Counter(kNBtchNum), Counter(kNPstSeqN), Plain(kCurYear), Counter(kGlSeqN),
-    Counter(kGlConsolN), Switch(kCfBtchCrte),
-    Entry(kTaxType, kTaxType + 3, nullptr, &kTaxTypeList),
-    Entry(kHistDays, kHistDays + 3, ValidDays), Switch(kAppnToBtch),
-    Entry(kHistTblDys, kHistTblDys + 3, ValidDays), Switch(kFrcBtchLst),
-    Switch(kAutoPostAp), Switch(kAutoPostAr),
-    Entry(kSwChkDup, kSwChkDup + 3, nullptr, &kDupCheckList),
-    Switch(kAutoPostGl), Switch(kSwEditRtrv),
-    Entry(kDfTaxGroup, kDfTaxGroup + 3, ValidTaxGroup, &kTaxGroupMask),
-    Entry(kDfClassTyp, kDfClassTyp + 3, nullptr, &kClassTypeList),
-    Switch(kSwWarnDate), Source(kApSrceCode), Source(kArSrceCode), Source(kPrSrceCode),
-    Switch(kSwApVoid), Switch(kSwApAlign), Switch(kSwApSingle), Switch(kSwApEftBth),
-    Switch(kSwArDposit), Switch(kSwPostRtAr), Switch(kSwPostRtAp), Switch(kSwPostRtZq),
-    Switch(kAutoPostPm),
-    Entry(kApEftPaym, kApEftPaym + 3, nullptr, &kPaymentMask),
-    Switch(kSwApReady), Switch(kSwArReady), Switch(kSwArRefund), Switch(kSwRetrvOe),
-    Switch(kSwRetrvOt), Switch(kSwRetrvAr), Switch(kSwRetrvAp), Switch(kSwAppndEft),
-    Entry(kOtSrceAppl, kOtSrceAppl + 3, nullptr, &kApplicationMask),
-    Plain(kLstRtvDate), Plain(kPlInverNo), Plain(kEftVerNo), Switch(kSwEftLock),
+    Entry(QMOPTIO::OPTIONID, 0, ValidOptionId, nullptr, kAttr10),
+    Switch(QMOPTIO::TRNSFRGL),
+    Switch(QMOPTIO::CONSOLDATE),
+    Entry(QMOPTIO::DEFBANK, QMOPTIO::DEFBANK + 3, ValidDefaultBank, &kBankMask),
+    Counter(QMOPTIO::NBTCHNUM),
+    Counter(QMOPTIO::NPSTSEQN),
+    Plain(QMOPTIO::CURYEAR),
+    Counter(QMOPTIO::GLSEQN),
+    Counter(QMOPTIO::GLCONSOLN),
+    Switch(QMOPTIO::CFBTCHCRTE),
+    Entry(QMOPTIO::TAXTYPE, QMOPTIO::TAXTYPE + 3, nullptr, &kTaxTypeList),
+    Entry(QMOPTIO::HISTDAYS, QMOPTIO::HISTDAYS + 3, ValidDays),
+    Switch(QMOPTIO::APPNTOBTCH),
+    Entry(QMOPTIO::HISTTBLDYS, QMOPTIO::HISTTBLDYS + 3, ValidDays),
+    Switch(QMOPTIO::FRCBTCHLST),
+    Switch(QMOPTIO::AUTOPOSTAP),
+    Switch(QMOPTIO::AUTOPOSTAR),
+    Entry(QMOPTIO::SWCHKDUP, QMOPTIO::SWCHKDUP + 3, nullptr, &kDupCheckList),
+    Switch(QMOPTIO::AUTOPOSTGL),
+    Switch(QMOPTIO::SWEDITRTRV),
+    Entry(QMOPTIO::DFTAXGROUP, QMOPTIO::DFTAXGROUP + 3, ValidTaxGroup, &kTaxGroupMask),
+    Entry(QMOPTIO::DFCLASSTYP, QMOPTIO::DFCLASSTYP + 3, nullptr, &kClassTypeList),
+    Switch(QMOPTIO::SWWARNDATE),
+    Source(QMOPTIO::APSRCECODE),
+    Source(QMOPTIO::ARSRCECODE),
+    Source(QMOPTIO::PRSRCECODE),
+    Switch(QMOPTIO::SWAPVOID),
+    Switch(QMOPTIO::SWAPALIGN),
+    Switch(QMOPTIO::SWAPSINGLE),
+    Switch(QMOPTIO::SWAPEFTBTH),
+    Switch(QMOPTIO::SWARDPOSIT),
+    Switch(QMOPTIO::SWPOSTRTAR),
+    Switch(QMOPTIO::SWPOSTRTAP),
+    Switch(QMOPTIO::SWPOSTRTZQ),
+    Switch(QMOPTIO::AUTOPOSTPM),
+    Entry(QMOPTIO::APEFTPAYM, QMOPTIO::APEFTPAYM + 3, nullptr, &kPaymentMask),
+    Switch(QMOPTIO::SWAPREADY),
+    Switch(QMOPTIO::SWARREADY),
+    Switch(QMOPTIO::SWARREFUND),
+    Switch(QMOPTIO::SWRETRVOE),
+    Switch(QMOPTIO::SWRETRVOT),
+    Switch(QMOPTIO::SWRETRVAR),
+    Switch(QMOPTIO::SWRETRVAP),
+    Switch(QMOPTIO::SWAPPNDEFT),
+    Entry(QMOPTIO::OTSRCEAPPL, QMOPTIO::OTSRCEAPPL + 3, nullptr, &kApplicationMask),
+    Plain(QMOPTIO::LSTRTVDATE),
+    Plain(QMOPTIO::PLINVERNO),
+    Plain(QMOPTIO::EFTVERNO),
+    Switch(QMOPTIO::SWEFTLOCK),
 };
-static_assert(std::size(kFields) == kSwEftLock + 1);
-static_assert(std::size(kStored) == kSwEftLock + 4);
+static_assert(std::size(kFields) == QMOPTIO::SWEFTLOCK + 1);
+static_assert(std::size(kStored) == QMOPTIO::SWEFTLOCK + 4);
 
 constexpr std::int32_t kExposed[] = {
     1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17,
     18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34,
     35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49};
-constexpr std::int32_t kKey0[] = {kOptionId};
+constexpr std::int32_t kKey0[] = {QMOPTIO::OPTIONID};
 constexpr KeyEntry kKeys[] = {{1550, 0, kKey0}};
 constexpr SubviewEntry kSubviews[] = {
     {"QM0003", 0, 0, 0, 0}, {"QM0031", 0, 0, 0, 0}, {"QM0014", 0, 0, 0, 0},
@@ -247,18 +268,19 @@ Status Open(Instance& in) { return SessionBlockOpen(in); }
 // The blank record has every other switch and version 0.
 Status RecordDefaults(Instance& in) {
   const SessionBlock& sb = in.support.session_block;
-  FillText(in, kOptionId, kOptionKey);
-  FillText(in, kApSrceCode, "AP");
-  FillText(in, kArSrceCode, "AR");
-  FillText(in, kPrSrceCode, "PR");
-  for (const std::int32_t counter : {kNBtchNum, kNPstSeqN, kGlSeqN, kGlConsolN})
+  FillText(in, QMOPTIO::OPTIONID, kOptionKey);
+  FillText(in, QMOPTIO::APSRCECODE, "AP");
+  FillText(in, QMOPTIO::ARSRCECODE, "AR");
+  FillText(in, QMOPTIO::PRSRCECODE, "PR");
+  for (const std::int32_t counter :
+       {QMOPTIO::NBTCHNUM, QMOPTIO::NPSTSEQN, QMOPTIO::GLSEQN, QMOPTIO::GLCONSOLN})
     host::core::StoreAt(std::int32_t{1}, in.FieldPtr(counter));
-  host::core::StoreAt(std::int32_t{kMaxDays}, in.FieldPtr(kHistDays));
-  host::core::StoreAt(std::int32_t{kMaxDays}, in.FieldPtr(kHistTblDys));
-  FillInt16(in, kDfClassTyp, 2);
-  FillInt16(in, kSwRetrvOe, sb.app_ar != 0 ? 1 : 0);
-  FillInt16(in, kSwRetrvAr, sb.app_ar != 0 ? 1 : 0);
-  FillInt16(in, kSwRetrvAp, sb.app_ap != 0 ? 1 : 0);
+  host::core::StoreAt(std::int32_t{kMaxDays}, in.FieldPtr(QMOPTIO::HISTDAYS));
+  host::core::StoreAt(std::int32_t{kMaxDays}, in.FieldPtr(QMOPTIO::HISTTBLDYS));
+  FillInt16(in, QMOPTIO::DFCLASSTYP, 2);
+  FillInt16(in, QMOPTIO::SWRETRVOE, sb.app_ar != 0 ? 1 : 0);
+  FillInt16(in, QMOPTIO::SWRETRVAR, sb.app_ar != 0 ? 1 : 0);
+  FillInt16(in, QMOPTIO::SWRETRVAP, sb.app_ap != 0 ? 1 : 0);
   return 0;
 }
 

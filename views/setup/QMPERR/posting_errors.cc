@@ -2,6 +2,7 @@
 // refused, written by the posting view and printed by the posting-error
 // report. A single-block table view: its own behaviour is the defaults of a
 // new record; every value it is given is accepted.
+#include "QMPERR/layout.h"
 #include "setup_view.h"
 
 namespace qm::setup::posting_errors {
@@ -10,10 +11,6 @@ namespace {
 using namespace framework;
 using host::core::FieldType;
 
-enum Field : std::int32_t {
-  kPostSeq = 1, kPostEntry, kBatchId, kEntryNo, kDetailNo, kNewBatchId, kErrorNo, kBankCode,
-  kBatchType, kErrDesc, kDatePrint, kSwPrinted,
-};
 
 constexpr FieldRecord kStored[] = {
     {"POSTSEQ", 0, 4, FieldType::kInt32, 0},      {"POSTENTRY", 4, 4, FieldType::kInt32, 0},
@@ -43,16 +40,16 @@ constexpr FieldEntry Stored(std::int32_t n, std::int32_t index, const Presentati
 
 constexpr FieldEntry kFields[] = {
     {0, -1, 0, nullptr, nullptr, 0, 0},
-    Stored(kPostSeq, 0),         Stored(kPostEntry, 1),
-    Stored(kBatchId, 6, &kBatchMask), Stored(kEntryNo, 7, &kEntryMask),
-    Stored(kDetailNo, 8),        Stored(kNewBatchId, 9, &kNewBatchMask),
-    Stored(kErrorNo, 10),        Stored(kBankCode, 11, &kBankMask),
-    Stored(kBatchType, 12, &kBatchTypeList), Stored(kErrDesc, 13),
-    Stored(kDatePrint, 14),      Stored(kSwPrinted, 15, &kPrintedList),
+    Stored(QMPERR::POSTSEQ, 0),         Stored(QMPERR::POSTENTRY, 1),
+    Stored(QMPERR::BATCHID, 6, &kBatchMask), Stored(QMPERR::ENTRYNO, 7, &kEntryMask),
+    Stored(QMPERR::DETAILNO, 8),        Stored(QMPERR::NEWBATCHID, 9, &kNewBatchMask),
+    Stored(QMPERR::ERRORNO, 10),        Stored(QMPERR::BANKCODE, 11, &kBankMask),
+    Stored(QMPERR::BATCHTYPE, 12, &kBatchTypeList), Stored(QMPERR::ERRDESC, 13),
+    Stored(QMPERR::DATEPRINT, 14),      Stored(QMPERR::SWPRINTED, 15, &kPrintedList),
 };
 constexpr std::int32_t kExposed[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-constexpr std::int32_t kKey0[] = {kPostSeq, kPostEntry};
-constexpr std::int32_t kKey1[] = {kPostEntry, kPostSeq};
+constexpr std::int32_t kKey0[] = {QMPERR::POSTSEQ, QMPERR::POSTENTRY};
+constexpr std::int32_t kKey1[] = {QMPERR::POSTENTRY, QMPERR::POSTSEQ};
 constexpr KeyEntry kKeys[] = {{8120, 0, kKey0}, {8121, 0, kKey1}};
 constexpr SubviewEntry kSubviews[] = {{"QM0003", 0, 0, 0, 0}};
 
@@ -64,11 +61,11 @@ constexpr LibraryConstants kConstants{
     {kSlotNone, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
 
 Status RecordDefaults(Instance& in) {
-  FillText(in, kBatchId, "000001");
-  FillText(in, kEntryNo, "00001");
-  FillText(in, kDetailNo, "0000000200");
-  FillText(in, kNewBatchId, "000001");
-  FillInt16(in, kSwPrinted, 0);  // the list's first value is 1
+  FillText(in, QMPERR::BATCHID, "000001");
+  FillText(in, QMPERR::ENTRYNO, "00001");
+  FillText(in, QMPERR::DETAILNO, "0000000200");
+  FillText(in, QMPERR::NEWBATCHID, "000001");
+  FillInt16(in, QMPERR::SWPRINTED, 0);  // the list's first value is 1
   return 0;
 }
 

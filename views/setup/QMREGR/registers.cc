@@ -2,6 +2,7 @@
 // or entered cheque, receipt or deposit reference. A single-block table view;
 // its own behaviour is the defaults of a new record; every value it is given
 // is accepted.
+#include "QMREGR/layout.h"
 #include "setup_view.h"
 
 namespace qm::setup::registers {
@@ -10,11 +11,6 @@ namespace {
 using namespace framework;
 using host::core::FieldType;
 
-enum Field : std::int32_t {
-  kRegType = 1, kReference, kBankCode, kStatus, kDateEntry, kDatePrint, kBatchId, kEntryNo,
-  kSrceCurr, kTextDesc, kMiscCode, kSrceAmount, kBankAmount, kBtchNoDec, kMiscNoDec, kTaxGroup,
-  kSwPrinted,
-};
 
 constexpr FieldRecord kStored[] = {
     {"REGTYPE", 0, 2, FieldType::kInt16, 0},       {"REFERENCE", 2, 12, FieldType::kText, 0},
@@ -53,18 +49,18 @@ constexpr FieldEntry Stored(std::int32_t n, std::int32_t index, const Presentati
 
 constexpr FieldEntry kFields[] = {
     {0, -1, 0, nullptr, nullptr, 0, 0},
-    Stored(kRegType, 0, &kRegTypeList), Stored(kReference, 1, &kReferenceMask),
-    Stored(kBankCode, 2, &kBankMask),   Stored(kStatus, 7, &kStatusList),
-    Stored(kDateEntry, 8),              Stored(kDatePrint, 9),
-    Stored(kBatchId, 10, &kBatchMask),  Stored(kEntryNo, 11, &kEntryMask),
-    Stored(kSrceCurr, 12, &kCurrencyMask), Stored(kTextDesc, 13),
-    Stored(kMiscCode, 14, &kMiscMask),  Stored(kSrceAmount, 15),
-    Stored(kBankAmount, 16),            Stored(kBtchNoDec, 17),
-    Stored(kMiscNoDec, 18),             Stored(kTaxGroup, 19, &kTaxGroupMask),
-    Stored(kSwPrinted, 20, &kPrintedList),
+    Stored(QMREGR::REGTYPE, 0, &kRegTypeList), Stored(QMREGR::REFERENCE, 1, &kReferenceMask),
+    Stored(QMREGR::BANKCODE, 2, &kBankMask),   Stored(QMREGR::STATUS, 7, &kStatusList),
+    Stored(QMREGR::DATEENTRY, 8),              Stored(QMREGR::DATEPRINT, 9),
+    Stored(QMREGR::BATCHID, 10, &kBatchMask),  Stored(QMREGR::ENTRYNO, 11, &kEntryMask),
+    Stored(QMREGR::SRCECURR, 12, &kCurrencyMask), Stored(QMREGR::TEXTDESC, 13),
+    Stored(QMREGR::MISCCODE, 14, &kMiscMask),  Stored(QMREGR::SRCEAMOUNT, 15),
+    Stored(QMREGR::BANKAMOUNT, 16),            Stored(QMREGR::BTCHNODEC, 17),
+    Stored(QMREGR::MISCNODEC, 18),             Stored(QMREGR::TAXGROUP, 19, &kTaxGroupMask),
+    Stored(QMREGR::SWPRINTED, 20, &kPrintedList),
 };
 constexpr std::int32_t kExposed[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
-constexpr std::int32_t kKey0[] = {kRegType, kReference, kBankCode};
+constexpr std::int32_t kKey0[] = {QMREGR::REGTYPE, QMREGR::REFERENCE, QMREGR::BANKCODE};
 constexpr KeyEntry kKeys[] = {{8420, 0, kKey0}};
 constexpr SubviewEntry kSubviews[] = {
     {"BK0001", 0, 0, 0, 0}, {"QM0005", 0, 0, 0, 0}, {"TX0003", 0, 0, 0, 0}, {"QM0003", 0, 0, 0, 0}};
@@ -77,13 +73,13 @@ constexpr LibraryConstants kConstants{
     {kSlotNone, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
 
 Status RecordDefaults(Instance& in) {
-  FillSessionDate(in, kDateEntry);
-  FillSessionDate(in, kDatePrint);
-  FillText(in, kBatchId, "000001");
-  FillText(in, kEntryNo, "00001");
-  FillInt16(in, kBtchNoDec, 2);
-  FillInt16(in, kMiscNoDec, 2);
-  FillInt16(in, kSwPrinted, 0);  // the list's first value is 1
+  FillSessionDate(in, QMREGR::DATEENTRY);
+  FillSessionDate(in, QMREGR::DATEPRINT);
+  FillText(in, QMREGR::BATCHID, "000001");
+  FillText(in, QMREGR::ENTRYNO, "00001");
+  FillInt16(in, QMREGR::BTCHNODEC, 2);
+  FillInt16(in, QMREGR::MISCNODEC, 2);
+  FillInt16(in, QMREGR::SWPRINTED, 0);  // the list's first value is 1
   return 0;
 }
 

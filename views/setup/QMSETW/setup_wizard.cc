@@ -6,12 +6,16 @@
 // failure stays.
 #include <array>
 
+#include "QMOPTIO/layout.h"
+#include "QMSETW/layout.h"
+#include "QMSRCE/layout.h"
 #include "framework/forms/process_form.h"
 #include "framework/forms/process_form.h"
 #include "framework/message_posting.h"
 #include "framework/meters.h"
 #include "framework/session_block.h"
 #include "host/core/bytes.h"
+#include "modules/tx_layout.h"
 #include "setup_view.h"
 #include "setup_wizard.h"
 #include "subview_reads.h"
@@ -30,15 +34,14 @@ namespace {
 
 using host::core::FieldType;
 
-enum Field : std::int32_t { kProcessCmd = 1 };
 
 constexpr FieldRecord kStored[] = {{"PROCESSCMD", 0, 2, FieldType::kInt16, 0}};
 constexpr std::uint16_t kDescriptionBase = 10460;  // the view's name; 10461 is PROCESSCMD's
 constexpr FieldEntry kFields[] = {
     {0, -1, 0, nullptr, nullptr, 0, 0},
-    {kDescriptionBase + kProcessCmd, 0, 0, nullptr, nullptr, 0, 0},
+    {kDescriptionBase + QMSETW::PROCESSCMD, 0, 0, nullptr, nullptr, 0, 0},
 };
-constexpr std::int32_t kExposed[] = {kProcessCmd};
+constexpr std::int32_t kExposed[] = {QMSETW::PROCESSCMD};
 constexpr SubviewEntry kSubviews[] = {
     {"QM0001", 0, 0, 0, 0}, {"QM0003", 0, 0, 0, 0}, {"QM0004", 0, 0, 0, 0},
     {"QM0038", 0, 0, 0, 0}, {"BK0001", 0, 0, 0, 0}, {"BK0008", 0, 0, 0, 0},
@@ -66,12 +69,8 @@ constexpr std::array<SourceCode, 18> kSourceCodes = {{
     {"VD", "Void Checks"},     {"RV", "Reversals Code"}, {"PR", "Payroll"},
 }};
 namespace source {
-constexpr std::int32_t kCode = 1, kDescription = 2, kTaxCode = 5;
 constexpr int kCodeSize = 4, kDescriptionSize = 30;
 }  // namespace source
-namespace options {
-constexpr std::int32_t kOptionId = 1, kDfTaxGroup = 21;
-}  // namespace options
 constexpr int kTaxGroupSize = 12;
 
 // PROCESSCMD 0. Every missing code is counted, inserted or not: the step
@@ -86,15 +85,15 @@ Status SourceCodesStep(Instance& in) {
   int missing = 0;
   for (const SourceCode& c : kSourceCodes) {
     SvInit(codes);
-    SvPutText(codes, source::kCode, c.code, source::kCodeSize);
+    SvPutText(codes, QMSRCE::SRCECODE, c.code, source::kCodeSize);
     MeterText(in, kMeterSourceCode, c.code);
     if (SvRead(codes) == 0) continue;  // existing codes are left as they are
     ++missing;
     Status s = SvInit(codes);
-    if (!IsError(s)) s = SvPutText(codes, source::kCode, c.code, source::kCodeSize);
-    if (!IsError(s)) s = SvPutText(codes, source::kDescription, c.description,
+    if (!IsError(s)) s = SvPutText(codes, QMSRCE::SRCECODE, c.code, source::kCodeSize);
+    if (!IsError(s)) s = SvPutText(codes, QMSRCE::SRCEDESC, c.description,
                                    source::kDescriptionSize);
-    if (!IsError(s)) s = SvPutText(codes, source::kTaxCode, "01", 2);
+    if (!IsError(s)) s = SvPutText(codes, QMSRCE::DFTAXCODE, "01", 2);
     if (!IsError(s)) s = SvInsert(codes);
     if (!IsError(s)) s = SvPost(codes);
     if (IsError(s) && !IsError(step)) step = s;
@@ -112,14 +111,15 @@ Status SourceCodesStep(Instance& in) {
 void DefaultTaxGroup(Instance& in) {
   QmViewHandle opts, groups;
   if (!SlotView(in, kQM0001, &opts) || IsError(SvInit(opts)) ||
-      IsError(SvPutText(opts, options::kOptionId, "QM01", 4)) || IsError(SvRead(opts)) ||
-      !SvGetText(opts, options::kDfTaxGroup, kTaxGroupSize).empty())
+      IsError(SvPutText(opts, QMOPTIO::OPTIONID, "QM01", 4)) || IsError(SvRead(opts)) ||
+      !SvGetText(opts, QMOPTIO::DFTAXGROUP, kTaxGroupSize).empty())
     return;
   if (!SlotView(in, kTX0003, &groups) || IsError(SvBrowse(groups, "", 1)) ||
       SvFetch(groups) != 0)
     return;
-  Status s = SvPutText(opts, options::kDfTaxGroup, SvGetText(groups, 1, kTaxGroupSize),
-                       kTaxGroupSize);
+  Status s =
+      SvPutText(opts, QMOPTIO::DFTAXGROUP,
+                SvGetText(groups, host::modules::TX0003::GROUPID, kTaxGroupSize), kTaxGroupSize);
   if (!IsError(s)) s = SvUpdate(opts);
   if (!IsError(s)) s = SvPost(opts);
   if (!IsError(s)) MessagePost(in, 37756);
@@ -131,7 +131,7 @@ Status Process(Instance& in) {
     return vs::kGeneral;
   }
   Status s = 0;
-  switch (FieldInt16(in, kProcessCmd)) {
+  switch (FieldInt16(in, QMSETW::PROCESSCMD)) {
     case 0:
       s = SourceCodesStep(in);
       break;

@@ -10,6 +10,8 @@
 // complete.
 #include <string>
 
+#include "QMBANK/layout.h"
+#include "QMFORM/layout.h"
 #include "framework/message_posting.h"
 #include "framework/meters.h"
 #include "framework/routines.h"
@@ -18,6 +20,7 @@
 #include "host/db/filter.h"
 #include "host/services/company_data.h"
 #include "host/services/fiscal_calendar.h"
+#include "modules/bk_layout.h"
 #include "setup_view.h"
 #include "setup_wizard.h"
 #include "subview_reads.h"
@@ -28,29 +31,15 @@ using namespace framework;
 
 namespace {
 
+namespace BK0001 = host::modules::BK0001;
+namespace BK0008 = host::modules::BK0008;
+
 namespace bk {  // BK0001
-constexpr std::int32_t kBank = 1, kName = 2, kCurrency = 18, kAccountNo = 21, kAccount = 23,
-                       kSecondAccount = 24;
 constexpr int kCodeSize = 8;
 }  // namespace bk
-namespace stock {  // BK0008
-constexpr std::int32_t kCode = 2, kDescription = 3, kNextNo = 4, kKind = 5, kLines = 8;
-}  // namespace stock
 namespace bank {  // QM0003
-constexpr std::int32_t kCode = 1, kName = 2, kCompanyId = 13, kAccountNo = 14, kGlSource = 15,
-                       kVdSource = 17, kDepSpec = 20, kCurrency = 21, kRateType = 22,
-                       kDecimals = 23, kSendGlCom = 26, kSendArPay = 29, kSendApPay = 32,
-                       kSendJcRef = 33, kSendJcPay = 35, kPeriodStart = 57, kPeriodEnd = 58,
-                       kAcctId = 59, kAcctVd = 60, kAcctTrfClr = 61, kAcctArClr = 63,
-                       kAcctApClr = 64, kAcctPrClr = 66, kSendGlComD = 94, kClearFrom = 139,
-                       kClearTo = 140, kMatchUniq = 146;
-constexpr std::int32_t kPhone1 = 8, kPhone2 = 9;
 constexpr int kCodeSize = 12;
 }  // namespace bank
-namespace location {  // QM0038
-constexpr std::int32_t kBank = 1, kType = 2, kUniquifier = 3, kLocation = 4, kDescription = 5,
-                       kNextNo = 6, kPrefix = 7, kStyle = 8, kFormat = 9, kLines = 10;
-}  // namespace location
 
 // What the bank takes from Bank Services on creation and on every refresh,
 // each text cut to the bank's field.
@@ -61,9 +50,11 @@ struct Copied {
   int to_size;
 };
 constexpr Copied kRefreshed[] = {
-    {2, 60, bank::kName, 50},  {3, 60, 3, 30},   {4, 60, 4, 30},  {5, 60, 5, 30},
-    {6, 60, 6, 30},            {10, 20, 7, 20},  {11, 30, 11, 30}, {14, 30, bank::kPhone1, 20},
-    {15, 30, bank::kPhone2, 20},           {bk::kAccountNo, 22, bank::kAccountNo, 22},
+    {BK0001::NAME, 60, QMBANK::BANKNAME, 50},      {BK0001::ADDR1, 60, QMBANK::ADDRESS1, 30},
+    {BK0001::ADDR2, 60, QMBANK::ADDRESS2, 30},     {BK0001::ADDR3, 60, QMBANK::ADDRESS3, 30},
+    {BK0001::ADDR4, 60, QMBANK::ADDRESS4, 30},     {BK0001::POSTAL, 20, QMBANK::POSTCODE, 20},
+    {BK0001::CONTACT, 30, QMBANK::CONTACT, 30},    {BK0001::PHONE, 30, QMBANK::PHONE1, 20},
+    {BK0001::FAX, 30, QMBANK::PHONE2, 20},         {BK0001::BKACCT, 22, QMBANK::BANKACCTNO, 22},
 };
 
 std::string Cut(std::string text, int size) {
@@ -97,7 +88,7 @@ std::string PhoneStored(QmViewHandle banks, std::int32_t field, const std::strin
 // What the bank's field `c.to` takes from the Bank Services bank.
 std::string Wanted(QmViewHandle banks, QmViewHandle source, const Copied& c) {
   const std::string value = Cut(SvGetText(source, c.from, c.from_size), c.to_size);
-  const bool phone = c.to == bank::kPhone1 || c.to == bank::kPhone2;
+  const bool phone = c.to == QMBANK::PHONE1 || c.to == QMBANK::PHONE2;
   return phone ? Cut(PhoneStored(banks, c.to, value), c.to_size) : value;
 }
 
@@ -145,8 +136,8 @@ Status Refresh(QmViewHandle banks, QmViewHandle source, bool* changed) {
     if (IsError(s)) return s;
     *changed = true;
   }
-  if (SvGetText(banks, bank::kCompanyId, 4).empty()) {
-    s = PutChecked(banks, bank::kCompanyId, "QM01", 4);
+  if (SvGetText(banks, QMBANK::COMPANYID, 4).empty()) {
+    s = PutChecked(banks, QMBANK::COMPANYID, "QM01", 4);
     if (IsError(s)) return s;
     *changed = true;
   }
@@ -168,44 +159,44 @@ Status FillNewBank(Instance& in, QmViewHandle banks, QmViewHandle source) {
   const SessionBlock& sb = in.support.session_block;
   Filler f{banks};
   for (const Copied& c : kRefreshed)
-    if (c.to != bank::kAccountNo) f.Text(c.to, Wanted(banks, source, c), c.to_size);
-  f.Text(bank::kCompanyId, "QM01", 4);
-  const std::string currency = SvGetText(source, bk::kCurrency, 3);
-  f.Text(bank::kCurrency, currency, 3);
-  f.Int16(bank::kDecimals, CurrencyDecimals(in, currency));
-  f.Text(bank::kRateType, Cut(std::string(sb.rate_type.data(), sb.rate_type.size()), 2), 2);
-  f.Text(bank::kAccountNo, SvGetText(source, bk::kAccountNo, 22), 22);
-  const std::string account = SvGetText(source, bk::kAccount, 45);
-  const std::string second = SvGetText(source, bk::kSecondAccount, 45);
-  f.Text(bank::kAcctId, account, 45);
-  f.Text(bank::kAcctVd, second, 45);
-  f.Text(bank::kAcctTrfClr, second, 45);
-  if (sb.app_ap != 0) f.Text(bank::kAcctApClr, second, 45);
-  if (sb.app_ar != 0) f.Text(bank::kAcctArClr, second, 45);
+    if (c.to != QMBANK::BANKACCTNO) f.Text(c.to, Wanted(banks, source, c), c.to_size);
+  f.Text(QMBANK::COMPANYID, "QM01", 4);
+  const std::string currency = SvGetText(source, BK0001::CURNSTMT, 3);
+  f.Text(QMBANK::CODECURN, currency, 3);
+  f.Int16(QMBANK::BANKNODEC, CurrencyDecimals(in, currency));
+  f.Text(QMBANK::RATETYPE, Cut(std::string(sb.rate_type.data(), sb.rate_type.size()), 2), 2);
+  f.Text(QMBANK::BANKACCTNO, SvGetText(source, BK0001::BKACCT, 22), 22);
+  const std::string account = SvGetText(source, BK0001::IDACCT, 45);
+  const std::string second = SvGetText(source, BK0001::IDACCTWO, 45);
+  f.Text(QMBANK::ACCTID, account, 45);
+  f.Text(QMBANK::ACCTVD, second, 45);
+  f.Text(QMBANK::ACCTTRFCLR, second, 45);
+  if (sb.app_ap != 0) f.Text(QMBANK::ACCTAPCLR, second, 45);
+  if (sb.app_ar != 0) f.Text(QMBANK::ACCTARCLR, second, 45);
   // Job cost's clearing goes to the payroll clearing account; ACCTJCCLR
   // stays blank.
-  if (sb.app_pm != 0) f.Text(bank::kAcctPrClr, second, 45);
-  f.Text(bank::kGlSource, "QM", 2);
-  f.Text(bank::kVdSource, "VD", 4);
+  if (sb.app_pm != 0) f.Text(QMBANK::ACCTPRCLR, second, 45);
+  f.Text(QMBANK::GLSOURCE, "QM", 2);
+  f.Text(QMBANK::VDSOURCE, "VD", 4);
   const std::string language = Cut(std::string(sb.language.data(), sb.language.size()), 3);
-  f.Text(bank::kDepSpec, "QM67A/" + language + "/QMDPST.RPT", 66);
+  f.Text(QMBANK::DEPSPEC, "QM67A/" + language + "/QMDPST.RPT", 66);
   host::core::Date start, end;
   const host::services::Session* session = SessionOf(in);
   if (session != nullptr && host::services::RangeStartDate(*session, &start) == 0) {
-    f.Date(bank::kPeriodStart, start);
-    f.Date(bank::kClearFrom, start);
+    f.Date(QMBANK::DATEPDSTRT, start);
+    f.Date(QMBANK::CLRBSFROM, start);
   }
   if (session != nullptr && host::services::RangeEndDate(*session, &end) == 0) {
-    f.Date(bank::kPeriodEnd, end);
-    f.Date(bank::kClearTo, end);
+    f.Date(QMBANK::DATEPDEND, end);
+    f.Date(QMBANK::CLRBSTO, end);
   }
-  f.Int16(bank::kSendGlComD, 4);
-  f.Int16(bank::kSendArPay, 0);
-  f.Int16(bank::kSendApPay, 0);
-  f.Int16(bank::kSendJcRef, 2);
-  f.Int16(bank::kSendJcPay, 0);
-  f.Int16(bank::kSendGlCom, 4);
-  f.Int32(bank::kMatchUniq, 1);
+  f.Int16(QMBANK::SENDGLCOMD, 4);
+  f.Int16(QMBANK::SENDARPAY, 0);
+  f.Int16(QMBANK::SENDAPPAY, 0);
+  f.Int16(QMBANK::SENDJCREF, 2);
+  f.Int16(QMBANK::SENDJCPAY, 0);
+  f.Int16(QMBANK::SENDGLCOM, 4);
+  f.Int32(QMBANK::ZQMTMUNIQ, 1);
   return f.status;
 }
 
@@ -229,22 +220,22 @@ Status InsertLocation(Instance& in, QmViewHandle locations, const std::string& c
                       const LocationRow& row) {
   Filler key{locations};
   key.status = SvInit(locations);
-  key.Text(location::kBank, code, bank::kCodeSize);
-  key.Text(location::kType, row.type, 10);
-  key.Int16(location::kUniquifier, row.uniquifier);
+  key.Text(QMFORM::BANKCODE, code, bank::kCodeSize);
+  key.Text(QMFORM::RECORDTYPE, row.type, 10);
+  key.Int16(QMFORM::UNIQUIFIER, row.uniquifier);
   if (!IsError(key.status) && SvRead(locations) == 0) return 0;
   Filler f{locations};
   f.status = SvInit(locations);
-  f.Text(location::kBank, code, bank::kCodeSize);
-  f.Text(location::kType, row.type, 10);
-  f.Int16(location::kUniquifier, row.uniquifier);
-  f.Text(location::kLocation, row.location, 10);
-  f.Text(location::kDescription, row.description, 30);
-  f.Text(location::kNextNo, row.next_no, 12);
-  f.Text(location::kPrefix, row.prefix, 4);
-  f.Int16(location::kStyle, row.style);
-  f.Int16(location::kFormat, 0);
-  f.Int16(location::kLines, row.lines);
+  f.Text(QMFORM::BANKCODE, code, bank::kCodeSize);
+  f.Text(QMFORM::RECORDTYPE, row.type, 10);
+  f.Int16(QMFORM::UNIQUIFIER, row.uniquifier);
+  f.Text(QMFORM::LOCATION, row.location, 10);
+  f.Text(QMFORM::TEXTDESC, row.description, 30);
+  f.Text(QMFORM::NEXTNO, row.next_no, 12);
+  f.Text(QMFORM::PREFIX, row.prefix, 4);
+  f.Int16(QMFORM::REPSTYLE, row.style);
+  f.Int16(QMFORM::REPFORMAT, 0);
+  f.Int16(QMFORM::LINESPPAGE, row.lines);
   Status s = f.status;
   if (!IsError(s)) s = SvInsert(locations);
   if (IsError(s)) ErrPost(in, 37757, MessageArg::Text(code));
@@ -260,11 +251,11 @@ Status CreateLocations(Instance& in, const std::string& code) {
   LocationRow cheques{"C", 1, "HeadC", "Head office", "1", "", 0, 1};
   const std::string filter = "BANK = " + host::db::FilterQuote(code);
   if (!IsError(SvBrowse(stocks, filter.c_str(), 1)) && SvFetch(stocks) == 0) {
-    cheques.location = SvGetText(stocks, stock::kCode, 6);
-    cheques.description = Cut(SvGetText(stocks, stock::kDescription, 60), 30);
-    cheques.next_no = SvGetText(stocks, stock::kNextNo, 12);
-    cheques.style = StockStyle(SvGetText(stocks, stock::kKind, 2));
-    cheques.lines = SvGetInt16(stocks, stock::kLines);
+    cheques.location = SvGetText(stocks, BK0008::STKCODE, 6);
+    cheques.description = Cut(SvGetText(stocks, BK0008::DESC, 60), 30);
+    cheques.next_no = SvGetText(stocks, BK0008::NEXTCHK, 12);
+    cheques.style = StockStyle(SvGetText(stocks, BK0008::STKKIND, 2));
+    cheques.lines = SvGetInt16(stocks, BK0008::LINES);
   }
   Status s = InsertLocation(in, locations, code, receipts);
   if (!IsError(s)) s = InsertLocation(in, locations, code, cheques);
@@ -303,11 +294,11 @@ Status BanksStep(Instance& in) {
   int created = 0, refreshed = 0;
   Status s = SvBrowse(source, "", 1);
   while (!IsError(s) && SvFetch(source) == 0) {
-    const std::string code = SvGetText(source, bk::kBank, bk::kCodeSize);
-    MeterText(in, kMeterBank, code + " " + SvGetText(source, bk::kName, 60));
+    const std::string code = SvGetText(source, BK0001::BANK, bk::kCodeSize);
+    MeterText(in, kMeterBank, code + " " + SvGetText(source, BK0001::NAME, 60));
     SvInit(banks);
     // Without verification: a code the cash book lacks is no refusal here.
-    SvPutText(banks, bank::kCode, code, bank::kCodeSize);
+    SvPutText(banks, QMBANK::BANKCODE, code, bank::kCodeSize);
     if (SvRead(banks) == 0) {
       bool changed = false;
       s = Refresh(banks, source, &changed);
@@ -317,7 +308,7 @@ Status BanksStep(Instance& in) {
     }
     s = SvInit(banks);
     if (!IsError(s)) s = SvPutInt16(banks, kFieldMode, 6);
-    if (!IsError(s)) s = SvPutText(banks, bank::kCode, code, bank::kCodeSize);
+    if (!IsError(s)) s = SvPutText(banks, QMBANK::BANKCODE, code, bank::kCodeSize);
     if (!IsError(s)) s = SvInsert(banks);
     SvPutInt16(banks, kFieldMode, 0);
     if (!IsError(s)) s = FillNewBank(in, banks, source);

@@ -1,0 +1,43 @@
+// QM0004 source codes (table QMSRCE): the field numbers that other views, screens and tests call
+// the view by. Numbers follow the stored fields, skipping the four audit fields.
+#pragma once
+
+#include <cstdint>
+
+namespace qm::setup::QMSRCE {
+
+inline constexpr const char* kRotoId = "QM0004";
+inline constexpr const char* kTable = "QMSRCE";
+
+inline constexpr std::int32_t SRCECODE = 1;
+inline constexpr std::int32_t SRCEDESC = 2;
+inline constexpr std::int32_t DFLTDESC = 3;
+inline constexpr std::int32_t ACCTDFLT = 4;
+inline constexpr std::int32_t DFTAXCODE = 5;
+inline constexpr std::int32_t DFAMOUNT = 6;
+inline constexpr std::int32_t DFCOMMENTS = 7;
+inline constexpr std::int32_t ACCTDFLTUF = 8;
+inline constexpr std::int32_t DFTAXTYPE = 9;
+inline constexpr std::int32_t PUTXCLASS1 = 10;
+inline constexpr std::int32_t PUTXCLASS2 = 11;
+inline constexpr std::int32_t PUTXCLASS3 = 12;
+inline constexpr std::int32_t PUTXCLASS4 = 13;
+inline constexpr std::int32_t PUTXCLASS5 = 14;
+inline constexpr std::int32_t PUTXINCL1 = 15;
+inline constexpr std::int32_t PUTXINCL2 = 16;
+inline constexpr std::int32_t PUTXINCL3 = 17;
+inline constexpr std::int32_t PUTXINCL4 = 18;
+inline constexpr std::int32_t PUTXINCL5 = 19;
+inline constexpr std::int32_t SATXCLASS1 = 20;
+inline constexpr std::int32_t SATXCLASS2 = 21;
+inline constexpr std::int32_t SATXCLASS3 = 22;
+inline constexpr std::int32_t SATXCLASS4 = 23;
+inline constexpr std::int32_t SATXCLASS5 = 24;
+inline constexpr std::int32_t SATXINCL1 = 25;
+inline constexpr std::int32_t SATXINCL2 = 26;
+inline constexpr std::int32_t SATXINCL3 = 27;
+inline constexpr std::int32_t SATXINCL4 = 28;
+inline constexpr std::int32_t SATXINCL5 = 29;
+inline constexpr std::int32_t DEFTAXMETH = 30;
+
+}  // namespace qm::setup::QMSRCE

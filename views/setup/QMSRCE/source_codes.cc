@@ -13,6 +13,7 @@
 #include <array>
 #include <string>
 
+#include "QMSRCE/layout.h"
 #include "account_check.h"
 #include "default_tax_group.h"
 #include "framework/message_posting.h"
@@ -30,11 +31,6 @@ namespace {
 using namespace framework;
 using host::core::FieldType;
 
-enum Field : std::int32_t {
-  kSrceCode = 1, kSrceDesc, kDfltDesc, kAcctDflt, kDfTaxCode, kDfAmount, kDfComments,
-  kAcctDfltUf, kDfTaxType, kPuTxClass1, kPuTxIncl1 = 15, kSaTxClass1 = 20, kSaTxIncl1 = 25,
-  kDefTaxMeth = 30,
-};
 constexpr int kAuthorities = kTaxAuthorities;
 constexpr int kCodeSize = 4;
 constexpr int kAccountSize = 45;
@@ -112,8 +108,8 @@ int ValidAccount(Instance& in, std::int32_t, const std::uint8_t* value) {
 // of the detail lines that take these classes as defaults.
 int ValidTaxClass(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (in.InMode(framework::kModeNoValidation) || in.InMode(framework::kModeNoChecks)) return 1;
-  const bool purchases = field < kSaTxClass1;
-  const int n = field - (purchases ? kPuTxClass1 : kSaTxClass1);
+  const bool purchases = field < QMSRCE::SATXCLASS1;
+  const int n = field - (purchases ? QMSRCE::PUTXCLASS1 : QMSRCE::SATXCLASS1);
   const TaxAuthorities* kept = Authorities(in);
   if (kept == nullptr) return 1;
   const std::string& authority = purchases ? kept->purchases[n] : kept->sales[n];
@@ -131,19 +127,40 @@ constexpr FieldEntry Included(std::int32_t n) { return Stored(n, n + 3, &kInclud
 
 constexpr FieldEntry kFields[] = {
     {0, -1, 0, nullptr, nullptr, 0, 0},
-    Stored(kSrceCode, 0, &kCodeMask, ValidCode), Stored(kSrceDesc, 5), Stored(kDfltDesc, 6),
-    Stored(kAcctDflt, 7, &kAccountMask, ValidAccount), Stored(kDfTaxCode, 8, &kTaxCodeMask),
-    Stored(kDfAmount, 9), Stored(kDfComments, 10), Stored(kAcctDfltUf, 11),
-    Stored(kDfTaxType, 12, &kTaxTypeList),
-    Class(10), Class(11), Class(12), Class(13), Class(14),
-    Included(15), Included(16), Included(17), Included(18), Included(19),
-    Class(20), Class(21), Class(22), Class(23), Class(24),
-    Included(25), Included(26), Included(27), Included(28), Included(29),
-    Stored(kDefTaxMeth, 33, &kMethodList),
+    Stored(QMSRCE::SRCECODE, 0, &kCodeMask, ValidCode),
+    Stored(QMSRCE::SRCEDESC, 5),
+    Stored(QMSRCE::DFLTDESC, 6),
+    Stored(QMSRCE::ACCTDFLT, 7, &kAccountMask, ValidAccount),
+    Stored(QMSRCE::DFTAXCODE, 8, &kTaxCodeMask),
+    Stored(QMSRCE::DFAMOUNT, 9),
+    Stored(QMSRCE::DFCOMMENTS, 10),
+    Stored(QMSRCE::ACCTDFLTUF, 11),
+    Stored(QMSRCE::DFTAXTYPE, 12, &kTaxTypeList),
+    Class(10),
+    Class(11),
+    Class(12),
+    Class(13),
+    Class(14),
+    Included(15),
+    Included(16),
+    Included(17),
+    Included(18),
+    Included(19),
+    Class(20),
+    Class(21),
+    Class(22),
+    Class(23),
+    Class(24),
+    Included(25),
+    Included(26),
+    Included(27),
+    Included(28),
+    Included(29),
+    Stored(QMSRCE::DEFTAXMETH, 33, &kMethodList),
 };
 constexpr std::int32_t kExposed[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
                                      16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30};
-constexpr std::int32_t kKey0[] = {kSrceCode};
+constexpr std::int32_t kKey0[] = {QMSRCE::SRCECODE};
 constexpr KeyEntry kKeys[] = {{1840, 0, kKey0}};
 constexpr SubviewEntry kSubviews[] = {
     {"GL0001", 0, 0, 0, 0}, {"GL0012", 0, 0, 0, 0}, {"GL0107", 0, 0, 0, 0},
@@ -172,10 +189,10 @@ Status Open(Instance& in) {
 // A new code: tax code "01", every tax class 1, nothing included, tax type
 // and method 0 and amount 0 (the blank record's).
 Status RecordDefaults(Instance& in) {
-  FillText(in, kDfTaxCode, "01");
+  FillText(in, QMSRCE::DFTAXCODE, "01");
   for (int n = 0; n < kAuthorities; ++n) {
-    FillInt16(in, kPuTxClass1 + n, 1);
-    FillInt16(in, kSaTxClass1 + n, 1);
+    FillInt16(in, QMSRCE::PUTXCLASS1 + n, 1);
+    FillInt16(in, QMSRCE::SATXCLASS1 + n, 1);
   }
   return 0;
 }

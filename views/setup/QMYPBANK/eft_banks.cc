@@ -21,6 +21,9 @@
 #include <optional>
 #include <string>
 
+#include "QMBANK/layout.h"
+#include "QMYPBANK/layout.h"
+#include "QMYPFMTH/layout.h"
 #include "eft_descriptions.h"
 #include "eft_seed.h"
 #include "framework/message_posting.h"
@@ -36,11 +39,6 @@ using namespace framework;
 using host::core::FieldType;
 using eft::kBankBase;
 
-enum Field : std::int32_t {
-  kBankCode = 1, kEftName, kEftArray, kXprtPath, kFileExt, kOptField1, kDateProc = 11,
-  kOptFormat, kOptCitType, kMyNoLists = 31, kBenNoLists, kSecureFmt, kAccountNo, kBranchCode,
-  kSortCode, kTextDesc, kRemitName, kSeedNo, kReference, kBankFormat, kSwProofPay,
-};
 enum Slot : int { kQM0003, kQM0102, kQM0106 };
 constexpr int kCodeSize = 12;
 
@@ -101,13 +99,15 @@ void PostWithDescription(Instance& in, std::int32_t number, std::int32_t field,
 int ValidBankCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
   const std::string code = host::core::TextGet(value, kCodeSize);
   QmViewHandle v;
-  const bool found = SlotView(in, kQM0003, &v) && !IsError(SvPutText(v, 1, code, kCodeSize)) &&
+  const bool found = SlotView(in, kQM0003, &v) &&
+                     !IsError(SvPutText(v, QMBANK::BANKCODE, code, kCodeSize)) &&
                      !IsError(SvRead(v));
   if (!found) {
     PostWithDescription(in, 15563, field, value);
     return 0;
   }
-  if (FieldText(in, kAccountNo).empty()) FillText(in, kAccountNo, SvGetText(v, 14, 30));
+  if (FieldText(in, QMYPBANK::ACCOUNTNO).empty())
+    FillText(in, QMYPBANK::ACCOUNTNO, SvGetText(v, QMBANK::BANKACCTNO, 30));
   return 1;
 }
 
@@ -140,18 +140,19 @@ int ValidBankFormat(Instance& in, std::int32_t field, const std::uint8_t* value)
   }
   QmViewHandle v;
   const bool found = SlotView(in, kQM0106, &v) &&
-                     !IsError(SvPutText(v, 1, format, kCodeSize)) && !IsError(SvRead(v));
+                     !IsError(SvPutText(v, QMYPFMTH::BANKFORMAT, format, kCodeSize)) &&
+                     !IsError(SvRead(v));
   if (!found) {
     ErrPost(in, 15568, MessageArg::Text(format));
     return 0;
   }
-  StateOf(in).seed_needed = SvGetInt16(v, 13) != 0;
+  StateOf(in).seed_needed = SvGetInt16(v, QMYPFMTH::SWSEEDNO) != 0;
   return 1;
 }
 
 constexpr FieldEntry Stored(std::int32_t n, const Presentation* p = nullptr,
                             Validator v = nullptr) {
-  return {static_cast<std::uint16_t>(9000 + n), 0, n == kBankCode ? 0 : n + 3, v, p, 0, 0};
+  return {static_cast<std::uint16_t>(9000 + n), 0, n == QMYPBANK::BANKCODE ? 0 : n + 3, v, p, 0, 0};
 }
 constexpr FieldEntry DescriptionPart(eft::Part part) {
   return Stored(kBankBase + part, eft::PartList(part));
@@ -160,25 +161,53 @@ constexpr Validator kOwnDivider = eft::ValidOwnDivider;
 
 constexpr FieldEntry kFields[] = {
     {0, -1, 0, nullptr, nullptr, 0, 0},
-    Stored(kBankCode, &kCodeMask, ValidBankCode), Stored(kEftName), Stored(kEftArray),
-    Stored(kXprtPath, nullptr, ValidRequired<15560>), Stored(kFileExt, nullptr, ValidFileExt),
-    Stored(6), Stored(7), Stored(8), Stored(9), Stored(10), Stored(kDateProc),
-    Stored(kOptFormat, &kOptFormatList), Stored(kOptCitType, &kCitList),
-    DescriptionPart(eft::kMy1), DescriptionPart(eft::kBen1), DescriptionPart(eft::kOwn1),
-    DescriptionPart(eft::kMy2), DescriptionPart(eft::kBen2), DescriptionPart(eft::kOwn2),
-    DescriptionPart(eft::kMy3), DescriptionPart(eft::kBen3), DescriptionPart(eft::kOwn3),
-    Stored(23, &eft::kDividers), Stored(24, nullptr, kOwnDivider),
-    Stored(25, &eft::kDividers), Stored(26, nullptr, kOwnDivider), Stored(27, &eft::kDividers),
-    Stored(28, nullptr, kOwnDivider), Stored(29, &eft::kDividers), Stored(30, nullptr, kOwnDivider),
-    Stored(kMyNoLists, &kCountList), Stored(kBenNoLists, &kCountList),
-    Stored(kSecureFmt, &kSecureList), Stored(kAccountNo), Stored(kBranchCode), Stored(kSortCode),
-    Stored(kTextDesc), Stored(kRemitName), Stored(kSeedNo), Stored(kReference),
-    Stored(kBankFormat, nullptr, ValidBankFormat), Stored(kSwProofPay, &kProofList),
+    Stored(QMYPBANK::BANKCODE, &kCodeMask, ValidBankCode),
+    Stored(QMYPBANK::EFTNAME),
+    Stored(QMYPBANK::EFTARRAY),
+    Stored(QMYPBANK::XPRTPATH, nullptr, ValidRequired<15560>),
+    Stored(QMYPBANK::FILEEXT, nullptr, ValidFileExt),
+    Stored(6),
+    Stored(7),
+    Stored(8),
+    Stored(9),
+    Stored(10),
+    Stored(QMYPBANK::DATEPROC),
+    Stored(QMYPBANK::OPTFORMAT, &kOptFormatList),
+    Stored(QMYPBANK::OPTCITTYPE, &kCitList),
+    DescriptionPart(eft::kMy1),
+    DescriptionPart(eft::kBen1),
+    DescriptionPart(eft::kOwn1),
+    DescriptionPart(eft::kMy2),
+    DescriptionPart(eft::kBen2),
+    DescriptionPart(eft::kOwn2),
+    DescriptionPart(eft::kMy3),
+    DescriptionPart(eft::kBen3),
+    DescriptionPart(eft::kOwn3),
+    Stored(23, &eft::kDividers),
+    Stored(24, nullptr, kOwnDivider),
+    Stored(25, &eft::kDividers),
+    Stored(26, nullptr, kOwnDivider),
+    Stored(27, &eft::kDividers),
+    Stored(28, nullptr, kOwnDivider),
+    Stored(29, &eft::kDividers),
+    Stored(30, nullptr, kOwnDivider),
+    Stored(QMYPBANK::MYNOLISTS, &kCountList),
+    Stored(QMYPBANK::BENNOLISTS, &kCountList),
+    Stored(QMYPBANK::SECUREFMT, &kSecureList),
+    Stored(QMYPBANK::ACCOUNTNO),
+    Stored(QMYPBANK::BRANCHCODE),
+    Stored(QMYPBANK::SORTCODE),
+    Stored(QMYPBANK::TEXTDESC),
+    Stored(QMYPBANK::REMITNAME),
+    Stored(QMYPBANK::SEEDNO),
+    Stored(QMYPBANK::REFERENCE),
+    Stored(QMYPBANK::BANKFORMAT, nullptr, ValidBankFormat),
+    Stored(QMYPBANK::SWPROOFPAY, &kProofList),
 };
 constexpr std::int32_t kExposed[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
                                      15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
                                      29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42};
-constexpr std::int32_t kKey0[] = {kBankCode};
+constexpr std::int32_t kKey0[] = {QMYPBANK::BANKCODE};
 constexpr KeyEntry kKeys[] = {{9050, 0, kKey0}};
 constexpr SubviewEntry kSubviews[] = {
     {"QM0003", 0, 0, 0, 0}, {"QM0102", 0, 0, 0, 0}, {"QM0106", 0, 0, 0, 0}};
@@ -191,9 +220,9 @@ constexpr LibraryConstants kConstants{
     {kSlotNone, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
 
 Status RecordDefaults(Instance& in) {
-  FillSessionDate(in, kDateProc);
-  FillInt16(in, kMyNoLists, 1);
-  FillInt16(in, kBenNoLists, 1);
+  FillSessionDate(in, QMYPBANK::DATEPROC);
+  FillInt16(in, QMYPBANK::MYNOLISTS, 1);
+  FillInt16(in, QMYPBANK::BENNOLISTS, 1);
   StateOf(in).seed_needed = false;
   return 0;
 }
@@ -201,10 +230,10 @@ Status RecordDefaults(Instance& in) {
 // Every record shown: no typed seed is pending any more, and a seed still
 // held in the clear is taken over (masked now, sealed by the next Update).
 void TakeOverClearSeed(Instance& in) {
-  const std::string seed = FieldText(in, kSeedNo);
+  const std::string seed = FieldText(in, QMYPBANK::SEEDNO);
   if (!seed.empty() && seed != eft_seed::kSeedMask) {
     StateOf(in).pending = seed;
-    FillText(in, kSeedNo, eft_seed::kSeedMask);
+    FillText(in, QMYPBANK::SEEDNO, eft_seed::kSeedMask);
   }
 }
 
@@ -230,10 +259,10 @@ Status PutSeed(Instance& in, std::int32_t field, const void* buffer, std::int32_
 }
 
 Status Put(Instance& in, std::int32_t field, const void* buffer, std::int32_t size, bool verify) {
-  if (field == kSeedNo) return PutSeed(in, field, buffer, size, verify);
+  if (field == QMYPBANK::SEEDNO) return PutSeed(in, field, buffer, size, verify);
   const Status s = VwPut(in, field, buffer, size, verify);
   // A pseudo field puts the whole record, the seed with it.
-  if (!IsError(s) && field > kSwProofPay) TakeOverClearSeed(in);
+  if (!IsError(s) && field > QMYPBANK::SWPROOFPAY) TakeOverClearSeed(in);
   return s;
 }
 
@@ -248,7 +277,7 @@ template <Status (*kWrite)(Instance&), bool kRemove>
 Status WriteWithSeed(Instance& in) {
   host::db::Database* db = in.database;
   if (db == nullptr || db->Begin() != 0) return kWrite(in);
-  const std::string code = FieldText(in, kBankCode);
+  const std::string code = FieldText(in, QMYPBANK::BANKCODE);
   Status s = kWrite(in);
   State& state = StateOf(in);
   if (!IsError(s)) {
@@ -271,9 +300,9 @@ Status WriteWithSeed(Instance& in) {
 }
 
 Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
-  if (field == kMyNoLists || field == kBenNoLists) {
+  if (field == QMYPBANK::MYNOLISTS || field == QMYPBANK::BENNOLISTS) {
     const int count = FieldInt16(in, field);
-    eft::ClearUnusedParts(in, kBankBase, field == kBenNoLists, count);
+    eft::ClearUnusedParts(in, kBankBase, field == QMYPBANK::BENNOLISTS, count);
   }
   return 0;
 }

@@ -21,6 +21,8 @@
 // session's state of this library) and given to the next new line.
 #include <string>
 
+#include "QMYPFMTD/layout.h"
+#include "QMYPFMTH/layout.h"
 #include "eft_catalogue.h"
 #include "host/core/decimal.h"
 #include "host/core/text.h"
@@ -34,14 +36,9 @@ namespace {
 using namespace framework;
 using host::core::FieldType;
 
-enum Field : std::int32_t {
-  kBankFormat = 1, kFieldType, kFieldCnt, kFieldName, kFieldData, kFieldLen, kFldFormat,
-  kSwAppend, kFldDivider, kFldOffset, kOptField1, kOptField2, kTotHdrFtrs, kFmtDate, kImpFldType,
-};
 // Slot 0 the composed header; slot 1 this view again, to read the lines of
 // a group while the own record is being written.
 enum Slot : int { kHeaderSlot, kLinesSlot };
-constexpr std::int32_t kHeaderBankFormat = 1, kHeaderFieldType = 14;
 constexpr int kCountSize = 5;
 constexpr int kStep = 10;
 constexpr std::int32_t kCatalogueUnreadable = 37390;
@@ -87,20 +84,35 @@ constexpr Presentation kDividerList{'L', 7, 0, nullptr, kItems.data(), kDividerS
 // Fields 1 to 3 are stored records 0 to 2; from FIELDNAME on, n + 3 (the
 // audit fields follow the key).
 constexpr FieldEntry Stored(std::int32_t n, const Presentation* p = nullptr) {
-  return {static_cast<std::uint16_t>(19100 + n), 0, n <= kFieldCnt ? n - 1 : n + 3, nullptr, p,
-          0, 0};
+  return {static_cast<std::uint16_t>(19100 + n),
+          0,
+          n <= QMYPFMTD::FIELDCNT ? n - 1 : n + 3,
+          nullptr,
+          p,
+          0,
+          0};
 }
 
 constexpr FieldEntry kFields[] = {
     {0, -1, 0, nullptr, nullptr, 0, 0},
-    Stored(kBankFormat), Stored(kFieldType), Stored(kFieldCnt), Stored(kFieldName),
-    Stored(kFieldData, &kItemList), Stored(kFieldLen), Stored(kFldFormat, &kFormatList),
-    Stored(kSwAppend, &kAppendList), Stored(kFldDivider, &kDividerList), Stored(kFldOffset),
-    Stored(kOptField1), Stored(kOptField2), Stored(kTotHdrFtrs), Stored(kFmtDate),
-    Stored(kImpFldType),
+    Stored(QMYPFMTD::BANKFORMAT),
+    Stored(QMYPFMTD::FIELDTYPE),
+    Stored(QMYPFMTD::FIELDCNT),
+    Stored(QMYPFMTD::FIELDNAME),
+    Stored(QMYPFMTD::FIELDDATA, &kItemList),
+    Stored(QMYPFMTD::FIELDLEN),
+    Stored(QMYPFMTD::FLDFORMAT, &kFormatList),
+    Stored(QMYPFMTD::SWAPPEND, &kAppendList),
+    Stored(QMYPFMTD::FLDDIVIDER, &kDividerList),
+    Stored(QMYPFMTD::FLDOFFSET),
+    Stored(QMYPFMTD::OPTFIELD1),
+    Stored(QMYPFMTD::OPTFIELD2),
+    Stored(QMYPFMTD::TOTHDRFTRS),
+    Stored(QMYPFMTD::FMTDATE),
+    Stored(QMYPFMTD::IMPFLDTYPE),
 };
 constexpr std::int32_t kExposed[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-constexpr std::int32_t kKey0[] = {kBankFormat, kFieldType, kFieldCnt};
+constexpr std::int32_t kKey0[] = {QMYPFMTD::BANKFORMAT, QMYPFMTD::FIELDTYPE, QMYPFMTD::FIELDCNT};
 constexpr KeyEntry kKeys[] = {{19100, 0, kKey0}};
 constexpr SubviewEntry kSubviews[] = {{"QM0106", 0, 0, 0, 0}, {"QM0107", 0, 0, 0, 0}};
 
@@ -126,7 +138,7 @@ bool HasHeader(const Instance& in) { return Header(in).instance != 0; }
 
 void FillCount(Instance& in, std::int64_t value) {
   host::core::PackedWrite(host::core::Decimal::FromInt(value), kCountSize, 0,
-                          in.FieldPtr(kFieldCnt));
+                          in.FieldPtr(QMYPFMTD::FIELDCNT));
 }
 
 std::int64_t CountOf(const std::uint8_t* packed) {
@@ -138,33 +150,34 @@ std::int64_t CountOf(const std::uint8_t* packed) {
 Status RecordDefaults(Instance& in) {
   if (in.InMode(framework::kModeValuesAsGiven)) {
     if (HasHeader(in))
-      FillText(in, kBankFormat, SvGetText(Header(in), kHeaderBankFormat, eft::kCodeSize));
+      FillText(in, QMYPFMTD::BANKFORMAT,
+               SvGetText(Header(in), QMYPFMTH::BANKFORMAT, eft::kCodeSize));
     else
-      FillText(in, kFieldType, "D");
+      FillText(in, QMYPFMTD::FIELDTYPE, "D");
     FillCount(in, 0);
     return 0;
   }
   // A line a user adds is not glued to the next one until asked for: the
   // list's first value (append) would make every new line append the next
   // item to itself in the payment file. Seeding (mode 1) sets it per line.
-  FillInt16(in, kSwAppend, 0);
+  FillInt16(in, QMYPFMTD::SWAPPEND, 0);
   if (HasHeader(in)) {
-    FillText(in, kBankFormat, SvGetText(Header(in), kHeaderBankFormat, eft::kCodeSize));
+    FillText(in, QMYPFMTD::BANKFORMAT, SvGetText(Header(in), QMYPFMTH::BANKFORMAT, eft::kCodeSize));
     const char remembered = RememberedGroup(in);
-    FillText(in, kFieldType, IsGroup(remembered)
+    FillText(in, QMYPFMTD::FIELDTYPE, IsGroup(remembered)
                                  ? std::string(1, remembered)
-                                 : SvGetText(Header(in), kHeaderFieldType, 1));
+                                 : SvGetText(Header(in), QMYPFMTH::FIELDTYPE, 1));
     FillCount(in, 0);
   } else {
-    FillText(in, kFieldType, "D");
+    FillText(in, QMYPFMTD::FIELDTYPE, "D");
     FillCount(in, 100);
   }
   return 0;
 }
 
 Status Remember(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
-  if (field == kFieldType)
-    ViewStateOf<Remembered>(in).group = FieldText(in, kFieldType)[0];
+  if (field == QMYPFMTD::FIELDTYPE)
+    ViewStateOf<Remembered>(in).group = FieldText(in, QMYPFMTD::FIELDTYPE)[0];
   return 0;
 }
 
@@ -173,23 +186,24 @@ Status Remember(Instance& in, std::int32_t field, const std::uint8_t*, std::int3
 std::int64_t LastNumber(Instance& in) {
   QmViewHandle v;
   if (!SlotView(in, kLinesSlot, &v)) return 0;
-  const std::string filter = "BANKFORMAT = " + host::db::FilterQuote(FieldText(in, kBankFormat)) +
-                             " AND FIELDTYPE = " + host::db::FilterQuote(FieldText(in, kFieldType));
+  const std::string filter =
+      "BANKFORMAT = " + host::db::FilterQuote(FieldText(in, QMYPFMTD::BANKFORMAT)) +
+      " AND FIELDTYPE = " + host::db::FilterQuote(FieldText(in, QMYPFMTD::FIELDTYPE));
   if (IsError(SvOrder(v, 0)) || IsError(SvBrowse(v, filter.c_str(), 0))) return 0;
   std::uint8_t packed[kCountSize] = {};
-  if (SvFetch(v) != 0 || SvGet(v, kFieldCnt, packed, kCountSize) != 0) return 0;
+  if (SvFetch(v) != 0 || SvGet(v, QMYPFMTD::FIELDCNT, packed, kCountSize) != 0) return 0;
   return CountOf(packed);
 }
 
 Status Insert(Instance& in) {
   if (in.InMode(framework::kModeValuesAsGiven)) {
-    FillText(in, kFieldType, FieldText(in, kImpFldType));
+    FillText(in, QMYPFMTD::FIELDTYPE, FieldText(in, QMYPFMTD::IMPFLDTYPE));
   } else if (IsGroup(RememberedGroup(in))) {
-    FillText(in, kImpFldType, FieldText(in, kFieldType));
+    FillText(in, QMYPFMTD::IMPFLDTYPE, FieldText(in, QMYPFMTD::FIELDTYPE));
   } else {
-    FillText(in, kFieldType, "D");
+    FillText(in, QMYPFMTD::FIELDTYPE, "D");
   }
-  if (CountOf(in.FieldPtr(kFieldCnt)) == 0) {
+  if (CountOf(in.FieldPtr(QMYPFMTD::FIELDCNT)) == 0) {
     Status s = 0;
     if (!NumberFromCache(in, kStep, &s)) FillCount(in, LastNumber(in) + kStep);
     if (IsError(s)) return DbHandBack(in, s);
@@ -199,20 +213,21 @@ Status Insert(Instance& in) {
 
 // One catalogue line into the (initialised) record.
 void FillFromRow(Instance& in, const std::array<std::string, eft::kLineCells>& row) {
-  FillText(in, kFieldType, row[1].substr(0, 1));
-  constexpr Field kNumbers[] = {kFieldName, kFieldData, kFieldLen, kFldFormat};
+  FillText(in, QMYPFMTD::FIELDTYPE, row[1].substr(0, 1));
+  constexpr std::int32_t kNumbers[] = {QMYPFMTD::FIELDNAME, QMYPFMTD::FIELDDATA, QMYPFMTD::FIELDLEN,
+                                       QMYPFMTD::FLDFORMAT};
   for (int i = 0; i < 4; ++i) FillInt16(in, kNumbers[i], eft::CellNumber(row[3 + i]));
-  FillInt16(in, kSwAppend, !row[7].empty() && row[7][0] == 'T' ? 1 : 0);
-  FillInt16(in, kFldDivider, eft::CellNumber(row[8]));
-  FillInt16(in, kFldOffset, eft::CellNumber(row[9]));
-  FillText(in, kOptField1, row[10]);
-  FillText(in, kOptField2, row[11]);
-  FillInt16(in, kTotHdrFtrs, eft::CellNumber(row[12]));
-  FillText(in, kFmtDate, row[13]);
+  FillInt16(in, QMYPFMTD::SWAPPEND, !row[7].empty() && row[7][0] == 'T' ? 1 : 0);
+  FillInt16(in, QMYPFMTD::FLDDIVIDER, eft::CellNumber(row[8]));
+  FillInt16(in, QMYPFMTD::FLDOFFSET, eft::CellNumber(row[9]));
+  FillText(in, QMYPFMTD::OPTFIELD1, row[10]);
+  FillText(in, QMYPFMTD::OPTFIELD2, row[11]);
+  FillInt16(in, QMYPFMTD::TOTHDRFTRS, eft::CellNumber(row[12]));
+  FillText(in, QMYPFMTD::FMTDATE, row[13]);
   // A row without its own group in cell 14 keeps the group of cell 1: the
   // insert takes FIELDTYPE from IMPFLDTYPE, and a blank group would be a
   // line that no payment file ever writes.
-  FillText(in, kImpFldType, (row[14].empty() ? row[1] : row[14]).substr(0, 1));
+  FillText(in, QMYPFMTD::IMPFLDTYPE, (row[14].empty() ? row[1] : row[14]).substr(0, 1));
 }
 
 Status Process(Instance& in) {
@@ -224,13 +239,13 @@ Status Process(Instance& in) {
     return 1000;
   }
   const std::string code = HasHeader(in)
-                               ? SvGetText(Header(in), kHeaderBankFormat, eft::kCodeSize)
-                               : eft::StoredCode(FieldText(in, kBankFormat));
+                               ? SvGetText(Header(in), QMYPFMTH::BANKFORMAT, eft::kCodeSize)
+                               : eft::StoredCode(FieldText(in, QMYPFMTD::BANKFORMAT));
   for (const auto& row : catalogue.lines) {
     if (!eft::SameCode(row[0], code)) continue;
     Status s = RecordInit(in, 1);
     if (!IsError(s)) {
-      FillText(in, kBankFormat, code);
+      FillText(in, QMYPFMTD::BANKFORMAT, code);
       FillCount(in, 0);
       FillFromRow(in, row);
       QmRequest r{};

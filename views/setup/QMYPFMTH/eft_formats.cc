@@ -15,6 +15,8 @@
 // meter can be opened it answers 1000 with message 37343 and seeds nothing.
 #include <string>
 
+#include "QMYPFMTD/layout.h"
+#include "QMYPFMTH/layout.h"
 #include "eft_catalogue.h"
 #include "framework/meters.h"
 #include "host/core/bytes.h"
@@ -29,13 +31,7 @@ namespace {
 using namespace framework;
 using host::core::FieldType;
 
-enum Field : std::int32_t {
-  kBankFormat = 1, kFormatDesc, kFmtName, kDispName, kActlBnkNme, kCountry, kGroup, kFormatType,
-  kFormatDelm, kFmtAmount, kFmtDate, kSecureFmt, kSwSeedNo, kFieldType, kSwOptFmt, kSwCitiFmt,
-  kOptField1, kOptField10 = kOptField1 + 9, kUrl, kCloseFile, kProcessCmd,
-};
-// The line view's fields this view puts.
-constexpr std::int32_t kLineBankFormat = 1, kLineFieldType = 2;
+// The line view's slot.
 constexpr int kLineSlot = 0;
 constexpr int kMeterCaption = 18750, kMeterStep = 18751;
 constexpr std::int32_t kCatalogueUnreadable = 37390, kNoMeter = 37343;
@@ -83,25 +79,50 @@ constexpr Presentation kCloseList{'L', 4, 0, nullptr, kZeroTo, kCloseStrings};
 // Field n is stored record n + 4 from FORMATDESC on (the audit fields
 // follow the key).
 constexpr FieldEntry Stored(std::int32_t n, const Presentation* p = nullptr) {
-  return {static_cast<std::uint16_t>(18600 + n), 0, n == kBankFormat ? 0 : n + 3, nullptr, p, 0,
+  return {static_cast<std::uint16_t>(18600 + n),
+          0,
+          n == QMYPFMTH::BANKFORMAT ? 0 : n + 3,
+          nullptr,
+          p,
+          0,
           0};
 }
 
 constexpr FieldEntry kFields[] = {
     {0, -1, 0, nullptr, nullptr, 0, 0},
-    Stored(kBankFormat), Stored(kFormatDesc), Stored(kFmtName), Stored(kDispName),
-    Stored(kActlBnkNme), Stored(kCountry), Stored(kGroup, &kGroupList),
-    Stored(kFormatType, &kTypeList), Stored(kFormatDelm, &kDelimList),
-    Stored(kFmtAmount, &kAmountList), Stored(kFmtDate), Stored(kSecureFmt, &kSecureList),
-    Stored(kSwSeedNo, &kSwitchList), Stored(kFieldType), Stored(kSwOptFmt, &kSwitchList),
-    Stored(kSwCitiFmt, &kRuleList), Stored(17), Stored(18), Stored(19), Stored(20), Stored(21),
-    Stored(22), Stored(23), Stored(24), Stored(25), Stored(26), Stored(kUrl),
-    Stored(kCloseFile, &kCloseList),
-    {18600 + kProcessCmd, 1, 0, nullptr, nullptr, 0, 0},
+    Stored(QMYPFMTH::BANKFORMAT),
+    Stored(QMYPFMTH::FORMATDESC),
+    Stored(QMYPFMTH::FMTNAME),
+    Stored(QMYPFMTH::DISPNAME),
+    Stored(QMYPFMTH::ACTLBNKNME),
+    Stored(QMYPFMTH::COUNTRY),
+    Stored(QMYPFMTH::GROUP, &kGroupList),
+    Stored(QMYPFMTH::FORMATTYPE, &kTypeList),
+    Stored(QMYPFMTH::FORMATDELM, &kDelimList),
+    Stored(QMYPFMTH::FMTAMOUNT, &kAmountList),
+    Stored(QMYPFMTH::FMTDATE),
+    Stored(QMYPFMTH::SECUREFMT, &kSecureList),
+    Stored(QMYPFMTH::SWSEEDNO, &kSwitchList),
+    Stored(QMYPFMTH::FIELDTYPE),
+    Stored(QMYPFMTH::SWOPTFMT, &kSwitchList),
+    Stored(QMYPFMTH::SWCITIFMT, &kRuleList),
+    Stored(17),
+    Stored(18),
+    Stored(19),
+    Stored(20),
+    Stored(21),
+    Stored(22),
+    Stored(23),
+    Stored(24),
+    Stored(25),
+    Stored(26),
+    Stored(QMYPFMTH::URL),
+    Stored(QMYPFMTH::CLOSEFILE, &kCloseList),
+    {18600 + QMYPFMTH::PROCESSCMD, 1, 0, nullptr, nullptr, 0, 0},
 };
 constexpr std::int32_t kExposed[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
                                      16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
-constexpr std::int32_t kKey0[] = {kBankFormat};
+constexpr std::int32_t kKey0[] = {QMYPFMTH::BANKFORMAT};
 constexpr KeyEntry kKeys[] = {{18600, 0, kKey0}};
 constexpr SubviewEntry kSubviews[] = {{"QM0107", 0, 0, 0, 0}};
 
@@ -130,22 +151,23 @@ std::int16_t Flag(const std::string& cell) { return !cell.empty() && cell[0] == 
 
 // The header's fields from a catalogue row (the record was initialised).
 void FillFromRow(Instance& in, const std::array<std::string, eft::kFormatCells>& row) {
-  FillText(in, kBankFormat, eft::StoredCode(row[0]));
-  constexpr Field kTexts[] = {kFormatDesc, kFmtName, kDispName, kActlBnkNme, kCountry};
+  FillText(in, QMYPFMTH::BANKFORMAT, eft::StoredCode(row[0]));
+  constexpr std::int32_t kTexts[] = {QMYPFMTH::FORMATDESC, QMYPFMTH::FMTNAME, QMYPFMTH::DISPNAME,
+                                     QMYPFMTH::ACTLBNKNME, QMYPFMTH::COUNTRY};
   for (int i = 0; i < 5; ++i) FillText(in, kTexts[i], row[1 + i]);
-  FillInt16(in, kGroup, Digit(row[6]));
-  FillInt16(in, kFormatType, Digit(row[7]));
-  FillInt16(in, kFormatDelm, Digit(row[8]));
-  FillInt16(in, kFmtAmount, Digit(row[9]));
-  FillText(in, kFmtDate, row[10]);
-  FillInt16(in, kSecureFmt, Digit(row[11]));
-  FillInt16(in, kSwSeedNo, Flag(row[12]));
-  FillText(in, kFieldType, row[13].substr(0, 1));
-  FillInt16(in, kSwOptFmt, Flag(row[14]));
-  FillInt16(in, kSwCitiFmt, Digit(row[15]));
-  for (int i = 0; i < 10; ++i) FillText(in, kOptField1 + i, row[16 + i]);
-  FillText(in, kUrl, row[26]);
-  FillInt16(in, kCloseFile, Digit(row[27]));
+  FillInt16(in, QMYPFMTH::GROUP, Digit(row[6]));
+  FillInt16(in, QMYPFMTH::FORMATTYPE, Digit(row[7]));
+  FillInt16(in, QMYPFMTH::FORMATDELM, Digit(row[8]));
+  FillInt16(in, QMYPFMTH::FMTAMOUNT, Digit(row[9]));
+  FillText(in, QMYPFMTH::FMTDATE, row[10]);
+  FillInt16(in, QMYPFMTH::SECUREFMT, Digit(row[11]));
+  FillInt16(in, QMYPFMTH::SWSEEDNO, Flag(row[12]));
+  FillText(in, QMYPFMTH::FIELDTYPE, row[13].substr(0, 1));
+  FillInt16(in, QMYPFMTH::SWOPTFMT, Flag(row[14]));
+  FillInt16(in, QMYPFMTH::SWCITIFMT, Digit(row[15]));
+  for (int i = 0; i < 10; ++i) FillText(in, QMYPFMTH::OPTFIELD1 + i, row[16 + i]);
+  FillText(in, QMYPFMTH::URL, row[26]);
+  FillInt16(in, QMYPFMTH::CLOSEFILE, Digit(row[27]));
 }
 
 Status RunOwnOperation(Instance& in, std::int32_t operation, const char* filter = nullptr,
@@ -173,7 +195,8 @@ Status AddFormat(Instance& in, QmViewHandle lines,
   MeterText(in, kMeterStep, code + " - " + row[1]);
   // The lines' status is not examined: the header goes in even when the
   // walk over its lines stopped early (the lines inserted before stay).
-  if (!IsError(SvInit(lines)) && !IsError(SvPutText(lines, kLineBankFormat, code, eft::kCodeSize)))
+  if (!IsError(SvInit(lines)) &&
+      !IsError(SvPutText(lines, QMYPFMTD::BANKFORMAT, code, eft::kCodeSize)))
     SvProcess(lines);
   s = VwInsert(in);
   if (IsError(s)) TraceLine(in, "Insert Failed");
@@ -217,26 +240,27 @@ Status Process(Instance& in) {
     PostViewMessage(in, kNoMeter);
     return 1000;
   }
-  const bool replace = FieldInt16(in, kProcessCmd) == 1;
+  const bool replace = FieldInt16(in, QMYPFMTH::PROCESSCMD) == 1;
   std::int16_t added = 0;
   const Status s = Seed(in, replace, &added);
-  FillInt16(in, kProcessCmd, added);
+  FillInt16(in, QMYPFMTH::PROCESSCMD, added);
   if (metered) MeterClose(in);
   return s;
 }
 
 Status RecordDefaults(Instance& in) {
-  FillText(in, kFieldType, "Z");
-  FillText(in, kFmtDate, "YYYY/MM/DD");
+  FillText(in, QMYPFMTH::FIELDTYPE, "Z");
+  FillText(in, QMYPFMTH::FMTDATE, "YYYY/MM/DD");
   return 0;
 }
 
 // The line view shows the group the header shows.
 Status FieldTypeChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
-  if (field != kFieldType || in.InMode(framework::kModeValuesAsGiven) ||
+  if (field != QMYPFMTH::FIELDTYPE || in.InMode(framework::kModeValuesAsGiven) ||
       in.slots[kLineSlot].pair.instance == 0)
     return 0;
-  return SvPut(in.slots[kLineSlot].pair, kLineFieldType, in.FieldPtr(kFieldType), 1, 1);
+  return SvPut(in.slots[kLineSlot].pair, QMYPFMTD::FIELDTYPE, in.FieldPtr(QMYPFMTH::FIELDTYPE), 1,
+               1);
 }
 
 Hooks MakeHooks() {

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "QMYPAUDT/layout.h"
+#include "QMYPBANK/layout.h"
+#include "QMYPMISC/layout.h"
 #include "eft_descriptions.h"
 #include "framework/message_posting.h"
 #include "host/core/bytes.h"
@@ -29,34 +32,27 @@ namespace {
 using namespace framework;
 using host::core::FieldType;
 
-enum Field : std::int32_t {
-  kMiscCode = 1, kBankCode, kUniquifier, kEftDesc, kBankName, kAccount, kBranch, kAccType,
-  kBankId, kCoverType, kCoverInfo, kBenCode, kEiType, kPayDetl, kBopCatg, kBopRef, kBopDesc,
-  kSwiftCty, kAddInfo1, kAddInfo2, kSwApproved, kPartsBase, kSwDefault = 41,
-};
+// The first of the payee's description parts (eft_descriptions.h).
+constexpr std::int32_t kPartsBase = QMYPMISC::MYSTMTDESC;
 constexpr std::int32_t kMyNoLists = kPartsBase + eft::kMyCount;
 constexpr std::int32_t kBenNoLists = kPartsBase + eft::kBenCount;
 enum Slot : int { kQM0003, kQM0101, kQM0104, kQM0031, kQM0001 };
 constexpr int kCodeSize = 12;
 
-// Audit fields of QM0104.
-enum AuditField : std::int32_t {
-  kAuMiscCode = 1, kAuBankCode, kAuUserId, kAuDate, kAuUniquifier, kAuEftDesc, kAuBankName,
-  kAuAccount, kAuBranch, kAuAccType, kAuBankId, kAuPayDetl = 16, kAuBopRef = 18,
-  kAuAddInfo1 = 21, kAuAddInfo2,
-};
 // An audited field of the payee, where its value goes in an audit row and how
 // much of it a before-row keeps.
 struct Audited {
   std::int32_t own, audit, before_size;
 };
 constexpr Audited kAudited[] = {
-    {kEftDesc, kAuEftDesc, 50}, {kBankName, kAuBankName, 50}, {kAccount, kAuAccount, 30},
-    {kBranch, kAuBranch, 20},   {kAccType, kAuAccType, 2},    {kBankId, kAuBankId, 12},
-    {kPayDetl, kAuPayDetl, 75},
+    {QMYPMISC::EFTDESC, QMYPAUDT::EFTDESC, 50}, {QMYPMISC::BANKNAME, QMYPAUDT::BANKNAME, 50},
+    {QMYPMISC::ACCOUNT, QMYPAUDT::ACCOUNT, 30}, {QMYPMISC::BRANCH, QMYPAUDT::BRANCH, 20},
+    {QMYPMISC::ACCTYPE, QMYPAUDT::ACCTYPE, 2},  {QMYPMISC::BANKID, QMYPAUDT::BANKID, 12},
+    {QMYPMISC::PAYDETL, QMYPAUDT::PAYDETL, 75},
 };
-constexpr Audited kBeforeOnly[] = {
-    {kAddInfo1, kAuAddInfo1, 25}, {kAddInfo2, kAuAddInfo2, 25}, {kBopRef, kAuBopRef, 15}};
+constexpr Audited kBeforeOnly[] = {{QMYPMISC::ADDINFO1, QMYPAUDT::ADDINFO1, 25},
+                                   {QMYPMISC::ADDINFO2, QMYPAUDT::ADDINFO2, 25},
+                                   {QMYPMISC::BOPREF, QMYPAUDT::BOPREF, 15}};
 
 struct State {
   std::int32_t highest = 0;       // highest audit sequence seen; 0: not looked yet
@@ -109,7 +105,7 @@ constexpr Presentation kCountList{'L', 4, 0, nullptr, kFive, kCountStrings};
 
 // Reads the EFT bank of `code` into slot QM0101; false when it has none.
 bool ReadEftBank(Instance& in, const std::string& code, QmViewHandle* v) {
-  return SlotView(in, kQM0101, v) && !IsError(SvPutText(*v, 1, code, kCodeSize)) &&
+  return SlotView(in, kQM0101, v) && !IsError(SvPutText(*v, QMYPBANK::BANKCODE, code, kCodeSize)) &&
          !IsError(SvRead(*v));
 }
 
@@ -122,13 +118,13 @@ void CopyDefaultParts(Instance& in, QmViewHandle bank) {
 
 void CopyBankSettings(Instance& in) {
   QmViewHandle v;
-  if (ReadEftBank(in, FieldText(in, kBankCode), &v)) CopyDefaultParts(in, v);
+  if (ReadEftBank(in, FieldText(in, QMYPMISC::BANKCODE), &v)) CopyDefaultParts(in, v);
 }
 
 bool SkipChecks(const Instance& in) { return in.InMode(framework::kModeNoChecks); }
 
 int ValidBankCode(Instance& in, std::int32_t, const std::uint8_t* value) {
-  if (SkipChecks(in) || FieldText(in, kMiscCode).empty()) return 1;
+  if (SkipChecks(in) || FieldText(in, QMYPMISC::MISCCODE).empty()) return 1;
   const std::string code = host::core::TextGet(value, kCodeSize);
   QmViewHandle v;
   if (!ReadEftBank(in, code, &v)) {
@@ -136,8 +132,8 @@ int ValidBankCode(Instance& in, std::int32_t, const std::uint8_t* value) {
     return 0;
   }
   State& state = StateOf(in);
-  state.eft_array = SvGetInt16(v, 3);
-  state.opt_field3 = SvGetText(v, 8, 50);
+  state.eft_array = SvGetInt16(v, QMYPBANK::EFTARRAY);
+  state.opt_field3 = SvGetText(v, QMYPBANK::OPTFIELD3, 50);
   CopyDefaultParts(in, v);
   return 1;
 }
@@ -146,7 +142,7 @@ template <std::int32_t kMessage>
 int ValidRequired(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (ChecksOff(in) || !host::core::TextGet(value, FieldOf(in.def(), field).size).empty())
     return 1;
-  ErrPost(in, kMessage, MessageArg::Text(FieldText(in, kBankCode)));
+  ErrPost(in, kMessage, MessageArg::Text(FieldText(in, QMYPMISC::BANKCODE)));
   return 0;
 }
 
@@ -165,26 +161,52 @@ constexpr FieldEntry DescriptionPart(eft::Part part) {
 
 constexpr FieldEntry kFields[] = {
     {0, -1, 0, nullptr, nullptr, 0, 0},
-    Stored(kMiscCode, &kPayeeMask), Stored(kBankCode, &kBankMask, ValidBankCode),
-    Stored(kUniquifier), Stored(kEftDesc), Stored(kBankName, nullptr, ValidRequired<37359>),
-    Stored(kAccount, nullptr, ValidRequired<37353>), Stored(kBranch),
-    Stored(kAccType, &kAccTypeList), Stored(kBankId), Stored(kCoverType, &kCoverList),
-    Stored(kCoverInfo), Stored(kBenCode), Stored(kEiType, &kEiList), Stored(kPayDetl),
-    Stored(kBopCatg), Stored(kBopRef), Stored(kBopDesc), Stored(kSwiftCty), Stored(kAddInfo1),
-    Stored(kAddInfo2), Stored(kSwApproved), DescriptionPart(eft::kMy1), DescriptionPart(eft::kBen1),
-    DescriptionPart(eft::kOwn1), DescriptionPart(eft::kMy2), DescriptionPart(eft::kBen2),
-    DescriptionPart(eft::kOwn2), DescriptionPart(eft::kMy3), DescriptionPart(eft::kBen3),
-    DescriptionPart(eft::kOwn3), Stored(31, &eft::kDividers),
-    Stored(kOwnDiv1, nullptr, ValidOwnDivider), Stored(33, &eft::kDividers),
-    Stored(kOwnDiv1 + 2, nullptr, ValidOwnDivider), Stored(35, &eft::kDividers),
-    Stored(kOwnDiv1 + 4, nullptr, ValidOwnDivider), Stored(37, &eft::kDividers),
-    Stored(kOwnDiv1 + 6, nullptr, ValidOwnDivider), Stored(kMyNoLists, &kCountList),
-    Stored(kBenNoLists, &kCountList), Stored(kSwDefault),
+    Stored(QMYPMISC::MISCCODE, &kPayeeMask),
+    Stored(QMYPMISC::BANKCODE, &kBankMask, ValidBankCode),
+    Stored(QMYPMISC::UNIQUIFIER),
+    Stored(QMYPMISC::EFTDESC),
+    Stored(QMYPMISC::BANKNAME, nullptr, ValidRequired<37359>),
+    Stored(QMYPMISC::ACCOUNT, nullptr, ValidRequired<37353>),
+    Stored(QMYPMISC::BRANCH),
+    Stored(QMYPMISC::ACCTYPE, &kAccTypeList),
+    Stored(QMYPMISC::BANKID),
+    Stored(QMYPMISC::COVERTYPE, &kCoverList),
+    Stored(QMYPMISC::COVERINFO),
+    Stored(QMYPMISC::BENCODE),
+    Stored(QMYPMISC::EITYPE, &kEiList),
+    Stored(QMYPMISC::PAYDETL),
+    Stored(QMYPMISC::BOPCATG),
+    Stored(QMYPMISC::BOPREF),
+    Stored(QMYPMISC::BOPDESC),
+    Stored(QMYPMISC::SWIFTCTY),
+    Stored(QMYPMISC::ADDINFO1),
+    Stored(QMYPMISC::ADDINFO2),
+    Stored(QMYPMISC::SWAPPROVED),
+    DescriptionPart(eft::kMy1),
+    DescriptionPart(eft::kBen1),
+    DescriptionPart(eft::kOwn1),
+    DescriptionPart(eft::kMy2),
+    DescriptionPart(eft::kBen2),
+    DescriptionPart(eft::kOwn2),
+    DescriptionPart(eft::kMy3),
+    DescriptionPart(eft::kBen3),
+    DescriptionPart(eft::kOwn3),
+    Stored(31, &eft::kDividers),
+    Stored(kOwnDiv1, nullptr, ValidOwnDivider),
+    Stored(33, &eft::kDividers),
+    Stored(kOwnDiv1 + 2, nullptr, ValidOwnDivider),
+    Stored(35, &eft::kDividers),
+    Stored(kOwnDiv1 + 4, nullptr, ValidOwnDivider),
+    Stored(37, &eft::kDividers),
+    Stored(kOwnDiv1 + 6, nullptr, ValidOwnDivider),
+    Stored(kMyNoLists, &kCountList),
+    Stored(kBenNoLists, &kCountList),
+    Stored(QMYPMISC::SWDEFAULT),
 };
 constexpr std::int32_t kExposed[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
                                      15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
                                      29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41};
-constexpr std::int32_t kKey0[] = {kMiscCode, kBankCode, kUniquifier};
+constexpr std::int32_t kKey0[] = {QMYPMISC::MISCCODE, QMYPMISC::BANKCODE, QMYPMISC::UNIQUIFIER};
 constexpr KeyEntry kKeys[] = {{3050, 0, kKey0}};
 constexpr SubviewEntry kSubviews[] = {{"QM0003", 0, 0, 0, 0}, {"QM0101", 0, 0, 0, 0},
                                       {"QM0104", 0, 0, 0, 0}, {"QM0031", 0, 0, 0, 0},
@@ -227,15 +249,15 @@ std::int32_t NextSequence(Instance& in) {
 Status StartRow(Instance& in, QmViewHandle audit, std::int32_t n, const std::string& user_id) {
   Status s = SvInit(audit);
   if (IsError(s)) return s;
-  SvPutText(audit, kAuMiscCode, FieldText(in, kMiscCode), kCodeSize);
-  SvPutText(audit, kAuBankCode, FieldText(in, kBankCode), kCodeSize);
-  SvPutText(audit, kAuUserId, user_id, 8);
+  SvPutText(audit, QMYPAUDT::MISCCODE, FieldText(in, QMYPMISC::MISCCODE), kCodeSize);
+  SvPutText(audit, QMYPAUDT::BANKCODE, FieldText(in, QMYPMISC::BANKCODE), kCodeSize);
+  SvPutText(audit, QMYPAUDT::USERID, user_id, 8);
   if (host::services::Session* session = SessionOf(in)) {
     std::uint8_t date[5];
     host::core::DateWrite(session->date(), date);
-    SvPut(audit, kAuDate, date, sizeof date, 0);
+    SvPut(audit, QMYPAUDT::DATE, date, sizeof date, 0);
   }
-  return SvPut(audit, kAuUniquifier, &n, sizeof n, 0);
+  return SvPut(audit, QMYPAUDT::UNIQUIFIER, &n, sizeof n, 0);
 }
 
 // The sequence as text, right-aligned in 6 characters.
@@ -284,8 +306,9 @@ Status AuditChange(Instance& in, std::int32_t field) {
                      field == kPartsBase + eft::kMy2 || field == kPartsBase + eft::kMy3;
   const bool payee = field == kBenNoLists || field == kPartsBase + eft::kBen1 ||
                      field == kPartsBase + eft::kBen2 || field == kPartsBase + eft::kBen3;
-  if (payer) SvPutText(audit, kAuAddInfo1, eft::DescriptionNames(in, kPartsBase, false), 100);
-  if (payee) SvPutText(audit, kAuAddInfo2, eft::DescriptionNames(in, kPartsBase, true), 100);
+  if (payer)
+    SvPutText(audit, QMYPAUDT::ADDINFO1, eft::DescriptionNames(in, kPartsBase, false), 100);
+  if (payee) SvPutText(audit, QMYPAUDT::ADDINFO2, eft::DescriptionNames(in, kPartsBase, true), 100);
   for (const Audited& a : kAudited)
     if (a.own == field) PutAudited(in, audit, a, in.FieldPtr(1), FieldOf(in.def(), field).size);
   return SvUpdate(audit);
@@ -303,12 +326,13 @@ bool IsAudited(std::int32_t field) {
 void EndEdit(Instance& in) { StateOf(in).edit_row = 0; }
 
 Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
-  if (FieldText(in, kMiscCode).empty() || FieldText(in, kBankCode).empty()) return 0;
-  if (field == kBankCode) {
+  if (FieldText(in, QMYPMISC::MISCCODE).empty() || FieldText(in, QMYPMISC::BANKCODE).empty())
+    return 0;
+  if (field == QMYPMISC::BANKCODE) {
     QmViewHandle audit;
     // Only a loaded record changes its bank: on a new record (or one being
     // keyed for a Read) the Insert opens the edit.
-    if (in.record_loaded && FieldText(in, kBankCode) != StateOf(in).loaded_bank)
+    if (in.record_loaded && FieldText(in, QMYPMISC::BANKCODE) != StateOf(in).loaded_bank)
       EnsureEdit(in, &audit);
     return 0;
   }
@@ -320,7 +344,7 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
 Status RowLoaded(Instance& in) {
   State& state = StateOf(in);
   state.edit_row = 0;
-  state.loaded_bank = FieldText(in, kBankCode);
+  state.loaded_bank = FieldText(in, QMYPMISC::BANKCODE);
   const std::uint8_t* record = in.FieldPtr(1);
   state.loaded.assign(record, record + in.def().stored.length);
   return 0;
@@ -358,7 +382,7 @@ Status Delete(Instance& in) {
   if (!IsError(s) && SlotView(in, kQM0104, &audit)) {
     const std::int32_t n = NextSequence(in);
     if (!IsError(StartRow(in, audit, n, SequenceText(n)))) {
-      SvPutText(audit, kAuBankName, "*** Bank Deleted ***", 50);
+      SvPutText(audit, QMYPAUDT::BANKNAME, "*** Bank Deleted ***", 50);
       if (!IsError(SvInsert(audit))) SvPost(audit);
     }
   }

@@ -1,8 +1,10 @@
 #include "account_check.h"
 
+#include "QMACCT/layout.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
 #include "framework/status_rules.h"
+#include "modules/gl_layout.h"
 #include "subview_reads.h"
 
 namespace qm::setup {
@@ -17,18 +19,21 @@ constexpr int kCurrencySize = 3;
 constexpr int kLedgerSize = 2;
 constexpr std::string_view kLedger = "QM";
 
-// GL0001, GL0012 and GL0107.
+namespace GL0001 = host::modules::GL0001;
+namespace GL0012 = host::modules::GL0012;
+namespace GL0107 = host::modules::GL0107;
+
+// GL0001.
 namespace gl {
-constexpr std::int32_t kAcctId = 1, kDescription = 3, kActive = 6, kQuantities = 8,
-                       kMulticurrency = 13, kCurrencyList = 14, kLedgerList = 16,
-                       kFormatted = 21;
 constexpr int kDescriptionSize = 60;
-constexpr std::int32_t kPairAccount = 1, kPairSecond = 2;
+// GL0012 and GL0107 key a pair alike: the account, then the currency or the
+// source ledger.
+static_assert(GL0012::ACCTID == GL0107::ACCTID && GL0012::CURID == GL0107::SRCELEDGER);
+constexpr std::int32_t kPairAccount = GL0012::ACCTID, kPairSecond = GL0012::CURID;
 }  // namespace gl
 
 // QM0046.
 namespace own {
-constexpr std::int32_t kAcctId = 1, kTextDesc = 2, kSwActive = 4;
 constexpr int kTextDescSize = 40;
 }  // namespace own
 
@@ -63,23 +68,23 @@ int CheckGLAccountMC(framework::Instance& in, const AccountCheckSlots& slots,
   if (in.InMode(framework::kModeNoChecks)) return 1;
   QmViewHandle v;
   if (!SlotView(in, slots.gl_accounts, &v)) return 0;
-  if (IsError(SvPutText(v, gl::kAcctId, request.account, kAccountSize)) ||
+  if (IsError(SvPutText(v, GL0001::ACCTID, request.account, kAccountSize)) ||
       IsError(SvRead(v))) {
     ErrPost(in, kMsgAccountMissing, Text(request.account));
     return 0;
   }
-  const std::string description = SvGetText(v, gl::kDescription, gl::kDescriptionSize);
+  const std::string description = SvGetText(v, GL0001::ACCTDESC, gl::kDescriptionSize);
   if (found != nullptr) {
     found->description = description;
-    found->formatted = SvGetText(v, gl::kFormatted, kAccountSize);
-    found->quantities = SvGetInt16(v, gl::kQuantities);
+    found->formatted = SvGetText(v, GL0001::ACCTFMTTD, kAccountSize);
+    found->quantities = SvGetInt16(v, GL0001::QTYSW);
   }
   if (request.description_only) return 1;
-  if (SvGetInt16(v, gl::kActive) == 0) {
+  if (SvGetInt16(v, GL0001::ACTIVESW) == 0) {
     ErrPost(in, kMsgAccountInactive, Text(request.account));
     return 0;
   }
-  const bool multicurrency = SvGetInt16(v, gl::kMulticurrency) != 0;
+  const bool multicurrency = SvGetInt16(v, GL0001::MCSW) != 0;
   if (!multicurrency && request.needs_multicurrency) {
     // A control account (its description begins with "C") has a message of
     // its own: it is the account most often picked by mistake.
@@ -89,11 +94,11 @@ int CheckGLAccountMC(framework::Instance& in, const AccountCheckSlots& slots,
       s->Trace("GL account is not multicurrency enabled.");
     return 0;
   }
-  const bool lists_currencies = SvGetInt16(v, gl::kCurrencyList) != 0;
+  const bool lists_currencies = SvGetInt16(v, GL0001::SPECCURN) != 0;
   if (multicurrency && lists_currencies && request.currency.find_first_not_of(' ') != std::string_view::npos &&
       !CheckGLAccountCurr(in, slots.gl_currencies, request.account, request.currency))
     return 0;
-  if (SvGetInt16(v, gl::kLedgerList) == 1 &&
+  if (SvGetInt16(v, GL0001::SRCELDGRSW) == 1 &&
       !CheckGLAccountLedger(in, slots.gl_ledgers, request.account)) {
     ErrPost(in, kMsgLedgerRefused, Text(request.account));
     return 0;
@@ -105,17 +110,17 @@ int CheckAccount(framework::Instance& in, int slot, std::string_view account,
                  AccountFound* found) {
   QmViewHandle v;
   if (!SlotView(in, slot, &v)) return 0;
-  if (IsError(SvPutText(v, own::kAcctId, account, kAccountSize)) ||
+  if (IsError(SvPutText(v, QMACCT::ACCTID, account, kAccountSize)) ||
       IsError(SvRead(v))) {
     ErrPost(in, kMsgAccountMissing, Text(account));
     return 0;
   }
   if (found != nullptr) {
-    found->description = SvGetText(v, own::kTextDesc, own::kTextDescSize);
+    found->description = SvGetText(v, QMACCT::TEXTDESC, own::kTextDescSize);
     found->formatted = std::string(account);
     found->quantities = 0;
   }
-  if (SvGetInt16(v, own::kSwActive) == 0) {
+  if (SvGetInt16(v, QMACCT::SWACTIVE) == 0) {
     ErrPost(in, kMsgAccountInactive, Text(account));
     return 0;
   }

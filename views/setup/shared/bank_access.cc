@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "QMBNKSEC/layout.h"
 #include "framework/definition.h"
 #include "framework/status_rules.h"
 #include "host/runtime/subview_calls.h"
@@ -10,7 +11,6 @@
 
 namespace qm::setup {
 
-namespace f = bank_security_fields;
 using framework::IsError;
 using host::services::kVerifierSize;
 using host::services::Verifier;
@@ -38,8 +38,8 @@ host::core::Int128 Amount(QmViewHandle security, std::int32_t field) {
 
 // Puts the key (bank, user) and reads the row.
 host::Status ReadRow(QmViewHandle security, std::string_view bank_code, std::string_view user_id) {
-  host::Status s = SvPutText(security, f::kBankCode, bank_code, kBankCodeSize);
-  if (!IsError(s)) s = SvPutText(security, f::kUserId, user_id, kUserIdSize);
+  host::Status s = SvPutText(security, QMBNKSEC::BANKCODE, bank_code, kBankCodeSize);
+  if (!IsError(s)) s = SvPutText(security, QMBNKSEC::USERID, user_id, kUserIdSize);
   if (!IsError(s)) s = SvRead(security);
   return s;
 }
@@ -70,10 +70,10 @@ host::Status BankSecurityRead(QmViewHandle security, std::string_view bank_code,
   }
   if (IsError(s)) return s;
   row.found = true;
-  row.default_bank = SvGetInt16(security, f::kDefBank);
-  row.use_password = SvGetInt16(security, f::kUsePw);
-  row.min_amount = Amount(security, f::kMinAmtFc);
-  row.max_amount = Amount(security, f::kMaxAmtFc);
+  row.default_bank = SvGetInt16(security, QMBNKSEC::DEFBANK);
+  row.use_password = SvGetInt16(security, QMBNKSEC::USEPW);
+  row.min_amount = Amount(security, QMBNKSEC::MINAMTFC);
+  row.max_amount = Amount(security, QMBNKSEC::MAXAMTFC);
   *out = row;
   return 0;
 }
@@ -83,7 +83,7 @@ bool BankPasswordCheck(QmViewHandle security, std::string_view bank_code,
   if (IsError(PutMode(security, kModeBankInternal))) return false;
   Verifier verifier{};
   const bool read = !IsError(ReadRow(security, bank_code, user_id)) &&
-                    !IsError(SvGet(security, f::kBankPw, verifier.data(),
+                    !IsError(SvGet(security, QMBNKSEC::BANKPW, verifier.data(),
                                               kVerifierSize));
   PutMode(security, 0);
   return read && VerifierMatches(verifier.data(), kVerifierSize, password);

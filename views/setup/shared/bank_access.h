@@ -30,13 +30,6 @@
 
 namespace qm::setup {
 
-// QM0031's field numbers.
-namespace bank_security_fields {
-inline constexpr std::int32_t kBankCode = 1, kUserId = 2, kBankName = 3, kUserName = 4,
-                              kDefBank = 5, kUsePw = 6, kBankPw = 7, kMinAmtFc = 8,
-                              kMaxAmtFc = 9;
-}  // namespace bank_security_fields
-
 // The instance mode in which QM0031 hands out the stored verifier.
 inline constexpr std::int16_t kModeBankInternal = 9008;
 inline constexpr std::string_view kAllBanksUser = "ADMIN";

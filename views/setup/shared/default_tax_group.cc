@@ -1,7 +1,9 @@
 #include "default_tax_group.h"
 
+#include "QMOPTIO/layout.h"
 #include "framework/routines.h"
 #include "framework/standalone_slots.h"
+#include "modules/tx_layout.h"
 #include "setup_view.h"
 #include "subview_reads.h"
 
@@ -14,13 +16,14 @@ void Trace(framework::Instance& in, std::string_view what) {
   TraceLine(in, "QMSRCE - FetchDefaultTaxInfo - " + std::string(what));
 }
 
-// Authorities 1 to 5 (TX0003 fields 5 to 9) of the group for one class type.
+// Authorities 1 to 5 of the group for one class type.
 bool ReadGroup(QmViewHandle v, const std::string& group, std::int16_t class_type,
                std::array<std::string, kTaxAuthorities>* out) {
-  if (IsError(SvPutText(v, 1, group, 12)) || IsError(SvPutInt16(v, 2, class_type)) ||
-      IsError(SvRead(v)))
+  if (IsError(SvPutText(v, host::modules::TX0003::GROUPID, group, 12)) ||
+      IsError(SvPutInt16(v, host::modules::TX0003::TTYPE, class_type)) || IsError(SvRead(v)))
     return false;
-  for (int n = 0; n < kTaxAuthorities; ++n) (*out)[n] = SvGetText(v, 5 + n, 12);
+  for (int n = 0; n < kTaxAuthorities; ++n)
+    (*out)[n] = SvGetText(v, host::modules::TX0003::AUTHORITY1 + n, 12);
   return true;
 }
 
@@ -33,11 +36,11 @@ DefaultTaxAuthorities FetchDefaultTaxInfo(framework::Instance& in, int options_s
     Trace(in, "QM Options open error.");
     return {};
   }
-  // DFTAXGROUP is field 21 of the options record "QM01".
-  auto s = SvPutText(options, 1, "QM01", 4);
+  // The default tax group of the options record "QM01".
+  auto s = SvPutText(options, QMOPTIO::OPTIONID, "QM01", 4);
   if (!IsError(s)) s = SvRead(options);
   const bool read = !IsError(s);
-  const std::string group = read ? SvGetText(options, 21, 12) : std::string();
+  const std::string group = read ? SvGetText(options, QMOPTIO::DFTAXGROUP, 12) : std::string();
   framework::standalone::SubviewClose(in, options_slot);
   // A company whose options are not set up yet has no default tax group:
   // that is no error.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "QMSRCE/layout.h"
 #include "framework/message_posting.h"
 #include "framework/standalone_slots.h"
 #include "host/core/bytes.h"
@@ -16,9 +17,6 @@ using framework::IsError;
 using framework::MessageArg;
 
 constexpr int kAccountSize = 45, kDescSize = 60, kCommentsSize = 120, kAmountSize = 10;
-// QM0004's fields.
-constexpr std::int32_t kSrceDfltDesc = 3, kSrceAcctDflt = 4, kSrceDfAmount = 6,
-                       kSrceDfComments = 7, kSrcePuTxClass1 = 10;
 constexpr int kClassFields = 20;
 
 }  // namespace
@@ -52,18 +50,18 @@ framework::Status TakeSourceDefaults(framework::Instance& in, int source_slot,
   QmViewHandle v;
   if (!SlotView(in, source_slot, &v)) return 1000;
   framework::Status s = 0;
-  if (IsError(SvPutText(v, 1, code, 4)) || SvRead(v) != 0) {
+  if (IsError(SvPutText(v, QMSRCE::SRCECODE, code, 4)) || SvRead(v) != 0) {
     s = 1000;
   } else {
-    const std::string description = SvGetText(v, kSrceDfltDesc, kDescSize);
-    const std::string account = SvGetText(v, kSrceAcctDflt, kAccountSize);
-    const std::string comments = SvGetText(v, kSrceDfComments, kCommentsSize);
+    const std::string description = SvGetText(v, QMSRCE::DFLTDESC, kDescSize);
+    const std::string account = SvGetText(v, QMSRCE::ACCTDFLT, kAccountSize);
+    const std::string comments = SvGetText(v, QMSRCE::DFCOMMENTS, kCommentsSize);
     if (!description.empty()) FillText(in, fields.description, description);
     if (!account.empty()) FillText(in, fields.account, account);
     if (!comments.empty()) FillText(in, fields.comments, comments);
-    SvGet(v, kSrceDfAmount, in.FieldPtr(fields.amount), kAmountSize);
+    SvGet(v, QMSRCE::DFAMOUNT, in.FieldPtr(fields.amount), kAmountSize);
     for (int i = 0; i < kClassFields; ++i)
-      FillInt16(in, fields.first_class + i, SvGetInt16(v, kSrcePuTxClass1 + i));
+      FillInt16(in, fields.first_class + i, SvGetInt16(v, QMSRCE::PUTXCLASS1 + i));
   }
   framework::standalone::SubviewClose(in, source_slot);
   return s;

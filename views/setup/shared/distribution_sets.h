@@ -1,28 +1,47 @@
-// The field numbers the distribution set header (QM0067, table QMDISTH) and
-// its lines (QM0068, table QMDISTD) read of each other, and what other
-// views read of them (the entry header's set expansion, the miscellaneous
-// codes' default set).
+// The names the distribution set header (QM0067, table QMDISTH) and its
+// lines (QM0068, table QMDISTD) give the fields they read of each other, and
+// that other views read of them (the entry header's set expansion, the
+// miscellaneous codes' default set); the numbers are the views' layouts.
 #pragma once
 
 #include <cstdint>
+
+#include "QMDISTD/layout.h"
+#include "QMDISTH/layout.h"
 
 namespace qm::setup::distribution_sets {
 
 // QM0067.
 namespace header {
-enum Field : std::int32_t {
-  kDistCode = 1, kDistDesc, kCodeMeth, kSwActv, kDateInactv, kTotDist, kTotPct, kAdjLine,
-  kCntEntr,
-};
+inline constexpr std::int32_t kDistCode = QMDISTH::DISTCODE;
+inline constexpr std::int32_t kDistDesc = QMDISTH::DISTDESC;
+inline constexpr std::int32_t kCodeMeth = QMDISTH::CODEMETH;
+inline constexpr std::int32_t kSwActv = QMDISTH::SWACTV;
+inline constexpr std::int32_t kDateInactv = QMDISTH::DATEINACTV;
+inline constexpr std::int32_t kTotDist = QMDISTH::TOTDIST;
+inline constexpr std::int32_t kTotPct = QMDISTH::TOTPCT;
+inline constexpr std::int32_t kAdjLine = QMDISTH::ADJLINE;
+inline constexpr std::int32_t kCntEntr = QMDISTH::CNTENTR;
 }  // namespace header
 
 // QM0068.
 namespace line {
-enum Field : std::int32_t {
-  kDistCode = 1, kCntLine, kSrceCode, kDfltDesc, kAcctDflt, kDfTaxCode, kDfAmount, kDfComments,
-  kAcctDfltUf, kPuTxClass1, kPuTxIncl1 = 15, kSaTxClass1 = 20, kSaTxIncl1 = 25, kSwForAdj = 30,
-  kDistPct, kProcessCmd,
-};
+inline constexpr std::int32_t kDistCode = QMDISTD::DISTCODE;
+inline constexpr std::int32_t kCntLine = QMDISTD::CNTLINE;
+inline constexpr std::int32_t kSrceCode = QMDISTD::SRCECODE;
+inline constexpr std::int32_t kDfltDesc = QMDISTD::DFLTDESC;
+inline constexpr std::int32_t kAcctDflt = QMDISTD::ACCTDFLT;
+inline constexpr std::int32_t kDfTaxCode = QMDISTD::DFTAXCODE;
+inline constexpr std::int32_t kDfAmount = QMDISTD::DFAMOUNT;
+inline constexpr std::int32_t kDfComments = QMDISTD::DFCOMMENTS;
+inline constexpr std::int32_t kAcctDfltUf = QMDISTD::ACCTDFLTUF;
+inline constexpr std::int32_t kPuTxClass1 = QMDISTD::PUTXCLASS1;
+inline constexpr std::int32_t kPuTxIncl1 = QMDISTD::PUTXINCL1;
+inline constexpr std::int32_t kSaTxClass1 = QMDISTD::SATXCLASS1;
+inline constexpr std::int32_t kSaTxIncl1 = QMDISTD::SATXINCL1;
+inline constexpr std::int32_t kSwForAdj = QMDISTD::SWFORADJ;
+inline constexpr std::int32_t kDistPct = QMDISTD::DISTPCT;
+inline constexpr std::int32_t kProcessCmd = QMDISTD::PROCESSCMD;
 }  // namespace line
 
 // CODEMETH: how the header's total is spread over the lines.

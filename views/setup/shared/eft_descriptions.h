@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "QMYPBANK/layout.h"
 #include "framework/definition.h"
 #include "framework/instance.h"
 #include "host/runtime/subview_calls.h"
@@ -23,7 +24,7 @@ enum Part : std::int32_t {
   kMyDiv1, kMyOwnDiv1, kBenDiv1, kBOwnDiv1, kMyDiv2, kMyOwnDiv2, kBenDiv2, kBOwnDiv2,
   kMyCount, kBenCount,
 };
-inline constexpr std::int32_t kBankBase = 14;  // QM0101 MYSTMTDESC
+inline constexpr std::int32_t kBankBase = QMYPBANK::MYSTMTDESC;
 inline constexpr int kOwnTextSize = 60;
 
 // The items a part can name, as the lists of the part fields: the payer's

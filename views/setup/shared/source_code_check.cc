@@ -1,5 +1,6 @@
 #include "source_code_check.h"
 
+#include "QMSRCE/layout.h"
 #include "framework/message_posting.h"
 #include "framework/standalone_slots.h"
 #include "framework/status_rules.h"
@@ -13,8 +14,9 @@ int SourceCodeCheck(framework::Instance& in, int slot, std::string_view code,
   if (in.InMode(framework::kModeNoChecks)) return 1;
   QmViewHandle codes;
   if (!SlotView(in, slot, &codes)) return 0;
-  const bool found = !IsError(SvPutText(codes, 1, code, 4)) && !IsError(SvRead(codes));
-  if (found && description != nullptr) *description = SvGetText(codes, 2, 30);
+  const bool found =
+      !IsError(SvPutText(codes, QMSRCE::SRCECODE, code, 4)) && !IsError(SvRead(codes));
+  if (found && description != nullptr) *description = SvGetText(codes, QMSRCE::SRCEDESC, 30);
   framework::standalone::SubviewClose(in, slot);
   if (found) return 1;
   framework::ErrPost(in, kMsgSourceCodeMissing, framework::MessageArg::Text(code));

@@ -3,6 +3,7 @@
 #include "framework/message_posting.h"
 #include "framework/standalone_slots.h"
 #include "framework/status_rules.h"
+#include "modules/tx_layout.h"
 #include "subview_reads.h"
 
 namespace qm::setup {
@@ -19,10 +20,11 @@ int CheckTaxClass(Instance& in, int tx0001_slot, std::string_view authority,
   }
   QmViewHandle v;
   if (!standalone::SubviewNeed(in, tx0001_slot, &v, "TX0001")) return 0;
-  const bool found = !IsError(SvPutText(v, 1, authority, 12)) &&
-                     !IsError(SvPutInt16(v, 2, class_type)) &&
-                     !IsError(SvPutInt16(v, 3, axis)) &&
-                     !IsError(SvPutInt16(v, 4, tax_class)) && !IsError(SvRead(v));
+  const bool found = !IsError(SvPutText(v, host::modules::TX0001::AUTHORITY, authority, 12)) &&
+                     !IsError(SvPutInt16(v, host::modules::TX0001::CLASSTYPE, class_type)) &&
+                     !IsError(SvPutInt16(v, host::modules::TX0001::CLASSAXIS, axis)) &&
+                     !IsError(SvPutInt16(v, host::modules::TX0001::CLASS, tax_class)) &&
+                     !IsError(SvRead(v));
   if (found) return 1;
   if (report) ErrPost(in, 37386, MessageArg::Number(tax_class), MessageArg::Text(authority));
   return 0;

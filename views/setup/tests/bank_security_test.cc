@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "QMBNKSEC/layout.h"
 #include "bank_access.h"
 #include "call_frames.h"  // host/runtime internal: a view's call frame
 #include "framework/definition.h"
@@ -205,14 +206,14 @@ TEST_F(SampleCompany, OptionsRefuseABankHiddenFromTheUser) {
 // view's internal mode, inside a view's call only; a plain Get still answers
 // blanks afterwards.
 TEST_F(SampleCompany, TypedPasswordChecksAgainstTheRow) {
-  namespace f = bank_security_fields;
+  namespace f = QMBNKSEC;
   Views views(company_);
   host::client::View& view = views.Open("QM0031");
   const QmViewHandle security = view.handle();
   ASSERT_EQ(SvInit(security), 0);
-  ASSERT_EQ(PutText(view, f::kBankCode, "TDBANK"), 0);
-  ASSERT_EQ(PutText(view, f::kUserId, "CLERK"), 0);
-  ASSERT_EQ(SvPut(security, f::kBankPw, "Open Sesame", 11, 1), 0);
+  ASSERT_EQ(PutText(view, f::BANKCODE, "TDBANK"), 0);
+  ASSERT_EQ(PutText(view, f::USERID, "CLERK"), 0);
+  ASSERT_EQ(SvPut(security, f::BANKPW, "Open Sesame", 11, 1), 0);
   ASSERT_EQ(SvInsert(security), 0);
   // Called from outside every view (as a script or screen would): mode 9008
   // hands out no verifier, so no password checks.
@@ -227,11 +228,11 @@ TEST_F(SampleCompany, TypedPasswordChecksAgainstTheRow) {
     EXPECT_FALSE(BankPasswordCheck(security, "TDBANK", "ADMIN", "OPEN SESAME"));
     EXPECT_FALSE(BankPasswordCheck(security, "USBANK", "CLERK", "OPEN SESAME"));
   }
-  ASSERT_EQ(PutText(view, f::kBankCode, "TDBANK"), 0);
-  ASSERT_EQ(PutText(view, f::kUserId, "CLERK"), 0);
+  ASSERT_EQ(PutText(view, f::BANKCODE, "TDBANK"), 0);
+  ASSERT_EQ(PutText(view, f::USERID, "CLERK"), 0);
   ASSERT_EQ(SvRead(security), 0);
   std::vector<std::uint8_t> got(kVerifierSize, 0);
-  ASSERT_EQ(SvGet(security, f::kBankPw, got.data(), kVerifierSize), 0);
+  ASSERT_EQ(SvGet(security, f::BANKPW, got.data(), kVerifierSize), 0);
   EXPECT_TRUE(std::all_of(got.begin(), got.end(), [](std::uint8_t c) { return c == ' '; }));
   BankSecurityRow row;
   ASSERT_EQ(BankSecurityRead(security, "TDBANK", "CLERK", &row), 0);

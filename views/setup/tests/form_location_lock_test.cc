@@ -10,13 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "QMFORM/layout.h"
 #include "host/testing/company.h"
 #include "sample_company.h"
 
 namespace qm::setup {
 namespace {
-
-constexpr std::int32_t kProcessCmd = 14, kResToLock = 15, kBatchId = 16;
 
 // One signed-on session with QM0038 open.
 class Screen {
@@ -29,8 +28,9 @@ class Screen {
   // commands 3 and 4).
   host::Status Run(std::int16_t command, std::string_view name) {
     const bool batch = command == 3 || command == 4;
-    EXPECT_TRUE(view_.Put(std::to_string(batch ? kBatchId : kResToLock), name, false).ok());
-    EXPECT_TRUE(view_.Put(std::to_string(kProcessCmd), std::to_string(command), false).ok());
+    EXPECT_TRUE(
+        view_.Put(std::to_string(batch ? QMFORM::BATCHID : QMFORM::RESTOLOCK), name, false).ok());
+    EXPECT_TRUE(view_.Put(std::to_string(QMFORM::PROCESSCMD), std::to_string(command), false).ok());
     return view_.Run(QM_OP_PROCESS).status;
   }
 

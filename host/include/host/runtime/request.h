@@ -141,6 +141,20 @@ enum {
   QM_OP_FIELD_EXISTS = -10251
 };
 
+/* Pseudo fields: numbers that Get and Put (and FieldName, for the view's
+ * name) accept beside a view's own field numbers. Every view answers them the
+ * same way; they are defined here once for views, screens and the client. */
+enum {
+  QM_FIELD_ETAG = 999999992,            /* 30-character audit stamp */
+  QM_FIELD_REVISION_CACHE = 999999993,  /* 16-bit switch */
+  QM_FIELD_INSTANCE_WORD = 999999994,   /* 32-bit word */
+  QM_FIELD_ALWAYS_ONE = 999999995,      /* 16-bit, always 1 */
+  QM_FIELD_REVISION_DIRTY = 999999996,  /* 16-bit */
+  QM_FIELD_MODE = 999999997,            /* 16-bit instance mode */
+  QM_FIELD_VIEW_NAME = 999999998,       /* FieldName only */
+  QM_FIELD_RECORD_TAIL = 999999999      /* stored bytes beyond the definition */
+};
+
 /* Every library built by qm_view_library carries its own declaration, the
  * same values the build wrote into the registry, as this hidden symbol. */
 #if defined(__GNUC__)

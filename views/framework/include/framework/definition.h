@@ -20,20 +20,22 @@
 #include "host/core/date_time.h"
 #include "host/core/field_type.h"
 #include "host/db/table_def.h"
+#include "host/runtime/request.h"
 
 namespace qm::framework {
 
 struct Instance;
 
-// Pseudo fields accepted by Get and Put beside the defined field numbers.
-inline constexpr std::int32_t kFieldEtag = 999999992;           // 30-character audit stamp
-inline constexpr std::int32_t kFieldRevisionCache = 999999993;  // 16-bit switch
-inline constexpr std::int32_t kFieldInstanceWord = 999999994;   // 32-bit word
-inline constexpr std::int32_t kFieldAlwaysOne = 999999995;      // 16-bit, always 1
-inline constexpr std::int32_t kFieldRevisionDirty = 999999996;  // 16-bit
-inline constexpr std::int32_t kFieldMode = 999999997;           // 16-bit instance mode
-inline constexpr std::int32_t kFieldViewName = 999999998;       // FieldName only
-inline constexpr std::int32_t kFieldRecordTail = 999999999;     // stored bytes beyond the definition
+// Pseudo fields accepted by Get and Put beside the defined field numbers
+// (their numbers are the request header's QM_FIELD_*).
+inline constexpr std::int32_t kFieldEtag = QM_FIELD_ETAG;
+inline constexpr std::int32_t kFieldRevisionCache = QM_FIELD_REVISION_CACHE;
+inline constexpr std::int32_t kFieldInstanceWord = QM_FIELD_INSTANCE_WORD;
+inline constexpr std::int32_t kFieldAlwaysOne = QM_FIELD_ALWAYS_ONE;
+inline constexpr std::int32_t kFieldRevisionDirty = QM_FIELD_REVISION_DIRTY;
+inline constexpr std::int32_t kFieldMode = QM_FIELD_MODE;
+inline constexpr std::int32_t kFieldViewName = QM_FIELD_VIEW_NAME;
+inline constexpr std::int32_t kFieldRecordTail = QM_FIELD_RECORD_TAIL;
 
 // Run-time attribute bits of a field (the per-field table's definition bits
 // exclusive-or 6 at open).
