@@ -110,7 +110,17 @@ QmViewHandle SlotView(Instance& in, int slot) {
   return setup::SlotView(in, slot, &v) ? v : QmViewHandle{0, 0};
 }
 
-Status ReadStoredRow(Instance& in, QmViewHandle* out);
+// The stored row through the second instance, in mode 10: read by key.
+Status ReadStoredRow(Instance& in, QmViewHandle* out) {
+  const QmViewHandle v = SlotView(in, kSecondHeaderSlot);
+  if (v.instance == 0) return vs::kSubviewLoad;
+  *out = v;
+  Status s = PutMode(v, kSystemWriter);
+  for (std::int32_t f : {BANKCODE, REFERENCE, UNIQUIFIER})
+    if (!IsError(s)) s = PutField(v, in, f);
+  if (!IsError(s)) s = ::SvRead(v);
+  return s;
+}
 
 // Whether another session changed the transaction's reconciliation since
 // this instance read it: every change writes an audit row and moves the
