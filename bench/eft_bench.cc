@@ -22,6 +22,7 @@
 
 #include "eft_file.h"
 #include "eft_render.h"
+#include "host/core/text.h"
 #include "host/services/files.h"
 #include "host/testing/temp_dir.h"
 #include "ratio_reporter.h"
@@ -114,8 +115,8 @@ void WriteOurs(const std::string& folder, const std::vector<Payment>& payments) 
   }
   v.batch_credit = credit;
   for (const Payment& p : payments) {
-    v.text[37] = eft::Padded(p.name, 60);
-    v.text[38] = eft::Padded(p.account, 30);
+    v.text[37] = host::core::Fixed(p.name, 60);
+    v.text[38] = host::core::Fixed(p.account, 30);
     v.entry_total = p.amount;
     Check(eft::EntryRecords(c, format, now) == 0, "entry");
   }

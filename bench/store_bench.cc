@@ -87,24 +87,12 @@ struct Data {
       std::memcpy(r + 21, key, 6);
       for (const FieldDef& f : def.fields) {
         std::uint8_t* p = r + f.offset;
-        switch (f.type) {
-          case FieldType::kDate:
-            host::core::PackedWriteUnscaled(20260101 + i % 28, 5, p);
-            break;
-          case FieldType::kDecimal:
-            host::core::PackedWriteUnscaled(static_cast<std::int64_t>(i) * 1000 + f.offset, 10, p);
-            break;
-          case FieldType::kInt16: {
-            const std::int16_t v = static_cast<std::int16_t>(i & 1);
-            std::memcpy(p, &v, 2);
-            break;
-          }
-          case FieldType::kInt32:
-            std::memcpy(p, &i, 4);
-            break;
-          default:
-            break;
-        }
+        if (f.type == FieldType::kDate)
+          qm::bench::PutNumber(f, 20260101 + i % 28, p);
+        else if (f.type == FieldType::kDecimal)
+          qm::bench::PutNumber(f, static_cast<std::int64_t>(i) * 1000 + f.offset, p);
+        else
+          qm::bench::PutNumber(f, f.type == FieldType::kInt16 ? (i & 1) : i, p);
       }
     }
   }

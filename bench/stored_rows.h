@@ -23,6 +23,38 @@
 
 namespace qm::bench {
 
+// Writes the number `v` into a numeric field of a record buffer as its type
+// holds it: 16-bit and 32-bit integers and booleans, packed decimals, dates
+// and times, reals. Texts and byte strings are left as they are.
+inline void PutNumber(const host::db::FieldDef& f, std::int64_t v, std::uint8_t* p) {
+  using host::core::FieldType;
+  switch (f.type) {
+    case FieldType::kInt16:
+    case FieldType::kBool: {
+      const auto x = static_cast<std::int16_t>(v);
+      std::memcpy(p, &x, 2);
+      break;
+    }
+    case FieldType::kInt32: {
+      const auto x = static_cast<std::int32_t>(v);
+      std::memcpy(p, &x, 4);
+      break;
+    }
+    case FieldType::kReal: {
+      const auto x = static_cast<double>(v);
+      std::memcpy(p, &x, 8);
+      break;
+    }
+    case FieldType::kDate:
+    case FieldType::kTime:
+    case FieldType::kDecimal:
+      host::core::PackedWriteUnscaled(v, f.size, p);
+      break;
+    default:
+      break;
+  }
+}
+
 struct StoredRows {
   std::unique_ptr<host::db::Table> table;
   std::vector<std::vector<std::uint8_t>> records;

@@ -86,8 +86,6 @@ void Counted() { requests.fetch_add(1, std::memory_order_relaxed); }
 
 std::uint64_t RequestCount() { return requests.load(std::memory_order_relaxed); }
 
-bool IsError(Status status) { return status > 0 && status != status::kWarning; }
-
 std::vector<std::string> OutcomeLines(const Outcome& outcome) {
   std::vector<std::string> lines;
   for (const services::PostedMessage& m : outcome.messages) {

@@ -19,32 +19,12 @@ namespace host::db {
 
 namespace {
 
-const char* ColumnType(core::FieldType type) {
-  switch (type) {
-    case core::FieldType::kText:
-    case core::FieldType::kBytes:
-      return "BLOB";
-    case core::FieldType::kReal:
-      return "REAL";
-    default:
-      return "INTEGER";
-  }
-}
-
 std::string CreateTableSql(const TableDef& def) {
   std::string sql = "CREATE TABLE " + Quoted(def.name) + " (" + Quoted(kRowIdColumn) +
                     " INTEGER PRIMARY KEY";
   for (const FieldDef& f : def.fields)
     sql += ", " + Quoted(f.name) + " " + ColumnType(f.type) + " NOT NULL";
   return sql + ") STRICT";
-}
-
-std::string CreateIndexSql(const TableDef& def, int k) {
-  const KeyDef& key = def.keys[k];
-  std::string cols;
-  for (int s : key.segments) cols += (cols.empty() ? "" : ", ") + Quoted(def.fields[s].name);
-  return std::string("CREATE ") + (key.unique() ? "UNIQUE " : "") + "INDEX " +
-         Quoted(IndexName(def.name, k)) + " ON " + Quoted(def.name) + " (" + cols + ")";
 }
 
 std::string Lowered(std::string_view name) {

@@ -18,6 +18,26 @@ std::string IndexName(std::string_view table, int key) {
   return std::string(table) + "$k" + std::to_string(key);
 }
 
+const char* ColumnType(core::FieldType type) {
+  switch (type) {
+    case core::FieldType::kText:
+    case core::FieldType::kBytes:
+      return "BLOB";
+    case core::FieldType::kReal:
+      return "REAL";
+    default:
+      return "INTEGER";
+  }
+}
+
+std::string CreateIndexSql(const TableDef& def, int k) {
+  const KeyDef& key = def.keys[k];
+  std::string cols;
+  for (int s : key.segments) cols += (cols.empty() ? "" : ", ") + Quoted(def.fields[s].name);
+  return std::string("CREATE ") + (key.unique() ? "UNIQUE " : "") + "INDEX " +
+         Quoted(IndexName(def.name, k)) + " ON " + Quoted(def.name) + " (" + cols + ")";
+}
+
 std::string SelectList(const TableDef& def) {
   std::string out = "rowid";
   for (const FieldDef& f : def.fields) out += ", " + Quoted(f.name);

@@ -25,6 +25,12 @@ std::string Quoted(std::string_view name);
 // keeps it apart from every table name.
 std::string IndexName(std::string_view table, int key);
 
+// The column type of a field's values: BLOB for texts and byte strings,
+// REAL for reals, INTEGER for every other type.
+const char* ColumnType(core::FieldType type);
+// CREATE [UNIQUE] INDEX of key k on the table's columns.
+std::string CreateIndexSql(const TableDef& def, int k);
+
 // "rowid", "A", "B", ... over every stored field: what RecordCodec::Read
 // expects from column 1 on, after the rowid in column 0.
 std::string SelectList(const TableDef& def);

@@ -25,9 +25,7 @@ std::string ToView(const std::string& utf8) {
 }
 
 std::string Padded(const char* buffer, std::size_t size) {
-  std::string s(buffer, strnlen(buffer, size));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return core::Cp1252ToUtf8(s);
+  return core::Cp1252ToUtf8(core::Trimmed(std::string_view(buffer, strnlen(buffer, size))));
 }
 
 }  // namespace
@@ -122,8 +120,12 @@ bool DataSource::Computed(std::string_view property_upper, Value* value) const {
   Value v;
   if (property_upper == "LASTRETURNCODE") {
     v = last_status_;
-  } else if (property_upper == "RECORDNUMBER" || property_upper == "RECORDBOOKMARK") {
+  } else if (property_upper == "RECORDNUMBER") {
     v = record_number_;
+  } else if (property_upper == "RECORDBOOKMARK") {
+    if (value == nullptr) return true;  // only asked whether it is computed
+    // Reading the key's fields changes nothing a screen reads back.
+    v = const_cast<DataSource*>(this)->RecordBookMark();
   } else if (property_upper == "COMPOSEVIEWIDS") {
     v = ComposeViewIDs();
   } else if (property_upper == "EXISTS" || property_upper == "DIRTY") {
@@ -242,7 +244,7 @@ client::Outcome DataSource::Call(const char* operation,
     session_->errors().PostText(services::kPriorityError, o.refused);
   }
   last_status_ = o.status;
-  if (o.reached() && (!client::IsError(o.status) || NotFound(o.status))) return o;
+  if (o.reached() && (!host::IsError(o.status) || NotFound(o.status))) return o;
   std::string what = std::string(operation) + ": view " + Get(props::kViewID).Text() + " answered " +
                      std::to_string(o.status);
   if (!o.reached()) what = std::string(operation) + ": " + o.refused;
@@ -336,11 +338,12 @@ bool DataSource::ReadLock() {
   return Run("ReadLock", {}, [&] { return view_.Run(QM_OP_READ_LOCK); }, true);
 }
 
-void DataSource::Insert() { Run("Insert", {}, [&] { return view_.Run(QM_OP_INSERT); }); }
+bool DataSource::Insert() { return Run("Insert", {}, [&] { return view_.Run(QM_OP_INSERT); }); }
 void DataSource::Update() { Run("Update", {}, [&] { return view_.Run(QM_OP_UPDATE); }); }
-void DataSource::Delete() {
-  Run("Delete", {}, [&] { return view_.Run(QM_OP_DELETE); });
+bool DataSource::Delete() {
+  const bool done = Run("Delete", {}, [&] { return view_.Run(QM_OP_DELETE); });
   fetch_continues_ = false;
+  return done;
 }
 void DataSource::Post() { Run("Post", {}, [&] { return view_.Run(QM_OP_POST); }); }
 void DataSource::Cancel() { Run("Cancel", {}, [&] { return view_.Run(QM_OP_CANCEL); }); }
@@ -442,6 +445,76 @@ bool DataSource::GoPrev() {
 bool DataSource::GoToRecordNumber(std::int32_t lRecordNumber) {
   if (lRecordNumber < 1) return false;
   return Run("GoToRecordNumber", {}, [&] { return Walk(lRecordNumber); }, true);
+}
+
+namespace {
+// A bookmark's text: the order, then each key value as its length in bytes,
+// a colon and the value, so any character of a value survives.
+std::string EncodeBookMark(std::int32_t order, const std::vector<std::string>& values) {
+  std::string text = std::to_string(order) + ";";
+  for (const std::string& v : values) text += std::to_string(v.size()) + ":" + v;
+  return text;
+}
+
+bool DecodeBookMark(const std::string& text, std::int32_t* order,
+                    std::vector<std::string>* values) {
+  const std::size_t semi = text.find(';');
+  if (semi == std::string::npos || semi == 0 || semi > 9) return false;
+  *order = 0;
+  for (std::size_t i = 0; i < semi; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    *order = *order * 10 + (text[i] - '0');
+  }
+  for (std::size_t at = semi + 1; at < text.size();) {
+    const std::size_t colon = text.find(':', at);
+    if (colon == std::string::npos || colon == at || colon - at > 9) return false;
+    std::size_t length = 0;
+    for (std::size_t i = at; i < colon; ++i) {
+      if (text[i] < '0' || text[i] > '9') return false;
+      length = length * 10 + static_cast<std::size_t>(text[i] - '0');
+    }
+    if (length > text.size() - colon - 1) return false;
+    values->push_back(text.substr(colon + 1, length));
+    at = colon + 1 + length;
+  }
+  return true;
+}
+}  // namespace
+
+Value DataSource::RecordBookMark() {
+  RequireActive("RecordBookMark");
+  std::vector<std::string> values;
+  for (const std::string& f : KeyFields()) values.push_back(FieldValue(f).Text());
+  return EncodeBookMark(Get(props::kOrder).Int(), values);
+}
+
+bool DataSource::GoToBookMark(const Value& pBookMark) {
+  if (!pBookMark.is_text()) return GoToRecordNumber(pBookMark.Int());
+  RequireActive("GoToBookMark");
+  std::int32_t order = 0;
+  std::vector<std::string> values;
+  const std::vector<std::string> keys = KeyFields();
+  if (!DecodeBookMark(pBookMark.Text(), &order, &values) || values.size() != keys.size()) {
+    Raise(kErrInvalidCall, name(), "GoToBookMark: not a bookmark");
+  }
+  if (order != Get(props::kOrder).Int()) {
+    Raise(kErrInvalidCall, name(), "GoToBookMark: a bookmark of another order");
+  }
+  std::vector<const client::Field*> fields;
+  for (const std::string& k : keys) fields.push_back(&ViewField(k));
+  // The key is put unverified and read: one keyed read, wherever the record
+  // stands in the browse.
+  const bool found = Run("GoToBookMark", {}, [&] {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      client::Outcome o = view_.Put(*fields[i], values[i], false);
+      if (!o.ok()) return o;
+    }
+    return view_.Run(QM_OP_READ);
+  }, true);
+  // Where the record stands in the browse is not known after a keyed read.
+  record_number_ = 0;
+  fetch_continues_ = false;
+  return found;
 }
 
 void DataSource::FilterSelect(const std::string& bstrFilter, bool Ascending, std::int32_t lOrder,

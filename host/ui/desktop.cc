@@ -203,6 +203,27 @@ Control* Desktop::PopupMenu(Control& menu) {
   return chosen_;
 }
 
+namespace {
+// A grid takes cells, typing and scrolls only where it has them.
+std::string GridRefuses(const Input& input, Control* c) {
+  auto* grid = dynamic_cast<ViewGrid*>(c);
+  if (input.kind == Input::Kind::kScroll) {
+    if (grid == nullptr) return "control has no rows to scroll";
+    if (input.row < 1 || input.row > grid->RowCount()) return "no such row";
+    return {};
+  }
+  if (grid == nullptr || input.kind != Input::Kind::kCell) return {};
+  const int cols = static_cast<int>(grid->column_list().size());
+  if (input.row < 1 || input.row > grid->RowCount() || input.col < 1 || input.col > cols) {
+    return "no such cell";
+  }
+  const GridColumn& column = grid->column_list()[input.col - 1];
+  if (!column.visible) return "column is hidden";
+  if (input.action == CellAction::kType && !column.editable) return "column is read-only";
+  return {};
+}
+}  // namespace
+
 std::string Desktop::Check(const Input& input, Control** target) {
   Form* form = nullptr;
   if (input.form != 0) {
@@ -240,6 +261,7 @@ std::string Desktop::Check(const Input& input, Control** target) {
   }
   if (!c->EffectiveVisible()) return "control is hidden";
   if (!c->EffectiveEnabled()) return "control is disabled";
+  if (std::string why = GridRefuses(input, c); !why.empty()) return why;
   *target = c;
   return {};
 }
@@ -325,6 +347,9 @@ void Desktop::Dispatch(Input& input) {
         target->Fire(events::kMouseUp, at(input.x, input.y));
         break;
       }
+      case Input::Kind::kScroll:
+        static_cast<ViewGrid*>(target)->ScrollTo(input.row);
+        break;
       case Input::Kind::kCall:
         break;
     }
@@ -397,16 +422,18 @@ void Desktop::Publish() {
         cs.font = *font;
       }
       if (auto* grid = dynamic_cast<ViewGrid*>(c); grid != nullptr) {
-        cs.columns = grid->columns();
+        for (const GridColumn& col : grid->column_list()) {
+          cs.columns.push_back(col.field);
+          cs.captions.push_back(col.caption);
+          cs.hidden.push_back(!col.visible);
+          cs.read_only.push_back(!col.editable);
+          cs.widths.push_back(col.width);
+        }
         cs.rows = grid->RowCount();
         cs.row = grid->current_row();
-        const int shown = std::min(cs.rows, kMaxSnapshotRows);
-        for (int r = 1; r <= shown; ++r) {
-          std::vector<std::string>& line = cs.cells.emplace_back();
-          for (int col = 1; col <= static_cast<int>(cs.columns.size()); ++col) {
-            line.push_back(grid->CellText(r, col));
-          }
-        }
+        cs.top_row = grid->top_row();
+        cs.blank_row = grid->blank_row();
+        cs.cells = grid->ShownCells();
       } else if (auto* view = dynamic_cast<ItemView*>(c); view != nullptr) {
         cs.checkboxes = c->Get(props::kCheckboxes).Bool();
         for (const ItemView::Item& item : view->item_list()) {

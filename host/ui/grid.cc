@@ -12,7 +12,7 @@ namespace host::ui {
 
 ViewGrid::ViewGrid(Form* form, std::string name, int index, Control* container, ControlKind kind)
     : Control(form, kind, std::move(name), index, container) {
-  if (kind == ControlKind::kOptionalFieldGrid) columns_ = {"OPTFIELD", "VALUE"};
+  if (kind == ControlKind::kOptionalFieldGrid) Bind(nullptr, {"OPTFIELD", "VALUE"});
 }
 
 ViewGrid::~ViewGrid() {
@@ -22,8 +22,36 @@ ViewGrid::~ViewGrid() {
 void ViewGrid::Bind(DataSource* data_source, std::vector<std::string> columns) {
   if (data_source_ != nullptr) data_source_->RemoveBound(this);
   data_source_ = data_source;
-  if (!columns.empty() || kind() != ControlKind::kOptionalFieldGrid) columns_ = std::move(columns);
+  if (!columns.empty() || kind() != ControlKind::kOptionalFieldGrid) {
+    columns_.clear();
+    for (std::string& f : columns) {
+      GridColumn c;
+      c.caption = f;
+      c.field = std::move(f);
+      columns_.push_back(std::move(c));
+    }
+  }
   if (data_source_ != nullptr) data_source_->AddBound(this);
+}
+
+std::vector<std::string> ViewGrid::columns() const {
+  std::vector<std::string> fields;
+  for (const GridColumn& c : columns_) fields.push_back(c.field);
+  return fields;
+}
+
+int ViewGrid::ColumnOf(std::string_view field) const {
+  const std::string wanted = Upper(field);
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    if (Upper(columns_[i].field) == wanted) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+GridColumn& ViewGrid::Column(std::string_view field) {
+  const int col = ColumnOf(field);
+  if (col == 0) Raise(kErrNoSuchItem, name(), "no column " + std::string(field));
+  return columns_[col - 1];
 }
 
 void ViewGrid::FilterOn(const std::string& field, const std::string& value) {
@@ -32,33 +60,76 @@ void ViewGrid::FilterOn(const std::string& field, const std::string& value) {
   Refresh();
 }
 
+int ViewGrid::RowCount() const {
+  return static_cast<int>(rows_.size()) + (Get(props::kAllowAdd).Bool() ? 1 : 0);
+}
+
+int ViewGrid::blank_row() const {
+  return Get(props::kAllowAdd).Bool() ? static_cast<int>(rows_.size()) + 1 : 0;
+}
+
+void ViewGrid::Counted() {
+  top_ = std::clamp(top_, 1, std::max(1, RowCount()));
+  SetQuietly(props::kRows, RowCount());
+  SetQuietly(props::kRow, row_);
+  SetQuietly(props::kTopRow, top_);
+}
+
 void ViewGrid::Refresh() {
+  if (!Get(props::kRedraw).Bool()) {
+    refresh_pending_ = true;
+    return;
+  }
+  refresh_pending_ = false;
   rows_.clear();
+  bookmarks_.clear();
   row_ = 0;
-  new_row_ = false;
-  if (data_source_ == nullptr || !data_source_->active()) return;
+  new_row_ = 0;
+  if (data_source_ == nullptr || !data_source_->active()) {
+    Counted();
+    return;
+  }
   // The rows are read without events: they are the grid's view of the
-  // browse, not a move the screen asked for.
+  // browse, not a move the screen asked for. Each keeps its record's
+  // bookmark, so reaching it later is one keyed read.
   data_source_->SetFireEvents(false);
   try {
     for (bool more = data_source_->GoTop(); more; more = data_source_->GoNext()) {
       std::vector<std::string> row;
-      for (const auto& c : columns_) row.push_back(data_source_->FieldValue(c).Text());
+      for (const GridColumn& c : columns_) row.push_back(data_source_->FieldValue(c.field).Text());
       rows_.push_back(std::move(row));
+      bookmarks_.push_back(data_source_->RecordBookMark());
     }
   } catch (const UiException&) {
     data_source_->SetFireEvents(true);
+    Counted();
     throw;
   }
   data_source_->SetFireEvents(true);
-  SetQuietly("Rows", RowCount());
-  SetQuietly("Row", 0);
+  Counted();
+}
+
+void ViewGrid::Changed(std::string_view property_upper) {
+  if (property_upper == "REDRAW") {
+    if (Get(props::kRedraw).Bool() && refresh_pending_) Refresh();
+  } else if (property_upper == "TOPROW") {
+    const int top = Get(props::kTopRow).Int();
+    if (top < 1 || top > std::max(1, RowCount())) {
+      SetQuietly(props::kTopRow, top_);
+      Raise(380, name());
+    }
+    top_ = top;
+  } else if (property_upper == "ALLOWADD") {
+    Counted();
+  }
 }
 
 const std::string& ViewGrid::FieldText(int row, int col) const {
   if (row < 1 || row > RowCount() || col < 1 || col > static_cast<int>(columns_.size())) {
     Raise(kErrInvalidCall, name());
   }
+  static const std::string kBlank;
+  if (row > static_cast<int>(rows_.size())) return kBlank;
   return rows_[row - 1][col - 1];
 }
 
@@ -73,62 +144,178 @@ CellFormat ViewGrid::Format(int row, int col) {
   return {e.args[2].Bool(), e.args[3].Int(), e.args[4].Int()};
 }
 
+const std::vector<std::vector<std::string>>& ViewGrid::ShownCells() {
+  if (!Get(props::kRedraw).Bool()) return shown_;
+  shown_.clear();
+  const int last = std::min(RowCount(), top_ + kMaxSnapshotRows - 1);
+  for (int r = top_; r <= last; ++r) {
+    std::vector<std::string>& line = shown_.emplace_back();
+    for (int col = 1; col <= static_cast<int>(columns_.size()); ++col) {
+      line.push_back(CellText(r, col));
+    }
+  }
+  return shown_;
+}
+
+void ViewGrid::KeepInView(int row) {
+  if (row < top_) top_ = row;
+  if (row > top_ + kMaxSnapshotRows - 1) top_ = row - kMaxSnapshotRows + 1;
+}
+
+bool ViewGrid::ScrollTo(int top) {
+  if (top < 1 || top > RowCount()) return false;
+  top_ = top;
+  Counted();
+  return true;
+}
+
 bool ViewGrid::SelectRow(int row) {
   if (data_source_ == nullptr || row < 1 || row > RowCount()) return false;
   if (row == row_) return true;
-  if (new_row_) SaveRow();
-  if (!data_source_->GoToRecordNumber(row)) return false;
+  if (new_row_ != 0 && row != new_row_) {
+    // Leaving the new record's row inserts it; the rows are read again, so
+    // the blank row is asked for again by its new number.
+    const bool to_blank = row == blank_row();
+    if (!SaveNewRow()) return false;
+    if (to_blank) row = blank_row();
+    if (row > RowCount()) return false;
+  }
+  if (row != new_row_ && row != blank_row()) {
+    if (!data_source_->GoToBookMark(bookmarks_[row - 1])) {
+      // Another user deleted the record: the rows are read again.
+      Refresh();
+      return false;
+    }
+  }
   row_ = row;
-  SetQuietly("Row", row);
+  KeepInView(row);
+  Counted();
   Fire(events::kRowChanged, {row});
   return true;
 }
 
-void ViewGrid::SaveRow() {
-  if (new_row_) {
-    data_source_->Insert();
-    new_row_ = false;
-    Refresh();
-  } else {
-    data_source_->Update();
-  }
+bool ViewGrid::SaveNewRow() {
+  if (new_row_ == 0 || data_source_ == nullptr) return false;
+  if (!data_source_->Insert()) return false;  // a handler kept it new
+  new_row_ = 0;
+  Refresh();
+  return true;
 }
 
 void ViewGrid::EditCell(int row, int col, const std::string& text) {
   FieldText(row, col);
-  if (!new_row_ && !SelectRow(row)) return;
-  if (!data_source_->Put(columns_[col - 1], text, true)) return;
-  rows_[row - 1][col - 1] = data_source_->FieldValue(columns_[col - 1]).Text();
-  if (!new_row_) SaveRow();
+  const GridColumn& column = columns_[col - 1];
+  if (data_source_ == nullptr || !column.visible || !column.editable) return;
+  if (Fire(events::kCanEdit, {row, col, false}).args[2].Bool()) return;
+  const Event changing = Fire(events::kValueChanging, {row, col, column.field, text, false});
+  if (changing.args[4].Bool()) return;
+  const std::string value = changing.args[3].Text();
+  if (row == blank_row()) {
+    InsertRow();
+    row = new_row_;
+  } else if (row != new_row_ && !SelectRow(row)) {
+    return;
+  }
+  row = std::min(row, static_cast<int>(rows_.size()));
+  bool done = false;
+  try {
+    done = data_source_->Put(column.field, value, true);
+  } catch (const UiException& e) {
+    // The view's message stays on the session's error list for the screen.
+    if (form() != nullptr) form()->errors().Set(e.error());
+  }
+  if (!done) {
+    // The cell keeps what was typed, as the field edit control's text does.
+    rows_[row - 1][col - 1] = value;
+    Fire(events::kError);
+    return;
+  }
+  rows_[row - 1][col - 1] = data_source_->FieldValue(column.field).Text();
+  if (row != new_row_) data_source_->Update();
 }
 
 void ViewGrid::InsertRow() {
   if (data_source_ == nullptr) return;
+  if (new_row_ != 0 && !SaveNewRow()) return;
   data_source_->Init();
   rows_.emplace_back(columns_.size());
-  row_ = RowCount();
-  new_row_ = true;
-  SetQuietly("Rows", RowCount());
-  SetQuietly("Row", row_);
+  bookmarks_.emplace_back();
+  new_row_ = static_cast<int>(rows_.size());
+  row_ = new_row_;
+  KeepInView(row_);
+  Counted();
 }
 
 void ViewGrid::DeleteRow(int row) {
+  if (row < 1 || row > static_cast<int>(rows_.size())) return;
+  if (row == new_row_) {
+    // The new record was never inserted: only its row goes.
+    rows_.erase(rows_.begin() + (row - 1));
+    bookmarks_.erase(bookmarks_.begin() + (row - 1));
+    new_row_ = 0;
+    row_ = 0;
+    Counted();
+    return;
+  }
   if (!SelectRow(row)) return;
-  data_source_->Delete();
+  if (!data_source_->Delete()) return;  // a handler kept the record
   Refresh();
+}
+
+bool ViewGrid::ShowFinder(int col) {
+  if (col < 1 || col > static_cast<int>(columns_.size()) || data_source_ == nullptr ||
+      data_source_->client() == nullptr || form() == nullptr || row_ == 0) {
+    return false;
+  }
+  GridColumn& column = columns_[col - 1];
+  if (!column.visible || !column.editable) return false;
+  const Event e = Fire(events::kBeforeFinder, {col, column.finder.ViewID, column.finder.Filter, false});
+  if (e.args[3].Bool()) return false;
+  column.finder.ViewID = e.args[1].Text();
+  column.finder.Filter = e.args[2].Text();
+  if (column.finder.ReturnFieldIDs.empty()) {
+    column.finder.ReturnFieldIDs = {data_source_->Field(column.field).id};
+  }
+  if (!column.finder.Show(form()->desktop(), *data_source_->client(),
+                          data_source_->Get(props::kViewID).Text()) ||
+      column.finder.returned().empty()) {
+    return false;
+  }
+  EditCell(row_, col, column.finder.returned().front());
+  return true;
+}
+
+void ViewGrid::Key(int key_code, int shift) {
+  Control::Key(key_code, shift);
+  const int key = Fire(events::kKeyPress, {key_code, shift}).args[0].Int();
+  if (key == kKeyInsert && Get(props::kAllowAdd).Bool()) {
+    InsertRow();
+  } else if (key == kKeyDelete && row_ != 0) {
+    DeleteRow(row_);
+  }
+}
+
+void ViewGrid::Button(std::int32_t kind) {
+  if (kind != kButtonFinder) Raise(kErrInvalidCall, name());
+  ShowFinder(col_);
 }
 
 void ViewGrid::Cell(CellAction action, int row, int col, std::string_view text) {
   FieldText(row, col);
   switch (action) {
     case CellAction::kClick:
-      SelectRow(row);
+      if (SelectRow(row)) col_ = col;
       Fire(events::kCellClick, {row, col});
+      break;
+    case CellAction::kDblClick:
+      if (SelectRow(row)) col_ = col;
+      Fire(events::kDblClick, {row, col});
       break;
     case CellAction::kZoom:
       Fire(events::kZoom, {row, col});
       break;
     case CellAction::kType:
+      col_ = col;
       EditCell(row, col, std::string(text));
       break;
   }

@@ -81,6 +81,15 @@ void ScriptedDriver::Cell(std::string control, CellAction action, int row, int c
   desktop_.Post(std::move(in));
 }
 
+void ScriptedDriver::Scroll(std::string control, int top, std::int32_t form) {
+  Input in;
+  in.kind = Input::Kind::kScroll;
+  in.control = std::move(control);
+  in.row = top;
+  in.form = form;
+  desktop_.Post(std::move(in));
+}
+
 void ScriptedDriver::Call(std::function<void()> call) {
   Input in;
   in.kind = Input::Kind::kCall;

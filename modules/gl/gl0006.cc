@@ -6,7 +6,7 @@
 #include <string>
 
 #include "framework/routines.h"
-#include "gl_batches.h"
+#include "modules/gl_layout.h"
 #include "host/runtime/subview_calls.h"
 #include "modules/module_view.h"
 
@@ -17,8 +17,8 @@ using qm::framework::Instance;
 using qm::framework::IsError;
 
 constexpr ModuleField kFields[] = {
-    {header::kBatchId, "BATCHID", kText, 6},
-    {header::kEntry, "BTCHENTRY", kText, 5},
+    {GL0006::BATCHID, "BATCHID", kText, 6},
+    {GL0006::BTCHENTRY, "BTCHENTRY", kText, 5},
     {3, "SRCELEDGER", kText, 2},
     {4, "SRCETYPE", kText, 2},
     {5, "FSCSYR", kText, 4},
@@ -31,7 +31,7 @@ constexpr ModuleField kFields[] = {
     {28, "ENTEREDBY", kText, 8},
     {29, "DOCDATE", kDate, 5},
 };
-constexpr std::int32_t kKey0[] = {header::kBatchId, header::kEntry};
+constexpr std::int32_t kKey0[] = {GL0006::BATCHID, GL0006::BTCHENTRY};
 constexpr ModuleKey kKeys[] = {kKey0};
 constexpr const char* kPartners[] = {"GL0008", "GL0010"};
 
@@ -40,23 +40,23 @@ QmViewHandle Batch(const Instance& in) { return in.slots[0].pair; }
 Status TakeBatch(Instance& in) {
   if (Batch(in).instance == 0) return 0;
   char id[6];
-  const Status s = SvGet(Batch(in), batch::kBatchId, id, sizeof id);
-  return IsError(s) ? s : qm::framework::VwPut(in, header::kBatchId, id, sizeof id, false);
+  const Status s = SvGet(Batch(in), GL0008::BATCHID, id, sizeof id);
+  return IsError(s) ? s : qm::framework::VwPut(in, GL0006::BATCHID, id, sizeof id, false);
 }
 
 Status InsertCounted(Instance& in) {
   Status s = qm::framework::VwInsert(in);
   if (IsError(s) || Batch(in).instance == 0) return s;
   const QmViewHandle b = Batch(in);
-  const std::int32_t entry = std::atoi(qm::framework::FieldText(in, header::kEntry).c_str());
+  const std::int32_t entry = std::atoi(qm::framework::FieldText(in, GL0006::BTCHENTRY).c_str());
   std::int32_t last = 0, count = 0;
-  s = SvGet(b, batch::kLastEntry, &last, sizeof last);
-  if (!IsError(s)) s = SvGet(b, batch::kEntries, &count, sizeof count);
+  s = SvGet(b, GL0008::LASTENTRY, &last, sizeof last);
+  if (!IsError(s)) s = SvGet(b, GL0008::ENTRYCNT, &count, sizeof count);
   if (IsError(s)) return s;
   ++count;
   if (entry > last) last = entry;
-  s = SvPut(b, batch::kLastEntry, &last, sizeof last, 0);
-  if (!IsError(s)) s = SvPut(b, batch::kEntries, &count, sizeof count, 0);
+  s = SvPut(b, GL0008::LASTENTRY, &last, sizeof last, 0);
+  if (!IsError(s)) s = SvPut(b, GL0008::ENTRYCNT, &count, sizeof count, 0);
   if (!IsError(s)) s = SvUpdate(b);
   return s;
 }

@@ -9,22 +9,20 @@
 
 #include "framework/operations.h"
 #include "framework/routines.h"
-#include "gl_batches.h"
+#include "modules/gl_layout.h"
 #include "modules/module_view.h"
 
 namespace host::modules::gl {
 namespace {
 
-using namespace batch;
-
 constexpr ModuleField kFields[] = {
-    {kBatchId, "BATCHID", kText, 6},      {kActive, "ACTIVESW", kInt16, 2},
-    {kDescription, "BTCHDESC", kText, 60}, {kLedger, "SRCELEDGR", kText, 2},
-    {kType, "BATCHTYPE", kText, 1},       {kStatus, "BATCHSTAT", kText, 1},
-    {kPrinted, "SWPRINTED", kInt32, 4},   {kLastEntry, "LASTENTRY", kInt32, 4},
-    {kEntries, "ENTRYCNT", kInt32, 4},    {kReady, "SWREADY", kInt16, 2},
+    {GL0008::BATCHID, "BATCHID", kText, 6},      {GL0008::ACTIVESW, "ACTIVESW", kInt16, 2},
+    {GL0008::BTCHDESC, "BTCHDESC", kText, 60},   {GL0008::SRCELEDGR, "SRCELEDGR", kText, 2},
+    {GL0008::BATCHTYPE, "BATCHTYPE", kText, 1},  {GL0008::BATCHSTAT, "BATCHSTAT", kText, 1},
+    {GL0008::SWPRINTED, "SWPRINTED", kInt32, 4}, {GL0008::LASTENTRY, "LASTENTRY", kInt32, 4},
+    {GL0008::ENTRYCNT, "ENTRYCNT", kInt32, 4},   {GL0008::SWREADY, "SWREADY", kInt16, 2},
 };
-constexpr std::int32_t kKey0[] = {kBatchId};
+constexpr std::int32_t kKey0[] = {GL0008::BATCHID};
 constexpr ModuleKey kKeys[] = {kKey0};
 constexpr const char* kPartners[] = {"GL0006"};
 
@@ -40,9 +38,9 @@ Status NewBatch(qm::framework::Instance& in) {
   char id[8];
   std::snprintf(id, sizeof id, "%06d", next);
   const std::int16_t active = 1;
-  Status s = qm::framework::VwPut(in, kBatchId, id, 6, false);
-  if (s == 0) s = qm::framework::VwPut(in, kActive, &active, sizeof active, false);
-  if (s == 0) s = qm::framework::VwPut(in, kStatus, "1", 1, false);
+  Status s = qm::framework::VwPut(in, GL0008::BATCHID, id, 6, false);
+  if (s == 0) s = qm::framework::VwPut(in, GL0008::ACTIVESW, &active, sizeof active, false);
+  if (s == 0) s = qm::framework::VwPut(in, GL0008::BATCHSTAT, "1", 1, false);
   if (s == 0) s = qm::framework::VwInsert(in);
   return s;
 }

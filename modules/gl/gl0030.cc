@@ -7,7 +7,7 @@
 
 #include "framework/routines.h"
 #include "framework/standalone_slots.h"
-#include "gl_batches.h"
+#include "modules/gl_layout.h"
 #include "host/core/bytes.h"
 #include "host/core/decimal.h"
 #include "host/db/filter.h"
@@ -50,7 +50,7 @@ Status PostBatches(Instance& in) {
   std::vector<std::string> ids;
   while (!IsError(s) && SvFetch(batches) == 0) {
     char id[6];
-    SvGet(batches, batch::kBatchId, id, sizeof id);
+    SvGet(batches, GL0008::BATCHID, id, sizeof id);
     ids.emplace_back(id, sizeof id);
   }
   for (const std::string& id : ids) {
@@ -60,14 +60,14 @@ Status PostBatches(Instance& in) {
     while (!IsError(s) && SvFetch(lines) == 0) {
       std::uint8_t packed[10];
       core::Decimal amount;
-      SvGet(lines, line::kAmount, packed, sizeof packed);
+      SvGet(lines, GL0010::TRANSAMT, packed, sizeof packed);
       core::PackedRead(packed, 10, 3, &amount);
       sum.Add(amount, &sum);
     }
     if (!sum.IsZero()) return SetUnbalanced(in, 1);
-    s = SvPut(batches, batch::kBatchId, id.data(), 6, 0);
+    s = SvPut(batches, GL0008::BATCHID, id.data(), 6, 0);
     if (!IsError(s)) s = SvRead(batches);
-    if (!IsError(s)) s = SvPut(batches, batch::kStatus, "3", 1, 0);
+    if (!IsError(s)) s = SvPut(batches, GL0008::BATCHSTAT, "3", 1, 0);
     if (!IsError(s)) s = SvUpdate(batches);
     if (IsError(s)) return s;
   }

@@ -1,7 +1,7 @@
 // GL0402: optional fields of a G/L journal line (table GLJEDO), composed
 // under the line (GL0010): a new row takes the line's key.
 #include "framework/routines.h"
-#include "gl_batches.h"
+#include "modules/gl_layout.h"
 #include "host/runtime/subview_calls.h"
 #include "modules/module_view.h"
 
@@ -23,9 +23,9 @@ Status TakeLine(Instance& in) {
   const QmViewHandle l = in.slots[0].pair;
   if (l.instance == 0) return 0;
   char key[15];
-  Status s = SvGet(l, line::kBatchId, key, 6);
-  if (!IsError(s)) s = SvGet(l, line::kEntry, key + 6, 5);
-  if (!IsError(s)) s = SvGet(l, line::kLine, key + 11, 4);
+  Status s = SvGet(l, GL0010::BATCHNBR, key, 6);
+  if (!IsError(s)) s = SvGet(l, GL0010::JOURNALID, key + 6, 5);
+  if (!IsError(s)) s = SvGet(l, GL0010::TRANSNBR, key + 11, 4);
   if (IsError(s)) return s;
   qm::framework::VwPut(in, 1, key, 6, false);
   qm::framework::VwPut(in, 2, key + 6, 5, false);

@@ -9,6 +9,8 @@
 #include <limits>
 #include <strings.h>
 
+#include "host/core/text.h"
+
 namespace screens::framework {
 namespace {
 
@@ -31,10 +33,6 @@ std::string Trim(const std::string& s) {
   return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-std::string Left(std::string text, std::size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
 
 std::string Right(const std::string& text, std::size_t width) {
   if (text.size() >= width) return text.substr(0, width);
@@ -218,17 +216,18 @@ void clsQMImpExp::Write(const std::string& field) {
 }
 
 void clsQMImpExp::xpEStr(const std::string& value, std::int32_t length) {
-  Write(aType == xfCSV ? Quoted(value) : Left(value, static_cast<std::size_t>(std::max(length, 0))));
+  Write(aType == xfCSV ? Quoted(value)
+                       : host::core::Fixed(value, static_cast<std::size_t>(std::max(length, 0))));
 }
 
 void clsQMImpExp::xpEBool(bool value) { Write(value ? "1" : "0"); }
 
 void clsQMImpExp::xpEInt(std::int16_t value) {
-  Write(aType == xfCSV ? std::to_string(value) : Left(SignedInteger(value), kWidthInt));
+  Write(aType == xfCSV ? std::to_string(value) : host::core::Fixed(SignedInteger(value), kWidthInt));
 }
 
 void clsQMImpExp::xpELng(std::int32_t value) {
-  Write(aType == xfCSV ? std::to_string(value) : Left(SignedInteger(value), kWidthLng));
+  Write(aType == xfCSV ? std::to_string(value) : host::core::Fixed(SignedInteger(value), kWidthLng));
 }
 
 void clsQMImpExp::xpECur(Currency value) {
@@ -236,7 +235,7 @@ void clsQMImpExp::xpECur(Currency value) {
 }
 
 void clsQMImpExp::xpEDbl(double value) {
-  Write(aType == xfCSV ? Scientific(value) : Left(Scientific(value), kWidthDbl));
+  Write(aType == xfCSV ? Scientific(value) : host::core::Fixed(Scientific(value), kWidthDbl));
 }
 
 void clsQMImpExp::xpEDte(host::core::Date value) {

@@ -1,5 +1,7 @@
 #include "view_access.h"
 
+#include <algorithm>
+
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/runtime/request.h"
@@ -16,11 +18,9 @@ namespace {
 constexpr std::int16_t kNoEntryAnswer = 10;  // ViewOpen of "CX0000" in "CX"
 
 std::string Trimmed(std::string_view text, bool leading) {
-  std::size_t end = text.size();
-  while (end > 0 && text[end - 1] == ' ') --end;
-  std::size_t begin = 0;
-  while (leading && begin < end && text[begin] == ' ') ++begin;
-  return std::string(text.substr(begin, end - begin));
+  std::string t = host::core::Trimmed(text);
+  if (leading) t.erase(0, std::min(t.find_first_not_of(' '), t.size()));
+  return t;
 }
 
 std::string Upper(std::string text) {

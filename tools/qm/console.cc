@@ -4,7 +4,7 @@
 #include "host/core/field_text.h"
 #include "host/services/session.h"
 
-using host::client::IsError;
+using host::IsError;
 
 std::string StatusWithName(host::Status status) {
   struct Named {

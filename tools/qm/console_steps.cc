@@ -92,7 +92,7 @@ bool Console::DoGet(const Step& step, host::client::Outcome* o, std::string* val
   if (!o->reached()) return true;
   std::string text;
   *o = view->view.Get(field, &text);
-  if (!host::client::IsError(o->status)) *value_line = view->name + "." + field.name + " = " + text;
+  if (!host::IsError(o->status)) *value_line = view->name + "." + field.name + " = " + text;
   return true;
 }
 

@@ -20,7 +20,7 @@ const char* StateName(host::services::ProcessLogState state) {
 }
 
 std::string Trimmed(const std::string& text) {
-  return host::core::Cp1252ToUtf8(text.substr(0, text.find_last_not_of(' ') + 1));
+  return host::core::Cp1252ToUtf8(host::core::Trimmed(text));
 }
 
 }  // namespace

@@ -124,8 +124,14 @@ json SnapshotJson(const ui::Snapshot& s, const Question& question) {
     if (!c.columns.empty()) {
       j["columns"] = c.columns;
       j["cells"] = c.cells;
+      j["captions"] = c.captions;
+      j["hidden"] = c.hidden;
+      j["readonly"] = c.read_only;
+      j["widths"] = c.widths;
       j["row"] = c.row;
       j["rows"] = c.rows;
+      j["toprow"] = c.top_row;
+      j["blank"] = c.blank_row;
     }
     if (c.drag) j["drag"] = true;
     if (!c.levels.empty()) {
@@ -155,10 +161,10 @@ bool ParseInput(const std::string& body, const ui::Snapshot& snapshot, ui::Input
       {"click", ui::Input::Kind::kClick}, {"type", ui::Input::Kind::kType},
       {"key", ui::Input::Kind::kKey},     {"close", ui::Input::Kind::kClose},
       {"button", ui::Input::Kind::kButton}, {"cell", ui::Input::Kind::kCell},
-      {"drag", ui::Input::Kind::kDrag}};
+      {"drag", ui::Input::Kind::kDrag},     {"scroll", ui::Input::Kind::kScroll}};
   static const std::map<std::string, ui::CellAction> kActions = {
       {"click", ui::CellAction::kClick}, {"type", ui::CellAction::kType},
-      {"zoom", ui::CellAction::kZoom}};
+      {"zoom", ui::CellAction::kZoom}, {"dblclick", ui::CellAction::kDblClick}};
   std::string kind, action = "click";
   ui::Input in;
   if (!Member(j, "kind", &kind) || !Member(j, "form", &in.form) ||

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "framework/slots.h"
 #include "framework/compose/compose_routines.h"
 #include "framework/routines.h"
 #include "host/runtime/subview_calls.h"
@@ -82,7 +83,7 @@ host::Status FieldDescription(Instance& in, std::string* out) {
   if (!d.field) {
     if (host::Status s = framework::SubviewEnsureOpen(in, kSlotHeaders); IsError(s))
       return Traced(in, __LINE__, "viewOpen Error", s);
-    const QmViewHandle pair = in.slots[kSlotHeaders].pair;
+    const QmViewHandle pair = framework::ComposedPair(in, kSlotHeaders);
     if (host::Status s = SvPut(pair, host::modules::CS0011::OPTFIELD, code.data(), kCodeSize, 0);
         IsError(s))
       return Traced(in, __LINE__, "viewPut Error", s);
@@ -120,7 +121,7 @@ host::Status ValueDescription(Instance& in, std::string* out) {
   }
   if (host::Status s = PutValueKey(in, false); IsError(s))
     return Traced(in, __LINE__, "_PutCmpKeyCSOPTFD error", s);
-  const QmViewHandle pair = in.slots[kSlotValues].pair;
+  const QmViewHandle pair = framework::ComposedPair(in, kSlotValues);
   std::string text(kValueSize, ' ');
   const host::Status read = SvRead(pair);
   if (read != kRecordNotFound) {

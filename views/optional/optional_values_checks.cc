@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "framework/slots.h"
 #include "framework/routines.h"
 #include "host/core/bytes.h"
 #include "location_cache.h"
@@ -37,18 +38,18 @@ int AlwaysValid(Instance&, std::int32_t, const std::uint8_t*) { return 1; }
 int OptFieldValid(Instance& in, std::int32_t, const std::uint8_t* value) {
   if (in.InMode(framework::kModeSystemWriter)) return 1;
   if (host::Status s = LocationCacheLoad(in); framework::IsError(s)) {
-    in.request.pending = s;
+    framework::PendingOf(in) = s;
     return 0;
   }
   if (Blank(value, kCodeSize)) {
     Post(in, 39001);
-    in.request.pending = framework::vs::kGeneral;
+    framework::PendingOf(in) = framework::vs::kGeneral;
     return 0;
   }
   if (FindSetupRow(CacheOf(in), value) >= 0) return 1;
   Post(in, 39004, MessageArg::Text(std::string(reinterpret_cast<const char*>(value), kCodeSize)),
        MessageArg::String(LocationNameString(ParamsOf(in).location)));
-  in.request.pending = 1020;
+  framework::PendingOf(in) = 1020;
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "descriptions.h"
+#include "framework/slots.h"
 #include "framework/compose/compose_routines.h"
 #include "framework/routines.h"
 #include "host/core/bytes.h"
@@ -58,7 +59,7 @@ Status Close(Instance& in) {
 // handle, by which the rule finds its value views again.
 Status ParentLinkStep(Instance& in) {
   const ViewParams& p = ParamsOf(in);
-  const QmViewHandle parent = in.slots[kSlotParent].pair;
+  const QmViewHandle parent = framework::ComposedPair(in, kSlotParent);
   if (p.handle_fields[0] == 0 || parent.instance == 0) return 0;
   for (std::int32_t f = 1; f <= NumbersOf(p).k; ++f) {
     const Status s = SvPut(parent, f, in.FieldPtr(f), framework::FieldOf(in.def(), f).size, 0);
@@ -293,7 +294,7 @@ Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
               std::int32_t own_field, const std::uint8_t* old_value, const std::uint8_t* new_value) {
   if (parent_field != ParamsOf(in).values_field)
     return framework::VwRollup(in, parent_field, operation, own_field, old_value, new_value);
-  const QmViewHandle parent = in.slots[kSlotParent].pair;
+  const QmViewHandle parent = framework::ComposedPair(in, kSlotParent);
   if (parent.instance == 0 || in.InMode(framework::kModeSystemWriter)) return 0;
   std::int32_t delta = operation == QM_OP_INSERT ? 1 : operation == QM_OP_DELETE ? -1 : 0;
   if (delta == 0) return 0;

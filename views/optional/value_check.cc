@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "descriptions.h"
+#include "framework/slots.h"
 #include "framework/compose/compose_routines.h"
 #include "framework/routines.h"
 #include "host/runtime/subview_calls.h"
@@ -66,7 +67,7 @@ Status ReadCSOPTFD(Instance& in) {
   const std::string value(reinterpret_cast<const char*>(in.FieldPtr(n.value())), kValueSize);
   if (LocationCacheLoad(in) == 0 && CachedValueDescription(in, CodeOf(in), value) != nullptr) return 0;
   if (Status s = PutValueKey(in, false); IsError(s)) return s;
-  const QmViewHandle pair = in.slots[kSlotValues].pair;
+  const QmViewHandle pair = framework::ComposedPair(in, kSlotValues);
   if (Status s = SvRead(pair); IsError(s)) {
     framework::PostMessage(session, 39007, MessageArg::Text(DisplayedValue(type, value)),
                            LocationArg(in), MessageArg::Text(CodeOf(in)));
@@ -93,7 +94,7 @@ int ValueCheckLoad(Instance& in, int slot, int key) {
   if (s == 0) return 1;
   // A verification fails with the check's status; a put of VALUE is
   // refused with 1120 (the template's answer for a refused key link).
-  if (in.request.verifying) in.request.pending = s;
+  if (in.request.verifying) framework::PendingOf(in) = s;
   return 0;
 }
 

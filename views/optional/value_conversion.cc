@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "framework/slots.h"
 #include "framework/compose/compose_routines.h"
 #include "framework/routines.h"
 #include "host/core/bytes.h"
@@ -35,7 +36,7 @@ host::Status ValuesPair(Instance& in, QmViewHandle* pair) {
                std::string(ParamsOf(in).table) + ": viewOpen Error [" + std::to_string(s) + "].");
     return framework::vs::kGeneral;
   }
-  *pair = in.slots[kSlotValues].pair;
+  *pair = framework::ComposedPair(in, kSlotValues);
   return 0;
 }
 

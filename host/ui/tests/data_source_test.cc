@@ -235,7 +235,11 @@ TEST_F(BankSource, NavigationWalksTheBrowseInKeyOrder) {
   // The record's number and the last status are read as they stand now,
   // and cannot be set.
   EXPECT_EQ(banks_.Get("RecordNumber").Int(), 1);
-  EXPECT_EQ(banks_.Get("RecordBookMark").Int(), 1);
+  // A bookmark is the record's key: going back to it reads that record.
+  const Value mark = banks_.Get("RecordBookMark");
+  EXPECT_TRUE(banks_.GoBottom());
+  EXPECT_TRUE(banks_.GoToBookMark(mark));
+  EXPECT_EQ(banks_.FieldValue("BANKCODE").Text(), "TDBANK");
   EXPECT_EQ(banks_.Get("LastReturnCode").Int(), banks_.LastReturnCode());
   for (const char* p : {"RecordNumber", "RecordBookMark", "LastReturnCode", "ComposeViewIDs",
                         "Exists", "Dirty"}) {

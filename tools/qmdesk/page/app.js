@@ -125,27 +125,96 @@
     return e;
   }
 
-  // A grid's cells as the snapshot carries them: a click selects the row,
-  // a double click edits the cell (Enter or leaving it sends the text).
+  // A grid's cells as the snapshot carries them, from its top row: spacer
+  // rows stand for the rows not carried, so the scroll bar spans every row
+  // and, once the user stops scrolling, the first row in sight is sent as
+  // the new top row. Headings are the captions; hidden columns are not
+  // drawn. A click selects the row, a double click edits a cell that takes
+  // typing (Enter or leaving it sends the text); the blank row after the
+  // last takes a new line. The space bar, Insert and Delete go to the grid
+  // as keys.
+  const GRID_KEYS = { " ": 32, "Insert": 45, "Delete": 46 };
+  function gridEvents(e) {
+    if (e.qmBound) return;
+    e.qmBound = true;
+    e.tabIndex = 0;
+    e.addEventListener("keydown", (ev) => {
+      const c = e.qmControl;
+      const code = GRID_KEYS[ev.key];
+      if (!c || code === undefined || ev.target.tagName === "INPUT") return;
+      ev.preventDefault();
+      send(Object.assign(target(c), { kind: "key", key: code, shift: ev.shiftKey ? 1 : 0 }));
+    });
+    e.addEventListener("scroll", () => {
+      clearTimeout(e.qmScrollTimer);
+      e.qmScrollTimer = setTimeout(() => {
+        const c = e.qmControl;
+        if (!c || !c.rows) return;
+        const first = Math.floor(e.scrollTop / (e.qmRowHeight || 18)) + 1;
+        const top = Math.max(1, Math.min(first, c.rows));
+        if (top !== c.toprow) send(Object.assign(target(c), { kind: "scroll", row: top }));
+      }, 150);
+    });
+  }
   function drawGrid(e, c) {
-    const shown = JSON.stringify([c.columns, c.cells, c.row, c.enabled]);
+    gridEvents(e);
+    e.qmControl = c;
+    // Not redrawn under a cell being edited, nor between the two clicks of
+    // a double click (the first one's snapshot would replace the cell).
+    if (e.querySelector("input.qm-cell-edit")) return;
+    const since = Date.now() - (e.qmClickAt || 0);
+    if (since < 400) {
+      clearTimeout(e.qmDrawTimer);
+      e.qmDrawTimer = setTimeout(() => drawGrid(e, e.qmControl), 400 - since);
+      return;
+    }
+    const shown = JSON.stringify([c.columns, c.captions, c.hidden, c.readonly, c.cells, c.row,
+      c.toprow, c.rows, c.blank, c.enabled]);
     if (e.qmShown === shown) return;
     e.qmShown = shown;
+    const hidden = c.hidden || [];
+    const readonly = c.readonly || [];
+    const top = c.toprow || 1;
+    const cells = c.cells || [];
+    const rh = e.qmRowHeight || 18;
     const table = make("table", "qm-grid-table");
     const head = make("tr");
-    for (const name of c.columns || []) head.append(make("th", "", name));
+    (c.columns || []).forEach((name, col) => {
+      if (hidden[col]) return;
+      const th = make("th", "", (c.captions || [])[col] || name);
+      if ((c.widths || [])[col] > 0) th.style.width = px(c.widths[col]);
+      head.append(th);
+    });
     table.append(head);
-    (c.cells || []).forEach((line, r) => {
+    const spacer = (rows) => {
+      const tr = make("tr", "qm-grid-spacer");
+      tr.style.height = rows * rh + "px";
+      return tr;
+    };
+    if (top > 1) table.append(spacer(top - 1));
+    let first = null;
+    cells.forEach((line, i) => {
+      const r = top + i;
       const tr = make("tr");
-      tr.classList.toggle("qm-current-row", r + 1 === c.row);
+      if (!first) first = tr;
+      tr.classList.toggle("qm-current-row", r === c.row);
+      tr.classList.toggle("qm-blank-row", r === c.blank);
+      tr.dataset.row = r;
       line.forEach((text, col) => {
+        if (hidden[col]) return;
         const td = make("td", "", text);
-        td.dataset.row = r + 1;
+        td.dataset.row = r;
         td.dataset.col = col + 1;
-        td.addEventListener("click", () =>
-          send(Object.assign(target(c), { kind: "cell", action: "click", row: r + 1, col: col + 1 })));
+        const cell = { row: r, col: col + 1 };
+        td.addEventListener("click", () => {
+          e.qmClickAt = Date.now();
+          send(Object.assign(target(c), { kind: "cell", action: "click" }, cell));
+        });
         td.addEventListener("dblclick", () => {
-          if (!c.enabled) return;
+          if (!c.enabled || readonly[col]) {
+            send(Object.assign(target(c), { kind: "cell", action: "dblclick" }, cell));
+            return;
+          }
           const input = make("input", "qm-cell-edit");
           input.value = text;
           let sent = false;
@@ -153,24 +222,37 @@
             if (sent) return;
             sent = true;
             if (input.value !== text) {
-              send(Object.assign(target(c),
-                { kind: "cell", action: "type", row: r + 1, col: col + 1, text: input.value }));
+              send(Object.assign(target(c), { kind: "cell", action: "type", text: input.value }, cell));
             }
-            e.qmShown = "";  // drawn again from the next snapshot
+            input.remove();
+            e.qmShown = "";  // drawn again from the last snapshot
+            e.qmClickAt = 0;
+            drawGrid(e, e.qmControl);
           };
           input.addEventListener("keydown", (ev) => { if (ev.key === "Enter") done(); });
           input.addEventListener("blur", done);
           td.replaceChildren(input);
           input.focus();
         });
+        if (readonly[col]) td.classList.add("qm-read-only");
         tr.append(td);
       });
       table.append(tr);
     });
-    if ((c.rows || 0) > (c.cells || []).length) {
-      table.append(make("caption", "qm-grid-more", (c.cells || []).length + " of " + c.rows));
+    const after = (c.rows || 0) - (top - 1) - cells.length;
+    if (after > 0) table.append(spacer(after));
+    if ((c.rows || 0) > cells.length) {
+      table.append(make("caption", "qm-grid-more", cells.length + " of " + c.rows));
     }
+    const scroll = e.scrollTop;
     e.replaceChildren(table);
+    e.scrollTop = scroll;
+    // Spacers measure in the height rows take as drawn.
+    if (first && first.offsetHeight > 0 && first.offsetHeight !== e.qmRowHeight) {
+      e.qmRowHeight = first.offsetHeight;
+      e.qmShown = "";
+      drawGrid(e, c);
+    }
   }
 
   // A control that takes a drag (a splitter panel): a bar follows the

@@ -28,7 +28,10 @@
 
 #include "desktop_app.h"
 #include "host/client/client.h"
+#include "host/desktop/desktop_host.h"
 #include "host/desktop/session_manager.h"
+#include "host/runtime/registry.h"
+#include "host/ui/grid.h"
 #include "host/runtime/request.h"
 #include "host/signon/sign_on.h"
 #include "host/testing/company.h"
@@ -170,6 +173,22 @@ class Browser {
     const json v = Session("GET", "/element/" + id + "/text")["value"];
     return v.is_string() ? v.get<std::string>() : std::string();
   }
+  // A double click on what the selector finds, as the page receives one.
+  bool DoubleClick(const std::string& css) {
+    const json quoted = css;
+    return Until([&] {
+      last_ = Script("const e = document.querySelector(" + quoted.dump() +
+                     "); if (!e) return false;"
+                     " e.dispatchEvent(new MouseEvent('dblclick', {bubbles: true})); return true;");
+      return last_ == true;
+    });
+  }
+  // The last answer of a call that failed, for a test's message.
+  const json& last() const { return last_; }
+  // Waits until the selector's element shows `text`.
+  bool WaitText(const std::string& css, const std::string& text) {
+    return Until([&] { return Text(css) == text; });
+  }
   bool WaitProperty(const std::string& css, const std::string& name, bool want) {
     return Until([&] { return Property(css, name) == want; });
   }
@@ -185,7 +204,7 @@ class Browser {
     std::ofstream(fs::path(QM_SCREENSHOT_DIR) / (name + ".png"), std::ios::binary) << png;
   }
 
- private:
+ public:
   bool Until(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + kWait;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -195,20 +214,22 @@ class Browser {
     return false;
   }
 
+ private:
   int port_ = 0;
   pid_t pid_ = -1;
   std::unique_ptr<httplib::Client> http_;
   std::string session_;
+  json last_;
 };
 
 // qmdesk on its own UI thread, as the program runs it.
 class RunningDesk {
  public:
-  explicit RunningDesk(AppOptions options) {
-    thread_ = std::thread([this, options] {
+  explicit RunningDesk(AppOptions options, std::vector<ScreenEntry> screens = {}) {
+    thread_ = std::thread([this, options, screens] {
       DesktopApp app(options);
       std::string error;
-      const bool started = app.Start(&error);
+      const bool started = screens.empty() ? app.Start(&error) : app.Start(screens, &error);
       {
         std::lock_guard<std::mutex> lock(mutex_);
         app_ = started ? &app : nullptr;
@@ -242,6 +263,66 @@ class RunningDesk {
   bool ready_ = false;
   DesktopApp* app_ = nullptr;
   std::string url_, error_;
+};
+
+// A test screen: a grid over the grid test view (host/ui/tests/grid_view)
+// with captions, a flag the space bar toggles, a blank row for new lines
+// and a button that saves the new line.
+class GridScreen final : public host::desktop::HostedScreen {
+ public:
+  explicit GridScreen(host::ui::Desktop& desktop) : desktop_(desktop) {}
+  void SetSessionID(std::int32_t id) override { session_id_ = id; }
+  void SetObjectHandle(std::string) override {}
+  void SetObjectKey(std::string) override {}
+  void SetServerName(std::string) override {}
+  std::string ReturnValue() const override { return {}; }
+  bool UIAppIsOpen() const override { return form_ != nullptr; }
+  std::string UIName() const override { return "frmGridTest"; }
+  void SetListener(host::desktop::ScreenListener*) override {}
+  void Show() override {
+    namespace ui = host::ui;
+    host::desktop::DesktopSignOn* d = host::desktop::DesktopSignOn::Find(session_id_);
+    if (d == nullptr) return;
+    form_ = &desktop_.NewForm("frmGridTest");
+    form_->Set(ui::props::kCaption, "Grid lines");
+    form_->Move(0, 0, 9000, 5400);
+    auto& lines = form_->Make<ui::DataSource>("dsLines", ui::kNoIndex, nullptr);
+    lines.Set(ui::props::kViewID, "QT0230");
+    lines.Set(ui::props::kProgramName, "QM1000");
+    lines.SetSession(&d->own().session(), d->own().link());
+    lines.Set(ui::props::kActive, true);
+    auto& grid = form_->Make<ui::ViewGrid>("grdLines", ui::kNoIndex, nullptr);
+    grid.Move(150, 150, 8400, 4200);
+    grid.Bind(&lines, {"CODE", "NAME", "FLAG"});
+    grid.Column("CODE").caption = "Code";
+    grid.Column("NAME").caption = "Description";
+    grid.Column("FLAG").caption = "Flag";
+    grid.Set(ui::props::kAllowAdd, true);
+    grid.On(ui::events::kKeyPress, [&grid](ui::Event& e) {
+      const int row = grid.current_row();
+      if (e.args[0].Int() != ui::kKeySpace || row == 0 || row == grid.blank_row()) return;
+      grid.EditCell(row, 3, grid.FieldText(row, 3) == "0" ? "1" : "0");
+    });
+    lines.Browse("", true);
+    grid.Refresh();
+    auto& save = form_->Add(ui::ControlKind::kCommandButton, "cmdSave");
+    save.Set(ui::props::kCaption, "Save");
+    save.Move(150, 4500, 1200, 420);
+    save.On(ui::events::kClick, [&grid](ui::Event&) { grid.SaveNewRow(); });
+    form_->Show();
+  }
+  void Hide() override {
+    if (form_ != nullptr) form_->Hide();
+  }
+  void Terminate() override {}
+  bool QueryCloseUIApp() override { return true; }
+  void CloseUIApp() override { Hide(); }
+  host::ui::Form* form() override { return form_; }
+
+ private:
+  host::ui::Desktop& desktop_;
+  std::int32_t session_id_ = 0;
+  host::ui::Form* form_ = nullptr;
 };
 
 bool BrowserMissing() {
@@ -330,6 +411,107 @@ TEST(Browser, OptionsOpenedFromTheDesktopListAreSavedAndAnUnknownBankShowsTheErr
   EXPECT_EQ(bank.substr(0, 6), screens::setup::testing::kOptionsBank);
 }
 
+// A grid in the page: a line typed into the blank row and saved, a flag
+// toggled with the space bar, the last rows shown after scrolling to the
+// end.
+TEST(Browser, AGridTakesANewLineTheSpaceBarAndScrollsToTheEnd) {
+  if (BrowserMissing()) {
+    if (std::getenv("CI") != nullptr) FAIL() << "chromium or chromedriver is missing in CI";
+    GTEST_SKIP() << "chromium or chromedriver is not installed";
+  }
+  ::unsetenv("QM_COMPANY");
+  ::unsetenv("QM_VIEW_REGISTRY");
+  std::string error;
+  ASSERT_EQ(host::runtime::AddRegistryFile(QM_GRID_VIEW_REGISTRY, &error), 0) << error;
+  host::testing::TestCompany company(MakeSampleCompany);
+  host::testing::TempDir profile;
+  AppOptions options;
+  options.settings.company = company.path();
+  options.resources = host::testing::ShippedResourcesRoot();
+  constexpr int kRows = 150;
+  {
+    std::unique_ptr<host::desktop::DesktopSignOn> d;
+    ASSERT_EQ(host::desktop::DesktopSignOn::Open(options.settings, &d), 0);
+    host::client::Client client(d->own().session(), d->own().link());
+    host::client::View v;
+    ASSERT_TRUE(client.Open("QT0230", &v).ok());
+    for (int i = 1; i <= kRows; ++i) {
+      char code[16];
+      std::snprintf(code, sizeof code, "%06d", i);
+      ASSERT_TRUE(v.Run(QM_OP_INIT).ok());
+      ASSERT_TRUE(v.Put("CODE", code).ok());
+      ASSERT_TRUE(v.Put("NAME", "Line " + std::to_string(i)).ok());
+      ASSERT_TRUE(v.Run(QM_OP_INSERT).ok());
+    }
+  }
+  const std::vector<ScreenEntry> screens = {
+      {"QT0230", "Grid lines",
+       [](host::ui::Desktop& desktop) { return std::make_unique<GridScreen>(desktop); }}};
+  RunningDesk desk(options, screens);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  {
+    Browser b(profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    ASSERT_TRUE(b.Click("[data-form=\"frmDesktop\"] [data-control=\"cmdScreen\"]"));
+    const std::string grid = "[data-control=\"grdLines\"]";
+    auto cell = [&](int row, int col) {
+      return grid + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"" +
+             std::to_string(col) + "\"]";
+    };
+    ASSERT_FALSE(b.Find(cell(1, 1)).empty());
+    EXPECT_EQ(b.Text(grid + " th"), "Code");
+    EXPECT_EQ(b.Text(grid + " .qm-grid-more"), "100 of 151");
+
+    // The space bar on row 2 toggles its flag.
+    ASSERT_TRUE(b.Click(cell(2, 2)));
+    ASSERT_TRUE(b.Until([&] { return b.Script("return document.querySelector('" + grid +
+                                              " tr.qm-current-row') !== null;") == true; }));
+    ASSERT_TRUE(b.Keys(grid, " "));
+    EXPECT_TRUE(b.WaitText(cell(2, 3), "1"));
+    b.Screenshot("qmdesk_grid_flag");
+
+    // Scrolled to the end, the last rows and the blank row show.
+    b.Script("const g = document.querySelector('" + grid + "'); g.scrollTop = g.scrollHeight;");
+    ASSERT_FALSE(b.Find(cell(kRows, 1)).empty());
+    EXPECT_EQ(b.Text(cell(kRows, 1)), "000150");
+    const std::string blank = grid + " tr.qm-blank-row td[data-col=\"1\"]";
+    ASSERT_FALSE(b.Find(blank).empty());
+    b.Screenshot("qmdesk_grid_end");
+
+    // A new line typed into the blank row, then saved.
+    ASSERT_TRUE(b.DoubleClick(blank)) << b.last().dump();
+    ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", "000200\xEE\x80\x87"));
+    ASSERT_TRUE(b.WaitText(cell(kRows + 1, 1), "000200"));
+    ASSERT_TRUE(b.DoubleClick(cell(kRows + 1, 2))) << b.last().dump();
+    ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", "Added\xEE\x80\x87"));
+    ASSERT_TRUE(b.WaitText(cell(kRows + 1, 2), "Added"));
+    b.Screenshot("qmdesk_grid_new_line");
+    ASSERT_TRUE(b.Click("[data-form=\"frmGridTest\"] [data-control=\"cmdSave\"]"));
+    EXPECT_TRUE(b.Until([&] {
+      const std::string more = b.Text(grid + " .qm-grid-more");
+      return more.size() > 7 && more.substr(more.size() - 7) == " of 152";
+    }));
+  }
+  desk.Stop();
+
+  // The new line and the flag, read through the runtime.
+  std::unique_ptr<host::desktop::DesktopSignOn> d;
+  ASSERT_EQ(host::desktop::DesktopSignOn::Open(options.settings, &d), 0);
+  host::client::Client client(d->own().session(), d->own().link());
+  host::client::View view;
+  ASSERT_TRUE(client.Open("QT0230", &view).ok());
+  std::string text;
+  ASSERT_TRUE(view.Put("CODE", "000200").ok());
+  ASSERT_TRUE(view.Run(QM_OP_READ).ok());
+  ASSERT_TRUE(view.Get("NAME", &text).ok());
+  EXPECT_EQ(text.substr(0, 5), "Added");
+  ASSERT_TRUE(view.Put("CODE", "000002").ok());
+  ASSERT_TRUE(view.Run(QM_OP_READ).ok());
+  ASSERT_TRUE(view.Get("FLAG", &text).ok());
+  EXPECT_EQ(text, "1");
+}
+
 // The desktop as the README starts it: on a company made as scripts/demo
 // makes it (qm company create --sample, then modules/sample/setup.qms). Its
 // Options show the default bank the setup gave; the Default Bank Code
@@ -406,6 +588,7 @@ TEST(Browser, TheDefaultBankIsPickedFromTheFinderOnTheDemoCompany) {
   ASSERT_TRUE(view.Get("DEFBANK", &saved).ok());
   EXPECT_EQ(saved, "USBANK");
 }
+
 
 }  // namespace
 }  // namespace qmdesk

@@ -16,6 +16,7 @@
 
 #include "desktop_app.h"
 #include "host/ui/desktop.h"
+#include "host/ui/grid.h"
 #include "screen_table.h"
 #include "web_answerer.h"
 #include "web_connections.h"
@@ -225,6 +226,50 @@ TEST_F(Server, TheModelRefusesInputForADisabledHiddenOrCoveredControl) {
   EXPECT_EQ(desktop_.refused()[2].why, "not on the top modal form");
   EXPECT_EQ(off_->Get("Text").Text(), "");
   EXPECT_EQ(text_->Get("Text").Text(), "");
+}
+
+// A grid's scroll and key inputs are parsed and reach it; a malformed one
+// answers 400 and dispatches nothing; the model refuses them for a
+// disabled grid.
+TEST_F(Server, GridScrollAndKeyInputsReachTheGridUnlessItIsDisabled) {
+  auto& grid = form_->Make<ui::ViewGrid>("grdA", ui::kNoIndex, nullptr);
+  grid.Move(150, 1000, 3000, 1500);
+  grid.Set(ui::props::kAllowAdd, true);  // the blank row: one row to scroll to
+  std::vector<int> keys;
+  grid.On(ui::events::kKeyPress, [&](ui::Event& e) { keys.push_back(e.args[0].Int()); });
+  desktop_.Publish();
+  const json scroll = {{"kind", "scroll"}, {"form", form_->window()}, {"control", "grdA"},
+                       {"row", 1}};
+  const json key = {{"kind", "key"}, {"form", form_->window()}, {"control", "grdA"},
+                    {"key", ui::kKeySpace}, {"shift", 0}};
+  for (const json& body : {scroll, key}) {
+    EXPECT_EQ(PostInput(body, WithToken())->status, 202) << body.dump();
+  }
+  EXPECT_EQ(desktop_.DoEvents(), 2);
+  EXPECT_EQ(keys, std::vector<int>{ui::kKeySpace});
+  EXPECT_TRUE(desktop_.refused().empty());
+
+  json far = scroll;
+  far["row"] = "far";
+  json named = key;
+  named["key"] = "space";
+  json shifted = key;
+  shifted["shift"] = "up";
+  for (const json& body : {far, named, shifted}) {
+    EXPECT_EQ(PostInput(body, WithToken())->status, 400) << body.dump();
+  }
+  EXPECT_EQ(desktop_.DoEvents(), 0);
+  EXPECT_TRUE(desktop_.refused().empty());
+
+  grid.Set(ui::props::kEnabled, false);
+  desktop_.Publish();
+  for (const json& body : {scroll, key}) {
+    EXPECT_EQ(PostInput(body, WithToken())->status, 202) << body.dump();
+  }
+  desktop_.DoEvents();
+  ASSERT_EQ(desktop_.refused().size(), 2u);
+  for (const ui::RefusedInput& r : desktop_.refused()) EXPECT_EQ(r.why, "control is disabled");
+  EXPECT_EQ(keys.size(), 1u);
 }
 
 TEST_F(Server, ABoxWaitsForThePagesAnswerWhichMustBeOneOfItsButtons) {

@@ -13,23 +13,23 @@
 #include <vector>
 
 #include "bank_adjustments.h"
+#include "framework/session_lines.h"
 #include "framework/message_posting.h"
 #include "framework/meters.h"
 #include "framework/resource_locks.h"
 #include "framework/routines.h"
 #include "framework/standalone_slots.h"
 #include "host/db/filter.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::batch::adjustments {
 
 using namespace framework;
+using framework::SlotView;
 using host::core::Decimal;
 using host::db::FilterQuote;
-using setup::SlotView;
-using setup::SvGetText;
-using setup::SvPutText;
 
 namespace {
 
@@ -81,7 +81,7 @@ struct Picked {
 };
 Status PickedRows(Instance& in, std::vector<Picked>* rows_out) {
   QmViewHandle rows;
-  if (!SlotView(in, kRows, &rows)) return vs::kGeneral;
+  if (!framework::SlotView(in, kRows, &rows)) return vs::kGeneral;
   const std::string filter =
       "BANKCODE = " + FilterQuote(FieldText(in, kBankCode)) + " AND SWFORBATCH = 1";
   Status s = SvOrder(rows, 0);
@@ -90,7 +90,7 @@ Status PickedRows(Instance& in, std::vector<Picked>* rows_out) {
     const Status fetched = SvFetch(rows);
     if (fetched != 0) return IsError(fetched) && fetched != 1020 && fetched != 1021 ? fetched : 0;
     Picked p;
-    p.reference = SvGetText(rows, kReference, kReferenceSize);
+    p.reference = framework::ViewRecord(rows).Text(kReference);
     SvGet(rows, kCounter, &p.counter, sizeof p.counter);
     rows_out->push_back(std::move(p));
   }
@@ -99,8 +99,8 @@ Status PickedRows(Instance& in, std::vector<Picked>* rows_out) {
 
 // Reads the row into the rows instance and copies it into the own record.
 Status LoadRow(Instance& in, QmViewHandle rows, const std::string& bank, const Picked& p) {
-  Status s = SvPutText(rows, kBankCode, bank, kCodeSize);
-  if (!IsError(s)) s = SvPutText(rows, kReference, p.reference, kReferenceSize);
+  Status s = framework::ViewRecord(rows).PutText(kBankCode, bank);
+  if (!IsError(s)) s = framework::ViewRecord(rows).PutText(kReference, p.reference);
   if (!IsError(s)) s = SvPut(rows, kCounter, &p.counter, sizeof p.counter, 0);
   if (!IsError(s)) s = SvRead(rows);
   if (s != 0) return IsError(s) ? s : vs::kGeneral;
@@ -126,7 +126,7 @@ Status PutParentKey(QmViewHandle parent, QmViewHandle to, ValueFields to_fields)
 Status CopyValues(Instance& in, int from_slot, QmViewHandle parent, QmViewHandle to,
                   ValueFields to_fields) {
   QmViewHandle from;
-  if (!SlotView(in, from_slot, &from)) return 0;  // no value view: the row has none
+  if (!framework::SlotView(in, from_slot, &from)) return 0;  // no value view: the row has none
   const std::string filter =
       "BANKCODE = " + FilterQuote(FieldText(in, kBankCode)) + " AND REFERENCE = " +
       FilterQuote(FieldText(in, kReference).substr(0, kOptionalReferenceSize)) +
@@ -135,18 +135,19 @@ Status CopyValues(Instance& in, int from_slot, QmViewHandle parent, QmViewHandle
   while (!IsError(s)) {
     const Status fetched = SvFetch(from);
     if (fetched != 0) return IsError(fetched) && fetched != 1020 && fetched != 1021 ? fetched : 0;
-    const std::string field = SvGetText(from, kRowValues.opt_field(), kCodeSize);
+    const std::string field = framework::ViewRecord(from).Text(kRowValues.opt_field());
     s = SvInit(to);
     if (!IsError(s)) s = PutParentKey(parent, to, to_fields);
-    if (!IsError(s)) s = SvPutText(to, to_fields.opt_field(), field, kCodeSize);
+    if (!IsError(s)) s = framework::ViewRecord(to).PutText(to_fields.opt_field(), field);
     const bool exists = !IsError(s) && SvRead(to) == 0;
     if (!exists && !IsError(s)) {
       s = SvInit(to);
       if (!IsError(s)) s = PutParentKey(parent, to, to_fields);
-      if (!IsError(s)) s = SvPutText(to, to_fields.opt_field(), field, kCodeSize);
+      if (!IsError(s)) s = framework::ViewRecord(to).PutText(to_fields.opt_field(), field);
     }
     if (!IsError(s))
-      s = SvPutText(to, to_fields.value(), SvGetText(from, kRowValues.value(), 60), 60);
+      s = framework::ViewRecord(to).PutText(to_fields.value(),
+                                            framework::ViewRecord(from).Text(kRowValues.value()));
     if (!IsError(s)) s = exists ? SvUpdate(to) : SvInsert(to);
   }
   return s;
@@ -189,8 +190,8 @@ Status NewEntry(Instance& in, bool unreconcile, Failure* f) {
   // The entry.
   if (!IsError(s)) s = SvRecordInitEx(header, 0);
   if (!IsError(s))
-    s = SvPutText(header, entry_row::kReference, reference.substr(0, entry_type == 1 ? 9 : 12),
-                  entry_type == 1 ? 9 : 12);
+    s = framework::ViewRecord(header).PutText(entry_row::kReference,
+                                              reference.substr(0, entry_type == 1 ? 9 : 12));
   if (!IsError(s) && entry_type == 0) {
     s = Copy(in, header, entry_row::kClassType, kClassType);
     if (!IsError(s)) s = Copy(in, header, entry_row::kTaxGroup, kTaxGroup);
@@ -209,7 +210,7 @@ Status NewEntry(Instance& in, bool unreconcile, Failure* f) {
   std::string description = FieldText(in, kEntryDesc);
   if (description.empty()) description = FieldText(in, kAcctIdUf);
   if (description.empty()) description = FieldText(in, kReference);
-  if (!IsError(s)) s = SvPutText(header, entry_row::kTextDesc, description, 60);
+  if (!IsError(s)) s = framework::ViewRecord(header).PutText(entry_row::kTextDesc, description);
   if (!IsError(s)) s = Copy(in, header, entry_row::kPlinCnter, kCounter);
   for (int i = 0; i < kRateBlock && !IsError(s); ++i)
     s = Copy(in, header, entry_row::kBt2GlCurHm + i, kBt2GlCurHm + i);
@@ -224,17 +225,17 @@ Status NewEntry(Instance& in, bool unreconcile, Failure* f) {
     s = Copy(in, detail, line_row::kSrceCode, kSrceCode, true);
   if (!IsError(s) && !FieldText(in, kAcctId).empty())
     s = Copy(in, detail, line_row::kAcctId, kAcctId, true);
-  if (!IsError(s)) s = SvPutText(detail, line_row::kTextDesc, description, 60);
+  if (!IsError(s)) s = framework::ViewRecord(detail).PutText(line_row::kTextDesc, description);
   for (int i = 0; i < 5 && !IsError(s); ++i) {
     s = Copy(in, detail, line_row::kTaxClass1 + i, kTaxClass1 + i);
     if (!IsError(s)) s = Copy(in, detail, line_row::kSwTaxIncl1 + i, kSwTaxIncl1 + i);
   }
   Decimal amount = Amount(in, kTotImp);
   if (!unreconcile) Amount(in, kAmount).Sub(Amount(in, kQmAmount), &amount);
-  if (!IsError(s)) s = PutViewDecimal(detail, line_row::kDtlAmount, amount, true);
+  if (!IsError(s)) s = framework::ViewRecord(detail).PutDec(line_row::kDtlAmount, amount, true);
   std::string comments = FieldText(in, kComments);
   if (comments.empty()) comments = (qm_ref + " - " + FieldText(in, kReference)).substr(0, 60);
-  if (!IsError(s)) s = SvPutText(detail, line_row::kComments, comments, 120);
+  if (!IsError(s)) s = framework::ViewRecord(detail).PutText(line_row::kComments, comments);
   // The line's insert gives it the setup's automatic fields; the row's
   // values then replace or join them, posted with the line.
   if (!IsError(s)) s = SvInsert(detail);
@@ -250,7 +251,7 @@ Status NewEntry(Instance& in, bool unreconcile, Failure* f) {
   s = SvPost(detail);
   if (IsError(s)) return Fail(in, f, reference, "Detail", s);
   const std::int16_t ready = 1;
-  s = SvPutText(control, control_row::kTextDesc, "Adjustment Batch", 30);
+  s = framework::ViewRecord(control).PutText(control_row::kTextDesc, "Adjustment Batch");
   if (!IsError(s)) s = SvPut(control, control_row::kSwToPost, &ready, sizeof ready, 0);
   if (!IsError(s)) s = SvUpdate(control);
   if (IsError(s)) return Fail(in, f, reference, "Error inserting Batch Control.", s);
@@ -262,8 +263,11 @@ Status NewEntry(Instance& in, bool unreconcile, Failure* f) {
 Status MarkRow(Instance& in, QmViewHandle rows, Failure* f) {
   const QmViewHandle header = Pair(in, kEntryHeader);
   const std::int16_t generated = kGenerated;
-  Status s = SvPutText(rows, kBatchId, SvGetText(header, entry_row::kBatchId, 6), 6);
-  if (!IsError(s)) s = SvPutText(rows, kEntryNo, SvGetText(header, entry_row::kEntryNo, 5), 5);
+  Status s = framework::ViewRecord(rows).PutText(
+      kBatchId, framework::ViewRecord(header).Text(entry_row::kBatchId));
+  if (!IsError(s))
+    s = framework::ViewRecord(rows).PutText(
+        kEntryNo, framework::ViewRecord(header).Text(entry_row::kEntryNo));
   if (!IsError(s)) s = SvPut(rows, kSwForBatch, &generated, sizeof generated, 0);
   if (!IsError(s)) s = SvUpdate(rows);
   if (IsError(s))
@@ -275,7 +279,7 @@ Status MarkRow(Instance& in, QmViewHandle rows, Failure* f) {
 // The run inside its transaction: one entry per picked row.
 Status GenerateRows(Instance& in, const std::vector<Picked>& picked, bool unreconcile) {
   QmViewHandle rows;
-  if (!SlotView(in, kRows, &rows)) return vs::kGeneral;
+  if (!framework::SlotView(in, kRows, &rows)) return vs::kGeneral;
   const std::string bank = FieldText(in, kBankCode);
   Failure f;
   Status s = 0;
@@ -300,7 +304,7 @@ Status GenerateRows(Instance& in, const std::vector<Picked>& picked, bool unreco
 Status OpenBatchViews(Instance& in, bool announce) {
   for (const BatchView& v : kBatchViews) {
     if (announce) MeterText(in, kMsgOpening, v.name);
-    if (!setup::ViewServed(in.def().subviews[v.slot].roto_id) ||
+    if (!framework::ViewServed(in.def().subviews[v.slot].roto_id) ||
         IsError(standalone::SubviewEnsureOpen(in, v.slot))) {
       ErrPost(in, kMsgCannotOpen, MessageArg::Text(v.name));
       return vs::kGeneral;
@@ -312,7 +316,7 @@ Status OpenBatchViews(Instance& in, bool announce) {
   SetMode(detail, 0);
   if (IsError(s)) {
     ErrPost(in, kMsgCannotOpen, MessageArg::Text("Composing views"));
-    setup::TraceLine(in, "Error Composing QM Batch views");
+    framework::SessionTrace(in, "Error Composing QM Batch views");
     return vs::kGeneral;
   }
   return 0;
@@ -327,7 +331,7 @@ Status GenerateBatch(Instance& in) {
   AdjustmentsState& st = StateOf(in);
   const auto refuse = [&](Status code) -> Status {
     if (!st.web) return code;
-    SetInt32(in, kInvalidRec, code);
+    SetFieldInt32(in, kInvalidRec, code);
     return 0;
   };
   QmViewHandle bank;

@@ -21,15 +21,17 @@
 #include "host/db/filter.h"
 #include "host/services/rates.h"
 #include "host/services/session.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
+#include "optional_fields.h"
 
 namespace qm::batch::adjustments {
 
 using namespace framework;
+using framework::SlotView;
 using host::core::Decimal;
 using host::db::FilterQuote;
-using setup::SlotView;
 namespace tr = transactions::QMTRHD;
 
 namespace {
@@ -48,14 +50,14 @@ bool EndOfRows(Status s) { return s == 1 || s == 1020 || s == 1021 || s == vs::k
 // The keys of the rows `filter` selects, in key 0 order.
 Status CollectRows(Instance& in, const std::string& filter, std::vector<RowKey>* keys) {
   QmViewHandle rows;
-  if (!SlotView(in, kRows, &rows)) return vs::kGeneral;
+  if (!framework::SlotView(in, kRows, &rows)) return vs::kGeneral;
   Status s = SvOrder(rows, 0);
   if (!IsError(s)) s = SvBrowse(rows, filter.c_str(), 1);
   while (!IsError(s)) {
     const Status fetched = SvFetch(rows);
     if (fetched != 0) return EndOfRows(fetched) || !IsError(fetched) ? 0 : fetched;
     RowKey key;
-    key.reference = setup::SvGetText(rows, kReference, kReferenceSize);
+    key.reference = framework::ViewRecord(rows).Text(kReference);
     SvGet(rows, kCounter, &key.counter, sizeof key.counter);
     keys->push_back(std::move(key));
   }
@@ -64,8 +66,8 @@ Status CollectRows(Instance& in, const std::string& filter, std::vector<RowKey>*
 
 // Reads the bank's row of `key` into the rows instance.
 Status ReadRow(Instance& in, QmViewHandle rows, const RowKey& key) {
-  Status s = setup::SvPutText(rows, kBankCode, FieldText(in, kBankCode), kCodeSize);
-  if (!IsError(s)) s = setup::SvPutText(rows, kReference, key.reference, kReferenceSize);
+  Status s = framework::ViewRecord(rows).PutText(kBankCode, FieldText(in, kBankCode));
+  if (!IsError(s)) s = framework::ViewRecord(rows).PutText(kReference, key.reference);
   if (!IsError(s)) s = SvPut(rows, kCounter, &key.counter, sizeof key.counter, 0);
   if (!IsError(s)) s = SvRead(rows);
   return s == 0 ? 0 : (IsError(s) ? s : vs::kGeneral);
@@ -79,7 +81,7 @@ Status UpdateRows(Instance& in, const std::string& filter, Change change) {
   Status s = CollectRows(in, filter, &keys);
   if (IsError(s)) return s;
   QmViewHandle rows;
-  if (!SlotView(in, kRows, &rows)) return vs::kGeneral;
+  if (!framework::SlotView(in, kRows, &rows)) return vs::kGeneral;
   s = TransactionBegin(in);
   if (IsError(s)) return s;
   for (const RowKey& key : keys) {
@@ -112,7 +114,7 @@ struct Loaded {
 };
 Status LoadedRows(Instance& in, Loaded* loaded) {
   QmViewHandle rows;
-  if (!SlotView(in, kRows, &rows)) return vs::kGeneral;
+  if (!framework::SlotView(in, kRows, &rows)) return vs::kGeneral;
   const std::string filter = "BANKCODE = " + FilterQuote(FieldText(in, kBankCode));
   Status s = SvOrder(rows, 0);
   if (!IsError(s)) s = SvBrowse(rows, filter.c_str(), 1);
@@ -122,7 +124,7 @@ Status LoadedRows(Instance& in, Loaded* loaded) {
     std::int32_t counter = 0, uniquifier = 0;
     SvGet(rows, kCounter, &counter, sizeof counter);
     SvGet(rows, kUniquifier, &uniquifier, sizeof uniquifier);
-    const std::string reference = setup::SvGetText(rows, kReference, kReferenceSize);
+    const std::string reference = framework::ViewRecord(rows).Text(kReference);
     loaded->transactions.emplace(reference.substr(0, 12), uniquifier);
     loaded->last_counter = std::max(loaded->last_counter, counter);
   }
@@ -156,18 +158,18 @@ void CopyField(Instance& in, QmViewHandle tx, std::int32_t from, std::int32_t to
 void RowFromTransaction(Instance& in, QmViewHandle tx, std::int32_t counter,
                         const std::string& bank_tax_group) {
   CopyField(in, tx, tr::BANKCODE, kBankCode);
-  const std::string reference = setup::SvGetText(tx, tr::REFERENCE, 12);
-  SetText(in, kReference, reference);
-  SetText(in, kQmRef, reference);
-  SetInt32(in, kCounter, counter);
+  const std::string reference = framework::ViewRecord(tx).Text(tr::REFERENCE);
+  SetFieldText(in, kReference, reference);
+  SetFieldText(in, kQmRef, reference);
+  SetFieldInt32(in, kCounter, counter);
   CopyField(in, tx, tr::UNIQUIFIER, kUniquifier);
   CopyField(in, tx, tr::DATE, kDate);
   CopyField(in, tx, tr::PERIOD, kPeriod);
   CopyField(in, tx, tr::FISCYR, kFiscYr);
   CopyField(in, tx, tr::RECONAMNT, kAmount);
   CopyField(in, tx, tr::BANKAMOUNT, kQmAmount);
-  SetInt16(in, kImpStatus, 1);
-  if (setup::SvGetInt16(tx, tr::BATCHTYPE) != 1) CopyField(in, tx, tr::MISCCODE, kMiscCode);
+  SetFieldInt16(in, kImpStatus, 1);
+  if (framework::ViewRecord(tx).I16(tr::BATCHTYPE) != 1) CopyField(in, tx, tr::MISCCODE, kMiscCode);
   CopyField(in, tx, tr::COMMENTS, kComments);
   CopyField(in, tx, tr::TEXTDESC, kEntryDesc);
   for (int i = 0; i < 5; ++i) {
@@ -176,13 +178,13 @@ void RowFromTransaction(Instance& in, QmViewHandle tx, std::int32_t counter,
     CopyField(in, tx, tr::SWTAXINCL1 + i, kSwTaxIncl1 + i);
   }
   CopyField(in, tx, tr::TAXGROUP, kTaxGroup);
-  if (setup::SvGetInt16(tx, tr::DATALEVEL) == 1 && FieldText(in, kTaxGroup).empty())
-    SetText(in, kTaxGroup, bank_tax_group);
+  if (framework::ViewRecord(tx).I16(tr::DATALEVEL) == 1 && FieldText(in, kTaxGroup).empty())
+    SetFieldText(in, kTaxGroup, bank_tax_group);
   CopyField(in, tx, tr::CLASSTYPE, kClassType);
   CopyField(in, tx, tr::CLASSAXIS, kClassAxis);
   for (int i = 0; i < kRateBlock; ++i) CopyField(in, tx, tr::BT2GLCURHM + i, kBt2GlCurHm + i);
-  SetInt16(in, kSwForBatch, kPicked);
-  SetText(in, kTransCode, "DEFAULTCODE");
+  SetFieldInt16(in, kSwForBatch, kPicked);
+  SetFieldText(in, kTransCode, "DEFAULTCODE");
 }
 
 // A foreign-currency row whose copied rate is zero or not the rate table's
@@ -202,8 +204,8 @@ void RowRate(Instance& in) {
   if (!rate.IsZero() && rate == found.rate) return;
   SetAmount(in, kBt2GlRate, found.rate);
   SetAmount(in, kBt2GlSprd, found.spread);
-  SetInt16(in, kBt2GlOp, static_cast<std::int16_t>(found.operation));
-  SetInt16(in, kBt2GlDtMth, static_cast<std::int16_t>(found.matching));
+  SetFieldInt16(in, kBt2GlOp, static_cast<std::int16_t>(found.operation));
+  SetFieldInt16(in, kBt2GlDtMth, static_cast<std::int16_t>(found.matching));
 }
 
 // Inserts one row per transaction the filter selects (transactions of
@@ -226,16 +228,17 @@ Status LoadTransactions(Instance& in, QmViewHandle tx, std::int32_t* last) {
       ErrPost(in, kMsgBrowse, MessageArg::Number(fetched));
       return vs::kGeneral;
     }
-    if (setup::SvGetInt16(tx, tr::SWPLIN) == 1) continue;
+    if (framework::ViewRecord(tx).I16(tr::SWPLIN) == 1) continue;
     std::int32_t uniquifier = 0;
     SvGet(tx, tr::UNIQUIFIER, &uniquifier, sizeof uniquifier);
-    if (loaded.transactions.contains({setup::SvGetText(tx, tr::REFERENCE, 12), uniquifier}))
+    if (loaded.transactions.contains({framework::ViewRecord(tx).Text(tr::REFERENCE), uniquifier}))
       continue;
     s = RecordInit(in, 1);
     if (IsError(s)) return s;
     RowFromTransaction(in, tx, ++counter, bank_tax_group);
     RowRate(in);
-    in.mode = setup::SvGetInt16(tx, tr::DATALEVEL) == 1 ? kModeNoChecks : kModeValuesAsGiven;
+    in.mode =
+        framework::ViewRecord(tx).I16(tr::DATALEVEL) == 1 ? kModeNoChecks : kModeValuesAsGiven;
     s = VwInsert(in);
     in.mode = 0;
     if (IsError(s)) return vs::kGeneral;
@@ -259,7 +262,7 @@ Status LoadRows(Instance& in) {
   if (IsError(s)) return s;
   MeterText(in, kMsgOpening, "Transaction Header");
   QmViewHandle tx;
-  if (!SlotView(in, kTransactions, &tx)) {
+  if (!framework::SlotView(in, kTransactions, &tx)) {
     ErrPost(in, kMsgNoTransactions);
     MeterClose(in);
     return vs::kGeneral;
@@ -273,7 +276,7 @@ Status LoadRows(Instance& in) {
     else s = TransactionCommit(in);
   }
   in.blocks[0].current = caller;
-  if (s == 0) SetInt32(in, kImpRecCnt, last);
+  if (s == 0) SetFieldInt32(in, kImpRecCnt, last);
   standalone::SubviewClose(in, kTransactions);
   MeterClose(in);
   return s;
@@ -289,23 +292,25 @@ Status ClearBank(Instance& in) {
   std::vector<RowKey> keys;
   s = CollectRows(in, "BANKCODE = " + FilterQuote(FieldText(in, kBankCode)), &keys);
   QmViewHandle rows, control;
-  if (!IsError(s) && (!SlotView(in, kRows, &rows) || !SlotView(in, kBatchControl, &control)))
+  if (!IsError(s) &&
+      (!framework::SlotView(in, kRows, &rows) || !framework::SlotView(in, kBatchControl, &control)))
     s = vs::kGeneral;
   std::set<std::string> batches;
   for (const RowKey& key : keys) {
     if (IsError(s)) break;
     s = ReadRow(in, rows, key);
-    if (!IsError(s) && setup::SvGetInt16(rows, kSwForBatch) == kGenerated)
-      batches.insert(setup::SvGetText(rows, kBatchId, 6));
+    if (!IsError(s) && framework::ViewRecord(rows).I16(kSwForBatch) == kGenerated)
+      batches.insert(framework::ViewRecord(rows).Text(kBatchId));
   }
   for (const std::string& id : batches) {
     if (IsError(s)) break;
     if (IsError(SvInit(control)) ||
-        IsError(setup::SvPutText(control, control_row::kBatchId, id, 6)) || SvRead(control) != 0)
+        IsError(framework::ViewRecord(control).PutText(control_row::kBatchId, id)) ||
+        SvRead(control) != 0)
       continue;
-    const std::int16_t status = setup::SvGetInt16(control, control_row::kStatus);
+    const std::int16_t status = framework::ViewRecord(control).I16(control_row::kStatus);
     if (status != 0 && status != 1) continue;
-    s = setup::SvPutInt16(control, control_row::kProcessCmd, 1);  // delete the batch
+    s = framework::ViewRecord(control).PutI16(control_row::kProcessCmd, 1);  // delete the batch
     if (!IsError(s)) s = SvProcess(control);
   }
   if (!IsError(s)) {
@@ -337,7 +342,7 @@ Status SelectAll(Instance& in, bool select) {
   return UpdateRows(in, PeriodFilter(in, "SWFORBATCH = " + std::to_string(from)),
                     [&](QmViewHandle rows, bool* write) {
                       *write = true;
-                      return setup::SvPutInt16(rows, kSwForBatch, to);
+                      return framework::ViewRecord(rows).PutI16(kSwForBatch, to);
                     });
 }
 
@@ -349,8 +354,9 @@ Status ReverseAmounts(Instance& in) {
   const bool reverse = FieldInt16(in, kSwForBatch) != 0;
   return UpdateRows(in, PeriodFilter(in, ""), [&](QmViewHandle rows, bool* write) {
     *write = true;
-    const Decimal amount = reverse ? ViewDecimal(rows, kQmAmount).Negate() : Decimal(0, 3);
-    return PutViewDecimal(rows, kTotImp, amount, false);
+    const Decimal amount =
+        reverse ? framework::ViewRecord(rows).Dec(kQmAmount).Negate() : Decimal(0, 3);
+    return framework::ViewRecord(rows).PutDec(kTotImp, amount, false);
   });
 }
 
@@ -359,7 +365,7 @@ Status ReverseAmounts(Instance& in) {
 // their default values where it has none.
 Status OptionalDefaults(Instance& in) {
   QmViewHandle setup_view;
-  if (!SlotView(in, kOptionalSetup, &setup_view)) return 100;
+  if (!framework::SlotView(in, kOptionalSetup, &setup_view)) return 100;
   const std::string bank = FieldText(in, kBankCode);
   const std::string reference = FieldText(in, kReference).substr(0, kOptionalReferenceSize);
   const std::int32_t counter = FieldInt32(in, kCounter);
@@ -367,14 +373,17 @@ Status OptionalDefaults(Instance& in) {
   for (const auto& [slot, filter] : {std::pair{kDetailValues, "LOCATION = 1 AND INITFLAG = 1"},
                                      std::pair{kHeaderValues, "LOCATION = 0 AND INITFLAG = 1"}}) {
     QmViewHandle values;
-    if (!SlotView(in, slot, &values)) return vs::kGeneral;
+    if (!framework::SlotView(in, slot, &values)) return vs::kGeneral;
     s = AddOptionalDefaults(
         values, setup_view, filter,
         [&](const std::string& field) {
-          Status p = setup::SvPutText(values, 1, bank, kCodeSize);
-          if (!IsError(p)) p = setup::SvPutText(values, 2, reference, kOptionalReferenceSize);
-          if (!IsError(p)) p = SvPut(values, 3, &counter, sizeof counter, 0);
-          if (!IsError(p)) p = setup::SvPutText(values, kRowValues.opt_field(), field, kCodeSize);
+          // The parent's key: bank, reference and counter.
+          const framework::ViewRecord row(values);
+          Status p = row.PutText(optional::kValueParentKey, bank);
+          if (!IsError(p)) p = row.PutText(optional::kValueParentKey + 1, reference);
+          if (!IsError(p))
+            p = SvPut(values, optional::kValueParentKey + 2, &counter, sizeof counter, 0);
+          if (!IsError(p)) p = framework::ViewRecord(values).PutText(kRowValues.opt_field(), field);
           return p;
         },
         kRowValues.value());

@@ -5,6 +5,7 @@
 
 #include "bank_adjustments.h"
 #include "account_check.h"
+#include "framework/session_lines.h"
 #include "framework/message_posting.h"
 #include "framework/meters.h"
 #include "framework/routines.h"
@@ -14,16 +15,17 @@
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/services/fiscal_calendar.h"
-#include "setup_view.h"
 #include "source_code_check.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 #include "tax_class_check.h"
 
 namespace qm::batch::adjustments {
 
 using namespace framework;
+using framework::SlotView;
 using host::core::Decimal;
-using setup::SlotView;
 
 AdjustmentsState& StateOf(Instance& in) { return ViewStateOf<AdjustmentsState>(in); }
 
@@ -60,11 +62,11 @@ std::int16_t ValueInt16(const std::uint8_t* value) {
 }  // namespace
 
 Status ReadBank(Instance& in, const std::string& code, QmViewHandle* v) {
-  if (!SlotView(in, kBanks, v)) {
+  if (!framework::SlotView(in, kBanks, v)) {
     ErrPost(in, 38235, MessageArg::Text("QM0003"));
     return vs::kGeneral;
   }
-  Status s = setup::SvPutText(*v, bank::kBankCode, code, bank::kCodeSize);
+  Status s = framework::ViewRecord(*v).PutText(bank::kBankCode, code);
   // A bank the user may not use reads as 9001: refused as a missing one.
   if (!IsError(s)) s = SvRead(*v);
   if (s != 0) {
@@ -109,16 +111,17 @@ int ValidBank(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (NoChecks(in)) return 1;
   QmViewHandle v;
   if (IsError(ReadBank(in, code, &v))) return 0;
-  TracksTaxOf(in).on = setup::SvGetInt16(v, bank::kSwTaxTrack) != 0;
-  SetText(in, kBt2GlCurSr, setup::SvGetText(v, bank::kCodeCurn, 3));
-  SetText(in, kBt2GlRtTyp, setup::SvGetText(v, bank::kRateType, 2));
+  TracksTaxOf(in).on = framework::ViewRecord(v).I16(bank::kSwTaxTrack) != 0;
+  SetFieldText(in, kBt2GlCurSr, framework::ViewRecord(v).Text(bank::kCodeCurn));
+  SetFieldText(in, kBt2GlRtTyp, framework::ViewRecord(v).Text(bank::kRateType));
   if (FieldText(in, kTaxGroup).empty()) {
-    SetText(in, kTaxGroup, setup::SvGetText(v, bank::kTaxGroup, kCodeSize));
-    const std::int16_t type = setup::SvGetInt16(v, bank::kClassType);
-    SetInt16(in, kClassType, type);
+    SetFieldText(in, kTaxGroup, framework::ViewRecord(v).Text(bank::kTaxGroup));
+    const std::int16_t type = framework::ViewRecord(v).I16(bank::kClassType);
+    SetFieldInt16(in, kClassType, type);
     // A sales bank gives its sales classes, any other its purchase classes.
     const std::int32_t first = type == kSales ? bank::kSaTxClass1 : bank::kPuTxClass1;
-    for (int i = 0; i < 5; ++i) SetInt16(in, kHTaxClass1 + i, setup::SvGetInt16(v, first + i));
+    for (int i = 0; i < 5; ++i)
+      SetFieldInt16(in, kHTaxClass1 + i, framework::ViewRecord(v).I16(first + i));
   }
   return 1;
 }
@@ -135,7 +138,7 @@ int ValidAccount(Instance& in, std::int32_t field, const std::uint8_t* value) {
       account.empty())
     return 1;
   const std::string currency = FieldText(in, kBt2GlCurSr);
-  const SessionBlock& sb = in.support.session_block;
+  const SessionBlock& sb = framework::SessionBlockOf(in);
   setup::AccountCheckRequest request;
   request.account = account;
   request.currency = currency;
@@ -175,26 +178,26 @@ Status TaxGroupCheck(Instance& in, const std::string& group) {
     return vs::kGeneral;
   }
   QmViewHandle v;
-  if (!SlotView(in, kTaxGroups, &v)) {
+  if (!framework::SlotView(in, kTaxGroups, &v)) {
     ErrPost(in, kMsgNoGroupView);
     return vs::kGeneral;
   }
   const std::int16_t type = FieldInt16(in, kClassType);
   Status s = SvInit(v);
-  if (!IsError(s)) s = setup::SvPutText(v, group_row::kGroupId, group, kCodeSize);
-  if (!IsError(s)) s = setup::SvPutInt16(v, group_row::kType, type);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(group_row::kGroupId, group);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutI16(group_row::kType, type);
   if (IsError(s) || SvRead(v) != 0) {
     ErrPost(in, type == kSales ? kMsgSalesGroup : kMsgPurchasesGroup, MessageArg::Text(group));
     return vs::kGeneral;
   }
-  if (setup::SvGetText(v, group_row::kAuthority1, kCodeSize).empty()) {
+  if (framework::ViewRecord(v).Text(group_row::kAuthority1).empty()) {
     ErrPost(in, kMsgNoAuthority, MessageArg::Text(group));
     return vs::kGeneral;
   }
   for (int i = 0; i < 5; ++i) {
-    const std::string authority = setup::SvGetText(v, group_row::kAuthority1 + i, kCodeSize);
+    const std::string authority = framework::ViewRecord(v).Text(group_row::kAuthority1 + i);
     if (authority.empty()) break;
-    SetText(in, kTaxAuth1 + i, authority);
+    SetFieldText(in, kTaxAuth1 + i, authority);
   }
   return 0;
 }
@@ -225,7 +228,7 @@ Status Open(Instance& in) {
   const Status s = SessionBlockOpen(in);
   AdjustmentsState& st = StateOf(in);
   st = AdjustmentsState{};
-  st.gl_active = in.support.session_block.app_gl != 0;
+  st.gl_active = framework::SessionBlockOf(in).app_gl != 0;
   return s;
 }
 
@@ -242,35 +245,35 @@ Status FiscalPeriod(Instance& in) {
                              Digits(date.year() % 100, 2)));
     return vs::kGeneral;
   }
-  SetText(in, kPeriod, Digits(period.period, 2));
-  SetText(in, kFiscYr, Digits(period.year, 4));
+  SetFieldText(in, kPeriod, Digits(period.period, 2));
+  SetFieldText(in, kFiscYr, Digits(period.year, 4));
   return 0;
 }
 
 Status RecordDefaults(Instance& in) {
-  setup::FillSessionDate(in, kDate);
-  setup::FillSessionDate(in, kBt2GlDate);
+  framework::SetFieldSessionDate(in, kDate);
+  framework::SetFieldSessionDate(in, kBt2GlDate);
   const Status s = FiscalPeriod(in);
   if (IsError(s)) return s;
-  SetInt32(in, kCounter, 10);
-  SetInt16(in, kImpStatus, 5);
-  SetInt16(in, kPrevStatus, 1);
-  SetText(in, kNextNumber, "00000001");
-  SetInt16(in, kBankNo, 1);
+  SetFieldInt32(in, kCounter, 10);
+  SetFieldInt16(in, kImpStatus, 5);
+  SetFieldInt16(in, kPrevStatus, 1);
+  SetFieldText(in, kNextNumber, "00000001");
+  SetFieldInt16(in, kBankNo, 1);
   for (int i = 0; i < 5; ++i) {
-    SetInt16(in, kTaxClass1 + i, 1);
-    SetInt16(in, kHTaxClass1 + i, 1);
+    SetFieldInt16(in, kTaxClass1 + i, 1);
+    SetFieldInt16(in, kHTaxClass1 + i, 1);
   }
-  SetText(in, kBatchId, "000000");
-  SetText(in, kEntryNo, "00000");
-  const SessionBlock& sb = in.support.session_block;
+  SetFieldText(in, kBatchId, "000000");
+  SetFieldText(in, kEntryNo, "00000");
+  const SessionBlock& sb = framework::SessionBlockOf(in);
   const std::string home(sb.home_currency.data(), sb.home_currency.size());
-  SetText(in, kBt2GlCurHm, home);
-  SetText(in, kBt2GlCurSr, home);
-  SetText(in, kBt2GlRtTyp, std::string(sb.rate_type.data(), sb.rate_type.size()));
+  SetFieldText(in, kBt2GlCurHm, home);
+  SetFieldText(in, kBt2GlCurSr, home);
+  SetFieldText(in, kBt2GlRtTyp, std::string(sb.rate_type.data(), sb.rate_type.size()));
   SetAmount(in, kBt2GlRate, Decimal(10000000, 7));
-  SetInt16(in, kBt2GlOp, 1);
-  SetInt16(in, kBt2GlDtMth, 1);
+  SetFieldInt16(in, kBt2GlOp, 1);
+  SetFieldInt16(in, kBt2GlDtMth, 1);
   return 0;
 }
 
@@ -280,25 +283,27 @@ Status SourceCodeDefaults(Instance& in) {
   const std::string code = FieldText(in, kSrceCode);
   if (code.empty()) return 0;
   QmViewHandle v;
-  Status s = SlotView(in, kSourceCodes, &v) ? 0 : vs::kGeneral;
-  if (!IsError(s)) s = setup::SvPutText(v, source_row::kSrceCode, code, 4);
+  Status s = framework::SlotView(in, kSourceCodes, &v) ? 0 : vs::kGeneral;
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(source_row::kSrceCode, code);
   if (!IsError(s)) s = SvRead(v) == 0 ? 0 : vs::kGeneral;
   if (IsError(s)) return vs::kGeneral;
-  const std::string description = setup::SvGetText(v, source_row::kDfltDesc, 60);
+  const std::string description = framework::ViewRecord(v).Text(source_row::kDfltDesc);
   if (!description.empty() && FieldText(in, kEntryDesc).empty())
-    SetText(in, kEntryDesc, description);
+    SetFieldText(in, kEntryDesc, description);
   const bool sales = FieldInt16(in, kClassType) == kSales;
   for (int i = 0; i < 5; ++i) {
-    SetInt16(in, kTaxClass1 + i,
-             setup::SvGetInt16(v, (sales ? source_row::kSaTxClass1 : source_row::kPuTxClass1) + i));
-    SetInt16(in, kSwTaxIncl1 + i,
-             setup::SvGetInt16(v, (sales ? source_row::kSaTxIncl1 : source_row::kPuTxIncl1) + i));
+    SetFieldInt16(in, kTaxClass1 + i,
+                  framework::ViewRecord(v).I16(
+                      (sales ? source_row::kSaTxClass1 : source_row::kPuTxClass1) + i));
+    SetFieldInt16(in, kSwTaxIncl1 + i,
+                  framework::ViewRecord(v).I16(
+                      (sales ? source_row::kSaTxIncl1 : source_row::kPuTxIncl1) + i));
   }
-  const std::string account = setup::SvGetText(v, source_row::kAcctDflt, 45);
+  const std::string account = framework::ViewRecord(v).Text(source_row::kAcctDflt);
   if (FieldText(in, kDistCode).empty() && FieldInt16(in, kIEntryType) == 0 && !account.empty())
-    SetText(in, kAcctId, account);
-  const std::string comments = setup::SvGetText(v, source_row::kDfComments, 120);
-  if (!comments.empty()) SetText(in, kComments, comments);
+    SetFieldText(in, kAcctId, account);
+  const std::string comments = framework::ViewRecord(v).Text(source_row::kDfComments);
+  if (!comments.empty()) SetFieldText(in, kComments, comments);
   return 0;
 }
 
@@ -308,11 +313,11 @@ Status BankChanged(Instance& in) {
   if (code.empty()) return 0;
   AdjustmentsState& st = StateOf(in);
   QmViewHandle v;
-  if (!SlotView(in, kBanks, &v)) return vs::kSubviewLoad;
-  Status s = setup::SvPutText(v, bank::kBankCode, code, bank::kCodeSize);
+  if (!framework::SlotView(in, kBanks, &v)) return vs::kSubviewLoad;
+  Status s = framework::ViewRecord(v).PutText(bank::kBankCode, code);
   if (!IsError(s)) s = SvRead(v);
   if (s != 0) return s;
-  st.bank_tax_group = setup::SvGetText(v, bank::kTaxGroup, kCodeSize);
+  st.bank_tax_group = framework::ViewRecord(v).Text(bank::kTaxGroup);
   std::uint8_t date[5] = {};
   st.period_known = SvGet(v, bank::kDatePdStrt, date, 5) == 0 &&
                     host::core::DateRead(date, &st.period_start) == 0 &&
@@ -336,17 +341,17 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
     case kIEntryType: {
       const std::int16_t type = FieldInt16(in, kIEntryType);
       if (type != 0) {
-        SetText(in, kDistCode, "");
-        SetText(in, kAcctId, "");
-        if (type == 1) SetText(in, kQmRef, "");
+        SetFieldText(in, kDistCode, "");
+        SetFieldText(in, kAcctId, "");
+        if (type == 1) SetFieldText(in, kQmRef, "");
       } else {
-        SetInt16(in, kAutoAlloc, 0);
+        SetFieldInt16(in, kAutoAlloc, 0);
       }
-      SetText(in, kMiscCode, "");
+      SetFieldText(in, kMiscCode, "");
       return 0;
     }
     case kDistCode:
-      if (FieldText(in, kDistCode).empty()) SetText(in, kAcctId, "");
+      if (FieldText(in, kDistCode).empty()) SetFieldText(in, kAcctId, "");
       return 0;
     case kTaxGroup: {
       const std::string group = FieldText(in, kTaxGroup);
@@ -355,7 +360,7 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
     }
     case kPeriod: {
       const std::string period = FieldText(in, kPeriod);
-      if (period.size() == 1) SetText(in, kPeriod, "0" + period);
+      if (period.size() == 1) SetFieldText(in, kPeriod, "0" + period);
       return 0;
     }
     default:
@@ -367,12 +372,14 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
 // whether it counts in the variance (IMPSTATUS 1) and its difference.
 bool StoredDifference(Instance& in, Decimal* difference) {
   QmViewHandle rows;
-  if (!SlotView(in, kRows, &rows)) return false;
+  if (!framework::SlotView(in, kRows, &rows)) return false;
   Status s = SvPut(rows, kBankCode, in.FieldPtr(kBankCode), kCodeSize, 0);
   if (!IsError(s)) s = SvPut(rows, kReference, in.FieldPtr(kReference), kReferenceSize, 0);
   if (!IsError(s)) s = SvPut(rows, kCounter, in.FieldPtr(kCounter), 4, 0);
-  if (IsError(s) || SvRead(rows) != 0 || setup::SvGetInt16(rows, kImpStatus) != 1) return false;
-  ViewDecimal(rows, kAmount).Sub(ViewDecimal(rows, kQmAmount), difference);
+  if (IsError(s) || SvRead(rows) != 0 || framework::ViewRecord(rows).I16(kImpStatus) != 1)
+    return false;
+  framework::ViewRecord(rows).Dec(kAmount).Sub(framework::ViewRecord(rows).Dec(kQmAmount),
+                                               difference);
   return true;
 }
 
@@ -381,8 +388,8 @@ bool StoredDifference(Instance& in, Decimal* difference) {
 // one in when it counts.
 Status UpdateVarianceInBank(Instance& in) {
   QmViewHandle v;
-  if (!SlotView(in, kBanks, &v)) {
-    setup::TraceLine(in, "UpdateVarianceInBank: vwQMBANK is NULL");
+  if (!framework::SlotView(in, kBanks, &v)) {
+    framework::SessionTrace(in, "UpdateVarianceInBank: vwQMBANK is NULL");
     return 0;
   }
   Decimal change(0, 3);
@@ -394,22 +401,22 @@ Status UpdateVarianceInBank(Instance& in) {
     change.Add(now, &change);
   }
   if (change.IsZero()) return 0;
-  Status s = setup::SvPutText(v, bank::kBankCode, FieldText(in, kBankCode), bank::kCodeSize);
+  Status s = framework::ViewRecord(v).PutText(bank::kBankCode, FieldText(in, kBankCode));
   if (!IsError(s)) s = SvRead(v);
   if (s != 0) {
-    setup::TraceLine(in, "UpdateVarianceInBank: Cannot locate bank.");
+    framework::SessionTrace(in, "UpdateVarianceInBank: Cannot locate bank.");
     return IsError(s) ? s : vs::kGeneral;
   }
-  Decimal balance = ViewDecimal(v, bank_row::kWrkBankBal);
+  Decimal balance = framework::ViewRecord(v).Dec(bank_row::kWrkBankBal);
   balance.Add(change, &balance);
-  s = PutViewDecimal(v, bank_row::kWrkBankBal, balance, false);
+  s = framework::ViewRecord(v).PutDec(bank_row::kWrkBankBal, balance, false);
   if (!IsError(s)) s = SvUpdate(v);
   if (IsError(s)) {
-    setup::TraceLine(in, "UpdateVarianceInBank: Cannot Update bank.");
+    framework::SessionTrace(in, "UpdateVarianceInBank: Cannot Update bank.");
     return s;
   }
   s = SvPost(v);
-  if (IsError(s)) setup::TraceLine(in, "UpdateVarianceInBank: Cannot Update bank (post).");
+  if (IsError(s)) framework::SessionTrace(in, "UpdateVarianceInBank: Cannot Update bank (post).");
   return s;
 }
 
@@ -445,7 +452,7 @@ Status Process(Instance& in) {
 Hooks MakeHooks() {
   Hooks h;
   h.open = Open;
-  h.close = setup::CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   h.record_init = RecordDefaults;
   h.field_changed = FieldChanged;
   h.update = Update;

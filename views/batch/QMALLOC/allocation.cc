@@ -11,7 +11,7 @@
 #include "host/db/filter.h"
 #include "host/runtime/completion.h"
 #include "host/runtime/subview_calls.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
 
 namespace qm::batch::allocation {
 
@@ -20,34 +20,24 @@ using namespace framework;
 AllocationState& StateOf(Instance& in) { return ViewStateOf<AllocationState>(in); }
 
 Decimal Zero() { return Decimal(0, 3); }
-Decimal Plus(const Decimal& a, const Decimal& b) {
-  Decimal r(0, 3);
-  a.Add(b, &r);
-  return r;
-}
-Decimal Minus(const Decimal& a, const Decimal& b) {
-  Decimal r(0, 3);
-  a.Sub(b, &r);
-  return r;
-}
 
 Decimal OpenOf(Instance& in) {
   Decimal open = StateOf(in).amount_due;
   for (std::int32_t f : {kDiscount, kPendAmount, kPendDisc, kPndAdjAmt, kAdjAmount})
-    open = Minus(open, Amount(in, f));
+    open = DifferenceOf(open, Amount(in, f));
   return open;
 }
 
 Decimal RemainingOf(Instance& in, bool adjustments_signed) {
   Decimal remain = StateOf(in).amount_due;
   for (std::int32_t f : {kPendAmount, kPendDisc, kApplAmount, kDiscount})
-    remain = Minus(remain, Amount(in, f));
-  const Decimal adjusted = Plus(Amount(in, kAdjAmount), Amount(in, kPndAdjAmt));
+    remain = DifferenceOf(remain, Amount(in, f));
+  const Decimal adjusted = SumOf(Amount(in, kAdjAmount), Amount(in, kPndAdjAmt));
   if (!adjustments_signed)
-    return Minus(Minus(remain, Amount(in, kAdjAmount)), Amount(in, kPndAdjAmt).Abs());
+    return DifferenceOf(DifferenceOf(remain, Amount(in, kAdjAmount)), Amount(in, kPndAdjAmt).Abs());
   // Receipts take their adjustments off what remains; payments carry them
   // with the sign the adjustment rows give them.
-  return kShape.entry_type == 2 ? Minus(remain, adjusted) : Plus(remain, adjusted);
+  return kShape.entry_type == 2 ? DifferenceOf(remain, adjusted) : SumOf(remain, adjusted);
 }
 
 host::core::Date ViewDate(QmViewHandle view, std::int32_t field) {
@@ -87,8 +77,8 @@ void SetDate(Instance& in, std::int32_t field, host::core::Date d) {
 void PutHandles(Instance& in) {
   const AllocationState& st = StateOf(in);
   const auto pair = [&](std::int32_t library, std::int32_t instance, QmViewHandle h) {
-    SetInt32(in, library, static_cast<std::int32_t>(h.library));
-    SetInt32(in, instance, static_cast<std::int32_t>(h.instance));
+    SetFieldInt32(in, library, static_cast<std::int32_t>(h.library));
+    SetFieldInt32(in, instance, static_cast<std::int32_t>(h.instance));
   };
   pair(kShape.header_rvh, kShape.header_vw, st.header);
   pair(kShape.detail_rvh, kShape.detail_vw, st.detail);
@@ -98,7 +88,7 @@ void PutHandles(Instance& in) {
 
 Status RecordInit(Instance& in) {
   AllocationState& st = StateOf(in);
-  SetInt16(in, kSwApply, kNotApplied);
+  SetFieldInt16(in, kSwApply, kNotApplied);
   if (!st.active) return 0;
   SetDate(in, kShape.doc_date, SessionDate(in));
   for (std::int32_t f : {static_cast<std::int32_t>(kApplAmount), static_cast<std::int32_t>(kDiscount),
@@ -108,12 +98,12 @@ Status RecordInit(Instance& in) {
                          static_cast<std::int32_t>(kTotApAmt), static_cast<std::int32_t>(kTotApDisc),
                          static_cast<std::int32_t>(kTotUnappl)})
     SetAmount(in, f, Zero());
-  SetInt16(in, kShape.sw_job_pp, 0);
+  SetFieldInt16(in, kShape.sw_job_pp, 0);
   st.previous_applied = st.previous_discount = Zero();
-  SetText(in, kBatchId, st.batch);
-  SetText(in, kEntryNo, st.entry);
-  SetText(in, kDetailNo, st.detail_no);
-  SetText(in, kActiveCst, st.payer);
+  SetFieldText(in, kBatchId, st.batch);
+  SetFieldText(in, kEntryNo, st.entry);
+  SetFieldText(in, kDetailNo, st.detail_no);
+  SetFieldText(in, kActiveCst, st.payer);
   PutHandles(in);
   return 0;
 }
@@ -122,26 +112,26 @@ Status RecordInit(Instance& in) {
 void CopyDocument(Instance& in) {
   AllocationState& st = StateOf(in);
   const QmViewHandle doc = LayerPartner(in);
-  st.national_payer = setup::SvGetText(doc, document::kNationalAccount, 12);
-  st.doc_payer = setup::SvGetText(doc, document::kPayer, 12);
-  st.document = setup::SvGetText(doc, document::kDocument, 22);
-  st.payment = setup::SvGetInt16(doc, document::kPayment);
-  st.doc_type = setup::SvGetInt16(doc, document::kType);
+  st.national_payer = framework::ViewRecord(doc).Text(document::kNationalAccount);
+  st.doc_payer = framework::ViewRecord(doc).Text(document::kPayer);
+  st.document = framework::ViewRecord(doc).Text(document::kDocument);
+  st.payment = framework::ViewRecord(doc).I16(document::kPayment);
+  st.doc_type = framework::ViewRecord(doc).I16(document::kType);
   st.doc_date = ViewDate(doc, document::kDate);
   st.due_date = ViewDate(doc, document::kDueDate);
   st.discount_date = ViewDate(doc, document::kDiscountDate);
-  st.amount_due = ViewDecimal(doc, document::kAmountDue);
-  st.discount_available = ViewDecimal(doc, document::kDiscountAvailable);
-  st.skip = setup::SvGetInt16(doc, document::kSkip) != 0;
-  st.job = setup::SvGetInt16(doc, document::kJob) != 0;
+  st.amount_due = framework::ViewRecord(doc).Dec(document::kAmountDue);
+  st.discount_available = framework::ViewRecord(doc).Dec(document::kDiscountAvailable);
+  st.skip = framework::ViewRecord(doc).I16(document::kSkip) != 0;
+  st.job = framework::ViewRecord(doc).I16(document::kJob) != 0;
   // A document without a date is dated today.
   if (kShape.payables && st.doc_date.IsEmpty()) st.doc_date = SessionDate(in);
-  SetText(in, kShape.po_number, setup::SvGetText(doc, document::kPoNumber, 22));
-  SetText(in, kShape.doc_number, st.document);
-  SetInt16(in, kShape.doc_type, st.doc_type);
+  SetFieldText(in, kShape.po_number, framework::ViewRecord(doc).Text(document::kPoNumber));
+  SetFieldText(in, kShape.doc_number, st.document);
+  SetFieldInt16(in, kShape.doc_type, st.doc_type);
   SetDate(in, kShape.doc_date, st.doc_date);
-  SetInt16(in, kShape.sw_job_pp, st.job ? 1 : 0);
-  if (kShape.id_cust != 0) SetText(in, kShape.id_cust, st.doc_payer);
+  SetFieldInt16(in, kShape.sw_job_pp, st.job ? 1 : 0);
+  if (kShape.id_cust != 0) SetFieldText(in, kShape.id_cust, st.doc_payer);
 }
 
 // What other unposted entries apply to the document: their rows of the
@@ -165,16 +155,17 @@ Status OtherApplications(Instance& in) {
   Decimal applied = Zero(), discount = Zero(), adjusted = Zero();
   bool any = false;
   while (SvFetch(st.other_sub) == 0) {
-    if (setup::SvGetInt16(st.other_sub, applied_row::kEntryType) != kShape.entry_type) continue;
-    applied = Plus(applied, ViewDecimal(st.other_sub, sub::kApplAmount));
-    discount = Plus(discount, ViewDecimal(st.other_sub, sub::kDiscount));
-    adjusted = Plus(adjusted, ViewDecimal(st.other_sub, applied_row::kAdjAmount));
+    if (framework::ViewRecord(st.other_sub).I16(applied_row::kEntryType) != kShape.entry_type)
+      continue;
+    applied = SumOf(applied, framework::ViewRecord(st.other_sub).Dec(sub::kApplAmount));
+    discount = SumOf(discount, framework::ViewRecord(st.other_sub).Dec(sub::kDiscount));
+    adjusted = SumOf(adjusted, framework::ViewRecord(st.other_sub).Dec(applied_row::kAdjAmount));
     any = true;
   }
   SetAmount(in, kPendAmount, applied);
   SetAmount(in, kPendDisc, discount);
   SetAmount(in, kPndAdjAmt, adjusted);
-  if (any) SetInt16(in, kSwApply, kAppliedElsewhere);
+  if (any) SetFieldInt16(in, kSwApply, kAppliedElsewhere);
   return 0;
 }
 
@@ -184,14 +175,14 @@ Status OwnApplication(Instance& in) {
   if (st.sub.instance == 0) return 0;
   if (SubDetailRead(in) != 0) return 0;
   const QmViewHandle sd = st.sub;
-  SetAmount(in, kApplAmount, ViewDecimal(sd, sub::kApplAmount));
-  SetAmount(in, kDiscount, ViewDecimal(sd, sub::kDiscount));
-  SetText(in, kAdjRef, setup::SvGetText(sd, sub::kAdjRef, 22));
-  SetText(in, kAdjDesc, setup::SvGetText(sd, sub::kAdjDesc, 30));
-  SetAmount(in, kAdjAmount, ViewDecimal(sd, applied_row::kAdjAmount));
-  SetAmount(in, kShape.pjc_sd_amt, ViewDecimal(sd, applied_row::kPjcSdAmt));
-  SetAmount(in, kShape.pjc_sd_disc, ViewDecimal(sd, applied_row::kPjcSdDisc));
-  SetInt16(in, kSwApply, kApplied);
+  SetAmount(in, kApplAmount, framework::ViewRecord(sd).Dec(sub::kApplAmount));
+  SetAmount(in, kDiscount, framework::ViewRecord(sd).Dec(sub::kDiscount));
+  SetFieldText(in, kAdjRef, framework::ViewRecord(sd).Text(sub::kAdjRef));
+  SetFieldText(in, kAdjDesc, framework::ViewRecord(sd).Text(sub::kAdjDesc));
+  SetAmount(in, kAdjAmount, framework::ViewRecord(sd).Dec(applied_row::kAdjAmount));
+  SetAmount(in, kShape.pjc_sd_amt, framework::ViewRecord(sd).Dec(applied_row::kPjcSdAmt));
+  SetAmount(in, kShape.pjc_sd_disc, framework::ViewRecord(sd).Dec(applied_row::kPjcSdDisc));
+  SetFieldInt16(in, kSwApply, kApplied);
   return 0;
 }
 
@@ -206,15 +197,15 @@ Status RowLoad(Instance& in) {
                          static_cast<std::int32_t>(kPendDisc), static_cast<std::int32_t>(kPndAdjAmt),
                          kShape.amt_remain})
     SetAmount(in, f, Zero());
-  SetInt16(in, kSwApply, kNotApplied);
+  SetFieldInt16(in, kSwApply, kNotApplied);
   st.previous_applied = st.previous_discount = Zero();
   if (in.InMode(kModeNoValidation) || in.InMode(kModeNoChecks)) return 0;
   if (Status s = OtherApplications(in); IsError(s)) return s;
   if (Status s = OwnApplication(in); IsError(s)) return s;
   SetAmount(in, kShape.amt_remain, RemainingOf(in, false));
   if (FieldInt16(in, kSwApply) == kApplied) {
-    PutViewDecimal(st.sub, sub::kAmtRemain, Amount(in, kShape.amt_remain), false);
-    PutViewDecimal(st.sub, sub::kPndAdjAmt, Amount(in, kPndAdjAmt), false);
+    framework::ViewRecord(st.sub).PutDec(sub::kAmtRemain, Amount(in, kShape.amt_remain), false);
+    framework::ViewRecord(st.sub).PutDec(sub::kPndAdjAmt, Amount(in, kPndAdjAmt), false);
   }
   st.previous_applied = Amount(in, kApplAmount);
   st.previous_discount = Amount(in, kDiscount);
@@ -233,29 +224,31 @@ Status Get(Instance& in, std::int32_t field, void* buffer, std::int32_t size) {
 // A zero-entry line's unapplied amount, in the row and the line, ends 0.
 void ClearUnapplied(Instance& in) {
   SetAmount(in, kTotUnappl, Zero());
-  PutViewDecimal(StateOf(in).detail, detail::kTotUnappl, Zero(), false);
+  framework::ViewRecord(StateOf(in).detail).PutDec(detail::kTotUnappl, Zero(), false);
 }
 
 bool ZeroEntry(Instance& in) {
-  return setup::SvGetInt16(StateOf(in).detail, line::kSwZeroEnt) == 1;
+  return framework::ViewRecord(StateOf(in).detail).I16(line::kSwZeroEnt) == 1;
 }
 
 Status ApplAmountPut(Instance& in) {
   AllocationState& st = StateOf(in);
   const Decimal applied = Amount(in, kApplAmount);
   if (!applied.IsZero()) {
-    SetAmount(in, kShape.amt_remain, Minus(Minus(Minus(Minus(st.amount_due, applied),
-                                                    Amount(in, kDiscount)),
-                                              Amount(in, kPendAmount)),
-                                        Amount(in, kPendDisc)));
+    SetAmount(in, kShape.amt_remain,
+              DifferenceOf(DifferenceOf(DifferenceOf(DifferenceOf(st.amount_due, applied),
+                                                     Amount(in, kDiscount)),
+                                        Amount(in, kPendAmount)),
+                           Amount(in, kPendDisc)));
     if (kShape.payables)
       if (Status s = PayablesWarnings(in); IsError(s)) return s;
   }
-  SetInt16(in, kSwApply, Amount(in, kApplAmount).IsZero() ? kNotApplied : kApplied);
+  SetFieldInt16(in, kSwApply, Amount(in, kApplAmount).IsZero() ? kNotApplied : kApplied);
   if (Status s = MaintainSubDetail(in); IsError(s)) return s;
   if (ZeroEntry(in) && !applied.IsZero()) {
-    const Decimal misc = ViewDecimal(st.detail, detail::kMiscAmount);
-    if (Status s = LineMiscAmount(in, Plus(Minus(misc, st.previous_applied), Amount(in, kApplAmount)));
+    const Decimal misc = framework::ViewRecord(st.detail).Dec(detail::kMiscAmount);
+    if (Status s = LineMiscAmount(
+            in, SumOf(DifferenceOf(misc, st.previous_applied), Amount(in, kApplAmount)));
         IsError(s))
       return s;
     ClearUnapplied(in);
@@ -273,11 +266,11 @@ Status SwApplyPut(Instance& in, std::int16_t value) {
       if (Status s = MaintainSubDetail(in); IsError(s)) return s;
     }
     if (Amount(in, kApplAmount).IsZero()) {
-      SetInt16(in, kSwApply, NotAppliedHere(in));
+      SetFieldInt16(in, kSwApply, NotAppliedHere(in));
       SetAmount(in, kShape.amt_remain, RemainingOf(in, true));
     }
     if (zero_entry) {
-      const Decimal applied = ViewDecimal(st.detail, detail::kTotApplAmt);
+      const Decimal applied = framework::ViewRecord(st.detail).Dec(detail::kTotApplAmt);
       if (applied.Sign() < 0)
         if (Status s = LineMiscAmount(in, applied); IsError(s)) return s;
       ClearUnapplied(in);
@@ -288,13 +281,14 @@ Status SwApplyPut(Instance& in, std::int16_t value) {
   const Decimal removed = Amount(in, kApplAmount);
   SetAmount(in, kApplAmount, Zero());
   SetAmount(in, kDiscount, Zero());
-  SetInt16(in, kSwApply, NotAppliedHere(in));
+  SetFieldInt16(in, kSwApply, NotAppliedHere(in));
   SetAmount(in, kShape.amt_remain, RemainingOf(in, true));
   if (Status s = MaintainSubDetail(in); IsError(s)) return s;
   if (zero_entry) {
-    const Decimal misc = ViewDecimal(st.detail, detail::kMiscAmount);
-    const bool nothing_applied = ViewDecimal(st.detail, detail::kTotApplAmt).IsZero();
-    if (Status s = LineMiscAmount(in, nothing_applied ? Zero() : Minus(misc, removed)); IsError(s))
+    const Decimal misc = framework::ViewRecord(st.detail).Dec(detail::kMiscAmount);
+    const bool nothing_applied = framework::ViewRecord(st.detail).Dec(detail::kTotApplAmt).IsZero();
+    if (Status s = LineMiscAmount(in, nothing_applied ? Zero() : DifferenceOf(misc, removed));
+        IsError(s))
       return s;
     ClearUnapplied(in);
   }
@@ -302,7 +296,7 @@ Status SwApplyPut(Instance& in, std::int16_t value) {
 }
 
 std::int16_t LineAllocationMode(Instance& in) {
-  return setup::SvGetInt16(StateOf(in).detail, detail::kAllocMode);
+  return framework::ViewRecord(StateOf(in).detail).I16(detail::kAllocMode);
 }
 
 // The put hook. An error answers the put, which then puts the row back as
@@ -315,10 +309,12 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t* value,
     s = ApplAmountPut(in);
   } else if (field == kDiscount) {
     if (!Amount(in, kDiscount).IsZero())
-      SetAmount(in, kShape.amt_remain, Minus(Minus(Minus(Minus(st.amount_due, Amount(in, kApplAmount)),
-                                                      Amount(in, kDiscount)),
-                                                Amount(in, kPendAmount)),
-                                          Amount(in, kPendDisc)));
+      SetAmount(in, kShape.amt_remain,
+                DifferenceOf(
+                    DifferenceOf(DifferenceOf(DifferenceOf(st.amount_due, Amount(in, kApplAmount)),
+                                              Amount(in, kDiscount)),
+                                 Amount(in, kPendAmount)),
+                    Amount(in, kPendDisc)));
     s = MaintainSubDetail(in);
   } else if (field == kAdjRef || field == kAdjDesc || field == kAdjAmount) {
     s = MaintainSubDetail(in);
@@ -359,16 +355,16 @@ bool OppositeSigns(const Decimal& a, const Decimal& b) {
 Status SubDetailRead(Instance& in) {
   AllocationState& st = StateOf(in);
   const QmViewHandle sd = st.sub;
-  Status s = setup::SvPutText(sd, applied_row::kBatchId, st.batch, 6);
-  if (!IsError(s)) s = setup::SvPutText(sd, applied_row::kEntryNo, st.entry, 5);
-  if (!IsError(s)) s = setup::SvPutText(sd, applied_row::kDetailNo, st.detail_no, 10);
-  if (!IsError(s)) s = setup::SvPutText(sd, applied_row::kDocNumber, st.document, 22);
-  if (!IsError(s)) s = setup::SvPutInt16(sd, applied_row::kPayNumber, st.payment);
+  Status s = framework::ViewRecord(sd).PutText(applied_row::kBatchId, st.batch);
+  if (!IsError(s)) s = framework::ViewRecord(sd).PutText(applied_row::kEntryNo, st.entry);
+  if (!IsError(s)) s = framework::ViewRecord(sd).PutText(applied_row::kDetailNo, st.detail_no);
+  if (!IsError(s)) s = framework::ViewRecord(sd).PutText(applied_row::kDocNumber, st.document);
+  if (!IsError(s)) s = framework::ViewRecord(sd).PutI16(applied_row::kPayNumber, st.payment);
   if (IsError(s)) return s;
   s = SvRead(sd);
   if (s != 0) return s;
-  if (setup::SvGetText(sd, applied_row::kDocNumber, 22) != st.document ||
-      setup::SvGetInt16(sd, applied_row::kPayNumber) != st.payment) {
+  if (framework::ViewRecord(sd).Text(applied_row::kDocNumber) != st.document ||
+      framework::ViewRecord(sd).I16(applied_row::kPayNumber) != st.payment) {
     host::runtime::Trace("Incorrect record found", in.session_id);
     return kRowMissing;
   }
@@ -385,13 +381,14 @@ int ValidApplAmount(Instance& in, std::int32_t, const std::uint8_t* value) {
   const std::string document = st.document;
   if (OppositeSigns(applied, st.amount_due))
     return Refuse(in, nullptr, 0, "ValidApplAmount", 37906, {document});
-  const bool refund = setup::SvGetInt16(st.detail, line::kSwRefund) == 1;
+  const bool refund = framework::ViewRecord(st.detail).I16(line::kSwRefund) == 1;
   if (!refund && OpenOf(in).Abs() < applied.Abs())
     return Refuse(in, nullptr, 0, "ValidApplAmount", 37907, {document});
   if (refund || LineAllocationMode(in) != 0) return 1;
   // The line's room: its amount less what it applies to other documents.
-  const Decimal room = Minus(ViewDecimal(st.detail, detail::kMiscAmount),
-                             Minus(ViewDecimal(st.detail, detail::kTotApplAmt), previous));
+  const Decimal room = DifferenceOf(
+      framework::ViewRecord(st.detail).Dec(detail::kMiscAmount),
+      DifferenceOf(framework::ViewRecord(st.detail).Dec(detail::kTotApplAmt), previous));
   const bool over = ZeroEntry(in) && applied.Sign() < 0 && room.Sign() < 0
                         ? room.Abs() < applied.Abs()
                         : room < applied;
@@ -408,8 +405,8 @@ int ValidDiscount(Instance& in, std::int32_t, const std::uint8_t* value) {
   if (OppositeSigns(discount, st.amount_due))
     return Refuse(in, nullptr, 0, "ValidDiscount", 37908, {document});
   if (!(st.discount_available.Abs() < discount.Abs())) return 1;
-  Decimal left = Minus(Minus(st.amount_due, Amount(in, kApplAmount)), discount);
-  left = Minus(Minus(left, Amount(in, kPendAmount)), Amount(in, kPendDisc));
+  Decimal left = DifferenceOf(DifferenceOf(st.amount_due, Amount(in, kApplAmount)), discount);
+  left = DifferenceOf(DifferenceOf(left, Amount(in, kPendAmount)), Amount(in, kPendDisc));
   if (OppositeSigns(left, st.amount_due))
     return Refuse(in, nullptr, 0, "ValidDiscount", 37910, {document});
   // More than the terms allow but within what is open: taken, with word.

@@ -43,6 +43,8 @@ namespace qm::batch::allocation {
 using framework::Instance;
 using framework::Status;
 using host::core::Decimal;
+using host::core::DifferenceOf;
+using host::core::SumOf;
 
 // The own fields both views number alike.
 enum Field : std::int32_t {
@@ -131,10 +133,8 @@ struct AllocationState {
 };
 AllocationState& StateOf(Instance& in);
 
-// Decimal arithmetic of amounts (3 decimals): the results of the host's
-// routines, which cannot fail for amounts that fit a packed field.
-Decimal Plus(const Decimal& a, const Decimal& b);
-Decimal Minus(const Decimal& a, const Decimal& b);
+// A zero amount (3 decimals). Amounts are summed with host::core's SumOf
+// and DifferenceOf, which cannot fail for amounts that fit a packed field.
 Decimal Zero();
 // A date field of another view (empty when the Get fails).
 host::core::Date ViewDate(QmViewHandle view, std::int32_t field);

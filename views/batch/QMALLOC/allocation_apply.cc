@@ -8,7 +8,7 @@
 #include "host/core/bytes.h"
 #include "host/runtime/completion.h"
 #include "host/runtime/subview_calls.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
 
 namespace qm::batch::allocation {
 
@@ -27,10 +27,10 @@ Status PutDate(QmViewHandle view, std::int32_t field, host::core::Date d) {
 void MoveTotals(Instance& in, const Decimal& applied, const Decimal& discount,
                 const Decimal& was_applied, const Decimal& was_discount) {
   AllocationState& st = StateOf(in);
-  const Decimal change = Minus(applied, was_applied);
-  st.total_applied = Plus(st.total_applied, change);
-  st.total_discount = Plus(st.total_discount, Minus(discount, was_discount));
-  st.total_unapplied = Minus(st.total_unapplied, change);
+  const Decimal change = DifferenceOf(applied, was_applied);
+  st.total_applied = SumOf(st.total_applied, change);
+  st.total_discount = SumOf(st.total_discount, DifferenceOf(discount, was_discount));
+  st.total_unapplied = DifferenceOf(st.total_unapplied, change);
 }
 
 // Puts the row's values into a new sub-detail of the document and inserts it.
@@ -41,23 +41,33 @@ Status InsertSubDetail(Instance& in) {
   const auto put = [&](auto step) {
     if (!IsError(s)) s = step();
   };
-  put([&] { return setup::SvPutText(sd, sub::kSubDetNo, "000001", 6); });
-  put([&] { return setup::SvPutText(sd, applied_row::kDocNumber, st.document, 22); });
-  put([&] { return setup::SvPutInt16(sd, applied_row::kPayNumber, st.payment); });
-  put([&] { return setup::SvPutInt16(sd, applied_row::kDocType, st.doc_type); });
+  put([&] { return framework::ViewRecord(sd).PutText(sub::kSubDetNo, "000001"); });
+  put([&] { return framework::ViewRecord(sd).PutText(applied_row::kDocNumber, st.document); });
+  put([&] { return framework::ViewRecord(sd).PutI16(applied_row::kPayNumber, st.payment); });
+  put([&] { return framework::ViewRecord(sd).PutI16(applied_row::kDocType, st.doc_type); });
   put([&] { return PutDate(sd, sub::kDateDoc, st.doc_date); });
-  put([&] { return setup::SvPutText(sd, applied_row::kIdCust, st.doc_payer, 12); });
-  put([&] { return setup::SvPutText(sd, sub::kNatCustId, st.national_payer, 12); });
-  put([&] { return setup::SvPutText(sd, sub::kPoNumber, FieldText(in, kShape.po_number), 22); });
-  put([&] { return setup::SvPutText(sd, sub::kAdjRef, FieldText(in, kAdjRef), 22); });
-  put([&] { return setup::SvPutText(sd, sub::kAdjDesc, "", 30); });
-  put([&] { return PutViewDecimal(sd, applied_row::kAdjAmount, Zero(), false); });
-  put([&] { return PutViewDecimal(sd, sub::kApplAmount, Amount(in, kApplAmount), false); });
-  put([&] { return PutViewDecimal(sd, sub::kDiscount, Amount(in, kDiscount), false); });
-  put([&] { return setup::SvPutInt16(sd, applied_row::kSwJob, st.job ? 1 : 0); });
-  put([&] { return setup::SvPutInt16(sd, applied_row::kEntryType, kShape.entry_type); });
-  put([&] { return PutViewDecimal(sd, sub::kAmtRemain, Amount(in, kShape.amt_remain), false); });
-  put([&] { return PutViewDecimal(sd, sub::kPndAdjAmt, Amount(in, kPndAdjAmt), false); });
+  put([&] { return framework::ViewRecord(sd).PutText(applied_row::kIdCust, st.doc_payer); });
+  put([&] { return framework::ViewRecord(sd).PutText(sub::kNatCustId, st.national_payer); });
+  put([&] {
+    return framework::ViewRecord(sd).PutText(sub::kPoNumber, FieldText(in, kShape.po_number));
+  });
+  put([&] { return framework::ViewRecord(sd).PutText(sub::kAdjRef, FieldText(in, kAdjRef)); });
+  put([&] { return framework::ViewRecord(sd).PutText(sub::kAdjDesc, ""); });
+  put([&] { return framework::ViewRecord(sd).PutDec(applied_row::kAdjAmount, Zero(), false); });
+  put([&] {
+    return framework::ViewRecord(sd).PutDec(sub::kApplAmount, Amount(in, kApplAmount), false);
+  });
+  put([&] {
+    return framework::ViewRecord(sd).PutDec(sub::kDiscount, Amount(in, kDiscount), false);
+  });
+  put([&] { return framework::ViewRecord(sd).PutI16(applied_row::kSwJob, st.job ? 1 : 0); });
+  put([&] { return framework::ViewRecord(sd).PutI16(applied_row::kEntryType, kShape.entry_type); });
+  put([&] {
+    return framework::ViewRecord(sd).PutDec(sub::kAmtRemain, Amount(in, kShape.amt_remain), false);
+  });
+  put([&] {
+    return framework::ViewRecord(sd).PutDec(sub::kPndAdjAmt, Amount(in, kPndAdjAmt), false);
+  });
   put([&] { return SvInsert(sd); });
   return s;
 }
@@ -65,18 +75,27 @@ Status InsertSubDetail(Instance& in) {
 // The row's amounts, adjustment and what remains into the sub-detail read.
 Status UpdateSubDetail(Instance& in, bool adjustment) {
   const QmViewHandle sd = StateOf(in).sub;
-  Status s = PutViewDecimal(sd, sub::kApplAmount, Amount(in, kApplAmount), false);
+  Status s = framework::ViewRecord(sd).PutDec(sub::kApplAmount, Amount(in, kApplAmount), false);
   const auto put = [&](auto step) {
     if (!IsError(s)) s = step();
   };
-  put([&] { return PutViewDecimal(sd, sub::kDiscount, Amount(in, kDiscount), false); });
+  put([&] {
+    return framework::ViewRecord(sd).PutDec(sub::kDiscount, Amount(in, kDiscount), false);
+  });
   if (adjustment) {
-    put([&] { return PutViewDecimal(sd, applied_row::kAdjAmount, Amount(in, kAdjAmount), false); });
-    put([&] { return setup::SvPutText(sd, sub::kAdjRef, FieldText(in, kAdjRef), 22); });
-    put([&] { return setup::SvPutText(sd, sub::kAdjDesc, FieldText(in, kAdjDesc), 30); });
+    put([&] {
+      return framework::ViewRecord(sd).PutDec(applied_row::kAdjAmount, Amount(in, kAdjAmount),
+                                              false);
+    });
+    put([&] { return framework::ViewRecord(sd).PutText(sub::kAdjRef, FieldText(in, kAdjRef)); });
+    put([&] { return framework::ViewRecord(sd).PutText(sub::kAdjDesc, FieldText(in, kAdjDesc)); });
   }
-  put([&] { return PutViewDecimal(sd, sub::kAmtRemain, Amount(in, kShape.amt_remain), false); });
-  put([&] { return PutViewDecimal(sd, sub::kPndAdjAmt, Amount(in, kPndAdjAmt), false); });
+  put([&] {
+    return framework::ViewRecord(sd).PutDec(sub::kAmtRemain, Amount(in, kShape.amt_remain), false);
+  });
+  put([&] {
+    return framework::ViewRecord(sd).PutDec(sub::kPndAdjAmt, Amount(in, kPndAdjAmt), false);
+  });
   put([&] { return SvUpdate(sd); });
   return s;
 }
@@ -87,10 +106,11 @@ Status PostSubDetails(Instance& in) { return SvRevisionPost(StateOf(in).sub, 2);
 
 Status LineMiscAmount(Instance& in, const Decimal& value) {
   const QmViewHandle line = StateOf(in).detail;
-  Status s = PutViewDecimal(line, detail::kMiscAmount, value, false);
-  if (!IsError(s)) s = setup::SvPutInt16(line, line::kProcessCmd, line::kAmountsFromPayee);
+  Status s = framework::ViewRecord(line).PutDec(detail::kMiscAmount, value, false);
+  if (!IsError(s))
+    s = framework::ViewRecord(line).PutI16(line::kProcessCmd, line::kAmountsFromPayee);
   if (!IsError(s)) s = SvProcess(line);
-  setup::SvPutInt16(line, line::kProcessCmd, 0);
+  framework::ViewRecord(line).PutI16(line::kProcessCmd, 0);
   return s;
 }
 
@@ -98,40 +118,42 @@ bool AutoApply(Instance& in) {
   AllocationState& st = StateOf(in);
   const Decimal due = st.amount_due;
   const Decimal pending = Amount(in, kPendAmount);
-  if (Plus(pending, st.discount_available) == due) {
-    SetInt16(in, kSwApply, NotAppliedHere(in));
+  if (SumOf(pending, st.discount_available) == due) {
+    SetFieldInt16(in, kSwApply, NotAppliedHere(in));
     return false;
   }
   // The discount of the terms, when the entry is dated within them.
   const host::core::Date entry_date = ViewDate(st.header, entry::kDate);
   host::core::DateWrite(entry_date, in.FieldPtr(kShape.doc_date));
   const QmViewHandle line = st.detail;
-  const bool terms = setup::SvGetInt16(line, line::kSwAutAlloc) == 0 ||
-                     setup::SvGetInt16(line, line::kSwInclDisc) == 1;
+  const bool terms = framework::ViewRecord(line).I16(line::kSwAutAlloc) == 0 ||
+                     framework::ViewRecord(line).I16(line::kSwInclDisc) == 1;
   Decimal discount = terms && !st.discount_date.IsEmpty() && st.discount_date >= entry_date
                          ? st.discount_available
                          : Zero();
-  const Decimal unapplied = ViewDecimal(line, detail::kTotUnappl);
-  if (!discount.IsZero() && !unapplied.IsZero() && unapplied < Minus(due, discount))
+  const Decimal unapplied = framework::ViewRecord(line).Dec(detail::kTotUnappl);
+  if (!discount.IsZero() && !unapplied.IsZero() && unapplied < DifferenceOf(due, discount))
     discount = Zero();
-  Decimal amount = Minus(Minus(Minus(due, Amount(in, kPendDisc)), pending), discount);
-  amount = Minus(amount, Amount(in, kPndAdjAmt).Abs());
+  Decimal amount =
+      DifferenceOf(DifferenceOf(DifferenceOf(due, Amount(in, kPendDisc)), pending), discount);
+  amount = DifferenceOf(amount, Amount(in, kPndAdjAmt).Abs());
   // Within what the line has left to apply.
-  const bool zero_entry = setup::SvGetInt16(line, line::kSwZeroEnt) == 1;
-  const bool refund = setup::SvGetInt16(line, line::kSwRefund) == 1;
-  const Decimal misc = ViewDecimal(line, detail::kMiscAmount);
-  if (zero_entry && misc.Sign() < 0 && Plus(amount, misc).Sign() >= 0) {
+  const bool zero_entry = framework::ViewRecord(line).I16(line::kSwZeroEnt) == 1;
+  const bool refund = framework::ViewRecord(line).I16(line::kSwRefund) == 1;
+  const Decimal misc = framework::ViewRecord(line).Dec(detail::kMiscAmount);
+  if (zero_entry && misc.Sign() < 0 && SumOf(amount, misc).Sign() >= 0) {
     amount = misc.Negate();
   } else {
     const Decimal room =
-        Plus(Minus(misc, ViewDecimal(line, detail::kTotApplAmt)), Amount(in, kApplAmount));
+        SumOf(DifferenceOf(misc, framework::ViewRecord(line).Dec(detail::kTotApplAmt)),
+              Amount(in, kApplAmount));
     if (refund ? amount < room : room < amount) amount = room;
   }
   // A line with nothing left gives a document nothing, never the opposite.
   if ((amount.Sign() > 0 && due.Sign() < 0) || (amount.Sign() < 0 && due.Sign() > 0))
     amount = Zero();
   if (amount == Amount(in, kApplAmount)) {
-    SetInt16(in, kSwApply, Amount(in, kApplAmount).IsZero() ? NotAppliedHere(in) : kApplied);
+    SetFieldInt16(in, kSwApply, Amount(in, kApplAmount).IsZero() ? NotAppliedHere(in) : kApplied);
     return false;
   }
   SetAmount(in, kApplAmount, amount);
@@ -140,7 +162,7 @@ bool AutoApply(Instance& in) {
   host::runtime::Trace("amtremain..." + Amount(in, kShape.amt_remain).ToString(), in.session_id);
   if (zero_entry) {
     SetAmount(in, kMiscAmount, amount);
-    LineMiscAmount(in, Plus(ViewDecimal(line, detail::kMiscAmount), amount));
+    LineMiscAmount(in, SumOf(framework::ViewRecord(line).Dec(detail::kMiscAmount), amount));
   }
   return true;
 }
@@ -156,22 +178,22 @@ Status MaintainSubDetail(Instance& in) {
     // Nothing applied and nothing to record: no row.
     if (applied.IsZero() && discount.IsZero() && Amount(in, kAdjAmount).IsZero()) return 0;
     if (Status s = InsertSubDetail(in); IsError(s)) {
-      SetInt16(in, kSwApply, kNotApplied);
+      SetFieldInt16(in, kSwApply, kNotApplied);
       host::runtime::Trace("Failed Insert", in.session_id);
       return s;
     }
-    SetInt16(in, kSwApply, kApplied);
+    SetFieldInt16(in, kSwApply, kApplied);
     MoveTotals(in, applied, discount, Zero(), Zero());
     return 0;
   }
-  const Decimal was_applied = ViewDecimal(sd, sub::kApplAmount);
-  const Decimal was_discount = ViewDecimal(sd, sub::kDiscount);
+  const Decimal was_applied = framework::ViewRecord(sd).Dec(sub::kApplAmount);
+  const Decimal was_discount = framework::ViewRecord(sd).Dec(sub::kDiscount);
   if (!applied.IsZero() || !discount.IsZero()) {
     SetAmount(in, kShape.amt_remain, RemainingOf(in, false));
     const bool adjustment = !Amount(in, kAdjAmount).IsZero();
     if (applied != was_applied || discount != was_discount || adjustment) {
       if (Status s = UpdateSubDetail(in, adjustment); IsError(s)) {
-        SetInt16(in, kSwApply, kNotApplied);
+        SetFieldInt16(in, kSwApply, kNotApplied);
         host::runtime::Trace("Failed to update subdetail", in.session_id);
         return s;
       }
@@ -179,11 +201,11 @@ Status MaintainSubDetail(Instance& in) {
       if (adjustment)
         if (Status s = PostSubDetails(in); IsError(s)) return s;
     }
-    SetInt16(in, kSwApply, kApplied);
+    SetFieldInt16(in, kSwApply, kApplied);
     return 0;
   }
-  SetText(in, kAdjRef, "");
-  SetText(in, kAdjDesc, "");
+  SetFieldText(in, kAdjRef, "");
+  SetFieldText(in, kAdjDesc, "");
   if (Status s = SvDelete(sd); IsError(s)) {
     host::runtime::Trace("Failed to delete subdetail", in.session_id);
     return s;
@@ -191,7 +213,7 @@ Status MaintainSubDetail(Instance& in) {
   if (Status s = PostSubDetails(in); IsError(s)) return s;
   MoveTotals(in, Zero(), Zero(), was_applied, was_discount);
   SetAmount(in, kAdjAmount, Zero());
-  SetInt16(in, kSwApply, NotAppliedHere(in));
+  SetFieldInt16(in, kSwApply, NotAppliedHere(in));
   return 0;
 }
 

@@ -9,7 +9,7 @@
 #include "host/runtime/links.h"
 #include "host/runtime/runtime.h"
 #include "host/runtime/subview_calls.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
 
 namespace qm::batch::allocation {
 
@@ -70,22 +70,23 @@ Status Attach(Instance& in) {
   st.adjustments = PairIn(in, kShape.adj_rvh, kShape.adj_vw);
   st.total_applied = st.total_discount = st.total_unapplied = Zero();
   if (Status s = OpenScanViews(in); IsError(s)) return s;
-  st.batch = setup::SvGetText(st.detail, detail::kBatchId, 6);
-  st.entry = setup::SvGetText(st.detail, detail::kEntryNo, 5);
-  st.detail_no = setup::SvGetText(st.detail, detail::kDetailNo, 10);
-  st.payer = setup::SvGetText(st.header, header::kMiscCode, 12);
+  st.batch = framework::ViewRecord(st.detail).Text(detail::kBatchId);
+  st.entry = framework::ViewRecord(st.detail).Text(detail::kEntryNo);
+  st.detail_no = framework::ViewRecord(st.detail).Text(detail::kDetailNo);
+  st.payer = framework::ViewRecord(st.header).Text(header::kMiscCode);
   if (st.detail_no == "0000000000") {
     // A line not numbered yet is the entry's first.
     st.detail_no = kFirstLine;
-    if (Status s = setup::SvPutText(st.detail, detail::kDetailNo, kFirstLine, 10); IsError(s))
+    if (Status s = framework::ViewRecord(st.detail).PutText(detail::kDetailNo, kFirstLine);
+        IsError(s))
       return s;
     SvRead(st.detail);
   }
   st.active = true;
-  SetText(in, kBatchId, st.batch);
-  SetText(in, kEntryNo, st.entry);
-  SetText(in, kDetailNo, st.detail_no);
-  SetText(in, kActiveCst, st.payer);
+  SetFieldText(in, kBatchId, st.batch);
+  SetFieldText(in, kEntryNo, st.entry);
+  SetFieldText(in, kDetailNo, st.detail_no);
+  SetFieldText(in, kActiveCst, st.payer);
   return 0;
 }
 

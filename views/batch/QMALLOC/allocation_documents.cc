@@ -13,7 +13,10 @@
 #include "host/db/filter.h"
 #include "host/runtime/runtime.h"
 #include "host/runtime/subview_calls.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "framework/slots.h"
+#include "modules/ap_layout.h"
+#include "modules/qm_layout.h"
 
 namespace qm::batch::allocation {
 
@@ -22,10 +25,8 @@ using host::db::FilterQuote;
 
 namespace {
 
-// The A/P documents (AP0025): vendor, number, amount, hold switch.
-constexpr std::int32_t kApVendor = 1, kApDocument = 2, kApAmount = 32, kApHold = 103;
-// The open documents of both ledgers (QM0017): number, type, amount due, skip.
-constexpr std::int32_t kObAmountDue = 10, kObSkip = 12;
+namespace AP0025 = host::modules::AP0025;  // the A/P documents
+namespace QM0017 = host::modules::QM0017;  // the open documents of both ledgers
 constexpr Status kFullyApplied = 1000;
 // The applied documents' key 4: batch and entry.
 constexpr std::int32_t kEntryOrder = 4;
@@ -68,17 +69,17 @@ Decimal AppliedByOtherLines(Instance& in, const std::string& number) {
       IsError(SvBrowse(st.other_detail, lines.c_str(), 1)))
     return total;
   while (SvFetch(st.other_detail) == 0) {
-    const std::string batch = setup::SvGetText(st.other_detail, detail::kBatchId, 6);
-    const std::string entry = setup::SvGetText(st.other_detail, detail::kEntryNo, 5);
+    const std::string batch = framework::ViewRecord(st.other_detail).Text(detail::kBatchId);
+    const std::string entry = framework::ViewRecord(st.other_detail).Text(detail::kEntryNo);
     if (batch == st.batch && entry == st.entry &&
-        setup::SvGetText(st.other_detail, detail::kDetailNo, 10) == st.detail_no)
+        framework::ViewRecord(st.other_detail).Text(detail::kDetailNo) == st.detail_no)
       continue;
     const std::string rows = "BATCHID = " + FilterQuote(batch) + " AND ENTRYNO = " +
                              FilterQuote(entry) + " AND SWPOSTED = 0";
     if (IsError(SvOrder(st.other_sub, 0)) || IsError(SvBrowse(st.other_sub, rows.c_str(), 1)))
       continue;
     while (SvFetch(st.other_sub) == 0)
-      total = Plus(total, ViewDecimal(st.other_sub, sub::kApplAmount));
+      total = SumOf(total, framework::ViewRecord(st.other_sub).Dec(sub::kApplAmount));
   }
   return total;
 }
@@ -110,12 +111,13 @@ Status PayablesWarnings(Instance& in) {
   Opened documents(in, "AP0025");
   if (!documents.ok()) return 0;
   const QmViewHandle ap = documents.view();
-  if (IsError(SvInit(ap)) || IsError(setup::SvPutText(ap, kApVendor, st.doc_payer, 12)) ||
-      IsError(setup::SvPutText(ap, kApDocument, st.document, 22)) || SvRead(ap) != 0)
+  if (IsError(SvInit(ap)) ||
+      IsError(framework::ViewRecord(ap).PutText(AP0025::IDVEND, st.doc_payer)) ||
+      IsError(framework::ViewRecord(ap).PutText(AP0025::IDINVC, st.document)) || SvRead(ap) != 0)
     return 0;
-  if (setup::SvGetInt16(ap, kApHold) == 1)
+  if (framework::ViewRecord(ap).I16(AP0025::SWHOLD) == 1)
     WarningPost(in, 16205, MessageArg::Text(st.document), MessageArg::Text(st.doc_payer));
-  const Decimal amount = ViewDecimal(ap, kApAmount);
+  const Decimal amount = framework::ViewRecord(ap).Dec(AP0025::AMTINVCTC);
   if (amount.Abs() < Amount(in, kApplAmount).Abs()) {
     WarningPost(in, 16221, MessageArg::Text(st.document), MessageArg::Text(AmountText(amount)));
     SetAmount(in, kApplAmount, amount);
@@ -131,19 +133,19 @@ Status AllocationModeChanged(Instance& in, std::int16_t mode) {
   // of the running totals as their rows go.
   Decimal applied = Zero(), discount = Zero();
   Status s = WalkLineRows(in, [&] {
-    applied = Plus(applied, ViewDecimal(sd, sub::kApplAmount));
-    discount = Plus(discount, ViewDecimal(sd, sub::kDiscount));
+    applied = SumOf(applied, framework::ViewRecord(sd).Dec(sub::kApplAmount));
+    discount = SumOf(discount, framework::ViewRecord(sd).Dec(sub::kDiscount));
     return SvDelete(sd);
   });
   if (IsError(s)) return s;
-  st.total_applied = Minus(st.total_applied, applied);
-  st.total_discount = Minus(st.total_discount, discount);
-  st.total_unapplied = Plus(st.total_unapplied, applied);
-  if (Status s = setup::SvPutInt16(line, detail::kAllocMode, mode); IsError(s)) return s;
+  st.total_applied = DifferenceOf(st.total_applied, applied);
+  st.total_discount = DifferenceOf(st.total_discount, discount);
+  st.total_unapplied = SumOf(st.total_unapplied, applied);
+  if (Status s = framework::ViewRecord(line).PutI16(detail::kAllocMode, mode); IsError(s)) return s;
   if (FieldInt16(in, kShape.sw_cancel) == 1)
     if (Status s = PostSubDetails(in); IsError(s)) return s;
-  if (Status s = PutViewDecimal(line, detail::kTotUnappl, ViewDecimal(line, detail::kMiscAmount),
-                                false);
+  if (Status s = framework::ViewRecord(line).PutDec(
+          detail::kTotUnappl, framework::ViewRecord(line).Dec(detail::kMiscAmount), false);
       IsError(s))
     return s;
   if (mode != kOneDocument) return 0;
@@ -156,20 +158,27 @@ Status AllocationModeChanged(Instance& in, std::int16_t mode) {
   const auto put = [&](auto step) {
     if (!IsError(s)) s = step();
   };
-  const Decimal amount = ViewDecimal(line, detail::kMiscAmount);
-  put([&] { return setup::SvPutText(sd, applied_row::kDocNumber, FieldText(in, kShape.doc_number), 22); });
-  put([&] { return setup::SvPutText(sd, sub::kSubDetNo, "000001", 6); });
-  put([&] { return setup::SvPutText(sd, applied_row::kIdCust, st.payer, 12); });
-  put([&] { return setup::SvPutInt16(sd, applied_row::kDocType, FieldInt16(in, kShape.doc_type)); });
-  put([&] { return PutViewDecimal(sd, sub::kApplAmount, amount, false); });
+  const Decimal amount = framework::ViewRecord(line).Dec(detail::kMiscAmount);
+  put([&] {
+    return framework::ViewRecord(sd).PutText(applied_row::kDocNumber,
+                                             FieldText(in, kShape.doc_number));
+  });
+  put([&] { return framework::ViewRecord(sd).PutText(sub::kSubDetNo, "000001"); });
+  put([&] { return framework::ViewRecord(sd).PutText(applied_row::kIdCust, st.payer); });
+  put([&] {
+    return framework::ViewRecord(sd).PutI16(applied_row::kDocType, FieldInt16(in, kShape.doc_type));
+  });
+  put([&] { return framework::ViewRecord(sd).PutDec(sub::kApplAmount, amount, false); });
   put([&] { return date != nullptr ? SvPut(sd, sub::kDateDoc, date, sizeof header_date, 0) : 0; });
-  put([&] { return setup::SvPutInt16(sd, applied_row::kSwJob, FieldInt16(in, kShape.sw_job_pp)); });
-  put([&] { return setup::SvPutInt16(sd, applied_row::kEntryType, kShape.entry_type); });
+  put([&] {
+    return framework::ViewRecord(sd).PutI16(applied_row::kSwJob, FieldInt16(in, kShape.sw_job_pp));
+  });
+  put([&] { return framework::ViewRecord(sd).PutI16(applied_row::kEntryType, kShape.entry_type); });
   put([&] { return SvInsert(sd); });
   if (IsError(s)) return s;
   if (date != nullptr) std::memcpy(in.FieldPtr(kShape.doc_date), date, sizeof header_date);
-  st.total_applied = Plus(st.total_applied, amount);
-  st.total_unapplied = Minus(st.total_unapplied, amount);
+  st.total_applied = SumOf(st.total_applied, amount);
+  st.total_unapplied = DifferenceOf(st.total_unapplied, amount);
   return s;
 }
 
@@ -183,10 +192,10 @@ Status ReplaceOneDocument(Instance& in) {
   Status s = WalkLineRows(in, [&] {
     if (found) return Status{0};
     found = true;
-    applied = ViewDecimal(sd, sub::kApplAmount);
-    discount = ViewDecimal(sd, sub::kDiscount);
-    payer = setup::SvGetText(sd, applied_row::kIdCust, 12);
-    national = setup::SvGetText(sd, sub::kNatCustId, 12);
+    applied = framework::ViewRecord(sd).Dec(sub::kApplAmount);
+    discount = framework::ViewRecord(sd).Dec(sub::kDiscount);
+    payer = framework::ViewRecord(sd).Text(applied_row::kIdCust);
+    national = framework::ViewRecord(sd).Text(sub::kNatCustId);
     return SvDelete(sd);
   });
   if (IsError(s)) return s;
@@ -196,16 +205,23 @@ Status ReplaceOneDocument(Instance& in) {
   const auto put = [&](auto step) {
     if (!IsError(s)) s = step();
   };
-  put([&] { return setup::SvPutText(sd, applied_row::kDocNumber, FieldText(in, kShape.doc_number), 22); });
-  put([&] { return setup::SvPutText(sd, sub::kSubDetNo, "000001", 6); });
-  put([&] { return setup::SvPutText(sd, applied_row::kIdCust, payer, 12); });
-  put([&] { return setup::SvPutText(sd, sub::kNatCustId, national, 12); });
-  put([&] { return setup::SvPutInt16(sd, applied_row::kDocType, FieldInt16(in, kShape.doc_type)); });
+  put([&] {
+    return framework::ViewRecord(sd).PutText(applied_row::kDocNumber,
+                                             FieldText(in, kShape.doc_number));
+  });
+  put([&] { return framework::ViewRecord(sd).PutText(sub::kSubDetNo, "000001"); });
+  put([&] { return framework::ViewRecord(sd).PutText(applied_row::kIdCust, payer); });
+  put([&] { return framework::ViewRecord(sd).PutText(sub::kNatCustId, national); });
+  put([&] {
+    return framework::ViewRecord(sd).PutI16(applied_row::kDocType, FieldInt16(in, kShape.doc_type));
+  });
   put([&] { return SvPut(sd, sub::kDateDoc, in.FieldPtr(kShape.doc_date), host::core::kDateTimeSize, 0); });
-  put([&] { return setup::SvPutInt16(sd, applied_row::kSwJob, FieldInt16(in, kShape.sw_job_pp)); });
-  put([&] { return PutViewDecimal(sd, sub::kApplAmount, applied, false); });
-  put([&] { return PutViewDecimal(sd, sub::kDiscount, discount, false); });
-  put([&] { return setup::SvPutInt16(sd, applied_row::kEntryType, kShape.entry_type); });
+  put([&] {
+    return framework::ViewRecord(sd).PutI16(applied_row::kSwJob, FieldInt16(in, kShape.sw_job_pp));
+  });
+  put([&] { return framework::ViewRecord(sd).PutDec(sub::kApplAmount, applied, false); });
+  put([&] { return framework::ViewRecord(sd).PutDec(sub::kDiscount, discount, false); });
+  put([&] { return framework::ViewRecord(sd).PutI16(applied_row::kEntryType, kShape.entry_type); });
   put([&] { return SvInsert(sd); });
   return s;
 }
@@ -214,7 +230,7 @@ int ValidAgainstNumber(Instance& in, std::int32_t, const std::uint8_t* value) {
   AllocationState& st = StateOf(in);
   if (!st.active || st.detail.instance == 0 || in.InMode(kModeNoValidation) ||
       in.InMode(kModeNoChecks) || in.InMode(kModeSystemWriter) ||
-      setup::SvGetInt16(st.detail, detail::kAllocMode) != kAgainstNumber)
+      framework::ViewRecord(st.detail).I16(detail::kAllocMode) != kAgainstNumber)
     return 1;
   const std::string number = host::core::TextGet(value, 22);
   Opened documents(in, "QM0017");
@@ -224,23 +240,24 @@ int ValidAgainstNumber(Instance& in, std::int32_t, const std::uint8_t* value) {
                              " AND IDINVC = " + FilterQuote(number) + " AND " + TypesFilter();
   if (IsError(SvBrowse(ob, filter.c_str(), 1)) || SvFetch(ob) != 0)
     return Refuse(in, nullptr, 0, "ValidDocNumber", kShape.no_document, {number});
-  if (setup::SvGetInt16(ob, kObSkip) == 1)
+  if (framework::ViewRecord(ob).I16(QM0017::SWSKIP) == 1)
     return Refuse(in, nullptr, 0, "ValidDocNumber", kShape.document_skipped, {number});
-  const Decimal due = ViewDecimal(ob, kObAmountDue);
+  const Decimal due = framework::ViewRecord(ob).Dec(QM0017::AMTDUE);
   Decimal amount = due;
   const Decimal others = AppliedByOtherLines(in, number);
   if (!others.IsZero()) {
     if (!(others.Abs() < due.Abs())) {
       ErrPost(in, kShape.fully_applied, MessageArg::Text(number));
-      in.request.pending = Merge(in.request.pending, kFullyApplied);
+      framework::PendingOf(in) = Merge(framework::PendingOf(in), kFullyApplied);
       return 0;
     }
-    amount = Minus(due, others);
+    amount = DifferenceOf(due, others);
     MessagePost(in, kShape.amount_remaining, MessageArg::Text(number),
                 MessageArg::Text(AmountText(amount)));
   }
   // The line pays or receives that amount: a payment's line is a credit.
-  PutViewDecimal(st.detail, line::kDtlAmount, kShape.payables ? amount.Negate() : amount, false);
+  framework::ViewRecord(st.detail).PutDec(line::kDtlAmount,
+                                          kShape.payables ? amount.Negate() : amount, false);
   return 1;
 }
 

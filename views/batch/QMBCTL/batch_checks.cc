@@ -3,8 +3,10 @@
 #include <cstring>
 #include <vector>
 
+#include "QMYPBANK/layout.h"
 #include "bank_access.h"
 #include "batch_control.h"
+#include "framework/session_lines.h"
 #include "framework/definition.h"
 #include "framework/message_posting.h"
 #include "framework/resource_locks.h"
@@ -14,19 +16,21 @@
 #include "host/core/decimal.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
+#include "modules/bk_layout.h"
 
 namespace qm::batch::control {
 
 using namespace framework;
-using setup::SlotView;
+using framework::SlotView;
+namespace BK0001 = host::modules::BK0001;
+namespace QMYPBANK = setup::QMYPBANK;
 
 namespace {
 
-constexpr std::int32_t kBankServicesCode = 1, kBankServicesMulticurrency = 17;
 constexpr int kBankServicesCodeSize = 8;
-constexpr std::int32_t kEftBankCode = 1;
 // The invalid period dates of a bank are reported, never mended here.
 constexpr std::int32_t kInvalidPeriodDate = 35573;
 
@@ -61,7 +65,9 @@ std::string Text(Instance& in, std::int32_t field, const std::uint8_t* value) {
 
 std::int16_t Int16(const std::uint8_t* value) { return host::core::LoadAt<std::int16_t>(value); }
 
-bool HeaderComposed(const Instance& in) { return in.slots[kEntries].pair.instance != 0; }
+bool HeaderComposed(const Instance& in) {
+  return framework::ComposedPair(in, kEntries).instance != 0;
+}
 
 // A period date of the bank into its computed field: an empty or invalid
 // date leaves the field without a date and is reported (the bank record is
@@ -83,10 +89,10 @@ void PeriodDate(Instance& in, QmViewHandle bank_view, std::int32_t own, std::int
 
 bool MulticurrencyBank(Instance& in, std::string_view code) {
   QmViewHandle v;
-  if (!SlotView(in, kBK0001, &v)) return false;
-  const bool ok = !IsError(setup::SvPutText(v, kBankServicesCode, code, kBankServicesCodeSize)) &&
-                  !IsError(SvRead(v));
-  const bool multicurrency = ok && setup::SvGetInt16(v, kBankServicesMulticurrency) != 0;
+  if (!framework::SlotView(in, kBK0001, &v)) return false;
+  const bool ok =
+      !IsError(framework::ViewRecord(v).PutText(BK0001::BANK, code)) && !IsError(SvRead(v));
+  const bool multicurrency = ok && framework::ViewRecord(v).I16(BK0001::MULTICUR) != 0;
   return multicurrency;
 }
 
@@ -100,21 +106,21 @@ Status GetBankDetails(Instance& in, bool reread_class_type, bool class_type_chan
   // a new batch or another bank takes them before the details are copied.
   if (st.security_bank != code) BankAccess(in, code);
   QmViewHandle v;
-  if (!SlotView(in, kBank, &v)) return vs::kSubviewLoad;
-  Status s = setup::SvPutText(v, bank::kBankCode, code, bank::kCodeSize);
+  if (!framework::SlotView(in, kBank, &v)) return vs::kSubviewLoad;
+  Status s = framework::ViewRecord(v).PutText(bank::kBankCode, code);
   if (!IsError(s)) s = SvRead(v);
   if (IsError(s)) {
     ErrPost(in, 37320, MessageArg::Text(code));
     return 0;
   }
   for (const Copied& c : kCopied) CopyFromBank(in, v, c.own, c.bank);
-  const std::string prefix = setup::SvGetText(v, bank::kDepNoPref, 2);
-  const std::string single = setup::SvGetText(v, bank::kSrNoPref, 2);
+  const std::string prefix = framework::ViewRecord(v).Text(bank::kDepNoPref);
+  const std::string single = framework::ViewRecord(v).Text(bank::kSrNoPref);
   st.deposit_prefix = prefix.empty() ? "DP" : prefix;
   st.single_ref_prefix = single.empty() ? "SR" : single;
   if (reread_class_type) {
-    const std::int16_t type = setup::SvGetInt16(v, bank::kClassType);
-    SetInt16(in, kClassType, type == 0 ? 2 : type);
+    const std::int16_t type = framework::ViewRecord(v).I16(bank::kClassType);
+    SetFieldInt16(in, kClassType, type == 0 ? 2 : type);
   }
   const bool sales = FieldInt16(in, kClassType) == 1;
   for (int i = 0; i < 5; ++i) {
@@ -125,36 +131,38 @@ Status GetBankDetails(Instance& in, bool reread_class_type, bool class_type_chan
   host::core::PackedWriteUnscaled(st.security_min, 10, in.FieldPtr(kMaxCredit));
   PeriodDate(in, v, kDatePdStrt, bank::kDatePdStrt, code);
   PeriodDate(in, v, kDatePdEnd, bank::kDatePdEnd, code);
-  SetInt16(in, kSwMcon,
-           in.support.session_block.multicurrency != 0 && MulticurrencyBank(in, code) ? 1 : 0);
+  SetFieldInt16(
+      in, kSwMcon,
+      framework::SessionBlockOf(in).multicurrency != 0 && MulticurrencyBank(in, code) ? 1 : 0);
   if (!HeaderComposed(in)) {
-    setup::TraceLine(in, "GetBankDetails - QMBTHD is Null");
+    framework::SessionTrace(in, "GetBankDetails - QMBTHD is Null");
     return 0;
   }
-  SetInt16(in, kSwTaxOnly, class_type_change ? 1 : 0);
-  return setup::SvPutText(in.slots[kEntries].pair, header::kBankCode, code, bank::kCodeSize);
+  SetFieldInt16(in, kSwTaxOnly, class_type_change ? 1 : 0);
+  return framework::ViewRecord(framework::ComposedPair(in, kEntries))
+      .PutText(header::kBankCode, code);
 }
 
 Status BankAccess(Instance& in, std::string_view code) {
   if (ChecksOff(in)) return 0;
   const std::string user = SessionUser(in);
-  if (user == setup::kAllBanksUser || in.support.session_block.security == 0) return 0;
+  if (user == setup::kAllBanksUser || framework::SessionBlockOf(in).security == 0) return 0;
   ControlState& st = StateOf(in);
   st.security_bank = std::string(code);
   st.security_min = st.security_max = 0;
   QmViewHandle v;
-  if (!SlotView(in, kAccessBank, &v)) return vs::kSubviewLoad;
+  if (!framework::SlotView(in, kAccessBank, &v)) return vs::kSubviewLoad;
   const std::int16_t internal = setup::kModeBankInternal;
   SvPut(v, kFieldMode, &internal, sizeof internal, 0);
-  Status s = setup::SvPutText(v, bank::kBankCode, code, bank::kCodeSize);
+  Status s = framework::ViewRecord(v).PutText(bank::kBankCode, code);
   if (!IsError(s)) s = SvRead(v);
-  const bool password = !IsError(s) && setup::SvGetInt16(v, bank::kSwPwActive) != 0;
+  const bool password = !IsError(s) && framework::ViewRecord(v).I16(bank::kSwPwActive) != 0;
   const std::int16_t none = 0;
   SvPut(v, kFieldMode, &none, sizeof none, 0);
   if (IsError(s)) return kRowMissing;
   if (!password) return 0;
   QmViewHandle security;
-  if (!SlotView(in, kBankSecurity, &security)) return vs::kSubviewLoad;
+  if (!framework::SlotView(in, kBankSecurity, &security)) return vs::kSubviewLoad;
   setup::BankSecurityRow row;
   s = setup::BankSecurityRead(security, code, user, &row);
   if (IsError(s)) return s;
@@ -201,33 +209,34 @@ int ValidBank(Instance& in, std::int32_t field, const std::uint8_t* value) {
   constexpr std::string_view kRoutine = "ValidBank";
   const std::string code = Text(in, field, value);
   QmViewHandle v;
-  if (!SlotView(in, kBank, &v))
+  if (!framework::SlotView(in, kBank, &v))
     return Refuse(in, &kMirror, vs::kSubviewLoad, kRoutine, 37363, {code});
-  Status s = setup::SvPutText(v, bank::kBankCode, code, bank::kCodeSize);
+  Status s = framework::ViewRecord(v).PutText(bank::kBankCode, code);
   if (!IsError(s)) s = SvRead(v);
-  const bool inactive = !IsError(s) && setup::SvGetInt16(v, bank::kSwInactive) != 0;
+  const bool inactive = !IsError(s) && framework::ViewRecord(v).I16(bank::kSwInactive) != 0;
   if (s == 9001) return Refuse(in, &kMirror, 9001, kRoutine, 37364, {SessionUser(in), code});
   if (IsError(s)) return Refuse(in, &kMirror, s, kRoutine, 37363, {code});
   if (inactive) return Refuse(in, nullptr, 0, kRoutine, 35680, {code});
   // Another bank: the composed entry's tax group is the old bank's, and an
   // EFT entry takes the new bank's EFT defaults again.
-  const QmViewHandle header = in.slots[kEntries].pair;
+  const QmViewHandle header = framework::ComposedPair(in, kEntries);
   if (header.instance != 0 && code != FieldText(in, kBankCode)) {
     const std::int16_t on = 1, off = 0;
     SvPut(header, header::kNoValTxGrp, &on, sizeof on, 1);
-    setup::SvPutText(header, header::kTaxGroup, "", 12);
+    framework::ViewRecord(header).PutText(header::kTaxGroup, "");
     SvPut(header, header::kNoValTxGrp, &off, sizeof off, 1);
-    if (in.support.session_block.app_yp != 0 && FieldInt16(in, kBatchType) == kEftBatch &&
-        setup::SvGetInt16(header, header::kSwEft) == 1) {
+    if (framework::SessionBlockOf(in).app_yp != 0 && FieldInt16(in, kBatchType) == kEftBatch &&
+        framework::ViewRecord(header).I16(header::kSwEft) == 1) {
       SvPut(header, header::kSwEft, &off, sizeof off, 1);
       SvPut(header, header::kSwEft, &on, sizeof on, 1);
     }
   }
-  if (in.support.session_block.app_yp != 0 && FieldInt16(in, kBatchType) == kEftBatch &&
+  if (framework::SessionBlockOf(in).app_yp != 0 && FieldInt16(in, kBatchType) == kEftBatch &&
       !in.InMode(kModeNoChecks)) {
     QmViewHandle eft;
-    Status e = SlotView(in, kEftBank, &eft) ? setup::SvPutText(eft, kEftBankCode, code, 12)
-                                            : vs::kSubviewLoad;
+    Status e = framework::SlotView(in, kEftBank, &eft)
+                   ? framework::ViewRecord(eft).PutText(QMYPBANK::BANKCODE, code)
+                   : vs::kSubviewLoad;
     if (!IsError(e)) e = SvRead(eft);
     standalone::SubviewClose(in, kEftBank);
     if (IsError(e)) return Refuse(in, &kMirror, e, kRoutine, 37350, {code});
@@ -236,7 +245,7 @@ int ValidBank(Instance& in, std::int32_t field, const std::uint8_t* value) {
 }
 
 int ValidBatchType(Instance& in, std::int32_t field, const std::uint8_t* value) {
-  if (in.support.session_block.app_yp == 0) return 1;
+  if (framework::SessionBlockOf(in).app_yp == 0) return 1;
   constexpr std::string_view kRoutine = "ValidBatchType";
   if (Int16(value) == kEftBatch) {
     host::core::Decimal debit;
@@ -244,8 +253,9 @@ int ValidBatchType(Instance& in, std::int32_t field, const std::uint8_t* value) 
     if (!debit.IsZero()) return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35567);
     const std::string code = FieldText(in, kBankCode);
     QmViewHandle eft;
-    Status e = SlotView(in, kEftBank, &eft) ? setup::SvPutText(eft, kEftBankCode, code, 12)
-                                            : vs::kSubviewLoad;
+    Status e = framework::SlotView(in, kEftBank, &eft)
+                   ? framework::ViewRecord(eft).PutText(QMYPBANK::BANKCODE, code)
+                   : vs::kSubviewLoad;
     if (!IsError(e)) e = SvRead(eft);
     standalone::SubviewClose(in, kEftBank);
     if (IsError(e)) return Refuse(in, nullptr, 0, kRoutine, 37350, {code});
@@ -304,19 +314,19 @@ namespace {
 // A warning for the first cheque entry of the batch without a reference.
 void BlankRefFound(Instance& in) {
   QmViewHandle v;
-  if (!SlotView(in, kSetHeader, &v)) {
-    setup::TraceLine(in, "BlankRefFound - QMBTHD is Null");
+  if (!framework::SlotView(in, kSetHeader, &v)) {
+    framework::SessionTrace(in, "BlankRefFound - QMBTHD is Null");
     return;
   }
   const std::string filter = "BATCHID = " + host::db::FilterQuote(FieldText(in, kBatchId));
   SvInit(v);
-  setup::SvPutText(v, header::kBatchId, FieldText(in, kBatchId), kBatchIdSize);
-  setup::SvPutText(v, header::kEntryNo, "00001", 5);
+  framework::ViewRecord(v).PutText(header::kBatchId, FieldText(in, kBatchId));
+  framework::ViewRecord(v).PutText(header::kEntryNo, "00001");
   if (!IsError(SvBrowse(v, filter.c_str(), 1))) {
     while (SvFetch(v) == 0) {
-      if (setup::SvGetInt16(v, header::kSwCheque) == 1 &&
-          setup::SvGetText(v, header::kReference, 12).empty()) {
-        WarningPost(in, 35572, MessageArg::Text(setup::SvGetText(v, header::kEntryNo, 5)));
+      if (framework::ViewRecord(v).I16(header::kSwCheque) == 1 &&
+          framework::ViewRecord(v).Text(header::kReference).empty()) {
+        WarningPost(in, 35572, MessageArg::Text(framework::ViewRecord(v).Text(header::kEntryNo)));
         break;
       }
     }
@@ -334,7 +344,7 @@ int ValidPost(Instance& in, std::int32_t, const std::uint8_t* value) {
   if (FieldText(in, kActiveSw) == "I")
     return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35560, {id});
   if (FieldInt32(in, kCntEntry) == 0) {
-    SetInt32(in, kNextEntry, 1);
+    SetFieldInt32(in, kNextEntry, 1);
     return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35555, {id});
   }
   if (!UserHasRight(in, "QMTOPOST"))

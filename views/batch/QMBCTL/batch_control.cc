@@ -3,7 +3,9 @@
 // Process commands, its replacement Init, Read and Fetch and the library.
 #include <string>
 
+#include "QMBANK/layout.h"
 #include "batch_control.h"
+#include "framework/session_lines.h"
 #include "framework/forms/form_dispatch.h"
 #include "framework/meters.h"
 #include "framework/message_posting.h"
@@ -14,13 +16,16 @@
 #include "host/core/date_time.h"
 #include "host/core/decimal.h"
 #include "host/db/filter.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
+#include "modules/ap_layout.h"
+#include "modules/ar_layout.h"
 
 namespace qm::batch::control {
 
 using namespace framework;
-using setup::SlotView;
+using framework::SlotView;
 
 ControlState& StateOf(Instance& in) { return ViewStateOf<ControlState>(in); }
 
@@ -30,9 +35,7 @@ DeleteSwitch& DeleteSwitchOf(Instance& in) {
 
 namespace {
 
-constexpr std::int32_t kBankProcessCmd = 147;
 constexpr std::int16_t kBankDefaultCommand = 1;
-constexpr std::int32_t kApAllowAdjustments = 30, kArAllowAdjustments = 21;
 constexpr std::string_view kAllTildes = "~~~~~~~~~~~~";
 constexpr int kDepositDigits = 12;
 constexpr std::int16_t kBlankRefWarning = 3;
@@ -40,11 +43,12 @@ constexpr std::int16_t kBlankRefWarning = 3;
 // The user's default bank, as the bank view finds it (its PROCESSCMD 1).
 std::string DefaultBankForUser(Instance& in) {
   QmViewHandle v;
-  if (!SlotView(in, kBank, &v)) return {};
+  if (!framework::SlotView(in, kBank, &v)) return {};
   const std::int16_t command = kBankDefaultCommand;
   std::string code;
-  if (!IsError(SvPut(v, kBankProcessCmd, &command, sizeof command, 0)) && !IsError(SvProcess(v)))
-    code = setup::SvGetText(v, bank::kBankCode, bank::kCodeSize);
+  if (!IsError(SvPut(v, setup::QMBANK::PROCESSCMD, &command, sizeof command, 0)) &&
+      !IsError(SvProcess(v)))
+    code = framework::ViewRecord(v).Text(bank::kBankCode);
   return code;
 }
 
@@ -52,9 +56,9 @@ std::string DefaultBankForUser(Instance& in) {
 bool AllowsAdjustments(Instance& in, Slot slot, std::int32_t field, std::string_view trace) {
   QmViewHandle v;
   std::int16_t flag = 1;
-  if (!SlotView(in, slot, &v) || IsError(SvInit(v)) || IsError(SvRead(v)) ||
+  if (!framework::SlotView(in, slot, &v) || IsError(SvInit(v)) || IsError(SvRead(v)) ||
       IsError(SvGet(v, field, &flag, sizeof flag))) {
-    setup::TraceLine(in, trace);
+    framework::SessionTrace(in, trace);
     flag = 1;
   }
   standalone::SubviewClose(in, slot);
@@ -69,21 +73,23 @@ Status Open(Instance& in) {
   st = ControlState{};
   st.default_bank = DefaultBankForUser(in);
   st.sees_all_batches = UserHasRight(in, "QMBTCHES");
-  const SessionBlock& sb = in.support.session_block;
+  const SessionBlock& sb = framework::SessionBlockOf(in);
   st.eft_offered = sb.app_yp != 0 && UserHasRight(in, "YPALLOW");
   if (!DeleteSwitchOf(in).deleting) {
     if (sb.app_ap != 0)
-      st.ap_adjustments = AllowsAdjustments(
-          in, kAP0003, kApAllowAdjustments,
-          "Error fetching Allow Adjustments flag in Payment and Aging Options.");
+      st.ap_adjustments =
+          AllowsAdjustments(in, kAP0003, host::modules::AP0003::SWALLOWADJ,
+                            "Error fetching Allow Adjustments flag in Payment and Aging Options.");
     if (sb.app_ar != 0)
       st.ar_adjustments = AllowsAdjustments(
-          in, kAR0003, kArAllowAdjustments,
+          in, kAR0003, host::modules::AR0003::SWALLOWADJ,
           "Error fetching Allow Adjustments flag in Receipt and Adjustment Options.");
   }
   QmViewHandle options;
-  if (SlotView(in, kOptions, &options) && !IsError(SvInit(options)) && !IsError(SvRead(options)))
-    st.blank_ref_warning = setup::SvGetInt16(options, options::kSwChkDup) == kBlankRefWarning;
+  if (framework::SlotView(in, kOptions, &options) && !IsError(SvInit(options)) &&
+      !IsError(SvRead(options)))
+    st.blank_ref_warning =
+        framework::ViewRecord(options).I16(options::kSwChkDup) == kBlankRefWarning;
   else
     ErrPost(in, 37306, MessageArg::Text("QMOPTIO"));
   return s;
@@ -91,17 +97,17 @@ Status Open(Instance& in) {
 
 Status CalcFields(Instance& in) {
   const ControlState& st = StateOf(in);
-  SetInt16(in, kSwApAdj, st.ap_adjustments ? 1 : 0);
-  SetInt16(in, kSwArAdj, st.ar_adjustments ? 1 : 0);
-  SetText(in, kNewBank, st.new_bank);
+  SetFieldInt16(in, kSwApAdj, st.ap_adjustments ? 1 : 0);
+  SetFieldInt16(in, kSwArAdj, st.ar_adjustments ? 1 : 0);
+  SetFieldText(in, kNewBank, st.new_bank);
   return 0;
 }
 
 // The batch's bank read through its slot (left open for the caller to
 // close), and its next deposit number.
 Status NextDeposit(Instance& in, QmViewHandle* v, std::int32_t* next) {
-  if (!SlotView(in, kBank, v)) return vs::kSubviewLoad;
-  Status s = setup::SvPutText(*v, bank::kBankCode, FieldText(in, kBankCode), bank::kCodeSize);
+  if (!framework::SlotView(in, kBank, v)) return vs::kSubviewLoad;
+  Status s = framework::ViewRecord(*v).PutText(bank::kBankCode, FieldText(in, kBankCode));
   if (!IsError(s)) s = SvRead(*v);
   if (!IsError(s)) s = SvGet(*v, bank::kCntNextDep, next, sizeof *next);
   return s;
@@ -117,7 +123,7 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
     case kSwPrintDep: {
       if (FieldInt16(in, kSingleRef) == 1) return 0;
       if (FieldInt16(in, kSwPrintDep) != 1) {
-        SetText(in, kDepNo, "");
+        SetFieldText(in, kDepNo, "");
         return 0;
       }
       if (!FieldText(in, kDepNo).empty()) return 0;
@@ -125,15 +131,15 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
       std::int32_t next = 0;
       const Status s = NextDeposit(in, &v, &next);
       if (IsError(s)) return vs::kGeneral;
-      SetText(in, kDepNo, Digits(next, kDepositDigits));
+      SetFieldText(in, kDepNo, Digits(next, kDepositDigits));
       return 0;
     }
     case kSingleRef:
       if (FieldInt16(in, kSingleRef) == 1) {
-        SetText(in, kDepPref, st.single_ref_prefix);
-        SetText(in, kDepNo, FieldText(in, kBatchId));
+        SetFieldText(in, kDepPref, st.single_ref_prefix);
+        SetFieldText(in, kDepNo, FieldText(in, kBatchId));
       } else {
-        SetText(in, kDepPref, st.deposit_prefix);
+        SetFieldText(in, kDepPref, st.deposit_prefix);
       }
       return 0;
     case kNewBank:
@@ -164,8 +170,8 @@ Status RaiseDepositNumber(Instance& in) {
 
 Status EftDefaultsAgain(Instance& in) {
   ControlState& st = StateOf(in);
-  const QmViewHandle header = in.slots[kEntries].pair;
-  if (!st.eft_defaults_due || in.support.session_block.app_yp == 0 ||
+  const QmViewHandle header = framework::ComposedPair(in, kEntries);
+  if (!st.eft_defaults_due || framework::SessionBlockOf(in).app_yp == 0 ||
       FieldInt16(in, kBatchType) != kEftBatch || header.instance == 0)
     return 0;
   st.eft_defaults_due = false;
@@ -174,11 +180,11 @@ Status EftDefaultsAgain(Instance& in) {
   const bool meter = MeterOpen(in, 1530) != 0;
   const std::string filter = "BATCHID = " + host::db::FilterQuote(FieldText(in, kBatchId));
   const std::int16_t on = 1;
-  if (!IsError(setup::SvPutText(header, header::kBatchId, FieldText(in, kBatchId), kBatchIdSize)) &&
-      !IsError(setup::SvPutText(header, header::kEntryNo, "00001", 5)) &&
+  if (!IsError(framework::ViewRecord(header).PutText(header::kBatchId, FieldText(in, kBatchId))) &&
+      !IsError(framework::ViewRecord(header).PutText(header::kEntryNo, "00001")) &&
       !IsError(SvBrowse(header, filter.c_str(), 1))) {
     while (SvFetch(header) == 0) {
-      if (meter) MeterText(in, 11671, setup::SvGetText(header, header::kMiscCode, 12));
+      if (meter) MeterText(in, 11671, framework::ViewRecord(header).Text(header::kMiscCode));
       SvPut(header, header::kSwEft, &on, sizeof on, 1);
     }
   }
@@ -266,7 +272,7 @@ const ViewForm kForm{kOperations};
 Hooks MakeHooks() {
   Hooks h;
   h.open = Open;
-  h.close = setup::CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   h.record_init = RecordDefaults;
   h.calc_fields = CalcFields;
   h.presentation = BatchTypePresentation;

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "batch_control.h"
+#include "framework/session_lines.h"
 #include "framework/message_posting.h"
 #include "framework/resource_locks.h"
 #include "framework/standalone_slots.h"
 #include "host/db/filter.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::batch::control {
 
@@ -38,7 +40,9 @@ constexpr standalone::ComposeRow kSet[] = {
 };
 constexpr int kFirstSetSlot = kSetControl, kLastSetSlot = kSetJobCostSub;
 
-bool Served(Instance& in, int slot) { return setup::ViewServed(in.def().subviews[slot].roto_id); }
+bool Served(Instance& in, int slot) {
+  return framework::ViewServed(in.def().subviews[slot].roto_id);
+}
 
 // Opens the delete set's views that a library serves and composes them.
 Status OpenSet(Instance& in) {
@@ -55,7 +59,7 @@ Status OpenSet(Instance& in) {
     rows[count++] = row;
   }
   if (IsError(standalone::SubviewsCompose(in, {rows.data(), count}))) {
-    setup::TraceLine(in, "Error Composing QM Batch views");
+    framework::SessionTrace(in, "Error Composing QM Batch views");
     return vs::kGeneral;
   }
   return 0;
@@ -77,7 +81,7 @@ Status DeleteEntries(Instance& in, const std::string& id, const std::string& fil
   if (header.instance == 0) return 0;
   for (;;) {
     s = SvInit(header);
-    if (!IsError(s)) s = setup::SvPutText(header, header::kBatchId, id, kBatchIdSize);
+    if (!IsError(s)) s = framework::ViewRecord(header).PutText(header::kBatchId, id);
     if (!IsError(s)) s = SvOrder(header, 0);
     if (!IsError(s)) s = SvBrowse(header, filter.c_str(), 1);
     if (IsError(s)) return s;
@@ -98,7 +102,7 @@ Status MarkDeleted(Instance& in) {
   const std::int16_t writer = kModeSystemWriter, normal = 0, deleted = kDeleted;
   Status s = SvPut(control, kFieldMode, &writer, sizeof writer, 0);
   if (!IsError(s)) s = SvOrder(control, 0);
-  if (!IsError(s)) s = setup::SvPutText(control, kActiveSw, "I", 1);
+  if (!IsError(s)) s = framework::ViewRecord(control).PutText(kActiveSw, "I");
   if (!IsError(s)) s = SvPut(control, kStatus, &deleted, sizeof deleted, 0);
   if (!IsError(s)) s = SvUpdate(control);
   SvPut(control, kFieldMode, &normal, sizeof normal, 0);
@@ -144,8 +148,8 @@ Status DeleteBatch(Instance& in) {
   }
   if (failed_step != nullptr) ErrPost(in, 35570, MessageArg::Text(failed_step));
   if (in.transaction_depth > 0) TransactionRollback(in);
-  SetText(in, kActiveSw, "A");
-  SetInt16(in, kStatus, kept_status);
+  SetFieldText(in, kActiveSw, "A");
+  SetFieldInt16(in, kStatus, kept_status);
   sw.deleting = false;
   CloseSet(in);
   VwUpdate(in);

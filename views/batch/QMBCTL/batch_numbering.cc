@@ -4,13 +4,14 @@
 #include <cstring>
 
 #include "batch_control.h"
+#include "framework/session_lines.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/message_posting.h"
 #include "framework/resource_locks.h"
 #include "framework/standalone_slots.h"
 #include "host/core/decimal.h"
 #include "host/services/session.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/slots.h"
 
 namespace qm::batch::control {
 
@@ -27,7 +28,7 @@ Status NextBatchNumber(Instance& in, std::int32_t* number) {
   for (const GenerationMarker* m : {&kMarkerMatchedLines, &kMarkerAdjustments, &kMarkerReversal})
     if (const Status busy = MarkerTest(in, *m); busy != 0) return busy;
   QmViewHandle options;
-  if (!setup::SlotView(in, kOptions, &options)) return vs::kSubviewLoad;
+  if (!framework::SlotView(in, kOptions, &options)) return vs::kSubviewLoad;
   OptionsWait wait;
   wait.meter = true;
   const Status s = OptionsCounterUpdate(
@@ -57,7 +58,7 @@ Status Generate(Instance& in) {
   const Status s = NextBatchNumber(in, &n);
   if (IsError(s)) return s;
   const std::string id = Digits(n, kBatchIdSize);
-  SetText(in, kBatchId, id);
+  SetFieldText(in, kBatchId, id);
   char text[30];
   MessageFormat(in, kBatchDescription, id, "", "", text, sizeof text);
   std::memcpy(in.FieldPtr(kTextDesc), text, sizeof text);
@@ -68,19 +69,19 @@ Status Generate(Instance& in) {
 
 Status RecordDefaults(Instance& in) {
   ControlState& st = StateOf(in);
-  const SessionBlock& sb = in.support.session_block;
-  SetText(in, kBatchId, "000001");
-  setup::FillSessionDate(in, kDateCreate);
-  setup::FillSessionDate(in, kDateEdited);
-  setup::FillSessionDate(in, kEftProDate);
-  SetText(in, kBankCode, !st.new_bank.empty() ? st.new_bank : st.default_bank);
-  SetText(in, kActiveSw, "A");
-  SetText(in, kSrceLedger, "QM");
-  SetText(in, kUserId, SessionUser(in));
-  SetInt32(in, kNextEntry, 1);
+  const SessionBlock& sb = framework::SessionBlockOf(in);
+  SetFieldText(in, kBatchId, "000001");
+  framework::SetFieldSessionDate(in, kDateCreate);
+  framework::SetFieldSessionDate(in, kDateEdited);
+  framework::SetFieldSessionDate(in, kEftProDate);
+  SetFieldText(in, kBankCode, !st.new_bank.empty() ? st.new_bank : st.default_bank);
+  SetFieldText(in, kActiveSw, "A");
+  SetFieldText(in, kSrceLedger, "QM");
+  SetFieldText(in, kUserId, SessionUser(in));
+  SetFieldInt32(in, kNextEntry, 1);
   // The yes/no lists start with Yes: the switches are set to No here.
   for (const std::int32_t f : {kSwPrintDep, kSingleRef, kSwToPost, kProcessCmd})
-    SetInt16(in, f, 0);
+    SetFieldInt16(in, f, 0);
   st.security_min = st.security_max = 0;
   st.security_bank.clear();
   std::int16_t decimals = 3;
@@ -91,10 +92,10 @@ Status RecordDefaults(Instance& in) {
         s != nullptr && s->data().FindCurrency(home, &currency) == 0)
       decimals = static_cast<std::int16_t>(currency.decimals);
   }
-  SetInt16(in, kBtchDec, decimals);
+  SetFieldInt16(in, kBtchDec, decimals);
   // The bank details of the bank the new batch takes.
   Status s = GetBankDetails(in, true, false);
-  SetText(in, kDepPref, st.deposit_prefix);
+  SetFieldText(in, kDepPref, st.deposit_prefix);
   return IsError(s) ? 0 : s;
 }
 
@@ -113,7 +114,7 @@ Status BatchInit(Instance& in, int mode) {
   const Status number = Generate(in);
   if (IsError(number)) {
     // No number: the record keeps the default key and nothing is written.
-    SetText(in, kBatchId, "000001");
+    SetFieldText(in, kBatchId, "000001");
     return number;
   }
   CleanRecord(in);

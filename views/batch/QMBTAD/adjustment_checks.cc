@@ -10,12 +10,15 @@
 #include "framework/routines.h"
 #include "framework/standalone_slots.h"
 #include "host/core/text.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "modules/pm_layout.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::batch::adjustment {
 
 using namespace framework;
+namespace pm = host::modules;
 
 namespace {
 
@@ -48,10 +51,10 @@ bool ReadPm(Instance& in, int slot, std::int32_t key,
             std::initializer_list<std::pair<std::int32_t, std::string>> keys, QmViewHandle* view,
             bool* missing) {
   *missing = false;
-  if (!setup::SlotView(in, slot, view)) return false;
+  if (!framework::SlotView(in, slot, view)) return false;
   Status s = SvOrder(*view, key);
   for (const auto& [field, text] : keys)
-    if (!IsError(s)) s = setup::SvPutText(*view, field, text, field == 11 ? 24 : 16);
+    if (!IsError(s)) s = framework::ViewRecord(*view).PutText(field, text);
   if (!IsError(s)) s = SvRead(*view);
   if (IsError(s)) {
     *missing = true;
@@ -78,7 +81,7 @@ std::string StatusName(Instance& in, std::int16_t status) {
 // The project checks run for a job-related document with Project and Job
 // Costing active, outside the modes that switch validation off.
 bool ProjectChecks(Instance& in) {
-  return in.support.session_block.app_pm != 0 && StateOf(in).job == 1 &&
+  return framework::SessionBlockOf(in).app_pm != 0 && StateOf(in).job == 1 &&
          !in.InMode(kModeNoValidation) && !in.InMode(kModeNoChecks);
 }
 
@@ -93,9 +96,9 @@ int ValidAcctId(Instance& in, std::int32_t field, const std::uint8_t* value) {
   // Without the entry header's handles the entry currency is not known: the
   // account's currencies are then not checked.
   const std::string currency =
-      header.instance != 0 ? setup::SvGetText(header, header_amounts::kBt2GlCurSr, 3) : "";
+      header.instance != 0 ? framework::ViewRecord(header).Text(header_amounts::kBt2GlCurSr) : "";
   if (account.empty()) return Refuse(in, -1, kAccountBlank, {"", ""});
-  const auto& block = in.support.session_block;
+  const auto& block = framework::SessionBlockOf(in);
   const std::string functional = host::core::TextGet(
       reinterpret_cast<const std::uint8_t*>(block.home_currency.data()), block.home_currency.size());
   setup::AccountCheckRequest request;
@@ -118,19 +121,21 @@ int ValidContract(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (typed.empty()) return 0;
   QmViewHandle v;
   bool missing = false;
-  if (!ReadPm(in, kContracts, 1, {{2, typed}}, &v, &missing))
+  if (!ReadPm(in, kContracts, 1, {{pm::PM0021::CONTRACT, typed}}, &v, &missing))
     return missing ? Refuse(in, kContracts, kContractMissing, {typed}) : 0;
   AdjustmentState& st = StateOf(in);
-  st.contract_style = setup::SvGetInt16(v, 69);
-  const std::string customer = setup::SvGetText(v, 7, 12);
-  const std::int16_t status = setup::SvGetInt16(v, 28);
-  const std::string formatted = setup::SvGetText(v, 6, 16), unformatted = setup::SvGetText(v, 2, 16);
+  const ViewRecord contract(v);
+  st.contract_style = contract.I16(pm::PM0021::CONTSTYLE);
+  const std::string customer = contract.Text(pm::PM0021::CUSTOMER);
+  const std::int16_t status = contract.I16(pm::PM0021::STATUS);
+  const std::string formatted = contract.Text(pm::PM0021::FMTCONTNO),
+                    unformatted = contract.Text(pm::PM0021::CONTRACT);
   standalone::SubviewClose(in, kContracts);
   if (customer.empty()) return Refuse(in, -1, kNoCustomer, {typed});
   if (status != kOpenStatus)
     return Refuse(in, -1, kContractStatus, {FieldText(in, kContract), StatusName(in, status)});
-  SetText(in, kFmtContNo, formatted);
-  SetText(in, kContract, unformatted);
+  SetFieldText(in, kFmtContNo, formatted);
+  SetFieldText(in, kContract, unformatted);
   return 1;
 }
 
@@ -141,17 +146,19 @@ int ValidProject(Instance& in, std::int32_t field, const std::uint8_t* value) {
   const std::string contract = FieldText(in, kContract);
   QmViewHandle v;
   bool missing = false;
-  if (!ReadPm(in, kProjects, 2, {{3, contract}, {4, project}}, &v, &missing))
+  if (!ReadPm(in, kProjects, 2, {{pm::PM0022::CONTRACT, contract}, {pm::PM0022::PROJECT, project}},
+              &v, &missing))
     return missing ? Refuse(in, kProjects, kProjectMissing, {contract, project}) : 0;
-  StateOf(in).revenue_recognition = setup::SvGetInt16(v, 13);
-  const std::int16_t status = setup::SvGetInt16(v, 17);
+  const ViewRecord row(v);
+  StateOf(in).revenue_recognition = row.I16(pm::PM0022::REVREC);
+  const std::int16_t status = row.I16(pm::PM0022::STATUS);
   standalone::SubviewClose(in, kProjects);
   if (status != kOpenStatus)
     return Refuse(in, -1, kProjectStatus, {contract, StatusName(in, status)});
   const std::string before = FieldText(in, kProject);
   if (!before.empty() && before != project) {
-    SetText(in, kCategory, "");
-    SetText(in, kResource, "");
+    SetFieldText(in, kCategory, "");
+    SetFieldText(in, kResource, "");
   }
   return 1;
 }
@@ -163,11 +170,15 @@ int ValidCategory(Instance& in, std::int32_t field, const std::uint8_t* value) {
   const std::string contract = FieldText(in, kContract), project = FieldText(in, kProject);
   QmViewHandle v;
   bool missing = false;
-  if (!ReadPm(in, kCategories, 2, {{4, contract}, {5, project}, {6, category}}, &v, &missing))
+  if (!ReadPm(in, kCategories, 2,
+              {{pm::PM0039::CONTRACT, contract},
+               {pm::PM0039::PROJECT, project},
+               {pm::PM0039::CATEGORY, category}},
+              &v, &missing))
     return missing ? Refuse(in, kCategories, kCategoryMissing, {contract, project, category}) : 0;
   standalone::SubviewClose(in, kCategories);
   const std::string before = FieldText(in, kCategory);
-  if (!before.empty() && before != category) SetText(in, kResource, "");
+  if (!before.empty() && before != category) SetFieldText(in, kResource, "");
   return 1;
 }
 

@@ -19,8 +19,9 @@
 #include "framework/session_block.h"
 #include "framework/view_library.h"
 #include "host/core/bytes.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::batch::adjustment {
 
@@ -31,7 +32,7 @@ AdjustmentState& StateOf(Instance& in) { return ViewStateOf<AdjustmentState>(in)
 
 std::int16_t EntryType(Instance& in) {
   const QmViewHandle header = StateOf(in).header;
-  return header.instance != 0 ? setup::SvGetInt16(header, header_amounts::kEntryType) : 0;
+  return header.instance != 0 ? framework::ViewRecord(header).I16(header_amounts::kEntryType) : 0;
 }
 
 namespace {
@@ -74,7 +75,7 @@ int ValidDistAmount(Instance& in, std::int32_t, const std::uint8_t* value) {
   const Decimal v = ValueAmount(value);
   if (AmountCheckOff(in) || v.IsZero()) return 1;
   const std::int16_t type = EntryType(in);
-  if (in.slots[kSubDetail].pair.instance == 0) return 1;
+  if (framework::ComposedPair(in, kSubDetail).instance == 0) return 1;
   // The sign of an amount that takes from what remains: a payment's
   // adjustments are negative, a receipt's positive.
   const bool takes = (type == kApEntry && v.Sign() < 0) || (type == kArEntry && v.Sign() > 0);
@@ -110,25 +111,25 @@ Status RecordDefaults(Instance& in) {
   AdjustmentState& st = StateOf(in);
   if (host::services::Session* s = SessionOf(in))
     host::core::DateWrite(s->date(), in.FieldPtr(kDateBill));
-  SetInt16(in, kCostClass, 1);
-  SetInt16(in, kBillType, 1);
+  SetFieldInt16(in, kCostClass, 1);
+  SetFieldInt16(in, kBillType, 1);
   st.job = 0;
   SetAmount(in, kDocLine, Decimal(1, 0));
-  SetText(in, kSeqNo, "000000");
-  const QmViewHandle row = in.slots[kSubDetail].pair;
+  SetFieldText(in, kSeqNo, "000000");
+  const QmViewHandle row = framework::ComposedPair(in, kSubDetail);
   if (row.instance != 0) {
-    SetText(in, kBatchId, setup::SvGetText(row, applied_row::kBatchId, 6));
-    SetText(in, kEntryNo, setup::SvGetText(row, applied_row::kEntryNo, 5));
-    SetText(in, kDetailNo, setup::SvGetText(row, applied_row::kDetailNo, 10));
-    SetText(in, kDocNumber, setup::SvGetText(row, applied_row::kDocNumber, 22));
-    SetInt16(in, kPayNumber, setup::SvGetInt16(row, applied_row::kPayNumber));
-    st.job = setup::SvGetInt16(row, applied_row::kSwJob);
-    st.doc_type = setup::SvGetInt16(row, applied_row::kDocType);
+    SetFieldText(in, kBatchId, framework::ViewRecord(row).Text(applied_row::kBatchId));
+    SetFieldText(in, kEntryNo, framework::ViewRecord(row).Text(applied_row::kEntryNo));
+    SetFieldText(in, kDetailNo, framework::ViewRecord(row).Text(applied_row::kDetailNo));
+    SetFieldText(in, kDocNumber, framework::ViewRecord(row).Text(applied_row::kDocNumber));
+    SetFieldInt16(in, kPayNumber, framework::ViewRecord(row).I16(applied_row::kPayNumber));
+    st.job = framework::ViewRecord(row).I16(applied_row::kSwJob);
+    st.doc_type = framework::ViewRecord(row).I16(applied_row::kDocType);
   } else {
-    SetText(in, kBatchId, "000000");
-    SetText(in, kEntryNo, "00000");
-    SetText(in, kDetailNo, "0000000000");
-    SetInt16(in, kPayNumber, 0);
+    SetFieldText(in, kBatchId, "000000");
+    SetFieldText(in, kEntryNo, "00000");
+    SetFieldText(in, kDetailNo, "0000000000");
+    SetFieldInt16(in, kPayNumber, 0);
   }
   // The computed remaining amount shows the instance's.
   SetAmount(in, kAmtRemain, st.remaining);
@@ -174,7 +175,7 @@ Status PostOwnLevel(Instance& in) {
 // open-document check; the mode stays until the document's caller puts
 // another.
 void DocumentAdjusting(Instance& in) {
-  const QmViewHandle row = in.slots[kSubDetail].pair;
+  const QmViewHandle row = framework::ComposedPair(in, kSubDetail);
   if (row.instance == 0) return;
   const std::int16_t mode = kModeDocumentAdjusting;
   SvPut(row, kFieldMode, &mode, sizeof mode, 0);
@@ -223,18 +224,18 @@ Status Remove(Instance& in) {
 Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation, std::int32_t,
               const std::uint8_t* old_value, const std::uint8_t* new_value) {
   if (in.InMode(kModeSystemWriter)) return 0;
-  const QmViewHandle row = in.slots[kSubDetail].pair;
+  const QmViewHandle row = framework::ComposedPair(in, kSubDetail);
   if (row.instance == 0) return 0;
-  Decimal total = ViewDecimal(row, parent_field);
+  Decimal total = framework::ViewRecord(row).Dec(parent_field);
   if (operation != QM_OP_INSERT) total.Sub(ValueAmount(old_value), &total);
   if (operation != QM_OP_DELETE) total.Add(ValueAmount(new_value), &total);
-  return PutViewDecimal(row, parent_field, total, false);
+  return framework::ViewRecord(row).PutDec(parent_field, total, false);
 }
 
 Hooks MakeHooks() {
   Hooks h;
   h.open = Open;
-  h.close = setup::CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   h.put = Put;
   h.record_init = RecordDefaults;
   h.field_changed = FieldChanged;

@@ -9,6 +9,7 @@
 
 #include "detail_line.h"
 #include "framework/message_posting.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/routines.h"
 #include "host/core/bytes.h"
 #include "host/core/text.h"

@@ -7,13 +7,15 @@
 // (TOTUNAPPL) is what its job-cost lines have not yet taken.
 #include <string>
 
+#include "QMBTPJ/layout.h"
 #include "detail_line.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
 #include "host/core/bytes.h"
 #include "host/db/filter.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::batch::line {
 
@@ -24,13 +26,11 @@ namespace {
 constexpr std::int32_t kProjectLinesExist = 35657;
 constexpr std::int16_t kSubDetailEntryKey = 4;  // QM0012: BATCHID, ENTRYNO
 
-// The job-cost line's fields (QM0015) the unapplied-amount check reads and
-// settles: its number and the extended cost in the functional currency.
-namespace job_line {
-inline constexpr std::int32_t kSubDetNo = 4, kExtCostHm = 30;
-}
+// The job-cost line (QM0015) whose number and extended cost in the
+// functional currency the unapplied-amount check reads and settles.
+namespace job_line = QMBTPJDT;
 
-bool ProjectCosting(const Instance& in) { return in.support.session_block.app_pm != 0; }
+bool ProjectCosting(const Instance& in) { return framework::SessionBlockOf(in).app_pm != 0; }
 
 // The amount less the taxes included in it: what a project line splits.
 Decimal NetOfIncludedTax(Instance& in) {
@@ -54,14 +54,14 @@ Status SettleFunctional(Instance& in, QmViewHandle jc, const Decimal& costs,
   Decimal difference;
   functional.Abs().Sub(costs, &difference);
   if (difference.IsZero() || last.empty()) return 0;
-  Status s = setup::SvPutText(jc, job_line::kSubDetNo, last, 6);
+  Status s = framework::ViewRecord(jc).PutText(job_line::SUBDETNO, last);
   if (!IsError(s)) s = SvRead(jc);
   if (IsError(s)) return s;
   Decimal settled;
-  ViewAmount(jc, job_line::kExtCostHm).Abs().Add(difference, &settled);
+  framework::ViewRecord(jc).Dec(job_line::EXTCOSTHM).Abs().Add(difference, &settled);
   if (functional.Sign() < 0) settled = settled.Negate();
   s = PutMode(jc, kModeSystemWriter);
-  if (!IsError(s)) s = PutViewAmount(jc, job_line::kExtCostHm, settled, false);
+  if (!IsError(s)) s = framework::ViewRecord(jc).PutDec(job_line::EXTCOSTHM, settled, false);
   if (!IsError(s)) s = SvUpdate(jc);
   PutMode(jc, 0);
   return s;
@@ -77,7 +77,7 @@ std::string LineFilter(Instance& in) {
 }
 
 Status DeleteSubDetails(Instance& in) {
-  const QmViewHandle sub = in.slots[kSubDetails].pair;
+  const QmViewHandle sub = framework::ComposedPair(in, kSubDetails);
   const std::int16_t type = FieldInt16(in, kEntryType);
   if (sub.instance == 0 || (type != kApEntry && type != kArEntry) || StateOf(in).sw_posted == 1)
     return 0;
@@ -90,7 +90,7 @@ Status DeleteSubDetails(Instance& in) {
          !IsError(s = SvBrowse(sub, filter.c_str(), 1)) && SvFetch(sub) == 0) {
     s = SvDelete(sub);
     if (IsError(s)) break;
-    if (FieldInt16(in, kAllocMode) == 1) SetInt32(in, kNoSubDetl, 0);
+    if (FieldInt16(in, kAllocMode) == 1) SetFieldInt32(in, kNoSubDetl, 0);
     // A line not yet saved has nothing stored to update.
     if (in.exists && IsError(s = Update(in))) break;
   }
@@ -104,7 +104,7 @@ Status ProjectLine(Instance& in) {
   const bool import = in.InMode(kModeValuesAsGiven);
   Status s = 0;
   if (FieldInt16(in, kSwJob) != 1) {
-    if (const QmViewHandle jc = in.slots[kJobCost].pair; jc.instance != 0 && !import)
+    if (const QmViewHandle jc = framework::ComposedPair(in, kJobCost); jc.instance != 0 && !import)
       s = DeleteRows(jc, LineFilter(in));
     SetAmount(in, kTotUnappl, NetOfIncludedTax(in));
     return s;
@@ -124,7 +124,7 @@ Status ProjectLine(Instance& in) {
 }
 
 int ValidTotUnappl(Instance& in, std::int32_t field, const std::uint8_t* value) {
-  const QmViewHandle jc = in.slots[kJobCost].pair;
+  const QmViewHandle jc = framework::ComposedPair(in, kJobCost);
   if (FieldInt16(in, kSwJob) != 1 || jc.instance == 0 || !ProjectCosting(in)) return 1;
   const FieldRecord& f = FieldOf(in.def(), field);
   auto* writable = const_cast<std::uint8_t*>(value);
@@ -140,19 +140,20 @@ int ValidTotUnappl(Instance& in, std::int32_t field, const std::uint8_t* value) 
   Status s = SvInit(jc);
   if (!IsError(s)) s = SvBrowse(jc, LineFilter(in).c_str(), 1);
   while (!IsError(s) && SvFetch(jc) == 0) {
-    last = setup::SvGetText(jc, job_line::kSubDetNo, 6);
-    costs.Add(ViewAmount(jc, job_line::kExtCostHm).Abs(), &costs);
+    last = framework::ViewRecord(jc).Text(job_line::SUBDETNO);
+    costs.Add(framework::ViewRecord(jc).Dec(job_line::EXTCOSTHM).Abs(), &costs);
   }
   if (last.empty()) return 1;
   if (!unapplied.IsZero()) {
     const QmViewHandle header = HeaderOf(in);
     const std::string reference =
-        header.instance != 0 ? setup::SvGetText(header, hdr::kReference, 12) : "";
+        header.instance != 0 ? framework::ViewRecord(header).Text(hdr::kReference) : "";
     return Refuse(in, nullptr, 0, "", kProjectLinesExist, {reference});
   }
   const std::string& source = StateOf(in).source_currency;
   if (Multicurrency(in) && !source.empty() && source != Functional(in))
-    in.request.pending = Merge(in.request.pending, SettleFunctional(in, jc, costs, last));
+    framework::PendingOf(in) =
+        Merge(framework::PendingOf(in), SettleFunctional(in, jc, costs, last));
   return 1;
 }
 

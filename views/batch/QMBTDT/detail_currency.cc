@@ -10,12 +10,13 @@
 #include <string>
 
 #include "detail_line.h"
+#include "framework/session_lines.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
 #include "host/core/bytes.h"
 #include "host/core/date_time.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 
 namespace qm::batch::line {
 
@@ -58,7 +59,7 @@ Targets TargetsOf(std::int32_t f) {
   return {0, 0, 0, 0, 0};
 }
 
-void Trace(const Instance& in, std::string_view line) { setup::TraceLine(in, line); }
+void Trace(const Instance& in, std::string_view line) { framework::SessionTrace(in, line); }
 
 host::core::Date HeaderDate(QmViewHandle header, std::int32_t field) {
   std::uint8_t bytes[5] = {};
@@ -71,8 +72,9 @@ using RateBlock = StoredRate;
 
 RateBlock Block(QmViewHandle header, std::int32_t currency, std::int32_t rate_type,
                 std::int32_t rate, host::core::Date date) {
-  return {setup::SvGetText(header, currency, 3), setup::SvGetText(header, rate_type, 2),
-          ViewAmount(header, rate, kHeaderRateSize, kHeaderRateDecimals), date};
+  return {framework::ViewRecord(header).Text(currency),
+          framework::ViewRecord(header).Text(rate_type), framework::ViewRecord(header).Dec(rate),
+          date};
 }
 
 // A converted amount too large for any amount field: refused.
@@ -144,8 +146,8 @@ bool CurrenciesOf(Instance& in, EntryCurrencies* c) {
     return false;
   }
   c->date = HeaderDate(c->header, hdr::kDate);
-  c->source = setup::SvGetText(c->header, hdr::kBt2GlCurSr, 3);
-  c->functional = setup::SvGetText(c->header, hdr::kMs2GlCurHm, 3);
+  c->source = framework::ViewRecord(c->header).Text(hdr::kBt2GlCurSr);
+  c->functional = framework::ViewRecord(c->header).Text(hdr::kMs2GlCurHm);
   if (c->functional.empty()) c->functional = Functional(in);
   return true;
 }
@@ -183,7 +185,7 @@ Status CalculateMCValue(Instance& in, std::int32_t field, bool reporting) {
   const std::string& functional = entry.functional;
   if (reporting) {
     if (t.reporting == 0) return 0;
-    const std::string currency = setup::SvGetText(header, hdr::kCodeCurnRc, 3);
+    const std::string currency = framework::ViewRecord(header).Text(hdr::kCodeCurnRc);
     if (currency == source || currency.empty()) return SetAmount(in, t.reporting, v);
     RateBlock block = Block(header, hdr::kBt2GlCurSr, hdr::kRateTypeRc, hdr::kRateRc,
                             HeaderDate(header, hdr::kRateDateRc));
@@ -308,10 +310,10 @@ Status RederiveEntryRate(Instance& in, const Decimal& old_functional) {
   if (header.instance == 0 || FieldInt16(in, kEntryType) != kGlEntry ||
       FieldInt16(in, kSwIgnore) == 1)
     return 0;
-  const Decimal total = ViewAmount(header, hdr::kTotAmount);
+  const Decimal total = framework::ViewRecord(header).Dec(hdr::kTotAmount);
   if (total.IsZero()) return 0;
   Decimal functional;
-  ViewAmount(header, hdr::kFuncAmount).Sub(old_functional, &functional);
+  framework::ViewRecord(header).Dec(hdr::kFuncAmount).Sub(old_functional, &functional);
   functional.Add(Amount(in, kGlAmount), &functional);
   // The rate that turns the entry's total into the new functional total.
   Decimal rate;
@@ -320,10 +322,9 @@ Status RederiveEntryRate(Instance& in, const Decimal& old_functional) {
     return vs::kGeneral;
   }
   st.rederiving_rate = true;
-  Status s = setup::SvPutText(header, hdr::kChargeCode, "99", 2);
-  if (!IsError(s)) s = PutViewAmount(header, hdr::kFuncAmount, functional, false);
-  if (!IsError(s))
-    s = PutViewAmount(header, hdr::kBt2GlRate, rate, false, kHeaderRateSize, kHeaderRateDecimals);
+  Status s = framework::ViewRecord(header).PutText(hdr::kChargeCode, "99");
+  if (!IsError(s)) s = framework::ViewRecord(header).PutDec(hdr::kFuncAmount, functional, false);
+  if (!IsError(s)) s = framework::ViewRecord(header).PutDec(hdr::kBt2GlRate, rate, false);
   st.rederiving_rate = false;
   return s;
 }

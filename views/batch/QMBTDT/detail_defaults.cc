@@ -3,27 +3,26 @@
 // classes of the entry's authorities).
 #include <string>
 
+#include "QMSRCE/layout.h"
 #include "account_check.h"
 #include "detail_line.h"
+#include "framework/session_lines.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
 #include "framework/standalone_slots.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::batch::line {
 
 using namespace framework;
-using setup::SlotView;
+using framework::SlotView;
 
 namespace {
 
 // The source code record (QM0004) as the defaults read it.
-namespace src {
-inline constexpr std::int32_t kCode = 1, kDfltDesc = 3, kAcctDflt = 4, kDfAmount = 6,
-                              kDfComments = 7, kDfTaxType = 9, kPuTxClass1 = 10,
-                              kPuTxIncl1 = 15, kSaTxClass1 = 20, kSaTxIncl1 = 25;
-}
+namespace src = setup::QMSRCE;
 constexpr std::int32_t kDefaultCodeInvalid = 35661;
 
 constexpr setup::AccountCheckSlots kAccountSlots{kGlAccounts, kGlCurrencies, kGlLedgers,
@@ -33,16 +32,16 @@ constexpr setup::AccountCheckSlots kAccountSlots{kGlAccounts, kGlCurrencies, kGl
 // purchases or sales columns, or from the batch's own.
 void ClassesFrom(Instance& in, QmViewHandle view, std::int32_t class1, std::int32_t incl1) {
   for (int n = 0; n < kAuthorities; ++n) {
-    SetInt16(in, kTaxClass1 + n, setup::SvGetInt16(view, class1 + n));
-    SetInt16(in, kSwTaxIncl1 + n, setup::SvGetInt16(view, incl1 + n));
+    SetFieldInt16(in, kTaxClass1 + n, framework::ViewRecord(view).I16(class1 + n));
+    SetFieldInt16(in, kSwTaxIncl1 + n, framework::ViewRecord(view).I16(incl1 + n));
   }
 }
 
 void SourceClasses(Instance& in, QmViewHandle code) {
   if (StateOf(in).class_type == kSalesClassType)
-    ClassesFrom(in, code, src::kSaTxClass1, src::kSaTxIncl1);
+    ClassesFrom(in, code, src::SATXCLASS1, src::SATXINCL1);
   else
-    ClassesFrom(in, code, src::kPuTxClass1, src::kPuTxIncl1);
+    ClassesFrom(in, code, src::PUTXCLASS1, src::PUTXINCL1);
 }
 
 }  // namespace
@@ -57,9 +56,9 @@ int ValidAcctId(Instance& in, const std::string& account) {
       Multicurrency(in) && !currency.empty() && currency != Functional(in);
   setup::AccountFound found;
   const int valid = setup::ValidGLAccount(in, kAccountSlots, request, &found);
-  SetText(in, kAcctDesc, found.description);
-  SetText(in, kAcctIdUf, account);
-  SetInt16(in, kAcctQtySw, found.quantities);
+  SetFieldText(in, kAcctDesc, found.description);
+  SetFieldText(in, kAcctIdUf, account);
+  SetFieldInt16(in, kAcctQtySw, found.quantities);
   if (in.InMode(kModeValuesAsGiven) && found.quantities == 0) ZeroAmount(in, kQuantity);
   if (valid == 0)
     ErrorMirrorSet(in, kMirror, vs::kGeneral, "ValidAcctID", setup::kMsgAccountMissing, {account});
@@ -69,9 +68,9 @@ int ValidAcctId(Instance& in, const std::string& account) {
 Status ReadSourceCode(Instance& in, const std::string& code, QmViewHandle* v) {
   // The source code view stays open for the instance's life: a line reads
   // it at every check and default.
-  if (!SlotView(in, kSourceCodes, v)) return vs::kSubviewLoad;
+  if (!framework::SlotView(in, kSourceCodes, v)) return vs::kSubviewLoad;
   Status s = SvInit(*v);
-  if (!IsError(s)) s = setup::SvPutText(*v, src::kCode, code, 4);
+  if (!IsError(s)) s = framework::ViewRecord(*v).PutText(src::SRCECODE, code);
   return IsError(s) || SvRead(*v) != 0 ? vs::kGeneral : 0;
 }
 
@@ -82,7 +81,7 @@ Status GetSrceDefaults(Instance& in, const std::string& code, bool check_only) {
   Status s = ReadSourceCode(in, code, &v);
   if (IsError(s) || check_only) return s;
   const QmViewHandle header = HeaderOf(in);
-  const std::int16_t tax_type = setup::SvGetInt16(v, src::kDfTaxType);
+  const std::int16_t tax_type = framework::ViewRecord(v).I16(src::DFTAXTYPE);
   std::int32_t details = 0;
   if (header.instance != 0) SvGet(header, hdr::kNoDetails, &details, sizeof details);
   // The first line of a G/L entry sets the entry's class type.
@@ -93,26 +92,26 @@ Status GetSrceDefaults(Instance& in, const std::string& code, bool check_only) {
     SvPut(header, hdr::kClassType, &tax_type, sizeof tax_type, 1);
     st.putting_class_type = false;
   }
-  if (const std::string d = setup::SvGetText(v, src::kDfltDesc, 60); !d.empty())
-    SetText(in, kTextDesc, d);
+  if (const std::string d = framework::ViewRecord(v).Text(src::DFLTDESC); !d.empty())
+    SetFieldText(in, kTextDesc, d);
   if (header.instance == 0) return vs::kSubviewLoad;
   if (st.btype == kTransferBatch) {
     if (FieldText(in, kAcctId).empty() && !st.acct_trf_clr.empty()) {
-      SetText(in, kAcctId, st.acct_trf_clr);
+      SetFieldText(in, kAcctId, st.acct_trf_clr);
       ValidAcctId(in, st.acct_trf_clr);
     }
     if (st.tax_track) SourceClasses(in, v);
     return 0;
   }
   // The allocation line keeps the clearing account it must carry.
-  const std::string account = setup::SvGetText(v, src::kAcctDflt, kAccountSize);
+  const std::string account = framework::ViewRecord(v).Text(src::ACCTDFLT);
   if (!account.empty() && !AllocationLine(in)) {
-    SetText(in, kAcctId, account);
+    SetFieldText(in, kAcctId, account);
     st.default_account = account;
     if (st.batch_source != kRetrieved) ValidAcctId(in, account);
   }
   s = 0;
-  const Decimal amount = ViewAmount(v, src::kDfAmount);
+  const Decimal amount = framework::ViewRecord(v).Dec(src::DFAMOUNT);
   if (!amount.IsZero()) {
     SetAmount(in, kDtlAmount, amount);
     const bool credit = amount.Sign() < 0;
@@ -120,18 +119,17 @@ Status GetSrceDefaults(Instance& in, const std::string& code, bool check_only) {
     ZeroAmount(in, credit ? kDebitAmt : kCreditAmt);
     s = CalculateMCValue(in, credit ? kCreditAmt : kDebitAmt);
   }
-  if (const std::string c = setup::SvGetText(v, src::kDfComments, 120); !c.empty())
-    SetText(in, kComments, c);
+  if (const std::string c = framework::ViewRecord(v).Text(src::DFCOMMENTS); !c.empty())
+    SetFieldText(in, kComments, c);
   if (!st.tax_track || AllocationLine(in)) return s;
   if (st.batch_source != kRetrieved) {
     if (tax_type == 0 && st.batch.instance == 0) {
-      setup::TraceLine(in, "ERROR: GetSrceDefaults (Tax On) - QMBCTL view is NULL");
+      framework::SessionTrace(in, "ERROR: GetSrceDefaults (Tax On) - QMBCTL view is NULL");
       return vs::kSubviewLoad;
     }
     const bool batch_classes =
-        tax_type == 0 &&
-        setup::SvGetText(st.batch, ctl::kTaxGroup, kCodeSize) ==
-            setup::SvGetText(header, hdr::kTaxGroup, kCodeSize);
+        tax_type == 0 && framework::ViewRecord(st.batch).Text(ctl::kTaxGroup) ==
+                             framework::ViewRecord(header).Text(hdr::kTaxGroup);
     if (batch_classes)
       ClassesFrom(in, st.batch, ctl::kTaxClass1, ctl::kTaxIncl1);
     else
@@ -149,7 +147,7 @@ Status DefaultSourceCode(Instance& in) {
     ErrPost(in, kDefaultCodeInvalid, MessageArg::Text(code));
     return 0;
   }
-  SetText(in, kSrceCode, code);
+  SetFieldText(in, kSrceCode, code);
   return GetSrceDefaults(in, code, false);
 }
 

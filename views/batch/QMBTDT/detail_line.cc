@@ -17,8 +17,9 @@
 #include "host/core/bytes.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::batch::line {
 
@@ -26,12 +27,12 @@ using namespace framework;
 
 LineState& StateOf(Instance& in) { return ViewStateOf<LineState>(in); }
 
-QmViewHandle HeaderOf(const Instance& in) { return in.slots[kHeader].pair; }
+QmViewHandle HeaderOf(const Instance& in) { return framework::ComposedPair(in, kHeader); }
 
-bool Multicurrency(const Instance& in) { return in.support.session_block.multicurrency != 0; }
+bool Multicurrency(const Instance& in) { return framework::SessionBlockOf(in).multicurrency != 0; }
 
 std::string Functional(const Instance& in) {
-  const auto& c = in.support.session_block.home_currency;
+  const auto& c = framework::SessionBlockOf(in).home_currency;
   return host::core::TextGet(reinterpret_cast<const std::uint8_t*>(c.data()), c.size());
 }
 
@@ -53,20 +54,6 @@ Status SetAmount(Instance& in, std::int32_t field, const Decimal& value) {
 
 void ZeroAmount(Instance& in, std::int32_t field) {
   SetAmount(in, field, Decimal(0, kAmountDecimals));
-}
-
-Decimal ViewAmount(QmViewHandle view, std::int32_t field, int size, int decimals) {
-  std::uint8_t bytes[host::core::kMaxPackedSize];
-  Decimal d(0, decimals);
-  if (!IsError(SvGet(view, field, bytes, size))) host::core::PackedRead(bytes, size, decimals, &d);
-  return d;
-}
-
-Status PutViewAmount(QmViewHandle view, std::int32_t field, const Decimal& value, bool verify,
-                     int size, int decimals) {
-  std::uint8_t bytes[host::core::kMaxPackedSize];
-  if (host::core::PackedWrite(value, size, decimals, bytes) != 0) return vs::kInvalidValue;
-  return SvPut(view, field, bytes, size, verify ? 1 : 0);
 }
 
 bool AllocationLine(Instance& in) {
@@ -96,17 +83,17 @@ QmViewHandle BatchFromHeader(QmViewHandle header) {
 
 void EntryContext(Instance& in, QmViewHandle header) {
   LineState& st = StateOf(in);
-  st.entry_type = setup::SvGetInt16(header, hdr::kEntryType);
-  st.btype = setup::SvGetInt16(header, hdr::kBType);
-  st.class_type = setup::SvGetInt16(header, hdr::kClassType);
-  st.class_axis = setup::SvGetInt16(header, hdr::kClassAxis);
+  st.entry_type = framework::ViewRecord(header).I16(hdr::kEntryType);
+  st.btype = framework::ViewRecord(header).I16(hdr::kBType);
+  st.class_type = framework::ViewRecord(header).I16(hdr::kClassType);
+  st.class_axis = framework::ViewRecord(header).I16(hdr::kClassAxis);
   if (st.class_type == 0) st.class_type = 1;
   if (st.class_axis == 0) st.class_axis = 1;
-  st.sw_posted = setup::SvGetInt16(header, hdr::kSwPosted);
-  st.bank_code = setup::SvGetText(header, hdr::kBankCode, bank::kCodeSize);
-  st.source_currency = setup::SvGetText(header, hdr::kBt2GlCurSr, 3);
+  st.sw_posted = framework::ViewRecord(header).I16(hdr::kSwPosted);
+  st.bank_code = framework::ViewRecord(header).Text(hdr::kBankCode);
+  st.source_currency = framework::ViewRecord(header).Text(hdr::kBt2GlCurSr);
   for (int n = 0; n < kAuthorities; ++n)
-    st.authorities[n] = setup::SvGetText(header, hdr::kTaxAuth1 + n, kCodeSize);
+    st.authorities[n] = framework::ViewRecord(header).Text(hdr::kTaxAuth1 + n);
   st.batch = BatchFromHeader(header);
 }
 
@@ -114,19 +101,19 @@ void BatchContext(Instance& in) {
   LineState& st = StateOf(in);
   const QmViewHandle b = st.batch;
   if (b.instance == 0) return;
-  st.tax_track = setup::SvGetInt16(b, ctl::kSwTaxTrack) != 0;
-  st.acct_trf_clr = setup::SvGetText(b, ctl::kAcctTrfClr, kAccountSize);
-  st.acct_ar_clr = setup::SvGetText(b, ctl::kAcctArClr, kAccountSize);
-  st.acct_ap_clr = setup::SvGetText(b, ctl::kAcctApClr, kAccountSize);
-  st.sw_mcon = setup::SvGetInt16(b, ctl::kSwMcon);
-  st.batch_source = setup::SvGetInt16(b, ctl::kEntryType);
-  st.batch_type = setup::SvGetInt16(b, ctl::kBatchType);
-  st.def_src_code = setup::SvGetText(b, ctl::kDefSrcCode, 4);
-  st.sw_clr_acct = setup::SvGetInt16(b, ctl::kSwClrAcct);
-  st.sw_clr_acc_pj = setup::SvGetInt16(b, ctl::kSwClrAccPj);
-  st.acct_bank = setup::SvGetText(b, ctl::kAcctBank, kAccountSize);
-  st.sw_dflt_srce = setup::SvGetInt16(b, ctl::kSwDfltSrce);
-  st.def_tax_meth = setup::SvGetInt16(b, ctl::kDefTaxMeth);
+  st.tax_track = framework::ViewRecord(b).I16(ctl::kSwTaxTrack) != 0;
+  st.acct_trf_clr = framework::ViewRecord(b).Text(ctl::kAcctTrfClr);
+  st.acct_ar_clr = framework::ViewRecord(b).Text(ctl::kAcctArClr);
+  st.acct_ap_clr = framework::ViewRecord(b).Text(ctl::kAcctApClr);
+  st.sw_mcon = framework::ViewRecord(b).I16(ctl::kSwMcon);
+  st.batch_source = framework::ViewRecord(b).I16(ctl::kEntryType);
+  st.batch_type = framework::ViewRecord(b).I16(ctl::kBatchType);
+  st.def_src_code = framework::ViewRecord(b).Text(ctl::kDefSrcCode);
+  st.sw_clr_acct = framework::ViewRecord(b).I16(ctl::kSwClrAcct);
+  st.sw_clr_acc_pj = framework::ViewRecord(b).I16(ctl::kSwClrAccPj);
+  st.acct_bank = framework::ViewRecord(b).Text(ctl::kAcctBank);
+  st.sw_dflt_srce = framework::ViewRecord(b).I16(ctl::kSwDfltSrce);
+  st.def_tax_meth = framework::ViewRecord(b).I16(ctl::kDefTaxMeth);
 }
 
 std::string ClearingAccount(const LineState& st) {
@@ -149,7 +136,7 @@ Status NumberLine(Instance& in) {
     const char* digits = reinterpret_cast<const char*>(last.data() + f.offset);
     if (std::from_chars(digits, digits + f.size, number).ec != std::errc()) number = 0;
   }
-  SetText(in, kDetailNo, Digits(number + kLineStep, 10));
+  SetFieldText(in, kDetailNo, Digits(number + kLineStep, 10));
   return 0;
 }
 
@@ -159,27 +146,27 @@ bool NumberingMode(int mode) { return mode != 8 && (mode & 0x30) == 0; }
 Status RecordDefaults(Instance& in) {
   LineState& st = StateOf(in);
   st = LineState{};
-  for (int n = 0; n < kAuthorities; ++n) SetInt16(in, kTaxClass1 + n, 1);
+  for (int n = 0; n < kAuthorities; ++n) SetFieldInt16(in, kTaxClass1 + n, 1);
   const QmViewHandle header = HeaderOf(in);
   if (header.instance == 0) {
-    SetText(in, kBatchId, "000001");
-    SetText(in, kEntryNo, "00001");
-    SetText(in, kDetailNo, "0000000200");
+    SetFieldText(in, kBatchId, "000001");
+    SetFieldText(in, kEntryNo, "00001");
+    SetFieldText(in, kDetailNo, "0000000200");
     return 0;
   }
-  SetText(in, kBatchId, setup::SvGetText(header, hdr::kBatchId, 6));
-  SetText(in, kEntryNo, setup::SvGetText(header, hdr::kEntryNo, 5));
-  SetText(in, kMiscCode, setup::SvGetText(header, hdr::kMiscCode, kCodeSize));
+  SetFieldText(in, kBatchId, framework::ViewRecord(header).Text(hdr::kBatchId));
+  SetFieldText(in, kEntryNo, framework::ViewRecord(header).Text(hdr::kEntryNo));
+  SetFieldText(in, kMiscCode, framework::ViewRecord(header).Text(hdr::kMiscCode));
   EntryContext(in, header);
-  SetInt16(in, kEntryType, st.entry_type);
-  SetText(in, kDetailNo, "0000000000");
+  SetFieldInt16(in, kEntryType, st.entry_type);
+  SetFieldText(in, kDetailNo, "0000000000");
   BatchContext(in);
-  if (st.tax_track) SetInt16(in, kSwManlTx, st.def_tax_meth);
-  SetInt32(in, kHeaderHandle, static_cast<std::int32_t>(header.library));
-  SetInt32(in, kHeaderView, static_cast<std::int32_t>(header.instance));
-  if (const QmViewHandle sub = in.slots[kSubDetails].pair; sub.instance != 0) {
-    SetInt32(in, kSubHandle, static_cast<std::int32_t>(sub.library));
-    SetInt32(in, kSubView, static_cast<std::int32_t>(sub.instance));
+  if (st.tax_track) SetFieldInt16(in, kSwManlTx, st.def_tax_meth);
+  SetFieldInt32(in, kHeaderHandle, static_cast<std::int32_t>(header.library));
+  SetFieldInt32(in, kHeaderView, static_cast<std::int32_t>(header.instance));
+  if (const QmViewHandle sub = framework::ComposedPair(in, kSubDetails); sub.instance != 0) {
+    SetFieldInt32(in, kSubHandle, static_cast<std::int32_t>(sub.library));
+    SetFieldInt32(in, kSubView, static_cast<std::int32_t>(sub.instance));
     SvInit(sub);
   }
   if (NumberingMode(in.init_mode)) {
@@ -189,9 +176,9 @@ Status RecordDefaults(Instance& in) {
   std::int32_t details = 0;
   SvGet(header, hdr::kNoDetails, &details, sizeof details);
   if (details < 1 && (st.entry_type == kApEntry || st.entry_type == kArEntry)) {
-    SetInt16(in, kSwAllocate, 1);
+    SetFieldInt16(in, kSwAllocate, 1);
     const std::string account = ClearingAccount(st);
-    SetText(in, kAcctId, account);
+    SetFieldText(in, kAcctId, account);
     if (!account.empty() && !ChecksOff(in)) ValidAcctId(in, account);
   }
   return 0;
@@ -220,8 +207,9 @@ const Presentation* PresentationHook(Instance& in, std::int32_t field) {
   const Presentation* p = in.def().fields[field].presentation;
   if (field != kAllocMode) return p;
   const QmViewHandle header = HeaderOf(in);
-  return header.instance != 0 && setup::SvGetInt16(header, hdr::kEntryType) == kApEntry ? &kApList
-                                                                                          : p;
+  return header.instance != 0 && framework::ViewRecord(header).I16(hdr::kEntryType) == kApEntry
+             ? &kApList
+             : p;
 }
 
 // The tax step for an amount change, when the batch keeps tax on this line.
@@ -241,7 +229,7 @@ Status AmountChanged(Instance& in, std::int32_t field) {
   LineState& st = StateOf(in);
   Decimal amount = Amount(in, field);
   if (field == kDtlAmount) {
-    SetInt16(in, kSwManlTx, kTaxCalculated);
+    SetFieldInt16(in, kSwManlTx, kTaxCalculated);
     if (amount.Sign() < 0) {
       SetAmount(in, kCreditAmt, amount.Abs());
       ZeroAmount(in, kDebitAmt);
@@ -251,7 +239,7 @@ Status AmountChanged(Instance& in, std::int32_t field) {
       ZeroAmount(in, kCreditAmt);
     }
   } else {
-    SetInt16(in, kSwManlTx, st.def_tax_meth);
+    SetFieldInt16(in, kSwManlTx, st.def_tax_meth);
     amount = amount.Abs();
     SetAmount(in, field, amount);
     const bool credit = field == kCreditAmt;
@@ -277,12 +265,12 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
     case kAcctId:
       if (import) {
         if (!AllocationLine(in) && FieldText(in, kAcctId).empty())
-          SetText(in, kAcctId, st.default_account);
+          SetFieldText(in, kAcctId, st.default_account);
         return 0;
       }
       if (FieldInt16(in, kSwAllocate) == 1) {
         // The allocation line keeps its clearing account: the put fails.
-        SetText(in, kAcctId, st.previous_account);
+        SetFieldText(in, kAcctId, st.previous_account);
         return vs::kGeneral;
       }
       if (FieldInt16(in, kAcctQtySw) == 0) ZeroAmount(in, kQuantity);
@@ -315,7 +303,7 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
     const int n = (field - kTaxClass1) % kAuthorities;
     if (AllocationLine(in)) {
       // The allocation line carries no tax: class 1, nothing included.
-      SetInt16(in, field, field < kSwTaxIncl1 ? 1 : 0);
+      SetFieldInt16(in, field, field < kSwTaxIncl1 ? 1 : 0);
       return 0;
     }
     if (st.tax_track && !st.authorities[n].empty() && !AllocationLine(in) &&
@@ -380,7 +368,7 @@ Status Process(Instance& in) {
 // the line itself; the first error is the answer.
 Status Verify(Instance& in) {
   constexpr std::int16_t kModeProjectLines = 2;
-  const QmViewHandle values = in.slots[kOptionalValues].pair;
+  const QmViewHandle values = framework::ComposedPair(in, kOptionalValues);
   if (values.instance != 0 && !(in.InMode(kModeProjectLines) && FieldInt16(in, kSwJob) == 1)) {
     const std::string filter = "BATCHID = " + host::db::FilterQuote(FieldText(in, kBatchId)) +
                                " AND ENTRYNO = " + host::db::FilterQuote(FieldText(in, kEntryNo)) +
@@ -408,7 +396,7 @@ const ViewForm kForm{kOperations};
 Hooks MakeHooks() {
   Hooks h;
   h.open = Open;
-  h.close = setup::CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   h.put = Put;
   h.record_init = RecordDefaults;
   h.calc_fields = CalcFields;

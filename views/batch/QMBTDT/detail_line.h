@@ -21,6 +21,7 @@
 #include <string>
 
 #include "batch_view.h"
+#include "framework/view_record.h"
 #include "framework/definition.h"
 #include "framework/instance.h"
 #include "host/core/decimal.h"
@@ -156,14 +157,10 @@ QmViewHandle HeaderOf(const Instance& in);
 bool Multicurrency(const Instance& in);
 std::string Functional(const Instance& in);
 
-// Amounts of the record and of other views.
+// Amounts of the record (another view's through framework::ViewRecord).
 Decimal Amount(Instance& in, std::int32_t field);
 Status SetAmount(Instance& in, std::int32_t field, const Decimal& value);
 void ZeroAmount(Instance& in, std::int32_t field);
-Decimal ViewAmount(QmViewHandle view, std::int32_t field, int size = kAmountSize,
-                   int decimals = kAmountDecimals);
-Status PutViewAmount(QmViewHandle view, std::int32_t field, const Decimal& value, bool verify,
-                     int size = kAmountSize, int decimals = kAmountDecimals);
 // The entry's context from the composed header (its type, class type and
 // axis, bank, source currency, authorities and batch control) and the
 // batch's context from that batch control, into the instance's state.

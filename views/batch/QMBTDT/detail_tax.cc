@@ -14,46 +14,32 @@
 #include <vector>
 
 #include "detail_line.h"
+#include "framework/session_lines.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
 #include "framework/standalone_slots.h"
 #include "host/core/bytes.h"
 #include "host/db/filter.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
+#include "modules/tx_layout.h"
 
 namespace qm::batch::line {
 
 using namespace framework;
-using setup::SlotView;
+using framework::SlotView;
 
 namespace {
 
 // Tax Services fields the calculation reads and puts.
-namespace group {  // TX0003
-inline constexpr std::int32_t kGroup = 1, kType = 2, kAuthority1 = 5, kSwitch1 = 10,
-                              kSwitch2First = 17, kReference1 = 22;
-}
-namespace authority {  // TX0002
-inline constexpr std::int32_t kCode = 1, kDescription = 2, kMaxTax = 4, kMinTax = 5,
-                              kIncludable = 7, kLiability = 9, kRecoverable = 14,
-                              kRecoverableRate = 15, kRecoverableAccount = 16, kExpensed = 17,
-                              kExpenseAccount = 18;
-}
-namespace rates {  // TX0004
-inline constexpr std::int32_t kAuthority = 1, kType = 2, kBuyerClass = 3;
-}
-namespace classes {  // TX0001
-inline constexpr std::int32_t kAuthority = 1, kType = 2, kAxis = 3, kClass = 4;
-inline constexpr std::int16_t kItemAxis = 2;
-}
-namespace calc {  // TX0901
-inline constexpr std::int32_t kAuthority = 1, kMinTax = 2, kMaxTax = 3, kData = 4, kDecimals = 5,
-                              kLines = 6, kLine = 7, kLineAuthority = 8, kAmount = 10,
-                              kRate = 11, kIncluded = 12, kGroupSwitch = 13, kCommand = 14,
-                              kInclusiveMode = 15, kOption = 16, kRateUsed = 19, kTax = 26,
-                              kTaxableBase = 37, kGroupSwitch2 = 38, kReference = 39;
-}
+namespace group = host::modules::TX0003;
+namespace authority = host::modules::TX0002;
+namespace rates = host::modules::TX0004;
+namespace classes = host::modules::TX0001;
+namespace calc = host::modules::TX0901;
+// The item axis of a tax class (TX0001 CLASSAXIS).
+inline constexpr std::int16_t kItemClassAxis = 2;
 
 // The header's entry without its batch control: its lines' tax cannot be
 // recalculated.
@@ -91,29 +77,28 @@ void ZeroRange(Instance& in, std::int32_t first, std::int32_t last) {
 Status LoadAuthority(Instance& in, QmViewHandle v, TaxAuthority* a, std::uint8_t* min_tax,
                      std::uint8_t* max_tax) {
   Status s = SvInit(v);
-  if (!IsError(s)) s = setup::SvPutText(v, authority::kCode, a->code, kCodeSize);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(authority::AUTHORITY, a->code);
   if (IsError(s) || SvRead(v) != 0) {
     ErrPost(in, kAuthorityMissing, MessageArg::Text(a->code));
     return vs::kGeneral;
   }
-  SvGet(v, authority::kMinTax, min_tax, kLimitSize);
-  SvGet(v, authority::kMaxTax, max_tax, kLimitSize);
-  a->description = setup::SvGetText(v, authority::kDescription, 60);
+  SvGet(v, authority::MINTAX, min_tax, kLimitSize);
+  SvGet(v, authority::MAXTAX, max_tax, kLimitSize);
+  a->description = framework::ViewRecord(v).Text(authority::DESC);
   const LineState& st = StateOf(in);
   if (st.class_type == kSalesClassType) {
     // Sales tax is owed in full: no recoverable or expensed part.
     a->recoverable = a->expensed = false;
-    a->recoverable_account = setup::SvGetText(v, authority::kLiability, kAccountSize);
+    a->recoverable_account = framework::ViewRecord(v).Text(authority::LIABILITY);
     return 0;
   }
-  a->recoverable = setup::SvGetInt16(v, authority::kRecoverable) != 0;
-  a->recoverable_rate = ViewAmount(v, authority::kRecoverableRate, kRateFieldSize, kRateFieldDecimals);
-  a->expensed = setup::SvGetInt16(v, authority::kExpensed) != 0;
-  a->expense_account = setup::SvGetText(v, authority::kExpenseAccount, kAccountSize);
-  a->recoverable_account =
-      a->recoverable ? setup::SvGetText(v, authority::kRecoverableAccount, kAccountSize)
-      : a->expensed  ? a->expense_account
-                     : std::string();
+  a->recoverable = framework::ViewRecord(v).I16(authority::SWTAXRECVB) != 0;
+  a->recoverable_rate = framework::ViewRecord(v).Dec(authority::RATERECOV);
+  a->expensed = framework::ViewRecord(v).I16(authority::SWEXPSEP) != 0;
+  a->expense_account = framework::ViewRecord(v).Text(authority::ACCTEXP);
+  a->recoverable_account = a->recoverable ? framework::ViewRecord(v).Text(authority::ACCTRECOV)
+                           : a->expensed  ? a->expense_account
+                                          : std::string();
   return 0;
 }
 
@@ -121,8 +106,8 @@ Status LoadAuthority(Instance& in, QmViewHandle v, TaxAuthority* a, std::uint8_t
 Status LoadGroup(Instance& in, QmViewHandle v, const std::string& code) {
   LineState& st = StateOf(in);
   Status s = SvInit(v);
-  if (!IsError(s)) s = setup::SvPutText(v, group::kGroup, code, kCodeSize);
-  if (!IsError(s)) s = PutInt16(v, group::kType, st.class_type);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(group::GROUPID, code);
+  if (!IsError(s)) s = PutInt16(v, group::TTYPE, st.class_type);
   if (IsError(s) || SvRead(v) != 0) {
     ErrPost(in, st.class_type == kSalesClassType ? kSalesGroupMissing : kPurchasesGroupMissing,
             MessageArg::Text(code));
@@ -133,15 +118,15 @@ Status LoadGroup(Instance& in, QmViewHandle v, const std::string& code) {
   for (int n = 0; n < kAuthorities; ++n) {
     TaxAuthority& a = st.tax[n];
     a = TaxAuthority{};
-    a.code = setup::SvGetText(v, group::kAuthority1 + n, kCodeSize);
+    a.code = framework::ViewRecord(v).Text(group::AUTHORITY1 + n);
     if (a.code.empty()) break;
-    a.group_switch = setup::SvGetInt16(v, group::kSwitch1 + n);
-    a.group_switch2 = setup::SvGetInt16(v, group::kSwitch2First + n);
-    if (a.group_switch2 != 0) a.reference = setup::SvGetText(v, group::kReference1 + n, kCodeSize);
+    a.group_switch = framework::ViewRecord(v).I16(group::SWAUTH1 + n);
+    a.group_switch2 = framework::ViewRecord(v).I16(group::SWSECOND1 + n);
+    if (a.group_switch2 != 0) a.reference = framework::ViewRecord(v).Text(group::AUTHREF1 + n);
     ++st.tax_count;
   }
   if (st.tax_count == 0) {
-    setup::TraceLine(in, "Fatal Error: Tax Authority is empty.Cannot continue.");
+    framework::SessionTrace(in, "Fatal Error: Tax Authority is empty.Cannot continue.");
     return vs::kGeneral;
   }
   return 0;
@@ -152,9 +137,9 @@ Status LoadGroup(Instance& in, QmViewHandle v, const std::string& code) {
 Status TableRate(Instance& in, QmViewHandle v, int n, std::int16_t buyer_class, Decimal* rate) {
   const LineState& st = StateOf(in);
   Status s = SvInit(v);
-  if (!IsError(s)) s = setup::SvPutText(v, rates::kAuthority, st.tax[n].code, kCodeSize);
-  if (!IsError(s)) s = PutInt16(v, rates::kType, st.class_type);
-  if (!IsError(s)) s = PutInt16(v, rates::kBuyerClass, buyer_class);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(rates::AUTHORITY, st.tax[n].code);
+  if (!IsError(s)) s = PutInt16(v, rates::TTYPE, st.class_type);
+  if (!IsError(s)) s = PutInt16(v, rates::BUYERCLASS, buyer_class);
   if (IsError(s) || SvRead(v) != 0) {
     ErrPost(in, kNoRate, MessageArg::Text(st.tax[n].code));
     return vs::kGeneral;
@@ -164,7 +149,7 @@ Status TableRate(Instance& in, QmViewHandle v, int n, std::int16_t buyer_class, 
     ErrPost(in, kNoRate, MessageArg::Text(st.tax[n].code));
     return vs::kGeneral;
   }
-  *rate = ViewAmount(v, rates::kBuyerClass + item_class, kRateFieldSize, kRateFieldDecimals);
+  *rate = framework::ViewRecord(v).Dec(rates::BUYERCLASS + item_class);
   return 0;
 }
 
@@ -181,9 +166,9 @@ Status RunCalculation(Instance& in, std::vector<LineTaxResult>* results) {
   LineState& st = StateOf(in);
   const QmViewHandle header = HeaderOf(in);
   QmViewHandle authorities, rate_table, calc;
-  SlotView(in, kTaxAuthorities, &authorities);
-  SlotView(in, kTaxRates, &rate_table);
-  if (!SlotView(in, kTaxCalculation, &calc)) return vs::kSubviewLoad;
+  framework::SlotView(in, kTaxAuthorities, &authorities);
+  framework::SlotView(in, kTaxRates, &rate_table);
+  if (!framework::SlotView(in, kTaxCalculation, &calc)) return vs::kSubviewLoad;
   std::int16_t decimals = 2;
   SvGet(header, hdr::kBtchNoDec, &decimals, sizeof decimals);
   Status s = SvCancel(calc);
@@ -195,18 +180,18 @@ Status RunCalculation(Instance& in, std::vector<LineTaxResult>* results) {
     std::uint8_t min_tax[kLimitSize], max_tax[kLimitSize];
     s = LoadAuthority(in, authorities, &st.tax[n], min_tax, max_tax);
     if (IsError(s)) return s;
-    s = setup::SvPutText(calc, calc::kAuthority, st.tax[n].code, kCodeSize);
-    if (!IsError(s)) s = SvPut(calc, calc::kMinTax, min_tax, kLimitSize, 0);
-    if (!IsError(s)) s = SvPut(calc, calc::kMaxTax, max_tax, kLimitSize, 0);
-    if (!IsError(s)) s = setup::SvPutText(calc, calc::kData, "", 20);
+    s = framework::ViewRecord(calc).PutText(calc::AUTHORITY, st.tax[n].code);
+    if (!IsError(s)) s = SvPut(calc, calc::MINTAX, min_tax, kLimitSize, 0);
+    if (!IsError(s)) s = SvPut(calc, calc::MAXTAX, max_tax, kLimitSize, 0);
+    if (!IsError(s)) s = framework::ViewRecord(calc).PutText(calc::AUTHDATA, "");
     if (!IsError(s)) s = SvInsert(calc);
     if (IsError(s)) {
       ErrPost(in, kInsertFailed);
       return s;
     }
   }
-  s = PutInt16(calc, calc::kDecimals, decimals);
-  if (!IsError(s)) s = PutInt16(calc, calc::kLines, 1);
+  s = PutInt16(calc, calc::DECIMALS, decimals);
+  if (!IsError(s)) s = PutInt16(calc, calc::LINES, 1);
   if (!IsError(s)) s = SvInit(calc);
   if (IsError(s)) return s;
   const std::int16_t method = FieldInt16(in, kSwManlTx);
@@ -219,7 +204,8 @@ Status RunCalculation(Instance& in, std::vector<LineTaxResult>* results) {
     if (st.batch_source == kReversals) {
       rate = Amount(in, kRateTax1 + n);  // a reversal keeps the rates it was entered with
     } else if (!entered) {
-      s = TableRate(in, rate_table, n, setup::SvGetInt16(header, hdr::kTaxClass1 + n), &rate);
+      s = TableRate(in, rate_table, n, framework::ViewRecord(header).I16(hdr::kTaxClass1 + n),
+                    &rate);
       if (IsError(s)) return s;
     } else if (const Decimal base = Amount(in, kBaseTax1 + n); !base.IsZero()) {
       Decimal tax;
@@ -230,14 +216,13 @@ Status RunCalculation(Instance& in, std::vector<LineTaxResult>* results) {
     }
     const std::int16_t incl = FieldInt16(in, kSwTaxIncl1 + n) == 1 ? 1 : 0;
     included += incl;
-    s = PutInt16(calc, calc::kLine, 1);
-    if (!IsError(s)) s = setup::SvPutText(calc, calc::kLineAuthority, a.code, kCodeSize);
-    if (!IsError(s) && put_rate)
-      s = PutViewAmount(calc, calc::kRate, rate, false, kRateFieldSize, kRateFieldDecimals);
-    if (!IsError(s)) s = PutInt16(calc, calc::kIncluded, incl);
-    if (!IsError(s)) s = PutInt16(calc, calc::kGroupSwitch, a.group_switch);
-    if (!IsError(s)) s = PutInt16(calc, calc::kGroupSwitch2, a.group_switch2);
-    if (!IsError(s)) s = setup::SvPutText(calc, calc::kReference, a.reference, kCodeSize);
+    s = PutInt16(calc, calc::LINE, 1);
+    if (!IsError(s)) s = framework::ViewRecord(calc).PutText(calc::LINEAUTH, a.code);
+    if (!IsError(s) && put_rate) s = framework::ViewRecord(calc).PutDec(calc::RATE, rate, false);
+    if (!IsError(s)) s = PutInt16(calc, calc::TAXINCL, incl);
+    if (!IsError(s)) s = PutInt16(calc, calc::GRPSWITCH, a.group_switch);
+    if (!IsError(s)) s = PutInt16(calc, calc::GRPSWITCH2, a.group_switch2);
+    if (!IsError(s)) s = framework::ViewRecord(calc).PutText(calc::GRPREF, a.reference);
     if (!IsError(s)) s = SvUpdate(calc);
     if (IsError(s)) {
       ErrPost(in, kUpdateFailed, MessageArg::Text(st.bank_code));
@@ -248,10 +233,10 @@ Status RunCalculation(Instance& in, std::vector<LineTaxResult>* results) {
   Decimal b = Amount(in, kDtlAmount);
   const bool negative = b.Sign() < 0;
   b = b.Abs();
-  s = PutViewAmount(calc, calc::kAmount, b, false);
-  if (!IsError(s)) s = PutInt16(calc, calc::kCommand, 2);
-  if (!IsError(s)) s = PutInt16(calc, calc::kInclusiveMode, mode);
-  if (!IsError(s)) s = PutInt16(calc, calc::kOption, 0);
+  s = framework::ViewRecord(calc).PutDec(calc::AMOUNT, b, false);
+  if (!IsError(s)) s = PutInt16(calc, calc::CALCCMD, 2);
+  if (!IsError(s)) s = PutInt16(calc, calc::INCLMODE, mode);
+  if (!IsError(s)) s = PutInt16(calc, calc::CALCOPTION, 0);
   if (!IsError(s)) s = SvProcess(calc);
   if (IsError(s)) {
     ErrPost(in, kProcessFailed);
@@ -261,13 +246,13 @@ Status RunCalculation(Instance& in, std::vector<LineTaxResult>* results) {
   SvBrowse(calc, "", 1);
   for (int n = 0; n < st.tax_count && SvFetch(calc) == 0; ++n) {
     LineTaxResult& r = (*results)[n];
-    r.rate = ViewAmount(calc, calc::kRateUsed, kRateFieldSize, kRateFieldDecimals);
+    r.rate = framework::ViewRecord(calc).Dec(calc::TAXRATE);
     if (entered) {
       r.tax = Amount(in, kAmtTax1 + n);
       r.base = Amount(in, kBaseTax1 + n);
     } else {
-      r.tax = ViewAmount(calc, calc::kTax);
-      r.base = ViewAmount(calc, calc::kTaxableBase);
+      r.tax = framework::ViewRecord(calc).Dec(calc::TAXAMOUNT);
+      r.base = framework::ViewRecord(calc).Dec(calc::TAXBASE);
       if (negative) {
         r.tax = r.tax.Negate();
         r.base = r.base.Negate();
@@ -290,8 +275,8 @@ void ClearLineTax(Instance& in) {
 }
 
 void ResetLineTax(Instance& in) {
-  SetText(in, kTaxCode, "01");
-  SetInt16(in, kTaxType, 0);
+  SetFieldText(in, kTaxCode, "01");
+  SetFieldInt16(in, kTaxType, 0);
   RatesToOne(in);
   ZeroRange(in, kBaseTax1, kBaseTax1 + kAuthorities - 1);
   for (const std::int32_t f : {kTaxPercnt, kTaxAmount, kTotTax, kAmtTaxToBe}) ZeroAmount(in, f);
@@ -313,21 +298,21 @@ Status CalcLineTax(Instance& in) {
   if (st.batch_source != kReversals && method != kTaxEntered && Amount(in, kAmtTax1).IsZero())
     ClearLineTax(in);
   QmViewHandle v;
-  if (!SlotView(in, kTaxGroups, &v) || !SlotView(in, kTaxAuthorities, &v) ||
-      !SlotView(in, kTaxRates, &v)) {
+  if (!framework::SlotView(in, kTaxGroups, &v) || !framework::SlotView(in, kTaxAuthorities, &v) ||
+      !framework::SlotView(in, kTaxRates, &v)) {
     ErrPost(in, kNoTaxViews);
     return vs::kSubviewLoad;
   }
   const QmViewHandle header = HeaderOf(in);
   if (header.instance == 0) return vs::kSubviewLoad;
-  const std::string group_code = setup::SvGetText(header, hdr::kTaxGroup, kCodeSize);
+  const std::string group_code = framework::ViewRecord(header).Text(hdr::kTaxGroup);
   if (group_code.empty()) {
     ErrPost(in, kBlankGroup);
     return vs::kGeneral;
   }
-  st.class_type = setup::SvGetInt16(header, hdr::kClassType);
+  st.class_type = framework::ViewRecord(header).I16(hdr::kClassType);
   if (st.class_type == 0) st.class_type = 1;
-  SlotView(in, kTaxGroups, &v);
+  framework::SlotView(in, kTaxGroups, &v);
   Status s = LoadGroup(in, v, group_code);
   std::vector<LineTaxResult> results;
   if (!IsError(s)) s = RunCalculation(in, &results);
@@ -352,8 +337,8 @@ Status CalcLineTax(Instance& in) {
     SetAmount(in, kBaseTax1 + n, r.base);
     last = KeepStatus(last, CalculateMCValue(in, kBaseTax1 + n));
     SetAmount(in, kRateTax1 + n, r.rate);
-    setup::SvPutText(header, hdr::kTxAu1Desc + n, a.description, 60);
-    setup::SvPutText(header, hdr::kAcctRec1 + n, a.recoverable_account, kAccountSize);
+    framework::ViewRecord(header).PutText(hdr::kTxAu1Desc + n, a.description);
+    framework::ViewRecord(header).PutText(hdr::kAcctRec1 + n, a.recoverable_account);
     last = KeepStatus(last, CalculateMCValue(in, kTxAmt1Rc + n, true));
     const Decimal line_tax = Amount(in, kAmtTax1 + n);
     if (FieldInt16(in, kSwTaxIncl1 + n) == 1)
@@ -382,7 +367,7 @@ Status CalcLineTax(Instance& in) {
       SetAmount(in, kAmtTaxExp1 + n, a.recoverable ? rest : t);
       last = KeepStatus(last, CalculateMCValue(in, kAmtTaxExp1 + n));
       last = KeepStatus(last, CalculateMCValue(in, kTxExp1Rc + n, true));
-      setup::SvPutText(header, hdr::kAcctExp1 + n, a.expense_account, kAccountSize);
+      framework::ViewRecord(header).PutText(hdr::kAcctExp1 + n, a.expense_account);
     }
     if (!a.recoverable && !a.expensed) {
       allocated.Add(t, &allocated);
@@ -427,18 +412,18 @@ int CheckTaxClass(Instance& in, int n, std::int16_t tax_class, bool report) {
   if (tax_class < 1 || tax_class > 10) {
     if (report) {
       ErrPost(in, kClassOutside, MessageArg::Text(std::to_string(tax_class)));
-      in.request.pending = Merge(in.request.pending, vs::kGeneral);
+      framework::PendingOf(in) = Merge(framework::PendingOf(in), vs::kGeneral);
     }
     return 0;
   }
   const LineState& st = StateOf(in);
   QmViewHandle v;
-  if (!SlotView(in, kTaxClasses, &v)) return 0;
+  if (!framework::SlotView(in, kTaxClasses, &v)) return 0;
   Status s = SvInit(v);
-  if (!IsError(s)) s = setup::SvPutText(v, classes::kAuthority, st.authorities[n], kCodeSize);
-  if (!IsError(s)) s = PutInt16(v, classes::kType, st.class_type);
-  if (!IsError(s)) s = PutInt16(v, classes::kAxis, classes::kItemAxis);
-  if (!IsError(s)) s = PutInt16(v, classes::kClass, tax_class);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(classes::AUTHORITY, st.authorities[n]);
+  if (!IsError(s)) s = PutInt16(v, classes::CLASSTYPE, st.class_type);
+  if (!IsError(s)) s = PutInt16(v, classes::CLASSAXIS, kItemClassAxis);
+  if (!IsError(s)) s = PutInt16(v, classes::CLASS, tax_class);
   if (!IsError(s) && SvRead(v) == 0) return 1;
   if (report)
     ErrPost(in, kClassMissing, MessageArg::Text(std::to_string(tax_class)),
@@ -451,12 +436,12 @@ int CheckTaxInclSw(Instance& in, int n) {
   if (!st.tax_track) return 1;
   const std::string& code = st.authorities[n];
   QmViewHandle v;
-  if (!SlotView(in, kTaxAuthorities, &v)) return 0;
+  if (!framework::SlotView(in, kTaxAuthorities, &v)) return 0;
   Status s = SvInit(v);
-  if (!IsError(s)) s = setup::SvPutText(v, authority::kCode, code, kCodeSize);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(authority::AUTHORITY, code);
   if (IsError(s) || SvRead(v) != 0)
     return Refuse(in, &kMirror, vs::kGeneral, "CheckTaxInclSw", kAuthorityMissing, {code});
-  if (setup::SvGetInt16(v, authority::kIncludable) == 0)
+  if (framework::ViewRecord(v).I16(authority::INCLUDABLE) == 0)
     return Refuse(in, &kMirror, vs::kGeneral, "CheckTaxInclSw", kNotIncludable, {code});
   return 1;
 }
@@ -478,8 +463,8 @@ Status ForEachEntryLine(Instance& in, Status (*step)(Instance&)) {
   // initialised.
   std::string batch = FieldText(in, kBatchId), entry = FieldText(in, kEntryNo);
   if (const QmViewHandle header = HeaderOf(in); header.instance != 0) {
-    batch = setup::SvGetText(header, hdr::kBatchId, 6);
-    entry = setup::SvGetText(header, hdr::kEntryNo, 5);
+    batch = framework::ViewRecord(header).Text(hdr::kBatchId);
+    entry = framework::ViewRecord(header).Text(hdr::kEntryNo);
     EntryContext(in, header);
     BatchContext(in);
   }
@@ -501,9 +486,9 @@ Status ForEachEntryLine(Instance& in, Status (*step)(Instance&)) {
   while (!IsError(s) && RunOwn(in, fetch) == 0) lines.push_back(FieldText(in, kDetailNo));
   Status last = 0;
   for (const std::string& line : lines) {
-    SetText(in, kBatchId, batch);
-    SetText(in, kEntryNo, entry);
-    SetText(in, kDetailNo, line);
+    SetFieldText(in, kBatchId, batch);
+    SetFieldText(in, kEntryNo, entry);
+    SetFieldText(in, kDetailNo, line);
     QmRequest read = OwnRequest(QM_OP_READ);
     if (RunOwn(in, read) != 0) continue;
     last = step(in);
@@ -513,9 +498,9 @@ Status ForEachEntryLine(Instance& in, Status (*step)(Instance&)) {
   }
   // Back on the line the command was given on.
   if (existed) {
-    SetText(in, kBatchId, current_batch);
-    SetText(in, kEntryNo, current_entry);
-    SetText(in, kDetailNo, current);
+    SetFieldText(in, kBatchId, current_batch);
+    SetFieldText(in, kEntryNo, current_entry);
+    SetFieldText(in, kDetailNo, current);
     QmRequest read = OwnRequest(QM_OP_READ);
     RunOwn(in, read);
   } else {
@@ -533,16 +518,16 @@ Status ReCalcAllTax(Instance& in) {
   if (in.InMode(kModeSystemWriter) || st.putting_class_type) return 0;
   const QmViewHandle header = HeaderOf(in);
   if (header.instance == 0) {
-    setup::TraceLine(in, "ERROR: ReCalcAllTax - QMBTHD view is NULL");
+    framework::SessionTrace(in, "ERROR: ReCalcAllTax - QMBTHD view is NULL");
     return vs::kGeneral;
   }
   std::int32_t batch_instance = 0;
   SvGet(header, hdr::kBatchView, &batch_instance, sizeof batch_instance);
   if (batch_instance == 0) {
-    setup::TraceLine(in, "ERROR: ReCalcAllTax - QMBCTL view is NULL");
+    framework::SessionTrace(in, "ERROR: ReCalcAllTax - QMBCTL view is NULL");
     ErrPost(in, kNoBatchToRecalculate,
-            MessageArg::Text(setup::SvGetText(header, hdr::kEntryNo, 5)),
-            MessageArg::Text(setup::SvGetText(header, hdr::kBatchId, 6)));
+            MessageArg::Text(framework::ViewRecord(header).Text(hdr::kEntryNo)),
+            MessageArg::Text(framework::ViewRecord(header).Text(hdr::kBatchId)));
     return vs::kGeneral;
   }
   return ForEachEntryLine(in, [](Instance& line) -> Status {
@@ -554,11 +539,11 @@ Status ReCalcAllTax(Instance& in) {
       if (CheckTaxClass(line, n, FieldInt16(line, kTaxClass1 + n), false) == 0)
         for (std::int16_t c = 1; c <= 10; ++c)
           if (CheckTaxClass(line, n, c, false) == 1) {
-            SetInt16(line, kTaxClass1 + n, c);
+            SetFieldInt16(line, kTaxClass1 + n, c);
             break;
           }
       if (FieldInt16(line, kSwTaxIncl1 + n) == 1 && CheckTaxInclSw(line, n) == 0)
-        SetInt16(line, kSwTaxIncl1 + n, 0);
+        SetFieldInt16(line, kSwTaxIncl1 + n, 0);
     }
     return TaxStep(line);
   });

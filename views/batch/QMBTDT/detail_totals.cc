@@ -21,13 +21,14 @@
 #include "framework/standalone_slots.h"
 #include "host/core/bytes.h"
 #include "host/core/field_type.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::batch::line {
 
 using namespace framework;
-using setup::SlotView;
+using framework::SlotView;
 
 namespace {
 
@@ -42,11 +43,12 @@ inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kDetailNo = 3, kOptFie
 constexpr int kOptFieldSize = 12;
 
 Status PutValueKey(Instance& in, QmViewHandle values, const std::string& field) {
-  Status s = setup::SvPutText(values, value_row::kBatchId, FieldText(in, kBatchId), 6);
-  if (!IsError(s)) s = setup::SvPutText(values, value_row::kEntryNo, FieldText(in, kEntryNo), 5);
+  Status s = framework::ViewRecord(values).PutText(value_row::kBatchId, FieldText(in, kBatchId));
   if (!IsError(s))
-    s = setup::SvPutText(values, value_row::kDetailNo, FieldText(in, kDetailNo), 10);
-  if (!IsError(s)) s = setup::SvPutText(values, value_row::kOptField, field, kOptFieldSize);
+    s = framework::ViewRecord(values).PutText(value_row::kEntryNo, FieldText(in, kEntryNo));
+  if (!IsError(s))
+    s = framework::ViewRecord(values).PutText(value_row::kDetailNo, FieldText(in, kDetailNo));
+  if (!IsError(s)) s = framework::ViewRecord(values).PutText(value_row::kOptField, field);
   return s;
 }
 
@@ -59,8 +61,8 @@ Status RecoverableAccounts(Instance& in) {
   const std::string account = FieldText(in, kAcctId);
   Status s = 0;
   for (int n = 0; n < kAcctRecs && !IsError(s); ++n)
-    if (setup::SvGetText(header, hdr::kAcctRec1 + n, kAccountSize).empty())
-      s = setup::SvPutText(header, hdr::kAcctRec1 + n, account, kAccountSize);
+    if (framework::ViewRecord(header).Text(hdr::kAcctRec1 + n).empty())
+      s = framework::ViewRecord(header).PutText(hdr::kAcctRec1 + n, account);
   return s;
 }
 
@@ -97,9 +99,9 @@ Decimal Change(std::int32_t operation, const std::uint8_t* old_value,
 
 Status AddToHeader(QmViewHandle header, std::int32_t field, const Decimal& change) {
   if (change.IsZero()) return 0;
-  Decimal total = ViewAmount(header, field);
+  Decimal total = framework::ViewRecord(header).Dec(field);
   if (total.Add(change, &total) != 0) return vs::kInvalidValue;
-  return PutViewAmount(header, field, total, false);
+  return framework::ViewRecord(header).PutDec(field, total, false);
 }
 
 // A side of the entry moves its total with it: a debit adds to TOTAMOUNT,
@@ -144,17 +146,18 @@ bool AllocationPair(std::int32_t own) {
 
 Status SetAllocation(Instance& in, QmViewHandle header, std::int32_t parent, std::int32_t own) {
   if (FieldInt16(in, kSwAllocate) != 1) return 0;
-  if (own == kDtlAmount) return PutViewAmount(header, parent, Amount(in, kMiscAmount).Abs(), false);
+  if (own == kDtlAmount)
+    return framework::ViewRecord(header).PutDec(parent, Amount(in, kMiscAmount).Abs(), false);
   return SvPut(header, parent, in.FieldPtr(own), FieldOf(in.def(), own).size, 0);
 }
 
 }  // namespace
 
 Status AddDefaultOptionalFields(Instance& in) {
-  const QmViewHandle values = in.slots[kOptionalValues].pair;
+  const QmViewHandle values = framework::ComposedPair(in, kOptionalValues);
   if (values.instance == 0) return 0;
   QmViewHandle setup_view;
-  if (!SlotView(in, kOptionalSetup, &setup_view)) return vs::kSubviewLoad;
+  if (!framework::SlotView(in, kOptionalSetup, &setup_view)) return vs::kSubviewLoad;
   Status s = AddOptionalDefaults(
       values, setup_view, "LOCATION = 1 AND INITFLAG = 1",
       [&](const std::string& field) { return PutValueKey(in, values, field); }, value_row::kValue);
@@ -180,16 +183,16 @@ Status Insert(Instance& in) {
   if (in.InMode(kModeValuesAsGiven) && FieldInt16(in, kSwManlTx) == kTaxOnly) {
     if (!st.authorities[1].empty()) {
       const QmViewHandle header = HeaderOf(in);
-      ErrPost(in, kTaxOnlySplit,
-              MessageArg::Text(header.instance != 0
-                                   ? setup::SvGetText(header, hdr::kTaxGroup, kCodeSize)
-                                   : std::string()));
+      ErrPost(
+          in, kTaxOnlySplit,
+          MessageArg::Text(header.instance != 0 ? framework::ViewRecord(header).Text(hdr::kTaxGroup)
+                                                : std::string()));
       return vs::kGeneral;
     }
     const Status t = TaxOnlyStep(in);
     if (IsError(t)) return t;
   }
-  SetInt16(in, kProcessCmd, 0);
+  SetFieldInt16(in, kProcessCmd, 0);
   AddDefaultOptionalFields(in);
   const Status s = RecoverableAccounts(in);
   if (IsError(s)) return s;
@@ -212,7 +215,7 @@ Status Update(Instance& in) {
   // revision level, which a post drops: the line's update merges and posts
   // those changes, as its insert posts the line's values, so the rows
   // stored agree with the VALUES the update stored.
-  const QmViewHandle values = in.slots[kOptionalValues].pair;
+  const QmViewHandle values = framework::ComposedPair(in, kOptionalValues);
   if (values.instance != 0) {
     Status merged = SvRevisionPost(values, 2);
     if (!IsError(merged)) merged = SvPost(values);

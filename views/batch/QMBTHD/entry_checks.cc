@@ -10,7 +10,9 @@
 #include <cstring>
 #include <string>
 
+#include "QMDISTH/layout.h"
 #include "entry_header.h"
+#include "framework/session_lines.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
 #include "framework/standalone_slots.h"
@@ -22,14 +24,15 @@
 #include "host/services/fiscal_calendar.h"
 #include "host/services/session.h"
 #include "bank_access.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::batch::entry {
 
 using namespace framework;
+using framework::SlotView;
 using host::core::Decimal;
-using setup::SlotView;
 
 const ErrorMirror kMirror{kQmErrNum, kQmErrDesc, kQmErrFunc};
 
@@ -44,11 +47,11 @@ std::int16_t Int16(const std::uint8_t* value) { return host::core::LoadAt<std::i
 
 std::string BatchText(Instance& in, std::int32_t field, int size) {
   const QmViewHandle batch = BatchOf(in);
-  return batch.instance == 0 ? std::string() : setup::SvGetText(batch, field, size);
+  return batch.instance == 0 ? std::string() : framework::ViewRecord(batch).Text(field);
 }
 std::int16_t BatchInt16(Instance& in, std::int32_t field) {
   const QmViewHandle batch = BatchOf(in);
-  return batch.instance == 0 ? 0 : setup::SvGetInt16(batch, field);
+  return batch.instance == 0 ? 0 : framework::ViewRecord(batch).I16(field);
 }
 
 // A warning that refuses: posted with priority 2, the mirror filled.
@@ -77,7 +80,7 @@ struct FirstDetail {
 };
 FirstDetail FirstDetailOf(Instance& in) {
   FirstDetail d;
-  const QmViewHandle details = in.slots[kDetails].pair;
+  const QmViewHandle details = framework::ComposedPair(in, kDetails);
   if (details.instance == 0) return d;
   if (IsError(SvBrowse(details, "", 1)) || SvFetch(details) != 0) return d;
   std::uint8_t debit[10], credit[10];
@@ -87,7 +90,7 @@ FirstDetail FirstDetailOf(Instance& in) {
       host::core::PackedRead(debit, 10, 3, &dr) == 0 &&
       host::core::PackedRead(credit, 10, 3, &cr) == 0)
     d.receipt = !cr.IsZero() && dr.IsZero();
-  d.alloc_mode = setup::SvGetInt16(details, detail::kAllocMode);
+  d.alloc_mode = framework::ViewRecord(details).I16(detail::kAllocMode);
   d.found = true;
   return d;
 }
@@ -97,13 +100,14 @@ FirstDetail FirstDetailOf(Instance& in) {
 // serves holds no rows. `accept` decides on each row found.
 template <class Accept>
 bool SearchRows(Instance& in, int slot, int key, const std::string& filter, Accept accept) {
-  if (!setup::ViewServed(in.def().subviews[slot].roto_id)) return false;
+  if (!framework::ViewServed(in.def().subviews[slot].roto_id)) return false;
   QmViewHandle v;
-  if (!SlotView(in, slot, &v)) {
+  if (!framework::SlotView(in, slot, &v)) {
     static constexpr const char* kNames[] = {"QMTRHD", "QMBTHD", "QMHSHD"};
     const char* name = slot == kTransactions ? kNames[0] : slot == kOtherEntries ? kNames[1]
                                                                                   : kNames[2];
-    setup::TraceLine(in, std::string("CheckHdrsForDupRef - ") + name + " search view is NULL");
+    framework::SessionTrace(in,
+                            std::string("CheckHdrsForDupRef - ") + name + " search view is NULL");
     return false;
   }
   if (IsError(SvOrder(v, key)) || IsError(SvBrowse(v, filter.c_str(), 1))) return false;
@@ -126,8 +130,8 @@ bool EntryWithReference(Instance& in, const std::string& reference, const std::s
   const std::string filter =
       KeyFilter("REFERENCE", reference, "BANKCODE", bank_code) + " AND SWPOSTED = 0";
   return SearchRows(in, kOtherEntries, 1, filter, [&](QmViewHandle v) {
-    const std::string id = setup::SvGetText(v, kBatchId, 6);
-    if (id == own_batch && setup::SvGetText(v, kEntryNo, kEntryNoSize) == own_entry) return false;
+    const std::string id = framework::ViewRecord(v).Text(kBatchId);
+    if (id == own_batch && framework::ViewRecord(v).Text(kEntryNo) == own_entry) return false;
     *batch = id;
     return true;
   });
@@ -168,7 +172,7 @@ int AcceptAll(Instance&, std::int32_t, const std::uint8_t*) { return 1; }
 // entry type first, and the only line of an A/P or A/R entry becomes its
 // allocation line.
 int ValidEntryType(Instance& in, std::int32_t, const std::uint8_t* value) {
-  const QmViewHandle details = in.slots[kDetails].pair;
+  const QmViewHandle details = framework::ComposedPair(in, kDetails);
   if (details.instance == 0) return 1;
   std::int16_t type = 0;
   std::memcpy(&type, value, sizeof type);
@@ -234,13 +238,14 @@ int ValidDistCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
   const std::string code = Text(in, field, value);
   if (code.empty()) return 1;
   QmViewHandle v;
-  const bool found = SlotView(in, kDistSets, &v) && !IsError(setup::SvPutText(v, 1, code, 6)) &&
+  const bool found = framework::SlotView(in, kDistSets, &v) &&
+                     !IsError(framework::ViewRecord(v).PutText(setup::QMDISTH::DISTCODE, code)) &&
                      SvRead(v) == 0;
   return found ? 1 : Refuse(in, nullptr, 0, "", 37312, {code});
 }
 
 int ValidRateType(Instance& in, std::int32_t field, const std::uint8_t* value) {
-  if (ChecksOff(in) || in.support.session_block.multicurrency == 0) return 1;
+  if (ChecksOff(in) || framework::SessionBlockOf(in).multicurrency == 0) return 1;
   const std::string code = Text(in, field, value);
   const host::services::Session* s = SessionOf(in);
   host::services::RateType found;
@@ -312,7 +317,7 @@ int ValidTotal(Instance& in, std::int32_t, const std::uint8_t* value) {
   if (BatchInt16(in, batch_row::kSwPrintDep) == 1 && BatchInt16(in, batch_row::kSingleRef) == 0 &&
       total.Sign() < 0)
     return Refuse(in, &kMirror, kRefused, "ValidNoDetails", 35629);
-  if (in.support.session_block.app_yp != 0 && FieldInt16(in, kBType) == kEftBatch &&
+  if (framework::SessionBlockOf(in).app_yp != 0 && FieldInt16(in, kBType) == kEftBatch &&
       total.Sign() > 0)
     return Refuse(in, &kMirror, kRefused, "ValidNoDetails", 35648);
   return 1;
@@ -343,30 +348,31 @@ namespace {
 // The payee row of the entry, when the payee view is composed and it
 // exists: read into the payee view.
 bool PayeeRowRead(Instance& in) {
-  const QmViewHandle payee = in.slots[kPayee].pair;
+  const QmViewHandle payee = framework::ComposedPair(in, kPayee);
   if (payee.instance == 0) return false;
-  return !IsError(setup::SvPutText(payee, payee_key::kBatchId, FieldText(in, kBatchId), 6)) &&
-         !IsError(setup::SvPutText(payee, payee_key::kEntryNo, FieldText(in, kEntryNo),
-                                   kEntryNoSize)) &&
-         !IsError(setup::SvPutText(payee, payee_key::kDetailNo, "0000000200", 10)) &&
+  return !IsError(
+             framework::ViewRecord(payee).PutText(payee_key::kBatchId, FieldText(in, kBatchId))) &&
+         !IsError(
+             framework::ViewRecord(payee).PutText(payee_key::kEntryNo, FieldText(in, kEntryNo))) &&
+         !IsError(framework::ViewRecord(payee).PutText(payee_key::kDetailNo, "0000000200")) &&
          SvRead(payee) == 0;
 }
 
 // Another entry type: the payee of the old one goes, the code is blank,
 // and the tax class type follows (purchases for A/P, sales for A/R).
 Status EntryTypeChanged(Instance& in) {
-  const QmViewHandle payee = in.slots[kPayee].pair;
+  const QmViewHandle payee = framework::ComposedPair(in, kPayee);
   if (PayeeRowRead(in) &&
-      setup::SvGetText(payee, payee_key::kMiscCode, 12) == FieldText(in, kMiscCode)) {
+      framework::ViewRecord(payee).Text(payee_key::kMiscCode) == FieldText(in, kMiscCode)) {
     Status s = SvDelete(payee);
     if (!IsError(s)) s = SvInit(payee);
     if (IsError(s)) return s;
   }
-  SetText(in, kMiscCode, "");
+  SetFieldText(in, kMiscCode, "");
   StateOf(in).national_account = false;
   const std::int16_t type = FieldInt16(in, kEntryType);
-  if (type == kApEntry) SetInt16(in, kClassType, 2);
-  if (type == kArEntry) SetInt16(in, kClassType, 1);
+  if (type == kApEntry) SetFieldInt16(in, kClassType, 2);
+  if (type == kArEntry) SetFieldInt16(in, kClassType, 1);
   return 0;
 }
 
@@ -378,12 +384,12 @@ void CustomerChequeNumber(Instance& in) {
   if (type == kArEntry) {
     if (!FieldText(in, kCustChqNo).empty()) return;
     const std::string reference = FieldText(in, kReference);
-    SetText(in, kCustChqNo, !reference.empty() ? reference
-                                               : FieldText(in, kBatchId) + " - " +
-                                                     FieldText(in, kEntryNo));
+    SetFieldText(
+        in, kCustChqNo,
+        !reference.empty() ? reference : FieldText(in, kBatchId) + " - " + FieldText(in, kEntryNo));
     return;
   }
-  if (StateOf(in).batch_source != kRetrieved) SetText(in, kCustChqNo, "");
+  if (StateOf(in).batch_source != kRetrieved) SetFieldText(in, kCustChqNo, "");
 }
 
 // The fiscal period and year of DATE; 35644 when the calendar has none.
@@ -398,8 +404,8 @@ Status FiscalPeriod(Instance& in) {
     ErrPost(in, 35644, MessageArg::Text(text));
     return vs::kGeneral;
   }
-  SetText(in, kPeriod, Digits(period.period, 2));
-  SetText(in, kFiscYr, Digits(period.year, 4));
+  SetFieldText(in, kPeriod, Digits(period.period, 2));
+  SetFieldText(in, kFiscYr, Digits(period.year, 4));
   return 0;
 }
 
@@ -407,7 +413,7 @@ Status FiscalPeriod(Instance& in) {
 // the payee's EFT bank details then.
 Status EftSwitched(Instance& in) {
   if (!PayeeRowRead(in)) return 0;
-  const QmViewHandle payee = in.slots[kPayee].pair;
+  const QmViewHandle payee = framework::ComposedPair(in, kPayee);
   Status s = SvUpdate(payee);
   if (!IsError(s)) s = SvPost(payee);
   return s;
@@ -419,13 +425,13 @@ Status EftSwitched(Instance& in) {
 Status EntryNumberChanged(Instance& in) {
   const QmViewHandle batch = BatchOf(in);
   if (batch.instance == 0) return 0;
-  const std::int16_t source = setup::SvGetInt16(batch, batch_row::kEntryType);
+  const std::int16_t source = framework::ViewRecord(batch).I16(batch_row::kEntryType);
   if (source == kReversals) return 0;
   EntryState& st = StateOf(in);
   st.batch_source = source;
-  SetInt16(in, kBType, setup::SvGetInt16(batch, batch_row::kBatchType));
-  const std::string bank_code = setup::SvGetText(batch, batch_row::kBankCode, bank::kCodeSize);
-  if (!bank_code.empty()) SetText(in, kBankCode, bank_code);
+  SetFieldInt16(in, kBType, framework::ViewRecord(batch).I16(batch_row::kBatchType));
+  const std::string bank_code = framework::ViewRecord(batch).Text(batch_row::kBankCode);
+  if (!bank_code.empty()) SetFieldText(in, kBankCode, bank_code);
   const std::string code = FieldText(in, kMiscCode);
   if (!code.empty()) PayeeLookup(in, code, false);
   return 0;
@@ -436,10 +442,11 @@ Status EntryNumberChanged(Instance& in) {
 // type or a system writer puts the bank; the next reference starts afresh;
 // the lines of the entry recalculate their tax.
 Status BankChanged(Instance& in) {
-  SetText(in, kChargeCode, "01");
+  SetFieldText(in, kChargeCode, "01");
   const QmViewHandle batch = BatchOf(in);
-  const bool tax_only = in.InMode(kModeValuesAsGiven) ||
-                        (batch.instance != 0 && setup::SvGetInt16(batch, batch_row::kSwTaxOnly) == 1);
+  const bool tax_only =
+      in.InMode(kModeValuesAsGiven) ||
+      (batch.instance != 0 && framework::ViewRecord(batch).I16(batch_row::kSwTaxOnly) == 1);
   Status s = 0;
   if (tax_only)
     TaxClassDefaults(in);
@@ -462,7 +469,7 @@ Status EntryFieldChanged(Instance& in, std::int32_t field) {
     case kReference: {
       std::string reference = FieldText(in, kReference);
       const std::size_t first = reference.find_first_not_of(' ');
-      SetText(in, kReference, first == std::string::npos ? "" : reference.substr(first));
+      SetFieldText(in, kReference, first == std::string::npos ? "" : reference.substr(first));
       return 0;
     }
     case kPeriod: {
@@ -473,15 +480,15 @@ Status EntryFieldChanged(Instance& in, std::int32_t field) {
       } catch (...) {
         return 0;
       }
-      SetText(in, kPeriod, Digits(period, 2));
+      SetFieldText(in, kPeriod, Digits(period, 2));
       return 0;
     }
     case kDate: {
       host::core::Date date;
       if (host::core::DateRead(in.FieldPtr(kDate), &date) != 0 || !host::core::DateValid(date) ||
           date.IsEmpty())
-        host::core::DateWrite(in.support.session_block.session_date, in.FieldPtr(kDate));
-      SetText(in, kChargeCode, "01");
+        host::core::DateWrite(framework::SessionBlockOf(in).session_date, in.FieldPtr(kDate));
+      SetFieldText(in, kChargeCode, "01");
       if (in.InMode(kModeNoValidation)) return 0;
       const Status s = FiscalPeriod(in);
       if (IsError(s)) return s;
@@ -495,7 +502,7 @@ Status EntryFieldChanged(Instance& in, std::int32_t field) {
       const std::string code = FieldText(in, kMiscCode);
       Status s = 0;
       if (FieldInt16(in, kBType) == kTransferBatch) {
-        SetText(in, kTextDesc, "");
+        SetFieldText(in, kTextDesc, "");
         s = PayeeLookup(in, code, false);
       } else if (!code.empty() || FieldInt16(in, kEntryType) != 0) {
         s = PayeeLookup(in, code, false);
@@ -526,7 +533,7 @@ Status EntryFieldChanged(Instance& in, std::int32_t field) {
 // between them: an amount below the minimum is refused with 35677, above
 // the maximum with 35671.
 Status AmountLimits(Instance& in) {
-  if (ChecksOff(in) || in.support.session_block.security == 0 ||
+  if (ChecksOff(in) || framework::SessionBlockOf(in).security == 0 ||
       SessionUser(in) == setup::kAllBanksUser || BatchOf(in).instance == 0)
     return 0;
   const QmViewHandle batch = BatchOf(in);
@@ -562,7 +569,8 @@ Status AmountLimits(Instance& in) {
 // EFT entries pay out: an EFT entry of an EFT batch with a positive total
 // is not saved.
 Status EftAmount(Instance& in) {
-  if (ChecksOff(in) || in.support.session_block.app_yp == 0 || FieldInt16(in, kBType) != kEftBatch)
+  if (ChecksOff(in) || framework::SessionBlockOf(in).app_yp == 0 ||
+      FieldInt16(in, kBType) != kEftBatch)
     return 0;
   Decimal total;
   host::core::PackedRead(in.FieldPtr(kTotAmount), 10, 3, &total);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "entry_header.h"
+#include "framework/session_lines.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
 #include "host/core/bytes.h"
@@ -18,8 +19,8 @@
 #include "host/services/error_list.h"
 #include "host/services/rates.h"
 #include "host/services/session.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "framework/slots.h"
 
 namespace qm::batch::entry {
 
@@ -36,10 +37,10 @@ int BlockIndex(std::int32_t base) { return base == kBankBlock ? 0 : base == kEnt
 bool& Typed(Instance& in, std::int32_t base) { return StateOf(in).rate_typed[BlockIndex(base)]; }
 
 std::string Functional(const Instance& in) {
-  const auto& c = in.support.session_block.home_currency;
+  const auto& c = framework::SessionBlockOf(in).home_currency;
   return host::core::TextGet(reinterpret_cast<const std::uint8_t*>(c.data()), c.size());
 }
-bool Multicurrency(const Instance& in) { return in.support.session_block.multicurrency != 0; }
+bool Multicurrency(const Instance& in) { return framework::SessionBlockOf(in).multicurrency != 0; }
 
 Decimal ReadDecimal(Instance& in, std::int32_t field, int size, int decimals) {
   Decimal d(0, decimals);
@@ -116,13 +117,13 @@ bool SetBlock(Instance& in, std::int32_t base, const std::string& rate_type,
     MissingRate(in, currency, rate_type, date);
     return false;
   }
-  SetText(in, base + kRtTyp, rate_type);
-  SetText(in, base + kCurHm, Functional(in));
+  SetFieldText(in, base + kRtTyp, rate_type);
+  SetFieldText(in, base + kCurHm, Functional(in));
   host::core::DateWrite(date, in.FieldPtr(base + kRtDate));
   if (!(keep_typed && Typed(in, base))) SetBlockRate(in, base + kRate, found.rate);
   SetBlockRate(in, base + kSprd, found.spread);
-  SetInt16(in, base + kOp, static_cast<std::int16_t>(found.operation));
-  SetInt16(in, base + kDtMth, static_cast<std::int16_t>(found.matching));
+  SetFieldInt16(in, base + kOp, static_cast<std::int16_t>(found.operation));
+  SetFieldInt16(in, base + kDtMth, static_cast<std::int16_t>(found.matching));
   return true;
 }
 
@@ -161,7 +162,7 @@ Status Convert(Instance& in, std::int32_t base, const Decimal& amount, bool to_f
   const std::string currency = FieldText(in, base + kCurSr);
   if (host::services::CurrencyConverter::Create(*s, currency, Functional(in),
                                                 DateOf(in, base + kRtDate), &converter) != 0) {
-    setup::TraceLine(in, "Currency conversion create error");
+    framework::SessionTrace(in, "Currency conversion create error");
     return vs::kGeneral;
   }
   converter.SetRateType(FieldText(in, base + kRtTyp));
@@ -173,7 +174,7 @@ Status Convert(Instance& in, std::int32_t base, const Decimal& amount, bool to_f
   if (!in_table && op != 1 && op != 2) op = 1;
   if (converter.ForceRate(BlockRate(in, base + kRate),
                           static_cast<host::services::RateOperation>(op)) != 0) {
-    setup::TraceLine(in, "Currency conversion rate force error");
+    framework::SessionTrace(in, "Currency conversion rate force error");
     return vs::kGeneral;
   }
   const Status c = to_functional ? converter.ToFunctional(amount, out)
@@ -235,27 +236,28 @@ Status MiscCurrencyFollows(Instance& in) {
   std::string currency = FieldText(in, kMsCurr);
   if (FieldInt16(in, kBType) == kTransferBatch && !StateOf(in).transfer_currency.empty())
     currency = StateOf(in).transfer_currency;
-  const bool multicurrency_bank = BatchOf(in).instance != 0 &&
-                                  setup::SvGetInt16(BatchOf(in), batch_row::kSwMcon) == 1;
+  const bool multicurrency_bank =
+      BatchOf(in).instance != 0 && framework::ViewRecord(BatchOf(in)).I16(batch_row::kSwMcon) == 1;
   if (code_blank) {
-    SetText(in, kMiscBlock + kCurSr, functional);
-    SetText(in, kMiscBlock + kCurHm, functional);
-    SetText(in, kMiscBlock + kRtTyp, std::string(in.support.session_block.rate_type.data(),
-                                                 in.support.session_block.rate_type.size()));
+    SetFieldText(in, kMiscBlock + kCurSr, functional);
+    SetFieldText(in, kMiscBlock + kCurHm, functional);
+    SetFieldText(in, kMiscBlock + kRtTyp,
+                 std::string(framework::SessionBlockOf(in).rate_type.data(),
+                             framework::SessionBlockOf(in).rate_type.size()));
     std::copy_n(in.FieldPtr(kDate), 5, in.FieldPtr(kMiscBlock + kRtDate));
-    SetInt16(in, kMiscBlock + kOp, 1);
-    SetInt16(in, kMiscBlock + kDtMth, 1);
+    SetFieldInt16(in, kMiscBlock + kOp, 1);
+    SetFieldInt16(in, kMiscBlock + kDtMth, 1);
     SetBlockRate(in, kMiscBlock + kRate, kOne);
     return RecomputeAmounts(in);
   }
   if (currency.empty()) return 0;
   if (multicurrency_bank && Multicurrency(in) && currency != FieldText(in, kEntryBlock + kCurSr)) {
-    SetText(in, kEntryBlock + kCurSr, currency);
-    SetInt16(in, kBtchNoDec, DecimalsOf(in, currency));
+    SetFieldText(in, kEntryBlock + kCurSr, currency);
+    SetFieldInt16(in, kBtchNoDec, DecimalsOf(in, currency));
   }
   if (currency == FieldText(in, kMiscBlock + kCurSr)) return 0;
-  SetText(in, kMiscBlock + kCurSr, currency);
-  SetInt16(in, kMiscNoDec, DecimalsOf(in, currency));
+  SetFieldText(in, kMiscBlock + kCurSr, currency);
+  SetFieldInt16(in, kMiscNoDec, DecimalsOf(in, currency));
   Typed(in, kMiscBlock) = false;
   if (currency == FieldText(in, kEntryBlock + kCurSr)) {
     CopyBlock(in, kEntryBlock, kMiscBlock);
@@ -271,14 +273,14 @@ Status MiscCurrencyFollows(Instance& in) {
 void TaxClassDefaults(Instance& in) {
   const QmViewHandle batch = BatchOf(in);
   if (batch.instance == 0) return;
-  const std::int16_t class_type = setup::SvGetInt16(batch, batch_row::kClassType);
-  if (class_type != 0) SetInt16(in, kClassType, class_type);
+  const std::int16_t class_type = framework::ViewRecord(batch).I16(batch_row::kClassType);
+  if (class_type != 0) SetFieldInt16(in, kClassType, class_type);
   for (int i = 0; i < 5; ++i) {
-    const std::int16_t c = setup::SvGetInt16(batch, batch_row::kTaxClass1 + i);
-    if (c != 0) SetInt16(in, kTaxClass1 + i, c);
+    const std::int16_t c = framework::ViewRecord(batch).I16(batch_row::kTaxClass1 + i);
+    if (c != 0) SetFieldInt16(in, kTaxClass1 + i, c);
   }
   if (FieldText(in, kTaxGroup).empty()) {
-    SetText(in, kTaxGroup, setup::SvGetText(batch, batch_row::kTaxGroup, 12));
+    SetFieldText(in, kTaxGroup, framework::ViewRecord(batch).Text(batch_row::kTaxGroup));
     // The entry starts with the bank's group applied; a group the tax
     // services refuse leaves the entry without authorities (its message is
     // posted), to be put again.
@@ -293,24 +295,25 @@ Status BankDefaults(Instance& in) {
   const std::string functional = Functional(in);
   for (const std::int32_t f : {kBankBlock + kCurHm, kEntryBlock + kCurHm, kMiscBlock + kCurHm,
                                kMiscBlock + kCurSr})
-    SetText(in, f, functional);
-  if (FieldText(in, kCodeCurnRc).empty()) SetText(in, kCodeCurnRc, functional);
-  const std::string rate_type = setup::SvGetText(batch, batch_row::kRateType, 2);
-  if (!rate_type.empty()) SetText(in, kEntryBlock + kRtTyp, rate_type);
-  std::string bank_currency = setup::SvGetText(batch, batch_row::kBkCurr, 3);
+    SetFieldText(in, f, functional);
+  if (FieldText(in, kCodeCurnRc).empty()) SetFieldText(in, kCodeCurnRc, functional);
+  const std::string rate_type = framework::ViewRecord(batch).Text(batch_row::kRateType);
+  if (!rate_type.empty()) SetFieldText(in, kEntryBlock + kRtTyp, rate_type);
+  std::string bank_currency = framework::ViewRecord(batch).Text(batch_row::kBkCurr);
   if (bank_currency.empty()) bank_currency = functional;
-  SetText(in, kBkCurr, bank_currency);
-  SetText(in, kBankBlock + kCurSr, bank_currency);
-  if (FieldText(in, kEntryBlock + kCurSr).empty()) SetText(in, kEntryBlock + kCurSr, bank_currency);
+  SetFieldText(in, kBkCurr, bank_currency);
+  SetFieldText(in, kBankBlock + kCurSr, bank_currency);
+  if (FieldText(in, kEntryBlock + kCurSr).empty())
+    SetFieldText(in, kEntryBlock + kCurSr, bank_currency);
   TaxClassDefaults(in);
-  SetInt16(in, kBtchNoDec, DecimalsOf(in, bank_currency));
+  SetFieldInt16(in, kBtchNoDec, DecimalsOf(in, bank_currency));
   if (Multicurrency(in) && !in.InMode(kModeValuesAsGiven)) {
     const std::string type = FieldText(in, kEntryBlock + kRtTyp);
     const host::core::Date date = DateOf(in, kDate);
     if (SetBlock(in, kBankBlock, type, date, false)) {
       // The entry block becomes the bank block, currency and rate too.
       if (StateOf(in).batch_source != kRetrieved) {
-        SetText(in, kEntryBlock + kCurSr, bank_currency);
+        SetFieldText(in, kEntryBlock + kCurSr, bank_currency);
         Typed(in, kEntryBlock) = false;
         CopyBlock(in, kBankBlock, kEntryBlock);
       }
@@ -324,7 +327,7 @@ Status BankDefaults(Instance& in) {
       const int size = FieldOf(in.def(), kEntryBlock + o).size;
       std::copy_n(in.FieldPtr(kEntryBlock + o), size, in.FieldPtr(kMiscBlock + o));
     }
-    SetText(in, kMiscBlock + kCurSr, FieldText(in, kEntryBlock + kCurSr));
+    SetFieldText(in, kMiscBlock + kCurSr, FieldText(in, kEntryBlock + kCurSr));
   }
   return 0;
 }
@@ -395,9 +398,9 @@ Status RateFieldChanged(Instance& in, std::int32_t field) {
   switch (field) {
     case kBt2GlCurSr: {
       Typed(in, kEntryBlock) = false;
-      SetText(in, kChargeCode, "01");
+      SetFieldText(in, kChargeCode, "01");
       const std::string currency = FieldText(in, kEntryBlock + kCurSr);
-      SetInt16(in, kBtchNoDec, DecimalsOf(in, currency));
+      SetFieldInt16(in, kBtchNoDec, DecimalsOf(in, currency));
       if (currency == FieldText(in, kMiscBlock + kCurSr))
         CopyBlock(in, kMiscBlock, kEntryBlock);
       else if (currency == FieldText(in, kBankBlock + kCurSr))
@@ -408,7 +411,7 @@ Status RateFieldChanged(Instance& in, std::int32_t field) {
     }
     case kBt2GlRtTyp:
     case kBt2GlDate:
-      SetText(in, kChargeCode, "01");
+      SetFieldText(in, kChargeCode, "01");
       SetBlock(in, kEntryBlock, FieldText(in, kEntryBlock + kRtTyp),
                field == kBt2GlDate ? DateOf(in, kBt2GlDate) : DateOf(in, kDate));
       CopyToOthers(in, kEntryBlock);

@@ -11,62 +11,55 @@
 // before it stay.
 #include <string>
 
-#include "distribution_sets.h"
+#include "QMDISTD/layout.h"
+#include "QMDISTH/layout.h"
 #include "entry_header.h"
 #include "framework/routines.h"
 #include "host/core/decimal.h"
 #include "host/db/filter.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::batch::entry {
 
 using namespace framework;
-namespace set_line = setup::distribution_sets::line;
+namespace QMDISTD = setup::QMDISTD;
+namespace QMDISTH = setup::QMDISTH;
 
 namespace {
 
 constexpr int kAuthorities = 5;
 
-Status PutText(QmViewHandle v, std::int32_t field, const std::string& text, int size) {
-  return setup::SvPutText(v, field, text, size);
-}
-
 // One set line (the current record of `lines`) into a new detail line.
 Status AddLine(Instance& in, QmViewHandle lines, QmViewHandle details) {
+  const ViewRecord line(lines), row(details);
   Status s = SvRecordInitEx(details, 0);
   std::int16_t entry_type = FieldInt16(in, kEntryType);
   const std::int16_t on = 1;
   if (!IsError(s)) s = SvPut(details, detail::kEntryType, &entry_type, sizeof entry_type, 1);
-  if (!IsError(s))
-    s = PutText(details, detail::kSrceCode, setup::SvGetText(lines, set_line::kSrceCode, 4), 4);
+  if (!IsError(s)) s = row.PutText(detail::kSrceCode, line.Text(QMDISTD::SRCECODE));
   if (!IsError(s)) s = SvPut(details, detail::kSwNoDefs, &on, sizeof on, 1);
-  if (!IsError(s))
-    s = PutText(details, detail::kTextDesc, setup::SvGetText(lines, set_line::kDfltDesc, 60), 60);
-  if (!IsError(s))
-    s = PutText(details, detail::kAcctId, setup::SvGetText(lines, set_line::kAcctDflt, 45), 45);
+  if (!IsError(s)) s = row.PutText(detail::kTextDesc, line.Text(QMDISTD::DFLTDESC));
+  if (!IsError(s)) s = row.PutText(detail::kAcctId, line.Text(QMDISTD::ACCTDFLT));
   if (!IsError(s) && TracksTax(in)) {
     const bool purchases = FieldInt16(in, kClassType) == 2;
-    const std::int32_t classes = purchases ? set_line::kPuTxClass1 : set_line::kSaTxClass1;
-    const std::int32_t included = purchases ? set_line::kPuTxIncl1 : set_line::kSaTxIncl1;
+    const std::int32_t classes = purchases ? QMDISTD::PUTXCLASS1 : QMDISTD::SATXCLASS1;
+    const std::int32_t included = purchases ? QMDISTD::PUTXINCL1 : QMDISTD::SATXINCL1;
     for (int n = 0; n < kAuthorities && !IsError(s); ++n) {
-      std::int16_t value = setup::SvGetInt16(lines, classes + n);
+      std::int16_t value = line.I16(classes + n);
       s = SvPut(details, detail::kTaxClass1 + n, &value, sizeof value, 1);
-      value = setup::SvGetInt16(lines, included + n);
+      value = line.I16(included + n);
       if (!IsError(s)) s = SvPut(details, detail::kSwTaxIncl1 + n, &value, sizeof value, 1);
     }
   }
-  std::uint8_t amount[setup::distribution_sets::kAmountSize] = {};
-  if (!IsError(s)) s = SvGet(lines, set_line::kDfAmount, amount, sizeof amount);
-  host::core::Decimal value;
-  if (!IsError(s) &&
-      host::core::PackedRead(amount, sizeof amount, setup::distribution_sets::kAmountDecimals,
-                             &value) == 0)
-    s = SvPut(details, value.Sign() < 0 ? detail::kCreditAmt : detail::kDebitAmt, amount,
-              sizeof amount, 1);
-  if (!IsError(s))
-    s = PutText(details, detail::kComments, setup::SvGetText(lines, set_line::kDfComments, 120),
-                120);
+  // A positive amount is a debit, a negative one a credit.
+  if (!IsError(s)) {
+    const bool credit = line.Dec(QMDISTD::DFAMOUNT).Sign() < 0;
+    s = row.CopyFrom(line, QMDISTD::DFAMOUNT, credit ? detail::kCreditAmt : detail::kDebitAmt,
+                     true);
+  }
+  if (!IsError(s)) s = row.PutText(detail::kComments, line.Text(QMDISTD::DFCOMMENTS));
   if (!IsError(s)) s = SvInsert(details);
   return s;
 }
@@ -75,14 +68,13 @@ Status AddLine(Instance& in, QmViewHandle lines, QmViewHandle details) {
 
 Status ExpandDistribution(Instance& in) {
   const std::string code = FieldText(in, kDistCode);
-  const QmViewHandle details = in.slots[kDetails].pair;
+  const QmViewHandle details = framework::ComposedPair(in, kDetails);
   if (in.InMode(kModeValuesAsGiven) || ChecksOff(in) || code.empty() || details.instance == 0)
     return 0;
   QmViewHandle set, lines;
-  if (!setup::SlotView(in, kDistSets, &set) || !setup::SlotView(in, kDistLines, &lines))
+  if (!framework::SlotView(in, kDistSets, &set) || !framework::SlotView(in, kDistLines, &lines))
     return vs::kGeneral;
-  Status s = setup::SvPutText(set, setup::distribution_sets::header::kDistCode, code,
-                              setup::distribution_sets::kCodeSize);
+  Status s = framework::ViewRecord(set).PutText(QMDISTH::DISTCODE, code);
   if (!IsError(s)) s = SvRead(set);
   if (IsError(s)) return s;
   const std::string filter = "DISTCODE = " + host::db::FilterQuote(code);

@@ -26,8 +26,10 @@
 #include "host/db/filter.h"
 #include "host/services/error_list.h"
 #include "host/services/session.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
+#include "modules/bk_layout.h"
 
 namespace qm::batch::entry {
 
@@ -86,29 +88,29 @@ void PostText(Instance& in, std::int16_t priority, const char* text) {
 
 // The first detail line's receipt description (35678 names it).
 std::string FirstReceiptDescription(Instance& in) {
-  const QmViewHandle details = in.slots[kDetails].pair;
+  const QmViewHandle details = framework::ComposedPair(in, kDetails);
   if (details.instance == 0 || IsError(SvBrowse(details, EntryFilter(in).c_str(), 1)) ||
       SvFetch(details) != 0)
     return {};
-  return setup::SvGetText(details, kRcptDesc, 60);
+  return framework::ViewRecord(details).Text(kRcptDesc);
 }
 
 // The entry's allocation line as the current line of the detail view: the
 // current line when it is the allocation line, else the first allocation
 // line of the entry. False without one.
 bool ToAllocationLine(Instance& in) {
-  const QmViewHandle details = in.slots[kDetails].pair;
+  const QmViewHandle details = framework::ComposedPair(in, kDetails);
   if (details.instance == 0) return false;
-  if (setup::SvGetInt16(details, kSwAllocate) == 1) return true;
+  if (framework::ViewRecord(details).I16(kSwAllocate) == 1) return true;
   const std::string filter = EntryFilter(in) + " AND SWALLOCATE = 1";
   return !IsError(SvBrowse(details, filter.c_str(), 1)) && SvFetch(details) == 0;
 }
 
 // The allocation line is a receipt: a credit without a debit.
 bool AllocationReceipt(Instance& in) {
-  const QmViewHandle details = in.slots[kDetails].pair;
-  return ToAllocationLine(in) && !ViewDecimal(details, detail::kCreditAmt).IsZero() &&
-         ViewDecimal(details, detail::kDebitAmt).IsZero();
+  const QmViewHandle details = framework::ComposedPair(in, kDetails);
+  return ToAllocationLine(in) && !framework::ViewRecord(details).Dec(detail::kCreditAmt).IsZero() &&
+         framework::ViewRecord(details).Dec(detail::kDebitAmt).IsZero();
 }
 
 // More is applied than the allocation line's payee amount: the unapplied
@@ -118,7 +120,8 @@ bool AllocationReceipt(Instance& in) {
 bool OverApplied(Instance& in) {
   const Decimal unapplied = Amount(in, kTotUnappl);
   const bool negative_line =
-      ToAllocationLine(in) && ViewDecimal(in.slots[kDetails].pair, kLineMiscAmount).Sign() < 0;
+      ToAllocationLine(in) &&
+      framework::ViewRecord(framework::ComposedPair(in, kDetails)).Dec(kLineMiscAmount).Sign() < 0;
   return negative_line ? unapplied.Sign() > 0 : unapplied.Sign() < 0;
 }
 
@@ -127,14 +130,16 @@ bool OverApplied(Instance& in) {
 // currency company carries only its own).
 bool BankCarriesEntryCurrency(Instance& in) {
   const std::string entry = FieldText(in, kBt2GlCurSr), bank = FieldText(in, kBk2GlCurSr);
-  const auto& home = in.support.session_block.home_currency;
-  if (in.support.session_block.multicurrency == 0 || entry == bank ||
+  const auto& home = framework::SessionBlockOf(in).home_currency;
+  if (framework::SessionBlockOf(in).multicurrency == 0 || entry == bank ||
       bank != host::core::TextGet(reinterpret_cast<const std::uint8_t*>(home.data()), home.size()))
     return true;
   QmViewHandle currencies;
-  if (!setup::SlotView(in, kBankCurrencies, &currencies)) return false;
-  return !IsError(setup::SvPutText(currencies, 1, FieldText(in, kBankCode), 8)) &&
-         !IsError(setup::SvPutText(currencies, 2, entry, 3)) && SvRead(currencies) == 0;
+  if (!framework::SlotView(in, kBankCurrencies, &currencies)) return false;
+  namespace BK0002 = host::modules::BK0002;
+  const ViewRecord rates(currencies);
+  return !IsError(rates.PutText(BK0002::BANK, FieldText(in, kBankCode))) &&
+         !IsError(rates.PutText(BK0002::CURN, entry)) && SvRead(currencies) == 0;
 }
 
 // Allocation outside the totals (mode 3): the entry and payee currencies
@@ -204,13 +209,13 @@ struct AppliedRow {
 
 AppliedRow RowOf(QmViewHandle rows) {
   AppliedRow r;
-  r.batch = setup::SvGetText(rows, row::kBatchId, 6);
-  r.entry = setup::SvGetText(rows, row::kEntryNo, 5);
-  r.line = setup::SvGetText(rows, row::kDetailNo, 10);
-  r.document = setup::SvGetText(rows, row::kDocNumber, 22);
-  r.payer = setup::SvGetText(rows, row::kIdCust, 12);
-  r.payment = setup::SvGetInt16(rows, row::kPayNumber);
-  r.applied = ViewDecimal(rows, row::kApplAmount);
+  r.batch = framework::ViewRecord(rows).Text(row::kBatchId);
+  r.entry = framework::ViewRecord(rows).Text(row::kEntryNo);
+  r.line = framework::ViewRecord(rows).Text(row::kDetailNo);
+  r.document = framework::ViewRecord(rows).Text(row::kDocNumber);
+  r.payer = framework::ViewRecord(rows).Text(row::kIdCust);
+  r.payment = framework::ViewRecord(rows).I16(row::kPayNumber);
+  r.applied = framework::ViewRecord(rows).Dec(row::kApplAmount);
   return r;
 }
 
@@ -220,7 +225,7 @@ AppliedRow RowOf(QmViewHandle rows) {
 Status Outstanding(Instance& in, const AppliedRow& r, bool receivable, Decimal* outstanding,
                    bool* unavailable) {
   QmViewHandle documents;
-  if (!setup::SlotView(in, receivable ? kArDocuments : kApDocuments, &documents)) {
+  if (!framework::SlotView(in, receivable ? kArDocuments : kApDocuments, &documents)) {
     *unavailable = true;
     return 0;
   }
@@ -235,7 +240,7 @@ Status Outstanding(Instance& in, const AppliedRow& r, bool receivable, Decimal* 
   if (!IsError(s)) s = SvBrowse(documents, filter.c_str(), 1);
   if (IsError(s)) return s;
   if (SvFetch(documents) != 0) return kRowMissing;
-  *outstanding = ViewDecimal(documents, kOutstanding);
+  *outstanding = framework::ViewRecord(documents).Dec(kOutstanding);
   return 0;
 }
 
@@ -243,7 +248,7 @@ Status Outstanding(Instance& in, const AppliedRow& r, bool receivable, Decimal* 
 // payment number of the same payer and ledger.
 Status AppliedElsewhere(Instance& in, const AppliedRow& own, std::int16_t type, Decimal* sum) {
   QmViewHandle others;
-  if (!setup::SlotView(in, kOtherApplied, &others)) return kLinesUnavailable;
+  if (!framework::SlotView(in, kOtherApplied, &others)) return kLinesUnavailable;
   const std::string filter = "SWPOSTED = 0 AND DOCNUMBER = " + FilterQuote(own.document) +
                              " AND IDCUST = " + FilterQuote(own.payer) +
                              " AND PAYNUMBER = " + std::to_string(own.payment) +
@@ -295,17 +300,17 @@ Status CheckRow(Instance& in, const AppliedRow& r, bool receivable) {
 
 Status ReadRow(QmViewHandle rows, const AppliedRow& r) {
   Status s = SvInit(rows);
-  if (!IsError(s)) s = setup::SvPutText(rows, row::kBatchId, r.batch, 6);
-  if (!IsError(s)) s = setup::SvPutText(rows, row::kEntryNo, r.entry, 5);
-  if (!IsError(s)) s = setup::SvPutText(rows, row::kDetailNo, r.line, 10);
-  if (!IsError(s)) s = setup::SvPutText(rows, row::kDocNumber, r.document, 22);
-  if (!IsError(s)) s = setup::SvPutInt16(rows, row::kPayNumber, r.payment);
+  if (!IsError(s)) s = framework::ViewRecord(rows).PutText(row::kBatchId, r.batch);
+  if (!IsError(s)) s = framework::ViewRecord(rows).PutText(row::kEntryNo, r.entry);
+  if (!IsError(s)) s = framework::ViewRecord(rows).PutText(row::kDetailNo, r.line);
+  if (!IsError(s)) s = framework::ViewRecord(rows).PutText(row::kDocNumber, r.document);
+  if (!IsError(s)) s = framework::ViewRecord(rows).PutI16(row::kPayNumber, r.payment);
   return IsError(s) ? s : SvRead(rows);
 }
 
 // Each applied document of the current detail line against its ledger.
 Status CheckAppliedDocuments(Instance& in, bool receivable) {
-  const QmViewHandle details = in.slots[kDetails].pair;
+  const QmViewHandle details = framework::ComposedPair(in, kDetails);
   const QmViewHandle rows =
       details.instance != 0 ? HandlesIn(details, kSubHandle, kSubView) : QmViewHandle{};
   if (rows.instance == 0) {
@@ -313,7 +318,7 @@ Status CheckAppliedDocuments(Instance& in, bool receivable) {
     // document has nothing to check.
     return FieldInt32(in, kNoSubDetl) == 0 ? 0 : Refuse(in, kLinesUnavailable);
   }
-  const std::string line = setup::SvGetText(details, detail::kDetailNo, 10);
+  const std::string line = framework::ViewRecord(details).Text(detail::kDetailNo);
   // The row on the screen (the view's current record) may still be pending
   // in the revision cache, which a browse does not reach: it is taken as it
   // stands, the stored rows of the line besides it.
@@ -350,10 +355,10 @@ Status DocumentChecks(Instance& in) {
   const std::int16_t type = FieldInt16(in, kEntryType);
   if (type != kApEntry && type != kArEntry) return 0;
   const QmViewHandle batch = BatchOf(in);
-  if (batch.instance != 0 && setup::SvGetInt16(batch, batch_row::kStatus) == kPostingBatch)
+  if (batch.instance != 0 && framework::ViewRecord(batch).I16(batch_row::kStatus) == kPostingBatch)
     return 0;
   const bool receivable = type == kArEntry;
-  const SessionBlock& session = in.support.session_block;
+  const SessionBlock& session = framework::SessionBlockOf(in);
   // Without the ledger there are no documents to check against.
   if ((receivable ? session.app_ar : session.app_ap) == 0) return 0;
   Status s = receivable ? ReceivablesAllocation(in) : PayablesAllocation(in);

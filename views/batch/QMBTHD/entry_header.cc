@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "QMBTDT/layout.h"
 #include "entry_header.h"
+#include "framework/session_lines.h"
 #include "framework/forms/form_dispatch.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
@@ -15,17 +17,19 @@
 #include "host/core/bytes.h"
 #include "host/core/text.h"
 #include "host/services/fiscal_calendar.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
+#include "modules/gl_layout.h"
 
 namespace qm::batch::entry {
 
 using namespace framework;
-using setup::SlotView;
+using framework::SlotView;
 
 EntryState& StateOf(Instance& in) { return ViewStateOf<EntryState>(in); }
 
-QmViewHandle BatchOf(const Instance& in) { return in.slots[kBatch].pair; }
+QmViewHandle BatchOf(const Instance& in) { return framework::ComposedPair(in, kBatch); }
 
 namespace {
 
@@ -37,10 +41,6 @@ constexpr std::int32_t kRateDates[] = {kBk2GlDate, kBt2GlDate, kMs2GlDate, kRate
 constexpr std::int32_t kRateTypes[] = {kBk2GlRtTyp, kBt2GlRtTyp, kMs2GlRtTyp, kRateTypeRc};
 constexpr std::int32_t kRateOperations[] = {kBk2GlOp, kBt2GlOp, kMs2GlOp, kRateOpRc,
                                             kBk2GlDtMth, kBt2GlDtMth, kMs2GlDtMth};
-
-std::string RowText(QmViewHandle view, std::int32_t field, int size) {
-  return setup::SvGetText(view, field, size);
-}
 
 std::int32_t RowInt32(QmViewHandle view, std::int32_t field) {
   std::int32_t value = 0;
@@ -54,19 +54,19 @@ Status Open(Instance& in) {
   EntryState& st = StateOf(in);
   st = EntryState{};
   QmViewHandle v;
-  if (SlotView(in, kOptions, &v) && !IsError(SvInit(v)) && !IsError(SvRead(v)))
-  {
-    st.dup_check = setup::SvGetInt16(v, options::kSwChkDup);
-    st.date_warning = setup::SvGetInt16(v, kSwWarnDate);
+  if (framework::SlotView(in, kOptions, &v) && !IsError(SvInit(v)) && !IsError(SvRead(v))) {
+    st.dup_check = framework::ViewRecord(v).I16(options::kSwChkDup);
+    st.date_warning = framework::ViewRecord(v).I16(kSwWarnDate);
   }
   standalone::SubviewClose(in, kOptions);
-  if (in.support.session_block.app_gl != 0) {
-    if (SlotView(in, kGlOptions, &v) && !IsError(setup::SvPutText(v, 1, "GL01", 4)) &&
+  if (framework::SessionBlockOf(in).app_gl != 0) {
+    if (framework::SlotView(in, kGlOptions, &v) &&
+        !IsError(framework::ViewRecord(v).PutText(host::modules::GL0005::PGMID, "GL01")) &&
         !IsError(SvRead(v))) {
-      st.gl_quantities = setup::SvGetInt16(v, kGlQuantities);
-      st.gl_quantity_decimals = setup::SvGetInt16(v, kGlQuantityDecimals);
+      st.gl_quantities = framework::ViewRecord(v).I16(kGlQuantities);
+      st.gl_quantity_decimals = framework::ViewRecord(v).I16(kGlQuantityDecimals);
     } else {
-      setup::TraceLine(in, "GetGLQty - QMBthd - unsuccessful");
+      framework::SessionTrace(in, "GetGLQty - QMBthd - unsuccessful");
     }
     standalone::SubviewClose(in, kGlOptions);
   }
@@ -112,9 +112,9 @@ void SetDecimal(Instance& in, std::int32_t field, host::core::Int128 unscaled) {
 
 Status RecordDefaults(Instance& in) {
   EntryState& st = StateOf(in);
-  const SessionBlock& sb = in.support.session_block;
-  SetText(in, kBatchId, "000000");
-  SetText(in, kEntryNo, "00000");
+  const SessionBlock& sb = framework::SessionBlockOf(in);
+  SetFieldText(in, kBatchId, "000000");
+  SetFieldText(in, kEntryNo, "00000");
   host::core::Date date = st.last_date;
   if (date.IsEmpty() || !host::core::DateValid(date)) date = sb.session_date;
   for (const std::int32_t f : kRateDates) host::core::DateWrite(date, in.FieldPtr(f));
@@ -123,54 +123,55 @@ Status RecordDefaults(Instance& in) {
     host::services::FiscalPeriodRef period;
     const Status p = host::services::PeriodOfDate(*session, date, &period);
     if (p != 0) return p;
-    SetText(in, kPeriod, Digits(period.period, 2));
-    SetText(in, kFiscYr, Digits(period.year, 4));
+    SetFieldText(in, kPeriod, Digits(period.period, 2));
+    SetFieldText(in, kFiscYr, Digits(period.year, 4));
   }
   const std::string rate_type(sb.rate_type.data(), sb.rate_type.size());
-  for (const std::int32_t f : kRateTypes) SetText(in, f, rate_type);
-  SetText(in, kChargeCode, "01");
-  SetText(in, kEnteredBy, SessionUser(in));
+  for (const std::int32_t f : kRateTypes) SetFieldText(in, f, rate_type);
+  SetFieldText(in, kChargeCode, "01");
+  SetFieldText(in, kEnteredBy, SessionUser(in));
   st.batch_source = 0;
-  for (const std::int32_t f : kRateOperations) SetInt16(in, f, 1);
-  SetInt16(in, kBtchNoDec, 2);
-  SetInt16(in, kMiscNoDec, 2);
-  for (int i = 0; i < 5; ++i) SetInt16(in, kTaxClass1 + i, 1);
-  for (int i = 0; i < 5; ++i) SetInt16(in, 93 + i, 0);  // SWTAXINCL1 to 5: No
+  for (const std::int32_t f : kRateOperations) SetFieldInt16(in, f, 1);
+  SetFieldInt16(in, kBtchNoDec, 2);
+  SetFieldInt16(in, kMiscNoDec, 2);
+  for (int i = 0; i < 5; ++i) SetFieldInt16(in, kTaxClass1 + i, 1);
+  for (int i = 0; i < 5; ++i) SetFieldInt16(in, 93 + i, 0);  // SWTAXINCL1 to 5: No
   ResetTaxDetails(in);
   for (const std::int32_t f : kRateFields) SetDecimal(in, f, 10'000'000);  // 1.0000000
-  SetInt16(in, kSwGlQty, st.gl_quantities);
-  SetInt16(in, kGlQtyDec, st.gl_quantity_decimals);
-  SetInt16(in, kProcessCmd, kInitProcessCmd);
+  SetFieldInt16(in, kSwGlQty, st.gl_quantities);
+  SetFieldInt16(in, kGlQtyDec, st.gl_quantity_decimals);
+  SetFieldInt16(in, kProcessCmd, kInitProcessCmd);
   const QmViewHandle batch = BatchOf(in);
   if (batch.instance == 0) {
-    SetText(in, kBatchId, "000001");
-    SetText(in, kEntryNo, "00001");
+    SetFieldText(in, kBatchId, "000001");
+    SetFieldText(in, kEntryNo, "00001");
     return 0;
   }
-  SetText(in, kBatchId, RowText(batch, batch_row::kBatchId, 6));
+  SetFieldText(in, kBatchId, framework::ViewRecord(batch).Text(batch_row::kBatchId));
   const std::int32_t next_entry = RowInt32(batch, batch_row::kNextEntry);
-  SetText(in, kEntryNo, Digits(next_entry, kEntryNoSize));
-  SetText(in, kBankCode, RowText(batch, batch_row::kBankCode, bank::kCodeSize));
-  st.batch_source = setup::SvGetInt16(batch, batch_row::kEntryType);
-  const std::int16_t type = setup::SvGetInt16(batch, batch_row::kBatchType);
-  SetInt16(in, kBType, type);
-  SetInt32(in, kBatchHandle, batch.library);
-  SetInt32(in, kBatchView, static_cast<std::int32_t>(batch.instance));
-  SetText(in, kReference, NextReference(st.last_reference, next_entry));
-  if (type == kEftBatch) SetInt16(in, kSwEft, 1);
+  SetFieldText(in, kEntryNo, Digits(next_entry, kEntryNoSize));
+  SetFieldText(in, kBankCode, framework::ViewRecord(batch).Text(batch_row::kBankCode));
+  st.batch_source = framework::ViewRecord(batch).I16(batch_row::kEntryType);
+  const std::int16_t type = framework::ViewRecord(batch).I16(batch_row::kBatchType);
+  SetFieldInt16(in, kBType, type);
+  SetFieldInt32(in, kBatchHandle, batch.library);
+  SetFieldInt32(in, kBatchView, static_cast<std::int32_t>(batch.instance));
+  SetFieldText(in, kReference, NextReference(st.last_reference, next_entry));
+  if (type == kEftBatch) SetFieldInt16(in, kSwEft, 1);
   st.rate_typed[0] = st.rate_typed[1] = st.rate_typed[2] = false;
   if (!ChecksOff(in)) {
     const Status b = BankDefaults(in);
     if (IsError(b)) return b;
   }
-  const QmViewHandle details = in.slots[kDetails].pair;
+  const QmViewHandle details = framework::ComposedPair(in, kDetails);
   if (details.instance != 0) {
     SvInit(details);
-    setup::SvPutText(details, 3, "0000000000", 10);
-    SetInt32(in, kDetailHandle, details.library);
-    SetInt32(in, kDetailView, static_cast<std::int32_t>(details.instance));
+    framework::ViewRecord(details).PutText(QMBTDT::DETAILNO, "0000000000");
+    SetFieldInt32(in, kDetailHandle, details.library);
+    SetFieldInt32(in, kDetailView, static_cast<std::int32_t>(details.instance));
   }
-  if (in.slots[kPayee].pair.instance != 0) SvInit(in.slots[kPayee].pair);
+  if (framework::ComposedPair(in, kPayee).instance != 0)
+    SvInit(framework::ComposedPair(in, kPayee));
   return 0;
 }
 
@@ -180,17 +181,17 @@ Status RecordDefaults(Instance& in) {
 Status CalcFields(Instance& in) {
   const QmViewHandle batch = BatchOf(in);
   if (batch.instance != 0) {
-    SetInt32(in, kBatchHandle, batch.library);
-    SetInt32(in, kBatchView, static_cast<std::int32_t>(batch.instance));
+    SetFieldInt32(in, kBatchHandle, batch.library);
+    SetFieldInt32(in, kBatchView, static_cast<std::int32_t>(batch.instance));
   }
-  if (const QmViewHandle details = in.slots[kDetails].pair; details.instance != 0) {
-    SetInt32(in, kDetailHandle, details.library);
-    SetInt32(in, kDetailView, static_cast<std::int32_t>(details.instance));
+  if (const QmViewHandle details = framework::ComposedPair(in, kDetails); details.instance != 0) {
+    SetFieldInt32(in, kDetailHandle, details.library);
+    SetFieldInt32(in, kDetailView, static_cast<std::int32_t>(details.instance));
   }
   if (batch.instance == 0 || StateOf(in).batch_source == kReversals) return 0;
-  SetInt16(in, kBType, setup::SvGetInt16(batch, batch_row::kBatchType));
-  const std::string bank_code = RowText(batch, batch_row::kBankCode, bank::kCodeSize);
-  if (!bank_code.empty()) SetText(in, kBankCode, bank_code);
+  SetFieldInt16(in, kBType, framework::ViewRecord(batch).I16(batch_row::kBatchType));
+  const std::string bank_code = framework::ViewRecord(batch).Text(batch_row::kBankCode);
+  if (!bank_code.empty()) SetFieldText(in, kBankCode, bank_code);
   return 0;
 }
 
@@ -220,7 +221,7 @@ Status Rules(Instance& in, std::int32_t field) {
     // Another batch: the entry starts again (record clear), in the batch put.
     const std::string batch = FieldText(in, kBatchId);
     const Status s = RecordInit(in, 8);
-    SetText(in, kBatchId, batch);
+    SetFieldText(in, kBatchId, batch);
     return s;
   }
   if (RateField(field)) return RateFieldChanged(in, field);
@@ -242,7 +243,7 @@ Status Loaded(Instance& in, Status s) {
   host::core::PackedRead(in.FieldPtr(kTotAmount), 10, 3, &st.saved_total);
   st.last_reference = FieldText(in, kReference);
   if (const QmViewHandle batch = BatchOf(in); batch.instance != 0)
-    st.batch_source = setup::SvGetInt16(batch, batch_row::kEntryType);
+    st.batch_source = framework::ViewRecord(batch).I16(batch_row::kEntryType);
   return s;
 }
 Status ReadOp(Call& c) { return Loaded(c.in(), OpRead(c)); }
@@ -262,7 +263,7 @@ const ViewForm kForm{kOperations};
 Hooks MakeHooks() {
   Hooks h;
   h.open = Open;
-  h.close = setup::CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   h.record_init = RecordDefaults;
   h.calc_fields = CalcFields;
   h.field_changed = FieldChanged;

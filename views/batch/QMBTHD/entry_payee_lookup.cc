@@ -8,17 +8,26 @@
 #include <span>
 #include <string>
 
+#include "QMBANK/layout.h"
+#include "QMMISC/layout.h"
 #include "entry_header.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
 #include "framework/standalone_slots.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
+#include "modules/ap_layout.h"
+#include "modules/ar_layout.h"
 
 namespace qm::batch::entry {
 
 using namespace framework;
-using setup::SlotView;
+using framework::SlotView;
+namespace AP0015 = host::modules::AP0015;
+namespace AR0024 = host::modules::AR0024;
+namespace QMBANK = setup::QMBANK;
+namespace QMMISC = setup::QMMISC;
 
 namespace {
 
@@ -90,49 +99,51 @@ struct Found {
   bool clear_account = false;  // vendors and customers: no bank account row
 };
 
-// Reads `code` through the view of `slot` (key field 1); 0 when found.
-Status ReadCode(Instance& in, int slot, const std::string& code, QmViewHandle* v) {
-  if (!SlotView(in, slot, v)) return vs::kSubviewLoad;
+// Reads `code` through the view of `slot` (its key field `key`); 0 when found.
+Status ReadCode(Instance& in, int slot, std::int32_t key, const std::string& code,
+                QmViewHandle* v) {
+  if (!framework::SlotView(in, slot, v)) return vs::kSubviewLoad;
   Status s = SvInit(*v);
-  if (!IsError(s)) s = setup::SvPutText(*v, 1, code, 12);
+  if (!IsError(s)) s = framework::ViewRecord(*v).PutText(key, code);
   return IsError(s) ? s : ReadStatus(SvRead(*v));
 }
 
 // The entry's payee row, read into the payee view when it exists.
 bool PayeeRow(Instance& in, QmViewHandle payee) {
-  return !IsError(setup::SvPutText(payee, payee_key::kBatchId, FieldText(in, kBatchId), 6)) &&
-         !IsError(setup::SvPutText(payee, payee_key::kEntryNo, FieldText(in, kEntryNo),
-                                   kEntryNoSize)) &&
-         !IsError(setup::SvPutText(payee, payee_key::kDetailNo, "0000000200", 10)) &&
+  return !IsError(
+             framework::ViewRecord(payee).PutText(payee_key::kBatchId, FieldText(in, kBatchId))) &&
+         !IsError(
+             framework::ViewRecord(payee).PutText(payee_key::kEntryNo, FieldText(in, kEntryNo))) &&
+         !IsError(framework::ViewRecord(payee).PutText(payee_key::kDetailNo, "0000000200")) &&
          SvRead(payee) == 0;
 }
 
 // The payee row takes the code and what the look-up found; its EFT details
 // are cleared; it is updated when it existed, else inserted.
 Status FillPayee(Instance& in, const std::string& code, const Found& f) {
-  const QmViewHandle payee = in.slots[kPayee].pair;
+  const QmViewHandle payee = framework::ComposedPair(in, kPayee);
   if (payee.instance == 0) return 0;
   const bool exists = PayeeRow(in, payee);
   Status s = exists ? 0 : SvInit(payee);
-  if (!IsError(s)) s = setup::SvPutText(payee, payee_key::kMiscCode, code, 12);
+  if (!IsError(s)) s = framework::ViewRecord(payee).PutText(payee_key::kMiscCode, code);
   for (const Copy& c : f.copies) {
     if (IsError(s)) break;
-    s = setup::SvPutText(payee, c.to, setup::SvGetText(f.view, c.from, kTextSize), kTextSize);
+    s = framework::ViewRecord(payee).PutText(c.to, framework::ViewRecord(f.view).Text(c.from));
   }
   if (!IsError(s) && !f.clear_account)
-    s = setup::SvPutInt16(payee, payee::kSwKeepTot,
-                          setup::SvGetInt16(f.view, code_row::kSwKeepTot));
+    s = framework::ViewRecord(payee).PutI16(
+        payee::kSwKeepTot, framework::ViewRecord(f.view).I16(code_row::kSwKeepTot));
   if (!IsError(s) && f.clear_account) {
-    s = setup::SvPutText(payee, payee::kAcctName, "", 50);
-    if (!IsError(s)) s = setup::SvPutText(payee, payee::kAcctNo, "", 30);
+    s = framework::ViewRecord(payee).PutText(payee::kAcctName, "");
+    if (!IsError(s)) s = framework::ViewRecord(payee).PutText(payee::kAcctNo, "");
   } else if (!IsError(s)) {
     std::int32_t row = 0;
     s = SvGet(payee, payee::kAcctRow, &row, sizeof row);
     if (!IsError(s)) s = SvPut(payee, payee::kAcctRow, &row, sizeof row, 1);
   }
-  if (!IsError(s)) s = setup::SvPutInt16(payee, payee::kSwApproved, 0);
+  if (!IsError(s)) s = framework::ViewRecord(payee).PutI16(payee::kSwApproved, 0);
   for (const std::int32_t t : payee::kEftTexts)
-    if (!IsError(s)) s = setup::SvPutText(payee, t, "", kTextSize);
+    if (!IsError(s)) s = framework::ViewRecord(payee).PutText(t, "");
   if (IsError(s)) return s;
   return exists ? SvUpdate(payee) : SvInsert(payee);
 }
@@ -141,20 +152,20 @@ Status FillPayee(Instance& in, const std::string& code, const Found& f) {
 // payee view that holds the entry's row already is not read again, so that
 // what the caller put into it stays.
 bool PayeeHasCode(Instance& in, const std::string& code) {
-  const QmViewHandle payee = in.slots[kPayee].pair;
+  const QmViewHandle payee = framework::ComposedPair(in, kPayee);
   if (payee.instance == 0) return false;
   const bool holds_entry =
-      setup::SvGetText(payee, payee_key::kBatchId, 6) == FieldText(in, kBatchId) &&
-      setup::SvGetText(payee, payee_key::kEntryNo, kEntryNoSize) == FieldText(in, kEntryNo);
+      framework::ViewRecord(payee).Text(payee_key::kBatchId) == FieldText(in, kBatchId) &&
+      framework::ViewRecord(payee).Text(payee_key::kEntryNo) == FieldText(in, kEntryNo);
   if (!holds_entry && !PayeeRow(in, payee)) return false;
-  return setup::SvGetText(payee, payee_key::kMiscCode, 12) == code;
+  return framework::ViewRecord(payee).Text(payee_key::kMiscCode) == code;
 }
 
 // Takes what the look-up found into the entry (validation form).
 Status TakeFound(Instance& in, const std::string& code, const Found& f, bool describe) {
-  if (describe) SetText(in, kTextDesc, f.name);
-  SetText(in, kMsCurr, f.currency);
-  if (!f.rate_type.empty()) SetText(in, kBt2GlRtTyp, f.rate_type);
+  if (describe) SetFieldText(in, kTextDesc, f.name);
+  SetFieldText(in, kMsCurr, f.currency);
+  if (!f.rate_type.empty()) SetFieldText(in, kBt2GlRtTyp, f.rate_type);
   return FillPayee(in, code, f);
 }
 
@@ -162,16 +173,17 @@ Status TakeFound(Instance& in, const std::string& code, const Found& f, bool des
 // customer of that number becomes a new miscellaneous code (the code view
 // fills it from the ledgers).
 Status MissingCode(Instance& in, const std::string& code, QmViewHandle codes) {
-  if (FieldText(in, kTextDesc).empty()) SetText(in, kTextDesc, "Not Found");
-  const SessionBlock& sb = in.support.session_block;
-  SetText(in, kMsCurr, std::string(sb.home_currency.data(), sb.home_currency.size()));
+  if (FieldText(in, kTextDesc).empty()) SetFieldText(in, kTextDesc, "Not Found");
+  const SessionBlock& sb = framework::SessionBlockOf(in);
+  SetFieldText(in, kMsCurr, std::string(sb.home_currency.data(), sb.home_currency.size()));
   QmViewHandle v;
-  const bool vendor = sb.app_ap != 0 && ReadCode(in, kVendors, code, &v) == 0;
-  const bool customer = !vendor && sb.app_ar != 0 && ReadCode(in, kCustomers, code, &v) == 0;
+  const bool vendor = sb.app_ap != 0 && ReadCode(in, kVendors, AP0015::VENDORID, code, &v) == 0;
+  const bool customer =
+      !vendor && sb.app_ar != 0 && ReadCode(in, kCustomers, AR0024::IDCUST, code, &v) == 0;
   if (!vendor && !customer) return kNothingFound;
   Status s = SvInit(codes);
-  if (!IsError(s)) s = setup::SvPutInt16(codes, code_row::kCommand, 0);
-  if (!IsError(s)) s = setup::SvPutText(codes, code_row::kMiscCode, code, 12);
+  if (!IsError(s)) s = framework::ViewRecord(codes).PutI16(code_row::kCommand, 0);
+  if (!IsError(s)) s = framework::ViewRecord(codes).PutText(code_row::kMiscCode, code);
   if (!IsError(s)) s = SvInsert(codes);
   if (!IsError(s)) s = SvPost(codes);
   return IsError(s) ? s : ReadStatus(SvRead(codes));
@@ -181,20 +193,23 @@ Status MissingCode(Instance& in, const std::string& code, QmViewHandle codes) {
 Status CodeLookup(Instance& in, const std::string& code, bool validation) {
   if (in.InMode(kModeNoChecks) || in.InMode(kModeBatchDetailsOnly)) return 0;
   QmViewHandle v;
-  Status s = ReadCode(in, kMiscCodes, code, &v);
+  Status s = ReadCode(in, kMiscCodes, QMMISC::MISCCODE, code, &v);
   if (s == kRowMissing) s = MissingCode(in, code, v);
   if (s == kNothingFound) return 0;  // neither a code nor a vendor or customer
   if (IsError(s)) return s;
   if (!validation) {
-    SetText(in, kMsCurr, setup::SvGetText(v, code_row::kCurrCode, 3));
+    SetFieldText(in, kMsCurr, framework::ViewRecord(v).Text(code_row::kCurrCode));
     return 0;
   }
   if (PayeeHasCode(in, code) && !FieldText(in, kTextDesc).empty()) return 0;
-  Found f{v, kFromCode, setup::SvGetText(v, code_row::kMiscName, 60),
-          setup::SvGetText(v, code_row::kCurrCode, 3),
-          setup::SvGetText(v, code_row::kRateType, 2), false};
+  Found f{v,
+          kFromCode,
+          framework::ViewRecord(v).Text(code_row::kMiscName),
+          framework::ViewRecord(v).Text(code_row::kCurrCode),
+          framework::ViewRecord(v).Text(code_row::kRateType),
+          false};
   if (FieldText(in, kDistCode).empty()) {
-    SetText(in, kDistCode, setup::SvGetText(v, code_row::kDfltDist, 6));
+    SetFieldText(in, kDistCode, framework::ViewRecord(v).Text(code_row::kDfltDist));
     const Status s = ExpandDistribution(in);
     if (IsError(s)) return s;
   }
@@ -204,14 +219,23 @@ Status CodeLookup(Instance& in, const std::string& code, bool validation) {
 // A ledger's payee: vendors (A/P entries) or customers (A/R entries).
 struct Ledger {
   int slot;
+  std::int32_t key;                // the payee's key field
   std::int32_t missing, inactive;  // messages
   std::int32_t active, name, currency, rate_type, national;  // fields; national 0: none
   std::span<const Copy> copies;
 };
-constexpr Ledger kVendorLedger{kVendors, 37330, 37340, vendor::kActive, vendor::kName,
-                               vendor::kCurrency, vendor::kRateType, 0, kFromVendor};
-constexpr Ledger kCustomerLedger{kCustomers, 37331, 37339, customer::kActive, customer::kName,
-                                 customer::kCurrency, customer::kRateType, customer::kNational,
+constexpr Ledger kVendorLedger{
+    kVendors,          AP0015::VENDORID,  37330, 37340,      vendor::kActive, vendor::kName,
+    vendor::kCurrency, vendor::kRateType, 0,     kFromVendor};
+constexpr Ledger kCustomerLedger{kCustomers,
+                                 AR0024::IDCUST,
+                                 37331,
+                                 37339,
+                                 customer::kActive,
+                                 customer::kName,
+                                 customer::kCurrency,
+                                 customer::kRateType,
+                                 customer::kNational,
                                  kFromCustomer};
 
 // The vendor or customer of an A/P or A/R entry: blank or missing, or
@@ -219,25 +243,29 @@ constexpr Ledger kCustomerLedger{kCustomers, 37331, 37339, customer::kActive, cu
 Status LedgerLookup(Instance& in, const Ledger& l, const std::string& code, bool validation) {
   if (in.InMode(kModeNoChecks)) return 0;
   QmViewHandle v;
-  if (code.empty() || ReadCode(in, l.slot, code, &v) != 0) {
+  if (code.empty() || ReadCode(in, l.slot, l.key, code, &v) != 0) {
     ErrPost(in, l.missing, MessageArg::Text(code));
     return vs::kGeneral;
   }
-  const std::string national = l.national != 0 ? setup::SvGetText(v, l.national, 12) : "";
+  const std::string national = l.national != 0 ? framework::ViewRecord(v).Text(l.national) : "";
   if (l.national != 0) StateOf(in).national_account = national == code;
   if (!validation) {
-    SetText(in, kMsCurr, setup::SvGetText(v, l.currency, 3));
+    SetFieldText(in, kMsCurr, framework::ViewRecord(v).Text(l.currency));
     return 0;
   }
-  if (setup::SvGetInt16(v, l.active) == 0) {
+  if (framework::ViewRecord(v).I16(l.active) == 0) {
     ErrPost(in, l.inactive, MessageArg::Text(code));
     return vs::kGeneral;
   }
   if (PayeeHasCode(in, code)) return 0;
-  if (l.national != 0) SetText(in, kAcctNat, national);
+  if (l.national != 0) SetFieldText(in, kAcctNat, national);
   const bool describe = code != FieldText(in, kMiscCode) || FieldText(in, kTextDesc).empty();
-  Found f{v, l.copies, setup::SvGetText(v, l.name, 60), setup::SvGetText(v, l.currency, 3),
-          setup::SvGetText(v, l.rate_type, 2), true};
+  Found f{v,
+          l.copies,
+          framework::ViewRecord(v).Text(l.name),
+          framework::ViewRecord(v).Text(l.currency),
+          framework::ViewRecord(v).Text(l.rate_type),
+          true};
   return TakeFound(in, code, f, describe);
 }
 
@@ -251,7 +279,7 @@ Status TransferBank(Instance& in, const std::string& code, bool validation) {
     return vs::kGeneral;
   }
   QmViewHandle v;
-  if (code.empty() || ReadCode(in, kBanks, code, &v) != 0) {
+  if (code.empty() || ReadCode(in, kBanks, QMBANK::BANKCODE, code, &v) != 0) {
     ErrPost(in, 37320, MessageArg::Text(code));
     return vs::kGeneral;
   }
@@ -259,10 +287,10 @@ Status TransferBank(Instance& in, const std::string& code, bool validation) {
   if (FieldText(in, kTextDesc).empty()) {
     char text[61] = {};
     MessageFormat(in, 35632, own, code, "", text, 60);
-    SetText(in, kTextDesc, std::string_view(text, 60));
+    SetFieldText(in, kTextDesc, std::string_view(text, 60));
   }
-  SetText(in, kMsCurr, FieldText(in, kBkCurr));
-  StateOf(in).transfer_currency = setup::SvGetText(v, bank::kCodeCurn, 3);
+  SetFieldText(in, kMsCurr, FieldText(in, kBkCurr));
+  StateOf(in).transfer_currency = framework::ViewRecord(v).Text(bank::kCodeCurn);
   return 0;
 }
 
@@ -280,7 +308,7 @@ Status PayeeLookup(Instance& in, const std::string& code, bool validation) {
   }
   if (code.empty()) return 0;
   if (StateOf(in).batch_source == kRetrieved) {
-    const std::string ledger = setup::SvGetText(BatchOf(in), batch_row::kSrceLedger, 2);
+    const std::string ledger = framework::ViewRecord(BatchOf(in)).Text(batch_row::kSrceLedger);
     if (ledger == "AP") return LedgerLookup(in, kVendorLedger, code, validation);
     if (ledger == "AR") return LedgerLookup(in, kCustomerLedger, code, validation);
   }
@@ -304,9 +332,8 @@ int ValidMisc(Instance& in, std::int32_t field, const std::uint8_t* value) {
     return 0;
   }
   // The line on screen is for the same payee.
-  const QmViewHandle details = in.slots[kDetails].pair;
-  if (details.instance != 0)
-    setup::SvPutText(details, detail::kMiscCode, code, FieldOf(in.def(), field).size);
+  const QmViewHandle details = framework::ComposedPair(in, kDetails);
+  if (details.instance != 0) framework::ViewRecord(details).PutText(detail::kMiscCode, code);
   return 1;
 }
 

@@ -13,8 +13,9 @@
 #include "entry_header.h"
 #include "framework/routines.h"
 #include "host/core/decimal.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::batch::entry {
 
@@ -60,10 +61,10 @@ Decimal Minus(const Decimal& a, const Decimal& b) {
 }  // namespace
 
 Status RoundIntoLastLine(Instance& in) {
-  const QmViewHandle details = in.slots[kDetails].pair;
-  const auto& home = in.support.session_block.home_currency;
+  const QmViewHandle details = framework::ComposedPair(in, kDetails);
+  const auto& home = framework::SessionBlockOf(in).home_currency;
   const std::string functional(home.data(), home.size());
-  if (details.instance == 0 || in.support.session_block.multicurrency == 0 ||
+  if (details.instance == 0 || framework::SessionBlockOf(in).multicurrency == 0 ||
       FieldText(in, kChargeCode) == "99" ||
       (FieldText(in, kBk2GlCurSr) == functional && FieldText(in, kBt2GlCurSr) == functional))
     return 0;
@@ -74,16 +75,17 @@ Status RoundIntoLastLine(Instance& in) {
     bank = Plus(bank, Of(details, detail::kBkAmount));
     gl = Plus(gl, Of(details, detail::kGlAmount));
     misc = Plus(misc, Signed(details, detail::kMiscAmount));
-    last = setup::SvGetText(details, detail::kDetailNo, 10);
+    last = framework::ViewRecord(details).Text(detail::kDetailNo);
   }
   if (IsError(s) || last.empty()) return s;
   const Decimal bank_diff = Minus(Minus(Own(in, kBankAmount), Own(in, kTxExclBc)), bank);
   const Decimal gl_diff = Minus(Minus(Own(in, kFuncAmount), Own(in, kTxExclHc)), gl);
   const Decimal misc_diff = Minus(Minus(Own(in, kMiscAmount), Own(in, kTxExclMc)), misc);
   if (bank_diff.IsZero() && gl_diff.IsZero() && misc_diff.IsZero()) return 0;
-  s = setup::SvPutText(details, detail::kBatchId, FieldText(in, kBatchId), 6);
-  if (!IsError(s)) s = setup::SvPutText(details, detail::kEntryNo, FieldText(in, kEntryNo), 5);
-  if (!IsError(s)) s = setup::SvPutText(details, detail::kDetailNo, last, 10);
+  s = framework::ViewRecord(details).PutText(detail::kBatchId, FieldText(in, kBatchId));
+  if (!IsError(s))
+    s = framework::ViewRecord(details).PutText(detail::kEntryNo, FieldText(in, kEntryNo));
+  if (!IsError(s)) s = framework::ViewRecord(details).PutText(detail::kDetailNo, last);
   if (!IsError(s)) s = SvRead(details);
   if (!IsError(s) && !bank_diff.IsZero())
     s = PutAmount(details, detail::kBkAmount, Plus(Of(details, detail::kBkAmount), bank_diff));

@@ -12,20 +12,22 @@
 #include <string>
 
 #include "entry_header.h"
+#include "framework/session_lines.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
 #include "host/core/bytes.h"
 #include "host/core/date_time.h"
 #include "host/core/decimal.h"
 #include "host/db/filter.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 #include "tax_class_check.h"
 
 namespace qm::batch::entry {
 
 using namespace framework;
-using setup::SlotView;
+using framework::SlotView;
 
 namespace {
 
@@ -47,8 +49,8 @@ constexpr int kAuthoritySize = 12;
 
 void ClearAuthorities(Instance& in) {
   for (int i = 0; i < 5; ++i) {
-    SetText(in, kTaxAuth1 + i, "");
-    SetText(in, kTxAu1Desc + i, "");
+    SetFieldText(in, kTaxAuth1 + i, "");
+    SetFieldText(in, kTxAu1Desc + i, "");
   }
 }
 
@@ -62,8 +64,8 @@ bool ClassOfAuthority(Instance& in, const std::string& authority, std::int16_t t
 
 // Reads the authority into the TX0002 slot; false when it cannot be read.
 bool ReadAuthority(Instance& in, const std::string& authority, QmViewHandle* v) {
-  return SlotView(in, kTaxAuthorities, v) && !IsError(SvInit(*v)) &&
-         !IsError(setup::SvPutText(*v, authority_row::kCode, authority, kAuthoritySize)) &&
+  return framework::SlotView(in, kTaxAuthorities, v) && !IsError(SvInit(*v)) &&
+         !IsError(framework::ViewRecord(*v).PutText(authority_row::kCode, authority)) &&
          SvRead(*v) == 0;
 }
 
@@ -75,7 +77,7 @@ std::string Filter(std::string_view field, std::string_view value) {
 
 bool TracksTax(Instance& in) {
   const QmViewHandle batch = BatchOf(in);
-  return batch.instance != 0 && setup::SvGetInt16(batch, batch_row::kSwTaxTrack) != 0;
+  return batch.instance != 0 && framework::ViewRecord(batch).I16(batch_row::kSwTaxTrack) != 0;
 }
 
 Status TaxGroup(Instance& in, const std::string& group, bool apply) {
@@ -84,7 +86,7 @@ Status TaxGroup(Instance& in, const std::string& group, bool apply) {
     return 0;
   }
   QmViewHandle v;
-  if (!SlotView(in, kTaxGroups, &v)) {
+  if (!framework::SlotView(in, kTaxGroups, &v)) {
     ErrPost(in, 37383);
     return vs::kGeneral;
   }
@@ -94,23 +96,24 @@ Status TaxGroup(Instance& in, const std::string& group, bool apply) {
   }
   const std::int16_t type = FieldInt16(in, kClassType);
   Status s = SvInit(v);
-  if (!IsError(s)) s = setup::SvPutText(v, group_row::kGroupId, group, 12);
-  if (!IsError(s)) s = setup::SvPutInt16(v, group_row::kType, type);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(group_row::kGroupId, group);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutI16(group_row::kType, type);
   if (IsError(s) || SvRead(v) != 0) {
     ErrPost(in, type == kSales ? 37381 : 37382, MessageArg::Text(group));
     return vs::kGeneral;
   }
   if (!apply) return 0;
   ClearAuthorities(in);
-  SetText(in, kCodeCurnRc, setup::SvGetText(v, group_row::kCurrency, 3));
-  SetText(in, kRateTypeRc, setup::SvGetText(v, group_row::kRateType, 2));
+  SetFieldText(in, kCodeCurnRc, framework::ViewRecord(v).Text(group_row::kCurrency));
+  SetFieldText(in, kRateTypeRc, framework::ViewRecord(v).Text(group_row::kRateType));
   for (int i = 0; i < 5; ++i) {
-    const std::string authority = setup::SvGetText(v, group_row::kAuthority1 + i, kAuthoritySize);
+    const std::string authority = framework::ViewRecord(v).Text(group_row::kAuthority1 + i);
     if (authority.empty()) break;
-    SetText(in, kTaxAuth1 + i, authority);
+    SetFieldText(in, kTaxAuth1 + i, authority);
     QmViewHandle authorities;
     if (ReadAuthority(in, authority, &authorities))
-      SetText(in, kTxAu1Desc + i, setup::SvGetText(authorities, authority_row::kDesc, 60));
+      SetFieldText(in, kTxAu1Desc + i,
+                   framework::ViewRecord(authorities).Text(authority_row::kDesc));
     // The reporting rate follows the group's currency; a rate not found
     // leaves the group applied.
     if (i == 0) TaxReportingRate(in);
@@ -129,11 +132,11 @@ int ValidTaxGroup(Instance& in, std::int32_t field, const std::uint8_t* value) {
 }
 
 void ResetTaxDetails(Instance& in) {
-  SetInt16(in, kClassAxis, kHeaderAxis);
+  SetFieldInt16(in, kClassAxis, kHeaderAxis);
   for (int i = 0; i < 5; ++i) {
-    SetText(in, kAcctRec1 + i, "");
-    SetText(in, kAcctExp1 + i, "");
-    SetText(in, kTxAu1Desc + i, "");
+    SetFieldText(in, kAcctRec1 + i, "");
+    SetFieldText(in, kAcctExp1 + i, "");
+    SetFieldText(in, kTxAu1Desc + i, "");
   }
   for (int i = 0; i < 5; ++i) {
     const std::string authority = FieldText(in, kTaxAuth1 + i);
@@ -141,15 +144,15 @@ void ResetTaxDetails(Instance& in) {
     if (!ClassOfAuthority(in, authority, FieldInt16(in, kTaxClass1 + i))) {
       for (std::int16_t c = 1; c <= kClassCount; ++c)
         if (ClassOfAuthority(in, authority, c)) {
-          SetInt16(in, kTaxClass1 + i, c);
+          SetFieldInt16(in, kTaxClass1 + i, c);
           break;
         }
     }
     QmViewHandle v;
     if (FieldInt16(in, kSwTaxIncl1 + i) != 0 && ReadAuthority(in, authority, &v) &&
-        setup::SvGetInt16(v, authority_row::kIncludable) == 0) {
+        framework::ViewRecord(v).I16(authority_row::kIncludable) == 0) {
       ErrPost(in, 35659, MessageArg::Text(authority));
-      SetInt16(in, kSwTaxIncl1 + i, 0);
+      SetFieldInt16(in, kSwTaxIncl1 + i, 0);
     }
   }
 }
@@ -177,8 +180,8 @@ Status TaxReportingRate(Instance& in) {
   const std::string reporting = FieldText(in, kCodeCurnRc);
   if (!TracksTax(in) || currency.empty() || reporting == currency) return 0;
   QmViewHandle v;
-  if (!SlotView(in, kCurrencyRates, &v)) {
-    setup::TraceLine(in, "Error: Cannot open Currency Rates - tax Reporting Rate.");
+  if (!framework::SlotView(in, kCurrencyRates, &v)) {
+    framework::SessionTrace(in, "Error: Cannot open Currency Rates - tax Reporting Rate.");
     return vs::kGeneral;
   }
   const std::string table = Filter("HOMECUR", reporting) + " AND " +
@@ -186,7 +189,7 @@ Status TaxReportingRate(Instance& in) {
                             Filter("RATETYPE", FieldText(in, kRateTypeRc));
   std::int16_t matching = 1;
   if (!IsError(SvBrowse(v, table.c_str(), 1)) && SvFetch(v) == 0)
-    matching = setup::SvGetInt16(v, rate_row::kDateMatch);
+    matching = framework::ViewRecord(v).I16(rate_row::kDateMatch);
   host::core::Date date;
   host::core::DateRead(in.FieldPtr(kRateDateRc), &date);
   const std::string day = Digits(date.year(), 4) + Digits(date.month(), 2) + Digits(date.day(), 2);
@@ -198,7 +201,7 @@ Status TaxReportingRate(Instance& in) {
     SvGet(v, rate_row::kRateDate, when, sizeof when);
     std::copy_n(rate, sizeof rate, in.FieldPtr(kRateRc));
     std::copy_n(when, sizeof when, in.FieldPtr(kRateDateRc));
-    SetInt16(in, kRateOpRc, setup::SvGetInt16(v, rate_row::kOperation));
+    SetFieldInt16(in, kRateOpRc, framework::ViewRecord(v).I16(rate_row::kOperation));
     return 0;
   }
   host::core::PackedWriteUnscaled(10'000'000, 8, in.FieldPtr(kRateRc));  // 1.0000000
@@ -206,15 +209,16 @@ Status TaxReportingRate(Instance& in) {
 }
 
 Status RecalculateDetails(Instance& in, std::int16_t command) {
-  const QmViewHandle details = in.slots[kDetails].pair;
+  const QmViewHandle details = framework::ComposedPair(in, kDetails);
   if (details.instance == 0) {
     // An entry without lines has nothing to recalculate.
-    if (FieldInt32(in, kNoDetails) <= 0 || !setup::ViewServed(in.def().subviews[kDetails].roto_id))
+    if (FieldInt32(in, kNoDetails) <= 0 ||
+        !framework::ViewServed(in.def().subviews[kDetails].roto_id))
       return 0;
-    setup::TraceLine(in, "Batch Detail not composed with batch Header.");
+    framework::SessionTrace(in, "Batch Detail not composed with batch Header.");
     return vs::kGeneral;
   }
-  Status s = setup::SvPutInt16(details, detail::kProcessCmd, command);
+  Status s = framework::ViewRecord(details).PutI16(detail::kProcessCmd, command);
   if (!IsError(s)) s = SvProcess(details);
   return s;
 }

@@ -19,14 +19,15 @@
 #include "host/core/decimal.h"
 #include "host/db/filter.h"
 #include "host/db/store_status.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::batch::entry {
 
 using namespace framework;
+using framework::SlotView;
 using host::core::Decimal;
-using setup::SlotView;
 
 namespace {
 
@@ -125,7 +126,7 @@ Status SaveRefused(Instance& in, bool details_checked) {
     return vs::kGeneral;
   }
   const QmViewHandle batch = BatchOf(in);
-  if (batch.instance != 0 && setup::SvGetInt16(batch, kBatchBankInactive) != 0) {
+  if (batch.instance != 0 && framework::ViewRecord(batch).I16(kBatchBankInactive) != 0) {
     ErrPost(in, kInactiveBank, MessageArg::Text(FieldText(in, kBankCode)));
     return vs::kGeneral;
   }
@@ -143,9 +144,10 @@ Status SaveRefused(Instance& in, bool details_checked) {
 Status PostPartners(Instance& in, bool whole) {
   Status s = 0;
   for (const int slot : {kPayee, kOptionalValues})
-    if (in.slots[slot].pair.instance != 0 && !IsError(s)) s = Merge(s, SvPost(in.slots[slot].pair));
-  if (whole && !IsError(s) && in.slots[kDetails].pair.instance != 0)
-    s = Merge(s, SvPost(in.slots[kDetails].pair));
+    if (framework::ComposedPair(in, slot).instance != 0 && !IsError(s))
+      s = Merge(s, SvPost(framework::ComposedPair(in, slot)));
+  if (whole && !IsError(s) && framework::ComposedPair(in, kDetails).instance != 0)
+    s = Merge(s, SvPost(framework::ComposedPair(in, kDetails)));
   return s;
 }
 
@@ -153,7 +155,8 @@ Status PostPartners(Instance& in, bool whole) {
 // another session has taken must never be written into that entry.
 void DiscardPartners(Instance& in) {
   for (const int slot : {kDetails, kPayee, kOptionalValues})
-    if (in.slots[slot].pair.instance != 0) SvCancel(in.slots[slot].pair);
+    if (framework::ComposedPair(in, slot).instance != 0)
+      SvCancel(framework::ComposedPair(in, slot));
 }
 
 // The composed batch control read again from the store after a refused
@@ -221,15 +224,15 @@ Status Saved(Instance& in, bool inserting, Status (*save)(Instance&, bool whole)
 // already written is written again with them, so that they are saved with
 // the entry and not only shown.
 Status CompletePayeeAccount(Instance& in) {
-  const QmViewHandle payee = in.slots[kPayee].pair;
-  if (payee.instance == 0 || !setup::SvGetText(payee, payee_row::kAcctName, 50).empty() ||
-      !setup::SvGetText(payee, payee_row::kAcctNo, 30).empty())
+  const QmViewHandle payee = framework::ComposedPair(in, kPayee);
+  if (payee.instance == 0 || !framework::ViewRecord(payee).Text(payee_row::kAcctName).empty() ||
+      !framework::ViewRecord(payee).Text(payee_row::kAcctNo).empty())
     return 0;
   std::int32_t row = 0;
   Status s = SvGet(payee, payee_row::kAcctRow, &row, sizeof row);
   if (!IsError(s)) s = SvPut(payee, payee_row::kAcctRow, &row, sizeof row, 1);
-  if (IsError(s) || (setup::SvGetText(payee, payee_row::kAcctName, 50).empty() &&
-                     setup::SvGetText(payee, payee_row::kAcctNo, 30).empty()))
+  if (IsError(s) || (framework::ViewRecord(payee).Text(payee_row::kAcctName).empty() &&
+                     framework::ViewRecord(payee).Text(payee_row::kAcctNo).empty()))
     return s;
   std::int32_t exists = 0;
   s = SvExists(payee, &exists);
@@ -241,12 +244,13 @@ Status CompletePayeeAccount(Instance& in) {
 // does not stops the save.
 Status VerifyPartners(Instance& in) {
   if (in.InMode(kModeSystemWriter)) return 0;
-  if (const QmViewHandle values = in.slots[kOptionalValues].pair; values.instance != 0) {
+  if (const QmViewHandle values = framework::ComposedPair(in, kOptionalValues);
+      values.instance != 0) {
     Status s = SvBrowse(values, EntryFilter(in).c_str(), 1);
     while (!IsError(s) && SvFetch(values) == 0) s = SvVerify(values);
     if (IsError(s)) return s;
   }
-  const QmViewHandle details = in.slots[kDetails].pair;
+  const QmViewHandle details = framework::ComposedPair(in, kDetails);
   return details.instance == 0 ? 0 : SvVerify(details);
 }
 
@@ -259,15 +263,16 @@ Status ReleaseStatementLine(Instance& in) {
   // adjustment row, not of a statement line: no line of that number is
   // the entry's to free.
   const QmViewHandle batch = BatchOf(in);
-  if (batch.instance != 0 && setup::SvGetInt16(batch, batch_row::kEntryType) == kAdjustmentSource)
+  if (batch.instance != 0 &&
+      framework::ViewRecord(batch).I16(batch_row::kEntryType) == kAdjustmentSource)
     return 0;
   // Without a library for the statement lines there is no line to free.
-  if (!setup::ViewServed(in.def().subviews[kStatementLines].roto_id)) return 0;
+  if (!framework::ViewServed(in.def().subviews[kStatementLines].roto_id)) return 0;
   const std::string bank_code = FieldText(in, kBankCode);
   QmViewHandle lines;
-  if (!SlotView(in, kStatementLines, &lines)) return vs::kSubviewLoad;
+  if (!framework::SlotView(in, kStatementLines, &lines)) return vs::kSubviewLoad;
   Status s = SvOrder(lines, line::kByBankAndCounter);
-  if (!IsError(s)) s = setup::SvPutText(lines, line::kBankCode, bank_code, bank::kCodeSize);
+  if (!IsError(s)) s = framework::ViewRecord(lines).PutText(line::kBankCode, bank_code);
   if (!IsError(s)) s = SvPut(lines, line::kCounter, &counter, sizeof counter, 0);
   if (!IsError(s) && SvRead(lines) != 0) {
     standalone::SubviewClose(in, kStatementLines);
@@ -276,16 +281,16 @@ Status ReleaseStatementLine(Instance& in) {
   const std::int16_t for_batch = 1;
   std::int32_t group_id = 0;
   if (!IsError(s)) s = SvPut(lines, line::kSwForBatch, &for_batch, sizeof for_batch, 0);
-  if (!IsError(s)) s = setup::SvPutText(lines, line::kBatchId, "000000", 6);
-  if (!IsError(s)) s = setup::SvPutText(lines, line::kEntryNo, "00000", kEntryNoSize);
+  if (!IsError(s)) s = framework::ViewRecord(lines).PutText(line::kBatchId, "000000");
+  if (!IsError(s)) s = framework::ViewRecord(lines).PutText(line::kEntryNo, "00000");
   if (!IsError(s)) s = SvGet(lines, line::kMtmUniq, &group_id, sizeof group_id);
   if (!IsError(s)) s = SvUpdate(lines);
   standalone::SubviewClose(in, kStatementLines);
   if (IsError(s) || group_id == 0) return s;
   QmViewHandle groups;
-  if (!SlotView(in, kMatchGroups, &groups)) return vs::kSubviewLoad;
+  if (!framework::SlotView(in, kMatchGroups, &groups)) return vs::kSubviewLoad;
   const std::int16_t released = group::kReleased;
-  s = setup::SvPutText(groups, group::kBankCode, bank_code, bank::kCodeSize);
+  s = framework::ViewRecord(groups).PutText(group::kBankCode, bank_code);
   if (!IsError(s)) s = SvPut(groups, group::kUniquifier, &group_id, sizeof group_id, 0);
   if (!IsError(s)) s = SvRead(groups);
   if (!IsError(s)) s = SvPut(groups, group::kStatus, &released, sizeof released, 0);
@@ -297,10 +302,10 @@ Status ReleaseStatementLine(Instance& in) {
 
 // The key of the entry's value row of `field`.
 Status PutValueKey(Instance& in, QmViewHandle values, const std::string& field) {
-  Status s = setup::SvPutText(values, value_row::kBatchId, FieldText(in, kBatchId), 6);
+  Status s = framework::ViewRecord(values).PutText(value_row::kBatchId, FieldText(in, kBatchId));
   if (!IsError(s))
-    s = setup::SvPutText(values, value_row::kEntryNo, FieldText(in, kEntryNo), kEntryNoSize);
-  if (!IsError(s)) s = setup::SvPutText(values, value_row::kOptField, field, kOptFieldSize);
+    s = framework::ViewRecord(values).PutText(value_row::kEntryNo, FieldText(in, kEntryNo));
+  if (!IsError(s)) s = framework::ViewRecord(values).PutText(value_row::kOptField, field);
   return s;
 }
 
@@ -322,10 +327,10 @@ std::string EntryFilter(Instance& in) {
 }
 
 Status AddDefaultOptionalFields(Instance& in) {
-  const QmViewHandle values = in.slots[kOptionalValues].pair;
+  const QmViewHandle values = framework::ComposedPair(in, kOptionalValues);
   if (values.instance == 0) return 0;
   QmViewHandle setup_view;
-  if (!SlotView(in, kOptionalSetup, &setup_view)) return 0;
+  if (!framework::SlotView(in, kOptionalSetup, &setup_view)) return 0;
   return AddOptionalDefaults(
       values, setup_view, "LOCATION = 0 AND INITFLAG = 1",
       [&](const std::string& field) { return PutValueKey(in, values, field); }, value_row::kValue);
@@ -339,7 +344,7 @@ Status InsertSaved(Instance& in, bool whole) {
   if (!IsError(s)) s = DocumentChecks(in);
   if (!IsError(s)) s = AmountLimits(in);
   if (IsError(s)) return s;
-  SetInt16(in, kProcessCmd, 0);
+  SetFieldInt16(in, kProcessCmd, 0);
   s = AddDefaultOptionalFields(in);
   if (!IsError(s)) s = VerifyPartners(in);
   if (!IsError(s)) s = CompletePayeeAccount(in);
@@ -381,14 +386,15 @@ Status RemoveSaved(Instance& in, bool) {
   // The partners that hold the entry's dependents must be composed, so that
   // nothing of the entry stays behind; a view no library serves holds none.
   for (const int slot : {kDetails, kPayee, kOptionalValues})
-    if (in.slots[slot].pair.instance == 0 && setup::ViewServed(in.def().subviews[slot].roto_id))
+    if (framework::ComposedPair(in, slot).instance == 0 &&
+        framework::ViewServed(in.def().subviews[slot].roto_id))
       return vs::kVerifyFailed;
   const std::string filter = EntryFilter(in);
   Status s = VwDelete(in);
   if (!IsError(s)) s = RemoveCards(in);
   if (IsError(s)) return s;
   for (const int slot : {kDetails, kPayee, kOptionalValues}) {
-    const QmViewHandle partner = in.slots[slot].pair;
+    const QmViewHandle partner = framework::ComposedPair(in, slot);
     if (partner.instance != 0) s = Merge(s, SvFilterDelete(partner, filter.c_str(), 0));
     if (IsError(s)) return s;
   }

@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 
+#include "QMMSCBK/layout.h"
 #include "batch_view.h"
 #include "batch_writes.h"
 #include "framework/message_posting.h"
@@ -15,15 +16,16 @@
 #include "host/core/bytes.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::batch::payee {
 namespace {
 
 using namespace framework;
+using framework::SlotView;
 using host::core::FieldType;
-using setup::SlotView;
 
 enum Field : std::int32_t {
   kBatchId = 1, kEntryNo, kDetailNo, kMiscCode, kName, kSwKeepTot = 16, kAcctRow, kAcctName,
@@ -94,12 +96,12 @@ bool EftChecked(Instance& in) {
 
 // The header's values this view keeps: bank, SWEFT and the batch type.
 void FromHeader(Instance& in) {
-  const QmViewHandle header = in.slots[kHeader].pair;
+  const QmViewHandle header = framework::ComposedPair(in, kHeader);
   if (header.instance == 0) return;
   PayeeState& st = StateOf(in);
-  st.bank_code = setup::SvGetText(header, header::kBankCode, bank::kCodeSize);
-  st.eft = setup::SvGetInt16(header, header::kSwEft);
-  st.batch_type = setup::SvGetInt16(header, header::kBType);
+  st.bank_code = framework::ViewRecord(header).Text(header::kBankCode);
+  st.eft = framework::ViewRecord(header).I16(header::kSwEft);
+  st.batch_type = framework::ViewRecord(header).I16(header::kBType);
 }
 
 // ---- Field checks ----
@@ -179,10 +181,10 @@ constexpr LibraryConstants kConstants{
 Status ReadEftBank(Instance& in) {
   PayeeState& st = StateOf(in);
   QmViewHandle v;
-  Status s = SlotView(in, kEftBank, &v) ? 0 : vs::kSubviewLoad;
-  if (!IsError(s)) s = setup::SvPutText(v, bank::kBankCode, st.bank_code, bank::kCodeSize);
+  Status s = framework::SlotView(in, kEftBank, &v) ? 0 : vs::kSubviewLoad;
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(bank::kBankCode, st.bank_code);
   if (!IsError(s)) s = SvRead(v);
-  if (!IsError(s)) st.bank_format = setup::SvGetText(v, kEftBankFormat, kCodeSize);
+  if (!IsError(s)) st.bank_format = framework::ViewRecord(v).Text(kEftBankFormat);
   if (IsError(s)) ErrPost(in, 37350, MessageArg::Text(st.bank_code));
   return s;
 }
@@ -190,21 +192,21 @@ Status ReadEftBank(Instance& in) {
 Status RecordDefaults(Instance& in) {
   PayeeState& st = StateOf(in);
   if (!in.InMode(kModeNoChecks)) st = PayeeState{};
-  const QmViewHandle header = in.slots[kHeader].pair;
+  const QmViewHandle header = framework::ComposedPair(in, kHeader);
   Status s = 0;
   if (header.instance != 0) {
-    SetText(in, kBatchId, setup::SvGetText(header, header::kBatchId, 6));
-    SetText(in, kEntryNo, setup::SvGetText(header, header::kEntryNo, 5));
-    SetText(in, kMiscCode, setup::SvGetText(header, header::kMiscCode, kCodeSize));
+    SetFieldText(in, kBatchId, framework::ViewRecord(header).Text(header::kBatchId));
+    SetFieldText(in, kEntryNo, framework::ViewRecord(header).Text(header::kEntryNo));
+    SetFieldText(in, kMiscCode, framework::ViewRecord(header).Text(header::kMiscCode));
     FromHeader(in);
     if (st.batch_type == kEftBatch) s = ReadEftBank(in);
   } else {
-    SetText(in, kBatchId, "000000");
-    SetText(in, kEntryNo, "00000");
+    SetFieldText(in, kBatchId, "000000");
+    SetFieldText(in, kEntryNo, "00000");
   }
-  SetText(in, kDetailNo, kOnlyDetail);
-  SetInt16(in, kSwKeepTot, 0);
-  SetInt32(in, kAcctRow, 1);
+  SetFieldText(in, kDetailNo, kOnlyDetail);
+  SetFieldInt16(in, kSwKeepTot, 0);
+  SetFieldInt32(in, kAcctRow, 1);
   return IsError(s) ? 0 : s;
 }
 
@@ -218,16 +220,18 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
   if (field != kAcctRow || ChecksOff(in)) return 0;
   QmViewHandle v;
   std::string name, number;
-  if (SlotView(in, kCodeBanks, &v)) {
+  if (framework::SlotView(in, kCodeBanks, &v)) {
     const std::int16_t row = static_cast<std::int16_t>(FieldInt32(in, kAcctRow));
-    if (!IsError(setup::SvPutText(v, 1, FieldText(in, kMiscCode), kCodeSize)) &&
-        !IsError(setup::SvPutInt16(v, 2, row)) && SvRead(v) == 0) {
-      name = setup::SvGetText(v, 3, 50);
-      number = setup::SvGetText(v, 4, 30);
+    namespace QMMSCBK = setup::QMMSCBK;
+    const framework::ViewRecord bank(v);
+    if (!IsError(bank.PutText(QMMSCBK::MISCCODE, FieldText(in, kMiscCode))) &&
+        !IsError(bank.PutI16(QMMSCBK::LINENO, row)) && SvRead(v) == 0) {
+      name = bank.Text(QMMSCBK::BANKNAME);
+      number = bank.Text(QMMSCBK::ACCTBANK);
     }
   }
-  SetText(in, kAcctName, name);
-  SetText(in, kAcctNo, number);
+  SetFieldText(in, kAcctName, name);
+  SetFieldText(in, kAcctNo, number);
   return 0;
 }
 
@@ -260,11 +264,11 @@ void EftDefaults(Instance& in) {
   if (!eft_entry) return;
   if (st.bank_format.empty()) ReadEftBank(in);
   QmViewHandle v;
-  if (SlotView(in, kEftPayees, &v)) {
+  if (framework::SlotView(in, kEftPayees, &v)) {
     if (FindPayeeBank(in, v)) {
-      if (st.bank_format == kMalaysianFormat) SetInt16(in, kEiType, 1);
+      if (st.bank_format == kMalaysianFormat) SetFieldInt16(in, kEiType, 1);
       if (FieldInt16(in, kSwApproved) != 1 || in.InMode(kModeSystemWriter)) {
-        SetInt16(in, kSwApproved, 1);
+        SetFieldInt16(in, kSwApproved, 1);
         for (const Copied& c : kFromPayeeBank)
           SvGet(v, c.theirs, in.FieldPtr(c.own), FieldOf(in.def(), c.own).size);
       }
@@ -277,7 +281,7 @@ void EftDefaults(Instance& in) {
 }
 
 Status Save(Instance& in, Status (*write)(Instance&)) {
-  SetText(in, kDetailNo, kOnlyDetail);
+  SetFieldText(in, kDetailNo, kOnlyDetail);
   EftDefaults(in);
   const Status s = write(in);
   if (!IsError(s)) StateOf(in).eft_checks = true;
@@ -298,7 +302,7 @@ Status Update(Instance& in) {
 
 Hooks MakeHooks() {
   Hooks h;
-  h.close = setup::CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   h.record_init = RecordDefaults;
   h.calc_fields = CalcFields;
   h.field_changed = FieldChanged;

@@ -13,8 +13,9 @@
 #include "host/core/bytes.h"
 #include "host/core/text.h"
 #include "job_cost.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::batch::job {
 
@@ -26,7 +27,7 @@ JobState& StateOf(Instance& in) { return ViewStateOf<JobState>(in); }
 bool AllocatedReceipt(const JobState& st) { return st.entry_type == kEntryAr && st.sw_allocate == 1; }
 
 bool ChecksApply(Instance& in) {
-  return in.support.session_block.app_pm != 0 && StateOf(in).sw_job == 1 &&
+  return framework::SessionBlockOf(in).app_pm != 0 && StateOf(in).sw_job == 1 &&
          !in.InMode(kModeNoValidation) && !in.InMode(kModeNoChecks);
 }
 
@@ -76,10 +77,10 @@ struct KeyValue {
 };
 Status ReadPm(Instance& in, int slot, std::int32_t key, std::initializer_list<KeyValue> keys,
               QmViewHandle* view) {
-  if (!setup::SlotView(in, slot, view)) return kMissingView;
+  if (!framework::SlotView(in, slot, view)) return kMissingView;
   Status s = SvOrder(*view, key);
   for (const KeyValue& k : keys)
-    if (!IsError(s)) s = setup::SvPutText(*view, k.field, k.text, k.size);
+    if (!IsError(s)) s = framework::ViewRecord(*view).PutText(k.field, k.text);
   if (!IsError(s)) s = SvRead(*view);
   return IsError(s) ? ReadStatus(s) : 0;
 }
@@ -143,15 +144,15 @@ Status ContractCheck(Instance& in, const std::string& typed) {
   const Status r = ReadPm(in, kContracts, 1, {{contract::kContract, typed, 16}}, &v);
   if (r == kMissingView) return r;
   if (r != 0) return Refused(in, kContracts, r == kRowMissing ? kRefused : r, kContractMissing, {typed});
-  const std::string unformatted = setup::SvGetText(v, contract::kContract, 16);
-  SetText(in, f.contract, unformatted);
-  SetText(in, f.fmt_cont_no, setup::SvGetText(v, contract::kFormatted, 16));
-  SetInt16(in, f.cont_style, setup::SvGetInt16(v, contract::kStyle));
-  SetAmount(in, f.ct_uniq, ViewDecimal(v, contract::kUniq, 10, 0));
-  SetText(in, f.id_acct_set, setup::SvGetText(v, contract::kAccountSet, 6));
-  st.contract_customer = setup::SvGetText(v, contract::kCustomer, 12);
-  const std::int16_t status = setup::SvGetInt16(v, contract::kStatus);
-  const bool multi = setup::SvGetInt16(v, contract::kMultiCustomer) != 0;
+  const std::string unformatted = framework::ViewRecord(v).Text(contract::kContract);
+  SetFieldText(in, f.contract, unformatted);
+  SetFieldText(in, f.fmt_cont_no, framework::ViewRecord(v).Text(contract::kFormatted));
+  SetFieldInt16(in, f.cont_style, framework::ViewRecord(v).I16(contract::kStyle));
+  SetAmount(in, f.ct_uniq, framework::ViewRecord(v).Dec(contract::kUniq));
+  SetFieldText(in, f.id_acct_set, framework::ViewRecord(v).Text(contract::kAccountSet));
+  st.contract_customer = framework::ViewRecord(v).Text(contract::kCustomer);
+  const std::int16_t status = framework::ViewRecord(v).I16(contract::kStatus);
+  const bool multi = framework::ViewRecord(v).I16(contract::kMultiCustomer) != 0;
   Done(in, kContracts);
   if (in.InMode(kModeValuesAsGiven)) return 0;
   if (AllocatedReceipt(st) && !multi && st.contract_customer != st.payer)
@@ -164,9 +165,9 @@ Status ContractCheck(Instance& in, const std::string& typed) {
 Status ProjectCheck(Instance& in, const std::string& value) {
   JobState& st = StateOf(in);
   const JobFields& f = *st.fields;
-  SetInt16(in, f.inv_type, 1);
-  SetInt16(in, f.sw_billable, 1);
-  SetInt16(in, f.sw_p_not_tm, 0);
+  SetFieldInt16(in, f.inv_type, 1);
+  SetFieldInt16(in, f.sw_billable, 1);
+  SetFieldInt16(in, f.sw_p_not_tm, 0);
   st.no_categories = false;
   QmViewHandle v;
   const Status r = ReadPm(in, kProjects, 2,
@@ -175,21 +176,21 @@ Status ProjectCheck(Instance& in, const std::string& value) {
                           &v);
   if (r == kMissingView) return r;
   if (r != 0) return Refused(in, kProjects, r == kRowMissing ? kRefused : r, kProjectMissing, {value});
-  st.project_accounts = {setup::SvGetText(v, project::kAccount1, 45),
-                         setup::SvGetText(v, project::kAccount2, 45)};
-  SetInt16(in, f.proj_style, setup::SvGetInt16(v, project::kStyle));
+  st.project_accounts = {framework::ViewRecord(v).Text(project::kAccount1),
+                         framework::ViewRecord(v).Text(project::kAccount2)};
+  SetFieldInt16(in, f.proj_style, framework::ViewRecord(v).I16(project::kStyle));
   if (in.InMode(kModeValuesAsGiven)) {
     Done(in, kProjects);
     return 0;
   }
-  const std::int16_t type = setup::SvGetInt16(v, project::kType);
-  const std::int16_t rev_rec = setup::SvGetInt16(v, project::kRevRec);
-  const std::int16_t status = setup::SvGetInt16(v, project::kStatus);
-  const bool billable = setup::SvGetInt16(v, project::kBilling) == kBillable;
-  const std::string customer = setup::SvGetText(v, project::kCustomer, 12);
-  SetInt16(in, f.proj_type, type);
-  SetInt16(in, f.rev_rec, rev_rec);
-  SetInt16(in, f.inv_type, setup::SvGetInt16(v, project::kInvType));
+  const std::int16_t type = framework::ViewRecord(v).I16(project::kType);
+  const std::int16_t rev_rec = framework::ViewRecord(v).I16(project::kRevRec);
+  const std::int16_t status = framework::ViewRecord(v).I16(project::kStatus);
+  const bool billable = framework::ViewRecord(v).I16(project::kBilling) == kBillable;
+  const std::string customer = framework::ViewRecord(v).Text(project::kCustomer);
+  SetFieldInt16(in, f.proj_type, type);
+  SetFieldInt16(in, f.rev_rec, rev_rec);
+  SetFieldInt16(in, f.inv_type, framework::ViewRecord(v).I16(project::kInvType));
   Done(in, kProjects);
   st.project_billable = billable;
   // Fixed-price projects recognised by completion or cost and cost-plus
@@ -206,14 +207,14 @@ Status ProjectCheck(Instance& in, const std::string& value) {
     return Refused(in, -1, kRefused, kProjectStatus, {value, StatusName(in, status)});
   if (!allocated) {
     const bool not_tm = type == 3 || (type == 2 && rev_rec != 4);
-    SetInt16(in, f.sw_p_not_tm, not_tm ? 1 : 0);
-    if (!billable || (type == 2 && rev_rec == 1) || type == 3) SetInt16(in, f.sw_billable, 0);
+    SetFieldInt16(in, f.sw_p_not_tm, not_tm ? 1 : 0);
+    if (!billable || (type == 2 && rev_rec == 1) || type == 3) SetFieldInt16(in, f.sw_billable, 0);
   }
   if (st.no_categories) {
-    SetText(in, f.category, "");
-    SetText(in, f.resource, "");
+    SetFieldText(in, f.category, "");
+    SetFieldText(in, f.resource, "");
   }
-  if (FieldInt16(in, f.sw_p_not_tm) == 1 && f.charge_code != 0) SetText(in, f.charge_code, "");
+  if (FieldInt16(in, f.sw_p_not_tm) == 1 && f.charge_code != 0) SetFieldText(in, f.charge_code, "");
   return 0;
 }
 
@@ -233,20 +234,20 @@ Status CategoryCheck(Instance& in, const std::string& value) {
   if (r != 0)
     return Refused(in, kCategories, r == kRowMissing ? kRefused : r, kCategoryMissing,
                    {contract_text, project_text, value});
-  const std::int16_t cost_type = setup::SvGetInt16(v, category::kCostType);
-  SetInt16(in, f.type, cost_type);
+  const std::int16_t cost_type = framework::ViewRecord(v).I16(category::kCostType);
+  SetFieldInt16(in, f.type, cost_type);
   CostTypeName(in, cost_type);
   if (!in.InMode(kModeValuesAsGiven)) {
-    std::int16_t bill_type = setup::SvGetInt16(v, category::kBillType);
+    std::int16_t bill_type = framework::ViewRecord(v).I16(category::kBillType);
     if (FieldInt16(in, f.sw_billable) == 0) bill_type = 1;
-    SetInt16(in, f.bill_type, bill_type);
+    SetFieldInt16(in, f.bill_type, bill_type);
     if (bill_type != kBillable) {
       Zero(in, f.bill_rate);
       Zero(in, f.bill_amt);
     }
-    st.category_accounts = {setup::SvGetText(v, category::kAccount1, 45),
-                            setup::SvGetText(v, category::kAccount2, 45),
-                            setup::SvGetText(v, category::kAccount3, 45)};
+    st.category_accounts = {framework::ViewRecord(v).Text(category::kAccount1),
+                            framework::ViewRecord(v).Text(category::kAccount2),
+                            framework::ViewRecord(v).Text(category::kAccount3)};
   }
   Done(in, kCategories);
   return 0;
@@ -274,9 +275,9 @@ Status ResourceCheck(Instance& in, const std::string& value) {
                    {project_text, category_text, value});
   if (!in.InMode(kModeValuesAsGiven) && !AllocatedReceipt(st)) {
     if (Amount(in, f.unit_cost).IsZero())
-      SetAmount(in, f.unit_cost, ViewDecimal(v, resource::kUnitCost, 10, 6));
+      SetAmount(in, f.unit_cost, framework::ViewRecord(v).Dec(resource::kUnitCost));
     if (Amount(in, f.bill_rate).IsZero())
-      SetAmount(in, f.bill_rate, ViewDecimal(v, resource::kBillRate));
+      SetAmount(in, f.bill_rate, framework::ViewRecord(v).Dec(resource::kBillRate));
   }
   Done(in, kResources);
   return 0;
@@ -289,17 +290,18 @@ Status ChargeCodeCheck(Instance& in, const std::string& code) {
   const Status r = ReadPm(in, kChargeCodes, 0, {{charge::kCode, code, 16}}, &v);
   if (r == kMissingView) return r;
   if (r != 0) return Refused(in, kChargeCodes, r == kRowMissing ? kRefused : r, kChargeMissing, {code});
-  if (setup::SvGetInt16(v, charge::kStatus) != 0)
+  if (framework::ViewRecord(v).I16(charge::kStatus) != 0)
     return Refused(in, kChargeCodes, kRefused, kChargeInactive, {code});
-  SetText(in, f.item_no, setup::SvGetText(v, charge::kItem, 16));
-  SetText(in, f.unit_of_meas, setup::SvGetText(v, charge::kUnit, 10));
-  const Decimal amount = ViewDecimal(v, charge::kAmount);
+  SetFieldText(in, f.item_no, framework::ViewRecord(v).Text(charge::kItem));
+  SetFieldText(in, f.unit_of_meas, framework::ViewRecord(v).Text(charge::kUnit));
+  const Decimal amount = framework::ViewRecord(v).Dec(charge::kAmount);
   Done(in, kChargeCodes);
   if (st.entry_type != kEntryAp && st.sw_allocate == 0 && st.contract_customer.empty())
     return Refused(in, -1, kRefused, kNoCustomer, {FieldText(in, f.contract)});
   if (FieldInt16(in, f.sw_billable) == 1 && Amount(in, f.bill_amt).IsZero()) {
-    const QmViewHandle line = in.slots[kParent].pair;
-    const bool negative = line.instance != 0 && ViewDecimal(line, detail::kMiscAmount).Sign() < 0;
+    const QmViewHandle line = framework::ComposedPair(in, kParent);
+    const bool negative =
+        line.instance != 0 && framework::ViewRecord(line).Dec(detail::kMiscAmount).Sign() < 0;
     SetAmount(in, f.bill_amt, negative ? amount.Negate() : amount);
   }
   return 0;
@@ -311,7 +313,7 @@ namespace {
 
 int Verdict(Instance& in, Status s) {
   if (s == 0) return 1;
-  in.request.pending = Merge(in.request.pending, s);
+  framework::PendingOf(in) = Merge(framework::PendingOf(in), s);
   return 0;
 }
 
@@ -329,9 +331,9 @@ int ValidContract(Instance& in, std::int32_t field, const std::uint8_t* value) {
   const std::string before = FieldText(in, f.contract);
   const Status s = ContractCheck(in, typed);
   if (s == 0 && !before.empty() && before != FieldText(in, f.contract)) {
-    SetText(in, f.project, "");
-    SetText(in, f.category, "");
-    SetText(in, f.resource, "");
+    SetFieldText(in, f.project, "");
+    SetFieldText(in, f.category, "");
+    SetFieldText(in, f.resource, "");
   }
   // The check put the contract's own texts; the put stores the typed one
   // into the field it names, so the unformatted contract stays.
@@ -350,8 +352,8 @@ int ValidProject(Instance& in, std::int32_t field, const std::uint8_t* value) {
   const std::string before = FieldText(in, f.project);
   const Status s = ProjectCheck(in, text);
   if (s == 0 && before != text) {
-    SetText(in, f.category, "");
-    SetText(in, f.resource, "");
+    SetFieldText(in, f.category, "");
+    SetFieldText(in, f.resource, "");
   }
   return Verdict(in, s);
 }
@@ -367,7 +369,7 @@ int ValidCategory(Instance& in, std::int32_t field, const std::uint8_t* value) {
   }
   const std::string before = FieldText(in, f.category);
   const Status s = CategoryCheck(in, text);
-  if (s == 0 && before != text) SetText(in, f.resource, "");
+  if (s == 0 && before != text) SetFieldText(in, f.resource, "");
   return Verdict(in, s);
 }
 
@@ -401,13 +403,13 @@ Status RollDecimal(QmViewHandle parent, std::int32_t parent_field, std::int32_t 
   if (operation != QM_OP_DELETE) change = amount(new_value);
   if (operation != QM_OP_INSERT) change.Sub(amount(old_value), &change);
   if (change.IsZero()) return 0;
-  Decimal total = ViewDecimal(parent, parent_field);
+  Decimal total = framework::ViewRecord(parent).Dec(parent_field);
   total.Add(change, &total);
-  Status s = PutViewDecimal(parent, parent_field, total, false);
+  Status s = framework::ViewRecord(parent).PutDec(parent_field, total, false);
   if (!IsError(s) && opposite != 0) {
-    Decimal other = ViewDecimal(parent, opposite);
+    Decimal other = framework::ViewRecord(parent).Dec(opposite);
     other.Sub(change, &other);
-    s = PutViewDecimal(parent, opposite, other, false);
+    s = framework::ViewRecord(parent).PutDec(opposite, other, false);
   }
   return s;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "account_check.h"
+#include "framework/session_lines.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
 #include "framework/session_block.h"
@@ -17,8 +18,10 @@
 #include "host/core/text.h"
 #include "batch_writes.h"
 #include "job_detail.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
+#include "modules/pm_layout.h"
 
 namespace qm::batch::job::line {
 
@@ -58,36 +61,36 @@ Decimal Zero3() { return Decimal(0, 3); }
 // through one.
 void BankClearingAccount(Instance& in, const std::string& code) {
   QmViewHandle v;
-  if (code.empty() || !setup::SlotView(in, kBanks, &v)) return;
-  if (!IsError(SvInit(v)) && !IsError(setup::SvPutText(v, bank::kBankCode, code, bank::kCodeSize)) &&
-      SvRead(v) == 0 && setup::SvGetInt16(v, bank::kSwClrAccPj) == 1)
-    StateOf(in).job_cost_clearing = setup::SvGetText(v, bank::kAcctJcClr, 45);
+  if (code.empty() || !framework::SlotView(in, kBanks, &v)) return;
+  if (!IsError(SvInit(v)) && !IsError(framework::ViewRecord(v).PutText(bank::kBankCode, code)) &&
+      SvRead(v) == 0 && framework::ViewRecord(v).I16(bank::kSwClrAccPj) == 1)
+    StateOf(in).job_cost_clearing = framework::ViewRecord(v).Text(bank::kAcctJcClr);
 }
 
 Status RecordDefaults(Instance& in) {
   JobState& st = Fresh(in);
-  const QmViewHandle line = in.slots[kParent].pair;
+  const QmViewHandle line = framework::ComposedPair(in, kParent);
   if (line.instance != 0) {
-    SetText(in, F().batch_id, setup::SvGetText(line, detail::kBatchId, 6));
-    SetText(in, F().entry_no, setup::SvGetText(line, detail::kEntryNo, 5));
-    SetText(in, F().detail_no, setup::SvGetText(line, detail::kDetailNo, 10));
-    st.entry_type = setup::SvGetInt16(line, detail::kEntryType);
-    st.payer = setup::SvGetText(line, detail::kMiscCode, 12);
-    st.sw_job = setup::SvGetInt16(line, detail::kSwJob);
-    st.sw_allocate = setup::SvGetInt16(line, detail::kSwAllocate);
+    SetFieldText(in, F().batch_id, framework::ViewRecord(line).Text(detail::kBatchId));
+    SetFieldText(in, F().entry_no, framework::ViewRecord(line).Text(detail::kEntryNo));
+    SetFieldText(in, F().detail_no, framework::ViewRecord(line).Text(detail::kDetailNo));
+    st.entry_type = framework::ViewRecord(line).I16(detail::kEntryType);
+    st.payer = framework::ViewRecord(line).Text(detail::kMiscCode);
+    st.sw_job = framework::ViewRecord(line).I16(detail::kSwJob);
+    st.sw_allocate = framework::ViewRecord(line).I16(detail::kSwAllocate);
     st.header = HandlesIn(line, detail::kHeaderHandle, detail::kHeaderView);
     if (st.header.instance != 0) {
-      const std::int16_t d = setup::SvGetInt16(st.header, header_amounts::kBtchNoDec);
+      const std::int16_t d = framework::ViewRecord(st.header).I16(header_amounts::kBtchNoDec);
       if (d > 0) st.decimals = d;
-      BankClearingAccount(in, setup::SvGetText(st.header, kHeaderBank, bank::kCodeSize));
+      BankClearingAccount(in, framework::ViewRecord(st.header).Text(kHeaderBank));
     }
   } else {
-    SetText(in, F().batch_id, "000000");
-    SetText(in, F().entry_no, "00000");
-    SetText(in, F().detail_no, "0000000000");
+    SetFieldText(in, F().batch_id, "000000");
+    SetFieldText(in, F().entry_no, "00000");
+    SetFieldText(in, F().detail_no, "0000000000");
   }
-  SetText(in, F().sub_det_no, "000000");
-  SetInt16(in, F().bill_type, 2);
+  SetFieldText(in, F().sub_det_no, "000000");
+  SetFieldInt16(in, F().bill_type, 2);
   SetAmount(in, F().doc_line, Decimal(1, 0));
   return 0;
 }
@@ -120,17 +123,18 @@ void FunctionalAmounts(Instance& in) {
   };
   const Pair pairs[] = {{F().ext_cost, kExtCostHm}, {F().unit_cost, kTotCostHm},
                         {F().bill_rate, kBillAmtHm}};
-  const auto& block = in.support.session_block;
+  const auto& block = framework::SessionBlockOf(in);
   std::string functional = host::core::TextGet(
       reinterpret_cast<const std::uint8_t*>(block.home_currency.data()), block.home_currency.size());
   StoredRate rate;
   bool convert = false;
   if (st.header.instance != 0 && block.multicurrency != 0) {
-    rate.currency = setup::SvGetText(st.header, kHeaderCurrency, 3);
-    if (const std::string home = setup::SvGetText(st.header, kHeaderFunctional, 3); !home.empty())
+    rate.currency = framework::ViewRecord(st.header).Text(kHeaderCurrency);
+    if (const std::string home = framework::ViewRecord(st.header).Text(kHeaderFunctional);
+        !home.empty())
       functional = home;
-    rate.rate_type = setup::SvGetText(st.header, kHeaderRateType, 2);
-    rate.rate = ViewDecimal(st.header, kHeaderRate, 8, 7);
+    rate.rate_type = framework::ViewRecord(st.header).Text(kHeaderRateType);
+    rate.rate = framework::ViewRecord(st.header).Dec(kHeaderRate);
     std::uint8_t date[5] = {};
     if (!IsError(SvGet(st.header, kHeaderDate, date, sizeof date)))
       host::core::DateRead(date, &rate.date);
@@ -181,20 +185,22 @@ void CategoryAccounts(Instance& in) {
   const bool second = FieldInt16(in, F().rev_rec) == 8;
   std::string set_cost, set_billing;
   QmViewHandle sets;
-  if (setup::SlotView(in, kAccountSets, &sets)) {
-    setup::SvPutText(sets, 1, FieldText(in, F().id_acct_set).substr(0, 6), 6);
+  if (framework::SlotView(in, kAccountSets, &sets)) {
+    namespace PM0017 = host::modules::PM0017;
+    const ViewRecord set(sets);
+    set.PutText(PM0017::IDACCTSET, FieldText(in, F().id_acct_set).substr(0, 6));
     if (SvRead(sets) == 0) {
-      set_cost = setup::SvGetText(sets, second ? 7 : 6, 45);
-      set_billing = setup::SvGetText(sets, 19, 45);
+      set_cost = set.Text(second ? PM0017::COSTACCT2 : PM0017::COSTACCT);
+      set_billing = set.Text(PM0017::BILLACCT);
     }
   }
   if (FieldText(in, F().wp_acct_id).empty()) {
     const std::string category = st.category_accounts[second ? 1 : 0];
-    SetText(in, F().wp_acct_id, category.empty() ? set_cost : category);
+    SetFieldText(in, F().wp_acct_id, category.empty() ? set_cost : category);
   }
   if (FieldText(in, F().tr_acct_id).empty())
-    SetText(in, F().tr_acct_id,
-            st.category_accounts[2].empty() ? set_billing : st.category_accounts[2]);
+    SetFieldText(in, F().tr_acct_id,
+                 st.category_accounts[2].empty() ? set_billing : st.category_accounts[2]);
 }
 
 Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t* value, std::int32_t) {
@@ -251,13 +257,13 @@ Status Update(Instance& in) {
   if (const Status g = RecordBatchTakesWrites(in); IsError(g)) return g;
   if (in.InMode(kModeNoValidation) || in.InMode(kModeNoChecks)) return 1;
   const Status s = VwUpdate(in);
-  if (!IsError(s)) setup::TraceLine(in, "DoingUpdate...");
+  if (!IsError(s)) framework::SessionTrace(in, "DoingUpdate...");
   return s;
 }
 
 Status Remove(Instance& in) {
   if (const Status g = RecordBatchTakesWrites(in); IsError(g)) return g;
-  setup::TraceLine(in, "SubTracting Totals...");
+  framework::SessionTrace(in, "SubTracting Totals...");
   return VwDelete(in);
 }
 
@@ -267,7 +273,7 @@ Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
               std::int32_t own_field, const std::uint8_t* old_value,
               const std::uint8_t* new_value) {
   if (in.InMode(kModeSystemWriter)) return 0;
-  const QmViewHandle line = in.slots[kParent].pair;
+  const QmViewHandle line = framework::ComposedPair(in, kParent);
   if (line.instance == 0) return 0;
   const std::int32_t opposite = own_field == F().ext_cost ? detail::kTotUnappl : 0;
   return RollDecimal(line, parent_field, opposite, operation, old_value, new_value);
@@ -276,7 +282,7 @@ Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
 Hooks MakeHooks() {
   Hooks h;
   h.open = Open;
-  h.close = setup::CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   h.record_init = RecordDefaults;
   h.calc_fields = CalcFields;
   h.field_changed = FieldChanged;
@@ -298,11 +304,11 @@ int ValidChargeCode(Instance& in, std::int32_t field, const std::uint8_t* value)
   SetAmount(in, F().quantity, Zero3());
   SetAmount(in, F().unit_cost, Decimal(0, kUnitCostDecimals));
   SetAmount(in, F().bill_rate, Zero3());
-  SetText(in, F().tr_acct_id, "");
-  SetText(in, F().wp_acct_id, "");
+  SetFieldText(in, F().tr_acct_id, "");
+  SetFieldText(in, F().wp_acct_id, "");
   const Status s = ChargeCodeCheck(in, code);
   if (s == 0) return 1;
-  in.request.pending = Merge(in.request.pending, s);
+  framework::PendingOf(in) = Merge(framework::PendingOf(in), s);
   return 0;
 }
 
@@ -317,8 +323,8 @@ int ValidJobAccount(Instance& in, std::int32_t field, const std::uint8_t* value)
   }
   const JobState& st = StateOf(in);
   const std::string currency =
-      st.header.instance != 0 ? setup::SvGetText(st.header, kHeaderCurrency, 3) : "";
-  const auto& block = in.support.session_block;
+      st.header.instance != 0 ? framework::ViewRecord(st.header).Text(kHeaderCurrency) : "";
+  const auto& block = framework::SessionBlockOf(in);
   const std::string functional(block.home_currency.data(), block.home_currency.size());
   setup::AccountCheckRequest request;
   request.account = account;

@@ -10,8 +10,8 @@
 #include "framework/session_block.h"
 #include "batch_writes.h"
 #include "job_sub_detail.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "framework/slots.h"
 
 namespace qm::batch::job::sub {
 namespace {
@@ -38,26 +38,26 @@ Status Open(Instance& in) {
 Status RecordDefaults(Instance& in) {
   JobState& st = Fresh(in);
   const JobFields& f = kJobFields;
-  const QmViewHandle row = in.slots[kParent].pair;
+  const QmViewHandle row = framework::ComposedPair(in, kParent);
   if (row.instance != 0) {
-    SetText(in, f.batch_id, setup::SvGetText(row, applied_row::kBatchId, 6));
-    SetText(in, f.entry_no, setup::SvGetText(row, applied_row::kEntryNo, 5));
-    SetText(in, f.detail_no, setup::SvGetText(row, applied_row::kDetailNo, 10));
-    SetText(in, kDocNumber, setup::SvGetText(row, applied_row::kDocNumber, 22));
-    SetInt16(in, kPayNumber, setup::SvGetInt16(row, applied_row::kPayNumber));
-    st.sw_job = setup::SvGetInt16(row, applied_row::kSwJob);
-    st.entry_type = setup::SvGetInt16(row, applied_row::kEntryType);
-    st.payer = setup::SvGetText(row, applied_row::kIdCust, 12);
+    SetFieldText(in, f.batch_id, framework::ViewRecord(row).Text(applied_row::kBatchId));
+    SetFieldText(in, f.entry_no, framework::ViewRecord(row).Text(applied_row::kEntryNo));
+    SetFieldText(in, f.detail_no, framework::ViewRecord(row).Text(applied_row::kDetailNo));
+    SetFieldText(in, kDocNumber, framework::ViewRecord(row).Text(applied_row::kDocNumber));
+    SetFieldInt16(in, kPayNumber, framework::ViewRecord(row).I16(applied_row::kPayNumber));
+    st.sw_job = framework::ViewRecord(row).I16(applied_row::kSwJob);
+    st.entry_type = framework::ViewRecord(row).I16(applied_row::kEntryType);
+    st.payer = framework::ViewRecord(row).Text(applied_row::kIdCust);
     // Documents are applied on allocation lines only.
     st.sw_allocate = 1;
   } else {
-    SetText(in, f.batch_id, "000000");
-    SetText(in, f.entry_no, "00000");
-    SetText(in, f.detail_no, "0000000000");
-    SetInt16(in, kPayNumber, 0);
+    SetFieldText(in, f.batch_id, "000000");
+    SetFieldText(in, f.entry_no, "00000");
+    SetFieldText(in, f.detail_no, "0000000000");
+    SetFieldInt16(in, kPayNumber, 0);
   }
-  SetText(in, f.sub_det_no, "000000");
-  SetInt16(in, f.bill_type, 2);
+  SetFieldText(in, f.sub_det_no, "000000");
+  SetFieldInt16(in, f.bill_type, 2);
   SetAmount(in, f.doc_line, Decimal(1, 0));
   return 0;
 }
@@ -98,7 +98,7 @@ Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
               const std::uint8_t* new_value) {
   if (in.InMode(kModeValuesAsGiven) || in.InMode(kModeNoChecks) || in.InMode(kModeSystemWriter))
     return 0;
-  const QmViewHandle row = in.slots[kParent].pair;
+  const QmViewHandle row = framework::ComposedPair(in, kParent);
   if (row.instance == 0) return 0;
   const std::int32_t opposite =
       own_field == kJobFields.appl_amount ? applied_row::kPjcUnapAmt : applied_row::kPjcUnapDsc;
@@ -108,7 +108,7 @@ Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
 Hooks MakeHooks() {
   Hooks h;
   h.open = Open;
-  h.close = setup::CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   h.record_init = RecordDefaults;
   h.insert = Insert;
   h.update = Update;

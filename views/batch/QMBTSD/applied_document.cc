@@ -15,8 +15,9 @@
 #include "host/core/bytes.h"
 #include "host/db/cursor.h"
 #include "host/db/filter.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::batch::applied {
 
@@ -25,7 +26,7 @@ using host::core::Decimal;
 
 AppliedState& StateOf(Instance& in) { return ViewStateOf<AppliedState>(in); }
 
-QmViewHandle DetailOf(const Instance& in) { return in.slots[kDetail].pair; }
+QmViewHandle DetailOf(const Instance& in) { return framework::ComposedPair(in, kDetail); }
 
 std::int16_t RowEntryType(Instance& in) {
   const std::int16_t own = FieldInt16(in, kEntryType);
@@ -46,7 +47,7 @@ constexpr Status kDocumentRefused = 1024;
 constexpr std::int32_t kArJobSwitch = 26, kApJobSwitch = 31;
 constexpr std::int32_t kArUnpaidKey = 10, kApUnpaidKey = 9;
 
-bool ProjectsInstalled(const Instance& in) { return in.support.session_block.app_pm != 0; }
+bool ProjectsInstalled(const Instance& in) { return framework::SessionBlockOf(in).app_pm != 0; }
 
 // Messages 35705 to 35708 name the document and the refused field.
 int RefuseField(Instance& in, std::int32_t message, std::int32_t field) {
@@ -107,37 +108,38 @@ Status RecordDefaults(Instance& in) {
   FillToday(in, kDateDoc);
   const QmViewHandle line = DetailOf(in);
   if (line.instance != 0) {
-    SetText(in, kBatchId, setup::SvGetText(line, detail::kBatchId, 6));
-    SetText(in, kEntryNo, setup::SvGetText(line, detail::kEntryNo, 5));
-    SetText(in, kDetailNo, setup::SvGetText(line, detail::kDetailNo, 10));
-    st.alloc_mode = setup::SvGetInt16(line, detail::kAllocMode);
-    st.sw_allocate = setup::SvGetInt16(line, detail::kSwAllocate);
-    st.line_entry_type = setup::SvGetInt16(line, detail::kEntryType);
+    SetFieldText(in, kBatchId, framework::ViewRecord(line).Text(detail::kBatchId));
+    SetFieldText(in, kEntryNo, framework::ViewRecord(line).Text(detail::kEntryNo));
+    SetFieldText(in, kDetailNo, framework::ViewRecord(line).Text(detail::kDetailNo));
+    st.alloc_mode = framework::ViewRecord(line).I16(detail::kAllocMode);
+    st.sw_allocate = framework::ViewRecord(line).I16(detail::kSwAllocate);
+    st.line_entry_type = framework::ViewRecord(line).I16(detail::kEntryType);
     st.header = HandlesIn(line, detail::kHeaderHandle, detail::kHeaderView);
     // The list's first value (A/P) would stand for an A/R line's rows.
     if (st.line_entry_type == kApRow || st.line_entry_type == kArRow)
-      SetInt16(in, kEntryType, st.line_entry_type);
+      SetFieldInt16(in, kEntryType, st.line_entry_type);
   } else {
-    SetText(in, kBatchId, "000000");
-    SetText(in, kEntryNo, "00000");
-    SetText(in, kDetailNo, "0000000000");
+    SetFieldText(in, kBatchId, "000000");
+    SetFieldText(in, kEntryNo, "00000");
+    SetFieldText(in, kDetailNo, "0000000000");
   }
   // The parent link keeps every key segment but the last: a new row starts
   // without the document of the row before it.
-  SetText(in, kDocNumber, "");
-  SetText(in, kSubDetNo, "000001");
-  SetInt16(in, kPayNumber, 1);
+  SetFieldText(in, kDocNumber, "");
+  SetFieldText(in, kSubDetNo, "000001");
+  SetFieldInt16(in, kPayNumber, 1);
   // Set, not left to the lists: the job switch lists 1 ("yes") first.
-  SetInt16(in, kDocType, 0);
-  SetInt16(in, kSwJob, 0);
-  SetInt16(in, kSwPosted, 0);
-  SetInt16(in, kSelectFrom, 1);
+  SetFieldInt16(in, kDocType, 0);
+  SetFieldInt16(in, kSwJob, 0);
+  SetFieldInt16(in, kSwPosted, 0);
+  SetFieldInt16(in, kSelectFrom, 1);
   // The children start again under the new row's key.
   for (int slot : {kAdjustments, kJobCost})
-    if (const QmViewHandle child = in.slots[slot].pair; child.instance != 0) SvInit(child);
-  if (const QmViewHandle adj = in.slots[kAdjustments].pair; adj.instance != 0) {
-    SetInt32(in, kAdjHandle, static_cast<std::int32_t>(adj.library));
-    SetInt32(in, kAdjView, static_cast<std::int32_t>(adj.instance));
+    if (const QmViewHandle child = framework::ComposedPair(in, slot); child.instance != 0)
+      SvInit(child);
+  if (const QmViewHandle adj = framework::ComposedPair(in, kAdjustments); adj.instance != 0) {
+    SetFieldInt32(in, kAdjHandle, static_cast<std::int32_t>(adj.library));
+    SetFieldInt32(in, kAdjView, static_cast<std::int32_t>(adj.instance));
   }
   return 0;
 }
@@ -172,7 +174,7 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
 // split to projects is no longer job related.
 Status Verify(Instance& in) {
   if (JobRow(in) && StateOf(in).alloc_mode == kAllocAll && Amount(in, kPjcSdAmt).IsZero()) {
-    SetInt16(in, kSwJob, 0);
+    SetFieldInt16(in, kSwJob, 0);
     const Status s = RemoveProjectSplit(in);
     if (IsError(s)) return s;
   }
@@ -187,7 +189,7 @@ Status Insert(Instance& in) {
 
 Status Update(Instance& in) {
   if (const Status g = RecordBatchTakesWrites(in); IsError(g)) return g;
-  const QmViewHandle adj = in.slots[kAdjustments].pair;
+  const QmViewHandle adj = framework::ComposedPair(in, kAdjustments);
   if (adj.instance != 0) {
     const Status s = DeleteRows(
         adj, DocumentFilter(FieldText(in, kBatchId), FieldText(in, kEntryNo),
@@ -235,9 +237,9 @@ Decimal Change(std::int32_t operation, const std::uint8_t* old_value,
 
 Status AddToLine(QmViewHandle line, std::int32_t field, const Decimal& change) {
   if (change.IsZero()) return 0;
-  Decimal total = ViewDecimal(line, field);
+  Decimal total = framework::ViewRecord(line).Dec(field);
   if (total.Add(change, &total) != 0) return vs::kInvalidValue;
-  return PutViewDecimal(line, field, total, false);
+  return framework::ViewRecord(line).PutDec(field, total, false);
 }
 
 Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
@@ -269,7 +271,7 @@ Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
 Status FindOpenDocument(Instance& in, std::int16_t* job, bool* unavailable) {
   const bool receivable = RowEntryType(in) == kArRow;
   QmViewHandle documents;
-  if (!setup::SlotView(in, receivable ? kArDocuments : kApDocuments, &documents)) {
+  if (!framework::SlotView(in, receivable ? kArDocuments : kApDocuments, &documents)) {
     *unavailable = true;
     return 0;
   }
@@ -284,7 +286,7 @@ Status FindOpenDocument(Instance& in, std::int16_t* job, bool* unavailable) {
   if (!IsError(s)) s = SvBrowse(documents, filter.c_str(), 1);
   if (IsError(s)) return s;
   if (SvFetch(documents) != 0) return kRowMissing;
-  *job = setup::SvGetInt16(documents, receivable ? kArJobSwitch : kApJobSwitch);
+  *job = framework::ViewRecord(documents).I16(receivable ? kArJobSwitch : kApJobSwitch);
   return 0;
 }
 
@@ -332,7 +334,7 @@ bool DocumentCheck(Instance& in, Status* s) {
       *s = found;
       return true;
     }
-    SetInt16(in, kSwJob, job);
+    SetFieldInt16(in, kSwJob, job);
   }
   if (JobRow(in)) {
     Decimal unapplied = Amount(in, kPjcUnapAmt), discount = Amount(in, kPjcUnapDsc);
@@ -359,7 +361,7 @@ const ViewForm kForm{kOperations};
 Hooks MakeHooks() {
   Hooks h;
   h.open = Open;
-  h.close = setup::CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   h.record_init = RecordDefaults;
   h.field_changed = FieldChanged;
   h.verify = Verify;

@@ -10,13 +10,16 @@
 #include "framework/routines.h"
 #include "host/core/bytes.h"
 #include "host/db/filter.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::batch::applied {
 
 using namespace framework;
 using host::core::Decimal;
+using host::core::DifferenceOf;
+using host::core::SumOf;
 
 namespace {
 
@@ -58,33 +61,21 @@ Decimal Round(const Decimal& d, int decimals) {
   return out;
 }
 
-Decimal Plus(const Decimal& a, const Decimal& b) {
-  Decimal r;
-  a.Add(b, &r);
-  return r;
-}
-
-Decimal Minus(const Decimal& a, const Decimal& b) {
-  Decimal r;
-  a.Sub(b, &r);
-  return r;
-}
-
 Status PutJobLine(QmViewHandle jc, const JobLine& l, const Decimal& amount,
                   const Decimal& discount) {
   Status s = SvRecordInitEx(jc, 0);
-  if (!IsError(s)) s = PutViewDecimal(jc, job::kApplAmount, amount, true);
-  if (!IsError(s)) s = PutViewDecimal(jc, job::kDiscount, discount, true);
-  if (!IsError(s)) s = setup::SvPutInt16(jc, job::kType, l.type);
+  if (!IsError(s)) s = framework::ViewRecord(jc).PutDec(job::kApplAmount, amount, true);
+  if (!IsError(s)) s = framework::ViewRecord(jc).PutDec(job::kDiscount, discount, true);
+  if (!IsError(s)) s = framework::ViewRecord(jc).PutI16(job::kType, l.type);
   if (!IsError(s)) {
     std::uint8_t text[16];
     std::fill(std::begin(text), std::end(text), ' ');
     std::copy(l.contract.begin(), l.contract.begin() + std::min<std::size_t>(16, l.contract.size()), text);
     s = SvPut(jc, job::kFmtContNo, text, 16, 1);
   }
-  if (!IsError(s)) s = setup::SvPutText(jc, job::kProject, l.project, 16);
-  if (!IsError(s)) s = setup::SvPutText(jc, job::kCategory, l.category, 16);
-  if (!IsError(s)) s = setup::SvPutText(jc, job::kResource, l.resource, 24);
+  if (!IsError(s)) s = framework::ViewRecord(jc).PutText(job::kProject, l.project);
+  if (!IsError(s)) s = framework::ViewRecord(jc).PutText(job::kCategory, l.category);
+  if (!IsError(s)) s = framework::ViewRecord(jc).PutText(job::kResource, l.resource);
   if (!IsError(s)) s = SvPut(jc, job::kDocLine, l.line_no, 3, 0);
   if (!IsError(s)) s = SvInsert(jc);
   return s;
@@ -97,25 +88,25 @@ Status PutJobLine(QmViewHandle jc, const JobLine& l, const Decimal& amount,
 Status TakeExcess(Instance& in, QmViewHandle jc, Decimal x) {
   Status s = SvRead(jc);
   if (IsError(s)) return s;
-  Decimal last = ViewDecimal(jc, job::kApplAmount);
+  Decimal last = framework::ViewRecord(jc).Dec(job::kApplAmount);
   if (Compare(x.Abs(), last.Abs()) <= 0) {
     // The put before the update (as two arguments of one call their order
     // would be the compiler's).
-    s = PutViewDecimal(jc, job::kApplAmount, Minus(last, x), false);
+    s = framework::ViewRecord(jc).PutDec(job::kApplAmount, DifferenceOf(last, x), false);
     return IsError(s) ? s : SvUpdate(jc);
   }
   s = SvInit(jc);
   if (!IsError(s)) s = SvBrowse(jc, RowDocumentFilter(in).c_str(), 1);
   while (!IsError(s) && SvFetch(jc) == 0) {
-    const Decimal a = ViewDecimal(jc, job::kApplAmount);
+    const Decimal a = framework::ViewRecord(jc).Dec(job::kApplAmount);
     if (a.IsZero()) continue;
     if (Compare(a.Abs(), x.Abs()) <= 0) {
-      s = PutViewDecimal(jc, job::kApplAmount, Decimal(0, 3), false);
+      s = framework::ViewRecord(jc).PutDec(job::kApplAmount, Decimal(0, 3), false);
       if (!IsError(s)) s = SvUpdate(jc);
-      x = Minus(x, a);
+      x = DifferenceOf(x, a);
       continue;
     }
-    s = PutViewDecimal(jc, job::kApplAmount, Minus(a, x), false);
+    s = framework::ViewRecord(jc).PutDec(job::kApplAmount, DifferenceOf(a, x), false);
     return IsError(s) ? s : SvUpdate(jc);
   }
   return s;
@@ -128,8 +119,8 @@ Status SplitTotals(Instance& in, QmViewHandle jc) {
   Status s = SvInit(jc);
   if (!IsError(s)) s = SvBrowse(jc, RowDocumentFilter(in).c_str(), 1);
   while (!IsError(s) && SvFetch(jc) == 0) {
-    amounts = Plus(amounts, ViewDecimal(jc, job::kApplAmount));
-    discounts = Plus(discounts, ViewDecimal(jc, job::kDiscount));
+    amounts = SumOf(amounts, framework::ViewRecord(jc).Dec(job::kApplAmount));
+    discounts = SumOf(discounts, framework::ViewRecord(jc).Dec(job::kDiscount));
   }
   if (IsError(s)) return s;
   SetAmount(in, kPjcSdAmt, amounts);
@@ -142,9 +133,10 @@ Status SplitTotals(Instance& in, QmViewHandle jc) {
 Status RemoveProjectSplit(Instance& in) {
   const std::string filter = RowDocumentFilter(in);
   Status s = 0;
-  if (const QmViewHandle jc = in.slots[kJobCost].pair; jc.instance != 0)
+  if (const QmViewHandle jc = framework::ComposedPair(in, kJobCost); jc.instance != 0)
     s = DeleteRows(jc, filter);
-  if (const QmViewHandle adj = in.slots[kAdjustments].pair; adj.instance != 0 && !IsError(s))
+  if (const QmViewHandle adj = framework::ComposedPair(in, kAdjustments);
+      adj.instance != 0 && !IsError(s))
     s = DeleteRows(adj, filter);
   SetAmount(in, kPjcSdAmt, Decimal(0, 3));
   SetAmount(in, kPjcUnapAmt, Decimal(0, 3));
@@ -158,16 +150,17 @@ Status SplitToProjects(Instance& in) {
   const Decimal applied = Amount(in, kApplAmount), discount = Amount(in, kDiscount);
   SetAmount(in, kPjcUnapAmt, applied);
   SetAmount(in, kPjcUnapDsc, discount);
-  const QmViewHandle jc = in.slots[kJobCost].pair;
+  const QmViewHandle jc = framework::ComposedPair(in, kJobCost);
   if ((st.alloc_mode != kAllocNone && st.alloc_mode != kAllocAll) || jc.instance == 0) return 0;
-  SetInt16(in, kEntryType, st.line_entry_type);
+  SetFieldInt16(in, kEntryType, st.line_entry_type);
   int decimals = 2;
-  if (st.header.instance != 0) decimals = setup::SvGetInt16(st.header, header_amounts::kBtchNoDec);
+  if (st.header.instance != 0)
+    decimals = framework::ViewRecord(st.header).I16(header_amounts::kBtchNoDec);
 
   // The document's job lines with an amount still due.
   const bool receivable = RowEntryType(in) == kArRow;
   QmViewHandle lines_view;
-  if (!setup::SlotView(in, receivable ? kArJobLines : kApJobLines, &lines_view)) return 1000;
+  if (!framework::SlotView(in, receivable ? kArJobLines : kApJobLines, &lines_view)) return 1000;
   using host::db::FilterQuote;
   const std::string filter = std::string("(") + (receivable ? "IDCUST" : "IDVEND") + " = " +
                              FilterQuote(FieldText(in, kIdCust)) + ") AND (IDINVC = " +
@@ -178,14 +171,15 @@ Status SplitToProjects(Instance& in) {
   Status s = SvBrowse(lines_view, filter.c_str(), 1);
   while (!IsError(s) && SvFetch(lines_view) == 0) {
     JobLine l;
-    l.due = ViewDecimal(lines_view, receivable ? line::kArAmountDue : line::kApAmountDue);
-    l.type = setup::SvGetInt16(lines_view, line::kType);
-    l.contract = setup::SvGetText(lines_view, line::kContract, 16);
-    l.project = setup::SvGetText(lines_view, line::kProject, 16);
-    l.category = setup::SvGetText(lines_view, line::kCategory, 16);
-    l.resource = setup::SvGetText(lines_view, line::kResource, 24);
+    l.due =
+        framework::ViewRecord(lines_view).Dec(receivable ? line::kArAmountDue : line::kApAmountDue);
+    l.type = framework::ViewRecord(lines_view).I16(line::kType);
+    l.contract = framework::ViewRecord(lines_view).Text(line::kContract);
+    l.project = framework::ViewRecord(lines_view).Text(line::kProject);
+    l.category = framework::ViewRecord(lines_view).Text(line::kCategory);
+    l.resource = framework::ViewRecord(lines_view).Text(line::kResource);
     SvGet(lines_view, line::kLineNo, l.line_no, 3);
-    total = Plus(total, l.due);
+    total = SumOf(total, l.due);
     (l.due.Sign() > 0 ? positive : other)++;
     lines.push_back(std::move(l));
   }
@@ -195,7 +189,7 @@ Status SplitToProjects(Instance& in) {
   Decimal rest = applied, rest_discount = discount, shares(0, 3), discount_shares(0, 3);
   for (std::size_t i = 0; i < lines.size() && !IsError(s); ++i) {
     const JobLine& l = lines[i];
-    if (i > 0 && l.due == applied) SetInt16(in, kApplyMeth, 0);
+    if (i > 0 && l.due == applied) SetFieldInt16(in, kApplyMeth, 0);
     Decimal amount(0, 3), share_discount(0, 3);
     if (positive == other) {
       if (l.due.Sign() <= 0) {
@@ -203,12 +197,12 @@ Status SplitToProjects(Instance& in) {
         share_discount = rest_discount;
         rest_discount = Decimal(0, 3);
       } else {
-        amount = Minus(l.due, Minus(total, applied));
+        amount = DifferenceOf(l.due, DifferenceOf(total, applied));
         share_discount = discount;
       }
     } else if (FieldInt16(in, kApplyMeth) != 0) {
       amount = Compare(l.due, rest) < 0 ? l.due : rest;
-      rest = Minus(rest, amount);
+      rest = DifferenceOf(rest, amount);
       share_discount = rest_discount;
       rest_discount = Decimal(0, 3);
     } else {
@@ -227,8 +221,8 @@ Status SplitToProjects(Instance& in) {
         ratio.Mul(discount, &product);
         share_discount = Round(product, decimals);
       }
-      shares = Plus(shares, amount);
-      discount_shares = Plus(discount_shares, share_discount);
+      shares = SumOf(shares, amount);
+      discount_shares = SumOf(discount_shares, share_discount);
     }
     s = PutJobLine(jc, l, amount, share_discount);
   }
@@ -236,12 +230,13 @@ Status SplitToProjects(Instance& in) {
   // The proportional shares are rounded: the last line takes the difference.
   if (!IsError(s) && !shares.IsZero() && FieldInt16(in, kApplyMeth) == 0) {
     if (!(shares == applied)) {
-      const Decimal difference = Minus(applied, shares);
+      const Decimal difference = DifferenceOf(applied, shares);
       if (difference.Sign() > 0 ? applied.Sign() > 0 : applied.Sign() < 0) {
         s = SvRead(jc);
         if (!IsError(s))
-          s = PutViewDecimal(jc, job::kApplAmount,
-                             Plus(ViewDecimal(jc, job::kApplAmount), difference), false);
+          s = framework::ViewRecord(jc).PutDec(
+              job::kApplAmount, SumOf(framework::ViewRecord(jc).Dec(job::kApplAmount), difference),
+              false);
         if (!IsError(s)) s = SvUpdate(jc);
       } else {
         s = TakeExcess(in, jc, difference.Negate());
@@ -250,9 +245,10 @@ Status SplitToProjects(Instance& in) {
     if (!IsError(s) && !(discount_shares == discount)) {
       s = SvRead(jc);
       if (!IsError(s))
-        s = PutViewDecimal(jc, job::kDiscount,
-                           Plus(ViewDecimal(jc, job::kDiscount), Minus(discount, discount_shares)),
-                           false);
+        s = framework::ViewRecord(jc).PutDec(job::kDiscount,
+                                             SumOf(framework::ViewRecord(jc).Dec(job::kDiscount),
+                                                   DifferenceOf(discount, discount_shares)),
+                                             false);
       if (!IsError(s)) s = SvUpdate(jc);
     }
     if (!IsError(s)) s = SvRevisionPost(jc, 2);

@@ -1,5 +1,7 @@
 #include "batch_view.h"
 
+#include "QMOFD/layout.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +14,8 @@
 #include "host/services/rates.h"
 #include "host/services/security.h"
 #include "host/services/session.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 
 namespace qm::batch {
 
@@ -29,8 +32,8 @@ void ErrorMirrorSet(Instance& in, const ErrorMirror& mirror, Status status,
   std::vector<char> formatted(size, ' ');
   MessageFormat(in, message, t[0], t[1], t[2], formatted.data(), size);
   std::memcpy(in.FieldPtr(mirror.description), formatted.data(), size);
-  SetText(in, mirror.function, routine);
-  SetInt32(in, mirror.number, static_cast<std::int32_t>(status));
+  SetFieldText(in, mirror.function, routine);
+  SetFieldInt32(in, mirror.number, static_cast<std::int32_t>(status));
 }
 
 int Refuse(Instance& in, const ErrorMirror* mirror, Status status, std::string_view routine,
@@ -49,21 +52,6 @@ bool ChecksOff(const Instance& in) {
          in.InMode(kModeSystemWriter);
 }
 
-void SetText(Instance& in, std::int32_t field, std::string_view text) {
-  const int size = FieldOf(in.def(), field).size;
-  std::uint8_t* p = in.FieldPtr(field);
-  std::memset(p, ' ', size);
-  std::memcpy(p, text.data(), std::min<std::size_t>(text.size(), size));
-}
-
-void SetInt16(Instance& in, std::int32_t field, std::int16_t value) {
-  host::core::StoreAt(value, in.FieldPtr(field));
-}
-
-void SetInt32(Instance& in, std::int32_t field, std::int32_t value) {
-  host::core::StoreAt(value, in.FieldPtr(field));
-}
-
 bool ZeroKey(Instance& in, std::int32_t field) {
   const std::uint8_t* p = in.FieldPtr(field);
   return std::all_of(p, p + FieldOf(in.def(), field).size, [](std::uint8_t c) { return c == '0'; });
@@ -79,17 +67,17 @@ Status AddOptionalDefaults(QmViewHandle values, QmViewHandle setup, const char* 
                            const std::function<Status(const std::string& field)>& put_key,
                            std::int32_t value_field) {
   // The setup row's code and default value (QM0500).
-  constexpr std::int32_t kOptField = 2, kDefVal = 3;
-  constexpr int kOptFieldSize = 12, kValueSize = 60;
+  namespace QMOFD = setup::QMOFD;
   Status s = SvBrowse(setup, filter, 1);
   while (!IsError(s) && SvFetch(setup) == 0) {
-    const std::string field = setup::SvGetText(setup, kOptField, kOptFieldSize);
+    const std::string field = framework::ViewRecord(setup).Text(QMOFD::OPTFIELD);
     s = put_key(field);
     if (!IsError(s) && SvRead(values) == 0) continue;  // the record has it already
     s = SvInit(values);
     if (!IsError(s)) s = put_key(field);
-    const std::string value = setup::SvGetText(setup, kDefVal, kValueSize);
-    if (!IsError(s) && !value.empty()) s = setup::SvPutText(values, value_field, value, kValueSize);
+    const std::string value = framework::ViewRecord(setup).Text(QMOFD::DEFVAL);
+    if (!IsError(s) && !value.empty())
+      s = framework::ViewRecord(values).PutText(value_field, value);
     if (!IsError(s)) s = SvInsert(values);
   }
   return IsError(s) ? s : 0;
@@ -116,20 +104,6 @@ host::core::Decimal Amount(Instance& in, std::int32_t field) {
 void SetAmount(Instance& in, std::int32_t field, const host::core::Decimal& value) {
   const FieldRecord& f = FieldOf(in.def(), field);
   host::core::PackedWrite(value, f.size, f.decimals, in.FieldPtr(field));
-}
-
-host::core::Decimal ViewDecimal(QmViewHandle view, std::int32_t field, int size, int decimals) {
-  std::uint8_t bytes[host::core::kMaxPackedSize];
-  host::core::Decimal d(0, decimals);
-  if (!IsError(SvGet(view, field, bytes, size))) host::core::PackedRead(bytes, size, decimals, &d);
-  return d;
-}
-
-Status PutViewDecimal(QmViewHandle view, std::int32_t field, const host::core::Decimal& value,
-                      bool verify, int size, int decimals) {
-  std::uint8_t bytes[host::core::kMaxPackedSize];
-  if (host::core::PackedWrite(value, size, decimals, bytes) != 0) return vs::kInvalidValue;
-  return SvPut(view, field, bytes, size, verify ? 1 : 0);
 }
 
 QmViewHandle HandlesIn(QmViewHandle view, std::int32_t library_field,
@@ -176,7 +150,7 @@ Status NumberLastSegment(Instance& in, std::int32_t field, std::int64_t step) {
     const std::string digits(reinterpret_cast<const char*>(last.data() + f.offset), f.size);
     number = std::strtoll(digits.c_str(), nullptr, 10);
   }
-  SetText(in, field, Digits(number + step, f.size));
+  SetFieldText(in, field, Digits(number + step, f.size));
   return 0;
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/view_record.h"
 #include "framework/definition.h"
 #include "framework/instance.h"
 #include "framework/routines.h"
@@ -135,10 +136,6 @@ constexpr Status ReadStatus(Status s) { return s == 1 || s == 1021 ? kRowMissing
 // the two that switch validation off and the system writers'.
 bool ChecksOff(const Instance& in);
 
-// A text field set blank-padded to its size; a 16-bit and a 32-bit field.
-void SetText(Instance& in, std::int32_t field, std::string_view text);
-void SetInt16(Instance& in, std::int32_t field, std::int16_t value);
-void SetInt32(Instance& in, std::int32_t field, std::int32_t value);
 // True when every character of the text field is "0": a text key that
 // counts as blank for numbering ("000000" is blank, six spaces are not).
 bool ZeroKey(Instance& in, std::int32_t field);
@@ -208,14 +205,10 @@ namespace header_amounts {
 inline constexpr std::int32_t kEntryType = 3, kBt2GlCurSr = 28, kBtchNoDec = 43;
 }  // namespace header_amounts
 
-// A decimal field of the own record, and of another view (zero when the Get
-// fails); the put of another view's decimal without or with verification.
+// A decimal field of the own record (another view's through
+// framework::ViewRecord).
 host::core::Decimal Amount(Instance& in, std::int32_t field);
 void SetAmount(Instance& in, std::int32_t field, const host::core::Decimal& value);
-host::core::Decimal ViewDecimal(QmViewHandle view, std::int32_t field, int size = 10,
-                                int decimals = 3);
-Status PutViewDecimal(QmViewHandle view, std::int32_t field, const host::core::Decimal& value,
-                      bool verify, int size = 10, int decimals = 3);
 // The view handles held in two 32-bit fields of a view (library, instance).
 QmViewHandle HandlesIn(QmViewHandle view, std::int32_t library_field,
                        std::int32_t instance_field);

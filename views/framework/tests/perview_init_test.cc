@@ -17,7 +17,7 @@
 namespace qm::framework::testing {
 namespace {
 
-namespace pv = perviewview;
+namespace pvw = perviewview;
 using host::core::FieldType;
 
 class PerViewInitTest : public SupportTest {
@@ -25,7 +25,7 @@ class PerViewInitTest : public SupportTest {
   void SetUp() override {
     SupportTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(host::runtime::Load(pv::kRotoId, sid(), &numbered_), 0)
+    ASSERT_EQ(host::runtime::Load(pvw::kRotoId, sid(), &numbered_), 0)
         << ::testing::PrintToString(trace_->Lines());
     QmRequest create{};
     create.operation = QM_OP_CREATE;
@@ -77,62 +77,62 @@ class PerViewInitTest : public SupportTest {
 TEST_F(PerViewInitTest, NumberingModesInKeyOrder0AndOthers) {
   const std::int32_t calls = CalcCalls();
   // Low bits 3 in key order 0: a new number, 1 in the field's type.
-  ASSERT_EQ(PutText(view_, pv::kLineNo, "00000400"), 0);
+  ASSERT_EQ(PutText(view_, pvw::kLineNo, "00000400"), 0);
   ASSERT_EQ(InitEx(2), 0);  // mode 11
-  EXPECT_EQ(GetText(view_, pv::kLineNo, 8), "00000001");
-  EXPECT_EQ(GetText(view_, pv::kCode, 12), "DEFAULT");  // RecordInitHook ran
+  EXPECT_EQ(GetText(view_, pvw::kLineNo, 8), "00000001");
+  EXPECT_EQ(GetText(view_, pvw::kCode, 12), "DEFAULT");  // RecordInitHook ran
   // Low bits 2: the number is kept across the blanking.
-  ASSERT_EQ(PutText(view_, pv::kLineNo, "00000400"), 0);
-  ASSERT_EQ(PutText(view_, pv::kBatchId, "B1"), 0);
+  ASSERT_EQ(PutText(view_, pvw::kLineNo, "00000400"), 0);
+  ASSERT_EQ(PutText(view_, pvw::kBatchId, "B1"), 0);
   ASSERT_EQ(InitEx(0), 0);  // mode 10
-  EXPECT_EQ(GetText(view_, pv::kLineNo, 8), "00000400");
-  EXPECT_EQ(GetText(view_, pv::kBatchId, 6), "");
+  EXPECT_EQ(GetText(view_, pvw::kLineNo, 8), "00000400");
+  EXPECT_EQ(GetText(view_, pvw::kBatchId, 6), "");
   // Init (mode 1) neither keeps nor numbers.
   ASSERT_EQ(Do(view_, QM_OP_INIT), 0);
-  EXPECT_EQ(GetText(view_, pv::kLineNo, 8), "");
+  EXPECT_EQ(GetText(view_, pvw::kLineNo, 8), "");
   // In key order 1 the field stays blank.
   ASSERT_EQ(Order(1), 0);
-  ASSERT_EQ(PutText(view_, pv::kLineNo, "00000400"), 0);
+  ASSERT_EQ(PutText(view_, pvw::kLineNo, "00000400"), 0);
   ASSERT_EQ(InitEx(2), 0);
-  EXPECT_EQ(GetText(view_, pv::kLineNo, 8), "");
+  EXPECT_EQ(GetText(view_, pvw::kLineNo, 8), "");
   // This form never runs CalcFieldsHook while initialising.
   EXPECT_EQ(CalcCalls(), calls);
 }
 
 TEST_F(PerViewInitTest, Mode6KeepsTheNumberAndInsertsAtOnce) {
-  ASSERT_EQ(PutText(view_, pv::kLineNo, "00000600"), 0);
+  ASSERT_EQ(PutText(view_, pvw::kLineNo, "00000600"), 0);
   ASSERT_EQ(InitEx(1), 0);  // mode 6
-  EXPECT_EQ(GetText(view_, pv::kLineNo, 8), "00000600");
+  EXPECT_EQ(GetText(view_, pvw::kLineNo, 8), "00000600");
 
   // The record is in the table: a Read by its key finds it.
   ASSERT_EQ(Do(view_, QM_OP_INIT), 0);
-  ASSERT_EQ(PutText(view_, pv::kLineNo, "00000600"), 0);
+  ASSERT_EQ(PutText(view_, pvw::kLineNo, "00000600"), 0);
   const std::int32_t calls = CalcCalls();
   ASSERT_EQ(Do(view_, QM_OP_READ), 0);
-  EXPECT_EQ(GetText(view_, pv::kReason, 60), "DEFAULT");
+  EXPECT_EQ(GetText(view_, pvw::kReason, 60), "DEFAULT");
   EXPECT_EQ(CalcCalls(), calls + 1);  // Read keeps the template's CalcFieldsHook
 
   // A second mode-6 initialisation of the same number collides with it.
-  ASSERT_EQ(PutText(view_, pv::kLineNo, "00000600"), 0);
+  ASSERT_EQ(PutText(view_, pvw::kLineNo, "00000600"), 0);
   EXPECT_TRUE(IsError(InitEx(1)));
 }
 
 TEST_F(PerViewInitTest, WithRevisionsTheNextNumberFollowsPendingLines) {
   const QmViewHandle revised = OpenNumbered(0);
-  ASSERT_EQ(PutText(revised, pv::kLineNo, "00000600"), 0);
+  ASSERT_EQ(PutText(revised, pvw::kLineNo, "00000600"), 0);
   ASSERT_EQ(InitEx(1, revised), 0);  // mode 6: line 600 inserted, pending
   ASSERT_EQ(InitEx(2, revised), 0);  // mode 11: after the last line of the prefix
-  EXPECT_EQ(GetText(revised, pv::kLineNo, 8), "00000601");
+  EXPECT_EQ(GetText(revised, pvw::kLineNo, 8), "00000601");
   // Without revisions the pending line is not seen: the number starts at 1.
   ASSERT_EQ(InitEx(2), 0);
-  EXPECT_EQ(GetText(view_, pv::kLineNo, 8), "00000001");
+  EXPECT_EQ(GetText(view_, pvw::kLineNo, 8), "00000001");
 }
 
 TEST_F(PerViewInitTest, BlankReasonIsRefusedWithItsMessage) {
-  EXPECT_TRUE(IsError(PutText(view_, pv::kReason, "", true)));
+  EXPECT_TRUE(IsError(PutText(view_, pvw::kReason, "", true)));
   EXPECT_EQ(TakeMessages(), std::vector<std::int32_t>{38202});
-  EXPECT_EQ(GetText(view_, pv::kReason, 60), "DEFAULT");  // the refused value is not kept
-  EXPECT_EQ(PutText(view_, pv::kReason, "Duplicate entry", true), 0);
+  EXPECT_EQ(GetText(view_, pvw::kReason, 60), "DEFAULT");  // the refused value is not kept
+  EXPECT_EQ(PutText(view_, pvw::kReason, "Duplicate entry", true), 0);
 }
 
 TEST(PerViewFieldSetNumberTest, ValueOneInEachType) {

@@ -14,8 +14,6 @@ namespace qm::glentries::QMGLCO {
 namespace {
 
 using namespace framework;
-using transactions::FillInt16;
-using transactions::FillInt32;
 using transactions::Sub;
 
 constexpr std::array<FieldEntry, kLastField + 1> kFields =
@@ -51,14 +49,14 @@ void SequenceDefault(Instance& in) {
     next = 0;
     ErrPost(in, 37306, MessageArg::Text("QMOPTIO"));
   }
-  FillInt32(in, BSEQUENCE, next);
+  SetFieldInt32(in, BSEQUENCE, next);
 }
 
 Status RecordDefaults(Instance& in) {
   SequenceDefault(in);
-  FillInt16(in, FUNCCURDEC, 2);
-  FillInt32(in, NENTRIES, 0);
-  FillInt32(in, NEXTENTRY, 1);
+  SetFieldInt16(in, FUNCCURDEC, 2);
+  SetFieldInt32(in, NENTRIES, 0);
+  SetFieldInt32(in, NEXTENTRY, 1);
   return 0;
 }
 

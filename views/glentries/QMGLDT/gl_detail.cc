@@ -13,10 +13,6 @@ namespace {
 
 using namespace framework;
 namespace entry = glentries::QMGLEN;
-using transactions::FillDecimal;
-using transactions::FillInt16;
-using transactions::FillInt32;
-using transactions::FillText;
 using transactions::FillToday;
 using transactions::KeyCopy;
 using transactions::Sub;
@@ -39,15 +35,15 @@ constexpr LibraryConstants kConstants{
 constexpr KeyCopy kFromEntry[] = {{BSEQUENCE, entry::BSEQUENCE}, {ESEQUENCE, entry::ESEQUENCE}};
 
 Status RecordDefaults(Instance& in) {
-  FillInt32(in, BSEQUENCE, 1);
-  FillInt32(in, ESEQUENCE, 1);
-  FillInt32(in, DSEQUENCE, 0);
+  SetFieldInt32(in, BSEQUENCE, 1);
+  SetFieldInt32(in, ESEQUENCE, 1);
+  SetFieldInt32(in, DSEQUENCE, 0);
   FillToday(in, RATEDATE);
   FillToday(in, TRANSDATE);
-  FillInt16(in, SRCEDEC, 2);
-  FillText(in, RATETYPE, "SP");
-  FillDecimal(in, CONVRATE, 1);
-  FillDecimal(in, RATESPREAD, 1);
+  SetFieldInt16(in, SRCEDEC, 2);
+  SetFieldText(in, RATETYPE, "SP");
+  SetFieldDecimal(in, CONVRATE, host::core::Decimal(1, 0));
+  SetFieldDecimal(in, RATESPREAD, host::core::Decimal(1, 0));
   // The line-numbered form numbers a generated line (RecordInitEx 2) after
   // this hook has put the entry's key.
   return transactions::TakeParentKey(in, kFromEntry);

@@ -16,8 +16,6 @@ namespace {
 
 using namespace framework;
 namespace control = glentries::QMGLCO;
-using transactions::FillInt32;
-using transactions::FillText;
 using transactions::FillToday;
 using transactions::KeyCopy;
 using transactions::Sub;
@@ -43,14 +41,14 @@ constexpr KeyCopy kFromControl[] = {{BSEQUENCE, control::BSEQUENCE},
                                     {ESEQUENCE, control::NEXTENTRY}};
 
 Status RecordDefaults(Instance& in) {
-  FillInt32(in, BSEQUENCE, 1);
-  FillInt32(in, ESEQUENCE, 1);
-  FillInt32(in, PSEQUENCE, 1);
-  FillInt32(in, ABATCHNUM, 1);
-  FillInt32(in, AENTRYNUM, 1);
+  SetFieldInt32(in, BSEQUENCE, 1);
+  SetFieldInt32(in, ESEQUENCE, 1);
+  SetFieldInt32(in, PSEQUENCE, 1);
+  SetFieldInt32(in, ABATCHNUM, 1);
+  SetFieldInt32(in, AENTRYNUM, 1);
   FillToday(in, TRANSDATE);
-  FillText(in, FISCYEAR, "2010");
-  FillText(in, FISCPERIOD, "01");
+  SetFieldText(in, FISCYEAR, "2010");
+  SetFieldText(in, FISCPERIOD, "01");
   const Status s = transactions::TakeParentKey(in, kFromControl);
   if (IsError(s) || !transactions::GenerateRequested(in)) return s;
   return transactions::NextLastSegment(in);

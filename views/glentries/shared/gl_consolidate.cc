@@ -13,11 +13,15 @@
 #include "framework/meters.h"
 #include "framework/resource_locks.h"
 #include "framework/routines.h"
+#include "framework/slots.h"
 #include "framework/standalone_slots.h"
+#include "framework/view_record.h"
 #include "gl_transfer.h"
 #include "gl_transfer_fields.h"
 #include "gl_views.h"
+#include "host/core/text.h"
 #include "host/db/filter.h"
+#include "modules/gl_layout.h"
 #include "host/services/session.h"
 #include "record_view.h"
 
@@ -33,6 +37,7 @@ namespace en = QMGLEN;
 namespace dt = QMGLDT;
 namespace pjhd = transactions::QMPJHD;
 namespace pjdt = transactions::QMPJDT;
+using namespace host::modules;
 
 namespace {
 
@@ -60,7 +65,7 @@ Status GLTransfer::GLTConsolidateGL() {
 }
 
 Status GLTransfer::Consolidate() {
-  QmViewHandle c, e, l, c2, e2, l2;
+  ViewRecord c, e, l, c2, e2, l2;
   for (auto [slot, out] : {std::pair{slots_.control2, &c2}, {slots_.entries2, &e2},
                            {slots_.lines2, &l2}, {slots_.control, &c}, {slots_.entries, &e},
                            {slots_.lines, &l}})
@@ -78,24 +83,24 @@ Status GLTransfer::Consolidate() {
   std::string filter = range() ? "BSEQUENCE >= " + std::to_string(lower_) +
                                      " AND BSEQUENCE <= " + std::to_string(current_)
                                : "BSEQUENCE = " + std::to_string(current_);
-  Status s = SvInit(e);
-  if (!IsError(s)) s = SvOrder(e, 2);
-  if (!IsError(s)) s = PutInt32(e, en::BSEQUENCE, from);
-  if (!IsError(s)) s = SvBrowse(e, filter.c_str(), 1);
+  Status s = SvInit(e.view());
+  if (!IsError(s)) s = SvOrder(e.view(), 2);
+  if (!IsError(s)) s = e.PutI32(en::BSEQUENCE, from);
+  if (!IsError(s)) s = SvBrowse(e.view(), filter.c_str(), 1);
   if (IsError(s)) return s;
   std::int32_t previous = -1;
   bool included = false, group = false, entry_saved = false;
-  while (SvFetch(e) == 0) {
-    const std::int32_t sequence = GetInt32(e, en::BSEQUENCE);
-    const std::int32_t number = GetInt32(e, en::ESEQUENCE);
-    const std::string bank = GetText(e, en::BANK, en::kBankSize);
-    const Date date = GetDate(e, en::TRANSDATE);
+  while (SvFetch(e.view()) == 0) {
+    const std::int32_t sequence = e.I32(en::BSEQUENCE);
+    const std::int32_t number = e.I32(en::ESEQUENCE);
+    const std::string bank = e.Text(en::BANK);
+    const Date date = e.Day(en::TRANSDATE);
     if (sequence > current_ || sequence == kConsolidatedSequence) break;
     if (sequence != previous) {
       previous = sequence;
-      s = PutInt32(c, co::BSEQUENCE, sequence);
-      if (IsError(s) || SvRead(c) != 0 || GetInt16(c, co::SWGLCONSL) != 0 ||
-          GetInt16(c, co::SWPOSTGL) != 0) {
+      s = c.PutI32(co::BSEQUENCE, sequence);
+      if (IsError(s) || SvRead(c.view()) != 0 || c.I16(co::SWGLCONSL) != 0 ||
+          c.I16(co::SWPOSTGL) != 0) {
         included = false;
         continue;
       }
@@ -121,9 +126,9 @@ Status GLTransfer::Consolidate() {
       group_bank_ = bank;
       group_date_ = date;
       group_sequence_ = sequence;
-      group_year_ = GetText(e, en::FISCYEAR, 4);
-      group_period_ = GetText(e, en::FISCPERIOD, 2);
-      group_type_ = GetText(e, en::SOURCETYPE, 2);
+      group_year_ = e.Text(en::FISCYEAR);
+      group_period_ = e.Text(en::FISCPERIOD);
+      group_type_ = e.Text(en::SOURCETYPE);
       account_.clear();
       if (IsError(s = MarkSource(sequence))) return s;
       if (IsError(s = SetUpEntry())) return s;
@@ -132,14 +137,14 @@ Status GLTransfer::Consolidate() {
       const std::string lines = "BANK = " + host::db::FilterQuote(Trimmed(bank)) +
                                 " AND TRANSDATE = " + host::core::DateDigits(date) +
                                 " AND BSEQUENCE = " + std::to_string(sequence);
-      s = SvOrder(l, 2);
-      if (!IsError(s)) s = SvInit(l);
-      if (!IsError(s)) s = PutInt32(l, dt::BSEQUENCE, sequence);
-      if (!IsError(s)) s = SvBrowse(l, lines.c_str(), 1);
+      s = SvOrder(l.view(), 2);
+      if (!IsError(s)) s = SvInit(l.view());
+      if (!IsError(s)) s = l.PutI32(dt::BSEQUENCE, sequence);
+      if (!IsError(s)) s = SvBrowse(l.view(), lines.c_str(), 1);
       if (IsError(s)) return s;
       bool first_line = true;
-      while (SvFetch(l) == 0) {
-        const std::string account = GetText(l, dt::ACCOUNT, dt::kAccountSize);
+      while (SvFetch(l.view()) == 0) {
+        const std::string account = l.Text(dt::ACCOUNT);
         if (first_line) account_ = account, first_line = false;
         if (account != account_) {
           if (IsError(s = WriteAccount())) return s;
@@ -148,8 +153,8 @@ Status GLTransfer::Consolidate() {
           debit_ = credit_ = debit_qty_ = credit_qty_ = Decimal();
           debit_lines_ = credit_lines_ = 0;
         }
-        const Decimal amount = GetDecimal(l, dt::TRANSAMT);
-        const Decimal quantity = GetDecimal(l, dt::TRANSQTY);
+        const Decimal amount = l.Dec(dt::TRANSAMT);
+        const Decimal quantity = l.Dec(dt::TRANSQTY);
         if (amount.Sign() > 0) {
           debit_ = SumOf(debit_, amount), debit_qty_ = SumOf(debit_qty_, quantity);
           ++debit_lines_;
@@ -166,10 +171,10 @@ Status GLTransfer::Consolidate() {
   if (consolidated_ > 0 && !Trimmed(account_).empty()) {
     if (IsError(s = WriteAccount())) return s;
     if (IsError(s = SaveEntry())) return s;
-    s = PutInt32(c2, co::BSEQUENCE, kConsolidatedSequence);
-    if (!IsError(s)) s = SvRead(c2);
-    if (!IsError(s)) s = SvUpdate(c2);
-    if (!IsError(s)) s = SvPost(c2);
+    s = c2.PutI32(co::BSEQUENCE, kConsolidatedSequence);
+    if (!IsError(s)) s = SvRead(c2.view());
+    if (!IsError(s)) s = SvUpdate(c2.view());
+    if (!IsError(s)) s = SvPost(c2.view());
     if (IsError(s)) return s;
   }
   for (int slot : {slots_.lines2, slots_.entries2, slots_.control2}) sa::SubviewClose(in_, slot);
@@ -188,16 +193,16 @@ Status GLTransfer::AdvanceConsolidation() {
   return framework::OptionsCounterUpdate(
       in_,
       [&]() -> Status {
-        QmViewHandle o;
+        ViewRecord o;
         Status s = Slot(slots_.options, &o);
-        if (!IsError(s)) s = ReadOptions(o);
+        if (!IsError(s)) s = ReadOptions(o.view());
         if (IsError(s)) {
           ErrPost(in_, 37306, MessageArg::Text("QMOPTIO"));
           return kFailed;
         }
-        s = PutInt32(o, options::GLCONSOLN, GetInt32(o, options::GLCONSOLN) + 1);
-        if (!IsError(s)) s = SvUpdate(o);
-        if (!IsError(s)) s = SvPost(o);
+        s = o.PutI32(options::GLCONSOLN, o.I32(options::GLCONSOLN) + 1);
+        if (!IsError(s)) s = SvUpdate(o.view());
+        if (!IsError(s)) s = SvPost(o.view());
         return s;
       },
       wait);
@@ -208,63 +213,63 @@ Status GLTransfer::AdvanceConsolidation() {
 // nothing consolidated is lost or sent twice; one already transferred (its
 // purge failed) goes with its entries and lines.
 Status GLTransfer::ConsolidatedControl() {
-  QmViewHandle c2;
+  ViewRecord c2;
   Status s = Slot(slots_.control2, &c2);
-  if (!IsError(s)) s = PutInt32(c2, co::BSEQUENCE, kConsolidatedSequence);
-  const bool exists = !IsError(s) && SvRead(c2) == 0;
+  if (!IsError(s)) s = c2.PutI32(co::BSEQUENCE, kConsolidatedSequence);
+  const bool exists = !IsError(s) && SvRead(c2.view()) == 0;
   char desc[96];
   std::snprintf(desc, sizeof desc, "%d %s %s", static_cast<int>(options.consolidation),
                 " Consol. by QM on ", host::core::DateDisplay(today_).c_str());
-  if (exists && GetInt16(c2, co::SWPOSTGL) == 0) {
-    s = PutText(c2, co::DESC, desc, co::kDescSize);
-    if (!IsError(s)) s = SvUpdate(c2);
+  if (exists && c2.I16(co::SWPOSTGL) == 0) {
+    s = c2.PutText(co::DESC, desc);
+    if (!IsError(s)) s = SvUpdate(c2.view());
     return s;
   }
   if (exists && IsError(s = GLTPurgeTrans(kConsolidatedSequence))) return s;
-  s = SvInit(c2);
-  if (!IsError(s)) s = PutInt32(c2, co::BSEQUENCE, kConsolidatedSequence);
-  if (!IsError(s)) s = PutText(c2, co::SOURCEAPP, "QM", 2);
-  if (!IsError(s)) s = PutText(c2, co::DESC, desc, co::kDescSize);
-  if (!IsError(s)) s = PutText(c2, co::COMPANYID, company_id, co::kCompanyIdSize);
-  if (!IsError(s)) s = PutText(c2, co::FUNCCUR, functional_currency, 3);
-  if (!IsError(s)) s = PutInt16(c2, co::FUNCCURDEC, functional_decimals_);
-  if (!IsError(s)) s = PutInt16(c2, co::SWGLCONSL, 1);
-  if (!IsError(s)) s = SvInsert(c2);
+  s = SvInit(c2.view());
+  if (!IsError(s)) s = c2.PutI32(co::BSEQUENCE, kConsolidatedSequence);
+  if (!IsError(s)) s = c2.PutText(co::SOURCEAPP, "QM");
+  if (!IsError(s)) s = c2.PutText(co::DESC, desc);
+  if (!IsError(s)) s = c2.PutText(co::COMPANYID, company_id);
+  if (!IsError(s)) s = c2.PutText(co::FUNCCUR, functional_currency);
+  if (!IsError(s)) s = c2.PutI16(co::FUNCCURDEC, functional_decimals_);
+  if (!IsError(s)) s = c2.PutI16(co::SWGLCONSL, 1);
+  if (!IsError(s)) s = SvInsert(c2.view());
   return s;
 }
 
 Status GLTransfer::MarkSource(std::int32_t sequence) {
-  QmViewHandle c;
+  ViewRecord c;
   Status s = Slot(slots_.control, &c);
-  if (!IsError(s)) s = PutInt32(c, co::BSEQUENCE, sequence);
-  if (IsError(s) || SvRead(c) != 0) return kFailed;
-  if (GetInt16(c, co::SWGLCONSL) != 0) return 0;
-  s = PutInt16(c, co::SWGLCONSL, 1);
-  if (!IsError(s)) s = PutInt16(c, co::SWPOSTGL, 1);
-  if (!IsError(s)) s = SvUpdate(c);
-  if (!IsError(s)) s = SvPost(c);
+  if (!IsError(s)) s = c.PutI32(co::BSEQUENCE, sequence);
+  if (IsError(s) || SvRead(c.view()) != 0) return kFailed;
+  if (c.I16(co::SWGLCONSL) != 0) return 0;
+  s = c.PutI16(co::SWGLCONSL, 1);
+  if (!IsError(s)) s = c.PutI16(co::SWPOSTGL, 1);
+  if (!IsError(s)) s = SvUpdate(c.view());
+  if (!IsError(s)) s = SvPost(c.view());
   return s;
 }
 
 Status GLTransfer::SetUpEntry() {
-  QmViewHandle c2, e2;
+  ViewRecord c2, e2;
   Status s = Slot(slots_.control2, &c2);
   if (!IsError(s)) s = Slot(slots_.entries2, &e2);
-  if (!IsError(s)) s = PutInt32(c2, co::BSEQUENCE, kConsolidatedSequence);
-  if (!IsError(s)) s = SvRecordInitEx(e2, 0);
+  if (!IsError(s)) s = c2.PutI32(co::BSEQUENCE, kConsolidatedSequence);
+  if (!IsError(s)) s = SvRecordInitEx(e2.view(), 0);
   char desc[128];
   std::snprintf(desc, sizeof desc, "%d %s %s", static_cast<int>(options.consolidation),
                 " Consol. by QM on ", host::core::DateDisplay(today_).c_str());
-  if (!IsError(s)) s = PutInt32(e2, en::BSEQUENCE, kConsolidatedSequence, true);
-  if (!IsError(s)) s = PutText(e2, en::SOURCEAPP, "QM", 2, true);
-  if (!IsError(s)) s = PutText(e2, en::SOURCETYPE, group_type_, 2, true);
+  if (!IsError(s)) s = e2.PutI32(en::BSEQUENCE, kConsolidatedSequence, true);
+  if (!IsError(s)) s = e2.PutText(en::SOURCEAPP, "QM", true);
+  if (!IsError(s)) s = e2.PutText(en::SOURCETYPE, group_type_, true);
   for (std::int32_t f : {en::PSEQUENCE, en::ABATCHNUM, en::AENTRYNUM})
-    if (!IsError(s)) s = PutInt32(e2, f, 0, true);
-  if (!IsError(s)) s = PutText(e2, en::BANK, group_bank_, en::kBankSize, true);
-  if (!IsError(s)) s = PutText(e2, en::DESC, desc, en::kDescSize, true);
-  if (!IsError(s)) s = PutDate(e2, en::TRANSDATE, group_date_);
-  if (!IsError(s)) s = PutText(e2, en::FISCYEAR, group_year_, 4, true);
-  if (!IsError(s)) s = PutText(e2, en::FISCPERIOD, group_period_, 2, true);
+    if (!IsError(s)) s = e2.PutI32(f, 0, true);
+  if (!IsError(s)) s = e2.PutText(en::BANK, group_bank_, true);
+  if (!IsError(s)) s = e2.PutText(en::DESC, desc, true);
+  if (!IsError(s)) s = e2.PutDay(en::TRANSDATE, group_date_);
+  if (!IsError(s)) s = e2.PutText(en::FISCYEAR, group_year_, true);
+  if (!IsError(s)) s = e2.PutText(en::FISCPERIOD, group_period_, true);
   entry_saved_ = false;
   return s;
 }
@@ -272,18 +277,18 @@ Status GLTransfer::SetUpEntry() {
 // Insert the first time, Update after; the lines written so far are held
 // until Post, and the next entry's initialisation would cancel them.
 Status GLTransfer::SaveEntry() {
-  QmViewHandle e2, l2;
+  ViewRecord e2, l2;
   Status s = Slot(slots_.entries2, &e2);
   if (!IsError(s)) s = Slot(slots_.lines2, &l2);
-  if (!IsError(s)) s = entry_saved_ ? SvUpdate(e2) : SvInsert(e2);
+  if (!IsError(s)) s = entry_saved_ ? SvUpdate(e2.view()) : SvInsert(e2.view());
   if (!IsError(s)) entry_saved_ = true;
-  if (!IsError(s)) s = SvPost(l2);
+  if (!IsError(s)) s = SvPost(l2.view());
   return s;
 }
 
 Status GLTransfer::WriteAccount() {
   if (Trimmed(account_).empty()) return 0;
-  QmViewHandle l2;
+  ViewRecord l2;
   Status s = Slot(slots_.lines2, &l2);
   if (IsError(s)) return s;
   char desc[128];
@@ -291,26 +296,26 @@ Status GLTransfer::WriteAccount() {
                 " Consol. by QM on ", host::core::DateDisplay(today_).c_str());
   const std::string reference = "QM - " + std::string(" ") + Trimmed(group_bank_);
   auto line = [&](const Decimal& amount, const Decimal& quantity) {
-    Status r = SvRecordInitEx(l2, 2);
-    if (!IsError(r)) r = PutText(l2, dt::ACCOUNT, account_, dt::kAccountSize);
-    if (!IsError(r)) r = PutText(l2, dt::SRCECUR, functional_currency, 3);
-    if (!IsError(r)) r = PutText(l2, dt::DESC, desc, dt::kDescSize);
-    if (!IsError(r)) r = PutText(l2, dt::REFERENCE, reference, dt::kDescSize);
-    if (!IsError(r)) r = PutInt16(l2, dt::SRCEDEC, functional_decimals_);
-    if (!IsError(r)) r = PutText(l2, dt::RATETYPE, rate_type, 2);
-    if (!IsError(r)) r = PutDate(l2, dt::RATEDATE, today_);
-    if (!IsError(r)) r = PutDecimal(l2, dt::CONVRATE, Decimal::FromInt(1), kRateSize, kRateDecimals);
-    if (!IsError(r)) r = PutDecimal(l2, dt::RATESPREAD, Decimal(), kRateSize, kRateDecimals);
-    if (!IsError(r)) r = PutInt16(l2, dt::RATEMTCHCD, 1);
-    if (!IsError(r)) r = PutInt16(l2, dt::RATEOPER, 1);
-    if (!IsError(r)) r = PutDate(l2, dt::TRANSDATE, group_date_);
-    if (!IsError(r)) r = PutText(l2, dt::BANK, group_bank_, 12);
-    if (!IsError(r)) r = PutDecimal(l2, dt::TRANSAMT, amount);
-    if (!IsError(r)) r = PutDecimal(l2, dt::SRCEAMT, amount);
-    if (!IsError(r)) r = PutDecimal(l2, dt::TRANSQTY, quantity);
-    if (!IsError(r)) r = PutText(l2, dt::SOURCEAPP, "QM", 2);
-    if (!IsError(r)) r = PutText(l2, dt::SOURCETYPE, group_type_, 2);
-    if (!IsError(r)) r = SvInsert(l2);
+    Status r = SvRecordInitEx(l2.view(), 2);
+    if (!IsError(r)) r = l2.PutText(dt::ACCOUNT, account_);
+    if (!IsError(r)) r = l2.PutText(dt::SRCECUR, functional_currency);
+    if (!IsError(r)) r = l2.PutText(dt::DESC, desc);
+    if (!IsError(r)) r = l2.PutText(dt::REFERENCE, reference);
+    if (!IsError(r)) r = l2.PutI16(dt::SRCEDEC, functional_decimals_);
+    if (!IsError(r)) r = l2.PutText(dt::RATETYPE, rate_type);
+    if (!IsError(r)) r = l2.PutDay(dt::RATEDATE, today_);
+    if (!IsError(r)) r = l2.PutDec(dt::CONVRATE, Decimal::FromInt(1));
+    if (!IsError(r)) r = l2.PutDec(dt::RATESPREAD, Decimal());
+    if (!IsError(r)) r = l2.PutI16(dt::RATEMTCHCD, 1);
+    if (!IsError(r)) r = l2.PutI16(dt::RATEOPER, 1);
+    if (!IsError(r)) r = l2.PutDay(dt::TRANSDATE, group_date_);
+    if (!IsError(r)) r = l2.PutText(dt::BANK, group_bank_);
+    if (!IsError(r)) r = l2.PutDec(dt::TRANSAMT, amount);
+    if (!IsError(r)) r = l2.PutDec(dt::SRCEAMT, amount);
+    if (!IsError(r)) r = l2.PutDec(dt::TRANSQTY, quantity);
+    if (!IsError(r)) r = l2.PutText(dt::SOURCEAPP, "QM");
+    if (!IsError(r)) r = l2.PutText(dt::SOURCETYPE, group_type_);
+    if (!IsError(r)) r = SvInsert(l2.view());
     return r;
   };
   if (!debit_.IsZero() || credit_.IsZero()) s = line(debit_, debit_qty_);
@@ -321,15 +326,15 @@ Status GLTransfer::WriteAccount() {
 // The control row of `sequence` with its entries and lines: a purged
 // sequence leaves nothing that a later consolidation could send again.
 Status GLTransfer::GLTPurgeTrans(std::int32_t sequence) {
-  QmViewHandle c, e, l;
+  ViewRecord c, e, l;
   Status s = Slot(slots_.control, &c);
   if (!IsError(s)) s = Slot(slots_.entries, &e);
   if (!IsError(s)) s = Slot(slots_.lines, &l);
   const std::string filter = "BSEQUENCE = " + host::db::FilterQuote(std::to_string(sequence));
-  if (!IsError(s)) s = SvFilterDelete(l, filter.c_str(), 0);
-  if (!IsError(s)) s = SvPost(l);
-  if (!IsError(s)) s = SvFilterDelete(e, filter.c_str(), 0);
-  if (!IsError(s)) s = SvFilterDelete(c, filter.c_str(), 0);
+  if (!IsError(s)) s = SvFilterDelete(l.view(), filter.c_str(), 0);
+  if (!IsError(s)) s = SvPost(l.view());
+  if (!IsError(s)) s = SvFilterDelete(e.view(), filter.c_str(), 0);
+  if (!IsError(s)) s = SvFilterDelete(c.view(), filter.c_str(), 0);
   if (IsError(s) && !range() && diagnostic) diagnostic("GLTPurgeTrans - QMGLCO");
   return s;
 }
@@ -337,50 +342,52 @@ Status GLTransfer::GLTPurgeTrans(std::int32_t sequence) {
 // ---- Optional fields of a journal line ----
 
 Status GLTransfer::GLTJournalDtlOptFields() {
-  QmViewHandle j, l;
+  ViewRecord j, l;
   Status s = Slot(slots_.gl_lines, &j);
   if (!IsError(s)) s = Slot(slots_.lines, &l);
   if (IsError(s)) return s;
-  PutInt16(j, gl::kLineProcessCommand, 0);
-  SvProcess(j);
+  j.PutI16(GL0010::PROCESSCMD, 0);
+  SvProcess(j.view());
   // The journal entry the QM G/L entry came from: reading it first puts its
   // key into the views composed under it.
-  QmViewHandle header, values;
+  ViewRecord header, values;
   if (IsError(Slot(slots_.journal_headers, &header))) return 0;
-  s = SvOrder(header, 0);
-  if (!IsError(s)) s = PutInt32(header, pjhd::POSTSEQ, entry_sequence_);
-  if (!IsError(s)) s = PutInt32(header, pjhd::POSTENTRY, entry_number_);
-  const bool header_found = !IsError(s) && SvRead(header) == 0;
+  s = SvOrder(header.view(), 0);
+  if (!IsError(s)) s = header.PutI32(pjhd::POSTSEQ, entry_sequence_);
+  if (!IsError(s)) s = header.PutI32(pjhd::POSTENTRY, entry_number_);
+  const bool header_found = !IsError(s) && SvRead(header.view()) == 0;
   if (!header_found) return 0;  // no journal entry: no values
   std::string filter = "POSTSEQ = " + std::to_string(entry_sequence_) +
                        " AND POSTENTRY = " + std::to_string(entry_number_);
   std::int16_t location = 0;
-  if (GetInt16(l, dt::OPTTRTYPE) == dt::kBankLine) {
+  if (l.I16(dt::OPTTRTYPE) == dt::kBankLine) {
     // The bank line: the journal header's values.
     if (IsError(Slot(slots_.journal_header_values, &values))) return 0;
   } else {
     // Any other line: the values of the journal detail it came from (the
     // first 10 characters of ACCOUNTUF name it). A detail without values
     // has nothing to offer.
-    QmViewHandle details;
+    ViewRecord details;
     if (IsError(Slot(slots_.journal_details, &details))) return 0;
-    const std::string detail_no = Fixed(GetText(l, dt::ACCOUNTUF, 45), 10);
+    const std::string detail_no = Fixed(l.Text(dt::ACCOUNTUF), 10);
     const std::string find =
         filter + " AND DETAILNO = " + host::db::FilterQuote(Trimmed(detail_no));
     bool found = false;
-    if (!IsError(SvBrowse(details, find.c_str(), 1)))
-      while (!found && SvFetch(details) == 0)
-        found = Fixed(GetText(details, pjdt::DETAILNO, 10), 10) == detail_no;
-    if (!found || GetInt32(details, pjdt::VALUES) == 0) return 0;
-    filter += " AND POSTDETAIL = " + std::to_string(GetInt32(details, pjdt::POSTDETAIL));
+    if (!IsError(SvBrowse(details.view(), find.c_str(), 1)))
+      while (!found && SvFetch(details.view()) == 0)
+        found = Fixed(details.Text(pjdt::DETAILNO), 10) == detail_no;
+    if (!found || details.I32(pjdt::VALUES) == 0) return 0;
+    filter += " AND POSTDETAIL = " + std::to_string(details.I32(pjdt::POSTDETAIL));
     if (IsError(Slot(slots_.journal_detail_values, &values))) return 0;
     location = 1;
   }
-  const std::int32_t field = FieldByName(values, "OPTFIELD");
-  const std::int32_t value = FieldByName(values, "VALUE");
-  if (field == 0 || value == 0 || IsError(SvBrowse(values, filter.c_str(), 1))) return 0;
-  while (SvFetch(values) == 0) {
-    s = OfferOptionalField(GetText(values, field, 12), GetText(values, value, 60), location);
+  // The values views of the journal header and detail name their fields
+  // alike but number them apart: they are found by name.
+  if (!values.Has("OPTFIELD") || !values.Has("VALUE") ||
+      IsError(SvBrowse(values.view(), filter.c_str(), 1)))
+    return 0;
+  while (SvFetch(values.view()) == 0) {
+    s = OfferOptionalField(values.Text("OPTFIELD"), values.Text("VALUE"), location);
     if (IsError(s)) return s;
   }
   return 0;
@@ -388,17 +395,15 @@ Status GLTransfer::GLTJournalDtlOptFields() {
 
 Status GLTransfer::OfferOptionalField(const std::string& field, const std::string& value,
                                       std::int16_t location) {
-  QmViewHandle setup, l;
+  ViewRecord setup, l;
   if (IsError(Slot(slots_.optional_setup, &setup)) || IsError(Slot(slots_.lines, &l))) return 0;
-  const std::int32_t f_location = FieldByName(setup, "LOCATION");
-  const std::int32_t f_field = FieldByName(setup, "OPTFIELD");
-  Status s = SvInit(setup);
-  if (!IsError(s)) s = PutInt16(setup, f_location, location);
-  if (!IsError(s)) s = PutText(setup, f_field, field, 12);
-  if (IsError(s) || SvRead(setup) != 0) return 0;
-  auto on = [&](const char* name) { return GetInt16(setup, FieldByName(setup, name)) != 0; };
+  Status s = SvInit(setup.view());
+  if (!IsError(s)) s = setup.PutI16("LOCATION", location);
+  if (!IsError(s)) s = setup.PutText("OPTFIELD", field);
+  if (IsError(s) || SvRead(setup.view()) != 0) return 0;
+  auto on = [&](const char* name) { return setup.I16(name) != 0; };
   bool enabled = false;
-  switch (GetInt16(l, dt::OPTTRTYPE)) {
+  switch (l.I16(dt::OPTTRTYPE)) {
     case 1: enabled = on("SWBANK"); break;
     case 2: enabled = on("SWCB"); break;
     case 3: enabled = on("SWCLEARING"); break;
@@ -408,26 +413,26 @@ Status GLTransfer::OfferOptionalField(const std::string& field, const std::strin
     default: break;
   }
   if (!enabled) return 0;
-  if (in_.support.session_block.app_gl == 1) {
-    QmViewHandle used;
+  if (framework::SessionBlockOf(in_).app_gl == 1) {
+    ViewRecord used;
     if (IsError(Slot(slots_.gl_account_values, &used))) return 0;
-    s = SvInit(used);
-    if (!IsError(s)) s = PutText(used, gl::kAccountValueAccount, GetText(l, dt::ACCOUNT, 45), 45);
-    if (!IsError(s)) s = PutText(used, gl::kAccountValueField, field, 12);
-    if (IsError(s) || SvRead(used) != 0) return 0;
+    s = SvInit(used.view());
+    if (!IsError(s)) s = used.PutText(GL0401::ACCTID, l.Text(dt::ACCOUNT));
+    if (!IsError(s)) s = used.PutText(GL0401::OPTFIELD, field);
+    if (IsError(s) || SvRead(used.view()) != 0) return 0;
   }
-  QmViewHandle o;
-  if (IsError(Slot(slots_.gl_line_values, &o)) || IsError(SvRecordInitEx(o, 0))) return 0;
-  s = PutText(o, gl::kValueField, field, 12);
-  const bool present = !IsError(s) && SvRead(o) == 0;
+  ViewRecord o;
+  if (IsError(Slot(slots_.gl_line_values, &o)) || IsError(SvRecordInitEx(o.view(), 0))) return 0;
+  s = o.PutText(GL0402::OPTFIELD, field);
+  const bool present = !IsError(s) && SvRead(o.view()) == 0;
   if (!present) {
-    s = PutText(o, gl::kValueField, field, 12);
-    if (!IsError(s)) s = PutText(o, gl::kValue, value, 60);
-    if (!IsError(s)) s = SvInsert(o);
+    s = o.PutText(GL0402::OPTFIELD, field);
+    if (!IsError(s)) s = o.PutText(GL0402::VALUE, value);
+    if (!IsError(s)) s = SvInsert(o.view());
     if (IsError(s)) return Failed(s, "GLTJournalDtlOptFields - Insert GLJEDO");
   } else {
-    s = PutText(o, gl::kValue, value, 60);
-    if (!IsError(s)) s = SvUpdate(o);
+    s = o.PutText(GL0402::VALUE, value);
+    if (!IsError(s)) s = SvUpdate(o.view());
     if (IsError(s)) return Failed(s, "GLTJournalDtlOptFields - Update GLJEDO");
   }
   return 0;

@@ -17,10 +17,14 @@
 #include "framework/meters.h"
 #include "framework/routines.h"
 #include "framework/session_block.h"
+#include "framework/slots.h"
 #include "framework/standalone_slots.h"
+#include "framework/view_record.h"
 #include "gl_transfer_fields.h"
 #include "gl_views.h"
+#include "host/core/text.h"
 #include "host/db/filter.h"
+#include "modules/gl_layout.h"
 
 namespace qm::glentries {
 
@@ -35,6 +39,7 @@ namespace dt = QMGLDT;
 namespace trhd = transactions::QMTRHD;
 namespace pjhd = transactions::QMPJHD;
 namespace pjdt = transactions::QMPJDT;
+using namespace host::modules;
 
 std::string GLTDrillDownLink(std::int32_t sequence, std::string_view batch,
                              std::string_view entry) {
@@ -45,10 +50,10 @@ std::string GLTDrillDownLink(std::int32_t sequence, std::string_view batch,
          batch_digits + Fixed(entry, 5);
 }
 
-Status GLTransfer::Slot(int slot, QmViewHandle* out) {
+Status GLTransfer::Slot(int slot, ViewRecord* out) {
   const Status s = sa::SubviewEnsureOpen(in_, slot);
-  *out = sa::SubviewPair(in_, slot);
-  return IsError(s) ? s : (out->instance == 0 ? kFailed : 0);
+  *out = framework::SubviewRecord(in_, slot);
+  return IsError(s) ? s : (out->open() ? 0 : kFailed);
 }
 
 Status GLTransfer::Failed(Status s, std::string_view what) {
@@ -61,20 +66,20 @@ Status GLTransfer::Failed(Status s, std::string_view what) {
 }
 
 Status GLTransfer::Start() {
-  QmViewHandle o;
+  ViewRecord o;
   Status s = Slot(slots_.options, &o);
-  if (!IsError(s)) s = ReadOptions(o);
+  if (!IsError(s)) s = ReadOptions(o.view());
   if (IsError(s)) {
     ErrPost(in_, 37306, MessageArg::Text("QMOPTIO"));
     return kFailed;
   }
-  options.transfer = GetInt16(o, options::TRNSFRGL) == 1;
-  options.consolidate = GetInt16(o, options::CONSOLDATE) == 1;
-  options.auto_post = GetInt16(o, options::AUTOPOSTGL) == 1;
-  options.append = GetInt16(o, options::APPNTOBTCH) == 1;
-  options.next_sequence = GetInt32(o, options::NPSTSEQN);
-  options.consolidation = GetInt32(o, options::GLCONSOLN);
-  const auto& block = in_.support.session_block;
+  options.transfer = o.I16(options::TRNSFRGL) == 1;
+  options.consolidate = o.I16(options::CONSOLDATE) == 1;
+  options.auto_post = o.I16(options::AUTOPOSTGL) == 1;
+  options.append = o.I16(options::APPNTOBTCH) == 1;
+  options.next_sequence = o.I32(options::NPSTSEQN);
+  options.consolidation = o.I32(options::GLCONSOLN);
+  const auto& block = framework::SessionBlockOf(in_);
   company_id = Trimmed(std::string_view(block.company_id.data(), block.company_id.size()));
   functional_currency =
       Trimmed(std::string_view(block.home_currency.data(), block.home_currency.size()));
@@ -90,10 +95,10 @@ Status GLTransfer::GLTTransfer(std::int32_t sequence, std::int16_t post_type, bo
   range_mode_ = false;
   // The run's own sequence, whatever the posting type: the control row of
   // the sequence just posted is the one to transfer.
-  QmViewHandle c;
+  ViewRecord c;
   Status s = Slot(slots_.control, &c);
-  if (!IsError(s)) s = PutInt32(c, co::BSEQUENCE, sequence);
-  if (!IsError(s)) s = SvRead(c);
+  if (!IsError(s)) s = c.PutI32(co::BSEQUENCE, sequence);
+  if (!IsError(s)) s = SvRead(c.view());
   if (IsError(s)) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%06d", static_cast<int>(sequence));
@@ -118,12 +123,12 @@ Status GLTransfer::RangeRun(std::int32_t upper) {
   if (options.consolidate) {
     // The lower bound: the first sequence neither transferred nor
     // consolidated.
-    QmViewHandle c;
+    ViewRecord c;
     Status s = Slot(slots_.control, &c);
-    if (!IsError(s)) s = SvInit(c);
-    if (!IsError(s)) s = PutInt32(c, co::BSEQUENCE, 0);
-    if (!IsError(s)) s = SvBrowse(c, "(SWPOSTGL = 0) AND (SWGLCONSL = 0)", 1);
-    if (!IsError(s) && SvFetch(c) == 0) lower_ = GetInt32(c, co::BSEQUENCE);
+    if (!IsError(s)) s = SvInit(c.view());
+    if (!IsError(s)) s = c.PutI32(co::BSEQUENCE, 0);
+    if (!IsError(s)) s = SvBrowse(c.view(), "(SWPOSTGL = 0) AND (SWGLCONSL = 0)", 1);
+    if (!IsError(s) && SvFetch(c.view()) == 0) lower_ = c.I32(co::BSEQUENCE);
     if (IsError(s)) return kFailed;
   }
   return ConsolidateAndTransfer();
@@ -190,15 +195,15 @@ Status GLTransfer::GLTTransferOpenErr() {
     if (!range() && diagnostic) diagnostic("GLTTransferOpenErr - Opening GL files");
     return kFailed;
   };
-  QmViewHandle v;
+  ViewRecord v;
   for (const Opened& o : views)
     if (IsError(Slot(o.slot, &v))) return refuse(o.description);
   if (IsError(GLTAddSourceCode())) return kFailed;
   for (const Opened& o : later)
     if (IsError(Slot(o.slot, &v))) return refuse(o.description);
-  Status s = SvInit(v);
-  if (!IsError(s)) s = SvRead(v);
-  gl_options12_ = IsError(s) ? 0 : GetInt16(v, gl::kOptionsApproval);
+  Status s = SvInit(v.view());
+  if (!IsError(s)) s = SvRead(v.view());
+  gl_options12_ = IsError(s) ? 0 : v.I16(GL0005::SWAPPROVE);
   const sa::ComposeRow rows[] = {
       {slots_.gl_batches, 1, {slots_.gl_headers}},
       {slots_.gl_headers, 2, {slots_.gl_batches, slots_.gl_lines}},
@@ -218,22 +223,22 @@ void GLTransfer::GLTTransferClose() {
 }
 
 Status GLTransfer::GLTAddSourceCode() {
-  QmViewHandle sources, banks;
+  ViewRecord sources, banks;
   if (IsError(Slot(slots_.gl_sources, &sources))) return 0;  // nothing is checked
   Status s = Slot(slots_.banks, &banks);
-  if (!IsError(s)) s = SvBrowse(banks, "", 1);
-  while (!IsError(s) && SvFetch(banks) == 0) {
-    const std::string type = GetText(banks, qm_bank::kGlSource, 2);
-    const std::string name = GetText(banks, qm_bank::kName, 50);
-    Status r = SvInit(sources);
-    if (!IsError(r)) r = PutText(sources, gl::kSourceLedger, "QM", 2);
-    if (!IsError(r)) r = PutText(sources, gl::kSourceType, type, 2);
-    if (!IsError(r) && SvRead(sources) == 0) continue;
-    r = SvInit(sources);
-    if (!IsError(r)) r = PutText(sources, gl::kSourceLedger, "QM", 2);
-    if (!IsError(r)) r = PutText(sources, gl::kSourceType, type, 2);
-    if (!IsError(r)) r = PutText(sources, gl::kSourceDescription, name, 60);
-    if (!IsError(r)) r = SvInsert(sources);
+  if (!IsError(s)) s = SvBrowse(banks.view(), "", 1);
+  while (!IsError(s) && SvFetch(banks.view()) == 0) {
+    const std::string type = banks.Text(qm_bank::kGlSource);
+    const std::string name = banks.Text(qm_bank::kName);
+    Status r = SvInit(sources.view());
+    if (!IsError(r)) r = sources.PutText(GL0002::SRCELEDGER, "QM");
+    if (!IsError(r)) r = sources.PutText(GL0002::SRCETYPE, type);
+    if (!IsError(r) && SvRead(sources.view()) == 0) continue;
+    r = SvInit(sources.view());
+    if (!IsError(r)) r = sources.PutText(GL0002::SRCELEDGER, "QM");
+    if (!IsError(r)) r = sources.PutText(GL0002::SRCETYPE, type);
+    if (!IsError(r)) r = sources.PutText(GL0002::SRCEDESC, name);
+    if (!IsError(r)) r = SvInsert(sources.view());
     if (IsError(r)) {
       if (!range() && diagnostic) diagnostic("GLTAddSourceCode - GLSRCE");
       sa::SubviewClose(in_, slots_.gl_sources);
@@ -247,31 +252,31 @@ Status GLTransfer::GLTAddSourceCode() {
 // ---- The transfer loop ----
 
 Status GLTransfer::GLTTransferEntries() {
-  QmViewHandle c;
+  ViewRecord c;
   Status s = Slot(slots_.control, &c);
   if (IsError(s)) return Failed(s, "GLTTransferEntries - QMGLCO");
   std::string filter;
-  s = SvInit(c);
+  s = SvInit(c.view());
   if (range()) {
     filter = "BSEQUENCE >= " + std::to_string(lower_) + " AND BSEQUENCE <= " +
              std::to_string(current_) + " AND SWPOSTGL = 0";
     if (options.consolidate) filter += " AND SWGLCONSL = 1";
-    if (!IsError(s)) s = PutInt32(c, co::BSEQUENCE, lower_);
+    if (!IsError(s)) s = c.PutI32(co::BSEQUENCE, lower_);
     framework::MeterText(in_, 37393, std::to_string(lower_));
   } else {
     // A control row already transferred (a consolidated row whose purge
     // failed) is never sent again.
     filter = "SWPOSTGL = 0";
-    if (!IsError(s)) s = PutInt32(c, co::BSEQUENCE, current_);
+    if (!IsError(s)) s = c.PutI32(co::BSEQUENCE, current_);
     framework::MeterText(in_, 37393, std::to_string(options.next_sequence));
   }
-  if (!IsError(s)) s = SvBrowse(c, filter.c_str(), 1);
+  if (!IsError(s)) s = SvBrowse(c.view(), filter.c_str(), 1);
   if (IsError(s)) return Failed(s, "GLTTransferEntries - Browse QMGLCO");
   bool first = true;
   entry_counter_ = entry_start_ = 0;
-  while (SvFetch(c) == 0) {
-    if (!range() && GetInt32(c, co::BSEQUENCE) < current_) continue;
-    if (static_cast<std::int16_t>(GetInt32(c, co::NENTRIES)) < 1) continue;
+  while (SvFetch(c.view()) == 0) {
+    if (!range() && c.I32(co::BSEQUENCE) < current_) continue;
+    if (static_cast<std::int16_t>(c.I32(co::NENTRIES)) < 1) continue;
     if (first) {
       first = false;
       if (IsError(GLTFindBatch())) {
@@ -303,51 +308,51 @@ Status GLTransfer::GLTTransferEntries() {
 }
 
 Status GLTransfer::GLTFindBatch() {
-  QmViewHandle b;
+  ViewRecord b;
   Status s = Slot(slots_.gl_batches, &b);
   if (IsError(s)) return s;
   appending_ = false;
   if (options.append) {
-    s = SvRecordClear(b);
-    if (!IsError(s)) s = PutText(b, gl::kBatchId, "999999", 6);
-    if (!IsError(s)) s = SvOrder(b, 0);
+    s = SvRecordClear(b.view());
+    if (!IsError(s)) s = b.PutText(GL0008::BATCHID, "999999");
+    if (!IsError(s)) s = SvOrder(b.view(), 0);
     const std::string filter = "ACTIVESW = " + host::db::FilterQuote("1") +
                                " AND BATCHTYPE = " + host::db::FilterQuote("2") +
                                " AND SRCELEDGR = " + host::db::FilterQuote("QM") +
                                " AND BATCHSTAT = " + host::db::FilterQuote("1");
-    if (!IsError(s)) s = SvBrowse(b, filter.c_str(), 0);
-    if (!IsError(s) && SvFetch(b) == 0) {
+    if (!IsError(s)) s = SvBrowse(b.view(), filter.c_str(), 0);
+    if (!IsError(s) && SvFetch(b.view()) == 0) {
       appending_ = true;
-      gl_batch_ = GetText(b, gl::kBatchId, 6);
+      gl_batch_ = b.Text(GL0008::BATCHID);
       // Appended entries follow the batch's last one.
-      entry_counter_ = entry_start_ = GetInt32(b, gl::kLastEntry);
-      if (GetInt32(b, gl::kPrinted) != 0) PutInt16(b, gl::kReady, 0, true);
+      entry_counter_ = entry_start_ = b.I32(GL0008::LASTENTRY);
+      if (b.I32(GL0008::SWPRINTED) != 0) b.PutI16(GL0008::SWREADY, 0, true);
     }
   }
   if (!appending_) {
-    s = PutText(b, gl::kBatchId, "000000", 6);
-    if (!IsError(s)) s = SvInit(b);
+    s = b.PutText(GL0008::BATCHID, "000000");
+    if (!IsError(s)) s = SvInit(b.view());
     if (IsError(s)) return s;
-    gl_batch_ = GetText(b, gl::kBatchId, 6);
+    gl_batch_ = b.Text(GL0008::BATCHID);
     entry_counter_ = entry_start_ = 0;
   }
   // The batch as stored, so that the writes below and the closing Update
   // find it.
-  s = PutText(b, gl::kBatchId, gl_batch_, 6);
-  if (!IsError(s)) s = SvRead(b);
+  s = b.PutText(GL0008::BATCHID, gl_batch_);
+  if (!IsError(s)) s = SvRead(b.view());
   if (IsError(s)) return s;
   if (!range() && options.auto_post && options.transfer && reversal_batch && batch_number_out)
     batch_number_out(gl_batch_);
-  QmViewHandle h, l;
+  ViewRecord h, l;
   s = Slot(slots_.gl_headers, &h);
   if (!IsError(s)) s = Slot(slots_.gl_lines, &l);
-  if (!IsError(s)) s = SvInit(h);
-  if (!IsError(s)) s = SvInit(l);
+  if (!IsError(s)) s = SvInit(h.view());
+  if (!IsError(s)) s = SvInit(l.view());
   return s;
 }
 
 Status GLTransfer::GLTBatchesWrite() {
-  QmViewHandle b;
+  ViewRecord b;
   Status s = Slot(slots_.gl_batches, &b);
   std::string description;
   char text[100];
@@ -359,79 +364,77 @@ Status GLTransfer::GLTBatchesWrite() {
     framework::MessageFormat(in_, 37407, digits, "", "", text, sizeof text);
   }
   description = Trimmed(std::string_view(text, sizeof text));
-  if (!IsError(s)) s = PutText(b, gl::kBatchId, gl_batch_, 6);
-  if (!IsError(s)) s = SvRead(b);
+  if (!IsError(s)) s = b.PutText(GL0008::BATCHID, gl_batch_);
+  if (!IsError(s)) s = SvRead(b.view());
   if (!IsError(s) && !appending_) {
-    s = PutText(b, gl::kDescription, description, 60);
-    if (!IsError(s)) s = PutText(b, gl::kLedger, "QM", 2);
-    if (!IsError(s)) s = PutText(b, gl::kType, "2", 1);
+    s = b.PutText(GL0008::BTCHDESC, description);
+    if (!IsError(s)) s = b.PutText(GL0008::SRCELEDGR, "QM");
+    if (!IsError(s)) s = b.PutText(GL0008::BATCHTYPE, "2");
   }
   if (!IsError(s)) {
-    std::int32_t printed = 0, entries = 0;
-    if (IsError(SvGet(b, gl::kPrinted, &printed, sizeof printed))) printed = 0;
-    SvGet(b, gl::kEntries, &entries, sizeof entries);
+    const std::int32_t printed = b.I32(GL0008::SWPRINTED), entries = b.I32(GL0008::ENTRYCNT);
     if (printed != 0 || entries == 0)
-      s = PutInt16(b, gl::kReady, options.auto_post && gl_options12_ == 0 ? 1 : 0);
+      s = b.PutI16(GL0008::SWREADY, options.auto_post && gl_options12_ == 0 ? 1 : 0);
   }
-  if (!IsError(s)) s = PutInt32(b, kInstanceMode, 10, true);
-  if (!IsError(s)) s = SvUpdate(b);
+  if (!IsError(s)) s = b.Mode(framework::kModeSystemWriter, true);
+  if (!IsError(s)) s = SvUpdate(b.view());
   if (IsError(s)) return Failed(s, "GLTBatchesWrite - Update GLBCTL");
   return 0;
 }
 
 Status GLTransfer::GLTJournalHdrWrite() {
-  QmViewHandle c, e, l;
+  ViewRecord c, e, l;
   Status s = Slot(slots_.control, &c);
   if (!IsError(s)) s = Slot(slots_.entries, &e);
   if (!IsError(s)) s = Slot(slots_.lines, &l);
   if (IsError(s)) return Failed(s, "GLTJournalHdrWrite - QMGLEN");
-  const std::int32_t sequence = GetInt32(c, co::BSEQUENCE);
+  const std::int32_t sequence = c.I32(co::BSEQUENCE);
   const std::string filter = "BSEQUENCE = " + std::to_string(sequence) + " AND ESEQUENCE >= 1";
-  s = SvInit(e);
-  if (!IsError(s)) s = PutInt32(e, en::BSEQUENCE, sequence);
-  if (!IsError(s)) s = PutInt32(e, en::ESEQUENCE, 1);
-  if (!IsError(s)) s = SvBrowse(e, filter.c_str(), 1);
+  s = SvInit(e.view());
+  if (!IsError(s)) s = e.PutI32(en::BSEQUENCE, sequence);
+  if (!IsError(s)) s = e.PutI32(en::ESEQUENCE, 1);
+  if (!IsError(s)) s = SvBrowse(e.view(), filter.c_str(), 1);
   if (IsError(s)) return Failed(s, "GLTJournalHdrWrite - Browse QMGLEN");
-  while (SvFetch(e) == 0) {
-    entry_sequence_ = GetInt32(e, en::BSEQUENCE);
-    entry_number_ = GetInt32(e, en::ESEQUENCE);
-    entry_posting_ = GetInt32(e, en::PSEQUENCE);
-    entry_bank_ = GetText(e, en::BANK, en::kBankSize);
-    entry_desc_ = GetText(e, en::DESC, en::kDescSize);
-    entry_type_ = GetText(e, en::SOURCETYPE, 2);
-    entry_date_ = GetDate(e, en::TRANSDATE);
+  while (SvFetch(e.view()) == 0) {
+    entry_sequence_ = e.I32(en::BSEQUENCE);
+    entry_number_ = e.I32(en::ESEQUENCE);
+    entry_posting_ = e.I32(en::PSEQUENCE);
+    entry_bank_ = e.Text(en::BANK);
+    entry_desc_ = e.Text(en::DESC);
+    entry_type_ = e.Text(en::SOURCETYPE);
+    entry_date_ = e.Day(en::TRANSDATE);
     ++entry_counter_;
     char digits[16];
-    std::snprintf(digits, sizeof digits, "%06d", static_cast<int>(GetInt32(e, en::ABATCHNUM)));
+    std::snprintf(digits, sizeof digits, "%06d", static_cast<int>(e.I32(en::ABATCHNUM)));
     qm_batch_ = digits;
-    std::snprintf(digits, sizeof digits, "%05d", static_cast<int>(GetInt32(e, en::AENTRYNUM)));
+    std::snprintf(digits, sizeof digits, "%05d", static_cast<int>(e.I32(en::AENTRYNUM)));
     qm_entry_ = digits;
-    QmViewHandle h;
+    ViewRecord h;
     s = Slot(slots_.gl_headers, &h);
-    if (!IsError(s)) s = PutInt32(h, kInstanceMode, 10, true);
+    if (!IsError(s)) s = h.Mode(framework::kModeSystemWriter, true);
     if (!IsError(s)) s = GLTJournalHdrSetup();
     if (IsError(s)) return s;
     // The entry's lines (the lines view is composed under the entries).
-    s = SvInit(l);
-    if (!IsError(s)) s = PutInt32(l, dt::BSEQUENCE, entry_sequence_);
-    if (!IsError(s)) s = PutInt32(l, dt::ESEQUENCE, entry_number_);
+    s = SvInit(l.view());
+    if (!IsError(s)) s = l.PutI32(dt::BSEQUENCE, entry_sequence_);
+    if (!IsError(s)) s = l.PutI32(dt::ESEQUENCE, entry_number_);
     const std::string lines = "BSEQUENCE = " + std::to_string(entry_sequence_) +
                               " AND ESEQUENCE = " + std::to_string(entry_number_);
-    if (!IsError(s)) s = SvBrowse(l, lines.c_str(), 1);
+    if (!IsError(s)) s = SvBrowse(l.view(), lines.c_str(), 1);
     if (IsError(s)) return Failed(s, "GLTJournalHdrWrite - Browse QMGLDT");
     int ordinal = 0;
-    while (SvFetch(l) == 0) {
+    while (SvFetch(l.view()) == 0) {
       char meter[48];
       std::snprintf(meter, sizeof meter, "%lu %lu %lu",
                     static_cast<unsigned long>(static_cast<std::uint32_t>(entry_sequence_)),
                     static_cast<unsigned long>(static_cast<std::uint32_t>(entry_number_)),
                     static_cast<unsigned long>(
-                        static_cast<std::uint32_t>(GetInt32(l, dt::DSEQUENCE))));
+                        static_cast<std::uint32_t>(l.I32(dt::DSEQUENCE))));
       framework::MeterText(in_, 37393, meter);
       s = GLTJournalDtlWrite(++ordinal);
       if (IsError(s)) return s;
     }
-    s = SvInsert(h);
+    s = SvInsert(h.view());
     if (IsError(s)) return Failed(s, "GLTJournalHdrWrite - Insert GLJEH");
     char entry_text[8];
     std::snprintf(entry_text, sizeof entry_text, "%5d", static_cast<int>(entry_counter_));
@@ -444,9 +447,9 @@ Status GLTransfer::GLTJournalHdrWrite() {
 }
 
 Status GLTransfer::GLTJournalHdrSetup() {
-  QmViewHandle h;
+  ViewRecord h;
   Status s = Slot(slots_.gl_headers, &h);
-  if (!IsError(s)) s = SvRecordInitEx(h, 0);
+  if (!IsError(s)) s = SvRecordInitEx(h.view(), 0);
   if (IsError(s)) {
     if (!range() && diagnostic) diagnostic("GLTJournalHdrSetup - Init GLJEH");
     return s;
@@ -455,23 +458,20 @@ Status GLTransfer::GLTJournalHdrSetup() {
   std::snprintf(entry, sizeof entry, "%05d", static_cast<int>(entry_counter_));
   Decimal link;
   Decimal::Parse(GLTDrillDownLink(current_, qm_batch_, qm_entry_), &link);
-  std::uint8_t packed[10];
-  host::core::PackedWrite(link, 10, 0, packed);
-  const std::int16_t one = 1;
-  s = PutText(h, gl::kHeaderBatch, gl_batch_, 6);
-  if (!IsError(s)) s = PutText(h, gl::kHeaderEntry, entry, 5);
-  if (!IsError(s)) s = PutText(h, 3, "QM", 2);
-  if (!IsError(s)) s = PutText(h, 4, entry_type_, 2);
-  QmViewHandle e;
+  s = h.PutText(GL0006::BATCHID, gl_batch_);
+  if (!IsError(s)) s = h.PutText(GL0006::BTCHENTRY, entry);
+  if (!IsError(s)) s = h.PutText(GL0006::SRCELEDGER, "QM");
+  if (!IsError(s)) s = h.PutText(GL0006::SRCETYPE, entry_type_);
+  ViewRecord e;
   if (!IsError(s)) s = Slot(slots_.entries, &e);
-  if (!IsError(s)) s = PutText(h, 5, GetText(e, en::FISCYEAR, 4), 4);
-  if (!IsError(s)) s = PutText(h, 6, GetText(e, en::FISCPERIOD, 2), 2);
-  if (!IsError(s)) s = PutText(h, 9, entry_desc_, 60);
-  if (!IsError(s)) s = PutDate(h, 14, entry_date_);
-  if (!IsError(s)) s = PutDate(h, 29, entry_date_);
-  if (!IsError(s)) s = PutText(h, 17, "QM", 2);
-  if (!IsError(s)) s = SvPut(h, 15, &one, sizeof one, 0);
-  if (!IsError(s)) s = SvPut(h, 16, packed, sizeof packed, 0);
+  if (!IsError(s)) s = h.PutText(GL0006::FSCSYR, e.Text(en::FISCYEAR));
+  if (!IsError(s)) s = h.PutText(GL0006::FSCSPERD, e.Text(en::FISCPERIOD));
+  if (!IsError(s)) s = h.PutText(GL0006::JRNLDESC, entry_desc_);
+  if (!IsError(s)) s = h.PutDay(GL0006::DATEENTRY, entry_date_);
+  if (!IsError(s)) s = h.PutDay(GL0006::DOCDATE, entry_date_);
+  if (!IsError(s)) s = h.PutText(GL0006::DRILAPP, "QM");
+  if (!IsError(s)) s = h.PutI16(GL0006::DRILSRCTY, 1);
+  if (!IsError(s)) s = h.PutDec(GL0006::DRILLDWNLK, link);
   if (IsError(s)) return Failed(s, "GLTJournalHdrSetup - Init GLJEH");
   return 0;
 }
@@ -480,130 +480,128 @@ namespace {
 
 // The rate type and functional amount of the QM G/L line, put again where
 // the journal line changed them from its source amount.
-Status KeepQmAmounts(QmViewHandle j, const std::string& rate_type, const Decimal& amount) {
+Status KeepQmAmounts(ViewRecord j, const std::string& rate_type, const Decimal& amount) {
   Status s = 0;
-  if (GetText(j, gl::kLineRateType, 2) != rate_type) s = PutText(j, gl::kLineRateType, rate_type, 2);
-  if (!IsError(s) && !(GetDecimal(j, gl::kLineAmount) == amount))
-    s = PutDecimal(j, gl::kLineAmount, amount);
+  if (j.Text(GL0010::RATETYPE) != rate_type) s = j.PutText(GL0010::RATETYPE, rate_type);
+  if (!IsError(s) && !(j.Dec(GL0010::TRANSAMT) == amount))
+    s = j.PutDec(GL0010::TRANSAMT, amount);
   return s;
 }
 
 }  // namespace
 
 Status GLTransfer::GLTJournalDtlWrite(int) {
-  QmViewHandle j, l;
+  ViewRecord j, l;
   Status s = Slot(slots_.gl_lines, &j);
   if (!IsError(s)) s = Slot(slots_.lines, &l);
-  if (!IsError(s)) s = SvRecordInitEx(j, 0);
-  if (!IsError(s)) s = PutInt32(j, kInstanceMode, 10, true);
+  if (!IsError(s)) s = SvRecordInitEx(j.view(), 0);
+  if (!IsError(s)) s = j.Mode(framework::kModeSystemWriter, true);
   if (IsError(s)) return Failed(s, "GLTJournalDtlWrite - Insert GLJED");
-  std::string account = GetText(l, dt::ACCOUNT, dt::kAccountSize);
+  std::string account = l.Text(dt::ACCOUNT);
   std::erase(account, ' ');
-  const Decimal amount = GetDecimal(l, dt::TRANSAMT);
-  const Decimal source = GetDecimal(l, dt::SRCEAMT);
-  std::string desc = GetText(l, dt::DESC, dt::kDescSize);
+  const Decimal amount = l.Dec(dt::TRANSAMT);
+  const Decimal source = l.Dec(dt::SRCEAMT);
+  std::string desc = l.Text(dt::DESC);
   if (desc.empty()) desc = entry_desc_;
-  std::string app = GetText(l, dt::SOURCEAPP, 2);
+  std::string app = l.Text(dt::SOURCEAPP);
   if (app.empty()) app = "QM";
-  std::string type = GetText(l, dt::SOURCETYPE, 2);
+  std::string type = l.Text(dt::SOURCETYPE);
   if (type.empty()) type = entry_type_;
-  const std::string rate_type = GetText(l, dt::RATETYPE, 2);
-  const std::string currency = GetText(l, dt::SRCECUR, 3);
-  const char decimals[2] = {static_cast<char>('0' + GetInt16(l, dt::SRCEDEC) % 10), 0};
-  s = PutText(j, gl::kLineAccount, account, 45);
-  if (!IsError(s)) s = PutText(j, 5, company_id, 6);
-  if (!IsError(s)) s = PutDecimal(j, gl::kLineAmount, amount);
-  if (!IsError(s)) s = PutDecimal(j, 7, GetDecimal(l, dt::TRANSQTY));
-  if (!IsError(s)) s = PutText(j, 18, desc, 60);
-  if (!IsError(s)) s = PutText(j, 19, GetText(l, dt::REFERENCE, 60), 60);
-  if (!IsError(s)) s = PutDate(j, 20, entry_date_);
-  if (!IsError(s)) s = PutText(j, 21, app, 2);
-  if (!IsError(s)) s = PutText(j, 22, type, 2, true);
-  if (!IsError(s)) s = PutText(j, 23, GetText(l, dt::COMMENTS, 120), 120);
-  if (!IsError(s)) s = PutText(j, gl::kLineRateType, rate_type, 2);
-  if (!IsError(s)) s = PutText(j, gl::kLineCurrency, currency, 3);
-  if (!IsError(s)) s = PutText(j, 8, decimals, 1);
+  const std::string rate_type = l.Text(dt::RATETYPE);
+  const std::string currency = l.Text(dt::SRCECUR);
+  const char decimals[2] = {static_cast<char>('0' + l.I16(dt::SRCEDEC) % 10), 0};
+  s = j.PutText(GL0010::ACCTID, account);
+  if (!IsError(s)) s = j.PutText(GL0010::COMPANYID, company_id);
+  if (!IsError(s)) s = j.PutDec(GL0010::TRANSAMT, amount);
+  if (!IsError(s)) s = j.PutDec(GL0010::TRANSQTY, l.Dec(dt::TRANSQTY));
+  if (!IsError(s)) s = j.PutText(GL0010::TRANSDESC, desc);
+  if (!IsError(s)) s = j.PutText(GL0010::TRANSREF, l.Text(dt::REFERENCE));
+  if (!IsError(s)) s = j.PutDay(GL0010::TRANSDATE, entry_date_);
+  if (!IsError(s)) s = j.PutText(GL0010::SRCELDGR, app);
+  if (!IsError(s)) s = j.PutText(GL0010::SRCETYPE, type, true);
+  if (!IsError(s)) s = j.PutText(GL0010::COMMENT, l.Text(dt::COMMENTS));
+  if (!IsError(s)) s = j.PutText(GL0010::RATETYPE, rate_type);
+  if (!IsError(s)) s = j.PutText(GL0010::SCURNCODE, currency);
+  if (!IsError(s)) s = j.PutText(GL0010::SCURNDEC, decimals);
   if (IsError(s)) return Failed(s, "GLTJournalDtlWrite - Insert GLJED");
-  const std::string home = GetText(j, gl::kLineHomeCurrency, 3);
+  const std::string home = j.Text(GL0010::HCURNCODE);
   if (home != currency) {
     // A foreign-currency line: its rate, then the source amount; the view
     // may change the rate type and the functional amount from them, and
     // the QM amounts are put back.
-    const std::int16_t matching = GetInt16(l, dt::RATEMTCHCD);
-    s = PutDecimal(j, 14, GetDecimal(l, dt::CONVRATE, kRateSize, kRateDecimals), kRateSize,
-                   kRateDecimals);
-    if (!IsError(s)) s = PutDate(j, 13, GetDate(l, dt::RATEDATE));
+    const std::int16_t matching = l.I16(dt::RATEMTCHCD);
+    s = j.PutDec(GL0010::CONVRATE, l.Dec(dt::CONVRATE));
+    if (!IsError(s)) s = j.PutDay(GL0010::RATEDATE, l.Day(dt::RATEDATE));
     if (!IsError(s))
-      s = PutDecimal(j, 15, GetDecimal(l, dt::RATESPREAD, kRateSize, kRateDecimals), kRateSize,
-                     kRateDecimals);
-    if (!IsError(s)) s = PutText(j, 16, matching == 1 ? "1" : matching == 2 ? "2" : "3", 1);
-    if (!IsError(s)) s = PutText(j, 17, GetInt16(l, dt::RATEOPER) == 1 ? "1" : "2", 1);
-    if (!IsError(s)) s = PutDecimal(j, gl::kLineSourceAmount, source);
+      s = j.PutDec(GL0010::RATESPREAD, l.Dec(dt::RATESPREAD));
+    if (!IsError(s)) s = j.PutText(GL0010::DATEMTCHCD, matching == 1 ? "1" : matching == 2 ? "2" : "3");
+    if (!IsError(s)) s = j.PutText(GL0010::RATEOPER, l.I16(dt::RATEOPER) == 1 ? "1" : "2");
+    if (!IsError(s)) s = j.PutDec(GL0010::SCURNAMT, source);
     if (!IsError(s)) s = KeepQmAmounts(j, rate_type, amount);
   } else {
-    s = PutDecimal(j, gl::kLineSourceAmount, source);
-    if (!IsError(s)) s = PutDecimal(j, gl::kLineAmount, amount);
+    s = j.PutDec(GL0010::SCURNAMT, source);
+    if (!IsError(s)) s = j.PutDec(GL0010::TRANSAMT, amount);
   }
   if (!IsError(s)) s = GLTJournalDtlOptFields();
   // The line's Process (run for its optional fields) converts the source
   // amount again; the journal carries the QM functional amount all the same.
   if (!IsError(s)) s = KeepQmAmounts(j, rate_type, amount);
   if (IsError(s)) return s;
-  s = SvInsert(j);
+  s = SvInsert(j.view());
   if (IsError(s)) return Failed(s, "GLTJournalDtlWrite - Insert GLJED");
   return 0;
 }
 
 Status GLTransfer::TransferBtch() {
-  QmViewHandle c;
+  ViewRecord c;
   Status s = Slot(slots_.control, &c);
-  if (!IsError(s)) s = PutInt16(c, co::SWPOSTGL, 1);
-  if (!IsError(s)) s = PutDate(c, co::DATEPOSTGL, today_);
-  if (!IsError(s)) s = SvUpdate(c);
+  if (!IsError(s)) s = c.PutI16(co::SWPOSTGL, 1);
+  if (!IsError(s)) s = c.PutDay(co::DATEPOSTGL, today_);
+  if (!IsError(s)) s = SvUpdate(c.view());
   if (IsError(s)) return Failed(s, "TransferBtch - Update QMGLCO");
   return 0;
 }
 
 Status GLTransfer::GLTUpdateQMTransHdr() {
-  QmViewHandle t;
+  ViewRecord t;
   if (IsError(Slot(slots_.transactions, &t))) return 0;
-  Status s = SvInit(t);
-  if (!IsError(s)) s = PutText(t, trhd::BANKCODE, entry_bank_, 12, true);
-  if (!IsError(s)) s = PutText(t, trhd::BATCHID, qm_batch_, 6, true);
-  if (!IsError(s)) s = PutText(t, trhd::ENTRYNO, qm_entry_, 5, true);
-  if (!IsError(s)) s = PutInt32(t, trhd::POSTSEQ, entry_posting_, true);
-  if (!IsError(s)) s = SvOrder(t, 11);
-  if (IsError(s) || SvRead(t) != 0) return 0;  // no header: nothing to write back
+  Status s = SvInit(t.view());
+  if (!IsError(s)) s = t.PutText(trhd::BANKCODE, entry_bank_, true);
+  if (!IsError(s)) s = t.PutText(trhd::BATCHID, qm_batch_, true);
+  if (!IsError(s)) s = t.PutText(trhd::ENTRYNO, qm_entry_, true);
+  if (!IsError(s)) s = t.PutI32(trhd::POSTSEQ, entry_posting_, true);
+  if (!IsError(s)) s = SvOrder(t.view(), 11);
+  if (IsError(s) || SvRead(t.view()) != 0) return 0;  // no header: nothing to write back
   const std::string entry = Trimmed(gl_entry_.substr(gl_entry_.find_first_not_of(' ')));
-  s = PutText(t, trhd::GLBATCH, gl_batch_, 9);
-  if (!IsError(s)) s = PutText(t, trhd::GLENTRY, entry, 9);
-  if (!IsError(s)) s = SvUpdate(t);
+  s = t.PutText(trhd::GLBATCH, gl_batch_);
+  if (!IsError(s)) s = t.PutText(trhd::GLENTRY, entry);
+  if (!IsError(s)) s = SvUpdate(t.view());
   if (IsError(s)) return Failed(s, "GLTUpdateQMTransHdr - Update QMTRHD");
-  QmViewHandle h;
+  ViewRecord h;
   s = Slot(slots_.gl_headers, &h);
-  if (!IsError(s)) s = PutText(h, 28, GetText(t, trhd::ENTEREDBY, 8), 8);
-  if (!IsError(s)) s = SvUpdate(h);
+  if (!IsError(s)) s = h.PutText(GL0006::ENTEREDBY, t.Text(trhd::ENTEREDBY));
+  if (!IsError(s)) s = SvUpdate(h.view());
   if (IsError(s)) return Failed(s, "GLTUpdateQMTransHdr - Update GLJEH");
   return 0;
 }
 
 Status GLTransfer::GLTUpdateQMPjnlHdr() {
-  QmViewHandle p;
+  ViewRecord p;
   if (IsError(Slot(slots_.journal_headers, &p))) return 0;
-  Status s = SvInit(p);
-  if (!IsError(s)) s = PutText(p, pjhd::BANKCODE, entry_bank_, 12);
-  if (!IsError(s)) s = PutText(p, pjhd::BATCHID, qm_batch_, 6);
+  Status s = SvInit(p.view());
+  if (!IsError(s)) s = p.PutText(pjhd::BANKCODE, entry_bank_);
+  if (!IsError(s)) s = p.PutText(pjhd::BATCHID, qm_batch_);
   // Found by its bank, batch, entry and sequence, as the transaction
   // header is: the run numbers its journal entries across its batches, so
   // the batch's entry number is no journal entry number.
-  if (!IsError(s)) s = PutText(p, pjhd::ENTRYNO, qm_entry_, 6);
-  if (!IsError(s)) s = PutInt32(p, pjhd::POSTSEQ, entry_posting_);
-  if (!IsError(s)) s = SvOrder(p, 2);
-  if (IsError(s) || SvRead(p) != 0) return 0;  // no journal header: no error
+  if (!IsError(s)) s = p.PutText(pjhd::ENTRYNO, qm_entry_);
+  if (!IsError(s)) s = p.PutI32(pjhd::POSTSEQ, entry_posting_);
+  if (!IsError(s)) s = SvOrder(p.view(), 2);
+  if (IsError(s) || SvRead(p.view()) != 0) return 0;  // no journal header: no error
   const std::string entry = Trimmed(gl_entry_.substr(gl_entry_.find_first_not_of(' ')));
-  s = PutText(p, pjhd::GLBATCH, gl_batch_, 9);
-  if (!IsError(s)) s = PutText(p, pjhd::GLENTRY, entry, 9);
-  if (!IsError(s)) s = SvUpdate(p);
+  s = p.PutText(pjhd::GLBATCH, gl_batch_);
+  if (!IsError(s)) s = p.PutText(pjhd::GLENTRY, entry);
+  if (!IsError(s)) s = SvUpdate(p.view());
   if (IsError(s)) return Failed(s, "GLTUpdateQMPjnlHdr - Update QMPJHD");
   return 0;
 }
@@ -611,10 +609,10 @@ Status GLTransfer::GLTUpdateQMPjnlHdr() {
 // ---- Checks and posting ----
 
 Status GLTransfer::GLTRecordsCheck(std::int32_t sequence) {
-  QmViewHandle c;
+  ViewRecord c;
   if (IsError(Slot(slots_.control, &c))) return 0;
-  if (IsError(PutInt32(c, co::BSEQUENCE, sequence)) || SvRead(c) != 0) return 0;
-  if (GetInt32(c, co::NENTRIES) != 0) return 0;
+  if (IsError(c.PutI32(co::BSEQUENCE, sequence)) || SvRead(c.view()) != 0) return 0;
+  if (c.I32(co::NENTRIES) != 0) return 0;
   char digits[16];
   std::snprintf(digits, sizeof digits, "%07d", static_cast<int>(sequence));
   if (diagnostic) diagnostic("No records found to transfer to G/L.");
@@ -625,15 +623,14 @@ Status GLTransfer::GLTRecordsCheck(std::int32_t sequence) {
 
 Status GLTransfer::GLTPostBatch() {
   if (gl_batch_.empty() || (!range() && reversal_batch) || in_.InMode(6)) return 0;
-  QmViewHandle post;
+  ViewRecord post;
   Status s = Slot(slots_.gl_post, &post);
-  const std::int16_t zero = 0;
-  if (!IsError(s)) s = SvPut(post, 1, &zero, sizeof zero, 0);
-  if (!IsError(s)) s = SvPut(post, 2, &zero, sizeof zero, 0);
-  if (!IsError(s)) s = PutText(post, 3, gl_batch_, 6);
-  if (!IsError(s)) s = PutText(post, 4, gl_batch_, 6);
-  if (!IsError(s)) s = SvProcess(post);
-  batch_refused_ = IsError(s) || GetInt16(post, 5) == 1;
+  if (!IsError(s)) s = post.PutI16(GL0030::SWPOST1, 0);
+  if (!IsError(s)) s = post.PutI16(GL0030::SWPOST2, 0);
+  if (!IsError(s)) s = post.PutText(GL0030::BATCHFROM, gl_batch_);
+  if (!IsError(s)) s = post.PutText(GL0030::BATCHTO, gl_batch_);
+  if (!IsError(s)) s = SvProcess(post.view());
+  batch_refused_ = IsError(s) || post.I16(GL0030::UNBALANCED) == 1;
   if (batch_refused_)
     ErrPost(in_, 37389, MessageArg::Text(gl_batch_), MessageArg::Number(IsError(s) ? s : 0));
   sa::SubviewClose(in_, slots_.gl_post);

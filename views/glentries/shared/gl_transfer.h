@@ -27,11 +27,13 @@
 #include <string_view>
 
 #include "framework/instance.h"
+#include "framework/view_record.h"
 #include "gl_values.h"
 
 namespace qm::glentries {
 
 using framework::Instance;
+using framework::ViewRecord;
 
 // The consolidated control row's sequence.
 inline constexpr std::int32_t kConsolidatedSequence = 9999999;
@@ -129,7 +131,9 @@ class GLTransfer {
   Status GLTUpdateQMTransHdr();
   Status GLTUpdateQMPjnlHdr();
   Status TransferBtch();
-  Status Slot(int slot, QmViewHandle* out);
+  // The record of the view on stand-alone slot `slot`, opened when needed;
+  // kFailed when it cannot be.
+  Status Slot(int slot, ViewRecord* out);
   // Reports a failed step once (diagnostic or 37429) and answers `s`.
   Status Failed(Status s, std::string_view what);
   bool range() const { return range_mode_; }

@@ -19,18 +19,17 @@
 
 #include "QMZQBK/layout.h"
 #include "catalogue_fields.h"
+#include "framework/session_lines.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 #include "framework/meters.h"
 #include "setup_view.h"
-#include "subview_reads.h"
 
 namespace qm::matching::statement_formats {
 namespace {
 
 using namespace framework;
 using host::core::FieldType;
-using setup::FillInt16;
-using setup::FillText;
-using setup::TraceLine;
 
 constexpr std::int32_t kFieldCount = 69;
 constexpr int kRowsSlot = 0;
@@ -138,25 +137,25 @@ constexpr LibraryConstants kConstants{
     {1, 1, kSlotNone, kSlotNone, kSlotNone}};
 
 Status RecordDefaults(Instance& in) {
-  FillText(in, QMZQBK::TRNRECTYPE, "N/A");
-  FillInt16(in, QMZQBK::FORMATTRAN, 1);
+  framework::SetFieldText(in, QMZQBK::TRNRECTYPE, "N/A");
+  framework::SetFieldInt16(in, QMZQBK::FORMATTRAN, 1);
   return 0;
 }
 
-QmViewHandle RowsView(const Instance& in) { return in.slots[kRowsSlot].pair; }
+QmViewHandle RowsView(const Instance& in) { return framework::ComposedPair(in, kRowsSlot); }
 
 Status AddFormat(Instance& in, const statements::CatalogueFormat& format) {
   Status s = RecordInit(in, 1);
   if (IsError(s)) return s;
-  FillInt16(in, QMZQBK::BANKNO, format.bankno);
-  setup::FillSessionDate(in, QMZQBK::DATECREATE);
-  setup::FillSessionDate(in, QMZQBK::DATELASTUP);
+  framework::SetFieldInt16(in, QMZQBK::BANKNO, format.bankno);
+  framework::SetFieldSessionDate(in, QMZQBK::DATECREATE);
+  framework::SetFieldSessionDate(in, QMZQBK::DATELASTUP);
   FillFromCells(in, format.cells);
   MeterText(in, kMeterStep,
             "Bank: " + std::to_string(format.bankno) + " - " + statements::CellText(format.cells, "BANKNAME"));
   s = VwInsert(in);
   if (IsError(s)) {
-    TraceLine(in, "Insert Failed");
+    framework::SessionTrace(in, "Insert Failed");
     return s;
   }
   // The composed rows view takes the new format's number from this record.
@@ -172,7 +171,7 @@ Status Seed(Instance& in) {
   if (!IsError(s) && RowsView(in).instance != 0)
     s = SvFilterDelete(RowsView(in), "BANKNO >= 0", 0);
   if (IsError(s)) {
-    TraceLine(in, "Delete Failed");
+    framework::SessionTrace(in, "Delete Failed");
     return s;
   }
   // Each insert is written as it is made: the view keeps no revisions to

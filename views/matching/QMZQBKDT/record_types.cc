@@ -19,16 +19,16 @@
 #include "host/core/decimal.h"
 #include "host/db/filter.h"
 #include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/session_lines.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::matching::record_types {
 namespace {
 
 using namespace framework;
 using host::core::FieldType;
-using setup::FillInt16;
-using setup::FillText;
-using setup::TraceLine;
 
 constexpr std::int32_t kFieldCount = 47;
 enum Slot : int { kFormatSlot, kRowsSlot };
@@ -111,7 +111,7 @@ constexpr LibraryConstants kConstants{
     "QM0062", "qmzqbkdt", "67A", host::core::Date{20240101}, 21100, 21100, 31, 15, 0,
     {kSlotParent, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
 
-QmViewHandle Format(const Instance& in) { return in.slots[kFormatSlot].pair; }
+QmViewHandle Format(const Instance& in) { return framework::ComposedPair(in, kFormatSlot); }
 bool HasFormat(const Instance& in) { return Format(in).instance != 0; }
 
 void FillCount(Instance& in, std::int64_t value) {
@@ -127,21 +127,22 @@ std::int64_t CountOf(const std::uint8_t* packed) {
 
 Status RecordDefaults(Instance& in) {
   if (HasFormat(in)) {
-    FillInt16(in, QMZQBKDT::BANKNO, setup::SvGetInt16(Format(in), QMZQBK::BANKNO));
+    framework::SetFieldInt16(in, QMZQBKDT::BANKNO,
+                             framework::ViewRecord(Format(in)).I16(QMZQBK::BANKNO));
     FillCount(in, 0);
   } else {
-    FillInt16(in, QMZQBKDT::BANKNO, 1);
+    framework::SetFieldInt16(in, QMZQBKDT::BANKNO, 1);
     FillCount(in, kStep);
-    FillText(in, QMZQBKDT::RECORDTYPE, "N/A");
+    framework::SetFieldText(in, QMZQBKDT::RECORDTYPE, "N/A");
   }
-  FillText(in, QMZQBKDT::TRANSCODE, "N/A");
+  framework::SetFieldText(in, QMZQBKDT::TRANSCODE, "N/A");
   return 0;
 }
 
 // The highest CNTBANK of a format; 0 when it has no rows.
 std::int64_t LastNumber(Instance& in, std::int16_t bankno) {
   QmViewHandle v;
-  if (!setup::SlotView(in, kRowsSlot, &v)) return 0;
+  if (!framework::SlotView(in, kRowsSlot, &v)) return 0;
   const std::string filter = "BANKNO = " + std::to_string(bankno);
   if (IsError(SvOrder(v, 0)) || IsError(SvBrowse(v, filter.c_str(), 0))) return 0;
   std::uint8_t packed[kCountSize] = {};
@@ -150,10 +151,10 @@ std::int64_t LastNumber(Instance& in, std::int16_t bankno) {
 }
 
 Status Process(Instance& in) {
-  TraceLine(in, "In DO_PROCESSETC");
+  framework::SessionTrace(in, "In DO_PROCESSETC");
   statements::StatementCatalogue catalogue;
   if (!LoadCatalogue(in, &catalogue)) return 1000;
-  const std::int16_t bankno = HasFormat(in) ? setup::SvGetInt16(Format(in), QMZQBK::BANKNO)
+  const std::int16_t bankno = HasFormat(in) ? framework::ViewRecord(Format(in)).I16(QMZQBK::BANKNO)
                                             : FieldInt16(in, QMZQBKDT::BANKNO);
   std::int64_t number = LastNumber(in, bankno);
   for (const auto& row : catalogue.rows) {
@@ -161,18 +162,19 @@ Status Process(Instance& in) {
     if (row.bankno > bankno) break;
     Status s = RecordInit(in, 1);
     if (!IsError(s)) {
-      FillInt16(in, QMZQBKDT::BANKNO, bankno);
+      framework::SetFieldInt16(in, QMZQBKDT::BANKNO, bankno);
       number += kStep;
       FillCount(in, number);
       FillFromCells(in, row.cells);
-      if (row.cells.find("TRANSCODE") == row.cells.end()) FillText(in, QMZQBKDT::TRANSCODE, "N/A");
+      if (row.cells.find("TRANSCODE") == row.cells.end())
+        framework::SetFieldText(in, QMZQBKDT::TRANSCODE, "N/A");
       s = RunOwnOperation(in, QM_OP_INSERT);
       // Each row is posted as it is inserted: the view holds its inserts
       // until Post.
       if (!IsError(s)) s = RunOwnOperation(in, QM_OP_POST);
     }
     if (IsError(s)) {
-      TraceLine(in, "Insert Failed");
+      framework::SessionTrace(in, "Insert Failed");
       return s;
     }
   }

@@ -21,20 +21,17 @@
 
 #include "QMZQTC/layout.h"
 #include "catalogue_fields.h"
+#include "framework/session_lines.h"
 #include "framework/messages.h"
 #include "framework/meters.h"
 #include "host/core/text.h"
 #include "setup_view.h"
-#include "subview_reads.h"
 
 namespace qm::matching::transaction_codes {
 namespace {
 
 using namespace framework;
 using host::core::FieldType;
-using setup::FillInt16;
-using setup::FillText;
-using setup::TraceLine;
 
 constexpr int kCodeSize = 30;
 constexpr std::int16_t kHighestCategory = 9, kAnyCategory = 99;
@@ -108,23 +105,23 @@ bool Replaced(std::int16_t category) { return category < 0 || category > kHighes
 Status SeedCode(Instance& in, const statements::CatalogueCode& code) {
   Status s = RecordInit(in, 1);
   if (IsError(s)) return s;
-  FillInt16(in, QMZQTC::BANKNO, code.bankno);
-  FillText(in, QMZQTC::TRANSCODE, code.code);
+  framework::SetFieldInt16(in, QMZQTC::BANKNO, code.bankno);
+  framework::SetFieldText(in, QMZQTC::TRANSCODE, code.code);
   MeterText(in, kMeterStep,
             "Bank: " + std::to_string(code.bankno) + " - " + code.code + " " + code.description);
   if (RunOwnOperation(in, QM_OP_READ) != 0) {
     RecordInit(in, 1);
-    FillInt16(in, QMZQTC::BANKNO, code.bankno);
-    FillText(in, QMZQTC::TRANSCODE, code.code);
-    FillText(in, QMZQTC::DESC, code.description);
-    FillInt16(in, QMZQTC::CATEGORY, code.category);
-    FillInt16(in, QMZQTC::ZQMTCHSEQ, 0);
+    framework::SetFieldInt16(in, QMZQTC::BANKNO, code.bankno);
+    framework::SetFieldText(in, QMZQTC::TRANSCODE, code.code);
+    framework::SetFieldText(in, QMZQTC::DESC, code.description);
+    framework::SetFieldInt16(in, QMZQTC::CATEGORY, code.category);
+    framework::SetFieldInt16(in, QMZQTC::ZQMTCHSEQ, 0);
     s = RunOwnOperation(in, QM_OP_INSERT);
-    if (IsError(s)) TraceLine(in, "Insert Failed");
+    if (IsError(s)) framework::SessionTrace(in, "Insert Failed");
     return s;
   }
   if (!Replaced(FieldInt16(in, QMZQTC::CATEGORY))) return 0;
-  FillInt16(in, QMZQTC::CATEGORY, code.category);
+  framework::SetFieldInt16(in, QMZQTC::CATEGORY, code.category);
   return RunOwnOperation(in, QM_OP_UPDATE);
 }
 
@@ -139,7 +136,8 @@ Status Seed(Instance& in) {
       if (IsError(s)) continue;  // the rest of a failed format's codes
       s = SeedCode(in, catalogue.codes[i]);
     }
-    if (IsError(s)) TraceLine(in, "Transaction codes of format " + std::to_string(bankno) +
+    if (IsError(s))
+      framework::SessionTrace(in, "Transaction codes of format " + std::to_string(bankno) +
                                       " failed with status " + std::to_string(s));
     last = s;
   }

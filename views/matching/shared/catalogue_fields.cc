@@ -1,11 +1,12 @@
 #include "catalogue_fields.h"
 
+#include "framework/session_lines.h"
 #include "framework/messages.h"
 #include "framework/meters.h"
 #include "framework/routines.h"
 #include "host/core/bytes.h"
 #include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/slots.h"
 
 namespace qm::matching {
 
@@ -22,11 +23,11 @@ void FillFromCells(Instance& in, const statements::CatalogueCells& cells) {
     const auto cell = cells.find(std::string_view(f.name));
     if (cell == cells.end()) continue;
     if (f.type == FieldType::kText)
-      setup::FillText(in, n, cell->second);
+      framework::SetFieldText(in, n, cell->second);
     else if (f.type == FieldType::kInt16 || f.type == FieldType::kBool)
-      setup::FillInt16(in, n,
-                       f.type == FieldType::kBool ? statements::CellFlag(cells, f.name)
-                                                  : statements::CellNumber(cells, f.name));
+      framework::SetFieldInt16(in, n,
+                               f.type == FieldType::kBool ? statements::CellFlag(cells, f.name)
+                                                          : statements::CellNumber(cells, f.name));
   }
 }
 
@@ -47,7 +48,7 @@ Status RunOwnOperation(Instance& in, std::int32_t operation, const char* filter,
 
 Status SeedUnderMeter(Instance& in, std::int32_t caption, bool metered,
                       Status (*seed)(Instance&)) {
-  setup::TraceLine(in, "In DO_PROCESSETC");
+  framework::SessionTrace(in, "In DO_PROCESSETC");
   if (metered && MeterOpen(in, caption) == 0) {
     PostViewMessage(in, kNoMeter);
     return 1000;
@@ -60,7 +61,7 @@ Status SeedUnderMeter(Instance& in, std::int32_t caption, bool metered,
 Hooks SeedingHooks(Status (*record_init)(Instance&), Status (*process)(Instance&)) {
   Hooks h = setup::SingleBlockHooks(record_init);
   h.process = process;
-  h.close = setup::CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   return h;
 }
 

@@ -225,7 +225,7 @@ Status PostJrnlSbDtlAdd(Instance& in) {
                   {"DOCNUMBER", "PAYNUMBER", "DOCTYPE", "APPLAMOUNT", "DISCOUNT", "DATEDOC",
                    "ADJAMOUNT", "SWJOB"})
         .Run(SvInsert, ps)
-        .Then([&] { return SvUpdate(SlotPair(in, kPjDetail)); });
+        .Then([&] { return SvUpdate(SubviewPair(in, kPjDetail)); });
   if (IsError(s.status())) {
     b.ledgers.last_status = s.status();
     Diagnostics(in, "PostJrnlSbDtlAdd - QMPJSDe", s.status());
@@ -234,7 +234,7 @@ Status PostJrnlSbDtlAdd(Instance& in) {
 }
 
 Status PostJrnlSbDtlPost(Instance& in) {
-  const QmViewHandle ps = SlotPair(in, kPjSubDetail);
+  const QmViewHandle ps = SubviewPair(in, kPjSubDetail);
   if (RunStateOf(in).post_type == kCheques || ps.instance == 0) return 0;
   Status s = SvRevisionPost(ps, 2);
   if (!IsError(s)) s = SvPost(ps);

@@ -311,8 +311,8 @@ Status BatchesPost(Instance& in) {
   b = BatchRun{};
   static thread_local std::unique_ptr<RunReport> report;
   report = std::make_unique<RunReport>(in);
-  b.gl.views = {SlotPair(in, kGlCompany), SlotPair(in, kGlEntries), SlotPair(in, kGlDetails),
-                SlotPair(in, kBkCurrencies), SlotPair(in, kGlAccounts)};
+  b.gl.views = {SubviewPair(in, kGlCompany), SubviewPair(in, kGlEntries), SubviewPair(in, kGlDetails),
+                SubviewPair(in, kBkCurrencies), SubviewPair(in, kGlAccounts)};
   b.gl.report = report.get();
   b.gl.sequence = st.options.npstseqn;
   b.gl.post_type = st.post_type;

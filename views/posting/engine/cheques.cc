@@ -392,7 +392,7 @@ Status ChequeNumbersAfterInsert(Instance& in) {
   cr.accepted_reference = cr.issued_text;
   // The cheque's lines go in with it, before the stubs write lines of
   // their own.
-  Status s = SvPost(SlotPair(in, kTrDetail));
+  Status s = SvPost(SubviewPair(in, kTrDetail));
   if (IsError(s)) return Failed(in, "TrnsHdrAdd - Post QMTRDT", s);
   if (IsError(RegisterRow(in)) || IsError(AdvanceNumber(in)) || IsError(ExtraStubForms(in)))
     return kFailed;

@@ -192,10 +192,6 @@ void StatementDescriptions(const DescriptionRecord& bank, const DescriptionRecor
 
 // ---- Small text helpers ----
 std::string Trimmed(std::string_view text);
-// `text` cut to `width` or blank-padded to it (the host's Fixed).
-inline std::string Padded(std::string_view text, std::size_t width) {
-  return host::core::Fixed(text, width);
-}
 // Trailing blanks removed, then right-aligned in `width`, blanks made `fill`
 // (the first `width` characters when longer).
 std::string RightAligned(std::string_view text, int width, char fill);

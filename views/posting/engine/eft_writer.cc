@@ -65,7 +65,7 @@ void CountError(Instance& in) { ++RunStateOf(in).eft_errors; }
 // Opens a slot, posting 37953 with the caption when it cannot be opened.
 Status OpenSlot(Instance& in, int slot, const char* caption) {
   const Status s = standalone::SubviewEnsureOpen(in, slot);
-  if (!IsError(s) && SlotPair(in, slot).instance != 0) return 0;
+  if (!IsError(s) && SubviewPair(in, slot).instance != 0) return 0;
   ErrPost(in, kOpenFailed, MessageArg::Text(caption));
   Diagnostics(in, caption, IsError(s) ? s : vs::kSubviewLoad);
   if (host::services::Session* session = SessionOf(in))

@@ -318,8 +318,8 @@ Outcome PostEntry(Instance& in, const ViewRecord& h, const ViewRecord& payee) {
   // The lines the entry wrote, and the optional fields of its transaction
   // and journal headers, are held by their views until Post.
   for (int slot : {kTrDetail, kPjDetail, kTrHeaderValues, kPjHeaderValues}) {
-    if (SlotPair(in, slot).instance == 0) continue;  // no journal when accepting cheques
-    const Status s = SvPost(SlotPair(in, slot));
+    if (SubviewPair(in, slot).instance == 0) continue;  // no journal when accepting cheques
+    const Status s = SvPost(SubviewPair(in, slot));
     if (IsError(s))
       return Fail(in,
                   slot == kTrDetail         ? "BtchRead - Post QMTRDT"
@@ -373,7 +373,7 @@ Status Restore(Instance& in, const EntrySnapshot& snap) {
   BatchRun& b = BatchRunOf(in);
   Status s = TransactionRollback(in);
   for (int slot : {kTrDetail, kPjDetail, kGlDetails, kTrSubDetail})
-    if (SlotPair(in, slot).instance != 0) SvCancel(SlotPair(in, slot));
+    if (SubviewPair(in, slot).instance != 0) SvCancel(SubviewPair(in, slot));
   st.totals = snap.totals;
   b.gl = snap.gl;
   b.header_started = snap.header_started;

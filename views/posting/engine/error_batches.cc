@@ -308,7 +308,7 @@ Status CopyDetails(Instance& in, const ViewRecord& h, const Copy& copy) {
       return kFailed;
     // Merged and written now: the next line's init would drop them.
     for (int slot : {kErrJobDetail, kErrDetailValues}) {
-      const QmViewHandle v = SlotPair(in, slot);
+      const QmViewHandle v = SubviewPair(in, slot);
       if (v.instance == 0) continue;
       c.Then([&] { return SvRevisionPost(v, 2); }).Then([&] { return SvPost(v); });
       if (IsError(c.status())) return Failed(in, "ErrDetlAdd - Post", c.status());
@@ -323,7 +323,7 @@ constexpr int kErrorViews[] = {kErrControl,   kErrHeader,  kErrDetail, kErrSubDe
 
 void SetErrorModes(Instance& in, std::int16_t mode) {
   for (int slot : kErrorViews)
-    if (SlotPair(in, slot).instance != 0) SubviewRecord(in, slot).Mode(mode);
+    if (SubviewPair(in, slot).instance != 0) SubviewRecord(in, slot).Mode(mode);
 }
 
 // One source entry (the header `h` fetched) into the error batch.
@@ -377,13 +377,13 @@ Status CopyEntry(Instance& in, const ViewRecord& h, Copy& copy) {
   if (IsError(s.status())) return Failed(in, "ErrBtchInsert - Insert", s.status());
   for (int slot : {kErrDetail, kErrPayee, kErrSubDetail, kErrAdjustments, kErrJobDetail,
                    kErrJobSub, kErrDetailValues})
-    if (SlotPair(in, slot).instance != 0) s.Then([&] { return SvPost(SlotPair(in, slot)); });
+    if (SubviewPair(in, slot).instance != 0) s.Then([&] { return SvPost(SubviewPair(in, slot)); });
   if (IsError(s.status())) return Failed(in, "ErrBtchInsert - Post", s.status());
   if (IsError(CopyOptionalFields(in, kBatchHeaderValues, entry_filter, kErrHeaderValues,
                                  {{"BATCHID", copy.error_batch}, {"ENTRYNO", copy.entry_no}},
                                  "ErrOptHdrAdd - QMBTHDO_ERR")))
     return kFailed;
-  s.Then([&] { return SvPost(SlotPair(in, kErrHeaderValues)); });
+  s.Then([&] { return SvPost(SubviewPair(in, kErrHeaderValues)); });
   if (IsError(s.status())) return Failed(in, "ErrOptHdrAdd - QMBTHDO_ERR", s.status());
   return 0;
 }

@@ -150,7 +150,7 @@ Status PostJrnlMoveSD(Instance& in, const ViewRecord& row) {
               "QUANTITY", "UNITCOST", "EXTCOST", "COMMENTS", "TRACCTID", "WPACCTID", "BILLTYPE",
               "BILLRATE", "BILLAMT", "FMTCONTNO"})
       .Run(SvInsert, jc)
-      .Then([&] { return SvUpdate(SlotPair(in, kPjDetail)); });
+      .Then([&] { return SvUpdate(SubviewPair(in, kPjDetail)); });
   if (IsError(s.status())) Diagnostics(in, "PostJrnlMoveSD - Insert QMPJJC", s.status());
   return s.status();
 }
@@ -158,7 +158,7 @@ Status PostJrnlMoveSD(Instance& in, const ViewRecord& row) {
 }  // namespace
 
 Status JobCostJournalPost(Instance& in) {
-  const QmViewHandle jc = SlotPair(in, kPjJobCost);
+  const QmViewHandle jc = SubviewPair(in, kPjJobCost);
   if (RunStateOf(in).post_type == kCheques || jc.instance == 0) return 0;
   Status s = SvRevisionPost(jc, 2);
   if (!IsError(s)) s = SvPost(jc);

@@ -75,9 +75,9 @@ bool ForeignBlock(const ViewRecord& h, std::string_view block) {
 }
 
 ViewRecord LedgerReader(Instance& in, int slot) {
-  if (SlotPair(in, slot).instance == 0) {
+  if (SubviewPair(in, slot).instance == 0) {
     const Status s = standalone::SubviewEnsureOpen(in, slot);
-    if (IsError(s) || SlotPair(in, slot).instance == 0) {
+    if (IsError(s) || SubviewPair(in, slot).instance == 0) {
       Diagnostics(in, SlotCaption(slot), IsError(s) ? s : vs::kSubviewLoad);
       return ViewRecord();
     }
@@ -288,7 +288,7 @@ Status SubledgerDocumentDispatch(Instance& in, const ViewRecord& h, const ViewRe
     if (!IsError(s)) return 0;
   }
   // The journal rows the document still held go with it.
-  if (SlotPair(in, kPjSubDetail).instance != 0) SvCancel(SlotPair(in, kPjSubDetail));
+  if (SubviewPair(in, kPjSubDetail).instance != 0) SvCancel(SubviewPair(in, kPjSubDetail));
   ErrPost(in, kDocumentRefused, MessageArg::Text(StatusText(l.last_status)));
   return kFailed;
 }
@@ -342,7 +342,7 @@ Status SubledgerBatchesPost(Instance& in) {
   Status s = 0;
   const auto open = [&](int slot) {
     if (!IsError(s)) s = standalone::SubviewEnsureOpen(in, slot);
-    if (!IsError(s) && SlotPair(in, slot).instance == 0) s = vs::kSubviewLoad;
+    if (!IsError(s) && SubviewPair(in, slot).instance == 0) s = vs::kSubviewLoad;
     if (!IsError(s)) opened.push_back(slot);
   };
   if (apps.app_ap != 0) open(kAP0040);

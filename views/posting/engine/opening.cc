@@ -126,7 +126,7 @@ Status Open(Instance& in, int slot, bool may_be_missing = false) {
   ShowOpening(in, caption);
   if (may_be_missing && !setup::ViewServed(RotoOf(slot))) return 0;
   const Status s = standalone::SubviewEnsureOpen(in, slot);
-  if (!IsError(s) && SlotPair(in, slot).instance != 0) return 0;
+  if (!IsError(s) && SubviewPair(in, slot).instance != 0) return 0;
   const Status failed = IsError(s) ? s : vs::kSubviewLoad;
   ErrPost(in, kMeterOpening, MessageArg::Text(caption));
   Diagnostics(in, caption, failed);
@@ -148,9 +148,9 @@ Status Compose(Instance& in, const char* group, std::span<const ComposeRow> rows
   std::array<ComposeRow, 16> open{};
   std::size_t count = 0;
   for (ComposeRow row : rows) {
-    if (SlotPair(in, row.slot).instance == 0) continue;
+    if (SubviewPair(in, row.slot).instance == 0) continue;
     for (int i = 0; i < row.count; ++i)
-      if (row.partners[i] != kNone && SlotPair(in, row.partners[i]).instance == 0)
+      if (row.partners[i] != kNone && SubviewPair(in, row.partners[i]).instance == 0)
         row.partners[i] = kNone;
     open[count++] = row;
   }
@@ -287,7 +287,7 @@ Status OpenPostingViews(Instance& in, std::int16_t post_type) {
   Status s = Open(in, kOptions);
   if (IsError(s)) return s;
   const std::int16_t writer = kModeSystemWriter;
-  if (IsError(s = SvPut(SlotPair(in, kOptions), kFieldMode, &writer,
+  if (IsError(s = SvPut(SubviewPair(in, kOptions), kFieldMode, &writer,
                         sizeof writer, 1))) {
     Diagnostics(in, SlotCaption(kOptions), s);
     ClosePostingViews(in);
@@ -298,7 +298,7 @@ Status OpenPostingViews(Instance& in, std::int16_t post_type) {
   if (IsError(s = OpenRange(in, kBatchDetailValues, kTrHeaderValues))) return s;
   ShowOpening(in, SlotCaption(kTaxAuthorities));
   if (IsError(standalone::SubviewEnsureOpen(in, kTaxAuthorities)) ||
-      SlotPair(in, kTaxAuthorities).instance == 0)
+      SubviewPair(in, kTaxAuthorities).instance == 0)
     return vs::kGeneral;
   if (IsError(s = OpenRange(in, kOptFieldSetup, kOptFieldHeaders))) return s;
   if (apps.app_yp != 0 && IsError(s = Open(in, kEftPayees))) return s;

@@ -22,6 +22,7 @@
 #include "framework/chain.h"
 #include "framework/definition.h"
 #include "framework/instance.h"
+#include "framework/standalone_slots.h"
 #include "framework/status_rules.h"
 #include "framework/view_record.h"
 #include "host/core/decimal.h"
@@ -36,8 +37,9 @@ using framework::IsError;
 using framework::Status;
 using framework::SubviewRecord;
 using framework::ViewRecord;
+// The pair of an open stand-alone slot (zero when it is not open).
+using framework::standalone::SubviewPair;
 // The former name of another view's record here.
-using Rec = framework::ViewRecord;
 using host::core::Fixed;
 using host::core::DifferenceOf;
 using host::core::SumOf;
@@ -181,8 +183,6 @@ std::span<const framework::SubviewEntry> PostingSubviews();
 // The state of the instance's session (a fresh one without a session).
 RunState& RunStateOf(Instance& in);
 
-// The pair of an open slot (zero when it is not open).
-QmViewHandle SlotPair(const Instance& in, int slot);
 
 // Field checks and hooks of the view (process.cc).
 // BANKCODEFR and BANKCODETO: the bank must be one the user may use (37364

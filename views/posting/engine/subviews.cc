@@ -61,8 +61,4 @@ RunState& RunStateOf(Instance& in) {
   return no_session;
 }
 
-QmViewHandle SlotPair(const Instance& in, int slot) {
-  return framework::standalone::SubviewPair(in, slot);
-}
-
 }  // namespace qm::posting

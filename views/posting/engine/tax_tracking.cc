@@ -7,25 +7,20 @@
 #include "batch_posting.h"
 #include "diagnostics.h"
 #include "framework/routines.h"
-#include "gl_values.h"
 #include "host/services/currency_converter.h"
+#include "modules/tx_layout.h"
 
 namespace qm::posting {
 
 using namespace framework;
 using host::core::Decimal;
-namespace gv = glentries;
+using namespace host::modules;
 
 namespace {
 
 constexpr int kAuthorities = 5, kClasses = 10;
 constexpr std::int16_t kPurchases = 2;
 constexpr std::int32_t kGenerateKey = 0;
-// TX0002: the recoverable switch and rate.
-constexpr std::int32_t kAuthorityCode = 1, kRecoverable = 14, kRecoverableRate = 15;
-// Rates of the tax tables: 8 bytes, 5 decimals.
-constexpr int kTaxRateDecimals = 5;
-constexpr int kDocumentReferenceSize = 22;
 constexpr std::string_view kFailed = "TaxTrackingAdd - TXAUDH, TXAUDD";
 
 struct ClassTotals {
@@ -91,7 +86,7 @@ Status Failed(Instance& in, std::string_view what, Status s) {
 // details written through *written.
 Status AddDetails(Instance& in, const ViewRecord& h, const ViewRecord& d, int n, std::int32_t key,
                   int* written) {
-  const QmViewHandle td = SlotPair(in, kTX0012);
+  const ViewRecord td = SubviewRecord(in, kTX0012);
   const AuthorityTotals& a = TotalsOf(in).authorities[n];
   const bool negate = h.I16("CLASSTYPE") == kPurchases;
   const auto sign = [&](const Decimal& x) { return negate ? x.Negate() : x; };
@@ -104,20 +99,20 @@ Status AddDetails(Instance& in, const ViewRecord& h, const ViewRecord& d, int n,
     if (IsError(ReportingToEntry(in, h, t.base, &converted)))
       return Failed(in, "TaxTrackingAdd - Convert TXAUDD", vs::kGeneral);
     Chain s;
-    s.Then([&] { return gv::PutInt32(td, 1, kGenerateKey); })
-        .Then([&] { return SvInit(td); })
-        .Then([&] { return gv::PutInt32(td, 1, key); })
-        .Then([&] { return gv::PutInt16(td, 2, static_cast<std::int16_t>(c + 1)); })
-        .Then([&] { return gv::PutText(td, 3, description, 60); })
-        .Then([&] { return gv::PutDecimal(td, 4, sign(t.base)); })
-        .Then([&] { return gv::PutDecimal(td, 5, sign(t.base_hc)); })
-        .Then([&] { return gv::PutDecimal(td, 6, t.rate, gv::kRateSize, kTaxRateDecimals); })
-        .Then([&] { return gv::PutDecimal(td, 7, sign(t.tax)); })
-        .Then([&] { return gv::PutDecimal(td, 8, sign(t.gl_tax)); })
-        .Then([&] { return gv::PutDecimal(td, 9, sign(converted)); })
-        .Then([&] { return gv::PutDecimal(td, 10, sign(t.reporting)); })
-        .Then([&] { return SvInsert(td); })
-        .Then([&] { return SvPost(td); });
+    s.Then([&] { return td.PutI32(TX0012::AUDITKEY, kGenerateKey); })
+        .Then([&] { return SvInit(td.view()); })
+        .Then([&] { return td.PutI32(TX0012::AUDITKEY, key); })
+        .Then([&] { return td.PutI16(TX0012::TAXCLASS, static_cast<std::int16_t>(c + 1)); })
+        .Then([&] { return td.PutText(TX0012::DESC, description); })
+        .Then([&] { return td.PutDec(TX0012::BASE, sign(t.base)); })
+        .Then([&] { return td.PutDec(TX0012::BASEHC, sign(t.base_hc)); })
+        .Then([&] { return td.PutDec(TX0012::RATE, t.rate); })
+        .Then([&] { return td.PutDec(TX0012::TAX, sign(t.tax)); })
+        .Then([&] { return td.PutDec(TX0012::TAXHC, sign(t.gl_tax)); })
+        .Then([&] { return td.PutDec(TX0012::BASESRCE, sign(converted)); })
+        .Then([&] { return td.PutDec(TX0012::TAXRC, sign(t.reporting)); })
+        .Then([&] { return SvInsert(td.view()); })
+        .Then([&] { return SvPost(td.view()); });
     if (s.failed()) return Failed(in, kFailed, s.status());
     ++*written;
   }
@@ -127,13 +122,13 @@ Status AddDetails(Instance& in, const ViewRecord& h, const ViewRecord& d, int n,
 // The header of authority `n`, generated (not inserted): its key.
 Status GenerateHeader(Instance& in, const ViewRecord& h, const ViewRecord& d, int n,
                       std::int32_t* key) {
-  const QmViewHandle th = SlotPair(in, kTX0011);
+  const ViewRecord th = SubviewRecord(in, kTX0011);
   Chain g;
-  g.Then([&] { return gv::PutInt32(th, 1, kGenerateKey); }).Then([&] {
-    return SvRecordInitEx(th, 0);
+  g.Then([&] { return th.PutI32(TX0011::AUDITKEY, kGenerateKey); }).Then([&] {
+    return SvRecordInitEx(th.view(), 0);
   });
   if (g.failed()) return Failed(in, "TaxTrackingAdd - Generate TXAUDH", g.status());
-  *key = gv::GetInt32(th, 1);
+  *key = th.I32(TX0011::AUDITKEY);
 
   const BatchRun& b = BatchRunOf(in);
   const AuthorityTotals& a = TotalsOf(in).authorities[n];
@@ -143,64 +138,62 @@ Status GenerateHeader(Instance& in, const ViewRecord& h, const ViewRecord& d, in
   const std::string authority = h.Raw("TAXAUTH" + N(n));
   const std::string& functional = b.gl.functional_currency;
   std::string reference = h.Raw("REFERENCE");
-  if (b.deposit && gv::Trimmed(reference).empty()) reference = b.entry_ref;
+  if (b.deposit && Trimmed(reference).empty()) reference = b.entry_ref;
   // The recoverable totals turn with the detail amount: negated for a
   // positive purchase.
   const bool turn = negate && d.Dec("DTLAMOUNT").Sign() > 0;
   const auto turned = [&](const Decimal& x) { return turn ? x.Negate() : x; };
-  const std::string period = gv::Trimmed(h.Raw("PERIOD"));
+  const std::string period = Trimmed(h.Raw("PERIOD"));
 
   Chain s;
-  s.Then([&] { return gv::PutText(th, 2, authority, 12); })
-      .Then([&] { return gv::PutInt16(th, 12, h.I16("TAXCLASS" + N(n))); })
-      .Then([&] { return gv::PutInt16(th, 3, class_type); })
-      .Then([&] { return gv::PutText(th, 4, h.Raw("FISCYR"), 4); })
+  s.Then([&] { return th.PutText(TX0011::AUTHORITY, authority); })
+      .Then([&] { return th.PutI16(TX0011::TAXCLASS, h.I16("TAXCLASS" + N(n))); })
+      .Then([&] { return th.PutI16(TX0011::CLASSTYPE, class_type); })
+      .Then([&] { return th.PutText(TX0011::FISCYEAR, h.Raw("FISCYR")); })
       .Then(
-          [&] { return gv::PutInt16(th, 5, static_cast<std::int16_t>(std::atoi(period.c_str()))); })
-      .Then([&] { return gv::PutText(th, 6, h.Raw("MISCCODE"), 12); })
-      .Then([&] { return gv::PutDate(th, 7, h.Day("DATE")); })
-      .Then([&] { return gv::PutText(th, 8, "QM", 2); })
-      .Then([&] { return gv::PutText(th, 9, b.gl_bank.gl_source, 2); })
-      .Then([&] { return gv::PutText(th, 10, reference, kDocumentReferenceSize); })
-      .Then([&] { return gv::PutText(th, 15, h.Text("TEXTDESC"), 60); })
-      .Then([&] { return gv::PutInt16(th, 16, h.Text("BT2GLCURSR") != functional ? 1 : 0); })
-      .Then([&] { return gv::PutText(th, 17, functional, 3); })
-      .Then([&] { return gv::PutText(th, 18, h.Raw("BT2GLRTTYP"), 2); })
-      .Then([&] { return gv::PutText(th, 19, h.Raw("BT2GLCURSR"), 3); })
-      .Then([&] { return gv::PutDate(th, 20, h.Day("BT2GLDATE")); })
+          [&] { return th.PutI16(TX0011::FISCPERIOD, static_cast<std::int16_t>(std::atoi(period.c_str()))); })
+      .Then([&] { return th.PutText(TX0011::PARTYCODE, h.Raw("MISCCODE")); })
+      .Then([&] { return th.PutDay(TX0011::DOCDATE, h.Day("DATE")); })
+      .Then([&] { return th.PutText(TX0011::SRCEAPP, "QM"); })
+      .Then([&] { return th.PutText(TX0011::GLSOURCE, b.gl_bank.gl_source); })
+      .Then([&] { return th.PutText(TX0011::DOCREF, reference); })
+      .Then([&] { return th.PutText(TX0011::DOCDESC, h.Text("TEXTDESC")); })
+      .Then([&] { return th.PutI16(TX0011::SWMULTICUR, h.Text("BT2GLCURSR") != functional ? 1 : 0); })
+      .Then([&] { return th.PutText(TX0011::FUNCCUR, functional); })
+      .Then([&] { return th.PutText(TX0011::RATETYPE, h.Raw("BT2GLRTTYP")); })
+      .Then([&] { return th.PutText(TX0011::SRCECUR, h.Raw("BT2GLCURSR")); })
+      .Then([&] { return th.PutDay(TX0011::RATEDATE, h.Day("BT2GLDATE")); })
       .Then([&] {
-        return gv::PutDecimal(th, 21, h.Dec("BT2GLRATE"), gv::kRateSize, gv::kRateDecimals);
+        return th.PutDec(TX0011::RATE, h.Dec("BT2GLRATE"));
       })
-      .Then([&] { return gv::PutText(th, 22, h.Text("TEXTDESC"), 60); })
+      .Then([&] { return th.PutText(TX0011::ENTRYDESC, h.Text("TEXTDESC")); })
       .Then(
-          [&] { return gv::PutDecimal(th, 24, sign(SumOf(d.Dec("DTLAMOUNT"), d.Dec("TXEXCLTC")))); })
+          [&] { return th.PutDec(TX0011::DOCAMT, sign(SumOf(d.Dec("DTLAMOUNT"), d.Dec("TXEXCLTC")))); })
       .Then(
-          [&] { return gv::PutDecimal(th, 25, sign(SumOf(d.Dec("GLAMOUNT"), d.Dec("TXEXCLHC")))); })
-      .Then([&] { return gv::PutInt16(th, 23, h.I16("BTCHNODEC")); })
-      .Then([&] { return gv::PutInt16(th, 26, a.recoverable_hc.IsZero() ? 0 : 1); })
-      .Then([&] { return gv::PutInt16(th, 27, a.expensed_hc.IsZero() ? 0 : 1); })
-      .Then([&] { return gv::PutDecimal(th, 29, turned(a.recoverable_hc)); })
-      .Then([&] { return gv::PutDecimal(th, 30, turned(a.recoverable_tc)); });
+          [&] { return th.PutDec(TX0011::DOCAMTHC, sign(SumOf(d.Dec("GLAMOUNT"), d.Dec("TXEXCLHC")))); })
+      .Then([&] { return th.PutI16(TX0011::SRCEDEC, h.I16("BTCHNODEC")); })
+      .Then([&] { return th.PutI16(TX0011::SWRECOV, a.recoverable_hc.IsZero() ? 0 : 1); })
+      .Then([&] { return th.PutI16(TX0011::SWEXPENSED, a.expensed_hc.IsZero() ? 0 : 1); })
+      .Then([&] { return th.PutDec(TX0011::RECOVHC, turned(a.recoverable_hc)); })
+      .Then([&] { return th.PutDec(TX0011::RECOVTC, turned(a.recoverable_tc)); });
   if (!s.failed()) {
     // The authority's recoverable rate, when it is recoverable.
-    const QmViewHandle ta = SlotPair(in, kTaxAuthorities);
-    if (ta.instance != 0 && !IsError(SvInit(ta)) &&
-        !IsError(gv::PutText(ta, kAuthorityCode, authority, 12)) && !IsError(SvRead(ta)) &&
-        gv::GetInt16(ta, kRecoverable) == 1)
+    const ViewRecord ta = SubviewRecord(in, kTaxAuthorities);
+    if (ta.open() && !IsError(SvInit(ta.view())) &&
+        !IsError(ta.PutText(TX0002::AUTHORITY, authority)) && !IsError(SvRead(ta.view())) &&
+        ta.I16(TX0002::SWTAXRECVB) == 1)
       s.Then([&] {
-        return gv::PutDecimal(th, 28,
-                              gv::GetDecimal(ta, kRecoverableRate, gv::kRateSize, kTaxRateDecimals),
-                              gv::kRateSize, kTaxRateDecimals);
+        return th.PutDec(TX0011::RATERECOV, ta.Dec(TX0002::RATERECOV));
       });
   }
-  s.Then([&] { return gv::PutText(th, 31, h.Raw("CODECURNRC"), 3); })
-      .Then([&] { return gv::PutText(th, 33, h.Raw("RATETYPERC"), 2); })
-      .Then([&] { return gv::PutDate(th, 34, h.Day("RATEDATERC")); })
+  s.Then([&] { return th.PutText(TX0011::RPTCUR, h.Raw("CODECURNRC")); })
+      .Then([&] { return th.PutText(TX0011::RPTRATETYP, h.Raw("RATETYPERC")); })
+      .Then([&] { return th.PutDay(TX0011::RPTRATEDT, h.Day("RATEDATERC")); })
       .Then(
-          [&] { return gv::PutDecimal(th, 35, h.Dec("RATERC"), gv::kRateSize, gv::kRateDecimals); })
-      .Then([&] { return gv::PutInt16(th, 36, h.I16("RATEOPRC")); })
-      .Then([&] { return gv::PutInt16(th, 37, h.I16("RATEOPRC")); })
-      .Then([&] { return gv::PutDecimal(th, 38, sign(h.Dec("AMTRECTAX"))); });
+          [&] { return th.PutDec(TX0011::RPTRATE, h.Dec("RATERC")); })
+      .Then([&] { return th.PutI16(TX0011::RPTRATEOP, h.I16("RATEOPRC")); })
+      .Then([&] { return th.PutI16(TX0011::RPTRATEOP2, h.I16("RATEOPRC")); })
+      .Then([&] { return th.PutDec(TX0011::RECOVTAX, sign(h.Dec("AMTRECTAX"))); });
   if (s.failed()) return Failed(in, kFailed, s.status());
   return 0;
 }
@@ -212,7 +205,7 @@ void TaxTrackingAmounts(Instance& in, const ViewRecord& h, const ViewRecord& d) 
   TaxTotals& totals = TotalsOf(in);
   totals = TaxTotals{};
   for (int n = 0; n < kAuthorities; ++n) {
-    if (gv::Trimmed(h.Raw("TAXAUTH" + N(n))).empty()) continue;
+    if (Trimmed(h.Raw("TAXAUTH" + N(n))).empty()) continue;
     AuthorityTotals& a = totals.authorities[n];
     a.recoverable_hc = SumOf(a.recoverable_hc, d.Dec("TXREC" + N(n) + "HC").Abs());
     a.recoverable_tc = SumOf(a.recoverable_tc, d.Dec("AMTTAXREC" + N(n)).Abs());
@@ -233,16 +226,16 @@ void TaxTrackingAmounts(Instance& in, const ViewRecord& h, const ViewRecord& d) 
 Status TaxTrackingAdd(Instance& in, const ViewRecord& h, const ViewRecord& d) {
   // A bank that does not track tax has no totals: nothing is written.
   if (!Tracks(in)) return 0;
-  const QmViewHandle th = SlotPair(in, kTX0011);
+  const ViewRecord th = SubviewRecord(in, kTX0011);
   for (int n = 0; n < kAuthorities; ++n) {
-    if (gv::Trimmed(h.Raw("TAXAUTH" + N(n))).empty()) continue;
+    if (Trimmed(h.Raw("TAXAUTH" + N(n))).empty()) continue;
     std::int32_t key = 0;
     Status s = GenerateHeader(in, h, d, n, &key);
     if (IsError(s)) return s;
     int written = 0;
     if (IsError(s = AddDetails(in, h, d, n, key, &written))) return s;
     if (written == 0) continue;
-    if (IsError(s = SvInsert(th))) return Failed(in, kFailed, s);
+    if (IsError(s = SvInsert(th.view()))) return Failed(in, kFailed, s);
   }
   return 0;
 }

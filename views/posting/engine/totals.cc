@@ -57,7 +57,7 @@ Status AddAmount(QmViewHandle view, std::int32_t field, const Decimal& amount) {
 Status OptionsRead(Instance& in) {
   using namespace options_fields;
   RunState& st = RunStateOf(in);
-  const QmViewHandle options = SlotPair(in, kOptions);
+  const QmViewHandle options = SubviewPair(in, kOptions);
   Status s = options.instance == 0 ? vs::kSubviewLoad : SvInit(options);
   if (!IsError(s)) s = setup::SvPutText(options, kOptionId, "QM01", 4);
   if (!IsError(s)) s = SvRead(options);
@@ -87,7 +87,7 @@ Status UpdateBank(Instance& in, std::string_view bank_code) {
   RunState& st = RunStateOf(in);
   if (st.post_type == kCheques) return ChequeBankUpdate(in, bank_code);
   const RunTotals& t = st.totals;
-  const QmViewHandle bank = SlotPair(in, kBank);
+  const QmViewHandle bank = SubviewPair(in, kBank);
   Status s = bank.instance == 0 ? vs::kSubviewLoad : SvInit(bank);
   if (!IsError(s)) s = setup::SvPutText(bank, kBankCode, bank_code, kBankCodeSize);
   if (!IsError(s)) s = SvRead(bank);
@@ -144,7 +144,7 @@ Status UpdateAcct(Instance& in, std::string_view account, std::string_view perio
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
   if (error != std::errc() || end != digits.data() + digits.size() || number < 1 || number > 13)
     return 0;
-  const QmViewHandle accounts = SlotPair(in, kAccounts);
+  const QmViewHandle accounts = SubviewPair(in, kAccounts);
   Status s = accounts.instance == 0 ? vs::kSubviewLoad : SvInit(accounts);
   if (!IsError(s)) s = setup::SvPutText(accounts, kAcctId, account, kAccountSize);
   if (!IsError(s)) s = SvRead(accounts);
@@ -159,7 +159,7 @@ Status UpdateCompany(Instance& in) {
   using namespace options_fields;
   const RunState& st = RunStateOf(in);
   if (st.post_type == kCheques) return 0;
-  const QmViewHandle options = SlotPair(in, kOptions);
+  const QmViewHandle options = SubviewPair(in, kOptions);
   // The options record also holds the counters other work advances under
   // the options counter lock (batch numbers): the sequence is advanced
   // under it too, so that neither overwrites the other's change.
@@ -193,7 +193,7 @@ Status UpdateMisc(Instance& in, std::string_view misc_code, const Decimal& amoun
   if (misc_code.find_first_not_of(' ') == std::string_view::npos ||
       RunStateOf(in).post_type == kCheques)
     return 0;
-  const QmViewHandle misc = SlotPair(in, kMiscCodes);
+  const QmViewHandle misc = SubviewPair(in, kMiscCodes);
   if (misc.instance == 0) return 0;
   Status s = SvInit(misc);
   if (!IsError(s)) s = setup::SvPutText(misc, kMiscCode, misc_code, kMiscCodeSize);

@@ -182,7 +182,7 @@ Status TransferDetlAdd(Instance& in, const ViewRecord& d) {
   // The values view keeps two revision levels and the line's insert does
   // not merge what it wrote after it: merged and written now, before the
   // next line's init drops them.
-  const QmViewHandle values = SlotPair(in, kTrfDetailValues);
+  const QmViewHandle values = SubviewPair(in, kTrfDetailValues);
   s.Then([&] { return SvRevisionPost(values, 2); }).Then([&] { return SvPost(values); });
   if (s.failed()) return Failed(in, "TransferOptDtlAdd - QMBTDTO_TFR", s.status(), kFailed);
   return 0;
@@ -205,7 +205,7 @@ Status TransferBtchInsert(Instance& in) {
   c.Mode(0);
   if (s.failed()) return Failed(in, "TransferBtchInsert - Update QMBCTL", s.status(), s.status());
   for (int slot : {kTrfDetail, kTrfDetailValues})
-    s.Then([&] { return SvPost(SlotPair(in, slot)); });
+    s.Then([&] { return SvPost(SubviewPair(in, slot)); });
   if (s.failed()) return Failed(in, "TransferBtchInsert - Post QMBTDT", s.status(), s.status());
   // The entry's optional fields, once the entry is there to take them.
   s.Then([&] {
@@ -214,7 +214,7 @@ Status TransferBtchInsert(Instance& in) {
                               "TransferOptHdrAdd - QMBTHDO_TFR");
   });
   if (s.failed()) return s.status();
-  s.Then([&] { return SvPost(SlotPair(in, kTrfHeaderValues)); });
+  s.Then([&] { return SvPost(SubviewPair(in, kTrfHeaderValues)); });
   if (s.failed()) return Failed(in, "TransferOptHdrAdd - QMBTHDO_TFR", s.status(), s.status());
   s.PutText(e, "ENTRYNO", t.entry_no).Run(SvRead, e);
   if (s.failed()) return Failed(in, "TransferBtchInsert - Read QMBTHD", s.status(), s.status());
@@ -231,7 +231,7 @@ Status TransferBatchEnd(Instance& in) {
 void TransferRestore(Instance& in, const TransferState& before) {
   TransferStateOf(in) = before;
   for (int slot : {kTrfDetail, kTrfDetailValues, kTrfHeaderValues})
-    if (SlotPair(in, slot).instance != 0) SvCancel(SlotPair(in, slot));
+    if (SubviewPair(in, slot).instance != 0) SvCancel(SubviewPair(in, slot));
 }
 
 Status CopyOptionalFields(Instance& in, int source_slot, const std::string& filter,

@@ -15,6 +15,7 @@
 
 #include "eft_file.h"
 #include "eft_render.h"
+#include "host/core/text.h"
 #include "host/services/files.h"
 #include "host/testing/temp_dir.h"
 
@@ -22,6 +23,7 @@ namespace qm::posting::eft {
 namespace {
 
 namespace files = host::services::files;
+using host::core::Fixed;
 
 class StringSink : public Sink {
  public:
@@ -72,9 +74,9 @@ struct Payment {
 
 Values BaseValues() {
   Values v;
-  v.text[0] = Padded("62-001-234", 30);
-  v.text[2] = Padded("First National", 50);
-  v.text[11] = Padded("SAMPLE LTD", 60);
+  v.text[0] = Fixed("62-001-234", 30);
+  v.text[2] = Fixed("First National", 50);
+  v.text[11] = Fixed("SAMPLE LTD", 60);
   v.text[30] = "000042";
   v.session_date = Date{20200611};
   v.today = Date{20200611};
@@ -85,10 +87,10 @@ Values BaseValues() {
 }
 
 void LoadPayment(Values* v, const Payment& p, int entry) {
-  v->text[37] = Padded(p.name, 60);
-  v->text[38] = Padded(p.account, 30);
-  v->text[41] = Padded(p.branch, 20);
-  v->text[22] = Padded(p.reference, 12);
+  v->text[37] = Fixed(p.name, 60);
+  v->text[38] = Fixed(p.account, 30);
+  v->text[41] = Fixed(p.branch, 20);
+  v->text[22] = Fixed(p.reference, 12);
   char number[16];
   std::snprintf(number, sizeof number, "%05d", entry % 100000);
   v->text[31] = number;
@@ -109,7 +111,7 @@ std::string RenderFile(const Format& format, std::vector<Payment> payments,
   FileSink sink(&file);
   State st;
   st.raw_bank_account = v.text[0];
-  st.bank_account = Padded("62001234", 30);
+  st.bank_account = Fixed("62001234", 30);
   TotalsReset(st);
   st.header_pending = true;
   Hooks hooks;
@@ -248,9 +250,9 @@ TEST(EftLine, DatesAmountsNumbersAndTheCitiRule) {
   Values v = BaseValues();
   v.entry_total = Amount("-1234.5");
   v.account_type = 5;
-  v.text[38] = Padded("12345678", 30);
+  v.text[38] = Fixed("12345678", 30);
   Values v15 = v;
-  v15.text[38] = Padded("123456789012345", 30);
+  v15.text[38] = Fixed("123456789012345", 30);
   Values v0 = v;
   v0.account_type = 0;
   struct Case {
@@ -288,9 +290,9 @@ TEST(EftLine, DelimitersAndChains) {
   FormatHeader f;
   f.format_type = 1;
   Values v = BaseValues();
-  v.text[45] = Padded("1 Main St", 60);
-  v.text[46] = Padded("Suite 4", 60);
-  v.text[47] = Padded("Gaborone", 60);
+  v.text[45] = Fixed("1 Main St", 60);
+  v.text[46] = Fixed("Suite 4", 60);
+  v.text[47] = Fixed("Gaborone", 60);
   struct Case {
     std::int16_t delimiter;
     std::string expected;
@@ -319,7 +321,7 @@ TEST(EftLine, HsbcSequenceRunsFromOneToFiftyAndAgain) {
   f.bank_format = "HSBCSA";
   f.format_type = 1;
   Values v = BaseValues();
-  v.text[15] = Padded("", 50);
+  v.text[15] = Fixed("", 50);
   std::string stored;
   Hooks hooks;
   hooks.store_sequence = [&](const std::string& s) {
@@ -353,7 +355,7 @@ TEST(EftLine, TheTwoFieldAccountRule) {
   };
   for (const Case& c : cases) {
     Values v = BaseValues();
-    v.text[38] = Padded(c.account, 30);
+    v.text[38] = Fixed(c.account, 30);
     State st;
     EXPECT_EQ(RenderLine(f, Line('D', 1, 38, 10, 6), v, &st), c.first) << c.account;
     EXPECT_EQ(RenderLine(f, Line('D', 2, 38, 20, 6), v, &st), c.second) << c.account;
@@ -376,7 +378,7 @@ TEST(EftTotals, KindSevenWithAZeroSeedIsTheDigitwiseSum) {
   f.lines = {Line('D', 1, 38, 30), Line('T', 1, 75, 32)};
   Values v = BaseValues();
   v.seed = std::string(32, '0');
-  v.text[12] = Padded("1234567899", 60);
+  v.text[12] = Fixed("1234567899", 60);
   const std::string content = RenderFile(f, {{"A", "5555", "-9.99", "R1", "777"}}, v);
   // A: ten zeros, the account in 16, the branch in 6; B: the bank's
   // reference in 10 and 22 zeros; C: the amount in 10 and 22 zeros.
@@ -395,9 +397,9 @@ TEST(EftTotals, KindSixAddsTheProductPerDetailLineAndWritesAtByte37) {
   f.lines = {filler, Line('D', 1, 38, 17), Line('D', 2, 38, 17), Line('D', 3, 38, 17),
              Line('T', 1, 59, 10)};
   Values v = BaseValues();
-  v.text[15] = Padded("1234", 50);
-  v.text[16] = Padded("567", 50);
-  v.text[39] = Padded("6320", 12);
+  v.text[15] = Fixed("1234", 50);
+  v.text[16] = Fixed("567", 50);
+  v.text[39] = Fixed("6320", 12);
   const std::string content = RenderFile(f, {{"A", "1234567", "-100.00", "R1", "250655"}}, v);
   // Header hash: A x B over OPTFIELD1, OPTFIELD2 and the account 62001234.
   // (item 1 is "62001234": two digits at 8 and one at 10 are past its end).

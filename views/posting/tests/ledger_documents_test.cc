@@ -978,7 +978,7 @@ TEST(LedgerRunHere, TheFiftiethLedgerBatchKeyFailsTheRun) {
     l.key = "AR NEWBANK";
     l.current_batch.assign(7, ' ');
     // An A/R receipt's batch (the entry and detail as read: no entry type).
-    EXPECT_EQ(LedgerBatchSetUp(in, Rec(), Rec()), c.answer);
+    EXPECT_EQ(LedgerBatchSetUp(in, ViewRecord(), ViewRecord()), c.answer);
     EXPECT_EQ(here.Messages(), c.messages);
     EXPECT_EQ(st.run_failed, c.answer != 0);
     EXPECT_EQ(l.keys.size(), kLedgerKeyLimit);

@@ -108,7 +108,7 @@ constexpr LibraryConstants kConstants{
 // A new account is active, of type 0 and income type 0, with every amount
 // zero (the blank record's amounts already are).
 Status RecordDefaults(Instance& in) {
-  FillInt16(in, QMACCT::SWACTIVE, 1);
+  framework::SetFieldInt16(in, QMACCT::SWACTIVE, 1);
   return 0;
 }
 

@@ -12,7 +12,9 @@
 #include "host/services/currency_converter.h"
 #include "modules/bk_layout.h"
 #include "modules/cs_layout.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::setup::banks {
 
@@ -48,7 +50,7 @@ core::Decimal Amount(Instance& in, std::int32_t field) {
 }
 
 bool Foreign(Instance& in) {
-  const auto& home = in.support.session_block.home_currency;
+  const auto& home = framework::SessionBlockOf(in).home_currency;
   return FieldText(in, QMBANK::CODECURN) != std::string(home.data(), home.size());
 }
 
@@ -59,7 +61,7 @@ void Trace(Instance& in, std::string_view what) {
 // The amount at the rate of RATETYPE on the session date; a missing rate is
 // forced to 1.
 Status Convert(Instance& in, const core::Decimal& amount, core::Decimal* out) {
-  const auto& home = in.support.session_block.home_currency;
+  const auto& home = framework::SessionBlockOf(in).home_currency;
   host::services::CurrencyConverter c;
   if (host::services::CurrencyConverter::Create(*SessionOf(in), FieldText(in, QMBANK::CODECURN),
                                                 std::string(home.data(), home.size()),
@@ -98,14 +100,16 @@ Status FillFunctional(Instance& in, const Pair& p) {
 // SWMCON, SWINACTIVE and INACTDATE from the Bank Services bank.
 void RefreshFromBankServices(Instance& in, std::int32_t field) {
   QmViewHandle bank;
-  if (!SlotView(in, kBK0001, &bank) ||
-      IsError(SvPutText(bank, BK0001::BANK, FieldText(in, QMBANK::BANKCODE), kCodeLimit)) ||
+  if (!framework::SlotView(in, kBK0001, &bank) ||
+      IsError(framework::ViewRecord(bank).PutText(BK0001::BANK, FieldText(in, QMBANK::BANKCODE))) ||
       IsError(SvRead(bank)))
     return;
   if (field != QMBANK::SWINACTIVE)
-    host::core::StoreAt(SvGetInt16(bank, BK0001::MULTICUR), in.FieldPtr(QMBANK::SWMCON));
+    host::core::StoreAt(framework::ViewRecord(bank).I16(BK0001::MULTICUR),
+                        in.FieldPtr(QMBANK::SWMCON));
   if (in.InMode(framework::kModeNoChecks)) return;
-  host::core::StoreAt(SvGetInt16(bank, BK0001::INACTIVE), in.FieldPtr(QMBANK::SWINACTIVE));
+  host::core::StoreAt(framework::ViewRecord(bank).I16(BK0001::INACTIVE),
+                      in.FieldPtr(QMBANK::SWINACTIVE));
   SvGet(bank, BK0001::INACTDATE, in.FieldPtr(QMBANK::INACTDATE), 5);
 }
 
@@ -130,14 +134,15 @@ Status QueryBalance(Instance& in) {
   // post the store's error to the session, is not run.
   if (in.database != nullptr && !TableExists(in, kTransactionTable)) return 0;
   QmViewHandle q;
-  if (!SlotView(in, kCS0120, &q)) return 0;
+  if (!framework::SlotView(in, kCS0120, &q)) return 0;
   core::Date from, to;
   core::DateRead(in.FieldPtr(QMBANK::DATEPDSTRT), &from);
   core::DateRead(in.FieldPtr(QMBANK::DATEPDEND), &to);
-  Status s = SvPutText(q, CS0120::QUERYID, "QMBANKGLSUM", 12);
-  if (!IsError(s)) s = SvPutText(q, CS0120::PARAM1, FieldText(in, QMBANK::BANKCODE), 60);
-  if (!IsError(s)) s = SvPutText(q, CS0120::PARAM2, core::DateDigits(from), 60);
-  if (!IsError(s)) s = SvPutText(q, CS0120::PARAM3, core::DateDigits(to), 60);
+  Status s = framework::ViewRecord(q).PutText(CS0120::QUERYID, "QMBANKGLSUM");
+  if (!IsError(s))
+    s = framework::ViewRecord(q).PutText(CS0120::PARAM1, FieldText(in, QMBANK::BANKCODE));
+  if (!IsError(s)) s = framework::ViewRecord(q).PutText(CS0120::PARAM2, core::DateDigits(from));
+  if (!IsError(s)) s = framework::ViewRecord(q).PutText(CS0120::PARAM3, core::DateDigits(to));
   if (!IsError(s)) s = SvProcess(q);
   if (IsError(s) || IsError(SvFetch(q))) return 0;  // no transactions in the range: 0
   std::uint8_t packed[kAmountSize];

@@ -14,7 +14,9 @@
 #include "modules/bk_layout.h"
 #include "modules/tx_layout.h"
 #include "source_code_check.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 #include "tax_class_check.h"
 
 namespace qm::setup::banks {
@@ -40,16 +42,16 @@ int RefuseValue(Instance& in, std::int32_t number, std::int32_t field,
 }
 
 int RefuseWith(Instance& in, Status status) {
-  in.request.pending = Merge(in.request.pending, status);
+  framework::PendingOf(in) = Merge(framework::PendingOf(in), status);
   return 0;
 }
 
-bool Multicurrency(const Instance& in) { return in.support.session_block.multicurrency != 0; }
+bool Multicurrency(const Instance& in) { return framework::SessionBlockOf(in).multicurrency != 0; }
 
 // Bank Services has the bank code (8 characters).
 bool BankServicesHas(Instance& in, std::string_view code, QmViewHandle* v) {
-  return SlotView(in, kBK0001, v) && !IsError(SvPutText(*v, BK0001::BANK, code, kCodeLimit)) &&
-         !IsError(SvRead(*v));
+  return framework::SlotView(in, kBK0001, v) &&
+         !IsError(framework::ViewRecord(*v).PutText(BK0001::BANK, code)) && !IsError(SvRead(*v));
 }
 
 }  // namespace
@@ -68,7 +70,8 @@ int ValidBankCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
     return 0;
   }
   QmViewHandle bk;
-  if (!sw.new_bank && BankServicesHas(in, code, &bk) && SvGetInt16(bk, BK0001::INACTIVE) != 0) {
+  if (!sw.new_bank && BankServicesHas(in, code, &bk) &&
+      framework::ViewRecord(bk).I16(BK0001::INACTIVE) != 0) {
     ErrPost(in, 35680, MessageArg::Text(code));
     return 0;
   }
@@ -139,8 +142,9 @@ int ValidTaxGroup(Instance& in, std::int32_t field, const std::uint8_t* value) {
   }
   const std::int16_t class_type = FieldInt16(in, QMBANK::CLASSTYPE);
   QmViewHandle v;
-  if (SlotView(in, kTX0003, &v) && !IsError(SvPutText(v, TX0003::GROUPID, group, kCodeSize)) &&
-      !IsError(SvPutInt16(v, TX0003::TTYPE, class_type)) && !IsError(SvRead(v)))
+  if (framework::SlotView(in, kTX0003, &v) &&
+      !IsError(framework::ViewRecord(v).PutText(TX0003::GROUPID, group)) &&
+      !IsError(framework::ViewRecord(v).PutI16(TX0003::TTYPE, class_type)) && !IsError(SvRead(v)))
     return 1;
   ErrPost(in, class_type == 1 ? 37381 : 37382, MessageArg::Text(group));
   return RefuseWith(in, vs::kGeneral);
@@ -154,7 +158,7 @@ int ValidTaxTracking(Instance& in, std::int32_t field, const std::uint8_t* value
   if (ChecksOff(in) || SwitchesOf(in).loading) return 1;
   if (host::core::LoadAt<std::int16_t>(value) == FieldInt16(in, field)) return 1;
   QmViewHandle v;
-  if (!SlotView(in, kQM0009, &v)) return 1;
+  if (!framework::SlotView(in, kQM0009, &v)) return 1;
   const std::string filter =
       "BANKCODE = " + host::db::FilterQuote(FieldText(in, QMBANK::BANKCODE)) +
       " AND ACTIVESW = \"A\" AND (STATUS = 0 OR STATUS = 1)";
@@ -172,11 +176,11 @@ int ValidTaxClass(Instance& in, std::int32_t field, const std::uint8_t* value) {
   const int n = field - (field >= QMBANK::SATXCLASS1 ? QMBANK::SATXCLASS1 : QMBANK::PUTXCLASS1);
   const std::int16_t class_type = FieldInt16(in, QMBANK::CLASSTYPE);
   QmViewHandle v;
-  if (!SlotView(in, kTX0003, &v) ||
-      IsError(SvPutText(v, TX0003::GROUPID, FieldText(in, QMBANK::TAXGROUP), kCodeSize)) ||
-      IsError(SvPutInt16(v, TX0003::TTYPE, class_type)) || IsError(SvRead(v)))
+  if (!framework::SlotView(in, kTX0003, &v) ||
+      IsError(framework::ViewRecord(v).PutText(TX0003::GROUPID, FieldText(in, QMBANK::TAXGROUP))) ||
+      IsError(framework::ViewRecord(v).PutI16(TX0003::TTYPE, class_type)) || IsError(SvRead(v)))
     return RefuseWith(in, vs::kGeneral);
-  const std::string authority = SvGetText(v, TX0003::AUTHORITY1 + n, kCodeSize);
+  const std::string authority = framework::ViewRecord(v).Text(TX0003::AUTHORITY1 + n);
   if (authority.empty()) return 1;
   return CheckTaxClass(in, kTX0001, authority, class_type, host::core::LoadAt<std::int16_t>(value));
 }
@@ -186,7 +190,7 @@ int ValidTaxClass(Instance& in, std::int32_t field, const std::uint8_t* value) {
 // accounts of an inactive ledger are emptied by the field-changed step).
 int ValidAccount(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (ChecksOff(in)) return 1;
-  const auto& apps = in.support.session_block;
+  const auto& apps = framework::SessionBlockOf(in);
   const bool clearing = FieldInt16(in, QMBANK::SWCLRACCT) == 1;
   bool checked = true;
   switch (field) {

@@ -12,7 +12,9 @@
 #include "host/core/mask.h"
 #include "modules/bk_layout.h"
 #include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::setup::banks {
 
@@ -72,8 +74,8 @@ Status FillFromBankServices(Instance& in) {
   BankSwitches& sw = SwitchesOf(in);
   if (!sw.new_bank) return 0;
   QmViewHandle bank;
-  if (!SlotView(in, kBK0001, &bank)) return vs::kSubviewLoad;
-  Status s = SvPutText(bank, BK0001::BANK, code, kCodeLimit);
+  if (!framework::SlotView(in, kBK0001, &bank)) return vs::kSubviewLoad;
+  Status s = framework::ViewRecord(bank).PutText(BK0001::BANK, code);
   if (!IsError(s)) s = SvRead(bank);
   if (IsError(s)) {
     ErrPost(in, 37300, MessageArg::Text(code));
@@ -81,42 +83,46 @@ Status FillFromBankServices(Instance& in) {
   }
   sw.loading = true;
   for (const Copied& c : kFromBankServices)
-    FillText(in, c.to, Stored(in, c.to, SvGetText(bank, c.from, c.from_size)));
+    framework::SetFieldText(in, c.to, Stored(in, c.to, framework::ViewRecord(bank).Text(c.from)));
   const std::string currency = FieldText(in, QMBANK::CODECURN);
   QmViewHandle rates;
-  if (SvGetInt16(bank, BK0001::MULTICUR) != 0 && SlotView(in, kBK0002, &rates) &&
-      !IsError(SvPutText(rates, BK0002::BANK, code, kCodeLimit)) &&
-      !IsError(SvPutText(rates, BK0002::CURN, currency, 3)) && !IsError(SvRead(rates)))
-    FillText(in, QMBANK::RATETYPE, SvGetText(rates, BK0002::RATETYPE, 2));
+  if (framework::ViewRecord(bank).I16(BK0001::MULTICUR) != 0 &&
+      framework::SlotView(in, kBK0002, &rates) &&
+      !IsError(framework::ViewRecord(rates).PutText(BK0002::BANK, code)) &&
+      !IsError(framework::ViewRecord(rates).PutText(BK0002::CURN, currency)) &&
+      !IsError(SvRead(rates)))
+    framework::SetFieldText(in, QMBANK::RATETYPE,
+                            framework::ViewRecord(rates).Text(BK0002::RATETYPE));
   host::services::Currency known;
   if (SessionOf(in)->data().FindCurrency(currency, &known) != 0) {
     ErrPost(in, 37307, MessageArg::Text(currency));
     return vs::kGeneral;
   }
-  FillInt16(in, QMBANK::BANKNODEC, static_cast<std::int16_t>(known.decimals));
+  framework::SetFieldInt16(in, QMBANK::BANKNODEC, static_cast<std::int16_t>(known.decimals));
   return 0;
 }
 
 Status OptionsUpdate(Instance& in, bool inserting) {
   QmViewHandle v;
   // Without an options view or record there is nothing to keep in step.
-  if (!SlotView(in, kQM0001, &v)) return 0;
+  if (!framework::SlotView(in, kQM0001, &v)) return 0;
   const std::int16_t quiet = 6, normal = 0;
   Status s = SvPut(v, kFieldMode, &quiet, sizeof quiet, 0);
-  if (!IsError(s)) s = SvPutText(v, QMOPTIO::OPTIONID, "QM01", 4);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(QMOPTIO::OPTIONID, "QM01");
   if (!IsError(s) && IsError(SvRead(v))) {
     SvPut(v, kFieldMode, &normal, sizeof normal, 0);
     return 0;
   }
   bool changed = false;
-  if (!IsError(s) && inserting && SvGetText(v, QMOPTIO::DEFBANK, kCodeSize).empty()) {
-    s = SvPutText(v, QMOPTIO::DEFBANK, FieldText(in, QMBANK::BANKCODE), kCodeSize);
+  if (!IsError(s) && inserting && framework::ViewRecord(v).Text(QMOPTIO::DEFBANK).empty()) {
+    s = framework::ViewRecord(v).PutText(QMOPTIO::DEFBANK, FieldText(in, QMBANK::BANKCODE));
     changed = true;
   }
   if (!IsError(s) && FieldInt16(in, QMBANK::SWTAXTRACK) == 1 &&
-      SvGetText(v, QMOPTIO::DFTAXGROUP, kCodeSize).empty()) {
-    s = SvPutText(v, QMOPTIO::DFTAXGROUP, FieldText(in, QMBANK::TAXGROUP), kCodeSize);
-    if (!IsError(s)) s = SvPutInt16(v, QMOPTIO::DFCLASSTYP, FieldInt16(in, QMBANK::CLASSTYPE));
+      framework::ViewRecord(v).Text(QMOPTIO::DFTAXGROUP).empty()) {
+    s = framework::ViewRecord(v).PutText(QMOPTIO::DFTAXGROUP, FieldText(in, QMBANK::TAXGROUP));
+    if (!IsError(s))
+      s = framework::ViewRecord(v).PutI16(QMOPTIO::DFCLASSTYP, FieldInt16(in, QMBANK::CLASSTYPE));
     changed = true;
   }
   if (!IsError(s) && changed) s = SvUpdate(v);

@@ -6,6 +6,8 @@
 
 #include "bank_balances.h"
 #include "bank_fill.h"
+#include "framework/session_lines.h"
+#include "host/runtime/subview_calls.h"
 #include "framework/forms/form_dispatch.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
@@ -16,7 +18,7 @@
 #include "host/db/filter.h"
 #include "host/services/fiscal_calendar.h"
 #include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/slots.h"
 
 namespace qm::setup::banks {
 
@@ -31,7 +33,7 @@ std::string UserId(const Instance& in) {
   const host::services::Session* s = SessionOf(in);
   return s != nullptr ? s->user_id() : std::string();
 }
-bool SecurityOn(const Instance& in) { return in.support.session_block.security != 0; }
+bool SecurityOn(const Instance& in) { return framework::SessionBlockOf(in).security != 0; }
 
 namespace {
 
@@ -80,18 +82,18 @@ void FillDate(Instance& in, std::int32_t field,
 Status RecordDefaults(Instance& in) {
   BankSwitches& sw = SwitchesOf(in);
   sw.reading = sw.loading = false;
-  FillText(in, QMBANK::COMPANYID, "QM01");
-  FillText(in, QMBANK::DEPNOPREF, "DP");
-  FillText(in, QMBANK::RATETYPE, "SP");
-  FillText(in, QMBANK::SRNOPREF, "SR");
-  for (const Default& d : kDefaults) FillInt16(in, d.field, d.value);
+  framework::SetFieldText(in, QMBANK::COMPANYID, "QM01");
+  framework::SetFieldText(in, QMBANK::DEPNOPREF, "DP");
+  framework::SetFieldText(in, QMBANK::RATETYPE, "SP");
+  framework::SetFieldText(in, QMBANK::SRNOPREF, "SR");
+  for (const Default& d : kDefaults) framework::SetFieldInt16(in, d.field, d.value);
   for (int n = 0; n < kAuthorities; ++n) {
-    FillInt16(in, QMBANK::PUTXCLASS1 + n, 1);
-    FillInt16(in, QMBANK::SATXCLASS1 + n, 1);
+    framework::SetFieldInt16(in, QMBANK::PUTXCLASS1 + n, 1);
+    framework::SetFieldInt16(in, QMBANK::SATXCLASS1 + n, 1);
   }
   for (const Default& d : kCounters)
     host::core::StoreAt(static_cast<std::int32_t>(d.value), in.FieldPtr(d.field));
-  FillSessionDate(in, QMBANK::DATEUPDT);
+  framework::SetFieldSessionDate(in, QMBANK::DATEUPDT);
   FillDate(in, QMBANK::DATEPDSTRT, host::services::RangeStartDate);
   FillDate(in, QMBANK::CLRBSFROM, host::services::RangeStartDate);
   FillDate(in, QMBANK::DATEPDEND, host::services::RangeEndDate);
@@ -101,7 +103,7 @@ Status RecordDefaults(Instance& in) {
 
 // The clearing account of a ledger the company does not run is kept empty.
 void EmptyInactiveClearing(Instance& in) {
-  const auto& apps = in.support.session_block;
+  const auto& apps = framework::SessionBlockOf(in);
   if (apps.app_ar == 0) std::memset(in.FieldPtr(QMBANK::ACCTARCLR), 0, kAccountSize);
   if (apps.app_ap == 0) std::memset(in.FieldPtr(QMBANK::ACCTAPCLR), 0, kAccountSize);
 }
@@ -115,7 +117,8 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
       // a refused Insert leaves them as they were.
       return ChecksOff(in) || !in.exists ? 0 : OptionsUpdate(in, false);
     case QMBANK::SWTAXTRACK:
-      if (FieldInt16(in, QMBANK::SWTAXTRACK) == 0) FillText(in, QMBANK::TAXGROUP, "");
+      if (FieldInt16(in, QMBANK::SWTAXTRACK) == 0)
+        framework::SetFieldText(in, QMBANK::TAXGROUP, "");
       return 0;
     case QMBANK::ACCTARCLR:
     case QMBANK::ACCTAPCLR:
@@ -131,13 +134,13 @@ Status Open(Instance& in) {
   if (IsError(s)) return s;
   // Bank Services is read by nearly every check: it stays open.
   QmViewHandle bank;
-  return SlotView(in, kBK0001, &bank) ? s : vs::kSubviewLoad;
+  return framework::SlotView(in, kBK0001, &bank) ? s : vs::kSubviewLoad;
 }
 
 // The options' change waiting in slot 13 for the bank's Post, discarded.
 void OptionsDiscard(Instance& in) {
   QmViewHandle v;
-  if (OpenSlotView(in, kQM0001, &v)) SvCancel(v);
+  if (framework::OpenSlotView(in, kQM0001, &v)) SvCancel(v);
 }
 
 // The options learn of a bank only once its Insert succeeded, so that a
@@ -165,7 +168,7 @@ std::string BankFilter(const std::string& code) {
 // serves the transaction headers (QM0018) no bank has transactions.
 Status TransactionsCheck(Instance& in, const std::string& code) {
   QmViewHandle v;
-  if (SlotView(in, kQM0018, &v) && !IsError(SvBrowse(v, BankFilter(code).c_str(), 1)) &&
+  if (framework::SlotView(in, kQM0018, &v) && !IsError(SvBrowse(v, BankFilter(code).c_str(), 1)) &&
       SvFetch(v) == 0) {
     ErrPost(in, 35220, MessageArg::Text(code));
     return vs::kGeneral;
@@ -175,7 +178,7 @@ Status TransactionsCheck(Instance& in, const std::string& code) {
 
 Status FormLocationsDelete(Instance& in, const std::string& code) {
   QmViewHandle v;
-  if (!SlotView(in, kQM0038, &v)) return vs::kSubviewLoad;
+  if (!framework::SlotView(in, kQM0038, &v)) return vs::kSubviewLoad;
   return SvFilterDelete(v, BankFilter(code).c_str(), 0);
 }
 
@@ -204,8 +207,9 @@ Status Remove(Instance& in) {
 // the form locations of deleted banks and the options' change. Cancel and
 // the delete-all operations discard them.
 Status RevisionEvent(Instance& in, std::int32_t operation) {
-  Status s = HeldDeletesEvent(&ViewStateOf<BankState>(in).held_deletes, operation,
-                              [&in](const std::string& code) { return FormLocationsDelete(in, code); });
+  Status s = framework::HeldDeletesEvent(
+      &ViewStateOf<BankState>(in).held_deletes, operation,
+      [&in](const std::string& code) { return FormLocationsDelete(in, code); });
   if (operation == QM_OP_REVISION_LIST) return s;
   if (operation != QM_OP_REVISION_POST) {
     OptionsDiscard(in);
@@ -213,7 +217,7 @@ Status RevisionEvent(Instance& in, std::int32_t operation) {
   }
   QmViewHandle v;
   std::int32_t pending = 0;
-  if (!IsError(s) && OpenSlotView(in, kQM0001, &v) &&
+  if (!IsError(s) && framework::OpenSlotView(in, kQM0001, &v) &&
       !IsError(SvRevisionDirty(v, 1, &pending)) && pending != 0)
     s = Merge(s, SvPost(v));
   return s;
@@ -260,7 +264,7 @@ const ViewForm kForm{kOperations};
 Hooks MakeHooks() {
   Hooks h;
   h.open = Open;
-  h.close = CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   h.get = GetBank;
   h.record_init = RecordDefaults;
   h.field_changed = FieldChanged;

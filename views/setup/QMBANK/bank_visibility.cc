@@ -17,7 +17,9 @@
 #include "framework/standalone_slots.h"
 #include "host/db/filter.h"
 #include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::setup::banks {
 
@@ -33,7 +35,7 @@ constexpr std::int32_t kSecurityKeyByUser = 2;
 // to nobody (bank_access.h checks a typed password against it).
 Status ReadSecurityRow(Instance& in, std::string_view code, BankSecurityRow* row) {
   QmViewHandle v;
-  if (!SlotView(in, kQM0031, &v)) return 0;  // no security view: no rows
+  if (!framework::SlotView(in, kQM0031, &v)) return 0;  // no security view: no rows
   const Status s = BankSecurityRead(v, code, UserId(in), row);
   if (!IsError(s)) host::core::StoreAt(row->use_password, in.FieldPtr(QMBANK::SWBNKPW));
   return s;
@@ -44,29 +46,30 @@ bool EndOfFetch(Status s) { return s == 1 || s == 119 || s == 121 || s == 1020 |
 // The first default bank among the user's security rows (key order 2).
 std::string SecurityDefault(Instance& in) {
   QmViewHandle v;
-  if (!SlotView(in, kQM0031, &v) || IsError(SvOrder(v, kSecurityKeyByUser))) return {};
+  if (!framework::SlotView(in, kQM0031, &v) || IsError(SvOrder(v, kSecurityKeyByUser))) return {};
   const std::string filter = "USERID = " + host::db::FilterQuote(UserId(in));
   if (IsError(SvBrowse(v, filter.c_str(), 1))) return {};
   while (!IsError(SvFetch(v)))
-    if (SvGetInt16(v, QMBNKSEC::DEFBANK) == 1) return SvGetText(v, QMBNKSEC::BANKCODE, kCodeSize);
+    if (framework::ViewRecord(v).I16(QMBNKSEC::DEFBANK) == 1)
+      return framework::ViewRecord(v).Text(QMBNKSEC::BANKCODE);
   return {};
 }
 
 std::string OptionsDefault(Instance& in) {
   QmViewHandle v;
-  if (!SlotView(in, kQM0001, &v) || IsError(SvPutText(v, QMOPTIO::OPTIONID, "QM01", 4)) ||
-      IsError(SvRead(v)))
+  if (!framework::SlotView(in, kQM0001, &v) ||
+      IsError(framework::ViewRecord(v).PutText(QMOPTIO::OPTIONID, "QM01")) || IsError(SvRead(v)))
     return {};
-  return SvGetText(v, QMOPTIO::DEFBANK, kCodeSize);
+  return framework::ViewRecord(v).Text(QMOPTIO::DEFBANK);
 }
 
 // The first bank the user may see, in BANKCODE order.
 Status FirstBank(Instance& in, std::string* code) {
   QmViewHandle v;
-  if (!SlotView(in, kQM0003, &v)) return vs::kSubviewLoad;
+  if (!framework::SlotView(in, kQM0003, &v)) return vs::kSubviewLoad;
   Status s = SvBrowse(v, "", 1);
   if (!IsError(s)) s = SvFetch(v);
-  if (!IsError(s)) *code = SvGetText(v, QMBANK::BANKCODE, kCodeSize);
+  if (!IsError(s)) *code = framework::ViewRecord(v).Text(QMBANK::BANKCODE);
   return s;
 }
 
@@ -74,14 +77,14 @@ Status FirstBank(Instance& in, std::string* code) {
 
 Status LookUpBank(Instance& in, std::string_view code) {
   QmViewHandle v;
-  if (!SlotView(in, kQM0003, &v)) return vs::kSubviewLoad;
+  if (!framework::SlotView(in, kQM0003, &v)) return vs::kSubviewLoad;
   BankSwitches& sw = SwitchesOf(in);
   sw.reading = true;
   const std::int16_t internal = kModeInternal;
   // The code is put without verification: the other instance's BANKCODE
   // check would look the code up again through a slot of its own.
   Status s = SvPut(v, kFieldMode, &internal, sizeof internal, 0);
-  if (!IsError(s)) s = SvPutText(v, QMBANK::BANKCODE, code, kCodeSize);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(QMBANK::BANKCODE, code);
   if (!IsError(s)) s = SvRead(v);
   sw.reading = false;
   return s;
@@ -98,7 +101,7 @@ Status BankAccess(Instance& in, std::string_view code) {
 Status AccessAfterRead(Instance& in, Status read) {
   if (IsError(read) || FieldInt16(in, QMBANK::SWPWACTIVE) != 1) return read;
   if (BankAccess(in, FieldText(in, QMBANK::BANKCODE)) == 0) return read;
-  FillText(in, QMBANK::BANKCODE, "");
+  framework::SetFieldText(in, QMBANK::BANKCODE, "");
   return kRefused;
 }
 
@@ -118,7 +121,7 @@ Status DefaultBank(Instance& in) {
   if (code.empty()) code = OptionsDefault(in);
   Status s = 0;
   if (code.empty()) s = FirstBank(in, &code);
-  if (!IsError(s)) FillText(in, QMBANK::BANKCODE, code);
+  if (!IsError(s)) framework::SetFieldText(in, QMBANK::BANKCODE, code);
   host::core::StoreAt(std::int16_t{0}, in.FieldPtr(QMBANK::PROCESSCMD));
   return s;
 }

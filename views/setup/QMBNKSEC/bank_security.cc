@@ -34,7 +34,9 @@
 #include "host/runtime/call_context.h"
 #include "modules/as_layout.h"
 #include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::setup::bank_security {
 namespace {
@@ -87,15 +89,16 @@ int ValidUser(Instance& in, std::int32_t, const std::uint8_t* value) {
   if (ChecksOff(in)) return 1;
   const std::string user = host::core::TextGet(value, kUserIdSize);
   QmViewHandle users;
-  if (!SlotView(in, kUsers, &users)) {
-    in.request.pending = Merge(in.request.pending, 100);
+  if (!framework::SlotView(in, kUsers, &users)) {
+    framework::PendingOf(in) = Merge(framework::PendingOf(in), 100);
     return 0;
   }
-  const bool found = !IsError(SvPutText(users, host::modules::AS0003::USERID, user, kUserIdSize)) &&
-                     !IsError(SvRead(users));
+  const bool found =
+      !IsError(framework::ViewRecord(users).PutText(host::modules::AS0003::USERID, user)) &&
+      !IsError(SvRead(users));
   if (found) {
     StateOf(in).user_id = user;
-    StateOf(in).user_name = SvGetText(users, host::modules::AS0003::USERNAME, kUserNameSize);
+    StateOf(in).user_name = framework::ViewRecord(users).Text(host::modules::AS0003::USERNAME);
   }
   standalone::SubviewClose(in, kUsers);
   if (found) return 1;
@@ -110,7 +113,7 @@ Status UserChanged(Instance& in, std::int32_t field, const std::uint8_t* value, 
   if (field != QMBNKSEC::USERID || ChecksOff(in)) return 0;
   const State& state = StateOf(in);
   if (host::core::TextGet(value, kUserIdSize) == state.user_id)
-    FillText(in, QMBNKSEC::USERNAME, state.user_name);
+    framework::SetFieldText(in, QMBNKSEC::USERNAME, state.user_name);
   return 0;
 }
 
@@ -248,7 +251,7 @@ Hooks MakeHooks() {
   h.get = Get;
   h.insert = Insert;
   h.update = Update;
-  h.close = CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   return h;
 }
 const Hooks kHooks = MakeHooks();

@@ -28,7 +28,9 @@
 #include "host/db/filter.h"
 #include "setup_view.h"
 #include "source_code_check.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 #include "tax_class_check.h"
 
 namespace qm::setup::distribution_codes {
@@ -241,15 +243,15 @@ Status RecordDefaults(Instance& in) {
   Remembered* kept = SessionState(in);
   if (kept != nullptr && !ValuesAsGiven(in)) {
     if (FieldText(in, QMDIST::DISTCODE).empty()) {
-      FillText(in, QMDIST::DISTCODE, kept->code);
-      FillText(in, QMDIST::DISTDESC, kept->description);
+      framework::SetFieldText(in, QMDIST::DISTCODE, kept->code);
+      framework::SetFieldText(in, QMDIST::DISTDESC, kept->description);
     }
     ShowTotal(in, *kept);
   }
   if (kept != nullptr) kept->previous = Decimal();
   for (int n = 0; n < kTaxAuthorities; ++n) {
-    FillInt16(in, QMDIST::PUTXCLASS1 + n, 1);
-    FillInt16(in, QMDIST::SATXCLASS1 + n, 1);
+    framework::SetFieldInt16(in, QMDIST::PUTXCLASS1 + n, 1);
+    framework::SetFieldInt16(in, QMDIST::SATXCLASS1 + n, 1);
   }
   return 0;
 }
@@ -257,14 +259,14 @@ Status RecordDefaults(Instance& in) {
 // Every other line of the code (line number not 0) takes the description.
 Status SpreadDescription(Instance& in, const std::string& code, const std::string& description) {
   QmViewHandle v;
-  if (!SlotView(in, kQM0033, &v)) return 0;
+  if (!framework::SlotView(in, kQM0033, &v)) return 0;
   const std::int32_t own = FieldInt32(in, QMDIST::UNIQUIFIER);
   const std::string filter = "DISTCODE = " + host::db::FilterQuote(code) + " AND UNIQUIFIER != " +
                              std::to_string(own) + " AND UNIQUIFIER != 0";
   Status s = SvBrowse(v, filter.c_str(), 1);
   if (IsError(s)) return s;
   while ((s = SvFetch(v)) == 0) {
-    s = SvPutText(v, QMDIST::DISTDESC, description, kDescSize);
+    s = framework::ViewRecord(v).PutText(QMDIST::DISTDESC, description);
     if (!IsError(s)) s = SvUpdate(v);
     if (IsError(s)) return s;
   }
@@ -312,7 +314,7 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
       return 0;
     case QMDIST::BLANKDESC:
       kept->description.clear();
-      FillText(in, QMDIST::DISTDESC, "");
+      framework::SetFieldText(in, QMDIST::DISTDESC, "");
       return 0;
     case QMDIST::TOTDIST:
       kept->total = AmountAt(in.FieldPtr(QMDIST::TOTDIST));
@@ -332,7 +334,7 @@ Status TotalCode(Instance& in) {
   if (in.request.operation != QM_OP_READ) return 0;
   Remembered* kept = SessionState(in);
   QmViewHandle v;
-  if (kept == nullptr || !SlotView(in, kQM0033Total, &v)) return 0;
+  if (kept == nullptr || !framework::SlotView(in, kQM0033Total, &v)) return 0;
   const std::string filter = "DISTCODE = " + host::db::FilterQuote(FieldText(in, QMDIST::DISTCODE));
   if (IsError(SvBrowse(v, filter.c_str(), 1))) return 0;
   std::uint8_t amount[kAmountSize] = {};
@@ -346,7 +348,7 @@ Status TotalCode(Instance& in) {
 // The last line number of the code this instance sees.
 std::int32_t LastLine(Instance& in, const std::string& code) {
   QmViewHandle v;
-  if (!SlotView(in, kQM0033Total, &v)) return 0;
+  if (!framework::SlotView(in, kQM0033Total, &v)) return 0;
   const std::string filter = "DISTCODE = " + host::db::FilterQuote(code);
   if (IsError(SvOrder(v, 0)) || IsError(SvBrowse(v, filter.c_str(), 0)) || SvFetch(v) != 0)
     return 0;
@@ -358,7 +360,7 @@ std::int32_t LastLine(Instance& in, const std::string& code) {
 Status Insert(Instance& in) {
   Remembered* kept = SessionState(in);
   if (kept != nullptr && !ValuesAsGiven(in) && !kept->code.empty())
-    FillText(in, QMDIST::DISTCODE, kept->code);
+    framework::SetFieldText(in, QMDIST::DISTCODE, kept->code);
   if (FieldInt32(in, QMDIST::UNIQUIFIER) == 0) {
     Status s = 0;
     if (!NumberFromCache(in, 1, &s)) {
@@ -400,7 +402,7 @@ Status Delete(Instance& in) {
 Hooks MakeHooks() {
   Hooks h;
   h.open = Open;
-  h.close = CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   h.record_init = RecordDefaults;
   h.calc_fields = TotalCode;
   h.field_changed = FieldChanged;

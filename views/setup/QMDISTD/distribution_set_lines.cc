@@ -35,7 +35,9 @@
 #include "host/db/filter.h"
 #include "setup_view.h"
 #include "source_code_check.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 #include "tax_class_check.h"
 
 namespace qm::setup::distribution_sets::line {
@@ -44,7 +46,6 @@ namespace {
 using namespace framework;
 using host::core::Decimal;
 using host::core::FieldType;
-namespace h = header;
 
 enum Slot : int {
   kHeaderSlot, kQM0046, kQM0001, kQM0003, kQM0031, kQM0004, kQM0068, kGL0001, kTX0003, kGL0012,
@@ -94,7 +95,7 @@ struct InstanceState {
 };
 InstanceState& State(Instance& in) { return ViewStateOf<InstanceState>(in); }
 
-QmViewHandle Header(const Instance& in) { return in.slots[kHeaderSlot].pair; }
+QmViewHandle Header(const Instance& in) { return framework::ComposedPair(in, kHeaderSlot); }
 bool HasHeader(const Instance& in) { return Header(in).instance != 0; }
 
 Decimal PackedAt(const std::uint8_t* p, int size) {
@@ -131,8 +132,8 @@ int ValidAccount(Instance& in, std::int32_t, const std::uint8_t* value) {
 // n of the default tax group, on the item axis.
 int ValidTaxClass(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (NoChecks(in)) return 1;
-  const bool purchases = field < kSaTxClass1;
-  const int n = field - (purchases ? kPuTxClass1 : kSaTxClass1);
+  const bool purchases = field < QMDISTD::SATXCLASS1;
+  const int n = field - (purchases ? QMDISTD::PUTXCLASS1 : QMDISTD::SATXCLASS1);
   const DefaultTaxAuthorities& kept = State(in).authorities;
   const std::string& authority = purchases ? kept.purchases[n] : kept.sales[n];
   if (authority.empty()) return 1;
@@ -145,16 +146,16 @@ int ValidSwitch(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (!ValidZeroOrOne(in, field, value)) return 0;
   const std::int16_t v = host::core::LoadAt<std::int16_t>(value);
   // One adjustment line a set: another line than this one holds it.
-  if (field == kSwForAdj && v == 1 && HasHeader(in)) {
-    const std::int32_t adjustment = HeaderInt32(in, h::kAdjLine);
-    if (adjustment != 0 && adjustment != FieldInt32(in, kCntLine)) return 0;
+  if (field == QMDISTD::SWFORADJ && v == 1 && HasHeader(in)) {
+    const std::int32_t adjustment = HeaderInt32(in, QMDISTH::ADJLINE);
+    if (adjustment != 0 && adjustment != FieldInt32(in, QMDISTD::CNTLINE)) return 0;
   }
   return 1;
 }
 
 int ValidPercent(Instance& in, std::int32_t, const std::uint8_t* value) {
   if (in.InMode(kModeValuesAsGiven) || State(in).clearing || !HasHeader(in) ||
-      SvGetInt16(Header(in), h::kCodeMeth) != kByPercentage)
+      framework::ViewRecord(Header(in)).I16(QMDISTH::CODEMETH) != kByPercentage)
     return 1;
   const int sign = PackedAt(value, kPercentSize).Sign();
   if (sign > 0) return 1;
@@ -166,28 +167,51 @@ int ValidPercent(Instance& in, std::int32_t, const std::uint8_t* value) {
 // fields follow the key).
 constexpr FieldEntry Stored(std::int32_t n, const Presentation* p = nullptr,
                             Validator v = nullptr) {
-  return {static_cast<std::uint16_t>(6750 + n), 0, n <= kCntLine ? n - 1 : n + 3, v, p, 0, 0};
+  return {
+      static_cast<std::uint16_t>(6750 + n), 0, n <= QMDISTD::CNTLINE ? n - 1 : n + 3, v, p, 0, 0};
 }
 constexpr FieldEntry Class(std::int32_t n) { return Stored(n, nullptr, ValidTaxClass); }
 constexpr FieldEntry Switch(std::int32_t n) { return Stored(n, &kSwitchList, ValidSwitch); }
 
 constexpr FieldEntry kFields[] = {
     {0, -1, 0, nullptr, nullptr, 0, 0},
-    Stored(kDistCode, &kCodeMask), Stored(kCntLine), Stored(kSrceCode, &kSourceMask, ValidSource),
-    Stored(kDfltDesc), Stored(kAcctDflt, &kAccountMask, ValidAccount),
-    Stored(kDfTaxCode, &kTaxCodeMask), Stored(kDfAmount), Stored(kDfComments),
-    Stored(kAcctDfltUf),
-    Class(10), Class(11), Class(12), Class(13), Class(14),
-    Switch(15), Switch(16), Switch(17), Switch(18), Switch(19),
-    Class(20), Class(21), Class(22), Class(23), Class(24),
-    Switch(25), Switch(26), Switch(27), Switch(28), Switch(29),
-    Switch(kSwForAdj), Stored(kDistPct, nullptr, ValidPercent),
-    Stored(kProcessCmd, &kCommandList),
+    Stored(QMDISTD::DISTCODE, &kCodeMask),
+    Stored(QMDISTD::CNTLINE),
+    Stored(QMDISTD::SRCECODE, &kSourceMask, ValidSource),
+    Stored(QMDISTD::DFLTDESC),
+    Stored(QMDISTD::ACCTDFLT, &kAccountMask, ValidAccount),
+    Stored(QMDISTD::DFTAXCODE, &kTaxCodeMask),
+    Stored(QMDISTD::DFAMOUNT),
+    Stored(QMDISTD::DFCOMMENTS),
+    Stored(QMDISTD::ACCTDFLTUF),
+    Class(10),
+    Class(11),
+    Class(12),
+    Class(13),
+    Class(14),
+    Switch(15),
+    Switch(16),
+    Switch(17),
+    Switch(18),
+    Switch(19),
+    Class(20),
+    Class(21),
+    Class(22),
+    Class(23),
+    Class(24),
+    Switch(25),
+    Switch(26),
+    Switch(27),
+    Switch(28),
+    Switch(29),
+    Switch(QMDISTD::SWFORADJ),
+    Stored(QMDISTD::DISTPCT, nullptr, ValidPercent),
+    Stored(QMDISTD::PROCESSCMD, &kCommandList),
 };
 constexpr std::int32_t kExposed[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
                                      12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
                                      23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
-constexpr std::int32_t kKey0[] = {kDistCode, kCntLine};
+constexpr std::int32_t kKey0[] = {QMDISTD::DISTCODE, QMDISTD::CNTLINE};
 constexpr KeyEntry kKeys[] = {{6790, 0, kKey0}};
 constexpr SubviewEntry kSubviews[] = {
     {"QM0067", 0, 0, 0, 0}, {"QM0046", 0, 0, 0, 0}, {"QM0001", 0, 0, 0, 0},
@@ -198,10 +222,10 @@ constexpr SubviewEntry kSubviews[] = {
 };
 // CNTLINE rides twice: the count of lines and the adjustment line (the
 // roll-up hook decides what each pair does).
-constexpr RollupPair kRollups[] = {{kDfAmount, h::kTotDist},
-                                   {kDistPct, h::kTotPct},
-                                   {kCntLine, h::kCntEntr},
-                                   {kCntLine, h::kAdjLine}};
+constexpr RollupPair kRollups[] = {{QMDISTD::DFAMOUNT, QMDISTH::TOTDIST},
+                                   {QMDISTD::DISTPCT, QMDISTH::TOTPCT},
+                                   {QMDISTD::CNTLINE, QMDISTH::CNTENTR},
+                                   {QMDISTD::CNTLINE, QMDISTH::ADJLINE}};
 
 constexpr ViewDefinition kDefinition{
     {"QMDISTD", 369, kStored}, {nullptr, 0, {}}, kFields, kExposed, kKeys, kSubviews, {},
@@ -220,20 +244,24 @@ Status Open(Instance& in) {
 }
 
 Status RecordDefaults(Instance& in) {
-  if (HasHeader(in)) FillText(in, kDistCode, SvGetText(Header(in), h::kDistCode, kCodeSize));
+  if (HasHeader(in))
+    framework::SetFieldText(in, QMDISTD::DISTCODE,
+                            framework::ViewRecord(Header(in)).Text(QMDISTH::DISTCODE));
   for (int n = 0; n < kTaxAuthorities; ++n) {
-    FillInt16(in, kPuTxClass1 + n, 1);
-    FillInt16(in, kSaTxClass1 + n, 1);
+    framework::SetFieldInt16(in, QMDISTD::PUTXCLASS1 + n, 1);
+    framework::SetFieldInt16(in, QMDISTD::SATXCLASS1 + n, 1);
   }
   return 0;
 }
 
-constexpr DistributionLineFields kLineFields{kDfltDesc, kAcctDflt, kDfAmount, kDfComments,
-                                             kPuTxClass1};
+constexpr DistributionLineFields kLineFields{QMDISTD::DFLTDESC, QMDISTD::ACCTDFLT,
+                                             QMDISTD::DFAMOUNT, QMDISTD::DFCOMMENTS,
+                                             QMDISTD::PUTXCLASS1};
 
 Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
-  if (field != kSrceCode || in.InMode(kModeValuesAsGiven) || in.InMode(kModeNoChecks)) return 0;
-  return TakeSourceDefaults(in, kQM0004, FieldText(in, kSrceCode), kLineFields);
+  if (field != QMDISTD::SRCECODE || in.InMode(kModeValuesAsGiven) || in.InMode(kModeNoChecks))
+    return 0;
+  return TakeSourceDefaults(in, kQM0004, FieldText(in, QMDISTD::SRCECODE), kLineFields);
 }
 
 // ---- Records ----
@@ -242,21 +270,22 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
 // are numbered from its record cache).
 std::int32_t LastLine(Instance& in) {
   QmViewHandle v;
-  if (!SlotView(in, kLinesSlot, &v)) return 0;
-  const std::string filter = "DISTCODE = " + host::db::FilterQuote(FieldText(in, kDistCode));
+  if (!framework::SlotView(in, kLinesSlot, &v)) return 0;
+  const std::string filter =
+      "DISTCODE = " + host::db::FilterQuote(FieldText(in, QMDISTD::DISTCODE));
   if (IsError(SvOrder(v, 0)) || IsError(SvBrowse(v, filter.c_str(), 0)) || SvFetch(v) != 0)
     return 0;
   std::int32_t line = 0;
-  SvGet(v, kCntLine, &line, sizeof line);
+  SvGet(v, QMDISTD::CNTLINE, &line, sizeof line);
   return line;
 }
 
 Status Insert(Instance& in) {
-  if (FieldInt32(in, kCntLine) == 0) {
+  if (FieldInt32(in, QMDISTD::CNTLINE) == 0) {
     Status s = 0;
     if (!NumberFromCache(in, 1, &s)) {
       const std::int32_t next = LastLine(in) + 1;
-      host::core::StoreAt(next, in.FieldPtr(kCntLine));
+      host::core::StoreAt(next, in.FieldPtr(QMDISTD::CNTLINE));
     }
     if (IsError(s)) return DbHandBack(in, s);
   }
@@ -292,19 +321,20 @@ Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
   const std::uint8_t* added = operation == QM_OP_DELETE ? nullptr : new_value;
   const std::uint8_t* removed = operation == QM_OP_INSERT ? nullptr : old_value;
   switch (parent_field) {
-    case h::kTotDist:
+    case QMDISTH::TOTDIST:
       return MoveTotal(in, parent_field, kAmountSize, added, removed);
-    case h::kTotPct:
+    case QMDISTH::TOTPCT:
       return MoveTotal(in, parent_field, kPercentSize, added, removed);
-    case h::kCntEntr: {
+    case QMDISTH::CNTENTR: {
       if (operation == QM_OP_UPDATE) return 0;
       const int step = (operation == QM_OP_INSERT) == forward ? 1 : -1;
       return PutHeaderInt32(in, parent_field, HeaderInt32(in, parent_field) + step);
     }
-    case h::kAdjLine: {
-      const std::int32_t line = FieldInt32(in, kCntLine);
+    case QMDISTH::ADJLINE: {
+      const std::int32_t line = FieldInt32(in, QMDISTD::CNTLINE);
       const bool present = forward ? operation != QM_OP_DELETE : operation == QM_OP_DELETE;
-      if (present && FieldInt16(in, kSwForAdj) == 1) return PutHeaderInt32(in, parent_field, line);
+      if (present && FieldInt16(in, QMDISTD::SWFORADJ) == 1)
+        return PutHeaderInt32(in, parent_field, line);
       if (HeaderInt32(in, parent_field) == line) return PutHeaderInt32(in, parent_field, 0);
       return 0;
     }
@@ -336,12 +366,12 @@ Status BrowseSet(Instance& in, const std::string& code) {
 Status PutAmount(Instance& in, const Decimal& amount) {
   std::uint8_t bytes[kAmountSize] = {};
   if (host::core::PackedWrite(amount, kAmountSize, kAmountDecimals, bytes) != 0) return 1140;
-  return Own(in, QM_OP_PUT, kDfAmount, kAmountSize, 0, bytes);
+  return Own(in, QM_OP_PUT, QMDISTD::DFAMOUNT, kAmountSize, 0, bytes);
 }
 
 // The functional currency's decimals; 2 when the currency is not found.
 int CurrencyDecimals(Instance& in) {
-  const auto& home = in.support.session_block.home_currency;
+  const auto& home = framework::SessionBlockOf(in).home_currency;
   host::services::Currency found;
   host::services::Session* s = SessionOf(in);
   if (s != nullptr &&
@@ -362,13 +392,14 @@ void PutBack(Instance& in, const std::string& code, const std::vector<Changed>& 
              const std::uint8_t* header_total, const std::uint8_t* header_percent) {
   for (const Changed& c : changed) {
     if (IsError(Own(in, QM_OP_INIT))) break;
-    FillText(in, kDistCode, code);
-    host::core::StoreAt(c.line, in.FieldPtr(kCntLine));
+    framework::SetFieldText(in, QMDISTD::DISTCODE, code);
+    host::core::StoreAt(c.line, in.FieldPtr(QMDISTD::CNTLINE));
     if (Own(in, QM_OP_READ) != 0) continue;
-    if (!IsError(Own(in, QM_OP_PUT, kDfAmount, kAmountSize, 0, c.amount))) Own(in, QM_OP_UPDATE);
+    if (!IsError(Own(in, QM_OP_PUT, QMDISTD::DFAMOUNT, kAmountSize, 0, c.amount)))
+      Own(in, QM_OP_UPDATE);
   }
-  SvPut(Header(in), h::kTotDist, header_total, kAmountSize, 0);
-  SvPut(Header(in), h::kTotPct, header_percent, kPercentSize, 0);
+  SvPut(Header(in), QMDISTH::TOTDIST, header_total, kAmountSize, 0);
+  SvPut(Header(in), QMDISTH::TOTPCT, header_percent, kPercentSize, 0);
 }
 
 // The new amount of each line, by the method; false for no change.
@@ -377,7 +408,7 @@ using Share = bool (*)(Instance& in, const Decimal& total, std::int32_t count, s
 
 bool ByPercentage(Instance& in, const Decimal& total, std::int32_t, std::int32_t, int decimals,
                   Decimal* amount) {
-  const Decimal percent = PackedAt(in.FieldPtr(kDistPct), kPercentSize);
+  const Decimal percent = PackedAt(in.FieldPtr(QMDISTD::DISTPCT), kPercentSize);
   Decimal product;
   if (percent.IsZero()) {
     *amount = Decimal();
@@ -402,9 +433,9 @@ bool InEqualParts(Instance&, const Decimal& total, std::int32_t count, std::int3
 }
 
 Status Spread(Instance& in) {
-  const std::int16_t method = SvGetInt16(Header(in), h::kCodeMeth);
-  const Decimal total = HeaderPacked(in, h::kTotDist, kAmountSize);
-  const std::int32_t count = HeaderInt32(in, h::kCntEntr);
+  const std::int16_t method = framework::ViewRecord(Header(in)).I16(QMDISTH::CODEMETH);
+  const Decimal total = HeaderPacked(in, QMDISTH::TOTDIST, kAmountSize);
+  const std::int32_t count = HeaderInt32(in, QMDISTH::CNTENTR);
   Share share = nullptr;
   if (method == kByPercentage && !total.IsZero()) share = ByPercentage;
   const bool quiet_mode = in.InMode(kModeValuesAsGiven) || in.InMode(kModeNoValidation) ||
@@ -412,10 +443,10 @@ Status Spread(Instance& in) {
   if (method == kEqualParts && !total.IsZero() && count != 0 && !quiet_mode) share = InEqualParts;
   if (share == nullptr) return 0;
 
-  const std::string code = SvGetText(Header(in), h::kDistCode, kCodeSize);
+  const std::string code = framework::ViewRecord(Header(in)).Text(QMDISTH::DISTCODE);
   std::uint8_t header_total[kAmountSize] = {}, header_percent[kPercentSize] = {};
-  SvGet(Header(in), h::kTotDist, header_total, kAmountSize);
-  SvGet(Header(in), h::kTotPct, header_percent, kPercentSize);
+  SvGet(Header(in), QMDISTH::TOTDIST, header_total, kAmountSize);
+  SvGet(Header(in), QMDISTH::TOTPCT, header_percent, kPercentSize);
   const int decimals = CurrencyDecimals(in);
 
   Status s = TransactionBegin(in);
@@ -426,8 +457,8 @@ Status Spread(Instance& in) {
   while (!IsError(s)) {
     if (Own(in, QM_OP_FETCH) != 0) break;  // the end of the set
     ++nth;
-    Changed before{FieldInt32(in, kCntLine), {}};
-    std::memcpy(before.amount, in.FieldPtr(kDfAmount), kAmountSize);
+    Changed before{FieldInt32(in, QMDISTD::CNTLINE), {}};
+    std::memcpy(before.amount, in.FieldPtr(QMDISTD::DFAMOUNT), kAmountSize);
     Decimal amount;
     if (!share(in, total, count, nth, decimals, &amount)) {
       s = 1140;
@@ -439,7 +470,7 @@ Status Spread(Instance& in) {
   }
   // The header takes its starting total back (the updates rolled the new
   // amounts into it) and is saved, which checks it against the lines.
-  if (!IsError(s)) s = SvPut(Header(in), h::kTotDist, header_total, kAmountSize, 0);
+  if (!IsError(s)) s = SvPut(Header(in), QMDISTH::TOTDIST, header_total, kAmountSize, 0);
   if (!IsError(s)) s = SvUpdate(Header(in));
   if (IsError(s)) {
     PutBack(in, code, changed, header_total, header_percent);
@@ -451,7 +482,7 @@ Status Spread(Instance& in) {
 }
 
 Status Clear(Instance& in) {
-  const std::string code = SvGetText(Header(in), h::kDistCode, kCodeSize);
+  const std::string code = framework::ViewRecord(Header(in)).Text(QMDISTH::DISTCODE);
   State(in).clearing = true;
   Status s = BrowseSet(in, code);
   std::uint8_t packed_zero[kAmountSize] = {};
@@ -459,19 +490,19 @@ Status Clear(Instance& in) {
   std::uint8_t percent_zero[kPercentSize] = {};
   host::core::PackedWrite(Decimal(), kPercentSize, kPercentDecimals, percent_zero);
   while (!IsError(s) && Own(in, QM_OP_FETCH) == 0) {
-    s = Own(in, QM_OP_PUT, kDfAmount, kAmountSize, 0, packed_zero);
-    if (!IsError(s)) s = Own(in, QM_OP_PUT, kDistPct, kPercentSize, 0, percent_zero);
+    s = Own(in, QM_OP_PUT, QMDISTD::DFAMOUNT, kAmountSize, 0, packed_zero);
+    if (!IsError(s)) s = Own(in, QM_OP_PUT, QMDISTD::DISTPCT, kPercentSize, 0, percent_zero);
     if (!IsError(s)) s = Own(in, QM_OP_UPDATE);
   }
-  if (!IsError(s)) s = SvPut(Header(in), h::kTotDist, packed_zero, kAmountSize, 0);
-  if (!IsError(s)) s = SvPut(Header(in), h::kTotPct, percent_zero, kPercentSize, 0);
+  if (!IsError(s)) s = SvPut(Header(in), QMDISTH::TOTDIST, packed_zero, kAmountSize, 0);
+  if (!IsError(s)) s = SvPut(Header(in), QMDISTH::TOTPCT, percent_zero, kPercentSize, 0);
   State(in).clearing = false;
   return s;
 }
 
 Status Process(Instance& in) {
   if (!HasHeader(in)) return 0;
-  switch (FieldInt16(in, kProcessCmd)) {
+  switch (FieldInt16(in, QMDISTD::PROCESSCMD)) {
     case kSpread:
       return Spread(in);
     case kClear:
@@ -484,7 +515,7 @@ Status Process(Instance& in) {
 Hooks MakeHooks() {
   Hooks hooks;
   hooks.open = Open;
-  hooks.close = CloseWithSlots;
+  hooks.close = framework::CloseWithSlots;
   hooks.record_init = RecordDefaults;
   hooks.field_changed = FieldChanged;
   hooks.insert = Insert;

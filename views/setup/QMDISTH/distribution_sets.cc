@@ -25,7 +25,9 @@
 #include "host/core/decimal.h"
 #include "host/db/filter.h"
 #include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::setup::distribution_sets::header {
 namespace {
@@ -60,13 +62,13 @@ Decimal Packed(const std::uint8_t* p, int size) {
   if (host::core::PackedRead(p, size, kAmountDecimals, &v) != 0) return Decimal();
   return v;
 }
-Decimal Total(Instance& in) { return Packed(in.FieldPtr(kTotDist), kAmountSize); }
-Decimal Percent(Instance& in) { return Packed(in.FieldPtr(kTotPct), kPercentSize); }
+Decimal Total(Instance& in) { return Packed(in.FieldPtr(QMDISTH::TOTDIST), kAmountSize); }
+Decimal Percent(Instance& in) { return Packed(in.FieldPtr(QMDISTH::TOTPCT), kPercentSize); }
 
 bool ChecksOff(const Instance& in) { return setup::ChecksOff(in); }
 
 int ValidTotPct(Instance& in, std::int32_t, const std::uint8_t* value) {
-  if (FieldInt16(in, kCodeMeth) != kByPercentage || !Packed(value, kPercentSize).IsZero())
+  if (FieldInt16(in, QMDISTH::CODEMETH) != kByPercentage || !Packed(value, kPercentSize).IsZero())
     return 1;
   ErrPost(in, kMsgPercentZero);
   return 0;
@@ -74,25 +76,35 @@ int ValidTotPct(Instance& in, std::int32_t, const std::uint8_t* value) {
 
 int ValidCntEntr(Instance& in, std::int32_t, const std::uint8_t* value) {
   if (ChecksOff(in) || host::core::LoadAt<std::int32_t>(value) != 0) return 1;
-  ErrPost(in, kMsgNoLines, MessageArg::Text(FieldText(in, kDistCode)));
+  ErrPost(in, kMsgNoLines, MessageArg::Text(FieldText(in, QMDISTH::DISTCODE)));
   return 0;
 }
 
 constexpr FieldEntry Stored(std::int32_t n, const Presentation* p = nullptr,
                             Validator v = nullptr, std::uint32_t attributes = 0) {
-  return {static_cast<std::uint16_t>(6700 + n), 0, n == kDistCode ? 0 : n + 3, v, p, 0,
+  return {static_cast<std::uint16_t>(6700 + n),
+          0,
+          n == QMDISTH::DISTCODE ? 0 : n + 3,
+          v,
+          p,
+          0,
           attributes};
 }
 
 constexpr FieldEntry kFields[] = {
     {0, -1, 0, nullptr, nullptr, 0, 0},
-    Stored(kDistCode, &kCodeMask), Stored(kDistDesc), Stored(kCodeMeth, &kMethodList),
-    Stored(kSwActv, &kActiveList), Stored(kDateInactv), Stored(kTotDist, nullptr, nullptr, kReadOnly),
-    Stored(kTotPct, nullptr, ValidTotPct, kReadOnly), Stored(kAdjLine),
-    Stored(kCntEntr, nullptr, ValidCntEntr, kReadOnly),
+    Stored(QMDISTH::DISTCODE, &kCodeMask),
+    Stored(QMDISTH::DISTDESC),
+    Stored(QMDISTH::CODEMETH, &kMethodList),
+    Stored(QMDISTH::SWACTV, &kActiveList),
+    Stored(QMDISTH::DATEINACTV),
+    Stored(QMDISTH::TOTDIST, nullptr, nullptr, kReadOnly),
+    Stored(QMDISTH::TOTPCT, nullptr, ValidTotPct, kReadOnly),
+    Stored(QMDISTH::ADJLINE),
+    Stored(QMDISTH::CNTENTR, nullptr, ValidCntEntr, kReadOnly),
 };
 constexpr std::int32_t kExposed[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-constexpr std::int32_t kKey0[] = {kDistCode};
+constexpr std::int32_t kKey0[] = {QMDISTH::DISTCODE};
 constexpr KeyEntry kKeys[] = {{6740, 0, kKey0}};
 constexpr SubviewEntry kSubviews[] = {{"QM0068", 0, 0, 0, 0}};
 
@@ -106,23 +118,24 @@ constexpr LibraryConstants kConstants{
 // The line view: the one composed in slot 0, else the view's own
 // stand-alone slot (which sees only posted lines).
 bool LineView(Instance& in, QmViewHandle* out) {
-  if (in.slots[kLineSlot].pair.instance != 0) {
-    *out = in.slots[kLineSlot].pair;
+  if (framework::ComposedPair(in, kLineSlot).instance != 0) {
+    *out = framework::ComposedPair(in, kLineSlot);
     return true;
   }
-  return SlotView(in, kLineSlot, out);
+  return framework::SlotView(in, kLineSlot, out);
 }
 
 // The sum of the set's line amounts; false when the lines cannot be read.
 bool LinesTotal(Instance& in, Decimal* sum) {
   QmViewHandle lines;
   if (!LineView(in, &lines)) return false;
-  const std::string filter = "DISTCODE = " + host::db::FilterQuote(FieldText(in, kDistCode));
+  const std::string filter =
+      "DISTCODE = " + host::db::FilterQuote(FieldText(in, QMDISTH::DISTCODE));
   if (IsError(SvBrowse(lines, filter.c_str(), 1))) return false;
   *sum = Decimal();
   std::uint8_t amount[kAmountSize] = {};
   while (SvFetch(lines) == 0) {
-    if (SvGet(lines, line::kDfAmount, amount, kAmountSize) != 0) return false;
+    if (SvGet(lines, QMDISTD::DFAMOUNT, amount, kAmountSize) != 0) return false;
     Decimal next;
     if (sum->Add(Packed(amount, kAmountSize), &next) != 0) return false;
     *sum = next;
@@ -132,7 +145,8 @@ bool LinesTotal(Instance& in, Decimal* sum) {
 
 // The percentage check of both writes.
 Status PercentCheck(Instance& in) {
-  if (ChecksOff(in) || FieldInt16(in, kCodeMeth) != kByPercentage || Total(in).IsZero()) return 0;
+  if (ChecksOff(in) || FieldInt16(in, QMDISTH::CODEMETH) != kByPercentage || Total(in).IsZero())
+    return 0;
   const int compared = host::core::Compare(Percent(in), Decimal::FromInt(100));
   if (compared > 0) {
     ErrPost(in, kMsgPercentAbove, MessageArg::Text(Percent(in).ToString()));
@@ -144,9 +158,9 @@ Status PercentCheck(Instance& in) {
 
 // The total check of an update.
 Status TotalCheck(Instance& in) {
-  if (ChecksOff(in) || FieldInt16(in, kCodeMeth) == kAmountsTyped) return 0;
+  if (ChecksOff(in) || FieldInt16(in, QMDISTH::CODEMETH) == kAmountsTyped) return 0;
   if (Total(in).IsZero()) {
-    ErrPost(in, kMsgNoTotal, MessageArg::Text(FieldText(in, kDistCode)));
+    ErrPost(in, kMsgNoTotal, MessageArg::Text(FieldText(in, QMDISTH::DISTCODE)));
     return 1000;
   }
   Decimal sum;
@@ -163,8 +177,9 @@ Status TotalCheck(Instance& in) {
 Status WriteWithLines(Instance& in, Status (*write)(Instance&)) {
   Status s = TransactionBegin(in);
   if (IsError(s)) return s;
-  if (in.slots[kLineSlot].pair.instance != 0)
-    s = Merge(s, HandBack(QM_OP_REVISION_POST, SvRevisionPost(in.slots[kLineSlot].pair, 1)));
+  if (framework::ComposedPair(in, kLineSlot).instance != 0)
+    s = Merge(s, HandBack(QM_OP_REVISION_POST,
+                          SvRevisionPost(framework::ComposedPair(in, kLineSlot), 1)));
   if (!IsError(s)) s = Merge(s, write(in));
   const Status ended = IsError(s) ? TransactionRollback(in) : TransactionCommit(in);
   return Merge(s, ended);
@@ -184,20 +199,21 @@ Status Update(Instance& in) {
 // A row read or fetched (and a new record) drops the lines' pending
 // changes: they belong to the row shown before.
 Status RowLoaded(Instance& in) {
-  if (in.slots[kLineSlot].pair.instance == 0) return 0;
-  return HandBack(QM_OP_REVISION_CANCEL, SvRevisionCancel(in.slots[kLineSlot].pair, 1));
+  if (framework::ComposedPair(in, kLineSlot).instance == 0) return 0;
+  return HandBack(QM_OP_REVISION_CANCEL,
+                  SvRevisionCancel(framework::ComposedPair(in, kLineSlot), 1));
 }
 
 // A new method on a set with a total: the lines' amounts and percentages,
 // made for the old method, are cleared.
 Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
-  if (field != kCodeMeth || !in.request.changed || in.InMode(kModeValuesAsGiven) ||
+  if (field != QMDISTH::CODEMETH || !in.request.changed || in.InMode(kModeValuesAsGiven) ||
       Total(in).IsZero())
     return 0;
   QmViewHandle lines;
-  if (in.slots[kLineSlot].pair.instance == 0) return 0;
-  lines = in.slots[kLineSlot].pair;
-  Status s = SvPutInt16(lines, line::kProcessCmd, kClear);
+  if (framework::ComposedPair(in, kLineSlot).instance == 0) return 0;
+  lines = framework::ComposedPair(in, kLineSlot);
+  Status s = framework::ViewRecord(lines).PutI16(QMDISTD::PROCESSCMD, kClear);
   if (!IsError(s)) s = SvProcess(lines);
   return s;
 }
@@ -208,7 +224,7 @@ Hooks MakeHooks() {
   h.insert = Insert;
   h.update = Update;
   h.calc_fields = RowLoaded;
-  h.close = CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   return h;
 }
 const Hooks kHooks = MakeHooks();

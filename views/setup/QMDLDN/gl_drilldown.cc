@@ -96,14 +96,14 @@ std::string ObjectKey(const std::string& digits) {
 }
 
 Status Process(Instance& in) {
-  FillText(in, QMDLDN::ROTOID, kScreen);
+  framework::SetFieldText(in, QMDLDN::ROTOID, kScreen);
   host::core::Decimal link;
   if (host::core::PackedRead(in.FieldPtr(QMDLDN::DRILLDWNLK), kLinkSize, 0, &link) == 0 &&
       !link.IsZero()) {
     const std::string key = ObjectKey(link.ToString());
     std::memcpy(in.FieldPtr(QMDLDN::PARAMETERS), key.data(), key.size());
   }
-  FillInt16(in, QMDLDN::DRILLTYPE, 1);
+  framework::SetFieldInt16(in, QMDLDN::DRILLTYPE, 1);
   return 0;
 }
 

@@ -108,9 +108,10 @@ std::string NextPrinted(const std::string& record_type, const std::string& next_
 }
 
 Status CalcNextPrinted(Instance& in) {
-  FillText(in, QMFORM::NXTRECEIPT,
-           NextPrinted(FieldText(in, QMFORM::RECORDTYPE), FieldText(in, QMFORM::NEXTNO),
-                       FieldText(in, QMFORM::PREFIX)));
+  framework::SetFieldText(
+      in, QMFORM::NXTRECEIPT,
+      NextPrinted(FieldText(in, QMFORM::RECORDTYPE), FieldText(in, QMFORM::NEXTNO),
+                  FieldText(in, QMFORM::PREFIX)));
   return 0;
 }
 

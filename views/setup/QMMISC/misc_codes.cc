@@ -10,7 +10,7 @@
 //
 // The distribution sets (QM0067), batches (QM0009) and EFT payee details
 // (QM0102) belong to later parts of the system; until a library serves them
-// the view answers as if they held no records (subview_reads.h): a code's
+// the view answers as if they held no records (framework::SlotView): a code's
 // set has no description and cannot be checked (a non-blank set is
 // refused), no EFT batch blocks a delete and there are no EFT rows to
 // delete.
@@ -29,7 +29,9 @@
 #include "modules/ap_layout.h"
 #include "modules/ar_layout.h"
 #include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::setup::misc_codes {
 namespace {
@@ -77,7 +79,7 @@ constexpr Presentation kDistMask{'M', 0, 11302, nullptr, nullptr, nullptr};
 constexpr Presentation kCurrencyMask{'M', 0, 11303, nullptr, nullptr, nullptr};
 constexpr Presentation kRateTypeMask{'M', 0, 11304, nullptr, nullptr, nullptr};
 
-bool Multicurrency(const Instance& in) { return in.support.session_block.multicurrency != 0; }
+bool Multicurrency(const Instance& in) { return framework::SessionBlockOf(in).multicurrency != 0; }
 
 // Where a vendor's (AP0015) or customer's (AR0024) fields go.
 struct Copy {
@@ -117,11 +119,14 @@ constexpr Ledger kCustomers{
 // fields into the record (each cut to our field's size) and answers true.
 bool FillFrom(Instance& in, const Ledger& ledger, const std::string& code) {
   QmViewHandle v;
-  if (in.support.session_block.*ledger.active == 0 || !SlotView(in, ledger.slot, &v)) return false;
-  if (IsError(SvPutText(v, ledger.key, code, kCodeSize)) || IsError(SvRead(v))) return false;
+  if (framework::SessionBlockOf(in).*ledger.active == 0 ||
+      !framework::SlotView(in, ledger.slot, &v))
+    return false;
+  if (IsError(framework::ViewRecord(v).PutText(ledger.key, code)) || IsError(SvRead(v)))
+    return false;
   auto copy = [&](const Copy& c) {
     const int size = FieldOf(in.def(), c.to).size;
-    FillText(in, c.to, SvGetText(v, c.from, size));
+    framework::SetFieldText(in, c.to, framework::ViewRecord(v).Text(c.from));
   };
   for (const Copy& c : ledger.fields) copy(c);
   if (Multicurrency(in))
@@ -134,8 +139,8 @@ bool FillFrom(Instance& in, const Ledger& ledger, const std::string& code) {
 void FillFromLedgers(Instance& in, const std::string& code, bool existence_test) {
   if (existence_test) {
     QmViewHandle v;
-    if (SlotView(in, kQM0005, &v) && !IsError(SvPutText(v, QMMISC::MISCCODE, code, kCodeSize)) &&
-        !IsError(SvRead(v)))
+    if (framework::SlotView(in, kQM0005, &v) &&
+        !IsError(framework::ViewRecord(v).PutText(QMMISC::MISCCODE, code)) && !IsError(SvRead(v)))
       return;
   }
   if (FieldInt16(in, QMMISC::COMMAND) == 1) return;
@@ -163,9 +168,10 @@ int ValidCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
 // no library serves the sets yet).
 bool ReadSet(Instance& in, const std::string& set, std::string* description) {
   QmViewHandle v;
-  if (!SlotView(in, kQM0067, &v)) return false;
-  if (IsError(SvPutText(v, QMDISTH::DISTCODE, set, kDistSize)) || IsError(SvRead(v))) return false;
-  *description = SvGetText(v, QMDISTH::DISTDESC, 60);
+  if (!framework::SlotView(in, kQM0067, &v)) return false;
+  if (IsError(framework::ViewRecord(v).PutText(QMDISTH::DISTCODE, set)) || IsError(SvRead(v)))
+    return false;
+  *description = framework::ViewRecord(v).Text(QMDISTH::DISTDESC);
   return true;
 }
 
@@ -174,7 +180,7 @@ int ValidDist(Instance& in, std::int32_t, const std::uint8_t* value) {
   if (set.empty() || ChecksOff(in)) return 1;
   std::string description;
   if (!ReadSet(in, set, &description)) return 0;
-  FillText(in, QMMISC::DISTDESC, description);
+  framework::SetFieldText(in, QMMISC::DISTDESC, description);
   return 1;
 }
 
@@ -268,11 +274,13 @@ constexpr LibraryConstants kConstants{
 // A new code: the company's functional currency, default rate type and
 // multicurrency switch, two decimals, zero totals.
 Status RecordDefaults(Instance& in) {
-  const SessionBlock& b = in.support.session_block;
-  FillText(in, QMMISC::CURRCODE, std::string_view(b.home_currency.data(), b.home_currency.size()));
-  FillText(in, QMMISC::RATETYPE, std::string_view(b.rate_type.data(), b.rate_type.size()));
-  FillInt16(in, QMMISC::SWMULTICUR, b.multicurrency != 0 ? 1 : 0);
-  FillInt16(in, QMMISC::MISCNODEC, 2);
+  const SessionBlock& b = framework::SessionBlockOf(in);
+  framework::SetFieldText(in, QMMISC::CURRCODE,
+                          std::string_view(b.home_currency.data(), b.home_currency.size()));
+  framework::SetFieldText(in, QMMISC::RATETYPE,
+                          std::string_view(b.rate_type.data(), b.rate_type.size()));
+  framework::SetFieldInt16(in, QMMISC::SWMULTICUR, b.multicurrency != 0 ? 1 : 0);
+  framework::SetFieldInt16(in, QMMISC::MISCNODEC, 2);
   return 0;
 }
 
@@ -281,7 +289,7 @@ Status CalcDistDesc(Instance& in) {
   std::string description;
   const std::string set = FieldText(in, QMMISC::DFLTDIST);
   if (set.empty() || !ReadSet(in, set, &description)) description.clear();
-  FillText(in, QMMISC::DISTDESC, description);
+  framework::SetFieldText(in, QMMISC::DISTDESC, description);
   return 0;
 }
 
@@ -294,9 +302,9 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
 // An active EFT batch (QM0009: ACTIVESW "A", STATUS 0 or 1, BATCHTYPE 2)
 // anywhere refuses the delete, whatever the batch pays.
 Status PreDelete(Instance& in) {
-  if (in.support.session_block.app_yp == 0) return 0;
+  if (framework::SessionBlockOf(in).app_yp == 0) return 0;
   QmViewHandle v;
-  if (!SlotView(in, kQM0009, &v)) return 0;
+  if (!framework::SlotView(in, kQM0009, &v)) return 0;
   const bool found = !IsError(SvOrder(v, 2)) &&
                      !IsError(SvBrowse(v, "ACTIVESW = \"A\" AND BATCHTYPE = 2 AND "
                                           "(STATUS = 0 OR STATUS = 1)", 1)) &&
@@ -309,7 +317,7 @@ Status PreDelete(Instance& in) {
 // Deletes every row of `slot`'s view that belongs to the code.
 Status DeleteRowsOf(Instance& in, Slot slot, const std::string& code) {
   QmViewHandle v;
-  if (!SlotView(in, slot, &v)) return 0;
+  if (!framework::SlotView(in, slot, &v)) return 0;
   const std::string filter = "MISCCODE = " + host::db::FilterQuote(code);
   return SvFilterDelete(v, filter.c_str(), 0);
 }
@@ -320,7 +328,7 @@ Status DeleteDependents(Instance& in, const std::string& code) {
     ErrPost(in, 37361, MessageArg::Text(code));
     return banks;
   }
-  if (in.support.session_block.app_yp != 0) {
+  if (framework::SessionBlockOf(in).app_yp != 0) {
     if (const Status eft = DeleteRowsOf(in, kQM0102, code); IsError(eft)) {
       ErrPost(in, 37362, MessageArg::Text(code));
       return eft;
@@ -348,14 +356,15 @@ Status Delete(Instance& in) {
 }
 
 Status RevisionEvent(Instance& in, std::int32_t operation) {
-  return HeldDeletesEvent(&ViewStateOf<MiscCodeState>(in).held_deletes, operation,
-                          [&in](const std::string& code) { return DeleteDependents(in, code); });
+  return framework::HeldDeletesEvent(
+      &ViewStateOf<MiscCodeState>(in).held_deletes, operation,
+      [&in](const std::string& code) { return DeleteDependents(in, code); });
 }
 
 Hooks MakeHooks() {
   Hooks h;
   h.open = SessionBlockOpen;
-  h.close = CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   h.record_init = RecordDefaults;
   h.calc_fields = CalcDistDesc;
   h.field_changed = FieldChanged;

@@ -13,7 +13,7 @@
 #include "QMMSCBK/layout.h"
 #include "host/core/bytes.h"
 #include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/slots.h"
 
 namespace qm::setup::misc_code_banks {
 namespace {
@@ -76,20 +76,21 @@ std::int16_t FreeLineNumber(Instance& in) {
 
 Status Insert(Instance& in) {
   if (!in.InMode(framework::kModeValuesAsGiven) && !in.InMode(framework::kModeNoChecks)) {
-    if (const std::int16_t n = FreeLineNumber(in); n > 0) FillInt16(in, QMMSCBK::LINENO, n);
+    if (const std::int16_t n = FreeLineNumber(in); n > 0)
+      framework::SetFieldInt16(in, QMMSCBK::LINENO, n);
   }
   return VwInsert(in);
 }
 
 Status RecordDefaults(Instance& in) {
-  FillInt16(in, QMMSCBK::LINENO, 1);
+  framework::SetFieldInt16(in, QMMSCBK::LINENO, 1);
   return 0;
 }
 
 Hooks MakeHooks() {
   Hooks h = SingleBlockHooks(RecordDefaults);
   h.insert = Insert;
-  h.close = CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   return h;
 }
 const Hooks kHooks = MakeHooks();

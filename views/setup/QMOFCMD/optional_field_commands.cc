@@ -28,7 +28,8 @@
 #include "optional_field_text.h"
 #include "optional_fields.h"
 #include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "framework/slots.h"
 
 namespace qm::setup::optional_field_commands {
 namespace {
@@ -127,8 +128,8 @@ bool EndOfRows(Status s) {
 // rows), or served but refused to open.
 enum class Opened { kYes, kNotServed, kFailed };
 Opened Open(Instance& in, int slot, QmViewHandle* out) {
-  if (!ViewServed(in.def().subviews[slot].roto_id)) return Opened::kNotServed;
-  return SlotView(in, slot, out) ? Opened::kYes : Opened::kFailed;
+  if (!framework::ViewServed(in.def().subviews[slot].roto_id)) return Opened::kNotServed;
+  return framework::SlotView(in, slot, out) ? Opened::kYes : Opened::kFailed;
 }
 
 // Rows of a value table matching `filter` on key 1; -1 when the order or the
@@ -149,7 +150,8 @@ std::int32_t CountRows(Instance& in, int slot, const std::string& filter) {
 // The value as the messages show it.
 std::string DisplayValue(Instance& in) {
   QmViewHandle cs0011, cs0012;
-  if (!SlotView(in, kCS0011, &cs0011) || !SlotView(in, kCS0012, &cs0012)) return Value(in);
+  if (!framework::SlotView(in, kCS0011, &cs0011) || !framework::SlotView(in, kCS0012, &cs0012))
+    return Value(in);
   return ValueDisplayText(cs0011, cs0012, Code(in), Value(in));
 }
 
@@ -200,7 +202,7 @@ Status BatchCheck(Instance& in) {
   while (!IsError(s)) {
     s = detail ? SvFilterFetch(values, 0) : SvFetch(values);
     if (IsError(s)) break;
-    if (LiveBatch(views[kBatches], SvGetText(values, optional::kValueParentKey, 6))) {
+    if (LiveBatch(views[kBatches], framework::ViewRecord(values).Text(optional::kValueParentKey))) {
       ErrPost(in, 39100, MessageArg::Text(code));
       answer = kRefused;
       break;
@@ -330,7 +332,7 @@ Hooks MakeHooks() {
   Hooks h;
   h.get = ProcessGet;
   h.process = Process;
-  h.close = CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   return h;
 }
 const Hooks kHooks = MakeHooks();

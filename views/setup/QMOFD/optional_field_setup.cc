@@ -24,6 +24,7 @@
 #include "QMOFCMD/layout.h"
 #include "QMOFD/layout.h"
 #include "QMOFH/layout.h"
+#include "framework/slots.h"
 #include "framework/blocklib.h"
 #include "framework/compose/compose_routines.h"
 #include "framework/forms/form_dispatch.h"
@@ -43,7 +44,7 @@
 #include "optional_field_tables.h"
 #include "optional_field_text.h"
 #include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
 #include "value_round_trip.h"
 
 namespace qm::setup::optional_field_setup {
@@ -150,7 +151,9 @@ constexpr LibraryConstants kConstants{
 
 // ---- Record access ----
 
-void SetInt16(Instance& in, std::int32_t field, std::int16_t v) { FillInt16(in, field, v); }
+void SetInt16(Instance& in, std::int32_t field, std::int16_t v) {
+  framework::SetFieldInt16(in, field, v);
+}
 int Size(Instance& in, std::int32_t field) { return FieldOf(in.def(), field).size; }
 void MarkChanged(Instance& in, std::int32_t field) { in.attributes[field] |= kAttrChanged; }
 std::int16_t TypeOf(Instance& in) { return FieldInt16(in, QMOFD::TYPE); }
@@ -181,7 +184,7 @@ void BlankTypedFields(Instance& in, std::int32_t except = 0) {
 // Opens a Common Services slot; its pair, or an empty pair.
 QmViewHandle SlotPair(Instance& in, int slot) {
   if (IsError(SubviewEnsureOpen(in, slot))) return {};
-  return in.slots[slot].pair;
+  return framework::ComposedPair(in, slot);
 }
 
 // PutTypeCSOPTFD: the shape of the row's value into CS0012.
@@ -222,15 +225,10 @@ struct SetupState {
 
 SetupState& StateOf(Instance& in) { return ViewStateOf<SetupState>(in); }
 
-std::string Padded(std::string text, std::size_t size) {
-  text.resize(size, ' ');
-  return text;
-}
-
 // The description entry of a code, added when missing.
 optional::FieldDescriptions& DescriptionsOf(Instance& in, const std::string& code) {
   auto& list = StateOf(in).descriptions;
-  const std::string padded = Padded(code, kOptFieldSize);
+  const std::string padded = host::core::Fixed(code, kOptFieldSize);
   if (optional::FieldDescriptions* d = optional::FindDescriptions(list, padded)) return *d;
   return list.emplace_back(optional::FieldDescriptions{padded, {}, {}});
 }
@@ -238,7 +236,7 @@ optional::FieldDescriptions& DescriptionsOf(Instance& in, const std::string& cod
 Status RememberFieldDescription(Instance& in, const std::string& code,
                                 const std::string& description) {
   return optional::WithMemory(in, [&] {
-    DescriptionsOf(in, code).field = Padded(description, kOptValueSize);
+    DescriptionsOf(in, code).field = host::core::Fixed(description, kOptValueSize);
     return Status{0};
   });
 }
@@ -246,8 +244,8 @@ Status RememberFieldDescription(Instance& in, const std::string& code,
 Status RememberValueDescription(Instance& in, const std::string& code, const std::string& value,
                                 const std::string& description) {
   return optional::WithMemory(in, [&] {
-    DescriptionsOf(in, code).SetValue(Padded(value, kOptValueSize),
-                                      Padded(description, kOptValueSize));
+    DescriptionsOf(in, code).SetValue(host::core::Fixed(value, kOptValueSize),
+                                      host::core::Fixed(description, kOptValueSize));
     return Status{0};
   });
 }
@@ -265,7 +263,7 @@ Status ReadHeader(Instance& in, bool verify) {
   SetupState& state = StateOf(in);
   if (state.header.code == code) return 0;
   const QmViewHandle cs = SlotPair(in, kCS0011);
-  if (cs.instance == 0 || IsError(SvPutText(cs, CS0011::OPTFIELD, code, kOptFieldSize)) ||
+  if (cs.instance == 0 || IsError(framework::ViewRecord(cs).PutText(CS0011::OPTFIELD, code)) ||
       IsError(SvRead(cs))) {
     if (verify) ErrPost(in, 39002, MessageArg::Text(code));
     return kNoRecord;
@@ -323,7 +321,7 @@ Status CheckDefault(Instance& in) {
   // _PutCmpKeyCSOPTFD: the code and the typed default make the row's key.
   const QmViewHandle cs = SlotPair(in, kCS0012);
   Status s = PutType(in, cs);
-  if (!IsError(s)) s = SvPutText(cs, CS0012::OPTFIELD, code, kOptFieldSize);
+  if (!IsError(s)) s = framework::ViewRecord(cs).PutText(CS0012::OPTFIELD, code);
   if (!IsError(s)) s = optional::PutTypedKey(in, kValueFields, cs, false);
   if (!IsError(s)) s = SvRead(cs);
   if (IsError(s)) {
@@ -332,7 +330,7 @@ Status CheckDefault(Instance& in) {
             MessageArg::Text(code));
     return s;
   }
-  const std::string description = SvGetText(cs, CS0012::VDESC, kOptValueSize);
+  const std::string description = framework::ViewRecord(cs).Text(CS0012::VDESC);
   if (Status t = RememberValueDescription(in, code, value, description); IsError(t)) return t;
   state.default_code = code;
   state.default_value = value;
@@ -413,7 +411,7 @@ Status ReadDescription(Instance& in, int slot, PutKey put_key, std::int32_t fiel
                        std::string* out) {
   if (Status s = SubviewEnsureOpen(in, slot); IsError(s))
     return Traced(in, __LINE__, "viewOpen Error", s);
-  const QmViewHandle cs = in.slots[slot].pair;
+  const QmViewHandle cs = framework::ComposedPair(in, slot);
   if (Status s = put_key(cs); IsError(s)) return Traced(in, __LINE__, "viewPut Error", s);
   out->assign(kOptValueSize, ' ');
   const Status read = SvRead(cs);
@@ -432,11 +430,11 @@ Status Describe(Instance& in, std::int32_t field, std::string* out) {
   out->clear();
   if (code.empty()) return 0;
   const optional::FieldDescriptions* known =
-      optional::FindDescriptions(StateOf(in).descriptions, Padded(code, kOptFieldSize));
+      optional::FindDescriptions(StateOf(in).descriptions, host::core::Fixed(code, kOptFieldSize));
   if (field == QMOFD::FDESC) {
     if (known != nullptr && known->field) return *out = *known->field, 0;
     const auto put_code = [&](QmViewHandle cs) {
-      return SvPutText(cs, CS0011::OPTFIELD, code, kOptFieldSize);
+      return framework::ViewRecord(cs).PutText(CS0011::OPTFIELD, code);
     };
     if (Status s = ReadDescription(in, kCS0011, put_code, CS0011::FDESC, out); IsError(s))
       return s;
@@ -448,9 +446,10 @@ Status Describe(Instance& in, std::int32_t field, std::string* out) {
     return 0;
   const std::string value = FieldText(in, QMOFD::DEFVAL);
   if (known != nullptr)
-    if (const std::string* d = known->ValueOf(Padded(value, kOptValueSize))) return *out = *d, 0;
+    if (const std::string* d = known->ValueOf(host::core::Fixed(value, kOptValueSize)))
+      return *out = *d, 0;
   const auto put_pair = [&](QmViewHandle cs) {
-    const Status s = SvPutText(cs, CS0012::OPTFIELD, code, kOptFieldSize);
+    const Status s = framework::ViewRecord(cs).PutText(CS0012::OPTFIELD, code);
     return IsError(s) ? s : SvPut(cs, CS0012::VALUE, in.FieldPtr(QMOFD::DEFVAL), kOptValueSize, 0);
   };
   if (Status s = ReadDescription(in, kCS0012, put_pair, CS0012::VDESC, out); IsError(s)) return s;
@@ -461,7 +460,7 @@ Status Get(Instance& in, std::int32_t field, void* buffer, std::int32_t size) {
   if (field == QMOFD::FDESC || field == QMOFD::VDESC) {
     std::string text;
     if (Status s = Describe(in, field, &text); IsError(s)) return s;
-    FillText(in, field, text);
+    framework::SetFieldText(in, field, text);
   }
   return VwGet(in, field, buffer, size);
 }
@@ -572,7 +571,7 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
       return 0;
     case QMOFD::SWSET:
       BlankTypedFields(in);
-      FillText(in, QMOFD::DEFVAL, "");
+      framework::SetFieldText(in, QMOFD::DEFVAL, "");
       if (FieldInt16(in, QMOFD::SWSET) == 1) {
         std::uint8_t text[kOptValueSize];
         if (!IsError(CalculateTypeFieldIndex(in)) && !IsError(ValueToText(in, text)))
@@ -596,7 +595,8 @@ Status Verify(Instance& in) {
 // sample company's loader) writes rows and headers alone and keeps VALUES
 // itself.
 bool Composed(Instance& in, const char* what) {
-  if (in.slots[kHeader].pair.instance != 0 || in.InMode(framework::kModeSystemWriter)) return true;
+  if (framework::ComposedPair(in, kHeader).instance != 0 || in.InMode(framework::kModeSystemWriter))
+    return true;
   InternalError(in, __LINE__,
                 std::string("Must be composed to its header for record ") + what + ".");
   return false;
@@ -608,7 +608,7 @@ Status Insert(Instance& in) {
   const Status s = VwInsert(in);
   // Pending rows are written when the header posts them; a system writer
   // working without a header has none, so its row is written at once.
-  if (IsError(s) || in.slots[kHeader].pair.instance != 0) return s;
+  if (IsError(s) || framework::ComposedPair(in, kHeader).instance != 0) return s;
   QmRequest post{};
   post.operation = QM_OP_POST;
   return Merge(s, RunOwn(in, post));
@@ -630,14 +630,14 @@ Status Delete(Instance& in) {
 Status PreDelete(Instance& in) {
   if (!Composed(in, "deletion")) return vs::kVerifyFailed;
   if (IsError(SubviewEnsureOpen(in, kCommands))) return vs::kSubviewLoad;
-  const QmViewHandle cmd = in.slots[kCommands].pair;
+  const QmViewHandle cmd = framework::ComposedPair(in, kCommands);
   const std::string code = FieldText(in, QMOFD::OPTFIELD);
   const std::int16_t location = FieldInt16(in, QMOFD::LOCATION);
-  SvPutText(cmd, QMOFCMD::OPTFIELD, code, kOptFieldSize);
-  SvPutInt16(cmd, QMOFCMD::LOCATION, location);
-  Status s = SvPutInt16(cmd, QMOFCMD::PROCESSCMD, 2);
-  if (!IsError(s)) s = SvPutInt16(cmd, QMOFCMD::LOCATION, location);
-  if (!IsError(s)) s = SvPutText(cmd, QMOFCMD::OPTFIELD, code, kOptFieldSize);
+  framework::ViewRecord(cmd).PutText(QMOFCMD::OPTFIELD, code);
+  framework::ViewRecord(cmd).PutI16(QMOFCMD::LOCATION, location);
+  Status s = framework::ViewRecord(cmd).PutI16(QMOFCMD::PROCESSCMD, 2);
+  if (!IsError(s)) s = framework::ViewRecord(cmd).PutI16(QMOFCMD::LOCATION, location);
+  if (!IsError(s)) s = framework::ViewRecord(cmd).PutText(QMOFCMD::OPTFIELD, code);
   if (!IsError(s)) s = SvProcess(cmd);
   SubviewClose(in, kCommands);
   return IsError(s) ? vs::kVerifyFailed : 0;
@@ -648,7 +648,7 @@ Status PreDelete(Instance& in) {
 // (old and new exchanged), and takes the step back.
 Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
               std::int32_t own_field, const std::uint8_t* old_value, const std::uint8_t*) {
-  const QmViewHandle header = in.slots[kHeader].pair;
+  const QmViewHandle header = framework::ComposedPair(in, kHeader);
   const int sign = old_value == in.FieldPtr(own_field) ? -1 : 1;
   const int step = sign * (operation == QM_OP_INSERT ? 1 : operation == QM_OP_DELETE ? -1 : 0);
   if (step == 0 || header.instance == 0) return 0;
@@ -700,7 +700,7 @@ Status FilterDelete(Call& c) {
   for (const char* p = filter; p != nullptr && *p != '\0'; ++p)
     if (*p != ' ') return kRefused;
   const Status s = OpFilterDelete(c);
-  const QmViewHandle header = c.in().slots[kHeader].pair;
+  const QmViewHandle header = framework::ComposedPair(c.in(), kHeader);
   if (IsError(s) || header.instance == 0) return s;
   const std::int32_t none = 0;
   return Merge(s, SvPut(header, QMOFH::VALUES, &none, sizeof none, 0));

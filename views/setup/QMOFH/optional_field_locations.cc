@@ -14,6 +14,7 @@
 #include "QMOFCMD/layout.h"
 #include "QMOFD/layout.h"
 #include "QMOFH/layout.h"
+#include "framework/slots.h"
 #include "framework/compose/compose_routines.h"
 #include "framework/forms/single_block.h"
 #include "framework/message_posting.h"
@@ -26,7 +27,7 @@
 #include "optional_field_tables.h"
 #include "optional_field_text.h"
 #include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
 
 namespace qm::setup::optional_field_locations {
 namespace {
@@ -62,7 +63,8 @@ std::int16_t Location(Instance& in) { return FieldInt16(in, QMOFH::LOCATION); }
 // A system writer (instance mode 10) writes the header alone and sets
 // VALUES itself.
 bool Composed(Instance& in, const char* what) {
-  if (in.slots[kDetail].pair.instance != 0 || in.InMode(framework::kModeSystemWriter)) return true;
+  if (framework::ComposedPair(in, kDetail).instance != 0 || in.InMode(framework::kModeSystemWriter))
+    return true;
   InternalError(in, __LINE__,
                 std::string("Must be composed to its detail for record ") + what + ".");
   return false;
@@ -99,13 +101,13 @@ Status Delete(Instance& in) { return Locked(in, "deletion", VwDelete); }
 // Before a location goes: every setup row of it must pass command 3 of
 // QM0502 (the location is not in use).
 Status PreDelete(Instance& in) {
-  if (in.slots[kDetail].pair.instance == 0) {
+  if (framework::ComposedPair(in, kDetail).instance == 0) {
     InternalError(in, __LINE__, "Must be composed to its details for record deletion.");
     return vs::kVerifyFailed;
   }
   if (IsError(SubviewEnsureOpen(in, kCommands))) return vs::kSubviewLoad;
-  const QmViewHandle detail = in.slots[kDetail].pair;
-  const QmViewHandle cmd = in.slots[kCommands].pair;
+  const QmViewHandle detail = framework::ComposedPair(in, kDetail);
+  const QmViewHandle cmd = framework::ComposedPair(in, kCommands);
   const std::int16_t location = Location(in);
   const std::string filter = "LOCATION = " + std::to_string(location);
   Status s = SvInit(detail);
@@ -114,11 +116,11 @@ Status PreDelete(Instance& in) {
   while (!IsError(s) && answer == 0) {
     s = SvFetch(detail);
     if (IsError(s)) break;
-    SvPutText(cmd, QMOFCMD::OPTFIELD, SvGetText(detail, QMOFD::OPTFIELD, kOptFieldSize),
-              kOptFieldSize);
-    SvPutInt16(cmd, QMOFCMD::LOCATION, location);
-    Status c = SvPutInt16(cmd, QMOFCMD::PROCESSCMD, 3);
-    if (!IsError(c)) c = SvPutInt16(cmd, QMOFCMD::LOCATION, location);
+    framework::ViewRecord(cmd).PutText(QMOFCMD::OPTFIELD,
+                                       framework::ViewRecord(detail).Text(QMOFD::OPTFIELD));
+    framework::ViewRecord(cmd).PutI16(QMOFCMD::LOCATION, location);
+    Status c = framework::ViewRecord(cmd).PutI16(QMOFCMD::PROCESSCMD, 3);
+    if (!IsError(c)) c = framework::ViewRecord(cmd).PutI16(QMOFCMD::LOCATION, location);
     if (!IsError(c)) c = SvProcess(cmd);
     if (IsError(c)) answer = vs::kVerifyFailed;
   }

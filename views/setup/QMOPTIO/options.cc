@@ -23,7 +23,9 @@
 #include "modules/tx_layout.h"
 #include "setup_view.h"
 #include "source_code_check.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::setup::options {
 namespace {
@@ -115,7 +117,7 @@ int ValidDays(Instance& in, std::int32_t field, const std::uint8_t* value) {
 }
 
 std::string UserOf(const Instance& in) {
-  const auto& id = in.support.session_block.user_id;
+  const auto& id = framework::SessionBlockOf(in).user_id;
   return host::core::TextGet(reinterpret_cast<const std::uint8_t*>(id.data()),
                              static_cast<int>(id.size()));
 }
@@ -126,10 +128,11 @@ int ValidDefaultBank(Instance& in, std::int32_t, const std::uint8_t* value) {
   const std::string code = Text(value, kBankCodeSize);
   if (code.empty()) return Refuse(in, 35002, MessageArg::Text(""));
   QmViewHandle banks;
-  if (!SlotView(in, kBanks, &banks)) return Refuse(in, 35002, MessageArg::Text(code));
-  Status s = SvPutText(banks, QMBANK::BANKCODE, code, kBankCodeSize);
+  if (!framework::SlotView(in, kBanks, &banks)) return Refuse(in, 35002, MessageArg::Text(code));
+  Status s = framework::ViewRecord(banks).PutText(QMBANK::BANKCODE, code);
   if (!IsError(s)) s = SvRead(banks);
-  const std::int16_t inactive = IsError(s) ? 0 : SvGetInt16(banks, QMBANK::SWINACTIVE);
+  const std::int16_t inactive =
+      IsError(s) ? 0 : framework::ViewRecord(banks).I16(QMBANK::SWINACTIVE);
   standalone::SubviewClose(in, kBanks);
   // The user first, the bank second, as every view that posts 37364 does.
   if (s == 9001) return Refuse(in, 37364, MessageArg::Text(UserOf(in)), MessageArg::Text(code));
@@ -144,14 +147,14 @@ int ValidTaxGroup(Instance& in, std::int32_t, const std::uint8_t* value) {
   if (group.empty()) return 1;
   const auto class_type = FieldInt16(in, QMOPTIO::DFCLASSTYP);
   QmViewHandle groups;
-  if (!SlotView(in, kTaxGroups, &groups)) return 0;
+  if (!framework::SlotView(in, kTaxGroups, &groups)) return 0;
   const bool found =
-      !IsError(SvPutText(groups, host::modules::TX0003::GROUPID, group, kTaxGroupSize)) &&
-      !IsError(SvPutInt16(groups, host::modules::TX0003::TTYPE, class_type)) &&
+      !IsError(framework::ViewRecord(groups).PutText(host::modules::TX0003::GROUPID, group)) &&
+      !IsError(framework::ViewRecord(groups).PutI16(host::modules::TX0003::TTYPE, class_type)) &&
       !IsError(SvRead(groups));
   standalone::SubviewClose(in, kTaxGroups);
   if (found) return 1;
-  in.request.pending = Merge(in.request.pending, 1000);
+  framework::PendingOf(in) = Merge(framework::PendingOf(in), 1000);
   return Refuse(in, class_type == 1 ? 37381 : 37382, MessageArg::Text(group));
 }
 
@@ -161,7 +164,7 @@ int ValidTaxGroup(Instance& in, std::int32_t, const std::uint8_t* value) {
 // number.
 int ValidSourceCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (ChecksOff(in)) return 1;
-  const SessionBlock& sb = in.support.session_block;
+  const SessionBlock& sb = framework::SessionBlockOf(in);
   const bool active = field == QMOPTIO::ARSRCECODE   ? sb.app_ar != 0
                       : field == QMOPTIO::APSRCECODE ? sb.app_ap != 0
                                                      : sb.app_payroll != 0;
@@ -267,27 +270,27 @@ Status Open(Instance& in) { return SessionBlockOpen(in); }
 
 // The blank record has every other switch and version 0.
 Status RecordDefaults(Instance& in) {
-  const SessionBlock& sb = in.support.session_block;
-  FillText(in, QMOPTIO::OPTIONID, kOptionKey);
-  FillText(in, QMOPTIO::APSRCECODE, "AP");
-  FillText(in, QMOPTIO::ARSRCECODE, "AR");
-  FillText(in, QMOPTIO::PRSRCECODE, "PR");
+  const SessionBlock& sb = framework::SessionBlockOf(in);
+  framework::SetFieldText(in, QMOPTIO::OPTIONID, kOptionKey);
+  framework::SetFieldText(in, QMOPTIO::APSRCECODE, "AP");
+  framework::SetFieldText(in, QMOPTIO::ARSRCECODE, "AR");
+  framework::SetFieldText(in, QMOPTIO::PRSRCECODE, "PR");
   for (const std::int32_t counter :
        {QMOPTIO::NBTCHNUM, QMOPTIO::NPSTSEQN, QMOPTIO::GLSEQN, QMOPTIO::GLCONSOLN})
     host::core::StoreAt(std::int32_t{1}, in.FieldPtr(counter));
   host::core::StoreAt(std::int32_t{kMaxDays}, in.FieldPtr(QMOPTIO::HISTDAYS));
   host::core::StoreAt(std::int32_t{kMaxDays}, in.FieldPtr(QMOPTIO::HISTTBLDYS));
-  FillInt16(in, QMOPTIO::DFCLASSTYP, 2);
-  FillInt16(in, QMOPTIO::SWRETRVOE, sb.app_ar != 0 ? 1 : 0);
-  FillInt16(in, QMOPTIO::SWRETRVAR, sb.app_ar != 0 ? 1 : 0);
-  FillInt16(in, QMOPTIO::SWRETRVAP, sb.app_ap != 0 ? 1 : 0);
+  framework::SetFieldInt16(in, QMOPTIO::DFCLASSTYP, 2);
+  framework::SetFieldInt16(in, QMOPTIO::SWRETRVOE, sb.app_ar != 0 ? 1 : 0);
+  framework::SetFieldInt16(in, QMOPTIO::SWRETRVAR, sb.app_ar != 0 ? 1 : 0);
+  framework::SetFieldInt16(in, QMOPTIO::SWRETRVAP, sb.app_ap != 0 ? 1 : 0);
   return 0;
 }
 
 Hooks MakeHooks() {
   Hooks h = SingleBlockHooks(RecordDefaults);
   h.open = Open;
-  h.close = CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   return h;
 }
 const Hooks kHooks = MakeHooks();

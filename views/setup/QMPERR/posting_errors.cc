@@ -61,11 +61,11 @@ constexpr LibraryConstants kConstants{
     {kSlotNone, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
 
 Status RecordDefaults(Instance& in) {
-  FillText(in, QMPERR::BATCHID, "000001");
-  FillText(in, QMPERR::ENTRYNO, "00001");
-  FillText(in, QMPERR::DETAILNO, "0000000200");
-  FillText(in, QMPERR::NEWBATCHID, "000001");
-  FillInt16(in, QMPERR::SWPRINTED, 0);  // the list's first value is 1
+  framework::SetFieldText(in, QMPERR::BATCHID, "000001");
+  framework::SetFieldText(in, QMPERR::ENTRYNO, "00001");
+  framework::SetFieldText(in, QMPERR::DETAILNO, "0000000200");
+  framework::SetFieldText(in, QMPERR::NEWBATCHID, "000001");
+  framework::SetFieldInt16(in, QMPERR::SWPRINTED, 0);  // the list's first value is 1
   return 0;
 }
 

@@ -2,6 +2,7 @@
 // or entered cheque, receipt or deposit reference. A single-block table view;
 // its own behaviour is the defaults of a new record; every value it is given
 // is accepted.
+#include "framework/session_lines.h"
 #include "QMREGR/layout.h"
 #include "setup_view.h"
 
@@ -73,13 +74,13 @@ constexpr LibraryConstants kConstants{
     {kSlotNone, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
 
 Status RecordDefaults(Instance& in) {
-  FillSessionDate(in, QMREGR::DATEENTRY);
-  FillSessionDate(in, QMREGR::DATEPRINT);
-  FillText(in, QMREGR::BATCHID, "000001");
-  FillText(in, QMREGR::ENTRYNO, "00001");
-  FillInt16(in, QMREGR::BTCHNODEC, 2);
-  FillInt16(in, QMREGR::MISCNODEC, 2);
-  FillInt16(in, QMREGR::SWPRINTED, 0);  // the list's first value is 1
+  framework::SetFieldSessionDate(in, QMREGR::DATEENTRY);
+  framework::SetFieldSessionDate(in, QMREGR::DATEPRINT);
+  framework::SetFieldText(in, QMREGR::BATCHID, "000001");
+  framework::SetFieldText(in, QMREGR::ENTRYNO, "00001");
+  framework::SetFieldInt16(in, QMREGR::BTCHNODEC, 2);
+  framework::SetFieldInt16(in, QMREGR::MISCNODEC, 2);
+  framework::SetFieldInt16(in, QMREGR::SWPRINTED, 0);  // the list's first value is 1
   return 0;
 }
 

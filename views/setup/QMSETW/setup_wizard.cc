@@ -18,14 +18,16 @@
 #include "modules/tx_layout.h"
 #include "setup_view.h"
 #include "setup_wizard.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::setup::wizard {
 
 using namespace framework;
 
 bool NeedSlot(Instance& in, int slot, const char* name, QmViewHandle* out) {
-  if (SlotView(in, slot, out)) return true;
+  if (framework::SlotView(in, slot, out)) return true;
   ErrPost(in, 37755, MessageArg::Text(name));
   return false;
 }
@@ -77,7 +79,7 @@ constexpr int kTaxGroupSize = 12;
 // never stops early, and answers the first failed insert's status.
 Status SourceCodesStep(Instance& in) {
   QmViewHandle codes;
-  if (!SlotView(in, kQM0004, &codes)) {
+  if (!framework::SlotView(in, kQM0004, &codes)) {
     MessagePost(in, 37750);
     return vs::kSubviewLoad;
   }
@@ -85,15 +87,14 @@ Status SourceCodesStep(Instance& in) {
   int missing = 0;
   for (const SourceCode& c : kSourceCodes) {
     SvInit(codes);
-    SvPutText(codes, QMSRCE::SRCECODE, c.code, source::kCodeSize);
+    framework::ViewRecord(codes).PutText(QMSRCE::SRCECODE, c.code);
     MeterText(in, kMeterSourceCode, c.code);
     if (SvRead(codes) == 0) continue;  // existing codes are left as they are
     ++missing;
     Status s = SvInit(codes);
-    if (!IsError(s)) s = SvPutText(codes, QMSRCE::SRCECODE, c.code, source::kCodeSize);
-    if (!IsError(s)) s = SvPutText(codes, QMSRCE::SRCEDESC, c.description,
-                                   source::kDescriptionSize);
-    if (!IsError(s)) s = SvPutText(codes, QMSRCE::DFTAXCODE, "01", 2);
+    if (!IsError(s)) s = framework::ViewRecord(codes).PutText(QMSRCE::SRCECODE, c.code);
+    if (!IsError(s)) s = framework::ViewRecord(codes).PutText(QMSRCE::SRCEDESC, c.description);
+    if (!IsError(s)) s = framework::ViewRecord(codes).PutText(QMSRCE::DFTAXCODE, "01");
     if (!IsError(s)) s = SvInsert(codes);
     if (!IsError(s)) s = SvPost(codes);
     if (IsError(s) && !IsError(step)) step = s;
@@ -110,16 +111,15 @@ Status SourceCodesStep(Instance& in) {
 // changes; a failure here does not change the step's answer.
 void DefaultTaxGroup(Instance& in) {
   QmViewHandle opts, groups;
-  if (!SlotView(in, kQM0001, &opts) || IsError(SvInit(opts)) ||
-      IsError(SvPutText(opts, QMOPTIO::OPTIONID, "QM01", 4)) || IsError(SvRead(opts)) ||
-      !SvGetText(opts, QMOPTIO::DFTAXGROUP, kTaxGroupSize).empty())
+  if (!framework::SlotView(in, kQM0001, &opts) || IsError(SvInit(opts)) ||
+      IsError(framework::ViewRecord(opts).PutText(QMOPTIO::OPTIONID, "QM01")) ||
+      IsError(SvRead(opts)) || !framework::ViewRecord(opts).Text(QMOPTIO::DFTAXGROUP).empty())
     return;
-  if (!SlotView(in, kTX0003, &groups) || IsError(SvBrowse(groups, "", 1)) ||
+  if (!framework::SlotView(in, kTX0003, &groups) || IsError(SvBrowse(groups, "", 1)) ||
       SvFetch(groups) != 0)
     return;
-  Status s =
-      SvPutText(opts, QMOPTIO::DFTAXGROUP,
-                SvGetText(groups, host::modules::TX0003::GROUPID, kTaxGroupSize), kTaxGroupSize);
+  Status s = framework::ViewRecord(opts).PutText(
+      QMOPTIO::DFTAXGROUP, framework::ViewRecord(groups).Text(host::modules::TX0003::GROUPID));
   if (!IsError(s)) s = SvUpdate(opts);
   if (!IsError(s)) s = SvPost(opts);
   if (!IsError(s)) MessagePost(in, 37756);
@@ -149,7 +149,7 @@ Status Process(Instance& in) {
 Hooks MakeHooks() {
   Hooks h;
   h.open = SessionBlockOpen;
-  h.close = CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   h.get = ProcessGet;
   h.process = Process;
   return h;

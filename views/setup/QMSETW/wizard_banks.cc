@@ -12,9 +12,11 @@
 
 #include "QMBANK/layout.h"
 #include "QMFORM/layout.h"
+#include "framework/slots.h"
 #include "framework/message_posting.h"
 #include "framework/meters.h"
 #include "framework/routines.h"
+#include "host/core/text.h"
 #include "host/core/date_time.h"
 #include "host/core/mask.h"
 #include "host/db/filter.h"
@@ -23,7 +25,8 @@
 #include "modules/bk_layout.h"
 #include "setup_view.h"
 #include "setup_wizard.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 
 namespace qm::setup::wizard {
 
@@ -58,17 +61,14 @@ constexpr Copied kRefreshed[] = {
 };
 
 std::string Cut(std::string text, int size) {
-  if (text.size() > static_cast<std::size_t>(size)) text.resize(size);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
+  return host::core::Trimmed(std::string_view(text).substr(0, size));
 }
 
 constexpr int kMaskSize = 80;  // a mask string, as the catalogue holds it
 
 // A text put with verification: the other view's checks apply.
 Status PutChecked(QmViewHandle view, std::int32_t field, const std::string& text, int size) {
-  std::string padded = text.substr(0, size);
-  padded.resize(size, ' ');
+  const std::string padded = host::core::Fixed(text, size);
   return SvPut(view, field, padded.data(), size, 1);
 }
 
@@ -87,7 +87,7 @@ std::string PhoneStored(QmViewHandle banks, std::int32_t field, const std::strin
 
 // What the bank's field `c.to` takes from the Bank Services bank.
 std::string Wanted(QmViewHandle banks, QmViewHandle source, const Copied& c) {
-  const std::string value = Cut(SvGetText(source, c.from, c.from_size), c.to_size);
+  const std::string value = Cut(framework::ViewRecord(source).Text(c.from), c.to_size);
   const bool phone = c.to == QMBANK::PHONE1 || c.to == QMBANK::PHONE2;
   return phone ? Cut(PhoneStored(banks, c.to, value), c.to_size) : value;
 }
@@ -131,12 +131,12 @@ Status Refresh(QmViewHandle banks, QmViewHandle source, bool* changed) {
   *changed = false;
   for (const Copied& c : kRefreshed) {
     const std::string wanted = Wanted(banks, source, c);
-    if (SvGetText(banks, c.to, c.to_size) == wanted) continue;
+    if (framework::ViewRecord(banks).Text(c.to) == wanted) continue;
     s = PutChecked(banks, c.to, wanted, c.to_size);
     if (IsError(s)) return s;
     *changed = true;
   }
-  if (SvGetText(banks, QMBANK::COMPANYID, 4).empty()) {
+  if (framework::ViewRecord(banks).Text(QMBANK::COMPANYID).empty()) {
     s = PutChecked(banks, QMBANK::COMPANYID, "QM01", 4);
     if (IsError(s)) return s;
     *changed = true;
@@ -156,18 +156,18 @@ std::int16_t CurrencyDecimals(Instance& in, const std::string& currency) {
 }
 
 Status FillNewBank(Instance& in, QmViewHandle banks, QmViewHandle source) {
-  const SessionBlock& sb = in.support.session_block;
+  const SessionBlock& sb = framework::SessionBlockOf(in);
   Filler f{banks};
   for (const Copied& c : kRefreshed)
     if (c.to != QMBANK::BANKACCTNO) f.Text(c.to, Wanted(banks, source, c), c.to_size);
   f.Text(QMBANK::COMPANYID, "QM01", 4);
-  const std::string currency = SvGetText(source, BK0001::CURNSTMT, 3);
+  const std::string currency = framework::ViewRecord(source).Text(BK0001::CURNSTMT);
   f.Text(QMBANK::CODECURN, currency, 3);
   f.Int16(QMBANK::BANKNODEC, CurrencyDecimals(in, currency));
   f.Text(QMBANK::RATETYPE, Cut(std::string(sb.rate_type.data(), sb.rate_type.size()), 2), 2);
-  f.Text(QMBANK::BANKACCTNO, SvGetText(source, BK0001::BKACCT, 22), 22);
-  const std::string account = SvGetText(source, BK0001::IDACCT, 45);
-  const std::string second = SvGetText(source, BK0001::IDACCTWO, 45);
+  f.Text(QMBANK::BANKACCTNO, framework::ViewRecord(source).Text(BK0001::BKACCT), 22);
+  const std::string account = framework::ViewRecord(source).Text(BK0001::IDACCT);
+  const std::string second = framework::ViewRecord(source).Text(BK0001::IDACCTWO);
   f.Text(QMBANK::ACCTID, account, 45);
   f.Text(QMBANK::ACCTVD, second, 45);
   f.Text(QMBANK::ACCTTRFCLR, second, 45);
@@ -251,11 +251,11 @@ Status CreateLocations(Instance& in, const std::string& code) {
   LocationRow cheques{"C", 1, "HeadC", "Head office", "1", "", 0, 1};
   const std::string filter = "BANK = " + host::db::FilterQuote(code);
   if (!IsError(SvBrowse(stocks, filter.c_str(), 1)) && SvFetch(stocks) == 0) {
-    cheques.location = SvGetText(stocks, BK0008::STKCODE, 6);
-    cheques.description = Cut(SvGetText(stocks, BK0008::DESC, 60), 30);
-    cheques.next_no = SvGetText(stocks, BK0008::NEXTCHK, 12);
-    cheques.style = StockStyle(SvGetText(stocks, BK0008::STKKIND, 2));
-    cheques.lines = SvGetInt16(stocks, BK0008::LINES);
+    cheques.location = framework::ViewRecord(stocks).Text(BK0008::STKCODE);
+    cheques.description = Cut(framework::ViewRecord(stocks).Text(BK0008::DESC), 30);
+    cheques.next_no = framework::ViewRecord(stocks).Text(BK0008::NEXTCHK);
+    cheques.style = StockStyle(framework::ViewRecord(stocks).Text(BK0008::STKKIND));
+    cheques.lines = framework::ViewRecord(stocks).I16(BK0008::LINES);
   }
   Status s = InsertLocation(in, locations, code, receipts);
   if (!IsError(s)) s = InsertLocation(in, locations, code, cheques);
@@ -294,11 +294,11 @@ Status BanksStep(Instance& in) {
   int created = 0, refreshed = 0;
   Status s = SvBrowse(source, "", 1);
   while (!IsError(s) && SvFetch(source) == 0) {
-    const std::string code = SvGetText(source, BK0001::BANK, bk::kCodeSize);
-    MeterText(in, kMeterBank, code + " " + SvGetText(source, BK0001::NAME, 60));
+    const std::string code = framework::ViewRecord(source).Text(BK0001::BANK);
+    MeterText(in, kMeterBank, code + " " + framework::ViewRecord(source).Text(BK0001::NAME));
     SvInit(banks);
     // Without verification: a code the cash book lacks is no refusal here.
-    SvPutText(banks, QMBANK::BANKCODE, code, bank::kCodeSize);
+    framework::ViewRecord(banks).PutText(QMBANK::BANKCODE, code);
     if (SvRead(banks) == 0) {
       bool changed = false;
       s = Refresh(banks, source, &changed);
@@ -307,10 +307,10 @@ Status BanksStep(Instance& in) {
       continue;
     }
     s = SvInit(banks);
-    if (!IsError(s)) s = SvPutInt16(banks, kFieldMode, 6);
-    if (!IsError(s)) s = SvPutText(banks, QMBANK::BANKCODE, code, bank::kCodeSize);
+    if (!IsError(s)) s = framework::ViewRecord(banks).PutI16(kFieldMode, 6);
+    if (!IsError(s)) s = framework::ViewRecord(banks).PutText(QMBANK::BANKCODE, code);
     if (!IsError(s)) s = SvInsert(banks);
-    SvPutInt16(banks, kFieldMode, 0);
+    framework::ViewRecord(banks).PutI16(kFieldMode, 0);
     if (!IsError(s)) s = FillNewBank(in, banks, source);
     if (!IsError(s)) s = SvUpdate(banks);
     if (IsError(s)) return BankDropped(in, banks, code, s);

@@ -22,7 +22,7 @@
 #include "host/core/bytes.h"
 #include "host/core/text.h"
 #include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/slots.h"
 #include "tax_class_check.h"
 
 namespace qm::setup::source_codes {
@@ -99,7 +99,7 @@ int ValidAccount(Instance& in, std::int32_t, const std::uint8_t* value) {
   request.account = account;
   // A source code serves lines of every currency, so in a multicurrency
   // company its account must take them all.
-  request.needs_multicurrency = in.support.session_block.multicurrency != 0;
+  request.needs_multicurrency = framework::SessionBlockOf(in).multicurrency != 0;
   return ValidGLAccount(in, kAccountSlots, request, nullptr);
 }
 
@@ -189,10 +189,10 @@ Status Open(Instance& in) {
 // A new code: tax code "01", every tax class 1, nothing included, tax type
 // and method 0 and amount 0 (the blank record's).
 Status RecordDefaults(Instance& in) {
-  FillText(in, QMSRCE::DFTAXCODE, "01");
+  framework::SetFieldText(in, QMSRCE::DFTAXCODE, "01");
   for (int n = 0; n < kAuthorities; ++n) {
-    FillInt16(in, QMSRCE::PUTXCLASS1 + n, 1);
-    FillInt16(in, QMSRCE::SATXCLASS1 + n, 1);
+    framework::SetFieldInt16(in, QMSRCE::PUTXCLASS1 + n, 1);
+    framework::SetFieldInt16(in, QMSRCE::SATXCLASS1 + n, 1);
   }
   return 0;
 }
@@ -200,7 +200,7 @@ Status RecordDefaults(Instance& in) {
 Hooks MakeHooks() {
   Hooks h = SingleBlockHooks(RecordDefaults);
   h.open = Open;
-  h.close = CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   return h;
 }
 const Hooks kHooks = MakeHooks();

@@ -26,11 +26,14 @@
 #include "QMYPFMTH/layout.h"
 #include "eft_descriptions.h"
 #include "eft_seed.h"
+#include "framework/session_lines.h"
 #include "framework/message_posting.h"
 #include "host/core/bytes.h"
 #include "host/core/text.h"
 #include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::setup::eft_banks {
 namespace {
@@ -99,15 +102,16 @@ void PostWithDescription(Instance& in, std::int32_t number, std::int32_t field,
 int ValidBankCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
   const std::string code = host::core::TextGet(value, kCodeSize);
   QmViewHandle v;
-  const bool found = SlotView(in, kQM0003, &v) &&
-                     !IsError(SvPutText(v, QMBANK::BANKCODE, code, kCodeSize)) &&
+  const bool found = framework::SlotView(in, kQM0003, &v) &&
+                     !IsError(framework::ViewRecord(v).PutText(QMBANK::BANKCODE, code)) &&
                      !IsError(SvRead(v));
   if (!found) {
     PostWithDescription(in, 15563, field, value);
     return 0;
   }
   if (FieldText(in, QMYPBANK::ACCOUNTNO).empty())
-    FillText(in, QMYPBANK::ACCOUNTNO, SvGetText(v, QMBANK::BANKACCTNO, 30));
+    framework::SetFieldText(in, QMYPBANK::ACCOUNTNO,
+                            framework::ViewRecord(v).Text(QMBANK::BANKACCTNO));
   return 1;
 }
 
@@ -139,14 +143,14 @@ int ValidBankFormat(Instance& in, std::int32_t field, const std::uint8_t* value)
     return 0;
   }
   QmViewHandle v;
-  const bool found = SlotView(in, kQM0106, &v) &&
-                     !IsError(SvPutText(v, QMYPFMTH::BANKFORMAT, format, kCodeSize)) &&
+  const bool found = framework::SlotView(in, kQM0106, &v) &&
+                     !IsError(framework::ViewRecord(v).PutText(QMYPFMTH::BANKFORMAT, format)) &&
                      !IsError(SvRead(v));
   if (!found) {
     ErrPost(in, 15568, MessageArg::Text(format));
     return 0;
   }
-  StateOf(in).seed_needed = SvGetInt16(v, QMYPFMTH::SWSEEDNO) != 0;
+  StateOf(in).seed_needed = framework::ViewRecord(v).I16(QMYPFMTH::SWSEEDNO) != 0;
   return 1;
 }
 
@@ -220,9 +224,9 @@ constexpr LibraryConstants kConstants{
     {kSlotNone, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
 
 Status RecordDefaults(Instance& in) {
-  FillSessionDate(in, QMYPBANK::DATEPROC);
-  FillInt16(in, QMYPBANK::MYNOLISTS, 1);
-  FillInt16(in, QMYPBANK::BENNOLISTS, 1);
+  framework::SetFieldSessionDate(in, QMYPBANK::DATEPROC);
+  framework::SetFieldInt16(in, QMYPBANK::MYNOLISTS, 1);
+  framework::SetFieldInt16(in, QMYPBANK::BENNOLISTS, 1);
   StateOf(in).seed_needed = false;
   return 0;
 }
@@ -233,7 +237,7 @@ void TakeOverClearSeed(Instance& in) {
   const std::string seed = FieldText(in, QMYPBANK::SEEDNO);
   if (!seed.empty() && seed != eft_seed::kSeedMask) {
     StateOf(in).pending = seed;
-    FillText(in, QMYPBANK::SEEDNO, eft_seed::kSeedMask);
+    framework::SetFieldText(in, QMYPBANK::SEEDNO, eft_seed::kSeedMask);
   }
 }
 
@@ -317,7 +321,7 @@ Hooks MakeHooks() {
   h.insert = WriteWithSeed<VwInsert, false>;
   h.update = WriteWithSeed<VwUpdate, false>;
   h.remove = WriteWithSeed<VwDelete, true>;
-  h.close = CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   return h;
 }
 const Hooks kHooks = MakeHooks();

@@ -28,7 +28,10 @@
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/session_lines.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::setup::eft_format_lines {
 namespace {
@@ -133,7 +136,7 @@ bool IsGroup(char c) { return c == 'H' || c == 'D' || c == 'T'; }
 
 char RememberedGroup(Instance& in) { return ViewStateOf<Remembered>(in).group; }
 
-QmViewHandle Header(const Instance& in) { return in.slots[kHeaderSlot].pair; }
+QmViewHandle Header(const Instance& in) { return framework::ComposedPair(in, kHeaderSlot); }
 bool HasHeader(const Instance& in) { return Header(in).instance != 0; }
 
 void FillCount(Instance& in, std::int64_t value) {
@@ -150,26 +153,28 @@ std::int64_t CountOf(const std::uint8_t* packed) {
 Status RecordDefaults(Instance& in) {
   if (in.InMode(framework::kModeValuesAsGiven)) {
     if (HasHeader(in))
-      FillText(in, QMYPFMTD::BANKFORMAT,
-               SvGetText(Header(in), QMYPFMTH::BANKFORMAT, eft::kCodeSize));
+      framework::SetFieldText(in, QMYPFMTD::BANKFORMAT,
+                              framework::ViewRecord(Header(in)).Text(QMYPFMTH::BANKFORMAT));
     else
-      FillText(in, QMYPFMTD::FIELDTYPE, "D");
+      framework::SetFieldText(in, QMYPFMTD::FIELDTYPE, "D");
     FillCount(in, 0);
     return 0;
   }
   // A line a user adds is not glued to the next one until asked for: the
   // list's first value (append) would make every new line append the next
   // item to itself in the payment file. Seeding (mode 1) sets it per line.
-  FillInt16(in, QMYPFMTD::SWAPPEND, 0);
+  framework::SetFieldInt16(in, QMYPFMTD::SWAPPEND, 0);
   if (HasHeader(in)) {
-    FillText(in, QMYPFMTD::BANKFORMAT, SvGetText(Header(in), QMYPFMTH::BANKFORMAT, eft::kCodeSize));
+    framework::SetFieldText(in, QMYPFMTD::BANKFORMAT,
+                            framework::ViewRecord(Header(in)).Text(QMYPFMTH::BANKFORMAT));
     const char remembered = RememberedGroup(in);
-    FillText(in, QMYPFMTD::FIELDTYPE, IsGroup(remembered)
-                                 ? std::string(1, remembered)
-                                 : SvGetText(Header(in), QMYPFMTH::FIELDTYPE, 1));
+    framework::SetFieldText(in, QMYPFMTD::FIELDTYPE,
+                            IsGroup(remembered)
+                                ? std::string(1, remembered)
+                                : framework::ViewRecord(Header(in)).Text(QMYPFMTH::FIELDTYPE));
     FillCount(in, 0);
   } else {
-    FillText(in, QMYPFMTD::FIELDTYPE, "D");
+    framework::SetFieldText(in, QMYPFMTD::FIELDTYPE, "D");
     FillCount(in, 100);
   }
   return 0;
@@ -185,7 +190,7 @@ Status Remember(Instance& in, std::int32_t field, const std::uint8_t*, std::int3
 // lines (or they cannot be read).
 std::int64_t LastNumber(Instance& in) {
   QmViewHandle v;
-  if (!SlotView(in, kLinesSlot, &v)) return 0;
+  if (!framework::SlotView(in, kLinesSlot, &v)) return 0;
   const std::string filter =
       "BANKFORMAT = " + host::db::FilterQuote(FieldText(in, QMYPFMTD::BANKFORMAT)) +
       " AND FIELDTYPE = " + host::db::FilterQuote(FieldText(in, QMYPFMTD::FIELDTYPE));
@@ -197,11 +202,11 @@ std::int64_t LastNumber(Instance& in) {
 
 Status Insert(Instance& in) {
   if (in.InMode(framework::kModeValuesAsGiven)) {
-    FillText(in, QMYPFMTD::FIELDTYPE, FieldText(in, QMYPFMTD::IMPFLDTYPE));
+    framework::SetFieldText(in, QMYPFMTD::FIELDTYPE, FieldText(in, QMYPFMTD::IMPFLDTYPE));
   } else if (IsGroup(RememberedGroup(in))) {
-    FillText(in, QMYPFMTD::IMPFLDTYPE, FieldText(in, QMYPFMTD::FIELDTYPE));
+    framework::SetFieldText(in, QMYPFMTD::IMPFLDTYPE, FieldText(in, QMYPFMTD::FIELDTYPE));
   } else {
-    FillText(in, QMYPFMTD::FIELDTYPE, "D");
+    framework::SetFieldText(in, QMYPFMTD::FIELDTYPE, "D");
   }
   if (CountOf(in.FieldPtr(QMYPFMTD::FIELDCNT)) == 0) {
     Status s = 0;
@@ -213,25 +218,27 @@ Status Insert(Instance& in) {
 
 // One catalogue line into the (initialised) record.
 void FillFromRow(Instance& in, const std::array<std::string, eft::kLineCells>& row) {
-  FillText(in, QMYPFMTD::FIELDTYPE, row[1].substr(0, 1));
+  framework::SetFieldText(in, QMYPFMTD::FIELDTYPE, row[1].substr(0, 1));
   constexpr std::int32_t kNumbers[] = {QMYPFMTD::FIELDNAME, QMYPFMTD::FIELDDATA, QMYPFMTD::FIELDLEN,
                                        QMYPFMTD::FLDFORMAT};
-  for (int i = 0; i < 4; ++i) FillInt16(in, kNumbers[i], eft::CellNumber(row[3 + i]));
-  FillInt16(in, QMYPFMTD::SWAPPEND, !row[7].empty() && row[7][0] == 'T' ? 1 : 0);
-  FillInt16(in, QMYPFMTD::FLDDIVIDER, eft::CellNumber(row[8]));
-  FillInt16(in, QMYPFMTD::FLDOFFSET, eft::CellNumber(row[9]));
-  FillText(in, QMYPFMTD::OPTFIELD1, row[10]);
-  FillText(in, QMYPFMTD::OPTFIELD2, row[11]);
-  FillInt16(in, QMYPFMTD::TOTHDRFTRS, eft::CellNumber(row[12]));
-  FillText(in, QMYPFMTD::FMTDATE, row[13]);
+  for (int i = 0; i < 4; ++i)
+    framework::SetFieldInt16(in, kNumbers[i], eft::CellNumber(row[3 + i]));
+  framework::SetFieldInt16(in, QMYPFMTD::SWAPPEND, !row[7].empty() && row[7][0] == 'T' ? 1 : 0);
+  framework::SetFieldInt16(in, QMYPFMTD::FLDDIVIDER, eft::CellNumber(row[8]));
+  framework::SetFieldInt16(in, QMYPFMTD::FLDOFFSET, eft::CellNumber(row[9]));
+  framework::SetFieldText(in, QMYPFMTD::OPTFIELD1, row[10]);
+  framework::SetFieldText(in, QMYPFMTD::OPTFIELD2, row[11]);
+  framework::SetFieldInt16(in, QMYPFMTD::TOTHDRFTRS, eft::CellNumber(row[12]));
+  framework::SetFieldText(in, QMYPFMTD::FMTDATE, row[13]);
   // A row without its own group in cell 14 keeps the group of cell 1: the
   // insert takes FIELDTYPE from IMPFLDTYPE, and a blank group would be a
   // line that no payment file ever writes.
-  FillText(in, QMYPFMTD::IMPFLDTYPE, (row[14].empty() ? row[1] : row[14]).substr(0, 1));
+  framework::SetFieldText(in, QMYPFMTD::IMPFLDTYPE,
+                          (row[14].empty() ? row[1] : row[14]).substr(0, 1));
 }
 
 Status Process(Instance& in) {
-  TraceLine(in, "In DO_PROCESSETC");
+  framework::SessionTrace(in, "In DO_PROCESSETC");
   eft::Catalogue catalogue;
   std::string error;
   if (!eft::CatalogueLoad(&catalogue, &error)) {
@@ -239,13 +246,13 @@ Status Process(Instance& in) {
     return 1000;
   }
   const std::string code = HasHeader(in)
-                               ? SvGetText(Header(in), QMYPFMTH::BANKFORMAT, eft::kCodeSize)
+                               ? framework::ViewRecord(Header(in)).Text(QMYPFMTH::BANKFORMAT)
                                : eft::StoredCode(FieldText(in, QMYPFMTD::BANKFORMAT));
   for (const auto& row : catalogue.lines) {
     if (!eft::SameCode(row[0], code)) continue;
     Status s = RecordInit(in, 1);
     if (!IsError(s)) {
-      FillText(in, QMYPFMTD::BANKFORMAT, code);
+      framework::SetFieldText(in, QMYPFMTD::BANKFORMAT, code);
       FillCount(in, 0);
       FillFromRow(in, row);
       QmRequest r{};
@@ -253,7 +260,7 @@ Status Process(Instance& in) {
       s = RunOwn(in, r);
     }
     if (IsError(s)) {
-      TraceLine(in, "Insert Failed");
+      framework::SessionTrace(in, "Insert Failed");
       return s;
     }
   }
@@ -265,7 +272,7 @@ Hooks MakeHooks() {
   h.field_changed = Remember;
   h.insert = Insert;
   h.process = Process;
-  h.close = CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   return h;
 }
 const Hooks kHooks = MakeHooks();

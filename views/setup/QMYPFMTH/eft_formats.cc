@@ -18,12 +18,15 @@
 #include "QMYPFMTD/layout.h"
 #include "QMYPFMTH/layout.h"
 #include "eft_catalogue.h"
+#include "framework/session_lines.h"
 #include "framework/meters.h"
 #include "host/core/bytes.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::setup::eft_formats {
 namespace {
@@ -137,11 +140,11 @@ constexpr LibraryConstants kConstants{
 // The line view: the one composed in slot 0, else the view's own
 // stand-alone slot.
 bool LineView(Instance& in, QmViewHandle* out) {
-  if (in.slots[kLineSlot].pair.instance != 0) {
-    *out = in.slots[kLineSlot].pair;
+  if (framework::ComposedPair(in, kLineSlot).instance != 0) {
+    *out = framework::ComposedPair(in, kLineSlot);
     return true;
   }
-  return SlotView(in, kLineSlot, out);
+  return framework::SlotView(in, kLineSlot, out);
 }
 
 std::int16_t Digit(const std::string& cell) {
@@ -151,23 +154,23 @@ std::int16_t Flag(const std::string& cell) { return !cell.empty() && cell[0] == 
 
 // The header's fields from a catalogue row (the record was initialised).
 void FillFromRow(Instance& in, const std::array<std::string, eft::kFormatCells>& row) {
-  FillText(in, QMYPFMTH::BANKFORMAT, eft::StoredCode(row[0]));
+  framework::SetFieldText(in, QMYPFMTH::BANKFORMAT, eft::StoredCode(row[0]));
   constexpr std::int32_t kTexts[] = {QMYPFMTH::FORMATDESC, QMYPFMTH::FMTNAME, QMYPFMTH::DISPNAME,
                                      QMYPFMTH::ACTLBNKNME, QMYPFMTH::COUNTRY};
-  for (int i = 0; i < 5; ++i) FillText(in, kTexts[i], row[1 + i]);
-  FillInt16(in, QMYPFMTH::GROUP, Digit(row[6]));
-  FillInt16(in, QMYPFMTH::FORMATTYPE, Digit(row[7]));
-  FillInt16(in, QMYPFMTH::FORMATDELM, Digit(row[8]));
-  FillInt16(in, QMYPFMTH::FMTAMOUNT, Digit(row[9]));
-  FillText(in, QMYPFMTH::FMTDATE, row[10]);
-  FillInt16(in, QMYPFMTH::SECUREFMT, Digit(row[11]));
-  FillInt16(in, QMYPFMTH::SWSEEDNO, Flag(row[12]));
-  FillText(in, QMYPFMTH::FIELDTYPE, row[13].substr(0, 1));
-  FillInt16(in, QMYPFMTH::SWOPTFMT, Flag(row[14]));
-  FillInt16(in, QMYPFMTH::SWCITIFMT, Digit(row[15]));
-  for (int i = 0; i < 10; ++i) FillText(in, QMYPFMTH::OPTFIELD1 + i, row[16 + i]);
-  FillText(in, QMYPFMTH::URL, row[26]);
-  FillInt16(in, QMYPFMTH::CLOSEFILE, Digit(row[27]));
+  for (int i = 0; i < 5; ++i) framework::SetFieldText(in, kTexts[i], row[1 + i]);
+  framework::SetFieldInt16(in, QMYPFMTH::GROUP, Digit(row[6]));
+  framework::SetFieldInt16(in, QMYPFMTH::FORMATTYPE, Digit(row[7]));
+  framework::SetFieldInt16(in, QMYPFMTH::FORMATDELM, Digit(row[8]));
+  framework::SetFieldInt16(in, QMYPFMTH::FMTAMOUNT, Digit(row[9]));
+  framework::SetFieldText(in, QMYPFMTH::FMTDATE, row[10]);
+  framework::SetFieldInt16(in, QMYPFMTH::SECUREFMT, Digit(row[11]));
+  framework::SetFieldInt16(in, QMYPFMTH::SWSEEDNO, Flag(row[12]));
+  framework::SetFieldText(in, QMYPFMTH::FIELDTYPE, row[13].substr(0, 1));
+  framework::SetFieldInt16(in, QMYPFMTH::SWOPTFMT, Flag(row[14]));
+  framework::SetFieldInt16(in, QMYPFMTH::SWCITIFMT, Digit(row[15]));
+  for (int i = 0; i < 10; ++i) framework::SetFieldText(in, QMYPFMTH::OPTFIELD1 + i, row[16 + i]);
+  framework::SetFieldText(in, QMYPFMTH::URL, row[26]);
+  framework::SetFieldInt16(in, QMYPFMTH::CLOSEFILE, Digit(row[27]));
 }
 
 Status RunOwnOperation(Instance& in, std::int32_t operation, const char* filter = nullptr,
@@ -196,10 +199,10 @@ Status AddFormat(Instance& in, QmViewHandle lines,
   // The lines' status is not examined: the header goes in even when the
   // walk over its lines stopped early (the lines inserted before stay).
   if (!IsError(SvInit(lines)) &&
-      !IsError(SvPutText(lines, QMYPFMTD::BANKFORMAT, code, eft::kCodeSize)))
+      !IsError(framework::ViewRecord(lines).PutText(QMYPFMTD::BANKFORMAT, code)))
     SvProcess(lines);
   s = VwInsert(in);
-  if (IsError(s)) TraceLine(in, "Insert Failed");
+  if (IsError(s)) framework::SessionTrace(in, "Insert Failed");
   return s;
 }
 
@@ -216,11 +219,11 @@ Status Seed(Instance& in, bool replace, std::int16_t* added) {
     Status s = RunOwnOperation(in, QM_OP_FILTER_DELETE, "");
     if (!IsError(s)) s = SvFilterDelete(lines, "", 0);
     if (IsError(s)) {
-      TraceLine(in, "Delete Failed");
+      framework::SessionTrace(in, "Delete Failed");
       return s;
     }
   }
-  SvPutInt16(lines, kFieldMode, 1);
+  framework::ViewRecord(lines).PutI16(kFieldMode, 1);
   Status s = 0;
   for (const auto& row : catalogue.formats) {
     if (!replace && FormatExists(in, eft::StoredCode(row[0]))) continue;
@@ -228,13 +231,14 @@ Status Seed(Instance& in, bool replace, std::int16_t* added) {
     if (IsError(s)) break;
     ++*added;
   }
-  if (*added > 0 && IsError(RunOwnOperation(in, QM_OP_POST))) TraceLine(in, "Failed Update");
-  SvPutInt16(lines, kFieldMode, 0);
+  if (*added > 0 && IsError(RunOwnOperation(in, QM_OP_POST)))
+    framework::SessionTrace(in, "Failed Update");
+  framework::ViewRecord(lines).PutI16(kFieldMode, 0);
   return s;
 }
 
 Status Process(Instance& in) {
-  TraceLine(in, "In DO_PROCESSETC");
+  framework::SessionTrace(in, "In DO_PROCESSETC");
   const bool metered = !in.InMode(framework::kModeNoChecks);
   if (metered && MeterOpen(in, kMeterCaption) == 0) {
     PostViewMessage(in, kNoMeter);
@@ -243,31 +247,31 @@ Status Process(Instance& in) {
   const bool replace = FieldInt16(in, QMYPFMTH::PROCESSCMD) == 1;
   std::int16_t added = 0;
   const Status s = Seed(in, replace, &added);
-  FillInt16(in, QMYPFMTH::PROCESSCMD, added);
+  framework::SetFieldInt16(in, QMYPFMTH::PROCESSCMD, added);
   if (metered) MeterClose(in);
   return s;
 }
 
 Status RecordDefaults(Instance& in) {
-  FillText(in, QMYPFMTH::FIELDTYPE, "Z");
-  FillText(in, QMYPFMTH::FMTDATE, "YYYY/MM/DD");
+  framework::SetFieldText(in, QMYPFMTH::FIELDTYPE, "Z");
+  framework::SetFieldText(in, QMYPFMTH::FMTDATE, "YYYY/MM/DD");
   return 0;
 }
 
 // The line view shows the group the header shows.
 Status FieldTypeChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
   if (field != QMYPFMTH::FIELDTYPE || in.InMode(framework::kModeValuesAsGiven) ||
-      in.slots[kLineSlot].pair.instance == 0)
+      framework::ComposedPair(in, kLineSlot).instance == 0)
     return 0;
-  return SvPut(in.slots[kLineSlot].pair, QMYPFMTD::FIELDTYPE, in.FieldPtr(QMYPFMTH::FIELDTYPE), 1,
-               1);
+  return SvPut(framework::ComposedPair(in, kLineSlot), QMYPFMTD::FIELDTYPE,
+               in.FieldPtr(QMYPFMTH::FIELDTYPE), 1, 1);
 }
 
 Hooks MakeHooks() {
   Hooks h = SingleBlockHooks(RecordDefaults);
   h.field_changed = FieldTypeChanged;
   h.process = Process;
-  h.close = CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   return h;
 }
 const Hooks kHooks = MakeHooks();

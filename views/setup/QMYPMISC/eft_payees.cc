@@ -24,7 +24,9 @@
 #include "host/core/text.h"
 #include "host/db/table.h"
 #include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::setup::eft_payees {
 namespace {
@@ -105,7 +107,8 @@ constexpr Presentation kCountList{'L', 4, 0, nullptr, kFive, kCountStrings};
 
 // Reads the EFT bank of `code` into slot QM0101; false when it has none.
 bool ReadEftBank(Instance& in, const std::string& code, QmViewHandle* v) {
-  return SlotView(in, kQM0101, v) && !IsError(SvPutText(*v, QMYPBANK::BANKCODE, code, kCodeSize)) &&
+  return framework::SlotView(in, kQM0101, v) &&
+         !IsError(framework::ViewRecord(*v).PutText(QMYPBANK::BANKCODE, code)) &&
          !IsError(SvRead(*v));
 }
 
@@ -132,8 +135,8 @@ int ValidBankCode(Instance& in, std::int32_t, const std::uint8_t* value) {
     return 0;
   }
   State& state = StateOf(in);
-  state.eft_array = SvGetInt16(v, QMYPBANK::EFTARRAY);
-  state.opt_field3 = SvGetText(v, QMYPBANK::OPTFIELD3, 50);
+  state.eft_array = framework::ViewRecord(v).I16(QMYPBANK::EFTARRAY);
+  state.opt_field3 = framework::ViewRecord(v).Text(QMYPBANK::OPTFIELD3);
   CopyDefaultParts(in, v);
   return 1;
 }
@@ -249,9 +252,9 @@ std::int32_t NextSequence(Instance& in) {
 Status StartRow(Instance& in, QmViewHandle audit, std::int32_t n, const std::string& user_id) {
   Status s = SvInit(audit);
   if (IsError(s)) return s;
-  SvPutText(audit, QMYPAUDT::MISCCODE, FieldText(in, QMYPMISC::MISCCODE), kCodeSize);
-  SvPutText(audit, QMYPAUDT::BANKCODE, FieldText(in, QMYPMISC::BANKCODE), kCodeSize);
-  SvPutText(audit, QMYPAUDT::USERID, user_id, 8);
+  framework::ViewRecord(audit).PutText(QMYPAUDT::MISCCODE, FieldText(in, QMYPMISC::MISCCODE));
+  framework::ViewRecord(audit).PutText(QMYPAUDT::BANKCODE, FieldText(in, QMYPMISC::BANKCODE));
+  framework::ViewRecord(audit).PutText(QMYPAUDT::USERID, user_id);
   if (host::services::Session* session = SessionOf(in)) {
     std::uint8_t date[5];
     host::core::DateWrite(session->date(), date);
@@ -271,13 +274,14 @@ Status PutAudited(Instance& in, QmViewHandle audit, const Audited& a, const std:
   const FieldRecord& f = FieldOf(in.def(), a.own);
   const std::uint8_t* p = record + f.offset;
   if (f.type == FieldType::kInt16) return SvPut(audit, a.audit, p, 2, 0);
-  return SvPutText(audit, a.audit, host::core::TextGet(p, limit < f.size ? limit : f.size), limit);
+  return framework::ViewRecord(audit).PutText(
+      a.audit, host::core::TextGet(p, limit < f.size ? limit : f.size));
 }
 
 // Opens the edit: the before-row and the after-row. False when the audit view
 // cannot be had.
 bool EnsureEdit(Instance& in, QmViewHandle* audit) {
-  if (!SlotView(in, kQM0104, audit)) return false;
+  if (!framework::SlotView(in, kQM0104, audit)) return false;
   State& state = StateOf(in);
   if (state.edit_row != 0) return true;
   const std::int32_t before = NextSequence(in);
@@ -307,8 +311,11 @@ Status AuditChange(Instance& in, std::int32_t field) {
   const bool payee = field == kBenNoLists || field == kPartsBase + eft::kBen1 ||
                      field == kPartsBase + eft::kBen2 || field == kPartsBase + eft::kBen3;
   if (payer)
-    SvPutText(audit, QMYPAUDT::ADDINFO1, eft::DescriptionNames(in, kPartsBase, false), 100);
-  if (payee) SvPutText(audit, QMYPAUDT::ADDINFO2, eft::DescriptionNames(in, kPartsBase, true), 100);
+    framework::ViewRecord(audit).PutText(QMYPAUDT::ADDINFO1,
+                                         eft::DescriptionNames(in, kPartsBase, false));
+  if (payee)
+    framework::ViewRecord(audit).PutText(QMYPAUDT::ADDINFO2,
+                                         eft::DescriptionNames(in, kPartsBase, true));
   for (const Audited& a : kAudited)
     if (a.own == field) PutAudited(in, audit, a, in.FieldPtr(1), FieldOf(in.def(), field).size);
   return SvUpdate(audit);
@@ -379,10 +386,10 @@ Status Update(Instance& in) {
 Status Delete(Instance& in) {
   const Status s = VwDelete(in);
   QmViewHandle audit;
-  if (!IsError(s) && SlotView(in, kQM0104, &audit)) {
+  if (!IsError(s) && framework::SlotView(in, kQM0104, &audit)) {
     const std::int32_t n = NextSequence(in);
     if (!IsError(StartRow(in, audit, n, SequenceText(n)))) {
-      SvPutText(audit, QMYPAUDT::BANKNAME, "*** Bank Deleted ***", 50);
+      framework::ViewRecord(audit).PutText(QMYPAUDT::BANKNAME, "*** Bank Deleted ***");
       if (!IsError(SvInsert(audit))) SvPost(audit);
     }
   }
@@ -393,7 +400,7 @@ Status Delete(Instance& in) {
 Status RevisionEvent(Instance& in, std::int32_t operation) {
   if (operation == -10101) {
     QmViewHandle audit;
-    if (SlotView(in, kQM0104, &audit)) SvPost(audit);
+    if (framework::SlotView(in, kQM0104, &audit)) SvPost(audit);
     EndEdit(in);
   }
   return 0;
@@ -413,7 +420,7 @@ Hooks MakeHooks() {
   h.remove = Delete;
   h.revision_event = RevisionEvent;
   h.process = Process;
-  h.close = CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   return h;
 }
 const Hooks kHooks = MakeHooks();

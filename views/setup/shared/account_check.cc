@@ -5,7 +5,9 @@
 #include "framework/routines.h"
 #include "framework/status_rules.h"
 #include "modules/gl_layout.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::setup {
 namespace {
@@ -14,9 +16,6 @@ using framework::ErrPost;
 using framework::IsError;
 using framework::MessageArg;
 
-constexpr int kAccountSize = 45;
-constexpr int kCurrencySize = 3;
-constexpr int kLedgerSize = 2;
 constexpr std::string_view kLedger = "QM";
 
 namespace GL0001 = host::modules::GL0001;
@@ -39,11 +38,11 @@ constexpr int kTextDescSize = 40;
 
 // Reads the pair (account, second) of GL0012 or GL0107: true when it exists.
 bool PairExists(framework::Instance& in, int slot, std::string_view account,
-                std::string_view second, int second_size) {
+                std::string_view second) {
   QmViewHandle v;
-  if (!SlotView(in, slot, &v)) return false;
-  if (IsError(SvPutText(v, gl::kPairAccount, account, kAccountSize)) ||
-      IsError(SvPutText(v, gl::kPairSecond, second, second_size)))
+  if (!framework::SlotView(in, slot, &v)) return false;
+  if (IsError(framework::ViewRecord(v).PutText(gl::kPairAccount, account)) ||
+      IsError(framework::ViewRecord(v).PutText(gl::kPairSecond, second)))
     return false;
   return !IsError(SvRead(v));
 }
@@ -54,37 +53,37 @@ MessageArg Text(std::string_view s) { return MessageArg::Text(s); }
 
 int CheckGLAccountCurr(framework::Instance& in, int slot, std::string_view account,
                        std::string_view currency) {
-  if (PairExists(in, slot, account, currency, kCurrencySize)) return 1;
+  if (PairExists(in, slot, account, currency)) return 1;
   ErrPost(in, kMsgCurrencyRefused, Text(currency), Text(account));
   return 0;
 }
 
 int CheckGLAccountLedger(framework::Instance& in, int slot, std::string_view account) {
-  return PairExists(in, slot, account, kLedger, kLedgerSize) ? 1 : 0;
+  return PairExists(in, slot, account, kLedger) ? 1 : 0;
 }
 
 int CheckGLAccountMC(framework::Instance& in, const AccountCheckSlots& slots,
                      const AccountCheckRequest& request, AccountFound* found) {
   if (in.InMode(framework::kModeNoChecks)) return 1;
   QmViewHandle v;
-  if (!SlotView(in, slots.gl_accounts, &v)) return 0;
-  if (IsError(SvPutText(v, GL0001::ACCTID, request.account, kAccountSize)) ||
+  if (!framework::SlotView(in, slots.gl_accounts, &v)) return 0;
+  if (IsError(framework::ViewRecord(v).PutText(GL0001::ACCTID, request.account)) ||
       IsError(SvRead(v))) {
     ErrPost(in, kMsgAccountMissing, Text(request.account));
     return 0;
   }
-  const std::string description = SvGetText(v, GL0001::ACCTDESC, gl::kDescriptionSize);
+  const std::string description = framework::ViewRecord(v).Text(GL0001::ACCTDESC);
   if (found != nullptr) {
     found->description = description;
-    found->formatted = SvGetText(v, GL0001::ACCTFMTTD, kAccountSize);
-    found->quantities = SvGetInt16(v, GL0001::QTYSW);
+    found->formatted = framework::ViewRecord(v).Text(GL0001::ACCTFMTTD);
+    found->quantities = framework::ViewRecord(v).I16(GL0001::QTYSW);
   }
   if (request.description_only) return 1;
-  if (SvGetInt16(v, GL0001::ACTIVESW) == 0) {
+  if (framework::ViewRecord(v).I16(GL0001::ACTIVESW) == 0) {
     ErrPost(in, kMsgAccountInactive, Text(request.account));
     return 0;
   }
-  const bool multicurrency = SvGetInt16(v, GL0001::MCSW) != 0;
+  const bool multicurrency = framework::ViewRecord(v).I16(GL0001::MCSW) != 0;
   if (!multicurrency && request.needs_multicurrency) {
     // A control account (its description begins with "C") has a message of
     // its own: it is the account most often picked by mistake.
@@ -94,11 +93,11 @@ int CheckGLAccountMC(framework::Instance& in, const AccountCheckSlots& slots,
       s->Trace("GL account is not multicurrency enabled.");
     return 0;
   }
-  const bool lists_currencies = SvGetInt16(v, GL0001::SPECCURN) != 0;
+  const bool lists_currencies = framework::ViewRecord(v).I16(GL0001::SPECCURN) != 0;
   if (multicurrency && lists_currencies && request.currency.find_first_not_of(' ') != std::string_view::npos &&
       !CheckGLAccountCurr(in, slots.gl_currencies, request.account, request.currency))
     return 0;
-  if (SvGetInt16(v, GL0001::SRCELDGRSW) == 1 &&
+  if (framework::ViewRecord(v).I16(GL0001::SRCELDGRSW) == 1 &&
       !CheckGLAccountLedger(in, slots.gl_ledgers, request.account)) {
     ErrPost(in, kMsgLedgerRefused, Text(request.account));
     return 0;
@@ -109,18 +108,17 @@ int CheckGLAccountMC(framework::Instance& in, const AccountCheckSlots& slots,
 int CheckAccount(framework::Instance& in, int slot, std::string_view account,
                  AccountFound* found) {
   QmViewHandle v;
-  if (!SlotView(in, slot, &v)) return 0;
-  if (IsError(SvPutText(v, QMACCT::ACCTID, account, kAccountSize)) ||
-      IsError(SvRead(v))) {
+  if (!framework::SlotView(in, slot, &v)) return 0;
+  if (IsError(framework::ViewRecord(v).PutText(QMACCT::ACCTID, account)) || IsError(SvRead(v))) {
     ErrPost(in, kMsgAccountMissing, Text(account));
     return 0;
   }
   if (found != nullptr) {
-    found->description = SvGetText(v, QMACCT::TEXTDESC, own::kTextDescSize);
+    found->description = framework::ViewRecord(v).Text(QMACCT::TEXTDESC);
     found->formatted = std::string(account);
     found->quantities = 0;
   }
-  if (SvGetInt16(v, QMACCT::SWACTIVE) == 0) {
+  if (framework::ViewRecord(v).I16(QMACCT::SWACTIVE) == 0) {
     ErrPost(in, kMsgAccountInactive, Text(account));
     return 0;
   }
@@ -129,7 +127,7 @@ int CheckAccount(framework::Instance& in, int slot, std::string_view account,
 
 int ValidGLAccount(framework::Instance& in, const AccountCheckSlots& slots,
                    const AccountCheckRequest& request, AccountFound* found) {
-  if (in.support.session_block.app_gl != 0) return CheckGLAccountMC(in, slots, request, found);
+  if (framework::SessionBlockOf(in).app_gl != 0) return CheckGLAccountMC(in, slots, request, found);
   return CheckAccount(in, slots.own_accounts, request.account, found);
 }
 

@@ -7,7 +7,7 @@
 #include "framework/status_rules.h"
 #include "host/runtime/subview_calls.h"
 #include "host/services/password_verifier.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
 
 namespace qm::setup {
 
@@ -38,8 +38,8 @@ host::core::Int128 Amount(QmViewHandle security, std::int32_t field) {
 
 // Puts the key (bank, user) and reads the row.
 host::Status ReadRow(QmViewHandle security, std::string_view bank_code, std::string_view user_id) {
-  host::Status s = SvPutText(security, QMBNKSEC::BANKCODE, bank_code, kBankCodeSize);
-  if (!IsError(s)) s = SvPutText(security, QMBNKSEC::USERID, user_id, kUserIdSize);
+  host::Status s = framework::ViewRecord(security).PutText(QMBNKSEC::BANKCODE, bank_code);
+  if (!IsError(s)) s = framework::ViewRecord(security).PutText(QMBNKSEC::USERID, user_id);
   if (!IsError(s)) s = SvRead(security);
   return s;
 }
@@ -70,8 +70,8 @@ host::Status BankSecurityRead(QmViewHandle security, std::string_view bank_code,
   }
   if (IsError(s)) return s;
   row.found = true;
-  row.default_bank = SvGetInt16(security, QMBNKSEC::DEFBANK);
-  row.use_password = SvGetInt16(security, QMBNKSEC::USEPW);
+  row.default_bank = framework::ViewRecord(security).I16(QMBNKSEC::DEFBANK);
+  row.use_password = framework::ViewRecord(security).I16(QMBNKSEC::USEPW);
   row.min_amount = Amount(security, QMBNKSEC::MINAMTFC);
   row.max_amount = Amount(security, QMBNKSEC::MAXAMTFC);
   *out = row;

@@ -8,7 +8,9 @@
 #include "host/core/bytes.h"
 #include "host/core/text.h"
 #include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::setup {
 namespace {
@@ -48,20 +50,21 @@ framework::Status TakeSourceDefaults(framework::Instance& in, int source_slot,
                                      const DistributionLineFields& fields) {
   if (code.empty()) return 0;
   QmViewHandle v;
-  if (!SlotView(in, source_slot, &v)) return 1000;
+  if (!framework::SlotView(in, source_slot, &v)) return 1000;
   framework::Status s = 0;
-  if (IsError(SvPutText(v, QMSRCE::SRCECODE, code, 4)) || SvRead(v) != 0) {
+  if (IsError(framework::ViewRecord(v).PutText(QMSRCE::SRCECODE, code)) || SvRead(v) != 0) {
     s = 1000;
   } else {
-    const std::string description = SvGetText(v, QMSRCE::DFLTDESC, kDescSize);
-    const std::string account = SvGetText(v, QMSRCE::ACCTDFLT, kAccountSize);
-    const std::string comments = SvGetText(v, QMSRCE::DFCOMMENTS, kCommentsSize);
-    if (!description.empty()) FillText(in, fields.description, description);
-    if (!account.empty()) FillText(in, fields.account, account);
-    if (!comments.empty()) FillText(in, fields.comments, comments);
+    const std::string description = framework::ViewRecord(v).Text(QMSRCE::DFLTDESC);
+    const std::string account = framework::ViewRecord(v).Text(QMSRCE::ACCTDFLT);
+    const std::string comments = framework::ViewRecord(v).Text(QMSRCE::DFCOMMENTS);
+    if (!description.empty()) framework::SetFieldText(in, fields.description, description);
+    if (!account.empty()) framework::SetFieldText(in, fields.account, account);
+    if (!comments.empty()) framework::SetFieldText(in, fields.comments, comments);
     SvGet(v, QMSRCE::DFAMOUNT, in.FieldPtr(fields.amount), kAmountSize);
     for (int i = 0; i < kClassFields; ++i)
-      FillInt16(in, fields.first_class + i, SvGetInt16(v, QMSRCE::PUTXCLASS1 + i));
+      framework::SetFieldInt16(in, fields.first_class + i,
+                               framework::ViewRecord(v).I16(QMSRCE::PUTXCLASS1 + i));
   }
   framework::standalone::SubviewClose(in, source_slot);
   return s;

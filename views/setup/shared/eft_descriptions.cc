@@ -8,7 +8,7 @@
 #include "host/core/bytes.h"
 #include "host/core/text.h"
 #include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
 
 namespace qm::setup::eft {
 namespace {
@@ -42,8 +42,8 @@ std::string_view ItemName(const framework::Presentation& list, int i) {
 }
 
 void Clear(Instance& in, std::int32_t base, const Part (&numbers)[2], const Part (&texts)[2]) {
-  for (Part p : numbers) FillInt16(in, base + p, 0);
-  for (Part p : texts) FillText(in, base + p, "");
+  for (Part p : numbers) framework::SetFieldInt16(in, base + p, 0);
+  for (Part p : texts) framework::SetFieldText(in, base + p, "");
 }
 
 }  // namespace
@@ -61,10 +61,11 @@ void CopyParts(Instance& in, std::int32_t base, QmViewHandle bank, bool payee) {
   static constexpr Part kPayeeTexts[] = {kBOwnDiv1, kBOwnDiv2, kOwn1, kOwn2, kOwn3};
   const std::span<const Part> parts = payee ? std::span<const Part>(kPayeeParts) : kPayerParts;
   const std::span<const Part> texts = payee ? std::span<const Part>(kPayeeTexts) : kPayerTexts;
-  for (Part p : parts) FillInt16(in, base + p, SvGetInt16(bank, kBankBase + p));
+  for (Part p : parts)
+    framework::SetFieldInt16(in, base + p, framework::ViewRecord(bank).I16(kBankBase + p));
   for (Part p : texts) {
     const int size = framework::FieldOf(in.def(), base + p).size;
-    FillText(in, base + p, SvGetText(bank, kBankBase + p, size));
+    framework::SetFieldText(in, base + p, framework::ViewRecord(bank).Text(kBankBase + p));
   }
 }
 

@@ -16,26 +16,11 @@
 #include "framework/standalone_slots.h"
 #include "host/core/bytes.h"
 #include "host/core/date_time.h"
-#include "subview_reads.h"  // CloseWithSlots, for views that open stand-alone slots
+#include "framework/slots.h"  // CloseWithSlots, for views that open stand-alone slots
 
 namespace qm::setup {
 
 using framework::Instance;
-
-// Text, blank-padded to the field's size (the text is cut at the size).
-inline void FillText(Instance& in, std::int32_t field, std::string_view text) {
-  framework::SetFieldText(in, field, text);
-}
-
-inline void FillInt16(Instance& in, std::int32_t field, std::int16_t value) {
-  framework::SetFieldInt16(in, field, value);
-}
-
-// The session's date (the "current date" of a new record).
-inline void FillSessionDate(Instance& in, std::int32_t field) {
-  if (host::services::Session* s = framework::SessionOf(in))
-    host::core::DateWrite(s->date(), in.FieldPtr(field));
-}
 
 // A field-changed rule for views that have none: the short Put alone.
 inline framework::Status NoChangeRule(Instance&, std::int32_t, const std::uint8_t*, std::int32_t) {
@@ -56,11 +41,6 @@ inline framework::Hooks SingleBlockHooks(framework::Status (*record_init)(Instan
 inline bool ChecksOff(const Instance& in) {
   return in.InMode(framework::kModeNoValidation) || in.InMode(framework::kModeNoChecks) ||
          in.InMode(framework::kModeSystemWriter);
-}
-
-// One line to the session's trace; nothing without a session.
-inline void TraceLine(const Instance& in, std::string_view line) {
-  if (host::services::Session* s = framework::SessionOf(in)) s->Trace(line);
 }
 
 }  // namespace qm::setup

@@ -4,7 +4,9 @@
 #include "framework/message_posting.h"
 #include "framework/standalone_slots.h"
 #include "framework/status_rules.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/slots.h"
 
 namespace qm::setup {
 
@@ -13,10 +15,11 @@ int SourceCodeCheck(framework::Instance& in, int slot, std::string_view code,
   using framework::IsError;
   if (in.InMode(framework::kModeNoChecks)) return 1;
   QmViewHandle codes;
-  if (!SlotView(in, slot, &codes)) return 0;
-  const bool found =
-      !IsError(SvPutText(codes, QMSRCE::SRCECODE, code, 4)) && !IsError(SvRead(codes));
-  if (found && description != nullptr) *description = SvGetText(codes, QMSRCE::SRCEDESC, 30);
+  if (!framework::SlotView(in, slot, &codes)) return 0;
+  const bool found = !IsError(framework::ViewRecord(codes).PutText(QMSRCE::SRCECODE, code)) &&
+                     !IsError(SvRead(codes));
+  if (found && description != nullptr)
+    *description = framework::ViewRecord(codes).Text(QMSRCE::SRCEDESC);
   framework::standalone::SubviewClose(in, slot);
   if (found) return 1;
   framework::ErrPost(in, kMsgSourceCodeMissing, framework::MessageArg::Text(code));

@@ -1,12 +1,7 @@
-// Reading other views from a setup view's own code: the stand-alone subview
-// slots (standalone_slots.h) with the few value conversions the checks need.
-//
-// A view named in a subview list may belong to a later part of the system
-// that no library serves yet (the batch, distribution-set and EFT views).
-// SlotView answers false for such a view without opening anything or posting
-// a message, so that the caller can answer as if the view held no records;
-// a served view that refuses to open answers false after the open has posted
-// its own message.
+// The setup helpers by which the transaction and posting views still read
+// other views: the framework's slot helpers (framework/slots.h) by their old
+// names, and four value helpers. New code reads and writes other views
+// through framework::ViewRecord; this header goes once those views do.
 //
 // Texts go to and come from the other view blank-padded to the size the
 // caller names (the size of the other view's field); they are passed as the

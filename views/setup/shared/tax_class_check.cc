@@ -1,10 +1,12 @@
 #include "tax_class_check.h"
 
+#include "framework/slots.h"
 #include "framework/message_posting.h"
 #include "framework/standalone_slots.h"
 #include "framework/status_rules.h"
 #include "modules/tx_layout.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
+#include "host/runtime/subview_calls.h"
 
 namespace qm::setup {
 
@@ -15,16 +17,17 @@ int CheckTaxClass(Instance& in, int tx0001_slot, std::string_view authority,
                   bool report) {
   if (tax_class < 1 || tax_class > 10) {
     ErrPost(in, 37387, MessageArg::Number(tax_class));
-    in.request.pending = Merge(in.request.pending, vs::kGeneral);
+    framework::PendingOf(in) = Merge(framework::PendingOf(in), vs::kGeneral);
     return 0;
   }
   QmViewHandle v;
   if (!standalone::SubviewNeed(in, tx0001_slot, &v, "TX0001")) return 0;
-  const bool found = !IsError(SvPutText(v, host::modules::TX0001::AUTHORITY, authority, 12)) &&
-                     !IsError(SvPutInt16(v, host::modules::TX0001::CLASSTYPE, class_type)) &&
-                     !IsError(SvPutInt16(v, host::modules::TX0001::CLASSAXIS, axis)) &&
-                     !IsError(SvPutInt16(v, host::modules::TX0001::CLASS, tax_class)) &&
-                     !IsError(SvRead(v));
+  const bool found =
+      !IsError(framework::ViewRecord(v).PutText(host::modules::TX0001::AUTHORITY, authority)) &&
+      !IsError(framework::ViewRecord(v).PutI16(host::modules::TX0001::CLASSTYPE, class_type)) &&
+      !IsError(framework::ViewRecord(v).PutI16(host::modules::TX0001::CLASSAXIS, axis)) &&
+      !IsError(framework::ViewRecord(v).PutI16(host::modules::TX0001::CLASS, tax_class)) &&
+      !IsError(SvRead(v));
   if (found) return 1;
   if (report) ErrPost(in, 37386, MessageArg::Number(tax_class), MessageArg::Text(authority));
   return 0;

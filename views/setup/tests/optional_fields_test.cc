@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/status_rules.h"
+#include "host/core/text.h"
 #include "host/db/database.h"
 #include "host/db/table.h"
 #include "host/runtime/runtime.h"
@@ -139,11 +140,6 @@ bool TableExists(const host::testing::SignedOn& t, const char* name) {
   return t.on->database().OpenTable(name, &table) == 0;
 }
 
-std::string Padded(std::string text, std::size_t size) {
-  text.resize(size, ' ');
-  return text;
-}
-
 // The descriptions a setup instance meets (its field's, its default's) are
 // read once and written to the trace when it closes.
 TEST_F(OptionalFields, CloseDumpsTheDescriptionsMet) {
@@ -152,7 +148,7 @@ TEST_F(OptionalFields, CloseDumpsTheDescriptionsMet) {
   QmViewHandle rows{};
   ASSERT_EQ(host::runtime::LoadAndOpen("QM0500", t.on->session().id(), t.on->link(), {}, &rows), 0);
   const std::int16_t location = 0;
-  const std::string code = Padded("REGION", 12);
+  const std::string code = host::core::Fixed("REGION", 12);
   ASSERT_EQ(SvPut(rows, 1, &location, sizeof location, 0), 0);
   ASSERT_EQ(SvPut(rows, 2, code.data(), 12, 0), 0);
   ASSERT_EQ(SvRead(rows), 0);
@@ -160,13 +156,13 @@ TEST_F(OptionalFields, CloseDumpsTheDescriptionsMet) {
   char description[60];
   for (const std::int32_t field : {31, 32, 31, 32})
     ASSERT_EQ(SvGet(rows, field, description, sizeof description), 0);
-  EXPECT_EQ(std::string(description, 60), Padded("Eastern region", 60));
+  EXPECT_EQ(std::string(description, 60), host::core::Fixed("Eastern region", 60));
   host::runtime::CloseAndRelease(rows);
   EXPECT_TRUE(Traces(t, "*** Optional field cache dump ***"));
   EXPECT_TRUE(Traces(t, "    *** OPTFIELD = '" + code + "', FDESC = '" +
-                       Padded("Sales region", 60) + "'"));
-  EXPECT_TRUE(Traces(t, "        VALUE = '" + Padded("EAST", 60) + "', VDESC = '" +
-                       Padded("Eastern region", 60) + "'"));
+                            host::core::Fixed("Sales region", 60) + "'"));
+  EXPECT_TRUE(Traces(t, "        VALUE = '" + host::core::Fixed("EAST", 60) + "', VDESC = '" +
+                            host::core::Fixed("Eastern region", 60) + "'"));
 }
 
 // Create makes the table and opens the view on it once; when the view

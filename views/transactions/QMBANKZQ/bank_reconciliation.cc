@@ -19,6 +19,7 @@
 #include "framework/message_posting.h"
 #include "framework/resource_locks.h"
 #include "framework/routines.h"
+#include "framework/view_record.h"
 #include "framework/session_block.h"
 #include "framework/view_library.h"
 #include "framework/view_state.h"
@@ -36,7 +37,7 @@ using namespace framework;
 
 BankReconState& StateOf(Instance& in) { return ViewStateOf<BankReconState>(in); }
 
-bool Slot(Instance& in, int slot, QmViewHandle* out) { return setup::SlotView(in, slot, out); }
+bool Slot(Instance& in, int slot, QmViewHandle* out) { return SlotView(in, slot, out); }
 
 bool MayWrite(Instance& in) {
   const BankReconState& st = StateOf(in);
@@ -105,7 +106,7 @@ std::string UserId(const Instance& in) {
 // Reads `code` through the bank slot: the read's status.
 Status ReadBank(Instance& in, std::string_view code, QmViewHandle* out) {
   if (!Slot(in, kBankSlot, out)) return vs::kSubviewLoad;
-  Status s = setup::SvPutText(*out, bank::kBankCode, code, kCodeSize);
+  Status s = SubviewRecord(in, kBankSlot).PutText(bank::kBankCode, code);
   if (!IsError(s)) s = ::SvRead(*out);
   return s;
 }
@@ -123,7 +124,7 @@ int ValidBankCode(Instance& in, std::int32_t, const std::uint8_t* value) {
     ErrPost(in, kBankRefused, MessageArg::Text(UserId(in)), MessageArg::Text(code));
   else
     ErrPost(in, kBankMissing, MessageArg::Text(code));
-  in.request.pending = Merge(in.request.pending, vs::kInvalidValue);
+  PendingOf(in) = Merge(PendingOf(in), vs::kInvalidValue);
   return 0;
 }
 
@@ -170,7 +171,7 @@ void ReleaseBank(Instance& in, std::string_view trace) {
     Trace(in, trace);
     st.locked_bank.clear();
   }
-  FillInt16(in, SWBNKLOCK, 0);
+  SetFieldInt16(in, SWBNKLOCK, 0);
 }
 
 // Selects the bank of BANKCODE: reads it, moves the bank lock to it
@@ -194,12 +195,12 @@ Status GetBank(Instance& in) {
   if (web && st.locked_bank != code) {
     ResourceUnlock(in, code);
     Trace(in, "From Web");
-    FillInt16(in, SWBNKLOCK, 0);
+    SetFieldInt16(in, SWBNKLOCK, 0);
   }
   ReleaseBank(in, "GetBank - Unlock");
   st.password_passed = false;
   if (ResourceLock(in, code) == 0) {
-    FillInt16(in, SWBNKLOCK, 1);
+    SetFieldInt16(in, SWBNKLOCK, 1);
     st.locked_bank = code;
     Trace(in, "GetBank - Locking True");
   } else {
@@ -226,7 +227,7 @@ Status WalkBankCodes(QmViewHandle nav, const std::string& filter,
   Status s = ::SvPut(nav, kFieldMode, &walk_mode, sizeof walk_mode, 0);
   if (!IsError(s)) s = ::SvBrowse(nav, filter.c_str(), 1);
   while (!IsError(s) && ::SvFetch(nav) == 0)
-    if (!take(setup::SvGetText(nav, bank::kBankCode, kCodeSize))) break;
+    if (!take(ViewRecord(nav).Text(bank::kBankCode))) break;
   ::SvPut(nav, kFieldMode, &normal, sizeof normal, 0);
   return IsError(s) ? s : 0;
 }
@@ -329,14 +330,14 @@ Status RecordInit(Instance& in) {
   ReleaseBank(in, "InitNonBlankFields - Unlock");
   st.password_passed = false;
   const Rights& r = st.rights;
-  FillInt16(in, SWALLOWREC, r.reconcile);
-  FillInt16(in, SWALLOWREV, r.reverse);
-  FillInt16(in, SWALLOWDTE, r.dates);
-  FillInt16(in, SWALLOWADJ, r.adjust);
-  FillInt16(in, SWALLOWLCK, r.lock);
-  FillInt16(in, SWALLUNLCK, r.unlock);
-  FillInt16(in, SWALLEXPRT, r.do_export);
-  FillInt16(in, SWALLQMREV, r.reverse_sources);
+  SetFieldInt16(in, SWALLOWREC, r.reconcile);
+  SetFieldInt16(in, SWALLOWREV, r.reverse);
+  SetFieldInt16(in, SWALLOWDTE, r.dates);
+  SetFieldInt16(in, SWALLOWADJ, r.adjust);
+  SetFieldInt16(in, SWALLOWLCK, r.lock);
+  SetFieldInt16(in, SWALLUNLCK, r.unlock);
+  SetFieldInt16(in, SWALLEXPRT, r.do_export);
+  SetFieldInt16(in, SWALLQMREV, r.reverse_sources);
   return 0;
 }
 
@@ -344,7 +345,7 @@ Status RecordInit(Instance& in) {
 // new record leaves the bank free.
 Status CloseHook(Instance& in) {
   ReleaseBank(in, "Close - Unlock");
-  return setup::CloseWithSlots(in);
+  return CloseWithSlots(in);
 }
 
 Hooks MakeHooks() {

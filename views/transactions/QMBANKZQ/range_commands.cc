@@ -13,6 +13,7 @@
 #include "framework/meters.h"
 #include "framework/routines.h"
 #include "framework/standalone_slots.h"
+#include "framework/view_record.h"
 #include "host/core/bytes.h"
 #include "host/core/date_time.h"
 #include "host/core/decimal.h"
@@ -25,6 +26,11 @@ namespace qm::transactions::QMBANKZQ {
 using namespace framework;
 using host::core::Int128;
 namespace header = transactions::QMTRHD;
+
+// The query view (CS0120): the query's id and its parameters.
+namespace cs {
+inline constexpr std::int32_t QUERYID = 1, PARAM1 = 11;
+}  // namespace cs
 
 namespace {
 
@@ -213,7 +219,7 @@ Status ReadRow(QmViewHandle v, Row* r) {
   if (!IsError(s)) s = ::SvGet(v, header::SWZQSTATUS, &r->matching_status, 2);
   if (!IsError(s)) s = GetAmount(v, header::RECONAMNT, &r->reconciled);
   if (!IsError(s)) s = GetAmount(v, header::BANKAMOUNT, &r->amount);
-  r->reference = setup::SvGetText(v, header::REFERENCE, 12);
+  r->reference = ViewRecord(v).Text(header::REFERENCE);
   return s;
 }
 
@@ -276,7 +282,7 @@ Status ReconcileRange(Instance& in) {
   if (changed > 0) {
     QmViewHandle b;
     if (!Slot(in, kBankSlot, &b)) return run.Fail(vs::kSubviewLoad, msg::kBankReadFailed);
-    s = setup::SvPutText(b, bank::kBankCode, FieldText(in, BANKCODE), 12);
+    s = SubviewRecord(in, kBankSlot).PutText(bank::kBankCode, FieldText(in, BANKCODE));
     if (!IsError(s)) s = ::SvRead(b);
     if (IsError(s)) return run.Fail(s, msg::kBankReadFailed);
     MeterMsg(in, msg::kUpdatingBank);
@@ -346,9 +352,9 @@ Status TestRange(Instance& in) {
   const Status s = run.Start(msg::kUnreconcileCaption, kCmdTest, false, &go);
   if (!go) return s;
   const bool web = FieldInt16(in, SWFROMWEB) != 0;
-  if (web) FillInt16(in, RECCOUNT, 0);
+  if (web) SetFieldInt16(in, RECCOUNT, 0);
   if (::SvFetch(run.rows()) == 0) {
-    if (web) FillInt16(in, RECCOUNT, kFound);
+    if (web) SetFieldInt16(in, RECCOUNT, kFound);
     return -1;
   }
   return 0;
@@ -380,8 +386,9 @@ Status ClearMarked(Instance& in) {
   if (IsError(s)) return fail(s, 0, false);
   const std::string params[] = {FieldText(in, BANKCODE), DateText(in, FROMDATE),
                                 DateText(in, TODATE)};
-  s = setup::SvPutText(q, 1, "QMTRCLRMARK", 12);
-  for (int i = 0; i < 3 && !IsError(s); ++i) s = setup::SvPutText(q, 11 + i, params[i], 60);
+  const ViewRecord query = SubviewRecord(in, kQuerySlot);
+  s = query.PutText(cs::QUERYID, "QMTRCLRMARK");
+  for (int i = 0; i < 3 && !IsError(s); ++i) s = query.PutText(cs::PARAM1 + i, params[i]);
   if (!IsError(s)) s = ::SvProcess(q);
   if (IsError(s)) return fail(s, 0, true);
   s = TransactionCommit(in);
@@ -414,7 +421,7 @@ Status Process(Instance& in) {
   } else {
     // The range is bounded by the bank's period as it is stored now.
     QmViewHandle b;
-    if (Slot(in, kBankSlot, &b) && !IsError(setup::SvPutText(b, bank::kBankCode, code, 12)) &&
+    if (Slot(in, kBankSlot, &b) && !IsError(SubviewRecord(in, kBankSlot).PutText(bank::kBankCode, code)) &&
         !IsError(::SvRead(b))) {
       ::SvGet(b, bank::kDatePdStrt, in.FieldPtr(DATEPDSTRT), 5);
       ::SvGet(b, bank::kDatePdEnd, in.FieldPtr(DATEPDEND), 5);
@@ -426,7 +433,7 @@ Status Process(Instance& in) {
       default: s = ClearMarked(in); break;
     }
   }
-  FillInt16(in, PROCESSCMD, 0);
+  SetFieldInt16(in, PROCESSCMD, 0);
   return s;
 }
 

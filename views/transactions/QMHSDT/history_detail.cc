@@ -40,9 +40,9 @@ constexpr KeyCopy kFromHeader[] = {
     {BANKCODE, header::BANKCODE}, {REFERENCE, header::REFERENCE}, {UNIQUIFIER, header::UNIQUIFIER}};
 
 Status RecordDefaults(Instance& in) {
-  FillInt32(in, UNIQUIFIER, 1);
-  FillText(in, DETAILNO, "0000000000");
-  FillText(in, TAXCODE, "01");
+  SetFieldInt32(in, UNIQUIFIER, 1);
+  SetFieldText(in, DETAILNO, "0000000000");
+  SetFieldText(in, TAXCODE, "01");
   FillToday(in, DATERVSE);
   const Status s = TakeParentKey(in, kFromHeader);
   if (IsError(s) || !GenerateRequested(in)) return s;
@@ -51,7 +51,7 @@ Status RecordDefaults(Instance& in) {
 
 Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
   if (field == kGuardedField && !in.InMode(kModeNoValidation) && !in.InMode(kModeNoChecks))
-    FillInt16(in, TAXTYPE, kChangedByHand);
+    SetFieldInt16(in, TAXTYPE, kChangedByHand);
   return 0;
 }
 
@@ -60,7 +60,7 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
 // count as a composed child and refuse the next new line.
 Status RowLoaded(Instance& in) {
   constexpr int kCascadeSlot = 1;
-  return in.slots[kCascadeSlot].pair.instance != 0 ? SbRowLoaded(in) : 0;
+  return ComposedPair(in, kCascadeSlot).instance != 0 ? SbRowLoaded(in) : 0;
 }
 
 Hooks MakeHooks() {

@@ -27,7 +27,7 @@ int ValidBank(Instance& in, std::int32_t field, const std::uint8_t* value) {
   const Status s = SubviewKeyRead(in, kBankSlot, code);
   if (s == 0 || s == host::status::kWarning) return 1;
   ErrPost(in, kBankMissing, MessageArg::Text(code));
-  in.request.pending = Merge(in.request.pending, vs::kInvalidValue);
+  PendingOf(in) = Merge(PendingOf(in), vs::kInvalidValue);
   return 0;
 }
 
@@ -54,12 +54,12 @@ constexpr LibraryConstants kConstants{
 constexpr std::string_view kRateBlocks[] = {"BK2GL", "BT2GL", "MS2GL"};
 
 Status RecordDefaults(Instance& in) {
-  FillInt32(in, UNIQUIFIER, 1);
+  SetFieldInt32(in, UNIQUIFIER, 1);
   FillAllDates(in, FillToday);
-  FillText(in, PERIOD, "01");
-  FillText(in, PDRECON, "01");
-  FillText(in, BATCHID, "000001");
-  FillText(in, ENTRYNO, "000001");
+  SetFieldText(in, PERIOD, "01");
+  SetFieldText(in, PDRECON, "01");
+  SetFieldText(in, BATCHID, "000001");
+  SetFieldText(in, ENTRYNO, "000001");
   FillRateBlocks(in, kRateBlocks);
   return 0;
 }

@@ -41,9 +41,9 @@ constexpr LibraryConstants kConstants{
 constexpr KeyCopy kFromHeader[] = {{POSTSEQ, header::POSTSEQ}, {POSTENTRY, header::POSTENTRY}};
 
 Status RecordDefaults(Instance& in) {
-  FillInt32(in, POSTSEQ, 1);
-  FillInt32(in, POSTENTRY, 1);
-  FillText(in, TAXCODE, "01");
+  SetFieldInt32(in, POSTSEQ, 1);
+  SetFieldInt32(in, POSTENTRY, 1);
+  SetFieldText(in, TAXCODE, "01");
   const Status s = TakeParentKey(in, kFromHeader);
   if (IsError(s) || !GenerateRequested(in)) return s;
   return NextLastSegment(in);

@@ -33,8 +33,8 @@ constexpr std::string_view kRateBlocks[] = {"BK2GL", "BT2GL", "MS2GL"};
 
 Status RecordDefaults(Instance& in) {
   FillAllDates(in, FillToday);
-  FillText(in, BATCHID, "000001");
-  FillText(in, PERIOD, "01");
+  SetFieldText(in, BATCHID, "000001");
+  SetFieldText(in, PERIOD, "01");
   FillRateBlocks(in, kRateBlocks, false);
   return 0;
 }

@@ -39,12 +39,12 @@ constexpr KeyCopy kFromLine[] = {
     {POSTSEQ, line::POSTSEQ}, {POSTENTRY, line::POSTENTRY}, {POSTDETAIL, line::POSTDETAIL}};
 
 Status RecordDefaults(Instance& in) {
-  FillInt32(in, POSTSEQ, 1);
-  FillInt32(in, POSTENTRY, 1);
-  FillInt32(in, POSTDETAIL, 1);
+  SetFieldInt32(in, POSTSEQ, 1);
+  SetFieldInt32(in, POSTENTRY, 1);
+  SetFieldInt32(in, POSTDETAIL, 1);
 #if QM_JOB_COST
   constexpr std::int16_t kBillable = 2;  // a job-cost line is billable unless the caller says otherwise
-  FillInt16(in, BILLTYPE, kBillable);
+  SetFieldInt16(in, BILLTYPE, kBillable);
 #endif
   return TakeParentKey(in, kFromLine);
 }

@@ -63,8 +63,8 @@ constexpr KeyCopy kFromDocument[] = {
 
 Status RecordDefaults(Instance& in) {
   if (QM_HISTORY) {
-    FillInt32(in, UNIQUIFIER, 1);
-    FillText(in, DETAILNO, "0000000200");
+    SetFieldInt32(in, UNIQUIFIER, 1);
+    SetFieldText(in, DETAILNO, "0000000200");
   }
   return TakeParentKey(in, kFromDocument);
 }

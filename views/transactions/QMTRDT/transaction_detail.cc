@@ -44,9 +44,9 @@ constexpr KeyCopy kFromHeader[] = {
     {BANKCODE, header::BANKCODE}, {REFERENCE, header::REFERENCE}, {UNIQUIFIER, header::UNIQUIFIER}};
 
 Status RecordDefaults(Instance& in) {
-  FillInt32(in, UNIQUIFIER, 1);
-  FillText(in, DETAILNO, "0000000001");
-  FillText(in, TAXCODE, "01");
+  SetFieldInt32(in, UNIQUIFIER, 1);
+  SetFieldText(in, DETAILNO, "0000000001");
+  SetFieldText(in, TAXCODE, "01");
   FillSessionDate(in, DATERVSE);
   const Status s = TakeParentKey(in, kFromHeader);
   if (IsError(s) || !GenerateRequested(in)) return s;

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "QMMCHQ/layout.h"
 #include "QMTRAU/layout.h"
+#include "framework/view_record.h"
 #include "framework/message_posting.h"
 #include "framework/meters.h"
 #include "host/db/store_status.h"
@@ -32,6 +34,7 @@ namespace qm::transactions::QMTRHD {
 using namespace framework;
 using host::core::Int128;
 namespace audit = transactions::QMTRAU;
+namespace mchq = transactions::QMMCHQ;
 
 HeaderState& StateOf(Instance& in) { return ViewStateOf<HeaderState>(in); }
 
@@ -79,7 +82,7 @@ bool NotPosted(Instance& in) {
 
 int Refused(Instance& in, std::int32_t message = 0) {
   if (message != 0) ErrPost(in, message);
-  in.request.pending = Merge(in.request.pending, vs::kInvalidValue);
+  PendingOf(in) = Merge(PendingOf(in), vs::kInvalidValue);
   return 0;
 }
 
@@ -107,7 +110,7 @@ Status PutMode(QmViewHandle v, std::int16_t mode) {
 // cannot be (or no library serves it yet).
 QmViewHandle SlotView(Instance& in, int slot) {
   QmViewHandle v{0, 0};
-  return setup::SlotView(in, slot, &v) ? v : QmViewHandle{0, 0};
+  return framework::SlotView(in, slot, &v) ? v : QmViewHandle{0, 0};
 }
 
 // The stored row through the second instance, in mode 10: read by key.
@@ -155,19 +158,14 @@ Status WriteAuditRow(Instance& in, std::int16_t command) {
   if (host::services::Session* s = SessionOf(in)) host::core::DateWrite(s->date(), date);
   const host::services::Session* session = SessionOf(in);
   const std::string user = session != nullptr ? session->user_id() : std::string();
-  char text[12];
-  auto put_text = [&](std::int32_t field, std::string_view value, int size) {
-    std::memset(text, ' ', size);
-    std::memcpy(text, value.data(), std::min<std::size_t>(value.size(), size));
-    return ::SvPut(v, field, text, size, 0);
-  };
+  const ViewRecord row = SubviewRecord(in, kAuditSlot);
   Status s = ::SvInit(v);
   if (!IsError(s)) s = PutField(v, in, BANKCODE);
   if (!IsError(s)) s = ::SvPut(v, audit::UNIQUIFIER, in.FieldPtr(UNIQUIFIER), 4, 0);
   if (!IsError(s)) s = ::SvPut(v, audit::COUNTER, &counter, sizeof counter, 0);
   if (!IsError(s)) s = ::SvPut(v, audit::RECONCILED, &status, sizeof status, 0);
-  if (!IsError(s)) s = put_text(audit::RECSRCEAPP, source, 2);
-  if (!IsError(s)) s = put_text(audit::USERTREDIT, user, 8);
+  if (!IsError(s)) s = row.PutText(audit::RECSRCEAPP, source);
+  if (!IsError(s)) s = row.PutText(audit::USERTREDIT, user);
   if (!IsError(s)) s = ::SvPut(v, audit::DATEEDIT, date, sizeof date, 0);
   if (!IsError(s)) s = ::SvInsert(v);
   if (IsError(s)) {
@@ -176,7 +174,7 @@ Status WriteAuditRow(Instance& in, std::int16_t command) {
                       : "Failed to insert record into QMTRAU");
     return s;
   }
-  FillInt32(in, NEXTAUDCNT, counter);
+  SetFieldInt32(in, NEXTAUDCNT, counter);
   return 0;
 }
 
@@ -396,8 +394,8 @@ Status Reconcile(Instance& in, bool amount_put) {
   }
   const bool clear_links = release && !line_posted;
 
-  FillInt16(in, PROCESSCMD, 0);
-  FillInt16(in, RECONCILED, status);
+  SetFieldInt16(in, PROCESSCMD, 0);
+  SetFieldInt16(in, RECONCILED, status);
   SetAmount(in, RECONAMNT, amount);
   if (clear_links) ClearLinkFields(in);
   // The row is written by this instance, so that another session's change
@@ -624,7 +622,7 @@ Status MissingCheques(Instance& in) {
   }
   Status s = ::SvBrowse(missing, "", 1);
   while (!IsError(s) && (s = ::SvFetch(missing)) == 0) {
-    if (MeterText(in, kDeleting, setup::SvGetText(missing, 2, kReferenceSize)) == 1)
+    if (MeterText(in, kDeleting, ViewRecord(missing).Text(mchq::REFERENCE)) == 1)
       return end(vs::kGeneral);
     s = ::SvDelete(missing);
   }
@@ -644,8 +642,8 @@ Status MissingCheques(Instance& in) {
     char number[kReferenceSize + 1];
     std::snprintf(number, sizeof number, "%12lld", static_cast<long long>(n));
     s = ::SvInit(missing);
-    if (!IsError(s)) s = ::SvPut(missing, 1, in.FieldPtr(BANKCODE), kReferenceSize, 0);
-    if (!IsError(s)) s = ::SvPut(missing, 2, number, kReferenceSize, 0);
+    if (!IsError(s)) s = ::SvPut(missing, mchq::BANKCODE, in.FieldPtr(BANKCODE), kReferenceSize, 0);
+    if (!IsError(s)) s = ::SvPut(missing, mchq::REFERENCE, number, kReferenceSize, 0);
     if (!IsError(s)) s = ::SvInsert(missing);
   }
   if (IsError(s)) return end(s);
@@ -748,7 +746,7 @@ Status AuditedUpdate(Instance& in) {
   }
   const std::vector<std::uint8_t> shown = in.blocks[0].current;
   // The stored row never keeps a command.
-  FillInt16(in, PROCESSCMD, 0);
+  SetFieldInt16(in, PROCESSCMD, 0);
   st.audit_in_progress = true;
   Status s = WriteAuditRow(in, command);
   if (!IsError(s)) s = WriteRow(in);

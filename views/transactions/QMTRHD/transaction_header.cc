@@ -44,21 +44,21 @@ constexpr std::string_view kRateBlocks[] = {"BK2GL", "BT2GL", "MS2GL"};
 
 Status RecordDefaults(Instance& in) {
   FillAllDates(in, FillSessionDate);
-  FillInt32(in, UNIQUIFIER, 1);
-  FillInt32(in, PLINUNIQ, 1);
-  FillText(in, PERIOD, "01");
-  FillText(in, PDRECON, "01");
-  FillText(in, BATCHID, "000001");
-  FillText(in, ENTRYNO, "00001");
+  SetFieldInt32(in, UNIQUIFIER, 1);
+  SetFieldInt32(in, PLINUNIQ, 1);
+  SetFieldText(in, PERIOD, "01");
+  SetFieldText(in, PDRECON, "01");
+  SetFieldText(in, BATCHID, "000001");
+  SetFieldText(in, ENTRYNO, "00001");
   FillRateBlocks(in, kRateBlocks);
   // The fourth rate, the tax reporting currency's, has no date-match method.
-  FillText(in, RATETYPERC, "SP");
-  FillDecimal(in, RATERC, 1);
-  FillInt16(in, RATEOPRC, 1);
-  FillInt16(in, BTCHNODEC, 2);
-  FillInt16(in, MISCNODEC, 2);
-  for (std::int32_t f = TAXCLASS1; f <= TAXCLASS5; ++f) FillInt16(in, f, 1);
-  FillInt16(in, CLASSTYPE, 2);
+  SetFieldText(in, RATETYPERC, "SP");
+  SetFieldDecimal(in, RATERC, host::core::Decimal(1, 0));
+  SetFieldInt16(in, RATEOPRC, 1);
+  SetFieldInt16(in, BTCHNODEC, 2);
+  SetFieldInt16(in, MISCNODEC, 2);
+  for (std::int32_t f = TAXCLASS1; f <= TAXCLASS5; ++f) SetFieldInt16(in, f, 1);
+  SetFieldInt16(in, CLASSTYPE, 2);
   return 0;
 }
 
@@ -77,7 +77,7 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
 Hooks MakeHooks() {
   Hooks h;
   h.open = OpenRights;
-  h.close = setup::CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   h.record_init = RecordDefaults;
   h.calc_fields = Loaded;
   h.field_changed = FieldChanged;

@@ -48,11 +48,11 @@ constexpr KeyCopy kFromLine[] = {{BANKCODE, line::BANKCODE},
                                  {DETAILNO, line::DETAILNO}};
 
 Status RecordDefaults(Instance& in) {
-  FillInt32(in, UNIQUIFIER, 1);
-  FillText(in, DETAILNO, "0000000200");
-  FillInt32(in, PJCUNIQ, 1);
-  FillText(in, DOCNUMBER, "0000000000000000000000");
-  FillInt16(in, PAYNUMBER, 1);
+  SetFieldInt32(in, UNIQUIFIER, 1);
+  SetFieldText(in, DETAILNO, "0000000200");
+  SetFieldInt32(in, PJCUNIQ, 1);
+  SetFieldText(in, DOCNUMBER, "0000000000000000000000");
+  SetFieldInt16(in, PAYNUMBER, 1);
   return TakeParentKey(in, kFromLine);
 }
 

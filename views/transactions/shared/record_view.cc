@@ -15,35 +15,15 @@ namespace qm::transactions {
 
 using framework::FieldOf;
 
-void FillText(Instance& in, std::int32_t field, std::string_view text) {
-  const int size = FieldOf(in.def(), field).size;
-  std::uint8_t* p = in.FieldPtr(field);
-  std::memset(p, ' ', size);
-  std::memcpy(p, text.data(), text.size() < static_cast<std::size_t>(size) ? text.size() : size);
-}
-
-void FillInt16(Instance& in, std::int32_t field, std::int16_t value) {
-  host::core::StoreAt(value, in.FieldPtr(field));
-}
-
-void FillInt32(Instance& in, std::int32_t field, std::int32_t value) {
-  host::core::StoreAt(value, in.FieldPtr(field));
-}
-
-void FillDecimal(Instance& in, std::int32_t field, std::int64_t units) {
-  const FieldRecord& f = FieldOf(in.def(), field);
-  host::core::PackedWrite(host::core::Decimal(units, 0), f.size, f.decimals, in.FieldPtr(field));
-}
-
 void FillSessionDate(Instance& in, std::int32_t field) {
   if (host::services::Session* s = framework::SessionOf(in))
-    host::core::DateWrite(s->date(), in.FieldPtr(field));
+    framework::SetFieldDate(in, field, s->date());
 }
 
 void FillToday(Instance& in, std::int32_t field) {
   host::services::Session* s = framework::SessionOf(in);
   const host::core::Clock& clock = s != nullptr ? s->clock() : host::core::SystemClock();
-  host::core::DateWrite(clock.Today(), in.FieldPtr(field));
+  framework::SetFieldDate(in, field, clock.Today());
 }
 
 void FillAllDates(Instance& in, void (*fill)(Instance&, std::int32_t)) {
@@ -68,20 +48,21 @@ std::int32_t FieldNumber(const Instance& in, std::string_view name) {
 void FillRateBlocks(Instance& in, std::span<const std::string_view> prefixes, bool methods) {
   for (std::string_view prefix : prefixes) {
     const std::string p(prefix);
-    if (const std::int32_t f = FieldNumber(in, p + "RTTYP")) FillText(in, f, "SP");
-    if (const std::int32_t f = FieldNumber(in, p + "RATE")) FillDecimal(in, f, 1);
+    if (const std::int32_t f = FieldNumber(in, p + "RTTYP")) framework::SetFieldText(in, f, "SP");
+    if (const std::int32_t f = FieldNumber(in, p + "RATE"))
+      framework::SetFieldDecimal(in, f, host::core::Decimal(1, 0));
     if (!methods) continue;
-    if (const std::int32_t f = FieldNumber(in, p + "OP")) FillInt16(in, f, 1);
-    if (const std::int32_t f = FieldNumber(in, p + "DTMTH")) FillInt16(in, f, 1);
+    if (const std::int32_t f = FieldNumber(in, p + "OP")) framework::SetFieldInt16(in, f, 1);
+    if (const std::int32_t f = FieldNumber(in, p + "DTMTH")) framework::SetFieldInt16(in, f, 1);
   }
 }
 
-bool ParentComposed(const Instance& in) { return in.slots[0].pair.instance != 0; }
+bool ParentComposed(const Instance& in) { return framework::ComposedPair(in, 0).instance != 0; }
 
 Status TakeParentKey(Instance& in, std::span<const KeyCopy> copies) {
   if (!ParentComposed(in)) return 0;
   for (const KeyCopy& c : copies) {
-    const Status s = ::SvGet(in.slots[0].pair, c.parent, in.FieldPtr(c.own),
+    const Status s = ::SvGet(framework::ComposedPair(in, 0), c.parent, in.FieldPtr(c.own),
                                       FieldOf(in.def(), c.own).size);
     if (framework::IsError(s)) return framework::HandBack(QM_OP_GET, s);
   }
@@ -142,7 +123,7 @@ Status RollupCountingLines(Instance& in, std::int32_t count_field, std::int32_t 
   if (parent_field != count_field)
     return framework::VwRollup(in, parent_field, operation, own_field, old_value, new_value);
   if (operation == QM_OP_UPDATE) return 0;
-  const QmViewHandle parent = in.slots[0].pair;
+  const QmViewHandle parent = framework::ComposedPair(in, 0);
   // The undo of a failed step hands the saved value as the new one.
   const int step = new_value == in.FieldPtr(own_field) ? 1 : -1;
   std::int16_t count = 0;

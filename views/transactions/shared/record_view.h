@@ -19,6 +19,7 @@
 #include "framework/perview/perview_validators.h"
 #include "framework/instance.h"
 #include "framework/routines.h"
+#include "framework/slots.h"
 
 namespace qm::transactions {
 
@@ -75,12 +76,10 @@ constexpr std::array<std::int32_t, Last> AllFields() {
 constexpr framework::SubviewEntry Sub(const char* roto_id) { return {roto_id, 0, 0, 0, 0}; }
 
 // ---- Defaults ----
+//
+// Texts, integers and decimals are set with the framework's own-field
+// writers (SetFieldText, SetFieldInt16, ... in routines.h).
 
-void FillText(Instance& in, std::int32_t field, std::string_view text);
-void FillInt16(Instance& in, std::int32_t field, std::int16_t value);
-void FillInt32(Instance& in, std::int32_t field, std::int32_t value);
-// A packed decimal set to `units` (whole units, any scale).
-void FillDecimal(Instance& in, std::int32_t field, std::int64_t units);
 // The session date, the "current date" of a new record.
 void FillSessionDate(Instance& in, std::int32_t field);
 // Today by the session's clock (the system clock without a session).

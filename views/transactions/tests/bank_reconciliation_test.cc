@@ -354,7 +354,7 @@ TEST(BankReconciliation, CommandOneWithoutTheRightEndsThroughTheFailureEnd) {
   ASSERT_TRUE(Ok(view.Put("RECFLD", "1")) && Ok(view.Put("FROMDATE", "2026-03-01")) &&
               Ok(view.Put("TODATE", "2026-03-31")) && Ok(view.Put("PROCESSCMD", "1")));
   const host::client::Outcome run = view.Run(QM_OP_PROCESS);
-  EXPECT_TRUE(host::client::IsError(run.status));
+  EXPECT_TRUE(host::IsError(run.status));
   ASSERT_FALSE(run.messages.empty());
   EXPECT_EQ(run.messages.back().number, 38509)
       << ::testing::PrintToString(host::client::OutcomeLines(run));

@@ -46,8 +46,9 @@ class Session;
 
 namespace host::client {
 
-// An error status: positive and not the warning 10.
-bool IsError(Status status);
+// The host's error test (host/core/status.h), by the name the setup and
+// batch view tests call it.
+using host::IsError;
 
 // The requests every client of the process has sent to the runtime so far
 // (opens, closes, field lookups and view operations alike): what a

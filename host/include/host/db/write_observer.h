@@ -4,9 +4,10 @@
 // The store calls the observer just before each change it is about to make
 // to a company database through any connection of the process: a record
 // inserted, rewritten or deleted through a cursor (the record cache's Post
-// writes through one too), a set of records deleted or updated, and the commit of an
-// outermost transaction (a Database commit or the store's own atomic
-// change). The host's file services (host/services/files.h) call it too,
+// writes through one too), a set of records deleted or updated, each
+// statement of a table restructure, and the commit of an outermost
+// transaction (a Database commit or the store's own atomic change). The
+// host's file services (host/services/files.h) call it too,
 // with kFile and the file's path, before each change of a file they make:
 // a create, a write, a patch or truncate, a rename. Nothing of that change has happened when the observer runs, so
 // an observer that kills the process at its n-th call leaves the file as
@@ -26,7 +27,8 @@
 
 namespace host::db {
 
-enum class WriteKind { kInsert, kRewrite, kDelete, kDeleteSet, kUpdateSet, kCommit, kFile };
+// kSchema: a table's SQL or its dictionary entry changed by a restructure.
+enum class WriteKind { kInsert, kRewrite, kDelete, kDeleteSet, kUpdateSet, kCommit, kFile, kSchema };
 
 // `table` is the table written (empty for a commit; the path for kFile).
 using WriteObserver = void (*)(WriteKind kind, std::string_view table, void* context);

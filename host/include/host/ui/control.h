@@ -105,7 +105,7 @@ bool HasFont(ControlKind kind);
 bool HasHeaderFont(ControlKind kind);
 
 // What a user does to a cell (a grid row and column, a tab, a list item).
-enum class CellAction { kClick, kType, kZoom };
+enum class CellAction { kClick, kType, kZoom, kDblClick };
 
 struct Event {
   std::string name;

@@ -174,9 +174,11 @@ class DataSource : public Control {
   void RecordGenerate(bool bInsert);
   bool Read();
   bool ReadLock();
-  void Insert();
+  // Insert and Delete answer False when a record-changing handler
+  // cancelled them.
+  bool Insert();
   void Update();
-  void Delete();
+  bool Delete();
   void Post();
   void Cancel();
   void Process();
@@ -196,8 +198,14 @@ class DataSource : public Control {
   bool GoPrev();
   bool GoToRecordNumber(std::int32_t lRecordNumber);
   std::int32_t RecordNumber() const { return record_number_; }
-  Value RecordBookMark() const { return record_number_; }
-  bool GoToBookMark(const Value& pBookMark) { return GoToRecordNumber(pBookMark.Int()); }
+  // A bookmark is the current record's key: the current Order and the
+  // values of its key fields (as text). Going back to one is one keyed
+  // read, wherever the record stands in the browse; a record deleted since
+  // answers False (the view's not-found), never another record. A whole
+  // number is taken as a record number (GoToRecordNumber). A bookmark of
+  // another Order, or a text that is no bookmark, raises kErrInvalidCall.
+  Value RecordBookMark();
+  bool GoToBookMark(const Value& pBookMark);
   void ResetRecordNumbers() { record_number_ = 0; }
   void FilterSelect(const std::string& bstrFilter, bool Ascending, std::int32_t lOrder,
                     std::int32_t origin);

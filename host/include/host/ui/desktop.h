@@ -62,7 +62,7 @@ class ManualTickClock final : public TickClock {
 };
 
 struct Input {
-  enum class Kind { kClick, kType, kKey, kClose, kButton, kCell, kWindow, kDrag, kCall };
+  enum class Kind { kClick, kType, kKey, kClose, kButton, kCell, kWindow, kDrag, kCall, kScroll };
   Kind kind = Kind::kClick;
   std::int32_t form = 0;  // form ID; 0: the top modal form, else the active one
   std::string control;    // empty: the form itself (kClose) or the focused control (kKey)
@@ -71,7 +71,7 @@ struct Input {
   int key = 0;            // kKey; kButton: the button's kind
   int shift = 0;
   CellAction action = CellAction::kClick;  // kCell
-  int row = 0, col = 0;                    // kCell
+  int row = 0, col = 0;                    // kCell; kScroll: `row` is the new top row
   // kWindow: the host window of the form was resized (the new size in
   // twips, when both are above 0) and is in `key`'s state (kWindowNormal,
   // kWindowMinimized, kWindowMaximized).
@@ -102,12 +102,17 @@ struct ControlSnapshot {
   int selected = 0;                // the tab on show (tab control, tab strip)
   bool has_font = false;
   Font font;                       // a kind with a font
-  // A grid or view list: its columns (field names), the cells of its first
-  // kMaxSnapshotRows rows as they show (after CellText), the current row
-  // (from 1; 0 none) and the number of rows.
+  // A grid or view list: its columns (field names) with their captions,
+  // hidden and read-only flags and widths (twips, 0: the renderer's own),
+  // the cells of up to kMaxSnapshotRows rows from row `top_row` as they show
+  // (after CellText), the current row (from 1; 0 none), the number of rows
+  // and the blank row a user types a new line into (0: none).
   std::vector<std::string> columns;
+  std::vector<std::string> captions;
+  std::vector<bool> hidden, read_only;
+  std::vector<double> widths;
   std::vector<std::vector<std::string>> cells;
-  int row = 0, rows = 0;
+  int row = 0, rows = 0, top_row = 0, blank_row = 0;
   std::int32_t year = 0, period = 0;  // a period picker
   // A tree or list view: its items' texts go in `items`, with each item's
   // level below the top (a tree's nesting; 0 in a list) and its check box,

@@ -4,14 +4,38 @@
 // date picker.
 //
 // A grid's rows are the records of its data source's browse in key order,
-// one column a field. Row numbers count from 1. Selecting a row moves the
-// data source to it (reason 13); typing into a cell puts the column's field
-// (reason 7) and saves the row (Update, or Insert for a new row); a new row
-// is an Init (reason 0) until it is saved. Events, each raised on the UI
-// thread:
+// one column a field. Row and column numbers count from 1. Each row keeps
+// its record's bookmark (the record's key) from the load, so selecting a
+// row is one keyed read (reason 13) wherever it stands; a row whose record
+// another user deleted answers the view's not-found and the grid reads its
+// rows again. Typing into a cell puts the column's field (reason 7) and
+// saves the row (Update). With AllowAdd on, a blank row follows the last:
+// typing into it (or the Insert key) starts a new record (Init, reason 0),
+// inserted (reason 1) when the user leaves the row or the screen calls
+// SaveNewRow. The Delete key deletes the current row's record (reason 2; a
+// record-changing handler may cancel it and the row stays). A put the view
+// refuses (or a handler cancels) keeps the typed text in the cell and
+// raises Error; the view's message stays on the session's error list.
+//
+// Columns are found by field name (Column): caption, visible, editable,
+// width and the column's own finder. TopRow is the first row shown (the
+// snapshot carries kMaxSnapshotRows rows from it); selecting a row keeps it
+// in view. With Redraw off the grid raises no cell events and reads no
+// rows: one Refresh runs when it is switched on again.
+//
+// Events, each raised on the UI thread:
 //   CellText (row, col, text by reference): the text a cell shows;
 //   CellFormat (row, col, bold, fore colour, back colour by reference);
-//   CellClick (row, col); Zoom (row, col); RowChanged (row); LostFocus.
+//   CellClick (row, col); DblClick (row, col); Zoom (row, col);
+//   RowChanged (row); LostFocus;
+//   CanEdit (row, col, cancel by reference): True refuses the typing;
+//   ValueChanging (row, col, field, text by reference, cancel by
+//     reference) before the put: the text put is the one the handler
+//     leaves; True cancels (nothing put, the cell as it was);
+//   KeyPress (key by reference, shift) on the current cell, before the
+//     grid's own keys (Insert 45, Delete 46): a key set to 0 is swallowed;
+//   BeforeFinder (col, view by reference, filter by reference, cancel by
+//     reference) before the column's finder shows.
 // A filter the grid builds from a value goes through FilterQuote.
 #pragma once
 
@@ -21,6 +45,7 @@
 
 #include "host/core/date_time.h"
 #include "host/ui/data_source.h"
+#include "host/ui/field_edit.h"
 
 namespace host::ui {
 
@@ -28,6 +53,22 @@ struct CellFormat {
   bool bold = false;
   std::int32_t fore = 0;         // black
   std::int32_t back = 0xFFFFFF;  // white
+};
+
+inline constexpr int kKeySpace = 32;
+inline constexpr int kKeyInsert = 45;
+inline constexpr int kKeyDelete = 46;
+
+// A grid column: the field it shows, its heading (the field's name until
+// the screen sets one), whether it shows and takes typing, its width in
+// twips (0: the renderer's own) and its own finder.
+struct GridColumn {
+  std::string field;
+  std::string caption;
+  bool visible = true;
+  bool editable = true;
+  double width = 0;
+  Finder finder;
 };
 
 class ViewGrid : public Control, public DataSource::Bound {
@@ -38,37 +79,80 @@ class ViewGrid : public Control, public DataSource::Bound {
 
   void Bind(DataSource* data_source, std::vector<std::string> columns);
   DataSource* data_source() const { return data_source_; }
-  const std::vector<std::string>& columns() const { return columns_; }
+  // The columns' field names, in order.
+  std::vector<std::string> columns() const;
+  const std::vector<GridColumn>& column_list() const { return columns_; }
+  // The column of a field (letter case ignored); no such column raises
+  // kErrNoSuchItem.
+  GridColumn& Column(std::string_view field);
+  // The column's number (from 1); 0 when no column shows the field.
+  int ColumnOf(std::string_view field) const;
 
   // Shows only the records whose `field` equals `value` (quoted).
   void FilterOn(const std::string& field, const std::string& value);
-  // Reads the rows again from the data source's browse.
+  // Reads the rows again from the data source's browse (once Redraw is on
+  // again when it is off).
   void Refresh();
-  int RowCount() const { return static_cast<int>(rows_.size()); }
+  // The rows shown: the records, the new row being typed and, with
+  // AllowAdd on, the blank row.
+  int RowCount() const;
   int current_row() const { return row_; }
-  // The field values of a row as stored (1-based row, 1-based column).
+  int current_col() const { return col_; }
+  int top_row() const { return top_; }
+  // The blank row's number; 0 when AllowAdd is off.
+  int blank_row() const;
+  // The row of the new record being typed; 0 when there is none.
+  int new_row() const { return new_row_; }
+  // The field values of a row as stored (1-based row, 1-based column); an
+  // empty text in the blank row.
   const std::string& FieldText(int row, int col) const;
   // What a cell shows, after the CellText event.
   std::string CellText(int row, int col);
   CellFormat Format(int row, int col);
+  // The cells of kMaxSnapshotRows rows from TopRow as they show (the last
+  // ones drawn while Redraw is off).
+  const std::vector<std::vector<std::string>>& ShownCells();
 
   bool SelectRow(int row);
   void EditCell(int row, int col, const std::string& text);
+  // Starts a new record in a row of its own (Init, reason 0).
   void InsertRow();
   void DeleteRow(int row);
+  // Inserts the new record being typed (reason 1); false when there is
+  // none or a handler cancelled.
+  bool SaveNewRow();
+  // Makes `top` the first row shown; false (nothing changes) outside
+  // 1..RowCount.
+  bool ScrollTo(int top);
+  // The column's finder: BeforeFinder, then the finder over the column's
+  // view; the picked value is typed into the current row's cell. False when
+  // cancelled or nothing was picked.
+  bool ShowFinder(int col);
 
   void Cell(CellAction action, int row, int col, std::string_view text) override;
+  void Key(int key_code, int shift) override;
+  // The finder button (kButtonFinder) opens the current column's finder.
+  void Button(std::int32_t kind) override;
   void RecordShown() override {}
   void DataSourceGone() override { data_source_ = nullptr; }
 
+ protected:
+  void Changed(std::string_view property_upper) override;
+
  private:
-  void SaveRow();
+  void Counted();
+  void KeepInView(int row);
 
   DataSource* data_source_ = nullptr;
-  std::vector<std::string> columns_;
+  std::vector<GridColumn> columns_;
   std::vector<std::vector<std::string>> rows_;
+  std::vector<Value> bookmarks_;  // each row's record, from its load
+  std::vector<std::vector<std::string>> shown_;  // the cells last drawn
   int row_ = 0;
-  bool new_row_ = false;
+  int col_ = 0;
+  int top_ = 1;
+  int new_row_ = 0;
+  bool refresh_pending_ = false;
 };
 
 // The period picker: a fiscal year and period (1 to 13); typing "YYYY-PP"

@@ -56,6 +56,12 @@ inline constexpr char kFireOnKeyChanged[] = "FireOnKeyChanged";
 inline constexpr char kFireOnKeyChanging[] = "FireOnKeyChanging";
 inline constexpr char kFireOnRecordChanged[] = "FireOnRecordChanged";
 inline constexpr char kFireOnRecordChanging[] = "FireOnRecordChanging";
+inline constexpr char kRows[] = "Rows";
+inline constexpr char kRow[] = "Row";
+inline constexpr char kCol[] = "Col";
+inline constexpr char kTopRow[] = "TopRow";
+inline constexpr char kRedraw[] = "Redraw";
+inline constexpr char kAllowAdd[] = "AllowAdd";
 }  // namespace props
 
 // Events.
@@ -85,6 +91,10 @@ inline constexpr char kMouseMove[] = "MouseMove";
 inline constexpr char kCellText[] = "CellText";
 inline constexpr char kCellFormat[] = "CellFormat";
 inline constexpr char kCellClick[] = "CellClick";
+inline constexpr char kCanEdit[] = "CanEdit";
+inline constexpr char kValueChanging[] = "ValueChanging";
+inline constexpr char kKeyPress[] = "KeyPress";
+inline constexpr char kBeforeFinder[] = "BeforeFinder";
 inline constexpr char kOnActivate[] = "OnActivate";
 inline constexpr char kOnKeyChanged[] = "OnKeyChanged";
 inline constexpr char kOnKeyChanging[] = "OnKeyChanging";

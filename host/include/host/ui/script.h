@@ -34,6 +34,8 @@ class ScriptedDriver final : public DialogAnswerer {
   // A cell of a grid, a tab or a tree or list item (see Control::Cell).
   void Cell(std::string control, CellAction action, int row, int col = 0, std::string text = {},
             std::int32_t form = 0);
+  // Scrolls a grid so that row `top` is the first shown.
+  void Scroll(std::string control, int top, std::int32_t form = 0);
   // Runs `call` on the UI thread when its turn in the queue comes.
   void Call(std::function<void()> call);
 

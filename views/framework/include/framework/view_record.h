@@ -160,7 +160,7 @@ class FieldTables {
  public:
   FieldTables() = default;
   // A copy holds no tables: it reads its own at its first use (records
-  // taken from the original stay the original's).
+  // taken from the copied object stay that object's).
   FieldTables(const FieldTables&) {}
   FieldTables& operator=(const FieldTables&) {
     tables_.clear();

@@ -1,0 +1,557 @@
+#include "host/impexp/impexp.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "host/core/text.h"
+#include "host/db/database.h"
+#include "host/db/filter.h"
+#include "host/impexp/record_file.h"
+#include "host/runtime/request.h"
+#include "host/services/security.h"
+#include "host/services/session.h"
+#include "host/ui/common_dialog.h"
+#include "host/ui/data_source.h"
+#include "host/ui/desktop.h"
+
+namespace host::impexp {
+
+// A view as added, and while a run lasts its open instance.
+struct ImportExport::ViewEntry {
+  std::string roto_id;
+  int parent = -1;  // index in views_; -1 for the root
+  std::int32_t flags = 0;
+  std::int32_t extra = 0;
+  client::View view;
+  std::vector<std::string> fields;  // exposed, in the view's order
+  std::vector<std::string> keys;    // the first key's fields by name
+};
+
+namespace {
+
+// Run-time attribute bits of a field: editable, and kept by the view or
+// its partners (totals, counts, roll-ups), which an import leaves to them.
+constexpr std::uint32_t kFieldEditable = 0x4;
+constexpr std::uint32_t kFieldMaintained = 0x10;
+
+// The text the outcome gives a refusal: its reason or its messages.
+std::string Why(const client::Outcome& o) {
+  if (!o.refused.empty()) return o.refused;
+  std::string why;
+  for (const auto& m : o.messages) why += (why.empty() ? "" : "; ") + m.text;
+  return why.empty() ? "status " + std::to_string(o.status) : why;
+}
+
+// The field's run-time attributes as the view gives them now; 0 when it
+// does not answer.
+std::uint32_t Attributes(client::View& view, std::int32_t field) {
+  std::uint32_t attributes = 0;
+  QmRequest r{};
+  r.operation = QM_OP_FIELD_ATTRIBS;
+  r.word2 = field;
+  r.ptr[0] = &attributes;
+  return view.Send(r).ok() ? attributes : 0;
+}
+
+// The field's value as the file holds it: its text form, except that a
+// text is taken from its stored bytes (the text form escapes control
+// characters for terminals; the file keeps them as they are). False when the
+// view refuses the get.
+bool FileText(client::View& view, const client::Field& field, std::string* text) {
+  if (field.shaped && field.shape.type == core::FieldType::kText) {
+    std::vector<std::uint8_t> bytes;
+    if (!view.GetBytes(field, &bytes).ok()) return false;
+    *text = core::Cp1252ToUtf8(core::TextGet(bytes.data(), static_cast<int>(bytes.size())));
+    return true;
+  }
+  return view.Get(field, text).ok();
+}
+
+bool ReadWhole(const std::string& path, std::string* text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+}  // namespace
+
+// What a run keeps: the views opened, and for an import the rows as parsed.
+struct ImportExport::Context {
+  Context(std::vector<ViewEntry>& all, services::Session& session, runtime::LinkHandle link)
+      : views(all), client(session, link, nullptr, client::ErrorListUse::kKeep) {}
+
+  std::vector<ViewEntry>& views;
+  client::Client client;
+  std::string error;
+
+  // File rows: the view, the values by the file's field order, the line,
+  // and the rows that follow under it.
+  struct Row {
+    int view = -1;
+    std::size_t line = 0;
+    std::vector<std::string> values;
+    std::vector<std::size_t> children;
+  };
+  std::vector<Row> rows;
+  std::vector<std::vector<std::string>> file_fields;  // per view: the file's field names
+  std::vector<bool> declared;
+
+  bool OpenViews() {
+    for (ViewEntry& v : views) {
+      client::Outcome o = client.Open(v.roto_id, &v.view);
+      if (!o.ok()) return Fail("view " + v.roto_id + " cannot be opened: " + Why(o));
+      v.fields.clear();
+      for (const auto& [name, number] : v.view.Fields()) v.fields.push_back(name);
+      client::Outcome k;
+      const std::vector<std::int32_t> numbers = ui::KeyFieldNumbers(v.view, 0, &k, nullptr);
+      v.keys.clear();
+      for (std::int32_t n : numbers) {
+        for (const auto& [name, number] : v.view.Fields()) {
+          if (number == n) v.keys.push_back(name);
+        }
+      }
+    }
+    return true;
+  }
+
+  // Composes every view with the added views its slots name (ComposeInfo).
+  bool ComposeViews() {
+    for (std::size_t i = 0; i < views.size(); ++i) {
+      ViewEntry& v = views[i];
+      char ids[64 * 7] = {};
+      std::int16_t count = 0;
+      QmRequest info{};
+      info.operation = QM_OP_COMPOSE_INFO;
+      info.ptr[0] = ids;
+      info.ptr[1] = &count;
+      // ComposeInfo takes no instance; sent through the view's library.
+      client::Outcome o = v.view.Send(info);
+      if (!o.ok() || count <= 0) continue;
+      std::vector<QmViewHandle> partners(static_cast<std::size_t>(std::min<int>(count, 64)));
+      bool any = false;
+      for (std::size_t s = 0; s < partners.size(); ++s) {
+        const std::string id = std::string(ids + s * 7, 7).c_str();  // up to its NUL
+        for (std::size_t j = 0; j < views.size(); ++j) {
+          const bool related = static_cast<int>(j) == v.parent ||
+                               views[j].parent == static_cast<int>(i);
+          if (j != i && related && views[j].roto_id == id) {
+            partners[s] = views[j].view.handle();
+            any = true;
+          }
+        }
+      }
+      if (!any) continue;
+      o = v.view.Compose(partners);
+      if (!o.ok()) return Fail("view " + v.roto_id + " cannot be composed: " + Why(o));
+    }
+    return true;
+  }
+
+  bool Fail(std::string why) {
+    if (error.empty()) error = std::move(why);
+    return false;
+  }
+
+  // ---- Export ----
+
+  // The rows the filter selects, each as its values in the view's order.
+  bool Select(ViewEntry& v, const std::string& filter, std::vector<std::vector<std::string>>* out) {
+    client::Outcome o = v.view.Browse(filter, true);
+    if (!o.ok()) return Fail("view " + v.roto_id + " cannot be read: " + Why(o));
+    for (;;) {
+      o = v.view.Run(QM_OP_FETCH);
+      if (o.status == status::kNoMoreRecords || o.status == status::kRecordNotFound) break;
+      if (!o.ok()) return Fail("view " + v.roto_id + " cannot be read: " + Why(o));
+      std::vector<std::string> values;
+      for (const auto& [name, number] : v.view.Fields()) {
+        // A field the row does not use (the view refuses its get) is
+        // written empty; an import leaves it alone.
+        std::string text;
+        const std::size_t mark = client.Mark();
+        client::Field field;
+        if (!v.view.FindField(name, &field).ok() || !FileText(v.view, field, &text)) text.clear();
+        client.DropSince(mark);
+        values.push_back(std::move(text));
+      }
+      out->push_back(std::move(values));
+    }
+    return true;
+  }
+
+  static std::string ValueOf(const ViewEntry& v, const std::vector<std::string>& row,
+                             std::string_view field) {
+    for (std::size_t i = 0; i < v.fields.size(); ++i) {
+      if (v.fields[i] == field) return row[i];
+    }
+    return {};
+  }
+
+  // Writes the row, then the rows of each child view under it.
+  bool ExportUnder(int index, const std::vector<std::string>& row, std::string* out) {
+    std::vector<std::string> line{std::string(kRowLine), views[index].roto_id};
+    line.insert(line.end(), row.begin(), row.end());
+    *out += RecordLine(line);
+    for (std::size_t c = 0; c < views.size(); ++c) {
+      ViewEntry& child = views[c];
+      if (child.parent != index || (child.flags & (kRows | kWithParent)) == 0) continue;
+      // The child's key fields that the parent has select its rows.
+      std::string filter;
+      for (const std::string& k : child.keys) {
+        bool shared = false;
+        for (const std::string& f : views[index].fields) shared = shared || f == k;
+        if (!shared) continue;
+        if (!filter.empty()) filter += " AND ";
+        filter += k + " = " + db::FilterQuote(ValueOf(views[index], row, k));
+      }
+      if (filter.empty()) {
+        return Fail("view " + child.roto_id + " shares no key field with " +
+                    views[index].roto_id);
+      }
+      std::vector<std::vector<std::string>> rows;
+      if (!Select(child, filter, &rows)) return false;
+      for (const auto& r : rows) {
+        if (!ExportUnder(static_cast<int>(c), r, out)) return false;
+      }
+    }
+    return true;
+  }
+
+  // ---- Import ----
+
+  int ViewIndex(std::string_view roto_id) const {
+    for (std::size_t i = 0; i < views.size(); ++i) {
+      if (views[i].roto_id == roto_id) return static_cast<int>(i);
+    }
+    return -1;
+  }
+
+  bool Line(std::size_t line, const std::string& why) {
+    return Fail("line " + std::to_string(line) + ": " + why);
+  }
+
+  // The whole file checked and its rows linked to their parents; nothing
+  // is put before this has passed.
+  bool Parse(std::string_view text) {
+    std::vector<Record> records;
+    if (!ParseRecords(text, &records, &error)) return false;
+    if (records.empty() || records[0].values.size() != 2 || records[0].values[0] != kFileMark ||
+        records[0].values[1] != kFileVersion) {
+      return Line(1, "not a record file of this system");
+    }
+    file_fields.assign(views.size(), {});
+    declared.assign(views.size(), false);
+    std::vector<long> current(views.size(), -1);  // each view's last row
+    for (std::size_t r = 1; r < records.size(); ++r) {
+      const Record& rec = records[r];
+      const auto& v = rec.values;
+      if (v.size() >= 3 && v[0] == kViewLine) {
+        if (!rows.empty()) return Line(rec.line, "a view is named after the rows");
+        const int i = ViewIndex(v[1]);
+        if (i < 0) return Line(rec.line, "view " + v[1] + " was not added");
+        const std::string parent = views[i].parent < 0 ? "" : views[views[i].parent].roto_id;
+        if (v[2] != parent) return Line(rec.line, "view " + v[1] + " has another parent");
+        if (declared[i]) return Line(rec.line, "view " + v[1] + " is named twice");
+        declared[i] = true;
+        for (std::size_t f = 3; f < v.size(); ++f) {
+          bool known = false;
+          for (const std::string& name : views[i].fields) known = known || name == v[f];
+          if (!known) return Line(rec.line, "view " + v[1] + " has no field " + v[f]);
+          file_fields[i].push_back(v[f]);
+        }
+        continue;
+      }
+      if (v.size() >= 2 && v[0] == kRowLine) {
+        const int i = ViewIndex(v[1]);
+        if (i < 0 || !declared[i]) return Line(rec.line, "view " + v[1] + " was not added");
+        if (v.size() - 2 != file_fields[i].size()) {
+          return Line(rec.line, "the row has " + std::to_string(v.size() - 2) + " values for " +
+                                    std::to_string(file_fields[i].size()) + " fields");
+        }
+        Row row{i, rec.line, std::vector<std::string>(v.begin() + 2, v.end()), {}};
+        const int p = views[i].parent;
+        if (p >= 0) {
+          if (current[p] < 0) {
+            return Line(rec.line, "a row of " + v[1] + " without a row of " +
+                                      views[p].roto_id + " before it");
+          }
+          rows[static_cast<std::size_t>(current[p])].children.push_back(rows.size());
+        }
+        // A new row ends the rows under the one before it.
+        for (std::size_t d = 0; d < views.size(); ++d) {
+          for (int a = views[d].parent; a >= 0; a = views[a].parent) {
+            if (a == i) current[d] = -1;
+          }
+        }
+        current[i] = static_cast<long>(rows.size());
+        rows.push_back(std::move(row));
+        continue;
+      }
+      return Line(rec.line, "neither a view nor a row");
+    }
+    return true;
+  }
+
+  // Puts the row's values that differ from the view's, verified; twice
+  // round, since a verified put may default fields put before it.
+  bool PutValues(const Row& row) {
+    ViewEntry& v = views[row.view];
+    for (int round = 0; round < 2; ++round) {
+      for (std::size_t f = 0; f < row.values.size(); ++f) {
+        client::Field field;
+        client::Outcome o = v.view.FindField(file_fields[row.view][f], &field);
+        if (!o.ok()) return Line(row.line, Why(o));
+        const std::uint32_t attributes = Attributes(v.view, field.number);
+        if ((attributes & kFieldEditable) == 0 ||
+            (attributes & kFieldMaintained) != 0) {
+          continue;
+        }
+        std::string now;
+        const std::size_t mark = client.Mark();
+        const bool unused = !FileText(v.view, field, &now);
+        client.DropSince(mark);
+        if (unused ? row.values[f].empty() : now == row.values[f]) continue;
+        o = v.view.Put(field, row.values[f], true);
+        if (!o.ok()) {
+          return Line(row.line, v.roto_id + "." + file_fields[row.view][f] + ": " + Why(o));
+        }
+      }
+    }
+    return true;
+  }
+
+  // Puts the root row's key fields (from the row) and reads: true when the
+  // key exists.
+  bool Exists(const Row& row, bool* exists) {
+    ViewEntry& v = views[row.view];
+    for (const std::string& k : v.keys) {
+      for (std::size_t f = 0; f < row.values.size(); ++f) {
+        if (file_fields[row.view][f] != k) continue;
+        client::Outcome o = v.view.Put(k, row.values[f], true);
+        if (!o.ok()) return Line(row.line, v.roto_id + "." + k + ": " + Why(o));
+      }
+    }
+    // A key not found is no refusal: what the read posts is dropped.
+    const std::size_t mark = client.Mark();
+    *exists = v.view.Run(QM_OP_READ).ok();
+    client.DropSince(mark);
+    return true;
+  }
+
+  bool Import(std::size_t index) {
+    const Row& row = rows[index];
+    ViewEntry& v = views[row.view];
+    const bool root = v.parent < 0;
+    bool exists = false;
+    if (root || (v.flags & kUpdate) != 0) {
+      if (!Exists(row, &exists)) return false;
+    }
+    if (!exists) {
+      client::Outcome o = v.view.Run(QM_OP_INIT);
+      if (!o.ok()) return Line(row.line, v.roto_id + " Init: " + Why(o));
+    }
+    if (!PutValues(row)) return false;
+    // Rows saved with this one go in first; its save writes them.
+    for (std::size_t c : row.children) {
+      if ((views[rows[c].view].flags & kWithParent) != 0 && !Import(c)) return false;
+    }
+    client::Outcome o = v.view.Run(exists ? QM_OP_UPDATE : QM_OP_INSERT);
+    if (!o.ok()) return Line(row.line, v.roto_id + (exists ? " Update: " : " Insert: ") + Why(o));
+    std::vector<bool> posted(views.size(), false);
+    for (std::size_t c : row.children) {
+      const int cv = rows[c].view;
+      if ((views[cv].flags & kWithParent) == 0 || posted[cv]) continue;
+      posted[cv] = true;
+      o = views[cv].view.Run(QM_OP_POST);
+      if (!o.ok()) return Line(rows[c].line, views[cv].roto_id + " Post: " + Why(o));
+    }
+    for (std::size_t c : row.children) {
+      if ((views[rows[c].view].flags & kWithParent) == 0 && !Import(c)) return false;
+    }
+    return true;
+  }
+};
+
+ImportExport::ImportExport() = default;
+ImportExport::~ImportExport() { Close(); }
+
+bool ImportExport::Open(services::Session& session, runtime::LinkHandle link) {
+  if (session_ != nullptr) {
+    session.errors().PostText(services::kPriorityError, "The import and export object is open.");
+    return false;
+  }
+  session_ = &session;
+  link_ = link;
+  return true;
+}
+
+void ImportExport::Refuse(const std::string& why) {
+  if (session_ != nullptr) session_->errors().PostText(services::kPriorityError, why);
+}
+
+bool ImportExport::AddView(std::string_view roto_id, std::string_view parent, std::int32_t flags,
+                           std::int32_t extra) {
+  if (session_ == nullptr) return false;
+  int parent_index = -1;
+  for (std::size_t i = 0; i < views_.size(); ++i) {
+    if (views_[i].roto_id == roto_id) {
+      Refuse("View " + std::string(roto_id) + " is added twice.");
+      return false;
+    }
+    if (views_[i].roto_id == parent) parent_index = static_cast<int>(i);
+  }
+  if (parent.empty() != (parent_index < 0) || (parent.empty() && !views_.empty())) {
+    Refuse("View " + std::string(roto_id) + " needs a parent added before it, or is a second root.");
+    return false;
+  }
+  ViewEntry v;
+  v.roto_id = std::string(roto_id);
+  v.parent = parent_index;
+  v.flags = flags;
+  v.extra = extra;
+  views_.push_back(std::move(v));
+  return true;
+}
+
+void ImportExport::Close() {
+  views_.clear();
+  session_ = nullptr;
+  link_ = 0;
+  key_.clear();
+  right_.clear();
+}
+
+std::int32_t ImportExport::Finish(std::int32_t result) {
+  for (ViewEntry& v : views_) v.view = client::View();  // closes the instances
+  result_ = result;
+  return result;
+}
+
+bool ImportExport::Allowed() {
+  if (session_ == nullptr || views_.empty()) return false;
+  bool granted = false;
+  if (right_.empty()) {
+    Refuse("The import and export object was given no right to check.");
+    return false;
+  }
+  if (services::HasRight(*session_, right_, &granted) != status::kOk || !granted) {
+    Refuse("You do not have the right " + right_ + ".");
+    return false;
+  }
+  return true;
+}
+
+std::int32_t ImportExport::Export(const std::string& path) {
+  if (!Allowed()) return Finish(kResultFailed);
+  Context c(views_, *session_, link_);
+  std::string text = RecordLine({std::string(kFileMark), std::string(kFileVersion)});
+  bool ok = c.OpenViews();
+  const ViewEntry* root = ok ? &views_[0] : nullptr;
+  if (ok && root->keys.empty()) ok = c.Fail("view " + root->roto_id + " has no key");
+  if (ok) {
+    for (const ViewEntry& v : views_) {
+      std::vector<std::string> line{std::string(kViewLine), v.roto_id,
+                                    v.parent < 0 ? "" : views_[v.parent].roto_id};
+      line.insert(line.end(), v.fields.begin(), v.fields.end());
+      text += RecordLine(line);
+    }
+    std::vector<std::vector<std::string>> rows;
+    ok = c.Select(views_[0], root->keys[0] + " = " + db::FilterQuote(key_), &rows);
+    for (std::size_t i = 0; ok && i < rows.size(); ++i) ok = c.ExportUnder(0, rows[i], &text);
+  }
+  if (ok) {
+    // Written beside the final name, renamed when complete.
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+      ok = c.Fail("the file cannot be written");
+    } else {
+      std::size_t done = 0;
+      while (ok && done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) ok = c.Fail("the file cannot be written");
+        else done += static_cast<std::size_t>(n);
+      }
+      if (ok && ::fsync(fd) != 0) ok = c.Fail("the file cannot be written");
+      ::close(fd);
+      if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+        ok = c.Fail("the file cannot be written");
+      }
+      if (!ok) ::unlink(temp.c_str());
+    }
+  }
+  if (!ok) Refuse("Export failed: " + c.error + ".");
+  return Finish(ok ? kResultSuccess : kResultFailed);
+}
+
+std::int32_t ImportExport::Import(const std::string& path) {
+  if (!Allowed()) return Finish(kResultFailed);
+  Context c(views_, *session_, link_);
+  std::string text;
+  bool ok = ReadWhole(path, &text) || c.Fail("the file cannot be read");
+  ok = ok && c.OpenViews() && c.Parse(text);
+  runtime::Link link;
+  if (ok && runtime::LinkFind(link_, &link) != status::kOk) ok = c.Fail("no company link");
+  if (ok && link.database->Begin() != status::kOk) ok = c.Fail("no transaction can begin");
+  if (ok) {
+    bool done = c.ComposeViews();
+    for (std::size_t i = 0; done && i < c.rows.size(); ++i) {
+      if (views_[c.rows[i].view].parent < 0) done = c.Import(i);
+    }
+    // The views let go of their compositions before the outcome is final.
+    for (ViewEntry& v : views_) v.view = client::View();
+    if (done) {
+      done = link.database->Commit() == status::kOk || c.Fail("the changes cannot be saved");
+    } else {
+      link.database->Rollback();
+    }
+    ok = done;
+  }
+  if (!ok) Refuse("Import failed: " + c.error + ". Nothing was imported.");
+  return Finish(ok ? kResultSuccess : kResultFailed);
+}
+
+std::string ImportExport::DialogPath(ui::Desktop& desktop, bool save, std::int32_t owner,
+                                     bool* cancelled) {
+  ui::clsCommonDialog dialog(desktop);
+  dialog.hWnd = owner;
+  dialog.Filter = "Import and export files (*.txt)|*.txt|All files (*.*)|*.*";
+  dialog.DialogTitle = save ? "Export" : "Import";
+  if (save) dialog.ShowSave();
+  else dialog.ShowOpen();
+  *cancelled = dialog.APIReturn() == 0;
+  if (*cancelled || !desktop.InFileFolders(dialog.filename)) return {};
+  return dialog.filename;
+}
+
+std::int32_t ImportExport::ExportWithDialog(ui::Desktop& desktop, std::int32_t owner) {
+  if (!Allowed()) return Finish(kResultFailed);
+  bool cancelled = false;
+  const std::string path = DialogPath(desktop, true, owner, &cancelled);
+  if (cancelled) return Finish(kResultCancelled);
+  if (path.empty()) {
+    Refuse("The file is outside the desktop's folders.");
+    return Finish(kResultFailed);
+  }
+  return Export(path);
+}
+
+std::int32_t ImportExport::ImportWithDialog(ui::Desktop& desktop, std::int32_t owner) {
+  if (!Allowed()) return Finish(kResultFailed);
+  bool cancelled = false;
+  const std::string path = DialogPath(desktop, false, owner, &cancelled);
+  if (cancelled) return Finish(kResultCancelled);
+  if (path.empty()) {
+    Refuse("The file is outside the desktop's folders.");
+    return Finish(kResultFailed);
+  }
+  return Import(path);
+}
+
+}  // namespace host::impexp

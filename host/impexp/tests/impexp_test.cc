@@ -1,0 +1,564 @@
+// The import and export object: the record file's quoting and refusals, and
+// batches moved between two sample companies through the batch views.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/db/stored_company_data.h"
+#include "host/impexp/impexp.h"
+#include "host/impexp/record_file.h"
+#include "host/runtime/registry.h"
+#include "host/runtime/request.h"
+#include "host/services/session.h"
+#include "host/signon/sign_on.h"
+#include "host/testing/company.h"
+#include "host/testing/killed_writer.h"
+#include "host/testing/shell.h"
+#include "host/testing/temp_dir.h"
+#include "host/ui/desktop.h"
+#include "host/ui/dialogs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::impexp::ImportExport;
+using host::testing::Shell;
+using host::testing::ShellQuote;
+
+// ---- The record file ----
+
+TEST(RecordFile, ValuesComeBackByteForByte) {
+  const std::vector<std::string> values = {
+      "", "plain", "a,b", "say \"so\"", "two\nlines", "cr\r\nlf", "caf\xC3\xA9", "\"", ",,", " x "};
+  std::vector<host::impexp::Record> records;
+  std::string error;
+  const std::string text = host::impexp::RecordLine(values) + host::impexp::RecordLine({"next"});
+  ASSERT_TRUE(host::impexp::ParseRecords(text, &records, &error)) << error;
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].values, values);
+  EXPECT_EQ(records[1].line, 4u);  // after the two line feeds inside values
+}
+
+TEST(RecordFile, RefusesWhatDoesNotParseNamingTheLine) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"a,b\nc,d", "line 2 is cut short"},
+      {"a,b\n\"open,d\n", "line 2 is cut short"},
+      {"a\n\"x\"y,z\n", "line 2 does not parse"},
+      {"a\nb\"c\n", "line 2 does not parse"},
+  };
+  for (const Case& c : cases) {
+    std::vector<host::impexp::Record> records;
+    std::string error;
+    EXPECT_FALSE(host::impexp::ParseRecords(c.text, &records, &error)) << c.text;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+  }
+}
+
+// ---- Batches between two sample companies ----
+
+// The views of a batch with their parents and the flags of each run.
+struct ViewRow {
+  const char* roto_id;
+  const char* parent;
+  std::int32_t export_flags, import_flags;
+};
+constexpr ViewRow kBatchViews[] = {
+    {"QM0009", "", 4, 4},       {"QM0010", "QM0009", 1, 3}, {"QM0011", "QM0010", 9, 9},
+    {"QM0014", "QM0010", 9, 9}, {"QM0404", "QM0010", 1, 8}, {"QM0403", "QM0011", 1, 8},
+};
+
+// Every row of each batch table, read through its view: field name and
+// stored bytes.
+using Rows = std::vector<std::map<std::string, std::vector<std::uint8_t>>>;
+using Tables = std::map<std::string, Rows>;
+
+Tables ReadTables(host::client::Client& client) {
+  Tables tables;
+  for (const ViewRow& v : kBatchViews) {
+    host::client::View view;
+    EXPECT_TRUE(client.Open(v.roto_id, &view).ok()) << v.roto_id;
+    Rows& rows = tables[v.roto_id];
+    EXPECT_TRUE(view.Browse("", true).ok());
+    while (view.Run(QM_OP_FETCH).ok()) {
+      auto& row = rows.emplace_back();
+      for (const auto& [name, number] : view.Fields()) {
+        host::client::Field f;
+        view.FindField(name, &f);
+        view.GetBytes(f, &row[name]);
+      }
+    }
+  }
+  return tables;
+}
+
+// `user` signed on to the company at `path` on the sample scripts' date, so
+// that what the views stamp with the session date matches.
+std::unique_ptr<host::testing::SignedOn> SignOnAt(const std::string& path,
+                                                  const std::string& user) {
+  auto trace = std::make_shared<host::services::MemoryTraceSink>();
+  host::signon::SignOnOptions options;
+  options.company = path;
+  options.user = user;
+  options.date = host::core::Date{20260302};
+  options.trace = trace;
+  options.meters = [] { return std::unique_ptr<host::meter::Meter>(); };
+  std::unique_ptr<host::signon::SignOn> on;
+  std::string error;
+  if (host::signon::SignOn::Open(options, &on, &error) != 0) {
+    ADD_FAILURE() << "cannot sign " << user << " on: " << error;
+    return nullptr;
+  }
+  host::client::Client client(on->session(), on->link(), trace);
+  return std::unique_ptr<host::testing::SignedOn>(
+      new host::testing::SignedOn{std::move(trace), std::move(on), client});
+}
+
+// A text with a comma, double quotes, a line feed and an accented letter, as
+// put (UTF-8) and as stored (Windows-1252).
+constexpr const char* kText = "Rent, \"May\"\nsecond line caf\xC3\xA9";
+const std::string kTextStored = "Rent, \"May\"\nsecond line caf\xE9";
+
+// The field's stored bytes without the blanks that pad them.
+std::string StoredText(host::client::View& view, const char* name) {
+  host::client::Field field;
+  std::vector<std::uint8_t> bytes;
+  if (!view.FindField(name, &field).ok() || !view.GetBytes(field, &bytes).ok()) return {};
+  std::string text(bytes.begin(), bytes.end());
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::string ErrorText(host::testing::SignedOn& on) {
+  std::string text;
+  for (const auto& m : on.on->session().errors().messages()) text += m.text + "\n";
+  return text;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// ---- One view between two companies made in this process ----
+
+// The framework's test view QT0403 (key BATCHID, ENTRYNO, DETAILNO,
+// OPTFIELD) in two new companies: rows of batch 000001 and one of another
+// batch in the first.
+class OneView : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_EQ(host::runtime::AddRegistryFile(QM_TEST_REGISTRY), 0);
+  }
+  void SetUp() override {
+    for (auto* on : {source_.get(), target_.get()}) {
+      ASSERT_TRUE(on->client.Create("QT0403").ok());
+    }
+    host::client::View view;
+    ASSERT_TRUE(source_->client.Open("QT0403", &view).ok());
+    const struct {
+      const char *batch, *detail, *value;
+    } rows[] = {{"000001", "0000000001", kText},
+                {"000001", "0000000002", "plain"},
+                {"000002", "0000000001", "another batch"}};
+    for (const auto& r : rows) {
+      ASSERT_TRUE(view.Run(QM_OP_INIT).ok());
+      for (const auto& [f, v] : {std::pair<const char*, const char*>{"BATCHID", r.batch},
+                                 {"ENTRYNO", "00001"}, {"DETAILNO", r.detail},
+                                 {"OPTFIELD", "WIDTH"}, {"VALUE", r.value}, {"LENGTH", "12"}}) {
+        ASSERT_TRUE(view.Put(f, v).ok()) << f;
+      }
+      ASSERT_TRUE(view.Run(QM_OP_INSERT).ok());
+    }
+  }
+
+  // Runs with the path given, or with the desktop's dialogs when there is one.
+  static std::int32_t Run(host::testing::SignedOn& on, bool import, const std::string& path,
+                          const std::string& right = "QMIMPORT",
+                          host::ui::Desktop* desktop = nullptr) {
+    ImportExport io;
+    EXPECT_TRUE(io.Open(on.on->session(), on.on->link()));
+    EXPECT_TRUE(io.AddView("QT0403", "", host::impexp::kRoot, 1));
+    io.SetKey("000001");
+    io.SetRight(right);
+    if (desktop != nullptr) {
+      return import ? io.ImportWithDialog(*desktop) : io.ExportWithDialog(*desktop);
+    }
+    return import ? io.Import(path) : io.Export(path);
+  }
+
+  static std::vector<std::string> Values(host::testing::SignedOn& on) {
+    host::client::View view;
+    EXPECT_TRUE(on.client.Open("QT0403", &view).ok());
+    std::vector<std::string> values;
+    EXPECT_TRUE(view.Browse("", true).ok());
+    while (view.Run(QM_OP_FETCH).ok()) {
+      for (const char* f : {"BATCHID", "DETAILNO", "VALUE", "LENGTH"}) {
+        std::string text;
+        view.Get(f, &text);
+        values.push_back(text);
+      }
+    }
+    return values;
+  }
+
+  std::string Exported() {
+    const std::string path = (work_ / "rows.txt").string();
+    EXPECT_EQ(Run(*source_, false, path, "QMEXPORT"), host::impexp::kResultSuccess)
+        << ErrorText(*source_);
+    return path;
+  }
+
+  host::testing::TempDir work_{"qm-impexp-one"};
+  host::testing::TestCompany source_company_, target_company_;
+  std::unique_ptr<host::testing::SignedOn> source_ = source_company_.SignOn();
+  std::unique_ptr<host::testing::SignedOn> target_ = target_company_.SignOn();
+};
+
+TEST_F(OneView, TheKeysRowsComeBackByteForByte) {
+  const std::string file = Exported();
+  ASSERT_EQ(Run(*target_, true, file), host::impexp::kResultSuccess);
+  std::vector<std::string> expected = Values(*source_);
+  expected.resize(8);  // batch 000002 is not selected
+  EXPECT_EQ(Values(*target_), expected);
+  // The text as stored, control characters included.
+  host::client::View view;
+  ASSERT_TRUE(target_->client.Open("QT0403", &view).ok());
+  ASSERT_TRUE(view.Browse("", true).ok());
+  ASSERT_TRUE(view.Run(QM_OP_FETCH).ok());
+  EXPECT_EQ(StoredText(view, "VALUE"), kTextStored);
+  // Imported again, the rows whose key exists are updated, not doubled.
+  ASSERT_EQ(Run(*target_, true, file), host::impexp::kResultSuccess);
+  EXPECT_EQ(Values(*target_), expected);
+}
+
+TEST_F(OneView, RefusedFilesWriteNothing) {
+  const std::string good = ReadFile(Exported());
+  const std::size_t last = good.rfind("ROW,");
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"cut in a line", good.substr(0, last + 10), "is cut short"},
+      {"view not added", good + "ROW,QT0999,1\n", "view QT0999 was not added"},
+      {"unknown field", std::string(good).insert(good.find("VIEW,QT0403,,") + 13, "NOSUCH,"),
+       "has no field NOSUCH"},
+      {"value refused", std::string(good).replace(good.rfind(",1,12,") + 3, 2, "abc"),
+       "LENGTH"},
+      {"not a record file", "something else\n", "line 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = (work_ / "refused.txt").string();
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+    target_->on->session().errors().Clear();
+    EXPECT_EQ(Run(*target_, true, file), host::impexp::kResultFailed);
+    EXPECT_NE(ErrorText(*target_).find(c.message), std::string::npos) << ErrorText(*target_);
+    EXPECT_TRUE(Values(*target_).empty());
+  }
+}
+
+TEST_F(OneView, ARunNeedsARightToCheck) {
+  const std::string path = (work_ / "none.txt").string();
+  EXPECT_EQ(Run(*source_, false, path, ""), host::impexp::kResultFailed);
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(Run(*target_, true, Exported(), ""), host::impexp::kResultFailed);
+  EXPECT_TRUE(Values(*target_).empty());
+}
+
+// The save and open dialogs answer files inside the desktop's folders only.
+class AnsweringUser : public host::ui::DialogAnswerer {
+ public:
+  int MessageBox(const host::ui::BoxRequest&) override { return 0; }
+  void ShowErrors(const std::vector<host::services::PostedMessage>&) override {}
+  host::ui::DialogAnswer Dialog(const host::ui::DialogRequest&) override {
+    host::ui::DialogAnswer answer;
+    answer.confirmed = !path.empty();
+    answer.path = path;
+    return answer;
+  }
+  std::string path;  // empty: cancel
+};
+
+TEST_F(OneView, TheDialogsAnswerInsideTheDesktopsFoldersOnly) {
+  const fs::path inside = work_ / "inside", outside = work_ / "outside";
+  fs::create_directories(inside);
+  fs::create_directories(outside);
+  host::ui::Desktop desktop;
+  desktop.set_file_folders({inside.string()});
+  AnsweringUser user;
+  desktop.set_answerer(&user);
+  const auto run = [&](host::testing::SignedOn& on, bool import, const std::string& right) {
+    return Run(on, import, "", right, &desktop);
+  };
+  EXPECT_EQ(run(*source_, false, "QMEXPORT"), host::impexp::kResultCancelled);
+  user.path = (outside / "rows.txt").string();
+  EXPECT_NE(run(*source_, false, "QMEXPORT"), host::impexp::kResultSuccess);
+  EXPECT_TRUE(fs::is_empty(outside));
+  user.path = (inside / "rows.txt").string();
+  EXPECT_EQ(run(*source_, false, "QMEXPORT"), host::impexp::kResultSuccess);
+  EXPECT_EQ(run(*target_, true, "QMIMPORT"), host::impexp::kResultSuccess);
+  EXPECT_EQ(Values(*target_).size(), 8u);
+}
+
+TEST_F(OneView, AnImportKilledAtAnyWriteLeavesAllOrNothing) {
+  const std::string file = Exported();
+  const std::string path = target_company_.path();
+  target_.reset();
+  const std::string pristine = (work_ / "pristine.db").string();
+  fs::copy_file(path, pristine);
+  const auto work = [&] {
+    auto on = host::testing::SignOnTo(path, "ADMIN");
+    return Run(*on, true, file) == host::impexp::kResultSuccess;
+  };
+  const int writes = host::testing::CountWrites(work);
+  ASSERT_GT(writes, 1);
+  for (int n = 1; n <= writes; ++n) {
+    SCOPED_TRACE("killed at write " + std::to_string(n));
+    fs::copy_file(pristine, path, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(host::testing::RunKilledAtWrite(n, work), host::testing::KilledOutcome::kKilled);
+    auto on = host::testing::SignOnTo(path, "ADMIN");
+    const std::size_t values = Values(*on).size();
+    EXPECT_TRUE(values == 0 || values == 8) << values;
+  }
+}
+
+// Not run by default yet: they need every view library of the shipped
+// registry (the sample company creates all their tables). Run with
+// --gtest_also_run_disabled_tests --gtest_filter='Batches.*'.
+class Batches : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new host::testing::TempDir("qm-impexp");
+    MakeCompany(Pristine(), false);
+    MakeCompany(Source(), true);
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static std::string Pristine() { return (*dir_ / "pristine.db").string(); }
+  static std::string Source() { return (*dir_ / "source.db").string(); }
+
+  static void MakeCompany(const std::string& path, bool with_batch) {
+    const std::string qm = ShellQuote(QM_PROGRAM);
+    auto r = Shell(qm + " company create " + ShellQuote(path) + " --sample");
+    ASSERT_EQ(r.exit, 0) << r.output;
+    std::vector<std::string> scripts = {"setup.qms"};
+    if (with_batch) scripts.push_back("batch.qms");
+    for (const std::string& s : scripts) {
+      r = Shell(qm + " run " + ShellQuote(std::string(QM_SOURCE_DIR) + "/modules/sample/" + s) +
+                " --company " + ShellQuote(path) + " --user ADMIN --date 2026-03-02");
+      ASSERT_EQ(r.exit, 0) << s << ": " << r.output;
+    }
+  }
+
+  // A copy of the company without the batch, for one test to import into.
+  std::string Target() {
+    const std::string path = (work_ / "target.db").string();
+    fs::copy_file(Pristine(), path, fs::copy_options::overwrite_existing);
+    return path;
+  }
+
+  static void AddViews(ImportExport& io, bool import) {
+    for (const ViewRow& v : kBatchViews) {
+      ASSERT_TRUE(io.AddView(v.roto_id, v.parent, import ? v.import_flags : v.export_flags, 1));
+    }
+  }
+
+  static std::int32_t Run(host::testing::SignedOn& on, bool import, const std::string& path,
+                          const std::string& right) {
+    ImportExport io;
+    EXPECT_TRUE(io.Open(on.on->session(), on.on->link()));
+    AddViews(io, import);
+    io.SetKey("000001");
+    io.SetRight(right);
+    const std::int32_t result = import ? io.Import(path) : io.Export(path);
+    io.Close();
+    return result;
+  }
+
+  // The batch exported from the source company (or the one given).
+  std::string Exported(const std::string& company = Source()) {
+    const std::string path = (work_ / "batch.txt").string();
+    auto on = SignOnAt(company, "ADMIN");
+    EXPECT_EQ(Run(*on, false, path, "QMEXPORT"), host::impexp::kResultSuccess)
+        << ErrorText(*on);
+    return path;
+  }
+
+  host::testing::TempDir work_{"qm-impexp-run"};
+  static host::testing::TempDir* dir_;
+};
+
+host::testing::TempDir* Batches::dir_ = nullptr;
+
+TEST_F(Batches, DISABLED_RoundTripGivesEveryRowOfTheBatch) {
+  const std::string file = Exported();
+  const std::string target = Target();
+  auto on = SignOnAt(target, "ADMIN");
+  ASSERT_EQ(Run(*on, true, file, "QMIMPORT"), host::impexp::kResultSuccess) << ErrorText(*on);
+  auto source = SignOnAt(Source(), "ADMIN");
+  const Tables expected = ReadTables(source->client);
+  const Tables got = ReadTables(on->client);
+  ASSERT_EQ(expected.at("QM0009").size(), 1u);
+  EXPECT_EQ(expected.at("QM0010").size(), 2u);
+  for (const auto& [id, rows] : expected) {
+    ASSERT_EQ(got.at(id).size(), rows.size()) << id;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      for (const auto& [field, bytes] : rows[r]) {
+        EXPECT_EQ(got.at(id)[r].at(field), bytes) << id << " row " << r << " " << field;
+      }
+    }
+  }
+}
+
+// Each refused file leaves every table as it was, with the reason (or the
+// view's own message) in the error list.
+TEST_F(Batches, DISABLED_RefusedFilesLeaveEveryTableAsItWas) {
+  const std::string good = ReadFile(Exported());
+  const auto line_of = [&](const std::string& start) { return good.find("\n" + start) + 1; };
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"cut in a line", good.substr(0, line_of("ROW,QM0011") + 12), "is cut short"},
+      {"view not added",
+       std::string(good).insert(line_of("VIEW,QM0009"), "VIEW,QM0099,,BATCHID\n"),
+       "view QM0099 was not added"},
+      {"unknown field",
+       std::string(good).insert(line_of("VIEW,QM0014") + 19, "NOSUCHFIELD,"),
+       "has no field NOSUCHFIELD"},
+      {"child without parent",
+       std::string(good).erase(line_of("ROW,QM0009"),
+                               good.find('\n', line_of("ROW,QM0009")) + 1 - line_of("ROW,QM0009")),
+       "without a row of QM0009"},
+      {"unknown account", "", "Import failed: line"},
+  };
+  // A line whose account the view refuses.
+  {
+    std::string& t = cases[4].text;
+    t = good;
+    const std::size_t at = t.find(",4000,", line_of("ROW,QM0011"));
+    ASSERT_NE(at, std::string::npos) << good;
+    t.replace(at, 6, ",4999,");
+  }
+  const std::string target = Target();
+  Tables before;
+  {
+    auto on = SignOnAt(target, "ADMIN");
+    before = ReadTables(on->client);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = (work_ / "refused.txt").string();
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+    auto on = SignOnAt(target, "ADMIN");
+    EXPECT_EQ(Run(*on, true, file, "QMIMPORT"), host::impexp::kResultFailed);
+    const std::string errors = ErrorText(*on);
+    EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    if (std::string(c.name) == "unknown account") {
+      bool views_message = false;
+      for (const auto& m : on->on->session().errors().messages()) {
+        views_message = views_message || m.number != 0;
+      }
+      EXPECT_TRUE(views_message) << errors;
+    }
+    EXPECT_EQ(ReadTables(on->client), before);
+  }
+}
+
+TEST_F(Batches, DISABLED_TextsWithSeparatorsQuotesAndLineFeedsComeBackByteForByte) {
+  const std::string source = (work_ / "texts.db").string();
+  fs::copy_file(Source(), source);
+  {
+    auto on = SignOnAt(source, "ADMIN");
+    host::client::View batch;
+    ASSERT_TRUE(on->client.Open("QM0009", &batch).ok());
+    ASSERT_TRUE(batch.Put("BATCHID", "000001").ok());
+    ASSERT_TRUE(batch.Run(QM_OP_READ).ok());
+    auto put = batch.Put("TEXTDESC", kText);
+    ASSERT_TRUE(put.ok()) << put.refused;
+    ASSERT_TRUE(batch.Run(QM_OP_UPDATE).ok());
+  }
+  const std::string file = Exported(source);
+  auto on = SignOnAt(Target(), "ADMIN");
+  ASSERT_EQ(Run(*on, true, file, "QMIMPORT"), host::impexp::kResultSuccess) << ErrorText(*on);
+  host::client::View batch;
+  ASSERT_TRUE(on->client.Open("QM0009", &batch).ok());
+  ASSERT_TRUE(batch.Put("BATCHID", "000001").ok());
+  ASSERT_TRUE(batch.Run(QM_OP_READ).ok());
+  EXPECT_EQ(StoredText(batch, "TEXTDESC"), kTextStored);
+}
+
+TEST_F(Batches, DISABLED_TheCommandsRightIsCheckedBeforeAnythingMoves) {
+  const std::string file = Exported();
+  const std::string target = Target();
+  Tables before;
+  {
+    auto on = SignOnAt(target, "CLERK");
+    before = ReadTables(on->client);
+    EXPECT_EQ(Run(*on, true, file, "QMIMPORT"), host::impexp::kResultFailed);
+    EXPECT_NE(ErrorText(*on).find("QMIMPORT"), std::string::npos);
+    EXPECT_EQ(ReadTables(on->client), before);
+    // Without a right to check, nothing runs either.
+    EXPECT_EQ(Run(*on, true, file, ""), host::impexp::kResultFailed);
+    EXPECT_EQ(ReadTables(on->client), before);
+  }
+  {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(target, &data), 0);
+    ASSERT_EQ(data->SetRight("CLERK", "QMIMPORT", true), 0);
+  }
+  auto on = SignOnAt(target, "CLERK");
+  EXPECT_EQ(Run(*on, true, file, "QMIMPORT"), host::impexp::kResultSuccess) << ErrorText(*on);
+  EXPECT_EQ(ReadTables(on->client).at("QM0010").size(), 2u);
+
+  // Without QMEXPORT no file is left behind.
+  const fs::path out = work_ / "out";
+  fs::create_directory(out);
+  auto clerk = SignOnAt(Source(), "CLERK");
+  EXPECT_EQ(Run(*clerk, false, (out / "batch.txt").string(), "QMEXPORT"),
+            host::impexp::kResultFailed);
+  EXPECT_TRUE(fs::is_empty(out));
+}
+
+// Killed at each of its writes, the import leaves the whole batch or none.
+TEST_F(Batches, DISABLED_AnImportKilledAtAnyWriteLeavesAllOrNothing) {
+  const std::string file = Exported();
+  Tables none, whole;
+  {
+    auto on = SignOnAt(Pristine(), "ADMIN");
+    none = ReadTables(on->client);
+    auto source = SignOnAt(Source(), "ADMIN");
+    whole = ReadTables(source->client);
+  }
+  std::string target;
+  const auto work = [&] {
+    auto on = SignOnAt(target, "ADMIN");
+    return Run(*on, true, file, "QMIMPORT") == host::impexp::kResultSuccess;
+  };
+  target = Target();
+  const int writes = host::testing::CountWrites(work);
+  ASSERT_GT(writes, 0);
+  for (int n = 1; n <= writes; ++n) {
+    SCOPED_TRACE("killed at write " + std::to_string(n));
+    target = Target();
+    EXPECT_EQ(host::testing::RunKilledAtWrite(n, work), host::testing::KilledOutcome::kKilled);
+    auto on = SignOnAt(target, "ADMIN");
+    const Tables got = ReadTables(on->client);
+    EXPECT_TRUE(got == none || got == whole);
+  }
+}
+
+}  // namespace

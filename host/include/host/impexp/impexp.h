@@ -1,0 +1,115 @@
+// The import and export object: a screen's File > Import and File > Export
+// (and any program that moves records between companies) write the rows of a
+// set of views to a record file (record_file.h) and read them back.
+//
+// The calls, in the order a caller makes them:
+//
+//   ImportExport io;
+//   io.Open(session, link);                       // the screen's company link
+//   io.AddView("QM0009", "", 4);                  // root: no parent
+//   io.AddView("QM0010", "QM0009", 1);            // children, each after its parent
+//   io.SetKey("000001");                          // the root row's key value
+//   io.SetRight("QMEXPORT");                      // the right of the command
+//   io.Export(path);  or  io.ExportWithDialog(desktop, owner);
+//   io.result();
+//   io.Close();
+//
+// The flags (docs/host.md has the table): kRows, the view's rows are
+// exported under its parent's current row and imported by the view's own
+// Insert after its parent is saved; kUpdate, an imported row whose key
+// exists is updated instead; kRoot, the key value selects the view's rows
+// and each imported row is inserted, or updated when its key exists;
+// kWithParent, the rows are exported, and imported before their parent is
+// saved, which writes them, its view posted after the parent's save.
+//
+// Before it reads or writes anything a run checks the right it was given on
+// the session ("ADMIN" holds every right); a run without a right is
+// refused. An import parses the whole file first and refuses it, naming the
+// line, when a line does not parse, names a view or field not added, or holds
+// a row whose parent row is not in the file; then it puts every row through
+// its view with verified puts inside one transaction of the company link,
+// and any refusal rolls everything back. An export writes beside the final
+// name and renames the file when it is complete. Every refusal is posted to
+// the session's error list, after what the views posted.
+//
+// One thread at a time; the session and link must outlive the object.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/client/client.h"
+#include "host/runtime/links.h"
+
+namespace host::services {
+class Session;
+}
+namespace host::ui {
+class Desktop;
+}
+
+namespace host::impexp {
+
+// View flags.
+inline constexpr std::int32_t kRows = 1;
+inline constexpr std::int32_t kUpdate = 2;
+inline constexpr std::int32_t kRoot = 4;
+inline constexpr std::int32_t kWithParent = 8;
+
+// Result codes of a run.
+inline constexpr std::int32_t kResultSuccess = 0;
+inline constexpr std::int32_t kResultCancelled = 1;
+inline constexpr std::int32_t kResultFailed = 2;
+
+class ImportExport {
+ public:
+  ImportExport();
+  ~ImportExport();
+  ImportExport(const ImportExport&) = delete;
+  ImportExport& operator=(const ImportExport&) = delete;
+
+  // On the session's company link. False (posted) when already open.
+  bool Open(services::Session& session, runtime::LinkHandle link);
+  // A view by roto ID under the parent view given (empty: the root), with
+  // its flags and the caller's extra argument (kept, not used). False
+  // (posted) for a second root, an unknown parent or a roto ID added twice.
+  bool AddView(std::string_view roto_id, std::string_view parent, std::int32_t flags,
+               std::int32_t extra = 0);
+  // The key value of the root view's first key field.
+  void SetKey(std::string key) { key_ = std::move(key); }
+  // The right of the command that runs the object ("QMIMPORT", "QMEXPORT").
+  void SetRight(std::string resource) { right_ = std::move(resource); }
+
+  // Runs with the path given; answers the result code (also result()).
+  std::int32_t Export(const std::string& path);
+  std::int32_t Import(const std::string& path);
+  // Runs with the file the save or open dialog answers inside the desktop's
+  // file folders; kResultCancelled when the dialog is cancelled.
+  std::int32_t ExportWithDialog(ui::Desktop& desktop, std::int32_t owner = 0);
+  std::int32_t ImportWithDialog(ui::Desktop& desktop, std::int32_t owner = 0);
+
+  std::int32_t result() const { return result_; }
+  // Forgets the views and the link; the object may be opened again.
+  void Close();
+
+  struct ViewEntry;
+  struct Context;
+
+ private:
+  std::int32_t Finish(std::int32_t result);
+  bool Allowed();
+  void Refuse(const std::string& why);
+  std::string DialogPath(ui::Desktop& desktop, bool save, std::int32_t owner, bool* cancelled);
+
+  services::Session* session_ = nullptr;
+  runtime::LinkHandle link_ = 0;
+  std::vector<ViewEntry> views_;
+  std::string key_;
+  std::string right_;
+  std::int32_t result_ = kResultSuccess;
+};
+
+}  // namespace host::impexp

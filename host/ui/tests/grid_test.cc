@@ -1,0 +1,425 @@
+// The grid over a test table view (grid_view/grid_view.h) of a sample
+// company: columns by field, the editing events, keys, new and deleted
+// lines, scrolling and what reaching a row costs, driven by the scripted
+// user.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "grid_view/grid_view.h"
+#include "host/runtime/registry.h"
+#include "host/services/session.h"
+#include "host/testing/company.h"
+#include "host/ui/grid.h"
+#include "host/ui/script.h"
+#include "sample_company.h"
+
+namespace {
+
+using namespace host::ui;
+
+std::string Code(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%06d", n);
+  return text;
+}
+
+class LineGrid : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ::unsetenv("QM_COMPANY");
+    ::unsetenv("QM_VIEW_REGISTRY");
+    std::string error;
+    ASSERT_EQ(host::runtime::AddRegistryFile(QM_GRID_VIEW_REGISTRY, &error), 0) << error;
+  }
+
+  void SetUp() override {
+    lines_.Set(props::kViewID, gridview::kRotoId);
+    lines_.Set(props::kProgramName, "QM1000");
+    lines_.SetSession(&session(), session_->client.link());
+    lines_.Set(props::kActive, true);
+    for (const char* e : {events::kOnRecordChanging}) {
+      lines_.On(e, [this](Event& ev) {
+        changing_.push_back(ev.args[0].Int());
+        if (ev.args[0].Int() == cancel_reason_) ev.args[1] = 1;
+      });
+    }
+    grid_.Bind(&lines_, {"CODE", "NAME", "FLAG"});
+    grid_.Move(0, 0, 6000, 3000);
+    form_.Show();
+  }
+
+  host::services::Session& session() { return session_->client.session(); }
+  std::map<std::string, int>& loads() {
+    return session().ModuleState<gridview::LoadLog>(gridview::kLogOwner).loads;
+  }
+
+  // Rows first to first + n - 1: CODE 000001 ..., NAME "Line n", FLAG 0.
+  void AddRows(int n, int first = 1) {
+    host::client::View v;
+    ASSERT_TRUE(session_->client.Open(gridview::kRotoId, &v).ok());
+    for (int i = first; i < first + n; ++i) {
+      ASSERT_TRUE(v.Run(QM_OP_INIT).ok());
+      ASSERT_TRUE(v.Put("CODE", Code(i)).ok());
+      ASSERT_TRUE(v.Put("NAME", "Line " + std::to_string(i)).ok());
+      ASSERT_TRUE(v.Run(QM_OP_INSERT).ok());
+    }
+    lines_.Browse("", true);
+    grid_.Refresh();
+    changing_.clear();
+  }
+
+  // The grid as the last snapshot carries it.
+  ControlSnapshot Shown() {
+    desktop_.Publish();
+    const auto s = desktop_.snapshot();
+    for (const ControlSnapshot& c : s->controls) {
+      if (c.name == "grdLines") return c;
+    }
+    ADD_FAILURE() << "no grid in the snapshot";
+    return {};
+  }
+
+  // The reasons of the changing events since the last call.
+  std::vector<std::int32_t> Reasons() {
+    std::vector<std::int32_t> r;
+    r.swap(changing_);
+    return r;
+  }
+
+  host::testing::TestCompany company_{MakeSampleCompany};
+  std::unique_ptr<host::testing::SignedOn> session_ = company_.SignOn();
+  Desktop desktop_;
+  ScriptedDriver user_{desktop_, [](const std::string& why) { ADD_FAILURE() << why; }};
+  Form& form_ = desktop_.NewForm("frmLines");
+  DataSource& lines_ = form_.Make<DataSource>("dsLines", kNoIndex, nullptr);
+  ViewGrid& grid_ = form_.Make<ViewGrid>("grdLines", kNoIndex, nullptr);
+  std::vector<std::int32_t> changing_;
+  std::int32_t cancel_reason_ = -1;
+};
+
+// Captions, hidden and read-only columns reach the snapshot; typing into a
+// read-only or hidden column, or a cell out of range, is refused by the
+// model and puts nothing.
+TEST_F(LineGrid, ColumnsAreCaptionedHiddenAndLockedByField) {
+  AddRows(2);
+  grid_.Column("name").caption = "Description";
+  grid_.Column("NAME").width = 2400;
+  grid_.Column("FLAG").visible = false;
+  grid_.Column("CODE").editable = false;
+  EXPECT_EQ(grid_.ColumnOf("flag"), 3);
+  EXPECT_THROW(grid_.Column("NOSUCH"), UiException);
+
+  const ControlSnapshot c = Shown();
+  EXPECT_EQ(c.captions, (std::vector<std::string>{"CODE", "Description", "FLAG"}));
+  EXPECT_EQ(c.hidden, (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(c.read_only, (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(c.widths, (std::vector<double>{0, 2400, 0}));
+
+  const struct {
+    const char* what;
+    int row, col;
+    const char* why;
+  } refused[] = {
+      {"read-only column", 1, 1, "column is read-only"},
+      {"hidden column", 1, 3, "column is hidden"},
+      {"row 0", 0, 2, "no such cell"},
+      {"row past the last", 3, 2, "no such cell"},
+      {"column past the last", 1, 4, "no such cell"},
+  };
+  for (const auto& r : refused) {
+    const std::size_t before = desktop_.refused().size();
+    user_.Cell("grdLines", CellAction::kType, r.row, r.col, "X");
+    desktop_.DoEvents();
+    ASSERT_EQ(desktop_.refused().size(), before + 1) << r.what;
+    EXPECT_EQ(desktop_.refused().back().why, r.why) << r.what;
+  }
+  EXPECT_TRUE(Reasons().empty());
+  EXPECT_EQ(grid_.FieldText(1, 1), Code(1));
+  EXPECT_EQ(grid_.FieldText(1, 3), "0");
+}
+
+// CanEdit and ValueChanging decide what is put: a cancel puts nothing and
+// leaves the cell; the text ValueChanging leaves is the one put.
+TEST_F(LineGrid, EditingEventsDecideWhatIsPut) {
+  AddRows(2);
+  const struct {
+    const char* what;
+    std::function<void(Event&)> can_edit, changing;
+    const char* shown;
+    int puts;
+  } cases[] = {
+      {"no handlers", {}, {}, "Typed", 1},
+      {"CanEdit cancels", [](Event& e) { e.args[2] = true; }, {}, "Line 2", 0},
+      {"ValueChanging cancels", {}, [](Event& e) { e.args[4] = true; }, "Line 2", 0},
+      {"ValueChanging puts the previous text back",
+       {},
+       [this](Event& e) { e.args[3] = grid_.FieldText(e.args[0].Int(), e.args[1].Int()); },
+       "Line 2", 1},
+      {"ValueChanging changes the text", {}, [](Event& e) { e.args[3] = e.args[3].Text() + "!"; },
+       "Typed!", 1},
+  };
+  for (const auto& c : cases) {
+    grid_.On(events::kCanEdit, [](Event&) {});
+    grid_.On(events::kValueChanging, [](Event&) {});
+    grid_.EditCell(2, 2, "Line 2");
+    Reasons();
+    if (c.can_edit) grid_.On(events::kCanEdit, c.can_edit);
+    if (c.changing) grid_.On(events::kValueChanging, c.changing);
+    user_.Cell("grdLines", CellAction::kType, 2, 2, "Typed");
+    desktop_.DoEvents();
+    const auto reasons = Reasons();
+    EXPECT_EQ(std::count(reasons.begin(), reasons.end(), kReasonField), c.puts) << c.what;
+    EXPECT_EQ(grid_.FieldText(2, 2), c.shown) << c.what;
+    // What the cell shows is what the view holds.
+    ASSERT_TRUE(lines_.GoToBookMark(lines_.RecordBookMark()));
+    EXPECT_EQ(lines_.FieldValue("NAME").Text(), c.shown) << c.what;
+  }
+}
+
+// A KeyPress handler on the current cell toggles the flag on the space bar;
+// a key it sets to 0 is swallowed (the Delete key deletes nothing).
+TEST_F(LineGrid, KeyPressOnTheCurrentCell) {
+  AddRows(3);
+  std::vector<int> keys;
+  grid_.On(events::kKeyPress, [&](Event& e) {
+    keys.push_back(e.args[0].Int());
+    if (e.args[0].Int() == kKeySpace) {
+      const int row = grid_.current_row();
+      grid_.EditCell(row, 3, grid_.FieldText(row, 3) == "0" ? "1" : "0");
+      e.args[0] = 0;
+    } else if (e.args[0].Int() == kKeyDelete) {
+      e.args[0] = 0;
+    }
+  });
+  user_.Cell("grdLines", CellAction::kClick, 2, 3);
+  user_.Key(kKeySpace, 0, "grdLines");
+  desktop_.DoEvents();
+  EXPECT_EQ(grid_.FieldText(2, 3), "1");
+  user_.Key(kKeySpace, 0, "grdLines");
+  user_.Key(kKeyDelete, 0, "grdLines");
+  desktop_.DoEvents();
+  EXPECT_EQ(grid_.FieldText(2, 3), "0");
+  EXPECT_EQ(grid_.RowCount(), 3);
+  EXPECT_EQ(keys, (std::vector<int>{kKeySpace, kKeySpace, kKeyDelete}));
+}
+
+// With AllowAdd a blank row follows the last: typing into it starts a new
+// record (reason 0) that is inserted (reason 1) when the row is left.
+// The Insert key starts one too; the Delete key drops a new row unsaved.
+TEST_F(LineGrid, TheBlankRowTakesANewLine) {
+  AddRows(2);
+  grid_.Set(props::kAllowAdd, true);
+  EXPECT_EQ(grid_.RowCount(), 3);
+  EXPECT_EQ(Shown().blank_row, 3);
+  user_.Cell("grdLines", CellAction::kType, 3, 1, Code(7));
+  user_.Cell("grdLines", CellAction::kType, 3, 2, "Seventh");
+  user_.Cell("grdLines", CellAction::kClick, 1, 1);
+  desktop_.DoEvents();
+  std::vector<std::int32_t> moves;
+  for (std::int32_t r : Reasons()) {
+    if (r == kReasonInit || r == kReasonInsert) moves.push_back(r);
+  }
+  EXPECT_EQ(moves, (std::vector<std::int32_t>{kReasonInit, kReasonInsert}));
+  ASSERT_EQ(grid_.RowCount(), 4);
+  EXPECT_EQ(grid_.FieldText(3, 1), Code(7));
+  EXPECT_EQ(grid_.FieldText(3, 2), "Seventh");
+  EXPECT_EQ(grid_.current_row(), 1);
+
+  // The Insert key starts a new row; Delete drops it again, nothing stored.
+  user_.Key(kKeyInsert, 0, "grdLines");
+  desktop_.DoEvents();
+  EXPECT_EQ(grid_.new_row(), 4);
+  EXPECT_EQ(grid_.RowCount(), 5);
+  user_.Key(kKeyDelete, 0, "grdLines");
+  desktop_.DoEvents();
+  EXPECT_EQ(grid_.new_row(), 0);
+  EXPECT_EQ(grid_.RowCount(), 4);
+}
+
+// The Delete key deletes the current row's record through the data
+// source: a record-changing handler that cancels it keeps the row.
+TEST_F(LineGrid, TheDeleteKeyGoesThroughTheDataSource) {
+  AddRows(3);
+  for (const bool cancel : {true, false}) {
+    cancel_reason_ = cancel ? kReasonDelete : -1;
+    user_.Cell("grdLines", CellAction::kClick, 2, 1);
+    user_.Key(kKeyDelete, 0, "grdLines");
+    desktop_.DoEvents();
+    EXPECT_EQ(grid_.RowCount(), cancel ? 3 : 2) << cancel;
+    EXPECT_EQ(grid_.FieldText(2, 1), cancel ? Code(2) : Code(3)) << cancel;
+  }
+}
+
+// A put the view refuses keeps the typing in the cell, raises Error and
+// leaves the view's message on the session's error list; nothing is saved.
+TEST_F(LineGrid, ARefusedPutKeepsTheTyping) {
+  AddRows(2);
+  int errors = 0;
+  grid_.On(events::kError, [&](Event&) { ++errors; });
+  session().errors().Clear();
+  user_.Cell("grdLines", CellAction::kType, 1, 3, "not a number");
+  desktop_.DoEvents();
+  EXPECT_EQ(grid_.FieldText(1, 3), "not a number");
+  EXPECT_EQ(errors, 1);
+  EXPECT_FALSE(session().errors().empty());
+  const auto reasons = Reasons();
+  EXPECT_EQ(std::count(reasons.begin(), reasons.end(), kReasonUpdate), 0);
+}
+
+// TopRow: the snapshot carries kMaxSnapshotRows rows from it; a scroll
+// outside 1..Rows is refused; selecting a row keeps it in view. A grid
+// that is disabled, hidden or under a modal form takes no keys, scrolls or
+// cells.
+TEST_F(LineGrid, ScrollingMovesTheRowsTheSnapshotCarries) {
+  AddRows(250);
+  user_.Scroll("grdLines", 101);
+  desktop_.DoEvents();
+  ControlSnapshot c = Shown();
+  EXPECT_EQ(c.top_row, 101);
+  ASSERT_EQ(c.cells.size(), 100u);
+  EXPECT_EQ(c.cells.front().front(), Code(101));
+  EXPECT_EQ(c.cells.back().front(), Code(200));
+  EXPECT_EQ(c.rows, 250);
+
+  for (int top : {0, 251, -3}) {
+    const std::size_t before = desktop_.refused().size();
+    user_.Scroll("grdLines", top);
+    desktop_.DoEvents();
+    ASSERT_EQ(desktop_.refused().size(), before + 1) << top;
+    EXPECT_EQ(desktop_.refused().back().why, "no such row") << top;
+  }
+  EXPECT_EQ(grid_.top_row(), 101);
+
+  user_.Scroll("grdLines", 250);
+  desktop_.DoEvents();
+  EXPECT_EQ(Shown().cells.size(), 1u);
+  user_.Cell("grdLines", CellAction::kClick, 30, 1);
+  desktop_.DoEvents();
+  EXPECT_EQ(grid_.top_row(), 30);
+  grid_.SelectRow(240);
+  EXPECT_EQ(grid_.top_row(), 141);
+
+  Form& modal = desktop_.NewForm("frmModal");
+  const struct {
+    const char* what;
+    std::function<void(bool)> set;
+    const char* why;
+  } states[] = {
+      {"disabled", [&](bool on) { grid_.Set(props::kEnabled, !on); }, "control is disabled"},
+      {"hidden", [&](bool on) { grid_.Set(props::kVisible, !on); }, "control is hidden"},
+      {"under a modal form",
+       [&](bool on) {
+         if (on) {
+           desktop_.BeginModal(modal);
+         } else {
+           desktop_.EndModal(modal);
+         }
+       },
+       "not on the top modal form"},
+  };
+  for (const auto& s : states) {
+    s.set(true);
+    const std::size_t before = desktop_.refused().size();
+    Input scroll;
+    scroll.kind = Input::Kind::kScroll;
+    scroll.form = form_.window();
+    scroll.control = "grdLines";
+    scroll.row = 1;
+    desktop_.Post(scroll);
+    Input key = scroll;
+    key.kind = Input::Kind::kKey;
+    key.key = kKeyDelete;
+    desktop_.Post(key);
+    Input cell = scroll;
+    cell.kind = Input::Kind::kCell;
+    cell.action = CellAction::kType;
+    cell.col = 2;
+    cell.text = "X";
+    desktop_.Post(cell);
+    desktop_.DoEvents();
+    EXPECT_EQ(desktop_.refused().size(), before + 3) << s.what;
+    EXPECT_EQ(desktop_.refused().back().why, s.why) << s.what;
+    s.set(false);
+  }
+  EXPECT_EQ(grid_.top_row(), 141);
+  EXPECT_EQ(grid_.RowCount(), 250);
+  EXPECT_EQ(grid_.FieldText(1, 2), "Line 1");
+}
+
+// With Redraw off the grid raises no cell events and reads no rows; one
+// refresh runs when it is switched on.
+TEST_F(LineGrid, RedrawOffDefersTheRefresh) {
+  AddRows(3);
+  int cell_texts = 0;
+  grid_.On(events::kCellText, [&](Event&) { ++cell_texts; });
+  Shown();
+  EXPECT_EQ(cell_texts, 9);
+  grid_.Set(props::kRedraw, false);
+  AddRows(5, 4);  // its refresh waits
+  loads().clear();
+  cell_texts = 0;
+  EXPECT_EQ(Shown().cells.size(), 3u);
+  EXPECT_EQ(grid_.RowCount(), 3);
+  EXPECT_EQ(cell_texts, 0);
+  EXPECT_TRUE(loads().empty());
+  grid_.Set(props::kRedraw, true);
+  EXPECT_EQ(grid_.RowCount(), 8);
+  EXPECT_EQ(loads().size(), 8u);
+  EXPECT_EQ(Shown().cells.size(), 8u);
+}
+
+// Reaching a row is one keyed read wherever it stands: each row keeps its
+// record's bookmark from the load. A row whose record another user deleted
+// answers not found and the rows are read again, never another record.
+TEST_F(LineGrid, ReachingARowCostsTheSameWhereverItIs) {
+  AddRows(10000);
+  loads().clear();
+  ASSERT_TRUE(grid_.SelectRow(9000));
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(9000));
+  for (int row = 1; row <= 10000; ++row) ASSERT_TRUE(grid_.SelectRow(row)) << row;
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(10000));
+  int most = 0;
+  for (const auto& [code, n] : loads()) most = std::max(most, n);
+  EXPECT_EQ(loads().size(), 10000u);
+  EXPECT_LE(most, 3);
+
+  host::client::View other;
+  ASSERT_TRUE(session_->client.Open(gridview::kRotoId, &other).ok());
+  ASSERT_TRUE(other.Put("CODE", Code(5)).ok());
+  ASSERT_TRUE(other.Run(QM_OP_READ).ok());
+  ASSERT_TRUE(other.Run(QM_OP_DELETE).ok());
+  EXPECT_FALSE(grid_.SelectRow(5));
+  EXPECT_EQ(grid_.RowCount(), 9999);
+  EXPECT_EQ(grid_.current_row(), 0);
+  ASSERT_TRUE(grid_.SelectRow(5));
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(6));
+}
+
+// The column's finder: BeforeFinder points it at a view and filter (or
+// cancels it); the row picked is typed into the current row's cell.
+TEST_F(LineGrid, TheColumnFinderTakesItsViewFromBeforeFinder) {
+  AddRows(3);
+  bool cancel = true;
+  grid_.On(events::kBeforeFinder, [&](Event& e) {
+    e.args[1] = gridview::kRotoId;
+    e.args[2] = FilterEquals("CODE", Code(3));
+    e.args[3] = cancel;
+  });
+  grid_.Column("NAME").finder.ReturnFieldIDs = {1};
+  user_.Cell("grdLines", CellAction::kClick, 1, 2);
+  user_.Button("grdLines", kButtonFinder);
+  desktop_.DoEvents();
+  EXPECT_EQ(grid_.FieldText(1, 2), "Line 1");
+  cancel = false;
+  user_.Button("grdLines", kButtonFinder);
+  user_.Cell("lstRows", CellAction::kClick, 0);
+  user_.Click("cmdSelect");
+  desktop_.DoEvents();
+  EXPECT_EQ(grid_.Column("NAME").finder.rows().size(), 1u);
+  EXPECT_EQ(grid_.FieldText(1, 2), Code(3));
+}
+
+}  // namespace
