@@ -23,12 +23,6 @@ constexpr std::uint32_t kAllPlain = VariantBit(Variant::kAllSlotsPlain);
 constexpr std::uint32_t kAttribsNoLinks = VariantBit(Variant::kAttributesWithoutLinks);
 constexpr std::uint32_t kStrictRevList = VariantBit(Variant::kStrictRevisionList);
 
-// The transaction, history and posting-journal details: their key 0 is
-// their header's key and a line number, so the header composed in slot 0
-// links all segments but the last. A browse of the details under a header
-// then walks that header's lines only, and initialisation keeps its key.
-constexpr int kDetailUnderHeader = 1;
-
 using SB = SingleBlockRoutine;
 constexpr std::uint32_t kSbClose = SingleBlockBit(SB::kClose);
 constexpr std::uint32_t kSbShortPut = SingleBlockBit(SB::kShortPut);
@@ -195,7 +189,7 @@ constexpr ViewTraits kRows[] = {
      .single_block = kSbInsert | kSbUpdate, .meter = {0, 0, kCallerFlags}},
     {.roto_id = "QM0019", .table = "QMTRDT",
      .variants = kVerifyNoTail, .loaders = SessionLoaders::kAll, .open = OpenForm::kOneBlock,
-     .slots = 13, .link_trailing = kDetailUnderHeader, .compose = ComposeForm::kChildLinks,
+     .slots = 13, .link_trailing = 0, .compose = ComposeForm::kChildLinks,
      .routines = kInsertWithChildren | kLastKeySegInit, .revision_levels = 1,
      .single_block = kSbShortPut},
     {.roto_id = "QM0020", .table = "QMTRSD",
@@ -222,7 +216,7 @@ constexpr ViewTraits kRows[] = {
      .single_block = kSbShortPut | kSbInsert | kSbUpdate | kSbReadCascade},
     {.roto_id = "QM0024", .table = "QMHSDT",
      .variants = kPutNoUndo | kVerifyNoTail, .open = OpenForm::kOneBlockNoHook, .slots = 12,
-     .link_trailing = kDetailUnderHeader, .compose = ComposeForm::kParentCheckOwnMessage,
+     .link_trailing = 0, .compose = ComposeForm::kParentCheckOwnMessage,
      .routines = kInsertWithChildren | kLastKeySegInit, .revision_levels = 1,
      .single_block = kSbClose | kSbUpdate | kSbReadCascade},
     {.roto_id = "QM0025", .table = "QMHSSD",
@@ -246,8 +240,8 @@ constexpr ViewTraits kRows[] = {
      .init = InitForm::kSubviewResetHistory, .compose = ComposeForm::kChildLinks,
      .single_block = kSbShortPut | kSbInsert | kSbUpdate | kSbReadCascade},
     {.roto_id = "QM0029", .table = "QMPJDT",
-     .variants = kVerifyNoTail, .open = OpenForm::kOneBlockNoHook, .slots = 11,
-     .link_trailing = kDetailUnderHeader, .compose = ComposeForm::kChildLinks,
+     .variants = kVerifyNoTail, .open = OpenForm::kOneBlockNoHook, .slots = 11, .link_trailing = 0,
+     .compose = ComposeForm::kChildLinks,
      .routines = kInsertWithChildren | kLastKeySegInit, .revision_levels = 1,
      .single_block = kSbShortPut},
     {.roto_id = "QM0030", .table = "QMPJSD",
