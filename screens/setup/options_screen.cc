@@ -321,12 +321,13 @@ void OptionsScreen::Prepare() {
   for (const FrameRow& row : Frames()) {
     if (s) control().Item(row.name).Set(ui::props::kCaption, s->GetResString(row.caption));
     for (const Item& item : row.items) {
-      const std::string description = options_->Field(item.name).description;
-      if (item.kind == Kind::kList) {
-        control().Item(std::string(kListLabelPrefix) + item.name).Set(ui::props::kCaption, description);
-      }
-      if (item.kind != Kind::kCheck && item.kind != Kind::kField) continue;
-      control().Item(item.name).Set(ui::props::kCaption, description);
+      // The fields' own captions; a drop-down's stands on its label. Labels
+      // and option buttons are no fields and take theirs from kCaptions.
+      if (item.kind != Kind::kCheck && item.kind != Kind::kField && item.kind != Kind::kList)
+        continue;
+      const std::string name =
+          item.kind == Kind::kList ? std::string(kListLabelPrefix) + item.name : item.name;
+      control().Item(name).Set(ui::props::kCaption, options_->Field(item.name).description);
     }
   }
   for (const auto& [name, number] : kCaptions) {
