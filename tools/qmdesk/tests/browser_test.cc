@@ -550,7 +550,8 @@ TEST(Browser, TheDefaultBankIsPickedFromTheFinderOnTheDemoCompany) {
     const std::string bank = screen + "[data-control=\"DEFBANK\"] ";
     ASSERT_FALSE(b.Find(bank + "input").empty());
     const std::string bank_input = "return document.querySelector(" + json(bank + "input").dump() + ").value;";
-    EXPECT_EQ(b.Script(bank_input), "TDBANK");
+    // The record reaches the page after the screen's window.
+    EXPECT_TRUE(b.Until([&] { return b.Script(bank_input) == "TDBANK"; })) << b.Script(bank_input);
     b.Screenshot("qmdesk_demo_options");
     ASSERT_TRUE(b.Click(bank + ".qm-finder"));
     const std::string finder = "[data-form=\"frmFinder\"] ";
