@@ -1,7 +1,5 @@
 #include "host/report/formula.h"
 
-#include "host/ui/control.h"
-
 #include <cctype>
 #include <cstdint>
 #include <limits>
@@ -24,7 +22,13 @@ bool NameChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
 }
 
-using ui::Upper;
+// Keywords and names compare in ASCII capitals.
+std::string KeywordCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
 
 // A number as written: its digits without the point, and how many of them
 // follow the point.
@@ -58,7 +62,7 @@ class Compiler {
 
   bool Run(db::SqlClause* out, std::string* error) {
     if (!Lex()) return Fail(error);
-    if (Peek().kind == Tok::kWord && Upper(Peek().text) == "NUMBERVAR" && !Declaration())
+    if (Peek().kind == Tok::kWord && KeywordCase(Peek().text) == "NUMBERVAR" && !Declaration())
       return Fail(error);
     if (Peek().kind != Tok::kEnd) {
       if (!Or()) return Fail(error);
@@ -102,7 +106,7 @@ class Compiler {
           ok = k == dot || NameChar(name[k]);
         if (!ok) return Error("a field name other than {TABLE.FIELD}", i);
         t.kind = Tok::kField;
-        t.text = Upper(name);
+        t.text = KeywordCase(name);
         i = end + 1;
       } else if (c == '"') {
         t.kind = Tok::kText;
@@ -162,7 +166,7 @@ class Compiler {
   const Token& Peek() const { return tokens_[pos_]; }
   Token Take() { return tokens_[pos_ < tokens_.size() - 1 ? pos_++ : pos_]; }
   bool TakeWord(std::string_view upper) {
-    if (Peek().kind != Tok::kWord || Upper(Peek().text) != upper) return false;
+    if (Peek().kind != Tok::kWord || KeywordCase(Peek().text) != upper) return false;
     ++pos_;
     return true;
   }
@@ -179,7 +183,7 @@ class Compiler {
     ++pos_;
     if (!TakeWord("RANGE")) return Error("expected Range", Peek().at);
     if (Peek().kind != Tok::kWord) return Error("expected a range name", Peek().at);
-    range_name_ = Upper(Take().text);
+    range_name_ = KeywordCase(Take().text);
     if (!Expect(Tok::kAssign, ":=")) return false;
     if (!RangeBound(&range_from_)) return false;
     if (!TakeWord("TO")) return Error("expected to", Peek().at);
@@ -269,7 +273,7 @@ class Compiler {
         return true;
       }
       case Tok::kWord:
-        if (Upper(t.text) == "TONUMBER") {
+        if (KeywordCase(t.text) == "TONUMBER") {
           if (!Expect(Tok::kLeft, "(")) return false;
           const Token arg = Take();
           if (arg.kind != Tok::kText || arg.text.empty() ||
@@ -354,7 +358,7 @@ class Compiler {
   bool InRange(const Operand& f) {
     if (Peek().kind != Tok::kWord) return Error("expected a range name", Peek().at);
     const Token name = Take();
-    if (range_name_.empty() || Upper(name.text) != range_name_)
+    if (range_name_.empty() || KeywordCase(name.text) != range_name_)
       return Error("no range " + name.text + " declared", name.at);
     if (f.kind != Operand::kField || IsText(f.field) || f.field.type == FieldType::kBool)
       return Error("a range over anything but a number field", f.at);

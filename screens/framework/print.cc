@@ -5,6 +5,7 @@
 
 #include "host/core/date_time.h"
 #include "host/core/text.h"
+#include "host/meter/desktop_meter.h"
 #include "host/runtime/links.h"
 #include "host/services/session.h"
 #include "host/ui/dialogs.h"
@@ -98,15 +99,25 @@ bool ReportPrinter::PrintReport(std::string_view report_id, const ui::Value&, co
       session == nullptr ||
       (session->application_security() && host::core::Trimmed(session->user_id()) != "ADMIN");
   report_->SetBankAccess(restricted, banks_given_ ? banks_ : std::vector<std::string>());
+  // Between pages the desktop's progress meter shows the page and lets the
+  // queued input run.
+  std::unique_ptr<host::meter::DesktopMeter> meter;
   if (services_.desktop != nullptr) {
-    ui::Desktop* desktop = services_.desktop;
-    report_->on_page = [desktop](int) {
-      desktop->DoEvents();
+    meter = std::make_unique<host::meter::DesktopMeter>(*services_.desktop);
+    if (!meter->Open(report_->name(), 0, 0)) meter.reset();
+  }
+  if (meter) {
+    host::meter::DesktopMeter* m = meter.get();
+    report_->on_page = [m](int pages) {
+      m->SetText("Page " + std::to_string(pages));
+      m->Refresh();
       return true;
     };
   }
   std::string error;
-  if (!report_->Print(&error)) {
+  const bool printed = report_->Print(&error);
+  if (meter) meter->Close();
+  if (!printed) {
     PutError("Error printing " + std::string(report_id) + ". " + error);
     status_ = kFailed;
     Release();
