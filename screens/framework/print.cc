@@ -45,7 +45,11 @@ bool ReportPrinter::OpenReport(std::string_view report_id, std::string_view menu
   ready_ = false;
   try {
     std::string error;
-    report_ = host::report::Report::Select(report_id, menu_name, program_id, &error);
+    // Definitions of the session's language, else English.
+    const std::string language = services_.session != nullptr && services_.session->IsOpened()
+                                     ? services_.session->Language()
+                                     : std::string("ENG");
+    report_ = host::report::Report::Select(report_id, menu_name, program_id, &error, language);
     if (!report_) {
       PutError("Error opening " + std::string(report_id) + ". " + error);
       return false;
