@@ -125,10 +125,14 @@
   // rows stand for the rows not carried, so the scroll bar spans every row
   // and, once the user stops scrolling, the first row in sight is sent as
   // the new top row. Headings are the captions; hidden columns are not
-  // drawn. A click selects the row, a double click edits a cell that takes
-  // typing (Enter or leaving it sends the text); the blank row after the
-  // last takes a new line. The space bar, Insert and Delete go to the grid
-  // as keys.
+  // drawn. Cells are drawn in the format the snapshot gives (bold, colours
+  // 0x00BBGGRR). A click selects the row; a double click goes to the grid,
+  // which puts the cell into editing when it takes typing, and the editor
+  // opens where the snapshot says (Enter or leaving it sends the text); the
+  // blank row after the last takes a new line. A right click on a row cell
+  // goes to the grid as such; on a heading it sends nothing. A column with
+  // a cell button draws one in each cell. The space bar, Insert and Delete
+  // go to the grid as keys.
   const GRID_KEYS = { " ": 32, "Insert": 45, "Delete": 46 };
   function gridEvents(e) {
     if (e.qmBound) return;
@@ -152,6 +156,30 @@
       }, 150);
     });
   }
+  // A colour value 0x00BBGGRR as CSS.
+  function bgr(v) {
+    return "rgb(" + (v & 255) + "," + ((v >> 8) & 255) + "," + ((v >> 16) & 255) + ")";
+  }
+  function openEditor(e, td, c, cell, text) {
+    const input = make("input", "qm-cell-edit");
+    input.value = text;
+    let sent = false;
+    const done = () => {
+      if (sent) return;
+      sent = true;
+      if (input.value !== text) {
+        send(Object.assign(target(c), { kind: "cell", action: "type", text: input.value }, cell));
+      }
+      input.remove();
+      e.qmShown = "";  // drawn again from the last snapshot
+      e.qmClickAt = 0;
+      drawGrid(e, e.qmControl);
+    };
+    input.addEventListener("keydown", (ev) => { if (ev.key === "Enter") done(); });
+    input.addEventListener("blur", done);
+    td.replaceChildren(input);
+    input.focus();
+  }
   function drawGrid(e, c) {
     gridEvents(e);
     e.qmControl = c;
@@ -165,11 +193,13 @@
       return;
     }
     const shown = JSON.stringify([c.columns, c.captions, c.hidden, c.readonly, c.cells, c.row,
-      c.toprow, c.rows, c.blank, c.enabled]);
+      c.toprow, c.rows, c.blank, c.enabled, c.formats, c.buttons, c.edit]);
     if (e.qmShown === shown) return;
     e.qmShown = shown;
     const hidden = c.hidden || [];
     const readonly = c.readonly || [];
+    const formats = c.formats || [];
+    const buttons = c.buttons || [];
     const top = c.toprow || 1;
     const cells = c.cells || [];
     const rh = e.qmRowHeight || 18;
@@ -178,6 +208,10 @@
     (c.columns || []).forEach((name, col) => {
       if (hidden[col]) return;
       const th = make("th", "", (c.captions || [])[col] || name);
+      th.addEventListener("contextmenu", (ev) => {
+        ev.preventDefault();
+        ev.stopPropagation();
+      });
       if ((c.widths || [])[col] > 0) th.style.width = px(c.widths[col]);
       head.append(th);
     });
@@ -189,6 +223,7 @@
     };
     if (top > 1) table.append(spacer(top - 1));
     let first = null;
+    let editing = null;
     cells.forEach((line, i) => {
       const r = top + i;
       const tr = make("tr");
@@ -207,29 +242,32 @@
           send(Object.assign(target(c), { kind: "cell", action: "click" }, cell));
         });
         td.addEventListener("dblclick", () => {
-          if (!c.enabled || readonly[col]) {
-            send(Object.assign(target(c), { kind: "cell", action: "dblclick" }, cell));
-            return;
-          }
-          const input = make("input", "qm-cell-edit");
-          input.value = text;
-          let sent = false;
-          const done = () => {
-            if (sent) return;
-            sent = true;
-            if (input.value !== text) {
-              send(Object.assign(target(c), { kind: "cell", action: "type", text: input.value }, cell));
-            }
-            input.remove();
-            e.qmShown = "";  // drawn again from the last snapshot
-            e.qmClickAt = 0;
-            drawGrid(e, e.qmControl);
-          };
-          input.addEventListener("keydown", (ev) => { if (ev.key === "Enter") done(); });
-          input.addEventListener("blur", done);
-          td.replaceChildren(input);
-          input.focus();
+          send(Object.assign(target(c), { kind: "cell", action: "dblclick" }, cell));
         });
+        td.addEventListener("contextmenu", (ev) => {
+          ev.preventDefault();
+          ev.stopPropagation();
+          send(Object.assign(target(c), { kind: "cell", action: "rightclick" }, cell));
+        });
+        const f = (formats[i] || [])[col];
+        if (f) {
+          if (f[0]) td.style.fontWeight = "bold";
+          td.style.color = bgr(f[1]);
+          // White is the plain back colour: the current row's stays.
+          if (f[2] !== 0xFFFFFF) td.style.backgroundColor = bgr(f[2]);
+        }
+        if (buttons[col] && r !== c.blank) {
+          const b = make("button", "qm-cell-button", "\u2026");
+          b.addEventListener("click", (ev) => {
+            ev.stopPropagation();
+            send(Object.assign(target(c), { kind: "cell", action: "button" }, cell));
+          });
+          b.addEventListener("dblclick", (ev) => ev.stopPropagation());
+          td.append(b);
+        }
+        if (c.edit && c.edit.count !== e.qmEditSeen && c.edit.row === r && c.edit.col === col + 1) {
+          editing = { td: td, cell: cell, text: text };
+        }
         if (readonly[col]) td.classList.add("qm-read-only");
         tr.append(td);
       });
@@ -243,6 +281,9 @@
     const scroll = e.scrollTop;
     e.replaceChildren(table);
     e.scrollTop = scroll;
+    // The grid put a cell into editing since the last draw: its editor.
+    if (c.edit) e.qmEditSeen = c.edit.count;
+    if (editing && c.enabled) openEditor(e, editing.td, c, editing.cell, editing.text);
     // Spacers measure in the height rows take as drawn.
     if (first && first.offsetHeight > 0 && first.offsetHeight !== e.qmRowHeight) {
       e.qmRowHeight = first.offsetHeight;
