@@ -44,17 +44,6 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-// The text of a printed PDF as pdftotext lays it out.
-std::string PdfText(const std::string& path) {
-  std::string out;
-  FILE* p = ::popen(("pdftotext -layout '" + path + "' -").c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
-
 class PrintTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { test_support::IgnoreEnvironment(); }
@@ -145,7 +134,7 @@ TEST_F(PrintTest, TheStandardCompanyAndRangeParametersAndTheSelectionArePrinted)
   const std::string page = ReadFile(printer_->ReportOutputText());
   EXPECT_EQ(printer_->ReportOutputText().rfind(dir_.path().string(), 0), 0u);
   EXPECT_EQ(page.rfind("%PDF-", 0), 0u);
-  const std::string text = PdfText(printer_->ReportOutputText());
+  const std::string text = test_support::PdfText(printer_->ReportOutputText());
   EXPECT_NE(text.find("CITY"), std::string::npos) << text;
   EXPECT_NE(text.find("Vancouver"), std::string::npos) << text;
   // Values are text on the page, never markup.
@@ -229,7 +218,7 @@ TEST_F(PrintTest, TheDestinationChosenIsKeptAndAPreviewIsViewed) {
   EXPECT_EQ(printer_->viewer()->Item("lblFile").Get("Caption").Text(),
             printer_->ReportOutputText());
   EXPECT_EQ(printer_->viewer()->Item("lblPages").Get("Caption").Text(), "Pages: 1");
-  EXPECT_NE(PdfText(printer_->ReportOutputText()).find("User: ADMIN"), std::string::npos);
+  EXPECT_NE(test_support::PdfText(printer_->ReportOutputText()).find("User: ADMIN"), std::string::npos);
   // The session's pending errors were shown at the print.
   ASSERT_EQ(user_.errors_shown().size(), 1u);
   EXPECT_EQ(user_.errors_shown()[0][0].text, "A pending warning.");
