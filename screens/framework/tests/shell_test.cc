@@ -24,6 +24,7 @@
 #include "print.h"
 #include "sample_company.h"
 #include "shell.h"
+#include "signed_on.h"
 
 namespace screens::framework {
 namespace {
@@ -1174,9 +1175,8 @@ TEST_F(Shell, PrintScreenReportAsksTheDestinationSetsTheScreensParametersAndPrin
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
     pages.push_back(entry.path());
   ASSERT_EQ(pages.size(), 1u);
-  std::ifstream in(pages[0]);
-  const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(page.find("noted by the screen"), std::string::npos);
+  EXPECT_NE(test_support::PdfText(pages[0].string()).find("noted by the screen"),
+            std::string::npos);
 
   // A report nobody declared: the screen's hook is not run and the reason is shown.
   screen->hooks.clear();
