@@ -91,8 +91,13 @@ void BatchEntryScreen::ApplyLaunchKey() {
   SetShown("APP_Post_Button", HasSecurity("QMPSTBL"));
   if (!main().applications().pm) SetShown("APP_Jobs_Button", false);
   step([&] {
-    // The batch finder lists active batches only.
-    ds("dsQMBCTL").FilterSelect("ACTIVESW = " + host::db::FilterQuote("A"), true, 2, 1);
+    // The batch finder lists active batches only. The restriction is the
+    // finder's: a filter on the batch's data source would hide a posted
+    // (inactive) batch from its own read.
+    ui::Finder& batches =
+        static_cast<ui::FieldEditControl&>(control().Item("fecQMBCTL_BATCHID")).finder();
+    batches.Filter = "ACTIVESW = " + host::db::FilterQuote("A");
+    batches.Order = 2;
   });
 
   key_ = ParseLaunchKey(ObjectKey);

@@ -17,6 +17,7 @@
 #include "batch_entry_screen.h"
 #include "host/db/stored_company_data.h"
 #include "host/desktop/desktop_host.h"
+#include "host/runtime/registry.h"
 #include "host/testing/language_libraries.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
@@ -100,8 +101,8 @@ class BatchEntry : public ::testing::Test {
     ASSERT_EQ(data->SetRight(user, resource, granted), 0);
   }
   void EditRetrieved(bool editable) {
-    ASSERT_EQ(RunText(company_, std::string("open o QM0001\ngotop o\nput o SWEDITRTRV ") +
-                                    (editable ? "1" : "0") + "\nupdate o\n"),
+    ASSERT_EQ(RunText(company_, std::string("open o QM0001\nread o\nput o SWEDITRTRV ") +
+                                    (editable ? "1" : "0") + "\nupdate o\npost o\n"),
               "");
   }
 
@@ -162,13 +163,15 @@ host::testing::TempDir* BatchEntry::dir_ = nullptr;
 int BatchEntry::copies_ = 0;
 
 TEST_F(BatchEntry, OpeningChecksTheRightsTheDateAndTheDataSources) {
+  SetRight("CLERK", "QM1200", true);
   SetRight("CLERK", "QMIMPORT", false);
+  SetRight("CLERK", "QMEXPORT", true);
   {
     SCOPED_TRACE("CLERK with QM1200 but without QMIMPORT: File > Import disabled");
     Desk d = SignOn("CLERK");
     BatchEntryScreen* s = Open(d);
     ASSERT_NE(s, nullptr);
-    ASSERT_TRUE(s->UIAppIsOpen());
+    ASSERT_TRUE(s->UIAppIsOpen()) << testing::PrintToString(Shown());
     EXPECT_FALSE(s->state().ImportAllowed);
     EXPECT_FALSE(s->control().Item("mnuFile_Import").EffectiveEnabled());
     EXPECT_TRUE(s->control().Item("mnuFile_Export").EffectiveEnabled());
@@ -195,15 +198,23 @@ TEST_F(BatchEntry, OpeningChecksTheRightsTheDateAndTheDataSources) {
   SetRight("CLERK", "QM1200", false);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // The process's registry serves QM0014 from a library that cannot
+    // load while this case runs, then from its own library again.
+    host::runtime::RegistryEntry payee;
+    ASSERT_EQ(host::runtime::RegistryFind("QM0014", &payee), 0);
+    const std::string registry = company_ + ".registry";
     if (c.registry != nullptr) {
-      const std::string registry = company_ + ".registry";
       std::ofstream(registry) << c.registry;
-      ::setenv("QM_VIEW_REGISTRY", registry.c_str(), 1);
+      ASSERT_EQ(host::runtime::AddRegistryFile(registry), 0);
     }
     const std::size_t boxes = user_.boxes_asked().size(), errors = user_.errors_shown().size();
     Desk d = SignOn(c.user, c.date);
     BatchEntryScreen* s = Open(d);
-    ::unsetenv("QM_VIEW_REGISTRY");
+    if (c.registry != nullptr) {
+      std::ofstream(registry) << payee.roto_id << ' ' << payee.application << ' ' << payee.library
+                              << ' ' << payee.path << '\n';
+      ASSERT_EQ(host::runtime::AddRegistryFile(registry), 0);
+    }
     ASSERT_NE(s, nullptr);
     EXPECT_FALSE(s->UIAppIsOpen());
     const auto shown = Shown(boxes, errors);
@@ -246,7 +257,9 @@ TEST_F(BatchEntry, TheLaunchKeyDecidesTheBatchAndEntry) {
     EXPECT_EQ(s->state().EntryMode, c.mode);
     EXPECT_EQ(s->control().Item("fecQMBCTL_BATCHID").EffectiveEnabled(), c.entry_keys_usable);
     EXPECT_EQ(s->control().Item("fecQMBTHD_ENTRYNO").EffectiveEnabled(), c.entry_keys_usable);
-    if (c.mode == kNewEntry) EXPECT_TRUE(Usable(*s, "fecQMBTHD_ENTRYTYPE"));
+    if (c.mode == kNewEntry) {
+      EXPECT_TRUE(Usable(*s, "fecQMBTHD_ENTRYTYPE"));
+    }
     // The batch of a key is locked only when it exists.
     EXPECT_EQ(s->locked_batch(), std::string(c.batch) == "000001" ? "000001" : "");
     s->CloseUIApp();
@@ -287,11 +300,15 @@ TEST_F(BatchEntry, TheBatchStateFollowsTheBatch) {
     Desk d = SignOn("ADMIN");
     BatchEntryScreen* s = Open(d, std::string("P_QMBCTL") + c.batch);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->state().BatchViewOnly, c.view_only);
+    EXPECT_EQ(s->state().BatchViewOnly, c.view_only)
+        << s->state().LastBatchReadCode << " " << s->state().CurrentBatchID << " "
+        << testing::PrintToString(Shown(boxes, errors));
     EXPECT_EQ(s->state().BatchReadyToPost, c.ready);
     EXPECT_EQ(s->locked_batch(), c.locked ? c.batch : "");
     const auto shown = Shown(boxes, errors);
-    if (*c.message != '\0') EXPECT_TRUE(Has(shown, c.message)) << testing::PrintToString(shown);
+    if (*c.message != '\0') {
+      EXPECT_TRUE(Has(shown, c.message)) << testing::PrintToString(shown);
+    }
     auto& grid = static_cast<ui::ViewGrid&>(s->control().Item("avlcQMBTDT"));
     const bool transfer = std::string(c.batch) == kTransfer;
     EXPECT_EQ(grid.Column("CREDITAMT").caption, transfer ? "Transfer Amount" : "Payment Amount");
