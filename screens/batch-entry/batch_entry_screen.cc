@@ -22,7 +22,7 @@ namespace {
 // Geometry in twips.
 constexpr double kDesignWidth = 12000, kDesignHeight = 7800;
 constexpr double kMargin = 120, kRow = 345, kRowHeight = 300;
-constexpr double kFieldWidth = 3600, kColumnGap = 240;
+constexpr double kFieldWidth = 5160, kColumnGap = 360;
 constexpr double kBalancesLeft = 8400, kBalancesWidth = 3480, kBalancesHeight = 1020;
 constexpr double kHeaderTop = 1380;
 constexpr double kGridTop = 4320, kGridHeight = 2280;
@@ -110,9 +110,9 @@ void BatchEntryScreen::BuildHeader() {
   ui::Control& balances = f.Add(ui::ControlKind::kFrame, "frameBalances");
   balances.Move(kBalancesLeft, kMargin, kBalancesWidth, kBalancesHeight);
   ui::Control& bank_currency = f.Add(ui::ControlKind::kFrame, "frameBankCurrency");
-  bank_currency.Move(kMargin + kFieldWidth + kColumnGap, kMargin + kRow, 2400, kRowHeight + 60);
+  bank_currency.Move(kMargin + kFieldWidth + kColumnGap, kMargin, 2400, kRowHeight + 60);
   f.Add(ui::ControlKind::kLabel, "lblBankCurrency", ui::kNoIndex, &bank_currency)
-      .Move(kMargin + kFieldWidth + kColumnGap + 60, kMargin + kRow + 30, 2280, kRowHeight);
+      .Move(kMargin + kFieldWidth + kColumnGap + 60, kMargin + 30, 2280, kRowHeight);
   ui::Control& line = f.Add(ui::ControlKind::kLine, "Line1");
   line.Set("X1", kMargin);
   line.Set("Y1", kHeaderTop - 120);
@@ -149,20 +149,21 @@ void BatchEntryScreen::BuildHeader() {
       fe.Move(kMargin, batch_y, kFieldWidth, kRowHeight);
       batch_y += kRow;
     } else {
-      const double left = kMargin + r.column * (kFieldWidth + kColumnGap + 1800);
+      const double left = kMargin + r.column * (kFieldWidth + kColumnGap);
       fe.Move(left, y[r.column], kFieldWidth, kRowHeight);
       y[r.column] += kRow;
     }
   }
   // The rates' zoom buttons beside their rates.
   for (const char* rate : {"fecQMBTHD_BT2GLRATE", "fecQMBTHD_BK2GLRATE"}) {
-    const ui::Control& beside = f.Item(rate);
+    ui::Control& beside = f.Item(rate);
+    beside.Set(ui::props::kWidth, kFieldWidth - 540);
     auto& zoom = f.Make<ui::FieldEditControl>(std::string(rate) + "_EX", ui::kNoIndex, &panel);
     zoom.Bind(&ds("dsQMBTHD"), std::string(rate).substr(10));
-    zoom.Move(beside.Left() + beside.Width() + 60, beside.Top(), 360, kRowHeight);
+    zoom.Move(beside.Left() + beside.Width() + 60, beside.Top(), 480, kRowHeight);
   }
   auto& drill = f.Make<ui::FieldEditControl>("fecTransDrillDown", ui::kNoIndex, &panel);
-  drill.Move(kMargin + kFieldWidth + kColumnGap + 1800, y[1], kFieldWidth, kRowHeight);
+  drill.Move(kMargin + kFieldWidth + kColumnGap, y[1], kFieldWidth, kRowHeight);
 }
 
 void BatchEntryScreen::BuildGridAndButtons() {
@@ -189,6 +190,31 @@ void BatchEntryScreen::BuildGridAndButtons() {
   }
   f.Item(kCloseButton)
       .Move(kDesignWidth - kMargin - kButtonWidth, kButtonTop, kButtonWidth, kButtonHeight);
+}
+
+void BatchEntryScreen::LabelControls() {
+  // Each field edit control and grid column is labelled by its field's
+  // description.
+  for (ui::Control* c : control().Controls()) {
+    auto* fe = dynamic_cast<ui::FieldEditControl*>(c);
+    if (fe == nullptr || fe->data_source() == nullptr || !fe->data_source()->active()) continue;
+    if (fe->name().ends_with("_EX")) continue;
+    try {
+      fe->Set(ui::props::kCaption, fe->FieldDescription());
+    } catch (...) {
+      errors().Clear();
+    }
+  }
+  auto& grid = static_cast<ui::ViewGrid&>(control().Item("avlcQMBTDT"));
+  ui::DataSource* lines = grid.data_source();
+  if (lines == nullptr || !lines->active()) return;
+  for (const std::string& field : grid.columns()) {
+    try {
+      grid.Column(field).caption = lines->Field(field).description;
+    } catch (...) {
+      errors().Clear();
+    }
+  }
 }
 
 std::vector<std::string> BatchEntryScreen::OwnButtons() const {

@@ -121,6 +121,7 @@ class BatchEntryScreen final : public framework::ScreenShell {
   void Build();
   void BuildHeader();
   void BuildGridAndButtons();
+  void LabelControls();
   void SetMenuHelpContexts();
   void ApplyLaunchKey();
   void Compose();

@@ -104,7 +104,7 @@ void BatchEntryScreen::ApplyPayeeCurrency() {
     }
     if (Shown("fecQMBTHD_BT2GLCURSR") &&
         ((Trim(BatchValue("BKCURR").Text()) != Trim(HeaderValue("BK2GLCURHM").Text()) &&
-          ds("dsQMBTDT").FieldValue("LINENO").Int() == 0) ||
+          ds("dsQMBTDT").FieldValue("DETAILNO").Int() == 0) ||
          Enabled("fecQMBTHD_BT2GLCURSR"))) {
       SetTotalsCurrency();
       ArrangeRateControls();

@@ -133,7 +133,7 @@ void BatchEntryScreen::OpenDataSources() {
     gb_.DetailDS = &ds("dsQMBTDT");
     auto& grid = static_cast<ui::ViewGrid&>(control().Item("avlcQMBTDT"));
     std::vector<std::string> columns;
-    for (const char* c : {"LINENO", "SRCECODE", "ACCTID", "TEXTDESC", "DEBITAMT", "CREDITAMT",
+    for (const char* c : {"DETAILNO", "SRCECODE", "ACCTID", "TEXTDESC", "DEBITAMT", "CREDITAMT",
                           "QUANTITY", "GLAMOUNT", "SWJOB", "TOTTAX", "TCAMTINCTX", "PROCESSCMD"}) {
       columns.push_back(c);
     }
@@ -192,6 +192,7 @@ void BatchEntryScreen::StartUIApp() {
       }
     }
     Compose();
+    LabelControls();
     header.Init();
     messages().ShowErrors();
     ApplyLaunchKey();

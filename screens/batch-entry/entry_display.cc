@@ -44,6 +44,12 @@ void BatchEntryScreen::ShowEntry() {
   }
   SetTotalsCurrency();
   ArrangeRateControls();
+  try {
+    // The lines of the entry shown.
+    static_cast<ui::ViewGrid&>(control().Item("avlcQMBTDT")).Refresh();
+  } catch (...) {
+    errors().Clear();
+  }
 }
 
 void BatchEntryScreen::SetEntryEditable(bool editable) {

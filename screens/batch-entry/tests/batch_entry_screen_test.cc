@@ -4,6 +4,9 @@
 // transfer batch. The desktop host opens the screen as qmdesk does; the
 // scripted user answers its boxes.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,11 +19,15 @@
 
 #include "batch_entry_screen.h"
 #include "host/db/stored_company_data.h"
+#include "host/client/client.h"
 #include "host/desktop/desktop_host.h"
+#include "host/runtime/request.h"
+#include "host/testing/company.h"
 #include "host/runtime/registry.h"
 #include "host/testing/language_libraries.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
+#include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
 #include "host/ui/script.h"
 #include "screen_table.h"
@@ -248,10 +255,13 @@ TEST_F(BatchEntry, TheLaunchKeyDecidesTheBatchAndEntry) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
+    const std::size_t boxes = user_.boxes_asked().size(), errors = user_.errors_shown().size();
     Desk d = SignOn("ADMIN");
     BatchEntryScreen* s = Open(d, c.key);
     ASSERT_NE(s, nullptr);
     ASSERT_TRUE(s->UIAppIsOpen());
+    // An open batch opens without a box or an error shown.
+    EXPECT_EQ(Shown(boxes, errors), std::vector<std::string>{});
     EXPECT_EQ(s->state().CurrentBatchID, c.batch);
     EXPECT_EQ(s->state().CurrentEntryNo, c.entry);
     EXPECT_EQ(s->state().EntryMode, c.mode);
@@ -365,6 +375,70 @@ TEST_F(BatchEntry, TheBatchLockLetsOneScreenEdit) {
   c->CloseUIApp();
   EXPECT_EQ(a->locked_batch(), kTransfer);
   a->CloseUIApp();
+}
+
+// Another process holds batch 000001's lock and is killed (SIGKILL) while
+// it holds it: the screen that could only look at the batch then takes it.
+TEST_F(BatchEntry, ALockHeldByAKilledProcessIsFreedWithIt) {
+  int up[2];
+  ASSERT_EQ(pipe(up), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    auto on = host::testing::SignOnTo(company_, "ADMIN");
+    host::client::View batch;
+    char taken = 'n';
+    if (on->client.Open("QM0009", &batch).ok() && batch.Put("BATCHID", "000001").ok() &&
+        batch.Put("PROCESSCMD", "2").ok() && batch.Run(QM_OP_PROCESS).ok()) {
+      taken = 'y';
+    }
+    if (write(up[1], &taken, 1) != 1) _exit(2);
+    for (;;) pause();
+  }
+  char taken = 0;
+  ASSERT_EQ(read(up[0], &taken, 1), 1);
+  ASSERT_EQ(taken, 'y');
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = Open(d, "P_QMBCTL000001");
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->state().BatchLockNotHeld);
+  ::kill(holder, SIGKILL);
+  int status = 0;
+  ::waitpid(holder, &status, 0);
+  ::close(up[0]);
+  ::close(up[1]);
+  s->ds("dsQMBCTL").Put("BATCHID", ui::Value("000001"), false);
+  EXPECT_TRUE(s->OpenBatchOnScreen());
+  EXPECT_FALSE(s->state().BatchLockNotHeld);
+  EXPECT_EQ(s->locked_batch(), "000001");
+}
+
+// The entry currency's finder lists the bank's currencies for vendor and
+// customer entries (the bank code quoted into the filter), every currency
+// code otherwise; the same bank chosen again changes nothing.
+TEST_F(BatchEntry, TheEntryCurrencyFinderFollowsTheEntryType) {
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = Open(d, "P_QMBCTL000001");
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->state().BankCode, "TDBANK");
+  EXPECT_FALSE(s->ApplyBankChange());
+  auto& currency = static_cast<ui::FieldEditControl&>(s->control().Item("fecQMBTHD_BT2GLCURSR"));
+  struct Case {
+    int entry_type;
+    const char* view;
+    const char* filter;
+    std::vector<std::int32_t> shown;
+  };
+  const Case cases[] = {{0, "CS0003", "", {1, 2, 3}},
+                        {1, "BK0002", "BANK  = \"TDBANK\"", {2}},
+                        {2, "BK0002", "BANK  = \"TDBANK\"", {2}}};
+  for (const Case& c : cases) {
+    s->ds("dsQMBTHD").Put("ENTRYTYPE", ui::Value(c.entry_type), false);
+    s->PrepareCurrencyFinder();
+    EXPECT_EQ(currency.finder().ViewID, c.view) << c.entry_type;
+    EXPECT_EQ(currency.finder().Filter, c.filter) << c.entry_type;
+    EXPECT_EQ(currency.finder().DisplayFieldIDs, c.shown) << c.entry_type;
+    EXPECT_EQ(currency.finder().InitKeyType, 3) << c.entry_type;
+  }
 }
 
 TEST_F(BatchEntry, ResizingKeepsTheRequiredLabelBesideTheBalances) {
