@@ -284,11 +284,6 @@ void BatchEntryScreen::SetMenuHelpContexts() {
   }
 }
 
-void BatchEntryScreen::LinkFieldControls() {
-  // The tax group's choice governs the class type: nothing to tie in the
-  // field edit model, which has no dependent control.
-}
-
 bool BatchEntryScreen::CheckBeforeDataSources() {
   host::desktop::UiSession* session = UISession();
   if (session == nullptr) return true;
@@ -320,11 +315,6 @@ bool BatchEntryScreen::CheckUISecurity() {
 void BatchEntryScreen::AfterOlderShellOpen() {
   // In place of a second start-up: the totals in the batch's bank currency.
   gb_.TotalsCurrency = BatchValue("BKCURR").Text();
-}
-
-bool BatchEntryScreen::ScreenMayClose() {
-  // No entry is edited on this screen yet: nothing stands in the way.
-  return true;
 }
 
 void BatchEntryScreen::ResetScreenState() {

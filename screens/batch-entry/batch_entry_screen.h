@@ -100,7 +100,6 @@ class BatchEntryScreen final : public framework::ScreenShell {
   // Shell hooks.
   void ClearScreenCaptions() override;
   void LocalizeUIControls() override;
-  void LinkFieldControls() override;
   bool CheckBeforeDataSources() override;
   void OpenDataSources() override;
   bool CheckUISecurity() override;
@@ -108,7 +107,6 @@ class BatchEntryScreen final : public framework::ScreenShell {
   void InitLayoutTable() override;
   void StartUIApp() override;
   void AfterOlderShellOpen() override;
-  bool ScreenMayClose() override;
   void ResetScreenState() override;
   void ResetCustomizeState() override;
   void CloseDataSources() override;
