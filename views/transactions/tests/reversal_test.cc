@@ -451,6 +451,78 @@ TEST(ReversalLoad, ARangeShowsOnlyWhatCanBeReversed) {
   EXPECT_EQ(r.Get("NOENTRIES"), "0");
 }
 
+// The reversal of the ledger documents in Bank Services, case by case on
+// R100 (two lines: 60 and 40) made to come from a ledger: what each post
+// answers, and the BK0855 records it leaves ("SERIAL/LINE/DOCTYPE/POSTED").
+TEST(ReversalPost, LedgerDocumentsAreReversedInBankServices) {
+  struct Case {
+    const char* name;
+    const char* sql;      // the transaction made to come from a ledger (R100 is %u)
+    const char* script;   // Bank Services and ledger rows
+    bool cash_book_only;  // SWCBRVONLY 1
+    std::int32_t status, message;
+    const char* records;  // BK0855's records afterwards
+  };
+  constexpr const char* kArLines = "UPDATE QMTRDT SET INTERTYPE = 2, SERIAL = 7, BKLINENO = ";
+  const std::string remitted =
+      "UPDATE QMTRHD SET DATALEVEL = 1, SRCELEDGER = CAST('AR  ' AS BLOB) WHERE UNIQUIFIER = %u;"
+      "UPDATE QMTRDT SET CUSTCHQNO = CAST('000123                  ' AS BLOB) WHERE "
+      "UNIQUIFIER = %u";
+  const std::string allocated =
+      "UPDATE QMTRHD SET ARAPBATCH = CAST('5        ' AS BLOB) WHERE UNIQUIFIER = %u;"
+      "UPDATE QMTRDT SET SWALLOCATE = 1, INTERTYPE = 2 WHERE UNIQUIFIER = %u";
+  const std::string bank_line =
+      "open d BK0840\nput d BANK TDBANK\nput d SERIAL 9\nput d LINE 4\nput d TRANSTYPE 3\n"
+      "put d IDREMIT 123\nput d DATEREMIT 2026-03-02\nput d SRCEAMT 40\ninsert d\nexpect 0\n";
+  const std::string ar_batch = "open b AR0041\nput b CODEPYMTYP CA\nput b CNTBTCH 5\nput b BATCHSTAT ";
+  const std::vector<Case> kCases = {
+      {"serial, marked line number", "825229313 WHERE UNIQUIFIER = %u", "", false, 0, 0,
+       "7/1/118/1"},
+      {"serial, line 0", "0 WHERE UNIQUIFIER = %u", "", false, 0, 0, "7/1/118/1"},
+      {"cash book only", "5 WHERE UNIQUIFIER = %u", "", true, 0, 0, ""},
+      {"found without leading zeros", nullptr, nullptr, false, 0, 0, "9/4/118/1"},
+      {"not in Bank Services", nullptr, "", false, 1000, 38229, ""},
+      {"receipt batch missing", nullptr, "", false, 1000, 38218, ""},
+      {"receipt batch open", nullptr, "1\ninsert b\n", false, 1000, 38217, ""},
+      {"receipt batch status 4", nullptr, "4\ninsert b\n", false, 1000, 38216, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const PostedCompany company;
+    company.Run("create BK0840\ncreate BK0855\n");
+    const std::string u = UniquifierOf(company.path(), "        R100");
+    std::string sql;
+    std::string script = c.script != nullptr ? c.script : bank_line;
+    if (c.sql != nullptr) {
+      sql = std::string(kArLines) + c.sql;
+    } else if (std::string(c.name).find("batch") != std::string::npos) {
+      sql = allocated;
+      if (!script.empty()) script = ar_batch + script;
+    } else {
+      sql = remitted;
+    }
+    for (std::size_t at; (at = sql.find("%u")) != std::string::npos;) sql.replace(at, 2, u);
+    company.Sql(sql);
+    if (!script.empty()) company.Run(script);
+    const std::int64_t batches = company.Count("SELECT COUNT(*) FROM QMBCTL");
+    Reversal r(company.path());
+    ASSERT_TRUE(Done(r.Load("        R100", u)));
+    r.Put("REASON", "Ledger");
+    if (c.cash_book_only) r.Put("SWCBRVONLY", "1");
+    const auto post = r.Command(4);
+    EXPECT_EQ(post.status, c.status) << Done(post).message();
+    if (c.message != 0) EXPECT_TRUE(Posted(post, c.message));
+    EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL"), batches + (c.status == 0 ? 1 : 0));
+    std::string records;
+    if (company.Count("SELECT COUNT(*) FROM BKREVS") > 0)
+      records = std::to_string(company.Count("SELECT SERIAL FROM BKREVS")) + "/" +
+                std::to_string(company.Count("SELECT LINE FROM BKREVS")) + "/" +
+                std::to_string(company.Count("SELECT DOCTYPE FROM BKREVS")) + "/" +
+                std::to_string(company.Count("SELECT POSTED FROM BKREVS"));
+    EXPECT_EQ(records, c.records);
+  }
+}
+
 // What a reversal of R100 leaves: reversal batches, reversed lines of R100,
 // its status.
 struct ReversalWrites {
