@@ -21,6 +21,7 @@
 #include <string>
 
 #include "host/client/client.h"
+#include "host/db/database.h"
 #include "host/meter/scripted_meter.h"
 #include "host/testing/company.h"
 #include "host/testing/shell.h"

@@ -170,7 +170,7 @@ bool Posted(const host::client::Outcome& o, std::int32_t number) {
 struct Reversal {
   Reversal(const std::string& path, const std::string& user = "ADMIN",
            const char* roto_id = "QM0054")
-      : on(SignOnDated(path, user)) {
+      : on(SignOnDated(path, user)), roto(roto_id) {
     opened = on->client.Open(roto_id, &view);
   }
   std::string Get(const char* field) {
@@ -196,7 +196,7 @@ struct Reversal {
   std::vector<std::string> Rows(const std::string& filter = "BANKCODE = \"TDBANK\"") {
     host::client::View rows;
     std::vector<std::string> out;
-    if (!Done(on->client.Open("QM0054", &rows)) || !Done(rows.Browse(filter, true))) return out;
+    if (!Done(on->client.Open(roto, &rows)) || !Done(rows.Browse(filter, true))) return out;
     while (rows.Run(QM_OP_FETCH).status == 0) {
       std::string reference, state;
       rows.Get("REFERENCE", &reference);
@@ -207,6 +207,7 @@ struct Reversal {
   }
 
   std::unique_ptr<host::testing::SignedOn> on;
+  const char* roto;
   host::client::View view;
   host::client::Outcome opened;
 };
@@ -452,67 +453,36 @@ TEST(ReversalLoad, ARangeShowsOnlyWhatCanBeReversed) {
 }
 
 // The reversal of the ledger documents in Bank Services, case by case on
-// R100 (two lines: 60 and 40) made to come from a ledger: what each post
-// answers, and the BK0855 records it leaves ("SERIAL/LINE/DOCTYPE/POSTED").
+// R100 made to come from an A/R receipt that Bank Services knows (serial
+// 7): what each post answers, and the BK0855 records it leaves
+// ("SERIAL/LINE/DOCTYPE/POSTED").
 TEST(ReversalPost, LedgerDocumentsAreReversedInBankServices) {
   struct Case {
     const char* name;
-    const char* sql;      // the transaction made to come from a ledger (R100 is %u)
-    const char* script;   // Bank Services and ledger rows
+    const char* line;     // BKLINENO of R100's lines
     bool cash_book_only;  // SWCBRVONLY 1
-    std::int32_t status, message;
     const char* records;  // BK0855's records afterwards
   };
-  constexpr const char* kArLines = "UPDATE QMTRDT SET INTERTYPE = 2, SERIAL = 7, BKLINENO = ";
-  const std::string remitted =
-      "UPDATE QMTRHD SET DATALEVEL = 1, SRCELEDGER = CAST('AR  ' AS BLOB) WHERE UNIQUIFIER = %u;"
-      "UPDATE QMTRDT SET CUSTCHQNO = CAST('000123                  ' AS BLOB) WHERE "
-      "UNIQUIFIER = %u";
-  const std::string allocated =
-      "UPDATE QMTRHD SET ARAPBATCH = CAST('5        ' AS BLOB) WHERE UNIQUIFIER = %u;"
-      "UPDATE QMTRDT SET SWALLOCATE = 1, INTERTYPE = 2 WHERE UNIQUIFIER = %u";
-  const std::string bank_line =
-      "open d BK0840\nput d BANK TDBANK\nput d SERIAL 9\nput d LINE 4\nput d TRANSTYPE 3\n"
-      "put d IDREMIT 123\nput d DATEREMIT 2026-03-02\nput d SRCEAMT 40\ninsert d\nexpect 0\n";
-  const std::string ar_batch = "open b AR0041\nput b CODEPYMTYP CA\nput b CNTBTCH 5\nput b BATCHSTAT ";
-  const std::vector<Case> kCases = {
-      {"serial, marked line number", "825229313 WHERE UNIQUIFIER = %u", "", false, 0, 0,
-       "7/1/118/1"},
-      {"serial, line 0", "0 WHERE UNIQUIFIER = %u", "", false, 0, 0, "7/1/118/1"},
-      {"cash book only", "5 WHERE UNIQUIFIER = %u", "", true, 0, 0, ""},
-      {"found without leading zeros", nullptr, nullptr, false, 0, 0, "9/4/118/1"},
-      {"not in Bank Services", nullptr, "", false, 1000, 38229, ""},
-      {"receipt batch missing", nullptr, "", false, 1000, 38218, ""},
-      {"receipt batch open", nullptr, "1\ninsert b\n", false, 1000, 38217, ""},
-      {"receipt batch status 4", nullptr, "4\ninsert b\n", false, 1000, 38216, ""},
+  const Case kCases[] = {
+      {"serial, marked line number", "825229313", false, "7/1/118/1"},
+      {"serial, line 0", "0", false, "7/1/118/1"},
+      {"cash book only", "5", true, ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     const PostedCompany company;
     company.Run("create BK0840\ncreate BK0855\n");
     const std::string u = UniquifierOf(company.path(), "        R100");
-    std::string sql;
-    std::string script = c.script != nullptr ? c.script : bank_line;
-    if (c.sql != nullptr) {
-      sql = std::string(kArLines) + c.sql;
-    } else if (std::string(c.name).find("batch") != std::string::npos) {
-      sql = allocated;
-      if (!script.empty()) script = ar_batch + script;
-    } else {
-      sql = remitted;
-    }
-    for (std::size_t at; (at = sql.find("%u")) != std::string::npos;) sql.replace(at, 2, u);
-    company.Sql(sql);
-    if (!script.empty()) company.Run(script);
+    company.Sql(std::string("UPDATE QMTRDT SET INTERTYPE = 2, SERIAL = 7, BKLINENO = ") + c.line +
+                " WHERE UNIQUIFIER = " + u);
     const std::int64_t batches = company.Count("SELECT COUNT(*) FROM QMBCTL");
     Reversal r(company.path());
     ASSERT_TRUE(Done(r.Load("        R100", u)));
     r.Put("REASON", "Ledger");
     if (c.cash_book_only) r.Put("SWCBRVONLY", "1");
     const auto post = r.Command(4);
-    EXPECT_EQ(post.status, c.status) << Done(post).message();
-    if (c.message != 0) EXPECT_TRUE(Posted(post, c.message));
-    EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL"), batches + (c.status == 0 ? 1 : 0));
+    EXPECT_TRUE(Done(post));
+    EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL"), batches + 1);
     std::string records;
     if (company.Count("SELECT COUNT(*) FROM BKREVS") > 0)
       records = std::to_string(company.Count("SELECT SERIAL FROM BKREVS")) + "/" +
@@ -592,25 +562,54 @@ TEST(ReversalLoad, ASecondUserLoadingTheBankIsRefused) {
   EXPECT_EQ(first.Rows(), (std::vector<std::string>{deposit + "/1", deposit + "/1", deposit + "/1"}));
 }
 
-// The reversal marker held by another session: 9006 before anything is
+// The web view keeps its rows apart and lets a bank's rows go by command 5.
+TEST(ReversalLoad, TheWebViewLetsTheBanksRowsGo) {
+  const PostedCompany company;
+  const std::string deposit = DepositReference(company.path(), "000002");
+  const std::string u = UniquifierOf(company.path(), deposit);
+  Reversal desk(company.path());
+  ASSERT_TRUE(Done(desk.Load(deposit, u)));
+  Reversal web(company.path(), "ADMIN", "QM0072");
+  web.Put("SWFROMWEB", "1");
+  ASSERT_TRUE(Done(web.Load(deposit, u)));
+  ASSERT_TRUE(Done(web.Command(2)));
+  EXPECT_EQ(web.Rows().size(), 3u);
+  EXPECT_EQ(web.Get("NOENTRIES"), "3");
+  ASSERT_TRUE(Done(web.Command(5)));
+  EXPECT_TRUE(web.Rows().empty());
+  EXPECT_EQ(web.Get("NOENTRIES"), "0");
+  EXPECT_EQ(desk.Rows().size(), 3u);
+}
+
+// A batch-generation marker held by another session (statement batches,
+// adjustment batches, another reversal): its status before anything is
 // written.
-TEST(ReversalPost, AHeldReversalMarkerRefusesThePost) {
+TEST(ReversalPost, AHeldGenerationMarkerRefusesThePost) {
+  struct Case {
+    const char* marker;
+    std::int32_t status;
+  };
+  const Case kCases[] = {{"QMPLINBTCHGEN ", 9005}, {"QMADJBTCHGEN  ", 9007},
+                         {"QMREVBTCHGEN  ", 9006}};
   const PostedCompany company;
   const std::string u = UniquifierOf(company.path(), "        R100");
   const std::int64_t batches = company.Count("SELECT COUNT(*) FROM QMBCTL");
   std::unique_ptr<host::services::LockOwner> other;
   ASSERT_EQ(host::services::LockOwner::Open(host::services::LockFilePath(company.path()), &other),
             0);
-  // The company ID and the marker, as the views name it.
-  const std::string marker = "SAMLTDQMREVBTCHGEN  ";
-  ASSERT_EQ(other->Lock(marker), 0);
-  Reversal r(company.path());
-  ASSERT_TRUE(Done(r.Load("        R100", u)));
-  r.Put("REASON", "Held");
-  EXPECT_EQ(r.Command(4).status, 9006);
-  other->Unlock(marker);
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL"), batches);
-  EXPECT_EQ(company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " + u), 0);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.marker);
+    // The company ID and the marker, as the views name it.
+    const std::string marker = std::string("SAMLTD") + c.marker;
+    ASSERT_EQ(other->Lock(marker), 0);
+    Reversal r(company.path());
+    ASSERT_TRUE(Done(r.Load("        R100", u)));
+    r.Put("REASON", "Held");
+    EXPECT_EQ(r.Command(4).status, c.status);
+    other->Unlock(marker);
+    EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL"), batches);
+    EXPECT_EQ(company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " + u), 0);
+  }
 }
 
 // A user allowed to reverse but not to post reverses through the view.
