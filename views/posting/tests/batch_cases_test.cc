@@ -132,7 +132,7 @@ TEST_F(BatchPosting, OnlyAPostingRightLetsACallerPostABatch) {
   const Case kCases[] = {
       {"'QMREV'", "put p SWREVBATCH 1\n", "expect 1000\nexpect message 10123\n"},
       {"'QMREV'", "", "expect 1000\nexpect message 10123\n"},
-      {"'QMPSTBL'", "put p SWREVBATCH 1\n", "expect 0\nexpect message 37965\n"},
+      {"'QMPSTBL'", "", "expect 0\nexpect message 37965\n"},
   };
   Make({.entries = {{"U1", "100"}}});
   for (const Case& c : kCases) {
