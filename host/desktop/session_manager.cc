@@ -10,6 +10,7 @@
 
 #include "host/client/client.h"
 #include "host/db/database.h"
+#include "host/db/store_status.h"
 #include "host/services/applications.h"
 #include "host/services/security.h"
 #include "host/services/session.h"
@@ -327,7 +328,36 @@ std::unique_ptr<DbLink> UiSession::OpenDBLink(std::int32_t type, std::int32_t /*
 }
 
 DbLink::~DbLink() {
+  while (levels_ > 0)
+    if (TransactionRollback() != status::kOk) break;
   if (owned_) runtime::LinkClose(link_);
+}
+
+Status DbLink::TransactionBegin() {
+  runtime::Link link;
+  const Status s = runtime::LinkFind(link_, &link);
+  if (s != status::kOk) return s;
+  const Status begun = link.database->Begin();
+  if (begun == status::kOk) ++levels_;
+  return begun;
+}
+
+Status DbLink::TransactionCommit() { return TransactionEnd(true); }
+Status DbLink::TransactionRollback() { return TransactionEnd(false); }
+
+Status DbLink::TransactionEnd(bool commit) {
+  if (levels_ == 0) return db::kNoTransaction;
+  runtime::Link link;
+  const Status s = runtime::LinkFind(link_, &link);
+  if (s != status::kOk) {
+    levels_ = 0;  // the link and its database are gone, and every level with them
+    return s;
+  }
+  --levels_;
+  const Status ended = commit ? link.database->Commit() : link.database->Rollback();
+  // A failed end rolls back every level of the database.
+  if (levels_ > link.database->transaction_depth()) levels_ = link.database->transaction_depth();
+  return ended;
 }
 
 void UiSession::SignOnInfo(std::string* user, std::string* text2, std::string* text3) const {

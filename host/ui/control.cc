@@ -93,13 +93,13 @@ const KindRow kKinds[] = {
     {K::kSageFrame, "AccpacFrame", true, true, false,
      {{"Caption", ""}, {"BackColor", 0}, {"ForeColor", 0}}},
     {K::kGoButton, "AccpacGoButton", true, true, true, {{"Caption", ""}, {"BackColor", 0}}},
-    {K::kViewList, "AccpacViewList", true, true, true, {{"Rows", 0}, {"Row", 0}, {"Col", 0}, {"TopRow", 1}, {"Redraw", true}, {"AllowAdd", false}}},
-    {K::kGrid, "AccpacGrid", true, true, true, {{"Rows", 0}, {"Row", 0}, {"Col", 0}, {"TopRow", 1}, {"Redraw", true}, {"AllowAdd", false}}},
+    {K::kViewList, "AccpacViewList", true, true, true, {{"Rows", 0}, {"Row", 0}, {"Col", 0}, {"TopRow", 1}, {"Redraw", true}, {"AllowAdd", false}, {"ReadOnly", false}, {"Switch73", false}}},
+    {K::kGrid, "AccpacGrid", true, true, true, {{"Rows", 0}, {"Row", 0}, {"Col", 0}, {"TopRow", 1}, {"Redraw", true}, {"AllowAdd", false}, {"ReadOnly", false}, {"Switch73", false}}},
     {K::kPeriodPicker, "AccpacPeriodPicker", true, true, true,
      {{"Year", 0}, {"Period", 0}, {"Ledger", ""}, {"Text", ""}, {"BackColor", 0},
       {"ForeColor", 0}}},
     {K::kOptionalFieldGrid, "AccpacOptionalFieldGrid", true, true, true,
-     {{"Rows", 0}, {"Row", 0}, {"Col", 0}, {"TopRow", 1}, {"Redraw", true}, {"AllowAdd", false}}},
+     {{"Rows", 0}, {"Row", 0}, {"Col", 0}, {"TopRow", 1}, {"Redraw", true}, {"AllowAdd", false}, {"ReadOnly", false}, {"Switch73", false}}},
 };
 
 const KindRow& Row(ControlKind kind) {

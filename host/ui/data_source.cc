@@ -95,7 +95,8 @@ DataSource::DataSource(Form* form, std::string name, int index, Control* contain
     SetQuietly(p, true);
   }
   SetQuietly("ReferentialIntegrity", 0);
-  SetQuietly("SystemAccess", 0);
+  SetQuietly(props::kSystemAccess, 0);
+  SetQuietly(props::kSwitch246, true);
   // Stored for the screens that set or read them; they change nothing here.
   for (const char* p : {"InstanceNotify", "InstanceReadonly", "InstanceUnvalidated",
                         "InstanceUnrevisioned", "InstanceNonheritable", "UseOpenViewInstance",
@@ -275,14 +276,19 @@ void DataSource::ChangedEvents(std::int32_t reason, bool key, const std::string&
   if (Get(props::kFireOnRecordChanged).Bool()) Fire(events::kOnRecordChanged, {reason, field, field});
 }
 
+bool DataSource::IsKeyField(const std::string& field) {
+  // A view without keys (a process view) has no key fields: its key 0
+  // cannot be asked for.
+  if (field.empty() || KeyCount() == 0) return false;
+  const auto keys = KeyFields();
+  return std::find(keys.begin(), keys.end(), field) != keys.end();
+}
+
 bool DataSource::Run(const char* operation, const std::string& field,
                      const std::function<client::Outcome()>& call, bool found_answer) {
   RequireActive(operation);
   const ReasonRow& row = RowOf(operation);
-  const bool key = row.key || (row.reason == kReasonField && !field.empty() && [&] {
-                     const auto k = KeyFields();
-                     return std::find(k.begin(), k.end(), field) != k.end();
-                   }());
+  const bool key = row.key || (row.reason == kReasonField && IsKeyField(field));
   if (!Changing(row.reason, key, field)) return false;
   const client::Outcome o = Call(operation, call);
   if (NotFound(o.status)) {
@@ -535,6 +541,20 @@ bool DataSource::FilterFetch(bool bLock) {
   return moved;
 }
 
+std::int32_t DataSource::FilterCount(const std::string& bstrFilter, std::int32_t lOrder) {
+  RequireActive("FilterCount");
+  if (lOrder < 0 || lOrder >= KeyCount()) {
+    Raise(kErrInvalidCall, name(), "FilterCount: no key order " + std::to_string(lOrder));
+  }
+  std::string filter = ToView(bstrFilter);
+  std::int32_t count = 0;
+  Call("FilterCount", [&] { return Send(QM_OP_FILTER_COUNT, 0, lOrder, filter.data(), &count); });
+  // The view starts its browse again after a count: the next GoNext walks
+  // to the next record number instead of fetching on.
+  fetch_continues_ = false;
+  return count;
+}
+
 void DataSource::FilterDelete(const std::string& bstrFilter, std::int32_t strictness) {
   RequireActive("FilterDelete");
   std::string filter = ToView(bstrFilter);
@@ -618,6 +638,19 @@ DSField& DSFields::Item(const Value& vntIndexKey) const {
   return ds_->Field(std::to_string(exposed[position - 1].second));
 }
 
+DSField& DataSource::FieldAt(std::int32_t position) {
+  RequireActive("Fields");
+  static constexpr std::string_view kAudit[] = {"AUDTDATE", "AUDTTIME", "AUDTUSER", "AUDTORG"};
+  std::int32_t at = 0;
+  for (const auto& [field_name, number] : view_.Fields()) {
+    if (std::find(std::begin(kAudit), std::end(kAudit), Upper(field_name)) != std::end(kAudit)) {
+      continue;
+    }
+    if (at++ == position) return Field(std::to_string(number));
+  }
+  Raise(kErrNoSuchItem, name(), "Fields: no field at " + std::to_string(position));
+}
+
 std::int32_t DataSource::KeyCount() {
   RequireActive("Keys");
   if (key_count_ < 0) {
@@ -674,8 +707,7 @@ bool DataSource::Put(std::string_view name_or_number, const Value& value, bool v
   const client::Field& f = ViewField(name_or_number);
   const std::string text = value.Text();
   const bool done = Run("Put", f.name, [&] { return view_.Put(f, text, verify); });
-  const auto keys = KeyFields();
-  if (std::find(keys.begin(), keys.end(), f.name) != keys.end()) fetch_continues_ = false;
+  if (IsKeyField(f.name)) fetch_continues_ = false;  // the browse starts again
   return done;
 }
 

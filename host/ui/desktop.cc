@@ -220,6 +220,10 @@ std::string GridRefuses(const Input& input, Control* c) {
   const GridColumn& column = grid->column_list()[input.col - 1];
   if (!column.visible) return "column is hidden";
   if (input.action == CellAction::kType && !column.editable) return "column is read-only";
+  if (input.action == CellAction::kType && grid->Get(props::kReadOnly).Bool()) {
+    return "list is read-only";
+  }
+  if (input.action == CellAction::kButton && !column.button) return "column has no cell button";
   return {};
 }
 }  // namespace
@@ -422,18 +426,24 @@ void Desktop::Publish() {
         cs.font = *font;
       }
       if (auto* grid = dynamic_cast<ViewGrid*>(c); grid != nullptr) {
+        const bool read_only = grid->Get(props::kReadOnly).Bool();
         for (const GridColumn& col : grid->column_list()) {
           cs.columns.push_back(col.field);
           cs.captions.push_back(col.caption);
           cs.hidden.push_back(!col.visible);
-          cs.read_only.push_back(!col.editable);
+          cs.read_only.push_back(read_only || !col.editable);
           cs.widths.push_back(col.width);
+          cs.buttons.push_back(col.button);
         }
         cs.rows = grid->RowCount();
         cs.row = grid->current_row();
         cs.top_row = grid->top_row();
         cs.blank_row = grid->blank_row();
         cs.cells = grid->ShownCells();
+        cs.formats = grid->ShownFormats();
+        cs.edit_row = grid->edit_row();
+        cs.edit_col = grid->edit_col();
+        cs.edit_count = grid->edit_count();
       } else if (auto* view = dynamic_cast<ItemView*>(c); view != nullptr) {
         cs.checkboxes = c->Get(props::kCheckboxes).Bool();
         for (const ItemView::Item& item : view->item_list()) {

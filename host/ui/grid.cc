@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "host/core/decimal.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/form.h"
 
@@ -73,6 +74,7 @@ void ViewGrid::Counted() {
   SetQuietly(props::kRows, RowCount());
   SetQuietly(props::kRow, row_);
   SetQuietly(props::kTopRow, top_);
+  SetQuietly(props::kCol, col_);
 }
 
 void ViewGrid::Refresh() {
@@ -85,6 +87,7 @@ void ViewGrid::Refresh() {
   bookmarks_.clear();
   row_ = 0;
   new_row_ = 0;
+  edit_row_ = edit_col_ = 0;
   if (data_source_ == nullptr || !data_source_->active()) {
     Counted();
     return;
@@ -121,6 +124,15 @@ void ViewGrid::Changed(std::string_view property_upper) {
     top_ = top;
   } else if (property_upper == "ALLOWADD") {
     Counted();
+  } else if (property_upper == "COL") {
+    // The current column; its cell in the current row goes into editing.
+    const int col = Get(props::kCol).Int();
+    if (col < 1 || col > static_cast<int>(columns_.size())) {
+      SetQuietly(props::kCol, col_);
+      Raise(380, name());
+    }
+    col_ = col;
+    if (row_ != 0) StartEditing(row_, col_);
   }
 }
 
@@ -133,8 +145,27 @@ const std::string& ViewGrid::FieldText(int row, int col) const {
   return rows_[row - 1][col - 1];
 }
 
+namespace {
+
+// An amount's text with `decimals` places, rounded half away from zero; a
+// text that is no amount stays as it is.
+std::string WithDecimals(const std::string& text, int decimals) {
+  core::Decimal amount, shown;
+  if (decimals < 0 || text.empty() || core::Decimal::Parse(text, &amount) != 0 ||
+      amount.Rescale(decimals, &shown) != 0) {
+    return text;
+  }
+  return shown.ToString();
+}
+
+}  // namespace
+
 std::string ViewGrid::CellText(int row, int col) {
-  return Fire(events::kCellText, {row, col, FieldText(row, col)}).args[2].Text();
+  const std::string& stored = FieldText(row, col);
+  const GridColumn& column = columns_[col - 1];
+  const std::string text =
+      row == blank_row() ? stored : WithDecimals(stored, column.decimals);
+  return Fire(events::kCellText, {row, col, text, column.field}).args[2].Text();
 }
 
 CellFormat ViewGrid::Format(int row, int col) {
@@ -147,14 +178,79 @@ CellFormat ViewGrid::Format(int row, int col) {
 const std::vector<std::vector<std::string>>& ViewGrid::ShownCells() {
   if (!Get(props::kRedraw).Bool()) return shown_;
   shown_.clear();
+  shown_formats_.clear();
   const int last = std::min(RowCount(), top_ + kMaxSnapshotRows - 1);
   for (int r = top_; r <= last; ++r) {
     std::vector<std::string>& line = shown_.emplace_back();
+    std::vector<CellFormat>& formats = shown_formats_.emplace_back();
     for (int col = 1; col <= static_cast<int>(columns_.size()); ++col) {
       line.push_back(CellText(r, col));
+      formats.push_back(Format(r, col));
     }
   }
   return shown_;
+}
+
+void ViewGrid::ClearRows() {
+  rows_.clear();
+  bookmarks_.clear();
+  row_ = 0;
+  new_row_ = 0;
+  edit_row_ = edit_col_ = 0;
+  refresh_pending_ = false;
+  Counted();
+}
+
+bool ViewGrid::GoToBookMark(const Value& bookmark) {
+  // The rows hold their bookmarks: finding one reads nothing; selecting
+  // its row is the one keyed read.
+  const std::string wanted = bookmark.Text();
+  for (std::size_t i = 0; i < bookmarks_.size(); ++i) {
+    if (!bookmarks_[i].empty() && bookmarks_[i].Text() == wanted) {
+      return SelectRow(static_cast<int>(i) + 1);
+    }
+  }
+  return false;
+}
+
+void ViewGrid::SetColumnDecimals(int col, int decimals) {
+  if (col < 1 || col > static_cast<int>(columns_.size()) || decimals < -1) {
+    Raise(kErrInvalidCall, name());
+  }
+  // Only an amount column takes decimals: a code of digits stays as typed.
+  if (decimals >= 0 && (data_source_ == nullptr ||
+                        data_source_->Field(Field(col)).type != core::FieldType::kDecimal)) {
+    Raise(kErrInvalidCall, name(), "column " + Field(col) + " shows no amount");
+  }
+  columns_[col - 1].decimals = decimals;
+}
+
+void ViewGrid::SetCellButton(int col, std::string picture, std::int32_t style) {
+  if (col < 1 || col > static_cast<int>(columns_.size())) Raise(kErrInvalidCall, name());
+  GridColumn& column = columns_[col - 1];
+  column.button = true;
+  column.button_picture = std::move(picture);
+  column.button_style = style;
+}
+
+bool ViewGrid::TakesTyping(int row, int col) {
+  if (row < 1 || row > RowCount() || col < 1 || col > static_cast<int>(columns_.size())) {
+    return false;
+  }
+  const GridColumn& column = columns_[col - 1];
+  if (data_source_ == nullptr || !column.visible || !column.editable ||
+      Get(props::kReadOnly).Bool()) {
+    return false;
+  }
+  return !Fire(events::kCanEdit, {row, col, false, column.field}).args[2].Bool();
+}
+
+bool ViewGrid::StartEditing(int row, int col) {
+  if (!TakesTyping(row, col)) return false;
+  edit_row_ = row;
+  edit_col_ = col;
+  ++edit_count_;
+  return true;
 }
 
 void ViewGrid::KeepInView(int row) {
@@ -205,8 +301,8 @@ bool ViewGrid::SaveNewRow() {
 void ViewGrid::EditCell(int row, int col, const std::string& text) {
   FieldText(row, col);
   const GridColumn& column = columns_[col - 1];
-  if (data_source_ == nullptr || !column.visible || !column.editable) return;
-  if (Fire(events::kCanEdit, {row, col, false}).args[2].Bool()) return;
+  if (edit_row_ == row && edit_col_ == col) edit_row_ = edit_col_ = 0;
+  if (!TakesTyping(row, col)) return;
   const Event changing = Fire(events::kValueChanging, {row, col, column.field, text, false});
   if (changing.args[4].Bool()) return;
   const std::string value = changing.args[3].Text();
@@ -230,8 +326,10 @@ void ViewGrid::EditCell(int row, int col, const std::string& text) {
     Fire(events::kError);
     return;
   }
-  rows_[row - 1][col - 1] = data_source_->FieldValue(column.field).Text();
+  const std::string stored = data_source_->FieldValue(column.field).Text();
+  rows_[row - 1][col - 1] = stored;
   if (row != new_row_) data_source_->Update();
+  Fire(events::kCellEdited, {row, col, column.field, stored});
 }
 
 void ViewGrid::InsertRow() {
@@ -269,10 +367,13 @@ bool ViewGrid::ShowFinder(int col) {
   }
   GridColumn& column = columns_[col - 1];
   if (!column.visible || !column.editable) return false;
-  const Event e = Fire(events::kBeforeFinder, {col, column.finder.ViewID, column.finder.Filter, false});
+  const std::string view = column.finder.ViewID, filter = column.finder.Filter;
+  const Event e = Fire(events::kBeforeFinder, {col, view, filter, false, column.field});
   if (e.args[3].Bool()) return false;
-  column.finder.ViewID = e.args[1].Text();
-  column.finder.Filter = e.args[2].Text();
+  // The arguments win where the handler changed them; what it set on the
+  // column's finder directly stays otherwise.
+  if (e.args[1].Text() != view) column.finder.ViewID = e.args[1].Text();
+  if (e.args[2].Text() != filter) column.finder.Filter = e.args[2].Text();
   if (column.finder.ReturnFieldIDs.empty()) {
     column.finder.ReturnFieldIDs = {data_source_->Field(column.field).id};
   }
@@ -287,7 +388,9 @@ bool ViewGrid::ShowFinder(int col) {
 
 void ViewGrid::Key(int key_code, int shift) {
   Control::Key(key_code, shift);
-  const int key = Fire(events::kKeyPress, {key_code, shift}).args[0].Int();
+  const std::string field =
+      col_ >= 1 && col_ <= static_cast<int>(columns_.size()) ? Field(col_) : std::string();
+  const int key = Fire(events::kKeyPress, {key_code, shift, col_, field}).args[0].Int();
   if (key == kKeyInsert && Get(props::kAllowAdd).Bool()) {
     InsertRow();
   } else if (key == kKeyDelete && row_ != 0) {
@@ -302,14 +405,18 @@ void ViewGrid::Button(std::int32_t kind) {
 
 void ViewGrid::Cell(CellAction action, int row, int col, std::string_view text) {
   FieldText(row, col);
+  const std::string field = Field(col);
   switch (action) {
     case CellAction::kClick:
       if (SelectRow(row)) col_ = col;
-      Fire(events::kCellClick, {row, col});
+      Fire(events::kCellClick, {row, col, field});
       break;
     case CellAction::kDblClick:
+      // The grid's event comes first; only then may the cell go into
+      // editing (the screen may have changed the row or refused it).
       if (SelectRow(row)) col_ = col;
-      Fire(events::kDblClick, {row, col});
+      Fire(events::kDblClick, {row, col, field});
+      if (row <= RowCount()) StartEditing(row, col);
       break;
     case CellAction::kZoom:
       Fire(events::kZoom, {row, col});
@@ -317,6 +424,15 @@ void ViewGrid::Cell(CellAction action, int row, int col, std::string_view text) 
     case CellAction::kType:
       col_ = col;
       EditCell(row, col, std::string(text));
+      break;
+    case CellAction::kButton:
+      if (!columns_[col - 1].button) Raise(kErrInvalidCall, name(), "no cell button");
+      if (SelectRow(row)) col_ = col;
+      Fire(events::kCellButtonClick, {row, col, field});
+      break;
+    case CellAction::kRightClick:
+      if (SelectRow(row)) col_ = col;
+      Fire(events::kMouseDown, {2, 0, col, row});
       break;
   }
 }

@@ -5,7 +5,8 @@
 #include <thread>
 
 #include "messages.h"
-#include "host/services/password_verifier.h"
+#include "host/core/text.h"
+#include "host/services/session.h"
 
 namespace screens::framework {
 
@@ -198,17 +199,92 @@ PasswordFormResult AskNewBankPassword(const ScreenServices& services) {
   return Ask(*services.desktop, form);
 }
 
-bool CheckBankPassword(const ScreenServices& services, std::string_view bank_name,
-                       std::string_view stored) {
-  const PasswordFormResult answer = AskBankPassword(services, bank_name);
-  if (services.desktop != nullptr) services.desktop->DoEvents();
-  if (answer.cancelled()) return false;
-  // The one verifier the bank views use: the typed password, upper-cased,
-  // hashed with the stored salt. A stored value not in verifier form never
-  // matches.
-  if (host::services::VerifierMatches(reinterpret_cast<const std::uint8_t*>(stored.data()),
-                                 static_cast<int>(stored.size()), answer.Tag))
-    return true;
+namespace {
+
+// The view refused the value put (its "invalid value" status).
+constexpr std::int32_t kViewRefused = ui::kErrViewBase + 1140;
+
+// Overwrites a typed password before its text is given back.
+void Forget(std::string& text) {
+  std::fill(text.begin(), text.end(), '\0');
+  text.clear();
+}
+
+// What a put of the guarding view's password field takes for the typed
+// text: its Windows-1252 bytes, as hexadecimal digits where the field holds
+// bytes. False when no value of the field can hold it (a text longer than
+// the field, a character Windows-1252 lacks): no password of the view
+// could be that text.
+bool PasswordPutText(const ui::DSField& field, const std::string& typed, std::string* out) {
+  std::string single;
+  int replaced = 0;
+  const bool fits = host::core::Utf8ToCp1252(typed, &single, &replaced) == 0 && replaced == 0 &&
+                    single.size() <= static_cast<std::size_t>(field.size);
+  if (fits && field.type == host::core::FieldType::kBytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (const char c : single) {
+      const auto b = static_cast<unsigned char>(c);
+      out->push_back(kDigits[b >> 4]);
+      out->push_back(kDigits[b & 15]);
+    }
+  } else if (fits) {
+    *out = typed;
+  }
+  Forget(single);
+  return fits;
+}
+
+// Puts the typed text into the guarding view's BANKPW: true when the view
+// took it, false when it refused it. What the view posts on a refusal is
+// dropped (11011 stands for it); any other failure raises without the
+// typed text in its description.
+bool PutPassword(ui::DataSource& guard, const std::string& typed) {
+  host::services::Session* session = guard.session();
+  const std::size_t posted = session != nullptr ? session->errors().messages().size() : 0;
+  std::string text;
+  if (!PasswordPutText(guard.Field("BANKPW"), typed, &text)) return false;
+  bool taken = false;
+  try {
+    taken = guard.Put("BANKPW", ui::Value(text));
+  } catch (const ui::UiException& e) {
+    const bool refused = e.error().number == kViewRefused;
+    if (session != nullptr) session->errors().DropSince(posted);
+    const bool names_it = std::string_view(e.what()).find(text) != std::string_view::npos;
+    Forget(text);
+    if (refused) return false;
+    if (names_it) ui::Raise(e.error().number, guard.name(), "the view refused the password");
+    throw;
+  }
+  Forget(text);
+  if (!taken && session != nullptr) session->errors().DropSince(posted);
+  return taken;
+}
+
+}  // namespace
+
+bool CheckBankPassword(const ScreenServices& services, ui::DataSource& guard,
+                       std::string_view bank_name) {
+  PasswordFormResult answer;
+  bool taken = false;
+  try {
+    answer = AskBankPassword(services, bank_name);
+    if (services.desktop != nullptr) services.desktop->DoEvents();
+    if (answer.cancelled()) {
+      Forget(answer.Tag);
+      return false;
+    }
+    // The guarding view checks the text where the verifier is and keeps
+    // nothing.
+    taken = PutPassword(guard, answer.Tag);
+    Forget(answer.Tag);
+  } catch (const ui::UiException& e) {
+    Forget(answer.Tag);
+    if (services.messages != nullptr)
+      services.messages->ShowErrorMsg(std::string("Error authenticating bank password. ") +
+                                      e.what());
+    return false;
+  }
+  if (taken) return true;
   if (services.messages != nullptr) services.messages->ShowErrorMsg("", kPasswordWrong);
   return false;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/ui/data_source.h"
 #include "host/ui/form.h"
 #include "resource_locks.h"
 #include "screen_services.h"
@@ -67,13 +68,16 @@ PasswordFormResult AskBankPassword(const ScreenServices& services, std::string_v
 // password of 5 characters or fewer (10178); the form then stays.
 PasswordFormResult AskNewBankPassword(const ScreenServices& services);
 
-// Asks the password of the bank named and checks it against `stored`, the
-// bank's stored value: its password verifier (a salted PBKDF2 hash of the
-// upper-cased password, host/services/password_verifier.h), so the
-// letter case of the typed password does not count. True only for the
-// right password; a wrong one shows 11011, a cancel answers False.
-bool CheckBankPassword(const ScreenServices& services, std::string_view bank_name,
-                       std::string_view stored);
+// Asks the password of the bank named and has `guard`, the data source of
+// the view that guards the bank (QM0003, QM0094 ...), check it: the typed
+// text is put into the view's BANKPW, which verifies it against the user's
+// bank security row where the verifier is and stores nothing. True only
+// for the right password (any letter case); a refused one shows 11011, a
+// cancel answers False silently, a failure shows "Error authenticating bank
+// password. " + the error's text. The typed text is overwritten once put
+// and never kept, shown or traced here.
+bool CheckBankPassword(const ScreenServices& services, host::ui::DataSource& guard,
+                       std::string_view bank_name);
 
 
 // frmProgress: a long operation of the screen's own, run inside the form.

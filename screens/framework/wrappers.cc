@@ -380,6 +380,8 @@ const std::vector<DSMember> kDSMembers = {
     QM_DS_FN("Clone", "", Value(ds.Clone().name())),
     QM_DS_FN("Fetch", "", Value(ds.Fetch())),
     QM_DS_FN("FetchLock", "", Value(ds.FetchLock())),
+    QM_DS_FN("FilterCount", "Arguments: bstrFilter = {1}, lOrder = {2}",
+             Value(ds.FilterCount(A(a, 0).Text(), A(a, 1).Int()))),
     QM_DS_FN("FilterFetch", "Argument: bLock = {1}", Value(ds.FilterFetch(A(a, 0).Bool()))),
     QM_DS_FN("GetComposedView", "Argument: bstrName = {1}", [&] {
       DataSource* c = ds.GetComposedView(A(a, 0).Text());

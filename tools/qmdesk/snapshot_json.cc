@@ -1,5 +1,6 @@
 #include "snapshot_json.h"
 
+#include <algorithm>
 #include <map>
 
 namespace qmdesk {
@@ -132,6 +133,29 @@ json SnapshotJson(const ui::Snapshot& s, const Question& question) {
       j["rows"] = c.rows;
       j["toprow"] = c.top_row;
       j["blank"] = c.blank_row;
+      if (std::find(c.buttons.begin(), c.buttons.end(), true) != c.buttons.end()) {
+        j["buttons"] = c.buttons;
+      }
+      if (c.edit_count > 0) {
+        j["edit"] = {{"row", c.edit_row}, {"col", c.edit_col}, {"count", c.edit_count}};
+      }
+      // Formats only where a cell is not drawn plainly: each such cell as
+      // [bold, fore, back] (colours 0x00BBGGRR), null for a plain one.
+      bool styled = false;
+      json formats = json::array();
+      for (const auto& line : c.formats) {
+        json row = json::array();
+        for (const ui::CellFormat& f : line) {
+          if (f == ui::CellFormat{}) {
+            row.push_back(nullptr);
+          } else {
+            styled = true;
+            row.push_back({f.bold, f.fore, f.back});
+          }
+        }
+        formats.push_back(std::move(row));
+      }
+      if (styled) j["formats"] = std::move(formats);
     }
     if (c.drag) j["drag"] = true;
     if (!c.levels.empty()) {
@@ -164,7 +188,8 @@ bool ParseInput(const std::string& body, const ui::Snapshot& snapshot, ui::Input
       {"drag", ui::Input::Kind::kDrag},     {"scroll", ui::Input::Kind::kScroll}};
   static const std::map<std::string, ui::CellAction> kActions = {
       {"click", ui::CellAction::kClick}, {"type", ui::CellAction::kType},
-      {"zoom", ui::CellAction::kZoom}, {"dblclick", ui::CellAction::kDblClick}};
+      {"zoom", ui::CellAction::kZoom}, {"dblclick", ui::CellAction::kDblClick},
+      {"button", ui::CellAction::kButton}, {"rightclick", ui::CellAction::kRightClick}};
   std::string kind, action = "click";
   ui::Input in;
   if (!Member(j, "kind", &kind) || !Member(j, "form", &in.form) ||

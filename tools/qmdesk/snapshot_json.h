@@ -24,7 +24,7 @@ struct InputError {
 // The input the JSON names: {"kind": "click" | "type" | "key" | "close" |
 // "button" | "cell", "form": ID (0: the top modal or active form),
 // "control", "index", "text", "key", "shift", "action" ("click" | "type" |
-// "zoom"), "row", "col"}. Checked against the snapshot for the form and
+// "zoom" | "dblclick" | "button" | "rightclick"), "row", "col"}. Checked against the snapshot for the form and
 // control; whether the control takes input is the desktop's to decide.
 bool ParseInput(const std::string& body, const host::ui::Snapshot& snapshot,
                 host::ui::Input* out, InputError* error);

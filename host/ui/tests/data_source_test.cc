@@ -336,6 +336,19 @@ TEST_F(BankSource, FieldAndKeyCollections) {
     EXPECT_TRUE(r.field->notify) << r.how;
   }
   EXPECT_EQ(banks_.BlkGetFields({"BANKCODE", "BANKNAME"})[0]->name, "BANKCODE");
+  // By 0-based position the audit fields do not count: BANKNAME follows
+  // BANKCODE, and each position is the field's one object.
+  const std::pair<std::int32_t, const char*> positions[] = {
+      {0, "BANKCODE"}, {1, "BANKNAME"}, {2, "ADDRESS1"}};
+  for (const auto& [position, field] : positions) {
+    EXPECT_EQ(banks_.FieldAt(position).name, field) << position;
+  }
+  EXPECT_EQ(&banks_.FieldAt(1), &name);
+  const auto audit = std::count_if(exposed.begin(), exposed.end(), [](const auto& f) {
+    return f.first == "AUDTDATE" || f.first == "AUDTTIME" || f.first == "AUDTUSER" ||
+           f.first == "AUDTORG";
+  });
+  const std::int32_t last = fields.Count() - 1 - static_cast<std::int32_t>(audit);
 
   DSKeys keys = banks_.Keys();
   ASSERT_GE(keys.Count(), 1);
@@ -359,7 +372,10 @@ TEST_F(BankSource, FieldAndKeyCollections) {
       {"key position 0", [&] { keys.Item(0); }},
       {"key position past the end", [&] { keys.Item(keys.Count() + 1); }},
       {"key by an unknown name", [&] { keys.Item("NO SUCH KEY"); }},
+      {"field at position -1", [&] { banks_.FieldAt(-1); }},
+      {"field at the position after the last", [&] { banks_.FieldAt(last + 1); }},
   };
+  EXPECT_EQ(banks_.FieldAt(last).id, exposed.back().second);
   for (const Missing& m : missing) {
     EXPECT_EQ(RaisedBy(m.call), kErrNoSuchItem) << m.how;
   }
@@ -464,6 +480,24 @@ TEST_F(BankSource, AFinderStartedAtAnInitialKeyPutsThePickBackIntoTheField) {
   EXPECT_TRUE(noted_.empty());
 }
 
+// A finder given no columns lists the key and the description, under their
+// names, and a pick gives back the key; one of another view gives back that
+// view's key, not the bound field's number in it.
+TEST_F(BankSource, AFinderWithoutColumnsShowsTheKeyAndTheDescription) {
+  AddBank("TDBANK", "First");
+  AddBank("USBANK", "Second");
+  NewBank();
+  Finder& finder = code_.finder();
+  user_.Button("fecBANKCODE", kButtonFinder);
+  user_.Click("cmdSelect");
+  desktop_.DoEvents();
+  ASSERT_EQ(finder.rows().size(), 2u);
+  EXPECT_EQ(finder.rows()[0].rfind("TDBANK | ", 0), 0u) << finder.rows()[0];
+  EXPECT_NE(finder.rows()[1].find("Second"), std::string::npos) << finder.rows()[1];
+  EXPECT_EQ(finder.columns().rfind("BANKCODE | ", 0), 0u) << finder.columns();
+  EXPECT_EQ(banks_.FieldValue("BANKCODE").Text(), "TDBANK");
+}
+
 // A control bound to a data source outlives it harmlessly, whichever was
 // made first.
 TEST(BoundControls, ADataSourceDestroyedFirstIsForgotten) {
@@ -520,6 +554,59 @@ TEST_F(BankSource, LookupsAndActivation) {
 }  // namespace
 
 namespace {
+
+// An amount column shows its amounts with the decimals the screen gives
+// it, and the snapshot carries each shown row's formats as CellFormat
+// answers them: a negative overdraft limit in red.
+TEST_F(BankSource, AnAmountColumnShowsItsDecimalsAndItsColours) {
+  const std::pair<const char*, const char*> banks[] = {{"TDBANK", "1234.565"},
+                                                       {"USBANK", "-12.5"}};
+  for (const auto& [bank, stored] : banks) {
+    AddBank(bank, bank);
+    banks_.Put("BANKCODE", bank);
+    ASSERT_TRUE(banks_.Read());
+    ASSERT_TRUE(banks_.Put("AMTOVRDRFT", stored, false));
+    banks_.Update();
+    banks_.Post();
+  }
+  auto& grid = form_.Make<ViewGrid>("grdAmounts", kNoIndex, nullptr);
+  grid.Bind(&banks_, {"BANKCODE", "AMTOVRDRFT"});
+  grid.On("CellFormat", [&grid](Event& e) {
+    if (e.args[1].Int() == 2 && grid.FieldText(e.args[0].Int(), 2).front() == '-') {
+      e.args[3] = 0x0000FF;
+    }
+  });
+  banks_.Browse("", true);
+  grid.Refresh();
+  EXPECT_EQ(RaisedBy([&] { grid.SetColumnDecimals(1, 2); }), kErrInvalidCall);  // a code
+  struct Case {
+    int row, decimals;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {1, 2, "1234.57"},  // half away from zero
+      {1, 0, "1235"},
+      {2, 2, "-12.50"},
+      {2, 0, "-13"},
+  };
+  for (const Case& c : cases) {
+    grid.SetColumnDecimals(2, c.decimals);
+    EXPECT_EQ(grid.CellText(c.row, 2), c.shown) << c.row << " " << c.decimals;
+  }
+  desktop_.Publish();
+  const auto snapshot = desktop_.snapshot();
+  const auto shown = std::find_if(snapshot->controls.begin(), snapshot->controls.end(),
+                                  [](const ControlSnapshot& c) { return c.name == "grdAmounts"; });
+  ASSERT_NE(shown, snapshot->controls.end());
+  EXPECT_EQ(shown->cells, (std::vector<std::vector<std::string>>{{"TDBANK", "1235"},
+                                                                 {"USBANK", "-13"}}));
+  ASSERT_EQ(shown->formats.size(), 2u);
+  for (std::size_t row = 0; row < 2; ++row) {
+    ASSERT_EQ(shown->formats[row].size(), 2u);
+    EXPECT_EQ(shown->formats[row][0], CellFormat{}) << row;
+    EXPECT_EQ(shown->formats[row][1].fore, row == 1 ? 0x0000FF : 0) << row;
+  }
+}
 
 // The grid over the bank view: rows in key order, a click moves the data
 // source (reason 13), an edited cell is put (7) and saved (3); a filter

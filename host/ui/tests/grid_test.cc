@@ -9,9 +9,12 @@
 #include <cstdlib>
 
 #include "grid_view/grid_view.h"
+#include "host/db/database.h"
+#include "host/runtime/links.h"
 #include "host/runtime/registry.h"
 #include "host/services/session.h"
 #include "host/testing/company.h"
+#include "host/db/filter.h"
 #include "host/ui/grid.h"
 #include "host/ui/script.h"
 #include "sample_company.h"
@@ -57,15 +60,21 @@ class LineGrid : public ::testing::Test {
   }
 
   // Rows first to first + n - 1: CODE 000001 ..., NAME "Line n", FLAG 0.
+  // The rows are written in one transaction on the session's link: one
+  // commit instead of one per row.
   void AddRows(int n, int first = 1) {
     host::client::View v;
     ASSERT_TRUE(session_->client.Open(gridview::kRotoId, &v).ok());
+    host::runtime::Link link;
+    ASSERT_EQ(host::runtime::LinkFind(session_->client.link(), &link), 0);
+    ASSERT_EQ(link.database->Begin(), 0);
     for (int i = first; i < first + n; ++i) {
       ASSERT_TRUE(v.Run(QM_OP_INIT).ok());
       ASSERT_TRUE(v.Put("CODE", Code(i)).ok());
       ASSERT_TRUE(v.Put("NAME", "Line " + std::to_string(i)).ok());
       ASSERT_TRUE(v.Run(QM_OP_INSERT).ok());
     }
+    ASSERT_EQ(link.database->Commit(), 0);
     lines_.Browse("", true);
     grid_.Refresh();
     changing_.clear();
@@ -420,6 +429,268 @@ TEST_F(LineGrid, TheColumnFinderTakesItsViewFromBeforeFinder) {
   desktop_.DoEvents();
   EXPECT_EQ(grid_.Column("NAME").finder.rows().size(), 1u);
   EXPECT_EQ(grid_.FieldText(1, 2), Code(3));
+}
+
+// Each gesture raises the grid's event with the row, the column and the
+// column's field where the screens read it: clicks, the double click, the
+// cell button, a right-button press, keys and the edited cell.
+TEST_F(LineGrid, GesturesRaiseTheirEventsWithTheColumnsField) {
+  AddRows(3);
+  grid_.SetCellButton(3, "", 1);
+  std::vector<std::string> raised;
+  for (const char* name : {events::kCellClick, events::kDblClick, events::kCellButtonClick,
+                           events::kMouseDown, events::kKeyPress, events::kCellEdited}) {
+    grid_.On(name, [&raised, name](Event& e) {
+      std::string line = name;
+      for (const Value& v : e.args) line += " " + v.Text();
+      raised.push_back(line);
+    });
+  }
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::string> raised;
+  };
+  const Case cases[] = {
+      {"click", [&] { user_.Cell("grdLines", CellAction::kClick, 2, 2); },
+       {"CellClick 2 2 NAME"}},
+      {"double click", [&] { user_.Cell("grdLines", CellAction::kDblClick, 3, 2); },
+       {"DblClick 3 2 NAME"}},
+      {"cell button", [&] { user_.Cell("grdLines", CellAction::kButton, 1, 3); },
+       {"CellButtonClick 1 3 FLAG"}},
+      {"right click on a row", [&] { user_.Cell("grdLines", CellAction::kRightClick, 2, 1); },
+       {"MouseDown 2 0 1 2"}},
+      {"space bar on the current cell", [&] { user_.Key(kKeySpace, 0, "grdLines"); },
+       {"KeyPress 32 0 1 CODE"}},
+      {"typed cell", [&] { user_.Cell("grdLines", CellAction::kType, 2, 2, "Typed"); },
+       {"CellEdited 2 2 NAME Typed"}},
+  };
+  for (const Case& c : cases) {
+    raised.clear();
+    c.act();
+    desktop_.DoEvents();
+    EXPECT_EQ(raised, c.raised) << c.what;
+  }
+  // The right-button press selected its row first.
+  EXPECT_EQ(grid_.current_row(), 2);
+  // Presses the model refuses: a column without a button, a cell outside
+  // the list, a list disabled or hidden.
+  const struct {
+    const char* what;
+    CellAction action;
+    int row, col;
+    std::function<void(bool)> set;
+    const char* why;
+  } refused[] = {
+      {"button on a column without one", CellAction::kButton, 1, 2, {}, "column has no cell button"},
+      {"button past the last row", CellAction::kButton, 4, 3, {}, "no such cell"},
+      {"right click past the last column", CellAction::kRightClick, 1, 4, {}, "no such cell"},
+      {"button on a disabled list", CellAction::kButton, 1, 3,
+       [&](bool on) { grid_.Set(props::kEnabled, !on); }, "control is disabled"},
+      {"right click on a hidden list", CellAction::kRightClick, 1, 1,
+       [&](bool on) { grid_.Set(props::kVisible, !on); }, "control is hidden"},
+  };
+  for (const auto& r : refused) {
+    if (r.set) r.set(true);
+    raised.clear();
+    const std::size_t before = desktop_.refused().size();
+    user_.Cell("grdLines", r.action, r.row, r.col);
+    desktop_.DoEvents();
+    ASSERT_EQ(desktop_.refused().size(), before + 1) << r.what;
+    EXPECT_EQ(desktop_.refused().back().why, r.why) << r.what;
+    EXPECT_TRUE(raised.empty()) << r.what;
+    if (r.set) r.set(false);
+  }
+}
+
+// A double click raises DblClick first and then puts the cell into editing
+// only where it takes typing; setting Col does the same for the current
+// row. A read-only list refuses typing and writes nothing.
+TEST_F(LineGrid, EditingStartsOnlyWhereTheCellTakesTyping) {
+  AddRows(2);
+  bool refuse = false;
+  std::vector<int> order;  // 1 DblClick, 2 CanEdit
+  grid_.On(events::kCanEdit, [&](Event& e) {
+    EXPECT_EQ(e.args[3].Text(), "NAME");
+    order.push_back(2);
+    e.args[2] = refuse;
+  });
+  grid_.On(events::kDblClick, [&](Event&) { order.push_back(1); });
+  struct Case {
+    const char* what;
+    bool read_only_list, read_only_column, can_edit_refuses;
+    bool edits;
+  };
+  const Case cases[] = {
+      {"editable cell", false, false, false, true},
+      {"CanEdit refuses", false, false, true, false},
+      {"read-only column", false, true, false, false},
+      {"read-only list", true, false, false, false},
+  };
+  for (const Case& c : cases) {
+    grid_.Set(props::kReadOnly, c.read_only_list);
+    grid_.Column("NAME").editable = !c.read_only_column;
+    refuse = c.can_edit_refuses;
+    order.clear();
+    const int before = grid_.edit_count();
+    user_.Cell("grdLines", CellAction::kDblClick, 2, 2);
+    desktop_.DoEvents();
+    ASSERT_FALSE(order.empty()) << c.what;
+    EXPECT_EQ(order.front(), 1) << c.what;  // the grid's event before editing
+    EXPECT_EQ(grid_.edit_count(), before + (c.edits ? 1 : 0)) << c.what;
+    desktop_.Publish();
+    const ControlSnapshot shown = Shown();
+    EXPECT_EQ(shown.read_only[1], c.read_only_list || c.read_only_column) << c.what;
+    if (c.edits) {
+      EXPECT_EQ(shown.edit_row, 2);
+      EXPECT_EQ(shown.edit_col, 2);
+      EXPECT_EQ(shown.edit_count, grid_.edit_count());
+    }
+    // The screen puts the current column into editing through Col.
+    const int by_col = grid_.edit_count();
+    grid_.Set(props::kCol, 2);
+    EXPECT_EQ(grid_.edit_count(), by_col + (c.edits ? 1 : 0)) << c.what;
+
+    // Typing: refused by the model in a read-only list, and nothing put
+    // when the screen types through the grid itself.
+    Reasons();
+    const std::size_t refused_before = desktop_.refused().size();
+    user_.Cell("grdLines", CellAction::kType, 2, 2, "Typed");
+    desktop_.DoEvents();
+    grid_.EditCell(1, 2, "Typed too");
+    const auto reasons = Reasons();
+    const bool puts = c.edits;
+    EXPECT_EQ(std::count(reasons.begin(), reasons.end(), kReasonField), puts ? 2 : 0) << c.what;
+    EXPECT_EQ(std::count(reasons.begin(), reasons.end(), kReasonUpdate), puts ? 2 : 0) << c.what;
+    if (c.read_only_list) {
+      ASSERT_EQ(desktop_.refused().size(), refused_before + 1);
+      EXPECT_EQ(desktop_.refused().back().why, "list is read-only");
+    }
+    grid_.EditCell(2, 2, "Line 2");
+    grid_.EditCell(1, 2, "Line 1");
+  }
+  grid_.Set(props::kReadOnly, false);
+  EXPECT_THROW(grid_.Set(props::kCol, 4), UiException);
+}
+
+// The list's bookmark member: a bookmark the data source gave at row
+// 40,000 of 50,000 is reached again with one read; one no row holds
+// changes nothing. ClearRows empties the list without a read; the data
+// source counts a filter's records under a key order.
+TEST_F(LineGrid, BookmarksCountsAndClearing) {
+  AddRows(50000);
+  ASSERT_TRUE(grid_.SelectRow(40000));
+  const Value mark = lines_.RecordBookMark();
+  ASSERT_TRUE(grid_.SelectRow(7));
+  loads().clear();
+  ASSERT_TRUE(grid_.GoToBookMark(mark));
+  EXPECT_EQ(grid_.current_row(), 40000);
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(40000));
+  EXPECT_EQ(loads().size(), 1u);
+  EXPECT_EQ(loads()[Code(40000)], 1);
+  loads().clear();
+  EXPECT_FALSE(grid_.GoToBookMark(Value("not a bookmark")));
+  EXPECT_EQ(grid_.current_row(), 40000);
+  EXPECT_TRUE(loads().empty());
+
+  struct Count {
+    std::string filter;
+    std::int32_t order;
+    std::int32_t count;
+  };
+  const Count counts[] = {
+      {"", 0, 50000},
+      {"CODE <= " + host::db::FilterQuote(Code(40000)), 0, 40000},
+      {"NAME = " + host::db::FilterQuote("Line 7"), 0, 1},
+      {"NAME = " + host::db::FilterQuote("none"), 0, 0},
+  };
+  for (const Count& c : counts) {
+    EXPECT_EQ(lines_.FilterCount(c.filter, c.order), c.count) << c.filter;
+  }
+  // The current record stays.
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(40000));
+
+  EXPECT_FALSE(grid_.Empty());
+  loads().clear();
+  grid_.ClearRows();
+  EXPECT_TRUE(grid_.Empty());
+  EXPECT_EQ(grid_.RowCount(), 0);
+  EXPECT_EQ(grid_.current_row(), 0);
+  EXPECT_TRUE(loads().empty());
+  EXPECT_FALSE(grid_.GoToBookMark(mark));
+}
+
+// The data source's switches and members as the screens use them, and
+// what an inactive one answers: the framework's error, never a crash.
+TEST_F(LineGrid, StoredSwitchesAndMembersOfAnInactiveDataSource) {
+  EXPECT_TRUE(lines_.Get(props::kSwitch246).Bool());
+  lines_.Set(props::kSwitch246, false);
+  lines_.Set(props::kSystemAccess, 1);
+  EXPECT_FALSE(lines_.Get(props::kSwitch246).Bool());
+  EXPECT_EQ(lines_.Get(props::kSystemAccess).Int(), 1);
+  EXPECT_FALSE(grid_.Get(props::kSwitch73).Bool());
+  grid_.Set(props::kSwitch73, true);
+  EXPECT_TRUE(grid_.Get(props::kSwitch73).Bool());
+
+  EXPECT_THROW(lines_.FilterCount("", 7), UiException);  // no such key order
+  DataSource& idle = form_.Make<DataSource>("dsIdle", kNoIndex, nullptr);
+  idle.Set(props::kViewID, gridview::kRotoId);
+  const struct {
+    const char* what;
+    std::function<void()> call;
+  } calls[] = {
+      {"FilterCount", [&] { idle.FilterCount("", 0); }},
+      {"FieldAt", [&] { idle.FieldAt(0); }},
+      {"GoToBookMark", [&] { idle.GoToBookMark(Value("x")); }},
+  };
+  for (const auto& c : calls) {
+    try {
+      c.call();
+      ADD_FAILURE() << c.what << " raised nothing";
+    } catch (const UiException& e) {
+      EXPECT_EQ(e.error().number, kErrInvalidCall) << c.what;
+    }
+  }
+  // A list over it reads nothing and answers False.
+  ViewGrid& list = form_.Make<ViewGrid>("grdIdle", kNoIndex, nullptr);
+  list.Bind(&idle, {"CODE"});
+  list.Refresh();
+  EXPECT_TRUE(list.Empty());
+  EXPECT_FALSE(list.GoToBookMark(Value("x")));
+}
+
+// The finder opening: BeforeFinder names the column's field, and what the
+// handler gives the finder (view, filter, initial key) is what it opens
+// with; a cancel keeps it shut.
+TEST_F(LineGrid, TheFinderOpensWithWhatTheHandlerGave) {
+  AddRows(5);
+  std::vector<std::string> fields;
+  bool cancel = false;
+  grid_.On(events::kBeforeFinder, [&](Event& e) {
+    fields.push_back(e.args[4].Text());
+    e.args[1] = gridview::kRotoId;
+    e.args[2] = "CODE >= " + host::db::FilterQuote(Code(2));
+    e.args[3] = cancel;
+    Finder& f = grid_.Column(e.args[4].Text()).finder;
+    f.DisplayFieldIDs = {1, 2};
+    f.ReturnFieldIDs = {2};
+    f.InitKeyType = 1;
+    f.InitKeyValue = {Value(Code(4))};
+    f.Order = 0;
+  });
+  user_.Cell("grdLines", CellAction::kClick, 1, 2);
+  for (const bool c : {true, false}) {
+    cancel = c;
+    user_.Button("grdLines", kButtonFinder);
+    if (!c) user_.Click("cmdCancel");
+    desktop_.DoEvents();
+  }
+  const Finder& finder = grid_.Column("NAME").finder;
+  EXPECT_EQ(fields, (std::vector<std::string>{"NAME", "NAME"}));
+  ASSERT_EQ(finder.rows().size(), 4u);  // the filter's rows: 2 to 5
+  EXPECT_EQ(finder.rows().front(), Code(2) + " | Line 2");
+  EXPECT_EQ(finder.start_row(), 2);  // the initial key's row
+  EXPECT_EQ(grid_.FieldText(1, 2), "Line 1");  // cancelled: nothing typed
 }
 
 }  // namespace

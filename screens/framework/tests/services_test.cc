@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,12 +19,14 @@
 #include "host/db/table.h"
 #include "host/core/field_text.h"
 #include "host/db/filter.h"
+#include "host/db/store_status.h"
 #include "host/db/stored_company_data.h"
 #include "host/desktop/lock_manager.h"
 #include "host/desktop/session_manager.h"
 #include "host/meter/desktop_meter.h"
 #include "host/runtime/registry.h"
 #include "host/services/session.h"
+#include "host/services/trace.h"
 #include "host/testing/company.h"
 #include "host/testing/language_libraries.h"
 #include "host/testing/temp_dir.h"
@@ -351,38 +354,6 @@ TEST_F(ScreenServicesTest, ClosingAPasswordFormCancelsIt) {
     EXPECT_EQ(r.Tag, c.close_box ? "" : "typed") << c.full;
   }
 }
-
-TEST_F(ScreenServicesTest, TheBankPasswordIsCheckedThroughItsVerifierInAnyCase) {
-  auto d = NewDesk();
-  host::services::Verifier verifier{};
-  ASSERT_TRUE(host::services::MakeVerifier("Secret7", &verifier, 1000));
-  const std::string stored(verifier.begin(), verifier.end());
-  struct Case {
-    const char* typed;
-    bool cancel;
-    bool passes;
-    std::vector<std::string> shown;
-  };
-  const Case cases[] = {
-      {"sECRET7", false, true, {}},
-      {"Secret8", false, false, {"Invalid Password."}},
-      {"Secret7", true, false, {}},
-  };
-  for (const Case& c : cases) {
-    const auto before = d->Shown().size();
-    d->user.Type("txtPassword", c.typed);
-    d->user.Click(c.cancel ? "APP_Close_Button" : "APP_Save_Button");
-    EXPECT_EQ(CheckBankPassword(d->services(), "Savings", stored), c.passes) << c.typed;
-    const auto all = d->Shown();
-    const std::vector<std::string> shown(all.begin() + before, all.end());
-    EXPECT_EQ(shown, c.shown) << c.typed;
-  }
-  // A stored value in clear text is no verifier: it never matches.
-  d->user.Type("txtPassword", "SECRET7");
-  d->user.Click("APP_Save_Button");
-  EXPECT_FALSE(CheckBankPassword(d->services(), "Savings", "SECRET7"));
-}
-
 
 TEST(ProgressFormTable, EachScreenCallsItsOwnOperation) {
   struct Case {
@@ -981,7 +952,9 @@ TEST_F(ViewAccessTest, GetViewKeyQuotesTheValueItLooksFor) {
 }
 
 // The sample company's cash book banks TDBANK and USBANK, both protected by
-// a password, and the clerk's security row for TDBANK alone.
+// a password, and the clerk's security row for TDBANK alone, with its
+// password kClerkPassword.
+constexpr char kClerkPasswordHex[] = "53656372657437";  // "Secret7"
 void AddBanks(const std::string& company) {
   auto on = host::testing::SignOnTo(company, "ADMIN");
   host::client::View s, b, k;
@@ -1006,7 +979,9 @@ void AddBanks(const std::string& company) {
   ASSERT_TRUE(b.Run(QM_OP_POST).ok());
   ASSERT_TRUE(on->client.Open("QM0031", &k).ok());
   ASSERT_TRUE(k.Run(QM_OP_INIT).ok());
-  for (auto [field, value] : {std::pair{"BANKCODE", "TDBANK"}, {"USERID", "CLERK"}, {"USEPW", "1"}})
+  // BANKPW holds bytes: a put takes them as hexadecimal digits.
+  for (auto [field, value] : {std::pair{"BANKCODE", "TDBANK"}, {"USERID", "CLERK"}, {"USEPW", "1"},
+                              {"BANKPW", kClerkPasswordHex}})
     ASSERT_TRUE(k.Put(field, value).ok()) << field;
   ASSERT_TRUE(k.Run(QM_OP_INSERT).ok());
   ASSERT_TRUE(k.Run(QM_OP_POST).ok());
@@ -1180,6 +1155,216 @@ TEST_F(BankFilterTest, GetBankPasswordAnswersTheSwitchAndNeverTheVerifier) {
   EXPECT_EQ(services.messages->ErrorCount(), 0);
   banks.Set("Active", false);
   d->desktop.DestroyForm(form);
+}
+
+// The password check through each view that guards a bank: the typed text
+// goes to the view, which verifies it against the user's security row.
+TEST_F(BankFilterTest, TheBankPasswordIsCheckedByTheViewThatGuardsTheBank) {
+  auto trace = std::make_shared<host::services::MemoryTraceSink>();
+  const auto previous_sink = host::services::ProcessTraceSink();
+  host::services::SetProcessTraceSink(trace);
+  struct Case {
+    const char* user;
+    const char* typed;
+    bool cancel;
+    bool passes;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"CLERK", "sECRET7", false, true, {}},  // letter case does not count
+      {"CLERK", "Secret8", false, false, {"Invalid Password."}},
+      {"CLERK", "Secret7", true, false, {}},  // cancel: nothing shown
+      // No security row for the bank: no password can pass.
+      {"ADMIN", "Secret7", false, false, {"Invalid Password."}},
+  };
+  for (const char* view : {"QM0003", "QM0094"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(view) + " " + c.user + " " + c.typed);
+      auto d = As(c.user);
+      ui::Form& form = d->desktop.NewForm("frmBank");
+      auto& bank = form.Make<ui::DataSource>("dsBank", ui::kNoIndex, nullptr);
+      bank.Set(ui::props::kViewID, std::string(view));
+      bank.SetSession(&d->session(), d->services().company_link->handle());
+      bank.Set(ui::props::kActive, true);
+      ASSERT_TRUE(bank.Put("BANKCODE", Value("TDBANK")));
+      if (std::string(view) == "QM0003") ASSERT_TRUE(bank.Read());
+      d->user.Type("txtPassword", c.typed);
+      d->user.Click(c.cancel ? "APP_Close_Button" : "APP_Save_Button");
+      EXPECT_EQ(CheckBankPassword(d->services(), bank, "TD operating account"), c.passes);
+      EXPECT_EQ(d->Shown(), c.shown);
+      // Nothing was stored: the field still answers blanks.
+      EXPECT_EQ(bank.FieldValue("BANKPW").Text().find_first_not_of("0 "), std::string::npos);
+      for (const auto& m : d->session().errors().messages())
+        EXPECT_EQ(m.text.find(c.typed), std::string::npos) << m.text;
+      bank.Set(ui::props::kActive, false);
+      d->desktop.DestroyForm(form);
+    }
+  }
+  // A failure on the way (the guarding data source is not active) is shown
+  // with its text.
+  auto d = As("CLERK");
+  ui::Form& form = d->desktop.NewForm("frmBank");
+  auto& idle = form.Make<ui::DataSource>("dsBank", ui::kNoIndex, nullptr);
+  idle.Set(ui::props::kViewID, std::string("QM0003"));
+  d->user.Type("txtPassword", "Secret7");
+  d->user.Click("APP_Save_Button");
+  EXPECT_FALSE(CheckBankPassword(d->services(), idle, "TD operating account"));
+  const auto shown = d->Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("Error authenticating bank password. ", 0), 0u) << shown[0];
+  EXPECT_EQ(shown[0].find("Secret7"), std::string::npos);
+  d->desktop.DestroyForm(form);
+  host::services::SetProcessTraceSink(previous_sink);
+  for (const std::string& line : trace->Lines())
+    for (const char* typed : {"Secret7", "sECRET7", "Secret8"})
+      EXPECT_EQ(line.find(typed), std::string::npos) << line;
+  // The process log beside the company, when one was written, holds none
+  // of the typed texts either.
+  std::ifstream log(company_.path() + ".log", std::ios::binary);
+  const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  for (const char* typed : {"Secret7", "sECRET7", "Secret8"})
+    EXPECT_EQ(logged.find(typed), std::string::npos);
+}
+
+// A field of one record as the company file holds it, read on a session
+// of its own.
+std::string StoredText(const std::string& company, const char* view_id, const char* key_field,
+                       const char* key, const char* field) {
+  auto on = host::testing::SignOnTo(company, "ADMIN");
+  host::client::View v;
+  std::string text = "(unread)";
+  if (on->client.Open(view_id, &v).ok() && v.Put(key_field, key).ok() &&
+      v.Run(QM_OP_READ).ok())
+    v.Get(field, &text);
+  v.Close();
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// The bank's name (QM0003) and the source code's description (QM0004),
+// each written by Update and its revision Post through the screen's data
+// sources on the company link.
+class TwoViews {
+ public:
+  explicit TwoViews(Desk& d) : d_(d), form_(d.desktop.NewForm("frmTwo")) {
+    banks_ = Open("dsBanks", "QM0003");
+    sources_ = Open("dsSources", "QM0004");
+  }
+  ~TwoViews() {
+    banks_->Set(ui::props::kActive, false);
+    sources_->Set(ui::props::kActive, false);
+    d_.desktop.DestroyForm(form_);
+  }
+  bool WriteBank(const std::string& name) {
+    return Write(*banks_, "BANKCODE", "TDBANK", "BANKNAME", name);
+  }
+  bool WriteSource(const std::string& text) {
+    return Write(*sources_, "SRCECODE", "VD", "SRCEDESC", text);
+  }
+  // What the data sources read now.
+  std::pair<std::string, std::string> Shown() {
+    return {Read(*banks_, "BANKCODE", "TDBANK", "BANKNAME"),
+            Read(*sources_, "SRCECODE", "VD", "SRCEDESC")};
+  }
+
+ private:
+  ui::DataSource* Open(const char* name, const char* view_id) {
+    auto& ds = form_.Make<ui::DataSource>(name, ui::kNoIndex, nullptr);
+    ds.Set(ui::props::kViewID, std::string(view_id));
+    ds.SetSession(&d_.session(), d_.services().company_link->handle());
+    ds.Set(ui::props::kActive, true);
+    return &ds;
+  }
+  static bool Write(ui::DataSource& ds, const char* key_field, const char* key,
+                    const char* field, const std::string& value) {
+    try {
+      if (!ds.Put(key_field, Value(key)) || !ds.Read() || !ds.Put(field, Value(value)))
+        return false;
+      ds.Update();
+      ds.Post();
+      return true;
+    } catch (const ui::UiException&) {
+      return false;
+    }
+  }
+  static std::string Read(ui::DataSource& ds, const char* key_field, const char* key,
+                          const char* field) {
+    if (!ds.Put(key_field, Value(key)) || !ds.Read()) return "(unread)";
+    const std::string text = ds.FieldValue(field).Text();
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
+  Desk& d_;
+  ui::Form& form_;
+  ui::DataSource* banks_ = nullptr;
+  ui::DataSource* sources_ = nullptr;
+};
+
+TEST_F(BankFilterTest, ALinkTransactionKeepsOrUndoesTheWritesOfEveryViewOnTheLink) {
+  const std::string company = company_.path();
+  auto stored = [&] {
+    return std::pair{StoredText(company, "QM0003", "BANKCODE", "TDBANK", "BANKNAME"),
+                     StoredText(company, "QM0004", "SRCECODE", "VD", "SRCEDESC")};
+  };
+  const auto before = stored();
+  // A process killed between the two writes leaves neither.
+  int up[2];
+  ASSERT_EQ(pipe(up), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    char c = 'n';
+    {
+      Desk d(company, libraries_, "AccpacQM1200", "ADMIN");
+      TwoViews views(d);
+      if (d.services().company_link->TransactionBegin() == 0 && views.WriteBank("Killed"))
+        c = 'y';
+      if (write(up[1], &c, 1) != 1) _exit(2);
+      for (;;) pause();
+    }
+  }
+  close(up[1]);
+  char c = 0;
+  EXPECT_EQ(read(up[0], &c, 1), 1);
+  EXPECT_EQ(c, 'y');
+  close(up[0]);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  EXPECT_EQ(stored(), before);
+
+  struct Case {
+    bool commit;
+    const char* name;
+  };
+  for (const Case& k : {Case{false, "Rolled back"}, Case{true, "Committed"}}) {
+    SCOPED_TRACE(k.name);
+    const auto was = stored();
+    auto d = As("ADMIN");
+    desk::DbLink& link = *d->services().company_link;
+    TwoViews views(*d);
+    ASSERT_EQ(link.TransactionBegin(), 0);
+    EXPECT_EQ(link.transaction_levels(), 1);
+    ASSERT_TRUE(views.WriteBank(k.name));
+    ASSERT_TRUE(views.WriteSource(k.name));
+    // Another connection sees nothing of it yet.
+    EXPECT_EQ(stored(), was);
+    ASSERT_EQ(k.commit ? link.TransactionCommit() : link.TransactionRollback(), 0);
+    EXPECT_EQ(link.transaction_levels(), 0);
+    const auto expected = k.commit ? std::pair<std::string, std::string>{k.name, k.name} : was;
+    EXPECT_EQ(stored(), expected);
+    EXPECT_EQ(views.Shown(), expected);  // the views read what the file holds
+  }
+  // A link given up with its level open (the screen closed) rolls it back.
+  const auto was = stored();
+  {
+    auto open = As("ADMIN");
+    TwoViews views(*open);
+    ASSERT_EQ(open->services().company_link->TransactionBegin(), 0);
+    ASSERT_TRUE(views.WriteBank("Left open"));
+  }
+  EXPECT_EQ(stored(), was);
+  // Nothing to end: the link began no level.
+  auto d = As("ADMIN");
+  EXPECT_EQ(d->services().company_link->TransactionCommit(), host::db::kNoTransaction);
+  EXPECT_EQ(d->services().company_link->TransactionRollback(), host::db::kNoTransaction);
 }
 
 // The reload of the built-in bank formats on the sample company.

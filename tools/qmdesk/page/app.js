@@ -79,10 +79,14 @@
     return e;
   }
 
+  let labelIds = 0;  // ids that tie a field's label to its input
+
   function fieldEdit(c) {
     const e = make("div", "qm-field");
-    const label = make("span", "qm-field-label");
+    const label = make("label", "qm-field-label");
     const input = textInput(c);
+    input.id = "qm-input-" + (++labelIds);
+    label.htmlFor = input.id;
     const finder = make("button", "qm-finder", "\u2026");
     finder.title = "Finder";
     finder.addEventListener("click", () => send(Object.assign(target(c), { kind: "button", key: 4 })));
@@ -125,10 +129,14 @@
   // rows stand for the rows not carried, so the scroll bar spans every row
   // and, once the user stops scrolling, the first row in sight is sent as
   // the new top row. Headings are the captions; hidden columns are not
-  // drawn. A click selects the row, a double click edits a cell that takes
-  // typing (Enter or leaving it sends the text); the blank row after the
-  // last takes a new line. The space bar, Insert and Delete go to the grid
-  // as keys.
+  // drawn. Cells are drawn in the format the snapshot gives (bold, colours
+  // 0x00BBGGRR). A click selects the row; a double click goes to the grid,
+  // which puts the cell into editing when it takes typing, and the editor
+  // opens where the snapshot says (Enter or leaving it sends the text); the
+  // blank row after the last takes a new line. A right click on a row cell
+  // goes to the grid as such; on a heading it sends nothing. A column with
+  // a cell button draws one in each cell. The space bar, Insert and Delete
+  // go to the grid as keys.
   const GRID_KEYS = { " ": 32, "Insert": 45, "Delete": 46 };
   function gridEvents(e) {
     if (e.qmBound) return;
@@ -152,6 +160,30 @@
       }, 150);
     });
   }
+  // A colour value 0x00BBGGRR as CSS.
+  function bgr(v) {
+    return "rgb(" + (v & 255) + "," + ((v >> 8) & 255) + "," + ((v >> 16) & 255) + ")";
+  }
+  function openEditor(e, td, c, cell, text) {
+    const input = make("input", "qm-cell-edit");
+    input.value = text;
+    let sent = false;
+    const done = () => {
+      if (sent) return;
+      sent = true;
+      if (input.value !== text) {
+        send(Object.assign(target(c), { kind: "cell", action: "type", text: input.value }, cell));
+      }
+      input.remove();
+      e.qmShown = "";  // drawn again from the last snapshot
+      e.qmClickAt = 0;
+      drawGrid(e, e.qmControl);
+    };
+    input.addEventListener("keydown", (ev) => { if (ev.key === "Enter") done(); });
+    input.addEventListener("blur", done);
+    td.replaceChildren(input);
+    input.focus();
+  }
   function drawGrid(e, c) {
     gridEvents(e);
     e.qmControl = c;
@@ -165,11 +197,13 @@
       return;
     }
     const shown = JSON.stringify([c.columns, c.captions, c.hidden, c.readonly, c.cells, c.row,
-      c.toprow, c.rows, c.blank, c.enabled]);
+      c.toprow, c.rows, c.blank, c.enabled, c.formats, c.buttons, c.edit]);
     if (e.qmShown === shown) return;
     e.qmShown = shown;
     const hidden = c.hidden || [];
     const readonly = c.readonly || [];
+    const formats = c.formats || [];
+    const buttons = c.buttons || [];
     const top = c.toprow || 1;
     const cells = c.cells || [];
     const rh = e.qmRowHeight || 18;
@@ -178,6 +212,10 @@
     (c.columns || []).forEach((name, col) => {
       if (hidden[col]) return;
       const th = make("th", "", (c.captions || [])[col] || name);
+      th.addEventListener("contextmenu", (ev) => {
+        ev.preventDefault();
+        ev.stopPropagation();
+      });
       if ((c.widths || [])[col] > 0) th.style.width = px(c.widths[col]);
       head.append(th);
     });
@@ -189,6 +227,7 @@
     };
     if (top > 1) table.append(spacer(top - 1));
     let first = null;
+    let editing = null;
     cells.forEach((line, i) => {
       const r = top + i;
       const tr = make("tr");
@@ -207,29 +246,32 @@
           send(Object.assign(target(c), { kind: "cell", action: "click" }, cell));
         });
         td.addEventListener("dblclick", () => {
-          if (!c.enabled || readonly[col]) {
-            send(Object.assign(target(c), { kind: "cell", action: "dblclick" }, cell));
-            return;
-          }
-          const input = make("input", "qm-cell-edit");
-          input.value = text;
-          let sent = false;
-          const done = () => {
-            if (sent) return;
-            sent = true;
-            if (input.value !== text) {
-              send(Object.assign(target(c), { kind: "cell", action: "type", text: input.value }, cell));
-            }
-            input.remove();
-            e.qmShown = "";  // drawn again from the last snapshot
-            e.qmClickAt = 0;
-            drawGrid(e, e.qmControl);
-          };
-          input.addEventListener("keydown", (ev) => { if (ev.key === "Enter") done(); });
-          input.addEventListener("blur", done);
-          td.replaceChildren(input);
-          input.focus();
+          send(Object.assign(target(c), { kind: "cell", action: "dblclick" }, cell));
         });
+        td.addEventListener("contextmenu", (ev) => {
+          ev.preventDefault();
+          ev.stopPropagation();
+          send(Object.assign(target(c), { kind: "cell", action: "rightclick" }, cell));
+        });
+        const f = (formats[i] || [])[col];
+        if (f) {
+          if (f[0]) td.style.fontWeight = "bold";
+          td.style.color = bgr(f[1]);
+          // White is the plain back colour: the current row's stays.
+          if (f[2] !== 0xFFFFFF) td.style.backgroundColor = bgr(f[2]);
+        }
+        if (buttons[col] && r !== c.blank) {
+          const b = make("button", "qm-cell-button", "\u2026");
+          b.addEventListener("click", (ev) => {
+            ev.stopPropagation();
+            send(Object.assign(target(c), { kind: "cell", action: "button" }, cell));
+          });
+          b.addEventListener("dblclick", (ev) => ev.stopPropagation());
+          td.append(b);
+        }
+        if (c.edit && c.edit.count !== e.qmEditSeen && c.edit.row === r && c.edit.col === col + 1) {
+          editing = { td: td, cell: cell, text: text };
+        }
         if (readonly[col]) td.classList.add("qm-read-only");
         tr.append(td);
       });
@@ -243,6 +285,9 @@
     const scroll = e.scrollTop;
     e.replaceChildren(table);
     e.scrollTop = scroll;
+    // The grid put a cell into editing since the last draw: its editor.
+    if (c.edit) e.qmEditSeen = c.edit.count;
+    if (editing && c.enabled) openEditor(e, editing.td, c, editing.cell, editing.text);
     // Spacers measure in the height rows take as drawn.
     if (first && first.offsetHeight > 0 && first.offsetHeight !== e.qmRowHeight) {
       e.qmRowHeight = first.offsetHeight;
@@ -322,10 +367,16 @@
         e.append(make("span", "qm-frame-caption"));
         break;
       case "ComboBox":
-      case "ListBox":
         e = make("select", "qm-list");
         e.addEventListener("change", () =>
           send(Object.assign(target(c), { kind: "type", text: e.value })));
+        break;
+      case "ListBox":
+        // A list shows its rows; a pick is the row's index (its ListIndex).
+        e = make("select", "qm-list qm-listbox");
+        e.size = 2;
+        e.addEventListener("change", () =>
+          send(Object.assign(target(c), { kind: "cell", action: "click", row: e.selectedIndex })));
         break;
       case "SSTab":
       case "TabStrip":
@@ -374,11 +425,13 @@
     switch (c.kind) {
       case "Label":
         e.textContent = plain(c.caption);
+        e.title = plain(c.caption);
         break;
       case "TextBox":
       case "DTPicker":
         if (focused !== e) e.value = c.text;
         e.disabled = !c.enabled;
+        if (c.caption) e.setAttribute("aria-label", plain(c.caption));
         break;
       case "AccpacPeriodPicker":
         if (focused !== e.qmYear) e.qmYear.value = c.year || "";
@@ -394,7 +447,11 @@
         if (focused !== e.qmInput) e.qmInput.value = c.text;
         e.qmInput.disabled = !c.enabled;
         e.qmLabel.textContent = plain(c.caption);
-        for (const b of e.querySelectorAll("button")) b.disabled = !c.enabled;
+        e.title = plain(c.caption);  // a caption cut by its width shows whole on hover
+        for (const b of e.querySelectorAll("button")) {
+          b.disabled = !c.enabled;
+          b.setAttribute("aria-label", b.title + " " + plain(c.caption));
+        }
         break;
       case "CommandButton":
       case "AccpacGoButton":
@@ -421,6 +478,9 @@
         }
         if (focused !== e) e.value = c.text;
         e.disabled = !c.enabled;
+        // A list has no caption: the label named "lbl" and its name is its.
+        const label = current.controls.find((l) => l.form === c.form && l.name === "lbl" + c.name);
+        if (label) e.setAttribute("aria-label", plain(label.caption));
         break;
       }
       case "SSTab":
@@ -586,9 +646,33 @@
     return filters.length > 0 ? [select, list] : [list];
   }
 
+  // The box's buttons by what they do: Enter presses the first (the
+  // default), Escape the one that cancels (Cancel, else No, else the only
+  // one); the box takes the keyboard focus when it comes up.
+  function boxKeys(box, buttons) {
+    const all = [...buttons.querySelectorAll("button")];
+    if (all.length === 0) return;
+    const cancel = all.find((b) => b.dataset.answer === "2" || b.dataset.answer === "cancel") ||
+      all.find((b) => b.dataset.answer === "7") || (all.length === 1 ? all[0] : null);
+    box.tabIndex = -1;
+    box.setAttribute("role", "alertdialog");
+    box.addEventListener("keydown", (ev) => {
+      if (ev.key === "Escape" && cancel) { ev.preventDefault(); cancel.click(); }
+      if (ev.key === "Enter" && ev.target.tagName !== "BUTTON" && ev.target.tagName !== "INPUT") {
+        ev.preventDefault();
+        all[0].click();
+      }
+    });
+    box.qmFocus = () => all[0].focus();
+  }
+
+  // The question's box, made once for each question: a redraw keeps it and
+  // its focus.
+  let shownQuestion = null;
   function question(s) {
     const q = s.question;
-    if (!q) return null;
+    if (!q) { shownQuestion = null; return null; }
+    if (shownQuestion && shownQuestion.number === q.number) return shownQuestion.overlay;
     const overlay = make("div", "qm-overlay");
     const box = make("div", "qm-box");
     box.dataset.question = q.kind;
@@ -632,6 +716,8 @@
       }
       box.append(buttons);
     }
+    boxKeys(box, buttons);
+    shownQuestion = { number: q.number, overlay: overlay, fresh: true };
     return overlay;
   }
 
@@ -694,7 +780,16 @@
     for (const o of [...root.qmModal.children]) {
       if (!o.firstChild || !o.firstChild.classList.contains("qm-modal")) o.remove();
     }
-    root.qmExtra.replaceChildren(...[popup(s), question(s)].filter((x) => x));
+    const extra = [popup(s), question(s)].filter((x) => x);
+    if (extra.length !== root.qmExtra.children.length ||
+        extra.some((x, i) => root.qmExtra.children[i] !== x)) {
+      root.qmExtra.replaceChildren(...extra);
+    }
+    if (shownQuestion && shownQuestion.fresh) {
+      shownQuestion.fresh = false;
+      const box = shownQuestion.overlay.firstChild;
+      if (box.qmFocus) box.qmFocus();
+    }
     root.classList.toggle("qm-busy", s.pointer === 11);
     document.body.dataset.revision = s.revision;
   }

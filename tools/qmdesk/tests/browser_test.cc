@@ -36,6 +36,7 @@
 #include "host/signon/sign_on.h"
 #include "host/testing/company.h"
 #include "host/testing/language_libraries.h"
+#include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 #include "options_company.h"
 #include "sample_company.h"
@@ -266,7 +267,9 @@ class RunningDesk {
 
 // A test screen: a grid over the grid test view (host/ui/tests/grid_view)
 // with captions, a flag the space bar toggles, a blank row for new lines
-// and a button that saves the new line.
+// and a button that saves the new line. A negative flag is drawn red;
+// codes of stored lines take no typing; the label lblEvents counts the
+// grid's double clicks and right-button presses and names the last.
 class GridScreen final : public host::desktop::HostedScreen {
  public:
   explicit GridScreen(host::ui::Desktop& desktop) : desktop_(desktop) {}
@@ -302,6 +305,28 @@ class GridScreen final : public host::desktop::HostedScreen {
       if (e.args[0].Int() != ui::kKeySpace || row == 0 || row == grid.blank_row()) return;
       grid.EditCell(row, 3, grid.FieldText(row, 3) == "0" ? "1" : "0");
     });
+    grid.On(ui::events::kCellFormat, [&grid](ui::Event& e) {
+      const int row = e.args[0].Int();
+      if (e.args[1].Int() == 3 && row != grid.blank_row() &&
+          grid.FieldText(row, 3).starts_with("-")) {
+        e.args[3] = 0x0000FF;
+      }
+    });
+    grid.On(ui::events::kCanEdit, [&grid](ui::Event& e) {
+      const int row = e.args[0].Int();
+      if (e.args[1].Int() == 1 && row != grid.blank_row() && row != grid.new_row()) e.args[2] = true;
+    });
+    auto& events = form_->Add(ui::ControlKind::kLabel, "lblEvents");
+    events.Move(1500, 4500, 4000, 300);
+    auto note = [&events, count = std::make_shared<int>(0)](const std::string& what) {
+      events.Set(ui::props::kCaption, std::to_string(++*count) + ": " + what);
+    };
+    grid.On(ui::events::kDblClick, [note](ui::Event& e) {
+      note("DblClick " + e.args[0].Text() + " " + e.args[1].Text());
+    });
+    grid.On(ui::events::kMouseDown, [note](ui::Event& e) {
+      note("MouseDown " + e.args[0].Text() + " row " + e.args[3].Text());
+    });
     lines.Browse("", true);
     grid.Refresh();
     auto& save = form_->Add(ui::ControlKind::kCommandButton, "cmdSave");
@@ -327,6 +352,55 @@ class GridScreen final : public host::desktop::HostedScreen {
 bool BrowserMissing() {
   return !fs::exists(kChromium) || !fs::exists(kDriver);
 }
+
+// Lines 000001 to `rows` of the grid test view ("Line n"), with FLAG -5 on
+// the line `negative` (none when 0).
+void AddGridLines(const AppOptions& options, int rows, int negative = 0) {
+  std::unique_ptr<host::desktop::DesktopSignOn> d;
+  ASSERT_EQ(host::desktop::DesktopSignOn::Open(options.settings, &d), 0);
+  host::client::Client client(d->own().session(), d->own().link());
+  host::client::View v;
+  ASSERT_TRUE(client.Open("QT0230", &v).ok());
+  for (int i = 1; i <= rows; ++i) {
+    char code[16];
+    std::snprintf(code, sizeof code, "%06d", i);
+    ASSERT_TRUE(v.Run(QM_OP_INIT).ok());
+    ASSERT_TRUE(v.Put("CODE", code).ok());
+    ASSERT_TRUE(v.Put("NAME", "Line " + std::to_string(i)).ok());
+    if (i == negative) {
+      ASSERT_TRUE(v.Put("FLAG", "-5").ok());
+    }
+    ASSERT_TRUE(v.Run(QM_OP_INSERT).ok());
+  }
+}
+
+std::vector<ScreenEntry> GridScreens() {
+  return {{"QT0230", "Grid lines",
+           [](host::ui::Desktop& desktop) { return std::make_unique<GridScreen>(desktop); }}};
+}
+
+// The grid test view registered, before a company is made (the company
+// then holds its table).
+struct GridViewRegistered {
+  GridViewRegistered() {
+    ::unsetenv("QM_COMPANY");
+    ::unsetenv("QM_VIEW_REGISTRY");
+    std::string error;
+    EXPECT_EQ(host::runtime::AddRegistryFile(QM_GRID_VIEW_REGISTRY, &error), 0) << error;
+  }
+};
+
+// The grid test screen's environment: the test view's registry and a
+// sample company.
+struct GridDesk : GridViewRegistered {
+  GridDesk() {
+    options.settings.company = company.path();
+    options.resources = host::testing::ShippedResourcesRoot();
+  }
+  host::testing::TestCompany company{MakeSampleCompany};
+  host::testing::TempDir profile;
+  AppOptions options;
+};
 
 TEST(Browser, OptionsOpenedFromTheDesktopListAreSavedAndAnUnknownBankShowsTheErrorBox) {
   if (BrowserMissing()) {
@@ -418,35 +492,12 @@ TEST(Browser, AGridTakesANewLineTheSpaceBarAndScrollsToTheEnd) {
     if (std::getenv("CI") != nullptr) FAIL() << "chromium or chromedriver is missing in CI";
     GTEST_SKIP() << "chromium or chromedriver is not installed";
   }
-  ::unsetenv("QM_COMPANY");
-  ::unsetenv("QM_VIEW_REGISTRY");
-  std::string error;
-  ASSERT_EQ(host::runtime::AddRegistryFile(QM_GRID_VIEW_REGISTRY, &error), 0) << error;
-  host::testing::TestCompany company(MakeSampleCompany);
-  host::testing::TempDir profile;
-  AppOptions options;
-  options.settings.company = company.path();
-  options.resources = host::testing::ShippedResourcesRoot();
+  GridDesk env;
+  const AppOptions& options = env.options;
+  const host::testing::TempDir& profile = env.profile;
   constexpr int kRows = 150;
-  {
-    std::unique_ptr<host::desktop::DesktopSignOn> d;
-    ASSERT_EQ(host::desktop::DesktopSignOn::Open(options.settings, &d), 0);
-    host::client::Client client(d->own().session(), d->own().link());
-    host::client::View v;
-    ASSERT_TRUE(client.Open("QT0230", &v).ok());
-    for (int i = 1; i <= kRows; ++i) {
-      char code[16];
-      std::snprintf(code, sizeof code, "%06d", i);
-      ASSERT_TRUE(v.Run(QM_OP_INIT).ok());
-      ASSERT_TRUE(v.Put("CODE", code).ok());
-      ASSERT_TRUE(v.Put("NAME", "Line " + std::to_string(i)).ok());
-      ASSERT_TRUE(v.Run(QM_OP_INSERT).ok());
-    }
-  }
-  const std::vector<ScreenEntry> screens = {
-      {"QT0230", "Grid lines",
-       [](host::ui::Desktop& desktop) { return std::make_unique<GridScreen>(desktop); }}};
-  RunningDesk desk(options, screens);
+  AddGridLines(options, kRows);
+  RunningDesk desk(options, GridScreens());
   ASSERT_FALSE(desk.url().empty()) << desk.error();
   {
     Browser b(profile.path());
@@ -509,6 +560,144 @@ TEST(Browser, AGridTakesANewLineTheSpaceBarAndScrollsToTheEnd) {
   ASSERT_TRUE(view.Run(QM_OP_READ).ok());
   ASSERT_TRUE(view.Get("FLAG", &text).ok());
   EXPECT_EQ(text, "1");
+}
+
+// Colours and gestures on the page: a negative flag is drawn red; a double
+// click reaches the grid's event first and opens an editor only where the
+// grid takes the typing; a right click on a row reaches the grid as a
+// right-button press on that row, on a heading nothing.
+TEST(Browser, AGridDrawsItsColoursAndPassesDoubleAndRightClicks) {
+  if (BrowserMissing()) {
+    if (std::getenv("CI") != nullptr) FAIL() << "chromium or chromedriver is missing in CI";
+    GTEST_SKIP() << "chromium or chromedriver is not installed";
+  }
+  GridDesk env;
+  AddGridLines(env.options, 6, 3);
+  RunningDesk desk(env.options, GridScreens());
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  Browser b(env.profile.path());
+  ASSERT_TRUE(b.ok()) << "no WebDriver session";
+  b.Go(desk.url());
+  ASSERT_TRUE(b.Click("[data-form=\"frmDesktop\"] [data-control=\"cmdScreen\"]"));
+  const std::string grid = "[data-control=\"grdLines\"]";
+  const std::string events = "[data-control=\"lblEvents\"]";
+  auto cell = [&](int row, int col) {
+    return grid + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"" +
+           std::to_string(col) + "\"]";
+  };
+  auto colour = [&](const std::string& css) {
+    const json quoted = css;
+    return b.Script("return getComputedStyle(document.querySelector(" + quoted.dump() +
+                    ")).color;");
+  };
+  ASSERT_FALSE(b.Find(cell(3, 3)).empty());
+  EXPECT_EQ(b.Text(cell(3, 3)), "-5");
+  EXPECT_EQ(colour(cell(3, 3)), "rgb(255, 0, 0)");
+  EXPECT_NE(colour(cell(2, 3)), "rgb(255, 0, 0)");  // a plain cell keeps the page's colour
+
+  // A code of a stored line takes no typing: the event, no editor.
+  ASSERT_TRUE(b.DoubleClick(cell(2, 1))) << b.last().dump();
+  ASSERT_TRUE(b.WaitText(events, "1: DblClick 2 1"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // a wrong editor would show
+  EXPECT_TRUE(b.Gone(grid + " input.qm-cell-edit"));
+  // A description takes it: the event first, then the editor.
+  ASSERT_TRUE(b.DoubleClick(cell(4, 2))) << b.last().dump();
+  ASSERT_TRUE(b.WaitText(events, "2: DblClick 4 2"));
+  ASSERT_FALSE(b.Find(grid + " td[data-row=\"4\"] input.qm-cell-edit").empty());
+  b.Screenshot("qmdesk_grid_colours_editing");
+  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", "\xEE\x80\x87"));  // Enter, unchanged
+  ASSERT_TRUE(b.Gone(grid + " input.qm-cell-edit"));
+
+  // Right clicks: on a heading nothing reaches the grid, on a row cell a
+  // right-button press on that row (the count shows nothing came between).
+  auto right_click = [&](const std::string& css) {
+    const json quoted = css;
+    return b.Script("const e = document.querySelector(" + quoted.dump() +
+                    "); if (!e) return false; e.dispatchEvent(new MouseEvent('contextmenu',"
+                    " {bubbles: true, cancelable: true, button: 2})); return true;") == true;
+  };
+  ASSERT_TRUE(right_click(grid + " th"));
+  ASSERT_TRUE(right_click(cell(5, 2)));
+  EXPECT_TRUE(b.WaitText(events, "3: MouseDown 2 row 5")) << b.Text(events);
+  b.Screenshot("qmdesk_grid_colours");
+}
+
+// The desktop as the README starts it: on a company made as scripts/demo
+// makes it (qm company create --sample, then modules/sample/setup.qms). Its
+// Options show the default bank the setup gave; the Default Bank Code
+// finder lists the banks with their names, USBANK is picked from it and
+// saved, and the view client reads it back.
+TEST(Browser, TheDefaultBankIsPickedFromTheFinderOnTheDemoCompany) {
+  if (BrowserMissing()) {
+    if (std::getenv("CI") != nullptr) FAIL() << "chromium or chromedriver is missing in CI";
+    GTEST_SKIP() << "chromium or chromedriver is not installed";
+  }
+  ::unsetenv("QM_COMPANY");
+  ::unsetenv("QM_VIEW_REGISTRY");
+  host::testing::TempDir dir;
+  host::testing::TempDir profile;
+  const std::string company = (dir / "demo.db").string();
+  const std::string qm = host::testing::ShellQuote(QM_PROGRAM);
+  const auto made = host::testing::Shell(qm + " company create " +
+                                         host::testing::ShellQuote(company) + " --sample");
+  ASSERT_EQ(made.exit, 0) << made.output;
+  const auto setup = host::testing::Shell(
+      qm + " run " + host::testing::ShellQuote(QM_SOURCE_DIR "/modules/sample/setup.qms") +
+      " --brief --company " + host::testing::ShellQuote(company));
+  ASSERT_EQ(setup.exit, 0) << setup.output;
+
+  AppOptions options;
+  options.settings.company = company;
+  options.resources = host::testing::ShippedResourcesRoot();
+  RunningDesk desk(options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  {
+    Browser b(profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    const std::string screen = "[data-form=\"AccpacQM4100UICtrl\"] ";
+    ASSERT_TRUE(b.Click("[data-form=\"frmDesktop\"] [data-control=\"cmdScreen\"]"));
+    const std::string bank = screen + "[data-control=\"DEFBANK\"] ";
+    ASSERT_FALSE(b.Find(bank + "input").empty());
+    const std::string bank_input = "return document.querySelector(" + json(bank + "input").dump() + ").value;";
+    // The record reaches the page after the screen's window.
+    EXPECT_TRUE(b.Until([&] { return b.Script(bank_input) == "TDBANK"; })) << b.Script(bank_input);
+    b.Screenshot("qmdesk_demo_options");
+    ASSERT_TRUE(b.Click(bank + ".qm-finder"));
+    const std::string finder = "[data-form=\"frmFinder\"] ";
+    const std::string rows = finder + "[data-control=\"lstRows\"]";
+    ASSERT_FALSE(b.Find(rows + " option").empty());
+    EXPECT_NE(b.Text(finder + "[data-control=\"lblColumns\"]").find("BANK"), std::string::npos);
+    const json listed = b.Script(
+        "return [...document.querySelectorAll('[data-form=\"frmFinder\"] "
+        "[data-control=\"lstRows\"] option')].map((o) => o.text);");
+    ASSERT_TRUE(listed.is_array()) << listed;
+    ASSERT_EQ(listed.size(), 2u) << listed;
+    EXPECT_EQ(listed[0].get<std::string>().rfind("TDBANK", 0), 0u) << listed;
+    EXPECT_EQ(listed[1].get<std::string>().rfind("USBANK", 0), 0u) << listed;
+    b.Screenshot("qmdesk_demo_finder");
+    ASSERT_TRUE(b.Click(rows + " option:nth-child(2)"));
+    ASSERT_TRUE(b.Click(finder + "[data-control=\"cmdSelect\"]"));
+    EXPECT_TRUE(b.Gone(finder));
+    const std::string save = screen + "[data-control=\"APP_Save_Button\"]";
+    ASSERT_TRUE(b.WaitProperty(save, "disabled", false));
+    EXPECT_EQ(b.Script(bank_input), "USBANK");
+    ASSERT_TRUE(b.Click(save));
+    ASSERT_TRUE(b.WaitProperty(save, "disabled", true));
+    b.Screenshot("qmdesk_demo_saved");
+  }
+  desk.Stop();
+
+  std::unique_ptr<host::desktop::DesktopSignOn> d;
+  ASSERT_EQ(host::desktop::DesktopSignOn::Open(options.settings, &d), 0);
+  host::client::Client client(d->own().session(), d->own().link());
+  host::client::View view;
+  ASSERT_TRUE(client.Open("QM0001", &view).ok());
+  ASSERT_TRUE(view.Put("OPTIONID", "QM01").ok());
+  ASSERT_TRUE(view.Run(QM_OP_READ).ok());
+  std::string saved;
+  ASSERT_TRUE(view.Get("DEFBANK", &saved).ok());
+  EXPECT_EQ(saved, "USBANK");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // hooks, its replacement Read and Fetch (bank security) and the library.
 #include <string>
 
+#include "bank_access.h"
 #include "bank_balances.h"
 #include "bank_fill.h"
 #include "framework/session_lines.h"
@@ -106,6 +107,22 @@ void EmptyInactiveClearing(Instance& in) {
   const auto& apps = framework::SessionBlockOf(in);
   if (apps.app_ar == 0) std::memset(in.FieldPtr(QMBANK::ACCTARCLR), 0, kAccountSize);
   if (apps.app_ap == 0) std::memset(in.FieldPtr(QMBANK::ACCTAPCLR), 0, kAccountSize);
+}
+
+// A put of BANKPW is a typed password checked against the user's security
+// row for the bank (read in QM0031's internal mode); nothing is stored, so
+// BANKPW keeps answering blanks, and a text that does not verify is
+// refused with the view's message.
+Status PutBank(Instance& in, std::int32_t field, const void* buffer, std::int32_t size,
+               bool verify) {
+  if (field != QMBANK::BANKPW) return VwPut(in, field, buffer, size, verify);
+  QmViewHandle security;
+  if (framework::SlotView(in, kQM0031, &security) &&
+      TypedBankPasswordMatches(security, FieldText(in, QMBANK::BANKCODE), UserId(in), buffer,
+                               size))
+    return 0;
+  ErrPost(in, kBankPasswordWrong);
+  return vs::kInvalidValue;
 }
 
 Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
@@ -266,6 +283,7 @@ Hooks MakeHooks() {
   h.open = Open;
   h.close = framework::CloseWithSlots;
   h.get = GetBank;
+  h.put = PutBank;
   h.record_init = RecordDefaults;
   h.field_changed = FieldChanged;
   h.insert = Insert;

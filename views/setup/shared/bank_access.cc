@@ -8,6 +8,7 @@
 #include "host/runtime/subview_calls.h"
 #include "host/services/password_verifier.h"
 #include "framework/view_record.h"
+#include "host/core/text.h"
 
 namespace qm::setup {
 
@@ -87,6 +88,13 @@ bool BankPasswordCheck(QmViewHandle security, std::string_view bank_code,
                                               kVerifierSize));
   PutMode(security, 0);
   return read && VerifierMatches(verifier.data(), kVerifierSize, password);
+}
+
+bool TypedBankPasswordMatches(QmViewHandle security, std::string_view bank_code,
+                              std::string_view user_id, const void* buffer, std::int32_t size) {
+  if (buffer == nullptr || size <= 0) return false;
+  const std::string typed = host::core::TextGet(static_cast<const std::uint8_t*>(buffer), size);
+  return BankPasswordCheck(security, bank_code, user_id, typed);
 }
 
 }  // namespace qm::setup

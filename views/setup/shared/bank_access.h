@@ -62,4 +62,14 @@ host::Status BankSecurityRead(QmViewHandle security, std::string_view bank_code,
 bool BankPasswordCheck(QmViewHandle security, std::string_view bank_code,
                        std::string_view user_id, std::string_view password);
 
+// What a bank view posts when a password typed into its BANKPW does not
+// verify ("The bank password is not correct.").
+inline constexpr std::int32_t kBankPasswordWrong = 38530;
+
+// A put of BANKPW on a bank view: the typed text (the put's bytes, trailing
+// blanks dropped) checked with BankPasswordCheck. Nothing is stored and
+// the text is not kept; the view posts kBankPasswordWrong on False.
+bool TypedBankPasswordMatches(QmViewHandle security, std::string_view bank_code,
+                              std::string_view user_id, const void* buffer, std::int32_t size);
+
 }  // namespace qm::setup

@@ -274,12 +274,11 @@ Status PutBankCode(Instance& in, const std::string& code) {
 // A typed bank password: checked against the user's security row of the
 // selected bank, never kept in the record.
 Status PasswordPut(Instance& in, const void* buffer, std::int32_t size) {
-  const std::string typed = host::core::TextGet(static_cast<const std::uint8_t*>(buffer), size);
   BankReconState& st = StateOf(in);
   QmViewHandle security;
   st.password_passed =
       Slot(in, kSecuritySlot, &security) &&
-      setup::BankPasswordCheck(security, FieldText(in, BANKCODE), UserId(in), typed);
+      setup::TypedBankPasswordMatches(security, FieldText(in, BANKCODE), UserId(in), buffer, size);
   if (st.password_passed) return 0;
   ErrPost(in, kPasswordWrong);
   return vs::kInvalidValue;

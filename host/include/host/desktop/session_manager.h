@@ -178,11 +178,29 @@ class DbLink {
   void Close() { open_ = false; }
   bool is_open() const { return open_; }
 
+  // A database transaction on the link's company database: what the views
+  // opened on this link write while it is open is written inside it (their
+  // own transactions, revisions posted included, nest in it as savepoints),
+  // so a roll back undoes all of it and a commit keeps all of it. Begin: 0,
+  // kTooManyTransactions, kLockTimeout (another connection keeps writing),
+  // or the link's kBadHandle. Commit and Rollback end the innermost level
+  // this link began: kNoTransaction when it began none. A link destroyed
+  // with levels open rolls them back. docs/host.md "Transactions on a
+  // company link" says how they meet the views' caches and locks.
+  Status TransactionBegin();
+  Status TransactionCommit();
+  Status TransactionRollback();
+  // The levels this link has open.
+  int transaction_levels() const { return levels_; }
+
  private:
+  Status TransactionEnd(bool commit);
+
   services::Session& session_;
   runtime::LinkHandle link_;
   bool owned_ = false;
   bool open_ = true;
+  int levels_ = 0;
 };
 
 // The currency object of a code: its symbol's characters and description.

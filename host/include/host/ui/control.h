@@ -105,7 +105,18 @@ bool HasFont(ControlKind kind);
 bool HasHeaderFont(ControlKind kind);
 
 // What a user does to a cell (a grid row and column, a tab, a list item).
-enum class CellAction { kClick, kType, kZoom, kDblClick };
+// What a user does to a grid's cell: kButton presses the cell's button,
+// kRightClick is a right-button press on the cell.
+enum class CellAction { kClick, kType, kZoom, kDblClick, kButton, kRightClick };
+
+// A grid cell's format as the grid's CellFormat event answers it: colours
+// are the screens' colour values, 0x00BBGGRR (red is 0x0000FF).
+struct CellFormat {
+  bool bold = false;
+  std::int32_t fore = 0;         // black
+  std::int32_t back = 0xFFFFFF;  // white
+  bool operator==(const CellFormat&) const = default;
+};
 
 struct Event {
   std::string name;

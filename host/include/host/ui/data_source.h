@@ -210,6 +210,10 @@ class DataSource : public Control {
   void FilterSelect(const std::string& bstrFilter, bool Ascending, std::int32_t lOrder,
                     std::int32_t origin);
   bool FilterFetch(bool bLock);
+  // The number of records the filter selects under key order `lOrder` (a
+  // key the view has; another raises kErrInvalidCall). The current record
+  // and RecordNumber stay; a later GoNext walks to the next record number.
+  std::int32_t FilterCount(const std::string& bstrFilter, std::int32_t lOrder);
   void FilterDelete(const std::string& bstrFilter, std::int32_t strictness);
   void TableEmpty();
   void RevisionCancel(std::int32_t level);
@@ -220,6 +224,10 @@ class DataSource : public Control {
   // Fields by name or by number.
   DSField& Field(std::string_view name_or_number);
   DSFields Fields() { return DSFields(*this); }
+  // The field at a 0-based position among the view's fields without the
+  // audit fields (AUDTDATE, AUDTTIME, AUDTUSER, AUDTORG); a position out of
+  // range raises kErrNoSuchItem.
+  DSField& FieldAt(std::int32_t position);
   DSKeys Keys() { return DSKeys(*this); }
   // The field objects of several fields at once, in the order asked.
   std::vector<DSField*> BlkGetFields(const std::vector<std::string>& FieldIDs);
@@ -302,6 +310,8 @@ class DataSource : public Control {
   void Activate();
   void Deactivate();
   void RequireActive(const char* operation) const;
+  // A field of the current key (none in a view without keys).
+  bool IsKeyField(const std::string& field);
   // Raises the changing events; false when a handler cancelled.
   bool Changing(std::int32_t reason, bool key, const std::string& field);
   void ChangedEvents(std::int32_t reason, bool key, const std::string& field);

@@ -113,6 +113,13 @@ struct ControlSnapshot {
   std::vector<double> widths;
   std::vector<std::vector<std::string>> cells;
   int row = 0, rows = 0, top_row = 0, blank_row = 0;
+  // The format of each cell carried (as CellFormat answers it), the
+  // columns that carry a cell button, and the cell in editing (from 1; 0
+  // none) with the number of times editing began, so the page opens its
+  // editor once per start. A read-only list shows every column read-only.
+  std::vector<std::vector<CellFormat>> formats;
+  std::vector<bool> buttons;
+  int edit_row = 0, edit_col = 0, edit_count = 0;
   std::int32_t year = 0, period = 0;  // a period picker
   // A tree or list view: its items' texts go in `items`, with each item's
   // level below the top (a tree's nesting; 0 in a list) and its check box,

@@ -23,19 +23,37 @@
 // in view. With Redraw off the grid raises no cell events and reads no
 // rows: one Refresh runs when it is switched on again.
 //
-// Events, each raised on the UI thread:
-//   CellText (row, col, text by reference): the text a cell shows;
+// A list may be read-only as a whole (ReadOnly): it takes no typing, and
+// the model refuses a typed cell. A double click raises DblClick and then,
+// where the cell takes typing (column editable and shown, list not
+// read-only, CanEdit not refusing), puts the cell into editing: the
+// snapshot names it and the page opens its editor there. Setting Col does
+// the same for the current row's cell. A column may carry a cell button
+// (SetCellButton); pressing it raises CellButtonClick. A right-button press
+// on a row cell selects the row and raises MouseDown (button 2, shift 0,
+// col, row). Decimals on a column show its amounts rounded to that many
+// places. GoToBookMark reaches the row of a bookmark the data source gave
+// with one keyed read; ClearRows empties the list without reading.
+//
+// Events, each raised on the UI thread (the field is the column's field
+// name):
+//   CellText (row, col, text by reference, field): the text a cell shows;
 //   CellFormat (row, col, bold, fore colour, back colour by reference);
-//   CellClick (row, col); DblClick (row, col); Zoom (row, col);
+//   CellClick (row, col, field); DblClick (row, col, field); Zoom (row, col);
 //   RowChanged (row); LostFocus;
-//   CanEdit (row, col, cancel by reference): True refuses the typing;
+//   CanEdit (row, col, cancel by reference, field): True refuses the typing;
 //   ValueChanging (row, col, field, text by reference, cancel by
 //     reference) before the put: the text put is the one the handler
 //     leaves; True cancels (nothing put, the cell as it was);
-//   KeyPress (key by reference, shift) on the current cell, before the
-//     grid's own keys (Insert 45, Delete 46): a key set to 0 is swallowed;
+//   CellEdited (row, col, field, value) after a put the view took;
+//   CellButtonClick (row, col, field);
+//   KeyPress (key by reference, shift, col, field) on the current cell,
+//     before the grid's own keys (Insert 45, Delete 46): a key set to 0 is
+//     swallowed;
 //   BeforeFinder (col, view by reference, filter by reference, cancel by
-//     reference) before the column's finder shows.
+//     reference, field) before the column's finder shows; the handler may
+//     set the rest of the column's finder (display and return fields,
+//     initial key type and value, order) through Column(field).finder.
 // A filter the grid builds from a value goes through FilterQuote.
 #pragma once
 
@@ -48,12 +66,6 @@
 #include "host/ui/field_edit.h"
 
 namespace host::ui {
-
-struct CellFormat {
-  bool bold = false;
-  std::int32_t fore = 0;         // black
-  std::int32_t back = 0xFFFFFF;  // white
-};
 
 inline constexpr int kKeySpace = 32;
 inline constexpr int kKeyInsert = 45;
@@ -69,6 +81,13 @@ struct GridColumn {
   bool editable = true;
   double width = 0;
   Finder finder;
+  // Decimals an amount shows with; -1: as the field gives it.
+  int decimals = -1;
+  // A cell button in each of the column's cells: its picture (empty: none)
+  // and style.
+  bool button = false;
+  std::string button_picture;
+  std::int32_t button_style = 0;
 };
 
 class ViewGrid : public Control, public DataSource::Bound {
@@ -110,8 +129,28 @@ class ViewGrid : public Control, public DataSource::Bound {
   std::string CellText(int row, int col);
   CellFormat Format(int row, int col);
   // The cells of kMaxSnapshotRows rows from TopRow as they show (the last
-  // ones drawn while Redraw is off).
+  // ones drawn while Redraw is off), and their formats.
   const std::vector<std::vector<std::string>>& ShownCells();
+  const std::vector<std::vector<CellFormat>>& ShownFormats() const { return shown_formats_; }
+  // True when the list has no rows (the blank row not counted).
+  bool Empty() const { return rows_.empty(); }
+  // Empties the list without reading the data source (Refresh reads again).
+  void ClearRows();
+  // Selects the row of a record the data source's RecordBookMark gave: one
+  // keyed read. False when no row holds it (nothing changes) or the record
+  // is gone (the rows are read again).
+  bool GoToBookMark(const Value& bookmark);
+  // Shows the column's amounts with `decimals` places (-1: the field's); a
+  // column whose field is no amount (or no bound data source) raises
+  // kErrInvalidCall.
+  void SetColumnDecimals(int col, int decimals);
+  // A cell button on the column (kErrInvalidCall for a column out of range).
+  void SetCellButton(int col, std::string picture, std::int32_t style);
+  // The cell in editing (from 1; 0 when none) and how many times editing
+  // began: the page opens its editor once per start.
+  int edit_row() const { return edit_row_; }
+  int edit_col() const { return edit_col_; }
+  int edit_count() const { return edit_count_; }
 
   bool SelectRow(int row);
   void EditCell(int row, int col, const std::string& text);
@@ -142,12 +181,20 @@ class ViewGrid : public Control, public DataSource::Bound {
  private:
   void Counted();
   void KeepInView(int row);
+  // Puts the cell into editing when it takes typing; false when not.
+  bool StartEditing(int row, int col);
+  bool TakesTyping(int row, int col);
+  const std::string& Field(int col) const { return columns_[col - 1].field; }
 
   DataSource* data_source_ = nullptr;
   std::vector<GridColumn> columns_;
   std::vector<std::vector<std::string>> rows_;
   std::vector<Value> bookmarks_;  // each row's record, from its load
   std::vector<std::vector<std::string>> shown_;  // the cells last drawn
+  std::vector<std::vector<CellFormat>> shown_formats_;
+  int edit_row_ = 0;
+  int edit_col_ = 0;
+  int edit_count_ = 0;
   int row_ = 0;
   int col_ = 0;
   int top_ = 1;

@@ -62,6 +62,13 @@ inline constexpr char kCol[] = "Col";
 inline constexpr char kTopRow[] = "TopRow";
 inline constexpr char kRedraw[] = "Redraw";
 inline constexpr char kAllowAdd[] = "AllowAdd";
+inline constexpr char kReadOnly[] = "ReadOnly";
+inline constexpr char kSystemAccess[] = "SystemAccess";
+// Switches the screens set by number and the model only stores: the data
+// source's 246 (put False before activation) and the view list's 73 (put
+// True at start-up).
+inline constexpr char kSwitch246[] = "Switch246";
+inline constexpr char kSwitch73[] = "Switch73";
 }  // namespace props
 
 // Events.
@@ -95,6 +102,8 @@ inline constexpr char kCanEdit[] = "CanEdit";
 inline constexpr char kValueChanging[] = "ValueChanging";
 inline constexpr char kKeyPress[] = "KeyPress";
 inline constexpr char kBeforeFinder[] = "BeforeFinder";
+inline constexpr char kCellEdited[] = "CellEdited";
+inline constexpr char kCellButtonClick[] = "CellButtonClick";
 inline constexpr char kOnActivate[] = "OnActivate";
 inline constexpr char kOnKeyChanged[] = "OnKeyChanged";
 inline constexpr char kOnKeyChanging[] = "OnKeyChanging";
