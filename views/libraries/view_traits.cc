@@ -90,6 +90,8 @@ constexpr ViewTraits kRows[] = {
     {.roto_id = "BK0001"},
     {.roto_id = "BK0002"},
     {.roto_id = "BK0008"},
+    {.roto_id = "BK0840"},
+    {.roto_id = "BK0855"},
     {.roto_id = "CS0002"},
     {.roto_id = "CS0003"},
     {.roto_id = "CS0004"},
@@ -306,7 +308,7 @@ constexpr ViewTraits kRows[] = {
      .open = OpenForm::kFourSlots, .slots = 4, .link_trailing = 0,
      .init = InitForm::kWithoutCalcFields,
      .single_block = kSbShortPut},
-    {.roto_id = "QM0044", .table = "QMRVSE", .planned = true,
+    {.roto_id = "QM0044", .table = "QMRVSE",
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kAttribsNoLinks,
      .open = OpenForm::kSingleSlot, .slots = 1, .link_trailing = 0,
      .init = InitForm::kWithoutCalcFields,
@@ -342,7 +344,7 @@ constexpr ViewTraits kRows[] = {
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kOwnIdList | kAttribsNoLinks,
      .id_list = {1024, 4, 1028}, .open = OpenForm::kNoSlots, .slots = 0, .link_trailing = 0,
      .single_block = kSbShortPut},
-    {.roto_id = "QM0054", .planned = true,
+    {.roto_id = "QM0054", .table = "QMTRANR",
      .variants = kNoPartners | kPutNoUndo | kNoRollups | kVerifyNoTail | kProcessHook |
             kOwnIdList | kPlainSlots | kAllPlain | kAttribsNoLinks | kStrictRevList,
      .id_list = {256, 4, 260}, .loaders = SessionLoaders::kAll, .open = OpenForm::kFirstGeneration,
@@ -424,7 +426,7 @@ constexpr ViewTraits kRows[] = {
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kOwnIdList | kAttribsNoLinks |
             kStrictRevList, .id_list = {256, 3, 259}, .revision_levels = 1,
      .single_block = kSbClose | kSbShortPut},
-    {.roto_id = "QM0072", .planned = true,
+    {.roto_id = "QM0072", .table = "QMTRANRW",
      .variants = kNoPartners | kPutNoUndo | kNoRollups | kVerifyNoTail | kProcessHook |
             kOwnIdList | kPlainSlots | kAllPlain | kAttribsNoLinks | kStrictRevList,
      .id_list = {256, 4, 260}, .loaders = SessionLoaders::kAll, .open = OpenForm::kFirstGeneration,
