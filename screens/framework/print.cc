@@ -5,6 +5,8 @@
 
 #include "host/core/date_time.h"
 #include "host/core/text.h"
+#include "host/meter/desktop_meter.h"
+#include "host/runtime/links.h"
 #include "host/services/session.h"
 #include "host/ui/dialogs.h"
 #include "messages.h"
@@ -39,15 +41,29 @@ void ReportPrinter::Apply() {
 
 bool ReportPrinter::OpenReport(std::string_view report_id, std::string_view menu_name,
                                std::string_view program_id, ui::Form* form) {
+  if (status_ == kPrinting) return false;  // the report printing now stays
   ready_ = false;
   try {
     std::string error;
-    report_ = host::report::Report::Select(report_id, menu_name, program_id, &error);
+    // Definitions of the session's language, else English.
+    const std::string language = services_.session != nullptr && services_.session->IsOpened()
+                                     ? services_.session->Language()
+                                     : std::string("ENG");
+    report_ = host::report::Report::Select(report_id, menu_name, program_id, &error, language);
     if (!report_) {
       PutError("Error opening " + std::string(report_id) + ". " + error);
       return false;
     }
     Apply();
+    // The report reads the screen's company.
+    host::runtime::Link link;
+    if (services_.company_link != nullptr &&
+        host::runtime::LinkFind(services_.company_link->handle(), &link) == 0 &&
+        !report_->Attach(link.database, &error)) {
+      PutError("Error opening " + std::string(report_id) + ". " + error);
+      Release();
+      return false;
+    }
     if (report_->PromptDestination() && services_.desktop != nullptr) {
       // The user's answer: True to print, False when cancelled.
       ready_ = host::report::AskDestination(*services_.desktop, *report_, form);
@@ -70,6 +86,7 @@ bool ReportPrinter::OpenReport(std::string_view report_id, std::string_view menu
 bool ReportPrinter::PrintReport(std::string_view report_id, const ui::Value&, const ui::Value&,
                                 ui::Form* form) {
   (void)form;
+  if (status_ == kPrinting) return false;  // one print at a time
   status_ = kIdle;
   if (!ready_ || !report_) {
     PutError("Report not open. [" + std::string(report_id) + "]");
@@ -78,22 +95,53 @@ bool ReportPrinter::PrintReport(std::string_view report_id, const ui::Value&, co
     return false;
   }
   status_ = kPrinting;
+  // Bank security where the rows are read: fails closed.
+  const host::services::Session* session =
+      services_.session != nullptr && services_.session->IsOpened() ? &services_.session->session()
+                                                                    : nullptr;
+  const bool restricted =
+      session == nullptr ||
+      (session->application_security() && host::core::Trimmed(session->user_id()) != "ADMIN");
+  report_->SetBankAccess(restricted, banks_given_ ? banks_ : std::vector<std::string>());
+  // Between pages the desktop's progress meter shows the page and lets the
+  // queued input run.
+  std::unique_ptr<host::meter::DesktopMeter> meter;
+  if (services_.desktop != nullptr) {
+    meter = std::make_unique<host::meter::DesktopMeter>(*services_.desktop);
+    if (!meter->Open(report_->name(), 0, 0)) meter.reset();
+  }
+  if (meter) {
+    host::meter::DesktopMeter* m = meter.get();
+    report_->on_page = [m](int pages) {
+      m->SetText("Page " + std::to_string(pages));
+      m->Refresh();
+      return true;
+    };
+  }
   std::string error;
-  if (!report_->Print(&error)) {
+  const bool printed = report_->Print(&error);
+  if (meter) meter->Close();
+  if (!printed) {
     PutError("Error printing " + std::string(report_id) + ". " + error);
     status_ = kFailed;
     Release();
     return false;
   }
   output_ = report_->output();
+  const int pages = report_->pages();
   const bool view = report_->OutputToView();
   // The session's pending errors are shown, and nothing else.
   if (services_.messages != nullptr) services_.messages->ShowErrors();
   if (view && services_.desktop != nullptr)
-    viewer_ = &host::report::ShowViewer(*services_.desktop, output_);
+    viewer_ = &host::report::ShowViewer(*services_.desktop, output_, pages);
   status_ = kPrinted;
   Release();
   return true;
+}
+
+void ReportPrinter::SetBankAccess(std::vector<std::string> banks) {
+  banks_ = std::move(banks);
+  banks_given_ = true;
 }
 
 void ReportPrinter::SetSelectionCriteria(std::string_view formula) {

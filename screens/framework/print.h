@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/report/report.h"
 #include "host/ui/value.h"
@@ -33,7 +34,9 @@ class ReportPrinter {
   // Keeps the formula and gives it to the report; a refusal puts "Error
   // setting report selection criteria. " into the session's error list.
   void SetSelectionCriteria(std::string_view formula);
-  // Prints the open report; the two middle arguments are not read.
+  // Prints the open report; the two middle arguments are not read. Between
+  // pages the desktop's input is dispatched (the status is kPrinting
+  // meanwhile); a print asked for then does nothing and answers False.
   bool PrintReport(std::string_view report_id, const host::ui::Value& unused1 = {},
                    const host::ui::Value& unused2 = {}, host::ui::Form* form = nullptr);
   // Sets a parameter; nothing is said when the report lacks it.
@@ -62,7 +65,13 @@ class ReportPrinter {
   const std::string& PrintDirectory() const { return directory_; }
   void SetPrintDirectory(std::string_view v);
 
-  // The text PrintReport hands to the viewer: the page printed last.
+  // The banks the user may see, for a report that limits its rows by bank
+  // (BankSecurityFilter's banks). Whenever the company's application
+  // security is on and the user is not ADMIN, such a report prints only
+  // these: none given, no rows.
+  void SetBankAccess(std::vector<std::string> banks);
+
+  // The text PrintReport hands to the viewer: the file printed last.
   const std::string& ReportOutputText() const { return output_; }
   const std::string& selection_criteria() const { return selection_; }
   // The report open now (null between prints).
@@ -82,11 +91,13 @@ class ReportPrinter {
   std::string selection_;
   bool destination_set_ = false;
   std::int32_t destination_ = host::report::kToPreview;
-  std::int32_t collate_ = 1, copies_ = 1, format_ = host::report::kFormatHtml,
+  std::int32_t collate_ = 1, copies_ = 1, format_ = host::report::kFormatPdf,
                output_destination_ = 0;
   std::string directory_;
   std::string output_;
   host::ui::Form* viewer_ = nullptr;
+  bool banks_given_ = false;
+  std::vector<std::string> banks_;
 };
 
 // QMPRINT: the parameters every report of the system takes.

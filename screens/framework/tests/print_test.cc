@@ -3,7 +3,9 @@
 // with a fixed clock; pages go into the test's own temporary directory.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -131,11 +133,12 @@ TEST_F(PrintTest, TheStandardCompanyAndRangeParametersAndTheSelectionArePrinted)
   EXPECT_EQ(printer_->viewer(), nullptr);  // a file is not viewed
   const std::string page = ReadFile(printer_->ReportOutputText());
   EXPECT_EQ(printer_->ReportOutputText().rfind(dir_.path().string(), 0), 0u);
-  EXPECT_NE(page.find("<td>CITY</td><td>Vancouver</td>"), std::string::npos) << page;
+  EXPECT_EQ(page.rfind("%PDF-", 0), 0u);
+  const std::string text = test_support::PdfText(printer_->ReportOutputText());
+  EXPECT_NE(text.find("CITY"), std::string::npos) << text;
+  EXPECT_NE(text.find("Vancouver"), std::string::npos) << text;
   // Values are text on the page, never markup.
-  EXPECT_NE(page.find("Selection: {QMBANK.BANKCODE} = &quot;A&lt;B&amp;C&quot;"),
-            std::string::npos)
-      << page;
+  EXPECT_NE(text.find("{QMBANK.BANKCODE} = \"A<B&C\""), std::string::npos) << text;
   EXPECT_TRUE(Pending().empty());
   EXPECT_TRUE(user_.boxes_asked().empty());
   // A second print never overwrites the first page.
@@ -214,8 +217,8 @@ TEST_F(PrintTest, TheDestinationChosenIsKeptAndAPreviewIsViewed) {
   ASSERT_NE(printer_->viewer(), nullptr);
   EXPECT_EQ(printer_->viewer()->Item("lblFile").Get("Caption").Text(),
             printer_->ReportOutputText());
-  EXPECT_NE(printer_->viewer()->Item("txtPage").Get("Text").Text().find("User: ADMIN"),
-            std::string::npos);
+  EXPECT_EQ(printer_->viewer()->Item("lblPages").Get("Caption").Text(), "Pages: 1");
+  EXPECT_NE(test_support::PdfText(printer_->ReportOutputText()).find("User: ADMIN"), std::string::npos);
   // The session's pending errors were shown at the print.
   ASSERT_EQ(user_.errors_shown().size(), 1u);
   EXPECT_EQ(user_.errors_shown()[0][0].text, "A pending warning.");
@@ -223,6 +226,41 @@ TEST_F(PrintTest, TheDestinationChosenIsKeptAndAPreviewIsViewed) {
   user_.Click("cmdOK");
   ASSERT_TRUE(printer_->OpenReport("QMZQPRT5", "", "QM4200"));
   EXPECT_EQ(printer_->report()->settings.destination, rpt::kToPreview);
+}
+
+TEST_F(PrintTest, APrintAskedForMeanwhileDoesNothingAndAFailedWriteLeavesNoFile) {
+  DeclareReport("QMZQPRT6");
+  ASSERT_TRUE(printer_->OpenReport("QMZQPRT6", "", "QM4200"));
+  printer_->SetPrintDestination(rpt::kToFile);
+  // The user's second Print arrives while the first one passes the message
+  // loop between pages.
+  bool second = true, ok_meanwhile = true;
+  ui::Input click;
+  click.kind = ui::Input::Kind::kCall;
+  click.call = [&] {
+    ok_meanwhile = PrintModule::PrintOk(*printer_);
+    second = printer_->PrintReport("QMZQPRT6");
+  };
+  desktop_.Post(click);
+  ASSERT_TRUE(printer_->PrintReport("QMZQPRT6"));
+  EXPECT_FALSE(ok_meanwhile);
+  EXPECT_FALSE(second);
+  EXPECT_TRUE(Pending().empty());
+  const auto files = [this] {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
+      out.push_back(e.path().filename().string());
+    return out;
+  };
+  const std::vector<std::string> before = files();
+  ASSERT_EQ(before.size(), 1u);
+
+  ASSERT_TRUE(printer_->OpenReport("QMZQPRT6", "", "QM4200"));
+  rpt::FailNextWriteForTesting();
+  EXPECT_FALSE(printer_->PrintReport("QMZQPRT6"));
+  EXPECT_EQ(Pending(), std::vector<std::string>{"Error printing QMZQPRT6. The report could not be "
+                                                "written in " + dir_.path().string() + "."});
+  EXPECT_EQ(files(), before);
 }
 
 TEST(ReportBaseName, DriveFoldersAndTheRptEnding) {

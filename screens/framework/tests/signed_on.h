@@ -1,10 +1,12 @@
 // What the framework's tests of the Customize box and of printing start
 // from: the administrator signed on to a company through the desktop, and a
-// screen's session (program QM4200) made from it in English.
+// screen's session (program QM4200) made from it in English; and the text
+// of a printed report.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -12,6 +14,17 @@
 #include "host/desktop/session_manager.h"
 
 namespace screens::framework::test_support {
+
+// The text of a printed report (a PDF) as `pdftotext -layout` reads it.
+inline std::string PdfText(const std::string& path) {
+  std::string out;
+  FILE* p = ::popen(("pdftotext -layout '" + path + "' -").c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  ::pclose(p);
+  return out;
+}
 
 // Neither the company nor the view registry of the environment is used.
 inline void IgnoreEnvironment() {

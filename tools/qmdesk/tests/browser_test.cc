@@ -429,7 +429,13 @@ TEST(Browser, OptionsOpenedFromTheDesktopListAreSavedAndAnUnknownBankShowsTheErr
     ASSERT_TRUE(b.ok()) << "no WebDriver session";
     b.Go(desk.url());
     const std::string screen = "[data-form=\"AccpacQM4100UICtrl\"] ";
-    ASSERT_TRUE(b.Click("[data-form=\"frmDesktop\"] [data-control=\"cmdScreen\"]"));
+    // The Options screen's button: the desktop lists the built screens in
+    // the screen table's order.
+    const auto built = qmdesk::BuiltScreens(host::services::LanguageLibraries(""));
+    std::size_t options_at = 0;
+    while (options_at < built.size() && built[options_at].program_id != "QM4100") ++options_at;
+    ASSERT_TRUE(b.Click("[data-form=\"frmDesktop\"] [data-control=\"cmdScreen\"][data-index=\"" +
+                        std::to_string(options_at) + "\"]"));
     ASSERT_FALSE(b.Find(screen + "[data-control=\"SSTab\"]").empty());
     // The page works with the token in its memory: not in its address (nor
     // so in the history), not in its meta tag.

@@ -254,9 +254,7 @@ TEST(EntryHeader, TotalsNumbersReferencesAndRefusals) {
     company.Step(script, "ADMIN");
   }
   const SetUpCompany company;
-  company.Step("entries/statement_line", "ADMIN",
-               std::string("QM0042 QM QMSTRIMP ") + QM_STATEMENT_LINES_DOUBLE +
-                   "\nQM0070 QM QMSTMM " + QM_MATCH_GROUPS_DOUBLE + "\n");
+  company.Step("entries/statement_line", "ADMIN");
 }
 
 // The checks of an entry's fields and what a put changes: references (with

@@ -95,9 +95,7 @@ TEST(TransactionHeader, ReconciliationChangesAreWholeAndNeedTheRight) {
 // released, links removed or reduced, link fields kept while the line was
 // found posted, and 36009 while a posted line still waits.
 TEST(TransactionHeader, UnreconcilingReleasesStatementLinesAndLinks) {
-  RunScript("reconcile/statement_links", "ADMIN", {},
-            std::string("QM0042 QM QMSTRIMP ") + QM_STATEMENT_LINES_DOUBLE + "\n" +
-                "QM0057 QM QMSTTRZQ " + QM_LINKS_DOUBLE + "\n");
+  RunScript("reconcile/statement_links");
 }
 
 // Command 4 answered through the run's answer lines: No changes nothing,

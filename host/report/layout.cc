@@ -1,0 +1,636 @@
+#include "layout.h"
+
+#include <algorithm>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "host/core/date_time.h"
+#include "host/core/text.h"
+#include "host/db/database.h"
+#include "host/db/dictionary.h"
+#include "host/db/query.h"
+#include "host/ui/control.h"
+
+namespace host::report {
+
+namespace {
+
+using json = nlohmann::json;
+using core::FieldType;
+
+using ui::Upper;
+
+// A structural fault of the definition: which member, and why.
+struct Bad {
+  std::string where;
+};
+
+std::string Cp1252(const std::string& utf8) {
+  std::string out;
+  if (core::Utf8ToCp1252(utf8, &out) != 0) throw Bad{"a text that is not UTF-8"};
+  return out;
+}
+
+std::string Str(const json& j, const char* key, std::string fallback = {}) {
+  if (!j.contains(key)) return fallback;
+  if (!j[key].is_string()) throw Bad{std::string("\"") + key + "\" is not a text"};
+  return Cp1252(j[key].get<std::string>());
+}
+
+double Num(const json& j, const char* key, double fallback) {
+  if (!j.contains(key)) return fallback;
+  if (!j[key].is_number()) throw Bad{std::string("\"") + key + "\" is not a number"};
+  return j[key].get<double>();
+}
+
+std::vector<std::string> Names(const json& j, const char* key) {
+  std::vector<std::string> out;
+  if (!j.contains(key)) return out;
+  if (!j[key].is_array()) throw Bad{std::string("\"") + key + "\" is not a list"};
+  for (const json& v : j[key]) {
+    if (!v.is_string()) throw Bad{std::string("\"") + key + "\" holds something but texts"};
+    out.push_back(Upper(v.get<std::string>()));
+  }
+  return out;
+}
+
+LayoutItem Item(const json& j) {
+  if (!j.is_object()) throw Bad{"an item that is not an object"};
+  LayoutItem it;
+  const std::pair<const char*, LayoutItem::Kind> kinds[] = {
+      {"field", LayoutItem::kField}, {"parameter", LayoutItem::kParameter},
+      {"text", LayoutItem::kText},   {"total", LayoutItem::kTotal},
+      {"running", LayoutItem::kRunning}, {"page", LayoutItem::kPage}};
+  int found = 0;
+  for (const auto& [key, kind] : kinds) {
+    if (!j.contains(key)) continue;
+    ++found;
+    it.kind = kind;
+    it.value = Str(j, key);
+    if (kind == LayoutItem::kField || kind == LayoutItem::kParameter || kind == LayoutItem::kTotal)
+      it.value = Upper(it.value);
+  }
+  if (found != 1) throw Bad{"an item showing other than one thing"};
+  it.x = Num(j, "x", 0);
+  it.width = Num(j, "width", 0);
+  const std::string align = Str(j, "align", "left");
+  if (align == "left") it.align = Align::kLeft;
+  else if (align == "right") it.align = Align::kRight;
+  else if (align == "center") it.align = Align::kCenter;
+  else throw Bad{"an alignment other than left, right or center"};
+  it.font = Str(j, "font", "Helvetica");
+  it.size = Num(j, "size", 9);
+  it.wrap = j.contains("wrap") && j["wrap"].is_boolean() && j["wrap"].get<bool>();
+  return it;
+}
+
+LayoutBand Band(const json& root, const char* key) {
+  LayoutBand b;
+  if (!root.contains(key)) return b;
+  const json& j = root[key];
+  if (!j.is_object()) throw Bad{std::string("\"") + key + "\" is not an object"};
+  b.height = Num(j, "height", 12);
+  b.when = Upper(Str(j, "when"));
+  if (j.contains("items")) {
+    if (!j["items"].is_array()) throw Bad{std::string("\"") + key + "\" items are not a list"};
+    for (const json& i : j["items"]) b.items.push_back(Item(i));
+  }
+  return b;
+}
+
+LayoutJoin Join(const json& j) {
+  LayoutJoin join;
+  join.table = Upper(Str(j, "table"));
+  if (join.table.empty() || !j.contains("on") || !j["on"].is_object() || j["on"].empty())
+    throw Bad{"a joined table without its table or key fields"};
+  for (const auto& [own, other] : j["on"].items()) {
+    if (!other.is_string()) throw Bad{"a key field joined to other than a field"};
+    join.on.emplace_back(Upper(own), Upper(other.get<std::string>()));
+  }
+  return join;
+}
+
+// "TABLE.FIELD" split in two.
+bool Split(std::string_view name, std::string* table, std::string* field) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 >= name.size()) return false;
+  *table = std::string(name.substr(0, dot));
+  *field = std::string(name.substr(dot + 1));
+  return true;
+}
+
+// Names may stand in SQL only once the dictionary knows them; this checks
+// the form besides.
+bool PlainName(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+  });
+}
+
+std::string Column(std::string_view qualified) {
+  std::string t, f;
+  Split(qualified, &t, &f);
+  return "\"" + t + "\".\"" + f + "\"";
+}
+
+// Every "TABLE.FIELD" the layout reads, in a fixed order.
+std::vector<std::string> FieldsRead(const Layout& l) {
+  std::vector<std::string> out;
+  auto add = [&](const std::string& f) {
+    if (!f.empty() && std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
+  };
+  for (const LayoutBand* b : {&l.page_header, &l.group_header, &l.detail, &l.group_footer, &l.report_footer})
+    for (const LayoutItem& i : b->items)
+      if (i.kind == LayoutItem::kField || i.kind == LayoutItem::kTotal) add(i.value);
+  for (const std::string& s : l.sort) add(s);
+  for (const std::string& s : l.totals) add(s);
+  add(l.group_field);
+  for (const auto& [caption, field] : l.group_choices) add(field);
+  add(l.running_field);
+  add(l.bank_field);
+  for (const ChildSection& c : l.children)
+    for (const auto& [own, other] : c.table.on) add(other);
+  return out;
+}
+
+}  // namespace
+
+bool ParseLayout(std::string_view text, std::string_view file, Layout* out, std::string* error) {
+  json root;
+  try {
+    root = json::parse(text);
+  } catch (const json::parse_error& e) {
+    const std::size_t upto = std::min<std::size_t>(e.byte, text.size());
+    const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(upto), '\n');
+    if (error != nullptr)
+      *error = std::string(file) + ", line " + std::to_string(line) + ": not a report definition";
+    return false;
+  }
+  try {
+    if (!root.is_object()) throw Bad{"the definition is not an object"};
+    Layout l;
+    l.title = Str(root, "title");
+    l.parameters = Names(root, "parameters");
+    l.table = Upper(Str(root, "table"));
+    if (l.table.empty()) throw Bad{"no \"table\""};
+    if (root.contains("joins")) {
+      if (!root["joins"].is_array()) throw Bad{"\"joins\" is not a list"};
+      for (const json& j : root["joins"]) l.joins.push_back(Join(j));
+    }
+    l.bank_field = Upper(Str(root, "bank_field"));
+    l.sort = Names(root, "sort");
+    if (root.contains("group")) {
+      const json& g = root["group"];
+      if (!g.is_object()) throw Bad{"\"group\" is not an object"};
+      l.group_field = Upper(Str(g, "field"));
+      l.group_parameter = Upper(Str(g, "parameter"));
+      if (g.contains("choices")) {
+        if (!g["choices"].is_object()) throw Bad{"group \"choices\" is not an object"};
+        for (const auto& [caption, field] : g["choices"].items()) {
+          if (!field.is_string()) throw Bad{"a group choice that is not a field"};
+          l.group_choices[Cp1252(caption)] = Upper(field.get<std::string>());
+        }
+      }
+    }
+    l.totals = Names(root, "totals");
+    if (root.contains("running")) {
+      l.running_field = Upper(Str(root["running"], "field"));
+      l.running_start = Upper(Str(root["running"], "start"));
+    }
+    if (root.contains("page")) {
+      l.page_width = Num(root["page"], "width", l.page_width);
+      l.page_height = Num(root["page"], "height", l.page_height);
+      l.margin = Num(root["page"], "margin", l.margin);
+    }
+    l.page_header = Band(root, "page_header");
+    l.group_header = Band(root, "group_header");
+    l.detail = Band(root, "detail");
+    l.group_footer = Band(root, "group_footer");
+    l.report_footer = Band(root, "report_footer");
+    if (root.contains("children")) {
+      if (!root["children"].is_array()) throw Bad{"\"children\" is not a list"};
+      for (const json& c : root["children"]) {
+        ChildSection child;
+        child.table = Join(c);
+        child.sort = Names(c, "sort");
+        child.band = Band(json{{"band", c}}, "band");
+        l.children.push_back(std::move(child));
+      }
+    }
+    if (l.page_width < 72 || l.page_height < 72 || l.margin < 0 ||
+        2 * l.margin >= std::min(l.page_width, l.page_height))
+      throw Bad{"a page too small for its margins"};
+    *out = std::move(l);
+    return true;
+  } catch (const Bad& b) {
+    if (error != nullptr) *error = std::string(file) + ": " + b.where;
+  } catch (const json::exception&) {
+    if (error != nullptr) *error = std::string(file) + ": a member of the wrong kind";
+  }
+  return false;
+}
+
+bool CheckLayout(const Layout& l, db::Database& db, std::string* error) {
+  std::vector<std::string> tables = {l.table};
+  for (const LayoutJoin& j : l.joins) tables.push_back(j.table);
+  auto fail = [&](const std::string& why) {
+    if (error != nullptr) *error = why;
+    return false;
+  };
+  for (const std::string& t : tables) {
+    db::TableDef def;
+    if (!PlainName(t) || db::ReadLayout(db, t, &def) != 0)
+      return fail("The company has no table " + t + ".");
+  }
+  for (const std::string& f : FieldsRead(l)) {
+    std::string t, name;
+    db::FieldDef def;
+    if (!Split(f, &t, &name) || !PlainName(t) || !PlainName(name))
+      return fail("The field " + f + " is not of the form TABLE.FIELD.");
+    if (std::find(tables.begin(), tables.end(), t) == tables.end())
+      return fail("The field " + f + " is of a table the report does not read.");
+    if (db::ReadFieldLayout(db, t, name, &def) != 0)
+      return fail("The company's table " + t + " has no field " + name + ".");
+  }
+  for (const LayoutJoin* j : [&] {
+         std::vector<const LayoutJoin*> all;
+         for (const LayoutJoin& x : l.joins) all.push_back(&x);
+         for (const ChildSection& c : l.children) all.push_back(&c.table);
+         return all;
+       }()) {
+    db::TableDef def;
+    if (!PlainName(j->table) || db::ReadLayout(db, j->table, &def) != 0)
+      return fail("The company has no table " + j->table + ".");
+    for (const auto& [own, other] : j->on) {
+      db::FieldDef fd;
+      if (!PlainName(own) || db::ReadFieldLayout(db, j->table, own, &fd) != 0)
+        return fail("The company's table " + j->table + " has no field " + own + ".");
+    }
+  }
+  return true;
+}
+
+FieldLookup LayoutLookup(const Layout& l, db::Database& db) {
+  std::vector<std::string> tables = {l.table};
+  for (const LayoutJoin& j : l.joins) tables.push_back(j.table);
+  return [tables, &db](std::string_view table, std::string_view field, FormulaField* out) {
+    if (std::find(tables.begin(), tables.end(), table) == tables.end()) return false;
+    db::FieldDef def;
+    if (db::ReadFieldLayout(db, table, field, &def) != 0) return false;
+    *out = {def.type, def.size, def.decimals};
+    return true;
+  };
+}
+
+namespace {
+
+// A value read, as text and (for numbers) unscaled at its decimals.
+struct Cell {
+  std::string text;
+  std::int64_t unscaled = 0;
+  int decimals = 0;
+  bool number = false;
+};
+
+std::string Amount(std::int64_t unscaled, int decimals) {
+  const bool negative = unscaled < 0;
+  const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(unscaled)
+                                                : static_cast<unsigned long long>(unscaled);
+  std::string digits = std::to_string(magnitude);
+  if (decimals > 0) {
+    if (digits.size() <= static_cast<std::size_t>(decimals))
+      digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+    digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
+  }
+  return negative ? "-" + digits : digits;
+}
+
+Cell Read(const db::QueryValue& v, const db::FieldDef& f) {
+  Cell c;
+  if (const auto* blob = std::get_if<std::vector<std::uint8_t>>(&v)) {
+    c.text.assign(blob->begin(), blob->end());
+    while (!c.text.empty() && (c.text.back() == ' ' || c.text.back() == '\0')) c.text.pop_back();
+  } else if (const auto* i = std::get_if<std::int64_t>(&v)) {
+    c.number = true;
+    c.unscaled = *i;
+    if (f.type == FieldType::kDate) {
+      c.number = false;
+      c.text = *i == 0 ? std::string() : core::DateDisplay(core::Date{static_cast<std::int32_t>(*i)});
+    } else {
+      c.decimals = f.type == FieldType::kDecimal ? f.decimals : 0;
+      c.text = Amount(*i, c.decimals);
+    }
+  } else if (const auto* d = std::get_if<double>(&v)) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6g", *d);
+    c.text = buf;
+  } else if (const auto* s = std::get_if<std::string>(&v)) {
+    c.text = *s;
+  }
+  return c;
+}
+
+// Reads the number a parameter holds ("-12.5") at `decimals`; 0 when it
+// holds none.
+std::int64_t ParameterAmount(std::string_view text, int decimals) {
+  std::int64_t v = 0;
+  int scale = -1;
+  bool negative = false;
+  for (char c : text) {
+    if (c == '-' && v == 0 && scale < 0) negative = true;
+    else if (c == '.' && scale < 0) scale = 0;
+    else if (c >= '0' && c <= '9') {
+      if (scale >= decimals) continue;
+      v = v * 10 + (c - '0');
+      if (scale >= 0) ++scale;
+    }
+  }
+  for (int s = std::max(scale, 0); s < decimals; ++s) v *= 10;
+  return negative ? -v : v;
+}
+
+class Printer {
+ public:
+  Printer(const Layout& l, const LayoutInput& in, PdfDocument& pdf) : l_(l), in_(in), pdf_(pdf) {}
+
+  bool Run(std::string* error, bool* selection_error) {
+    db::Database& db = *in_.db;
+    group_ = l_.group_field;
+    if (!l_.group_parameter.empty()) {
+      const auto it = l_.group_choices.find(Param(l_.group_parameter));
+      group_ = it != l_.group_choices.end() ? it->second : std::string();
+    }
+    fields_ = FieldsRead(l_);
+    for (const std::string& f : fields_) {
+      std::string t, n;
+      Split(f, &t, &n);
+      db::FieldDef def;
+      if (db::ReadFieldLayout(db, t, n, &def) != 0) return Fail(error, "The report's field " + f + " is gone.");
+      defs_.push_back(def);
+    }
+    db::SqlClause where;
+    std::string why;
+    if (!CompileFormula(in_.formula, LayoutLookup(l_, db), &where, &why)) {
+      if (selection_error != nullptr) *selection_error = true;
+      return Fail(error, why);
+    }
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < fields_.size(); ++i) sql += (i ? ", " : "") + Column(fields_[i]);
+    if (fields_.empty()) sql += "1";
+    sql += " FROM \"" + l_.table + "\"";
+    for (const LayoutJoin& j : l_.joins) {
+      sql += " LEFT JOIN \"" + j.table + "\" ON ";
+      for (std::size_t k = 0; k < j.on.size(); ++k)
+        sql += (k ? " AND " : "") + ("\"" + j.table + "\".\"" + j.on[k].first + "\" = ") + Column(j.on[k].second);
+    }
+    std::vector<db::SqlValue> params = where.params;
+    std::string cond = where.text.empty() ? std::string() : "(" + where.text + ")";
+    if (in_.bank_restricted && !l_.bank_field.empty()) {
+      // Only the banks the user may see, whatever the formula; none: no rows.
+      db::FieldDef bank = Def(l_.bank_field);
+      std::string list;
+      for (const std::string& b : in_.banks) {
+        list += list.empty() ? "?" : ", ?";
+        std::string bytes = b;
+        while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
+        if (bytes.size() < static_cast<std::size_t>(bank.size)) bytes.resize(static_cast<std::size_t>(bank.size), ' ');
+        params.emplace_back(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+      }
+      cond += (cond.empty() ? "" : " AND ") +
+              (list.empty() ? std::string("0") : Column(l_.bank_field) + " IN (" + list + ")");
+    }
+    if (!cond.empty()) sql += " WHERE " + cond;
+    std::vector<std::string> order;
+    if (!group_.empty()) order.push_back(Column(group_));
+    for (const std::string& s : l_.sort) order.push_back(Column(s));
+    order.push_back("\"" + l_.table + "\".\"host_row_id\"");
+    sql += " ORDER BY ";
+    for (std::size_t i = 0; i < order.size(); ++i) sql += (i ? ", " : "") + order[i];
+
+    std::unique_ptr<db::Query> q;
+    if (db::Query::Open(db, sql, params, &q) != 0) return Fail(error, "The report's query failed: " + db.last_error());
+    running_ = l_.running_field.empty() ? 0
+                                        : ParameterAmount(Param(l_.running_start), Dec(l_.running_field));
+    grand_.assign(l_.totals.size(), 0);
+    group_sum_.assign(l_.totals.size(), 0);
+    StartPage();
+    bool first = true;
+    std::string current_group;
+    std::vector<Cell> previous;
+    while (q->Next() == 0) {
+      row_.clear();
+      for (std::size_t i = 0; i < fields_.size(); ++i) row_.push_back(Read(q->Value(static_cast<int>(i)), defs_[i]));
+      const std::string g = group_.empty() ? std::string() : Get(group_).text;
+      if (!group_.empty() && (first || g != current_group)) {
+        if (!first) {
+          std::swap(row_, previous);
+          if (!GroupFooter()) return Fail(error, stop_);
+          std::swap(row_, previous);
+        }
+        // A group heading never stands alone at the page's foot.
+        if (!Fits(BandHeight(l_.group_header) + BandHeight(l_.detail)) && !NewPage()) return Fail(error, stop_);
+        if (!Draw(l_.group_header)) return Fail(error, stop_);
+        std::fill(group_sum_.begin(), group_sum_.end(), 0);
+        current_group = g;
+      }
+      first = false;
+      for (std::size_t t = 0; t < l_.totals.size(); ++t) {
+        group_sum_[t] += Get(l_.totals[t]).unscaled;
+        grand_[t] += Get(l_.totals[t]).unscaled;
+      }
+      if (!l_.running_field.empty()) running_ += Get(l_.running_field).unscaled;
+      in_group_ = true;
+      if (!Draw(l_.detail)) return Fail(error, stop_);
+      for (const ChildSection& c : l_.children)
+        if (!Child(c, error)) return false;
+      previous = row_;
+    }
+    if (!group_.empty() && !first) {
+      row_ = previous;
+      if (!GroupFooter()) return Fail(error, stop_);
+    }
+    in_group_ = false;
+    if (!Draw(l_.report_footer)) return Fail(error, stop_);
+    if (in_.on_page && !in_.on_page(pdf_.pages())) return Fail(error, "The print was cancelled.");
+    return true;
+  }
+
+ private:
+  bool Fail(std::string* error, const std::string& why) {
+    if (error != nullptr) *error = why;
+    return false;
+  }
+  std::string Param(const std::string& name) const {
+    const auto it = in_.parameters.find(Upper(name));
+    return it == in_.parameters.end() ? std::string() : it->second;
+  }
+  std::size_t Index(const std::string& f) const {
+    return static_cast<std::size_t>(std::find(fields_.begin(), fields_.end(), f) - fields_.begin());
+  }
+  const db::FieldDef& Def(const std::string& f) const { return defs_[Index(f)]; }
+  int Dec(const std::string& f) const {
+    const db::FieldDef& d = Def(f);
+    return d.type == FieldType::kDecimal ? d.decimals : 0;
+  }
+  const Cell& Get(const std::string& f) const { return row_[Index(f)]; }
+
+  bool GroupFooter() {
+    in_group_ = true;
+    return Draw(l_.group_footer);
+  }
+
+  std::string ItemText(const LayoutItem& it) const {
+    switch (it.kind) {
+      case LayoutItem::kField: return Get(it.value).text;
+      case LayoutItem::kParameter: return Param(it.value);
+      case LayoutItem::kText: return it.value;
+      case LayoutItem::kPage: return it.value + std::to_string(pdf_.pages());
+      case LayoutItem::kRunning: return Amount(running_, Dec(l_.running_field));
+      case LayoutItem::kTotal: {
+        const auto t = std::find(l_.totals.begin(), l_.totals.end(), it.value) - l_.totals.begin();
+        if (static_cast<std::size_t>(t) >= l_.totals.size()) return {};
+        return Amount(in_group_ ? group_sum_[static_cast<std::size_t>(t)] : grand_[static_cast<std::size_t>(t)],
+                      Dec(it.value));
+      }
+    }
+    return {};
+  }
+
+  double Lines(const LayoutItem& it, std::vector<std::string>* lines) {
+    const std::string text = ItemText(it);
+    *lines = it.wrap ? pdf_.Wrap(it.font, it.size, it.width, text) : std::vector<std::string>{text};
+    return static_cast<double>(lines->size()) * it.size * 1.2;
+  }
+
+  double BandHeight(const LayoutBand& b) {
+    if (!On(b)) return 0;
+    double h = b.height;
+    std::vector<std::string> lines;
+    for (const LayoutItem& it : b.items)
+      if (it.wrap) h = std::max(h, Lines(it, &lines));
+    return h;
+  }
+
+  bool On(const LayoutBand& b) const { return b.when.empty() || Param(b.when) == "1"; }
+  bool Fits(double h) const { return y_ + h <= l_.page_height - l_.margin; }
+
+  bool Draw(const LayoutBand& b) {
+    if (!On(b) || (b.items.empty() && b.height <= 0)) return true;
+    const double h = BandHeight(b);
+    if (!Fits(h) && !NewPage()) return false;
+    std::vector<std::string> lines;
+    for (const LayoutItem& it : b.items) {
+      Lines(it, &lines);
+      double y = y_;
+      for (const std::string& line : lines) {
+        pdf_.Text(l_.margin + it.x, y, it.width, it.align, it.font, it.size, line);
+        y += it.size * 1.2;
+      }
+    }
+    y_ += h;
+    return true;
+  }
+
+  void StartPage() {
+    pdf_.NewPage();
+    y_ = l_.margin;
+    const bool was = in_group_;
+    in_group_ = false;
+    Draw(l_.page_header);
+    in_group_ = was;
+  }
+  bool NewPage() {
+    if (in_.on_page && !in_.on_page(pdf_.pages())) {
+      stop_ = "The print was cancelled.";
+      return false;
+    }
+    StartPage();
+    return true;
+  }
+
+  bool Child(const ChildSection& c, std::string* error) {
+    if (!On(c.band)) return true;
+    db::TableDef def;
+    if (db::ReadLayout(*in_.db, c.table.table, &def) != 0)
+      return Fail(error, "The company has no table " + c.table.table + ".");
+    std::vector<db::FieldDef> cols;
+    std::string sql = "SELECT ";
+    std::vector<std::string> names;
+    for (const LayoutItem& it : c.band.items)
+      if (it.kind == LayoutItem::kField) names.push_back(it.value);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      std::string t, n;
+      db::FieldDef fd;
+      if (!Split(names[i], &t, &n) || t != c.table.table || db::ReadFieldLayout(*in_.db, t, n, &fd) != 0)
+        return Fail(error, "The child section shows a field " + names[i] + " it does not read.");
+      cols.push_back(fd);
+      sql += (i ? ", " : "") + Column(names[i]);
+    }
+    if (names.empty()) sql += "1";
+    sql += " FROM \"" + c.table.table + "\" WHERE ";
+    std::vector<db::SqlValue> params;
+    for (std::size_t k = 0; k < c.table.on.size(); ++k) {
+      sql += (k ? " AND " : "") + ("\"" + c.table.table + "\".\"" + c.table.on[k].first + "\" = ?");
+      const Cell& v = Get(c.table.on[k].second);
+      const db::FieldDef& parent = Def(c.table.on[k].second);
+      if (parent.type == FieldType::kText || parent.type == FieldType::kBytes) {
+        std::string bytes = v.text;
+        bytes.resize(static_cast<std::size_t>(parent.size), ' ');
+        params.emplace_back(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+      } else {
+        params.emplace_back(v.unscaled);
+      }
+    }
+    sql += " ORDER BY ";
+    for (const std::string& s : c.sort) sql += "\"" + c.table.table + "\".\"" + s + "\", ";
+    sql += "\"" + c.table.table + "\".\"host_row_id\"";
+    std::unique_ptr<db::Query> q;
+    if (db::Query::Open(*in_.db, sql, params, &q) != 0)
+      return Fail(error, "The report's query failed: " + in_.db->last_error());
+    const std::vector<Cell> parent_row = row_;
+    const std::vector<std::string> parent_fields = fields_;
+    const std::vector<db::FieldDef> parent_defs = defs_;
+    fields_ = names;
+    defs_ = cols;
+    bool ok = true;
+    while (ok && q->Next() == 0) {
+      row_.clear();
+      for (std::size_t i = 0; i < names.size(); ++i) row_.push_back(Read(q->Value(static_cast<int>(i)), cols[i]));
+      LayoutBand band = c.band;
+      band.when.clear();
+      ok = Draw(band);
+    }
+    row_ = parent_row;
+    fields_ = parent_fields;
+    defs_ = parent_defs;
+    return ok || Fail(error, stop_);
+  }
+
+  const Layout& l_;
+  const LayoutInput& in_;
+  PdfDocument& pdf_;
+  std::string group_;
+  std::vector<std::string> fields_;
+  std::vector<db::FieldDef> defs_;
+  std::vector<Cell> row_;
+  std::vector<std::int64_t> grand_, group_sum_;
+  std::int64_t running_ = 0;
+  bool in_group_ = false;
+  double y_ = 0;
+  std::string stop_;
+};
+
+}  // namespace
+
+bool PrintLayout(const Layout& layout, const LayoutInput& input, PdfDocument& pdf,
+                 std::string* error, bool* selection_error) {
+  if (input.db == nullptr) {
+    if (error != nullptr) *error = "The report has no company to read.";
+    return false;
+  }
+  Printer p(layout, input, pdf);
+  return p.Run(error, selection_error);
+}
+
+}  // namespace host::report

@@ -1,0 +1,92 @@
+// A report's layout, read from its definition file (docs/reports.md), and
+// the print of it: the rows its query selects laid out on PDF pages.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/db/filter.h"
+#include "host/report/formula.h"
+#include "pdf_document.h"
+
+namespace host::db {
+class Database;
+}
+
+namespace host::report {
+
+// One thing drawn in a band.
+struct LayoutItem {
+  enum Kind { kField, kParameter, kText, kTotal, kRunning, kPage } kind = kText;
+  std::string value;  // "TABLE.FIELD", a parameter's name or the literal text
+  double x = 0, width = 0;
+  Align align = Align::kLeft;
+  std::string font = "Helvetica";
+  double size = 9;
+  bool wrap = false;  // long texts continue on further lines inside the width
+};
+
+struct LayoutBand {
+  std::vector<LayoutItem> items;
+  double height = 12;
+  std::string when;  // a parameter: the band prints only when it is "1"
+};
+
+// A table joined to the row by key fields (its field = the row's field).
+struct LayoutJoin {
+  std::string table;
+  std::vector<std::pair<std::string, std::string>> on;  // own field, "TABLE.FIELD"
+};
+
+struct ChildSection {
+  LayoutJoin table;               // its rows: those matching the main row
+  std::vector<std::string> sort;  // own fields
+  LayoutBand band;
+};
+
+struct Layout {
+  std::string title;
+  std::vector<std::string> parameters;
+  std::string table;  // the main table: one detail band per row
+  std::vector<LayoutJoin> joins;
+  std::string bank_field;  // "TABLE.FIELD" the bank security applies to
+  std::vector<std::string> sort;
+  // The group: a fixed field, or the field whose caption the parameter names.
+  std::string group_field, group_parameter;
+  std::map<std::string, std::string> group_choices;  // caption: field
+  std::vector<std::string> totals;                   // fields summed per group and in all
+  std::string running_field, running_start;          // field, parameter of its opening value
+  double page_width = 612, page_height = 792, margin = 36;
+  LayoutBand page_header, group_header, detail, group_footer, report_footer;
+  std::vector<ChildSection> children;
+};
+
+// Reads a definition; false and *error naming the file and line.
+bool ParseLayout(std::string_view text, std::string_view file, Layout* out, std::string* error);
+
+// What a print reads: the company, the formula compiled, the bank list.
+struct LayoutInput {
+  db::Database* db = nullptr;
+  std::string formula;
+  bool bank_restricted = false;
+  std::vector<std::string> banks;  // the banks shown when restricted
+  std::map<std::string, std::string> parameters;  // names in capitals
+  std::function<bool(int page)> on_page;            // after each page; false stops
+};
+
+// Checks every table and field the layout names against the company's
+// dictionary; false and *error naming the first it lacks.
+bool CheckLayout(const Layout& layout, db::Database& db, std::string* error);
+// The formula's field lookup over the layout's tables.
+FieldLookup LayoutLookup(const Layout& layout, db::Database& db);
+
+// Lays the report out; false and *error when the query or the drawing
+// failed. *selection_error says the formula was refused.
+bool PrintLayout(const Layout& layout, const LayoutInput& input, PdfDocument& pdf,
+                 std::string* error, bool* selection_error = nullptr);
+
+}  // namespace host::report

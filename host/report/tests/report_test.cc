@@ -1,0 +1,297 @@
+// Reports printed to PDF from their definitions over a small company: the
+// text pdftotext reads back, a picture of a fixed form, bank security,
+// definitions that do not load, and files that appear only complete.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/report/report.h"
+#include "report_fixture.h"
+
+namespace host::report {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReportCompany;
+using testing::Row;
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  ::pclose(p);
+  return out;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+std::vector<std::string> Files(const fs::path& dir) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+const char* const kLongText = "alpha bravo charlie delta echo foxtrot golf hotel india kilo";
+
+class ReportTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    SetReportFolder(std::string(QM_REPORT_TEST_DEFINITIONS));
+  }
+  static void TearDownTestSuite() { SetReportFolder(""); }
+
+  void SetUp() override {
+    out_ = company_.dir() + "/out";
+    company_.Insert("QMBANK", {{{"BANKCODE", std::string("B1")}, {"NAME", std::string("Caf\xE9 <b>Bank</b>")}},
+                               {{"BANKCODE", std::string("B2")}, {"NAME", std::string("Second")}},
+                               {{"BANKCODE", std::string("B3")}, {"NAME", std::string("Third")}}});
+    std::vector<Row> rows;
+    // B1: three rows, the second with the long text; B2: enough for a second
+    // page; B3: one row.
+    auto row = [&](const char* bank, std::int64_t id, std::int64_t amount, const std::string& text) {
+      char ref[16];
+      std::snprintf(ref, sizeof ref, "R%s-%03lld", bank, static_cast<long long>(id));
+      rows.push_back(Row{{"BANKCODE", std::string(bank)}, {"UNIQUIFIER", id},
+                         {"REFERENCE", std::string(ref)}, {"DATE", std::int64_t{20250100 + id % 28 + 1}},
+                         {"FISCYR", std::string("2025")}, {"BANKAMOUNT", amount}, {"TEXTDESC", text}});
+    };
+    row("B1", 1, 100500, "first");
+    row("B1", 2, -20250, kLongText);
+    row("B1", 3, 7000, "third \xE9t\xE9 <b>");
+    for (std::int64_t i = 1; i <= 70; ++i) row("B2", i, 1000 * i, "row");
+    row("B3", 1, 5, "last");
+    company_.Insert("QMTRHD", rows);
+    company_.Insert("QMTRDT", {{{"BANKCODE", std::string("B1")}, {"UNIQUIFIER", std::int64_t{2}},
+                                {"DETAILNO", std::int64_t{1}}, {"TEXTDESC", std::string("split one")},
+                                {"AMOUNT", std::int64_t{-20000}}},
+                               {{"BANKCODE", std::string("B1")}, {"UNIQUIFIER", std::int64_t{2}},
+                                {"DETAILNO", std::int64_t{2}}, {"TEXTDESC", std::string("split two")},
+                                {"AMOUNT", std::int64_t{-250}}}});
+  }
+
+  // Opens the report on the company, sets the parameters and formula, and
+  // prints; the file's path, or empty with *error.
+  std::string Print(const std::string& id, const std::vector<std::pair<std::string, std::string>>& params,
+                    const std::string& formula, std::string* error, bool restricted = false,
+                    std::vector<std::string> banks = {}) {
+    std::unique_ptr<Report> r = Report::Select(id, "Menu", "QM9999", error);
+    if (!r) return {};
+    if (!r->Attach(&company_.db(), error)) return {};
+    for (const auto& [n, v] : params) EXPECT_TRUE(r->SetParameter(n, v)) << n;
+    if (!r->SetSelection(formula, error)) return {};
+    r->SetBankAccess(restricted, std::move(banks));
+    r->settings.directory = out_;
+    if (!r->Print(error)) return {};
+    pages_ = r->pages();
+    return r->output();
+  }
+  std::string Text(const std::string& path) { return Shell("pdftotext -layout '" + path + "' -"); }
+
+  ReportCompany company_;
+  std::string out_;
+  int pages_ = 0;
+};
+
+TEST_F(ReportTest, GroupsTotalsRunningSumPagesAndSwitchedChildLines) {
+  for (const char* detail : {"1", "0"}) {
+    std::string error;
+    const std::string pdf = Print("QMZTEST", {{"USERNAME", "User: CLERK"}, {"SHOWDETAIL", detail},
+                                              {"OPENINGBALANCE", "1000.000"}, {"GROUPBY", "Bank"}},
+                                  "", &error);
+    ASSERT_FALSE(pdf.empty()) << error;
+    const std::string text = Text(pdf);
+    EXPECT_EQ(Count(text, "RB1-002"), 1u) << text;
+    for (int i = 1; i <= 70; ++i) {
+      char ref[16];
+      std::snprintf(ref, sizeof ref, "RB2-%03d", i);
+      EXPECT_EQ(Count(text, ref), 1u) << ref;
+    }
+    EXPECT_GE(pages_, 2);
+    EXPECT_NE(text.find("Page 2"), std::string::npos);
+    EXPECT_EQ(Count(text, "User: CLERK"), static_cast<std::size_t>(pages_));
+    // Group totals and the report's: B1 87.250, B2 the sum of 1..70 units,
+    // B3 0.005; opening balance 1000 plus everything at the end.
+    EXPECT_NE(text.find("87.250"), std::string::npos);
+    EXPECT_NE(text.find("2485.000"), std::string::npos);
+    EXPECT_NE(text.find("0.005"), std::string::npos);
+    EXPECT_NE(text.find("2572.255"), std::string::npos);  // 87.250 + 2485 + 0.005
+    EXPECT_NE(text.find("3572.255"), std::string::npos);  // the running sum's last value
+    // Records' Windows-1252 and markup characters come out as text.
+    EXPECT_NE(text.find("Caf\xC3\xA9 <b>Bank</b>"), std::string::npos);
+    EXPECT_NE(text.find("\xC3\xA9t\xC3\xA9 <b>"), std::string::npos);
+    // The long text wraps inside its column and is there whole, in order.
+    std::size_t at = 0;
+    for (const char* word : {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf",
+                             "hotel", "india", "kilo"}) {
+      at = text.find(word, at);
+      EXPECT_NE(at, std::string::npos) << word;
+    }
+    EXPECT_EQ(text.find(kLongText), std::string::npos) << "not wrapped";
+    EXPECT_EQ(Count(text, "split one"), detail[0] == '1' ? 1u : 0u);
+    EXPECT_EQ(Count(text, "-20.000"), detail[0] == '1' ? 1u : 0u);
+  }
+}
+
+TEST_F(ReportTest, BankSecurityLimitsTheRowsWhateverTheFormula) {
+  const struct {
+    const char* what;
+    bool restricted;
+    std::vector<std::string> banks;
+    std::vector<bool> shown;  // B1, B2, B3
+  } cases[] = {
+      {"security off", false, {}, {true, true, true}},
+      {"CLERK may use two banks", true, {"B1", "B3"}, {true, false, true}},
+      {"no bank", true, {}, {false, false, false}},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const std::string pdf = Print("qmztest", {{"GROUPBY", "Bank"}},
+                                  "{QMTRHD.BANKCODE} >= \"\" AND {QMTRHD.BANKCODE} <= \"zzzzzzzzzzzz\"",
+                                  &error, c.restricted, c.banks);
+    ASSERT_FALSE(pdf.empty()) << c.what << ": " << error;
+    const std::string text = Text(pdf);
+    EXPECT_EQ(text.find("RB1-001") != std::string::npos, c.shown[0]) << c.what;
+    EXPECT_EQ(text.find("RB2-001") != std::string::npos, c.shown[1]) << c.what;
+    EXPECT_EQ(text.find("RB3-001") != std::string::npos, c.shown[2]) << c.what;
+  }
+}
+
+TEST_F(ReportTest, AFixedFieldInksOnlyItsBoxAndNothingLeavesTheMargins) {
+  std::string error;
+  const std::string pdf = Print("QMSPECS[qmzcheq.rpt]", {}, "{QMTRHD.UNIQUIFIER} = 1 AND {QMTRHD.BANKCODE} = \"B1\"", &error);
+  ASSERT_FALSE(pdf.empty()) << error;
+  const std::string base = out_ + "/cheque";
+  Shell("pdftoppm -gray -r 72 -f 1 -l 1 -singlefile '" + pdf + "' '" + base + "'");
+  // The picture, kept with the test results for a look.
+  const char* results = std::getenv("QM_BINARY_DIR");
+  Shell("pdftoppm -png -r 72 -f 1 -l 1 -singlefile '" + pdf + "' '" +
+        (results != nullptr ? std::string(results) + "/Testing" : ::testing::TempDir()) +
+        "/report-cheque'");
+  std::ifstream in(base + ".pgm", std::ios::binary);
+  std::string magic;
+  int width = 0, height = 0, maxval = 0;
+  in >> magic >> width >> height >> maxval;
+  in.get();
+  ASSERT_EQ(magic, "P5");
+  ASSERT_EQ(width, 612);
+  ASSERT_EQ(height, 792);
+  std::vector<unsigned char> px(static_cast<std::size_t>(width * height));
+  in.read(reinterpret_cast<char*>(px.data()), static_cast<std::streamsize>(px.size()));
+  auto ink = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += px[static_cast<std::size_t>(y * width + x)] < 128 ? 1 : 0;
+    return n;
+  };
+  // The amount's box: 120 points from x 436, 40 high from the top margin.
+  EXPECT_GT(ink(436, 36, 556, 76), 20);
+  EXPECT_EQ(ink(36, 36, 436, 76), 0);   // beside it
+  EXPECT_EQ(ink(0, 0, 612, 36), 0);     // the margins
+  EXPECT_EQ(ink(0, 756, 612, 792), 0);
+  EXPECT_EQ(ink(0, 0, 36, 792), 0);
+  EXPECT_EQ(ink(576, 0, 612, 792), 0);
+}
+
+TEST_F(ReportTest, BadDefinitionsAndRefusedFormulasPrintNothing) {
+  const struct {
+    const char* id;
+    const char* formula;
+    const char* error;
+  } cases[] = {
+      {"qmzbroken", "", "qmzbroken.rpt, line 5: not a report definition"},
+      {"QMZNOFIELD", "", "The company's table QMTRHD has no field NOSUCH."},
+      {"QMNOREPORT", "", "There is no report QMNOREPORT."},
+      {"../reports/ENG/qmztest", "", "There is no report ../reports/ENG/qmztest."},
+      {"qmztest", "{QMTRHD.BANKCODE} = \"B1\" OR ISNULL({QMTRHD.COMMENTS})", "unknown word"},
+      {"qmztest", "{QMTRDT.BANKCODE} = \"B1\"", "is not a field of the report"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(Print(c.id, {}, c.formula, &error), "") << c.id;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.id << ": " << error;
+  }
+  EXPECT_TRUE(Files(out_).empty());
+}
+
+TEST_F(ReportTest, AFailedWriteLeavesNoFileAndEarlierOnesStay) {
+  std::string error;
+  const std::string first = Print("qmztest", {{"GROUPBY", "Bank"}}, "", &error);
+  ASSERT_FALSE(first.empty()) << error;
+  const auto before = Files(out_);
+  FailNextWriteForTesting();
+  EXPECT_EQ(Print("qmztest", {{"GROUPBY", "Bank"}}, "", &error), "");
+  EXPECT_EQ(Files(out_), before);
+  // A declared report prints its parameters on one page, never over a name
+  // in use.
+  ASSERT_TRUE(Declare({"QMZDECL", "QMZDECL.RPT", {"USERNAME"}, false, true}));
+  const std::string declared = Print("QMZDECL", {{"USERNAME", "User: <b>\xE9"}}, "{X.Y} = \"a\"", &error);
+  ASSERT_FALSE(declared.empty()) << error;
+  EXPECT_EQ(pages_, 1);
+  const std::string text = Text(declared);
+  EXPECT_NE(text.find("User: <b>\xC3\xA9"), std::string::npos) << text;
+  EXPECT_NE(text.find("{X.Y} = \"a\""), std::string::npos) << text;
+}
+
+TEST_F(ReportTest, AKilledPrintLeavesNoFileUnderAReportName) {
+  std::string error;
+  const std::string first = Print("qmztest", {{"GROUPBY", "Bank"}}, "", &error);
+  ASSERT_FALSE(first.empty()) << error;
+  const std::string first_bytes = Shell("cat '" + first + "'");
+  std::vector<Row> many;
+  for (std::int64_t i = 100; i < 3000; ++i)
+    many.push_back(Row{{"BANKCODE", std::string("B2")}, {"UNIQUIFIER", i}, {"TEXTDESC", std::string("bulk")}});
+  company_.Insert("QMTRHD", many);
+  int pipe_fd[2];
+  ASSERT_EQ(::pipe(pipe_fd), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipe_fd[0]);
+    company_.Open();  // a connection of the child's own
+    std::unique_ptr<Report> r = Report::Select("qmztest", "", "", nullptr);
+    std::string e;
+    if (!r || !r->Attach(&company_.db(), &e)) ::_exit(2);
+    r->SetParameter("GROUPBY", "Bank");
+    r->settings.directory = out_;
+    r->on_page = [&](int pages) {
+      if (pages == 20) {
+        const char c = 'x';
+        (void)!::write(pipe_fd[1], &c, 1);
+        ::pause();  // killed here, mid-print
+      }
+      return true;
+    };
+    r->Print(&e);
+    ::_exit(3);
+  }
+  ::close(pipe_fd[1]);
+  char c = 0;
+  ASSERT_EQ(::read(pipe_fd[0], &c, 1), 1);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(pipe_fd[0]);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(Files(out_), std::vector<std::string>{fs::path(first).filename().string()});
+  EXPECT_EQ(Shell("cat '" + first + "'"), first_bytes);
+}
+
+}  // namespace
+}  // namespace host::report
