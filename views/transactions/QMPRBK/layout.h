@@ -16,7 +16,7 @@ using host::core::FieldType;
 inline constexpr const char* kRotoId = "QM0056";
 inline constexpr const char* kTable = "QMPRBK";
 inline constexpr std::uint16_t kLength = 897;
-inline constexpr std::uint16_t kDescriptions = 5800;  // the view's name; field n at + n
+inline constexpr std::uint16_t kDescriptions = 6200;  // the view's name; field n at + n
 inline constexpr int kMaxPeriods = 13;
 
 inline constexpr std::int32_t BANKCODE = 1;
