@@ -349,7 +349,10 @@ struct ImportExport::Context {
     ViewEntry& v = views[row.view];
     const bool root = v.parent < 0;
     bool exists = false;
-    if (root || (v.flags & kUpdate) != 0) {
+    // A row saved with its parent may have been written already by the
+    // parent's own puts (an entry writes its payee row when its code is
+    // put): that row is updated, not inserted twice.
+    if (root || (v.flags & (kUpdate | kWithParent)) != 0) {
       if (!Exists(row, &exists)) return false;
     }
     if (!exists) {

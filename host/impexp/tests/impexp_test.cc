@@ -332,9 +332,12 @@ TEST_F(OneView, AnImportKilledAtAnyWriteLeavesAllOrNothing) {
   }
 }
 
-// Not run by default yet: they need every view library of the shipped
-// registry (the sample company creates all their tables). Run with
-// --gtest_also_run_disabled_tests --gtest_filter='Batches.*'.
+// Two sample companies made through qm (every view library of the shipped
+// registry: the sample company creates all their tables), one with the
+// sample batch. The round trip stays disabled (run it with
+// --gtest_also_run_disabled_tests): the detail view gives each line the
+// target company's default optional fields, which the sample batch's lines
+// were made without.
 class Batches : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -424,7 +427,7 @@ TEST_F(Batches, DISABLED_RoundTripGivesEveryRowOfTheBatch) {
 
 // Each refused file leaves every table as it was, with the reason (or the
 // view's own message) in the error list.
-TEST_F(Batches, DISABLED_RefusedFilesLeaveEveryTableAsItWas) {
+TEST_F(Batches, RefusedFilesLeaveEveryTableAsItWas) {
   const std::string good = ReadFile(Exported());
   const auto line_of = [&](const std::string& start) { return good.find("\n" + start) + 1; };
   struct Case {
@@ -478,7 +481,7 @@ TEST_F(Batches, DISABLED_RefusedFilesLeaveEveryTableAsItWas) {
   }
 }
 
-TEST_F(Batches, DISABLED_TextsWithSeparatorsQuotesAndLineFeedsComeBackByteForByte) {
+TEST_F(Batches, TextsWithSeparatorsQuotesAndLineFeedsComeBackByteForByte) {
   const std::string source = (work_ / "texts.db").string();
   fs::copy_file(Source(), source);
   {
@@ -501,7 +504,7 @@ TEST_F(Batches, DISABLED_TextsWithSeparatorsQuotesAndLineFeedsComeBackByteForByt
   EXPECT_EQ(StoredText(batch, "TEXTDESC"), kTextStored);
 }
 
-TEST_F(Batches, DISABLED_TheCommandsRightIsCheckedBeforeAnythingMoves) {
+TEST_F(Batches, TheCommandsRightIsCheckedBeforeAnythingMoves) {
   const std::string file = Exported();
   const std::string target = Target();
   Tables before;
@@ -534,7 +537,7 @@ TEST_F(Batches, DISABLED_TheCommandsRightIsCheckedBeforeAnythingMoves) {
 }
 
 // Killed at each of its writes, the import leaves the whole batch or none.
-TEST_F(Batches, DISABLED_AnImportKilledAtAnyWriteLeavesAllOrNothing) {
+TEST_F(Batches, AnImportKilledAtAnyWriteLeavesAllOrNothing) {
   const std::string file = Exported();
   Tables none, whole;
   {
