@@ -334,10 +334,10 @@ TEST_F(OneView, AnImportKilledAtAnyWriteLeavesAllOrNothing) {
 
 // Two sample companies made through qm (every view library of the shipped
 // registry: the sample company creates all their tables), one with the
-// sample batch. The round trip stays disabled (run it with
-// --gtest_also_run_disabled_tests): the detail view gives each line the
-// target company's default optional fields, which the sample batch's lines
-// were made without.
+// sample batch, whose lines were made without optional fields: the detail
+// view would give each imported line the company's defaults, which the
+// import drops again. The test registry OneView adds names other views
+// QM0009 in this process: run these tests apart from OneView (ctest does).
 class Batches : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -405,7 +405,7 @@ class Batches : public ::testing::Test {
 
 host::testing::TempDir* Batches::dir_ = nullptr;
 
-TEST_F(Batches, DISABLED_RoundTripGivesEveryRowOfTheBatch) {
+TEST_F(Batches, RoundTripGivesEveryRowOfTheBatch) {
   const std::string file = Exported();
   const std::string target = Target();
   auto on = SignOnAt(target, "ADMIN");
