@@ -536,6 +536,37 @@ TEST_F(Batches, TheCommandsRightIsCheckedBeforeAnythingMoves) {
   EXPECT_TRUE(fs::is_empty(out));
 }
 
+// The options' next batch number, read through the options view.
+std::string NextBatchNumber(host::testing::SignedOn& on) {
+  host::client::View options;
+  std::string number;
+  EXPECT_TRUE(on.client.Open("QM0001", &options).ok());
+  EXPECT_TRUE(options.Put("OPTIONID", "QM01").ok());
+  EXPECT_TRUE(options.Run(QM_OP_READ).ok());
+  EXPECT_TRUE(options.Get("NBTCHNUM", &number).ok());
+  return number;
+}
+
+// An imported batch keeps the file's number and moves the options' next
+// batch number past it: the next batch made is 000002, not a second 000001.
+TEST_F(Batches, AnImportedBatchMovesTheNextBatchNumberPastIt) {
+  const std::string file = Exported();
+  auto on = SignOnAt(Target(), "ADMIN");
+  EXPECT_EQ(NextBatchNumber(*on), "1");
+  ASSERT_EQ(Run(*on, true, file, "QMIMPORT"), host::impexp::kResultSuccess) << ErrorText(*on);
+  EXPECT_EQ(NextBatchNumber(*on), "2");
+  // Imported again (an update), it leaves the number where it is.
+  ASSERT_EQ(Run(*on, true, file, "QMIMPORT"), host::impexp::kResultSuccess) << ErrorText(*on);
+  EXPECT_EQ(NextBatchNumber(*on), "2");
+  host::client::View batch;
+  ASSERT_TRUE(on->client.Open("QM0009", &batch).ok());
+  ASSERT_TRUE(batch.Put("BATCHID", "000000").ok());
+  ASSERT_TRUE(batch.Run(QM_OP_INIT).ok());
+  std::string id;
+  ASSERT_TRUE(batch.Get("BATCHID", &id).ok());
+  EXPECT_EQ(id, "000002");
+}
+
 // Killed at each of its writes, the import leaves the whole batch or none.
 TEST_F(Batches, AnImportKilledAtAnyWriteLeavesAllOrNothing) {
   const std::string file = Exported();
