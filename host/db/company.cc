@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "company_schema.h"
+#include "host/db/process_log_file.h"
 
 namespace host::db {
 
@@ -249,6 +250,12 @@ Status CompanyBuild::Finish(std::string* error) {
     return Refuse(error, path_ + ": cannot create (" + std::strerror(err) + ")");
   }
   SyncDirectoryOf(path_);
+  // A log left by a company deleted at this path is not the new one's.
+  RemoveProcessLog(path_);
+  if (char* real = ::realpath(path_.c_str(), nullptr)) {
+    RemoveProcessLog(real);
+    std::free(real);
+  }
   return status::kOk;
 }
 

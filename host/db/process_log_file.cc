@@ -1,6 +1,9 @@
 #include "host/db/process_log_file.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <initializer_list>
 #include <utility>
@@ -13,6 +16,10 @@ namespace {
 using services::ProcessLogState;
 
 constexpr int kBusyMilliseconds = 30000;
+constexpr std::string_view kLogSuffix = ".log";
+// A log whose company file cannot be found is kept as a company is made:
+// read and write for the owner, read for the group.
+constexpr mode_t kLogModeWithoutCompany = 0640;
 
 constexpr const char* kSchema =
     "PRAGMA journal_mode = WAL;"
@@ -64,7 +71,34 @@ std::string Text(sqlite3_stmt* stmt, int col) {
 
 }  // namespace
 
-std::string ProcessLogFilePath(const std::string& database_path) { return database_path + ".log"; }
+std::string ProcessLogFilePath(const std::string& database_path) {
+  return database_path + std::string(kLogSuffix);
+}
+
+void RemoveProcessLog(const std::string& database_path) {
+  const std::string log = ProcessLogFilePath(database_path);
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) ::unlink((log + suffix).c_str());
+}
+
+namespace {
+
+// The log file is its company's: made (or brought back) to the company
+// file's permission bits, so that it is shared exactly as the company is.
+// SQLite gives its -wal and -shm files the bits of this file.
+bool MakeLogFile(const std::string& path) {
+  mode_t mode = kLogModeWithoutCompany;
+  struct stat company {};
+  if (path.ends_with(kLogSuffix) &&
+      ::stat(path.substr(0, path.size() - kLogSuffix.size()).c_str(), &company) == 0)
+    mode = company.st_mode & 0666;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+  if (fd < 0) return false;
+  const bool done = ::fchmod(fd, mode) == 0;
+  ::close(fd);
+  return done;
+}
+
+}  // namespace
 
 FileProcessLog::FileProcessLog(std::string path, const core::Clock* clock)
     : path_(std::move(path)), clock_(clock) {}
@@ -81,6 +115,7 @@ Status FileProcessLog::Fail(std::string what) {
 
 Status FileProcessLog::Ready() {
   if (db_ != nullptr) return status::kOk;
+  if (!MakeLogFile(path_)) return Fail("cannot be opened");
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(path_.c_str(), &db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,

@@ -1,6 +1,8 @@
 // The field edit control and its finder.
 #include "host/ui/field_edit.h"
 
+#include <algorithm>
+
 #include "host/db/filter.h"
 #include "host/services/session.h"
 
@@ -18,6 +20,27 @@ int CompareKeyText(const std::string& a, const std::string& b) {
   while (!ta.empty() && ta.back() == ' ') ta.pop_back();
   while (!tb.empty() && tb.back() == ' ') tb.pop_back();
   return ta.compare(tb);
+}
+
+// The finder's window: a list over its buttons, in the form's units.
+constexpr double kFinderWidth = 6000, kFinderHeight = 4200, kFinderInset = 120;
+constexpr double kFinderButtonWidth = 1200, kFinderButtonHeight = 360, kFinderHeaderHeight = 300;
+
+// The description column of a listed view: its first exposed field, not a
+// key field, whose name speaks of a description or a name.
+std::int32_t DescriptionField(client::View& view, const std::vector<std::int32_t>& key) {
+  for (const auto& [name, number] : view.Fields()) {
+    if (std::find(key.begin(), key.end(), number) != key.end()) continue;
+    if (name.find("DESC") != std::string::npos || name.find("NAME") != std::string::npos)
+      return number;
+  }
+  return 0;
+}
+
+std::string FieldNameOf(client::View& view, std::int32_t number) {
+  for (const auto& [name, n] : view.Fields())
+    if (n == number) return name;
+  return std::to_string(number);
 }
 
 }  // namespace
@@ -49,6 +72,17 @@ bool Finder::Show(Desktop& desktop, client::Client& client, const std::string& d
     // The key's fields, to find the row of the initial key.
     const std::vector<std::int32_t> key =
         ok ? KeyFieldNumbers(view, Order) : std::vector<std::int32_t>();
+    // Without columns of its own the list shows the key and the
+    // description; without return fields a pick gives the key's first
+    // field, the code the list is of.
+    if (ok && DisplayFieldIDs.empty()) {
+      DisplayFieldIDs = key;
+      if (const std::int32_t d = DescriptionField(view, key); d != 0) DisplayFieldIDs.push_back(d);
+    }
+    if (ok && ReturnFieldIDs.empty() && !key.empty()) ReturnFieldIDs = {key.front()};
+    columns_.clear();
+    for (std::int32_t f : ok ? DisplayFieldIDs : std::vector<std::int32_t>())
+      columns_ += (columns_.empty() ? "" : " | ") + FieldNameOf(view, f);
     ok = ok && view.Browse(Filter, true).ok();
     auto text_of = [&](std::int32_t field) {
       std::string t;
@@ -77,20 +111,41 @@ bool Finder::Show(Desktop& desktop, client::Client& client, const std::string& d
   if (start_ < 0 && !rows_.empty() && (InitKeyType == 0 || InitKeyValue.empty())) start_ = 0;
 
   Form& form = desktop.NewForm("frmFinder");
-  form.Set(props::kCaption, ViewID.empty() ? default_view : ViewID);
+  const std::string id = ViewID.empty() ? default_view : ViewID;
+  form.Set(props::kCaption, Caption.empty() ? id : Caption + " (" + id + ")");
+  form.Move(0, 0, kFinderWidth, kFinderHeight);
+  const double inner = kFinderWidth - 2 * kFinderInset;
+  const double buttons_top = kFinderHeight - kFinderInset - kFinderButtonHeight;
+  Control& header = form.Add(ControlKind::kLabel, "lblColumns");
+  header.Set(props::kCaption, columns_);
+  header.Move(kFinderInset, kFinderInset, inner, kFinderHeaderHeight);
   Control& list = form.Add(ControlKind::kListBox, "lstRows");
   list.items() = rows_;
   list.Set(props::kListIndex, start_);
+  if (start_ >= 0) list.Set(props::kText, rows_[static_cast<std::size_t>(start_)]);
+  list.Move(kFinderInset, kFinderInset + kFinderHeaderHeight, inner,
+            buttons_top - 2 * kFinderInset - kFinderHeaderHeight);
   int picked = -1;
   Control& select = form.Add(ControlKind::kCommandButton, "cmdSelect");
   select.Set(props::kCaption, desktop.HostText(kTextOk));
+  select.Set(props::kDefault, true);
+  select.Move(kFinderWidth - 2 * (kFinderButtonWidth + kFinderInset), buttons_top,
+              kFinderButtonWidth, kFinderButtonHeight);
   select.On(events::kClick, [&](Event&) {
     picked = list.Get(props::kListIndex).Int();
     form.Unload();
   });
   Control& cancel = form.Add(ControlKind::kCommandButton, "cmdCancel");
   cancel.Set(props::kCaption, desktop.HostText(kTextCancel));
+  cancel.Set(props::kCancel, true);
+  cancel.Move(kFinderWidth - kFinderButtonWidth - kFinderInset, buttons_top, kFinderButtonWidth,
+              kFinderButtonHeight);
   cancel.On(events::kClick, [&](Event&) { form.Unload(); });
+  // A double click on a row picks it, as Select does.
+  list.On(events::kDblClick, [&](Event&) {
+    picked = list.Get(props::kListIndex).Int();
+    form.Unload();
+  });
   form.Show(true, desktop.top_modal());
   desktop.DestroyForm(form);
   if (picked < 0 || static_cast<std::size_t>(picked) >= returns.size()) return false;
@@ -148,9 +203,13 @@ void FieldEditControl::PressButton(std::int32_t kind) {
   if (data_source_ == nullptr || !data_source_->active()) return;
   if (kind == kButtonFinder) {
     if (form() == nullptr || data_source_->client() == nullptr) return;
-    if (finder_.ReturnFieldIDs.empty()) finder_.ReturnFieldIDs = {data_source_->Field(field_).id};
-    if (!finder_.Show(form()->desktop(), *data_source_->client(),
-                      data_source_->Get(props::kViewID).Text())) {
+    // A finder of the bound view itself gives back the bound field; one of
+    // another view gives that view's key (Show's default).
+    const std::string own_view = data_source_->Get(props::kViewID).Text();
+    if (finder_.ReturnFieldIDs.empty() && (finder_.ViewID.empty() || finder_.ViewID == own_view))
+      finder_.ReturnFieldIDs = {data_source_->Field(field_).id};
+    if (finder_.Caption.empty()) finder_.Caption = data_source_->Field(field_).description;
+    if (!finder_.Show(form()->desktop(), *data_source_->client(), own_view)) {
       return;
     }
     Type(finder_.returned().front());

@@ -19,6 +19,9 @@ constexpr double kFrameTop = 600, kFrameHeight = 4440, kFrameWidth = 4500;
 constexpr double kFrameLeft[2] = {240, 4860};
 constexpr double kRow = 345, kRowHeight = 300, kInset = 150;
 constexpr double kButtonTop = 5400, kButtonWidth = 1200, kButtonHeight = 360;
+// A drop-down's label: "lbl" and the field's name, before the list.
+constexpr double kListLabelWidth = 2100;
+constexpr char kListLabelPrefix[] = "lbl";
 
 enum class Kind { kCheck, kField, kList, kOption, kLabel };
 struct Item {
@@ -129,6 +132,10 @@ void OptionsScreen::Build() {
                                            field == "ARSRCECODE" || field == "PRSRCECODE")) {
               Launch(field == "DEFBANK" ? "QM4200" : "QM4300");
               if (e.args.size() > 1) e.args[1] = 1;  // handled
+            } else if (kind == ui::kButtonFinder && field == "DEFBANK") {
+              // The banks, listed with their codes and names.
+              auto& bank = static_cast<ui::FieldEditControl&>(control().Item("DEFBANK"));
+              bank.finder().ViewID = "QM0003";
             } else if (kind == ui::kButtonFinder && field == "DFTAXGROUP") {
               auto& taxes = static_cast<ui::FieldEditControl&>(control().Item("DFTAXGROUP"));
               taxes.finder().ViewID = "TX0003";
@@ -158,7 +165,16 @@ void OptionsScreen::Build() {
           c = &f.Add(ui::ControlKind::kLabel, field, ui::kNoIndex, &frame);
           break;
       }
-      c->Move(left + kInset, y, kFrameWidth - 2 * kInset, kRowHeight);
+      if (item.kind == Kind::kList) {
+        // A drop-down has no caption of its own: its label stands before it.
+        ui::Control& label =
+            f.Add(ui::ControlKind::kLabel, std::string(kListLabelPrefix) + field, ui::kNoIndex, &frame);
+        label.Move(left + kInset, y, kListLabelWidth, kRowHeight);
+        c->Move(left + kInset + kListLabelWidth, y, kFrameWidth - 2 * kInset - kListLabelWidth,
+                kRowHeight);
+      } else {
+        c->Move(left + kInset, y, kFrameWidth - 2 * kInset, kRowHeight);
+      }
       y += kRow;
     }
   }
@@ -305,9 +321,13 @@ void OptionsScreen::Prepare() {
   for (const FrameRow& row : Frames()) {
     if (s) control().Item(row.name).Set(ui::props::kCaption, s->GetResString(row.caption));
     for (const Item& item : row.items) {
-      if (item.kind != Kind::kCheck && item.kind != Kind::kField) continue;
-      ui::Control& c = control().Item(item.name);
-      c.Set(ui::props::kCaption, options_->Field(item.name).description);
+      // The fields' own captions; a drop-down's stands on its label. Labels
+      // and option buttons are no fields and take theirs from kCaptions.
+      if (item.kind != Kind::kCheck && item.kind != Kind::kField && item.kind != Kind::kList)
+        continue;
+      const std::string name =
+          item.kind == Kind::kList ? std::string(kListLabelPrefix) + item.name : item.name;
+      control().Item(name).Set(ui::props::kCaption, options_->Field(item.name).description);
     }
   }
   for (const auto& [name, number] : kCaptions) {

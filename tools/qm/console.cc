@@ -6,14 +6,51 @@
 
 using host::IsError;
 
+std::string StatusWithName(host::Status status) {
+  struct Named {
+    host::Status status;
+    const char* name;
+  };
+  // The statuses a script meets most; the view's message says the rest.
+  static constexpr Named kNames[] = {
+      {100, "view not registered or its library not loaded"},
+      {103, "not supported"},
+      {119, "not found"},
+      {121, "no more records"},
+      {1000, "refused"},
+      {1020, "record not found"},
+      {1021, "no more records"},
+      {1024, "record not verified"},
+      {1060, "not permitted"},
+      {1080, "out of memory"},
+      {1081, "wrong buffer size"},
+      {1120, "code not found in the linked view"},
+      {1140, "invalid value"},
+      {1142, "no such field"},
+      {1143, "field not accessible"},
+      {1144, "field not editable"},
+      {9004, "cancelled"},
+      {30001, "invalid value"},
+      {30010, "locked by another session"},
+      {30011, "lock wait timed out"},
+      {30020, "host failure"},
+  };
+  std::string text = std::to_string(status);
+  if (!IsError(status)) return text;
+  for (const Named& n : kNames)
+    if (n.status == status) return text + " (" + n.name + ")";
+  return text;
+}
+
 Console::Console(host::signon::SignOn& on, std::shared_ptr<host::services::MemoryTraceSink> trace,
-                 host::signon::SignOnOptions others, std::FILE* out, std::FILE* err)
+                 host::signon::SignOnOptions others, std::FILE* out, std::FILE* err, bool brief)
     : on_(on),
       client_(on.session(), on.link(), trace),
       others_options_(std::move(others)),
       trace_(std::move(trace)),
       out_(out),
-      err_(err) {}
+      err_(err),
+      brief_(brief) {}
 
 Console::~Console() {
   for (auto v = views_.rbegin(); v != views_.rend(); ++v) v->view.Close();
@@ -55,20 +92,31 @@ bool Console::Fail(int line, const std::string& reason) {
 // An error status stands only when an expect right after it accepted it.
 bool Console::Settle() {
   if (last_.step == nullptr || last_.accepted) return true;
-  return Fail(last_.step->line, EchoedLine(last_.step->source) + " answered " + std::to_string(last_.status) +
+  const std::string view = last_.roto_id.empty() ? std::string() : " from " + last_.roto_id;
+  return Fail(last_.step->line, EchoedLine(last_.step->source) + " answered " +
+                                    StatusWithName(last_.status) + view +
                                     ", an error that no expect line accepts");
 }
 
 void Console::Report(const Step& step, const host::client::Outcome& o,
                      const std::string& value_line) {
   ++operations_;
-  std::fprintf(out_, "%d: %s -> %d\n", step.line, EchoedLine(step.source).c_str(), o.status);
+  if (!brief_)
+    std::fprintf(out_, "%d: %s -> %s\n", step.line, EchoedLine(step.source).c_str(),
+                 StatusWithName(o.status).c_str());
   if (!value_line.empty()) std::fprintf(out_, "%s\n", value_line.c_str());
-  last_ = Last{&step, o.status, {}, !IsError(o.status)};
+  last_ = Last{&step, o.status, {}, !IsError(o.status), {}};
+  const bool opening = step.kind == StepKind::kOpen || step.kind == StepKind::kCreate;
+  if (opening) {
+    last_.roto_id = step.args[step.kind == StepKind::kOpen ? 1 : 0];
+  } else if (!step.args.empty()) {
+    for (const View& v : views_)
+      if (v.name == step.args[0]) last_.roto_id = v.roto_id;
+  }
   for (const host::services::PostedMessage& m : o.messages)
     last_.messages.push_back({m.number, host::core::Printable(m.text)});
   for (const std::string& line : host::client::OutcomeLines(o))
-    std::fprintf(out_, "  %s\n", line.c_str());
+    if (!brief_ || !line.starts_with("trace: ")) std::fprintf(out_, "  %s\n", line.c_str());
 }
 
 bool Console::Operate(Step& step) {
@@ -77,6 +125,10 @@ bool Console::Operate(Step& step) {
   bool ok = true;
   if (step.kind == StepKind::kSession) return DoSession(step);
   if (step.kind == StepKind::kAnswer) return DoAnswer(step);
+  if (step.kind == StepKind::kSay) {
+    std::fprintf(out_, "%s\n", step.args[0].c_str());
+    return true;
+  }
   View* view = nullptr;
   if (step.kind != StepKind::kCreate && step.kind != StepKind::kOpen) {
     view = Find(step.args[0], step.line);

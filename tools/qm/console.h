@@ -6,7 +6,8 @@
 // records against the run's session and each other. The session line prints
 // "LINE: SOURCE -> signed on"; a sign-on that fails stops the run.
 //
-// Each operation prints one line "LINE: SOURCE -> STATUS", then (for get)
+// Each operation prints one line "LINE: SOURCE -> STATUS" (an error status
+// followed by its name: "-> 1020 (record not found)"), then (for get)
 // "NAME.FIELD = value", then each message it posted to the session's error
 // list ("  error QM 32716: text") and each trace line it wrote ("  trace:
 // text"); the error list and the trace are cleared after each operation, so
@@ -64,8 +65,11 @@ class Console {
   // The sign-on, and `trace` (the session's trace sink), must outlive the
   // console. `others`: how session lines sign on (the user replaced by the
   // line's --user when it gives one); its trace should be `trace`.
+  // `brief`: print only the values got and the messages posted, not the
+  // operation lines and trace lines (qm run --brief).
   Console(host::signon::SignOn& on, std::shared_ptr<host::services::MemoryTraceSink> trace,
-          host::signon::SignOnOptions others, std::FILE* out, std::FILE* err);
+          host::signon::SignOnOptions others, std::FILE* out, std::FILE* err,
+          bool brief = false);
   // Closes the views the script left open, last opened first, then signs
   // off the sessions of its session lines.
   ~Console();
@@ -88,6 +92,7 @@ class Console {
     std::string name;
     std::string session;  // the session line's name; empty for the run's session
     host::client::View view;
+    std::string roto_id;  // as the open line gave it
   };
   // The last operation, which expect lines check.
   struct Last {
@@ -99,6 +104,7 @@ class Console {
     host::Status status = 0;
     std::vector<Message> messages;
     bool accepted = true;
+    std::string roto_id;  // the view it went to (empty when unknown)
   };
 
   bool Operate(Step& step);
@@ -131,4 +137,9 @@ class Console {
   Last last_;
   int operations_ = 0;
   int answer_ = -1;  // -1: no answer line yet; else 1 yes, 0 no
+  bool brief_ = false;
 };
+
+// "1020 (record not found)": an error status with what it means, where the
+// console knows it; other statuses as the number alone.
+std::string StatusWithName(host::Status status);

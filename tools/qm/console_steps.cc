@@ -3,6 +3,7 @@
 
 #include "host/core/field_text.h"
 #include "host/services/session.h"
+#include "options.h"
 
 Console::View* Console::Find(const std::string& name, int line) {
   for (View& v : views_)
@@ -16,7 +17,7 @@ bool Console::DoSession(const Step& step) {
   for (const Other& s : others_)
     if (s.name == name) return Fail(step.line, "a session named " + name + " is signed on already");
   host::signon::SignOnOptions options = others_options_;
-  if (!step.user.empty()) options.user = step.user;
+  if (!step.user.empty()) options.user = UserId(step.user);
   Other other{name, nullptr, nullptr};
   std::string error;
   if (host::signon::SignOn::Open(options, &other.on, &error) != 0)
@@ -25,7 +26,8 @@ bool Console::DoSession(const Step& step) {
       std::make_unique<host::client::Client>(other.on->session(), other.on->link(), trace_);
   if (answer_ >= 0) SetAnswerer(other.on->session());
   others_.push_back(std::move(other));
-  std::fprintf(out_, "%d: %s -> signed on\n", step.line, EchoedLine(step.source).c_str());
+  if (!brief_)
+    std::fprintf(out_, "%d: %s -> signed on\n", step.line, EchoedLine(step.source).c_str());
   return true;
 }
 
@@ -33,7 +35,7 @@ bool Console::DoAnswer(const Step& step) {
   answer_ = step.args[0] == "yes" ? 1 : 0;
   SetAnswerer(on_.session());
   for (Other& s : others_) SetAnswerer(s.on->session());
-  std::fprintf(out_, "%d: %s -> set\n", step.line, EchoedLine(step.source).c_str());
+  if (!brief_) std::fprintf(out_, "%d: %s -> set\n", step.line, EchoedLine(step.source).c_str());
   return true;
 }
 
@@ -49,7 +51,7 @@ bool Console::DoOpen(const Step& step, host::client::Outcome* o) {
   const std::string& name = step.args[0];
   for (const View& v : views_)
     if (v.name == name) return Fail(step.line, "a view named " + name + " is open already");
-  View view{name, step.args.size() == 3 ? step.args[2] : std::string(), {}};
+  View view{name, step.args.size() == 3 ? step.args[2] : std::string(), {}, step.args[1]};
   host::client::Client* client = &client_;
   if (!view.session.empty()) {
     client = nullptr;

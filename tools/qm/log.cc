@@ -36,8 +36,9 @@ int CmdLog(int argc, char**, const GlobalOptions& options) {
   }
   std::vector<host::db::ProcessLogEntry> entries;
   std::string error, company;
-  // The log lies beside the company file's own name (see CompanyFilePath).
-  if (host::db::CompanyFilePath(options.company, &company, &error) != 0 ||
+  // The log lies beside the company file's own name (see CompanyFilePath);
+  // a path that holds no company has no log to show.
+  if (host::db::OpenableCompanyFile(options.company, &company, &error) != 0 ||
       host::db::ReadProcessLog(host::db::ProcessLogFilePath(company), &entries, &error) != 0) {
     std::fprintf(stderr, "qm log: %s\n", error.c_str());
     return 1;

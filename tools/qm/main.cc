@@ -1,8 +1,9 @@
 // qm: the host's command line.
 //
-// Each command is one row of the table below; `qm` alone, `qm version` and
-// `qm --version` show the version and the view libraries the runtime knows;
-// `qm help` and `qm --help` show the usage. The options of
+// Each command is one row of the table below; `qm version` and `qm --version`
+// show the version in one line, `qm version --libraries` the view libraries
+// the runtime knows as well; `qm` alone, `qm help`, `qm --help` and `qm -h`
+// show the usage. The options of
 // options.h may stand before or after the command word.
 #include <cstdio>
 #include <cstring>
@@ -17,8 +18,13 @@
 
 namespace {
 
-int CmdVersion(int, char**, const GlobalOptions&) {
+int CmdVersion(int argc, char** argv, const GlobalOptions&) {
   std::printf("qm %s (cash book QM, data version 67A)\n", QM_VERSION);
+  if (argc < 2) return 0;
+  if (argc > 2 || std::strcmp(argv[1], "--libraries") != 0) {
+    std::fprintf(stderr, "qm version: unknown argument '%s' (only --libraries)\n", argv[1]);
+    return 2;
+  }
   const std::vector<host::runtime::RegistryEntry> views = host::runtime::RegistryList();
   if (views.empty()) {
     std::printf("view libraries: none registered\n");
@@ -38,7 +44,9 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"version", "qm version                 show the version and the registered view libraries",
+    {"version",
+     "qm version [--libraries]   show the version (with --libraries, the registered view\n"
+     "                             libraries as well)",
      CmdVersion},
     {"company",
      "qm company create PATH [--id ID] [--name NAME] [--currency CUR]\n"
@@ -47,7 +55,7 @@ const Command kCommands[] = {
      "                             make the sample company at PATH",
      CmdCompany},
     {"run",
-     "qm run FILE [--company PATH] [--user ID] [--date YYYY-MM-DD]\n"
+     "qm run FILE [--company PATH] [--user ID] [--date YYYY-MM-DD] [--brief]\n"
      "                             run a view script (tools/qm/README.md) on a company",
      CmdRun},
     {"log", "qm log [--company PATH]     list the company's process log (posting runs)", CmdLog},
@@ -56,7 +64,13 @@ const Command kCommands[] = {
 int Usage() {
   std::fprintf(stderr, "usage:\n");
   for (const Command& c : kCommands) std::fprintf(stderr, "  %s\n", c.usage);
+  std::fprintf(stderr, "  qm help                    show this usage (also -h, --help)\n");
   return 2;
+}
+
+bool AsksForHelp(const char* word) {
+  return std::strcmp(word, "help") == 0 || std::strcmp(word, "--help") == 0 ||
+         std::strcmp(word, "-h") == 0;
 }
 
 }  // namespace
@@ -68,10 +82,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qm: %s\n", error.c_str());
     return Usage();
   }
-  if (argc < 2 || std::strcmp(argv[1], "--version") == 0) return CmdVersion(argc, argv, options);
+  // Nothing to do: the usage, as a failure.
+  if (argc < 2) return Usage();
+  if (std::strcmp(argv[1], "--version") == 0) return CmdVersion(argc - 1, argv + 1, options);
   for (const Command& c : kCommands)
     if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1, options);
-  if (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0) {
+  if (AsksForHelp(argv[1])) {
     Usage();
     return 0;
   }

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -58,5 +59,12 @@ bool TakeGlobalOptions(int* argc, char** argv, GlobalOptions* out, std::string* 
   }
   *argc = kept;
   argv[kept] = nullptr;
+  out->user = UserId(out->user);
   return true;
+}
+
+std::string UserId(std::string_view typed) {
+  std::string id(typed);
+  for (char& c : id) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return id;
 }

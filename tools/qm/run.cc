@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -16,7 +17,16 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: qm run FILE [--company PATH] [--user ID] [--date YYYY-MM-DD]\n";
+constexpr const char* kUsage =
+    "usage: qm run FILE [--company PATH] [--user ID] [--date YYYY-MM-DD] [--brief]\n";
+
+// Takes "--brief" out of the arguments: true when it was there.
+bool TakeBrief(std::vector<std::string_view>* args) {
+  const auto at = std::find(args->begin(), args->end(), std::string_view("--brief"));
+  if (at == args->end()) return false;
+  args->erase(at);
+  return true;
+}
 
 // Takes "--date VALUE" or "--date=VALUE" out of the arguments (after the
 // command word) into *date; the others stay in order. False when --date
@@ -54,6 +64,7 @@ bool ParseSessionDate(const std::string& text, host::core::Date* out) {
 int CmdRun(int argc, char** argv, const GlobalOptions& options) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
   std::optional<std::string> date_text;
+  const bool brief = TakeBrief(&args);
   if (!TakeDate(&args, &date_text) || args.size() != 1) {
     std::fprintf(stderr, "%s", kUsage);
     return 2;
@@ -98,7 +109,7 @@ int CmdRun(int argc, char** argv, const GlobalOptions& options) {
     std::fprintf(stderr, "qm run: %s\n", error.c_str());
     return 1;
   }
-  Console console(*on, trace, so, stdout, stderr);
+  Console console(*on, trace, so, stdout, stderr, brief);
   if (!console.Run(steps, file)) return 1;
   const int n = console.operations();
   std::printf("%s: %d operation%s, all as expected\n", file.c_str(), n, n == 1 ? "" : "s");

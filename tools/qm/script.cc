@@ -22,6 +22,7 @@ constexpr Verb kVerbs[] = {
     {"create", StepKind::kCreate, QM_OP_CREATE, 1, 1, "create ROTOID"},
     {"session", StepKind::kSession, 0, 1, 3, "session SESSION [--user ID]"},
     {"answer", StepKind::kAnswer, 0, 1, 1, "answer yes|no"},
+    {"say", StepKind::kSay, 0, 1, 1, "say TEXT"},
     {"open", StepKind::kOpen, QM_OP_OPEN_EX, 2, 3, "open NAME ROTOID [SESSION]"},
     {"close", StepKind::kClose, QM_OP_CLOSE, 1, 1, "close NAME"},
     {"compose", StepKind::kCompose, QM_OP_COMPOSE, 2, 64, "compose NAME SLOT..."},
@@ -121,6 +122,7 @@ bool ParseStep(Step* step, const std::vector<std::string>& words, std::string* w
   if (verb->kind == StepKind::kSession) return ParseSession(step, why);
   if (verb->kind == StepKind::kAnswer)
     return a[0] == "yes" || a[0] == "no" ? true : (*why = "usage: answer yes|no", false);
+  if (verb->kind == StepKind::kSay) return true;
   if (verb->kind != StepKind::kCreate && a[0] == "-")
     return *why = "'-' stands for an empty slot and names no view", false;
   switch (verb->kind) {
@@ -244,6 +246,7 @@ bool ParseScript(std::string_view text, std::vector<Step>* steps,
     }
     after_setting = step.kind == StepKind::kSession  ? "a session"
                     : step.kind == StepKind::kAnswer ? "an answer"
+                    : step.kind == StepKind::kSay    ? "a say line"
                                                      : nullptr;
     operation_seen = operation_seen || !(step.IsCheck() || after_setting != nullptr);
     // The source as written, without the comment: up to the last word's end.

@@ -8,6 +8,7 @@
 //
 //   create ROTOID                      the view's table (a new company has none)
 //   session SESSION [--user ID]        signs on another session of the company
+//   say TEXT                           prints TEXT (a heading; no operation)
 //   open NAME ROTOID [SESSION]         in the run's session, or in SESSION
 //   close NAME                         compose NAME SLOT... ('-' an empty slot)
 //   put NAME FIELD VALUE [noverify]    get NAME FIELD
@@ -33,6 +34,7 @@ enum class StepKind {
   kCreate,
   kSession,  // signs on another session: args[0] its name, user the --user ID
   kAnswer,   // how the run answers the host's questions from then on: args[0] yes or no
+  kSay,      // prints args[0] on a line of its own: a heading of the run's output
   kOpen,
   kClose,
   kCompose,

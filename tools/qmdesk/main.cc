@@ -6,12 +6,13 @@
 // Signs the user on to the company, runs the desktop on this (the UI)
 // thread and serves it on 127.0.0.1 only. The address with the run's token
 // is printed once on standard output; nothing else ever shows the token.
-// SIGINT or SIGTERM ends the run.
+// SIGINT or SIGTERM ends the run. --help (-h) prints the usage.
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -35,6 +36,11 @@ std::string DefaultResources(const char* argv0) {
   return (exe.parent_path().parent_path() / "resources").string();
 }
 
+// User IDs are kept in upper case: `admin` signs on as ADMIN.
+void UpperCaseId(std::string* id) {
+  for (char& c : *id) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,6 +55,10 @@ int main(int argc, char** argv) {
     };
     std::string port;
     bool ok = true;
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (arg == "--company") ok = value(&options.settings.company);
     else if (arg == "--user") ok = value(&options.settings.user);
     else if (arg == "--open") ok = value(&options.open);
@@ -74,6 +84,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  UpperCaseId(&options.settings.user);
 
   // Signals reach only the watcher thread, which ends the run.
   sigset_t signals;

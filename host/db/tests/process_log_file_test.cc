@@ -4,6 +4,9 @@
 #include "host/db/process_log_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "store_fixture.h"
 
@@ -61,6 +64,31 @@ TEST(ProcessLogFile, AFileThatCannotBeWrittenIsRefused) {
   const std::string not_a_log = company.path();  // a company database holds no log table
   EXPECT_EQ(ReadProcessLog(not_a_log, &entries, &error), status::kHostFailure);
   EXPECT_NE(error.find("cannot be read"), std::string::npos);
+}
+
+// The log is its company's: shared as the company file is (its bits, not
+// the umask's), and a company made again at a deleted one's path starts
+// with an empty log.
+TEST(ProcessLogFile, TheLogBelongsToItsCompany) {
+  const TempCompany company;
+  const std::string log_path = ProcessLogFilePath(company.path());
+  ASSERT_EQ(::chmod(company.path().c_str(), 0640), 0);
+  {
+    FileProcessLog log(log_path);
+    std::int32_t entry = 0;
+    ASSERT_EQ(log.Add(ProcessLogRecord{"old", "SAMLTD", "QMPOST"}, &entry), 0) << log.last_error();
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(log_path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  std::filesystem::remove(company.path());
+  std::string error;
+  ASSERT_EQ(CreateCompany(company.path(), &error), 0) << error;
+  std::vector<ProcessLogEntry> entries;
+  ASSERT_EQ(ReadProcessLog(log_path, &entries), 0);
+  EXPECT_TRUE(entries.empty());
+  EXPECT_FALSE(std::filesystem::exists(log_path + "-wal"));
 }
 
 }  // namespace

@@ -480,6 +480,24 @@ TEST_F(BankSource, AFinderStartedAtAnInitialKeyPutsThePickBackIntoTheField) {
   EXPECT_TRUE(noted_.empty());
 }
 
+// A finder given no columns lists the key and the description, under their
+// names, and a pick gives back the key; one of another view gives back that
+// view's key, not the bound field's number in it.
+TEST_F(BankSource, AFinderWithoutColumnsShowsTheKeyAndTheDescription) {
+  AddBank("TDBANK", "First");
+  AddBank("USBANK", "Second");
+  NewBank();
+  Finder& finder = code_.finder();
+  user_.Button("fecBANKCODE", kButtonFinder);
+  user_.Click("cmdSelect");
+  desktop_.DoEvents();
+  ASSERT_EQ(finder.rows().size(), 2u);
+  EXPECT_EQ(finder.rows()[0].rfind("TDBANK | ", 0), 0u) << finder.rows()[0];
+  EXPECT_NE(finder.rows()[1].find("Second"), std::string::npos) << finder.rows()[1];
+  EXPECT_EQ(finder.columns().rfind("BANKCODE | ", 0), 0u) << finder.columns();
+  EXPECT_EQ(banks_.FieldValue("BANKCODE").Text(), "TDBANK");
+}
+
 // A control bound to a data source outlives it harmlessly, whichever was
 // made first.
 TEST(BoundControls, ADataSourceDestroyedFirstIsForgotten) {

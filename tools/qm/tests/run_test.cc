@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -61,8 +62,8 @@ TEST_F(QmRun, DrivesTheTestViewThroughAScript) {
   ASSERT_EQ(r.exit, 0) << r.output;
   for (const char* line : {"3: create QT0403 -> 0\n", "10: put V VALUE \"hello world\" -> 0\n",
                            "V.VALUE = hello world\n", "V.LENGTH = 12\n", "V.VALIFMONEY = 12.500\n",
-                           "V.VALIFDATE = 2024-02-29\n", "42: put V 0 x -> 1142\n",
-                           "  error QM 32702: ", "50: read V -> 1020\n",
+                           "V.VALIFDATE = 2024-02-29\n", "42: put V 0 x -> 1142 (no such field)\n",
+                           "  error QM 32702: ", "50: read V -> 1020 (record not found)\n",
                            "records.qms: 35 operations, all as expected\n"})
     EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
 }
@@ -79,8 +80,13 @@ TEST_F(QmRun, StopsAtTheLineThatWentWrong) {
       {"open V QT0403\nput V LENGTH 5\nexpect 1140\ninit V\n", 1,
        ":3: expected status 1140, line 2 answered 0"},
       {"open V QT0403\nput V VDESC \"STATUS 1000\"\ninit V\n", 1,
-       ":2: put V VDESC \"STATUS 1000\" answered 1000, an error that no expect line accepts"},
-      {"open V QT0403\nput V 0 x\n", 1, ":2: put V 0 x answered 1142"},
+       ":2: put V VDESC \"STATUS 1000\" answered 1000 (refused) from QT0403, an error that no "
+       "expect line accepts"},
+      // A bare status says what it means, and the view and the operation.
+      {"open V QT0403\nput V 0 x\n", 1, ":2: put V 0 x answered 1142 (no such field) from QT0403"},
+      {"open V QT0403\nread V\n", 1, ":2: read V answered 1020 (record not found) from QT0403"},
+      {"open V QM9999\n", 1, ":1: open V QM9999 answered 100 (view not registered or its library "
+                             "not loaded) from QM9999"},
       {"open V QT0403\nput V 0 x\nexpect 1142\nexpect message 32716\n", 1,
        ":4: line 2 posted no message 32716 (posted 32702)"},
       {"open V QT0403\ninit V\nexpect error\n", 1, ":3: expected an error, line 2 answered 0"},
@@ -101,7 +107,8 @@ TEST_F(QmRun, StopsAtTheLineThatWentWrong) {
       // out buffer the step does not give, and its refusal stops the run.
       {"open V QT0403\nput V VALUE abc\nop V -10200\nexpect V VALUE \"\"\nop V 11\nexpect 1081\n",
        0, "4 operations, all as expected"},
-      {"open V QT0403\nop V 11\n", 1, ":2: op V 11 answered 1081, an error that no expect line"},
+      {"open V QT0403\nop V 11\n", 1,
+       ":2: op V 11 answered 1081 (wrong buffer size) from QT0403, an error that no expect line"},
       {"open V QT0403\nput V VALUE abc\nexpect V VALUE abd\n", 1,
        ":3: V.VALUE is 'abc', expected 'abd'"},
       {"open V QT0403\nput V NOSUCH 1\n", 1, ":2: view V has no field named NOSUCH"},
@@ -219,8 +226,12 @@ TEST_F(QmRun, CompanyAndUserFromOptionsAnywhereOrTheEnvironment) {
       {"QM_COMPANY=" + Quote(company_) + " " + Quote(QM_PROGRAM) + " run " + script, 0,
        "1: open V QT0403 -> 0"},
       {"run " + script, 2, "no company"},
+      // A user ID in any case is the user's.
+      {"run " + script + " --company " + Quote(company_) + " --user admin", 0,
+       "1: open V QT0403 -> 0"},
       {"run " + script + " --company " + Quote(company_) + " --user NOBODY", 1,
        "'NOBODY' is not a user of the company"},
+      {"run " + script + " --brief --company " + Quote(company_), 0, "1 operation, all as expected"},
       {"run " + script + " --company " + Quote((dir_ / "none.db").string()), 1, "none.db"},
       {"run " + script + " --user", 2, "--user needs a value"},
       // A company path that cannot be read (a folder) is said to be so.
@@ -261,7 +272,8 @@ TEST_F(QmRun, BrowsesFetchesAndComposes) {
 }
 
 // The habits of other command lines: --version and --help answer as the
-// commands do.
+// commands do; the version is one line, the libraries only when asked for;
+// qm alone shows the usage.
 TEST(QmCommandLine, VersionAndHelpAnswerByEachOfTheirNames) {
   const auto qm = [](const std::string& arguments) {
     return Shell(Quote(QM_PROGRAM) + " " + arguments);
@@ -269,18 +281,27 @@ TEST(QmCommandLine, VersionAndHelpAnswerByEachOfTheirNames) {
   const Result version = qm("version");
   ASSERT_EQ(version.exit, 0) << version.output;
   EXPECT_EQ(version.output.rfind("qm ", 0), 0u) << version.output;
-  for (const char* same : {"--version", ""}) {
-    const Result r = qm(same);
-    EXPECT_EQ(r.exit, 0) << same;
-    EXPECT_EQ(r.output, version.output) << same;
-  }
+  EXPECT_EQ(std::count(version.output.begin(), version.output.end(), '\n'), 1) << version.output;
+  const Result dashed_version = qm("--version");
+  EXPECT_EQ(dashed_version.exit, 0);
+  EXPECT_EQ(dashed_version.output, version.output);
+  const Result libraries = qm("version --libraries");
+  EXPECT_EQ(libraries.exit, 0);
+  EXPECT_EQ(libraries.output.rfind(version.output, 0), 0u) << libraries.output;
+  EXPECT_NE(libraries.output.find("view libraries"), std::string::npos) << libraries.output;
   const Result help = qm("help");
   ASSERT_EQ(help.exit, 0) << help.output;
   EXPECT_NE(help.output.find("usage:\n"), std::string::npos) << help.output;
   EXPECT_NE(help.output.find("qm run FILE"), std::string::npos) << help.output;
-  const Result dashed = qm("--help");
-  EXPECT_EQ(dashed.exit, 0);
-  EXPECT_EQ(dashed.output, help.output);
+  for (const char* same : {"--help", "-h"}) {
+    const Result r = qm(same);
+    EXPECT_EQ(r.exit, 0) << same;
+    EXPECT_EQ(r.output, help.output) << same;
+  }
+  // Nothing asked: the usage, as a failure.
+  const Result bare = qm("");
+  EXPECT_EQ(bare.exit, 2);
+  EXPECT_EQ(bare.output, help.output);
   // A wrong command shows the same usage, as a failure.
   const Result wrong = qm("frobnicate");
   EXPECT_EQ(wrong.exit, 2);

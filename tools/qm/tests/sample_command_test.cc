@@ -2,6 +2,7 @@
 // sample file: it is the one that proves every module's section loads
 // through its view.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -42,8 +43,10 @@ class SampleCommand : public ::testing::Test {
 // The README's first command, scripts/demo, on this build (QM_DEMO_BUILT:
 // no setting up or building; the companies go beside a link to build/bin in
 // a private directory): the sample company loads, the show and setup scripts
-// run on it, its batch is made and posted (with the run's process-log
-// entry), and the wizard script runs on a fresh one.
+// run on it, the wizard script on a fresh one; then its batch is made and
+// posted, each transaction printed with its own lines, and the run's
+// process-log entry ends with what it posted. The scripts run brief: values
+// and messages, no operation or trace lines.
 TEST_F(SampleCommand, TheReadmeDemoLoadsTheSampleAndRunsItsScripts) {
   fs::create_directory_symlink(fs::path(QM_PROGRAM).parent_path(), dir_ / "bin");
   const Result demo = Shell("QM_DEMO_BUILT=" + ShellQuote(dir_.path().string()) + " " +
@@ -52,43 +55,91 @@ TEST_F(SampleCommand, TheReadmeDemoLoadsTheSampleAndRunsItsScripts) {
   // The output of each script ends at its summary line.
   std::vector<std::string> parts;
   std::size_t from = 0;
-  for (const char* script : {"show.qms", "setup.qms", "batch.qms", "post.qms", "wizard.qms"}) {
+  for (const char* script : {"show.qms", "setup.qms", "wizard.qms", "batch.qms", "post.qms"}) {
     const std::size_t summary = demo.output.find("modules/sample/" + std::string(script) + ": ", from);
     ASSERT_NE(summary, std::string::npos) << script << "\n" << demo.output;
     parts.push_back(demo.output.substr(from, summary - from));
     from = summary;
   }
+  parts.push_back(demo.output.substr(from));
   const std::string wizard_company = (dir_ / "wizard.db").string();
   const struct {
     const std::string& output;
     std::vector<std::string> lines;
   } checks[] = {
       {parts[0],
-       {"company database created: " + company_, "read bank -> 0\n", "read vendor -> 0\n",
-        "read group -> 0\n", "bank.CURNSTMT = CAD\n", "vendor.CURNCODE = CAD\n",
-        "group.AUTHORITY1 = GST\n"}},
+       {"company database created: " + company_, "bank.CURNSTMT = CAD\n",
+        "vendor.CURNCODE = CAD\n", "group.AUTHORITY1 = GST\n"}},
       // The setup script writes through the setup views and reads each back.
       {parts[1],
        {"o.DEFBANK = TDBANK\n", "b.CODECURN = USD\n", "k.USERNAME = Cash Clerk\n",
         "m.MISCNAME = Office Supplies Ltd.\n", "f.NXTRECEIPT = 000000001001\n"}},
-      // A batch of two entries, a receipt and a payment, and its totals.
+      // The wizard sets up a fresh sample company.
       {parts[2],
+       {"company database created: " + wizard_company, "bank.BANKCODE = USBANK\n",
+        "forms.NXTRECEIPT = RC0000000001\n"}},
+      // A batch of two entries, a receipt and a payment, and its totals.
+      {parts[3],
        {"c.BATCHID = 000001\n", "c.CNTENTRY = 2\n", "c.TOTDEBIT = 250.000\n",
         "c.TOTCREDIT = 75.500\n"}},
-      // The batch posted: its transactions, G/L lines and bank; then qm log.
-      {parts[3],
+      // The batch posted: its transactions, G/L lines and bank.
+      {parts[4],
        {"message QM 37965: 1 batch was posted with posting sequence 1.",
         "t.REFERENCE =         1001\n", "t.BANKAMOUNT = -75.500\n", "g.ACCOUNT = 1020\n",
         "b.BALCURRENT = 174.500\n", "c.STATUS = 3\n"}},
-      // The run's log entry, then the wizard sets up a fresh sample company.
-      {parts[4],
-       {"\tQMPOST\tSAMLTD\tcompleted\tPosting batches started.\n",
-        "company database created: " + wizard_company, "bank.BANKCODE = USBANK\n",
-        "forms.NXTRECEIPT = RC0000000001\n"}},
+      // The run's log entry, ended with what it posted.
+      {parts[5], {"\tQMPOST\tSAMLTD\tcompleted\t1 batch was posted with posting sequence 1.\n"}},
   };
   for (const auto& c : checks)
     for (const std::string& line : c.lines)
       EXPECT_NE(c.output.find(line), std::string::npos) << line << "\n" << c.output;
+  // Each transaction with its own lines: the payment 1002 with its line
+  // alone, never the receipt's under it.
+  const std::string& posted = parts[4];
+  const std::size_t receipt = posted.find("t.REFERENCE =         1001\n");
+  const std::size_t payment = posted.find("t.REFERENCE =         1002\n");
+  const std::size_t journal = posted.find("The posting journal");
+  ASSERT_LT(receipt, payment) << posted;
+  ASSERT_LT(payment, journal) << posted;
+  const std::string receipt_lines = posted.substr(receipt, payment - receipt);
+  const std::string payment_lines = posted.substr(payment, journal - payment);
+  EXPECT_NE(receipt_lines.find("d.ACCTID = 4000\nd.AMOUNT = 250.000\n"), std::string::npos)
+      << receipt_lines;
+  EXPECT_NE(payment_lines.find("d.ACCTID = 6100\nd.AMOUNT = -75.500\n"), std::string::npos)
+      << payment_lines;
+  EXPECT_EQ(payment_lines.find("d.ACCTID = 4000"), std::string::npos) << payment_lines;
+  // Brief: no operation lines, no trace lines.
+  EXPECT_EQ(demo.output.find(" -> "), std::string::npos) << demo.output;
+  EXPECT_EQ(demo.output.find("trace: "), std::string::npos) << demo.output;
+}
+
+// A company made again where one was deleted starts with an empty log; the
+// log is shared as its company is.
+TEST_F(SampleCommand, ACompanyMadeAgainAtAPathKeepsNoOldLogEntry) {
+  ASSERT_EQ(Qm("company create " + ShellQuote(company_) + " --sample").exit, 0);
+  const std::string scripts = std::string(QM_SOURCE_DIR) + "/modules/sample/";
+  for (const char* script : {"setup.qms", "batch.qms", "post.qms"}) {
+    const Result r = Qm("run " + ShellQuote(scripts + script) + " --brief --company " +
+                        ShellQuote(company_));
+    ASSERT_EQ(r.exit, 0) << script << "\n" << r.output;
+  }
+  const Result before = Qm("log --company " + ShellQuote(company_));
+  ASSERT_EQ(before.exit, 0) << before.output;
+  EXPECT_NE(before.output.find("\tQMPOST\t"), std::string::npos) << before.output;
+  struct stat company_file {}, log_file {};
+  ASSERT_EQ(::stat(company_.c_str(), &company_file), 0);
+  ASSERT_EQ(::stat((company_ + ".log").c_str(), &log_file), 0);
+  EXPECT_EQ(log_file.st_mode & 0777, company_file.st_mode & 0777);
+
+  fs::remove(company_);
+  ASSERT_EQ(Qm("company create " + ShellQuote(company_) + " --sample").exit, 0);
+  const Result after = Qm("log --company " + ShellQuote(company_));
+  EXPECT_EQ(after.exit, 0) << after.output;
+  EXPECT_EQ(after.output, "");
+  // A path that holds no company has no log: said so, as a failure.
+  const Result none = Qm("log --company " + ShellQuote((dir_ / "none.db").string()));
+  EXPECT_EQ(none.exit, 1);
+  EXPECT_NE(none.output.find("no such company database"), std::string::npos) << none.output;
 }
 
 TEST_F(SampleCommand, ARefusedRowLeavesNothingAtThePath) {

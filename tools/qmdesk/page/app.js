@@ -79,10 +79,14 @@
     return e;
   }
 
+  let labelIds = 0;  // ids that tie a field's label to its input
+
   function fieldEdit(c) {
     const e = make("div", "qm-field");
-    const label = make("span", "qm-field-label");
+    const label = make("label", "qm-field-label");
     const input = textInput(c);
+    input.id = "qm-input-" + (++labelIds);
+    label.htmlFor = input.id;
     const finder = make("button", "qm-finder", "\u2026");
     finder.title = "Finder";
     finder.addEventListener("click", () => send(Object.assign(target(c), { kind: "button", key: 4 })));
@@ -363,10 +367,16 @@
         e.append(make("span", "qm-frame-caption"));
         break;
       case "ComboBox":
-      case "ListBox":
         e = make("select", "qm-list");
         e.addEventListener("change", () =>
           send(Object.assign(target(c), { kind: "type", text: e.value })));
+        break;
+      case "ListBox":
+        // A list shows its rows; a pick is the row's index (its ListIndex).
+        e = make("select", "qm-list qm-listbox");
+        e.size = 2;
+        e.addEventListener("change", () =>
+          send(Object.assign(target(c), { kind: "cell", action: "click", row: e.selectedIndex })));
         break;
       case "SSTab":
       case "TabStrip":
@@ -415,11 +425,13 @@
     switch (c.kind) {
       case "Label":
         e.textContent = plain(c.caption);
+        e.title = plain(c.caption);
         break;
       case "TextBox":
       case "DTPicker":
         if (focused !== e) e.value = c.text;
         e.disabled = !c.enabled;
+        if (c.caption) e.setAttribute("aria-label", plain(c.caption));
         break;
       case "AccpacPeriodPicker":
         if (focused !== e.qmYear) e.qmYear.value = c.year || "";
@@ -435,7 +447,11 @@
         if (focused !== e.qmInput) e.qmInput.value = c.text;
         e.qmInput.disabled = !c.enabled;
         e.qmLabel.textContent = plain(c.caption);
-        for (const b of e.querySelectorAll("button")) b.disabled = !c.enabled;
+        e.title = plain(c.caption);  // a caption cut by its width shows whole on hover
+        for (const b of e.querySelectorAll("button")) {
+          b.disabled = !c.enabled;
+          b.setAttribute("aria-label", b.title + " " + plain(c.caption));
+        }
         break;
       case "CommandButton":
       case "AccpacGoButton":
@@ -462,6 +478,9 @@
         }
         if (focused !== e) e.value = c.text;
         e.disabled = !c.enabled;
+        // A list has no caption: the label named "lbl" and its name is its.
+        const label = current.controls.find((l) => l.form === c.form && l.name === "lbl" + c.name);
+        if (label) e.setAttribute("aria-label", plain(label.caption));
         break;
       }
       case "SSTab":
@@ -627,9 +646,33 @@
     return filters.length > 0 ? [select, list] : [list];
   }
 
+  // The box's buttons by what they do: Enter presses the first (the
+  // default), Escape the one that cancels (Cancel, else No, else the only
+  // one); the box takes the keyboard focus when it comes up.
+  function boxKeys(box, buttons) {
+    const all = [...buttons.querySelectorAll("button")];
+    if (all.length === 0) return;
+    const cancel = all.find((b) => b.dataset.answer === "2" || b.dataset.answer === "cancel") ||
+      all.find((b) => b.dataset.answer === "7") || (all.length === 1 ? all[0] : null);
+    box.tabIndex = -1;
+    box.setAttribute("role", "alertdialog");
+    box.addEventListener("keydown", (ev) => {
+      if (ev.key === "Escape" && cancel) { ev.preventDefault(); cancel.click(); }
+      if (ev.key === "Enter" && ev.target.tagName !== "BUTTON" && ev.target.tagName !== "INPUT") {
+        ev.preventDefault();
+        all[0].click();
+      }
+    });
+    box.qmFocus = () => all[0].focus();
+  }
+
+  // The question's box, made once for each question: a redraw keeps it and
+  // its focus.
+  let shownQuestion = null;
   function question(s) {
     const q = s.question;
-    if (!q) return null;
+    if (!q) { shownQuestion = null; return null; }
+    if (shownQuestion && shownQuestion.number === q.number) return shownQuestion.overlay;
     const overlay = make("div", "qm-overlay");
     const box = make("div", "qm-box");
     box.dataset.question = q.kind;
@@ -673,6 +716,8 @@
       }
       box.append(buttons);
     }
+    boxKeys(box, buttons);
+    shownQuestion = { number: q.number, overlay: overlay, fresh: true };
     return overlay;
   }
 
@@ -735,7 +780,16 @@
     for (const o of [...root.qmModal.children]) {
       if (!o.firstChild || !o.firstChild.classList.contains("qm-modal")) o.remove();
     }
-    root.qmExtra.replaceChildren(...[popup(s), question(s)].filter((x) => x));
+    const extra = [popup(s), question(s)].filter((x) => x);
+    if (extra.length !== root.qmExtra.children.length ||
+        extra.some((x, i) => root.qmExtra.children[i] !== x)) {
+      root.qmExtra.replaceChildren(...extra);
+    }
+    if (shownQuestion && shownQuestion.fresh) {
+      shownQuestion.fresh = false;
+      const box = shownQuestion.overlay.firstChild;
+      if (box.qmFocus) box.qmFocus();
+    }
     root.classList.toggle("qm-busy", s.pointer === 11);
     document.body.dataset.revision = s.revision;
   }

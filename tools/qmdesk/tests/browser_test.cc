@@ -36,6 +36,7 @@
 #include "host/signon/sign_on.h"
 #include "host/testing/company.h"
 #include "host/testing/language_libraries.h"
+#include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 #include "options_company.h"
 #include "sample_company.h"
@@ -619,6 +620,84 @@ TEST(Browser, AGridDrawsItsColoursAndPassesDoubleAndRightClicks) {
   ASSERT_TRUE(right_click(cell(5, 2)));
   EXPECT_TRUE(b.WaitText(events, "3: MouseDown 2 row 5")) << b.Text(events);
   b.Screenshot("qmdesk_grid_colours");
+}
+
+// The desktop as the README starts it: on a company made as scripts/demo
+// makes it (qm company create --sample, then modules/sample/setup.qms). Its
+// Options show the default bank the setup gave; the Default Bank Code
+// finder lists the banks with their names, USBANK is picked from it and
+// saved, and the view client reads it back.
+TEST(Browser, TheDefaultBankIsPickedFromTheFinderOnTheDemoCompany) {
+  if (BrowserMissing()) {
+    if (std::getenv("CI") != nullptr) FAIL() << "chromium or chromedriver is missing in CI";
+    GTEST_SKIP() << "chromium or chromedriver is not installed";
+  }
+  ::unsetenv("QM_COMPANY");
+  ::unsetenv("QM_VIEW_REGISTRY");
+  host::testing::TempDir dir;
+  host::testing::TempDir profile;
+  const std::string company = (dir / "demo.db").string();
+  const std::string qm = host::testing::ShellQuote(QM_PROGRAM);
+  const auto made = host::testing::Shell(qm + " company create " +
+                                         host::testing::ShellQuote(company) + " --sample");
+  ASSERT_EQ(made.exit, 0) << made.output;
+  const auto setup = host::testing::Shell(
+      qm + " run " + host::testing::ShellQuote(QM_SOURCE_DIR "/modules/sample/setup.qms") +
+      " --brief --company " + host::testing::ShellQuote(company));
+  ASSERT_EQ(setup.exit, 0) << setup.output;
+
+  AppOptions options;
+  options.settings.company = company;
+  options.resources = host::testing::ShippedResourcesRoot();
+  RunningDesk desk(options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  {
+    Browser b(profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    const std::string screen = "[data-form=\"AccpacQM4100UICtrl\"] ";
+    ASSERT_TRUE(b.Click("[data-form=\"frmDesktop\"] [data-control=\"cmdScreen\"]"));
+    const std::string bank = screen + "[data-control=\"DEFBANK\"] ";
+    ASSERT_FALSE(b.Find(bank + "input").empty());
+    const std::string bank_input = "return document.querySelector(" + json(bank + "input").dump() + ").value;";
+    // The record reaches the page after the screen's window.
+    EXPECT_TRUE(b.Until([&] { return b.Script(bank_input) == "TDBANK"; })) << b.Script(bank_input);
+    b.Screenshot("qmdesk_demo_options");
+    ASSERT_TRUE(b.Click(bank + ".qm-finder"));
+    const std::string finder = "[data-form=\"frmFinder\"] ";
+    const std::string rows = finder + "[data-control=\"lstRows\"]";
+    ASSERT_FALSE(b.Find(rows + " option").empty());
+    EXPECT_NE(b.Text(finder + "[data-control=\"lblColumns\"]").find("BANK"), std::string::npos);
+    const json listed = b.Script(
+        "return [...document.querySelectorAll('[data-form=\"frmFinder\"] "
+        "[data-control=\"lstRows\"] option')].map((o) => o.text);");
+    ASSERT_TRUE(listed.is_array()) << listed;
+    ASSERT_EQ(listed.size(), 2u) << listed;
+    EXPECT_EQ(listed[0].get<std::string>().rfind("TDBANK", 0), 0u) << listed;
+    EXPECT_EQ(listed[1].get<std::string>().rfind("USBANK", 0), 0u) << listed;
+    b.Screenshot("qmdesk_demo_finder");
+    ASSERT_TRUE(b.Click(rows + " option:nth-child(2)"));
+    ASSERT_TRUE(b.Click(finder + "[data-control=\"cmdSelect\"]"));
+    EXPECT_TRUE(b.Gone(finder));
+    const std::string save = screen + "[data-control=\"APP_Save_Button\"]";
+    ASSERT_TRUE(b.WaitProperty(save, "disabled", false));
+    EXPECT_EQ(b.Script(bank_input), "USBANK");
+    ASSERT_TRUE(b.Click(save));
+    ASSERT_TRUE(b.WaitProperty(save, "disabled", true));
+    b.Screenshot("qmdesk_demo_saved");
+  }
+  desk.Stop();
+
+  std::unique_ptr<host::desktop::DesktopSignOn> d;
+  ASSERT_EQ(host::desktop::DesktopSignOn::Open(options.settings, &d), 0);
+  host::client::Client client(d->own().session(), d->own().link());
+  host::client::View view;
+  ASSERT_TRUE(client.Open("QM0001", &view).ok());
+  ASSERT_TRUE(view.Put("OPTIONID", "QM01").ok());
+  ASSERT_TRUE(view.Run(QM_OP_READ).ok());
+  std::string saved;
+  ASSERT_TRUE(view.Get("DEFBANK", &saved).ok());
+  EXPECT_EQ(saved, "USBANK");
 }
 
 }  // namespace

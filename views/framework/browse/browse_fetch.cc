@@ -25,11 +25,14 @@ namespace st = host::status;
 // shorter than the parent link (a detail line of three segments above
 // applied documents whose link is four), the segments after it are the
 // child's own, and fixing them at the values the record happens to hold
-// would hide every child of the parent.
+// would hide every child of the parent. A view that keeps no parent link
+// but whose key begins with its parent's key keeps that key: a detail
+// composed under its header walks that header's lines alone.
 int FetchKeepCount(const Instance& in) {
   if (!ParentLinked(in) || in.key != 0) return 0;
-  return std::min(in.parent_link_segments,
-                  static_cast<int>(in.composition.parent_fields.size()));
+  const Composition& c = in.composition;
+  return std::max(std::min(in.parent_link_segments, static_cast<int>(c.parent_fields.size())),
+                  static_cast<int>(c.header_fields.size()));
 }
 
 // The candidates of one fetch, read into the instance's current record.
@@ -188,7 +191,11 @@ void SwapUndo(Instance& in) {
 // records. A failure puts the record back.
 Status Prepare(Instance& in, const RangeWalk& walk) {
   for (BlockImages& i : in.blocks) i.undo = i.current;
-  const Status s = walk.starting() ? ParentKeyRead(in) : 0;
+  Status s = 0;
+  if (walk.starting()) {
+    s = ParentKeyRead(in);
+    if (!IsError(s)) s = Merge(s, HeaderKeyRead(in));
+  }
   if (IsError(s)) SwapUndo(in);
   return s;
 }

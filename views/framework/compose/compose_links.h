@@ -8,6 +8,11 @@ namespace qm::framework {
 
 // True while a parent is composed in slot 0 and linked by its key.
 bool ParentLinked(const Instance& in);
+// In key 0 of a view whose key begins with its composed parent's key but
+// that keeps no parent link (Composition::header_fields): gets that key from
+// the parent into the record, for a browse to walk the parent's records. 0
+// and nothing changes otherwise; the first error stops.
+Status HeaderKeyRead(Instance& in);
 // True when the field is one of the parent-link segments (key 0 but its last).
 bool IsParentLinkField(const Instance& in, std::int32_t field);
 // The key-link check of a Put (after the field's own check, before the value

@@ -55,6 +55,28 @@ std::size_t RollupLength(const ViewDefinition& d) {
   return length;
 }
 
+// The parent's key fields `fields` (`count` of them, fewer than ours) are the
+// leading fields of our key 0, in order.
+bool LeadsOwnKey(const Instance& in, const std::int32_t* fields, int count) {
+  const auto& key0 = in.def().keys[0].fields;
+  return count > 0 && std::equal(fields, fields + count, key0.begin());
+}
+
+// Reads the parent's `fields` into the leading fields of our key 0.
+Status ReadParentFields(Instance& in, const std::vector<std::int32_t>& fields) {
+  const ViewDefinition& d = in.def();
+  Status s = 0;
+  for (std::size_t i = 0; i < fields.size() && !IsError(s); ++i) {
+    const std::int32_t own = d.keys[0].fields[i];
+    if (!FieldDefined(d, own)) continue;
+    const int size = FieldOf(d, own).size;
+    std::vector<std::uint8_t> value(size);
+    s = Merge(s, SvGet(in.slots[0].pair, fields[i], value.data(), size));
+    if (!IsError(s)) std::copy(value.begin(), value.end(), in.FieldPtr(own));
+  }
+  return s;
+}
+
 // Links the parent whose pair is in slot 0: the segments of its key we share
 // (one of ours at least left over), their field info asked of it, the slot
 // registered, the roll-up buffer made and the roll-up base saved.
@@ -72,6 +94,8 @@ Status LinkParent(Instance& in) {
   if (count >= own || count > kMaxSegments) return kParentKeyTooLong;
   const int linked = std::min<int>(std::max<int>(count, 0), in.parent_link_segments);
   in.composition.parent_fields.assign(fields.begin(), fields.begin() + linked);
+  if (in.parent_link_segments == 0 && LeadsOwnKey(in, fields.data(), count))
+    in.composition.header_fields.assign(fields.begin(), fields.begin() + count);
   for (std::int32_t f : in.composition.parent_fields) {
     std::array<std::int16_t, 4> info{};
     s = Merge(s, SvFieldInfo(parent, f, info.data()));
@@ -102,6 +126,7 @@ void ParentUnlink(Instance& in) {
   in.slots[0] = Slot{};
   in.composition.parent_linked = false;
   in.composition.parent_fields.clear();
+  in.composition.header_fields.clear();
   in.rollup_buffer.clear();
 }
 
@@ -121,18 +146,12 @@ Status ComposeParent(Instance& in, QmViewHandle pair) {
 
 Status ParentKeyRead(Instance& in) {
   if (!ParentLinked(in) || !PrimaryOrder(in)) return 0;
-  const ViewDefinition& d = in.def();
-  const auto& parent_fields = in.composition.parent_fields;
-  Status s = 0;
-  for (std::size_t i = 0; i < parent_fields.size() && !IsError(s); ++i) {
-    const std::int32_t own = d.keys[0].fields[i];
-    if (!FieldDefined(d, own)) continue;
-    const int size = FieldOf(d, own).size;
-    std::vector<std::uint8_t> value(size);
-    s = Merge(s, SvGet(in.slots[0].pair, parent_fields[i], value.data(), size));
-    if (!IsError(s)) std::copy(value.begin(), value.end(), in.FieldPtr(own));
-  }
-  return s;
+  return ReadParentFields(in, in.composition.parent_fields);
+}
+
+Status HeaderKeyRead(Instance& in) {
+  if (!ParentLinked(in) || in.key != 0) return 0;
+  return ReadParentFields(in, in.composition.header_fields);
 }
 
 }  // namespace qm::framework

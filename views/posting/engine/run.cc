@@ -93,16 +93,28 @@ Status FailurePath(Instance& in) {
   return vs::kGeneral;
 }
 
+// What the run posted, in one message: its number and its arguments.
+struct PostedResult {
+  std::int32_t number;
+  std::string first, second;
+};
+
+PostedResult PostedResultOf(const RunState& st) {
+  const std::string sequence = std::to_string(st.options.npstseqn);
+  if (st.batches_posted == 1) return {kOneBatch, sequence, {}};
+  if (st.batches_posted > 1) return {kBatches, CountText(st.batches_posted), sequence};
+  return {kNoBatch, {}, {}};
+}
+
 void PostSummary(Instance& in) {
   const RunState& st = RunStateOf(in);
-  const std::string sequence = std::to_string(st.options.npstseqn);
-  if (st.batches_posted == 1)
-    MessagePost(in, kOneBatch, MessageArg::Text(sequence));
-  else if (st.batches_posted > 1)
-    MessagePost(in, kBatches, MessageArg::Text(CountText(st.batches_posted)),
-                MessageArg::Text(sequence));
+  const PostedResult result = PostedResultOf(st);
+  if (result.number == kBatches)
+    MessagePost(in, result.number, MessageArg::Text(result.first), MessageArg::Text(result.second));
+  else if (result.number == kOneBatch)
+    MessagePost(in, result.number, MessageArg::Text(result.first));
   else
-    MessagePost(in, kNoBatch);
+    MessagePost(in, result.number);
   if (st.errors_written == 1)
     MessagePost(in, kOneError);
   else if (st.errors_written > 1)
@@ -207,6 +219,12 @@ Status PostingRun(Instance& in) {
   CloseSubledgerViews(in);
   if (st.post_type != kCheques) PostSummary(in);
   ResourceUnlock(in, kPostingLock);
+  // A run that went through ends its entry with what it posted; one that
+  // failed after the commit keeps the failing step's diagnostic.
+  if (!after_commit_failed && st.post_type != kCheques) {
+    const PostedResult result = PostedResultOf(st);
+    LogMessage(in, result.number, result.first, result.second);
+  }
   LogEnd(in, after_commit_failed ? ProcessLogState::kCompletedWithErrors
                                  : ProcessLogState::kCompleted);
   st.running = false;

@@ -87,8 +87,8 @@ TEST(PostingView, PutsRangesAndCommandsThatChangeNothing) {
   company.Step("ready_range");
 }
 
-// Three runs, each with its process-log entry ended "completed"; a user
-// without the right adds none.
+// Three runs, each with its process-log entry ended "completed" with what it
+// posted; a user without the right adds none.
 TEST(PostingRun, AnEmptyRangeCommitsAndPostsNothing) {
   const SampleCompany company;
   EXPECT_TRUE(company.Log().empty());
@@ -98,7 +98,7 @@ TEST(PostingRun, AnEmptyRangeCommitsAndPostsNothing) {
   ASSERT_EQ(log.size(), 3u);
   for (std::size_t i = 0; i < log.size(); ++i) {
     EXPECT_TRUE(log[i].starts_with(std::to_string(i + 1) + "\t")) << log[i];
-    EXPECT_TRUE(log[i].ends_with("\tQMPOST\tSAMLTD\tcompleted\tPosting batches started."))
+    EXPECT_TRUE(log[i].ends_with("\tQMPOST\tSAMLTD\tcompleted\tNo batch was posted."))
         << log[i];
   }
 }

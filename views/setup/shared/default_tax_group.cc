@@ -41,11 +41,18 @@ DefaultTaxAuthorities FetchDefaultTaxInfo(framework::Instance& in, int options_s
     return {};
   }
   // The default tax group of the options record "QM01".
-  const bool read = !IsError(framework::ViewRecord(options).PutText(QMOPTIO::OPTIONID, "QM01")) &&
-                    !IsError(SvRead(options));
+  auto s = framework::ViewRecord(options).PutText(QMOPTIO::OPTIONID, "QM01");
+  if (!IsError(s)) s = SvRead(options);
+  const bool read = !IsError(s);
   const std::string group =
       read ? framework::ViewRecord(options).Text(QMOPTIO::DFTAXGROUP) : std::string();
   framework::standalone::SubviewClose(in, options_slot);
+  // A company whose options are not set up yet has no default tax group:
+  // that is no error.
+  if (s == host::status::kRecordNotFound) {
+    Trace(in, "no QM options yet, so no default tax group.");
+    return {};
+  }
   if (!read) {
     Trace(in, "QM Options read error.");
     return {};

@@ -65,6 +65,10 @@ TEST(RecordViews, DefaultsKeysLineNumbersAndRollups) {
     RunScript(std::string("records/") + name);
 }
 
+// A detail composed under its header walks that header's lines and ends
+// there, not in the next header's: transactions, history, posting journal.
+TEST(RecordViews, DetailsWalkOnlyTheirHeadersLines) { RunScript("records/walk"); }
+
 // Card numbers read back as put and never stand in the company's files.
 TEST(RecordViews, CardNumbersAreSealedAtRest) {
   RunScript("records/cards", "ADMIN", [](const std::string& path) {

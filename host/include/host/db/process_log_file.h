@@ -10,7 +10,8 @@
 // survives whatever happens to the run (a rollback, a killed process) and
 // other connections read it while the run goes on.
 //
-// The file and its table are made on the first Add; a session that never
+// The file has its company file's permission bits. The file and its table
+// are made on the first Add; a session that never
 // logs leaves no file. A log that cannot be opened or written answers
 // kHostFailure (last_error() says why) and the caller goes on without it.
 //
@@ -32,6 +33,9 @@ namespace host::db {
 
 // The log file of the company whose database is at `database_path`.
 std::string ProcessLogFilePath(const std::string& database_path);
+// Removes the log file of `database_path` (with its SQLite side files), if
+// any: a company made where another one was starts with an empty log.
+void RemoveProcessLog(const std::string& database_path);
 
 // One entry as the file holds it.
 struct ProcessLogEntry {

@@ -40,24 +40,35 @@ class Finder {
   std::vector<std::int32_t> ReturnFieldIDs;
   std::int32_t Order = 0;
   std::int32_t MaxRows = 1000;
+  // What the window's caption says before the view's roto ID (the field
+  // edit control gives its field's description); empty: the roto ID alone.
+  std::string Caption;
 
   // Adds "FIELD = quoted value" to the filter (joined by AND).
   void FilterOn(const std::string& field, const std::string& value);
 
-  // Lists the view's rows on a modal form "frmFinder" (list "lstRows",
-  // buttons "cmdSelect" and "cmdCancel") and answers whether a row was
-  // picked; the picked row's ReturnFieldIDs values are in returned().
+  // Lists the view's rows on a modal form "frmFinder" (list "lstRows"
+  // under the column names "lblColumns", buttons "cmdSelect" (the default)
+  // and "cmdCancel" (the cancel button); a double click on a row selects
+  // it) and answers whether a row was picked; the picked row's
+  // ReturnFieldIDs values are in returned(). Without DisplayFieldIDs the
+  // columns are the Order key's fields and the view's description (its
+  // first other field named ...DESC... or ...NAME...); without
+  // ReturnFieldIDs a pick gives the key's first field.
   // The views' messages are not the screen's: the error list is kept.
   bool Show(Desktop& desktop, client::Client& client, const std::string& default_view);
   const std::vector<std::string>& returned() const { return returned_; }
   // The rows the last Show listed (display fields joined by " | ").
   const std::vector<std::string>& rows() const { return rows_; }
+  // The column names of the last Show (joined by " | ").
+  const std::string& columns() const { return columns_; }
   // The row the list started at (ListIndex), -1 for none.
   int start_row() const { return start_; }
 
  private:
   std::vector<std::string> returned_;
   std::vector<std::string> rows_;
+  std::string columns_;
   int start_ = -1;
 };
 

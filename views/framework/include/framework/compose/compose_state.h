@@ -30,6 +30,11 @@ struct Composition {
   // The parent's field for each segment of our parent link that the parent's
   // key has (at most the parent link's segment count).
   std::vector<std::int32_t> parent_fields;
+  // A view without a parent link of its own (the first-generation forms keep
+  // none) whose key 0 begins with its parent's whole key, field for field:
+  // those fields. Only a browse in key 0 uses them, to walk the parent's
+  // records alone; record initialisation and revisions keep nothing.
+  std::vector<std::int32_t> header_fields;
   // Per own field number: the field of slot 1's subview that the field links
   // to through a key link, or 0. Filled when slot 1 opens.
   std::vector<std::int32_t> subview_field;
