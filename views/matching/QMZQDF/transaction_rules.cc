@@ -228,7 +228,7 @@ constexpr auto kExposed = AllFieldNumbers<QMZQDFDOVW>();
 constexpr std::int32_t kKey0[] = {DFAULTCODE, BANKNO, CATEGORY, TRANSCODE, UNIQUIFIER};
 constexpr std::int32_t kKey1[] = {DFAULTCODE, CATEGORY};
 constexpr std::int32_t kKey2[] = {DFAULTCODE, BANKNO, TRANSCODE, COMPARDESC, COMPARMETH};
-constexpr KeyEntry kKeys[] = {{1281, 0, kKey0}, {1282, 3, kKey1}, {1283, 3, kKey2}};
+constexpr KeyEntry kKeys[] = {{1350, 0, kKey0}, {1351, 3, kKey1}, {1352, 3, kKey2}};
 
 constexpr SubviewEntry Sub(const char* roto_id) { return {roto_id, 0, 0, 0, 0}; }
 constexpr SubviewEntry kSubviews[] = {
