@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/client/client.h"
+#include "host/testing/shell.h"
 #include "host/runtime/request.h"
 
 namespace qm::bench {
@@ -53,6 +54,21 @@ inline void SetUpCashBook(host::client::Client& client, std::initializer_list<co
   Check(client.Open("QM0001", &options).ok() && options.Run(QM_OP_INIT).ok(), "options");
   Put(options, "DEFBANK", "TDBANK");
   Check(options.Run(QM_OP_INSERT).ok() && options.Run(QM_OP_POST).ok(), "options insert");
+}
+
+// A new sample company at `path`, set up by modules/sample/setup.qms
+// through the qm program `qm` (sources under `source_dir`) on its date.
+inline void CreateSetUpCompany(const std::string& qm, const std::string& source_dir,
+                               const std::string& path) {
+  using host::testing::ShellQuote;
+  Check(host::testing::Shell(ShellQuote(qm) + " company create " + ShellQuote(path) +
+                             " --sample").exit == 0,
+        "company create");
+  Check(host::testing::Shell(ShellQuote(qm) + " run " +
+                             ShellQuote(source_dir + "/modules/sample/setup.qms") +
+                             " --company " + ShellQuote(path) +
+                             " --user ADMIN --date 2026-03-02").exit == 0,
+        "setup.qms");
 }
 
 }  // namespace qm::bench

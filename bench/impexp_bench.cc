@@ -14,7 +14,6 @@
 #include "host/db/database.h"
 #include "host/impexp/impexp.h"
 #include "host/testing/company.h"
-#include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 #include "cash_book_setup.h"
 #include "ratio_reporter.h"
@@ -46,16 +45,7 @@ struct Companies {
   std::string file = (dir / "batch.txt").string();
 
   Companies() {
-    const std::string qm = host::testing::ShellQuote(QM_PROGRAM);
-    Check(host::testing::Shell(qm + " company create " + host::testing::ShellQuote(pristine) +
-                               " --sample").exit == 0,
-          "company create");
-    Check(host::testing::Shell(qm + " run " +
-                               host::testing::ShellQuote(std::string(QM_SOURCE_DIR) +
-                                                         "/modules/sample/setup.qms") +
-                               " --company " + host::testing::ShellQuote(pristine) +
-                               " --user ADMIN --date 2026-03-02").exit == 0,
-          "setup.qms");
+    qm::bench::CreateSetUpCompany(QM_PROGRAM, QM_SOURCE_DIR, pristine);
     fs::copy_file(pristine, source);
     auto on = host::testing::SignOnTo(source, "ADMIN", false);
     InsertBatch(*on);

@@ -102,6 +102,7 @@ struct ImportExport::Context {
   std::vector<Row> rows;
   std::vector<std::vector<std::string>> file_fields;  // per view: the file's field names
   std::vector<bool> declared;
+  std::vector<std::vector<std::string>> saved_keys;  // per file row, once saved
 
   bool OpenViews() {
     for (ViewEntry& v : views) {
@@ -193,6 +194,26 @@ struct ImportExport::Context {
     return {};
   }
 
+  // The filter selecting the rows of child view `c` under its parent's row
+  // `row` (values in the parent's field order): the child's key fields that
+  // the parent has.
+  bool ChildFilter(int c, const std::vector<std::string>& row, std::string* filter) {
+    const ViewEntry& child = views[c];
+    const ViewEntry& parent = views[child.parent];
+    filter->clear();
+    for (const std::string& k : child.keys) {
+      bool shared = false;
+      for (const std::string& f : parent.fields) shared = shared || f == k;
+      if (!shared) continue;
+      if (!filter->empty()) *filter += " AND ";
+      *filter += k + " = " + db::FilterQuote(ValueOf(parent, row, k));
+    }
+    if (filter->empty()) {
+      return Fail("view " + child.roto_id + " shares no key field with " + parent.roto_id);
+    }
+    return true;
+  }
+
   // Writes the row, then the rows of each child view under it.
   bool ExportUnder(int index, const std::vector<std::string>& row, std::string* out) {
     std::vector<std::string> line{std::string(kRowLine), views[index].roto_id};
@@ -201,19 +222,8 @@ struct ImportExport::Context {
     for (std::size_t c = 0; c < views.size(); ++c) {
       ViewEntry& child = views[c];
       if (child.parent != index || (child.flags & (kRows | kWithParent)) == 0) continue;
-      // The child's key fields that the parent has select its rows.
       std::string filter;
-      for (const std::string& k : child.keys) {
-        bool shared = false;
-        for (const std::string& f : views[index].fields) shared = shared || f == k;
-        if (!shared) continue;
-        if (!filter.empty()) filter += " AND ";
-        filter += k + " = " + db::FilterQuote(ValueOf(views[index], row, k));
-      }
-      if (filter.empty()) {
-        return Fail("view " + child.roto_id + " shares no key field with " +
-                    views[index].roto_id);
-      }
+      if (!ChildFilter(static_cast<int>(c), row, &filter)) return false;
       std::vector<std::vector<std::string>> rows;
       if (!Select(child, filter, &rows)) return false;
       for (const auto& r : rows) {
@@ -291,6 +301,7 @@ struct ImportExport::Context {
         }
         current[i] = static_cast<long>(rows.size());
         rows.push_back(std::move(row));
+        saved_keys.emplace_back();
         continue;
       }
       return Line(rec.line, "neither a view nor a row");
@@ -344,12 +355,68 @@ struct ImportExport::Context {
     return true;
   }
 
+  // The row's values in its view's field order (empty where the file has
+  // none).
+  std::vector<std::string> InViewOrder(const Row& row) const {
+    const ViewEntry& v = views[row.view];
+    std::vector<std::string> values(v.fields.size());
+    for (std::size_t f = 0; f < row.values.size(); ++f) {
+      for (std::size_t i = 0; i < v.fields.size(); ++i) {
+        if (v.fields[i] == file_fields[row.view][f]) values[i] = row.values[f];
+      }
+    }
+    return values;
+  }
+
+  // Just after the row's save, its view still on it: the rows of a child
+  // view saved with it that the file names but does not hold under the row
+  // (rows the view added on its own, such as a line's default optional
+  // fields) are deleted, and the row saved again so that what it keeps of
+  // them (their count) follows. The rows under an imported row are then the
+  // file's.
+  bool DropRowsNotInFile(std::size_t index) {
+    const Row& row = rows[index];
+    ViewEntry& v = views[row.view];
+    bool dropped = false;
+    for (std::size_t c = 0; c < views.size(); ++c) {
+      ViewEntry& child = views[c];
+      if (child.parent != row.view || !declared[c] || (child.flags & kWithParent) == 0) continue;
+      std::vector<std::vector<std::string>> there;
+      std::string filter;
+      if (!ChildFilter(static_cast<int>(c), InViewOrder(row), &filter) ||
+          !Select(child, filter, &there)) {
+        return false;
+      }
+      for (const auto& t : there) {
+        std::vector<std::string> key;
+        for (const std::string& k : child.keys) key.push_back(ValueOf(child, t, k));
+        const bool imported = std::any_of(row.children.begin(), row.children.end(),
+                                          [&](std::size_t r) { return saved_keys[r] == key; });
+        if (imported) continue;
+        client::Outcome o;
+        for (const std::string& k : child.keys) {
+          if (o.ok()) o = child.view.Put(k, ValueOf(child, t, k), true);
+        }
+        if (o.ok()) o = child.view.Run(QM_OP_READ);
+        if (o.ok()) o = child.view.Run(QM_OP_DELETE);
+        if (!o.ok()) return Line(row.line, child.roto_id + " Delete: " + Why(o));
+        dropped = true;
+      }
+    }
+    if (!dropped) return true;
+    client::Outcome o = v.view.Run(QM_OP_UPDATE);
+    return o.ok() || Line(row.line, v.roto_id + " Update: " + Why(o));
+  }
+
   bool Import(std::size_t index) {
     const Row& row = rows[index];
     ViewEntry& v = views[row.view];
     const bool root = v.parent < 0;
     bool exists = false;
-    if (root || (v.flags & kUpdate) != 0) {
+    // A row saved with its parent may have been written already by the
+    // parent's own puts (an entry writes its payee row when its code is
+    // put): that row is updated, not inserted twice.
+    if (root || (v.flags & (kUpdate | kWithParent)) != 0) {
       if (!Exists(row, &exists)) return false;
     }
     if (!exists) {
@@ -363,6 +430,16 @@ struct ImportExport::Context {
     }
     client::Outcome o = v.view.Run(exists ? QM_OP_UPDATE : QM_OP_INSERT);
     if (!o.ok()) return Line(row.line, v.roto_id + (exists ? " Update: " : " Insert: ") + Why(o));
+    // The key the views gave the row (they may number it themselves).
+    for (const std::string& k : v.keys) {
+      client::Field field;
+      std::string text;
+      if (!v.view.FindField(k, &field).ok() || !FileText(v.view, field, &text)) {
+        return Line(row.line, v.roto_id + "." + k + " cannot be read");
+      }
+      saved_keys[index].push_back(std::move(text));
+    }
+    if (!DropRowsNotInFile(index)) return false;
     std::vector<bool> posted(views.size(), false);
     for (std::size_t c : row.children) {
       const int cv = rows[c].view;

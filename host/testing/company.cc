@@ -19,7 +19,7 @@ std::unique_ptr<SignedOn> TestCompany::SignOn(const std::string& user, bool dura
 }
 
 std::unique_ptr<SignedOn> SignOnTo(const std::string& path, const std::string& user,
-                                   bool durable, meter::MeterFactory meters) {
+                                   bool durable, meter::MeterFactory meters, core::Date date) {
   auto trace = std::make_shared<services::MemoryTraceSink>();
   signon::SignOnOptions options;
   options.company = path;
@@ -27,6 +27,7 @@ std::unique_ptr<SignedOn> SignOnTo(const std::string& path, const std::string& u
   options.trace = trace;
   options.meters = meters ? std::move(meters) : [] { return std::unique_ptr<meter::Meter>(); };
   options.durable = durable;
+  options.date = date;
   std::unique_ptr<signon::SignOn> on;
   std::string error;
   if (signon::SignOn::Open(options, &on, &error) != 0)

@@ -395,6 +395,11 @@ void ViewGrid::Key(int key_code, int shift) {
     InsertRow();
   } else if (key == kKeyDelete && row_ != 0) {
     DeleteRow(row_);
+  } else if (key == kKeySpace && row_ >= 1 && row_ <= static_cast<int>(rows_.size()) &&
+             !field.empty()) {
+    // A space no handler swallowed acts as a click on the current cell: a
+    // screen toggles its check columns in CellClick once for both.
+    Cell(CellAction::kClick, row_, col_, {});
   }
 }
 

@@ -20,14 +20,22 @@
 // | AfterSessionOpen    | open, after CompanyID was read         |                                       |
 // | OpenDataSources     | open stage 2                           | every data source active; a failure   |
 // |                     |                                        | (thrown) fails the open               |
+// | CheckBeforeDataSources | open, after the company link        | False fails the open; the screen has  |
+// |                     |                                        | shown its own box (no data-source box)|
 // | CheckUISecurity     | open stage 3                           | True to go on; CustomizeAllowed       |
 // | InitControlStates   | end of ResetControlFlags               | starting UI flags of own controls     |
 // | AfterUIAppOpen      | open, after the controls were shown    |                                       |
 // | StartUIApp          | show, after the open (either way)      | shared start-up, then ScreenStartUp,  |
 // |                     |                                        | else close by the Close button's path |
+// |                     | older shell: open, right after the     |                                       |
+// |                     | stages, before the controls are shown  |                                       |
+// | AfterOlderShellOpen | older shell: show, in place of         | what the screen does once shown       |
+// |                     | StartUIApp (errors ignored)            |                                       |
 // | ScreenStartUp       | StartUIApp when the start-up succeeded | the screen's own start-up (ObjectKey) |
 // | LocalizeUIControls  | end of LoadShellCaptions               | the screen's own captions             |
 // | SavePending         | MayCloseCheck                          | True while work is not saved          |
+// | ScreenMayClose      | older shell: MayCloseCheck in place of | True when the screen may close        |
+// |                     | the row's form (no SavePending)        |                                       |
 // | SaveChangesPrompt   | MayCloseCheck of ask-to-save screens   | True keeps the screen open; by default|
 // |                     |                                        | asks SaveQuestion (Yes, No, Cancel)   |
 // | qmDoSave, DoPrint   | the Save button, File > Print          | the screen's save or print            |
@@ -38,6 +46,7 @@
 // | SetScreenReportParams| PrintScreenReport, before printing    | the screen's own report parameters    |
 // | ReleaseUIGlobals    | terminate                              | the shared unload; own references     |
 // | DeferredOpenHook    | the deferred-open routine              | work once the screen is painted       |
+// | AfterResize         | Resize, after the anchored controls    | controls placed by the screen's rules |
 //
 // Hooks that may fail throw host::ui::UiException: OpenDataSources and
 // CheckUISecurity fail the open stage they run in; the shell sends any other
@@ -67,10 +76,13 @@ class ScreenHooks {
   virtual void InitLayoutTable() {}
   virtual void AfterSessionOpen() {}
   virtual void OpenDataSources() {}
+  virtual bool CheckBeforeDataSources() { return true; }
   virtual bool CheckUISecurity() { return true; }
   virtual void InitControlStates() {}
   virtual void AfterUIAppOpen() {}
   virtual void StartUIApp() {}
+  virtual void AfterOlderShellOpen() {}
+  virtual bool ScreenMayClose() { return true; }
   virtual void ScreenStartUp() {}
   virtual void LocalizeUIControls() {}
   virtual bool SavePending() { return false; }
@@ -86,6 +98,7 @@ class ScreenHooks {
   virtual void SetScreenReportParams(ReportPrinter&) {}
   virtual void ReleaseUIGlobals() {}
   virtual void DeferredOpenHook() {}
+  virtual void AfterResize() {}
   // The names of the screen's own command buttons whose captions
   // InitUIDefaults blanks (besides the shell's Close button).
   virtual std::vector<std::string> OwnButtons() const { return {}; }

@@ -306,6 +306,7 @@ void ScreenShell::Resize() {
         l->Move(150, 300, frame_width - 300, std::max(0.0, f->Height() - 600));
       }
     }
+    AfterResize();
   });
   resizing_ = false;
 }

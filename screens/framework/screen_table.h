@@ -115,6 +115,11 @@ std::unique_ptr<host::desktop::HostedScreen> MakeOptionsScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
 }  // namespace screens::setup
+namespace screens::batch_entry {
+std::unique_ptr<host::desktop::HostedScreen> MakeBatchEntryScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
+}  // namespace screens::batch_entry
 
 namespace screens::framework {
 

@@ -274,8 +274,14 @@ void ScreenShell::Show() {
   }
   // A screen whose open failed is closed already (OnUIAppClosed raised);
   // its start-up would only add the "Critical error" box of a start-up
-  // without session, so no hook runs after a failed open.
-  if (ui_app_is_open_) Step(Epilogue::kStandard, [this] { StartUIApp(); });
+  // without session, so no hook runs after a failed open. The older shell
+  // revision started the screen inside OpenUI already.
+  if (!ui_app_is_open_) return;
+  if (row_.has(kOlderShell)) {
+    Step(Epilogue::kQuiet, [this] { AfterOlderShellOpen(); });
+  } else {
+    Step(Epilogue::kStandard, [this] { StartUIApp(); });
+  }
 }
 
 void ScreenShell::OpenUI() {
@@ -329,6 +335,12 @@ void ScreenShell::OpenUI() {
   Step(Epilogue::kAdaptive, [this] { RestoreUISize(); });
   Step(Epilogue::kAdaptive, [this] { ApplyLocalizedFont(); });
   if (OpenUIApp()) return;
+  // The older revision starts the screen before its controls are shown.
+  if (row_.has(kOlderShell)) {
+    Step(Epilogue::kAdaptive, [this] { StartUIApp(); });
+    // A start-up that failed has closed the screen: nothing is shown.
+    if (!ui_app_is_open_) return;
+  }
   Step(Epilogue::kAdaptive, [this] { ShowUIAppControls(true); });
   Step(Epilogue::kAdaptive, [this] { AfterUIAppOpen(); });
   open_settled_ = true;
@@ -348,11 +360,18 @@ void ScreenShell::OpenCompanyDBLink() {
 bool ScreenShell::OpenUIApp() {
   int stage = 0;  // the last stage that succeeded
   bool raised = false;
+  bool own_refusal = false;
   try {
     OpenCompanyDBLink();
     stage = 1;
     main_.Attach(session_.get(), db_link_.get());
     messages_.Attach(&desktop_, &session_->Errors(), message_res_);
+    // A refusal here has shown its own box: the open fails without the
+    // data sources' box.
+    if (!CheckBeforeDataSources()) {
+      own_refusal = true;
+      throw false;
+    }
     OpenDataSources();
     stage = 2;
     if (!CheckUISecurity()) throw false;
@@ -385,7 +404,7 @@ bool ScreenShell::OpenUIApp() {
   if (stage >= 2) {
     Step(Epilogue::kQuiet, [this] { ResetScreenState(); });
     Step(Epilogue::kQuiet, [this] { CloseDataSources(); });
-  } else if (stage == 1) {
+  } else if (stage == 1 && !own_refusal) {
     ErrorBox(texts_.DataSourcesFailedMessage, kHelpDataSourcesFailed, texts_.ErrorTitle,
              ui::kBoxCritical);
   }
@@ -580,6 +599,8 @@ void ScreenShell::Terminate() {
 
 bool ScreenShell::MayCloseCheck() {
   try {
+    // The older revision asks the screen alone; SavePending is not run.
+    if (row_.has(kOlderShell)) return ScreenMayClose();
     switch (row_.may_close) {
       case MayCloseForm::kAskToSave:
         return SavePending() ? !SaveChangesPrompt() : true;

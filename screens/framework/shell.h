@@ -328,7 +328,9 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   void SetTmplControlState(ACCPACControl& wrapper, bool on);
   void SetDataSourcePrograms();
   void ClearLayoutTable();
-  void ResetCustomizeState() { customize_allowed_ = false; }
+  // A screen's version may release what it holds too (it runs at
+  // initialise, on a failed open and when the screen closes).
+  virtual void ResetCustomizeState() { customize_allowed_ = false; }
   void InitUIIcon() { ui_icon_.reset(); }
   void RefreshUserControl();
   void LayoutFailed();

@@ -332,9 +332,12 @@ TEST_F(OneView, AnImportKilledAtAnyWriteLeavesAllOrNothing) {
   }
 }
 
-// Not run by default yet: they need every view library of the shipped
-// registry (the sample company creates all their tables). Run with
-// --gtest_also_run_disabled_tests --gtest_filter='Batches.*'.
+// Two sample companies made through qm (every view library of the shipped
+// registry: the sample company creates all their tables), one with the
+// sample batch, whose lines were made without optional fields: the detail
+// view would give each imported line the company's defaults, which the
+// import drops again. The test registry OneView adds names other views
+// QM0009 in this process: run these tests apart from OneView (ctest does).
 class Batches : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -402,7 +405,7 @@ class Batches : public ::testing::Test {
 
 host::testing::TempDir* Batches::dir_ = nullptr;
 
-TEST_F(Batches, DISABLED_RoundTripGivesEveryRowOfTheBatch) {
+TEST_F(Batches, RoundTripGivesEveryRowOfTheBatch) {
   const std::string file = Exported();
   const std::string target = Target();
   auto on = SignOnAt(target, "ADMIN");
@@ -424,7 +427,7 @@ TEST_F(Batches, DISABLED_RoundTripGivesEveryRowOfTheBatch) {
 
 // Each refused file leaves every table as it was, with the reason (or the
 // view's own message) in the error list.
-TEST_F(Batches, DISABLED_RefusedFilesLeaveEveryTableAsItWas) {
+TEST_F(Batches, RefusedFilesLeaveEveryTableAsItWas) {
   const std::string good = ReadFile(Exported());
   const auto line_of = [&](const std::string& start) { return good.find("\n" + start) + 1; };
   struct Case {
@@ -478,7 +481,7 @@ TEST_F(Batches, DISABLED_RefusedFilesLeaveEveryTableAsItWas) {
   }
 }
 
-TEST_F(Batches, DISABLED_TextsWithSeparatorsQuotesAndLineFeedsComeBackByteForByte) {
+TEST_F(Batches, TextsWithSeparatorsQuotesAndLineFeedsComeBackByteForByte) {
   const std::string source = (work_ / "texts.db").string();
   fs::copy_file(Source(), source);
   {
@@ -501,7 +504,7 @@ TEST_F(Batches, DISABLED_TextsWithSeparatorsQuotesAndLineFeedsComeBackByteForByt
   EXPECT_EQ(StoredText(batch, "TEXTDESC"), kTextStored);
 }
 
-TEST_F(Batches, DISABLED_TheCommandsRightIsCheckedBeforeAnythingMoves) {
+TEST_F(Batches, TheCommandsRightIsCheckedBeforeAnythingMoves) {
   const std::string file = Exported();
   const std::string target = Target();
   Tables before;
@@ -533,8 +536,39 @@ TEST_F(Batches, DISABLED_TheCommandsRightIsCheckedBeforeAnythingMoves) {
   EXPECT_TRUE(fs::is_empty(out));
 }
 
+// The options' next batch number, read through the options view.
+std::string NextBatchNumber(host::testing::SignedOn& on) {
+  host::client::View options;
+  std::string number;
+  EXPECT_TRUE(on.client.Open("QM0001", &options).ok());
+  EXPECT_TRUE(options.Put("OPTIONID", "QM01").ok());
+  EXPECT_TRUE(options.Run(QM_OP_READ).ok());
+  EXPECT_TRUE(options.Get("NBTCHNUM", &number).ok());
+  return number;
+}
+
+// An imported batch keeps the file's number and moves the options' next
+// batch number past it: the next batch made is 000002, not a second 000001.
+TEST_F(Batches, AnImportedBatchMovesTheNextBatchNumberPastIt) {
+  const std::string file = Exported();
+  auto on = SignOnAt(Target(), "ADMIN");
+  EXPECT_EQ(NextBatchNumber(*on), "1");
+  ASSERT_EQ(Run(*on, true, file, "QMIMPORT"), host::impexp::kResultSuccess) << ErrorText(*on);
+  EXPECT_EQ(NextBatchNumber(*on), "2");
+  // Imported again (an update), it leaves the number where it is.
+  ASSERT_EQ(Run(*on, true, file, "QMIMPORT"), host::impexp::kResultSuccess) << ErrorText(*on);
+  EXPECT_EQ(NextBatchNumber(*on), "2");
+  host::client::View batch;
+  ASSERT_TRUE(on->client.Open("QM0009", &batch).ok());
+  ASSERT_TRUE(batch.Put("BATCHID", "000000").ok());
+  ASSERT_TRUE(batch.Run(QM_OP_INIT).ok());
+  std::string id;
+  ASSERT_TRUE(batch.Get("BATCHID", &id).ok());
+  EXPECT_EQ(id, "000002");
+}
+
 // Killed at each of its writes, the import leaves the whole batch or none.
-TEST_F(Batches, DISABLED_AnImportKilledAtAnyWriteLeavesAllOrNothing) {
+TEST_F(Batches, AnImportKilledAtAnyWriteLeavesAllOrNothing) {
   const std::string file = Exported();
   Tables none, whole;
   {

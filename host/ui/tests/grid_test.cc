@@ -215,6 +215,42 @@ TEST_F(LineGrid, KeyPressOnTheCurrentCell) {
   EXPECT_EQ(keys, (std::vector<int>{kKeySpace, kKeySpace, kKeyDelete}));
 }
 
+// The space bar acts as a click on the current cell unless a KeyPress
+// handler swallows it; on the blank row it does nothing.
+TEST_F(LineGrid, TheSpaceBarClicksTheCurrentCellWhereNoHandlerTakesIt) {
+  AddRows(3);
+  grid_.Set(props::kAllowAdd, true);
+  std::vector<std::string> clicks;
+  grid_.On(events::kCellClick, [&](Event& e) {
+    clicks.push_back(e.args[0].Text() + " " + e.args[1].Text() + " " + e.args[2].Text());
+  });
+  bool swallow = false;
+  grid_.On(events::kKeyPress, [&](Event& e) {
+    if (swallow) e.args[0] = 0;
+  });
+  const struct {
+    const char* what;
+    int row, col;  // the cell clicked before the key
+    bool swallow;
+    std::vector<std::string> clicks;
+  } cases[] = {
+      {"handler leaves the key", 2, 3, false, {"2 3 FLAG"}},
+      {"another cell", 1, 2, false, {"1 2 NAME"}},
+      {"handler swallows the key", 2, 3, true, {}},
+      {"blank row", 4, 2, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    user_.Cell("grdLines", CellAction::kClick, c.row, c.col);
+    desktop_.DoEvents();
+    clicks.clear();
+    swallow = c.swallow;
+    user_.Key(kKeySpace, 0, "grdLines");
+    desktop_.DoEvents();
+    EXPECT_EQ(clicks, c.clicks);
+  }
+}
+
 // With AllowAdd a blank row follows the last: typing into it starts a new
 // record (reason 0) that is inserted (reason 1) when the row is left.
 // The Insert key starts one too; the Delete key drops a new row unsaved.
@@ -461,7 +497,7 @@ TEST_F(LineGrid, GesturesRaiseTheirEventsWithTheColumnsField) {
       {"right click on a row", [&] { user_.Cell("grdLines", CellAction::kRightClick, 2, 1); },
        {"MouseDown 2 0 1 2"}},
       {"space bar on the current cell", [&] { user_.Key(kKeySpace, 0, "grdLines"); },
-       {"KeyPress 32 0 1 CODE"}},
+       {"KeyPress 32 0 1 CODE", "CellClick 2 1 CODE"}},
       {"typed cell", [&] { user_.Cell("grdLines", CellAction::kType, 2, 2, "Typed"); },
        {"CellEdited 2 2 NAME Typed"}},
   };

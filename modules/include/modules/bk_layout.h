@@ -56,4 +56,39 @@ inline constexpr std::int32_t STKKIND = 5;
 inline constexpr std::int32_t LINES = 8;
 }  // namespace BK0008
 
+// BK0840 Bank Services transaction details (table BKTRAND). Later work adds
+// its fields here.
+namespace BK0840 {
+inline constexpr const char* kRotoId = "BK0840";
+inline constexpr const char* kTable = "BKTRAND";
+inline constexpr std::int32_t BANK = 1;
+inline constexpr std::int32_t SERIAL = 2;
+inline constexpr std::int32_t LINE = 3;
+inline constexpr std::int32_t TRANSTYPE = 5;
+inline constexpr std::int32_t IDREMIT = 8;
+inline constexpr std::int32_t DATEREMIT = 9;
+inline constexpr std::int32_t SRCEAMT = 18;
+inline constexpr std::int32_t FUNCAMT = 19;
+inline constexpr int kRemittanceKey = 6;  // BANK, IDREMIT, DATEREMIT
+}  // namespace BK0840
+
+// BK0855 Bank Services transaction reversals (table BKREVS).
+namespace BK0855 {
+inline constexpr const char* kRotoId = "BK0855";
+inline constexpr const char* kTable = "BKREVS";
+inline constexpr std::int32_t ENTRYNO = 2;
+inline constexpr std::int32_t REVTYPE = 3;
+inline constexpr std::int32_t REVDATE = 5;
+inline constexpr std::int32_t REASON = 8;
+inline constexpr std::int32_t SERIAL = 9;
+inline constexpr std::int32_t LINE = 10;
+inline constexpr std::int32_t POSTED = 11;
+inline constexpr std::int32_t PAYEE = 22;
+inline constexpr std::int32_t PROCESSCMD = 100;
+inline constexpr std::int32_t BANK = 101;
+inline constexpr std::int32_t DOCTYPE = 102;
+inline constexpr std::int32_t SWRANGE = 103;
+inline constexpr std::int32_t SWREFUND = 104;
+}  // namespace BK0855
+
 }  // namespace host::modules

@@ -16,6 +16,34 @@ inline constexpr std::int32_t FSCYEAR = 1;
 inline constexpr std::int32_t PERIODS = 2;
 }  // namespace CS0002
 
+// CS0003 currency codes (table CSCCD).
+namespace CS0003 {
+inline constexpr const char* kRotoId = "CS0003";
+inline constexpr const char* kTable = "CSCCD";
+inline constexpr std::int32_t CURID = 1;
+inline constexpr std::int32_t CURNAME = 2;
+inline constexpr std::int32_t DECIMALS = 3;
+}  // namespace CS0003
+
+// CS0004 rate types (table CSRTC).
+namespace CS0004 {
+inline constexpr const char* kRotoId = "CS0004";
+inline constexpr const char* kTable = "CSRTC";
+inline constexpr std::int32_t RATETYPE = 1;
+inline constexpr std::int32_t DESC = 2;
+}  // namespace CS0004
+
+// CS0005 rate tables (table CSCRH).
+namespace CS0005 {
+inline constexpr const char* kRotoId = "CS0005";
+inline constexpr const char* kTable = "CSCRH";
+inline constexpr std::int32_t HOMECUR = 1;
+inline constexpr std::int32_t RATETYPE = 2;
+inline constexpr std::int32_t SOURCECUR = 3;
+inline constexpr std::int32_t RATEOPER = 4;
+inline constexpr std::int32_t DATEMATCH = 5;
+}  // namespace CS0005
+
 // CS0006 currency rates (table CSCRD).
 namespace CS0006 {
 inline constexpr const char* kRotoId = "CS0006";

@@ -8,6 +8,16 @@
 
 namespace host::modules {
 
+// PM0003 Project and Job Costing column titles by line type (table PMTITLE).
+namespace PM0003 {
+inline constexpr const char* kRotoId = "PM0003";
+inline constexpr const char* kTable = "PMTITLE";
+inline constexpr std::int32_t TYPE = 1;
+inline constexpr std::int32_t CONTTITLE = 64;
+inline constexpr std::int32_t PROJTITLE = 65;
+inline constexpr std::int32_t CATTITLE = 66;
+}  // namespace PM0003
+
 // PM0017 Project and Job Costing account sets (table PMACCTS).
 namespace PM0017 {
 inline constexpr const char* kRotoId = "PM0017";

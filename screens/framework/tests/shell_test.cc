@@ -40,6 +40,8 @@ struct Options {
   bool bad_view = false;          // stage 2 fails: a data source on no view
   bool security_throws = false;   // stage 3 fails with an error
   bool layout_throws = false;     // InitLayoutTable fails
+  bool date_refused = false;      // the check before the data sources refuses
+  bool may_close = true;          // what ScreenMayClose answers
 };
 
 class TestScreen final : public ScreenShell {
@@ -87,8 +89,21 @@ class TestScreen final : public ScreenShell {
     ScreenShell::InitControlStates();
   }
   void StartUIApp() override {
-    hooks.push_back("StartUIApp");
+    // Whether the screen's controls were shown when it started.
+    hooks.push_back(control().Item("txtNote").Get("Visible").Bool() ? "StartUIApp"
+                                                                    : "StartUIApp hidden");
     ScreenShell::StartUIApp();
+  }
+  bool CheckBeforeDataSources() override {
+    hooks.push_back("CheckBeforeDataSources");
+    if (options_.date_refused) desktop().MsgBox("The login date is not in the fiscal calendar.");
+    return !options_.date_refused;
+  }
+  void AfterUIAppOpen() override { hooks.push_back("AfterUIAppOpen"); }
+  void AfterOlderShellOpen() override { hooks.push_back("AfterOlderShellOpen"); }
+  bool ScreenMayClose() override {
+    hooks.push_back("ScreenMayClose");
+    return options_.may_close;
   }
   void ScreenStartUp() override {
     hooks.push_back("ScreenStartUp " + ObjectKey);
@@ -197,7 +212,8 @@ TEST_F(Shell, AnAdministratorOpensAndClosesTheScreen) {
   EXPECT_EQ(screen->control().Item(kCloseButton).Get("Caption").Text(), "&Close");
   EXPECT_EQ(screen->hooks,
             (std::vector<std::string>{"CloseDataSources", "InitHook", "AfterSessionOpen",
-                                      "OpenDataSources", "CheckUISecurity", "InitControlStates",
+                                      "CheckBeforeDataSources", "OpenDataSources",
+                                      "CheckUISecurity", "InitControlStates", "AfterUIAppOpen",
                                       "StartUIApp", "ScreenStartUp KEY1"}));
   EXPECT_EQ(events_.raised, (std::vector<int>{desk::kBeforeUIAppOpened, desk::kOnUIAppOpened}));
   EXPECT_TRUE(screen->main().applications().gl);
@@ -357,6 +373,47 @@ TEST_F(Shell, EachFailingOpenStageShowsItsBoxAndClosesWhatItOpened) {
     ASSERT_FALSE(events_.raised.empty()) << c.what;
     EXPECT_EQ(events_.raised.back(), desk::kOnUIAppClosed) << c.what;
     EXPECT_EQ(std::count(screen->hooks.begin(), screen->hooks.end(), "StartUIApp"), 0) << c.what;
+  }
+}
+
+// The older revision (Batch Entry's row): the screen starts inside the open,
+// before its controls are shown, and Show does not start it again; its own
+// check before the data sources can refuse the open with its own box; its
+// own may-close answer replaces the shell's.
+TEST_F(Shell, TheOlderRevisionStartsInsideTheOpenAndAsksTheScreenToClose) {
+  auto d = SignOn("ADMIN");
+  {
+    auto screen = Open(*d, {.pending = true, .may_close = false}, "AccpacQM1200", "KEY2");
+    ASSERT_TRUE(screen->UIAppIsOpen());
+    EXPECT_EQ(screen->hooks,
+              (std::vector<std::string>{"CloseDataSources", "InitHook", "AfterSessionOpen",
+                                        "CheckBeforeDataSources", "OpenDataSources",
+                                        "CheckUISecurity", "InitControlStates",
+                                        "StartUIApp hidden", "ScreenStartUp KEY2",
+                                        "AfterUIAppOpen", "AfterOlderShellOpen"}));
+    EXPECT_EQ(events_.raised, (std::vector<int>{desk::kBeforeUIAppOpened, desk::kOnUIAppOpened}));
+    EXPECT_TRUE(screen->open_settled());
+    EXPECT_TRUE(Shown(screen->control(), "txtNote"));
+    // SavePending would answer True; the screen's own answer is asked.
+    screen->hooks.clear();
+    EXPECT_FALSE(screen->QueryCloseUIApp());
+    EXPECT_EQ(screen->hooks, std::vector<std::string>{"ScreenMayClose"});
+    EXPECT_TRUE(user_.boxes_asked().empty());
+  }
+  {
+    events_.raised.clear();
+    user_.AnswerBox(ui::kAnswerOk);
+    auto screen = Open(*d, {.date_refused = true}, "AccpacQM1200");
+    EXPECT_FALSE(screen->UIAppIsOpen());
+    ASSERT_EQ(user_.boxes_asked().size(), 1u);
+    EXPECT_EQ(user_.boxes_asked()[0].prompt, "The login date is not in the fiscal calendar.");
+    EXPECT_EQ(std::count(screen->hooks.begin(), screen->hooks.end(), "OpenDataSources"), 0);
+    EXPECT_EQ(std::count(screen->hooks.begin(), screen->hooks.end(), "StartUIApp hidden"), 0);
+    EXPECT_FALSE(screen->banks_->active());
+    EXPECT_EQ(screen->UIDBLinks().Count(), 0);
+    EXPECT_EQ(screen->UISession(), nullptr);
+    EXPECT_TRUE(Shown(screen->control(), kClosedFrame));
+    EXPECT_EQ(events_.raised.back(), desk::kOnUIAppClosed);
   }
 }
 

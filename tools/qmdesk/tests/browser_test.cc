@@ -402,6 +402,16 @@ struct GridDesk : GridViewRegistered {
   AppOptions options;
 };
 
+// The desktop's button of the Options screen: the desktop lists the built
+// screens in the screen table's order.
+std::string OptionsButton() {
+  const auto built = qmdesk::BuiltScreens(host::services::LanguageLibraries(""));
+  std::size_t at = 0;
+  while (at < built.size() && built[at].program_id != "QM4100") ++at;
+  return "[data-form=\"frmDesktop\"] [data-control=\"cmdScreen\"][data-index=\"" +
+         std::to_string(at) + "\"]";
+}
+
 TEST(Browser, OptionsOpenedFromTheDesktopListAreSavedAndAnUnknownBankShowsTheErrorBox) {
   if (BrowserMissing()) {
     if (std::getenv("CI") != nullptr) FAIL() << "chromium or chromedriver is missing in CI";
@@ -429,7 +439,7 @@ TEST(Browser, OptionsOpenedFromTheDesktopListAreSavedAndAnUnknownBankShowsTheErr
     ASSERT_TRUE(b.ok()) << "no WebDriver session";
     b.Go(desk.url());
     const std::string screen = "[data-form=\"AccpacQM4100UICtrl\"] ";
-    ASSERT_TRUE(b.Click("[data-form=\"frmDesktop\"] [data-control=\"cmdScreen\"]"));
+    ASSERT_TRUE(b.Click(OptionsButton()));
     ASSERT_FALSE(b.Find(screen + "[data-control=\"SSTab\"]").empty());
     // The page works with the token in its memory: not in its address (nor
     // so in the history), not in its meta tag.
@@ -656,7 +666,7 @@ TEST(Browser, TheDefaultBankIsPickedFromTheFinderOnTheDemoCompany) {
     ASSERT_TRUE(b.ok()) << "no WebDriver session";
     b.Go(desk.url());
     const std::string screen = "[data-form=\"AccpacQM4100UICtrl\"] ";
-    ASSERT_TRUE(b.Click("[data-form=\"frmDesktop\"] [data-control=\"cmdScreen\"]"));
+    ASSERT_TRUE(b.Click(OptionsButton()));
     const std::string bank = screen + "[data-control=\"DEFBANK\"] ";
     ASSERT_FALSE(b.Find(bank + "input").empty());
     const std::string bank_input = "return document.querySelector(" + json(bank + "input").dump() + ").value;";

@@ -277,6 +277,7 @@ Hooks MakeHooks() {
   h.calc_fields = CalcFields;
   h.presentation = BatchTypePresentation;
   h.field_changed = FieldChanged;
+  h.insert = Insert;
   h.update = Update;
   h.process = Process;
   return h;

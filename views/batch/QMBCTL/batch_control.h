@@ -91,6 +91,8 @@ DeleteSwitch& DeleteSwitchOf(Instance& in);
 // RecordClear 8, RecordInitEx's modes), generating and inserting a new
 // batch when the mode asks for it; the RecordInitHook.
 Status BatchInit(Instance& in, int mode);
+// Insert: the row, then the options' next batch number past its number.
+Status Insert(Instance& in);
 Status RecordDefaults(Instance& in);
 
 // batch_checks.cc.

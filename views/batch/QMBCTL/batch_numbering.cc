@@ -53,6 +53,26 @@ Status NextBatchNumber(Instance& in, std::int32_t* number) {
   return s;
 }
 
+// A batch inserted under a number of its own (an imported batch, not one
+// Init numbered) moves NBTCHNUM past it under the same lock, so that the
+// next new batch does not take its number.
+Status NumberPast(Instance& in, std::int32_t number) {
+  QmViewHandle options;
+  if (!framework::SlotView(in, kOptions, &options)) return vs::kSubviewLoad;
+  return OptionsCounterUpdate(in, [&] {
+    Status r = SvInit(options);
+    if (!IsError(r)) r = SvRead(options);
+    std::int32_t n = 0;
+    if (!IsError(r)) r = SvGet(options, options::kNBtchNum, &n, sizeof n);
+    if (IsError(r) || n > number) return r;
+    const std::int32_t next = number + 1;
+    r = SvPut(options, options::kNBtchNum, &next, sizeof next, 1);
+    if (!IsError(r)) r = SvUpdate(options);
+    if (!IsError(r)) r = SvPost(options);
+    return r;
+  });
+}
+
 Status Generate(Instance& in) {
   std::int32_t n = 0;
   const Status s = NextBatchNumber(in, &n);
@@ -66,6 +86,15 @@ Status Generate(Instance& in) {
 }
 
 }  // namespace
+
+Status Insert(Instance& in) {
+  const Status s = VwInsert(in);
+  if (IsError(s) || in.InMode(kModeSystemWriter)) return s;
+  const std::string id = FieldText(in, kBatchId);
+  const bool digits =
+      !id.empty() && id.find_first_not_of("0123456789") == std::string::npos;
+  return digits ? Merge(s, NumberPast(in, std::stoi(id))) : s;
+}
 
 Status RecordDefaults(Instance& in) {
   ControlState& st = StateOf(in);

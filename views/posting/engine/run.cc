@@ -8,6 +8,7 @@
 #include "framework/meters.h"
 #include "framework/resource_locks.h"
 #include "framework/routines.h"
+#include "host/runtime/call_context.h"
 #include "host/services/process_log.h"
 #include "host/services/security.h"
 #include "host/services/session.h"
@@ -34,6 +35,16 @@ bool Granted(const Instance& in, std::string_view right) {
   host::services::Session* s = SessionOf(in);
   bool granted = false;
   return s != nullptr && host::services::HasRight(*s, right, &granted) == 0 && granted;
+}
+
+// A reversal view posts the reversal batch it generated with the right to
+// reverse ("QMREV"), which it checked itself; a user allowed to reverse need
+// not be allowed to post batches. The pass holds only for a run another view
+// started (the reversal view) with SWREVBATCH 1: a screen or script putting
+// SWREVBATCH itself still needs a posting right.
+bool ReversalRun(Instance& in) {
+  return host::runtime::CalledByView() && FieldInt16(in, kSwRevBatch) == 1 &&
+         Granted(in, "QMREV");
 }
 
 // Adds the run's log entry. A log that cannot be written leaves a trace
@@ -151,7 +162,7 @@ Status PostingRun(Instance& in) {
   st = RunState{};
   st.post_type = FieldInt16(in, kPostType);
 
-  if (!(Granted(in, "QMPSTBL") || Granted(in, "QM1500")) ||
+  if (!(Granted(in, "QMPSTBL") || Granted(in, "QM1500") || ReversalRun(in)) ||
       (FieldInt16(in, kSwLockTr) == 1 && !Granted(in, "QMLOCKR"))) {
     ErrPost(in, kRightsRefused);
     return vs::kGeneral;

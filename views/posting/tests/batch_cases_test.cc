@@ -120,5 +120,30 @@ expect b BALCURRENT 0
 )");
 }
 
+// The posting rights as a script or screen meets them: a user allowed to
+// reverse (QMREV) but not to post cannot post by putting SWREVBATCH itself;
+// the pass for a reversal run belongs to the reversal view that starts it.
+TEST_F(BatchPosting, OnlyAPostingRightLetsACallerPostABatch) {
+  struct Case {
+    const char* rights;  // besides QMBTCHES
+    const char* puts;
+    const char* expects;
+  };
+  const Case kCases[] = {
+      {"'QMREV'", "put p SWREVBATCH 1\n", "expect 1000\nexpect message 10123\n"},
+      {"'QMREV'", "", "expect 1000\nexpect message 10123\n"},
+      {"'QMPSTBL'", "", "expect 0\nexpect message 37965\n"},
+  };
+  Make({.entries = {{"U1", "100"}}});
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.rights + std::string(" ") + c.puts);
+    company_.Sql("DELETE FROM host_user_rights WHERE user_id = 'CLERK'");
+    company_.Sql(std::string("INSERT INTO host_user_rights VALUES ('CLERK', 'QMBTCHES'), "
+                             "('CLERK', ") + c.rights + ")");
+    company_.Text(testing::PostScript("000001", "000001", c.puts) + c.expects, "CLERK");
+  }
+  Check("open t QM0018\nbrowse t \"\"\nfetch t\nexpect 0\nfetch t\nexpect error\n");
+}
+
 }  // namespace
 }  // namespace qm::posting

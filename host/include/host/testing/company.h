@@ -36,9 +36,11 @@ struct SignedOn {
 
 // `user` signed on to the company at `path` as TestCompany::SignOn does;
 // `meters` makes the session's progress meters (null: none, so a run that
-// needs one is refused as a meter that did not open). Throws as above.
+// needs one is refused as a meter that did not open); `date` is the
+// session date (empty: today). Throws as above.
 std::unique_ptr<SignedOn> SignOnTo(const std::string& path, const std::string& user,
-                                   bool durable = true, meter::MeterFactory meters = {});
+                                   bool durable = true, meter::MeterFactory meters = {},
+                                   core::Date date = {});
 
 class TestCompany {
  public:

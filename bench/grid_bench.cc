@@ -1,0 +1,191 @@
+// A grid over the 10,000 detail lines of one entry (made untimed through the
+// batch views on the sample company set up by modules/sample/setup.qms),
+// beside the view client reading the same rows and columns:
+// - page load: the data source browses the entry's lines, the grid loads
+//   them (each row's bookmark) and the first snapshot is published and
+//   turned into the JSON qmdesk serves;
+// - scrolling to the end: a "scroll" input 100 rows further at a time, each
+//   dispatched and its snapshot turned into that JSON, from the top to the
+//   last row;
+// - the client: Browse of the entry's lines, Fetch of the first page's rows
+//   or of every row, and Get of each of the grid's columns.
+// The run prints page load against the client reading the first page (the
+// rows shown) and all rows (the rows the grid loads), and scrolling to the
+// end against the client reading all rows.
+// Later screens add their own grids here.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/db/database.h"
+#include "host/testing/company.h"
+#include "host/testing/temp_dir.h"
+#include "host/ui/data_source.h"
+#include "host/ui/desktop.h"
+#include "host/ui/grid.h"
+#include "cash_book_setup.h"
+#include "ratio_reporter.h"
+#include "snapshot_json.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qm::bench::Check;
+using qm::bench::Put;
+
+constexpr int kLines = 10000;
+constexpr int kStep = host::ui::kMaxSnapshotRows;
+const std::vector<std::string> kColumns = {"DETAILNO", "SRCECODE", "ACCTID", "TEXTDESC",
+                                           "DTLAMOUNT"};
+constexpr const char* kEntryFilter = "BATCHID = \"000001\" AND ENTRYNO = \"00001\"";
+
+// The set-up company with batch 000001 holding one entry of kLines lines.
+struct Company {
+  host::testing::TempDir dir{"qm-grid-bench"};
+  std::string path = (dir / "company.db").string();
+
+  Company() {
+    qm::bench::CreateSetUpCompany(QM_PROGRAM, QM_SOURCE_DIR, path);
+    auto on = host::testing::SignOnTo(path, "ADMIN", false);
+    host::client::Client& client = on->client;
+    host::client::View c, h, d;
+    Check(client.Open("QM0009", &c).ok() && client.Open("QM0010", &h).ok() &&
+              client.Open("QM0011", &d).ok(),
+          "open");
+    const QmViewHandle none{0, 0};
+    const QmViewHandle to_c[] = {h.handle()};
+    const QmViewHandle to_h[] = {c.handle(), d.handle(), none, none};
+    const QmViewHandle to_d[] = {h.handle(), none, none, none};
+    Check(c.Compose(to_c).ok() && h.Compose(to_h).ok() && d.Compose(to_d).ok(), "compose");
+    Check(on->on->database().Begin() == 0, "begin");
+    Put(c, "BATCHID", "000000");
+    Check(c.Run(QM_OP_INIT).ok(), "batch init");
+    Check(h.Run(QM_OP_INIT).ok(), "entry init");
+    Put(h, "MISCCODE", "1000", false);
+    for (int i = 0; i < kLines; ++i) {
+      Check(d.Run(QM_OP_INIT).ok(), "line init");
+      Put(d, "SRCECODE", "RC");
+      Put(d, "ACCTID", "4000");
+      Put(d, "DTLAMOUNT", std::to_string(1 + i % 500));
+      Check(d.Run(QM_OP_INSERT).ok(), "line insert");
+    }
+    Check(h.Run(QM_OP_INSERT).ok(), "entry insert");
+    Check(d.Run(QM_OP_POST).ok(), "line post");
+    Check(on->on->database().Commit() == 0, "commit");
+  }
+};
+
+Company& Shared() {
+  static Company* company = new Company();  // lives until the process ends
+  return *company;
+}
+
+// A form with a data source on the detail view and a grid of kColumns over
+// it, signed on to the company.
+struct Screen {
+  Screen() {
+    lines.Set(host::ui::props::kViewID, "QM0011");
+    lines.SetSession(&on->client.session(), on->client.link());
+    lines.Set(host::ui::props::kActive, true);
+    grid.Move(150, 150, 8400, 4200);
+    grid.Bind(&lines, kColumns);
+    form.Show();
+  }
+
+  // The grid's load and its first snapshot as served; answers the JSON's size.
+  std::size_t Load() {
+    lines.Browse(kEntryFilter, true);
+    grid.Refresh();
+    desktop.Publish();
+    return Served();
+  }
+
+  std::size_t Served() const {
+    return qmdesk::SnapshotJson(*desktop.snapshot(), qmdesk::Question{}).dump().size();
+  }
+
+  std::unique_ptr<host::testing::SignedOn> on = host::testing::SignOnTo(Shared().path, "ADMIN",
+                                                                        false);
+  host::ui::Desktop desktop;
+  host::ui::Form& form = desktop.NewForm("frmLines");
+  host::ui::DataSource& lines =
+      form.Make<host::ui::DataSource>("dsLines", host::ui::kNoIndex, nullptr);
+  host::ui::ViewGrid& grid = form.Make<host::ui::ViewGrid>("grdLines", host::ui::kNoIndex, nullptr);
+};
+
+void BM_GridPageLoad(benchmark::State& state) {
+  Screen s;
+  std::size_t bytes = 0;
+  for (auto _ : state) bytes = s.Load();
+  Check(s.grid.RowCount() >= kLines, "grid rows");
+  state.counters["snapshot_bytes"] = static_cast<double>(bytes);
+}
+
+void BM_GridScrollToEnd(benchmark::State& state) {
+  Screen s;
+  s.Load();
+  int snapshots = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Check(s.grid.ScrollTo(1), "back to the top");
+    state.ResumeTiming();
+    for (int top = 1 + kStep; top <= kLines; top += kStep) {
+      host::ui::Input in;
+      in.kind = host::ui::Input::Kind::kScroll;
+      in.form = s.form.window();
+      in.control = "grdLines";
+      in.row = top;
+      s.desktop.Post(in);
+      s.desktop.DoEvents();
+      benchmark::DoNotOptimize(s.Served());
+      ++snapshots;
+    }
+  }
+  Check(s.grid.top_row() == kLines - kStep + 1, "scrolled to the end");
+  state.counters["snapshots"] =
+      static_cast<double>(snapshots) / static_cast<double>(state.iterations());
+}
+
+// The first state.range(0) lines of the entry: the first page (the rows
+// the page load shows) or all of them (the rows the scrolling shows).
+void BM_ClientRead(benchmark::State& state) {
+  const int wanted = static_cast<int>(state.range(0));
+  auto on = host::testing::SignOnTo(Shared().path, "ADMIN", false);
+  host::client::View view;
+  Check(on->client.Open("QM0011", &view).ok(), "open");
+  std::vector<host::client::Field> fields(kColumns.size());
+  for (std::size_t i = 0; i < kColumns.size(); ++i) {
+    Check(view.FindField(kColumns[i], &fields[i]).ok(), "field");
+  }
+  int rows = 0;
+  for (auto _ : state) {
+    rows = 0;
+    Check(view.Browse(kEntryFilter, true).ok(), "browse");
+    while (rows < wanted && view.Run(QM_OP_FETCH).ok()) {
+      ++rows;
+      for (const host::client::Field& f : fields) {
+        std::string text;
+        view.Get(f, &text);
+        benchmark::DoNotOptimize(text);
+      }
+    }
+  }
+  Check(rows == wanted, "client rows");
+}
+
+BENCHMARK(BM_GridPageLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GridScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ClientRead)->Arg(kStep)->Arg(kLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return qm::bench::RunWithRatios(
+      argc, argv,
+      {{"Page load / client first page", "BM_GridPageLoad", "BM_ClientRead/100"},
+       {"Page load / client all rows", "BM_GridPageLoad", "BM_ClientRead/10000"},
+       {"Scroll to end / client all rows", "BM_GridScrollToEnd", "BM_ClientRead/10000"}});
+}

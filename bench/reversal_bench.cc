@@ -1,0 +1,198 @@
+// A range reversal of 1,000 posted transactions through QM0054 beside
+// posting a plain batch of 1,000 entries through QM0095, in the same run.
+//
+// Untimed: the sample company is made and set up, two batches of 1,000
+// receipts (references R1... and S1...) are made through the batch views and
+// the first is posted; the company file is kept and each iteration starts
+// from it. Timed, reversal: command 4 over the range R1 to R999999 loaded and
+// marked (commands 1 and 2, untimed): the reversal batch generated, its
+// 1,000 entries written, the lines and headers marked, the batch posted, the
+// links. Timed, posting: QM0095's Process over the second batch.
+//
+// At the end the run prints the ratio of the medians (wall and CPU).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "host/client/client.h"
+#include "host/db/database.h"
+#include "host/meter/scripted_meter.h"
+#include "host/testing/company.h"
+#include "host/testing/shell.h"
+#include "host/testing/temp_dir.h"
+#include "ratio_reporter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::client::View;
+using host::testing::Shell;
+using host::testing::ShellQuote;
+
+constexpr int kEntries = 1000;
+
+void Check(const host::client::Outcome& o, const char* what) {
+  if (o.ok()) return;
+  std::fprintf(stderr, "reversal_bench: %s: status %d %s\n", what, o.status, o.refused.c_str());
+  for (const std::string& line : host::client::OutcomeLines(o))
+    std::fprintf(stderr, "  %s\n", line.c_str());
+  std::abort();
+}
+void Check(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "reversal_bench: %s failed\n", what);
+  std::abort();
+}
+
+// `user` signed on to the company at `path` on 2 March 2026, with progress
+// meters.
+std::unique_ptr<host::testing::SignedOn> SignOnDated(const std::string& path,
+                                                     const std::string& user) {
+  return host::testing::SignOnTo(
+      path, user, true,
+      host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()),
+      host::core::Date{20260302});
+}
+
+std::unique_ptr<host::testing::SignedOn> SignOn(const std::string& path) {
+  return SignOnDated(path, "ADMIN");
+}
+
+// A ready batch of kEntries receipts with references `prefix`1...
+void MakeBatch(host::client::Client& client, const std::string& prefix) {
+  View batch, entry, detail;
+  Check(client.Open("QM0009", &batch).ok() && client.Open("QM0010", &entry).ok() &&
+            client.Open("QM0011", &detail).ok(),
+        "open batch views");
+  const QmViewHandle none{0, 0};
+  const QmViewHandle to_batch[] = {entry.handle()};
+  const QmViewHandle to_entry[] = {batch.handle(), detail.handle(), none, none};
+  const QmViewHandle to_detail[] = {entry.handle(), none, none, none};
+  Check(batch.Compose(to_batch).ok() && entry.Compose(to_entry).ok() &&
+            detail.Compose(to_detail).ok(),
+        "compose");
+  Check(batch.Put("BATCHID", "000000").ok() && batch.Run(QM_OP_INIT).ok() &&
+            batch.Run(QM_OP_UPDATE).ok(),
+        "batch");
+  for (int i = 1; i <= kEntries; ++i) {
+    Check(entry.Run(QM_OP_INIT), "entry init");
+    Check(detail.Run(QM_OP_INIT), "detail init");
+    Check(entry.Put("REFERENCE", prefix + std::to_string(i)).ok() &&
+              detail.Put("SRCECODE", "RC").ok() && detail.Put("ACCTID", "4000").ok() &&
+              detail.Put("DTLAMOUNT", std::to_string(i % 97 + 1)).ok() &&
+              detail.Run(QM_OP_INSERT).ok() && entry.Run(QM_OP_INSERT).ok() &&
+              detail.Run(QM_OP_POST).ok(),
+          "entry");
+  }
+  Check(batch.Put("SWTOPOST", "1").ok() && batch.Run(QM_OP_UPDATE).ok(), "ready");
+}
+
+host::Status PostRange(host::client::Client& client, const char* from, const char* to) {
+  View run;
+  Check(client.Open("QM0095", &run).ok() && run.Put("BATCHIDFR", from).ok() &&
+            run.Put("BATCHIDTO", to).ok(),
+        "posting view");
+  return run.Run(QM_OP_PROCESS).status;
+}
+
+class Company {
+ public:
+  Company() {
+    const std::string qm = ShellQuote(QM_PROGRAM);
+    Check(Shell(qm + " company create " + ShellQuote(path_) + " --sample").exit == 0 &&
+              Shell(qm + " run " + ShellQuote(QM_SETUP_SCRIPT) + " --company " +
+                    ShellQuote(path_) + " --user ADMIN --date 2026-03-02")
+                      .exit == 0,
+          "sample company");
+    auto on = SignOn(path_);
+    Check(on->client.Create("QM0054"), "work table");
+    Check(on->on->database().Begin() == 0, "begin");
+    MakeBatch(on->client, "R");
+    MakeBatch(on->client, "S");
+    Check(on->on->database().Commit() == 0, "commit");
+    Check(PostRange(on->client, "000001", "000001") == 0, "first batch posted");
+    on.reset();
+    std::ifstream in(path_, std::ios::binary);
+    saved_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::string& path() const { return path_; }
+  void Restore() const {
+    for (const char* tail : {"-wal", "-shm"}) fs::remove(path_ + tail);
+    std::ofstream(path_, std::ios::binary | std::ios::trunc) << saved_;
+  }
+
+ private:
+  host::testing::TempDir dir_{"qm-reversal-bench"};
+  std::string path_ = (dir_ / "company.db").string();
+  std::string saved_;
+};
+
+std::unique_ptr<Company> g_company;
+Company& TheCompany() {
+  if (g_company == nullptr) g_company = std::make_unique<Company>();
+  return *g_company;
+}
+
+void BM_RangeReversal(benchmark::State& state) {
+  Company& company = TheCompany();
+  for (auto _ : state) {
+    state.PauseTiming();
+    company.Restore();
+    auto on = SignOn(company.path());
+    View r;
+    Check(on->client.Open("QM0054", &r).ok() && r.Put("BANKCODE", "TDBANK").ok() &&
+              r.Put("REFFROM", " ").ok() && r.Put("REFTO", "zzzzzzzzzzzz").ok() &&
+              r.Put("DATEFM", "2026-03-01").ok() && r.Put("DATETO", "2026-03-31").ok() &&
+              r.Put("SWRANGE", "1").ok() && r.Put("REASON", "Benchmark").ok() &&
+              r.Put("PROCESSCMD", "1").ok() && r.Run(QM_OP_PROCESS).ok() &&
+              r.Put("PROCESSCMD", "2").ok() && r.Run(QM_OP_PROCESS).ok(),
+          "load and mark");
+    std::string marked;
+    r.Get("NOENTRIES", &marked);
+    Check(marked == std::to_string(kEntries), "every transaction marked");
+    Check(r.Put("PROCESSCMD", "4"), "command");
+    state.ResumeTiming();
+    Check(r.Run(QM_OP_PROCESS), "reversal");
+    state.PauseTiming();
+    r.Close();
+    on.reset();
+    state.ResumeTiming();
+  }
+}
+
+void BM_PostBatch(benchmark::State& state) {
+  Company& company = TheCompany();
+  for (auto _ : state) {
+    state.PauseTiming();
+    company.Restore();
+    auto on = SignOn(company.path());
+    View run;
+    Check(on->client.Open("QM0095", &run).ok() && run.Put("BATCHIDFR", "000002").ok() &&
+              run.Put("BATCHIDTO", "000002").ok(),
+          "posting view");
+    state.ResumeTiming();
+    Check(run.Run(QM_OP_PROCESS).status == 0, "posting run");
+    state.PauseTiming();
+    run.Close();
+    on.reset();
+    state.ResumeTiming();
+  }
+}
+
+BENCHMARK(BM_RangeReversal)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_PostBatch)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return qm::bench::RunWithRatios(
+      argc, argv,
+      {{"Range reversal / posting a batch", "BM_RangeReversal", "BM_PostBatch"},
+       {"  CPU", "BM_RangeReversal:cpu", "BM_PostBatch:cpu"}});
+}

@@ -1,0 +1,33 @@
+// BK0840: Bank Services transaction details (table BKTRAND): one row per line
+// of a bank transaction, keyed by bank, serial and line. The cash book's
+// reversal finds the line a ledger document made through key 6 (bank,
+// remittance ID, remittance date): the kind (5), the source and functional
+// amounts (18, 19), the serial (2) and the line number (3).
+#include "modules/bk_layout.h"
+#include "modules/module_view.h"
+
+namespace host::modules::bk {
+namespace {
+
+namespace f = BK0840;
+
+constexpr ModuleField kFields[] = {
+    {f::BANK, "BANK", kText, 8},          {f::SERIAL, "SERIAL", kInt32, 4},
+    {f::LINE, "LINE", kInt32, 4},         {f::TRANSTYPE, "TRANSTYPE", kInt16, 2},
+    {f::IDREMIT, "IDREMIT", kText, 24},   {f::DATEREMIT, "DATEREMIT", kDate, 5},
+    {f::SRCEAMT, "SRCEAMT", kDecimal, 10, 3}, {f::FUNCAMT, "FUNCAMT", kDecimal, 10, 3},
+};
+constexpr std::int32_t kKey0[] = {f::BANK, f::SERIAL, f::LINE};
+// Key 6 orders the lines of one remittance; serial and line close it so that
+// it stays unique. Keys 1 to 5 are Bank Services' own orders, which the cash
+// book never uses: they repeat key 0 so that key 6 keeps its number.
+constexpr std::int32_t kKey6[] = {f::BANK, f::IDREMIT, f::DATEREMIT, f::SERIAL, f::LINE};
+constexpr ModuleKey kKeys[] = {kKey0, kKey0, kKey0, kKey0, kKey0, kKey0, kKey6};
+
+const ModuleView kView({.roto_id = f::kRotoId, .table = f::kTable, .fields = kFields,
+                        .keys = kKeys});
+
+}  // namespace
+}  // namespace host::modules::bk
+
+QM_MODULE_VIEW_ENTRY_POINTS(host::modules::bk::kView)

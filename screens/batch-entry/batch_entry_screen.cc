@@ -1,0 +1,444 @@
+#include "batch_entry_screen.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "host/services/fiscal_calendar.h"
+#include "host/services/session.h"
+#include "host/ui/field_edit.h"
+#include "host/ui/grid.h"
+#include "host/ui/layout.h"
+#include "host/ui/names.h"
+
+namespace screens::batch_entry {
+
+namespace ui = host::ui;
+using framework::kCloseButton;
+using framework::kSaveButton;
+using ui::Value;
+
+namespace {
+
+// Geometry in twips.
+constexpr double kDesignWidth = 12000, kDesignHeight = 7800;
+constexpr double kMargin = 120, kRow = 345, kRowHeight = 300;
+constexpr double kFieldWidth = 5160, kColumnGap = 360;
+constexpr double kBalancesLeft = 8400, kBalancesWidth = 3480, kBalancesHeight = 1020;
+constexpr double kHeaderTop = 1380;
+constexpr double kGridTop = 4320, kGridHeight = 2280;
+constexpr double kTotalsTop = 6660, kTotalsHeight = 420;
+constexpr double kButtonTop = 7260, kButtonWidth = 1140, kButtonHeight = 360, kButtonGap = 90;
+// lblRequired ends this far left of the balances frame.
+constexpr double kRequiredGap = 50;
+
+// The header's field edit controls: the batch block's on dsQMBCTL, the
+// entry's on dsQMBTHD, in two columns.
+struct FieldRow {
+  const char* control;
+  const char* data_source;
+  const char* field;
+  int column;  // 0 left, 1 right; -1 in the balances frame
+};
+constexpr FieldRow kFieldRows[] = {
+    {"fecQMBCTL_BATCHID", "dsQMBCTL", "BATCHID", 0},
+    {"fecQMBCTL_BANKCODE", "dsQMBCTL", "BANKCODE", 0},
+    {"fecQMBCTL_TOTDEBIT", "dsQMBCTL", "TOTDEBIT", -1},
+    {"fecQMBCTL_TOTCREDIT", "dsQMBCTL", "TOTCREDIT", -1},
+    {"fecQMBTHD_ENTRYNO", "dsQMBTHD", "ENTRYNO", 0},
+    {"fecQMBTHD_ENTRYTYPE", "dsQMBTHD", "ENTRYTYPE", 0},
+    {"fecQMBTHD_DATE", "dsQMBTHD", "DATE", 0},
+    {"fecQMBTHD_REFERENCE", "dsQMBTHD", "REFERENCE", 0},
+    {"fecQMBTHD_MISCCODE", "dsQMBTHD", "MISCCODE", 0},
+    {"fecQMBTHD_TEXTDESC", "dsQMBTHD", "TEXTDESC", 0},
+    {"fecQMBTHD_DISTCODE", "dsQMBTHD", "DISTCODE", 0},
+    {"fecQMBTHD_BT2GLCURSR", "dsQMBTHD", "BT2GLCURSR", 1},
+    {"fecQMBTHD_BT2GLRTTYP", "dsQMBTHD", "BT2GLRTTYP", 1},
+    {"fecQMBTHD_BT2GLRATE", "dsQMBTHD", "BT2GLRATE", 1},
+    {"fecQMBTHD_BK2GLRATE", "dsQMBTHD", "BK2GLRATE", 1},
+    {"fecQMBTHD_SWCASH", "dsQMBTHD", "SWCASH", 1},
+    {"fecQMBTHD_SWCHEQUE", "dsQMBTHD", "SWCHEQUE", 1},
+    {"fecQMBTHD_SWEFT", "dsQMBTHD", "SWEFT", 1},
+    {"fecQMBTHD_CUSTCHQNO", "dsQMBTHD", "CUSTCHQNO", 1},
+    {"fecQMBTHD_TAXGROUP", "dsQMBTHD", "TAXGROUP", 1},
+    {"fecQMBTHD_CLASSTYPE", "dsQMBTHD", "CLASSTYPE", 1},
+    {"fecQMBTHD_ZQMTCHSEQ", "dsQMBTHD", "ZQMTCHSEQ", 1},
+    {"fecQMBTHD_ZQCATEGORY", "dsQMBTHD", "ZQCATEGORY", 1},
+    {"fecQMBTHD_ZQTRNSCODE", "dsQMBTHD", "ZQTRNSCODE", 1},
+};
+
+// The bottom buttons after Save, left to right, with their captions in the
+// screen library (0: the template library's, set with the shell's).
+constexpr std::pair<const char*, std::int32_t> kButtons[] = {
+    {"APP_Delete_Button", 0},      {"APP_Print_Button", 0},   {"APP_Allocate_Button", 1229},
+    {"APP_Tax_Button", 1591},      {"APP_Jobs_Button", 1230}, {"APP_Optional_Button", 1601},
+    {"APP_Post_Button", 1621},
+};
+
+}  // namespace
+
+BatchEntryScreen::BatchEntryScreen(const framework::ScreenRow& row, ui::Desktop& desktop,
+                                   const host::services::LanguageLibraries& libraries)
+    : ScreenShell(row, desktop, libraries) {
+  Build();
+  Initialize();
+}
+
+BatchEntryScreen::~BatchEntryScreen() = default;
+
+ui::DataSource& BatchEntryScreen::ds(const char* name) const {
+  return static_cast<ui::DataSource&>(control().Item(name));
+}
+
+void BatchEntryScreen::Build() {
+  ui::Form& f = control();
+  f.Move(0, 0, kDesignWidth, kDesignHeight);
+  for (const auto& [name, view] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"dsQMOPTIO", "QM0001"}, {"dsQMBCTL", "QM0009"},      {"dsQMBCTL_MU", "QM0009"},
+           {"dsQMBTHD", "QM0010"},  {"dsQMBTDT", "QM0011"},      {"dsQMBTDT_Search", "QM0011"},
+           {"dsQMBTSD", "QM0012"},  {"dsQMBTAD", "QM0013"},      {"dsQMBTMS", "QM0014"},
+           {"dsQMBTPJDT", "QM0015"}, {"dsQMBTPJSD", "QM0016"},   {"dsQMBTHDO", "QM0404"},
+           {"dsQMBTDTO", "QM0403"}, {"dsQMDISTH", "QM0067"},     {"dsQMPOST", "QM0095"},
+           {"dsAROBS", "AR0037"},   {"dsAPOBS", "AP0026"}}) {
+    f.Make<ui::DataSource>(name, ui::kNoIndex, nullptr).Set(ui::props::kViewID, view);
+  }
+  BuildHeader();
+  BuildGridAndButtons();
+}
+
+void BatchEntryScreen::BuildHeader() {
+  ui::Form& f = control();
+  ui::Control& balances = f.Add(ui::ControlKind::kFrame, "frameBalances");
+  balances.Move(kBalancesLeft, kMargin, kBalancesWidth, kBalancesHeight);
+  ui::Control& bank_currency = f.Add(ui::ControlKind::kFrame, "frameBankCurrency");
+  bank_currency.Move(kMargin + kFieldWidth + kColumnGap, kMargin, 2400, kRowHeight + 60);
+  f.Add(ui::ControlKind::kLabel, "lblBankCurrency", ui::kNoIndex, &bank_currency)
+      .Move(kMargin + kFieldWidth + kColumnGap + 60, kMargin + 30, 2280, kRowHeight);
+  ui::Control& line = f.Add(ui::ControlKind::kLine, "Line1");
+  line.Set("X1", kMargin);
+  line.Set("Y1", kHeaderTop - 120);
+  line.Set("X2", kBalancesLeft);
+  line.Set("Y2", kHeaderTop - 120);
+  ui::Control& required = f.Add(ui::ControlKind::kLabel, "lblRequired");
+  required.Move(kBalancesLeft - kRequiredGap - 2400, kHeaderTop - 420, 2400, kRowHeight);
+  ui::Control& panel = f.Add(ui::ControlKind::kPictureBox, "panelBtchS");
+  panel.Move(kMargin, kHeaderTop, kDesignWidth - 2 * kMargin, kGridTop - kHeaderTop - 120);
+
+  double y[2] = {kHeaderTop + 60, kHeaderTop + 60};
+  double batch_y = kMargin;
+  double balance_y = kMargin + 300;
+  for (const FieldRow& r : kFieldRows) {
+    const bool batch_block = std::string(r.data_source) == "dsQMBCTL";
+    ui::Control* container = r.column < 0 ? &balances : (batch_block ? nullptr : &panel);
+    auto& fe = f.Make<ui::FieldEditControl>(r.control, ui::kNoIndex, container);
+    fe.Bind(&ds(r.data_source), r.field);
+    const std::string name = r.control;
+    fe.On(ui::events::kButtonClick, [this, name](ui::Event& e) {
+      const std::int32_t kind = e.args.empty() ? 0 : e.args[0].Int();
+      // A button switched off does nothing.
+      if (ButtonOff(name, kind)) {
+        if (e.args.size() > 1) e.args[1] = 1;
+        return;
+      }
+      if (name == "fecQMBTHD_BT2GLCURSR" && kind == ui::kButtonFinder) PrepareCurrencyFinder();
+    });
+    fe.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
+    if (r.column < 0) {
+      fe.Move(kBalancesLeft + 120, balance_y, kBalancesWidth - 240, kRowHeight);
+      balance_y += kRow;
+    } else if (batch_block) {
+      fe.Move(kMargin, batch_y, kFieldWidth, kRowHeight);
+      batch_y += kRow;
+    } else {
+      const double left = kMargin + r.column * (kFieldWidth + kColumnGap);
+      fe.Move(left, y[r.column], kFieldWidth, kRowHeight);
+      y[r.column] += kRow;
+    }
+  }
+  // The rates' zoom buttons beside their rates.
+  for (const char* rate : {"fecQMBTHD_BT2GLRATE", "fecQMBTHD_BK2GLRATE"}) {
+    ui::Control& beside = f.Item(rate);
+    beside.Set(ui::props::kWidth, kFieldWidth - 540);
+    auto& zoom = f.Make<ui::FieldEditControl>(std::string(rate) + "_EX", ui::kNoIndex, &panel);
+    zoom.Bind(&ds("dsQMBTHD"), std::string(rate).substr(10));
+    zoom.Move(beside.Left() + beside.Width() + 60, beside.Top(), 480, kRowHeight);
+  }
+  auto& drill = f.Make<ui::FieldEditControl>("fecTransDrillDown", ui::kNoIndex, &panel);
+  drill.Move(kMargin + kFieldWidth + kColumnGap, y[1], kFieldWidth, kRowHeight);
+}
+
+void BatchEntryScreen::BuildGridAndButtons() {
+  ui::Form& f = control();
+  auto& grid = f.Make<ui::ViewGrid>("avlcQMBTDT", ui::kNoIndex, nullptr, ui::ControlKind::kViewList);
+  grid.Move(kMargin, kGridTop, kDesignWidth - 2 * kMargin, kGridHeight);
+  ui::Control& totals = f.Add(ui::ControlKind::kFrame, "frameEntryTotals");
+  totals.Move(kDesignWidth / 2, kTotalsTop, kDesignWidth / 2 - kMargin, kTotalsHeight + 60);
+  f.Add(ui::ControlKind::kLabel, "lblTaxTotal", ui::kNoIndex, &totals)
+      .Move(kDesignWidth / 2 + 120, kTotalsTop + 90, 1200, kRowHeight);
+  auto& tax = f.Make<ui::FieldEditControl>("fecQMBTHD_TOTTAX", ui::kNoIndex, &totals);
+  tax.Bind(&ds("dsQMBTHD"), "TOTTAX");
+  tax.Move(kDesignWidth / 2 + 1380, kTotalsTop + 90, 1800, kRowHeight);
+  auto& amount = f.Make<ui::FieldEditControl>("fecQMBTHD_TOTAMOUNT", ui::kNoIndex, &totals);
+  amount.Bind(&ds("dsQMBTHD"), "TOTAMOUNT");
+  amount.Move(kDesignWidth / 2 + 3300, kTotalsTop + 90, 2400, kRowHeight);
+  f.Add(ui::ControlKind::kLabel, "lblPostStatus").Move(kMargin, kTotalsTop + 90, 5400, kRowHeight);
+
+  double x = kMargin;
+  f.Add(ui::ControlKind::kCommandButton, kSaveButton).Move(x, kButtonTop, kButtonWidth, kButtonHeight);
+  for (const auto& [name, caption] : kButtons) {
+    x += kButtonWidth + kButtonGap;
+    f.Add(ui::ControlKind::kCommandButton, name).Move(x, kButtonTop, kButtonWidth, kButtonHeight);
+  }
+  f.Item(kCloseButton)
+      .Move(kDesignWidth - kMargin - kButtonWidth, kButtonTop, kButtonWidth, kButtonHeight);
+}
+
+void BatchEntryScreen::LabelControls() {
+  // Each field edit control and grid column is labelled by its field's
+  // description.
+  for (ui::Control* c : control().Controls()) {
+    auto* fe = dynamic_cast<ui::FieldEditControl*>(c);
+    if (fe == nullptr || fe->data_source() == nullptr || !fe->data_source()->active()) continue;
+    if (fe->name().ends_with("_EX")) continue;
+    try {
+      fe->Set(ui::props::kCaption, fe->FieldDescription());
+    } catch (...) {
+      errors().Clear();
+    }
+  }
+  auto& grid = static_cast<ui::ViewGrid&>(control().Item("avlcQMBTDT"));
+  ui::DataSource* lines = grid.data_source();
+  if (lines == nullptr || !lines->active()) return;
+  for (const std::string& field : grid.columns()) {
+    try {
+      grid.Column(field).caption = lines->Field(field).description;
+    } catch (...) {
+      errors().Clear();
+    }
+  }
+}
+
+std::vector<std::string> BatchEntryScreen::OwnButtons() const {
+  std::vector<std::string> names = {kSaveButton};
+  for (const auto& [name, caption] : kButtons) names.push_back(name);
+  return names;
+}
+
+// ---- Shell hooks
+
+void BatchEntryScreen::ClearScreenCaptions() {
+  for (const char* item : {"mnuFile_Print", "mnuFile_PrintSetup", "mnuFile_Import",
+                           "mnuFile_Export", "popmnuFile_Print", "popmnuFile_PrintSetup",
+                           "popmnuFile_Import", "popmnuFile_Export", "APP_Delete_Button",
+                           kSaveButton, "APP_Print_Button", "APP_Allocate_Button",
+                           "APP_Tax_Button", "APP_Jobs_Button"}) {
+    if (ui::Control* c = control().Find(item); c != nullptr) c->Set(ui::props::kCaption, "");
+  }
+}
+
+void BatchEntryScreen::LocalizeUIControls() {
+  // Each caption on its own: one that fails leaves the others.
+  auto set = [this](const char* control_name, const std::string& text) {
+    try {
+      control().Item(control_name).Set(ui::props::kCaption, text);
+    } catch (...) {
+      ShellOnError(Epilogue::kQuiet);
+    }
+  };
+  if (const auto s = screen_resources()) {
+    for (const auto& [name, number] : kButtons) {
+      if (number != 0) set(name, s->GetResString(number));
+    }
+  }
+  if (const auto t = template_resources()) {
+    const std::pair<const char*, std::int32_t> items[] = {
+        {"mnuFile_Print", 1004},    {"mnuFile_PrintSetup", 1005},    {"mnuFile_Import", 1007},
+        {"mnuFile_Export", 1008},   {"popmnuFile_Print", 1016},      {"popmnuFile_PrintSetup", 1017},
+        {"popmnuFile_Import", 1019}, {"popmnuFile_Export", 1020},    {"APP_Delete_Button", 1027},
+        {kSaveButton, 1028},        {"APP_Print_Button", 1029}};
+    for (const auto& [name, number] : items) set(name, t->GetResString(number));
+  }
+  SetMenuHelpContexts();
+}
+
+void BatchEntryScreen::SetMenuHelpContexts() {
+  const std::pair<const char*, std::int32_t> contexts[] = {
+      {"mnuFile_Print", 120},      {"popmnuFile_Print", 120},     {"mnuFile_PrintSetup", 130},
+      {"popmnuFile_PrintSetup", 130}, {"mnuFile_Import", 110},    {"popmnuFile_Import", 110},
+      {"mnuFile_Export", 111},     {"popmnuFile_Export", 111},    {"mnuHelp_UsingHelp", 2763},
+      {"popmnuHelp_UsingHelp", 2763}, {"APP_Delete_Button", 10070}, {kSaveButton, 10080},
+      {"APP_Print_Button", 120}};
+  for (ui::Control* c : control().Controls()) {
+    try {
+      if (c->Has(ui::props::kHelpContextID)) c->Set(ui::props::kHelpContextID, 2808);
+    } catch (...) {
+    }
+  }
+  for (const auto& [name, context] : contexts) {
+    ui::Control* c = control().Find(name);
+    try {
+      if (c != nullptr && c->Has(ui::props::kHelpContextID)) {
+        c->Set(ui::props::kHelpContextID, context);
+      }
+    } catch (...) {
+    }
+  }
+}
+
+bool BatchEntryScreen::CheckBeforeDataSources() {
+  host::desktop::UiSession* session = UISession();
+  if (session == nullptr) return true;
+  host::services::FiscalPeriodRef period;
+  if (host::services::PeriodOfDate(session->session(), session->session().date(), &period) == 0) {
+    return true;
+  }
+  desktop().MsgBox("The login date is not in the fiscal calendar.", ui::kBoxOk, UIName());
+  return false;
+}
+
+bool BatchEntryScreen::CheckUISecurity() {
+  if (company_link() == nullptr) {
+    desktop().MsgBox("mDBLinkCmpRW is nothing", ui::kBoxOk, UIName());
+    ui::Raise(91, "CheckUISecurity", "mDBLinkCmpRW is nothing");
+  }
+  if (HasSecurity("**ADMIN**")) {
+    set_customize_allowed(true);
+    gb_.ImportAllowed = gb_.ExportAllowed = true;
+    return true;
+  }
+  if (!ScreenShell::CheckUISecurity()) return false;
+  set_customize_allowed(false);
+  gb_.ImportAllowed = HasSecurity("QMIMPORT");
+  gb_.ExportAllowed = HasSecurity("QMEXPORT");
+  return true;
+}
+
+void BatchEntryScreen::AfterOlderShellOpen() {
+  // In place of a second start-up: the totals in the batch's bank currency.
+  gb_.TotalsCurrency = BatchValue("BKCURR").Text();
+}
+
+void BatchEntryScreen::ResetScreenState() {
+  gb_.EntryMode = kNoEntryInEdit;
+  gb_.EntryChequePrinted = false;
+}
+
+void BatchEntryScreen::ResetCustomizeState() {
+  ScreenShell::ResetCustomizeState();
+  try {
+    // Only a lock this screen holds is released: never that of a batch it
+    // could not lock, nor of "000000".
+    if (!locked_batch_.empty()) UnlockBatch(locked_batch_);
+  } catch (...) {
+    ShellOnError(Epilogue::kQuiet);
+  }
+}
+
+void BatchEntryScreen::CloseDataSources() {
+  // Every source that is active is closed, in this order, whatever an open
+  // that failed half-way left active.
+  const char* const order[] = {"dsQMOPTIO", "dsQMBTDT",   "dsQMBTDT_Search", "dsQMBCTL",
+                               "dsQMBTHD",  "dsQMBTMS",   "dsQMBTSD",        "dsQMBTAD",
+                               "dsQMBTHDO", "dsQMBTDTO",  "dsQMDISTH",       "dsQMBCTL_MU",
+                               "dsAROBS",   "dsAPOBS",    "dsQMBTPJSD",      "dsQMBTPJDT",
+                               "dsQMPOST"};
+  for (const char* name : order) {
+    try {
+      ui::DataSource& d = ds(name);
+      if (d.active()) d.Set(ui::props::kActive, false);
+    } catch (...) {
+      ShellOnError(Epilogue::kAdaptive);
+    }
+  }
+  gb_.DetailDS = gb_.OpenDocDS = gb_.DetailSearchDS = gb_.PayeeDS = gb_.HeaderDS = nullptr;
+  gb_.HeaderOptDS = gb_.DetailOptDS = gb_.AdjustmentDS = gb_.SubDetailDS = nullptr;
+  gb_.PostedSubDetailDS = gb_.BatchDS = gb_.JobDetailDS = gb_.JobSubDetailDS = nullptr;
+}
+
+void BatchEntryScreen::ReleaseUIGlobals() {
+  try {
+    static_cast<ui::ViewGrid&>(control().Item("avlcQMBTDT")).Bind(nullptr, {});
+  } catch (...) {
+  }
+  try {
+    main().MainUnload();
+  } catch (...) {
+  }
+  gb_.Release();
+}
+
+void BatchEntryScreen::AfterResize() {
+  const ui::Control& balances = control().Item("frameBalances");
+  control().Item("Line1").Set("X2", balances.Left());
+  ui::Control& required = control().Item("lblRequired");
+  required.Move(balances.Left() - kRequiredGap - required.Width(), required.Top(),
+                required.Width(), required.Height());
+}
+
+// ---- Helpers
+
+void BatchEntryScreen::Enable(const char* name, bool enabled) {
+  try {
+    if (framework::ACCPACControl* w = UIAppControls().Find(name); w != nullptr) {
+      w->SetUIEnabledFlag(enabled);
+    } else {
+      control().Item(name).Set(ui::props::kEnabled, enabled);
+    }
+  } catch (...) {
+  }
+}
+
+void BatchEntryScreen::SetShown(const char* name, bool shown) {
+  try {
+    if (framework::ACCPACControl* w = UIAppControls().Find(name); w != nullptr) {
+      w->SetUIVisibleFlag(shown);
+    } else {
+      control().Item(name).Set(ui::props::kVisible, shown);
+    }
+  } catch (...) {
+  }
+}
+
+bool BatchEntryScreen::Enabled(const char* name) const {
+  const ui::Control* c = control().Find(name);
+  return c != nullptr && c->EffectiveEnabled();
+}
+
+bool BatchEntryScreen::Shown(const char* name) const {
+  const ui::Control* c = control().Find(name);
+  return c != nullptr && c->EffectiveVisible();
+}
+
+void BatchEntryScreen::SetButton(const std::string& name, std::int32_t kind, bool on) {
+  if (on) {
+    buttons_off_.erase({name, kind});
+  } else {
+    buttons_off_.insert({name, kind});
+  }
+}
+
+Value BatchEntryScreen::HeaderValue(const char* field) {
+  try {
+    ui::DataSource& h = ds("dsQMBTHD");
+    return h.active() ? h.FieldValue(field) : Value();
+  } catch (...) {
+    return Value();
+  }
+}
+
+Value BatchEntryScreen::BatchValue(const char* field) {
+  try {
+    ui::DataSource& b = ds("dsQMBCTL");
+    return b.active() ? b.FieldValue(field) : Value();
+  } catch (...) {
+    return Value();
+  }
+}
+
+// The factory of the Batch Entry screen's row in the screen table.
+std::unique_ptr<host::desktop::HostedScreen> MakeBatchEntryScreen(
+    const framework::ScreenRow& row, ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries) {
+  return std::make_unique<BatchEntryScreen>(row, desktop, libraries);
+}
+
+}  // namespace screens::batch_entry

@@ -1,0 +1,212 @@
+// The batch chosen: its read, the state it is shown in (editable,
+// view-only, Ready To Post), its lock, and the layout by batch type.
+#include "batch_entry_screen.h"
+#include "host/db/filter.h"
+#include "host/ui/field_edit.h"
+#include "host/ui/grid.h"
+#include "host/ui/names.h"
+
+namespace screens::batch_entry {
+
+namespace ui = host::ui;
+using ui::Value;
+
+namespace {
+
+// The batch read's answers the screen acts on.
+constexpr std::int32_t kBatchUnreadable = 9002;
+constexpr std::int32_t kBatchOfAnotherUser = 9003;
+// The batch view's commands on its lock (PROCESSCMD).
+constexpr std::int32_t kTakeLock = 2;
+constexpr std::int32_t kReleaseLock = 3;
+constexpr std::int16_t kRetrievedSource = 1;
+
+}  // namespace
+
+bool BatchEntryScreen::LockBatch(const std::string& batch) {
+  try {
+    ui::DataSource& lock = ds("dsQMBCTL_MU");
+    lock.Put("BATCHID", Value(batch), false);
+    lock.Put("PROCESSCMD", Value(kTakeLock), false);
+    lock.Process();
+    if (lock.LastReturnCode() != 0) return false;
+    locked_batch_ = batch;
+    return true;
+  } catch (...) {
+    // A lock call that failed took no lock: the batch is not ours to edit.
+    errors().Clear();
+    return false;
+  }
+}
+
+void BatchEntryScreen::UnlockBatch(const std::string& batch) {
+  try {
+    ui::DataSource& lock = ds("dsQMBCTL_MU");
+    if (!lock.active()) return;
+    lock.Put("BATCHID", Value(batch), false);
+    lock.Put("PROCESSCMD", Value(kReleaseLock), false);
+    lock.Process();
+    if (locked_batch_ == batch) locked_batch_.clear();
+  } catch (...) {
+    errors().Clear();
+  }
+}
+
+bool BatchEntryScreen::ReadBatchState() {
+  ui::DataSource& batch = ds("dsQMBCTL");
+  const std::string shown = BatchValue("BATCHID").Text();
+  if (shown == kNoBatch) return false;
+  gb_.BatchRetrieved = false;
+  SetShown("fecTransDrillDown", false);
+  try {
+    batch.Read();
+  } catch (...) {
+    errors().Clear();
+  }
+  gb_.LastBatchReadCode = batch.LastReturnCode();
+  const std::int32_t code = gb_.LastBatchReadCode;
+  if (code != kBatchUnreadable && code != kBatchOfAnotherUser && !batch.Exists()) return false;
+
+  gb_.PreviousBatchID = gb_.CurrentBatchID;
+  gb_.CurrentBatchID = shown;
+
+  auto view_only = [this] {
+    gb_.BatchViewOnly = true;
+    gb_.BatchReadyToPost = false;
+    SetNewEntryButton(false);
+  };
+  if (code == kBatchUnreadable) {
+    Enable("fecQMBCTL_BANKCODE", false);
+    view_only();
+    messages().ShowErrors();
+  } else if (code == kBatchOfAnotherUser) {
+    SetBatchControlsEditable(false);
+    SetEntryEditable(false);
+    DisableEditButtons();
+    messages().ShowErrors();
+    // The batch of another user is not shown: the one before comes back.
+    gb_.CurrentBatchID = gb_.PreviousBatchID;
+    try {
+      batch.Put("BATCHID", Value(gb_.PreviousBatchID), false);
+    } catch (...) {
+      errors().Clear();
+    }
+    return false;
+  } else if (BatchValue("STATUS").Int() == kPostedBatch) {
+    view_only();
+    required_markers_ = false;
+    SetShown("fecTransDrillDown", gb_.OpenedFromSageDrill ||
+                                      !(gb_.OpenedFromDrillDown && !gb_.OpenedFromSageDrill));
+  } else if (BatchValue("SWTOPOST").Int() != 0) {
+    messages().ShowInfoMsg("", 26117, Value(shown));
+    gb_.BatchReadyToPost = true;
+    gb_.BatchViewOnly = false;
+    SetNewEntryButton(false);
+    required_markers_ = false;
+  } else if (BatchValue("ENTRYTYPE").Int() == kRetrievedSource &&
+             BatchValue("SRCELEDGER").Text() != "QM") {
+    SetShown("fecTransDrillDown", true);
+    control().Item("fecTransDrillDown").Set(ui::props::kCaption, "Drill Down");
+    if (ds("dsQMOPTIO").FieldValue("SWEDITRTRV").Int() == 0) {
+      messages().ShowInfoMsg("", 26121, Value(shown), BatchValue("SRCELEDGER"));
+      view_only();
+      gb_.BatchRetrieved = true;
+      gb_.CurrentEntryNo.clear();
+      required_markers_ = false;
+    } else {
+      SetNewEntryButton(true);
+      gb_.BatchViewOnly = gb_.BatchReadyToPost = false;
+    }
+  } else {
+    SetNewEntryButton(true);
+    gb_.BatchViewOnly = gb_.BatchReadyToPost = false;
+    required_markers_ = true;
+  }
+
+  SuspendLineEvents();
+  // The lock of the batch shown before goes first (only a lock we hold).
+  if (!locked_batch_.empty() && locked_batch_ != shown) UnlockBatch(locked_batch_);
+  gb_.BatchLockNotHeld = false;
+  if (!gb_.BatchViewOnly && locked_batch_ != shown) {
+    if (!LockBatch(shown)) {
+      gb_.BatchLockNotHeld = true;
+      gb_.BatchViewOnly = true;
+      gb_.BatchReadyToPost = false;
+      SetNewEntryButton(false);
+      messages().ShowErrorMsg("", 26118, Value(shown));
+    }
+  }
+  try {
+    // The batch number is data: it reaches the filter quoted.
+    ds("dsQMBTHD").FilterSelect("BATCHID = " + host::db::FilterQuote(shown) +
+                                    " AND ENTRYNO > " + host::db::FilterQuote("00000"),
+                                true, 0, 1);
+  } catch (...) {
+    errors().Clear();
+  }
+  ResumeLineEvents();
+  return true;
+}
+
+void BatchEntryScreen::LayoutForBatchType() {
+  auto& grid = static_cast<ui::ViewGrid&>(control().Item("avlcQMBTDT"));
+  auto column = [&](const char* field) -> ui::GridColumn* {
+    try {
+      return &grid.Column(field);
+    } catch (...) {
+      errors().Clear();
+      return nullptr;
+    }
+  };
+  const std::int16_t type = static_cast<std::int16_t>(BatchValue("BATCHTYPE").Int());
+  const framework::ActiveApplications& apps = main().applications();
+  if (type == kNormalBatch || type == kEftBatch) {
+    Enable("fecQMBTHD_REFERENCE", true);
+    if (ui::GridColumn* c = column("CREDITAMT")) c->caption = messages().GetMsg(20431);
+    Enable("fecQMBTHD_BT2GLCURSR",
+           !gb_.BatchViewOnly && !gb_.BatchReadyToPost && !gb_.EntryChequePrinted);
+    SetAmountColumnsHidden(false);
+    ShowJobsColumn();
+    SetShown("fecQMBTHD_ENTRYTYPE", apps.ar || apps.ap);
+    if (BatchValue("SWPRINTDEP").Int() != 0) {
+      SetShown("fecQMBTHD_SWCASH", true);
+      SetShown("fecQMBTHD_SWCHEQUE", false);
+      if (apps.yp) SetShown("fecQMBTHD_SWEFT", false);
+      SetShown("fecQMBCTL_TOTDEBIT", true);
+      if (BatchValue("SINGLEREF").Int() == 0) {
+        SetShown("fecQMBCTL_TOTDEBIT", false);
+        control().Item("frameBalances").Set(ui::props::kHeight, 745);
+      }
+    } else {
+      SetShown("fecQMBTHD_SWCASH", false);
+      SetShown("fecQMBTHD_SWCHEQUE", true);
+      SetShown("fecQMBTHD_SWEFT", type == kEftBatch);
+      control().Item("frameBalances").Set(ui::props::kHeight, 1020);
+      SetShown("fecQMBCTL_TOTDEBIT", true);
+      SetShown("fecQMBCTL_TOTCREDIT", true);
+      control().Item("fecQMBCTL_TOTCREDIT")
+          .Set(ui::props::kTop, control().Item("frameBalances").Top() + 715);
+    }
+    SetShown("fecQMBCTL_TOTDEBIT", true);
+  } else if (type == kTransferBatch) {
+    if (ui::GridColumn* c = column("CREDITAMT")) {
+      c->caption = messages().GetMsg(20498);
+      c->visible = true;
+    }
+    Enable("fecQMBTHD_REFERENCE", true);
+    SetShown("fecQMBTHD_ENTRYTYPE", false);
+    control().Item("fecQMBTHD_MISCCODE").Set(ui::props::kCaption, messages().GetMsg(20464));
+    Enable("fecQMBTHD_BT2GLCURSR", false);
+    if (ui::GridColumn* c = column("DEBITAMT")) c->visible = false;
+    if (ui::GridColumn* c = column("SWJOB")) c->visible = false;
+    for (const char* c : {"APP_Jobs_Button", "fecQMBTHD_SWCASH", "fecQMBCTL_TOTDEBIT"}) {
+      SetShown(c, false);
+    }
+    SetShown("fecQMBCTL_TOTCREDIT", true);
+    control().Item("fecQMBCTL_TOTCREDIT")
+        .Set(ui::props::kTop, control().Item("frameBalances").Top() + 420);
+    control().Item("frameBalances").Set(ui::props::kHeight, 745);
+  }
+}
+
+}  // namespace screens::batch_entry

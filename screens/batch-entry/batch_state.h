@@ -1,0 +1,115 @@
+// QmbtchGb: the state the Batch Entry screen shares with its sub-forms. One
+// object per screen instance, owned by the screen and handed to each
+// sub-form it opens; never process state, so two Batch Entry screens (on one
+// desktop or two) share nothing. README.md gives the vocabulary.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace host::ui {
+class DataSource;
+}
+namespace screens::framework {
+class ScreenShell;
+}
+
+namespace screens::batch_entry {
+
+// The batch number that stands for "no batch".
+inline constexpr char kNoBatch[] = "000000";
+
+// Batch types (BATCHTYPE) and the posted status (STATUS).
+inline constexpr std::int16_t kNormalBatch = 0;
+inline constexpr std::int16_t kTransferBatch = 1;
+inline constexpr std::int16_t kEftBatch = 2;
+inline constexpr std::int16_t kPostedBatch = 3;
+
+// Entry modes.
+inline constexpr std::int16_t kNoEntryInEdit = 0;
+inline constexpr std::int16_t kNewEntry = 1;
+inline constexpr std::int16_t kSavedEntry = 2;
+
+struct QmbtchGb {
+  // ---- References to the screen's data sources, for the sub-forms.
+  framework::ScreenShell* OwnerScreen = nullptr;
+  host::ui::DataSource* BatchDS = nullptr;
+  host::ui::DataSource* HeaderDS = nullptr;
+  host::ui::DataSource* DetailDS = nullptr;
+  host::ui::DataSource* DetailSearchDS = nullptr;
+  host::ui::DataSource* PayeeDS = nullptr;
+  host::ui::DataSource* SubDetailDS = nullptr;
+  host::ui::DataSource* PostedSubDetailDS = nullptr;
+  host::ui::DataSource* AdjustmentDS = nullptr;
+  host::ui::DataSource* JobDetailDS = nullptr;
+  host::ui::DataSource* JobSubDetailDS = nullptr;
+  host::ui::DataSource* HeaderOptDS = nullptr;
+  host::ui::DataSource* DetailOptDS = nullptr;
+  host::ui::DataSource* OptFieldSetupDS = nullptr;
+  host::ui::DataSource* OpenDocDS = nullptr;
+  std::int32_t BankLookupCookie = 0;
+  std::string SubformCaption;
+
+  // ---- The batch and entry shown.
+  std::string CurrentBatchID;   // kNoBatch or empty: none
+  std::string PreviousBatchID;  // the batch shown before, whose lock is released
+  std::string CurrentEntryNo;
+  std::int16_t EntryType = 0;   // 0 miscellaneous, 1 vendor, 2 customer
+  std::int16_t EntryMode = kNoEntryInEdit;
+  bool BatchViewOnly = false;      // may be looked at, not changed
+  bool BatchReadyToPost = false;   // set Ready To Post: looked at, not changed
+  bool BatchRetrieved = false;     // retrieved from another ledger, not editable
+  bool BatchLockNotHeld = false;   // its lock was refused: never released by us
+  bool EntryChequePrinted = false;
+  bool SingleReference = false;
+  bool PrintDeposit = false;
+  bool PayeeChangeAllowed = false;
+  bool TaxColumnsShown = false;
+  bool TaxClassChanged = false;
+  std::int32_t LastBatchReadCode = 0;
+
+  // ---- How the screen was opened (the launch key).
+  bool OpenedForBatch = false;
+  bool NewEntryOnOpen = false;
+  bool OpenedForEntry = false;
+  bool OpenedFromDrillDown = false;
+  bool OpenedFromSageDrill = false;
+  bool OpenedFromMatching = false;
+
+  // ---- Rights, settings and the bank of the batch.
+  bool ImportAllowed = false;
+  bool ExportAllowed = false;
+  bool QuickMode = false;
+  bool ShowPostForm = false;
+  bool MulticurrencyBank = false;
+  bool BankTracksTax = false;
+  bool BankCashAccount = false;
+  bool BankAutoAllocate = false;
+  bool BankIncludeDiscount = false;
+  std::string BankCode;
+  std::string BankName;
+  std::string TaxLabel;
+  std::string NotFoundName;
+  std::string TotalsCurrency;  // the currency the entry totals are shown in
+  std::array<std::string, 3> JobColumnTitles;
+
+  // ---- Activity flags, each set only while its activity runs.
+  bool Loading = false;
+  bool Saving = false;
+  bool HoldOpenDocEvents = false;
+  bool WaitCancelled = false;
+  bool OptionalFormNewLine = false;
+  bool LineEventsSuspended = false;
+  bool NewEntryPending = false;
+  bool BankRefreshing = false;
+  bool BatchOpening = false;
+  bool PostRefreshing = false;
+
+  // No batch shown (nothing to lock or release).
+  bool NoBatchShown() const { return CurrentBatchID.empty() || CurrentBatchID == kNoBatch; }
+  // Every item back to its start value.
+  void Release() { *this = QmbtchGb{}; }
+};
+
+}  // namespace screens::batch_entry

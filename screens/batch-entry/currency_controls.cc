@@ -1,0 +1,208 @@
+// The bank, currency and exchange-rate controls of an entry, and the
+// opening of a batch on the screen.
+#include "batch_entry_screen.h"
+#include "host/core/text.h"
+#include "host/db/filter.h"
+#include "host/ui/field_edit.h"
+#include "host/ui/names.h"
+#include "modules/bk_layout.h"
+#include "modules/cs_layout.h"
+
+namespace screens::batch_entry {
+
+namespace ui = host::ui;
+using ui::Value;
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// The finder's mode for a list started at its key.
+constexpr std::int32_t kFinderAtKey = 3;
+
+}  // namespace
+
+RateArrangement ArrangeRates(const std::string& h, const std::string& s, const std::string& b,
+                             const std::string& bh) {
+  if (s == h && b == s) return {false, true, false, false, true};
+  if (s == h) return {true, false, false, true, false};
+  if (b == s || b == bh) return {true, true, true, false, false};
+  return {true, true, true, true, false};
+}
+
+void BatchEntryScreen::ArrangeRateControls() {
+  if (!gb_.MulticurrencyBank || gb_.PostRefreshing) return;
+  try {
+    ui::Control& rate_type = control().Item("fecQMBTHD_BT2GLRTTYP");
+    // The rate type shown is put back after the arranging: arranging never
+    // changes it.
+    const Value kept = rate_type.Get(ui::props::kText);
+    const RateArrangement a =
+        ArrangeRates(Trim(HeaderValue("BT2GLCURHM").Text()), Trim(HeaderValue("BT2GLCURSR").Text()),
+                     Trim(HeaderValue("BK2GLCURSR").Text()), Trim(HeaderValue("BK2GLCURHM").Text()));
+    Enable("fecQMBTHD_BT2GLRTTYP", a.rate_type_enabled);
+    for (const char* c : {"fecQMBTHD_BT2GLRATE", "fecQMBTHD_BT2GLRATE_EX"}) {
+      SetShown(c, a.entry_rate_shown);
+      if (a.entry_rate_shown) Enable(c, a.entry_rate_enabled);
+    }
+    SetButton("fecQMBTHD_BT2GLRATE", ui::kButtonFinder, a.entry_rate_enabled);
+    SetButton("fecQMBTHD_BT2GLRATE", ui::kButtonZoom, a.entry_rate_enabled);
+    for (const char* c : {"fecQMBTHD_BK2GLRATE", "fecQMBTHD_BK2GLRATE_EX"}) {
+      SetShown(c, a.bank_rate_shown);
+    }
+    if (a.entry_currency_follows) {
+      Enable("fecQMBTHD_BT2GLCURSR", BatchValue("BATCHTYPE").Int() != kTransferBatch &&
+                                         !gb_.BatchViewOnly && !gb_.BatchReadyToPost &&
+                                         !gb_.BatchRetrieved);
+    }
+    rate_type.Set(ui::props::kText, kept);
+  } catch (...) {
+    errors().Clear();
+  }
+}
+
+bool BatchEntryScreen::ApplyBankChange() {
+  const std::string bank = Trim(BatchValue("BANKCODE").Text());
+  if (!bank.empty() && bank == gb_.BankCode) return false;
+  try {
+    gb_.BankRefreshing = true;
+    gb_.BankCode = bank;
+    gb_.BankName = BatchValue("BANKNAME").Text();
+    gb_.MulticurrencyBank = BatchValue("SWMCON").Int() != 0;
+    ArrangeBankCurrencyFrame();
+    control().Item("lblBankCurrency").Set(ui::props::kCaption, BatchValue("BKCURR").Text());
+    ui::Control& rate_type = control().Item("fecQMBTHD_BT2GLRTTYP");
+    if (Trim(rate_type.Get(ui::props::kText).Text()).empty()) {
+      rate_type.Set(ui::props::kText, Trim(main().company().default_rate_type));
+    }
+    SetTotalsCurrency();
+    ArrangeRateControls();
+    gb_.BankCashAccount = BatchValue("SWCASHACCT").Int() != 0;
+    if (main().applications().ar || main().applications().ap) {
+      gb_.BankAutoAllocate = BatchValue("SWAUTALLOC").Int() != 0;
+      gb_.BankIncludeDiscount = BatchValue("SWINCLDISC").Int() != 0;
+    }
+    if (gb_.TaxLabel.empty()) gb_.TaxLabel = messages().GetMsg(20435);
+  } catch (...) {
+    errors().Clear();
+  }
+  gb_.BankRefreshing = false;
+  return true;
+}
+
+void BatchEntryScreen::ApplyPayeeCurrency() {
+  try {
+    ui::DataSource& payee = ds("dsQMBTMS");
+    payee.Put("NAME", HeaderValue("TEXTDESC"), false);
+    if (Shown("fecQMBTHD_BT2GLCURSR") &&
+        Trim(HeaderValue("MS2GLCURSR").Text()) != Trim(HeaderValue("BT2GLCURSR").Text())) {
+      Enable("fecQMBTHD_BT2GLCURSR", true);
+    }
+    if (Shown("fecQMBTHD_BT2GLCURSR") &&
+        ((Trim(BatchValue("BKCURR").Text()) != Trim(HeaderValue("BK2GLCURHM").Text()) &&
+          ds("dsQMBTDT").FieldValue("DETAILNO").Int() == 0) ||
+         Enabled("fecQMBTHD_BT2GLCURSR"))) {
+      SetTotalsCurrency();
+      ArrangeRateControls();
+    }
+    Enable("APP_Allocate_Button", true);
+  } catch (...) {
+    errors().Clear();
+    Enable("APP_Allocate_Button", false);
+    control().Item("fecQMBTHD_TEXTDESC").Set(ui::props::kText, "");
+  }
+}
+
+void BatchEntryScreen::PrepareCurrencyFinder() {
+  auto& currency = static_cast<ui::FieldEditControl&>(control().Item("fecQMBTHD_BT2GLCURSR"));
+  ui::Finder& finder = currency.finder();
+  finder = ui::Finder{};
+  finder.InitKeyType = kFinderAtKey;
+  if (HeaderValue("ENTRYTYPE").Int() > 0) {
+    // A vendor or customer entry is in one of the bank's currencies.
+    namespace BK = host::modules::BK0002;
+    finder.ViewID = BK::kRotoId;
+    finder.DisplayFieldIDs = {BK::CURN};
+    finder.ReturnFieldIDs = {BK::CURN};
+    finder.InitKeyValue = {Value(gb_.BankCode), HeaderValue("BT2GLCURSR")};
+    finder.Filter = "BANK  = " + host::db::FilterQuote(gb_.BankCode);
+  } else {
+    namespace CS = host::modules::CS0003;
+    finder.ViewID = CS::kRotoId;
+    finder.DisplayFieldIDs = {CS::CURID, CS::CURNAME, CS::DECIMALS};
+    finder.ReturnFieldIDs = {CS::CURID};
+    finder.InitKeyValue = {HeaderValue("BT2GLCURSR")};
+  }
+}
+
+bool BatchEntryScreen::OpenBatchOnScreen() {
+  gb_.Loading = true;
+  SuspendLineEvents();
+  const bool read = ReadBatchState();
+  ResumeLineEvents();
+  if (!read) {
+    gb_.Loading = false;
+    return false;
+  }
+  try {
+    PrepareBatchDisplay();
+    SuspendLineEvents();
+    LayoutForBatchType();
+    Enable("APP_Optional_Button", true);
+    gb_.BatchOpening = true;
+    ApplyBankChange();
+    gb_.BatchOpening = false;
+    switch (BatchValue("STATUS").Int()) {
+      case 0:
+      case 1:
+      case 3:
+      case 4:
+        SetBatchControlsEditable(true);
+        if (gb_.BatchViewOnly || gb_.BatchReadyToPost) {
+          if (!gb_.OpenedForEntry) ds("dsQMBTHD").GoTop();
+          gb_.CurrentEntryNo.clear();
+          ShowEntry();
+          SetEntryEditable(false);
+          DisableEditButtons();
+          // The rates stay to be looked at through their zoom buttons.
+          for (const char* c : {"fecQMBTHD_ENTRYTYPE", "fecQMBTHD_MISCCODE",
+                                "fecQMBTHD_BT2GLRTTYP", "fecQMBTHD_BT2GLRATE",
+                                "fecQMBTHD_BK2GLRATE"}) {
+            Enable(c, false);
+          }
+          Enable("fecQMBTHD_BT2GLRATE_EX", true);
+          Enable("fecQMBTHD_BK2GLRATE_EX", true);
+          if (ds("dsQMBTHD").Exists() || gb_.BatchLockNotHeld) {
+            Enable("APP_Allocate_Button", HeaderValue("ENTRYTYPE").Int() > 0);
+          } else {
+            messages().ShowErrorMsg("", 21346, Value(gb_.CurrentBatchID));
+            for (const char* c : {"fecQMBTHD_ENTRYNO", "fecQMBTHD_ENTRYTYPE",
+                                  "fecQMBTHD_TAXGROUP", "fecQMBTHD_CLASSTYPE"}) {
+              Enable(c, false);
+            }
+          }
+        } else {
+          NewEntry();
+          SetEntryEditable(true);
+        }
+        break;
+      default:
+        SetBatchControlsEditable(false);
+        ds("dsQMBTHD").GoTop();
+        SetEntryEditable(false);
+        DisableEditButtons();
+        break;
+    }
+  } catch (...) {
+    errors().Clear();
+  }
+  ResumeLineEvents();
+  gb_.Loading = false;
+  return true;
+}
+
+}  // namespace screens::batch_entry

@@ -1,0 +1,458 @@
+// Batch Entry through the UI model on the sample company set up by
+// modules/sample/setup.qms: batch 000001 of batch.qms (two entries), a
+// posted batch, a Ready To Post batch, a batch retrieved from A/P and a
+// transfer batch. The desktop host opens the screen as qmdesk does; the
+// scripted user answers its boxes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "batch_entry_screen.h"
+#include "host/db/stored_company_data.h"
+#include "host/client/client.h"
+#include "host/desktop/desktop_host.h"
+#include "host/runtime/request.h"
+#include "host/testing/company.h"
+#include "host/runtime/registry.h"
+#include "host/testing/language_libraries.h"
+#include "host/testing/shell.h"
+#include "host/testing/temp_dir.h"
+#include "host/ui/field_edit.h"
+#include "host/ui/grid.h"
+#include "host/ui/script.h"
+#include "screen_table.h"
+
+namespace screens::batch_entry {
+namespace {
+
+namespace ui = host::ui;
+namespace desk = host::desktop;
+using host::testing::Shell;
+using host::testing::ShellQuote;
+
+constexpr char kPosted[] = "000002";
+constexpr char kReady[] = "000003";
+constexpr char kRetrieved[] = "000004";
+constexpr char kTransfer[] = "000005";
+
+std::string Sample(const char* name) {
+  return std::string(QM_SOURCE_DIR) + "/modules/sample/" + name;
+}
+
+// The suite's company, made once; each test works on a copy.
+class BatchEntry : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ::unsetenv("QM_COMPANY");
+    ::unsetenv("QM_VIEW_REGISTRY");
+    dir_ = new host::testing::TempDir("qm-batch-entry");
+    const std::string company = (*dir_ / "made.db").string();
+    ASSERT_EQ(Qm("company create " + ShellQuote(company) + " --sample"), "");
+    ASSERT_EQ(Run(company, Sample("setup.qms")), "");
+    // 000001 open with two entries; 000002 posted; 000003 Ready To Post.
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(Run(company, Sample("batch.qms")), "");
+    std::ifstream post_file(Sample("post.qms"));
+    std::stringstream post;
+    post << post_file.rdbuf();
+    std::string text = post.str();
+    for (std::size_t at; (at = text.find("000001")) != std::string::npos;) {
+      text.replace(at, 6, kPosted);
+    }
+    ASSERT_EQ(RunText(company, text), "");
+    ASSERT_EQ(RunText(company, std::string("open c QM0009\nput c BATCHID ") + kReady +
+                                   "\nread c\nput c SWTOPOST 1\nupdate c\n"),
+              "");
+    // 000004 retrieved from A/P; 000005 a transfer batch.
+    ASSERT_EQ(RunText(company,
+                      "open c QM0009\nput c BATCHID 000000\ninit c\nput c TEXTDESC Retrieved\n"
+                      "put c ENTRYTYPE 1 noverify\nput c SRCELEDGER AP noverify\nupdate c\n"
+                      "put c BATCHID 000000\ninit c\nput c BATCHTYPE 1\nupdate c\n"),
+              "");
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static std::string Qm(const std::string& args) {
+    const auto r = Shell(ShellQuote(QM_PROGRAM) + " " + args);
+    return r.exit == 0 ? "" : r.output;
+  }
+  static std::string Run(const std::string& company, const std::string& script) {
+    return Qm("run " + ShellQuote(script) + " --company " + ShellQuote(company) +
+              " --date 2026-03-02 --user ADMIN");
+  }
+  static std::string RunText(const std::string& company, const std::string& text) {
+    const std::string file = (*dir_ / "step.qms").string();
+    std::ofstream(file) << text;
+    return Run(company, file);
+  }
+
+  void SetUp() override {
+    company_ = (*dir_ / ("c" + std::to_string(++copies_) + ".db")).string();
+    std::filesystem::copy_file(*dir_ / "made.db", company_);
+  }
+
+  void SetRight(const char* user, const char* resource, bool granted) {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company_, &data), 0);
+    ASSERT_EQ(data->SetRight(user, resource, granted), 0);
+  }
+  void EditRetrieved(bool editable) {
+    ASSERT_EQ(RunText(company_, std::string("open o QM0001\nread o\nput o SWEDITRTRV ") +
+                                    (editable ? "1" : "0") + "\nupdate o\npost o\n"),
+              "");
+  }
+
+  // A desktop of its own signed on as `user` on `date`, with QM1200.
+  struct Desk {
+    std::unique_ptr<desk::DesktopSignOn> sign_on;
+    std::unique_ptr<desk::DesktopHost> host;
+  };
+  Desk SignOn(const std::string& user, host::core::Date date = {20260302}) {
+    desk::DesktopSettings settings;
+    settings.company = company_;
+    settings.user = user;
+    settings.date = date;
+    Desk d;
+    std::string error;
+    EXPECT_EQ(desk::DesktopSignOn::Open(settings, &d.sign_on, &error), 0) << error;
+    d.host = std::make_unique<desk::DesktopHost>(desktop_, *d.sign_on);
+    const framework::ScreenRow* row = framework::FindScreen("AccpacQM1200");
+    d.host->Register("QM1200", [this, row](ui::Desktop& desktop) {
+      return row->make(*row, desktop, libraries_);
+    });
+    return d;
+  }
+  BatchEntryScreen* Open(Desk& d, const std::string& key = {}) {
+    return dynamic_cast<BatchEntryScreen*>(d.host->Open("QM1200", key));
+  }
+  // Every text shown since `from` boxes and error displays were counted.
+  std::vector<std::string> Shown(std::size_t boxes_from = 0, std::size_t errors_from = 0) const {
+    std::vector<std::string> texts;
+    for (std::size_t i = boxes_from; i < user_.boxes_asked().size(); ++i) {
+      texts.push_back(user_.boxes_asked()[i].prompt);
+    }
+    for (std::size_t i = errors_from; i < user_.errors_shown().size(); ++i) {
+      for (const auto& m : user_.errors_shown()[i]) texts.push_back(m.text);
+    }
+    return texts;
+  }
+  static bool Has(const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  }
+  static bool Usable(const BatchEntryScreen& s, const char* name) {
+    const ui::Control& c = s.control().Item(name);
+    return c.EffectiveEnabled() && c.EffectiveVisible();
+  }
+  static std::string Field(BatchEntryScreen& s, const char* ds, const char* field) {
+    return s.ds(ds).FieldValue(field).Text();
+  }
+
+  static host::testing::TempDir* dir_;
+  static int copies_;
+  std::string company_;
+  host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
+  ui::Desktop desktop_;
+  ui::ScriptedDriver user_{desktop_};
+};
+
+host::testing::TempDir* BatchEntry::dir_ = nullptr;
+int BatchEntry::copies_ = 0;
+
+TEST_F(BatchEntry, OpeningChecksTheRightsTheDateAndTheDataSources) {
+  SetRight("CLERK", "QM1200", true);
+  SetRight("CLERK", "QMIMPORT", false);
+  SetRight("CLERK", "QMEXPORT", true);
+  {
+    SCOPED_TRACE("CLERK with QM1200 but without QMIMPORT: File > Import disabled");
+    Desk d = SignOn("CLERK");
+    BatchEntryScreen* s = Open(d);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->UIAppIsOpen()) << testing::PrintToString(Shown());
+    EXPECT_FALSE(s->state().ImportAllowed);
+    EXPECT_FALSE(s->control().Item("mnuFile_Import").EffectiveEnabled());
+    EXPECT_TRUE(s->control().Item("mnuFile_Export").EffectiveEnabled());
+    // The session knows the screen's window by the batch's name.
+    EXPECT_EQ(s->UISession()->windows().front().second, "QMBTCH");
+    s->CloseUIApp();
+  }
+  struct Case {
+    const char* what;
+    const char* user;
+    host::core::Date date;
+    const char* registry;  // a view served by a library that cannot open
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"CLERK without QM1200", "CLERK", {20260302}, nullptr,
+       "You do not have sufficient rights to use this program."},
+      {"a date outside the fiscal years", "ADMIN", {20300115}, nullptr,
+       "The login date is not in the fiscal calendar."},
+      {"the payee view refuses to open", "ADMIN", {20260302},
+       "QM0014 QM QMBTMS /nonexistent/libQMBTMS.so\n",
+       "[Q/M Batch Entry]\r\n\r\nThe data sources of this UI could not be opened."},
+  };
+  SetRight("CLERK", "QM1200", false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The process's registry serves QM0014 from a library that cannot
+    // load while this case runs, then from its own library again.
+    host::runtime::RegistryEntry payee;
+    ASSERT_EQ(host::runtime::RegistryFind("QM0014", &payee), 0);
+    const std::string registry = company_ + ".registry";
+    if (c.registry != nullptr) {
+      std::ofstream(registry) << c.registry;
+      ASSERT_EQ(host::runtime::AddRegistryFile(registry), 0);
+    }
+    const std::size_t boxes = user_.boxes_asked().size(), errors = user_.errors_shown().size();
+    Desk d = SignOn(c.user, c.date);
+    BatchEntryScreen* s = Open(d);
+    if (c.registry != nullptr) {
+      std::ofstream(registry) << payee.roto_id << ' ' << payee.application << ' ' << payee.library
+                              << ' ' << payee.path << '\n';
+      ASSERT_EQ(host::runtime::AddRegistryFile(registry), 0);
+    }
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->UIAppIsOpen());
+    const auto shown = Shown(boxes, errors);
+    EXPECT_TRUE(Has(shown, c.shown)) << testing::PrintToString(shown);
+    // Only the failure's own box: never the data sources' box as well.
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                            [](const std::string& t) {
+                              return t.find("data sources of this UI") != std::string::npos;
+                            }),
+              c.registry != nullptr ? 1 : 0);
+    for (ui::DataSource* ds : s->AllDataSources()) EXPECT_FALSE(ds->active()) << ds->name();
+    EXPECT_EQ(s->locked_batch(), "");
+  }
+}
+
+TEST_F(BatchEntry, TheLaunchKeyDecidesTheBatchAndEntry) {
+  struct Case {
+    const char* key;
+    const char* batch;      // the batch shown
+    const char* entry;      // the entry shown ("" none)
+    bool entry_keys_usable; // batch and entry number usable
+    std::int16_t mode;
+  };
+  const Case cases[] = {
+      {"P_QMBCTL000001", "000001", "00002", true, kSavedEntry},
+      {"p_qmbctl_new000041", "000041", "", true, kNewEntry},
+      {"P_QMPLIN00000100001", "000001", "00001", false, kSavedEntry},
+      {"P_QMBANKZQ00000100001", "000001", "00001", true, kSavedEntry},
+      {"P_XYZ", "", "", true, kSavedEntry},
+      {"000000", "000000", "", true, kSavedEntry},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::size_t boxes = user_.boxes_asked().size(), errors = user_.errors_shown().size();
+    Desk d = SignOn("ADMIN");
+    BatchEntryScreen* s = Open(d, c.key);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->UIAppIsOpen());
+    // An open batch opens without a box or an error shown.
+    EXPECT_EQ(Shown(boxes, errors), std::vector<std::string>{});
+    EXPECT_EQ(s->state().CurrentBatchID, c.batch);
+    EXPECT_EQ(s->state().CurrentEntryNo, c.entry);
+    EXPECT_EQ(s->state().EntryMode, c.mode);
+    EXPECT_EQ(s->control().Item("fecQMBCTL_BATCHID").EffectiveEnabled(), c.entry_keys_usable);
+    EXPECT_EQ(s->control().Item("fecQMBTHD_ENTRYNO").EffectiveEnabled(), c.entry_keys_usable);
+    if (c.mode == kNewEntry) {
+      EXPECT_TRUE(Usable(*s, "fecQMBTHD_ENTRYTYPE"));
+    }
+    // The batch of a key is locked only when it exists.
+    EXPECT_EQ(s->locked_batch(), std::string(c.batch) == "000001" ? "000001" : "");
+    s->CloseUIApp();
+    EXPECT_EQ(s->locked_batch(), "");
+  }
+  // No Post button without the right to post from the batch screens.
+  SetRight("CLERK", "QMPSTBL", false);
+  Desk d = SignOn("CLERK");
+  BatchEntryScreen* s = Open(d, "P_QMBCTL000001");
+  ASSERT_NE(s, nullptr);
+  EXPECT_FALSE(s->control().Item("APP_Post_Button").EffectiveVisible());
+  Desk a = SignOn("ADMIN");
+  EXPECT_TRUE(Open(a, "P_QMBCTL000001")->control().Item("APP_Post_Button").EffectiveVisible());
+}
+
+TEST_F(BatchEntry, TheBatchStateFollowsTheBatch) {
+  struct Case {
+    const char* what;
+    const char* batch;
+    int edit_retrieved;  // -1: leave the options as they are
+    bool view_only, ready;
+    bool locked;
+    const char* message;  // "" for none
+  };
+  const Case cases[] = {
+      {"posted", kPosted, -1, true, false, false, ""},
+      {"Ready To Post", kReady, -1, false, true, true,
+       "Batch 000003 is set to Ready To Post. You may view but cannot modify its contents."},
+      {"retrieved, not editable", kRetrieved, 0, true, false, false,
+       "Batch 000004 is a retrieved entry. You may view but cannot modify it's contents."},
+      {"retrieved, editable", kRetrieved, 1, false, false, true, ""},
+      {"transfer", kTransfer, -1, false, false, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.edit_retrieved >= 0) EditRetrieved(c.edit_retrieved == 1);
+    const std::size_t boxes = user_.boxes_asked().size(), errors = user_.errors_shown().size();
+    Desk d = SignOn("ADMIN");
+    BatchEntryScreen* s = Open(d, std::string("P_QMBCTL") + c.batch);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->state().BatchViewOnly, c.view_only)
+        << s->state().LastBatchReadCode << " " << s->state().CurrentBatchID << " "
+        << testing::PrintToString(Shown(boxes, errors));
+    EXPECT_EQ(s->state().BatchReadyToPost, c.ready);
+    EXPECT_EQ(s->locked_batch(), c.locked ? c.batch : "");
+    const auto shown = Shown(boxes, errors);
+    if (*c.message != '\0') {
+      EXPECT_TRUE(Has(shown, c.message)) << testing::PrintToString(shown);
+    }
+    auto& grid = static_cast<ui::ViewGrid&>(s->control().Item("avlcQMBTDT"));
+    const bool transfer = std::string(c.batch) == kTransfer;
+    EXPECT_EQ(grid.Column("CREDITAMT").caption, transfer ? "Transfer Amount" : "Payment Amount");
+    EXPECT_EQ(grid.Column("DEBITAMT").visible, !transfer);
+    if (c.view_only) {
+      // Only the rates' zoom buttons stay usable among the rate controls.
+      EXPECT_TRUE(s->control().Item("fecQMBTHD_BT2GLRATE_EX").EffectiveEnabled());
+      EXPECT_TRUE(s->control().Item("fecQMBTHD_BK2GLRATE_EX").EffectiveEnabled());
+      for (const char* c2 : {"fecQMBTHD_BT2GLRTTYP", "fecQMBTHD_BT2GLRATE", "fecQMBTHD_BK2GLRATE",
+                             "fecQMBTHD_MISCCODE", "fecQMBTHD_ENTRYTYPE"}) {
+        EXPECT_FALSE(s->control().Item(c2).EffectiveEnabled()) << c2;
+      }
+    }
+    s->CloseUIApp();
+  }
+}
+
+// Two desktops (each its own sign-on and host) on one batch: the second may
+// only look; once the first moves on, the second takes it. Closing on
+// "000000" releases nothing.
+TEST_F(BatchEntry, TheBatchLockLetsOneScreenEdit) {
+  Desk first = SignOn("ADMIN");
+  BatchEntryScreen* a = Open(first, "P_QMBCTL000001");
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->locked_batch(), "000001");
+  Desk second = SignOn("ADMIN");
+  const std::size_t errors = user_.errors_shown().size(), boxes = user_.boxes_asked().size();
+  BatchEntryScreen* b = Open(second, "P_QMBCTL000001");
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(b->state().BatchLockNotHeld);
+  EXPECT_TRUE(b->state().BatchViewOnly);
+  EXPECT_EQ(b->locked_batch(), "");
+  EXPECT_TRUE(Has(Shown(boxes, errors), "Batch 000001 is being edited by another user. You may "
+                                        "view but cannot modify its contents."));
+  // Two screens of one process share no state.
+  EXPECT_NE(&a->state(), &b->state());
+  EXPECT_FALSE(a->state().BatchLockNotHeld);
+
+  // The first moves to another batch: its lock of 000001 goes.
+  a->ds("dsQMBCTL").Put("BATCHID", ui::Value(kTransfer), false);
+  EXPECT_TRUE(a->OpenBatchOnScreen());
+  EXPECT_EQ(a->locked_batch(), kTransfer);
+  b->ds("dsQMBCTL").Put("BATCHID", ui::Value("000001"), false);
+  EXPECT_TRUE(b->OpenBatchOnScreen());
+  EXPECT_FALSE(b->state().BatchLockNotHeld);
+  EXPECT_EQ(b->locked_batch(), "000001");
+  b->CloseUIApp();
+
+  // A screen on "000000" holds and releases nothing.
+  Desk third = SignOn("ADMIN");
+  BatchEntryScreen* c = Open(third, "000000");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->locked_batch(), "");
+  c->CloseUIApp();
+  EXPECT_EQ(a->locked_batch(), kTransfer);
+  a->CloseUIApp();
+}
+
+// Another process holds batch 000001's lock and is killed (SIGKILL) while
+// it holds it: the screen that could only look at the batch then takes it.
+TEST_F(BatchEntry, ALockHeldByAKilledProcessIsFreedWithIt) {
+  int up[2];
+  ASSERT_EQ(pipe(up), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    auto on = host::testing::SignOnTo(company_, "ADMIN");
+    host::client::View batch;
+    char taken = 'n';
+    if (on->client.Open("QM0009", &batch).ok() && batch.Put("BATCHID", "000001").ok() &&
+        batch.Put("PROCESSCMD", "2").ok() && batch.Run(QM_OP_PROCESS).ok()) {
+      taken = 'y';
+    }
+    if (write(up[1], &taken, 1) != 1) _exit(2);
+    for (;;) pause();
+  }
+  char taken = 0;
+  ASSERT_EQ(read(up[0], &taken, 1), 1);
+  ASSERT_EQ(taken, 'y');
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = Open(d, "P_QMBCTL000001");
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->state().BatchLockNotHeld);
+  ::kill(holder, SIGKILL);
+  int status = 0;
+  ::waitpid(holder, &status, 0);
+  ::close(up[0]);
+  ::close(up[1]);
+  s->ds("dsQMBCTL").Put("BATCHID", ui::Value("000001"), false);
+  EXPECT_TRUE(s->OpenBatchOnScreen());
+  EXPECT_FALSE(s->state().BatchLockNotHeld);
+  EXPECT_EQ(s->locked_batch(), "000001");
+}
+
+// The entry currency's finder lists the bank's currencies for vendor and
+// customer entries (the bank code quoted into the filter), every currency
+// code otherwise; the same bank chosen again changes nothing.
+TEST_F(BatchEntry, TheEntryCurrencyFinderFollowsTheEntryType) {
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = Open(d, "P_QMBCTL000001");
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->state().BankCode, "TDBANK");
+  EXPECT_FALSE(s->ApplyBankChange());
+  auto& currency = static_cast<ui::FieldEditControl&>(s->control().Item("fecQMBTHD_BT2GLCURSR"));
+  struct Case {
+    int entry_type;
+    const char* view;
+    const char* filter;
+    std::vector<std::int32_t> shown;
+  };
+  const Case cases[] = {{0, "CS0003", "", {1, 2, 3}},
+                        {1, "BK0002", "BANK  = \"TDBANK\"", {2}},
+                        {2, "BK0002", "BANK  = \"TDBANK\"", {2}}};
+  for (const Case& c : cases) {
+    s->ds("dsQMBTHD").Put("ENTRYTYPE", ui::Value(c.entry_type), false);
+    s->PrepareCurrencyFinder();
+    EXPECT_EQ(currency.finder().ViewID, c.view) << c.entry_type;
+    EXPECT_EQ(currency.finder().Filter, c.filter) << c.entry_type;
+    EXPECT_EQ(currency.finder().DisplayFieldIDs, c.shown) << c.entry_type;
+    EXPECT_EQ(currency.finder().InitKeyType, 3) << c.entry_type;
+  }
+}
+
+TEST_F(BatchEntry, ResizingKeepsTheRequiredLabelBesideTheBalances) {
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = Open(d, "000000");
+  ASSERT_NE(s, nullptr);
+  s->control().Move(0, 0, 15000, 9000);
+  s->Resize();
+  const ui::Control& balances = s->control().Item("frameBalances");
+  const ui::Control& required = s->control().Item("lblRequired");
+  EXPECT_GT(balances.Left(), 8400);
+  EXPECT_DOUBLE_EQ(required.Left() + required.Width(), balances.Left() - 50);
+  EXPECT_DOUBLE_EQ(s->control().Item("Line1").Get("X2").Number(), balances.Left());
+}
+
+}  // namespace
+}  // namespace screens::batch_entry

@@ -1,0 +1,552 @@
+// Command 4 of the reversal views: the reversal of what was loaded and
+// marked. In one database transaction it generates a reversal batch, writes
+// one entry per transaction, receipt or line reversed (reversal_entries.cc),
+// marks the reversed lines and headers and posts the batch through QM0095
+// (whose run nests inside this transaction); then, after the commit, it
+// posts the G/L batch the posting produced and links the new transactions
+// to the ones they reverse.
+//
+// Half a reversal would leave the books wrong: every failure before the
+// commit rolls everything back, Bank Services records included. The
+// reversal marker "QMREVBTCHGEN  " is taken before the batch is created
+// and held to the end, so that no other batch generator starts between
+// this run's test of the markers and its first write.
+#include <string>
+#include <vector>
+
+#include "QMBCTL/layout.h"
+#include "QMBTDT/layout.h"
+#include "QMBTHD/layout.h"
+#include "QMTRANR/reversal.h"
+#include "QMTRDT/layout.h"
+#include "QMTRHD/layout.h"
+#include "framework/chain.h"
+#include "framework/message_posting.h"
+#include "framework/meters.h"
+#include "framework/resource_locks.h"
+#include "framework/session_lines.h"
+#include "framework/slots.h"
+#include "framework/standalone_slots.h"
+#include "framework/view_record.h"
+#include "host/core/text.h"
+#include "host/db/filter.h"
+#include "host/runtime/subview_calls.h"
+#include "host/services/security.h"
+#include "host/services/session.h"
+#include "modules/gl_layout.h"
+
+namespace qm::transactions::QMTRANR {
+
+using namespace framework;
+namespace hd = qm::transactions::QMTRHD;
+namespace dt = qm::transactions::QMTRDT;
+namespace bc = qm::batch::QMBCTL;
+namespace eh = qm::batch::QMBTHD;
+namespace ed = qm::batch::QMBTDT;
+using host::db::FilterQuote;
+
+namespace {
+
+constexpr std::int32_t kMsgComposeFailed = 38234, kMsgBeginFailed = 38232,
+                       kMsgGenerateFailed = 38220,
+                       kMsgReverseFailed = 38222, kMsgControlFailed = 38221,
+                       kMsgCommitFailed = 38233, kMsgGlBatchUnposted = 37389;
+constexpr std::int16_t kReversalEntryType = 4;
+constexpr int kNone = -1;
+
+struct BatchView {
+  Slot slot;
+  const char* name;
+};
+constexpr BatchView kBatchViews[] = {
+    {kBatchControl, "Batch Control"},        {kBatchSearch, "Batch Control Search"},
+    {kEntries, "Batch Header"},              {kEntrySearch, "Batch Header Search"},
+    {kDetails, "Batch Detail"},              {kSubDetails, "Batch Sub-Detail"},
+    {kPayees, "Batch Miscellaneous"},        {kEntryJobCost, "Batch Job Cost Detail"},
+    {kEntryOptions, "Batch Header Optional"}, {kDetailOptions, "Batch Detail Optional"},
+};
+constexpr standalone::ComposeRow kCompose[] = {
+    {kBatchControl, 1, {kEntries}},
+    {kEntries, 4, {kBatchControl, kDetails, kPayees, kEntryOptions}},
+    {kDetails, 4, {kEntries, kSubDetails, kEntryJobCost, kDetailOptions}},
+    {kPayees, 1, {kEntries}},
+    {kSubDetails, 4, {kDetails, kNone, kNone, kNone}},
+    {kEntryOptions, 1, {kEntries}},
+    {kDetailOptions, 1, {kDetails}},
+    {kEntryJobCost, 1, {kDetails}},
+};
+
+Status SetViewMode(Instance& in, Slot slot, std::int16_t mode) {
+  return Rec(in, slot).Mode(mode);
+}
+
+Status OpenBatchViews(Instance& in) {
+  for (const BatchView& v : kBatchViews) {
+    if (!ViewServed(in.def().subviews[v.slot].roto_id) ||
+        IsError(standalone::SubviewEnsureOpen(in, v.slot))) {
+      ErrPost(in, kMsgCannotOpen, MessageArg::Text(std::string("\"") + v.name + "\""));
+      if (QM_WEB) SessionTrace(in, "Error on BtchOpen");
+      return vs::kGeneral;
+    }
+  }
+  SetViewMode(in, kDetails, kModeSystemWriter);
+  const Status s = standalone::SubviewsCompose(in, kCompose);
+  SetViewMode(in, kDetails, 0);
+  if (IsError(s)) {
+    ErrPost(in, kMsgComposeFailed, MessageArg::Text("Composing views"));
+    SessionTrace(in, "Error Composing QM Batch views");
+    return vs::kGeneral;
+  }
+  return 0;
+}
+
+void CloseBatchViews(Instance& in) {
+  for (auto v = std::rbegin(kBatchViews); v != std::rend(kBatchViews); ++v)
+    standalone::SubviewClose(in, v->slot);
+}
+
+bool Granted(Instance& in, std::string_view right) {
+  host::services::Session* s = SessionOf(in);
+  bool granted = false;
+  return s != nullptr && host::services::HasRight(*s, right, &granted) == 0 && granted;
+}
+
+// A new batch of the bank, its number and adjustment switch kept.
+Status NewBatch(Instance& in, std::int16_t batch_type) {
+  ReversalState& st = StateOf(in);
+  const ViewRecord c = Rec(in, kBatchControl);
+  Chain ch;
+  ch.Run(SvInit, c)
+      .PutText(c, bc::BANKCODE, st.bank)
+      .Run([](QmViewHandle v) { return SvRecordInitEx(v, 1); }, c);
+  if (ch.failed()) return ch.status();
+  st.run.last_batch = c.Text(bc::BATCHID);
+  if (st.run.first_batch.empty()) st.run.first_batch = st.run.last_batch;
+  st.run.adjustment = c.I16(bc::SWAPADJ);
+  ch.PutI16(c, bc::ENTRYTYPE, kReversalEntryType).PutText(c, bc::TEXTDESC, "Reversal Batch");
+  if (batch_type == 1) ch.PutI16(c, bc::SWMULTLOCK, 1);
+  return ch.status();
+}
+
+// The batch control of a deposit's reversal: printed as a deposit, with the
+// original deposit's number.
+Status DepositControl(Instance& in) {
+  const ViewRecord c = Rec(in, kBatchControl), t = Rec(in, kHeaders);
+  Chain ch;
+  ch.PutI16(c, bc::SWPRINTDEP, 1);
+  if (StateOf(in).run.single_reference_seen)
+    return ch.PutI16(c, bc::SINGLEREF, 1).PutText(c, bc::DEPNO, t.Text(hd::BATCHID)).status();
+  const ViewRecord o = Rec(in, kBatchSearch);
+  ch.Mode(c, kModeSystemWriter)
+      .Run(SvInit, o)
+      .PutText(o, bc::BATCHID, t.Text(hd::BATCHID))
+      .Run(SvRead, o)
+      .CopyFrom(c, o, bc::DEPNO, bc::DEPNO)
+      .CopyFrom(c, o, bc::DEPPREF, bc::DEPPREF);
+  return ch.status();
+}
+
+// The reversal date, period, year and reason of the current entry: the
+// row's in range mode, else the view's.
+void RowValues(Instance& in, bool range_row) {
+  ReversalState& st = StateOf(in);
+  PostRun& run = st.run;
+  if (range_row) {
+    run.date = FieldDate(in, REVDTE);
+    run.period = FieldText(in, FISCALPR);
+    run.year = FieldText(in, FISCALYR);
+    run.row_reason = FieldText(in, RVREASON);
+  } else {
+    run.date = st.rev_date;
+    run.period = st.rev_period;
+    run.year = st.rev_year;
+    run.row_reason = FieldText(in, RVREASON);
+  }
+}
+
+// The reversed transaction's header: status 3 when no receipt was left
+// unmarked, and who reversed it, when and why. Its REVUNIQ is the linking's
+// to write, once the new transaction exists.
+Status MarkHeader(Instance& in) {
+  ReversalState& st = StateOf(in);
+  const ViewRecord t = Rec(in, kHeaders);
+  const std::string reason = st.run.row_reason.empty() ? st.reason : st.run.row_reason;
+  Chain c;
+  if (st.run.unmarked == 0)
+    c.PutI16(t, hd::RECONCILED, 3).PutDec(t, hd::RECONAMNT, t.Dec(hd::BANKAMOUNT));
+  c.PutDay(t, hd::DATERECON, st.run.date)
+      .PutDay(t, hd::DATERVSE, st.run.date)
+      .PutText(t, hd::PDRECON, st.run.period)
+      .PutText(t, hd::RVSEREASON, reason)
+      .PutText(t, hd::RVSEUSERID, st.user)
+      .PutDec(t, hd::ORIGAMOUNT, t.Dec(hd::BANKAMOUNT))
+      .Run(SvUpdate, t);
+  return c.status();
+}
+
+Status ReadLoadedHeader(Instance& in) {
+  return ReadHeader(in, FieldText(in, BANKCODE), FieldText(in, REFERENCE),
+                    FieldInt32(in, UNIQUIFIER));
+}
+
+// One transaction that is not a deposit: one entry of all its lines.
+Status SinglePost(Instance& in) {
+  std::vector<std::string> lines;
+  Status s = LinesOf(in, "", &lines);
+  if (IsError(s)) return s;
+  return WriteEntry(in, lines, "");
+}
+
+// The work rows of the loaded transaction or range, by key.
+struct WorkRow {
+  std::string reference;
+  std::int32_t uniquifier = 0, counter = 0;
+  std::int16_t state = 0;
+  std::string receipt;
+};
+Status WorkRows(Instance& in, const std::string& filter, std::vector<WorkRow>* rows) {
+  Status s = Own(in, QM_OP_BROWSE, filter.c_str(), 1);
+  while (!IsError(s) && Own(in, QM_OP_FETCH) == 0)
+    rows->push_back({FieldText(in, REFERENCE), FieldInt32(in, UNIQUIFIER),
+                     FieldInt32(in, COUNTER), FieldInt16(in, SWREV), FieldText(in, RCPTENTRY)});
+  return IsError(s) ? s : 0;
+}
+
+Status ReadWorkRow(Instance& in, const std::string& bank, const WorkRow& r) {
+  SetFieldText(in, BANKCODE, bank);
+  SetFieldText(in, REFERENCE, r.reference);
+  SetFieldInt32(in, UNIQUIFIER, r.uniquifier);
+  SetFieldInt32(in, COUNTER, r.counter);
+  return Own(in, QM_OP_READ);
+}
+
+Status RowReversed(Instance& in) {
+  SetFieldInt16(in, SWREV, kRowReversed);
+  return Own(in, QM_OP_UPDATE);
+}
+
+// The marked receipts of a deposit: one entry each.
+Status DepositPost(Instance& in) {
+  ReversalState& st = StateOf(in);
+  const std::string bank = st.bank;
+  std::vector<WorkRow> rows;
+  Status s = WorkRows(in,
+                      "BANKCODE = " + FilterQuote(bank) +
+                          " AND UNIQUIFIER = " + std::to_string(st.header.uniquifier),
+                      &rows);
+  if (IsError(s)) return s;
+  std::int32_t reversed = 0;
+  for (const WorkRow& r : rows) {
+    if (r.state == kRowOpen) ++st.run.unmarked;
+    if (r.state != kRowMarked) continue;
+    s = ReadWorkRow(in, bank, r);
+    if (IsError(s)) return s;
+    RowValues(in, false);
+    std::vector<std::string> lines;
+    s = LinesOf(in, r.receipt, &lines);
+    if (!IsError(s)) s = WriteEntry(in, lines, r.receipt);
+    if (!IsError(s)) s = RowReversed(in);
+    if (IsError(s)) return s;
+    ++reversed;
+  }
+  st.run.partial_deposit = reversed < static_cast<std::int32_t>(rows.size()) &&
+                           st.run.unmarked > 0;
+  return DepositControl(in);
+}
+
+// A whole deposit inside a range post: every line not yet reversed is an
+// entry of its own, in the batch generated for the deposit.
+Status WholeDeposit(Instance& in, std::int16_t batch_type) {
+  std::vector<std::string> lines;
+  Status s = LinesOf(in, "", &lines);
+  if (IsError(s)) return s;
+  if (lines.empty()) return vs::kGeneral;
+  for (const std::string& line : lines) {
+    const ViewRecord l = Rec(in, kLines);
+    std::string receipt;
+    {
+      Chain c;
+      c.PutText(l, dt::BANKCODE, Rec(in, kHeaders).Text(hd::BANKCODE))
+          .PutText(l, dt::REFERENCE, Rec(in, kHeaders).Raw(hd::REFERENCE))
+          .PutI32(l, dt::UNIQUIFIER, Rec(in, kHeaders).I32(hd::UNIQUIFIER))
+          .PutText(l, dt::DETAILNO, line)
+          .Run(SvRead, l);
+      if (c.failed()) return c.status();
+      receipt = l.Text(dt::RCPTENTRY);
+    }
+    s = WriteEntry(in, {line}, receipt);
+    if (IsError(s)) return s;
+  }
+  const ViewRecord c = Rec(in, kBatchControl);
+  Chain ch;
+  ch.Then([&] { return DepositControl(in); })
+      .PutI16(c, bc::SWTOPOST, 1)
+      .PutI16(c, bc::ENTRYTYPE, kReversalEntryType)
+      .PutText(c, bc::TEXTDESC, "Reversal Batch");
+  if (batch_type == 1) ch.PutI16(c, bc::SWMULTLOCK, 1);
+  ch.Run(SvUpdate, c);
+  if (ch.failed()) {
+    ErrPost(in, kMsgControlFailed);
+    SessionTrace(in, "Error updating batch control for range dep/sr reversal.");
+    return ch.status();
+  }
+  if (!StateOf(in).run.single_reference_seen) c.Mode(0);
+  return 0;
+}
+
+// Every marked row of the range, each transaction reversed whole; the
+// second and later deposits in batches of their own.
+Status RangePost(Instance& in) {
+  ReversalState& st = StateOf(in);
+  const std::string bank = st.bank;
+  const std::string filter =
+      "BANKCODE = " + FilterQuote(bank) + " AND REFERENCE >= " + FilterQuote(st.ref_from) +
+      " AND REFERENCE <= " + FilterQuote(st.ref_to) + " AND EDATE >= " +
+      DateFilter(st.date_from) + " AND EDATE <= " + DateFilter(st.date_to);
+  std::vector<WorkRow> rows;
+  Status s = WorkRows(in, filter, &rows);
+  if (IsError(s)) return s;
+  bool deposit_seen = false;
+  for (const WorkRow& r : rows) {
+    if (r.state != kRowMarked) continue;
+    s = ReadWorkRow(in, bank, r);
+    if (IsError(s)) return s;
+    RowValues(in, true);
+    s = ReadHeader(in, bank, r.reference, r.uniquifier);
+    if (IsError(s)) {
+      if (QM_WEB) SessionTrace(in, "Range Reverse error reading QMTRHD");
+      return s;
+    }
+    const ViewRecord t = Rec(in, kHeaders);
+    const std::int16_t batch_type = t.I16(hd::BATCHTYPE);
+    st.run.unmarked = 0;
+    st.run.single_reference_seen = false;
+    if (t.I16(hd::SWDEPBTCH) != 0) {
+      if (deposit_seen) {
+        s = NewBatch(in, batch_type);
+        if (IsError(s)) {
+          ErrPost(in, kMsgGenerateFailed);
+          SessionTrace(in, "Failed Batch Generate in Range Reverse - DEP/SR");
+          return s;
+        }
+      }
+      deposit_seen = true;
+      s = WholeDeposit(in, batch_type);
+      if (!IsError(s)) s = ReadHeader(in, bank, r.reference, r.uniquifier);
+    } else {
+      MeterText(in, kMsgReversing, r.reference);
+      s = SinglePost(in);
+    }
+    if (!IsError(s)) s = MarkHeader(in);
+    if (!IsError(s)) s = ReadWorkRow(in, bank, r);
+    if (!IsError(s)) s = RowReversed(in);
+    if (IsError(s)) return s;
+  }
+  return FinishBankServices(in);
+}
+
+// The batch through the posting view: the run nests inside this
+// transaction.
+Status PostBatch(Instance& in) {
+  ReversalState& st = StateOf(in);
+  QmViewHandle p;
+  if (!SlotView(in, kPosting, &p)) return vs::kSubviewLoad;
+  const ViewRecord r = Rec(in, kPosting);
+  Chain c;
+  c.PutText(r, "BANKCODEFR", st.bank).PutText(r, "BANKCODETO", st.bank);
+  if (st.range == 1) c.PutI16(r, "SWGETRANGE", 1);
+  c.PutText(r, "BATCHIDFR", st.run.first_batch)
+      .PutText(r, "BATCHIDTO", st.run.last_batch)
+      .PutI16(r, "SWPOSTDUP", 1)
+      .PutI16(r, "SWREVBATCH", 1)
+      .PutText(r, "REVREASON", st.reason)
+      .PutI16(r, "SWUPDTBANK", st.run.partial_deposit ? 1 : 0);
+  if (QM_WEB) SessionTrace(in, "PostReversal");
+  c.Run(SvProcess, r);
+  return c.status();
+}
+
+// The G/L batch that the posting produced, posted in the G/L.
+Status PostGlBatch(Instance& in) {
+  const std::string batch = Rec(in, kPosting).Text("GLBATCHID");
+  if (batch.empty()) return 0;
+  QmViewHandle g;
+  if (!SlotView(in, kGlPosting, &g)) return 0;
+  namespace gl = host::modules::GL0030;
+  const ViewRecord r = Rec(in, kGlPosting);
+  Chain c;
+  c.PutI16(r, gl::SWPOST1, 0)
+      .PutI16(r, gl::SWPOST2, 0)
+      .PutText(r, gl::BATCHFROM, batch)
+      .PutText(r, gl::BATCHTO, batch)
+      .Run(SvProcess, r);
+  if (c.failed()) return c.status();
+  if (r.I16(gl::UNBALANCED) == 1)
+    ErrPost(in, kMsgGlBatchUnposted, MessageArg::Text(batch), MessageArg::Text("0"));
+  return 0;
+}
+
+// The new transactions linked to the ones they reverse: the reversed
+// header and line take the uniquifier of the transaction that reverses
+// them. The posting left on each line it wrote for the batch the reversed
+// transaction (REVUNIQ) and line (RVDETAILNO). A record that cannot be
+// found is reported and passed over; the others are linked.
+void Link(Instance& in) {
+  ReversalState& st = StateOf(in);
+  for (Slot slot : {kHeaders, kLines}) standalone::SubviewClose(in, slot);
+  QmViewHandle headers, lines;
+  if (!SlotView(in, kHeaders, &headers) || !SlotView(in, kLines, &lines)) return;
+  const ViewRecord t = Rec(in, kHeaders), l = Rec(in, kLines);
+  const std::string bank = "BANKCODE = " + FilterQuote(st.bank);
+  std::vector<std::int32_t> reversing;
+  const std::string batches = bank + " AND BATCHID >= " + FilterQuote(st.run.first_batch) +
+                              " AND BATCHID <= " + FilterQuote(st.run.last_batch);
+  Status s = SvBrowse(headers, batches.c_str(), 1);
+  while (!IsError(s) && SvFetch(headers) == 0) reversing.push_back(t.I32(hd::UNIQUIFIER));
+  struct Reversed {
+    std::int32_t original = 0, by = 0;
+    std::string line;
+  };
+  std::vector<Reversed> reversed;
+  for (std::int32_t u : reversing) {
+    const std::string of = bank + " AND UNIQUIFIER = " + std::to_string(u) + " AND REVUNIQ > 0";
+    s = SvOrder(lines, 4);
+    if (!IsError(s)) s = SvBrowse(lines, of.c_str(), 1);
+    while (!IsError(s) && SvFetch(lines) == 0)
+      reversed.push_back({l.I32(dt::REVUNIQ), u, l.Text(dt::RVDETAILNO)});
+  }
+  SvOrder(lines, 0);
+  for (const Reversed& r : reversed) {
+    const std::string by_header = bank + " AND UNIQUIFIER = " + std::to_string(r.original);
+    if (IsError(SvBrowse(headers, by_header.c_str(), 1)) || SvFetch(headers) != 0) {
+      SessionTrace(in, "UpdateREVUNIQ - Cannot locate original transaction header in QMTRHD.");
+      continue;
+    }
+    Chain c;
+    c.PutI32(t, hd::REVUNIQ, r.by).Run(SvUpdate, t);
+    const std::string by_line = LinesFilter(st.bank, t.Raw(hd::REFERENCE), r.original) +
+                                " AND DETAILNO = " + FilterQuote(r.line);
+    if (IsError(SvBrowse(lines, by_line.c_str(), 1)) || SvFetch(lines) != 0) {
+      SessionTrace(in, "UpdateREVUNIQ - Cannot locate original transaction detail in QMTRDT.");
+      continue;
+    }
+    c.PutI32(l, dt::REVUNIQ, r.by).PutText(l, dt::RVDETAILNO, r.line).Run(SvUpdate, l).Run(SvPost,
+                                                                                           l);
+    if (c.failed()) SessionTrace(in, "UpdateREVUNIQ - Cannot update the reversed transaction.");
+  }
+}
+
+// Steps 6 to 12 inside the transaction.
+Status Reverse(Instance& in, std::int16_t batch_type) {
+  ReversalState& st = StateOf(in);
+  Status s = NewBatch(in, batch_type);
+  if (IsError(s)) {
+    ErrPost(in, kMsgGenerateFailed);
+    SessionTrace(in, "Failed Batch Generate");
+    return s;
+  }
+  if (st.range == 1) {
+    s = RangePost(in);
+  } else if (st.header.deposit != 0) {
+    s = DepositPost(in);
+  } else {
+    RowValues(in, false);
+    s = SinglePost(in);
+    if (!IsError(s)) {
+      st.marked = 1;
+      SetSelected(in, FieldText(in, REFERENCE), FieldText(in, RCPTNO), FieldText(in, MISCNAME),
+                  FieldText(in, CUSTCHQNO));
+    }
+  }
+  if (IsError(s)) {
+    ErrPost(in, kMsgReverseFailed);
+    SessionTrace(in, "Error Reversing Entry.");
+    return s;
+  }
+  const ViewRecord c = Rec(in, kBatchControl);
+  Chain ch;
+  ch.PutI16(c, bc::SWTOPOST, 1).Run(SvUpdate, c);
+  if (ch.failed()) {
+    ErrPost(in, kMsgControlFailed);
+    SessionTrace(in, "Error updating batch control for reversal.");
+    return ch.status();
+  }
+  SetViewMode(in, kBatchControl, 0);
+  s = PostBatch(in);
+  if (IsError(s)) return s;
+  if (st.range != 1) {
+    s = ReadLoadedHeader(in);
+    if (!IsError(s)) s = MarkHeader(in);
+  }
+  return s;
+}
+
+}  // namespace
+
+Status Post(Instance& in) {
+  ReversalState& st = StateOf(in);
+  // The screens' checks, made again here: the right to reverse, and to
+  // reverse in the cash book alone.
+  if (!Granted(in, "QMREV") || (st.cash_book_only == 1 && !Granted(in, "QMRVSECB"))) {
+    ErrPost(in, kMsgRightsRefused);
+    return vs::kGeneral;
+  }
+  if (!st.bank_read || st.bank != FieldText(in, BANKCODE)) return vs::kGeneral;
+  st.run = PostRun{};
+  std::int16_t batch_type = 0;
+  if (st.range != 1) {
+    const Status read = ReadLoadedHeader(in);
+    if (IsError(read)) return vs::kGeneral;
+    KeepHeader(in);
+    batch_type = Rec(in, kHeaders).I16(hd::BATCHTYPE);
+  }
+  Status s = OpenBatchViews(in);
+  if (IsError(s)) return s;
+  for (const GenerationMarker* m : {&kMarkerMatchedLines, &kMarkerAdjustments})
+    if (const Status busy = MarkerTest(in, *m); busy != 0) {
+      CloseBatchViews(in);
+      return busy;
+    }
+  if (const Status busy = MarkerTake(in, kMarkerReversal); busy != 0) {
+    CloseBatchViews(in);
+    return busy;
+  }
+  MeterText(in, kMsgReversing, FieldText(in, REFERENCE));
+  const std::vector<std::uint8_t> caller = in.blocks[0].current;
+  const auto finish = [&](Status status) {
+    CloseBatchViews(in);
+    ResourceUnlock(in, kMarkerReversal.name);
+    in.blocks[0].current = caller;
+    RefreshComputed(in);
+    return status;
+  };
+  if (IsError(TransactionBegin(in))) {
+    ErrPost(in, kMsgBeginFailed);
+    SessionTrace(in, "Failed Initializing Reversal Post Transaction");
+    return finish(vs::kGeneral);
+  }
+  {
+    ReversalRun running(in);
+    s = Reverse(in, batch_type);
+  }
+  if (IsError(s)) {
+    TransactionRollback(in);
+    st.reversals_open = false;
+    return finish(s);
+  }
+  const Status committed = TransactionCommit(in);
+  if (IsError(committed)) {
+    ErrPost(in, kMsgCommitFailed);
+    SessionTrace(in, "Failed Reversal - Transaction Commit");
+    TransactionRollback(in);
+    return finish(committed);
+  }
+  // After the commit: the G/L batch and the links.
+  s = PostGlBatch(in);
+  Link(in);
+  st.marked = 0;
+  st.marked_total = Decimal();
+  return finish(s);
+}
+
+}  // namespace qm::transactions::QMTRANR

@@ -1,0 +1,682 @@
+// The reversal views (QM0054, QM0072) and the reversal register (QM0044) as
+// callers drive them, on a sample company whose transactions were posted by
+// reversal/posted.qms: loads, marking and the checks of puts; the reversal
+// post of a single transaction, of receipts of a deposit and of a range;
+// the refusals that leave everything as it was.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/db/database.h"
+#include "host/db/query.h"
+#include "host/db/table.h"
+#include "host/db/cursor.h"
+#include "host/meter/scripted_meter.h"
+#include "host/services/lock_table.h"
+#include "host/testing/company.h"
+#include "host/testing/killed_writer.h"
+#include "host/testing/shell.h"
+#include "host/testing/temp_dir.h"
+
+namespace qm::transactions {
+namespace {
+
+using host::testing::Shell;
+using host::testing::ShellQuote;
+
+constexpr const char* kDated = " --date 2026-03-02";
+
+// The work table as companies made before the rows carried their own
+// reversal date, reason and fiscal period hold it.
+host::db::TableDef OlderWorkTable() {
+  using host::core::FieldType;
+  host::db::TableDef def{"QMTRANR", 532, {}, {{0, {0, 1, 2, 3}}}};
+  int offset = 0;
+  const auto add = [&](const char* name, int size, FieldType type, int decimals = 0) {
+    def.fields.push_back({name, offset, size, type, decimals});
+    offset += size;
+  };
+  add("BANKCODE", 12, FieldType::kText), add("REFERENCE", 12, FieldType::kText);
+  add("UNIQUIFIER", 4, FieldType::kInt32), add("COUNTER", 4, FieldType::kInt32);
+  add("AUDTDATE", 5, FieldType::kDate), add("AUDTTIME", 5, FieldType::kTime);
+  add("AUDTUSER", 8, FieldType::kText), add("AUDTORG", 6, FieldType::kText);
+  add("DETAILNO", 10, FieldType::kText), add("EDESC", 60, FieldType::kText);
+  add("EDATE", 5, FieldType::kDate), add("RCPTNO", 12, FieldType::kText);
+  add("RCPTENTRY", 5, FieldType::kText), add("CUSTCHQNO", 24, FieldType::kText);
+  add("SWREV", 2, FieldType::kInt16);
+  for (const char* amount : {"BANKAMOUNT", "FUNCAMOUNT", "SRCEAMOUNT", "MISCAMOUNT", "TOTTAX"})
+    add(amount, 10, FieldType::kDecimal, 3);
+  add("SRCECURN", 3, FieldType::kText), add("MISCCODE", 12, FieldType::kText);
+  add("MISCNAME", 60, FieldType::kText), add("COMMENTS", 120, FieldType::kText);
+  add("SRCECODE", 4, FieldType::kText), add("INTERTYPE", 2, FieldType::kInt16);
+  add("ACCTID", 45, FieldType::kText), add("TEXTDESC", 60, FieldType::kText);
+  add("SWBTCHSRCE", 2, FieldType::kInt16);
+  return def;
+}
+
+// The sample company set up and its transactions posted, in a private
+// directory, dated 2 March 2026; its reversal work tables new, or the
+// older one of QM0054 holding a row.
+class PostedCompany {
+ public:
+  explicit PostedCompany(bool older_work_table = false) {
+    ::unsetenv("QM_COMPANY");
+    ::unsetenv("QM_VIEW_REGISTRY");
+    const auto made = Shell(qm_ + " company create " + ShellQuote(path_) + " --sample");
+    EXPECT_EQ(made.exit, 0) << made.output;
+    RunFile(std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms");
+    RunFile(std::string(QM_TRANSACTIONS_SCRIPTS) + "/reversal/posted.qms");
+    if (older_work_table) MakeOlderWorkTable();
+  }
+  void MakeOlderWorkTable() const {
+    std::unique_ptr<host::db::Database> db;
+    ASSERT_EQ(host::db::Database::Open(path_, &db), 0);
+    const host::db::TableDef def = OlderWorkTable();
+    ASSERT_EQ(db->DropTable(def.name), 0);
+    ASSERT_EQ(db->CreateTable(def), 0);
+    std::unique_ptr<host::db::Table> t;
+    ASSERT_EQ(db->OpenTable(def, &t), 0);
+    // Texts blank, numbers and dates zero: a row of bank OLDBANK.
+    std::vector<std::uint8_t> row(532, 0);
+    for (const host::db::FieldDef& f : def.fields)
+      if (f.type == host::core::FieldType::kText) std::memset(row.data() + f.offset, ' ', f.size);
+    std::memcpy(row.data(), "OLDBANK", 7);
+    ASSERT_EQ(db->Begin(), 0);
+    host::db::Cursor c(*t);
+    ASSERT_EQ(c.Insert(row.data()), 0);
+    ASSERT_EQ(db->Commit(), 0);
+  }
+  const std::string& path() const { return path_; }
+
+  void RunFile(const std::string& script, const std::string& user = "ADMIN") const {
+    const auto run = Shell(qm_ + " run " + ShellQuote(script) + " --company " +
+                           ShellQuote(path_) + kDated + " --user " + user);
+    EXPECT_EQ(run.exit, 0) << script << " as " << user << "\n" << run.output;
+  }
+  // Runs `text` as a view script.
+  void Run(const std::string& text, const std::string& user = "ADMIN") const {
+    const std::string file = (dir_ / "step.qms").string();
+    { std::ofstream(file) << text; }
+    RunFile(file, user);
+  }
+  std::string Log() const {
+    return Shell(qm_ + " log --company " + ShellQuote(path_)).output;
+  }
+  std::string Text(const std::string& sql) const {
+    std::unique_ptr<host::db::Database> db;
+    if (host::db::Database::Open(path_, &db) != 0) return {};
+    host::db::QueryValue v;
+    if (host::db::QueryFirstValue(*db, sql, {}, &v) != 0) return {};
+    const auto* t = std::get_if<std::string>(&v);
+    return t != nullptr ? *t : std::string();
+  }
+  std::int64_t Count(const std::string& sql) const {
+    std::unique_ptr<host::db::Database> db;
+    if (host::db::Database::Open(path_, &db) != 0) return -1;
+    host::db::QueryValue v;
+    if (host::db::QueryFirstValue(*db, sql, {}, &v) != 0) return -1;
+    const auto* n = std::get_if<std::int64_t>(&v);
+    return n != nullptr ? *n : -1;
+  }
+  // Runs `sql` on the company file itself (what no view would do).
+  void Sql(const std::string& sql) const {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error != nullptr ? error : "");
+    sqlite3_free(error);
+    sqlite3_close_v2(db);
+  }
+
+ private:
+  host::testing::TempDir dir_{"qm-reversal"};
+  std::string qm_ = ShellQuote(QM_PROGRAM);
+  std::string path_ = (dir_ / "company.db").string();
+};
+
+// `user` signed on to the company at `path` on 2 March 2026, with progress
+// meters.
+std::unique_ptr<host::testing::SignedOn> SignOnDated(const std::string& path,
+                                                     const std::string& user) {
+  return host::testing::SignOnTo(
+      path, user, true,
+      host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()),
+      host::core::Date{20260302});
+}
+
+// The call succeeded; else its status and messages.
+::testing::AssertionResult Done(const host::client::Outcome& o) {
+  if (o.ok()) return ::testing::AssertionSuccess();
+  auto failure = ::testing::AssertionFailure() << "status " << o.status << " " << o.refused;
+  for (const std::string& line : host::client::OutcomeLines(o)) failure << "\n  " << line;
+  return failure;
+}
+
+bool Posted(const host::client::Outcome& o, std::int32_t number) {
+  for (const auto& m : o.messages)
+    if (m.number == number) return true;
+  return false;
+}
+
+// A user signed on with progress meters, and a reversal view.
+struct Reversal {
+  Reversal(const std::string& path, const std::string& user = "ADMIN",
+           const char* roto_id = "QM0054")
+      : on(SignOnDated(path, user)), roto(roto_id) {
+    opened = on->client.Open(roto_id, &view);
+  }
+  std::string Get(const char* field) {
+    std::string text;
+    view.Get(field, &text);
+    return text;
+  }
+  host::client::Outcome Put(const char* field, const std::string& value) {
+    return view.Put(field, value);
+  }
+  host::client::Outcome Command(int command) {
+    view.Put("PROCESSCMD", std::to_string(command));
+    return view.Run(QM_OP_PROCESS);
+  }
+  // Loads the transaction of TDBANK named by its stored reference.
+  host::client::Outcome Load(const std::string& reference, const std::string& uniquifier) {
+    view.Put("BANKCODE", "TDBANK");
+    view.Put("REFERENCE", reference);
+    view.Put("UNIQUIFIER", uniquifier);
+    return Command(1);
+  }
+  // The work rows of TDBANK: "REFERENCE/SWREV" each, in key order.
+  std::vector<std::string> Rows(const std::string& filter = "BANKCODE = \"TDBANK\"") {
+    host::client::View rows;
+    std::vector<std::string> out;
+    if (!Done(on->client.Open(roto, &rows)) || !Done(rows.Browse(filter, true))) return out;
+    while (rows.Run(QM_OP_FETCH).status == 0) {
+      std::string reference, state;
+      rows.Get("REFERENCE", &reference);
+      rows.Get("SWREV", &state);
+      out.push_back(reference + "/" + state);
+    }
+    return out;
+  }
+
+  std::unique_ptr<host::testing::SignedOn> on;
+  const char* roto;
+  host::client::View view;
+  host::client::Outcome opened;
+};
+
+// The uniquifier of TDBANK's transaction with the stored reference.
+std::string UniquifierOf(const std::string& path, const std::string& reference) {
+  auto on = SignOnDated(path, "ADMIN");
+  host::client::View t;
+  std::string u;
+  if (Done(on->client.Open("QM0018", &t)) &&
+      Done(t.Browse("BANKCODE = \"TDBANK\" AND REFERENCE = \"" + reference + "\"", true)) &&
+      t.Run(QM_OP_FETCH).status == 0)
+    t.Get("UNIQUIFIER", &u);
+  return u;
+}
+// The stored reference of the deposit that batch `batch` posted.
+std::string DepositReference(const std::string& path, const std::string& batch) {
+  auto on = SignOnDated(path, "ADMIN");
+  host::client::View t;
+  std::string reference;
+  if (Done(on->client.Open("QM0018", &t)) &&
+      Done(t.Browse("SWDEPBTCH = 1 AND BATCHID = \"" + batch + "\"", true)) &&
+      t.Run(QM_OP_FETCH).status == 0)
+    t.Get("REFERENCE", &reference);
+  return reference;
+}
+
+// A single transaction loads no row; its first line fills the record; a
+// later transaction date is the default reversal date.
+TEST(ReversalLoad, ASingleTransactionWritesNoRow) {
+  const PostedCompany company;
+  Reversal r(company.path());
+  ASSERT_TRUE(Done(r.opened));
+  EXPECT_EQ(r.Get("REVDATE"), "2026-03-02");
+  ASSERT_TRUE(Done(r.Load("        R100", UniquifierOf(company.path(), "        R100"))));
+  EXPECT_EQ(r.Get("SLCTDREF"), "        R100");
+  EXPECT_EQ(r.Get("TOTAMOUNT"), "100.000");
+  EXPECT_EQ(r.Get("NOENTRIES"), "0");
+  EXPECT_EQ(r.Get("REVDATE"), "2026-03-02");
+  EXPECT_TRUE(r.Rows().empty());
+  EXPECT_TRUE(Done(r.Command(2)));
+  EXPECT_EQ(r.Get("NOENTRIES"), "0");
+  ASSERT_TRUE(Done(r.Load("        R300", UniquifierOf(company.path(), "        R300"))));
+  EXPECT_EQ(r.Get("REVDATE"), "2026-03-20");
+  EXPECT_EQ(r.Get("REVFISCPER"), "03");
+}
+
+// The checks of puts: each refused value leaves the field as it was.
+TEST(ReversalLoad, PutsOutsideTheRulesAreRefused) {
+  const PostedCompany company;
+  struct Case {
+    const char* field;
+    const char* value;
+    std::int32_t message;
+    bool accepted;
+    const char* rule;  // the company's locked-period rule put first, or null
+  };
+  const Case kCases[] = {
+      {"REVDATE", "2026-03-01", 38205, false, nullptr},   // before the transaction
+      {"REVDATE", "2026-04-02", 38206, false, nullptr},   // after the bank's period
+      {"REVDATE", "2026-03-25", 0, true, nullptr},
+      {"REASON", " ", 38202, false, nullptr},
+      {"REVFISCPER", "03", 38204, true, "1"},
+      {"REVFISCPER", "03", 38204, false, "2"},
+      {"REVFISCPER", "03", 0, true, "0"},
+  };
+  company.Sql("INSERT INTO host_period_locks VALUES (2026, 3, 'QM')");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.value);
+    if (c.rule) company.Sql(std::string("UPDATE host_company SET locked_period_action = ") + c.rule);
+    Reversal r(company.path());
+    ASSERT_TRUE(Done(r.Load("        R300", UniquifierOf(company.path(), "        R300"))));
+    r.Put("REVFISCPER", "");
+    const std::string before = r.Get(c.field);
+    const auto put = r.Put(c.field, c.value);
+    EXPECT_EQ(put.ok(), c.accepted);
+    if (c.message != 0) EXPECT_TRUE(Posted(put, c.message));
+    if (!c.accepted) EXPECT_EQ(r.Get(c.field), before);
+  }
+}
+
+// References holding a quote and a backslash match only themselves, in the
+// single load and in a range, and are stored as they are.
+TEST(ReversalLoad, AQuotedReferenceMatchesAndIsStoredUnchanged) {
+  const PostedCompany company;
+  const std::string quoted = "        Q\"1\\";
+  Reversal r(company.path());
+  ASSERT_TRUE(Done(r.Load(quoted, UniquifierOf(company.path(), "        Q\\\"1\\\\"))));
+  EXPECT_EQ(r.Get("SLCTDREF"), quoted);
+  r.Put("REFFROM", quoted);
+  r.Put("REFTO", quoted);
+  r.Put("SWRANGE", "1");
+  ASSERT_TRUE(Done(r.Command(1)));
+  EXPECT_EQ(r.Rows(), std::vector<std::string>{quoted + "/0"});
+}
+
+// A deposit loads a row per receipt; commands 2 and 3 mark and unmark the
+// open ones; one marked row fills the selected fields, a second leaves them.
+TEST(ReversalLoad, DepositReceiptsAreRowsToMark) {
+  const PostedCompany company;
+  const std::string deposit = DepositReference(company.path(), "000002");
+  Reversal r(company.path());
+  ASSERT_TRUE(Done(r.Load(deposit, UniquifierOf(company.path(), deposit))));
+  EXPECT_EQ(r.Rows().size(), 3u);
+  EXPECT_EQ(r.Get("SWSHOWMISC"), "1");
+  EXPECT_EQ(r.Get("HTYPE"), "1");
+  ASSERT_TRUE(Done(r.Command(2)));
+  EXPECT_EQ(r.Get("NOENTRIES"), "3");
+  EXPECT_EQ(r.Get("TOTREV"), "60.000");
+  ASSERT_TRUE(Done(r.Command(3)));
+  EXPECT_EQ(r.Get("NOENTRIES"), "0");
+  EXPECT_EQ(r.Get("TOTREV"), "0.000");
+  EXPECT_EQ(r.Get("SLCTDREF"), "");
+  // Marked row by row through the rows themselves.
+  r.view.Put("COUNTER", "1");
+  ASSERT_TRUE(Done(r.view.Run(QM_OP_READ)));
+  ASSERT_TRUE(Done(r.Put("SWREV", "1")));
+  ASSERT_TRUE(Done(r.view.Run(QM_OP_UPDATE)));
+  EXPECT_EQ(r.Get("NOENTRIES"), "1");
+  EXPECT_EQ(r.Get("SLCTDRCPT"), "          C1");
+  r.view.Put("COUNTER", "2");
+  ASSERT_TRUE(Done(r.view.Run(QM_OP_READ)));
+  ASSERT_TRUE(Done(r.Put("SWREV", "1")));
+  EXPECT_EQ(r.Get("NOENTRIES"), "2");
+  EXPECT_EQ(r.Get("TOTREV"), "30.000");
+  EXPECT_EQ(r.Get("SLCTDRCPT"), "          C1");
+}
+
+// A reversed line: the single post reverses the whole transaction once;
+// again, with every line reversed, it answers 1000 and writes nothing.
+TEST(ReversalPost, ASingleTransactionIsReversedOnce) {
+  const PostedCompany company;
+  const std::string u = UniquifierOf(company.path(), "        R100");
+  const std::int64_t transactions = company.Count("SELECT COUNT(*) FROM QMTRHD");
+  {
+    Reversal r(company.path());
+    ASSERT_TRUE(Done(r.Load("        R100", u)));
+    r.Put("REASON", "Cheque returned");
+    const auto post = r.Command(4);
+    ASSERT_TRUE(Done(post)) << host::client::OutcomeLines(post).size();
+  }
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRHD"), transactions + 1);
+  EXPECT_EQ(company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " + u), 3);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRDT WHERE UNIQUIFIER = " + u +
+                          " AND SWREVERSED = 1"),
+            2);
+  // Linked: the reversed header and its lines name the transaction that
+  // reverses them.
+  const std::int64_t by = company.Count("SELECT REVUNIQ FROM QMTRHD WHERE UNIQUIFIER = " + u);
+  EXPECT_GT(by, 0);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRDT WHERE UNIQUIFIER = " + u +
+                          " AND REVUNIQ = " + std::to_string(by)),
+            2);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL WHERE ENTRYTYPE = 4"), 1);
+  const std::int64_t batches = company.Count("SELECT COUNT(*) FROM QMBCTL");
+  {
+    Reversal r(company.path());
+    ASSERT_TRUE(Done(r.Load("        R100", u)));
+    r.Put("REASON", "Again");
+    EXPECT_EQ(r.Command(4).status, 1000);
+  }
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL"), batches);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRHD"), transactions + 1);
+}
+
+// One receipt of three: one entry, the deposit keeps its status; the other
+// two later: status 3. A deposit reversed whole then loads only reversed
+// rows, which command 2 leaves.
+TEST(ReversalPost, ReceiptsOfADepositAreReversedAsMarked) {
+  const PostedCompany company;
+  const std::string deposit = DepositReference(company.path(), "000002");
+  const std::string u = UniquifierOf(company.path(), deposit);
+  {
+    Reversal r(company.path());
+    ASSERT_TRUE(Done(r.Load(deposit, u)));
+    r.view.Put("COUNTER", "2");
+    ASSERT_TRUE(Done(r.view.Run(QM_OP_READ)));
+    ASSERT_TRUE(Done(r.Put("SWREV", "1")));
+    ASSERT_TRUE(Done(r.view.Run(QM_OP_UPDATE)));
+    r.Put("REASON", "Bounced");
+    ASSERT_TRUE(Done(r.Command(4)));
+  }
+  EXPECT_EQ(company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " + u), 0);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRDT WHERE UNIQUIFIER = " + u +
+                          " AND SWREVERSED = 1"),
+            1);
+  {
+    Reversal r(company.path());
+    ASSERT_TRUE(Done(r.Load(deposit, u)));
+    EXPECT_EQ(r.Rows(), (std::vector<std::string>{deposit + "/0", deposit + "/2", deposit + "/0"}));
+    ASSERT_TRUE(Done(r.Command(2)));
+    EXPECT_EQ(r.Get("NOENTRIES"), "2");
+    r.Put("REASON", "Bounced");
+    ASSERT_TRUE(Done(r.Command(4)));
+  }
+  EXPECT_EQ(company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " + u), 3);
+  Reversal r(company.path());
+  ASSERT_TRUE(Done(r.Load(deposit, u)));
+  EXPECT_EQ(r.Rows(), (std::vector<std::string>{deposit + "/2", deposit + "/2", deposit + "/2"}));
+  ASSERT_TRUE(Done(r.Command(2)));
+  EXPECT_EQ(r.Get("NOENTRIES"), "0");
+}
+
+// A range: reversed transactions are out of it, a deposit with a reversed
+// line is shown as such (3) and never marked.
+TEST(ReversalLoad, ARangeShowsOnlyWhatCanBeReversed) {
+  const PostedCompany company;
+  const std::string deposit = DepositReference(company.path(), "000003");
+  {
+    Reversal r(company.path());
+    ASSERT_TRUE(Done(r.Load(deposit, UniquifierOf(company.path(), deposit))));
+    r.view.Put("COUNTER", "1");
+    ASSERT_TRUE(Done(r.view.Run(QM_OP_READ)));
+    ASSERT_TRUE(Done(r.Put("SWREV", "1")));
+    ASSERT_TRUE(Done(r.view.Run(QM_OP_UPDATE)));
+    r.Put("REASON", "Bounced");
+    ASSERT_TRUE(Done(r.Command(4)));
+  }
+  const std::string u = UniquifierOf(company.path(), "        R200");
+  {
+    Reversal single(company.path());
+    ASSERT_TRUE(Done(single.Load("        R200", u)));
+    single.Put("REASON", "Posted twice");
+    ASSERT_TRUE(Done(single.Command(4)));
+  }
+  Reversal r(company.path());
+  r.Put("REFFROM", deposit);
+  r.Put("REFTO", deposit);
+  r.Put("DATEFM", "2026-03-01");
+  r.Put("DATETO", "2026-03-31");
+  r.Put("SWRANGE", "1");
+  ASSERT_TRUE(Done(r.Load(deposit, "0")));
+  EXPECT_EQ(r.Rows(), std::vector<std::string>{deposit + "/3"});
+  ASSERT_TRUE(Done(r.Command(2)));
+  EXPECT_EQ(r.Get("NOENTRIES"), "0");
+  EXPECT_EQ(r.Get("TOTREV"), "0.000");
+  // Reversed transactions are reconciled (3): a range of them loads none.
+  r.Put("REFFROM", "        R200");
+  r.Put("REFTO", "        R200");
+  ASSERT_TRUE(Done(r.Load("        R200", u)));
+  EXPECT_TRUE(r.Rows().empty());
+  EXPECT_EQ(r.Get("NOENTRIES"), "0");
+}
+
+// The reversal of the ledger documents in Bank Services, case by case on
+// R100 made to come from an A/R receipt that Bank Services knows (serial
+// 7): what each post answers, and the BK0855 records it leaves
+// ("SERIAL/LINE/DOCTYPE/POSTED").
+TEST(ReversalPost, LedgerDocumentsAreReversedInBankServices) {
+  struct Case {
+    const char* name;
+    const char* line;     // BKLINENO of R100's lines
+    bool cash_book_only;  // SWCBRVONLY 1
+    const char* records;  // BK0855's records afterwards
+  };
+  const Case kCases[] = {
+      {"serial, marked line number", "825229313", false, "7/1/118/1"},
+      {"serial, line 0", "0", false, "7/1/118/1"},
+      {"cash book only", "5", true, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const PostedCompany company;
+    company.Run("create BK0840\ncreate BK0855\n");
+    const std::string u = UniquifierOf(company.path(), "        R100");
+    company.Sql(std::string("UPDATE QMTRDT SET INTERTYPE = 2, SERIAL = 7, BKLINENO = ") + c.line +
+                " WHERE UNIQUIFIER = " + u);
+    const std::int64_t batches = company.Count("SELECT COUNT(*) FROM QMBCTL");
+    Reversal r(company.path());
+    ASSERT_TRUE(Done(r.Load("        R100", u)));
+    r.Put("REASON", "Ledger");
+    if (c.cash_book_only) r.Put("SWCBRVONLY", "1");
+    const auto post = r.Command(4);
+    EXPECT_TRUE(Done(post));
+    EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL"), batches + 1);
+    std::string records;
+    if (company.Count("SELECT COUNT(*) FROM BKREVS") > 0)
+      records = std::to_string(company.Count("SELECT SERIAL FROM BKREVS")) + "/" +
+                std::to_string(company.Count("SELECT LINE FROM BKREVS")) + "/" +
+                std::to_string(company.Count("SELECT DOCTYPE FROM BKREVS")) + "/" +
+                std::to_string(company.Count("SELECT POSTED FROM BKREVS"));
+    EXPECT_EQ(records, c.records);
+  }
+}
+
+// What a reversal of R100 leaves: reversal batches, reversed lines of R100,
+// its status.
+struct ReversalWrites {
+  std::int64_t batches = -1, lines = -1, status = -1;
+  bool operator==(const ReversalWrites&) const = default;
+};
+ReversalWrites WritesOf(const PostedCompany& company, const std::string& u) {
+  return {company.Count("SELECT COUNT(*) FROM QMBCTL WHERE ENTRYTYPE = 4"),
+          company.Count("SELECT COUNT(*) FROM QMTRDT WHERE UNIQUIFIER = " + u +
+                        " AND SWREVERSED = 1"),
+          company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " + u)};
+}
+
+// A reversal post killed at many of its writes: each time either nothing
+// of it or all of it.
+TEST(ReversalPost, KilledAtAnyWriteLeavesAllOrNothing) {
+  namespace fs = std::filesystem;
+  const PostedCompany company;
+  const std::string& path = company.path();
+  const std::string u = UniquifierOf(path, "        R100");
+  const ReversalWrites none{0, 0, 0}, all{1, 2, 3};
+  ASSERT_EQ(WritesOf(company, u), none);
+  std::string before;
+  {
+    std::ifstream in(path, std::ios::binary);
+    before.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_FALSE(fs::exists(path + "-wal") && fs::file_size(path + "-wal") > 0);
+  const auto restore = [&] {
+    fs::remove(path + "-wal");
+    fs::remove(path + "-shm");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << before;
+  };
+  const auto work = [&]() -> bool {
+    Reversal r(path);
+    if (!Done(r.Load("        R100", u))) return false;
+    r.Put("REASON", "Killed");
+    return r.Command(4).ok();
+  };
+  const int writes = host::testing::CountWrites(work);
+  ASSERT_GT(writes, 10);
+  ASSERT_EQ(WritesOf(company, u), all);
+  for (int n : {1, 2, 3, writes / 5, writes / 3, writes / 2, 2 * writes / 3, 4 * writes / 5,
+                writes - 2, writes - 1, writes + 1}) {
+    SCOPED_TRACE(n);
+    restore();
+    host::testing::RunKilledAtWrite(n, work);
+    const ReversalWrites left = WritesOf(company, u);
+    EXPECT_TRUE(left == none || left == all) << left.batches << " " << left.lines << " "
+                                             << left.status;
+  }
+}
+
+// Another user's load of the same bank is refused; the first user's rows
+// and marks stay.
+TEST(ReversalLoad, ASecondUserLoadingTheBankIsRefused) {
+  const PostedCompany company;
+  const std::string deposit = DepositReference(company.path(), "000002");
+  const std::string u = UniquifierOf(company.path(), deposit);
+  Reversal first(company.path());
+  ASSERT_TRUE(Done(first.Load(deposit, u)));
+  ASSERT_TRUE(Done(first.Command(2)));
+  Reversal second(company.path(), "ADMIN");
+  const auto refused = second.Load(deposit, u);
+  EXPECT_EQ(refused.status, 1000);
+  EXPECT_TRUE(Posted(refused, 38385));
+  EXPECT_EQ(first.Rows(), (std::vector<std::string>{deposit + "/1", deposit + "/1", deposit + "/1"}));
+}
+
+// The web view keeps its rows apart and lets a bank's rows go by command 5.
+TEST(ReversalLoad, TheWebViewLetsTheBanksRowsGo) {
+  const PostedCompany company;
+  const std::string deposit = DepositReference(company.path(), "000002");
+  const std::string u = UniquifierOf(company.path(), deposit);
+  Reversal desk(company.path());
+  ASSERT_TRUE(Done(desk.Load(deposit, u)));
+  Reversal web(company.path(), "ADMIN", "QM0072");
+  web.Put("SWFROMWEB", "1");
+  ASSERT_TRUE(Done(web.Load(deposit, u)));
+  ASSERT_TRUE(Done(web.Command(2)));
+  EXPECT_EQ(web.Rows().size(), 3u);
+  EXPECT_EQ(web.Get("NOENTRIES"), "3");
+  ASSERT_TRUE(Done(web.Command(5)));
+  EXPECT_TRUE(web.Rows().empty());
+  EXPECT_EQ(web.Get("NOENTRIES"), "0");
+  EXPECT_EQ(desk.Rows().size(), 3u);
+}
+
+// A batch-generation marker held by another session (statement batches,
+// adjustment batches, another reversal): its status before anything is
+// written.
+TEST(ReversalPost, AHeldGenerationMarkerRefusesThePost) {
+  struct Case {
+    const char* marker;
+    std::int32_t status;
+  };
+  const Case kCases[] = {{"QMPLINBTCHGEN ", 9005}, {"QMADJBTCHGEN  ", 9007},
+                         {"QMREVBTCHGEN  ", 9006}};
+  const PostedCompany company;
+  const std::string u = UniquifierOf(company.path(), "        R100");
+  const std::int64_t batches = company.Count("SELECT COUNT(*) FROM QMBCTL");
+  std::unique_ptr<host::services::LockOwner> other;
+  ASSERT_EQ(host::services::LockOwner::Open(host::services::LockFilePath(company.path()), &other),
+            0);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.marker);
+    // The company ID and the marker, as the views name it.
+    const std::string marker = std::string("SAMLTD") + c.marker;
+    ASSERT_EQ(other->Lock(marker), 0);
+    Reversal r(company.path());
+    ASSERT_TRUE(Done(r.Load("        R100", u)));
+    r.Put("REASON", "Held");
+    EXPECT_EQ(r.Command(4).status, c.status);
+    other->Unlock(marker);
+    EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL"), batches);
+    EXPECT_EQ(company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " + u), 0);
+  }
+}
+
+// A user allowed to reverse but not to post reverses through the view.
+TEST(ReversalPost, TheReversalRightIsEnoughThroughTheView) {
+  const PostedCompany company;
+  // QMRECON: the transaction header view lets only a user who may reconcile
+  // write a header's reversed status, the reversing one's included.
+  company.Sql("INSERT INTO host_user_rights VALUES ('CLERK', 'QMREV'), ('CLERK', 'QMBTCHES'), "
+              "('CLERK', 'QMRECON')");
+  // The clerk's bank security row allows positive amounts only: a reversal
+  // posts negative ones.
+  company.Sql("UPDATE QMBNKSEC SET MINAMTFC = -5000000");
+  const std::string u = UniquifierOf(company.path(), "        R100");
+  Reversal r(company.path(), "CLERK");
+  ASSERT_TRUE(Done(r.Load("        R100", u)));
+  r.Put("REASON", "Clerk");
+  const auto post = r.Command(4);
+  EXPECT_TRUE(Done(post)) << company.Log();
+  EXPECT_EQ(company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " + u), 3);
+}
+
+// A work table made before the rows carried their reversal date, reason
+// and period gains them once, behind EDATE, its rows kept.
+TEST(ReversalLoad, AnOlderWorkTableIsUpgradedOnce) {
+  const PostedCompany company(true);
+  for (int open = 0; open < 2; ++open) {
+    Reversal r(company.path());
+    ASSERT_TRUE(Done(r.opened)) << open;
+  }
+  std::unique_ptr<host::db::Database> db;
+  ASSERT_EQ(host::db::Database::Open(company.path(), &db), 0);
+  host::db::TableDef stored;
+  ASSERT_EQ(db->DescribeTable("QMTRANR", &stored), 0);
+  ASSERT_EQ(stored.fields.size(), 33u);
+  EXPECT_EQ(stored.record_length, 603);
+  EXPECT_EQ(stored.fields[11].name, "REVDTE");
+  EXPECT_EQ(stored.fields[14].name, "FISCALPR");
+  EXPECT_EQ(stored.fields[15].name, "RCPTNO");
+  EXPECT_EQ(stored.fields[15].offset, 202);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRANR"), 1);
+}
+
+// The reversal register: a new record is dated today with zero amounts; a
+// second row of one bank, reference and uniquifier is refused.
+TEST(ReversalRegister, DefaultsAndTheUniqueKey) {
+  const PostedCompany company;
+  company.Run(R"(create QM0044
+open v QM0044
+init v
+expect v DATE 2026-03-02
+expect v DATERVSE 2026-03-02
+expect v BANKAMOUNT 0
+expect v TYPE 0
+expect v SWINACCPAC 0
+put v BANKCODE TDBANK
+put v REFERENCE R100
+put v UNIQUIFIER 7
+insert v
+expect 0
+init v
+put v BANKCODE TDBANK
+put v REFERENCE R100
+put v UNIQUIFIER 7
+insert v
+expect error
+)");
+}
+
+}  // namespace
+}  // namespace qm::transactions
