@@ -334,7 +334,7 @@ constexpr ViewTraits kRows[] = {
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kProcessHook | kAttribsNoLinks,
      .open = OpenForm::kSingleSlot, .slots = 1, .link_trailing = 0,
      .single_block = kSbShortPut, .meter = {0, 0, kBasic}},
-    {.roto_id = "QM0051", .planned = true,
+    {.roto_id = "QM0051", .table = "QMZQDF",
      .variants = kNoPartners | kPutNoUndo | kNoRollups | kVerifyNoTail | kProcessHook |
             kOwnIdList | kPlainSlots | kAllPlain | kAttribsNoLinks | kStrictRevList,
      .id_list = {1280, 5, 1285}, .loaders = SessionLoaders::kAppsAndProfile,
