@@ -154,7 +154,8 @@ void ScreenShell::ReleaseResources() {
   template_res_.reset();
   loaded_language_.clear();
   messages_.Attach(&desktop_, session_ ? &session_->Errors() : nullptr, nullptr);
-  desktop_.set_texts(nullptr);
+  // The desktop keeps the host controls' texts it was last given: another
+  // screen on the same desktop may still show a finder or a meter.
 }
 
 void ScreenShell::LoadShellCaptions() {
@@ -167,6 +168,9 @@ void ScreenShell::LoadShellCaptions() {
     return;
   }
   messages_.Attach(&desktop_, session_ ? &session_->Errors() : nullptr, message_res_);
+  // The host's own controls (the finder's Select and Cancel, the meter's
+  // Cancel) read their captions from the template library.
+  desktop_.set_texts(std::make_shared<ui::LocalizerTexts>(template_res_));
   const auto* t = template_res_.get();
   const auto* s = screen_res_.get();
   auto quiet = [this](const std::function<void()>& step) { Step(Epilogue::kQuiet, step); };

@@ -1,5 +1,6 @@
 #include "options_screen.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -15,13 +16,22 @@ namespace {
 
 // Geometry in twips: the tab control, two frames a tab, one row a field.
 constexpr double kTabLeft = 120, kTabTop = 120, kTabWidth = 9360, kTabHeight = 5040;
-constexpr double kFrameTop = 600, kFrameHeight = 4440, kFrameWidth = 4500;
-constexpr double kFrameLeft[2] = {240, 4860};
 constexpr double kRow = 345, kRowHeight = 300, kInset = 150;
 constexpr double kButtonTop = 5400, kButtonWidth = 1200, kButtonHeight = 360;
-// A drop-down's label: "lbl" and the field's name, before the list.
-constexpr double kListLabelWidth = 2100;
+// A drop-down's label: "lbl" and the field's name, before the list; a code
+// field is as wide as the two, so the rows line up.
+constexpr double kListLabelWidth = 3000, kListWidth = 2100;
+constexpr double kFieldWidth = kListLabelWidth + kListWidth;
 constexpr char kListLabelPrefix[] = "lbl";
+
+// A frame's place within the tab control.
+struct Box {
+  double left, top, width, height;
+};
+// Two frames side by side; General Options and Batch Options one above the
+// other across the tab, for General Options' long check box caption.
+constexpr Box kLeftHalf{240, 600, 4500, 4440}, kRightHalf{4860, 600, 4500, 4440};
+constexpr Box kUpper{240, 600, 9000, 2220}, kLower{240, 2940, 9000, 1500};
 
 enum class Kind { kCheck, kField, kList, kOption, kLabel };
 struct Item {
@@ -32,29 +42,29 @@ struct Item {
 struct FrameRow {
   const char* name;
   int tab;
-  int side;  // 0 left, 1 right
+  Box box;
   std::int32_t caption;  // string of the language library
   std::vector<Item> items;
 };
 
 const std::vector<FrameRow>& Frames() {
   static const std::vector<FrameRow> frames = {
-      {"frameGeneralOptions", 0, 0, 1219,
+      {"frameGeneralOptions", 0, kUpper, 1219,
        {{"SWCHKDUP", Kind::kList}, {"DEFBANK", Kind::kField}, {"DFTAXGROUP", Kind::kField},
         {"DFCLASSTYP", Kind::kList}, {"SWWARNDATE", Kind::kCheck}}},
-      {"frameBatchOptions", 0, 1, 1220,
+      {"frameBatchOptions", 0, kLower, 1220,
        {{"CFBTCHCRTE", Kind::kCheck}, {"FRCBTCHLST", Kind::kCheck}, {"SWEDITRTRV", Kind::kCheck}}},
-      {"frameGLIntegration", 1, 0, 1213,
+      {"frameGLIntegration", 1, kLeftHalf, 1213,
        {{"optGL", Kind::kOption, 0}, {"optGL", Kind::kOption, 1}, {"TRNSFRGL", Kind::kField},
         {"CONSOLDATE", Kind::kCheck}, {"APPNTOBTCH", Kind::kCheck}}},
-      {"frameAutoPost", 1, 1, 1214,
+      {"frameAutoPost", 1, kRightHalf, 1214,
        {{"AUTOPOSTGL", Kind::kCheck}, {"AUTOPOSTAP", Kind::kCheck}, {"AUTOPOSTAR", Kind::kCheck},
         {"AUTOPOSTPM", Kind::kCheck}}},
-      {"frameRetrieveFrom", 2, 0, 1239,
+      {"frameRetrieveFrom", 2, kLeftHalf, 1239,
        {{"SWRETRVAP", Kind::kCheck}, {"APSRCECODE", Kind::kField}, {"SWRETRVAR", Kind::kCheck},
         {"ARSRCECODE", Kind::kField}, {"SWRETRVOE", Kind::kCheck}, {"SWRETRVOT", Kind::kCheck},
         {"OTSRCEAPPL", Kind::kField}, {"PRSRCECODE", Kind::kField}}},
-      {"frameARAPPR", 2, 1, 1238,
+      {"frameARAPPR", 2, kRightHalf, 1238,
        {{"lblAP", Kind::kLabel}, {"SWAPSINGLE", Kind::kCheck}, {"SWAPVOID", Kind::kCheck},
         {"SWAPALIGN", Kind::kCheck}, {"SWAPEFTBTH", Kind::kCheck}, {"SWAPPNDEFT", Kind::kCheck},
         {"SWAPREADY", Kind::kCheck}, {"lblAR", Kind::kLabel}, {"SWARDPOSIT", Kind::kCheck},
@@ -104,9 +114,10 @@ void OptionsScreen::Build() {
   });
   for (const FrameRow& row : Frames()) {
     ui::Control& frame = f.Add(ui::ControlKind::kFrame, row.name, ui::kNoIndex, &tabs);
-    const double left = kTabLeft + kFrameLeft[row.side];
-    const double top = kTabTop + kFrameTop;
-    frame.Move(left, top, kFrameWidth, kFrameHeight);
+    const double left = kTabLeft + row.box.left;
+    const double top = kTabTop + row.box.top;
+    const double inner = row.box.width - 2 * kInset;
+    frame.Move(left, top, row.box.width, row.box.height);
     double y = top + kInset * 2;
     for (const Item& item : row.items) {
       const std::string field = item.name;
@@ -170,10 +181,12 @@ void OptionsScreen::Build() {
         ui::Control& label =
             f.Add(ui::ControlKind::kLabel, std::string(kListLabelPrefix) + field, ui::kNoIndex, &frame);
         label.Move(left + kInset, y, kListLabelWidth, kRowHeight);
-        c->Move(left + kInset + kListLabelWidth, y, kFrameWidth - 2 * kInset - kListLabelWidth,
+        c->Move(left + kInset + kListLabelWidth, y, std::min(kListWidth, inner - kListLabelWidth),
                 kRowHeight);
+      } else if (item.kind == Kind::kField) {
+        c->Move(left + kInset, y, std::min(kFieldWidth, inner), kRowHeight);
       } else {
-        c->Move(left + kInset, y, kFrameWidth - 2 * kInset, kRowHeight);
+        c->Move(left + kInset, y, inner, kRowHeight);
       }
       y += kRow;
     }

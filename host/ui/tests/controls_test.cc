@@ -25,8 +25,8 @@ class MapTexts : public TextSource {
 
 class Controls : public ::testing::Test {
  protected:
-  void SetUp() override { desktop_.set_texts(&texts_); }
-  MapTexts texts_;
+  void SetUp() override { desktop_.set_texts(texts_); }
+  std::shared_ptr<MapTexts> texts_ = std::make_shared<MapTexts>();
   Desktop desktop_;
   ScriptedDriver user_{desktop_, [](const std::string& why) { ADD_FAILURE() << why; }};
 };
@@ -270,13 +270,14 @@ namespace {
 TEST(Texts, ALanguageLibrarysStringsReachTheHostsControlsInUtf8) {
   host::services::Localizer::Contents contents;
   contents.strings[kTextCancel] = "Annul\xE9";
-  LocalizerTexts texts(std::make_shared<host::services::Localizer>("ACCPACTmplResFRA", contents));
+  auto texts = std::make_shared<LocalizerTexts>(
+      std::make_shared<host::services::Localizer>("ACCPACTmplResFRA", contents));
   Desktop desktop;
-  desktop.set_texts(&texts);
+  desktop.set_texts(texts);
   host::meter::DesktopMeter meter(desktop);
   ASSERT_TRUE(meter.Open("x", 1, 0));
   EXPECT_EQ(meter.form()->Item("cmdCancel").Get("Caption").Text(), "Annul\xC3\xA9");
-  EXPECT_EQ(texts.Text(kTextOk), "");
+  EXPECT_EQ(texts->Text(kTextOk), "");
 }
 
 }  // namespace

@@ -20,6 +20,9 @@ inline constexpr std::int32_t MCSW = 13;
 inline constexpr std::int32_t SPECCURN = 14;
 inline constexpr std::int32_t SRCELDGRSW = 16;
 inline constexpr std::int32_t ACCTFMTTD = 21;
+// The value of segment n (1 to 10) is field ACSEGVAL01 + n - 1.
+inline constexpr std::int32_t ACSEGVAL01 = 22;
+inline constexpr int kSegments = 10;
 }  // namespace GL0001
 
 // GL0002 G/L source codes (table GLSRCE).
@@ -113,6 +116,27 @@ inline constexpr const char* kTable = "GLAMFC";
 inline constexpr std::int32_t ACCTID = 1;
 inline constexpr std::int32_t CURID = 2;
 }  // namespace GL0012
+
+// GL0021 account segment values (table GLASV).
+namespace GL0021 {
+inline constexpr const char* kRotoId = "GL0021";
+inline constexpr const char* kTable = "GLASV";
+inline constexpr std::int32_t IDSEG = 1;  // the segment number, six zero-filled digits
+inline constexpr std::int32_t SEGVAL = 2;
+inline constexpr std::int32_t SEGVALDESC = 3;
+}  // namespace GL0021
+
+// GL0103 fiscal sets (table GLAFS): the amount of fiscal period n is field
+// NETPERD1 + n - 1.
+namespace GL0103 {
+inline constexpr const char* kRotoId = "GL0103";
+inline constexpr const char* kTable = "GLAFS";
+inline constexpr std::int32_t ACCTID = 1;
+inline constexpr std::int32_t FSCSYR = 2;
+inline constexpr std::int32_t FSCSDSG = 3;
+inline constexpr std::int32_t FSCSCURN = 4;
+inline constexpr std::int32_t NETPERD1 = 10;
+}  // namespace GL0103
 
 // GL0030 posting of G/L batches (table GLPOSTB).
 namespace GL0030 {

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/db/stored_company_data.h"
@@ -209,6 +210,65 @@ TEST_F(Options, SaveStoresTheGLChoiceAndClosingWithChangesAsks) {
   auto reader = Open();
   EXPECT_EQ(reader->options().FieldValue("CFBTCHCRTE").Int(), before);
   EXPECT_TRUE(user_.errors_shown().empty());
+}
+
+// Every frame lies within the tab control, beside (not on) the other frame of
+// its tab; within a frame no two controls overlap, each stays inside, and a
+// caption has room for its letters (about 100 twips a letter at the page's
+// font, and the box before a check box's caption).
+TEST_F(Options, EveryCaptionShowsWholeAndNothingOverlaps) {
+  SetApps({.gl = true, .ap = true, .ar = true, .payroll = true, .pm = true});
+  auto s = Open();
+  struct Rect {
+    double left, top, right, bottom;
+  };
+  auto rect = [](const ui::Control& c) {
+    return Rect{c.Left(), c.Top(), c.Left() + c.Width(), c.Top() + c.Height()};
+  };
+  auto overlap = [](const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  };
+  auto inside = [](const Rect& in, const Rect& out) {
+    return in.left >= out.left && in.top >= out.top && in.right <= out.right &&
+           in.bottom <= out.bottom;
+  };
+  const Rect tab = rect(s->control().Item("SSTab"));
+  const std::vector<std::pair<std::string, std::string>> tabs = {
+      {"frameGeneralOptions", "frameBatchOptions"},
+      {"frameGLIntegration", "frameAutoPost"},
+      {"frameRetrieveFrom", "frameARAPPR"}};
+  for (const auto& [first, second] : tabs) {
+    const Rect a = rect(s->control().Item(first)), b = rect(s->control().Item(second));
+    EXPECT_TRUE(inside(a, tab)) << first;
+    EXPECT_TRUE(inside(b, tab)) << second;
+    EXPECT_FALSE(overlap(a, b)) << first << " and " << second;
+  }
+  std::map<const ui::Control*, std::vector<const ui::Control*>> in_frame;
+  for (const ui::Control* c : s->control().Controls()) {
+    const ui::Control* frame = c->container();
+    if (frame == nullptr || frame->kind() != ui::ControlKind::kFrame) continue;
+    for (const auto& [first, second] : tabs) {
+      if (frame->name() == first || frame->name() == second) in_frame[frame].push_back(c);
+    }
+  }
+  ASSERT_EQ(in_frame.size(), 2 * tabs.size());
+  for (const auto& [frame, controls] : in_frame) {
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+      const ui::Control& c = *controls[i];
+      const std::string name = c.name() + " in " + frame->name();
+      EXPECT_TRUE(inside(rect(c), rect(*frame))) << name;
+      for (std::size_t j = i + 1; j < controls.size(); ++j) {
+        EXPECT_FALSE(overlap(rect(c), rect(*controls[j]))) << name << " and " << controls[j]->name();
+      }
+      const bool check = c.kind() == ui::ControlKind::kCheckBox;
+      if (check || c.kind() == ui::ControlKind::kLabel) {
+        const std::string caption = c.Get("Caption").Text();
+        EXPECT_GE(c.Width(), 100.0 * static_cast<double>(caption.size()) + (check ? 300 : 0))
+            << name << ": " << caption;
+      }
+    }
+  }
+  s->CloseUIApp();
 }
 
 }  // namespace

@@ -111,6 +111,8 @@ TEST_F(SampleCommand, TheReadmeDemoLoadsTheSampleAndRunsItsScripts) {
   // Brief: no operation lines, no trace lines.
   EXPECT_EQ(demo.output.find(" -> "), std::string::npos) << demo.output;
   EXPECT_EQ(demo.output.find("trace: "), std::string::npos) << demo.output;
+  // A demo that worked posts no error.
+  EXPECT_EQ(demo.output.find("  error "), std::string::npos) << demo.output;
 }
 
 // A company made again where one was deleted starts with an empty log; the

@@ -685,6 +685,9 @@ TEST(Browser, TheDefaultBankIsPickedFromTheFinderOnTheDemoCompany) {
     ASSERT_EQ(listed.size(), 2u) << listed;
     EXPECT_EQ(listed[0].get<std::string>().rfind("TDBANK", 0), 0u) << listed;
     EXPECT_EQ(listed[1].get<std::string>().rfind("USBANK", 0), 0u) << listed;
+    // The buttons carry the template library's captions.
+    EXPECT_EQ(b.Text(finder + "[data-control=\"cmdSelect\"]"), "OK");
+    EXPECT_EQ(b.Text(finder + "[data-control=\"cmdCancel\"]"), "Cancel");
     b.Screenshot("qmdesk_demo_finder");
     ASSERT_TRUE(b.Click(rows + " option:nth-child(2)"));
     ASSERT_TRUE(b.Click(finder + "[data-control=\"cmdSelect\"]"));

@@ -42,6 +42,7 @@
 #include "account_check.h"
 #include "source_code_check.h"
 #include "tax_class_check.h"
+#include "row_checks.h"
 
 namespace qm::matching::statement_lines {
 namespace {
@@ -373,23 +374,11 @@ int ValidAccount(Instance& in, std::int32_t field, const std::uint8_t* value) {
 
 // A code that a slot's view must hold: its key field put and read. False
 // without the view; *found says whether it holds the code.
-bool Holds(Instance& in, int slot, std::int32_t key_field, const std::string& code,
-           bool* found, ViewRecord* out = nullptr) {
-  QmViewHandle v;
-  if (!SlotView(in, slot, &v)) return false;
-  const ViewRecord r(v);
-  Status s = SvInit(v);
-  if (!IsError(s)) s = r.PutText(key_field, code);
-  *found = !IsError(s) && SvRead(v) == 0;
-  if (out != nullptr) *out = r;
-  return true;
-}
-
 int ValidDistCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
   const std::string code = ValueText(in, field, value);
   if (in.InMode(kModeNoChecks) || code.empty()) return 1;
   bool found = false;
-  if (!Holds(in, kDistSets, setup::QMDISTH::DISTCODE, code, &found)) return 0;
+  if (!RowByCode(in, kDistSets, setup::QMDISTH::DISTCODE, code, &found)) return 0;
   if (!found) ErrPost(in, 37312, MessageArg::Text(code));
   return found ? 1 : 0;
 }
@@ -404,7 +393,7 @@ int ValidMiscCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
   bool found = false;
   if (type == 0) {
     if (code.empty()) return 1;
-    if (!Holds(in, kMiscCodes, setup::QMMISC::MISCCODE, code, &found)) return 0;
+    if (!RowByCode(in, kMiscCodes, setup::QMMISC::MISCCODE, code, &found)) return 0;
     if (!found) ErrPost(in, 37314, MessageArg::Text(code));
     return found ? 1 : 0;
   }
@@ -415,7 +404,7 @@ int ValidMiscCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
     return 0;
   }
   ViewRecord r;
-  if (!Holds(in, vendor ? kVendors : kCustomers, 1, code, &found, &r)) return 0;
+  if (!RowByCode(in, vendor ? kVendors : kCustomers, 1, code, &found, &r)) return 0;
   if (!found) {
     ErrPost(in, missing, MessageArg::Text(code));
     return 0;
@@ -430,17 +419,7 @@ int ValidMiscCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
 int ValidFormat(Instance& in, std::int32_t, const std::uint8_t* value) {
   const std::int16_t number = ValueInt16(value);
   if (in.InMode(kModeNoChecks) || number == 1) return 1;
-  QmViewHandle v;
-  if (!SlotView(in, kFormats, &v)) return 0;
-  const ViewRecord r(v);
-  Status s = SvInit(v);
-  if (!IsError(s)) s = r.PutI16(QMZQBK::BANKNO, number);
-  if (IsError(s) || SvRead(v) != 0) {
-    ErrPost(in, 37385, MessageArg::Number(number));
-    return 0;
-  }
-  SetFieldText(in, FORMATDESC, r.Text(QMZQBK::DISPNAME));
-  return 1;
+  return FormatChecked(in, kFormats, number, FORMATDESC) ? 1 : 0;
 }
 
 // The rule set of the line must have a rule of the category (rules view,
@@ -751,21 +730,11 @@ Status SourceCodeDefaults(Instance& in) {
   if (code.empty()) return 0;
   bool found = false;
   ViewRecord r;
-  if (!Holds(in, kSourceCodes, source::SRCECODE, code, &found, &r) || !found) return 0;
+  if (!RowByCode(in, kSourceCodes, source::SRCECODE, code, &found, &r) || !found) return 0;
   if (FieldInt16(in, PROCESSCMD) == 2) return 0;
-  const std::string description = r.Text(source::DFLTDESC);
-  if (!description.empty() && FieldText(in, ENTRYDESC).empty())
-    SetFieldText(in, ENTRYDESC, description);
-  const bool sales = FieldInt16(in, CLASSTYPE) == kSales;
-  for (int i = 0; i < 5; ++i) {
-    SetFieldInt16(in, TAXCLASS1 + i, r.I16((sales ? source::SATXCLASS1 : source::PUTXCLASS1) + i));
-    SetFieldInt16(in, SWTAXINCL1 + i, r.I16((sales ? source::SATXINCL1 : source::PUTXINCL1) + i));
-  }
-  const std::string account = r.Text(source::ACCTDFLT);
-  if (FieldText(in, DISTCODE).empty() && FieldInt16(in, IENTRYTYPE) == 0 && !account.empty())
-    SetFieldText(in, ACCTID, account);
-  const std::string comments = r.Text(source::DFCOMMENTS);
-  if (!comments.empty()) SetFieldText(in, COMMENTS, comments);
+  ApplySourceDefaults(in, r,
+                      {ENTRYDESC, CLASSTYPE, TAXCLASS1, SWTAXINCL1, DISTCODE, IENTRYTYPE, ACCTID,
+                       COMMENTS, true});
   return 0;
 }
 

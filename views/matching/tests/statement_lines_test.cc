@@ -2,8 +2,8 @@
 // behind (groups QM0070, import history QM0065/QM0066/QM0071, transaction
 // links QM0057/QM0058): the view scripts of lines/ run through the qm
 // program, each on its own copy of the sample company set up by
-// modules/sample/setup.qms; and two processes numbering lines of one bank
-// at once.
+// modules/sample/setup.qms; two processes numbering lines of one bank at
+// once; and the transaction rules view (rules/).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -86,6 +86,13 @@ TEST_P(StatementLines, Script) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, StatementLines,
                          testing::Values("statement_lines", "numbering", "groups", "history"));
+
+// The transaction rules view (QM0051): the scripts of rules/.
+TEST(TransactionRules, Script) {
+  const SampleCompany company;
+  const auto run = company.Run(ShellQuote(std::string(QM_RULES_DIR) + "/rules.qms"));
+  EXPECT_EQ(run.exit, 0) << run.output;
+}
 
 // Two processes each numbering 500 lines of TDBANK (instance mode 1) at
 // once: every line gets a number of its own and the bank's PLINUNIQ ends

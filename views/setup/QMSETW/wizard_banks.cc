@@ -307,10 +307,10 @@ Status BanksStep(Instance& in) {
       continue;
     }
     s = SvInit(banks);
-    if (!IsError(s)) s = framework::ViewRecord(banks).PutI16(kFieldMode, 6);
+    if (!IsError(s)) s = framework::ViewRecord(banks).Mode(framework::kModeNoChecks);
     if (!IsError(s)) s = framework::ViewRecord(banks).PutText(QMBANK::BANKCODE, code);
     if (!IsError(s)) s = SvInsert(banks);
-    framework::ViewRecord(banks).PutI16(kFieldMode, 0);
+    framework::ViewRecord(banks).Mode(0);
     if (!IsError(s)) s = FillNewBank(in, banks, source);
     if (!IsError(s)) s = SvUpdate(banks);
     if (IsError(s)) return BankDropped(in, banks, code, s);

@@ -182,8 +182,10 @@ class Desktop {
   // `after` and answers the last one (it may be older on a timeout).
   std::shared_ptr<const Snapshot> WaitSnapshot(std::uint64_t after, std::int64_t ms) const;
 
-  // The template texts of the host's own controls (null: none).
-  void set_texts(const TextSource* texts) { texts_ = texts; }
+  // The template texts of the host's own controls (null: none), kept
+  // alive by the desktop until replaced.
+  void set_texts(std::shared_ptr<const TextSource> texts) { texts_ = std::move(texts); }
+  const TextSource* texts() const { return texts_.get(); }
   std::string HostText(std::int32_t number) const {
     return texts_ != nullptr ? texts_->Text(number) : std::string();
   }
@@ -275,7 +277,7 @@ class Desktop {
     int x = 0, y = 0;
   };
   PointerPixels pixels_;
-  const TextSource* texts_ = nullptr;
+  std::shared_ptr<const TextSource> texts_;
   Control* popup_ = nullptr;
   Control* chosen_ = nullptr;
   std::vector<std::string> folders_;
