@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "host/core/decimal.h"
 #include "host/db/filter.h"
 #include "host/services/session.h"
 
@@ -171,7 +172,13 @@ void FieldEditControl::Bind(DataSource* data_source, std::string field) {
 void FieldEditControl::RecordShown() {
   if (data_source_ == nullptr || !data_source_->active()) return;
   try {
-    SetQuietly(props::kText, data_source_->FieldValue(field_).Text());
+    std::string text = data_source_->FieldValue(field_).Text();
+    core::Decimal amount, shown;
+    if (decimals_ >= 0 && core::Decimal::Parse(text, &amount) == 0 &&
+        amount.Rescale(decimals_, &shown) == 0) {
+      text = shown.ToString();
+    }
+    SetQuietly(props::kText, text);
     SetQuietly(props::kValue, Get(props::kText));
   } catch (const UiException&) {
     // A field the view cannot show leaves the text as it was.
@@ -216,6 +223,17 @@ void FieldEditControl::PressButton(std::int32_t kind) {
   } else if (kind == kButtonNew) {
     data_source_->Init();
   }
+}
+
+void FieldEditControl::SetDecimals(int decimals) {
+  if (decimals < -1) Raise(kErrInvalidCall, name());
+  // A code of digits stays as typed.
+  if (decimals >= 0 && (data_source_ == nullptr ||
+                        data_source_->Field(field_).type != core::FieldType::kDecimal)) {
+    Raise(kErrInvalidCall, name(), field_ + " shows no amount");
+  }
+  decimals_ = decimals;
+  RecordShown();
 }
 
 std::string FieldEditControl::FieldDescription() {

@@ -38,32 +38,35 @@ struct FieldRow {
   const char* data_source;
   const char* field;
   int column;  // 0 left, 1 right; -1 in the balances frame
+  std::int32_t caption;  // in the screen library
+  bool finder;           // the field has a finder
+  bool add;              // New starts a record
 };
 constexpr FieldRow kFieldRows[] = {
-    {"fecQMBCTL_BATCHID", "dsQMBCTL", "BATCHID", 0},
-    {"fecQMBCTL_BANKCODE", "dsQMBCTL", "BANKCODE", 0},
-    {"fecQMBCTL_TOTDEBIT", "dsQMBCTL", "TOTDEBIT", -1},
-    {"fecQMBCTL_TOTCREDIT", "dsQMBCTL", "TOTCREDIT", -1},
-    {"fecQMBTHD_ENTRYNO", "dsQMBTHD", "ENTRYNO", 0},
-    {"fecQMBTHD_ENTRYTYPE", "dsQMBTHD", "ENTRYTYPE", 0},
-    {"fecQMBTHD_DATE", "dsQMBTHD", "DATE", 0},
-    {"fecQMBTHD_REFERENCE", "dsQMBTHD", "REFERENCE", 0},
-    {"fecQMBTHD_MISCCODE", "dsQMBTHD", "MISCCODE", 0},
-    {"fecQMBTHD_TEXTDESC", "dsQMBTHD", "TEXTDESC", 0},
-    {"fecQMBTHD_DISTCODE", "dsQMBTHD", "DISTCODE", 0},
-    {"fecQMBTHD_BT2GLCURSR", "dsQMBTHD", "BT2GLCURSR", 1},
-    {"fecQMBTHD_BT2GLRTTYP", "dsQMBTHD", "BT2GLRTTYP", 1},
-    {"fecQMBTHD_BT2GLRATE", "dsQMBTHD", "BT2GLRATE", 1},
-    {"fecQMBTHD_BK2GLRATE", "dsQMBTHD", "BK2GLRATE", 1},
-    {"fecQMBTHD_SWCASH", "dsQMBTHD", "SWCASH", 1},
-    {"fecQMBTHD_SWCHEQUE", "dsQMBTHD", "SWCHEQUE", 1},
-    {"fecQMBTHD_SWEFT", "dsQMBTHD", "SWEFT", 1},
-    {"fecQMBTHD_CUSTCHQNO", "dsQMBTHD", "CUSTCHQNO", 1},
-    {"fecQMBTHD_TAXGROUP", "dsQMBTHD", "TAXGROUP", 1},
-    {"fecQMBTHD_CLASSTYPE", "dsQMBTHD", "CLASSTYPE", 1},
-    {"fecQMBTHD_ZQMTCHSEQ", "dsQMBTHD", "ZQMTCHSEQ", 1},
-    {"fecQMBTHD_ZQCATEGORY", "dsQMBTHD", "ZQCATEGORY", 1},
-    {"fecQMBTHD_ZQTRNSCODE", "dsQMBTHD", "ZQTRNSCODE", 1},
+    {"fecQMBCTL_BATCHID", "dsQMBCTL", "BATCHID", 0, 1301, true, true},
+    {"fecQMBCTL_BANKCODE", "dsQMBCTL", "BANKCODE", 0, 1302, true, false},
+    {"fecQMBCTL_TOTDEBIT", "dsQMBCTL", "TOTDEBIT", -1, 1303, false, false},
+    {"fecQMBCTL_TOTCREDIT", "dsQMBCTL", "TOTCREDIT", -1, 1304, false, false},
+    {"fecQMBTHD_ENTRYNO", "dsQMBTHD", "ENTRYNO", 0, 1305, true, true},
+    {"fecQMBTHD_ENTRYTYPE", "dsQMBTHD", "ENTRYTYPE", 0, 1306, false, false},
+    {"fecQMBTHD_DATE", "dsQMBTHD", "DATE", 0, 1307, false, false},
+    {"fecQMBTHD_REFERENCE", "dsQMBTHD", "REFERENCE", 0, 1308, false, false},
+    {"fecQMBTHD_MISCCODE", "dsQMBTHD", "MISCCODE", 0, 1309, true, false},
+    {"fecQMBTHD_TEXTDESC", "dsQMBTHD", "TEXTDESC", 0, 1310, false, false},
+    {"fecQMBTHD_DISTCODE", "dsQMBTHD", "DISTCODE", 0, 1311, true, false},
+    {"fecQMBTHD_BT2GLCURSR", "dsQMBTHD", "BT2GLCURSR", 1, 1312, true, false},
+    {"fecQMBTHD_BT2GLRTTYP", "dsQMBTHD", "BT2GLRTTYP", 1, 1313, true, false},
+    {"fecQMBTHD_BT2GLRATE", "dsQMBTHD", "BT2GLRATE", 1, 1314, false, false},
+    {"fecQMBTHD_BK2GLRATE", "dsQMBTHD", "BK2GLRATE", 1, 1315, false, false},
+    {"fecQMBTHD_SWCASH", "dsQMBTHD", "SWCASH", 1, 1316, false, false},
+    {"fecQMBTHD_SWCHEQUE", "dsQMBTHD", "SWCHEQUE", 1, 1317, false, false},
+    {"fecQMBTHD_SWEFT", "dsQMBTHD", "SWEFT", 1, 1318, false, false},
+    {"fecQMBTHD_CUSTCHQNO", "dsQMBTHD", "CUSTCHQNO", 1, 1319, false, false},
+    {"fecQMBTHD_TAXGROUP", "dsQMBTHD", "TAXGROUP", 1, 1320, true, false},
+    {"fecQMBTHD_CLASSTYPE", "dsQMBTHD", "CLASSTYPE", 1, 1321, true, false},
+    {"fecQMBTHD_ZQMTCHSEQ", "dsQMBTHD", "ZQMTCHSEQ", 1, 1322, false, false},
+    {"fecQMBTHD_ZQCATEGORY", "dsQMBTHD", "ZQCATEGORY", 1, 1323, false, false},
+    {"fecQMBTHD_ZQTRNSCODE", "dsQMBTHD", "ZQTRNSCODE", 1, 1324, false, false},
 };
 
 // The bottom buttons after Save, left to right, with their captions in the
@@ -73,6 +76,10 @@ constexpr std::pair<const char*, std::int32_t> kButtons[] = {
     {"APP_Tax_Button", 1591},      {"APP_Jobs_Button", 1230}, {"APP_Optional_Button", 1601},
     {"APP_Post_Button", 1621},
 };
+
+// The entry totals' captions in the screen library.
+constexpr std::pair<const char*, std::int32_t> kTotalCaptions[] = {
+    {"fecQMBTHD_TOTTAX", 1325}, {"fecQMBTHD_TOTAMOUNT", 1326}};
 
 }  // namespace
 
@@ -131,6 +138,7 @@ void BatchEntryScreen::BuildHeader() {
     ui::Control* container = r.column < 0 ? &balances : (batch_block ? nullptr : &panel);
     auto& fe = f.Make<ui::FieldEditControl>(r.control, ui::kNoIndex, container);
     fe.Bind(&ds(r.data_source), r.field);
+    fe.ShowButtons(r.finder, r.add);
     const std::string name = r.control;
     fe.On(ui::events::kButtonClick, [this, name](ui::Event& e) {
       const std::int32_t kind = e.args.empty() ? 0 : e.args[0].Int();
@@ -176,9 +184,11 @@ void BatchEntryScreen::BuildGridAndButtons() {
       .Move(kDesignWidth / 2 + 120, kTotalsTop + 90, 1200, kRowHeight);
   auto& tax = f.Make<ui::FieldEditControl>("fecQMBTHD_TOTTAX", ui::kNoIndex, &totals);
   tax.Bind(&ds("dsQMBTHD"), "TOTTAX");
+  tax.ShowButtons(false, false);
   tax.Move(kDesignWidth / 2 + 1380, kTotalsTop + 90, 1800, kRowHeight);
   auto& amount = f.Make<ui::FieldEditControl>("fecQMBTHD_TOTAMOUNT", ui::kNoIndex, &totals);
   amount.Bind(&ds("dsQMBTHD"), "TOTAMOUNT");
+  amount.ShowButtons(false, false);
   amount.Move(kDesignWidth / 2 + 3300, kTotalsTop + 90, 2400, kRowHeight);
   f.Add(ui::ControlKind::kLabel, "lblPostStatus").Move(kMargin, kTotalsTop + 90, 5400, kRowHeight);
 
@@ -193,18 +203,19 @@ void BatchEntryScreen::BuildGridAndButtons() {
 }
 
 void BatchEntryScreen::LabelControls() {
-  // Each field edit control and grid column is labelled by its field's
-  // description.
-  for (ui::Control* c : control().Controls()) {
-    auto* fe = dynamic_cast<ui::FieldEditControl*>(c);
-    if (fe == nullptr || fe->data_source() == nullptr || !fe->data_source()->active()) continue;
-    if (fe->name().ends_with("_EX")) continue;
+  // The captions are the screen's own short ones; without the screen
+  // library a control shows its field's description.
+  const auto texts = screen_resources();
+  auto label = [&](const char* name, std::int32_t number) {
     try {
-      fe->Set(ui::props::kCaption, fe->FieldDescription());
+      auto& fe = static_cast<ui::FieldEditControl&>(control().Item(name));
+      fe.Set(ui::props::kCaption, texts ? texts->GetResString(number) : fe.FieldDescription());
     } catch (...) {
       errors().Clear();
     }
-  }
+  };
+  for (const FieldRow& r : kFieldRows) label(r.control, r.caption);
+  for (const auto& [name, number] : kTotalCaptions) label(name, number);
   auto& grid = static_cast<ui::ViewGrid&>(control().Item("avlcQMBTDT"));
   ui::DataSource* lines = grid.data_source();
   if (lines == nullptr || !lines->active()) return;
@@ -215,6 +226,10 @@ void BatchEntryScreen::LabelControls() {
       errors().Clear();
     }
   }
+  // A line shows its place in the entry, not its stored detail number.
+  grid.On(ui::events::kCellText, [](ui::Event& e) {
+    if (e.args.size() > 3 && e.args[3].Text() == "DETAILNO") e.args[2] = e.args[0].Text();
+  });
 }
 
 std::vector<std::string> BatchEntryScreen::OwnButtons() const {

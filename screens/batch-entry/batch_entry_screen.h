@@ -120,6 +120,8 @@ class BatchEntryScreen final : public framework::ScreenShell {
   void BuildHeader();
   void BuildGridAndButtons();
   void LabelControls();
+  // Amounts with the decimals of the batch's bank currency.
+  void ShowAmountDecimals();
   void SetMenuHelpContexts();
   void ApplyLaunchKey();
   void Compose();

@@ -3,7 +3,9 @@
 #include "batch_entry_screen.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
+#include "host/services/session.h"
 #include "host/ui/field_edit.h"
+#include "host/ui/grid.h"
 #include "host/ui/names.h"
 #include "modules/bk_layout.h"
 #include "modules/cs_layout.h"
@@ -75,6 +77,7 @@ bool BatchEntryScreen::ApplyBankChange() {
     gb_.MulticurrencyBank = BatchValue("SWMCON").Int() != 0;
     ArrangeBankCurrencyFrame();
     control().Item("lblBankCurrency").Set(ui::props::kCaption, BatchValue("BKCURR").Text());
+    ShowAmountDecimals();
     ui::Control& rate_type = control().Item("fecQMBTHD_BT2GLRTTYP");
     if (Trim(rate_type.Get(ui::props::kText).Text()).empty()) {
       rate_type.Set(ui::props::kText, Trim(main().company().default_rate_type));
@@ -203,6 +206,38 @@ bool BatchEntryScreen::OpenBatchOnScreen() {
   ResumeLineEvents();
   gb_.Loading = false;
   return true;
+}
+
+void BatchEntryScreen::ShowAmountDecimals() {
+  // Amounts show the bank currency's decimals, the functional amount the
+  // functional currency's.
+  host::desktop::UiSession* session = UISession();
+  if (session == nullptr) return;
+  auto decimals_of = [&](const std::string& code) {
+    host::services::Currency currency;
+    return session->session().data().FindCurrency(Trim(code), &currency) == 0 ? currency.decimals
+                                                                               : -1;
+  };
+  const int bank = decimals_of(BatchValue("BKCURR").Text());
+  const int functional = decimals_of(main().company().functional_currency);
+  for (const char* name : {"fecQMBCTL_TOTDEBIT", "fecQMBCTL_TOTCREDIT", "fecQMBTHD_TOTTAX",
+                           "fecQMBTHD_TOTAMOUNT"}) {
+    try {
+      static_cast<ui::FieldEditControl&>(control().Item(name)).SetDecimals(bank);
+    } catch (...) {
+      errors().Clear();
+    }
+  }
+  auto& grid = static_cast<ui::ViewGrid&>(control().Item("avlcQMBTDT"));
+  for (const char* field : {"DEBITAMT", "CREDITAMT", "GLAMOUNT", "TOTTAX", "TCAMTINCTX"}) {
+    try {
+      if (const int col = grid.ColumnOf(field); col != 0) {
+        grid.SetColumnDecimals(col, std::string(field) == "GLAMOUNT" ? functional : bank);
+      }
+    } catch (...) {
+      errors().Clear();
+    }
+  }
 }
 
 }  // namespace screens::batch_entry

@@ -156,6 +156,8 @@ json SnapshotJson(const ui::Snapshot& s, const Question& question) {
         formats.push_back(std::move(row));
       }
       if (styled) j["formats"] = std::move(formats);
+    } else if (!c.buttons.empty()) {
+      j["buttons"] = c.buttons;  // a field edit control's {finder, New}
     }
     if (c.drag) j["drag"] = true;
     if (!c.levels.empty()) {

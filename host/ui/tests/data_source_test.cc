@@ -441,6 +441,39 @@ TEST_F(BankSource, AmountsShownWithACurrencysDecimals) {
   }
 }
 
+// A field edit control shows an amount with the decimals it is given and
+// draws only the buttons it is given; a code takes no decimals.
+TEST_F(BankSource, AFieldEditShowsItsDecimalsAndOnlyItsButtons) {
+  NewBank();
+  auto& amount = form_.Make<FieldEditControl>("fecAMTOVRDRFT", kNoIndex, nullptr);
+  amount.Bind(&banks_, "AMTOVRDRFT");
+  amount.ShowButtons(false, false);
+  code_.ShowButtons(true, false);
+  struct Case {
+    const char* stored;
+    int decimals;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"1234.565", 2, "1234.57"}, {"-75.5", 2, "-75.50"}, {"0.4", 0, "0"}, {"7", 3, "7.000"}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(banks_.Put("AMTOVRDRFT", c.stored, false));
+    amount.SetDecimals(c.decimals);
+    EXPECT_EQ(amount.Get(props::kText).Text(), c.shown) << c.stored << " " << c.decimals;
+  }
+  EXPECT_EQ(RaisedBy([&] { code_.SetDecimals(2); }), kErrInvalidCall);
+  desktop_.Publish();
+  const auto snapshot = desktop_.snapshot();
+  const std::pair<const char*, std::vector<bool>> buttons[] = {
+      {"fecAMTOVRDRFT", {false, false}}, {"fecBANKCODE", {true, false}}, {"fecBANKNAME", {true, true}}};
+  for (const auto& [name, shown] : buttons) {
+    const auto c = std::find_if(snapshot->controls.begin(), snapshot->controls.end(),
+                                [&](const ControlSnapshot& s) { return s.name == name; });
+    ASSERT_NE(c, snapshot->controls.end()) << name;
+    EXPECT_EQ(c->buttons, shown) << name;
+  }
+}
+
 TEST_F(BankSource, AFinderStartedAtAnInitialKeyPutsThePickBackIntoTheField) {
   AddBank("TDBANK", "First");
   AddBank("USBANK", "Second");

@@ -454,5 +454,50 @@ TEST_F(BatchEntry, ResizingKeepsTheRequiredLabelBesideTheBalances) {
   EXPECT_DOUBLE_EQ(s->control().Item("Line1").Get("X2").Number(), balances.Left());
 }
 
+// Batch 000001 as a bookkeeper reads it: the screen's short captions, the
+// bank currency's decimals, a finder button only where the field has one.
+TEST_F(BatchEntry, TheBatchShowsShortCaptionsAndTheBankCurrencysDecimals) {
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = Open(d, "P_QMBCTL000001");
+  ASSERT_NE(s, nullptr);
+  struct Case {
+    const char* control;
+    const char* caption;
+    const char* text;  // nullptr: not looked at
+    bool finder, add;
+  };
+  const Case cases[] = {
+      {"fecQMBCTL_BATCHID", "Batch", "000001", true, true},
+      {"fecQMBCTL_BANKCODE", "Bank", "TDBANK", true, false},
+      {"fecQMBCTL_TOTDEBIT", "Total Receipts", "250.00", false, false},
+      {"fecQMBCTL_TOTCREDIT", "Total Payments", "75.50", false, false},
+      {"fecQMBTHD_ENTRYNO", "Entry", nullptr, true, true},
+      {"fecQMBTHD_ENTRYTYPE", "Entry Type", nullptr, false, false},
+      {"fecQMBTHD_DATE", "Date", nullptr, false, false},
+      {"fecQMBTHD_REFERENCE", "Reference", nullptr, false, false},
+      {"fecQMBTHD_MISCCODE", "Payee", nullptr, true, false},
+      {"fecQMBTHD_TEXTDESC", "Description", "Office rent", false, false},
+      {"fecQMBTHD_DISTCODE", "Distribution Set", nullptr, true, false},
+      {"fecQMBTHD_SWCHEQUE", "Print Cheque", nullptr, false, false},
+      {"fecQMBTHD_TOTAMOUNT", "Entry Total", "-75.50", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    auto& fe = static_cast<ui::FieldEditControl&>(s->control().Item(c.control));
+    EXPECT_EQ(fe.Get(ui::props::kCaption).Text(), c.caption);
+    if (c.text != nullptr) EXPECT_EQ(fe.Get(ui::props::kText).Text(), c.text);
+    EXPECT_EQ(fe.finder_button(), c.finder);
+    EXPECT_EQ(fe.new_button(), c.add);
+  }
+  // The entry's one line: its place, its amounts with the same decimals.
+  auto& grid = static_cast<ui::ViewGrid&>(s->control().Item("avlcQMBTDT"));
+  const std::pair<const char*, const char*> cells[] = {
+      {"DETAILNO", "1"}, {"DEBITAMT", "0.00"}, {"CREDITAMT", "75.50"}, {"GLAMOUNT", "-75.50"}};
+  for (const auto& [field, shown] : cells) {
+    EXPECT_EQ(grid.CellText(1, grid.ColumnOf(field)), shown) << field;
+  }
+  s->CloseUIApp();
+}
+
 }  // namespace
 }  // namespace screens::batch_entry

@@ -448,6 +448,9 @@
         e.qmInput.disabled = !c.enabled;
         e.qmLabel.textContent = plain(c.caption);
         e.title = plain(c.caption);  // a caption cut by its width shows whole on hover
+        // Only the buttons the control draws: {finder, New}.
+        e.querySelector(".qm-finder").hidden = c.buttons !== undefined && !c.buttons[0];
+        e.querySelector(".qm-new").hidden = c.buttons !== undefined && !c.buttons[1];
         for (const b of e.querySelectorAll("button")) {
           b.disabled = !c.enabled;
           b.setAttribute("aria-label", b.title + " " + plain(c.caption));

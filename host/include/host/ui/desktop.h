@@ -117,6 +117,7 @@ struct ControlSnapshot {
   // columns that carry a cell button, and the cell in editing (from 1; 0
   // none) with the number of times editing began, so the page opens its
   // editor once per start. A read-only list shows every column read-only.
+  // A field edit control's buttons are {finder, New}: those it draws.
   std::vector<std::vector<CellFormat>> formats;
   std::vector<bool> buttons;
   int edit_row = 0, edit_col = 0, edit_count = 0;

@@ -87,6 +87,18 @@ class FieldEditControl : public Control, public DataSource::Bound {
   void Button(std::int32_t kind) override { PressButton(kind); }
   // The bound field's description ("" when unbound).
   std::string FieldDescription();
+  // Shows an amount with `decimals` places, rounded half away from zero
+  // (-1: as the field gives it); only an amount field takes decimals.
+  void SetDecimals(int decimals);
+  int decimals() const { return decimals_; }
+  // Which buttons the control draws: the finder's only where the field has
+  // one, New only on a key that starts a record (both by default).
+  void ShowButtons(bool finder, bool add) {
+    finder_button_ = finder;
+    new_button_ = add;
+  }
+  bool finder_button() const { return finder_button_; }
+  bool new_button() const { return new_button_; }
   void RecordShown() override;
   void DataSourceGone() override { data_source_ = nullptr; }
 
@@ -94,6 +106,8 @@ class FieldEditControl : public Control, public DataSource::Bound {
   DataSource* data_source_ = nullptr;
   std::string field_;
   Finder finder_;
+  int decimals_ = -1;
+  bool finder_button_ = true, new_button_ = true;
 };
 
 }  // namespace host::ui
