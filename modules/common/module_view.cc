@@ -147,7 +147,7 @@ Status PutInModes(Instance& in, std::int32_t field, const void* buffer, std::int
                                      std::to_string(modes.front()) + " only");
     return vs::kNotPermitted;
   }
-  return PutField(in, field, buffer, size, verify);
+  return VwPut(in, field, buffer, size, verify);
 }
 
 }  // namespace host::modules
