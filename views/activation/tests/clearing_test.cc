@@ -215,6 +215,10 @@ class Company {
     return Rows("SELECT trim(REFERENCE) FROM QMTRDT WHERE CLEARDINBS = 1 UNION ALL "
                 "SELECT trim(REFERENCE) FROM QMHSDT WHERE CLEARDINBS = 1 ORDER BY 1");
   }
+  std::vector<std::string> FlaggedHeaders() const {
+    return Rows("SELECT trim(REFERENCE) FROM QMTRHD WHERE CLEARDINBS = 1 UNION ALL "
+                "SELECT trim(REFERENCE) FROM QMHSHD WHERE CLEARDINBS = 1 ORDER BY 1");
+  }
   std::string Balance(const std::string& bank) const {
     const auto rows = Rows("SELECT RECBALANCE || ':' || RECSTARTED FROM BKACCT WHERE trim(BANK) = '" +
                            bank + "'");
@@ -336,6 +340,7 @@ TEST(ClearingDecisions, ThePassesClearWhatTheTableSays) {
     if (c.cleared) expected.push_back(c.line.reference);
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(flagged, expected);
+  EXPECT_EQ(company.FlaggedHeaders(), expected);
   EXPECT_EQ(clearing.Get("MESSAGE"), Success(static_cast<int>(expected.size())));
   // Only the state-3 header of R-STATE's serial stays untouched though its
   // line was in range.
