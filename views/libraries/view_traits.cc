@@ -397,13 +397,9 @@ constexpr ViewTraits kRows[] = {
             kAllPlain | kAttribsNoLinks, .loaders = SessionLoaders::kAppsAndProfile, .slots = 20,
      .process = {10, 61, {kNoCommand, kNoCommand}, 5, ProcessPut::kShort},
      .meter = {0, 0, kCallerFlags}},
-    // The Bank Services clearing as its screen opens it: the same library
-    // and traits as its own ID QM0999.
-    {.roto_id = "QM0064", .table = "QMRECBS",
-     .variants = kNoPartners | kNoRollups | kVerifyNoTail | kProcessHook | kPlainSlots |
-            kAllPlain | kAttribsNoLinks, .loaders = SessionLoaders::kAll, .slots = 15,
-     .process = {8, 150, {{"PROCESSCMD", 1}, kNoCommand}, 7, ProcessPut::kShort},
-     .meter = {0, 0, kCallerFlags}},
+    // The ID the Bank Services clearing screen opens; the library (QMRECBS)
+    // takes its traits from its own ID's row, QM0999.
+    {.roto_id = "QM0064"},
     {.roto_id = "QM0065", .table = "QMRIMPHH",
      .variants = kVerifyNoTail | kProcessHook | kOwnIdList | kAllPlain, .id_list = {32, 2, 34},
      .open = OpenForm::kSingleSlot, .slots = 1, .link_trailing = 0,
