@@ -142,9 +142,12 @@ Status PutInModes(Instance& in, std::int32_t field, const void* buffer, std::int
                   std::span<const std::int16_t> modes) {
   const bool is_guarded = std::find(guarded.begin(), guarded.end(), field) != guarded.end();
   if (is_guarded && std::find(modes.begin(), modes.end(), in.mode) == modes.end()) {
+    std::string allowed;
+    for (std::size_t i = 0; i < modes.size(); ++i)
+      allowed += (i == 0 ? "" : i + 1 == modes.size() ? " or " : ", ") + std::to_string(modes[i]);
     PostHostError(SessionOf(in), std::string(in.def().stored.table_name) + " field " +
                                      std::to_string(field) + " is written in view mode " +
-                                     std::to_string(modes.front()) + " only");
+                                     allowed + " only");
     return vs::kNotPermitted;
   }
   return VwPut(in, field, buffer, size, verify);
