@@ -3,6 +3,10 @@
 // reversal finds the line a ledger document made through key 6 (bank,
 // remittance ID, remittance date): the kind (5), the source and functional
 // amounts (18, 19), the serial (2) and the line number (3).
+//
+// The Bank Services clearing walks a transaction's lines by key 0 (bank,
+// serial) and marks each reconciled: its status (35) and date (39), written
+// in view mode 10 only.
 #include "modules/bk_layout.h"
 #include "modules/module_view.h"
 
@@ -16,6 +20,8 @@ constexpr ModuleField kFields[] = {
     {f::LINE, "LINE", kInt32, 4},         {f::TRANSTYPE, "TRANSTYPE", kInt16, 2},
     {f::IDREMIT, "IDREMIT", kText, 24},   {f::DATEREMIT, "DATEREMIT", kDate, 5},
     {f::SRCEAMT, "SRCEAMT", kDecimal, 10, 3}, {f::FUNCAMT, "FUNCAMT", kDecimal, 10, 3},
+    // Reconciliation of the line.
+    {f::RECSTATUS, "RECSTATUS", kInt16, 2}, {f::RECDATE, "RECDATE", kDate, 5},
 };
 constexpr std::int32_t kKey0[] = {f::BANK, f::SERIAL, f::LINE};
 // Key 6 orders the lines of one remittance; serial and line close it so that
@@ -24,8 +30,18 @@ constexpr std::int32_t kKey0[] = {f::BANK, f::SERIAL, f::LINE};
 constexpr std::int32_t kKey6[] = {f::BANK, f::IDREMIT, f::DATEREMIT, f::SERIAL, f::LINE};
 constexpr ModuleKey kKeys[] = {kKey0, kKey0, kKey0, kKey0, kKey0, kKey0, kKey6};
 
+constexpr std::int32_t kLineReconciliation[] = {f::RECSTATUS, f::RECDATE};
+constexpr std::int16_t kLineReconciliationModes[] = {10};
+
+Status PutLine(qm::framework::Instance& in, std::int32_t field, const void* buffer,
+               std::int32_t size, bool verify) {
+  return PutInModes(in, field, buffer, size, verify, kLineReconciliation,
+                    kLineReconciliationModes);
+}
+
 const ModuleView kView({.roto_id = f::kRotoId, .table = f::kTable, .fields = kFields,
-                        .keys = kKeys});
+                        .keys = kKeys},
+                       Hooks{.put = PutLine});
 
 }  // namespace
 }  // namespace host::modules::bk

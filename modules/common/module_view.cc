@@ -1,10 +1,12 @@
 #include "modules/module_view.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "framework/messages.h"
 #include "framework/routines.h"
 
 namespace host::modules {
@@ -134,5 +136,21 @@ ModuleView::ModuleView(const ModuleViewDeclaration& decl, const Hooks& hooks)
 }
 
 ModuleView::~ModuleView() = default;
+
+Status PutInModes(Instance& in, std::int32_t field, const void* buffer, std::int32_t size,
+                  bool verify, std::span<const std::int32_t> guarded,
+                  std::span<const std::int16_t> modes) {
+  const bool is_guarded = std::find(guarded.begin(), guarded.end(), field) != guarded.end();
+  if (is_guarded && std::find(modes.begin(), modes.end(), in.mode) == modes.end()) {
+    std::string allowed;
+    for (std::size_t i = 0; i < modes.size(); ++i)
+      allowed += (i == 0 ? "" : i + 1 == modes.size() ? " or " : ", ") + std::to_string(modes[i]);
+    PostHostError(SessionOf(in), std::string(in.def().stored.table_name) + " field " +
+                                     std::to_string(field) + " is written in view mode " +
+                                     allowed + " only");
+    return vs::kNotPermitted;
+  }
+  return VwPut(in, field, buffer, size, verify);
+}
 
 }  // namespace host::modules

@@ -89,8 +89,12 @@ constexpr ViewTraits kRows[] = {
     {.roto_id = "AS0003"},
     {.roto_id = "BK0001"},
     {.roto_id = "BK0002"},
+    {.roto_id = "BK0003"},
     {.roto_id = "BK0008"},
+    {.roto_id = "BK0101"},
+    {.roto_id = "BK0105"},
     {.roto_id = "BK0840"},
+    {.roto_id = "BK0845"},
     {.roto_id = "BK0855"},
     {.roto_id = "CS0002"},
     {.roto_id = "CS0003"},
@@ -393,6 +397,9 @@ constexpr ViewTraits kRows[] = {
             kAllPlain | kAttribsNoLinks, .loaders = SessionLoaders::kAppsAndProfile, .slots = 20,
      .process = {10, 61, {kNoCommand, kNoCommand}, 5, ProcessPut::kShort},
      .meter = {0, 0, kCallerFlags}},
+    // The ID the Bank Services clearing screen opens; the library (QMRECBS)
+    // takes its traits from its own ID's row, QM0999.
+    {.roto_id = "QM0064"},
     {.roto_id = "QM0065", .table = "QMRIMPHH",
      .variants = kVerifyNoTail | kProcessHook | kOwnIdList | kAllPlain, .id_list = {32, 2, 34},
      .open = OpenForm::kSingleSlot, .slots = 1, .link_trailing = 0,
@@ -588,7 +595,7 @@ constexpr ViewTraits kRows[] = {
      .open = OpenForm::kWithoutRevisionsNoHook, .slots = 8, .link_trailing = 0,
      .init = InitForm::kWithoutCalcFields,
      .single_block = kSbShortPut},
-    {.roto_id = "QM0999", .table = "QMRECBS", .planned = true,
+    {.roto_id = "QM0999", .table = "QMRECBS",
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kProcessHook | kPlainSlots |
             kAllPlain | kAttribsNoLinks, .loaders = SessionLoaders::kAll, .slots = 15,
      .process = {8, 150, {{"PROCESSCMD", 1}, kNoCommand}, 7, ProcessPut::kShort},

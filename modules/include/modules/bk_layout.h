@@ -32,6 +32,15 @@ inline constexpr std::int32_t INACTDATE = 20;
 inline constexpr std::int32_t BKACCT = 21;
 inline constexpr std::int32_t IDACCT = 23;
 inline constexpr std::int32_t IDACCTWO = 24;
+// The reconciliation in progress: its fiscal year and period, the two
+// dates a clearing sets while it runs (both empty before one starts; the
+// reconciliation posting, BK0101, empties them) and the bank balance the
+// clearing corrects. 27, 28, 33 and 34 are written in view mode 10 only.
+inline constexpr std::int32_t RECYEAR = 27;
+inline constexpr std::int32_t RECPERIOD = 28;
+inline constexpr std::int32_t RECSTARTED = 33;
+inline constexpr std::int32_t RECRUNDATE = 34;
+inline constexpr std::int32_t RECBALANCE = 35;
 }  // namespace BK0001
 
 // BK0002 the currencies a Bank Services bank carries (table BKCUR).
@@ -70,7 +79,65 @@ inline constexpr std::int32_t DATEREMIT = 9;
 inline constexpr std::int32_t SRCEAMT = 18;
 inline constexpr std::int32_t FUNCAMT = 19;
 inline constexpr int kRemittanceKey = 6;  // BANK, IDREMIT, DATEREMIT
+// Reconciliation of the line (written in view mode 10 only): its status
+// (5 cleared) and date. Key 0 (BANK, SERIAL, LINE) walks a transaction's
+// lines.
+inline constexpr std::int32_t RECSTATUS = 35;
+inline constexpr std::int32_t RECDATE = 39;
+inline constexpr int kSerialKey = 0;
 }  // namespace BK0840
+
+// BK0845 Bank Services transaction headers (table BKTRANH), key 0 bank and
+// serial. Only a header in state 3 can be cleared; kind 1 is a withdrawal.
+// The reconciliation fields (33, 38, 39, 40) are written in a view mode
+// other than 0 only (10, 10003 or 6).
+namespace BK0845 {
+inline constexpr const char* kRotoId = "BK0845";
+inline constexpr const char* kTable = "BKTRANH";
+inline constexpr std::int32_t BANK = 1;
+inline constexpr std::int32_t SERIAL = 2;
+inline constexpr std::int32_t TRANSTYPE = 5;
+inline constexpr std::int32_t AMOUNT = 14;
+inline constexpr std::int32_t STATUS = 21;
+inline constexpr std::int32_t RECAMOUNT = 33;
+inline constexpr std::int32_t RECDATE = 38;
+inline constexpr std::int32_t RECSTATUS = 39;
+inline constexpr std::int32_t RECCOMMENT = 40;
+inline constexpr std::int32_t RECFISCYR = 128;
+inline constexpr std::int32_t RECPOSTED = 129;  // 1 once the reconciliation posting took it
+inline constexpr std::int16_t kWithdrawal = 1;
+inline constexpr std::int16_t kClearable = 3;
+inline constexpr std::int16_t kCleared = 5, kClearedWithDifference = 6;
+}  // namespace BK0845
+
+// BK0003 Bank Services transaction types (table BKTT).
+namespace BK0003 {
+inline constexpr const char* kRotoId = "BK0003";
+inline constexpr const char* kTable = "BKTT";
+inline constexpr std::int32_t TTYPE = 1;
+inline constexpr std::int32_t DESC = 2;
+}  // namespace BK0003
+
+// BK0105 Bank Services reconciliation process: a command (3 reconcile) and
+// a stage (0 start, 1 finish).
+namespace BK0105 {
+inline constexpr const char* kRotoId = "BK0105";
+inline constexpr const char* kTable = "BKPROC";
+inline constexpr std::int32_t PROCESSCMD = 1;
+inline constexpr std::int32_t STAGE = 2;
+inline constexpr std::int16_t kReconcile = 3;
+}  // namespace BK0105
+
+// BK0101 Bank Services reconciliation posting: command 1 posts the cleared
+// transactions of the banks from BANKFROM to BANKTO.
+namespace BK0101 {
+inline constexpr const char* kRotoId = "BK0101";
+inline constexpr const char* kTable = "BKPOST";
+inline constexpr std::int32_t PROCESSCMD = 1;
+inline constexpr std::int32_t BANKFROM = 2;
+inline constexpr std::int32_t BANKTO = 3;
+inline constexpr std::int16_t kPost = 1;
+}  // namespace BK0101
 
 // BK0855 Bank Services transaction reversals (table BKREVS).
 namespace BK0855 {

@@ -96,6 +96,15 @@ class ModuleView {
   std::unique_ptr<ViewLibrary> library_;
 };
 
+// The put hook of a stand-in whose module writes some fields only in a
+// view mode of its own (the pseudo field 999999997): a put of one of
+// `guarded` while the instance's mode is none of `modes` answers 1060 with
+// the host's error naming the field and changes nothing; every other put is
+// the template's.
+Status PutInModes(qm::framework::Instance& in, std::int32_t field, const void* buffer,
+                  std::int32_t size, bool verify, std::span<const std::int32_t> guarded,
+                  std::span<const std::int16_t> modes);
+
 }  // namespace host::modules
 
 // Defines the library's exports for the ModuleView object `view`.
