@@ -148,6 +148,7 @@ void BatchEntryScreen::BuildHeader() {
         return;
       }
       if (name == "fecQMBTHD_BT2GLCURSR" && kind == ui::kButtonFinder) PrepareCurrencyFinder();
+      if (kind == ui::kButtonZoom) ZoomFrom(name);
     });
     fe.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
     if (r.column < 0) {
@@ -169,6 +170,10 @@ void BatchEntryScreen::BuildHeader() {
     auto& zoom = f.Make<ui::FieldEditControl>(std::string(rate) + "_EX", ui::kNoIndex, &panel);
     zoom.Bind(&ds("dsQMBTHD"), std::string(rate).substr(10));
     zoom.Move(beside.Left() + beside.Width() + 60, beside.Top(), 480, kRowHeight);
+    const std::string name = rate;
+    zoom.On(ui::events::kButtonClick, [this, name](ui::Event& e) {
+      if (!e.args.empty() && e.args[0].Int() == ui::kButtonZoom) ZoomFrom(name);
+    });
   }
   auto& drill = f.Make<ui::FieldEditControl>("fecTransDrillDown", ui::kNoIndex, &panel);
   drill.Move(kMargin + kFieldWidth + kColumnGap, y[1], kFieldWidth, kRowHeight);
