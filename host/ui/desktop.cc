@@ -445,7 +445,7 @@ void Desktop::Publish() {
         cs.edit_col = grid->edit_col();
         cs.edit_count = grid->edit_count();
       } else if (auto* edit = dynamic_cast<FieldEditControl*>(c); edit != nullptr) {
-        cs.buttons = {edit->finder_button(), edit->new_button()};
+        cs.buttons = {edit->finder_button(), edit->new_button(), edit->zoom_button()};
       } else if (auto* view = dynamic_cast<ItemView*>(c); view != nullptr) {
         cs.checkboxes = c->Get(props::kCheckboxes).Bool();
         for (const ItemView::Item& item : view->item_list()) {

@@ -24,7 +24,7 @@ constexpr double kWidth = 9720, kHeight = 6720;
 constexpr double kFormMargin = 120, kLine = 345, kLineHeight = 300;
 constexpr double kTabTop = 540, kTabHeight = 5340;
 constexpr double kFrameLeft = 240, kFrameTop = 960, kFrameWidth = 9240, kFrameHeight = 4800;
-constexpr double kColumnWidth = 4440, kGap = 180;
+constexpr double kColumnWidth = 4320, kGap = 180;
 constexpr double kCloseWidth = 1200, kCloseHeight = 360;
 constexpr double kPanelWidth = 8400, kPanelHeight = 3240;
 constexpr double kDescriptionWidth = 3000;
@@ -275,8 +275,14 @@ void ExpandForm::BuildPayeeTabs() {
     double y = kFrameTop + 300;
     for (const RateRow& r : kRateRows) {
       const std::string field = std::string("MS2GL") + r.suffix;
-      auto& fe = Field("fecQMBTHD_" + field + kTabSuffix, &frame, inner, y, kColumnWidth);
+      const std::string name = "fecQMBTHD_" + field + kTabSuffix;
+      auto& fe = Field(name, &frame, inner, y, kColumnWidth);
       fe.Bind(header_, field);
+      if (std::string(r.suffix) == "DATE") {
+        fe.ShowButtons(true, false);
+        fe.On(ui::events::kButtonClick,
+              [this, name](ui::Event& e) { RateDateFinder(e, name, "MS2GL"); });
+      }
       fe.On(ui::events::kChange, [this](ui::Event&) {
         if (loading_) return;
         changed_ = true;
@@ -330,6 +336,23 @@ void ExpandForm::BuildEftTab() {
   types.On(ui::events::kChange, [this](ui::Event&) { PaymentTypeChosen(); });
 }
 
+void ExpandForm::RateDateFinder(ui::Event& e, const std::string& control,
+                                const std::string& block) {
+  if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder || block.empty()) return;
+  // The rates of the block's currencies and rate type, from its own date.
+  ui::Finder& f = static_cast<ui::FieldEditControl&>(form_->Item(control)).finder();
+  const std::string home = HeaderText(block + "CURHM"), type = HeaderText(block + "RTTYP"),
+                    source = HeaderText(block + "CURSR");
+  f.ViewID = CS::CS0006::kRotoId;
+  f.Filter = "(" + ui::FilterEquals("HOMECUR", home) + ") AND (" +
+             ui::FilterEquals("RATETYPE", type) + ") AND (" +
+             ui::FilterEquals("SOURCECUR", source) + ")";
+  f.DisplayFieldIDs = {CS::CS0006::RATEDATE, CS::CS0006::RATE};
+  f.ReturnFieldIDs = {CS::CS0006::RATEDATE};
+  f.InitKeyType = 1;
+  f.InitKeyValue = {Value(home), Value(type), Value(source), header_->FieldValue(block + "DATE")};
+}
+
 void ExpandForm::BuildRatePanel() {
   ui::Control& panel = form_->Add(ui::ControlKind::kPictureBox, "pnlMCRates");
   panel.Move(-15, -60, kPanelWidth, kPanelHeight);
@@ -337,7 +360,13 @@ void ExpandForm::BuildRatePanel() {
   const double left = 240, width = 3600;
   double y = 240;
   for (const RateRow& r : kRateRows) {
-    auto& fe = Field(std::string("fecRate") + r.suffix + kPanelSuffix, &panel, left, y, width);
+    const std::string name = std::string("fecRate") + r.suffix + kPanelSuffix;
+    auto& fe = Field(name, &panel, left, y, width);
+    if (std::string(r.suffix) == "DATE") {
+      fe.ShowButtons(true, false);
+      fe.On(ui::events::kButtonClick,
+            [this, name](ui::Event& e) { RateDateFinder(e, name, rate_block_); });
+    }
     fe.On(ui::events::kChange, [this](ui::Event&) {
       if (loading_) return;
       changed_ = true;
@@ -429,6 +458,12 @@ void ExpandForm::Show() {
   }
   form_->Item("SSTab").Set(ui::props::kTab, 0);
   TabChanged();
+  // Controls bound after their record was read show it now.
+  for (ui::Control* c : form_->Controls()) {
+    if (auto* fe = dynamic_cast<ui::FieldEditControl*>(c); fe != nullptr && fe->data_source()) {
+      fe->RecordShown();
+    }
+  }
   loading_ = false;
   form_->Show(true, &screen_.control());
 }

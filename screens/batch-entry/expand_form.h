@@ -78,6 +78,8 @@ class ExpandForm {
   // operator texts.
   void ShowRateDescriptions(const std::string& block, const char* suffix);
   void RateChanged(const std::string& block, const char* suffix);
+  // Before the finder of a block's rate date opens.
+  void RateDateFinder(host::ui::Event& e, const std::string& control, const std::string& block);
   // The decimals of the currency in a header field (-1 when unknown).
   int CurrencyDecimals(const std::string& field);
 

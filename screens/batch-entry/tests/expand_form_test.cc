@@ -212,6 +212,7 @@ TEST_F(Expand, TheFormFollowsTheEntryItIsOpenedOn) {
       ASSERT_TRUE(s->ds("dsQMBTHD").Put("MISCCODE", ui::Value("1200")));
     }
     const std::string before = s->ds("dsQMBTHD").FieldValue("BT2GLRATE").Text();
+    EXPECT_TRUE(static_cast<ui::FieldEditControl&>(s->control().Item(c.zoom)).zoom_button());
     Seen seen;
     bool looked = false;
     Zoom(*s, c.zoom, [&] { Look([&](ui::Form& f) {
@@ -392,13 +393,36 @@ TEST_F(Expand, APaymentTypeLeadsTheBankId) {
 
 // A rate typed in the entry's multicurrency details stays in the entry's
 // rate block: the panel's amounts follow it, and once the entry is saved a
-// view client reads it.
+// view client reads it. A rate type the view refuses is shown from the
+// session's error list and changes nothing; the rate date's finder lists
+// the block's own rates.
 TEST_F(Expand, ARateTypedStaysWithTheEntry) {
   Desk d = SignOn("ADMIN");
   BatchEntryScreen* s = OpenEntry(d, kEftPayments, "00002");
   ASSERT_NE(s, nullptr);
+  const std::size_t errors = user_.errors_shown().size();
   Zoom(*s, "fecQMBTHD_BT2GLRATE_EX", [&] {
     Look([&](ui::Form& f) { EXPECT_EQ(Text(f, "fecFUNCAMOUNT_MC"), "-55.60"); });
+    user_.Type("fecRateRTTYP_MC", "ZZ");
+    Look([&](ui::Form& f) {
+      EXPECT_GT(user_.errors_shown().size(), errors);
+      EXPECT_EQ(Text(f, "fecRateRTTYP_MC"), "SP");
+    });
+    user_.Button("fecRateDATE_MC", ui::kButtonFinder);
+    user_.Call([this] {
+      ASSERT_NE(desktop_.top_modal(), nullptr);
+      EXPECT_EQ(desktop_.top_modal()->name(), "frmFinder");
+    });
+    user_.Click("cmdCancel");
+    Look([&](ui::Form& f) {
+      const ui::Finder& finder =
+          static_cast<ui::FieldEditControl&>(f.Item("fecRateDATE_MC")).finder();
+      EXPECT_EQ(finder.ViewID, "CS0006");
+      EXPECT_EQ(finder.Filter,
+                "(HOMECUR = \"CAD\") AND (RATETYPE = \"SP\") AND (SOURCECUR = \"USD\")");
+      // The four rates of the sample's USD, from the first.
+      EXPECT_EQ(finder.rows().size(), 5u);
+    });
     user_.Type("fecRateRATE_MC", "1.35");
     Look([&](ui::Form& f) {
       EXPECT_EQ(Text(f, "fecRateRATE_MC"), "1.3500000");

@@ -99,6 +99,10 @@ class FieldEditControl : public Control, public DataSource::Bound {
   }
   bool finder_button() const { return finder_button_; }
   bool new_button() const { return new_button_; }
+  // The zoom button (kButtonZoom) is drawn only where the screen opens
+  // something from it (none by default).
+  void ShowZoomButton(bool zoom) { zoom_button_ = zoom; }
+  bool zoom_button() const { return zoom_button_; }
   void RecordShown() override;
   void DataSourceGone() override { data_source_ = nullptr; }
 
@@ -108,6 +112,7 @@ class FieldEditControl : public Control, public DataSource::Bound {
   Finder finder_;
   int decimals_ = -1;
   bool finder_button_ = true, new_button_ = true;
+  bool zoom_button_ = false;
 };
 
 }  // namespace host::ui
