@@ -3,8 +3,8 @@
 // the EFT application: batch 000001 at TDBANK (CAD) of batch.qms, then
 // expand_company.qms's batches at USBANK (USD): 000002 posted, EFT batch
 // 000003 paying payee 1000 in CAD (two stored EFT accounts) and payee 2000
-// in USD (none), and 000004 without entries, where a new receipt from
-// customer 1200 (USD) is typed.
+// in USD (none), 000004 without entries, where a new receipt from customer
+// 1200 (USD) is typed, and transfer batch 000005 to TDBANK (CAD).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -29,6 +29,7 @@ using host::testing::ShellQuote;
 constexpr char kPostedBatch[] = "000002";
 constexpr char kEftPayments[] = "000003";
 constexpr char kReceipts[] = "000004";
+constexpr char kTransfers[] = "000005";
 constexpr int kEftTabIndex = 3;
 
 std::string FileText(const std::string& path) {
@@ -188,6 +189,9 @@ TEST_F(Expand, TheFormFollowsTheEntryItIsOpenedOn) {
        {"Bank - Multicurrency Details", "", false, false, false, false, false, true, true}},
       {"an entry in the bank's currency", kEftPayments, "00002", "fecQMBTHD_BT2GLRATE_EX", false,
        {"Source - Multicurrency Details", "", false, false, false, false, true, false, true}},
+      {"a transfer batch: the transfer bank's rate", kTransfers, "00001", "fecQMBTHD_MISCCODE",
+       false,
+       {"Transfer Bank - Multicurrency Details", "", false, false, false, false, false, true, true}},
       {"a posted batch", kPostedBatch, kOpening, "fecQMBTHD_BT2GLRATE_EX", false,
        {"Source - Multicurrency Details", "", false, false, false, false, false, false, false}},
   };
