@@ -140,6 +140,8 @@ void BatchEntryScreen::BuildHeader() {
     fe.Bind(&ds(r.data_source), r.field);
     fe.ShowButtons(r.finder, r.add);
     const std::string name = r.control;
+    // The payee code's zoom opens the payee details (expand_form.cc).
+    fe.ShowZoomButton(name == "fecQMBTHD_MISCCODE");
     fe.On(ui::events::kButtonClick, [this, name](ui::Event& e) {
       const std::int32_t kind = e.args.empty() ? 0 : e.args[0].Int();
       // A button switched off does nothing.
@@ -148,6 +150,7 @@ void BatchEntryScreen::BuildHeader() {
         return;
       }
       if (name == "fecQMBTHD_BT2GLCURSR" && kind == ui::kButtonFinder) PrepareCurrencyFinder();
+      if (kind == ui::kButtonZoom) ZoomFrom(name);
     });
     fe.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
     if (r.column < 0) {
@@ -166,9 +169,15 @@ void BatchEntryScreen::BuildHeader() {
   for (const char* rate : {"fecQMBTHD_BT2GLRATE", "fecQMBTHD_BK2GLRATE"}) {
     ui::Control& beside = f.Item(rate);
     beside.Set(ui::props::kWidth, kFieldWidth - 540);
+    // Only its zoom button: the rate itself stands beside it.
     auto& zoom = f.Make<ui::FieldEditControl>(std::string(rate) + "_EX", ui::kNoIndex, &panel);
-    zoom.Bind(&ds("dsQMBTHD"), std::string(rate).substr(10));
     zoom.Move(beside.Left() + beside.Width() + 60, beside.Top(), 480, kRowHeight);
+    zoom.ShowButtons(false, false);
+    zoom.ShowZoomButton(true);
+    const std::string name = rate;
+    zoom.On(ui::events::kButtonClick, [this, name](ui::Event& e) {
+      if (!e.args.empty() && e.args[0].Int() == ui::kButtonZoom) ZoomFrom(name);
+    });
   }
   auto& drill = f.Make<ui::FieldEditControl>("fecTransDrillDown", ui::kNoIndex, &panel);
   drill.Move(kMargin + kFieldWidth + kColumnGap, y[1], kFieldWidth, kRowHeight);

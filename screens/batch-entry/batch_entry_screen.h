@@ -92,6 +92,14 @@ class BatchEntryScreen final : public framework::ScreenShell {
   // Prepares the entry currency's finder for the entry shown.
   void PrepareCurrencyFinder();
 
+  // ---- The expand form (expand_form.cc).
+  // A zoom button of the payee code or of a rate: opens the payee details
+  // or the multicurrency details of the entry shown.
+  void ZoomFrom(const std::string& control);
+  // Sets the mode, rate set and caption, shows the expand form modally and
+  // answers whether a change was kept (not DialogCancelled).
+  bool OpenMiscDetails(std::int16_t mode, std::int16_t rate_set, const std::string& caption);
+
   // The shared handles of the composed views, handed to the additional
   // lines and to the open-document source before their forms open.
   void ShareBatchViewHandles(host::ui::DataSource& open_documents);

@@ -31,6 +31,13 @@ inline constexpr std::int16_t kNoEntryInEdit = 0;
 inline constexpr std::int16_t kNewEntry = 1;
 inline constexpr std::int16_t kSavedEntry = 2;
 
+// Expand form modes and rate-set selectors.
+inline constexpr std::int16_t kPayeeDetails = 1;
+inline constexpr std::int16_t kRateDetails = 2;
+inline constexpr std::int16_t kBankRateSet = 0;   // BK2GL, in a transfer batch MS2GL
+inline constexpr std::int16_t kEntryRateSet = 1;  // BT2GL
+inline constexpr std::int16_t kPayeeRateSet = 2;  // the payee details
+
 struct QmbtchGb {
   // ---- References to the screen's data sources, for the sub-forms.
   framework::ScreenShell* OwnerScreen = nullptr;
@@ -93,6 +100,12 @@ struct QmbtchGb {
   std::string NotFoundName;
   std::string TotalsCurrency;  // the currency the entry totals are shown in
   std::array<std::string, 3> JobColumnTitles;
+
+  // ---- The expand form (frmBtchEx): set by the screen before it opens it.
+  std::int16_t ExpandMode = 0;  // kPayeeDetails or kRateDetails
+  std::int16_t RateSet = 0;     // kEntryRateSet, kBankRateSet or kPayeeRateSet
+  bool DialogCancelled = false;  // the form closed without keeping a change
+  bool ExpandFormLoaded = false;
 
   // ---- Activity flags, each set only while its activity runs.
   bool Loading = false;

@@ -160,7 +160,7 @@ json SnapshotJson(const ui::Snapshot& s, const Question& question) {
       }
       if (styled) j["formats"] = std::move(formats);
     } else if (!c.buttons.empty()) {
-      j["buttons"] = c.buttons;  // a field edit control's {finder, New}
+      j["buttons"] = c.buttons;  // a field edit control's {finder, New, zoom}
     }
     if (c.drag) j["drag"] = true;
     if (!c.levels.empty()) {

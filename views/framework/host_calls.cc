@@ -1,6 +1,7 @@
 // The template's statuses and messages on top of the runtime's hand-back.
 #include "framework/routines.h"
 #include "host/runtime/completion.h"
+#include "host/services/security.h"
 
 namespace qm::framework {
 
@@ -20,6 +21,12 @@ Status TakePending(Instance& in, Status status) {
 
 host::services::Session* SessionOf(const Instance& in) {
   return host::services::Session::Find(in.session_id);
+}
+
+bool UserGranted(const Instance& in, std::string_view right) {
+  const host::services::Session* s = SessionOf(in);
+  bool granted = false;
+  return s != nullptr && host::services::HasRight(*s, right, &granted) == 0 && granted;
 }
 
 void PostViewMessage(const Instance& in, std::int32_t number, const MessageArg& arg2,

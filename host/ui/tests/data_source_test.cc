@@ -462,10 +462,13 @@ TEST_F(BankSource, AFieldEditShowsItsDecimalsAndOnlyItsButtons) {
     EXPECT_EQ(amount.Get(props::kText).Text(), c.shown) << c.stored << " " << c.decimals;
   }
   EXPECT_EQ(RaisedBy([&] { code_.SetDecimals(2); }), kErrInvalidCall);
+  // {finder, New, zoom}: the zoom only where the screen asks for it.
+  name_.ShowZoomButton(true);
   desktop_.Publish();
   const auto snapshot = desktop_.snapshot();
-  const std::pair<const char*, std::vector<bool>> buttons[] = {
-      {"fecAMTOVRDRFT", {false, false}}, {"fecBANKCODE", {true, false}}, {"fecBANKNAME", {true, true}}};
+  const std::pair<const char*, std::vector<bool>> buttons[] = {{"fecAMTOVRDRFT", {false, false, false}},
+                                                               {"fecBANKCODE", {true, false, false}},
+                                                               {"fecBANKNAME", {true, true, true}}};
   for (const auto& [name, shown] : buttons) {
     const auto c = std::find_if(snapshot->controls.begin(), snapshot->controls.end(),
                                 [&](const ControlSnapshot& s) { return s.name == name; });

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "batch_entry_desk.h"
 #include "batch_entry_screen.h"
 #include "host/db/stored_company_data.h"
 #include "host/client/client.h"
@@ -45,18 +46,10 @@ constexpr char kReady[] = "000003";
 constexpr char kRetrieved[] = "000004";
 constexpr char kTransfer[] = "000005";
 
-std::string Sample(const char* name) {
-  return std::string(QM_SOURCE_DIR) + "/modules/sample/" + name;
-}
-
 // The suite's company, made once; each test works on a copy.
-class BatchEntry : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    ::unsetenv("QM_COMPANY");
-    ::unsetenv("QM_VIEW_REGISTRY");
-    dir_ = new host::testing::TempDir("qm-batch-entry");
-    const std::string company = (*dir_ / "made.db").string();
+class BatchEntry : public test_desk::BatchEntryDesk<BatchEntry> {
+ public:
+  static void MakeCompany(const std::string& company) {
     ASSERT_EQ(Qm("company create " + ShellQuote(company) + " --sample"), "");
     ASSERT_EQ(Run(company, Sample("setup.qms")), "");
     // 000001 open with two entries; 000002 posted; 000003 Ready To Post.
@@ -79,76 +72,12 @@ class BatchEntry : public ::testing::Test {
                       "put c BATCHID 000000\ninit c\nput c BATCHTYPE 1\nupdate c\n"),
               "");
   }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-  static std::string Qm(const std::string& args) {
-    const auto r = Shell(ShellQuote(QM_PROGRAM) + " " + args);
-    return r.exit == 0 ? "" : r.output;
-  }
-  static std::string Run(const std::string& company, const std::string& script) {
-    return Qm("run " + ShellQuote(script) + " --company " + ShellQuote(company) +
-              " --date 2026-03-02 --user ADMIN");
-  }
-  static std::string RunText(const std::string& company, const std::string& text) {
-    const std::string file = (*dir_ / "step.qms").string();
-    std::ofstream(file) << text;
-    return Run(company, file);
-  }
 
-  void SetUp() override {
-    company_ = (*dir_ / ("c" + std::to_string(++copies_) + ".db")).string();
-    std::filesystem::copy_file(*dir_ / "made.db", company_);
-  }
-
-  void SetRight(const char* user, const char* resource, bool granted) {
-    std::unique_ptr<host::db::StoredCompanyData> data;
-    ASSERT_EQ(host::db::StoredCompanyData::Open(company_, &data), 0);
-    ASSERT_EQ(data->SetRight(user, resource, granted), 0);
-  }
+ protected:
   void EditRetrieved(bool editable) {
     ASSERT_EQ(RunText(company_, std::string("open o QM0001\nread o\nput o SWEDITRTRV ") +
                                     (editable ? "1" : "0") + "\nupdate o\npost o\n"),
               "");
-  }
-
-  // A desktop of its own signed on as `user` on `date`, with QM1200.
-  struct Desk {
-    std::unique_ptr<desk::DesktopSignOn> sign_on;
-    std::unique_ptr<desk::DesktopHost> host;
-  };
-  Desk SignOn(const std::string& user, host::core::Date date = {20260302}) {
-    desk::DesktopSettings settings;
-    settings.company = company_;
-    settings.user = user;
-    settings.date = date;
-    Desk d;
-    std::string error;
-    EXPECT_EQ(desk::DesktopSignOn::Open(settings, &d.sign_on, &error), 0) << error;
-    d.host = std::make_unique<desk::DesktopHost>(desktop_, *d.sign_on);
-    const framework::ScreenRow* row = framework::FindScreen("AccpacQM1200");
-    d.host->Register("QM1200", [this, row](ui::Desktop& desktop) {
-      return row->make(*row, desktop, libraries_);
-    });
-    return d;
-  }
-  BatchEntryScreen* Open(Desk& d, const std::string& key = {}) {
-    return dynamic_cast<BatchEntryScreen*>(d.host->Open("QM1200", key));
-  }
-  // Every text shown since `from` boxes and error displays were counted.
-  std::vector<std::string> Shown(std::size_t boxes_from = 0, std::size_t errors_from = 0) const {
-    std::vector<std::string> texts;
-    for (std::size_t i = boxes_from; i < user_.boxes_asked().size(); ++i) {
-      texts.push_back(user_.boxes_asked()[i].prompt);
-    }
-    for (std::size_t i = errors_from; i < user_.errors_shown().size(); ++i) {
-      for (const auto& m : user_.errors_shown()[i]) texts.push_back(m.text);
-    }
-    return texts;
-  }
-  static bool Has(const std::vector<std::string>& texts, const std::string& text) {
-    return std::find(texts.begin(), texts.end(), text) != texts.end();
   }
   static bool Usable(const BatchEntryScreen& s, const char* name) {
     const ui::Control& c = s.control().Item(name);
@@ -157,17 +86,7 @@ class BatchEntry : public ::testing::Test {
   static std::string Field(BatchEntryScreen& s, const char* ds, const char* field) {
     return s.ds(ds).FieldValue(field).Text();
   }
-
-  static host::testing::TempDir* dir_;
-  static int copies_;
-  std::string company_;
-  host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
-  ui::Desktop desktop_;
-  ui::ScriptedDriver user_{desktop_};
 };
-
-host::testing::TempDir* BatchEntry::dir_ = nullptr;
-int BatchEntry::copies_ = 0;
 
 TEST_F(BatchEntry, OpeningChecksTheRightsTheDateAndTheDataSources) {
   SetRight("CLERK", "QM1200", true);

@@ -93,7 +93,11 @@
     const add = make("button", "qm-new", "+");
     add.title = "New";
     add.addEventListener("click", () => send(Object.assign(target(c), { kind: "button", key: 5 })));
-    e.append(label, input, finder, add);
+    const zoom = make("button", "qm-zoom", "\u2197");
+    zoom.title = "Zoom";
+    zoom.hidden = true;
+    zoom.addEventListener("click", () => send(Object.assign(target(c), { kind: "button", key: 6 })));
+    e.append(label, input, finder, add, zoom);
     e.qmInput = input;
     e.qmLabel = label;
     return e;
@@ -450,9 +454,10 @@
         // A caption width lines the boxes of a column of controls up.
         e.qmLabel.style.flex = c.labelwidth ? "0 0 " + px(c.labelwidth) : "";
         e.title = plain(c.caption);  // a caption cut by its width shows whole on hover
-        // Only the buttons the control draws: {finder, New}.
+        // Only the buttons the control draws: {finder, New, zoom}.
         e.querySelector(".qm-finder").hidden = c.buttons !== undefined && !c.buttons[0];
         e.querySelector(".qm-new").hidden = c.buttons !== undefined && !c.buttons[1];
+        e.querySelector(".qm-zoom").hidden = c.buttons === undefined || !c.buttons[2];
         for (const b of e.querySelectorAll("button")) {
           b.disabled = !c.enabled;
           b.setAttribute("aria-label", b.title + " " + plain(c.caption));

@@ -87,6 +87,8 @@ PayeeState& StateOf(Instance& in) { return ViewStateOf<PayeeState>(in); }
 constexpr std::int16_t kEftBatch = 2;
 constexpr std::int32_t kEftBankFormat = 41;
 constexpr std::string_view kMalaysianFormat = "STCMALAYSTOB";
+constexpr std::string_view kApproveRight = "YPAPPROVE";
+constexpr std::int32_t kApprovalRefused = 37405;
 
 // The EFT checks apply to an EFT entry of an EFT batch while they are on.
 bool EftChecked(Instance& in) {
@@ -300,12 +302,30 @@ Status Update(Instance& in) {
   return in.InMode(kModeNoChecks) ? VwUpdate(in) : Save(in, VwUpdate);
 }
 
+// Approving the EFT details is the right "YPAPPROVE", checked here where
+// the approval is written: a put that turns SWAPPROVED on for a user
+// without it is refused and the switch stays off, whatever client sends it
+// and in any instance mode. The view's own approval of the stored bank
+// record at save (EftDefaults) is no put and stays.
+Status Put(Instance& in, std::int32_t field, const void* buffer, std::int32_t size, bool verify) {
+  if (field != kSwApproved) return VwPut(in, field, buffer, size, verify);
+  const std::int16_t before = FieldInt16(in, kSwApproved);
+  const Status s = VwPut(in, field, buffer, size, verify);
+  if (IsError(s) || before != 0 || FieldInt16(in, kSwApproved) == 0 ||
+      UserGranted(in, kApproveRight))
+    return s;
+  SetFieldInt16(in, kSwApproved, before);
+  ErrPost(in, kApprovalRefused, MessageArg::Text(FieldText(in, kEntryNo)));
+  return vs::kNotPermitted;
+}
+
 Hooks MakeHooks() {
   Hooks h;
   h.close = framework::CloseWithSlots;
   h.record_init = RecordDefaults;
   h.calc_fields = CalcFields;
   h.field_changed = FieldChanged;
+  h.put = Put;
   h.insert = Insert;
   h.update = Update;
   h.remove = Remove;

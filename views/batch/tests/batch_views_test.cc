@@ -604,11 +604,20 @@ TEST(AppliedDocuments, RollUpsAndTheOpenDocumentCheck) {
   }
 }
 
-// The payee of an EFT entry, with the EFT format header view's stand-in.
+// The payee of an EFT entry, with the EFT format header view's stand-in;
+// then its approval, which the view refuses to a user without YPAPPROVE
+// and takes from one who holds it.
 TEST(MiscellaneousPayee, EftEntriesTakeTheDefaultPayeeBank) {
   const SetUpCompany company;
   company.Step("entries/eft_payee", "ADMIN",
                std::string("QM0106 YP QMSTFMTH ") + QM_FORMATS_DOUBLE + "\n");
+  company.Text("open p QM0014\ninit p\nput p BATCHID 000001\nput p ENTRYNO 00009\n"
+               "put p DETAILNO 0000000200\nput p MISCCODE 2000\ninsert p\nexpect 0\npost p\n"
+               "expect 0\n");
+  company.Step("entries/eft_approval", "CLERK");
+  company.Text("open p QM0014\nput p BATCHID 000001\nput p ENTRYNO 00009\n"
+               "put p DETAILNO 0000000200\nread p\nput p SWAPPROVED 1\nexpect 0\n"
+               "update p\nexpect 0\npost p\nexpect 0\nread p\nexpect p SWAPPROVED 1\n");
 }
 
 // An entry as the entry screen composes its views (batch control, entry

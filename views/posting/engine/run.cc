@@ -31,11 +31,7 @@ constexpr std::int32_t kMeterRefused = 37343, kBeginFailed = 38006, kRunFailed =
 constexpr std::int32_t kOneBatch = 37965, kBatches = 37966, kNoBatch = 37967, kOneError = 37969,
                        kErrors = 37970, kEftFiles = 37989;
 
-bool Granted(const Instance& in, std::string_view right) {
-  host::services::Session* s = SessionOf(in);
-  bool granted = false;
-  return s != nullptr && host::services::HasRight(*s, right, &granted) == 0 && granted;
-}
+bool Granted(const Instance& in, std::string_view right) { return UserGranted(in, right); }
 
 // A reversal view posts the reversal batch it generated with the right to
 // reverse ("QMREV"), which it checked itself; a user allowed to reverse need

@@ -306,11 +306,7 @@ Status GetHook(Instance& in, std::int32_t field, void* buffer, std::int32_t size
   return ProcessGet(in, field, buffer, size);
 }
 
-bool Granted(const Instance& in, std::string_view resource) {
-  const host::services::Session* s = SessionOf(in);
-  bool granted = false;
-  return s != nullptr && host::services::HasRight(*s, resource, &granted) == 0 && granted;
-}
+bool Granted(const Instance& in, std::string_view resource) { return UserGranted(in, resource); }
 
 Status OpenHook(Instance& in) {
   const Status s = SessionBlockOpen(in);

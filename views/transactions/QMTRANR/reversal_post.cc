@@ -105,11 +105,7 @@ void CloseBatchViews(Instance& in) {
     standalone::SubviewClose(in, v->slot);
 }
 
-bool Granted(Instance& in, std::string_view right) {
-  host::services::Session* s = SessionOf(in);
-  bool granted = false;
-  return s != nullptr && host::services::HasRight(*s, right, &granted) == 0 && granted;
-}
+bool Granted(const Instance& in, std::string_view right) { return UserGranted(in, right); }
 
 // A new batch of the bank, its number and adjustment switch kept.
 Status NewBatch(Instance& in, std::int16_t batch_type) {

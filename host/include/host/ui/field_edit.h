@@ -103,6 +103,10 @@ class FieldEditControl : public Control, public DataSource::Bound {
   // caption's text), so that the boxes of a column of controls line up.
   void set_label_width(double twips) { label_width_ = twips; }
   double label_width() const { return label_width_; }
+  // The zoom button (kButtonZoom) is drawn only where the screen opens
+  // something from it (none by default).
+  void ShowZoomButton(bool zoom) { zoom_button_ = zoom; }
+  bool zoom_button() const { return zoom_button_; }
   void RecordShown() override;
   void DataSourceGone() override { data_source_ = nullptr; }
 
@@ -113,6 +117,7 @@ class FieldEditControl : public Control, public DataSource::Bound {
   int decimals_ = -1;
   bool finder_button_ = true, new_button_ = true;
   double label_width_ = 0;
+  bool zoom_button_ = false;
 };
 
 }  // namespace host::ui

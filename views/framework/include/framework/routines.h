@@ -30,6 +30,9 @@ Status DbHandBack(const Instance& in, Status status);
 Status TakePending(Instance& in, Status status);
 // The session of the instance, or null once it has ended.
 host::services::Session* SessionOf(const Instance& in);
+// Whether the session's user holds the security right `right` (false once
+// the session has ended or the right cannot be read).
+bool UserGranted(const Instance& in, std::string_view right);
 // Posts a template message (first argument the view's name string).
 void PostViewMessage(const Instance& in, std::int32_t number, const MessageArg& arg2 = {},
                      const MessageArg& arg3 = {});

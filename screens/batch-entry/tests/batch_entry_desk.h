@@ -1,0 +1,121 @@
+// The desk the Batch Entry tests work at: a company made once per suite by
+// the suite's MakeCompany (through the qm program, as a bookkeeper's
+// scripts would), a copy of it for each test, and desktops signed on to the
+// copy with QM1200 registered as qmdesk registers it. The scripted user
+// answers the boxes and records what was shown.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "batch_entry_screen.h"
+#include "host/db/stored_company_data.h"
+#include "host/desktop/desktop_host.h"
+#include "host/testing/language_libraries.h"
+#include "host/testing/shell.h"
+#include "host/testing/temp_dir.h"
+#include "host/ui/script.h"
+#include "screen_table.h"
+
+namespace screens::batch_entry::test_desk {
+
+// Suite: the test fixture, with static void MakeCompany(const std::string&
+// path) making the suite's company at `path`.
+template <typename Suite>
+class BatchEntryDesk : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ::unsetenv("QM_COMPANY");
+    ::unsetenv("QM_VIEW_REGISTRY");
+    dir_ = new host::testing::TempDir("qm-batch-entry");
+    Suite::MakeCompany((*dir_ / "made.db").string());
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  // The qm program's output when it failed, "" when it succeeded.
+  static std::string Qm(const std::string& args) {
+    const auto r = host::testing::Shell(host::testing::ShellQuote(QM_PROGRAM) + " " + args);
+    return r.exit == 0 ? "" : r.output;
+  }
+  static std::string Run(const std::string& company, const std::string& script,
+                         const std::string& user = "ADMIN") {
+    return Qm("run " + host::testing::ShellQuote(script) + " --company " +
+              host::testing::ShellQuote(company) + " --date 2026-03-02 --user " + user);
+  }
+  static std::string RunText(const std::string& company, const std::string& text,
+                             const std::string& user = "ADMIN") {
+    const std::string file = (*dir_ / "step.qms").string();
+    std::ofstream(file) << text;
+    return Run(company, file, user);
+  }
+  static std::string Sample(const char* name) {
+    return std::string(QM_SOURCE_DIR) + "/modules/sample/" + name;
+  }
+
+  void SetUp() override {
+    company_ = (*dir_ / ("c" + std::to_string(++copies_) + ".db")).string();
+    std::filesystem::copy_file(*dir_ / "made.db", company_);
+  }
+
+  void SetRight(const char* user, const char* resource, bool granted) {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company_, &data), 0);
+    ASSERT_EQ(data->SetRight(user, resource, granted), 0);
+  }
+
+  // A desktop of its own signed on as `user` on `date`, with QM1200.
+  struct Desk {
+    std::unique_ptr<host::desktop::DesktopSignOn> sign_on;
+    std::unique_ptr<host::desktop::DesktopHost> host;
+  };
+  Desk SignOn(const std::string& user, host::core::Date date = {20260302}) {
+    host::desktop::DesktopSettings settings;
+    settings.company = company_;
+    settings.user = user;
+    settings.date = date;
+    Desk d;
+    std::string error;
+    EXPECT_EQ(host::desktop::DesktopSignOn::Open(settings, &d.sign_on, &error), 0) << error;
+    d.host = std::make_unique<host::desktop::DesktopHost>(desktop_, *d.sign_on);
+    const framework::ScreenRow* row = framework::FindScreen("AccpacQM1200");
+    d.host->Register("QM1200", [this, row](host::ui::Desktop& desktop) {
+      return row->make(*row, desktop, libraries_);
+    });
+    return d;
+  }
+  BatchEntryScreen* Open(Desk& d, const std::string& key = {}) {
+    return dynamic_cast<BatchEntryScreen*>(d.host->Open("QM1200", key));
+  }
+  // Every text shown since `from` boxes and error displays were counted.
+  std::vector<std::string> Shown(std::size_t boxes_from = 0, std::size_t errors_from = 0) const {
+    std::vector<std::string> texts;
+    for (std::size_t i = boxes_from; i < user_.boxes_asked().size(); ++i) {
+      texts.push_back(user_.boxes_asked()[i].prompt);
+    }
+    for (std::size_t i = errors_from; i < user_.errors_shown().size(); ++i) {
+      for (const auto& m : user_.errors_shown()[i]) texts.push_back(m.text);
+    }
+    return texts;
+  }
+  static bool Has(const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  }
+
+  static inline host::testing::TempDir* dir_ = nullptr;
+  static inline int copies_ = 0;
+  std::string company_;
+  host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
+  host::ui::Desktop desktop_;
+  host::ui::ScriptedDriver user_{desktop_};
+};
+
+}  // namespace screens::batch_entry::test_desk
