@@ -224,7 +224,7 @@ void ReconciliationScreen::OpenDataSources() {
     ui::DataSource& rows = ds("dsQMTRHD");
     lookups_.push_back(rows.RegisterLookup({"131"}, "CS0004", 0, {"1"}, "2"));
     lookups_.push_back(rows.RegisterLookup({"134"}, "CS0003", 0, {"1"}, "2"));
-    grid().Bind(&rows, grid().columns());
+    BindGrid(&rows, false);
   } catch (...) {
     CleanUpFailedOpen();
     throw;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "grid_filter.h"
@@ -110,6 +111,8 @@ class ReconciliationScreen final : public framework::ScreenShell {
 
   // transaction_grid.cc
   void BuildGrid();
+  void BindGrid(host::ui::DataSource* rows, bool history);
+  int ColumnNumber(std::string_view field) const;
   void WireGrid();
   bool LoadGrid();
   void ApplyGridFilter(const std::string& filter);
@@ -134,6 +137,8 @@ class ReconciliationScreen final : public framework::ScreenShell {
   bool SelectEntry(const std::string& reference, const std::string& uniquifier);
   bool MoveToSearchRecord();
 
+  host::ui::ViewGrid* grid_ = nullptr;
+  std::vector<std::string> column_fields_;  // the grid's columns, in order
   BankState bank_;
   std::string last_bank_;
   std::int16_t sort_key_ = 0;

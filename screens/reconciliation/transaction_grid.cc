@@ -75,17 +75,29 @@ const ColumnRow* RowOf(std::string_view field) {
 
 }  // namespace
 
-ui::ViewGrid& ReconciliationScreen::grid() const {
-  return static_cast<ui::ViewGrid&>(control().Item("avlcQMTRHD"));
+ui::ViewGrid& ReconciliationScreen::grid() const { return *grid_; }
+
+void ReconciliationScreen::BindGrid(ui::DataSource* rows, bool history) {
+  column_fields_ = ColumnFields(history);
+  grid_->Bind(rows, column_fields_);
+}
+
+int ReconciliationScreen::ColumnNumber(std::string_view field) const {
+  // The cells' handlers ask for every cell drawn: the grid's columns are
+  // found by exact name here, without the grid's letter-case lookup.
+  for (std::size_t i = 0; i < column_fields_.size(); ++i) {
+    if (column_fields_[i] == field) return static_cast<int>(i) + 1;
+  }
+  return 0;
 }
 
 void ReconciliationScreen::BuildGrid() {
   ui::Form& f = control();
   ui::Control& pbox = f.Add(ui::ControlKind::kPictureBox, "pbox");
   pbox.Move(kGridLeft, kGridTop, kGridWidth, kGridHeight);
-  auto& g = f.Make<ui::ViewGrid>("avlcQMTRHD", ui::kNoIndex, nullptr);
-  g.Move(kGridLeft, kGridTop, kGridWidth, kGridHeight);
-  g.Bind(nullptr, ColumnFields(false));
+  grid_ = &f.Make<ui::ViewGrid>("avlcQMTRHD", ui::kNoIndex, nullptr);
+  grid_->Move(kGridLeft, kGridTop, kGridWidth, kGridHeight);
+  BindGrid(nullptr, false);
   WireGrid();
 }
 
@@ -147,7 +159,7 @@ void ReconciliationScreen::RebindTransactions(const char* view_id) {
   }
   // The history view has no variance or lock fields: the grid shows the
   // fields its view has.
-  grid().Bind(&rows, ColumnFields(std::string(view_id) == "QM0023"));
+  BindGrid(&rows, std::string(view_id) == "QM0023");
 }
 
 void ReconciliationScreen::ApplyGridFilter(const std::string& filter) {
@@ -278,7 +290,7 @@ void ReconciliationScreen::SortByColumn() {
 // ---- Cells
 
 std::string ReconciliationScreen::RowText(int row, const char* field) const {
-  const int col = grid().ColumnOf(field);
+  const int col = ColumnNumber(field);
   if (col == 0 || row < 1 || row > grid().RowCount()) return {};
   return grid().FieldText(row, col);
 }
