@@ -24,8 +24,9 @@ constexpr double kDesignWidth = 11400, kDesignHeight = 7200;
 constexpr double kMargin = 120, kRowHeight = 300;
 constexpr double kBalancesLeft = 7680, kBalancesWidth = 3600, kBalancesHeight = 1080;
 constexpr double kToolbarTop = 1320, kToolbarHeight = 420;
+constexpr double kToolbarWidth = 6300;
 constexpr double kSearchTop = 1860, kSearchHeight = 660;
-constexpr double kButtonTop = 6660, kButtonWidth = 1200, kButtonHeight = 360;
+constexpr double kButtonTop = 6660, kButtonWidth = 1440, kButtonHeight = 360;
 
 // The data sources and their views.
 constexpr std::pair<const char*, const char*> kDataSources[] = {
@@ -51,8 +52,15 @@ constexpr Balance kBalances[] = {
 };
 
 // The toolbar's buttons this screen has so far, by key, with their tooltip.
-constexpr std::pair<const char*, std::int32_t> kToolbarButtons[] = {
-    {"QM4_SORT", 2221}, {"QM6_QUILLMARK", 2224}, {"QM7_BANKSTAT", 2225}, {"QM0_HISTORY", 2226}};
+struct ToolButton {
+  const char* key;
+  std::int32_t tip;
+  double width;  // room for its caption
+};
+constexpr ToolButton kToolbarButtons[] = {{"QM4_SORT", 2221, 1000},
+                                          {"QM6_QUILLMARK", 2224, 1500},
+                                          {"QM7_BANKSTAT", 2225, 2100},
+                                          {"QM0_HISTORY", 2226, 1400}};
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -98,17 +106,19 @@ void ReconciliationScreen::Build() {
   BuildBankRow();
   BuildBalances();
   ui::Control& toolbar = f.Add(ui::ControlKind::kPictureBox, "tbBankMs");
-  toolbar.Move(kMargin, kToolbarTop, kBalancesLeft - 2 * kMargin, kToolbarHeight);
+  toolbar.Move(kMargin, kToolbarTop, kToolbarWidth, kToolbarHeight);
   double x = kMargin + 60;
-  for (const auto& [key, tip] : kToolbarButtons) {
-    ui::Control& b = f.Add(ui::ControlKind::kCommandButton, key, ui::kNoIndex, &toolbar);
-    b.Move(x, kToolbarTop + 45, 1440, kRowHeight + 30);
-    x += 1500;
+  for (const ToolButton& t : kToolbarButtons) {
+    ui::Control& b = f.Add(ui::ControlKind::kCommandButton, t.key, ui::kNoIndex, &toolbar);
+    b.Move(x, kToolbarTop + 45, t.width, kRowHeight + 30);
+    x += t.width + 60;
   }
   ui::Control& mode_frame = f.Add(ui::ControlKind::kFrame, "frameViewMode");
-  mode_frame.Move(kBalancesLeft, kToolbarTop, kBalancesWidth, kToolbarHeight);
+  const double mode_left = kMargin + kToolbarWidth + kMargin;
+  const double mode_width = kDesignWidth - kMargin - mode_left;
+  mode_frame.Move(mode_left, kToolbarTop, mode_width, kToolbarHeight);
   f.Add(ui::ControlKind::kLabel, "lblViewMode", ui::kNoIndex, &mode_frame)
-      .Move(kBalancesLeft + 60, kToolbarTop + 60, kBalancesWidth - 120, kRowHeight);
+      .Move(mode_left + 60, kToolbarTop + 60, mode_width - 120, kRowHeight);
   BuildSearchRow();
   BuildGrid();
 
@@ -136,6 +146,7 @@ void ReconciliationScreen::BuildBankRow() {
   ui::Form& f = control();
   ui::DataSource* bank = &ds("dsQMBANKZQ");
   f.Add(ui::ControlKind::kLabel, "lblBankCode").Move(kMargin, kMargin + 30, 1200, kRowHeight);
+  f.Add(ui::ControlKind::kLabel, "lblBankName").Move(kMargin, kMargin + 450, 1200, kRowHeight);
   auto& code = f.Make<ui::FieldEditControl>("fecQMBANK_BANKCODE", ui::kNoIndex, nullptr);
   code.Move(kMargin + 1260, kMargin, 2400, kRowHeight);
   code.Bind(bank, "BANKCODE");
@@ -157,16 +168,26 @@ void ReconciliationScreen::BuildBankRow() {
       field.finder().ViewID = "QM0003";
     }
   });
+  // First, previous, next and last bank, as the field's own navigation.
+  const std::pair<const char*, const char*> moves[] = {
+      {"cmdFirstBank", "|<"}, {"cmdPreviousBank", "<"}, {"cmdNextBank", ">"}, {"cmdLastBank", ">|"}};
+  double x = kMargin + 3720;
+  for (std::int32_t op = 0; op < 4; ++op) {
+    ui::Control& b = f.Add(ui::ControlKind::kCommandButton, moves[op].first);
+    b.Move(x, kMargin, 480, kRowHeight);
+    b.Set(ui::props::kCaption, std::string(moves[op].second));
+    b.On(ui::events::kClick, [this, op](ui::Event&) { NavigateBank(op); });
+    x += 510;
+  }
   auto& name = f.Make<ui::FieldEditControl>("fecQMBANK_BANKNAME", ui::kNoIndex, nullptr);
-  name.Move(kMargin + 3720, kMargin, 3720, kRowHeight);
+  name.Move(kMargin + 1260, kMargin + 420, 4020, kRowHeight);
   name.Bind(bank, "BANKNAME");
+  name.ShowButtons(false, false);
   name.Set(ui::props::kEnabled, false);
-  auto& enquiry = f.Make<ui::FieldEditControl>("fecQMBANK_EnquiryDD", ui::kNoIndex, nullptr);
-  enquiry.Move(kMargin + 1260, kMargin + 420, 420, kRowHeight);
-  enquiry.On(ui::events::kButtonClick, [this](ui::Event& e) {
-    if (!e.args.empty() && e.args[0].Int() == ui::kButtonZoom) LaunchEnquiry();
-  });
-  f.Add(ui::ControlKind::kLabel, "lblEnquiry").Move(kMargin, kMargin + 450, 1200, kRowHeight);
+  // The drill-down to the transaction enquiry.
+  ui::Control& enquiry = f.Add(ui::ControlKind::kCommandButton, "fecQMBANK_EnquiryDD");
+  enquiry.Move(kMargin + 5400, kMargin + 420, 1200, kRowHeight + 30);
+  enquiry.On(ui::events::kClick, [this](ui::Event&) { LaunchEnquiry(); });
 }
 
 void ReconciliationScreen::BuildBalances() {
@@ -298,7 +319,8 @@ void ReconciliationScreen::LocalizeUIControls() {
   }
   control().Item("cmdGo").Set(ui::props::kCaption, std::string("Go"));
   control().Item("lblBankCode").Set(ui::props::kCaption, std::string("Bank Code"));
-  control().Item("lblEnquiry").Set(ui::props::kCaption, std::string("Enquiry"));
+  control().Item("lblBankName").Set(ui::props::kCaption, std::string("Bank Name"));
+  control().Item("fecQMBANK_EnquiryDD").Set(ui::props::kCaption, std::string("Enquiry..."));
   const auto t = template_resources();
   if (t == nullptr) return;
   const std::pair<const char*, std::int32_t> menus[] = {
@@ -333,9 +355,9 @@ void ReconciliationScreen::StartReconciliationScreen() {
   f.Item("lblBK").Set(ui::props::kCaption, caption_bk_);
   f.Item("lblFrom").Set(ui::props::kCaption, caption_from_);
   f.Item("lblTo").Set(ui::props::kCaption, caption_to_);
-  for (const auto& [key, tip] : kToolbarButtons) {
-    f.Item(key).Set(ui::props::kCaption, Text(tip, key));
-    f.Item(key).Set(ui::props::kToolTipText, Text(tip, key));
+  for (const ToolButton& t : kToolbarButtons) {
+    f.Item(t.key).Set(ui::props::kCaption, Text(t.tip, t.key));
+    f.Item(t.key).Set(ui::props::kToolTipText, Text(t.tip, t.key));
   }
   f.Item("QM4_SORT").Set(ui::props::kToolTipText, Text(22432, "Sort Desc."));
   f.Item("fecQMBANK_EnquiryDD").Set(ui::props::kToolTipText, std::string("Enquiry"));
@@ -353,9 +375,11 @@ void ReconciliationScreen::StartReconciliationScreen() {
     at = comma + 1;
   }
   fields.Set(ui::props::kListIndex, 0);
+  fields.Set(ui::props::kText, fields.items().front());
   ui::Control& ops = f.Item("lOperator");
   ops.items() = {"=", ">=", "<=", Text(1926, "Contains")};
   ops.Set(ui::props::kListIndex, 0);
+  ops.Set(ui::props::kText, ops.items().front());
   Enable("mnuFile_Print", false);
   Enable("popmnuFile_Print", false);
   Enable("frameSearch", false);

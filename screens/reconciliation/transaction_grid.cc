@@ -39,13 +39,13 @@ struct ColumnRow {
 constexpr ColumnRow kColumns[] = {
     {"REFERENCE", 2000, "Ref/Chq Number", 1500, true, false, kSortReference, true},
     {"DATE", 2001, "Date", 1100, true, false, kSortDate, true},
-    {"TEXTDESC", 2002, "Description", 2700, true, false, kSortDescription, true},
+    {"TEXTDESC", 2002, "Description", 2400, true, false, kSortDescription, true},
     {"BANKAMOUNT", 2003, "Amount", 1300, true, false, kSortAmount, true},
     // Changed by the reconcile toggle, never typed.
     {kStatusField, 2252, "S", 420, true, false, kSortStatus, true},
     {"RECONAMNT", 2005, "Reconciled Amount", 1500, true, true, kSortReconciled, true},
     {kVarianceField, 2006, "Variance", 1100, true, false, -1, false},
-    {"COMMENTS", 2251, "Comments", 1800, true, true, -1, true},
+    {"COMMENTS", 2251, "Comments", 1560, true, true, -1, true},
     {"SWMARKED", 0, "", 300, true, true, -1, true},
     // What the cells' rules read, not shown.
     {"UNIQUIFIER", 0, "", 0, false, false, -1, true},
@@ -235,7 +235,8 @@ void ReconciliationScreen::SetColumnHeadings() {
   ui::ViewGrid& g = grid();
   for (const ColumnRow& c : kColumns) {
     if (g.ColumnOf(c.field) == 0) continue;
-    std::string heading = c.heading != 0 ? Text(c.heading, c.fallback) : std::string();
+    // The mark column has no heading of its own.
+    std::string heading = c.heading != 0 ? Text(c.heading, c.fallback) : std::string(" ");
     if (c.sort_key >= 0 && c.sort_key == sort_key_) heading = "* " + heading;
     g.Column(c.field).caption = heading;
   }

@@ -583,6 +583,23 @@ TEST_F(Reconciliation, QuickSearchWalksItsMatches) {
   EXPECT_EQ(current(), "C1");
 }
 
+// The enquiry drill-down opens the transaction enquiry (a stand-in until it
+// is built) on the bank of the grid's transactions; without a bank it is
+// off.
+TEST_F(Reconciliation, TheEnquiryOpensOnTheBank) {
+  auto s = Open();
+  desk::DesktopHost host(desktop_, *sign_ons_["ADMIN/"]);
+  std::vector<std::string> log;
+  host.Register("QM6500", [&](ui::Desktop&) {
+    return std::make_unique<desk::StubScreen>("QM6500", &log);
+  });
+  EXPECT_FALSE(Usable(*s, "fecQMBANK_EnquiryDD"));
+  Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
+  Cell(*s, ui::CellAction::kClick, RowOf(*s, "C1"), 1);
+  Click(*s, "fecQMBANK_EnquiryDD");
+  EXPECT_EQ(log, (std::vector<std::string>{"QM6500 P_BANKZQ_SAVINGS"}));
+}
+
 TEST_F(Reconciliation, BalancesAndClosingTheBank) {
   auto s = Open();
   Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
