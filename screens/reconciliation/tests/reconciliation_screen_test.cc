@@ -281,6 +281,7 @@ TEST_F(Reconciliation, APasswordProtectedBankAsksTheClerk) {
   auto s = Open("CLERK", "QMBSUMPROTECT");
   desktop_.set_idle([] { return false; });
   EXPECT_TRUE(answered);
+
   EXPECT_EQ(s->last_bank(), "PROTECT");
   EXPECT_EQ(user_.unused_answers(), 0u);
 }
@@ -389,6 +390,14 @@ TEST_F(Reconciliation, CellsShowStatusAmountsAndVariance) {
     EXPECT_EQ(g.CellText(r, variance), c.variance);
     EXPECT_EQ(g.Format(r, variance).fore, c.variance_colour);
   }
+  // A double click on the mark flips it (the edit itself is refused).
+  const int c3 = RowOf(*s, "C3"), mark = g.ColumnOf("SWMARKED");
+  Cell(*s, ui::CellAction::kDblClick, c3, mark);
+  EXPECT_EQ(g.CellText(c3, mark), "*");
+  EXPECT_EQ(g.edit_row(), 0);
+  EXPECT_EQ(s->ds("dsQMTRHD").FieldValue("SWMARKED").Int(), 1);
+  Cell(*s, ui::CellAction::kDblClick, c3, mark);
+  EXPECT_EQ(g.CellText(c3, mark), "");
   // The reversed row in the statement mode shows "R" in blue.
   Click(*s, "QM7_BANKSTAT");
   const int reversed = RowOf(*s, "A2");
