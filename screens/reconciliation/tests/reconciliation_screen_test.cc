@@ -49,6 +49,7 @@ const std::vector<Entry>& SavingsEntries() {
       {"SAVINGS", "P3", 12, "2024-03-12", "9.00", 1, "9.00", {{"ZQIMPSTAT", "6"}}},
       {"SAVINGS", "Q1", 13, "2024-03-01", "1.00", 0},
       {"SAVINGS", "          Q\"", 14, "2024-03-02", "2.00", 0},
+      {"SAVINGS", "PP", 15, "2024-03-13", "3.00", 4},  // partially posted
   };
   return entries;
 }
@@ -376,6 +377,7 @@ TEST_F(Reconciliation, CellsShowStatusAmountsAndVariance) {
       {"C1", "E", kRed, "-75.25", kRed, "5.25", kBlack},
       {"C2", "L", kBlack, "10.00", kBlack, "0.00", kBlack},
       {"C3", "", kBlack, "15.00", kBlack, "0.00", kBlack},  // nothing reconciled: 0
+      {"PP", "", 0, "3.00", kBlack, "0.00", kBlack},      // partially posted: the grid's own
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reference);
@@ -438,6 +440,7 @@ TEST_F(Reconciliation, EditsRefusedByTheEntrysState) {
        {"Entry P3 has been posted in Pairline and is part of a Many QM To One Bank Entry match.  "
         "Are you sure you want to change the status?"}},
       {"C2", "RECONAMNT", {}, false, false, {}},    // locked
+      {"PP", "RECONAMNT", {}, false, false, {}},    // partially posted
       {"C2", "COMMENTS", {}, false, false, {}},     // locked
       {"C3", "RECONAMNT", {}, true, false, {}},     // sorted by status
       {"C3", "RECONAMNT", {}, false, true, {}},
