@@ -12,6 +12,14 @@
 // The run prints page load against the client reading the first page (the
 // rows shown) and all rows (the rows the grid loads), and scrolling to the
 // end against the client reading all rows.
+// The Bank Reconciliation screen's grid over a bank of 50,000 transactions
+// in its period (written untimed through the transaction header view):
+// - opening the bank: the bank code typed into the screen, the bank read,
+//   its rows selected and loaded, and the first screenful drawn (each shown
+//   cell's text and format as the screen answers them);
+// - scrolling to the last row a screenful at a time, each screenful drawn;
+// - the client: Browse of the bank's period, Fetch of the first screenful or
+//   of every row, and Get of each field the grid reads.
 // Later screens add their own grids here.
 #include <benchmark/benchmark.h>
 
@@ -21,6 +29,9 @@
 #include <vector>
 
 #include "host/db/database.h"
+#include "reconciliation_company.h"
+#include "reconciliation_screen.h"
+#include "sample_company.h"
 #include "host/testing/company.h"
 #include "host/testing/temp_dir.h"
 #include "host/ui/data_source.h"
@@ -149,21 +160,21 @@ void BM_GridScrollToEnd(benchmark::State& state) {
       static_cast<double>(snapshots) / static_cast<double>(state.iterations());
 }
 
-// The first state.range(0) lines of the entry: the first page (the rows
-// the page load shows) or all of them (the rows the scrolling shows).
-void BM_ClientRead(benchmark::State& state) {
-  const int wanted = static_cast<int>(state.range(0));
-  auto on = host::testing::SignOnTo(Shared().path, "ADMIN", false);
+// The first `wanted` rows of a browse of `view_id` through the view client,
+// each of `columns` read: what a grid over the same rows reads.
+void ClientRead(benchmark::State& state, const std::string& company, const char* view_id,
+                const char* filter, const std::vector<std::string>& columns, int wanted) {
+  auto on = host::testing::SignOnTo(company, "ADMIN", false);
   host::client::View view;
-  Check(on->client.Open("QM0011", &view).ok(), "open");
-  std::vector<host::client::Field> fields(kColumns.size());
-  for (std::size_t i = 0; i < kColumns.size(); ++i) {
-    Check(view.FindField(kColumns[i], &fields[i]).ok(), "field");
+  Check(on->client.Open(view_id, &view).ok(), "open");
+  std::vector<host::client::Field> fields(columns.size());
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    Check(view.FindField(columns[i], &fields[i]).ok(), "field");
   }
   int rows = 0;
   for (auto _ : state) {
     rows = 0;
-    Check(view.Browse(kEntryFilter, true).ok(), "browse");
+    Check(view.Browse(filter, true).ok(), "browse");
     while (rows < wanted && view.Run(QM_OP_FETCH).ok()) {
       ++rows;
       for (const host::client::Field& f : fields) {
@@ -176,9 +187,113 @@ void BM_ClientRead(benchmark::State& state) {
   Check(rows == wanted, "client rows");
 }
 
+// The first state.range(0) lines of the entry: the first page (the rows
+// the page load shows) or all of them (the rows the scrolling shows).
+void BM_ClientRead(benchmark::State& state) {
+  ClientRead(state, Shared().path, "QM0011", kEntryFilter, kColumns,
+             static_cast<int>(state.range(0)));
+}
+
+// ---- The reconciliation grid
+
+constexpr int kBankRows = 50000;
+constexpr const char* kBankFilter =
+    "BANKCODE = \"SAVINGS     \" AND  DATE >= 20240301 AND DATE <= 20240331";
+// The fields the reconciliation grid reads of each row.
+const std::vector<std::string> kBankColumns = {
+    "REFERENCE", "DATE",   "TEXTDESC",   "BANKAMOUNT", "RECONCILED", "RECONAMNT", "VARIANCE",
+    "COMMENTS",  "SWMARKED", "UNIQUIFIER", "SWTRLOCKED", "SWPLIN",   "SWZQSTATUS", "ZQIMPSTAT",
+    "UNFMTREF"};
+
+struct BankCompany {
+  host::testing::TestCompany company{MakeSampleCompany};
+  BankCompany() {
+    namespace t = screens::reconciliation::testing;
+    std::string why;
+    auto on = host::testing::SignOnTo(company.path(), "ADMIN", false);
+    Check(t::AddSourcesAndTdBank(on->client, &why), "TDBANK");
+    Check(t::CopyRecord(on->on->database(), "QMBANK", t::MarchBank("SAVINGS"), &why), "SAVINGS");
+    Check(t::WriteEntries(*on, t::ManyEntries("SAVINGS", kBankRows), &why), "transactions");
+  }
+};
+
+BankCompany& SharedBank() {
+  static BankCompany* company = new BankCompany();  // lives until the process ends
+  return *company;
+}
+
+// The screen signed on to the bank company, no bank open.
+struct BankScreen {
+  BankScreen() {
+    host::desktop::DesktopSettings settings;
+    settings.company = SharedBank().company.path();
+    settings.user = "ADMIN";
+    std::string error;
+    Check(host::desktop::DesktopSignOn::Open(settings, &sign_on, &error) == 0, "sign-on");
+    screen = std::make_unique<screens::reconciliation::ReconciliationScreen>(
+        *screens::framework::FindScreen("AccpacQM6100"), desktop, libraries);
+    screen->SetSessionID(sign_on->id());
+    screen->SetObjectHandle(sign_on->NewObjectHandle("QM6100", ""));
+    screen->Show();
+    Check(screen->UIAppIsOpen(), "open");
+  }
+  ~BankScreen() { screen->CloseUIApp(); }
+
+  // Draws the rows shown: each cell's text and format.
+  void Draw() {
+    benchmark::DoNotOptimize(screen->grid().ShownCells());
+    benchmark::DoNotOptimize(screen->grid().ShownFormats());
+  }
+
+  host::services::LanguageLibraries libraries{QM_RESOURCES_DIR};
+  host::ui::Desktop desktop;
+  std::unique_ptr<host::desktop::DesktopSignOn> sign_on;
+  std::unique_ptr<screens::reconciliation::ReconciliationScreen> screen;
+};
+
+void BM_BankOpen(benchmark::State& state) {
+  BankScreen s;
+  auto& code = static_cast<host::ui::FieldEditControl&>(
+      s.screen->control().Item("fecQMBANK_BANKCODE"));
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.screen->CloseBank();
+    state.ResumeTiming();
+    code.Type("SAVINGS");
+    s.Draw();
+  }
+  Check(s.screen->grid().RowCount() == kBankRows, "bank rows");
+}
+
+void BM_BankScrollToEnd(benchmark::State& state) {
+  BankScreen s;
+  static_cast<host::ui::FieldEditControl&>(s.screen->control().Item("fecQMBANK_BANKCODE"))
+      .Type("SAVINGS");
+  host::ui::ViewGrid& grid = s.screen->grid();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Check(grid.ScrollTo(1), "back to the top");
+    state.ResumeTiming();
+    for (int top = 1 + kStep; top <= kBankRows; top += kStep) {
+      grid.ScrollTo(top);
+      s.Draw();
+    }
+  }
+  Check(grid.top_row() == kBankRows - kStep + 1, "scrolled to the end");
+}
+
+// The bank's first screenful or all its rows.
+void BM_BankClientRead(benchmark::State& state) {
+  ClientRead(state, SharedBank().company.path(), "QM0018", kBankFilter, kBankColumns,
+             static_cast<int>(state.range(0)));
+}
+
 BENCHMARK(BM_GridPageLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GridScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ClientRead)->Arg(kStep)->Arg(kLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BankOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BankScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BankClientRead)->Arg(kStep)->Arg(kBankRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
@@ -187,5 +302,8 @@ int main(int argc, char** argv) {
       argc, argv,
       {{"Page load / client first page", "BM_GridPageLoad", "BM_ClientRead/100"},
        {"Page load / client all rows", "BM_GridPageLoad", "BM_ClientRead/10000"},
-       {"Scroll to end / client all rows", "BM_GridScrollToEnd", "BM_ClientRead/10000"}});
+       {"Scroll to end / client all rows", "BM_GridScrollToEnd", "BM_ClientRead/10000"},
+       {"Bank open / client first page", "BM_BankOpen", "BM_BankClientRead/100"},
+       {"Bank open / client all rows", "BM_BankOpen", "BM_BankClientRead/50000"},
+       {"Bank scroll to end / client all rows", "BM_BankScrollToEnd", "BM_BankClientRead/50000"}});
 }

@@ -290,6 +290,17 @@ bool ViewGrid::SelectRow(int row) {
   return true;
 }
 
+void ViewGrid::ReadRow(int row) {
+  if (data_source_ == nullptr || !data_source_->active() || row < 1 ||
+      row > static_cast<int>(rows_.size())) {
+    return;
+  }
+  std::vector<std::string> fresh;
+  for (const GridColumn& c : columns_) fresh.push_back(data_source_->FieldValue(c.field).Text());
+  rows_[row - 1] = std::move(fresh);
+  bookmarks_[row - 1] = data_source_->RecordBookMark();
+}
+
 bool ViewGrid::SaveNewRow() {
   if (new_row_ == 0 || data_source_ == nullptr) return false;
   if (!data_source_->Insert()) return false;  // a handler kept it new

@@ -140,13 +140,8 @@ void BatchEntryScreen::OpenDataSources() {
     grid.Bind(gb_.DetailDS, columns);
   } catch (...) {
     // What opened is closed again before the error goes to the open.
-    const auto error = std::current_exception();
-    try {
-      ResetScreenState();
-      CloseDataSources();
-    } catch (...) {
-    }
-    std::rethrow_exception(error);
+    CleanUpFailedOpen();
+    throw;
   }
 }
 

@@ -276,6 +276,14 @@ void ScreenShell::InitLayoutTable() {
   }
 }
 
+void ScreenShell::CleanUpFailedOpen() {
+  try {
+    ResetScreenState();
+    CloseDataSources();
+  } catch (...) {
+  }
+}
+
 void ScreenShell::OpenDataSources() {
   if (session_ == nullptr || db_link_ == nullptr) {
     ui::Raise(91, "OpenDataSources", "Object variable or With block variable not set");

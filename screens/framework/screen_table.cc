@@ -16,7 +16,7 @@ const std::vector<ScreenRow> kScreens = {
      &batch_entry::MakeBatchEntryScreen},
     {"AccpacQM6200", "QM6200", "QM", "Q/M Pairline (c)", true, 2782, kBasic, kReferenceForm},
     {"AccpacQM6100", "QM6100", "QM", "Q/M Reconcile Quillmark", true, 2819, kBasic,
-     kNoPopupMenu | kHideRunsTerminate},
+     kNoPopupMenu | kHideRunsTerminate, &reconciliation::MakeReconciliationScreen},
     // Its title is its own: its library's string 101 once loaded.
     {"AccpacQM8920", "QM8920", "QM", "", false, 2845, kBasic, kNoLayoutAtShow},
     {"AccpacQM6207", "QM6207", "QM", "Q/M Pairline(c) History", true, 2867, kBasic, kOwnResize},

@@ -120,6 +120,11 @@ std::unique_ptr<host::desktop::HostedScreen> MakeBatchEntryScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
 }  // namespace screens::batch_entry
+namespace screens::reconciliation {
+std::unique_ptr<host::desktop::HostedScreen> MakeReconciliationScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
+}  // namespace screens::reconciliation
 
 namespace screens::framework {
 

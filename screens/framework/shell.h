@@ -323,6 +323,10 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   ShellTexts& mutable_texts() { return texts_; }
 
   // ---- Shell routines of the hooks' contract (hooks.cc)
+  // For a screen's OpenDataSources that failed: its own state reset and
+  // every data source closed (failures on the way ignored), so that the
+  // caller can pass its failure on to the open.
+  void CleanUpFailedOpen();
   void BuildControlCollections();
   void ReleaseControlCollections();
   void CloseDBLinks();

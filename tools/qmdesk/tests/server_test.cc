@@ -385,7 +385,9 @@ TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
     if (row.make != nullptr) made.push_back(std::string(row.program_id) + " " + row.fallback_title);
   }
   EXPECT_EQ(listed, made);
-  EXPECT_EQ(listed, (std::vector<std::string>{"QM1200 Q/M Batch Entry", "QM4100 Q/M Options"}));
+  EXPECT_EQ(listed, (std::vector<std::string>{"QM1200 Q/M Batch Entry",
+                                              "QM6100 Q/M Reconcile Quillmark",
+                                              "QM4100 Q/M Options"}));
 }
 
 // A TCP connection to the server that sends what it is given and no more.

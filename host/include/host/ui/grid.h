@@ -153,6 +153,10 @@ class ViewGrid : public Control, public DataSource::Bound {
   int edit_count() const { return edit_count_; }
 
   bool SelectRow(int row);
+  // Reads `row` again from the data source's current record (no events):
+  // what the view changed besides a typed cell shows. The record must be
+  // the row's (SelectRow).
+  void ReadRow(int row);
   void EditCell(int row, int col, const std::string& text);
   // Starts a new record in a row of its own (Init, reason 0).
   void InsertRow();

@@ -1,0 +1,162 @@
+#include "grid_filter.h"
+
+#include "host/core/decimal.h"
+#include "host/db/filter.h"
+
+namespace screens::reconciliation {
+
+namespace core = host::core;
+
+namespace {
+
+constexpr std::size_t kCodeWidth = 12;
+
+std::string Padded(std::string_view code) {
+  std::string padded(code.substr(0, kCodeWidth));
+  padded.resize(kCodeWidth, ' ');
+  return padded;
+}
+
+std::optional<core::Decimal> Amount(std::string_view text) {
+  core::Decimal d;
+  if (core::Decimal::Parse(Trimmed(text), &d) != 0) return std::nullopt;
+  return d;
+}
+
+std::string Render(const core::Decimal& amount, int decimals) {
+  core::Decimal shown;
+  if (amount.Rescale(decimals < 0 ? 0 : decimals, &shown) != 0) return {};
+  return shown.ToString();
+}
+
+}  // namespace
+
+std::string DateRangeFilter(core::Date from, core::Date to) {
+  return " DATE >= " + core::DateDigits(from) + " AND DATE <= " + core::DateDigits(to);
+}
+
+std::string BuildGridFilter(const BankState& bank, bool marked_only) {
+  static const core::Date kEarliest{19800101};
+  std::string text = std::string("BANKCODE = ") + kBankPlaceholder;
+  const std::string marked = " AND (SWMARKED = 1)";
+  switch (bank.view_mode) {
+    case kCashBook:
+      text += " AND " + DateRangeFilter(bank.period_start, bank.period_end);
+      if (marked_only) text += marked;
+      break;
+    case kBankStatement:
+      text += " AND ((" + DateRangeFilter(kEarliest, bank.period_end) +
+              "  AND RECONCILED != 1) OR (" +
+              DateRangeFilter(bank.period_start, bank.period_end) + "  AND RECONCILED != 3))";
+      if (marked_only) text += marked;
+      break;
+    case kHistory:
+      text += " AND " + DateRangeFilter(bank.history_from, bank.history_to);
+      break;
+    default:
+      break;
+  }
+  return text;
+}
+
+std::string InsertBankCode(std::string filter, std::string_view bank_code) {
+  const std::string quoted = host::db::FilterQuote(Padded(bank_code));
+  const std::string_view mark = kBankPlaceholder;
+  for (std::size_t at = filter.find(mark); at != std::string::npos;
+       at = filter.find(mark, at + quoted.size())) {
+    filter.replace(at, mark.size(), quoted);
+  }
+  return filter;
+}
+
+std::optional<std::int16_t> SortKeyFromPreference(std::string_view text) {
+  const std::string t = Trimmed(text);
+  if (t.size() != 1 || t[0] < '0' || t[0] > '7') return std::nullopt;
+  return static_cast<std::int16_t>(t[0] - '0');
+}
+
+std::string PostingLockName(std::string_view bank_code) {
+  return (Trimmed(bank_code) + "_P").substr(0, kCodeWidth);
+}
+
+std::optional<SearchCondition> QuickSearchCondition(int field, int op, std::string_view value) {
+  static const char* const kOperators[] = {" = ", " >= ", " <= "};
+  const bool contains = op == kContains;
+  if (op < kEquals || op > kContains) return std::nullopt;
+  const std::string trimmed = Trimmed(value);
+  switch (field) {
+    case kSearchReference: {
+      if (trimmed.empty()) return std::nullopt;
+      if (contains)
+        return SearchCondition{" AND REFERENCE LIKE " + host::db::FilterQuote("%" + trimmed + "%"), 0};
+      // References are stored right-aligned in 12.
+      std::string aligned = trimmed.substr(0, kCodeWidth);
+      aligned.insert(0, kCodeWidth - aligned.size(), ' ');
+      return SearchCondition{std::string(" AND REFERENCE") + kOperators[op] +
+                                 host::db::FilterQuote(aligned),
+                             0};
+    }
+    case kSearchDate: {
+      core::Date date;
+      if (contains || trimmed.empty() || core::DateParse(trimmed, &date) != 0 || date.IsEmpty())
+        return std::nullopt;
+      return SearchCondition{std::string(" AND (DATE") + kOperators[op] +
+                                 core::DateDigits(date) + ")",
+                             2};
+    }
+    case kSearchDescription:
+      if (contains)
+        return SearchCondition{" AND (TEXTDESC LIKE " + host::db::FilterQuote("%" + trimmed + "%") + ")", 3};
+      return SearchCondition{std::string(" AND (TEXTDESC") + kOperators[op] +
+                                 host::db::FilterQuote(value) + ")",
+                             3};
+    case kSearchAmount: {
+      const auto amount = contains ? std::nullopt : Amount(trimmed);
+      if (!amount) return std::nullopt;
+      return SearchCondition{std::string(" AND (BANKAMOUNT") + kOperators[op] +
+                                 amount->ToString() + ")",
+                             4};
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+std::string Trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+std::string StatusText(int reconciled, bool locked) {
+  switch (reconciled) {
+    case 1:
+      return locked ? "L" : "X";
+    case 2:
+      return "E";
+    case 3:
+      return "R";
+    default:
+      return "";
+  }
+}
+
+std::string AmountText(std::string_view value, int decimals) {
+  const auto amount = Amount(value);
+  return amount ? Render(*amount, decimals) : std::string();
+}
+
+std::string DifferenceText(std::string_view minuend, std::string_view subtrahend, int decimals) {
+  const auto a = Amount(minuend), b = Amount(subtrahend);
+  core::Decimal difference;
+  if (!a || !b || a->Sub(*b, &difference) != 0) return {};
+  return Render(difference, decimals);
+}
+
+std::optional<bool> Negative(std::string_view value) {
+  const auto amount = Amount(value);
+  if (!amount) return std::nullopt;
+  return amount->Sign() < 0;
+}
+
+}  // namespace screens::reconciliation

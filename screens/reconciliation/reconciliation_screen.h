@@ -1,0 +1,164 @@
+// The Bank Reconciliation screen QM6100: one bank at a time, read through
+// the bank reconciliation view QM0094 (dsQMBANKZQ), its transactions in the
+// grid avlcQMTRHD (QM0018 in the cash book and bank statement modes, QM0023
+// in history), its three running balances, sorting and the quick search.
+//
+// Files: reconciliation_screen.cc (controls, the shell's hooks, start-up,
+// opening and closing a bank, balances), transaction_grid.cc (modes and
+// filter, cells, editing, sorting, quick search), grid_filter.cc (the texts
+// built without a view).
+//
+// Not built yet: the reconcile toggle of one entry and the entry's details
+// (ToggleEntryStatus and ShowEntryDetails hooks below), the pop-up menu,
+// the dialogs, marks and printing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "grid_filter.h"
+#include "host/services/language_libraries.h"
+#include "host/ui/data_source.h"
+#include "host/ui/desktop.h"
+#include "host/ui/grid.h"
+#include "shell.h"
+
+namespace screens::reconciliation {
+
+// The colours the screen draws with.
+inline constexpr std::int32_t kRed = 0x0000FF;
+inline constexpr std::int32_t kBlue = 0xFF0000;
+inline constexpr std::int32_t kBlack = 0x000000;
+
+// The grid's sort keys by column.
+inline constexpr std::int16_t kSortReference = 0, kSortDate = 2, kSortDescription = 3,
+                              kSortAmount = 4, kSortStatus = 5, kSortReconciled = 6;
+
+class ReconciliationScreen final : public framework::ScreenShell {
+ public:
+  ReconciliationScreen(const framework::ScreenRow& row, host::ui::Desktop& desktop,
+                       const host::services::LanguageLibraries& libraries);
+
+  host::ui::DataSource& ds(const char* name) const;
+  host::ui::ViewGrid& grid() const;
+  const BankState& bank() const { return bank_; }
+  // The bank code as last opened (trimmed); empty while no bank is open.
+  const std::string& last_bank() const { return last_bank_; }
+  std::int16_t sort_key() const { return sort_key_; }
+  bool view_only() const { return view_only_; }
+  bool bank_inactive() const { return bank_inactive_; }
+  const std::string& grid_filter() const { return grid_filter_; }
+  bool search_continues() const { return search_continues_; }
+  // How many times a bank was opened (OpenBank ran to its end or stopped).
+  int banks_opened() const { return banks_opened_; }
+
+  // The commands.
+  void CloseBank();
+  void RefreshBankButton();
+  void SetViewMode(std::int16_t mode);
+  void SortByColumn();
+  void RunQuickSearch();
+
+  // Work of the next issues, called from the grid's gestures: the one-entry
+  // reconcile toggle and the entry's details. Empty until they are built.
+  std::function<void()> ToggleEntryStatus;
+  std::function<void()> ShowEntryDetails;
+  // Runs between two passes of the waiting form (null: its own pause).
+  std::function<void()> wait_pause;
+
+ protected:
+  void OpenDataSources() override;
+  void InitControlStates() override;
+  void InitLayoutTable() override;
+  void StartUIApp() override;
+  void ScreenStartUp() override;
+  void LocalizeUIControls() override;
+  void ClearScreenCaptions() override;
+  void ResetScreenState() override;
+  void CloseDataSources() override;
+  void ReleaseUIGlobals() override;
+  bool SavePending() override { return false; }
+  std::string GetPrintSetupId() override { return "<REPORT NAME>"; }
+
+ private:
+  // reconciliation_screen.cc
+  void Build();
+  void BuildBankRow();
+  void BuildBalances();
+  void BuildSearchRow();
+  void StartReconciliationScreen();
+  void BankFieldChanged();
+  void SelectBank();
+  void NavigateBank(std::int32_t op);
+  void OpenBank();
+  bool AskPasswordIfNeeded();
+  bool WaitForPosting();
+  void RefreshBank();
+  void RefreshBankBalances();
+  void SetBankBalanceColours();
+  void ShowBalanceLabels(std::int16_t mode);
+  void BankEmptied();
+  void LaunchEnquiry();
+  void Enable(const char* control, bool enabled);
+  void SetShown(const char* control, bool shown);
+  host::ui::Value BankValue(const char* field);
+  bool RightOf(const char* field);
+  std::string Text(std::int32_t number, const char* fallback) const;
+
+  // transaction_grid.cc
+  void BuildGrid();
+  void BindGrid(host::ui::DataSource* rows, bool history);
+  int ColumnNumber(std::string_view field) const;
+  void WireGrid();
+  bool LoadGrid();
+  void ApplyGridFilter(const std::string& filter);
+  void RequeryGrid();
+  void SelectRows(const std::string& filter, bool ascending);
+  void RebindTransactions(const char* view_id);
+  void SetColumnHeadings();
+  void ShowViewModeCaption();
+  void LoadSortKey();
+  void SaveSortKey();
+  void RefreshCurrentEntry();
+  void CellText(host::ui::Event& e);
+  void CellFormat(host::ui::Event& e);
+  bool EditRefused(int row, const std::string& field);
+  void GridDoubleClick(int row, const std::string& field);
+  void GridKeyPress(host::ui::Event& e);
+  bool SortedByStatus() const {
+    return sort_key_ == kSortStatus || sort_key_ == kSortReconciled;
+  }
+  std::string RowText(int row, const char* field) const;
+  int RowInt(int row, const char* field) const;
+  bool SelectEntry(const std::string& reference, const std::string& uniquifier);
+  bool MoveToSearchRecord();
+
+  host::ui::ViewGrid* grid_ = nullptr;
+  std::vector<std::string> column_fields_;  // the grid's columns, in order
+  BankState bank_;
+  std::string last_bank_;
+  std::int16_t sort_key_ = 0;
+  bool view_only_ = false;
+  bool bank_inactive_ = false;
+  bool loading_ = false;
+  bool is_admin_ = false;
+  int bank_decimals_ = 2;
+  std::string grid_filter_;
+  std::string query_filter_;
+  bool search_continues_ = false;
+  int banks_opened_ = 0;
+  // The rights read at start-up.
+  struct Rights {
+    bool do_export = false, reconcile = false, reverse = false, dates = false, adjust = false,
+         lock = false, unlock = false, reverse_sources = false;
+  } rights_;
+  // The captions as loaded, which the balance labels are built from.
+  std::string caption_bf_, caption_cf_, caption_bk_, caption_from_, caption_to_;
+  std::vector<std::int32_t> lookups_;
+};
+
+}  // namespace screens::reconciliation

@@ -1,0 +1,123 @@
+// The texts the reconciliation screen builds without a view: the grid's
+// filter by mode, the quick search's conditions, the saved sort key, the
+// posting lock's name and the cells' texts.
+#include "grid_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace screens::reconciliation {
+namespace {
+
+namespace core = host::core;
+
+BankState March() {
+  BankState b;
+  b.bank_code = "SAVINGS     ";
+  b.period_start = core::Date{20240301};
+  b.period_end = core::Date{20240331};
+  b.history_from = core::Date{19800101};
+  b.history_to = core::Date{20240415};
+  return b;
+}
+
+TEST(GridFilter, EachModeSelectsItsRowsWithTheBankCodeQuoted) {
+  struct Case {
+    std::int16_t mode;
+    bool marked;
+    const char* filter;
+  };
+  const Case cases[] = {
+      {kCashBook, false,
+       "BANKCODE = $$$$$$$$$BNK AND  DATE >= 20240301 AND DATE <= 20240331"},
+      {kCashBook, true,
+       "BANKCODE = $$$$$$$$$BNK AND  DATE >= 20240301 AND DATE <= 20240331 AND (SWMARKED = 1)"},
+      {kBankStatement, false,
+       "BANKCODE = $$$$$$$$$BNK AND (( DATE >= 19800101 AND DATE <= 20240331  AND RECONCILED != "
+       "1) OR ( DATE >= 20240301 AND DATE <= 20240331  AND RECONCILED != 3))"},
+      // History ignores the mark.
+      {kHistory, true, "BANKCODE = $$$$$$$$$BNK AND  DATE >= 19800101 AND DATE <= 20240415"},
+      {2, false, "BANKCODE = $$$$$$$$$BNK"},
+  };
+  for (const Case& c : cases) {
+    BankState b = March();
+    b.view_mode = c.mode;
+    EXPECT_EQ(BuildGridFilter(b, c.marked), c.filter) << c.mode;
+  }
+  // The code is data: padded to 12 and quoted, a quote or backslash escaped.
+  const std::pair<const char*, const char*> codes[] = {
+      {"SAVINGS", "BANKCODE = \"SAVINGS     \" OR X = \"SAVINGS     \""},
+      {"A\"B\\C", "BANKCODE = \"A\\\"B\\\\C       \" OR X = \"A\\\"B\\\\C       \""},
+  };
+  for (const auto& [code, filter] : codes) {
+    EXPECT_EQ(InsertBankCode("BANKCODE = $$$$$$$$$BNK OR X = $$$$$$$$$BNK", code), filter);
+  }
+}
+
+TEST(GridFilter, QuickSearchConditionsQuoteWhatWasTyped) {
+  struct Case {
+    int field, op;
+    const char* typed;
+    std::optional<std::string> condition;
+    std::int32_t order;
+  };
+  const Case cases[] = {
+      {kSearchReference, kEquals, "123", " AND REFERENCE = \"         123\"", 0},
+      {kSearchReference, kAtLeast, " 9 ", " AND REFERENCE >= \"           9\"", 0},
+      {kSearchReference, kContains, "12", " AND REFERENCE LIKE \"%12%\"", 0},
+      {kSearchReference, kEquals, "A\"B", " AND REFERENCE = \"         A\\\"B\"", 0},
+      {kSearchReference, kEquals, "   ", std::nullopt, 0},
+      {kSearchDate, kAtMost, "2024-03-10", " AND (DATE <= 20240310)", 2},
+      {kSearchDate, kEquals, "2024-02-30", std::nullopt, 0},
+      {kSearchDate, kEquals, "soon", std::nullopt, 0},
+      {kSearchDate, kContains, "2024-03-10", std::nullopt, 0},
+      {kSearchDescription, kEquals, "Rent \\ \"May\"", " AND (TEXTDESC = \"Rent \\\\ \\\"May\\\"\")", 3},
+      {kSearchDescription, kContains, " rent ", " AND (TEXTDESC LIKE \"%rent%\")", 3},
+      {kSearchAmount, kAtLeast, "-12.5", " AND (BANKAMOUNT >= -12.5)", 4},
+      {kSearchAmount, kEquals, "12,50", std::nullopt, 0},
+      {kSearchAmount, kEquals, "1 OR 1=1", std::nullopt, 0},
+      {kSearchAmount, kContains, "12", std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    const auto got = QuickSearchCondition(c.field, c.op, c.typed);
+    ASSERT_EQ(got.has_value(), c.condition.has_value()) << c.typed;
+    if (!got) continue;
+    EXPECT_EQ(got->text, *c.condition) << c.typed;
+    EXPECT_EQ(got->order, c.order) << c.typed;
+  }
+}
+
+// A saved key is taken when it is a whole number from 0 to 7: "10" is not,
+// though it sorts below "8" as text.
+TEST(GridFilter, SortPreferenceAndPostingLockName) {
+  const std::pair<const char*, std::optional<std::int16_t>> keys[] = {
+      {"3", 3}, {"0", 0}, {"7", 7}, {"8", std::nullopt}, {"9", std::nullopt},
+      {"10", std::nullopt}, {"abc", std::nullopt}, {"-1", std::nullopt}, {"", std::nullopt}};
+  for (const auto& [saved, key] : keys) EXPECT_EQ(SortKeyFromPreference(saved), key) << saved;
+  // The posting run's name for the bank's lock.
+  const std::pair<const char*, const char*> names[] = {{"SAVINGS     ", "SAVINGS_P"},
+                                                       {"ABCDEFGHIJ", "ABCDEFGHIJ_P"},
+                                                       {"ABCDEFGHIJK ", "ABCDEFGHIJK_"},
+                                                       {"ABCDEFGHIJKL", "ABCDEFGHIJKL"}};
+  for (const auto& [code, name] : names) EXPECT_EQ(PostingLockName(code), name) << code;
+}
+
+TEST(GridFilter, StatusLettersAndAmounts) {
+  const std::pair<std::pair<int, bool>, const char*> letters[] = {
+      {{0, false}, ""}, {{1, false}, "X"}, {{1, true}, "L"}, {{2, false}, "E"},
+      {{3, false}, "R"}, {{4, false}, ""}, {{2, true}, "E"}};
+  for (const auto& [status, text] : letters)
+    EXPECT_EQ(StatusText(status.first, status.second), text) << status.first;
+  EXPECT_EQ(AmountText("-1234.565", 2), "-1234.57");
+  EXPECT_EQ(AmountText("12", 0), "12");
+  EXPECT_EQ(AmountText("x", 2), "");
+  EXPECT_EQ(DifferenceText("100.000", "125.500", 2), "-25.50");
+  EXPECT_EQ(Negative("-0.001"), true);
+  EXPECT_EQ(Negative("0"), false);
+  EXPECT_EQ(Negative("?"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace screens::reconciliation

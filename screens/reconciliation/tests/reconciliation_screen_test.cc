@@ -1,0 +1,637 @@
+// The Bank Reconciliation screen QM6100 through the UI model with the
+// scripted user, on the sample company with the banks and transactions of
+// reconciliation_company.h: choosing a bank, its password and the posting
+// wait, the grid's modes, cells and edits, sorting, the quick search and the
+// balances.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/db/stored_company_data.h"
+#include "host/desktop/desktop_host.h"
+#include "host/services/session.h"
+#include "host/testing/company.h"
+#include "host/testing/language_libraries.h"
+#include "host/ui/script.h"
+#include "reconciliation_company.h"
+#include "reconciliation_screen.h"
+#include "resource_locks.h"
+#include "sample_company.h"
+
+namespace screens::reconciliation {
+namespace {
+
+namespace ui = host::ui;
+namespace desk = host::desktop;
+using testing::Entry;
+
+// SAVINGS: the bank-statement case and the cells' cases; CHEQUE and
+// ABCDEFGHIJKL plain banks after it in code order; PROTECT asks the clerk
+// a password.
+const std::vector<Entry>& SavingsEntries() {
+  static const std::vector<Entry> entries = {
+      {"SAVINGS", "A1", 1, "2023-11-15", "50.00", 0},
+      {"SAVINGS", "A2", 2, "2023-12-01", "-20.00", 3, "0", {{"ORIGAMOUNT", "-20.00"}}},
+      {"SAVINGS", "A3", 3, "2024-02-20", "30.00", 1, "30.00"},
+      {"SAVINGS", "A4", 4, "2024-04-01", "40.00", 0},
+      {"SAVINGS", "         123", 5, "2024-03-10", "100.00", 1, "100.00"},
+      {"SAVINGS", "C1", 6, "2024-03-05", "-75.25", 2, "-70.00"},
+      {"SAVINGS", "C2", 7, "2024-03-06", "10.00", 1, "10.00", {{"SWTRLOCKED", "1"}}},
+      {"SAVINGS", "C3", 8, "2024-03-07", "15.00", 0, "0"},
+      {"SAVINGS", "         Q\"1", 9, "2024-03-08", "5.00", 0},
+      {"SAVINGS", "P1", 10, "2024-03-09", "7.00", 0, "0", {{"SWPLIN", "1"}, {"SWZQSTATUS", "0"}}},
+      {"SAVINGS", "P2", 11, "2024-03-11", "8.00", 1, "8.00", {{"SWPLIN", "1"}, {"SWZQSTATUS", "4"}}},
+      {"SAVINGS", "P3", 12, "2024-03-12", "9.00", 1, "9.00", {{"ZQIMPSTAT", "6"}}},
+      {"SAVINGS", "Q1", 13, "2024-03-01", "1.00", 0},
+      {"SAVINGS", "          Q\"", 14, "2024-03-02", "2.00", 0},
+      {"SAVINGS", "PP", 15, "2024-03-13", "3.00", 4},  // partially posted
+  };
+  return entries;
+}
+
+class Reconciliation : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ::unsetenv("QM_COMPANY");
+    ::unsetenv("QM_VIEW_REGISTRY");
+  }
+
+  void SetUp() override {
+    std::string why;
+    {
+      auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+      ASSERT_TRUE(testing::AddSourcesAndTdBank(on->client, &why)) << why;
+      auto& db = on->on->database();
+      ASSERT_TRUE(testing::CopyRecord(db, "QMBANK", testing::MarchBank("SAVINGS", {{"BALRUNOPEN", "-50.00"}, {"BALRUNCURR", "125.50"}}), &why)) << why;
+      ASSERT_TRUE(testing::CopyRecord(db, "QMBANK", testing::MarchBank("CHEQUE"), &why)) << why;
+      ASSERT_TRUE(testing::CopyRecord(db, "QMBANK", testing::MarchBank("ABCDEFGHIJKL"), &why)) << why;
+      ASSERT_TRUE(testing::CopyRecord(db, "QMBANK", testing::MarchBank("PROTECT", {{"SWPWACTIVE", "1"}}), &why)) << why;
+      ASSERT_TRUE(testing::WriteEntries(*on, SavingsEntries(), &why)) << why;
+    }
+    // The clerk may use the screen and reconcile; his security row of
+    // PROTECT asks a password.
+    {
+      auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+      host::client::View k;
+      ASSERT_TRUE(on->client.Open("QM0031", &k).ok());
+      for (const char* bank : {"PROTECT", "SAVINGS"}) {
+        ASSERT_TRUE(k.Run(QM_OP_INIT).ok());
+        const bool protect = std::string(bank) == "PROTECT";
+        for (auto [field, value] :
+             {std::pair<const char*, const char*>{"BANKCODE", bank}, {"USERID", "CLERK"},
+              {"USEPW", protect ? "1" : "0"}, {"BANKPW", protect ? testing::kClerkPasswordHex : ""}}) {
+          if (std::string(value).empty()) continue;
+          ASSERT_TRUE(k.Put(field, value).ok()) << field;
+        }
+        ASSERT_TRUE(k.Run(QM_OP_INSERT).ok()) << bank;
+      }
+      ASSERT_TRUE(k.Run(QM_OP_POST).ok());
+    }
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    for (const char* right : {"QM6100", "QMRECON"}) ASSERT_EQ(data->SetRight("CLERK", right, true), 0);
+  }
+
+  // The screen on a desktop of its own signed on as `user` (`desk` names
+  // another desktop of the same user); `queued`: shown from the input
+  // queue, after what the test queued before.
+  std::unique_ptr<ReconciliationScreen> Open(const std::string& user = "ADMIN",
+                                             const std::string& key = {},
+                                             const std::string& desk = {}, bool queued = false) {
+    desk::DesktopSettings settings;
+    settings.company = company_.path();
+    settings.user = user;
+    auto& sign_on = sign_ons_[user + "/" + desk];
+    if (sign_on == nullptr) {
+      std::string error;
+      EXPECT_EQ(desk::DesktopSignOn::Open(settings, &sign_on, &error), 0) << error;
+    }
+    auto screen = std::make_unique<ReconciliationScreen>(*framework::FindScreen("AccpacQM6100"),
+                                                         desktop_, libraries_);
+    screen->SetSessionID(sign_on->id());
+    screen->SetObjectHandle(sign_on->NewObjectHandle("QM6100", ""));
+    screen->SetObjectKey(key);
+    screen->wait_pause = [] {};
+    if (queued) {
+      ReconciliationScreen* shown = screen.get();
+      user_.Call([shown] { shown->Show(); });
+      return screen;  // the test queues the rest, then dispatches
+    } else {
+      screen->Show();
+    }
+    desktop_.DoEvents();
+    EXPECT_TRUE(screen->UIAppIsOpen());
+    return screen;
+  }
+
+  void Type(ReconciliationScreen& s, const std::string& control, const std::string& text) {
+    user_.Type(control, text, ui::kNoIndex, s.control().window());
+    desktop_.DoEvents();
+  }
+  void Click(ReconciliationScreen& s, const std::string& control) {
+    user_.Click(control, ui::kNoIndex, s.control().window());
+    desktop_.DoEvents();
+  }
+  void Cell(ReconciliationScreen& s, ui::CellAction action, int row, int col,
+            const std::string& text = {}) {
+    user_.Cell("avlcQMTRHD", action, row, col, text, s.control().window());
+    desktop_.DoEvents();
+  }
+  static bool Usable(ReconciliationScreen& s, const char* name) {
+    const ui::Control& c = s.control().Item(name);
+    return c.EffectiveEnabled() && c.EffectiveVisible();
+  }
+  // The grid's references as they show, in order.
+  static std::vector<std::string> References(ReconciliationScreen& s) {
+    std::vector<std::string> out;
+    ui::ViewGrid& g = s.grid();
+    for (int r = 1; r <= g.RowCount(); ++r) out.push_back(g.CellText(r, g.ColumnOf("REFERENCE")));
+    return out;
+  }
+  static int RowOf(ReconciliationScreen& s, const std::string& reference) {
+    ui::ViewGrid& g = s.grid();
+    for (int r = 1; r <= g.RowCount(); ++r) {
+      std::string text = g.CellText(r, g.ColumnOf("REFERENCE"));
+      text.erase(0, text.find_first_not_of(' '));
+      if (text == reference) return r;
+    }
+    return 0;
+  }
+  std::vector<std::string> Shown() const {
+    std::vector<std::string> out;
+    for (const auto& list : user_.errors_shown())
+      for (const auto& m : list) out.push_back(m.text);
+    return out;
+  }
+
+  host::testing::TestCompany company_{MakeSampleCompany};
+  host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
+  ui::Desktop desktop_;
+  ui::ScriptedDriver user_{desktop_, [](const std::string& why) { ADD_FAILURE() << why; }};
+  std::map<std::string, std::unique_ptr<desk::DesktopSignOn>> sign_ons_;
+};
+
+// The screen table's row of QM6100 makes this screen, on that row.
+TEST_F(Reconciliation, TheScreenTablesRowMakesTheScreen) {
+  const framework::ScreenRow* row = framework::FindScreen("AccpacQM6100");
+  ASSERT_NE(row, nullptr);
+  ASSERT_NE(row->make, nullptr);
+  auto made = row->make(*row, desktop_, libraries_);
+  const auto* screen = dynamic_cast<const ReconciliationScreen*>(made.get());
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(&screen->row(), row);
+}
+
+TEST_F(Reconciliation, LaunchKeysTypingNavigationAndTheEmptiedField) {
+  {
+    SCOPED_TRACE("launch keys");
+    const std::pair<const char*, const char*> keys[] = {
+        {"qmbsumSAVINGS", "SAVINGS"}, {"QMBSUMSAVINGS", "SAVINGS"}, {"XYZ", ""}, {"", ""},
+        {"QMBSUMNOSUCH", ""}};
+    for (const auto& [key, bank] : keys) {
+      auto s = Open("ADMIN", key);
+      EXPECT_EQ(s->last_bank(), bank) << key;
+      if (std::string(key) == "QMBSUMNOSUCH") {
+        EXPECT_EQ(Shown().back(), "Bank NOSUCH does not exist.") << key;
+      }
+      s->CloseUIApp();
+    }
+  }
+  auto s = Open();
+  Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
+  ASSERT_EQ(s->last_bank(), "SAVINGS");
+  EXPECT_EQ(s->banks_opened(), 1);
+  EXPECT_GT(s->grid().RowCount(), 0);
+  const std::string bf = s->control().Item("lblBFAmt").Get("Caption").Text();
+  EXPECT_EQ(bf, "-50.00");
+  // The same bank again, in other letter case: nothing reloads or asks.
+  Type(*s, "fecQMBANK_BANKCODE", "savings");
+  EXPECT_EQ(s->banks_opened(), 1);
+  EXPECT_TRUE(user_.boxes_asked().empty());
+  // A bank the view does not know: its message, the open bank stays.
+  const auto shown_before = Shown().size();
+  Type(*s, "fecQMBANK_BANKCODE", "XYZ");
+  EXPECT_EQ(s->last_bank(), "SAVINGS");
+  EXPECT_EQ(Shown().size(), shown_before + 1);
+  // Emptied: no rows, no Print, enquiry, Refresh or Close Bank; balances stay.
+  Type(*s, "fecQMBANK_BANKCODE", "");
+  EXPECT_TRUE(s->grid().Empty());
+  for (const char* c : {"mnuFile_Print", "fecQMBANK_EnquiryDD", "APP_RefreshBank_Button",
+                        "APP_CloseBank_Button"}) {
+    EXPECT_FALSE(Usable(*s, c)) << c;
+  }
+  EXPECT_EQ(s->control().Item("lblBFAmt").Get("Caption").Text(), bf);
+  // Navigation: first, next, last, and next on the last bank stays.
+  const std::pair<int, const char*> moves[] = {{0, "ABCDEFGHIJKL"}, {2, "CHEQUE"}, {3, "TDBANK"},
+                                               {2, "TDBANK"}, {1, "SAVINGS"}};
+  for (const auto& [op, bank] : moves) {
+    user_.Button("fecQMBANK_BANKCODE", op, ui::kNoIndex, s->control().window());
+    desktop_.DoEvents();
+    EXPECT_EQ(s->last_bank(), bank) << op;
+  }
+}
+
+TEST_F(Reconciliation, APasswordProtectedBankAsksTheClerk) {
+  struct Case {
+    const char* typed;
+    bool cancel;
+    bool opened;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"sECRET7", false, true, {}},
+      {"Secret8", false, false, {"Invalid Password."}},
+      {"Secret7", true, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    auto s = Open("CLERK");
+    const auto before = Shown().size();
+    user_.Type("fecQMBANK_BANKCODE", "PROTECT", ui::kNoIndex, s->control().window());
+    user_.Type("txtPassword", c.typed);
+    user_.Click(c.cancel ? "APP_Close_Button" : "APP_Save_Button");
+    desktop_.DoEvents();
+    EXPECT_EQ(s->last_bank(), c.opened ? "PROTECT" : "") ;
+    const auto all = Shown();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()), c.shown);
+    if (c.opened) {
+      // The view took the password: a writing command is not refused for
+      // want of it (38531).
+      host::client::View& view = s->ds("dsQMBANKZQ").view();
+      ASSERT_TRUE(view.Put("PROCESSCMD", "4").ok());
+      view.Run(QM_OP_PROCESS);
+      for (const auto& m : s->UISession()->session().errors().messages())
+        EXPECT_EQ(m.text.find("Type the bank password"), std::string::npos) << m.text;
+    }
+    s->CloseUIApp();
+  }
+  // Opened by the launch key: still asked (answered when the form waits).
+  bool answered = false;
+  desktop_.set_idle([&] {
+    if (answered) return false;
+    answered = true;
+    user_.Type("txtPassword", testing::kClerkPassword);
+    user_.Click("APP_Save_Button");
+    return true;
+  });
+  auto s = Open("CLERK", "QMBSUMPROTECT");
+  desktop_.set_idle([] { return false; });
+  EXPECT_TRUE(answered);
+
+  EXPECT_EQ(s->last_bank(), "PROTECT");
+  EXPECT_EQ(user_.unused_answers(), 0u);
+}
+
+TEST_F(Reconciliation, ASecondDesktopReadsOnlyAndAPostingRunIsWaitedFor) {
+  auto first = Open();
+  Type(*first, "fecQMBANK_BANKCODE", "SAVINGS");
+  ASSERT_FALSE(first->view_only());
+  auto second = Open("ADMIN", {}, "second");
+  Type(*second, "fecQMBANK_BANKCODE", "SAVINGS");
+  EXPECT_TRUE(second->view_only());
+  EXPECT_TRUE(second->grid().Get("ReadOnly").Bool());
+  const auto refused = desktop_.refused().size();
+  Cell(*second, ui::CellAction::kType, RowOf(*second, "C3"), second->grid().ColumnOf("RECONAMNT"), "15.00");
+  EXPECT_EQ(desktop_.refused().size(), refused + 1);
+  first->CloseUIApp();
+  second->CloseUIApp();
+
+  // Another session posts: it holds the bank's lock (for a code of 12 too)
+  // and the posting lock; Close on the waiting form leaves no bank.
+  for (const char* bank : {"SAVINGS", "ABCDEFGHIJKL"}) {
+    SCOPED_TRACE(bank);
+    auto poster = Open("ADMIN", {}, "poster");
+    framework::ResourceLocks locks(poster->services());
+    ASSERT_TRUE(locks.LockResource(PostingLockName(bank)));
+    ASSERT_TRUE(locks.LockResource(framework::kPostingResource));
+    auto s = Open();
+    int passes = 0;
+    s->wait_pause = [&] {
+      if (++passes == 1) user_.Click("APP_Close_Button");  // on the waiting form
+    };
+    Type(*s, "fecQMBANK_BANKCODE", bank);
+    EXPECT_GE(passes, 1);
+    EXPECT_EQ(s->last_bank(), "");
+    EXPECT_TRUE(s->grid().Empty());
+    locks.UnlockResource(PostingLockName(bank));
+    locks.UnlockResource(framework::kPostingResource);
+    Type(*s, "fecQMBANK_BANKCODE", bank);
+    EXPECT_EQ(s->last_bank(), bank);
+  }
+}
+
+TEST_F(Reconciliation, ModesSelectTheirRowsAndHistoryHidesTheReconcileColumns) {
+  auto s = Open();
+  Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
+  auto has = [&](const char* reference) { return RowOf(*s, reference) != 0; };
+  // Cash book: the period's rows.
+  EXPECT_TRUE(has("123"));
+  EXPECT_FALSE(has("A1"));
+  Click(*s, "QM7_BANKSTAT");
+  EXPECT_TRUE(has("A1"));   // 2023-11-15 unreconciled
+  EXPECT_TRUE(has("A2"));   // 2023-12-01 reversed
+  EXPECT_TRUE(has("123"));  // 2024-03-10 reconciled
+  EXPECT_FALSE(has("A3"));  // 2024-02-20 reconciled
+  EXPECT_FALSE(has("A4"));  // 2024-04-01
+  Click(*s, "QM0_HISTORY");
+  EXPECT_EQ(s->ds("dsQMTRHD").Get("ViewID").Text(), "QM0023");
+  const std::vector<std::string> hidden = {"RECONCILED", "RECONAMNT", "VARIANCE", "SWMARKED"};
+  auto shown = [&](const std::string& field) {
+    const int col = s->grid().ColumnOf(field);
+    return col != 0 && s->grid().Column(field).visible;
+  };
+  for (const std::string& f : hidden) EXPECT_FALSE(shown(f)) << f;
+  EXPECT_TRUE(Usable(*s, "lblFrom"));
+  EXPECT_FALSE(Usable(*s, "lblBFAmt"));
+  EXPECT_EQ(s->control().Item("lblFrom").Get("Caption").Text().rfind("From:", 0), 0u);
+  // A refresh in history keeps the history labels.
+  Click(*s, "APP_RefreshBank_Button");
+  EXPECT_TRUE(Usable(*s, "lblTo"));
+  Click(*s, "QM6_QUILLMARK");
+  EXPECT_EQ(s->ds("dsQMTRHD").Get("ViewID").Text(), "QM0018");
+  for (const std::string& f : hidden) EXPECT_TRUE(shown(f)) << f;
+  EXPECT_FALSE(Usable(*s, "lblFrom"));
+  EXPECT_EQ(s->control().Item("lblBF").Get("Caption").Text(), "BF (2024-03-01)");
+}
+
+TEST_F(Reconciliation, CellsShowStatusAmountsAndVariance) {
+  auto s = Open();
+  Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
+  ui::ViewGrid& g = s->grid();
+  struct Case {
+    const char* reference;
+    const char* status;
+    std::int32_t status_colour;
+    const char* amount;
+    std::int32_t amount_colour;
+    const char* variance;
+    std::int32_t variance_colour;
+  };
+  const Case cases[] = {
+      {"123", "X", kBlack, "100.00", kBlack, "0.00", kBlack},
+      {"C1", "E", kRed, "-75.25", kRed, "5.25", kBlack},
+      {"C2", "L", kBlack, "10.00", kBlack, "0.00", kBlack},
+      {"C3", "", kBlack, "15.00", kBlack, "0.00", kBlack},  // nothing reconciled: 0
+      {"PP", "", 0, "3.00", kBlack, "0.00", kBlack},      // partially posted: the grid's own
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reference);
+    const int r = RowOf(*s, c.reference);
+    ASSERT_NE(r, 0);
+    const int status = g.ColumnOf("RECONCILED"), amount = g.ColumnOf("BANKAMOUNT"),
+              variance = g.ColumnOf("VARIANCE");
+    EXPECT_EQ(g.CellText(r, status), c.status);
+    EXPECT_EQ(g.Format(r, status), (ui::CellFormat{true, c.status_colour, 0xFFFFFF}));
+    EXPECT_EQ(g.CellText(r, amount), c.amount);
+    EXPECT_EQ(g.Format(r, amount).fore, c.amount_colour);
+    EXPECT_EQ(g.CellText(r, variance), c.variance);
+    EXPECT_EQ(g.Format(r, variance).fore, c.variance_colour);
+  }
+  // A double click on the mark flips it (the edit itself is refused).
+  const int c3 = RowOf(*s, "C3"), mark = g.ColumnOf("SWMARKED");
+  Cell(*s, ui::CellAction::kDblClick, c3, mark);
+  EXPECT_EQ(g.CellText(c3, mark), "*");
+  EXPECT_EQ(g.edit_row(), 0);
+  EXPECT_EQ(s->ds("dsQMTRHD").FieldValue("SWMARKED").Int(), 1);
+  Cell(*s, ui::CellAction::kDblClick, c3, mark);
+  EXPECT_EQ(g.CellText(c3, mark), "");
+  // The reversed row in the statement mode shows "R" in blue.
+  Click(*s, "QM7_BANKSTAT");
+  const int reversed = RowOf(*s, "A2");
+  EXPECT_EQ(g.CellText(reversed, g.ColumnOf("RECONCILED")), "R");
+  EXPECT_EQ(g.Format(reversed, g.ColumnOf("RECONCILED")).fore, kBlue);
+  EXPECT_EQ(g.CellText(reversed, g.ColumnOf("VARIANCE")), "0.00");
+}
+
+TEST_F(Reconciliation, AReconciledAmountTypedMakesTheEntryInErrorAndMovesTheBankBalance) {
+  auto s = Open();
+  Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
+  const std::string bk = s->control().Item("lblBKAmt").Get("Caption").Text();
+  const int r = RowOf(*s, "C3");
+  Cell(*s, ui::CellAction::kType, r, s->grid().ColumnOf("RECONAMNT"), "12.00");
+  ui::ViewGrid& g = s->grid();
+  EXPECT_EQ(g.CellText(r, g.ColumnOf("RECONCILED")), "E");
+  EXPECT_EQ(g.CellText(r, g.ColumnOf("VARIANCE")), "-3.00");
+  EXPECT_NE(s->control().Item("lblBKAmt").Get("Caption").Text(), bk);
+  EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(Reconciliation, EditsRefusedByTheEntrysState) {
+  struct Case {
+    const char* reference;
+    const char* field;
+    std::vector<int> answers;  // the boxes' answers
+    bool sorted_by_status;
+    bool editing;
+    std::vector<std::string> asked;
+  };
+  const Case cases[] = {
+      {"P1", "RECONAMNT", {}, false, false, {}},  // 22434 shown
+      {"P2", "RECONAMNT", {ui::kAnswerNo}, false, false,
+       {"Entry P2 has been posted in Pairline. Are you sure you want to change the status?"}},
+      {"P2", "RECONAMNT", {ui::kAnswerYes}, false, true,
+       {"Entry P2 has been posted in Pairline. Are you sure you want to change the status?"}},
+      {"P3", "RECONAMNT", {ui::kAnswerNo}, false, false,
+       {"Entry P3 has been posted in Pairline and is part of a Many QM To One Bank Entry match.  "
+        "Are you sure you want to change the status?"}},
+      {"C2", "RECONAMNT", {}, false, false, {}},    // locked
+      {"PP", "RECONAMNT", {}, false, false, {}},    // partially posted
+      {"C2", "COMMENTS", {}, false, false, {}},     // locked
+      {"C3", "RECONAMNT", {}, true, false, {}},     // sorted by status
+      {"C3", "RECONAMNT", {}, false, true, {}},
+      {"C3", "COMMENTS", {}, false, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.reference) + " " + c.field);
+    auto s = Open();
+    Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
+    if (c.sorted_by_status) {
+      s->grid().Set("Col", s->grid().ColumnOf("RECONCILED"));
+      Click(*s, "QM4_SORT");
+      ASSERT_EQ(s->sort_key(), kSortStatus);
+    }
+    for (int a : c.answers) user_.AnswerBox(a);
+    const auto asked = user_.boxes_asked().size();
+    const auto shown = Shown().size();
+    Cell(*s, ui::CellAction::kDblClick, RowOf(*s, c.reference), s->grid().ColumnOf(c.field));
+    EXPECT_EQ(s->grid().edit_row() != 0, c.editing);
+    std::vector<std::string> prompts;
+    for (auto i = asked; i < user_.boxes_asked().size(); ++i)
+      prompts.push_back(user_.boxes_asked()[i].prompt);
+    EXPECT_EQ(prompts, c.asked);
+    if (std::string(c.reference) == "P1") {
+      ASSERT_EQ(Shown().size(), shown + 1);
+      EXPECT_EQ(Shown().back(),
+                "Entry P1 has been matched in Pairline but not posted. The status cannot be changed.");
+    }
+    if (c.sorted_by_status) s->ds("dsQMBANKZQ");  // the preference stays for SAVINGS
+    s->CloseUIApp();
+    // Sorting stored the key for SAVINGS: back to the reference for the next.
+    auto reset = Open();
+    Type(*reset, "fecQMBANK_BANKCODE", "SAVINGS");
+    if (reset->sort_key() != kSortReference) {
+      reset->grid().Set("Col", reset->grid().ColumnOf("REFERENCE"));
+      Click(*reset, "QM4_SORT");
+    }
+    reset->CloseUIApp();
+  }
+  // Reversed: refused; the double click on a status and a space call the
+  // toggle, other cells the details.
+  auto s = Open();
+  Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
+  Click(*s, "QM7_BANKSTAT");
+  Cell(*s, ui::CellAction::kDblClick, RowOf(*s, "A2"), s->grid().ColumnOf("RECONAMNT"));
+  EXPECT_EQ(s->grid().edit_row(), 0);
+  int toggles = 0, details = 0;
+  s->ToggleEntryStatus = [&] { ++toggles; };
+  s->ShowEntryDetails = [&] { ++details; };
+  Cell(*s, ui::CellAction::kDblClick, RowOf(*s, "A1"), s->grid().ColumnOf("RECONCILED"));
+  Cell(*s, ui::CellAction::kDblClick, RowOf(*s, "A1"), s->grid().ColumnOf("TEXTDESC"));
+  EXPECT_EQ(toggles, 1);
+  EXPECT_EQ(details, 1);
+}
+
+TEST_F(Reconciliation, SortingByColumnAndTheSavedKey) {
+  // The saved preference of SAVINGS: a whole number 0..7 is taken.
+  struct Case {
+    const char* saved;  // null: nothing saved
+    std::int16_t key;
+  };
+  const Case cases[] = {{"9", 3}, {"10", 3}, {"abc", 3}, {"-1", 3}, {nullptr, 0}, {"3", 3}};
+  for (const Case& c : cases) {
+    auto s = Open();
+    Type(*s, "fecQMBANK_BANKCODE", "CHEQUE");  // sorted by description there
+    s->grid().Set("Col", s->grid().ColumnOf("TEXTDESC"));
+    Click(*s, "QM4_SORT");
+    ASSERT_EQ(s->sort_key(), kSortDescription);
+    if (c.saved != nullptr)
+      s->UISession()->WriteUserPreference("QM6100", "SAVINGS", c.saved);
+    else
+      s->UISession()->DeleteUserPreference("QM6100", "SAVINGS");
+    Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
+    EXPECT_EQ(s->sort_key(), c.key) << (c.saved ? c.saved : "none");
+    s->CloseUIApp();
+  }
+  auto s = Open();
+  s->UISession()->DeleteUserPreference("QM6100", "SAVINGS");
+  Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
+  ui::ViewGrid& g = s->grid();
+  const auto ascending = References(*s);
+  g.Set("Col", g.ColumnOf("REFERENCE"));
+  Click(*s, "QM4_SORT");
+  auto descending = ascending;
+  std::reverse(descending.begin(), descending.end());
+  EXPECT_EQ(References(*s), descending);
+  EXPECT_EQ(s->control().Item("QM4_SORT").Get("ToolTipText").Text(), "Sort Asc.");
+  g.Set("Col", g.ColumnOf("REFERENCE"));
+  Click(*s, "QM4_SORT");
+  EXPECT_EQ(References(*s), ascending);
+  EXPECT_EQ(g.Column("REFERENCE").caption, "* Ref/Chq Number");
+  for (const char* none : {"VARIANCE", "COMMENTS"}) {
+    g.Set("Col", g.ColumnOf(none));
+    Click(*s, "QM4_SORT");
+    EXPECT_EQ(References(*s), ascending) << none;
+  }
+  g.Set("Col", g.ColumnOf("BANKAMOUNT"));
+  Click(*s, "QM4_SORT");
+  EXPECT_EQ(s->sort_key(), kSortAmount);
+  EXPECT_EQ(s->control().Item("lblViewMode").Get("Caption").Text(),
+            "Quillmark - Sorted by: Amount");
+  // Another bank keeps its own order.
+  Type(*s, "fecQMBANK_BANKCODE", "CHEQUE");
+  EXPECT_EQ(s->sort_key(), kSortDescription);
+  Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
+  EXPECT_EQ(s->sort_key(), kSortAmount);
+}
+
+TEST_F(Reconciliation, QuickSearchWalksItsMatches) {
+  auto s = Open();
+  Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
+  ui::ViewGrid& g = s->grid();
+  auto current = [&] {
+    std::string text = g.CellText(g.current_row(), g.ColumnOf("REFERENCE"));
+    text.erase(0, text.find_first_not_of(' '));
+    return text;
+  };
+  auto search = [&](int field, int op, const std::string& value) {
+    s->control().Item("lSearchField").Set("ListIndex", field);
+    s->control().Item("lOperator").Set("ListIndex", op);
+    Type(*s, "fecQMTRHD_SEARCH", value);
+    Click(*s, "cmdGo");
+  };
+  search(kSearchReference, kEquals, "123");
+  EXPECT_EQ(current(), "123");
+  // A quote in the reference finds only itself.
+  search(kSearchReference, kEquals, "Q\"");
+  EXPECT_EQ(current(), "Q\"");
+  Click(*s, "cmdGo");  // no second match: the list stays
+  EXPECT_EQ(current(), "Q\"");
+  EXPECT_FALSE(s->search_continues());
+  // Date "<=": the nearest earlier first, then back in time; after the last
+  // the list stays and the next click starts over.
+  search(kSearchDate, kAtMost, "2024-03-06");
+  EXPECT_EQ(current(), "C2");
+  Click(*s, "cmdGo");
+  EXPECT_EQ(current(), "C1");
+  Click(*s, "cmdGo");
+  EXPECT_EQ(current(), "Q\"");
+  Click(*s, "cmdGo");
+  EXPECT_EQ(current(), "Q1");
+  Click(*s, "cmdGo");
+  EXPECT_EQ(current(), "Q1");
+  Click(*s, "cmdGo");
+  EXPECT_EQ(current(), "C2");
+  // Input that does not parse searches nothing.
+  search(kSearchAmount, kEquals, "1,00");
+  EXPECT_EQ(current(), "C2");
+  search(kSearchDate, kEquals, "someday");
+  EXPECT_EQ(current(), "C2");
+  search(kSearchAmount, kEquals, "-75.25");
+  EXPECT_EQ(current(), "C1");
+}
+
+// The enquiry drill-down opens the transaction enquiry (a stand-in until it
+// is built) on the bank of the grid's transactions; without a bank it is
+// off.
+TEST_F(Reconciliation, TheEnquiryOpensOnTheBank) {
+  auto s = Open();
+  desk::DesktopHost host(desktop_, *sign_ons_["ADMIN/"]);
+  std::vector<std::string> log;
+  host.Register("QM6500", [&](ui::Desktop&) {
+    return std::make_unique<desk::StubScreen>("QM6500", &log);
+  });
+  EXPECT_FALSE(Usable(*s, "fecQMBANK_EnquiryDD"));
+  Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
+  Cell(*s, ui::CellAction::kClick, RowOf(*s, "C1"), 1);
+  Click(*s, "fecQMBANK_EnquiryDD");
+  EXPECT_EQ(log, (std::vector<std::string>{"QM6500 P_BANKZQ_SAVINGS"}));
+}
+
+TEST_F(Reconciliation, BalancesAndClosingTheBank) {
+  auto s = Open();
+  Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
+  const std::pair<const char*, std::int32_t> colours[] = {
+      {"lblBFAmt", kRed}, {"lblCFAmt", kBlack}};
+  for (const auto& [box, colour] : colours)
+    EXPECT_EQ(s->control().Item(box).Get("ForeColor").Int(), colour) << box;
+  EXPECT_EQ(s->control().Item("lblCFAmt").Get("Caption").Text(), "125.50");
+  EXPECT_EQ(s->control().Item("lblCF").Get("Caption").Text(), "CF (2024-03-31)");
+  Click(*s, "APP_CloseBank_Button");
+  EXPECT_EQ(s->last_bank(), "");
+  for (const char* box : {"lblBFAmt", "lblCFAmt", "lblBKAmt"}) {
+    EXPECT_EQ(s->control().Item(box).Get("Caption").Text(), "0.00") << box;
+    EXPECT_EQ(s->control().Item(box).Get("ForeColor").Int(), kBlack) << box;
+  }
+  EXPECT_EQ(s->control().Item("lblBF").Get("Caption").Text(), "BF");
+  EXPECT_EQ(s->control().Item("lblCF").Get("Caption").Text(), "CF");
+  EXPECT_FALSE(Usable(*s, "APP_CloseBank_Button"));
+  EXPECT_TRUE(s->grid().Empty());
+}
+
+}  // namespace
+}  // namespace screens::reconciliation
