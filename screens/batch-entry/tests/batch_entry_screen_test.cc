@@ -475,7 +475,7 @@ TEST_F(BatchEntry, TheBatchShowsShortCaptionsAndTheBankCurrencysDecimals) {
       {"fecQMBTHD_ENTRYTYPE", "Entry Type", nullptr, false, false},
       {"fecQMBTHD_DATE", "Date", nullptr, false, false},
       {"fecQMBTHD_REFERENCE", "Reference", nullptr, false, false},
-      {"fecQMBTHD_MISCCODE", "Payee", nullptr, true, false},
+      {"fecQMBTHD_MISCCODE", "Misc. Code", nullptr, true, false},
       {"fecQMBTHD_TEXTDESC", "Description", "Office rent", false, false},
       {"fecQMBTHD_DISTCODE", "Distribution Set", nullptr, true, false},
       {"fecQMBTHD_SWCHEQUE", "Print Cheque", nullptr, false, false},
