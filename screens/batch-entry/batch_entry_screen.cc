@@ -439,6 +439,7 @@ void BatchEntryScreen::HeaderButton(const std::string& name, ui::Event& e) {
 }
 
 void BatchEntryScreen::PeriodPicked() {
+  if (showing_period_) return;
   try {
     ui::Control& picker = control().Item("fecQMBTHD_YEARPERIOD");
     ui::DataSource& header = ds("dsQMBTHD");
@@ -447,20 +448,23 @@ void BatchEntryScreen::PeriodPicked() {
     std::snprintf(period, sizeof period, "%02d", static_cast<int>(picker.Get("Period").Int()));
     header.Put("PERIOD", Value(period), true);
   } catch (...) {
+    // A refused period: the picker shows the entry's again.
     errors().Clear();
     messages().ShowErrors();
+    ShowPeriod();
   }
-  ShowPeriod();
 }
 
 void BatchEntryScreen::ShowPeriod() {
   try {
     auto& picker = static_cast<ui::PeriodPicker&>(control().Item("fecQMBTHD_YEARPERIOD"));
     const std::int32_t year = HeaderValue("FISCYR").Int(), period = HeaderValue("PERIOD").Int();
+    showing_period_ = true;
     if (year > 0 && period > 0) picker.SetPeriod(year, period);
   } catch (...) {
     errors().Clear();
   }
+  showing_period_ = false;
 }
 
 // ---- Helpers
