@@ -150,6 +150,56 @@ class BatchEntry : public ::testing::Test {
   static bool Has(const std::vector<std::string>& texts, const std::string& text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
   }
+  // Input to the screen's own form, run at once.
+  void Type(BatchEntryScreen& s, const char* control, const std::string& text) {
+    user_.Type(control, text, ui::kNoIndex, s.control().window());
+    desktop_.DoEvents();
+  }
+  void Click(BatchEntryScreen& s, const char* control) {
+    user_.Click(control, ui::kNoIndex, s.control().window());
+    desktop_.DoEvents();
+  }
+  void Press(BatchEntryScreen& s, const char* control, std::int32_t kind) {
+    user_.Button(control, kind, ui::kNoIndex, s.control().window());
+    desktop_.DoEvents();
+  }
+  // Types a line into the grid's blank row: each (field, text) in turn.
+  void TypeLine(BatchEntryScreen& s,
+                const std::vector<std::pair<const char*, std::string>>& cells) {
+    auto& grid = static_cast<ui::ViewGrid&>(s.control().Item("avlcQMBTDT"));
+    const int row = grid.blank_row();
+    ASSERT_GT(row, 0);
+    for (const auto& [field, text] : cells) {
+      user_.Cell("avlcQMBTDT", ui::CellAction::kType, row, grid.ColumnOf(field), text,
+                 s.control().window());
+      desktop_.DoEvents();
+    }
+  }
+  static std::string Text(BatchEntryScreen& s, const char* control) {
+    return s.control().Item(control).Get(ui::props::kText).Text();
+  }
+  static std::string Caption(BatchEntryScreen& s, const char* control) {
+    return s.control().Item(control).Get(ui::props::kCaption).Text();
+  }
+  // A field of a stored row read through a view client of its own.
+  std::string Stored(const char* view, const std::vector<std::pair<const char*, std::string>>& key,
+                     const char* field) {
+    auto on = host::testing::SignOnTo(company_, "ADMIN");
+    host::client::View v;
+    if (!on->client.Open(view, &v).ok()) return "<no view>";
+    for (const auto& [f, value] : key) v.Put(f, value);
+    if (!v.Run(QM_OP_READ).ok()) return "<not found>";
+    std::string text;
+    v.Get(field, &text);
+    return text;
+  }
+  // A new batch of the user's default bank: its number.
+  std::string NewBatch() {
+    EXPECT_EQ(RunText(company_, "open c QM0009\nput c BATCHID 000000\ninit c\n"
+                                "put c TEXTDESC Receipts\nupdate c\nget c BATCHID\n"),
+              "");
+    return "000006";
+  }
   static bool Usable(const BatchEntryScreen& s, const char* name) {
     const ui::Control& c = s.control().Item(name);
     return c.EffectiveEnabled() && c.EffectiveVisible();
@@ -499,5 +549,80 @@ TEST_F(BatchEntry, TheBatchShowsShortCaptionsAndTheBankCurrencysDecimals) {
   s->CloseUIApp();
 }
 
+
+// A bookkeeper's receipt on a new batch at TDBANK: typed, saved, edited,
+// saved again and deleted, the batch's totals following on the screen and
+// in the stored batch row.
+TEST_F(BatchEntry, AReceiptIsTypedSavedEditedAndDeleted) {
+  const std::string batch = NewBatch();
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = Open(d, "P_QMBCTL" + batch);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->state().CurrentBatchID, batch);
+  ASSERT_EQ(s->state().BankCode, "TDBANK");
+  EXPECT_EQ(s->state().EntryMode, kNewEntry);
+  EXPECT_EQ(Caption(*s, framework::kSaveButton), "&Add");
+  EXPECT_TRUE(Usable(*s, "fecQMBCTL_BANKCODE"));
+
+  Type(*s, "fecQMBTHD_MISCCODE", "1000");
+  const std::string payee = Stored("QM0005", {{"MISCCODE", "1000"}}, "MISCNAME");
+  ASSERT_NE(payee, "");
+  EXPECT_EQ(Caption(*s, "lblMISCCODE_DESC"), payee);
+  Type(*s, "fecQMBTHD_TEXTDESC", "Refund of overpayment");
+  TypeLine(*s, {{"SRCECODE", "RC"}, {"ACCTID", "4000"}, {"DEBITAMT", "250"}});
+  EXPECT_TRUE(Usable(*s, framework::kSaveButton));
+  const std::size_t errors = user_.errors_shown().size();
+  Click(*s, framework::kSaveButton);
+  EXPECT_EQ(Shown(user_.boxes_asked().size(), errors), std::vector<std::string>{});
+  EXPECT_TRUE(s->state().EntrySaved);
+  EXPECT_EQ(s->state().EntryMode, kSavedEntry);
+  EXPECT_EQ(Caption(*s, framework::kSaveButton), "&Save");
+  EXPECT_FALSE(Usable(*s, framework::kSaveButton));
+  EXPECT_FALSE(Usable(*s, "fecQMBCTL_BANKCODE"));
+  EXPECT_TRUE(Usable(*s, "APP_Delete_Button"));
+  struct Totals {
+    const char* entries;
+    const char* receipts;
+  };
+  auto expect_totals = [&](const Totals& t) {
+    EXPECT_EQ(Text(*s, "fecQMBCTL_CNTENTRY"), t.entries);
+    EXPECT_EQ(Text(*s, "fecQMBCTL_TOTDEBIT"), t.receipts);
+    EXPECT_EQ(Stored("QM0009", {{"BATCHID", batch}}, "CNTENTRY"), t.entries);
+    EXPECT_EQ(ui::Value(Stored("QM0009", {{"BATCHID", batch}}, "TOTDEBIT")).Number(),
+              ui::Value(t.receipts).Number());
+  };
+  {
+    SCOPED_TRACE("inserted");
+    expect_totals({"1", "250.00"});
+  }
+
+  // The line's amount edited in its row, then saved.
+  auto& grid = static_cast<ui::ViewGrid&>(s->control().Item("avlcQMBTDT"));
+  ASSERT_EQ(grid.RowCount(), 2);  // the line and the blank row
+  user_.Cell("avlcQMBTDT", ui::CellAction::kType, 1, grid.ColumnOf("DEBITAMT"), "300",
+             s->control().window());
+  desktop_.DoEvents();
+  EXPECT_TRUE(Usable(*s, framework::kSaveButton));
+  Click(*s, framework::kSaveButton);
+  EXPECT_TRUE(s->state().EntrySaved);
+  {
+    SCOPED_TRACE("updated");
+    expect_totals({"1", "300.00"});
+  }
+
+  // Deleted after the question: a new entry starts, the totals go back.
+  const std::size_t boxes = user_.boxes_asked().size();
+  user_.AnswerBox(ui::kAnswerYes);
+  Click(*s, "APP_Delete_Button");
+  ASSERT_EQ(user_.boxes_asked().size(), boxes + 1);
+  EXPECT_EQ(user_.boxes_asked()[boxes].prompt, "Are you sure you want to delete entry number 00001 ?");
+  EXPECT_EQ(s->state().EntryMode, kNewEntry);
+  EXPECT_EQ(Caption(*s, framework::kSaveButton), "&Add");
+  {
+    SCOPED_TRACE("deleted");
+    expect_totals({"0", "0.00"});
+  }
+  s->CloseUIApp();
+}
 }  // namespace
 }  // namespace screens::batch_entry
