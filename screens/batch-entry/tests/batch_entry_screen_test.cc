@@ -624,5 +624,91 @@ TEST_F(BatchEntry, AReceiptIsTypedSavedEditedAndDeleted) {
   }
   s->CloseUIApp();
 }
+
+// Leaving an entry with unsaved work asks first: 20408 with its number for
+// a new entry, 20409 for a saved one. Yes saves and moves on, No drops the
+// work and moves on, Cancel stays; a save that fails after Yes stays too.
+TEST_F(BatchEntry, LeavingUnsavedWorkAsksFirst) {
+  struct Case {
+    const char* what;
+    bool saved_first;  // the entry was saved, then its description changed
+    bool with_line;
+    int answer;
+    const char* prompt;
+    bool moved;          // a new entry started
+    const char* stored;  // the entry's stored description ("" none)
+  };
+  const Case cases[] = {
+      {"new, Yes", false, true, ui::kAnswerYes, "Do you want to add entry number 00001 ?", true,
+       "Rent"},
+      {"new, No", false, true, ui::kAnswerNo, "Do you want to add entry number 00001 ?", true, ""},
+      {"new, Cancel", false, true, ui::kAnswerCancel, "Do you want to add entry number 00001 ?",
+       false, ""},
+      {"saved, Yes", true, true, ui::kAnswerYes, "Do you want to save your changes?", true,
+       "Rent"},
+      {"saved, No", true, true, ui::kAnswerNo, "Do you want to save your changes?", true,
+       "First"},
+      {"saved, Cancel", true, true, ui::kAnswerCancel, "Do you want to save your changes?", false,
+       "First"},
+      {"new without a line, Yes: the insert is refused", false, false, ui::kAnswerYes,
+       "Do you want to add entry number 00001 ?", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();  // a company of its own
+    const std::string batch = NewBatch();
+    Desk d = SignOn("ADMIN");
+    BatchEntryScreen* s = Open(d, "P_QMBCTL" + batch);
+    ASSERT_NE(s, nullptr);
+    Type(*s, "fecQMBTHD_MISCCODE", "1000");
+    Type(*s, "fecQMBTHD_TEXTDESC", "First");
+    if (c.with_line) TypeLine(*s, {{"SRCECODE", "RC"}, {"ACCTID", "4000"}, {"DEBITAMT", "10"}});
+    if (c.saved_first) {
+      Click(*s, framework::kSaveButton);
+      ASSERT_TRUE(s->state().EntrySaved);
+    }
+    Type(*s, "fecQMBTHD_TEXTDESC", "Rent");
+    ASSERT_TRUE(Usable(*s, framework::kSaveButton));
+    const std::size_t boxes = user_.boxes_asked().size();
+    user_.AnswerBox(c.answer);
+    Press(*s, "fecQMBTHD_ENTRYNO", ui::kButtonNew);
+    ASSERT_GT(user_.boxes_asked().size(), boxes);
+    EXPECT_EQ(user_.boxes_asked()[boxes].prompt, c.prompt);
+    // Yes, No and Cancel with the second button the default.
+    EXPECT_EQ(user_.boxes_asked()[boxes].style & 0xF07, ui::kBoxYesNoCancel | 256);
+    if (c.moved) {
+      EXPECT_EQ(s->state().EntryMode, kNewEntry);
+      EXPECT_EQ(Text(*s, "fecQMBTHD_TEXTDESC"), "");
+      EXPECT_FALSE(Usable(*s, framework::kSaveButton));
+    } else {
+      // The user stays on his work, Save still usable.
+      EXPECT_EQ(Text(*s, "fecQMBTHD_TEXTDESC"), "Rent");
+      EXPECT_EQ(Text(*s, "fecQMBTHD_ENTRYNO"), "00001");
+      EXPECT_TRUE(Usable(*s, framework::kSaveButton));
+    }
+    const std::string stored =
+        Stored("QM0010", {{"BATCHID", batch}, {"ENTRYNO", "00001"}}, "TEXTDESC");
+    EXPECT_EQ(stored, *c.stored ? c.stored : "<not found>");
+    s->CloseUIApp();
+  }
+}
+
+// A batch that may only be looked at asks nothing on leaving and is never
+// written, whatever calls the save.
+TEST_F(BatchEntry, AViewOnlyBatchNeverAsksNorSaves) {
+  for (const char* batch : {kPosted, kReady}) {
+    SCOPED_TRACE(batch);
+    Desk d = SignOn("ADMIN");
+    BatchEntryScreen* s = Open(d, std::string("P_QMBCTL") + batch);
+    ASSERT_NE(s, nullptr);
+    const std::size_t boxes = user_.boxes_asked().size();
+    s->DoSave();
+    EXPECT_FALSE(s->state().EntrySaved);
+    EXPECT_FALSE(s->AskSaveChanges());
+    EXPECT_TRUE(s->QueryCloseUIApp());
+    EXPECT_EQ(user_.boxes_asked().size(), boxes);
+    s->CloseUIApp();
+  }
+}
 }  // namespace
 }  // namespace screens::batch_entry
