@@ -20,6 +20,7 @@
 #include "batch_entry_screen.h"
 #include "host/db/stored_company_data.h"
 #include "host/client/client.h"
+#include "host/db/filter.h"
 #include "host/desktop/desktop_host.h"
 #include "host/runtime/request.h"
 #include "host/testing/company.h"
@@ -709,6 +710,135 @@ TEST_F(BatchEntry, AViewOnlyBatchNeverAsksNorSaves) {
     EXPECT_EQ(user_.boxes_asked().size(), boxes);
     s->CloseUIApp();
   }
+}
+
+// Each header finder is set up before it opens: its view, its filter (every
+// value quoted, so a typed value never changes the filter's structure) and
+// where it starts.
+TEST_F(BatchEntry, TheHeaderFindersAreSetUpBeforeTheyOpen) {
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = Open(d, "P_QMBCTL000001");
+  ASSERT_NE(s, nullptr);
+  ui::DataSource& header = s->ds("dsQMBTHD");
+  ASSERT_TRUE(header.Put("REFERENCE", ui::Value("123"), false));
+  auto q = [](const std::string& v) { return host::db::FilterQuote(v); };
+  auto h = [&](const char* field) { return header.FieldValue(field).Text(); };
+  const std::string home = s->main().company().functional_currency;
+  struct Case {
+    const char* control;
+    std::string view;
+    std::string filter;
+    std::int32_t start;
+    std::vector<std::string> key;
+  };
+  const Case cases[] = {
+      {"fecQMBTHD_ENTRYNO", "", "BATCHID = " + q("000001"), 2, {}},
+      {"fecQMBTHD_REFERENCE", "", "BANKCODE = " + q("TDBANK"), 3, {h("BANKCODE"), "         123"}},
+      {"fecQMBTHD_BT2GLRTTYP", "CS0005", "HOMECUR = " + q(home) + " AND RATETYPE != " + q(""), 0,
+       {}},
+      {"fecQMBTHD_BT2GLRATE", "CS0006",
+       "(HOMECUR = " + q(h("BT2GLCURHM")) + ") AND (RATETYPE = " + q(h("BT2GLRTTYP")) +
+           ") AND (SOURCECUR = " + q(h("BT2GLCURSR")) + ")",
+       3, {h("BT2GLCURHM"), h("BT2GLRTTYP"), h("BT2GLCURSR"), h("BT2GLDATE")}},
+      {"fecQMBTHD_BK2GLRATE", "CS0006",
+       "(HOMECUR = " + q(h("BK2GLCURHM")) + ") AND (RATETYPE = " + q(h("BK2GLRTTYP")) +
+           ") AND (SOURCECUR = " + q(h("BK2GLCURSR")) + ")",
+       3, {h("BK2GLCURHM"), h("BK2GLRTTYP"), h("BK2GLCURSR"), h("BK2GLDATE")}},
+      {"fecQMBTHD_TAXGROUP", "TX0003", "", 3, {h("TAXGROUP"), h("CLASSTYPE")}},
+      {"fecQMBTHD_DISTCODE", "QM0067", "", 1, {}},
+      {"fecQMBTHD_MISCCODE", "QM0005", "", 3, {h("MISCCODE")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    s->SetUpFinder(c.control);
+    const ui::Finder& f =
+        static_cast<ui::FieldEditControl&>(s->control().Item(c.control)).finder();
+    EXPECT_EQ(f.ViewID, c.view);
+    EXPECT_EQ(f.Filter, c.filter);
+    EXPECT_EQ(f.InitKeyType, c.start);
+    std::vector<std::string> key;
+    for (const ui::Value& v : f.InitKeyValue) key.push_back(v.Text());
+    EXPECT_EQ(key, c.key);
+  }
+
+  // A bank code holding a double quote stays one quoted value: the
+  // transfer batch's payee finder leaves out exactly that bank, and its
+  // filter is one the bank view takes.
+  Desk t = SignOn("ADMIN");
+  BatchEntryScreen* transfer = Open(t, std::string("P_QMBCTL") + kTransfer);
+  ASSERT_NE(transfer, nullptr);
+  const std::string odd = "X\") OR (\"X";
+  transfer->ds("dsQMBCTL").Put("BANKCODE", ui::Value(odd), false);
+  transfer->SetUpFinder("fecQMBTHD_MISCCODE");
+  const ui::Finder& f =
+      static_cast<ui::FieldEditControl&>(transfer->control().Item("fecQMBTHD_MISCCODE")).finder();
+  EXPECT_EQ(f.ViewID, "QM0003");
+  EXPECT_EQ(f.Filter, "(BANKCODE != " + q(odd) + ")");
+  auto on = host::testing::SignOnTo(company_, "ADMIN");
+  host::client::View banks;
+  ASSERT_TRUE(on->client.Open("QM0003", &banks).ok());
+  ASSERT_TRUE(banks.Browse(f.Filter, true).ok());
+  std::vector<std::string> listed;
+  while (banks.Run(QM_OP_FETCH).ok()) {
+    std::string code;
+    banks.Get("BANKCODE", &code);
+    listed.push_back(code);
+  }
+  // Every bank is listed: the quote ended no literal early.
+  EXPECT_EQ(listed.size(), 2u) << testing::PrintToString(listed);
+}
+
+// The payee code's list by entry type and batch, and the program its New
+// button opens (without a record: the key it records is empty).
+TEST_F(BatchEntry, ThePayeeCodeListsAndCreatesByEntryType) {
+  struct ListCase {
+    std::int16_t entry_type, batch_type;
+    bool retrieved;
+    const char* ledger;
+    const char* view;
+    bool other_banks;
+    const char* program;
+  };
+  const ListCase lists[] = {
+      {0, kTransferBatch, false, "QM", "QM0003", true, "QM4200"},
+      {1, kNormalBatch, false, "QM", "AP0015", false, "AP1200"},
+      {0, kNormalBatch, true, "AP", "AP0015", false, "QM4500"},
+      {2, kEftBatch, false, "QM", "AR0024", false, "AR1300"},
+      {0, kNormalBatch, true, "AR", "AR0024", false, "QM4500"},
+      {0, kNormalBatch, false, "QM", "QM0005", false, "QM4500"},
+  };
+  for (const ListCase& c : lists) {
+    SCOPED_TRACE(std::to_string(c.entry_type) + " " + std::to_string(c.batch_type) + " " +
+                 c.ledger);
+    const PayeeFinder f = PayeeFinderFor(c.entry_type, c.batch_type, c.retrieved, c.ledger);
+    EXPECT_EQ(f.view, c.view);
+    EXPECT_EQ(f.other_banks, c.other_banks);
+    EXPECT_EQ(f.display.front(), 1);
+    EXPECT_EQ(PayeeNewProgram(c.entry_type, c.batch_type), c.program);
+  }
+
+  // Through the screen: New on the payee code of a new entry of each type,
+  // and New on the distribution code.
+  Desk d = SignOn("ADMIN");
+  std::vector<std::string> ours;
+  for (const char* program : {"QM4200", "QM4500", "QM4400"}) {
+    d.host->Register(program, [program, &ours](ui::Desktop&) {
+      return std::make_unique<desk::StubScreen>(program, &ours);
+    });
+  }
+  BatchEntryScreen* s = Open(d, "P_QMBCTL000001");
+  ASSERT_NE(s, nullptr);
+  Press(*s, "fecQMBTHD_ENTRYNO", ui::kButtonNew);
+  ASSERT_EQ(s->state().EntryMode, kNewEntry);
+  for (int type : {1, 2, 0}) {
+    ASSERT_TRUE(s->ds("dsQMBTHD").Put("ENTRYTYPE", ui::Value(type), true)) << type;
+    Press(*s, "fecQMBTHD_MISCCODE", ui::kButtonNew);
+  }
+  Press(*s, "fecQMBTHD_DISTCODE", ui::kButtonNew);
+  EXPECT_EQ(d.host->stub_log(), (std::vector<std::string>{"AP1200 ", "AR1300 "}));
+  EXPECT_EQ(ours, (std::vector<std::string>{"QM4500 ", "QM4400 =\n"}));
+  // The entry stayed new: the controls' own New did not run.
+  EXPECT_EQ(s->state().EntryMode, kNewEntry);
 }
 }  // namespace
 }  // namespace screens::batch_entry
