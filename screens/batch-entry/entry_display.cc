@@ -144,19 +144,27 @@ void BatchEntryScreen::EntryTypeChanged() {
   const std::int16_t type = static_cast<std::int16_t>(HeaderValue("ENTRYTYPE").Int());
   if (type == gb_.EntryType) return;
   RefreshGrid();
-  const std::string description = Trimmed(ds("dsQMBTMS").FieldValue("NAME").Text());
+  // The payee's name as the screen shows it (the view has let the code go).
+  const std::string description =
+      Trimmed(control().Item("lblMISCCODE_DESC").Get(ui::props::kCaption).Text());
   if (!description.empty() && HeaderValue("NODETAILS").Int() > 0 &&
       description != gb_.NotFoundName) {
     if (messages().AskYesNo(messages().GetMsg(20452, Value(description)), messages().MsgTitle) ==
         ui::kAnswerNo) {
-      // The entry keeps the type it had: screen and record agree.
+      // The entry keeps the type and the payee it had (the view let the
+      // code go with the new type): screen and record agree.
       SuspendLineEvents();
       try {
-        ds("dsQMBTHD").Put("ENTRYTYPE", Value(gb_.EntryType), false);
+        ui::DataSource& header = ds("dsQMBTHD");
+        header.Put("ENTRYTYPE", Value(gb_.EntryType), false);
+        if (Trimmed(HeaderValue("MISCCODE").Text()) != shown_code_) {
+          header.Put("MISCCODE", Value(shown_code_), true);
+        }
       } catch (...) {
         errors().Clear();
       }
       ResumeLineEvents();
+      messages().ShowErrors();
       return;
     }
   }
@@ -291,8 +299,8 @@ void BatchEntryScreen::LookUpPayee() {
 void BatchEntryScreen::ShowPayeeLabel() {
   try {
     ui::DataSource& payee = ds("dsQMBTMS");
-    const std::string name =
-        Trimmed(HeaderValue("MISCCODE").Text()).empty() ? "" : payee.FieldValue("NAME").Text();
+    shown_code_ = Trimmed(HeaderValue("MISCCODE").Text());
+    const std::string name = shown_code_.empty() ? "" : payee.FieldValue("NAME").Text();
     control().Item("lblMISCCODE_DESC").Set(ui::props::kCaption, Trimmed(name));
   } catch (...) {
     errors().Clear();

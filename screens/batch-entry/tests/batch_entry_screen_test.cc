@@ -840,5 +840,109 @@ TEST_F(BatchEntry, ThePayeeCodeListsAndCreatesByEntryType) {
   // The entry stayed new: the controls' own New did not run.
   EXPECT_EQ(s->state().EntryMode, kNewEntry);
 }
+
+// The payee's name follows the entry type and the batch; a code without a
+// record says so, a batch retrieved from another ledger names the ledger.
+TEST_F(BatchEntry, ThePayeeNameFollowsTheEntryTypeAndTheBatch) {
+  // 000006 retrieved from A/R, editable.
+  ASSERT_EQ(RunText(company_, "open c QM0009\nput c BATCHID 000000\ninit c\n"
+                              "put c ENTRYTYPE 1 noverify\nput c SRCELEDGER AR noverify\n"
+                              "update c\n"),
+            "");
+  EditRetrieved(true);
+  auto name_of = [&](const char* view, const char* key, const char* code, const char* field) {
+    const std::string n = Stored(view, {{key, code}}, field);
+    return n == "<not found>" ? std::string() : n;
+  };
+  struct NameCase {
+    const char* batch;
+    int entry_type;
+    const char* code;
+    std::string name;
+    const char* mask;
+  };
+  const NameCase names[] = {
+      {"000001", 1, "1000", name_of("AP0015", "VENDORID", "1000", "VENDNAME"), "%-9D"},
+      {"000001", 2, "1200", "Empire Retail LLC", "%-12c"},
+      {kTransfer, 0, "USBANK", name_of("QM0003", "BANKCODE", "USBANK", "BANKNAME"), "%-12c"},
+      {"000006", 0, "1100", "Maple Construction Ltd.", "%-12c"},
+  };
+  for (const NameCase& c : names) {
+    SCOPED_TRACE(std::string(c.batch) + " type " + std::to_string(c.entry_type));
+    Desk d = SignOn("ADMIN");
+    BatchEntryScreen* s = Open(d, std::string("P_QMBCTL") + c.batch);
+    ASSERT_NE(s, nullptr);
+    Press(*s, "fecQMBTHD_ENTRYNO", ui::kButtonNew);
+    ui::DataSource& header = s->ds("dsQMBTHD");
+    EXPECT_NO_THROW(header.Put("ENTRYTYPE", ui::Value(c.entry_type), false));
+    EXPECT_NO_THROW(header.Put("MISCCODE", ui::Value(c.code), false));
+    s->ShowPayeeName();
+    EXPECT_EQ(Field(*s, "dsQMBTMS", "NAME"), c.name);
+    EXPECT_EQ(s->ReferenceMask(), c.mask);
+    s->CloseUIApp();
+  }
+  struct LookUpCase {
+    const char* batch;
+    const char* code;
+    std::string name;
+  };
+  const LookUpCase lookups[] = {
+      {"000001", "1000", name_of("QM0005", "MISCCODE", "1000", "MISCNAME")},
+      {"000001", "NOSUCH", "Not found"},
+      {"000006", "1100", "Retrieved from AR"},  // a customer: no miscellaneous code
+      {"000001", "", ""},
+  };
+  for (const LookUpCase& c : lookups) {
+    SCOPED_TRACE(std::string(c.batch) + " " + c.code);
+    Desk d = SignOn("ADMIN");
+    BatchEntryScreen* s = Open(d, std::string("P_QMBCTL") + c.batch);
+    ASSERT_NE(s, nullptr);
+    Press(*s, "fecQMBTHD_ENTRYNO", ui::kButtonNew);
+    EXPECT_NO_THROW(s->ds("dsQMBTHD").Put("MISCCODE", ui::Value(c.code), false));
+    s->LookUpPayee();
+    EXPECT_EQ(Field(*s, "dsQMBTMS", "NAME"), c.name);
+    EXPECT_EQ(Caption(*s, "lblMISCCODE_DESC"), c.name);
+    s->CloseUIApp();
+  }
+}
+
+// Another entry type for an entry with lines and a known payee asks first;
+// No keeps the type on the screen and in the record. Print Cheque empties
+// the reference and closes it.
+TEST_F(BatchEntry, TheEntryTypeAndChequeChangesOfAnEntry) {
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = Open(d, "P_QMBCTL000001");
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->state().CurrentEntryNo, "00002");
+  ASSERT_EQ(Caption(*s, "lblMISCCODE_DESC"), "Acme Supplies");
+  const std::size_t boxes = user_.boxes_asked().size();
+  user_.AnswerBox(ui::kAnswerNo);
+  s->ds("dsQMBTHD").Put("ENTRYTYPE", ui::Value(1), false);
+  ASSERT_EQ(user_.boxes_asked().size(), boxes + 1) << testing::PrintToString(Shown(boxes));
+  EXPECT_EQ(user_.boxes_asked()[boxes].prompt, "Acme Supplies will be cleared. Continue?");
+  EXPECT_EQ(Field(*s, "dsQMBTHD", "ENTRYTYPE"), "0");
+  EXPECT_EQ(Field(*s, "dsQMBTHD", "MISCCODE"), "1000");
+  EXPECT_EQ(s->state().EntryType, 0);
+  EXPECT_EQ(s->ReferenceMask(), "%-12c");
+
+  // A new entry without lines changes type without a question.
+  user_.AnswerBox(ui::kAnswerNo);  // the changes of 00002 are not kept
+  Press(*s, "fecQMBTHD_ENTRYNO", ui::kButtonNew);
+  ASSERT_EQ(s->state().EntryMode, kNewEntry);
+  s->ds("dsQMBTHD").Put("REFERENCE", ui::Value("ABC"), false);
+  s->ds("dsQMBTHD").Put("ENTRYTYPE", ui::Value(1), false);
+  EXPECT_EQ(user_.boxes_asked().size(), boxes + 2) << testing::PrintToString(Shown(boxes));
+  EXPECT_EQ(s->state().EntryType, 1);
+  EXPECT_EQ(s->ReferenceMask(), "%-9D");
+  EXPECT_EQ(Field(*s, "dsQMBTHD", "REFERENCE"), "");  // a cheque number is digits
+
+  s->ds("dsQMBTHD").Put("ENTRYTYPE", ui::Value(0), false);
+  s->ds("dsQMBTHD").Put("REFERENCE", ui::Value("R-7"), false);
+  ASSERT_TRUE(Usable(*s, "fecQMBTHD_REFERENCE"));
+  s->ds("dsQMBTHD").Put("SWCHEQUE", ui::Value(1), false);
+  EXPECT_EQ(Field(*s, "dsQMBTHD", "REFERENCE"), "");
+  EXPECT_FALSE(Usable(*s, "fecQMBTHD_REFERENCE"));
+  EXPECT_FALSE(s->RequiredMark("fecQMBTHD_REFERENCE"));
+}
 }  // namespace
 }  // namespace screens::batch_entry
