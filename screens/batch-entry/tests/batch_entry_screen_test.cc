@@ -944,5 +944,86 @@ TEST_F(BatchEntry, TheEntryTypeAndChequeChangesOfAnEntry) {
   EXPECT_FALSE(Usable(*s, "fecQMBTHD_REFERENCE"));
   EXPECT_FALSE(s->RequiredMark("fecQMBTHD_REFERENCE"));
 }
+
+// When an entry may be printed from the screen: not a transfer (unless it
+// prints a deposit slip), no cheque printed yet, lines, not from A/P, not a
+// single-reference batch; a line applying a document leaves Print as it is.
+TEST(BatchEntryPrint, PrintFollowsTheEntryAndTheBatch) {
+  struct Case {
+    const char* what;
+    PrintFacts facts;
+    PrintButton expected;
+  };
+  const auto facts = [](std::int16_t type, bool cheque, int lines, bool deposit,
+                        const char* ledger, int alloc, bool single) {
+    PrintFacts f;
+    f.batch_type = type;
+    f.cheque_printed = cheque;
+    f.lines = lines;
+    f.deposit_slip = deposit;
+    f.source_ledger = ledger;
+    f.alloc_mode = alloc;
+    f.single_reference = single;
+    return f;
+  };
+  const Case cases[] = {
+      {"an entry with lines", facts(kNormalBatch, false, 1, false, "QM", 0, false),
+       PrintButton::kEnable},
+      {"no lines", facts(kNormalBatch, false, 0, false, "QM", 0, false), PrintButton::kDisable},
+      {"cheque printed", facts(kNormalBatch, true, 1, false, "QM", 0, false),
+       PrintButton::kDisable},
+      {"transfer", facts(kTransferBatch, false, 1, false, "QM", 0, false), PrintButton::kDisable},
+      {"transfer with a deposit slip", facts(kTransferBatch, false, 1, true, "QM", 0, false),
+       PrintButton::kEnable},
+      {"single reference", facts(kNormalBatch, false, 1, false, "QM", 0, true),
+       PrintButton::kDisable},
+      {"retrieved from A/P", facts(kNormalBatch, false, 1, false, "AP", 0, false),
+       PrintButton::kDisable},
+      {"a line applying a document", facts(kNormalBatch, false, 1, false, "QM", 3, false),
+       PrintButton::kLeave},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PrintRule(c.facts), c.expected) << c.what;
+}
+
+// The buttons and the header of an entry shown, by the entry and its batch.
+TEST_F(BatchEntry, TheButtonsFollowTheEntryShown) {
+  ASSERT_EQ(RunText(company_,
+                    "open c QM0009\nopen h QM0010\nopen d QM0011\nopen p QM0014\n"
+                    "open v QM0404\ncompose c h\ncompose h c d p v\ncompose d h - - -\n"
+                    "compose v h\ncompose p h\nput c BATCHID 000001\nread c\n"
+                    "put h BATCHID 000001\nput h ENTRYNO 00001\nread h\n"
+                    "browse d \"BATCHID = \\\"000001\\\" AND ENTRYNO = \\\"00001\\\"\"\n"
+                    "fetch d\nput h SWCHQPRN 1 noverify\nput h DATECHQPRN 20260302 noverify\n"
+                    "update h\n"),
+            "");
+  struct Case {
+    const char* what;
+    std::string key;
+    bool header_open, delete_, post, print;
+    const char* cheque_label;
+  };
+  const Case cases[] = {
+      {"a saved entry", "P_QMBANKZQ00000100002", true, true, true, true, ""},
+      {"a printed cheque", "P_QMBANKZQ00000100001", false, false, true, false,
+       "Printed on 2026-03-02"},
+      {"Ready To Post", std::string("P_QMBCTL") + kReady, false, false, true, false, ""},
+      {"posted", std::string("P_QMBCTL") + kPosted, false, false, false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Desk d = SignOn("ADMIN");
+    BatchEntryScreen* s = Open(d, c.key);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->state().EntryMode, kSavedEntry);
+    EXPECT_EQ(Usable(*s, "fecQMBTHD_DATE"), c.header_open);
+    EXPECT_EQ(Usable(*s, "fecQMBTHD_TEXTDESC"), c.header_open);
+    EXPECT_EQ(Usable(*s, "APP_Delete_Button"), c.delete_);
+    EXPECT_EQ(Usable(*s, "APP_Post_Button"), c.post);
+    EXPECT_EQ(Usable(*s, "APP_Print_Button"), c.print);
+    EXPECT_FALSE(Usable(*s, framework::kSaveButton));
+    EXPECT_EQ(Caption(*s, "lblCheckPrinted"), c.cheque_label);
+    s->CloseUIApp();
+  }
+}
 }  // namespace
 }  // namespace screens::batch_entry
