@@ -1025,5 +1025,42 @@ TEST_F(BatchEntry, TheButtonsFollowTheEntryShown) {
     s->CloseUIApp();
   }
 }
+
+// With Auto Clear a saved entry gives way to the next new one, except in a
+// batch from A/P and while the Apply Amounts form is loaded.
+TEST_F(BatchEntry, AutoClearStartsTheNextEntry) {
+  EditRetrieved(true);
+  struct Case {
+    const char* what;
+    bool from_ap;
+    bool apply_form;
+    bool next;
+  };
+  const Case cases[] = {
+      {"a cash book batch", false, false, true},
+      {"a batch from A/P", true, false, false},
+      {"Apply Amounts loaded", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string batch = c.from_ap ? std::string(kRetrieved) : NewBatch();
+    Desk d = SignOn("ADMIN");
+    BatchEntryScreen* s = Open(d, "P_QMBCTL" + batch);
+    ASSERT_NE(s, nullptr);
+    ASSERT_FALSE(s->state().BatchViewOnly);
+    s->AutoClear = true;
+    Type(*s, "fecQMBTHD_MISCCODE", "1000");
+    Type(*s, "fecQMBTHD_TEXTDESC", "Cash sale");
+    TypeLine(*s, {{"SRCECODE", "RC"}, {"ACCTID", "4000"}, {"DEBITAMT", "40"}});
+    s->ApplyFormLoaded = c.apply_form;
+    Click(*s, framework::kSaveButton);
+    ASSERT_TRUE(s->state().EntrySaved) << testing::PrintToString(Shown());
+    EXPECT_EQ(s->state().EntryMode, c.next ? kNewEntry : kSavedEntry);
+    EXPECT_EQ(Text(*s, "fecQMBTHD_TEXTDESC"), c.next ? "" : "Cash sale");
+    s->CloseUIApp();
+    SetUp();
+    EditRetrieved(true);
+  }
+}
 }  // namespace
 }  // namespace screens::batch_entry
