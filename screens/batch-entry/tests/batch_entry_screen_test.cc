@@ -24,6 +24,7 @@
 #include "host/desktop/desktop_host.h"
 #include "host/runtime/request.h"
 #include "host/testing/company.h"
+#include "host/testing/killed_writer.h"
 #include "host/runtime/registry.h"
 #include "host/testing/language_libraries.h"
 #include "host/testing/shell.h"
@@ -1060,6 +1061,78 @@ TEST_F(BatchEntry, AutoClearStartsTheNextEntry) {
     s->CloseUIApp();
     SetUp();
     EditRetrieved(true);
+  }
+}
+
+// The receipt's save killed (SIGKILL) at each of its writes, the screen
+// driven in a child: the entry with its line and payee row is stored whole
+// or not at all, and the batch's count and totals match what is stored.
+TEST_F(BatchEntry, ASaveKilledAtAnyWriteLeavesNoHalfEntry) {
+  struct Stored {
+    int entries = 0, lines = 0, payees = 0;
+    std::string count, receipts;
+  };
+  auto rows = [](host::client::View& v, const std::string& filter) {
+    int n = 0;
+    if (!v.Browse(filter, true).ok()) return -1;
+    while (v.Run(QM_OP_FETCH).ok()) ++n;
+    return n;
+  };
+  auto stored = [&](const std::string& batch) {
+    Stored st;
+    auto on = host::testing::SignOnTo(company_, "ADMIN");
+    host::client::View h, d, p, c;
+    const std::string filter = "BATCHID = " + host::db::FilterQuote(batch);
+    if (on->client.Open("QM0010", &h).ok()) st.entries = rows(h, filter);
+    if (on->client.Open("QM0011", &d).ok()) st.lines = rows(d, filter);
+    if (on->client.Open("QM0014", &p).ok()) st.payees = rows(p, filter);
+    if (on->client.Open("QM0009", &c).ok() && c.Put("BATCHID", batch).ok() &&
+        c.Run(QM_OP_READ).ok()) {
+      c.Get("CNTENTRY", &st.count);
+      c.Get("TOTDEBIT", &st.receipts);
+    }
+    return st;
+  };
+  // Everything up to the click happens before the counting starts.
+  std::string batch;
+  BatchEntryScreen* s = nullptr;
+  Desk d;
+  auto drop = [&] {
+    // The screen's host before its sign-on.
+    d.host.reset();
+    d.sign_on.reset();
+  };
+  auto prepare = [&] {
+    drop();
+    SetUp();
+    batch = NewBatch();
+    d = SignOn("ADMIN");
+    s = Open(d, "P_QMBCTL" + batch);
+    ASSERT_NE(s, nullptr);
+    Type(*s, "fecQMBTHD_MISCCODE", "1000");
+    Type(*s, "fecQMBTHD_TEXTDESC", "Refund of overpayment");
+    TypeLine(*s, {{"SRCECODE", "RC"}, {"ACCTID", "4000"}, {"DEBITAMT", "250"}});
+  };
+  auto save = [&] {
+    Click(*s, framework::kSaveButton);
+    return s->state().EntrySaved;
+  };
+  prepare();
+  const int writes = host::testing::CountWrites(save);
+  ASSERT_GT(writes, 0);
+  for (int n = 1; n <= writes + 1; ++n) {
+    SCOPED_TRACE("killed at write " + std::to_string(n) + " of " + std::to_string(writes));
+    if (n > 1) prepare();
+    const auto outcome = host::testing::RunKilledAtWrite(n, save);
+    ASSERT_NE(outcome, host::testing::KilledOutcome::kFailed);
+    drop();  // the parent's screen goes before the company is read
+    const Stored st = stored(batch);
+    const bool whole = st.entries == 1;
+    EXPECT_EQ(st.lines, whole ? 1 : 0);
+    EXPECT_EQ(st.payees, whole ? 1 : 0);
+    EXPECT_EQ(st.count, whole ? "1" : "0");
+    EXPECT_EQ(ui::Value(st.receipts).Number(), whole ? 250 : 0);
+    if (n > writes) EXPECT_TRUE(whole);
   }
 }
 }  // namespace
