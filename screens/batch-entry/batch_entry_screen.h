@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -241,6 +242,9 @@ class BatchEntryScreen final : public framework::ScreenShell {
   void SetReferenceMask(const std::string& mask);
   void SetPrintButton();
   void UpdateJobsButton();
+  // Runs one write of a data source: True when it succeeded. A failure the
+  // view left no message for puts its description on the session's list.
+  bool Write(host::ui::DataSource& d, const std::function<void(host::ui::DataSource&)>& operation);
   // The text of the exception being handled; the current error cleared.
   std::string CaughtText();
   bool AnyEntrySourceDirty();

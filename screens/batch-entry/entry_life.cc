@@ -81,12 +81,7 @@ bool BatchEntryScreen::SaveEntry() {
         lines_ok = false;
       }
     } else if (detail.Exists() && detail.Dirty() && detail.FieldValue("SWALLOCATE").Int() == 0) {
-      try {
-        detail.Update();
-      } catch (...) {
-        errors().Clear();
-      }
-      lines_ok = detail.LastReturnCode() == 0;
+      lines_ok = Write(detail, [](ui::DataSource& d) { d.Update(); });
     }
     if (!lines_ok) {
       messages().ShowErrors();
@@ -116,33 +111,16 @@ bool BatchEntryScreen::InsertEntry() {
   ui::DataSource& header = ds("dsQMBTHD");
   if (gb_.EntryType != 0) {
     // The vendor's or customer's line first; a refusal answers at once.
-    ui::DataSource& detail = ds("dsQMBTDT");
-    try {
-      detail.Update();
-    } catch (...) {
-      errors().Clear();
-    }
-    if (detail.LastReturnCode() != 0) {
+    if (!Write(ds("dsQMBTDT"), [](ui::DataSource& d) { d.Update(); })) {
       messages().ShowErrors();
       return false;
     }
   }
   if (BatchValue("BATCHTYPE").Int() == kEftBatch) {
     // A refused payee is shown; the header's own checks decide the insert.
-    ui::DataSource& payee = ds("dsQMBTMS");
-    try {
-      payee.Verify();
-    } catch (...) {
-      errors().Clear();
-    }
-    if (payee.LastReturnCode() != 0) messages().ShowErrors();
+    if (!Write(ds("dsQMBTMS"), [](ui::DataSource& d) { d.Verify(); })) messages().ShowErrors();
   }
-  try {
-    header.Insert();
-  } catch (...) {
-    errors().Clear();
-  }
-  if (header.LastReturnCode() != 0) {
+  if (!Write(header, [](ui::DataSource& d) { d.Insert(); })) {
     messages().ShowErrors();
     return false;
   }
@@ -153,22 +131,14 @@ bool BatchEntryScreen::InsertEntry() {
 bool BatchEntryScreen::UpdateEntry() {
   gb_.Saving = true;
   bool updated = false;
-  auto step = [this](ui::DataSource& d, auto&& operation) {
-    try {
-      operation(d);
-    } catch (...) {
-      errors().Clear();
-    }
-    return d.LastReturnCode();
-  };
   // A line the view refuses stops the save before the header is touched.
-  if (gb_.EntryType == 0 || step(ds("dsQMBTDT"), [](ui::DataSource& d) { d.Update(); }) == 0) {
+  if (gb_.EntryType == 0 || Write(ds("dsQMBTDT"), [](ui::DataSource& d) { d.Update(); })) {
     if (BatchValue("BATCHTYPE").Int() == kEftBatch) {
       ui::DataSource& payee = ds("dsQMBTMS");
-      step(payee, [](ui::DataSource& d) { d.Read(); });
-      if (step(payee, [](ui::DataSource& d) { d.Verify(); }) != 0) messages().ShowErrors();
+      Write(payee, [](ui::DataSource& d) { d.Read(); });
+      if (!Write(payee, [](ui::DataSource& d) { d.Verify(); })) messages().ShowErrors();
     }
-    updated = step(ds("dsQMBTHD"), [](ui::DataSource& d) { d.Update(); }) == 0;
+    updated = Write(ds("dsQMBTHD"), [](ui::DataSource& d) { d.Update(); });
   }
   if (!updated) messages().ShowErrors();
   gb_.Saving = false;
@@ -582,6 +552,21 @@ void BatchEntryScreen::RefreshBatchTotals() {
       errors().Clear();
     }
   }
+}
+
+bool BatchEntryScreen::Write(ui::DataSource& d,
+                             const std::function<void(ui::DataSource&)>& operation) {
+  bool raised = false;
+  try {
+    operation(d);
+  } catch (...) {
+    raised = true;
+    // A refusal the view told nobody about is told by its description:
+    // a write that failed never passes in silence.
+    const std::string why = CaughtText();
+    if (messages().ErrorCount() == 0) messages().PutErrorMsg(why);
+  }
+  return !raised && d.LastReturnCode() == 0;
 }
 
 std::string BatchEntryScreen::CaughtText() {

@@ -1135,5 +1135,54 @@ TEST_F(BatchEntry, ASaveKilledAtAnyWriteLeavesNoHalfEntry) {
     if (n > writes) EXPECT_TRUE(whole);
   }
 }
+
+// A save whose line the view refuses (a build of the detail line view that
+// refuses every update, served as QM0011 while the test runs): Save
+// answers failure, the header row is as it was, the user's typing and Save
+// stay, and the errors were shown once.
+TEST_F(BatchEntry, ARefusedLineLeavesTheHeaderAsItWas) {
+  host::runtime::RegistryEntry lines;
+  ASSERT_EQ(host::runtime::RegistryFind("QM0011", &lines), 0);
+  const std::string registry = company_ + ".registry";
+  std::ofstream(registry) << "QM0011 QM QMBTDTRF " << QM_REFUSING_LINES << "\n";
+  ASSERT_EQ(host::runtime::AddRegistryFile(registry), 0);
+  struct Restore {
+    std::string file;
+    host::runtime::RegistryEntry entry;
+    ~Restore() {
+      std::ofstream(file) << entry.roto_id << ' ' << entry.application << ' ' << entry.library
+                          << ' ' << entry.path << '\n';
+      host::runtime::AddRegistryFile(file);
+    }
+  } restore{registry, lines};
+
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = Open(d, "P_QMBCTL000001");
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->state().CurrentEntryNo, "00002");
+  auto& grid = static_cast<ui::ViewGrid&>(s->control().Item("avlcQMBTDT"));
+  user_.Cell("avlcQMBTDT", ui::CellAction::kType, 1, grid.ColumnOf("CREDITAMT"), "80",
+             s->control().window());
+  desktop_.DoEvents();
+  Type(*s, "fecQMBTHD_TEXTDESC", "Office rent, March");
+  ASSERT_TRUE(Usable(*s, framework::kSaveButton));
+  const std::size_t errors = user_.errors_shown().size();
+  Click(*s, framework::kSaveButton);
+  EXPECT_FALSE(s->state().EntrySaved);
+  ASSERT_EQ(user_.errors_shown().size(), errors + 1);
+  const auto shown = Shown(user_.boxes_asked().size(), errors);
+  // The view's refusal is shown even where the view left no message of its own.
+  EXPECT_EQ(shown.size(), 1u) << testing::PrintToString(shown);
+  EXPECT_TRUE(Has(shown, "This build of the detail lines refuses every update.") ||
+              Has(shown, "Update: view QM0011 answered 1000"))
+      << testing::PrintToString(shown);
+  const std::vector<std::pair<const char*, std::string>> key = {{"BATCHID", "000001"},
+                                                                {"ENTRYNO", "00002"}};
+  EXPECT_EQ(Stored("QM0010", key, "TEXTDESC"), "Office rent");
+  EXPECT_EQ(ui::Value(Stored("QM0010", key, "TOTAMOUNT")).Number(), -75.5);
+  EXPECT_EQ(Text(*s, "fecQMBTHD_TEXTDESC"), "Office rent, March");
+  EXPECT_TRUE(Usable(*s, framework::kSaveButton));
+  EXPECT_EQ(s->state().EntryMode, kSavedEntry);
+}
 }  // namespace
 }  // namespace screens::batch_entry
