@@ -25,6 +25,7 @@ constexpr double kDesignWidth = 12000, kDesignHeight = 7800;
 constexpr double kMargin = 120, kRow = 345, kRowHeight = 300;
 constexpr double kFieldWidth = 5160, kColumnGap = 360;
 constexpr double kPayeeWidth = 3000;
+constexpr double kPeriodCaptionWidth = 1100;
 constexpr double kBalancesLeft = 8400, kBalancesWidth = 3480, kBalancesHeight = 1020;
 constexpr double kHeaderTop = 1380;
 constexpr double kGridTop = 4320, kGridHeight = 2280;
@@ -164,8 +165,11 @@ void BatchEntryScreen::BuildHeader() {
       .Move(code.Left() + kPayeeWidth + 60, code.Top(), kFieldWidth - kPayeeWidth - 60, kRowHeight);
   // The fiscal year and period under the left column, and the line that
   // tells when the entry's cheque was printed.
+  ui::Control& period_caption = f.Add(ui::ControlKind::kLabel, "lblYearPeriod", ui::kNoIndex, &panel);
+  period_caption.Move(kMargin, y[0], kPeriodCaptionWidth, kRowHeight);
+  period_caption.Set(ui::props::kCaption, "Year/Period");
   auto& period = f.Make<ui::PeriodPicker>("fecQMBTHD_YEARPERIOD", ui::kNoIndex, &panel);
-  period.Move(kMargin, y[0], kFieldWidth, kRowHeight);
+  period.Move(kMargin + kPeriodCaptionWidth, y[0], kFieldWidth - kPeriodCaptionWidth, kRowHeight);
   period.Set("Ledger", "QM");
   period.On(ui::events::kChange, [this](ui::Event&) { PeriodPicked(); });
   f.Add(ui::ControlKind::kLabel, "lblCheckPrinted", ui::kNoIndex, &panel)
@@ -251,8 +255,11 @@ void BatchEntryScreen::LabelControls() {
     }
   }
   // A line shows its place in the entry, not its stored detail number.
-  grid.On(ui::events::kCellText, [](ui::Event& e) {
-    if (e.args.size() > 3 && e.args[3].Text() == "DETAILNO") e.args[2] = e.args[0].Text();
+  // The blank row that takes a new line shows none.
+  grid.On(ui::events::kCellText, [&grid](ui::Event& e) {
+    if (e.args.size() > 3 && e.args[3].Text() == "DETAILNO") {
+      e.args[2] = e.args[0].Int() == grid.blank_row() ? std::string() : e.args[0].Text();
+    }
   });
 }
 
