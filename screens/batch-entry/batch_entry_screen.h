@@ -6,15 +6,16 @@
 // What it builds so far: the data sources, their lookups and composition;
 // the security check; the launch key; the batch read with its state and
 // batch lock; the layout by batch type; the rate controls by the currencies
-// of the entry. The entry's own editing (NewEntry, ShowEntry, saving) is
-// the least the screen needs to land on an entry: the header goes to the
-// entry and its editability follows the batch state.
+// of the entry; the entry's life (new, shown, saved, deleted, the save
+// question) with the header's reactions, finders and buttons.
 //
 // The state shared with the sub-forms is state() (QmbtchGb), one per
 // screen. Files: data_sources.cc (open, start-up, composition),
 // launch.cc (initial states, layout table, launch key), batch_read.cc (the
 // batch, its lock and its layout), currency_controls.cc (bank, currencies
-// and rates), batch_entry_screen.cc (the controls and the shell's hooks).
+// and rates), entry_life.cc (the entry's life), entry_display.cc (the
+// header's reactions and the entry shown), header_buttons.cc (finders, New
+// and zoom), batch_entry_screen.cc (the controls and the shell's hooks).
 #pragma once
 
 #include <cstdint>

@@ -1184,5 +1184,35 @@ TEST_F(BatchEntry, ARefusedLineLeavesTheHeaderAsItWas) {
   EXPECT_TRUE(Usable(*s, framework::kSaveButton));
   EXPECT_EQ(s->state().EntryMode, kSavedEntry);
 }
+
+// Bad input: a code that does not exist (a distribution set, a vendor) is
+// refused by the view and shown from the session's list; the typing of the
+// entry stays and nothing is written.
+TEST_F(BatchEntry, RefusedInputIsShownAndNothingIsWritten) {
+  const std::string batch = NewBatch();
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = Open(d, "P_QMBCTL" + batch);
+  ASSERT_NE(s, nullptr);
+  Type(*s, "fecQMBTHD_TEXTDESC", "Petty cash");
+  struct Case {
+    const char* control;
+    const char* typed;
+    int entry_type;
+  };
+  const Case cases[] = {{"fecQMBTHD_DISTCODE", "NOSUCH", 0}, {"fecQMBTHD_MISCCODE", "NOSUCH", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    const std::size_t errors = user_.errors_shown().size();
+    if (c.entry_type != 0) s->ds("dsQMBTHD").Put("ENTRYTYPE", ui::Value(c.entry_type), true);
+    Type(*s, c.control, c.typed);
+    ASSERT_EQ(user_.errors_shown().size(), errors + 1);
+    EXPECT_FALSE(user_.errors_shown().back().empty());
+    EXPECT_NE(Field(*s, "dsQMBTHD", c.control + 10), c.typed);
+  }
+  EXPECT_EQ(Text(*s, "fecQMBTHD_TEXTDESC"), "Petty cash");
+  EXPECT_EQ(s->state().EntryMode, kNewEntry);
+  EXPECT_TRUE(Usable(*s, framework::kSaveButton));
+  EXPECT_EQ(Stored("QM0009", {{"BATCHID", batch}}, "CNTENTRY"), "0");
+}
 }  // namespace
 }  // namespace screens::batch_entry
