@@ -165,7 +165,8 @@ void BatchEntryScreen::BuildHeader() {
       .Move(code.Left() + kPayeeWidth + 60, code.Top(), kFieldWidth - kPayeeWidth - 60, kRowHeight);
   // The fiscal year and period under the left column, and the line that
   // tells when the entry's cheque was printed.
-  ui::Control& period_caption = f.Add(ui::ControlKind::kLabel, "lblYearPeriod", ui::kNoIndex, &panel);
+  ui::Control& period_caption =
+      f.Add(ui::ControlKind::kLabel, "lblYearPeriod", ui::kNoIndex, &panel);
   period_caption.Move(kMargin, y[0], kPeriodCaptionWidth, kRowHeight);
   period_caption.Set(ui::props::kCaption, "Year/Period");
   auto& period = f.Make<ui::PeriodPicker>("fecQMBTHD_YEARPERIOD", ui::kNoIndex, &panel);

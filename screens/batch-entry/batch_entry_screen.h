@@ -290,8 +290,8 @@ class BatchEntryScreen final : public framework::ScreenShell {
   // The header's name lookups of the payee code (0: not registered).
   std::int32_t misc_cookie_ = 0, bank_cookie_ = 0, vendor_cookie_ = 0, customer_cookie_ = 0;
   int suspended_ = 0;
-  bool showing_period_ = false;
-  std::string shown_code_;  // the payee code whose name the screen shows  // the picker shows the entry's period
+  bool showing_period_ = false;  // the picker shows the entry's period
+  std::string shown_code_;       // the payee code whose name the screen shows
   std::string locked_batch_;
 };
 

@@ -38,8 +38,10 @@ void BatchEntryScreen::ArrangeRateControls() {
     // changes it.
     const Value kept = rate_type.Get(ui::props::kText);
     const RateArrangement a =
-        ArrangeRates(Trimmed(HeaderValue("BT2GLCURHM").Text()), Trimmed(HeaderValue("BT2GLCURSR").Text()),
-                     Trimmed(HeaderValue("BK2GLCURSR").Text()), Trimmed(HeaderValue("BK2GLCURHM").Text()));
+        ArrangeRates(Trimmed(HeaderValue("BT2GLCURHM").Text()),
+                     Trimmed(HeaderValue("BT2GLCURSR").Text()),
+                     Trimmed(HeaderValue("BK2GLCURSR").Text()),
+                     Trimmed(HeaderValue("BK2GLCURHM").Text()));
     Enable("fecQMBTHD_BT2GLRTTYP", a.rate_type_enabled);
     for (const char* c : {"fecQMBTHD_BT2GLRATE", "fecQMBTHD_BT2GLRATE_EX"}) {
       SetShown(c, a.entry_rate_shown);

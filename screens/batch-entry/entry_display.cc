@@ -390,7 +390,9 @@ void BatchEntryScreen::EnableHeaderControls(bool editable) {
     Enable("fecQMBTHD_BT2GLCURSR", false);
   }
   // Without a batch the entry number is left as it is.
-  if (!gb_.NoBatchShown()) Enable("fecQMBTHD_ENTRYNO", locked || gb_.EntryChequePrinted || editable);
+  if (!gb_.NoBatchShown()) {
+    Enable("fecQMBTHD_ENTRYNO", locked || gb_.EntryChequePrinted || editable);
+  }
   Enable("fecQMBTHD_SWCHEQUE", editable);
   Enable("fecQMBTHD_SWCASH", editable);
   if (batch_type == kEftBatch) {

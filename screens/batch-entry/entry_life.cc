@@ -46,7 +46,8 @@ void BatchEntryScreen::DoSave() {
       Enable("APP_Post_Button", true);
       const bool transfer = BatchValue("BATCHTYPE").Int() == kTransferBatch;
       const bool lines = HeaderValue("NODETAILS").Int() > 0;
-      const bool printed = !control().Item("lblCheckPrinted").Get(ui::props::kCaption).Text().empty();
+      const bool printed =
+          !control().Item("lblCheckPrinted").Get(ui::props::kCaption).Text().empty();
       if (Trimmed(BatchValue("SRCELEDGER").Text()) != "AP" &&
           (gb_.PrintDeposit || (!transfer && lines && !printed))) {
         if (AutoClear && !ApplyFormLoaded) {

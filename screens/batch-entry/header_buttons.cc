@@ -164,7 +164,9 @@ void BatchEntryScreen::SetUpPayeeFinder() {
   f = ui::Finder{};
   f.ViewID = list.view;
   f.DisplayFieldIDs = list.display;
-  if (list.other_banks) f.Filter = "(BANKCODE != " + FilterQuote(BatchValue("BANKCODE").Text()) + ")";
+  if (list.other_banks) {
+    f.Filter = "(BANKCODE != " + FilterQuote(BatchValue("BANKCODE").Text()) + ")";
+  }
   // A saved EFT payment whose payee is in error opens without a start.
   if (list.view == host::modules::AP0015::kRotoId && batch_type == kEftBatch &&
       gb_.EntryMode == kSavedEntry && !gb_.PayeeChangeAllowed) {

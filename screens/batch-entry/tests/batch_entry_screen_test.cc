@@ -617,7 +617,8 @@ TEST_F(BatchEntry, AReceiptIsTypedSavedEditedAndDeleted) {
   user_.AnswerBox(ui::kAnswerYes);
   Click(*s, "APP_Delete_Button");
   ASSERT_EQ(user_.boxes_asked().size(), boxes + 1);
-  EXPECT_EQ(user_.boxes_asked()[boxes].prompt, "Are you sure you want to delete entry number 00001 ?");
+  EXPECT_EQ(user_.boxes_asked()[boxes].prompt,
+            "Are you sure you want to delete entry number 00001 ?");
   EXPECT_EQ(s->state().EntryMode, kNewEntry);
   EXPECT_EQ(Caption(*s, framework::kSaveButton), "&Add");
   {
@@ -1213,6 +1214,28 @@ TEST_F(BatchEntry, RefusedInputIsShownAndNothingIsWritten) {
   EXPECT_EQ(s->state().EntryMode, kNewEntry);
   EXPECT_TRUE(Usable(*s, framework::kSaveButton));
   EXPECT_EQ(Stored("QM0009", {{"BATCHID", batch}}, "CNTENTRY"), "0");
+}
+
+// The payee code's zoom opens the payee details under the title of the
+// entry type (the form answers "cancelled" for now: nothing changes); an
+// empty code opens nothing.
+TEST_F(BatchEntry, ThePayeeZoomOpensTheDetailsOfACode) {
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = Open(d, "P_QMBCTL000001");
+  ASSERT_NE(s, nullptr);
+  const int w = s->control().window();
+  user_.Button("fecQMBTHD_MISCCODE", ui::kButtonZoom, ui::kNoIndex, w);
+  user_.Click("cmdClose");
+  desktop_.DoEvents();
+  EXPECT_EQ(s->state().SubformCaption, "Miscellaneous Code Details");
+  EXPECT_FALSE(Usable(*s, framework::kSaveButton));
+  EXPECT_EQ(desktop_.modal_stack().size(), 0u);
+
+  Press(*s, "fecQMBTHD_ENTRYNO", ui::kButtonNew);
+  s->state().SubformCaption.clear();
+  Press(*s, "fecQMBTHD_MISCCODE", ui::kButtonZoom);
+  EXPECT_EQ(s->state().SubformCaption, "");
+  EXPECT_TRUE(user_.faults().empty()) << testing::PrintToString(user_.faults());
 }
 }  // namespace
 }  // namespace screens::batch_entry
