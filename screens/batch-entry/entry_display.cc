@@ -2,9 +2,6 @@
 // record-changed reactions, the payee's name, the display after an entry
 // was reached, the header's editability, the layout by entry type, the
 // totals' currency and the parts laid out by the batch's bank.
-#include <algorithm>
-#include <cctype>
-
 #include "batch_entry_screen.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
@@ -17,12 +14,6 @@ using framework::kSaveButton;
 using ui::Value;
 
 namespace {
-
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
 
 bool Numeric(const std::string& text) {
   const std::string t = Trimmed(text);
