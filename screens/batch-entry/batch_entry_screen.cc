@@ -1,6 +1,7 @@
 #include "batch_entry_screen.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "host/services/fiscal_calendar.h"
@@ -23,6 +24,8 @@ namespace {
 constexpr double kDesignWidth = 12000, kDesignHeight = 7800;
 constexpr double kMargin = 120, kRow = 345, kRowHeight = 300;
 constexpr double kFieldWidth = 5160, kColumnGap = 360;
+constexpr double kPayeeWidth = 3000;
+constexpr double kPeriodCaptionWidth = 1100;
 constexpr double kBalancesLeft = 8400, kBalancesWidth = 3480, kBalancesHeight = 1020;
 constexpr double kHeaderTop = 1380;
 constexpr double kGridTop = 4320, kGridHeight = 2280;
@@ -45,6 +48,7 @@ struct FieldRow {
 constexpr FieldRow kFieldRows[] = {
     {"fecQMBCTL_BATCHID", "dsQMBCTL", "BATCHID", 0, 1301, true, true},
     {"fecQMBCTL_BANKCODE", "dsQMBCTL", "BANKCODE", 0, 1302, true, false},
+    {"fecQMBCTL_CNTENTRY", "dsQMBCTL", "CNTENTRY", -1, 1327, false, false},
     {"fecQMBCTL_TOTDEBIT", "dsQMBCTL", "TOTDEBIT", -1, 1303, false, false},
     {"fecQMBCTL_TOTCREDIT", "dsQMBCTL", "TOTCREDIT", -1, 1304, false, false},
     {"fecQMBTHD_ENTRYNO", "dsQMBTHD", "ENTRYNO", 0, 1305, true, true},
@@ -132,7 +136,7 @@ void BatchEntryScreen::BuildHeader() {
 
   double y[2] = {kHeaderTop + 60, kHeaderTop + 60};
   double batch_y = kMargin;
-  double balance_y = kMargin + 300;
+  double balance_y = kMargin + 60;
   for (const FieldRow& r : kFieldRows) {
     const bool batch_block = std::string(r.data_source) == "dsQMBCTL";
     ui::Control* container = r.column < 0 ? &balances : (batch_block ? nullptr : &panel);
@@ -142,16 +146,7 @@ void BatchEntryScreen::BuildHeader() {
     const std::string name = r.control;
     // The payee code's zoom opens the payee details (expand_form.cc).
     fe.ShowZoomButton(name == "fecQMBTHD_MISCCODE");
-    fe.On(ui::events::kButtonClick, [this, name](ui::Event& e) {
-      const std::int32_t kind = e.args.empty() ? 0 : e.args[0].Int();
-      // A button switched off does nothing.
-      if (ButtonOff(name, kind)) {
-        if (e.args.size() > 1) e.args[1] = 1;
-        return;
-      }
-      if (name == "fecQMBTHD_BT2GLCURSR" && kind == ui::kButtonFinder) PrepareCurrencyFinder();
-      if (kind == ui::kButtonZoom) ZoomFrom(name);
-    });
+    fe.On(ui::events::kButtonClick, [this, name](ui::Event& e) { HeaderButton(name, e); });
     fe.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
     if (r.column < 0) {
       fe.Move(kBalancesLeft + 120, balance_y, kBalancesWidth - 240, kRowHeight);
@@ -165,6 +160,23 @@ void BatchEntryScreen::BuildHeader() {
       y[r.column] += kRow;
     }
   }
+  // The payee's name beside its code.
+  ui::Control& code = f.Item("fecQMBTHD_MISCCODE");
+  code.Set(ui::props::kWidth, kPayeeWidth);
+  f.Add(ui::ControlKind::kLabel, "lblMISCCODE_DESC", ui::kNoIndex, &panel)
+      .Move(code.Left() + kPayeeWidth + 60, code.Top(), kFieldWidth - kPayeeWidth - 60, kRowHeight);
+  // The fiscal year and period under the left column, and the line that
+  // tells when the entry's cheque was printed.
+  ui::Control& period_caption =
+      f.Add(ui::ControlKind::kLabel, "lblYearPeriod", ui::kNoIndex, &panel);
+  period_caption.Move(kMargin, y[0], kPeriodCaptionWidth, kRowHeight);
+  period_caption.Set(ui::props::kCaption, "Year/Period");
+  auto& period = f.Make<ui::PeriodPicker>("fecQMBTHD_YEARPERIOD", ui::kNoIndex, &panel);
+  period.Move(kMargin + kPeriodCaptionWidth, y[0], kFieldWidth - kPeriodCaptionWidth, kRowHeight);
+  period.Set("Ledger", "QM");
+  period.On(ui::events::kChange, [this](ui::Event&) { PeriodPicked(); });
+  f.Add(ui::ControlKind::kLabel, "lblCheckPrinted", ui::kNoIndex, &panel)
+      .Move(kMargin + kFieldWidth + kColumnGap, kHeaderTop - 420, 2400, kRowHeight);
   // The rates' zoom buttons beside their rates.
   for (const char* rate : {"fecQMBTHD_BT2GLRATE", "fecQMBTHD_BK2GLRATE"}) {
     ui::Control& beside = f.Item(rate);
@@ -174,11 +186,22 @@ void BatchEntryScreen::BuildHeader() {
     zoom.Move(beside.Left() + beside.Width() + 60, beside.Top(), 480, kRowHeight);
     zoom.ShowButtons(false, false);
     zoom.ShowZoomButton(true);
-    const std::string name = rate;
-    zoom.On(ui::events::kButtonClick, [this, name](ui::Event& e) {
-      if (!e.args.empty() && e.args[0].Int() == ui::kButtonZoom) ZoomFrom(name);
-    });
+    const std::string name = zoom.name();
+    zoom.On(ui::events::kButtonClick, [this, name](ui::Event& e) { HeaderButton(name, e); });
   }
+  ds("dsQMBTHD").On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
+    HeaderRecordChanged(e.args.empty() ? -1 : e.args[0].Int(),
+                        e.args.size() > 1 ? e.args[1].Text() : std::string());
+  });
+  ds("dsQMBTDT").On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
+    // A line put, added or deleted changes the entry.
+    const std::int32_t reason = e.args.empty() ? -1 : e.args[0].Int();
+    if (reason == ui::kReasonField || reason == ui::kReasonFields ||
+        reason == ui::kReasonInsert || reason == ui::kReasonDelete ||
+        reason == ui::kReasonUpdate) {
+      MarkEntryChanged();
+    }
+  });
   auto& drill = f.Make<ui::FieldEditControl>("fecTransDrillDown", ui::kNoIndex, &panel);
   drill.Move(kMargin + kFieldWidth + kColumnGap, y[1], kFieldWidth, kRowHeight);
 }
@@ -209,6 +232,7 @@ void BatchEntryScreen::BuildGridAndButtons() {
   }
   f.Item(kCloseButton)
       .Move(kDesignWidth - kMargin - kButtonWidth, kButtonTop, kButtonWidth, kButtonHeight);
+  f.Item("APP_Delete_Button").On(ui::events::kClick, [this](ui::Event&) { DeleteButton(); });
 }
 
 void BatchEntryScreen::LabelControls() {
@@ -236,8 +260,11 @@ void BatchEntryScreen::LabelControls() {
     }
   }
   // A line shows its place in the entry, not its stored detail number.
-  grid.On(ui::events::kCellText, [](ui::Event& e) {
-    if (e.args.size() > 3 && e.args[3].Text() == "DETAILNO") e.args[2] = e.args[0].Text();
+  // The blank row that takes a new line shows none.
+  grid.On(ui::events::kCellText, [&grid](ui::Event& e) {
+    if (e.args.size() > 3 && e.args[3].Text() == "DETAILNO") {
+      e.args[2] = e.args[0].Int() == grid.blank_row() ? std::string() : e.args[0].Text();
+    }
   });
 }
 
@@ -273,6 +300,10 @@ void BatchEntryScreen::LocalizeUIControls() {
       if (number != 0) set(name, s->GetResString(number));
     }
   }
+  // The Save button reads "&Add" on a new entry and the template's on a
+  // saved one.
+  if (const auto s = screen_resources()) gb_.AddCaption = s->GetResString(1028);
+  if (const auto t = template_resources()) gb_.SaveCaption = t->GetResString(1028);
   if (const auto t = template_resources()) {
     const std::pair<const char*, std::int32_t> items[] = {
         {"mnuFile_Print", 1004},    {"mnuFile_PrintSetup", 1005},    {"mnuFile_Import", 1007},
@@ -398,7 +429,75 @@ void BatchEntryScreen::AfterResize() {
                 required.Width(), required.Height());
 }
 
+// ---- The header's buttons
+
+void BatchEntryScreen::HeaderButton(const std::string& name, ui::Event& e) {
+  const std::int32_t kind = e.args.empty() ? 0 : e.args[0].Int();
+  auto cancel = [&e] {
+    if (e.args.size() > 1) e.args[1] = 1;
+  };
+  // A button switched off does nothing.
+  if (ButtonOff(name, kind)) {
+    cancel();
+    return;
+  }
+  if (kind == ui::kButtonFinder) {
+    SetUpFinder(name);
+  } else if (kind == ui::kButtonNew) {
+    if (NewButton(name)) cancel();
+  } else if (kind == ui::kButtonZoom) {
+    ZoomFrom(name);
+  }
+}
+
+void BatchEntryScreen::PeriodPicked() {
+  if (showing_period_) return;
+  try {
+    ui::Control& picker = control().Item("fecQMBTHD_YEARPERIOD");
+    ui::DataSource& header = ds("dsQMBTHD");
+    header.Put("FISCYR", Value(std::to_string(picker.Get("Year").Int())), true);
+    char period[8];
+    std::snprintf(period, sizeof period, "%02d", static_cast<int>(picker.Get("Period").Int()));
+    header.Put("PERIOD", Value(period), true);
+  } catch (...) {
+    // A refused period: the picker shows the entry's again.
+    errors().Clear();
+    messages().ShowErrors();
+    ShowPeriod();
+  }
+}
+
+void BatchEntryScreen::ShowPeriod() {
+  try {
+    auto& picker = static_cast<ui::PeriodPicker&>(control().Item("fecQMBTHD_YEARPERIOD"));
+    const std::int32_t year = HeaderValue("FISCYR").Int(), period = HeaderValue("PERIOD").Int();
+    showing_period_ = true;
+    if (year > 0 && period > 0) picker.SetPeriod(year, period);
+  } catch (...) {
+    errors().Clear();
+  }
+  showing_period_ = false;
+}
+
 // ---- Helpers
+
+ui::ViewGrid& BatchEntryScreen::lines_grid() const {
+  return static_cast<ui::ViewGrid&>(control().Item("avlcQMBTDT"));
+}
+
+bool BatchEntryScreen::UIEnabled(const char* name) const {
+  try {
+    if (framework::ACCPACControl* w =
+            const_cast<BatchEntryScreen*>(this)->UIAppControls().Find(name);
+        w != nullptr) {
+      return w->UIEnabledFlag();
+    }
+    const ui::Control* c = control().Find(name);
+    return c != nullptr && c->Get(ui::props::kEnabled).Bool();
+  } catch (...) {
+    return false;
+  }
+}
 
 void BatchEntryScreen::Enable(const char* name, bool enabled) {
   try {
@@ -406,17 +505,6 @@ void BatchEntryScreen::Enable(const char* name, bool enabled) {
       w->SetUIEnabledFlag(enabled);
     } else {
       control().Item(name).Set(ui::props::kEnabled, enabled);
-    }
-  } catch (...) {
-  }
-}
-
-void BatchEntryScreen::SetShown(const char* name, bool shown) {
-  try {
-    if (framework::ACCPACControl* w = UIAppControls().Find(name); w != nullptr) {
-      w->SetUIVisibleFlag(shown);
-    } else {
-      control().Item(name).Set(ui::props::kVisible, shown);
     }
   } catch (...) {
   }

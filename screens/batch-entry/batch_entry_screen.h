@@ -6,18 +6,20 @@
 // What it builds so far: the data sources, their lookups and composition;
 // the security check; the launch key; the batch read with its state and
 // batch lock; the layout by batch type; the rate controls by the currencies
-// of the entry. The entry's own editing (NewEntry, ShowEntry, saving) is
-// the least the screen needs to land on an entry: the header goes to the
-// entry and its editability follows the batch state.
+// of the entry; the entry's life (new, shown, saved, deleted, the save
+// question) with the header's reactions, finders and buttons.
 //
 // The state shared with the sub-forms is state() (QmbtchGb), one per
 // screen. Files: data_sources.cc (open, start-up, composition),
 // launch.cc (initial states, layout table, launch key), batch_read.cc (the
 // batch, its lock and its layout), currency_controls.cc (bank, currencies
-// and rates), batch_entry_screen.cc (the controls and the shell's hooks).
+// and rates), entry_life.cc (the entry's life), entry_display.cc (the
+// header's reactions and the entry shown), header_buttons.cc (finders, New
+// and zoom), batch_entry_screen.cc (the controls and the shell's hooks).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -30,6 +32,10 @@
 #include "host/ui/desktop.h"
 #include "launch_key.h"
 #include "shell.h"
+
+namespace host::ui {
+class ViewGrid;
+}
 
 namespace screens::batch_entry {
 
@@ -46,6 +52,44 @@ struct RateArrangement {
 RateArrangement ArrangeRates(const std::string& h, const std::string& s, const std::string& b,
                              const std::string& bh);
 
+// Text without its leading and trailing blanks.
+std::string Trimmed(const std::string& text);
+// The browse of a batch's entries (the batch number quoted).
+std::string EntriesFilter(const std::string& batch);
+
+// What the Print button does once an entry is shown or saved.
+enum class PrintButton { kEnable, kLeave, kDisable };
+struct PrintFacts {
+  std::int16_t batch_type = kNormalBatch;
+  bool cheque_printed = false;
+  std::int32_t lines = 0;         // NODETAILS
+  bool deposit_slip = false;      // SWPRINTDEP
+  std::string source_ledger;      // SRCELEDGER, trimmed
+  std::int32_t alloc_mode = 0;    // the current line's ALLOCMODE
+  bool single_reference = false;  // SINGLEREF
+};
+// An entry is printable when it is not a transfer, its cheque is not printed
+// and it has lines (or the batch prints a deposit slip), and the batch does
+// not come from A/P. A line that applies a document (ALLOCMODE 3) leaves the
+// button as it is; a single-reference batch never prints from here.
+PrintButton PrintRule(const PrintFacts& facts);
+
+// The value right-aligned in `width` characters (cut from the left when
+// longer); a number is first written with `decimals` places (none for 0 or
+// less).
+std::string RightAlignValue(const host::ui::Value& value, int decimals, int width);
+
+// The list the payee code's finder shows: by entry type and batch.
+struct PayeeFinder {
+  std::string view;
+  std::vector<std::int32_t> display;
+  bool other_banks = false;  // the batch's own bank is left out
+};
+PayeeFinder PayeeFinderFor(std::int16_t entry_type, std::int16_t batch_type, bool retrieved,
+                           const std::string& source_ledger);
+// The program the payee code's New button opens.
+std::string PayeeNewProgram(std::int16_t entry_type, std::int16_t batch_type);
+
 class BatchEntryScreen final : public framework::ScreenShell {
  public:
   BatchEntryScreen(const framework::ScreenRow& row, host::ui::Desktop& desktop,
@@ -56,6 +100,7 @@ class BatchEntryScreen final : public framework::ScreenShell {
   const QmbtchGb& state() const { return gb_; }
   const LaunchKey& launch_key() const { return key_; }
   host::ui::DataSource& ds(const char* name) const;
+  host::ui::ViewGrid& lines_grid() const;
   // The data sources in the order OpenDataSources activates them, then the
   // ones StartUIApp activates by the active applications.
   std::vector<host::ui::DataSource*> AllDataSources() const;
@@ -70,6 +115,11 @@ class BatchEntryScreen final : public framework::ScreenShell {
   }
   bool RequiredMarkers() const { return required_markers_; }
   bool ReferenceRequired() const { return reference_required_; }
+  // The reference's input mask: "%-9D" for a payment's cheque number,
+  // "%-12c" otherwise.
+  const std::string& ReferenceMask() const { return reference_mask_; }
+  // The controls that show a required mark.
+  bool RequiredMark(const std::string& control) const { return required_.count(control) != 0; }
   // The batch whose lock this screen holds; empty for none.
   const std::string& locked_batch() const { return locked_batch_; }
 
@@ -100,6 +150,54 @@ class BatchEntryScreen final : public framework::ScreenShell {
   // answers whether a change was kept (not DialogCancelled).
   bool OpenMiscDetails(std::int16_t mode, std::int16_t rate_set, const std::string& caption);
 
+  // ---- The entry's life (entry_life.cc).
+  // The Save command: saves the entry and moves the buttons on.
+  void DoSave();
+  // Saves the entry shown (insert or update); True when stored.
+  bool SaveEntry();
+  bool InsertEntry();
+  bool UpdateEntry();
+  void DeleteEntry();
+  // Asks whether to save unsaved work; True tells the caller to stop.
+  bool AskSaveChanges();
+  // Re-reads the entry's lines into the grid.
+  bool RequeryDetails();
+  void NewEntry();
+  // Shows the entry whose number is in the header (the save question first).
+  void EntryNumberChanged();
+  // Reads the entry of the header's key; False (the header cleared) when
+  // it does not exist.
+  bool ReloadEntry();
+  // The buttons after a record of the entry changed.
+  void MarkEntryChanged();
+  void SetEntryEditable(bool editable);
+  void PrepareNewEntry();
+  void ResetEntryState();
+  void ApplyEntryTypeLayout();
+  // True while the Save button is usable.
+  bool SavePending() override;
+
+  // ---- The header's reactions (entry_display.cc).
+  // The record-changed handler of the header, by reason group.
+  void HeaderRecordChanged(std::int32_t reason, const std::string& field);
+  void ShowPayeeName();
+  void LookUpPayee();
+  void RefreshEntryDisplay();
+  void EnableHeaderControls(bool editable);
+
+  // ---- Finders and buttons (header_buttons.cc).
+  // Sets the finder of a header control up before it opens.
+  void SetUpFinder(const std::string& control);
+  void SetUpPayeeFinder();
+  // Code 5 of a header control; True when the control's own action is
+  // cancelled.
+  bool NewButton(const std::string& control);
+  void SetRequiredMarks(bool on);
+  void SetReferenceRequired();
+  // The screen's settings that steer the entry's life.
+  bool AutoClear = false;
+  bool ApplyFormLoaded = false;
+
   // The shared handles of the composed views, handed to the additional
   // lines and to the open-document source before their forms open.
   void ShareBatchViewHandles(host::ui::DataSource& open_documents);
@@ -122,6 +220,8 @@ class BatchEntryScreen final : public framework::ScreenShell {
   void AfterResize() override;
   std::vector<std::string> OwnButtons() const override;
   std::string GetPrintSetupId() override { return "QM1200"; }
+  bool ScreenMayClose() override;
+  void qmDoSave() override { DoSave(); }
 
  private:
   void Build();
@@ -134,26 +234,51 @@ class BatchEntryScreen final : public framework::ScreenShell {
   void ApplyLaunchKey();
   void Compose();
   void ShowFirstEntry();
-  void NewEntry();
-  void ShowEntry();
-  void SetEntryEditable(bool editable);
+  void ShowEntry() { EntryNumberChanged(); }
   void SetBatchControlsEditable(bool editable);
+  void DeleteButton();
+  void HeaderButton(const std::string& control, host::ui::Event& e);
+  void PeriodPicked();
+  void ShowPeriod();
+  void RefreshBatchTotals();
+  void RefreshGrid();
+  void ShowPayeeLabel();
+  void EntryTypeChanged();
+  void MiscCodeChanged();
+  void SetReferenceMask(const std::string& mask);
+  void SetPrintButton();
+  void UpdateJobsButton();
+  // Runs one write of a data source: True when it succeeded. A failure the
+  // view left no message for puts its description on the session's list.
+  bool Write(host::ui::DataSource& d, const std::function<void(host::ui::DataSource&)>& operation);
+  // The text of the exception being handled; the current error cleared.
+  std::string CaughtText();
+  bool AnyEntrySourceDirty();
   void DisableEditButtons();
   void SetTotalsCurrency();
   void SetAmountColumnsHidden(bool hidden);
   void ShowJobsColumn();
   void ArrangeBankCurrencyFrame();
   void PrepareBatchDisplay();
-  void SuspendLineEvents() { gb_.LineEventsSuspended = true; }
-  void ResumeLineEvents() { gb_.LineEventsSuspended = false; }
+  // Nested suspensions: events come back when the outermost resumes.
+  void SuspendLineEvents() {
+    ++suspended_;
+    gb_.LineEventsSuspended = true;
+  }
+  void ResumeLineEvents() {
+    if (suspended_ > 0) --suspended_;
+    gb_.LineEventsSuspended = suspended_ > 0;
+  }
+  void UpdateCurrencyLock();
   void SetNewEntryButton(bool on) { SetButton("fecQMBTHD_ENTRYNO", 5, on); }
   void SetButton(const std::string& control, std::int32_t kind, bool on);
 
   // Enabled and visible through the wrapped controls' flags.
   void Enable(const char* control, bool enabled);
-  void SetShown(const char* control, bool shown);
   bool Enabled(const char* control) const;
   bool Shown(const char* control) const;
+  // The UI enabled flag of a wrapped control (the control's own otherwise).
+  bool UIEnabled(const char* control) const;
   host::ui::Value HeaderValue(const char* field);
   host::ui::Value BatchValue(const char* field);
 
@@ -163,7 +288,14 @@ class BatchEntryScreen final : public framework::ScreenShell {
   std::set<std::pair<std::string, std::int32_t>> buttons_off_;
   bool required_markers_ = false;
   bool reference_required_ = false;
+  std::string reference_mask_ = "%-12c";
+  std::set<std::string> required_;
   std::vector<std::int32_t> lookups_;
+  // The header's name lookups of the payee code (0: not registered).
+  std::int32_t misc_cookie_ = 0, bank_cookie_ = 0, vendor_cookie_ = 0, customer_cookie_ = 0;
+  int suspended_ = 0;
+  bool showing_period_ = false;  // the picker shows the entry's period
+  std::string shown_code_;       // the payee code whose name the screen shows
   std::string locked_batch_;
 };
 

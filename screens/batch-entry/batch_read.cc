@@ -138,9 +138,7 @@ bool BatchEntryScreen::ReadBatchState() {
   }
   try {
     // The batch number is data: it reaches the filter quoted.
-    ds("dsQMBTHD").FilterSelect("BATCHID = " + host::db::FilterQuote(shown) +
-                                    " AND ENTRYNO > " + host::db::FilterQuote("00000"),
-                                true, 0, 1);
+    ds("dsQMBTHD").FilterSelect(EntriesFilter(shown), true, 0, 1);
   } catch (...) {
     errors().Clear();
   }

@@ -71,7 +71,11 @@ struct QmbtchGb {
   bool EntryChequePrinted = false;
   bool SingleReference = false;
   bool PrintDeposit = false;
-  bool PayeeChangeAllowed = false;
+  bool PayeeChangeAllowed = false;  // the payee was accepted (False: an EFT payee in error)
+  bool EntrySaved = false;          // the last Save command stored the entry
+  std::string EntryDate;
+  std::string AddCaption;   // the Save button's caption for a new entry
+  std::string SaveCaption;  // ... and for a saved one
   bool TaxColumnsShown = false;
   bool TaxClassChanged = false;
   std::int32_t LastBatchReadCode = 0;
@@ -117,6 +121,7 @@ struct QmbtchGb {
   bool NewEntryPending = false;
   bool BankRefreshing = false;
   bool BatchOpening = false;
+  bool NewEntryPreparing = false;
   bool PostRefreshing = false;
 
   // No batch shown (nothing to lock or release).

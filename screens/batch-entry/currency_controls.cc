@@ -17,12 +17,6 @@ using ui::Value;
 
 namespace {
 
-std::string Trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 // The finder's mode for a list started at its key.
 constexpr std::int32_t kFinderAtKey = 3;
 
@@ -44,8 +38,10 @@ void BatchEntryScreen::ArrangeRateControls() {
     // changes it.
     const Value kept = rate_type.Get(ui::props::kText);
     const RateArrangement a =
-        ArrangeRates(Trim(HeaderValue("BT2GLCURHM").Text()), Trim(HeaderValue("BT2GLCURSR").Text()),
-                     Trim(HeaderValue("BK2GLCURSR").Text()), Trim(HeaderValue("BK2GLCURHM").Text()));
+        ArrangeRates(Trimmed(HeaderValue("BT2GLCURHM").Text()),
+                     Trimmed(HeaderValue("BT2GLCURSR").Text()),
+                     Trimmed(HeaderValue("BK2GLCURSR").Text()),
+                     Trimmed(HeaderValue("BK2GLCURHM").Text()));
     Enable("fecQMBTHD_BT2GLRTTYP", a.rate_type_enabled);
     for (const char* c : {"fecQMBTHD_BT2GLRATE", "fecQMBTHD_BT2GLRATE_EX"}) {
       SetShown(c, a.entry_rate_shown);
@@ -68,7 +64,7 @@ void BatchEntryScreen::ArrangeRateControls() {
 }
 
 bool BatchEntryScreen::ApplyBankChange() {
-  const std::string bank = Trim(BatchValue("BANKCODE").Text());
+  const std::string bank = Trimmed(BatchValue("BANKCODE").Text());
   if (!bank.empty() && bank == gb_.BankCode) return false;
   try {
     gb_.BankRefreshing = true;
@@ -79,8 +75,8 @@ bool BatchEntryScreen::ApplyBankChange() {
     control().Item("lblBankCurrency").Set(ui::props::kCaption, BatchValue("BKCURR").Text());
     ShowAmountDecimals();
     ui::Control& rate_type = control().Item("fecQMBTHD_BT2GLRTTYP");
-    if (Trim(rate_type.Get(ui::props::kText).Text()).empty()) {
-      rate_type.Set(ui::props::kText, Trim(main().company().default_rate_type));
+    if (Trimmed(rate_type.Get(ui::props::kText).Text()).empty()) {
+      rate_type.Set(ui::props::kText, Trimmed(main().company().default_rate_type));
     }
     SetTotalsCurrency();
     ArrangeRateControls();
@@ -102,11 +98,11 @@ void BatchEntryScreen::ApplyPayeeCurrency() {
     ui::DataSource& payee = ds("dsQMBTMS");
     payee.Put("NAME", HeaderValue("TEXTDESC"), false);
     if (Shown("fecQMBTHD_BT2GLCURSR") &&
-        Trim(HeaderValue("MS2GLCURSR").Text()) != Trim(HeaderValue("BT2GLCURSR").Text())) {
+        Trimmed(HeaderValue("MS2GLCURSR").Text()) != Trimmed(HeaderValue("BT2GLCURSR").Text())) {
       Enable("fecQMBTHD_BT2GLCURSR", true);
     }
     if (Shown("fecQMBTHD_BT2GLCURSR") &&
-        ((Trim(BatchValue("BKCURR").Text()) != Trim(HeaderValue("BK2GLCURHM").Text()) &&
+        ((Trimmed(BatchValue("BKCURR").Text()) != Trimmed(HeaderValue("BK2GLCURHM").Text()) &&
           ds("dsQMBTDT").FieldValue("DETAILNO").Int() == 0) ||
          Enabled("fecQMBTHD_BT2GLCURSR"))) {
       SetTotalsCurrency();
@@ -215,7 +211,7 @@ void BatchEntryScreen::ShowAmountDecimals() {
   if (session == nullptr) return;
   auto decimals_of = [&](const std::string& code) {
     host::services::Currency currency;
-    return session->session().data().FindCurrency(Trim(code), &currency) == 0 ? currency.decimals
+    return session->session().data().FindCurrency(Trimmed(code), &currency) == 0 ? currency.decimals
                                                                                : -1;
   };
   const int bank = decimals_of(BatchValue("BKCURR").Text());

@@ -116,6 +116,9 @@ void BatchEntryScreen::OpenDataSources() {
                                             N(M::GL0001::ACCTDESC)));
       } else if (n == "dsQMBTHD") {
         for (const Lookup& l : HeaderLookups()) lookups_.push_back(Register(d, l));
+        // The first two name the payee code: a miscellaneous code, a bank.
+        misc_cookie_ = lookups_[lookups_.size() - HeaderLookups().size()];
+        bank_cookie_ = lookups_[lookups_.size() - HeaderLookups().size() + 1];
       } else if (n == "dsQMBTAD") {
         lookups_.push_back(d.RegisterLookup({N(qm::batch::QMBTAD::ACCTID)},
                                             M::GL0001::kRotoId, 0, {N(M::GL0001::ACCTID)},
@@ -164,13 +167,15 @@ void BatchEntryScreen::StartUIApp() {
     ui::DataSource& header = ds("dsQMBTHD");
     if (apps.ar) {
       activate("dsAROBS");
-      lookups_.push_back(header.RegisterLookup({N(H::MISCCODE)}, M::AR0024::kRotoId, 0,
-                                               {N(M::AR0024::IDCUST)}, N(M::AR0024::NAMECUST)));
+      customer_cookie_ = header.RegisterLookup({N(H::MISCCODE)}, M::AR0024::kRotoId, 0,
+                                               {N(M::AR0024::IDCUST)}, N(M::AR0024::NAMECUST));
+      lookups_.push_back(customer_cookie_);
     }
     if (apps.ap) {
       activate("dsAPOBS");
-      lookups_.push_back(header.RegisterLookup({N(H::MISCCODE)}, M::AP0015::kRotoId, 0,
-                                               {N(M::AP0015::VENDORID)}, N(M::AP0015::VENDNAME)));
+      vendor_cookie_ = header.RegisterLookup({N(H::MISCCODE)}, M::AP0015::kRotoId, 0,
+                                             {N(M::AP0015::VENDORID)}, N(M::AP0015::VENDNAME));
+      lookups_.push_back(vendor_cookie_);
     }
     if (apps.pm) {
       gb_.JobSubDetailDS = activate("dsQMBTPJSD");

@@ -1,69 +1,539 @@
-// The entry shown and what follows it on the screen: the least the batch
-// read needs (the first or a new entry, editable or not), the totals'
-// currency and the parts laid out by the batch's bank.
+// The entry shown and what follows it on the screen: the header's
+// record-changed reactions, the payee's name, the display after an entry
+// was reached, the header's editability, the layout by entry type, the
+// totals' currency and the parts laid out by the batch's bank.
 #include "batch_entry_screen.h"
+#include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
 
 namespace screens::batch_entry {
 
 namespace ui = host::ui;
+using framework::kSaveButton;
 using ui::Value;
 
 namespace {
 
-// The entry's header controls that editing an entry enables.
-constexpr const char* kEntryControls[] = {
-    "fecQMBTHD_DATE",       "fecQMBTHD_ENTRYTYPE", "fecQMBTHD_REFERENCE", "fecQMBTHD_MISCCODE",
-    "fecQMBTHD_TEXTDESC",   "fecQMBTHD_DISTCODE",  "fecQMBTHD_BT2GLCURSR", "fecQMBTHD_BT2GLRTTYP",
-    "fecQMBTHD_BT2GLRATE",  "fecQMBTHD_BK2GLRATE", "fecQMBTHD_TAXGROUP"};
+bool Numeric(const std::string& text) {
+  const std::string t = Trimmed(text);
+  return !t.empty() && Value(t).is_numeric();
+}
+
+// The source of a batch retrieved from another ledger (batch ENTRYTYPE).
+constexpr std::int32_t kRetrievedBatch = 1;
+constexpr std::int32_t kReversalBatch = 4;
 
 }  // namespace
 
-void BatchEntryScreen::NewEntry() {
-  try {
-    ui::DataSource& header = ds("dsQMBTHD");
-    header.Init();
-    gb_.EntryMode = kNewEntry;
-    gb_.CurrentEntryNo.clear();
-    Enable("fecQMBTHD_ENTRYTYPE", true);
-  } catch (...) {
-    errors().Clear();
-  }
-}
+// ---- The header's record-changed reactions
 
-void BatchEntryScreen::ShowEntry() {
+void BatchEntryScreen::HeaderRecordChanged(std::int32_t reason, const std::string& field) {
   ui::DataSource& header = ds("dsQMBTHD");
   if (!header.active()) return;
-  gb_.CurrentEntryNo = HeaderValue("ENTRYNO").Text();
-  gb_.EntryType = static_cast<std::int16_t>(HeaderValue("ENTRYTYPE").Int());
-  gb_.EntryChequePrinted = HeaderValue("SWCHQPRN").Int() != 0;
-  if (header.Exists()) {
-    gb_.EntryMode = kSavedEntry;
-    gb_.PayeeChangeAllowed = true;
+  if (reason == ui::kReasonInit) {
+    // A new header record: the view's own preparation, the reference's mask.
+    if (BatchValue("BATCHID").Text() == kNoBatch) return;
+    try {
+      SuspendLineEvents();
+      header.Put("PROCESSCMD", Value(0), false);
+      header.Process();
+    } catch (...) {
+      errors().Clear();
+    }
+    ResumeLineEvents();
+    SetReferenceMask("%-12c");
+    return;
   }
-  SetTotalsCurrency();
-  ArrangeRateControls();
+  if (gb_.LineEventsSuspended) return;
+  switch (reason) {
+    case ui::kReasonInsert:
+      Enable("fecQMBTHD_ENTRYTYPE", false);
+      if (gb_.EntryType == 1) Enable("fecQMBTHD_MISCCODE", !gb_.PayeeChangeAllowed);
+      if (gb_.EntryType == 2) Enable("fecQMBTHD_MISCCODE", false);
+      UpdateCurrencyLock();
+      SetReferenceRequired();
+      return;
+    case ui::kReasonRead:
+    case ui::kReasonNext:
+    case ui::kReasonCancel:
+    case ui::kReasonPrevious:
+    case ui::kReasonEnd:
+    case ui::kReasonPosition:
+      EntryNumberChanged();
+      ShowPayeeName();
+      UpdateCurrencyLock();
+      SetReferenceRequired();
+      return;
+    case ui::kReasonField:
+    case ui::kReasonFields:
+      break;
+    default:
+      return;
+  }
+  const std::string name = Upper(field);
+  if (name != "ENTRYNO" && name != "PROCESSCMD") MarkEntryChanged();
+  if (name == "ENTRYNO") {
+    EntryNumberChanged();
+    ShowPayeeName();
+  } else if (name == "DATE") {
+    gb_.EntryDate = HeaderValue("DATE").Text();
+  } else if (name == "SWCHEQUE") {
+    const bool cheque = HeaderValue("SWCHEQUE").Int() != 0;
+    Enable("fecQMBTHD_REFERENCE", !cheque);
+    if (cheque) {
+      // A printed cheque takes its number when it is printed.
+      try {
+        header.Put("REFERENCE", Value(""), false);
+      } catch (...) {
+        errors().Clear();
+      }
+      required_.erase("fecQMBTHD_REFERENCE");
+      reference_required_ = false;
+    } else {
+      SetReferenceRequired();
+    }
+  } else if (name == "REFERENCE") {
+    messages().ShowErrors();
+  } else if (name == "ENTRYTYPE") {
+    EntryTypeChanged();
+  } else if (name == "DISTCODE") {
+    if (Trimmed(HeaderValue("DISTCODE").Text()).empty()) {
+      try {
+        ds("dsQMDISTH").Init();
+      } catch (...) {
+        errors().Clear();
+      }
+    } else {
+      RefreshGrid();
+      MarkEntryChanged();
+      if (messages().ErrorCount() == 0) Enable("fecQMBCTL_BANKCODE", false);
+      messages().ShowErrors();
+    }
+  } else if (name == "MISCCODE") {
+    MiscCodeChanged();
+  } else if (name == "BT2GLCURSR") {
+    if (Enabled("fecQMBTHD_BT2GLCURSR")) {
+      messages().ShowErrors();
+      SetTotalsCurrency();
+      ArrangeRateControls();
+    }
+  } else if (name == "BT2GLRTTYP") {
+    ArrangeRateControls();
+  } else if (name == "BT2GLRATE" || name == "BK2GLRATE") {
+    messages().ShowErrors();
+  } else if (name == "TAXGROUP" || name == "CLASSTYPE") {
+    RefreshGrid();
+    if (HeaderValue("NODETAILS").Int() > 0) {
+      messages().PutWarningMsg("", name == "TAXGROUP" ? 26828 : 26829);
+    }
+    messages().ShowErrors();
+  }
+}
+
+void BatchEntryScreen::EntryTypeChanged() {
+  const std::int16_t type = static_cast<std::int16_t>(HeaderValue("ENTRYTYPE").Int());
+  if (type == gb_.EntryType) return;
+  RefreshGrid();
+  // The payee's name as the screen shows it (the view has let the code go).
+  const std::string description =
+      Trimmed(control().Item("lblMISCCODE_DESC").Get(ui::props::kCaption).Text());
+  if (!description.empty() && HeaderValue("NODETAILS").Int() > 0 &&
+      description != gb_.NotFoundName) {
+    if (messages().AskYesNo(messages().GetMsg(20452, Value(description)), messages().MsgTitle) ==
+        ui::kAnswerNo) {
+      // The entry keeps the type and the payee it had (the view let the
+      // code go with the new type): screen and record agree.
+      SuspendLineEvents();
+      try {
+        ui::DataSource& header = ds("dsQMBTHD");
+        header.Put("ENTRYTYPE", Value(gb_.EntryType), false);
+        if (Trimmed(HeaderValue("MISCCODE").Text()) != shown_code_) {
+          header.Put("MISCCODE", Value(shown_code_), true);
+        }
+      } catch (...) {
+        errors().Clear();
+      }
+      ResumeLineEvents();
+      messages().ShowErrors();
+      return;
+    }
+  }
+  gb_.EntryType = type;
+  if (type == 1) {
+    // A cheque number is digits.
+    if (!Numeric(HeaderValue("REFERENCE").Text())) {
+      SuspendLineEvents();
+      try {
+        ds("dsQMBTHD").Put("REFERENCE", Value(""), false);
+      } catch (...) {
+        errors().Clear();
+      }
+      ResumeLineEvents();
+    }
+    SetReferenceMask("%-9D");
+  } else {
+    SetReferenceMask("%-12c");
+  }
+  ui::ViewGrid& grid = lines_grid();
+  grid.Set(ui::props::kRedraw, false);
+  ApplyEntryTypeLayout();
+  grid.Set(ui::props::kRedraw, true);
+  ShowPayeeLabel();
+}
+
+void BatchEntryScreen::MiscCodeChanged() {
+  RefreshGrid();
+  ui::DataSource& detail = ds("dsQMBTDT");
   try {
-    // The lines of the entry shown.
-    static_cast<ui::ViewGrid&>(control().Item("avlcQMBTDT")).Refresh();
+    if (detail.Exists()) detail.Put("MISCCODE", HeaderValue("MISCCODE"), false);
+  } catch (...) {
+    errors().Clear();
+  }
+  const bool editable = !gb_.BatchViewOnly && !gb_.BatchReadyToPost && !gb_.EntryChequePrinted;
+  if (BatchValue("BATCHTYPE").Int() == kTransferBatch) {
+    LookUpPayee();
+    Enable("fecQMBTHD_BT2GLCURSR", false);
+  } else if (gb_.EntryType == 0) {
+    LookUpPayee();
+  } else {
+    if (editable && HeaderValue("NODETAILS").Int() == 0 &&
+        Trimmed(HeaderValue("MS2GLCURSR").Text()) != Trimmed(HeaderValue("BT2GLCURSR").Text())) {
+      Enable("fecQMBTHD_BT2GLCURSR", true);
+    }
+    ShowPayeeName();
+    if (gb_.EntryType == 2) ApplyPayeeCurrency();
+  }
+  ArrangeRateControls();
+  if (gb_.EntryType == 1 && BatchValue("BATCHTYPE").Int() == kEftBatch &&
+      messages().ErrorCount() > 0) {
+    gb_.PayeeChangeAllowed = false;
+  }
+  messages().ShowErrors();
+  ShowPayeeLabel();
+}
+
+// ---- The payee's name
+
+void BatchEntryScreen::ShowPayeeName() {
+  const std::int16_t type = static_cast<std::int16_t>(HeaderValue("ENTRYTYPE").Int());
+  if (type < 0 || type > 2) return;
+  ui::DataSource& payee = ds("dsQMBTMS");
+  const std::int16_t batch_type = static_cast<std::int16_t>(BatchValue("BATCHTYPE").Int());
+  const bool retrieved = BatchValue("ENTRYTYPE").Int() == kRetrievedBatch;
+  const std::string ledger = Trimmed(BatchValue("SRCELEDGER").Text());
+  std::int32_t cookie = -1;
+  if (type == 1) {
+    cookie = vendor_cookie_;
+  } else if (type == 2) {
+    cookie = customer_cookie_;
+  } else if (batch_type == kTransferBatch) {
+    cookie = bank_cookie_;
+  } else if (retrieved) {
+    cookie = ledger == "AR" ? customer_cookie_ : ledger == "AP" ? vendor_cookie_ : misc_cookie_;
+  } else if (BatchValue("STATUS").Int() == kPostedBatch &&
+             BatchValue("ENTRYTYPE").Int() == kReversalBatch) {
+    cookie = misc_cookie_;
+  }
+  try {
+    if (cookie > 0) {
+      payee.Put("NAME", ds("dsQMBTHD").GetLookupValue(cookie), false);
+    } else if (cookie < 0) {
+      // The stored payee row of the entry.
+      if (ds("dsQMBTHD").Exists()) payee.Read();
+    }
+  } catch (...) {
+    errors().Clear();
+  }
+  SetReferenceMask(type == 1 ? "%-9D" : "%-12c");
+  ShowPayeeLabel();
+}
+
+void BatchEntryScreen::LookUpPayee() {
+  ui::DataSource& payee = ds("dsQMBTMS");
+  try {
+    control().Item("lblMISCCODE_DESC").Set(ui::props::kCaption, "");
+    if (Trimmed(HeaderValue("MISCCODE").Text()).empty()) {
+      payee.Init();
+      return;
+    }
+    const std::int32_t cookie =
+        BatchValue("BATCHTYPE").Int() == kTransferBatch ? bank_cookie_ : misc_cookie_;
+    const std::string name = cookie > 0 ? ds("dsQMBTHD").GetLookupValue(cookie).Text() : "";
+    if (!Trimmed(name).empty()) {
+      payee.Put("NAME", Value(name), false);
+      ShowPayeeLabel();
+      return;
+    }
+  } catch (...) {
+    errors().Clear();
+  }
+  // No record of the code: a cash book batch says so, a batch retrieved
+  // from another ledger names it.
+  try {
+    payee.Init();
+    if (ds("dsQMBCTL").Exists()) {
+      const std::string ledger = Trimmed(BatchValue("SRCELEDGER").Text());
+      if (ledger == "QM") {
+        gb_.NotFoundName = messages().GetMsg(20443);
+        payee.Put("NAME", Value(gb_.NotFoundName), false);
+      } else {
+        payee.Put("NAME", Value(messages().GetMsg(26804, Value(ledger))), false);
+      }
+    }
+  } catch (...) {
+    errors().Clear();
+  }
+  ShowPayeeLabel();
+}
+
+void BatchEntryScreen::ShowPayeeLabel() {
+  try {
+    ui::DataSource& payee = ds("dsQMBTMS");
+    shown_code_ = Trimmed(HeaderValue("MISCCODE").Text());
+    const std::string name = shown_code_.empty() ? "" : payee.FieldValue("NAME").Text();
+    control().Item("lblMISCCODE_DESC").Set(ui::props::kCaption, Trimmed(name));
   } catch (...) {
     errors().Clear();
   }
 }
 
-void BatchEntryScreen::SetEntryEditable(bool editable) {
-  for (const char* c : kEntryControls) Enable(c, editable);
+// ---- The display after an entry was reached
+
+void BatchEntryScreen::RefreshEntryDisplay() {
+  SuspendLineEvents();
+  const int pointer = desktop().mouse_pointer;
+  desktop().mouse_pointer = ui::kPointerHourglass;
+  auto step = [this](const auto& f) {
+    try {
+      f();
+    } catch (...) {
+      errors().Clear();
+    }
+  };
+  const bool locked = gb_.BatchViewOnly || gb_.BatchReadyToPost;
+  step([&] {
+    gb_.CurrentEntryNo = HeaderValue("ENTRYNO").Text();
+    gb_.EntryDate = HeaderValue("DATE").Text();
+    control().Item("lblCheckPrinted").Set(ui::props::kCaption, "");
+  });
+  step([&] {
+    const bool error = HeaderValue("SWINTERCO").Int() != 0;
+    if (error) control().Item("lblPostStatus").Set(ui::props::kCaption, "Error during Posting");
+    SetShown("lblPostStatus", error);
+  });
+  step([&] {
+    gb_.EntryChequePrinted = HeaderValue("SWCHQPRN").Int() != 0;
+    if (gb_.EntryChequePrinted) {
+      control().Item("lblCheckPrinted").Set(
+          ui::props::kCaption, messages().GetMsg(20456, Value(HeaderValue("DATECHQPRN").Text())));
+    }
+  });
+  step([&] {
+    if (main().applications().ar || main().applications().ap) {
+      gb_.EntryType = static_cast<std::int16_t>(HeaderValue("ENTRYTYPE").Int());
+      ApplyEntryTypeLayout();
+    }
+  });
+  step([&] { SetTotalsCurrency(); });
+  step([&] { ArrangeRateControls(); });
+  step([&] { RequeryDetails(); });
+  step([&] { ShowPeriod(); });
+  gb_.EntryMode = kSavedEntry;
+  bool stop = false;
+  if (gb_.EntryChequePrinted || locked) {
+    step([&] { SetEntryEditable(false); });
+    for (const char* c : {"fecQMBTHD_BT2GLRTTYP", "fecQMBTHD_BT2GLRATE", "fecQMBTHD_BK2GLRATE"}) {
+      Enable(c, false);
+    }
+    Enable("fecQMBTHD_BT2GLRATE_EX", true);
+    Enable("fecQMBTHD_BK2GLRATE_EX", true);
+    Enable("APP_Post_Button", BatchValue("STATUS").Int() != kPostedBatch);
+    Enable("avlcQMBTDT", true);
+    stop = locked;
+  } else {
+    step([&] { SetEntryEditable(true); });
+  }
+  if (!stop) {
+    step([&] { control().Item(kSaveButton).Set(ui::props::kCaption, gb_.SaveCaption); });
+    UpdateJobsButton();
+    Enable(kSaveButton, false);
+    if (gb_.EntryChequePrinted) {
+      Enable("APP_Delete_Button", false);
+    } else {
+      Enable("APP_Delete_Button", true);
+      Enable("APP_Post_Button", true);
+    }
+    SetPrintButton();
+    Enable("fecQMBTHD_REFERENCE", HeaderValue("SWCHEQUE").Int() == 0 && !gb_.EntryChequePrinted);
+  }
+  messages().ClearErrors();
+  desktop().mouse_pointer = pointer;
+  ResumeLineEvents();
 }
+
+void BatchEntryScreen::EnableHeaderControls(bool editable) {
+  const bool locked = gb_.BatchViewOnly || gb_.BatchReadyToPost;
+  const std::int16_t batch_type = static_cast<std::int16_t>(BatchValue("BATCHTYPE").Int());
+  if (gb_.BatchViewOnly && gb_.MulticurrencyBank && main().company().multicurrency &&
+      Enabled("fecQMBTHD_BT2GLRTTYP")) {
+    Enable("fecQMBTHD_BT2GLRTTYP", false);
+    Enable("fecQMBTHD_BT2GLCURSR", false);
+  }
+  // Without a batch the entry number is left as it is.
+  if (!gb_.NoBatchShown()) {
+    Enable("fecQMBTHD_ENTRYNO", locked || gb_.EntryChequePrinted || editable);
+  }
+  Enable("fecQMBTHD_SWCHEQUE", editable);
+  Enable("fecQMBTHD_SWCASH", editable);
+  if (batch_type == kEftBatch) {
+    Enable("fecQMBTHD_SWEFT", editable);
+    SetShown("fecQMBTHD_SWEFT", true);
+    SetShown("fecQMBTHD_SWCHEQUE", false);
+  } else {
+    Enable("fecQMBTHD_SWEFT", false);
+    SetShown("fecQMBTHD_SWEFT", false);
+    if (!gb_.PrintDeposit) SetShown("fecQMBTHD_SWCHEQUE", true);
+  }
+  for (const char* c : {"fecQMBTHD_DATE", "fecQMBTHD_YEARPERIOD", "fecQMBTHD_REFERENCE"}) {
+    Enable(c, editable);
+  }
+  if (gb_.BankTracksTax) {
+    Enable("fecQMBTHD_TAXGROUP", editable);
+    Enable("fecQMBTHD_CLASSTYPE", editable);
+  }
+  if (batch_type != kTransferBatch) Enable("fecQMBTHD_BT2GLCURSR", editable);
+  Enable("fecQMBTHD_BT2GLRTTYP", editable);
+  Enable("fecQMBTHD_TEXTDESC", editable);
+  Enable("fecQMBTHD_DISTCODE", editable);
+  if (batch_type == kTransferBatch) {
+    SetShown("fecQMBTHD_DISTCODE", false);
+  }
+  Enable("fecQMBTHD_CUSTCHQNO", editable);
+  if (!locked) {
+    for (const char* c : {"fecQMBTHD_BT2GLRATE", "fecQMBTHD_BT2GLRATE_EX", "fecQMBTHD_BK2GLRATE",
+                          "fecQMBTHD_BK2GLRATE_EX"}) {
+      Enable(c, editable);
+    }
+    SetButton("fecQMBCTL_BATCHID", ui::kButtonNew, editable);
+    SetButton("fecQMBTHD_MISCCODE", ui::kButtonNew, editable);
+    SetButton("fecQMBTHD_DISTCODE", ui::kButtonNew, editable);
+    SetButton("fecQMBTHD_ENTRYNO", ui::kButtonNew, editable && !gb_.EntryChequePrinted);
+  }
+  if (gb_.EntryMode == kSavedEntry) {
+    Enable("fecQMBTHD_ENTRYTYPE", false);
+    gb_.PayeeChangeAllowed = true;
+    if (gb_.EntryType == 0) {
+      Enable("fecQMBTHD_MISCCODE", editable);
+    } else if (gb_.EntryType == 1 && batch_type == kEftBatch) {
+      // A saved EFT payment whose payee is in error may take another payee.
+      ui::DataSource& payee = ds("dsQMBTMS");
+      try {
+        payee.Read();
+        payee.Update();
+        payee.Read();
+      } catch (...) {
+        errors().Clear();
+      }
+      const bool refused = messages().ErrorCount() > 0;
+      gb_.PayeeChangeAllowed = !refused;
+      Enable("fecQMBTHD_MISCCODE", refused);
+    } else {
+      Enable("fecQMBTHD_MISCCODE", false);
+    }
+  } else {
+    gb_.PayeeChangeAllowed = true;
+    Enable("fecQMBTHD_ENTRYTYPE", editable);
+    Enable("fecQMBTHD_MISCCODE", editable);
+  }
+}
+
+void BatchEntryScreen::ApplyEntryTypeLayout() {
+  SuspendLineEvents();
+  auto step = [this](const auto& f) {
+    try {
+      f();
+    } catch (...) {
+      errors().Clear();
+    }
+  };
+  const std::int16_t batch_type = static_cast<std::int16_t>(BatchValue("BATCHTYPE").Int());
+  const bool locked = gb_.BatchViewOnly || gb_.BatchReadyToPost || gb_.BatchRetrieved;
+  ui::ViewGrid& grid = lines_grid();
+  if (gb_.EntryType == 1 || gb_.EntryType == 2) {
+    step([&] {
+      control().Item("fecQMBTHD_MISCCODE")
+          .Set(ui::props::kCaption, messages().GetMsg(gb_.EntryType == 1 ? 20465 : 20466));
+    });
+    SetShown("fecQMBTHD_DISTCODE", false);
+    SetShown("fecQMBTHD_CUSTCHQNO", gb_.EntryType == 2);
+    SetShown("APP_Allocate_Button", true);
+    Enable("APP_Allocate_Button", false);
+    SetShown("lblTaxTotal", false);
+    SetShown("fecQMBTHD_TOTTAX", false);
+  } else {
+    const bool later_deposit = gb_.PrintDeposit && batch_type != kTransferBatch &&
+                               HeaderValue("ENTRYNO").Int() > 1;
+    if (!later_deposit) {
+      Enable("fecQMBTHD_BT2GLCURSR",
+             main().company().multicurrency && !locked && batch_type != kTransferBatch);
+    }
+    if (batch_type != kTransferBatch) {
+      step([&] {
+        ui::Control& code = control().Item("fecQMBTHD_MISCCODE");
+        const std::string caption = messages().GetMsg(20463);
+        if (code.Get(ui::props::kCaption).Text() != caption) code.Set(ui::props::kCaption, caption);
+      });
+    }
+    SetShown("fecQMBTHD_CUSTCHQNO", false);
+    SetShown("fecQMBTHD_DISTCODE", batch_type != kTransferBatch);
+    step([&] {
+      if (grid.ColumnOf("ACCTID") != 0) grid.Column("ACCTID").editable = true;
+    });
+    SetShown("APP_Allocate_Button", false);
+  }
+  step([&] {
+    if (ui::Control* picker = control().Find("fecQMBTHD_YEARPERIOD"); picker != nullptr) {
+      picker->Set("Ledger", gb_.EntryType == 1 ? "AP" : gb_.EntryType == 2 ? "AR" : "QM");
+    }
+  });
+  ShowJobsColumn();
+  messages().ClearErrors();
+  ResumeLineEvents();
+}
+
+void BatchEntryScreen::SetReferenceMask(const std::string& mask) { reference_mask_ = mask; }
+
+void BatchEntryScreen::UpdateCurrencyLock() {
+  if (!main().company().multicurrency || gb_.BatchViewOnly || gb_.BatchReadyToPost ||
+      gb_.EntryChequePrinted) {
+    return;
+  }
+  const std::string entry = Trimmed(HeaderValue("BT2GLCURSR").Text());
+  const std::string home = Trimmed(HeaderValue("BT2GLCURHM").Text());
+  if (entry == home) {
+    if (Trimmed(HeaderValue("BK2GLCURSR").Text()) == entry) {
+      Enable("fecQMBTHD_BT2GLCURSR", false);
+    }
+  } else {
+    Enable("fecQMBTHD_BT2GLCURSR", HeaderValue("NODETAILS").Int() == 0);
+  }
+}
+
+// ---- What the batch shown decides
 
 void BatchEntryScreen::SetBatchControlsEditable(bool editable) {
-  Enable("fecQMBCTL_BANKCODE", editable && !gb_.BatchViewOnly && !gb_.BatchReadyToPost);
-}
-
-void BatchEntryScreen::DisableEditButtons() {
-  for (const char* b : {framework::kSaveButton, "APP_Delete_Button", "APP_Print_Button",
-                        "APP_Allocate_Button", "APP_Jobs_Button"}) {
-    Enable(b, false);
+  if (gb_.BatchViewOnly || gb_.BatchReadyToPost) {
+    Enable("fecQMBCTL_BANKCODE", false);
+    required_.erase("fecQMBCTL_BANKCODE");
+    return;
+  }
+  const bool no_entries = BatchValue("CNTENTRY").Int() <= 0;
+  Enable("fecQMBCTL_BANKCODE", editable && no_entries);
+  if (editable && no_entries) {
+    required_.insert("fecQMBCTL_BANKCODE");
+  } else {
+    required_.erase("fecQMBCTL_BANKCODE");
   }
 }
 
@@ -72,7 +542,7 @@ void BatchEntryScreen::SetTotalsCurrency() {
 }
 
 void BatchEntryScreen::SetAmountColumnsHidden(bool hidden) {
-  auto& grid = static_cast<ui::ViewGrid&>(control().Item("avlcQMBTDT"));
+  auto& grid = lines_grid();
   for (const char* field : {"DEBITAMT", "CREDITAMT"}) {
     if (grid.ColumnOf(field) != 0) grid.Column(field).visible = !hidden;
   }
@@ -82,11 +552,15 @@ void BatchEntryScreen::SetAmountColumnsHidden(bool hidden) {
   for (const char* field : {"TOTTAX", "TCAMTINCTX"}) {
     if (grid.ColumnOf(field) != 0) grid.Column(field).visible = !hidden && gb_.TaxColumnsShown;
   }
+  // A transfer pays out only.
+  if (BatchValue("BATCHTYPE").Int() == kTransferBatch && grid.ColumnOf("DEBITAMT") != 0) {
+    grid.Column("DEBITAMT").visible = false;
+  }
 }
 
 void BatchEntryScreen::ShowJobsColumn() {
   const bool jobs = main().applications().pm;
-  auto& grid = static_cast<ui::ViewGrid&>(control().Item("avlcQMBTDT"));
+  auto& grid = lines_grid();
   if (grid.ColumnOf("SWJOB") != 0) grid.Column("SWJOB").visible = jobs;
   SetShown("APP_Jobs_Button", jobs);
 }

@@ -6,6 +6,7 @@
 
 #include "QMYPMISC/layout.h"
 #include "batch_entry_screen.h"
+#include "host/core/text.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 #include "modules/cs_layout.h"
@@ -83,11 +84,6 @@ std::string Cell(const std::vector<std::string>& cells, std::int32_t n) {
   return n >= 1 && static_cast<std::size_t>(n) <= cells.size() ? cells[n - 1] : std::string();
 }
 
-std::string Trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
 }  // namespace
 
 std::string WithPaymentType(const std::string& bank_id, const std::string& code) {
@@ -105,7 +101,7 @@ void BatchEntryScreen::ZoomFrom(const std::string& name) {
   if (name == "fecQMBTHD_MISCCODE") {
     // The payee code opens the payee, or in a transfer batch the transfer
     // bank's rates.
-    if (Trimmed(HeaderValue("MISCCODE").Text()).empty()) return;
+    if (host::core::Trimmed(HeaderValue("MISCCODE").Text()).empty()) return;
     if (transfer) {
       OpenMiscDetails(kRateDetails, kBankRateSet, messages().GetMsg(20419));
       return;
@@ -113,6 +109,7 @@ void BatchEntryScreen::ZoomFrom(const std::string& name) {
     const auto type = static_cast<std::int16_t>(HeaderValue("ENTRYTYPE").Int());
     const std::int32_t title = type == 0 ? 20420 : type == 1 ? 20422 : 20421;
     if (!OpenMiscDetails(kPayeeDetails, kPayeeRateSet, messages().GetMsg(title))) return;
+    ShowPayeeLabel();
     if (gb_.EntryMode == kSavedEntry) Enable(framework::kSaveButton, true);
     return;
   }
@@ -171,7 +168,7 @@ std::string ExpandForm::StringOf(std::int32_t number) const {
 
 std::string ExpandForm::TextOf(ui::DataSource* source, const std::string& field) {
   try {
-    return source != nullptr && source->active() ? Trimmed(source->FieldValue(field).Text())
+    return source != nullptr && source->active() ? host::core::Trimmed(source->FieldValue(field).Text())
                                                  : std::string();
   } catch (const ui::UiException&) {
     return {};

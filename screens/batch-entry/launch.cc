@@ -127,11 +127,11 @@ void BatchEntryScreen::ApplyLaunchKey() {
     step([&] { ShowEntry(); });
   }
   messages().ClearErrors();
-  if (const auto s = screen_resources(); s && gb_.NewEntryOnOpen) {
-    control().Item(framework::kSaveButton).Set(ui::props::kCaption, s->GetResString(1028));
+  if (gb_.NewEntryOnOpen) {
+    control().Item(framework::kSaveButton).Set(ui::props::kCaption, gb_.AddCaption);
     gb_.EntryMode = kNewEntry;
-  } else if (const auto t = template_resources(); t) {
-    control().Item(framework::kSaveButton).Set(ui::props::kCaption, t->GetResString(1028));
+  } else {
+    control().Item(framework::kSaveButton).Set(ui::props::kCaption, gb_.SaveCaption);
     gb_.EntryMode = kSavedEntry;
   }
   if (gb_.OpenedFromMatching) {

@@ -4,13 +4,13 @@
 
 namespace screens::batch_entry {
 
-namespace {
-
 std::string Upper(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return out;
 }
+
+namespace {
 
 // `text` without every occurrence of `marker` (letter case ignored).
 std::string Without(std::string_view text, std::string_view marker) {

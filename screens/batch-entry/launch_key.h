@@ -31,6 +31,9 @@ struct LaunchKey {
 
 LaunchKey ParseLaunchKey(std::string_view key);
 
+// The text in capitals (single-byte letters).
+std::string Upper(std::string_view text);
+
 // The key carries one entry (drill-down and statement-matching keys).
 inline bool ForEntry(LaunchKind k) {
   return k == LaunchKind::kBankZq || k == LaunchKind::kSageDrill || k == LaunchKind::kMatching;

@@ -181,11 +181,14 @@ void ScreenShell::SetTmplControlState(ACCPACControl& w, bool on) {
 }
 
 void ScreenShell::SetShown(std::string_view name, bool shown) {
-  if (ACCPACControl* w = app_controls_ ? app_controls_->Find(std::string(name)) : nullptr;
-      w != nullptr) {
-    w->SetUIVisibleFlag(shown);
-  } else {
-    control_.Item(std::string(name)).Set(ui::props::kVisible, shown);
+  try {
+    if (ACCPACControl* w = app_controls_ ? app_controls_->Find(name) : nullptr; w != nullptr) {
+      w->SetUIVisibleFlag(shown);
+    } else if (ui::Control* c = control_.Find(name); c != nullptr) {
+      c->Set(ui::props::kVisible, shown);
+    }
+  } catch (...) {
+    // A control that refuses the change keeps its state; the screen goes on.
   }
 }
 

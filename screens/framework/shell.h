@@ -143,7 +143,7 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   // Shows or hides a control of the screen as the screen's own choice (the
   // UI party's flag of its wrapper), which the template's showing of the
   // screen's controls does not undo; a control without a wrapper gets
-  // Visible directly.
+  // Visible directly; no such control: nothing.
   void SetShown(std::string_view name, bool shown);
   ACCPACCustCtls& CustomizableControls() { return *cust_controls_; }
   float MinimumWidth() const { return design_width_; }

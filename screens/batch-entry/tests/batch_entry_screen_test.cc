@@ -21,9 +21,11 @@
 #include "batch_entry_screen.h"
 #include "host/db/stored_company_data.h"
 #include "host/client/client.h"
+#include "host/db/filter.h"
 #include "host/desktop/desktop_host.h"
 #include "host/runtime/request.h"
 #include "host/testing/company.h"
+#include "host/testing/killed_writer.h"
 #include "host/runtime/registry.h"
 #include "host/testing/language_libraries.h"
 #include "host/testing/shell.h"
@@ -78,6 +80,57 @@ class BatchEntry : public test_desk::BatchEntryDesk<BatchEntry> {
     ASSERT_EQ(RunText(company_, std::string("open o QM0001\nread o\nput o SWEDITRTRV ") +
                                     (editable ? "1" : "0") + "\nupdate o\npost o\n"),
               "");
+  }
+
+  // Input to the screen's own form, run at once.
+  void Type(BatchEntryScreen& s, const char* control, const std::string& text) {
+    user_.Type(control, text, ui::kNoIndex, s.control().window());
+    desktop_.DoEvents();
+  }
+  void Click(BatchEntryScreen& s, const char* control) {
+    user_.Click(control, ui::kNoIndex, s.control().window());
+    desktop_.DoEvents();
+  }
+  void Press(BatchEntryScreen& s, const char* control, std::int32_t kind) {
+    user_.Button(control, kind, ui::kNoIndex, s.control().window());
+    desktop_.DoEvents();
+  }
+  // Types a line into the grid's blank row: each (field, text) in turn.
+  void TypeLine(BatchEntryScreen& s,
+                const std::vector<std::pair<const char*, std::string>>& cells) {
+    auto& grid = static_cast<ui::ViewGrid&>(s.control().Item("avlcQMBTDT"));
+    const int row = grid.blank_row();
+    ASSERT_GT(row, 0);
+    for (const auto& [field, text] : cells) {
+      user_.Cell("avlcQMBTDT", ui::CellAction::kType, row, grid.ColumnOf(field), text,
+                 s.control().window());
+      desktop_.DoEvents();
+    }
+  }
+  static std::string Text(BatchEntryScreen& s, const char* control) {
+    return s.control().Item(control).Get(ui::props::kText).Text();
+  }
+  static std::string Caption(BatchEntryScreen& s, const char* control) {
+    return s.control().Item(control).Get(ui::props::kCaption).Text();
+  }
+  // A field of a stored row read through a view client of its own.
+  std::string Stored(const char* view, const std::vector<std::pair<const char*, std::string>>& key,
+                     const char* field) {
+    auto on = host::testing::SignOnTo(company_, "ADMIN");
+    host::client::View v;
+    if (!on->client.Open(view, &v).ok()) return "<no view>";
+    for (const auto& [f, value] : key) v.Put(f, value);
+    if (!v.Run(QM_OP_READ).ok()) return "<not found>";
+    std::string text;
+    v.Get(field, &text);
+    return text;
+  }
+  // A new batch of the user's default bank: its number.
+  std::string NewBatch() {
+    EXPECT_EQ(RunText(company_, "open c QM0009\nput c BATCHID 000000\ninit c\n"
+                                "put c TEXTDESC Receipts\nupdate c\nget c BATCHID\n"),
+              "");
+    return "000006";
   }
   static bool Usable(const BatchEntryScreen& s, const char* name) {
     const ui::Control& c = s.control().Item(name);
@@ -394,7 +447,7 @@ TEST_F(BatchEntry, TheBatchShowsShortCaptionsAndTheBankCurrencysDecimals) {
       {"fecQMBTHD_ENTRYTYPE", "Entry Type", nullptr, false, false},
       {"fecQMBTHD_DATE", "Date", nullptr, false, false},
       {"fecQMBTHD_REFERENCE", "Reference", nullptr, false, false},
-      {"fecQMBTHD_MISCCODE", "Payee", nullptr, true, false},
+      {"fecQMBTHD_MISCCODE", "Misc. Code", nullptr, true, false},
       {"fecQMBTHD_TEXTDESC", "Description", "Office rent", false, false},
       {"fecQMBTHD_DISTCODE", "Distribution Set", nullptr, true, false},
       {"fecQMBTHD_SWCHEQUE", "Print Cheque", nullptr, false, false},
@@ -418,5 +471,691 @@ TEST_F(BatchEntry, TheBatchShowsShortCaptionsAndTheBankCurrencysDecimals) {
   s->CloseUIApp();
 }
 
+
+// A bookkeeper's receipt on a new batch at TDBANK: typed, saved, edited,
+// saved again and deleted, the batch's totals following on the screen and
+// in the stored batch row.
+TEST_F(BatchEntry, AReceiptIsTypedSavedEditedAndDeleted) {
+  const std::string batch = NewBatch();
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = Open(d, "P_QMBCTL" + batch);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->state().CurrentBatchID, batch);
+  ASSERT_EQ(s->state().BankCode, "TDBANK");
+  EXPECT_EQ(s->state().EntryMode, kNewEntry);
+  EXPECT_EQ(Caption(*s, framework::kSaveButton), "&Add");
+  EXPECT_TRUE(Usable(*s, "fecQMBCTL_BANKCODE"));
+
+  Type(*s, "fecQMBTHD_MISCCODE", "1000");
+  const std::string payee = Stored("QM0005", {{"MISCCODE", "1000"}}, "MISCNAME");
+  ASSERT_NE(payee, "");
+  EXPECT_EQ(Caption(*s, "lblMISCCODE_DESC"), payee);
+  Type(*s, "fecQMBTHD_TEXTDESC", "Refund of overpayment");
+  TypeLine(*s, {{"SRCECODE", "RC"}, {"ACCTID", "4000"}, {"DEBITAMT", "250"}});
+  EXPECT_TRUE(Usable(*s, framework::kSaveButton));
+  const std::size_t errors = user_.errors_shown().size();
+  Click(*s, framework::kSaveButton);
+  EXPECT_EQ(Shown(user_.boxes_asked().size(), errors), std::vector<std::string>{});
+  EXPECT_TRUE(s->state().EntrySaved);
+  EXPECT_EQ(s->state().EntryMode, kSavedEntry);
+  EXPECT_EQ(Caption(*s, framework::kSaveButton), "&Save");
+  EXPECT_FALSE(Usable(*s, framework::kSaveButton));
+  EXPECT_FALSE(Usable(*s, "fecQMBCTL_BANKCODE"));
+  EXPECT_TRUE(Usable(*s, "APP_Delete_Button"));
+  struct Totals {
+    const char* entries;
+    const char* receipts;
+  };
+  auto expect_totals = [&](const Totals& t) {
+    EXPECT_EQ(Text(*s, "fecQMBCTL_CNTENTRY"), t.entries);
+    EXPECT_EQ(Text(*s, "fecQMBCTL_TOTDEBIT"), t.receipts);
+    EXPECT_EQ(Stored("QM0009", {{"BATCHID", batch}}, "CNTENTRY"), t.entries);
+    EXPECT_EQ(ui::Value(Stored("QM0009", {{"BATCHID", batch}}, "TOTDEBIT")).Number(),
+              ui::Value(t.receipts).Number());
+  };
+  {
+    SCOPED_TRACE("inserted");
+    expect_totals({"1", "250.00"});
+  }
+
+  // The line's amount edited in its row, then saved.
+  auto& grid = static_cast<ui::ViewGrid&>(s->control().Item("avlcQMBTDT"));
+  ASSERT_EQ(grid.RowCount(), 2);  // the line and the blank row
+  user_.Cell("avlcQMBTDT", ui::CellAction::kType, 1, grid.ColumnOf("DEBITAMT"), "300",
+             s->control().window());
+  desktop_.DoEvents();
+  EXPECT_TRUE(Usable(*s, framework::kSaveButton));
+  Click(*s, framework::kSaveButton);
+  EXPECT_TRUE(s->state().EntrySaved);
+  {
+    SCOPED_TRACE("updated");
+    expect_totals({"1", "300.00"});
+  }
+
+  // Deleted after the question: a new entry starts, the totals go back.
+  const std::size_t boxes = user_.boxes_asked().size();
+  user_.AnswerBox(ui::kAnswerYes);
+  Click(*s, "APP_Delete_Button");
+  ASSERT_EQ(user_.boxes_asked().size(), boxes + 1);
+  EXPECT_EQ(user_.boxes_asked()[boxes].prompt,
+            "Are you sure you want to delete entry number 00001 ?");
+  EXPECT_EQ(s->state().EntryMode, kNewEntry);
+  EXPECT_EQ(Caption(*s, framework::kSaveButton), "&Add");
+  {
+    SCOPED_TRACE("deleted");
+    expect_totals({"0", "0.00"});
+  }
+  s->CloseUIApp();
+}
+
+// Leaving an entry with unsaved work asks first: 20408 with its number for
+// a new entry, 20409 for a saved one. Yes saves and moves on, No drops the
+// work and moves on, Cancel stays; a save that fails after Yes stays too.
+TEST_F(BatchEntry, LeavingUnsavedWorkAsksFirst) {
+  struct Case {
+    const char* what;
+    bool saved_first;  // the entry was saved, then its description changed
+    bool with_line;
+    int answer;
+    const char* prompt;
+    bool moved;          // a new entry started
+    const char* stored;  // the entry's stored description ("" none)
+  };
+  const Case cases[] = {
+      {"new, Yes", false, true, ui::kAnswerYes, "Do you want to add entry number 00001 ?", true,
+       "Rent"},
+      {"new, No", false, true, ui::kAnswerNo, "Do you want to add entry number 00001 ?", true, ""},
+      {"new, Cancel", false, true, ui::kAnswerCancel, "Do you want to add entry number 00001 ?",
+       false, ""},
+      {"saved, Yes", true, true, ui::kAnswerYes, "Do you want to save your changes?", true,
+       "Rent"},
+      {"saved, No", true, true, ui::kAnswerNo, "Do you want to save your changes?", true,
+       "First"},
+      {"saved, Cancel", true, true, ui::kAnswerCancel, "Do you want to save your changes?", false,
+       "First"},
+      {"new without a line, Yes: the insert is refused", false, false, ui::kAnswerYes,
+       "Do you want to add entry number 00001 ?", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();  // a company of its own
+    const std::string batch = NewBatch();
+    Desk d = SignOn("ADMIN");
+    BatchEntryScreen* s = Open(d, "P_QMBCTL" + batch);
+    ASSERT_NE(s, nullptr);
+    Type(*s, "fecQMBTHD_MISCCODE", "1000");
+    Type(*s, "fecQMBTHD_TEXTDESC", "First");
+    if (c.with_line) TypeLine(*s, {{"SRCECODE", "RC"}, {"ACCTID", "4000"}, {"DEBITAMT", "10"}});
+    if (c.saved_first) {
+      Click(*s, framework::kSaveButton);
+      ASSERT_TRUE(s->state().EntrySaved);
+    }
+    Type(*s, "fecQMBTHD_TEXTDESC", "Rent");
+    ASSERT_TRUE(Usable(*s, framework::kSaveButton));
+    const std::size_t boxes = user_.boxes_asked().size();
+    user_.AnswerBox(c.answer);
+    Press(*s, "fecQMBTHD_ENTRYNO", ui::kButtonNew);
+    ASSERT_GT(user_.boxes_asked().size(), boxes);
+    EXPECT_EQ(user_.boxes_asked()[boxes].prompt, c.prompt);
+    // Yes, No and Cancel with the second button the default.
+    EXPECT_EQ(user_.boxes_asked()[boxes].style & 0xF07, ui::kBoxYesNoCancel | 256);
+    if (c.moved) {
+      EXPECT_EQ(s->state().EntryMode, kNewEntry);
+      EXPECT_EQ(Text(*s, "fecQMBTHD_TEXTDESC"), "");
+      EXPECT_FALSE(Usable(*s, framework::kSaveButton));
+    } else {
+      // The user stays on his work, Save still usable.
+      EXPECT_EQ(Text(*s, "fecQMBTHD_TEXTDESC"), "Rent");
+      EXPECT_EQ(Text(*s, "fecQMBTHD_ENTRYNO"), "00001");
+      EXPECT_TRUE(Usable(*s, framework::kSaveButton));
+    }
+    const std::string stored =
+        Stored("QM0010", {{"BATCHID", batch}, {"ENTRYNO", "00001"}}, "TEXTDESC");
+    EXPECT_EQ(stored, *c.stored ? c.stored : "<not found>");
+    s->CloseUIApp();
+  }
+}
+
+// A batch that may only be looked at asks nothing on leaving and is never
+// written, whatever calls the save.
+TEST_F(BatchEntry, AViewOnlyBatchNeverAsksNorSaves) {
+  for (const char* batch : {kPosted, kReady}) {
+    SCOPED_TRACE(batch);
+    Desk d = SignOn("ADMIN");
+    BatchEntryScreen* s = Open(d, std::string("P_QMBCTL") + batch);
+    ASSERT_NE(s, nullptr);
+    const std::size_t boxes = user_.boxes_asked().size();
+    s->DoSave();
+    EXPECT_FALSE(s->state().EntrySaved);
+    EXPECT_FALSE(s->AskSaveChanges());
+    EXPECT_TRUE(s->QueryCloseUIApp());
+    EXPECT_EQ(user_.boxes_asked().size(), boxes);
+    s->CloseUIApp();
+  }
+}
+
+// Each header finder is set up before it opens: its view, its filter (every
+// value quoted, so a typed value never changes the filter's structure) and
+// where it starts.
+TEST_F(BatchEntry, TheHeaderFindersAreSetUpBeforeTheyOpen) {
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = Open(d, "P_QMBCTL000001");
+  ASSERT_NE(s, nullptr);
+  ui::DataSource& header = s->ds("dsQMBTHD");
+  ASSERT_TRUE(header.Put("REFERENCE", ui::Value("123"), false));
+  auto q = [](const std::string& v) { return host::db::FilterQuote(v); };
+  auto h = [&](const char* field) { return header.FieldValue(field).Text(); };
+  const std::string home = s->main().company().functional_currency;
+  struct Case {
+    const char* control;
+    std::string view;
+    std::string filter;
+    std::int32_t start;
+    std::vector<std::string> key;
+  };
+  const Case cases[] = {
+      {"fecQMBTHD_ENTRYNO", "", "BATCHID = " + q("000001"), 2, {}},
+      {"fecQMBTHD_REFERENCE", "", "BANKCODE = " + q("TDBANK"), 3, {h("BANKCODE"), "         123"}},
+      {"fecQMBTHD_BT2GLRTTYP", "CS0005", "HOMECUR = " + q(home) + " AND RATETYPE != " + q(""), 0,
+       {}},
+      {"fecQMBTHD_BT2GLRATE", "CS0006",
+       "(HOMECUR = " + q(h("BT2GLCURHM")) + ") AND (RATETYPE = " + q(h("BT2GLRTTYP")) +
+           ") AND (SOURCECUR = " + q(h("BT2GLCURSR")) + ")",
+       3, {h("BT2GLCURHM"), h("BT2GLRTTYP"), h("BT2GLCURSR"), h("BT2GLDATE")}},
+      {"fecQMBTHD_BK2GLRATE", "CS0006",
+       "(HOMECUR = " + q(h("BK2GLCURHM")) + ") AND (RATETYPE = " + q(h("BK2GLRTTYP")) +
+           ") AND (SOURCECUR = " + q(h("BK2GLCURSR")) + ")",
+       3, {h("BK2GLCURHM"), h("BK2GLRTTYP"), h("BK2GLCURSR"), h("BK2GLDATE")}},
+      {"fecQMBTHD_TAXGROUP", "TX0003", "", 3, {h("TAXGROUP"), h("CLASSTYPE")}},
+      {"fecQMBTHD_DISTCODE", "QM0067", "", 1, {}},
+      {"fecQMBTHD_MISCCODE", "QM0005", "", 3, {h("MISCCODE")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    s->SetUpFinder(c.control);
+    const ui::Finder& f =
+        static_cast<ui::FieldEditControl&>(s->control().Item(c.control)).finder();
+    EXPECT_EQ(f.ViewID, c.view);
+    EXPECT_EQ(f.Filter, c.filter);
+    EXPECT_EQ(f.InitKeyType, c.start);
+    std::vector<std::string> key;
+    for (const ui::Value& v : f.InitKeyValue) key.push_back(v.Text());
+    EXPECT_EQ(key, c.key);
+  }
+
+  // A bank code holding a double quote stays one quoted value: the
+  // transfer batch's payee finder leaves out exactly that bank, and its
+  // filter is one the bank view takes.
+  Desk t = SignOn("ADMIN");
+  BatchEntryScreen* transfer = Open(t, std::string("P_QMBCTL") + kTransfer);
+  ASSERT_NE(transfer, nullptr);
+  const std::string odd = "X\") OR (\"X";
+  transfer->ds("dsQMBCTL").Put("BANKCODE", ui::Value(odd), false);
+  transfer->SetUpFinder("fecQMBTHD_MISCCODE");
+  const ui::Finder& f =
+      static_cast<ui::FieldEditControl&>(transfer->control().Item("fecQMBTHD_MISCCODE")).finder();
+  EXPECT_EQ(f.ViewID, "QM0003");
+  EXPECT_EQ(f.Filter, "(BANKCODE != " + q(odd) + ")");
+  auto on = host::testing::SignOnTo(company_, "ADMIN");
+  host::client::View banks;
+  ASSERT_TRUE(on->client.Open("QM0003", &banks).ok());
+  ASSERT_TRUE(banks.Browse(f.Filter, true).ok());
+  std::vector<std::string> listed;
+  while (banks.Run(QM_OP_FETCH).ok()) {
+    std::string code;
+    banks.Get("BANKCODE", &code);
+    listed.push_back(code);
+  }
+  // Every bank is listed: the quote ended no literal early.
+  EXPECT_EQ(listed.size(), 2u) << testing::PrintToString(listed);
+}
+
+// The payee code's list by entry type and batch, and the program its New
+// button opens (without a record: the key it records is empty).
+TEST_F(BatchEntry, ThePayeeCodeListsAndCreatesByEntryType) {
+  struct ListCase {
+    std::int16_t entry_type, batch_type;
+    bool retrieved;
+    const char* ledger;
+    const char* view;
+    bool other_banks;
+    const char* program;
+  };
+  const ListCase lists[] = {
+      {0, kTransferBatch, false, "QM", "QM0003", true, "QM4200"},
+      {1, kNormalBatch, false, "QM", "AP0015", false, "AP1200"},
+      {0, kNormalBatch, true, "AP", "AP0015", false, "QM4500"},
+      {2, kEftBatch, false, "QM", "AR0024", false, "AR1300"},
+      {0, kNormalBatch, true, "AR", "AR0024", false, "QM4500"},
+      {0, kNormalBatch, false, "QM", "QM0005", false, "QM4500"},
+  };
+  for (const ListCase& c : lists) {
+    SCOPED_TRACE(std::to_string(c.entry_type) + " " + std::to_string(c.batch_type) + " " +
+                 c.ledger);
+    const PayeeFinder f = PayeeFinderFor(c.entry_type, c.batch_type, c.retrieved, c.ledger);
+    EXPECT_EQ(f.view, c.view);
+    EXPECT_EQ(f.other_banks, c.other_banks);
+    EXPECT_EQ(f.display.front(), 1);
+    EXPECT_EQ(PayeeNewProgram(c.entry_type, c.batch_type), c.program);
+  }
+
+  // Through the screen: New on the payee code of a new entry of each type,
+  // and New on the distribution code.
+  Desk d = SignOn("ADMIN");
+  std::vector<std::string> ours;
+  for (const char* program : {"QM4200", "QM4500", "QM4400"}) {
+    d.host->Register(program, [program, &ours](ui::Desktop&) {
+      return std::make_unique<desk::StubScreen>(program, &ours);
+    });
+  }
+  BatchEntryScreen* s = Open(d, "P_QMBCTL000001");
+  ASSERT_NE(s, nullptr);
+  Press(*s, "fecQMBTHD_ENTRYNO", ui::kButtonNew);
+  ASSERT_EQ(s->state().EntryMode, kNewEntry);
+  for (int type : {1, 2, 0}) {
+    ASSERT_TRUE(s->ds("dsQMBTHD").Put("ENTRYTYPE", ui::Value(type), true)) << type;
+    Press(*s, "fecQMBTHD_MISCCODE", ui::kButtonNew);
+  }
+  Press(*s, "fecQMBTHD_DISTCODE", ui::kButtonNew);
+  EXPECT_EQ(d.host->stub_log(), (std::vector<std::string>{"AP1200 ", "AR1300 "}));
+  EXPECT_EQ(ours, (std::vector<std::string>{"QM4500 ", "QM4400 =\n"}));
+  // The entry stayed new: the controls' own New did not run.
+  EXPECT_EQ(s->state().EntryMode, kNewEntry);
+}
+
+// The payee's name follows the entry type and the batch; a code without a
+// record says so, a batch retrieved from another ledger names the ledger.
+TEST_F(BatchEntry, ThePayeeNameFollowsTheEntryTypeAndTheBatch) {
+  // 000006 retrieved from A/R, editable.
+  ASSERT_EQ(RunText(company_, "open c QM0009\nput c BATCHID 000000\ninit c\n"
+                              "put c ENTRYTYPE 1 noverify\nput c SRCELEDGER AR noverify\n"
+                              "update c\n"),
+            "");
+  EditRetrieved(true);
+  auto name_of = [&](const char* view, const char* key, const char* code, const char* field) {
+    const std::string n = Stored(view, {{key, code}}, field);
+    return n == "<not found>" ? std::string() : n;
+  };
+  struct NameCase {
+    const char* batch;
+    int entry_type;
+    const char* code;
+    std::string name;
+    const char* mask;
+  };
+  const NameCase names[] = {
+      {"000001", 1, "1000", name_of("AP0015", "VENDORID", "1000", "VENDNAME"), "%-9D"},
+      {"000001", 2, "1200", "Empire Retail LLC", "%-12c"},
+      {kTransfer, 0, "USBANK", name_of("QM0003", "BANKCODE", "USBANK", "BANKNAME"), "%-12c"},
+      {"000006", 0, "1100", "Maple Construction Ltd.", "%-12c"},
+  };
+  for (const NameCase& c : names) {
+    SCOPED_TRACE(std::string(c.batch) + " type " + std::to_string(c.entry_type));
+    Desk d = SignOn("ADMIN");
+    BatchEntryScreen* s = Open(d, std::string("P_QMBCTL") + c.batch);
+    ASSERT_NE(s, nullptr);
+    Press(*s, "fecQMBTHD_ENTRYNO", ui::kButtonNew);
+    ui::DataSource& header = s->ds("dsQMBTHD");
+    EXPECT_NO_THROW(header.Put("ENTRYTYPE", ui::Value(c.entry_type), false));
+    EXPECT_NO_THROW(header.Put("MISCCODE", ui::Value(c.code), false));
+    s->ShowPayeeName();
+    EXPECT_EQ(Field(*s, "dsQMBTMS", "NAME"), c.name);
+    EXPECT_EQ(s->ReferenceMask(), c.mask);
+    s->CloseUIApp();
+  }
+  struct LookUpCase {
+    const char* batch;
+    const char* code;
+    std::string name;
+  };
+  const LookUpCase lookups[] = {
+      {"000001", "1000", name_of("QM0005", "MISCCODE", "1000", "MISCNAME")},
+      {"000001", "NOSUCH", "Not found"},
+      {"000006", "1100", "Retrieved from AR"},  // a customer: no miscellaneous code
+      {"000001", "", ""},
+  };
+  for (const LookUpCase& c : lookups) {
+    SCOPED_TRACE(std::string(c.batch) + " " + c.code);
+    Desk d = SignOn("ADMIN");
+    BatchEntryScreen* s = Open(d, std::string("P_QMBCTL") + c.batch);
+    ASSERT_NE(s, nullptr);
+    Press(*s, "fecQMBTHD_ENTRYNO", ui::kButtonNew);
+    EXPECT_NO_THROW(s->ds("dsQMBTHD").Put("MISCCODE", ui::Value(c.code), false));
+    s->LookUpPayee();
+    EXPECT_EQ(Field(*s, "dsQMBTMS", "NAME"), c.name);
+    EXPECT_EQ(Caption(*s, "lblMISCCODE_DESC"), c.name);
+    s->CloseUIApp();
+  }
+}
+
+// Another entry type for an entry with lines and a known payee asks first;
+// No keeps the type on the screen and in the record. Print Cheque empties
+// the reference and closes it.
+TEST_F(BatchEntry, TheEntryTypeAndChequeChangesOfAnEntry) {
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = Open(d, "P_QMBCTL000001");
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->state().CurrentEntryNo, "00002");
+  ASSERT_EQ(Caption(*s, "lblMISCCODE_DESC"), "Acme Supplies");
+  const std::size_t boxes = user_.boxes_asked().size();
+  user_.AnswerBox(ui::kAnswerNo);
+  s->ds("dsQMBTHD").Put("ENTRYTYPE", ui::Value(1), false);
+  ASSERT_EQ(user_.boxes_asked().size(), boxes + 1) << testing::PrintToString(Shown(boxes));
+  EXPECT_EQ(user_.boxes_asked()[boxes].prompt, "Acme Supplies will be cleared. Continue?");
+  EXPECT_EQ(Field(*s, "dsQMBTHD", "ENTRYTYPE"), "0");
+  EXPECT_EQ(Field(*s, "dsQMBTHD", "MISCCODE"), "1000");
+  EXPECT_EQ(s->state().EntryType, 0);
+  EXPECT_EQ(s->ReferenceMask(), "%-12c");
+
+  // A new entry without lines changes type without a question.
+  user_.AnswerBox(ui::kAnswerNo);  // the changes of 00002 are not kept
+  Press(*s, "fecQMBTHD_ENTRYNO", ui::kButtonNew);
+  ASSERT_EQ(s->state().EntryMode, kNewEntry);
+  s->ds("dsQMBTHD").Put("REFERENCE", ui::Value("ABC"), false);
+  s->ds("dsQMBTHD").Put("ENTRYTYPE", ui::Value(1), false);
+  EXPECT_EQ(user_.boxes_asked().size(), boxes + 2) << testing::PrintToString(Shown(boxes));
+  EXPECT_EQ(s->state().EntryType, 1);
+  EXPECT_EQ(s->ReferenceMask(), "%-9D");
+  EXPECT_EQ(Field(*s, "dsQMBTHD", "REFERENCE"), "");  // a cheque number is digits
+
+  s->ds("dsQMBTHD").Put("ENTRYTYPE", ui::Value(0), false);
+  s->ds("dsQMBTHD").Put("REFERENCE", ui::Value("R-7"), false);
+  ASSERT_TRUE(Usable(*s, "fecQMBTHD_REFERENCE"));
+  s->ds("dsQMBTHD").Put("SWCHEQUE", ui::Value(1), false);
+  EXPECT_EQ(Field(*s, "dsQMBTHD", "REFERENCE"), "");
+  EXPECT_FALSE(Usable(*s, "fecQMBTHD_REFERENCE"));
+  EXPECT_FALSE(s->RequiredMark("fecQMBTHD_REFERENCE"));
+}
+
+// When an entry may be printed from the screen: not a transfer (unless it
+// prints a deposit slip), no cheque printed yet, lines, not from A/P, not a
+// single-reference batch; a line applying a document leaves Print as it is.
+TEST(BatchEntryPrint, PrintFollowsTheEntryAndTheBatch) {
+  struct Case {
+    const char* what;
+    PrintFacts facts;
+    PrintButton expected;
+  };
+  const auto facts = [](std::int16_t type, bool cheque, int lines, bool deposit,
+                        const char* ledger, int alloc, bool single) {
+    PrintFacts f;
+    f.batch_type = type;
+    f.cheque_printed = cheque;
+    f.lines = lines;
+    f.deposit_slip = deposit;
+    f.source_ledger = ledger;
+    f.alloc_mode = alloc;
+    f.single_reference = single;
+    return f;
+  };
+  const Case cases[] = {
+      {"an entry with lines", facts(kNormalBatch, false, 1, false, "QM", 0, false),
+       PrintButton::kEnable},
+      {"no lines", facts(kNormalBatch, false, 0, false, "QM", 0, false), PrintButton::kDisable},
+      {"cheque printed", facts(kNormalBatch, true, 1, false, "QM", 0, false),
+       PrintButton::kDisable},
+      {"transfer", facts(kTransferBatch, false, 1, false, "QM", 0, false), PrintButton::kDisable},
+      {"transfer with a deposit slip", facts(kTransferBatch, false, 1, true, "QM", 0, false),
+       PrintButton::kEnable},
+      {"single reference", facts(kNormalBatch, false, 1, false, "QM", 0, true),
+       PrintButton::kDisable},
+      {"retrieved from A/P", facts(kNormalBatch, false, 1, false, "AP", 0, false),
+       PrintButton::kDisable},
+      {"a line applying a document", facts(kNormalBatch, false, 1, false, "QM", 3, false),
+       PrintButton::kLeave},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PrintRule(c.facts), c.expected) << c.what;
+}
+
+// The buttons and the header of an entry shown, by the entry and its batch.
+TEST_F(BatchEntry, TheButtonsFollowTheEntryShown) {
+  ASSERT_EQ(RunText(company_,
+                    "open c QM0009\nopen h QM0010\nopen d QM0011\nopen p QM0014\n"
+                    "open v QM0404\ncompose c h\ncompose h c d p v\ncompose d h - - -\n"
+                    "compose v h\ncompose p h\nput c BATCHID 000001\nread c\n"
+                    "put h BATCHID 000001\nput h ENTRYNO 00001\nread h\n"
+                    "browse d \"BATCHID = \\\"000001\\\" AND ENTRYNO = \\\"00001\\\"\"\n"
+                    "fetch d\nput h SWCHQPRN 1 noverify\nput h DATECHQPRN 20260302 noverify\n"
+                    "update h\n"),
+            "");
+  struct Case {
+    const char* what;
+    std::string key;
+    bool header_open, delete_, post, print;
+    const char* cheque_label;
+  };
+  const Case cases[] = {
+      {"a saved entry", "P_QMBANKZQ00000100002", true, true, true, true, ""},
+      {"a printed cheque", "P_QMBANKZQ00000100001", false, false, true, false,
+       "Printed on 2026-03-02"},
+      {"Ready To Post", std::string("P_QMBCTL") + kReady, false, false, true, false, ""},
+      {"posted", std::string("P_QMBCTL") + kPosted, false, false, false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Desk d = SignOn("ADMIN");
+    BatchEntryScreen* s = Open(d, c.key);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->state().EntryMode, kSavedEntry);
+    EXPECT_EQ(Usable(*s, "fecQMBTHD_DATE"), c.header_open);
+    EXPECT_EQ(Usable(*s, "fecQMBTHD_TEXTDESC"), c.header_open);
+    EXPECT_EQ(Usable(*s, "APP_Delete_Button"), c.delete_);
+    EXPECT_EQ(Usable(*s, "APP_Post_Button"), c.post);
+    EXPECT_EQ(Usable(*s, "APP_Print_Button"), c.print);
+    EXPECT_FALSE(Usable(*s, framework::kSaveButton));
+    EXPECT_EQ(Caption(*s, "lblCheckPrinted"), c.cheque_label);
+    s->CloseUIApp();
+  }
+}
+
+// With Auto Clear a saved entry gives way to the next new one, except in a
+// batch from A/P and while the Apply Amounts form is loaded.
+TEST_F(BatchEntry, AutoClearStartsTheNextEntry) {
+  EditRetrieved(true);
+  struct Case {
+    const char* what;
+    bool from_ap;
+    bool apply_form;
+    bool next;
+  };
+  const Case cases[] = {
+      {"a cash book batch", false, false, true},
+      {"a batch from A/P", true, false, false},
+      {"Apply Amounts loaded", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string batch = c.from_ap ? std::string(kRetrieved) : NewBatch();
+    Desk d = SignOn("ADMIN");
+    BatchEntryScreen* s = Open(d, "P_QMBCTL" + batch);
+    ASSERT_NE(s, nullptr);
+    ASSERT_FALSE(s->state().BatchViewOnly);
+    s->AutoClear = true;
+    Type(*s, "fecQMBTHD_MISCCODE", "1000");
+    Type(*s, "fecQMBTHD_TEXTDESC", "Cash sale");
+    TypeLine(*s, {{"SRCECODE", "RC"}, {"ACCTID", "4000"}, {"DEBITAMT", "40"}});
+    s->ApplyFormLoaded = c.apply_form;
+    Click(*s, framework::kSaveButton);
+    ASSERT_TRUE(s->state().EntrySaved) << testing::PrintToString(Shown());
+    EXPECT_EQ(s->state().EntryMode, c.next ? kNewEntry : kSavedEntry);
+    EXPECT_EQ(Text(*s, "fecQMBTHD_TEXTDESC"), c.next ? "" : "Cash sale");
+    s->CloseUIApp();
+    SetUp();
+    EditRetrieved(true);
+  }
+}
+
+// The receipt's save killed (SIGKILL) at each of its writes, the screen
+// driven in a child: the entry with its line and payee row is stored whole
+// or not at all, and the batch's count and totals match what is stored.
+TEST_F(BatchEntry, ASaveKilledAtAnyWriteLeavesNoHalfEntry) {
+  struct Stored {
+    int entries = 0, lines = 0, payees = 0;
+    std::string count, receipts;
+  };
+  auto rows = [](host::client::View& v, const std::string& filter) {
+    int n = 0;
+    if (!v.Browse(filter, true).ok()) return -1;
+    while (v.Run(QM_OP_FETCH).ok()) ++n;
+    return n;
+  };
+  auto stored = [&](const std::string& batch) {
+    Stored st;
+    auto on = host::testing::SignOnTo(company_, "ADMIN");
+    host::client::View h, d, p, c;
+    const std::string filter = "BATCHID = " + host::db::FilterQuote(batch);
+    if (on->client.Open("QM0010", &h).ok()) st.entries = rows(h, filter);
+    if (on->client.Open("QM0011", &d).ok()) st.lines = rows(d, filter);
+    if (on->client.Open("QM0014", &p).ok()) st.payees = rows(p, filter);
+    if (on->client.Open("QM0009", &c).ok() && c.Put("BATCHID", batch).ok() &&
+        c.Run(QM_OP_READ).ok()) {
+      c.Get("CNTENTRY", &st.count);
+      c.Get("TOTDEBIT", &st.receipts);
+    }
+    return st;
+  };
+  // Everything up to the click happens before the counting starts.
+  std::string batch;
+  BatchEntryScreen* s = nullptr;
+  Desk d;
+  auto drop = [&] {
+    // The screen's host before its sign-on.
+    d.host.reset();
+    d.sign_on.reset();
+  };
+  auto prepare = [&] {
+    drop();
+    SetUp();
+    batch = NewBatch();
+    d = SignOn("ADMIN");
+    s = Open(d, "P_QMBCTL" + batch);
+    ASSERT_NE(s, nullptr);
+    Type(*s, "fecQMBTHD_MISCCODE", "1000");
+    Type(*s, "fecQMBTHD_TEXTDESC", "Refund of overpayment");
+    TypeLine(*s, {{"SRCECODE", "RC"}, {"ACCTID", "4000"}, {"DEBITAMT", "250"}});
+  };
+  auto save = [&] {
+    Click(*s, framework::kSaveButton);
+    return s->state().EntrySaved;
+  };
+  prepare();
+  const int writes = host::testing::CountWrites(save);
+  ASSERT_GT(writes, 0);
+  for (int n = 1; n <= writes + 1; ++n) {
+    SCOPED_TRACE("killed at write " + std::to_string(n) + " of " + std::to_string(writes));
+    if (n > 1) prepare();
+    const auto outcome = host::testing::RunKilledAtWrite(n, save);
+    ASSERT_NE(outcome, host::testing::KilledOutcome::kFailed);
+    drop();  // the parent's screen goes before the company is read
+    const Stored st = stored(batch);
+    const bool whole = st.entries == 1;
+    EXPECT_EQ(st.lines, whole ? 1 : 0);
+    EXPECT_EQ(st.payees, whole ? 1 : 0);
+    EXPECT_EQ(st.count, whole ? "1" : "0");
+    EXPECT_EQ(ui::Value(st.receipts).Number(), whole ? 250 : 0);
+    if (n > writes) EXPECT_TRUE(whole);
+  }
+}
+
+// A save whose line the view refuses (a build of the detail line view that
+// refuses every update, served as QM0011 while the test runs): Save
+// answers failure, the header row is as it was, the user's typing and Save
+// stay, and the errors were shown once.
+TEST_F(BatchEntry, ARefusedLineLeavesTheHeaderAsItWas) {
+  host::runtime::RegistryEntry lines;
+  ASSERT_EQ(host::runtime::RegistryFind("QM0011", &lines), 0);
+  const std::string registry = company_ + ".registry";
+  std::ofstream(registry) << "QM0011 QM QMBTDTRF " << QM_REFUSING_LINES << "\n";
+  ASSERT_EQ(host::runtime::AddRegistryFile(registry), 0);
+  struct Restore {
+    std::string file;
+    host::runtime::RegistryEntry entry;
+    ~Restore() {
+      std::ofstream(file) << entry.roto_id << ' ' << entry.application << ' ' << entry.library
+                          << ' ' << entry.path << '\n';
+      host::runtime::AddRegistryFile(file);
+    }
+  } restore{registry, lines};
+
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = Open(d, "P_QMBCTL000001");
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->state().CurrentEntryNo, "00002");
+  auto& grid = static_cast<ui::ViewGrid&>(s->control().Item("avlcQMBTDT"));
+  user_.Cell("avlcQMBTDT", ui::CellAction::kType, 1, grid.ColumnOf("CREDITAMT"), "80",
+             s->control().window());
+  desktop_.DoEvents();
+  Type(*s, "fecQMBTHD_TEXTDESC", "Office rent, March");
+  ASSERT_TRUE(Usable(*s, framework::kSaveButton));
+  const std::size_t errors = user_.errors_shown().size();
+  Click(*s, framework::kSaveButton);
+  EXPECT_FALSE(s->state().EntrySaved);
+  ASSERT_EQ(user_.errors_shown().size(), errors + 1);
+  const auto shown = Shown(user_.boxes_asked().size(), errors);
+  // The view's refusal is shown even where the view left no message of its own.
+  EXPECT_EQ(shown.size(), 1u) << testing::PrintToString(shown);
+  EXPECT_TRUE(Has(shown, "This build of the detail lines refuses every update.") ||
+              Has(shown, "Update: view QM0011 answered 1000"))
+      << testing::PrintToString(shown);
+  const std::vector<std::pair<const char*, std::string>> key = {{"BATCHID", "000001"},
+                                                                {"ENTRYNO", "00002"}};
+  EXPECT_EQ(Stored("QM0010", key, "TEXTDESC"), "Office rent");
+  EXPECT_EQ(ui::Value(Stored("QM0010", key, "TOTAMOUNT")).Number(), -75.5);
+  EXPECT_EQ(Text(*s, "fecQMBTHD_TEXTDESC"), "Office rent, March");
+  EXPECT_TRUE(Usable(*s, framework::kSaveButton));
+  EXPECT_EQ(s->state().EntryMode, kSavedEntry);
+}
+
+// Bad input: a code that does not exist (a distribution set, a vendor) is
+// refused by the view and shown from the session's list; the typing of the
+// entry stays and nothing is written.
+TEST_F(BatchEntry, RefusedInputIsShownAndNothingIsWritten) {
+  const std::string batch = NewBatch();
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = Open(d, "P_QMBCTL" + batch);
+  ASSERT_NE(s, nullptr);
+  Type(*s, "fecQMBTHD_TEXTDESC", "Petty cash");
+  struct Case {
+    const char* control;
+    const char* typed;
+    int entry_type;
+  };
+  const Case cases[] = {{"fecQMBTHD_DISTCODE", "NOSUCH", 0}, {"fecQMBTHD_MISCCODE", "NOSUCH", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    const std::size_t errors = user_.errors_shown().size();
+    if (c.entry_type != 0) s->ds("dsQMBTHD").Put("ENTRYTYPE", ui::Value(c.entry_type), true);
+    Type(*s, c.control, c.typed);
+    ASSERT_EQ(user_.errors_shown().size(), errors + 1);
+    EXPECT_FALSE(user_.errors_shown().back().empty());
+    EXPECT_NE(Field(*s, "dsQMBTHD", c.control + 10), c.typed);
+  }
+  EXPECT_EQ(Text(*s, "fecQMBTHD_TEXTDESC"), "Petty cash");
+  EXPECT_EQ(s->state().EntryMode, kNewEntry);
+  EXPECT_TRUE(Usable(*s, framework::kSaveButton));
+  EXPECT_EQ(Stored("QM0009", {{"BATCHID", batch}}, "CNTENTRY"), "0");
+}
+
+// The payee code's zoom opens the payee details under the title of the
+// entry type (the form answers "cancelled" for now: nothing changes); an
+// empty code opens nothing.
+TEST_F(BatchEntry, ThePayeeZoomOpensTheDetailsOfACode) {
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = Open(d, "P_QMBCTL000001");
+  ASSERT_NE(s, nullptr);
+  const int w = s->control().window();
+  user_.Button("fecQMBTHD_MISCCODE", ui::kButtonZoom, ui::kNoIndex, w);
+  user_.Click("cmdClose");
+  desktop_.DoEvents();
+  EXPECT_EQ(s->state().SubformCaption, "Miscellaneous Code Details");
+  EXPECT_FALSE(Usable(*s, framework::kSaveButton));
+  EXPECT_EQ(desktop_.modal_stack().size(), 0u);
+
+  Press(*s, "fecQMBTHD_ENTRYNO", ui::kButtonNew);
+  s->state().SubformCaption.clear();
+  Press(*s, "fecQMBTHD_MISCCODE", ui::kButtonZoom);
+  EXPECT_EQ(s->state().SubformCaption, "");
+  EXPECT_TRUE(user_.faults().empty()) << testing::PrintToString(user_.faults());
+}
 }  // namespace
 }  // namespace screens::batch_entry

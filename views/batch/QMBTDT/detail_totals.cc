@@ -17,6 +17,7 @@
 #include "batch_writes.h"
 #include "detail_line.h"
 #include "framework/message_posting.h"
+#include "framework/messages.h"
 #include "framework/routines.h"
 #include "framework/standalone_slots.h"
 #include "host/core/bytes.h"
@@ -207,6 +208,12 @@ Status Insert(Instance& in) {
 }
 
 Status Update(Instance& in) {
+#ifdef QM_LINE_UPDATES_REFUSED
+  // The refusing build the screens' tests serve as QM0011: every update of
+  // a line is refused, told on the session's list.
+  framework::PostHostError(in.session, "This build of the detail lines refuses every update.");
+  return 1000;
+#endif
   if (const Status g = RecordBatchTakesWrites(in); IsError(g)) return g;
   if (!in.InMode(kModeSystemWriter) && IsError(SaveTaxChecks(in))) return vs::kGeneral;
   const Status s = VwUpdate(in);
