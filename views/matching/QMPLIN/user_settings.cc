@@ -156,17 +156,14 @@ Status SaveSettings(Instance& in) {
   QmViewHandle v;
   if (!OpenSlotView(in, kUserSettingsSlot, &v)) return 0;
   const ViewRecord row = SubviewRecord(in, kUserSettingsSlot);
-  if (FindUserRow(in, row)) return Chain().Then([&] { return PutSettings(in, row); })
-                                    .Run(SvUpdate, row)
-                                    .status();
-  // A new row is the user's own settings: written as they are, without the
-  // checks a row the user enters passes.
+  // The row keeps the user's own settings as they are, without the checks
+  // and put effects of a row the user enters.
+  const bool found = FindUserRow(in, row);
   Chain c;
-  c.Run(SvInit, row)
-      .PutText(row, mul::BANKCODE, FieldText(in, BANKCODE))
+  if (!found) c.Run(SvInit, row).PutText(row, mul::BANKCODE, FieldText(in, BANKCODE));
+  c.Mode(row, kModeSystemWriter, true)
       .Then([&] { return PutSettings(in, row); })
-      .Mode(row, kModeSystemWriter, true)
-      .Run(SvInsert, row);
+      .Run(found ? SvUpdate : SvInsert, row);
   row.Mode(0, true);
   return c.status();
 }

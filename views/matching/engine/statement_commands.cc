@@ -177,7 +177,7 @@ Status Clear(Instance& in) {
   if (SvFetch(lines) == 0) {
     const ViewRecord r = SubviewRecord(in, kLinesSlot);
     ErrPost(in, kInBatch, MessageArg::Text(r.Text(line::REFERENCE)),
-            MessageArg::Text(r.Text(line::COUNTER)));
+            MessageArg::Text(r.Text(line::BATCHID)));
     return ClearFail(in, 0, 0);
   }
   MeterMsg(in, kDeleting);
