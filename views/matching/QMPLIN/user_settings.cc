@@ -87,11 +87,12 @@ constexpr TemplateItem kItems[] = {
 constexpr std::size_t kRuleSetItem = 9;  // index of DFAULTCODE in kItems
 
 // Reads one item into its field; false (38351 posted) when it cannot be read.
+// `position` counts the items from 1, for the message.
 bool ReadItem(Instance& in, host::services::csv::ItemFile& file, const TemplateItem& item,
-              std::string* text) {
+              int position, std::string* text) {
   if (item.text) {
     if (file.ReadText(item.width, text) != 0) {
-      ErrPost(in, kTemplateItem, MessageArg::Text(std::to_string(item.width)));
+      ErrPost(in, kTemplateItem, MessageArg::Text(std::to_string(position)));
       return false;
     }
     SessionTrace(in, *text);
@@ -100,7 +101,7 @@ bool ReadItem(Instance& in, host::services::csv::ItemFile& file, const TemplateI
   }
   std::int32_t n = 0;
   if (file.ReadNumber(&n) != 0 || n < INT16_MIN || n > INT16_MAX) {
-    ErrPost(in, kTemplateItem, MessageArg::Text("number"));
+    ErrPost(in, kTemplateItem, MessageArg::Text(std::to_string(position)));
     return false;
   }
   SessionTrace(in, "Import Long");
@@ -209,10 +210,10 @@ Status ReadTemplate(Instance& in) {
   }
   if (opened != 0) return 0;
   std::string text;
-  if (!ReadItem(in, file, kHeader, &text) || text != "RECONCILE") return 0;
-  if (!ReadItem(in, file, kVersion, &text) || text != "5.4A") return 0;
+  if (!ReadItem(in, file, kHeader, 1, &text) || text != "RECONCILE") return 0;
+  if (!ReadItem(in, file, kVersion, 2, &text) || text != "5.4A") return 0;
   for (std::size_t i = 0; i < std::size(kItems); ++i) {
-    if (!ReadItem(in, file, kItems[i], &text)) return 0;
+    if (!ReadItem(in, file, kItems[i], static_cast<int>(i) + 3, &text)) return 0;
     if (i == kRuleSetItem) DefaultRuleAndFormat(in);
   }
   SessionTrace(in, "Read Template Complete");
