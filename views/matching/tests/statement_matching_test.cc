@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -21,6 +23,7 @@
 #include "host/services/session.h"
 #include "host/signon/sign_on.h"
 #include "host/testing/company.h"
+#include "host/testing/killed_writer.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 
@@ -226,6 +229,126 @@ TEST(StatementMatchingOptions, UpgradeAddsAMissingFieldOnce) {
   EXPECT_EQ(std::count_if(def.fields.begin(), def.fields.end(),
                           [](const auto& f) { return f.name == "ENTEREDBY"; }),
             1);
+}
+
+// TDBANK with `lines` imported lines (every tenth in a group of ten), their
+// groups and `matched` transactions marked by matching, written in one
+// transaction; the bank's statement totals set.
+void MakeMatchedBank(const std::string& path, int lines, int matched) {
+  auto on = Matcher(path);
+  host::client::Client& client = on->client;
+  host::client::View line, group, header, bank;
+  ASSERT_TRUE(Ok(client.Open("QM0042", &line)) && Ok(client.Open("QM0070", &group)) &&
+              Ok(client.Open("QM0018", &header)) && Ok(client.Open("QM0003", &bank)));
+  ASSERT_EQ(on->on->database().Begin(), 0);
+  ASSERT_TRUE(Ok(line.Put("999999997", "3")) && Ok(header.Put("999999997", "10")));
+  char reference[16];
+  for (int i = 1; i <= lines; ++i) {
+    std::snprintf(reference, sizeof reference, "L%05d", i);
+    const std::string group_number = i % 10 == 0 ? std::to_string(i / 100 + 1) : "0";
+    ASSERT_TRUE(Ok(line.Run(QM_OP_INIT)) && Ok(line.Put("PERIOD", "03")) &&
+                Ok(line.Put("FISCYR", "2026")) && Ok(line.Put("BANKCODE", "TDBANK")) &&
+                Ok(line.Put("REFERENCE", reference)) &&
+                Ok(line.Put("COUNTER", std::to_string(500 + i))) &&
+                Ok(line.Put("DATE", "2026-03-05")) && Ok(line.Put("AMOUNT", "1.000")) &&
+                Ok(line.Put("IMPSTATUS", "1")) && Ok(line.Put("MTMUNIQ", group_number)) &&
+                Ok(line.Run(QM_OP_INSERT)))
+        << reference;
+  }
+  for (int g = 1; g <= lines / 100; ++g)
+    ASSERT_TRUE(Ok(group.Run(QM_OP_INIT)) && Ok(group.Put("BANKCODE", "TDBANK")) &&
+                Ok(group.Put("UNIQUIFIER", std::to_string(g))) && Ok(group.Run(QM_OP_INSERT)));
+  ASSERT_TRUE(Ok(group.Run(QM_OP_POST)));
+  for (int i = 1; i <= matched; ++i) {
+    std::snprintf(reference, sizeof reference, "T%05d", i);
+    ASSERT_TRUE(Ok(header.Run(QM_OP_INIT)) && Ok(header.Put("BANKCODE", "TDBANK")) &&
+                Ok(header.Put("REFERENCE", reference)) &&
+                Ok(header.Put("UNIQUIFIER", std::to_string(i))) &&
+                Ok(header.Put("DATE", "2026-03-05")) && Ok(header.Put("POSTSEQ", "5")) &&
+                Ok(header.Put("NEXTAUDCNT", "1")) && Ok(header.Put("BANKAMOUNT", "1.00")) &&
+                Ok(header.Put("SWPLIN", "1")) && Ok(header.Put("PLINUNIQ", "501")) &&
+                Ok(header.Put("SWUSED", "1")) && Ok(header.Put("ZQMTMUNIQ", "1")) &&
+                Ok(header.Run(QM_OP_INSERT)))
+        << reference;
+  }
+  ASSERT_TRUE(Ok(bank.Put("BANKCODE", "TDBANK")) && Ok(bank.Run(QM_OP_READ)) &&
+              Ok(bank.Put("999999997", "10")) && Ok(bank.Put("PLINIMP", std::to_string(lines))) &&
+              Ok(bank.Put("PLINMATCH", std::to_string(matched))) &&
+              Ok(bank.Run(QM_OP_UPDATE)) && Ok(bank.Run(QM_OP_POST)));
+  ASSERT_EQ(on->on->database().Commit(), 0);
+}
+
+// What command 1 leaves of TDBANK: lines, groups, marked transactions and
+// the bank's imported and matched totals (unscaled, 3 decimals).
+struct Cleared {
+  std::int64_t lines = -1, groups = -1, marked = -1, imported = -1, matched = -1;
+  bool operator==(const Cleared&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Cleared& c) {
+  return out << "{lines " << c.lines << ", groups " << c.groups << ", marked " << c.marked
+             << ", imported " << c.imported << ", matched " << c.matched << "}";
+}
+Cleared ReadCleared(const std::string& path) {
+  Cleared c;
+  std::unique_ptr<host::db::Database> db;
+  if (host::db::Database::Open(path, &db) != 0) return c;
+  const auto value = [&](const char* sql) -> std::int64_t {
+    host::db::QueryValue v;
+    if (host::db::QueryFirstValue(*db, sql, {}, &v) != 0) return -1;
+    const auto* n = std::get_if<std::int64_t>(&v);
+    return n != nullptr ? *n : -1;
+  };
+  c.lines = value(R"(SELECT COUNT(*) FROM "QMRIMP")");
+  c.groups = value(R"(SELECT COUNT(*) FROM "QMRIMPMM")");
+  c.marked = value(R"(SELECT COUNT(*) FROM "QMTRHD" WHERE "SWPLIN" > 0 OR "PLINUNIQ" > 0)");
+  c.imported = value(R"(SELECT "PLINIMP" FROM "QMBANK" WHERE "BANKCODE" = CAST('TDBANK      ' AS BLOB))");
+  c.matched = value(R"(SELECT "PLINMATCH" FROM "QMBANK" WHERE "BANKCODE" = CAST('TDBANK      ' AS BLOB))");
+  return c;
+}
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Command 1 over 1,000 lines with groups and matched transactions, killed
+// before many of its writes: each time lines, groups, marks and the bank's
+// totals are all cleared, or all as before.
+TEST(StatementMatchingCommands, ClearingKilledAtAnyWriteClearsAllOrNothing) {
+  namespace fs = std::filesystem;
+  constexpr int kLines = 1000, kMatched = 300;
+  const MatchingCompany company;
+  company.Script("");
+  const std::string& path = company.path();
+  MakeMatchedBank(path, kLines, kMatched);
+  const Cleared before{kLines, kLines / 100, kMatched, kLines * 1000, kMatched * 1000};
+  ASSERT_EQ(ReadCleared(path), before);
+  const Cleared after{0, 0, 0, 0, 0};
+  const std::string image = Bytes(path);
+  ASSERT_FALSE(fs::exists(path + "-wal") && fs::file_size(path + "-wal") > 0);
+  const auto restore = [&] {
+    fs::remove(path + "-wal");
+    fs::remove(path + "-shm");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << image;
+  };
+  const auto work = [&] {
+    auto on = Matcher(path);
+    host::client::View view;
+    return SelectBank(*on, &view, "TDBANK") == "0" && Ok(view.Put("PROCESSCMD", "1")) &&
+           Ok(view.Run(QM_OP_PROCESS));
+  };
+  const int writes = host::testing::CountWrites(work);
+  ASSERT_GT(writes, kMatched) << "a write per transaction unmarked";
+  ASSERT_EQ(ReadCleared(path), after);
+  for (int n : {1, 2, 3, writes / 5, writes / 3, writes / 2, 3 * writes / 4, writes - 2,
+                writes - 1, writes, writes + 1}) {
+    SCOPED_TRACE(n);
+    restore();
+    const auto outcome = host::testing::RunKilledAtWrite(n, work);
+    ASSERT_EQ(outcome, n <= writes ? host::testing::KilledOutcome::kKilled
+                                   : host::testing::KilledOutcome::kFinished);
+    EXPECT_EQ(ReadCleared(path), n <= writes ? before : after);
+  }
 }
 
 }  // namespace
