@@ -78,7 +78,10 @@ class StatementMatchingScript : public testing::TestWithParam<const char*> {};
 // process: the read-only second user, the rule set check, clearing and
 // line selection. settings: the bank load, the template and the user's
 // settings. user_banks: the per-user rows, their selection lock, bank
-// security, Process 0 and 1, and the options' upgrade run twice.
+// security, Process 0 and 1, and the options' upgrade run twice. banks: two
+// sessions work two banks whose codes differ only in their last two
+// characters. security: a bank's password before the commands that change
+// data, BANKPW never handed out, WEBLOCKRSC releasing only the own lock.
 TEST_P(StatementMatchingScript, RunsAsExpected) {
   const MatchingCompany company;
   std::string text = PlinFile(std::string(GetParam()) + ".qms");
@@ -87,7 +90,7 @@ TEST_P(StatementMatchingScript, RunsAsExpected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Plin, StatementMatchingScript,
-                         testing::Values("process", "settings", "user_banks"));
+                         testing::Values("process", "settings", "user_banks", "banks", "security"));
 
 // ADMIN signed on with meters that open and record what they show.
 std::unique_ptr<host::testing::SignedOn> Matcher(
