@@ -140,9 +140,6 @@ Status PreferenceStore::Ready() {
   if (ready_) return status::kOk;
   sqlite3* db = on_.database().handle();
   for (const char* ddl : {
-           "CREATE TABLE IF NOT EXISTS host_user_preferences (user_id TEXT NOT NULL, "
-           "program_id TEXT NOT NULL, pref_key TEXT NOT NULL, value TEXT NOT NULL, "
-           "PRIMARY KEY (user_id, program_id, pref_key)) STRICT",
            "CREATE TABLE IF NOT EXISTS host_ui_profiles (profile_id TEXT NOT NULL PRIMARY KEY, "
            "description TEXT NOT NULL) STRICT",
            "CREATE TABLE IF NOT EXISTS host_ui_profile_controls (profile_id TEXT NOT NULL, "
@@ -156,36 +153,25 @@ Status PreferenceStore::Ready() {
   return status::kOk;
 }
 
+// The user preferences are the session's keyed store (the one the views
+// reach through their session), so a value the desktop keeps and one a view
+// keeps share one table.
 Status PreferenceStore::Read(std::string_view user, std::string_view program,
                              std::string_view key, std::string* value) {
-  if (Status s = Ready()) return s;
-  bool found = false;
-  Status s = Exec(on_.database().handle(),
-                  "SELECT value FROM host_user_preferences WHERE user_id = ?1 AND "
-                  "program_id = ?2 AND pref_key = ?3",
-                  {S(user), S(program), S(key)}, [&](sqlite3_stmt* st) {
-                    *value = Column(st, 0);
-                    found = true;
-                  });
-  if (s) return s;
-  return found ? status::kOk : status::kNotFound;
+  services::UserPreferences* p = on_.session().preferences();
+  return p != nullptr ? p->Read(user, program, key, value) : status::kHostFailure;
 }
 
 Status PreferenceStore::Write(std::string_view user, std::string_view program,
                               std::string_view key, std::string_view value) {
-  if (Status s = Ready()) return s;
-  return Exec(on_.database().handle(),
-              "INSERT OR REPLACE INTO host_user_preferences VALUES (?1, ?2, ?3, ?4)",
-              {S(user), S(program), S(key), S(value)});
+  services::UserPreferences* p = on_.session().preferences();
+  return p != nullptr ? p->Write(user, program, key, value) : status::kHostFailure;
 }
 
 Status PreferenceStore::Delete(std::string_view user, std::string_view program,
                                std::string_view key) {
-  if (Status s = Ready()) return s;
-  return Exec(on_.database().handle(),
-              "DELETE FROM host_user_preferences WHERE user_id = ?1 AND program_id = ?2 AND "
-              "pref_key = ?3",
-              {S(user), S(program), S(key)});
+  services::UserPreferences* p = on_.session().preferences();
+  return p != nullptr ? p->Delete(user, program, key) : status::kHostFailure;
 }
 
 Status PreferenceStore::AddProfile(const UiProfile& profile) {

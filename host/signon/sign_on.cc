@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "host/db/company.h"
+#include "host/db/stored_preferences.h"
 #include "host/db/database.h"
 #include "host/db/process_log_file.h"
 #include "host/db/stored_company_data.h"
@@ -83,6 +84,7 @@ Status SignOn::Open(const SignOnOptions& options, std::unique_ptr<SignOn>* out,
   dbo.locks = s->session_->locks();
   dbo.durable = options.durable;
   if (Status st = db::Database::Open(company, &s->database_, error, dbo)) return st;
+  s->session_->set_preferences(std::make_shared<db::StoredPreferences>(*s->database_));
 
   if (Status st = runtime::LinkOpen(s->session_->id(), s->database_.get(), &s->link_))
     return Fail(st, error, "no database link is free");
@@ -94,6 +96,8 @@ SignOn::~SignOn() {
   // The link names the session and the database; both must outlive it, and
   // the database's record locks are held through the session's lock owner.
   if (link_ != 0) runtime::LinkClose(link_);
+  // The session's keyed store writes through this database.
+  if (session_ != nullptr) session_->set_preferences(nullptr);
   database_.reset();
   session_.reset();
   data_.reset();

@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "host/core/text.h"
+#include "host/services/csv_items.h"
 
 namespace screens::framework {
 namespace {
@@ -303,52 +304,7 @@ bool clsQMImpExp::ReadFixed(int width, std::string* field, std::int32_t* length)
 bool clsQMImpExp::ReadCsv(std::string* field) {
   const double before = running_;
   std::string text;
-  bool record_ends = false;
-  if (ahead_ == '"') {
-    for (;;) {
-      int c = Next();
-      if (c == EOF) {
-        ahead_ = EOF;
-        break;
-      }
-      if (c != '"') {
-        text += static_cast<char>(c);
-        continue;
-      }
-      c = Next();
-      if (c == '"') {
-        text += '"';
-        continue;
-      }
-      // The closing quote.
-      if (c == ',') {
-        ahead_ = Next();
-      } else {
-        ahead_ = c;
-        record_ends = LineBreak(c);
-      }
-      break;
-    }
-  } else {
-    int c = ahead_;
-    for (;;) {
-      if (c == EOF) {
-        ahead_ = EOF;
-        break;
-      }
-      if (c == ',') {
-        ahead_ = Next();
-        break;
-      }
-      if (LineBreak(c)) {
-        ahead_ = c;
-        record_ends = true;
-        break;
-      }
-      text += static_cast<char>(c);
-      c = Next();
-    }
-  }
+  const bool record_ends = host::services::csv::ScanItem(&ahead_, [this] { return Next(); }, &text);
   EOR = false;
   if (record_ends) SkipLineBreaks();
   BytesRead = running_ - before;

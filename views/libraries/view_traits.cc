@@ -419,7 +419,7 @@ constexpr ViewTraits kRows[] = {
      .variants = kPutNoUndo | kVerifyNoTail | kProcessHook | kAllPlain | kAttribsNoLinks,
      .takes_parent = true, .loaders = SessionLoaders::kAppsAndProfile, .open = OpenForm::kOneBlock,
      .slots = 13, .link_trailing = 0, .revision_levels = 1},
-    {.roto_id = "QM0069", .table = "QMZQOPTI", .planned = true,
+    {.roto_id = "QM0069", .table = "QMZQOPTI",
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kProcessHook | kOwnIdList |
             kAttribsNoLinks | kStrictRevList, .id_list = {256, 1, 257},
      .loaders = SessionLoaders::kAll, .open = OpenForm::kOneBlock, .slots = 8, .link_trailing = 0,
@@ -441,7 +441,7 @@ constexpr ViewTraits kRows[] = {
      .id_list = {256, 4, 260}, .loaders = SessionLoaders::kAll, .open = OpenForm::kFirstGeneration,
      .slots = 30, .link_trailing = 0,
      .routines = kReasonValidator, .revision_levels = 1, .meter = {0, 0, kBasic}},
-    {.roto_id = "QM0090", .planned = true,
+    {.roto_id = "QM0090", .table = "QMZQMUL",
      .variants = kNoPartners | kPutNoUndo | kNoRollups | kVerifyNoTail | kProcessHook |
             kAllPlain | kAttribsNoLinks, .loaders = SessionLoaders::kAll},
     {.roto_id = "QM0091", .table = "QMGLTR",
@@ -472,7 +472,7 @@ constexpr ViewTraits kRows[] = {
             kAllPlain | kAttribsNoLinks, .loaders = SessionLoaders::kAll, .slots = 124,
      .process = {38, 717, {{"POSTTYPE", 10}, kNoCommand}, 4, ProcessPut::kWithoutUndo},
      .meter = {0, 0, kWithPosition}},
-    {.roto_id = "QM0096", .table = "QMPLIN", .planned = true,
+    {.roto_id = "QM0096", .table = "QMPLIN",
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kProcessHook | kPlainSlots |
             kAllPlain | kAttribsNoLinks, .loaders = SessionLoaders::kAll, .slots = 38,
      .process = {63, 1731, {{"PROCESSCMD", 30}, kNoCommand}, 6, ProcessPut::kWithoutUndo},

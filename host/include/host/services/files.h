@@ -87,6 +87,10 @@ Status PathJoin(std::string_view folder, std::string_view name, std::string* out
 // Renames `from` to `to` in one step, replacing a file of that name.
 Status Rename(const std::string& from, const std::string& to);
 bool FileExists(const std::string& path);
+// True when `path` names a regular file (a symbolic link counts as what it
+// names): the test of a file a view is to read, which a folder or a device
+// does not pass.
+bool RegularFileExists(const std::string& path);
 // Removes a file; 0 also when there is none.
 Status FileDelete(const std::string& path);
 

@@ -35,6 +35,7 @@
 #include "host/services/error_list.h"
 #include "host/services/lock_table.h"
 #include "host/services/message_catalogue.h"
+#include "host/services/preferences.h"
 #include "host/services/process_log.h"
 #include "host/services/trace.h"
 
@@ -127,6 +128,11 @@ class Session {
   // was opened without a lock file. Its locks are freed when the session ends.
   LockOwner* locks() { return locks_.get(); }
 
+  // The per-user keyed store (preferences.h); null when the program that
+  // signed the session on gave none.
+  UserPreferences* preferences() const { return preferences_.get(); }
+  void set_preferences(std::shared_ptr<UserPreferences> store) { preferences_ = std::move(store); }
+
   // A new progress meter for a run of this session; null when the session
   // has no meters (the run treats that as a meter that failed to open).
   std::unique_ptr<meter::Meter> NewMeter() const { return meters_ ? meters_() : nullptr; }
@@ -152,6 +158,7 @@ class Session {
   std::unique_ptr<LockOwner> locks_;
   meter::MeterFactory meters_;
   Answerer answerer_;
+  std::shared_ptr<UserPreferences> preferences_;
 };
 
 }  // namespace host::services

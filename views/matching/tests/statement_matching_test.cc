@@ -1,0 +1,358 @@
+// Statement matching (QM0096) with the per-user import settings (QM0090)
+// and the options (QM0069): the view scripts of plin/ run through the qm
+// program on the sample company (each after plin/setup.qms); the bank lock
+// between two processes; the marker test of command 6 and the meters of
+// commands 4 and 8 through the view client; the options' upgrade of a
+// table made without ENTEREDBY.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "host/db/database.h"
+#include "host/db/query.h"
+#include "host/meter/scripted_meter.h"
+#include "host/services/session.h"
+#include "host/signon/sign_on.h"
+#include "host/testing/company.h"
+#include "host/testing/killed_writer.h"
+#include "host/testing/shell.h"
+#include "host/testing/temp_dir.h"
+
+namespace qm::matching {
+namespace {
+
+using host::testing::Shell;
+using host::testing::ShellQuote;
+
+std::string PlinFile(const std::string& name) {
+  std::ifstream in(std::string(QM_PLIN_DIR) + "/" + name);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The sample company set up; its first script runs after plin/setup.qms
+// (in the same run: the views that opens are the script's).
+class MatchingCompany {
+ public:
+  MatchingCompany() {
+    ::unsetenv("QM_COMPANY");
+    ::unsetenv("QM_VIEW_REGISTRY");
+    const auto made = Shell(qm_ + " company create " + ShellQuote(path_) + " --sample");
+    EXPECT_EQ(made.exit, 0) << made.output;
+    std::ifstream sample(std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms");
+    Script({std::istreambuf_iterator<char>(sample), std::istreambuf_iterator<char>()});
+    set_up_ = false;
+  }
+  const std::string& path() const { return path_; }
+
+  // Runs the script text from the plin/ folder (its templates are
+  // templates/*.csv); the output, with a failure when it failed.
+  std::string Script(const std::string& text) const {
+    const std::string script = (dir_ / "script.qms").string();
+    std::ofstream(script) << (set_up_ ? "" : PlinFile("setup.qms")) << text;
+    set_up_ = true;
+    const auto run = Shell("cd " + ShellQuote(QM_PLIN_DIR) + " && " + qm_ + " run " +
+                           ShellQuote(script) + " --company " + ShellQuote(path_) +
+                           " --user ADMIN --date 2026-03-02");
+    EXPECT_EQ(run.exit, 0) << run.output;
+    return run.output;
+  }
+
+ private:
+  host::testing::TempDir dir_{"qm-statement-matching"};
+  mutable bool set_up_ = true;
+  std::string qm_ = ShellQuote(QM_PROGRAM);
+  std::string path_ = (dir_ / "company.db").string();
+};
+
+class StatementMatchingScript : public testing::TestWithParam<const char*> {};
+
+// process: the read-only second user, the rule set check, clearing and
+// line selection. settings: the bank load, the template and the user's
+// settings. user_banks: the per-user rows, their selection lock, bank
+// security, Process 0 and 1, and the options' upgrade run twice. banks: two
+// sessions work two banks whose codes differ only in their last two
+// characters. security: a bank's password before the commands that change
+// data, BANKPW never handed out, WEBLOCKRSC releasing only the own lock.
+TEST_P(StatementMatchingScript, RunsAsExpected) {
+  const MatchingCompany company;
+  std::string text = PlinFile(std::string(GetParam()) + ".qms");
+  if (std::string(GetParam()) == "process") text = PlinFile("lines.qms") + text;
+  company.Script(text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plin, StatementMatchingScript,
+                         testing::Values("process", "settings", "user_banks", "banks", "security"));
+
+// ADMIN signed on with meters that open and record what they show.
+std::unique_ptr<host::testing::SignedOn> Matcher(
+    const std::string& path, std::shared_ptr<host::meter::MeterScript> meters = nullptr) {
+  if (meters == nullptr) meters = std::make_shared<host::meter::MeterScript>();
+  return host::testing::SignOnTo(path, "ADMIN", true,
+                                 host::meter::ScriptedMeterFactory(std::move(meters)));
+}
+
+bool Ok(const host::client::Outcome& o) { return o.ok(); }
+
+// Puts `bank` into a new QM0096 of `on`: SWBKLOCKED ("failed" when the
+// view does not open or refuses the bank).
+std::string SelectBank(host::testing::SignedOn& on, host::client::View* view,
+                       const std::string& bank) {
+  std::string locked;
+  if (!Ok(on.client.Open("QM0096", view)) || !Ok(view->Put("BANKCODE", bank)) ||
+      !Ok(view->Get("SWBKLOCKED", &locked)))
+    return "failed";
+  return locked;
+}
+
+// Two processes put one bank: exactly one holds it, and killing the holder
+// frees it.
+TEST(StatementMatchingLock, OneProcessHoldsABankUntilItIsKilled) {
+  const MatchingCompany company;
+  company.Script("");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    auto on = Matcher(company.path());
+    host::client::View view;
+    const char held = SelectBank(*on, &view, "TDBANK") == "0" ? '1' : '0';
+    (void)!::write(ready[1], &held, 1);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char held = 0;
+  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  ::close(ready[0]);
+  EXPECT_EQ(held, '1') << "the first process holds the bank";
+  auto on = Matcher(company.path());
+  host::client::View view;
+  EXPECT_EQ(SelectBank(*on, &view, "TDBANK"), "1") << "the second sees it held";
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_TRUE(Ok(view.Put("BANKCODE", "TDBANK")));
+  std::string locked;
+  EXPECT_TRUE(Ok(view.Get("SWBKLOCKED", &locked)));
+  EXPECT_EQ(locked, "0") << "the killed holder's lock is gone";
+}
+
+// Command 6 while another session generates a reversal batch: 9006, and
+// the lines are as they were.
+TEST(StatementMatchingCommands, GenerationWaitsForTheReversalMarker) {
+  const MatchingCompany company;
+  company.Script(PlinFile("lines.qms"));
+  auto reversing = Matcher(company.path());
+  ASSERT_EQ(reversing->on->session().locks()->Lock("SAMLTDQMREVBTCHGEN"), 0);
+  auto on = Matcher(company.path());
+  host::client::View view;
+  ASSERT_EQ(SelectBank(*on, &view, "TDBANK"), "0");
+  ASSERT_TRUE(Ok(view.Put("PROCESSCMD", "6")));
+  EXPECT_EQ(view.Run(QM_OP_PROCESS).status, 9006);
+  ASSERT_EQ(reversing->on->session().locks()->Unlock("SAMLTDQMREVBTCHGEN"), 0);
+  EXPECT_EQ(view.Run(QM_OP_PROCESS).status, 0) << "the marker is free again";
+  company.Script("open l QM0042\nbrowse l \"BANKCODE = \\\"TDBANK\\\"\"\nfetch l\nexpect 0\n"
+                 "expect l REFERENCE L1\nexpect l SWFORBATCH 0\n");
+}
+
+// Command 4 opens a meter and leaves it open; command 8 with VALUES 1
+// closes it before opening its own, so one meter is open at a time.
+TEST(StatementMatchingCommands, CommandFourThenEightLeaveOneMeter) {
+  const MatchingCompany company;
+  company.Script("");
+  auto meters = std::make_shared<host::meter::MeterScript>();
+  auto on = Matcher(company.path(), meters);
+  host::client::View view;
+  ASSERT_EQ(SelectBank(*on, &view, "TDBANK"), "0");
+  ASSERT_TRUE(Ok(view.Put("PROCESSCMD", "4")) && Ok(view.Run(QM_OP_PROCESS)));
+  ASSERT_TRUE(Ok(view.Put("VALUES", "1")) && Ok(view.Put("PROCESSCMD", "8")) &&
+              Ok(view.Run(QM_OP_PROCESS)));
+  using Kind = host::meter::MeterEvent::Kind;
+  int open = 0, most = 0, opened = 0;
+  for (const auto& e : meters->events) {
+    if (e.kind == Kind::kOpen) ++open, ++opened;
+    if (e.kind == Kind::kClose) --open;
+    most = std::max(most, open);
+  }
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(most, 1);
+  EXPECT_EQ(open, 0);
+}
+
+// The settings template is remembered for the user under the statement
+// matching program with the bank as key, in the keyed store the desktop's
+// preferences use.
+TEST(StatementMatchingSettings, TemplateIsRememberedPerUserAndBank) {
+  const MatchingCompany company;
+  company.Script("open p QM0096\nput p TEMPLATE templates/good.csv\nput p BANKCODE USBANK\n");
+  auto on = Matcher(company.path());
+  std::string value;
+  ASSERT_EQ(on->on->session().preferences()->Read("ADMIN", "QM6200", "USBANK", &value), 0);
+  EXPECT_EQ(value, "templates/good.csv");
+}
+
+// The options' upgrade adds ENTEREDBY to a history header table made
+// without it, once: a second run finds it and adds nothing.
+TEST(StatementMatchingOptions, UpgradeAddsAMissingFieldOnce) {
+  const MatchingCompany company;
+  company.Script("");
+  company.Script("create QM0010\ncreate QM0028\ncreate QM0018\ncreate QM0023\n");
+  {
+    std::unique_ptr<host::db::Database> db;
+    ASSERT_EQ(host::db::Database::Open(company.path(), &db), 0);
+    host::db::TableDef def;
+    ASSERT_EQ(db->DescribeTable("QMHSHD", &def), 0);
+    const auto it = std::find_if(def.fields.begin(), def.fields.end(),
+                                 [](const auto& f) { return f.name == "ENTEREDBY"; });
+    ASSERT_NE(it, def.fields.end());
+    const int size = it->size, at = it->offset;
+    def.fields.erase(it);
+    for (auto& f : def.fields)
+      if (f.offset > at) f.offset -= size;
+    def.record_length -= size;
+    ASSERT_EQ(db->DropTable("QMHSHD"), 0);
+    ASSERT_EQ(db->CreateTable(def), 0) << db->last_error();
+  }
+  company.Script("open o QM0069\nprocess o\nexpect 0\nprocess o\nexpect 0\n");
+  std::unique_ptr<host::db::Database> db;
+  ASSERT_EQ(host::db::Database::Open(company.path(), &db), 0);
+  host::db::TableDef def;
+  ASSERT_EQ(db->DescribeTable("QMHSHD", &def), 0);
+  EXPECT_EQ(std::count_if(def.fields.begin(), def.fields.end(),
+                          [](const auto& f) { return f.name == "ENTEREDBY"; }),
+            1);
+}
+
+// TDBANK with `lines` imported lines (every tenth in a group of ten), their
+// groups and `matched` transactions marked by matching, written in one
+// transaction; the bank's statement totals set.
+void MakeMatchedBank(const std::string& path, int lines, int matched) {
+  auto on = Matcher(path);
+  host::client::Client& client = on->client;
+  host::client::View line, group, header, bank;
+  ASSERT_TRUE(Ok(client.Open("QM0042", &line)) && Ok(client.Open("QM0070", &group)) &&
+              Ok(client.Open("QM0018", &header)) && Ok(client.Open("QM0003", &bank)));
+  ASSERT_EQ(on->on->database().Begin(), 0);
+  ASSERT_TRUE(Ok(line.Put("999999997", "3")) && Ok(header.Put("999999997", "10")));
+  char reference[16];
+  for (int i = 1; i <= lines; ++i) {
+    std::snprintf(reference, sizeof reference, "L%05d", i);
+    const std::string group_number = i % 10 == 0 ? std::to_string(i / 100 + 1) : "0";
+    ASSERT_TRUE(Ok(line.Run(QM_OP_INIT)) && Ok(line.Put("PERIOD", "03")) &&
+                Ok(line.Put("FISCYR", "2026")) && Ok(line.Put("BANKCODE", "TDBANK")) &&
+                Ok(line.Put("REFERENCE", reference)) &&
+                Ok(line.Put("COUNTER", std::to_string(500 + i))) &&
+                Ok(line.Put("DATE", "2026-03-05")) && Ok(line.Put("AMOUNT", "1.000")) &&
+                Ok(line.Put("IMPSTATUS", "1")) && Ok(line.Put("MTMUNIQ", group_number)) &&
+                Ok(line.Run(QM_OP_INSERT)))
+        << reference;
+  }
+  for (int g = 1; g <= lines / 100; ++g)
+    ASSERT_TRUE(Ok(group.Run(QM_OP_INIT)) && Ok(group.Put("BANKCODE", "TDBANK")) &&
+                Ok(group.Put("UNIQUIFIER", std::to_string(g))) && Ok(group.Run(QM_OP_INSERT)));
+  ASSERT_TRUE(Ok(group.Run(QM_OP_POST)));
+  for (int i = 1; i <= matched; ++i) {
+    std::snprintf(reference, sizeof reference, "T%05d", i);
+    ASSERT_TRUE(Ok(header.Run(QM_OP_INIT)) && Ok(header.Put("BANKCODE", "TDBANK")) &&
+                Ok(header.Put("REFERENCE", reference)) &&
+                Ok(header.Put("UNIQUIFIER", std::to_string(i))) &&
+                Ok(header.Put("DATE", "2026-03-05")) && Ok(header.Put("POSTSEQ", "5")) &&
+                Ok(header.Put("NEXTAUDCNT", "1")) && Ok(header.Put("BANKAMOUNT", "1.00")) &&
+                Ok(header.Put("SWPLIN", "1")) && Ok(header.Put("PLINUNIQ", "501")) &&
+                Ok(header.Put("SWUSED", "1")) && Ok(header.Put("ZQMTMUNIQ", "1")) &&
+                Ok(header.Run(QM_OP_INSERT)))
+        << reference;
+  }
+  ASSERT_TRUE(Ok(bank.Put("BANKCODE", "TDBANK")) && Ok(bank.Run(QM_OP_READ)) &&
+              Ok(bank.Put("999999997", "10")) && Ok(bank.Put("PLINIMP", std::to_string(lines))) &&
+              Ok(bank.Put("PLINMATCH", std::to_string(matched))) &&
+              Ok(bank.Run(QM_OP_UPDATE)) && Ok(bank.Run(QM_OP_POST)));
+  ASSERT_EQ(on->on->database().Commit(), 0);
+}
+
+// What command 1 leaves of TDBANK: lines, groups, marked transactions and
+// the bank's imported and matched totals (unscaled, 3 decimals).
+struct Cleared {
+  std::int64_t lines = -1, groups = -1, marked = -1, imported = -1, matched = -1;
+  bool operator==(const Cleared&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Cleared& c) {
+  return out << "{lines " << c.lines << ", groups " << c.groups << ", marked " << c.marked
+             << ", imported " << c.imported << ", matched " << c.matched << "}";
+}
+Cleared ReadCleared(const std::string& path) {
+  Cleared c;
+  std::unique_ptr<host::db::Database> db;
+  if (host::db::Database::Open(path, &db) != 0) return c;
+  const auto value = [&](const char* sql) -> std::int64_t {
+    host::db::QueryValue v;
+    if (host::db::QueryFirstValue(*db, sql, {}, &v) != 0) return -1;
+    const auto* n = std::get_if<std::int64_t>(&v);
+    return n != nullptr ? *n : -1;
+  };
+  c.lines = value(R"(SELECT COUNT(*) FROM "QMRIMP")");
+  c.groups = value(R"(SELECT COUNT(*) FROM "QMRIMPMM")");
+  c.marked = value(R"(SELECT COUNT(*) FROM "QMTRHD" WHERE "SWPLIN" > 0 OR "PLINUNIQ" > 0)");
+  c.imported = value(R"(SELECT "PLINIMP" FROM "QMBANK" WHERE "BANKCODE" = CAST('TDBANK      ' AS BLOB))");
+  c.matched = value(R"(SELECT "PLINMATCH" FROM "QMBANK" WHERE "BANKCODE" = CAST('TDBANK      ' AS BLOB))");
+  return c;
+}
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Command 1 over 1,000 lines with groups and matched transactions, killed
+// before many of its writes: each time lines, groups, marks and the bank's
+// totals are all cleared, or all as before.
+TEST(StatementMatchingCommands, ClearingKilledAtAnyWriteClearsAllOrNothing) {
+  namespace fs = std::filesystem;
+  constexpr int kLines = 1000, kMatched = 300;
+  const MatchingCompany company;
+  company.Script("");
+  const std::string& path = company.path();
+  MakeMatchedBank(path, kLines, kMatched);
+  const Cleared before{kLines, kLines / 100, kMatched, kLines * 1000, kMatched * 1000};
+  ASSERT_EQ(ReadCleared(path), before);
+  const Cleared after{0, 0, 0, 0, 0};
+  const std::string image = Bytes(path);
+  ASSERT_FALSE(fs::exists(path + "-wal") && fs::file_size(path + "-wal") > 0);
+  const auto restore = [&] {
+    fs::remove(path + "-wal");
+    fs::remove(path + "-shm");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << image;
+  };
+  const auto work = [&] {
+    auto on = Matcher(path);
+    host::client::View view;
+    return SelectBank(*on, &view, "TDBANK") == "0" && Ok(view.Put("PROCESSCMD", "1")) &&
+           Ok(view.Run(QM_OP_PROCESS));
+  };
+  const int writes = host::testing::CountWrites(work);
+  ASSERT_GT(writes, kMatched) << "a write per transaction unmarked";
+  ASSERT_EQ(ReadCleared(path), after);
+  for (int n : {1, 2, 3, writes / 5, writes / 3, writes / 2, 3 * writes / 4, writes - 2,
+                writes - 1, writes, writes + 1}) {
+    SCOPED_TRACE(n);
+    restore();
+    const auto outcome = host::testing::RunKilledAtWrite(n, work);
+    ASSERT_EQ(outcome, n <= writes ? host::testing::KilledOutcome::kKilled
+                                   : host::testing::KilledOutcome::kFinished);
+    EXPECT_EQ(ReadCleared(path), n <= writes ? before : after);
+  }
+}
+
+}  // namespace
+}  // namespace qm::matching
