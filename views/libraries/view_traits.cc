@@ -342,7 +342,7 @@ constexpr ViewTraits kRows[] = {
      .meter = {0, 0, kBasic}},
     {.roto_id = "QM0052", .planned = true,
      .variants = kPlainSlots | kAllPlain, .slots = 17},
-    {.roto_id = "QM0053", .table = "QMRTRV", .planned = true,
+    {.roto_id = "QM0053", .table = "QMRTRV",
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kOwnIdList | kAttribsNoLinks,
      .id_list = {1024, 4, 1028}, .open = OpenForm::kNoSlots, .slots = 0, .link_trailing = 0,
      .single_block = kSbShortPut},
@@ -388,7 +388,7 @@ constexpr ViewTraits kRows[] = {
      .init = InitForm::kLineNumbered, .compose = ComposeForm::kParentSlotOnly,
      .revision_levels = 1,
      .single_block = kSbClose | kSbShortPut},
-    {.roto_id = "QM0063", .table = "QMCKRTRV", .planned = true,
+    {.roto_id = "QM0063", .table = "QMCKRTRV",
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kProcessHook | kPlainSlots |
             kAllPlain | kAttribsNoLinks, .loaders = SessionLoaders::kAppsAndProfile, .slots = 20,
      .process = {10, 61, {kNoCommand, kNoCommand}, 5, ProcessPut::kShort},

@@ -24,6 +24,7 @@
 #include "host/testing/killed_writer.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
+#include "outcomes.h"
 
 namespace qm::transactions {
 namespace {
@@ -152,19 +153,8 @@ std::unique_ptr<host::testing::SignedOn> SignOnDated(const std::string& path,
       host::core::Date{20260302});
 }
 
-// The call succeeded; else its status and messages.
-::testing::AssertionResult Done(const host::client::Outcome& o) {
-  if (o.ok()) return ::testing::AssertionSuccess();
-  auto failure = ::testing::AssertionFailure() << "status " << o.status << " " << o.refused;
-  for (const std::string& line : host::client::OutcomeLines(o)) failure << "\n  " << line;
-  return failure;
-}
-
-bool Posted(const host::client::Outcome& o, std::int32_t number) {
-  for (const auto& m : o.messages)
-    if (m.number == number) return true;
-  return false;
-}
+using outcomes::Done;
+using outcomes::Posted;
 
 // A user signed on with progress meters, and a reversal view.
 struct Reversal {
