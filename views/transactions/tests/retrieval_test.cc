@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,14 +57,25 @@ class RetrievalCompany {
   }
   // Inserts one row of `roto` with the fields put (no verification).
   void Insert(const std::string& roto, const Puts& puts, bool update = false) const {
-    auto on = SignOn();
-    host::client::View v;
-    ASSERT_TRUE(Done(on->client.Open(roto, &v)));
-    ASSERT_TRUE(Done(v.Run(QM_OP_INIT))) << roto;
-    for (const auto& [field, text] : puts)
-      ASSERT_TRUE(Done(v.Put(field, text, false))) << field;
-    ASSERT_TRUE(Done(v.Run(update ? QM_OP_UPDATE : QM_OP_INSERT))) << roto;
+    Seeder(*this).Insert(roto, puts, update);
   }
+  // Rows inserted through one signed-on session.
+  class Seeder {
+   public:
+    explicit Seeder(const RetrievalCompany& company) : on_(company.SignOn()) {}
+    void Insert(const std::string& roto, const Puts& puts, bool update = false) {
+      host::client::View& v = views_[roto];
+      if (!v.is_open()) ASSERT_TRUE(Done(on_->client.Open(roto, &v)));
+      ASSERT_TRUE(Done(v.Run(QM_OP_INIT))) << roto;
+      for (const auto& [field, text] : puts)
+        ASSERT_TRUE(Done(v.Put(field, text, false))) << field;
+      ASSERT_TRUE(Done(v.Run(update ? QM_OP_UPDATE : QM_OP_INSERT))) << roto;
+    }
+
+   private:
+    std::unique_ptr<host::testing::SignedOn> on_;
+    std::map<std::string, host::client::View> views_;
+  };
   std::int64_t Count(const std::string& sql) const {
     std::unique_ptr<host::db::Database> db;
     if (host::db::Database::Open(path_, &db) != 0) return -1;
@@ -93,16 +105,17 @@ class RetrievalCompany {
   void PaymentBatch(int batch, const std::string& bank, const std::vector<std::string>& amounts,
                     const std::string& app = "AP", int without_line = 0) const {
     const std::string n = std::to_string(batch);
-    Insert("AP0030", {{"PAYMTYPE", "PY"}, {"CNTBTCH", n}, {"IDBANK", bank}, {"BATCHSTAT", "3"},
+    Seeder seed(*this);
+    seed.Insert("AP0030", {{"PAYMTYPE", "PY"}, {"CNTBTCH", n}, {"IDBANK", bank}, {"BATCHSTAT", "3"},
                       {"SRCEAPPL", app}, {"CODECURN", "CAD"}, {"DATEBTCH", "2026-03-01"}},
            true);
     for (std::size_t i = 0; i < amounts.size(); ++i) {
       const std::string e = std::to_string(i + 1), vendor = "V" + e;
-      Insert("AP0031", {{"BTCHTYPE", "PY"}, {"CNTBTCH", n}, {"CNTENTR", e}, {"IDRMIT", "CHQ" + e},
+      seed.Insert("AP0031", {{"BTCHTYPE", "PY"}, {"CNTBTCH", n}, {"CNTENTR", e}, {"IDRMIT", "CHQ" + e},
                         {"IDVEND", vendor}, {"DOCNBR", "PY" + n + "-" + e},
                         {"DATERMIT", "2026-03-01"}, {"AMTRMIT", amounts[i]}});
       if (static_cast<int>(i + 1) == without_line) continue;
-      Insert("BK0840", {{"BANK", bank}, {"SERIAL", std::to_string(batch * 100 + i + 1)},
+      seed.Insert("BK0840", {{"BANK", bank}, {"SERIAL", std::to_string(batch * 1000 + i + 1)},
                         {"LINE", "1"}, {"SRCEAPP", "AP"}, {"STATUS", "3"},
                         {"REFERENCE", "CHQ" + e}, {"IDREMIT", "CHQ" + e}, {"PAYORID", vendor},
                         {"SRCEDOCNUM", "PY" + n + "-" + e}, {"DATEREMIT", "2026-03-01"},
@@ -128,9 +141,6 @@ class RetrievalCompany {
                       {"TEXTPAYOR", "Customer 1100"}, {"SRCECURN", "CAD"},
                       {"RATETYPE", rate_type}, {"RATE", "1"}});
   }
-  // The AP0030 batch made by Init is numbered; these tests put their own
-  // numbers, so the rows they write are found by number.
-
  private:
   host::testing::TempDir dir_{"qm-retrieval"};
   std::string path_ = (dir_ / "company.db").string();
@@ -167,7 +177,7 @@ TEST(RetrievalOnRequest, PaymentsComeInOnceAsOneBatch) {
             std::vector<std::string>{"AP|1|5000"});  // amounts unscaled, 3 places
   EXPECT_EQ(company.Texts("SELECT TRIM(ARAPBATCH) || '-' || TRIM(ARAPENTRY) || '|' || "
                           "TRIM(REFERENCE) || '|' || SERIAL FROM QMBTHD ORDER BY ENTRYNO"),
-            (std::vector<std::string>{"5-1|CHQ1|501", "5-2|CHQ2|502", "5-3|CHQ3|503"}));
+            (std::vector<std::string>{"5-1|CHQ1|5001", "5-2|CHQ2|5002", "5-3|CHQ3|5003"}));
   EXPECT_EQ(company.Texts("SELECT CAST(DTLAMOUNT AS TEXT) FROM QMBTDT ORDER BY ENTRYNO"),
             (std::vector<std::string>{"-10000", "-20000", "-30500"}));
   EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBTDT WHERE TAXTYPE != 0"), 0);
@@ -260,6 +270,51 @@ TEST(RetrievalOnRequest, BadRangesAndLedgersBringNothing) {
     EXPECT_TRUE(Done(Retrieve(company, c.ledger, c.bank_from, c.bank_to, c.from, c.to)));
     EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL WHERE ENTRYTYPE = 1"), 0);
     EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMRTRV"), 0);
+  }
+}
+
+// A run over 200 payments killed at many of its writes: every entry left
+// is whole (its one detail line), and the next run completes the batch
+// without a duplicate.
+TEST(RetrievalOnRequest, AKilledRunLeavesWholeEntriesAndTheNextRunCompletes) {
+  namespace fs = std::filesystem;
+  const RetrievalCompany company;
+  const std::string& path = company.path();
+  company.PaymentBatch(9, "TDBANK", std::vector<std::string>(200, "12.5"));
+  std::string before;
+  {
+    std::ifstream in(path, std::ios::binary);
+    before.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_FALSE(fs::exists(path + "-wal") && fs::file_size(path + "-wal") > 0);
+  const auto restore = [&] {
+    fs::remove(path + "-wal");
+    fs::remove(path + "-shm");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << before;
+  };
+  const auto work = [&]() -> bool {
+    return Retrieve(company, "AP", "TDBANK", "TDBANK", "9", "9").ok();
+  };
+  const int writes = host::testing::CountWrites(work);
+  ASSERT_GT(writes, 400);
+  const char* entries = "SELECT COUNT(*) FROM QMBTHD";
+  const char* documents = "SELECT COUNT(DISTINCT ARAPENTRY) FROM QMBTHD";
+  const char* unlined =
+      "SELECT COUNT(*) FROM QMBTHD h WHERE (SELECT COUNT(*) FROM QMBTDT d WHERE "
+      "d.BATCHID = h.BATCHID AND d.ENTRYNO = h.ENTRYNO) != 1";
+  for (int n : {2, writes / 7, writes / 3, writes / 2, 4 * writes / 5, writes - 1}) {
+    SCOPED_TRACE(n);
+    restore();
+    host::testing::RunKilledAtWrite(n, work);
+    EXPECT_EQ(company.Count(unlined), 0);
+    const std::int64_t left = company.Count(entries);
+    EXPECT_EQ(left, company.Count(documents));
+    // Half way through, the run had kept some documents and not others.
+    if (n == writes / 2) EXPECT_TRUE(left > 0 && left < 200) << left;
+    ASSERT_TRUE(work());
+    EXPECT_EQ(company.Count(entries), 200);
+    EXPECT_EQ(company.Count(documents), 200);
+    EXPECT_EQ(company.Count(unlined), 0);
   }
 }
 
