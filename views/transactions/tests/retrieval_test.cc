@@ -277,21 +277,11 @@ TEST(RetrievalOnRequest, BadRangesAndLedgersBringNothing) {
 // is whole (its one detail line), and the next run completes the batch
 // without a duplicate.
 TEST(RetrievalOnRequest, AKilledRunLeavesWholeEntriesAndTheNextRunCompletes) {
-  namespace fs = std::filesystem;
   const RetrievalCompany company;
   const std::string& path = company.path();
   company.PaymentBatch(9, "TDBANK", std::vector<std::string>(200, "12.5"));
-  std::string before;
-  {
-    std::ifstream in(path, std::ios::binary);
-    before.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  ASSERT_FALSE(fs::exists(path + "-wal") && fs::file_size(path + "-wal") > 0);
-  const auto restore = [&] {
-    fs::remove(path + "-wal");
-    fs::remove(path + "-shm");
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << before;
-  };
+  const outcomes::CompanySnapshot snapshot(path);
+  ASSERT_TRUE(snapshot.clean());
   const auto work = [&]() -> bool {
     return Retrieve(company, "AP", "TDBANK", "TDBANK", "9", "9").ok();
   };
@@ -304,7 +294,7 @@ TEST(RetrievalOnRequest, AKilledRunLeavesWholeEntriesAndTheNextRunCompletes) {
       "d.BATCHID = h.BATCHID AND d.ENTRYNO = h.ENTRYNO) != 1";
   for (int n : {2, writes / 7, writes / 3, writes / 2, 4 * writes / 5, writes - 1}) {
     SCOPED_TRACE(n);
-    restore();
+    snapshot.Restore();
     host::testing::RunKilledAtWrite(n, work);
     EXPECT_EQ(company.Count(unlined), 0);
     const std::int64_t left = company.Count(entries);

@@ -499,23 +499,13 @@ ReversalWrites WritesOf(const PostedCompany& company, const std::string& u) {
 // A reversal post killed at many of its writes: each time either nothing
 // of it or all of it.
 TEST(ReversalPost, KilledAtAnyWriteLeavesAllOrNothing) {
-  namespace fs = std::filesystem;
   const PostedCompany company;
   const std::string& path = company.path();
   const std::string u = UniquifierOf(path, "        R100");
   const ReversalWrites none{0, 0, 0}, all{1, 2, 3};
   ASSERT_EQ(WritesOf(company, u), none);
-  std::string before;
-  {
-    std::ifstream in(path, std::ios::binary);
-    before.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  ASSERT_FALSE(fs::exists(path + "-wal") && fs::file_size(path + "-wal") > 0);
-  const auto restore = [&] {
-    fs::remove(path + "-wal");
-    fs::remove(path + "-shm");
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << before;
-  };
+  const outcomes::CompanySnapshot snapshot(path);
+  ASSERT_TRUE(snapshot.clean());
   const auto work = [&]() -> bool {
     Reversal r(path);
     if (!Done(r.Load("        R100", u))) return false;
@@ -528,7 +518,7 @@ TEST(ReversalPost, KilledAtAnyWriteLeavesAllOrNothing) {
   for (int n : {1, 2, 3, writes / 5, writes / 3, writes / 2, 2 * writes / 3, 4 * writes / 5,
                 writes - 2, writes - 1, writes + 1}) {
     SCOPED_TRACE(n);
-    restore();
+    snapshot.Restore();
     host::testing::RunKilledAtWrite(n, work);
     const ReversalWrites left = WritesOf(company, u);
     EXPECT_TRUE(left == none || left == all) << left.batches << " " << left.lines << " "
