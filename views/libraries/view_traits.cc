@@ -340,7 +340,7 @@ constexpr ViewTraits kRows[] = {
      .id_list = {1280, 5, 1285}, .loaders = SessionLoaders::kAppsAndProfile,
      .open = OpenForm::kFirstGeneration, .slots = 23, .link_trailing = 0, .revision_levels = 1,
      .meter = {0, 0, kBasic}},
-    {.roto_id = "QM0052", .planned = true,
+    {.roto_id = "QM0052",
      .variants = kPlainSlots | kAllPlain, .slots = 17},
     {.roto_id = "QM0053", .table = "QMRTRV",
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kOwnIdList | kAttribsNoLinks,

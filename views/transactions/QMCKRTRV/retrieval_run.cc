@@ -190,14 +190,7 @@ bool Document(Instance& in, Source src, const std::string& bank, bool* first, St
     if (!any) *first = false;
   }
   // The bank must be a cash book bank.
-  const ViewRecord b = Rec(in, kBank);
-  QmViewHandle bv;
-  Chain ch;
-  ch.Check(SlotView(in, kBank, &bv) ? 0 : vs::kSubviewLoad)
-      .Run(SvInit, b)
-      .PutText(b, qm::setup::QMBANK::BANKCODE, bank)
-      .Run(SvRead, b);
-  if (ch.failed()) {
+  if (!BankExists(in, kSlots, bank)) {
     SessionTrace(in, "ProcessQMckrtrvRec - Bank doesn not exist in QM");
     *s = vs::kGeneral;
     return false;
@@ -309,8 +302,9 @@ Status Walk(Instance& in) {
     s = SvBrowse(entries, where.c_str(), 1);
     while (!IsError(s) && SvFetch(entries) == 0) items.push_back(e.Dec(item));
     for (const Decimal& n : items) {
+      // A clear, not Init: Init of a ledger document numbers a new one.
       Chain ch;
-      ch.Run(SvInit, e);
+      ch.Run(SvRecordClear, e);
       if (r.ledger == "AP") ch.PutText(e, apd::BTCHTYPE, "PY");
       if (r.ledger == "AR" && !r.refunds) ch.PutText(e, ard::CODEPYMTYP, "CA");
       ch.PutDec(e, r.ledger == "AP" ? apd::CNTBTCH : r.refunds ? rfd::CNTBTCH : ard::CNTBTCH,

@@ -129,6 +129,9 @@ void CloseBatchViews(Instance& in, const Slots& slots, State& st);
 // options taken as "AP", "AR" or "PR", and created in QMSRCE when missing).
 Status ReadOptions(Instance& in, const Slots& slots, State& st);
 
+// Whether the bank is a cash book bank (read in QMBANK).
+bool BankExists(Instance& in, const Slots& slots, const std::string& bank);
+
 // Brings the document in: the batch in use or a new one, the entry and its
 // detail line. 0 when it was brought in; otherwise its code, after its
 // audit row was written.

@@ -428,6 +428,17 @@ Status ReadOptions(Instance& in, const Slots& slots, State& st) {
   return 0;
 }
 
+bool BankExists(Instance& in, const Slots& slots, const std::string& bank) {
+  QmViewHandle v;
+  const ViewRecord b = Rec(in, slots.bank);
+  Chain ch;
+  ch.Check(SlotView(in, slots.bank, &v) ? 0 : vs::kSubviewLoad)
+      .Run(SvInit, b)
+      .PutText(b, qm::setup::QMBANK::BANKCODE, bank)
+      .Run(SvRead, b);
+  return !ch.failed();
+}
+
 std::int16_t BringIn(Instance& in, const Slots& slots, State& st, Engine engine,
                      const Transaction& t, const Source& src, const std::string& audit_app) {
   AuditRow row = RowOf(t.bank, audit_app, src.batch, src.entry, 0, &t);
