@@ -176,38 +176,38 @@ void Link(Instance& in, const Transaction& t, const Source& src) {
                RowOf(t.bank, t.source_app, src.batch, src.entry, kCodeLink, &t));
 }
 
-// The source entry's rate, for a bank of another currency.
+// The source entry's rate, for a bank of another currency (and a refund's
+// own currency).
 void EntryRate(Instance& in, Source* src) {
-  int slot = kApEntries;
-  std::int32_t rate = apd::RATEEXCHTC, type = apd::RATETYPETC;
-  Chain ch;
-  ViewRecord e = Rec(in, kApEntries);
+  const int slot = src->kind == kPayment ? kApEntries : src->kind == kReceipt ? kArEntries
+                                                                              : kRefundEntries;
   QmViewHandle v;
-  if (src->kind == kPayment) {
-    if (!SlotView(in, kApEntries, &v)) return;
-    ch.Run(SvRecordClear, e).PutText(e, apd::BTCHTYPE, "PY").PutDec(e, apd::CNTBTCH,
-                                                                     src->batch_number);
-    ch.PutText(e, apd::CNTENTR, src->entry);
-  } else if (src->kind == kReceipt) {
-    slot = kArEntries, rate = ard::RATEEXCHTC, type = ard::RATETYPETC;
-    if (!SlotView(in, slot, &v)) return;
-    e = Rec(in, slot);
-    ch.Run(SvRecordClear, e).PutText(e, ard::CODEPYMTYP, "CA")
-        .PutDec(e, ard::CNTBTCH, src->batch_number).PutText(e, ard::CNTITEM, src->entry);
-  } else {
-    slot = kRefundEntries, rate = rfd::RATEEXCHTC, type = rfd::RATETYPETC;
-    if (!SlotView(in, slot, &v)) return;
-    e = Rec(in, slot);
-    ch.Run(SvRecordClear, e).PutDec(e, rfd::CNTBTCH, src->batch_number)
-        .PutText(e, rfd::CNTITEM, src->entry);
-    ch.Then([&] { return SvRead(v); });
-    if (!ch.failed()) src->currency = e.Text(rfd::CODECURNTC);
-  }
-  if (src->kind != kRefund) ch.Then([&] { return SvRead(v); });
+  if (!SlotView(in, slot, &v)) return;
+  const ViewRecord e = Rec(in, slot);
+  Chain ch;
+  ch.Run(SvRecordClear, e);
+  if (src->kind == kPayment)
+    ch.PutText(e, apd::BTCHTYPE, "PY").PutDec(e, apd::CNTBTCH, src->batch_number)
+        .PutText(e, apd::CNTENTR, src->entry);
+  else if (src->kind == kReceipt)
+    ch.PutText(e, ard::CODEPYMTYP, "CA").PutDec(e, ard::CNTBTCH, src->batch_number)
+        .PutText(e, ard::CNTITEM, src->entry);
+  else
+    ch.PutDec(e, rfd::CNTBTCH, src->batch_number).PutText(e, rfd::CNTITEM, src->entry);
+  ch.Run(SvRead, e);
   if (ch.failed()) return;
   src->entry_rate = true;
-  src->rate = e.Dec(rate);
-  src->rate_type = e.Text(type);
+  if (src->kind == kPayment) {
+    src->rate = e.Dec(apd::RATEEXCHTC);
+    src->rate_type = e.Text(apd::RATETYPETC);
+  } else if (src->kind == kReceipt) {
+    src->rate = e.Dec(ard::RATEEXCHTC);
+    src->rate_type = e.Text(ard::RATETYPETC);
+  } else {
+    src->rate = e.Dec(rfd::RATEEXCHTC);
+    src->rate_type = e.Text(rfd::RATETYPETC);
+    src->currency = e.Text(rfd::CODECURNTC);
+  }
 }
 
 // One written transaction line.

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,7 +61,7 @@ struct Options {
                ar_ready = 0, ar_refund_eft = 0, retrieve_oe = 0, retrieve_other = 0,
                retrieve_ar = 0, retrieve_ap = 0, ap_append_eft = 0;
   std::string other_app;
-  // The source codes of the ledgers, each known to QMSRCE once looked at.
+  // The source codes of the ledgers as the options hold them.
   std::string ap_code, ar_code, pr_code;
 };
 
@@ -98,6 +99,8 @@ struct State {
   bool stop = false, views_open = false;
   // The next audit number of each bank, read at its first row.
   std::map<std::string, std::int32_t> next_audit;
+  // The source codes found in (or added to) QMSRCE.
+  std::set<std::string> codes_checked;
 };
 
 // One audit row: the document's values, or blanks for codes 8 and 12.
@@ -125,8 +128,9 @@ inline AuditRow RowOf(std::string bank, std::string app, std::string batch, std:
 Status OpenBatchViews(Instance& in, const Slots& slots, State& st);
 void CloseBatchViews(Instance& in, const Slots& slots, State& st);
 
-// Reads the options and the source codes once (each code blank in the
-// options taken as "AP", "AR" or "PR", and created in QMSRCE when missing).
+// Reads the options once. A ledger's source code blank in the options is
+// taken as "AP", "AR" or "PR"; a code missing from QMSRCE is added when a
+// document of its ledger first needs it.
 Status ReadOptions(Instance& in, const Slots& slots, State& st);
 
 // Whether the bank is a cash book bank (read in QMBANK).

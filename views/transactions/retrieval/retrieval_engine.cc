@@ -76,10 +76,14 @@ bool FiscalOf(const Instance& in, Date date, std::string* year, std::string* per
 }
 
 // A ledger's source code: the options' code, "AP", "AR" or "PR" when
-// blank; created in QMSRCE with the ledger's name when it is missing.
-std::string SourceCode(Instance& in, const Slots& slots, const std::string& code,
-                       const char* fallback, const char* name) {
-  const std::string c = code.empty() ? fallback : code;
+// blank; created in QMSRCE with the ledger's name the first time a document
+// of the ledger needs it and it is missing.
+std::string SourceCode(Instance& in, const Slots& slots, State& st, const std::string& ledger) {
+  const Options& o = st.options;
+  const bool ap = ledger == "AP", ar = ledger == "AR";
+  const std::string& given = ap ? o.ap_code : ar ? o.ar_code : o.pr_code;
+  const std::string c = !given.empty() ? given : ap ? "AP" : ar ? "AR" : "PR";
+  if (!st.codes_checked.insert(c).second) return c;
   QmViewHandle v;
   if (!SlotView(in, slots.sources, &v)) return c;
   const ViewRecord s = Rec(in, slots.sources);
@@ -88,7 +92,8 @@ std::string SourceCode(Instance& in, const Slots& slots, const std::string& code
   if (ch.failed() || SvRead(v) == 0) return c;
   ch.Run(SvInit, s)
       .PutText(s, qm::setup::QMSRCE::SRCECODE, c)
-      .PutText(s, qm::setup::QMSRCE::SRCEDESC, name)
+      .PutText(s, qm::setup::QMSRCE::SRCEDESC,
+               ap ? "Accounts Payable" : ar ? "Accounts Receivable" : "Payroll")
       .Run(SvInsert, s)
       .Run(SvPost, s);
   return c;
@@ -100,12 +105,19 @@ Status Updated(const ViewRecord& r) { return SvUpdate(r.view()); }
 // the batch view's error fields in *row.
 Status UseBatch(Instance& in, const Slots& slots, State& st, Engine engine, const Transaction& t,
                 const Source& src, AuditRow* row) {
+  const ViewRecord c = Rec(in, slots.control);
   if (!st.batch_id.empty() && st.batch_source == src.batch && st.batch_kind == src.kind &&
-      st.batch_bank == t.bank)
-    return 0;
+      st.batch_bank == t.bank) {
+    // The batch views' record, cancelled after a failed document, holds it
+    // again: a new entry goes to the batch the control record holds.
+    if (c.Text(bc::BATCHID) == st.batch_id) return 0;
+    Chain ch;
+    ch.Run(SvInit, c).PutText(c, bc::BATCHID, st.batch_id).Run(SvRead, c);
+    if (!ch.failed()) return 0;
+  }
   st.batch_id.clear();
   const Options& o = st.options;
-  const ViewRecord c = Rec(in, slots.control);
+
   const bool payment = src.kind == kPayment;
   // The on-going retrieval appends A/P payments to an open batch of the
   // bank: an open EFT batch, or the batch of the same source batch.
@@ -119,11 +131,10 @@ Status UseBatch(Instance& in, const Slots& slots, State& st, Engine engine, cons
     const ViewRecord search = Rec(in, slots.control_search);
     if (!IsError(SvBrowse(search.view(), filter.c_str(), 1)) && SvFetch(search.view()) == 0) {
       st.batch_id = search.Text(bc::BATCHID);
-      if (slots.control_search != slots.control) {
-        Chain ch;
+      Chain ch;
+      if (slots.control_search != slots.control)
         ch.Run(SvInit, c).PutText(c, bc::BATCHID, st.batch_id).Run(SvRead, c);
-        if (ch.failed()) st.batch_id.clear();
-      }
+      if (ch.failed()) st.batch_id.clear();
     }
   }
   if (st.batch_id.empty()) {
@@ -229,7 +240,7 @@ std::int16_t WriteEntry(Instance& in, const Slots& slots, State& st, Engine engi
                      : src.ledger == "AR" ? bc::ACCTARCLR
                                           : bc::ACCTPRCLR);
   if (account.empty()) account = c.Text(bc::ACCTBANK);
-  const std::string code = src.ledger == "AP" ? o.ap_code : src.ledger == "AR" ? o.ar_code : o.pr_code;
+  const std::string code = SourceCode(in, slots, st, src.ledger);
   const Decimal amount = src.kind == kReceipt ? t.amount : t.amount.Negate();
   ch.Run([](QmViewHandle v) { return SvRecordInitEx(v, 0); }, d)
       .PutText(d, ed::TEXTDESC, src.kind == kPayment && t.payee.empty() ? t.payor_text : description)
@@ -257,17 +268,15 @@ std::int16_t WriteEntry(Instance& in, const Slots& slots, State& st, Engine engi
     Mirror(d, "QMBTDT", row);
     return kCodeDetail;
   }
-  // The ongoing retrieval marks the batch ready to post when the options
-  // ask it to.
+  // The batch keeps its count, totals and next entry number with the
+  // entry; the ongoing retrieval also marks it ready to post when the
+  // options ask it to.
   const bool ready = src.ledger == "AR" ? o.ar_ready != 0 : o.ap_ready != 0;
-  if (engine == Engine::kAsItHappens && ready) {
-    Chain r;
-    r.Run(SvInit, c).PutText(c, bc::BATCHID, st.batch_id).Run(SvRead, c)
-        .PutI16(c, bc::SWTOPOST, 1).Then([&] { return Updated(c); });
-    if (r.failed()) {
-      Mirror(c, "QMBCTL", row);
-      return kCodeBatch;
-    }
+  if (engine == Engine::kAsItHappens && ready) ch.PutI16(c, bc::SWTOPOST, 1, true);
+  ch.Then([&] { return Updated(c); });
+  if (ch.failed()) {
+    Mirror(c, "QMBCTL", row);
+    return kCodeBatch;
   }
   return 0;
 }
@@ -421,21 +430,19 @@ Status ReadOptions(Instance& in, const Slots& slots, State& st) {
   o.retrieve_ap = r.I16(op::SWRETRVAP);
   o.ap_append_eft = r.I16(op::SWAPPNDEFT);
   o.other_app = r.Text(op::OTSRCEAPPL);
-  o.ap_code = SourceCode(in, slots, r.Text(op::APSRCECODE), "AP", "Accounts Payable");
-  o.ar_code = SourceCode(in, slots, r.Text(op::ARSRCECODE), "AR", "Accounts Receivable");
-  o.pr_code = SourceCode(in, slots, r.Text(op::PRSRCECODE), "PR", "Payroll");
+  o.ap_code = r.Text(op::APSRCECODE);
+  o.ar_code = r.Text(op::ARSRCECODE);
+  o.pr_code = r.Text(op::PRSRCECODE);
   o.read = true;
   return 0;
 }
 
 bool BankExists(Instance& in, const Slots& slots, const std::string& bank) {
   QmViewHandle v;
+  if (!SlotView(in, slots.bank, &v)) return false;
   const ViewRecord b = Rec(in, slots.bank);
   Chain ch;
-  ch.Check(SlotView(in, slots.bank, &v) ? 0 : vs::kSubviewLoad)
-      .Run(SvInit, b)
-      .PutText(b, qm::setup::QMBANK::BANKCODE, bank)
-      .Run(SvRead, b);
+  ch.Run(SvInit, b).PutText(b, qm::setup::QMBANK::BANKCODE, bank).Run(SvRead, b);
   return !ch.failed();
 }
 

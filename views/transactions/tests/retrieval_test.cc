@@ -181,6 +181,8 @@ TEST(RetrievalOnRequest, PaymentsComeInOnceAsOneBatch) {
   EXPECT_EQ(company.Texts("SELECT CAST(DTLAMOUNT AS TEXT) FROM QMBTDT ORDER BY ENTRYNO"),
             (std::vector<std::string>{"-10000", "-20000", "-30500"}));
   EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBTDT WHERE TAXTYPE != 0"), 0);
+  EXPECT_EQ(company.Texts("SELECT CNTENTRY || '|' || CAST(TOTCREDIT AS TEXT) FROM QMBCTL"),
+            std::vector<std::string>{"3|60500"});
 
   const auto second = Retrieve(company, "AP", "TDBANK", "TDBANK", "1", "9");
   ASSERT_TRUE(Done(second));
@@ -306,6 +308,116 @@ TEST(RetrievalOnRequest, AKilledRunLeavesWholeEntriesAndTheNextRunCompletes) {
     EXPECT_EQ(company.Count(documents), 200);
     EXPECT_EQ(company.Count(unlined), 0);
   }
+}
+
+// ---- Retrieval while a ledger batch posts (QM0052 over BK0840) ----
+
+// The options record "QM01" with the fields put.
+void SetOptions(const RetrievalCompany& company, const Puts& puts) {
+  auto on = company.SignOn();
+  host::client::View o;
+  ASSERT_TRUE(Done(on->client.Open("QM0001", &o)));
+  ASSERT_TRUE(Done(o.Put("OPTIONID", "QM01", false)));
+  ASSERT_TRUE(Done(o.Run(QM_OP_READ)));
+  for (const auto& [field, text] : puts) ASSERT_TRUE(Done(o.Put(field, text, false))) << field;
+  ASSERT_TRUE(Done(o.Run(QM_OP_UPDATE)));
+}
+
+// A ready A/P payment batch (status 7) of TDBANK, each payment with its
+// rate type, not yet in Bank Services.
+void ReadyPayments(const RetrievalCompany& company, int batch,
+                   const std::vector<std::string>& rate_types) {
+  const std::string n = std::to_string(batch);
+  RetrievalCompany::Seeder seed(company);
+  seed.Insert("AP0030", {{"PAYMTYPE", "PY"}, {"CNTBTCH", n}, {"IDBANK", "TDBANK"},
+                         {"BATCHSTAT", "7"}, {"SRCEAPPL", "AP"}, {"CODECURN", "CAD"}},
+              true);
+  for (std::size_t i = 0; i < rate_types.size(); ++i) {
+    const std::string e = std::to_string(i + 1);
+    seed.Insert("AP0031", {{"BTCHTYPE", "PY"}, {"CNTBTCH", n}, {"CNTENTR", e},
+                           {"IDRMIT", "C" + n + "-" + e}, {"IDVEND", "1000"},
+                           {"DOCNBR", "PY" + n + "-" + e}, {"DATERMIT", "2026-03-01"},
+                           {"AMTRMIT", std::to_string(10 * (i + 1))},
+                           {"TEXTRMIT", "Payment " + e}, {"RATETYPETC", rate_types[i]}});
+  }
+}
+
+// Posts ledger batches through their posting view.
+host::client::Outcome PostLedger(const RetrievalCompany& company, const std::string& roto,
+                                 const Puts& puts) {
+  auto on = company.SignOn();
+  host::client::View v;
+  if (auto opened = on->client.Open(roto, &v); !opened.ok()) return opened;
+  for (const auto& [field, text] : puts)
+    if (auto put = v.Put(field, text, false); !put.ok()) return put;
+  return v.Run(QM_OP_PROCESS);
+}
+
+constexpr const char* kEntriesOfBatches =
+    "SELECT c.BATCHID || '|' || c.SWTOPOST || '|' || COUNT(h.ENTRYNO) FROM QMBCTL c "
+    "LEFT JOIN QMBTHD h ON h.BATCHID = c.BATCHID GROUP BY c.BATCHID ORDER BY c.BATCHID";
+
+// Posting a payment batch of three writes their Bank Services lines, and
+// the layer brings them into one cash book batch with its count and total;
+// the ledger batch ends posted.
+TEST(RetrievalWhilePosting, APayablesBatchComesInAsItPosts) {
+  const RetrievalCompany company;
+  SetOptions(company, {{"SWRETRVAP", "1"}});
+  ReadyPayments(company, 11, {"SP", "SP", "SP"});
+  ASSERT_TRUE(Done(PostLedger(company, "AP0040",
+                              {{"BATCHTYPE", "PY"}, {"BATCHFROM", "11"}, {"BATCHTO", "11"}})));
+  EXPECT_EQ(company.Count("SELECT BATCHSTAT FROM APBTA WHERE CNTBTCH = 11"), 3);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM BKTRAND WHERE STATUS = 3"), 3);
+  EXPECT_EQ(company.Texts(kEntriesOfBatches), std::vector<std::string>{"000001|0|3"});
+  EXPECT_EQ(company.Texts("SELECT CNTENTRY || '|' || CAST(TOTCREDIT AS TEXT) FROM QMBCTL"),
+            std::vector<std::string>{"3|60000"});
+  EXPECT_EQ(company.Texts("SELECT TRIM(ARAPBATCH) || '-' || TRIM(ARAPENTRY) || '|' || "
+                          "CAST(TOTAMOUNT AS TEXT) FROM QMBTHD ORDER BY ENTRYNO"),
+            (std::vector<std::string>{"11-1|-10000", "11-2|-20000", "11-3|-30000"}));
+}
+
+// A refund batch likewise, its refunds inserted in Bank Services already
+// posted.
+TEST(RetrievalWhilePosting, ARefundBatchComesInAsItPosts) {
+  const RetrievalCompany company;
+  SetOptions(company, {{"SWRETRVAR", "1"}});
+  {
+    RetrievalCompany::Seeder seed(company);
+    seed.Insert("AR0140", {{"CNTBTCH", "12"}, {"BATCHSTAT", "7"}, {"SRCEAPPL", "AR"}});
+    for (const char* e : {"1", "2"})
+      seed.Insert("AR0141", {{"CNTBTCH", "12"}, {"CNTITEM", e}, {"IDBANK", "TDBANK"},
+                             {"IDCUST", "1100"}, {"DOCNBR", std::string("RF12-") + e},
+                             {"AMTRFND", "5"}, {"DATERFND", "2026-03-01"},
+                             {"CODECURNTC", "CAD"}, {"RATETYPETC", "SP"},
+                             {"TEXTDESC", "Refund"}});
+  }
+  ASSERT_TRUE(Done(PostLedger(company, "AR0150", {{"BATCHFROM", "12"}, {"BATCHTO", "12"}})));
+  EXPECT_EQ(company.Count("SELECT BATCHSTAT FROM ARRBTA WHERE CNTBTCH = 12"), 3);
+  EXPECT_EQ(company.Texts(kEntriesOfBatches), std::vector<std::string>{"000001|0|2"});
+  EXPECT_EQ(company.Texts("SELECT TRIM(REFERENCE) || '|' || CLASSTYPE FROM QMBTHD "
+                          "ORDER BY ENTRYNO"),
+            (std::vector<std::string>{"RF12-1|2", "RF12-2|2"}));
+}
+
+// A document the batch views refuse in the layer: the ledger post answers
+// as it would have and the batch is posted with every Bank Services line;
+// the document has its audit row and no entry, and no entry is left
+// without its detail line.
+TEST(RetrievalWhilePosting, AFailureInTheLayerLeavesThePostAlone) {
+  const RetrievalCompany company;
+  SetOptions(company, {{"SWRETRVAP", "1"}});
+  ReadyPayments(company, 13, {"SP", "ZZ"});
+  const auto post =
+      PostLedger(company, "AP0040", {{"BATCHTYPE", "PY"}, {"BATCHFROM", "13"}, {"BATCHTO", "13"}});
+  EXPECT_EQ(post.status, 0);
+  EXPECT_EQ(company.Count("SELECT BATCHSTAT FROM APBTA WHERE CNTBTCH = 13"), 3);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM BKTRAND WHERE STATUS = 3"), 2);
+  EXPECT_EQ(company.Texts("SELECT TRIM(ARAPENTRY) FROM QMBTHD ORDER BY ENTRYNO"),
+            std::vector<std::string>{"1"});
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBTDT"), 1);
+  EXPECT_EQ(company.Texts("SELECT STATUS || '|' || TRIM(SOURCEAPPL) || '|' || TRIM(ARAPENTRY) "
+                          "|| '|' || TRIM(QMERRVIEW) FROM QMRTRV"),
+            std::vector<std::string>{"6|AP|2|QMBTHD"});
 }
 
 }  // namespace
