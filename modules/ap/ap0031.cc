@@ -34,7 +34,8 @@ constexpr ModuleField kFields[] = {
     {56, "DATEPPAY", kDate, 5},       {57, "SWJOB", kInt16, 2},
     {61, "IDPPAYDOC", kText, 22},     {67, "OPERATION", kInt16, 2},
     {74, "SRCEAPPL", kText, 2},       {75, "DRILSRCTY", kInt16, 2},
-    {76, "DRILDWNLK", kDecimal, 10, 0}, {130, "AMTPPAYHC", kDecimal, 10, 3},
+    {76, "DRILDWNLK", kDecimal, 10, 0}, {80, "DOCNBR", kText, 22},
+    {81, "ENTRYSTAT", kInt16, 2},     {130, "AMTPPAYHC", kDecimal, 10, 3},
     {152, "ENTEREDBY", kText, 8},     {200, "AMTCOUNTD", kDecimal, 10, 3},
 };
 constexpr std::int32_t kKey0[] = {1, 2, 3};

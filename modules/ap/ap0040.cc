@@ -14,10 +14,18 @@ constexpr ModuleField kFields[] = {
 };
 constexpr std::int32_t kKey0[] = {1, 3};
 constexpr ModuleKey kKeys[] = {kKey0};
-constexpr const char* kPartners[] = {"AP0030"};
+constexpr const char* kPartners[] = {"AP0030", "AP0031", "BK0840"};
+
+// Each payment's Bank Services line: inserted, then updated to status 3.
+constexpr ledger::BankLines kLines{
+    .documents_slot = 1, .lines_slot = 2, .type_field = "BTCHTYPE", .type = "PY",
+    .number_field = "CNTENTR", .batch_bank = "IDBANK", .batch_currency = "CODECURN",
+    .reference = "IDRMIT", .payor = "IDVEND", .document = "DOCNBR", .date = "DATERMIT",
+    .amount = "AMTRMIT", .payor_text = "TEXTRMIT", .rate_type = "RATETYPETC",
+    .application = "AP"};
 
 Status Post(qm::framework::Instance& in) {
-  return ledger::PostReadyBatches(in, 0, 3, 4, 1, "PY", 2, 8);
+  return ledger::PostReadyBatches(in, 0, 3, 4, 1, "PY", 2, 8, &kLines);
 }
 
 const ModuleView kView({.roto_id = "AP0040", .table = "APPOSTB", .fields = kFields,

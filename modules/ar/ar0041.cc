@@ -18,7 +18,7 @@ constexpr ModuleField kFields[] = {
     {11, "CODECURN", kText, 3},       {12, "RATEDATE", kDate, 5},
     {14, "RATETYPE", kText, 2},       {15, "RATEEXCHHC", kDecimal, 8, 7},
     {26, "RATEOP", kInt16, 2},        {27, "SWRATEOVRD", kInt16, 2},
-    {28, "SRCEAPPL", kText, 2},
+    {28, "SRCEAPPL", kText, 2},       {29, "DEPOSITNBR", kDecimal, 5},
 };
 constexpr std::int32_t kKey0[] = {1, 2};
 constexpr ModuleKey kKeys[] = {kKey0};

@@ -32,6 +32,7 @@ constexpr ModuleField kFields[] = {
     {51, "SWJOB", kInt16, 2},         {56, "PROCESSCMD", kInt16, 2},
     {57, "SRCEAPPL", kText, 2},       {65, "DRILLAPP", kText, 2},
     {66, "DRILSRCTY", kInt16, 2},     {67, "DRILDWNLK", kDecimal, 10, 0},
+    {72, "ENTRYSTAT", kInt16, 2},
     {114, "AMTADJHC", kDecimal, 10, 3}, {128, "ENTEREDBY", kText, 8},
     {200, "AMTCOUNTD", kDecimal, 10, 3},
 };

@@ -14,10 +14,18 @@ constexpr ModuleField kFields[] = {
 };
 constexpr std::int32_t kKey0[] = {1, 3};
 constexpr ModuleKey kKeys[] = {kKey0};
-constexpr const char* kPartners[] = {"AR0041"};
+constexpr const char* kPartners[] = {"AR0041", "AR0042", "BK0840"};
+
+// Each receipt's Bank Services line: inserted, then updated to status 3.
+constexpr ledger::BankLines kLines{
+    .documents_slot = 1, .lines_slot = 2, .type_field = "CODEPYMTYP", .type = "CA",
+    .number_field = "CNTITEM", .batch_bank = "IDBANK", .batch_currency = "CODECURN",
+    .reference = "IDRMIT", .payor = "IDCUST", .document = "IDRMIT", .date = "DATERMIT",
+    .amount = "AMTRMIT", .payor_text = "TEXTPAYOR", .rate_type = "RATETYPETC",
+    .application = "AR", .transaction_type = 2};
 
 Status Post(qm::framework::Instance& in) {
-  return ledger::PostReadyBatches(in, 0, 3, 4, 1, "CA", 2, 8);
+  return ledger::PostReadyBatches(in, 0, 3, 4, 1, "CA", 2, 8, &kLines);
 }
 
 const ModuleView kView({.roto_id = "AR0049", .table = "ARPOSTB", .fields = kFields,

@@ -23,6 +23,7 @@ constexpr ModuleField kFields[] = {
     {43, "RATEDATEBC", kDate, 5},     {44, "RATEEXCHBC", kDecimal, 8, 7},
     {45, "RATEOPBC", kInt16, 2},      {46, "SWRATEBC", kInt16, 2},
     {49, "AMTRFNDHC", kDecimal, 10, 3}, {61, "PROCESSCMD", kInt16, 2},
+    {70, "BKSERIAL", kInt32, 4},      {71, "DOCNBR", kText, 22},
 };
 constexpr std::int32_t kKey0[] = {1, 2};
 constexpr ModuleKey kKeys[] = {kKey0};

@@ -13,10 +13,18 @@ constexpr ModuleField kFields[] = {
 };
 constexpr std::int32_t kKey0[] = {2};
 constexpr ModuleKey kKeys[] = {kKey0};
-constexpr const char* kPartners[] = {"AR0140"};
+constexpr const char* kPartners[] = {"AR0140", "AR0141", "BK0840"};
+
+// Each refund's Bank Services line: inserted in status 3.
+constexpr ledger::BankLines kLines{
+    .documents_slot = 1, .lines_slot = 2, .number_field = "CNTITEM", .document_bank = "IDBANK",
+    .document_currency = "CODECURNTC", .reference = "DOCNBR", .payor = "IDCUST",
+    .document = "DOCNBR", .date = "DATERFND", .amount = "AMTRFND", .payor_text = "TEXTDESC",
+    .rate_type = "RATETYPETC", .application = "AR", .transaction_type = 1,
+    .posted_at_insert = true};
 
 Status Post(qm::framework::Instance& in) {
-  return ledger::PostReadyBatches(in, 0, 2, 3, 0, "", 1, 5);
+  return ledger::PostReadyBatches(in, 0, 2, 3, 0, "", 1, 5, &kLines);
 }
 
 const ModuleView kView({.roto_id = "AR0150", .table = "ARPOSTR", .fields = kFields,

@@ -11,6 +11,12 @@
 #include "host/core/bytes.h"
 #include "host/core/field_type.h"
 #include "host/runtime/subview_calls.h"
+#include "framework/chain.h"
+#include "framework/view_record.h"
+#include "host/core/text.h"
+#include "host/db/filter.h"
+#include "modules/bk_layout.h"
+#include <string>
 
 namespace host::modules::ledger {
 
@@ -155,9 +161,77 @@ Status AddToBatch(Instance& in, int slot, std::int32_t count_field, std::int32_t
 
 namespace host::modules::ledger {
 
+namespace {
+
+// The next serial of the bank's Bank Services lines.
+std::int32_t NextSerial(const qm::framework::ViewRecord& lines, const std::string& bank) {
+  const std::string filter = "BANK = " + db::FilterQuote(bank);
+  if (IsError(SvBrowse(lines.view(), filter.c_str(), 0)) || SvFetch(lines.view()) != 0) return 1;
+  return lines.I32(BK0840::SERIAL) + 1;
+}
+
+// The Bank Services line of each document of batch `number` (the batch's
+// record is current in `batches`).
+Status WriteBankLines(Instance& in, const BankLines& l, int batch_slot,
+                      const core::Decimal& number) {
+  namespace sa = qm::framework::standalone;
+  using qm::framework::Chain;
+  using qm::framework::ViewRecord;
+  for (int slot : {l.documents_slot, l.lines_slot})
+    if (Status s = sa::SubviewEnsureOpen(in, slot); IsError(s)) return s;
+  // Records with fields tables: the fields are named.
+  const ViewRecord batch = qm::framework::SubviewRecord(in, batch_slot),
+                   docs = qm::framework::SubviewRecord(in, l.documents_slot),
+                   line = qm::framework::SubviewRecord(in, l.lines_slot);
+  std::string filter;
+  if (l.type_field != nullptr)
+    filter = std::string(l.type_field) + " = " + db::FilterQuote(l.type) + " AND ";
+  filter += std::string(l.batch_field) + " = " + number.ToString();
+  std::vector<core::Decimal> numbers;
+  Status s = SvBrowse(docs.view(), filter.c_str(), 1);
+  while (!IsError(s) && SvFetch(docs.view()) == 0) numbers.push_back(docs.Dec(l.number_field));
+  for (const core::Decimal& n : numbers) {
+    Chain c;
+    c.Run(SvRecordClear, docs);
+    if (l.type_field != nullptr) c.PutText(docs, l.type_field, l.type);
+    c.PutDec(docs, l.batch_field, number).PutDec(docs, l.number_field, n).Run(SvRead, docs);
+    const std::string bank = core::Trimmed(
+        l.batch_bank != nullptr ? batch.Text(l.batch_bank) : docs.Text(l.document_bank));
+    const std::string currency = l.batch_currency != nullptr ? batch.Text(l.batch_currency)
+                                                             : docs.Text(l.document_currency);
+    const std::int32_t serial = NextSerial(line, bank);
+    c.Run(SvInit, line)
+        .PutText(line, BK0840::BANK, bank)
+        .PutI32(line, BK0840::SERIAL, serial)
+        .PutI32(line, BK0840::LINE, 1)
+        .PutText(line, BK0840::SRCEAPP, l.application)
+        .PutI16(line, BK0840::TRANSTYPE, l.transaction_type)
+        .PutI16(line, BK0840::STATUS, l.posted_at_insert ? 3 : 1)
+        .PutText(line, BK0840::REFERENCE, docs.Text(l.reference))
+        .PutText(line, BK0840::IDREMIT, docs.Text(l.reference))
+        .PutDay(line, BK0840::DATEREMIT, docs.Day(l.date))
+        .PutDec(line, BK0840::BTCHNBR, number)
+        .PutDec(line, BK0840::ENTRYNBR, n)
+        .PutText(line, BK0840::SRCEDOCNUM, docs.Text(l.document))
+        .PutText(line, BK0840::PAYORID, docs.Text(l.payor))
+        .PutDec(line, BK0840::SRCEAMT, docs.Dec(l.amount).Abs())
+        .PutDec(line, BK0840::FUNCAMT, docs.Dec(l.amount).Abs())
+        .PutText(line, BK0840::RATETYPE, docs.Text(l.rate_type))
+        .PutText(line, BK0840::SRCECURN, currency)
+        .PutDec(line, BK0840::RATE, core::Decimal::FromInt(1))
+        .PutText(line, BK0840::TEXTPAYOR, docs.Text(l.payor_text))
+        .Run(SvInsert, line);
+    if (!l.posted_at_insert) c.PutI16(line, BK0840::STATUS, 3).Run(SvUpdate, line);
+    if (c.failed()) return c.status();
+  }
+  return 0;
+}
+
+}  // namespace
+
 Status PostReadyBatches(Instance& in, int slot, std::int32_t from_field, std::int32_t to_field,
                         std::int32_t type_field, const char* type, std::int32_t number_field,
-                        std::int32_t status_field) {
+                        std::int32_t status_field, const BankLines* lines) {
   namespace sa = qm::framework::standalone;
   Status s = sa::SubviewEnsureOpen(in, slot);
   if (IsError(s)) return s;
@@ -181,15 +255,29 @@ Status PostReadyBatches(Instance& in, int slot, std::int32_t from_field, std::in
   for (std::int64_t n : ready) {
     std::uint8_t number[5] = {};
     core::PackedWrite(core::Decimal::FromInt(n), sizeof number, 0, number);
-    const std::int16_t posted = 3;
     // Read by key: Init would make a new batch.
-    s = 0;
-    if (type_field != 0) s = SvPut(batches, type_field, type, 2, 0);
-    if (!IsError(s)) s = SvPut(batches, number_field, number, sizeof number, 0);
-    if (!IsError(s)) s = SvRead(batches);
-    if (!IsError(s)) s = SvPut(batches, status_field, &posted, sizeof posted, 0);
-    if (!IsError(s)) s = SvUpdate(batches);
-    if (IsError(s)) return s;
+    const auto set_status = [&](std::int16_t status) {
+      Status r = SvRecordClear(batches);
+      if (!IsError(r) && type_field != 0) r = SvPut(batches, type_field, type, 2, 0);
+      if (!IsError(r)) r = SvPut(batches, number_field, number, sizeof number, 0);
+      if (!IsError(r)) r = SvRead(batches);
+      if (!IsError(r)) r = SvPut(batches, status_field, &status, sizeof status, 0);
+      if (!IsError(r)) r = SvUpdate(batches);
+      return r;
+    };
+    if (lines == nullptr) {
+      if (IsError(s = set_status(3))) return s;
+      continue;
+    }
+    if (IsError(s = qm::framework::TransactionBegin(in))) return s;
+    s = set_status(5);
+    if (!IsError(s)) s = WriteBankLines(in, *lines, slot, core::Decimal::FromInt(n));
+    if (!IsError(s)) s = set_status(3);
+    if (IsError(s)) {
+      qm::framework::TransactionRollback(in);
+      return s;
+    }
+    if (IsError(s = qm::framework::TransactionCommit(in))) return s;
   }
   return 0;
 }

@@ -92,6 +92,7 @@ inline constexpr std::int32_t RATEEXCHHC = 15;
 inline constexpr std::int32_t RATEOP = 26;
 inline constexpr std::int32_t SWRATEOVRD = 27;
 inline constexpr std::int32_t SRCEAPPL = 28;
+inline constexpr std::int32_t DEPOSITNBR = 29;
 }  // namespace AR0041
 
 // AR0042 A/R receipts (table ARTCR).
@@ -132,6 +133,7 @@ inline constexpr std::int32_t SRCEAPPL = 57;
 inline constexpr std::int32_t DRILLAPP = 65;
 inline constexpr std::int32_t DRILSRCTY = 66;
 inline constexpr std::int32_t DRILDWNLK = 67;
+inline constexpr std::int32_t ENTRYSTAT = 72;
 inline constexpr std::int32_t AMTADJHC = 114;
 inline constexpr std::int32_t ENTEREDBY = 128;
 inline constexpr std::int32_t AMTCOUNTD = 200;
@@ -257,6 +259,8 @@ inline constexpr std::int32_t RATEOPBC = 45;
 inline constexpr std::int32_t SWRATEBC = 46;
 inline constexpr std::int32_t AMTRFNDHC = 49;
 inline constexpr std::int32_t PROCESSCMD = 61;
+inline constexpr std::int32_t BKSERIAL = 70;  // the Bank Services serial, 0 when none
+inline constexpr std::int32_t DOCNBR = 71;
 }  // namespace AR0141
 
 // AR0142 lines of an A/R refund (table ARRFD).

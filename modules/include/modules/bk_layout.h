@@ -65,19 +65,39 @@ inline constexpr std::int32_t STKKIND = 5;
 inline constexpr std::int32_t LINES = 8;
 }  // namespace BK0008
 
-// BK0840 Bank Services transaction details (table BKTRAND). Later work adds
-// its fields here.
+// BK0840 Bank Services transaction details (table BKTRAND). The fields the
+// cash book reads by role; the numbers past 9 are the stand-in's own.
 namespace BK0840 {
 inline constexpr const char* kRotoId = "BK0840";
 inline constexpr const char* kTable = "BKTRAND";
 inline constexpr std::int32_t BANK = 1;
 inline constexpr std::int32_t SERIAL = 2;
 inline constexpr std::int32_t LINE = 3;
-inline constexpr std::int32_t TRANSTYPE = 5;
+inline constexpr std::int32_t SRCEAPP = 4;     // "AP", "AR", "UP", "CP"
+inline constexpr std::int32_t TRANSTYPE = 5;   // A/R: 1 refund, 2 receipt
+inline constexpr std::int32_t STATUS = 6;
+inline constexpr std::int32_t REFERENCE = 7;
 inline constexpr std::int32_t IDREMIT = 8;
-inline constexpr std::int32_t DATEREMIT = 9;
+inline constexpr std::int32_t DATEREMIT = 9;   // the transaction date
+inline constexpr std::int32_t DATEFISC = 10;   // the date of its fiscal period
+inline constexpr std::int32_t BTCHNBR = 11;
+inline constexpr std::int32_t ENTRYNBR = 12;
+inline constexpr std::int32_t SRCENUMBER = 13;  // packed source batch and entry
+inline constexpr std::int32_t SRCEDOCNUM = 14;
+inline constexpr std::int32_t PAYORID = 15;
 inline constexpr std::int32_t SRCEAMT = 18;
 inline constexpr std::int32_t FUNCAMT = 19;
+inline constexpr std::int32_t RATETYPE = 20;
+inline constexpr std::int32_t SRCECURN = 21;
+inline constexpr std::int32_t RATEDATE = 22;
+inline constexpr std::int32_t RATE = 23;
+inline constexpr std::int32_t RATESPREAD = 24;
+inline constexpr std::int32_t RATEOP = 25;
+inline constexpr std::int32_t PAYEECODE = 26;
+inline constexpr std::int32_t TEXTDESC = 27;
+inline constexpr std::int32_t COMMENT = 28;
+inline constexpr std::int32_t TEXTPAYOR = 29;
+inline constexpr std::int32_t PAYEENAME = 30;
 inline constexpr int kRemittanceKey = 6;  // BANK, IDREMIT, DATEREMIT
 // Reconciliation of the line (written in view mode 10 only): its status
 // (5 cleared) and date. Key 0 (BANK, SERIAL, LINE) walks a transaction's

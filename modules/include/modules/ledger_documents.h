@@ -78,14 +78,47 @@ Status AddToBatch(Instance& in, int slot, std::int32_t count_field, std::int32_t
 
 namespace host::modules::ledger {
 
+// The Bank Services line (BK0840) that each document of a batch writes
+// while the batch posts: where the documents are (stand-alone slots of the
+// posting view) and which of their fields, by name, give the line's values.
+struct BankLines {
+  int documents_slot = 0, lines_slot = 0;
+  // The documents of the batch: their type field and value (null: none),
+  // the batch number and their own number.
+  const char* type_field = nullptr;
+  const char* type = "";
+  const char* batch_field = "CNTBTCH";
+  const char* number_field = nullptr;
+  // The bank and currency: fields of the batch, or (null) of the document.
+  const char* batch_bank = nullptr;
+  const char* document_bank = nullptr;
+  const char* batch_currency = nullptr;
+  const char* document_currency = nullptr;
+  const char* reference = nullptr;
+  const char* payor = nullptr;
+  const char* document = nullptr;
+  const char* date = nullptr;
+  const char* amount = nullptr;
+  const char* payor_text = nullptr;
+  const char* rate_type = nullptr;
+  const char* application = "";  // the line's source application
+  std::int16_t transaction_type = 0;
+  // Inserted already in status 3 (refunds), or inserted in status 1 and
+  // then updated to 3 (payments, receipts).
+  bool posted_at_insert = false;
+};
+
 // Process of a batch posting view: every batch of the view opened in
 // stand-alone slot `slot` whose number lies between the packed numbers of
 // fields `from_field` and `to_field` of the own record (and, with
 // `type_field` not 0, whose type field `type_field` of the batch is `type`)
 // and whose status field `status_field` is 7 (ready to post) takes status 3
-// (posted). A batch of another status is left as it is.
+// (posted). A batch of another status is left as it is. With `lines`, the
+// batch takes status 5 (being posted) first, each of its documents writes
+// its Bank Services line, and then the batch takes status 3; a failure
+// leaves the batch as it was.
 Status PostReadyBatches(Instance& in, int slot, std::int32_t from_field, std::int32_t to_field,
                         std::int32_t type_field, const char* type, std::int32_t number_field,
-                        std::int32_t status_field);
+                        std::int32_t status_field, const BankLines* lines = nullptr);
 
 }  // namespace host::modules::ledger

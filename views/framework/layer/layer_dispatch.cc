@@ -39,7 +39,7 @@ bool NamesField(std::int32_t op) {
 // An instance-less request answered by the partner's library, loaded for it
 // alone under the layer's roto ID.
 Status OnPartnerLibrary(const LayerLibrary& layer, const QmRequest& r) {
-  const char* roto = layer.view.constants.roto_id;
+  const char* roto = LayerPartnerRotoId(layer);
   host::runtime::LibraryHandle library = 0;
   if (host::runtime::Load(roto, r.word3, &library, true) != 0) {
     PostTemplateMessage(host::services::Session::Find(r.word3), layer.view.constants,

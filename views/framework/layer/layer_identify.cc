@@ -47,7 +47,7 @@ Status LayerAnswer(const LayerLibrary& layer, QmIdentify& b) {
   if (b.selector != 1 && b.selector != 2 && b.selector != 5 && b.selector != 6)
     return Identify(layer.view, &b);
   host::runtime::LibraryHandle partner = 0;
-  if (host::runtime::Load(layer.view.constants.roto_id, b.session, &partner, true) != 0)
+  if (host::runtime::Load(LayerPartnerRotoId(layer), b.session, &partner, true) != 0)
     return vs::kSubviewLoad;
   Status s;
   if (b.selector <= 2) {

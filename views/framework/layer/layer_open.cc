@@ -83,7 +83,7 @@ bool PartnerAtLeast(const LayerState& st, const char* version) {
 
 Status LayerPartnerOpen(Instance& in, const QmRequest& r, bool extended) {
   LayerState& st = LayerOf(in);
-  const char* roto = in.constants().roto_id;
+  const char* roto = LayerPartnerRotoId(*st.layer);
   if (host::runtime::Load(roto, in.session_id, &st.partner.library, true) != 0) {
     st.partner = {0, 0};
     PostViewMessage(in, kPartnerNotLoaded, MessageArg::Text(roto));

@@ -45,10 +45,31 @@ Status (*ViewHook(const Hooks& h, std::int32_t operation))(Instance&) {
   }
 }
 
+// The hook of a layer that observes the partner's writes: after the
+// partner's row step succeeded, in a savepoint of its own that its failure
+// rolls back; the partner's status stands whatever it answers.
+Status ObserveWrite(Instance& in, const QmRequest& r, Status partner) {
+  auto hook = ViewHook(in.hooks(), r.operation);
+  if (hook == nullptr || IsError(partner)) return partner;
+  if (IsError(TransactionBegin(in))) return partner;
+  if (IsError(hook(in)))
+    TransactionRollback(in);
+  else
+    TransactionCommit(in);
+  return partner;
+}
+
 // The checks and hooks of one write, then the partner's row step.
 Status WriteSteps(Instance& in, const QmRequest& r) {
   const Hooks& h = in.hooks();
   Status s = 0;
+  if (LayerOf(in).layer->hooks_after_write && r.operation != QM_OP_DELETE) {
+    s = LayerOwn(in, PlainRequest(QM_OP_VERIFY));
+    if (IsError(s)) return s;
+    s = Merge(s, SvRequest(LayerOf(in).partner, r));
+    if (!IsError(s)) in.exists = true;
+    return ObserveWrite(in, r, s);
+  }
   if (r.operation == QM_OP_DELETE) {
     if (h.pre_delete != nullptr) s = h.pre_delete(in);
   } else {

@@ -226,6 +226,26 @@ LibraryShape ShapeOf(const fs::path& file) {
   return shape;
 }
 
+// The layers registered over another application's view: their own roto
+// ID (their row) is served by the layer library registered as a layer under
+// the other view's roto ID.
+struct LayerOverOther {
+  const char* own;
+  const char* registered_under;
+  const char* library;
+};
+constexpr LayerOverOther kLayersOverOthers[] = {{"QM0052", "BK0840", "QMBKTR"}};
+
+bool LayerServes(const std::multimap<std::string, Registered>& shipped, const std::string& id) {
+  for (const LayerOverOther& l : kLayersOverOthers) {
+    if (id != l.own) continue;
+    const auto [first, last] = shipped.equal_range(l.registered_under);
+    for (auto it = first; it != last; ++it)
+      if (it->second.layer && it->second.library == l.library) return true;
+  }
+  return false;
+}
+
 TEST(ViewTraitsRows, RowsAgreeWithTheRegistriesAndTheLibraries) {
   const auto shipped = ReadRegistry(QM_SHIP_REGISTRY);
   const auto tests = ReadRegistry(QM_TEST_REGISTRY);
@@ -239,7 +259,7 @@ TEST(ViewTraitsRows, RowsAgreeWithTheRegistriesAndTheLibraries) {
     if (id <= previous) problems.push_back(id + ": not after " + previous);
     previous = id;
     for (const std::string& conflict : Conflicts(row)) problems.push_back(id + ": " + conflict);
-    const bool served = shipped.contains(id);
+    const bool served = shipped.contains(id) || LayerServes(shipped, id);
     if (row.planned && served) problems.push_back(id + ": marked planned, served by a library");
     if (!row.planned && !served) problems.push_back(id + ": no library serves it");
     const auto [first, last] = shipped.equal_range(id);

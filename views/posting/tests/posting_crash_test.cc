@@ -327,8 +327,12 @@ RowCounts CountRows(const std::string& path) {
       if (const auto* text = std::get_if<std::string>(&name)) tables.push_back(*text);
     }
   }
-  for (const std::string& t : tables)
+  for (const std::string& t : tables) {
+    // Bank Services lines are written by each ledger post, in its own
+    // transaction after the run's commit (the ledger's own outcome).
+    if (t == "BKTRAND") continue;
     rows[t] = Number(*db, ("SELECT COUNT(*) FROM \"" + t + "\"").c_str());
+  }
   return rows;
 }
 

@@ -24,6 +24,7 @@
 #include "host/testing/killed_writer.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
+#include "outcomes.h"
 
 namespace qm::transactions {
 namespace {
@@ -152,19 +153,8 @@ std::unique_ptr<host::testing::SignedOn> SignOnDated(const std::string& path,
       host::core::Date{20260302});
 }
 
-// The call succeeded; else its status and messages.
-::testing::AssertionResult Done(const host::client::Outcome& o) {
-  if (o.ok()) return ::testing::AssertionSuccess();
-  auto failure = ::testing::AssertionFailure() << "status " << o.status << " " << o.refused;
-  for (const std::string& line : host::client::OutcomeLines(o)) failure << "\n  " << line;
-  return failure;
-}
-
-bool Posted(const host::client::Outcome& o, std::int32_t number) {
-  for (const auto& m : o.messages)
-    if (m.number == number) return true;
-  return false;
-}
+using outcomes::Done;
+using outcomes::Posted;
 
 // A user signed on with progress meters, and a reversal view.
 struct Reversal {
@@ -509,23 +499,13 @@ ReversalWrites WritesOf(const PostedCompany& company, const std::string& u) {
 // A reversal post killed at many of its writes: each time either nothing
 // of it or all of it.
 TEST(ReversalPost, KilledAtAnyWriteLeavesAllOrNothing) {
-  namespace fs = std::filesystem;
   const PostedCompany company;
   const std::string& path = company.path();
   const std::string u = UniquifierOf(path, "        R100");
   const ReversalWrites none{0, 0, 0}, all{1, 2, 3};
   ASSERT_EQ(WritesOf(company, u), none);
-  std::string before;
-  {
-    std::ifstream in(path, std::ios::binary);
-    before.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  ASSERT_FALSE(fs::exists(path + "-wal") && fs::file_size(path + "-wal") > 0);
-  const auto restore = [&] {
-    fs::remove(path + "-wal");
-    fs::remove(path + "-shm");
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << before;
-  };
+  const outcomes::CompanySnapshot snapshot(path);
+  ASSERT_TRUE(snapshot.clean());
   const auto work = [&]() -> bool {
     Reversal r(path);
     if (!Done(r.Load("        R100", u))) return false;
@@ -538,7 +518,7 @@ TEST(ReversalPost, KilledAtAnyWriteLeavesAllOrNothing) {
   for (int n : {1, 2, 3, writes / 5, writes / 3, writes / 2, 2 * writes / 3, 4 * writes / 5,
                 writes - 2, writes - 1, writes + 1}) {
     SCOPED_TRACE(n);
-    restore();
+    snapshot.Restore();
     host::testing::RunKilledAtWrite(n, work);
     const ReversalWrites left = WritesOf(company, u);
     EXPECT_TRUE(left == none || left == all) << left.batches << " " << left.lines << " "

@@ -41,7 +41,22 @@ struct LayerLibrary {
   // RevisionCancel (-10100) when the partner did not fail them (the level
   // in request word 3); its status is merged. Null: none.
   Status (*after_revision)(Instance& in, const QmRequest& request) = nullptr;
+  // The roto ID the partner is registered under when it is not the
+  // layer's own: a layer registered over another application's view keeps
+  // its own roto ID (its traits row, the letters of its own field IDs) and
+  // reaches that view's implementation beneath it. Null: the layer's own.
+  const char* partner_roto_id = nullptr;
+  // When the view's Insert and Update hooks run: false, before the
+  // partner's write, which they may refuse; true, after the partner's write
+  // succeeded, as observers: what they answer, and what they write or fail
+  // to write, never changes the partner's status or its row.
+  bool hooks_after_write = false;
 };
+
+// The roto ID the layer's partner is loaded under.
+inline const char* LayerPartnerRotoId(const LayerLibrary& layer) {
+  return layer.partner_roto_id != nullptr ? layer.partner_roto_id : layer.view.constants.roto_id;
+}
 
 // Field IDs of a layer: the application letters in the high 16 bits (first
 // letter in the high byte), the own field number in the low 16 bits.

@@ -1,0 +1,424 @@
+// Retrieval on request (QM0063) through the runtime on the sample company:
+// posted payables payment batches and receivables receipt and refund
+// batches of the stand-ins, with their Bank Services lines, brought into
+// cash book batches; what cannot come in is listed in the audit (QM0053).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/db/database.h"
+#include "host/db/query.h"
+#include "host/meter/scripted_meter.h"
+#include "host/testing/company.h"
+#include "host/testing/killed_writer.h"
+#include "host/testing/shell.h"
+#include "host/testing/temp_dir.h"
+#include "outcomes.h"
+
+namespace qm::transactions::retrieval_cases {
+namespace {
+
+using host::testing::Shell;
+using host::testing::ShellQuote;
+
+using outcomes::Done;
+using outcomes::Posted;
+
+// One field put: name and text.
+using Puts = std::vector<std::pair<std::string, std::string>>;
+
+// The sample company set up (banks TDBANK and USBANK), dated 2 March 2026.
+class RetrievalCompany {
+ public:
+  RetrievalCompany() {
+    ::unsetenv("QM_COMPANY");
+    ::unsetenv("QM_VIEW_REGISTRY");
+    const std::string qm = ShellQuote(QM_PROGRAM);
+    const auto made = Shell(qm + " company create " + ShellQuote(path_) + " --sample");
+    EXPECT_EQ(made.exit, 0) << made.output;
+    const auto setup = Shell(qm + " run " + ShellQuote(std::string(QM_SOURCE_DIR) +
+                                                       "/modules/sample/setup.qms") +
+                             " --company " + ShellQuote(path_) + " --date 2026-03-02");
+    EXPECT_EQ(setup.exit, 0) << setup.output;
+  }
+  const std::string& path() const { return path_; }
+
+  std::unique_ptr<host::testing::SignedOn> SignOn() const {
+    return host::testing::SignOnTo(
+        path_, "ADMIN", true,
+        host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()),
+        host::core::Date{20260302});
+  }
+  // Inserts one row of `roto` with the fields put (no verification).
+  void Insert(const std::string& roto, const Puts& puts, bool update = false) const {
+    Seeder(*this).Insert(roto, puts, update);
+  }
+  // Rows inserted through one signed-on session.
+  class Seeder {
+   public:
+    explicit Seeder(const RetrievalCompany& company) : on_(company.SignOn()) {}
+    void Insert(const std::string& roto, const Puts& puts, bool update = false) {
+      host::client::View& v = views_[roto];
+      if (!v.is_open()) ASSERT_TRUE(Done(on_->client.Open(roto, &v)));
+      ASSERT_TRUE(Done(v.Run(QM_OP_INIT))) << roto;
+      for (const auto& [field, text] : puts)
+        ASSERT_TRUE(Done(v.Put(field, text, false))) << field;
+      ASSERT_TRUE(Done(v.Run(update ? QM_OP_UPDATE : QM_OP_INSERT))) << roto;
+    }
+
+   private:
+    std::unique_ptr<host::testing::SignedOn> on_;
+    std::map<std::string, host::client::View> views_;
+  };
+  std::int64_t Count(const std::string& sql) const {
+    std::unique_ptr<host::db::Database> db;
+    if (host::db::Database::Open(path_, &db) != 0) return -1;
+    host::db::QueryValue v;
+    if (host::db::QueryFirstValue(*db, sql, {}, &v) != 0) return -1;
+    const auto* n = std::get_if<std::int64_t>(&v);
+    return n != nullptr ? *n : -1;
+  }
+  std::vector<std::string> Texts(const std::string& sql) const {
+    std::unique_ptr<host::db::Database> db;
+    std::vector<std::string> out;
+    if (host::db::Database::Open(path_, &db) != 0) return out;
+    std::unique_ptr<host::db::Query> q;
+    if (host::db::Query::Open(*db, sql, {}, &q) != 0) return out;
+    while (q->Next() == 0) {
+      const host::db::QueryValue v = q->Value(0);
+      if (const auto* t = std::get_if<std::string>(&v)) out.push_back(*t);
+      else if (const auto* n = std::get_if<std::int64_t>(&v)) out.push_back(std::to_string(*n));
+      else out.emplace_back();
+    }
+    return out;
+  }
+
+  // A posted A/P payment batch `batch` of `bank` from application `app`
+  // with one payment per vendor, each with its Bank Services line (serial
+  // 100 + entry) unless `without_line` names the entry.
+  void PaymentBatch(int batch, const std::string& bank, const std::vector<std::string>& amounts,
+                    const std::string& app = "AP", int without_line = 0) const {
+    const std::string n = std::to_string(batch);
+    Seeder seed(*this);
+    seed.Insert("AP0030", {{"PAYMTYPE", "PY"}, {"CNTBTCH", n}, {"IDBANK", bank}, {"BATCHSTAT", "3"},
+                      {"SRCEAPPL", app}, {"CODECURN", "CAD"}, {"DATEBTCH", "2026-03-01"}},
+           true);
+    for (std::size_t i = 0; i < amounts.size(); ++i) {
+      const std::string e = std::to_string(i + 1), vendor = "V" + e;
+      seed.Insert("AP0031", {{"BTCHTYPE", "PY"}, {"CNTBTCH", n}, {"CNTENTR", e}, {"IDRMIT", "CHQ" + e},
+                        {"IDVEND", vendor}, {"DOCNBR", "PY" + n + "-" + e},
+                        {"DATERMIT", "2026-03-01"}, {"AMTRMIT", amounts[i]}});
+      if (static_cast<int>(i + 1) == without_line) continue;
+      seed.Insert("BK0840", {{"BANK", bank}, {"SERIAL", std::to_string(batch * 1000 + i + 1)},
+                        {"LINE", "1"}, {"SRCEAPP", "AP"}, {"STATUS", "3"},
+                        {"REFERENCE", "CHQ" + e}, {"IDREMIT", "CHQ" + e}, {"PAYORID", vendor},
+                        {"SRCEDOCNUM", "PY" + n + "-" + e}, {"DATEREMIT", "2026-03-01"},
+                        {"SRCEAMT", amounts[i]}, {"TEXTPAYOR", "Vendor " + e},
+                        {"TEXTDESC", "Payment " + e}, {"RATETYPE", "SP"}, {"SRCECURN", "CAD"},
+                        {"RATE", "1"}});
+    }
+  }
+  // A posted A/R receipt batch with one receipt of reference `reference`.
+  void ReceiptBatch(int batch, const std::string& bank, const std::string& reference,
+                    const std::string& rate_type = "SP") const {
+    const std::string n = std::to_string(batch);
+    Insert("AR0041", {{"CODEPYMTYP", "CA"}, {"CNTBTCH", n}, {"IDBANK", bank}, {"BATCHSTAT", "3"},
+                      {"SRCEAPPL", "AR"}, {"CODECURN", "CAD"}, {"DATEBTCH", "2026-03-01"},
+                      {"DEPOSITNBR", "7"}},
+           true);
+    Insert("AR0042", {{"CODEPYMTYP", "CA"}, {"CNTBTCH", n}, {"CNTITEM", "1"},
+                      {"IDRMIT", reference}, {"IDCUST", "1100"}, {"AMTRMIT", "40"}});
+    Insert("BK0840", {{"BANK", bank}, {"SERIAL", std::to_string(batch * 100 + 1)}, {"LINE", "1"},
+                      {"SRCEAPP", "AR"}, {"TRANSTYPE", "2"}, {"STATUS", "3"},
+                      {"REFERENCE", reference}, {"BTCHNBR", n}, {"ENTRYNBR", "1"},
+                      {"DATEREMIT", "2026-03-01"}, {"SRCEAMT", "40"},
+                      {"TEXTPAYOR", "Customer 1100"}, {"SRCECURN", "CAD"},
+                      {"RATETYPE", rate_type}, {"RATE", "1"}});
+  }
+ private:
+  host::testing::TempDir dir_{"qm-retrieval"};
+  std::string path_ = (dir_ / "company.db").string();
+};
+
+// Runs QM0063 over a ledger and ranges.
+host::client::Outcome Retrieve(const RetrievalCompany& company, const std::string& ledger,
+                               const std::string& bank_from, const std::string& bank_to,
+                               const std::string& from, const std::string& to,
+                               bool refunds = false) {
+  auto on = company.SignOn();
+  host::client::View v;
+  auto opened = on->client.Open("QM0063", &v);
+  if (!opened.ok()) return opened;
+  for (const auto& [field, text] : Puts{{"SRCEAPP", ledger}, {"BANKCODEFR", bank_from},
+                                        {"BANKCODETO", bank_to}, {"BTCHNBRFR", from},
+                                        {"BTCHNBRTO", to}, {"ARREFUND", refunds ? "1" : "0"}})
+    if (auto put = v.Put(field, text); !put.ok()) return put;
+  return v.Run(QM_OP_PROCESS);
+}
+
+constexpr const char* kRetrievedEntries =
+    "SELECT COUNT(*) FROM QMBTHD h JOIN QMBCTL c ON c.BATCHID = h.BATCHID WHERE c.ENTRYTYPE = 1";
+
+// Three payments come in as one batch of three entries, each with its
+// detail line; a second run over the same ranges brings nothing.
+TEST(RetrievalOnRequest, PaymentsComeInOnceAsOneBatch) {
+  const RetrievalCompany company;
+  company.PaymentBatch(5, "TDBANK", {"10", "20", "30.50"});
+  const auto first = Retrieve(company, "AP", "TDBANK", "TDBANK", "1", "9");
+  ASSERT_TRUE(Done(first));
+  EXPECT_EQ(company.Texts("SELECT SRCELEDGER || '|' || ENTRYTYPE || '|' || "
+                          "CAST(ADJAMOUNT AS TEXT) FROM QMBCTL WHERE ENTRYTYPE = 1"),
+            std::vector<std::string>{"AP|1|5000"});  // amounts unscaled, 3 places
+  EXPECT_EQ(company.Texts("SELECT TRIM(ARAPBATCH) || '-' || TRIM(ARAPENTRY) || '|' || "
+                          "TRIM(REFERENCE) || '|' || SERIAL FROM QMBTHD ORDER BY ENTRYNO"),
+            (std::vector<std::string>{"5-1|CHQ1|5001", "5-2|CHQ2|5002", "5-3|CHQ3|5003"}));
+  EXPECT_EQ(company.Texts("SELECT CAST(DTLAMOUNT AS TEXT) FROM QMBTDT ORDER BY ENTRYNO"),
+            (std::vector<std::string>{"-10000", "-20000", "-30500"}));
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBTDT WHERE TAXTYPE != 0"), 0);
+  EXPECT_EQ(company.Texts("SELECT CNTENTRY || '|' || CAST(TOTCREDIT AS TEXT) FROM QMBCTL"),
+            std::vector<std::string>{"3|60500"});
+
+  const auto second = Retrieve(company, "AP", "TDBANK", "TDBANK", "1", "9");
+  ASSERT_TRUE(Done(second));
+  EXPECT_TRUE(Posted(second, 38313));
+  EXPECT_EQ(company.Count(kRetrievedEntries), 3);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMRTRV"), 0);
+}
+
+// Batches the cash book made itself stay out; a payment Bank Services does
+// not hold gives audit code 12 and no entry; the audit numbers go on from
+// the bank's last row.
+TEST(RetrievalOnRequest, OwnBatchesStayOutAndMissingLinesAreAudited) {
+  const RetrievalCompany company;
+  company.PaymentBatch(3, "TDBANK", {"15"}, "QM");
+  company.PaymentBatch(4, "TDBANK", {"25", "35"}, "AP", 2);
+  company.Insert("QM0053", {{"BANKCODE", "TDBANK"}, {"UNIQUIFIER", "41"},
+                            {"DATERTRV", "2026-02-01"}, {"RECTYPE", "1"}, {"STATUS", "12"}});
+  const auto run = Retrieve(company, "AP", "TDBANK", "TDBANK", "1", "9");
+  ASSERT_TRUE(Done(run));
+  EXPECT_TRUE(Posted(run, 38306));
+  EXPECT_EQ(company.Texts("SELECT TRIM(ARAPBATCH) || '-' || TRIM(ARAPENTRY) FROM QMBTHD"),
+            std::vector<std::string>{"4-1"});
+  EXPECT_EQ(company.Texts("SELECT UNIQUIFIER || '|' || STATUS || '|' || TRIM(SOURCEAPPL) || '|' "
+                          "|| TRIM(ARAPBATCH) || '-' || TRIM(ARAPENTRY) FROM QMRTRV "
+                          "WHERE UNIQUIFIER > 41"),
+            std::vector<std::string>{"42|12|AP|4-2"});
+}
+
+// A receipt reference of 13 characters is shortened to 12: its leading
+// zeros dropped, then right-aligned with zeros; the cheque number keeps the
+// rest of the reference.
+TEST(RetrievalOnRequest, LongReceiptReferencesAreShortened) {
+  const RetrievalCompany company;
+  company.ReceiptBatch(6, "TDBANK", "0012345 67890");
+  ASSERT_TRUE(Done(Retrieve(company, "AR", "TDBANK", "TDBANK", "6", "6")));
+  EXPECT_EQ(company.Texts("SELECT REFERENCE || '|' || TRIM(CUSTCHQNO) || '|' || CLASSTYPE "
+                          "FROM QMBTHD"),
+            std::vector<std::string>{"012345067890|0123450678900|1"});
+}
+
+// A document the batch views refuse (a rate type that does not exist):
+// its audit row with the code and the view's error fields, and nothing of
+// it in the batches, not even the batch it had begun.
+TEST(RetrievalOnRequest, ARefusedDocumentLeavesOnlyItsAuditRow) {
+  const RetrievalCompany company;
+  company.ReceiptBatch(6, "TDBANK", "R-1", "ZZ");
+  const auto run = Retrieve(company, "AR", "TDBANK", "TDBANK", "6", "6");
+  ASSERT_TRUE(Done(run));
+  EXPECT_FALSE(Posted(run, 38307));
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL"), 0);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBTHD"), 0);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBTDT"), 0);
+  const auto rows = company.Texts(
+      "SELECT STATUS || '|' || TRIM(QMERRVIEW) || '|' || TRIM(ARAPBATCH) || '-' || "
+      "TRIM(ARAPENTRY) || '|' || SERIAL || '|' || TRIM(REFERENCE) || '|' || "
+      "(QMERRNUM != 0 OR TRIM(QMERRDESC) != '') FROM QMRTRV");
+  EXPECT_EQ(rows, std::vector<std::string>{"6|QMBTHD|6-1|601|R-1|1"});
+}
+
+// A source batch whose bank the cash book lacks ends the run with 1000.
+TEST(RetrievalOnRequest, AMissingBankEndsTheRun) {
+  const RetrievalCompany company;
+  company.PaymentBatch(7, "NOBANK", {"10"});
+  const auto run = Retrieve(company, "AP", "A", "Z", "1", "9");
+  EXPECT_EQ(run.status, 1000);
+  EXPECT_EQ(company.Count(kRetrievedEntries), 0);
+}
+
+// Ranges are values, never filter text: quotes and backslashes match only
+// themselves; reversed ranges and other ledgers bring nothing and write
+// nothing.
+TEST(RetrievalOnRequest, BadRangesAndLedgersBringNothing) {
+  const RetrievalCompany company;
+  company.PaymentBatch(8, "TDBANK", {"10"});
+  struct Case {
+    const char* ledger;
+    const char* bank_from;
+    const char* bank_to;
+    const char* from;
+    const char* to;
+  };
+  for (const Case& c : {Case{"AP", "TDBANK\"", "TDBANK\"", "1", "9"},
+                        Case{"AP", "TD\\BANK", "TD\\BANK", "1", "9"},
+                        Case{"AP", "A", "Z", "9", "1"}, Case{"AP", "Z", "A", "1", "9"},
+                        Case{"GL", "A", "Z", "1", "9"}, Case{"", "A", "Z", "1", "9"}}) {
+    SCOPED_TRACE(std::string(c.ledger) + " " + c.bank_from + " " + c.bank_to);
+    EXPECT_TRUE(Done(Retrieve(company, c.ledger, c.bank_from, c.bank_to, c.from, c.to)));
+    EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL WHERE ENTRYTYPE = 1"), 0);
+    EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMRTRV"), 0);
+  }
+}
+
+// A run over 200 payments killed at many of its writes: every entry left
+// is whole (its one detail line), and the next run completes the batch
+// without a duplicate.
+TEST(RetrievalOnRequest, AKilledRunLeavesWholeEntriesAndTheNextRunCompletes) {
+  const RetrievalCompany company;
+  const std::string& path = company.path();
+  company.PaymentBatch(9, "TDBANK", std::vector<std::string>(200, "12.5"));
+  const outcomes::CompanySnapshot snapshot(path);
+  ASSERT_TRUE(snapshot.clean());
+  const auto work = [&]() -> bool {
+    return Retrieve(company, "AP", "TDBANK", "TDBANK", "9", "9").ok();
+  };
+  const int writes = host::testing::CountWrites(work);
+  ASSERT_GT(writes, 400);
+  const char* entries = "SELECT COUNT(*) FROM QMBTHD";
+  const char* documents = "SELECT COUNT(DISTINCT ARAPENTRY) FROM QMBTHD";
+  const char* unlined =
+      "SELECT COUNT(*) FROM QMBTHD h WHERE (SELECT COUNT(*) FROM QMBTDT d WHERE "
+      "d.BATCHID = h.BATCHID AND d.ENTRYNO = h.ENTRYNO) != 1";
+  for (int n : {2, writes / 7, writes / 3, writes / 2, 4 * writes / 5, writes - 1}) {
+    SCOPED_TRACE(n);
+    snapshot.Restore();
+    host::testing::RunKilledAtWrite(n, work);
+    EXPECT_EQ(company.Count(unlined), 0);
+    const std::int64_t left = company.Count(entries);
+    EXPECT_EQ(left, company.Count(documents));
+    // Half way through, the run had kept some documents and not others.
+    if (n == writes / 2) EXPECT_TRUE(left > 0 && left < 200) << left;
+    ASSERT_TRUE(work());
+    EXPECT_EQ(company.Count(entries), 200);
+    EXPECT_EQ(company.Count(documents), 200);
+    EXPECT_EQ(company.Count(unlined), 0);
+  }
+}
+
+// ---- Retrieval while a ledger batch posts (QM0052 over BK0840) ----
+
+// The options record "QM01" with the fields put.
+void SetOptions(const RetrievalCompany& company, const Puts& puts) {
+  auto on = company.SignOn();
+  host::client::View o;
+  ASSERT_TRUE(Done(on->client.Open("QM0001", &o)));
+  ASSERT_TRUE(Done(o.Put("OPTIONID", "QM01", false)));
+  ASSERT_TRUE(Done(o.Run(QM_OP_READ)));
+  for (const auto& [field, text] : puts) ASSERT_TRUE(Done(o.Put(field, text, false))) << field;
+  ASSERT_TRUE(Done(o.Run(QM_OP_UPDATE)));
+}
+
+// A ready A/P payment batch (status 7) of TDBANK, each payment with its
+// rate type, not yet in Bank Services.
+void ReadyPayments(const RetrievalCompany& company, int batch,
+                   const std::vector<std::string>& rate_types) {
+  const std::string n = std::to_string(batch);
+  RetrievalCompany::Seeder seed(company);
+  seed.Insert("AP0030", {{"PAYMTYPE", "PY"}, {"CNTBTCH", n}, {"IDBANK", "TDBANK"},
+                         {"BATCHSTAT", "7"}, {"SRCEAPPL", "AP"}, {"CODECURN", "CAD"}},
+              true);
+  for (std::size_t i = 0; i < rate_types.size(); ++i) {
+    const std::string e = std::to_string(i + 1);
+    seed.Insert("AP0031", {{"BTCHTYPE", "PY"}, {"CNTBTCH", n}, {"CNTENTR", e},
+                           {"IDRMIT", "C" + n + "-" + e}, {"IDVEND", "1000"},
+                           {"DOCNBR", "PY" + n + "-" + e}, {"DATERMIT", "2026-03-01"},
+                           {"AMTRMIT", std::to_string(10 * (i + 1))},
+                           {"TEXTRMIT", "Payment " + e}, {"RATETYPETC", rate_types[i]}});
+  }
+}
+
+// Posts ledger batches through their posting view.
+host::client::Outcome PostLedger(const RetrievalCompany& company, const std::string& roto,
+                                 const Puts& puts) {
+  auto on = company.SignOn();
+  host::client::View v;
+  if (auto opened = on->client.Open(roto, &v); !opened.ok()) return opened;
+  for (const auto& [field, text] : puts)
+    if (auto put = v.Put(field, text, false); !put.ok()) return put;
+  return v.Run(QM_OP_PROCESS);
+}
+
+constexpr const char* kEntriesOfBatches =
+    "SELECT c.BATCHID || '|' || c.SWTOPOST || '|' || COUNT(h.ENTRYNO) FROM QMBCTL c "
+    "LEFT JOIN QMBTHD h ON h.BATCHID = c.BATCHID GROUP BY c.BATCHID ORDER BY c.BATCHID";
+
+// Posting a payment batch of three writes their Bank Services lines, and
+// the layer brings them into one cash book batch with its count and total;
+// the ledger batch ends posted.
+TEST(RetrievalWhilePosting, APayablesBatchComesInAsItPosts) {
+  const RetrievalCompany company;
+  SetOptions(company, {{"SWRETRVAP", "1"}});
+  ReadyPayments(company, 11, {"SP", "SP", "SP"});
+  ASSERT_TRUE(Done(PostLedger(company, "AP0040",
+                              {{"BATCHTYPE", "PY"}, {"BATCHFROM", "11"}, {"BATCHTO", "11"}})));
+  EXPECT_EQ(company.Count("SELECT BATCHSTAT FROM APBTA WHERE CNTBTCH = 11"), 3);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM BKTRAND WHERE STATUS = 3"), 3);
+  EXPECT_EQ(company.Texts(kEntriesOfBatches), std::vector<std::string>{"000001|0|3"});
+  EXPECT_EQ(company.Texts("SELECT CNTENTRY || '|' || CAST(TOTCREDIT AS TEXT) FROM QMBCTL"),
+            std::vector<std::string>{"3|60000"});
+  EXPECT_EQ(company.Texts("SELECT TRIM(ARAPBATCH) || '-' || TRIM(ARAPENTRY) || '|' || "
+                          "CAST(TOTAMOUNT AS TEXT) FROM QMBTHD ORDER BY ENTRYNO"),
+            (std::vector<std::string>{"11-1|-10000", "11-2|-20000", "11-3|-30000"}));
+}
+
+// A refund batch likewise, its refunds inserted in Bank Services already
+// posted.
+TEST(RetrievalWhilePosting, ARefundBatchComesInAsItPosts) {
+  const RetrievalCompany company;
+  SetOptions(company, {{"SWRETRVAR", "1"}});
+  {
+    RetrievalCompany::Seeder seed(company);
+    seed.Insert("AR0140", {{"CNTBTCH", "12"}, {"BATCHSTAT", "7"}, {"SRCEAPPL", "AR"}});
+    for (const char* e : {"1", "2"})
+      seed.Insert("AR0141", {{"CNTBTCH", "12"}, {"CNTITEM", e}, {"IDBANK", "TDBANK"},
+                             {"IDCUST", "1100"}, {"DOCNBR", std::string("RF12-") + e},
+                             {"AMTRFND", "5"}, {"DATERFND", "2026-03-01"},
+                             {"CODECURNTC", "CAD"}, {"RATETYPETC", "SP"},
+                             {"TEXTDESC", "Refund"}});
+  }
+  ASSERT_TRUE(Done(PostLedger(company, "AR0150", {{"BATCHFROM", "12"}, {"BATCHTO", "12"}})));
+  EXPECT_EQ(company.Count("SELECT BATCHSTAT FROM ARRBTA WHERE CNTBTCH = 12"), 3);
+  EXPECT_EQ(company.Texts(kEntriesOfBatches), std::vector<std::string>{"000001|0|2"});
+  EXPECT_EQ(company.Texts("SELECT TRIM(REFERENCE) || '|' || CLASSTYPE FROM QMBTHD "
+                          "ORDER BY ENTRYNO"),
+            (std::vector<std::string>{"RF12-1|2", "RF12-2|2"}));
+}
+
+// A document the batch views refuse in the layer: the ledger post answers
+// as it would have and the batch is posted with every Bank Services line;
+// the document has its audit row and no entry, and no entry is left
+// without its detail line.
+TEST(RetrievalWhilePosting, AFailureInTheLayerLeavesThePostAlone) {
+  const RetrievalCompany company;
+  SetOptions(company, {{"SWRETRVAP", "1"}});
+  ReadyPayments(company, 13, {"SP", "ZZ"});
+  const auto post =
+      PostLedger(company, "AP0040", {{"BATCHTYPE", "PY"}, {"BATCHFROM", "13"}, {"BATCHTO", "13"}});
+  EXPECT_EQ(post.status, 0);
+  EXPECT_EQ(company.Count("SELECT BATCHSTAT FROM APBTA WHERE CNTBTCH = 13"), 3);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM BKTRAND WHERE STATUS = 3"), 2);
+  EXPECT_EQ(company.Texts("SELECT TRIM(ARAPENTRY) FROM QMBTHD ORDER BY ENTRYNO"),
+            std::vector<std::string>{"1"});
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBTDT"), 1);
+  EXPECT_EQ(company.Texts("SELECT STATUS || '|' || TRIM(SOURCEAPPL) || '|' || TRIM(ARAPENTRY) "
+                          "|| '|' || TRIM(QMERRVIEW) FROM QMRTRV"),
+            std::vector<std::string>{"6|AP|2|QMBTHD"});
+}
+
+}  // namespace
+}  // namespace qm::transactions::retrieval_cases
