@@ -16,11 +16,13 @@
 //
 // Timed, in turn round by round (five rounds, or QM_BENCH_ROUNDS): the
 // run's Process (its views opened, every entry posted, the commit, the
-// steps after it), then the plain side: the same changes, in the run's
-// order across the tables, replayed with prepared statements on STRICT
-// tables of the same columns and indexes holding the rows the run found, in
-// one file at the company's durability (WAL, synchronous FULL). Each side
-// reports the growth of the process's peak memory during its run.
+// steps after it), then the plain side: the rows the run left added,
+// changed or removed, each written once with prepared statements, in the
+// run's order across the tables, on STRICT tables of the same columns and
+// indexes holding the rows the run found, in one file at the company's
+// durability (WAL, synchronous FULL). Each side reports the growth of the
+// process's peak memory during its run; the posting side also the changes
+// the run made ("changes"), the plain side the rows ("rows").
 //
 // At the end the run prints the median of the rounds' ratios (wall and
 // CPU) and each side's medians. Any order of the runs works
@@ -39,7 +41,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <set>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -292,10 +294,17 @@ struct Recording {
   std::vector<host::db::TableDef> defs;
   using Rows = std::vector<std::vector<std::uint8_t>>;
   std::vector<Rows> before, after;
-  // The rows of each table the run inserted: those after it whose key 0
-  // no row before it had, in key order.
-  std::vector<std::vector<const std::vector<std::uint8_t>*>> inserted;
-  std::size_t rows_written = 0;
+  // Per table, what the run left changed, by key 0: the rows it added (in
+  // key order), the rows before it that it changed (their place among the
+  // rows before it, and the row after it) and the rows before it that are
+  // gone (their place).
+  struct TableWrites {
+    std::vector<const std::uint8_t*> added;
+    std::vector<std::pair<std::size_t, const std::uint8_t*>> changed;
+    std::vector<std::size_t> removed;
+  };
+  std::vector<TableWrites> writes;
+  std::size_t changes_made = 0, rows_written = 0;
 
   int TableIndex(std::string_view name) {
     for (std::size_t i = 0; i < tables.size(); ++i)
@@ -399,13 +408,26 @@ void Prepare(Run* r) {
   }
   for (std::size_t t = 0; t < rec->tables.size(); ++t) {
     const host::db::TableDef& def = rec->defs[t];
-    std::set<std::vector<std::uint8_t>> stored;
-    for (const auto& row : rec->before[t]) stored.insert(KeyZero(def, row.data()));
-    rec->inserted.emplace_back();
-    for (const auto& row : rec->after[t])
-      if (!stored.count(KeyZero(def, row.data()))) rec->inserted.back().push_back(&row);
+    std::map<std::vector<std::uint8_t>, std::size_t> before;  // key 0 -> place
+    for (std::size_t i = 0; i < rec->before[t].size(); ++i)
+      before.emplace(KeyZero(def, rec->before[t][i].data()), i);
+    Recording::TableWrites w;
+    std::vector<bool> kept(rec->before[t].size(), false);
+    for (const auto& row : rec->after[t]) {
+      const auto it = before.find(KeyZero(def, row.data()));
+      if (it == before.end()) {
+        w.added.push_back(row.data());
+        continue;
+      }
+      kept[it->second] = true;
+      if (rec->before[t][it->second] != row) w.changed.emplace_back(it->second, row.data());
+    }
+    for (std::size_t i = 0; i < kept.size(); ++i)
+      if (!kept[i]) w.removed.push_back(i);
+    rec->rows_written += w.added.size() + w.changed.size() + w.removed.size();
+    rec->writes.push_back(std::move(w));
   }
-  for (const Change& c : rec->changes) rec->rows_written += c.table >= 0;
+  for (const Change& c : rec->changes) rec->changes_made += c.table >= 0;
   PrintChanges(*rec);
   r->recording = std::move(rec);
 }
@@ -427,18 +449,19 @@ void BM_PostBatch(benchmark::State& state, Run* r) {
     run.Close();
     state.ResumeTiming();
   }
-  state.counters["changes"] = static_cast<double>(r->recording->rows_written);
+  state.counters["changes"] = static_cast<double>(r->recording->changes_made);
 }
 
 // The plain side of a round: a file holding, untimed, the rows the tables
-// had before the run (checkpointed, as the company file is); timed, the
-// run's changes replayed in the run's order on tables of the same columns
-// and indexes, at the company's durability (WAL, synchronous FULL), a
-// commit where the run committed. An insert writes the next row the run
-// inserted into that table; a rewrite writes the row just inserted into
-// the table when the table's last change was that insert (a header
-// completed after its lines), else the table's rows in turn; a delete
-// takes the table's last row.
+// had before the run (checkpointed, as the company file is); timed, each
+// row the run left added, changed or removed written once, at the run's
+// place: the run's k-th insert into a table writes the table's k-th added
+// row, its k-th rewrite the k-th changed row and its k-th delete the k-th
+// removed row, on tables of the same columns and indexes at the company's
+// durability (WAL, synchronous FULL), with a commit where the run
+// committed. A change of the run with no row left to write (a row it
+// rewrote again, or inserted and then rewrote) writes nothing: the plain
+// side writes the same rows, once each.
 void BM_PlainSqlite(benchmark::State& state, Run* r) {
   Prepare(r);
   const Recording& rec = *r->recording;
@@ -450,20 +473,12 @@ void BM_PlainSqlite(benchmark::State& state, Run* r) {
     sqlite3* db = qm::bench::OpenPlainFile(file, true);
     const std::size_t n = rec.tables.size();
     std::vector<std::unique_ptr<qm::bench::PlainTable>> plain;
-    // Per table: the records its rows hold (row_id k is rows[k - 1]), the
-    // next inserted row to write, the next row to rewrite in turn, and
-    // whether its last change was an insert.
-    std::vector<std::vector<const std::uint8_t*>> rows(n);
-    std::vector<std::size_t> next_insert(n, 0), next_rewrite(n, 0);
-    std::vector<bool> just_inserted(n, false);
+    std::vector<std::array<std::size_t, 3>> next(n, {0, 0, 0});  // added, changed, removed
     Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK, "begin");
     for (std::size_t t = 0; t < n; ++t) {
       plain.push_back(
           std::make_unique<qm::bench::PlainTable>(rec.defs[t], db, "t" + std::to_string(t)));
-      for (const auto& row : rec.before[t]) {
-        plain.back()->Insert(row.data());
-        rows[t].push_back(row.data());
-      }
+      for (const auto& row : rec.before[t]) plain.back()->Insert(row.data());
     }
     Check(sqlite3_exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr,
                        nullptr) == SQLITE_OK,
@@ -471,6 +486,8 @@ void BM_PlainSqlite(benchmark::State& state, Run* r) {
     const PeakMemory peak;
     state.ResumeTiming();
     Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK, "begin");
+    // A row placed i-th among the rows before the run is row_id i + 1.
+    const auto rowid = [](std::size_t place) { return static_cast<std::int64_t>(place) + 1; };
     for (const Change& c : rec.changes) {
       using host::db::WriteKind;
       if (c.kind == WriteKind::kCommit) {
@@ -478,26 +495,25 @@ void BM_PlainSqlite(benchmark::State& state, Run* r) {
         continue;
       }
       const auto t = static_cast<std::size_t>(c.table);
-      auto& table_rows = rows[t];
-      if (c.kind == WriteKind::kInsert) {
-        const auto& inserted = rec.inserted[t];
-        Check(!inserted.empty(), "a row inserted by the run");
-        const std::uint8_t* row = inserted[next_insert[t]++ % inserted.size()]->data();
-        plain[t]->Insert(row);
-        table_rows.push_back(row);
-        just_inserted[t] = true;
-        continue;
+      const Recording::TableWrites& w = rec.writes[t];
+      if (c.kind == WriteKind::kInsert && next[t][0] < w.added.size()) {
+        plain[t]->Insert(w.added[next[t][0]++]);
+      } else if (c.kind == WriteKind::kRewrite && next[t][1] < w.changed.size()) {
+        const auto& [place, row] = w.changed[next[t][1]++];
+        plain[t]->Update(rowid(place), row);
+      } else if (c.kind == WriteKind::kDelete && next[t][2] < w.removed.size()) {
+        plain[t]->Delete(rowid(w.removed[next[t][2]++]));
       }
-      Check(!table_rows.empty(), "a row to change");
-      if (c.kind == WriteKind::kRewrite) {
-        const std::size_t k = just_inserted[t] ? table_rows.size() - 1
-                                               : next_rewrite[t]++ % table_rows.size();
-        plain[t]->Update(static_cast<std::int64_t>(k) + 1, table_rows[k]);
-      } else {
-        plain[t]->Delete(static_cast<std::int64_t>(table_rows.size()));
-        table_rows.pop_back();
-      }
-      just_inserted[t] = false;
+    }
+    // Rows the run's own kinds of change did not reach (a row it deleted
+    // and inserted again shows as changed).
+    for (std::size_t t = 0; t < n; ++t) {
+      const Recording::TableWrites& w = rec.writes[t];
+      for (; next[t][0] < w.added.size(); ++next[t][0]) plain[t]->Insert(w.added[next[t][0]]);
+      for (; next[t][1] < w.changed.size(); ++next[t][1])
+        plain[t]->Update(rowid(w.changed[next[t][1]].first), w.changed[next[t][1]].second);
+      for (; next[t][2] < w.removed.size(); ++next[t][2])
+        plain[t]->Delete(rowid(w.removed[next[t][2]]));
     }
     Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK, "commit");
     state.PauseTiming();
@@ -506,6 +522,7 @@ void BM_PlainSqlite(benchmark::State& state, Run* r) {
     sqlite3_close(db);
     state.ResumeTiming();
   }
+  state.counters["rows"] = static_cast<double>(rec.rows_written);
 }
 
 // 5 rounds, or QM_BENCH_ROUNDS.
