@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <utility>
 
 #include "host/core/field_text.h"
@@ -357,6 +358,20 @@ Outcome View::Send(QmRequest& request) {
   if (read_only_ && Writes(request.operation)) return client_->Refuse("the view is open read-only");
   client_->Begin();
   return client_->Collect(Request(handle_, &request));
+}
+
+Outcome View::Describe(std::int32_t field, std::string* description) {
+  char name[16] = {};
+  char text[128] = {};
+  QmRequest r{};
+  r.operation = QM_OP_FIELD_DESCRIPTION;
+  r.word2 = field;
+  r.word3 = sizeof text;
+  r.ptr[0] = name;
+  r.ptr[1] = text;
+  Outcome o = Send(r);
+  if (o.ok()) *description = core::Cp1252ToUtf8(core::Trimmed(std::string_view(text, strnlen(text, sizeof text))));
+  return o;
 }
 
 Outcome View::Browse(std::string_view filter, bool ascending) {

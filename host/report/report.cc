@@ -412,6 +412,8 @@ ui::Form& ShowViewer(ui::Desktop& desktop, const std::string& output, int pages)
   close.Set("Cancel", true);
   close.Move(8160, 900, 1200, 375);
   close.On("Click", [&f](ui::Event&) { f.Unload(); });
+  // A front end that can show the file (qmdesk's page) opens it by the ID.
+  desktop.OfferDocument(f, output);
   f.Show();
   return f;
 }

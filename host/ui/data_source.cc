@@ -601,18 +601,10 @@ DSField& DataSource::Field(std::string_view name_or_number) {
   field.size = f.shape.size;
   field.decimals = f.shape.decimals;
   if (!f.name.empty()) field_words_[Upper(f.name)] = f.number;
-  char name[16] = {};
-  char description[128] = {};
   // A field without a description keeps the empty text.
-  QmRequest r{};
-  r.operation = QM_OP_FIELD_DESCRIPTION;
-  r.word2 = f.number;
-  r.word3 = sizeof description;
-  r.ptr[0] = name;
-  r.ptr[1] = description;
-  if (Quiet([&] { return view_.Send(r); }).ok()) {
-    field.description = Padded(description, sizeof description);
-  }
+  std::string description;
+  if (Quiet([&] { return view_.Describe(f.number, &description); }).ok())
+    field.description = std::move(description);
   return field;
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <random>
 
 #include "host/ui/grid.h"
 
@@ -56,6 +57,7 @@ void Desktop::DestroyForm(Form& form) {
   std::unique_ptr<Form> owned = std::move(*it);
   forms_.erase(it);
   for (Control* c : owned->Controls()) timer_last_.erase(c);
+  offered_.erase(owned->window());
   owned->Terminate();
   Publish();
 }
@@ -377,6 +379,10 @@ void Desktop::Publish() {
     fs.width = f->Width();
     fs.height = f->Height();
     fs.window_state = f->window_state;
+    if (auto d = offered_.find(f->window()); d != offered_.end()) {
+      fs.document = d->second.id;
+      fs.document_name = std::filesystem::path(d->second.path).filename().string();
+    }
     if (Control* a = f->active_control()) {
       fs.focus = a->index() == kNoIndex ? a->name()
                                         : a->name() + "(" + std::to_string(a->index()) + ")";
@@ -531,6 +537,33 @@ bool Desktop::InFileFolders(const std::string& path) const {
     if (r == root.end() && q != p.end()) return true;
   }
   return false;
+}
+
+std::string Desktop::OfferDocument(const Form& form, std::string path) {
+  // std::random_device reads the kernel's generator here; the ID names a
+  // document and is no secret (the front end's own guards stay in force),
+  // but it must not be guessed from another one.
+  std::random_device random;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string id;
+  for (int i = 0; i < 4; ++i) {
+    std::uint32_t word = random();
+    for (int j = 0; j < 8; ++j, word >>= 4) id.push_back(kHex[word & 15]);
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    documents_[id] = path;
+  }
+  offered_[form.window()] = {id, std::move(path)};
+  return id;
+}
+
+bool Desktop::OfferedDocument(const std::string& id, std::string* path) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = documents_.find(id);
+  if (it == documents_.end()) return false;
+  *path = it->second;
+  return true;
 }
 
 }  // namespace host::ui

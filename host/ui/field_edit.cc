@@ -44,6 +44,14 @@ std::string FieldNameOf(client::View& view, std::int32_t number) {
   return std::to_string(number);
 }
 
+// A column's heading: the field's description as the view gives it, else
+// its name.
+std::string ColumnHeading(client::View& view, std::int32_t number) {
+  std::string description;
+  if (view.Describe(number, &description).ok() && !description.empty()) return description;
+  return FieldNameOf(view, number);
+}
+
 }  // namespace
 
 std::string FilterEquals(const std::string& field, const std::string& value) {
@@ -83,7 +91,7 @@ bool Finder::Show(Desktop& desktop, client::Client& client, const std::string& d
     if (ok && ReturnFieldIDs.empty() && !key.empty()) ReturnFieldIDs = {key.front()};
     columns_.clear();
     for (std::int32_t f : ok ? DisplayFieldIDs : std::vector<std::int32_t>())
-      columns_ += (columns_.empty() ? "" : " | ") + FieldNameOf(view, f);
+      columns_ += (columns_.empty() ? "" : " | ") + ColumnHeading(view, f);
     ok = ok && view.Browse(Filter, true).ok();
     auto text_of = [&](std::int32_t field) {
       std::string t;

@@ -225,6 +225,7 @@ BankFilter BankSecurityFilter(const ScreenServices& services, std::string_view f
     const std::string code = TrimBlanks(banks.ViewGet("BANKCODE").Text());
     if (banks.ViewGet("SWPWACTIVE").Int() != 0) protected_bank = true;
     const std::string quoted = host::db::FilterQuote(code);
+    out.banks.push_back(code);
     list += (count == 0 ? "" : " OR ") + *field + " = " + quoted;
     bank_list += std::string(count == 0 ? "" : " OR ") + "(BANKCODE = " + quoted + ")";
     ++count;

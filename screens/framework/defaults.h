@@ -72,6 +72,9 @@ struct BankFilter {
   std::string filter;       // the filter to use
   bool used_default = false;
   std::string bank_filter;  // the same banks on BANKCODE, each test in parentheses
+  // The banks of the range the user may use (trimmed codes); empty when
+  // every bank is allowed (used_default without security) or none is.
+  std::vector<std::string> banks;
 };
 
 // The filter that limits a list or a report on `field` to the banks of the

@@ -9,6 +9,7 @@
 #include "host/runtime/links.h"
 #include "host/services/session.h"
 #include "host/ui/dialogs.h"
+#include "defaults.h"
 #include "messages.h"
 
 namespace screens::framework {
@@ -102,7 +103,14 @@ bool ReportPrinter::PrintReport(std::string_view report_id, const ui::Value&, co
   const bool restricted =
       session == nullptr ||
       (session->application_security() && host::core::Trimmed(session->user_id()) != "ADMIN");
-  report_->SetBankAccess(restricted, banks_given_ ? banks_ : std::vector<std::string>());
+  // A screen that has not named the banks prints those the bank view shows
+  // the user (none when the view fails).
+  std::vector<std::string> banks = banks_;
+  if (restricted && !banks_given_ && session != nullptr) {
+    std::string field;
+    banks = BankSecurityFilter(services_, "", "", &field, "", true).banks;
+  }
+  report_->SetBankAccess(restricted, std::move(banks));
   // Between pages the desktop's progress meter shows the page and lets the
   // queued input run.
   std::unique_ptr<host::meter::DesktopMeter> meter;

@@ -68,7 +68,8 @@ class ReportPrinter {
   // The banks the user may see, for a report that limits its rows by bank
   // (BankSecurityFilter's banks). Whenever the company's application
   // security is on and the user is not ADMIN, such a report prints only
-  // these: none given, no rows.
+  // these; a screen that gives none prints the banks the bank view QM0003
+  // shows the user (BankSecurityFilter over every bank), none when it fails.
   void SetBankAccess(std::vector<std::string> banks);
 
   // The text PrintReport hands to the viewer: the file printed last.

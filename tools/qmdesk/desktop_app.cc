@@ -1,5 +1,8 @@
 #include "desktop_app.h"
 
+#include <filesystem>
+
+#include "host/report/report.h"
 #include "host/ui/form.h"
 #include "screen_table.h"
 
@@ -33,6 +36,10 @@ DesktopApp::DesktopApp(AppOptions options)
   // A modal loop waits for the page's input until the run ends.
   ui_.set_idle([this] { return !stop_.load(); });
   ui_.set_answerer(&answerer_);
+  // Report definitions travel with the language libraries; printed reports
+  // go to the report folder, where the file dialogs may reach them.
+  host::report::SetReportFolder((std::filesystem::path(options_.resources) / "reports").string());
+  ui_.set_file_folders({host::report::DefaultDirectory()});
 }
 
 DesktopApp::~DesktopApp() {

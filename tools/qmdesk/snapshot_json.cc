@@ -96,7 +96,9 @@ json SnapshotJson(const ui::Snapshot& s, const Question& question) {
                      {"top", f.top},
                      {"width", f.width},
                      {"height", f.height},
-                     {"focus", f.focus}});
+                     {"focus", f.focus},
+                     {"document", f.document},
+                     {"document_name", f.document_name}});
   }
   json controls = json::array();
   for (const auto& c : s.controls) {

@@ -6,6 +6,9 @@
 #include <httplib.h>
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "page.h"
@@ -15,14 +18,18 @@
 namespace qmdesk {
 
 namespace ui = host::ui;
+namespace fs = std::filesystem;
 
 namespace {
 
 // The page may load only what this server serves, run no inline script and
-// be framed by nobody.
+// be framed by nobody. A printed report opens in a tab of its own from a
+// blob the page made of the fetched file; that tab keeps this policy, so
+// plugin content (the browser's PDF viewer) is allowed from blobs only.
 constexpr char kContentSecurityPolicy[] =
     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
-    "connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+    "connect-src 'self'; object-src blob:; base-uri 'none'; form-action 'none'; "
+    "frame-ancestors 'none'";
 
 constexpr int kSnapshotWaitMs = 10000;
 
@@ -42,6 +49,16 @@ bool IsHex(const std::string& text) {
     if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
   }
   return !text.empty();
+}
+
+// A file name as the Content-Disposition header carries it: letters,
+// digits, '.', '-' and '_'; anything else becomes '_'.
+std::string SafeFileName(std::string name) {
+  for (char& c : name) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (!std::isalnum(u) && c != '.' && c != '-' && c != '_') c = '_';
+  }
+  return name;
 }
 
 }  // namespace
@@ -139,6 +156,26 @@ bool WebServer::Start(int port) {
     }
     if (snap == nullptr) snap = std::make_shared<ui::Snapshot>();
     Json(res, 200, SnapshotJson(*snap, answerer_.Pending()));
+  });
+  // A document a form offers (a printed report), by the ID the desktop
+  // issued: any other text, a path among them, matches no route (404).
+  s.Get(R"(/api/document/([0-9a-f]{32}))", [this](const httplib::Request& req,
+                                                    httplib::Response& res) {
+    std::string path;
+    if (!desktop_.OfferedDocument(req.matches[1].str(), &path)) {
+      Refuse(res, 404, "no such document");
+      return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    if (!in || !(bytes << in.rdbuf())) {
+      Refuse(res, 404, "the document is gone");
+      return;
+    }
+    const std::string name = SafeFileName(fs::path(path).filename().string());
+    const bool pdf = fs::path(path).extension() == ".pdf";
+    res.set_header("Content-Disposition", "inline; filename=\"" + name + "\"");
+    res.set_content(bytes.str(), pdf ? "application/pdf" : "application/octet-stream");
   });
   s.Post("/api/input", [this](const httplib::Request& req, httplib::Response& res) {
     std::shared_ptr<const ui::Snapshot> snap = desktop_.snapshot();

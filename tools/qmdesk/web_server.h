@@ -17,7 +17,9 @@
 // (?after=REV waits up to 10 s for a newer one), POST /api/input (one input
 // event, queued for the UI thread; 400 for malformed JSON, 404 for a form
 // or control the last snapshot does not hold), POST /api/answer (the answer
-// to the box, error display or dialog the desktop waits for). The HTTP
+// to the box, error display or dialog the desktop waits for), GET
+// /api/document/ID (a file a form offers, by the ID the desktop issued:
+// Desktop::OfferDocument; 404 for any other ID). The HTTP
 // threads only queue input and read published snapshots; the screens'
 // object model is never offered as calls.
 //

@@ -514,7 +514,7 @@ TEST_F(BankSource, AFinderStartedAtAnInitialKeyPutsThePickBackIntoTheField) {
 }
 
 // A finder given no columns lists the key and the description, under their
-// names, and a pick gives back the key; one of another view gives back that
+// descriptions, and a pick gives back the key; one of another view gives back that
 // view's key, not the bound field's number in it.
 TEST_F(BankSource, AFinderWithoutColumnsShowsTheKeyAndTheDescription) {
   AddBank("TDBANK", "First");
@@ -527,7 +527,8 @@ TEST_F(BankSource, AFinderWithoutColumnsShowsTheKeyAndTheDescription) {
   ASSERT_EQ(finder.rows().size(), 2u);
   EXPECT_EQ(finder.rows()[0].rfind("TDBANK | ", 0), 0u) << finder.rows()[0];
   EXPECT_NE(finder.rows()[1].find("Second"), std::string::npos) << finder.rows()[1];
-  EXPECT_EQ(finder.columns().rfind("BANKCODE | ", 0), 0u) << finder.columns();
+  // Headed by the fields' descriptions, not their names.
+  EXPECT_EQ(finder.columns().rfind("Bank code | ", 0), 0u) << finder.columns();
   EXPECT_EQ(banks_.FieldValue("BANKCODE").Text(), "TDBANK");
 }
 

@@ -7,11 +7,14 @@
 #include <csignal>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,8 @@
 #include "host/ui/grid.h"
 #include "host/ui/script.h"
 #include "defaults.h"
+#include "host/report/report.h"
+#include "print.h"
 #include "format_reload.h"
 #include "messages.h"
 #include "text_routines.h"
@@ -1122,7 +1127,44 @@ TEST_F(BankFilterTest, ABankCodeHoldingAQuoteSelectsOnlyItself) {
       selected.push_back(bank.substr(0, bank.find_last_not_of(' ') + 1));
     }
     EXPECT_EQ(selected, c.selected) << f.filter;
+    EXPECT_EQ(f.banks, c.selected) << f.filter;  // the same banks as a list
   }
+}
+
+// A report that limits its rows by bank, printed by a screen that names no
+// banks: a clerk gets the banks the bank view shows him, ADMIN every bank.
+TEST_F(BankFilterTest, APrintWithoutNamedBanksCoversTheBanksTheUserMayUse) {
+  CopyBank(company_.path(), "OPEN", {{"SWPWACTIVE", "0"}});
+  host::testing::TempDir folder, out;
+  std::filesystem::create_directories(folder.path() / "ENG");
+  std::ofstream(folder.path() / "ENG" / "qmzbanks.rpt") << R"({
+    "title": "Banks", "parameters": [], "table": "QMBANK", "bank_field": "QMBANK.BANKCODE",
+    "sort": ["QMBANK.BANKCODE"],
+    "detail": {"height": 14, "items": [{"field": "QMBANK.BANKCODE", "x": 0, "width": 120}]}})";
+  host::report::SetReportFolder(folder.path().string());
+  struct Case {
+    const char* user;
+    const char* printed;
+  };
+  const Case cases[] = {{"CLERK", "OPEN TDBANK"}, {"ADMIN", "OPEN TDBANK USBANK"}};
+  for (const Case& c : cases) {
+    auto d = As(c.user);
+    ReportPrinter printer(d->services());
+    printer.SetPrintDirectory(out.path().string());
+    d->user.Click("cmdOK");  // the destination dialog as it comes
+    ASSERT_TRUE(printer.OpenReport("QMZBANKS.RPT", "Banks", "QM4200")) << c.user;
+    ASSERT_TRUE(printer.PrintReport("QMZBANKS.RPT", {}, {})) << c.user;
+    std::string text;
+    FILE* pipe = popen(("pdftotext '" + printer.ReportOutputText() + "' -").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    for (int ch; (ch = std::fgetc(pipe)) != EOF;) text.push_back(static_cast<char>(ch));
+    pclose(pipe);
+    std::istringstream words(text);
+    std::string printed, word;
+    while (words >> word) printed += (printed.empty() ? "" : " ") + word;
+    EXPECT_EQ(printed, c.printed) << c.user;
+  }
+  host::report::SetReportFolder("");
 }
 
 TEST_F(BankFilterTest, GetBankPasswordAnswersTheSwitchAndNeverTheVerifier) {

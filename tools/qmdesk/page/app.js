@@ -586,6 +586,27 @@
 
   // ---- Windows
 
+  // A form that offers a document (a printed report) shows Open in its
+  // title: the file is fetched with the token and shown from a blob in a
+  // tab of its own, so the token never enters an address. The tab is opened
+  // at the click (a tab opened after the fetch would be taken for a popup);
+  // where none may open, the file is saved instead.
+  function openDocument(f) {
+    const tab = window.open("", "_blank");
+    api("GET", "/api/document/" + f.document).then(async (r) => {
+      if (r.status !== 200) { if (tab) tab.close(); return; }
+      const url = URL.createObjectURL(await r.blob());
+      if (tab) {
+        tab.location = url;
+      } else {
+        const a = make("a");
+        a.href = url;
+        a.download = f.document_name;
+        a.click();
+      }
+    });
+  }
+
   function windowFor(f) {
     let w = windows.get(f.id);
     if (w) return w;
@@ -596,7 +617,12 @@
     const close = make("button", "qm-close", "\u00d7");
     close.title = "Close";
     close.addEventListener("click", () => send({ kind: "close", form: f.id }));
-    title.append(caption, close);
+    const open = make("button", "qm-open", "Open");
+    open.title = "Open in a new tab";
+    open.hidden = true;
+    open.addEventListener("click", () => { if (w.qmForm.document) openDocument(w.qmForm); });
+    title.append(caption, open, close);
+    w.qmOpen = open;
     const bar = make("div", "qm-menubar-holder");
     const body = make("div", "qm-body");
     body.addEventListener("contextmenu", (ev) => {
@@ -734,6 +760,8 @@
       if (!f.visible) continue;
       const w = windowFor(f);
       w.qmCaption.textContent = plain(f.caption) || f.name;
+      w.qmForm = f;
+      w.qmOpen.hidden = !f.document;
       w.qmBody.style.width = px(f.width);
       w.qmBody.style.height = px(f.height);
       w.classList.toggle("qm-modal", modal.has(f.id));

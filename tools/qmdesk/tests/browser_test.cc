@@ -677,7 +677,7 @@ TEST(Browser, TheDefaultBankIsPickedFromTheFinderOnTheDemoCompany) {
     const std::string finder = "[data-form=\"frmFinder\"] ";
     const std::string rows = finder + "[data-control=\"lstRows\"]";
     ASSERT_FALSE(b.Find(rows + " option").empty());
-    EXPECT_NE(b.Text(finder + "[data-control=\"lblColumns\"]").find("BANK"), std::string::npos);
+    EXPECT_NE(b.Text(finder + "[data-control=\"lblColumns\"]").find("Bank code"), std::string::npos);
     const json listed = b.Script(
         "return [...document.querySelectorAll('[data-form=\"frmFinder\"] "
         "[data-control=\"lstRows\"] option')].map((o) => o.text);");

@@ -8,7 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <string>
 #include <thread>
@@ -16,6 +19,7 @@
 
 #include "desktop_app.h"
 #include "host/ui/desktop.h"
+#include "host/testing/temp_dir.h"
 #include "host/ui/grid.h"
 #include "screen_table.h"
 #include "web_answerer.h"
@@ -169,6 +173,70 @@ TEST_F(Server, ThePageCarriesAStrictPolicyAndNoOutsideResource) {
     EXPECT_EQ(r->body.find("https://"), std::string::npos) << path;
     EXPECT_EQ(r->body.find("<script>"), std::string::npos) << path;  // no inline script
   }
+}
+
+// A printed report offered by its viewer: served by the issued ID under the
+// guards, never by a path or an ID the desktop did not issue.
+TEST_F(Server, AnOfferedDocumentIsServedByItsIdOnly) {
+  host::testing::TempDir dir;
+  const std::string path = (dir.path() / "QMZTEST-1.pdf").string();
+  const std::string bytes = "%PDF-1.4 a report\n";
+  std::ofstream(path, std::ios::binary) << bytes;
+  ui::Form& viewer = desktop_.NewForm("frmReportViewer");
+  const std::string id = desktop_.OfferDocument(viewer, path);
+  viewer.Show();
+  desktop_.Publish();
+  ASSERT_EQ(id.size(), 32u);
+  EXPECT_NE(desktop_.OfferDocument(viewer, path), id);  // each offer its own ID
+
+  auto snap = client_->Get("/api/snapshot", WithToken());
+  ASSERT_TRUE(snap);
+  bool carried = false;
+  const json published = json::parse(snap->body);
+  for (const json& f : published["forms"]) {
+    if (f["name"] != "frmReportViewer") continue;
+    carried = f["document_name"] == "QMZTEST-1.pdf" && f["document"].get<std::string>().size() == 32;
+  }
+  EXPECT_TRUE(carried) << snap->body;
+
+  auto served = client_->Get("/api/document/" + id, WithToken());
+  ASSERT_TRUE(served);
+  EXPECT_EQ(served->status, 200);
+  EXPECT_EQ(served->body, bytes);
+  EXPECT_EQ(served->get_header_value("Content-Type"), "application/pdf");
+  EXPECT_FALSE(served->has_header("Access-Control-Allow-Origin"));
+
+  struct Case {
+    const char* what;
+    std::string target;
+    httplib::Headers headers;
+    int status;
+  };
+  std::string upper = id;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::vector<Case> cases = {
+      {"no token", "/api/document/" + id, {}, 403},
+      {"another Host", "/api/document/" + id, WithToken({{"Host", "evil.example"}}), 403},
+      {"another Origin", "/api/document/" + id, WithToken({{"Origin", "http://evil.example"}}), 403},
+      {"an unissued ID", "/api/document/" + std::string(32, 'a'), WithToken(), 404},
+      {"the ID in capitals", "/api/document/" + upper, WithToken(), 404},
+      {"the file's path", "/api/document/" + path, WithToken(), 404},
+      {"a climbing path", "/api/document/../../etc/passwd", WithToken(), 404},
+      {"an encoded path", "/api/document/%2Fetc%2Fpasswd", WithToken(), 404},
+      {"the ID and more", "/api/document/" + id + "/x", WithToken(), 404},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = client_->Get(c.target, c.headers);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, c.status);
+    EXPECT_EQ(r->body.find("a report"), std::string::npos);
+  }
+  // A file that went away is not found, and the ID serves nothing else.
+  std::filesystem::remove(path);
+  auto gone = client_->Get("/api/document/" + id, WithToken());
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(gone->status, 404);
 }
 
 TEST_F(Server, BadInputIsAnsweredByItsStatusAndDispatchesNothing) {

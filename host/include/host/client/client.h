@@ -136,6 +136,9 @@ class View {
   Outcome Run(std::int32_t operation);
   // Any operation: the request's words as given, its instance set from the view.
   Outcome Send(QmRequest& request);
+  // The field's description as the view gives it (UTF-8, trailing blanks
+  // dropped) into *description; set only when the view answered no error.
+  Outcome Describe(std::int32_t field, std::string* description);
   // Browse with a UTF-8 filter (sent as Windows-1252).
   Outcome Browse(std::string_view filter, bool ascending);
   // Compose with these partners in slot order (an empty handle for none).

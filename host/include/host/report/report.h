@@ -158,7 +158,8 @@ bool AskDestination(ui::Desktop& desktop, Report& report, ui::Form* owner = null
 
 // The viewer: the form "frmReportViewer" (not modal) showing the file's
 // path in "lblFile" and "Pages: " + its page count in "lblPages", closed by
-// "cmdClose"; it destroys itself when it unloads. Answers the form.
+// "cmdClose"; it destroys itself when it unloads. The form offers the file
+// to open (Desktop::OfferDocument). Answers the form.
 ui::Form& ShowViewer(ui::Desktop& desktop, const std::string& output, int pages);
 
 }  // namespace host::report

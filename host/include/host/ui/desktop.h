@@ -140,6 +140,9 @@ struct FormSnapshot {
   double left = 0, top = 0, width = 0, height = 0;
   std::string focus;  // the focused control's name ("NAME(i)" in an array)
   int window_state = 0;
+  // The document the form offers to open (OfferDocument): its ID and the
+  // file's name without its folder; empty: none.
+  std::string document, document_name;
 };
 struct Snapshot {
   std::uint64_t revision = 0;
@@ -232,6 +235,16 @@ class Desktop {
   // True when `path` lies inside one of them (after normalising "..").
   bool InFileFolders(const std::string& path) const;
 
+  // Documents a form offers to open (a printed report's file in its
+  // viewer). The desktop answers an ID of 128 random bits as 32 hex digits;
+  // a front end serves a document only by an ID issued so, never by a path
+  // it is given. The form's snapshot carries the ID while the form is
+  // loaded; the ID stays valid for the desktop's life.
+  std::string OfferDocument(const Form& form, std::string path);
+  // The file of an issued ID into *path; false for any other text. Safe
+  // from any thread.
+  bool OfferedDocument(const std::string& id, std::string* path) const;
+
   int mouse_pointer = kPointerDefault;
 
   // Where the pointer stands for the splitter bar: the place of the last
@@ -281,10 +294,15 @@ class Desktop {
   Control* popup_ = nullptr;
   Control* chosen_ = nullptr;
   std::vector<std::string> folders_;
+  struct Document {
+    std::string id, path;
+  };
+  std::map<std::int32_t, Document> offered_;     // by form window: the UI thread's
+  std::map<std::string, std::string> documents_;  // ID -> path, under mutex_
   std::vector<RefusedInput> refused_;
   std::vector<UiError> unhandled_;
 
-  mutable std::mutex mutex_;  // guards queue_, snapshot_
+  mutable std::mutex mutex_;  // guards queue_, snapshot_, documents_
   std::condition_variable ready_;
   mutable std::condition_variable published_;
   std::deque<Input> queue_;
