@@ -23,6 +23,15 @@ inline void Check(bool ok, const char* what) {
   }
 }
 
+// The same for a view call: its status, refusal and messages are printed.
+inline void Check(const host::client::Outcome& o, const char* what) {
+  if (o.ok()) return;
+  std::fprintf(stderr, "benchmark setup: %s: status %d %s\n", what, o.status, o.refused.c_str());
+  for (const std::string& line : host::client::OutcomeLines(o))
+    std::fprintf(stderr, "  %s\n", line.c_str());
+  std::abort();
+}
+
 inline void Put(host::client::View& view, const char* field, const std::string& value,
                 bool verify = true) {
   Check(view.Put(field, value, verify).ok(), field);

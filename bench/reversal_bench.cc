@@ -26,29 +26,17 @@
 #include "host/testing/company.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
+#include "cash_book_setup.h"
 #include "ratio_reporter.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using host::client::View;
-using host::testing::Shell;
-using host::testing::ShellQuote;
 
 constexpr int kEntries = 1000;
 
-void Check(const host::client::Outcome& o, const char* what) {
-  if (o.ok()) return;
-  std::fprintf(stderr, "reversal_bench: %s: status %d %s\n", what, o.status, o.refused.c_str());
-  for (const std::string& line : host::client::OutcomeLines(o))
-    std::fprintf(stderr, "  %s\n", line.c_str());
-  std::abort();
-}
-void Check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "reversal_bench: %s failed\n", what);
-  std::abort();
-}
+using qm::bench::Check;
 
 // `user` signed on to the company at `path` on 2 March 2026, with progress
 // meters.
@@ -104,12 +92,7 @@ host::Status PostRange(host::client::Client& client, const char* from, const cha
 class Company {
  public:
   Company() {
-    const std::string qm = ShellQuote(QM_PROGRAM);
-    Check(Shell(qm + " company create " + ShellQuote(path_) + " --sample").exit == 0 &&
-              Shell(qm + " run " + ShellQuote(QM_SETUP_SCRIPT) + " --company " +
-                    ShellQuote(path_) + " --user ADMIN --date 2026-03-02")
-                      .exit == 0,
-          "sample company");
+    qm::bench::CreateSetUpCompany(QM_PROGRAM, QM_SOURCE_DIR, path_);
     auto on = SignOn(path_);
     Check(on->client.Create("QM0054"), "work table");
     Check(on->on->database().Begin() == 0, "begin");

@@ -452,6 +452,7 @@ void Desktop::Publish() {
         cs.edit_count = grid->edit_count();
       } else if (auto* edit = dynamic_cast<FieldEditControl*>(c); edit != nullptr) {
         cs.buttons = {edit->finder_button(), edit->new_button()};
+        cs.label_width = edit->label_width();
       } else if (auto* view = dynamic_cast<ItemView*>(c); view != nullptr) {
         cs.checkboxes = c->Get(props::kCheckboxes).Bool();
         for (const ItemView::Item& item : view->item_list()) {

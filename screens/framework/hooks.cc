@@ -180,6 +180,15 @@ void ScreenShell::SetTmplControlState(ACCPACControl& w, bool on) {
   });
 }
 
+void ScreenShell::SetShown(std::string_view name, bool shown) {
+  if (ACCPACControl* w = app_controls_ ? app_controls_->Find(std::string(name)) : nullptr;
+      w != nullptr) {
+    w->SetUIVisibleFlag(shown);
+  } else {
+    control_.Item(std::string(name)).Set(ui::props::kVisible, shown);
+  }
+}
+
 void ScreenShell::SetDataSourcePrograms() {
   if (!user_mode_) return;
   for (ui::DataSource* ds : DataSources()) ds->Set(ui::props::kProgramName, row_.program_id);

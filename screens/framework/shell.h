@@ -140,6 +140,11 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   ACCPACDBLinks& UIDBLinks() { return *db_links_; }
   ACCPACDSControls& UIDSControls() { return *ds_controls_; }
   ACCPACControls& UIAppControls() { return *app_controls_; }
+  // Shows or hides a control of the screen as the screen's own choice (the
+  // UI party's flag of its wrapper), which the template's showing of the
+  // screen's controls does not undo; a control without a wrapper gets
+  // Visible directly.
+  void SetShown(std::string_view name, bool shown);
   ACCPACCustCtls& CustomizableControls() { return *cust_controls_; }
   float MinimumWidth() const { return design_width_; }
   float MinimumHeight() const { return design_height_; }

@@ -1,6 +1,8 @@
 #include "options_screen.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,8 @@ constexpr double kButtonTop = 5400, kButtonWidth = 1200, kButtonHeight = 360;
 // A drop-down's label: "lbl" and the field's name, before the list; a code
 // field is as wide as the two, so the rows line up.
 constexpr double kListLabelWidth = 3000, kListWidth = 2100;
+constexpr double kLabelDrop = 45;
+constexpr double kFieldBoxMinimum = 1650;  // a code's box with its two buttons
 constexpr double kFieldWidth = kListLabelWidth + kListWidth;
 constexpr char kListLabelPrefix[] = "lbl";
 
@@ -71,6 +75,13 @@ const std::vector<FrameRow>& Frames() {
         {"SWARREFUND", Kind::kCheck}, {"SWARREADY", Kind::kCheck}}},
   };
   return frames;
+}
+
+// Fields the screen keeps but never shows (they take no row): TRNSFRGL
+// stands behind the option buttons; the two "ready" switches are not offered.
+constexpr const char* kNeverShown[] = {"TRNSFRGL", "SWAPREADY", "SWARREADY"};
+bool NeverShown(std::string_view field) {
+  return std::find(std::begin(kNeverShown), std::end(kNeverShown), field) != std::end(kNeverShown);
 }
 
 // Captions from the language library; every other label is the field's
@@ -180,21 +191,24 @@ void OptionsScreen::Build() {
         // A drop-down has no caption of its own: its label stands before it.
         ui::Control& label =
             f.Add(ui::ControlKind::kLabel, std::string(kListLabelPrefix) + field, ui::kNoIndex, &frame);
-        label.Move(left + kInset, y, kListLabelWidth, kRowHeight);
+        // Lowered to stand on the drop-down text's line (a label draws from
+        // its top, a drop-down centres its text).
+        label.Move(left + kInset, y + kLabelDrop, kListLabelWidth, kRowHeight - kLabelDrop);
         c->Move(left + kInset + kListLabelWidth, y, std::min(kListWidth, inner - kListLabelWidth),
                 kRowHeight);
       } else if (item.kind == Kind::kField) {
+        // The code's box stands where the drop-downs do; in a narrower frame
+        // the boxes of the frame still line up, leaving room for the box and
+        // its buttons.
+        static_cast<ui::FieldEditControl*>(c)->set_label_width(
+            std::min(kListLabelWidth, inner - kFieldBoxMinimum));
         c->Move(left + kInset, y, std::min(kFieldWidth, inner), kRowHeight);
       } else {
         c->Move(left + kInset, y, inner, kRowHeight);
       }
-      y += kRow;
+      if (!NeverShown(field)) y += kRow;
     }
   }
-  // TRNSFRGL stands behind the option buttons.
-  f.Item("TRNSFRGL").Set(ui::props::kVisible, false);
-  f.Item("SWAPREADY").Set(ui::props::kVisible, false);
-  f.Item("SWARREADY").Set(ui::props::kVisible, false);
   ui::Control& save = f.Add(ui::ControlKind::kCommandButton, kSaveButton);
   save.Move(kTabLeft, kButtonTop, kButtonWidth, kButtonHeight);
   f.Item(framework::kCloseButton)
@@ -290,6 +304,7 @@ void OptionsScreen::DoPrint() {
 void OptionsScreen::Prepare() {
   const framework::ActiveApplications& a = main().applications();
   tab_shown_ = {true, a.gl || a.ap || a.ar, a.ap || a.ar || a.payroll};
+  for (const char* hidden : kNeverShown) SetShown(hidden, false);
   // No Import, Export or Print Setup on this screen.
   for (const char* item : {"mnuFile_Import", "mnuFile_Export", "mnuFile_PrintSetup",
                            "popmnuFile_Import", "popmnuFile_Export", "popmnuFile_PrintSetup",
@@ -483,7 +498,6 @@ void OptionsScreen::Enable(const char* name, bool enabled) {
   control().Item(name).Set(ui::props::kEnabled, enabled);
 }
 
-void OptionsScreen::SetShown(const char* name, bool shown) { control().Item(name).Set(ui::props::kVisible, shown); }
 
 bool OptionsScreen::Checked(const char* field) {
   return options_->active() && options_->FieldValue(field).Int() != 0;

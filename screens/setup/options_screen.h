@@ -60,7 +60,6 @@ class OptionsScreen final : public framework::ScreenShell {
   void SetSaveEnabled(bool enabled);
   bool SaveEnabled();
   void Enable(const char* control, bool enabled);
-  void SetShown(const char* control, bool shown);
   bool Checked(const char* field);
   void Launch(const std::string& program_id);
   void PutField(const std::string& field, const host::ui::Value& value);

@@ -117,6 +117,7 @@ json SnapshotJson(const ui::Snapshot& s, const Question& question) {
               {"container", c.container}};
     if (c.index != ui::kNoIndex) j["index"] = c.index;
     if (!c.items.empty()) j["items"] = c.items;
+    if (c.label_width > 0) j["labelwidth"] = c.label_width;
     if (c.kind == "SSTab" || c.kind == "TabStrip") j["selected"] = c.selected;
     // The font only where it is not the standard one (most controls).
     if (c.has_font && !(c.font == ui::Font{})) {

@@ -257,7 +257,10 @@ TEST_F(Options, EveryCaptionShowsWholeAndNothingOverlaps) {
       const ui::Control& c = *controls[i];
       const std::string name = c.name() + " in " + frame->name();
       EXPECT_TRUE(inside(rect(c), rect(*frame))) << name;
+      // A control the screen never shows takes no room.
+      const auto shown = [](const ui::Control& x) { return x.Get("Visible").Bool(); };
       for (std::size_t j = i + 1; j < controls.size(); ++j) {
+        if (!shown(c) || !shown(*controls[j])) continue;
         EXPECT_FALSE(overlap(rect(c), rect(*controls[j]))) << name << " and " << controls[j]->name();
       }
       const bool check = c.kind() == ui::ControlKind::kCheckBox;

@@ -447,6 +447,8 @@
         if (focused !== e.qmInput) e.qmInput.value = c.text;
         e.qmInput.disabled = !c.enabled;
         e.qmLabel.textContent = plain(c.caption);
+        // A caption width lines the boxes of a column of controls up.
+        e.qmLabel.style.flex = c.labelwidth ? "0 0 " + px(c.labelwidth) : "";
         e.title = plain(c.caption);  // a caption cut by its width shows whole on hover
         // Only the buttons the control draws: {finder, New}.
         e.querySelector(".qm-finder").hidden = c.buttons !== undefined && !c.buttons[0];

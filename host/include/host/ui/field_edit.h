@@ -99,6 +99,10 @@ class FieldEditControl : public Control, public DataSource::Bound {
   }
   bool finder_button() const { return finder_button_; }
   bool new_button() const { return new_button_; }
+  // The width of the caption before the box, in twips (0: as wide as the
+  // caption's text), so that the boxes of a column of controls line up.
+  void set_label_width(double twips) { label_width_ = twips; }
+  double label_width() const { return label_width_; }
   void RecordShown() override;
   void DataSourceGone() override { data_source_ = nullptr; }
 
@@ -108,6 +112,7 @@ class FieldEditControl : public Control, public DataSource::Bound {
   Finder finder_;
   int decimals_ = -1;
   bool finder_button_ = true, new_button_ = true;
+  double label_width_ = 0;
 };
 
 }  // namespace host::ui
