@@ -1,6 +1,6 @@
-// Posting one batch of 10,000 entries of one line each through QM0095,
-// beside plain SQLite inserting the rows that posting wrote (the same count
-// and record sizes per table), in the same run. Two batches:
+// Posting one batch of 10,000 entries of one line each through QM0095
+// (QM_BENCH_ENTRIES for another size), beside plain SQLite making the same
+// changes in the same order, in the same run. Two batches:
 //   receipts  10,000 receipts to a G/L account;
 //   ledger    half A/P payments and half A/R receipts, each applied to an
 //             open document of the vendor or customer, so that posting also
@@ -8,31 +8,48 @@
 //
 // Untimed: the sample company is made and set up (qm company create
 // --sample, modules/sample/setup.qms), the batch is made through the batch
-// views in one transaction, and the company file is kept; each iteration
-// starts from that file. Timed: the run's Process (its views opened, every
-// entry posted, the commit, the steps after it). The plain side then
-// inserts the rows the run left in the tables it writes (transactions,
-// lines, optional fields, audit rows, journal, QM G/L entries and lines, the
-// entries and applied documents rewritten, the ledger documents) into
-// STRICT tables with the same keys in one file (WAL, synchronous FULL, as
-// the company's), all in one transaction.
+// views in one transaction, and the company file is kept; each run starts
+// from that file. Once per case, a run of its own records every change the
+// run makes to the company (the store's write observer: each insert,
+// rewrite and delete with its table, and each commit) and the rows of the
+// tables it changes, before and after.
 //
-// At the end the run prints the ratios of the medians (wall and CPU).
+// Timed, in turn round by round (five rounds, or QM_BENCH_ROUNDS): the
+// run's Process (its views opened, every entry posted, the commit, the
+// steps after it), then the plain side: the rows the run left added,
+// changed or removed, each written once with prepared statements, in the
+// run's order across the tables, on STRICT tables of the same columns and
+// indexes holding the rows the run found, in one file at the company's
+// durability (WAL, synchronous FULL). Each side reports the growth of the
+// process's peak memory during its run; the posting side also the changes
+// the run made ("changes"), the plain side the rows ("rows").
+//
+// At the end the run prints the median of the rounds' ratios (wall and
+// CPU) and each side's medians. Any order of the runs works
+// (--benchmark_enable_random_interleaving): the company and the recording
+// are made by whichever run comes first.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "host/client/client.h"
 #include "host/db/database.h"
+#include "host/db/write_observer.h"
 #include "host/meter/scripted_meter.h"
 #include "host/testing/company.h"
 #include "host/testing/shell.h"
@@ -231,79 +248,297 @@ class Company {
   std::string saved_;
 };
 
-// A case's company (made the first time it is asked for), the session of
-// its last run and the rows that run wrote, per table.
+// The process's resident memory in KiB, now ("VmRSS") or at its peak since
+// the last ResetPeakMemory ("VmHWM"); 0 where /proc does not tell.
+long MemoryKiB(const char* which) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(which, 0) == 0) return std::atol(line.c_str() + std::strlen(which) + 1);
+  return 0;
+}
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Measures the peak memory of what runs between construction and Report:
+// the growth of the process's peak over its size at the start.
+class PeakMemory {
+ public:
+  PeakMemory() {
+    // Freed memory that the heap still holds counts as resident; given back
+    // first, the run's own growth shows.
+    ::malloc_trim(0);
+    ResetPeakMemory();
+    start_ = MemoryKiB("VmRSS:");
+  }
+  void Report(benchmark::State& state) const {
+    state.counters["peak_MiB"] = static_cast<double>(MemoryKiB("VmHWM:") - start_) / 1024;
+  }
+
+ private:
+  long start_ = 0;
+};
+
+// One change the run made to the company, in order: its kind and the
+// table (an index into Recording::tables), or a commit.
+struct Change {
+  host::db::WriteKind kind;
+  int table;
+};
+
+// What the run writes, recorded once from a run of its own: the changes in
+// the order the run made them, and per table the rows before the run and
+// after it (key order), with the layout the plain side copies.
+struct Recording {
+  std::vector<std::string> tables;
+  std::vector<Change> changes;
+  std::vector<host::db::TableDef> defs;
+  using Rows = std::vector<std::vector<std::uint8_t>>;
+  std::vector<Rows> before, after;
+  // Per table, what the run left changed, by key 0: the rows it added (in
+  // key order), the rows before it that it changed (their place among the
+  // rows before it, and the row after it) and the rows before it that are
+  // gone (their place).
+  struct TableWrites {
+    std::vector<const std::uint8_t*> added;
+    std::vector<std::pair<std::size_t, const std::uint8_t*>> changed;
+    std::vector<std::size_t> removed;
+  };
+  std::vector<TableWrites> writes;
+  std::size_t changes_made = 0, rows_written = 0;
+
+  int TableIndex(std::string_view name) {
+    for (std::size_t i = 0; i < tables.size(); ++i)
+      if (tables[i] == name) return static_cast<int>(i);
+    tables.emplace_back(name);
+    return static_cast<int>(tables.size()) - 1;
+  }
+  static void Observe(host::db::WriteKind kind, std::string_view table, void* context) {
+    auto* r = static_cast<Recording*>(context);
+    using host::db::WriteKind;
+    if (kind == WriteKind::kCommit)
+      r->changes.push_back({kind, -1});
+    else if (kind == WriteKind::kInsert || kind == WriteKind::kRewrite ||
+             kind == WriteKind::kDelete)
+      r->changes.push_back({kind, r->TableIndex(table)});
+    else if (kind != WriteKind::kFile)
+      Check(false, "a set change or restructure in the run (the plain side has none)");
+  }
+};
+
+// A case's company (made the first time a benchmark of the case runs, so
+// that any order of the runs finds it), what its run writes, and the
+// session of the last timed run.
 struct Run {
   const Case& c;
-  std::unique_ptr<Company> company;
-  std::unique_ptr<host::testing::SignedOn> session;
-  std::vector<qm::bench::StoredRows> written;
+  std::unique_ptr<Company> company{};
+  std::unique_ptr<Recording> recording{};
+  std::unique_ptr<host::testing::SignedOn> session{};
 };
 Run receipts{kReceipts}, ledger{kLedger};
 
+// The posting view of a restored company, ready to run the batch.
+std::unique_ptr<host::testing::SignedOn> SignOnRestored(const Company& company, View* run) {
+  company.Restore();
+  auto on = SignOn(company.path());
+  Check(on->client.Open("QM0095", run).ok() && run->Put("BATCHIDFR", "000001").ok() &&
+            run->Put("BATCHIDTO", "000001").ok(),
+        "posting view");
+  return on;
+}
+
+std::vector<std::uint8_t> KeyZero(const host::db::TableDef& def, const std::uint8_t* record) {
+  std::vector<std::uint8_t> key;
+  for (int field : def.keys[0].segments) {
+    const host::db::FieldDef& f = def.fields[field];
+    key.insert(key.end(), record + f.offset, record + f.offset + f.size);
+  }
+  return key;
+}
+
+// What the run writes, per table: inserts, rewrites, deletes; and commits.
+void PrintChanges(const Recording& rec) {
+  using host::db::WriteKind;
+  std::vector<std::array<int, 3>> counts(rec.tables.size(), {0, 0, 0});
+  int commits = 0;
+  for (const Change& c : rec.changes) {
+    if (c.table < 0) {
+      ++commits;
+      continue;
+    }
+    ++counts[c.table][c.kind == WriteKind::kInsert ? 0 : c.kind == WriteKind::kRewrite ? 1 : 2];
+  }
+  std::fprintf(stderr, "The run's changes (inserts/rewrites/deletes), %d commits:", commits);
+  for (std::size_t t = 0; t < rec.tables.size(); ++t)
+    std::fprintf(stderr, " %s %d/%d/%d", rec.tables[t].c_str(), counts[t][0], counts[t][1],
+                 counts[t][2]);
+  std::fprintf(stderr, "\n");
+}
+
+void Prepare(Run* r) {
+  if (r->recording != nullptr) return;
+  r->company = std::make_unique<Company>(r->c);
+  auto rec = std::make_unique<Recording>();
+  {
+    std::unique_ptr<host::testing::SignedOn> on;
+    View run;
+    on = SignOnRestored(*r->company, &run);
+    host::db::SetWriteObserver(&Recording::Observe, rec.get());
+    const int status = run.Run(QM_OP_PROCESS).status;
+    host::db::SetWriteObserver(nullptr);
+    Check(status == 0, "recorded posting run");
+    run.Close();
+    for (const std::string& table : rec->tables) {
+      // The rows alone: a table kept open would keep the connection open
+      // past the session, under the next restore of the file.
+      qm::bench::StoredRows rows;
+      Check(rows.Read(on->on->database(), table.c_str()), table.c_str());
+      rec->defs.push_back(rows.table->def());
+      rec->after.push_back(std::move(rows.records));
+    }
+  }
+  {
+    std::unique_ptr<host::testing::SignedOn> on;
+    View run;
+    on = SignOnRestored(*r->company, &run);
+    for (const std::string& table : rec->tables) {
+      qm::bench::StoredRows rows;
+      Check(rows.Read(on->on->database(), table.c_str()), table.c_str());
+      rec->before.push_back(std::move(rows.records));
+    }
+  }
+  for (std::size_t t = 0; t < rec->tables.size(); ++t) {
+    const host::db::TableDef& def = rec->defs[t];
+    std::map<std::vector<std::uint8_t>, std::size_t> before;  // key 0 -> place
+    for (std::size_t i = 0; i < rec->before[t].size(); ++i)
+      before.emplace(KeyZero(def, rec->before[t][i].data()), i);
+    Recording::TableWrites w;
+    std::vector<bool> kept(rec->before[t].size(), false);
+    for (const auto& row : rec->after[t]) {
+      const auto it = before.find(KeyZero(def, row.data()));
+      if (it == before.end()) {
+        w.added.push_back(row.data());
+        continue;
+      }
+      kept[it->second] = true;
+      if (rec->before[t][it->second] != row) w.changed.emplace_back(it->second, row.data());
+    }
+    for (std::size_t i = 0; i < kept.size(); ++i)
+      if (!kept[i]) w.removed.push_back(i);
+    rec->rows_written += w.added.size() + w.changed.size() + w.removed.size();
+    rec->writes.push_back(std::move(w));
+  }
+  for (const Change& c : rec->changes) rec->changes_made += c.table >= 0;
+  PrintChanges(*rec);
+  r->recording = std::move(rec);
+}
+
+// Timed: the run's Process, from the view's request to its answer (the
+// views opened, every entry posted, the commit, the steps after it).
 void BM_PostBatch(benchmark::State& state, Run* r) {
-  if (r->company == nullptr) r->company = std::make_unique<Company>(r->c);
+  Prepare(r);
   for (auto _ : state) {
     state.PauseTiming();
-    r->written.clear();
     r->session.reset();
-    r->company->Restore();
-    r->session = SignOn(r->company->path());
     View run;
-    Check(r->session->client.Open("QM0095", &run).ok() && run.Put("BATCHIDFR", "000001").ok() &&
-              run.Put("BATCHIDTO", "000001").ok(),
-          "posting view");
+    r->session = SignOnRestored(*r->company, &run);
+    const PeakMemory peak;
     state.ResumeTiming();
     Check(run.Run(QM_OP_PROCESS).status == 0, "posting run");
     state.PauseTiming();
+    peak.Report(state);
     run.Close();
-    for (const char* table : r->c.tables) {
-      r->written.emplace_back();
-      Check(r->written.back().Read(r->session->on->database(), table), table);
-    }
     state.ResumeTiming();
   }
-  std::size_t rows = 0;
-  for (const auto& t : r->written) rows += t.records.size();
-  state.counters["rows"] = static_cast<double>(rows);
+  state.counters["changes"] = static_cast<double>(r->recording->changes_made);
 }
 
+// The plain side of a round: a file holding, untimed, the rows the tables
+// had before the run (checkpointed, as the company file is); timed, each
+// row the run left added, changed or removed written once, at the run's
+// place: the run's k-th insert into a table writes the table's k-th added
+// row, its k-th rewrite the k-th changed row and its k-th delete the k-th
+// removed row, on tables of the same columns and indexes at the company's
+// durability (WAL, synchronous FULL), with a commit where the run
+// committed. A change of the run with no row left to write (a row it
+// rewrote again, or inserted and then rewrote) writes nothing: the plain
+// side writes the same rows, once each.
 void BM_PlainSqlite(benchmark::State& state, Run* r) {
+  Prepare(r);
+  const Recording& rec = *r->recording;
   host::testing::TempDir dir{"qm-posting-plain"};
   const std::string file = (dir / "plain.db").string();
   for (auto _ : state) {
     state.PauseTiming();
     for (const char* tail : {"", "-wal", "-shm"}) fs::remove(file + tail);
     sqlite3* db = qm::bench::OpenPlainFile(file, true);
+    const std::size_t n = rec.tables.size();
     std::vector<std::unique_ptr<qm::bench::PlainTable>> plain;
-    for (std::size_t i = 0; i < r->written.size(); ++i)
+    std::vector<std::array<std::size_t, 3>> next(n, {0, 0, 0});  // added, changed, removed
+    Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK, "begin");
+    for (std::size_t t = 0; t < n; ++t) {
       plain.push_back(
-          std::make_unique<qm::bench::PlainTable>(r->written[i].table->def(), db, r->c.tables[i]));
+          std::make_unique<qm::bench::PlainTable>(rec.defs[t], db, "t" + std::to_string(t)));
+      for (const auto& row : rec.before[t]) plain.back()->Insert(row.data());
+    }
+    Check(sqlite3_exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr,
+                       nullptr) == SQLITE_OK,
+          "plain tables before the run");
+    const PeakMemory peak;
     state.ResumeTiming();
     Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK, "begin");
-    for (std::size_t i = 0; i < plain.size(); ++i) plain[i]->InsertAll(r->written[i].records);
+    // A row placed i-th among the rows before the run is row_id i + 1.
+    const auto rowid = [](std::size_t place) { return static_cast<std::int64_t>(place) + 1; };
+    for (const Change& c : rec.changes) {
+      using host::db::WriteKind;
+      if (c.kind == WriteKind::kCommit) {
+        Check(sqlite3_exec(db, "COMMIT; BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK, "commit");
+        continue;
+      }
+      const auto t = static_cast<std::size_t>(c.table);
+      const Recording::TableWrites& w = rec.writes[t];
+      if (c.kind == WriteKind::kInsert && next[t][0] < w.added.size()) {
+        plain[t]->Insert(w.added[next[t][0]++]);
+      } else if (c.kind == WriteKind::kRewrite && next[t][1] < w.changed.size()) {
+        const auto& [place, row] = w.changed[next[t][1]++];
+        plain[t]->Update(rowid(place), row);
+      } else if (c.kind == WriteKind::kDelete && next[t][2] < w.removed.size()) {
+        plain[t]->Delete(rowid(w.removed[next[t][2]++]));
+      }
+    }
+    // Rows the run's own kinds of change did not reach (a row it deleted
+    // and inserted again shows as changed).
+    for (std::size_t t = 0; t < n; ++t) {
+      const Recording::TableWrites& w = rec.writes[t];
+      for (; next[t][0] < w.added.size(); ++next[t][0]) plain[t]->Insert(w.added[next[t][0]]);
+      for (; next[t][1] < w.changed.size(); ++next[t][1])
+        plain[t]->Update(rowid(w.changed[next[t][1]].first), w.changed[next[t][1]].second);
+      for (; next[t][2] < w.removed.size(); ++next[t][2])
+        plain[t]->Delete(rowid(w.removed[next[t][2]]));
+    }
     Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK, "commit");
     state.PauseTiming();
+    peak.Report(state);
     plain.clear();
     sqlite3_close(db);
     state.ResumeTiming();
   }
+  state.counters["rows"] = static_cast<double>(rec.rows_written);
 }
 
-// Each case's posting (median of three runs) and then its plain side
-// (median of five), which writes what the posting wrote.
+// 5 rounds, or QM_BENCH_ROUNDS.
+const int kRounds = [] {
+  const char* n = std::getenv("QM_BENCH_ROUNDS");
+  return n != nullptr && std::atoi(n) > 0 ? std::atoi(n) : 5;
+}();
+
+// Each case's posting and its plain side, in turn round by round.
 const bool kRegistered = [] {
-  for (auto [name, run] : {std::pair{"receipts", &receipts}, std::pair{"ledger", &ledger}}) {
-    benchmark::RegisterBenchmark((std::string("BM_PostBatch/") + name).c_str(), BM_PostBatch, run)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->Repetitions(3);
-    benchmark::RegisterBenchmark((std::string("BM_PlainSqlite/") + name).c_str(), BM_PlainSqlite,
-                                 run)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->Repetitions(5);
-  }
+  for (auto [name, run] : {std::pair{"receipts", &receipts}, std::pair{"ledger", &ledger}})
+    qm::bench::RegisterRounds(
+        std::string("BM_PostBatch/") + name,
+        [run](benchmark::State& s) { BM_PostBatch(s, run); },
+        std::string("BM_PlainSqlite/") + name,
+        [run](benchmark::State& s) { BM_PlainSqlite(s, run); }, kRounds);
   return true;
 }();
 
@@ -312,8 +547,8 @@ const bool kRegistered = [] {
 int main(int argc, char** argv) {
   return qm::bench::RunWithRatios(
       argc, argv,
-      {{"Receipts: posting / plain SQLite", "BM_PostBatch/receipts", "BM_PlainSqlite/receipts"},
-       {"  CPU", "BM_PostBatch/receipts:cpu", "BM_PlainSqlite/receipts:cpu"},
-       {"A/P + A/R: posting / plain SQLite", "BM_PostBatch/ledger", "BM_PlainSqlite/ledger"},
-       {"  CPU", "BM_PostBatch/ledger:cpu", "BM_PlainSqlite/ledger:cpu"}});
+      {{"Receipts: posting / plain SQLite", "BM_PostBatch/receipts", "BM_PlainSqlite/receipts",
+        kRounds},
+       {"A/P + A/R: posting / plain SQLite", "BM_PostBatch/ledger", "BM_PlainSqlite/ledger",
+        kRounds}});
 }

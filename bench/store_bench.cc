@@ -2,7 +2,8 @@
 // inserting 100,000 records of 2,000 bytes in one transaction, and walking
 // them in key order into record buffers. The plain side uses prepared
 // statements on a table of the same columns and indexes and converts the
-// same record buffers itself. A third benchmark fetches one bank's records
+// same record buffers itself. The two walks run in turn, round by round, on
+// a file of each loaded once. A third benchmark fetches one bank's records
 // through a filter in server-filter mode and counts the rows it examined.
 // The last two merge (Post(2)) and cancel one change of level 2 of a
 // two-level record cache over 100, 2,000 and 16,000 pending level 1 rows:
@@ -138,9 +139,20 @@ struct StoreCompany {
   }
 };
 
+// The company (the store's or plain SQLite's) that every round of a walk
+// benchmark reads, loaded once.
+template <typename Company>
+Company& Walked() {
+  static Company* company = [] {
+    auto* c = new Company;
+    c->Load();
+    return c;
+  }();
+  return *company;
+}
+
 void BM_StoreWalk(benchmark::State& state) {
-  StoreCompany company;
-  company.Load();
+  StoreCompany& company = Walked<StoreCompany>();
   std::vector<std::uint8_t> record(Records().def.record_length);
   for (auto _ : state) {
     Cursor c(*company.table);
@@ -207,8 +219,7 @@ void BM_Insert(benchmark::State& state) {
 }
 
 void BM_SqliteWalk(benchmark::State& state) {
-  PlainCompany company;
-  company.Load();
+  PlainCompany& company = Walked<PlainCompany>();
   const TableDef& def = Records().def;
   std::string cols = "rowid";
   for (std::size_t i = 0; i < def.fields.size(); ++i) cols += ", c" + std::to_string(i);
@@ -291,8 +302,14 @@ void BM_CacheCancel(benchmark::State& state) { CacheLevelTwo(state, false); }
 
 BENCHMARK(BM_Insert<StoreCompany>)->Name("BM_StoreInsert")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Insert<PlainCompany>)->Name("BM_SqliteInsert")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_StoreWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_SqliteWalk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// The walks in turn, round by round, two walks a round: the ratio is the
+// median of the rounds' own ratios (a shared machine's speed drifts).
+constexpr int kWalkRounds = 7;
+const bool kWalksRegistered = [] {
+  qm::bench::RegisterRounds("BM_StoreWalk", BM_StoreWalk, "BM_SqliteWalk", BM_SqliteWalk,
+                            kWalkRounds);
+  return true;
+}();
 BENCHMARK(BM_StoreFilteredFetch)->Unit(benchmark::kMillisecond)->Iterations(20);
 // Medians of five: a merge takes microseconds and the machine is shared.
 // A fixed count of merges per repetition: left to reach a minimum time, the
@@ -313,7 +330,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   // Time ratio plain / store is the store's speed as a share of SQLite's.
   reporter.PrintRatio("Insert: store speed / SQLite speed", "BM_SqliteInsert", "BM_StoreInsert");
-  reporter.PrintRatio("Walk: store speed / SQLite speed", "BM_SqliteWalk", "BM_StoreWalk");
+  reporter.PrintRoundRatio("Walk: SQLite time / store time", "BM_SqliteWalk", "BM_StoreWalk",
+                           kWalkRounds);
   // Near 1 when a merge or cancel does not grow with the rows pending.
   reporter.PrintRatio("Merge: 16,000 / 100 pending", "BM_CacheMerge/16000", "BM_CacheMerge/100");
   reporter.PrintRatio("Cancel: 16,000 / 100 pending", "BM_CacheCancel/16000",

@@ -94,9 +94,9 @@ inline sqlite3* OpenPlainFile(const std::string& path, bool durable) {
 
 // A table of the same columns (STRICT) and one index per key, in a plain
 // SQLite database of its own (OpenPlainFile) or, named `name`, in one the
-// caller keeps open longer, written through one prepared insert that
-// converts each record buffer as the store does: text and bytes as blobs,
-// numbers as integers, reals as doubles.
+// caller keeps open longer, written through prepared statements (insert,
+// update and delete by row_id) that convert each record buffer as the store
+// does: text and bytes as blobs, numbers as integers, reals as doubles.
 class PlainTable {
  public:
   PlainTable(const host::db::TableDef& def, bool durable) : def_(def) {
@@ -110,7 +110,7 @@ class PlainTable {
     Create(db, name);
   }
   ~PlainTable() {
-    sqlite3_finalize(insert_);
+    for (sqlite3_stmt* stmt : {insert_, update_, erase_}) sqlite3_finalize(stmt);
     if (owned_ != nullptr) sqlite3_close(owned_);
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
@@ -128,54 +128,71 @@ class PlainTable {
     for (const auto& record : records) Insert(record.data());
   }
   void Insert(const std::uint8_t* record) {
-    using host::core::FieldType;
-    {
-      int col = 1;
-      for (const host::db::FieldDef& f : def_.fields) {
-        const std::uint8_t* p = record + f.offset;
-        switch (f.type) {
-          case FieldType::kText:
-          case FieldType::kBytes:
-            sqlite3_bind_blob(insert_, col, p, f.size, SQLITE_STATIC);
-            break;
-          case FieldType::kInt16:
-          case FieldType::kBool: {
-            std::int16_t v;
-            std::memcpy(&v, p, 2);
-            sqlite3_bind_int(insert_, col, v);
-            break;
-          }
-          case FieldType::kInt32: {
-            std::int32_t v;
-            std::memcpy(&v, p, 4);
-            sqlite3_bind_int(insert_, col, v);
-            break;
-          }
-          case FieldType::kReal: {
-            double v;
-            std::memcpy(&v, p, 8);
-            sqlite3_bind_double(insert_, col, v);
-            break;
-          }
-          default: {
-            host::core::Int128 v = 0;
-            host::core::PackedReadUnscaled(p, f.size, &v);
-            sqlite3_bind_int64(insert_, col, static_cast<std::int64_t>(v));
-          }
-        }
-        ++col;
-      }
-      if (sqlite3_step(insert_) != SQLITE_DONE) std::abort();
-      sqlite3_reset(insert_);
-    }
+    BindRecord(insert_, record);
+    Done(insert_);
+  }
+  // Rewrites every column of the row `rowid` (as the store rewrites a
+  // record), or deletes it; aborts on a failure.
+  void Update(std::int64_t rowid, const std::uint8_t* record) {
+    BindRecord(update_, record);
+    sqlite3_bind_int64(update_, static_cast<int>(def_.fields.size()) + 1, rowid);
+    Done(update_);
+  }
+  void Delete(std::int64_t rowid) {
+    sqlite3_bind_int64(erase_, 1, rowid);
+    Done(erase_);
   }
 
  private:
+  // Binds the record's fields to parameters 1, 2, ... in field order.
+  void BindRecord(sqlite3_stmt* stmt, const std::uint8_t* record) {
+    using host::core::FieldType;
+    int col = 1;
+    for (const host::db::FieldDef& f : def_.fields) {
+      const std::uint8_t* p = record + f.offset;
+      switch (f.type) {
+        case FieldType::kText:
+        case FieldType::kBytes:
+          sqlite3_bind_blob(stmt, col, p, f.size, SQLITE_STATIC);
+          break;
+        case FieldType::kInt16:
+        case FieldType::kBool: {
+          std::int16_t v;
+          std::memcpy(&v, p, 2);
+          sqlite3_bind_int(stmt, col, v);
+          break;
+        }
+        case FieldType::kInt32: {
+          std::int32_t v;
+          std::memcpy(&v, p, 4);
+          sqlite3_bind_int(stmt, col, v);
+          break;
+        }
+        case FieldType::kReal: {
+          double v;
+          std::memcpy(&v, p, 8);
+          sqlite3_bind_double(stmt, col, v);
+          break;
+        }
+        default: {
+          host::core::Int128 v = 0;
+          host::core::PackedReadUnscaled(p, f.size, &v);
+          sqlite3_bind_int64(stmt, col, static_cast<std::int64_t>(v));
+        }
+      }
+      ++col;
+    }
+  }
+  static void Done(sqlite3_stmt* stmt) {
+    if (sqlite3_step(stmt) != SQLITE_DONE) std::abort();
+    sqlite3_reset(stmt);
+  }
+
   void Create(sqlite3* db, const std::string& name) {
     db_ = db;
     const host::db::TableDef& def = def_;
     std::string create = "CREATE TABLE " + name + " (row_id INTEGER PRIMARY KEY";
-    std::string cols, marks;
+    std::string cols, marks, sets;
     for (std::size_t i = 0; i < def.fields.size(); ++i) {
       const bool blob = def.fields[i].type == host::core::FieldType::kText ||
                         def.fields[i].type == host::core::FieldType::kBytes;
@@ -183,6 +200,7 @@ class PlainTable {
       create += ", c" + std::to_string(i) + (blob ? " BLOB" : real ? " REAL" : " INTEGER");
       cols += (cols.empty() ? "c" : ", c") + std::to_string(i);
       marks += marks.empty() ? "?" : ", ?";
+      sets += (sets.empty() ? "c" : ", c") + std::to_string(i) + " = ?";
     }
     create += ") STRICT;";
     for (std::size_t k = 0; k < def.keys.size(); ++k) {
@@ -193,8 +211,12 @@ class PlainTable {
       create += ");";
     }
     const std::string insert = "INSERT INTO " + name + " (" + cols + ") VALUES (" + marks + ")";
+    const std::string update = "UPDATE " + name + " SET " + sets + " WHERE row_id = ?";
+    const std::string erase = "DELETE FROM " + name + " WHERE row_id = ?";
     if (sqlite3_exec(db_, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db_, insert.c_str(), -1, &insert_, nullptr) != SQLITE_OK)
+        sqlite3_prepare_v2(db_, insert.c_str(), -1, &insert_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, update.c_str(), -1, &update_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, erase.c_str(), -1, &erase_, nullptr) != SQLITE_OK)
       std::abort();
   }
 
@@ -203,6 +225,8 @@ class PlainTable {
   sqlite3* owned_ = nullptr;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
+  sqlite3_stmt* update_ = nullptr;
+  sqlite3_stmt* erase_ = nullptr;
 };
 
 // Each iteration: `clear` outside the timing, then `work` in one

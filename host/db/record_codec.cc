@@ -23,6 +23,24 @@ bool AllZero(const std::uint8_t* p, int size) {
 
 Status Bound(int rc) { return rc == SQLITE_OK ? status::kOk : status::kHostFailure; }
 
+// Zeroes the bytes of the record that no field covers. Layouts list their
+// fields in ascending, non-overlapping order: then only the gaps between
+// them are cleared, since every field's own bytes are written whole after
+// (a walk reads thousands of records, and clearing each one whole first
+// doubled the bytes written per record). Any other order clears it all.
+void ZeroUncovered(const TableDef& def, std::uint8_t* record) {
+  int at = 0;
+  for (const FieldDef& f : def.fields) {
+    if (f.offset < at) {
+      std::memset(record, 0, def.record_length);
+      return;
+    }
+    if (f.offset > at) std::memset(record + at, 0, f.offset - at);
+    at = f.offset + f.size;
+  }
+  if (at < def.record_length) std::memset(record + at, 0, def.record_length - at);
+}
+
 // Packed fields (decimals, dates, times) by their unscaled value.
 Status BindPacked(sqlite3_stmt* stmt, int index, const std::uint8_t* p, int size) {
   core::Int128 v = 0;
@@ -85,7 +103,7 @@ Status RecordCodec::BindKey(sqlite3_stmt* stmt, int first, int key, int count,
 }
 
 Status RecordCodec::Read(sqlite3_stmt* stmt, int first, std::uint8_t* record) const {
-  std::memset(record, 0, def_->record_length);
+  ZeroUncovered(*def_, record);
   const int n = static_cast<int>(def_->fields.size());
   for (int i = 0; i < n; ++i) {
     const FieldDef& f = def_->fields[i];

@@ -2,9 +2,14 @@
 // are refused with nothing written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <utility>
 
+#include "host/core/decimal.h"
 #include "host/db/store_status.h"
 #include "store_fixture.h"
 
@@ -45,6 +50,53 @@ TEST_F(CodecTest, EveryTypeRoundTripsByteForByte) {
   Record first(def_.record_length, 0);
   ASSERT_EQ(c.First(0, 0, first.data()), 0);
   EXPECT_EQ(first, r);
+}
+
+// The bytes between fields, before the first and after the last are not
+// stored and read back as zero bytes whatever the caller's buffer held,
+// whether the layout lists its fields in offset order or not.
+TEST_F(CodecTest, BytesNoFieldCoversReadBackAsZeros) {
+  struct Case {
+    const char* table;
+    bool reversed;  // fields listed from the last offset to the first
+  } cases[] = {{"QMGAPS", false}, {"QMGAPSR", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    // 2 unused, KEY 4, 3 unused, AMOUNT 6, 1 unused, COUNT 4, 5 unused.
+    TableDef def;
+    def.name = c.table;
+    def.record_length = 25;
+    def.fields = {{"KEY", 2, 4, core::FieldType::kText, 0},
+                  {"AMOUNT", 9, 6, core::FieldType::kDecimal, 2},
+                  {"COUNT", 16, 4, core::FieldType::kInt32, 0}};
+    def.keys = {{0, {0}}};
+    if (c.reversed) {
+      std::swap(def.fields[0], def.fields[2]);
+      def.keys = {{0, {2}}};
+    }
+    ASSERT_EQ(db_->CreateTable(def), 0) << db_->last_error();
+    std::unique_ptr<Table> table;
+    ASSERT_EQ(db_->OpenTable(def, &table), 0) << db_->last_error();
+    Record written(25, 0xAB);
+    std::memcpy(written.data() + 2, "K001", 4);
+    ASSERT_EQ(core::PackedWriteUnscaled(-12345, 6, written.data() + 9), 0);
+    const std::int32_t count = 7;
+    std::memcpy(written.data() + 16, &count, 4);
+    Cursor insert(*table);
+    ASSERT_EQ(insert.Insert(written.data()), 0) << db_->last_error();
+
+    Record want = written;
+    for (auto [from, to] : {std::pair{0, 2}, {6, 9}, {15, 16}, {20, 25}})
+      std::fill(want.begin() + from, want.begin() + to, 0);
+    Record got(25, 0xCD);
+    Cursor walk(*table);
+    ASSERT_EQ(walk.First(0, 0, got.data()), 0) << db_->last_error();
+    EXPECT_EQ(got, want);
+    std::fill(got.begin(), got.end(), 0xEF);
+    std::memcpy(got.data() + 2, "K001", 4);
+    ASSERT_EQ(walk.Read(0, got.data()), 0) << db_->last_error();
+    EXPECT_EQ(got, want);
+  }
 }
 
 TEST_F(CodecTest, NumbersAreKeptByValue) {

@@ -68,6 +68,7 @@ struct BatchRun {
   std::int16_t error_kind = 0;
   int entry_errors = 0;
   bool printed_cheque = false, payee = false, first_detail = true;
+  bool header_pending = false;  // its header to be inserted by TrnsHdrUpdate
   host::core::Decimal detail_total, bank_amount;
   std::string entry_desc, entry_comments;
   std::string ledger_batch, ledger_entry;  // the sub-ledger batch and entry numbers
@@ -125,7 +126,8 @@ Status TrnsHdrAdd(Instance& in);
 Status TrnsHdrGet(Instance& in);
 Status TrnsHdrChqUpdate(Instance& in);
 Status TrnsHdrUpdate(Instance& in);
-Status TrnsAuditAdd(Instance& in);
+// With `reconciled`, the audit row's RECONCILED (else the header's).
+Status TrnsAuditAdd(Instance& in, const std::int16_t* reconciled = nullptr);
 Status TROptHdrAdd(Instance& in);
 Status PJOptHdrAdd(Instance& in);
 Status TrnsDtlAdd(Instance& in);

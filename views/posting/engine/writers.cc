@@ -2,6 +2,7 @@
 // and their optional fields), the posting journal (QMPJHD, QMPJDT) and the
 // posting errors (QMPERR) (batch_posting.h).
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "batch_posting.h"
@@ -264,7 +265,7 @@ Status TrnsHdrInit(Instance& in) {
   return 0;
 }
 
-Status TrnsAuditAdd(Instance& in) {
+Status TrnsAuditAdd(Instance& in, const std::int16_t* reconciled) {
   const BatchRun& b = BatchRunOf(in);
   if (b.reversal) return 0;
   const ViewRecord tr = SubviewRecord(in, kTrHeader);
@@ -274,8 +275,9 @@ Status TrnsAuditAdd(Instance& in) {
       .CopySame(au, tr, {"BANKCODE", "UNIQUIFIER"})
       .PutI32(au, "COUNTER", 1)
       .Then([&] {
-        return RunStateOf(in).post_type == kCheques ? au.PutI16("RECONCILED", kNotPosted)
-                                                    : au.CopySame(tr, {"RECONCILED"});
+        if (RunStateOf(in).post_type == kCheques) return au.PutI16("RECONCILED", kNotPosted);
+        return reconciled != nullptr ? au.PutI16("RECONCILED", *reconciled)
+                                     : au.CopySame(tr, {"RECONCILED"});
       })
       .PutText(au, "RECSRCEAPP", tr.I16("SWPLIN") != 0 ? "ZQ" : "QM")
       .PutText(au, "USERTREDIT", SessionUser(in))
@@ -320,8 +322,11 @@ namespace {
 
 // The transaction header inserted, then its first audit row (none for a
 // reversal). The header is inserted holding the audit counter the row
-// takes (NEXTAUDCNT 1), so the audit row needs no second write of it.
-Status HeaderWithAudit(Instance& in, std::string_view what) {
+// takes (NEXTAUDCNT 1), so the audit row needs no second write of it. The
+// audit row takes `reconciled` as its RECONCILED when given, else the
+// header's.
+Status HeaderWithAudit(Instance& in, std::string_view what,
+                       const std::int16_t* reconciled = nullptr) {
   if (IsError(TROptHdrAdd(in))) return kFailed;
   const ViewRecord tr = SubviewRecord(in, kTrHeader);
   tr.Mode(kModeAny);
@@ -331,17 +336,26 @@ Status HeaderWithAudit(Instance& in, std::string_view what) {
     tr.Mode(0);
     return Failed(in, what, s);
   }
-  s = TrnsAuditAdd(in);
+  s = TrnsAuditAdd(in, reconciled);
   tr.Mode(0);
   return s;
 }
 
+constexpr std::string_view kHeaderInsert = "TrnsHdrAdd - Insert QMTRHD";
+
 }  // namespace
 
 Status TrnsHdrAdd(Instance& in) {
-  const BatchRun& b = BatchRunOf(in);
+  BatchRun& b = BatchRunOf(in);
   if (b.printed_cheque || b.deposit) return 0;
-  const Status a = HeaderWithAudit(in, "TrnsHdrAdd - Insert QMTRHD");
+  // An entry's header is complete only after TrnsHdrUpdate: it is inserted
+  // there, once, with every value, instead of inserted here and rewritten
+  // there. Cheque acceptance numbers the header it inserts here.
+  if (RunStateOf(in).post_type != kCheques) {
+    b.header_pending = true;
+    return 0;
+  }
+  const Status a = HeaderWithAudit(in, kHeaderInsert);
   if (!IsError(a) && RunStateOf(in).post_type == kCheques && FieldInt16(in, kChkStatus) != 0)
     return ChequeNumbersAfterInsert(in);
   return a;
@@ -407,6 +421,12 @@ Status TrnsHdrUpdate(Instance& in) {
   if (st.post_type == kCheques && FieldInt16(in, kChkStatus) == 0) return 0;
   const ViewRecord tr = SubviewRecord(in, kTrHeader);
   const ViewRecord h = SubviewRecord(in, kBatchHeader);
+  // A header TrnsHdrAdd left to insert here: its first audit row keeps the
+  // RECONCILED the header had before this routine, as when the row was
+  // written with the header's insert, and takes the 1 that reconciling and
+  // locking give it at once instead of in a rewrite of the row.
+  const bool insert_here = std::exchange(b.header_pending, false);
+  std::int16_t audit_reconciled = tr.I16("RECONCILED");
   Chain s;
   if (b.bank.tax_track == 1) {
     s.PutDec(tr, "BANKAMOUNT", SumOf(tr.Dec("BANKAMOUNT"), h.Dec("TXEXCLBC")))
@@ -421,7 +441,10 @@ Status TrnsHdrUpdate(Instance& in) {
     Reconcile(in, tr, s);
     if (FieldInt16(in, kSwLockTr) == 1) {
       s.PutI16(tr, "SWTRLOCKED", 1);
-      if (!b.deposit) s.Then([&] { return AuditReconciled(in, tr); });
+      if (insert_here)
+        audit_reconciled = 1;
+      else if (!b.deposit)
+        s.Then([&] { return AuditReconciled(in, tr); });
     }
   } else {
     s.PutText(tr, "RECONDESC", "")
@@ -469,8 +492,11 @@ Status TrnsHdrUpdate(Instance& in) {
   }
   LedgerReferences(in, tr, h, s);
   s.PutText(tr, "BATCHID", b.batch_id);
-  if (!b.deposit) s.PutText(tr, "ENTRYNO", b.entry_no).Run(SvUpdate, tr);
+  if (!b.deposit) s.PutText(tr, "ENTRYNO", b.entry_no);
+  if (!b.deposit && !insert_here) s.Run(SvUpdate, tr);
   if (IsError(s.status())) return Failed(in, "TrnsHdrUpdate - Update QMTRHD", s.status());
+  if (insert_here && IsError(HeaderWithAudit(in, kHeaderInsert, &audit_reconciled)))
+    return kFailed;
   if (b.reversal) s.CopyFrom(h, tr, "UNIQUIFIER", "NEWREVUNIQ");
   if (b.adjustment) {
     // The original header takes this one's uniquifier (and with SWRECON 3

@@ -1,0 +1,95 @@
+// How often a posting run writes each row of the transactions it makes:
+// counted by the store's write observer around a run in the test's own
+// process, beside the values the rows end with.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "batch_scripts.h"
+#include "host/db/write_observer.h"
+#include "host/meter/scripted_meter.h"
+#include "host/testing/company.h"
+#include "sample_company.h"
+
+namespace qm::posting {
+namespace {
+
+using host::db::WriteKind;
+using testing::BatchPosting;
+using testing::Rows;
+
+// The changes of one run per kind and table.
+using WriteCounts = std::map<std::pair<WriteKind, std::string>, int>;
+
+void CountRowWrite(WriteKind kind, std::string_view table, void* context) {
+  ++(*static_cast<WriteCounts*>(context))[{kind, std::string(table)}];
+}
+
+// Runs QM0095 over batch `batch` with the run's `puts` (field, value) in a
+// session of this process; the changes it made, and its answer in *status.
+WriteCounts PostCountingWrites(const std::string& company, const std::string& batch,
+                               std::initializer_list<std::pair<const char*, const char*>> puts,
+                               int* status) {
+  WriteCounts counts;
+  auto on = host::testing::SignOnTo(
+      company, "ADMIN", true,
+      host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()));
+  EXPECT_NE(on, nullptr);
+  if (on == nullptr) return counts;
+  host::client::View run;
+  EXPECT_TRUE(on->client.Open("QM0095", &run).ok());
+  EXPECT_TRUE(run.Put("BATCHIDFR", batch).ok() && run.Put("BATCHIDTO", batch).ok());
+  for (const auto& [field, value] : puts) EXPECT_TRUE(run.Put(field, value).ok()) << field;
+  host::db::SetWriteObserver(&CountRowWrite, &counts);
+  *status = run.Run(QM_OP_PROCESS).status;
+  host::db::SetWriteObserver(nullptr);
+  run.Close();
+  return counts;
+}
+
+// Each entry's transaction header is inserted once, holding the values the
+// run gives it after its lines (reconciliation, lock, batch and entry), and
+// its first audit row is inserted once with the header's state before the
+// run reconciled it, or reconciled when the run also locks the header: no
+// header or audit row is rewritten.
+TEST_F(BatchPosting, EachTransactionHeaderAndItsFirstAuditRowAreWrittenOnce) {
+  struct Case {
+    const char* batch;
+    std::initializer_list<std::pair<const char*, const char*>> puts;
+    const char* reconciled;  // RECONCILED of the headers and of their audit rows
+    const char* locked;      // SWTRLOCKED of the headers
+    const char* period;      // PDRECON of the headers
+  } cases[] = {
+      {"000001", {}, "0", "0", "00"},
+      {"000002", {{"SWRECON", "2"}, {"SWLOCKTR", "1"}}, "1", "1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.batch);
+    const std::string r = std::string("W") + c.batch;
+    Make({.entries = {{r + "-1", "100"}, {r + "-2", "25"}}});
+    int status = -1;
+    WriteCounts counts = PostCountingWrites(company_.path(), c.batch, c.puts, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ((counts[{WriteKind::kInsert, "QMTRHD"}]), 2);
+    EXPECT_EQ((counts[{WriteKind::kRewrite, "QMTRHD"}]), 0);
+    EXPECT_EQ((counts[{WriteKind::kInsert, "QMTRAU"}]), 2);
+    EXPECT_EQ((counts[{WriteKind::kRewrite, "QMTRAU"}]), 0);
+    std::string header_rows;
+    const std::string header = std::string("BATCHID ") + c.batch + ";RECONCILED " +
+                               c.reconciled + ";SWTRLOCKED " + c.locked + ";NEXTAUDCNT 1" +
+                               (*c.period ? std::string(";PDRECON ") + c.period : "");
+    Check(Rows("QM0018", std::string("BATCHID = \"") + c.batch + "\"",
+               {header + ";ENTRYNO 00001;BANKAMOUNT 100", header + ";ENTRYNO 00002;BANKAMOUNT 25"}));
+    // The sample company has no audit rows of its own: those of each case
+    // are the two its run wrote.
+    Check(Rows("QM0060", std::string("RECONCILED = ") + c.reconciled,
+               {"COUNTER 1;BANKCODE TDBANK", "COUNTER 1;BANKCODE TDBANK"}));
+  }
+}
+
+}  // namespace
+}  // namespace qm::posting
