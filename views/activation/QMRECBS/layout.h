@@ -16,7 +16,7 @@ inline constexpr const char* kRotoId = "QM0999";
 inline constexpr const char* kScreenRotoId = "QM0064";
 inline constexpr const char* kTable = "QMRECBS";
 inline constexpr std::uint16_t kLength = 150;
-inline constexpr std::uint16_t kDescriptions = 6300;  // the view's name; field n at + n
+inline constexpr std::uint16_t kDescriptions = 6400;  // the view's name; field n at + n
 
 inline constexpr std::int32_t PROCESSCMD = 1;
 inline constexpr std::int32_t BANKCODE = 2;
