@@ -347,19 +347,7 @@ Status RecordInit(Instance& in) {
   return 0;
 }
 
-Status OpenHook(Instance& in) { return SessionBlockOpen(in); }
-
-Hooks MakeHooks() {
-  Hooks h;
-  h.open = OpenHook;
-  h.close = CloseWithSlots;
-  h.record_init = RecordInit;
-  h.get = ProcessGet;
-  h.field_changed = ShortPutFieldChanged<NoChangeRule>;
-  h.process = Process;
-  return h;
-}
-const Hooks kHooks = MakeHooks();
+const Hooks kHooks = transactions::ShortPutProcessHooks(RecordInit, Process);
 const ViewLibrary kLibrary{kDefinition, kConstants, kHooks};
 
 }  // namespace

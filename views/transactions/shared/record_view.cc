@@ -3,7 +3,10 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/forms/process_form.h"
 #include "framework/forms/single_block.h"
+#include "framework/session_block.h"
+#include "framework/slots.h"
 #include "host/core/bytes.h"
 #include "host/core/date_time.h"
 #include "host/core/decimal.h"
@@ -136,6 +139,17 @@ Status RollupCountingLines(Instance& in, std::int32_t count_field, std::int32_t 
 framework::Hooks ShortPutHooks() {
   framework::Hooks h;
   h.field_changed = framework::ShortPutFieldChanged<NoChangeRule>;
+  return h;
+}
+
+framework::Hooks ShortPutProcessHooks(Status (*record_init)(Instance&),
+                                      Status (*process)(Instance&)) {
+  framework::Hooks h = ShortPutHooks();
+  h.open = framework::SessionBlockOpen;
+  h.close = framework::CloseWithSlots;
+  h.record_init = record_init;
+  h.get = framework::ProcessGet;
+  h.process = process;
   return h;
 }
 

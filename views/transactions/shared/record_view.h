@@ -105,6 +105,11 @@ inline Status NoChangeRule(Instance&, std::int32_t, const std::uint8_t*, std::in
 
 // The hooks of a plain table view: the short Put with no rule of its own.
 framework::Hooks ShortPutHooks();
+// The hooks of a process view with the short Put: its session block opened
+// at Open, its slots closed at Close, the process form's Get, and the
+// view's own record initialisation and Process.
+framework::Hooks ShortPutProcessHooks(Status (*record_init)(Instance&),
+                                      Status (*process)(Instance&));
 
 // ---- Composition ----
 
