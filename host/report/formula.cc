@@ -311,6 +311,8 @@ class Compiler {
       v *= 10;
     }
     if (n.scale > decimals) {
+      // The column is scaled up instead; 10^18 is the most an integer holds.
+      if (n.scale - decimals > 18) return Error("a number with too many decimals", field.at);
       std::int64_t factor = 1;
       for (int i = decimals; i < n.scale; ++i) factor *= 10;
       *column = "(" + field.column + " * " + std::to_string(factor) + ")";

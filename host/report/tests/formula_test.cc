@@ -179,6 +179,7 @@ TEST_F(FormulaTest, FormsOutsideTheLanguageAreRefused) {
       "NumberVar Range D := 1 to 2; {QMTRHD.BANKCODE} in D",
       "NumberVar Range D := 1 to 2; NumberVar Range E := 1 to 2; {QMTRHD.DATE} in D",
       "{QMTRHD.POSTSEQ} = 99999999999999999999",
+      "{QMTRHD.BANKAMOUNT} > 0.00006148914691236517207",  // more decimals than a scale holds
       "{QMTRHD.BANKCODE} = \"B1\" -- comment",
       "{QMTRHD.\"BANKCODE\"} = \"B1\"",
   };
