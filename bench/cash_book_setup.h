@@ -1,13 +1,18 @@
 // What the benchmarks that drive the cash book's views share: a setup step
 // that fails stops the program at once (a benchmark of a half-made company
-// measures nothing), and the sample company's cash book bank TDBANK with the
-// options naming it.
+// measures nothing), the sample company's cash book bank TDBANK with the
+// options naming it, the set-up company made once, and its file kept so that
+// every timed round starts from it.
 #pragma once
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <string>
 
 #include "host/client/client.h"
@@ -78,6 +83,33 @@ inline void CreateSetUpCompany(const std::string& qm, const std::string& source_
                              " --company " + ShellQuote(path) +
                              " --user ADMIN --date 2026-03-02").exit == 0,
         "setup.qms");
+}
+
+// A company file kept as its bytes once its untimed setup is done, so that
+// each timed round starts from the same file.
+class SavedFile {
+ public:
+  void Save(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // The file as saved, without the journal files a run left beside it.
+  void Restore(const std::string& path) const {
+    for (const char* tail : {"-wal", "-shm"}) std::filesystem::remove(path + tail);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes_;
+  }
+
+ private:
+  std::string bytes_;
+};
+
+// The one company a benchmark program builds, made at its first use (a run
+// filtered to benchmarks that need none builds none).
+template <typename Company>
+Company& TheCompany() {
+  static std::unique_ptr<Company> company;
+  if (company == nullptr) company = std::make_unique<Company>();
+  return *company;
 }
 
 }  // namespace qm::bench

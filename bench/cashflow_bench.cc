@@ -196,14 +196,9 @@ class Company {
   std::string bank_;
 };
 
-std::unique_ptr<Company> g_company;
-Company& TheCompany() {
-  if (g_company == nullptr) g_company = std::make_unique<Company>();
-  return *g_company;
-}
 
 void BM_Projection(benchmark::State& state) {
-  Company& company = TheCompany();
+  Company& company = qm::bench::TheCompany<Company>();
   for (auto _ : state) {
     state.PauseTiming();
     auto on = SignOn(company.path());
@@ -230,7 +225,7 @@ void BM_Projection(benchmark::State& state) {
 }
 
 void BM_PlainSums(benchmark::State& state) {
-  Company& company = TheCompany();
+  Company& company = qm::bench::TheCompany<Company>();
   std::vector<sqlite3_stmt*> statements;
   for (const std::string& sql : company.queries()) {
     sqlite3_stmt* s = nullptr;

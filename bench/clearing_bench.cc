@@ -128,29 +128,20 @@ class Company {
     Exec(db, "COMMIT");
     Exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
     sqlite3_close_v2(db);
-    std::ifstream in(path_, std::ios::binary);
-    saved_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    saved_.Save(path_);
   }
   const std::string& path() const { return path_; }
-  void Restore() const {
-    for (const char* tail : {"-wal", "-shm"}) fs::remove(path_ + tail);
-    std::ofstream(path_, std::ios::binary | std::ios::trunc) << saved_;
-  }
+  void Restore() const { saved_.Restore(path_); }
 
  private:
   host::testing::TempDir dir_{"qm-clearing-bench"};
   std::string path_ = (dir_ / "company.db").string();
-  std::string saved_;
+  qm::bench::SavedFile saved_;
 };
 
-std::unique_ptr<Company> g_company;
-Company& TheCompany() {
-  if (g_company == nullptr) g_company = std::make_unique<Company>();
-  return *g_company;
-}
 
 void BM_Clearing(benchmark::State& state) {
-  Company& company = TheCompany();
+  Company& company = qm::bench::TheCompany<Company>();
   for (auto _ : state) {
     state.PauseTiming();
     company.Restore();
@@ -187,7 +178,7 @@ struct Statement {
 };
 
 void BM_PlainSqlite(benchmark::State& state) {
-  Company& company = TheCompany();
+  Company& company = qm::bench::TheCompany<Company>();
   for (auto _ : state) {
     state.PauseTiming();
     company.Restore();

@@ -96,8 +96,7 @@ class Company {
       }
       Check(on->on->database().Commit() == 0, "commit");
     }
-    std::ifstream in(path_, std::ios::binary);
-    saved_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    saved_.Save(path_);
     // One retrieval, untimed: the rows the plain inserts write.
     Check(Retrieve() == 0, "retrieval");
     sqlite3* db = nullptr;
@@ -128,10 +127,7 @@ class Company {
       for (auto& row : r.rows)
         for (sqlite3_value* v : row) sqlite3_value_free(v);
   }
-  void Restore() const {
-    for (const char* tail : {"-wal", "-shm"}) fs::remove(path_ + tail);
-    std::ofstream(path_, std::ios::binary | std::ios::trunc) << saved_;
-  }
+  void Restore() const { saved_.Restore(path_); }
   host::Status Retrieve() const {
     auto on = SignOn(path_);
     View r;
@@ -165,18 +161,13 @@ class Company {
  private:
   host::testing::TempDir dir_{"qm-retrieval-bench"};
   std::string path_ = (dir_ / "company.db").string();
-  std::string saved_;
+  qm::bench::SavedFile saved_;
   std::vector<Rows> kept_;
 };
 
-std::unique_ptr<Company> g_company;
-Company& TheCompany() {
-  if (g_company == nullptr) g_company = std::make_unique<Company>();
-  return *g_company;
-}
 
 void BM_Retrieve(benchmark::State& state) {
-  Company& company = TheCompany();
+  Company& company = qm::bench::TheCompany<Company>();
   for (auto _ : state) {
     state.PauseTiming();
     company.Restore();
@@ -186,7 +177,7 @@ void BM_Retrieve(benchmark::State& state) {
 }
 
 void BM_PlainInserts(benchmark::State& state) {
-  Company& company = TheCompany();
+  Company& company = qm::bench::TheCompany<Company>();
   for (auto _ : state) {
     state.PauseTiming();
     company.Restore();
