@@ -95,6 +95,9 @@ struct State {
   // The batch in use.
   std::string batch_id, batch_bank, batch_source;
   Kind batch_kind = kPayment;
+  // Whether the control record holds the batch in use as stored; a failed
+  // document clears it (its cancel and rollback leave the record stale).
+  bool batch_current = false;
   bool batch_reported = false, audit_reported = false;
   bool stop = false, views_open = false;
   // The next audit number of each bank, read at its first row.

@@ -108,12 +108,18 @@ Status UseBatch(Instance& in, const Slots& slots, State& st, Engine engine, cons
   const ViewRecord c = Rec(in, slots.control);
   if (!st.batch_id.empty() && st.batch_source == src.batch && st.batch_kind == src.kind &&
       st.batch_bank == t.bank) {
-    // The batch views' record, cancelled after a failed document, holds it
-    // again: a new entry goes to the batch the control record holds.
-    if (c.Text(bc::BATCHID) == st.batch_id) return 0;
+    // The control record holds the batch as the last kept document left it
+    // (its next entry number, count and totals), unless a document failed
+    // since: its cancel cleared the record (a cleared record may carry the
+    // same batch number with the counters of a new batch) and its rollback
+    // put the stored row back, so the batch is read again.
+    if (st.batch_current) return 0;
     Chain ch;
     ch.Run(SvInit, c).PutText(c, bc::BATCHID, st.batch_id).Run(SvRead, c);
-    if (!ch.failed()) return 0;
+    if (!ch.failed()) {
+      st.batch_current = true;
+      return 0;
+    }
   }
   st.batch_id.clear();
   const Options& o = st.options;
@@ -175,6 +181,7 @@ Status UseBatch(Instance& in, const Slots& slots, State& st, Engine engine, cons
   st.batch_source = src.batch;
   st.batch_kind = src.kind;
   st.batch_bank = t.bank;
+  st.batch_current = true;
   return 0;
 }
 
@@ -406,6 +413,7 @@ void CloseBatchViews(Instance& in, const Slots& slots, State& st) {
     standalone::SubviewClose(in, slot);
   st.views_open = false;
   st.batch_id.clear();
+  st.batch_current = false;
 }
 
 Status ReadOptions(Instance& in, const Slots& slots, State& st) {
@@ -466,6 +474,7 @@ std::int16_t BringIn(Instance& in, const Slots& slots, State& st, Engine engine,
   if (code != 0) {
     CancelViews(in, slots);
     TransactionRollback(in);
+    st.batch_current = false;
     // A batch this document created went with it.
     if (st.batch_id != kept_batch) st.batch_id.clear();
     row.code = code;

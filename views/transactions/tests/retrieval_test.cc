@@ -312,15 +312,23 @@ TEST(RetrievalOnRequest, AKilledRunLeavesWholeEntriesAndTheNextRunCompletes) {
 
 // ---- Retrieval while a ledger batch posts (QM0052 over BK0840) ----
 
-// The options record "QM01" with the fields put.
+// The options record "QM01" with the fields put, posted (the options view
+// keeps an update pending until its Post) and read back from the store.
 void SetOptions(const RetrievalCompany& company, const Puts& puts) {
-  auto on = company.SignOn();
-  host::client::View o;
-  ASSERT_TRUE(Done(on->client.Open("QM0001", &o)));
-  ASSERT_TRUE(Done(o.Put("OPTIONID", "QM01", false)));
-  ASSERT_TRUE(Done(o.Run(QM_OP_READ)));
-  for (const auto& [field, text] : puts) ASSERT_TRUE(Done(o.Put(field, text, false))) << field;
-  ASSERT_TRUE(Done(o.Run(QM_OP_UPDATE)));
+  {
+    auto on = company.SignOn();
+    host::client::View o;
+    ASSERT_TRUE(Done(on->client.Open("QM0001", &o)));
+    ASSERT_TRUE(Done(o.Put("OPTIONID", "QM01", false)));
+    ASSERT_TRUE(Done(o.Run(QM_OP_READ)));
+    for (const auto& [field, text] : puts) ASSERT_TRUE(Done(o.Put(field, text, false))) << field;
+    ASSERT_TRUE(Done(o.Run(QM_OP_UPDATE)));
+    ASSERT_TRUE(Done(o.Run(QM_OP_POST)));
+  }
+  for (const auto& [field, text] : puts)
+    ASSERT_EQ(company.Texts("SELECT " + field + " FROM QMOPTIO WHERE TRIM(OPTIONID) = 'QM01'"),
+              std::vector<std::string>{text})
+        << field;
 }
 
 // A ready A/P payment batch (status 7) of TDBANK, each payment with its
@@ -362,13 +370,14 @@ constexpr const char* kEntriesOfBatches =
 // the ledger batch ends posted.
 TEST(RetrievalWhilePosting, APayablesBatchComesInAsItPosts) {
   const RetrievalCompany company;
-  SetOptions(company, {{"SWRETRVAP", "1"}});
+  SetOptions(company, {{"SWRETRVAP", "1"}, {"SWAPREADY", "1"}});
   ReadyPayments(company, 11, {"SP", "SP", "SP"});
   ASSERT_TRUE(Done(PostLedger(company, "AP0040",
                               {{"BATCHTYPE", "PY"}, {"BATCHFROM", "11"}, {"BATCHTO", "11"}})));
   EXPECT_EQ(company.Count("SELECT BATCHSTAT FROM APBTA WHERE CNTBTCH = 11"), 3);
   EXPECT_EQ(company.Count("SELECT COUNT(*) FROM BKTRAND WHERE STATUS = 3"), 3);
-  EXPECT_EQ(company.Texts(kEntriesOfBatches), std::vector<std::string>{"000001|0|3"});
+  // Marked ready to post, as the options ask.
+  EXPECT_EQ(company.Texts(kEntriesOfBatches), std::vector<std::string>{"000001|1|3"});
   EXPECT_EQ(company.Texts("SELECT CNTENTRY || '|' || CAST(TOTCREDIT AS TEXT) FROM QMBCTL"),
             std::vector<std::string>{"3|60000"});
   EXPECT_EQ(company.Texts("SELECT TRIM(ARAPBATCH) || '-' || TRIM(ARAPENTRY) || '|' || "
@@ -399,22 +408,28 @@ TEST(RetrievalWhilePosting, ARefundBatchComesInAsItPosts) {
             (std::vector<std::string>{"RF12-1|2", "RF12-2|2"}));
 }
 
-// A document the batch views refuse in the layer: the ledger post answers
-// as it would have and the batch is posted with every Bank Services line;
-// the document has its audit row and no entry, and no entry is left
-// without its detail line.
+// A document the batch views refuse in the layer, between two they take:
+// the ledger post answers as it would have and the batch is posted with
+// every Bank Services line; the refused document has its audit row and no
+// entry, the next one comes into the same cash book batch under the next
+// entry number, and no entry is left without its detail line.
 TEST(RetrievalWhilePosting, AFailureInTheLayerLeavesThePostAlone) {
   const RetrievalCompany company;
-  SetOptions(company, {{"SWRETRVAP", "1"}});
-  ReadyPayments(company, 13, {"SP", "ZZ"});
+  SetOptions(company, {{"SWRETRVAP", "1"}, {"SWAPREADY", "1"}});
+  ReadyPayments(company, 13, {"SP", "ZZ", "SP"});
   const auto post =
       PostLedger(company, "AP0040", {{"BATCHTYPE", "PY"}, {"BATCHFROM", "13"}, {"BATCHTO", "13"}});
   EXPECT_EQ(post.status, 0);
   EXPECT_EQ(company.Count("SELECT BATCHSTAT FROM APBTA WHERE CNTBTCH = 13"), 3);
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM BKTRAND WHERE STATUS = 3"), 2);
-  EXPECT_EQ(company.Texts("SELECT TRIM(ARAPENTRY) FROM QMBTHD ORDER BY ENTRYNO"),
-            std::vector<std::string>{"1"});
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBTDT"), 1);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM BKTRAND WHERE STATUS = 3"), 3);
+  EXPECT_EQ(company.Texts("SELECT ENTRYNO || '|' || TRIM(ARAPENTRY) || '|' || "
+                          "CAST(TOTAMOUNT AS TEXT) FROM QMBTHD ORDER BY ENTRYNO"),
+            (std::vector<std::string>{"00001|1|-10000", "00002|3|-30000"}));
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBTDT"), 2);
+  EXPECT_EQ(company.Texts(kEntriesOfBatches), std::vector<std::string>{"000001|1|2"});
+  EXPECT_EQ(company.Texts("SELECT CNTENTRY || '|' || NEXTENTRY || '|' || "
+                          "CAST(TOTCREDIT AS TEXT) FROM QMBCTL"),
+            std::vector<std::string>{"2|3|40000"});
   EXPECT_EQ(company.Texts("SELECT STATUS || '|' || TRIM(SOURCEAPPL) || '|' || TRIM(ARAPENTRY) "
                           "|| '|' || TRIM(QMERRVIEW) FROM QMRTRV"),
             std::vector<std::string>{"6|AP|2|QMBTHD"});
