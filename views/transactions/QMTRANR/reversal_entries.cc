@@ -74,7 +74,7 @@ Status EntryRates(Instance& in, const ViewRecord& t, const ViewRecord& e, const 
           .CopyFrom(e, t, hd::BK2GLRATE, eh::BK2GLRATE);
     return c.status();
   }
-  // A deposit: the entry of the original deposit batch for the receipt.
+  // A deposit: the receipt's entry in the deposit batch it was posted from.
   run.bank_amounts = 0;
   QmViewHandle search;
   if (!SlotView(in, kEntrySearch, &search)) return vs::kGeneral;
