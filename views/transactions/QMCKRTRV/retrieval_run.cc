@@ -139,7 +139,12 @@ bool FindTransaction(Instance& in, const Source& src, const std::string& bank) {
   const Run& r = RunOf(in);
   const ViewRecord e = Rec(in, LedgerOf(r).entries), t = Rec(in, kBankDetails);
   std::string filter = "BANK = " + FilterQuote(bank);
+  // A remittance number is looked up in the order that leads with bank and
+  // remittance, a serial in the primary order (bank, serial): each finds
+  // its line by key rather than walking every line of the bank.
+  int order = bk::kSerialKey;
   if (r.ledger == "AP") {
+    order = bk::kRemittanceKey;
     const std::string remit = e.Text(apd::IDRMIT);
     filter += " AND SRCEAPP = \"AP\" AND IDREMIT = " + FilterQuote(remit.empty() ? "0" : remit) +
               " AND PAYORID = " + FilterQuote(Trimmed(e.Text(apd::IDVEND))) +
@@ -151,11 +156,13 @@ bool FindTransaction(Instance& in, const Source& src, const std::string& bank) {
     filter += " AND SERIAL = " + std::to_string(serial);
   } else {
     const std::string cheque = Digits(e.Dec(rfd::IDCHECK));
+    if (cheque != "0") order = bk::kRemittanceKey;
     filter += " AND SRCEAPP = \"AR\" AND " +
               (cheque != "0" ? "IDREMIT = " + FilterQuote(cheque)
                              : "SRCEDOCNUM = " + FilterQuote(Trimmed(e.Text(rfd::DOCNBR))));
   }
-  return !IsError(SvBrowse(t.view(), filter.c_str(), 1)) && SvFetch(t.view()) == 0;
+  return !IsError(SvOrder(t.view(), order)) && !IsError(SvBrowse(t.view(), filter.c_str(), 1)) &&
+         SvFetch(t.view()) == 0;
 }
 
 // A/R: status 3 or 9. A/P: never status 1; status 2 unless voided
