@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "host/testing/killed_writer.h"
@@ -364,6 +366,303 @@ TEST(ClearingKilled, ABankIsClearedWhollyOrNotAtAll) {
     EXPECT_TRUE(history[0] == "1000|3000|3000|1000|0" || history[0] == "0|0|0|0|0")
         << history[0];
   }
+}
+
+}  // namespace
+}  // namespace qm::transactions::clearing_cases
+
+namespace qm::transactions::clearing_cases {
+namespace {
+
+// ---- Command 1: the audit lists ----
+
+// Printed journals up to sequence 100 go; the first entry of sequence 5,
+// whose G/L control row General Ledger has not taken (SWPOSTGL 0), stays
+// with that row while General Ledger is active and goes with it otherwise.
+TEST(ClearingAuditLists, PostingJournalsWaitForAnActiveGeneralLedger) {
+  struct Case {
+    bool gl_active;
+    std::vector<std::string> journals, controls;
+  };
+  for (const Case& c : {Case{true, {"5|1", "7|1", "150|1"}, {"5"}},
+                        Case{false, {"7|1", "150|1"}, {}}}) {
+    SCOPED_TRACE(c.gl_active);
+    const ClearingCompany company;
+    if (!c.gl_active)
+      company.Sql("DELETE FROM host_register WHERE app_id = 'GL'");
+    {
+      ClearingCompany::Seeder s(company);
+      for (const auto& [seq, entry, printed] :
+           std::vector<std::tuple<int, int, int>>{{5, 1, 1}, {5, 2, 1}, {7, 1, 0}, {150, 1, 1},
+                                                  {9, 1, 1}})
+        s.Insert("QM0028", {{"POSTSEQ", std::to_string(seq)}, {"POSTENTRY", std::to_string(entry)},
+                            {"SWPRINTED", std::to_string(printed)}});
+      s.Insert("QM0034", {{"BSEQUENCE", "5"}, {"SWPOSTGL", "0"}});
+      s.Insert("QM0034", {{"BSEQUENCE", "9"}, {"SWPOSTGL", "1"}});
+    }
+    const auto run = Command(company, 1, {{"CLEARPJNL", "1"}, {"THRPJNLSEQ", "100"}});
+    ASSERT_TRUE(Done(run));
+    EXPECT_TRUE(Posted(run, 35862));
+    EXPECT_EQ(company.Texts("SELECT POSTSEQ || '|' || POSTENTRY FROM QMPJHD ORDER BY POSTSEQ, "
+                            "POSTENTRY"),
+              c.journals);
+    EXPECT_EQ(company.Texts("SELECT BSEQUENCE FROM QMGLCO ORDER BY BSEQUENCE"), c.controls);
+  }
+}
+
+// A printed journal whose first entry has no G/L control row stops the
+// list: nothing of it is purged.
+TEST(ClearingAuditLists, AJournalWithoutItsControlRowPurgesNothing) {
+  const ClearingCompany company;
+  {
+    ClearingCompany::Seeder s(company);
+    s.Insert("QM0028", {{"POSTSEQ", "3"}, {"POSTENTRY", "2"}, {"SWPRINTED", "1"}});
+    s.Insert("QM0028", {{"POSTSEQ", "4"}, {"POSTENTRY", "1"}, {"SWPRINTED", "1"}});
+  }
+  const auto run = Command(company, 1, {{"CLEARPJNL", "1"}, {"THRPJNLSEQ", "100"}});
+  EXPECT_EQ(run.status, 1000);
+  EXPECT_TRUE(Posted(run, 35887));
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMPJHD"), 2);
+}
+
+// Registers: the printed rows of the kinds asked for go, and each kind
+// says whether any row went; the retrieval audit's printed rows go too.
+TEST(ClearingAuditLists, RegistersLoseOnlyThePrintedRowsOfTheKindsAsked) {
+  struct Case {
+    const char* cheques;
+    const char* receipts;
+    std::vector<std::string> left;
+    std::vector<std::int32_t> posted;
+  };
+  for (const Case& c :
+       {Case{"1", "0", {"0|C2", "1|R1", "1|R2"}, {35866, 35878}},
+        Case{"0", "1", {"0|C1", "0|C2", "1|R2"}, {35868, 35878}},
+        Case{"1", "1", {"0|C2", "1|R2"}, {35866, 35868, 35878}}}) {
+    SCOPED_TRACE(std::string(c.cheques) + c.receipts);
+    const ClearingCompany company;
+    {
+      ClearingCompany::Seeder s(company);
+      for (const auto& [type, ref, printed] : std::vector<std::tuple<int, const char*, int>>{
+               {0, "C1", 1}, {0, "C2", 0}, {1, "R1", 1}, {1, "R2", 0}})
+        s.Insert("QM0043", {{"REGTYPE", std::to_string(type)}, {"REFERENCE", ref},
+                            {"BANKCODE", "TDBANK"}, {"SWPRINTED", std::to_string(printed)}});
+      s.Insert("QM0053", {{"BANKCODE", "TDBANK"}, {"UNIQUIFIER", "1"}, {"SWPRINTED", "1"}});
+      s.Insert("QM0053", {{"BANKCODE", "TDBANK"}, {"UNIQUIFIER", "2"}, {"SWPRINTED", "0"}});
+    }
+    const auto run = Command(company, 1, {{"CLEARREG", "1"}, {"CLEARCHQ", c.cheques},
+                                          {"CLEARRCPT", c.receipts}});
+    ASSERT_TRUE(Done(run));
+    for (std::int32_t m : c.posted) EXPECT_TRUE(Posted(run, m)) << m;
+    EXPECT_EQ(company.Texts("SELECT REGTYPE || '|' || TRIM(REFERENCE) FROM QMREGR ORDER BY "
+                            "REGTYPE, REFERENCE"),
+              c.left);
+    EXPECT_EQ(company.Texts("SELECT UNIQUIFIER FROM QMRTRV"), std::vector<std::string>{"2"});
+    // Nothing printed is left: the second run says so.
+    const auto again = Command(company, 1, {{"CLEARREG", "1"}, {"CLEARCHQ", c.cheques},
+                                            {"CLEARRCPT", c.receipts}});
+    EXPECT_TRUE(Posted(again, c.cheques[0] == '1' ? 35867 : 35869));
+    EXPECT_TRUE(Posted(again, 35879));
+  }
+}
+
+// Posted and deleted batches up to the threshold go with their entries;
+// an open batch in the range and a posted one beyond it stay.
+TEST(ClearingAuditLists, PostedAndDeletedBatchesUpToTheThresholdGo) {
+  const ClearingCompany company;
+  {
+    ClearingCompany::Seeder s(company);
+    for (const auto& [id, status] : std::vector<std::pair<const char*, int>>{
+             {"000001", 3}, {"000002", 2}, {"000003", 0}, {"000011", 3}}) {
+      s.Insert("QM0009", {{"BATCHID", id}, {"BANKCODE", "TDBANK"},
+                          {"STATUS", std::to_string(status)}});
+      s.Insert("QM0010", {{"BATCHID", id}, {"ENTRYNO", "00001"}});
+    }
+  }
+  const auto run = Command(company, 1, {{"CLEARBATCH", "1"}, {"THRBATCHID", "000010"}});
+  ASSERT_TRUE(Done(run));
+  EXPECT_TRUE(Posted(run, 35876));
+  EXPECT_EQ(company.Texts("SELECT TRIM(BATCHID) FROM QMBCTL ORDER BY BATCHID"),
+            (std::vector<std::string>{"000003", "000011"}));
+  EXPECT_EQ(company.Texts("SELECT TRIM(BATCHID) FROM QMBTHD ORDER BY BATCHID"),
+            (std::vector<std::string>{"000003", "000011"}));
+  // A threshold that names nothing: nothing goes, and the list says so.
+  const auto none = Command(company, 1, {{"CLEARBATCH", "1"}, {"THRBATCHID", "\"0\\"}});
+  ASSERT_TRUE(Done(none));
+  EXPECT_TRUE(Posted(none, 35877));
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL"), 2);
+}
+
+// The numbering restarts only when nothing uses it.
+TEST(ClearingAuditLists, NumbersRestartOnlyWhenNothingUsesThem) {
+  const ClearingCompany company;
+  const char* numbers = "SELECT NBTCHNUM || '|' || NPSTSEQN FROM QMOPTIO";
+  company.Sql("UPDATE QMOPTIO SET NBTCHNUM = 12, NPSTSEQN = 34");
+  {
+    ClearingCompany::Seeder s(company);
+    s.Insert("QM0009", {{"BATCHID", "000004"}, {"BANKCODE", "TDBANK"}, {"STATUS", "0"}});
+    s.Insert("QM0041", {{"POSTSEQ", "2"}, {"POSTENTRY", "1"}});
+  }
+  const std::vector<std::string> held = company.Texts(numbers);
+  const auto refused = Command(company, 1, {{"RESETBATCH", "1"}, {"RESETPJNL", "1"}});
+  ASSERT_TRUE(Done(refused));
+  EXPECT_TRUE(Posted(refused, 35886));
+  EXPECT_TRUE(Posted(refused, 35884));
+  EXPECT_EQ(company.Texts(numbers), held);
+
+  company.Sql("DELETE FROM QMBCTL; DELETE FROM QMPERR");
+  const auto restarted = Command(company, 1, {{"RESETBATCH", "1"}, {"RESETPJNL", "1"}});
+  ASSERT_TRUE(Done(restarted));
+  EXPECT_TRUE(Posted(restarted, 35885));
+  EXPECT_TRUE(Posted(restarted, 35883));
+  EXPECT_EQ(company.Texts(numbers), std::vector<std::string>{"1|1"});
+}
+
+// ---- Commands 5 to 9: marking printed ----
+
+// A range marks the rows in it with the session date; a reversed range
+// marks nothing; bank ranges are values (a quote or backslash matches
+// only itself).
+TEST(ClearingMarks, RangesMarkTheirRowsAndReversedRangesNothing) {
+  const ClearingCompany company;
+  {
+    ClearingCompany::Seeder s(company);
+    for (int seq : {3, 6, 9}) {
+      const std::string n = std::to_string(seq);
+      s.Insert("QM0034", {{"BSEQUENCE", n}});
+      s.Insert("QM0028", {{"POSTSEQ", n}, {"POSTENTRY", "1"}});
+      s.Insert("QM0041", {{"POSTSEQ", n}, {"POSTENTRY", "1"}});
+    }
+    for (const char* bank : {"TDBANK", "USBANK"}) {
+      s.Insert("QM0043", {{"REGTYPE", "0"}, {"REFERENCE", bank}, {"BANKCODE", bank}});
+      s.Insert("QM0053", {{"BANKCODE", bank}, {"UNIQUIFIER", "1"}});
+    }
+  }
+  struct Case {
+    int command;
+    Puts puts;
+    const char* table;
+    const char* key;
+    std::vector<std::string> marked;
+    bool refused = false;  // a bank code no bank has
+  };
+  const Case cases[] = {
+      {5, {{"THRPJNLSEQ", "9"}, {"THRPERRSEQ", "3"}}, "QMGLCO", "BSEQUENCE", {}},
+      {6, {{"THRPJNLSEQ", "9"}, {"THRPERRSEQ", "3"}}, "QMPJHD", "POSTSEQ", {}},
+      {7, {{"THRPJNLSEQ", "9"}, {"THRPERRSEQ", "3"}}, "QMPERR", "POSTSEQ", {}},
+      {8, {{"BANKFROM", "TDBANK\""}, {"BANKTO", "TDBANK\\"}}, "QMREGR", "TRIM(BANKCODE)", {},
+       true},
+      {5, {{"THRPJNLSEQ", "4"}, {"THRPERRSEQ", "9"}}, "QMGLCO", "BSEQUENCE", {"6", "9"}},
+      {6, {{"THRPJNLSEQ", "3"}, {"THRPERRSEQ", "6"}}, "QMPJHD", "POSTSEQ", {"3", "6"}},
+      {7, {{"THRPJNLSEQ", "6"}, {"THRPERRSEQ", "6"}}, "QMPERR", "POSTSEQ", {"6"}},
+      {8, {{"BANKFROM", "TDBANK"}, {"BANKTO", "TDBANK"}, {"CLEARREG", "0"}}, "QMREGR", "TRIM(BANKCODE)",
+       {"TDBANK"}},
+      {9, {{"BANKFROM", "USBANK"}, {"BANKTO", "USBANK"}}, "QMRTRV", "TRIM(BANKCODE)", {"USBANK"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const std::string table = c.table;
+    company.Sql("UPDATE " + table + " SET SWPRINTED = 0, DATEPRINT = 0");
+    const auto run = Command(company, c.command, c.puts);
+    if (c.refused)
+      EXPECT_TRUE(Posted(run, 37363));
+    else
+      ASSERT_TRUE(Done(run));
+    EXPECT_EQ(company.Texts(std::string("SELECT ") + c.key + " FROM " + table +
+                            " WHERE SWPRINTED = 1 AND DATEPRINT = 20260302 ORDER BY 1"),
+              c.marked);
+  }
+}
+
+// ---- Locks (commands 10 to 15) ----
+
+// Command 10 holds a bank for its session: another process's command 10
+// on the same bank answers 1000 until the holder's command 11.
+TEST(ClearingLocks, ABankIsHeldByOneProcessAtATime) {
+  const ClearingCompany company;
+  int ready[2], release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    char held = '0';
+    {
+      auto on = company.SignOn();
+      host::client::View v;
+      if (on->client.Open("QM0092", &v).ok() && v.Put("BANKCODE", "TDBANK").ok() &&
+          v.Put("PROCESSCMD", "10").ok() && v.Run(QM_OP_PROCESS).ok())
+        held = '1';
+      (void)!::write(ready[1], &held, 1);
+      char go = 0;
+      (void)!::read(release[0], &go, 1);
+      v.Put("PROCESSCMD", "11");
+      v.Run(QM_OP_PROCESS);
+      (void)!::write(ready[1], &held, 1);
+      (void)!::read(release[0], &go, 1);
+      v.Close();
+    }
+    ::_exit(0);
+  }
+  char held = 0;
+  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  EXPECT_EQ(held, '1');
+  const Puts bank{{"BANKCODE", "TDBANK"}};
+  EXPECT_EQ(Command(company, 10, bank).status, 1000);
+  EXPECT_TRUE(Done(Command(company, 10, {{"BANKCODE", "USBANK"}})));
+  (void)!::write(release[1], "x", 1);
+  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  EXPECT_TRUE(Done(Command(company, 10, bank)));
+  (void)!::write(release[1], "x", 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+}
+
+// "QMCLRE" and "QMPOST": a session that does not hold the lock cannot give
+// it back (1000), and the holder keeps it.
+TEST(ClearingLocks, OnlyTheHolderGivesALockBack) {
+  const ClearingCompany company;
+  for (const auto& [take, give] : {std::pair{12, 13}, std::pair{14, 15}}) {
+    SCOPED_TRACE(take);
+    auto holder = company.SignOn(), other = company.SignOn();
+    host::client::View h, o;
+    ASSERT_TRUE(Done(holder->client.Open("QM0092", &h)));
+    ASSERT_TRUE(Done(other->client.Open("QM0092", &o)));
+    const auto run = [](host::client::View& v, int command) {
+      EXPECT_TRUE(v.Put("PROCESSCMD", std::to_string(command)).ok());
+      return v.Run(QM_OP_PROCESS).status;
+    };
+    EXPECT_EQ(run(h, take), 0);
+    EXPECT_EQ(run(o, give), 1000);
+    EXPECT_EQ(run(o, take), 1000) << "the holder keeps it";
+    EXPECT_EQ(run(h, give), 0);
+    EXPECT_EQ(run(o, take), 0);
+    EXPECT_EQ(run(o, give), 0);
+    h.Close();
+    o.Close();
+  }
+}
+
+// An unknown bank is refused with 37363 and the record keeps its bank.
+TEST(ClearingBanks, AnUnknownBankIsRefusedAndTheBankKept) {
+  const ClearingCompany company;
+  auto on = company.SignOn();
+  host::client::View v;
+  ASSERT_TRUE(Done(on->client.Open("QM0092", &v)));
+  ASSERT_TRUE(Done(v.Put("BANKCODE", "TDBANK")));
+  std::string name;
+  ASSERT_TRUE(Done(v.Get("BANKNAME", &name)));
+  EXPECT_FALSE(name.empty());
+  for (const char* field : {"BANKCODE", "BANKFROM", "BANKTO"}) {
+    SCOPED_TRACE(field);
+    ASSERT_TRUE(Done(v.Put(field, "TDBANK")));
+    const auto refused = v.Put(field, "NO\"BANK");
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(Posted(refused, 37363));
+    std::string kept;
+    ASSERT_TRUE(Done(v.Get(field, &kept)));
+    EXPECT_EQ(kept, "TDBANK");
+  }
+  v.Close();
 }
 
 }  // namespace

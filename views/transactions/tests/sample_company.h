@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +22,17 @@
 #include "host/testing/temp_dir.h"
 
 namespace qm::transactions::testing {
+
+// Runs `sql` on the company file itself (what no view would do).
+inline void RunSql(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+      << (error != nullptr ? error : "");
+  sqlite3_free(error);
+  sqlite3_close_v2(db);
+}
 
 class SampleCompany {
  public:
@@ -48,6 +60,7 @@ class SampleCompany {
         host::core::Date{20260302});
   }
 
+  void Sql(const std::string& sql) const { RunSql(path_, sql); }
   // The first value of `sql` as a number (-1: none).
   std::int64_t Count(const std::string& sql) const {
     std::unique_ptr<host::db::Database> db;
