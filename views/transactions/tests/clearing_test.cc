@@ -517,6 +517,25 @@ TEST(ClearingAuditLists, NumbersRestartOnlyWhenNothingUsesThem) {
   EXPECT_EQ(company.Texts(numbers), std::vector<std::string>{"1|1"});
 }
 
+// While another session holds the options counter lock, the restart waits
+// the framework's bound, then gives up with an error naming the lock, and
+// the number stays.
+TEST(ClearingAuditLists, ARestartGivesUpWhileAnotherSessionNumbers) {
+  const ClearingCompany company;
+  company.Sql("UPDATE QMOPTIO SET NBTCHNUM = 12");
+  auto other = company.SignOn();
+  using namespace std::string_literals;
+  ASSERT_EQ(other->on->session().locks()->Lock("SAMLTDQM_OPTIONS\0\0\0\0"s), 0);
+  const auto run = Command(company, 1, {{"RESETBATCH", "1"}});
+  EXPECT_EQ(run.status, 1000);
+  bool named = false;
+  for (const std::string& line : host::client::OutcomeLines(run))
+    named = named || line.find("QM_OPTIONS") != std::string::npos;
+  EXPECT_TRUE(named);
+  EXPECT_FALSE(Posted(run, 35885));
+  EXPECT_EQ(company.Count("SELECT NBTCHNUM FROM QMOPTIO"), 12);
+}
+
 // ---- Commands 5 to 9: marking printed ----
 
 // A range marks the rows in it with the session date; a reversed range
