@@ -66,8 +66,6 @@ Status Abandon(Instance& in) {
 
 namespace {
 
-constexpr std::int32_t kBankMissing = 37363, kBankRefused = 37364;
-constexpr Status kSecurityRefused = 9001;
 constexpr int kCodeSize = 12;
 
 // The roto IDs by slot, and the names messages 35880 and 35881 show.
@@ -167,14 +165,7 @@ int ValidBankCode(Instance& in, std::int32_t, const std::uint8_t* value) {
   if (in.InMode(kModeNoChecks)) return 1;
   const std::string code = host::core::TextGet(value, kCodeSize);
   if (code.empty()) return 1;
-  const Status s = ReadBank(in, code);
-  if (!IsError(s)) return 1;
-  if (s == kSecurityRefused)
-    ErrPost(in, kBankRefused, MessageArg::Text(UserId(in)), MessageArg::Text(code));
-  else
-    ErrPost(in, kBankMissing, MessageArg::Text(code));
-  PendingOf(in) = Merge(PendingOf(in), vs::kInvalidValue);
-  return 0;
+  return BankCodeChecked(in, code, ReadBank(in, code));
 }
 
 constexpr std::array<FieldEntry, kLastField + 1> MakeFields() {
