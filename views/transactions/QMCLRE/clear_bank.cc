@@ -288,8 +288,10 @@ bool ReadHeader(const ViewRecord& h, const std::string& code, const TransactionK
   return !read.failed();
 }
 
-// Writes what the views keep until Post: the rows below a line sit in a
-// second level that their own Post merges into the first.
+// Writes what the history line views keep until Post (the views of the
+// rows below a line keep them in a second level that their own Post merges
+// into the first). Deletes by filter and the headers' own steps go to the
+// tables at once.
 Status PostWritten(Instance& in, std::initializer_list<int> slots) {
   Status s = 0;
   for (int slot : slots) {
@@ -321,10 +323,8 @@ Status Move(Instance& in, const std::string& code) {
     if (keep) ch.Then([&] { return CopyToHistory(in, code, k); });
     ch.Then([&] { return DeleteTransaction(in, code, k, !keep); })
         .Then([&] {
-          return PostWritten(in, {kHsHeader, kHsDetail, kHsSubDetail, kHsAdjustment, kHsJobCost,
-                                  kHsHeaderValues, kHsDetailValues, kHsLinks, kHsAudit,
-                                  kTrDetail, kTrSubDetail, kTrAdjustment, kTrJobCost,
-                                  kTrHeaderValues, kTrDetailValues, kTrLinks, kTrAudit});
+          return PostWritten(in, {kHsDetail, kHsSubDetail, kHsAdjustment, kHsJobCost,
+                                  kHsHeaderValues, kHsDetailValues});
         });
     if (ch.failed()) return ch.status();
     ++st.moved;
@@ -360,10 +360,7 @@ Status Purge(Instance& in, const std::string& code) {
     for (int slot : {kHsAdjustment, kHsSubDetail, kHsJobCost, kHsDetailValues, kHsDetail,
                      kHsHeaderValues})
       ch.Then([&] { return SvFilterDelete(Rec(in, slot).view(), of_header.c_str(), 0); });
-    ch.Run(SvDelete, h).Then([&] {
-      return PostWritten(in, {kHsHeader, kHsDetail, kHsSubDetail, kHsAdjustment, kHsJobCost,
-                              kHsHeaderValues, kHsDetailValues, kHsLinks, kHsAudit});
-    });
+    ch.Run(SvDelete, h);
     if (ch.failed()) return ch.status();
     ++st.purged;
     SetFieldInt16(in, FROMWEB, static_cast<std::int16_t>(FieldInt16(in, FROMWEB) + 1));
