@@ -411,9 +411,17 @@ void Link(Instance& in) {
     while (!IsError(s) && SvFetch(lines) == 0)
       reversed.push_back({l.I32(dt::REVUNIQ), u, l.Text(dt::RVDETAILNO)});
   }
-  SvOrder(lines, 0);
   for (const Reversed& r : reversed) {
-    const std::string by_header = bank + " AND UNIQUIFIER = " + std::to_string(r.original);
+    // The reversed header by its whole key: its reference is read from one
+    // of its lines (their key 4 leads with the bank and the uniquifier), so
+    // that the lookup does not walk every header of the bank. A transaction
+    // without lines is looked for by bank and uniquifier alone.
+    const std::string of_original = bank + " AND UNIQUIFIER = " + std::to_string(r.original);
+    std::string by_header = of_original;
+    if (!IsError(SvOrder(lines, 4)) && !IsError(SvBrowse(lines, of_original.c_str(), 1)) &&
+        SvFetch(lines) == 0)
+      by_header = LinesFilter(st.bank, l.Raw(dt::REFERENCE), r.original);
+    SvOrder(lines, 0);
     if (IsError(SvBrowse(headers, by_header.c_str(), 1)) || SvFetch(headers) != 0) {
       SessionTrace(in, "UpdateREVUNIQ - Cannot locate original transaction header in QMTRHD.");
       continue;
@@ -539,7 +547,15 @@ Status Post(Instance& in) {
   }
   // After the commit: the G/L batch and the links.
   s = PostGlBatch(in);
+  // The links go to the disk in one transaction of their own rather than a
+  // commit per record; a record that cannot be linked is still reported and
+  // passed over, the others kept.
+  const bool linking = !IsError(TransactionBegin(in));
   Link(in);
+  if (linking && IsError(TransactionCommit(in))) {
+    SessionTrace(in, "UpdateREVUNIQ - Cannot commit the links.");
+    TransactionRollback(in);
+  }
   st.marked = 0;
   st.marked_total = Decimal();
   return finish(s);
