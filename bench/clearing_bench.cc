@@ -32,6 +32,7 @@
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 #include "cash_book_setup.h"
+#include "plain_sqlite.h"
 #include "ratio_reporter.h"
 
 namespace {
@@ -42,14 +43,9 @@ using host::client::View;
 constexpr int kReceipts = 10000;
 
 using qm::bench::Check;
-
-void Exec(sqlite3* db, const std::string& sql) {
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-    std::fprintf(stderr, "clearing_bench: %s\n  %s\n", error != nullptr ? error : "", sql.c_str());
-    std::abort();
-  }
-}
+using qm::bench::Columns;
+using qm::bench::Exec;
+using qm::bench::Statement;
 
 std::unique_ptr<host::testing::SignedOn> SignOn(const std::string& path) {
   return host::testing::SignOnTo(
@@ -64,18 +60,8 @@ const char* const kReference = "CAST(substr('B' || n || '            ', 1, 12) A
 // Copies the one row of `table` to rows 2 to kReceipts, the columns in
 // `changed` taking their expressions of n.
 void CopyRows(sqlite3* db, const char* table, const std::map<std::string, std::string>& changed) {
-  std::vector<std::string> columns;
-  sqlite3_stmt* st = nullptr;
-  Check(sqlite3_prepare_v2(db, ("SELECT name FROM pragma_table_info('" + std::string(table) + "')")
-                                   .c_str(),
-                           -1, &st, nullptr) == SQLITE_OK,
-        "columns");
-  while (sqlite3_step(st) == SQLITE_ROW)
-    columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-  sqlite3_finalize(st);
   std::string names, values;
-  for (const std::string& c : columns) {
-    if (c == "host_row_id") continue;
+  for (const std::string& c : Columns(db, table)) {
     const auto at = changed.find(c);
     names += (names.empty() ? "\"" : ", \"") + c + "\"";
     values += (values.empty() ? "" : ", ") + (at != changed.end() ? at->second : "\"" + c + "\"");
@@ -164,18 +150,6 @@ void BM_Clearing(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-
-struct Statement {
-  sqlite3_stmt* st = nullptr;
-  Statement(sqlite3* db, const char* sql) {
-    Check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK, sql);
-  }
-  ~Statement() { sqlite3_finalize(st); }
-  void Run() {
-    Check(sqlite3_step(st) == SQLITE_DONE, "step");
-    sqlite3_reset(st);
-  }
-};
 
 void BM_PlainSqlite(benchmark::State& state) {
   Company& company = qm::bench::TheCompany<Company>();

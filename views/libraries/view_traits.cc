@@ -450,7 +450,7 @@ constexpr ViewTraits kRows[] = {
      .routines = kGetWithoutStoredBlock,
      .process = {2, 6, {kNoCommand, kNoCommand}, 4, ProcessPut::kWithoutUndo},
      .meter = {0, 0, kWithPosition}},
-    {.roto_id = "QM0092", .table = "QMCLRE", .planned = true,
+    {.roto_id = "QM0092", .table = "QMCLRE",
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kProcessHook | kPlainSlots |
             kAllPlain | kAttribsNoLinks, .loaders = SessionLoaders::kAll, .slots = 45,
      .routines = kGetWithoutStoredBlock | kSubviewKeyRead,

@@ -55,28 +55,25 @@ namespace ui = host::ui;
 namespace desk = host::desktop;
 using ui::Value;
 
-// The test registry's line for the clearing process view's stand-in alone
-// (the test registry also holds stand-ins of other shipped roto IDs), and the
-// same stand-in as the Common Services views CS0001 and CS0003, which the
-// view access wrapper opens through different links.
+// The clearing process view QM0092 (served by the shipped registry) also
+// as the Common Services views CS0001 and CS0003, which the view access
+// wrapper opens through different links.
 void RegisterClearingView() {
   static bool done = false;
   if (done) return;
   done = true;
-  // Beside the test registry: its lines name their libraries relative to it.
-  // The name is this process's own, and the file goes once it is read: test
-  // processes run side by side, and one truncating a shared file while
-  // another reads it left the other without QM0092.
-  const std::string registry = QM_TEST_REGISTRY;
-  const std::string path = registry.substr(0, registry.rfind('/') + 1) + "screens-clearing." +
-                           std::to_string(getpid()) + ".registry";
-  std::ifstream in(registry);
+  // Beside the registries: their lines name their libraries relative to
+  // them. The name is this process's own, and the file goes once it is
+  // read: test processes run side by side, and one truncating a shared file
+  // while another reads it left the other without the aliases.
+  const std::string test_registry = QM_TEST_REGISTRY;
+  const std::string dir = test_registry.substr(0, test_registry.rfind('/') + 1);
+  const std::string path = dir + "screens-clearing." + std::to_string(getpid()) + ".registry";
+  std::ifstream in(dir + "views.registry");
   std::ofstream out(path);
   for (std::string line; std::getline(in, line);)
-    if (line.rfind("QM0092 ", 0) == 0) {
-      out << line << '\n';
+    if (line.rfind("QM0092 ", 0) == 0)
       for (const char* id : {"CS0001 CS", "CS0003 CS"}) out << id << line.substr(9) << '\n';
-    }
   out.close();
   const int added = host::runtime::AddRegistryFile(path);
   std::remove(path.c_str());
@@ -539,19 +536,19 @@ TEST_F(ViewAccessTest, EntriesAreTakenLowestFirstAndCX0000TakesNone) {
   // In lower case it is a view name like any other (none serves it).
   EXPECT_EQ(a.ViewOpen("CX0000", "cx"), 0);
   EXPECT_EQ(a.failure_label(), "ViewOpen");
-  // The answer is the field count less one (QM0092 here has two fields).
-  EXPECT_EQ(a.ViewOpen("QM0092", "QM"), 1);
-  EXPECT_EQ(b.ViewOpen("QM0092", "QM"), 1);
+  // The answer is the field count less one (QM0092 has 26 fields).
+  EXPECT_EQ(a.ViewOpen("QM0092", "QM"), 25);
+  EXPECT_EQ(b.ViewOpen("QM0092", "QM"), 25);
   EXPECT_EQ(a.xApiViewIndex, 0);
   EXPECT_EQ(b.xApiViewIndex, 1);
   a.ViewClose();
-  EXPECT_EQ(c.ViewOpen("QM0092", "QM"), 1);
+  EXPECT_EQ(c.ViewOpen("QM0092", "QM"), 25);
   EXPECT_EQ(c.xApiViewIndex, 0);
   // A full table answers 0.
   std::vector<std::unique_ptr<ViewAccess>> more;
   for (int i = 2; i < ViewTable::kEntries; ++i) {
     more.push_back(std::make_unique<ViewAccess>(d_.services()));
-    ASSERT_EQ(more.back()->ViewOpen("QM0092", "QM"), 1) << i;
+    ASSERT_EQ(more.back()->ViewOpen("QM0092", "QM"), 25) << i;
   }
   EXPECT_EQ(a.ViewOpen("QM0092", "QM"), 0);
   EXPECT_EQ(a.failure_label(), "ViewOpen");
@@ -598,8 +595,8 @@ TEST_F(ViewAccessTest, EachViewsLinkAndWhatItsFieldCountAnswers) {
     bool company_link;
   };
   const Case cases[] = {
-      {"CS0001", "CS", 1, true},
-      {"CS0003", "CS", 1, false},
+      {"CS0001", "CS", 25, true},
+      {"CS0003", "CS", 25, false},
       {"QM0097", "QM", 0, true},  // one field: 0, though it opened
       {"AP0025", "AP", 9, true},
   };

@@ -45,7 +45,8 @@ class SampleCommand : public ::testing::Test {
 // a private directory): the sample company loads, the show and setup scripts
 // run on it, the wizard script on a fresh one; then its batch is made and
 // posted, each transaction printed with its own lines, and the run's
-// process-log entry ends with what it posted. The scripts run brief: values
+// process-log entry ends with what it posted; last the bank is reconciled
+// and cleared to history. The scripts run brief: values
 // and messages, no operation or trace lines.
 TEST_F(SampleCommand, TheReadmeDemoLoadsTheSampleAndRunsItsScripts) {
   fs::create_directory_symlink(fs::path(QM_PROGRAM).parent_path(), dir_ / "bin");
@@ -55,7 +56,8 @@ TEST_F(SampleCommand, TheReadmeDemoLoadsTheSampleAndRunsItsScripts) {
   // The output of each script ends at its summary line.
   std::vector<std::string> parts;
   std::size_t from = 0;
-  for (const char* script : {"show.qms", "setup.qms", "wizard.qms", "batch.qms", "post.qms"}) {
+  for (const char* script :
+       {"show.qms", "setup.qms", "wizard.qms", "batch.qms", "post.qms", "clear.qms"}) {
     const std::size_t summary = demo.output.find("modules/sample/" + std::string(script) + ": ", from);
     ASSERT_NE(summary, std::string::npos) << script << "\n" << demo.output;
     parts.push_back(demo.output.substr(from, summary - from));
@@ -87,8 +89,13 @@ TEST_F(SampleCommand, TheReadmeDemoLoadsTheSampleAndRunsItsScripts) {
        {"message QM 37965: 1 batch was posted with posting sequence 1.",
         "t.REFERENCE =         1001\n", "t.BANKAMOUNT = -75.500\n", "g.ACCOUNT = 1020\n",
         "b.BALCURRENT = 174.500\n", "c.STATUS = 3\n"}},
-      // The run's log entry, ended with what it posted.
-      {parts[5], {"\tQMPOST\tSAMLTD\tcompleted\t1 batch was posted with posting sequence 1.\n"}},
+      // The run's log entry, ended with what it posted; then the bank
+      // reconciled and cleared: both transactions in history, each with its
+      // clearing audit row, and their sum in the opening balance.
+      {parts[5],
+       {"\tQMPOST\tSAMLTD\tcompleted\t1 batch was posted with posting sequence 1.\n",
+        "c.WRKBANKBAL = 174.500\n", "h.REFERENCE =         1002\n", "h.NEXTAUDCNT = 3\n",
+        "b.BALOPENING = 174.500\n"}},
   };
   for (const auto& c : checks)
     for (const std::string& line : c.lines)

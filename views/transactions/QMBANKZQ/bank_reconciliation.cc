@@ -92,9 +92,6 @@ constexpr LibraryConstants kConstants{
     0, {kSlotNone, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
 
 constexpr int kCodeSize = 12;
-constexpr std::int32_t kBankMissing = 37363;
-constexpr std::int32_t kBankRefused = 37364;
-constexpr Status kSecurityRefused = 9001;
 
 void Trace(const Instance& in, std::string_view line) { TraceLine(in, line); }
 
@@ -118,14 +115,7 @@ int ValidBankCode(Instance& in, std::int32_t, const std::uint8_t* value) {
   const std::string code = host::core::TextGet(value, kCodeSize);
   if (code.empty()) return 1;
   QmViewHandle b;
-  const Status s = ReadBank(in, code, &b);
-  if (!IsError(s)) return 1;
-  if (s == kSecurityRefused)
-    ErrPost(in, kBankRefused, MessageArg::Text(UserId(in)), MessageArg::Text(code));
-  else
-    ErrPost(in, kBankMissing, MessageArg::Text(code));
-  PendingOf(in) = Merge(PendingOf(in), vs::kInvalidValue);
-  return 0;
+  return BankCodeChecked(in, code, ReadBank(in, code, &b));
 }
 
 // The bank's fields the record shows, with their size (same names in the

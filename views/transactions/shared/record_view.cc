@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/forms/process_form.h"
+#include "framework/message_posting.h"
 #include "framework/forms/single_block.h"
 #include "framework/session_block.h"
 #include "framework/slots.h"
@@ -151,6 +152,22 @@ framework::Hooks ShortPutProcessHooks(Status (*record_init)(Instance&),
   h.get = framework::ProcessGet;
   h.process = process;
   return h;
+}
+
+int BankCodeChecked(Instance& in, std::string_view code, Status read) {
+  if (!host::IsError(read)) return 1;
+  constexpr Status kSecurityRefused = 9001;
+  constexpr std::int32_t kBankMissing = 37363, kBankRefused = 37364;
+  using framework::MessageArg;
+  if (read == kSecurityRefused) {
+    const host::services::Session* s = framework::SessionOf(in);
+    framework::ErrPost(in, kBankRefused, MessageArg::Text(s != nullptr ? s->user_id() : ""),
+                       MessageArg::Text(code));
+  } else {
+    framework::ErrPost(in, kBankMissing, MessageArg::Text(code));
+  }
+  framework::PendingOf(in) = framework::Merge(framework::PendingOf(in), framework::vs::kInvalidValue);
+  return 0;
 }
 
 }  // namespace qm::transactions

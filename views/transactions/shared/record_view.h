@@ -144,4 +144,13 @@ Status RollupCountingLines(Instance& in, std::int32_t count_field, std::int32_t 
                            std::int32_t operation, std::int32_t own_field,
                            const std::uint8_t* old_value, const std::uint8_t* new_value);
 
+// ---- Bank codes ----
+
+// The answer of a bank code check to the bank view's read of `code`
+// (status `read`): 1 when it was read; else 0 after posting 37364 (the
+// session's user, the code) for a bank the user's bank security refuses
+// (9001), 37363 (the code) for any other failure, and marking the put
+// refused, so that the field keeps its value.
+int BankCodeChecked(Instance& in, std::string_view code, Status read);
+
 }  // namespace qm::transactions

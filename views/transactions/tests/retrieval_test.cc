@@ -20,6 +20,7 @@
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 #include "outcomes.h"
+#include "sample_company.h"
 
 namespace qm::transactions::retrieval_cases {
 namespace {
@@ -33,28 +34,10 @@ using outcomes::Posted;
 // One field put: name and text.
 using Puts = std::vector<std::pair<std::string, std::string>>;
 
-// The sample company set up (banks TDBANK and USBANK), dated 2 March 2026.
-class RetrievalCompany {
+// The sample company, with the rows the cases need.
+class RetrievalCompany : public testing::SampleCompany {
  public:
-  RetrievalCompany() {
-    ::unsetenv("QM_COMPANY");
-    ::unsetenv("QM_VIEW_REGISTRY");
-    const std::string qm = ShellQuote(QM_PROGRAM);
-    const auto made = Shell(qm + " company create " + ShellQuote(path_) + " --sample");
-    EXPECT_EQ(made.exit, 0) << made.output;
-    const auto setup = Shell(qm + " run " + ShellQuote(std::string(QM_SOURCE_DIR) +
-                                                       "/modules/sample/setup.qms") +
-                             " --company " + ShellQuote(path_) + " --date 2026-03-02");
-    EXPECT_EQ(setup.exit, 0) << setup.output;
-  }
-  const std::string& path() const { return path_; }
-
-  std::unique_ptr<host::testing::SignedOn> SignOn() const {
-    return host::testing::SignOnTo(
-        path_, "ADMIN", true,
-        host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()),
-        host::core::Date{20260302});
-  }
+  RetrievalCompany() : SampleCompany("qm-retrieval") {}
   // Inserts one row of `roto` with the fields put (no verification).
   void Insert(const std::string& roto, const Puts& puts, bool update = false) const {
     Seeder(*this).Insert(roto, puts, update);
@@ -76,29 +59,6 @@ class RetrievalCompany {
     std::unique_ptr<host::testing::SignedOn> on_;
     std::map<std::string, host::client::View> views_;
   };
-  std::int64_t Count(const std::string& sql) const {
-    std::unique_ptr<host::db::Database> db;
-    if (host::db::Database::Open(path_, &db) != 0) return -1;
-    host::db::QueryValue v;
-    if (host::db::QueryFirstValue(*db, sql, {}, &v) != 0) return -1;
-    const auto* n = std::get_if<std::int64_t>(&v);
-    return n != nullptr ? *n : -1;
-  }
-  std::vector<std::string> Texts(const std::string& sql) const {
-    std::unique_ptr<host::db::Database> db;
-    std::vector<std::string> out;
-    if (host::db::Database::Open(path_, &db) != 0) return out;
-    std::unique_ptr<host::db::Query> q;
-    if (host::db::Query::Open(*db, sql, {}, &q) != 0) return out;
-    while (q->Next() == 0) {
-      const host::db::QueryValue v = q->Value(0);
-      if (const auto* t = std::get_if<std::string>(&v)) out.push_back(*t);
-      else if (const auto* n = std::get_if<std::int64_t>(&v)) out.push_back(std::to_string(*n));
-      else out.emplace_back();
-    }
-    return out;
-  }
-
   // A posted A/P payment batch `batch` of `bank` from application `app`
   // with one payment per vendor, each with its Bank Services line (serial
   // 100 + entry) unless `without_line` names the entry.
@@ -141,9 +101,6 @@ class RetrievalCompany {
                       {"TEXTPAYOR", "Customer 1100"}, {"SRCECURN", "CAD"},
                       {"RATETYPE", rate_type}, {"RATE", "1"}});
   }
- private:
-  host::testing::TempDir dir_{"qm-retrieval"};
-  std::string path_ = (dir_ / "company.db").string();
 };
 
 // Runs QM0063 over a ledger and ranges.

@@ -25,6 +25,7 @@
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 #include "outcomes.h"
+#include "sample_company.h"
 
 namespace qm::transactions {
 namespace {
@@ -127,15 +128,7 @@ class PostedCompany {
     return n != nullptr ? *n : -1;
   }
   // Runs `sql` on the company file itself (what no view would do).
-  void Sql(const std::string& sql) const {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
-        << (error != nullptr ? error : "");
-    sqlite3_free(error);
-    sqlite3_close_v2(db);
-  }
+  void Sql(const std::string& sql) const { testing::RunSql(path_, sql); }
 
  private:
   host::testing::TempDir dir_{"qm-reversal"};

@@ -1,0 +1,94 @@
+// The sample company set up as the README's walk-through leaves it (banks
+// TDBANK and USBANK), dated 2 March 2026, for the view tests of this folder
+// that drive their views in the test's own process; and the queries that
+// read what the views stored.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "host/db/database.h"
+#include "host/db/query.h"
+#include "host/meter/scripted_meter.h"
+#include "host/testing/company.h"
+#include "host/testing/shell.h"
+#include "host/testing/temp_dir.h"
+
+namespace qm::transactions::testing {
+
+// Runs `sql` on the company file itself (what no view would do).
+inline void RunSql(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+      << (error != nullptr ? error : "");
+  sqlite3_free(error);
+  sqlite3_close_v2(db);
+}
+
+class SampleCompany {
+ public:
+  explicit SampleCompany(const char* folder) : dir_(folder) {
+    using host::testing::Shell;
+    using host::testing::ShellQuote;
+    ::unsetenv("QM_COMPANY");
+    ::unsetenv("QM_VIEW_REGISTRY");
+    const std::string qm = ShellQuote(QM_PROGRAM);
+    const auto made = Shell(qm + " company create " + ShellQuote(path_) + " --sample");
+    EXPECT_EQ(made.exit, 0) << made.output;
+    const auto setup = Shell(qm + " run " + ShellQuote(std::string(QM_SOURCE_DIR) +
+                                                       "/modules/sample/setup.qms") +
+                             " --company " + ShellQuote(path_) + " --date 2026-03-02");
+    EXPECT_EQ(setup.exit, 0) << setup.output;
+  }
+  const std::string& path() const { return path_; }
+
+  // `user` signed on with the session date 2 March 2026 and meters that
+  // open and never cancel.
+  std::unique_ptr<host::testing::SignedOn> SignOn(const std::string& user = "ADMIN") const {
+    return host::testing::SignOnTo(
+        path_, user, true,
+        host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()),
+        host::core::Date{20260302});
+  }
+
+  void Sql(const std::string& sql) const { RunSql(path_, sql); }
+  // The first value of `sql` as a number (-1: none).
+  std::int64_t Count(const std::string& sql) const {
+    std::unique_ptr<host::db::Database> db;
+    if (host::db::Database::Open(path_, &db) != 0) return -1;
+    host::db::QueryValue v;
+    if (host::db::QueryFirstValue(*db, sql, {}, &v) != 0) return -1;
+    const auto* n = std::get_if<std::int64_t>(&v);
+    return n != nullptr ? *n : -1;
+  }
+  // The first column of every row of `sql` as text.
+  std::vector<std::string> Texts(const std::string& sql) const {
+    std::unique_ptr<host::db::Database> db;
+    std::vector<std::string> out;
+    if (host::db::Database::Open(path_, &db) != 0) return out;
+    std::unique_ptr<host::db::Query> q;
+    if (host::db::Query::Open(*db, sql, {}, &q) != 0) return out;
+    while (q->Next() == 0) {
+      const host::db::QueryValue v = q->Value(0);
+      if (const auto* t = std::get_if<std::string>(&v)) out.push_back(*t);
+      else if (const auto* n = std::get_if<std::int64_t>(&v)) out.push_back(std::to_string(*n));
+      else out.emplace_back();
+    }
+    return out;
+  }
+
+ private:
+  host::testing::TempDir dir_;
+  std::string path_ = (dir_ / "company.db").string();
+};
+
+}  // namespace qm::transactions::testing
