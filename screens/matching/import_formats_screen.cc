@@ -21,9 +21,9 @@ namespace {
 // Geometry in twips.
 constexpr double kFormatsWidth = 13200, kFormatsHeight = 9480;
 constexpr double kRow = 330, kInset = 150;
-constexpr double kHeaderTop = 540, kHeaderHeight = 5880;
+constexpr double kHeaderTop = 540, kHeaderHeight = 5640;
 constexpr double kLeftWidth = 4200, kRightLeft = 4440, kRightWidth = 8520;
-constexpr double kDetailTop = 6540, kDetailHeight = 2340;
+constexpr double kDetailTop = 6300, kDetailHeight = 2580;
 constexpr double kFormatsButtonTop = 9000;
 
 constexpr char kResetItem[] = "mnuFile_ResetNumbers";
@@ -55,15 +55,13 @@ struct HeaderFrame {
   std::vector<HeaderField> fields;
 };
 
+// Verify beside Fields and Lengths, General Options across the screen
+// below them.
 const std::vector<HeaderFrame>& HeaderFrames() {
   static const std::vector<HeaderFrame> frames = {
       {"frameVerify", kVerifyFrame, kMargin * 2, kHeaderTop + 240, kLeftWidth, 1,
        {{"CHKFMTSKIP"}, {"CHKFMTOFST"}, {"CHKFMTLEN"}, {"CHKFMTTYPE"},
         {"CHKFMTVALD", "fecQMZQBK_CHKFMTVALID"}}},
-      {"frameGeneral", kGeneralFrame, kMargin * 2, kHeaderTop + 2280, kLeftWidth, 1,
-       {{"HDRSTOSKIP", "fecQMZQDF_HDRSTOSKIP"}, {"BANKACCT"}, {"SWCHKDATE"}, {"SWRECTYPES"},
-        {"OFFIMPRECS"}, {"TRNRECTYPE"}, {"STARTTRAN1"}, {"ENDTRAN1"}, {"STARTTRAN2"},
-        {"ENDTRAN2"}}},
       {"frameFields", kFieldsFrame, kRightLeft, kHeaderTop + 240, kRightWidth, 3,
        {{"OFFDATE"},    {"LENDATE"},    {"FMTDATE"},    {"OFFAMOUNTD"}, {"LENAMOUNTD"},
         {"FMTAMOUNT"},  {"CREDITSIGN"}, {"OFFAMOUNTC"}, {"LENAMOUNTC"}, {"SWAMTSIGN"},
@@ -71,6 +69,11 @@ const std::vector<HeaderFrame>& HeaderFrames() {
         {"LENTRANS"},   {"FORMATTRAN"}, {"LENTRIMTRN"}, {"ENDTRAN3"},   {"OFFSTMTNO"},
         {"LENSTMTNO"},  {"OFFSIGN"},    {"LENSIGN"},    {"OFFBANKNO"},  {"LENBANKNO"},
         {"OFFSTMYEAR"}, {"LENSTMYEAR"}}},
+      {"frameGeneral", kGeneralFrame, kMargin * 2, kHeaderTop + 3780,
+       kRightLeft + kRightWidth - kMargin * 2, 3,
+       {{"HDRSTOSKIP", "fecQMZQDF_HDRSTOSKIP"}, {"BANKACCT"}, {"SWCHKDATE"}, {"SWRECTYPES"},
+        {"OFFIMPRECS"}, {"TRNRECTYPE"}, {"STARTTRAN1"}, {"ENDTRAN1"}, {"STARTTRAN2"},
+        {"ENDTRAN2"}}},
   };
   return frames;
 }
@@ -151,6 +154,7 @@ void ImportFormatsScreen::Build() {
   auto& number = f.Make<ui::FieldEditControl>("fecQMZQBK_BANKNO", ui::kNoIndex, nullptr);
   number.Bind(sources_.formats, kBankNo);
   number.set_label_width(1500);
+  number.ShowButtons(true, false);
   number.Move(kMargin, kMargin, 3000, kRowHeight);
   // A number the view refuses leaves the screen as it was.
   number.On(ui::events::kError, [this](ui::Event&) { messages().ClearErrors(); });
@@ -163,6 +167,7 @@ void ImportFormatsScreen::Build() {
   auto& name = f.Make<ui::FieldEditControl>("fecQMZQBK_FMTNAME", ui::kNoIndex, nullptr);
   name.Bind(sources_.formats, kFormatName);
   name.set_label_width(0.1);
+  name.ShowButtons(false, false);
   name.Move(3300, kMargin, 6000, kRowHeight);
   name.Set(ui::props::kEnabled, false);
 
@@ -177,13 +182,16 @@ void ImportFormatsScreen::Build() {
       const HeaderField& hf = frame.fields[i];
       auto& fe = f.Make<ui::FieldEditControl>(ControlOf(hf), ui::kNoIndex, &box);
       fe.Bind(sources_.formats, hf.field);
-      fe.set_label_width(column_width * 0.58);
+      // Positions and lengths are short numbers: the caption takes the room.
+      fe.set_label_width(column_width - 1050);
+      const std::string field = hf.field;
+      const bool code_range = field.rfind("STARTTRAN", 0) == 0 || field.rfind("ENDTRAN", 0) == 0;
+      fe.ShowButtons(code_range, false);
       const int col = static_cast<int>(i) / rows, row = static_cast<int>(i) % rows;
       fe.Move(frame.left + kInset + col * column_width, frame.top + 2 * kInset + row * kRow,
               column_width - 90, kRowHeight);
       fe.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
-      const std::string field = hf.field;
-      if (field.rfind("STARTTRAN", 0) == 0 || field.rfind("ENDTRAN", 0) == 0) {
+      if (code_range) {
         fe.On(ui::events::kButtonClick, [this, control_name = ControlOf(hf)](ui::Event& e) {
           if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
           auto& c = static_cast<ui::FieldEditControl&>(control().Item(control_name));
@@ -406,7 +414,7 @@ void ImportFormatsScreen::Prepare() {
     Enable("frameVerify", false);
     Enable("frameGeneral", false);
     Enable("frameFields", true);
-    for (const HeaderField& hf : HeaderFrames()[2].fields)
+    for (const HeaderField& hf : HeaderFrames()[1].fields)
       Enable(ControlOf(hf), std::string(hf.field) == "FMTDATE");
     for (const char* item : {"mnuFile_Export", "popmnuFile_Export", "mnuFile_Import",
                              "popmnuFile_Import", kResetItem, "mnuFile_Print", "popmnuFile_Print",
@@ -577,6 +585,7 @@ void ImportFormatsScreen::BuildDialog() {
     auto& fe = d.Make<ui::FieldEditControl>(DialogControl(name), ui::kNoIndex, container);
     fe.Bind(sources_.details, name);
     fe.set_label_width(2400);
+    fe.ShowButtons(false, false);
     fe.Move(left, top, kColumn - 300, kRowHeight);
     fe.Set(ui::props::kCaption, fe.FieldDescription());
     fe.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });

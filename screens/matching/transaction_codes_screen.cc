@@ -47,6 +47,7 @@ void TransactionCodesScreen::Build() {
   auto& number = f.Make<ui::FieldEditControl>(kNumber, ui::kNoIndex, nullptr);
   number.Bind(sources_.formats, kBankNo);
   number.set_label_width(1500);
+  number.ShowButtons(true, false);
   number.Move(kMargin, kMargin, 3000, kRowHeight);
   number.On(ui::events::kError, [this](ui::Event&) { messages().ClearErrors(); });
   number.On(ui::events::kButtonClick, [this](ui::Event& e) {
