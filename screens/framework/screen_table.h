@@ -91,6 +91,16 @@ struct ScreenRow {
   // "Accpac" + program ID + "UICtrl" is the class name; the control's name
   // is the deliverable's + "UICtrl".
   std::string ControlName() const { return std::string(deliverable) + "UICtrl"; }
+  // The ID the desktop opens the screen by: the deliverable without
+  // "Accpac", in capitals. It is the program ID except for the screens that
+  // run as another program (Accpacqm6201 runs as QM6202).
+  std::string LaunchID() const {
+    std::string id;
+    for (const char* p = deliverable + 6; *p != '\0'; ++p) {
+      id += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    }
+    return id;
+  }
   // "ACCPAC" + program ID in capitals: the customization profiles' key.
   std::string ScreenKey() const {
     std::string key = "ACCPAC";
@@ -125,6 +135,17 @@ std::unique_ptr<host::desktop::HostedScreen> MakeReconciliationScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
 }  // namespace screens::reconciliation
+namespace screens::matching {
+std::unique_ptr<host::desktop::HostedScreen> MakeImportFormatsScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeBankFormatsScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeTransactionCodesScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
+}  // namespace screens::matching
 
 namespace screens::framework {
 

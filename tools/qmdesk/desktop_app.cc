@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "host/meter/desktop_meter.h"
 #include "host/report/report.h"
 #include "host/ui/form.h"
 #include "screen_table.h"
@@ -23,7 +24,7 @@ std::vector<ScreenEntry> BuiltScreens(const host::services::LanguageLibraries& l
     if (row.make == nullptr) continue;
     const screens::framework::ScreenRow* r = &row;
     const host::services::LanguageLibraries* l = &libraries;
-    built.push_back({row.program_id, row.fallback_title,
+    built.push_back({row.LaunchID(), row.fallback_title,
                      [r, l](ui::Desktop& desktop) { return r->make(*r, desktop, *l); }});
   }
   return built;
@@ -53,6 +54,9 @@ DesktopApp::~DesktopApp() {
 bool DesktopApp::Start(std::string* error) { return Start(BuiltScreens(libraries_), error); }
 
 bool DesktopApp::Start(std::vector<ScreenEntry> screens, std::string* error) {
+  // Views' long Processes (the statement format catalogue's reload) run
+  // under the desktop's progress meter.
+  if (!options_.settings.meters) options_.settings.meters = host::meter::DesktopMeters(ui_);
   if (desk::DesktopSignOn::Open(options_.settings, &sign_on_, error) != 0) return false;
   host_ = std::make_unique<desk::DesktopHost>(ui_, *sign_on_);
   for (ScreenEntry& s : screens) host_->Register(s.program_id, s.factory);

@@ -382,12 +382,15 @@ TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
     listed.push_back(e.program_id + " " + e.title);
   }
   for (const screens::framework::ScreenRow& row : screens::framework::kScreens) {
-    if (row.make != nullptr) made.push_back(std::string(row.program_id) + " " + row.fallback_title);
+    if (row.make != nullptr) made.push_back(row.LaunchID() + " " + row.fallback_title);
   }
   EXPECT_EQ(listed, made);
   EXPECT_EQ(listed, (std::vector<std::string>{"QM1200 Q/M Batch Entry",
                                               "QM6100 Q/M Reconcile Quillmark",
-                                              "QM4100 Q/M Options"}));
+                                              "QM6205 Q/M Pairline(c) Import Template",
+                                              "QM4100 Q/M Options",
+                                              "QM6201 Q/M Pairline(c) Bank Types",
+                                              "QM6202 Q/M Pairline(c) Bank Types"}));
 }
 
 // A TCP connection to the server that sends what it is given and no more.

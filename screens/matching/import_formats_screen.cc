@@ -1,0 +1,679 @@
+#include "import_formats_screen.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+#include <vector>
+
+#include "host/ui/field_edit.h"
+#include "host/ui/layout.h"
+#include "host/ui/names.h"
+#include "record_types.h"
+
+namespace screens::matching {
+
+namespace ui = host::ui;
+using framework::kSaveButton;
+using ui::Value;
+
+namespace {
+
+// Geometry in twips.
+constexpr double kFormatsWidth = 13200, kFormatsHeight = 9480;
+constexpr double kRow = 330, kInset = 150;
+constexpr double kHeaderTop = 540, kHeaderHeight = 5640;
+constexpr double kLeftWidth = 4200, kRightLeft = 4440, kRightWidth = 8520;
+constexpr double kDetailTop = 6300, kDetailHeight = 2580;
+constexpr double kFormatsButtonTop = 9000;
+
+constexpr char kResetItem[] = "mnuFile_ResetNumbers";
+constexpr char kOpenButton[] = "cmdOpen";
+constexpr char kRecordTypeGrid[] = "avlcQMZQBKDT";
+
+// Strings of the screen's library.
+enum FormatsText : std::int32_t {
+  kClose = 1009, kFormatsPrint = 1029, kOpen = 1030,
+  kVerifyFrame = 1450, kGeneralFrame = 1451, kFieldsFrame = 1452, kDetailFrame = 1453,
+  kTypesFrame = 1454, kReferenceFrame = 1455, kOtherFrame = 1456, kSkipFrame = 1457,
+  kNegativeRange = 1458, kHeaderFrame = 1459, kTo = 1460, kFormatTranCode = 1461,
+  kReverseAmount = 1462, kFormatsNumberLabel = 1463, kDetailsTitle = 1464, kAddFormats = 1465,
+};
+// Messages of the module library.
+constexpr std::int32_t kAskAddFormats = 24481;
+
+// A header control: its field and, where it differs from fecQMZQBK_ +
+// field, its name.
+struct HeaderField {
+  const char* field;
+  const char* name = nullptr;
+};
+struct HeaderFrame {
+  const char* name;
+  FormatsText caption;
+  double left, top, width;
+  int columns;
+  std::vector<HeaderField> fields;
+};
+
+// Verify beside Fields and Lengths, General Options across the screen
+// below them.
+const std::vector<HeaderFrame>& HeaderFrames() {
+  static const std::vector<HeaderFrame> frames = {
+      {"frameVerify", kVerifyFrame, kMargin * 2, kHeaderTop + 240, kLeftWidth, 1,
+       {{"CHKFMTSKIP"}, {"CHKFMTOFST"}, {"CHKFMTLEN"}, {"CHKFMTTYPE"},
+        {"CHKFMTVALD", "fecQMZQBK_CHKFMTVALID"}}},
+      {"frameFields", kFieldsFrame, kRightLeft, kHeaderTop + 240, kRightWidth, 3,
+       {{"OFFDATE"},    {"LENDATE"},    {"FMTDATE"},    {"OFFAMOUNTD"}, {"LENAMOUNTD"},
+        {"FMTAMOUNT"},  {"CREDITSIGN"}, {"OFFAMOUNTC"}, {"LENAMOUNTC"}, {"SWAMTSIGN"},
+        {"OFFREF"},     {"LENREF"},     {"FORMATREF"},  {"LENTRIMREF"}, {"OFFTRANS"},
+        {"LENTRANS"},   {"FORMATTRAN"}, {"LENTRIMTRN"}, {"ENDTRAN3"},   {"OFFSTMTNO"},
+        {"LENSTMTNO"},  {"OFFSIGN"},    {"LENSIGN"},    {"OFFBANKNO"},  {"LENBANKNO"},
+        {"OFFSTMYEAR"}, {"LENSTMYEAR"}}},
+      {"frameGeneral", kGeneralFrame, kMargin * 2, kHeaderTop + 3780,
+       kRightLeft + kRightWidth - kMargin * 2, 3,
+       {{"HDRSTOSKIP", "fecQMZQDF_HDRSTOSKIP"}, {"BANKACCT"}, {"SWCHKDATE"}, {"SWRECTYPES"},
+        {"OFFIMPRECS"}, {"TRNRECTYPE"}, {"STARTTRAN1"}, {"ENDTRAN1"}, {"STARTTRAN2"},
+        {"ENDTRAN2"}}},
+  };
+  return frames;
+}
+
+std::string ControlOf(const HeaderField& f) {
+  return f.name != nullptr ? std::string(f.name) : "fecQMZQBK_" + std::string(f.field);
+}
+
+// Captions of the screen's library; the other fields show their
+// descriptions.
+constexpr std::pair<const char*, FormatsText> kFieldCaptions[] = {
+    {"STARTTRAN1", kNegativeRange}, {"ENDTRAN1", kTo}, {"STARTTRAN2", kNegativeRange},
+    {"ENDTRAN2", kTo}, {"FORMATTRAN", kFormatTranCode}, {"SWAMTSIGN", kReverseAmount}};
+
+// The record-type list: its columns and the headings of the screen's
+// library (0: the field's description).
+struct ListColumn {
+  const char* field;
+  std::int32_t heading;
+};
+constexpr ListColumn kListColumns[] = {
+    {"IMPRULES", 1470},   {"RECORDTYPE", 1471}, {"TRANSCODE", 1472},  {"SWSKIPREC", 0},
+    {"SKIPOFFSET", 1473}, {"SKIPLENGTH", 1474}, {"SKIPVALUE", 1475},  {"OFFREF", 1476},
+    {"LENREF", 1477},     {"MIDREFOFF", 1478},  {"MIDREFLEN", 1479},  {"MIDREFFROM", 1480},
+    {"MIDREFTO", 1481},   {"OFFDESC", 1482},    {"LENDESC", 1483},    {"MIDDESCOFF", 1484},
+    {"MIDDESCLEN", 1485}, {"OFFDESC1", 1486},   {"LENDESC1", 1485},   {"MIDDSC1OFF", 1484},
+    {"MIDDSC1LEN", 1485}, {"OFFDESC2", 1486},   {"LENDESC2", 1485},   {"MIDDSC2OFF", 1484},
+    {"MIDDSC2LEN", 0},    {"OFFDATE", 1487},    {"LENDATE", 1488},    {"OFFAMOUNTD", 1489},
+    {"LENAMOUNTD", 1490}, {"OFFAMOUNTC", 1491}, {"LENAMOUNTC", 1490}, {"OFFSTMTNO", 1492},
+    {"LENSTMTNO", 1493},  {"OFFSIGN", 1494},    {"LENSIGN", 1495},    {"OFFBANKNO", 1496},
+    {"LENBANKNO", 1497},  {"FORMATREF", 1498},  {"SWNEGAMT", 1499},
+};
+
+// The Details dialog: its frames and their fields.
+struct DialogFrame {
+  const char* name;
+  FormatsText caption;
+  std::vector<const char*> fields;
+};
+const std::vector<DialogFrame>& DialogFrames() {
+  static const std::vector<DialogFrame> frames = {
+      {"frameTypes", kTypesFrame, {"RECORDTYPE", "TRANSCODE", "FORMATREF", "SWNEGAMT"}},
+      {"frameSkip", kSkipFrame, {"SKIPOFFSET", "SKIPLENGTH", "SKIPVALUE"}},
+      {"frameReference", kReferenceFrame,
+       {"OFFREF", "LENREF", "MIDREFOFF", "MIDREFLEN", "MIDREFFROM", "MIDREFTO", "OFFDESC",
+        "LENDESC", "MIDDESCOFF", "MIDDESCLEN", "OFFDESC1", "LENDESC1", "MIDDSC1OFF",
+        "MIDDSC1LEN", "OFFDESC2", "LENDESC2", "MIDDSC2OFF", "MIDDSC2LEN"}},
+      {"frameOther", kOtherFrame,
+       {"OFFDATE", "LENDATE", "OFFAMOUNTD", "LENAMOUNTD", "OFFAMOUNTC", "LENAMOUNTC", "OFFSTMTNO",
+        "LENSTMTNO", "OFFSIGN", "LENSIGN", "OFFBANKNO", "LENBANKNO", "OFFTRANS", "LENTRANS"}},
+  };
+  return frames;
+}
+std::string DialogControl(const char* field) { return "fecQMZQBKDT_" + std::string(field); }
+
+bool StartsWithPrefix(const std::string& key) {
+  if (key.size() < sizeof kFormatKeyPrefix - 1) return false;
+  for (std::size_t i = 0; i + 1 < sizeof kFormatKeyPrefix; ++i) {
+    if (std::toupper(static_cast<unsigned char>(key[i])) != kFormatKeyPrefix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ImportFormatsScreen::ImportFormatsScreen(const framework::ScreenRow& row, ui::Desktop& desktop,
+                                         const host::services::LanguageLibraries& libraries)
+    : CatalogueScreen(row, desktop, libraries, "QMZQDF") {
+  Build();
+  Initialize();
+}
+
+void ImportFormatsScreen::Build() {
+  ui::Form& f = control();
+  for (const char* p : {ui::props::kWidth, ui::props::kScaleWidth}) f.Set(p, kFormatsWidth);
+  for (const char* p : {ui::props::kHeight, ui::props::kScaleHeight}) f.Set(p, kFormatsHeight);
+
+  auto& number = f.Make<ui::FieldEditControl>("fecQMZQBK_BANKNO", ui::kNoIndex, nullptr);
+  number.Bind(sources_.formats, kBankNo);
+  number.set_label_width(1500);
+  number.ShowButtons(true, false);
+  number.Move(kMargin, kMargin, 3000, kRowHeight);
+  // A number the view refuses leaves the screen as it was.
+  number.On(ui::events::kError, [this](ui::Event&) { messages().ClearErrors(); });
+  number.On(ui::events::kButtonClick, [this](ui::Event& e) {
+    if (!e.args.empty() && e.args[0].Int() == ui::kButtonFinder) {
+      auto& fe = static_cast<ui::FieldEditControl&>(control().Item("fecQMZQBK_BANKNO"));
+      fe.finder().Filter = std::string(kBankNo) + " > 0";
+    }
+  });
+  auto& name = f.Make<ui::FieldEditControl>("fecQMZQBK_FMTNAME", ui::kNoIndex, nullptr);
+  name.Bind(sources_.formats, kFormatName);
+  name.set_label_width(0.1);
+  name.ShowButtons(false, false);
+  name.Move(3300, kMargin, 6000, kRowHeight);
+  name.Set(ui::props::kEnabled, false);
+
+  ui::Control& header = f.Add(ui::ControlKind::kFrame, "frameHeader");
+  header.Move(kMargin, kHeaderTop, kFormatsWidth - 2 * kMargin, kHeaderHeight);
+  for (const HeaderFrame& frame : HeaderFrames()) {
+    ui::Control& box = f.Add(ui::ControlKind::kFrame, frame.name, ui::kNoIndex, &header);
+    const int rows = static_cast<int>((frame.fields.size() + frame.columns - 1) / frame.columns);
+    box.Move(frame.left, frame.top, frame.width, rows * kRow + 2 * kInset + 150);
+    const double column_width = (frame.width - 2 * kInset) / frame.columns;
+    for (std::size_t i = 0; i < frame.fields.size(); ++i) {
+      const HeaderField& hf = frame.fields[i];
+      auto& fe = f.Make<ui::FieldEditControl>(ControlOf(hf), ui::kNoIndex, &box);
+      fe.Bind(sources_.formats, hf.field);
+      // Positions and lengths are short numbers: the caption takes the room.
+      fe.set_label_width(column_width - 1050);
+      const std::string field = hf.field;
+      const bool code_range = field.rfind("STARTTRAN", 0) == 0 || field.rfind("ENDTRAN", 0) == 0;
+      fe.ShowButtons(code_range, false);
+      const int col = static_cast<int>(i) / rows, row = static_cast<int>(i) % rows;
+      fe.Move(frame.left + kInset + col * column_width, frame.top + 2 * kInset + row * kRow,
+              column_width - 90, kRowHeight);
+      fe.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
+      if (code_range) {
+        fe.On(ui::events::kButtonClick, [this, control_name = ControlOf(hf)](ui::Event& e) {
+          if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
+          auto& c = static_cast<ui::FieldEditControl&>(control().Item(control_name));
+          c.finder().ViewID = "QM0050";
+          c.finder().Filter = FormatFilter(current_);
+        });
+      }
+    }
+  }
+
+  ui::Control& detail = f.Add(ui::ControlKind::kFrame, "frameDetail");
+  detail.Move(kMargin, kDetailTop, kFormatsWidth - 2 * kMargin, kDetailHeight);
+  grid_ = &f.Make<ui::ViewGrid>(kRecordTypeGrid, ui::kNoIndex, &detail);
+  grid_->Move(kMargin * 2, kDetailTop + 240, kFormatsWidth - 4 * kMargin - kButtonWidth - 120,
+              kDetailHeight - 360);
+  std::vector<std::string> columns;
+  for (const ListColumn& c : kListColumns) columns.emplace_back(c.field);
+  grid_->Bind(sources_.details, columns);
+  ui::Control& open = f.Add(ui::ControlKind::kCommandButton, kOpenButton, ui::kNoIndex, &detail);
+  open.Move(kFormatsWidth - 2 * kMargin - kButtonWidth, kDetailTop + 240, kButtonWidth,
+            kButtonHeight);
+  open.On(ui::events::kClick, [this](ui::Event&) { OpenDetails(); });
+
+  grid_->On(ui::events::kCanEdit, [this](ui::Event& e) {
+    if (e.args.size() < 4) return;
+    const int row = e.args[0].Int();
+    const int rule_col = grid_->ColumnOf("IMPRULES");
+    const std::int32_t rule = std::atoi(grid_->FieldText(row, rule_col).c_str());
+    if (ListRefuses(rule, e.args[3].Text())) e.args[2] = true;
+  });
+  grid_->On(ui::events::kCellClick, [this](ui::Event& e) {
+    if (e.args.size() >= 3 && e.args[2].Text() == "SWSKIPREC") ToggleSkip(e.args[0].Int());
+  });
+  grid_->On(ui::events::kBeforeFinder, [this](ui::Event& e) {
+    if (e.args.size() < 5 || e.args[4].Text() != "TRANSCODE") return;
+    ui::Finder& finder = grid_->Column("TRANSCODE").finder;
+    finder.ViewID = "QM0050";
+    e.args[1] = std::string("QM0050");
+    e.args[2] = FormatFilter(current_);
+    finder.Filter = FormatFilter(current_);
+  });
+
+  ui::Control& save = f.Add(ui::ControlKind::kCommandButton, kSaveButton);
+  save.Move(kMargin, kFormatsButtonTop, kButtonWidth, kButtonHeight);
+  f.Item(framework::kCloseButton)
+      .Move(kFormatsWidth - kMargin - kButtonWidth, kFormatsButtonTop, kButtonWidth, kButtonHeight);
+  f.Add(ui::ControlKind::kMenu, kResetItem, ui::kNoIndex, &f.Item("mnuFile"))
+      .On(ui::events::kClick, [this](ui::Event&) { AddBankFormats(); });
+
+  sources_.formats->On(ui::events::kOnRecordChanging, [this](ui::Event& e) {
+    // Another format is asked for: the changes of this one are settled
+    // first (the question may keep the screen on it).
+    if (loading_ || EventReason(e) != ui::kReasonField || e.args.size() < 3 ||
+        e.args[2].Text() != kBankNo) {
+      return;
+    }
+    if (!MayCloseCheck()) e.args[1] = 1;
+  });
+  sources_.formats->On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
+    if (loading_ || EventReason(e) != ui::kReasonField || e.args.size() < 2) return;
+    const std::string field = e.args[1].Text();
+    if (field == kBankNo) {
+      ChooseFormat();
+      return;
+    }
+    SetSaveEnabled(sources_.formats->Dirty());
+    ApplyVisibility();
+  });
+  sources_.details->On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
+    const std::int32_t reason = EventReason(e);
+    if (reason == ui::kReasonInit) {
+      sources_.details->Put(kBankNo, Value(current_), false);
+      return;
+    }
+    if (dialog_ != nullptr && !loading_ && reason == ui::kReasonField && e.args.size() >= 2 &&
+        e.args[1].Text() == "IMPRULES") {
+      ApplyDialogRule();
+    }
+    if (reason == ui::kReasonDelete || reason == ui::kReasonField || reason == ui::kReasonUpdate) {
+      if (loading_ || grid_->Empty() || SaveEnabled()) return;
+      if (sources_.formats->Dirty() || sources_.details->RevisionUnposted(1)) SetSaveEnabled(true);
+    }
+  });
+}
+
+// ---- Hooks
+
+void ImportFormatsScreen::InitControlStates() {
+  ScreenShell::InitControlStates();
+  for (const char* item : {"mnuFile_Print", "popmnuFile_Print"}) Enable(item, false);
+}
+
+void ImportFormatsScreen::LocalizeUIControls() {
+  control().Item(kOpenButton).Set(ui::props::kCaption, Text(kOpen));
+  for (const char* item : {"mnuFile_Print", "popmnuFile_Print"})
+    control().Item(item).Set(ui::props::kCaption, Text(kFormatsPrint));
+  control().Item(kResetItem).Set(ui::props::kCaption, Text(kAddFormats));
+  if (const auto t = template_resources(); t != nullptr) {
+    control().Item("mnuFile_Import").Set(ui::props::kCaption, t->GetResString(1007));
+    control().Item("mnuFile_Export").Set(ui::props::kCaption, t->GetResString(1008));
+    control().Item(kSaveButton).Set(ui::props::kCaption, t->GetResString(1028));
+  }
+}
+
+void ImportFormatsScreen::ClearScreenCaptions() {
+  for (const char* item : {"mnuFile_Print", "popmnuFile_Print", "mnuFile_Import",
+                           "mnuFile_Export", kSaveButton}) {
+    control().Item(item).Set(ui::props::kCaption, "");
+  }
+}
+
+void ImportFormatsScreen::StartUIApp() {
+  if (!StartShared()) return;
+  Prepare();
+}
+
+bool ImportFormatsScreen::SaveChangesPrompt() {
+  if (!SavePending()) return false;
+  const std::string name = sources_.formats->FieldValue(kFormatName).Text();
+  switch (messages().AskYesNoCancel(messages().GetMsg(SaveQuestion(), name), "",
+                                    ui::kBoxDefaultButton2)) {
+    case ui::kAnswerCancel:
+      return true;
+    case ui::kAnswerYes:
+      // A refused save keeps the screen on its changes.
+      return !Save();
+    default:
+      // No: the record types' changes go; the header's stay in the record
+      // until another format is read.
+      try {
+        if (!grid_->Empty()) sources_.details->RevisionCancel(0);
+      } catch (const ui::UiException&) {
+        messages().ShowErrors();
+      }
+      LoadFormat();
+      SetSaveEnabled(false);
+      return false;
+  }
+}
+
+void ImportFormatsScreen::qmDoSave() { Save(); }
+
+void ImportFormatsScreen::mnuFile_Import() {
+  if (fixed_.has_value() || !rights_.import || !MayCloseCheck()) return;
+  TransferRecords(*this, true, {{"QM0049", "", 2}, {"QM0062", "QM0049", 9}});
+  LoadFormat();
+}
+
+void ImportFormatsScreen::mnuFile_Export() {
+  if (fixed_.has_value() || !rights_.export_ || !MayCloseCheck()) return;
+  TransferRecords(*this, false, {{"QM0049", "", 2}, {"QM0062", "QM0049", 1}});
+}
+
+// ---- Start-up and formats
+
+void ImportFormatsScreen::Enable(const std::string& name, bool enabled) {
+  if (framework::ACCPACControl* w = UIAppControls().Find(name); w != nullptr) {
+    w->SetUIEnabledFlag(enabled);
+  } else if (ui::Control* c = control().Find(name); c != nullptr) {
+    c->Set(ui::props::kEnabled, enabled);
+  }
+}
+
+void ImportFormatsScreen::Prepare() {
+  for (const char* frame : {"frameVerify", "frameGeneral", "frameFields", "frameDetail"})
+    Enable(frame, false);
+  control().Item("frameHeader").Set(ui::props::kCaption, Text(kHeaderFrame));
+  control().Item("frameDetail").Set(ui::props::kCaption, Text(kDetailFrame));
+  control().Item("fecQMZQBK_BANKNO").Set(ui::props::kCaption, Text(kFormatsNumberLabel));
+  for (const HeaderFrame& frame : HeaderFrames()) {
+    control().Item(frame.name).Set(ui::props::kCaption, Text(frame.caption));
+    for (const HeaderField& hf : frame.fields) {
+      auto& fe = static_cast<ui::FieldEditControl&>(control().Item(ControlOf(hf)));
+      std::string caption = fe.FieldDescription();
+      for (const auto& [field, text] : kFieldCaptions)
+        if (std::string(field) == hf.field) caption = Text(text);
+      fe.Set(ui::props::kCaption, caption);
+    }
+  }
+  for (const ListColumn& c : kListColumns) {
+    if (c.heading != 0) grid_->Column(c.field).caption = Text(c.heading);
+    else grid_->Column(c.field).caption = sources_.details->Field(c.field).description;
+  }
+  // The skip flag is toggled by a click, never typed.
+  grid_->Column("SWSKIPREC").editable = false;
+  SetShown("fecQMZQBK_OFFIMPRECS", false);
+  SetShown("fecQMZQBK_TRNRECTYPE", false);
+
+  if (!ReadFormat(1)) {
+    if (ReloadCatalogue(*this, sources_, true, true)) sources_.formats->GoTop();
+  }
+  const std::string key = ObjectKey;
+  if (!key.empty() && StartsWithPrefix(key)) {
+    // Every prefix goes, in any letter case; what is left is the number.
+    std::string rest;
+    for (std::size_t i = 0; i < key.size();) {
+      if (StartsWithPrefix(key.substr(i))) {
+        i += sizeof kFormatKeyPrefix - 1;
+      } else {
+        rest += key[i++];
+      }
+    }
+    fixed_ = ParseFormatNumber(rest);
+  }
+  if (fixed_.has_value()) {
+    current_ = *fixed_;
+    if (ReadFormat(*fixed_)) {
+      LoadFormat();
+    } else {
+      // The format is not there: the number stays, nothing is shown of it.
+      loading_ = true;
+      sources_.formats->Init();
+      sources_.formats->Put(kBankNo, Value(*fixed_), false);
+      loading_ = false;
+      grid_->ClearRows();
+    }
+    Enable("fecQMZQBK_BANKNO", false);
+    Enable("frameDetail", true);
+    grid_->Set(ui::props::kReadOnly, true);
+    Enable("frameVerify", false);
+    Enable("frameGeneral", false);
+    Enable("frameFields", true);
+    for (const HeaderField& hf : HeaderFrames()[1].fields)
+      Enable(ControlOf(hf), std::string(hf.field) == "FMTDATE");
+    for (const char* item : {"mnuFile_Export", "popmnuFile_Export", "mnuFile_Import",
+                             "popmnuFile_Import", kResetItem, "mnuFile_Print", "popmnuFile_Print",
+                             "mnuFile_Customize", "popmnuFile_Customize"}) {
+      Enable(item, false);
+    }
+  } else if (key.empty()) {
+    if (ReadFormat(1)) LoadFormat();
+    for (const char* frame : {"frameVerify", "frameGeneral", "frameFields", "frameDetail"})
+      Enable(frame, true);
+  } else {
+    // Another key, or the prefix with no number: format 1, every frame off.
+    LoadFormat();
+  }
+  SetSaveEnabled(false);
+  messages().ShowErrors();
+  if (!fixed_.has_value()) {
+    for (const char* item : {"mnuFile_Export", "popmnuFile_Export"}) Enable(item, rights_.export_);
+    for (const char* item : {"mnuFile_Import", "popmnuFile_Import"}) Enable(item, rights_.import);
+  }
+}
+
+bool ImportFormatsScreen::ReadFormat(std::int16_t number) {
+  loading_ = true;
+  bool found = false;
+  try {
+    sources_.formats->Put(kBankNo, Value(number), false);
+    found = sources_.formats->Read();
+  } catch (const ui::UiException&) {
+    found = false;
+  }
+  loading_ = false;
+  if (found) current_ = number;
+  return found;
+}
+
+void ImportFormatsScreen::ChooseFormat() {
+  const std::int16_t number =
+      static_cast<std::int16_t>(sources_.formats->FieldValue(kBankNo).Int());
+  if (number == 0) {
+    // Format 0 is the catalogue's own: the screen stays on its format.
+    ReadFormat(current_);
+    return;
+  }
+  if (!ReadFormat(number)) {
+    loading_ = true;
+    try {
+      sources_.formats->Browse(std::string(kBankNo) + " > 0", true);
+      if (sources_.formats->GoBottom())
+        current_ = static_cast<std::int16_t>(sources_.formats->FieldValue(kBankNo).Int());
+    } catch (const ui::UiException&) {
+      messages().ShowErrors();
+    }
+    loading_ = false;
+  }
+  LoadFormat();
+  SetSaveEnabled(false);
+}
+
+void ImportFormatsScreen::LoadFormat() {
+  loading_ = true;
+  try {
+    sources_.details->Browse(FormatFilter(current_) + " AND CNTBANK > 0", true);
+    sources_.details->GoTop();
+  } catch (const ui::UiException&) {
+    messages().ClearErrors();
+  }
+  grid_->Refresh();
+  loading_ = false;
+  ApplyVisibility();
+}
+
+void ImportFormatsScreen::ApplyVisibility() {
+  auto value = [this](const char* field) { return sources_.formats->FieldValue(field).Int(); };
+  SetShown("fecQMZQBK_CHKFMTVALID", value("CHKFMTTYPE") != 1);
+  const bool record_types = value("SWRECTYPES") > 0;
+  SetShown("fecQMZQBK_OFFIMPRECS", record_types);
+  SetShown("fecQMZQBK_TRNRECTYPE", record_types);
+  grid_->Column("RECORDTYPE").visible = record_types;
+  SetShown("fecQMZQBK_LENTRIMREF", value("FORMATREF") == 5);
+  SetShown("fecQMZQBK_LENTRIMTRN", value("FORMATTRAN") == 4);
+  SetShown("fecQMZQBK_ENDTRAN3", value("FORMATTRAN") == 5);
+  grid_->Refresh();
+}
+
+bool ImportFormatsScreen::SaveEnabled() const {
+  return control().Item(kSaveButton).Get(ui::props::kEnabled).Bool();
+}
+
+bool ImportFormatsScreen::Save() {
+  grid_->Set(ui::props::kRedraw, false);
+  bool saved = false;
+  try {
+    sources_.formats->Update();
+    // The record types follow their header only once it is written.
+    if (sources_.formats->LastReturnCode() == 0) {
+      sources_.details->RevisionPost(0);
+      sources_.details->Post();
+      sources_.formats->Post();
+      sources_.details->GoTop();
+      saved = true;
+    }
+  } catch (const ui::UiException&) {
+    saved = false;
+  }
+  // A refused save keeps its changes pending, and Save with them.
+  SetSaveEnabled(!saved);
+  grid_->Set(ui::props::kRedraw, true);
+  messages().ShowErrors();
+  return saved;
+}
+
+void ImportFormatsScreen::AddBankFormats() {
+  if (!user_mode() || !UIAppIsOpen() || fixed_.has_value()) return;
+  if (messages().AskYesNo(messages().GetMsg(kAskAddFormats), "", ui::kBoxDefaultButton2) !=
+      ui::kAnswerYes) {
+    return;
+  }
+  ReloadCatalogue(*this, sources_, true, false);
+  if (!ReadFormat(current_) && !ReadFormat(1)) return;
+  LoadFormat();
+  SetSaveEnabled(false);
+}
+
+// ---- The record-type list and the Details dialog
+
+void ImportFormatsScreen::ToggleSkip(int row) {
+  if (fixed_.has_value() || !grid_->SelectRow(row)) return;
+  try {
+    const bool on = sources_.details->FieldValue("SWSKIPREC").Int() == 1;
+    sources_.details->Put("SWSKIPREC", Value(on ? 0 : 1), true);
+    sources_.details->Update();
+    grid_->ReadRow(row);
+  } catch (const ui::UiException&) {
+    messages().ShowErrors();
+  }
+}
+
+void ImportFormatsScreen::OpenDetails() {
+  if (opening_ || grid_->Empty()) return;
+  if (grid_->current_row() == 0 && !grid_->SelectRow(1)) return;
+  opening_ = true;
+  grid_->Set(ui::props::kRedraw, false);
+  dialog_format_ = current_;
+  dialog_counter_ = sources_.details->FieldValue("CNTBANK").Text();
+  try {
+    BuildDialog();
+    dialog_->Show(true, &control());
+  } catch (const ui::UiException&) {
+    messages().ShowErrors();
+  }
+  if (dialog_ != nullptr) {
+    desktop().DestroyForm(*dialog_);
+    dialog_ = nullptr;
+  }
+  LoadFormat();
+  grid_->Set(ui::props::kRedraw, true);
+  opening_ = false;
+}
+
+void ImportFormatsScreen::BuildDialog() {
+  ui::Form& d = desktop().NewForm("frmQMZqdt");
+  dialog_ = &d;
+  d.Set(ui::props::kCaption, Text(kDetailsTitle));
+  constexpr double kWidth = 9000, kColumn = 4200;
+  d.Set(ui::props::kWidth, kWidth);
+  auto field = [&](const char* name, ui::Control* container, double left, double top) {
+    auto& fe = d.Make<ui::FieldEditControl>(DialogControl(name), ui::kNoIndex, container);
+    fe.Bind(sources_.details, name);
+    fe.set_label_width(2400);
+    fe.ShowButtons(false, false);
+    fe.Move(left, top, kColumn - 300, kRowHeight);
+    fe.Set(ui::props::kCaption, fe.FieldDescription());
+    fe.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
+    return &fe;
+  };
+  field(kBankNo, nullptr, kMargin, kMargin)->Set(ui::props::kEnabled, false);
+  field("IMPRULES", nullptr, kMargin + kColumn, kMargin);
+  double top = kMargin + 2 * kRow;
+  for (const DialogFrame& frame : DialogFrames()) {
+    ui::Control& box = d.Add(ui::ControlKind::kFrame, frame.name);
+    box.Set(ui::props::kCaption, Text(frame.caption));
+    const int rows = static_cast<int>((frame.fields.size() + 1) / 2);
+    box.Move(kMargin, top, kWidth - 2 * kMargin, rows * kRow + 2 * kInset + 150);
+    for (std::size_t i = 0; i < frame.fields.size(); ++i) {
+      field(frame.fields[i], &box, kMargin + kInset + (i % 2) * kColumn,
+            top + 2 * kInset + static_cast<double>(i / 2) * kRow);
+    }
+    top += rows * kRow + 2 * kInset + 270;
+  }
+  ui::Control& save = d.Add(ui::ControlKind::kCommandButton, "cmdSave");
+  save.Move(kMargin, top, kButtonWidth, kButtonHeight);
+  if (const auto t = template_resources(); t != nullptr)
+    save.Set(ui::props::kCaption, t->GetResString(1028));
+  save.Set(ui::props::kEnabled, false);
+  ui::Control& close = d.Add(ui::ControlKind::kCommandButton, "cmdClose");
+  close.Move(kWidth - kMargin - kButtonWidth, top, kButtonWidth, kButtonHeight);
+  close.Set(ui::props::kCaption, Text(kClose));
+  close.Set(ui::props::kCancel, true);
+  close.On(ui::events::kClick, [this](ui::Event&) { CloseDetails(true); });
+  d.Set(ui::props::kHeight, top + kButtonHeight + 2 * kMargin + 400);
+
+  // The row the dialog shows, read through the list's data source.
+  loading_ = true;
+  try {
+    sources_.details->Browse(FormatFilter(dialog_format_) + " AND CNTBANK = " +
+                                 std::to_string(std::atoll(dialog_counter_.c_str())),
+                             true);
+    sources_.details->GoTop();
+  } catch (const ui::UiException&) {
+    messages().ShowErrors();
+  }
+  for (ui::Control* c : d.Controls()) {
+    if (auto* fe = dynamic_cast<ui::FieldEditControl*>(c); fe != nullptr) fe->RecordShown();
+  }
+  ApplyDialogRule();
+  if (fixed_.has_value()) {
+    for (const DialogFrame& frame : DialogFrames()) d.Item(frame.name).Set(ui::props::kEnabled, false);
+    d.Item(DialogControl("IMPRULES")).Set(ui::props::kEnabled, false);
+  }
+  loading_ = false;
+}
+
+void ImportFormatsScreen::ApplyDialogRule() {
+  if (dialog_ == nullptr) return;
+  const DialogRule rule = DialogRuleOf(sources_.details->FieldValue("IMPRULES").Int());
+  auto set = [this](const std::string& name, Switch s) {
+    if (s != Switch::kLeave) dialog_->Item(name).Set(ui::props::kEnabled, s == Switch::kOn);
+  };
+  set("frameTypes", rule.types);
+  set(DialogControl("RECORDTYPE"), rule.record_type);
+  set(DialogControl("TRANSCODE"), rule.trans_code);
+  set(DialogControl("SWNEGAMT"), rule.negate);
+  set("frameSkip", rule.skip);
+  set("frameReference", rule.reference);
+  set("frameOther", rule.other);
+}
+
+void ImportFormatsScreen::CloseDetails(bool save) {
+  if (dialog_ == nullptr) return;
+  if (save && !fixed_.has_value()) {
+    try {
+      if (sources_.details->Exists()) {
+        sources_.details->Update();
+        sources_.details->RevisionPost(1);
+        sources_.details->Read();
+      }
+    } catch (const ui::UiException&) {
+      messages().ShowErrors();
+    }
+  }
+  dialog_->Hide();
+}
+
+// The factory of the screen's row in the screen table.
+std::unique_ptr<host::desktop::HostedScreen> MakeImportFormatsScreen(
+    const framework::ScreenRow& row, ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries) {
+  return std::make_unique<ImportFormatsScreen>(row, desktop, libraries);
+}
+
+}  // namespace screens::matching
