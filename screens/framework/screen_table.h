@@ -125,6 +125,14 @@ std::unique_ptr<host::desktop::HostedScreen> MakeReconciliationScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
 }  // namespace screens::reconciliation
+namespace screens::reports {
+std::unique_ptr<host::desktop::HostedScreen> MakeSetupListPrintScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakePrintBanksScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
+}  // namespace screens::reports
 
 namespace screens::framework {
 
