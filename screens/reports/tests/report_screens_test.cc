@@ -5,6 +5,7 @@
 // own temporary directory.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -14,7 +15,9 @@
 #include <vector>
 
 #include "host/db/stored_company_data.h"
+#include "host/client/client.h"
 #include "host/desktop/desktop_host.h"
+#include "host/runtime/request.h"
 #include "host/report/report.h"
 #include "host/testing/company.h"
 #include "host/testing/language_libraries.h"
@@ -231,6 +234,40 @@ TEST_F(ReportScreens, RightsBankSummaryFlagAndFailures) {
     EXPECT_FALSE(s->UIAppIsOpen());
     EXPECT_EQ(Shown().back(), "Error opening print engine.");
   }
+}
+
+// Print and Close pressed while a print of several pages runs (the print
+// passes the queued input between pages) do nothing.
+TEST_F(ReportScreens, PrintAndCloseDuringAPrintDoNothing) {
+  {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View source;
+    ASSERT_TRUE(on->client.Open("QM0004", &source).ok());
+    for (int i = 0; i < 200; ++i) {
+      char code[8];
+      std::snprintf(code, sizeof code, "S%03d", i);
+      ASSERT_TRUE(source.Run(QM_OP_INIT).ok() && source.Put("SRCECODE", code, true).ok() &&
+                  source.Run(QM_OP_INSERT).ok())
+          << code;
+    }
+    ASSERT_TRUE(source.Run(QM_OP_POST).ok());
+  }
+  auto s = Open<SetupListPrintScreen>(
+      "AccpacQM4920", Key("2441", "qmsrce", "{QMSRCE.SRCECODE}", "Q/M Source Codes", "1600", "4",
+                          "true", "QMSRCE", "QM4300"));
+  user_.Click("cmdOK");
+  bool printing_meanwhile = false;
+  user_.Call([&] { printing_meanwhile = s->Printing(); });
+  user_.Click(kPrintButton, ui::kNoIndex, s->control().window());
+  user_.Click(framework::kCloseButton, ui::kNoIndex, s->control().window());
+  s->PrintCommand();
+  desktop_.DoEvents();
+  EXPECT_TRUE(printing_meanwhile);
+  EXPECT_TRUE(s->UIAppIsOpen());
+  ASSERT_EQ(Files().size(), 1u);
+  const std::string text = framework::test_support::PdfText(Files()[0]);
+  EXPECT_NE(text.find("S199"), std::string::npos);
+  EXPECT_NE(text.find("Page 2"), std::string::npos);
 }
 
 TEST_F(ReportScreens, TheBankListShowsTheBanksTheUserMaySee) {
