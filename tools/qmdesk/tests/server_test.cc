@@ -387,6 +387,8 @@ TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
   EXPECT_EQ(listed, made);
   EXPECT_EQ(listed, (std::vector<std::string>{"QM1200 Q/M Batch Entry",
                                               "QM6100 Q/M Reconcile Quillmark",
+                                              "YP4100 Y/P Print Bank Setup",
+                                              "QM4920 Q/M Print",
                                               "QM4100 Q/M Options"}));
 }
 
