@@ -74,6 +74,7 @@ LayoutItem Item(const json& j) {
   if (found != 1) throw Bad{"an item showing other than one thing"};
   it.x = Num(j, "x", 0);
   it.width = Num(j, "width", 0);
+  it.y = Num(j, "y", 0);
   const std::string align = Str(j, "align", "left");
   if (align == "left") it.align = Align::kLeft;
   else if (align == "right") it.align = Align::kRight;
@@ -179,6 +180,14 @@ bool ParseLayout(std::string_view text, std::string_view file, Layout* out, std:
       for (const json& j : root["joins"]) l.joins.push_back(Join(j));
     }
     l.bank_field = Upper(Str(root, "bank_field"));
+    if (root.contains("filters")) {
+      if (!root["filters"].is_array()) throw Bad{"\"filters\" is not a list"};
+      for (const json& f : root["filters"]) {
+        if (!f.is_object() || Str(f, "parameter").empty() || Str(f, "formula").empty())
+          throw Bad{"a filter without its parameter or formula"};
+        l.filters.push_back({Upper(Str(f, "parameter")), Str(f, "value"), Str(f, "formula")});
+      }
+    }
     l.sort = Names(root, "sort");
     if (root.contains("group")) {
       const json& g = root["group"];
@@ -386,6 +395,14 @@ class Printer {
     }
     std::vector<db::SqlValue> params = where.params;
     std::string cond = where.text.empty() ? std::string() : "(" + where.text + ")";
+    for (const LayoutFilter& f : l_.filters) {
+      if (Param(f.parameter) != f.value) continue;
+      db::SqlClause more;
+      if (!CompileFormula(f.formula, LayoutLookup(l_, db), &more, &why))
+        return Fail(error, "The report's filter on " + f.parameter + " is refused: " + why);
+      cond += (cond.empty() ? "(" : " AND (") + more.text + ")";
+      params.insert(params.end(), more.params.begin(), more.params.end());
+    }
     if (in_.bank_restricted && !l_.bank_field.empty()) {
       // Only the banks the user may see, whatever the formula; none: no rows.
       db::FieldDef bank = Def(l_.bank_field);
@@ -522,7 +539,7 @@ class Printer {
     std::vector<std::string> lines;
     for (const LayoutItem& it : b.items) {
       Lines(it, &lines);
-      double y = y_;
+      double y = y_ + it.y;
       for (const std::string& line : lines) {
         pdf_.Text(l_.margin + it.x, y, it.width, it.align, it.font, it.size, line);
         y += it.size * 1.2;

@@ -24,6 +24,7 @@ struct LayoutItem {
   enum Kind { kField, kParameter, kText, kTotal, kRunning, kPage } kind = kText;
   std::string value;  // "TABLE.FIELD", a parameter's name or the literal text
   double x = 0, width = 0;
+  double y = 0;  // points below the band's top: a band of several lines
   Align align = Align::kLeft;
   std::string font = "Helvetica";
   double size = 9;
@@ -48,12 +49,19 @@ struct ChildSection {
   LayoutBand band;
 };
 
+// Rows left out while a parameter holds a value: `formula` (the selection
+// language) must then hold too.
+struct LayoutFilter {
+  std::string parameter, value, formula;
+};
+
 struct Layout {
   std::string title;
   std::vector<std::string> parameters;
   std::string table;  // the main table: one detail band per row
   std::vector<LayoutJoin> joins;
   std::string bank_field;  // "TABLE.FIELD" the bank security applies to
+  std::vector<LayoutFilter> filters;
   std::vector<std::string> sort;
   // The group: a fixed field, or the field whose caption the parameter names.
   std::string group_field, group_parameter;

@@ -146,6 +146,14 @@ std::unique_ptr<host::desktop::HostedScreen> MakeTransactionCodesScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
 }  // namespace screens::matching
+namespace screens::reports {
+std::unique_ptr<host::desktop::HostedScreen> MakeSetupListPrintScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakePrintBanksScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
+}  // namespace screens::reports
 
 namespace screens::framework {
 

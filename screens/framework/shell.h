@@ -313,6 +313,12 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   }
   void set_customize_allowed(bool allowed) { customize_allowed_ = allowed; }
   void set_layout_ready(bool ready) { layout_ready_ = ready; }
+  // A screen that drops part of its form shrinks its design size with it,
+  // so that a resize does not give the form its old size back.
+  void set_design_size(float width, float height) {
+    design_width_ = width;
+    design_height_ = height;
+  }
   // For InitLayoutTable: adds the control to the layout table with its
   // anchor flags (host::ui::kLayout...); the shell records the margins
   // after the hook.

@@ -173,6 +173,27 @@ TEST_F(ReportTest, BankSecurityLimitsTheRowsWhateverTheFormula) {
   }
 }
 
+// A filter of the definition holds while its parameter has its value; a
+// band's item with a "y" draws on a line of its own under the band's top.
+TEST_F(ReportTest, ParameterFiltersAndBandsOfSeveralLines) {
+  const struct {
+    const char* showall;
+    bool second_shown;
+  } cases[] = {{"0", false}, {"1", true}, {"", true}};
+  for (const auto& c : cases) {
+    std::string error;
+    const std::string pdf = Print("qmzfilter", {{"SHOWALL", c.showall}}, "", &error);
+    ASSERT_FALSE(pdf.empty()) << c.showall << ": " << error;
+    const std::string text = Text(pdf);
+    EXPECT_NE(text.find("B1"), std::string::npos) << c.showall;
+    EXPECT_EQ(text.find("Second") != std::string::npos, c.second_shown) << c.showall;
+    const std::size_t one = text.find("Heading one"), two = text.find("Heading two");
+    ASSERT_NE(two, std::string::npos) << text;
+    EXPECT_NE(text.find('\n', one), std::string::npos);
+    EXPECT_LT(text.find('\n', one), two) << text;
+  }
+}
+
 TEST_F(ReportTest, AFixedFieldInksOnlyItsBoxAndNothingLeavesTheMargins) {
   std::string error;
   const std::string pdf = Print("QMSPECS[qmzcheq.rpt]", {}, "{QMTRHD.UNIQUIFIER} = 1 AND {QMTRHD.BANKCODE} = \"B1\"", &error);

@@ -388,6 +388,8 @@ TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
   EXPECT_EQ(listed, (std::vector<std::string>{"QM1200 Q/M Batch Entry",
                                               "QM6100 Q/M Reconcile Quillmark",
                                               "QM6205 Q/M Pairline(c) Import Template",
+                                              "YP4100 Y/P Print Bank Setup",
+                                              "QM4920 Q/M Print",
                                               "QM4100 Q/M Options",
                                               "QM6201 Q/M Pairline(c) Bank Types",
                                               "QM6202 Q/M Pairline(c) Bank Types"}));

@@ -1,0 +1,200 @@
+#include "report_screen.h"
+
+#include "host/core/text.h"
+#include "host/ui/names.h"
+
+namespace screens::reports {
+
+namespace ui = host::ui;
+using framework::ReportPrinter;
+
+namespace {
+
+// The File menu items (and their popup twins) no report screen offers.
+constexpr const char* kNeverOffered[] = {
+    "mnuFile_Customize",    "mnuFile_s2",    "mnuFile_Import",    "mnuFile_Export",
+    "mnuFile_s3",           "popmnuFile_Customize", "popmnuFile_s2", "popmnuFile_Import",
+    "popmnuFile_Export",    "popmnuFile_s3"};
+constexpr const char* kPrintSetupItems[] = {"mnuFile_PrintSetup", "popmnuFile_PrintSetup"};
+
+// Template library captions: File > Print, Print Setup, Import, Export and
+// their popup twins; the Print button.
+constexpr std::pair<const char*, std::int32_t> kTemplateCaptions[] = {
+    {"mnuFile_Print", 1004},       {"mnuFile_PrintSetup", 1005},    {"mnuFile_Import", 1007},
+    {"mnuFile_Export", 1008},      {"popmnuFile_Print", 1016},      {"popmnuFile_PrintSetup", 1017},
+    {"popmnuFile_Import", 1019},   {"popmnuFile_Export", 1020},     {kPrintButton, 1029}};
+
+// The range boxes within their frame, in twips.
+constexpr double kBoxLeft = 150, kFirstBoxTop = 330, kBoxGap = 420, kBoxHeight = 300;
+constexpr double kLabelWidth = 900;
+
+}  // namespace
+
+ReportScreen::ReportScreen(const framework::ScreenRow& row, ui::Desktop& desktop,
+                           const host::services::LanguageLibraries& libraries)
+    : ScreenShell(row, desktop, libraries) {
+  ui::Control& print = control().Add(ui::ControlKind::kCommandButton, kPrintButton);
+  print.On(ui::events::kClick, [this](ui::Event&) { PrintButton(); });
+}
+
+bool ReportScreen::Printing() const {
+  return printer_ != nullptr && !framework::PrintModule::PrintOk(*printer_);
+}
+
+std::string ReportScreen::From() const {
+  return control().Item(range_boxes_, 0).Get(ui::props::kText).Text();
+}
+std::string ReportScreen::To() const {
+  return control().Item(range_boxes_, 1).Get(ui::props::kText).Text();
+}
+
+bool ReportScreen::QueryCloseUIApp() {
+  if (Printing()) return false;
+  return ScreenShell::QueryCloseUIApp();
+}
+
+void ReportScreen::PrintButton() {
+  desktop().DoEvents();
+  if (!user_mode() || !UIAppIsOpen()) return;
+  PrintCommand();
+}
+
+void ReportScreen::InitControlStates() {
+  for (const char* item : kNeverOffered) {
+    if (framework::ACCPACControl* w = UIAppControls().Find(item); w != nullptr)
+      w->SetUIVisibleFlag(false);
+  }
+  const bool remote = UISession() != nullptr && UISession()->IsRemote();
+  for (const char* item : kPrintSetupItems) {
+    framework::ACCPACControl* w = UIAppControls().Find(item);
+    if (w == nullptr) continue;
+    w->SetUIEnabledFlag(!remote);
+    if (HidePrintSetupWhenRemote()) w->SetUIVisibleFlag(!remote);
+  }
+}
+
+void ReportScreen::StartUIApp() {
+  if (!user_mode()) return;
+  main().InitTarnwellBlocks();
+  if (main().startup_failed() || !UIAppIsOpen()) {
+    CloseButton();
+    return;
+  }
+  ScreenStartUp();
+  if (!UIAppIsOpen()) return;
+  if (printer_ == nullptr) {
+    printer_ = printer_factory_ ? printer_factory_(services())
+                                : std::make_unique<ReportPrinter>(services());
+  }
+  if (printer_ == nullptr || Printing()) {
+    messages().ShowErrorMsg("", StartupMessage());
+    CloseButton();
+    return;
+  }
+  // File > Print and the separator under Print Setup are the screen's.
+  for (const char* item : {"mnuFile_Print", "mnuFile_s1", "popmnuFile_Print", "popmnuFile_s1"}) {
+    if (framework::ACCPACControl* w = UIAppControls().Find(item); w != nullptr)
+      w->SetUIVisibleFlag(true);
+  }
+}
+
+void ReportScreen::LocalizeUIControls() {
+  const auto t = template_resources();
+  if (t == nullptr) return;
+  for (const auto& [item, number] : kTemplateCaptions)
+    control().Item(item).Set(ui::props::kCaption, t->GetResString(number));
+}
+
+void ReportScreen::ClearScreenCaptions() {
+  for (const auto& [item, number] : kTemplateCaptions) control().Item(item).Set(ui::props::kCaption, "");
+}
+
+void ReportScreen::ReleaseUIGlobals() {
+  try {
+    if (printer_ != nullptr) framework::PrintModule::PrintDone(*printer_);
+    main().MainUnload();
+  } catch (...) {
+  }
+  printer_.reset();
+}
+
+ui::Control& ReportScreen::AddRangeFrame(const char* frame_name, const char* boxes, double left,
+                                         double top, double width, double height,
+                                         double box_width,
+                                         std::function<void(int, ui::Event&)> finder) {
+  ui::Form& f = control();
+  ui::Control& frame = f.Add(ui::ControlKind::kFrame, frame_name);
+  frame.Move(left, top, width, height);
+  for (int i = 0; i < 2; ++i) {
+    auto& box = f.Make<ui::FieldEditControl>(boxes, i, &frame);
+    box.set_label_width(kLabelWidth);
+    box.ShowButtons(true, false);
+    box.Move(left + kBoxLeft, top + kFirstBoxTop + i * kBoxGap, kLabelWidth + box_width,
+             kBoxHeight);
+    box.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
+    box.On(ui::events::kButtonClick, [i, finder](ui::Event& e) { finder(i, e); });
+  }
+  return frame;
+}
+
+void ReportScreen::BuildRangeScreen(const char* boxes,
+                                    std::function<void(int, ui::Event&)> finder) {
+  using namespace range_screen;
+  range_boxes_ = boxes;
+  control().Move(0, 0, kDesignWidth, kDesignHeight);
+  AddRangeFrame(kRangeFrame, boxes, kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight, kBoxWidth,
+                std::move(finder));
+  print_button().Move(kFrameLeft, kButtonTop, kButtonWidth, kButtonHeight);
+  close_button().Move(kFrameLeft + kFrameWidth - kButtonWidth, kButtonTop, kButtonWidth,
+                      kButtonHeight);
+}
+
+void ReportScreen::SetRangeBoxWidth(const char* boxes, double box_width) {
+  for (int i = 0; i < 2; ++i) {
+    ui::Control& box = control().Item(boxes, i);
+    box.Move(box.Left(), box.Top(), kLabelWidth + box_width, box.Height());
+  }
+}
+
+void ReportScreen::RangeFinder(ui::Event& e, ui::FieldEditControl& box, ui::DataSource& source,
+                               const std::string& view, const std::string& key_field,
+                               const std::vector<std::int32_t>& columns) {
+  if (e.args.size() > 1) e.args[1] = 1;  // the screen's finder, not the control's
+  if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
+  if (!source.active() || source.client() == nullptr) return;
+  ui::Finder& finder = box.finder();
+  finder.ViewID = view;
+  finder.DisplayFieldIDs = columns;
+  try {
+    finder.ReturnFieldIDs = {source.Field(key_field).id};
+  } catch (const ui::UiException&) {
+    return;
+  }
+  if (finder.Show(desktop(), *source.client(), view) && !finder.returned().empty())
+    box.Type(finder.returned().front());
+}
+
+void ReportScreen::SetStandardParameters(ReportPrinter& printer) {
+  framework::PrintModule::SetStdReportParams(printer, services(), UIName(),
+                                             main().company().multicurrency, "",
+                                             host::core::Trimmed(main().user().user_id));
+}
+
+bool ReportScreen::PrintReport(std::string_view report,
+                               const std::function<void(ReportPrinter&)>& parameters) {
+  if (printer_ == nullptr || Printing()) return false;
+  const int pointer = desktop().mouse_pointer;
+  desktop().mouse_pointer = ui::kPointerHourglass;
+  bool printed = false;
+  if (printer_->OpenReport(report, GetPrintSetupId(), row().program_id, &control())) {
+    parameters(*printer_);
+    printed = printer_->PrintReport(report, {}, {}, &control());
+  }
+  // A report not opened (cancelled at the destination dialog, or its
+  // reason in the list) or not printed: the session's errors.
+  if (!printed) messages().ShowErrors();
+  desktop().mouse_pointer = pointer;
+  return printed;
+}
+
+}  // namespace screens::reports
