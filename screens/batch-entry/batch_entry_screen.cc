@@ -193,15 +193,6 @@ void BatchEntryScreen::BuildHeader() {
     HeaderRecordChanged(e.args.empty() ? -1 : e.args[0].Int(),
                         e.args.size() > 1 ? e.args[1].Text() : std::string());
   });
-  ds("dsQMBTDT").On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
-    // A line put, added or deleted changes the entry.
-    const std::int32_t reason = e.args.empty() ? -1 : e.args[0].Int();
-    if (reason == ui::kReasonField || reason == ui::kReasonFields ||
-        reason == ui::kReasonInsert || reason == ui::kReasonDelete ||
-        reason == ui::kReasonUpdate) {
-      MarkEntryChanged();
-    }
-  });
   auto& drill = f.Make<ui::FieldEditControl>("fecTransDrillDown", ui::kNoIndex, &panel);
   drill.Move(kMargin + kFieldWidth + kColumnGap, y[1], kFieldWidth, kRowHeight);
 }
@@ -233,6 +224,7 @@ void BatchEntryScreen::BuildGridAndButtons() {
   f.Item(kCloseButton)
       .Move(kDesignWidth - kMargin - kButtonWidth, kButtonTop, kButtonWidth, kButtonHeight);
   f.Item("APP_Delete_Button").On(ui::events::kClick, [this](ui::Event&) { DeleteButton(); });
+  f.Item("APP_Optional_Button").On(ui::events::kClick, [this](ui::Event&) { OptionalButton(); });
 }
 
 void BatchEntryScreen::LabelControls() {
@@ -259,13 +251,6 @@ void BatchEntryScreen::LabelControls() {
       errors().Clear();
     }
   }
-  // A line shows its place in the entry, not its stored detail number.
-  // The blank row that takes a new line shows none.
-  grid.On(ui::events::kCellText, [&grid](ui::Event& e) {
-    if (e.args.size() > 3 && e.args[3].Text() == "DETAILNO") {
-      e.args[2] = e.args[0].Int() == grid.blank_row() ? std::string() : e.args[0].Text();
-    }
-  });
 }
 
 std::vector<std::string> BatchEntryScreen::OwnButtons() const {

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -89,6 +90,12 @@ PayeeFinder PayeeFinderFor(std::int16_t entry_type, std::int16_t batch_type, boo
                            const std::string& source_ledger);
 // The program the payee code's New button opens.
 std::string PayeeNewProgram(std::int16_t entry_type, std::int16_t batch_type);
+
+// The text of a decimal value with `decimals` places, rounded half away
+// from zero (the text as it is when it is no number or decimals < 0).
+std::string FormatDecimals(const std::string& text, int decimals);
+// The detail grid's columns, by field, in order.
+std::vector<std::string> DetailGridFields();
 
 class BatchEntryScreen final : public framework::ScreenShell {
  public:
@@ -198,6 +205,54 @@ class BatchEntryScreen final : public framework::ScreenShell {
   bool AutoClear = false;
   bool ApplyFormLoaded = false;
 
+  // ---- The detail grid and the line's reactions (detail_grid.cc).
+  // Captions, finders and events of the grid's columns, once at start-up.
+  void SetupDetailColumns();
+  // A click (or the space bar) on a line's cell, by the column's field.
+  void GridCellClick(int row, const std::string& field);
+  // The notifications of the detail line source.
+  void DetailRecordChanged(std::int32_t reason, const std::string& field);
+  // True cancels the change.
+  bool DetailRecordChanging(std::int32_t reason, const std::string& field);
+  // Walks the entry's lines after they were loaded: the amount columns,
+  // the entry total and the entry type control.
+  void ScanEntryLines();
+  // The job column, Tax and Allocate by the line (record: its place in the
+  // entry from 1; 0 for none).
+  void SetLineCommands(std::int32_t record);
+  void UpdateGLAmountColumn();
+  void RefreshTaxTotals();
+  // The line's tax (command 4 of the line view), then the totals.
+  void CalculateLineTax();
+  // Tax shown by the batch's tax tracking: the header's tax controls, the
+  // Tax button and the tax columns.
+  void SetupTaxControls();
+  // One authority: the line's class, included, manual and tax columns;
+  // several: Allocated Tax alone.
+  void SetupTaxColumns();
+  // The line-event guard: set while a reaction of the detail grid runs.
+  bool LineGuard() const { return line_guard_; }
+  // The entry total as last seen (TOTAMOUNT), and the refund flag.
+  double EntryTotal() const { return entry_total_; }
+  bool Refund() const { return refund_; }
+  // The Quick Mode texts of the line last added.
+  const std::string& QuickSource() const { return quick_source_; }
+
+  // The optional fields of the current line (the column's cell button),
+  // of the entry (the Optional button); either on the optional-field form.
+  void OptionalFieldsOfLine();
+  void OptionalButton();
+  void ShowOptionalFields(bool line);
+  // "Select PO Number From": the sub-detail's SELECTFROM after the form
+  // (0 purchase orders, 1 A/P documents; Cancel puts 1).
+  std::int32_t SelectPoSource();
+
+  // ---- The data sources' notifications besides the lines (detail_grid.cc).
+  void ListenToEntrySources();
+  // A required optional field's removal refused (header: location 0,
+  // line: 1); True cancels.
+  bool RequiredOptionalField(host::ui::DataSource& values, std::int32_t location);
+
   // The shared handles of the composed views, handed to the additional
   // lines and to the open-document source before their forms open.
   void ShareBatchViewHandles(host::ui::DataSource& open_documents);
@@ -265,9 +320,13 @@ class BatchEntryScreen final : public framework::ScreenShell {
     ++suspended_;
     gb_.LineEventsSuspended = true;
   }
+  // The outermost resume also clears the line-event guard that a new line
+  // met while events were suspended left for the line load to clear: when
+  // that load failed or never came, the grid would react to nothing more.
   void ResumeLineEvents() {
     if (suspended_ > 0) --suspended_;
     gb_.LineEventsSuspended = suspended_ > 0;
+    if (suspended_ == 0) line_guard_ = false;
   }
   void UpdateCurrencyLock();
   void SetNewEntryButton(bool on) { SetButton("fecQMBTHD_ENTRYNO", 5, on); }
@@ -293,7 +352,20 @@ class BatchEntryScreen final : public framework::ScreenShell {
   std::vector<std::int32_t> lookups_;
   // The header's name lookups of the payee code (0: not registered).
   std::int32_t misc_cookie_ = 0, bank_cookie_ = 0, vendor_cookie_ = 0, customer_cookie_ = 0;
+  // The detail grid's cell text, typing rule and amount question.
+  std::string CellText(int row, const std::string& field, const std::string& stored);
+  bool CellTakesTyping(const std::string& field, bool allowed);
+  // False keeps the line's amount (the typing is cancelled).
+  bool AmountChanging(const std::string& field, std::string* text);
+  int CurrencyDecimals(const std::string& code);
+
   int suspended_ = 0;
+  std::string yes_ = "Yes", no_ = "No";
+  std::map<std::string, int> decimals_;
+  bool line_guard_ = false;
+  double entry_total_ = 0;
+  bool refund_ = false;
+  std::string quick_source_, quick_description_, quick_comments_;
   bool showing_period_ = false;  // the picker shows the entry's period
   std::string shown_code_;       // the payee code whose name the screen shows
   std::string locked_batch_;

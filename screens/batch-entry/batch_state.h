@@ -26,6 +26,9 @@ inline constexpr std::int16_t kTransferBatch = 1;
 inline constexpr std::int16_t kEftBatch = 2;
 inline constexpr std::int16_t kPostedBatch = 3;
 
+// A line's ALLOCMODE that applies a document.
+inline constexpr std::int32_t kAppliesDocument = 3;
+
 // Entry modes.
 inline constexpr std::int16_t kNoEntryInEdit = 0;
 inline constexpr std::int16_t kNewEntry = 1;

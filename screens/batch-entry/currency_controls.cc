@@ -86,6 +86,12 @@ bool BatchEntryScreen::ApplyBankChange() {
       gb_.BankIncludeDiscount = BatchValue("SWINCLDISC").Int() != 0;
     }
     if (gb_.TaxLabel.empty()) gb_.TaxLabel = messages().GetMsg(20435);
+    SetupTaxControls();
+    if ((!gb_.BatchViewOnly || ds("dsQMBTHD").Exists()) && Shown("fecQMBTHD_TAXGROUP") &&
+        !UIEnabled("fecQMBTHD_TAXGROUP")) {
+      Enable("fecQMBTHD_TAXGROUP", true);
+      Enable("fecQMBTHD_CLASSTYPE", true);
+    }
   } catch (...) {
     errors().Clear();
   }

@@ -135,12 +135,7 @@ void BatchEntryScreen::OpenDataSources() {
     gb_.DetailSearchDS = &ds("dsQMBTDT_Search");
     gb_.DetailDS = &ds("dsQMBTDT");
     auto& grid = static_cast<ui::ViewGrid&>(control().Item("avlcQMBTDT"));
-    std::vector<std::string> columns;
-    for (const char* c : {"DETAILNO", "SRCECODE", "ACCTID", "TEXTDESC", "DEBITAMT", "CREDITAMT",
-                          "QUANTITY", "GLAMOUNT", "SWJOB", "TOTTAX", "TCAMTINCTX", "PROCESSCMD"}) {
-      columns.push_back(c);
-    }
-    grid.Bind(gb_.DetailDS, columns);
+    grid.Bind(gb_.DetailDS, DetailGridFields());
   } catch (...) {
     // What opened is closed again before the error goes to the open.
     CleanUpFailedOpen();
@@ -193,6 +188,8 @@ void BatchEntryScreen::StartUIApp() {
     }
     Compose();
     LabelControls();
+    SetupDetailColumns();
+    ListenToEntrySources();
     header.Init();
     messages().ShowErrors();
     ApplyLaunchKey();

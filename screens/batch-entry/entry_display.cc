@@ -337,7 +337,8 @@ void BatchEntryScreen::RefreshEntryDisplay() {
   });
   step([&] { SetTotalsCurrency(); });
   step([&] { ArrangeRateControls(); });
-  step([&] { RequeryDetails(); });
+  step([&] { ScanEntryLines(); });
+  step([&] { UpdateGLAmountColumn(); });
   step([&] { ShowPeriod(); });
   gb_.EntryMode = kSavedEntry;
   bool stop = false;
@@ -467,6 +468,7 @@ void BatchEntryScreen::ApplyEntryTypeLayout() {
     });
     SetShown("fecQMBTHD_DISTCODE", false);
     SetShown("fecQMBTHD_CUSTCHQNO", gb_.EntryType == 2);
+    step([&] { SetupTaxControls(); });
     SetShown("APP_Allocate_Button", true);
     Enable("APP_Allocate_Button", false);
     SetShown("lblTaxTotal", false);
@@ -489,7 +491,9 @@ void BatchEntryScreen::ApplyEntryTypeLayout() {
     SetShown("fecQMBTHD_DISTCODE", batch_type != kTransferBatch);
     step([&] {
       if (grid.ColumnOf("ACCTID") != 0) grid.Column("ACCTID").editable = true;
+      if (grid.ColumnOf("ACCTDESC") != 0) grid.Column("ACCTDESC").visible = true;
     });
+    step([&] { SetupTaxControls(); });
     SetShown("APP_Allocate_Button", false);
   }
   step([&] {
@@ -549,8 +553,19 @@ void BatchEntryScreen::SetAmountColumnsHidden(bool hidden) {
   if (grid.ColumnOf("QUANTITY") != 0) {
     grid.Column("QUANTITY").visible = !hidden && HeaderValue("SWGLQTY").Int() != 0;
   }
-  for (const char* field : {"TOTTAX", "TCAMTINCTX"}) {
-    if (grid.ColumnOf(field) != 0) grid.Column(field).visible = !hidden && gb_.TaxColumnsShown;
+  grid.Column("TCAMTINCTX").visible = !hidden && gb_.TaxColumnsShown;
+  if (gb_.TaxColumnsShown) {
+    if (hidden) {
+      for (const char* field : {"TOTTAX", "TAXCLASS1", "SWTAXINCL1", "SWMANLTX", "AMTTAX1"}) {
+        grid.Column(field).visible = false;
+      }
+    } else {
+      SetupTaxColumns();
+    }
+    for (const char* c : {"lblTaxTotal", "fecQMBTHD_TOTTAX", "fecQMBTHD_TAXGROUP",
+                          "fecQMBTHD_CLASSTYPE"}) {
+      SetShown(c, !hidden);
+    }
   }
   // A transfer pays out only.
   if (BatchValue("BATCHTYPE").Int() == kTransferBatch && grid.ColumnOf("DEBITAMT") != 0) {

@@ -15,8 +15,6 @@ using ui::Value;
 
 namespace {
 
-// A line that applies one document (ALLOCMODE).
-constexpr std::int32_t kAppliesDocument = 3;
 // Yes/No/Cancel with the second button as default.
 constexpr int kSecondButtonDefault = 256;
 
@@ -192,14 +190,19 @@ bool BatchEntryScreen::RequeryDetails() {
   const std::string filter =
       "BATCHID = " + host::db::FilterQuote(BatchValue("BATCHID").Text()) +
       " AND ENTRYNO = " + host::db::FilterQuote(HeaderValue("ENTRYNO").Text());
+  // The guard holds the line reactions off while the lines change; it is
+  // cleared whatever the query answers.
+  line_guard_ = true;
   try {
     gb_.HoldOpenDocEvents = true;
     ds("dsQMBTDT").FilterSelect(filter, true, 0, 1);
     ds("dsQMBTDT_Search").FilterSelect(filter, true, 0, 1);
     gb_.HoldOpenDocEvents = false;
+    line_guard_ = false;
     RefreshGrid();
     return true;
   } catch (...) {
+    line_guard_ = false;
     gb_.HoldOpenDocEvents = false;
     messages().ShowErrorMsg(CaughtText());
     return false;
@@ -338,11 +341,20 @@ void BatchEntryScreen::PrepareNewEntry() {
     ArrangeRateControls();
     DisableEditButtons();
     ReloadEntry();
+    // The new entry's line starts blank, not as the last entry's line.
+    try {
+      ds("dsQMBTDT").Init();
+    } catch (...) {
+      errors().Clear();
+    }
     RequeryDetails();
   } catch (...) {
     errors().Clear();
   }
   gb_.NewEntryPreparing = false;
+  // A new line met during the preparation left the guard for the line
+  // load; that load may have failed.
+  if (suspended_ == 0) line_guard_ = false;
 }
 
 void BatchEntryScreen::ResetEntryState() {

@@ -95,6 +95,15 @@ class BatchEntryDesk : public ::testing::Test {
   BatchEntryScreen* Open(Desk& d, const std::string& key = {}) {
     return dynamic_cast<BatchEntryScreen*>(d.host->Open("QM1200", key));
   }
+  // Input to the screen's own form, run at once.
+  void Type(BatchEntryScreen& s, const char* control, const std::string& text) {
+    user_.Type(control, text, host::ui::kNoIndex, s.control().window());
+    desktop_.DoEvents();
+  }
+  void Click(BatchEntryScreen& s, const char* control) {
+    user_.Click(control, host::ui::kNoIndex, s.control().window());
+    desktop_.DoEvents();
+  }
   // Every text shown since `from` boxes and error displays were counted.
   std::vector<std::string> Shown(std::size_t boxes_from = 0, std::size_t errors_from = 0) const {
     std::vector<std::string> texts;

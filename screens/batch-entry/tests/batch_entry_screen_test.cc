@@ -82,15 +82,6 @@ class BatchEntry : public test_desk::BatchEntryDesk<BatchEntry> {
               "");
   }
 
-  // Input to the screen's own form, run at once.
-  void Type(BatchEntryScreen& s, const char* control, const std::string& text) {
-    user_.Type(control, text, ui::kNoIndex, s.control().window());
-    desktop_.DoEvents();
-  }
-  void Click(BatchEntryScreen& s, const char* control) {
-    user_.Click(control, ui::kNoIndex, s.control().window());
-    desktop_.DoEvents();
-  }
   void Press(BatchEntryScreen& s, const char* control, std::int32_t kind) {
     user_.Button(control, kind, ui::kNoIndex, s.control().window());
     desktop_.DoEvents();
