@@ -158,6 +158,7 @@ ui::Control& BankAccountsScreen::Frame(const char* name) { return control().Item
 
 void BankAccountsScreen::Build() {
   ui::Form& f = control();
+  f.Move(0, 0, kBankLeft * 2 + kBankTabWidth, kBankButtonTop + kBankButtonHeight + kBankLeft);
   auto source = [&](const char* name, const char* view) {
     auto& d = f.Make<ui::DataSource>(name, ui::kNoIndex, nullptr);
     d.Set(ui::props::kViewID, view);
@@ -174,6 +175,7 @@ void BankAccountsScreen::Build() {
     auto& fe = f.Make<ui::FieldEditControl>(Control(field), ui::kNoIndex, nullptr);
     fe.Bind(bank_, field);
     fe.set_label_width(1500);
+    fe.ShowButtons(std::string_view(field) == "BANKCODE", std::string_view(field) == "BANKCODE");
     WatchField(fe);
   }
   f.Item(Control("BANKCODE")).Move(kBankLeft, kBankHeaderTop, 4200, kBankRowHeight);
@@ -217,6 +219,10 @@ void BankAccountsScreen::Build() {
           auto& fe = f.Make<ui::FieldEditControl>(name, ui::kNoIndex, &frame);
           fe.Bind(bank_, field);
           fe.set_label_width(kBankLabelWidth);
+          // Only the codes looked up elsewhere have a finder; none starts a record.
+          fe.ShowButtons(IsBankAccount(field) || field == "RVSOURCE" || field == "VDSOURCE" ||
+                             field == "CODECURN" || field == "RATETYPE" || field == "TAXGROUP",
+                         false);
           fe.Move(x, at, std::min(kBankLabelWidth + item.box, column_width), kBankRowHeight);
           WatchField(fe);
           fe.On(ui::events::kButtonClick, [this, field](ui::Event& e) {
