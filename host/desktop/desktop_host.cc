@@ -8,7 +8,7 @@ namespace host::desktop {
 
 const std::vector<std::string> kStubPrograms = {"QM2200", "QM6206", "QM6400", "QM6600", "QM7200",
                                                 "AS8001", "AR5020", "AR3100", "AP3100",
-                                                "AP1200", "AR1300"};
+                                                "AP1200", "AR1300", "GL1100"};
 
 StubScreen::StubScreen(std::string program_id, std::vector<std::string>* log,
                        std::function<std::string(const std::string& key)> answer)

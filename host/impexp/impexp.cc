@@ -31,6 +31,14 @@ struct ImportExport::ViewEntry {
   client::View view;
   std::vector<std::string> fields;  // exposed, in the view's order
   std::vector<std::string> keys;    // the first key's fields by name
+  std::vector<std::string> left_out;  // never written, passed over when read
+
+  bool LeftOut(std::string_view field) const {
+    for (const std::string& f : left_out) {
+      if (f == field) return true;
+    }
+    return false;
+  }
 };
 
 namespace {
@@ -109,7 +117,9 @@ struct ImportExport::Context {
       client::Outcome o = client.Open(v.roto_id, &v.view);
       if (!o.ok()) return Fail("view " + v.roto_id + " cannot be opened: " + Why(o));
       v.fields.clear();
-      for (const auto& [name, number] : v.view.Fields()) v.fields.push_back(name);
+      for (const auto& [name, number] : v.view.Fields()) {
+        if (!v.LeftOut(name)) v.fields.push_back(name);
+      }
       client::Outcome k;
       const std::vector<std::int32_t> numbers = ui::KeyFieldNumbers(v.view, 0, &k, nullptr);
       v.keys.clear();
@@ -172,6 +182,7 @@ struct ImportExport::Context {
       if (!o.ok()) return Fail("view " + v.roto_id + " cannot be read: " + Why(o));
       std::vector<std::string> values;
       for (const auto& [name, number] : v.view.Fields()) {
+        if (v.LeftOut(name)) continue;
         // A field the row does not use (the view refuses its get) is
         // written empty; an import leaves it alone.
         std::string text;
@@ -272,6 +283,7 @@ struct ImportExport::Context {
         for (std::size_t f = 3; f < v.size(); ++f) {
           bool known = false;
           for (const std::string& name : views[i].fields) known = known || name == v[f];
+          known = known || views[i].LeftOut(v[f]);
           if (!known) return Line(rec.line, "view " + v[1] + " has no field " + v[f]);
           file_fields[i].push_back(v[f]);
         }
@@ -315,6 +327,7 @@ struct ImportExport::Context {
     ViewEntry& v = views[row.view];
     for (int round = 0; round < 2; ++round) {
       for (std::size_t f = 0; f < row.values.size(); ++f) {
+        if (v.LeftOut(file_fields[row.view][f])) continue;
         client::Field field;
         client::Outcome o = v.view.FindField(file_fields[row.view][f], &field);
         if (!o.ok()) return Line(row.line, Why(o));
@@ -468,6 +481,16 @@ bool ImportExport::Open(services::Session& session, runtime::LinkHandle link) {
   return true;
 }
 
+bool ImportExport::LeaveOut(std::string_view roto_id, std::vector<std::string> fields) {
+  for (ViewEntry& v : views_) {
+    if (v.roto_id != roto_id) continue;
+    v.left_out.insert(v.left_out.end(), fields.begin(), fields.end());
+    return true;
+  }
+  Refuse("View " + std::string(roto_id) + " was not added.");
+  return false;
+}
+
 void ImportExport::Refuse(const std::string& why) {
   if (session_ != nullptr) session_->errors().PostText(services::kPriorityError, why);
 }
@@ -539,7 +562,10 @@ std::int32_t ImportExport::Export(const std::string& path) {
       text += RecordLine(line);
     }
     std::vector<std::vector<std::string>> rows;
-    ok = c.Select(views_[0], root->keys[0] + " = " + db::FilterQuote(key_), &rows);
+    // No key: every row of the root view (a setup list exported whole).
+    ok = c.Select(views_[0], key_.empty() ? std::string()
+                                          : root->keys[0] + " = " + db::FilterQuote(key_),
+                  &rows);
     for (std::size_t i = 0; ok && i < rows.size(); ++i) ok = c.ExportUnder(0, rows[i], &text);
   }
   if (ok) {
@@ -580,6 +606,12 @@ std::int32_t ImportExport::Import(const std::string& path) {
     bool done = c.ComposeViews();
     for (std::size_t i = 0; done && i < c.rows.size(); ++i) {
       if (views_[c.rows[i].view].parent < 0) done = c.Import(i);
+    }
+    // Views that hold their writes until Post (the setup views) write them
+    // now, inside the run's transaction; the root's were never posted.
+    for (std::size_t v = 0; done && v < views_.size(); ++v) {
+      const client::Outcome o = views_[v].view.Run(QM_OP_POST);
+      done = o.ok() || c.Fail("view " + views_[v].roto_id + " Post: " + Why(o));
     }
     // The views let go of their compositions before the outcome is final.
     for (ViewEntry& v : views_) v.view = client::View();

@@ -2,6 +2,8 @@
 // flags, the user's profile, template flags) and the generic hook bodies.
 #include "shell.h"
 
+#include <utility>
+
 #include "host/ui/data_source.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
@@ -178,6 +180,36 @@ void ScreenShell::SetTmplControlState(ACCPACControl& w, bool on) {
       w.SetEnabledFlag(Party::kTmpl, false);
     }
   });
+}
+
+namespace {
+// The File menu items whose captions are the template's, with their numbers.
+constexpr std::pair<const char*, std::int32_t> kFileMenuCaptions[] = {
+    {"mnuFile_Print", 1004},         {"popmnuFile_Print", 1016},  {"mnuFile_PrintSetup", 1005},
+    {"popmnuFile_PrintSetup", 1017}, {"mnuFile_Import", 1007},    {"popmnuFile_Import", 1019},
+    {"mnuFile_Export", 1008},        {"popmnuFile_Export", 1020}};
+}  // namespace
+
+void ScreenShell::HostLaunch(const std::string& program_id) {
+  std::string target_class, handle, code_base;
+  if (session_ == nullptr ||
+      !session_->GetLaunchInfo(program_id, ObjectKey, &target_class, &handle, &code_base)) {
+    return;
+  }
+  FireOnLaunchObject(target_class, code_base, handle);
+}
+
+void ScreenShell::LocalizeFileMenuItems() {
+  if (template_res_ == nullptr) return;
+  for (const auto& [name, number] : kFileMenuCaptions) {
+    control_.Item(name).Set(ui::props::kCaption, template_res_->GetResString(number));
+  }
+}
+
+void ScreenShell::ClearFileMenuItemCaptions() {
+  for (const auto& [name, number] : kFileMenuCaptions) {
+    control_.Item(name).Set(ui::props::kCaption, std::string());
+  }
 }
 
 void ScreenShell::SetShown(std::string_view name, bool shown) {

@@ -23,7 +23,7 @@ const std::vector<ScreenRow> kScreens = {
     {"AccpacQM6203", "QM6203", "QM", "Q/M Pairline(c) Defaults", true, 2861, kAsk,
      kHideControlsAndSetPrograms},
     {"AccpacQM4200", "QM4200", "QM", "Q/M Bank Accounts", true, 2346, kAsk,
-     kOwnBankStepsAfterStartUp | kProfileLeavesSaveDelete},
+     kOwnBankStepsAfterStartUp | kProfileLeavesSaveDelete, &setup::MakeBankAccountsScreen},
     {"AccpacQM6205", "QM6205", "QM", "Q/M Pairline(c) Import Template", true, 2812, kAsk, 0,
      &matching::MakeImportFormatsScreen},
     {"AccpacQM2300", "QM2300", "QM", "Q/M Print Forms", true, 2220, kBasic, 0},

@@ -124,6 +124,9 @@ namespace screens::setup {
 std::unique_ptr<host::desktop::HostedScreen> MakeOptionsScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeBankAccountsScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
 }  // namespace screens::setup
 namespace screens::batch_entry {
 std::unique_ptr<host::desktop::HostedScreen> MakeBatchEntryScreen(

@@ -325,6 +325,15 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   void AnchorControl(host::ui::Control& control, std::int32_t flags) {
     layout_.push_back({&control, flags});
   }
+  // The host launch: the session's launch data for the program with the
+  // screen's own object key, then OnLaunchObject to the desktop. Nothing
+  // without a session or launch data.
+  void HostLaunch(const std::string& program_id);
+  // The File menu's Print, Print Setup, Import and Export items and their
+  // popup twins: captions from the template (1004, 1005, 1007, 1008 and
+  // 1016, 1017, 1019, 1020), or blanked.
+  void LocalizeFileMenuItems();
+  void ClearFileMenuItemCaptions();
   const ShellTexts& fallback_texts() const { return fallback_; }
   ShellTexts& mutable_texts() { return texts_; }
 

@@ -199,22 +199,11 @@ PasswordFormResult AskNewBankPassword(const ScreenServices& services) {
   return Ask(*services.desktop, form);
 }
 
-namespace {
-
-// The view refused the value put (its "invalid value" status).
-constexpr std::int32_t kViewRefused = ui::kErrViewBase + 1140;
-
-// Overwrites a typed password before its text is given back.
 void Forget(std::string& text) {
   std::fill(text.begin(), text.end(), '\0');
   text.clear();
 }
 
-// What a put of the guarding view's password field takes for the typed
-// text: its Windows-1252 bytes, as hexadecimal digits where the field holds
-// bytes. False when no value of the field can hold it (a text longer than
-// the field, a character Windows-1252 lacks): no password of the view
-// could be that text.
 bool PasswordPutText(const ui::DSField& field, const std::string& typed, std::string* out) {
   std::string single;
   int replaced = 0;
@@ -233,6 +222,12 @@ bool PasswordPutText(const ui::DSField& field, const std::string& typed, std::st
   Forget(single);
   return fits;
 }
+
+namespace {
+
+// The view refused the value put (its "invalid value" status).
+constexpr std::int32_t kViewRefused = ui::kErrViewBase + 1140;
+
 
 // Puts the typed text into the guarding view's BANKPW: true when the view
 // took it, false when it refused it. What the view posts on a refusal is

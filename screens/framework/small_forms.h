@@ -68,6 +68,14 @@ PasswordFormResult AskBankPassword(const ScreenServices& services, std::string_v
 // password of 5 characters or fewer (10178); the form then stays.
 PasswordFormResult AskNewBankPassword(const ScreenServices& services);
 
+// Overwrites a typed password before its text is given back.
+void Forget(std::string& text);
+// What a put of a view's password field takes for the typed text: its
+// Windows-1252 bytes, as hexadecimal digits where the field holds bytes.
+// False when no value of the field can hold it (a text longer than the
+// field, a character Windows-1252 lacks).
+bool PasswordPutText(const host::ui::DSField& field, const std::string& typed, std::string* out);
+
 // Asks the password of the bank named and has `guard`, the data source of
 // the view that guards the bank (QM0003, QM0094 ...), check it: the typed
 // text is put into the view's BANKPW, which verifies it against the user's

@@ -321,24 +321,10 @@ void ReconciliationScreen::LocalizeUIControls() {
   control().Item("lblBankCode").Set(ui::props::kCaption, std::string("Bank Code"));
   control().Item("lblBankName").Set(ui::props::kCaption, std::string("Bank Name"));
   control().Item("fecQMBANK_EnquiryDD").Set(ui::props::kCaption, std::string("Enquiry..."));
-  const auto t = template_resources();
-  if (t == nullptr) return;
-  const std::pair<const char*, std::int32_t> menus[] = {
-      {"mnuFile_Print", 1004},     {"popmnuFile_Print", 1016},  {"mnuFile_PrintSetup", 1005},
-      {"popmnuFile_PrintSetup", 1017}, {"mnuFile_Import", 1007}, {"popmnuFile_Import", 1019},
-      {"mnuFile_Export", 1008},    {"popmnuFile_Export", 1020}};
-  for (const auto& [name, number] : menus) {
-    control().Item(name).Set(ui::props::kCaption, t->GetResString(number));
-  }
+  LocalizeFileMenuItems();
 }
 
-void ReconciliationScreen::ClearScreenCaptions() {
-  for (const char* item : {"mnuFile_Print", "popmnuFile_Print", "mnuFile_PrintSetup",
-                           "popmnuFile_PrintSetup", "mnuFile_Import", "popmnuFile_Import",
-                           "mnuFile_Export", "popmnuFile_Export"}) {
-    control().Item(item).Set(ui::props::kCaption, std::string());
-  }
-}
+void ReconciliationScreen::ClearScreenCaptions() { ClearFileMenuItemCaptions(); }
 
 // ---- Start-up
 

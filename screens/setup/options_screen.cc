@@ -152,7 +152,7 @@ void OptionsScreen::Build() {
             const std::int32_t kind = e.args.empty() ? 0 : e.args[0].Int();
             if (kind == ui::kButtonNew && (field == "DEFBANK" || field == "APSRCECODE" ||
                                            field == "ARSRCECODE" || field == "PRSRCECODE")) {
-              Launch(field == "DEFBANK" ? "QM4200" : "QM4300");
+              HostLaunch(field == "DEFBANK" ? "QM4200" : "QM4300");
               if (e.args.size() > 1) e.args[1] = 1;  // handled
             } else if (kind == ui::kButtonFinder && field == "DEFBANK") {
               // The banks, listed with their codes and names.
@@ -296,7 +296,7 @@ void OptionsScreen::qmDoSave() {
 
 void OptionsScreen::DoPrint() {
   SetObjectKey(PrintKey(UIName()));
-  Launch("QM4920");
+  HostLaunch("QM4920");
 }
 
 // ---- The screen's own steps
@@ -503,15 +503,6 @@ bool OptionsScreen::Checked(const char* field) {
   return options_->active() && options_->FieldValue(field).Int() != 0;
 }
 
-void OptionsScreen::Launch(const std::string& program_id) {
-  host::desktop::UiSession* session = UISession();
-  std::string target_class, handle, code_base;
-  if (session == nullptr ||
-      !session->GetLaunchInfo(program_id, ObjectKey, &target_class, &handle, &code_base)) {
-    return;
-  }
-  FireOnLaunchObject(target_class, code_base, handle);
-}
 
 // The factory of the Options screen's row in the screen table.
 std::unique_ptr<host::desktop::HostedScreen> MakeOptionsScreen(

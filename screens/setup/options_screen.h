@@ -61,7 +61,6 @@ class OptionsScreen final : public framework::ScreenShell {
   bool SaveEnabled();
   void Enable(const char* control, bool enabled);
   bool Checked(const char* field);
-  void Launch(const std::string& program_id);
   void PutField(const std::string& field, const host::ui::Value& value);
 
   host::ui::DataSource* options_ = nullptr;

@@ -78,7 +78,13 @@ class ImportExport {
   // (posted) for a second root, an unknown parent or a roto ID added twice.
   bool AddView(std::string_view roto_id, std::string_view parent, std::int32_t flags,
                std::int32_t extra = 0);
-  // The key value of the root view's first key field.
+  // Fields of an added view that never travel: an export leaves them out of
+  // the file and an import passes over them where a file names them (a
+  // password, or what the view derives from one). False (posted) for a view
+  // not added.
+  bool LeaveOut(std::string_view roto_id, std::vector<std::string> fields);
+  // The key value of the root view's first key field; none exports every
+  // row of the root view.
   void SetKey(std::string key) { key_ = std::move(key); }
   // The right of the command that runs the object ("QMIMPORT", "QMEXPORT").
   void SetRight(std::string resource) { right_ = std::move(resource); }

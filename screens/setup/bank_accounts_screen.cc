@@ -1,0 +1,1090 @@
+#include "bank_accounts_screen.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+#include "host/db/filter.h"
+#include "host/impexp/impexp.h"
+#include "host/ui/field_edit.h"
+#include "host/ui/names.h"
+#include "modules/as_layout.h"
+#include "modules/cs_layout.h"
+#include "modules/gl_layout.h"
+#include "modules/tx_layout.h"
+
+namespace screens::setup {
+
+namespace ui = host::ui;
+namespace mod = host::modules;
+using framework::kSaveButton;
+using ui::Value;
+
+namespace {
+
+// Geometry in twips.
+constexpr double kBankLeft = 120, kBankHeaderTop = 120, kBankRow = 345, kBankRowHeight = 300, kBankInset = 150;
+constexpr double kBankTabTop = 840, kBankTabWidth = 11160, kBankTabHeight = 5520;
+constexpr double kBankButtonTop = 6480, kBankButtonWidth = 1200, kBankButtonHeight = 360, kBankGap = 120;
+constexpr double kBankLabelWidth = 2300, kBankBoxWidth = 2800, kBankCodeBox = 1500, kBankColumnGap = 240;
+
+enum class BankKind { kField, kCheck, kList };
+struct BankItem {
+  const char* field;
+  BankKind kind = BankKind::kField;
+  int column = 0;
+  double box = kBankBoxWidth;
+  bool described = false;  // a description label follows the box
+};
+struct BankBox {
+  double left, top, width, height;
+};
+struct BankFrame {
+  const char* name;
+  int tab;
+  BankBox box;  // within the tab control's page
+  std::int32_t caption;
+  int columns;
+  std::vector<BankItem> items;
+};
+
+const std::vector<BankFrame>& BankFrames() {
+  static const std::vector<BankFrame> frames = {
+      {"frameAddress", 0, {120, 420, 10920, 4920}, 1256, 2,
+       {{"ADDRESS1"}, {"ADDRESS2"}, {"ADDRESS3"}, {"ADDRESS4"}, {"POSTCODE"}, {"CONTACT"},
+        {"COMMENTS"}, {"PHONE1", BankKind::kField, 1}, {"PHONE2", BankKind::kField, 1},
+        {"FAXNUMBER", BankKind::kField, 1}, {"EMAILADDR", BankKind::kField, 1},
+        {"URLADDR", BankKind::kField, 1}, {"SWINACTIVE", BankKind::kCheck, 1},
+        {"INACTDATE", BankKind::kField, 1}}},
+      {"frameBankInfo", 1, {120, 420, 6360, 4920}, 1257, 1,
+       {{"BANKACCTNO"}, {"GLSOURCE", BankKind::kField, 0, kBankCodeBox}, {"SWDFLTSRCE", BankKind::kCheck},
+        {"RVSOURCE", BankKind::kField, 0, kBankCodeBox}, {"VDSOURCE", BankKind::kField, 0, kBankCodeBox, true},
+        {"CNTNEXTDEP", BankKind::kField, 0, kBankCodeBox}, {"DEPNOPREF", BankKind::kField, 0, kBankCodeBox},
+        {"SRNOPREF", BankKind::kField, 0, kBankCodeBox}, {"DEPSPEC"},
+        {"CODECURN", BankKind::kField, 0, kBankCodeBox, true},
+        {"RATETYPE", BankKind::kField, 0, kBankCodeBox, true}, {"AMTOVRDRFT", BankKind::kField, 0, kBankCodeBox}}},
+      {"frameSendToFields", 1, {6600, 420, 4440, 1920}, 1258, 1, {}},
+      {"frameOptions", 2, {120, 420, 6600, 4920}, 1259, 1,
+       {{"SWDUPCHECK", BankKind::kCheck}, {"SWDUPRCPT", BankKind::kCheck}, {"SWTAXTRACK", BankKind::kCheck},
+        {"TAXGROUP", BankKind::kField, 0, kBankCodeBox, true}, {"CLASSTYPE", BankKind::kList},
+        {"DEFTAXMETH", BankKind::kList}}},
+      {"frameDefClearingRange", 2, {6840, 420, 4200, 840}, 1260, 1,
+       {{"HISTTBDAYS", BankKind::kField, 0, 1200}}},
+      {"frameARAPInterface", 2, {6840, 1380, 4200, 1380}, 1261, 1,
+       {{"SWAUTALLOC", BankKind::kCheck}, {"KEEPALLOC", BankKind::kCheck}, {"SWINCLDISC", BankKind::kCheck}}},
+      {"frameGLAccounts", 3, {120, 420, 10920, 4920}, 1262, 1,
+       {{"ACCTID", BankKind::kField, 0, kBankBoxWidth, true},
+        {"ACCTVD", BankKind::kField, 0, kBankBoxWidth, true},
+        {"SWCLRACCT", BankKind::kCheck},
+        {"ACCTTRFCLR", BankKind::kField, 0, kBankBoxWidth, true},
+        {"ACCTARCLR", BankKind::kField, 0, kBankBoxWidth, true},
+        {"ACCTAPCLR", BankKind::kField, 0, kBankBoxWidth, true},
+        {"ACCTPRCLR", BankKind::kField, 0, kBankBoxWidth, true},
+        {"SWCLRACCPJ", BankKind::kCheck},
+        {"ACCTJCCLR", BankKind::kField, 0, kBankBoxWidth, true}}},
+      {"frameCheques", 4, {120, 420, 10920, 2400}, 1263, 1, {}},
+      {"frameReceipts", 4, {120, 2940, 10920, 2400}, 1264, 1, {}},
+      {"frameSecurity", 5, {120, 420, 10920, 4920}, 1270, 1, {{"SWPWACTIVE", BankKind::kCheck}}},
+  };
+  return frames;
+}
+
+constexpr const char* kBankAccounts[] = {"ACCTID",    "ACCTVD",    "ACCTTRFCLR", "ACCTARCLR",
+                                     "ACCTAPCLR", "ACCTPRCLR", "ACCTJCCLR"};
+bool IsBankAccount(std::string_view f) {
+  return std::find(std::begin(kBankAccounts), std::end(kBankAccounts), f) != std::end(kBankAccounts);
+}
+
+constexpr std::int32_t kBankTabCaptions[6] = {1265, 1266, 1267, 1268, 1269, 1270};
+constexpr char kBankPrefix[] = "fecQMBANK_";
+std::string Control(std::string_view field) { return kBankPrefix + std::string(field); }
+std::string BankDescLabel(std::string_view field) { return "lbl" + std::string(field) + "Desc"; }
+std::string BankNumber(std::int32_t n) { return std::to_string(n); }
+std::string BankTrim(std::string s) {
+  const auto end = s.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : s.substr(0, end + 1);
+}
+}  // namespace
+
+// The position of a drop-down's text among its items (typed or picked);
+// its ListIndex when the text is none of them. The position is kept.
+int ChosenIndex(ui::Control& combo) {
+  const std::string text = combo.Get(ui::props::kText).Text();
+  const auto& items = combo.items();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i] == text) {
+      combo.Set(ui::props::kListIndex, static_cast<std::int32_t>(i));
+      return static_cast<int>(i);
+    }
+  }
+  return combo.Get(ui::props::kListIndex).Int();
+}
+
+void Choose(ui::Control& combo, int index) {
+  combo.Set(ui::props::kListIndex, index);
+  const auto& items = combo.items();
+  if (index >= 0 && static_cast<std::size_t>(index) < items.size()) {
+    combo.Set(ui::props::kText, items[static_cast<std::size_t>(index)]);
+  }
+}
+
+namespace {
+std::string BankUpper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+std::string BankListPrintKey(const std::string& title) {
+  return "P_2439;qmbank;{QMBANK.BANKCODE};" + title + ";" + title + ";2000;12;true;" +
+         "QMBANK" + ";" + "QM4200";
+}
+
+BankAccountsScreen::BankAccountsScreen(const framework::ScreenRow& row, ui::Desktop& desktop,
+                                       const host::services::LanguageLibraries& libraries)
+    : RecordScreen(row, desktop, libraries) {
+  Build();
+  Initialize();
+}
+
+ui::DataSource& BankAccountsScreen::ds(const char* name) const {
+  return static_cast<ui::DataSource&>(control().Item(name));
+}
+
+ui::Control& BankAccountsScreen::Frame(const char* name) { return control().Item(name); }
+
+// ---- Building
+
+void BankAccountsScreen::Build() {
+  ui::Form& f = control();
+  f.Move(0, 0, kBankLeft * 2 + kBankTabWidth, kBankButtonTop + kBankButtonHeight + kBankLeft);
+  auto source = [&](const char* name, const char* view) {
+    auto& d = f.Make<ui::DataSource>(name, ui::kNoIndex, nullptr);
+    d.Set(ui::props::kViewID, view);
+    return &d;
+  };
+  bank_ = source("dsQMBANK", "QM0003");
+  security_ = source("dsBnkSec", "QM0031");
+  forms_ = {source("dsCheques", "QM0038"), source("dsReceipts", "QM0038")};
+  groups_ = source("dsTXGRP", mod::TX0003::kRotoId);
+  classes_ = source("dsTXClass", mod::TX0001::kRotoId);
+
+  // The header: the code with its finder and New, the name.
+  for (const char* field : {"BANKCODE", "BANKNAME"}) {
+    auto& fe = f.Make<ui::FieldEditControl>(Control(field), ui::kNoIndex, nullptr);
+    fe.Bind(bank_, field);
+    fe.set_label_width(1500);
+    fe.ShowButtons(std::string_view(field) == "BANKCODE", std::string_view(field) == "BANKCODE");
+    WatchField(fe);
+  }
+  f.Item(Control("BANKCODE")).Move(kBankLeft, kBankHeaderTop, 4200, kBankRowHeight);
+  f.Item(Control("BANKNAME")).Move(kBankLeft, kBankHeaderTop + kBankRow, 7800, kBankRowHeight);
+  auto& code = static_cast<ui::FieldEditControl&>(f.Item(Control("BANKCODE")));
+  code.finder().ViewID = "QM0003";
+  code.finder().DisplayFieldIDs = {1, 2, 14, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 59};
+  code.On(ui::events::kButtonClick, [this](ui::Event& e) {
+    if (!e.args.empty() && e.args[0].Int() == ui::kButtonNew) {
+      NewBank();
+      if (e.args.size() > 1) e.args[1] = 1;  // handled: no Init of the control's own
+    }
+  });
+
+  ui::Control& tabs = f.Add(ui::ControlKind::kTabControl, "SSTab");
+  tabs.Move(kBankLeft, kBankTabTop, kBankTabWidth, kBankTabHeight);
+  tabs.Set(ui::props::kTabs, 6);
+  tabs.items().assign(6, std::string());
+  tabs.On(ui::events::kClick, [this](ui::Event& e) {
+    ui::Control& t = control().Item("SSTab");
+    if (t.Get(ui::props::kTab).Int() == 5 && !security_shown_) {
+      t.Set(ui::props::kTab, e.args.empty() ? Value(0) : e.args[0]);
+      return;
+    }
+    TabChanged();
+  });
+
+  for (const BankFrame& row : BankFrames()) {
+    ui::Control& frame = f.Add(ui::ControlKind::kFrame, row.name, ui::kNoIndex, &tabs);
+    const double left = kBankLeft + row.box.left, top = kBankTabTop + row.box.top;
+    frame.Move(left, top, row.box.width, row.box.height);
+    const double column_width =
+        (row.box.width - 2 * kBankInset - (row.columns - 1) * kBankColumnGap) / row.columns;
+    double y[2] = {top + 2 * kBankInset, top + 2 * kBankInset};
+    for (const BankItem& item : row.items) {
+      const std::string field = item.field, name = Control(field);
+      const double x = left + kBankInset + item.column * (column_width + kBankColumnGap);
+      double& at = y[item.column];
+      switch (item.kind) {
+        case BankKind::kField: {
+          auto& fe = f.Make<ui::FieldEditControl>(name, ui::kNoIndex, &frame);
+          fe.Bind(bank_, field);
+          fe.set_label_width(kBankLabelWidth);
+          // Only the codes looked up elsewhere have a finder; none starts a record.
+          fe.ShowButtons(IsBankAccount(field) || field == "RVSOURCE" || field == "VDSOURCE" ||
+                             field == "CODECURN" || field == "RATETYPE" || field == "TAXGROUP",
+                         false);
+          fe.Move(x, at, std::min(kBankLabelWidth + item.box, column_width), kBankRowHeight);
+          WatchField(fe);
+          fe.On(ui::events::kButtonClick, [this, field](ui::Event& e) {
+            const std::int32_t kind = e.args.empty() ? 0 : e.args[0].Int();
+            auto& c = static_cast<ui::FieldEditControl&>(control().Item(Control(field)));
+            const bool gl = main().applications().gl;
+            if (kind == ui::kButtonZoom) {
+              if (field == "RVSOURCE" || field == "VDSOURCE") HostLaunch("QM4300");
+              if (IsBankAccount(field)) HostLaunch(gl ? "GL1100" : "QM4930");
+              if (e.args.size() > 1) e.args[1] = 1;
+            } else if (kind == ui::kButtonFinder) {
+              ui::Finder& finder = c.finder();
+              if (IsBankAccount(field)) {
+                if (gl || field == "ACCTJCCLR") {
+                  finder.ViewID = mod::GL0001::kRotoId;
+                  finder.DisplayFieldIDs = {mod::GL0001::ACCTFMTTD, mod::GL0001::ACCTDESC,
+                                            mod::GL0001::ACTIVESW, 4};
+                  finder.ReturnFieldIDs = {mod::GL0001::ACCTID};
+                } else {
+                  finder.ViewID = "QM0046";
+                  finder.DisplayFieldIDs = {1, 2, 3, 4};
+                  finder.ReturnFieldIDs = {1};
+                }
+              } else if (field == "RVSOURCE" || field == "VDSOURCE") {
+                finder.ViewID = "QM0004";
+                finder.DisplayFieldIDs = {1, 2, 3, 4, 6, 7};
+              } else if (field == "RATETYPE") {
+                finder.ViewID = mod::CS0004::kRotoId;
+                finder.DisplayFieldIDs = {mod::CS0004::RATETYPE, mod::CS0004::DESC};
+              } else if (field == "CODECURN") {
+                finder.ViewID = mod::CS0003::kRotoId;
+              } else if (field == "TAXGROUP") {
+                finder.ViewID = mod::TX0003::kRotoId;
+                finder.Filter = "TTYPE = " + BankNumber(bank_->FieldValue("CLASSTYPE").Int());
+                finder.DisplayFieldIDs = {mod::TX0003::GROUPID, mod::TX0003::TTYPE,
+                                          mod::TX0003::DESC};
+                finder.ReturnFieldIDs = {mod::TX0003::GROUPID};
+              }
+            }
+          });
+          if (IsBankAccount(field) || field == "RVSOURCE" || field == "VDSOURCE") {
+            fe.ShowZoomButton(true);
+          }
+          if (item.described) {
+            ui::Control& l = f.Add(ui::ControlKind::kLabel, BankDescLabel(field), ui::kNoIndex, &frame);
+            const double lx = x + kBankLabelWidth + item.box + 60;
+            l.Move(lx, at + 45, std::max(300.0, x + column_width - lx), kBankRowHeight - 45);
+          }
+          if (field == "DEPSPEC") {
+            fe.Move(x, at, kBankLabelWidth + item.box - 1260, kBankRowHeight);
+            ui::Control& b =
+                f.Add(ui::ControlKind::kCommandButton, "APP_Browse_Button", ui::kNoIndex, &frame);
+            b.Move(x + kBankLabelWidth + item.box - 1200, at, 1200, kBankRowHeight);
+            b.On(ui::events::kClick, [this](ui::Event&) { BrowseSpecification(-1); });
+          }
+          if (field == "HISTTBDAYS") {
+            ui::Control& l = f.Add(ui::ControlKind::kLabel, "lblDays", ui::kNoIndex, &frame);
+            l.Move(x + kBankLabelWidth + item.box + 60, at + 45, 600, kBankRowHeight - 45);
+          }
+          break;
+        }
+        case BankKind::kCheck: {
+          ui::Control& c = f.Add(ui::ControlKind::kCheckBox, name, ui::kNoIndex, &frame);
+          c.Move(x, at, column_width, kBankRowHeight);
+          c.On(ui::events::kClick, [this, field](ui::Event&) {
+            if (busy()) return;
+            const bool on = control().Item(Control(field)).Get(ui::props::kValue).Int() != 0;
+            PutBank(field, Value(on ? 1 : 0));
+            if (field == "SWPWACTIVE") UseSecurityChanged();
+          });
+          break;
+        }
+        case BankKind::kList: {
+          ui::Control& l = f.Add(ui::ControlKind::kLabel, "lbl" + field, ui::kNoIndex, &frame);
+          l.Move(x, at + 45, kBankLabelWidth, kBankRowHeight - 45);
+          ui::Control& c = f.Add(ui::ControlKind::kComboBox, name, ui::kNoIndex, &frame);
+          c.Move(x + kBankLabelWidth, at, 2400, kBankRowHeight);
+          const ui::Handler put = [this, field](ui::Event&) {
+            if (busy()) return;
+            const std::string text = control().Item(Control(field)).Get(ui::props::kText).Text();
+            for (const auto& [value, caption] : bank_->Presentation(field).list) {
+              if (caption == text) PutBank(field, Value(static_cast<std::int32_t>(value)));
+            }
+          };
+          c.On(ui::events::kChange, put);
+          c.On(ui::events::kClick, put);
+          break;
+        }
+      }
+      at += kBankRow;
+    }
+  }
+  // The tax grid below the tax fields of the Options tab.
+  {
+    ui::Control& options = f.Item("frameOptions");
+    ui::Control& panel = f.Add(ui::ControlKind::kFrame, "panelSWTAXTRACK", ui::kNoIndex, &options);
+    const double top = options.Top() + 2 * kBankInset + 6 * kBankRow;
+    panel.Move(options.Left() + kBankInset, top, options.Width() - 2 * kBankInset, 6 * kBankRow + 60);
+    tax_grid_ = std::make_unique<TaxAuthorityGrid>(f, &panel, messages(), *bank_, *groups_,
+                                                   panel.Left() + 60, panel.Top() + 60,
+                                                   panel.Width() - 120, kBankRow);
+  }
+  BuildSendTo(f.Item("frameSendToFields"));
+  BuildLists();
+
+  AddRecordButtons(kBankLeft, kBankButtonTop, kBankButtonWidth, kBankButtonHeight, kBankGap);
+  f.Item(kNewButton).Move(kBankLeft + 4200 + kBankGap, kBankHeaderTop, kBankButtonWidth, kBankRowHeight);
+  f.Item(framework::kCloseButton)
+      .Move(kBankLeft + kBankTabWidth - kBankButtonWidth, kBankButtonTop, kBankButtonWidth, kBankButtonHeight);
+  f.Item(kNewButton).On(ui::events::kClick, [this](ui::Event&) { NewBank(); });
+  f.Item(kDeleteButton).On(ui::events::kClick, [this](ui::Event&) { DeleteBank(); });
+  f.Item(kNewButton).On(ui::events::kGotFocus, [this](ui::Event&) {
+    // A code typed that names no bank yet: the name is next.
+    if (state() == RecordState::kNew) {
+      ui::Control& name = control().Item(Control("BANKNAME"));
+      if (name.CanTakeFocus()) control().SetFocus(name);
+    }
+  });
+
+  bank_->On(ui::events::kOnRecordChanging, [this](ui::Event& e) { RecordChanging(e); });
+  bank_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) { RecordChanged(e); });
+}
+
+void BankAccountsScreen::BuildSendTo(ui::Control& frame) {
+  ui::Form& f = control();
+  const double x = frame.Left() + kBankInset, w = frame.Width() - 2 * kBankInset;
+  double y = frame.Top() + 2 * kBankInset;
+  const double label = 1500;
+  ui::Control& program_label = f.Add(ui::ControlKind::kLabel, "lblProgram", ui::kNoIndex, &frame);
+  program_label.Move(x, y + 45, label, kBankRowHeight - 45);
+  ui::Control& program = f.Add(ui::ControlKind::kComboBox, "lProgram", ui::kNoIndex, &frame);
+  program.Move(x + label, y, w - label, kBankRowHeight);
+  // Typed (Change) or picked from the list (Click).
+  const ui::Handler chosen = [this](ui::Event&) {
+    if (filling_) return;
+    ShowSendToProgram(ChosenIndex(control().Item("lProgram")));
+    if (!busy()) MarkChanged();
+    ShowSendToChoice();
+  };
+  program.On(ui::events::kChange, chosen);
+  program.On(ui::events::kClick, chosen);
+  y += kBankRow;
+  ui::Control& heading = f.Add(ui::ControlKind::kLabel, "lblSendToFields", ui::kNoIndex, &frame);
+  heading.Move(x, y + 45, label, kBankRowHeight - 45);
+  ui::Control& fields = f.Add(ui::ControlKind::kLabel, "lblQMFields", ui::kNoIndex, &frame);
+  fields.Move(x + label, y + 45, w - label, kBankRowHeight - 45);
+  const char* row_labels[3] = {"lblRef", "lblDesc", "lComments"};
+  for (int i = 0; i < 3; ++i) {
+    y += kBankRow;
+    ui::Control& l = f.Add(ui::ControlKind::kLabel, row_labels[i], ui::kNoIndex, &frame);
+    l.Move(x, y + 45, label, kBankRowHeight - 45);
+    ui::Control& c = f.Add(ui::ControlKind::kComboBox, "llSendToFields", i, &frame);
+    c.Move(x + label, y, w - label, kBankRowHeight);
+    const ui::Handler kept = [this](ui::Event&) {
+      if (filling_) return;
+      if (!busy()) MarkChanged();
+      KeepSendToChoice();
+    };
+    c.On(ui::events::kChange, kept);
+    c.On(ui::events::kClick, kept);
+  }
+}
+
+void BankAccountsScreen::BuildLists() {
+  ui::Form& f = control();
+  struct ListRow {
+    const char* frame;
+    std::vector<std::pair<const char*, std::int32_t>> columns;
+  };
+  const ListRow lists[2] = {
+      {"frameCheques",
+       {{"LOCATION", 1280}, {"TEXTDESC", 1281}, {"NEXTNO", 1282}, {"REPSTYLE", 1283},
+        {"REPFORMAT", 1284}, {"LINESPPAGE", 1285}, {"FMTFILENME", 1286}}},
+      {"frameReceipts",
+       {{"LOCATION", 1287}, {"TEXTDESC", 1288}, {"NEXTNO", 1289}, {"PREFIX", 1290},
+        {"LINESPPAGE", 1291}, {"FMTFILENME", 1292}}},
+  };
+  for (int i = 0; i < 2; ++i) {
+    ui::Control& frame = f.Item(lists[i].frame);
+    auto& grid = f.Make<ui::ViewGrid>("avlcQMBANK_FORMS", i, &frame, ui::ControlKind::kViewList);
+    grid.Move(frame.Left() + kBankInset, frame.Top() + 2 * kBankInset, frame.Width() - 2 * kBankInset,
+              frame.Height() - 3 * kBankInset);
+    std::vector<std::string> fields;
+    for (const auto& [field, caption] : lists[i].columns) fields.push_back(field);
+    grid.Bind(forms_[i], fields);
+    grid.Set(ui::props::kAllowAdd, true);
+    form_lists_[i] = &grid;
+    const std::string file_field = "FMTFILENME";
+    grid.On(ui::events::kBeforeFinder, [this, i](ui::Event& e) {
+      // The specification column's finder is the file dialog.
+      if (e.args.size() > 3) e.args[3] = true;
+      BrowseSpecification(i);
+    });
+    forms_[i]->On(ui::events::kOnRecordChanging, [this, i](ui::Event& e) {
+      const std::int32_t reason = e.args.empty() ? -1 : e.args[0].Int();
+      if (reason == ui::kReasonInsert) {
+        // A new line: the bank, the list's record type and its next number.
+        ui::DataSource& d = *forms_[i];
+        d.Put("BANKCODE", Value(Code()), false);
+        d.Put("RECORDTYPE", Value(i == 0 ? "C" : "R"), false);
+        d.Put("UNIQUIFIER", Value(static_cast<std::int32_t>(next_uniquifier_[i]++)), false);
+      } else if (reason == ui::kReasonDelete && !busy()) {
+        MarkChanged();
+      }
+    });
+    forms_[i]->On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
+      const std::int32_t reason = e.args.empty() ? -1 : e.args[0].Int();
+      if ((reason == ui::kReasonField || reason == ui::kReasonInsert) && !busy()) MarkChanged();
+    });
+  }
+
+  ui::Control& frame = f.Item("frameSecurity");
+  auto& grid = f.Make<ui::ViewGrid>("avlcQMBANK_SEC", ui::kNoIndex, &frame, ui::ControlKind::kViewList);
+  grid.Move(frame.Left() + kBankInset, frame.Top() + 2 * kBankInset + kBankRow, frame.Width() - 2 * kBankInset,
+            frame.Height() - 3 * kBankInset - kBankRow);
+  grid.Bind(security_, {"USERID", "USERNAME", "DEFBANK", "USEPW", "MINAMTFC", "MAXAMTFC"});
+  grid.Set(ui::props::kAllowAdd, true);
+  const std::pair<const char*, const char*> captions[] = {
+      {"USERID", "User ID"},       {"USERNAME", "User Name"},
+      {"DEFBANK", "Default Bank"}, {"USEPW", "Use Password"},
+      {"MINAMTFC", "Min. Func Amount"}, {"MAXAMTFC", "Max. Func Amount"}};
+  for (const auto& [field, caption] : captions) grid.Column(field).caption = caption;
+  for (const char* field : {"USERNAME", "DEFBANK", "USEPW"}) grid.Column(field).editable = false;
+  security_list_ = &grid;
+  grid.On(ui::events::kBeforeFinder, [this](ui::Event& e) {
+    if (e.args.size() > 4 && BankUpper(e.args[4].Text()) != "USERID") return;
+    ui::Finder& finder = security_list_->Column("USERID").finder;
+    finder.ViewID = mod::AS0003::kRotoId;
+    finder.ReturnFieldIDs = {mod::AS0003::USERID};
+    if (e.args.size() > 1) e.args[1] = std::string(mod::AS0003::kRotoId);
+  });
+  grid.On(ui::events::kCellText, [this](ui::Event& e) {
+    if (e.args.size() < 4) return;
+    const std::string field = BankUpper(e.args[3].Text());
+    const std::string text = e.args[2].Text();
+    if (field == "DEFBANK" || field == "USEPW") {
+      if (!text.empty()) e.args[2] = std::string(text == "0" ? "No" : "Yes");
+    }
+  });
+  grid.On(ui::events::kCanEdit, [this](ui::Event& e) {
+    if (e.args.size() < 4) return;
+    const std::string field = BankUpper(e.args[3].Text());
+    const int row = e.args[0].Int();
+    if ((field == "MINAMTFC" || field == "MAXAMTFC") && row >= 1 &&
+        row <= security_list_->RowCount()) {
+      const int col = security_list_->ColumnOf("USERID");
+      if (BankUpper(BankTrim(security_list_->FieldText(row, col))) == "ADMIN") e.args[2] = true;
+    }
+  });
+  grid.On(ui::events::kKeyPress, [this](ui::Event& e) {
+    // A key other than the space bar marks the next toggle as not asked for.
+    if (!e.args.empty() && e.args[0].Int() != ui::kKeySpace) key_flag_ = true;
+  });
+  grid.On(ui::events::kCellClick, [this](ui::Event& e) {
+    if (e.args.size() < 3) return;
+    SecurityCellClick(e.args[0].Int(), BankUpper(e.args[2].Text()));
+  });
+  security_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
+    const std::int32_t reason = e.args.empty() ? -1 : e.args[0].Int();
+    if (reason == ui::kReasonInit) {
+      security_->Put("BANKCODE", Value(Code()), false);
+    } else if ((reason == ui::kReasonDelete || reason == ui::kReasonField) && !busy()) {
+      MarkChanged();
+    }
+  });
+}
+
+// ---- Hooks
+
+void BankAccountsScreen::ActivateSource(ui::DataSource& d) {
+  d.Set(ui::props::kProgramName, row().program_id);
+  d.SetSession(&UISession()->session(), company_link()->handle());
+  if (!d.active()) d.Set(ui::props::kActive, true);
+  for (std::int32_t i = 1, n = d.Fields().Count(); i <= n; ++i) {
+    d.Fields().Item(Value(i)).notify = true;
+  }
+}
+
+void BankAccountsScreen::OpenDataSources() {
+  try {
+    if (UISession() == nullptr || company_link() == nullptr) {
+      ui::Raise(91, "OpenDataSources", "Object variable or With block variable not set");
+    }
+    UISession()->RegisterSessionWindow(control().window(), "QMBANK");
+    // Every field of the bank reports its changes (the clearing switches
+    // after the 129th too, whose changes the screen acts on).
+    ActivateSource(*bank_);
+    bank_->Put("PROCESSCMD", Value(2), false);
+    bank_->Process();
+    for (ui::DataSource* d : {forms_[0], forms_[1], groups_, classes_}) ActivateSource(*d);
+    tax_grid_->Activate();
+  } catch (...) {
+    ResetScreenState();
+    CloseDataSources();
+    throw;
+  }
+}
+
+bool BankAccountsScreen::CheckUISecurity() {
+  if (!ScreenShell::CheckUISecurity()) return false;
+  const bool admin = HasSecurity("**ADMIN**");
+  may_import_ = admin || HasSecurity("QMIMPORT");
+  may_export_ = admin || HasSecurity("QMEXPORT");
+  return true;
+}
+
+void BankAccountsScreen::InitControlStates() {
+  ScreenShell::InitControlStates();
+  for (const char* item : {"mnuFile_PrintSetup", "popmnuFile_PrintSetup"}) Shown(item, false);
+  for (const char* c : {"RVSOURCE", "TAXGROUP", "CLASSTYPE", "DEFTAXMETH", "SWINCLDISC",
+                        "ACCTJCCLR", "INACTDATE"}) {
+    Shown(Control(c), false);
+  }
+  for (const char* c : {"panelSWTAXTRACK", "lblTAXGROUPDesc", "lblACCTJCCLRDesc", "lblCLASSTYPE",
+                        "lblDEFTAXMETH"}) {
+    Shown(c, false);
+  }
+}
+
+void BankAccountsScreen::Shown(const std::string& name, bool shown) {
+  if (UIAppControls().Find(name) != nullptr) {
+    SetShown(name, shown);
+  } else if (ui::Control* c = control().Find(name); c != nullptr) {
+    c->Set(ui::props::kVisible, shown);
+  }
+}
+
+void BankAccountsScreen::StartUIApp() {
+  if (!user_mode()) return;
+  main().InitTarnwellBlocks();
+  if (main().startup_failed() || !UIAppIsOpen()) {
+    CloseButton();
+    return;
+  }
+  StartBankScreen();
+  for (const char* item : {"mnuFile_Import", "popmnuFile_Import"}) {
+    control().Item(item).Set(ui::props::kEnabled, may_import_);
+  }
+  for (const char* item : {"mnuFile_Export", "popmnuFile_Export"}) {
+    control().Item(item).Set(ui::props::kEnabled, may_export_);
+  }
+}
+
+void BankAccountsScreen::LocalizeUIControls() {
+  RecordScreen::LocalizeUIControls();
+  LocalizeFileMenuItems();
+}
+
+void BankAccountsScreen::ClearScreenCaptions() {
+  RecordScreen::ClearScreenCaptions();
+  ClearFileMenuItemCaptions();
+}
+
+void BankAccountsScreen::DoPrint() {
+  SetObjectKey(BankListPrintKey(UIName()));
+  std::string handle, code_base, target;
+  main().LaunchUI("QM4920", ObjectKey, control().window(), &handle, &code_base, &target);
+}
+
+void BankAccountsScreen::ImportExport(bool import) {
+  if (!user_mode() || !UIAppIsOpen() || !MayCloseCheck()) return;
+  const char* name = import ? "mnuFile_Import" : "mnuFile_Export";
+  std::int32_t status = 0;
+  FireBeforeCtlClick("", name, &status);
+  if (status == 1) return;
+  host::impexp::ImportExport io;
+  if (io.Open(UISession()->session(), company_link()->handle())) {
+    io.AddView("QM0003", "", import ? 5 : 0, 1);
+    // The password fields never travel.
+    io.LeaveOut("QM0003", {"BANKPW", "SWBNKPW"});
+    io.SetRight(import ? "QMIMPORT" : "QMEXPORT");
+    if (import) {
+      io.ImportWithDialog(desktop(), control().window());
+    } else {
+      io.ExportWithDialog(desktop(), control().window());
+    }
+    if (io.result() != host::impexp::kResultSuccess) messages().ShowErrors();
+    io.Close();
+  }
+  FireAfterCtlClick("", name);
+  if (import) {
+    Busy busy(*this);
+    last_code_.clear();
+    LoadBank();
+  }
+}
+
+void BankAccountsScreen::CloseDataSources() {
+  for (ui::DataSource* d : {bank_, forms_[0], forms_[1], groups_, classes_, security_}) {
+    if (d != nullptr && d->active()) d->Set(ui::props::kActive, false);
+  }
+}
+
+void BankAccountsScreen::ReleaseUIGlobals() {
+  try {
+    main().MainUnload();
+  } catch (...) {
+  }
+}
+
+void BankAccountsScreen::InitLayoutTable() {
+  ui::Form& f = control();
+  const std::pair<const char*, std::int32_t> anchors[] = {
+      {framework::kCloseButton, 15}, {kSaveButton, 12}, {kDeleteButton, 12},
+      {"SSTab", 10}, {"frameAddress", 10}, {"frameSendToFields", 10},
+      {"frameARAPInterface", 10}, {"frameGLAccounts", 10}, {"frameCheques", 10},
+      {"frameSecurity", 10}, {"frameBankInfo", 2}, {"frameOptions", 2},
+      {"frameDefClearingRange", 8}, {"frameReceipts", 14}};
+  for (const auto& [name, flags] : anchors) AnchorControl(f.Item(name), flags);
+  AnchorControl(f.Item("avlcQMBANK_FORMS", 0), 10);
+  AnchorControl(f.Item("avlcQMBANK_FORMS", 1), 2);
+  AnchorControl(f.Item("avlcQMBANK_SEC"), 10);
+  set_layout_ready(true);
+}
+
+// ---- The record
+
+void BankAccountsScreen::StartBankScreen() {
+  Busy busy(*this);
+  const framework::ActiveApplications& a = main().applications();
+  const auto s = screen_resources();
+  control().Item(Control("ACCTARCLR")).Set(ui::props::kEnabled, a.ar);
+  control().Item(Control("ACCTAPCLR")).Set(ui::props::kEnabled, a.ap);
+  control().Item(Control("ACCTPRCLR")).Set(ui::props::kEnabled, a.payroll);
+  Shown(Control("SWCLRACCPJ"), a.pm);
+  Shown("frameARAPInterface", a.ar || a.ap);
+  offered_ = OfferedSendToPrograms(a.ar, a.ap);
+  {
+    ui::Control& program = control().Item("lProgram");
+    filling_ = true;
+    program.items().clear();
+    const std::string list = messages().GetMsg(1005);
+    std::vector<std::string> names;
+    for (std::size_t at = 0;;) {
+      const std::size_t comma = list.find(',', at);
+      names.push_back(list.substr(at, comma == std::string::npos ? comma : comma - at));
+      if (comma == std::string::npos) break;
+      at = comma + 1;
+    }
+    for (SendToProgram p : offered_) {
+      program.items().push_back(static_cast<std::size_t>(p) < names.size() ? names[p] : "");
+    }
+    Choose(program, 0);
+    filling_ = false;
+  }
+  ShowSendToProgram(0);
+  security_shown_ = a.security_on && HasSecurity("QMBANKSEC");
+  if (security_shown_) {
+    ActivateSource(*security_);
+    // The limits show in the functional currency's decimals.
+    try {
+      security_->Init();
+      const std::string shown =
+          security_->FormatAmount("MINAMTFC", main().company().functional_currency);
+      const std::size_t dot = shown.find('.');
+      const int decimals = dot == std::string::npos ? 0 : static_cast<int>(shown.size() - dot - 1);
+      for (const char* f : {"MINAMTFC", "MAXAMTFC"}) {
+        security_list_->SetColumnDecimals(security_list_->ColumnOf(f), decimals);
+      }
+    } catch (const ui::UiException&) {
+      messages().ClearErrors();
+    }
+  }
+  // Captions.
+  ui::Control& tabs = control().Item("SSTab");
+  for (int i = 0; i < 6; ++i) {
+    const bool offered = i < 5 || security_shown_;
+    tabs.items()[static_cast<std::size_t>(i)] = offered && s ? s->GetResString(kBankTabCaptions[i]) : "";
+  }
+  for (const BankFrame& row : BankFrames()) {
+    if (s) control().Item(row.name).Set(ui::props::kCaption, s->GetResString(row.caption));
+    for (const BankItem& item : row.items) {
+      const std::string name =
+          item.kind == BankKind::kList ? "lbl" + std::string(item.field) : Control(item.field);
+      control().Item(name).Set(ui::props::kCaption, bank_->Field(item.field).description);
+    }
+  }
+  for (const char* field : {"BANKCODE", "BANKNAME"}) {
+    control().Item(Control(field)).Set(ui::props::kCaption, bank_->Field(field).description);
+  }
+  if (s) {
+    control().Item("APP_Browse_Button").Set(ui::props::kCaption, s->GetResString(1218));
+    control().Item("lblProgram").Set(ui::props::kCaption, s->GetResString(1221));
+    control().Item("lblDays").Set(ui::props::kCaption, s->GetResString(1236));
+    const auto grid_captions = [&](int list, std::vector<std::int32_t> numbers) {
+      for (std::size_t c = 0; c < numbers.size(); ++c) {
+        const_cast<ui::GridColumn&>(form_lists_[list]->column_list()[c]).caption =
+            s->GetResString(numbers[c]);
+      }
+    };
+    grid_captions(0, {1280, 1281, 1282, 1283, 1284, 1285, 1286});
+    grid_captions(1, {1287, 1288, 1289, 1290, 1291, 1292});
+  }
+  control().Item("lblQMFields").Set(ui::props::kCaption, messages().GetMsg(20349));
+  for (const char* list : {"CLASSTYPE", "DEFTAXMETH"}) {
+    ui::Control& c = control().Item(Control(list));
+    c.items().clear();
+    for (const auto& [value, caption] : bank_->Presentation(list).list) c.items().push_back(caption);
+  }
+  // Without General Ledger the accounts are the cash book's own.
+  RegisterLookups();
+  ClearBankScreen();
+  SetState(RecordState::kNone);
+  EnableBankControls(false);
+  control().Item("SSTab").Set(ui::props::kTab, 0);
+  TabChanged();
+  ui::Control& code = control().Item(Control("BANKCODE"));
+  if (code.CanTakeFocus()) control().SetFocus(code);
+}
+
+void BankAccountsScreen::RegisterLookups() {
+  lookups_.clear();
+  const bool gl = main().applications().gl;
+  auto add = [&](const char* field, const std::string& view, const std::string& key,
+                 const std::string& returned) {
+    lookups_.emplace_back(BankDescLabel(field), bank_->RegisterLookup({field}, view, 0, {key}, returned));
+  };
+  add("VDSOURCE", "QM0004", "SRCECODE", "SRCEDESC");
+  add("CODECURN", mod::CS0003::kRotoId, BankNumber(mod::CS0003::CURID), BankNumber(mod::CS0003::CURNAME));
+  add("RATETYPE", mod::CS0004::kRotoId, BankNumber(mod::CS0004::RATETYPE), BankNumber(mod::CS0004::DESC));
+  for (const char* account : kBankAccounts) {
+    if (gl || std::string_view(account) == "ACCTJCCLR") {
+      add(account, mod::GL0001::kRotoId, BankNumber(mod::GL0001::ACCTID),
+          BankNumber(mod::GL0001::ACCTDESC));
+    } else {
+      add(account, "QM0046", "ACCTID", "TEXTDESC");
+    }
+  }
+  lookups_.emplace_back(BankDescLabel("TAXGROUP"),
+                        bank_->RegisterLookup({"TAXGROUP", "CLASSTYPE"}, mod::TX0003::kRotoId, 0,
+                                              {BankNumber(mod::TX0003::GROUPID),
+                                               BankNumber(mod::TX0003::TTYPE)},
+                                              BankNumber(mod::TX0003::DESC)));
+}
+
+void BankAccountsScreen::ShowLabels() {
+  for (const auto& [label, cookie] : lookups_) {
+    std::string text;
+    try {
+      text = bank_->GetLookupValue(cookie).Text();
+    } catch (const ui::UiException&) {
+      text.clear();
+    }
+    control().Item(label).Set(ui::props::kCaption, text);
+  }
+}
+
+void BankAccountsScreen::TabChanged() {
+  const int tab = control().Item("SSTab").Get(ui::props::kTab).Int();
+  for (const BankFrame& row : BankFrames()) {
+    const bool on = row.tab == tab;
+    ui::Control& frame = control().Item(row.name);
+    frame.Set(ui::props::kVisible, on);
+    frame.Set(ui::props::kEnabled, on);
+  }
+}
+
+std::string BankAccountsScreen::Code() const {
+  return BankTrim(control().Item(Control("BANKCODE")).Get(ui::props::kText).Text());
+}
+
+bool BankAccountsScreen::PutBank(const std::string& field, const Value& value) {
+  bool done = false;
+  try {
+    done = bank_->Put(field, value, true);
+  } catch (const ui::UiException&) {
+    done = false;
+  }
+  if (!done) messages().ShowErrors();
+  ShowSwitches();
+  return done;
+}
+
+void BankAccountsScreen::RecordChanging(ui::Event& e) {
+  if (busy() || e.args.size() < 3) return;
+  const std::int32_t reason = e.args[0].Int();
+  if (reason != ui::kReasonField || BankUpper(e.args[2].Text()) != "BANKCODE") return;
+  // Another code while this bank has unsaved changes: asked before the
+  // record is left, so Yes saves this bank and Cancel keeps it on screen.
+  if (!ConfirmPendingSave()) e.args[1] = 1;
+}
+
+void BankAccountsScreen::RecordChanged(ui::Event& e) {
+  if (busy() || e.args.size() < 2) return;
+  const std::int32_t reason = e.args[0].Int();
+  if (reason != ui::kReasonField && reason != ui::kReasonFields) return;
+  const std::string field = BankUpper(e.args[1].Text());
+  if (field == "BANKCODE") {
+    LoadBank();
+    return;
+  }
+  Busy busy(*this);
+  if (bank_->Dirty() || field == "SWPWACTIVE") {
+    SetSaveEnabled(true);
+  }
+  if (field == "HISTTBDAYS" && bank_->FieldValue("HISTTBDAYS").Int() > 9999) {
+    bank_->Put("HISTTBDAYS", Value(9999), true);
+  }
+  if (field == "SWTAXTRACK") ShowTaxControls();
+  if (field == "CLASSTYPE" || field == "TAXGROUP") FillTaxGrid();
+  if (field == "SWAUTALLOC" && bank_->FieldValue("SWAUTALLOC").Int() == 0) {
+    bank_->Put("SWINCLDISC", Value(0), true);
+  }
+  if (field == "SWCLRACCT" || field == "SWCLRACCPJ") ShowClearingAccounts();
+  ShowSwitches();
+  ShowLabels();
+}
+
+void BankAccountsScreen::LoadBank() {
+  Busy busy(*this);
+  const std::string code = BankTrim(bank_->FieldValue("BANKCODE").Text());
+  if (BankUpper(code) == BankUpper(last_code_) && !(code.empty() && state() != RecordState::kNone)) {
+    return;
+  }
+  last_code_ = code;
+  if (code.empty()) {
+    NewBank();
+    return;
+  }
+  if (bank_->Read()) {
+    SetState(RecordState::kStored);
+    EnableBankControls(true);
+    ShowBank();
+  } else {
+    // A new bank: the record starts afresh with the code typed.
+    bank_->Init();
+    bank_->Put("BANKCODE", Value(code), true);
+    ClearBankScreen();
+    SetState(RecordState::kNew);
+    EnableBankControls(true);
+    ShowBank();
+  }
+  messages().ClearErrors();
+  ui::Control& name = control().Item(Control("BANKNAME"));
+  if (name.CanTakeFocus()) control().SetFocus(name);
+}
+
+void BankAccountsScreen::ShowBank() {
+  Busy busy(*this);
+  for (ui::Control* c : control().Controls()) {
+    if (c->kind() == ui::ControlKind::kFieldEdit) static_cast<ui::FieldEditControl*>(c)->RecordShown();
+  }
+  // A new bank keeps the default map; a stored one shows its own.
+  if (state() == RecordState::kStored) LoadSendToMap();
+  Choose(control().Item("lProgram"), 0);
+  ShowSendToProgram(0);
+  ShowSendToChoice();
+  ShowCurrency();
+  Shown(Control("RVSOURCE"), bank_->FieldValue("SWDFLTSRCE").Int() != 0);
+  LoadFormList(0);
+  LoadFormList(1);
+  if (security_shown_) LoadSecurityRows();
+  ShowTaxControls();
+  FillTaxGrid();
+  ShowClearingAccounts();
+  ShowSwitches();
+  ShowLabels();
+  messages().ClearErrors();
+}
+
+void BankAccountsScreen::ShowCurrency() {
+  const bool foreign = bank_->FieldValue("SWMCON").Int() != 0;
+  const bool multicurrency = main().company().multicurrency;
+  const bool shown = state() == RecordState::kNew ? multicurrency : foreign;
+  Shown(Control("CODECURN"), shown);
+  Shown(BankDescLabel("CODECURN"), shown);
+  Shown(Control("RATETYPE"), shown && state() != RecordState::kNew);
+  Shown(BankDescLabel("RATETYPE"), shown && state() != RecordState::kNew);
+  control().Item(Control("CODECURN")).Set(ui::props::kEnabled, state() == RecordState::kNew);
+}
+
+void BankAccountsScreen::ShowSwitches() {
+  Busy busy(*this);
+  for (const BankFrame& row : BankFrames()) {
+    for (const BankItem& item : row.items) {
+      ui::Control& c = control().Item(Control(item.field));
+      if (item.kind == BankKind::kCheck) {
+        c.Set(ui::props::kValue, bank_->active() && bank_->FieldValue(item.field).Int() != 0 ? 1 : 0);
+      } else if (item.kind == BankKind::kList && bank_->active()) {
+        const std::int32_t v = bank_->FieldValue(item.field).Int();
+        for (const auto& [value, caption] : bank_->Presentation(item.field).list) {
+          if (value == v) c.Set(ui::props::kText, caption);
+        }
+      }
+    }
+  }
+  if (!bank_->active()) return;
+  const bool alloc = bank_->FieldValue("SWAUTALLOC").Int() != 0;
+  Shown(Control("SWINCLDISC"), alloc);
+  Shown(Control("INACTDATE"), bank_->FieldValue("SWINACTIVE").Int() != 0);
+  Shown(Control("RVSOURCE"), bank_->FieldValue("SWDFLTSRCE").Int() != 0);
+}
+
+void BankAccountsScreen::ShowTaxControls() {
+  const bool on = bank_->active() && bank_->FieldValue("SWTAXTRACK").Int() != 0;
+  for (const std::string& name : {Control("TAXGROUP"), BankDescLabel("TAXGROUP"), Control("CLASSTYPE"),
+                                  std::string("lblCLASSTYPE"), Control("DEFTAXMETH"),
+                                  std::string("lblDEFTAXMETH"), std::string("panelSWTAXTRACK")}) {
+    Shown(name, on);
+    control().Item(name).Set(ui::props::kEnabled, on);
+  }
+  tax_grid_->Show(on);
+}
+
+void BankAccountsScreen::FillTaxGrid() {
+  if (bank_->FieldValue("SWTAXTRACK").Int() == 0) return;
+  tax_grid_->Fill(BankTrim(bank_->FieldValue("TAXGROUP").Text()), bank_->FieldValue("CLASSTYPE").Int());
+}
+
+void BankAccountsScreen::ShowClearingAccounts() {
+  const bool clearing = bank_->FieldValue("SWCLRACCT").Int() != 0;
+  for (const char* account : {"ACCTTRFCLR", "ACCTARCLR", "ACCTAPCLR", "ACCTPRCLR"}) {
+    Shown(Control(account), clearing);
+    Shown(BankDescLabel(account), clearing);
+  }
+  const bool pm = main().applications().pm;
+  if (!clearing && bank_->FieldValue("SWCLRACCPJ").Int() != 0) {
+    bank_->Put("SWCLRACCPJ", Value(0), true);
+  }
+  Shown(Control("SWCLRACCPJ"), clearing && pm);
+  const bool job = bank_->FieldValue("SWCLRACCPJ").Int() != 0;
+  Shown(Control("ACCTJCCLR"), job);
+  Shown(BankDescLabel("ACCTJCCLR"), job);
+}
+
+void BankAccountsScreen::ClearBankScreen() {
+  Busy busy(*this);
+  send_to_ = DefaultSendToMap();
+  ShowSendToChoice();
+  for (const char* f : {"SWAUTALLOC", "SWINCLDISC", "KEEPALLOC", "SWPWACTIVE"}) {
+    if (bank_->active()) bank_->Put(f, Value(0), false);
+  }
+  for (const auto& [label, cookie] : lookups_) control().Item(label).Set(ui::props::kCaption, "");
+  for (ui::ViewGrid* g : {form_lists_[0], form_lists_[1], security_list_}) g->ClearRows();
+  next_uniquifier_ = {1, 1};
+  tax_grid_->Clear();
+  messages().ClearErrors();
+  SetSaveEnabled(false);
+}
+
+void BankAccountsScreen::EnableBankControls(bool enabled) {
+  control().Item("SSTab").Set(ui::props::kEnabled, enabled);
+  control().Item(Control("BANKNAME")).Set(ui::props::kEnabled, enabled);
+  if (!enabled) {
+    SetSaveEnabled(false);
+    control().Item(kDeleteButton).Set(ui::props::kEnabled, false);
+  }
+}
+
+void BankAccountsScreen::NewBank() {
+  messages().SuppressMessages = false;
+  if (!ConfirmPendingSave()) return;
+  Busy busy(*this);
+  bank_->Init();
+  ClearBankScreen();
+  last_code_.clear();
+  SetState(RecordState::kNone);
+  EnableBankControls(false);
+  for (ui::Control* c : control().Controls()) {
+    if (c->kind() == ui::ControlKind::kFieldEdit) static_cast<ui::FieldEditControl*>(c)->RecordShown();
+  }
+  ShowSwitches();
+  ui::Control& code = control().Item(Control("BANKCODE"));
+  if (code.CanTakeFocus()) control().SetFocus(code);
+}
+
+void BankAccountsScreen::DeleteBank() {
+  messages().SuppressMessages = false;
+  if (!user_mode() || !UIAppIsOpen()) return;
+  if (messages().AskYesNo(messages().GetMsg(20303, Value(last_code_))) != ui::kAnswerYes) return;
+  {
+    Busy busy(*this);
+    try {
+      if (bank_->Exists()) {
+        bank_->Delete();
+        if (bank_->LastReturnCode() != 0) {
+          messages().ShowErrors();
+          return;
+        }
+        bank_->Post();
+      }
+    } catch (const ui::UiException&) {
+      messages().ShowErrors();
+      return;
+    }
+  }
+  SetSaveEnabled(false);
+  NewBank();
+}
+
+std::string BankAccountsScreen::PendingQuestion() {
+  return messages().GetMsg(state() == RecordState::kNew ? 20304 : 20305, Value(last_code_));
+}
+
+void BankAccountsScreen::DiscardChanges() {
+  Busy busy(*this);
+  try {
+    if (state() == RecordState::kStored) {
+      bank_->Cancel();
+      bank_->Read();
+    } else {
+      bank_->Init();
+      bank_->Put("BANKCODE", Value(last_code_), true);
+    }
+  } catch (const ui::UiException&) {
+  }
+  ShowBank();
+}
+
+bool BankAccountsScreen::SaveRecord() {
+  messages().SuppressMessages = false;
+  // The checks first: the view's, then the security rows'.
+  try {
+    bank_->Verify();
+  } catch (const ui::UiException&) {
+  }
+  if (security_shown_ && bank_->FieldValue("SWPWACTIVE").Int() != 0 && !HasSecurityRows()) {
+    messages().PutErrorMsg("", 20370);
+  }
+  if (messages().ShowErrors() > 0) {
+    if (security_shown_) {
+      ui::Control& use = control().Item(Control("SWPWACTIVE"));
+      control().Item("SSTab").Set(ui::props::kTab, 5);
+      TabChanged();
+      if (use.CanTakeFocus()) control().SetFocus(use);
+    }
+    return false;
+  }
+  Busy busy(*this);
+  StoreSendToMap();
+  const bool adding = state() == RecordState::kNew;
+  try {
+    PostFormLists();
+    if (adding) {
+      if (!bank_->Exists()) bank_->Insert();
+    } else {
+      bank_->Update();
+    }
+    bank_->Post();
+    if (bank_->LastReturnCode() != 0) ui::Raise(bank_->LastReturnCode(), "Save", "");
+  } catch (const ui::UiException& e) {
+    messages().ShowErrors();
+    if (adding) {
+      messages().ShowErrorMsg("", 20367, Value(std::string(e.what())));
+    } else {
+      messages().ShowErrorMsg("", 20308, Value(last_code_), Value(std::string(e.what())));
+    }
+    return false;
+  }
+  bank_->Read();
+  if (security_ != nullptr && security_->active()) security_->Post();
+  SetState(RecordState::kStored);
+  ShowBank();
+  return true;
+}
+
+
+// The factory of the Bank Accounts screen's row in the screen table.
+std::unique_ptr<host::desktop::HostedScreen> MakeBankAccountsScreen(
+    const framework::ScreenRow& row, ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries) {
+  return std::make_unique<BankAccountsScreen>(row, desktop, libraries);
+}
+
+}  // namespace screens::setup

@@ -1,0 +1,104 @@
+// RecordScreen: the conventions every setup record screen shares (bank
+// accounts, source codes, miscellaneous codes, distribution sets, EFT
+// formats), on framework::ScreenShell. screens/setup/README.md describes
+// how a screen builds on it.
+//
+// - States: none (nothing shown: after start and after New), new (a key not
+//   stored yet was typed) and stored. The Save button shows the template's
+//   1045 (Add) for a new record and 1028 (Save) otherwise; a new record's
+//   Save is enabled at once, a stored one's by its first change (MarkChanged)
+//   and disabled by a successful save. Delete is enabled for a stored record
+//   only.
+// - The busy flag (Busy): set while the screen loads, clears or changes the
+//   record itself; MarkChanged does nothing meanwhile, so data-source
+//   notifications of the screen's own work never mark the record changed.
+// - The leave question (ConfirmPendingSave): before a changed record is
+//   left (another key, New, print, import, export, close) the screen asks
+//   its PendingQuestion, Yes/No/Cancel with No as the default: Yes saves
+//   (a failed save keeps the user on the record), No runs DiscardChanges,
+//   Cancel stays.
+// - A refused field (WatchField): a field edit control whose value the view
+//   refused shows the session's errors when the focus leaves it, and the
+//   focus goes back to it. Leaving it for New, Delete or Close sets the
+//   suppress flag instead: what the field posted is dropped, nothing shown.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/ui/field_edit.h"
+#include "shell.h"
+
+namespace screens::setup {
+
+inline constexpr char kNewButton[] = "APP_New_Button";
+inline constexpr char kDeleteButton[] = "APP_Delete_Button";
+
+class RecordScreen : public framework::ScreenShell {
+ public:
+  enum class RecordState { kNone, kNew, kStored };
+  RecordState state() const { return state_; }
+  bool busy() const { return busy_ > 0; }
+
+  // Asks the pending question when the record has unsaved changes; true
+  // to go on (nothing pending, saved, or discarded), false to stay.
+  bool ConfirmPendingSave();
+
+ protected:
+  RecordScreen(const framework::ScreenRow& row, host::ui::Desktop& desktop,
+               const host::services::LanguageLibraries& libraries);
+
+  // Set while the screen changes the record or its controls itself; nests.
+  class Busy {
+   public:
+    explicit Busy(RecordScreen& s) : s_(s) { ++s_.busy_; }
+    ~Busy() { --s_.busy_; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+   private:
+    RecordScreen& s_;
+  };
+
+  // ---- What a record screen gives.
+  // Writes the record (verify, insert or update, post); false when it was
+  // not written, its errors shown.
+  virtual bool SaveRecord() = 0;
+  // No to the pending question: the revisions cancelled, the record read
+  // again.
+  virtual void DiscardChanges() = 0;
+  // The pending question's text for the record shown (new or stored).
+  virtual std::string PendingQuestion() = 0;
+
+  // ---- What it calls.
+  // The state, the Save caption and the Save and Delete buttons.
+  void SetState(RecordState state);
+  // A change of the record (not while busy): Save enabled.
+  void MarkChanged();
+  void SetSaveEnabled(bool enabled);
+  bool SaveEnabled() const;
+  // A field whose refusals are shown when it is left.
+  void WatchField(host::ui::FieldEditControl& field);
+  // Adds the Save, Delete and New buttons (the shell adds Close).
+  void AddRecordButtons(double left, double top, double width, double height, double gap);
+
+  // ---- Hooks of the shell every record screen shares.
+  bool SavePending() override;
+  bool SaveChangesPrompt() override;
+  void qmDoSave() override;
+  void LocalizeUIControls() override;
+  void ClearScreenCaptions() override;
+  std::vector<std::string> OwnButtons() const override {
+    return {framework::kSaveButton, kDeleteButton, kNewButton};
+  }
+
+ private:
+  void FieldLeft(host::ui::FieldEditControl& field);
+
+  RecordState state_ = RecordState::kNone;
+  int busy_ = 0;
+  host::ui::FieldEditControl* refused_ = nullptr;
+};
+
+}  // namespace screens::setup

@@ -1,0 +1,163 @@
+#include "tax_authority_grid.h"
+
+#include "host/db/filter.h"
+#include "host/ui/names.h"
+#include "modules/tx_layout.h"
+
+namespace screens::setup {
+
+namespace ui = host::ui;
+namespace tx = host::modules;
+using ui::Value;
+
+namespace {
+constexpr char kAuthLabel[] = "lblTaxAuth";
+constexpr char kClassCell[] = "fecTaxClass";
+constexpr char kIncludedCell[] = "chkTaxIncl";
+constexpr char kHeadings[] = "lblTaxGridHead";
+std::string Number(std::int32_t n) { return std::to_string(n); }
+}  // namespace
+
+TaxAuthorityGrid::TaxAuthorityGrid(ui::Form& form, ui::Control* container,
+                                   framework::MessageModule& messages, ui::DataSource& record,
+                                   ui::DataSource& groups, double left, double top, double width,
+                                   double row_height)
+    : form_(form), messages_(messages), record_(record), groups_(groups) {
+  const double auth_width = width * 0.5, class_width = width * 0.28;
+  const double incl_width = width - auth_width - class_width;
+  const char* headings[] = {"Authority", "Tax Class", "Tax Included"};
+  const double lefts[] = {left, left + auth_width, left + auth_width + class_width};
+  const double widths[] = {auth_width, class_width, incl_width};
+  for (int h = 0; h < 3; ++h) {
+    ui::Control& l = form.Add(ui::ControlKind::kLabel, kHeadings, h, container);
+    l.Set(ui::props::kCaption, headings[h]);
+    l.Move(lefts[h], top, widths[h] - 60, row_height - 45);
+  }
+  for (int row = 1; row <= kRows; ++row) {
+    const double y = top + row * row_height;
+    ui::Control& auth = form.Add(ui::ControlKind::kLabel, kAuthLabel, row, container);
+    auth.Move(lefts[0], y + 45, widths[0] - 60, row_height - 45);
+    auto& cls = form.Make<ui::FieldEditControl>(kClassCell, row, container);
+    cls.Move(lefts[1], y, widths[1] - 60, row_height - 30);
+    cls.ShowButtons(true, false);
+    cls.On(ui::events::kButtonClick, [this, row](ui::Event& e) {
+      if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
+      // The authority's classes of the record's class type, sales axis.
+      auto& c = static_cast<ui::FieldEditControl&>(form_.Item(kClassCell, row));
+      ui::Finder& f = c.finder();
+      f.ViewID = tx::TX0001::kRotoId;
+      f.Filter.clear();
+      f.FilterOn("AUTHORITY", authority_[row - 1]);
+      f.Filter += " AND CLASSTYPE = " + Number(class_type_) + " AND CLASSAXIS = 1";
+      f.DisplayFieldIDs = {tx::TX0001::CLASS, tx::TX0001::DESC};
+      f.ReturnFieldIDs = {tx::TX0001::CLASS};
+    });
+    cls.On(ui::events::kError, [this](ui::Event&) {
+      // The view refused the class (1140): the cell shows the record's
+      // value again; the refusal is shown.
+      messages_.ShowErrors();
+    });
+    ui::Control& incl = form.Add(ui::ControlKind::kCheckBox, kIncludedCell, row, container);
+    incl.Move(lefts[2], y, widths[2], row_height - 30);
+    incl.On(ui::events::kClick, [this, row](ui::Event&) { IncludedClicked(row); });
+  }
+  Clear();
+}
+
+void TaxAuthorityGrid::Activate() {
+  if (lookups_ || !groups_.active()) return;
+  for (int i = 0; i < kRows; ++i) {
+    const std::vector<std::string> source = {Number(tx::TX0003::AUTHORITY1 + i)};
+    description_lookup_[i] = groups_.RegisterLookup(source, tx::TX0002::kRotoId, 0,
+                                                    {Number(tx::TX0002::AUTHORITY)},
+                                                    Number(tx::TX0002::DESC));
+    includable_lookup_[i] = groups_.RegisterLookup(source, tx::TX0002::kRotoId, 0,
+                                                   {Number(tx::TX0002::AUTHORITY)},
+                                                   Number(tx::TX0002::INCLUDABLE));
+  }
+  lookups_ = true;
+}
+
+void TaxAuthorityGrid::Clear() {
+  rows_ = 0;
+  for (int row = 1; row <= kRows; ++row) {
+    authority_[row - 1].clear();
+    form_.Item(kAuthLabel, row).Set(ui::props::kCaption, "");
+    auto& cls = static_cast<ui::FieldEditControl&>(form_.Item(kClassCell, row));
+    cls.Bind(nullptr, "");
+    cls.Set(ui::props::kText, "");
+  }
+  Show(shown_);
+}
+
+void TaxAuthorityGrid::Fill(const std::string& group, std::int32_t class_type) {
+  Clear();
+  class_type_ = class_type == 2 ? 2 : 1;
+  if (!groups_.active()) return;
+  try {
+    groups_.Put(Number(tx::TX0003::GROUPID), Value(group), false);
+    groups_.Put(Number(tx::TX0003::TTYPE), Value(class_type_), false);
+    if (!groups_.Read()) {
+      Show(shown_);
+      return;
+    }
+    for (int i = 0; i < kRows; ++i) {
+      const std::string code = groups_.FieldValue(Number(tx::TX0003::AUTHORITY1 + i)).Text();
+      if (code.find_first_not_of(' ') == std::string::npos) break;
+      const int row = ++rows_;
+      authority_[i] = code.substr(0, code.find_last_not_of(' ') + 1);
+      form_.Item(kAuthLabel, row)
+          .Set(ui::props::kCaption, groups_.GetLookupValue(description_lookup_[i]).Text());
+      auto& cls = static_cast<ui::FieldEditControl&>(form_.Item(kClassCell, row));
+      cls.Bind(&record_, Prefix() + "TXCLASS" + Number(row));
+      ShowIncluded(row);
+    }
+  } catch (const ui::UiException&) {
+    // Left on the session's error list.
+  }
+  Show(shown_);
+}
+
+void TaxAuthorityGrid::Show(bool shown) {
+  shown_ = shown;
+  for (int h = 0; h < 3; ++h) form_.Item(kHeadings, h).Set(ui::props::kVisible, shown);
+  for (int row = 1; row <= kRows; ++row) {
+    const bool on = shown && row <= rows_;
+    for (const char* name : {kAuthLabel, kClassCell, kIncludedCell}) {
+      ui::Control& c = form_.Item(name, row);
+      c.Set(ui::props::kVisible, on);
+      c.Set(ui::props::kEnabled, on);
+    }
+  }
+}
+
+void TaxAuthorityGrid::ShowIncluded(int row) {
+  const bool on = record_.FieldValue(Prefix() + "TXINCL" + Number(row)).Int() != 0;
+  showing_ = true;
+  ui::Control& incl = form_.Item(kIncludedCell, row);
+  incl.Set(ui::props::kValue, on ? 1 : 0);
+  incl.Set(ui::props::kCaption, on ? "Yes" : "No");
+  showing_ = false;
+}
+
+void TaxAuthorityGrid::IncludedClicked(int row) {
+  if (showing_ || row > rows_) return;
+  if (groups_.GetLookupValue(includable_lookup_[row - 1]).Int() == 0) {
+    messages_.ShowErrorMsg("Invalid input. Tax Authority " + authority_[row - 1] +
+                           " does not allow included taxes.");
+    ShowIncluded(row);
+    return;
+  }
+  const std::string field = Prefix() + "TXINCL" + Number(row);
+  const bool on = record_.FieldValue(field).Int() != 0;
+  bool put = false;
+  try {
+    put = record_.Put(field, Value(on ? 0 : 1), true);
+  } catch (const ui::UiException&) {
+    put = false;
+  }
+  if (!put) messages_.ShowErrors();
+  ShowIncluded(row);
+}
+
+}  // namespace screens::setup

@@ -1,0 +1,71 @@
+// TaxAuthorityGrid: the authorities of a tax group, one row each (at most
+// five), with the record's tax class and tax-included switch for that
+// authority's position. The record is any view with the fields
+// SATXCLASS1..5, SATXINCL1..5 (sales) and PUTXCLASS1..5, PUTXINCL1..5
+// (purchases): the bank, a source code, a distribution set's tax defaults.
+//
+// A row is three controls of control arrays, index 1 to 5: the label
+// "lblTaxAuth" (the authority's description), the field edit control
+// "fecTaxClass" bound to the record's class field of that position (typed
+// or chosen with its finder over TX0001 of the authority, the class type
+// and the sales axis; a class the view refuses is shown through the error
+// list and the cell keeps its previous value) and the check box
+// "chkTaxIncl" (Yes/No). An authority that does not allow included taxes
+// refuses the switch with the text naming its code.
+#pragma once
+
+#include <string>
+
+#include "host/ui/data_source.h"
+#include "host/ui/field_edit.h"
+#include "host/ui/form.h"
+#include "messages.h"
+
+namespace screens::setup {
+
+class TaxAuthorityGrid {
+ public:
+  static constexpr int kRows = 5;
+
+  // `record`: the data source of the record; `groups`: a data source on
+  // TX0003 the grid reads the group through (its lookups on TX0002 are
+  // registered by Activate). The controls are made inside `container` from
+  // (left, top), one row every `row_height` twips.
+  TaxAuthorityGrid(host::ui::Form& form, host::ui::Control* container,
+                   framework::MessageModule& messages, host::ui::DataSource& record,
+                   host::ui::DataSource& groups, double left, double top, double width,
+                   double row_height);
+
+  // Registers the ten authority lookups once the group data source is active.
+  void Activate();
+  // Reads the group of that class type (1 sales, 2 purchases) and shows a
+  // row per authority, binding each class cell to the record's field.
+  // Errors go to the session's error list unshown.
+  void Fill(const std::string& group, std::int32_t class_type);
+  // Hides every row and forgets the group.
+  void Clear();
+  // Shows or hides (and enables) the headings and the rows filled.
+  void Show(bool shown);
+  int RowCount() const { return rows_; }
+  const std::string& Authority(int row) const { return authority_[row - 1]; }
+
+ private:
+  void IncludedClicked(int row);
+  std::string Prefix() const { return class_type_ == 1 ? "SA" : "PU"; }
+  void ShowIncluded(int row);
+
+  host::ui::Form& form_;
+  framework::MessageModule& messages_;
+  host::ui::DataSource& record_;
+  host::ui::DataSource& groups_;
+  std::int32_t description_lookup_[kRows] = {};
+  std::int32_t includable_lookup_[kRows] = {};
+  bool lookups_ = false;
+  int rows_ = 0;
+  std::int32_t class_type_ = 1;
+  bool shown_ = false;
+  bool showing_ = false;
+  std::string authority_[kRows];
+};
+
+}  // namespace screens::setup

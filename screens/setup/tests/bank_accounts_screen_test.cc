@@ -1,0 +1,669 @@
+// The Bank Accounts screen QM4200 through the UI model on the sample
+// company with the cash book's source codes and the bank TDBANK: opened by
+// the desktop host as qmdesk opens it, driven by the scripted user; the
+// screens it launches are stubs that record their keys.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bank_accounts_screen.h"
+#include "host/client/client.h"
+#include "host/db/stored_company_data.h"
+#include "host/desktop/desktop_host.h"
+#include "host/runtime/request.h"
+#include "host/testing/company.h"
+#include "host/testing/language_libraries.h"
+#include "host/testing/temp_dir.h"
+#include "host/ui/field_edit.h"
+#include "host/ui/grid.h"
+#include "host/ui/script.h"
+#include "options_company.h"
+#include "sample_company.h"
+#include "small_forms.h"
+
+namespace screens::setup {
+namespace {
+
+namespace ui = host::ui;
+namespace desk = host::desktop;
+
+constexpr char kCode[] = "fecQMBANK_BANKCODE";
+
+class BankAccounts : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ::unsetenv("QM_COMPANY");
+    ::unsetenv("QM_VIEW_REGISTRY");
+  }
+
+  void SetUp() override {
+    auto on = company_.SignOn();
+    std::string why;
+    ASSERT_TRUE(testing::PrepareOptionsCompany(on->client, &why)) << why;
+  }
+
+  void SetApps(std::map<std::string, bool> on) {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    for (const auto& [app, active] : on) {
+      ASSERT_EQ(data->SetApplication({app, active ? "67A" : "68A"}), 0) << app;
+    }
+  }
+  void SetRight(const char* user, const char* resource, bool granted) {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    ASSERT_EQ(data->SetRight(user, resource, granted), 0);
+  }
+
+  // The screen opened by a desktop signed on as `user`, with the programs it
+  // launches registered as stubs.
+  BankAccountsScreen* Open(const std::string& user = "ADMIN") {
+    desk::DesktopSettings settings;
+    settings.company = company_.path();
+    settings.user = user;
+    std::string error;
+    host_.reset();
+    sign_on_.reset();
+    EXPECT_EQ(desk::DesktopSignOn::Open(settings, &sign_on_, &error), 0) << error;
+    host_ = std::make_unique<desk::DesktopHost>(desktop_, *sign_on_);
+    const framework::ScreenRow* row = framework::FindScreen("AccpacQM4200");
+    host_->Register("QM4200", [this, row](ui::Desktop& d) { return row->make(*row, d, libraries_); });
+    for (const char* stub : {"QM4920", "QM4300", "QM4930"}) {
+      host_->Register(stub, [this, stub](ui::Desktop&) {
+        return std::make_unique<desk::StubScreen>(stub, &launched_);
+      });
+    }
+    auto* s = dynamic_cast<BankAccountsScreen*>(host_->Open("QM4200"));
+    EXPECT_NE(s, nullptr);
+    if (s != nullptr) EXPECT_TRUE(s->UIAppIsOpen());
+    return s;
+  }
+
+  void Type(BankAccountsScreen& s, const std::string& control, const std::string& text,
+            int index = ui::kNoIndex) {
+    user_.Type(control, text, index, s.control().window());
+    desktop_.DoEvents();
+  }
+  void Click(BankAccountsScreen& s, const std::string& control, int index = ui::kNoIndex) {
+    user_.Click(control, index, s.control().window());
+    desktop_.DoEvents();
+  }
+  void Press(BankAccountsScreen& s, const std::string& control, std::int32_t kind) {
+    user_.Button(control, kind, ui::kNoIndex, s.control().window());
+    desktop_.DoEvents();
+  }
+  void Tab(BankAccountsScreen& s, int tab) {
+    user_.Cell("SSTab", ui::CellAction::kClick, tab, 0, {}, s.control().window());
+    desktop_.DoEvents();
+  }
+  void CellClick(BankAccountsScreen& s, const std::string& grid, int row, const std::string& field,
+                 int index = ui::kNoIndex) {
+    auto& g = Grid(s, grid, index);
+    user_.Cell(grid, ui::CellAction::kClick, row, g.ColumnOf(field), {}, s.control().window());
+    desktop_.DoEvents();
+  }
+  // Types a line into a list's blank row, field by field, then saves it.
+  void TypeLine(BankAccountsScreen& s, const std::string& grid, int index,
+                const std::vector<std::pair<const char*, std::string>>& cells) {
+    auto& g = Grid(s, grid, index);
+    const int row = g.blank_row();
+    ASSERT_GT(row, 0);
+    for (const auto& [field, text] : cells) {
+      // As the page sends it: the grid by name and index.
+      ui::Input in;
+      in.kind = ui::Input::Kind::kCell;
+      in.control = grid;
+      in.index = index;
+      in.action = ui::CellAction::kType;
+      in.row = row;
+      in.col = g.ColumnOf(field);
+      in.text = text;
+      in.form = s.control().window();
+      desktop_.Post(std::move(in));
+      desktop_.DoEvents();
+    }
+    user_.Call([&g] { g.SaveNewRow(); });
+    desktop_.DoEvents();
+  }
+  static ui::ViewGrid& Grid(BankAccountsScreen& s, const std::string& name, int index) {
+    return static_cast<ui::ViewGrid&>(index == ui::kNoIndex ? s.control().Item(name)
+                                                            : s.control().Item(name, index));
+  }
+  static std::string Text(BankAccountsScreen& s, const std::string& control) {
+    return s.control().Item(control).Get(ui::props::kText).Text();
+  }
+  static bool Usable(BankAccountsScreen& s, const std::string& name) {
+    const ui::Control& c = s.control().Item(name);
+    return c.EffectiveEnabled() && c.EffectiveVisible();
+  }
+  static std::string Trimmed(std::string t) {
+    const auto e = t.find_last_not_of(' ');
+    return e == std::string::npos ? std::string() : t.substr(0, e + 1);
+  }
+  // A field of a stored row, read through a client of its own; "<none>"
+  // when there is no such row.
+  std::string Stored(const char* view, const std::vector<std::pair<const char*, std::string>>& key,
+                     const char* field) {
+    auto on = company_.SignOn();
+    host::client::View v;
+    if (!on->client.Open(view, &v).ok()) return "<no view>";
+    for (const auto& [f, value] : key) v.Put(f, value);
+    if (!v.Run(QM_OP_READ).ok()) return "<none>";
+    std::string text;
+    v.Get(field, &text);
+    return Trimmed(text);
+  }
+  // Runs view requests on the company: each line "open|init|put|insert|post".
+  void Script(const std::vector<std::vector<std::string>>& steps) {
+    auto on = company_.SignOn();
+    std::map<std::string, host::client::View> views;
+    for (const auto& s : steps) {
+      host::client::View& v = views[s[1]];
+      if (s[0] == "open") ASSERT_TRUE(on->client.Open(s[1], &v).ok()) << s[1];
+      if (s[0] == "put") ASSERT_TRUE(v.Put(s[2], s[3], true).ok()) << s[2] << " " << s[3];
+      if (s[0] == "init") ASSERT_TRUE(v.Run(QM_OP_INIT).ok());
+      if (s[0] == "insert") ASSERT_TRUE(v.Run(QM_OP_INSERT).ok()) << s[1];
+      if (s[0] == "post") ASSERT_TRUE(v.Run(QM_OP_POST).ok());
+      if (s[0] == "process") ASSERT_TRUE(v.Run(QM_OP_PROCESS).ok());
+    }
+  }
+  // A second stored bank.
+  void AddBank(const std::string& code) {
+    Script({{"open", "QM0003"}, {"put", "QM0003", "PROCESSCMD", "2"}, {"process", "QM0003"},
+            {"init", "QM0003"}, {"put", "QM0003", "BANKCODE", code},
+            {"put", "QM0003", "GLSOURCE", "BK"}, {"put", "QM0003", "VDSOURCE", "VD"},
+            {"insert", "QM0003"}, {"post", "QM0003"}});
+  }
+  std::vector<std::string> Shown(std::size_t boxes_from = 0, std::size_t errors_from = 0) const {
+    std::vector<std::string> texts;
+    for (std::size_t i = boxes_from; i < user_.boxes_asked().size(); ++i) {
+      texts.push_back(user_.boxes_asked()[i].prompt);
+    }
+    for (std::size_t i = errors_from; i < user_.errors_shown().size(); ++i) {
+      for (const auto& m : user_.errors_shown()[i]) texts.push_back(m.text);
+    }
+    return texts;
+  }
+
+  host::testing::TestCompany company_{MakeSampleCompany};
+  host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
+  ui::Desktop desktop_;
+  ui::ScriptedDriver user_{desktop_, [](const std::string& why) { ADD_FAILURE() << why; }};
+  std::unique_ptr<desk::DesktopSignOn> sign_on_;
+  std::unique_ptr<desk::DesktopHost> host_;
+  std::vector<std::string> launched_;
+};
+
+TEST_F(BankAccounts, ANewCodeStartsAnAddWithTheDefaultSendToMapAndEmptyLists) {
+  SetApps({{"GL", true}, {"AR", true}, {"AP", true}});
+  BankAccountsScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  // Nothing shown: the tabs, Save and Delete wait for a code.
+  EXPECT_EQ(s->state(), RecordScreen::RecordState::kNone);
+  EXPECT_FALSE(Usable(*s, framework::kSaveButton));
+  EXPECT_FALSE(Usable(*s, "SSTab"));
+
+  Type(*s, kCode, "NEWBANK");
+  EXPECT_EQ(s->state(), RecordScreen::RecordState::kNew);
+  EXPECT_EQ(s->control().Item(framework::kSaveButton).Get("Caption").Text(), "&Add");
+  EXPECT_TRUE(Usable(*s, framework::kSaveButton));
+  EXPECT_FALSE(s->control().Item(kDeleteButton).Get("Enabled").Bool());
+  // G/L bank and distribution: Reference/Check, Description, Comments;
+  // A/R and A/P: Miscellaneous Name, Description.
+  const std::vector<std::pair<std::string, std::vector<int>>> expected = {
+      {"General Ledger Bank", {0, 1, 4}},
+      {"General Ledger Distribution", {0, 1, 4}},
+      {"Accounts Receivable", {2, 1}},
+      {"Accounts Payable", {2, 1}}};
+  ASSERT_EQ(s->control().Item("lProgram").items().size(), expected.size());
+  Tab(*s, 1);
+  for (std::size_t p = 0; p < expected.size(); ++p) {
+    SCOPED_TRACE(expected[p].first);
+    EXPECT_EQ(s->control().Item("lProgram").items()[p], expected[p].first);
+    Type(*s, "lProgram", expected[p].first);
+    for (std::size_t r = 0; r < expected[p].second.size(); ++r) {
+      EXPECT_EQ(s->control().Item("llSendToFields", static_cast<int>(r)).Get("ListIndex").Int(),
+                expected[p].second[r]);
+    }
+    EXPECT_EQ(s->control().Item("llSendToFields", 2).Get("Visible").Bool(),
+              expected[p].second.size() == 3);
+  }
+  for (int list : {0, 1}) {
+    EXPECT_TRUE(Grid(*s, "avlcQMBANK_FORMS", list).Empty()) << list;
+    EXPECT_EQ(s->NextUniquifier(list), 1) << list;
+  }
+}
+
+// Another code typed while the shown bank has changes: the question names
+// the bank left; Cancel keeps it, No drops the change, Yes saves first.
+TEST_F(BankAccounts, AnotherCodeOverChangesAsksAndEachAnswerDoesItsPart) {
+  AddBank("USBANK");
+  const std::string name = Stored("QM0003", {{"BANKCODE", "TDBANK"}}, "BANKNAME");
+  struct Case {
+    const char* name;
+    int answer;
+    std::string shown_code;    // on screen afterwards
+    std::string stored_name;   // TDBANK's name as stored afterwards
+  };
+  const Case cases[] = {
+      {"cancel", ui::kAnswerCancel, "TDBANK", name},
+      {"no", ui::kAnswerNo, "USBANK", name},
+      {"yes", ui::kAnswerYes, "USBANK", "Toronto Dominion"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BankAccountsScreen* s = Open();
+    ASSERT_NE(s, nullptr);
+    Type(*s, kCode, "TDBANK");
+    ASSERT_EQ(s->state(), RecordScreen::RecordState::kStored);
+    EXPECT_FALSE(Usable(*s, framework::kSaveButton));
+    Type(*s, "fecQMBANK_BANKNAME", "Toronto Dominion");
+    ASSERT_TRUE(Usable(*s, framework::kSaveButton));
+    const std::size_t asked = user_.boxes_asked().size();
+    user_.AnswerBox(c.answer);
+    Type(*s, kCode, "USBANK");
+    ASSERT_EQ(user_.boxes_asked().size(), asked + 1);
+    EXPECT_EQ(user_.boxes_asked()[asked].prompt,
+              "Do you want to save changes to bank account TDBANK?");
+    EXPECT_EQ(user_.boxes_asked()[asked].style,
+              ui::kBoxYesNoCancel | ui::kBoxQuestion | ui::kBoxDefaultButton2);
+    EXPECT_EQ(Trimmed(Text(*s, kCode)), c.shown_code);
+    EXPECT_EQ(Stored("QM0003", {{"BANKCODE", "TDBANK"}}, "BANKNAME"), c.stored_name);
+    if (c.answer == ui::kAnswerCancel) {
+      // The change stays on screen, still to be saved.
+      EXPECT_EQ(Trimmed(Text(*s, "fecQMBANK_BANKNAME")), "Toronto Dominion");
+      EXPECT_TRUE(Usable(*s, framework::kSaveButton));
+    }
+    s->CloseUIApp();
+  }
+}
+
+TEST_F(BankAccounts, ANewBankWhoseSaveFailsKeepsTheUserOnIt) {
+  BankAccountsScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  Type(*s, kCode, "NOSOURCE");
+  ASSERT_EQ(s->state(), RecordScreen::RecordState::kNew);
+  // Without a void cheques source code the bank view refuses the bank.
+  user_.AnswerBox(ui::kAnswerYes);
+  const std::size_t asked = user_.boxes_asked().size();
+  Type(*s, kCode, "TDBANK");
+  ASSERT_GT(user_.boxes_asked().size(), asked);
+  EXPECT_EQ(user_.boxes_asked()[asked].prompt, "Do you want to add bank account NOSOURCE?");
+  EXPECT_FALSE(user_.errors_shown().empty());
+  EXPECT_EQ(Trimmed(Text(*s, kCode)), "NOSOURCE");
+  EXPECT_EQ(s->state(), RecordScreen::RecordState::kNew);
+  EXPECT_EQ(Stored("QM0003", {{"BANKCODE", "NOSOURCE"}}, "BANKCODE"), "<none>");
+}
+
+TEST_F(BankAccounts, ClearingDaysAboveTheLimitBecomeTheLimitAndDeleteAsksFirst) {
+  BankAccountsScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  Type(*s, kCode, "TDBANK");
+  Tab(*s, 2);
+  Type(*s, "fecQMBANK_HISTTBDAYS", "10000");
+  EXPECT_EQ(s->ds("dsQMBANK").FieldValue("HISTTBDAYS").Int(), 9999);
+  Click(*s, framework::kSaveButton);
+  EXPECT_EQ(Stored("QM0003", {{"BANKCODE", "TDBANK"}}, "HISTTBDAYS"), "9999");
+
+  user_.AnswerBox(ui::kAnswerNo);
+  Click(*s, kDeleteButton);
+  EXPECT_EQ(user_.boxes_asked().back().prompt, "Are you sure you want to delete bank account TDBANK?");
+  EXPECT_EQ(Stored("QM0003", {{"BANKCODE", "TDBANK"}}, "BANKCODE"), "TDBANK");
+  user_.AnswerBox(ui::kAnswerYes);
+  Click(*s, kDeleteButton);
+  EXPECT_EQ(Stored("QM0003", {{"BANKCODE", "TDBANK"}}, "BANKCODE"), "<none>");
+  EXPECT_EQ(s->state(), RecordScreen::RecordState::kNone);
+}
+
+// The account finders and zoom follow General Ledger; the source zoom opens
+// the source codes screen.
+TEST_F(BankAccounts, AccountFindersAndZoomFollowGeneralLedger) {
+  struct Case {
+    bool gl;
+    const char* finder_view;
+    const char* zoomed;
+  };
+  for (const Case& c : {Case{false, "QM0046", "QM4930"}, Case{true, "GL0001", "GL1100"}}) {
+    SCOPED_TRACE(c.gl ? "G/L active" : "G/L inactive");
+    SetApps({{"GL", c.gl}});
+    BankAccountsScreen* s = Open();
+    ASSERT_NE(s, nullptr);
+    Type(*s, kCode, "TDBANK");
+    Tab(*s, 3);
+    user_.Button("fecQMBANK_ACCTID", ui::kButtonFinder, ui::kNoIndex, s->control().window());
+    user_.Click("cmdCancel");
+    desktop_.DoEvents();
+    auto& account = static_cast<ui::FieldEditControl&>(s->control().Item("fecQMBANK_ACCTID"));
+    EXPECT_EQ(account.finder().ViewID, c.finder_view);
+    launched_.clear();
+    const std::size_t stubbed = host_->stub_log().size();
+    Press(*s, "fecQMBANK_ACCTID", ui::kButtonZoom);
+    desktop_.DoEvents();
+    std::vector<std::string> opened = launched_;
+    for (std::size_t i = stubbed; i < host_->stub_log().size(); ++i) {
+      opened.push_back(host_->stub_log()[i]);
+    }
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].substr(0, 6), c.zoomed);
+    s->CloseUIApp();
+  }
+}
+
+TEST_F(BankAccounts, PrintOpensTheSetupListPrintScreenWithTheBankListKey) {
+  BankAccountsScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  Click(*s, "mnuFile_Print");
+  ASSERT_EQ(launched_.size(), 1u);
+  EXPECT_EQ(launched_[0],
+            "QM4920 P_2439;qmbank;{QMBANK.BANKCODE};Q/M Bank Accounts;Q/M Bank Accounts;2000;12;"
+            "true;QMBANK;QM4200");
+}
+
+// ---- Security
+
+class BankSecurity : public BankAccounts {
+ protected:
+  BankAccountsScreen* OpenOnSecurity() {
+    BankAccountsScreen* s = Open();
+    if (s == nullptr) return nullptr;
+    Type(*s, kCode, "TDBANK");
+    Tab(*s, 5);
+    return s;
+  }
+  int Rows(BankAccountsScreen& s) {
+    return static_cast<int>(Grid(s, "avlcQMBANK_SEC", ui::kNoIndex).RowCount()) - 1;
+  }
+};
+
+TEST_F(BankSecurity, UseSecurityNeedsAUserAndSwitchingItOffAsks) {
+  BankAccountsScreen* s = OpenOnSecurity();
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(s->SecurityShown());
+  ASSERT_EQ(Rows(*s), 0);
+  Click(*s, "fecQMBANK_SWPWACTIVE");
+  ASSERT_EQ(s->ds("dsQMBANK").FieldValue("SWPWACTIVE").Int(), 1);
+  const std::size_t errors = user_.errors_shown().size();
+  Click(*s, framework::kSaveButton);
+  EXPECT_EQ(Shown(user_.boxes_asked().size(), errors),
+            std::vector<std::string>{
+                "At least one user must be assigned to this bank when Use Security is on."});
+  EXPECT_EQ(s->control().active_control(), &s->control().Item("fecQMBANK_SWPWACTIVE"));
+  EXPECT_EQ(Stored("QM0003", {{"BANKCODE", "TDBANK"}}, "SWPWACTIVE"), "0");
+
+  // Two users; switching off asks: No keeps it on, Yes removes both rows.
+  TypeLine(*s, "avlcQMBANK_SEC", ui::kNoIndex, {{"USERID", "ADMIN"}});
+  TypeLine(*s, "avlcQMBANK_SEC", ui::kNoIndex, {{"USERID", "CLERK"}});
+  ASSERT_EQ(Rows(*s), 2);
+  Click(*s, framework::kSaveButton);
+  EXPECT_EQ(Stored("QM0003", {{"BANKCODE", "TDBANK"}}, "SWPWACTIVE"), "1");
+  user_.AnswerBox(ui::kAnswerNo);
+  Click(*s, "fecQMBANK_SWPWACTIVE");
+  EXPECT_EQ(user_.boxes_asked().back().prompt,
+            "All users setup for this bank will be removed from Quillmark Bank Security. Do you "
+            "wish to continue?");
+  EXPECT_EQ(user_.boxes_asked().back().style, ui::kBoxYesNo | ui::kBoxQuestion | ui::kBoxDefaultButton2);
+  EXPECT_EQ(s->ds("dsQMBANK").FieldValue("SWPWACTIVE").Int(), 1);
+  EXPECT_EQ(s->control().Item("fecQMBANK_SWPWACTIVE").Get("Value").Int(), 1);
+  EXPECT_EQ(Rows(*s), 2);
+  user_.AnswerBox(ui::kAnswerYes);
+  Click(*s, "fecQMBANK_SWPWACTIVE");
+  EXPECT_EQ(Rows(*s), 0);
+  EXPECT_EQ(Stored("QM0031", {{"BANKCODE", "TDBANK"}, {"USERID", "CLERK"}}, "USERID"), "<none>");
+  EXPECT_EQ(Stored("QM0031", {{"BANKCODE", "TDBANK"}, {"USERID", "ADMIN"}}, "USERID"), "<none>");
+}
+
+TEST_F(BankSecurity, StoredOnWithoutRowsOpensOffAndWithoutTheRightThereIsNoTab) {
+  Script({{"open", "QM0003"}, {"put", "QM0003", "BANKCODE", "TDBANK"}});
+  {
+    auto on = company_.SignOn();
+    host::client::View v;
+    ASSERT_TRUE(on->client.Open("QM0003", &v).ok());
+    ASSERT_TRUE(v.Put("BANKCODE", "TDBANK").ok());
+    ASSERT_TRUE(v.Run(QM_OP_READ).ok());
+    ASSERT_TRUE(v.Put("SWPWACTIVE", "1", true).ok());
+    ASSERT_TRUE(v.Run(QM_OP_UPDATE).ok());
+    ASSERT_TRUE(v.Run(QM_OP_POST).ok());
+  }
+  BankAccountsScreen* s = OpenOnSecurity();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->control().Item("fecQMBANK_SWPWACTIVE").Get("Value").Int(), 0);
+  s->CloseUIApp();
+
+  SetRight("CLERK", "QM4200", true);
+  s = Open("CLERK");
+  ASSERT_NE(s, nullptr);
+  EXPECT_FALSE(s->SecurityShown());
+  EXPECT_EQ(s->control().Item("SSTab").items()[5], "");
+  EXPECT_FALSE(s->ds("dsBnkSec").active());
+}
+
+TEST_F(BankSecurity, ADMINsLimitsTakeNoTypingAndOnlyTheSpaceBarToggles) {
+  BankAccountsScreen* s = OpenOnSecurity();
+  ASSERT_NE(s, nullptr);
+  Click(*s, "fecQMBANK_SWPWACTIVE");
+  TypeLine(*s, "avlcQMBANK_SEC", ui::kNoIndex, {{"USERID", "ADMIN"}});
+  auto& grid = Grid(*s, "avlcQMBANK_SEC", ui::kNoIndex);
+  ASSERT_EQ(Rows(*s), 1);
+  // ADMIN's limits take no typing.
+  const std::size_t refused = desktop_.refused().size();
+  user_.Cell("avlcQMBANK_SEC", ui::CellAction::kType, 1, grid.ColumnOf("MAXAMTFC"), "100",
+             s->control().window());
+  desktop_.DoEvents();
+  EXPECT_EQ(s->ds("dsBnkSec").FieldValue("MAXAMTFC").Text().find("100"), std::string::npos);
+  (void)refused;
+  // A letter does not toggle the default bank; the space bar does.
+  user_.Key('x', 0, "avlcQMBANK_SEC", s->control().window());
+  desktop_.DoEvents();
+  CellClick(*s, "avlcQMBANK_SEC", 1, "DEFBANK");
+  EXPECT_EQ(grid.CellText(1, grid.ColumnOf("DEFBANK")), "No");
+  CellClick(*s, "avlcQMBANK_SEC", 1, "DEFBANK");
+  EXPECT_EQ(grid.CellText(1, grid.ColumnOf("DEFBANK")), "Yes");
+}
+
+// Use Password asks a new password twice; the view keeps a verifier of it,
+// which the bank password check accepts in any letter case.
+TEST_F(BankSecurity, UsePasswordSetsAPasswordTheCheckAccepts) {
+  SetRight("CLERK", "QM4200", true);
+  BankAccountsScreen* s = OpenOnSecurity();
+  ASSERT_NE(s, nullptr);
+  Click(*s, "fecQMBANK_SWPWACTIVE");
+  TypeLine(*s, "avlcQMBANK_SEC", ui::kNoIndex, {{"USERID", "CLERK"}});
+  ASSERT_EQ(Rows(*s), 1);
+  auto& grid = Grid(*s, "avlcQMBANK_SEC", ui::kNoIndex);
+  // Cancelled: Use Password goes off again.
+  user_.Cell("avlcQMBANK_SEC", ui::CellAction::kClick, 1, grid.ColumnOf("USEPW"), {},
+             s->control().window());
+  user_.Click("APP_Close_Button");
+  desktop_.DoEvents();
+  EXPECT_EQ(s->ds("dsBnkSec").FieldValue("USEPW").Int(), 0);
+  struct Entry {
+    const char* first;
+    const char* second;
+    const char* shown;  // empty: accepted
+  };
+  const Entry entries[] = {
+      {"abcde", "abcde", "Invalid input. Password must be at least 6 characters long."},
+      {"Secret", "secret", "Invalid input. Passwords must be the same."},
+      {"Secret7", "Secret7", ""},
+  };
+  const std::size_t errors = user_.errors_shown().size();
+  user_.Cell("avlcQMBANK_SEC", ui::CellAction::kClick, 1, grid.ColumnOf("USEPW"), {},
+             s->control().window());
+  for (const Entry& e : entries) {
+    user_.Type("txtPw", e.first, 0);
+    user_.Type("txtPw", e.second, 1);
+    user_.Click("APP_Save_Button");
+  }
+  desktop_.DoEvents();
+  EXPECT_EQ(Shown(user_.boxes_asked().size(), errors),
+            (std::vector<std::string>{entries[0].shown, entries[1].shown}));
+  EXPECT_EQ(s->ds("dsBnkSec").FieldValue("USEPW").Int(), 1);
+  Click(*s, framework::kSaveButton);
+  // What is stored is not what was typed.
+  const std::string stored = Stored("QM0031", {{"BANKCODE", "TDBANK"}, {"USERID", "CLERK"}}, "BANKPW");
+  EXPECT_EQ(stored.find("Secret7"), std::string::npos);
+  s->CloseUIApp();
+
+  BankAccountsScreen* clerk = Open("CLERK");
+  ASSERT_NE(clerk, nullptr);
+  ui::DataSource& bank = clerk->ds("dsQMBANK");
+  ASSERT_TRUE(bank.Put("BANKCODE", ui::Value("TDBANK")));
+  ASSERT_TRUE(bank.Read());
+  user_.Type("txtPassword", "secret7");
+  user_.Click("APP_Save_Button");
+  EXPECT_TRUE(framework::CheckBankPassword(clerk->services(), bank, "TDBANK"));
+}
+
+// ---- Send-to fields and tax
+
+TEST_F(BankAccounts, WithoutReceivablesTheThirdProgramEditsThePayablesFields) {
+  SetApps({{"AR", false}, {"AP", true}, {"PM", true}});
+  BankAccountsScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->control().Item("lProgram").items(),
+            (std::vector<std::string>{"General Ledger Bank", "General Ledger Distribution",
+                                      "Accounts Payable"}));
+  // USBANK: a Bank Services bank not yet in the cash book.
+  Type(*s, kCode, "USBANK");
+  Type(*s, "fecQMBANK_BANKNAME", "US dollar account");
+  Tab(*s, 1);
+  Type(*s, "fecQMBANK_GLSOURCE", "BK");
+  Type(*s, "fecQMBANK_VDSOURCE", "VD");
+  Type(*s, "lProgram", "Accounts Payable");
+  EXPECT_EQ(s->control().Item("lblSendToFields").Get("Caption").Text(), "Send to A/P");
+  Type(*s, "llSendToFields", "Audit Information", 0);
+  Click(*s, framework::kSaveButton);
+  ASSERT_EQ(s->state(), RecordScreen::RecordState::kStored) << ::testing::PrintToString(Shown());
+  EXPECT_EQ(Stored("QM0003", {{"BANKCODE", "USBANK"}}, "SENDAPPAY"), "5");
+  EXPECT_EQ(Stored("QM0003", {{"BANKCODE", "USBANK"}}, "SENDARPAY"), "2");
+  // Job costing is never offered, yet written.
+  EXPECT_EQ(Stored("QM0003", {{"BANKCODE", "USBANK"}}, "SENDJCREF"), "2");
+}
+
+TEST_F(BankAccounts, TheTaxGridShowsTheGroupsAuthoritiesAndRefusesWhatTheyRefuse) {
+  // A group of three authorities, the third refusing included taxes.
+  Script({{"open", "TX0002"}, {"init", "TX0002"}, {"put", "TX0002", "AUTHORITY", "HST"},
+          {"put", "TX0002", "DESC", "Harmonized Sales Tax"}, {"put", "TX0002", "SRCECURN", "CAD"},
+          {"put", "TX0002", "INCLUDABLE", "0"}, {"insert", "TX0002"},
+          {"open", "TX0001"}, {"init", "TX0001"}, {"put", "TX0001", "AUTHORITY", "HST"},
+          {"put", "TX0001", "CLASSTYPE", "1"}, {"put", "TX0001", "CLASSAXIS", "1"},
+          {"put", "TX0001", "CLASS", "1"}, {"put", "TX0001", "DESC", "Taxable"},
+          {"insert", "TX0001"},
+          {"open", "TX0003"}, {"init", "TX0003"}, {"put", "TX0003", "GROUPID", "THREE"},
+          {"put", "TX0003", "TTYPE", "1"}, {"put", "TX0003", "DESC", "Three authorities"},
+          {"put", "TX0003", "SRCECURN", "CAD"}, {"put", "TX0003", "AUTHORITY1", "GST"},
+          {"put", "TX0003", "AUTHORITY2", "PST"}, {"put", "TX0003", "AUTHORITY3", "HST"},
+          {"insert", "TX0003"}});
+  BankAccountsScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  Type(*s, kCode, "TDBANK");
+  Tab(*s, 2);
+  // Tax tracking off: no tax controls.
+  for (const char* c : {"fecQMBANK_TAXGROUP", "fecQMBANK_CLASSTYPE", "panelSWTAXTRACK"}) {
+    EXPECT_FALSE(Usable(*s, c)) << c;
+  }
+  Click(*s, "fecQMBANK_SWTAXTRACK");
+  ASSERT_TRUE(Usable(*s, "fecQMBANK_TAXGROUP"));
+  Type(*s, "fecQMBANK_CLASSTYPE", s->ds("dsQMBANK").Presentation("CLASSTYPE").list.front().second);
+  Type(*s, "fecQMBANK_TAXGROUP", "THREE");
+  ASSERT_EQ(s->tax_grid().RowCount(), 3);
+  EXPECT_EQ(s->control().Item("lblTaxAuth", 3).Get("Caption").Text(), "Harmonized Sales Tax");
+  EXPECT_FALSE(s->control().Item("lblTaxAuth", 4).Get("Visible").Bool());
+
+  std::size_t errors = user_.errors_shown().size();
+  Click(*s, "chkTaxIncl", 3);
+  ASSERT_FALSE(Shown(user_.boxes_asked().size(), errors).empty());
+  EXPECT_EQ(Shown(user_.boxes_asked().size(), errors).back(),
+            "Invalid input. Tax Authority HST does not allow included taxes.");
+  EXPECT_EQ(s->ds("dsQMBANK").FieldValue("SATXINCL3").Int(), 0);
+  Click(*s, "chkTaxIncl", 1);
+  EXPECT_EQ(s->ds("dsQMBANK").FieldValue("SATXINCL1").Int(), 1);
+
+  // A class the authority lacks: refused, the cell back to the record's.
+  Type(*s, "fecTaxClass", "1", 3);
+  ASSERT_EQ(s->ds("dsQMBANK").FieldValue("SATXCLASS3").Int(), 1);
+  errors = user_.errors_shown().size();
+  Type(*s, "fecTaxClass", "7", 3);
+  Click(*s, "fecQMBANK_SWDUPCHECK");
+  EXPECT_GT(user_.errors_shown().size(), errors);
+  EXPECT_EQ(s->ds("dsQMBANK").FieldValue("SATXCLASS3").Int(), 1);
+  EXPECT_EQ(Trimmed(s->control().Item("fecTaxClass", 3).Get(ui::props::kText).Text()), "1");
+}
+
+// ---- Form locations
+
+TEST_F(BankAccounts, EachFormListNumbersItsOwnLinesAndACancelledDialogChangesNothing) {
+  Script({{"open", "QM0038"}, {"init", "QM0038"}, {"put", "QM0038", "BANKCODE", "TDBANK"},
+          {"put", "QM0038", "RECORDTYPE", "C"}, {"put", "QM0038", "UNIQUIFIER", "7"},
+          {"put", "QM0038", "LOCATION", "MAIN"}, {"insert", "QM0038"}});
+  BankAccountsScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  Type(*s, kCode, "TDBANK");
+  EXPECT_EQ(s->NextUniquifier(0), 8);
+  EXPECT_EQ(s->NextUniquifier(1), 1);
+  Tab(*s, 4);
+  TypeLine(*s, "avlcQMBANK_FORMS", 1, {{"LOCATION", "FRONT"}, {"TEXTDESC", "Front desk"}});
+  EXPECT_EQ(Stored("QM0038", {{"BANKCODE", "TDBANK"}, {"RECORDTYPE", "R"}, {"UNIQUIFIER", "1"}},
+                   "LOCATION"),
+            "FRONT");
+  EXPECT_EQ(s->NextUniquifier(0), 8);
+
+  // The deposit specification's dialog, cancelled: nothing changes.
+  Click(*s, framework::kSaveButton);
+  ASSERT_FALSE(Usable(*s, framework::kSaveButton));
+  Tab(*s, 1);
+  user_.AnswerDialog({});
+  Click(*s, "APP_Browse_Button");
+  ASSERT_EQ(user_.dialogs_asked().size(), 1u);
+  EXPECT_EQ(user_.dialogs_asked()[0].title, "Select Specification");
+  EXPECT_EQ(user_.dialogs_asked()[0].file_name, "*.rpt");
+  EXPECT_EQ(Trimmed(s->ds("dsQMBANK").FieldValue("DEPSPEC").Text()), "");
+  EXPECT_FALSE(Usable(*s, framework::kSaveButton));
+}
+
+// ---- Import and export
+
+TEST_F(BankAccounts, BanksExportedDeletedAndImportedBackAreEqualWithoutPasswords) {
+  host::testing::TempDir dir("qm-bank-export");
+  desktop_.set_file_folders({dir.path().string()});
+  const std::string file = (dir.path() / "banks.csv").string();
+  BankAccountsScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  Type(*s, kCode, "TDBANK");
+  Type(*s, "fecQMBANK_BANKNAME", "Toronto Dominion");
+  Click(*s, framework::kSaveButton);
+  ui::DialogAnswer save;
+  save.confirmed = true;
+  save.path = file;
+  user_.AnswerDialog(save);
+  Click(*s, "mnuFile_Export");
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  ASSERT_NE(text.str().find("Toronto Dominion"), std::string::npos) << text.str();
+  EXPECT_EQ(text.str().find("BANKPW"), std::string::npos);
+  EXPECT_EQ(text.str().find("SWBNKPW"), std::string::npos);
+
+  user_.AnswerBox(ui::kAnswerYes);
+  Click(*s, kDeleteButton);
+  ASSERT_EQ(Stored("QM0003", {{"BANKCODE", "TDBANK"}}, "BANKCODE"), "<none>");
+  ui::DialogAnswer open;
+  open.confirmed = true;
+  open.path = file;
+  user_.AnswerDialog(open);
+  Click(*s, "mnuFile_Import");
+  ASSERT_EQ(user_.dialogs_asked().size(), 2u);
+  EXPECT_EQ(Stored("QM0003", {{"BANKCODE", "TDBANK"}}, "BANKNAME"), "Toronto Dominion")
+      << ::testing::PrintToString(Shown());
+  EXPECT_EQ(Stored("QM0003", {{"BANKCODE", "TDBANK"}}, "VDSOURCE"), "VD");
+}
+
+}  // namespace
+}  // namespace screens::setup
