@@ -86,18 +86,20 @@ class StatementMatchingScript : public testing::TestWithParam<const char*> {};
 // characters. security: a bank's password before the commands that change
 // data, BANKPW never handed out, WEBLOCKRSC releasing only the own lock.
 // import: command 15 matching a file's lines by reference, description and
-// take-over; files refused with nothing written.
+// take-over; files refused with nothing written. retrieval: command 18
+// from BK0870 once, command 3 by amount, command 8 releasing a match.
 TEST_P(StatementMatchingScript, RunsAsExpected) {
   const MatchingCompany company;
   std::string text = PlinFile(std::string(GetParam()) + ".qms");
   if (std::string(GetParam()) == "process") text = PlinFile("lines.qms") + text;
-  if (std::string(GetParam()) == "import") text = PlinFile("format301.qms") + text;
+  if (std::string(GetParam()) == "import" || std::string(GetParam()) == "retrieval")
+    text = PlinFile("format301.qms") + text;
   company.Script(text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Plin, StatementMatchingScript,
                          testing::Values("process", "settings", "user_banks", "banks", "security",
-                                         "import"));
+                                         "import", "retrieval"));
 
 // ADMIN signed on with meters that open and record what they show.
 std::unique_ptr<host::testing::SignedOn> Matcher(
