@@ -55,7 +55,8 @@ TEST_F(SampleCommand, TheReadmeDemoLoadsTheSampleAndRunsItsScripts) {
   // The output of each script ends at its summary line.
   std::vector<std::string> parts;
   std::size_t from = 0;
-  for (const char* script : {"show.qms", "setup.qms", "wizard.qms", "batch.qms", "post.qms"}) {
+  for (const char* script : {"show.qms", "setup.qms", "wizard.qms", "batch.qms", "post.qms",
+                             "statement.qms"}) {
     const std::size_t summary = demo.output.find("modules/sample/" + std::string(script) + ": ", from);
     ASSERT_NE(summary, std::string::npos) << script << "\n" << demo.output;
     parts.push_back(demo.output.substr(from, summary - from));
@@ -87,8 +88,12 @@ TEST_F(SampleCommand, TheReadmeDemoLoadsTheSampleAndRunsItsScripts) {
        {"message QM 37965: 1 batch was posted with posting sequence 1.",
         "t.REFERENCE =         1001\n", "t.BANKAMOUNT = -75.500\n", "g.ACCOUNT = 1020\n",
         "b.BALCURRENT = 174.500\n", "c.STATUS = 3\n"}},
+      // The statement imported: the posted entries matched, the charge not.
+      {parts[5],
+       {"l.REFERENCE = 1001\nl.IMPSTATUS = 0\n", "l.REFERENCE = 1002\nl.IMPSTATUS = 0\n",
+        "l.REFERENCE = Bank charge\nl.IMPSTATUS = 5\n"}},
       // The run's log entry, ended with what it posted.
-      {parts[5], {"\tQMPOST\tSAMLTD\tcompleted\t1 batch was posted with posting sequence 1.\n"}},
+      {parts[6], {"\tQMPOST\tSAMLTD\tcompleted\t1 batch was posted with posting sequence 1.\n"}},
   };
   for (const auto& c : checks)
     for (const std::string& line : c.lines)
