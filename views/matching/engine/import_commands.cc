@@ -104,6 +104,42 @@ Status LoadStatementFormat(Instance& in, st::StatementFormat* format,
   return s;
 }
 
+namespace {
+
+std::string StatementPath(Instance& in) {
+  const std::string web = FieldText(in, WEBIMPFILE);
+  return web.empty() ? FieldText(in, IMPORTFILE) : web;
+}
+
+st::ReadOptions Options(Instance& in, const std::string& path) {
+  st::ReadOptions options;
+  if (const host::services::Session* session = SessionOf(in)) options.session_date = session->date();
+  options.file_name = path;
+  options.bank_in_file = FieldText(in, BANKINFILE);
+  options.format79_variant = StateOf(in).format79_variant;
+  return options;
+}
+
+}  // namespace
+
+Status CheckStatementFormat(Instance& in) {
+  st::StatementFormat format;
+  std::vector<st::RecordTypeRow> rows;
+  const std::string path = StatementPath(in);
+  st::FormatCheck check;
+  if (!IsError(LoadStatementFormat(in, &format, &rows)))
+    check = st::CheckStatementFile(path, format, Options(in, path));
+  if (!check.error.empty()) PostText(in, host::services::kPriorityError, check.error);
+  if (!check.fits) {
+    PostText(in, host::services::kPriorityWarning,
+             "The data you are attempting to import does not comply with the format for bank " +
+                 FieldText(in, BANKCODE) + ".");
+    return kNotDone;
+  }
+  StateOf(in).format79_variant = check.format79_variant;
+  return 0;
+}
+
 Status ImportStatementFile(Instance& in) {
   MatchingState& state = StateOf(in);
   state.rematch = false;
@@ -112,15 +148,8 @@ Status ImportStatementFile(Instance& in) {
   Status s = LoadStatementFormat(in, &format, &rows);
   if (IsError(s)) return s;
   ReadUserSettings(in);
-  const std::string web = FieldText(in, WEBIMPFILE);
-  const std::string path = web.empty() ? FieldText(in, IMPORTFILE) : web;
-  st::ReadOptions options;
-  const host::services::Session* session = SessionOf(in);
-  if (session != nullptr) options.session_date = session->date();
-  options.file_name = path;
-  options.bank_in_file = FieldText(in, BANKINFILE);
-  options.format79_variant = state.format79_variant;
-  const st::ReadResult read = st::ReadStatementFile(path, format, rows, options);
+  const std::string path = StatementPath(in);
+  const st::ReadResult read = st::ReadStatementFile(path, format, rows, Options(in, path));
   SetFieldInt32(in, COUNTER, 0);
   SetFieldInt32(in, IMPRECCNT, 0);
   if (!read.ok) {

@@ -44,6 +44,10 @@ Status RematchImportLines(Instance& in, bool marked);
 // Command 3: the unmatched lines by amount.
 Status MatchByAmount(Instance& in);
 
+// Command 14: whether the statement file fits the bank's format (a warning
+// that it does not comply, and 1000, otherwise); sets the format 79
+// variant the import reads by.
+Status CheckStatementFormat(Instance& in);
 // Command 15: the statement file read by the bank's format, each line added.
 Status ImportStatementFile(Instance& in);
 // Command 18: the bank's Bank Services statement entries not retrieved

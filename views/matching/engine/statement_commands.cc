@@ -428,6 +428,8 @@ Status Process(Instance& in) {
       return Matching(in, ImportStatementFile);
     case kRetrieve:
       return Matching(in, RetrieveBankServices);
+    case kCheckFormat:
+      return CheckStatementFormat(in);
     case kAddLine:
       // The screen's meter (command 4) stays open over its lines.
       return RunTransacted(in, AddImportLine, false);
@@ -443,8 +445,7 @@ Status Process(Instance& in) {
       MeterClose(in);
       return 0;
     default:
-      // 9 and 14 come with their own work; any other value is no
-      // command.
+      // 9 comes with its own work; any other value is no command.
       return 0;
   }
 }
