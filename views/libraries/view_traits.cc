@@ -96,6 +96,7 @@ constexpr ViewTraits kRows[] = {
     {.roto_id = "BK0840"},
     {.roto_id = "BK0845"},
     {.roto_id = "BK0855"},
+    {.roto_id = "BK0870"},
     {.roto_id = "CS0002"},
     {.roto_id = "CS0003"},
     {.roto_id = "CS0004"},

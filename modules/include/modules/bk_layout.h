@@ -178,4 +178,22 @@ inline constexpr std::int32_t SWRANGE = 103;
 inline constexpr std::int32_t SWREFUND = 104;
 }  // namespace BK0855
 
+// BK0870 Bank Services statement entries (table BKSTMT).
+namespace BK0870 {
+inline constexpr const char* kRotoId = "BK0870";
+inline constexpr const char* kTable = "BKSTMT";
+inline constexpr std::int32_t BANK = 1;
+inline constexpr std::int32_t ENTRYNO = 2;
+inline constexpr std::int32_t ENTRYDATE = 5;
+inline constexpr std::int32_t TRANSCODE = 6;
+inline constexpr std::int32_t REFERENCE = 8;
+inline constexpr std::int32_t ALTREF = 9;
+inline constexpr std::int32_t AMOUNT = 10;
+inline constexpr std::int32_t HOMECUR = 12;
+inline constexpr std::int32_t RATETYPE = 16;
+inline constexpr std::int32_t SOURCECUR = 17;
+inline constexpr std::int32_t DRCR = 25;
+inline constexpr std::int32_t RETRIEVED = 30;
+}  // namespace BK0870
+
 }  // namespace host::modules

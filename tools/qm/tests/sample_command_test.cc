@@ -56,8 +56,8 @@ TEST_F(SampleCommand, TheReadmeDemoLoadsTheSampleAndRunsItsScripts) {
   // The output of each script ends at its summary line.
   std::vector<std::string> parts;
   std::size_t from = 0;
-  for (const char* script :
-       {"show.qms", "setup.qms", "wizard.qms", "batch.qms", "post.qms", "clear.qms"}) {
+  for (const char* script : {"show.qms", "setup.qms", "wizard.qms", "batch.qms", "post.qms",
+                             "statement.qms", "clear.qms"}) {
     const std::size_t summary = demo.output.find("modules/sample/" + std::string(script) + ": ", from);
     ASSERT_NE(summary, std::string::npos) << script << "\n" << demo.output;
     parts.push_back(demo.output.substr(from, summary - from));
@@ -89,13 +89,28 @@ TEST_F(SampleCommand, TheReadmeDemoLoadsTheSampleAndRunsItsScripts) {
        {"message QM 37965: 1 batch was posted with posting sequence 1.",
         "t.REFERENCE =         1001\n", "t.BANKAMOUNT = -75.500\n", "g.ACCOUNT = 1020\n",
         "b.BALCURRENT = 174.500\n", "c.STATUS = 3\n"}},
+      // The statement imported: the posted entries matched, the charge not.
+      {parts[5],
+       {"l.REFERENCE = 1001
+l.IMPSTATUS = 0
+", "l.REFERENCE = 1002
+l.IMPSTATUS = 0
+",
+        "l.REFERENCE = Bank charge
+l.IMPSTATUS = 5
+"}},
       // The run's log entry, ended with what it posted; then the bank
       // reconciled and cleared: both transactions in history, each with its
       // clearing audit row, and their sum in the opening balance.
-      {parts[5],
-       {"\tQMPOST\tSAMLTD\tcompleted\t1 batch was posted with posting sequence 1.\n",
-        "c.WRKBANKBAL = 174.500\n", "h.REFERENCE =         1002\n", "h.NEXTAUDCNT = 3\n",
-        "b.BALOPENING = 174.500\n"}},
+      {parts[6],
+       {"	QMPOST	SAMLTD	completed	1 batch was posted with posting sequence 1.
+",
+        "c.WRKBANKBAL = 174.500
+", "h.REFERENCE =         1002
+", "h.NEXTAUDCNT = 3
+",
+        "b.BALOPENING = 174.500
+"}},
   };
   for (const auto& c : checks)
     for (const std::string& line : c.lines)

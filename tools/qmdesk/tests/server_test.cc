@@ -387,6 +387,7 @@ TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
   EXPECT_EQ(listed, made);
   EXPECT_EQ(listed, (std::vector<std::string>{"QM1200 Q/M Batch Entry",
                                               "QM6100 Q/M Reconcile Quillmark",
+                                              "QM4200 Q/M Bank Accounts",
                                               "QM6205 Q/M Pairline(c) Import Template",
                                               "YP4100 Y/P Print Bank Setup",
                                               "QM4920 Q/M Print",

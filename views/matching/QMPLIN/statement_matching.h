@@ -44,6 +44,12 @@ struct MatchingState {
   std::int16_t bank_decimals = 2;
   host::core::Date first_date, last_date;
   bool rematch = false;
+  // A line of the run took back a transaction matched earlier in the run:
+  // the counter of the line that had it.
+  bool taken_over = false;
+  std::int32_t taken_over_counter = 0;
+  // The variant flag of format 79 the format check set.
+  bool format79_variant = false;
   bool importfile_armed = false;
   std::int16_t class_type = 2;
   std::string tax_group;

@@ -21,6 +21,7 @@
 
 #include "QMRIMP/layout.h"
 #include "QMZQBK/layout.h"
+#include "QMZQDF/layout.h"
 #include "batch_view.h"
 #include "framework/chain.h"
 #include "framework/message_posting.h"
@@ -435,10 +436,12 @@ int ValidCategory(Instance& in, std::int32_t field, const std::uint8_t* value) {
   QmViewHandle v;
   bool found = false;
   if (SlotView(in, kRules, &v)) {
+    // By number: a record without a fields table knows no names.
     const ViewRecord r(v);
-    Status s = SvOrder(v, 1);
-    if (!IsError(s)) s = r.PutText("DFAULTCODE", FieldText(in, DFAULTCODE));
-    if (!IsError(s)) s = r.PutText("CATEGORY", category);
+    Status s = SvInit(v);
+    if (!IsError(s)) s = SvOrder(v, QMZQDF::kKeyCategory);
+    if (!IsError(s)) s = r.PutText(QMZQDF::DFAULTCODE, FieldText(in, DFAULTCODE));
+    if (!IsError(s)) s = r.PutText(QMZQDF::CATEGORY, category);
     found = !IsError(s) && SvRead(v) == 0;
   }
   if (!found) ErrPost(in, 38326, MessageArg::Text(category));

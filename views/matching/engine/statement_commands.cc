@@ -1,6 +1,8 @@
 // QM0096 statement matching: the commands of Process.
 #include "statement_commands.h"
 
+#include "line_commands.h"
+
 #include <string>
 #include <vector>
 
@@ -301,16 +303,36 @@ Status Post(Instance& in) {
   return s;
 }
 
-bool Changes(std::int16_t command) {
-  return command == kClear || command == kGenerate || command == kPost || command == kSelect ||
-         command == kDeselect;
-}
-
 // A meter for the command; false (37343 posted) when it does not open.
 bool Open(Instance& in, std::int32_t caption) {
   if (MeterOpen(in, caption) != 0) return true;
   ErrPost(in, kMeterMissing);
   return false;
+}
+
+// The commands that write the bank's lines, marks or totals: only for the
+// instance that holds the bank.
+bool Changes(std::int16_t command) {
+  switch (command) {
+    case kClear: case kAddLine: case kMatchByAmount: case kGenerate: case kPost:
+    case kRematchMarked: case kSelect: case kDeselect: case kRematchUnmatched: case kImport:
+    case kRetrieve:
+      return true;
+    default:
+      return false;
+  }
+}
+
+Status Rematch(Instance& in) { return RematchImportLines(in, !StateOf(in).rematch); }
+
+// A matching command under its meter, in one transaction with the bank's
+// totals, then the lines reloaded.
+Status Matching(Instance& in, Status (*command)(Instance&)) {
+  if (!Open(in, kMatchCaption)) return 0;
+  const Status s = RunTransacted(in, command, true);
+  Reload(in);
+  MeterClose(in);
+  return s;
 }
 
 }  // namespace
@@ -395,15 +417,22 @@ Status Process(Instance& in) {
       Reload(in);
       return 0;
     }
-    case kRematchMarked: {
+    case kRematchMarked:
       if (FieldInt32(in, VALUES) == 1) MeterClose(in);
-      if (!Open(in, kMatchCaption)) return 0;
-      // The re-match itself comes with the matching of statement lines.
-      if (st.bank_lock.holds(FieldText(in, BANKCODE))) BankTotals(in);
-      Reload(in);
-      MeterClose(in);
-      return 0;
-    }
+      return Matching(in, Rematch);
+    case kRematchUnmatched:
+      return Matching(in, Rematch);
+    case kMatchByAmount:
+      return Matching(in, MatchByAmount);
+    case kImport:
+      return Matching(in, ImportStatementFile);
+    case kRetrieve:
+      return Matching(in, RetrieveBankServices);
+    case kCheckFormat:
+      return CheckStatementFormat(in);
+    case kAddLine:
+      // The screen's meter (command 4) stays open over its lines.
+      return RunTransacted(in, AddImportLine, false);
     case kGenerate:
       return Generate(in);
     case kPost:
@@ -416,8 +445,7 @@ Status Process(Instance& in) {
       MeterClose(in);
       return 0;
     default:
-      // 2, 3, 9, 13, 14, 15 and 18 come with the import and matching of
-      // statement lines; any other value is no command.
+      // 9 comes with its own work; any other value is no command.
       return 0;
   }
 }

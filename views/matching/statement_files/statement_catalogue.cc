@@ -281,6 +281,11 @@ StatementFormat FormatFromCells(std::int16_t bankno, const CatalogueCells& c) {
   }
   f.lentrimtrn = CellNumber(c, "LENTRIMTRN");
   f.lentrimref = CellNumber(c, "LENTRIMREF");
+  f.chkfmtskip = CellNumber(c, "CHKFMTSKIP");
+  f.chkfmtofst = CellNumber(c, "CHKFMTOFST");
+  f.chkfmtlen = CellNumber(c, "CHKFMTLEN");
+  f.chkfmttype = CellNumber(c, "CHKFMTTYPE");
+  f.chkfmtvald = CellText(c, "CHKFMTVALD");
   return f;
 }
 

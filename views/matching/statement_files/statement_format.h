@@ -56,6 +56,11 @@ struct StatementFormat {
   std::string starttran[3], endtran[3];  // 30 each
   std::int16_t lentrimtrn = 0;
   std::int16_t lentrimref = 0;
+  // The format check of a file before its import: lines skipped, the
+  // field or offset and length of the text checked, how (0 equal to the
+  // value, 1 a date, 2 the value anywhere in a line) and the value.
+  std::int16_t chkfmtskip = 0, chkfmtofst = 0, chkfmtlen = 0, chkfmttype = 0;
+  std::string chkfmtvald;  // 30
 
   bool Delimited() const { return format == 1; }
   FileKind Kind() const { return static_cast<FileKind>(swrectypes); }

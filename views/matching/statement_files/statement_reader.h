@@ -96,4 +96,19 @@ ReadResult ReadStatement(ByteSource& source, const StatementFormat& format,
 ReadResult ReadStatementFile(const std::string& path, const StatementFormat& format,
                              const std::vector<RecordTypeRow>& rows, const ReadOptions& options);
 
+// Whether a file fits its format before it is imported: the text the
+// format's check names (CHKFMT*) read by the same scanner and date reading
+// as the import. For format 79 a file that fits also tells whether the
+// seventh item after the checked one begins "000000" (the variant the
+// import then reads, ReadOptions::format79_variant).
+struct FormatCheck {
+  bool fits = false;
+  bool format79_variant = false;
+  std::string error;  // a file that could not be read: why
+};
+FormatCheck CheckStatementFormat(ByteSource& source, const StatementFormat& format,
+                                 const ReadOptions& options);
+FormatCheck CheckStatementFile(const std::string& path, const StatementFormat& format,
+                               const ReadOptions& options);
+
 }  // namespace qm::matching::statements

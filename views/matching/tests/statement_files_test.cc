@@ -632,3 +632,57 @@ TEST(StatementBadFormats, ReadNothingOutsideARecord) {
 
 }  // namespace
 }  // namespace qm::matching::statements
+
+namespace qm::matching::statements {
+namespace {
+
+// ----- the format check before an import -----
+
+struct FormatCheckCase {
+  const char* name;
+  std::int16_t number;
+  const char* cells;
+  const char* text;
+  bool fits, variant;
+};
+
+TEST(StatementFormatCheck, FitsByValueDateOrText) {
+  const FormatCheckCase cases[] = {
+      {"value of a field", 301, "FORMAT=1|CHKFMTTYPE=0|CHKFMTOFST=1|CHKFMTLEN=3|CHKFMTVALD=Ref",
+       "Date,Reference\n2024-01-15,1\n", true, false},
+      {"value differs", 301, "FORMAT=1|CHKFMTTYPE=0|CHKFMTOFST=1|CHKFMTLEN=3|CHKFMTVALD=Amt",
+       "Date,Reference\n", false, false},
+      {"value after skipped lines", 301,
+       "FORMAT=1|CHKFMTSKIP=1|CHKFMTTYPE=0|CHKFMTLEN=4|CHKFMTVALD=2024",
+       "Date,Reference\n2024-01-15,1\n", true, false},
+      {"skipped past the end", 301, "FORMAT=1|CHKFMTSKIP=3|CHKFMTTYPE=0|CHKFMTLEN=1",
+       "Date\n", false, false},
+      {"fixed width value at an offset", 17, "FORMAT=0|CHKFMTTYPE=0|CHKFMTOFST=4|CHKFMTLEN=3|CHKFMTVALD=HDR",
+       "0001HDR 2024\n", true, false},
+      {"a date", 301, "FORMAT=1|FMTDATE=YYYY-MM-DD|CHKFMTSKIP=1|CHKFMTTYPE=1|CHKFMTLEN=10",
+       "Date\n2024-01-15,1\n", true, false},
+      {"not a date", 301, "FORMAT=1|FMTDATE=YYYY-MM-DD|CHKFMTSKIP=1|CHKFMTTYPE=1|CHKFMTLEN=10",
+       "Date\n2024-13-45,1\n", false, false},
+      {"text anywhere", 301, "FORMAT=1|CHKFMTTYPE=2|CHKFMTLEN=5|CHKFMTVALD=ACME!",
+       "a\nb\nxx ACME! yy\n", true, false},
+      {"text nowhere: the end of the file fails", 301,
+       "FORMAT=1|CHKFMTTYPE=2|CHKFMTLEN=5|CHKFMTVALD=ACME!", "a\nb\n", false, false},
+      {"no such check type", 301, "FORMAT=1|CHKFMTTYPE=7", "a\n", false, false},
+      {"format 79 variant", 79, "FORMAT=1|CHKFMTTYPE=0|CHKFMTLEN=1|CHKFMTVALD=H",
+       "H,1,2,3,4,5,000000123\n", true, true},
+      {"format 79 without it", 79, "FORMAT=1|CHKFMTTYPE=0|CHKFMTLEN=1|CHKFMTVALD=H",
+       "H,1,2,3,4,5,100000123\n", true, false},
+  };
+  for (const FormatCheckCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    BufferSource source(c.text);
+    ReadOptions options;
+    options.session_date = kSession;
+    const FormatCheck got = CheckStatementFormat(source, Format(c.number, c.cells), options);
+    EXPECT_EQ(got.fits, c.fits);
+    EXPECT_EQ(got.format79_variant, c.variant);
+  }
+}
+
+}  // namespace
+}  // namespace qm::matching::statements

@@ -13,9 +13,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/db/database.h"
 #include "host/db/query.h"
@@ -82,15 +85,21 @@ class StatementMatchingScript : public testing::TestWithParam<const char*> {};
 // sessions work two banks whose codes differ only in their last two
 // characters. security: a bank's password before the commands that change
 // data, BANKPW never handed out, WEBLOCKRSC releasing only the own lock.
+// import: command 15 matching a file's lines by reference, description and
+// take-over; files refused with nothing written. retrieval: command 18
+// from BK0870 once, command 3 by amount, command 8 releasing a match.
 TEST_P(StatementMatchingScript, RunsAsExpected) {
   const MatchingCompany company;
   std::string text = PlinFile(std::string(GetParam()) + ".qms");
   if (std::string(GetParam()) == "process") text = PlinFile("lines.qms") + text;
+  if (std::string(GetParam()) == "import" || std::string(GetParam()) == "retrieval")
+    text = PlinFile("format301.qms") + text;
   company.Script(text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Plin, StatementMatchingScript,
-                         testing::Values("process", "settings", "user_banks", "banks", "security"));
+                         testing::Values("process", "settings", "user_banks", "banks", "security",
+                                         "import", "retrieval"));
 
 // ADMIN signed on with meters that open and record what they show.
 std::unique_ptr<host::testing::SignedOn> Matcher(
@@ -291,27 +300,57 @@ std::ostream& operator<<(std::ostream& out, const Cleared& c) {
   return out << "{lines " << c.lines << ", groups " << c.groups << ", marked " << c.marked
              << ", imported " << c.imported << ", matched " << c.matched << "}";
 }
-Cleared ReadCleared(const std::string& path) {
-  Cleared c;
+// The first value each query gives on the company file (-1 when there is
+// none or it is no integer).
+std::vector<std::int64_t> StoredValues(const std::string& path,
+                                       std::initializer_list<std::string> queries) {
+  std::vector<std::int64_t> out(queries.size(), -1);
   std::unique_ptr<host::db::Database> db;
-  if (host::db::Database::Open(path, &db) != 0) return c;
-  const auto value = [&](const char* sql) -> std::int64_t {
+  if (host::db::Database::Open(path, &db) != 0) return out;
+  std::size_t i = 0;
+  for (const std::string& sql : queries) {
     host::db::QueryValue v;
-    if (host::db::QueryFirstValue(*db, sql, {}, &v) != 0) return -1;
-    const auto* n = std::get_if<std::int64_t>(&v);
-    return n != nullptr ? *n : -1;
-  };
-  c.lines = value(R"(SELECT COUNT(*) FROM "QMRIMP")");
-  c.groups = value(R"(SELECT COUNT(*) FROM "QMRIMPMM")");
-  c.marked = value(R"(SELECT COUNT(*) FROM "QMTRHD" WHERE "SWPLIN" > 0 OR "PLINUNIQ" > 0)");
-  c.imported = value(R"(SELECT "PLINIMP" FROM "QMBANK" WHERE "BANKCODE" = CAST('TDBANK      ' AS BLOB))");
-  c.matched = value(R"(SELECT "PLINMATCH" FROM "QMBANK" WHERE "BANKCODE" = CAST('TDBANK      ' AS BLOB))");
-  return c;
+    if (host::db::QueryFirstValue(*db, sql, {}, &v) == 0)
+      if (const auto* n = std::get_if<std::int64_t>(&v)) out[i] = *n;
+    ++i;
+  }
+  return out;
+}
+constexpr const char* kTdBank = R"( FROM "QMBANK" WHERE "BANKCODE" = CAST('TDBANK      ' AS BLOB))";
+
+Cleared ReadCleared(const std::string& path) {
+  const std::string bank = kTdBank;
+  const auto v = StoredValues(
+      path, {R"(SELECT COUNT(*) FROM "QMRIMP")", R"(SELECT COUNT(*) FROM "QMRIMPMM")",
+             R"(SELECT COUNT(*) FROM "QMTRHD" WHERE "SWPLIN" > 0 OR "PLINUNIQ" > 0)",
+             R"(SELECT "PLINIMP")" + bank, R"(SELECT "PLINMATCH")" + bank});
+  return {v[0], v[1], v[2], v[3], v[4]};
 }
 
 std::string Bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// `work` killed before write n of its `writes` for a spread of n, the
+// company file restored from `image` before each run: `read` gives `before`
+// after every kill and `after` once the work finished.
+template <class Read, class State>
+void KillAtWrites(const std::string& path, const std::string& image, int writes,
+                  const std::function<bool()>& work, Read read, const State& before,
+                  const State& after) {
+  namespace fs = std::filesystem;
+  for (int n : {1, 2, 3, writes / 5, writes / 3, writes / 2, 3 * writes / 4, writes - 2,
+                writes - 1, writes, writes + 1}) {
+    SCOPED_TRACE(n);
+    fs::remove(path + "-wal");
+    fs::remove(path + "-shm");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << image;
+    const auto outcome = host::testing::RunKilledAtWrite(n, work);
+    ASSERT_EQ(outcome, n <= writes ? host::testing::KilledOutcome::kKilled
+                                   : host::testing::KilledOutcome::kFinished);
+    EXPECT_EQ(read(path), n <= writes ? before : after);
+  }
 }
 
 // Command 1 over 1,000 lines with groups and matched transactions, killed
@@ -329,11 +368,6 @@ TEST(StatementMatchingCommands, ClearingKilledAtAnyWriteClearsAllOrNothing) {
   const Cleared after{0, 0, 0, 0, 0};
   const std::string image = Bytes(path);
   ASSERT_FALSE(fs::exists(path + "-wal") && fs::file_size(path + "-wal") > 0);
-  const auto restore = [&] {
-    fs::remove(path + "-wal");
-    fs::remove(path + "-shm");
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << image;
-  };
   const auto work = [&] {
     auto on = Matcher(path);
     host::client::View view;
@@ -343,15 +377,102 @@ TEST(StatementMatchingCommands, ClearingKilledAtAnyWriteClearsAllOrNothing) {
   const int writes = host::testing::CountWrites(work);
   ASSERT_GT(writes, kMatched) << "a write per transaction unmarked";
   ASSERT_EQ(ReadCleared(path), after);
-  for (int n : {1, 2, 3, writes / 5, writes / 3, writes / 2, 3 * writes / 4, writes - 2,
-                writes - 1, writes, writes + 1}) {
-    SCOPED_TRACE(n);
-    restore();
-    const auto outcome = host::testing::RunKilledAtWrite(n, work);
-    ASSERT_EQ(outcome, n <= writes ? host::testing::KilledOutcome::kKilled
-                                   : host::testing::KilledOutcome::kFinished);
-    EXPECT_EQ(ReadCleared(path), n <= writes ? before : after);
+  KillAtWrites(path, image, writes, work, ReadCleared, before, after);
+}
+
+// What an import leaves of TDBANK: lines, marked transactions, the line
+// counter and the imported and matched totals (unscaled, 3 decimals).
+struct Imported {
+  std::int64_t lines = -1, marked = -1, counter = -1, imported = -1, matched = -1;
+  bool operator==(const Imported&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Imported& c) {
+  return out << "{lines " << c.lines << ", marked " << c.marked << ", counter " << c.counter
+             << ", imported " << c.imported << ", matched " << c.matched << "}";
+}
+Imported ReadImported(const std::string& path) {
+  const std::string bank = kTdBank;
+  const auto v = StoredValues(
+      path, {R"(SELECT COUNT(*) FROM "QMRIMP")", R"(SELECT COUNT(*) FROM "QMTRHD" WHERE "SWPLIN" > 0)",
+             R"(SELECT "PLINUNIQ")" + bank, R"(SELECT "PLINIMP")" + bank,
+             R"(SELECT "PLINMATCH")" + bank});
+  return {v[0], v[1], v[2], v[3], v[4]};
+}
+
+// TDBANK with format 301, rule set RS3 and `transactions` open cheques
+// C00001.. of 1.00; a statement file of `lines` lines, the first
+// `transactions` of them those cheques. Answers the file's path.
+std::string ImportSetup(const MatchingCompany& company, int transactions, int lines) {
+  company.Script(PlinFile("format301.qms"));
+  std::string script = "open t QM0018\nput t 999999997 10\ninit t\nput t BANKCODE TDBANK\n"
+                       "put t DATE 20260303\nput t POSTSEQ 5\nput t BANKAMOUNT 1.00\n";
+  char reference[16];
+  for (int i = 1; i <= transactions; ++i) {
+    std::snprintf(reference, sizeof reference, "C%05d", i);
+    script += "put t REFERENCE \"      " + std::string(reference) + "\"\nput t UNIQUIFIER " +
+              std::to_string(i) + "\ninsert t\nexpect 0\n";
   }
+  company.Script(script);
+  const std::string file =
+      (std::filesystem::path(company.path()).parent_path() / "statement.csv").string();
+  std::ofstream out(file);
+  out << "Date,Reference,Description,Debit,Credit,Code\n";
+  for (int i = 1; i <= lines; ++i) {
+    std::snprintf(reference, sizeof reference, "C%05d", i);
+    out << "2026-03-05," << reference << ",Line " << i << ",,1.00,CHQ\n";
+  }
+  return file;
+}
+
+// Command 15 on `file` in a new session: its status (-1 when the bank
+// could not be selected).
+int Import(const std::string& path, const std::string& file,
+           std::shared_ptr<host::meter::MeterScript> meters = nullptr) {
+  auto on = Matcher(path, std::move(meters));
+  host::client::View view;
+  if (SelectBank(*on, &view, "TDBANK") != "0" || !Ok(view.Put("DFAULTCODE", "RS3")) ||
+      !Ok(view.Put("IMPORTFILE", file)) || !Ok(view.Put("COUNTER", "0")) ||
+      !Ok(view.Put("PROCESSCMD", "15")))
+    return -1;
+  return view.Run(QM_OP_PROCESS).status;
+}
+
+// A cancel from the meter halfway: 9004, and nothing of the import kept.
+TEST(StatementImport, CancelKeepsNothing) {
+  const MatchingCompany company;
+  company.Script("");
+  const std::string file = ImportSetup(company, 20, 40);
+  const Imported before = ReadImported(company.path());
+  auto meters = std::make_shared<host::meter::MeterScript>();
+  meters->cancel_on_refresh = 20;
+  EXPECT_EQ(Import(company.path(), file, meters), 9004);
+  EXPECT_EQ(ReadImported(company.path()), before);
+  EXPECT_EQ(Import(company.path(), file), 0);
+  const Imported after = ReadImported(company.path());
+  EXPECT_EQ(after.lines, 40);
+  EXPECT_EQ(after.marked, 20);
+}
+
+// An import of 1,000 lines (300 of them matching) killed before many of its
+// writes: each time the lines, the marks, the line counter and the bank's
+// totals are all there, or all as before.
+TEST(StatementImport, KilledAtAnyWriteKeepsAllOrNothing) {
+  constexpr int kLines = 1000, kMatched = 300;
+  const MatchingCompany company;
+  company.Script("");
+  const std::string& path = company.path();
+  const std::string file = ImportSetup(company, kMatched, kLines);
+  const Imported before = ReadImported(path);
+  ASSERT_EQ(before.lines, 0);
+  const std::string image = Bytes(path);
+  const auto work = [&] { return Import(path, file) == 0; };
+  const int writes = host::testing::CountWrites(work);
+  const Imported after = ReadImported(path);
+  ASSERT_EQ(after.lines, kLines);
+  ASSERT_EQ(after.marked, kMatched);
+  ASSERT_EQ(after.counter, 10 + kLines + 1);
+  ASSERT_GT(writes, kLines) << "a write per line";
+  KillAtWrites(path, image, writes, work, ReadImported, before, after);
 }
 
 }  // namespace

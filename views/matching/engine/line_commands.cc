@@ -1,0 +1,720 @@
+// QM0096 statement matching: adding, matching and re-matching statement
+// lines, the bank's line counter, the rules each line takes, and the one
+// transaction every command runs in.
+#include "line_commands.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "QMBANK/layout.h"
+#include "QMRIMP/layout.h"
+#include "QMTRHD/layout.h"
+#include "QMZQDF/layout.h"
+#include "framework/chain.h"
+#include "framework/message_posting.h"
+#include "framework/meters.h"
+#include "framework/routines.h"
+#include "framework/session_lines.h"
+#include "framework/view_record.h"
+#include "host/core/decimal.h"
+#include "host/core/text.h"
+#include "host/db/filter.h"
+#include "host/runtime/subview_calls.h"
+#include "line_matching.h"
+#include "transaction_rules.h"
+
+namespace qm::matching::QMPLIN {
+
+using namespace framework;
+using host::core::Date;
+using host::core::Decimal;
+using host::db::FilterQuote;
+namespace bank = setup::QMBANK;
+namespace line = QMRIMP;
+namespace trans = transactions::QMTRHD;
+namespace rule = QMZQDF;
+
+namespace {
+
+constexpr std::int16_t kModeVariance = 2;  // the line view keeps WRKBANKBAL with the line
+
+bool Failed(Status s) { return IsError(s); }
+
+std::string BankIs(Instance& in) { return "BANKCODE = " + FilterQuote(FieldText(in, BANKCODE)); }
+
+Decimal Sum(const Decimal& a, const Decimal& b) {
+  Decimal out = a;
+  a.Add(b, &out);
+  return out;
+}
+Decimal Difference(const Decimal& a, const Decimal& b) {
+  Decimal out = a;
+  a.Sub(b, &out);
+  return out;
+}
+
+// ---- Candidates ----
+
+engine::MatchCandidate CandidateOf(const ViewRecord& t) {
+  engine::MatchCandidate c;
+  c.reference = t.Raw(trans::REFERENCE);
+  c.uniquifier = t.I32(trans::UNIQUIFIER);
+  c.date = t.Day(trans::DATE);
+  c.bank_amount = t.Dec(trans::BANKAMOUNT);
+  c.recon_amount = t.Dec(trans::RECONAMNT);
+  c.matched = t.I16(trans::SWPLIN) != 0;
+  c.zq_status = t.I16(trans::ZQIMPSTAT);
+  c.line_counter = t.I32(trans::PLINUNIQ);
+  c.reconciled = t.I16(trans::RECONCILED);
+  c.description = t.Text(trans::TEXTDESC);
+  return c;
+}
+
+// The bank's transactions of `filter` walked in key order `key`: the
+// filter fixes the key's leading segments, so the walk reads the
+// candidates and nothing else.
+Status Candidates(Instance& in, int key, const std::string& filter,
+                  std::vector<engine::MatchCandidate>* out) {
+  out->clear();
+  QmViewHandle v;
+  if (!Slot(in, kTransactionSlot, &v)) {
+    ErrPost(in, kHeadersMissing);
+    return kNotDone;
+  }
+  const ViewRecord t = SubviewRecord(in, kTransactionSlot);
+  Status s = SvOrder(v, key);
+  if (!Failed(s)) s = SvBrowse(v, filter.c_str(), 1);
+  if (Failed(s)) return s;
+  while ((s = SvFetch(v)) == 0) out->push_back(CandidateOf(t));
+  return 0;
+}
+
+std::string TextConditions(Instance& in, bool in_run) {
+  std::string f;
+  if (!in_run) f += " AND SWPLIN = 0";
+  if (FieldInt16(in, SWUNRECON) == 1) f += " AND RECONCILED = 0";
+  return f;
+}
+
+// By reference: key 0, bank and the reference key fixed.
+Status ByReference(Instance& in, const std::string& text, bool in_run,
+                   std::vector<engine::MatchCandidate>* out) {
+  return Candidates(in, 0,
+                    BankIs(in) + " AND REFERENCE = " + FilterQuote(engine::ReferenceKey(text)) +
+                        TextConditions(in, in_run),
+                    out);
+}
+
+// By description: key 3 (bank, description, date), the descriptions
+// whose first 12 characters are the line's first 12 as one range.
+Status ByDescription(Instance& in, const std::string& text, bool in_run,
+                     std::vector<engine::MatchCandidate>* out) {
+  const std::string low = engine::DescriptionKey(text);
+  std::string high = low;
+  high.resize(60, '\xff');
+  return Candidates(in, 3,
+                    BankIs(in) + " AND TEXTDESC >= " + FilterQuote(low) +
+                        " AND TEXTDESC <= " + FilterQuote(high) + TextConditions(in, in_run),
+                    out);
+}
+
+// By amount: key 4 (bank, amount, date), so in date order.
+Status ByAmount(Instance& in, const Decimal& amount, std::vector<engine::MatchCandidate>* out) {
+  std::string f = BankIs(in) + " AND BANKAMOUNT = " + amount.ToString();
+  if (FieldInt16(in, SWUNRECON) == 1) f += " AND RECONCILED = 0";
+  return Candidates(in, 4, f, out);
+}
+
+// The transaction of `reference` and `uniquifier` read on the rows slot.
+Status ReadTransaction(Instance& in, const std::string& reference, std::int32_t uniquifier) {
+  QmViewHandle v;
+  if (!Slot(in, kTransactionRowsSlot, &v)) return kNotDone;
+  const ViewRecord r = SubviewRecord(in, kTransactionRowsSlot);
+  Chain c;
+  c.Run(SvInit, r)
+      .PutText(r, trans::BANKCODE, FieldText(in, BANKCODE))
+      .PutText(r, trans::REFERENCE, reference)
+      .PutI32(r, trans::UNIQUIFIER, uniquifier)
+      .Run(SvRead, r);
+  return c.status();
+}
+
+// The transaction read last on the rows slot marked for line `counter`
+// (`status` 5 and counter 0: unmarked).
+Status MarkTransaction(Instance& in, const std::string& reference, std::int32_t counter,
+                       std::int16_t status) {
+  const ViewRecord r = SubviewRecord(in, kTransactionRowsSlot);
+  const bool mark = counter != 0;
+  Chain c;
+  c.PutI16(r, trans::SWPLIN, mark ? 1 : 0)
+      .PutText(r, trans::PLINREF, mark ? reference.substr(0, 30) : "")
+      .PutI32(r, trans::PLINUNIQ, counter)
+      .PutI16(r, trans::SWUSED, mark ? 1 : 0)
+      .PutI16(r, trans::ZQIMPSTAT, mark ? status : 0)
+      .Run(SvUpdate, r);
+  return c.status();
+}
+
+// ---- Matching ----
+
+struct Match {
+  Status status = 0;
+  std::size_t count = 0;  // candidates of the selection that decided
+};
+
+// MatchImportLine: the line being built on the line rows slot matched by
+// text (the record's REFERENCE) or by amount; a match is written into the
+// line and marks its transaction.
+Match MatchImportLine(Instance& in, bool by_amount) {
+  MatchingState& st = StateOf(in);
+  st.taken_over = false;
+  const ViewRecord l = SubviewRecord(in, kLineRowsSlot);
+  const std::string text = FieldText(in, REFERENCE);
+  const engine::MatchTerms terms{FieldDate(in, DATE), FieldDecimal(in, AMOUNT), st.run_start,
+                                 FieldInt16(in, SWLATRSTDT) == 1};
+  const bool in_run = st.run_start != 0;
+  std::vector<engine::MatchCandidate> candidates;
+  std::size_t text_count = 0, amount_count = 0;
+  engine::MatchChoice choice;
+  Match m;
+  if (by_amount) {
+    m.status = ByAmount(in, terms.amount, &candidates);
+    amount_count = candidates.size();
+    if (!Failed(m.status)) choice = engine::ChooseByAmount(candidates, terms);
+  } else {
+    const std::int16_t field = FieldInt16(in, MATCHFLD);
+    const bool description_first = field >= 2;
+    m.status = description_first ? ByDescription(in, text, in_run, &candidates)
+                                 : ByReference(in, text, in_run, &candidates);
+    if (!Failed(m.status) && candidates.empty() && field == 1)
+      m.status = ByDescription(in, text, in_run, &candidates);
+    else if (!Failed(m.status) && candidates.empty() && field == 3)
+      m.status = ByReference(in, text, in_run, &candidates);
+    text_count = candidates.size();
+    if (!Failed(m.status)) choice = engine::ChooseByText(candidates, terms);
+  }
+  if (Failed(m.status)) return m;
+  m.count = by_amount ? amount_count : text_count;
+  m.status = 0;
+  if (!choice.taken) return m;
+  const engine::MatchCandidate& picked = candidates[*choice.taken];
+  if (Failed(ReadTransaction(in, picked.reference, picked.uniquifier))) {
+    ErrPost(in, kMarkFailed, MessageArg::Text(picked.reference));
+    return m;
+  }
+  const engine::MatchCandidate taken = CandidateOf(SubviewRecord(in, kTransactionRowsSlot));
+  const engine::MatchResult result = engine::Outcome(
+      taken, terms.amount, text_count, amount_count, FieldInt16(in, SWMATCHERR) == 1);
+  if (!result.write) return m;
+  const std::int32_t counter = l.I32(line::COUNTER);
+  // The transaction first: a mark that fails leaves the line unmatched.
+  if (Failed(MarkTransaction(in, text, counter, result.match_status))) {
+    ErrPost(in, kMarkFailed, MessageArg::Text(taken.reference));
+    return m;
+  }
+  if (choice.taken_over) {
+    st.taken_over = true;
+    st.taken_over_counter = choice.taken_over_counter;
+  }
+  Chain c;
+  c.PutI16(l, line::STATUS, result.line_status)
+      .PutText(l, line::QMREF, taken.reference)
+      .PutI32(l, line::UNIQUIFIER, taken.uniquifier)
+      .PutDec(l, line::QMAMOUNT, result.amount);
+  if (result.match_status == engine::kMatchedDiffering)
+    c.PutText(l, line::ENTRYDESC, taken.description);
+  c.PutI16(l, line::IMPSTATUS, result.match_status);
+  if (c.failed()) {
+    m.status = c.status();
+    return m;
+  }
+  Decimal& total =
+      result.match_status == engine::kAlreadyReconciled ? st.previous : st.matched;
+  total = Sum(total, terms.amount);
+  st.line_counter = counter;
+  return m;
+}
+
+// ---- Rules ----
+
+struct RuleKey {
+  std::string category, transcode;
+  std::int32_t uniquifier = 0;
+};
+
+// The rule of `key` (key order 0) read on the rules slot.
+Status ReadRule(Instance& in, const RuleKey& key) {
+  const ViewRecord r = SubviewRecord(in, kRulesSlot);
+  Chain c;
+  c.Run(SvInit, r)
+      .Then([&] { return SvOrder(r.view(), rule::kKeyRule); })
+      .PutText(r, rule::DFAULTCODE, FieldText(in, DFAULTCODE))
+      .PutI16(r, rule::BANKNO, FieldInt16(in, BANKNO))
+      .PutText(r, rule::CATEGORY, key.category)
+      .PutText(r, rule::TRANSCODE, key.transcode)
+      .PutI32(r, rule::UNIQUIFIER, key.uniquifier)
+      .Run(SvRead, r);
+  return c.status();
+}
+
+// The rule set's "OTHER" rule (key order 1: rule set and category).
+Status ReadOtherRule(Instance& in) {
+  const ViewRecord r = SubviewRecord(in, kRulesSlot);
+  Chain c;
+  c.Run(SvInit, r)
+      .Then([&] { return SvOrder(r.view(), rule::kKeyCategory); })
+      .PutText(r, rule::DFAULTCODE, FieldText(in, DFAULTCODE))
+      .PutText(r, rule::CATEGORY, engine::kOtherCategory)
+      .Run(SvRead, r);
+  return c.status();
+}
+
+// The rule that takes the line: the first of the transaction code's rules
+// that takes it, else the last fallback; nothing when none does.
+std::optional<RuleKey> SearchRules(Instance& in) {
+  QmViewHandle v;
+  if (!Slot(in, kRulesSlot, &v)) return std::nullopt;
+  const ViewRecord r = SubviewRecord(in, kRulesSlot);
+  const std::string filter = "DFAULTCODE = " + FilterQuote(FieldText(in, DFAULTCODE)) +
+                             " AND BANKNO = " + std::to_string(FieldInt16(in, BANKNO)) +
+                             " AND TRANSCODE = " + FilterQuote(FieldText(in, TRANSCODE));
+  Status s = SvOrder(v, rule::kKeyRule);
+  if (!Failed(s)) s = SvBrowse(v, filter.c_str(), 1);
+  if (Failed(s)) return std::nullopt;
+  const std::string reference = host::core::Fixed(FieldText(in, REFERENCE), 60);
+  engine::RuleSearch search({reference, FieldDecimal(in, AMOUNT)});
+  std::vector<RuleKey> offered;
+  while (SvFetch(v) == 0) {
+    const std::string comparison = r.Raw(rule::COMPARDESC);
+    offered.push_back({r.Text(rule::CATEGORY), r.Text(rule::TRANSCODE), r.I32(rule::UNIQUIFIER)});
+    const engine::Verdict verdict = search.Offer(
+        {comparison, r.I16(rule::COMPARMETH), r.Dec(rule::STMTAMOUNT)},
+        static_cast<std::int64_t>(offered.size() - 1));
+    if (verdict == engine::Verdict::kTaken) break;
+  }
+  if (const auto chosen = search.chosen()) return offered[static_cast<std::size_t>(*chosen)];
+  return std::nullopt;
+}
+
+// The category's default rule of the rule set advanced to its next entry
+// number for an unmatched line; the line takes its numbering.
+Status NumberFromDefaultRule(Instance& in, const ViewRecord& l, const std::string& category) {
+  if (Failed(ReadRule(in, {category, std::string(engine::kDefaultCode),
+                           engine::kDefaultUniquifier}))) {
+    ErrPost(in, 38375, MessageArg::Text(category));
+    return kNotDone;
+  }
+  const ViewRecord r = SubviewRecord(in, kRulesSlot);
+  if (r.I16(rule::AUTONUMBER) == 0) return 0;
+  Chain c;
+  c.PutI32(l, line::AUTONUMBER, r.I32(rule::AUTONUMBER))
+      .CopyFrom(l, r, rule::PREFIX, line::PREFIX)
+      .CopyFrom(l, r, rule::NEXTNUMBER, line::NEXTNUMBER);
+  if (c.failed()) return c.status();
+  if (l.I16(line::IMPSTATUS) != engine::kUnmatched) return 0;
+  const auto next = engine::AdvancedNumber(r.Text(rule::NEXTNUMBER));
+  if (next) c.PutText(r, rule::NEXTNUMBER, *next).Run(SvUpdate, r).Run(SvPost, r);
+  if (!next || c.failed()) {
+    ErrPost(in, 38390, MessageArg::Text(category));
+    return kNotDone;
+  }
+  return 0;
+}
+
+// ApplyTransactionRules: the rule that takes the line in transit copied
+// into the line being built, and its category's numbering. Optional fields
+// of the rule are not copied yet.
+Status ApplyTransactionRules(Instance& in, const ViewRecord& l) {
+  QmViewHandle v;
+  if (!Slot(in, kRulesSlot, &v)) return kNotDone;
+  const std::optional<RuleKey> found = SearchRules(in);
+  Status s = found ? ReadRule(in, *found) : kNotDone;
+  const bool other = Failed(s);
+  if (other) {
+    if (StateOf(in).rematch) return 0;
+    s = ReadOtherRule(in);
+    if (Failed(s)) {
+      SessionTrace(in, "ApplyTransactionRules: no OTHER rule, status " + std::to_string(s));
+      return s;
+    }
+  }
+  const ViewRecord r = SubviewRecord(in, kRulesSlot);
+  const bool file_entries = r.I16(rule::BANKNO) == 1;
+  Chain c;
+  // Entry fields a delimited file brings itself are kept.
+  const auto unless_given = [&](std::int32_t from, std::int32_t to) {
+    if (file_entries && !l.Text(to).empty()) return;
+    c.CopyFrom(l, r, from, to);
+  };
+  // Numbers go in the line's width, whatever the rule's.
+  const auto number = [&](std::int32_t from, std::int32_t to) {
+    c.PutI32(l, to, r.I32(from));
+  };
+  if (!r.Text(rule::TAXGROUP).empty()) {
+    unless_given(rule::TAXGROUP, line::TAXGROUP);
+    number(rule::CLASSTYPE, line::CLASSTYPE);
+  } else {
+    c.PutText(l, line::TAXGROUP, "").PutI16(l, line::CLASSTYPE, StateOf(in).class_type);
+  }
+  c.CopyFrom(l, r, rule::DFAULTCODE, line::DFAULTCODE);
+  number(rule::BANKNO, line::BANKNO);
+  c.CopyFrom(l, r, rule::CATEGORY, line::CATEGORY);
+  number(rule::UNIQUIFIER, line::DFAULTUNIQ);
+  c.CopySame(l, r, {"DFAULTDESC", "FORMATDESC", "CATEGDESC"});
+  unless_given(rule::ENTRYDESC, line::ENTRYDESC);
+  if (!(file_entries && !l.Text(line::SRCECODE).empty()))
+    c.PutI16(l, line::PROCESSCMD, 2)
+        .CopyFrom(l, r, rule::SRCECODE, line::SRCECODE)
+        .PutI16(l, line::PROCESSCMD, 0);
+  unless_given(rule::ACCT, line::ACCTID);
+  unless_given(rule::COMPARDESC, line::COMPARDESC);
+  number(rule::COMPARMETH, line::COMPARMETH);
+  number(rule::ENTRYTYPE, line::IENTRYTYPE);
+  unless_given(rule::MISCCODE, line::MISCCODE);
+  number(rule::AUTOALLOC, line::AUTOALLOC);
+  unless_given(rule::DISTCODE, line::DISTCODE);
+  unless_given(rule::COMMENTS, line::COMMENTS);
+  c.CopyFrom(l, r, rule::STMTAMOUNT, line::STMTAMOUNT);
+  for (int i = 0; i < 5; ++i) {
+    unless_given(rule::TAXAUTH1 + i, line::TAXAUTH1 + i);
+    number(rule::TAXCLASS1 + i, line::TAXCLASS1 + i);
+    number(rule::SWTAXINCL1 + i, line::SWTAXINCL1 + i);
+    number(rule::HTAXCLASS1 + i, line::HTAXCLASS1 + i);
+  }
+  number(rule::AUTONUMBER, line::AUTONUMBER);
+  c.CopySame(l, r, {"PREFIX", "NEXTNUMBER"});
+  if (c.failed()) {
+    SessionTrace(in, "ApplyTransactionRules: field " + std::to_string(c.field()) + " " +
+                         c.field_name() + " status " + std::to_string(c.status()));
+    return c.status();
+  }
+  if (other || r.I16(rule::AUTONUMBER) == 1) return 0;
+  return NumberFromDefaultRule(in, l, r.Text(rule::CATEGORY));
+}
+
+// InsertImportLine: the line being built matched by text, given its rule
+// and inserted.
+Status InsertImportLine(Instance& in) {
+  const ViewRecord l = SubviewRecord(in, kLineRowsSlot);
+  const Match m = MatchImportLine(in, false);
+  if (Failed(m.status)) return m.status;
+  Chain c;
+  if (m.count > 0) c.PutI16(l, line::ALLOCCOUNT, 1);
+  if (c.failed()) return c.status();
+  if (Failed(ApplyTransactionRules(in, l))) {
+    ErrPost(in, kNoRule);
+    return kNotDone;
+  }
+  if (l.Text(line::COMMENTS).empty()) c.PutText(l, line::COMMENTS, FieldText(in, IMPORTDESC));
+  if (l.I16(line::IMPSTATUS) == engine::kMatchedDiffering) c.Mode(l, kModeVariance);
+  c.PutDay(l, line::ENTRYDATE, FieldDate(in, DATE)).Run(SvInsert, l);
+  const Status s = c.status();
+  l.Mode(0);
+  return s;
+}
+
+// ResetTakenOverLine: the line whose transaction a later line of the run
+// took back to unmatched, its amount out of the matched total.
+Status ResetTakenOverLine(Instance& in) {
+  MatchingState& st = StateOf(in);
+  const ViewRecord l = SubviewRecord(in, kLineRowsSlot);
+  Chain c;
+  c.Run(SvInit, l)
+      .Then([&] { return SvOrder(l.view(), line::kKeyByCounter); })
+      .PutText(l, line::BANKCODE, FieldText(in, BANKCODE))
+      .PutI32(l, line::COUNTER, st.taken_over_counter)
+      .Run(SvRead, l);
+  if (c.failed()) return 0;
+  c.PutDec(l, line::QMAMOUNT, Decimal(0, 3))
+      .PutI16(l, line::IMPSTATUS, engine::kUnmatched)
+      .PutI16(l, line::STATUS, 0)
+      .PutText(l, line::QMREF, "")
+      .Run(SvUpdate, l);
+  l.Mode(0);
+  if (c.failed()) {
+    ErrPost(in, kLineFailed, MessageArg::Text(std::to_string(c.status())));
+    return c.status();
+  }
+  st.matched = Difference(st.matched, l.Dec(line::AMOUNT));
+  return 0;
+}
+
+// The record's DATE raised into STMTDATE and the run's dates.
+void NoteLineDate(Instance& in, Date date, bool first) {
+  MatchingState& st = StateOf(in);
+  if (date.ymd > FieldDate(in, STMTDATE).ymd) SetFieldDate(in, STMTDATE, date);
+  if (first) st.first_date = date;
+  st.last_date = date;
+}
+
+// A matched line's transaction released before the line is matched again,
+// its amount out of the total it counted in: the line may take another
+// transaction or none, and the old one must not stay marked for it.
+Status ReleaseTransaction(Instance& in, const ViewRecord& l) {
+  const std::int16_t status = l.I16(line::IMPSTATUS);
+  if (status < engine::kMatchedEqual || status > engine::kAlreadyReconciled) return 0;
+  MatchingState& st = StateOf(in);
+  Decimal& total = status == engine::kAlreadyReconciled ? st.previous : st.matched;
+  total = Difference(total, l.Dec(line::AMOUNT));
+  const std::int32_t counter = l.I32(line::COUNTER);
+  if (Failed(ReadTransaction(in, l.Raw(line::QMREF).substr(0, 12), l.I32(line::UNIQUIFIER))))
+    return 0;
+  const ViewRecord t = SubviewRecord(in, kTransactionRowsSlot);
+  if (t.I16(trans::SWPLIN) == 0 || t.I32(trans::PLINUNIQ) != counter) return 0;
+  return MarkTransaction(in, "", 0, engine::kUnmatched);
+}
+
+struct LineKey {
+  std::string reference;
+  std::int32_t counter;
+};
+
+// The keys of the bank's lines of `filter` in key order 0.
+Status LineKeys(Instance& in, const std::string& filter, std::vector<LineKey>* keys) {
+  QmViewHandle v;
+  if (!Slot(in, kLinesSlot, &v)) return kNotDone;
+  const ViewRecord w = SubviewRecord(in, kLinesSlot);
+  Status s = SvOrder(v, 0);
+  if (!Failed(s)) s = SvBrowse(v, filter.c_str(), 1);
+  if (Failed(s)) return s;
+  while (SvFetch(v) == 0) keys->push_back({w.Text(line::REFERENCE), w.I32(line::COUNTER)});
+  return 0;
+}
+
+Status ReadLine(Instance& in, const LineKey& k) {
+  const ViewRecord l = SubviewRecord(in, kLineRowsSlot);
+  Chain c;
+  c.Run(SvInit, l)
+      .Then([&] { return SvOrder(l.view(), 0); })
+      .PutText(l, line::BANKCODE, FieldText(in, BANKCODE))
+      .PutText(l, line::REFERENCE, k.reference)
+      .PutI32(l, line::COUNTER, k.counter)
+      .Run(SvRead, l);
+  return c.status();
+}
+
+bool LineRows(Instance& in) {
+  QmViewHandle v;
+  return Slot(in, kLineRowsSlot, &v);
+}
+
+}  // namespace
+
+namespace {
+
+// The bank read on the bank rows slot.
+Status ReadBankRow(Instance& in, ViewRecord* b) {
+  QmViewHandle v;
+  if (!Slot(in, kBankRowsSlot, &v)) return kNotDone;
+  *b = SubviewRecord(in, kBankRowsSlot);
+  Chain c;
+  c.Run(SvInit, *b).PutText(*b, bank::BANKCODE, FieldText(in, BANKCODE)).Run(SvRead, *b);
+  return c.status();
+}
+
+}  // namespace
+
+Status ReadLineCounter(Instance& in) {
+  ViewRecord b;
+  const Status s = ReadBankRow(in, &b);
+  if (Failed(s)) return s;
+  const std::int32_t counter = b.I32(bank::PLINUNIQ);
+  SetFieldInt32(in, COUNTER, counter == 0 ? 10 : counter);
+  return s;
+}
+
+Status SaveLineCounter(Instance& in) {
+  ViewRecord b;
+  const Status s = ReadBankRow(in, &b);
+  if (Failed(s)) return s;
+  Chain c;
+  c.PutI32(b, bank::PLINUNIQ, StateOf(in).line_counter).Run(SvUpdate, b).Run(SvPost, b);
+  if (c.failed()) ErrPost(in, kCounterPostFailed);
+  return c.status();
+}
+
+Status AddLine(Instance& in) {
+  MatchingState& st = StateOf(in);
+  if (!LineRows(in)) return kNotDone;
+  const bool first = FieldInt32(in, COUNTER) == 0;
+  if (first) {
+    MeterText(in, kReadingCounter, "");
+    if (Failed(ReadLineCounter(in))) {
+      ErrPost(in, kCounterFailed);
+      return kNotDone;
+    }
+    st.line_counter = st.run_start = FieldInt32(in, COUNTER) + 1;
+  }
+  const ViewRecord l = SubviewRecord(in, kLineRowsSlot);
+  const Date date = FieldDate(in, DATE);
+  const Decimal amount = FieldDecimal(in, AMOUNT);
+  NoteLineDate(in, date, first);
+  Chain c;
+  c.Run(SvInit, l)
+      .PutText(l, line::BANKCODE, FieldText(in, BANKCODE))
+      .PutI32(l, line::COUNTER, st.line_counter)
+      .PutText(l, line::REFERENCE, FieldText(in, REFERENCE))
+      .PutText(l, line::TRANSCODE, FieldText(in, TRANSCODE))
+      .PutI32(l, line::STMTNO, FieldInt32(in, STMTNO))
+      .PutDay(l, line::DATE, date)
+      .PutDec(l, line::AMOUNT, amount)
+      .PutI16(l, line::PREVSTATUS, 0)
+      .PutDay(l, line::BT2GLDATE, date)
+      .PutI16(l, line::SWFORBATCH, 1)
+      .PutI16(l, line::IMPSTATUS, engine::kUnmatched)
+      .PutText(l, line::IMPORTFILE, FieldText(in, IMPORTFILE))
+      .Then([&] { return InsertImportLine(in); });
+  if (c.failed()) {
+    ErrPost(in, kLineFailed, MessageArg::Text(std::to_string(c.status())));
+    return c.status();
+  }
+  st.imported = Sum(st.imported, amount);
+  if (st.taken_over) {
+    const Status s = ResetTakenOverLine(in);
+    if (Failed(s)) return s;
+  }
+  ++st.line_counter;
+  if (MeterText(in, kMatchingLine, FieldText(in, REFERENCE)) == 1) return kCancelled;
+  return c.status();
+}
+
+Status AddImportLine(Instance& in) {
+  StateOf(in).rematch = false;
+  const Status s = AddLine(in);
+  if (Failed(s)) return s;
+  if (Failed(SaveLineCounter(in))) {
+    ErrPost(in, kCounterFailed);
+    return kNotDone;
+  }
+  return s;
+}
+
+Status RematchImportLines(Instance& in, bool marked) {
+  MatchingState& st = StateOf(in);
+  if (!LineRows(in)) return kNotDone;
+  std::string filter = BankIs(in);
+  if (marked) {
+    filter += " AND PREVSTATUS = 1";
+  } else {
+    filter += " AND IMPSTATUS = 5";
+    const std::string category = FieldText(in, CATEGORY);
+    if (!category.empty()) filter += " AND CATEGORY = " + FilterQuote(category);
+  }
+  std::vector<LineKey> keys;
+  Status s = LineKeys(in, filter, &keys);
+  if (Failed(s)) {
+    ErrPost(in, kLineFailed, MessageArg::Text(std::to_string(s)));
+    return kNotDone;
+  }
+  SetFieldInt32(in, COUNTER, 0);
+  st.run_start = 0;
+  const ViewRecord l = SubviewRecord(in, kLineRowsSlot);
+  bool first = true;
+  for (const LineKey& k : keys) {
+    Chain c;
+    c.Then([&] { return ReadLine(in, k); }).Then([&] { return ReleaseTransaction(in, l); });
+    if (c.failed()) {
+      ErrPost(in, kLineFailed, MessageArg::Text(std::to_string(c.status())));
+      return kNotDone;
+    }
+    const Date date = l.Day(line::DATE);
+    NoteLineDate(in, date, first);
+    first = false;
+    SetFieldDate(in, DATE, date);
+    SetFieldDecimal(in, AMOUNT, l.Dec(line::AMOUNT));
+    SetFieldText(in, REFERENCE, l.Raw(line::REFERENCE));
+    SetFieldText(in, TRANSCODE, l.Raw(line::TRANSCODE));
+    c.PutI16(l, line::PREVSTATUS, 0)
+        .PutI16(l, line::SWFORBATCH, 1)
+        .PutI16(l, line::STATUS, 0)
+        .PutText(l, line::QMREF, "")
+        .PutDec(l, line::QMAMOUNT, Decimal(0, 3))
+        .PutI16(l, line::IMPSTATUS, engine::kUnmatched);
+    st.imported = Sum(st.imported, l.Dec(line::AMOUNT));
+    const Match m = MatchImportLine(in, false);
+    c.Check(m.status);
+    if (m.count > 0) c.PutI16(l, line::ALLOCCOUNT, 1);
+    if (c.failed()) return c.status();
+    if (Failed(ApplyTransactionRules(in, l))) {
+      ErrPost(in, kNoRule);
+      return kNotDone;
+    }
+    c.Run(SvUpdate, l);
+    if (c.failed()) {
+      ErrPost(in, kLineFailed, MessageArg::Text(std::to_string(c.status())));
+      return kNotDone;
+    }
+    const std::int32_t n = FieldInt32(in, COUNTER);
+    std::string shown = std::to_string(n);
+    shown.insert(0, shown.size() < 6 ? 6 - shown.size() : 0, ' ');
+    if (MeterText(in, kMatchingLine, shown + " - " + l.Raw(line::REFERENCE)) == 1)
+      return kCancelled;
+    SetFieldInt32(in, COUNTER, n + 1);
+    SetFieldInt32(in, IMPRECCNT, n + 1);
+  }
+  return 0;
+}
+
+Status MatchByAmount(Instance& in) {
+  MatchingState& st = StateOf(in);
+  if (!LineRows(in)) return kNotDone;
+  st.line_counter = 0;
+  st.run_start = 0;
+  std::vector<LineKey> keys;
+  Status s = LineKeys(in, BankIs(in) + " AND IMPSTATUS = 5", &keys);
+  if (Failed(s)) return s;
+  const ViewRecord l = SubviewRecord(in, kLineRowsSlot);
+  for (const LineKey& k : keys) {
+    s = ReadLine(in, k);
+    if (Failed(s)) return s;
+    SetFieldDate(in, DATE, l.Day(line::DATE));
+    SetFieldDecimal(in, AMOUNT, l.Dec(line::AMOUNT));
+    SetFieldText(in, REFERENCE, l.Raw(line::REFERENCE));
+    const Match m = MatchImportLine(in, true);
+    if (Failed(m.status)) return m.status;
+    if (MeterText(in, kMatchingAmount, l.Raw(line::REFERENCE).substr(0, 12)) == 1)
+      return kCancelled;
+    if (l.I16(line::IMPSTATUS) != engine::kUnmatched && Failed(SvUpdate(l.view())))
+      return kNotDone;
+  }
+  return 0;
+}
+
+Status RunTransacted(Instance& in, Status (*command)(Instance&), bool totals) {
+  MatchingState& st = StateOf(in);
+  struct Saved {
+    std::int32_t line_counter, run_start, counter, records;
+    Decimal imported, matched, previous;
+    Date first_date, last_date, statement_date;
+  };
+  const Saved saved{st.line_counter, st.run_start, FieldInt32(in, COUNTER),
+                    FieldInt32(in, IMPRECCNT), st.imported, st.matched, st.previous,
+                    st.first_date, st.last_date, FieldDate(in, STMTDATE)};
+  Status s = TransactionBegin(in);
+  if (Failed(s)) return s;
+  s = command(in);
+  if (!Failed(s) && totals && BankTotals(in) != 0) s = kNotDone;
+  if (!Failed(s)) {
+    const Status committed = TransactionCommit(in);
+    if (!Failed(committed)) return s;
+    s = committed;
+  } else {
+    TransactionRollback(in);
+  }
+  st.line_counter = saved.line_counter;
+  st.run_start = saved.run_start;
+  st.imported = saved.imported;
+  st.matched = saved.matched;
+  st.previous = saved.previous;
+  st.first_date = saved.first_date;
+  st.last_date = saved.last_date;
+  st.taken_over = false;
+  SetFieldInt32(in, COUNTER, saved.counter);
+  SetFieldInt32(in, IMPRECCNT, saved.records);
+  SetFieldDate(in, STMTDATE, saved.statement_date);
+  ErrPost(in, s == kCancelled ? kRunCancelled : kRunRolledBack, MessageArg::Text(FieldText(in, BANKCODE)));
+  return s;
+}
+
+}  // namespace qm::matching::QMPLIN

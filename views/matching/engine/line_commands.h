@@ -1,0 +1,67 @@
+// QM0096 statement matching: the commands that bring statement lines in and
+// match them against the bank's open transactions (2, 3, 8, 9, 13, 14, 15,
+// 18), the line counter and the rules applied to each line.
+//
+// Each command runs in one database transaction (RunTransacted): its lines,
+// the transactions' match marks, the bank's line counter and statement
+// totals and the rules' next numbers are kept together or not at all. A
+// refused file, a failed write and a cancel from the meter roll everything
+// back, restore the instance's running totals and say why.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "QMPLIN/statement_matching.h"
+#include "statement_format.h"
+
+namespace qm::matching::QMPLIN {
+
+inline constexpr Status kCancelled = 9004;
+
+// Messages.
+inline constexpr std::int32_t kCounterFailed = 38369, kNoRule = 38370, kLineFailed = 38371,
+                              kReadingCounter = 38373, kMatchingLine = 38374,
+                              kHeadersMissing = 38376, kMarkFailed = 38377,
+                              kLineUpdateFailed = 38381, kMatchingAmount = 38398,
+                              kCounterPostFailed = 38415, kRunCancelled = 39400,
+                              kRunRolledBack = 39401;
+
+// Command 2: the line held in the record (REFERENCE, IMPORTDESC, DATE,
+// AMOUNT, STMTNO, TRANSCODE) added, matched and given its rule; the bank's
+// line counter saved.
+Status AddImportLine(Instance& in);
+// The same without saving the line counter (an import saves it once).
+Status AddLine(Instance& in);
+// The bank's PLINUNIQ into COUNTER (10 for a bank that has none);
+// the running line counter back into PLINUNIQ.
+Status ReadLineCounter(Instance& in);
+Status SaveLineCounter(Instance& in);
+// Commands 8 (`marked`: the lines marked for re-matching) and 13 (the
+// unmatched lines, of CATEGORY when given).
+Status RematchImportLines(Instance& in, bool marked);
+// Command 3: the unmatched lines by amount.
+Status MatchByAmount(Instance& in);
+
+// Command 14: whether the statement file fits the bank's format (a warning
+// that it does not comply, and 1000, otherwise); sets the format 79
+// variant the import reads by.
+Status CheckStatementFormat(Instance& in);
+// Command 15: the statement file read by the bank's format, each line added.
+Status ImportStatementFile(Instance& in);
+// Command 18: the bank's Bank Services statement entries not retrieved
+// before, each added as a line and marked retrieved.
+Status RetrieveBankServices(Instance& in);
+// The QM0049 row of BANKNO and its QM0062 rows as the readers take them:
+// 0, or the read's status.
+Status LoadStatementFormat(Instance& in, statements::StatementFormat* format,
+                           std::vector<statements::RecordTypeRow>* rows);
+
+// `command` inside one transaction, with the bank's statement totals when
+// `totals`: committed when it answers 0, 10 or a warning; otherwise rolled
+// back (a cancel posts kRunCancelled, any other failure kRunRolledBack) and
+// the instance's running totals and record counters restored.
+Status RunTransacted(Instance& in, Status (*command)(Instance&), bool totals);
+
+}  // namespace qm::matching::QMPLIN
