@@ -14,7 +14,5 @@ using namespace record;
 inline constexpr const char* kRotoId = "ZQ0100";
 inline constexpr const char* kApplication = "ZQ";
 inline constexpr const char* kTable = "ZQINIT";
-inline constexpr std::uint16_t kDescriptions = 6900;  // the view's name; field n at + n
-inline constexpr std::uint16_t kViewDescription = 534;
 
 }  // namespace qm::activation::ZQINIT

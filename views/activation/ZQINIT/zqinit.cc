@@ -9,7 +9,6 @@
 #include "ZQINIT/layout.h"
 #include "activation/activation.h"
 #include "framework/forms/process_form.h"
-#include "framework/forms/single_block.h"
 #include "framework/routines.h"
 #include "framework/view_library.h"
 
@@ -18,27 +17,11 @@ namespace {
 
 using namespace framework;
 
-// Field n is stored field n - 1 (the record has no audit fields).
-constexpr auto kFields = StoredFieldsInOrder<kLastField>(kDescriptions);
-constexpr auto kExposed = ExposedInOrder<kLastField>();
+constexpr ViewDefinition kDefinition = Definition(kTable);
+constexpr LibraryConstants kConstants = Constants(kRotoId, "zqinit", 534);
 
-constexpr ViewDefinition kDefinition{
-    {kTable, kLength, kStored}, {nullptr, 0, {}}, kFields, kExposed, {}, {}, {}, {}};
-constexpr LibraryConstants kConstants{
-    kRotoId, "zqinit", "65A", host::core::Date{20170818}, kViewDescription, kViewDescription,
-    31, 31, 0, {kSlotNone, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
-
-Status NoRule(Instance&, std::int32_t, const std::uint8_t*, std::int32_t) { return 0; }
 Status Open(Instance& in) { return OpenHook(in, kApplication); }
-
-Hooks MakeHooks() {
-  Hooks h;
-  h.open = Open;
-  h.get = ProcessGet;
-  h.field_changed = ShortPutFieldChanged<NoRule>;
-  return h;
-}
-const Hooks kHooks = MakeHooks();
+const Hooks kHooks = ActivationViewHooks(Open);
 const ViewLibrary kLibrary{kDefinition, kConstants, kHooks};
 
 const ActivationLibrary kActivation{

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "activation/record.h"
+#include "framework/forms/process_form.h"
+#include "framework/forms/single_block.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
 #include "framework/session_block.h"
@@ -138,7 +140,18 @@ Status RunMode(Activation& a) {
   return 0;
 }
 
+// An activation view's Put has no field rule of its own.
+Status NoRule(Instance&, std::int32_t, const std::uint8_t*, std::int32_t) { return 0; }
+
 }  // namespace
+
+framework::Hooks ActivationViewHooks(Status (*open)(Instance& in)) {
+  framework::Hooks h;
+  h.open = open;
+  h.get = framework::ProcessGet;
+  h.field_changed = framework::ShortPutFieldChanged<NoRule>;
+  return h;
+}
 
 bool VersionBefore(std::string_view a, std::string_view b) { return a < b; }
 

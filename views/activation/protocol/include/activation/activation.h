@@ -159,6 +159,10 @@ std::int32_t Cleanup(const ActivationLibrary& library, ActivationBlock* block);
 // ACTIVE 0 and PGMID the application.
 Status OpenHook(framework::Instance& in, std::string_view app);
 
+// The hooks of an activation view: `open` (which calls OpenHook with the
+// view's application), the process view's Get and the short Put.
+framework::Hooks ActivationViewHooks(Status (*open)(framework::Instance& in));
+
 // ---- Steps the libraries share ----
 
 // Writes the own register entry (application, "00", program = application,

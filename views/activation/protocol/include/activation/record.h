@@ -38,4 +38,25 @@ inline constexpr framework::FieldRecord kStored[] = {
     {"PGMFROM", 17, 2, FieldType::kInt16, 0},
 };
 
+// Field n is stored field n - 1 (the record has no audit fields), described
+// by string kDescriptions + n.
+inline constexpr std::uint16_t kDescriptions = 6900;
+inline constexpr auto kFields = framework::StoredFieldsInOrder<kLastField>(kDescriptions);
+inline constexpr auto kExposed = framework::ExposedInOrder<kLastField>();
+
+// The definition of an activation view named `table`: the record alone, no
+// keys and no subviews.
+constexpr framework::ViewDefinition Definition(const char* table) {
+  return {{table, kLength, kStored}, {nullptr, 0, {}}, kFields, kExposed, {}, {}, {}, {}};
+}
+
+// The constants of an activation view: view version "65A" of 20170818 and
+// its description string (534, or 514 for QM0105) as its name.
+constexpr framework::LibraryConstants Constants(const char* roto_id, const char* source,
+                                                std::uint16_t description) {
+  using framework::kSlotNone;
+  return {roto_id, source, "65A", host::core::Date{20170818}, description, description,
+          31, 31, 0, {kSlotNone, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
+}
+
 }  // namespace qm::activation::record
