@@ -13,7 +13,6 @@
 // field records but no number) and may leave gaps (entries with block -1).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -164,25 +163,6 @@ struct LibraryConstants {
   std::int32_t id_list;              // first IdList entry (305)
   std::int8_t slot_kinds[kSlotCount];
 };
-
-// The per-field table and exposed list of a record whose fields 1 to N are
-// its stored fields in order (no audit fields, no computed block), field n
-// described by application string `descriptions` + n: the process views'
-// parameter records.
-template <std::int32_t N>
-constexpr std::array<FieldEntry, N + 1> StoredFieldsInOrder(std::uint16_t descriptions) {
-  std::array<FieldEntry, N + 1> f{};
-  f[0] = {0, -1, 0, nullptr, nullptr, 0, 0};
-  for (std::int32_t n = 1; n <= N; ++n)
-    f[n] = {static_cast<std::uint16_t>(descriptions + n), 0, n - 1, nullptr, nullptr, 0, 0};
-  return f;
-}
-template <std::int32_t N>
-constexpr std::array<std::int32_t, N> ExposedInOrder() {
-  std::array<std::int32_t, N> e{};
-  for (std::int32_t n = 0; n < N; ++n) e[n] = n + 1;
-  return e;
-}
 
 // ---- Lookups over a definition. ----
 

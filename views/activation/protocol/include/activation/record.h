@@ -4,6 +4,7 @@
 // and LEVEL; OPERATION, STOREAP, STOREAR and PGMFROM are kept for the host.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "framework/definition.h"
@@ -41,8 +42,15 @@ inline constexpr framework::FieldRecord kStored[] = {
 // Field n is stored field n - 1 (the record has no audit fields), described
 // by string kDescriptions + n.
 inline constexpr std::uint16_t kDescriptions = 6900;
-inline constexpr auto kFields = framework::StoredFieldsInOrder<kLastField>(kDescriptions);
-inline constexpr auto kExposed = framework::ExposedInOrder<kLastField>();
+constexpr std::array<framework::FieldEntry, kLastField + 1> MakeFields() {
+  std::array<framework::FieldEntry, kLastField + 1> f{};
+  f[0] = {0, -1, 0, nullptr, nullptr, 0, 0};
+  for (std::int32_t n = 1; n <= kLastField; ++n)
+    f[n] = {static_cast<std::uint16_t>(kDescriptions + n), 0, n - 1, nullptr, nullptr, 0, 0};
+  return f;
+}
+inline constexpr auto kFields = MakeFields();
+inline constexpr std::array<std::int32_t, kLastField> kExposed{1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 // The definition of an activation view named `table`: the record alone, no
 // keys and no subviews.
