@@ -11,6 +11,7 @@
 #include "activation/activation.h"
 #include "activation/record.h"
 #include "host/client/client.h"
+#include "host/db/app_register.h"
 #include "host/meter/console_meter.h"
 #include "host/runtime/registry.h"
 #include "host/runtime/runtime.h"
@@ -178,9 +179,15 @@ int Activate(const std::string& path, const Application& application) {
   const std::string record = RecordText(block.view);
   e.cleanup(0, &block);
   if (check == act::kCannotActivate) {
-    std::fprintf(stderr, "qm: %s: %s cannot be activated by this version (its data is newer, "
-                 "too old, or the register cannot be read); nothing was changed\n",
-                 path.c_str(), application.app);
+    host::db::RegisterEntry entry;
+    const bool found =
+        host::db::RegisterFind(on->database(), application.app, "00", application.app, &entry) == 0;
+    std::fprintf(stderr, "qm: %s: %s cannot be activated by this version (%s); nothing was "
+                 "changed\n", path.c_str(), application.app,
+                 found ? ("its data is at version " + entry.version +
+                          (entry.version > act::kDataVersion ? ", newer than 67A" : ""))
+                             .c_str()
+                       : "its register entry cannot be read");
     return 1;
   }
   if (check == act::kPrerequisiteNotMet) {

@@ -170,7 +170,7 @@ TEST(ZqActivation, ThroughTheCommandLine) {
       {"54A: upgraded", "54A", 1, 0, "upgraded (ACTIVE 1", "ZQ 00 ZQ 67A 1"},
       {"67A inactive: upgraded", "67A", 0, 0, "upgraded", "ZQ 00 ZQ 67A 1"},
       {"67A active: nothing to do", "67A", 1, 0, "nothing to do", "ZQ 00 ZQ 67A 1"},
-      {"68A: refused", "68A", 1, 1, "cannot be activated by this version", "ZQ 00 ZQ 68A 1"},
+      {"68A: refused", "68A", 1, 1, "its data is at version 68A, newer than 67A", "ZQ 00 ZQ 68A 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
