@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "activate.h"
 #include "host/core/text.h"
 #include "host/signon/company_setup.h"
 #include "sample_company.h"
@@ -14,7 +15,8 @@ namespace {
 int CreateUsage() {
   std::fprintf(stderr,
                "usage: qm company create PATH [--id ID] [--name NAME] [--currency CUR]\n"
-               "       qm company create PATH --sample [--sample-file FILE]\n");
+               "       qm company create PATH --sample [--sample-file FILE]\n"
+               "       qm company activate PATH [--app QM|YP|ZQ]\n");
   return 2;
 }
 
@@ -48,6 +50,7 @@ int CreateSample(const std::string& path, std::string sample_file) {
 }  // namespace
 
 int CmdCompany(int argc, char** argv, const GlobalOptions&) {
+  if (argc >= 2 && std::strcmp(argv[1], "activate") == 0) return CmdCompanyActivate(argc, argv);
   if (argc < 3 || std::strcmp(argv[1], "create") != 0) return CreateUsage();
   host::signon::CompanySetup setup;
   std::string path, sample_file;

@@ -52,7 +52,9 @@ const Command kCommands[] = {
      "qm company create PATH [--id ID] [--name NAME] [--currency CUR]\n"
      "                             make a company database at PATH that ADMIN can sign on to\n"
      "  qm company create PATH --sample [--sample-file FILE]\n"
-     "                             make the sample company at PATH",
+     "                             make the sample company at PATH\n"
+     "  qm company activate PATH [--app QM|YP|ZQ]\n"
+     "                             activate an application in the company (ZQ for now)",
      CmdCompany},
     {"run",
      "qm run FILE [--company PATH] [--user ID] [--date YYYY-MM-DD] [--brief]\n"

@@ -613,7 +613,7 @@ constexpr ViewTraits kRows[] = {
             kAllPlain | kAttribsNoLinks, .loaders = SessionLoaders::kApps, .slots = 5,
      .process = {1, 2, {kNoCommand, kNoCommand}, 7, ProcessPut::kShort},
      .meter = {1, 1, kWithPosition | kMeterMessage}},
-    {.roto_id = "ZQ0100", .table = "ZQINIT", .planned = true,
+    {.roto_id = "ZQ0100", .table = "ZQINIT",
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kProcessHook | kAttribsNoLinks,
      .loaders = SessionLoaders::kApps,
      .process = {9, 19, {{"OPERATION", 1}, kNoCommand}, 7, ProcessPut::kShort}},

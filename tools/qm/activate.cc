@@ -1,0 +1,242 @@
+#include "activate.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "activation/activation.h"
+#include "activation/record.h"
+#include "host/client/client.h"
+#include "host/db/app_register.h"
+#include "host/meter/console_meter.h"
+#include "host/runtime/registry.h"
+#include "host/runtime/runtime.h"
+#include "host/services/session.h"
+#include "host/services/trace.h"
+#include "host/signon/sign_on.h"
+
+namespace {
+
+namespace act = qm::activation;
+
+struct Application {
+  const char* app;
+  const char* roto_id;
+  bool built;  // its activation library exists
+};
+
+constexpr Application kApplications[] = {
+    {"QM", "QM0100", false},
+    {"YP", "QM0105", false},
+    {"ZQ", "ZQ0100", true},
+};
+
+int Usage() {
+  std::fprintf(stderr, "usage: qm company activate PATH [--app QM|YP|ZQ]\n");
+  return 2;
+}
+
+// The entry points of a library, found by name.
+struct Entries {
+  act::SetupEntry setup = nullptr;
+  act::CheckCompatibilityEntry compatibility = nullptr;
+  act::ValidateParamsEntry validate = nullptr;
+  act::CheckPrerequisitesEntry prerequisites = nullptr;
+  act::InvokeEntry invoke = nullptr;
+  act::CleanupEntry cleanup = nullptr;
+};
+
+template <class T>
+bool Find(void* dl, const char* name, T* out) {
+  *out = reinterpret_cast<T>(::dlsym(dl, name));
+  return *out != nullptr;
+}
+
+bool LoadEntries(const std::string& roto_id, Entries* e, std::string* error) {
+  host::runtime::RegistryEntry entry;
+  if (host::runtime::RegistryFind(roto_id, &entry) != 0) {
+    *error = "no view library serves " + roto_id;
+    return false;
+  }
+  // The runtime loads the same file when the library opens its own view:
+  // one copy in the process.
+  void* dl = ::dlopen(entry.path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (dl == nullptr ||
+      !(Find(dl, "activateSetup", &e->setup) &&
+        Find(dl, "activateCheckCompatibility", &e->compatibility) &&
+        Find(dl, "activateValidateParams", &e->validate) &&
+        Find(dl, "activateCheckPrerequisites", &e->prerequisites) &&
+        Find(dl, "activateInvoke", &e->invoke) && Find(dl, "activateCleanup", &e->cleanup))) {
+    *error = "lib" + entry.library + ".so has no activation entry points";
+    return false;
+  }
+  return true;
+}
+
+// The callback of the activation block: progress on the meter, log lines
+// on stdout.
+struct Progress {
+  std::unique_ptr<host::meter::Meter> meter;
+  int maximum = 100;
+};
+
+void OnProgress(void* context, std::int32_t value, const char* text) {
+  auto* p = static_cast<Progress*>(context);
+  if (value == act::kLogLineValue) {
+    if (text != nullptr) std::printf("%s\n", text);
+    return;
+  }
+  if (p->meter == nullptr || p->maximum <= 0) return;
+  p->meter->SetPosition(value * 100 / p->maximum);
+  p->meter->Refresh();
+}
+
+void PrintMessages(const host::services::Session& session) {
+  host::client::Outcome o;
+  o.messages = session.errors().messages();
+  for (const std::string& line : host::client::OutcomeLines(o))
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// The mode invoke decided, from its trace line; 0 when none was written.
+int ModeOf(const host::services::MemoryTraceSink& trace) {
+  int mode = 0;
+  const std::string_view prefix = act::kModeTrace;
+  for (const std::string& line : trace.Lines())
+    if (line.rfind(prefix, 0) == 0) mode = std::atoi(line.c_str() + prefix.size());
+  return mode;
+}
+
+// The activation record's ACTIVE, VERSION and LEVEL as the view holds them.
+std::string RecordText(const QmViewHandle& view) {
+  auto get = [&](std::int32_t field, void* buffer, std::int32_t size) {
+    QmRequest r{};
+    r.operation = QM_OP_GET;
+    r.word2 = field;
+    r.word3 = size;
+    r.ptr[0] = buffer;
+    return host::runtime::Run(view, &r);
+  };
+  std::int16_t active = 0, level = 0;
+  char version[3] = {' ', ' ', ' '};
+  get(act::record::ACTIVE, &active, sizeof active);
+  get(act::record::VERSION, version, sizeof version);
+  get(act::record::LEVEL, &level, sizeof level);
+  return "ACTIVE " + std::to_string(active) + ", VERSION " + std::string(version, 3) +
+         ", LEVEL " + std::to_string(level);
+}
+
+const char* ModeText(int mode) {
+  switch (mode) {
+    case 1: return "first activation";
+    case 2: return "upgraded";
+    case 3: return "already at 67A and active: nothing to do";
+    default: return "not at 67A: nothing done";
+  }
+}
+
+int Activate(const std::string& path, const Application& application) {
+  auto trace = std::make_shared<host::services::MemoryTraceSink>();
+  host::signon::SignOnOptions so;
+  so.company = path;
+  so.trace = trace;
+  std::unique_ptr<host::signon::SignOn> on;
+  std::string error;
+  if (host::signon::SignOn::Open(so, &on, &error) != 0) {
+    std::fprintf(stderr, "qm: %s\n", error.c_str());
+    return 1;
+  }
+  Entries e;
+  if (!LoadEntries(application.roto_id, &e, &error)) {
+    std::fprintf(stderr, "qm: %s\n", error.c_str());
+    return 1;
+  }
+  const std::int32_t link = on->link();
+  Progress progress;
+  act::ActivationBlock block;
+  block.progress = OnProgress;
+  block.context = &progress;
+  if (e.setup(link, &block, 0, 0) != 0) {
+    PrintMessages(on->session());
+    std::fprintf(stderr, "qm: %s: the activation view %s could not be opened\n", path.c_str(),
+                 application.roto_id);
+    return 1;
+  }
+  progress.maximum = block.progress_maximum;
+  progress.meter = host::meter::ConsoleMeterFactory()();
+  if (progress.meter != nullptr)
+    progress.meter->Open(std::string("Activating ") + application.app, 0, 0);
+  e.compatibility(0, 0, 0, 0, 0, 0);
+  e.validate(0, 0, 0);
+  const std::int32_t check = e.prerequisites(link, &block);
+  const std::int32_t result = check == act::kProceed ? e.invoke(0, &block, 0, 0) : 1;
+  if (progress.meter != nullptr) progress.meter->Close();
+  PrintMessages(on->session());
+  const std::string record = RecordText(block.view);
+  e.cleanup(0, &block);
+  if (check == act::kCannotActivate) {
+    host::db::RegisterEntry entry;
+    const bool found =
+        host::db::RegisterFind(on->database(), application.app, "00", application.app, &entry) == 0;
+    std::fprintf(stderr, "qm: %s: %s cannot be activated by this version (%s); nothing was "
+                 "changed\n", path.c_str(), application.app,
+                 found ? ("its data is at version " + entry.version +
+                          (entry.version > act::kDataVersion ? ", newer than 67A" : ""))
+                             .c_str()
+                       : "its register entry cannot be read");
+    return 1;
+  }
+  if (check == act::kPrerequisiteNotMet) {
+    std::fprintf(stderr, "qm: %s: a prerequisite of %s is not met; nothing was changed\n",
+                 path.c_str(), application.app);
+    return 1;
+  }
+  if (result != 0) {
+    std::fprintf(stderr, "qm: %s: the activation of %s failed; nothing was changed\n",
+                 path.c_str(), application.app);
+    return 1;
+  }
+  std::printf("%s activated in %s: %s (%s)\n", application.app, path.c_str(),
+              ModeText(ModeOf(*trace)), record.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int CmdCompanyActivate(int argc, char** argv) {
+  std::string path, app = "QM";
+  bool app_given = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--app" || arg.rfind("--app=", 0) == 0) {
+      if (app_given) return Usage();
+      app_given = true;
+      if (arg == "--app") {
+        if (++i == argc) return Usage();
+        app = argv[i];
+      } else {
+        app = arg.substr(6);
+      }
+    } else if (path.empty() && arg.rfind("--", 0) != 0) {
+      path = arg;
+    } else {
+      return Usage();
+    }
+  }
+  if (path.empty()) return Usage();
+  for (const Application& a : kApplications) {
+    if (app != a.app) continue;
+    if (!a.built) {
+      std::fprintf(stderr, "qm: the activation of %s is not built yet; only ZQ can be "
+                   "activated (nothing was changed)\n", a.app);
+      return 1;
+    }
+    return Activate(path, a);
+  }
+  std::fprintf(stderr, "qm: unknown application '%s' (QM, YP or ZQ)\n", app.c_str());
+  return Usage();
+}
