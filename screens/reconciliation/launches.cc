@@ -42,8 +42,8 @@ ExportChoice ReconciliationScreen::ChooseExport() {
     ui::Control& list = f.Add(ui::ControlKind::kComboBox, "cmbExport");
     list.Move(240, 240, 3600, 300);
     list.items() = {"Transactions", "Transaction History"};
-    list.Set(ui::props::kListIndex, 0);
     list.Set(ui::props::kText, list.items().front());
+    list.Set(ui::props::kListIndex, 0);
     const auto t = template_resources();
     ui::Control& go = f.Add(ui::ControlKind::kCommandButton, "APP_Export_Button");
     go.Move(240, 780, 1500, 360);
@@ -51,12 +51,14 @@ ExportChoice ReconciliationScreen::ChooseExport() {
     ui::Control& close = f.Add(ui::ControlKind::kCommandButton, "APP_Close_Button");
     close.Move(2340, 780, 1500, 360);
     close.Set(ui::props::kCaption, t != nullptr ? t->GetResString(1026) : std::string("&Close"));
-    for (ui::Control* c : {&list, &go, &close}) c->Set(ui::props::kHelpContextID, kExportHelp);
+    for (ui::Control* c : {&list, &go, &close}) {
+      if (c->Has(ui::props::kHelpContextID)) c->Set(ui::props::kHelpContextID, kExportHelp);
+    }
     go.On(ui::events::kClick, [&](ui::Event&) {
-      const int index = list.Get(ui::props::kListIndex).Int();
-      choice = index == 0 ? ExportChoice::kTransactions
-               : index == 1 ? ExportChoice::kHistory
-                            : ExportChoice::kNone;
+      const std::string chosen = list.Get(ui::props::kText).Text();
+      choice = chosen == list.items()[0]   ? ExportChoice::kTransactions
+               : chosen == list.items()[1] ? ExportChoice::kHistory
+                                           : ExportChoice::kNone;
       f.Hide();
     });
     close.On(ui::events::kClick, [&](ui::Event&) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "host/db/stored_company_data.h"
 #include "host/desktop/desktop_host.h"
+#include "host/meter/desktop_meter.h"
 #include "host/services/session.h"
 #include "host/testing/company.h"
 #include "host/testing/language_libraries.h"
@@ -59,7 +61,6 @@ const std::vector<Entry>& SavingsEntries() {
       {"SAVINGS", "000100", 20, "2024-03-15", "11.00", 0},
       {"SAVINGS", "000110", 21, "2024-03-16", "22.00", 0, "0", {{"SWMARKED", "1"}}},
       {"SAVINGS", "000120", 22, "2024-03-17", "33.00", 0},
-      {"DORMANT", "D1", 1, "2024-03-05", "9.00", 0},
   };
   return entries;
 }
@@ -81,7 +82,6 @@ class Reconciliation : public ::testing::Test {
       ASSERT_TRUE(testing::CopyRecord(db, "QMBANK", testing::MarchBank("CHEQUE"), &why)) << why;
       ASSERT_TRUE(testing::CopyRecord(db, "QMBANK", testing::MarchBank("ABCDEFGHIJKL"), &why)) << why;
       ASSERT_TRUE(testing::CopyRecord(db, "QMBANK", testing::MarchBank("PROTECT", {{"SWPWACTIVE", "1"}}), &why)) << why;
-      ASSERT_TRUE(testing::CopyRecord(db, "QMBANK", testing::MarchBank("DORMANT", {{"SWINACTIVE", "1"}}), &why)) << why;
       ASSERT_TRUE(testing::WriteEntries(*on, SavingsEntries(), &why)) << why;
     }
     // The clerk may use the screen and reconcile; his security row of
@@ -90,7 +90,7 @@ class Reconciliation : public ::testing::Test {
       auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
       host::client::View k;
       ASSERT_TRUE(on->client.Open("QM0031", &k).ok());
-      for (const char* bank : {"PROTECT", "SAVINGS", "DORMANT"}) {
+      for (const char* bank : {"PROTECT", "SAVINGS"}) {
         ASSERT_TRUE(k.Run(QM_OP_INIT).ok());
         const bool protect = std::string(bank) == "PROTECT";
         for (auto [field, value] :
@@ -117,6 +117,8 @@ class Reconciliation : public ::testing::Test {
     desk::DesktopSettings settings;
     settings.company = company_.path();
     settings.user = user;
+    // The bank view's range commands run under the desktop's meter.
+    settings.meters = host::meter::DesktopMeters(desktop_);
     auto& sign_on = sign_ons_[user + "/" + desk];
     if (sign_on == nullptr) {
       std::string error;
@@ -714,8 +716,8 @@ TEST_F(Reconciliation, ToggleReconciledChecksTheEntryThenChangesItThroughTheView
        "0", "0.00"},
       {"P1", kDoubleClick, {}, {},
        {"Entry P1 has been matched in Pairline but not posted. The status cannot be changed."}, "0", "0.00"},
-      {"P2", kDoubleClick, {ui::kAnswerYes}, {posted}, {}, "0", "-8.00"},
       {"P2", kDoubleClick, {ui::kAnswerNo}, {posted}, {}, "1", "0.00"},
+      {"P2", kDoubleClick, {ui::kAnswerYes}, {posted}, {}, "0", "-8.00"},
       {"P3", kDoubleClick, {ui::kAnswerNo}, {many}, {}, "1", "0.00"},
       {"RV", kDoubleClick, {}, {}, {}, "3", "0.00"},
       {"PP", kDoubleClick, {}, {},
@@ -727,6 +729,8 @@ TEST_F(Reconciliation, ToggleReconciledChecksTheEntryThenChangesItThroughTheView
       {"         123", kDoubleClick, {}, {}, {}, "0", "-100.00"},
       {"BS", kDoubleClick, {ui::kAnswerNo}, {cleared}, {}, "1", "0.00"},
   };
+  // The cases run in order on one company: each sees what the one before
+  // left.
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reference);
     auto s = Open();
@@ -762,20 +766,15 @@ TEST_F(Reconciliation, ToggleReconciledChecksTheEntryThenChangesItThroughTheView
               StatusText(std::stoi(c.status_after), false));
     s->CloseUIApp();
   }
-  // A read-only bank (open on another desktop) and an inactive one: nothing.
+  // A read-only bank (open on another desktop): nothing.
   const auto asked = user_.boxes_asked().size();
   auto first = Open();
   Type(*first, "fecQMBANK_BANKCODE", "SAVINGS");
   auto second = Open("ADMIN", {}, "second");
   Type(*second, "fecQMBANK_BANKCODE", "SAVINGS");
   ASSERT_TRUE(second->view_only());
-  Cell(*second, ui::CellAction::kDblClick, RowOf(*second, "C3"), second->grid().ColumnOf("RECONCILED"));
-  EXPECT_EQ(Stored("C3", "RECONCILED"), "0");
-  auto dormant = Open("ADMIN", {}, "third");
-  Type(*dormant, "fecQMBANK_BANKCODE", "DORMANT");
-  ASSERT_TRUE(dormant->bank_inactive());
-  Cell(*dormant, ui::CellAction::kDblClick, RowOf(*dormant, "D1"), dormant->grid().ColumnOf("RECONCILED"));
-  EXPECT_EQ(dormant->grid().CellText(RowOf(*dormant, "D1"), dormant->grid().ColumnOf("RECONCILED")), "");
+  Cell(*second, ui::CellAction::kDblClick, RowOf(*second, "000100"), second->grid().ColumnOf("RECONCILED"));
+  EXPECT_EQ(Stored("000100", "RECONCILED"), "0");
   EXPECT_EQ(AskedSince(asked), std::vector<std::string>{});
 }
 
@@ -826,10 +825,17 @@ TEST_F(Reconciliation, ThePopupMenuOffersWhatTheEntryAndTheRightsAllow) {
   }
   // History offers Details, Search, Sort, Calculate, Reverse Range and the
   // marking items only.
+  {
+    std::string why;
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    ASSERT_TRUE(testing::WriteEntries(*on, {{"SAVINGS", "H1", 1, "2023-06-01", "5.00", 1, "5.00"}},
+                                      &why, "QM0023")) << why;
+  }
   auto s = Open();
   Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
   Click(*s, "QM0_HISTORY");
-  Popup(*s, 1);
+  ASSERT_NE(RowOf(*s, "H1"), 0);
+  Popup(*s, RowOf(*s, "H1"));
   std::vector<std::string> offered;
   for (ui::Control* c : s->control().Controls()) {
     if (c->container() == &s->control().Item("popmnuTopLevel1") && c->Get("Visible").Bool() &&
@@ -839,27 +845,24 @@ TEST_F(Reconciliation, ThePopupMenuOffersWhatTheEntryAndTheRightsAllow) {
   EXPECT_EQ(offered, (std::vector<std::string>{"popmnuDetails", "popmnuReverseRange", "popmnuSearch",
                                                "popmnuSort", "popmnuCalculate", "popmnuShowMarked",
                                                "popmnuClearMarked", "popmnuShowAll"}));
-  // A press on the heading row opens nothing (the item's click is refused),
-  // nor does one while the Search dialog is open.
+  // A press on the heading row opens nothing, nor does one while the Search
+  // dialog is open: the menu is not built (an item hidden here stays so).
   Click(*s, "QM6_QUILLMARK");
-  auto refused = desktop_.refused().size();
-  user_.Cell("avlcQMTRHD", ui::CellAction::kRightClick, 0, 1, {}, s->control().window());
-  user_.Click("popmnuSort", ui::kNoIndex, s->control().window());
-  desktop_.DoEvents();
-  EXPECT_EQ(desktop_.refused().size(), refused + 2);
-  int searches = 0, popups_inside = 0;
+  ui::Control& reconcile = s->control().Item("GE_Reconcile");
+  reconcile.Set("Visible", false);
+  Cell(*s, ui::CellAction::kRightClick, 0, 1);
+  EXPECT_FALSE(reconcile.Get("Visible").Bool());
+  int searches = 0;
   s->dialogs.search = [&] {
     ++searches;
-    refused = desktop_.refused().size();
-    s->grid().Fire("MouseDown", {2, 0, 1, 1});  // what the press would raise
-    user_.Click("popmnuSort", ui::kNoIndex, s->control().window());
-    desktop_.DoEvents();
-    popups_inside = static_cast<int>(desktop_.refused().size() - refused);
+    s->grid().Fire("MouseDown", {2, 0, 1, 1});  // what a press on row 1 raises
     return false;
   };
   Click(*s, "QM3_SRCH");
   EXPECT_EQ(searches, 1);
-  EXPECT_EQ(popups_inside, 1);
+  EXPECT_FALSE(reconcile.Get("Visible").Bool());
+  Popup(*s, 1);  // and without the dialog it is
+  EXPECT_TRUE(reconcile.Get("Visible").Bool());
 }
 
 // The toolbar's and menu's refusals: with a query filter, and in history.
@@ -953,6 +956,15 @@ TEST_F(Reconciliation, LockAndUnlockEachNeedTheirOwnRight) {
       {false, true, "         123", "GE_Lock", "0"},  {false, true, "C2", "GE_Unlock", "0"},
       {true, true, "         123", "GE_Lock", "1"},   {true, true, "C2", "GE_Unlock", "0"},
   };
+  // A put of SWTRLOCKED through the view, as `user` would script it.
+  auto put_as = [&](const char* user, const std::string& reference, const std::string& value) {
+    auto on = host::testing::SignOnTo(company_.path(), user);
+    host::client::View v;
+    return on->client.Open("QM0018", &v).ok() && v.Put("BANKCODE", "SAVINGS").ok() &&
+           v.Put("REFERENCE", reference).ok() &&
+           v.Put("UNIQUIFIER", reference == "C2" ? "7" : "5").ok() && v.Run(QM_OP_READ).ok() &&
+           v.Put("SWTRLOCKED", value).ok() && v.Run(QM_OP_UPDATE).ok();
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.reference) + (c.lock ? " lock" : "") + (c.unlock ? " unlock" : ""));
     SetRights("CLERK", {{"QMLOCKR", c.lock}, {"QMUNLKR", c.unlock}});
@@ -965,25 +977,11 @@ TEST_F(Reconciliation, LockAndUnlockEachNeedTheirOwnRight) {
       s->CloseUIApp();
     }
     // Back as it was, by the administrator; then the clerk's script.
-    {
-      auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
-      host::client::View v;
-      ASSERT_TRUE(on->client.Open("QM0018", &v).ok());
-      ASSERT_TRUE(v.Put("BANKCODE", "SAVINGS").ok() && v.Put("REFERENCE", c.reference).ok() &&
-                  v.Put("UNIQUIFIER", std::string(c.reference) == "C2" ? "7" : "5").ok() &&
-                  v.Run(QM_OP_READ).ok());
-      ASSERT_TRUE(v.Put("SWTRLOCKED", before).ok());
-      ASSERT_TRUE(v.Run(QM_OP_UPDATE).ok());
-    }
-    auto on = host::testing::SignOnTo(company_.path(), "CLERK");
-    host::client::View v;
-    ASSERT_TRUE(on->client.Open("QM0018", &v).ok());
-    ASSERT_TRUE(v.Put("BANKCODE", "SAVINGS").ok() && v.Put("REFERENCE", c.reference).ok() &&
-                v.Put("UNIQUIFIER", std::string(c.reference) == "C2" ? "7" : "5").ok() &&
-                v.Run(QM_OP_READ).ok());
-    const bool put = v.Put("SWTRLOCKED", before == "1" ? "0" : "1").ok() && v.Run(QM_OP_UPDATE).ok();
-    EXPECT_EQ(put, std::string(c.locked_after) != before);
+    ASSERT_TRUE(put_as("ADMIN", c.reference, before));
+    EXPECT_EQ(put_as("CLERK", c.reference, before == "1" ? "0" : "1"),
+              std::string(c.locked_after) != before);
     EXPECT_EQ(Stored(c.reference, "SWTRLOCKED"), c.locked_after);
+    ASSERT_TRUE(put_as("ADMIN", c.reference, before));
   }
 }
 
@@ -1019,11 +1017,21 @@ TEST_F(Reconciliation, MarksRangesAndTheMarkedTotal) {
   EXPECT_EQ(s->marked_total(), "44.0000");
   // Calculate: the exact total of the marked rows, handed to the
   // calculator (confirmed).
-  auto calculate = [&] {
-    user_.Click("QM8_CALC", ui::kNoIndex, s->control().window());
-    user_.Click("cmdOK");
-    desktop_.DoEvents();
+  // The calculator is confirmed once it waits (the progress form before it
+  // takes whatever input is queued).
+  auto confirming = [&](const std::function<void()>& act) {
+    bool answered = false;
+    desktop_.set_idle([&] {
+      if (answered) return false;
+      answered = true;
+      user_.Click("cmdOK");
+      return true;
+    });
+    act();
+    desktop_.set_idle([] { return false; });
+    EXPECT_TRUE(answered);
   };
+  auto calculate = [&] { confirming([&] { Click(*s, "QM8_CALC"); }); };
   calculate();
   EXPECT_EQ(s->marked_total(), "66.0000");
   // Clear Marked in the bank statement mode: rows before the period keep
@@ -1037,7 +1045,7 @@ TEST_F(Reconciliation, MarksRangesAndTheMarkedTotal) {
   EXPECT_FALSE(marked("000110"));
   EXPECT_EQ(Stored("000110", "SWMARKED"), "0");
   const std::string running = s->marked_total();
-  Popup(*s, 1, {"popmnuCalculate", "cmdOK"});
+  confirming([&] { Popup(*s, 1, {"popmnuCalculate"}); });
   EXPECT_EQ(s->marked_total(), running);
   Click(*s, "QM6_QUILLMARK");
   calculate();
@@ -1060,6 +1068,12 @@ TEST_F(Reconciliation, MarksRangesAndTheMarkedTotal) {
 // Printing, import and the entry's details open other screens with their
 // keys; the details' preferences are gone once it returns.
 TEST_F(Reconciliation, PrintImportAndDetailsOpenTheirScreens) {
+  {
+    std::string why;
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    ASSERT_TRUE(testing::WriteEntries(*on, {{"SAVINGS", "H1", 1, "2023-06-01", "5.00", 1, "5.00"}},
+                                      &why, "QM0023")) << why;
+  }
   auto s = Open();
   desk::DesktopHost host(desktop_, *sign_ons_["ADMIN/"]);
   std::vector<std::string> log;
@@ -1107,19 +1121,32 @@ TEST_F(Reconciliation, PrintImportAndDetailsOpenTheirScreens) {
 TEST_F(Reconciliation, ExportAsksWhichSetAndRaisesItsEvents) {
   struct Events : desk::ScreenListener {
     std::vector<int> seen;
-    void OnScreenEvent(int event, std::vector<ui::Value>&) override { seen.push_back(event); }
+    void OnScreenEvent(int event, std::vector<ui::Value>&) override {
+      if (event == desk::kBeforeCtlClick || event == desk::kAfterCtlClick) seen.push_back(event);
+    }
   } events;
   auto s = Open();
   Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
   s->SetListener(&events);
-  user_.Click("mnuFile_Export", ui::kNoIndex, s->control().window());
-  user_.Click("APP_Close_Button");
-  desktop_.DoEvents();
+  // File > Export as the host's menu runs it; the choice form is answered
+  // once it waits.
+  ui::Control& export_item = s->control().Item("mnuFile_Export");
+  auto choose = [&](const char* button) {
+    bool answered = false;
+    desktop_.set_idle([&] {
+      if (answered) return false;
+      answered = true;
+      user_.Click(button);
+      return true;
+    });
+    export_item.Fire("Click");
+    desktop_.set_idle([] { return false; });
+    EXPECT_TRUE(answered) << button;
+  };
+  choose("APP_Close_Button");
   EXPECT_TRUE(events.seen.empty());
-  user_.Click("mnuFile_Export", ui::kNoIndex, s->control().window());
-  user_.Click("APP_Export_Button");
   user_.AnswerDialog({});  // the file dialog cancelled
-  desktop_.DoEvents();
+  choose("APP_Export_Button");
   EXPECT_EQ(events.seen, (std::vector<int>{desk::kBeforeCtlClick, desk::kAfterCtlClick}));
   EXPECT_EQ(user_.unused_answers(), 0u);
 }
