@@ -57,6 +57,10 @@ struct ViewParams {
 const ViewParams* FindParams(std::string_view roto_id);
 // All fourteen rows.
 std::span<const ViewParams> AllParams();
+
+// Whether the view's rows belong to a batch entry (its key starts with
+// BATCHID and ENTRYNO): their writes are the batch's writes.
+bool UnderBatchEntry(const ViewParams& params);
 // The row of the instance's library.
 const ViewParams& ParamsOf(const Instance& in);
 

@@ -12,6 +12,7 @@
 #include "framework/routines.h"
 #include "host/core/bytes.h"
 #include "host/runtime/subview_calls.h"
+#include "batch_writes.h"
 #include "location_cache.h"
 #include "optional_values.h"
 #include "optional_values_checks.h"
@@ -306,13 +307,31 @@ Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
   return SvPut(parent, parent_field, &count, sizeof count, 0);
 }
 
+// The values of a batch entry or of its lines are written only while the
+// batch takes writes, as the entry and its lines are: a posted, deleted or
+// held batch keeps them as they are.
+Status BatchGuard(Instance& in) {
+  return UnderBatchEntry(ParamsOf(in)) ? batch::RecordBatchTakesWrites(in) : 0;
+}
+
 Status Insert(Instance& in) {
+  if (const Status g = BatchGuard(in); IsError(g)) return g;
   if (GenerationA(in)) {
     if (Status s = framework::VwVerify(in, true); IsError(s)) return s;
     const std::int32_t sw_set = NumbersOf(ParamsOf(in)).sw_set();
     if (FieldInt16(in, sw_set) == kSwSetThird) SetInt16Field(in, sw_set, 0);
   }
   return framework::VwInsert(in);
+}
+
+Status Update(Instance& in) {
+  if (const Status g = BatchGuard(in); IsError(g)) return g;
+  return framework::VwUpdate(in);
+}
+
+Status Remove(Instance& in) {
+  if (const Status g = BatchGuard(in); IsError(g)) return g;
+  return framework::VwDelete(in);
 }
 
 Status Get999(Instance& in, std::int32_t field, void* buffer, std::int32_t size) {
@@ -353,6 +372,8 @@ framework::Hooks MakeHooks() {
   h.put = PutChecked;
   h.blk_put = BlkPut;
   h.insert = Insert;
+  h.update = Update;
+  h.remove = Remove;
   h.record_init = RecordInit;
   h.calc_fields = CalcFields;
   h.field_changed = FieldChanged;

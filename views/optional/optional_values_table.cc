@@ -67,6 +67,10 @@ const ViewParams* FindParams(std::string_view roto_id) {
   return nullptr;
 }
 
+bool UnderBatchEntry(const ViewParams& params) {
+  return params.parent_key.data() == kBatchDetail || params.parent_key.data() == kBatchHeader;
+}
+
 const ViewParams& ParamsOf(const Instance& in) { return *FindParams(in.constants().roto_id); }
 
 }  // namespace qm::optional

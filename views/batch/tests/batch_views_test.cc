@@ -1469,6 +1469,57 @@ TEST(SeveralUsers, APostedBatchTakesNoEntryAndKeepsItsLines) {
   EXPECT_EQ(StoredBatch(company), posted);
 }
 
+// The optional-field values of a posted batch's entries and lines stay as
+// posted: a change or a delete of one is refused as the entry's own would
+// be, naming the batch, and the stored values do not move.
+TEST(SeveralUsers, APostedBatchKeepsItsOptionalFieldValues) {
+  const SetUpCompany company;
+  company.Text(std::string(kNewBatch) + ReceiptScript("000001", "250"));
+  company.Text(kPostBatch);
+  const auto values = [&company] {
+    std::unique_ptr<host::db::Database> db;
+    EXPECT_EQ(host::db::Database::Open(company.Path(), &db), 0);
+    std::string out;
+    for (const char* sql : {R"(SELECT CAST("BATCHID" || "OPTFIELD" AS TEXT), CAST("VALUE" AS TEXT) FROM "QMBTHDO" ORDER BY 1)",
+                            R"(SELECT CAST("BATCHID" || "OPTFIELD" AS TEXT), CAST("VALUE" AS TEXT) FROM "QMBTDTO" ORDER BY 1)"}) {
+      std::unique_ptr<host::db::Query> q;
+      EXPECT_EQ(host::db::Query::Open(*db, sql, {}, &q), 0) << sql << db->last_error();
+      while (q != nullptr && q->Next() == 0)
+        out += std::get<std::string>(q->Value(0)) + "=" + std::get<std::string>(q->Value(1)) + " ";
+      out += "| ";
+    }
+    return out;
+  };
+  const std::string posted = values();
+  Lines lines(company);
+  // The entry's own values are changed and deleted; its line, which has
+  // none, is given one.
+  struct Case {
+    const char* roto_id;
+    int operation;
+  };
+  for (const Case& c : {Case{"QM0404", QM_OP_UPDATE}, Case{"QM0404", QM_OP_DELETE},
+                        Case{"QM0403", QM_OP_INSERT}}) {
+    SCOPED_TRACE(std::string(c.roto_id) + " " + std::to_string(c.operation));
+    host::client::View v = lines.Open(c.roto_id);
+    if (c.operation == QM_OP_INSERT) {
+      ASSERT_EQ(v.Run(QM_OP_INIT).status, 0);
+      for (const auto& [field, text] : {std::pair{"BATCHID", "000001"}, {"ENTRYNO", "00001"},
+                                        {"DETAILNO", "1"}, {"OPTFIELD", "RATE"}})
+        EXPECT_TRUE(v.Put(field, text, false).ok()) << field;
+    } else {
+      ASSERT_EQ(v.Browse("BATCHID = \"000001\"", true).status, 0);
+      ASSERT_EQ(v.Run(QM_OP_FETCH).status, 0) << posted;
+    }
+    if (c.operation != QM_OP_DELETE) v.Put("VALUE", "2", false);
+    const host::client::Outcome o = v.Run(c.operation);
+    EXPECT_EQ(o.status, 1000) << Messages(o);
+    EXPECT_TRUE(Posted(o, 35683, "Batch 000001 is Posted")) << Messages(o);
+    v.Run(QM_OP_POST);
+  }
+  EXPECT_EQ(values(), posted);
+}
+
 // A deleted batch takes no entry; a batch whose lock another session holds
 // (its entry screen, a posting run) takes none either, with a message that
 // names the batch. Neither leaves anything stored.
@@ -1669,7 +1720,7 @@ TEST(SeveralUsers, DISABLED_FourClerksAndAPostingRun) {
   EXPECT_EQ(value("SELECT * FROM pragma_integrity_check"), 1);
 }
 
-// A locked read of a view kept in the record cache (the banks, the
+// A locked read or fetch of a view kept in the record cache (the banks, the
 // miscellaneous codes) locks the record as the other views do: another
 // session's locked read of it answers 30010 until this one unlocks it; a
 // plain read is never refused.
@@ -1682,16 +1733,23 @@ TEST(SeveralUsers, ALockedReadOfARevisionedViewLocksTheRecord) {
     const char* value;
   };
   for (const Case& c : {Case{"QM0003", "BANKCODE", "TDBANK"}, Case{"QM0005", "MISCCODE", "1000"}}) {
-    SCOPED_TRACE(c.roto_id);
-    host::client::View mine = lines.Open(c.roto_id);
-    ASSERT_EQ(Put(mine, c.key, c.value), 0);
-    ASSERT_EQ(mine.Run(QM_OP_READ_LOCK).status, 0);
-    const std::string theirs = std::string("open o ") + c.roto_id + "\nput o " + c.key + " " +
-                               c.value + "\nread o\nexpect 0\nreadlock o\nexpect 30010\n";
-    company.Text(theirs);
-    ASSERT_EQ(mine.Run(QM_OP_UNLOCK).status, 0);
-    company.Text(std::string("open o ") + c.roto_id + "\nput o " + c.key + " " + c.value +
-                 "\nreadlock o\nexpect 0\n");
+    for (const bool fetched : {false, true}) {
+      SCOPED_TRACE(std::string(c.roto_id) + (fetched ? " fetched" : " read"));
+      host::client::View mine = lines.Open(c.roto_id);
+      if (fetched) {
+        ASSERT_EQ(mine.Browse(std::string(c.key) + " = \"" + c.value + "\"", true).status, 0);
+        ASSERT_EQ(mine.Run(QM_OP_FETCH_LOCK).status, 0);
+      } else {
+        ASSERT_EQ(Put(mine, c.key, c.value), 0);
+        ASSERT_EQ(mine.Run(QM_OP_READ_LOCK).status, 0);
+      }
+      const std::string theirs = std::string("open o ") + c.roto_id + "\nput o " + c.key + " " +
+                                 c.value + "\nread o\nexpect 0\nreadlock o\nexpect 30010\n";
+      company.Text(theirs);
+      ASSERT_EQ(mine.Run(QM_OP_UNLOCK).status, 0);
+      company.Text(std::string("open o ") + c.roto_id + "\nput o " + c.key + " " + c.value +
+                   "\nreadlock o\nexpect 0\n");
+    }
   }
 }
 

@@ -16,33 +16,32 @@ namespace {
 
 // Fetches over the record cache: pending records merged with the table's.
 // Pending records belong to this instance alone until Post. A locked read
-// locks the stored record through the table's cursor, as a view without
-// revisions does: another session's locked read of it is refused until
-// this instance unlocks it (or reads another record locked, or closes).
+// or fetch locks the stored record through the table's cursor, as a view
+// without revisions does: another session's locked read of it is refused
+// until this instance unlocks it (or reads another record locked, or
+// closes).
 class CacheWalker final : public BrowseWalker {
  public:
   explicit CacheWalker(Instance& in) : in_(in) {}
 
   Status Read(int key, std::uint8_t* record, bool lock) override {
     if (lock) {
-      // A record that is only pending here has no stored row to lock.
-      std::vector<std::uint8_t> stored(record, record + in_.table->def().record_length);
-      const Status s = in_.cursor->Read(key, stored.data(), true);
-      if (s != 0 && s != host::status::kNotFound) return s;
+      const Status s = LockStored(key, record);
+      if (s != 0) return s;
     }
     return Placed(in_.cache->Read(key, record));
   }
-  Status First(int key, int fixed, std::uint8_t* record, bool) override {
-    return Placed(in_.cache->First(key, fixed, record));
+  Status First(int key, int fixed, std::uint8_t* record, bool lock) override {
+    return Locked(Placed(in_.cache->First(key, fixed, record)), record, lock);
   }
-  Status Last(int key, int fixed, std::uint8_t* record, bool) override {
-    return Placed(in_.cache->Last(key, fixed, record));
+  Status Last(int key, int fixed, std::uint8_t* record, bool lock) override {
+    return Locked(Placed(in_.cache->Last(key, fixed, record)), record, lock);
   }
-  Status Next(std::uint8_t* record, bool) override {
-    return lost_ ? Found() : in_.cache->Next(record);
+  Status Next(std::uint8_t* record, bool lock) override {
+    return lost_ ? Found() : Locked(in_.cache->Next(record), record, lock);
   }
-  Status Previous(std::uint8_t* record, bool) override {
-    return lost_ ? Found() : in_.cache->Previous(record);
+  Status Previous(std::uint8_t* record, bool lock) override {
+    return lost_ ? Found() : Locked(in_.cache->Previous(record), record, lock);
   }
   Status SetServerFilter(const host::db::Filter& stored, const host::db::SqlClause&,
                          int read_ahead) override {
@@ -53,6 +52,18 @@ class CacheWalker final : public BrowseWalker {
   void Lose() { lost_ = true; }
 
  private:
+  // Locks the stored row with `record`'s key `key` (a copy is read, so the
+  // record keeps what the cache holds). A record that is only pending here
+  // has no stored row to lock.
+  Status LockStored(int key, const std::uint8_t* record) {
+    std::vector<std::uint8_t> stored(record, record + in_.table->def().record_length);
+    const Status s = in_.cursor->Read(key, stored.data(), true);
+    return s == host::status::kNotFound ? 0 : s;
+  }
+  // The record a locked fetch found, locked by its primary key.
+  Status Locked(Status found, const std::uint8_t* record, bool lock) {
+    return found == 0 && lock ? LockStored(0, record) : found;
+  }
   Status Placed(Status s) {
     if (s == 0) lost_ = false;
     return s;
