@@ -3,6 +3,8 @@
 #include "host/core/decimal.h"
 #include "host/db/filter.h"
 
+#include <utility>
+
 namespace screens::reconciliation {
 
 namespace core = host::core;
@@ -66,6 +68,16 @@ std::string InsertBankCode(std::string filter, std::string_view bank_code) {
        at = filter.find(mark, at + quoted.size())) {
     filter.replace(at, mark.size(), quoted);
   }
+  return filter;
+}
+
+std::string ReferenceRangeFilter(const BankState& bank, std::string_view start,
+                                 std::string_view end) {
+  if (end < start) std::swap(start, end);
+  std::string filter = BuildGridFilter(bank, false);
+  const std::size_t after_bank = std::string_view("BANKCODE = ").size() + std::size(kBankPlaceholder) - 1;
+  filter.insert(after_bank, " AND REFERENCE >= " + host::db::FilterQuote(start) +
+                                " AND REFERENCE <= " + host::db::FilterQuote(end));
   return filter;
 }
 
@@ -153,10 +165,50 @@ std::string DifferenceText(std::string_view minuend, std::string_view subtrahend
   return Render(difference, decimals);
 }
 
+std::string SumText(std::string_view a, std::string_view b, int decimals) {
+  const auto x = Amount(a), y = Amount(b);
+  core::Decimal sum;
+  if (!x || !y || x->Add(*y, &sum) != 0) return {};
+  return Render(sum, decimals);
+}
+
 std::optional<bool> Negative(std::string_view value) {
   const auto amount = Amount(value);
   if (!amount) return std::nullopt;
   return amount->Sign() < 0;
+}
+
+std::string RightAligned(std::string_view text, std::size_t width) {
+  std::string t = Trimmed(text);
+  if (t.size() >= width) return t.substr(0, width);
+  return std::string(width - t.size(), ' ') + t;
+}
+
+std::string DetailsKey(std::string_view bank, std::string_view reference,
+                       std::string_view uniquifier, bool history) {
+  return "P_BANKZQ_" + std::string(bank) + "_" + std::string(reference) + "_" +
+         std::string(uniquifier) + (history ? "_HS" : "_QM");
+}
+
+std::vector<ExportView> ExportViews(ExportChoice choice, bool receivables_or_payables,
+                                    bool projects) {
+  if (choice == ExportChoice::kNone) return {};
+  const bool history = choice == ExportChoice::kHistory;
+  // Header, detail, their optional fields; applied documents and their
+  // additional details with A/R or A/P; job-cost details with projects.
+  const char* header = history ? "QM0023" : "QM0018";
+  const char* detail = history ? "QM0024" : "QM0019";
+  const char* applied = history ? "QM0025" : "QM0020";
+  std::vector<ExportView> views = {{header, "", history ? 6 : 3},
+                                   {detail, header, 9},
+                                   {history ? "QM0516" : "QM0514", header, 1},
+                                   {history ? "QM0515" : "QM0513", detail, 1}};
+  if (receivables_or_payables) {
+    views.push_back({applied, detail, 8});
+    views.push_back({history ? "QM0026" : "QM0021", applied, 9});
+  }
+  if (projects) views.push_back({history ? "QM0027" : "QM0022", detail, 8});
+  return views;
 }
 
 }  // namespace screens::reconciliation

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/core/date_time.h"
 
@@ -48,6 +49,12 @@ std::string BuildGridFilter(const BankState& bank, bool marked_only);
 // Replaces every placeholder by the bank code padded to 12, quoted.
 std::string InsertBankCode(std::string filter, std::string_view bank_code);
 
+// The filter that marks a range of references: the bank, the references
+// from the lower of the two ends to the higher (text order; both included),
+// and the grid's date condition of the bank's mode. Both ends are quoted.
+std::string ReferenceRangeFilter(const BankState& bank, std::string_view start,
+                                 std::string_view end);
+
 // The sort key a saved preference gives: a whole number from 0 to 7;
 // nothing for any other text (the key then stays as it was).
 std::optional<std::int16_t> SortKeyFromPreference(std::string_view text);
@@ -73,6 +80,24 @@ std::optional<SearchCondition> QuickSearchCondition(int field, int op, std::stri
 
 // The text without leading and trailing blanks.
 std::string Trimmed(std::string_view text);
+// The trimmed text right-aligned in `width` characters (cut to it).
+std::string RightAligned(std::string_view text, std::size_t width);
+
+// The launch key of the transaction details: "P_BANKZQ_" + bank + "_" +
+// reference + "_" + uniquifier + "_QM" (or "_HS" in history).
+std::string DetailsKey(std::string_view bank, std::string_view reference,
+                       std::string_view uniquifier, bool history);
+
+// The views File > Export writes, in the order they are added: roto ID,
+// parent (empty for the root) and the object's flags.
+struct ExportView {
+  const char* view;
+  const char* parent;
+  std::int32_t flags;
+};
+enum class ExportChoice { kNone, kTransactions, kHistory };
+std::vector<ExportView> ExportViews(ExportChoice choice, bool receivables_or_payables,
+                                    bool projects);
 
 // The status column's letter for RECONCILED: "" 0 and 4, "X" (or "L" for a
 // locked entry) 1, "E" 2, "R" 3.
@@ -81,6 +106,7 @@ std::string StatusText(int reconciled, bool locked);
 // a text that is no number). Also the difference of two amounts.
 std::string AmountText(std::string_view value, int decimals);
 std::string DifferenceText(std::string_view minuend, std::string_view subtrahend, int decimals);
+std::string SumText(std::string_view a, std::string_view b, int decimals);
 // Whether a decimal text is below zero ("" and unreadable: nothing).
 std::optional<bool> Negative(std::string_view value);
 

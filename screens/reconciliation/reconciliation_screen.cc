@@ -23,9 +23,9 @@ namespace {
 constexpr double kDesignWidth = 11400, kDesignHeight = 7200;
 constexpr double kMargin = 120, kRowHeight = 300;
 constexpr double kBalancesLeft = 7680, kBalancesWidth = 3600, kBalancesHeight = 1080;
-constexpr double kToolbarTop = 1320, kToolbarHeight = 420;
-constexpr double kToolbarWidth = 6300;
-constexpr double kSearchTop = 1860, kSearchHeight = 660;
+constexpr double kToolbarTop = 1320, kToolbarHeight = 780;
+constexpr double kToolbarWidth = 7080;
+constexpr double kSearchTop = 2190, kSearchHeight = 660;
 constexpr double kButtonTop = 6660, kButtonWidth = 1440, kButtonHeight = 360;
 
 // The data sources and their views.
@@ -51,16 +51,23 @@ constexpr Balance kBalances[] = {
     {"lblBK", "lblBKAmt", "fecQMBANK_BALRUNBANK", "BALRUNBANK"},
 };
 
-// The toolbar's buttons this screen has so far, by key, with their tooltip.
+// The toolbar's buttons by key: tooltip (screen library string; 0 for
+// the fallback), caption fallback, width for the caption and the row of
+// the toolbar.
 struct ToolButton {
   const char* key;
   std::int32_t tip;
-  double width;  // room for its caption
+  const char* fallback;
+  double width;
+  int row;
 };
-constexpr ToolButton kToolbarButtons[] = {{"QM4_SORT", 2221, 1000},
-                                          {"QM6_QUILLMARK", 2224, 1500},
-                                          {"QM7_BANKSTAT", 2225, 2100},
-                                          {"QM0_HISTORY", 2226, 1400}};
+constexpr ToolButton kToolbarButtons[] = {
+    {"QM1_PRNT", 2218, "Print", 700, 0},           {"QM2_RECON", 2219, "Reconcile", 1000, 0},
+    {"QM2_LOCK", 0, "Lock/Unlock", 1150, 0},       {"QM2_RANGEREV", 0, "Reverse Range", 1400, 0},
+    {"QM3_SRCH", 2220, "Search", 800, 0},          {"QM4_SORT", 2221, "Sort", 700, 0},
+    {"QM_FLTR", 2222, "Filter", 700, 0},           {"QM5_DATE", 2223, "Display Range", 1400, 1},
+    {"QM8_CALC", 2227, "Calculate", 1000, 1},      {"QM6_QUILLMARK", 2224, "Quillmark", 1300, 1},
+    {"QM7_BANKSTAT", 2225, "Bank Statement", 1800, 1}, {"QM0_HISTORY", 2226, "History", 1100, 1}};
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -107,18 +114,18 @@ void ReconciliationScreen::Build() {
   BuildBalances();
   ui::Control& toolbar = f.Add(ui::ControlKind::kPictureBox, "tbBankMs");
   toolbar.Move(kMargin, kToolbarTop, kToolbarWidth, kToolbarHeight);
-  double x = kMargin + 60;
+  double x[2] = {kMargin + 60, kMargin + 60};
   for (const ToolButton& t : kToolbarButtons) {
     ui::Control& b = f.Add(ui::ControlKind::kCommandButton, t.key, ui::kNoIndex, &toolbar);
-    b.Move(x, kToolbarTop + 45, t.width, kRowHeight + 30);
-    x += t.width + 60;
+    b.Move(x[t.row], kToolbarTop + 45 + t.row * (kRowHeight + 60), t.width, kRowHeight + 30);
+    x[t.row] += t.width + 60;
   }
   ui::Control& mode_frame = f.Add(ui::ControlKind::kFrame, "frameViewMode");
   const double mode_left = kMargin + kToolbarWidth + kMargin;
   const double mode_width = kDesignWidth - kMargin - mode_left;
   mode_frame.Move(mode_left, kToolbarTop, mode_width, kToolbarHeight);
   f.Add(ui::ControlKind::kLabel, "lblViewMode", ui::kNoIndex, &mode_frame)
-      .Move(mode_left + 60, kToolbarTop + 60, mode_width - 120, kRowHeight);
+      .Move(mode_left + 60, kToolbarTop + 60, mode_width - 120, kToolbarHeight - 120);
   BuildSearchRow();
   BuildGrid();
 
@@ -136,10 +143,8 @@ void ReconciliationScreen::Build() {
   f.Add(ui::ControlKind::kLabel, "lblInactive")
       .Move(kMargin + 2 * (kButtonWidth + 90), kButtonTop + 30, 1500, kRowHeight);
 
-  f.Item("QM4_SORT").On(ui::events::kClick, [this](ui::Event&) { SortByColumn(); });
-  f.Item("QM6_QUILLMARK").On(ui::events::kClick, [this](ui::Event&) { SetViewMode(kCashBook); });
-  f.Item("QM7_BANKSTAT").On(ui::events::kClick, [this](ui::Event&) { SetViewMode(kBankStatement); });
-  f.Item("QM0_HISTORY").On(ui::events::kClick, [this](ui::Event&) { SetViewMode(kHistory); });
+  BuildPopupMenu();
+  WireCommands();
 }
 
 void ReconciliationScreen::BuildBankRow() {
@@ -342,8 +347,10 @@ void ReconciliationScreen::StartReconciliationScreen() {
   f.Item("lblFrom").Set(ui::props::kCaption, caption_from_);
   f.Item("lblTo").Set(ui::props::kCaption, caption_to_);
   for (const ToolButton& t : kToolbarButtons) {
-    f.Item(t.key).Set(ui::props::kCaption, Text(t.tip, t.key));
-    f.Item(t.key).Set(ui::props::kToolTipText, Text(t.tip, t.key));
+    const std::string text = t.tip != 0 ? Text(t.tip, t.fallback) : std::string(t.fallback);
+    f.Item(t.key).Set(ui::props::kCaption, text);
+    // Reverse Range has no tooltip.
+    if (std::string(t.key) != "QM2_RANGEREV") f.Item(t.key).Set(ui::props::kToolTipText, text);
   }
   f.Item("QM4_SORT").Set(ui::props::kToolTipText, Text(22432, "Sort Desc."));
   f.Item("fecQMBANK_EnquiryDD").Set(ui::props::kToolTipText, std::string("Enquiry"));
@@ -379,6 +386,7 @@ void ReconciliationScreen::StartReconciliationScreen() {
   rights_.lock = RightOf("SWALLOWLCK");
   rights_.unlock = RightOf("SWALLUNLCK");
   rights_.reverse_sources = RightOf("SWALLQMREV");
+  Enable("QM2_LOCK", rights_.lock || rights_.unlock);
   // Launch key: "QMBSUM" and a bank code, in any letter case.
   last_bank_.clear();
   const std::string key = ObjectKey;
@@ -657,10 +665,7 @@ void ReconciliationScreen::RefreshBankButton() {
 
 void ReconciliationScreen::LaunchEnquiry() {
   try {
-    const std::string code = ds("dsQMTRHD").FieldValue("BANKCODE").Text();
-    std::string handle, code_base, target;
-    main().LaunchUI("QM6500", "P_BANKZQ_" + code, control().window(), &handle, &code_base,
-                    &target);
+    LaunchProgram("QM6500", "P_BANKZQ_" + ds("dsQMTRHD").FieldValue("BANKCODE").Text());
   } catch (const ui::UiException&) {
     errors().Clear();
   }

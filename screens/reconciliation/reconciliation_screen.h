@@ -5,17 +5,20 @@
 //
 // Files: reconciliation_screen.cc (controls, the shell's hooks, start-up,
 // opening and closing a bank, balances), transaction_grid.cc (modes and
-// filter, cells, editing, sorting, quick search), grid_filter.cc (the texts
-// built without a view).
+// filter, cells, editing, sorting, quick search), entry_actions.cc (the
+// reconcile and lock toggles of one entry, the pop-up menu, the toolbar and
+// the dialogs' launchers), marks.cc (marks and the marked total),
+// launches.cc (export, import, print, the entry's details), grid_filter.cc
+// (the texts built without a view).
 //
-// Not built yet: the reconcile toggle of one entry and the entry's details
-// (ToggleEntryStatus and ShowEntryDetails hooks below), the pop-up menu,
-// the dialogs, marks and printing.
+// Not built yet: the dialogs themselves (Search, Filter, date ranges,
+// reconcile and lock ranges, adjustments, reversals): `dialogs` below.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +29,7 @@
 #include "host/ui/desktop.h"
 #include "host/ui/grid.h"
 #include "shell.h"
+#include "small_forms.h"
 
 namespace screens::reconciliation {
 
@@ -56,15 +60,62 @@ class ReconciliationScreen final : public framework::ScreenShell {
   // How many times a bank was opened (OpenBank ran to its end or stopped).
   int banks_opened() const { return banks_opened_; }
 
+  // The running marked total, four decimals.
+  const std::string& marked_total() const { return marked_total_; }
+  const std::string& query_filter() const { return query_filter_; }
+  // What the adjustment and reversal dialogs are handed: the bank code (12,
+  // blank-padded), the entry's reference right-aligned in 12, its uniquifier.
+  struct HandOff {
+    std::string bank_code, reference, uniquifier;
+  };
+  const HandOff& hand_off() const { return hand_off_; }
+  // True while Reverse Range has the reversal dialog open.
+  bool range_reversal() const { return range_reversal_; }
+
   // The commands.
   void CloseBank();
   void RefreshBankButton();
   void SetViewMode(std::int16_t mode);
   void SortByColumn();
   void RunQuickSearch();
+  // The grid's filter replaced by the filter dialog's query ("": none).
+  void SetQueryFilter(std::string filter);
 
-  // Work of the next issues, called from the grid's gestures: the one-entry
-  // reconcile toggle and the entry's details. Empty until they are built.
+  // entry_actions.cc: the current entry's reconciliation status flipped
+  // after its checks; its lock flipped; the pop-up menu built and shown.
+  void ToggleReconciled();
+  void ToggleEntryLock();
+  void DoPopup();
+  void DateRange();
+  void OpenAdjustments();
+  void OpenReversals();
+  bool ShowDateRangeDialog();
+  void ShowReconcileRangeDialog();
+  void ShowLockRangeDialog();
+  void ShowSearchDialog();
+  void ShowFilterDialog();
+
+  // marks.cc
+  void MarkReferenceRange();
+  void GetMarkedTotal(framework::ProgressForm& gauge);
+  void Calculate();
+  void ShowMarked();
+  void ShowAll();
+  void ClearMarked();
+
+  // launches.cc: the entry's details (Details... and the grid's double
+  // click).
+  void OpenEntryDetails();
+
+  // The dialogs the launchers open (modal), each answering whether it
+  // changed data; empty until the dialog is built (nothing opens).
+  struct Dialogs {
+    std::function<bool()> date_range, history_dates, reconcile_range, lock_range, search,
+        filter, adjustments, reversals;
+  } dialogs;
+
+  // Called from the grid's gestures: the one-entry reconcile toggle and the
+  // entry's details (ToggleReconciled and OpenEntryDetails by default).
   std::function<void()> ToggleEntryStatus;
   std::function<void()> ShowEntryDetails;
   // Runs between two passes of the waiting form (null: its own pause).
@@ -83,6 +134,9 @@ class ReconciliationScreen final : public framework::ScreenShell {
   void ReleaseUIGlobals() override;
   bool SavePending() override { return false; }
   std::string GetPrintSetupId() override { return "<REPORT NAME>"; }
+  void DoPrint() override;
+  void mnuFile_Import() override;
+  void mnuFile_Export() override;
 
  private:
   // reconciliation_screen.cc
@@ -136,6 +190,28 @@ class ReconciliationScreen final : public framework::ScreenShell {
   int RowInt(int row, const char* field) const;
   bool SelectEntry(const std::string& reference, const std::string& uniquifier);
   bool MoveToSearchRecord();
+  // dsQMTRHD_Search on the view of the grid's rows.
+  void BindSearchSource();
+
+  // entry_actions.cc
+  void BuildToolbar();
+  void BuildPopupMenu();
+  void WireCommands();
+  void GridMouseDown(int row);
+  bool CurrentEntry();
+  bool ToolbarLive() const;
+  bool EntryCommandsAllowed() const;
+  bool RunDialog(const std::function<bool()>& dialog);
+  void Item(const char* name, bool shown, std::optional<bool> enabled = {});
+  void ReloadGrid();
+
+  // marks.cc
+  void MarkDoubleClick(int row);
+  void MarkRangeKey();
+
+  // launches.cc
+  ExportChoice ChooseExport();
+  void LaunchProgram(const char* program, const std::string& key);
 
   host::ui::ViewGrid* grid_ = nullptr;
   std::vector<std::string> column_fields_;  // the grid's columns, in order
@@ -159,6 +235,21 @@ class ReconciliationScreen final : public framework::ScreenShell {
   // The captions as loaded, which the balance labels are built from.
   std::string caption_bf_, caption_cf_, caption_bk_, caption_from_, caption_to_;
   std::vector<std::int32_t> lookups_;
+
+  // Marks: the running total and the range being noted.
+  std::string marked_total_ = "0.0000";
+  bool range_started_ = false;
+  std::string range_start_, range_end_;
+  // Guards: the toggle running, a lock toggle or reversal launch running,
+  // the pop-up being shown, a dialog, launch or printing under way.
+  bool toggling_ = false;
+  bool busy_ = false;
+  bool popup_open_ = false;
+  bool dialog_open_ = false;
+  bool launching_ = false;
+  bool printing_ = false;
+  bool range_reversal_ = false;
+  HandOff hand_off_;
 };
 
 }  // namespace screens::reconciliation

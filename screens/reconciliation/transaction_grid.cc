@@ -17,7 +17,7 @@ using ui::Value;
 
 namespace {
 
-constexpr double kGridLeft = 120, kGridTop = 2640, kGridWidth = 11160, kGridHeight = 3840;
+constexpr double kGridLeft = 120, kGridTop = 2970, kGridWidth = 11160, kGridHeight = 3510;
 
 // The status column shows RECONCILED as a letter.
 constexpr char kStatusField[] = "RECONCILED";
@@ -409,7 +409,10 @@ void ReconciliationScreen::RefreshCurrentEntry() {
 void ReconciliationScreen::GridDoubleClick(int row, const std::string& field) {
   if (field == "COMMENTS" || grid().edit_row() != 0) return;
   const bool locked = RowInt(row, "SWTRLOCKED") != 0;
-  if (field == "SWMARKED") return;  // the marked total comes with marking
+  if (field == "SWMARKED") {
+    MarkDoubleClick(row);
+    return;
+  }
   if (field == kStatusField) {
     if (!locked && !SortedByStatus() && ToggleEntryStatus) ToggleEntryStatus();
   } else if (field == "RECONAMNT") {
@@ -420,7 +423,13 @@ void ReconciliationScreen::GridDoubleClick(int row, const std::string& field) {
 }
 
 void ReconciliationScreen::GridKeyPress(ui::Event& e) {
-  if (e.args[0].Int() != ui::kKeySpace || e.args[3].Text() != kStatusField) return;
+  const int key = e.args[0].Int();
+  if ((key == 'M' || key == 'm') && e.args[1].Int() != 0) {
+    e.args[0] = 0;
+    MarkRangeKey();
+    return;
+  }
+  if (key != ui::kKeySpace || e.args[3].Text() != kStatusField) return;
   e.args[0] = 0;  // the space is the toggle, not a click
   const int status = RowInt(grid().current_row(), kStatusField);
   if (status >= 0 && status <= 2 && !SortedByStatus() && ToggleEntryStatus) ToggleEntryStatus();
@@ -445,6 +454,17 @@ bool ReconciliationScreen::MoveToSearchRecord() {
   return SelectEntry(search.FieldValue("REFERENCE").Text(), search.FieldValue("UNIQUIFIER").Text());
 }
 
+void ReconciliationScreen::BindSearchSource() {
+  ui::DataSource& search = ds("dsQMTRHD_Search");
+  const std::string view = ds("dsQMTRHD").Get(ui::props::kViewID).Text();
+  if (view == search.Get(ui::props::kViewID).Text() && search.active()) return;
+  search.Set(ui::props::kActive, false);
+  search.Set(ui::props::kViewID, view);
+  search.Set(ui::props::kProgramName, row().program_id);
+  search.SetSession(&UISession()->session(), company_link()->handle());
+  search.Set(ui::props::kActive, true);
+}
+
 void ReconciliationScreen::RunQuickSearch() {
   if (last_bank_.empty()) return;
   ui::DataSource& search = ds("dsQMTRHD_Search");
@@ -462,16 +482,8 @@ void ReconciliationScreen::RunQuickSearch() {
     const std::string value = control().Item("fecQMTRHD_SEARCH").Get(ui::props::kText).Text();
     const auto condition = QuickSearchCondition(field, op, value);
     if (!condition) return;
-    ui::DataSource& rows = ds("dsQMTRHD");
     const std::string filter = InsertBankCode(grid_filter_, bank_.bank_code) + condition->text;
-    const std::string view = rows.Get(ui::props::kViewID).Text();
-    if (view != search.Get(ui::props::kViewID).Text()) {
-      search.Set(ui::props::kActive, false);
-      search.Set(ui::props::kViewID, view);
-      search.Set(ui::props::kProgramName, row().program_id);
-      search.SetSession(&UISession()->session(), company_link()->handle());
-      search.Set(ui::props::kActive, true);
-    }
+    BindSearchSource();
     search.Set(ui::props::kOrder, condition->order);
     search.Browse(filter, op != kAtMost);
     if (search.GoTop()) {

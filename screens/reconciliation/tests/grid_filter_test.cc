@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace screens::reconciliation {
 namespace {
@@ -117,6 +118,68 @@ TEST(GridFilter, StatusLettersAndAmounts) {
   EXPECT_EQ(Negative("-0.001"), true);
   EXPECT_EQ(Negative("0"), false);
   EXPECT_EQ(Negative("?"), std::nullopt);
+}
+
+// The range marked by two references: the lower end first whichever was
+// noted first, each end one quoted value, the mode's dates after it.
+TEST(GridFilter, AReferenceRangeIsOrderedQuotedAndDatedByTheMode) {
+  struct Case {
+    std::int16_t mode;
+    const char* start;
+    const char* end;
+    const char* filter;
+  };
+  const Case cases[] = {
+      {kCashBook, "000120", "000100",
+       "BANKCODE = $$$$$$$$$BNK AND REFERENCE >= \"000100\" AND REFERENCE <= \"000120\" AND  "
+       "DATE >= 20240301 AND DATE <= 20240331"},
+      {kHistory, "A", "B",
+       "BANKCODE = $$$$$$$$$BNK AND REFERENCE >= \"A\" AND REFERENCE <= \"B\" AND  DATE >= "
+       "19800101 AND DATE <= 20240415"},
+      // A quote in a reference stays inside its value.
+      {kCashBook, "Q\"1", "Q\"",
+       "BANKCODE = $$$$$$$$$BNK AND REFERENCE >= \"Q\\\"\" AND REFERENCE <= \"Q\\\"1\" AND  "
+       "DATE >= 20240301 AND DATE <= 20240331"},
+  };
+  for (const Case& c : cases) {
+    BankState b = March();
+    b.view_mode = c.mode;
+    EXPECT_EQ(ReferenceRangeFilter(b, c.start, c.end), c.filter) << c.start;
+  }
+  BankState statement = March();
+  statement.view_mode = kBankStatement;
+  EXPECT_EQ(ReferenceRangeFilter(statement, "1", "2"),
+            "BANKCODE = $$$$$$$$$BNK AND REFERENCE >= \"1\" AND REFERENCE <= \"2\"" +
+                BuildGridFilter(statement, false).substr(23));
+}
+
+TEST(GridFilter, KeysTotalsAndTheExportedViews) {
+  EXPECT_EQ(RightAligned(" 123 ", 12), "         123");
+  EXPECT_EQ(RightAligned("ABCDEFGHIJKLM", 12), "ABCDEFGHIJKL");
+  EXPECT_EQ(DetailsKey("SAVINGS", "C1", "6", false), "P_BANKZQ_SAVINGS_C1_6_QM");
+  EXPECT_EQ(DetailsKey("SAVINGS", "         123", "5", true), "P_BANKZQ_SAVINGS_         123_5_HS");
+  EXPECT_EQ(SumText("0.0000", "-75.25", 4), "-75.2500");
+  EXPECT_EQ(SumText("10.0000", "x", 4), "");
+
+  using Views = std::vector<std::string>;
+  auto views = [](ExportChoice choice, bool receivables, bool projects) {
+    Views out;
+    for (const ExportView& v : ExportViews(choice, receivables, projects))
+      out.push_back(std::string(v.view) + "<" + v.parent + ":" + std::to_string(v.flags));
+    return out;
+  };
+  EXPECT_EQ(views(ExportChoice::kNone, true, true), Views{});
+  EXPECT_EQ(views(ExportChoice::kTransactions, false, false),
+            (Views{"QM0018<:3", "QM0019<QM0018:9", "QM0514<QM0018:1", "QM0513<QM0019:1"}));
+  EXPECT_EQ(views(ExportChoice::kTransactions, true, true),
+            (Views{"QM0018<:3", "QM0019<QM0018:9", "QM0514<QM0018:1", "QM0513<QM0019:1",
+                   "QM0020<QM0019:8", "QM0021<QM0020:9", "QM0022<QM0019:8"}));
+  EXPECT_EQ(views(ExportChoice::kHistory, true, false),
+            (Views{"QM0023<:6", "QM0024<QM0023:9", "QM0516<QM0023:1", "QM0515<QM0024:1",
+                   "QM0025<QM0024:8", "QM0026<QM0025:9"}));
+  EXPECT_EQ(views(ExportChoice::kHistory, false, true),
+            (Views{"QM0023<:6", "QM0024<QM0023:9", "QM0516<QM0023:1", "QM0515<QM0024:1",
+                   "QM0027<QM0024:8"}));
 }
 
 }  // namespace

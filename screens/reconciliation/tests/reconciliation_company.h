@@ -88,13 +88,13 @@ struct Entry {
   Fields more = {};
 };
 
-// Writes the entries through QM0018 with its checks off (instance mode 10),
-// in one host transaction.
+// Writes the entries through QM0018 (or the history view QM0023) with its
+// checks off (instance mode 10), in one host transaction.
 inline bool WriteEntries(host::testing::SignedOn& on, const std::vector<Entry>& entries,
-                         std::string* why) {
+                         std::string* why, const char* view = "QM0018") {
   host::client::View rows;
-  if (!on.client.Open("QM0018", &rows).ok() || !rows.Put("999999997", "10").ok())
-    return (*why = "open QM0018", false);
+  if (!on.client.Open(view, &rows).ok() || !rows.Put("999999997", "10").ok())
+    return (*why = std::string("open ") + view, false);
   if (on.on->database().Begin() != 0) return (*why = "begin", false);
   for (const Entry& e : entries) {
     Fields puts = {{"BANKCODE", e.bank},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "host/db/stored_company_data.h"
 #include "host/desktop/desktop_host.h"
+#include "host/meter/desktop_meter.h"
 #include "host/services/session.h"
 #include "host/testing/company.h"
 #include "host/testing/language_libraries.h"
@@ -50,6 +52,15 @@ const std::vector<Entry>& SavingsEntries() {
       {"SAVINGS", "Q1", 13, "2024-03-01", "1.00", 0},
       {"SAVINGS", "          Q\"", 14, "2024-03-02", "2.00", 0},
       {"SAVINGS", "PP", 15, "2024-03-13", "3.00", 4},  // partially posted
+      // The reconcile toggle's cases.
+      {"SAVINGS", "M6", 16, "2024-03-14", "4.00", 0, "0", {{"SWPLIN", "1"}, {"ZQIMPSTAT", "6"}}},
+      {"SAVINGS", "M8", 17, "2024-03-14", "4.50", 0, "0", {{"SWPLIN", "1"}, {"ZQIMPSTAT", "8"}}},
+      {"SAVINGS", "RV", 18, "2024-03-14", "6.00", 3, "0", {{"ORIGAMOUNT", "6.00"}}},
+      {"SAVINGS", "BS", 19, "2024-03-14", "12.00", 1, "12.00", {{"CLEARDINBS", "1"}}},
+      // Marks: 000110 is marked already.
+      {"SAVINGS", "000100", 20, "2024-03-15", "11.00", 0},
+      {"SAVINGS", "000110", 21, "2024-03-16", "22.00", 0, "0", {{"SWMARKED", "1"}}},
+      {"SAVINGS", "000120", 22, "2024-03-17", "33.00", 0},
   };
   return entries;
 }
@@ -106,6 +117,8 @@ class Reconciliation : public ::testing::Test {
     desk::DesktopSettings settings;
     settings.company = company_.path();
     settings.user = user;
+    // The bank view's range commands run under the desktop's meter.
+    settings.meters = host::meter::DesktopMeters(desktop_);
     auto& sign_on = sign_ons_[user + "/" + desk];
     if (sign_on == nullptr) {
       std::string error;
@@ -166,6 +179,49 @@ class Reconciliation : public ::testing::Test {
     std::vector<std::string> out;
     for (const auto& list : user_.errors_shown())
       for (const auto& m : list) out.push_back(m.text);
+    return out;
+  }
+
+  // A stored field of a SAVINGS transaction (its reference as stored), and
+  // of the SAVINGS bank record, read through the runtime.
+  std::string Stored(const std::string& reference, const char* field) {
+    int uniquifier = 0;
+    for (const Entry& e : SavingsEntries())
+      if (e.reference == reference) uniquifier = e.uniquifier;
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View v;
+    std::string text;
+    EXPECT_TRUE(on->client.Open("QM0018", &v).ok());
+    EXPECT_TRUE(v.Put("BANKCODE", "SAVINGS").ok() && v.Put("REFERENCE", reference).ok() &&
+                v.Put("UNIQUIFIER", std::to_string(uniquifier)).ok() && v.Run(QM_OP_READ).ok())
+        << reference;
+    v.Get(field, &text);
+    return text;
+  }
+  std::pair<std::string, std::string> BankBalances() {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View v;
+    std::string bank, running;
+    EXPECT_TRUE(on->client.Open("QM0003", &v).ok());
+    EXPECT_TRUE(v.Put("BANKCODE", "SAVINGS").ok() && v.Run(QM_OP_READ).ok());
+    v.Get("BALBANK", &bank);
+    v.Get("BALRUNBANK", &running);
+    return {bank, running};
+  }
+  void SetRights(const std::string& user, const std::vector<std::pair<const char*, bool>>& rights) {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    for (const auto& [right, on] : rights) ASSERT_EQ(data->SetRight(user, right, on), 0) << right;
+  }
+  // A right press on a row's cell, then what the user does in the pop-up.
+  void Popup(ReconciliationScreen& s, int row, const std::vector<std::string>& clicks = {}) {
+    user_.Cell("avlcQMTRHD", ui::CellAction::kRightClick, row, 1, {}, s.control().window());
+    for (const std::string& c : clicks) user_.Click(c, ui::kNoIndex, s.control().window());
+    desktop_.DoEvents();
+  }
+  std::vector<std::string> AskedSince(std::size_t from) const {
+    std::vector<std::string> out;
+    for (auto i = from; i < user_.boxes_asked().size(); ++i) out.push_back(user_.boxes_asked()[i].prompt);
     return out;
   }
 
@@ -631,6 +687,468 @@ TEST_F(Reconciliation, BalancesAndClosingTheBank) {
   EXPECT_EQ(s->control().Item("lblCF").Get("Caption").Text(), "CF");
   EXPECT_FALSE(Usable(*s, "APP_CloseBank_Button"));
   EXPECT_TRUE(s->grid().Empty());
+}
+
+// The reconcile toggle of one entry: its checks in order, then the view's
+// change; the row and the bank's balances as stored afterwards.
+TEST_F(Reconciliation, ToggleReconciledChecksTheEntryThenChangesItThroughTheView) {
+  enum How { kDoubleClick, kSpace, kMenu };
+  struct Case {
+    const char* reference;  // as stored
+    How how;
+    std::vector<int> answers;
+    std::vector<std::string> asked;
+    std::vector<std::string> shown;
+    const char* status_after;
+    const char* moved;  // BALBANK and BALRUNBANK
+  };
+  const std::string posted = "Entry P2 has been posted in Pairline. Are you sure you want to change the status?";
+  const std::string many = "Entry P3 has been posted in Pairline and is part of a Many QM To One Bank "
+                           "Entry match.  Are you sure you want to change the status?";
+  const std::string cleared = "This entry has already been cleared in Bank Services and cannot be "
+                              "reversed or unreconciled in Bank Services. Are you sure you want to continue?";
+  const Case cases[] = {
+      {"M6", kDoubleClick, {}, {},
+       {"Entry M6 has been matched in Pairline as a Many QM to One Bank match. The status cannot be changed."},
+       "0", "0.00"},
+      {"M8", kDoubleClick, {}, {},
+       {"Entry M8 has been matched in Pairline as a Multiple Match. The status cannot be changed."},
+       "0", "0.00"},
+      {"P1", kDoubleClick, {}, {},
+       {"Entry P1 has been matched in Pairline but not posted. The status cannot be changed."}, "0", "0.00"},
+      {"P2", kDoubleClick, {ui::kAnswerNo}, {posted}, {}, "1", "0.00"},
+      {"P2", kDoubleClick, {ui::kAnswerYes}, {posted}, {}, "0", "-8.00"},
+      {"P3", kDoubleClick, {ui::kAnswerNo}, {many}, {}, "1", "0.00"},
+      {"RV", kDoubleClick, {}, {}, {}, "3", "0.00"},
+      {"PP", kDoubleClick, {}, {},
+       {"This is a partially posted cheque and cannot be reconciled until the batch from which it was "
+        "printed has been posted using Quillmark's Posting function."},
+       "4", "0.00"},
+      {"C1", kMenu, {}, {}, {}, "1", "-5.25"},  // in error becomes reconciled
+      {"C3", kSpace, {}, {}, {}, "1", "15.00"},
+      {"         123", kDoubleClick, {}, {}, {}, "0", "-100.00"},
+      {"BS", kDoubleClick, {ui::kAnswerNo}, {cleared}, {}, "1", "0.00"},
+  };
+  // The cases run in order on one company: each sees what the one before
+  // left.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reference);
+    auto s = Open();
+    Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
+    const auto before = BankBalances();
+    const auto asked = user_.boxes_asked().size(), shown = Shown().size();
+    const int row = RowOf(*s, Trimmed(c.reference));
+    ASSERT_NE(row, 0);
+    const int status = s->grid().ColumnOf("RECONCILED");
+    for (int a : c.answers) user_.AnswerBox(a);
+    switch (c.how) {
+      case kDoubleClick:
+        Cell(*s, ui::CellAction::kDblClick, row, status);
+        break;
+      case kSpace:
+        Cell(*s, ui::CellAction::kClick, row, status);
+        user_.Key(ui::kKeySpace, 0, "avlcQMTRHD", s->control().window());
+        desktop_.DoEvents();
+        break;
+      case kMenu:
+        Popup(*s, row, {std::string(c.status_after) == "1" ? "GE_Reconcile" : "GE_Unreconcile"});
+        break;
+    }
+    EXPECT_EQ(AskedSince(asked), c.asked);
+    const auto all = Shown();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(shown), all.end()), c.shown);
+    EXPECT_EQ(Stored(c.reference, "RECONCILED"), c.status_after);
+    const auto after = BankBalances();
+    EXPECT_EQ(DifferenceText(after.first, before.first, 2), c.moved);
+    EXPECT_EQ(DifferenceText(after.second, before.second, 2), c.moved);
+    // The grid shows what is stored.
+    EXPECT_EQ(s->grid().CellText(row, status),
+              StatusText(std::stoi(c.status_after), false));
+    s->CloseUIApp();
+  }
+  // A read-only bank (open on another desktop): nothing.
+  const auto asked = user_.boxes_asked().size();
+  auto first = Open();
+  Type(*first, "fecQMBANK_BANKCODE", "SAVINGS");
+  auto second = Open("ADMIN", {}, "second");
+  Type(*second, "fecQMBANK_BANKCODE", "SAVINGS");
+  ASSERT_TRUE(second->view_only());
+  Cell(*second, ui::CellAction::kDblClick, RowOf(*second, "000100"), second->grid().ColumnOf("RECONCILED"));
+  EXPECT_EQ(Stored("000100", "RECONCILED"), "0");
+  EXPECT_EQ(AskedSince(asked), std::vector<std::string>{});
+}
+
+// The pop-up menu by the entry's status and the user's rights: each item
+// enabled (E), disabled (D) or hidden (H), and the item ticked.
+TEST_F(Reconciliation, ThePopupMenuOffersWhatTheEntryAndTheRightsAllow) {
+  const char* items[] = {"GE_Reconcile", "GE_Unreconcile", "GE_Error", "GE_Lock", "GE_Unlock",
+                         "GE_Adjust", "GE_Reverse", "popmnuReconRange", "popmnuLockRange",
+                         "popmnuDateRange"};
+  struct Case {
+    const char* user;
+    const char* reference;
+    std::int16_t sort_key;
+    const char* states;
+    const char* checked;
+  };
+  const Case cases[] = {
+      {"ADMIN", "C3", kSortReference, "EDEHHEEEEE", "GE_Unreconcile"},
+      {"ADMIN", "123", kSortReference, "DEEEHDDEEE", "GE_Reconcile"},
+      {"ADMIN", "C2", kSortReference, "DDDHEDDEEE", "GE_Reconcile"},  // locked
+      {"ADMIN", "C1", kSortReference, "EDEHHEDEEE", "GE_Error"},
+      {"ADMIN", "RV", kSortReference, "DDDHHDDEEE", "GE_Reverse"},
+      {"ADMIN", "PP", kSortReference, "DDDHHEDEEE", ""},
+      {"ADMIN", "P1", kSortReference, "DDDHHDDEEE", "GE_Unreconcile"},  // matched, not posted
+      {"ADMIN", "P2", kSortReference, "DEEEHDDEEE", "GE_Reconcile"},    // matched and posted
+      {"ADMIN", "C3", kSortAmount, "EDEHHDEEEE", "GE_Unreconcile"},
+      {"ADMIN", "C3", kSortStatus, "DDDHHEEEEE", "GE_Unreconcile"},
+      {"CLERK", "C3", kSortReference, "EDEHHEDEHD", "GE_Unreconcile"},
+      {"CLERK", "123", kSortReference, "DEEHHDDEHD", "GE_Reconcile"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.user) + " " + c.reference + " " + std::to_string(c.sort_key));
+    auto s = Open(c.user);
+    s->UISession()->WriteUserPreference("QM6100", "SAVINGS", std::to_string(c.sort_key));
+    Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
+    ASSERT_EQ(s->sort_key(), c.sort_key);
+    Popup(*s, RowOf(*s, c.reference));
+    std::string states, checked;
+    for (const char* item : items) {
+      const ui::Control& m = s->control().Item(item);
+      states += !m.Get("Visible").Bool() ? 'H' : m.Get("Enabled").Bool() ? 'E' : 'D';
+      if (m.Get("Checked").Bool()) checked = item;
+    }
+    EXPECT_EQ(states, c.states);
+    EXPECT_EQ(checked, c.checked);
+    s->UISession()->DeleteUserPreference("QM6100", "SAVINGS");
+    s->CloseUIApp();
+  }
+  // History offers Details, Search, Sort, Calculate, Reverse Range and the
+  // marking items only.
+  {
+    std::string why;
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    ASSERT_TRUE(testing::WriteEntries(*on, {{"SAVINGS", "H1", 1, "2023-06-01", "5.00", 1, "5.00"}},
+                                      &why, "QM0023")) << why;
+  }
+  auto s = Open();
+  Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
+  Click(*s, "QM0_HISTORY");
+  ASSERT_NE(RowOf(*s, "H1"), 0);
+  Popup(*s, RowOf(*s, "H1"));
+  std::vector<std::string> offered;
+  for (ui::Control* c : s->control().Controls()) {
+    if (c->container() == &s->control().Item("popmnuTopLevel1") && c->Get("Visible").Bool() &&
+        c->Get("Caption").Text() != "-")
+      offered.push_back(c->name());
+  }
+  EXPECT_EQ(offered, (std::vector<std::string>{"popmnuDetails", "popmnuReverseRange", "popmnuSearch",
+                                               "popmnuSort", "popmnuCalculate", "popmnuShowMarked",
+                                               "popmnuClearMarked", "popmnuShowAll"}));
+  // A press on the heading row opens nothing, nor does one while the Search
+  // dialog is open: the menu is not built (an item hidden here stays so).
+  Click(*s, "QM6_QUILLMARK");
+  ui::Control& reconcile = s->control().Item("GE_Reconcile");
+  reconcile.Set("Visible", false);
+  Cell(*s, ui::CellAction::kRightClick, 0, 1);
+  EXPECT_FALSE(reconcile.Get("Visible").Bool());
+  int searches = 0;
+  s->dialogs.search = [&] {
+    ++searches;
+    s->grid().Fire("MouseDown", {2, 0, 1, 1});  // what a press on row 1 raises
+    return false;
+  };
+  Click(*s, "QM3_SRCH");
+  EXPECT_EQ(searches, 1);
+  EXPECT_FALSE(reconcile.Get("Visible").Bool());
+  Popup(*s, 1);  // and without the dialog it is
+  EXPECT_TRUE(reconcile.Get("Visible").Bool());
+}
+
+// The toolbar's and menu's refusals: with a query filter, and in history.
+TEST_F(Reconciliation, RangeAndDateDialogsAreRefusedUnderAFilterAndInHistory) {
+  const std::string history = "Function not available when displaying History.";
+  const std::string date_range =
+      "Date Range cannot be changed while there is an active filter. Clear the filter before "
+      "attempting to use the Date Range function.";
+  const std::string ranges =
+      "Reconcile Range cannot be used while there is an active filter. Clear the filter before "
+      "attempting to use the Reconcile Range function.";
+  struct Case {
+    bool filtered;
+    std::int16_t mode;
+    const char* button;
+    std::string shown;
+    const char* opened;  // the dialog that opens, "" none
+  };
+  const Case cases[] = {
+      {true, kCashBook, "QM5_DATE", date_range, ""},
+      {true, kCashBook, "QM2_RECON", ranges, ""},
+      {true, kCashBook, "QM2_LOCK", ranges, ""},
+      {true, kCashBook, "QM3_SRCH", "", "search"},
+      {true, kCashBook, "QM_FLTR", "", "filter"},
+      {false, kCashBook, "QM5_DATE", "", "date_range"},
+      {false, kCashBook, "QM2_RECON", "", "reconcile_range"},
+      {false, kHistory, "QM2_RECON", history, ""},
+      {false, kHistory, "QM2_LOCK", history, ""},
+      {false, kHistory, "QM5_DATE", "", "history_dates"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + (c.filtered ? " filtered" : "") + " mode " + std::to_string(c.mode));
+    auto s = Open();
+    Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
+    std::string opened;
+    auto named = [&](const char* name) {
+      return [&opened, name] {
+        opened = name;
+        return false;
+      };
+    };
+    s->dialogs.search = named("search");
+    s->dialogs.filter = named("filter");
+    s->dialogs.date_range = named("date_range");
+    s->dialogs.history_dates = named("history_dates");
+    s->dialogs.reconcile_range = named("reconcile_range");
+    s->dialogs.lock_range = named("lock_range");
+    if (c.mode == kHistory) Click(*s, "QM0_HISTORY");
+    if (c.filtered) s->SetQueryFilter(std::string("BANKCODE = ") + kBankPlaceholder + " AND BANKAMOUNT > 0");
+    const auto shown = Shown().size();
+    Click(*s, c.button);
+    const auto all = Shown();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(shown), all.end()),
+              c.shown.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.shown});
+    EXPECT_EQ(opened, c.opened);
+    s->CloseUIApp();
+  }
+  // Sort still works under a filter; the filter holds only its rows.
+  auto s = Open();
+  Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
+  s->SetQueryFilter(std::string("BANKCODE = ") + kBankPlaceholder +
+                    " AND BANKAMOUNT < 0 AND DATE >= 20240301");
+  EXPECT_EQ(References(*s), std::vector<std::string>{"C1"});
+  s->grid().Set("Col", s->grid().ColumnOf("BANKAMOUNT"));
+  Click(*s, "QM4_SORT");
+  EXPECT_EQ(s->sort_key(), kSortAmount);
+  // Date Range reloads the rows when its dialog changed something.
+  s->SetQueryFilter("");
+  s->dialogs.date_range = [&] {
+    std::string why;
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    EXPECT_TRUE(testing::WriteEntries(*on, {{"SAVINGS", "NEW", 30, "2024-03-20", "1.00", 0}}, &why)) << why;
+    return true;
+  };
+  EXPECT_EQ(RowOf(*s, "NEW"), 0);
+  Click(*s, "QM5_DATE");
+  EXPECT_NE(RowOf(*s, "NEW"), 0);
+}
+
+// Locking needs the lock right and unlocking the unlock right, through the
+// menu and through a put to the transaction view alike.
+TEST_F(Reconciliation, LockAndUnlockEachNeedTheirOwnRight) {
+  struct Case {
+    bool lock, unlock;
+    const char* reference;  // C2 locked, 123 unlocked
+    const char* item;       // the menu item clicked
+    const char* locked_after;
+  };
+  const Case cases[] = {
+      {true, false, "         123", "GE_Lock", "1"},  {true, false, "C2", "GE_Unlock", "1"},
+      {false, true, "         123", "GE_Lock", "0"},  {false, true, "C2", "GE_Unlock", "0"},
+      {true, true, "         123", "GE_Lock", "1"},   {true, true, "C2", "GE_Unlock", "0"},
+  };
+  // A put of SWTRLOCKED through the view, as `user` would script it.
+  auto put_as = [&](const char* user, const std::string& reference, const std::string& value) {
+    auto on = host::testing::SignOnTo(company_.path(), user);
+    host::client::View v;
+    return on->client.Open("QM0018", &v).ok() && v.Put("BANKCODE", "SAVINGS").ok() &&
+           v.Put("REFERENCE", reference).ok() &&
+           v.Put("UNIQUIFIER", reference == "C2" ? "7" : "5").ok() && v.Run(QM_OP_READ).ok() &&
+           v.Put("SWTRLOCKED", value).ok() && v.Run(QM_OP_UPDATE).ok();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.reference) + (c.lock ? " lock" : "") + (c.unlock ? " unlock" : ""));
+    SetRights("CLERK", {{"QMLOCKR", c.lock}, {"QMUNLKR", c.unlock}});
+    const std::string before = Stored(c.reference, "SWTRLOCKED");
+    {
+      auto s = Open("CLERK");
+      Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
+      Popup(*s, RowOf(*s, Trimmed(c.reference)), {c.item});
+      EXPECT_EQ(Stored(c.reference, "SWTRLOCKED"), c.locked_after);
+      s->CloseUIApp();
+    }
+    // Back as it was, by the administrator; then the clerk's script.
+    ASSERT_TRUE(put_as("ADMIN", c.reference, before));
+    EXPECT_EQ(put_as("CLERK", c.reference, before == "1" ? "0" : "1"),
+              std::string(c.locked_after) != before);
+    EXPECT_EQ(Stored(c.reference, "SWTRLOCKED"), c.locked_after);
+    ASSERT_TRUE(put_as("ADMIN", c.reference, before));
+  }
+}
+
+// Marks: a range by two references, the running total, the exact total,
+// Clear Marked over the period.
+TEST_F(Reconciliation, MarksRangesAndTheMarkedTotal) {
+  auto s = Open();
+  Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
+  ui::ViewGrid& g = s->grid();
+  const int mark = g.ColumnOf("SWMARKED");
+  auto press_m = [&](const char* reference) {
+    Cell(*s, ui::CellAction::kClick, RowOf(*s, reference), 1);
+    user_.Key('M', 2, "avlcQMTRHD", s->control().window());
+    desktop_.DoEvents();
+  };
+  auto marked = [&](const char* reference) { return g.CellText(RowOf(*s, reference), mark) == "*"; };
+  // 000120 then 000100: the ends swap; only the two new marks count.
+  press_m("000120");
+  press_m("000100");
+  for (const char* r : {"000100", "000110", "000120"}) EXPECT_TRUE(marked(r)) << r;
+  EXPECT_FALSE(marked("C3"));
+  EXPECT_EQ(s->marked_total(), "44.0000");
+  EXPECT_EQ(Stored("000100", "SWMARKED"), "1");
+  // A third press starts anew: nothing is marked until the fourth.
+  press_m("C3");
+  EXPECT_FALSE(marked("C3"));
+  press_m("C3");
+  EXPECT_TRUE(marked("C3"));
+  EXPECT_EQ(s->marked_total(), "59.0000");
+  // The double click on the mark: out of the total, and back.
+  Cell(*s, ui::CellAction::kDblClick, RowOf(*s, "C3"), mark);
+  EXPECT_FALSE(marked("C3"));
+  EXPECT_EQ(s->marked_total(), "44.0000");
+  // Calculate: the exact total of the marked rows, handed to the
+  // calculator (confirmed).
+  // The calculator is confirmed once it waits (the progress form before it
+  // takes whatever input is queued).
+  auto confirming = [&](const std::function<void()>& act) {
+    bool answered = false;
+    desktop_.set_idle([&] {
+      if (answered) return false;
+      answered = true;
+      user_.Click("cmdOK");
+      return true;
+    });
+    act();
+    desktop_.set_idle([] { return false; });
+    EXPECT_TRUE(answered);
+  };
+  auto calculate = [&] { confirming([&] { Click(*s, "QM8_CALC"); }); };
+  calculate();
+  EXPECT_EQ(s->marked_total(), "66.0000");
+  // Clear Marked in the bank statement mode: rows before the period keep
+  // their marks; the pop-up's Calculate shows the total as it stood, the
+  // toolbar's the exact 0.
+  Click(*s, "QM7_BANKSTAT");
+  Cell(*s, ui::CellAction::kDblClick, RowOf(*s, "A1"), mark);
+  ASSERT_TRUE(marked("A1"));
+  Popup(*s, RowOf(*s, "A1"), {"popmnuClearMarked"});
+  EXPECT_TRUE(marked("A1"));
+  EXPECT_FALSE(marked("000110"));
+  EXPECT_EQ(Stored("000110", "SWMARKED"), "0");
+  const std::string running = s->marked_total();
+  confirming([&] { Popup(*s, 1, {"popmnuCalculate"}); });
+  EXPECT_EQ(s->marked_total(), running);
+  Click(*s, "QM6_QUILLMARK");
+  calculate();
+  EXPECT_EQ(s->marked_total(), "0.0000");
+  // Show Marked lists the marked rows only; Show All all of them.
+  press_m("000100");
+  press_m("000110");
+  Popup(*s, 1, {"popmnuShowMarked"});
+  EXPECT_EQ(References(*s), (std::vector<std::string>{"000100", "000110"}));
+  Popup(*s, 1, {"popmnuShowAll"});
+  EXPECT_GT(References(*s).size(), 2u);
+  // History: 0 without the gauge.
+  press_m("C3");
+  press_m("C3");
+  Click(*s, "QM0_HISTORY");
+  calculate();
+  EXPECT_EQ(s->marked_total(), "0.0000");
+}
+
+// Printing, import and the entry's details open other screens with their
+// keys; the details' preferences are gone once it returns.
+TEST_F(Reconciliation, PrintImportAndDetailsOpenTheirScreens) {
+  {
+    std::string why;
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    ASSERT_TRUE(testing::WriteEntries(*on, {{"SAVINGS", "H1", 1, "2023-06-01", "5.00", 1, "5.00"}},
+                                      &why, "QM0023")) << why;
+  }
+  auto s = Open();
+  desk::DesktopHost host(desktop_, *sign_ons_["ADMIN/"]);
+  std::vector<std::string> log;
+  std::map<std::string, std::string> handed;
+  for (const char* program : {"QM7100", "QM7200", "QM6200"}) {
+    host.Register(program, [&log, program](ui::Desktop&) {
+      return std::make_unique<desk::StubScreen>(program, &log);
+    });
+  }
+  s->PrintCommand();  // no bank
+  Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
+  Click(*s, "QM1_PRNT");
+  Click(*s, "mnuFile_Import");
+  EXPECT_EQ(log, (std::vector<std::string>{"QM7100 ", "QM7100 P_SAVINGS", "QM6200 P_SAVINGS"}));
+  auto read = [&](const char* key) {
+    std::string value;
+    return s->UISession()->ReadUserPreference("QM6600", key, &value) == 0 ? value : std::string("-");
+  };
+  // Details: the launch fails (nothing registered), then it opens.
+  Popup(*s, RowOf(*s, "C1"), {"popmnuDetails"});
+  for (const char* key : {"SORT_SEQ", "SORT_ORDER", "QUERY"}) EXPECT_EQ(read(key), "-") << key;
+  host.Register("QM6600", [&](ui::Desktop&) {
+    return std::make_unique<desk::StubScreen>("QM6600", &log, [&](const std::string&) {
+      for (const char* key : {"SORT_SEQ", "SORT_ORDER", "QUERY"}) handed[key] = read(key);
+      return std::string();
+    });
+  });
+  log.clear();
+  Cell(*s, ui::CellAction::kDblClick, RowOf(*s, "C1"), s->grid().ColumnOf("TEXTDESC"));
+  EXPECT_EQ(handed["SORT_SEQ"], "1");
+  EXPECT_EQ(handed["SORT_ORDER"], "0");
+  EXPECT_NE(handed["QUERY"].find("BANKCODE = \"SAVINGS     \""), std::string::npos) << handed["QUERY"];
+  for (const char* key : {"SORT_SEQ", "SORT_ORDER", "QUERY"}) EXPECT_EQ(read(key), "-") << key;
+  Click(*s, "QM0_HISTORY");
+  Click(*s, "QM1_PRNT");
+  Popup(*s, 1, {"popmnuDetails"});
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0], "QM6600 P_BANKZQ_SAVINGS_C1_6_QM");
+  EXPECT_EQ(log[1], "QM7200 P_SAVINGS");
+  EXPECT_EQ(log[2].substr(log[2].size() - 3), "_HS");
+}
+
+// File > Export: closed without a choice nothing is exported and no event
+// raised; a choice raises both events around the export.
+TEST_F(Reconciliation, ExportAsksWhichSetAndRaisesItsEvents) {
+  struct Events : desk::ScreenListener {
+    std::vector<int> seen;
+    void OnScreenEvent(int event, std::vector<ui::Value>&) override {
+      if (event == desk::kBeforeCtlClick || event == desk::kAfterCtlClick) seen.push_back(event);
+    }
+  } events;
+  auto s = Open();
+  Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
+  s->SetListener(&events);
+  // File > Export as the host's menu runs it; the choice form is answered
+  // once it waits.
+  ui::Control& export_item = s->control().Item("mnuFile_Export");
+  auto choose = [&](const char* button) {
+    bool answered = false;
+    desktop_.set_idle([&] {
+      if (answered) return false;
+      answered = true;
+      user_.Click(button);
+      return true;
+    });
+    export_item.Fire("Click");
+    desktop_.set_idle([] { return false; });
+    EXPECT_TRUE(answered) << button;
+  };
+  choose("APP_Close_Button");
+  EXPECT_TRUE(events.seen.empty());
+  user_.AnswerDialog({});  // the file dialog cancelled
+  choose("APP_Export_Button");
+  EXPECT_EQ(events.seen, (std::vector<int>{desk::kBeforeCtlClick, desk::kAfterCtlClick}));
+  EXPECT_EQ(user_.unused_answers(), 0u);
 }
 
 }  // namespace

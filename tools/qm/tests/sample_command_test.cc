@@ -91,26 +91,15 @@ TEST_F(SampleCommand, TheReadmeDemoLoadsTheSampleAndRunsItsScripts) {
         "b.BALCURRENT = 174.500\n", "c.STATUS = 3\n"}},
       // The statement imported: the posted entries matched, the charge not.
       {parts[5],
-       {"l.REFERENCE = 1001
-l.IMPSTATUS = 0
-", "l.REFERENCE = 1002
-l.IMPSTATUS = 0
-",
-        "l.REFERENCE = Bank charge
-l.IMPSTATUS = 5
-"}},
+       {"l.REFERENCE = 1001\nl.IMPSTATUS = 0\n", "l.REFERENCE = 1002\nl.IMPSTATUS = 0\n",
+        "l.REFERENCE = Bank charge\nl.IMPSTATUS = 5\n"}},
       // The run's log entry, ended with what it posted; then the bank
       // reconciled and cleared: both transactions in history, each with its
       // clearing audit row, and their sum in the opening balance.
       {parts[6],
-       {"	QMPOST	SAMLTD	completed	1 batch was posted with posting sequence 1.
-",
-        "c.WRKBANKBAL = 174.500
-", "h.REFERENCE =         1002
-", "h.NEXTAUDCNT = 3
-",
-        "b.BALOPENING = 174.500
-"}},
+       {"\tQMPOST\tSAMLTD\tcompleted\t1 batch was posted with posting sequence 1.\n",
+        "c.WRKBANKBAL = 174.500\n", "h.REFERENCE =         1002\n", "h.NEXTAUDCNT = 3\n",
+        "b.BALOPENING = 174.500\n"}},
   };
   for (const auto& c : checks)
     for (const std::string& line : c.lines)

@@ -56,6 +56,7 @@ constexpr std::int32_t kNotPosted = 36002;
 constexpr std::int32_t kChangeFailed = 36003;
 constexpr std::int32_t kChangedMeanwhile = 36019;
 constexpr std::int32_t kBankMissing = 37320;
+constexpr std::int32_t kNotAllowed = 38532;
 constexpr std::int16_t kSystemWriter = kModeSystemWriter;
 constexpr int kAmountSize = 10;
 
@@ -664,7 +665,23 @@ Status OpenRights(Instance& in) {
   HeaderState& st = StateOf(in);
   st.may_reconcile = HasRight(in, "QMRECON");
   st.may_reverse = HasRight(in, "QMREV");
+  st.may_lock = HasRight(in, "QMLOCKR");
+  st.may_unlock = HasRight(in, "QMUNLKR");
   return 0;
+}
+
+// Each direction has its own right, whoever puts the field: a screen's menu
+// and a script alike. The view's own writes (posting's lock on reconcile,
+// the bank view's range command after its own rights test) put without
+// verification or in the system writer's mode.
+int ValidLocked(Instance& in, std::int32_t, const std::uint8_t* value) {
+  const HeaderState& st = StateOf(in);
+  if (in.InMode(kModeSystemWriter) || st.audit_in_progress) return 1;
+  const bool lock = value[0] != 0 || value[1] != 0;
+  if (lock == (FieldInt16(in, SWTRLOCKED) != 0)) return 1;
+  if (lock ? st.may_lock : st.may_unlock) return 1;
+  ErrPost(in, kNotAllowed, MessageArg::Text(FieldText(in, BANKCODE)));
+  return Refused(in);
 }
 
 int ValidStatus(Instance& in, std::int32_t, const std::uint8_t* value) {

@@ -20,6 +20,7 @@ constexpr std::array<FieldEntry, kLastField + 1> MakeFields() {
   f[STATUS].validate = ValidStatus;
   f[RECONAMNT].validate = ValidReconciledAmount;
   f[RECONCILED].validate = ValidReconciled;
+  f[SWTRLOCKED].validate = ValidLocked;
   return f;
 }
 constexpr std::array<FieldEntry, kLastField + 1> kFields = MakeFields();

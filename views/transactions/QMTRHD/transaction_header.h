@@ -17,6 +17,8 @@ using framework::Status;
 struct HeaderState {
   bool may_reconcile = false;  // the right "QMRECON", read at Open
   bool may_reverse = false;    // the right "QMREV", read at Open
+  bool may_lock = false;       // the right "QMLOCKR", read at Open
+  bool may_unlock = false;     // the right "QMUNLKR", read at Open
   std::int16_t status_before = 0;         // RECONCILED before the current edit
   host::core::Int128 amount_before = 0;   // RECONAMNT before the current edit (scale 3)
   bool audit_in_progress = false;
@@ -47,8 +49,10 @@ inline constexpr std::int16_t kUnreconciled = 0, kReconciled = 1, kReconciledInE
 int ValidStatus(Instance& in, std::int32_t field, const std::uint8_t* value);
 int ValidReconciledAmount(Instance& in, std::int32_t field, const std::uint8_t* value);
 int ValidReconciled(Instance& in, std::int32_t field, const std::uint8_t* value);
+// SWTRLOCKED: locking needs the lock right, unlocking the unlock right.
+int ValidLocked(Instance& in, std::int32_t field, const std::uint8_t* value);
 
-// Reads the two rights.
+// Reads the rights.
 Status OpenRights(Instance& in);
 // Process: command 3 (range balances) and 4 (missing cheques); every other
 // command answers 0.
