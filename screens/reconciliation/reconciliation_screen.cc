@@ -20,13 +20,13 @@ using ui::Value;
 namespace {
 
 // Geometry in twips.
-constexpr double kDesignWidth = 11400, kDesignHeight = 7200;
+constexpr double kDesignWidth = 11400, kDesignHeight = 7560;
 constexpr double kMargin = 120, kRowHeight = 300;
 constexpr double kBalancesLeft = 7680, kBalancesWidth = 3600, kBalancesHeight = 1080;
-constexpr double kToolbarTop = 1320, kToolbarHeight = 780;
+constexpr double kToolbarTop = 1320, kToolbarHeight = 1140;
 constexpr double kToolbarWidth = 7080;
-constexpr double kSearchTop = 2190, kSearchHeight = 660;
-constexpr double kButtonTop = 6660, kButtonWidth = 1440, kButtonHeight = 360;
+constexpr double kSearchTop = 2550, kSearchHeight = 660;
+constexpr double kButtonTop = 7020, kButtonWidth = 1440, kButtonHeight = 360;
 
 // The data sources and their views.
 constexpr std::pair<const char*, const char*> kDataSources[] = {
@@ -62,12 +62,12 @@ struct ToolButton {
   int row;
 };
 constexpr ToolButton kToolbarButtons[] = {
-    {"QM1_PRNT", 2218, "Print", 700, 0},           {"QM2_RECON", 2219, "Reconcile", 1000, 0},
-    {"QM2_LOCK", 0, "Lock/Unlock", 1150, 0},       {"QM2_RANGEREV", 0, "Reverse Range", 1400, 0},
-    {"QM3_SRCH", 2220, "Search", 800, 0},          {"QM4_SORT", 2221, "Sort", 700, 0},
-    {"QM_FLTR", 2222, "Filter", 700, 0},           {"QM5_DATE", 2223, "Display Range", 1400, 1},
-    {"QM8_CALC", 2227, "Calculate", 1000, 1},      {"QM6_QUILLMARK", 2224, "Quillmark", 1300, 1},
-    {"QM7_BANKSTAT", 2225, "Bank Statement", 1800, 1}, {"QM0_HISTORY", 2226, "History", 1100, 1}};
+    {"QM1_PRNT", 2218, "Print", 960, 0},           {"QM2_RECON", 2219, "Reconcile", 1440, 0},
+    {"QM2_LOCK", 0, "Lock/Unlock", 1680, 0},       {"QM2_RANGEREV", 0, "Reverse Range", 1920, 0},
+    {"QM3_SRCH", 2220, "Search", 1080, 1},         {"QM4_SORT", 2221, "Sort", 840, 1},
+    {"QM_FLTR", 2222, "Filter", 1080, 1},          {"QM5_DATE", 2223, "Display Range", 1920, 1},
+    {"QM8_CALC", 2227, "Calculate", 1440, 2},      {"QM6_QUILLMARK", 2224, "Quillmark", 1440, 2},
+    {"QM7_BANKSTAT", 2225, "Bank Statement", 2040, 2}, {"QM0_HISTORY", 2226, "History", 1200, 2}};
 
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -114,7 +114,7 @@ void ReconciliationScreen::Build() {
   BuildBalances();
   ui::Control& toolbar = f.Add(ui::ControlKind::kPictureBox, "tbBankMs");
   toolbar.Move(kMargin, kToolbarTop, kToolbarWidth, kToolbarHeight);
-  double x[2] = {kMargin + 60, kMargin + 60};
+  double x[3] = {kMargin + 60, kMargin + 60, kMargin + 60};
   for (const ToolButton& t : kToolbarButtons) {
     ui::Control& b = f.Add(ui::ControlKind::kCommandButton, t.key, ui::kNoIndex, &toolbar);
     b.Move(x[t.row], kToolbarTop + 45 + t.row * (kRowHeight + 60), t.width, kRowHeight + 30);

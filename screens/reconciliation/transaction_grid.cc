@@ -17,7 +17,7 @@ using ui::Value;
 
 namespace {
 
-constexpr double kGridLeft = 120, kGridTop = 2970, kGridWidth = 11160, kGridHeight = 3510;
+constexpr double kGridLeft = 120, kGridTop = 3330, kGridWidth = 11160, kGridHeight = 3510;
 
 // The status column shows RECONCILED as a letter.
 constexpr char kStatusField[] = "RECONCILED";

@@ -14,7 +14,7 @@ namespace desk = host::desktop;
 
 namespace {
 // The desktop list's geometry, in twips: one button a row.
-constexpr double kListLeft = 120, kListTop = 120, kButtonWidth = 4200, kButtonHeight = 360,
+constexpr double kListLeft = 120, kListTop = 120, kButtonWidth = 4800, kButtonHeight = 360,
                  kButtonGap = 60;
 }  // namespace
 
