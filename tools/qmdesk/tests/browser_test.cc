@@ -353,6 +353,48 @@ bool BrowserMissing() {
   return !fs::exists(kChromium) || !fs::exists(kDriver);
 }
 
+// Skips the test where no browser is installed; fails it in CI, which has one.
+#define QM_SKIP_WITHOUT_BROWSER()                                                            \
+  do {                                                                                       \
+    if (BrowserMissing()) {                                                                  \
+      if (std::getenv("CI") != nullptr) FAIL() << "chromium or chromedriver is missing in CI"; \
+      GTEST_SKIP() << "chromium or chromedriver is not installed";                           \
+    }                                                                                        \
+  } while (false)
+
+// A desk on the demo company as scripts/demo makes it: the sample company,
+// then the sample module's `scripts` run on it in order (`made` says how
+// that went).
+struct DemoDesk {
+  explicit DemoDesk(std::initializer_list<const char*> scripts) {
+    ::unsetenv("QM_COMPANY");
+    ::unsetenv("QM_VIEW_REGISTRY");
+    const std::string company = (dir / "demo.db").string();
+    options.settings.company = company;
+    options.resources = host::testing::ShippedResourcesRoot();
+    const std::string qm = host::testing::ShellQuote(QM_PROGRAM);
+    const auto created = host::testing::Shell(qm + " company create " +
+                                              host::testing::ShellQuote(company) + " --sample");
+    if (created.exit != 0) {
+      made = ::testing::AssertionFailure() << created.output;
+      return;
+    }
+    for (const char* script : scripts) {
+      const auto run = host::testing::Shell(
+          qm + " run " + host::testing::ShellQuote(std::string(QM_SOURCE_DIR "/modules/sample/") + script) +
+          " --brief --company " + host::testing::ShellQuote(company));
+      if (run.exit != 0) {
+        made = ::testing::AssertionFailure() << script << ": " << run.output;
+        return;
+      }
+    }
+  }
+  host::testing::TempDir dir;
+  host::testing::TempDir profile;
+  AppOptions options;
+  ::testing::AssertionResult made = ::testing::AssertionSuccess();
+};
+
 // Lines 000001 to `rows` of the grid test view ("Line n"), with FLAG -5 on
 // the line `negative` (none when 0).
 void AddGridLines(const AppOptions& options, int rows, int negative = 0) {
@@ -402,21 +444,19 @@ struct GridDesk : GridViewRegistered {
   AppOptions options;
 };
 
-// The desktop's button of the Options screen: the desktop lists the built
-// screens in the screen table's order.
-std::string OptionsButton() {
+// The desktop list's button of a screen: the desktop lists the built screens
+// in the screen table's order.
+std::string ScreenButton(const std::string& program) {
   const auto built = qmdesk::BuiltScreens(host::services::LanguageLibraries(""));
   std::size_t at = 0;
-  while (at < built.size() && built[at].program_id != "QM4100") ++at;
+  while (at < built.size() && built[at].program_id != program) ++at;
   return "[data-form=\"frmDesktop\"] [data-control=\"cmdScreen\"][data-index=\"" +
          std::to_string(at) + "\"]";
 }
+std::string OptionsButton() { return ScreenButton("QM4100"); }
 
 TEST(Browser, OptionsOpenedFromTheDesktopListAreSavedAndAnUnknownBankShowsTheErrorBox) {
-  if (BrowserMissing()) {
-    if (std::getenv("CI") != nullptr) FAIL() << "chromium or chromedriver is missing in CI";
-    GTEST_SKIP() << "chromium or chromedriver is not installed";
-  }
+  QM_SKIP_WITHOUT_BROWSER();
   ::unsetenv("QM_COMPANY");
   ::unsetenv("QM_VIEW_REGISTRY");
   host::testing::TestCompany company(MakeSampleCompany);
@@ -498,10 +538,7 @@ TEST(Browser, OptionsOpenedFromTheDesktopListAreSavedAndAnUnknownBankShowsTheErr
 // toggled with the space bar, the last rows shown after scrolling to the
 // end.
 TEST(Browser, AGridTakesANewLineTheSpaceBarAndScrollsToTheEnd) {
-  if (BrowserMissing()) {
-    if (std::getenv("CI") != nullptr) FAIL() << "chromium or chromedriver is missing in CI";
-    GTEST_SKIP() << "chromium or chromedriver is not installed";
-  }
+  QM_SKIP_WITHOUT_BROWSER();
   GridDesk env;
   const AppOptions& options = env.options;
   const host::testing::TempDir& profile = env.profile;
@@ -577,10 +614,7 @@ TEST(Browser, AGridTakesANewLineTheSpaceBarAndScrollsToTheEnd) {
 // grid takes the typing; a right click on a row reaches the grid as a
 // right-button press on that row, on a heading nothing.
 TEST(Browser, AGridDrawsItsColoursAndPassesDoubleAndRightClicks) {
-  if (BrowserMissing()) {
-    if (std::getenv("CI") != nullptr) FAIL() << "chromium or chromedriver is missing in CI";
-    GTEST_SKIP() << "chromium or chromedriver is not installed";
-  }
+  QM_SKIP_WITHOUT_BROWSER();
   GridDesk env;
   AddGridLines(env.options, 6, 3);
   RunningDesk desk(env.options, GridScreens());
@@ -638,27 +672,12 @@ TEST(Browser, AGridDrawsItsColoursAndPassesDoubleAndRightClicks) {
 // finder lists the banks with their names, USBANK is picked from it and
 // saved, and the view client reads it back.
 TEST(Browser, TheDefaultBankIsPickedFromTheFinderOnTheDemoCompany) {
-  if (BrowserMissing()) {
-    if (std::getenv("CI") != nullptr) FAIL() << "chromium or chromedriver is missing in CI";
-    GTEST_SKIP() << "chromium or chromedriver is not installed";
-  }
-  ::unsetenv("QM_COMPANY");
-  ::unsetenv("QM_VIEW_REGISTRY");
-  host::testing::TempDir dir;
-  host::testing::TempDir profile;
-  const std::string company = (dir / "demo.db").string();
-  const std::string qm = host::testing::ShellQuote(QM_PROGRAM);
-  const auto made = host::testing::Shell(qm + " company create " +
-                                         host::testing::ShellQuote(company) + " --sample");
-  ASSERT_EQ(made.exit, 0) << made.output;
-  const auto setup = host::testing::Shell(
-      qm + " run " + host::testing::ShellQuote(QM_SOURCE_DIR "/modules/sample/setup.qms") +
-      " --brief --company " + host::testing::ShellQuote(company));
-  ASSERT_EQ(setup.exit, 0) << setup.output;
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms"});
+  ASSERT_TRUE(env.made);
+  const AppOptions& options = env.options;
+  const host::testing::TempDir& profile = env.profile;
 
-  AppOptions options;
-  options.settings.company = company;
-  options.resources = host::testing::ShippedResourcesRoot();
   RunningDesk desk(options);
   ASSERT_FALSE(desk.url().empty()) << desk.error();
   {
@@ -711,6 +730,82 @@ TEST(Browser, TheDefaultBankIsPickedFromTheFinderOnTheDemoCompany) {
   std::string saved;
   ASSERT_TRUE(view.Get("DEFBANK", &saved).ok());
   EXPECT_EQ(saved, "USBANK");
+}
+
+// The bookkeeper's tick on the demo company with its batch posted: a double
+// click on each posted transaction's status reconciles it and moves the BK
+// balance; the screen saves nothing itself, so both are still reconciled
+// when it is opened again, and the runtime reads them so.
+TEST(Browser, ReconcilingThePostedEntriesOfTheDemoCompanyIsKept) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
+  ASSERT_TRUE(env.made);
+  const AppOptions& options = env.options;
+  const host::testing::TempDir& profile = env.profile;
+  auto bank_balance = [&] {
+    std::unique_ptr<host::desktop::DesktopSignOn> d;
+    EXPECT_EQ(host::desktop::DesktopSignOn::Open(options.settings, &d), 0);
+    host::client::Client client(d->own().session(), d->own().link());
+    host::client::View view;
+    std::string balance;
+    EXPECT_TRUE(client.Open("QM0003", &view).ok());
+    EXPECT_TRUE(view.Put("BANKCODE", "TDBANK").ok() && view.Run(QM_OP_READ).ok());
+    view.Get("BALBANK", &balance);
+    return balance;
+  };
+  const std::string bank_before = bank_balance();
+
+  RunningDesk desk(options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  {
+    Browser b(profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    const std::string screen = "[data-form=\"AccpacQM6100UICtrl\"] ";
+    const std::string grid = screen + "[data-control=\"avlcQMTRHD\"]";
+    const std::string bk = screen + "[data-control=\"lblBKAmt\"]";
+    auto status = [&](int row) {
+      return grid + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"5\"]";
+    };
+    auto open_bank = [&] {
+      ASSERT_TRUE(b.Click(ScreenButton("QM6100")));
+      const std::string code = screen + "[data-control=\"fecQMBANK_BANKCODE\"] input";
+      ASSERT_FALSE(b.Find(code).empty());
+      ASSERT_TRUE(b.Keys(code, "TDBANK\xEE\x80\x84"));  // Tab
+      ASSERT_FALSE(b.Find(status(2)).empty());
+    };
+    open_bank();
+    std::string shown = b.Text(bk);
+    for (int row : {1, 2}) {
+      ASSERT_TRUE(b.DoubleClick(status(row))) << b.last().dump();
+      EXPECT_TRUE(b.WaitText(status(row), "X")) << row;
+      EXPECT_TRUE(b.Until([&] { return b.Text(bk) != shown; })) << row;
+      shown = b.Text(bk);
+    }
+    b.Screenshot("qmdesk_reconciliation_reconciled");
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Close_Button\"]"));
+    ASSERT_TRUE(b.Gone(grid));
+    open_bank();
+    for (int row : {1, 2}) EXPECT_TRUE(b.WaitText(status(row), "X")) << row;
+  }
+  desk.Stop();
+
+  const std::string bank_after = bank_balance();
+  std::unique_ptr<host::desktop::DesktopSignOn> d;
+  ASSERT_EQ(host::desktop::DesktopSignOn::Open(options.settings, &d), 0);
+  host::client::Client client(d->own().session(), d->own().link());
+  host::client::View rows;
+  ASSERT_TRUE(client.Open("QM0018", &rows).ok());
+  ASSERT_TRUE(rows.Browse("BANKCODE = \"TDBANK      \"", true).ok());
+  int reconciled = 0;
+  while (rows.Run(QM_OP_FETCH).ok()) {
+    std::string text;
+    rows.Get("RECONCILED", &text);
+    reconciled += text == "1";
+  }
+  EXPECT_EQ(reconciled, 2);
+  // The receipt of 250.00 and the payment of 75.50.
+  EXPECT_DOUBLE_EQ(std::stod(bank_after) - std::stod(bank_before), 174.5);
 }
 
 }  // namespace
