@@ -107,5 +107,8 @@ inline constexpr std::int32_t kLastField = SWMTMERROR;
 // Key 5 (BANKCODE, COUNTER): how other views find the line of a bank's
 // counter.
 inline constexpr int kKeyByCounter = 5;
+// Key 9 (BANKCODE, CATEGORY, PREFIX, DATE): the lines by their numbering
+// prefix.
+inline constexpr int kKeyByPrefix = 9;
 
 }  // namespace qm::matching::QMRIMP

@@ -3,6 +3,7 @@
 // transaction every command runs in.
 #include "line_commands.h"
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -468,17 +469,21 @@ Status ReleaseTransaction(Instance& in, const ViewRecord& l) {
 struct LineKey {
   std::string reference;
   std::int32_t counter;
+  std::string prefix;
+  bool auto_numbered;  // AUTONUMBER 1 and SWFORBATCH 1
 };
 
-// The keys of the bank's lines of `filter` in key order 0.
-Status LineKeys(Instance& in, const std::string& filter, std::vector<LineKey>* keys) {
+// The keys of the bank's lines of `filter` in key order `key`.
+Status LineKeys(Instance& in, const std::string& filter, std::vector<LineKey>* keys, int key = 0) {
   QmViewHandle v;
   if (!Slot(in, kLinesSlot, &v)) return kNotDone;
   const ViewRecord w = SubviewRecord(in, kLinesSlot);
-  Status s = SvOrder(v, 0);
+  Status s = SvOrder(v, key);
   if (!Failed(s)) s = SvBrowse(v, filter.c_str(), 1);
   if (Failed(s)) return s;
-  while (SvFetch(v) == 0) keys->push_back({w.Text(line::REFERENCE), w.I32(line::COUNTER)});
+  while (SvFetch(v) == 0)
+    keys->push_back({w.Text(line::REFERENCE), w.I32(line::COUNTER), w.Text(line::PREFIX),
+                     w.I16(line::AUTONUMBER) == 1 && w.I16(line::SWFORBATCH) == 1});
   return 0;
 }
 
@@ -677,6 +682,74 @@ Status MatchByAmount(Instance& in) {
       return kCancelled;
     if (l.I16(line::IMPSTATUS) != engine::kUnmatched && Failed(SvUpdate(l.view())))
       return kNotDone;
+  }
+  return 0;
+}
+
+namespace {
+
+// The number `prefix` continues from: the bank's highest transaction
+// reference below the prefix's bound (key 0 read backwards) when it is one
+// of the prefix; else 0, with a warning.
+Status PrefixStart(Instance& in, const std::string& prefix, std::int64_t* number) {
+  *number = 0;
+  QmViewHandle v;
+  if (!Slot(in, kTransactionSlot, &v)) return kNotDone;
+  const ViewRecord t = SubviewRecord(in, kTransactionSlot);
+  const std::string filter =
+      BankIs(in) + " AND REFERENCE < " + FilterQuote(engine::PrefixBound(prefix));
+  Status s = SvOrder(v, 0);
+  if (!Failed(s)) s = SvBrowse(v, filter.c_str(), 0);
+  if (Failed(s)) return s;
+  std::optional<std::int64_t> found;
+  if (SvFetch(v) == 0) found = engine::PrefixNumber(prefix, t.Raw(trans::REFERENCE));
+  if (found)
+    *number = *found;
+  else
+    WarningPost(in, kNoPrefixReference, MessageArg::Text(prefix));
+  return 0;
+}
+
+}  // namespace
+
+Status RenumberImportEntries(Instance& in) {
+  QmViewHandle v;
+  if (!LineRows(in)) return kNotDone;
+  if (!Slot(in, kTransactionSlot, &v)) {
+    ErrPost(in, kHeadersMissing);
+    return kNotDone;
+  }
+  std::string filter = BankIs(in) + " AND IMPSTATUS = " + std::to_string(FieldInt16(in, IMPSTATUS)) +
+                       " AND DATE > 19800101";
+  const std::string category = FieldText(in, CATEGORY);
+  if (!category.empty()) filter += " AND CATEGORY = " + FilterQuote(category);
+  std::vector<LineKey> keys;
+  Status s = LineKeys(in, filter, &keys, line::kKeyByPrefix);
+  if (Failed(s)) return s;
+  const ViewRecord l = SubviewRecord(in, kLineRowsSlot);
+  std::string prefix;
+  std::int64_t number = 0;
+  for (const LineKey& k : keys) {
+    if (k.prefix.empty()) continue;
+    if (k.prefix != prefix) {
+      prefix = k.prefix;
+      if (Failed(s = PrefixStart(in, prefix, &number))) return s;
+    }
+    if (!k.auto_numbered) continue;
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%08lld", static_cast<long long>(++number));
+    Chain c;
+    c.Then([&] { return ReadLine(in, k); })
+        .Mode(l, kModeSystemWriter)
+        .PutText(l, line::NEXTNUMBER, digits)
+        .Run(SvUpdate, l);
+    l.Mode(0);
+    if (c.failed()) {
+      ErrPost(in, kLineUpdateFailed, MessageArg::Text("Update import"));
+      return c.status();
+    }
+    if (MeterText(in, kRenumbering, engine::ReferenceKey(prefix + digits)) == 1)
+      return kCancelled;
   }
   return 0;
 }

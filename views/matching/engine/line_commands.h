@@ -25,6 +25,7 @@ inline constexpr std::int32_t kCounterFailed = 38369, kNoRule = 38370, kLineFail
                               kReadingCounter = 38373, kMatchingLine = 38374,
                               kHeadersMissing = 38376, kMarkFailed = 38377,
                               kLineUpdateFailed = 38381, kMatchingAmount = 38398,
+                              kNoPrefixReference = 38406, kRenumbering = 38408,
                               kCounterPostFailed = 38415, kRunCancelled = 39400,
                               kRunRolledBack = 39401;
 
@@ -43,6 +44,11 @@ Status SaveLineCounter(Instance& in);
 Status RematchImportLines(Instance& in, bool marked);
 // Command 3: the unmatched lines by amount.
 Status MatchByAmount(Instance& in);
+
+// Command 9: the bank's auto-numbered lines of IMPSTATUS (and CATEGORY when
+// given) numbered on in NEXTNUMBER, each prefix from the bank's highest
+// transaction reference of that prefix.
+Status RenumberImportEntries(Instance& in);
 
 // Command 14: whether the statement file fits the bank's format (a warning
 // that it does not comply, and 1000, otherwise); sets the format 79

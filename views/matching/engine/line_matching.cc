@@ -1,5 +1,7 @@
 #include "line_matching.h"
 
+#include "host/core/text.h"
+
 namespace qm::matching::engine {
 
 using host::core::Decimal;
@@ -110,6 +112,23 @@ std::string DescriptionKey(std::string_view text) {
   std::string key(text.substr(0, kKeySize));
   key.resize(kKeySize, ' ');
   return key;
+}
+
+std::string PrefixBound(std::string_view prefix) {
+  return ReferenceKey(host::core::Trimmed(prefix) + "99999999");
+}
+
+std::optional<std::int64_t> PrefixNumber(std::string_view prefix, std::string_view reference) {
+  const std::string p = host::core::Trimmed(prefix);
+  const std::size_t first = reference.find_first_not_of(' ');
+  const std::string r =
+      first == std::string_view::npos ? "" : host::core::Trimmed(reference.substr(first));
+  if (p.empty() || !r.starts_with(p)) return std::nullopt;
+  std::int64_t number = 0;
+  int digits = 0;
+  for (const char c : std::string_view(r).substr(p.size()))
+    if (c >= '0' && c <= '9' && digits++ < 12) number = number * 10 + (c - '0');
+  return number;
 }
 
 }  // namespace qm::matching::engine

@@ -84,4 +84,11 @@ MatchResult Outcome(const MatchCandidate& taken, const host::core::Decimal& line
 std::string ReferenceKey(std::string_view text);
 std::string DescriptionKey(std::string_view text);
 
+// Renumbering a prefix's lines: the reference key below which the bank's
+// highest transaction reference of `prefix` lies, and the number that
+// reference ends in (the digits after the prefix; none when the reference
+// does not begin with the prefix). A prefix's own digits never count.
+std::string PrefixBound(std::string_view prefix);
+std::optional<std::int64_t> PrefixNumber(std::string_view prefix, std::string_view reference);
+
 }  // namespace qm::matching::engine

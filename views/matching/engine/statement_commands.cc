@@ -46,7 +46,7 @@ enum Command : std::int16_t {
 
 // Messages.
 constexpr std::int32_t kClearCaption = 38364, kMatchCaption = 38372, kGenerateCaption = 38379,
-                       kPostCaption = 38383, kMeterReady = 38404, kDeleting = 38362,
+                       kPostCaption = 38383, kRenumberCaption = 38405, kMeterReady = 38404, kDeleting = 38362,
                        kTransactionText = 38363, kSumming = 38365, kTesting = 38414,
                        kInBatch = 38413, kDeleteFailed = 38361, kSumFailed = 38366,
                        kBankPostFailed = 38367, kBankReadFailed = 38368;
@@ -316,7 +316,7 @@ bool Changes(std::int16_t command) {
   switch (command) {
     case kClear: case kAddLine: case kMatchByAmount: case kGenerate: case kPost:
     case kRematchMarked: case kSelect: case kDeselect: case kRematchUnmatched: case kImport:
-    case kRetrieve:
+    case kRetrieve: case kRenumber:
       return true;
     default:
       return false;
@@ -428,6 +428,13 @@ Status Process(Instance& in) {
       return Matching(in, ImportStatementFile);
     case kRetrieve:
       return Matching(in, RetrieveBankServices);
+    case kRenumber: {
+      // The lines' totals do not change, so no totals and no reload.
+      if (!Open(in, kRenumberCaption)) return 0;
+      const Status s = RunTransacted(in, RenumberImportEntries, false);
+      MeterClose(in);
+      return s;
+    }
     case kCheckFormat:
       return CheckStatementFormat(in);
     case kAddLine:
@@ -445,7 +452,7 @@ Status Process(Instance& in) {
       MeterClose(in);
       return 0;
     default:
-      // 9 comes with its own work; any other value is no command.
+      // Any other value is no command.
       return 0;
   }
 }

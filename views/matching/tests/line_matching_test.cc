@@ -150,4 +150,28 @@ TEST(LineMatchingKeys, ReferenceRightAlignedDescriptionFirstTwelve) {
   EXPECT_EQ(DescriptionKey("Rent"), "Rent        ");
 }
 
+// The number a prefix's entries continue from: only a reference that begins
+// with the prefix gives one, and the prefix's own digits are no part of it.
+TEST(LineMatchingKeys, PrefixNumberIsTheDigitsAfterThePrefix) {
+  struct Case {
+    const char* prefix;
+    const char* reference;
+    std::optional<std::int64_t> number;
+  } const cases[] = {
+      {"CK", "  CK00000007", 7},
+      {"CK  ", "CK00000120", 120},
+      {"B2", "  B200000005", 5},
+      {"CK", "  CK", 0},
+      {"CK", "  DP00000041", std::nullopt},
+      {"CK", "  XCK0000003", std::nullopt},
+      {"", "    00000003", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.prefix) + "|" + c.reference);
+    EXPECT_EQ(PrefixNumber(c.prefix, c.reference), c.number);
+  }
+  EXPECT_EQ(PrefixBound("CK  "), "  CK99999999");
+  EXPECT_EQ(PrefixBound("ABCD"), "ABCD99999999");
+}
+
 }  // namespace

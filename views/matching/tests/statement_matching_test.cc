@@ -11,11 +11,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -473,6 +475,114 @@ TEST(StatementImport, KilledAtAnyWriteKeepsAllOrNothing) {
   ASSERT_EQ(after.counter, 10 + kLines + 1);
   ASSERT_GT(writes, kLines) << "a write per line";
   KillAtWrites(path, image, writes, work, ReadImported, before, after);
+}
+
+// NEXTNUMBER of each TDBANK line by its reference.
+std::map<std::string, std::string> NextNumbers(const std::string& path) {
+  std::map<std::string, std::string> numbers;
+  auto on = Matcher(path);
+  host::client::View lines;
+  if (!Ok(on->client.Open("QM0042", &lines)) || !Ok(lines.Browse(R"(BANKCODE = "TDBANK")", true)))
+    return numbers;
+  std::string reference, number;
+  while (lines.Run(QM_OP_FETCH).status == 0 && Ok(lines.Get("REFERENCE", &reference)) &&
+         Ok(lines.Get("NEXTNUMBER", &number)))
+    numbers[reference] = number;
+  return numbers;
+}
+
+// A TDBANK line for command 9 and the NEXTNUMBER it should end with (blank:
+// the one it had). and the NEXTNUMBER it should end with.
+struct NumberedLine {
+  const char* reference;
+  const char* prefix;
+  bool auto_numbered;  // AUTONUMBER 1 and SWFORBATCH 1
+  const char* expected;
+  const char* category = "";
+  int status = 5;
+};
+
+struct RenumberCase {
+  const char* name;
+  std::vector<const char*> transactions;  // TDBANK's references
+  std::vector<NumberedLine> lines;
+  const char* category = "";  // the run's selection
+  int cancel_on_refresh = 0;
+  int status = 0;
+};
+
+// Command 9 on TDBANK: each prefix numbered on from its own highest
+// transaction reference; lines of another status, category or with no
+// prefix or no auto-numbering untouched; a cancel keeps nothing.
+TEST(StatementMatchingCommands, RenumberingContinuesEachPrefix) {
+  const std::vector<NumberedLine> two_prefixes = {
+      {"L1", "QA", true, "00000008"},  {"L2", "QB", true, "00000042"},
+      {"L3", "QA", true, "00000009"},  {"L4", "QA", false, ""},
+      {"L5", "", true, ""},            {"L6", "QA", true, "", "", 1},
+      {"L7", "QB", true, "00000043"},
+  };
+  const RenumberCase cases[] = {
+      {"two prefixes", {"QA00000007", "QA00000003", "QB00000041", "QC00000900"}, two_prefixes},
+      {"a bank with no lines", {"QA00000007"}, {}},
+      {"a prefix holding digits", {"Q200000005"}, {{"L1", "Q2", true, "00000006"}}},
+      {"no reference of the prefix", {"QB00000041"}, {{"L1", "QA", true, "00000001"}}},
+      {"one category",
+       {"QA00000007"},
+       {{"L1", "QA", true, "00000008", "FEES"}, {"L2", "QA", true, "", "RENT"}},
+       "FEES"},
+      {"cancelled", {"QA00000007", "QB00000041"}, {{"L1", "QA", true, ""}, {"L2", "QB", true, ""}},
+       "", 2, 9004},
+  };
+  for (const RenumberCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MatchingCompany company;
+    company.Script("");
+    {
+      auto on = Matcher(company.path());
+      host::client::View line, header;
+      ASSERT_TRUE(Ok(on->client.Open("QM0042", &line)) && Ok(on->client.Open("QM0018", &header)));
+      ASSERT_TRUE(Ok(line.Put("999999997", "3")) && Ok(header.Put("999999997", "10")));
+      int counter = 700;
+      for (const NumberedLine& l : c.lines)
+        ASSERT_TRUE(Ok(line.Run(QM_OP_INIT)) && Ok(line.Put("PERIOD", "03")) &&
+                    Ok(line.Put("FISCYR", "2026")) && Ok(line.Put("BANKCODE", "TDBANK")) &&
+                    Ok(line.Put("REFERENCE", l.reference)) &&
+                    Ok(line.Put("COUNTER", std::to_string(++counter))) &&
+                    Ok(line.Put("DATE", "2026-03-05")) && Ok(line.Put("AMOUNT", "1.000")) &&
+                    Ok(line.Put("IMPSTATUS", std::to_string(l.status))) &&
+                    Ok(line.Put("PREFIX", l.prefix)) && Ok(line.Put("CATEGORY", l.category)) &&
+                    Ok(line.Put("AUTONUMBER", l.auto_numbered ? "1" : "0")) &&
+                    Ok(line.Put("SWFORBATCH", l.auto_numbered ? "1" : "0")) &&
+                    Ok(line.Run(QM_OP_INSERT)))
+            << l.reference;
+      int uniquifier = 900;
+      for (const char* reference : c.transactions)
+        ASSERT_TRUE(Ok(header.Run(QM_OP_INIT)) && Ok(header.Put("BANKCODE", "TDBANK")) &&
+                    Ok(header.Put("REFERENCE", std::string(12 - std::strlen(reference), ' ') +
+                                                   reference)) &&
+                    Ok(header.Put("UNIQUIFIER", std::to_string(++uniquifier))) &&
+                    Ok(header.Put("DATE", "2026-03-05")) && Ok(header.Put("POSTSEQ", "5")) &&
+                    Ok(header.Put("BANKAMOUNT", "1.00")) && Ok(header.Run(QM_OP_INSERT)))
+            << reference;
+    }
+    const std::map<std::string, std::string> before = NextNumbers(company.path());
+    auto meters = std::make_shared<host::meter::MeterScript>();
+    meters->cancel_on_refresh = c.cancel_on_refresh;
+    auto on = Matcher(company.path(), meters);
+    host::client::View view;
+    ASSERT_EQ(SelectBank(*on, &view, "TDBANK"), "0");
+    // 9 is not among PROCESSCMD's listed values: put unverified, as the screen does.
+    ASSERT_TRUE(Ok(view.Put("IMPSTATUS", "5")) && Ok(view.Put("CATEGORY", c.category)) &&
+                Ok(view.Put("PROCESSCMD", "9", false)));
+    EXPECT_EQ(view.Run(QM_OP_PROCESS).status, c.status);
+    view.Close();
+    on.reset();
+    std::map<std::string, std::string> after = NextNumbers(company.path());
+    EXPECT_EQ(after.size(), c.lines.size());
+    for (const NumberedLine& l : c.lines)
+      EXPECT_EQ(after[l.reference], *l.expected == '\0' ? before.at(l.reference) : l.expected)
+          << l.reference;
+  }
 }
 
 }  // namespace
