@@ -36,4 +36,20 @@ std::unique_ptr<SignedOn> SignOnTo(const std::string& path, const std::string& u
   return std::unique_ptr<SignedOn>(new SignedOn{std::move(trace), std::move(on), client});
 }
 
+std::int32_t FilterCount(const std::string& path, const char* roto_id,
+                         const std::string& filter) {
+  auto on = SignOnTo(path, std::string(services::kAdminUser));
+  client::View view;
+  if (!on->client.Open(roto_id, &view).ok()) return -1;
+  std::int32_t count = 0;
+  std::string text = filter;
+  QmRequest r{};
+  r.operation = QM_OP_FILTER_COUNT;
+  r.ptr[0] = text.data();
+  r.ptr[1] = &count;
+  if (!view.Send(r).ok()) count = -1;
+  view.Close();
+  return count;
+}
+
 }  // namespace host::testing

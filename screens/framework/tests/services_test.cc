@@ -1411,18 +1411,7 @@ class FormatReloadTest : public ::testing::Test {
  protected:
   // Rows of the view that match the filter, read by a session of its own.
   std::int32_t Count(const char* roto_id, const std::string& filter = "") {
-    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
-    host::client::View view;
-    if (!on->client.Open(roto_id, &view).ok()) return -1;
-    std::int32_t count = 0;
-    std::string text = filter;
-    QmRequest r{};
-    r.operation = QM_OP_FILTER_COUNT;
-    r.ptr[0] = text.data();
-    r.ptr[1] = &count;
-    if (!view.Send(r).ok()) count = -1;
-    view.Close();
-    return count;
+    return host::testing::FilterCount(company_.path(), roto_id, filter);
   }
   // Puts `field` of the record `key` of the view (read by its key).
   void Change(const char* roto_id, const std::vector<std::pair<const char*, std::string>>& key,

@@ -117,18 +117,7 @@ class CatalogueDesk : public ::testing::Test {
   }
   // The records of a view that a filter selects.
   std::int32_t Count(const char* roto_id, const std::string& filter = "") {
-    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
-    host::client::View view;
-    if (!on->client.Open(roto_id, &view).ok()) return -1;
-    std::int32_t count = 0;
-    std::string text = filter;
-    QmRequest r{};
-    r.operation = QM_OP_FILTER_COUNT;
-    r.ptr[0] = text.data();
-    r.ptr[1] = &count;
-    if (!view.Send(r).ok()) count = -1;
-    view.Close();
-    return count;
+    return host::testing::FilterCount(company_.path(), roto_id, filter);
   }
   // Runs `step` with the catalogue unreadable, so that a reload fails in
   // the formats' Process.

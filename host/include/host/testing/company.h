@@ -42,6 +42,12 @@ std::unique_ptr<SignedOn> SignOnTo(const std::string& path, const std::string& u
                                    bool durable = true, meter::MeterFactory meters = {},
                                    core::Date date = {});
 
+// The records of view `roto_id` that `filter` selects (empty: all), counted
+// by ADMIN in a session of its own; -1 when the view cannot be opened or the
+// count is refused.
+std::int32_t FilterCount(const std::string& path, const char* roto_id,
+                         const std::string& filter = "");
+
 class TestCompany {
  public:
   // Puts a company at `path` (0) or answers why not.
