@@ -161,6 +161,11 @@ void ReconciliationScreen::WireCommands() {
       GridMouseDown(grid().current_row());
     }
   });
+  dialogs.filter = [this] { return RunFilterDialog(); };
+  dialogs.date_range = [this] { return RunDateDialog(false); };
+  dialogs.history_dates = [this] { return RunDateDialog(true); };
+  dialogs.reconcile_range = [this] { return RunRangeDialog(false); };
+  dialogs.lock_range = [this] { return RunRangeDialog(true); };
   ToggleEntryStatus = [this] { ToggleReconciled(); };
   ShowEntryDetails = [this] { OpenEntryDetails(); };
 }
@@ -420,7 +425,6 @@ void ReconciliationScreen::ShowLockRangeDialog() {
 
 void ReconciliationScreen::ShowSearchDialog() { RunDialog(dialogs.search); }
 
-void ReconciliationScreen::ShowFilterDialog() { RunDialog(dialogs.filter); }
 
 // The bank and its rows read again after a dialog changed them.
 void ReconciliationScreen::ReloadGrid() {

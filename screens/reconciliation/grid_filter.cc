@@ -37,28 +37,100 @@ std::string DateRangeFilter(core::Date from, core::Date to) {
   return " DATE >= " + core::DateDigits(from) + " AND DATE <= " + core::DateDigits(to);
 }
 
-std::string BuildGridFilter(const BankState& bank, bool marked_only) {
+std::string ModeDateCondition(std::int16_t view_mode, core::Date from, core::Date to) {
   static const core::Date kEarliest{19800101};
-  std::string text = std::string("BANKCODE = ") + kBankPlaceholder;
-  const std::string marked = " AND (SWMARKED = 1)";
-  switch (bank.view_mode) {
+  switch (view_mode) {
     case kCashBook:
-      text += " AND " + DateRangeFilter(bank.period_start, bank.period_end);
-      if (marked_only) text += marked;
-      break;
-    case kBankStatement:
-      text += " AND ((" + DateRangeFilter(kEarliest, bank.period_end) +
-              "  AND RECONCILED != 1) OR (" +
-              DateRangeFilter(bank.period_start, bank.period_end) + "  AND RECONCILED != 3))";
-      if (marked_only) text += marked;
-      break;
     case kHistory:
-      text += " AND " + DateRangeFilter(bank.history_from, bank.history_to);
-      break;
+      return " AND " + DateRangeFilter(from, to);
+    case kBankStatement:
+      return " AND ((" + DateRangeFilter(kEarliest, to) + "  AND RECONCILED != 1) OR (" +
+             DateRangeFilter(from, to) + "  AND RECONCILED != 3))";
     default:
-      break;
+      return {};
+  }
+}
+
+DisplayedRange ShownRange(const BankState& bank) {
+  if (bank.view_mode == kHistory) return {bank.history_from, bank.history_to};
+  return {bank.period_start, bank.period_end};
+}
+
+std::string BuildGridFilter(const BankState& bank, bool marked_only) {
+  const DisplayedRange range = ShownRange(bank);
+  std::string text = std::string("BANKCODE = ") + kBankPlaceholder +
+                     ModeDateCondition(bank.view_mode, range.from, range.to);
+  if (marked_only && (bank.view_mode == kCashBook || bank.view_mode == kBankStatement))
+    text += " AND (SWMARKED = 1)";
+  return text;
+}
+
+std::string QueryConditions(const QueryChoices& c, BetweenOrder order, bool* narrows) {
+  std::string text;
+  auto group = [&](const bool* ticks, int count, const char* field) {
+    bool first = true;
+    for (int i = 0; i < count; ++i) {
+      if (!ticks[i]) continue;
+      text += std::string(first ? " AND (" : " OR ") + field + " = " + std::to_string(i);
+      first = false;
+    }
+    if (!first) {
+      text += ") ";
+      *narrows = true;
+    }
+  };
+  group(c.status.data(), static_cast<int>(c.status.size()), "RECONCILED");
+  group(c.entry_type.data(), static_cast<int>(c.entry_type.size()), "INTERTYPE");
+  // Transaction types: all three together, else only the first ticked. The
+  // views store a true switch as 1.
+  const auto& t = c.transaction_type;
+  if (t[0] && t[1] && t[2]) {
+    text += " AND (SWCHQPRN = 1 OR SWDEPBTCH = 1 OR BATCHTYPE = 1) ";
+  } else if (t[0]) {
+    text += " AND (SWCHQPRN = 1) ";
+  } else if (t[1]) {
+    text += " AND (SWDEPBTCH = 1) ";
+  } else if (t[2]) {
+    text += " AND (BATCHTYPE = 1) ";
+  }
+  if (t[0] || t[1] || t[2]) *narrows = true;
+  if (c.amount) {
+    *narrows = true;
+    static const char* const kOperators[] = {"= ", ">= ", "<= "};
+    const auto a = Amount(c.amount_from), b = Amount(c.amount_to);
+    const core::Decimal zero;
+    const core::Decimal first = a.value_or(zero), second = b.value_or(zero);
+    if (c.amount_operator >= 0 && c.amount_operator < kBetween) {
+      text += std::string(" AND (BANKAMOUNT ") + kOperators[c.amount_operator] +
+              first.ToString() + ")";
+    } else {
+      core::Decimal low = first, high = second;
+      const bool swap = order == BetweenOrder::kLowerFirst
+                            ? high < low
+                            : low.Sign() < 0 && high.Sign() < 0 && high < low;
+      if (swap) std::swap(low, high);
+      text += " AND (BANKAMOUNT >= " + low.ToString() + " AND BANKAMOUNT <= " + high.ToString() + ")";
+    }
   }
   return text;
+}
+
+std::optional<bool> AmountTyped(std::string_view text) {
+  if (Trimmed(text).empty()) return false;
+  if (!Amount(text)) return std::nullopt;
+  return true;
+}
+
+QueryFilter BuildQueryFilter(const BankState& bank, const QueryChoices& choices) {
+  QueryFilter out;
+  out.narrows = choices.date_range;
+  const DisplayedRange shown = ShownRange(bank);
+  const core::Date from = choices.date_range ? choices.from : shown.from;
+  const core::Date to = choices.date_range ? choices.to : shown.to;
+  out.text = std::string("BANKCODE = ") + kBankPlaceholder +
+             ModeDateCondition(bank.view_mode, from, to) +
+             QueryConditions(choices, BetweenOrder::kSwapBothNegative, &out.narrows);
+  return out;
 }
 
 std::string InsertBankCode(std::string filter, std::string_view bank_code) {
@@ -132,6 +204,17 @@ std::optional<SearchCondition> QuickSearchCondition(int field, int op, std::stri
     default:
       return std::nullopt;
   }
+}
+
+std::vector<std::string> SplitList(std::string_view list) {
+  std::vector<std::string> items;
+  for (std::size_t at = 0;;) {
+    const std::size_t comma = list.find(',', at);
+    items.emplace_back(list.substr(at, comma == std::string_view::npos ? comma : comma - at));
+    if (comma == std::string_view::npos) break;
+    at = comma + 1;
+  }
+  return items;
 }
 
 std::string Trimmed(std::string_view text) {

@@ -6,6 +6,7 @@
 // syntax.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,6 +42,18 @@ inline constexpr char kBankPlaceholder[] = "$$$$$$$$$BNK";
 
 // " DATE >= yyyymmdd AND DATE <= yyyymmdd" (both ends included).
 std::string DateRangeFilter(host::core::Date from, host::core::Date to);
+// The date condition of a view mode over `from` to `to` (" AND ...";
+// nothing for another mode): cash book and history the range; bank
+// statement everything up to `to` not reconciled and the range's rows not
+// reversed.
+std::string ModeDateCondition(std::int16_t view_mode, host::core::Date from, host::core::Date to);
+// The dates the grid shows in the bank's mode: the period, or in history
+// the history range.
+struct DisplayedRange {
+  host::core::Date from, to;
+};
+DisplayedRange ShownRange(const BankState& bank);
+
 // The grid's filter of the bank's mode, with the bank code as the
 // placeholder: cash book the period; bank statement everything up to the
 // period end not reconciled and the period's reconciled rows; history the
@@ -48,6 +61,44 @@ std::string DateRangeFilter(host::core::Date from, host::core::Date to);
 std::string BuildGridFilter(const BankState& bank, bool marked_only);
 // Replaces every placeholder by the bank code padded to 12, quoted.
 std::string InsertBankCode(std::string filter, std::string_view bank_code);
+
+// What a filter dialog was last given: the date range, the reconciliation
+// statuses 0 to 4, the entry types (INTERTYPE 0 cash book, 1 A/P, 2 A/R),
+// the transaction types (printed cheques, deposits, transfers) and the
+// amount condition (operator 0 "=", 1 ">=", 2 "<=", 3 BETWEEN; amounts as
+// typed, read with a decimal point).
+struct QueryChoices {
+  bool date_range = false;
+  host::core::Date from, to;
+  std::array<bool, 5> status{};
+  std::array<bool, 3> entry_type{};
+  std::array<bool, 3> transaction_type{};
+  bool amount = false;
+  int amount_operator = 0;
+  std::string amount_from = "0", amount_to = "0";
+};
+inline constexpr int kBetween = 3;
+// How BETWEEN orders its two amounts: the reconciliation screen swaps them
+// only when both are negative and the second is the lower; the matching
+// editor always reads from the lower to the higher.
+enum class BetweenOrder { kSwapBothNegative, kLowerFirst };
+// The conditions of the statuses, entry types, transaction types and
+// amount, in that order (each " AND (...)"); sets *narrows when any part is
+// made. Every transaction-type box ticked gives the three together;
+// otherwise only the first ticked counts.
+std::string QueryConditions(const QueryChoices& choices, BetweenOrder order, bool* narrows);
+// Whether a typed amount is one: false for blank, nothing for a text that is
+// no amount.
+std::optional<bool> AmountTyped(std::string_view text);
+// The filter dialog's text for the bank's mode: the bank placeholder, the
+// mode's date condition over the chosen range (the displayed range when
+// none is chosen) and the conditions above; `narrows` when the choices
+// narrow the rows at all.
+struct QueryFilter {
+  std::string text;
+  bool narrows = false;
+};
+QueryFilter BuildQueryFilter(const BankState& bank, const QueryChoices& choices);
 
 // The filter that marks a range of references: the bank, the references
 // from the lower of the two ends to the higher (text order; both included),
@@ -77,6 +128,9 @@ struct SearchCondition {
   std::int32_t order = 0;
 };
 std::optional<SearchCondition> QuickSearchCondition(int field, int op, std::string_view value);
+
+// The items of a comma-separated list ("a,b" gives "a" and "b").
+std::vector<std::string> SplitList(std::string_view list);
 
 // The text without leading and trailing blanks.
 std::string Trimmed(std::string_view text);

@@ -359,14 +359,7 @@ void ReconciliationScreen::StartReconciliationScreen() {
   SetColumnHeadings();
   // Quick search lists.
   ui::Control& fields = f.Item("lSearchField");
-  fields.items().clear();
-  std::string list = Text(22701, "Reference,Date,Description,Amount");
-  for (std::size_t at = 0;;) {
-    const std::size_t comma = list.find(',', at);
-    fields.items().push_back(list.substr(at, comma - at));
-    if (comma == std::string::npos) break;
-    at = comma + 1;
-  }
+  fields.items() = SplitList(Text(22701, "Reference,Date,Description,Amount"));
   fields.Set(ui::props::kListIndex, 0);
   fields.Set(ui::props::kText, fields.items().front());
   ui::Control& ops = f.Item("lOperator");
@@ -476,11 +469,14 @@ void ReconciliationScreen::OpenBank() {
   ++banks_opened_;
   loading_ = true;
   query_filter_.clear();
+  filter_choices_ = QueryChoices{};
+  filter_dates_active_ = false;
+  control().Item("QM_FLTR").Set(ui::props::kValue, false);
   const std::string typed =
       Trimmed(control().Item("fecQMBANK_BANKCODE").Get(ui::props::kText).Text());
   last_bank_ = Trimmed(BankValue("BANKCODE").Text());
   if (last_bank_.empty()) last_bank_ = typed;
-  for (const char* b : {"QM6_QUILLMARK", "QM7_BANKSTAT", "QM0_HISTORY"}) Enable(b, true);
+  for (const char* b : {"QM6_QUILLMARK", "QM7_BANKSTAT", "QM0_HISTORY", "QM5_DATE"}) Enable(b, true);
   bank_ = BankState{};
   bank_.sort_ascending = 1;
   bank_.view_mode = kCashBook;

@@ -11,8 +11,10 @@
 // launches.cc (export, import, print, the entry's details), grid_filter.cc
 // (the texts built without a view).
 //
-// Not built yet: the dialogs themselves (Search, Filter, date ranges,
-// reconcile and lock ranges, adjustments, reversals): `dialogs` below.
+// The dialogs: filter_dialog.cc (frmQuery), date_dialogs.cc (frmDateRange,
+// frmDateHRange), range_dialogs.cc (frmRecon, frmLock), search_dialog.cc
+// (frmSrch and the quick search bar's field choice). Not built yet:
+// adjustments and reversals (`dialogs` below).
 #pragma once
 
 #include <cstdint>
@@ -37,6 +39,11 @@ namespace screens::reconciliation {
 inline constexpr std::int32_t kRed = 0x0000FF;
 inline constexpr std::int32_t kBlue = 0xFF0000;
 inline constexpr std::int32_t kBlack = 0x000000;
+
+// The dialogs' common geometry in twips.
+namespace dialog {
+inline constexpr double kMargin = 120, kLine = 300, kButtonWidth = 1260, kButtonHeight = 360;
+}
 
 // The grid's sort keys by column.
 inline constexpr std::int16_t kSortReference = 0, kSortDate = 2, kSortDescription = 3,
@@ -63,6 +70,10 @@ class ReconciliationScreen final : public framework::ScreenShell {
   // The running marked total, four decimals.
   const std::string& marked_total() const { return marked_total_; }
   const std::string& query_filter() const { return query_filter_; }
+  // The filter dialog's choices for the open bank, and whether its date
+  // range limits the Search dialog.
+  const QueryChoices& filter_choices() const { return filter_choices_; }
+  bool filter_dates_active() const { return filter_dates_active_; }
   // What the adjustment and reversal dialogs are handed: the bank code (12,
   // blank-padded), the entry's reference right-aligned in 12, its uniquifier.
   struct HandOff {
@@ -113,6 +124,17 @@ class ReconciliationScreen final : public framework::ScreenShell {
     std::function<bool()> date_range, history_dates, reconcile_range, lock_range, search,
         filter, adjustments, reversals;
   } dialogs;
+
+  // The quick search bar's presets for the Search dialog (its drill-down):
+  // field and operator indexes (field -1: none) and the value.
+  struct SearchPresets {
+    int field = -1, op = 0;
+    std::string value;
+  } search_presets;
+  // Set to stop a Mark All run before its next record.
+  bool cancel_marking = false;
+  // How many records the last Mark All marked.
+  int marked_count() const { return marked_count_; }
 
   // Called from the grid's gestures: the one-entry reconcile toggle and the
   // entry's details (ToggleReconciled and OpenEntryDetails by default).
@@ -209,6 +231,27 @@ class ReconciliationScreen final : public framework::ScreenShell {
   void MarkDoubleClick(int row);
   void MarkRangeKey();
 
+  // filter_dialog.cc, date_dialogs.cc, range_dialogs.cc, search_dialog.cc:
+  // the dialogs, each answering whether it changed data.
+  bool RunFilterDialog();
+  bool RunDateDialog(bool history);
+  bool RunRangeDialog(bool lock);
+  bool RunSearchDialog();
+  void ApplyFilterResult();
+  // Range balances of the bank's new period through QM0018 command 3.
+  void GetRangeBalances(framework::ProgressForm& gauge, host::core::Date from,
+                        host::core::Date to, const std::string& title);
+  void SearchFieldChosen();
+  void OpenSearchFromBar();
+  host::ui::Form& NewDialog(const char* name, double width, double height);
+  // Shows the dialog modally over the screen; once closed, its own data
+  // source (if any) is deactivated, the form destroyed and the session's
+  // error list emptied.
+  void ShowDialog(host::ui::Form& form, host::ui::DataSource* own);
+  // Every control of the form that takes a help context gets `context`.
+  static void SetFormHelp(host::ui::Form& form, std::int32_t context);
+  std::string AppText(std::int32_t number, const char* fallback);
+
   // launches.cc
   ExportChoice ChooseExport();
   void LaunchProgram(const char* program, const std::string& key);
@@ -225,6 +268,9 @@ class ReconciliationScreen final : public framework::ScreenShell {
   int bank_decimals_ = 2;
   std::string grid_filter_;
   std::string query_filter_;
+  QueryChoices filter_choices_;
+  bool filter_dates_active_ = false;
+  int marked_count_ = 0;
   bool search_continues_ = false;
   int banks_opened_ = 0;
   // The rights read at start-up.

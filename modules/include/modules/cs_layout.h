@@ -14,6 +14,9 @@ inline constexpr const char* kRotoId = "CS0002";
 inline constexpr const char* kTable = "CSFSC";
 inline constexpr std::int32_t FSCYEAR = 1;
 inline constexpr std::int32_t PERIODS = 2;
+// The start and end of period n (1 to 13): BGNDATE1 + n - 1, ENDDATE1 + n - 1.
+inline constexpr std::int32_t BGNDATE1 = 3;
+inline constexpr std::int32_t ENDDATE1 = 16;
 }  // namespace CS0002
 
 // CS0003 currency codes (table CSCCD).

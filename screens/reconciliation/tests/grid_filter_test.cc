@@ -184,3 +184,99 @@ TEST(GridFilter, KeysTotalsAndTheExportedViews) {
 
 }  // namespace
 }  // namespace screens::reconciliation
+
+namespace screens::reconciliation {
+namespace {
+
+// The filter dialog's text, part by part, and the BETWEEN order of each
+// screen that builds it.
+TEST(GridFilter, FilterDialogChoicesBuildTheirPartsInOrder) {
+  auto choices = [](auto change) {
+    QueryChoices c;
+    change(c);
+    return c;
+  };
+  struct Case {
+    const char* what;
+    QueryChoices choices;
+    const char* conditions;  // what follows the date part
+    bool narrows;
+  };
+  const Case cases[] = {
+      {"nothing", {}, "", false},
+      {"all statuses", choices([](QueryChoices& c) { c.status = {true, true, true, true, true}; }),
+       " AND (RECONCILED = 0 OR RECONCILED = 1 OR RECONCILED = 2 OR RECONCILED = 3 OR "
+       "RECONCILED = 4) ",
+       true},
+      {"entry types 1 and 2", choices([](QueryChoices& c) { c.entry_type = {false, true, true}; }),
+       " AND (INTERTYPE = 1 OR INTERTYPE = 2) ", true},
+      {"deposits and transfers: deposits only",
+       choices([](QueryChoices& c) { c.transaction_type = {false, true, true}; }),
+       " AND (SWDEPBTCH = 1) ", true},
+      {"all three types",
+       choices([](QueryChoices& c) { c.transaction_type = {true, true, true}; }),
+       " AND (SWCHQPRN = 1 OR SWDEPBTCH = 1 OR BATCHTYPE = 1) ", true},
+      {"transfers", choices([](QueryChoices& c) { c.transaction_type = {false, false, true}; }),
+       " AND (BATCHTYPE = 1) ", true},
+      {"amount at least",
+       choices([](QueryChoices& c) { c.amount = true, c.amount_operator = 1, c.amount_from = "1,5"; }),
+       nullptr, true},
+      {"amount at least 12.50",
+       choices([](QueryChoices& c) { c.amount = true, c.amount_operator = 1, c.amount_from = "12.50"; }),
+       " AND (BANKAMOUNT >= 12.50)", true},
+      {"between -10 and -100",
+       choices([](QueryChoices& c) {
+         c.amount = true, c.amount_operator = kBetween, c.amount_from = "-10", c.amount_to = "-100";
+       }),
+       " AND (BANKAMOUNT >= -100 AND BANKAMOUNT <= -10)", true},
+      {"between 100 and 10 kept",
+       choices([](QueryChoices& c) {
+         c.amount = true, c.amount_operator = kBetween, c.amount_from = "100", c.amount_to = "10";
+       }),
+       " AND (BANKAMOUNT >= 100 AND BANKAMOUNT <= 10)", true},
+      {"statuses before types before amount",
+       choices([](QueryChoices& c) {
+         c.status[3] = true, c.transaction_type[0] = true, c.amount = true, c.amount_from = "-5";
+       }),
+       " AND (RECONCILED = 3)  AND (SWCHQPRN = 1)  AND (BANKAMOUNT = -5)", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BankState b = March();
+    const QueryFilter built = BuildQueryFilter(b, c.choices);
+    EXPECT_EQ(built.narrows, c.narrows);
+    const std::string head = "BANKCODE = $$$$$$$$$BNK AND  DATE >= 20240301 AND DATE <= 20240331";
+    ASSERT_EQ(built.text.substr(0, head.size()), head);
+    if (c.conditions != nullptr) EXPECT_EQ(built.text.substr(head.size()), c.conditions);
+  }
+  // A typed amount that is no number is none; blank is zero.
+  EXPECT_EQ(AmountTyped("1,5"), std::nullopt);
+  EXPECT_EQ(AmountTyped("  "), std::optional<bool>(false));
+  EXPECT_EQ(AmountTyped("-12.5"), std::optional<bool>(true));
+  // The matching editor's order reads from the lower amount; the date part
+  // follows the mode over the chosen range.
+  QueryChoices between = choices([](QueryChoices& c) {
+    c.amount = true, c.amount_operator = kBetween, c.amount_from = "100", c.amount_to = "10";
+  });
+  bool narrows = false;
+  EXPECT_EQ(QueryConditions(between, BetweenOrder::kLowerFirst, &narrows),
+            " AND (BANKAMOUNT >= 10 AND BANKAMOUNT <= 100)");
+  EXPECT_TRUE(narrows);
+  BankState statement = March();
+  statement.view_mode = kBankStatement;
+  QueryChoices dates = choices([](QueryChoices& c) {
+    c.date_range = true, c.from = core::Date{20240310}, c.to = core::Date{20240320};
+  });
+  const QueryFilter built = BuildQueryFilter(statement, dates);
+  EXPECT_TRUE(built.narrows);
+  EXPECT_EQ(built.text,
+            "BANKCODE = $$$$$$$$$BNK AND (( DATE >= 19800101 AND DATE <= 20240320  AND RECONCILED "
+            "!= 1) OR ( DATE >= 20240310 AND DATE <= 20240320  AND RECONCILED != 3))");
+  BankState history = March();
+  history.view_mode = kHistory;
+  EXPECT_EQ(BuildQueryFilter(history, {}).text,
+            "BANKCODE = $$$$$$$$$BNK AND  DATE >= 19800101 AND DATE <= 20240415");
+}
+
+}  // namespace
+}  // namespace screens::reconciliation

@@ -65,6 +65,32 @@ const std::vector<Entry>& SavingsEntries() {
   return entries;
 }
 
+// RANGES: thirty plain entries of March 2024, R01 to R30, each dated the
+// day of its number with its number as amount (R11 to R15 negative); every
+// fifth reconciled; R07 and R08 marked; R28 a deposit and R27 a transfer;
+// R29 and R30 matched through Pairline and posted.
+const std::vector<Entry>& RangeEntries() {
+  static const std::vector<Entry> entries = [] {
+    std::vector<Entry> out;
+    for (int i = 1; i <= 30; ++i) {
+      char reference[8], date[16];
+      std::snprintf(reference, sizeof reference, "R%02d", i);
+      std::snprintf(date, sizeof date, "2024-03-%02d", i);
+      const std::string amount = std::to_string(i >= 11 && i <= 15 ? -i : i) + ".00";
+      const bool reconciled = i % 5 == 0 || i >= 29;
+      testing::Fields more = {{"TEXTDESC", std::string("Entry ") + reference}};
+      if (i == 7 || i == 8) more.push_back({"SWMARKED", "1"});
+      if (i == 28) more.push_back({"SWDEPBTCH", "1"});
+      if (i == 27) more.push_back({"BATCHTYPE", "1"});
+      if (i >= 29) more.insert(more.end(), {{"SWPLIN", "1"}, {"SWZQSTATUS", "4"}});
+      out.push_back({"RANGES", reference, 100 + i, date, amount, reconciled ? 1 : 0,
+                     reconciled ? amount : "0", more});
+    }
+    return out;
+  }();
+  return entries;
+}
+
 class Reconciliation : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -82,7 +108,9 @@ class Reconciliation : public ::testing::Test {
       ASSERT_TRUE(testing::CopyRecord(db, "QMBANK", testing::MarchBank("CHEQUE"), &why)) << why;
       ASSERT_TRUE(testing::CopyRecord(db, "QMBANK", testing::MarchBank("ABCDEFGHIJKL"), &why)) << why;
       ASSERT_TRUE(testing::CopyRecord(db, "QMBANK", testing::MarchBank("PROTECT", {{"SWPWACTIVE", "1"}}), &why)) << why;
+      ASSERT_TRUE(testing::CopyRecord(db, "QMBANK", testing::MarchBank("RANGES"), &why)) << why;
       ASSERT_TRUE(testing::WriteEntries(*on, SavingsEntries(), &why)) << why;
+      ASSERT_TRUE(testing::WriteEntries(*on, RangeEntries(), &why)) << why;
     }
     // The clerk may use the screen and reconcile; his security row of
     // PROTECT asks a password.
@@ -90,7 +118,7 @@ class Reconciliation : public ::testing::Test {
       auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
       host::client::View k;
       ASSERT_TRUE(on->client.Open("QM0031", &k).ok());
-      for (const char* bank : {"PROTECT", "SAVINGS"}) {
+      for (const char* bank : {"PROTECT", "SAVINGS", "RANGES"}) {
         ASSERT_TRUE(k.Run(QM_OP_INIT).ok());
         const bool protect = std::string(bank) == "PROTECT";
         for (auto [field, value] :
@@ -1149,6 +1177,175 @@ TEST_F(Reconciliation, ExportAsksWhichSetAndRaisesItsEvents) {
   choose("APP_Export_Button");
   EXPECT_EQ(events.seen, (std::vector<int>{desk::kBeforeCtlClick, desk::kAfterCtlClick}));
   EXPECT_EQ(user_.unused_answers(), 0u);
+}
+
+// ---- The dialogs
+
+// What the user does in a dialog, queued after the click that opens it.
+struct Step {
+  enum Kind { kClick, kType, kPick, kCall } kind;
+  std::string control;
+  int index = ui::kNoIndex;
+  std::string text = {};
+  std::function<void()> call = {};
+};
+Step Tap(std::string control, int index = ui::kNoIndex) { return {Step::kClick, std::move(control), index}; }
+Step Typed(std::string control, int index, std::string text) {
+  return {Step::kType, std::move(control), index, std::move(text)};
+}
+Step Pick(std::string control, int row) { return {Step::kPick, std::move(control), row}; }
+Step Then(std::function<void()> call) { return {Step::kCall, {}, ui::kNoIndex, {}, std::move(call)}; }
+
+class ReconciliationDialogs : public Reconciliation {
+ protected:
+  // Opens the dialog with `opener` (a toolbar button) and plays the steps.
+  void Dialog(ReconciliationScreen& s, const char* opener, const std::vector<Step>& steps) {
+    user_.Click(opener, ui::kNoIndex, s.control().window());
+    for (const Step& st : steps) {
+      switch (st.kind) {
+        case Step::kClick: user_.Click(st.control, st.index); break;
+        case Step::kType: user_.Type(st.control, st.text, st.index); break;
+        case Step::kPick: user_.Cell(st.control, ui::CellAction::kClick, st.index); break;
+        case Step::kCall: user_.Call(st.call); break;
+      }
+    }
+    desktop_.DoEvents();
+  }
+  std::unique_ptr<ReconciliationScreen> OpenBankNamed(const std::string& bank,
+                                                      const std::string& user = "ADMIN") {
+    auto s = Open(user);
+    Type(*s, "fecQMBANK_BANKCODE", bank);
+    EXPECT_EQ(s->last_bank(), bank);
+    return s;
+  }
+  static std::vector<std::string> Refs(ReconciliationScreen& s) {
+    std::vector<std::string> out;
+    for (std::string r : References(s)) {
+      r.erase(0, r.find_first_not_of(' '));
+      out.push_back(r);
+    }
+    return out;
+  }
+  // A stored field of every RANGES transaction, by reference.
+  std::map<std::string, std::string> RangeFields(const char* field) {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View v;
+    std::map<std::string, std::string> out;
+    EXPECT_TRUE(on->client.Open("QM0018", &v).ok());
+    EXPECT_TRUE(v.Browse("BANKCODE = \"RANGES\"", true).ok());
+    while (v.Run(QM_OP_FETCH).ok()) {
+      std::string reference, value;
+      v.Get("REFERENCE", &reference);
+      v.Get(field, &value);
+      reference.erase(0, reference.find_first_not_of(' '));
+      out[reference.substr(0, reference.find_last_not_of(' ') + 1)] = value;
+    }
+    return out;
+  }
+  std::string BankField(const char* bank, const char* field) {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View v;
+    std::string text;
+    EXPECT_TRUE(on->client.Open("QM0003", &v).ok());
+    EXPECT_TRUE(v.Put("BANKCODE", bank).ok() && v.Run(QM_OP_READ).ok());
+    v.Get(field, &text);
+    return text;
+  }
+  std::vector<std::string> ShownSince(std::size_t from) const {
+    const auto all = Shown();
+    return std::vector<std::string>(all.begin() + static_cast<long>(from), all.end());
+  }
+};
+
+// The filter dialog's choices, each as the rows it leaves in the grid.
+TEST_F(ReconciliationDialogs, TheFilterDialogNarrowsTheGridByItsChoices) {
+  std::vector<std::string> all;
+  for (const Entry& e : RangeEntries()) all.push_back(e.reference);
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"all five statuses",
+       {Tap("chkStatus", 0), Tap("chkStatus", 1), Tap("chkStatus", 2), Tap("chkStatus", 3),
+        Tap("chkStatus", 4)},
+       all},
+      {"reconciled", {Tap("chkStatus", 1)}, {"R05", "R10", "R15", "R20", "R25", "R29", "R30"}},
+      {"deposits and transfers: deposits only", {Tap("chkTransType", 1), Tap("chkTransType", 2)}, {"R28"}},
+      {"transfers", {Tap("chkTransType", 2)}, {"R27"}},
+      {"between -10 and -100",
+       {Tap("chkAmount"), Pick("lOperator", 3), Typed("fecAmount", 0, "-10"), Typed("fecAmount", 1, "-100")},
+       {"R11", "R12", "R13", "R14", "R15"}},
+      {"between 100 and 10 is not reordered",
+       {Tap("chkAmount"), Pick("lOperator", 3), Typed("fecAmount", 0, "100"), Typed("fecAmount", 1, "10")},
+       {}},
+      {"at least 26.5", {Tap("chkAmount"), Pick("lOperator", 1), Typed("fecAmount", 0, "26.5")},
+       {"R27", "R28", "R29", "R30"}},
+      {"a date range inside the period",
+       {Tap("chkDate"), Typed("lDate", 0, "2024-03-03"), Typed("lDate", 1, "2024-03-04")},
+       {"R03", "R04"}},
+      {"nothing ticked", {}, all},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = OpenBankNamed("RANGES");
+    std::vector<Step> steps = c.steps;
+    steps.push_back(Tap("App_OK_Button"));
+    Dialog(*s, "QM_FLTR", steps);
+    for (const auto& r : desktop_.refused()) ADD_FAILURE() << "refused " << r.input.control << " " << r.why;
+    EXPECT_EQ(Refs(*s), c.rows);
+    EXPECT_EQ(s->query_filter().empty(), c.steps.empty());
+    s->CloseUIApp();
+  }
+}
+
+// The Filter button pressed while a filter is active, and what Close,
+// Clear and the date range check do.
+TEST_F(ReconciliationDialogs, TheFilterButtonFollowsTheActiveFilter) {
+  auto s = OpenBankNamed("RANGES");
+  ui::Control& button = s->control().Item("QM_FLTR");
+  auto filtered = [&](bool on) {
+    SCOPED_TRACE(on ? "filtered" : "not filtered");
+    EXPECT_EQ(button.Get("Value").Bool(), on);
+    EXPECT_EQ(button.Get("ToolTipText").Text(), on ? "Filtered" : "Filter");
+    for (const char* b : {"QM7_BANKSTAT", "QM0_HISTORY", "QM5_DATE"}) EXPECT_EQ(Usable(*s, b), !on) << b;
+  };
+  Dialog(*s, "QM_FLTR", {Tap("chkStatus", 1), Tap("App_OK_Button")});
+  filtered(true);
+  const auto reconciled = Refs(*s);
+  ASSERT_EQ(reconciled.size(), 7u);
+  // Close without changes: the filter stays, the choice is shown again.
+  bool ticked = false;
+  Dialog(*s, "QM_FLTR", {Then([&] {
+                           ticked = desktop_.top_modal()->Item("chkStatus", 1).Get("Value").Int() == 1;
+                         }),
+                         Tap("APP_Close_Button")});
+  EXPECT_TRUE(ticked);
+  filtered(true);
+  EXPECT_EQ(Refs(*s), reconciled);
+  // A range equal to the displayed one is taken; a wider one is refused
+  // with the dialog kept open.
+  auto shown = Shown().size();
+  Dialog(*s, "QM_FLTR", {Tap("chkDate"), Typed("lDate", 0, "2024-02-29"), Tap("App_OK_Button"),
+                         Typed("lDate", 0, "2024-03-01"), Typed("lDate", 1, "2024-03-31"),
+                         Tap("App_OK_Button")});
+  EXPECT_EQ(ShownSince(shown),
+            std::vector<std::string>{"The filter date range must fall between the existing date "
+                                     "range of 2024-03-01 and  2024-03-31"});
+  EXPECT_TRUE(s->filter_dates_active());
+  EXPECT_EQ(Refs(*s), reconciled);
+  // Clear then Close: the standard rows, the button released.
+  Dialog(*s, "QM_FLTR", {Tap("App_Clear_Button"), Tap("APP_Close_Button")});
+  filtered(false);
+  EXPECT_EQ(Refs(*s).size(), 30u);
+  EXPECT_FALSE(s->filter_dates_active());
+  // An amount that is no number keeps the dialog open with its message.
+  shown = Shown().size();
+  Dialog(*s, "QM_FLTR", {Tap("chkAmount"), Typed("fecAmount", 0, "1\"0"), Tap("App_OK_Button"),
+                         Tap("APP_Close_Button")});
+  EXPECT_EQ(ShownSince(shown), std::vector<std::string>{"1\"0 is not an amount."});
+  filtered(false);
 }
 
 }  // namespace

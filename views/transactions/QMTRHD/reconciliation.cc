@@ -477,8 +477,8 @@ Status BroughtForward(Instance& in) {
 
 // Range balances (PROCESSCMD 3). WKBALTYPE 0: the three sums through the
 // query view (the bank and the dates bound as parameters), then the bank's
-// period and running balances in one transaction; 1 and 2: the sum brought
-// forward alone.
+// period and running balances in one transaction, for a session holding
+// "QMBKZQDT"; 1 and 2: the sum brought forward alone.
 Status RangeBalances(Instance& in) {
   if (in.InMode(kModeNoValidation) || in.InMode(kModeNoChecks)) return 0;
   for (std::int32_t f : {WKAMTBF, WKAMTCF, WKAMTBR}) SetAmount(in, f, 0);
@@ -490,6 +490,12 @@ Status RangeBalances(Instance& in) {
   const std::int16_t type = FieldInt16(in, WKBALTYPE);
   if (type == 1 || type == 2) return BroughtForward(in);
   if (type != 0) return 0;
+  // Moving the bank's period rewrites its record: only for a user who may
+  // change the reconciliation dates (types 1 and 2 only read).
+  if (!StateOf(in).may_change_dates) {
+    ErrPost(in, kNotAllowed, MessageArg::Text(FieldText(in, WKBANKCODE)));
+    return vs::kGeneral;
+  }
   const std::string params[] = {FieldText(in, WKBANKCODE), DateText(in, WKDATEFROM),
                                 DateText(in, WKDATETO)};
   Int128 sums[3] = {};
@@ -667,6 +673,7 @@ Status OpenRights(Instance& in) {
   st.may_reverse = HasRight(in, "QMREV");
   st.may_lock = HasRight(in, "QMLOCKR");
   st.may_unlock = HasRight(in, "QMUNLKR");
+  st.may_change_dates = HasRight(in, "QMBKZQDT");
   return 0;
 }
 

@@ -19,6 +19,7 @@ struct HeaderState {
   bool may_reverse = false;    // the right "QMREV", read at Open
   bool may_lock = false;       // the right "QMLOCKR", read at Open
   bool may_unlock = false;     // the right "QMUNLKR", read at Open
+  bool may_change_dates = false;  // the right "QMBKZQDT", read at Open
   std::int16_t status_before = 0;         // RECONCILED before the current edit
   host::core::Int128 amount_before = 0;   // RECONAMNT before the current edit (scale 3)
   bool audit_in_progress = false;
