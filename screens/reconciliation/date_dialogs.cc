@@ -215,7 +215,7 @@ bool ReconciliationScreen::RunDateDialog(bool history) {
     accepted = true;
     f.Unload();
   });
-  ShowDialog(f, &calendar);
+  ShowDialog(f, {&calendar});
   return accepted;
 }
 

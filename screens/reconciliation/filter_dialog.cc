@@ -51,12 +51,15 @@ ui::Form& ReconciliationScreen::NewDialog(const char* name, double width, double
   return f;
 }
 
-void ReconciliationScreen::ShowDialog(ui::Form& form, ui::DataSource* own) {
+void ReconciliationScreen::ShowDialog(ui::Form& form,
+                                      std::initializer_list<ui::DataSource*> own) {
   form.Show(true, &control());
-  try {
-    if (own != nullptr && own->active()) own->Set(ui::props::kActive, false);
-  } catch (const ui::UiException&) {
-    errors().Clear();
+  for (ui::DataSource* source : own) {
+    try {
+      if (source->active()) source->Set(ui::props::kActive, false);
+    } catch (const ui::UiException&) {
+      errors().Clear();
+    }
   }
   desktop().DestroyForm(form);
   if (messages().error_list() != nullptr) messages().ClearErrors();
@@ -301,7 +304,7 @@ bool ReconciliationScreen::RunFilterDialog() {
     }
     f.Unload();
   });
-  ShowDialog(f, nullptr);
+  ShowDialog(f, {});
   return accepted;
 }
 

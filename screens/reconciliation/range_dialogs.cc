@@ -58,8 +58,14 @@ bool ReconciliationScreen::RunRangeDialog(bool lock) {
   fields.Move(dialog::kMargin + 1440, dialog::kMargin + 240, 2000, dialog::kLine);
   f.Add(ui::ControlKind::kLabel, "lblFrom", ui::kNoIndex, &range).Move(dialog::kMargin + 120, dialog::kMargin + 660, 1320, dialog::kLine);
   f.Add(ui::ControlKind::kLabel, "lblTo", ui::kNoIndex, &range).Move(dialog::kMargin + 3540, dialog::kMargin + 660, 360, dialog::kLine);
-  ui::DataSource& statics = f.Make<ui::DataSource>("dsQMTRHD_STATIC", ui::kNoIndex, nullptr);
-  statics.Set(ui::props::kViewID, std::string("QM0018"));
+  // Each bound has a data source of its own, so that typing one never
+  // shows in the other.
+  ui::DataSource* sources[2];
+  const char* source_names[] = {"dsQMTRHD", "dsQMTRHD_STATIC"};
+  for (int i = 0; i < 2; ++i) {
+    sources[i] = &f.Make<ui::DataSource>(source_names[i], ui::kNoIndex, nullptr);
+    sources[i]->Set(ui::props::kViewID, std::string("QM0018"));
+  }
   ui::FieldEditControl* bounds[2];
   const char* bound_names[] = {"fecQMTRHD_FROM", "fecQMTRHD_TO"};
   for (int i = 0; i < 2; ++i) {
@@ -145,9 +151,11 @@ bool ReconciliationScreen::RunRangeDialog(bool lock) {
   fold(false);
   SetFormHelp(f, lock ? kLockHelp : kReconcileHelp);
   try {
-    statics.Set(ui::props::kProgramName, row().program_id);
-    statics.SetSession(&UISession()->session(), company_link()->handle());
-    statics.Set(ui::props::kActive, true);
+    for (ui::DataSource* source : sources) {
+      source->Set(ui::props::kProgramName, row().program_id);
+      source->SetSession(&UISession()->session(), company_link()->handle());
+      source->Set(ui::props::kActive, true);
+    }
   } catch (const ui::UiException&) {
     errors().Clear();
   }
@@ -189,7 +197,7 @@ bool ReconciliationScreen::RunRangeDialog(bool lock) {
     }
     for (int i = 0; i < 2; ++i) {
       ui::FieldEditControl& box = *bounds[i];
-      box.Bind(&statics, r.field);
+      box.Bind(sources[i], r.field);
       box.ShowButtons(r.finder, false);
       box.Set(ui::props::kWidth, r.width);
       box.Set(ui::props::kText, i == 0 ? from : to);
@@ -274,9 +282,11 @@ bool ReconciliationScreen::RunRangeDialog(bool lock) {
         bank.Process();
       } else {
         if (open_all && main().applications().zq) {
+          // Asked of the view itself: its answer -1 (Pairline entries in the
+          // range) is not overwritten by the bound fields reading it again.
           view.Put("PROCESSCMD", "3");
-          bank.Process();
-          if (bank.LastReturnCode() == -1 &&
+          const host::client::Outcome tested = view.Run(QM_OP_PROCESS);
+          if (tested.reached() && tested.status == -1 &&
               messages().AskYesNo(AppText(22437, "Entries exist in this range that have been "
                                                  "posted in Pairline. Are you sure you want to "
                                                  "change the status?")) != ui::kAnswerYes) {
@@ -300,7 +310,7 @@ bool ReconciliationScreen::RunRangeDialog(bool lock) {
     grid().Set(ui::props::kRedraw, true);
   });
   f.Item(framework::kCloseButton).On(ui::events::kClick, [&](ui::Event&) { f.Unload(); });
-  ShowDialog(f, &statics);
+  ShowDialog(f, {sources[0], sources[1]});
   return changed;
 }
 

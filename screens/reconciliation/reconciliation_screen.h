@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -245,9 +246,9 @@ class ReconciliationScreen final : public framework::ScreenShell {
   void OpenSearchFromBar();
   host::ui::Form& NewDialog(const char* name, double width, double height);
   // Shows the dialog modally over the screen; once closed, its own data
-  // source (if any) is deactivated, the form destroyed and the session's
-  // error list emptied.
-  void ShowDialog(host::ui::Form& form, host::ui::DataSource* own);
+  // sources are deactivated, the form destroyed and the session's error
+  // list emptied.
+  void ShowDialog(host::ui::Form& form, std::initializer_list<host::ui::DataSource*> own);
   // Every control of the form that takes a help context gets `context`.
   static void SetFormHelp(host::ui::Form& form, std::int32_t context);
   std::string AppText(std::int32_t number, const char* fallback);

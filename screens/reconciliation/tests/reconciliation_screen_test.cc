@@ -16,6 +16,7 @@
 #include "host/db/stored_company_data.h"
 #include "host/desktop/desktop_host.h"
 #include "host/meter/desktop_meter.h"
+#include "host/meter/scripted_meter.h"
 #include "host/services/session.h"
 #include "host/testing/company.h"
 #include "host/testing/language_libraries.h"
@@ -146,7 +147,8 @@ class Reconciliation : public ::testing::Test {
     settings.company = company_.path();
     settings.user = user;
     // The bank view's range commands run under the desktop's meter.
-    settings.meters = host::meter::DesktopMeters(desktop_);
+    settings.meters = desktop_meters_ ? host::meter::DesktopMeters(desktop_)
+                                      : host::meter::ScriptedMeterFactory(meter_script_);
     auto& sign_on = sign_ons_[user + "/" + desk];
     if (sign_on == nullptr) {
       std::string error;
@@ -253,6 +255,10 @@ class Reconciliation : public ::testing::Test {
     return out;
   }
 
+  // Off: the views' meters are scripted and draw nothing (a dialog's queued
+  // input stays its own).
+  bool desktop_meters_ = true;
+  std::shared_ptr<host::meter::MeterScript> meter_script_ = std::make_shared<host::meter::MeterScript>();
   host::testing::TestCompany company_{MakeSampleCompany};
   host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
   ui::Desktop desktop_;
@@ -1198,6 +1204,7 @@ Step Then(std::function<void()> call) { return {Step::kCall, {}, ui::kNoIndex, {
 
 class ReconciliationDialogs : public Reconciliation {
  protected:
+  ReconciliationDialogs() { desktop_meters_ = false; }
   // Opens the dialog with `opener` (a toolbar button) and plays the steps.
   void Dialog(ReconciliationScreen& s, const char* opener, const std::vector<Step>& steps) {
     user_.Click(opener, ui::kNoIndex, s.control().window());
@@ -1346,6 +1353,237 @@ TEST_F(ReconciliationDialogs, TheFilterButtonFollowsTheActiveFilter) {
                          Tap("APP_Close_Button")});
   EXPECT_EQ(ShownSince(shown), std::vector<std::string>{"1\"0 is not an amount."});
   filtered(false);
+}
+
+// The period's dates: a reversed range is refused; an accepted one becomes
+// the bank's period with the running balances QM0018 computes for it.
+TEST_F(ReconciliationDialogs, TheDateRangeDialogMovesThePeriodAndItsBalances) {
+  auto day = [](const std::string& text) {
+    host::core::Date d;
+    host::core::DateParse(text, &d);
+    return d.ymd;
+  };
+  struct Case {
+    const char* from;
+    const char* to;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"2024-03-20", "2024-03-10", false},
+      {"2024-03-15", "2024-03-15", true},
+      {"2024-03-10", "2024-03-20", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " " + c.to);
+    const double opening = std::stod(BankField("RANGES", "BALOPENING"));
+    const double current = std::stod(BankField("RANGES", "BALCURRENT"));
+    const double balance = std::stod(BankField("RANGES", "BALBANK"));
+    const std::string before_start = BankField("RANGES", "DATEPDSTRT");
+    auto s = OpenBankNamed("RANGES");
+    const auto shown = Shown().size();
+    std::vector<Step> steps = {Typed("lDate", 0, c.from), Typed("lDate", 1, c.to), Tap("APP_OK_Button")};
+    if (!c.accepted) steps.push_back(Tap("App_Cancel_Button"));
+    Dialog(*s, "QM5_DATE", steps);
+    const std::int32_t from = day(c.accepted ? c.from : "2024-03-01");
+    const std::int32_t to = day(c.accepted ? c.to : "2024-03-31");
+    EXPECT_EQ(s->bank().period_start.ymd, from);
+    EXPECT_EQ(s->bank().period_end.ymd, to);
+    EXPECT_EQ(day(BankField("RANGES", "DATEPDSTRT")), from);
+    EXPECT_EQ(day(BankField("RANGES", "DATEPDEND")), to);
+    if (!c.accepted) {
+      EXPECT_EQ(ShownSince(shown),
+                std::vector<std::string>{"The [From Date] must be equal to or earlier than the [To Date]."});
+      EXPECT_EQ(BankField("RANGES", "DATEPDSTRT"), before_start);
+      continue;
+    }
+    double before = 0, after = 0, reconciled_after = 0;
+    for (const Entry& e : RangeEntries()) {
+      const std::int32_t d = day(e.date);
+      if (d < from) before += std::stod(e.amount);
+      if (d > to) after += std::stod(e.amount), reconciled_after += std::stod(e.reconciled_amount);
+    }
+    const std::pair<const char*, double> balances[] = {{"BALRUNOPEN", opening + before},
+                                                       {"BALRUNCURR", current - after},
+                                                       {"BALRUNBANK", balance - reconciled_after}};
+    for (const auto& [field, expected] : balances) {
+      EXPECT_DOUBLE_EQ(std::stod(BankField("RANGES", field)), expected) << field;
+    }
+    char bf[32];
+    std::snprintf(bf, sizeof bf, "%.2f", opening + before);
+    EXPECT_EQ(s->control().Item("lblBFAmt").Get("Caption").Text(), bf);
+    EXPECT_EQ(Refs(*s).front(), "R" + std::string(c.from).substr(8, 2));
+    s->CloseUIApp();
+  }
+}
+
+// Choosing a fiscal year and period puts the period's dates into the
+// pickers; a period the year lacks leaves them.
+TEST_F(ReconciliationDialogs, AFiscalPeriodGivesItsDates) {
+  auto s = OpenBankNamed("RANGES");
+  std::vector<std::string> seen;
+  auto note = [&] {
+    ui::Form* f = desktop_.top_modal();
+    seen.push_back(f->Item("lDate", 0).Get("Value").Text() + " " + f->Item("lDate", 1).Get("Value").Text());
+  };
+  std::size_t periods = 0;
+  Dialog(*s, "QM5_DATE",
+         {Then([&] { periods = desktop_.top_modal()->Item("lPeriods").items().size(); }),
+          Tap("chkUsePeriodRange"), Pick("lYears", 0), Pick("lPeriods", 11), Then(note),
+          Pick("lPeriods", 12), Then(note), Pick("lPeriods", 1), Then(note),
+          Tap("App_Cancel_Button")});
+  EXPECT_EQ(periods, 13u);
+  EXPECT_EQ(seen, (std::vector<std::string>{"2025-12-01 2025-12-31", "2025-12-01 2025-12-31",
+                                            "2025-02-01 2025-02-28"}));
+  EXPECT_EQ(s->bank().period_start.ymd, 20240301);
+}
+
+// Moving a bank's period rewrites its record: QM0018 does it only for a
+// user holding the right to change reconciliation dates.
+TEST_F(ReconciliationDialogs, OnlyAUserWhoMayChangeDatesMovesThePeriodThroughTheView) {
+  for (const bool granted : {false, true}) {
+    SCOPED_TRACE(granted ? "granted" : "not granted");
+    SetRights("CLERK", {{"QMBKZQDT", granted}});
+    auto on = host::testing::SignOnTo(company_.path(), "CLERK");
+    host::client::View v;
+    ASSERT_TRUE(on->client.Open("QM0018", &v).ok());
+    const bool done = v.Put("WKDATEFROM", "2024-03-05").ok() && v.Put("WKDATETO", "2024-03-06").ok() &&
+                      v.Put("WKBANKCODE", "RANGES").ok() && v.Put("WKBALTYPE", "0").ok() &&
+                      v.Put("PROCESSCMD", "3").ok() && v.Run(QM_OP_PROCESS).ok();
+    EXPECT_EQ(done, granted);
+    host::core::Date start;
+    host::core::DateParse(BankField("RANGES", "DATEPDSTRT"), &start);
+    EXPECT_EQ(start.ymd, granted ? 20240305 : 20240301);
+  }
+}
+
+// History dates change what the history mode lists, not the period.
+TEST_F(ReconciliationDialogs, HistoryDatesChangeOnlyTheHistoryRange) {
+  auto s = OpenBankNamed("RANGES");
+  Click(*s, "QM0_HISTORY");
+  Dialog(*s, "QM5_DATE", {Typed("lDate", 0, "2023-01-01"), Typed("lDate", 1, "2023-06-30"), Tap("APP_OK_Button")});
+  EXPECT_EQ(s->bank().history_from.ymd, 20230101);
+  EXPECT_EQ(s->bank().history_to.ymd, 20230630);
+  EXPECT_NE(s->grid_filter().find("DATE >= 20230101 AND DATE <= 20230630"), std::string::npos);
+  EXPECT_EQ(s->bank().period_start.ymd, 20240301);
+  EXPECT_EQ(BankField("RANGES", "DATEPDSTRT"), BankField("SAVINGS", "DATEPDSTRT"));
+}
+
+// Reconcile Range on RANGES: the default reference range from the current
+// row, only the marked rows, a quote refused in a bound, and unreconciling
+// over Pairline entries asked first.
+TEST_F(ReconciliationDialogs, TheReconcileRangeDialogReconcilesItsRange) {
+  {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    ASSERT_EQ(data->SetApplication({"ZQ", "67A"}), 0);
+  }
+  // Each case's changes, over what the cases before it left.
+  using Changes = std::vector<std::pair<std::string, std::string>>;
+  auto with = [](std::vector<std::string> refs, const char* status) {
+    Changes out;
+    for (const auto& r : refs) out.push_back({r, status});
+    return out;
+  };
+  const Changes none;
+  const std::string quotes = "Range search criteria cannot contain quotation marks.";
+  const std::string pairline =
+      "Entries exist in this range that have been posted in Pairline. Are you sure you want to "
+      "change the status?";
+  struct Case {
+    const char* what;
+    const char* current;  // the grid's current row
+    std::vector<Step> steps;
+    std::vector<int> answers;
+    Changes changed;
+    std::vector<std::string> asked;
+  };
+  const Case cases[] = {
+      {"every later reference", "R20", {Tap("APP_Reconcile_Button")}, {},
+       with({"R21", "R22", "R23", "R24", "R26", "R27", "R28"}, "1"), {}},
+      {"only marked", "R01", {Tap("cmdoc"), Tap("optMarked"), Tap("APP_Reconcile_Button")}, {},
+       with({"R07", "R08"}, "1"), {}},
+      {"a quote in the to box", "R01",
+       {Typed("fecQMTRHD_TO", ui::kNoIndex, "R2\""),
+        Then([&] { EXPECT_EQ(desktop_.top_modal()->Item("fecQMTRHD_TO").Get("Text").Text(), ""); })},
+       {ui::kAnswerOk}, none, {quotes}},
+      {"unreconcile over Pairline, No", "R25",
+       {Tap("cmdoc"), Tap("chkOpenAllReconciled"), Tap("APP_Reconcile_Button")}, {ui::kAnswerNo},
+       none, {pairline}},
+      {"unreconcile by date before Pairline", "R01",
+       {Tap("cmdoc"), Tap("chkOpenAllReconciled"), Pick("lFieldList", 1),
+        Typed("fecQMTRHD_TO", ui::kNoIndex, "2024-03-12"),
+        Tap("APP_Reconcile_Button")},
+       {}, with({"R05", "R07", "R08", "R10"}, "0"), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto expected = RangeFields("RECONCILED");
+    for (const auto& [reference, status] : c.changed) expected[reference] = status;
+    auto s = OpenBankNamed("RANGES");
+    Cell(*s, ui::CellAction::kClick, RowOf(*s, c.current), 1);
+    for (int a : c.answers) user_.AnswerBox(a);
+    const auto asked = user_.boxes_asked().size();
+    std::vector<std::string> steps_caption;
+    std::vector<Step> steps = {Then([&] {
+      steps_caption.push_back(desktop_.top_modal()->Get("Caption").Text());
+      steps_caption.push_back(desktop_.top_modal()->Item("fecQMTRHD_FROM").Get("Text").Text());
+    })};
+    steps.insert(steps.end(), c.steps.begin(), c.steps.end());
+    steps.push_back(Tap("APP_Close_Button"));
+    Dialog(*s, "QM2_RECON", steps);
+    EXPECT_EQ(steps_caption, (std::vector<std::string>{"Reconcile - RANGES account", c.current}));
+    EXPECT_EQ(RangeFields("RECONCILED"), expected);
+    EXPECT_EQ(AskedSince(asked), c.asked);
+    EXPECT_EQ(user_.unused_answers(), 0u);
+    s->CloseUIApp();
+  }
+}
+
+// Lock Range: its title and unlock box by the user's rights; a run locks
+// only the reconciled rows of the range.
+TEST_F(ReconciliationDialogs, TheLockRangeDialogFollowsTheRightsAndLocksReconciledRows) {
+  struct Case {
+    bool lock, unlock;
+    const char* title;
+    bool box_shown;
+    int box_ticked;
+    const char* button;
+  };
+  const Case cases[] = {
+      {true, false, "Lock - RANGES account", false, 0, "&Lock"},
+      {false, true, "Unlock - RANGES account", false, 1, "&Unlock"},
+      {true, true, "Lock/Unlock - RANGES account", true, 0, "&Lock"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    SetRights("CLERK", {{"QMLOCKR", c.lock}, {"QMUNLKR", c.unlock}});
+    auto s = OpenBankNamed("RANGES", "CLERK");
+    std::vector<std::string> seen;
+    Dialog(*s, "QM2_LOCK", {Then([&] {
+                             ui::Form* f = desktop_.top_modal();
+                             const ui::Control& box = f->Item("chkOpenAllLocked");
+                             seen = {f->Get("Caption").Text(), box.Get("Visible").Bool() ? "shown" : "hidden",
+                                     std::to_string(box.Get("Value").Int()),
+                                     f->Item("APP_Lock_Button").Get("Caption").Text()};
+                           }),
+                           Tap("APP_Close_Button")});
+    EXPECT_EQ(seen, (std::vector<std::string>{c.title, c.box_shown ? "shown" : "hidden",
+                                              std::to_string(c.box_ticked), c.button}));
+    s->CloseUIApp();
+  }
+  // Neither right: the launcher opens nothing.
+  SetRights("CLERK", {{"QMLOCKR", false}, {"QMUNLKR", false}});
+  {
+    auto s = OpenBankNamed("RANGES", "CLERK");
+    Click(*s, "QM2_LOCK");
+    EXPECT_EQ(desktop_.top_modal(), nullptr);
+  }
+  // By date over the period: the reconciled rows only.
+  auto s = OpenBankNamed("RANGES");
+  Dialog(*s, "QM2_LOCK", {Pick("lFieldList", 1), Tap("APP_Lock_Button"), Tap("APP_Close_Button")});
+  std::map<std::string, std::string> locked;
+  for (const Entry& e : RangeEntries()) locked[e.reference] = e.reconciled == 1 ? "1" : "0";
+  EXPECT_EQ(RangeFields("SWTRLOCKED"), locked);
 }
 
 }  // namespace
