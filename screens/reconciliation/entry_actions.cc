@@ -162,6 +162,7 @@ void ReconciliationScreen::WireCommands() {
     }
   });
   dialogs.filter = [this] { return RunFilterDialog(); };
+  dialogs.search = [this] { return RunSearchDialog(); };
   dialogs.date_range = [this] { return RunDateDialog(false); };
   dialogs.history_dates = [this] { return RunDateDialog(true); };
   dialogs.reconcile_range = [this] { return RunRangeDialog(false); };
@@ -423,7 +424,6 @@ void ReconciliationScreen::ShowLockRangeDialog() {
   }
 }
 
-void ReconciliationScreen::ShowSearchDialog() { RunDialog(dialogs.search); }
 
 
 // The bank and its rows read again after a dialog changed them.

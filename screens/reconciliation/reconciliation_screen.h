@@ -134,6 +134,9 @@ class ReconciliationScreen final : public framework::ScreenShell {
   } search_presets;
   // Set to stop a Mark All run before its next record.
   bool cancel_marking = false;
+  // Runs after each record Mark All marked (null: the desktop's DoEvents,
+  // so that the dialog's close answers).
+  std::function<void()> marking_pause;
   // How many records the last Mark All marked.
   int marked_count() const { return marked_count_; }
 

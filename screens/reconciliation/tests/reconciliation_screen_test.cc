@@ -1586,5 +1586,122 @@ TEST_F(ReconciliationDialogs, TheLockRangeDialogFollowsTheRightsAndLocksReconcil
   EXPECT_EQ(RangeFields("SWTRLOCKED"), locked);
 }
 
+// The quick search bar offers "Contains" as its fourth operator for the
+// text fields only.
+TEST_F(ReconciliationDialogs, TheSearchBarOffersContainsForTextFieldsOnly) {
+  auto s = OpenBankNamed("RANGES");
+  ui::Control& ops = s->control().Item("lOperator");
+  auto pick = [&](const char* list, int row) {
+    user_.Cell(list, ui::CellAction::kClick, row, 0, {}, s->control().window());
+    desktop_.DoEvents();
+  };
+  pick("lOperator", 3);
+  const std::pair<int, std::size_t> fields[] = {{1, 3}, {0, 4}, {3, 3}, {2, 4}};
+  for (const auto& [field, count] : fields) {
+    pick("lSearchField", field);
+    ASSERT_EQ(ops.items().size(), count) << field;
+    if (count == 4) EXPECT_EQ(ops.items()[3], "Contains");
+    if (count == 3) EXPECT_EQ(ops.Get("ListIndex").Int(), 0) << field;
+  }
+}
+
+// The Search dialog: its starting position and direction, finding, the key
+// walk of a quoted reference, marking, and the filter's dates.
+TEST_F(ReconciliationDialogs, TheSearchDialogFindsAndMarks) {
+  auto s = OpenBankNamed("RANGES");
+  auto current = [&] {
+    const std::string r = s->grid().CellText(s->grid().current_row(), s->grid().ColumnOf("REFERENCE"));
+    return Trimmed(r);
+  };
+  auto options = [&](std::vector<std::string>* out) {
+    return Then([this, out] {
+      ui::Form* f = desktop_.top_modal();
+      std::string position, direction;
+      for (int i = 0; i < 3; ++i)
+        if (f->Item("optPosition", i).Get("Value").Bool()) position = f->Item("optPosition", i).Get("Caption").Text();
+      for (int i = 0; i < 2; ++i)
+        if (f->Item("optDirection", i).Get("Value").Bool()) direction = f->Item("optDirection", i).Get("Caption").Text();
+      out->push_back(position + "/" + direction);
+    });
+  };
+  {
+    SCOPED_TRACE("position and direction");
+    std::vector<std::string> seen;
+    Dialog(*s, "QM3_SRCH", {options(&seen), Tap("optDirection", 1), options(&seen), Tap("optDirection", 0),
+                            options(&seen), Tap("APP_Cancel_Button")});
+    EXPECT_EQ(seen, (std::vector<std::string>{"Beginning/Forwards", "End/Backwards", "Beginning/Forwards"}));
+  }
+  {
+    SCOPED_TRACE("backwards from Current wraps to the last match");
+    std::vector<std::string> found;
+    auto note = Then([&] { found.push_back(current()); });
+    Dialog(*s, "QM3_SRCH",
+           {Pick("lFieldList", 3), Pick("lOperator", 1), Typed("fecQMTRHD_SEARCH", ui::kNoIndex, "28"),
+            Tap("optDirection", 1), Tap("optPosition", 0), Tap("APP_Search_Button"), note,
+            Tap("APP_Search_Button"), note, Tap("APP_Search_Button"), note, Tap("APP_Search_Button"), note,
+            Then([&] { found.push_back(desktop_.top_modal()->Item("APP_Search_Button").Get("Caption").Text()); }),
+            Tap("APP_Cancel_Button")});
+    EXPECT_EQ(found, (std::vector<std::string>{"R30", "R29", "R28", "R30", "&Find Previous"}));
+  }
+  {
+    SCOPED_TRACE("a description = matches only the whole text; nothing found is said");
+    const auto shown = Shown().size();
+    Dialog(*s, "QM3_SRCH", {Pick("lFieldList", 2), Typed("fecQMTRHD_SEARCH", ui::kNoIndex, "Entry R1"),
+                            Tap("APP_Search_Button"), Typed("fecQMTRHD_SEARCH", ui::kNoIndex, "Entry R12"),
+                            Tap("APP_Search_Button"), Tap("APP_Cancel_Button")});
+    EXPECT_EQ(ShownSince(shown), std::vector<std::string>{"Nothing found in range."});
+    EXPECT_EQ(current(), "R12");
+  }
+  {
+    SCOPED_TRACE("Mark All counts only the rows it marks; No to the cancel question goes on");
+    int pauses = 0;
+    s->marking_pause = [&] {
+      if (++pauses == 2) desktop_.top_modal()->Unload(ui::kUnloadCloseBox);
+    };
+    user_.AnswerBox(ui::kAnswerNo);
+    const auto asked = user_.boxes_asked().size();
+    Dialog(*s, "QM3_SRCH", {Pick("lFieldList", 1), Pick("lOperator", 2),
+                            Typed("fecQMTRHD_SEARCH", ui::kNoIndex, "2024-03-09"), Tap("chkMarkAll"),
+                            Tap("APP_Search_Button"), Tap("APP_Cancel_Button")});
+    EXPECT_EQ(AskedSince(asked), std::vector<std::string>{"Are you sure you want to cancel?"});
+    EXPECT_EQ(s->marked_count(), 7);
+    std::map<std::string, std::string> marks = RangeFields("SWMARKED");
+    for (int i = 1; i <= 10; ++i) {
+      char r[8];
+      std::snprintf(r, sizeof r, "R%02d", i);
+      EXPECT_EQ(marks[r], i <= 9 ? "1" : "0") << r;
+    }
+    s->marking_pause = nullptr;
+  }
+  {
+    SCOPED_TRACE("a date outside the filter's dates");
+    Dialog(*s, "QM_FLTR", {Tap("chkDate"), Typed("lDate", 0, "2024-03-05"), Typed("lDate", 1, "2024-03-10"),
+                           Tap("App_OK_Button")});
+    const auto shown = Shown().size();
+    auto search_date = std::vector<Step>{Pick("lFieldList", 1), Typed("fecQMTRHD_SEARCH", ui::kNoIndex, "2024-03-20"),
+                                         Tap("APP_Search_Button"), Tap("APP_Cancel_Button")};
+    Dialog(*s, "QM3_SRCH", search_date);
+    EXPECT_EQ(ShownSince(shown),
+              std::vector<std::string>{"The selected search date falls outside the active filter date "
+                                       "range. Either clear the filter or change the search date."});
+    Dialog(*s, "QM_FLTR", {Tap("App_Clear_Button"), Tap("APP_Close_Button")});
+    Dialog(*s, "QM3_SRCH", search_date);
+    EXPECT_EQ(ShownSince(shown).size(), 1u);
+    EXPECT_EQ(current(), "R20");
+  }
+  s->CloseUIApp();
+  // A reference holding a double quote: found through the reference key,
+  // with the options disabled meanwhile.
+  auto savings = OpenBankNamed("SAVINGS");
+  bool options_off = false;
+  Dialog(*savings, "QM3_SRCH",
+         {Typed("fecQMTRHD_SEARCH", ui::kNoIndex, "Q\"1"),
+          Then([&] { options_off = !desktop_.top_modal()->Item("frameSearchOptions", 0).Get("Enabled").Bool(); }),
+          Tap("APP_Search_Button"), Tap("APP_Cancel_Button")});
+  EXPECT_TRUE(options_off);
+  EXPECT_EQ(Trimmed(savings->grid().CellText(savings->grid().current_row(), savings->grid().ColumnOf("REFERENCE"))),
+            "Q\"1");
+}
+
 }  // namespace
 }  // namespace screens::reconciliation
