@@ -19,7 +19,7 @@ using ui::Value;
 
 namespace {
 
-constexpr double kDateWidth = 5400, kDateHeight = 2880;
+constexpr double kDateWidth = 5400, kDateHeight = 3000;
 constexpr std::int32_t kRangeHelp = 2825, kHistoryHelp = 2403;
 constexpr std::int32_t kRangeBalancesMode = 8;
 
@@ -88,13 +88,13 @@ bool ReconciliationScreen::RunDateDialog(bool history) {
   ui::Control& use = f.Add(ui::ControlKind::kCheckBox, "chkUsePeriodRange");
   use.Move(dialog::kMargin, dialog::kMargin + 780, 2400, dialog::kLine);
   ui::Control& fiscal = f.Add(ui::ControlKind::kFrame, "frameFiscalPeriod");
-  fiscal.Move(dialog::kMargin, dialog::kMargin + 1080, kDateWidth - 2 * dialog::kMargin, 720);
-  f.Add(ui::ControlKind::kLabel, "lblYear", ui::kNoIndex, &fiscal).Move(dialog::kMargin + 120, dialog::kMargin + 1380, 540, dialog::kLine);
+  fiscal.Move(dialog::kMargin, dialog::kMargin + 1140, kDateWidth - 2 * dialog::kMargin, 720);
+  f.Add(ui::ControlKind::kLabel, "lblYear", ui::kNoIndex, &fiscal).Move(dialog::kMargin + 120, dialog::kMargin + 1440, 540, dialog::kLine);
   ui::Control& years = f.Add(ui::ControlKind::kComboBox, "lYears", ui::kNoIndex, &fiscal);
-  years.Move(dialog::kMargin + 660, dialog::kMargin + 1350, 1200, dialog::kLine);
-  f.Add(ui::ControlKind::kLabel, "lblPeriod", ui::kNoIndex, &fiscal).Move(dialog::kMargin + 2700, dialog::kMargin + 1380, 720, dialog::kLine);
+  years.Move(dialog::kMargin + 660, dialog::kMargin + 1410, 1200, dialog::kLine);
+  f.Add(ui::ControlKind::kLabel, "lblPeriod", ui::kNoIndex, &fiscal).Move(dialog::kMargin + 2700, dialog::kMargin + 1440, 720, dialog::kLine);
   ui::Control& periods = f.Add(ui::ControlKind::kComboBox, "lPeriods", ui::kNoIndex, &fiscal);
-  periods.Move(dialog::kMargin + 3420, dialog::kMargin + 1350, 900, dialog::kLine);
+  periods.Move(dialog::kMargin + 3420, dialog::kMargin + 1410, 900, dialog::kLine);
   const double buttons_top = kDateHeight - dialog::kMargin - dialog::kButtonHeight - 240;
   f.Add(ui::ControlKind::kCommandButton, "APP_OK_Button")
       .Move(dialog::kMargin, buttons_top, dialog::kButtonWidth, dialog::kButtonHeight);
@@ -141,7 +141,10 @@ bool ReconciliationScreen::RunDateDialog(bool history) {
   for (const char* c : {"frameFiscalPeriod", "lYears", "lPeriods"}) {
     f.Item(c).Set(ui::props::kEnabled, false);
   }
-  range.Set(ui::props::kCaption, Text(1917, "History Date Range"));
+  // The period's dialog calls its frame what it holds; the history
+  // dialog's is the history range.
+  range.Set(ui::props::kCaption,
+            history ? Text(1917, "History Date Range") : Text(1700, "Date Range"));
   fiscal.Set(ui::props::kCaption, Text(1918, "Fiscal Period"));
   f.Item("lblFrom").Set(ui::props::kCaption, Text(1400, "From"));
   f.Item("lblTo").Set(ui::props::kCaption, Text(1401, "To"));

@@ -17,7 +17,7 @@ using ui::Value;
 
 namespace {
 
-constexpr double kQueryWidth = 6600, kQueryHeight = 5400;
+constexpr double kQueryWidth = 6600, kQueryHeight = 5160;
 constexpr std::int32_t kFilterHelp = 2758;
 
 // A check box array in a frame: caption strings and fallbacks by index.
@@ -149,7 +149,7 @@ bool ReconciliationScreen::RunFilterDialog() {
   ui::Control& chk_amount = f.Add(ui::ControlKind::kCheckBox, "chkAmount");
   chk_amount.Move(half + 60, types_top, 2400, dialog::kLine);
   ui::Control& amount = f.Add(ui::ControlKind::kFrame, "frameAmount");
-  amount.Move(half + 60, types_top + dialog::kLine, half - dialog::kMargin - 60, 1200);
+  amount.Move(half + 60, types_top + dialog::kLine, half - dialog::kMargin - 60, 900);
   ui::Control& op = f.Add(ui::ControlKind::kComboBox, "lOperator", ui::kNoIndex, &amount);
   op.Move(half + 180, types_top + dialog::kLine + 180, 1200, dialog::kLine);
   for (int i = 0; i < 2; ++i) {

@@ -19,7 +19,7 @@ using ui::Value;
 
 namespace {
 
-constexpr double kRangeWidth = 6600, kRangeHeight = 3000;
+constexpr double kRangeWidth = 7200, kRangeHeight = 2580;
 constexpr double kSelectHeight = 600;
 constexpr std::int32_t kReconcileHelp = 2396, kLockHelp = 2809;
 constexpr char kNoQuotes[] = "Range search criteria cannot contain quotation marks.";
@@ -34,7 +34,7 @@ struct RangeField {
   bool finder;
 };
 constexpr RangeField kRangeFields[] = {
-    {"REFERENCE", 1500, "FROMREF", "TOREF", true},
+    {"REFERENCE", 1800, "FROMREF", "TOREF", true},
     {"DATE", 1400, "FROMDATE", "TODATE", false},
     {"TEXTDESC", 3000, "FROMDESC", "TODESC", false},
 };
@@ -53,11 +53,11 @@ bool ReconciliationScreen::RunRangeDialog(bool lock) {
 
   ui::Control& range = f.Add(ui::ControlKind::kFrame, "frameRange");
   range.Move(dialog::kMargin, dialog::kMargin, kRangeWidth - 2 * dialog::kMargin, 1080);
-  f.Add(ui::ControlKind::kLabel, "lblUsing", ui::kNoIndex, &range).Move(dialog::kMargin + 120, dialog::kMargin + 270, 1200, dialog::kLine);
+  f.Add(ui::ControlKind::kLabel, "lblUsing", ui::kNoIndex, &range).Move(dialog::kMargin + 120, dialog::kMargin + 270, 1440, dialog::kLine);
   ui::Control& fields = f.Add(ui::ControlKind::kComboBox, "lFieldList", ui::kNoIndex, &range);
-  fields.Move(dialog::kMargin + 1440, dialog::kMargin + 240, 2000, dialog::kLine);
-  f.Add(ui::ControlKind::kLabel, "lblFrom", ui::kNoIndex, &range).Move(dialog::kMargin + 120, dialog::kMargin + 660, 1320, dialog::kLine);
-  f.Add(ui::ControlKind::kLabel, "lblTo", ui::kNoIndex, &range).Move(dialog::kMargin + 3540, dialog::kMargin + 660, 360, dialog::kLine);
+  fields.Move(dialog::kMargin + 1680, dialog::kMargin + 240, 2400, dialog::kLine);
+  f.Add(ui::ControlKind::kLabel, "lblFrom", ui::kNoIndex, &range).Move(dialog::kMargin + 120, dialog::kMargin + 660, 1560, dialog::kLine);
+  f.Add(ui::ControlKind::kLabel, "lblTo", ui::kNoIndex, &range).Move(dialog::kMargin + 4020, dialog::kMargin + 660, 360, dialog::kLine);
   // Each bound has a data source of its own, so that typing one never
   // shows in the other.
   ui::DataSource* sources[2];
@@ -70,7 +70,7 @@ bool ReconciliationScreen::RunRangeDialog(bool lock) {
   const char* bound_names[] = {"fecQMTRHD_FROM", "fecQMTRHD_TO"};
   for (int i = 0; i < 2; ++i) {
     bounds[i] = &f.Make<ui::FieldEditControl>(bound_names[i], ui::kNoIndex, &range);
-    bounds[i]->Move(i == 0 ? dialog::kMargin + 1440 : dialog::kMargin + 3900, dialog::kMargin + 630, 1500, dialog::kLine);
+    bounds[i]->Move(i == 0 ? dialog::kMargin + 1680 : dialog::kMargin + 4380, dialog::kMargin + 630, 1800, dialog::kLine);
   }
   ui::Control& check = f.Add(ui::ControlKind::kCheckBox, lock ? "chkOpenAllLocked" : "chkOpenAllReconciled");
   check.Move(dialog::kMargin, dialog::kMargin + 1200, 3000, dialog::kLine);

@@ -20,7 +20,8 @@ using ui::Value;
 
 namespace {
 
-constexpr double kSearchWidth = 7200, kSearchHeight = 4200;
+constexpr double kSearchWidth = 8400, kSearchHeight = 3360;
+constexpr double kSearchButtonWidth = 1560;
 constexpr std::int32_t kSearchHelp = 2401;
 // The value box's width by search field (Reference, Date, Description,
 // Amount), and whether "Contains" is offered.
@@ -127,7 +128,7 @@ bool ReconciliationScreen::RunSearchDialog() {
   const double buttons_top = kSearchHeight - m - dialog::kButtonHeight - 240;
   for (int i = 0; i < 5; ++i) {
     f.Add(ui::ControlKind::kCommandButton, buttons[i])
-        .Move(m + i * (dialog::kButtonWidth + 90), buttons_top, dialog::kButtonWidth, dialog::kButtonHeight);
+        .Move(m + i * (kSearchButtonWidth + 60), buttons_top, kSearchButtonWidth, dialog::kButtonHeight);
   }
   // Captions.
   const std::pair<const char*, std::pair<std::int32_t, const char*>> captions[] = {
