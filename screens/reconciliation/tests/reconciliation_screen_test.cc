@@ -1703,5 +1703,29 @@ TEST_F(ReconciliationDialogs, TheSearchDialogFindsAndMarks) {
             "Q\"1");
 }
 
+// The Search dialog's Set Marks, Show Marked and Show All; in history it
+// offers no marking.
+TEST_F(ReconciliationDialogs, TheSearchDialogShowsAndSetsMarks) {
+  auto s = OpenBankNamed("RANGES");
+  std::string caption;
+  std::vector<std::string> marked_rows;
+  Dialog(*s, "QM3_SRCH",
+         {Pick("lFieldList", 3), Typed("fecQMTRHD_SEARCH", ui::kNoIndex, "3"), Tap("chkSetMarks"),
+          Tap("APP_Search_Button"),
+          Then([&] { caption = desktop_.top_modal()->Item("APP_Search_Button").Get("Caption").Text(); }),
+          Tap("APP_ShowMarked_Button"), Then([&] { marked_rows = Refs(*s); }), Tap("APP_ShowAll_Button"),
+          Tap("APP_Cancel_Button")});
+  EXPECT_EQ(caption, "&Find Next");
+  EXPECT_EQ(marked_rows, (std::vector<std::string>{"R03", "R07", "R08"}));
+  EXPECT_EQ(Refs(*s).size(), 30u);
+  Click(*s, "QM0_HISTORY");
+  bool marking_shown = true;
+  Dialog(*s, "QM3_SRCH", {Then([&] {
+                            marking_shown = desktop_.top_modal()->Item("frameSearchOptions", 2).Get("Visible").Bool();
+                          }),
+                          Tap("APP_Cancel_Button")});
+  EXPECT_FALSE(marking_shown);
+}
+
 }  // namespace
 }  // namespace screens::reconciliation
