@@ -6,6 +6,7 @@
 // bank and date key (QMTRHD key 2) must serve it, not a walk of the bank's
 // references or of the table.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -146,17 +147,26 @@ constexpr char kColumns[] =
 void PrintPlan() {
   Company& c = Shared();
   const host::db::SqlClause where = c.Where();
-  std::unique_ptr<host::db::Query> q;
-  Check(host::db::Query::Open(c.session->on->database(),
-                              std::string("EXPLAIN QUERY PLAN ") + kColumns + where.text, where.params,
-                              &q) == 0,
-        "query plan");
-  std::fprintf(stderr, "selection: %s\n", c.formula.c_str());
-  while (q->Next() == 0) {
-    const host::db::QueryValue v = q->Value(3);
-    if (const auto* b = std::get_if<std::vector<std::uint8_t>>(&v))
-      std::fprintf(stderr, "plan: %.*s\n", static_cast<int>(b->size()), reinterpret_cast<const char*>(b->data()));
+  sqlite3* db = nullptr;
+  Check(sqlite3_open_v2(c.company.path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK,
+        "open the company file");
+  const std::string sql = std::string("EXPLAIN QUERY PLAN ") + kColumns + where.text;
+  sqlite3_stmt* st = nullptr;
+  Check(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK, "query plan");
+  for (std::size_t i = 0; i < where.params.size(); ++i) {
+    const int n = static_cast<int>(i) + 1;
+    if (const auto* b = std::get_if<std::vector<std::uint8_t>>(&where.params[i]))
+      sqlite3_bind_blob(st, n, b->data(), static_cast<int>(b->size()), SQLITE_TRANSIENT);
+    else if (const auto* v = std::get_if<std::int64_t>(&where.params[i]))
+      sqlite3_bind_int64(st, n, *v);
+    else
+      sqlite3_bind_double(st, n, std::get<double>(where.params[i]));
   }
+  std::fprintf(stderr, "selection: %s\n", c.formula.c_str());
+  while (sqlite3_step(st) == SQLITE_ROW)
+    std::fprintf(stderr, "plan: %s\n", reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+  sqlite3_finalize(st);
+  sqlite3_close(db);
 }
 
 void BM_MonthOfOneBankToPdf(benchmark::State& state) {
