@@ -23,6 +23,7 @@
 #include "host/testing/language_libraries.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
+#include "host/ui/field_edit.h"
 #include "host/ui/script.h"
 #include "cash_book_reports_screen.h"
 #include "host/core/decimal.h"
@@ -863,6 +864,22 @@ TEST_F(CashBookReports, ThePrintShowsTheViewsBalances) {
   for (const std::string& shown : {std::string("Opening Balance"), opening, std::string("250.000"),
                                    std::string("-75.500"), std::string("Closing Balance"), closed.ToString()})
     EXPECT_NE(book.find(shown), std::string::npos) << shown << "\n" << book;
+}
+
+// The reference finder lists the chosen bank's transactions only; the pick
+// goes into the box without the stored alignment.
+TEST_F(CashBookReports, TheReferenceFinderListsTheBanksTransactions) {
+  auto s = OpenBook("P_SAVINGS");
+  ASSERT_TRUE(s->UIAppIsOpen());
+  user_.Button("fecQMPRBOOK_REF", ui::kButtonFinder, 1, s->control().window());
+  user_.Cell("lstRows", ui::CellAction::kClick, 1);
+  user_.Click("cmdSelect");
+  desktop_.DoEvents();
+  auto& box = static_cast<ui::FieldEditControl&>(s->control().Item("fecQMPRBOOK_REF", 1));
+  EXPECT_EQ(box.finder().Filter, "BANKCODE = \"SAVINGS\"");
+  EXPECT_EQ(box.finder().rows().size(), 5u);
+  EXPECT_EQ(box.Get("Text").Text(), "A001");
+  EXPECT_EQ(user_.unused_answers(), 0u);
 }
 
 }  // namespace
