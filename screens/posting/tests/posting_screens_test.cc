@@ -238,7 +238,7 @@ TEST_F(PostingScreens, PostBatchesPadsTheBatchAndClearsAnUnknownBank) {
   s->CloseUIApp();
 }
 
-TEST_F(PostingScreens, PostBatchesWithNothingReadyOrARefusedRunCloses) {
+TEST_F(PostingScreens, PostBatchesWithNothingReadyOrAFailingRunCloses) {
   {
     SCOPED_TRACE("no ready batch");
     ASSERT_EQ(RunText(company_, ReadyScript(kReady, false)), "");
@@ -441,6 +441,33 @@ TEST_F(PostingScreens, PostingJournalPrintsTheRangeAndMarksItPrinted) {
     EXPECT_FALSE(e->control().Item("chkIncludeTax").Get(ui::props::kVisible).Bool());
     e->CloseUIApp();
   }
+}
+
+// A user under bank security marks printed only the rows of the banks he may
+// see: a journal row of USBANK, a bank closed to CLERK, stays unprinted.
+TEST_F(PostingScreens, PostingJournalMarksOnlyTheBanksTheUserMaySee) {
+  ASSERT_EQ(Run(company_, Sample("post.qms")), "");
+  ASSERT_EQ(RunText(company_, "open j QM0028\ninit j\nput j POSTSEQ 1 noverify\n"
+                              "put j POSTENTRY 99 noverify\nput j BANKCODE USBANK noverify\n"
+                              "insert j\nopen b QM0003\nput b BANKCODE USBANK\nread b\n"
+                              "put b SWPWACTIVE 1\nupdate b\npost b\n"),
+            "");
+  SetRight("CLERK", "QM5100", true);
+  Desk d = Desktop("CLERK");
+  auto* s = OpenScreen<PostingJournalScreen>(d, "QM5100", "P_1;1;1");
+  ASSERT_TRUE(s->UIAppIsOpen());
+  s->printer()->SetPrintDestination(host::report::kToFile);
+  user_.Click("cmdOK");
+  s->PrintCommand();
+  desktop_.DoEvents();
+  ASSERT_FALSE(s->printer()->ReportOutputText().empty());
+  EXPECT_EQ(host::testing::FilterCount(company_, "QM0028",
+                                       "POSTSEQ = 1 AND BANKCODE = \"TDBANK\" AND SWPRINTED = 0"),
+            0);
+  EXPECT_EQ(host::testing::FilterCount(company_, "QM0028",
+                                       "POSTSEQ = 1 AND BANKCODE = \"USBANK\" AND SWPRINTED = 0"),
+            1);
+  s->CloseUIApp();
 }
 
 // ---- QM1400 Retrieve From Other Systems
