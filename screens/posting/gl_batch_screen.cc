@@ -20,7 +20,7 @@ constexpr char kSequence[] = "fecQMGLTR_THRPOSTSEQ";
 constexpr std::int32_t kNotAvailable = 22562;
 
 // Geometry in twips.
-constexpr double kGlLeft = 120, kGlTop = 240, kFieldWidth = 4200, kGlLabelWidth = 2400;
+constexpr double kGlLeft = 120, kGlTop = 240, kFieldWidth = 5100, kGlLabelWidth = 3000;
 constexpr double kGlButtonTop = 840, kGlButtonWidth = 1200, kGlButtonHeight = 360;
 constexpr double kGlWidth = kGlLeft * 2 + kFieldWidth, kGlHeight = kGlButtonTop + kGlButtonHeight + 120;
 
@@ -31,6 +31,7 @@ GLBatchScreen::GLBatchScreen(const framework::ScreenRow& row, ui::Desktop& deskt
     : NamedWindowScreen(row, desktop, libraries, "QMGLTR") {
   ui::Form& f = control();
   set_design_size(static_cast<float>(kGlWidth), static_cast<float>(kGlHeight));
+  f.Move(0, 0, kGlWidth, kGlHeight);
   transfer_ = &f.Make<ui::DataSource>("dsQMGLTR", ui::kNoIndex, nullptr);
   transfer_->Set(ui::props::kViewID, "QM0091");
   control_rows_ = &f.Make<ui::DataSource>("dsQMGLCO", ui::kNoIndex, nullptr);

@@ -34,7 +34,7 @@ constexpr char kWarningText[] =
 constexpr std::int32_t kBatchIdField = 1;
 
 // Geometry in twips.
-constexpr double kWidth = 6600, kLeft = 120, kInner = 6360;
+constexpr double kWidth = 10440, kLeft = 120, kInner = 10200;
 constexpr double kPanelTop = 120, kPanelHeight = 720;
 constexpr double kRangesTop = 960, kRangesHeight = 1290;
 constexpr double kReconcileTop = 2370, kReconcileHeight = 1290;
@@ -85,6 +85,7 @@ PostBatchesScreen::PostBatchesScreen(const framework::ScreenRow& row, ui::Deskto
 void PostBatchesScreen::Build() {
   ui::Form& f = control();
   set_design_size(static_cast<float>(kWidth), static_cast<float>(kHeight));
+  f.Move(0, 0, kWidth, kHeight);
   posting_ = &f.Make<ui::DataSource>("dsQMPOST", ui::kNoIndex, nullptr);
   posting_->Set(ui::props::kViewID, "QM0095");
 
@@ -164,7 +165,7 @@ void PostBatchesScreen::Build() {
   }
   f.Item("optNone").Set(ui::props::kValue, true);
   f.Add(ui::ControlKind::kCheckBox, "chkLock", ui::kNoIndex, &reconcile)
-      .Move(kLeft + 3120, kReconcileTop + 300, 3000, kRowHeight);
+      .Move(kLeft + 5000, kReconcileTop + 300, 3600, kRowHeight);
 
   ui::Control& post = f.Add(ui::ControlKind::kCommandButton, kPostButton);
   post.Move(kLeft, kButtonTop, kButtonWidth, kButtonHeight);

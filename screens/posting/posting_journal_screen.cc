@@ -118,6 +118,7 @@ PostingJournalScreen::PostingJournalScreen(const framework::ScreenRow& row, ui::
 void PostingJournalScreen::Build() {
   ui::Form& f = control();
   set_design_size(static_cast<float>(kJnWidth), static_cast<float>(kJnHeight));
+  f.Move(0, 0, kJnWidth, kJnHeight);
   journal_ = &f.Make<ui::DataSource>("dsQMPRJRNL", ui::kNoIndex, nullptr);
   journal_->Set(ui::props::kViewID, "QM0028");
   errors_ = &f.Make<ui::DataSource>("dsQMPERR", ui::kNoIndex, nullptr);
@@ -155,7 +156,6 @@ void PostingJournalScreen::Build() {
   }
   f.Item("chkIncludeJobDetails").Set(ui::props::kValue, 1);
   f.Item("chkIncludeTax").Set(ui::props::kValue, 1);
-  f.Item("chkPreviouslyPrinted").Set(ui::props::kVisible, false);
   print_button().Move(kJnLeft, kJnButtonTop, kJnButtonWidth, kJnButtonHeight);
   close_button().Move(kJnWidth - kJnLeft - kJnButtonWidth, kJnButtonTop, kJnButtonWidth, kJnButtonHeight);
 }
@@ -220,6 +220,8 @@ void PostingJournalScreen::ShowJournalBoxes(bool journal) {
 }
 
 void PostingJournalScreen::ScreenStartUp() {
+  // Reprinting is not offered: hidden, it stays unticked.
+  SetShown("chkPreviouslyPrinted", false);
   SetBounds("1", kTopBound);
   ShowJournalBoxes(true);
   const JournalKey key = ParseJournalKey(ObjectKey);

@@ -54,7 +54,7 @@ const Source& SourceOf(RetrieveSource s) {
 
 // Geometry in twips.
 constexpr double kRtLeft = 120, kRtWidth = 6000, kListTop = 120, kListLabel = 1800;
-constexpr double kRtFrameTop = 600, kRtFrameHeight = 1230, kRtBoxWidth = 2700, kRtLabelWidth = 1200;
+constexpr double kRtFrameTop = 600, kRtFrameHeight = 1230, kRtBoxWidth = 2400, kRtLabelWidth = 1500;
 constexpr double kRtButtonTop = 1980, kRtButtonWidth = 1200, kRtButtonHeight = 360;
 constexpr double kRtHeight = kRtButtonTop + kRtButtonHeight + 120;
 
@@ -65,6 +65,7 @@ RetrieveScreen::RetrieveScreen(const framework::ScreenRow& row, ui::Desktop& des
     : NamedWindowScreen(row, desktop, libraries, "QMCKRTRV") {
   ui::Form& f = control();
   set_design_size(static_cast<float>(kRtWidth + 2 * kRtLeft), static_cast<float>(kRtHeight));
+  f.Move(0, 0, kRtWidth + 2 * kRtLeft, kRtHeight);
   bank_ = &f.Make<ui::DataSource>("dsQMBANK", ui::kNoIndex, nullptr);
   bank_->Set(ui::props::kViewID, "QM0003");
   range_ = &f.Make<ui::DataSource>("dsRANGE", ui::kNoIndex, nullptr);
