@@ -520,7 +520,7 @@ TEST_F(PostingScreens, RetrieveListsTheSourcesOfTheActiveLedgers) {
   }
 }
 
-TEST_F(PostingScreens, RetrieveBringsAReceiptBatchIn) {
+TEST_F(PostingScreens, RetrieveBringsAReceiptBatchInOnce) {
   {
     // A posted A/R receipt batch 6 of TDBANK with its Bank Services line.
     auto on = host::testing::SignOnTo(company_, "ADMIN");
@@ -556,11 +556,17 @@ TEST_F(PostingScreens, RetrieveBringsAReceiptBatchIn) {
   user_.Cell("cmbApps", ui::CellAction::kClick, 1, 0, {}, s->control().window());
   desktop_.DoEvents();
   ASSERT_EQ(s->source(), RetrieveSource::kReceivables);
-  const Mark shown = Now();
-  ClickOn(*s, framework::kSaveButton);
-  // The view's own messages are what the screen shows.
-  EXPECT_EQ(Since(shown), std::vector<std::string>{"Retrieved documents were placed in batch 000002."});
-  EXPECT_EQ(host::testing::FilterCount(company_, "QM0009", retrieved), before + 1);
+  // The view's own messages are what the screen shows; a second run brings
+  // nothing new.
+  const std::vector<std::string> said[] = {
+      {"Retrieved documents were placed in batch 000002."},
+      {"Nothing was retrieved."}};
+  for (const std::vector<std::string>& expected : said) {
+    const Mark shown = Now();
+    ClickOn(*s, framework::kSaveButton);
+    EXPECT_EQ(Since(shown), expected);
+    EXPECT_EQ(host::testing::FilterCount(company_, "QM0009", retrieved), before + 1);
+  }
   s->CloseUIApp();
 }
 
