@@ -6,6 +6,7 @@
 #include "host/core/date_time.h"
 #include "host/core/text.h"
 #include "host/meter/desktop_meter.h"
+#include "host/report/formula.h"
 #include "host/runtime/links.h"
 #include "host/services/session.h"
 #include "host/ui/dialogs.h"
@@ -301,6 +302,15 @@ void SetCompanyParams(ReportPrinter& printer, const CompanyProfileRecord& c) {
     } catch (...) {
     }
   }
+}
+
+std::string BankSelection(std::string_view field, const BankFilter& banks) {
+  if (banks.used_default) return {};
+  const std::string f(field);
+  std::string any;
+  for (const std::string& code : banks.banks)
+    any += (any.empty() ? "" : " OR ") + f + " = " + host::report::FormulaText(code);
+  return any.empty() ? "(" + f + " = \"\" AND " + f + " <> \"\")" : "(" + any + ")";
 }
 
 }  // namespace PrintModule

@@ -18,6 +18,7 @@
 
 #include "host/report/report.h"
 #include "host/ui/value.h"
+#include "defaults.h"
 #include "screen_services.h"
 #include "startup.h"
 
@@ -131,6 +132,12 @@ std::string ReportBaseName(std::string_view path);
 // shared start-up's record; a parameter the report lacks is shown and
 // passed over.
 void SetCompanyParams(ReportPrinter& printer, const CompanyProfileRecord& company);
+// The banks part of a report's selection on `field` ("{TABLE.BANKCODE}")
+// from what BankSecurityFilter answered: empty when the banks are not
+// limited (its default); else the banks the user may use, each code a
+// formula literal, joined by OR in parentheses; no bank at all: a formula
+// that selects nothing.
+std::string BankSelection(std::string_view field, const BankFilter& banks);
 
 }  // namespace PrintModule
 

@@ -51,7 +51,8 @@ const std::vector<ScreenRow> kScreens = {
     {"AccpacQM5300", "QM5300", "QM", "Q/M Print Missing Checks", false, 2635, kBasic, 0},
     {"AccpacQM4911", "QM4911", "QM", "Q/M Setup Wizard", true, 2552, kTrue, 0},
     {"AccpacQM2100", "QM2100", "QM", "Q/M Print Batch Status", false, 2746, kBasic, 0},
-    {"AccpacQM5100", "QM5100", "QM", "Q/M Print Batch Posting Journal", false, 2448, kBasic, 0},
+    {"AccpacQM5100", "QM5100", "QM", "Q/M Print Batch Posting Journal", false, 2448, kBasic, 0,
+     &posting::MakePostingJournalScreen},
     // Runs as the transaction codes' program (session, data sources, right).
     {"Accpacqm6201", "QM6202", "QM", "Q/M Pairline(c) Bank Types", true, 2783, kBasic, 0,
      &matching::MakeBankFormatsScreen},
@@ -66,10 +67,12 @@ const std::vector<ScreenRow> kScreens = {
     {"AccpacQM6208", "QM6208", "QM", "Q/M Pairline(c) Options", false, 2866, kAsk, 0},
     {"AccpacQM4930", "QM4930", "QM", "Q/M General Ledger Accounts", true, 1, kOwn,
      kHidesSaveAfterStartUp | kNoSizeSaved},
-    {"AccpacQM1500", "QM1500", "QM", "Q/M Post", true, 2212, kBasic, kCloseWithoutAsking | kOlderLayout},
+    {"AccpacQM1500", "QM1500", "QM", "Q/M Post", true, 2212, kBasic, kCloseWithoutAsking | kOlderLayout,
+     &posting::MakePostBatchesScreen},
     {"AccpacQM1400", "QM1400", "QM", "Q/M Retrieve From Other Systems", false, 2390, kTrue,
-     kFlagWhileShowing},
-    {"AccpacQM3300", "QM3300", "QM", "Q/M Transfer to G/L", false, 2802, kBasic, 0},
+     kFlagWhileShowing, &posting::MakeRetrieveScreen},
+    {"AccpacQM3300", "QM3300", "QM", "Q/M Transfer to G/L", false, 2802, kBasic, 0,
+     &posting::MakeGLBatchScreen},
 };
 
 const ScreenRow* FindScreen(std::string_view deliverable) {

@@ -161,6 +161,21 @@ std::unique_ptr<host::desktop::HostedScreen> MakeCashBookReportsScreen(
     const host::services::LanguageLibraries& libraries);
 }  // namespace screens::reports
 
+namespace screens::posting {
+std::unique_ptr<host::desktop::HostedScreen> MakePostBatchesScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeGLBatchScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakePostingJournalScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeRetrieveScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
+}  // namespace screens::posting
+
 namespace screens::framework {
 
 // The version every screen names to its session.

@@ -74,6 +74,14 @@ PasswordFormResult Ask(ui::Desktop& desktop, ui::Form& form) {
   return result;
 }
 
+// The posting lock a pass took, given back the way the version gives it.
+void GiveBackPostingLock(ResourceLocks& locks, WaitVersion version) {
+  if (version == WaitVersion::kPostingView)
+    locks.PostLockExclViaView(false);
+  else
+    locks.UnlockResource(kPostingResource);
+}
+
 }  // namespace
 
 WaitVersion WaitVersionOf(std::string_view deliverable) {
@@ -128,12 +136,25 @@ void WaitingForm::Loop(ui::Form& form) {
     else
       std::this_thread::sleep_for(kPause);
   }
-  if (version == WaitVersion::kPostingView)
-    locks_.PostLockExclViaView(false);
-  else
-    locks_.UnlockResource(kPostingResource);
+  GiveBackPostingLock(locks_, version);
   desktop.EndModal(form);
   form.Unload();
+}
+
+bool PassPostingLock(const ScreenServices& services, ui::Form* owner,
+                     const std::function<void()>& pause) {
+  ResourceLocks locks(services);
+  const WaitVersion version = WaitVersionOf(services.deliverable);
+  const bool through_view = version != WaitVersion::kLockManager;
+  const bool free = through_view ? locks.PostLockExclViaView(true)
+                                 : locks.LockResource(kPostingResource);
+  if (free) {
+    GiveBackPostingLock(locks, version);
+    return true;
+  }
+  WaitingForm wait(services, locks);
+  if (pause) wait.pause = pause;
+  return !wait.Show(owner);
 }
 
 PasswordFormResult AskBankPassword(const ScreenServices& services, std::string_view bank_name) {

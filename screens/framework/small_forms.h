@@ -53,6 +53,15 @@ class WaitingForm {
   int passes_ = 0;
 };
 
+// The posting-lock test of a screen that must not start beside a posting
+// run: the lock taken and given back at once the way the screen's version
+// takes it (WaitVersionOf), else the waiting form until the run ends.
+// Answers false when the user closed the waiting form. Whichever way it
+// ends, the screen holds no posting lock afterwards. `pause` replaces the
+// form's pause between passes (tests).
+bool PassPostingLock(const ScreenServices& services, host::ui::Form* owner,
+                     const std::function<void()>& pause = {});
+
 // What frmPW hands back: `Tag` the typed password, `Caption` "Cancel" when
 // the user cancelled (Close, or the window's close box).
 struct PasswordFormResult {

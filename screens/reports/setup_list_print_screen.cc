@@ -281,13 +281,8 @@ void SetupListPrintScreen::DoPrint() {
       std::string field;
       const framework::BankFilter banks =
           framework::BankSecurityFilter(services(), From(), To(), &field, "");
-      if (!banks.used_default) {
-        const std::string& f = key_.selection_field;
-        std::string any;
-        for (const std::string& code : banks.banks)
-          any += (any.empty() ? "" : " OR ") + f + " = " + host::report::FormulaText(code);
-        selection = any.empty() ? "(" + f + " = \"\" AND " + f + " <> \"\")" : "(" + any + ")";
-      }
+      if (!banks.used_default)
+        selection = framework::PrintModule::BankSelection(key_.selection_field, banks);
     }
     if (special == Special::kBankSummary)
       printer.SetReportParam("SWINACTIVE", key_.summary_inactive ? "1" : "0");

@@ -732,6 +732,54 @@ TEST(Browser, TheDefaultBankIsPickedFromTheFinderOnTheDemoCompany) {
   EXPECT_EQ(saved, "USBANK");
 }
 
+// Post Batches from the desktop list on the demo company, its batch Ready To
+// Post: All, Post, the view's summary answered by a click; the screen closes
+// and the runtime reads the batch posted.
+TEST(Browser, PostBatchesPostsTheReadyBatchOfTheDemoCompany) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms", "batch.qms"});
+  ASSERT_TRUE(env.made);
+  const AppOptions& options = env.options;
+  const auto batch_status = [&](const char* put_ready) {
+    std::unique_ptr<host::desktop::DesktopSignOn> d;
+    EXPECT_EQ(host::desktop::DesktopSignOn::Open(options.settings, &d), 0);
+    host::client::Client client(d->own().session(), d->own().link());
+    host::client::View view;
+    std::string status;
+    EXPECT_TRUE(client.Open("QM0009", &view).ok());
+    EXPECT_TRUE(view.Put("BATCHID", "000001").ok() && view.Run(QM_OP_READ).ok());
+    if (put_ready != nullptr) {
+      EXPECT_TRUE(view.Put("SWTOPOST", put_ready).ok() && view.Run(QM_OP_UPDATE).ok());
+    }
+    view.Get("STATUS", &status);
+    return status;
+  };
+  ASSERT_EQ(batch_status("1"), "0");
+
+  RunningDesk desk(options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  {
+    Browser b(env.profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    const std::string screen = "[data-form=\"AccpacQM1500UICtrl\"] ";
+    ASSERT_TRUE(b.Click(ScreenButton("QM1500")));
+    ASSERT_FALSE(b.Find(screen + "[data-control=\"optAll\"]").empty());
+    b.Screenshot("qmdesk_post_batches");
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"optAll\"]"));
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Post_Button\"]"));
+    ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
+    EXPECT_NE(b.Text("[data-question=\"errors\"]").find("1 batch was posted with posting sequence 1."),
+              std::string::npos);
+    b.Screenshot("qmdesk_post_batches_posted");
+    ASSERT_TRUE(b.Click("[data-answer=\"close\"]"));
+    EXPECT_TRUE(b.Gone("[data-question=\"errors\"]"));
+    EXPECT_TRUE(b.Gone(screen + "[data-control=\"optAll\"]"));
+  }
+  desk.Stop();
+  EXPECT_EQ(batch_status(nullptr), "3");
+}
+
 // The bookkeeper's tick on the demo company with its batch posted: a double
 // click on each posted transaction's status reconciles it and moves the BK
 // balance; the screen saves nothing itself, so both are still reconciled

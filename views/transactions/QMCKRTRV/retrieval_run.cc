@@ -192,6 +192,10 @@ bool Document(Instance& in, Source src, const std::string& bank, bool* first, St
     return false;
   }
   if (*first) {
+    // The earlier retrieval is searched under the run's kind of document
+    // (its class): left at its default, every receipt was searched as a
+    // payment and came in again on each run.
+    src.kind = r.ledger == "AP" ? kPayment : r.refunds ? kRefund : kReceipt;
     bool any = false;
     if (RetrievedBefore(in, src, bank, &any)) return true;
     if (!any) *first = false;

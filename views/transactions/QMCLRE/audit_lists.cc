@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "QMBANK/layout.h"
 #include "QMBCTL/layout.h"
 #include "QMCLRE/clearing.h"
 #include "QMGLCO/layout.h"
@@ -27,6 +28,7 @@
 #include "framework/session_block.h"
 #include "framework/slots.h"
 #include "framework/standalone_slots.h"
+#include "host/core/text.h"
 #include "host/runtime/subview_calls.h"
 
 namespace qm::transactions::QMCLRE {
@@ -38,6 +40,7 @@ namespace pe = qm::setup::QMPERR;
 namespace rg = qm::setup::QMREGR;
 namespace rt = qm::transactions::QMRTRV;
 namespace bc = qm::batch::QMBCTL;
+namespace bank = qm::setup::QMBANK;
 namespace op = qm::setup::QMOPTIO;
 
 namespace {
@@ -263,6 +266,25 @@ Marking MarkingOf(std::int16_t command) {
   }
 }
 
+// The posting journal and its errors print only the rows of the banks the
+// session user may see: whenever application security is on, for every user
+// but ADMIN, the banks the bank view shows him (its fetch steps over the
+// others). Marking them printed is limited the same way, so a row kept off
+// the paper is never marked printed and cleared unprinted. No bank visible,
+// or the bank view failing, marks nothing.
+std::string SeenBanks(Instance& in) {
+  if (SessionBlockOf(in).security == 0 || UserId(in) == "ADMIN") return {};
+  std::string any;
+  QmViewHandle v;
+  if (SlotView(in, kBank, &v) && !IsError(SvBrowse(v, "", 1))) {
+    const ViewRecord b = Rec(in, kBank);
+    while (SvFetch(v) == 0)
+      any += (any.empty() ? "" : " OR ") + std::string("BANKCODE = ") +
+             Quoted(host::core::Trimmed(b.Text(bank::BANKCODE)));
+  }
+  return any.empty() ? " AND BANKCODE = \"\" AND BANKCODE <> \"\"" : " AND (" + any + ")";
+}
+
 }  // namespace
 
 Status MarkPrinted(Instance& in, std::int16_t command) {
@@ -289,7 +311,8 @@ Status MarkPrinted(Instance& in, std::int16_t command) {
       break;
     case 6:
     case 7:
-      filter = "POSTSEQ >= " + first + " AND POSTSEQ <= " + last + " AND SWPRINTED = 0";
+      filter = "POSTSEQ >= " + first + " AND POSTSEQ <= " + last + " AND SWPRINTED = 0" +
+               SeenBanks(in);
       number = command == 6 ? pj::POSTSEQ : pe::POSTSEQ;
       break;
     case 8:

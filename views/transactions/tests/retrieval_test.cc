@@ -148,6 +148,18 @@ TEST(RetrievalOnRequest, PaymentsComeInOnceAsOneBatch) {
   EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMRTRV"), 0);
 }
 
+// A receipt comes in once: a second run over the same ranges finds it in
+// the batch the first made.
+TEST(RetrievalOnRequest, AReceiptComesInOnce) {
+  const RetrievalCompany company;
+  company.ReceiptBatch(6, "TDBANK", "R-1");
+  ASSERT_TRUE(Done(Retrieve(company, "AR", "TDBANK", "TDBANK", "6", "6")));
+  const auto second = Retrieve(company, "AR", "TDBANK", "TDBANK", "6", "6");
+  ASSERT_TRUE(Done(second));
+  EXPECT_TRUE(Posted(second, 38313));
+  EXPECT_EQ(company.Count(kRetrievedEntries), 1);
+}
+
 // Batches the cash book made itself stay out; a payment Bank Services does
 // not hold gives audit code 12 and no entry; the audit numbers go on from
 // the bank's last row.

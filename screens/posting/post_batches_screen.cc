@@ -1,0 +1,320 @@
+// QM1500 Post Batches: the ranges and options of one posting run through
+// QM0095, the run, its messages, and the screen closed afterwards.
+#include <string>
+
+#include "host/db/filter.h"
+#include "host/ui/field_edit.h"
+#include "host/ui/names.h"
+#include "posting_screens.h"
+#include "screen_parts.h"
+#include "small_forms.h"
+#include "text_routines.h"
+
+namespace screens::posting {
+
+namespace ui = host::ui;
+using ui::Value;
+
+namespace {
+
+constexpr char kPostButton[] = "APP_Post_Button";
+constexpr char kBatchRange[] = "fecQMPOST_BATCHRANGE";
+constexpr char kBankRange[] = "fecQMPOST_BANKRANGE";
+constexpr const char* kBatchFields[2] = {"BATCHIDFR", "BATCHIDTO"};
+constexpr const char* kBankFields[2] = {"BANKCODEFR", "BANKCODETO"};
+constexpr int kBatchWidth = 6;
+constexpr char kAdjustmentPrefix[] = "P_QMADJ_";
+constexpr char kAdjustmentCaption[] = "Adjustment Only";
+constexpr char kNoBatches[] = "No batches found to post.";
+constexpr char kInvalidKey[] = "Invalid command parameter: ";
+constexpr char kWarningText[] =
+    "This function will post batch entries in the range of batches selected, and update the "
+    "Quillmark.";
+// The batch control view's batch field, the finder's pick.
+constexpr std::int32_t kBatchIdField = 1;
+
+// Geometry in twips.
+constexpr double kWidth = 10440, kLeft = 120, kInner = 10200;
+constexpr double kPanelTop = 120, kPanelHeight = 720;
+constexpr double kRangesTop = 960, kRangesHeight = 1290;
+constexpr double kReconcileTop = 2370, kReconcileHeight = 1290;
+constexpr double kButtonTop = 3840, kButtonWidth = 1200, kButtonHeight = 360;
+constexpr double kHeight = kButtonTop + kButtonHeight + 120;
+constexpr double kRowHeight = 300, kLabelWidth = 1800, kBoxWidth = 2100;
+constexpr double kFromLeft = kLeft + 120, kToLeft = kFromLeft + kLabelWidth + kBoxWidth + 240;
+
+bool Blank(const std::string& text) { return text.find_first_not_of(" 0") == std::string::npos; }
+
+}  // namespace
+
+PostKey ParsePostKey(std::string_view key) {
+  PostKey k;
+  if (key.empty()) return k;
+  if (key.substr(0, 2) != "P_") {
+    k.kind = PostKey::Kind::kInvalid;
+    return k;
+  }
+  if (key.substr(2, 5) == "QMADJ") {
+    k.kind = PostKey::Kind::kAdjustment;
+    const std::string_view rest = key.size() > 8 ? key.substr(8) : std::string_view();
+    k.batch = std::string(rest.substr(0, kBatchWidth));
+    k.bank = rest.size() > kBatchWidth + 1 ? std::string(rest.substr(kBatchWidth + 1)) : "";
+  }
+  return k;
+}
+
+std::int16_t ReconcileSwitch(ReconcileOption option, bool adjustment) {
+  switch (option) {
+    case ReconcileOption::kNone:
+      return 0;
+    case ReconcileOption::kZero:
+      return adjustment ? 4 : 1;
+    case ReconcileOption::kAll:
+      return adjustment ? 3 : 2;
+  }
+  return 0;
+}
+
+PostBatchesScreen::PostBatchesScreen(const framework::ScreenRow& row, ui::Desktop& desktop,
+                                     const host::services::LanguageLibraries& libraries)
+    : NamedWindowScreen(row, desktop, libraries, "QMPOST") {
+  Build();
+  Initialize();
+}
+
+void PostBatchesScreen::Build() {
+  ui::Form& f = control();
+  set_design_size(static_cast<float>(kWidth), static_cast<float>(kHeight));
+  f.Move(0, 0, kWidth, kHeight);
+  posting_ = &f.Make<ui::DataSource>("dsQMPOST", ui::kNoIndex, nullptr);
+  posting_->Set(ui::props::kViewID, "QM0095");
+
+  ui::Control& panel = f.Add(ui::ControlKind::kPictureBox, "pnlMessage");
+  panel.Move(kLeft, kPanelTop, kInner, kPanelHeight);
+  f.Add(ui::ControlKind::kImage, "Image1", ui::kNoIndex, &panel).Move(kLeft + 60, kPanelTop + 60, 480, 480);
+  f.Add(ui::ControlKind::kLabel, "lblWarning1", ui::kNoIndex, &panel)
+      .Move(kLeft + 660, kPanelTop + 60, kInner - 720, 270);
+  f.Add(ui::ControlKind::kLabel, "lblWarning2", ui::kNoIndex, &panel)
+      .Move(kLeft + 660, kPanelTop + 330, kInner - 720, 330);
+
+  ui::Control& ranges = f.Add(ui::ControlKind::kFrame, "frameRanges");
+  ranges.Move(kLeft, kRangesTop, kInner, kRangesHeight);
+  f.Add(ui::ControlKind::kLabel, "lblFrom", ui::kNoIndex, &ranges)
+      .Move(kFromLeft + kLabelWidth, kRangesTop + 270, kBoxWidth, kRowHeight);
+  f.Add(ui::ControlKind::kLabel, "lblTo", ui::kNoIndex, &ranges)
+      .Move(kToLeft, kRangesTop + 270, kBoxWidth, kRowHeight);
+  const auto range_row = [&](const char* name, const char* const fields[2], double top) {
+    for (int i = 0; i < 2; ++i) {
+      auto& fe = f.Make<ui::FieldEditControl>(name, i, &ranges);
+      fe.Bind(posting_, fields[i]);
+      fe.ShowButtons(true, false);
+      if (i == 0) {
+        fe.set_label_width(kLabelWidth);
+        fe.Move(kFromLeft, top, kLabelWidth + kBoxWidth, kRowHeight);
+      } else {
+        fe.Move(kToLeft, top, kBoxWidth, kRowHeight);
+      }
+    }
+  };
+  range_row(kBatchRange, kBatchFields, kRangesTop + 570);
+  range_row(kBankRange, kBankFields, kRangesTop + 900);
+  for (int i = 0; i < 2; ++i) {
+    auto& batch = static_cast<ui::FieldEditControl&>(f.Item(kBatchRange, i));
+    batch.On(ui::events::kLostFocus, [this, i](ui::Event&) {
+      // "42" reads "000042" once the field is left.
+      const std::string typed = posting_->FieldValue(kBatchFields[i]).Text();
+      const std::string padded = framework::ZeroPad(typed, kBatchWidth);
+      if (padded == typed) return;
+      try {
+        posting_->Put(kBatchFields[i], Value(padded), true);
+      } catch (const ui::UiException&) {
+        errors().Clear();
+        messages().ShowErrors();
+      }
+    });
+    batch.On(ui::events::kButtonClick, [this, i](ui::Event& e) {
+      if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
+      // The finder lists the active batches.
+      ui::Finder& finder = static_cast<ui::FieldEditControl&>(control().Item(kBatchRange, i)).finder();
+      finder.ViewID = "QM0009";
+      finder.Filter = ui::FilterEquals("ACTIVESW", "A");
+      finder.Order = 2;
+      finder.ReturnFieldIDs = {kBatchIdField};
+    });
+    batch.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
+    auto& bank = static_cast<ui::FieldEditControl&>(f.Item(kBankRange, i));
+    bank.On(ui::events::kButtonClick, [this, i](ui::Event& e) {
+      if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
+      static_cast<ui::FieldEditControl&>(control().Item(kBankRange, i)).finder().ViewID = "QM0003";
+    });
+    bank.On(ui::events::kError, [this, i](ui::Event&) { BankLeft(i); });
+  }
+
+  ui::Control& reconcile = f.Add(ui::ControlKind::kFrame, "frameReconcile");
+  reconcile.Move(kLeft, kReconcileTop, kInner, kReconcileHeight);
+  const char* options[] = {"optNone", "optAll", "optZero"};
+  for (int i = 0; i < 3; ++i) {
+    ui::Control& o = f.Add(ui::ControlKind::kOptionButton, options[i], ui::kNoIndex, &reconcile);
+    o.Move(kLeft + 240, kReconcileTop + 300 + 300.0 * i, 2700, kRowHeight);
+    const bool none = i == 0;
+    o.On(ui::events::kClick, [this, none](ui::Event&) {
+      if (!lock_right_) return;
+      if (none) control().Item("chkLock").Set(ui::props::kValue, 0);
+      EnableControl(*this, "chkLock", !none);
+    });
+  }
+  f.Item("optNone").Set(ui::props::kValue, true);
+  f.Add(ui::ControlKind::kCheckBox, "chkLock", ui::kNoIndex, &reconcile)
+      .Move(kLeft + 5000, kReconcileTop + 300, 3600, kRowHeight);
+
+  ui::Control& post = f.Add(ui::ControlKind::kCommandButton, kPostButton);
+  post.Move(kLeft, kButtonTop, kButtonWidth, kButtonHeight);
+  post.On(ui::events::kClick, [this](ui::Event&) { SaveButton(); });
+  f.Item(framework::kCloseButton)
+      .Move(kLeft + kInner - kButtonWidth, kButtonTop, kButtonWidth, kButtonHeight);
+}
+
+bool PostBatchesScreen::CheckUISecurity() {
+  if (!ScreenShell::CheckUISecurity()) return false;
+  lock_right_ = HasSecurity("**ADMIN**") || HasSecurity("QMLOCKR");
+  return true;
+}
+
+void PostBatchesScreen::InitControlStates() {
+  ScreenShell::InitControlStates();
+  HideItems(*this, {"mnuFile_Import", "mnuFile_Export", "mnuFile_PrintSetup", "mnuFile_Print",
+                    "mnuFile_s1", "mnuFile_s2", "mnuFile_s3"});
+  EnableControl(*this, "chkLock", false);
+}
+
+void PostBatchesScreen::LocalizeUIControls() {
+  const auto s = screen_resources();
+  if (s == nullptr) return;
+  ui::Form& f = control();
+  f.Item("lblWarning1").Set(ui::props::kCaption, s->GetResString(1211));
+  f.Item("lblWarning2").Set(ui::props::kCaption, std::string(kWarningText));
+  f.Item("frameRanges").Set(ui::props::kCaption, s->GetResString(1212));
+  f.Item("frameReconcile").Set(ui::props::kCaption, s->GetResString(1213));
+  f.Item("optNone").Set(ui::props::kCaption, s->GetResString(1219));
+  f.Item("optAll").Set(ui::props::kCaption, s->GetResString(1218));
+  f.Item("optZero").Set(ui::props::kCaption, s->GetResString(1220));
+  f.Item("chkLock").Set(ui::props::kCaption, s->GetResString(1224));
+  f.Item("lblFrom").Set(ui::props::kCaption, s->GetResString(1225));
+  f.Item("lblTo").Set(ui::props::kCaption, s->GetResString(1226));
+  f.Item(kBatchRange, 0).Set(ui::props::kCaption, s->GetResString(1227));
+  f.Item(kBankRange, 0).Set(ui::props::kCaption, s->GetResString(1228));
+  f.Item(kPostButton).Set(ui::props::kCaption, s->GetResString(1028));
+}
+
+void PostBatchesScreen::ClearScreenCaptions() {
+  ScreenShell::ClearScreenCaptions();
+  for (const char* c : {"lblWarning1", "lblWarning2", "frameRanges", "frameReconcile", "optNone",
+                        "optAll", "optZero", "chkLock", "lblFrom", "lblTo", kPostButton}) {
+    control().Item(c).Set(ui::props::kCaption, std::string());
+  }
+}
+
+void PostBatchesScreen::InitLayoutTable() {
+  AnchorControl(control().Item(framework::kCloseButton), 15);
+  AnchorControl(control().Item(kPostButton), 12);
+  for (const char* c : {"pnlMessage", "frameRanges", "frameReconcile"}) {
+    AnchorControl(control().Item(c), 2);
+  }
+  set_layout_ready(true);
+}
+
+void PostBatchesScreen::ReleaseUIGlobals() {
+  if (!control().Item(framework::kCloseButton).Get(ui::props::kEnabled).Bool()) return;
+  main().MainUnload();
+}
+
+void PostBatchesScreen::ScreenStartUp() {
+  if (!framework::PassPostingLock(services(), &control(), wait_pause)) {
+    CloseButton();
+    return;
+  }
+  key_ = ParsePostKey(ObjectKey);
+  if (key_.kind == PostKey::Kind::kInvalid) {
+    messages().ShowErrorMsg(kInvalidKey + ObjectKey);
+    CloseButton();
+    return;
+  }
+  const auto put = [this](const char* field, const Value& value) {
+    try {
+      posting_->Put(field, value, true);
+    } catch (const ui::UiException&) {
+      errors().Clear();  // the view's message is shown below
+    }
+  };
+  if (adjustment_mode()) {
+    // The one batch and its bank, fixed.
+    for (int i = 0; i < 2; ++i) {
+      put(kBatchFields[i], Value(key_.batch));
+      put(kBankFields[i], Value(key_.bank));
+      EnableControl(*this, kBatchRange, false, i);
+      EnableControl(*this, kBankRange, false, i);
+    }
+    control().Item("optZero").Set(ui::props::kCaption, std::string(kAdjustmentCaption));
+  } else {
+    // The view fills the range of ready batches.
+    put("SWGETRANGE", Value(1));
+  }
+  if (!adjustment_mode() && Blank(posting_->FieldValue("BATCHIDFR").Text())) {
+    // The view's own complaint gives way to the plain one.
+    messages().ClearErrors();
+    messages().ShowErrorMsg(kNoBatches);
+    CloseButton();
+    return;
+  }
+  messages().ShowErrors();
+}
+
+ReconcileOption PostBatchesScreen::Chosen() const {
+  if (control().Item("optAll").Get(ui::props::kValue).Bool()) return ReconcileOption::kAll;
+  if (control().Item("optZero").Get(ui::props::kValue).Bool()) return ReconcileOption::kZero;
+  return ReconcileOption::kNone;
+}
+
+void PostBatchesScreen::BankLeft(int index) {
+  // The view refused the bank: its message, and the field cleared.
+  messages().ShowErrors();
+  try {
+    posting_->Put(kBankFields[index], Value(std::string()), false);
+  } catch (const ui::UiException&) {
+    errors().Clear();
+  }
+}
+
+void PostBatchesScreen::qmDoSave() {
+  if (posted_) return;
+  posted_ = true;
+  const ReconcileOption option = Chosen();
+  ui::Control& close = control().Item(framework::kCloseButton);
+  const bool hold_close = adjustment_mode() && option != ReconcileOption::kNone;
+  if (hold_close) close.Set(ui::props::kEnabled, false);
+  {
+    Hourglass busy(desktop());
+    try {
+      posting_->Put("SWLOCKTR", Value(control().Item("chkLock").Get(ui::props::kValue).Int() != 0),
+                    true);
+      posting_->Put("SWRECON", Value(ReconcileSwitch(option, adjustment_mode())), true);
+      posting_->Put("SWADJBATCH", Value(adjustment_mode()), true);
+      posting_->Process();
+    } catch (const ui::UiException&) {
+      // The view's messages say why; they are shown below.
+      errors().Clear();
+    }
+    // What the run put on the session's list, its summary among them.
+    messages().ShowErrors();
+  }
+  if (hold_close) close.Set(ui::props::kEnabled, true);
+  CloseButton();
+}
+
+std::unique_ptr<host::desktop::HostedScreen> MakePostBatchesScreen(
+    const framework::ScreenRow& row, ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries) {
+  return std::make_unique<PostBatchesScreen>(row, desktop, libraries);
+}
+
+}  // namespace screens::posting
