@@ -157,6 +157,11 @@ std::unique_ptr<host::desktop::HostedScreen> MakePrintBanksScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
 }  // namespace screens::reports
+namespace screens::clearing {
+std::unique_ptr<host::desktop::HostedScreen> MakeClearScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
+}  // namespace screens::clearing
 
 namespace screens::framework {
 

@@ -1,0 +1,45 @@
+// What the two clearing screens share: the bank range's filter, a bank
+// locked and released through the clearing process view's commands 10 and
+// 11, the question for a bank in use, and date arithmetic on the views'
+// date texts.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/core/date_time.h"
+#include "host/ui/data_source.h"
+#include "messages.h"
+
+namespace screens::clearing {
+
+// "(BANKCODE >= from AND BANKCODE <= to)", each code a quoted value: a code
+// holding a quote or backslash matches only itself.
+std::string BankRangeFilter(std::string_view from, std::string_view to);
+
+// Whether two ranges are the same banks, without regard to letter case.
+bool SameRange(std::string_view from, std::string_view to, std::string_view last_from,
+               std::string_view last_to);
+
+// The bank locked for this session through QM0092 command 10: true when
+// the view answered 0. What the view posts for a refusal is taken off the
+// session's list: the refusal is the answer.
+bool LockBank(host::ui::DataSource& clearing, const std::string& bank,
+              framework::MessageModule& messages);
+// Command 11 for the bank; the answer is not looked at.
+void UnlockBank(host::ui::DataSource& clearing, const std::string& bank);
+
+// "Cannot clear bank CODE as it is in use. Clear remaining banks?" (No the
+// default): true for Yes.
+bool ClearRemainingBanks(framework::MessageModule& messages, std::string_view bank);
+
+// A view's date text as a date (empty: the empty date).
+host::core::Date DateOf(const host::ui::Value& value);
+// `days` days before `date`.
+host::core::Date DaysBefore(host::core::Date date, std::int64_t days);
+// The date as the views take it ("YYYY-MM-DD").
+std::string DateText(host::core::Date date);
+// The text with trailing blanks taken off.
+std::string Trimmed(std::string text);
+
+}  // namespace screens::clearing

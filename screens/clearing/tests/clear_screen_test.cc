@@ -1,0 +1,328 @@
+// The Clear screen QM3100 through the UI model with the scripted user, on
+// the sample company with banks of their own periods and day counts: its
+// start-up under the clearing and posting locks, the proposals of the bank
+// list, the list's switches and dates, tab 1's numbers, and the run on the
+// real clearing view.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bank_range.h"
+#include "clear_screen.h"
+#include "host/db/stored_company_data.h"
+#include "host/desktop/desktop_host.h"
+#include "host/meter/desktop_meter.h"
+#include "host/testing/company.h"
+#include "host/testing/language_libraries.h"
+#include "host/ui/script.h"
+#include "reconciliation_company.h"
+#include "resource_locks.h"
+#include "sample_company.h"
+
+namespace screens::clearing {
+namespace {
+
+namespace ui = host::ui;
+namespace desk = host::desktop;
+namespace rt = screens::reconciliation::testing;
+
+// Banks by code order: their period starts and day counts (empty: none).
+struct BankRow {
+  const char* code;
+  const char* start;
+  const char* days;          // HISTDAYS
+  const char* history_days;  // HISTTBDAYS
+};
+constexpr BankRow kBanks[] = {
+    {"B1989", "1989-03-01", "0", "0"},
+    {"B2000", "2000-06-01", "9999", "9999"},
+    {"B2024", "2024-01-01", "365", "730"},
+    {"NOHIST", "2024-03-01", "30", "0"},
+};
+
+class ClearScreenTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ::unsetenv("QM_COMPANY");
+    ::unsetenv("QM_VIEW_REGISTRY");
+  }
+
+  void SetUp() override {
+    std::string why;
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    ASSERT_TRUE(rt::AddSourcesAndTdBank(on->client, &why)) << why;
+    for (const BankRow& b : kBanks) {
+      ASSERT_TRUE(rt::CopyRecord(on->on->database(), "QMBANK",
+                                 rt::MarchBank(b.code, {{"DATEPDSTRT", b.start},
+                                                        {"HISTDAYS", b.days},
+                                                        {"HISTTBDAYS", b.history_days}}),
+                                 &why))
+          << why;
+    }
+  }
+
+  // The screen on a desktop of its own (`desk` names another desktop of
+  // the same user).
+  std::unique_ptr<ClearScreen> Open(const std::string& desk = {}, bool expect_open = true) {
+    desk::DesktopSettings settings;
+    settings.company = company_.path();
+    settings.user = "ADMIN";
+    settings.meters = host::meter::DesktopMeters(desktop_);
+    auto& sign_on = sign_ons_[desk];
+    if (sign_on == nullptr) {
+      std::string error;
+      EXPECT_EQ(desk::DesktopSignOn::Open(settings, &sign_on, &error), 0) << error;
+    }
+    auto screen = std::make_unique<ClearScreen>(*framework::FindScreen("AccpacQM3100"), desktop_,
+                                                libraries_);
+    screen->SetSessionID(sign_on->id());
+    screen->SetObjectHandle(sign_on->NewObjectHandle("QM3100", ""));
+    screen->wait_pause = [this] {
+      if (on_wait) on_wait();
+    };
+    screen->Show();
+    desktop_.DoEvents();
+    EXPECT_EQ(screen->UIAppIsOpen(), expect_open);
+    return screen;
+  }
+
+  void Type(ClearScreen& s, const std::string& control, const std::string& text) {
+    user_.Type(control, text, ui::kNoIndex, s.control().window());
+    desktop_.DoEvents();
+  }
+  void Click(ClearScreen& s, const std::string& control) {
+    user_.Click(control, ui::kNoIndex, s.control().window());
+    desktop_.DoEvents();
+  }
+  void Cell(ClearScreen& s, ui::CellAction action, const std::string& bank, const char* field,
+            const std::string& text = {}) {
+    user_.Cell("avlcQMCLRE", action, RowOf(s, bank), s.list().ColumnOf(field), text,
+               s.control().window());
+    desktop_.DoEvents();
+  }
+  static int RowOf(ClearScreen& s, const std::string& bank) {
+    ui::ViewGrid& g = s.list();
+    for (int r = 1; r <= g.RowCount(); ++r)
+      if (Trimmed(g.CellText(r, g.ColumnOf("BANKCODE"))) == bank) return r;
+    return 0;
+  }
+  // A cell of a bank's row as the list shows it.
+  static std::string Shown(ClearScreen& s, const std::string& bank, const char* field) {
+    const int row = RowOf(s, bank);
+    return row == 0 ? "(no row)" : s.list().CellText(row, s.list().ColumnOf(field));
+  }
+  // A stored field of a bank, read through the bank view.
+  std::string Stored(const std::string& bank, const char* field) {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View v;
+    std::string text;
+    EXPECT_TRUE(on->client.Open("QM0003", &v).ok());
+    EXPECT_TRUE(v.Put("BANKCODE", bank).ok() && v.Run(QM_OP_READ).ok()) << bank;
+    v.Get(field, &text);
+    return text;
+  }
+  static bool Usable(ClearScreen& s, const std::string& name) {
+    const ui::Control& c = s.control().Item(name);
+    return c.EffectiveEnabled() && c.EffectiveVisible();
+  }
+  std::vector<std::string> ShownMessages() const {
+    std::vector<std::string> out;
+    for (const auto& list : user_.errors_shown())
+      for (const auto& m : list) out.push_back(m.text);
+    return out;
+  }
+  bool MessageShown(const std::string& part) const {
+    for (const std::string& m : ShownMessages())
+      if (m.find(part) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> Asked() const {
+    std::vector<std::string> out;
+    for (const auto& b : user_.boxes_asked()) out.push_back(b.prompt);
+    return out;
+  }
+
+  host::testing::TestCompany company_{MakeSampleCompany};
+  host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
+  ui::Desktop desktop_;
+  ui::ScriptedDriver user_{desktop_, [](const std::string& why) { ADD_FAILURE() << why; }};
+  std::map<std::string, std::unique_ptr<desk::DesktopSignOn>> sign_ons_;
+  std::function<void()> on_wait;
+};
+
+// ---- Start-up
+
+// One clearing at a time: while another desktop's screen holds the
+// clearing lock the screen says so and closes; a posting run holding
+// "QMPOST" shows the waiting form, whose Close closes the screen.
+TEST_F(ClearScreenTest, StartUpWaitsForTheClearingAndPostingLocks) {
+  {
+    auto holder = Open("holder");
+    auto refused = Open({}, false);
+    EXPECT_TRUE(MessageShown("This function is being used by another user."));
+    holder->CloseUIApp();
+    auto again = Open();
+    again->CloseUIApp();
+  }
+  {
+    auto poster = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View v;
+    ASSERT_TRUE(poster->client.Open("QM0092", &v).ok());
+    ASSERT_TRUE(v.Put("PROCESSCMD", "14").ok() && v.Run(QM_OP_PROCESS).ok());
+    int passes = 0;
+    on_wait = [&] {
+      if (++passes == 1) user_.Click("APP_Close_Button");  // on the waiting form
+    };
+    auto s = Open({}, false);
+    EXPECT_GE(passes, 1);
+    on_wait = nullptr;
+    // Its clearing lock went with it.
+    ASSERT_TRUE(v.Put("PROCESSCMD", "12").ok());
+    EXPECT_TRUE(v.Run(QM_OP_PROCESS).ok());
+    ASSERT_TRUE(v.Put("PROCESSCMD", "13").ok());
+    EXPECT_TRUE(v.Run(QM_OP_PROCESS).ok());
+  }
+}
+
+// A desktop process holding the screen killed outright: its session and
+// locks go with it, and another desktop opens the screen at once.
+TEST_F(ClearScreenTest, AKilledHolderLeavesTheScreenFree) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    auto s = Open("child");
+    const char ok = s->UIAppIsOpen() ? '1' : '0';
+    (void)!::write(ready[1], &ok, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char ok = 0;
+  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+  ::close(ready[0]);
+  ASSERT_EQ(ok, '1');
+  Open({}, false)->CloseUIApp();  // held by the child
+  ASSERT_EQ(::kill(child, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  auto s = Open();
+  s->CloseUIApp();
+}
+
+// ---- The bank list
+
+// Each bank of the full range is proposed for clearing with its dates from
+// its period start and day counts, written into its record.
+TEST_F(ClearScreenTest, BanksAreProposedByTheirPeriodAndDayCounts) {
+  struct Case {
+    const char* bank;
+    const char* until;
+    const char* history_until;
+  };
+  auto s = Open();
+  for (const Case& c : {Case{"B2024", "2023-12-31", "2022-01-01"},
+                        Case{"B2000", "1990-01-01", "1990-01-01"},
+                        Case{"B1989", "1989-02-28", "1989-02-28"}}) {
+    SCOPED_TRACE(c.bank);
+    EXPECT_EQ(Shown(*s, c.bank, "DATEUNTIL"), c.until);
+    EXPECT_EQ(Shown(*s, c.bank, "DATEHUNTIL"), c.history_until);
+    EXPECT_EQ(Stored(c.bank, "DATEUNTIL"), c.until);
+    EXPECT_EQ(Stored(c.bank, "DATEHUNTIL"), c.history_until);
+    EXPECT_EQ(Stored(c.bank, "CLEARBANK"), "1");
+    EXPECT_EQ(Stored(c.bank, "CLEARHIST"), "0");
+  }
+  EXPECT_EQ(Shown(*s, "B2024", "DATEPDSTRT"), "2024-01-01");
+  EXPECT_TRUE(Usable(*s, framework::kSaveButton));
+  s->CloseUIApp();
+}
+
+// The range: the same banks in other letters do not reload the list (a
+// date changed in the list stays); a range without banks disables Clear,
+// and a range with banks enables it again.
+TEST_F(ClearScreenTest, TheRangeReloadsOnlyForOtherBanks) {
+  auto s = Open();
+  Cell(*s, ui::CellAction::kType, "B2024", "DATEUNTIL", "2023-06-30");
+  ASSERT_EQ(Shown(*s, "B2024", "DATEUNTIL"), "2023-06-30");
+  Type(*s, "fecQMCLRE_BANKFROM", "b1989");
+  EXPECT_EQ(Shown(*s, "B2024", "DATEUNTIL"), "2023-06-30");
+  Type(*s, "fecQMCLRE_BANKFROM", "TDBANK");
+  Type(*s, "fecQMCLRE_BANKTO", "B2000");
+  EXPECT_EQ(s->list().RowCount(), 0);
+  EXPECT_FALSE(Usable(*s, framework::kSaveButton));
+  Type(*s, "fecQMCLRE_BANKFROM", "B2000");
+  Type(*s, "fecQMCLRE_BANKTO", "B2024");
+  EXPECT_EQ(s->list().RowCount(), 2);
+  EXPECT_TRUE(Usable(*s, framework::kSaveButton));
+  // Reloaded: the proposal again.
+  EXPECT_EQ(Shown(*s, "B2024", "DATEUNTIL"), "2023-12-31");
+  s->CloseUIApp();
+}
+
+// A click toggles a switch, and a key other than the space bar before the
+// click keeps it; a date cell emptied gets its date back.
+TEST_F(ClearScreenTest, SwitchesToggleByClickAndEmptiedDatesComeBack) {
+  auto s = Open();
+  for (const char* field : {"CLEARBANK", "CLEARHIST"}) {
+    SCOPED_TRACE(field);
+    const std::string before = Shown(*s, "B2000", field);
+    Cell(*s, ui::CellAction::kClick, "B2000", field);
+    const std::string toggled = Shown(*s, "B2000", field);
+    EXPECT_NE(toggled, before);
+    EXPECT_EQ(Stored("B2000", field), before == "1" ? "0" : "1");
+    user_.Key('A', 0, "avlcQMCLRE", s->control().window());
+    desktop_.DoEvents();
+    Cell(*s, ui::CellAction::kClick, "B2000", field);
+    EXPECT_EQ(Shown(*s, "B2000", field), toggled);
+    Cell(*s, ui::CellAction::kClick, "B2000", field);
+    EXPECT_EQ(Shown(*s, "B2000", field), before);
+  }
+  for (const char* field : {"DATEUNTIL", "DATEHUNTIL"}) {
+    SCOPED_TRACE(field);
+    const std::string before = Shown(*s, "B2024", field);
+    Cell(*s, ui::CellAction::kType, "B2024", field, "");
+    EXPECT_EQ(Shown(*s, "B2024", field), before);
+    EXPECT_EQ(Stored("B2024", field), before);
+  }
+  s->CloseUIApp();
+}
+
+// Tab 1: without a posting journal, error or finished batch the number
+// shows 0 (or "000000") and the switch is disabled; the register switches
+// follow theirs.
+TEST_F(ClearScreenTest, AuditListSwitchesOfferTheLastNumbers) {
+  auto s = Open();
+  user_.Cell("SSTab1", ui::CellAction::kClick, 1, 0, {}, s->control().window());
+  desktop_.DoEvents();
+  EXPECT_FALSE(Usable(*s, "avlcQMCLRE"));
+  for (const auto& [clear, number, none] :
+       {std::tuple{"CLEARPJNL", "THRPJNLSEQ", "0"}, std::tuple{"CLEARPERR", "THRPERRSEQ", "0"},
+        std::tuple{"CLEARBATCH", "THRBATCHID", "000000"}}) {
+    SCOPED_TRACE(clear);
+    Click(*s, std::string("fecQMCLRE_") + clear);
+    EXPECT_EQ(s->ds("dsQMCLRE").FieldValue(number).Text(), none);
+    EXPECT_FALSE(Usable(*s, std::string("fecQMCLRE_") + clear));
+    EXPECT_FALSE(Usable(*s, std::string("fecQMCLRE_") + number));
+  }
+  EXPECT_FALSE(Usable(*s, "fecQMCLRE_CLEARCHQ"));
+  Click(*s, "fecQMCLRE_CLEARREG");
+  EXPECT_TRUE(Usable(*s, "fecQMCLRE_CLEARCHQ"));
+  Click(*s, "fecQMCLRE_CLEARCHQ");
+  Click(*s, "fecQMCLRE_CLEARREG");
+  EXPECT_FALSE(Usable(*s, "fecQMCLRE_CLEARCHQ"));
+  EXPECT_EQ(s->ds("dsQMCLRE").FieldValue("CLEARCHQ").Int(), 0);
+  s->CloseUIApp();
+}
+
+}  // namespace
+}  // namespace screens::clearing
