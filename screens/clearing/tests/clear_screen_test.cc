@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
+#include <tuple>
 #include <map>
 #include <memory>
 #include <string>
@@ -321,6 +323,200 @@ TEST_F(ClearScreenTest, AuditListSwitchesOfferTheLastNumbers) {
   Click(*s, "fecQMCLRE_CLEARREG");
   EXPECT_FALSE(Usable(*s, "fecQMCLRE_CLEARCHQ"));
   EXPECT_EQ(s->ds("dsQMCLRE").FieldValue("CLEARCHQ").Int(), 0);
+  s->CloseUIApp();
+}
+
+// ---- The run
+
+// What the screen sent to the clearing view, one text per Process: the
+// command, and for a bank its code; for command 0 also CLEARBANK,
+// CLEARHIST and DATEHIST.
+std::vector<std::string>* Record(ClearScreen& s) {
+  auto* sent = new std::vector<std::string>;
+  ui::DataSource& clearing = s.ds("dsQMCLRE");
+  clearing.Listen(ui::events::kOnRecordChanging, [&clearing, sent](ui::Event& e) {
+    if (e.args.empty() || e.args[0].Int() != 14) return;
+    const std::string command = clearing.FieldValue("PROCESSCMD").Text();
+    std::string text = command;
+    if (command == "0" || command == "10" || command == "11")
+      text += " " + Trimmed(clearing.FieldValue("BANKCODE").Text());
+    if (command == "0")
+      text += " " + clearing.FieldValue("CLEARBANK").Text() + " " +
+              clearing.FieldValue("CLEARHIST").Text() + " " +
+              clearing.FieldValue("DATEHIST").Text();
+    sent->push_back(text);
+  });
+  return sent;
+}
+
+// The run over B2000, B2024 and NOHIST as each case prepares the list and
+// answers the questions: what reached the view, in order, and which
+// questions were asked.
+TEST_F(ClearScreenTest, TheRunSendsEachChosenBankUnderItsLock) {
+  struct Case {
+    const char* name;
+    std::function<void(ClearScreen&)> prepare;
+    std::vector<int> answers;  // after the backup warning's Yes
+    std::vector<std::string> sent;
+    bool partial_asked;
+  };
+  const int yes = ui::kAnswerYes, no = ui::kAnswerNo;
+  const std::vector<std::string> all = {
+      "3",         "10 B2000", "0 B2000 1 0 1973-01-15", "11 B2000", "10 B2024",
+      "0 B2024 1 0 2022-01-01", "11 B2024", "10 NOHIST", "0 NOHIST 1 0 2021-06-06",
+      "11 NOHIST", "1",        "4"};
+  std::unique_ptr<host::testing::SignedOn> other;
+  host::client::View held;
+  const std::vector<Case> cases = {
+      {"all ticked: no partial question", nullptr, {}, all, false},
+      {"no Clear switch: no bank, the run and the lists still",
+       [&](ClearScreen& s) {
+         for (const char* bank : {"B2000", "B2024", "NOHIST"})
+           Cell(s, ui::CellAction::kClick, bank, "CLEARBANK");
+         Cell(s, ui::CellAction::kClick, "B2024", "CLEARHIST");
+       },
+       {},
+       {"3", "1", "4"},
+       false},
+      {"history only beside a Clear row",
+       [&](ClearScreen& s) {
+         Cell(s, ui::CellAction::kClick, "B2000", "CLEARBANK");
+         Cell(s, ui::CellAction::kClick, "B2000", "CLEARHIST");
+         Cell(s, ui::CellAction::kClick, "NOHIST", "CLEARBANK");
+       },
+       {yes},
+       {"3", "10 B2000", "0 B2000 0 1 1973-01-15", "11 B2000", "10 B2024",
+        "0 B2024 1 0 2022-01-01", "11 B2024", "1", "4"},
+       true},
+      {"a date at the period start asks; Yes passes over the bank",
+       [&](ClearScreen& s) { Cell(s, ui::CellAction::kType, "B2024", "DATEUNTIL", "2024-01-01"); },
+       {yes},
+       {"3", "10 B2000", "0 B2000 1 0 1973-01-15", "11 B2000", "10 NOHIST",
+        "0 NOHIST 1 0 2021-06-06", "11 NOHIST", "1", "4"},
+       false},
+      {"a date at the period start asks; No stops the banks",
+       [&](ClearScreen& s) { Cell(s, ui::CellAction::kType, "B2024", "DATEUNTIL", "2024-01-01"); },
+       {no},
+       {"3", "10 B2000", "0 B2000 1 0 1973-01-15", "11 B2000", "1", "4"},
+       false},
+      {"a bank held elsewhere asks; Yes passes over it",
+       [&](ClearScreen&) {
+         other = host::testing::SignOnTo(company_.path(), "ADMIN");
+         ASSERT_TRUE(other->client.Open("QM0092", &held).ok());
+         ASSERT_TRUE(held.Put("BANKCODE", "B2024").ok() && held.Put("PROCESSCMD", "10").ok() &&
+                     held.Run(QM_OP_PROCESS).ok());
+       },
+       {yes},
+       {"3", "10 B2000", "0 B2000 1 0 1973-01-15", "11 B2000", "10 B2024", "10 NOHIST",
+        "0 NOHIST 1 0 2021-06-06", "11 NOHIST", "1", "4"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = Open();
+    Type(*s, "fecQMCLRE_BANKFROM", "B2000");
+    Type(*s, "fecQMCLRE_BANKTO", "NOHIST");
+    ASSERT_EQ(s->list().RowCount(), 3);
+    if (c.prepare) c.prepare(*s);
+    std::unique_ptr<std::vector<std::string>> sent(Record(*s));
+    const std::size_t asked = user_.boxes_asked().size();
+    user_.AnswerBox(yes);
+    for (int a : c.answers) user_.AnswerBox(a);
+    Click(*s, framework::kSaveButton);
+    EXPECT_EQ(*sent, c.sent);
+    EXPECT_EQ(user_.unused_answers(), 0u);
+    bool partial = false;
+    for (std::size_t i = asked; i < user_.boxes_asked().size(); ++i)
+      partial |= user_.boxes_asked()[i].prompt.find("Not all banks") != std::string::npos;
+    EXPECT_EQ(partial, c.partial_asked);
+    s->CloseUIApp();
+    if (held.is_open()) {
+      held.Close();
+      other.reset();
+    }
+  }
+}
+
+// Declining the backup warning or the partial question clears nothing.
+TEST_F(ClearScreenTest, DecliningAQuestionRunsNothing) {
+  for (const std::vector<int>& answers :
+       {std::vector<int>{ui::kAnswerNo}, std::vector<int>{ui::kAnswerYes, ui::kAnswerNo}}) {
+    SCOPED_TRACE(answers.size());
+    auto s = Open();
+    Cell(*s, ui::CellAction::kClick, "B2000", "CLEARBANK");
+    std::unique_ptr<std::vector<std::string>> sent(Record(*s));
+    for (int a : answers) user_.AnswerBox(a);
+    Click(*s, framework::kSaveButton);
+    EXPECT_TRUE(sent->empty());
+    EXPECT_EQ(user_.unused_answers(), 0u);
+    s->CloseUIApp();
+  }
+}
+
+// On the real clearing view: B2024's reconciled transaction cannot move
+// (its history already holds that key), so the view's refusal shows 22502,
+// no later bank is cleared, the lists are still cleared and the run ended.
+// Over the full range NOHIST's transaction then moves to history, and the
+// list keeps the switches and dates used.
+TEST_F(ClearScreenTest, TheRunMovesTransactionsAndStopsAtARefusal) {
+  {
+    std::string why;
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    ASSERT_TRUE(rt::WriteEntries(*on,
+                                 {{"B2024", "T2", 2, "2023-06-01", "20.00", 1, "20.00"},
+                                  {"NOHIST", "T3", 3, "2024-01-15", "30.00", 1, "30.00"}},
+                                 &why))
+        << why;
+    ASSERT_TRUE(rt::WriteEntries(*on, {{"B2024", "T2", 2, "2023-06-01", "20.00", 1, "20.00"}},
+                                 &why, "QM0023"))
+        << why;
+  }
+  const auto rows = [&](const char* view, const char* bank) {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View v;
+    EXPECT_TRUE(on->client.Open(view, &v).ok());
+    int n = 0;
+    v.Browse(std::string("BANKCODE = \"") + bank + "\"", true);
+    while (v.Run(QM_OP_FETCH).ok()) ++n;
+    return n;
+  };
+  auto s = Open();
+  Type(*s, "fecQMCLRE_BANKFROM", "B2000");
+  Type(*s, "fecQMCLRE_BANKTO", "NOHIST");
+  std::unique_ptr<std::vector<std::string>> sent(Record(*s));
+  user_.AnswerBox(ui::kAnswerYes);
+  Click(*s, framework::kSaveButton);
+  EXPECT_EQ(*sent, (std::vector<std::string>{"3", "10 B2000", "0 B2000 1 0 1973-01-15",
+                                             "11 B2000", "10 B2024", "0 B2024 1 0 2022-01-01",
+                                             "11 B2024", "1", "4"}));
+  EXPECT_TRUE(MessageShown("Error while clearing transactions."));
+  EXPECT_EQ(rows("QM0018", "B2024"), 1);
+  EXPECT_EQ(rows("QM0018", "NOHIST"), 1);
+  s->CloseUIApp();
+
+  auto again = Open();
+  for (const char* bank : {"B1989", "B2000", "B2024", "TDBANK"})
+    Cell(*again, ui::CellAction::kClick, bank, "CLEARBANK");
+  Cell(*again, ui::CellAction::kType, "NOHIST", "DATEUNTIL", "2024-02-28");
+  user_.AnswerBox(ui::kAnswerYes);
+  user_.AnswerBox(ui::kAnswerYes);  // not all banks
+  Click(*again, framework::kSaveButton);
+  EXPECT_EQ(rows("QM0018", "NOHIST"), 0);
+  EXPECT_EQ(rows("QM0023", "NOHIST"), 1);
+  EXPECT_EQ(Shown(*again, "NOHIST", "DATEUNTIL"), "2024-02-28");
+  EXPECT_EQ(Shown(*again, "NOHIST", "CLEARBANK"), "1");
+  EXPECT_EQ(Shown(*again, "B2000", "CLEARBANK"), "0");
+  again->CloseUIApp();
+}
+
+// A failure after the run's start still ends the run.
+TEST_F(ClearScreenTest, AFailureAfterTheStartStillEndsTheRun) {
+  auto s = Open();
+  std::unique_ptr<std::vector<std::string>> sent(Record(*s));
+  s->after_run_start = [] { ui::Raise(5, "test", "injected"); };
+  user_.AnswerBox(ui::kAnswerYes);
+  Click(*s, framework::kSaveButton);
+  EXPECT_EQ(*sent, (std::vector<std::string>{"3", "4"}));
   s->CloseUIApp();
 }
 
