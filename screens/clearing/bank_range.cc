@@ -61,6 +61,11 @@ void UnlockBank(ui::DataSource& clearing, const std::string& bank) {
   BankCommand(clearing, bank, kCommandUnlockBank);
 }
 
+void ToggleSwitch(ui::DataSource& banks, const std::string& field) {
+  banks.Put(field, ui::Value(banks.FieldValue(field).Int() == 1 ? 0 : 1), true);
+  banks.Update();
+}
+
 bool ClearRemainingBanks(framework::MessageModule& messages, std::string_view bank) {
   const std::string prompt = "Cannot clear bank " + Trimmed(std::string(bank)) +
                              " as it is in use. Clear remaining banks?";

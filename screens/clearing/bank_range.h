@@ -9,6 +9,7 @@
 
 #include "host/core/date_time.h"
 #include "host/ui/data_source.h"
+#include "host/ui/grid.h"
 #include "messages.h"
 
 namespace screens::clearing {
@@ -28,6 +29,24 @@ bool LockBank(host::ui::DataSource& clearing, const std::string& bank,
               framework::MessageModule& messages);
 // Command 11 for the bank; the answer is not looked at.
 void UnlockBank(host::ui::DataSource& clearing, const std::string& bank);
+
+// Reads the list's rows again when it goes: a walk of the list's data
+// source leaves it on another record than the list's current row, which
+// the list would otherwise take for the record it shows.
+class ListRefresh {
+ public:
+  explicit ListRefresh(host::ui::ViewGrid& list) : list_(list) {}
+  ~ListRefresh() { list_.Refresh(); }
+  ListRefresh(const ListRefresh&) = delete;
+  ListRefresh& operator=(const ListRefresh&) = delete;
+
+ private:
+  host::ui::ViewGrid& list_;
+};
+
+// A bank's switch of the list flipped (1 becomes 0, anything else 1) and
+// the bank updated.
+void ToggleSwitch(host::ui::DataSource& banks, const std::string& field);
 
 // "Cannot clear bank CODE as it is in use. Clear remaining banks?" (No the
 // default): true for Yes.

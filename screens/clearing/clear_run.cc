@@ -33,6 +33,7 @@ bool Command(ui::DataSource& clearing, std::int32_t command) {
 
 void ClearScreen::qmDoSave() {
   auto& m = messages();
+  const ListRefresh refresh(*list_);
   if (m.AskYesNo(m.GetMsg(kMsgBackup), {}, ui::kBoxDefaultButton2) != ui::kAnswerYes) return;
   ui::DataSource& banks = ds("dsQMBANK");
   int listed = 0, marked = 0;
@@ -59,7 +60,6 @@ void ClearScreen::qmDoSave() {
   meter.Show(&control());
   m.ShowErrors();
   InitBankRange();
-  list_->Refresh();
 }
 
 // Once command 3 has started the run, command 4 ends it whatever happens

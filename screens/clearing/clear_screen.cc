@@ -84,22 +84,15 @@ constexpr std::int32_t kBankTableUnread = 22513;
 
 ClearScreen::ClearScreen(const framework::ScreenRow& row, ui::Desktop& desktop,
                          const host::services::LanguageLibraries& libraries)
-    : ScreenShell(row, desktop, libraries) {
+    : ClearingScreen(row, desktop, libraries) {
   Build();
   Initialize();
 }
 
-ui::DataSource& ClearScreen::ds(const char* name) const {
-  return static_cast<ui::DataSource&>(control().Item(name));
-}
-
 void ClearScreen::Build() {
   ui::Form& f = control();
-  for (const auto& [name, view] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"dsQMCLRE", "QM0092"}, {"dsQMBANK", "QM0003"}, {"dsQMGLCO", "QM0034"},
-           {"dsQMPJHD", "QM0028"}, {"dsQMPERR", "QM0041"}, {"dsQMBCTL", "QM0009"}}) {
-    f.Make<ui::DataSource>(name, ui::kNoIndex, nullptr).Set(ui::props::kViewID, std::string(view));
-  }
+  AddDataSources({{"dsQMCLRE", "QM0092"}, {"dsQMBANK", "QM0003"}, {"dsQMGLCO", "QM0034"},
+                  {"dsQMPJHD", "QM0028"}, {"dsQMPERR", "QM0041"}, {"dsQMBCTL", "QM0009"}});
   ui::Control& panel = f.Add(ui::ControlKind::kPictureBox, "pnlMessage");
   panel.Move(kLeft, kPanelTop, kWidth, kPanelHeight);
   double y = kPanelTop + 60;
@@ -274,29 +267,12 @@ void ClearScreen::StartUIApp() {
 
 void ClearScreen::InitControlStates() {
   ScreenShell::InitControlStates();
-  const bool remote = !ServerName.empty();
-  for (const char* item : {"mnuFile_PrintSetup", "popmnuFile_PrintSetup"}) {
-    if (framework::ACCPACControl* w = UIAppControls().Find(item); w != nullptr) {
-      if (remote) w->SetUIEnabledFlag(false);
-    }
-  }
-  for (const char* item : {"mnuFile_PrintSetup", "popmnuFile_PrintSetup", "mnuFile_Import",
-                           "popmnuFile_Import", "mnuFile_Export", "popmnuFile_Export", "mnuFile_s3",
-                           "popmnuFile_s3"}) {
-    if (framework::ACCPACControl* w = UIAppControls().Find(item); w != nullptr)
-      w->SetUIVisibleFlag(false);
-  }
+  HideFileItems();
   for (const char* field : {"THRPJNLSEQ", "THRPERRSEQ", "THRBATCHID", "CLEARCHQ", "CLEARRCPT",
                             "CLEARRTRV"}) {
     if (framework::ACCPACControl* w = UIAppControls().Find(Fec(field)); w != nullptr)
       w->SetUIEnabledFlag(false);
   }
-}
-
-std::string ClearScreen::Text(std::int32_t number, const char* fallback) const {
-  const auto s = screen_resources();
-  std::string text = s != nullptr ? s->GetResString(number) : std::string();
-  return text.empty() ? std::string(fallback) : text;
 }
 
 void ClearScreen::LocalizeUIControls() {
@@ -316,13 +292,7 @@ void ClearScreen::LocalizeUIControls() {
   const std::string clear = control().Item(kSaveButton).Get(ui::props::kCaption).Text();
   for (const char* item : {"mnuFile_Print", "popmnuFile_Print"})
     control().Item(item).Set(ui::props::kCaption, clear);
-  if (const auto t = template_resources(); t != nullptr) {
-    for (const auto& [item, number] :
-         {std::pair{"mnuFile_PrintSetup", 1005}, std::pair{"popmnuFile_PrintSetup", 1017},
-          std::pair{"mnuFile_Import", 1007}, std::pair{"popmnuFile_Import", 1019},
-          std::pair{"mnuFile_Export", 1008}, std::pair{"popmnuFile_Export", 1020}})
-      control().Item(item).Set(ui::props::kCaption, t->GetResString(number));
-  }
+  LocalizeFileItems();
   // The audit lists' switches and numbers take their fields' descriptions.
   ui::DataSource& clearing = ds("dsQMCLRE");
   if (clearing.active()) {
@@ -335,13 +305,6 @@ void ClearScreen::LocalizeUIControls() {
     for (const char* field : kRegisterSwitches)
       control().Item(Fec(field)).Set(ui::props::kCaption, clearing.Field(field).description);
   }
-}
-
-void ClearScreen::ClearScreenCaptions() {
-  for (const char* item : {"mnuFile_Print", "popmnuFile_Print", "mnuFile_PrintSetup",
-                           "popmnuFile_PrintSetup", "mnuFile_Import", "popmnuFile_Import",
-                           "mnuFile_Export", "popmnuFile_Export"})
-    control().Item(item).Set(ui::props::kCaption, "");
 }
 
 void ClearScreen::InitLayoutTable() {
@@ -357,26 +320,12 @@ void ClearScreen::InitLayoutTable() {
 }
 
 void ClearScreen::CloseDataSources() {
-  for (const char* name : {"dsQMBANK", "dsQMCLRE", "dsQMGLCO", "dsQMPJHD", "dsQMPERR", "dsQMBCTL"}) {
-    try {
-      ui::DataSource& d = ds(name);
-      if (d.active()) d.Set(ui::props::kActive, false);
-    } catch (const ui::UiException&) {
-      messages().ShowErrors();
-    }
-  }
+  Deactivate({"dsQMBANK", "dsQMCLRE", "dsQMGLCO", "dsQMPJHD", "dsQMPERR", "dsQMBCTL"});
   if (!holds_clearing_lock_) return;
   framework::ResourceLocks locks(services());
   locks.ReleaseLock(host::desktop::kLockScopeResource, framework::kClearingResource);
   locks.ClearLockExclViaView(false);
   holds_clearing_lock_ = false;
-}
-
-void ClearScreen::ReleaseUIGlobals() {
-  try {
-    main().MainUnload();
-  } catch (...) {
-  }
 }
 
 void ClearScreen::ImportExport(bool is_export) {
@@ -608,8 +557,7 @@ void ClearScreen::CellClicked(int row, const std::string& field) {
   if (!toggle) return;
   ui::DataSource& banks = ds("dsQMBANK");
   try {
-    banks.Put(field, Value(banks.FieldValue(field).Int() == 1 ? 0 : 1), true);
-    banks.Update();
+    ToggleSwitch(banks, field);
     banks.Post();
   } catch (const ui::UiException&) {
     messages().ShowErrors();

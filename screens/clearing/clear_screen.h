@@ -20,16 +20,15 @@
 #include "host/ui/data_source.h"
 #include "host/ui/desktop.h"
 #include "host/ui/grid.h"
-#include "shell.h"
+#include "clearing_screen.h"
 
 namespace screens::clearing {
 
-class ClearScreen final : public framework::ScreenShell {
+class ClearScreen final : public ClearingScreen {
  public:
   ClearScreen(const framework::ScreenRow& row, host::ui::Desktop& desktop,
               const host::services::LanguageLibraries& libraries);
 
-  host::ui::DataSource& ds(const char* name) const;
   host::ui::ViewGrid& list() const { return *list_; }
 
   // Runs between two passes of the waiting form (tests replace the pause).
@@ -47,14 +46,11 @@ class ClearScreen final : public framework::ScreenShell {
   void InitControlStates() override;
   void LocalizeUIControls() override;
   void InitLayoutTable() override;
-  void ClearScreenCaptions() override;
   bool SavePending() override { return false; }
   void qmDoSave() override;
   void mnuFile_Import() override { ImportExport(false); }
   void mnuFile_Export() override { ImportExport(true); }
   void CloseDataSources() override;
-  void ReleaseUIGlobals() override;
-  std::vector<std::string> OwnButtons() const override { return {framework::kSaveButton}; }
 
  private:
   void Build();
@@ -72,7 +68,6 @@ class ClearScreen final : public framework::ScreenShell {
   void CellClicked(int row, const std::string& field);
   void CheckClearFlags(bool clear_bank, bool clear_history);
   void ImportExport(bool is_export);
-  std::string Text(std::int32_t number, const char* fallback) const;
   void Enable(const char* name, bool enabled);
   void PutControl(const char* name, const host::ui::Value& value);
 

@@ -60,7 +60,7 @@ const std::vector<ScreenRow> kScreens = {
     {"AccpacQM6202", "QM6202", "QM", "Q/M Pairline(c) Bank Types", true, 2784, kAsk,
      kStepAfterStartUp, &matching::MakeTransactionCodesScreen},
     {"AccpacQM3200", "QM3100", "QM", "Q/M Clear Quillmark Transactions", true, 2858, kBasic,
-     kOwnPrint | kBankStepBeforeClose},
+     kOwnPrint | kBankStepBeforeClose, &clearing::MakeBankServicesClearScreen},
     {"AccpacQM5200", "QM5200", "QM", "Q/M Print Registers", false, 2803, kBasic, 0},
     {"AccpacQM6410", "QM6410", "QM", "Q/M Print Pairline Templates", false, 2412, kBasic, 0},
     {"AccpacQM6208", "QM6208", "QM", "Q/M Pairline(c) Options", false, 2866, kAsk, 0},

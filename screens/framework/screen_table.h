@@ -161,6 +161,9 @@ namespace screens::clearing {
 std::unique_ptr<host::desktop::HostedScreen> MakeClearScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeBankServicesClearScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
 }  // namespace screens::clearing
 
 namespace screens::framework {

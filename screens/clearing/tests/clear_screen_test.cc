@@ -17,23 +17,13 @@
 #include <utility>
 #include <vector>
 
-#include "bank_range.h"
 #include "clear_screen.h"
-#include "host/db/stored_company_data.h"
-#include "host/desktop/desktop_host.h"
-#include "host/meter/desktop_meter.h"
-#include "host/testing/company.h"
-#include "host/testing/language_libraries.h"
-#include "host/ui/script.h"
-#include "reconciliation_company.h"
-#include "resource_locks.h"
-#include "sample_company.h"
+#include "clearing_desk.h"
 
 namespace screens::clearing {
 namespace {
 
 namespace ui = host::ui;
-namespace desk = host::desktop;
 namespace rt = screens::reconciliation::testing;
 
 // Banks by code order: their period starts and day counts (empty: none).
@@ -50,90 +40,29 @@ constexpr BankRow kBanks[] = {
     {"NOHIST", "2024-03-01", "30", "0"},
 };
 
-class ClearScreenTest : public ::testing::Test {
+class ClearScreenTest : public testing::ClearingDesk<ClearScreen> {
  protected:
-  static void SetUpTestSuite() {
-    ::unsetenv("QM_COMPANY");
-    ::unsetenv("QM_VIEW_REGISTRY");
-  }
-
   void SetUp() override {
-    std::string why;
-    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
-    ASSERT_TRUE(rt::AddSourcesAndTdBank(on->client, &why)) << why;
-    for (const BankRow& b : kBanks) {
-      ASSERT_TRUE(rt::CopyRecord(on->on->database(), "QMBANK",
-                                 rt::MarchBank(b.code, {{"DATEPDSTRT", b.start},
-                                                        {"HISTDAYS", b.days},
-                                                        {"HISTTBDAYS", b.history_days}}),
-                                 &why))
-          << why;
-    }
+    std::vector<std::pair<std::string, rt::Fields>> banks;
+    for (const BankRow& b : kBanks)
+      banks.push_back({b.code, {{"DATEPDSTRT", b.start}, {"HISTDAYS", b.days},
+                                {"HISTTBDAYS", b.history_days}}});
+    AddBanks(banks);
   }
 
   // The screen on a desktop of its own (`desk` names another desktop of
   // the same user).
   std::unique_ptr<ClearScreen> Open(const std::string& desk = {}, bool expect_open = true) {
-    desk::DesktopSettings settings;
-    settings.company = company_.path();
-    settings.user = "ADMIN";
-    settings.meters = host::meter::DesktopMeters(desktop_);
-    auto& sign_on = sign_ons_[desk];
-    if (sign_on == nullptr) {
-      std::string error;
-      EXPECT_EQ(desk::DesktopSignOn::Open(settings, &sign_on, &error), 0) << error;
-    }
-    auto screen = std::make_unique<ClearScreen>(*framework::FindScreen("AccpacQM3100"), desktop_,
-                                                libraries_);
-    screen->SetSessionID(sign_on->id());
-    screen->SetObjectHandle(sign_on->NewObjectHandle("QM3100", ""));
-    screen->wait_pause = [this] {
-      if (on_wait) on_wait();
-    };
-    screen->Show();
-    desktop_.DoEvents();
-    EXPECT_EQ(screen->UIAppIsOpen(), expect_open);
-    return screen;
+    return OpenScreen("AccpacQM3100", desk, expect_open, [this](ClearScreen& s) {
+      s.wait_pause = [this] {
+        if (on_wait) on_wait();
+      };
+    });
   }
 
   void Type(ClearScreen& s, const std::string& control, const std::string& text) {
     user_.Type(control, text, ui::kNoIndex, s.control().window());
     desktop_.DoEvents();
-  }
-  void Click(ClearScreen& s, const std::string& control) {
-    user_.Click(control, ui::kNoIndex, s.control().window());
-    desktop_.DoEvents();
-  }
-  void Cell(ClearScreen& s, ui::CellAction action, const std::string& bank, const char* field,
-            const std::string& text = {}) {
-    user_.Cell("avlcQMCLRE", action, RowOf(s, bank), s.list().ColumnOf(field), text,
-               s.control().window());
-    desktop_.DoEvents();
-  }
-  static int RowOf(ClearScreen& s, const std::string& bank) {
-    ui::ViewGrid& g = s.list();
-    for (int r = 1; r <= g.RowCount(); ++r)
-      if (Trimmed(g.CellText(r, g.ColumnOf("BANKCODE"))) == bank) return r;
-    return 0;
-  }
-  // A cell of a bank's row as the list shows it.
-  static std::string Shown(ClearScreen& s, const std::string& bank, const char* field) {
-    const int row = RowOf(s, bank);
-    return row == 0 ? "(no row)" : s.list().CellText(row, s.list().ColumnOf(field));
-  }
-  // A stored field of a bank, read through the bank view.
-  std::string Stored(const std::string& bank, const char* field) {
-    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
-    host::client::View v;
-    std::string text;
-    EXPECT_TRUE(on->client.Open("QM0003", &v).ok());
-    EXPECT_TRUE(v.Put("BANKCODE", bank).ok() && v.Run(QM_OP_READ).ok()) << bank;
-    v.Get(field, &text);
-    return text;
-  }
-  static bool Usable(ClearScreen& s, const std::string& name) {
-    const ui::Control& c = s.control().Item(name);
-    return c.EffectiveEnabled() && c.EffectiveVisible();
   }
   std::vector<std::string> ShownMessages() const {
     std::vector<std::string> out;
@@ -146,17 +75,7 @@ class ClearScreenTest : public ::testing::Test {
       if (m.find(part) != std::string::npos) return true;
     return false;
   }
-  std::vector<std::string> Asked() const {
-    std::vector<std::string> out;
-    for (const auto& b : user_.boxes_asked()) out.push_back(b.prompt);
-    return out;
-  }
 
-  host::testing::TestCompany company_{MakeSampleCompany};
-  host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
-  ui::Desktop desktop_;
-  ui::ScriptedDriver user_{desktop_, [](const std::string& why) { ADD_FAILURE() << why; }};
-  std::map<std::string, std::unique_ptr<desk::DesktopSignOn>> sign_ons_;
   std::function<void()> on_wait;
 };
 
@@ -400,12 +319,7 @@ TEST_F(ClearScreenTest, TheRunSendsEachChosenBankUnderItsLock) {
        {"3", "10 B2000", "0 B2000 1 0 1973-01-15", "11 B2000", "1", "4"},
        false},
       {"a bank held elsewhere asks; Yes passes over it",
-       [&](ClearScreen&) {
-         other = host::testing::SignOnTo(company_.path(), "ADMIN");
-         ASSERT_TRUE(other->client.Open("QM0092", &held).ok());
-         ASSERT_TRUE(held.Put("BANKCODE", "B2024").ok() && held.Put("PROCESSCMD", "10").ok() &&
-                     held.Run(QM_OP_PROCESS).ok());
-       },
+       [&](ClearScreen&) { HoldBank("B2024", &other, &held); },
        {yes},
        {"3", "10 B2000", "0 B2000 1 0 1973-01-15", "11 B2000", "10 B2024", "10 NOHIST",
         "0 NOHIST 1 0 2021-06-06", "11 NOHIST", "1", "4"},
