@@ -61,6 +61,13 @@ void UnlockBank(ui::DataSource& clearing, const std::string& bank) {
   BankCommand(clearing, bank, kCommandUnlockBank);
 }
 
+void ShowSwitch(ui::Event& e) {
+  if (e.args.size() < 4) return;
+  const std::string field = e.args[3].Text();
+  if (field != "CLEARBANK" && field != "CLEARHIST") return;
+  e.args[2] = ui::Value(Trimmed(e.args[2].Text()) == "1" ? "Yes" : "No");
+}
+
 void ToggleSwitch(ui::DataSource& banks, const std::string& field) {
   banks.Put(field, ui::Value(banks.FieldValue(field).Int() == 1 ? 0 : 1), true);
   banks.Update();

@@ -44,6 +44,10 @@ class ListRefresh {
   host::ui::ViewGrid& list_;
 };
 
+// A switch of the list (CLEARBANK, CLEARHIST) shown as "Yes" or "No" in
+// its cell-text event; other columns keep their text.
+void ShowSwitch(host::ui::Event& e);
+
 // A bank's switch of the list flipped (1 becomes 0, anything else 1) and
 // the bank updated.
 void ToggleSwitch(host::ui::DataSource& banks, const std::string& field);

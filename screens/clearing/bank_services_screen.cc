@@ -16,7 +16,8 @@ using ui::Value;
 namespace {
 
 // Geometry in twips (design size 8490 x 5970).
-constexpr double kBsLeft = 120, kBsWidth = 8250;
+constexpr double kBsFormWidth = 8490, kBsFormHeight = 5970;
+constexpr double kBsLeft = 120, kBsWidth = kBsFormWidth - 240;
 constexpr double kBsRangeTop = 120, kBsRangeHeight = 1080;
 constexpr double kBsListTop = kBsRangeTop + kBsRangeHeight + 120, kBsListHeight = 3900;
 constexpr double kBsButtonTop = kBsListTop + kBsListHeight + 240, kBsButtonWidth = 1200,
@@ -34,7 +35,7 @@ constexpr BsColumnRow kBsColumns[] = {
     {"BANKNAME", "Bank Name", 175, false}, {"CLRBSFROM", "Clear From", 100, true},
     {"CLRBSTO", "Clear To", 100, true},
 };
-constexpr double kBsColumnScale = 15 * 1.25;
+constexpr double kBsColumnScale = 15;
 
 constexpr std::int32_t kBsCommandClear = 1;
 constexpr std::int32_t kBsMsgClearingError = 22502, kBsMsgNotAllBanks = 22512,
@@ -57,18 +58,20 @@ BankServicesClearScreen::BankServicesClearScreen(const framework::ScreenRow& row
 
 void BankServicesClearScreen::Build() {
   ui::Form& f = control();
+  for (const char* p : {ui::props::kWidth, ui::props::kScaleWidth}) f.Set(p, kBsFormWidth);
+  for (const char* p : {ui::props::kHeight, ui::props::kScaleHeight}) f.Set(p, kBsFormHeight);
   AddDataSources({{"dsQMRECBS", "QM0064"}, {"dsQMBANK", "QM0003"}, {kBsRangeSources[0], "QM0003"},
                   {kBsRangeSources[1], "QM0003"}, {"dsQMCLRE", "QM0092"}});
   ui::Control& range = f.Add(ui::ControlKind::kFrame, "frameRange");
   range.Move(kBsLeft, kBsRangeTop, kBsWidth, kBsRangeHeight);
   for (int i = 0; i < 2; ++i) {
-    const double x = kBsLeft + 150 + i * 3300;
+    const double x = kBsLeft + 150 + i * 2800;
     f.Add(ui::ControlKind::kLabel, i == 0 ? "lblFrom" : "lblTo", ui::kNoIndex, &range)
-        .Move(x, kBsRangeTop + 300, 600, kBsRowHeight);
+        .Move(x, kBsRangeTop + 300, 500, kBsRowHeight);
     auto& fe = f.Make<ui::FieldEditControl>("fecQMBSZQ_RANGE", i, &range);
     fe.Bind(&ds(kBsRangeSources[i]), "BANKCODE");
     fe.set_label_width(0);
-    fe.Move(x + 600, kBsRangeTop + 270, 2400, kBsRowHeight);
+    fe.Move(x + 500, kBsRangeTop + 270, 2200, kBsRowHeight);
     fe.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
     ds(kBsRangeSources[i]).On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
       if (e.args.size() < 2 || e.args[0].Int() != ui::kReasonField || e.args[1].Text() != "BANKCODE")
@@ -77,7 +80,7 @@ void BankServicesClearScreen::Build() {
       control().SetFocus(*list_);
     });
     ui::Control& option = f.Add(ui::ControlKind::kOptionButton, "optClearType", i, &range);
-    option.Move(kBsLeft + 6900, kBsRangeTop + 240 + i * 360, 1300, kBsRowHeight);
+    option.Move(kBsLeft + 5650, kBsRangeTop + 240 + i * 360, 2350, kBsRowHeight);
     option.Set(ui::props::kValue, i == 0);
     option.On(ui::events::kClick, [this, i](ui::Event&) { from_history_ = i == 1; });
   }
@@ -88,6 +91,7 @@ void BankServicesClearScreen::Build() {
   std::vector<std::string> fields;
   for (const BsColumnRow& c : kBsColumns) fields.emplace_back(c.field);
   list_->Bind(&ds("dsQMBANK"), fields);
+  list_->On(ui::events::kCellText, [](ui::Event& e) { ShowSwitch(e); });
   list_->On(ui::events::kKeyPress, [this](ui::Event& e) {
     if (!e.args.empty() && e.args[0].Int() != ui::kKeySpace) no_toggle_ = true;
   });
@@ -140,9 +144,11 @@ void BankServicesClearScreen::LocalizeUIControls() {
       {{"mnuFile_Print", ui::kNoIndex}, {1205, "C&lear"}},
       {{"popmnuFile_Print", ui::kNoIndex}, {1205, "C&lear"}},
   };
-  for (const auto& [at, text] : own)
-    control().Item(at.first, at.second)
-        .Set(ui::props::kCaption, Text(text.first, text.second));
+  for (const auto& [at, text] : own) {
+    ui::Control& c = at.second == ui::kNoIndex ? control().Item(at.first)
+                                               : control().Item(at.first, at.second);
+    c.Set(ui::props::kCaption, Text(text.first, text.second));
+  }
   LocalizeFileItems();
 }
 

@@ -21,7 +21,8 @@ namespace {
 
 // Geometry in twips: the warning panel, the tab control with the range and
 // the list (tab 0) or the audit lists (tab 1), the buttons below.
-constexpr double kLeft = 120, kWidth = 9360;
+constexpr double kFormWidth = 11000, kFormHeight = 6200;
+constexpr double kLeft = 120, kWidth = kFormWidth - 240;
 constexpr double kPanelTop = 120, kPanelHeight = 960;
 constexpr double kTabTop = 1200, kTabHeight = 4200;
 constexpr double kInnerLeft = kLeft + 120, kInnerWidth = kWidth - 240;
@@ -54,8 +55,8 @@ constexpr ColumnRow kColumns[] = {
     {"CLEARHIST", 2000, "Clear", 45, false},
     {"DATEHUNTIL", 2006, "Clear History Until Date", 115, true},
 };
-// Designed widths are in the list's own units; twips here.
-constexpr double kColumnScale = 15 * 1.25;
+// Designed widths are in pixels; twips here.
+constexpr double kColumnScale = 15;
 
 // The audit lists of tab 1: a switch, the number it clears through (the
 // data source of its last number), and a reset switch.
@@ -91,6 +92,8 @@ ClearScreen::ClearScreen(const framework::ScreenRow& row, ui::Desktop& desktop,
 
 void ClearScreen::Build() {
   ui::Form& f = control();
+  for (const char* p : {ui::props::kWidth, ui::props::kScaleWidth}) f.Set(p, kFormWidth);
+  for (const char* p : {ui::props::kHeight, ui::props::kScaleHeight}) f.Set(p, kFormHeight);
   AddDataSources({{"dsQMCLRE", "QM0092"}, {"dsQMBANK", "QM0003"}, {"dsQMGLCO", "QM0034"},
                   {"dsQMPJHD", "QM0028"}, {"dsQMPERR", "QM0041"}, {"dsQMBCTL", "QM0009"}});
   ui::Control& panel = f.Add(ui::ControlKind::kPictureBox, "pnlMessage");
@@ -146,6 +149,7 @@ void ClearScreen::BuildList() {
   for (const ColumnRow& c : kColumns) fields.emplace_back(c.field);
   list_->Bind(&ds("dsQMBANK"), fields);
   list_->On(ui::events::kCellText, [this](ui::Event& e) {
+    ShowSwitch(e);
     // The period start shows as a date whatever the view's text of it.
     if (e.args.size() < 4 || e.args[3].Text() != "DATEPDSTRT") return;
     const core::Date d = DateOf(e.args[2]);
@@ -199,13 +203,13 @@ void ClearScreen::BuildAuditLists(ui::Control& tabs) {
     });
   };
   for (const AuditRow& row : kAuditRows) {
-    check(Fec(row.clear), row.clear, left, 3300, &frame);
+    check(Fec(row.clear), row.clear, left, 4350, &frame);
     if (row.number != nullptr) {
       const std::string field = row.number;
       auto& fe = f.Make<ui::FieldEditControl>(Fec(field), ui::kNoIndex, &frame);
       fe.Bind(&clearing, field);
       fe.set_label_width(0);
-      fe.Move(left + 3400, y, 2100, kRowHeight);
+      fe.Move(left + 4450, y, 2100, kRowHeight);
       fe.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
       fe.On(ui::events::kButtonClick, [this, field](ui::Event& e) {
         if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
@@ -220,7 +224,7 @@ void ClearScreen::BuildAuditLists(ui::Control& tabs) {
         }
       });
     }
-    if (row.reset != nullptr) check(ResetControl(row.reset), row.reset, left + 5700, 3000, &frame);
+    if (row.reset != nullptr) check(ResetControl(row.reset), row.reset, left + 6850, 3000, &frame);
     y += kRow;
   }
   ui::Control& reg = f.Add(ui::ControlKind::kFrame, "frameReg", ui::kNoIndex, &frame);
@@ -293,18 +297,6 @@ void ClearScreen::LocalizeUIControls() {
   for (const char* item : {"mnuFile_Print", "popmnuFile_Print"})
     control().Item(item).Set(ui::props::kCaption, clear);
   LocalizeFileItems();
-  // The audit lists' switches and numbers take their fields' descriptions.
-  ui::DataSource& clearing = ds("dsQMCLRE");
-  if (clearing.active()) {
-    for (const AuditRow& row : kAuditRows) {
-      control().Item(Fec(row.clear)).Set(ui::props::kCaption, clearing.Field(row.clear).description);
-      if (row.reset != nullptr)
-        control().Item(ResetControl(row.reset))
-            .Set(ui::props::kCaption, clearing.Field(row.reset).description);
-    }
-    for (const char* field : kRegisterSwitches)
-      control().Item(Fec(field)).Set(ui::props::kCaption, clearing.Field(field).description);
-  }
 }
 
 void ClearScreen::InitLayoutTable() {
@@ -362,6 +354,16 @@ void ClearScreen::InitClearScreen() {
   }
   list_->Set(ui::props::kReadOnly, false);
   list_->Set(ui::props::kAllowAdd, false);
+  // The audit lists' switches take their fields' descriptions.
+  ui::DataSource& clearing = ds("dsQMCLRE");
+  for (const AuditRow& row : kAuditRows) {
+    control().Item(Fec(row.clear)).Set(ui::props::kCaption, clearing.Field(row.clear).description);
+    if (row.reset != nullptr)
+      control().Item(ResetControl(row.reset))
+          .Set(ui::props::kCaption, clearing.Field(row.reset).description);
+  }
+  for (const char* field : kRegisterSwitches)
+    control().Item(Fec(field)).Set(ui::props::kCaption, clearing.Field(field).description);
   if (!InitBankRange()) return;
   ready_ = true;
   LoadBankSelection();

@@ -69,6 +69,10 @@ class BankServicesClear : public testing::ClearingDesk<BankServicesClearScreen> 
 // enables it again.
 TEST_F(BankServicesClear, TheRangeDefaultsDatesAndEnablesSave) {
   auto s = Open();
+  EXPECT_EQ(s->control().Item("frameRange").Get(ui::props::kCaption).Text(), "Bank Range to Clear");
+  EXPECT_EQ(s->control().Item("optClearType", 1).Get(ui::props::kCaption).Text(),
+            "Clear From History");
+  EXPECT_EQ(s->control().Item(framework::kSaveButton).Get(ui::props::kCaption).Text(), "C&lear");
   struct Case {
     const char* bank;
     const char* from;
@@ -164,7 +168,7 @@ TEST_F(BankServicesClear, TheRunClearsTheMarkedBanks) {
           << bank;
     }
     // The marks go back as they were for the next case.
-    if (RowOf(*s, "DUE") != 0 && Shown(*s, "DUE", "CLEARBANK") != "1")
+    if (RowOf(*s, "DUE") != 0 && Shown(*s, "DUE", "CLEARBANK") != "Yes")
       Cell(*s, ui::CellAction::kClick, "DUE", "CLEARBANK");
     s->CloseUIApp();
     if (held.is_open()) {

@@ -164,6 +164,10 @@ TEST_F(ClearScreenTest, BanksAreProposedByTheirPeriodAndDayCounts) {
     EXPECT_EQ(Stored(c.bank, "CLEARHIST"), "0");
   }
   EXPECT_EQ(Shown(*s, "B2024", "DATEPDSTRT"), "2024-01-01");
+  EXPECT_EQ(s->control().Item("frameRange").Get(ui::props::kCaption).Text(), "Bank Range to Clear");
+  EXPECT_EQ(s->list().Column("DATEHUNTIL").caption, "Clear History Until Date");
+  EXPECT_EQ(s->control().Item("SSTab1").items(),
+            (std::vector<std::string>{"Transactions and History", "Audit Lists And Batches"}));
   EXPECT_TRUE(Usable(*s, framework::kSaveButton));
   s->CloseUIApp();
 }
@@ -200,7 +204,7 @@ TEST_F(ClearScreenTest, SwitchesToggleByClickAndEmptiedDatesComeBack) {
     Cell(*s, ui::CellAction::kClick, "B2000", field);
     const std::string toggled = Shown(*s, "B2000", field);
     EXPECT_NE(toggled, before);
-    EXPECT_EQ(Stored("B2000", field), before == "1" ? "0" : "1");
+    EXPECT_EQ(Stored("B2000", field), before == "Yes" ? "0" : "1");
     user_.Key('A', 0, "avlcQMCLRE", s->control().window());
     desktop_.DoEvents();
     Cell(*s, ui::CellAction::kClick, "B2000", field);
@@ -226,6 +230,8 @@ TEST_F(ClearScreenTest, AuditListSwitchesOfferTheLastNumbers) {
   user_.Cell("SSTab1", ui::CellAction::kClick, 1, 0, {}, s->control().window());
   desktop_.DoEvents();
   EXPECT_FALSE(Usable(*s, "avlcQMCLRE"));
+  EXPECT_EQ(s->control().Item("fecQMCLRE_CLEARPJNL").Get(ui::props::kCaption).Text(),
+            "Clear Posting Journals Through Sequence");
   for (const auto& [clear, number, none] :
        {std::tuple{"CLEARPJNL", "THRPJNLSEQ", "0"}, std::tuple{"CLEARPERR", "THRPERRSEQ", "0"},
         std::tuple{"CLEARBATCH", "THRBATCHID", "000000"}}) {
@@ -418,8 +424,8 @@ TEST_F(ClearScreenTest, TheRunMovesTransactionsAndStopsAtARefusal) {
   EXPECT_EQ(rows("QM0018", "NOHIST"), 0);
   EXPECT_EQ(rows("QM0023", "NOHIST"), 1);
   EXPECT_EQ(Shown(*again, "NOHIST", "DATEUNTIL"), "2024-02-28");
-  EXPECT_EQ(Shown(*again, "NOHIST", "CLEARBANK"), "1");
-  EXPECT_EQ(Shown(*again, "B2000", "CLEARBANK"), "0");
+  EXPECT_EQ(Shown(*again, "NOHIST", "CLEARBANK"), "Yes");
+  EXPECT_EQ(Shown(*again, "B2000", "CLEARBANK"), "No");
   again->CloseUIApp();
 }
 

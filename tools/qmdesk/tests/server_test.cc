@@ -389,11 +389,13 @@ TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
                                               "QM6100 Q/M Reconcile Quillmark",
                                               "QM4200 Q/M Bank Accounts",
                                               "QM6205 Q/M Pairline(c) Import Template",
+                                              "QM3100 Q/M Clear Quillmark Transactions",
                                               "YP4100 Y/P Print Bank Setup",
                                               "QM4920 Q/M Print",
                                               "QM4100 Q/M Options",
                                               "QM6201 Q/M Pairline(c) Bank Types",
-                                              "QM6202 Q/M Pairline(c) Bank Types"}));
+                                              "QM6202 Q/M Pairline(c) Bank Types",
+                                              "QM3200 Q/M Clear Quillmark Transactions"}));
 }
 
 // A TCP connection to the server that sends what it is given and no more.
