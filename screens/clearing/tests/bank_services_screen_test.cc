@@ -178,6 +178,53 @@ TEST_F(BankServicesClear, TheRunClearsTheMarkedBanks) {
   }
 }
 
+// A cancel at the clearing view's meter: the run stops with the cancelled
+// bank's text, the bank is free again and no later bank is sent.
+TEST_F(BankServicesClear, ACancelAtTheMeterStopsTheRun) {
+  {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View h, l, t, d;
+    ASSERT_TRUE(on->client.Open("BK0845", &h).ok() && on->client.Open("BK0840", &l).ok() &&
+                on->client.Open("QM0018", &t).ok() && on->client.Open("QM0019", &d).ok());
+    for (host::client::View* v : {&h, &l, &t, &d}) ASSERT_TRUE(v->Put("999999997", "10").ok());
+    const auto insert = [](host::client::View& v, const rt::Fields& puts) {
+      ASSERT_TRUE(v.Run(QM_OP_INIT).ok());
+      for (const auto& [field, value] : puts) ASSERT_TRUE(v.Put(field, value).ok()) << field;
+      ASSERT_TRUE(v.Run(QM_OP_INSERT).ok());
+    };
+    // A Bank Services receipt of CASH and the reconciled cash book line
+    // that carries its serial.
+    insert(h, {{"BANK", "CASH"}, {"SERIAL", "1"}, {"TRANSTYPE", "2"}, {"AMOUNT", "10.00"},
+               {"STATUS", "3"}});
+    insert(l, {{"BANK", "CASH"}, {"SERIAL", "1"}, {"LINE", "1"}, {"TRANSTYPE", "3"},
+               {"DATEREMIT", "2026-01-15"}, {"SRCEAMT", "10.00"}, {"FUNCAMT", "10.00"}});
+    insert(t, {{"BANKCODE", "CASH"}, {"REFERENCE", "R1"}, {"UNIQUIFIER", "1"},
+               {"DATE", "2026-01-15"}, {"RECONCILED", "1"}, {"DATERECON", "2026-01-15"},
+               {"RECONAMNT", "10.00"}, {"NODETAILS", "1"}});
+    insert(d, {{"BANKCODE", "CASH"}, {"REFERENCE", "R1"}, {"UNIQUIFIER", "1"},
+               {"DETAILNO", "0000000001"}, {"AMOUNT", "10.00"}, {"INTERTYPE", "2"},
+               {"SERIAL", "1"}});
+    for (host::client::View* v : {&h, &l, &t, &d}) ASSERT_TRUE(v->Run(QM_OP_POST).ok());
+  }
+  auto script = std::make_shared<host::meter::MeterScript>();
+  script->cancel_on_refresh = 1;
+  auto s = OpenScreen("AccpacQM3200", "cancel", true, {},
+                      host::meter::ScriptedMeterFactory(script));
+  Range(*s, "CASH", "LATE");
+  std::unique_ptr<std::vector<std::string>> sent(Record(*s));
+  Click(*s, framework::kSaveButton);
+  EXPECT_EQ(*sent, std::vector<std::string>{"CASH 2026-01-01 2026-01-31 0"});
+  ASSERT_FALSE(user_.errors_shown().empty());
+  std::string shown;
+  for (const auto& m : user_.errors_shown().back()) shown += m.text + "\n";
+  EXPECT_NE(shown.find("Clearing process cancelled by user on bank: CASH"), std::string::npos)
+      << shown;
+  std::unique_ptr<host::testing::SignedOn> other;
+  host::client::View held;
+  HoldBank("CASH", &other, &held);  // free again
+  s->CloseUIApp();
+}
+
 // Closing keeps the marks and dates changed in the list.
 TEST_F(BankServicesClear, CloseKeepsTheListsChoices) {
   auto s = Open();

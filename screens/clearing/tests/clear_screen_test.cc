@@ -38,6 +38,7 @@ constexpr BankRow kBanks[] = {
     {"B2000", "2000-06-01", "9999", "9999"},
     {"B2024", "2024-01-01", "365", "730"},
     {"NOHIST", "2024-03-01", "30", "0"},
+    {"Q\"B", "2024-03-01", "30", "0"},
 };
 
 class ClearScreenTest : public testing::ClearingDesk<ClearScreen> {
@@ -174,7 +175,8 @@ TEST_F(ClearScreenTest, BanksAreProposedByTheirPeriodAndDayCounts) {
 
 // The range: the same banks in other letters do not reload the list (a
 // date changed in the list stays); a range without banks disables Clear,
-// and a range with banks enables it again.
+// and a range with banks enables it again; a code holding a quote selects
+// only itself.
 TEST_F(ClearScreenTest, TheRangeReloadsOnlyForOtherBanks) {
   auto s = Open();
   Cell(*s, ui::CellAction::kType, "B2024", "DATEUNTIL", "2023-06-30");
@@ -191,6 +193,11 @@ TEST_F(ClearScreenTest, TheRangeReloadsOnlyForOtherBanks) {
   EXPECT_TRUE(Usable(*s, framework::kSaveButton));
   // Reloaded: the proposal again.
   EXPECT_EQ(Shown(*s, "B2024", "DATEUNTIL"), "2023-12-31");
+  // A code holding a quote selects only itself.
+  Type(*s, "fecQMCLRE_BANKFROM", "Q\"B");
+  Type(*s, "fecQMCLRE_BANKTO", "Q\"B");
+  ASSERT_EQ(s->list().RowCount(), 1);
+  EXPECT_EQ(RowOf(*s, "Q\"B"), 1);
   s->CloseUIApp();
 }
 

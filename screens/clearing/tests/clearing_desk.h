@@ -16,6 +16,7 @@
 #include "bank_range.h"
 #include "host/desktop/desktop_host.h"
 #include "host/meter/desktop_meter.h"
+#include "host/meter/scripted_meter.h"
 #include "host/testing/company.h"
 #include "host/testing/language_libraries.h"
 #include "host/ui/script.h"
@@ -51,15 +52,17 @@ class ClearingDesk : public ::testing::Test {
     }
   }
 
-  // The screen of `deliverable` on the desktop sign-on named `desk`;
-  // `prepare` runs before it is shown.
+  // The screen of `deliverable` on the desktop sign-on named `desk` (its
+  // views' meters `meters`, else the desktop's); `prepare` runs before it
+  // is shown.
   std::unique_ptr<Screen> OpenScreen(const char* deliverable, const std::string& desk,
                                      bool expect_open,
-                                     const std::function<void(Screen&)>& prepare = {}) {
+                                     const std::function<void(Screen&)>& prepare = {},
+                                     host::meter::MeterFactory meters = {}) {
     host::desktop::DesktopSettings settings;
     settings.company = company_.path();
     settings.user = "ADMIN";
-    settings.meters = host::meter::DesktopMeters(desktop_);
+    settings.meters = meters ? std::move(meters) : host::meter::DesktopMeters(desktop_);
     auto& sign_on = sign_ons_[desk];
     if (sign_on == nullptr) {
       std::string error;
