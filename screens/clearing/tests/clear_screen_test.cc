@@ -80,6 +80,26 @@ class ClearScreenTest : public testing::ClearingDesk<ClearScreen> {
   std::function<void()> on_wait;
 };
 
+// ---- The range's texts
+
+// The same range in other letters or with trailing blanks is the same;
+// a range not loaded yet never is; quotes and backslashes stay values.
+TEST(ClearingRange, RangesCompareWithoutCaseAndQuoteTheirCodes) {
+  struct Case {
+    const char *from, *to, *last_from, *last_to;
+    bool same;
+  };
+  for (const Case& c : {Case{"b1989", "tdbank", "B1989", "TDBANK", true},
+                        Case{"B1989  ", "TDBANK", "B1989", "TDBANK  ", true},
+                        Case{"B1989", "TDBANK", "", "", false},
+                        Case{"B1989", "USBANK", "B1989", "TDBANK", false}}) {
+    SCOPED_TRACE(std::string(c.from) + ".." + c.to);
+    EXPECT_EQ(SameRange(c.from, c.to, c.last_from, c.last_to), c.same);
+  }
+  EXPECT_EQ(BankRangeFilter("A\"B", "C\\D"),
+            "(BANKCODE >= \"A\\\"B\" AND BANKCODE <= \"C\\\\D\")");
+}
+
 // ---- Start-up
 
 // One clearing at a time: while another desktop's screen holds the
