@@ -160,6 +160,14 @@ std::unique_ptr<host::desktop::HostedScreen> MakeCashBookReportsScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
 }  // namespace screens::reports
+namespace screens::clearing {
+std::unique_ptr<host::desktop::HostedScreen> MakeClearScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeBankServicesClearScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
+}  // namespace screens::clearing
 
 namespace screens::posting {
 std::unique_ptr<host::desktop::HostedScreen> MakePostBatchesScreen(

@@ -400,6 +400,14 @@ TEST(ClearingAuditLists, PostingJournalsWaitForAnActiveGeneralLedger) {
       s.Insert("QM0034", {{"BSEQUENCE", "5"}, {"SWPOSTGL", "0"}});
       s.Insert("QM0034", {{"BSEQUENCE", "9"}, {"SWPOSTGL", "1"}});
     }
+    // A threshold below every printed journal names nothing: the list says
+    // so and nothing is written.
+    const auto none = Command(company, 1, {{"CLEARPJNL", "1"}, {"THRPJNLSEQ", "4"}});
+    ASSERT_TRUE(Done(none));
+    EXPECT_TRUE(Posted(none, 35863));
+    EXPECT_FALSE(Posted(none, 35862));
+    EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMPJHD"), 5);
+    EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMGLCO"), 2);
     const auto run = Command(company, 1, {{"CLEARPJNL", "1"}, {"THRPJNLSEQ", "100"}});
     ASSERT_TRUE(Done(run));
     EXPECT_TRUE(Posted(run, 35862));
@@ -661,27 +669,38 @@ TEST(ClearingLocks, OnlyTheHolderGivesALockBack) {
   }
 }
 
-// An unknown bank is refused with 37363 and the record keeps its bank.
-TEST(ClearingBanks, AnUnknownBankIsRefusedAndTheBankKept) {
+// An unknown bank is refused with 37363, a bank the user's security does
+// not allow with 37364 (USBANK's security on, the clerk without a row for
+// it); either way the record keeps its bank.
+TEST(ClearingBanks, AnUnknownOrForbiddenBankIsRefusedAndTheBankKept) {
+  struct Case {
+    const char* user;
+    const char* code;
+    int message;
+  };
   const ClearingCompany company;
-  auto on = company.SignOn();
-  host::client::View v;
-  ASSERT_TRUE(Done(on->client.Open("QM0092", &v)));
-  ASSERT_TRUE(Done(v.Put("BANKCODE", "TDBANK")));
-  std::string name;
-  ASSERT_TRUE(Done(v.Get("BANKNAME", &name)));
-  EXPECT_FALSE(name.empty());
-  for (const char* field : {"BANKCODE", "BANKFROM", "BANKTO"}) {
-    SCOPED_TRACE(field);
-    ASSERT_TRUE(Done(v.Put(field, "TDBANK")));
-    const auto refused = v.Put(field, "NO\"BANK");
-    EXPECT_FALSE(refused.ok());
-    EXPECT_TRUE(Posted(refused, 37363));
-    std::string kept;
-    ASSERT_TRUE(Done(v.Get(field, &kept)));
-    EXPECT_EQ(kept, "TDBANK");
+  company.Sql("UPDATE QMBANK SET SWPWACTIVE = 1 WHERE TRIM(BANKCODE) = 'USBANK'");
+  for (const Case& c : {Case{"ADMIN", "NO\"BANK", 37363}, Case{"CLERK", "USBANK", 37364}}) {
+    SCOPED_TRACE(c.user);
+    auto on = company.SignOn(c.user);
+    host::client::View v;
+    ASSERT_TRUE(Done(on->client.Open("QM0092", &v)));
+    ASSERT_TRUE(Done(v.Put("BANKCODE", "TDBANK")));
+    std::string name;
+    ASSERT_TRUE(Done(v.Get("BANKNAME", &name)));
+    EXPECT_FALSE(name.empty());
+    for (const char* field : {"BANKCODE", "BANKFROM", "BANKTO"}) {
+      SCOPED_TRACE(field);
+      ASSERT_TRUE(Done(v.Put(field, "TDBANK")));
+      const auto refused = v.Put(field, c.code);
+      EXPECT_FALSE(refused.ok());
+      EXPECT_TRUE(Posted(refused, c.message));
+      std::string kept;
+      ASSERT_TRUE(Done(v.Get(field, &kept)));
+      EXPECT_EQ(kept, "TDBANK");
+    }
+    v.Close();
   }
-  v.Close();
 }
 
 }  // namespace

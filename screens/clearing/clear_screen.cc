@@ -1,0 +1,596 @@
+#include "clear_screen.h"
+
+#include <utility>
+#include <vector>
+
+#include "bank_range.h"
+#include "host/desktop/lock_manager.h"
+#include "host/impexp/impexp.h"
+#include "host/ui/field_edit.h"
+#include "resource_locks.h"
+#include "small_forms.h"
+
+namespace screens::clearing {
+
+namespace ui = host::ui;
+namespace core = host::core;
+using framework::kSaveButton;
+using ui::Value;
+
+namespace {
+
+// Geometry in twips: the warning panel, the tab control with the range and
+// the list (tab 0) or the audit lists (tab 1), the buttons below.
+constexpr double kFormWidth = 11000, kFormHeight = 6200;
+constexpr double kLeft = 120, kWidth = kFormWidth - 240;
+constexpr double kPanelTop = 120, kPanelHeight = 960;
+constexpr double kTabTop = 1200, kTabHeight = 4200;
+constexpr double kInnerLeft = kLeft + 120, kInnerWidth = kWidth - 240;
+constexpr double kRangeTop = kTabTop + 420, kRangeHeight = 720;
+constexpr double kListTop = kRangeTop + kRangeHeight + 120;
+constexpr double kListHeight = kTabTop + kTabHeight - 120 - kListTop;
+constexpr double kButtonTop = kTabTop + kTabHeight + 180, kButtonWidth = 1200,
+                 kButtonHeight = 360;
+constexpr double kRowHeight = 300, kRow = 390;
+
+// Program ID of the screen's data sources and rights, and the name the
+// session knows its window by.
+constexpr char kWindowName[] = "QMCLRE";
+
+// The list's columns: field, caption (string of the language library),
+// width, typed by the user.
+struct ColumnRow {
+  const char* field;
+  std::int32_t caption;
+  const char* fallback;
+  double width;
+  bool typed;
+};
+constexpr ColumnRow kColumns[] = {
+    {"CLEARBANK", 2000, "Clear", 45, false},
+    {"BANKCODE", 2001, "Bank Code", 100, false},
+    {"BANKNAME", 2002, "Bank Name", 175, false},
+    {"DATEPDSTRT", 2003, "Active Start Date", 100, false},
+    {"DATEUNTIL", 2004, "Clear Until Date", 100, true},
+    {"CLEARHIST", 2000, "Clear", 45, false},
+    {"DATEHUNTIL", 2006, "Clear History Until Date", 115, true},
+};
+// Designed widths are in pixels; twips here.
+constexpr double kColumnScale = 15;
+
+// The audit lists of tab 1: a switch, the number it clears through (the
+// data source of its last number), and a reset switch.
+struct AuditRow {
+  const char* clear;
+  const char* number;  // field of QM0092, or null
+  const char* reset;   // field of QM0092, or null
+};
+constexpr AuditRow kAuditRows[] = {
+    {"CLEARPJNL", "THRPJNLSEQ", "RESETPJNL"},
+    {"CLEARPERR", "THRPERRSEQ", nullptr},
+    {"CLEARBATCH", "THRBATCHID", "RESETBATCH"},
+    {"CLEARREG", nullptr, nullptr},
+};
+constexpr const char* kRegisterSwitches[] = {"CLEARCHQ", "CLEARRCPT", "CLEARRTRV"};
+
+std::string Fec(const std::string& field) { return "fecQMCLRE_" + field; }
+// The reset switches have their own names.
+std::string ResetControl(const std::string& field) {
+  return field == "RESETPJNL" ? "fecResetPJournalNo" : "fecResetBatchID";
+}
+
+constexpr std::int32_t kBankTableUnread = 22513;
+
+}  // namespace
+
+ClearScreen::ClearScreen(const framework::ScreenRow& row, ui::Desktop& desktop,
+                         const host::services::LanguageLibraries& libraries)
+    : ClearingScreen(row, desktop, libraries) {
+  Build();
+  Initialize();
+}
+
+void ClearScreen::Build() {
+  ui::Form& f = control();
+  for (const char* p : {ui::props::kWidth, ui::props::kScaleWidth}) f.Set(p, kFormWidth);
+  for (const char* p : {ui::props::kHeight, ui::props::kScaleHeight}) f.Set(p, kFormHeight);
+  AddDataSources({{"dsQMCLRE", "QM0092"}, {"dsQMBANK", "QM0003"}, {"dsQMGLCO", "QM0034"},
+                  {"dsQMPJHD", "QM0028"}, {"dsQMPERR", "QM0041"}, {"dsQMBCTL", "QM0009"}});
+  ui::Control& panel = f.Add(ui::ControlKind::kPictureBox, "pnlMessage");
+  panel.Move(kLeft, kPanelTop, kWidth, kPanelHeight);
+  double y = kPanelTop + 60;
+  for (const char* label : {"lblWarning2", "lblMsg", "lblWarning1"}) {
+    f.Add(ui::ControlKind::kLabel, label, ui::kNoIndex, &panel)
+        .Move(kLeft + 120, y, kWidth - 240, 270);
+    y += 285;
+  }
+  ui::Control& tabs = f.Add(ui::ControlKind::kTabControl, "SSTab1");
+  tabs.Move(kLeft, kTabTop, kWidth, kTabHeight);
+  tabs.Set(ui::props::kTabs, 2);
+  tabs.items().assign(2, std::string());
+  tabs.On(ui::events::kClick, [this](ui::Event&) { TabChanged(); });
+
+  ui::Control& range = f.Add(ui::ControlKind::kFrame, "frameRange", ui::kNoIndex, &tabs);
+  range.Move(kInnerLeft, kRangeTop, kInnerWidth, kRangeHeight);
+  ui::DataSource& clearing = ds("dsQMCLRE");
+  double x = kInnerLeft + 150;
+  for (const auto& [label, field] : {std::pair{"lblFrom", "BANKFROM"}, std::pair{"lblTo", "BANKTO"}}) {
+    f.Add(ui::ControlKind::kLabel, label, ui::kNoIndex, &range).Move(x, kRangeTop + 300, 600, kRowHeight);
+    auto& fe = f.Make<ui::FieldEditControl>(Fec(field), ui::kNoIndex, &range);
+    fe.Bind(&clearing, field);
+    fe.set_label_width(0);
+    fe.Move(x + 600, kRangeTop + 270, 2400, kRowHeight);
+    fe.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
+    fe.On(ui::events::kButtonClick, [this, field](ui::Event& e) {
+      if (!e.args.empty() && e.args[0].Int() == ui::kButtonFinder)
+        static_cast<ui::FieldEditControl&>(control().Item(Fec(field))).finder().ViewID = "QM0003";
+    });
+    x += 3600;
+  }
+  BuildList();
+  BuildAuditLists(tabs);
+
+  ui::Control& save = f.Add(ui::ControlKind::kCommandButton, kSaveButton);
+  save.Move(kLeft, kButtonTop, kButtonWidth, kButtonHeight);
+  f.Item(framework::kCloseButton)
+      .Move(kLeft + kWidth - kButtonWidth, kButtonTop, kButtonWidth, kButtonHeight);
+
+  clearing.On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
+    if (e.args.size() < 2 || e.args[0].Int() != ui::kReasonField) return;
+    FieldChanged(e.args[1].Text());
+  });
+}
+
+void ClearScreen::BuildList() {
+  ui::Form& f = control();
+  list_ = &f.Make<ui::ViewGrid>("avlcQMCLRE", ui::kNoIndex, &f.Item("SSTab1"));
+  list_->Move(kInnerLeft, kListTop, kInnerWidth, kListHeight);
+  std::vector<std::string> fields;
+  for (const ColumnRow& c : kColumns) fields.emplace_back(c.field);
+  list_->Bind(&ds("dsQMBANK"), fields);
+  list_->On(ui::events::kCellText, [this](ui::Event& e) {
+    ShowSwitch(e);
+    // The period start shows as a date whatever the view's text of it.
+    if (e.args.size() < 4 || e.args[3].Text() != "DATEPDSTRT") return;
+    const core::Date d = DateOf(e.args[2]);
+    if (!d.IsEmpty()) e.args[2] = Value(DateText(d));
+  });
+  list_->On(ui::events::kKeyPress, [this](ui::Event& e) {
+    if (!e.args.empty() && e.args[0].Int() != ui::kKeySpace) no_toggle_ = true;
+  });
+  list_->On(ui::events::kCellClick, [this](ui::Event& e) {
+    if (e.args.size() >= 3) CellClicked(e.args[0].Int(), e.args[2].Text());
+  });
+  list_->On(ui::events::kCellEdited, [this](ui::Event&) {
+    // A date typed is kept in the bank record at once.
+    try {
+      ds("dsQMBANK").Post();
+    } catch (const ui::UiException&) {
+      messages().ShowErrors();
+    }
+  });
+  list_->On(ui::events::kValueChanging, [this](ui::Event& e) {
+    // A date cell left empty keeps the date it had.
+    if (e.args.size() < 5) return;
+    const std::string field = e.args[2].Text();
+    if (field != "DATEUNTIL" && field != "DATEHUNTIL") return;
+    if (Trimmed(e.args[3].Text()).empty()) {
+      const int row = e.args[0].Int();
+      if (list_->SelectRow(row)) e.args[3] = ds("dsQMBANK").FieldValue(field);
+    }
+  });
+}
+
+void ClearScreen::BuildAuditLists(ui::Control& tabs) {
+  ui::Form& f = control();
+  ui::Control& frame = f.Add(ui::ControlKind::kFrame, "frameAuditLists", ui::kNoIndex, &tabs);
+  frame.Move(kInnerLeft, kRangeTop, kInnerWidth, kTabTop + kTabHeight - 120 - kRangeTop);
+  ui::DataSource& clearing = ds("dsQMCLRE");
+  double y = kRangeTop + 300;
+  const double left = kInnerLeft + 150;
+  auto check = [&](const std::string& name, const std::string& field, double at, double width,
+                   ui::Control* container) {
+    ui::Control& c = f.Add(ui::ControlKind::kCheckBox, name, ui::kNoIndex, container);
+    c.Move(at, y, width, kRowHeight);
+    c.On(ui::events::kClick, [this, name, field](ui::Event&) {
+      if (loading_) return;
+      try {
+        ds("dsQMCLRE").Put(field, Value(control().Item(name).Get(ui::props::kValue).Int() != 0 ? 1 : 0),
+                           true);
+      } catch (const ui::UiException&) {
+        messages().ShowErrors();
+      }
+    });
+  };
+  for (const AuditRow& row : kAuditRows) {
+    check(Fec(row.clear), row.clear, left, 4350, &frame);
+    if (row.number != nullptr) {
+      const std::string field = row.number;
+      auto& fe = f.Make<ui::FieldEditControl>(Fec(field), ui::kNoIndex, &frame);
+      fe.Bind(&clearing, field);
+      fe.set_label_width(0);
+      fe.Move(left + 4450, y, 2100, kRowHeight);
+      fe.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
+      fe.On(ui::events::kButtonClick, [this, field](ui::Event& e) {
+        if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
+        ui::Finder& finder =
+            static_cast<ui::FieldEditControl&>(control().Item(Fec(field))).finder();
+        if (field == "THRBATCHID") {
+          finder.ViewID = "QM0009";
+          finder.Filter = "STATUS = 2 OR STATUS = 3";
+        } else {
+          finder.ViewID = field == "THRPJNLSEQ" ? "QM0028" : "QM0041";
+          finder.Filter = "POSTENTRY = 1";
+        }
+      });
+    }
+    if (row.reset != nullptr) check(ResetControl(row.reset), row.reset, left + 6850, 3000, &frame);
+    y += kRow;
+  }
+  ui::Control& reg = f.Add(ui::ControlKind::kFrame, "frameReg", ui::kNoIndex, &frame);
+  reg.Move(left + 300, y, kInnerWidth - 600, kRow + 120);
+  y += 150;
+  double x = left + 450;
+  for (const char* field : kRegisterSwitches) {
+    check(Fec(field), field, x, 2600, &reg);
+    x += 2800;
+  }
+}
+
+// ---- Hooks
+
+void ClearScreen::OpenDataSources() {
+  try {
+    if (UISession() != nullptr) UISession()->RegisterSessionWindow(control().window(), kWindowName);
+    ScreenShell::OpenDataSources();
+  } catch (...) {
+    CloseDataSources();
+    throw;
+  }
+}
+
+void ClearScreen::StartUIApp() {
+  if (!user_mode()) return;
+  main().InitTarnwellBlocks();
+  if (!main().startup_failed() && UIAppIsOpen()) {
+    // One clearing at a time in a company: the lock stays with this
+    // screen's session until the screen closes (or the session goes).
+    framework::ResourceLocks locks(services());
+    holds_clearing_lock_ = locks.ClearLockExclViaView(true);
+    if (!holds_clearing_lock_) {
+      messages().ClearErrors();
+      messages().ShowErrorMsg("This function is being used by another user.");
+    }
+  }
+  if (main().startup_failed() || !UIAppIsOpen() || !holds_clearing_lock_) {
+    CloseButton();
+    return;
+  }
+  InitClearScreen();
+}
+
+void ClearScreen::InitControlStates() {
+  ScreenShell::InitControlStates();
+  HideFileItems();
+  for (const char* field : {"THRPJNLSEQ", "THRPERRSEQ", "THRBATCHID", "CLEARCHQ", "CLEARRCPT",
+                            "CLEARRTRV"}) {
+    if (framework::ACCPACControl* w = UIAppControls().Find(Fec(field)); w != nullptr)
+      w->SetUIEnabledFlag(false);
+  }
+}
+
+void ClearScreen::LocalizeUIControls() {
+  const std::pair<const char*, std::pair<std::int32_t, const char*>> own[] = {
+      {"lblWarning2", {1209, "Warning:   Backup your data before continuing. "}},
+      {"lblMsg", {1200, "This function will allow you to delete reconciled transactions from "
+                        "your Quillmark and history as well as"}},
+      {"lblWarning1", {1201, "clear your audit lists. Please note that this function is not "
+                             "reversable so please make a backup of your data."}},
+      {"frameRange", {1208, "Bank Range to Clear"}},
+      {"lblFrom", {1202, "From"}},
+      {"lblTo", {1203, "To"}},
+      {kSaveButton, {1205, "C&lear"}},
+  };
+  for (const auto& [name, text] : own)
+    control().Item(name).Set(ui::props::kCaption, Text(text.first, text.second));
+  const std::string clear = control().Item(kSaveButton).Get(ui::props::kCaption).Text();
+  for (const char* item : {"mnuFile_Print", "popmnuFile_Print"})
+    control().Item(item).Set(ui::props::kCaption, clear);
+  LocalizeFileItems();
+}
+
+void ClearScreen::InitLayoutTable() {
+  if (layout_ready()) return;
+  std::vector<std::pair<std::string, std::int32_t>> anchors = {
+      {framework::kCloseButton, 15}, {kSaveButton, 12}, {"SSTab1", 10}, {"pnlMessage", 2},
+      {"frameRange", 2},             {"avlcQMCLRE", 10}, {"frameAuditLists", 3}};
+  for (const char* field : {"CLEARPJNL", "CLEARPERR", "THRPJNLSEQ", "THRPERRSEQ", "THRBATCHID",
+                            "CLEARCHQ", "CLEARRCPT", "CLEARRTRV"})
+    anchors.emplace_back(Fec(field), 3);
+  for (const auto& [name, flags] : anchors) AnchorControl(control().Item(name), flags);
+  set_layout_ready(true);
+}
+
+void ClearScreen::CloseDataSources() {
+  Deactivate({"dsQMBANK", "dsQMCLRE", "dsQMGLCO", "dsQMPJHD", "dsQMPERR", "dsQMBCTL"});
+  if (!holds_clearing_lock_) return;
+  framework::ResourceLocks locks(services());
+  locks.ReleaseLock(host::desktop::kLockScopeResource, framework::kClearingResource);
+  locks.ClearLockExclViaView(false);
+  holds_clearing_lock_ = false;
+}
+
+void ClearScreen::ImportExport(bool is_export) {
+  if (!user_mode() || !UIAppIsOpen() || !MayCloseCheck()) return;
+  const char* name = is_export ? "mnuFile_Export" : "mnuFile_Import";
+  std::int32_t status = 0;
+  FireBeforeCtlClick("", name, &status);
+  if (status == 1) return;
+  host::impexp::ImportExport io;
+  if (io.Open(UISession()->session(), company_link()->handle())) {
+    io.AddView("QM0003", "", is_export ? 0 : 5, 1);
+    io.LeaveOut("QM0003", {"BANKPW", "SWBNKPW"});
+    if (is_export) {
+      io.SetRight("QM3100");
+      io.ExportWithDialog(desktop(), control().window());
+    } else {
+      io.ImportWithDialog(desktop(), control().window());
+    }
+    if (io.result() != host::impexp::kResultSuccess) messages().ShowErrors();
+    io.Close();
+  }
+  FireAfterCtlClick("", name);
+}
+
+// ---- Start-up and the bank selection
+
+void ClearScreen::InitClearScreen() {
+  // Columns: captions, widths; the dates typed, the switches clicked.
+  for (const ColumnRow& c : kColumns) {
+    ui::GridColumn& column = list_->Column(c.field);
+    column.caption = Text(c.caption, c.fallback);
+    column.width = c.width * kColumnScale;
+    column.editable = c.typed;
+  }
+  list_->Set(ui::props::kReadOnly, false);
+  list_->Set(ui::props::kAllowAdd, false);
+  // The audit lists' switches take their fields' descriptions.
+  ui::DataSource& clearing = ds("dsQMCLRE");
+  for (const AuditRow& row : kAuditRows) {
+    control().Item(Fec(row.clear)).Set(ui::props::kCaption, clearing.Field(row.clear).description);
+    if (row.reset != nullptr)
+      control().Item(ResetControl(row.reset))
+          .Set(ui::props::kCaption, clearing.Field(row.reset).description);
+  }
+  for (const char* field : kRegisterSwitches)
+    control().Item(Fec(field)).Set(ui::props::kCaption, clearing.Field(field).description);
+  if (!InitBankRange()) return;
+  ready_ = true;
+  LoadBankSelection();
+  ui::Control& tabs = control().Item("SSTab1");
+  tabs.items() = {Text(2007, "Transactions and History"), Text(2008, "Audit Lists And Batches")};
+  tabs.Set(ui::props::kTab, 0);
+  control().SetFocus(control().Item(Fec("BANKFROM")));
+  TabChanged();
+}
+
+bool ClearScreen::InitBankRange() {
+  // A posting run under way: wait for it, or close.
+  framework::ResourceLocks locks(services());
+  if (locks.LockResource(framework::kPostingResource)) {
+    locks.UnlockResource(framework::kPostingResource);
+  } else {
+    framework::WaitingForm wait(services(), locks);
+    if (wait_pause) wait.pause = wait_pause;
+    if (wait.Show(&control())) {
+      CloseButton();
+      return false;
+    }
+  }
+  try {
+    ui::DataSource& banks = ds("dsQMBANK");
+    ui::DataSource& clearing = ds("dsQMCLRE");
+    banks.Browse("", true);
+    if (banks.GoTop()) clearing.Put("BANKFROM", banks.FieldValue("BANKCODE"), true);
+    if (banks.GoBottom()) clearing.Put("BANKTO", banks.FieldValue("BANKCODE"), true);
+  } catch (const ui::UiException& e) {
+    messages().PutErrorMsg(e.error().description);
+    messages().ShowErrors();
+  }
+  return true;
+}
+
+void ClearScreen::LoadBankSelection() {
+  if (!ready_) return;
+  ui::DataSource& clearing = ds("dsQMCLRE");
+  ui::DataSource& banks = ds("dsQMBANK");
+  const std::string from = Trimmed(clearing.FieldValue("BANKFROM").Text());
+  const std::string to = Trimmed(clearing.FieldValue("BANKTO").Text());
+  if (SameRange(from, to, last_from_, last_to_)) return;
+  last_from_ = from;
+  last_to_ = to;
+  list_->Set(ui::props::kRedraw, false);
+  try {
+    // The list and the walks below read the data source's browse.
+    banks.Set(ui::props::kOrder, 0);
+    banks.Browse(BankRangeFilter(from, to), true);
+    loading_ = true;
+    bool any = false;
+    for (bool at = banks.GoTop(); at; at = banks.GoNext()) {
+      any = true;
+      ProposeDates();
+      banks.Update();
+    }
+    Enable(kSaveButton, any);
+    banks.Post();
+    banks.GoTop();
+    list_->Set(ui::props::kRedraw, true);
+    list_->Refresh();
+    loading_ = false;
+  } catch (const ui::UiException& e) {
+    loading_ = false;
+    list_->Set(ui::props::kRedraw, true);
+    messages().ShowInfoMsg("", kBankTableUnread, Value(e.error().description));
+  }
+}
+
+// The current bank's proposal: both switches, and dates by its day counts
+// (9999 days when a count is empty), never before 1 January 1990 unless
+// the period itself starts before it.
+void ClearScreen::ProposeDates() {
+  ui::DataSource& banks = ds("dsQMBANK");
+  banks.Put("CLEARBANK", Value(1), true);
+  const auto days = [&](const char* field) -> std::int64_t {
+    const std::int64_t n = banks.FieldValue(field).Int();
+    return n > 0 ? n : 9999;
+  };
+  const core::Date start = DateOf(banks.FieldValue("DATEPDSTRT"));
+  const core::Date floor{19900101};
+  core::Date until, history;
+  if (DaysBefore(start, days("HISTDAYS")) < floor) {
+    until = history = start < floor ? DaysBefore(start, 1) : floor;
+  } else {
+    until = DaysBefore(start, 1);
+    history = DaysBefore(start, days("HISTTBDAYS"));
+  }
+  banks.Put("DATEUNTIL", Value(DateText(until)), true);
+  banks.Put("DATEHUNTIL", Value(DateText(history)), true);
+  banks.Put("CLEARHIST", Value(0), true);
+}
+
+// ---- Tab 1 and the list's events
+
+void ClearScreen::FieldChanged(const std::string& field) {
+  if (field == "BANKFROM" || field == "BANKTO") {
+    LoadBankSelection();
+    control().SetFocus(*list_);
+    desktop().DoEvents();
+  } else if (field == "CLEARPJNL") {
+    LastNumber("dsQMPJHD", "CLEARPJNL", "THRPJNLSEQ");
+  } else if (field == "CLEARPERR") {
+    LastNumber("dsQMPERR", "CLEARPERR", "THRPERRSEQ");
+  } else if (field == "CLEARBATCH") {
+    LastBatch();
+  } else if (field == "CLEARREG") {
+    RegisterSwitches();
+  }
+}
+
+// The last posting sequence of `source` offered as the number; none (0):
+// the switch is disabled.
+void ClearScreen::LastNumber(const char* source, const char* switch_field, const char* number) {
+  ui::DataSource& clearing = ds("dsQMCLRE");
+  const bool on = clearing.FieldValue(switch_field).Int() != 0;
+  try {
+    clearing.Put(number, Value(0), true);
+    if (on) {
+      ui::DataSource& list = ds(source);
+      list.Init();
+      list.Browse("", true);
+      if (list.GoBottom()) clearing.Put(number, list.FieldValue("POSTSEQ"), true);
+      if (clearing.FieldValue(number).Int() == 0) {
+        PutControl(Fec(switch_field).c_str(), Value(0));
+        clearing.Put(switch_field, Value(0), true);
+        Enable(Fec(switch_field).c_str(), false);
+      }
+    }
+  } catch (const ui::UiException&) {
+    messages().ShowErrors();
+  }
+  Enable(Fec(number).c_str(), clearing.FieldValue(switch_field).Int() != 0);
+}
+
+void ClearScreen::LastBatch() {
+  ui::DataSource& clearing = ds("dsQMCLRE");
+  const bool on = clearing.FieldValue("CLEARBATCH").Int() != 0;
+  try {
+    clearing.Put("THRBATCHID", Value("000000"), true);
+    if (on) {
+      ui::DataSource& batches = ds("dsQMBCTL");
+      batches.Init();
+      batches.Browse("STATUS = 2 OR STATUS = 3", true);
+      if (batches.GoBottom()) {
+        clearing.Put("THRBATCHID", batches.FieldValue("BATCHID"), true);
+      } else {
+        PutControl(Fec("CLEARBATCH").c_str(), Value(0));
+        clearing.Put("CLEARBATCH", Value(0), true);
+        Enable(Fec("CLEARBATCH").c_str(), false);
+      }
+    }
+  } catch (const ui::UiException&) {
+    messages().ShowErrors();
+  }
+  Enable(Fec("THRBATCHID").c_str(), clearing.FieldValue("CLEARBATCH").Int() != 0);
+}
+
+void ClearScreen::RegisterSwitches() {
+  ui::DataSource& clearing = ds("dsQMCLRE");
+  const bool on = clearing.FieldValue("CLEARREG").Int() != 0;
+  for (const char* field : kRegisterSwitches) {
+    if (!on) {
+      PutControl(Fec(field).c_str(), Value(0));
+      try {
+        clearing.Put(field, Value(0), true);
+      } catch (const ui::UiException&) {
+        messages().ShowErrors();
+      }
+    }
+    Enable(Fec(field).c_str(), on);
+  }
+}
+
+void ClearScreen::TabChanged() {
+  const int tab = control().Item("SSTab1").Get(ui::props::kTab).Int();
+  for (const auto& [name, on] : {std::pair{"frameRange", tab == 0}, std::pair{"avlcQMCLRE", tab == 0},
+                                 std::pair{"frameAuditLists", tab == 1}}) {
+    // A control of another tab is off the page.
+    control().Item(name).Set(ui::props::kVisible, on);
+    control().Item(name).Set(ui::props::kEnabled, on);
+  }
+  control().SetFocus(control().Item(tab == 0 ? "frameRange" : "frameAuditLists"));
+}
+
+// A click on a switch toggles it, unless a key other than the space bar
+// came first; the list's own editing of a switch never runs.
+void ClearScreen::CellClicked(int row, const std::string& field) {
+  if (field != "CLEARBANK" && field != "CLEARHIST") return;
+  const bool toggle = !no_toggle_;
+  no_toggle_ = false;
+  if (!toggle) return;
+  ui::DataSource& banks = ds("dsQMBANK");
+  try {
+    ToggleSwitch(banks, field);
+    banks.Post();
+  } catch (const ui::UiException&) {
+    messages().ShowErrors();
+  }
+  list_->ReadRow(row);
+  if (!loading_) CheckClearFlags(true, true);
+}
+
+// The user's choice of both switches stands: a bank whose dates do not
+// suit its period is refused by the run (22505), not unticked here.
+void ClearScreen::CheckClearFlags(bool, bool) {}
+
+void ClearScreen::Enable(const char* name, bool enabled) {
+  if (framework::ACCPACControl* w = UIAppControls().Find(name); w != nullptr)
+    w->SetUIEnabledFlag(enabled);
+  else
+    control().Item(name).Set(ui::props::kEnabled, enabled);
+}
+
+void ClearScreen::PutControl(const char* name, const Value& value) {
+  const bool was = loading_;
+  loading_ = true;
+  control().Item(name).Set(ui::props::kValue, value);
+  loading_ = was;
+}
+
+// The factory of the Clear screen's row in the screen table.
+std::unique_ptr<host::desktop::HostedScreen> MakeClearScreen(
+    const framework::ScreenRow& row, ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries) {
+  return std::make_unique<ClearScreen>(row, desktop, libraries);
+}
+
+}  // namespace screens::clearing
