@@ -1,6 +1,7 @@
 // QM0096 statement matching: the commands of Process.
 #include "statement_commands.h"
 
+#include "batch_generation.h"
 #include "line_commands.h"
 
 #include <string>
@@ -276,9 +277,9 @@ Status Generate(Instance& in) {
     ErrPost(in, kMeterMissing);
     return 0;
   }
-  // The batch generation itself comes with the batches of statement lines.
+  const Status s = GenerateRecBatches(in);
   MeterClose(in);
-  return 0;
+  return s;
 }
 
 Status Post(Instance& in) {

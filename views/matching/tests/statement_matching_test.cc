@@ -585,5 +585,115 @@ TEST(StatementMatchingCommands, RenumberingContinuesEachPrefix) {
   }
 }
 
+// A TDBANK line selected for a batch (SWFORBATCH 1): what command 6 reads.
+struct BatchLine {
+  const char* reference;
+  int counter;
+  const char* amount = "-25.000";
+  const char* puts = "";  // further "FIELD value" puts, ";"-separated
+};
+
+struct GenerationCase {
+  const char* name;
+  int batch_type;
+  const char* category;
+  std::vector<BatchLine> lines;
+  int status;
+  const char* invalid;       // INVALIDREC after the run
+  std::int64_t batches;      // batch control rows left
+  const char* description;   // the batch's TEXTDESC (when one is left)
+  const char* references;    // the entries' references in entry order, ";"-separated
+};
+
+// Command 6 on TDBANK's selected lines: one batch of one entry a line, or,
+// when a line stops the run, nothing at all and INVALIDREC naming the line.
+TEST(StatementBatchGeneration, LinesBecomeOneBatchOrNothing) {
+  const char* plain = "IENTRYTYPE 0;ACCTID 6100;SRCECODE PY";
+  const GenerationCase cases[] = {
+      {"no line selected", 1, "", {}, 0, "0", 0, "", ""},
+      {"a variance batch of a long category cut to 30", 2, "CATEGORY1234",
+       {{"V1", 601, "-25.000",
+         "IENTRYTYPE 0;ACCTID 6100;SRCECODE PY;IMPSTATUS 1;QMAMOUNT -20.000;CATEGORY CATEGORY1234"}},
+       0, "0", 1, "Pairline Variance Batch (CATEG", "V1"},
+      {"automatic numbers without and with a prefix", 1, "",
+       {{"A1", 601, "-25.000", "IENTRYTYPE 0;ACCTID 6100;SRCECODE PY;AUTONUMBER 1;NEXTNUMBER 00000042"},
+        {"A2", 602, "-25.000",
+         "IENTRYTYPE 0;ACCTID 6100;SRCECODE PY;AUTONUMBER 1;PREFIX QA;NEXTNUMBER 00000042"}},
+       0, "0", 1, "Pairline Batch", "42;QA00000042"},
+      {"a line already in a batch", 1, "",
+       {{"B1", 601, "-25.000", plain}, {"B2", 602, "-25.000", "IENTRYTYPE 0;ACCTID 6100;SRCECODE PY;BATCHID 000007"}},
+       1000, "602", 0, "", ""},
+      {"a group line without a transaction", 2, "",
+       {{"G1", 601, "-25.000", "IENTRYTYPE 0;ACCTID 6100;SRCECODE PY;IMPSTATUS 8;MTMUNIQ 3"}},
+       1000, "601", 0, "", ""},
+      {"the third line fails", 1, "",
+       {{"F1", 601, "-25.000", plain}, {"F2", 602, "-25.000", plain},
+        {"F3", 603, "-25.000", "IENTRYTYPE 0;ACCTID 6100;SRCECODE PY;MTMUNIQ 3"}},
+       1000, "603", 0, "", ""},
+  };
+  for (const GenerationCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MatchingCompany company;
+    company.Script("");
+    {
+      auto on = Matcher(company.path());
+      host::client::View line;
+      ASSERT_TRUE(Ok(on->client.Open("QM0042", &line)) && Ok(line.Put("999999997", "3")));
+      for (const BatchLine& l : c.lines) {
+        ASSERT_TRUE(Ok(line.Run(QM_OP_INIT)) && Ok(line.Put("PERIOD", "03")) &&
+                    Ok(line.Put("FISCYR", "2026")) && Ok(line.Put("BANKCODE", "TDBANK")) &&
+                    Ok(line.Put("REFERENCE", l.reference)) &&
+                    Ok(line.Put("COUNTER", std::to_string(l.counter))) &&
+                    Ok(line.Put("DATE", "2026-03-05")) && Ok(line.Put("AMOUNT", l.amount)) &&
+                    Ok(line.Put("IMPSTATUS", "5")) && Ok(line.Put("SWFORBATCH", "1")))
+            << l.reference;
+        std::string puts = l.puts;
+        for (std::size_t at = 0; at < puts.size();) {
+          std::size_t end = puts.find(';', at);
+          if (end == std::string::npos) end = puts.size();
+          const std::string put = puts.substr(at, end - at);
+          const std::size_t blank = put.find(' ');
+          ASSERT_TRUE(Ok(line.Put(put.substr(0, blank), put.substr(blank + 1)))) << put;
+          at = end + 1;
+        }
+        ASSERT_TRUE(Ok(line.Run(QM_OP_INSERT))) << l.reference;
+      }
+    }
+    auto on = Matcher(company.path());
+    host::client::View view;
+    ASSERT_EQ(SelectBank(*on, &view, "TDBANK"), "0");
+    ASSERT_TRUE(Ok(view.Put("BATCHTYPE", std::to_string(c.batch_type))) &&
+                Ok(view.Put("CATEGORY", c.category)) && Ok(view.Put("CREATEKEY", "0")) &&
+                Ok(view.Put("CREATEORD", "1")) && Ok(view.Put("PROCESSCMD", "6")));
+    EXPECT_EQ(view.Run(QM_OP_PROCESS).status, c.status);
+    std::string invalid;
+    ASSERT_TRUE(Ok(view.Get("INVALIDREC", &invalid)));
+    EXPECT_EQ(invalid, c.invalid);
+    view.Close();
+    on.reset();
+    const auto counts = StoredValues(
+        company.path(), {R"(SELECT COUNT(*) FROM "QMBCTL")", R"(SELECT COUNT(*) FROM "QMBTHD")",
+                         R"(SELECT COUNT(*) FROM "QMRIMP" WHERE "SWFORBATCH" = 2)"});
+    EXPECT_EQ(counts[0], c.batches);
+    if (c.batches == 0) {
+      EXPECT_EQ(counts[1], 0) << "no entry is left";
+      EXPECT_EQ(counts[2], 0) << "no line is marked";
+      continue;
+    }
+    EXPECT_EQ(counts[2], static_cast<std::int64_t>(c.lines.size()));
+    auto reader = Matcher(company.path());
+    host::client::View control, entries;
+    std::string text, references, reference;
+    ASSERT_TRUE(Ok(reader->client.Open("QM0009", &control)) &&
+                Ok(control.Put("BATCHID", "000001")) && Ok(control.Run(QM_OP_READ)) &&
+                Ok(control.Get("TEXTDESC", &text)));
+    EXPECT_EQ(text, c.description);
+    ASSERT_TRUE(Ok(reader->client.Open("QM0010", &entries)) && Ok(entries.Browse("", true)));
+    while (entries.Run(QM_OP_FETCH).status == 0 && Ok(entries.Get("REFERENCE", &reference)))
+      references += (references.empty() ? "" : ";") + reference;
+    EXPECT_EQ(references, c.references);
+  }
+}
+
 }  // namespace
 }  // namespace qm::matching
