@@ -487,7 +487,10 @@ Status Generation::WriteEntryDetail() {
   if (IsError(inserted)) return inserted;
   const Status allocated = AllocateToOpenDocuments();
   if (IsError(allocated)) return allocated;
-  return SvUpdate(detail_.view());
+  // The applications leave their own revision level for the entry's.
+  Chain c2;
+  c2.Then([&] { return SvRevisionPost(applied_.view(), 2); }).Run(SvUpdate, detail_);
+  return c2.status();
 }
 
 // The line's optional fields of one level into the batch's optional-field

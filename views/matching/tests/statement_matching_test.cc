@@ -603,7 +603,73 @@ struct GenerationCase {
   std::int64_t batches;      // batch control rows left
   const char* description;   // the batch's TEXTDESC (when one is left)
   const char* references;    // the entries' references in entry order, ";"-separated
+  const char* setup = "";    // a script run first (open documents, clearing accounts)
+  int message = 0;           // a message the run posts
+  const char* applied = "";  // the applications "DOCUMENT=AMOUNT" in key order, ";"-separated
+  const char* details = "";  // when given: the details' DTLAMOUNT in key order, ";"-separated
 };
+
+// Distribution set SPLIT: two lines of 50.000 and 49.990, together 0.010
+// short of a line of 100.000.
+constexpr const char* kSplitSetup = R"(open sh QM0067
+open sl QM0068
+compose sh sl
+compose sl sh
+init sh
+put sh DISTCODE SPLIT
+put sh DISTDESC "Split shares"
+init sl
+put sl SRCECODE PY
+put sl ACCTDFLT 6100
+put sl DFAMOUNT 50
+insert sl
+init sl
+put sl SRCECODE PY
+put sl ACCTDFLT 6100
+put sl DFAMOUNT 49.99
+insert sl
+insert sh
+expect 0
+)";
+
+// TDBANK clears A/R and A/P through accounts of its own; vendor 1100's only
+// open documents are IN-A (60.000) and IN-B (70.000).
+constexpr const char* kLedgerSetup = R"(open k QM0003
+put k BANKCODE TDBANK
+read k
+put k SWCLRACCT 1
+put k ACCTARCLR 1200
+put k ACCTAPCLR 2300
+update k
+expect 0
+post k
+expect 0
+open a AP0026
+init a
+put a IDVEND 1100
+put a IDINVC IN-1100-01
+put a CNTPAYM 1
+read a
+expect 0
+put a SWPAID 1
+update a
+expect 0
+init a
+put a IDVEND 1100
+put a IDINVC IN-A
+put a CNTPAYM 1
+put a SWPAID 0
+put a AMTPYMRMTC 60.000
+put a TXTTRXTYPE 1
+put a DATEINVC 20260201
+insert a
+expect 0
+put a IDINVC IN-B
+put a AMTPYMRMTC 70.000
+put a DATEINVC 20260202
+insert a
+expect 0
+)";
 
 // Command 6 on TDBANK's selected lines: one batch of one entry a line, or,
 // when a line stops the run, nothing at all and INVALIDREC naming the line.
@@ -630,11 +696,33 @@ TEST(StatementBatchGeneration, LinesBecomeOneBatchOrNothing) {
        {{"F1", 601, "-25.000", plain}, {"F2", 602, "-25.000", plain},
         {"F3", 603, "-25.000", "IENTRYTYPE 0;ACCTID 6100;SRCECODE PY;MTMUNIQ 3"}},
        1000, "603", 0, "", ""},
+      {"a payment over two invoices", 1, "",
+       {{"1001", 601, "-100.000", "IENTRYTYPE 1;MISCCODE 1100;SRCECODE PY;AUTOALLOC 1"}},
+       0, "0", 1, "Pairline Batch", "1001", kLedgerSetup, 0, "IN-A=60.000;IN-B=40.000"},
+      {"no invoice of the amount", 1, "",
+       {{"1001", 601, "-100.000", "IENTRYTYPE 1;MISCCODE 1100;SRCECODE PY;AUTOALLOC 2"}},
+       0, "0", 1, "Pairline Batch", "1001", kLedgerSetup, 38402, "=100.000"},
+      {"a refund line then an ordinary one", 1, "",
+       {{"A REFUND CN-1300-01", 601, "-113.000",
+         "IENTRYTYPE 2;MISCCODE 1300;SRCECODE RC;AUTOALLOC 3;QMREF 5001"},
+        {"B PAID INV-1300-01", 602, "100.000",
+         "IENTRYTYPE 2;MISCCODE 1300;SRCECODE RC;AUTOALLOC 3;QMREF 5002"}},
+       0, "0", 1, "Pairline Batch", "5001;5002", kLedgerSetup, 0,
+       "CN-1300-01=-113.000;INV-1300-01=100.000"},
+      {"a refund whose credit note is not found", 1, "",
+       {{"A PAID INV-1300-01", 601, "100.000",
+         "IENTRYTYPE 2;MISCCODE 1300;SRCECODE RC;AUTOALLOC 3;QMREF 5001"},
+        {"B REFUND CN-1200-09", 602, "-50.000",
+         "IENTRYTYPE 2;MISCCODE 1200;SRCECODE RC;AUTOALLOC 3;QMREF 5002"}},
+       1000, "602", 0, "", "", kLedgerSetup, 38417},
+      {"a distribution set short of the line", 1, "",
+       {{"D1", 601, "100.000", "IENTRYTYPE 0;SRCECODE PY;DISTCODE SPLIT"}},
+       0, "0", 1, "Pairline Batch", "D1", kSplitSetup, 38409, "", "50.000;50.000"},
   };
   for (const GenerationCase& c : cases) {
     SCOPED_TRACE(c.name);
     const MatchingCompany company;
-    company.Script("");
+    company.Script(c.setup);
     {
       auto on = Matcher(company.path());
       host::client::View line;
@@ -665,7 +753,12 @@ TEST(StatementBatchGeneration, LinesBecomeOneBatchOrNothing) {
     ASSERT_TRUE(Ok(view.Put("BATCHTYPE", std::to_string(c.batch_type))) &&
                 Ok(view.Put("CATEGORY", c.category)) && Ok(view.Put("CREATEKEY", "0")) &&
                 Ok(view.Put("CREATEORD", "1")) && Ok(view.Put("PROCESSCMD", "6")));
-    EXPECT_EQ(view.Run(QM_OP_PROCESS).status, c.status);
+    const host::client::Outcome run = view.Run(QM_OP_PROCESS);
+    EXPECT_EQ(run.status, c.status);
+    if (c.message != 0)
+      EXPECT_TRUE(std::any_of(run.messages.begin(), run.messages.end(),
+                              [&](const auto& m) { return m.number == c.message; }))
+          << c.message;
     std::string invalid;
     ASSERT_TRUE(Ok(view.Get("INVALIDREC", &invalid)));
     EXPECT_EQ(invalid, c.invalid);
@@ -692,6 +785,20 @@ TEST(StatementBatchGeneration, LinesBecomeOneBatchOrNothing) {
     while (entries.Run(QM_OP_FETCH).status == 0 && Ok(entries.Get("REFERENCE", &reference)))
       references += (references.empty() ? "" : ";") + reference;
     EXPECT_EQ(references, c.references);
+    host::client::View applied;
+    std::string rows, document, amount;
+    ASSERT_TRUE(Ok(reader->client.Open("QM0012", &applied)) && Ok(applied.Browse("", true)));
+    while (applied.Run(QM_OP_FETCH).status == 0 && Ok(applied.Get("DOCNUMBER", &document)) &&
+           Ok(applied.Get("APPLAMOUNT", &amount)))
+      rows += (rows.empty() ? "" : ";") + document + "=" + amount;
+    EXPECT_EQ(rows, c.applied);
+    if (*c.details == '\0') continue;
+    host::client::View details;
+    std::string amounts;
+    ASSERT_TRUE(Ok(reader->client.Open("QM0011", &details)) && Ok(details.Browse("", true)));
+    while (details.Run(QM_OP_FETCH).status == 0 && Ok(details.Get("DTLAMOUNT", &amount)))
+      amounts += (amounts.empty() ? "" : ";") + amount;
+    EXPECT_EQ(amounts, c.details);
   }
 }
 
