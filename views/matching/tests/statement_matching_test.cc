@@ -19,6 +19,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -799,6 +800,97 @@ TEST(StatementBatchGeneration, LinesBecomeOneBatchOrNothing) {
     while (details.Run(QM_OP_FETCH).status == 0 && Ok(details.Get("DTLAMOUNT", &amount)))
       amounts += (amounts.empty() ? "" : ";") + amount;
     EXPECT_EQ(amounts, c.details);
+  }
+}
+
+struct PostedLineCase {
+  const char* name;
+  int batch_type;
+  const char* puts;     // the line's puts besides the common ones, ";"-separated
+  const char* recon;    // SWRECON of the posting
+  const char* setup;    // a script run first
+  const char* line;     // the line after posting: "FIELD=value" parts, ";"-separated
+  const char* matched;  // the bank's PLINMATCH and PLINPREV after posting
+  const char* group;    // group 4's QMAMOUNT, NOENTRIES, CNTQM and STATUS (blank: none)
+};
+
+// A generated batch posted through QM0095 links each entry's statement
+// line: an unmatched line takes the transaction, a variance line its
+// allocation number, a group line adds the entry to its group; the
+// transaction takes the line's marks and its audit row the source "ZQ".
+TEST(StatementBatchGeneration, PostingLinksTheLines) {
+  constexpr const char* kGroup = R"(open g QM0070
+init g
+put g BANKCODE TDBANK
+put g UNIQUIFIER 4
+put g BKAMOUNT -10.000
+put g QMAMOUNT -8.000
+insert g
+expect 0
+post g
+expect 0
+)";
+  // TDBANK's statement totals start at 300.000 matched, 200.000 reconciled.
+  const PostedLineCase cases[] = {
+      {"an unmatched line", 1, "IMPSTATUS 5", "0", "",
+       "IMPSTATUS=0;QMREF=\"      CHARGE\";STATUS=1;SWFORBATCH=3;SWBTCHPOST=1;QMAMOUNT=-12.500",
+       "287.500 200.000", ""},
+      {"an unmatched line reconciled as posted", 1, "IMPSTATUS 5", "2", "",
+       "IMPSTATUS=4;STATUS=1;PREVRECAMT=-12.500", "287.500 187.500", ""},
+      {"a variance line", 2, "IMPSTATUS 1;QMREF X1;QMAMOUNT -10.000", "0", "",
+       "IMPSTATUS=6;ALLOCCOUNT=1;QMAMOUNT=-12.500;STATUS=1;SWFORBATCH=3", "300.000 200.000", ""},
+      {"a group line", 2, "IMPSTATUS 8;QMREF X1;MTMUNIQ 4;SWMTMERROR 1", "0", kGroup,
+       "IMPSTATUS=8;SWMTMERROR=0;SWFORBATCH=3", "298.000 200.000", "-10.000 1 1 3"},
+  };
+  for (const PostedLineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MatchingCompany company;
+    std::string script = std::string(c.setup) +
+                         "open l QM0042\nput l 999999997 3\ninit l\nput l PERIOD 03\n"
+                         "put l FISCYR 2026\nput l BANKCODE TDBANK\nput l DATE 20260305\n"
+                         "put l REFERENCE CHARGE\nput l COUNTER 501\nput l AMOUNT -12.500\n"
+                         "put l SWFORBATCH 1\nput l IENTRYTYPE 0\nput l ACCTID 6100\n"
+                         "put l SRCECODE PY\n";
+    for (std::string puts = c.puts; !puts.empty();) {
+      const std::size_t end = std::min(puts.find(';'), puts.size());
+      script += "put l " + puts.substr(0, end) + "\n";
+      puts.erase(0, end == puts.size() ? end : end + 1);
+    }
+    script += "insert l\nexpect 0\nopen p QM0096\nput p BANKCODE TDBANK\nput p BATCHTYPE " +
+              std::to_string(c.batch_type) +
+              "\nput p CREATEKEY 0\nput p CREATEORD 1\nput p PROCESSCMD 6\nprocess p\nexpect 0\n"
+              "expect p BATCHID 000001\nclose p\nopen c QM0009\nput c BATCHID 000001\nread c\n"
+              "put c SWTOPOST 1\nupdate c\nopen q QM0095\nput q BATCHIDFR 000001\n"
+              "put q BATCHIDTO 000001\nput q SWRECON " + std::string(c.recon) +
+              "\nprocess q\nexpect 0\n";
+    company.Script(script);
+    std::string expect = "open r QM0042\nput r BANKCODE TDBANK\nput r REFERENCE CHARGE\n"
+                         "put r COUNTER 501\nread r\nexpect 0\n";
+    for (std::string parts = c.line; !parts.empty();) {
+      const std::size_t end = std::min(parts.find(';'), parts.size());
+      std::string part = parts.substr(0, end);
+      part[part.find('=')] = ' ';
+      expect += "expect r " + part + "\n";
+      parts.erase(0, end == parts.size() ? end : end + 1);
+    }
+    std::string matched = c.matched;
+    matched[matched.find(' ')] = '\n';
+    expect += "open k QM0003\nput k BANKCODE TDBANK\nread k\nexpect k PLINMATCH " +
+              matched.substr(0, matched.find('\n')) + "\nexpect k PLINPREV " +
+              matched.substr(matched.find('\n') + 1) +
+              "\nopen t QM0018\nbrowse t \"BANKCODE = \\\"TDBANK\\\" AND SWPLIN = 1\"\nfetch t\n"
+              "expect 0\nexpect t PLINUNIQ 501\nexpect t SWZQSTATUS 3\nexpect t SWFROMPLIN 1\n"
+              "open a QM0060\nbrowse a \"BANKCODE = \\\"TDBANK\\\"\"\nfetch a\nexpect 0\n"
+              "expect a RECSRCEAPP ZQ\n";
+    if (*c.group != '\0') {
+      std::istringstream g(c.group);
+      std::string amount, entries, count, status;
+      g >> amount >> entries >> count >> status;
+      expect += "open g2 QM0070\nput g2 BANKCODE TDBANK\nput g2 UNIQUIFIER 4\nread g2\n"
+                "expect 0\nexpect g2 QMAMOUNT " + amount + "\nexpect g2 NOENTRIES " + entries +
+                "\nexpect g2 CNTQM " + count + "\nexpect g2 STATUS " + status + "\n";
+    }
+    company.Script(expect);
   }
 }
 
