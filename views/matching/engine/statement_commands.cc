@@ -3,6 +3,7 @@
 
 #include "batch_generation.h"
 #include "line_commands.h"
+#include "reconciliation_posting.h"
 
 #include <string>
 #include <vector>
@@ -294,7 +295,7 @@ Status Post(Instance& in) {
     if (MeterOpen(in, kPostCaption) == 0) {
       ErrPost(in, kMeterMissing);
     } else {
-      // Posting the reconciliation comes with the posting of statements.
+      s = PostReconciliation(in);
       MeterClose(in);
     }
     ResourceUnlock(in, PostingLockName(code));

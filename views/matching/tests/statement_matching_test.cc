@@ -5,6 +5,7 @@
 // commands 4 and 8 through the view client; the options' upgrade of a
 // table made without ENTEREDBY.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -891,6 +892,165 @@ expect 0
                 "\nexpect g2 CNTQM " + count + "\nexpect g2 STATUS " + status + "\n";
     }
     company.Script(expect);
+  }
+}
+
+// Puts of a script's view `v` from "FIELD value" parts, ";"-separated.
+std::string ScriptPuts(const std::string& v, std::string parts) {
+  std::string script;
+  while (!parts.empty()) {
+    const std::size_t end = std::min(parts.find(';'), parts.size());
+    script += "put " + v + " " + parts.substr(0, end) + "\n";
+    parts.erase(0, end == parts.size() ? end : end + 1);
+  }
+  return script;
+}
+
+// A row of TDBANK (a statement line or a transaction) for command 7.
+struct ReconRow {
+  const char* reference;
+  int number;  // the line's COUNTER, the transaction's UNIQUIFIER
+  const char* amount;
+  const char* puts = "";
+};
+
+struct ReconciliationCase {
+  const char* name;
+  std::vector<ReconRow> lines, transactions;
+  const char* group = "";  // group 4's BKAMOUNT and QMAMOUNT puts
+  int message = 0;         // a message the run posts
+  const char* text = "";   // a part of a plain error text the run posts
+  // What is left: lines posted, links, history headers, lines and groups,
+  // the bank's next history number; the transactions' RECONCILED and
+  // RECONAMNT ("REFERENCE=STATUS/AMOUNT" by uniquifier, ";"-separated).
+  std::vector<std::int64_t> counts;
+  const char* reconciled;
+  const char* setup = "";  // a script run before the command
+};
+
+// The statement lines and transactions of TDBANK as the command left them.
+std::vector<std::int64_t> ReconCounts(const std::string& path) {
+  return StoredValues(
+      path, {R"(SELECT COUNT(*) FROM "QMRIMP" WHERE "SWPOSTTOQM" = 1)",
+             R"(SELECT COUNT(*) FROM "QMTRZQ")", R"(SELECT COUNT(*) FROM "QMRIMPHH")",
+             R"(SELECT COUNT(*) FROM "QMRIMPHD")", R"(SELECT COUNT(*) FROM "QMRIMPHM")",
+             std::string(R"(SELECT "ZQNHISTSEQ")") + kTdBank});
+}
+std::string ReconciledTransactions(const std::string& path) {
+  std::unique_ptr<host::db::Database> db;
+  if (host::db::Database::Open(path, &db) != 0) return "no file";
+  std::string out;
+  for (int uniquifier = 1; uniquifier <= 9; ++uniquifier) {
+    const std::string where = R"( FROM "QMTRHD" WHERE "UNIQUIFIER" = )" + std::to_string(uniquifier);
+    host::db::QueryValue status, amount;
+    if (host::db::QueryFirstValue(*db, R"(SELECT "RECONCILED")" + where, {}, &status) != 0 ||
+        host::db::QueryFirstValue(*db, R"(SELECT "RECONAMNT")" + where, {}, &amount) != 0)
+      continue;
+    const auto* s = std::get_if<std::int64_t>(&status);
+    const auto* a = std::get_if<std::int64_t>(&amount);
+    if (s == nullptr || a == nullptr) continue;
+    out += (out.empty() ? "" : ";") + std::to_string(uniquifier) + "=" + std::to_string(*s) +
+           "/" + std::to_string(*a);
+  }
+  return out;
+}
+
+// Command 7 on TDBANK: groups in balance reconcile their transactions once,
+// linked lines spread their amount, direct lines take theirs; a line whose
+// transactions are gone and a failing bank update post nothing at all.
+TEST(StatementReconciliationPosting, PostsAllOrNothing) {
+  const char* group_line = "IMPSTATUS 8;MTMUNIQ 4;QMREF X";
+  const char* group_transaction = "SWUSED 1;ZQMTMUNIQ 4";
+  const ReconciliationCase cases[] = {
+      {"a group of two lines and three transactions",
+       {{"G1", 501, "100.000", group_line}, {"G2", 502, "50.000", group_line}},
+       {{"T1", 1, "60.000", group_transaction}, {"T2", 2, "40.000", group_transaction},
+        {"T3", 3, "50.000", group_transaction}},
+       "BKAMOUNT 150.000;QMAMOUNT 150.000", 38395, "",
+       {2, 3, 1, 2, 1, 1}, "1=1/60000;2=1/40000;3=1/50000"},
+      {"a group out of balance beside a line that posts",
+       {{"G1", 501, "100.000", group_line}, {"G2", 502, "50.000", group_line},
+        {"L1", 503, "20.000", "IMPSTATUS 0;UNIQUIFIER 5"}},
+       {{"T1", 1, "60.000", group_transaction}, {"T2", 2, "40.000", group_transaction},
+        {"T3", 3, "40.000", group_transaction}, {"T5", 5, "20.000", "PLINUNIQ 503"}},
+       "BKAMOUNT 150.000;QMAMOUNT 140.000", 38395, "Multiple Match ID 4",
+       {1, 1, 1, 1, 0, 1}, "1=0/0;2=0/0;3=0/0;5=1/20000"},
+      {"a linked line over two transactions",
+       {{"L1", 501, "100.000", "IMPSTATUS 0;UNIQUIFIER 1;STMTAMOUNT 100.000"}},
+       {{"T1", 1, "70.000", "PLINUNIQ 501"}, {"T2", 2, "20.000", "PLINUNIQ 501"}},
+       "", 38395, "", {1, 1, 1, 1, 0, 1}, "1=1/70000;2=2/30000"},
+      {"a direct line whose transaction has its amount already",
+       {{"D1", 501, "30.000", "IMPSTATUS 7;QMREF \"          T1\";UNIQUIFIER 1"}},
+       {{"T1", 1, "30.000", "RECONAMNT 30.000;ZQMTONEBAL 30.000;RECONCILED 1"}},
+       "", 0, "", {1, 1, 1, 1, 0, 1}, "1=1/30000"},
+      {"a direct line whose transaction was reversed",
+       {{"D1", 501, "30.000", "IMPSTATUS 7;QMREF \"          T1\";UNIQUIFIER 1"}},
+       {{"T1", 1, "30.000", "RECONCILED 3"}},
+       "", 38396, "", {0, 0, 0, 0, 0, 0}, "1=3/0"},
+      {"nothing to post", {}, {}, "", 38396, "", {0, 0, 0, 0, 0, 0}, ""},
+      {"a linked line whose transaction was reversed",
+       {{"L1", 501, "100.000", "IMPSTATUS 0;UNIQUIFIER 2"},
+        {"L2", 502, "20.000", "IMPSTATUS 0;UNIQUIFIER 1"}},
+       {{"T1", 1, "20.000", "PLINUNIQ 502"}, {"T2", 2, "100.000", "PLINUNIQ 501;RECONCILED 3"}},
+       "", 0, "", {0, 0, 0, 0, 0, 0}, "1=0/0;2=3/0"},
+      {"a bank update that fails",
+       {{"L1", 501, "100.000", "IMPSTATUS 0;UNIQUIFIER 1"}},
+       {{"T1", 1, "100.000", "PLINUNIQ 501"}},
+       "", 38393, "", {0, 0, 0, 0, 0, 0}, "1=0/0", "fail bank"},
+  };
+  for (const ReconciliationCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MatchingCompany company;
+    std::string script =
+        "create QM0057\ncreate QM0065\ncreate QM0066\ncreate QM0071\n"
+        "open l QM0042\nput l 999999997 3\nopen t QM0018\nput t 999999997 10\n";
+    for (const ReconRow& l : c.lines)
+      script += "init l\nput l PERIOD 03\nput l FISCYR 2026\nput l BANKCODE TDBANK\n"
+                "put l DATE 20260305\nput l REFERENCE " + std::string(l.reference) +
+                "\nput l COUNTER " + std::to_string(l.number) + "\nput l AMOUNT " + l.amount +
+                "\n" + ScriptPuts("l", l.puts) + "insert l\nexpect 0\n";
+    for (const ReconRow& t : c.transactions)
+      script += "init t\nput t BANKCODE TDBANK\nput t REFERENCE \"          " +
+                std::string(t.reference) + "\"\nput t UNIQUIFIER " + std::to_string(t.number) +
+                "\nput t DATE 20260305\nput t POSTSEQ 5\nput t BANKAMOUNT " + t.amount + "\n" +
+                ScriptPuts("t", t.puts) + "insert t\nexpect 0\n";
+    if (*c.group != '\0')
+      script += "open g QM0070\ninit g\nput g BANKCODE TDBANK\nput g UNIQUIFIER 4\n" +
+                ScriptPuts("g", c.group) + "insert g\nexpect 0\npost g\nexpect 0\n";
+    script += "open k QM0003\nput k BANKCODE TDBANK\nread k\nput k ZQNHISTSEQ 1\nupdate k\n"
+              "expect 0\npost k\n";
+    company.Script(script);
+    if (std::string(c.setup) == "fail bank") {
+      std::unique_ptr<host::db::Database> db;
+      ASSERT_EQ(host::db::Database::Open(company.path(), &db), 0);
+      ASSERT_EQ(sqlite3_exec(db->handle(), R"(CREATE TRIGGER "fail_bank" BEFORE UPDATE ON "QMBANK" )"
+                            R"(WHEN NEW."PLINPREV" != OLD."PLINPREV" )"
+                            R"(BEGIN SELECT RAISE(ABORT, 'injected'); END)", nullptr, nullptr, nullptr),
+                0);
+    }
+    const std::vector<std::int64_t> before = ReconCounts(company.path());
+    auto on = Matcher(company.path());
+    host::client::View view;
+    ASSERT_EQ(SelectBank(*on, &view, "TDBANK"), "0");
+    ASSERT_TRUE(Ok(view.Put("PROCESSCMD", "7")));
+    const host::client::Outcome run = view.Run(QM_OP_PROCESS);
+    if (c.message != 0)
+      EXPECT_TRUE(std::any_of(run.messages.begin(), run.messages.end(),
+                              [&](const auto& m) { return m.number == c.message; }))
+          << c.message << ": " << testing::PrintToString(host::client::OutcomeLines(run));
+    if (*c.text != '\0')
+      EXPECT_EQ(std::count_if(run.messages.begin(), run.messages.end(),
+                              [&](const auto& m) {
+                                return m.text.find(c.text) != std::string::npos;
+                              }),
+                1)
+          << c.text;
+    view.Close();
+    on.reset();
+    std::vector<std::int64_t> counts = ReconCounts(company.path());
+    counts.back() -= before.back();  // the history numbers taken
+    EXPECT_EQ(counts, c.counts);
+    EXPECT_EQ(ReconciledTransactions(company.path()), c.reconciled);
   }
 }
 
