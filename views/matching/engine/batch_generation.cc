@@ -223,28 +223,12 @@ Status Generation::Run() {
   }
   // The selected lines' keys first: each line is then read and written
   // through the second instance while the selection stays as it was.
-  QmViewHandle walk;
-  Slot(in_, kLinesSlot, &walk);
-  const ViewRecord w = SubviewRecord(in_, kLinesSlot);
-  Status s = SvOrder(walk, FieldInt16(in_, CREATEKEY));
-  if (!IsError(s)) s = SvBrowse(walk, filter.c_str(), FieldInt16(in_, CREATEORD) == 1 ? 1 : 0);
-  kept_ = s;
-  struct Key {
-    std::string reference;
-    std::int32_t counter;
-  };
-  std::vector<Key> keys;
-  if (!IsError(s))
-    while (SvFetch(walk) == 0) keys.push_back({w.Text(line::REFERENCE), w.I32(line::COUNTER)});
+  std::vector<SelectedLine> keys;
+  kept_ = SelectLineKeys(in_, kLinesSlot, filter, FieldInt16(in_, CREATEKEY), &keys,
+                         FieldInt16(in_, CREATEORD) == 1);
   line_ = SubviewRecord(in_, kLineRowsSlot);
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    Chain c;
-    c.Run(SvInit, line_)
-        .PutText(line_, line::BANKCODE, bank_)
-        .PutText(line_, line::REFERENCE, keys[i].reference)
-        .PutI32(line_, line::COUNTER, keys[i].counter)
-        .Run(SvRead, line_);
-    if (c.failed()) {
+    if (IsError(ReadLineByKey(in_, kLineRowsSlot, bank_, keys[i]))) {
       RunMessage(keys[i].reference, "Error Updating Pairline Import with Batch ID.");
       return Fail(keys[i].counter);
     }

@@ -594,29 +594,13 @@ Status ReconciliationRun::Run() {
     SessionTrace(in_, "Failed to clear batches");
     return kPostingFailed;
   }
-  QmViewHandle lines;
-  Slot(in_, kLinesSlot, &lines);
-  const ViewRecord walk = SubviewRecord(in_, kLinesSlot);
-  struct LineKey {
-    std::string reference;
-    std::int32_t counter;
-  };
-  std::vector<LineKey> keys;
-  Status s = SvOrder(lines, 0);
-  if (!IsError(s)) s = SvBrowse(lines, filter.c_str(), 1);
-  if (!IsError(s))
-    while (SvFetch(lines) == 0)
-      keys.push_back({walk.Text(line::REFERENCE), walk.I32(line::COUNTER)});
-  for (const LineKey& k : keys) {
-    Chain c;
-    c.Run(SvInit, line_)
-        .PutText(line_, line::BANKCODE, bank_code_)
-        .PutText(line_, line::REFERENCE, k.reference)
-        .PutI32(line_, line::COUNTER, k.counter)
-        .Run(SvRead, line_);
-    if (c.failed()) {
+  std::vector<SelectedLine> keys;
+  Status s = SelectLineKeys(in_, kLinesSlot, filter, 0, &keys);
+  if (IsError(s)) keys.clear();  // no selection: nothing to post
+  for (const SelectedLine& k : keys) {
+    if (const Status read = ReadLineByKey(in_, kLineRowsSlot, bank_code_, k); IsError(read)) {
       ErrPost(in_, kReconcileWriteFailed);
-      return Fail(c.status());
+      return Fail(read);
     }
     if (MeterText(in_, kPostingLine, k.reference) == 1) {
       TransactionRollback(in_);
