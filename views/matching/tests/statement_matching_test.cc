@@ -161,22 +161,29 @@ TEST(StatementMatchingLock, OneProcessHoldsABankUntilItIsKilled) {
   EXPECT_EQ(locked, "0") << "the killed holder's lock is gone";
 }
 
-// Command 6 while another session generates a reversal batch: 9006, and
-// the lines are as they were.
-TEST(StatementMatchingCommands, GenerationWaitsForTheReversalMarker) {
-  const MatchingCompany company;
-  company.Script(PlinFile("lines.qms"));
-  auto reversing = Matcher(company.path());
-  ASSERT_EQ(reversing->on->session().locks()->Lock("SAMLTDQMREVBTCHGEN"), 0);
-  auto on = Matcher(company.path());
-  host::client::View view;
-  ASSERT_EQ(SelectBank(*on, &view, "TDBANK"), "0");
-  ASSERT_TRUE(Ok(view.Put("PROCESSCMD", "6")));
-  EXPECT_EQ(view.Run(QM_OP_PROCESS).status, 9006);
-  ASSERT_EQ(reversing->on->session().locks()->Unlock("SAMLTDQMREVBTCHGEN"), 0);
-  EXPECT_EQ(view.Run(QM_OP_PROCESS).status, 0) << "the marker is free again";
-  company.Script("open l QM0042\nbrowse l \"BANKCODE = \\\"TDBANK\\\"\"\nfetch l\nexpect 0\n"
-                 "expect l REFERENCE L1\nexpect l SWFORBATCH 0\n");
+// Command 6 while another session generates a reversal or an adjustment
+// batch: 9006 or 9007, and the lines are as they were.
+TEST(StatementMatchingCommands, GenerationWaitsForAnotherGeneratorsMarker) {
+  const struct {
+    const char* marker;
+    int status;
+  } markers[] = {{"SAMLTDQMREVBTCHGEN", 9006}, {"SAMLTDQMADJBTCHGEN", 9007}};
+  for (const auto& m : markers) {
+    SCOPED_TRACE(m.marker);
+    const MatchingCompany company;
+    company.Script(PlinFile("lines.qms"));
+    auto generating = Matcher(company.path());
+    ASSERT_EQ(generating->on->session().locks()->Lock(m.marker), 0);
+    auto on = Matcher(company.path());
+    host::client::View view;
+    ASSERT_EQ(SelectBank(*on, &view, "TDBANK"), "0");
+    ASSERT_TRUE(Ok(view.Put("PROCESSCMD", "6")));
+    EXPECT_EQ(view.Run(QM_OP_PROCESS).status, m.status);
+    ASSERT_EQ(generating->on->session().locks()->Unlock(m.marker), 0);
+    EXPECT_EQ(view.Run(QM_OP_PROCESS).status, 0) << "the marker is free again";
+    company.Script("open l QM0042\nbrowse l \"BANKCODE = \\\"TDBANK\\\"\"\nfetch l\nexpect 0\n"
+                   "expect l REFERENCE L1\nexpect l SWFORBATCH 0\n");
+  }
 }
 
 // Command 4 opens a meter and leaves it open; command 8 with VALUES 1
@@ -1052,6 +1059,130 @@ TEST(StatementReconciliationPosting, PostsAllOrNothing) {
     EXPECT_EQ(counts, c.counts);
     EXPECT_EQ(ReconciledTransactions(company.path()), c.reconciled);
   }
+}
+
+// TDBANK with `lines` statement lines L0001.. of 1.000: selected for a
+// batch of plain entries (`linked` false), or matched each to its own
+// transaction T0001.. (`linked` true), ready to post.
+void MakeStatementLines(const MatchingCompany& company, int lines, bool linked) {
+  std::string script =
+      "create QM0057\ncreate QM0065\ncreate QM0066\ncreate QM0071\n"
+      "open l QM0042\nput l 999999997 3\nopen t QM0018\nput t 999999997 10\n";
+  char reference[16];
+  for (int i = 1; i <= lines; ++i) {
+    std::snprintf(reference, sizeof reference, "%04d", i);
+    script += std::string("init l\nput l PERIOD 03\nput l FISCYR 2026\nput l BANKCODE TDBANK\n"
+                          "put l DATE 20260305\nput l REFERENCE L") + reference +
+              "\nput l COUNTER " + std::to_string(500 + i) + "\nput l AMOUNT 1.000\n" +
+              (linked ? "put l IMPSTATUS 0\nput l UNIQUIFIER " + std::to_string(i) + "\n"
+                      : "put l IMPSTATUS 5\nput l SWFORBATCH 1\nput l IENTRYTYPE 0\n"
+                        "put l ACCTID 6100\nput l SRCECODE RC\n") +
+              "insert l\nexpect 0\n";
+    if (linked)
+      script += std::string("init t\nput t BANKCODE TDBANK\nput t REFERENCE \"       T") +
+                reference + "\"\nput t UNIQUIFIER " + std::to_string(i) +
+                "\nput t DATE 20260305\nput t POSTSEQ 5\nput t BANKAMOUNT 1.000\n"
+                "put t PLINUNIQ " + std::to_string(500 + i) + "\ninsert t\nexpect 0\n";
+  }
+  company.Script(script);
+}
+
+// Command `command` on TDBANK in a new session: true when it answered 0.
+bool RunCommand(const std::string& path, const char* command) {
+  auto on = Matcher(path);
+  host::client::View view;
+  return SelectBank(*on, &view, "TDBANK") == "0" && Ok(view.Put("BATCHTYPE", "1")) &&
+         Ok(view.Put("CREATEKEY", "0")) && Ok(view.Put("CREATEORD", "1")) &&
+         Ok(view.Put("PROCESSCMD", command)) && view.Run(QM_OP_PROCESS).status == 0;
+}
+
+// Command 6 over 40 lines killed before many of its writes: the batch, its
+// entries and the lines' marks are all there, or none of them.
+TEST(StatementBatchGeneration, KilledAtAnyWriteKeepsAllOrNothing) {
+  constexpr int kLines = 40;
+  const MatchingCompany company;
+  company.Script("");
+  MakeStatementLines(company, kLines, false);
+  const std::string& path = company.path();
+  const auto read = [](const std::string& p) {
+    return StoredValues(p, {R"(SELECT COUNT(*) FROM "QMBCTL")", R"(SELECT COUNT(*) FROM "QMBTHD")",
+                            R"(SELECT COUNT(*) FROM "QMBTDT")",
+                            R"(SELECT COUNT(*) FROM "QMRIMP" WHERE "SWFORBATCH" = 2)"});
+  };
+  const std::vector<std::int64_t> before = read(path);
+  ASSERT_EQ(before, (std::vector<std::int64_t>{0, 0, 0, 0}));
+  const std::string image = Bytes(path);
+  const auto work = [&] { return RunCommand(path, "6"); };
+  const int writes = host::testing::CountWrites(work);
+  const std::vector<std::int64_t> after = read(path);
+  ASSERT_EQ(after, (std::vector<std::int64_t>{1, kLines, kLines, kLines}));
+  KillAtWrites(path, image, writes, work, read, before, after);
+}
+
+// Command 7 over 40 linked lines killed before many of its writes: the
+// transactions, links, history, history number and balances all change, or
+// none of them.
+TEST(StatementReconciliationPosting, KilledAtAnyWriteKeepsAllOrNothing) {
+  constexpr int kLines = 40;
+  const MatchingCompany company;
+  company.Script("");
+  MakeStatementLines(company, kLines, true);
+  const std::string& path = company.path();
+  const auto read = [](const std::string& p) {
+    const std::string bank = kTdBank;
+    return StoredValues(
+        p, {R"(SELECT COUNT(*) FROM "QMRIMP" WHERE "SWPOSTTOQM" = 1)",
+            R"(SELECT COUNT(*) FROM "QMTRHD" WHERE "RECONCILED" = 1)",
+            R"(SELECT COUNT(*) FROM "QMTRZQ")", R"(SELECT COUNT(*) FROM "QMRIMPHH")",
+            R"(SELECT COUNT(*) FROM "QMRIMPHD")", R"(SELECT "ZQNHISTSEQ")" + bank,
+            R"(SELECT "PLINPREV")" + bank, R"(SELECT "BALBANK")" + bank});
+  };
+  const std::vector<std::int64_t> before = read(path);
+  const std::string image = Bytes(path);
+  const auto work = [&] { return RunCommand(path, "7"); };
+  const int writes = host::testing::CountWrites(work);
+  std::vector<std::int64_t> after = read(path);
+  ASSERT_EQ(after[0], kLines);
+  ASSERT_EQ(after[3], 1);
+  ASSERT_EQ(after[6] - before[6], kLines * 1000) << "PLINPREV took the lines";
+  KillAtWrites(path, image, writes, work, read, before, after);
+}
+
+// Two sessions post one bank: the one that does not hold it is refused
+// with 38385 and posts nothing.
+TEST(StatementReconciliationPosting, SecondPostingOfABankIsRefused) {
+  const MatchingCompany company;
+  company.Script("");
+  MakeStatementLines(company, 3, true);
+  auto holder = Matcher(company.path());
+  host::client::View held;
+  ASSERT_EQ(SelectBank(*holder, &held, "TDBANK"), "0");
+  auto other = Matcher(company.path());
+  host::client::View view;
+  ASSERT_EQ(SelectBank(*other, &view, "TDBANK"), "1");
+  ASSERT_TRUE(Ok(view.Put("PROCESSCMD", "7")));
+  const host::client::Outcome run = view.Run(QM_OP_PROCESS);
+  EXPECT_EQ(run.status, 1000);
+  EXPECT_TRUE(std::any_of(run.messages.begin(), run.messages.end(),
+                          [](const auto& m) { return m.number == 38385; }));
+  EXPECT_EQ(StoredValues(company.path(), {R"(SELECT COUNT(*) FROM "QMRIMPHH")"})[0], 0);
+}
+
+// A user without the right to lock reconciled transactions cannot ask the
+// posting to lock them.
+TEST(StatementReconciliationPosting, LockingNeedsTheLockRight) {
+  const MatchingCompany company;
+  company.Script("");
+  auto on = host::testing::SignOnTo(company.path(), "CLERK", true,
+                                    host::meter::ScriptedMeterFactory(
+                                        std::make_shared<host::meter::MeterScript>()));
+  host::client::View view;
+  ASSERT_TRUE(Ok(on->client.Open("QM0096", &view)));
+  const host::client::Outcome put = view.Put("SWLCKTRNS", "1");
+  EXPECT_FALSE(Ok(put));
+  EXPECT_TRUE(std::any_of(put.messages.begin(), put.messages.end(),
+                          [](const auto& m) { return m.number == 39450; }));
+  EXPECT_TRUE(Ok(view.Put("SWLCKTRNS", "0")));
 }
 
 }  // namespace
