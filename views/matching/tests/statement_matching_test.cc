@@ -1185,5 +1185,35 @@ TEST(StatementReconciliationPosting, LockingNeedsTheLockRight) {
   EXPECT_TRUE(Ok(view.Put("SWLCKTRNS", "0")));
 }
 
+// The sample company's statement taken to the end, as `qm run` runs the
+// sample scripts: the batch made and posted, the statement imported, a
+// batch generated for the bank charge and posted, the reconciliation posted
+// (history, links, the bank's balances and every transaction reconciled).
+TEST(StatementReconciliationPosting, SampleStatementIsReconciledEndToEnd) {
+  host::testing::TempDir dir("qm-sample-reconcile");
+  const std::string company = (dir / "demo.db").string();
+  const std::string qm = ShellQuote(QM_PROGRAM);
+  ::unsetenv("QM_COMPANY");
+  ::unsetenv("QM_VIEW_REGISTRY");
+  ASSERT_EQ(Shell(qm + " company create " + ShellQuote(company) + " --sample").exit, 0);
+  std::string output;
+  for (const char* script : {"setup", "batch", "post", "statement", "reconcile"}) {
+    const auto run = Shell("cd " + ShellQuote(QM_SOURCE_DIR) + " && " + qm + " run " +
+                           "modules/sample/" + script + ".qms --company " + ShellQuote(company) +
+                           " --user ADMIN --brief");
+    ASSERT_EQ(run.exit, 0) << script << "\n" << run.output;
+    output = run.output;
+  }
+  for (const char* line :
+       {"p.BATCHID = 000002\n", "p.INVALIDREC = 0\n", "c.TEXTDESC = Pairline Batch\n",
+        "r.REFERENCE = Bank charge\nr.IMPSTATUS = 0\n", "message QM 38418:",
+        "message QM 38395:", "z.REFERENCE = 1001\nz.AMOUNT = 250.000\n",
+        "z.REFERENCE = Bank charge\n", "hh.SEQUENCENO = 1\nhh.PLINPREV = 162.500\n",
+        "k.BALBANK = 162.500\nk.PLINPREV = 162.500\nk.ZQNHISTSEQ = 2\n",
+        "t.REFERENCE =  Bank charge\nt.RECONCILED = 1\n"})
+    EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+  EXPECT_EQ(output.find("RECONCILED = 0"), std::string::npos) << output;
+}
+
 }  // namespace
 }  // namespace qm::matching
