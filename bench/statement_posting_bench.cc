@@ -40,6 +40,7 @@ namespace {
 namespace fs = std::filesystem;
 using host::client::View;
 using qm::bench::Check;
+using qm::bench::CopyRows;
 using qm::bench::Exec;
 using qm::bench::Put;
 
@@ -51,21 +52,6 @@ std::unique_ptr<host::testing::SignedOn> SignOn(const std::string& path) {
   return host::testing::SignOnTo(
       path, "ADMIN", false,
       host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()));
-}
-
-// Copies the one row of `table` matching `where` to rows 2 to `count`, the
-// columns in `changed` taking their expressions of n.
-void CopyRows(sqlite3* db, const std::string& table, const std::string& where, int count,
-              const std::map<std::string, std::string>& changed) {
-  std::string names, values;
-  for (const std::string& c : qm::bench::Columns(db, table)) {
-    const auto at = changed.find(c);
-    names += (names.empty() ? "\"" : ", \"") + c + "\"";
-    values += (values.empty() ? "" : ", ") + (at != changed.end() ? at->second : "\"" + c + "\"");
-  }
-  Exec(db, "WITH RECURSIVE seq(n) AS (SELECT 2 UNION ALL SELECT n + 1 FROM seq WHERE n < " +
-               std::to_string(count) + ") INSERT INTO \"" + table + "\" (" + names + ") SELECT " +
-               values + " FROM \"" + table + "\", seq WHERE " + where);
 }
 
 // A fixed-width text column's value as SQL: `prefix`, n zero-filled to
