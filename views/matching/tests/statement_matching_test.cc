@@ -724,6 +724,15 @@ TEST(StatementBatchGeneration, LinesBecomeOneBatchOrNothing) {
         {"B REFUND CN-1200-09", 602, "-50.000",
          "IENTRYTYPE 2;MISCCODE 1200;SRCECODE RC;AUTOALLOC 3;QMREF 5002"}},
        1000, "602", 0, "", "", kLedgerSetup, 38417},
+      {"an automatic payables reference cut to 9", 1, "",
+       {{"P1", 601, "-100.000",
+         "IENTRYTYPE 1;MISCCODE 1100;SRCECODE PY;AUTOALLOC 0;AUTONUMBER 1;PREFIX 12;"
+         "NEXTNUMBER 00000042"}},
+       0, "0", 1, "Pairline Batch", "120000004", kLedgerSetup, 0, "=100.000"},
+      {"a category with a quote and a backslash matches only itself", 2, "Q\"\\",
+       {{"C1", 601, "-25.000", "IENTRYTYPE 0;ACCTID 6100;SRCECODE PY;IMPSTATUS 1;CATEGORY Q\"\\"},
+        {"C2", 602, "-25.000", "IENTRYTYPE 0;ACCTID 6100;SRCECODE PY;IMPSTATUS 1;CATEGORY Q"}},
+       0, "0", 1, "Pairline Variance Batch (Q\"\\)", "C1"},
       {"a distribution set short of the line", 1, "",
        {{"D1", 601, "100.000", "IENTRYTYPE 0;SRCECODE PY;DISTCODE SPLIT"}},
        0, "0", 1, "Pairline Batch", "D1", kSplitSetup, 38409, "", "50.000;50.000"},
@@ -782,7 +791,8 @@ TEST(StatementBatchGeneration, LinesBecomeOneBatchOrNothing) {
       EXPECT_EQ(counts[2], 0) << "no line is marked";
       continue;
     }
-    EXPECT_EQ(counts[2], static_cast<std::int64_t>(c.lines.size()));
+    // A line marked for each entry.
+    EXPECT_EQ(counts[2], 1 + std::count(c.references, c.references + std::strlen(c.references), ';'));
     auto reader = Matcher(company.path());
     host::client::View control, entries;
     std::string text, references, reference;
