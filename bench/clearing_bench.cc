@@ -60,15 +60,7 @@ const char* const kReference = "CAST(substr('B' || n || '            ', 1, 12) A
 // Copies the one row of `table` to rows 2 to kReceipts, the columns in
 // `changed` taking their expressions of n.
 void CopyRows(sqlite3* db, const char* table, const std::map<std::string, std::string>& changed) {
-  std::string names, values;
-  for (const std::string& c : Columns(db, table)) {
-    const auto at = changed.find(c);
-    names += (names.empty() ? "\"" : ", \"") + c + "\"";
-    values += (values.empty() ? "" : ", ") + (at != changed.end() ? at->second : "\"" + c + "\"");
-  }
-  Exec(db, "WITH RECURSIVE seq(n) AS (SELECT 2 UNION ALL SELECT n + 1 FROM seq WHERE n < " +
-               std::to_string(kReceipts) + ") INSERT INTO " + table + " (" + names + ") SELECT " +
-               values + " FROM " + table + ", seq");
+  qm::bench::CopyRows(db, table, "1", kReceipts, changed);
 }
 
 class Company {

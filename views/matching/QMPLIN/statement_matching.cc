@@ -282,6 +282,16 @@ Status PutHook(Instance& in, std::int32_t field, const void* buffer, std::int32_
                bool verify) {
   if (field == BANKPW) return PasswordPut(in, buffer, size);
   if (field == WEBLOCKRSC) return WebLockPut(in, buffer, size);
+  // Locking the transactions a posting reconciles is the right QMLOCKR's:
+  // the screen's check, made again here for any other caller.
+  if (field == SWLCKTRNS && size >= 2 && !UserGranted(in, "QMLOCKR")) {
+    std::int16_t value = 0;
+    std::memcpy(&value, buffer, sizeof value);
+    if (value == 1) {
+      ErrPost(in, kLockRightMissing);
+      return kNotDone;
+    }
+  }
   const Status s = VwPut(in, field, buffer, size, verify);
   if (IsError(s)) return s;
   // Under the no-checks mode (another view loading a bank's settings) only

@@ -72,6 +72,7 @@ inline constexpr std::int32_t kPasswordNeeded = 38531;
 inline constexpr std::int32_t kMeterMissing = 37343;
 inline constexpr std::int32_t kBankMissing = 37363;
 inline constexpr std::int32_t kBankRefused = 37364;
+inline constexpr std::int32_t kLockRightMissing = 39450;
 
 inline constexpr Status kNotDone = 1000;
 

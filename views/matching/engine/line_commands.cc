@@ -754,6 +754,29 @@ Status RenumberImportEntries(Instance& in) {
   return 0;
 }
 
+Status SelectLineKeys(Instance& in, int slot, const std::string& filter, int key,
+                      std::vector<SelectedLine>* keys, bool ascending) {
+  QmViewHandle walk;
+  if (!Slot(in, slot, &walk)) return kNotDone;
+  const ViewRecord w = SubviewRecord(in, slot);
+  Status s = SvOrder(walk, key);
+  if (!IsError(s)) s = SvBrowse(walk, filter.c_str(), ascending ? 1 : 0);
+  if (IsError(s)) return s;
+  while (SvFetch(walk) == 0) keys->push_back({w.Text(line::REFERENCE), w.I32(line::COUNTER)});
+  return s;
+}
+
+Status ReadLineByKey(Instance& in, int slot, const std::string& bank, const SelectedLine& k) {
+  const ViewRecord r = SubviewRecord(in, slot);
+  Chain c;
+  c.Run(SvInit, r)
+      .PutText(r, line::BANKCODE, bank)
+      .PutText(r, line::REFERENCE, k.reference)
+      .PutI32(r, line::COUNTER, k.counter)
+      .Run(SvRead, r);
+  return c.status();
+}
+
 Status RunTransacted(Instance& in, Status (*command)(Instance&), bool totals) {
   MatchingState& st = StateOf(in);
   struct Saved {

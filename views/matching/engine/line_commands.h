@@ -64,6 +64,19 @@ Status RetrieveBankServices(Instance& in);
 Status LoadStatementFormat(Instance& in, statements::StatementFormat* format,
                            std::vector<statements::RecordTypeRow>* rows);
 
+// A statement line by its key, as a selection keeps it while each line is
+// then read and written through a second instance.
+struct SelectedLine {
+  std::string reference;
+  std::int32_t counter;
+};
+// The keys of the lines the walk on `slot` selects under `filter` in key
+// order `key` (ascending unless told): 0, or the selection's status.
+Status SelectLineKeys(Instance& in, int slot, const std::string& filter, int key,
+                      std::vector<SelectedLine>* keys, bool ascending = true);
+// The bank's line of `k` read into the view on `slot`: the read's status.
+Status ReadLineByKey(Instance& in, int slot, const std::string& bank, const SelectedLine& k);
+
 // `command` inside one transaction, with the bank's statement totals when
 // `totals`: committed when it answers 0, 10 or a warning; otherwise rolled
 // back (a cancel posts kRunCancelled, any other failure kRunRolledBack) and

@@ -1,7 +1,9 @@
 // QM0096 statement matching: the commands of Process.
 #include "statement_commands.h"
 
+#include "batch_generation.h"
 #include "line_commands.h"
+#include "reconciliation_posting.h"
 
 #include <string>
 #include <vector>
@@ -213,11 +215,6 @@ Status Clear(Instance& in) {
 
 // ---- Line selection (commands 11, 12) ----
 
-struct LineKey {
-  std::string reference;
-  std::int32_t counter;
-};
-
 Status SelectLines(Instance& in, bool select) {
   QmViewHandle walk, rows;
   if (!Slot(in, kLinesSlot, &walk) || !Slot(in, kLineRowsSlot, &rows)) return kNotDone;
@@ -244,7 +241,7 @@ Status SelectLines(Instance& in, bool select) {
   if (!IsError(s)) s = SvBrowse(walk, filter.c_str(), 1);
   if (IsError(s)) return s;
   const std::int16_t from = select ? 0 : 1, to = select ? 1 : 0;
-  std::vector<LineKey> keys;
+  std::vector<SelectedLine> keys;
   while (SvFetch(walk) == 0) {
     // A line of a many-to-many group goes to a batch only once its group
     // was flagged.
@@ -253,13 +250,9 @@ Status SelectLines(Instance& in, bool select) {
     keys.push_back({w.Text(line::REFERENCE), w.I32(line::COUNTER)});
   }
   const std::string code = FieldText(in, BANKCODE);
-  for (const LineKey& k : keys) {
+  for (const SelectedLine& k : keys) {
     Chain c;
-    c.Run(SvInit, r)
-        .PutText(r, line::BANKCODE, code)
-        .PutText(r, line::REFERENCE, k.reference)
-        .PutI32(r, line::COUNTER, k.counter)
-        .Run(SvRead, r)
+    c.Then([&] { return ReadLineByKey(in, kLineRowsSlot, code, k); })
         .PutI16(r, line::SWFORBATCH, to)
         .Run(SvUpdate, r);
     if (c.failed()) return c.status();
@@ -276,9 +269,9 @@ Status Generate(Instance& in) {
     ErrPost(in, kMeterMissing);
     return 0;
   }
-  // The batch generation itself comes with the batches of statement lines.
+  const Status s = GenerateRecBatches(in);
   MeterClose(in);
-  return 0;
+  return s;
 }
 
 Status Post(Instance& in) {
@@ -293,7 +286,7 @@ Status Post(Instance& in) {
     if (MeterOpen(in, kPostCaption) == 0) {
       ErrPost(in, kMeterMissing);
     } else {
-      // Posting the reconciliation comes with the posting of statements.
+      s = PostReconciliation(in);
       MeterClose(in);
     }
     ResourceUnlock(in, PostingLockName(code));

@@ -5,6 +5,7 @@
 // commands 4 and 8 through the view client; the options' upgrade of a
 // table made without ENTEREDBY.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -159,22 +161,29 @@ TEST(StatementMatchingLock, OneProcessHoldsABankUntilItIsKilled) {
   EXPECT_EQ(locked, "0") << "the killed holder's lock is gone";
 }
 
-// Command 6 while another session generates a reversal batch: 9006, and
-// the lines are as they were.
-TEST(StatementMatchingCommands, GenerationWaitsForTheReversalMarker) {
-  const MatchingCompany company;
-  company.Script(PlinFile("lines.qms"));
-  auto reversing = Matcher(company.path());
-  ASSERT_EQ(reversing->on->session().locks()->Lock("SAMLTDQMREVBTCHGEN"), 0);
-  auto on = Matcher(company.path());
-  host::client::View view;
-  ASSERT_EQ(SelectBank(*on, &view, "TDBANK"), "0");
-  ASSERT_TRUE(Ok(view.Put("PROCESSCMD", "6")));
-  EXPECT_EQ(view.Run(QM_OP_PROCESS).status, 9006);
-  ASSERT_EQ(reversing->on->session().locks()->Unlock("SAMLTDQMREVBTCHGEN"), 0);
-  EXPECT_EQ(view.Run(QM_OP_PROCESS).status, 0) << "the marker is free again";
-  company.Script("open l QM0042\nbrowse l \"BANKCODE = \\\"TDBANK\\\"\"\nfetch l\nexpect 0\n"
-                 "expect l REFERENCE L1\nexpect l SWFORBATCH 0\n");
+// Command 6 while another session generates a reversal or an adjustment
+// batch: 9006 or 9007, and the lines are as they were.
+TEST(StatementMatchingCommands, GenerationWaitsForAnotherGeneratorsMarker) {
+  const struct {
+    const char* marker;
+    int status;
+  } markers[] = {{"SAMLTDQMREVBTCHGEN", 9006}, {"SAMLTDQMADJBTCHGEN", 9007}};
+  for (const auto& m : markers) {
+    SCOPED_TRACE(m.marker);
+    const MatchingCompany company;
+    company.Script(PlinFile("lines.qms"));
+    auto generating = Matcher(company.path());
+    ASSERT_EQ(generating->on->session().locks()->Lock(m.marker), 0);
+    auto on = Matcher(company.path());
+    host::client::View view;
+    ASSERT_EQ(SelectBank(*on, &view, "TDBANK"), "0");
+    ASSERT_TRUE(Ok(view.Put("PROCESSCMD", "6")));
+    EXPECT_EQ(view.Run(QM_OP_PROCESS).status, m.status);
+    ASSERT_EQ(generating->on->session().locks()->Unlock(m.marker), 0);
+    EXPECT_EQ(view.Run(QM_OP_PROCESS).status, 0) << "the marker is free again";
+    company.Script("open l QM0042\nbrowse l \"BANKCODE = \\\"TDBANK\\\"\"\nfetch l\nexpect 0\n"
+                   "expect l REFERENCE L1\nexpect l SWFORBATCH 0\n");
+  }
 }
 
 // Command 4 opens a meter and leaves it open; command 8 with VALUES 1
@@ -583,6 +592,637 @@ TEST(StatementMatchingCommands, RenumberingContinuesEachPrefix) {
       EXPECT_EQ(after[l.reference], *l.expected == '\0' ? before.at(l.reference) : l.expected)
           << l.reference;
   }
+}
+
+// A TDBANK line selected for a batch (SWFORBATCH 1): what command 6 reads.
+struct BatchLine {
+  const char* reference;
+  int counter;
+  const char* amount = "-25.000";
+  const char* puts = "";  // further "FIELD value" puts, ";"-separated
+};
+
+struct GenerationCase {
+  const char* name;
+  int batch_type;
+  const char* category;
+  std::vector<BatchLine> lines;
+  int status;
+  const char* invalid;       // INVALIDREC after the run
+  std::int64_t batches;      // batch control rows left
+  const char* description;   // the batch's TEXTDESC (when one is left)
+  const char* references;    // the entries' references in entry order, ";"-separated
+  const char* setup = "";    // a script run first (open documents, clearing accounts)
+  int message = 0;           // a message the run posts
+  const char* applied = "";  // the applications "DOCUMENT=AMOUNT" in key order, ";"-separated
+  const char* details = "";  // when given: the details' DTLAMOUNT in key order, ";"-separated
+};
+
+// Distribution set SPLIT: two lines of 50.000 and 49.990, together 0.010
+// short of a line of 100.000.
+constexpr const char* kSplitSetup = R"(open sh QM0067
+open sl QM0068
+compose sh sl
+compose sl sh
+init sh
+put sh DISTCODE SPLIT
+put sh DISTDESC "Split shares"
+init sl
+put sl SRCECODE PY
+put sl ACCTDFLT 6100
+put sl DFAMOUNT 50
+insert sl
+init sl
+put sl SRCECODE PY
+put sl ACCTDFLT 6100
+put sl DFAMOUNT 49.99
+insert sl
+insert sh
+expect 0
+)";
+
+// TDBANK clears A/R and A/P through accounts of its own; vendor 1100's only
+// open documents are IN-A (60.000) and IN-B (70.000).
+constexpr const char* kLedgerSetup = R"(open k QM0003
+put k BANKCODE TDBANK
+read k
+put k SWCLRACCT 1
+put k ACCTARCLR 1200
+put k ACCTAPCLR 2300
+update k
+expect 0
+post k
+expect 0
+open a AP0026
+init a
+put a IDVEND 1100
+put a IDINVC IN-1100-01
+put a CNTPAYM 1
+read a
+expect 0
+put a SWPAID 1
+update a
+expect 0
+init a
+put a IDVEND 1100
+put a IDINVC IN-A
+put a CNTPAYM 1
+put a SWPAID 0
+put a AMTPYMRMTC 60.000
+put a TXTTRXTYPE 1
+put a DATEINVC 20260201
+insert a
+expect 0
+put a IDINVC IN-B
+put a AMTPYMRMTC 70.000
+put a DATEINVC 20260202
+insert a
+expect 0
+)";
+
+// Command 6 on TDBANK's selected lines: one batch of one entry a line, or,
+// when a line stops the run, nothing at all and INVALIDREC naming the line.
+TEST(StatementBatchGeneration, LinesBecomeOneBatchOrNothing) {
+  const char* plain = "IENTRYTYPE 0;ACCTID 6100;SRCECODE PY";
+  const GenerationCase cases[] = {
+      {"no line selected", 1, "", {}, 0, "0", 0, "", ""},
+      {"a variance batch of a long category cut to 30", 2, "CATEGORY1234",
+       {{"V1", 601, "-25.000",
+         "IENTRYTYPE 0;ACCTID 6100;SRCECODE PY;IMPSTATUS 1;QMAMOUNT -20.000;CATEGORY CATEGORY1234"}},
+       0, "0", 1, "Pairline Variance Batch (CATEG", "V1"},
+      {"automatic numbers without and with a prefix", 1, "",
+       {{"A1", 601, "-25.000", "IENTRYTYPE 0;ACCTID 6100;SRCECODE PY;AUTONUMBER 1;NEXTNUMBER 00000042"},
+        {"A2", 602, "-25.000",
+         "IENTRYTYPE 0;ACCTID 6100;SRCECODE PY;AUTONUMBER 1;PREFIX QA;NEXTNUMBER 00000042"}},
+       0, "0", 1, "Pairline Batch", "42;QA00000042"},
+      {"a line already in a batch", 1, "",
+       {{"B1", 601, "-25.000", plain}, {"B2", 602, "-25.000", "IENTRYTYPE 0;ACCTID 6100;SRCECODE PY;BATCHID 000007"}},
+       1000, "602", 0, "", ""},
+      {"a group line without a transaction", 2, "",
+       {{"G1", 601, "-25.000", "IENTRYTYPE 0;ACCTID 6100;SRCECODE PY;IMPSTATUS 8;MTMUNIQ 3"}},
+       1000, "601", 0, "", ""},
+      {"the third line fails", 1, "",
+       {{"F1", 601, "-25.000", plain}, {"F2", 602, "-25.000", plain},
+        {"F3", 603, "-25.000", "IENTRYTYPE 0;ACCTID 6100;SRCECODE PY;MTMUNIQ 3"}},
+       1000, "603", 0, "", ""},
+      {"a payment over two invoices", 1, "",
+       {{"1001", 601, "-100.000", "IENTRYTYPE 1;MISCCODE 1100;SRCECODE PY;AUTOALLOC 1"}},
+       0, "0", 1, "Pairline Batch", "1001", kLedgerSetup, 0, "IN-A=60.000;IN-B=40.000"},
+      {"no invoice of the amount", 1, "",
+       {{"1001", 601, "-100.000", "IENTRYTYPE 1;MISCCODE 1100;SRCECODE PY;AUTOALLOC 2"}},
+       0, "0", 1, "Pairline Batch", "1001", kLedgerSetup, 38402, "=100.000"},
+      {"a refund line then an ordinary one", 1, "",
+       {{"A REFUND CN-1300-01", 601, "-113.000",
+         "IENTRYTYPE 2;MISCCODE 1300;SRCECODE RC;AUTOALLOC 3;QMREF 5001"},
+        {"B PAID INV-1300-01", 602, "100.000",
+         "IENTRYTYPE 2;MISCCODE 1300;SRCECODE RC;AUTOALLOC 3;QMREF 5002"}},
+       0, "0", 1, "Pairline Batch", "5001;5002", kLedgerSetup, 0,
+       "CN-1300-01=-113.000;INV-1300-01=100.000"},
+      {"a refund whose credit note is not found", 1, "",
+       {{"A PAID INV-1300-01", 601, "100.000",
+         "IENTRYTYPE 2;MISCCODE 1300;SRCECODE RC;AUTOALLOC 3;QMREF 5001"},
+        {"B REFUND CN-1200-09", 602, "-50.000",
+         "IENTRYTYPE 2;MISCCODE 1200;SRCECODE RC;AUTOALLOC 3;QMREF 5002"}},
+       1000, "602", 0, "", "", kLedgerSetup, 38417},
+      {"an automatic payables reference cut to 9", 1, "",
+       {{"P1", 601, "-100.000",
+         "IENTRYTYPE 1;MISCCODE 1100;SRCECODE PY;AUTOALLOC 0;AUTONUMBER 1;PREFIX 12;"
+         "NEXTNUMBER 00000042"}},
+       0, "0", 1, "Pairline Batch", "120000004", kLedgerSetup, 0, "=100.000"},
+      {"a category with a quote and a backslash matches only itself", 2, "Q\"\\",
+       {{"C1", 601, "-25.000", "IENTRYTYPE 0;ACCTID 6100;SRCECODE PY;IMPSTATUS 1;CATEGORY Q\"\\"},
+        {"C2", 602, "-25.000", "IENTRYTYPE 0;ACCTID 6100;SRCECODE PY;IMPSTATUS 1;CATEGORY Q"}},
+       0, "0", 1, "Pairline Variance Batch (Q\"\\)", "C1"},
+      {"a distribution set short of the line", 1, "",
+       {{"D1", 601, "100.000", "IENTRYTYPE 0;SRCECODE PY;DISTCODE SPLIT"}},
+       0, "0", 1, "Pairline Batch", "D1", kSplitSetup, 38409, "", "50.000;50.000"},
+  };
+  for (const GenerationCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MatchingCompany company;
+    company.Script(c.setup);
+    {
+      auto on = Matcher(company.path());
+      host::client::View line;
+      ASSERT_TRUE(Ok(on->client.Open("QM0042", &line)) && Ok(line.Put("999999997", "3")));
+      for (const BatchLine& l : c.lines) {
+        ASSERT_TRUE(Ok(line.Run(QM_OP_INIT)) && Ok(line.Put("PERIOD", "03")) &&
+                    Ok(line.Put("FISCYR", "2026")) && Ok(line.Put("BANKCODE", "TDBANK")) &&
+                    Ok(line.Put("REFERENCE", l.reference)) &&
+                    Ok(line.Put("COUNTER", std::to_string(l.counter))) &&
+                    Ok(line.Put("DATE", "2026-03-05")) && Ok(line.Put("AMOUNT", l.amount)) &&
+                    Ok(line.Put("IMPSTATUS", "5")) && Ok(line.Put("SWFORBATCH", "1")))
+            << l.reference;
+        std::string puts = l.puts;
+        for (std::size_t at = 0; at < puts.size();) {
+          std::size_t end = puts.find(';', at);
+          if (end == std::string::npos) end = puts.size();
+          const std::string put = puts.substr(at, end - at);
+          const std::size_t blank = put.find(' ');
+          ASSERT_TRUE(Ok(line.Put(put.substr(0, blank), put.substr(blank + 1)))) << put;
+          at = end + 1;
+        }
+        ASSERT_TRUE(Ok(line.Run(QM_OP_INSERT))) << l.reference;
+      }
+    }
+    auto on = Matcher(company.path());
+    host::client::View view;
+    ASSERT_EQ(SelectBank(*on, &view, "TDBANK"), "0");
+    ASSERT_TRUE(Ok(view.Put("BATCHTYPE", std::to_string(c.batch_type))) &&
+                Ok(view.Put("CATEGORY", c.category)) && Ok(view.Put("CREATEKEY", "0")) &&
+                Ok(view.Put("CREATEORD", "1")) && Ok(view.Put("PROCESSCMD", "6")));
+    const host::client::Outcome run = view.Run(QM_OP_PROCESS);
+    EXPECT_EQ(run.status, c.status);
+    if (c.message != 0)
+      EXPECT_TRUE(std::any_of(run.messages.begin(), run.messages.end(),
+                              [&](const auto& m) { return m.number == c.message; }))
+          << c.message;
+    std::string invalid;
+    ASSERT_TRUE(Ok(view.Get("INVALIDREC", &invalid)));
+    EXPECT_EQ(invalid, c.invalid);
+    view.Close();
+    on.reset();
+    const auto counts = StoredValues(
+        company.path(), {R"(SELECT COUNT(*) FROM "QMBCTL")", R"(SELECT COUNT(*) FROM "QMBTHD")",
+                         R"(SELECT COUNT(*) FROM "QMRIMP" WHERE "SWFORBATCH" = 2)"});
+    EXPECT_EQ(counts[0], c.batches);
+    if (c.batches == 0) {
+      EXPECT_EQ(counts[1], 0) << "no entry is left";
+      EXPECT_EQ(counts[2], 0) << "no line is marked";
+      continue;
+    }
+    // A line marked for each entry.
+    EXPECT_EQ(counts[2], 1 + std::count(c.references, c.references + std::strlen(c.references), ';'));
+    auto reader = Matcher(company.path());
+    host::client::View control, entries;
+    std::string text, references, reference;
+    ASSERT_TRUE(Ok(reader->client.Open("QM0009", &control)) &&
+                Ok(control.Put("BATCHID", "000001")) && Ok(control.Run(QM_OP_READ)) &&
+                Ok(control.Get("TEXTDESC", &text)));
+    EXPECT_EQ(text, c.description);
+    ASSERT_TRUE(Ok(reader->client.Open("QM0010", &entries)) && Ok(entries.Browse("", true)));
+    while (entries.Run(QM_OP_FETCH).status == 0 && Ok(entries.Get("REFERENCE", &reference)))
+      references += (references.empty() ? "" : ";") + reference;
+    EXPECT_EQ(references, c.references);
+    host::client::View applied;
+    std::string rows, document, amount;
+    ASSERT_TRUE(Ok(reader->client.Open("QM0012", &applied)) && Ok(applied.Browse("", true)));
+    while (applied.Run(QM_OP_FETCH).status == 0 && Ok(applied.Get("DOCNUMBER", &document)) &&
+           Ok(applied.Get("APPLAMOUNT", &amount)))
+      rows += (rows.empty() ? "" : ";") + document + "=" + amount;
+    EXPECT_EQ(rows, c.applied);
+    if (*c.details == '\0') continue;
+    host::client::View details;
+    std::string amounts;
+    ASSERT_TRUE(Ok(reader->client.Open("QM0011", &details)) && Ok(details.Browse("", true)));
+    while (details.Run(QM_OP_FETCH).status == 0 && Ok(details.Get("DTLAMOUNT", &amount)))
+      amounts += (amounts.empty() ? "" : ";") + amount;
+    EXPECT_EQ(amounts, c.details);
+  }
+}
+
+struct PostedLineCase {
+  const char* name;
+  int batch_type;
+  const char* puts;     // the line's puts besides the common ones, ";"-separated
+  const char* recon;    // SWRECON of the posting
+  const char* setup;    // a script run first
+  const char* line;     // the line after posting: "FIELD=value" parts, ";"-separated
+  const char* matched;  // the bank's PLINMATCH and PLINPREV after posting
+  const char* group;    // group 4's QMAMOUNT, NOENTRIES, CNTQM and STATUS (blank: none)
+};
+
+// A generated batch posted through QM0095 links each entry's statement
+// line: an unmatched line takes the transaction, a variance line its
+// allocation number, a group line adds the entry to its group; the
+// transaction takes the line's marks and its audit row the source "ZQ".
+TEST(StatementBatchGeneration, PostingLinksTheLines) {
+  constexpr const char* kGroup = R"(open g QM0070
+init g
+put g BANKCODE TDBANK
+put g UNIQUIFIER 4
+put g BKAMOUNT -10.000
+put g QMAMOUNT -8.000
+insert g
+expect 0
+post g
+expect 0
+)";
+  // TDBANK's statement totals start at 300.000 matched, 200.000 reconciled.
+  const PostedLineCase cases[] = {
+      {"an unmatched line", 1, "IMPSTATUS 5", "0", "",
+       "IMPSTATUS=0;QMREF=\"      CHARGE\";STATUS=1;SWFORBATCH=3;SWBTCHPOST=1;QMAMOUNT=-12.500",
+       "287.500 200.000", ""},
+      {"an unmatched line reconciled as posted", 1, "IMPSTATUS 5", "2", "",
+       "IMPSTATUS=4;STATUS=1;PREVRECAMT=-12.500", "287.500 187.500", ""},
+      {"a variance line", 2, "IMPSTATUS 1;QMREF X1;QMAMOUNT -10.000", "0", "",
+       "IMPSTATUS=6;ALLOCCOUNT=1;QMAMOUNT=-12.500;STATUS=1;SWFORBATCH=3", "300.000 200.000", ""},
+      {"a group line", 2, "IMPSTATUS 8;QMREF X1;MTMUNIQ 4;SWMTMERROR 1", "0", kGroup,
+       "IMPSTATUS=8;SWMTMERROR=0;SWFORBATCH=3", "298.000 200.000", "-10.000 1 1 3"},
+  };
+  for (const PostedLineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MatchingCompany company;
+    std::string script = std::string(c.setup) +
+                         "open l QM0042\nput l 999999997 3\ninit l\nput l PERIOD 03\n"
+                         "put l FISCYR 2026\nput l BANKCODE TDBANK\nput l DATE 20260305\n"
+                         "put l REFERENCE CHARGE\nput l COUNTER 501\nput l AMOUNT -12.500\n"
+                         "put l SWFORBATCH 1\nput l IENTRYTYPE 0\nput l ACCTID 6100\n"
+                         "put l SRCECODE PY\n";
+    for (std::string puts = c.puts; !puts.empty();) {
+      const std::size_t end = std::min(puts.find(';'), puts.size());
+      script += "put l " + puts.substr(0, end) + "\n";
+      puts.erase(0, end == puts.size() ? end : end + 1);
+    }
+    script += "insert l\nexpect 0\nopen p QM0096\nput p BANKCODE TDBANK\nput p BATCHTYPE " +
+              std::to_string(c.batch_type) +
+              "\nput p CREATEKEY 0\nput p CREATEORD 1\nput p PROCESSCMD 6\nprocess p\nexpect 0\n"
+              "expect p BATCHID 000001\nclose p\nopen c QM0009\nput c BATCHID 000001\nread c\n"
+              "put c SWTOPOST 1\nupdate c\nopen q QM0095\nput q BATCHIDFR 000001\n"
+              "put q BATCHIDTO 000001\nput q SWRECON " + std::string(c.recon) +
+              "\nprocess q\nexpect 0\n";
+    company.Script(script);
+    std::string expect = "open r QM0042\nput r BANKCODE TDBANK\nput r REFERENCE CHARGE\n"
+                         "put r COUNTER 501\nread r\nexpect 0\n";
+    for (std::string parts = c.line; !parts.empty();) {
+      const std::size_t end = std::min(parts.find(';'), parts.size());
+      std::string part = parts.substr(0, end);
+      part[part.find('=')] = ' ';
+      expect += "expect r " + part + "\n";
+      parts.erase(0, end == parts.size() ? end : end + 1);
+    }
+    std::string matched = c.matched;
+    matched[matched.find(' ')] = '\n';
+    expect += "open k QM0003\nput k BANKCODE TDBANK\nread k\nexpect k PLINMATCH " +
+              matched.substr(0, matched.find('\n')) + "\nexpect k PLINPREV " +
+              matched.substr(matched.find('\n') + 1) +
+              "\nopen t QM0018\nbrowse t \"BANKCODE = \\\"TDBANK\\\" AND SWPLIN = 1\"\nfetch t\n"
+              "expect 0\nexpect t PLINUNIQ 501\nexpect t SWZQSTATUS 3\nexpect t SWFROMPLIN 1\n"
+              "open a QM0060\nbrowse a \"BANKCODE = \\\"TDBANK\\\"\"\nfetch a\nexpect 0\n"
+              "expect a RECSRCEAPP ZQ\n";
+    if (*c.group != '\0') {
+      std::istringstream g(c.group);
+      std::string amount, entries, count, status;
+      g >> amount >> entries >> count >> status;
+      expect += "open g2 QM0070\nput g2 BANKCODE TDBANK\nput g2 UNIQUIFIER 4\nread g2\n"
+                "expect 0\nexpect g2 QMAMOUNT " + amount + "\nexpect g2 NOENTRIES " + entries +
+                "\nexpect g2 CNTQM " + count + "\nexpect g2 STATUS " + status + "\n";
+    }
+    company.Script(expect);
+  }
+}
+
+// Puts of a script's view `v` from "FIELD value" parts, ";"-separated.
+std::string ScriptPuts(const std::string& v, std::string parts) {
+  std::string script;
+  while (!parts.empty()) {
+    const std::size_t end = std::min(parts.find(';'), parts.size());
+    script += "put " + v + " " + parts.substr(0, end) + "\n";
+    parts.erase(0, end == parts.size() ? end : end + 1);
+  }
+  return script;
+}
+
+// A row of TDBANK (a statement line or a transaction) for command 7.
+struct ReconRow {
+  const char* reference;
+  int number;  // the line's COUNTER, the transaction's UNIQUIFIER
+  const char* amount;
+  const char* puts = "";
+};
+
+struct ReconciliationCase {
+  const char* name;
+  std::vector<ReconRow> lines, transactions;
+  const char* group = "";  // group 4's BKAMOUNT and QMAMOUNT puts
+  int message = 0;         // a message the run posts
+  const char* text = "";   // a part of a plain error text the run posts
+  // What is left: lines posted, links, history headers, lines and groups,
+  // the bank's next history number; the transactions' RECONCILED and
+  // RECONAMNT ("REFERENCE=STATUS/AMOUNT" by uniquifier, ";"-separated).
+  std::vector<std::int64_t> counts;
+  const char* reconciled;
+  const char* setup = "";  // a script run before the command
+};
+
+// The statement lines and transactions of TDBANK as the command left them.
+std::vector<std::int64_t> ReconCounts(const std::string& path) {
+  return StoredValues(
+      path, {R"(SELECT COUNT(*) FROM "QMRIMP" WHERE "SWPOSTTOQM" = 1)",
+             R"(SELECT COUNT(*) FROM "QMTRZQ")", R"(SELECT COUNT(*) FROM "QMRIMPHH")",
+             R"(SELECT COUNT(*) FROM "QMRIMPHD")", R"(SELECT COUNT(*) FROM "QMRIMPHM")",
+             std::string(R"(SELECT "ZQNHISTSEQ")") + kTdBank});
+}
+std::string ReconciledTransactions(const std::string& path) {
+  std::unique_ptr<host::db::Database> db;
+  if (host::db::Database::Open(path, &db) != 0) return "no file";
+  std::string out;
+  for (int uniquifier = 1; uniquifier <= 9; ++uniquifier) {
+    const std::string where = R"( FROM "QMTRHD" WHERE "UNIQUIFIER" = )" + std::to_string(uniquifier);
+    host::db::QueryValue status, amount;
+    if (host::db::QueryFirstValue(*db, R"(SELECT "RECONCILED")" + where, {}, &status) != 0 ||
+        host::db::QueryFirstValue(*db, R"(SELECT "RECONAMNT")" + where, {}, &amount) != 0)
+      continue;
+    const auto* s = std::get_if<std::int64_t>(&status);
+    const auto* a = std::get_if<std::int64_t>(&amount);
+    if (s == nullptr || a == nullptr) continue;
+    out += (out.empty() ? "" : ";") + std::to_string(uniquifier) + "=" + std::to_string(*s) +
+           "/" + std::to_string(*a);
+  }
+  return out;
+}
+
+// Command 7 on TDBANK: groups in balance reconcile their transactions once,
+// linked lines spread their amount, direct lines take theirs; a line whose
+// transactions are gone and a failing bank update post nothing at all.
+TEST(StatementReconciliationPosting, PostsAllOrNothing) {
+  const char* group_line = "IMPSTATUS 8;MTMUNIQ 4;QMREF X";
+  const char* group_transaction = "SWUSED 1;ZQMTMUNIQ 4";
+  const ReconciliationCase cases[] = {
+      {"a group of two lines and three transactions",
+       {{"G1", 501, "100.000", group_line}, {"G2", 502, "50.000", group_line}},
+       {{"T1", 1, "60.000", group_transaction}, {"T2", 2, "40.000", group_transaction},
+        {"T3", 3, "50.000", group_transaction}},
+       "BKAMOUNT 150.000;QMAMOUNT 150.000", 38395, "",
+       {2, 3, 1, 2, 1, 1}, "1=1/60000;2=1/40000;3=1/50000"},
+      {"a group out of balance beside a line that posts",
+       {{"G1", 501, "100.000", group_line}, {"G2", 502, "50.000", group_line},
+        {"L1", 503, "20.000", "IMPSTATUS 0;UNIQUIFIER 5"}},
+       {{"T1", 1, "60.000", group_transaction}, {"T2", 2, "40.000", group_transaction},
+        {"T3", 3, "40.000", group_transaction}, {"T5", 5, "20.000", "PLINUNIQ 503"}},
+       "BKAMOUNT 150.000;QMAMOUNT 140.000", 38395, "Multiple Match ID 4",
+       {1, 1, 1, 1, 0, 1}, "1=0/0;2=0/0;3=0/0;5=1/20000"},
+      {"a linked line over two transactions",
+       {{"L1", 501, "100.000", "IMPSTATUS 0;UNIQUIFIER 1;STMTAMOUNT 100.000"}},
+       {{"T1", 1, "70.000", "PLINUNIQ 501"}, {"T2", 2, "20.000", "PLINUNIQ 501"}},
+       "", 38395, "", {1, 1, 1, 1, 0, 1}, "1=1/70000;2=2/30000"},
+      {"a direct line whose transaction has its amount already",
+       {{"D1", 501, "30.000", "IMPSTATUS 7;QMREF \"          T1\";UNIQUIFIER 1"}},
+       {{"T1", 1, "30.000", "RECONAMNT 30.000;ZQMTONEBAL 30.000;RECONCILED 1"}},
+       "", 0, "", {1, 1, 1, 1, 0, 1}, "1=1/30000"},
+      {"a direct line whose transaction was reversed",
+       {{"D1", 501, "30.000", "IMPSTATUS 7;QMREF \"          T1\";UNIQUIFIER 1"}},
+       {{"T1", 1, "30.000", "RECONCILED 3"}},
+       "", 38396, "", {0, 0, 0, 0, 0, 0}, "1=3/0"},
+      {"nothing to post", {}, {}, "", 38396, "", {0, 0, 0, 0, 0, 0}, ""},
+      {"a linked line whose transaction was reversed",
+       {{"L1", 501, "100.000", "IMPSTATUS 0;UNIQUIFIER 2"},
+        {"L2", 502, "20.000", "IMPSTATUS 0;UNIQUIFIER 1"}},
+       {{"T1", 1, "20.000", "PLINUNIQ 502"}, {"T2", 2, "100.000", "PLINUNIQ 501;RECONCILED 3"}},
+       "", 0, "", {0, 0, 0, 0, 0, 0}, "1=0/0;2=3/0"},
+      {"a bank update that fails",
+       {{"L1", 501, "100.000", "IMPSTATUS 0;UNIQUIFIER 1"}},
+       {{"T1", 1, "100.000", "PLINUNIQ 501"}},
+       "", 38393, "", {0, 0, 0, 0, 0, 0}, "1=0/0", "fail bank"},
+  };
+  for (const ReconciliationCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MatchingCompany company;
+    std::string script =
+        "create QM0057\ncreate QM0065\ncreate QM0066\ncreate QM0071\n"
+        "open l QM0042\nput l 999999997 3\nopen t QM0018\nput t 999999997 10\n";
+    for (const ReconRow& l : c.lines)
+      script += "init l\nput l PERIOD 03\nput l FISCYR 2026\nput l BANKCODE TDBANK\n"
+                "put l DATE 20260305\nput l REFERENCE " + std::string(l.reference) +
+                "\nput l COUNTER " + std::to_string(l.number) + "\nput l AMOUNT " + l.amount +
+                "\n" + ScriptPuts("l", l.puts) + "insert l\nexpect 0\n";
+    for (const ReconRow& t : c.transactions)
+      script += "init t\nput t BANKCODE TDBANK\nput t REFERENCE \"          " +
+                std::string(t.reference) + "\"\nput t UNIQUIFIER " + std::to_string(t.number) +
+                "\nput t DATE 20260305\nput t POSTSEQ 5\nput t BANKAMOUNT " + t.amount + "\n" +
+                ScriptPuts("t", t.puts) + "insert t\nexpect 0\n";
+    if (*c.group != '\0')
+      script += "open g QM0070\ninit g\nput g BANKCODE TDBANK\nput g UNIQUIFIER 4\n" +
+                ScriptPuts("g", c.group) + "insert g\nexpect 0\npost g\nexpect 0\n";
+    script += "open k QM0003\nput k BANKCODE TDBANK\nread k\nput k ZQNHISTSEQ 1\nupdate k\n"
+              "expect 0\npost k\n";
+    company.Script(script);
+    if (std::string(c.setup) == "fail bank") {
+      std::unique_ptr<host::db::Database> db;
+      ASSERT_EQ(host::db::Database::Open(company.path(), &db), 0);
+      ASSERT_EQ(sqlite3_exec(db->handle(), R"(CREATE TRIGGER "fail_bank" BEFORE UPDATE ON "QMBANK" )"
+                            R"(WHEN NEW."PLINPREV" != OLD."PLINPREV" )"
+                            R"(BEGIN SELECT RAISE(ABORT, 'injected'); END)", nullptr, nullptr, nullptr),
+                0);
+    }
+    const std::vector<std::int64_t> before = ReconCounts(company.path());
+    auto on = Matcher(company.path());
+    host::client::View view;
+    ASSERT_EQ(SelectBank(*on, &view, "TDBANK"), "0");
+    ASSERT_TRUE(Ok(view.Put("PROCESSCMD", "7")));
+    const host::client::Outcome run = view.Run(QM_OP_PROCESS);
+    if (c.message != 0)
+      EXPECT_TRUE(std::any_of(run.messages.begin(), run.messages.end(),
+                              [&](const auto& m) { return m.number == c.message; }))
+          << c.message << ": " << testing::PrintToString(host::client::OutcomeLines(run));
+    if (*c.text != '\0')
+      EXPECT_EQ(std::count_if(run.messages.begin(), run.messages.end(),
+                              [&](const auto& m) {
+                                return m.text.find(c.text) != std::string::npos;
+                              }),
+                1)
+          << c.text;
+    view.Close();
+    on.reset();
+    std::vector<std::int64_t> counts = ReconCounts(company.path());
+    counts.back() -= before.back();  // the history numbers taken
+    EXPECT_EQ(counts, c.counts);
+    EXPECT_EQ(ReconciledTransactions(company.path()), c.reconciled);
+  }
+}
+
+// TDBANK with `lines` statement lines L0001.. of 1.000: selected for a
+// batch of plain entries (`linked` false), or matched each to its own
+// transaction T0001.. (`linked` true), ready to post.
+void MakeStatementLines(const MatchingCompany& company, int lines, bool linked) {
+  std::string script =
+      "create QM0057\ncreate QM0065\ncreate QM0066\ncreate QM0071\n"
+      "open l QM0042\nput l 999999997 3\nopen t QM0018\nput t 999999997 10\n";
+  char reference[16];
+  for (int i = 1; i <= lines; ++i) {
+    std::snprintf(reference, sizeof reference, "%04d", i);
+    script += std::string("init l\nput l PERIOD 03\nput l FISCYR 2026\nput l BANKCODE TDBANK\n"
+                          "put l DATE 20260305\nput l REFERENCE L") + reference +
+              "\nput l COUNTER " + std::to_string(500 + i) + "\nput l AMOUNT 1.000\n" +
+              (linked ? "put l IMPSTATUS 0\nput l UNIQUIFIER " + std::to_string(i) + "\n"
+                      : "put l IMPSTATUS 5\nput l SWFORBATCH 1\nput l IENTRYTYPE 0\n"
+                        "put l ACCTID 6100\nput l SRCECODE RC\n") +
+              "insert l\nexpect 0\n";
+    if (linked)
+      script += std::string("init t\nput t BANKCODE TDBANK\nput t REFERENCE \"       T") +
+                reference + "\"\nput t UNIQUIFIER " + std::to_string(i) +
+                "\nput t DATE 20260305\nput t POSTSEQ 5\nput t BANKAMOUNT 1.000\n"
+                "put t PLINUNIQ " + std::to_string(500 + i) + "\ninsert t\nexpect 0\n";
+  }
+  company.Script(script);
+}
+
+// Command `command` on TDBANK in a new session: true when it answered 0.
+bool RunCommand(const std::string& path, const char* command) {
+  auto on = Matcher(path);
+  host::client::View view;
+  return SelectBank(*on, &view, "TDBANK") == "0" && Ok(view.Put("BATCHTYPE", "1")) &&
+         Ok(view.Put("CREATEKEY", "0")) && Ok(view.Put("CREATEORD", "1")) &&
+         Ok(view.Put("PROCESSCMD", command)) && view.Run(QM_OP_PROCESS).status == 0;
+}
+
+// Command 6 over 40 lines killed before many of its writes: the batch, its
+// entries and the lines' marks are all there, or none of them.
+TEST(StatementBatchGeneration, KilledAtAnyWriteKeepsAllOrNothing) {
+  constexpr int kLines = 40;
+  const MatchingCompany company;
+  company.Script("");
+  MakeStatementLines(company, kLines, false);
+  const std::string& path = company.path();
+  const auto read = [](const std::string& p) {
+    return StoredValues(p, {R"(SELECT COUNT(*) FROM "QMBCTL")", R"(SELECT COUNT(*) FROM "QMBTHD")",
+                            R"(SELECT COUNT(*) FROM "QMBTDT")",
+                            R"(SELECT COUNT(*) FROM "QMRIMP" WHERE "SWFORBATCH" = 2)"});
+  };
+  const std::vector<std::int64_t> before = read(path);
+  ASSERT_EQ(before, (std::vector<std::int64_t>{0, 0, 0, 0}));
+  const std::string image = Bytes(path);
+  const auto work = [&] { return RunCommand(path, "6"); };
+  const int writes = host::testing::CountWrites(work);
+  const std::vector<std::int64_t> after = read(path);
+  ASSERT_EQ(after, (std::vector<std::int64_t>{1, kLines, kLines, kLines}));
+  KillAtWrites(path, image, writes, work, read, before, after);
+}
+
+// Command 7 over 40 linked lines killed before many of its writes: the
+// transactions, links, history, history number and balances all change, or
+// none of them.
+TEST(StatementReconciliationPosting, KilledAtAnyWriteKeepsAllOrNothing) {
+  constexpr int kLines = 40;
+  const MatchingCompany company;
+  company.Script("");
+  MakeStatementLines(company, kLines, true);
+  const std::string& path = company.path();
+  const auto read = [](const std::string& p) {
+    const std::string bank = kTdBank;
+    return StoredValues(
+        p, {R"(SELECT COUNT(*) FROM "QMRIMP" WHERE "SWPOSTTOQM" = 1)",
+            R"(SELECT COUNT(*) FROM "QMTRHD" WHERE "RECONCILED" = 1)",
+            R"(SELECT COUNT(*) FROM "QMTRZQ")", R"(SELECT COUNT(*) FROM "QMRIMPHH")",
+            R"(SELECT COUNT(*) FROM "QMRIMPHD")", R"(SELECT "ZQNHISTSEQ")" + bank,
+            R"(SELECT "PLINPREV")" + bank, R"(SELECT "BALBANK")" + bank});
+  };
+  const std::vector<std::int64_t> before = read(path);
+  const std::string image = Bytes(path);
+  const auto work = [&] { return RunCommand(path, "7"); };
+  const int writes = host::testing::CountWrites(work);
+  std::vector<std::int64_t> after = read(path);
+  ASSERT_EQ(after[0], kLines);
+  ASSERT_EQ(after[3], 1);
+  ASSERT_EQ(after[6] - before[6], kLines * 1000) << "PLINPREV took the lines";
+  KillAtWrites(path, image, writes, work, read, before, after);
+}
+
+// Two sessions post one bank: the one that does not hold it is refused
+// with 38385 and posts nothing.
+TEST(StatementReconciliationPosting, SecondPostingOfABankIsRefused) {
+  const MatchingCompany company;
+  company.Script("");
+  MakeStatementLines(company, 3, true);
+  auto holder = Matcher(company.path());
+  host::client::View held;
+  ASSERT_EQ(SelectBank(*holder, &held, "TDBANK"), "0");
+  auto other = Matcher(company.path());
+  host::client::View view;
+  ASSERT_EQ(SelectBank(*other, &view, "TDBANK"), "1");
+  ASSERT_TRUE(Ok(view.Put("PROCESSCMD", "7")));
+  const host::client::Outcome run = view.Run(QM_OP_PROCESS);
+  EXPECT_EQ(run.status, 1000);
+  EXPECT_TRUE(std::any_of(run.messages.begin(), run.messages.end(),
+                          [](const auto& m) { return m.number == 38385; }));
+  EXPECT_EQ(StoredValues(company.path(), {R"(SELECT COUNT(*) FROM "QMRIMPHH")"})[0], 0);
+}
+
+// A user without the right to lock reconciled transactions cannot ask the
+// posting to lock them.
+TEST(StatementReconciliationPosting, LockingNeedsTheLockRight) {
+  const MatchingCompany company;
+  company.Script("");
+  auto on = host::testing::SignOnTo(company.path(), "CLERK", true,
+                                    host::meter::ScriptedMeterFactory(
+                                        std::make_shared<host::meter::MeterScript>()));
+  host::client::View view;
+  ASSERT_TRUE(Ok(on->client.Open("QM0096", &view)));
+  const host::client::Outcome put = view.Put("SWLCKTRNS", "1");
+  EXPECT_FALSE(Ok(put));
+  EXPECT_TRUE(std::any_of(put.messages.begin(), put.messages.end(),
+                          [](const auto& m) { return m.number == 39450; }));
+  EXPECT_TRUE(Ok(view.Put("SWLCKTRNS", "0")));
+}
+
+// The sample company's statement taken to the end, as `qm run` runs the
+// sample scripts: the batch made and posted, the statement imported, a
+// batch generated for the bank charge and posted, the reconciliation posted
+// (history, links, the bank's balances and every transaction reconciled).
+TEST(StatementReconciliationPosting, SampleStatementIsReconciledEndToEnd) {
+  host::testing::TempDir dir("qm-sample-reconcile");
+  const std::string company = (dir / "demo.db").string();
+  const std::string qm = ShellQuote(QM_PROGRAM);
+  ::unsetenv("QM_COMPANY");
+  ::unsetenv("QM_VIEW_REGISTRY");
+  ASSERT_EQ(Shell(qm + " company create " + ShellQuote(company) + " --sample").exit, 0);
+  std::string output;
+  for (const char* script : {"setup", "batch", "post", "statement", "reconcile"}) {
+    const auto run = Shell("cd " + ShellQuote(QM_SOURCE_DIR) + " && " + qm + " run " +
+                           "modules/sample/" + script + ".qms --company " + ShellQuote(company) +
+                           " --user ADMIN --brief");
+    ASSERT_EQ(run.exit, 0) << script << "\n" << run.output;
+    output = run.output;
+  }
+  for (const char* line :
+       {"p.BATCHID = 000002\n", "p.INVALIDREC = 0\n", "c.TEXTDESC = Pairline Batch\n",
+        "r.REFERENCE = Bank charge\nr.IMPSTATUS = 0\n", "message QM 38418:",
+        "message QM 38395:", "z.REFERENCE = 1001\nz.AMOUNT = 250.000\n",
+        "z.REFERENCE = Bank charge\n", "hh.SEQUENCENO = 1\nhh.PLINPREV = 162.500\n",
+        "k.BALBANK = 162.500\nk.PLINPREV = 162.500\nk.ZQNHISTSEQ = 2\n",
+        "t.REFERENCE =  Bank charge\nt.RECONCILED = 1\n"})
+    EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+  EXPECT_EQ(output.find("RECONCILED = 0"), std::string::npos) << output;
 }
 
 }  // namespace

@@ -139,6 +139,9 @@ struct RunTotals {
   host::core::Decimal batch, printed_cheques, before_period, in_period, reconcilable,
       adjusted_reconciled, matched_lines, reconciled_lines;
   std::int32_t uniquifier = 0;  // the bank's transaction counter as the writers left it
+  // Statement lines of variances linked by the run so far (each takes the
+  // next number as its ALLOCCOUNT).
+  std::int32_t allocations = 0;
 };
 
 // A run's state, the session's; set up afresh by each run (RunBegin).

@@ -152,13 +152,23 @@ Chain& LedgerReferences(Instance& in, const ViewRecord& to, const ViewRecord& h,
 }
 
 // The first audit row of the header: found and updated with RECONCILED 1.
-Status AuditReconciled(Instance& in, const ViewRecord& tr) {
+// The header's first audit row, changed by `change` (a chain step on the
+// row) and updated; a header with no audit row yet has nothing to change.
+template <class Change>
+Status AuditRowUpdate(Instance& in, const ViewRecord& tr, Change change) {
   const ViewRecord au = SubviewRecord(in, kTrAudit);
   Chain st;
   st.Run(SvInit, au).CopySame(au, tr, {"BANKCODE", "UNIQUIFIER"}).PutI32(au, "COUNTER", 1);
-  if (IsError(st.status()) || IsError(SvRead(au.view()))) return 0;  // no audit row yet
-  st.PutI16(au, "RECONCILED", 1).Run(SvUpdate, au);
+  if (IsError(st.status()) || IsError(SvRead(au.view()))) return 0;
+  change(st, au);
+  st.Run(SvUpdate, au);
   return st.status();
+}
+
+Status AuditReconciled(Instance& in, const ViewRecord& tr) {
+  return AuditRowUpdate(in, tr, [](Chain& st, const ViewRecord& au) {
+    st.PutI16(au, "RECONCILED", 1);
+  });
 }
 
 // The optional fields of `values` (a view browsed under `filter`) into
@@ -391,6 +401,74 @@ Status TrnsHdrGet(Instance& in) {
   return 0;
 }
 
+// The statement line of a generated entry (its PLINCNTER) linked to the
+// transaction being posted: the line takes the transaction (unmatched
+// lines), its place among the variances (variance lines) or adds the entry
+// to its many-to-many group; the header takes the line's marks (put here,
+// written by the header's update). The run's matched and reconciled lines
+// totals go to the bank with its other totals. A line that is not there
+// links nothing and is no error; `linked` tells whether one was.
+Status LinkStatementLine(Instance& in, const ViewRecord& tr, const ViewRecord& h, bool* linked) {
+  const BatchRun& b = BatchRunOf(in);
+  RunTotals& totals = RunStateOf(in).totals;
+  const ViewRecord line = SubviewRecord(in, kStatementLines);
+  if (!line.open()) return 0;
+  Chain s;
+  s.Run(SvInit, line)
+      .Then([&] { return SvOrder(line.view(), 5); })
+      .PutText(line, "BANKCODE", b.bank.code)
+      .PutI32(line, "COUNTER", h.I32("PLINCNTER"));
+  if (IsError(s.status()) || IsError(SvRead(line.view()))) return 0;
+  *linked = true;
+  const Decimal amount = line.Dec("AMOUNT");
+  std::int16_t status = line.I16("IMPSTATUS");
+  s.PutI16(line, "SWBTCHPOST", 1).PutI16(line, "SWFORBATCH", 3);
+  if (status == 5) {
+    const bool reconciled = tr.I16("RECONCILED") != 0;
+    status = reconciled ? 4 : 0;
+    s.PutText(line, "QMREF", tr.Raw("REFERENCE"))
+        .CopySame(line, tr, {"UNIQUIFIER"})
+        .PutDec(line, "QMAMOUNT", amount)
+        .PutDec(line, "PREVRECAMT", amount)
+        .PutI16(line, "STATUS", 1)
+        .PutI16(line, "IMPSTATUS", status);
+    totals.matched_lines = SumOf(totals.matched_lines, amount);
+    if (reconciled) totals.reconciled_lines = SumOf(totals.reconciled_lines, amount);
+  } else if (status == 1) {
+    status = 6;
+    s.PutI16(line, "IMPSTATUS", status)
+        .PutI32(line, "ALLOCCOUNT", ++totals.allocations)
+        .PutDec(line, "QMAMOUNT", amount)
+        .PutI16(line, "STATUS", 1);
+  } else if (status == 8) {
+    const ViewRecord group = SubviewRecord(in, kStatementGroups);
+    const Decimal entry_total = h.Dec("TOTAMOUNT");
+    s.Then([&] { return group.open() ? SvInit(group.view()) : vs::kSubviewLoad; })
+        .PutText(group, "BANKCODE", b.bank.code)
+        .CopyFrom(group, line, "MTMUNIQ", "UNIQUIFIER")
+        .Run(SvRead, group)
+        .PutDec(group, "QMAMOUNT", SumOf(group.Dec("QMAMOUNT"), entry_total))
+        .PutI32(group, "NOENTRIES", group.I32("NOENTRIES") + 1)
+        .PutI32(group, "CNTQM", group.I32("CNTQM") + 1)
+        .PutI16(group, "STATUS", 3)
+        .Run(SvUpdate, group)
+        .Run(SvPost, group)
+        .PutI16(line, "SWMTMERROR", 0);
+    totals.matched_lines = SumOf(totals.matched_lines, entry_total);
+  }
+  s.Run(SvUpdate, line);
+  if (IsError(s.status())) return Failed(in, "TrnsHdrUpdate - Update QMRIMP", s.status());
+  s.PutI16(tr, "SWPLIN", 1)
+      .PutText(tr, "PLINREF", line.Raw("REFERENCE").substr(0, 30))
+      .CopyFrom(tr, line, "COUNTER", "PLINUNIQ")
+      .PutI16(tr, "SWUSED", 1)
+      .PutI16(tr, "ZQIMPSTAT", status)
+      .PutI16(tr, "SWZQSTATUS", 3)
+      .PutI16(tr, "SWFROMPLIN", 1)
+      .CopyFrom(tr, line, "MTMUNIQ", "ZQMTMUNIQ");
+  return s.status();
+}
+
 Status TrnsHdrChqUpdate(Instance& in) {
   const RunState& st = RunStateOf(in);
   const BatchRun& b = BatchRunOf(in);
@@ -474,8 +552,18 @@ Status TrnsHdrUpdate(Instance& in) {
     return kFailed;
   }
   if (b.adjustment) s.CopySame(tr, h, {"REVUNIQ"});
-  // A matched entry: its adjustment line is marked as batched. Imported
-  // statement lines are not served yet: such an entry links none.
+  // A matched entry: an adjustment entry marks its adjustment line as
+  // batched, any other links its statement line to the transaction.
+  if (h.I32("PLINCNTER") > 0 && !b.adjustment && st.post_type != kCheques) {
+    bool linked = false;
+    s.Then([&] { return LinkStatementLine(in, tr, h, &linked); });
+    if (linked && !b.deposit && !insert_here)
+      s.Then([&] {
+        return AuditRowUpdate(in, tr, [](Chain& a, const ViewRecord& au) {
+          a.PutText(au, "RECSRCEAPP", "ZQ");
+        });
+      });
+  }
   if (h.I32("PLINCNTER") > 0 && b.adjustment && st.post_type != kCheques) {
     const ViewRecord adj = SubviewRecord(in, kBankAdjustments);
     Chain a;
