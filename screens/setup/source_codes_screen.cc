@@ -20,8 +20,8 @@ namespace {
 
 // Geometry in twips.
 constexpr double kSrceLeft = 120, kSrceRow = 345, kSrceRowHeight = 300, kSrceInset = 150;
-constexpr double kSrceWidth = 9360, kSrceLabel = 2100;
-constexpr double kSrceDefaultsTop = 840, kSrceDefaultsHeight = 4 * kSrceRow + 3 * kSrceInset;
+constexpr double kSrceWidth = 9360, kSrceLabel = 2500, kSrceCodeWidth = kSrceLabel + 1500;
+constexpr double kSrceDefaultsTop = 960, kSrceDefaultsHeight = 4 * kSrceRow + 3 * kSrceInset;
 constexpr double kSrceTaxTop = kSrceDefaultsTop + kSrceDefaultsHeight + kSrceInset;
 constexpr double kSrceTaxHeight = 3000;
 constexpr double kSrceButtonTop = kSrceTaxTop + kSrceTaxHeight + kSrceInset;
@@ -102,7 +102,7 @@ void SourceCodesScreen::Build() {
     return &fe;
   };
   // The header: the code with its finder and New, the description.
-  auto* code = field("SRCECODE", nullptr, kSrceLeft, kSrceLeft, kSrceLabel + 900);
+  auto* code = field("SRCECODE", nullptr, kSrceLeft, kSrceLeft, kSrceCodeWidth);
   code->ShowButtons(true, true);
   code->finder().ViewID = "QM0004";
   code->finder().DisplayFieldIDs = {1, 2, 3, 4, 6, 7};
@@ -183,7 +183,7 @@ void SourceCodesScreen::Build() {
   }
 
   AddRecordButtons(kSrceLeft, kSrceButtonTop, kSrceButtonWidth, kSrceButtonHeight, kSrceGap);
-  f.Item(kNewButton).Move(kSrceLeft + kSrceLabel + 900 + kSrceGap, kSrceLeft, kSrceButtonWidth,
+  f.Item(kNewButton).Move(kSrceLeft + kSrceCodeWidth + kSrceGap, kSrceLeft, kSrceButtonWidth,
                           kSrceRowHeight);
   f.Item(framework::kCloseButton)
       .Move(kSrceLeft + kSrceWidth - kSrceButtonWidth, kSrceButtonTop, kSrceButtonWidth,
