@@ -266,13 +266,30 @@ TEST_F(SourceCodes, RefusedValuesAreShownAndTakenBack) {
   EXPECT_EQ(Stored("QM0004", {{"SRCECODE", "AP"}}, "ACCTDFLT"), "");
 }
 
-TEST_F(SourceCodes, WithoutTheProgramsRightTheScreenStaysClosed) {
+// The program's right opens the screen; import and export each take their
+// own right.
+TEST_F(SourceCodes, RightsOpenTheScreenAndEnableImportAndExport) {
   SetTaxGroup("ONT");
   const std::size_t errors = user_.errors_shown().size();
   user_.AnswerBox(ui::kAnswerOk);  // the shell's box of a screen that did not open
   EXPECT_EQ(Open({}, "CLERK"), nullptr);
   EXPECT_EQ(Shown(user_.boxes_asked().size(), errors),
             std::vector<std::string>{"You do not have sufficient rights to use this program."});
+  struct Case {
+    const char* granted;  // beside QM4300
+    bool import, export_;
+  };
+  const Case cases[] = {{nullptr, false, false}, {"QMIMPORT", true, false}, {"QMEXPORT", true, true}};
+  SetRight("CLERK", "QM4300", true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.granted == nullptr ? "program only" : c.granted);
+    if (c.granted != nullptr) SetRight("CLERK", c.granted, true);
+    SourceCodesScreen* s = Open({}, "CLERK");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->control().Item("mnuFile_Import").Get(ui::props::kEnabled).Bool(), c.import);
+    EXPECT_EQ(s->control().Item("mnuFile_Export").Get(ui::props::kEnabled).Bool(), c.export_);
+    s->CloseUIApp();
+  }
 }
 
 TEST_F(SourceCodes, SourceCodesExportedDeletedAndImportedBackAreEqual) {
