@@ -392,8 +392,10 @@ TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
                                               "YP4100 Y/P Print Bank Setup",
                                               "QM4920 Q/M Print",
                                               "QM4100 Q/M Options",
+                                              "QM4300 Q/M Source Codes",
                                               "QM6201 Q/M Pairline(c) Bank Types",
-                                              "QM6202 Q/M Pairline(c) Bank Types"}));
+                                              "QM6202 Q/M Pairline(c) Bank Types",
+                                              "QM4930 Q/M General Ledger Accounts"}));
 }
 
 // A TCP connection to the server that sends what it is given and no more.
