@@ -176,6 +176,22 @@ TEST_F(GLAccounts, ASaveMeetingAnotherSessionsWorkKeepsTheEdits) {
   }
 }
 
+// A blank number is refused by the view: its message when the field is
+// left, the number back, the account still on screen.
+TEST_F(GLAccounts, ABlankNumberIsRefusedAndTheAccountStays) {
+  GLAccountsScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  Type(*s, kAcctKey, "1020");
+  const std::size_t errors = user_.errors_shown().size();
+  Type(*s, kAcctKey, "");
+  Click(*s, "fecQMACCT_TEXTDESC");
+  EXPECT_GT(user_.errors_shown().size(), errors);
+  EXPECT_EQ(Trimmed(Text(*s, kAcctKey)), "1020");
+  EXPECT_EQ(s->account(), "1020");
+  EXPECT_EQ(s->state(), RecordScreen::RecordState::kStored);
+  EXPECT_EQ(Trimmed(Text(*s, "fecQMACCT_TEXTDESC")), "Bank account");
+}
+
 TEST_F(GLAccounts, DeleteAsksAndPrintSendsTheAccountListKey) {
   GLAccountsScreen* s = Open();
   ASSERT_NE(s, nullptr);
