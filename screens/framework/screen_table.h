@@ -37,7 +37,8 @@ enum class MayCloseForm {
   kNoPendingSave,  // True unless SavePending
   kAskToSave,      // SavePending: the inverse of SaveChangesPrompt
   kAlways,         // runs SavePending and answers True
-  kOwnQuestion,    // a question of the screen's own
+  kOwnQuestion,    // a question of the screen's own: asked as kAskToSave asks its own
+                   // SaveChangesPrompt
 };
 
 // Further differences in the shell (bits).
@@ -125,6 +126,12 @@ std::unique_ptr<host::desktop::HostedScreen> MakeOptionsScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
 std::unique_ptr<host::desktop::HostedScreen> MakeBankAccountsScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeSourceCodesScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeGLAccountsScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
 }  // namespace screens::setup

@@ -603,6 +603,7 @@ bool ScreenShell::MayCloseCheck() {
     if (row_.has(kOlderShell)) return ScreenMayClose();
     switch (row_.may_close) {
       case MayCloseForm::kAskToSave:
+      case MayCloseForm::kOwnQuestion:  // the question is the screen's SaveChangesPrompt
         return SavePending() ? !SaveChangesPrompt() : true;
       case MayCloseForm::kAlways:
         SavePending();

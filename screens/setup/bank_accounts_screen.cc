@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "host/db/filter.h"
-#include "host/impexp/impexp.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 #include "modules/as_layout.h"
@@ -492,15 +491,6 @@ void BankAccountsScreen::BuildLists() {
 
 // ---- Hooks
 
-void BankAccountsScreen::ActivateSource(ui::DataSource& d) {
-  d.Set(ui::props::kProgramName, row().program_id);
-  d.SetSession(&UISession()->session(), company_link()->handle());
-  if (!d.active()) d.Set(ui::props::kActive, true);
-  for (std::int32_t i = 1, n = d.Fields().Count(); i <= n; ++i) {
-    d.Fields().Item(Value(i)).notify = true;
-  }
-}
-
 void BankAccountsScreen::OpenDataSources() {
   try {
     if (UISession() == nullptr || company_link() == nullptr) {
@@ -521,17 +511,9 @@ void BankAccountsScreen::OpenDataSources() {
   }
 }
 
-bool BankAccountsScreen::CheckUISecurity() {
-  if (!ScreenShell::CheckUISecurity()) return false;
-  const bool admin = HasSecurity("**ADMIN**");
-  may_import_ = admin || HasSecurity("QMIMPORT");
-  may_export_ = admin || HasSecurity("QMEXPORT");
-  return true;
-}
-
 void BankAccountsScreen::InitControlStates() {
   ScreenShell::InitControlStates();
-  for (const char* item : {"mnuFile_PrintSetup", "popmnuFile_PrintSetup"}) Shown(item, false);
+  HidePrintSetup();
   for (const char* c : {"RVSOURCE", "TAXGROUP", "CLASSTYPE", "DEFTAXMETH", "SWINCLDISC",
                         "ACCTJCCLR", "INACTDATE"}) {
     Shown(Control(c), false);
@@ -542,38 +524,10 @@ void BankAccountsScreen::InitControlStates() {
   }
 }
 
-void BankAccountsScreen::Shown(const std::string& name, bool shown) {
-  if (UIAppControls().Find(name) != nullptr) {
-    SetShown(name, shown);
-  } else if (ui::Control* c = control().Find(name); c != nullptr) {
-    c->Set(ui::props::kVisible, shown);
-  }
-}
-
 void BankAccountsScreen::StartUIApp() {
-  if (!user_mode()) return;
-  main().InitTarnwellBlocks();
-  if (main().startup_failed() || !UIAppIsOpen()) {
-    CloseButton();
-    return;
-  }
+  if (!SharedStart()) return;
   StartBankScreen();
-  for (const char* item : {"mnuFile_Import", "popmnuFile_Import"}) {
-    control().Item(item).Set(ui::props::kEnabled, may_import_);
-  }
-  for (const char* item : {"mnuFile_Export", "popmnuFile_Export"}) {
-    control().Item(item).Set(ui::props::kEnabled, may_export_);
-  }
-}
-
-void BankAccountsScreen::LocalizeUIControls() {
-  RecordScreen::LocalizeUIControls();
-  LocalizeFileMenuItems();
-}
-
-void BankAccountsScreen::ClearScreenCaptions() {
-  RecordScreen::ClearScreenCaptions();
-  ClearFileMenuItemCaptions();
+  EnableImportExport();
 }
 
 void BankAccountsScreen::DoPrint() {
@@ -583,26 +537,8 @@ void BankAccountsScreen::DoPrint() {
 }
 
 void BankAccountsScreen::ImportExport(bool import) {
-  if (!user_mode() || !UIAppIsOpen() || !MayCloseCheck()) return;
-  const char* name = import ? "mnuFile_Import" : "mnuFile_Export";
-  std::int32_t status = 0;
-  FireBeforeCtlClick("", name, &status);
-  if (status == 1) return;
-  host::impexp::ImportExport io;
-  if (io.Open(UISession()->session(), company_link()->handle())) {
-    io.AddView("QM0003", "", import ? 5 : 0, 1);
-    // The password fields never travel.
-    io.LeaveOut("QM0003", {"BANKPW", "SWBNKPW"});
-    io.SetRight(import ? "QMIMPORT" : "QMEXPORT");
-    if (import) {
-      io.ImportWithDialog(desktop(), control().window());
-    } else {
-      io.ExportWithDialog(desktop(), control().window());
-    }
-    if (io.result() != host::impexp::kResultSuccess) messages().ShowErrors();
-    io.Close();
-  }
-  FireAfterCtlClick("", name);
+  // The password fields never travel.
+  if (!RunImportExport(import, "QM0003", {"BANKPW", "SWBNKPW"})) return;
   if (import) {
     Busy busy(*this);
     last_code_.clear();
@@ -611,16 +547,7 @@ void BankAccountsScreen::ImportExport(bool import) {
 }
 
 void BankAccountsScreen::CloseDataSources() {
-  for (ui::DataSource* d : {bank_, forms_[0], forms_[1], groups_, classes_, security_}) {
-    if (d != nullptr && d->active()) d->Set(ui::props::kActive, false);
-  }
-}
-
-void BankAccountsScreen::ReleaseUIGlobals() {
-  try {
-    main().MainUnload();
-  } catch (...) {
-  }
+  Deactivate({bank_, forms_[0], forms_[1], groups_, classes_, security_});
 }
 
 void BankAccountsScreen::InitLayoutTable() {
@@ -675,10 +602,7 @@ void BankAccountsScreen::StartBankScreen() {
     // The limits show in the functional currency's decimals.
     try {
       security_->Init();
-      const std::string shown =
-          security_->FormatAmount("MINAMTFC", main().company().functional_currency);
-      const std::size_t dot = shown.find('.');
-      const int decimals = dot == std::string::npos ? 0 : static_cast<int>(shown.size() - dot - 1);
+      const int decimals = FunctionalDecimals(*security_, "MINAMTFC");
       for (const char* f : {"MINAMTFC", "MAXAMTFC"}) {
         security_list_->SetColumnDecimals(security_list_->ColumnOf(f), decimals);
       }
@@ -842,19 +766,14 @@ void BankAccountsScreen::LoadBank() {
     NewBank();
     return;
   }
-  if (bank_->Read()) {
-    SetState(RecordState::kStored);
-    EnableBankControls(true);
-    ShowBank();
-  } else {
-    // A new bank: the record starts afresh with the code typed.
-    bank_->Init();
-    bank_->Put("BANKCODE", Value(code), true);
+  StartRecord(*bank_, "BANKCODE", code);
+  // A new bank starts from a clear screen.
+  if (state() == RecordState::kNew) {
     ClearBankScreen();
     SetState(RecordState::kNew);
-    EnableBankControls(true);
-    ShowBank();
   }
+  EnableBankControls(true);
+  ShowBank();
   messages().ClearErrors();
   ui::Control& name = control().Item(Control("BANKNAME"));
   if (name.CanTakeFocus()) control().SetFocus(name);
@@ -862,9 +781,7 @@ void BankAccountsScreen::LoadBank() {
 
 void BankAccountsScreen::ShowBank() {
   Busy busy(*this);
-  for (ui::Control* c : control().Controls()) {
-    if (c->kind() == ui::ControlKind::kFieldEdit) static_cast<ui::FieldEditControl*>(c)->RecordShown();
-  }
+  ShowFieldControls();
   // A new bank keeps the default map; a stored one shows its own.
   if (state() == RecordState::kStored) LoadSendToMap();
   Choose(control().Item("lProgram"), 0);
@@ -981,36 +898,14 @@ void BankAccountsScreen::NewBank() {
   last_code_.clear();
   SetState(RecordState::kNone);
   EnableBankControls(false);
-  for (ui::Control* c : control().Controls()) {
-    if (c->kind() == ui::ControlKind::kFieldEdit) static_cast<ui::FieldEditControl*>(c)->RecordShown();
-  }
+  ShowFieldControls();
   ShowSwitches();
   ui::Control& code = control().Item(Control("BANKCODE"));
   if (code.CanTakeFocus()) control().SetFocus(code);
 }
 
 void BankAccountsScreen::DeleteBank() {
-  messages().SuppressMessages = false;
-  if (!user_mode() || !UIAppIsOpen()) return;
-  if (messages().AskYesNo(messages().GetMsg(20303, Value(last_code_))) != ui::kAnswerYes) return;
-  {
-    Busy busy(*this);
-    try {
-      if (bank_->Exists()) {
-        bank_->Delete();
-        if (bank_->LastReturnCode() != 0) {
-          messages().ShowErrors();
-          return;
-        }
-        bank_->Post();
-      }
-    } catch (const ui::UiException&) {
-      messages().ShowErrors();
-      return;
-    }
-  }
-  SetSaveEnabled(false);
-  NewBank();
+  if (DeleteAsked(*bank_, messages().GetMsg(20303, Value(last_code_)))) NewBank();
 }
 
 std::string BankAccountsScreen::PendingQuestion() {
@@ -1018,17 +913,7 @@ std::string BankAccountsScreen::PendingQuestion() {
 }
 
 void BankAccountsScreen::DiscardChanges() {
-  Busy busy(*this);
-  try {
-    if (state() == RecordState::kStored) {
-      bank_->Cancel();
-      bank_->Read();
-    } else {
-      bank_->Init();
-      bank_->Put("BANKCODE", Value(last_code_), true);
-    }
-  } catch (const ui::UiException&) {
-  }
+  RevertRecord(*bank_, "BANKCODE", last_code_);
   ShowBank();
 }
 

@@ -55,17 +55,13 @@ class BankAccountsScreen final : public RecordScreen {
   std::string PendingQuestion() override;
 
   void OpenDataSources() override;
-  bool CheckUISecurity() override;
   void InitControlStates() override;
   void StartUIApp() override;
-  void LocalizeUIControls() override;
-  void ClearScreenCaptions() override;
   void LinkFieldControls() override {}
   void DoPrint() override;
   void mnuFile_Import() override { ImportExport(true); }
   void mnuFile_Export() override { ImportExport(false); }
   void CloseDataSources() override;
-  void ReleaseUIGlobals() override;
   void ResetScreenState() override { lookups_.clear(); }
   void InitLayoutTable() override;
 
@@ -75,7 +71,6 @@ class BankAccountsScreen final : public RecordScreen {
   void BuildSendTo(host::ui::Control& frame);
   void BuildLists();
   host::ui::Control& Frame(const char* name);
-  void ActivateSource(host::ui::DataSource& ds);
   void RegisterLookups();
   // The record (bank_accounts_screen.cc).
   void StartBankScreen();
@@ -96,7 +91,6 @@ class BankAccountsScreen final : public RecordScreen {
   void ShowCurrency();
   bool PutBank(const std::string& field, const host::ui::Value& value);
   std::string Code() const;
-  void Shown(const std::string& name, bool shown);
   void ImportExport(bool import);
   // Send-to fields (bank_accounts_tabs.cc).
   void LoadSendToMap();
@@ -129,7 +123,6 @@ class BankAccountsScreen final : public RecordScreen {
   std::vector<SendToProgram> offered_;
   std::array<std::int16_t, 2> next_uniquifier_{1, 1};
   bool security_shown_ = false;
-  bool may_import_ = false, may_export_ = false;
   bool filling_ = false;
   bool key_flag_ = false;
 };

@@ -1,5 +1,7 @@
 #include "record_screen.h"
 
+#include "host/impexp/impexp.h"
+
 namespace screens::setup {
 
 namespace ui = host::ui;
@@ -88,6 +90,193 @@ void RecordScreen::FieldLeft(ui::FieldEditControl& field) {
   if (messages().ShowErrors() > 0 && field.CanTakeFocus()) control().SetFocus(field);
 }
 
+void RecordScreen::ActivateSource(ui::DataSource& d) {
+  d.Set(ui::props::kProgramName, row().program_id);
+  d.SetSession(&UISession()->session(), company_link()->handle());
+  if (!d.active()) d.Set(ui::props::kActive, true);
+  for (std::int32_t i = 1, n = d.Fields().Count(); i <= n; ++i) {
+    d.Fields().Item(ui::Value(i)).notify = true;
+  }
+}
+
+void RecordScreen::Shown(const std::string& name, bool shown) {
+  if (UIAppControls().Find(name) != nullptr) {
+    SetShown(name, shown);
+  } else if (ui::Control* c = control().Find(name); c != nullptr) {
+    c->Set(ui::props::kVisible, shown);
+  }
+}
+
+void RecordScreen::HidePrintSetup() {
+  for (const char* item : {"mnuFile_PrintSetup", "popmnuFile_PrintSetup"}) Shown(item, false);
+}
+
+bool RecordScreen::CheckUISecurity() {
+  if (!ScreenShell::CheckUISecurity()) return false;
+  const bool admin = HasSecurity("**ADMIN**");
+  may_import_ = admin || HasSecurity("QMIMPORT");
+  may_export_ = admin || HasSecurity("QMEXPORT");
+  return true;
+}
+
+void RecordScreen::EnableImportExport() {
+  for (const char* item : {"mnuFile_Import", "popmnuFile_Import"}) {
+    control().Item(item).Set(ui::props::kEnabled, may_import_);
+  }
+  for (const char* item : {"mnuFile_Export", "popmnuFile_Export"}) {
+    control().Item(item).Set(ui::props::kEnabled, may_export_);
+  }
+}
+
+bool RecordScreen::RunImportExport(bool import, const std::string& view,
+                                   const std::vector<std::string>& left_out) {
+  if (!user_mode() || !UIAppIsOpen() || !MayCloseCheck()) return false;
+  const char* name = import ? "mnuFile_Import" : "mnuFile_Export";
+  std::int32_t status = 0;
+  FireBeforeCtlClick("", name, &status);
+  if (status == 1) return false;
+  host::impexp::ImportExport io;
+  if (io.Open(UISession()->session(), company_link()->handle())) {
+    io.AddView(view, "", import ? 5 : 0, 1);
+    if (!left_out.empty()) io.LeaveOut(view, left_out);
+    io.SetRight(import ? "QMIMPORT" : "QMEXPORT");
+    if (import) {
+      io.ImportWithDialog(desktop(), control().window());
+    } else {
+      io.ExportWithDialog(desktop(), control().window());
+    }
+    if (io.result() != host::impexp::kResultSuccess) messages().ShowErrors();
+    io.Close();
+  }
+  FireAfterCtlClick("", name);
+  return true;
+}
+
+void RecordScreen::BindListField(ui::Control& combo, ui::DataSource& ds, const std::string& field) {
+  const ui::Handler put = [this, &combo, &ds, field](ui::Event&) {
+    if (busy() || !ds.active()) return;
+    const std::string text = combo.Get(ui::props::kText).Text();
+    for (const auto& [value, caption] : ds.Presentation(field).list) {
+      if (caption != text) continue;
+      bool done = false;
+      try {
+        done = ds.Put(field, ui::Value(static_cast<std::int32_t>(value)), true);
+      } catch (const ui::UiException&) {
+        done = false;
+      }
+      if (!done) messages().ShowErrors();
+      break;
+    }
+    Busy busy(*this);
+    ShowListField(combo, ds, field);
+  };
+  combo.On(ui::events::kChange, put);
+  combo.On(ui::events::kClick, put);
+}
+
+void RecordScreen::FillListField(ui::Control& combo, ui::DataSource& ds, const std::string& field) {
+  combo.items().clear();
+  for (const auto& [value, caption] : ds.Presentation(field).list) combo.items().push_back(caption);
+}
+
+void RecordScreen::ShowListField(ui::Control& combo, ui::DataSource& ds, const std::string& field) {
+  if (!ds.active()) return;
+  const std::int32_t v = ds.FieldValue(field).Int();
+  const auto& list = ds.Presentation(field).list;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i].first != v) continue;
+    combo.Set(ui::props::kListIndex, static_cast<std::int32_t>(i));
+    combo.Set(ui::props::kText, list[i].second);
+  }
+}
+
+int RecordScreen::FunctionalDecimals(ui::DataSource& ds, const std::string& field) {
+  const std::string shown = ds.FormatAmount(field, main().company().functional_currency);
+  const std::size_t dot = shown.find('.');
+  return dot == std::string::npos ? 0 : static_cast<int>(shown.size() - dot - 1);
+}
+
+void RecordScreen::StartRecord(ui::DataSource& ds, const std::string& key_field,
+                               const std::string& code) {
+  Busy busy(*this);
+  ds.Put(key_field, ui::Value(code), false);
+  if (ds.Read()) {
+    SetState(RecordState::kStored);
+    return;
+  }
+  ds.Init();
+  ds.Put(key_field, ui::Value(code), true);
+  SetState(RecordState::kNew);
+}
+
+void RecordScreen::RevertRecord(ui::DataSource& ds, const std::string& key_field,
+                                const std::string& code) {
+  Busy busy(*this);
+  try {
+    if (state() == RecordState::kStored) {
+      ds.Cancel();
+      ds.Read();
+    } else {
+      ds.Init();
+      ds.Put(key_field, ui::Value(code), true);
+    }
+  } catch (const ui::UiException&) {
+    messages().ClearErrors();
+  }
+}
+
+bool RecordScreen::DeleteAsked(ui::DataSource& ds, const std::string& question) {
+  messages().SuppressMessages = false;
+  if (!user_mode() || !UIAppIsOpen()) return false;
+  if (messages().AskYesNo(question) != ui::kAnswerYes) return false;
+  Busy busy(*this);
+  try {
+    if (ds.Exists()) {
+      ds.Delete();
+      if (ds.LastReturnCode() != 0) {
+        messages().ShowErrors();
+        return false;
+      }
+      ds.Post();
+    }
+  } catch (const ui::UiException&) {
+    messages().ShowErrors();
+    return false;
+  }
+  SetSaveEnabled(false);
+  return true;
+}
+
+void RecordScreen::ShowFieldControls() {
+  Busy busy(*this);
+  for (ui::Control* c : control().Controls()) {
+    if (c->kind() == ui::ControlKind::kFieldEdit) static_cast<ui::FieldEditControl*>(c)->RecordShown();
+  }
+}
+
+bool RecordScreen::SharedStart() {
+  if (!user_mode()) return false;
+  main().InitTarnwellBlocks();
+  if (main().startup_failed() || !UIAppIsOpen()) {
+    CloseButton();
+    return false;
+  }
+  return true;
+}
+
+void RecordScreen::Deactivate(std::initializer_list<ui::DataSource*> sources) {
+  for (ui::DataSource* d : sources) {
+    if (d != nullptr && d->active()) d->Set(ui::props::kActive, false);
+  }
+}
+
+void RecordScreen::ReleaseUIGlobals() {
+  try {
+    main().MainUnload();
+  } catch (...) {
+  }
+}
+
 bool RecordScreen::SavePending() {
   if (!user_mode() || !UIAppIsOpen()) return false;
   const ui::Control& save = control().Item(kSaveButton);
@@ -112,12 +301,14 @@ void RecordScreen::LocalizeUIControls() {
   if (const auto s = screen_resources(); s != nullptr) {
     control().Item(kNewButton).Set(ui::props::kCaption, s->GetResString(kNewCaption));
   }
+  LocalizeFileMenuItems();
 }
 
 void RecordScreen::ClearScreenCaptions() {
   for (const char* item : {kSaveButton, kDeleteButton}) {
     control().Item(item).Set(ui::props::kCaption, "");
   }
+  ClearFileMenuItemCaptions();
 }
 
 }  // namespace screens::setup

@@ -24,9 +24,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "host/ui/data_source.h"
 #include "host/ui/field_edit.h"
 #include "shell.h"
 
@@ -82,8 +84,58 @@ class RecordScreen : public framework::ScreenShell {
   void WatchField(host::ui::FieldEditControl& field);
   // Adds the Save, Delete and New buttons (the shell adds Close).
   void AddRecordButtons(double left, double top, double width, double height, double gap);
+  // Opens a data source with the screen's program name, session and company
+  // link (unless already active); every field reports its changes.
+  void ActivateSource(host::ui::DataSource& ds);
+  // Shows or hides a control, through its wrapper when it has one.
+  void Shown(const std::string& name, bool shown);
+  // The Print Setup items hidden (none of the record screens offers it).
+  void HidePrintSetup();
+  // File > Import and Export enabled by the rights CheckUISecurity read.
+  void EnableImportExport();
+  // File > Import or Export through the host's object on `view` (the root,
+  // every record), `left_out` fields never written nor read; the object
+  // checks "QMIMPORT" or "QMEXPORT" again. Only while open in user mode and
+  // after the pending question; the host may cancel it (BeforeCtlClick).
+  // True when it ran (the screen then shows the record again).
+  bool RunImportExport(bool import, const std::string& view,
+                       const std::vector<std::string>& left_out = {});
+  // A combo box `combo` for a list field of `ds`: picking or typing one of
+  // its captions puts that value (verified; a refusal is shown and the
+  // record's value shown again). FillListField gives it the field's
+  // presentation list once the data source is active; ShowListField shows
+  // the record's value.
+  void BindListField(host::ui::Control& combo, host::ui::DataSource& ds, const std::string& field);
+  static void FillListField(host::ui::Control& combo, host::ui::DataSource& ds,
+                            const std::string& field);
+  static void ShowListField(host::ui::Control& combo, host::ui::DataSource& ds,
+                            const std::string& field);
+  // Shows the record of `ds` whose key field `key_field` holds `code`: the
+  // stored one (kStored), else a record started afresh with the code
+  // (kNew).
+  void StartRecord(host::ui::DataSource& ds, const std::string& key_field, const std::string& code);
+  // No to the pending question: a stored record's revisions cancelled and
+  // the record read again; a new one started afresh with its code.
+  void RevertRecord(host::ui::DataSource& ds, const std::string& key_field, const std::string& code);
+  // Delete: asks `question` (Yes/No); on Yes the record of `ds`, when
+  // stored, is deleted and posted. True when the record is gone; a refusal
+  // is shown and answers false.
+  bool DeleteAsked(host::ui::DataSource& ds, const std::string& question);
+  // Every field edit control shows its field of the record again.
+  void ShowFieldControls();
+  // The start every record screen shares: in user mode the shared start-up;
+  // false (the screen closed when it failed) when the screen is not to go on.
+  bool SharedStart();
+  // Deactivates the data sources that are active.
+  static void Deactivate(std::initializer_list<host::ui::DataSource*> sources);
+  // The decimals an amount field of `ds` shows in the functional currency.
+  int FunctionalDecimals(host::ui::DataSource& ds, const std::string& field);
 
   // ---- Hooks of the shell every record screen shares.
+  // The program's right (the shell's check), then the import and export
+  // rights ("**ADMIN**" holds both).
+  bool CheckUISecurity() override;
+  void ReleaseUIGlobals() override;
   bool SavePending() override;
   bool SaveChangesPrompt() override;
   void qmDoSave() override;
@@ -97,6 +149,7 @@ class RecordScreen : public framework::ScreenShell {
   void FieldLeft(host::ui::FieldEditControl& field);
 
   RecordState state_ = RecordState::kNone;
+  bool may_import_ = false, may_export_ = false;
   int busy_ = 0;
   host::ui::FieldEditControl* refused_ = nullptr;
 };

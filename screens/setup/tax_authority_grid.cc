@@ -1,5 +1,7 @@
 #include "tax_authority_grid.h"
 
+#include <utility>
+
 #include "host/db/filter.h"
 #include "host/ui/names.h"
 #include "modules/tx_layout.h"
@@ -21,34 +23,35 @@ std::string Number(std::int32_t n) { return std::to_string(n); }
 TaxAuthorityGrid::TaxAuthorityGrid(ui::Form& form, ui::Control* container,
                                    framework::MessageModule& messages, ui::DataSource& record,
                                    ui::DataSource& groups, double left, double top, double width,
-                                   double row_height)
-    : form_(form), messages_(messages), record_(record), groups_(groups) {
+                                   double row_height, std::string suffix, std::int32_t axis)
+    : form_(form), messages_(messages), record_(record), groups_(groups),
+      suffix_(std::move(suffix)), axis_(axis) {
   const double auth_width = width * 0.5, class_width = width * 0.28;
   const double incl_width = width - auth_width - class_width;
   const char* headings[] = {"Authority", "Tax Class", "Tax Included"};
   const double lefts[] = {left, left + auth_width, left + auth_width + class_width};
   const double widths[] = {auth_width, class_width, incl_width};
   for (int h = 0; h < 3; ++h) {
-    ui::Control& l = form.Add(ui::ControlKind::kLabel, kHeadings, h, container);
+    ui::Control& l = form.Add(ui::ControlKind::kLabel, Name(kHeadings), h, container);
     l.Set(ui::props::kCaption, headings[h]);
     l.Move(lefts[h], top, widths[h] - 60, row_height - 45);
   }
   for (int row = 1; row <= kRows; ++row) {
     const double y = top + row * row_height;
-    ui::Control& auth = form.Add(ui::ControlKind::kLabel, kAuthLabel, row, container);
+    ui::Control& auth = form.Add(ui::ControlKind::kLabel, Name(kAuthLabel), row, container);
     auth.Move(lefts[0], y + 45, widths[0] - 60, row_height - 45);
-    auto& cls = form.Make<ui::FieldEditControl>(kClassCell, row, container);
+    auto& cls = form.Make<ui::FieldEditControl>(Name(kClassCell), row, container);
     cls.Move(lefts[1], y, widths[1] - 60, row_height - 30);
     cls.ShowButtons(true, false);
     cls.On(ui::events::kButtonClick, [this, row](ui::Event& e) {
       if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
       // The authority's classes of the record's class type, sales axis.
-      auto& c = static_cast<ui::FieldEditControl&>(form_.Item(kClassCell, row));
+      auto& c = static_cast<ui::FieldEditControl&>(form_.Item(Name(kClassCell), row));
       ui::Finder& f = c.finder();
       f.ViewID = tx::TX0001::kRotoId;
       f.Filter.clear();
       f.FilterOn("AUTHORITY", authority_[row - 1]);
-      f.Filter += " AND CLASSTYPE = " + Number(class_type_) + " AND CLASSAXIS = 1";
+      f.Filter += " AND CLASSTYPE = " + Number(class_type_) + " AND CLASSAXIS = " + Number(axis_);
       f.DisplayFieldIDs = {tx::TX0001::CLASS, tx::TX0001::DESC};
       f.ReturnFieldIDs = {tx::TX0001::CLASS};
     });
@@ -57,7 +60,7 @@ TaxAuthorityGrid::TaxAuthorityGrid(ui::Form& form, ui::Control* container,
       // value again; the refusal is shown.
       messages_.ShowErrors();
     });
-    ui::Control& incl = form.Add(ui::ControlKind::kCheckBox, kIncludedCell, row, container);
+    ui::Control& incl = form.Add(ui::ControlKind::kCheckBox, Name(kIncludedCell), row, container);
     incl.Move(lefts[2], y, widths[2], row_height - 30);
     incl.On(ui::events::kClick, [this, row](ui::Event&) { IncludedClicked(row); });
   }
@@ -78,12 +81,19 @@ void TaxAuthorityGrid::Activate() {
   lookups_ = true;
 }
 
+void TaxAuthorityGrid::SetHeadings(const std::string& authority, const std::string& tax_class,
+                                   const std::string& included) {
+  const std::string* texts[] = {&authority, &tax_class, &included};
+  for (int h = 0; h < 3; ++h) form_.Item(Name(kHeadings), h).Set(ui::props::kCaption, *texts[h]);
+}
+
 void TaxAuthorityGrid::Clear() {
   rows_ = 0;
   for (int row = 1; row <= kRows; ++row) {
     authority_[row - 1].clear();
-    form_.Item(kAuthLabel, row).Set(ui::props::kCaption, "");
-    auto& cls = static_cast<ui::FieldEditControl&>(form_.Item(kClassCell, row));
+    includable_[row - 1] = false;
+    form_.Item(Name(kAuthLabel), row).Set(ui::props::kCaption, "");
+    auto& cls = static_cast<ui::FieldEditControl&>(form_.Item(Name(kClassCell), row));
     cls.Bind(nullptr, "");
     cls.Set(ui::props::kText, "");
   }
@@ -106,9 +116,10 @@ void TaxAuthorityGrid::Fill(const std::string& group, std::int32_t class_type) {
       if (code.find_first_not_of(' ') == std::string::npos) break;
       const int row = ++rows_;
       authority_[i] = code.substr(0, code.find_last_not_of(' ') + 1);
-      form_.Item(kAuthLabel, row)
+      form_.Item(Name(kAuthLabel), row)
           .Set(ui::props::kCaption, groups_.GetLookupValue(description_lookup_[i]).Text());
-      auto& cls = static_cast<ui::FieldEditControl&>(form_.Item(kClassCell, row));
+      includable_[i] = groups_.GetLookupValue(includable_lookup_[i]).Int() != 0;
+      auto& cls = static_cast<ui::FieldEditControl&>(form_.Item(Name(kClassCell), row));
       cls.Bind(&record_, Prefix() + "TXCLASS" + Number(row));
       ShowIncluded(row);
     }
@@ -120,11 +131,11 @@ void TaxAuthorityGrid::Fill(const std::string& group, std::int32_t class_type) {
 
 void TaxAuthorityGrid::Show(bool shown) {
   shown_ = shown;
-  for (int h = 0; h < 3; ++h) form_.Item(kHeadings, h).Set(ui::props::kVisible, shown);
+  for (int h = 0; h < 3; ++h) form_.Item(Name(kHeadings), h).Set(ui::props::kVisible, shown);
   for (int row = 1; row <= kRows; ++row) {
     const bool on = shown && row <= rows_;
     for (const char* name : {kAuthLabel, kClassCell, kIncludedCell}) {
-      ui::Control& c = form_.Item(name, row);
+      ui::Control& c = form_.Item(Name(name), row);
       c.Set(ui::props::kVisible, on);
       c.Set(ui::props::kEnabled, on);
     }
@@ -134,7 +145,7 @@ void TaxAuthorityGrid::Show(bool shown) {
 void TaxAuthorityGrid::ShowIncluded(int row) {
   const bool on = record_.FieldValue(Prefix() + "TXINCL" + Number(row)).Int() != 0;
   showing_ = true;
-  ui::Control& incl = form_.Item(kIncludedCell, row);
+  ui::Control& incl = form_.Item(Name(kIncludedCell), row);
   incl.Set(ui::props::kValue, on ? 1 : 0);
   incl.Set(ui::props::kCaption, on ? "Yes" : "No");
   showing_ = false;
@@ -142,7 +153,7 @@ void TaxAuthorityGrid::ShowIncluded(int row) {
 
 void TaxAuthorityGrid::IncludedClicked(int row) {
   if (showing_ || row > rows_) return;
-  if (groups_.GetLookupValue(includable_lookup_[row - 1]).Int() == 0) {
+  if (!includable_[row - 1]) {
     messages_.ShowErrorMsg("Invalid input. Tax Authority " + authority_[row - 1] +
                            " does not allow included taxes.");
     ShowIncluded(row);

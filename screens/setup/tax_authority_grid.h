@@ -8,10 +8,13 @@
 // "lblTaxAuth" (the authority's description), the field edit control
 // "fecTaxClass" bound to the record's class field of that position (typed
 // or chosen with its finder over TX0001 of the authority, the class type
-// and the sales axis; a class the view refuses is shown through the error
-// list and the cell keeps its previous value) and the check box
-// "chkTaxIncl" (Yes/No). An authority that does not allow included taxes
-// refuses the switch with the text naming its code.
+// and the grid's class axis; a class the view refuses is shown through the
+// error list and the cell keeps its previous value) and the check box
+// "chkTaxIncl" (Yes/No). A screen with two grids gives each a suffix that
+// follows every control name. An authority that does not allow included
+// taxes refuses the switch with the text naming its code; whether it does
+// is taken when the grid is filled, so two grids may read their groups
+// through one data source.
 #pragma once
 
 #include <string>
@@ -31,10 +34,12 @@ class TaxAuthorityGrid {
   // TX0003 the grid reads the group through (its lookups on TX0002 are
   // registered by Activate). The controls are made inside `container` from
   // (left, top), one row every `row_height` twips.
+  // `suffix` follows each control's name; `axis` is the class axis the
+  // class finder lists (1 the bank's, 2 item classes).
   TaxAuthorityGrid(host::ui::Form& form, host::ui::Control* container,
                    framework::MessageModule& messages, host::ui::DataSource& record,
                    host::ui::DataSource& groups, double left, double top, double width,
-                   double row_height);
+                   double row_height, std::string suffix = {}, std::int32_t axis = 1);
 
   // Registers the ten authority lookups once the group data source is active.
   void Activate();
@@ -46,6 +51,9 @@ class TaxAuthorityGrid {
   void Clear();
   // Shows or hides (and enables) the headings and the rows filled.
   void Show(bool shown);
+  // The three column headings.
+  void SetHeadings(const std::string& authority, const std::string& tax_class,
+                   const std::string& included);
   int RowCount() const { return rows_; }
   const std::string& Authority(int row) const { return authority_[row - 1]; }
 
@@ -53,6 +61,7 @@ class TaxAuthorityGrid {
   void IncludedClicked(int row);
   std::string Prefix() const { return class_type_ == 1 ? "SA" : "PU"; }
   void ShowIncluded(int row);
+  std::string Name(const char* base) const { return base + suffix_; }
 
   host::ui::Form& form_;
   framework::MessageModule& messages_;
@@ -60,7 +69,10 @@ class TaxAuthorityGrid {
   host::ui::DataSource& groups_;
   std::int32_t description_lookup_[kRows] = {};
   std::int32_t includable_lookup_[kRows] = {};
+  bool includable_[kRows] = {};
   bool lookups_ = false;
+  std::string suffix_;
+  std::int32_t axis_ = 1;
   int rows_ = 0;
   std::int32_t class_type_ = 1;
   bool shown_ = false;

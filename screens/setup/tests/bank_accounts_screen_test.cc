@@ -24,8 +24,7 @@
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
 #include "host/ui/script.h"
-#include "options_company.h"
-#include "sample_company.h"
+#include "setup_screen_fixture.h"
 #include "small_forms.h"
 
 namespace screens::setup {
@@ -36,73 +35,16 @@ namespace desk = host::desktop;
 
 constexpr char kCode[] = "fecQMBANK_BANKCODE";
 
-class BankAccounts : public ::testing::Test {
+class BankAccounts : public testing::SetupScreenTest {
  protected:
-  static void SetUpTestSuite() {
-    ::unsetenv("QM_COMPANY");
-    ::unsetenv("QM_VIEW_REGISTRY");
-  }
-
-  void SetUp() override {
-    auto on = company_.SignOn();
-    std::string why;
-    ASSERT_TRUE(testing::PrepareOptionsCompany(on->client, &why)) << why;
-  }
-
-  void SetApps(std::map<std::string, bool> on) {
-    std::unique_ptr<host::db::StoredCompanyData> data;
-    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
-    for (const auto& [app, active] : on) {
-      ASSERT_EQ(data->SetApplication({app, active ? "67A" : "68A"}), 0) << app;
-    }
-  }
-  void SetRight(const char* user, const char* resource, bool granted) {
-    std::unique_ptr<host::db::StoredCompanyData> data;
-    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
-    ASSERT_EQ(data->SetRight(user, resource, granted), 0);
-  }
-
   // The screen opened by a desktop signed on as `user`, with the programs it
   // launches registered as stubs.
   BankAccountsScreen* Open(const std::string& user = "ADMIN") {
-    desk::DesktopSettings settings;
-    settings.company = company_.path();
-    settings.user = user;
-    std::string error;
-    host_.reset();
-    sign_on_.reset();
-    EXPECT_EQ(desk::DesktopSignOn::Open(settings, &sign_on_, &error), 0) << error;
-    host_ = std::make_unique<desk::DesktopHost>(desktop_, *sign_on_);
-    const framework::ScreenRow* row = framework::FindScreen("AccpacQM4200");
-    host_->Register("QM4200", [this, row](ui::Desktop& d) { return row->make(*row, d, libraries_); });
-    for (const char* stub : {"QM4920", "QM4300", "QM4930"}) {
-      host_->Register(stub, [this, stub](ui::Desktop&) {
-        return std::make_unique<desk::StubScreen>(stub, &launched_);
-      });
-    }
-    auto* s = dynamic_cast<BankAccountsScreen*>(host_->Open("QM4200"));
+    auto* s = OpenScreen<BankAccountsScreen>("AccpacQM4200", {"QM4920", "QM4300", "QM4930"}, user);
     EXPECT_NE(s, nullptr);
-    if (s != nullptr) EXPECT_TRUE(s->UIAppIsOpen());
     return s;
   }
 
-  void Type(BankAccountsScreen& s, const std::string& control, const std::string& text,
-            int index = ui::kNoIndex) {
-    user_.Type(control, text, index, s.control().window());
-    desktop_.DoEvents();
-  }
-  void Click(BankAccountsScreen& s, const std::string& control, int index = ui::kNoIndex) {
-    user_.Click(control, index, s.control().window());
-    desktop_.DoEvents();
-  }
-  void Press(BankAccountsScreen& s, const std::string& control, std::int32_t kind) {
-    user_.Button(control, kind, ui::kNoIndex, s.control().window());
-    desktop_.DoEvents();
-  }
-  void Tab(BankAccountsScreen& s, int tab) {
-    user_.Cell("SSTab", ui::CellAction::kClick, tab, 0, {}, s.control().window());
-    desktop_.DoEvents();
-  }
   void CellClick(BankAccountsScreen& s, const std::string& grid, int row, const std::string& field,
                  int index = ui::kNoIndex) {
     auto& g = Grid(s, grid, index);
@@ -136,44 +78,6 @@ class BankAccounts : public ::testing::Test {
     return static_cast<ui::ViewGrid&>(index == ui::kNoIndex ? s.control().Item(name)
                                                             : s.control().Item(name, index));
   }
-  static std::string Text(BankAccountsScreen& s, const std::string& control) {
-    return s.control().Item(control).Get(ui::props::kText).Text();
-  }
-  static bool Usable(BankAccountsScreen& s, const std::string& name) {
-    const ui::Control& c = s.control().Item(name);
-    return c.EffectiveEnabled() && c.EffectiveVisible();
-  }
-  static std::string Trimmed(std::string t) {
-    const auto e = t.find_last_not_of(' ');
-    return e == std::string::npos ? std::string() : t.substr(0, e + 1);
-  }
-  // A field of a stored row, read through a client of its own; "<none>"
-  // when there is no such row.
-  std::string Stored(const char* view, const std::vector<std::pair<const char*, std::string>>& key,
-                     const char* field) {
-    auto on = company_.SignOn();
-    host::client::View v;
-    if (!on->client.Open(view, &v).ok()) return "<no view>";
-    for (const auto& [f, value] : key) v.Put(f, value);
-    if (!v.Run(QM_OP_READ).ok()) return "<none>";
-    std::string text;
-    v.Get(field, &text);
-    return Trimmed(text);
-  }
-  // Runs view requests on the company: each line "open|init|put|insert|post".
-  void Script(const std::vector<std::vector<std::string>>& steps) {
-    auto on = company_.SignOn();
-    std::map<std::string, host::client::View> views;
-    for (const auto& s : steps) {
-      host::client::View& v = views[s[1]];
-      if (s[0] == "open") ASSERT_TRUE(on->client.Open(s[1], &v).ok()) << s[1];
-      if (s[0] == "put") ASSERT_TRUE(v.Put(s[2], s[3], true).ok()) << s[2] << " " << s[3];
-      if (s[0] == "init") ASSERT_TRUE(v.Run(QM_OP_INIT).ok());
-      if (s[0] == "insert") ASSERT_TRUE(v.Run(QM_OP_INSERT).ok()) << s[1];
-      if (s[0] == "post") ASSERT_TRUE(v.Run(QM_OP_POST).ok());
-      if (s[0] == "process") ASSERT_TRUE(v.Run(QM_OP_PROCESS).ok());
-    }
-  }
   // A second stored bank.
   void AddBank(const std::string& code) {
     Script({{"open", "QM0003"}, {"put", "QM0003", "PROCESSCMD", "2"}, {"process", "QM0003"},
@@ -181,24 +85,6 @@ class BankAccounts : public ::testing::Test {
             {"put", "QM0003", "GLSOURCE", "BK"}, {"put", "QM0003", "VDSOURCE", "VD"},
             {"insert", "QM0003"}, {"post", "QM0003"}});
   }
-  std::vector<std::string> Shown(std::size_t boxes_from = 0, std::size_t errors_from = 0) const {
-    std::vector<std::string> texts;
-    for (std::size_t i = boxes_from; i < user_.boxes_asked().size(); ++i) {
-      texts.push_back(user_.boxes_asked()[i].prompt);
-    }
-    for (std::size_t i = errors_from; i < user_.errors_shown().size(); ++i) {
-      for (const auto& m : user_.errors_shown()[i]) texts.push_back(m.text);
-    }
-    return texts;
-  }
-
-  host::testing::TestCompany company_{MakeSampleCompany};
-  host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
-  ui::Desktop desktop_;
-  ui::ScriptedDriver user_{desktop_, [](const std::string& why) { ADD_FAILURE() << why; }};
-  std::unique_ptr<desk::DesktopSignOn> sign_on_;
-  std::unique_ptr<desk::DesktopHost> host_;
-  std::vector<std::string> launched_;
 };
 
 TEST_F(BankAccounts, ANewCodeStartsAnAddWithTheDefaultSendToMapAndEmptyLists) {

@@ -394,10 +394,12 @@ TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
                                               "YP4100 Y/P Print Bank Setup",
                                               "QM4920 Q/M Print",
                                               "QM4100 Q/M Options",
+                                              "QM4300 Q/M Source Codes",
                                               "QM5100 Q/M Print Batch Posting Journal",
                                               "QM6201 Q/M Pairline(c) Bank Types",
                                               "QM6202 Q/M Pairline(c) Bank Types",
                                               "QM3200 Q/M Clear Quillmark Transactions",
+                                              "QM4930 Q/M General Ledger Accounts",
                                               "QM1500 Q/M Post",
                                               "QM1400 Q/M Retrieve From Other Systems",
                                               "QM3300 Q/M Transfer to G/L"}));

@@ -1,0 +1,216 @@
+// What the tests of the setup record screens share: the sample company with
+// the options' source codes and the bank TDBANK, a desktop host that opens
+// the screen as qmdesk does with the programs it launches as stubs that
+// record their keys, the scripted user, and reads and writes of stored
+// records through clients of their own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/client/client.h"
+#include "host/db/stored_company_data.h"
+#include "host/desktop/desktop_host.h"
+#include "host/runtime/request.h"
+#include "host/testing/company.h"
+#include "host/testing/language_libraries.h"
+#include "host/ui/grid.h"
+#include "host/ui/script.h"
+#include "options_company.h"
+#include "sample_company.h"
+#include "screen_table.h"
+
+namespace screens::setup::testing {
+
+namespace desk = host::desktop;
+
+class SetupScreenTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ::unsetenv("QM_COMPANY");
+    ::unsetenv("QM_VIEW_REGISTRY");
+  }
+
+  void SetUp() override {
+    auto on = company_.SignOn();
+    std::string why;
+    ASSERT_TRUE(PrepareOptionsCompany(on->client, &why)) << why;
+  }
+
+  void SetApps(std::map<std::string, bool> on) {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    for (const auto& [app, active] : on) {
+      ASSERT_EQ(data->SetApplication({app, active ? "67A" : "68A"}), 0) << app;
+    }
+  }
+  void SetRight(const char* user, const char* resource, bool granted) {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    ASSERT_EQ(data->SetRight(user, resource, granted), 0);
+  }
+
+  // The screen of `deliverable` opened by a desktop signed on as `user`
+  // (with `key` as its object key), the programs `stubs` registered as
+  // stubs; null when the screen did not open.
+  template <class Screen>
+  Screen* OpenScreen(const char* deliverable, const std::vector<const char*>& stubs,
+                     const std::string& user = "ADMIN", const std::string& key = {}) {
+    desk::DesktopSettings settings;
+    settings.company = company_.path();
+    settings.user = user;
+    std::string error;
+    host_.reset();
+    sign_on_.reset();
+    EXPECT_EQ(desk::DesktopSignOn::Open(settings, &sign_on_, &error), 0) << error;
+    host_ = std::make_unique<desk::DesktopHost>(desktop_, *sign_on_);
+    const framework::ScreenRow* row = framework::FindScreen(deliverable);
+    host_->Register(row->program_id,
+                    [this, row](host::ui::Desktop& d) { return row->make(*row, d, libraries_); });
+    for (const char* stub : stubs) {
+      host_->Register(stub, [this, stub](host::ui::Desktop&) {
+        return std::make_unique<desk::StubScreen>(stub, &launched_);
+      });
+    }
+    auto* s = dynamic_cast<Screen*>(host_->Open(row->program_id, key));
+    if (s == nullptr || !s->UIAppIsOpen()) return nullptr;
+    return s;
+  }
+
+  // Input as the page sends it, dispatched.
+  template <class Screen>
+  void Type(Screen& s, const std::string& control, const std::string& text,
+            int index = host::ui::kNoIndex) {
+    user_.Type(control, text, index, s.control().window());
+    desktop_.DoEvents();
+  }
+  template <class Screen>
+  void Click(Screen& s, const std::string& control, int index = host::ui::kNoIndex) {
+    user_.Click(control, index, s.control().window());
+    desktop_.DoEvents();
+  }
+  template <class Screen>
+  void Press(Screen& s, const std::string& control, std::int32_t kind) {
+    user_.Button(control, kind, host::ui::kNoIndex, s.control().window());
+    desktop_.DoEvents();
+  }
+  template <class Screen>
+  void Tab(Screen& s, int tab, const std::string& control = "SSTab") {
+    user_.Cell(control, host::ui::CellAction::kClick, tab, 0, {}, s.control().window());
+    desktop_.DoEvents();
+  }
+  template <class Screen>
+  static std::string Text(Screen& s, const std::string& control, int index = host::ui::kNoIndex) {
+    const host::ui::Control& c =
+        index == host::ui::kNoIndex ? s.control().Item(control) : s.control().Item(control, index);
+    return c.Get(host::ui::props::kText).Text();
+  }
+  template <class Screen>
+  static bool Usable(Screen& s, const std::string& name, int index = host::ui::kNoIndex) {
+    const host::ui::Control& c =
+        index == host::ui::kNoIndex ? s.control().Item(name) : s.control().Item(name, index);
+    return c.EffectiveEnabled() && c.EffectiveVisible();
+  }
+  static std::string Trimmed(std::string t) {
+    const auto e = t.find_last_not_of(' ');
+    return e == std::string::npos ? std::string() : t.substr(0, e + 1);
+  }
+  // A field of a stored row, read through a client of its own; "<none>"
+  // when there is no such row.
+  std::string Stored(const char* view, const std::vector<std::pair<const char*, std::string>>& key,
+                     const char* field) {
+    auto on = company_.SignOn();
+    host::client::View v;
+    if (!on->client.Open(view, &v).ok()) return "<no view>";
+    for (const auto& [f, value] : key) v.Put(f, value);
+    if (!v.Run(QM_OP_READ).ok()) return "<none>";
+    std::string text;
+    v.Get(field, &text);
+    return Trimmed(text);
+  }
+  // Runs view requests on the company, each step
+  // "open|init|put|read|insert|update|delete|post|process", the view, then
+  // a put's field and value.
+  void Script(const std::vector<std::vector<std::string>>& steps) {
+    auto on = company_.SignOn();
+    std::map<std::string, host::client::View> views;
+    for (const auto& s : steps) {
+      host::client::View& v = views[s[1]];
+      if (s[0] == "open") ASSERT_TRUE(on->client.Open(s[1], &v).ok()) << s[1];
+      if (s[0] == "put") ASSERT_TRUE(v.Put(s[2], s[3], true).ok()) << s[2] << " " << s[3];
+      if (s[0] == "init") ASSERT_TRUE(v.Run(QM_OP_INIT).ok());
+      if (s[0] == "read") ASSERT_TRUE(v.Run(QM_OP_READ).ok()) << s[1];
+      if (s[0] == "insert") ASSERT_TRUE(v.Run(QM_OP_INSERT).ok()) << s[1];
+      if (s[0] == "update") ASSERT_TRUE(v.Run(QM_OP_UPDATE).ok()) << s[1];
+      if (s[0] == "delete") ASSERT_TRUE(v.Run(QM_OP_DELETE).ok()) << s[1];
+      if (s[0] == "post") ASSERT_TRUE(v.Run(QM_OP_POST).ok());
+      if (s[0] == "process") ASSERT_TRUE(v.Run(QM_OP_PROCESS).ok());
+    }
+  }
+  // File > Export into `file` (its dialog answered with it); the file's
+  // text.
+  template <class Screen>
+  std::string ExportTo(Screen& s, const std::string& file) {
+    host::ui::DialogAnswer answer;
+    answer.confirmed = true;
+    answer.path = file;
+    user_.AnswerDialog(answer);
+    Click(s, "mnuFile_Export");
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // File > Import from `file`.
+  template <class Screen>
+  void ImportFrom(Screen& s, const std::string& file) {
+    host::ui::DialogAnswer answer;
+    answer.confirmed = true;
+    answer.path = file;
+    user_.AnswerDialog(answer);
+    Click(s, "mnuFile_Import");
+  }
+  // The fields of one stored row, each as Stored reads it.
+  std::vector<std::string> StoredFields(const char* view,
+                                        const std::vector<std::pair<const char*, std::string>>& key,
+                                        const std::vector<const char*>& fields) {
+    std::vector<std::string> values;
+    for (const char* f : fields) values.push_back(Stored(view, key, f));
+    return values;
+  }
+  // The texts of the boxes asked and the errors shown from the given counts.
+  std::vector<std::string> Shown(std::size_t boxes_from = 0, std::size_t errors_from = 0) const {
+    std::vector<std::string> texts;
+    for (std::size_t i = boxes_from; i < user_.boxes_asked().size(); ++i) {
+      texts.push_back(user_.boxes_asked()[i].prompt);
+    }
+    for (std::size_t i = errors_from; i < user_.errors_shown().size(); ++i) {
+      for (const auto& m : user_.errors_shown()[i]) texts.push_back(m.text);
+    }
+    return texts;
+  }
+  // The programs opened by the screen (stubs of the test and of the host).
+  std::vector<std::string> Launched() const {
+    std::vector<std::string> opened = launched_;
+    for (const std::string& l : host_->stub_log()) opened.push_back(l);
+    return opened;
+  }
+
+  host::testing::TestCompany company_{MakeSampleCompany};
+  host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
+  host::ui::Desktop desktop_;
+  host::ui::ScriptedDriver user_{desktop_,
+                                 [](const std::string& why) { ADD_FAILURE() << why; }};
+  std::unique_ptr<desk::DesktopSignOn> sign_on_;
+  std::unique_ptr<desk::DesktopHost> host_;
+  std::vector<std::string> launched_;
+};
+
+}  // namespace screens::setup::testing
