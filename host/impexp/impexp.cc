@@ -633,7 +633,8 @@ std::int32_t ImportExport::RunScript(const std::string& path) {
   std::string text, error;
   std::vector<Record> records;
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !ReadWhole(path, &text) ||
-      !ParseRecords(text, &records, &error)) {
+      !ParseRecords(text, &records, &error) || records.empty() ||
+      records[0].values.empty() || records[0].values[0] != kFileMark) {
     Refuse("The import script " + path + " cannot be read." + (error.empty() ? "" : " " + error));
     return Finish(kResultScriptInvalid);
   }
