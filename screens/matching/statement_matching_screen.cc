@@ -29,7 +29,7 @@ namespace {
 
 // Geometry in twips.
 constexpr double kDesignWidth = 10200, kDesignHeight = 7080;
-constexpr double kFieldRow = 360, kLabelWidth = 1500;
+constexpr double kFieldRow = 360, kLabelWidth = 1800;
 constexpr double kOptionsTop = 1320, kOptionsHeight = 1920;
 constexpr double kFileTop = 3360, kFileHeight = 720;
 constexpr double kTotalsTop = 4200, kTotalsHeight = 2160;
@@ -69,11 +69,11 @@ constexpr PlacedField kSwitches[] = {
     {"fecQMPLIN_SWPURGE", "SWPURGE", P::SWPURGE, 1207, 0, 0},
     {"fecQMPLIN_SWCLEAR", "SWCLEAR", P::SWCLEAR, 1208, 0, 1},
     {"fecQMPLIN_SWAMOUNTS", "SWAMOUNTS", P::SWAMOUNTS, 1209, 0, 2},
-    {"fecQMPLIN_SWLATRSTDT", "SWLATRSTDT", P::SWLATRSTDT, 0, 0, 3},
+    {"fecQMPLIN_SWLATRSTDT", "SWLATRSTDT", P::SWLATRSTDT, 1391, 0, 3},
     {"fecQMPLIN_SWRECON", "SWUNRECON", P::SWUNRECON, 1210, 1, 0},
     {"fecQMPLIN_SWREVERSE", "SWREVERSE", P::SWREVERSE, 1211, 1, 1},
     {"fecQMPLIN_MATCHFLD", "MATCHFLD", P::MATCHFLD, 1237, 1, 2},
-    {"fecQMPLIN_SWMATCHERR", "SWMATCHERR", P::SWMATCHERR, 0, 1, 3},
+    {"fecQMPLIN_SWMATCHERR", "SWMATCHERR", P::SWMATCHERR, 1392, 1, 3},
 };
 // The bank's dates and totals in the totals frame.
 constexpr PlacedField kTotals[] = {
@@ -402,6 +402,7 @@ void StatementMatchingScreen::LocalizeUIControls() {
   LocalizeFileMenuItems();
   f.Item(kSaveButton).Set(ui::props::kCaption, Text(1028, "&Import"));
   const std::pair<const char*, std::pair<std::int32_t, const char*>> captions[] = {
+      {"fecQMPLIN_BANKCODE", {1390, "Bank Code"}},
       {"fecQMPLIN_DFAULTCODE", {1232, "Rules Template"}},
       {"fecQMPLIN_FORMATNAME", {1235, "Format Name"}},
       {"fecQMPLIN_IMPORTFILE", {1233, "Import File Name"}},
@@ -453,7 +454,25 @@ void StatementMatchingScreen::DoPrint() {
 
 // ---- Start-up
 
+void StatementMatchingScreen::CaptionsFromFields() {
+  // The controls without a caption of the screen's show their field's
+  // description.
+  auto describe = [&](const char* name, ui::DataSource& ds, const char* field) {
+    try {
+      ui::Control& c = control().Item(name);
+      if (c.Get(ui::props::kCaption).Text().empty())
+        c.Set(ui::props::kCaption, ds.Field(field).description);
+    } catch (const ui::UiException&) {
+    }
+  };
+  describe("fecQMPLIN_BANKCODE", *plin_, "BANKCODE");
+  describe("fecQMPLIN_BANKINFILE", *plin_, "BANKINFILE");
+  for (const PlacedField& s : kSwitches) describe(s.control, *plin_, s.bound);
+  for (const PlacedField& t : kTotals) describe(t.control, *bank_, t.bound);
+}
+
 void StatementMatchingScreen::ApplyObjectKey() {
+  CaptionsFromFields();
   EnsureBankFormats();
   MoveProxiesAway();
   guard_ = true;

@@ -156,6 +156,7 @@ class StatementMatchingScreen final : public framework::ScreenShell {
   void BuildFileFrame(double top);
   void BuildTotals(double top);
   void ApplyObjectKey();
+  void CaptionsFromFields();
   void EnsureBankFormats();
   void MoveProxiesAway();
   void ReadShowMessagePreference();
