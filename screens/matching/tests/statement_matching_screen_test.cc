@@ -247,7 +247,9 @@ TEST_F(StatementMatching, AnObjectKeyOnlyFillsTheFields) {
       EXPECT_EQ(Field(*s, "DFAULTCODE"), c.rules);
       EXPECT_EQ(s->state().StatementFormatNo, 301);
     }
-    if (*c.file != '\0') EXPECT_EQ(Field(*s, "IMPORTFILE"), c.file);
+    if (*c.file != '\0') {
+      EXPECT_EQ(Field(*s, "IMPORTFILE"), c.file);
+    }
     // Nothing ran: no line was imported.
     EXPECT_EQ(Lines(c.bank), 0);
     s->CloseUIApp();
@@ -479,7 +481,9 @@ TEST_F(StatementMatching, BankServicesAndScriptImports) {
     bool matched = false;
     for (const std::string& m : shown) matched = matched || m.find("Successfully imported") == 0;
     EXPECT_EQ(matched, c.matched);
-    if (*c.error != '\0') EXPECT_NE(std::find(shown.begin(), shown.end(), c.error), shown.end());
+    if (*c.error != '\0') {
+      EXPECT_NE(std::find(shown.begin(), shown.end(), c.error), shown.end());
+    }
     EXPECT_FALSE(s->progress_running());
   }
   EXPECT_EQ(scripts.size(), 5u);
