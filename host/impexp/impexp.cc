@@ -1,6 +1,7 @@
 #include "host/impexp/impexp.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -624,6 +625,20 @@ std::int32_t ImportExport::Import(const std::string& path) {
   }
   if (!ok) Refuse("Import failed: " + c.error + ". Nothing was imported.");
   return Finish(ok ? kResultSuccess : kResultFailed);
+}
+
+std::int32_t ImportExport::RunScript(const std::string& path) {
+  if (!Allowed()) return Finish(kResultFailed);
+  struct stat st {};
+  std::string text, error;
+  std::vector<Record> records;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !ReadWhole(path, &text) ||
+      !ParseRecords(text, &records, &error) || records.empty() ||
+      records[0].values.empty() || records[0].values[0] != kFileMark) {
+    Refuse("The import script " + path + " cannot be read." + (error.empty() ? "" : " " + error));
+    return Finish(kResultScriptInvalid);
+  }
+  return Import(path);
 }
 
 std::string ImportExport::DialogPath(ui::Desktop& desktop, bool save, std::int32_t owner,

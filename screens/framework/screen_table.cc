@@ -14,7 +14,8 @@ constexpr auto kOwn = MayCloseForm::kOwnQuestion;
 const std::vector<ScreenRow> kScreens = {
     {"AccpacQM1200", "QM1200", "QM", "Q/M Batch Entry", true, 2808, kBasic, kOlderShell,
      &batch_entry::MakeBatchEntryScreen},
-    {"AccpacQM6200", "QM6200", "QM", "Q/M Pairline (c)", true, 2782, kBasic, kReferenceForm},
+    {"AccpacQM6200", "QM6200", "QM", "Q/M Pairline (c)", true, 2782, kBasic, kReferenceForm,
+     &matching::MakeStatementMatchingScreen},
     {"AccpacQM6100", "QM6100", "QM", "Q/M Reconcile Quillmark", true, 2819, kBasic,
      kNoPopupMenu | kHideRunsTerminate, &reconciliation::MakeReconciliationScreen},
     // Its title is its own: its library's string 101 once loaded.

@@ -155,6 +155,9 @@ std::unique_ptr<host::desktop::HostedScreen> MakeBankFormatsScreen(
 std::unique_ptr<host::desktop::HostedScreen> MakeTransactionCodesScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeStatementMatchingScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
 }  // namespace screens::matching
 namespace screens::reports {
 std::unique_ptr<host::desktop::HostedScreen> MakeSetupListPrintScreen(

@@ -267,6 +267,41 @@ TEST_F(OneView, RefusedFilesWriteNothing) {
   }
 }
 
+TEST_F(OneView, AScriptRunsWithoutADialogAndAnswersWhyNot) {
+  const std::string good = ReadFile(Exported());
+  const std::string file = (work_ / "script.txt").string();
+  struct Case {
+    const char* name;
+    std::string path;   // empty: `file` holding `text`
+    std::string text;
+    std::int32_t result;
+  } cases[] = {
+      {"missing", (work_ / "no-such-script.txt").string(), "", host::impexp::kResultScriptInvalid},
+      {"a folder", work_.path().string(), "", host::impexp::kResultScriptInvalid},
+      {"not a record file", "", "something else\n", host::impexp::kResultScriptInvalid},
+      {"cut short", "", good.substr(0, good.size() - 1), host::impexp::kResultScriptInvalid},
+      {"value refused", "", std::string(good).replace(good.rfind(",1,12,") + 3, 2, "abc"),
+       host::impexp::kResultFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.path.empty()) std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+    ImportExport io;
+    ASSERT_TRUE(io.Open(target_->on->session(), target_->on->link()));
+    ASSERT_TRUE(io.AddView("QT0403", "", host::impexp::kRoot, 1));
+    io.SetRight("QMIMPORT");
+    EXPECT_EQ(io.RunScript(c.path.empty() ? file : c.path), c.result);
+    EXPECT_TRUE(Values(*target_).empty());
+  }
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << good;
+  ImportExport io;
+  ASSERT_TRUE(io.Open(target_->on->session(), target_->on->link()));
+  ASSERT_TRUE(io.AddView("QT0403", "", host::impexp::kRoot, 1));
+  io.SetRight("QMIMPORT");
+  EXPECT_EQ(io.RunScript(file), host::impexp::kResultSuccess);
+  EXPECT_FALSE(Values(*target_).empty());
+}
+
 TEST_F(OneView, ARunNeedsARightToCheck) {
   const std::string path = (work_ / "none.txt").string();
   EXPECT_EQ(Run(*source_, false, path, ""), host::impexp::kResultFailed);

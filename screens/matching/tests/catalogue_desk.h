@@ -37,6 +37,21 @@ inline constexpr char kNotLoaded[] = "Bank formats were not added successfully."
 
 using Key = std::vector<std::pair<const char*, std::string>>;
 
+// A field of a record stored in the company at `path`, read by ADMIN in a
+// session of its own ("(none)" when there is none).
+inline std::string StoredField(const std::string& path, const char* roto_id, const Key& key,
+                               const char* field) {
+  auto on = host::testing::SignOnTo(path, "ADMIN");
+  host::client::View view;
+  std::string text = "(none)";
+  if (on->client.Open(roto_id, &view).ok() && view.Run(QM_OP_INIT).ok()) {
+    for (const auto& [name, v] : key) view.Put(name, v);
+    if (!view.Run(QM_OP_READ).ok() || !view.Get(field, &text).ok()) text = "(none)";
+  }
+  view.Close();
+  return text;
+}
+
 class CatalogueDesk : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -93,15 +108,7 @@ class CatalogueDesk : public ::testing::Test {
 
   // A field of a stored record ("(none)" when there is none).
   std::string Stored(const char* roto_id, const Key& key, const char* field) {
-    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
-    host::client::View view;
-    std::string text = "(none)";
-    if (on->client.Open(roto_id, &view).ok() && view.Run(QM_OP_INIT).ok()) {
-      for (const auto& [name, v] : key) view.Put(name, v);
-      if (!view.Run(QM_OP_READ).ok() || !view.Get(field, &text).ok()) text = "(none)";
-    }
-    view.Close();
-    return text;
+    return StoredField(company_.path(), roto_id, key, field);
   }
   void Store(const char* roto_id, const Key& key, const char* field, const std::string& value) {
     auto on = host::testing::SignOnTo(company_.path(), "ADMIN");

@@ -63,6 +63,10 @@ inline constexpr std::int32_t kWithParent = 8;
 inline constexpr std::int32_t kResultSuccess = 0;
 inline constexpr std::int32_t kResultCancelled = 1;
 inline constexpr std::int32_t kResultFailed = 2;
+// An import script run without the dialog: cancelled by its user, and a
+// script that is missing, no regular file, unreadable or not a record file.
+inline constexpr std::int32_t kResultCancelledByUser = 5;
+inline constexpr std::int32_t kResultScriptInvalid = 161;
 
 class ImportExport {
  public:
@@ -96,6 +100,11 @@ class ImportExport {
   // file folders; kResultCancelled when the dialog is cancelled.
   std::int32_t ExportWithDialog(ui::Desktop& desktop, std::int32_t owner = 0);
   std::int32_t ImportWithDialog(ui::Desktop& desktop, std::int32_t owner = 0);
+  // Runs the import script at `path` (a record file) without a dialog, as
+  // Import does; a script that is missing, no regular file, unreadable, or
+  // no record file (it does not parse, or does not begin with the file's
+  // mark) answers kResultScriptInvalid with nothing written.
+  std::int32_t RunScript(const std::string& path);
 
   std::int32_t result() const { return result_; }
   // Forgets the views and the link; the object may be opened again.

@@ -233,6 +233,7 @@ class Desktop {
 
   // The folders file dialogs may answer paths in (open and save).
   void set_file_folders(std::vector<std::string> folders) { folders_ = std::move(folders); }
+  const std::vector<std::string>& file_folders() const { return folders_; }
   // True when `path` lies inside one of them (after normalising "..").
   bool InFileFolders(const std::string& path) const;
 

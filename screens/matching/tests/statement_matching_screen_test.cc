@@ -1,0 +1,675 @@
+// The statement matching screen QM6200 through the UI model with the
+// scripted user, on the sample company set up by modules/sample/setup.qms
+// with the statement catalogue loaded and rules templates for its banks:
+// object keys, the formats' options, the totals, imports by format, the
+// bank password and a bank held by another user, the editor's commands and
+// the confirmation dialog.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/client/client.h"
+#include "host/db/stored_company_data.h"
+#include "host/desktop/desktop_host.h"
+#include "host/meter/desktop_meter.h"
+#include "host/meter/scripted_meter.h"
+#include "host/runtime/request.h"
+#include "host/testing/company.h"
+#include "host/testing/language_libraries.h"
+#include "host/testing/shell.h"
+#include "host/testing/temp_dir.h"
+#include "host/ui/script.h"
+#include "catalogue_desk.h"
+#include "matching_texts.h"
+#include "resource_locks.h"
+#include "screen_table.h"
+#include "statement_matching_screen.h"
+
+namespace screens::matching {
+namespace {
+
+namespace ui = host::ui;
+namespace desk = host::desktop;
+namespace fs = std::filesystem;
+using host::testing::Shell;
+using host::testing::ShellQuote;
+
+constexpr char kFirstRunText[] =
+    "This is the first time you are running Pairline. Please wait while all the bank formats "
+    "are loaded.";
+
+// The tables statement matching works on.
+constexpr char kTables[] =
+    "create QM0042\ncreate QM0049\ncreate QM0062\ncreate QM0050\ncreate QM0051\n"
+    "create QM0405\ncreate QM0406\ncreate QM0407\ncreate QM0408\ncreate QM0070\n"
+    "create QM0090\ncreate QM0069\ncreate BK0870\n";
+
+// The catalogue loaded and a rules template per format the tests choose:
+// GENERIC (301, the project's delimited statement files), and F1, F2, F3,
+// F5, F39, F222.
+std::string Templates() {
+  std::string text =
+      "open f QM0049\nopen r QM0062\ncompose f r -\ncompose r f\nprocess f\nexpect 0\n"
+      "open d QM0051\n";
+  const std::pair<const char*, int> templates[] = {{"GENERIC", 301}, {"F1", 1},   {"F2", 2},
+                                                   {"F3", 3},        {"F5", 5},   {"F39", 39},
+                                                   {"F222", 222}};
+  for (const auto& [code, format] : templates) {
+    text += std::string("init d\nput d DFAULTCODE ") + code + "\nput d BANKNO " +
+            std::to_string(format) +
+            "\nput d CATEGORY OTHER\nput d TRANSCODE DEFAULTCODE\nput d DFAULTDESC \"Rules " +
+            code + "\"\ninsert d\nexpect 0\n";
+  }
+  return text + "post d\nexpect 0\n";
+}
+
+// The companies made once: the sample set up (bare) and with the catalogue
+// and templates (ready); each test works on a copy.
+class Companies {
+ public:
+  Companies() {
+    ::unsetenv("QM_COMPANY");
+    ::unsetenv("QM_VIEW_REGISTRY");
+    const std::string bare = Path("bare.db");
+    Run(qm_ + " company create " + ShellQuote(bare) + " --sample");
+    Run(qm_ + " run " + ShellQuote(std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms") +
+        " --company " + ShellQuote(bare) + " --date 2026-03-02");
+    Script(bare, kTables);
+    fs::copy_file(bare, Path("ready.db"));
+    Script(Path("ready.db"), Templates());
+    // The project's statement files are dated 2024: the calendar takes
+    // that year and the next.
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    EXPECT_EQ(host::db::StoredCompanyData::Open(Path("ready.db"), &data), 0);
+    if (data == nullptr) return;
+    for (int year : {2025, 2024}) {
+      host::services::FiscalYear fy{year, {}};
+      for (int m = 1; m <= 12; ++m) {
+        fy.periods.push_back({host::core::Date{year * 10000 + m * 100 + 1},
+                              host::core::Date{year * 10000 + m * 100 +
+                                               host::core::DaysInMonth(year, m)},
+                              {}});
+      }
+      data->AddFiscalYear(fy);  // a year the company has already stays
+    }
+  }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  void Script(const std::string& company, const std::string& text) const {
+    const std::string script = (dir_ / "script.qms").string();
+    std::ofstream(script) << text;
+    Run(qm_ + " run " + ShellQuote(script) + " --company " + ShellQuote(company) +
+        " --user ADMIN --date 2026-03-02");
+  }
+
+ private:
+  static void Run(const std::string& command) {
+    const auto r = Shell(command);
+    ASSERT_EQ(r.exit, 0) << command << "\n" << r.output;
+  }
+  host::testing::TempDir dir_{"qm-statement-matching-screen"};
+  std::string qm_ = ShellQuote(QM_PROGRAM);
+};
+
+class StatementMatching : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (companies_ == nullptr) companies_ = new Companies();
+  }
+
+  void SetUp() override { UseCompany("ready.db"); }
+  void UseCompany(const char* name) {
+    sign_ons_.clear();
+    fs::copy_file(companies_->Path(name), path_, fs::copy_options::overwrite_existing);
+  }
+
+  // The screen on the desktop signed on as `user` (`desk` names another
+  // desktop of the same user).
+  std::unique_ptr<StatementMatchingScreen> Open(const std::string& key = "",
+                                                const std::string& user = "ADMIN",
+                                                const std::string& desk = "") {
+    auto& sign_on = sign_ons_[user + "/" + desk];
+    if (sign_on == nullptr) {
+      desk::DesktopSettings settings;
+      settings.company = path_;
+      settings.user = user;
+      settings.date = host::core::Date{20260302};
+      settings.meters = meters_ != nullptr ? host::meter::ScriptedMeterFactory(meters_)
+                                           : host::meter::DesktopMeters(desktop_);
+      std::string error;
+      EXPECT_EQ(desk::DesktopSignOn::Open(settings, &sign_on, &error), 0) << error;
+    }
+    const framework::ScreenRow& row = *framework::FindScreen("AccpacQM6200");
+    auto s = std::make_unique<StatementMatchingScreen>(row, desktop_, libraries_);
+    s->SetSessionID(sign_on->id());
+    s->SetObjectHandle(sign_on->NewObjectHandle(row.program_id, key));
+    s->SetObjectKey(key);
+    s->Show();
+    EXPECT_TRUE(s->UIAppIsOpen());
+    return s;
+  }
+
+  void Type(StatementMatchingScreen& s, const std::string& control, const std::string& text) {
+    user_.Type(control, text, ui::kNoIndex, s.control().window());
+    desktop_.DoEvents();
+  }
+  void Click(StatementMatchingScreen& s, const std::string& control) {
+    user_.Click(control, ui::kNoIndex, s.control().window());
+    desktop_.DoEvents();
+  }
+  static bool Usable(const ui::Form& f, const std::string& name, int index = ui::kNoIndex) {
+    const ui::Control& c = index == ui::kNoIndex ? f.Item(name) : f.Item(name, index);
+    return c.EffectiveEnabled() && c.EffectiveVisible();
+  }
+  static bool Visible(const ui::Form& f, const std::string& name, int index = ui::kNoIndex) {
+    return (index == ui::kNoIndex ? f.Item(name) : f.Item(name, index)).EffectiveVisible();
+  }
+  static std::string Field(StatementMatchingScreen& s, const char* field) {
+    std::string text = s.plin().FieldValue(field).Text();
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+  std::vector<std::string> Shown() const {
+    std::vector<std::string> texts;
+    for (const auto& list : user_.errors_shown())
+      for (const auto& m : list) texts.push_back(m.text);
+    return texts;
+  }
+  std::vector<std::string> ShownSince(std::size_t from) const {
+    const auto all = Shown();
+    return {all.begin() + static_cast<long>(std::min(from, all.size())), all.end()};
+  }
+  std::vector<std::string> BoxesSince(std::size_t from) const {
+    std::vector<std::string> texts;
+    for (std::size_t i = from; i < user_.boxes_asked().size(); ++i)
+      texts.push_back(user_.boxes_asked()[i].prompt);
+    return texts;
+  }
+
+  std::string Stored(const char* roto_id, const testing::Key& key, const char* field) {
+    return testing::StoredField(path_, roto_id, key, field);
+  }
+  std::int32_t Lines(const std::string& bank = "TDBANK") {
+    return host::testing::FilterCount(path_, "QM0042", "BANKCODE = \"" + bank + "\"");
+  }
+  void Script(const std::string& text) { companies_->Script(path_, text); }
+  // Bank statement file of the project's samples.
+  static std::string Sample(const char* name) {
+    return std::string(QM_STATEMENT_FILES) + "/" + name;
+  }
+  // Chooses the template and the file and imports (the answers queued).
+  void Import(StatementMatchingScreen& s, const std::string& file,
+              const std::string& rules = "GENERIC") {
+    if (Field(s, "DFAULTCODE") != rules) Type(s, "fecQMPLIN_DFAULTCODE", rules);
+    Type(s, "fecQMPLIN_IMPORTFILE", file);
+    Click(s, framework::kSaveButton);
+  }
+
+  static Companies* companies_;
+  // Meters that record and cancel as told (null: the desktop's).
+  std::shared_ptr<host::meter::MeterScript> meters_;
+  host::testing::TempDir dir_{"qm-statement-matching-run"};
+  std::string path_ = (fs::path(dir_.path()) / "company.db").string();
+  host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
+  ui::Desktop desktop_;
+  ui::ScriptedDriver user_{desktop_, [](const std::string& why) { ADD_FAILURE() << why; }};
+  std::map<std::string, std::unique_ptr<desk::DesktopSignOn>> sign_ons_;
+};
+
+Companies* StatementMatching::companies_ = nullptr;
+
+TEST_F(StatementMatching, AnObjectKeyOnlyFillsTheFields) {
+  struct Case {
+    const char* key;
+    const char* bank;
+    const char* rules;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"P_USBANK", "USBANK", "", ""},
+      {"P_USBANK;GENERIC;/d/s.csv", "USBANK", "GENERIC", "/d/s.csv"},
+      {"P_USBANK;GENERIC;/d/s.csv;more;fields", "USBANK", "GENERIC", "/d/s.csv"},
+      {"P_;GENERIC", "", "GENERIC", ""},
+      {"", "TDBANK", "", ""},
+      {"X", "TDBANK", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    auto s = Open(c.key);
+    EXPECT_EQ(Field(*s, "BANKCODE"), c.bank);
+    if (std::string(c.rules).empty()) {
+      EXPECT_NE(Field(*s, "DFAULTCODE"), "GENERIC");
+    } else {
+      EXPECT_EQ(Field(*s, "DFAULTCODE"), c.rules);
+      EXPECT_EQ(s->state().StatementFormatNo, 301);
+    }
+    if (*c.file != '\0') {
+      EXPECT_EQ(Field(*s, "IMPORTFILE"), c.file);
+    }
+    // Nothing ran: no line was imported.
+    EXPECT_EQ(Lines(c.bank), 0);
+    s->CloseUIApp();
+  }
+  // An unknown bank: the view's message, no bank chosen.
+  const auto before = Shown().size();
+  auto s = Open("P_NOSUCHBANK");
+  EXPECT_EQ(Field(*s, "BANKCODE"), "");
+  EXPECT_FALSE(ShownSince(before).empty());
+}
+
+TEST_F(StatementMatching, ACompanyWithoutTheCatalogueLoadsItOnce) {
+  UseCompany("bare.db");
+  auto s = Open();
+  const auto first = Shown();
+  EXPECT_EQ(std::count(first.begin(), first.end(), kFirstRunText), 1);
+  EXPECT_GT(host::testing::FilterCount(path_, "QM0049", "BANKNO = 1"), 0);
+  s->CloseUIApp();
+  auto again = Open();
+  const auto second = Shown();
+  EXPECT_EQ(std::count(second.begin(), second.end(), kFirstRunText), 1);
+}
+
+TEST_F(StatementMatching, EachFormatShowsItsOwnOptions) {
+  struct Case {
+    const char* rules;
+    const char* frame_caption;  // "" for a hidden frame
+    const char* file_caption;
+    const char* import_caption;
+    bool reverse, bank_in_file;
+  };
+  const Case cases[] = {
+      {"F1", "Script File Path", "Script File Name", "&Import", false, false},
+      {"F222", "", "", "E-Statement", false, false},
+      {"F5", "Import File Path", "Import File Name", "&Import", true, false},
+      {"F39", "Import File Path", "Import File Name", "&Import", true, false},
+      {"F2", "Import File Path", "Import File Name", "&Import", false, true},
+      {"F3", "Import File Path", "Import File Name", "&Import", false, false},
+  };
+  auto s = Open("P_TDBANK");
+  ui::Form& f = s->control();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rules);
+    s->plin().Put("BANKINFILE", ui::Value("IN FILE"));
+    s->plin().Put("IMPORTFILE", ui::Value("/tmp/statement.csv"));
+    Type(*s, "fecQMPLIN_DFAULTCODE", c.rules);
+    EXPECT_EQ(f.Item(framework::kSaveButton).Get(ui::props::kCaption).Text(), c.import_caption);
+    const bool frame = *c.frame_caption != '\0';
+    EXPECT_EQ(Visible(f, "frameZQ", 1), frame);
+    if (frame) {
+      EXPECT_EQ(f.Item("frameZQ", 1).Get(ui::props::kCaption).Text(), c.frame_caption);
+      EXPECT_EQ(f.Item("fecQMPLIN_IMPORTFILE").Get(ui::props::kCaption).Text(), c.file_caption);
+    } else {
+      EXPECT_EQ(Field(*s, "IMPORTFILE"), "");
+    }
+    EXPECT_EQ(Visible(f, "fecQMPLIN_SWREVERSE"), c.reverse);
+    EXPECT_EQ(Visible(f, "fecQMPLIN_BANKINFILE"), c.bank_in_file);
+    EXPECT_EQ(Field(*s, "BANKINFILE"), c.bank_in_file ? "IN FILE" : "");
+  }
+  // Match Amounts off hides the later-date switch and clears it.
+  if (f.Item("fecQMPLIN_SWAMOUNTS").Get(ui::props::kValue).Int() == 0)
+    Click(*s, "fecQMPLIN_SWAMOUNTS");
+  EXPECT_TRUE(Visible(f, "fecQMPLIN_SWLATRSTDT"));
+  if (f.Item("fecQMPLIN_SWLATRSTDT").Get(ui::props::kValue).Int() == 0)
+    Click(*s, "fecQMPLIN_SWLATRSTDT");
+  EXPECT_EQ(Field(*s, "SWLATRSTDT"), "1");
+  Click(*s, "fecQMPLIN_SWAMOUNTS");
+  EXPECT_FALSE(Visible(f, "fecQMPLIN_SWLATRSTDT"));
+  EXPECT_EQ(Field(*s, "SWLATRSTDT"), "0");
+
+  // Clear Existing off forces Clear Only Posted off.
+  if (f.Item("fecQMPLIN_SWPURGE").Get(ui::props::kValue).Int() == 0)
+    Click(*s, "fecQMPLIN_SWPURGE");
+  s->plin().Put("SWCLEAR", ui::Value(1));
+  Click(*s, "fecQMPLIN_SWPURGE");
+  EXPECT_EQ(Field(*s, "SWCLEAR"), "0");
+  EXPECT_FALSE(Usable(f, "fecQMPLIN_SWCLEAR"));
+}
+
+TEST_F(StatementMatching, TotalsAndTheStatementDate) {
+  Script(
+      "open b QM0003\nput b BANKCODE TDBANK\nread b\nput b 999999997 10\n"
+      "put b PLINIMP 500.00\nput b PLINMATCH 300.00\nput b WRKBANKBAL 50.00\n"
+      "put b BALRUNBANK 1000.00\nput b PLINPREV 200.00\nput b CURSTMTDTE 20260301\n"
+      "update b\nexpect 0\npost b\nexpect 0\n");
+  auto s = Open("P_TDBANK");
+  EXPECT_EQ(s->UnmatchedText(), "150.00");
+  EXPECT_EQ(s->BankBalanceText(), "1,300.00");
+
+  const auto before = Shown().size();
+  Type(*s, "fecQMBANK_CURSTMTDTE", "2026-02-27");
+  EXPECT_EQ(ShownSince(before),
+            (std::vector<std::string>{"The date entered must be greater than or equal to the "
+                                      "statement date or last statement date."}));
+  EXPECT_EQ(s->bank().FieldValue("CURSTMTDTE").Text(), "2026-03-01");
+  Type(*s, "fecQMBANK_CURSTMTDTE", "2026-03-04");
+  EXPECT_EQ(s->bank().FieldValue("CURSTMTDTE").Text(), "2026-03-04");
+  EXPECT_EQ(ShownSince(before).size(), 1u);
+}
+
+TEST_F(StatementMatching, ImportingAStatementFile) {
+  auto s = Open("P_TDBANK");
+  std::size_t before = Shown().size();
+  Import(*s, Sample("generic.csv"));
+  ASSERT_EQ(Lines(), 4);
+  const auto shown = ShownSince(before);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back().find("Successfully imported 4 record(s) into "), 0u) << shown.back();
+  EXPECT_NE(shown.back().find(Field(*s, "BANKNAME")), std::string::npos);
+  const std::string date = Field(*s, "STMTDATE");
+  EXPECT_FALSE(date.empty());
+  EXPECT_EQ(s->bank().FieldValue("CURSTMTDTE").Text(), date);
+  EXPECT_EQ(Stored("QM0003", {{"BANKCODE", "TDBANK"}}, "CURSTMTDTE"), date);
+  EXPECT_TRUE(Usable(s->control(), "APP_Plin_Button"));
+  EXPECT_TRUE(Usable(s->control(), "App_Clear_Button"));
+
+  // Lines there and Clear Existing on: Cancel imports nothing, No adds,
+  // Yes clears first.
+  if (s->control().Item("fecQMPLIN_SWPURGE").Get(ui::props::kValue).Int() == 0)
+    Click(*s, "fecQMPLIN_SWPURGE");
+  const std::pair<int, std::int32_t> answers[] = {
+      {ui::kAnswerCancel, 4}, {ui::kAnswerNo, 8}, {ui::kAnswerYes, 4}};
+  for (const auto& [answer, lines] : answers) {
+    SCOPED_TRACE(answer);
+    const auto boxes = user_.boxes_asked().size();
+    user_.AnswerBox(answer);
+    Click(*s, framework::kSaveButton);
+    EXPECT_EQ(BoxesSince(boxes),
+              (std::vector<std::string>{
+                  "Are you sure that you want to clear existing reconciliation data?"}));
+    EXPECT_EQ(Lines(), lines);
+  }
+
+  // A missing file or a folder: the view refuses the record, nothing runs.
+  for (const std::string& bad : {Sample("missing.csv"), std::string(QM_STATEMENT_FILES)}) {
+    SCOPED_TRACE(bad);
+    user_.AnswerBox(ui::kAnswerNo);
+    before = Shown().size();
+    Import(*s, bad);
+    EXPECT_EQ(Lines(), 4);
+    EXPECT_FALSE(ShownSince(before).empty());
+  }
+  // A file that fails the format's check (command 14, made to look for a
+  // text no file holds): nothing imported, 24730 naming the file.
+  Script("open sf QM0049\nput sf BANKNO 301\nread sf\nput sf CHKFMTTYPE 2\n"
+         "put sf CHKFMTLEN 7\nput sf CHKFMTVALD NOWHERE\nupdate sf\nexpect 0\n");
+  Type(*s, "fecQMPLIN_DFAULTCODE", "F2");
+  const std::string generic = Sample("generic.csv");
+  user_.AnswerBox(ui::kAnswerNo);
+  before = Shown().size();
+  Import(*s, generic);
+  EXPECT_EQ(Lines(), 4);
+  EXPECT_TRUE(s->import_failed());
+  const auto refused = ShownSince(before);
+  EXPECT_NE(std::find(refused.begin(), refused.end(),
+                      "Error while importing file [" + generic + "]. "),
+            refused.end());
+}
+
+TEST_F(StatementMatching, CancelAtTheMeterKeepsLinesAndDate) {
+  meters_ = std::make_shared<host::meter::MeterScript>();
+  auto s = Open("P_TDBANK");
+  Import(*s, Sample("generic.csv"));
+  ASSERT_EQ(Lines(), 4);
+  const std::string date = Stored("QM0003", {{"BANKCODE", "TDBANK"}}, "CURSTMTDTE");
+  if (s->control().Item("fecQMPLIN_SWPURGE").Get(ui::props::kValue).Int() == 1)
+    Click(*s, "fecQMPLIN_SWPURGE");
+  const auto before = Shown().size();
+  Type(*s, "fecQMPLIN_IMPORTFILE", Sample("generic.csv"));
+  user_.Click(framework::kSaveButton, ui::kNoIndex, s->control().window());
+  // The user cancels at the meter's first refresh.
+  meters_->cancel_on_refresh = meters_->refreshes + 1;
+  desktop_.DoEvents();
+  EXPECT_TRUE(s->import_cancelled());
+  EXPECT_EQ(Lines(), 4);
+  EXPECT_EQ(Stored("QM0003", {{"BANKCODE", "TDBANK"}}, "CURSTMTDTE"), date);
+  const auto shown = ShownSince(before);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Import cancelled by user."), shown.end());
+  EXPECT_FALSE(s->progress_running());
+}
+
+TEST_F(StatementMatching, BankServicesAndScriptImports) {
+  Script(
+      "open e BK0870\ninit e\nput e BANK TDBANK\nput e ENTRYNO 1\nput e ENTRYDATE 20260305\n"
+      "put e REFERENCE 601\nput e AMOUNT 20.00\ninsert e\nexpect 0\n");
+  auto s = Open("P_TDBANK;F222");
+  std::size_t before = Shown().size();
+  Click(*s, framework::kSaveButton);
+  EXPECT_EQ(Lines(), 1);
+  EXPECT_EQ(ShownSince(before).back().find("Successfully imported 1 record(s)"), 0u);
+
+  // Format 1: the script's result decides (the old lines stay).
+  if (s->control().Item("fecQMPLIN_SWPURGE").Get(ui::props::kValue).Int() != 0)
+    Click(*s, "fecQMPLIN_SWPURGE");
+  Type(*s, "fecQMPLIN_DFAULTCODE", "F1");
+  Type(*s, "fecQMPLIN_IMPORTFILE", "/scripts/lines.qmx");
+  std::vector<std::string> scripts;
+  std::int32_t answer = 0;
+  s->run_script = [&](const std::string& script) {
+    scripts.push_back(script);
+    return answer;
+  };
+  struct Case {
+    std::int32_t result;
+    int box;  // the answer to the match question (0: none asked)
+    bool matched;
+    const char* error;
+  };
+  const Case cases[] = {
+      {0, 0, true, ""},
+      {161, 0, false,
+       "Script file has failed. Please check your script file exists and is valid. "
+       "/scripts/lines.qmx"},
+      {5, ui::kAnswerYes, true, ""},
+      {5, ui::kAnswerNo, false, ""},
+      {42, 0, false,
+       "Script file has failed. Please check your script file exists and is valid. Import "
+       "Error: 42"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    answer = c.result;
+    if (c.box != 0) user_.AnswerBox(c.box);
+    before = Shown().size();
+    const auto boxes = user_.boxes_asked().size();
+    Click(*s, framework::kSaveButton);
+    EXPECT_EQ(BoxesSince(boxes).size(), c.box != 0 ? 1u : 0u);
+    const auto shown = ShownSince(before);
+    bool matched = false;
+    for (const std::string& m : shown) matched = matched || m.find("Successfully imported") == 0;
+    EXPECT_EQ(matched, c.matched);
+    if (*c.error != '\0') {
+      EXPECT_NE(std::find(shown.begin(), shown.end(), c.error), shown.end());
+    }
+    EXPECT_FALSE(s->progress_running());
+  }
+  EXPECT_EQ(scripts.size(), 5u);
+
+  // A script that is not there: the object answers 161.
+  s->run_script = nullptr;
+  Type(*s, "fecQMPLIN_IMPORTFILE", (fs::path(dir_.path()) / "no-script.qmx").string());
+  before = Shown().size();
+  Click(*s, framework::kSaveButton);
+  const auto shown = ShownSince(before);
+  bool refused = false;
+  for (const std::string& m : shown)
+    refused = refused || m.find("Script file has failed. Please check your script file exists "
+                                "and is valid. /") == 0;
+  EXPECT_TRUE(refused);
+}
+
+TEST_F(StatementMatching, APasswordBankAndABankHeldByAnotherUser) {
+  Script(
+      "open b QM0003\nput b BANKCODE TDBANK\nread b\nput b 999999997 10\nput b SWPWACTIVE 1\n"
+      "update b\nexpect 0\npost b\nopen k QM0031\ninit k\nput k BANKCODE TDBANK\n"
+      "put k USERID ADMIN\nput k USEPW 1\nput k BANKPW 736563726574\ninsert k\nexpect 0\n"
+      "post k\n");
+  {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(path_, &data), 0);
+    host::services::CompanyProfile profile;
+    ASSERT_EQ(data->Profile(&profile), 0);
+    profile.application_security = true;
+    ASSERT_EQ(data->SetProfile(profile), 0);
+    ASSERT_EQ(data->SetRight("CLERK", "QM6200", true), 0);
+  }
+  struct Case {
+    const char* typed;  // null: Cancel
+    bool taken;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {nullptr, false, {}},
+      {"wrong", false, {"Invalid Password."}},
+      {"SECRET", true, {}},
+  };
+  auto s = Open("P_USBANK");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed == nullptr ? "cancel" : c.typed);
+    const auto before = Shown().size();
+    user_.Type("fecQMPLIN_BANKCODE", "TDBANK", ui::kNoIndex, s->control().window());
+    if (c.typed != nullptr) user_.Type("txtPassword", c.typed);
+    user_.Click(c.typed != nullptr ? "APP_Save_Button" : "APP_Close_Button");
+    desktop_.DoEvents();
+    EXPECT_EQ(ShownSince(before), c.shown);
+    EXPECT_EQ(Field(*s, "BANKCODE"), c.taken ? "TDBANK" : "");
+    if (!c.taken) {
+      EXPECT_EQ(s->UnmatchedText(), "0.00");
+      EXPECT_EQ(s->BankBalanceText(), "0.00");
+      EXPECT_FALSE(Usable(s->control(), "App_Clear_Button"));
+      EXPECT_FALSE(Usable(s->control(), "APP_Plin_Button"));
+    }
+  }
+  // The right password lets the import write.
+  Import(*s, Sample("generic.csv"));
+  EXPECT_EQ(Lines(), 4);
+
+  // A second user on the held bank sees it read only.
+  auto other = Open("P_TDBANK", "CLERK");
+  EXPECT_TRUE(other->state().ReadOnly);
+  EXPECT_FALSE(Usable(other->control(), "frameZQ", 0));
+  EXPECT_FALSE(Usable(other->control(), "frameZQ", 1));
+  EXPECT_FALSE(Usable(other->control(), framework::kSaveButton));
+}
+
+TEST_F(StatementMatching, BatchesFromTheEditorsChoices) {
+  auto s = Open("P_TDBANK;GENERIC");
+  Import(*s, Sample("generic.csv"));
+  // The sort position becomes CREATEKEY, the selection BATCHTYPE.
+  const std::pair<int, const char*> keys[] = {{0, "0"}, {1, "6"}, {5, "7"}, {6, "8"}, {7, "0"}};
+  for (const auto& [sort, key] : keys) {
+    SCOPED_TRACE(sort);
+    s->state().editor = {"", sort == 6 ? 6 : 1, sort, 0};
+    const auto before = Shown().size();
+    s->GenerateBatches();
+    EXPECT_EQ(Field(*s, "CREATEKEY"), key);
+    EXPECT_EQ(Field(*s, "CREATEORD"), "1");
+    EXPECT_EQ(Field(*s, "BATCHTYPE"), sort == 6 ? "1" : "2");
+    // No batch was made: 24802, nothing posted.
+    EXPECT_EQ(ShownSince(before), (std::vector<std::string>{"No entries found for Pairline batch."}));
+    EXPECT_FALSE(s->state().BatchRunBusy);
+  }
+
+  // Another generation holds its marker: its text, Retry runs again, Cancel
+  // ends with the run no longer busy.
+  auto other = Open("P_USBANK", "ADMIN", "other");
+  framework::ResourceLocks locks(other->services());
+  const std::pair<const char*, const char*> markers[] = {
+      {"QMPLINBTCHGEN ", "A batch is being generated by Pairline. Please wait until it is complete."},
+      {"QMREVBTCHGEN  ", "A reversal batch is being generated. Please wait until it is complete."},
+      {"QMADJBTCHGEN  ", "An adjustment batch is being generated. Please wait until it is complete."},
+  };
+  for (const auto& [marker, text] : markers) {
+    SCOPED_TRACE(marker);
+    ASSERT_TRUE(locks.LockResource(marker));
+    const auto boxes = user_.boxes_asked().size();
+    user_.AnswerBox(ui::kAnswerRetry);
+    user_.AnswerBox(ui::kAnswerCancel);
+    s->GenerateBatches();
+    EXPECT_EQ(BoxesSince(boxes), (std::vector<std::string>{text, text}));
+    EXPECT_FALSE(s->state().BatchRunBusy);
+    EXPECT_FALSE(s->progress_running());
+    locks.UnlockResource(marker);
+  }
+}
+
+TEST_F(StatementMatching, RefreshAndTheBatchMarks) {
+  auto s = Open("P_TDBANK;GENERIC");
+  Import(*s, Sample("generic.csv"));
+  for (bool amounts : {false, true}) {
+    SCOPED_TRACE(amounts);
+    if ((s->control().Item("fecQMPLIN_SWAMOUNTS").Get(ui::props::kValue).Int() != 0) != amounts)
+      Click(*s, "fecQMPLIN_SWAMOUNTS");
+    const auto before = Shown().size();
+    s->RefreshMatches("");
+    EXPECT_EQ(ShownSince(before), (std::vector<std::string>{"Successfully refreshed Pairline data."}));
+    EXPECT_EQ(Lines(), 4);
+  }
+  s->state().editor = {"", 6, 0, 0};
+  s->ToggleBatchSelection(true);
+  EXPECT_EQ(Field(*s, "BATCHTYPE"), "1");
+  EXPECT_EQ(Field(*s, "IMPSTATUS"), "5");
+}
+
+TEST_F(StatementMatching, TheConfirmationDialogAnswers) {
+  struct Case {
+    DialogQuestion question;
+    bool lock_right;
+    bool tick;  // click the box before answering
+    const char* button;
+    std::int16_t answer;
+  };
+  const Case cases[] = {
+      {DialogQuestion::kPost, true, false, "APP_Yes_Button", kDialogPost},
+      {DialogQuestion::kPost, true, true, "APP_Yes_Button", kDialogPostAndLock},
+      {DialogQuestion::kPost, true, true, "APP_No_Button", kDialogNo},
+      {DialogQuestion::kPost, false, false, "APP_Yes_Button", kDialogPost},
+      {DialogQuestion::kMultipleMatch, true, false, "APP_Yes_Button", kDialogNewGroup},
+      {DialogQuestion::kMultipleMatch, true, false, "APP_No_Button", kDialogNo},
+  };
+  auto s = Open("P_TDBANK");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    s->state().LockRight = c.lock_right;
+    bool box_shown = false;
+    user_.Call([&] {
+      ui::Form* dialog = desktop_.top_modal();
+      ASSERT_NE(dialog, nullptr);
+      box_shown = dialog->Item("chkLocktransactions").EffectiveVisible();
+    });
+    if (c.tick) user_.Click("chkLocktransactions");
+    user_.Click(c.button);
+    EXPECT_EQ(s->AskDialog(c.question, "Post?"), c.answer);
+    EXPECT_EQ(box_shown, c.question == DialogQuestion::kMultipleMatch || c.lock_right);
+    EXPECT_TRUE(s->state().ShowMultipleMatchMessage);
+  }
+
+  // The group question with its box cleared turns the message off, and the
+  // screen stores "0" when the editor closes.
+  s->show_editor = [&](StatementMatchingScreen& screen) {
+    user_.Click("chkLocktransactions");
+    user_.Click("APP_No_Button");
+    EXPECT_EQ(screen.AskDialog(DialogQuestion::kMultipleMatch,
+                               screen.messages().GetMsg(kNewGroupQuestion),
+                               screen.state().ShowMultipleMatchMessage),
+              kDialogNo);
+    EXPECT_EQ(screen.state().MainScreen, &screen);
+  };
+  Import(*s, Sample("generic.csv"));
+  Click(*s, "APP_Plin_Button");
+  EXPECT_FALSE(s->state().ShowMultipleMatchMessage);
+  EXPECT_EQ(s->state().MainScreen, nullptr);
+  EXPECT_FALSE(s->control().Item("mnuSettings_ShowMMMessage").Get("Checked").Bool());
+  std::string stored;
+  ASSERT_EQ(s->UISession()->ReadUserPreference("QM6200", "SHOWMMMSG", &stored), 0);
+  EXPECT_EQ(stored, "0");
+  s->CloseUIApp();
+  auto again = Open("P_TDBANK");
+  EXPECT_FALSE(again->state().ShowMultipleMatchMessage);
+}
+
+}  // namespace
+}  // namespace screens::matching
