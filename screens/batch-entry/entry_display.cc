@@ -416,7 +416,6 @@ void BatchEntryScreen::EnableHeaderControls(bool editable) {
                           "fecQMBTHD_BK2GLRATE_EX"}) {
       Enable(c, editable);
     }
-    SetButton("fecQMBCTL_BATCHID", ui::kButtonNew, editable);
     SetButton("fecQMBTHD_MISCCODE", ui::kButtonNew, editable);
     SetButton("fecQMBTHD_DISTCODE", ui::kButtonNew, editable);
     SetButton("fecQMBTHD_ENTRYNO", ui::kButtonNew, editable && !gb_.EntryChequePrinted);

@@ -142,8 +142,20 @@ TEST_F(BatchEntryBatches, NewBatchAsksFirstAndWaitsForTheGenerators) {
   desktop_.DoEvents();
   EXPECT_TRUE(opened);
   EXPECT_EQ(s->state().CurrentBatchID, "000007");
-  EXPECT_TRUE(user_.faults().empty()) << testing::PrintToString(user_.faults());
   s->CloseUIApp();
+
+  // From a screen opened on no batch, without the question.
+  SetOption("CFBTCHCRTE", "0");
+  Desk empty = SignOn("ADMIN");
+  BatchEntryScreen* e = Open(empty);
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->UISession()->WriteUserPreference("QM1200", "EXPANDBCTL", "0"), 0);
+  Press(*e, "fecQMBCTL_BATCHID", ui::kButtonNew);
+  EXPECT_EQ(e->state().CurrentBatchID, "000008");
+  EXPECT_EQ(e->locked_batch(), "000008");
+  EXPECT_EQ(Text(e->control().Item("fecQMBCTL_BATCHID")), "000008");
+  EXPECT_TRUE(user_.faults().empty()) << testing::PrintToString(user_.faults());
+  e->CloseUIApp();
 }
 
 // ---- The batch number typed
@@ -547,7 +559,8 @@ TEST_F(BatchEntryBatches, APostedBatchIsReadOnlyAndItsDrillDownNamesTheEntry) {
   user_.AnswerBox(ui::kAnswerYes);
   const std::size_t errors = user_.errors_shown().size();
   Click(*s, "APP_Post_Button");
-  // The posting run's own report (the sample batch leaves errors in it).
+  // The posting run's own report: the entries' references went out with
+  // batch 000002 already, so both are refused as duplicates.
   EXPECT_TRUE(Has(Shown(boxes + 1, errors), "1 batch was posted with posting sequence 2."));
   EXPECT_TRUE(Has(Shown(boxes),
                   "Batch 000001 is not set to Ready To Post. Do you want to post this batch?"));

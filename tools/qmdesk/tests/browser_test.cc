@@ -812,13 +812,15 @@ TEST(Browser, ReconcilingThePostedEntriesOfTheDemoCompanyIsKept) {
 
 // Batch Entry on the set-up sample company: a new batch at TDBANK, a
 // receipt from miscellaneous code 1000 typed into the grid's blank row
-// (RC, 4000, 250.00) and saved, then posted with Show Post Form off (21341
+// (RC, 4000, 250.00) under reference R1001 and saved, then posted with Show Post Form off (21341
 // answered by a click). The screen shows the batch posted and read-only;
 // the runtime reads the batch posted and its transaction in QM0018.
 TEST(Browser, AReceiptTypedInBatchEntryIsPosted) {
   QM_SKIP_WITHOUT_BROWSER();
   DemoDesk env({"setup.qms"});
   ASSERT_TRUE(env.made);
+  // A session date inside the sample's open fiscal periods.
+  env.options.settings.date = {20260302};
   const AppOptions& options = env.options;
   RunningDesk desk(options);
   ASSERT_FALSE(desk.url().empty()) << desk.error();
@@ -844,6 +846,8 @@ TEST(Browser, AReceiptTypedInBatchEntryIsPosted) {
                        "\xEE\x80\x89" "a" "\xEE\x80\x89" "TDBANK\xEE\x80\x84"));
     ASSERT_TRUE(b.Keys(control("fecQMBTHD_MISCCODE") + " input",
                        "\xEE\x80\x89" "a" "\xEE\x80\x89" "1000\xEE\x80\x84"));
+    // A receipt is posted under its reference.
+    ASSERT_TRUE(b.Keys(control("fecQMBTHD_REFERENCE") + " input", "R1001\xEE\x80\x84"));
     const std::string grid = control("avlcQMBTDT");
     const std::vector<std::string> fields = screens::batch_entry::DetailGridFields();
     auto col = [&](const char* field) {
@@ -861,8 +865,11 @@ TEST(Browser, AReceiptTypedInBatchEntryIsPosted) {
       const std::string target = field == std::string("SRCECODE") ? blank(field) : cell(1, field);
       ASSERT_FALSE(b.Find(target).empty()) << field;
       ASSERT_TRUE(b.DoubleClick(target)) << b.last().dump();
-      ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", std::string(text) + "\xEE\x80\x87"));
-      ASSERT_TRUE(b.Until([&] { return b.Text(cell(1, field)).find(text) != std::string::npos; }))
+      // Whatever the cell shows is replaced (Ctrl+A first).
+      ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit",
+                         "\xEE\x80\x89" "a" "\xEE\x80\x89" + std::string(text) + "\xEE\x80\x87"));
+      ASSERT_TRUE(b.Until([&] { return b.Text(cell(1, field)) == text ||
+                                       b.Text(cell(1, field)).rfind(text, 0) == 0; }))
           << field << ": " << b.Text(cell(1, field));
     }
     b.Screenshot("qmdesk_batch_entry_receipt");
@@ -876,6 +883,12 @@ TEST(Browser, AReceiptTypedInBatchEntryIsPosted) {
               std::string::npos);
     ASSERT_TRUE(b.Click("[data-question=\"box\"] [data-answer=\"6\"]"));
     ASSERT_TRUE(b.Gone("[data-question=\"box\"]"));
+    // The posting run reports what it posted; the display is closed.
+    ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
+    EXPECT_EQ(b.Text("[data-question=\"errors\"] .qm-errors").find("error"), std::string::npos)
+        << b.Text("[data-question=\"errors\"] .qm-errors");
+    b.Screenshot("qmdesk_batch_entry_post_report");
+    ASSERT_TRUE(b.Click("[data-question=\"errors\"] [data-answer=\"close\"]"));
     ASSERT_TRUE(b.WaitProperty(control("APP_Post_Button"), "disabled", true));
     EXPECT_TRUE(b.Property(save, "disabled"));
     EXPECT_TRUE(b.Property(control("APP_Delete_Button"), "disabled"));
