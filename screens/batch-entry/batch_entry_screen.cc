@@ -199,8 +199,11 @@ void BatchEntryScreen::BuildHeader() {
     BatchRecordChanged(e.args.empty() ? -1 : e.args[0].Int(),
                        e.args.size() > 1 ? e.args[1].Text() : std::string());
   });
-  auto& drill = f.Make<ui::FieldEditControl>("fecTransDrillDown", ui::kNoIndex, &panel);
-  drill.Move(kMargin + kFieldWidth + kColumnGap, y[1], kFieldWidth, kRowHeight);
+  // The drill-down beside the bank: the header's right column has no room
+  // left below its rows.
+  auto& drill = f.Make<ui::FieldEditControl>("fecTransDrillDown", ui::kNoIndex, nullptr);
+  drill.Move(kMargin + kFieldWidth + kColumnGap, kMargin + kRow, 2400, kRowHeight);
+  drill.Set(ui::props::kCaption, std::string("Drill Down"));
   drill.ShowButtons(false, false);
   drill.ShowZoomButton(true);
   drill.On(ui::events::kButtonClick, [this](ui::Event&) { TransDrillDown(); });

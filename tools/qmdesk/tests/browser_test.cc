@@ -892,6 +892,10 @@ TEST(Browser, AReceiptTypedInBatchEntryIsPosted) {
     ASSERT_TRUE(b.WaitProperty(control("APP_Post_Button"), "disabled", true));
     EXPECT_TRUE(b.Property(save, "disabled"));
     EXPECT_TRUE(b.Property(control("APP_Delete_Button"), "disabled"));
+    // Posted without errors: the drill-down to its transaction shows.
+    EXPECT_EQ(b.Script("const e = document.querySelector('" + control("fecTransDrillDown") +
+                       "'); return e !== null && e.offsetParent !== null;"),
+              true);
     b.Screenshot("qmdesk_batch_entry_posted");
   }
   desk.Stop();
