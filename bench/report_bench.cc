@@ -14,6 +14,7 @@
 
 #include "host/db/query.h"
 #include "host/report/report.h"
+#include "query_lines.h"
 #include "ratio_reporter.h"
 #include "../host/report/tests/report_fixture.h"
 
@@ -99,18 +100,7 @@ void BM_RegisterAsTextLines(benchmark::State& state) {
   for (auto _ : state) {
     std::unique_ptr<host::db::Query> q;
     host::db::Query::Open(s.company.db(), sql, {}, &q);
-    std::FILE* f = std::fopen((s.company.dir() + "/lines.txt").c_str(), "w");
-    while (q->Next() == 0) {
-      for (int c = 0; c < q->columns(); ++c) {
-        const host::db::QueryValue v = q->Value(c);
-        if (const auto* b = std::get_if<std::vector<std::uint8_t>>(&v))
-          std::fwrite(b->data(), 1, b->size(), f);
-        else if (const auto* i = std::get_if<std::int64_t>(&v))
-          std::fprintf(f, "%lld", static_cast<long long>(*i));
-        std::fputc(c + 1 < q->columns() ? ' ' : '\n', f);
-      }
-    }
-    std::fclose(f);
+    qm::bench::WriteQueryLines(*q, s.company.dir() + "/lines.txt");
   }
 }
 

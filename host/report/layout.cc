@@ -83,6 +83,13 @@ LayoutItem Item(const json& j) {
   it.font = Str(j, "font", "Helvetica");
   it.size = Num(j, "size", 9);
   it.wrap = j.contains("wrap") && j["wrap"].is_boolean() && j["wrap"].get<bool>();
+  if (j.contains("names")) {
+    if (it.kind != LayoutItem::kField || !j["names"].is_array()) throw Bad{"names that are not a field's list"};
+    for (const json& n : j["names"]) {
+      if (!n.is_string()) throw Bad{"a name that is not a text"};
+      it.names.push_back(n.get<std::string>());
+    }
+  }
   return it;
 }
 
@@ -499,7 +506,7 @@ class Printer {
 
   std::string ItemText(const LayoutItem& it) const {
     switch (it.kind) {
-      case LayoutItem::kField: return Get(it.value).text;
+      case LayoutItem::kField: return Named(it, Get(it.value).text);
       case LayoutItem::kParameter: return Param(it.value);
       case LayoutItem::kText: return it.value;
       case LayoutItem::kPage: return it.value + std::to_string(pdf_.pages());
@@ -512,6 +519,15 @@ class Printer {
       }
     }
     return {};
+  }
+
+  // A field's value by its name in the item's list, where it has one.
+  static std::string Named(const LayoutItem& it, const std::string& value) {
+    if (it.names.empty() || value.empty() || value.size() > 3 ||
+        !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return value;
+    const std::size_t n = static_cast<std::size_t>(std::stoi(value));
+    return n < it.names.size() ? it.names[n] : value;
   }
 
   double Lines(const LayoutItem& it, std::vector<std::string>* lines) {

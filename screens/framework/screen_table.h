@@ -156,6 +156,9 @@ std::unique_ptr<host::desktop::HostedScreen> MakeSetupListPrintScreen(
 std::unique_ptr<host::desktop::HostedScreen> MakePrintBanksScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeCashBookReportsScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
 }  // namespace screens::reports
 
 namespace screens::framework {

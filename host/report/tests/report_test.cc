@@ -2,6 +2,8 @@
 // text pdftotext reads back, a picture of a fixed form, bank security,
 // definitions that do not load, and files that appear only complete.
 #include <gtest/gtest.h>
+
+#include <regex>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,18 +67,21 @@ class ReportTest : public ::testing::Test {
     std::vector<Row> rows;
     // B1: three rows, the second with the long text; B2: enough for a second
     // page; B3: one row.
-    auto row = [&](const char* bank, std::int64_t id, std::int64_t amount, const std::string& text) {
+    auto row = [&](const char* bank, std::int64_t id, std::int64_t amount, const std::string& text,
+                 std::int64_t status = 0) {
       char ref[16];
       std::snprintf(ref, sizeof ref, "R%s-%03lld", bank, static_cast<long long>(id));
       rows.push_back(Row{{"BANKCODE", std::string(bank)}, {"UNIQUIFIER", id},
                          {"REFERENCE", std::string(ref)}, {"DATE", std::int64_t{20250100 + id % 28 + 1}},
-                         {"FISCYR", std::string("2025")}, {"BANKAMOUNT", amount}, {"TEXTDESC", text}});
+                         {"FISCYR", std::string("2025")}, {"BANKAMOUNT", amount}, {"TEXTDESC", text},
+                         {"RECONCILED", status}});
     };
     row("B1", 1, 100500, "first");
     row("B1", 2, -20250, kLongText);
     row("B1", 3, 7000, "third \xE9t\xE9 <b>");
     for (std::int64_t i = 1; i <= 70; ++i) row("B2", i, 1000 * i, "row");
-    row("B3", 1, 5, "last");
+    row("B3", 1, 5, "last", 3);
+    row("B3", 2, 0, "unnamed", 7);
     company_.Insert("QMTRHD", rows);
     company_.Insert("QMTRDT", {{{"BANKCODE", std::string("B1")}, {"UNIQUIFIER", std::int64_t{2}},
                                 {"DETAILNO", std::int64_t{1}}, {"TEXTDESC", std::string("split one")},
@@ -144,6 +149,11 @@ TEST_F(ReportTest, GroupsTotalsRunningSumPagesAndSwitchedChildLines) {
       EXPECT_NE(at, std::string::npos) << word;
     }
     EXPECT_EQ(text.find(kLongText), std::string::npos) << "not wrapped";
+    // A status shows by its name; one outside the names as its number.
+    EXPECT_EQ(Count(text, "Reversed"), 1u);
+    EXPECT_EQ(Count(text, "Reconciled"), 0u);
+    EXPECT_GE(Count(text, "Open"), 73u);
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(RB3-002 .* 7 )"))) << text;
     EXPECT_EQ(Count(text, "split one"), detail[0] == '1' ? 1u : 0u);
     EXPECT_EQ(Count(text, "-20.000"), detail[0] == '1' ? 1u : 0u);
   }

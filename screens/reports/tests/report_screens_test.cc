@@ -23,8 +23,15 @@
 #include "host/testing/language_libraries.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
+#include "host/ui/field_edit.h"
 #include "host/ui/script.h"
+#include "cash_book_reports_screen.h"
+#include "host/core/decimal.h"
+#include "host/core/field_text.h"
+#include "host/db/cursor.h"
+#include "host/db/table.h"
 #include "print_banks_screen.h"
+#include "small_forms.h"
 #include "reconciliation_company.h"
 #include "sample_company.h"
 #include "setup_list_print_screen.h"
@@ -327,6 +334,552 @@ TEST_F(ReportScreens, PrintBanksDefaultRangeAndAKeyIgnored) {
   s->control().Move(0, 0, 8000, 2085);
   s->Resize();
   EXPECT_EQ(s->control().Item("frameRanges").Width(), 6000);
+}
+
+// ---- The cash book reports screen QM7100
+
+namespace rt = reconciliation::testing;
+
+// Rewrites one stored field of the bank's record, or deletes the record, as
+// another desktop would.
+void ChangeBank(const std::string& company, const std::string& code, const std::string& field,
+                const std::string& value, bool erase = false) {
+  auto on = host::testing::SignOnTo(company, "ADMIN");
+  std::unique_ptr<host::db::Table> t;
+  ASSERT_EQ(on->on->database().OpenTable("QMBANK", &t), 0);
+  host::db::Cursor cursor(*t);
+  std::vector<std::uint8_t> record(t->def().record_length, ' ');
+  std::copy(code.begin(), code.end(), record.begin());
+  ASSERT_EQ(cursor.Read(0, record.data(), true), 0) << code;
+  if (erase) {
+    ASSERT_EQ(cursor.Delete(), 0);
+    return;
+  }
+  const host::db::FieldDef& f = t->def().fields[static_cast<std::size_t>(t->def().FieldIndex(field))];
+  std::vector<std::uint8_t> bytes;
+  std::string why;
+  ASSERT_TRUE(host::core::FieldFromText({f.type, f.size, f.decimals}, value, &bytes, &why)) << why;
+  std::copy(bytes.begin(), bytes.end(), record.begin() + f.offset);
+  ASSERT_EQ(cursor.Rewrite(record.data()), 0);
+}
+
+// The sample company with its batch posted, and SAVINGS: period March 2024,
+// opening balance 1000, running opening -50, running current 125.50, five
+// transactions; CHEQUE: only reconciled and reversed ones; PROTECT: the
+// clerk's password.
+class CashBookReports : public ReportScreens {
+ protected:
+  void SetUp() override {
+    ReportScreens::SetUp();
+    for (const char* script : {"batch.qms", "post.qms"}) {
+      const auto run = host::testing::Shell(Quoted(QM_PROGRAM) + " run " +
+                                            Quoted(std::string(QM_SOURCE_DIR) + "/modules/sample/" + script) +
+                                            " --company " + Quoted(company_.path()) + " --user ADMIN");
+      ASSERT_EQ(run.exit, 0) << run.output;
+    }
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    auto& db = on->on->database();
+    std::string why;
+    ASSERT_TRUE(rt::CopyRecord(db, "QMBANK", rt::MarchBank("SAVINGS", {{"BALOPENING", "1000.00"},
+                                                                        {"BALRUNOPEN", "-50.00"},
+                                                                        {"BALRUNCURR", "125.50"},
+                                                                        {"AMTOVRDRFT", "500.00"}}),
+                                &why)) << why;
+    ASSERT_TRUE(rt::CopyRecord(db, "QMBANK", rt::MarchBank("CHEQUE"), &why)) << why;
+    ASSERT_TRUE(rt::CopyRecord(db, "QMBANK", rt::MarchBank("PROTECT", {{"SWPWACTIVE", "1"}}), &why)) << why;
+    // References right-aligned, as posting stores them.
+    const auto R = [](const std::string& r) { return std::string(12 - r.size(), ' ') + r; };
+    const auto period = [](const char* y, const char* p, rt::Fields more = {}) {
+      rt::Fields f = {{"FISCYR", y}, {"PERIOD", p}};
+      f.insert(f.end(), more.begin(), more.end());
+      return f;
+    };
+    ASSERT_TRUE(rt::WriteEntries(
+        *on,
+        {{"SAVINGS", R("A001"), 1, "2024-02-20", "100.00", 0, "0", period("2024", "02")},
+         {"SAVINGS", R("A002"), 2, "2024-03-01", "200.00", 1, "200.00", period("2024", "03")},
+         {"SAVINGS", R("A003"), 3, "2024-03-05", "-30.00", 0, "0", period("2024", "03", {{"COMMENTS", "Checked"}})},
+         {"SAVINGS", R("A004"), 4, "2024-03-10", "40.00", 3, "40.00", period("2024", "03")},
+         {"SAVINGS", R("A\"05"), 5, "2024-03-15", "5.50", 0, "0", period("2024", "03", {{"SWTRLOCKED", "1"}})},
+         {"CHEQUE", R("C001"), 1, "2024-03-02", "10.00", 1, "10.00", period("2024", "03")},
+         {"CHEQUE", R("C002"), 2, "2024-03-03", "20.00", 3, "20.00", period("2024", "03")},
+         {"PROTECT", R("P001"), 1, "2024-03-02", "10.00", 0, "0", period("2024", "03")}},
+        &why))
+        << why;
+    host::client::View k;
+    ASSERT_TRUE(on->client.Open("QM0031", &k).ok());
+    ASSERT_TRUE(k.Run(QM_OP_INIT).ok() && k.Put("BANKCODE", "PROTECT").ok() && k.Put("USERID", "CLERK").ok() &&
+                k.Put("USEPW", "1").ok() && k.Put("BANKPW", rt::kClerkPasswordHex).ok() &&
+                k.Run(QM_OP_INSERT).ok() && k.Run(QM_OP_POST).ok());
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    ASSERT_EQ(data->SetRight("CLERK", "QM7100", true), 0);
+  }
+
+  std::unique_ptr<CashBookReportsScreen> OpenBook(const std::string& key, const std::string& user = "ADMIN") {
+    return Open<CashBookReportsScreen>("AccpacQM7100", key, user);
+  }
+  // Print as the bookkeeper does: File > Print, the destination confirmed.
+  void PrintBook(CashBookReportsScreen& s) { Print(s); }
+  std::string Dated(CashBookReportsScreen& s, int index) {
+    return s.control().Item("lDate", index).Get("Value").Text();
+  }
+
+ public:
+  // What the cases of a table do to the screen.
+  const std::string& company_path() const { return company_.path(); }
+  void Type(CashBookReportsScreen& s, const char* control, const std::string& text, int index = ui::kNoIndex) {
+    user_.Type(control, text, index, s.control().window());
+    desktop_.DoEvents();
+  }
+  void Click(CashBookReportsScreen& s, const char* control, int index = ui::kNoIndex) {
+    user_.Click(control, index, s.control().window());
+    desktop_.DoEvents();
+  }
+  void Pick(CashBookReportsScreen& s, const char* list, int item) {
+    user_.Cell(list, ui::CellAction::kClick, item, 0, {}, s.control().window());
+    desktop_.DoEvents();
+  }
+ protected:
+  bool Visible(CashBookReportsScreen& s, const char* name, int index = ui::kNoIndex) {
+    return (index == ui::kNoIndex ? s.control().Item(name) : s.control().Item(name, index)).EffectiveVisible();
+  }
+  std::string Param(CashBookReportsScreen& s, const std::string& name) {
+    for (const auto& [n, v] : s.parameters_set())
+      if (n == name) return v;
+    return "(not set)";
+  }
+  // The rows of the view that the filter selects.
+  std::vector<std::string> Selected(const std::string& filter) {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View v;
+    EXPECT_TRUE(on->client.Open("QM0018", &v).ok());
+    std::vector<std::string> out;
+    EXPECT_TRUE(v.Browse(filter, true).ok()) << filter;
+    while (v.Run(QM_OP_FETCH).ok()) {
+      std::string r;
+      v.Get("REFERENCE", &r);
+      out.push_back(host::core::Trimmed(r.substr(r.find_first_not_of(' '))));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+TEST(CashBookChoices, ChooseReportByTypeRangeSequenceAndDetails) {
+  struct Case {
+    bool reconciliation, balance_only, by_date, details;
+    const char* report;
+  };
+  const Case cases[] = {
+      {false, true, false, true, "qmqmbl"},  {false, false, false, false, "qmqmrs"},
+      {false, false, false, true, "qmqmrf"}, {false, false, true, false, "qmqmds"},
+      {false, false, true, true, "qmqmdt"},  {true, true, true, false, "qmrcbl"},
+      {true, false, false, false, "qmrcrf"}, {true, false, true, false, "qmrcdt"},
+  };
+  for (const Case& c : cases)
+    EXPECT_STREQ(ChooseCashBookReport(c.reconciliation, c.balance_only, c.by_date, c.details), c.report)
+        << c.reconciliation << c.balance_only << c.by_date << c.details;
+}
+
+// The filter and the formula of a table of choices, character for
+// character, and the rows the filter selects on the company.
+TEST_F(CashBookReports, FilterAndFormulaOfEachShapeSelectTheirRows) {
+  CashBookChoices base;
+  base.bank = "SAVINGS";
+  base.reference_to = "zzzzzzzzzzzz";
+  base.date_from = {20240101};
+  base.date_to = {20240331};
+  struct Case {
+    const char* what;
+    std::function<void(CashBookChoices&)> change;
+    std::string filter, formula;
+    std::vector<std::string> rows;
+  };
+  const std::string refs = " AND REFERENCE >= \"            \" AND REFERENCE <= \"zzzzzzzzzzzz\"";
+  const std::string frefs =
+      "({QMTRHD.BANKCODE} = \"SAVINGS\" AND {QMTRHD.REFERENCE} >= \"            \" AND "
+      "{QMTRHD.REFERENCE} <= \"zzzzzzzzzzzz\")";
+  const std::string fdates = " AND ({QMTRHD.DATE} >= ToNumber(\"20240101\") AND {QMTRHD.DATE} <= ToNumber(\"20240331\"))";
+  const Case cases[] = {
+      {"cash book", [](CashBookChoices&) {},
+       "BANKCODE = \"SAVINGS\" AND DATE >= 20240101 AND DATE <= 20240331" + refs,
+       frefs + fdates + " AND ({QMTRHD.RECONCILED} <> 3)", {"A001", "A002", "A003", "A004", "A\"05"}},
+      {"reconciliation from 1980", [](CashBookChoices& c) { c.reconciliation = true; c.reversals = true; },
+       "BANKCODE = \"SAVINGS\" AND DATE >= 19800101 AND DATE <= 20240331" + refs +
+           " AND RECONCILED != 1 AND RECONCILED != 3",
+       frefs + " AND ({QMTRHD.DATE} >= ToNumber(\"19800101\") AND {QMTRHD.DATE} <= ToNumber(\"20240331\"))"
+               " AND ({QMTRHD.RECONCILED} <> 1)",
+       {"A001", "A003", "A\"05"}},
+      {"2024/11 to 2025/02", [](CashBookChoices& c) { c.use_period = true; c.year_from = 2024; c.period_from = 11; c.year_to = 2025; c.period_to = 2; },
+       "BANKCODE = \"SAVINGS\" AND DATE >= 20240101 AND DATE <= 20240331" + refs +
+           " AND ((FISCYR = \"2024\" AND PERIOD >= \"11\" AND PERIOD <= \"12\") OR "
+           "(FISCYR = \"2025\" AND PERIOD >= \"01\" AND PERIOD <= \"02\"))",
+       frefs + fdates + " AND (({QMTRHD.FISCYR} = \"2024\" AND {QMTRHD.PERIOD} >= \"11\" AND {QMTRHD.PERIOD} <= \"12\") OR "
+                        "({QMTRHD.FISCYR} = \"2025\" AND {QMTRHD.PERIOD} >= \"01\" AND {QMTRHD.PERIOD} <= \"02\"))"
+                        " AND ({QMTRHD.RECONCILED} <> 3)",
+       {}},
+      {"2023 to 2025", [](CashBookChoices& c) { c.use_period = true; c.year_from = 2023; c.period_from = 5; c.year_to = 2025; c.period_to = 1; },
+       "BANKCODE = \"SAVINGS\" AND DATE >= 20240101 AND DATE <= 20240331" + refs +
+           " AND ((FISCYR = \"2023\" AND PERIOD >= \"05\" AND PERIOD <= \"12\") OR "
+           "(FISCYR > \"2023\" AND FISCYR < \"2025\") OR (FISCYR = \"2025\" AND PERIOD >= \"01\" AND PERIOD <= \"01\"))",
+       frefs + fdates + " AND (({QMTRHD.FISCYR} = \"2023\" AND {QMTRHD.PERIOD} >= \"05\" AND {QMTRHD.PERIOD} <= \"12\") OR "
+                        "({QMTRHD.FISCYR} > \"2023\" AND {QMTRHD.FISCYR} < \"2025\") OR "
+                        "({QMTRHD.FISCYR} = \"2025\" AND {QMTRHD.PERIOD} >= \"01\" AND {QMTRHD.PERIOD} <= \"01\"))"
+                        " AND ({QMTRHD.RECONCILED} <> 3)",
+       {"A001", "A002", "A003", "A004", "A\"05"}},
+      {"a To year before the From year", [](CashBookChoices& c) { c.use_period = true; c.year_from = 2024; c.period_from = 3; c.year_to = 2023; c.period_to = 2; },
+       "BANKCODE = \"SAVINGS\" AND DATE >= 20240101 AND DATE <= 20240331" + refs +
+           " AND ((FISCYR = \"2024\" AND PERIOD >= \"03\" AND PERIOD <= \"12\") OR "
+           "(FISCYR > \"2024\" AND FISCYR < \"2023\") OR (FISCYR = \"2023\" AND PERIOD >= \"01\" AND PERIOD <= \"02\"))",
+       frefs + fdates + " AND (({QMTRHD.FISCYR} = \"2024\" AND {QMTRHD.PERIOD} >= \"03\" AND {QMTRHD.PERIOD} <= \"12\") OR "
+                        "({QMTRHD.FISCYR} > \"2024\" AND {QMTRHD.FISCYR} < \"2023\") OR "
+                        "({QMTRHD.FISCYR} = \"2023\" AND {QMTRHD.PERIOD} >= \"01\" AND {QMTRHD.PERIOD} <= \"02\"))"
+                        " AND ({QMTRHD.RECONCILED} <> 3)",
+       {"A002", "A003", "A004", "A\"05"}},
+      {"a reference holding a double quote", [](CashBookChoices& c) { c.reference_from = c.reference_to = "A\"05"; c.comments_only = c.locked_only = true; c.reversals = true; },
+       "BANKCODE = \"SAVINGS\" AND DATE >= 20240101 AND DATE <= 20240331"
+       " AND REFERENCE >= \"        A\\\"05\" AND REFERENCE <= \"        A\\\"05\"",
+       "({QMTRHD.BANKCODE} = \"SAVINGS\" AND {QMTRHD.REFERENCE} >= \"        A\"\"05\" AND "
+       "{QMTRHD.REFERENCE} <= \"        A\"\"05\")" + fdates +
+           " AND {QMTRHD.COMMENTS} > \"\" AND {QMTRHD.SWTRLOCKED} <> 0",
+       {"A\"05"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CashBookChoices choices = base;
+    c.change(choices);
+    EXPECT_EQ(CashBookFilter(choices), c.filter);
+    EXPECT_EQ(CashBookFormula(choices, false), c.formula);
+    std::vector<std::string> rows = c.rows;
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(Selected(c.filter), rows);
+  }
+  EXPECT_EQ(CashBookFormula(base, true), "{QMBANK.BANKCODE} = \"SAVINGS\"");
+}
+
+// The opening balance: the bank's running balances when the range starts
+// (ends) at the bank's period, else its opening balance and the amounts
+// dated before the range, as the transaction view sums them.
+TEST_F(CashBookReports, OpeningBalanceFromTheBanksBalancesOrTheView) {
+  struct Case {
+    const char* what;
+    bool reconciliation, use_period;
+    std::string from, to, opening;
+    bool view_run;
+  };
+  const Case cases[] = {
+      {"From the period start", false, false, "2024-03-01", "2024-03-31", "-50.000", false},
+      {"From the period start, Use Period", false, true, "2024-03-01", "2024-03-31", "-50.000", false},
+      {"reconciliation To the period end", true, false, "2024-03-01", "2024-03-31", "125.500", false},
+      {"From one day after the start", false, false, "2024-03-02", "2024-03-31", "1300.000", true},
+      {"reconciliation To inside the period", true, false, "2024-03-01", "2024-03-10", "1310.000", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = OpenBook("P_SAVINGS");
+    ASSERT_TRUE(s->UIAppIsOpen());
+    if (c.reconciliation) Pick(*s, "lReport", 1);
+    Type(*s, "lDate", c.from, 0);
+    Type(*s, "lDate", c.to, 1);
+    if (c.use_period) Click(*s, "chkPeriod");
+    PrintBook(*s);
+    EXPECT_EQ(s->opening_balance(), c.opening);
+    EXPECT_EQ(s->balance_view_run(), c.view_run);
+    EXPECT_EQ(Param(*s, "OPENINGBALANCE"), c.opening);
+    EXPECT_EQ(Param(*s, "ODLIMIT"), "500.000");
+    EXPECT_EQ(Param(*s, "BANKRANGE"), "Bank Code [SAVINGS]");
+    s->CloseUIApp();
+  }
+}
+
+// The report chosen, the range lines and the existence test on the screen.
+TEST_F(CashBookReports, ReportTypeSequenceDetailsAndRangesChooseTheReport) {
+  struct Case {
+    const char* what;
+    std::string bank;
+    std::function<void(CashBookReports&, CashBookReportsScreen&)> choose;
+    std::string report;
+    std::map<std::string, std::string> params;  // "(not set)" for one left out
+  };
+  const std::string blank_refs = "Reference Number  From [            ] To [zzzzzzzzzzzz]";
+  const Case cases[] = {
+      {"the defaults", "SAVINGS", [](auto&, auto&) {}, "qmqmrf",
+       {{"HEADEROPT", "1"}, {"DETAILOPT", "1"}, {"DETAILTAX", "1"}, {"MCON", "0"},
+        {"RANGEFROMTO0", blank_refs}, {"RANGEFROMTO1", "Date From [2024-03-01] To [2024-03-31]"},
+        {"RANGEFROMTO2", "(not set)"}}},
+      {"Print Details off", "SAVINGS", [](auto& t, auto& s) { t.Click(s, "chkDetails"); }, "qmqmrs",
+       {{"HEADEROPT", "(not set)"}, {"DETAILOPT", "(not set)"}, {"DETAILTAX", "(not set)"}}},
+      {"by date, an include box off", "SAVINGS",
+       [](auto& t, auto& s) { t.Pick(s, "lSequence", 1); t.Click(s, "chkIncludeDetailTax"); }, "qmqmdt",
+       {{"DETAILTAX", "0"}, {"RANGEFROMTO0", "Date From [2024-03-01] To [2024-03-31]"},
+        {"RANGEFROMTO1", blank_refs}}},
+      {"by date, no details", "SAVINGS",
+       [](auto& t, auto& s) { t.Pick(s, "lSequence", 1); t.Click(s, "chkDetails"); }, "qmqmds", {}},
+      {"reconciliation from 1980", "SAVINGS", [](auto& t, auto& s) { t.Pick(s, "lReport", 1); }, "qmrcrf",
+       {{"HEADEROPT", "(not set)"}, {"RANGEFROMTO1", "Date From [1980-01-01] To [2024-03-31]"}}},
+      {"reconciliation by date", "SAVINGS",
+       [](auto& t, auto& s) { t.Pick(s, "lReport", 1); t.Pick(s, "lSequence", 1); }, "qmrcdt",
+       {{"RANGEFROMTO0", "Date From [1980-01-01] To [2024-03-31]"}}},
+      {"Use Period", "SAVINGS", [](auto& t, auto& s) { t.Click(s, "chkPeriod"); }, "qmqmrf",
+       {{"RANGEFROMTO2", "Fiscal Period From [03 - 2024] To [03 - 2024]"}}},
+      {"no transaction in range", "SAVINGS",
+       [](auto& t, auto& s) { t.Type(s, "lDate", "2025-01-01", 0); t.Type(s, "lDate", "2025-01-31", 1); },
+       "qmqmbl", {}},
+      {"only reconciled and reversed: the reconciliation's balance", "CHEQUE",
+       [](auto& t, auto& s) { t.Pick(s, "lReport", 1); }, "qmrcbl", {}},
+      {"only reconciled and reversed: the cash book lists them", "CHEQUE", [](auto&, auto&) {}, "qmqmrf", {}},
+      {"Commented Entries Only, none commented in range", "SAVINGS",
+       [](auto& t, auto& s) {
+         t.Click(s, "chkDetails");
+         t.Click(s, "chkCommentsOnly");
+         t.Type(s, "lDate", "2024-03-06", 0);
+       },
+       "qmqmrs", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = OpenBook("P_" + c.bank);
+    ASSERT_TRUE(s->UIAppIsOpen());
+    c.choose(*this, *s);
+    const std::size_t before = Files().size();
+    PrintBook(*s);
+    EXPECT_EQ(s->report_name(), c.report);
+    EXPECT_EQ(Files().size(), before + 1);
+    for (const auto& [name, value] : c.params) EXPECT_EQ(Param(*s, name), value) << name;
+    if (c.report == "qmqmbl" || c.report == "qmrcbl")
+      EXPECT_EQ(s->printer()->selection_criteria(), "{QMBANK.BANKCODE} = \"" + c.bank + "\"");
+    if (std::string(c.what).rfind("Commented", 0) == 0) {
+      // The full report, with no rows.
+      const std::string text = framework::test_support::PdfText(s->printer()->ReportOutputText());
+      EXPECT_EQ(text.find("A00"), std::string::npos) << text;
+      EXPECT_NE(text.find("Closing Balance"), std::string::npos) << text;
+    }
+    s->CloseUIApp();
+  }
+}
+
+TEST_F(CashBookReports, TheKeyTheReportTypeAndPrintDetailsRuleTheControls) {
+  auto s = OpenBook("p_SAVINGS");
+  ASSERT_TRUE(s->UIAppIsOpen());
+  EXPECT_EQ(s->control().Item("fecQMPRBOOK_BANKCODE").Get("Text").Text(), "SAVINGS");
+  EXPECT_TRUE(s->control().Item(kPrintButton).EffectiveEnabled());
+  EXPECT_EQ(Dated(*s, 0), "2024-03-01");
+  EXPECT_EQ(Dated(*s, 1), "2024-03-31");
+  EXPECT_EQ(s->control().Item("lTrnsPeriod", 0).Get("Period").Int(), 3);
+  EXPECT_FALSE(Visible(*s, "panelrange", 2));
+  EXPECT_FALSE(Visible(*s, "chkCommentsOnly"));
+  for (const char* box : {"chkIncludeHeaderOptFields", "chkIncludeDetailOptFields", "chkIncludeDetailTax"})
+    EXPECT_TRUE(Visible(*s, box)) << box;
+  Click(*s, "chkPeriod");
+  EXPECT_TRUE(Visible(*s, "panelrange", 2));
+  // Dates first: the date panel moves to the top of the ranges.
+  const double top = s->control().Item("panelrange", 0).Top();
+  Pick(*s, "lSequence", 1);
+  EXPECT_EQ(s->control().Item("panelrange", 1).Top(), top);
+  EXPECT_GT(s->control().Item("fecQMPRBOOK_REF", 0).Top(), s->control().Item("lDate", 0).Top());
+  EXPECT_EQ(s->control().Item("lDate", 0).Get("TabIndex").Int(), 6);
+
+  Click(*s, "chkDetails");
+  EXPECT_TRUE(Visible(*s, "chkCommentsOnly"));
+  for (const char* box : {"chkIncludeHeaderOptFields", "chkIncludeDetailOptFields", "chkIncludeDetailTax"})
+    EXPECT_FALSE(Visible(*s, box)) << box;
+  Pick(*s, "lReport", 1);
+  EXPECT_FALSE(Visible(*s, "chkDetails"));
+  EXPECT_FALSE(Visible(*s, "frameCurrency"));
+  EXPECT_EQ(s->control().Item("chkDetails").Get("Value").Int(), 0);
+  Pick(*s, "lReport", 0);
+  EXPECT_TRUE(Visible(*s, "chkDetails"));
+  EXPECT_EQ(s->control().Item("chkDetails").Get("Value").Int(), 1);
+  EXPECT_FALSE(Visible(*s, "chkCommentsOnly"));
+
+  // Another bank typed: its period comes with it.
+  Type(*s, "fecQMPRBOOK_BANKCODE", "TDBANK");
+  EXPECT_NE(Dated(*s, 0), "2024-03-01");
+}
+
+// A bank with a password asks it at every print; another letter case
+// passes; Cancel prints nothing and shows nothing.
+TEST_F(CashBookReports, APasswordIsAskedAtEveryPrint) {
+  struct Case {
+    const char* typed;
+    bool cancel, printed;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"sECRET7", false, true, {}},
+      {"Secret8", false, false, {"Invalid Password."}},
+      {"Secret7", true, false, {}},
+  };
+  auto s = OpenBook("P_PROTECT", "CLERK");
+  ASSERT_TRUE(s->UIAppIsOpen());
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.typed);
+      const std::size_t files = Files().size(), shown = Shown().size();
+      user_.Type("txtPassword", c.typed);
+      user_.Click(c.cancel ? "APP_Close_Button" : "APP_Save_Button");
+      // The destination dialog is answered when it waits.
+      bool confirmed = false;
+      desktop_.set_idle([&] {
+        if (confirmed) return false;
+        confirmed = true;
+        user_.Click("cmdOK");
+        return true;
+      });
+      s->PrintCommand();
+      desktop_.DoEvents();
+      desktop_.set_idle([] { return false; });
+      EXPECT_EQ(confirmed, c.printed);
+      EXPECT_EQ(Files().size(), files + (c.printed ? 1 : 0));
+      const auto all = Shown();
+      EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(shown), all.end()), c.shown);
+    }
+  }
+  EXPECT_EQ(user_.unused_answers(), 0u);
+}
+
+TEST_F(CashBookReports, BadInputPrintsNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(CashBookReports&, CashBookReportsScreen&)> change;
+    std::string shown;
+    bool print_enabled;
+  };
+  const Case cases[] = {
+      // The bank view refuses a blank code; the field's text cleared.
+      {"blank bank", [](auto&, auto& s) { s.control().Item("fecQMPRBOOK_BANKCODE").Set("Text", std::string()); },
+       "Bank Code cannot be blank.", true},
+      {"To before From", [](auto& t, auto& s) { t.Type(s, "lDate", "2024-02-01", 1); },
+       "The [From Date] must be equal to or earlier than the [To Date].", true},
+      {"To before From on the reconciliation report",
+       [](auto& t, auto& s) {
+         t.Pick(s, "lReport", 1);
+         t.Type(s, "lDate", "2024-02-01", 1);
+       },
+       "The [From Date] must be equal to or earlier than the [To Date].", true},
+      {"bank deleted elsewhere",
+       [](auto& t, auto&) { ChangeBank(t.company_path(), "CHEQUE", "", "", true); },
+       "Bank account CHEQUE does not exist. Use the Bank Account Maintenance function to add the "
+       "necessary bank accounts.",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = OpenBook("P_CHEQUE");
+    ASSERT_TRUE(s->UIAppIsOpen());
+    c.change(*this, *s);
+    const std::size_t files = Files().size();
+    s->PrintCommand();
+    desktop_.DoEvents();
+    EXPECT_EQ(Files().size(), files);
+    ASSERT_FALSE(Shown().empty());
+    EXPECT_EQ(Shown().back(), c.shown);
+    EXPECT_EQ(s->control().Item(kPrintButton).EffectiveEnabled(), c.print_enabled);
+    s->CloseUIApp();
+  }
+}
+
+// Print reads the bank again: what another desktop posted since the screen
+// opened is in the opening balance, and the dates stay as the user set them.
+TEST_F(CashBookReports, APostingSinceOpeningIsInTheOpeningBalance) {
+  auto s = OpenBook("P_SAVINGS");
+  ASSERT_TRUE(s->UIAppIsOpen());
+  Type(*s, "lDate", "2024-03-20", 1);
+  ChangeBank(company_.path(), "SAVINGS", "BALRUNOPEN", "75.25");
+  PrintBook(*s);
+  EXPECT_EQ(s->opening_balance(), "75.250");
+  EXPECT_EQ(Dated(*s, 0), "2024-03-01");
+  EXPECT_EQ(Dated(*s, 1), "2024-03-20");
+}
+
+TEST_F(CashBookReports, AnotherDesktopPostingHoldsTheScreenUntilItsWaitingFormCloses) {
+  auto poster = host::testing::SignOnTo(company_.path(), "ADMIN");
+  host::client::View clearing;
+  ASSERT_TRUE(poster->client.Open("QM0092", &clearing).ok());
+  ASSERT_TRUE(clearing.Put("PROCESSCMD", "14").ok() && clearing.Run(QM_OP_PROCESS).ok());
+  desk::DesktopSettings settings;
+  settings.company = company_.path();
+  settings.user = "ADMIN";
+  std::unique_ptr<desk::DesktopSignOn> sign_on;
+  std::string error;
+  ASSERT_EQ(desk::DesktopSignOn::Open(settings, &sign_on, &error), 0) << error;
+  const framework::ScreenRow& row = *framework::FindScreen("AccpacQM7100");
+  CashBookReportsScreen s(row, desktop_, libraries_);
+  s.SetSessionID(sign_on->id());
+  s.SetObjectHandle(sign_on->NewObjectHandle(row.program_id, "P_SAVINGS"));
+  int passes = 0;
+  s.wait_pause = [&] {
+    if (++passes == 2) user_.Click("APP_Close_Button");  // on the waiting form
+  };
+  s.Show();
+  desktop_.DoEvents();
+  EXPECT_GE(passes, 2);
+  EXPECT_FALSE(s.UIAppIsOpen());
+  ASSERT_TRUE(clearing.Put("PROCESSCMD", "15").ok() && clearing.Run(QM_OP_PROCESS).ok());
+}
+
+// Five transactions as PDF: the opening, running and closing balances are
+// the view's; the sample's posted batch shows its receipt and payment.
+TEST_F(CashBookReports, ThePrintShowsTheViewsBalances) {
+  auto s = OpenBook("P_SAVINGS");
+  ASSERT_TRUE(s->UIAppIsOpen());
+  Type(*s, "lDate", "2024-02-01", 0);
+  Click(*s, "chkReversals");
+  PrintBook(*s);
+  ASSERT_EQ(s->report_name(), "qmqmrf");
+  // The view's balance of every transaction up to the To date.
+  std::string closing;
+  {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View v;
+    ASSERT_TRUE(on->client.Open("QM0018", &v).ok());
+    for (auto [f, value] : {std::pair<const char*, const char*>{"WKBANKCODE", "SAVINGS"},
+                            {"WKDATEFROM", "2024-03-31"}, {"WKBALTYPE", "2"}, {"PROCESSCMD", "3"}})
+      ASSERT_TRUE(v.Put(f, value).ok()) << f;
+    ASSERT_TRUE(v.Run(QM_OP_PROCESS).ok());
+    v.Get("WKAMTBF", &closing);
+  }
+  EXPECT_EQ(closing, "315.500");
+  const std::string text = framework::test_support::PdfText(s->printer()->ReportOutputText());
+  std::size_t at = text.find("Opening Balance");
+  ASSERT_NE(at, std::string::npos) << text;
+  // By reference: A"05 sorts before A001.
+  for (const char* shown : {"1000.000", "A\"05", "1005.500", "A001", "1105.500", "A002", "Reconciled",
+                            "1305.500", "A003", "1275.500", "A004", "Reversed", "1315.500",
+                            "Closing Balance", "1315.500", "Overdraft Limit", "500.000"}) {
+    at = text.find(shown, at);
+    ASSERT_NE(at, std::string::npos) << shown << "\n" << text;
+  }
+
+  auto sample = OpenBook("P_TDBANK");
+  Type(*sample, "lDate", "2000-01-01", 0);
+  Type(*sample, "lDate", "2099-12-31", 1);
+  PrintBook(*sample);
+  const std::string book = framework::test_support::PdfText(sample->printer()->ReportOutputText());
+  const std::string opening = sample->opening_balance();
+  host::core::Decimal o, closed;
+  ASSERT_EQ(host::core::Decimal::Parse(opening, &o), 0) << opening;
+  closed = host::core::SumOf(o, host::core::Decimal(174500, 3));
+  for (const std::string& shown : {std::string("Opening Balance"), opening, std::string("250.000"),
+                                   std::string("-75.500"), std::string("Closing Balance"), closed.ToString()})
+    EXPECT_NE(book.find(shown), std::string::npos) << shown << "\n" << book;
+}
+
+// The reference finder lists the chosen bank's transactions only; the pick
+// goes into the box without the stored alignment.
+TEST_F(CashBookReports, TheReferenceFinderListsTheBanksTransactions) {
+  auto s = OpenBook("P_SAVINGS");
+  ASSERT_TRUE(s->UIAppIsOpen());
+  user_.Button("fecQMPRBOOK_REF", ui::kButtonFinder, 1, s->control().window());
+  user_.Cell("lstRows", ui::CellAction::kClick, 1);
+  user_.Click("cmdSelect");
+  desktop_.DoEvents();
+  auto& box = static_cast<ui::FieldEditControl&>(s->control().Item("fecQMPRBOOK_REF", 1));
+  EXPECT_EQ(box.finder().Filter, "BANKCODE = \"SAVINGS\"");
+  EXPECT_EQ(box.finder().rows().size(), 5u);
+  EXPECT_EQ(box.Get("Text").Text(), "A001");
+  EXPECT_EQ(user_.unused_answers(), 0u);
 }
 
 }  // namespace

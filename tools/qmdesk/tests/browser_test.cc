@@ -810,10 +810,79 @@ TEST(Browser, ReconcilingThePostedEntriesOfTheDemoCompanyIsKept) {
   EXPECT_DOUBLE_EQ(std::stod(bank_after) - std::stod(bank_before), 174.5);
 }
 
+// The bookkeeper prints the demo company's cash book of TDBANK around its
+// posted batch: Q/M Quillmark Reports from the desktop list, the bank, the
+// dates, Print, File in the destination dialog; the file shows the opening
+// balance, the receipt of 250.00, the payment of 75.50 and the closing
+// balance.
+TEST(Browser, TheCashBookOfThePostedBatchIsPrintedToAFile) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
+  ASSERT_TRUE(env.made);
+  std::string first = "99999999", last;
+  {
+    std::unique_ptr<host::desktop::DesktopSignOn> d;
+    ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
+    host::client::Client client(d->own().session(), d->own().link());
+    host::client::View rows;
+    ASSERT_TRUE(client.Open("QM0018", &rows).ok());
+    ASSERT_TRUE(rows.Browse("BANKCODE = \"TDBANK\"", true).ok());
+    while (rows.Run(QM_OP_FETCH).ok()) {
+      std::string date;
+      rows.Get("DATE", &date);
+      first = std::min(first, date);
+      last = std::max(last, date);
+    }
+  }
+  ASSERT_FALSE(last.empty());
+  host::testing::TempDir printed;
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  {
+    Browser b(env.profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    ASSERT_TRUE(b.Click(ScreenButton("QM7100")));
+    const std::string screen = "[data-form=\"AccpacQM7100UICtrl\"] ";
+    const std::string code = screen + "[data-control=\"fecQMPRBOOK_BANKCODE\"] input";
+    ASSERT_FALSE(b.Find(code).empty());
+    // Ctrl+A, then the text and Tab: what was there is replaced.
+    const auto replace = [&](const std::string& css, const std::string& text) {
+      return b.Keys(css, "\xEE\x80\x89" "a" "\xEE\x80\x80" + text + "\xEE\x80\x84");
+    };
+    ASSERT_TRUE(replace(code, "TDBANK"));
+    const std::string date = screen + "[data-control=\"lDate\"][data-index=\"%\"]";
+    const auto dated = [&](int i) { return std::string(date).replace(date.find('%'), 1, std::to_string(i)); };
+    ASSERT_TRUE(replace(dated(0), first));
+    ASSERT_TRUE(replace(dated(1), last));
+    b.Screenshot("qmdesk_cash_book_report");
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Print_Button\"]"));
+    const std::string dialog = "[data-form=\"frmPrintDestination\"] ";
+    ASSERT_TRUE(b.Click(dialog + "[data-control=\"optDestination\"][data-index=\"1\"] input"));
+    ASSERT_TRUE(replace(dialog + "[data-control=\"txtDirectory\"]", printed.path().string()));
+    b.Screenshot("qmdesk_cash_book_destination");
+    ASSERT_TRUE(b.Click(dialog + "[data-control=\"cmdOK\"]"));
+    EXPECT_TRUE(b.Until([&] {
+      return fs::exists(printed.path()) && !fs::is_empty(printed.path());
+    }));
+  }
+  desk.Stop();
+  std::string file;
+  for (const auto& e : fs::directory_iterator(printed.path())) file = e.path().string();
+  ASSERT_FALSE(file.empty());
+  const auto text = host::testing::Shell("pdftotext -layout " + host::testing::ShellQuote(file) + " -");
+  std::size_t at = 0;
+  for (const char* shown : {"Opening Balance", "250.000", "-75.500", "Closing Balance"}) {
+    at = text.output.find(shown, at);
+    EXPECT_NE(at, std::string::npos) << shown << "\n" << text.output;
+    if (at == std::string::npos) break;
+  }
+}
+
 // Batch Entry on the set-up sample company: a new batch at TDBANK, a
-// receipt from miscellaneous code 1000 typed into the grid's blank row
-// (RC, 4000, 250.00) under reference R1001 and saved, then posted with Show Post Form off (21341
-// answered by a click). The screen shows the batch posted and read-only;
+// receipt from miscellaneous code 1000 under reference R1001, its line
+// typed into the grid's blank row (RC, 4000, 250.00), saved, then posted
+// with Show Post Form off (21341 answered by a click). The screen shows the batch posted and read-only;
 // the runtime reads the batch posted and its transaction in QM0018.
 TEST(Browser, AReceiptTypedInBatchEntryIsPosted) {
   QM_SKIP_WITHOUT_BROWSER();

@@ -389,6 +389,7 @@ TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
                                               "QM6100 Q/M Reconcile Quillmark",
                                               "QM4200 Q/M Bank Accounts",
                                               "QM6205 Q/M Pairline(c) Import Template",
+                                              "QM7100 Q/M Print Quillmark",
                                               "YP4100 Y/P Print Bank Setup",
                                               "QM4920 Q/M Print",
                                               "QM4100 Q/M Options",

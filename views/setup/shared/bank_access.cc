@@ -37,9 +37,11 @@ host::core::Int128 Amount(QmViewHandle security, std::int32_t field) {
   return value.unscaled();
 }
 
-// Puts the key (bank, user) and reads the row.
+// Puts the key (bank, user) and reads the row, by key 0 whatever order the
+// view was left in (the default-bank lookup browses it by user).
 host::Status ReadRow(QmViewHandle security, std::string_view bank_code, std::string_view user_id) {
-  host::Status s = framework::ViewRecord(security).PutText(QMBNKSEC::BANKCODE, bank_code);
+  host::Status s = SvOrder(security, 0);
+  if (!IsError(s)) s = framework::ViewRecord(security).PutText(QMBNKSEC::BANKCODE, bank_code);
   if (!IsError(s)) s = framework::ViewRecord(security).PutText(QMBNKSEC::USERID, user_id);
   if (!IsError(s)) s = SvRead(security);
   return s;

@@ -1,0 +1,92 @@
+#include "cash_book_selection.h"
+
+#include <cstdio>
+#include <functional>
+
+#include "host/db/filter.h"
+#include "host/report/formula.h"
+#include "text_routines.h"
+
+namespace screens::reports {
+
+namespace {
+
+constexpr int kRefBoxWidth = 12;
+
+std::string Two(int n) { return framework::ZeroPad(std::to_string(n), 2); }
+std::string Ymd(host::core::Date d) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%08d", static_cast<int>(d.ymd));
+  return buf;
+}
+
+// How one language writes a condition: its field names, its literal
+// routine and its not-equal operator.
+struct Dialect {
+  std::string year, period;
+  std::function<std::string(std::string_view)> quote;
+};
+
+// The fiscal period condition: within one year, across two, or across
+// more (a To year before the From year takes this shape too: the tail of
+// the From year and the head of the To year).
+std::string PeriodCondition(const CashBookChoices& c, const Dialect& d) {
+  const std::string y1 = d.quote(std::to_string(c.year_from)), y2 = d.quote(std::to_string(c.year_to));
+  const std::string p1 = d.quote(Two(c.period_from)), p2 = d.quote(Two(c.period_to));
+  const std::string last = d.quote(Two(c.periods_a_year)), first = d.quote("01");
+  const std::string &Y = d.year, &P = d.period;
+  const int years = c.year_to - c.year_from;
+  if (years == 0) return "((" + Y + " = " + y1 + " AND " + P + " >= " + p1 + " AND " + P + " <= " + p2 + "))";
+  const std::string head = "(" + Y + " = " + y1 + " AND " + P + " >= " + p1 + " AND " + P + " <= " + last + ")";
+  const std::string tail = "(" + Y + " = " + y2 + " AND " + P + " >= " + first + " AND " + P + " <= " + p2 + ")";
+  if (years == 1) return "(" + head + " OR " + tail + ")";
+  return "(" + head + " OR (" + Y + " > " + y1 + " AND " + Y + " < " + y2 + ") OR " + tail + ")";
+}
+
+}  // namespace
+
+host::core::Date CashBookFromDate(const CashBookChoices& c) {
+  return c.reconciliation ? kReconciliationFrom : c.date_from;
+}
+
+const char* ChooseCashBookReport(bool reconciliation, bool balance_only, bool by_date,
+                                 bool details) {
+  if (reconciliation) return balance_only ? "qmrcbl" : by_date ? "qmrcdt" : "qmrcrf";
+  if (balance_only) return "qmqmbl";
+  if (by_date) return details ? "qmqmdt" : "qmqmds";
+  return details ? "qmqmrf" : "qmqmrs";
+}
+
+std::string CashBookFilter(const CashBookChoices& c) {
+  const auto q = [](std::string_view v) { return host::db::FilterQuote(v); };
+  std::string f = "BANKCODE = " + q(c.bank) + " AND DATE >= " + Ymd(CashBookFromDate(c)) +
+                  " AND DATE <= " + Ymd(c.date_to) + " AND REFERENCE >= " +
+                  q(framework::RightAlign(c.reference_from, kRefBoxWidth)) +
+                  " AND REFERENCE <= " + q(framework::RightAlign(c.reference_to, kRefBoxWidth));
+  if (c.use_period) f += " AND " + PeriodCondition(c, {"FISCYR", "PERIOD", q});
+  if (c.reconciliation) f += " AND RECONCILED != 1 AND RECONCILED != 3";
+  return f;
+}
+
+std::string CashBookFormula(const CashBookChoices& c, bool balance_only) {
+  const auto q = [](std::string_view v) { return host::report::FormulaText(v); };
+  if (balance_only) return "{QMBANK.BANKCODE} = " + q(c.bank);
+  std::string f = "({QMTRHD.BANKCODE} = " + q(c.bank) + " AND {QMTRHD.REFERENCE} >= " +
+                  q(framework::RightAlign(c.reference_from, kRefBoxWidth)) +
+                  " AND {QMTRHD.REFERENCE} <= " +
+                  q(framework::RightAlign(c.reference_to, kRefBoxWidth)) + ")";
+  f += " AND ({QMTRHD.DATE} >= ToNumber(" + q(Ymd(CashBookFromDate(c))) +
+       ") AND {QMTRHD.DATE} <= ToNumber(" + q(Ymd(c.date_to)) + "))";
+  if (c.use_period) f += " AND " + PeriodCondition(c, {"{QMTRHD.FISCYR}", "{QMTRHD.PERIOD}", q});
+  if (c.comments_only) f += " AND {QMTRHD.COMMENTS} > \"\"";
+  if (c.locked_only) f += " AND {QMTRHD.SWTRLOCKED} <> 0";
+  if (c.reconciliation) {
+    f += c.reversals ? " AND ({QMTRHD.RECONCILED} <> 1)"
+                     : " AND ({QMTRHD.RECONCILED} <> 1 AND {QMTRHD.RECONCILED} <> 3)";
+  } else if (!c.reversals) {
+    f += " AND ({QMTRHD.RECONCILED} <> 3)";
+  }
+  return f;
+}
+
+}  // namespace screens::reports
