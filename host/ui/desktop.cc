@@ -468,6 +468,9 @@ void Desktop::Publish() {
       } else if (c->kind() == ControlKind::kPeriodPicker) {
         cs.year = c->Get("Year").Int();
         cs.period = c->Get("Period").Int();
+      } else if (c->kind() == ControlKind::kMenu) {
+        // A menu item carries its check mark as the one element of `checked`.
+        cs.checked = {c->Get(props::kChecked).Bool()};
       }
       s->controls.push_back(std::move(cs));
     }

@@ -114,6 +114,7 @@ void BatchEntryScreen::Build() {
   }
   BuildHeader();
   BuildGridAndButtons();
+  BuildSettingsMenu();
 }
 
 void BatchEntryScreen::BuildHeader() {
@@ -145,7 +146,8 @@ void BatchEntryScreen::BuildHeader() {
     fe.ShowButtons(r.finder, r.add);
     const std::string name = r.control;
     // The payee code's zoom opens the payee details (expand_form.cc).
-    fe.ShowZoomButton(name == "fecQMBTHD_MISCCODE");
+    // The batch number's zoom opens the batch control form.
+    fe.ShowZoomButton(name == "fecQMBTHD_MISCCODE" || name == "fecQMBCTL_BATCHID");
     fe.On(ui::events::kButtonClick, [this, name](ui::Event& e) { HeaderButton(name, e); });
     fe.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
     if (r.column < 0) {
@@ -193,8 +195,18 @@ void BatchEntryScreen::BuildHeader() {
     HeaderRecordChanged(e.args.empty() ? -1 : e.args[0].Int(),
                         e.args.size() > 1 ? e.args[1].Text() : std::string());
   });
-  auto& drill = f.Make<ui::FieldEditControl>("fecTransDrillDown", ui::kNoIndex, &panel);
-  drill.Move(kMargin + kFieldWidth + kColumnGap, y[1], kFieldWidth, kRowHeight);
+  ds("dsQMBCTL").On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
+    BatchRecordChanged(e.args.empty() ? -1 : e.args[0].Int(),
+                       e.args.size() > 1 ? e.args[1].Text() : std::string());
+  });
+  // The drill-down beside the bank: the header's right column has no room
+  // left below its rows.
+  auto& drill = f.Make<ui::FieldEditControl>("fecTransDrillDown", ui::kNoIndex, nullptr);
+  drill.Move(kMargin + kFieldWidth + kColumnGap, kMargin + kRow, 2400, kRowHeight);
+  drill.Set(ui::props::kCaption, std::string("Drill Down"));
+  drill.ShowButtons(false, false);
+  drill.ShowZoomButton(true);
+  drill.On(ui::events::kButtonClick, [this](ui::Event&) { TransDrillDown(); });
 }
 
 void BatchEntryScreen::BuildGridAndButtons() {
@@ -225,6 +237,7 @@ void BatchEntryScreen::BuildGridAndButtons() {
       .Move(kDesignWidth - kMargin - kButtonWidth, kButtonTop, kButtonWidth, kButtonHeight);
   f.Item("APP_Delete_Button").On(ui::events::kClick, [this](ui::Event&) { DeleteButton(); });
   f.Item("APP_Optional_Button").On(ui::events::kClick, [this](ui::Event&) { OptionalButton(); });
+  f.Item("APP_Post_Button").On(ui::events::kClick, [this](ui::Event&) { PostButton(); });
 }
 
 void BatchEntryScreen::LabelControls() {
@@ -424,6 +437,10 @@ void BatchEntryScreen::HeaderButton(const std::string& name, ui::Event& e) {
   // A button switched off does nothing.
   if (ButtonOff(name, kind)) {
     cancel();
+    return;
+  }
+  if (name == "fecQMBCTL_BATCHID") {
+    BatchNumberButton(kind, e);
     return;
   }
   if (kind == ui::kButtonFinder) {

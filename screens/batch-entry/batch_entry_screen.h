@@ -91,6 +91,39 @@ PayeeFinder PayeeFinderFor(std::int16_t entry_type, std::int16_t batch_type, boo
 // The program the payee code's New button opens.
 std::string PayeeNewProgram(std::int16_t entry_type, std::int16_t batch_type);
 
+// File > Print's key for one batch: "P_" + batch + ";" + batch + ";1".
+std::string BatchRangeKey(const std::string& batch);
+// Post Batches' key: "P_" + batch + ";" + bank + ";1".
+std::string PostBatchKey(const std::string& batch, const std::string& bank);
+// The drill-down to the A/R or A/P entry a retrieved batch came from, and
+// the program that shows it (AR5020 for an A/R batch with a credit total).
+std::string ArApDrillKey(const std::string& batch, const std::string& entry);
+std::string DrillProgram(const std::string& ledger, bool credit_total);
+// The drill-down to the transaction details of a posted entry.
+struct DetailKeyFacts {
+  std::string bank, batch, entry, reference;
+  bool deposit_slip = false, single_reference = false;
+  std::string number, prefix;  // DEPNO, DEPPREF (trimmed)
+};
+// "P_QMBTCH_" + bank + "_" + batch + "_" + entry + "_" + reference; a
+// deposit-slip batch names its deposit instead of the entry's reference:
+// the prefix and the number from its third character, or with single
+// reference the prefix, zeros and the number in twelve characters (nothing
+// when the two are longer).
+std::string BatchDetailKey(const DetailKeyFacts& facts);
+// "RECONOPT" as the posting view's SWRECON: "0" 0, "1" 2, anything else 1.
+std::int16_t ReconcileModeOf(const std::string& stored);
+// "FM_JOB_ALLOC" as an apply type: 0 or 1, anything else 0.
+std::int16_t JobApplyTypeOf(const std::string& stored);
+// The batch's views as File > Import and File > Export hand them to the
+// import and export object, with the command's flags.
+struct TransferView {
+  std::string view, parent;
+  std::int32_t flags = 0;
+  bool operator==(const TransferView&) const = default;
+};
+std::vector<TransferView> BatchTransferViews(bool import, bool ar_or_ap, bool job_costing);
+
 // The text of a decimal value with `decimals` places, rounded half away
 // from zero (the text as it is when it is no number or decimals < 0).
 std::string FormatDecimals(const std::string& text, int decimals);
@@ -141,6 +174,48 @@ class BatchEntryScreen final : public framework::ScreenShell {
   // the lock call counts as refused).
   bool LockBatch(const std::string& batch);
   void UnlockBatch(const std::string& batch);
+
+  // ---- Choosing, creating and holding batches (batch_choice.cc).
+  // The batch number's buttons: 4 the finder (after the wait for the
+  // posting lock), 5 New, 6 zoom.
+  void BatchNumberButton(std::int32_t kind, host::ui::Event& e);
+  // False when the user closed the waiting form while someone posts.
+  bool WaitForPosting();
+  void NewBatch();
+  bool CreateBatch();
+  // Shows the batch whose number the batch control record holds.
+  void BatchChanged();
+  // The batch control form over the batch shown.
+  void BatchControlZoom();
+  void ExpandBatchOnNew();
+  void BatchRecordChanged(std::int32_t reason, const std::string& field);
+  // The bank code control and Import/Export by the batch state.
+  void SetBatchCommands(bool flag);
+  void ResetDataSourceFields(bool force);
+  // Between the waiting form's passes (tests replace the pause).
+  std::function<void()> wait_pause;
+
+  // ---- Settings, import and export (settings.cc).
+  void LoadSettings();
+  void SettingClicked(const std::string& item);
+  // The entry type control before the reference (True) or after it.
+  void SetEntryTypeLayout(bool entry_type_first);
+  bool EntryTypeFirst() const { return entry_type_first_; }
+  std::int16_t GetJobApplyType();
+  void RefreshJobClearButton(host::ui::Control& clear_button);
+  void mnuFile_Import() override;
+  void mnuFile_Export() override;
+  // The file File > Import and File > Export use instead of asking (tests).
+  std::string transfer_path;
+  // SWRECON of the posting run, from "RECONOPT".
+  std::int16_t PostReconcileMode = 0;
+
+  // ---- Posting and drill-down (posting.cc).
+  void PostButton();
+  void PostBatch();
+  bool RunPostView(std::int16_t post_type);
+  bool CheckProgramRight(const std::string& program);
+  void TransDrillDown();
 
   // ---- Bank, currencies and rates (currency_controls.cc).
   void ArrangeRateControls();
@@ -277,6 +352,8 @@ class BatchEntryScreen final : public framework::ScreenShell {
   std::string GetPrintSetupId() override { return "QM1200"; }
   bool ScreenMayClose() override;
   void qmDoSave() override { DoSave(); }
+  void DoPrint() override;
+  std::string GetReportName() override { return "<REPORT NAME>"; }
 
  private:
   void Build();
@@ -290,7 +367,12 @@ class BatchEntryScreen final : public framework::ScreenShell {
   void Compose();
   void ShowFirstEntry();
   void ShowEntry() { EntryNumberChanged(); }
-  void SetBatchControlsEditable(bool editable);
+  // The batch shown before a failed creation comes back with its lock.
+  void RestoreBatch(const std::string& batch, bool held);
+  void BuildSettingsMenu();
+  void SetSetting(const std::string& item, bool on);
+  void TransferBatch(bool import);
+  void RefreshBatchField(const char* field);
   void DeleteButton();
   void HeaderButton(const std::string& control, host::ui::Event& e);
   void PeriodPicked();
@@ -369,6 +451,11 @@ class BatchEntryScreen final : public framework::ScreenShell {
   bool showing_period_ = false;  // the picker shows the entry's period
   std::string shown_code_;       // the payee code whose name the screen shows
   std::string locked_batch_;
+  // The batch control record's notifications are answered (after start-up).
+  bool batch_events_ = false;
+  bool entry_type_first_ = false;
+  // Top and tab index of the first and second of entry type and reference.
+  std::pair<double, std::int32_t> first_place_, second_place_;
 };
 
 }  // namespace screens::batch_entry

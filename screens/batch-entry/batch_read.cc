@@ -80,7 +80,7 @@ bool BatchEntryScreen::ReadBatchState() {
     view_only();
     messages().ShowErrors();
   } else if (code == kBatchOfAnotherUser) {
-    SetBatchControlsEditable(false);
+    SetBatchCommands(false);
     SetEntryEditable(false);
     DisableEditButtons();
     messages().ShowErrors();

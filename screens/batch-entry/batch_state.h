@@ -17,6 +17,9 @@ class ScreenShell;
 
 namespace screens::batch_entry {
 
+// The program ID the screen's preferences and data sources go under.
+inline constexpr char kBatchEntryProgram[] = "QM1200";
+
 // The batch number that stands for "no batch".
 inline constexpr char kNoBatch[] = "000000";
 
@@ -113,6 +116,8 @@ struct QmbtchGb {
   std::int16_t RateSet = 0;     // kEntryRateSet, kBankRateSet or kPayeeRateSet
   bool DialogCancelled = false;  // the form closed without keeping a change
   bool ExpandFormLoaded = false;
+  // The batch control form (frmBtchB) is open: it edits BatchDS itself.
+  bool BatchControlFormLoaded = false;
 
   // ---- Activity flags, each set only while its activity runs.
   bool Loading = false;

@@ -166,7 +166,7 @@ bool BatchEntryScreen::OpenBatchOnScreen() {
       case 1:
       case 3:
       case 4:
-        SetBatchControlsEditable(true);
+        SetBatchCommands(true);
         if (gb_.BatchViewOnly || gb_.BatchReadyToPost) {
           if (!gb_.OpenedForEntry) ds("dsQMBTHD").GoTop();
           gb_.CurrentEntryNo.clear();
@@ -196,7 +196,7 @@ bool BatchEntryScreen::OpenBatchOnScreen() {
         }
         break;
       default:
-        SetBatchControlsEditable(false);
+        SetBatchCommands(false);
         ds("dsQMBTHD").GoTop();
         SetEntryEditable(false);
         DisableEditButtons();

@@ -416,7 +416,6 @@ void BatchEntryScreen::EnableHeaderControls(bool editable) {
                           "fecQMBTHD_BK2GLRATE_EX"}) {
       Enable(c, editable);
     }
-    SetButton("fecQMBCTL_BATCHID", ui::kButtonNew, editable);
     SetButton("fecQMBTHD_MISCCODE", ui::kButtonNew, editable);
     SetButton("fecQMBTHD_DISTCODE", ui::kButtonNew, editable);
     SetButton("fecQMBTHD_ENTRYNO", ui::kButtonNew, editable && !gb_.EntryChequePrinted);
@@ -525,21 +524,6 @@ void BatchEntryScreen::UpdateCurrencyLock() {
 }
 
 // ---- What the batch shown decides
-
-void BatchEntryScreen::SetBatchControlsEditable(bool editable) {
-  if (gb_.BatchViewOnly || gb_.BatchReadyToPost) {
-    Enable("fecQMBCTL_BANKCODE", false);
-    required_.erase("fecQMBCTL_BANKCODE");
-    return;
-  }
-  const bool no_entries = BatchValue("CNTENTRY").Int() <= 0;
-  Enable("fecQMBCTL_BANKCODE", editable && no_entries);
-  if (editable && no_entries) {
-    required_.insert("fecQMBCTL_BANKCODE");
-  } else {
-    required_.erase("fecQMBCTL_BANKCODE");
-  }
-}
 
 void BatchEntryScreen::SetTotalsCurrency() {
   gb_.TotalsCurrency = HeaderValue("BT2GLCURSR").Text();

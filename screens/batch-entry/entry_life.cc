@@ -123,7 +123,7 @@ bool BatchEntryScreen::InsertEntry() {
     messages().ShowErrors();
     return false;
   }
-  SetBatchControlsEditable(true);
+  SetBatchCommands(true);
   return true;
 }
 

@@ -81,7 +81,7 @@ void BatchEntryScreen::ApplyLaunchKey() {
     }
   };
   SuspendLineEvents();
-  step([&] { SetBatchControlsEditable(false); });
+  step([&] { SetBatchCommands(false); });
   step([&] { ArrangeBankCurrencyFrame(); });
   step([&] { SetEntryEditable(false); });
   for (const char* b : {framework::kSaveButton, "APP_Delete_Button", "APP_Print_Button",
@@ -107,6 +107,7 @@ void BatchEntryScreen::ApplyLaunchKey() {
   gb_.OpenedFromDrillDown = key_.kind == LaunchKind::kBankZq || key_.kind == LaunchKind::kSageDrill;
   gb_.OpenedFromSageDrill = key_.kind == LaunchKind::kSageDrill;
   gb_.OpenedFromMatching = key_.kind == LaunchKind::kMatching;
+  step([&] { LoadSettings(); });
   if (key_.kind == LaunchKind::kNoBatchKey) {
     step([&] { ds("dsQMBCTL").Put("BATCHID", Value(kNoBatch), false); });
     gb_.CurrentBatchID = kNoBatch;
@@ -148,6 +149,9 @@ void BatchEntryScreen::ApplyLaunchKey() {
   step([&] { SetTotalsCurrency(); });
   step([&] { reference_required_ = ds("dsQMOPTIO").FieldValue("SWCHKDUP").Int() == 3; });
   ResumeLineEvents();
+  step([&] { ResetDataSourceFields(true); });
+  if (gb_.NewEntryOnOpen) step([&] { ExpandBatchOnNew(); });
+  batch_events_ = true;
 }
 
 }  // namespace screens::batch_entry

@@ -168,6 +168,7 @@ json SnapshotJson(const ui::Snapshot& s, const Question& question) {
       j["checked"] = c.checked;
       j["checkboxes"] = c.checkboxes;
     }
+    if (c.kind == "Menu" && !c.checked.empty() && c.checked.front()) j["checked"] = true;
     if (c.kind == "AccpacPeriodPicker") {
       j["year"] = c.year;
       j["period"] = c.period;

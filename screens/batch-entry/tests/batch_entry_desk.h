@@ -12,12 +12,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "batch_entry_screen.h"
 #include "host/db/stored_company_data.h"
 #include "host/desktop/desktop_host.h"
+#include "host/meter/desktop_meter.h"
 #include "host/testing/language_libraries.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
@@ -60,6 +62,30 @@ class BatchEntryDesk : public ::testing::Test {
   static std::string Sample(const char* name) {
     return std::string(QM_SOURCE_DIR) + "/modules/sample/" + name;
   }
+  // The sample company set up with five batches: 000001 open with two
+  // entries, 000002 posted, 000003 Ready To Post, 000004 retrieved from
+  // A/P, 000005 a transfer batch.
+  static void MakeBatches(const std::string& company) {
+    ASSERT_EQ(Qm("company create " + host::testing::ShellQuote(company) + " --sample"), "");
+    ASSERT_EQ(Run(company, Sample("setup.qms")), "");
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(Run(company, Sample("batch.qms")), "");
+    std::ifstream post_file(Sample("post.qms"));
+    std::stringstream post;
+    post << post_file.rdbuf();
+    std::string text = post.str();
+    for (std::size_t at; (at = text.find("000001")) != std::string::npos;) {
+      text.replace(at, 6, "000002");
+    }
+    ASSERT_EQ(RunText(company, text), "");
+    ASSERT_EQ(RunText(company, "open c QM0009\nput c BATCHID 000003\nread c\nput c SWTOPOST 1\n"
+                               "update c\n"),
+              "");
+    ASSERT_EQ(RunText(company,
+                      "open c QM0009\nput c BATCHID 000000\ninit c\nput c TEXTDESC Retrieved\n"
+                      "put c ENTRYTYPE 1 noverify\nput c SRCELEDGER AP noverify\nupdate c\n"
+                      "put c BATCHID 000000\ninit c\nput c BATCHTYPE 1\nupdate c\n"),
+              "");
+  }
 
   void SetUp() override {
     company_ = (*dir_ / ("c" + std::to_string(++copies_) + ".db")).string();
@@ -82,6 +108,7 @@ class BatchEntryDesk : public ::testing::Test {
     settings.company = company_;
     settings.user = user;
     settings.date = date;
+    if (meters_) settings.meters = host::meter::DesktopMeters(desktop_);
     Desk d;
     std::string error;
     EXPECT_EQ(host::desktop::DesktopSignOn::Open(settings, &d.sign_on, &error), 0) << error;
@@ -119,6 +146,8 @@ class BatchEntryDesk : public ::testing::Test {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
   }
 
+  // Sessions signed on show the posting run's progress meters.
+  bool meters_ = false;
   static inline host::testing::TempDir* dir_ = nullptr;
   static inline int copies_ = 0;
   std::string company_;

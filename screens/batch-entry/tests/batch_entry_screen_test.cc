@@ -51,29 +51,7 @@ constexpr char kTransfer[] = "000005";
 // The suite's company, made once; each test works on a copy.
 class BatchEntry : public test_desk::BatchEntryDesk<BatchEntry> {
  public:
-  static void MakeCompany(const std::string& company) {
-    ASSERT_EQ(Qm("company create " + ShellQuote(company) + " --sample"), "");
-    ASSERT_EQ(Run(company, Sample("setup.qms")), "");
-    // 000001 open with two entries; 000002 posted; 000003 Ready To Post.
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(Run(company, Sample("batch.qms")), "");
-    std::ifstream post_file(Sample("post.qms"));
-    std::stringstream post;
-    post << post_file.rdbuf();
-    std::string text = post.str();
-    for (std::size_t at; (at = text.find("000001")) != std::string::npos;) {
-      text.replace(at, 6, kPosted);
-    }
-    ASSERT_EQ(RunText(company, text), "");
-    ASSERT_EQ(RunText(company, std::string("open c QM0009\nput c BATCHID ") + kReady +
-                                   "\nread c\nput c SWTOPOST 1\nupdate c\n"),
-              "");
-    // 000004 retrieved from A/P; 000005 a transfer batch.
-    ASSERT_EQ(RunText(company,
-                      "open c QM0009\nput c BATCHID 000000\ninit c\nput c TEXTDESC Retrieved\n"
-                      "put c ENTRYTYPE 1 noverify\nput c SRCELEDGER AP noverify\nupdate c\n"
-                      "put c BATCHID 000000\ninit c\nput c BATCHTYPE 1\nupdate c\n"),
-              "");
-  }
+  static void MakeCompany(const std::string& company) { MakeBatches(company); }
 
  protected:
   void EditRetrieved(bool editable) {
@@ -138,8 +116,12 @@ TEST_F(BatchEntry, OpeningChecksTheRightsTheDateAndTheDataSources) {
   SetRight("CLERK", "QMEXPORT", true);
   {
     SCOPED_TRACE("CLERK with QM1200 but without QMIMPORT: File > Import disabled");
+    // Import and Export are offered on a batch shown: the clerk's own.
+    ASSERT_EQ(RunText(company_, "open c QM0009\nput c BATCHID 000000\ninit c\nupdate c\n",
+                      "CLERK"),
+              "");
     Desk d = SignOn("CLERK");
-    BatchEntryScreen* s = Open(d);
+    BatchEntryScreen* s = Open(d, "P_QMBCTL000006");
     ASSERT_NE(s, nullptr);
     ASSERT_TRUE(s->UIAppIsOpen()) << testing::PrintToString(Shown());
     EXPECT_FALSE(s->state().ImportAllowed);

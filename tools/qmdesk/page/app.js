@@ -552,6 +552,8 @@
         continue;
       }
       const b = make("button", "qm-menu-item", plain(item.caption));
+      // A checked item shows its check mark before the caption.
+      if (item.checked === true) b.prepend(make("span", "qm-menu-check", "\u2713"));
       tagControl(b, item);
       b.disabled = !item.enabled;
       const sub = menuItems(controls, form, item.name);

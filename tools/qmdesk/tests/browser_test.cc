@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include <string>
 #include <thread>
 
+#include "batch_entry_screen.h"
 #include "desktop_app.h"
 #include "host/client/client.h"
 #include "host/desktop/desktop_host.h"
@@ -923,6 +925,114 @@ TEST(Browser, TheCashBookOfThePostedBatchIsPrintedToAFile) {
     EXPECT_NE(at, std::string::npos) << shown << "\n" << text.output;
     if (at == std::string::npos) break;
   }
+}
+
+// Batch Entry on the set-up sample company: a new batch at TDBANK, a
+// receipt from miscellaneous code 1000 under reference R1001, its line
+// typed into the grid's blank row (RC, 4000, 250.00), saved, then posted
+// with Show Post Form off (21341 answered by a click). The screen shows the batch posted and read-only;
+// the runtime reads the batch posted and its transaction in QM0018.
+TEST(Browser, AReceiptTypedInBatchEntryIsPosted) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms"});
+  ASSERT_TRUE(env.made);
+  // A session date inside the sample's open fiscal periods.
+  env.options.settings.date = {20260302};
+  const AppOptions& options = env.options;
+  RunningDesk desk(options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  std::string batch;
+  {
+    Browser b(env.profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
+    auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
+    auto value = [&](const char* name) {
+      const json v = b.Script("const e = document.querySelector('" + control(name) +
+                              " input'); return e ? e.value : null;");
+      return v.is_string() ? v.get<std::string>() : std::string();
+    };
+    ASSERT_TRUE(b.Click(ScreenButton("QM1200")));
+    ASSERT_FALSE(b.Find(control("fecQMBCTL_BATCHID") + " input").empty());
+    ASSERT_TRUE(b.Click(control("fecQMBCTL_BATCHID") + " .qm-new"));
+    ASSERT_TRUE(b.Until([&] { return value("fecQMBCTL_BATCHID") == "000001"; }))
+        << value("fecQMBCTL_BATCHID");
+    batch = value("fecQMBCTL_BATCHID");
+    ASSERT_TRUE(b.Keys(control("fecQMBCTL_BANKCODE") + " input",
+                       "\xEE\x80\x89" "a" "\xEE\x80\x89" "TDBANK\xEE\x80\x84"));
+    ASSERT_TRUE(b.Keys(control("fecQMBTHD_MISCCODE") + " input",
+                       "\xEE\x80\x89" "a" "\xEE\x80\x89" "1000\xEE\x80\x84"));
+    // A receipt is posted under its reference.
+    ASSERT_TRUE(b.Keys(control("fecQMBTHD_REFERENCE") + " input", "R1001\xEE\x80\x84"));
+    const std::string grid = control("avlcQMBTDT");
+    const std::vector<std::string> fields = screens::batch_entry::DetailGridFields();
+    auto col = [&](const char* field) {
+      return std::to_string(std::find(fields.begin(), fields.end(), field) - fields.begin() + 1);
+    };
+    auto blank = [&](const char* field) {
+      return grid + " tr.qm-blank-row td[data-col=\"" + col(field) + "\"]";
+    };
+    auto cell = [&](int row, const char* field) {
+      return grid + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"" + col(field) +
+             "\"]";
+    };
+    for (const auto& [field, text] : {std::pair<const char*, const char*>{"SRCECODE", "RC"},
+                                      {"ACCTID", "4000"}, {"DEBITAMT", "250.00"}}) {
+      const std::string target = field == std::string("SRCECODE") ? blank(field) : cell(1, field);
+      ASSERT_FALSE(b.Find(target).empty()) << field;
+      ASSERT_TRUE(b.DoubleClick(target)) << b.last().dump();
+      // Whatever the cell shows is replaced (Ctrl+A first).
+      ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit",
+                         "\xEE\x80\x89" "a" "\xEE\x80\x89" + std::string(text) + "\xEE\x80\x87"));
+      ASSERT_TRUE(b.Until([&] { return b.Text(cell(1, field)) == text ||
+                                       b.Text(cell(1, field)).rfind(text, 0) == 0; }))
+          << field << ": " << b.Text(cell(1, field));
+    }
+    b.Screenshot("qmdesk_batch_entry_receipt");
+    const std::string save = control("APP_Save_Button");
+    ASSERT_TRUE(b.WaitProperty(save, "disabled", false));
+    ASSERT_TRUE(b.Click(save));
+    ASSERT_TRUE(b.WaitProperty(save, "disabled", true));
+    ASSERT_TRUE(b.Click(control("APP_Post_Button")));
+    ASSERT_FALSE(b.Find("[data-question=\"box\"]").empty());
+    EXPECT_NE(b.Text("[data-question=\"box\"] .qm-prompt").find("is not set to Ready To Post"),
+              std::string::npos);
+    ASSERT_TRUE(b.Click("[data-question=\"box\"] [data-answer=\"6\"]"));
+    ASSERT_TRUE(b.Gone("[data-question=\"box\"]"));
+    // The posting run reports what it posted; the display is closed.
+    ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
+    EXPECT_EQ(b.Text("[data-question=\"errors\"] .qm-errors").find("error"), std::string::npos)
+        << b.Text("[data-question=\"errors\"] .qm-errors");
+    b.Screenshot("qmdesk_batch_entry_post_report");
+    ASSERT_TRUE(b.Click("[data-question=\"errors\"] [data-answer=\"close\"]"));
+    ASSERT_TRUE(b.WaitProperty(control("APP_Post_Button"), "disabled", true));
+    EXPECT_TRUE(b.Property(save, "disabled"));
+    EXPECT_TRUE(b.Property(control("APP_Delete_Button"), "disabled"));
+    // Posted without errors: the drill-down to its transaction shows.
+    EXPECT_EQ(b.Script("const e = document.querySelector('" + control("fecTransDrillDown") +
+                       "'); return e !== null && e.offsetParent !== null;"),
+              true);
+    b.Screenshot("qmdesk_batch_entry_posted");
+  }
+  desk.Stop();
+
+  std::unique_ptr<host::desktop::DesktopSignOn> d;
+  ASSERT_EQ(host::desktop::DesktopSignOn::Open(options.settings, &d), 0);
+  host::client::Client client(d->own().session(), d->own().link());
+  host::client::View control;
+  ASSERT_TRUE(client.Open("QM0009", &control).ok());
+  ASSERT_TRUE(control.Put("BATCHID", batch).ok());
+  ASSERT_TRUE(control.Run(QM_OP_READ).ok());
+  std::string status;
+  ASSERT_TRUE(control.Get("STATUS", &status).ok());
+  EXPECT_EQ(status, "3");
+  host::client::View rows;
+  ASSERT_TRUE(client.Open("QM0018", &rows).ok());
+  ASSERT_TRUE(rows.Browse("BANKCODE = \"TDBANK      \"", true).ok());
+  int transactions = 0;
+  while (rows.Run(QM_OP_FETCH).ok()) ++transactions;
+  EXPECT_EQ(transactions, 1);
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ inline constexpr char kMaskColor[] = "MaskColor";
 inline constexpr char kMax[] = "Max";
 inline constexpr char kMin[] = "Min";
 inline constexpr char kCheckboxes[] = "Checkboxes";
+inline constexpr char kChecked[] = "Checked";
 inline constexpr char kHWnd[] = "hWnd";
 inline constexpr char kMousePointer[] = "MousePointer";
 inline constexpr char kPasswordChar[] = "PasswordChar";

@@ -1,0 +1,490 @@
+#include "batch_control_form.h"
+
+#include "batch_entry_screen.h"
+#include "host/core/text.h"
+#include "host/ui/dialogs.h"
+#include "host/ui/field_edit.h"
+#include "host/ui/names.h"
+
+namespace screens::batch_entry {
+
+namespace ui = host::ui;
+using ui::Value;
+
+namespace {
+
+// Geometry in twips.
+constexpr double kFormWidth = 7200, kFormHeight = 5640;
+constexpr double kFormMargin = 120, kFormLine = 345, kFormLineHeight = 300, kFormFieldWidth = 4200;
+constexpr double kFormButtonWidth = 1140, kFormButtonHeight = 360;
+
+// The form's fields, in the order shown.
+struct FormField {
+  const char* field;
+  bool finder;
+};
+constexpr FormField kFormFields[] = {
+    {"BATCHID", false},    {"STATUS", false},     {"SRCELEDGER", false}, {"DATECREATE", false},
+    {"DATEEDITED", false}, {"TEXTDESC", false},   {"BANKCODE", true},    {"BATCHTYPE", false},
+    {"EFTPRODATE", true},  {"SINGLEREF", false},  {"SWPRINTDEP", false},
+};
+constexpr const char* kFormDepositFields[] = {"DEPNO", "DEPPREF"};
+// A value change of these marks the record changed.
+constexpr const char* kFormMarking[] = {"BANKCODE", "DEPNO",     "DEPPREF",    "EFTPRODATE",
+                                    "TEXTDESC", "SINGLEREF", "SWPRINTDEP", "BATCHTYPE"};
+
+constexpr char kFormPanel[] = "pnlDepositDetails";
+constexpr char kFormSave[] = "APP_Save_Button";
+constexpr char kFormClose[] = "APP_Close_Button";
+constexpr char kFormShowForm[] = "mnuFile_ShowForm";
+constexpr char kFormPreference[] = "EXPANDBCTL";
+
+constexpr std::int32_t kFormSaveCaption = 1283, kFormCloseCaption = 1284, kFormHelpContext = 2363;
+constexpr std::int32_t kSrNumber = 21336, kSrPrefix = 21337, kDepositNumber = 21338,
+                       kDepositPrefix = 21339;
+constexpr std::int32_t kNoTransferWithEntries = 22810, kSaveChanges = 22806, kChangesLost = 22807;
+constexpr char kEftQuestion[] =
+    "EFT Payment details will be updated to the entries in this batch. Do you want to continue?";
+constexpr int kFormSecondButtonDefault = 256;
+
+std::string Control(const char* field) { return std::string("fecQMBCTL_") + field; }
+
+}  // namespace
+
+BatchControlForm::BatchControlForm(BatchEntryScreen& screen)
+    : screen_(screen), gb_(screen.state()), batch_(gb_.BatchDS) {
+  form_ = &screen_.desktop().NewForm("frmBtchB");
+  Build();
+}
+
+BatchControlForm::~BatchControlForm() {
+  gb_.BatchControlFormLoaded = false;
+  if (form_ != nullptr) screen_.desktop().DestroyForm(*form_);
+}
+
+void BatchControlForm::Build() {
+  form_->Move(0, 0, kFormWidth, kFormHeight);
+  double y = kFormMargin;
+  auto field = [&](const char* name, ui::Control* container, double left) {
+    auto& fe = form_->Make<ui::FieldEditControl>(Control(name), ui::kNoIndex, container);
+    fe.Move(left, y, kFormFieldWidth, kFormLineHeight);
+    fe.Bind(batch_, name);
+    fe.ShowButtons(false, false);
+    fe.On(ui::events::kError, [this](ui::Event&) { screen_.messages().ShowErrors(); });
+    const std::string f = name;
+    fe.On(ui::events::kChange, [this, f](ui::Event&) { Changed(f); });
+    try {
+      fe.Set(ui::props::kCaption, fe.FieldDescription());
+    } catch (...) {
+      form_->errors().Clear();
+    }
+    y += kFormLine;
+    return &fe;
+  };
+  for (const FormField& f : kFormFields) {
+    ui::FieldEditControl* fe = field(f.field, nullptr, kFormMargin);
+    if (f.finder) fe->ShowButtons(true, false);
+    if (std::string(f.field) == "BANKCODE") {
+      // The bank's name beside its code.
+      form_->Add(ui::ControlKind::kLabel, "lblBANKCODE_DESC")
+          .Move(kFormMargin + kFormFieldWidth + 60, fe->Top(), kFormWidth - kFormFieldWidth - 3 * kFormMargin,
+                kFormLineHeight);
+      fe->On(ui::events::kLostFocus, [this](ui::Event&) { ShowBankName(); });
+    }
+  }
+  ui::Control& panel = form_->Add(ui::ControlKind::kPictureBox, kFormPanel);
+  panel.Move(kFormMargin, y, kFormWidth - 2 * kFormMargin, 2 * kFormLine);
+  for (const char* f : kFormDepositFields) field(f, &panel, kFormMargin);
+  form_->Item(Control("DEPPREF")).On(ui::events::kLostFocus, [this](ui::Event&) {
+    try {
+      const std::string trimmed = host::core::Trimmed(batch_->FieldValue("DEPPREF").Text());
+      batch_->Put("DEPPREF", Value(trimmed), true);
+      Refresh("DEPPREF");
+    } catch (...) {
+      form_->errors().Clear();
+    }
+  });
+
+  const double buttons = kFormHeight - kFormMargin - kFormButtonHeight - 420;
+  form_->Add(ui::ControlKind::kCommandButton, kFormSave)
+      .Move(kFormMargin, buttons, kFormButtonWidth, kFormButtonHeight);
+  form_->Add(ui::ControlKind::kCommandButton, kFormClose)
+      .Move(kFormWidth - kFormMargin - kFormButtonWidth, buttons, kFormButtonWidth, kFormButtonHeight);
+  form_->Item(kFormSave).On(ui::events::kClick, [this](ui::Event&) { Save(false); });
+  form_->Item(kFormClose).On(ui::events::kClick, [this](ui::Event&) { form_->Unload(); });
+
+  ui::Control& file = form_->Add(ui::ControlKind::kMenu, "mnuFile");
+  file.Set(ui::props::kCaption, std::string("&File"));
+  form_->Add(ui::ControlKind::kMenu, kFormShowForm, ui::kNoIndex, &file)
+      .Set(ui::props::kCaption, std::string("Show Form on New Batch"));
+  form_->Add(ui::ControlKind::kMenu, "mnuFile_Close", ui::kNoIndex, &file)
+      .Set(ui::props::kCaption, std::string("&Close"));
+  form_->Item(kFormShowForm).On(ui::events::kClick, [this](ui::Event&) {
+    ui::Control& item = form_->Item(kFormShowForm);
+    item.Set(ui::props::kChecked, !item.Get(ui::props::kChecked).Bool());
+  });
+  form_->Item("mnuFile_Close").On(ui::events::kClick, [this](ui::Event&) { form_->Unload(); });
+
+  form_->On(ui::events::kActivate, [this](ui::Event&) { Activated(); });
+  form_->On(ui::events::kQueryUnload, [this](ui::Event& e) {
+    if (!MayClose()) e.args[0] = 1;
+  });
+  form_->On(ui::events::kUnload, [this](ui::Event&) { Unloading(); });
+}
+
+void BatchControlForm::Show() {
+  const auto s = screen_.screen_resources();
+  if (s) {
+    form_->Item(kFormSave).Set(ui::props::kCaption, s->GetResString(kFormSaveCaption));
+    form_->Item(kFormClose).Set(ui::props::kCaption, s->GetResString(kFormCloseCaption));
+  }
+  try {
+    SetUp();
+    Enable(kFormSave, false);
+    std::string value;
+    if (screen_.UISession() != nullptr &&
+        screen_.UISession()->ReadUserPreference(kBatchEntryProgram, kFormPreference, &value) == 0) {
+      form_->Item(kFormShowForm).Set(ui::props::kChecked, value == "1");
+    }
+    for (ui::Control* c : form_->Controls()) {
+      if (c->Has(ui::props::kHelpContextID)) c->Set(ui::props::kHelpContextID, kFormHelpContext);
+    }
+  } catch (const ui::UiException& e) {
+    screen_.messages().ShowInfoMsg(e.error().description);
+  }
+  gb_.BatchControlFormLoaded = true;
+  form_->Show(true, &screen_.control());
+}
+
+// ---- Set-up and activation
+
+void BatchControlForm::SetUp() {
+  loading_ = true;
+  form_->Set(ui::props::kCaption, gb_.SubformCaption);
+  for (ui::Control* c : form_->Controls()) {
+    if (auto* fe = dynamic_cast<ui::FieldEditControl*>(c); fe != nullptr) fe->RecordShown();
+  }
+  switch (Int("BATCHTYPE")) {
+    case kNormalBatch:
+      SetShown(Control("SINGLEREF"), true);
+      SetShown(Control("SWPRINTDEP"), true);
+      SetShown(kFormPanel, Int("SWPRINTDEP") == 1);
+      SetShown(Control("EFTPRODATE"), false);
+      break;
+    case kEftBatch:
+      SetShown(Control("SINGLEREF"), true);
+      SetShown(Control("SWPRINTDEP"), false);
+      Put("SWPRINTDEP", 0);
+      SetShown(kFormPanel, false);
+      SetShown(Control("EFTPRODATE"), true);
+      break;
+    case kTransferBatch:
+      for (const std::string& c : {Control("SINGLEREF"), Control("SWPRINTDEP"),
+                                   std::string(kFormPanel), Control("EFTPRODATE")}) {
+        SetShown(c, false);
+      }
+      gb_.PrintDeposit = gb_.SingleReference = false;
+      Put("SWPRINTDEP", 0);
+      break;
+    default:
+      break;
+  }
+  const bool editing = screen_.SavePending();
+  if (Int("CNTENTRY") > 0 || editing) {
+    Enable(Control("BANKCODE"), false);
+    Enable(Control("BATCHTYPE"), Int("BATCHTYPE") == kNormalBatch);
+  } else {
+    Enable(Control("BANKCODE"), true);
+    Enable(Control("BATCHTYPE"), true);
+  }
+  batch_number_ = batch_->FieldValue("BATCHID").Text();
+  form_->Item(kFormClose).Set(ui::props::kCancel, true);
+  loading_ = false;
+}
+
+void BatchControlForm::ApplyBatchTypeLayout() {
+  const bool was_loading = loading_;
+  loading_ = true;
+  std::int32_t type = -1;
+  try {
+    type = batch_->FieldValue("BATCHTYPE").Int();
+  } catch (...) {
+    form_->errors().Clear();
+  }
+  if (type == kNormalBatch) {
+    SetShown(Control("SWPRINTDEP"), true);
+    SetShown(kFormPanel, Int("SWPRINTDEP") == 1);
+    SetShown(Control("SINGLEREF"), true);
+    SetShown(Control("EFTPRODATE"), false);
+  } else if (type == kEftBatch) {
+    SetShown(Control("SWPRINTDEP"), false);
+    Put("SWPRINTDEP", 0);
+    SetShown(kFormPanel, false);
+    SetShown(Control("SINGLEREF"), true);
+    SetShown(Control("EFTPRODATE"), true);
+  } else if (type == kTransferBatch) {
+    Put("SWPRINTDEP", 0);
+    for (const std::string& c : {Control("SWPRINTDEP"), std::string(kFormPanel),
+                                 Control("SINGLEREF"), Control("EFTPRODATE")}) {
+      SetShown(c, false);
+    }
+  }
+  if ((type == kNormalBatch || type == kEftBatch) && Int("SINGLEREF") == 1) SingleReferenceRules();
+  if (Int("CNTENTRY") == 0) {
+    Enable(Control("BANKCODE"), true);
+    Enable(Control("BATCHTYPE"), true);
+  } else {
+    Enable(Control("BANKCODE"), false);
+    Enable(Control("BATCHTYPE"), type == kNormalBatch || type == kEftBatch);
+  }
+  Enable(Control("SWPRINTDEP"), Int("TOTCREDIT") == 0);
+  if (Int("SINGLEREF") == 1) Enable(Control("SINGLEREF"), true);
+  loading_ = was_loading;
+}
+
+void BatchControlForm::Activated() {
+  ApplyBatchTypeLayout();
+  ShowBankName();
+  if (gb_.BatchViewOnly || gb_.BatchReadyToPost) {
+    for (const char* f : {"BATCHID", "BANKCODE", "BATCHTYPE", "EFTPRODATE"}) {
+      Enable(Control(f), false);
+    }
+    if (gb_.BatchRetrieved) {
+      Enable(Control("BATCHTYPE"), true);
+      Enable(Control("TEXTDESC"), true);
+      Enable(Control("SINGLEREF"), false);
+    } else {
+      for (const char* f : {"TEXTDESC", "SINGLEREF", "SWPRINTDEP", "DEPNO", "DEPPREF"}) {
+        Enable(Control(f), false);
+      }
+      Enable(kFormPanel, false);
+      SetShown(kFormPanel, gb_.PrintDeposit);
+    }
+  }
+  Enable(kFormSave, false);
+}
+
+// ---- Changes
+
+void BatchControlForm::Changed(const std::string& field) {
+  if (loading_) return;
+  if (field == "BATCHTYPE") {
+    BatchTypeChanged();
+  } else if (field == "SINGLEREF") {
+    SingleReferenceRules();
+  } else if (field == "SWPRINTDEP") {
+    DepositSlipChanged();
+  }
+  bool marking = false;
+  for (const char* f : kFormMarking) marking = marking || field == f;
+  if (marking && !Enabled(kFormSave)) Enable(kFormSave, true);
+}
+
+void BatchControlForm::BatchTypeChanged() {
+  Enable(kFormSave, true);
+  const std::int32_t type = Int("BATCHTYPE");
+  const bool entries = Int("CNTENTRY") > 0;
+  if (type == kNormalBatch) {
+    SetShown(Control("SINGLEREF"), true);
+    SetShown(Control("SWPRINTDEP"), true);
+    SetShown(kFormPanel, Int("SWPRINTDEP") == 1);
+  } else if (type == kEftBatch) {
+    SetShown(Control("SINGLEREF"), true);
+    Put("SWPRINTDEP", 0);
+    SetShown(Control("SWPRINTDEP"), false);
+    SetShown(Control("EFTPRODATE"), true);
+    SetShown(kFormPanel, Int("SWPRINTDEP") == 1);
+    if (entries && screen_.messages().AskYesNo(kEftQuestion) != ui::kAnswerYes) {
+      Put("BATCHTYPE", kNormalBatch);
+      SetShown(Control("EFTPRODATE"), false);
+      SetShown(Control("SWPRINTDEP"), true);
+      return;
+    }
+    if (gb_.HeaderDS != nullptr && gb_.HeaderDS->active() &&
+        gb_.HeaderDS->FieldValue("NODETAILS").Int() > 0) {
+      screen_.messages().ClearErrors();
+    }
+    return;
+  } else if (type == kTransferBatch) {
+    if (entries) {
+      screen_.messages().PutErrorMsg("", kNoTransferWithEntries);
+      screen_.messages().ShowErrors();
+      Put("BATCHTYPE", kNormalBatch);
+    }
+    for (const std::string& c :
+         {Control("SINGLEREF"), Control("SWPRINTDEP"), std::string(kFormPanel)}) {
+      SetShown(c, false);
+    }
+  }
+  SetShown(Control("EFTPRODATE"), false);
+}
+
+void BatchControlForm::SingleReferenceRules() {
+  Refresh("DEPPREF");
+  if (Int("SINGLEREF") == 1) {
+    Enable(Control("SWPRINTDEP"), false);
+    SetShown(Control("SWPRINTDEP"), false);
+    Put("SWPRINTDEP", 1);
+    Caption(Control("DEPNO"), kSrNumber);
+    Caption(Control("DEPPREF"), kSrPrefix);
+    SetShown(kFormPanel, true);
+    Refresh("DEPNO");
+  } else if (Int("BATCHTYPE") != kEftBatch) {
+    Caption(Control("DEPNO"), kDepositNumber);
+    Caption(Control("DEPPREF"), kDepositPrefix);
+    Put("SWPRINTDEP", 0);
+    SetShown(Control("SWPRINTDEP"), true);
+    SetShown(kFormPanel, false);
+    Enable(Control("SWPRINTDEP"), Int("TOTCREDIT") == 0);
+    SetShown(Control("EFTPRODATE"), false);
+  } else {
+    SetShown(kFormPanel, false);
+    Put("SWPRINTDEP", 0);
+    SetShown(Control("EFTPRODATE"), true);
+  }
+  if (!loading_) Enable(kFormSave, true);
+}
+
+void BatchControlForm::DepositSlipChanged() {
+  Enable(kFormSave, true);
+  const bool on = Int("SWPRINTDEP") == 1;
+  SetShown(kFormPanel, on);
+  if (on) Refresh("DEPNO");
+}
+
+void BatchControlForm::ShowBankName() {
+  try {
+    std::string name;
+    if (gb_.BankLookupCookie != 0) {
+      name = batch_->GetLookupValue(gb_.BankLookupCookie).Text();
+    }
+    form_->Item("lblBANKCODE_DESC").Set(ui::props::kCaption, name);
+  } catch (...) {
+    form_->errors().Clear();
+  }
+  if (screen_.messages().ErrorCount() > 0) screen_.messages().ShowErrors();
+}
+
+// ---- Save and close
+
+void BatchControlForm::Save(bool closing) {
+  bool verified = false;
+  try {
+    batch_->Verify();
+    verified = batch_->LastReturnCode() == 0;
+  } catch (...) {
+    form_->errors().Clear();
+  }
+  if (!verified || screen_.messages().ErrorCount() > 0) {
+    screen_.messages().ShowErrors();
+    return;
+  }
+  gb_.SingleReference = Int("SINGLEREF") == 1;
+  try {
+    batch_->Set(ui::props::kOrder, 0);
+    batch_->Update();
+  } catch (...) {
+    form_->errors().Clear();
+    screen_.messages().ShowErrors();
+    return;
+  }
+  Enable(kFormSave, false);
+  if (!closing) form_->Unload();
+}
+
+bool BatchControlForm::MayClose() {
+  if (!Enabled(kFormSave)) return true;
+  auto& messages = screen_.messages();
+  const std::string shown = batch_->FieldValue("BATCHID").Text();
+  if (shown != batch_number_) {
+    if (messages.AskYesNo(messages.GetMsg(kChangesLost), {}, kFormSecondButtonDefault) ==
+        ui::kAnswerYes) {
+      Enable(kFormSave, false);
+      return true;
+    }
+    loading_ = true;
+    try {
+      batch_->Put("BATCHID", Value(batch_number_), false);
+      Refresh("BATCHID");
+    } catch (...) {
+      form_->errors().Clear();
+    }
+    loading_ = false;
+    return false;
+  }
+  switch (messages.AskYesNoCancel(messages.GetMsg(kSaveChanges, Value(shown)), {},
+                                  kFormSecondButtonDefault)) {
+    case ui::kAnswerYes:
+      Save(true);
+      return !Enabled(kFormSave);
+    case ui::kAnswerNo:
+      // Nothing is written: the record is read back as stored.
+      try {
+        batch_->Read();
+      } catch (...) {
+        form_->errors().Clear();
+      }
+      Enable(kFormSave, false);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void BatchControlForm::Unloading() {
+  if (screen_.UISession() != nullptr) {
+    const bool on = form_->Item(kFormShowForm).Get(ui::props::kChecked).Bool();
+    screen_.UISession()->WriteUserPreference(kBatchEntryProgram, kFormPreference, on ? "1" : "0");
+  }
+  gb_.BatchControlFormLoaded = false;
+}
+
+// ---- Helpers
+
+std::int32_t BatchControlForm::Int(const char* field) const {
+  try {
+    return batch_ != nullptr && batch_->active() ? batch_->FieldValue(field).Int() : 0;
+  } catch (...) {
+    form_->errors().Clear();
+    return 0;
+  }
+}
+
+void BatchControlForm::Put(const char* field, std::int32_t value) {
+  const bool was_loading = loading_;
+  loading_ = true;
+  try {
+    batch_->Put(field, Value(value), false);
+    Refresh(field);
+  } catch (...) {
+    form_->errors().Clear();
+  }
+  loading_ = was_loading;
+}
+
+void BatchControlForm::Refresh(const char* field) {
+  if (auto* fe = dynamic_cast<ui::FieldEditControl*>(form_->Find(Control(field))); fe != nullptr) {
+    fe->RecordShown();
+  }
+}
+
+void BatchControlForm::Enable(const std::string& name, bool enabled) {
+  if (ui::Control* c = form_->Find(name); c != nullptr) c->Set(ui::props::kEnabled, enabled);
+}
+
+bool BatchControlForm::Enabled(const std::string& name) const {
+  const ui::Control* c = form_->Find(name);
+  return c != nullptr && c->Get(ui::props::kEnabled).Bool();
+}
+
+void BatchControlForm::SetShown(const std::string& name, bool shown) {
+  if (ui::Control* c = form_->Find(name); c != nullptr) c->Set(ui::props::kVisible, shown);
+}
+
+void BatchControlForm::Caption(const std::string& name, std::int32_t message) {
+  if (ui::Control* c = form_->Find(name); c != nullptr) {
+    c->Set(ui::props::kCaption, screen_.messages().GetMsg(message));
+  }
+}
+
+}  // namespace screens::batch_entry

@@ -1,0 +1,203 @@
+// Posting the batch shown (the Post button: through the Post Batches screen
+// or the posting view directly) and the drill-down from an entry of a
+// posted or retrieved batch to where it went.
+#include "batch_entry_screen.h"
+#include "host/ui/field_edit.h"
+#include "host/ui/names.h"
+
+namespace screens::batch_entry {
+
+namespace ui = host::ui;
+using ui::Value;
+
+namespace {
+
+constexpr std::int32_t kNotReady = 21341, kNoRight = 10123;
+constexpr std::int32_t kPostingInProgress = 5;
+constexpr std::int32_t kUpdateRefused = 1140;
+constexpr std::int16_t kRetrievedSource = 1;
+constexpr std::size_t kDepositReferenceLength = 12;
+
+}  // namespace
+
+std::string PostBatchKey(const std::string& batch, const std::string& bank) {
+  return "P_" + batch + ";" + bank + ";1";
+}
+
+std::string ArApDrillKey(const std::string& batch, const std::string& entry) {
+  return "BATCH=" + batch + "\r\nENTRY=" + entry + "\r\nMODE=1";
+}
+
+std::string DrillProgram(const std::string& ledger, bool credit_total) {
+  if (ledger == "AR") return credit_total ? "AR5020" : "AR3100";
+  return "AP3100";
+}
+
+std::string BatchDetailKey(const DetailKeyFacts& f) {
+  std::string reference = f.reference;
+  if (f.deposit_slip) {
+    if (!f.single_reference) {
+      reference = f.prefix + (f.number.size() > 2 ? f.number.substr(2) : std::string());
+    } else if (f.prefix.size() + f.number.size() <= kDepositReferenceLength) {
+      reference = f.prefix +
+                  std::string(kDepositReferenceLength - f.prefix.size() - f.number.size(), '0') +
+                  f.number;
+    } else {
+      reference.clear();
+    }
+  }
+  return "P_QMBTCH_" + f.bank + "_" + f.batch + "_" + f.entry + "_" + reference;
+}
+
+void BatchEntryScreen::PostButton() {
+  if (!user_mode() || !UIAppIsOpen()) return;
+  const std::int32_t status = BatchValue("STATUS").Int();
+  if (status == kPostedBatch || status == kPostingInProgress) {
+    Enable("APP_Post_Button", false);
+    desktop().DoEvents();
+    return;
+  }
+  control().Set(ui::props::kMousePointer, ui::kPointerHourglass);
+  PostBatch();
+  control().Set(ui::props::kMousePointer, ui::kPointerDefault);
+}
+
+void BatchEntryScreen::PostBatch() {
+  ui::DataSource& batch = ds("dsQMBCTL");
+  const std::string number = BatchValue("BATCHID").Text();
+  try {
+    if (BatchValue("SWTOPOST").Int() == 0) {
+      messages().MsgText = messages().GetMsg(kNotReady, Value(number));
+      if (messages().AskYesNo(messages().MsgText, messages().MsgTitle) != ui::kAnswerYes) return;
+      gb_.Loading = true;
+      batch.Put("SWTOPOST", Value(1), false);
+      batch.Set(ui::props::kOrder, 0);
+      try {
+        batch.Update();
+      } catch (...) {
+        errors().Clear();
+      }
+      gb_.Loading = false;
+      RefreshBatchField("SWTOPOST");
+      if (batch.LastReturnCode() == kUpdateRefused) {
+        messages().ShowErrors();
+        return;
+      }
+    }
+    if (gb_.ShowPostForm) {
+      if (!CheckProgramRight("QM1500")) return;
+      std::string handle, code_base, target;
+      main().LaunchUI("QM1500", PostBatchKey(number, BatchValue("BANKCODE").Text()),
+                      control().window(), &handle, &code_base, &target);
+    } else {
+      RunPostView(0);
+    }
+  } catch (...) {
+    gb_.Loading = false;
+    errors().Clear();
+  }
+  // From here on errors are passed over.
+  if (messages().ShowErrors() > 0) return;
+  gb_.Loading = true;
+  try {
+    batch.Read();
+  } catch (...) {
+    errors().Clear();
+  }
+  gb_.Loading = false;
+  RefreshBatchField("STATUS");
+  RefreshBatchField("SWTOPOST");
+  if (BatchValue("STATUS").Int() != kPostedBatch) return;
+  gb_.EntryMode = kNoEntryInEdit;
+  Enable("APP_Post_Button", false);
+  gb_.BatchViewOnly = true;
+  SetNewEntryButton(false);
+  gb_.PostRefreshing = true;
+  SetEntryEditable(false);
+  DisableEditButtons();
+  if (gb_.MulticurrencyBank && main().company().multicurrency) {
+    for (const char* c : {"fecQMBTHD_BT2GLRATE", "fecQMBTHD_BT2GLRATE_EX", "fecQMBTHD_BK2GLRATE",
+                          "fecQMBTHD_BK2GLRATE_EX"}) {
+      Enable(c, false);
+    }
+  }
+  SetShown("fecTransDrillDown", BatchValue("CNTERROR").Int() == 0);
+  gb_.PostRefreshing = false;
+  // The bank and Import/Export follow the posted batch.
+  SetBatchCommands(true);
+}
+
+bool BatchEntryScreen::RunPostView(std::int16_t post_type) {
+  ui::DataSource& post = ds("dsQMPOST");
+  std::int32_t code = -1;
+  try {
+    if (!post.active()) {
+      post.Set(ui::props::kProgramName, std::string("QM1200"));
+      post.SetSession(&UISession()->session(), company_link()->handle());
+      post.Set(ui::props::kActive, true);
+    }
+    const Value bank = BatchValue("BANKCODE"), number = BatchValue("BATCHID");
+    post.Put("BANKCODEFR", bank, false);
+    post.Put("BANKCODETO", bank, false);
+    post.Put("BATCHIDFR", number, false);
+    post.Put("BATCHIDTO", number, false);
+    post.Put("SWRECON", Value(PostReconcileMode), false);
+    post.Put("POSTTYPE", Value(post_type), false);
+    post.Process();
+    code = post.LastReturnCode();
+  } catch (...) {
+    code = post.LastReturnCode() != 0 ? post.LastReturnCode() : -1;
+    errors().Clear();
+  }
+  messages().ShowErrors();
+  try {
+    post.Set(ui::props::kActive, false);
+  } catch (...) {
+    errors().Clear();
+  }
+  return code == 0;
+}
+
+bool BatchEntryScreen::CheckProgramRight(const std::string& program) {
+  if (HasSecurity(program)) return true;
+  messages().ShowErrorMsg("", kNoRight);
+  return false;
+}
+
+void BatchEntryScreen::TransDrillDown() {
+  try {
+    std::string program, key;
+    const std::string ledger = Trimmed(BatchValue("SRCELEDGER").Text());
+    if (BatchValue("ENTRYTYPE").Int() == kRetrievedSource && ledger != "QM") {
+      key = ArApDrillKey(Trimmed(HeaderValue("ARAPBATCH").Text()),
+                         Trimmed(HeaderValue("ARAPENTRY").Text()));
+      program = DrillProgram(ledger, BatchValue("TOTCREDIT").Number() != 0);
+    } else {
+      DetailKeyFacts f;
+      f.bank = Trimmed(BatchValue("BANKCODE").Text());
+      f.batch = BatchValue("BATCHID").Text();
+      f.entry = HeaderValue("ENTRYNO").Text();
+      f.reference = Trimmed(HeaderValue("REFERENCE").Text());
+      f.deposit_slip = BatchValue("SWPRINTDEP").Int() == 1;
+      f.single_reference = BatchValue("SINGLEREF").Int() != 0;
+      f.number = Trimmed(BatchValue("DEPNO").Text());
+      f.prefix = Trimmed(BatchValue("DEPPREF").Text());
+      key = BatchDetailKey(f);
+      program = "QM6600";
+    }
+    std::string handle, code_base, target;
+    main().LaunchUI(program, key, control().window(), &handle, &code_base, &target);
+  } catch (...) {
+    errors().Clear();
+  }
+}
+
+void BatchEntryScreen::RefreshBatchField(const char* field) {
+  if (auto* fe = dynamic_cast<ui::FieldEditControl*>(
+          control().Find(std::string("fecQMBCTL_") + field));
+      fe != nullptr) {
+    fe->RecordShown();
+  }
+}
+
+}  // namespace screens::batch_entry
