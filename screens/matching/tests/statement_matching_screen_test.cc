@@ -568,8 +568,18 @@ TEST_F(StatementMatching, BatchesFromTheEditorsChoices) {
     EXPECT_EQ(Field(*s, "CREATEKEY"), key);
     EXPECT_EQ(Field(*s, "CREATEORD"), "1");
     EXPECT_EQ(Field(*s, "BATCHTYPE"), sort == 6 ? "1" : "2");
-    // No batch was made: 24802, nothing posted.
-    EXPECT_EQ(ShownSince(before), (std::vector<std::string>{"No entries found for Pairline batch."}));
+    const std::vector<std::string> shown = ShownSince(before);
+    if (sort == 6) {
+      // The unmatched lines are generated, but the sample rules give them no
+      // source code: the view refuses the run and its messages are shown,
+      // nothing is posted and no success is claimed.
+      ASSERT_FALSE(shown.empty());
+      EXPECT_NE(shown.back().find("Batch Detail Error"), std::string::npos) << shown.back();
+      for (const std::string& text : shown) EXPECT_EQ(text.find("Successfully generated"), std::string::npos);
+    } else {
+      // Nothing selected: 24802, nothing posted.
+      EXPECT_EQ(shown, (std::vector<std::string>{"No entries found for Pairline batch."}));
+    }
     EXPECT_FALSE(s->state().BatchRunBusy);
   }
 
