@@ -205,9 +205,10 @@ constexpr SubviewEntry kSubviews[] = {Sub("QM0096"), Sub("QM0003"), Sub("QM0031"
 constexpr ViewDefinition kDefinition{
     {mul::kTable, mul::kLength, mul::kStored}, {nullptr, 0, {}}, kFields, kExposed, kKeys,
     kSubviews, {}, {}};
+// The identifier list answers the single value 3.
 constexpr LibraryConstants kConstants{
     mul::kRotoId, "qmzqmul", "67A", host::core::Date{20240101}, mul::kDescriptions,
-    mul::kDescriptions, 31, 15, 0, {kSlotNone, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
+    mul::kDescriptions, 31, 15, 3, {kSlotNone, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
 
 // A new row takes the bank's settings that QM0096 loads for it (its
 // template's, when the bank has one).

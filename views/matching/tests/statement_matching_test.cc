@@ -26,6 +26,7 @@
 
 #include "host/db/database.h"
 #include "host/db/query.h"
+#include "host/runtime/subview_calls.h"
 #include "host/meter/scripted_meter.h"
 #include "host/services/session.h"
 #include "host/signon/sign_on.h"
@@ -208,6 +209,21 @@ TEST(StatementMatchingCommands, CommandFourThenEightLeaveOneMeter) {
   EXPECT_EQ(opened, 2);
   EXPECT_EQ(most, 1);
   EXPECT_EQ(open, 0);
+}
+
+// The per-user settings view answers the framework's identifier list with
+// one value, 3, as the screens that compose it expect.
+TEST(StatementMatchingSettings, PerUserSettingsAnswerOneIdentifier) {
+  const MatchingCompany company;
+  company.Script("");
+  auto on = Matcher(company.path());
+  host::client::View view;
+  ASSERT_TRUE(Ok(on->client.Open("QM0090", &view)));
+  std::int32_t list[4] = {-1, -1, -1, -1};
+  std::int32_t count = 4;
+  EXPECT_EQ(SvIdList(view.handle(), 1, list, &count), 0);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(list[0], 3);
 }
 
 // The settings template is remembered for the user under the statement
