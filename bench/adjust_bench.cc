@@ -42,9 +42,7 @@ struct Company {
   Company() {
     // Each phase commits once; it need not wait for the disk. The commands
     // need a progress meter.
-    session = host::testing::SignOnTo(
-        company.path(), "ADMIN", false,
-        host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()));
+    session = qm::bench::SignOnWithMeters(company.path(), false);
     host::client::Client& client = session->client;
     host::client::View transactions;
     // Payments, voids, and the ledgers' codes the options name; the bank's

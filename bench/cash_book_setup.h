@@ -16,6 +16,9 @@
 #include <string>
 
 #include "host/client/client.h"
+#include "host/core/date_time.h"
+#include "host/meter/scripted_meter.h"
+#include "host/testing/company.h"
 #include "host/testing/shell.h"
 #include "host/runtime/request.h"
 
@@ -68,6 +71,18 @@ inline void SetUpCashBook(host::client::Client& client, std::initializer_list<co
   Check(client.Open("QM0001", &options).ok() && options.Run(QM_OP_INIT).ok(), "options");
   Put(options, "DEFBANK", "TDBANK");
   Check(options.Run(QM_OP_INSERT).ok() && options.Run(QM_OP_POST).ok(), "options insert");
+}
+
+// `user` signed on to the company at `path` on `date` (empty: today), with
+// progress meters that open and record what they show: the commands the
+// benchmarks run need one.
+inline std::unique_ptr<host::testing::SignedOn> SignOnWithMeters(const std::string& path,
+                                                                bool durable,
+                                                                host::core::Date date = {},
+                                                                const std::string& user = "ADMIN") {
+  return host::testing::SignOnTo(
+      path, user, durable,
+      host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()), date);
 }
 
 // A new sample company at `path`, set up by modules/sample/setup.qms

@@ -48,10 +48,7 @@ constexpr int kAccounts = 20;
 using qm::bench::Check;
 
 std::unique_ptr<host::testing::SignedOn> SignOn(const std::string& path) {
-  return host::testing::SignOnTo(
-      path, "ADMIN", true,
-      host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()),
-      host::core::Date{20260302});
+  return qm::bench::SignOnWithMeters(path, true, host::core::Date{20260302});
 }
 
 // A field of a record buffer set from its text form.

@@ -48,10 +48,7 @@ using qm::bench::Exec;
 using qm::bench::Statement;
 
 std::unique_ptr<host::testing::SignedOn> SignOn(const std::string& path) {
-  return host::testing::SignOnTo(
-      path, "ADMIN", true,
-      host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()),
-      host::core::Date{20260302});
+  return qm::bench::SignOnWithMeters(path, true, host::core::Date{20260302});
 }
 
 // The references of the copies: "B" and the number, blank-padded to 12.

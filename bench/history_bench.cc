@@ -77,10 +77,7 @@ void CopyRows(sqlite3* db, const std::string& table, int rows, const std::string
 }
 
 std::unique_ptr<host::testing::SignedOn> SignOn(const std::string& path) {
-  return host::testing::SignOnTo(
-      path, "ADMIN", true,
-      host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()),
-      host::core::Date{20260302});
+  return qm::bench::SignOnWithMeters(path, true, host::core::Date{20260302});
 }
 
 // Inserts a row of `roto` as posting writes it (system-writer mode).

@@ -38,9 +38,7 @@ using qm::bench::Check;
 using qm::bench::Put;
 
 std::unique_ptr<host::testing::SignedOn> SignOn(const std::string& path) {
-  return host::testing::SignOnTo(
-      path, "ADMIN", false,
-      host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()));
+  return qm::bench::SignOnWithMeters(path, false);
 }
 
 // The company with the lines, groups and marked transactions, made once;

@@ -47,6 +47,7 @@
 #include <utility>
 #include <vector>
 
+#include "cash_book_setup.h"
 #include "host/client/client.h"
 #include "host/db/database.h"
 #include "host/db/write_observer.h"
@@ -85,9 +86,7 @@ void Check(const host::client::Outcome& o, const char* what) {
 }
 
 std::unique_ptr<host::testing::SignedOn> SignOn(const std::string& path) {
-  auto on = host::testing::SignOnTo(
-      path, "ADMIN", true,
-      host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()));
+  auto on = qm::bench::SignOnWithMeters(path, true);
   Check(on != nullptr, "sign-on");
   return on;
 }

@@ -50,9 +50,7 @@ struct Company {
   Company() {
     // Each command commits once; it need not wait for the disk. The
     // commands need a progress meter.
-    session = host::testing::SignOnTo(
-        company.path(), "ADMIN", false,
-        host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()));
+    session = qm::bench::SignOnWithMeters(company.path(), false);
     host::client::Client& client = session->client;
     qm::bench::SetUpCashBook(client, {"PY", "VD", "AR", "AP"}, [](host::client::View& bank) {
       Put(bank, "999999997", "10");

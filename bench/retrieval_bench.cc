@@ -41,10 +41,7 @@ constexpr const char* kTables[] = {"QMBCTL", "QMBTHD", "QMBTDT"};
 using qm::bench::Check;
 
 std::unique_ptr<host::testing::SignedOn> SignOn(const std::string& path) {
-  return host::testing::SignOnTo(
-      path, "ADMIN", true,
-      host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()),
-      host::core::Date{20260302});
+  return qm::bench::SignOnWithMeters(path, true, host::core::Date{20260302});
 }
 
 void Put(View& v, const char* field, const std::string& text) {

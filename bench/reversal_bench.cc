@@ -42,10 +42,7 @@ using qm::bench::Check;
 // meters.
 std::unique_ptr<host::testing::SignedOn> SignOnDated(const std::string& path,
                                                      const std::string& user) {
-  return host::testing::SignOnTo(
-      path, user, true,
-      host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()),
-      host::core::Date{20260302});
+  return qm::bench::SignOnWithMeters(path, true, host::core::Date{20260302}, user);
 }
 
 std::unique_ptr<host::testing::SignedOn> SignOn(const std::string& path) {

@@ -49,9 +49,7 @@ constexpr int kDocuments = 2000;
 const std::string kBank = "CAST('TDBANK      ' AS BLOB)";
 
 std::unique_ptr<host::testing::SignedOn> SignOn(const std::string& path) {
-  return host::testing::SignOnTo(
-      path, "ADMIN", false,
-      host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()));
+  return qm::bench::SignOnWithMeters(path, false);
 }
 
 // A fixed-width text column's value as SQL: `prefix`, n zero-filled to

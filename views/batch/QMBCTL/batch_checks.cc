@@ -152,7 +152,7 @@ Status BankAccess(Instance& in, std::string_view code) {
   st.security_min = st.security_max = 0;
   QmViewHandle v;
   if (!framework::SlotView(in, kAccessBank, &v)) return vs::kSubviewLoad;
-  const std::int16_t internal = setup::kModeBankInternal;
+  const std::int16_t internal = setup::QMBNKSEC::kModeBankInternal;
   SvPut(v, kFieldMode, &internal, sizeof internal, 0);
   Status s = framework::ViewRecord(v).PutText(bank::kBankCode, code);
   if (!IsError(s)) s = SvRead(v);

@@ -47,11 +47,6 @@ int Refuse(Instance& in, const ErrorMirror* mirror, Status status, std::string_v
   return 0;
 }
 
-bool ChecksOff(const Instance& in) {
-  return in.InMode(kModeNoValidation) || in.InMode(kModeNoChecks) ||
-         in.InMode(kModeSystemWriter);
-}
-
 bool ZeroKey(Instance& in, std::int32_t field) {
   const std::uint8_t* p = in.FieldPtr(field);
   return std::all_of(p, p + FieldOf(in.def(), field).size, [](std::uint8_t c) { return c == '0'; });

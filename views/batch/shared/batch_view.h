@@ -132,9 +132,8 @@ inline constexpr Status kRowMissing = 1020;
 // (1, 1020, 1021) is 1020.
 constexpr Status ReadStatus(Status s) { return s == 1 || s == 1021 ? kRowMissing : s; }
 
-// Instance modes in which the batch views check nothing and default nothing:
-// the two that switch validation off and the system writers'.
-bool ChecksOff(const Instance& in);
+// Instance modes in which the batch views check nothing and default nothing.
+using framework::ChecksOff;
 
 // True when every character of the text field is "0": a text key that
 // counts as blank for numbering ("000000" is blank, six spaces are not).

@@ -26,7 +26,7 @@
 #include "host/services/process_log.h"
 #include "host/services/session.h"
 #include "host/core/field_type.h"
-#include "subview_reads.h"
+#include "framework/slots.h"
 
 namespace qm::glentries::QMGLTR {
 namespace {
@@ -197,7 +197,7 @@ Status Process(Instance& in) {
 Hooks MakeHooks() {
   Hooks h;
   h.open = SessionBlockOpen;
-  h.close = setup::CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   h.get = ProcessGet;
   h.process = Process;
   return h;

@@ -23,7 +23,7 @@
 #include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 #include "framework/meters.h"
-#include "setup_view.h"
+#include "framework/forms/single_block.h"
 
 namespace qm::matching::statement_formats {
 namespace {

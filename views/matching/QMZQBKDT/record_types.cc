@@ -18,7 +18,7 @@
 #include "catalogue_fields.h"
 #include "host/core/decimal.h"
 #include "host/db/filter.h"
-#include "setup_view.h"
+#include "framework/forms/single_block.h"
 #include "framework/session_lines.h"
 #include "framework/view_record.h"
 #include "host/runtime/subview_calls.h"

@@ -155,10 +155,6 @@ struct RulesState {
 };
 RulesState& StateOf(Instance& in) { return ViewStateOf<RulesState>(in); }
 
-bool ChecksOff(const Instance& in) {
-  return in.InMode(kModeNoValidation) || in.InMode(kModeNoChecks) ||
-         in.InMode(kModeSystemWriter);
-}
 MessageArg Description(std::int32_t field) { return MessageArg::String(kDescriptionBase + field); }
 std::string ValueText(Instance& in, std::int32_t field, const std::uint8_t* value) {
   return host::core::TextGet(value, FieldOf(in.def(), field).size);

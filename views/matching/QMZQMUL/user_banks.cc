@@ -34,7 +34,7 @@
 #include "host/runtime/subview_calls.h"
 #include "host/services/files.h"
 #include "host/services/session.h"
-#include "setup_view.h"
+#include "framework/forms/single_block.h"
 
 namespace qm::matching::user_banks {
 namespace {
@@ -104,7 +104,7 @@ Status BankSecurityTest(Instance& in, const std::string& code, bool loud) {
 void Reject(Instance& in) { PendingOf(in) = Merge(PendingOf(in), vs::kInvalidValue); }
 
 int ValidUser(Instance& in, std::int32_t, const std::uint8_t* value) {
-  if (setup::ChecksOff(in) || !host::core::TextGet(value, 8).empty()) return 1;
+  if (framework::ChecksOff(in) || !host::core::TextGet(value, 8).empty()) return 1;
   ErrPost(in, kUserBlank);
   Reject(in);
   return 0;
@@ -125,7 +125,7 @@ bool BankUsable(Instance& in, const std::string& code) {
 }
 
 int ValidBankCode(Instance& in, std::int32_t, const std::uint8_t* value) {
-  if (setup::ChecksOff(in)) return 1;
+  if (framework::ChecksOff(in)) return 1;
   const std::string code = host::core::TextGet(value, kCodeSize);
   if (BankSecurityTest(in, code, false) == 0 && BankUsable(in, code)) return 1;
   Reject(in);
@@ -205,9 +205,10 @@ constexpr SubviewEntry kSubviews[] = {Sub("QM0096"), Sub("QM0003"), Sub("QM0031"
 constexpr ViewDefinition kDefinition{
     {mul::kTable, mul::kLength, mul::kStored}, {nullptr, 0, {}}, kFields, kExposed, kKeys,
     kSubviews, {}, {}};
+// The identifier list answers the single value 3.
 constexpr LibraryConstants kConstants{
     mul::kRotoId, "qmzqmul", "67A", host::core::Date{20240101}, mul::kDescriptions,
-    mul::kDescriptions, 31, 15, 0, {kSlotNone, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
+    mul::kDescriptions, 31, 15, 3, {kSlotNone, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
 
 // A new row takes the bank's settings that QM0096 loads for it (its
 // template's, when the bank has one).
@@ -371,7 +372,7 @@ constexpr Operation kOperations[] = {
 const ViewForm kForm{kOperations};
 
 Hooks MakeHooks() {
-  Hooks h = setup::SingleBlockHooks(RecordDefaults);
+  Hooks h = framework::SingleBlockHooks(RecordDefaults);
   h.open = OpenHook;
   h.close = CloseHook;
   h.put = PutHook;

@@ -16,7 +16,8 @@
 #include "framework/session_lines.h"
 #include "framework/table_fields.h"
 #include "framework/view_library.h"
-#include "setup_view.h"
+#include "framework/forms/single_block.h"
+#include "framework/slots.h"
 
 namespace qm::matching::matching_options {
 namespace {
@@ -33,7 +34,7 @@ constexpr std::int32_t kNotZeroOrOne = 37304;
 int ValidSwitch(Instance& in, std::int32_t field, const std::uint8_t* value) {
   std::int16_t v = 0;
   std::memcpy(&v, value, sizeof v);
-  if (setup::ChecksOff(in) || v == 0 || v == 1) return 1;
+  if (framework::ChecksOff(in) || v == 0 || v == 1) return 1;
   char description[61] = {};
   LoadString(in, in.def().fields[field].description, description, sizeof description);
   ErrPost(in, kNotZeroOrOne, MessageArg::Text(description), MessageArg::Text(std::to_string(v)));

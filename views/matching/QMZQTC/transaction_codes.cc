@@ -25,7 +25,7 @@
 #include "framework/messages.h"
 #include "framework/meters.h"
 #include "host/core/text.h"
-#include "setup_view.h"
+#include "framework/forms/single_block.h"
 
 namespace qm::matching::transaction_codes {
 namespace {
@@ -51,7 +51,7 @@ constexpr FieldRecord kStored[] = {
 };
 
 int ValidCode(Instance& in, std::int32_t, const std::uint8_t* value) {
-  if (setup::ChecksOff(in) || !host::core::TextGet(value, kCodeSize).empty()) return 1;
+  if (framework::ChecksOff(in) || !host::core::TextGet(value, kCodeSize).empty()) return 1;
   PostViewMessage(in, kBlankCode);
   return 0;
 }
@@ -59,7 +59,7 @@ int ValidCode(Instance& in, std::int32_t, const std::uint8_t* value) {
 int ValidCategory(Instance& in, std::int32_t field, const std::uint8_t* value) {
   std::int16_t category = 0;
   std::memcpy(&category, value, sizeof category);
-  if (setup::ChecksOff(in) || category == kAnyCategory ||
+  if (framework::ChecksOff(in) || category == kAnyCategory ||
       (category >= 0 && category <= kHighestCategory))
     return 1;
   char description[61] = {};

@@ -323,9 +323,61 @@ Status NumberFromDefaultRule(Instance& in, const ViewRecord& l, const std::strin
   return 0;
 }
 
+// The optional-field values of the default rule of the line's category
+// (when its VALUES counts any), each level into the same level of the line
+// just inserted under its key, values as they are. A category without a
+// default rule, or a company whose tables hold no rule or line values, has
+// none to copy.
+Status CopyRuleOptionalFields(Instance& in, const ViewRecord& l) {
+  const std::string category = l.Text(line::CATEGORY);
+  if (Failed(ReadRule(in, {category, std::string(engine::kDefaultCode),
+                           engine::kDefaultUniquifier})))
+    return 0;
+  if (SubviewRecord(in, kRulesSlot).I32(rule::VALUES) == 0) return 0;
+  const std::string filter =
+      "DFAULTCODE = " + FilterQuote(FieldText(in, DFAULTCODE)) +
+      " AND BANKNO = " + std::to_string(FieldInt16(in, BANKNO)) +
+      " AND CATEGORY = " + FilterQuote(category) + " AND TRANSCODE = " +
+      FilterQuote(std::string(engine::kDefaultCode)) +
+      " AND UNIQUIFIER = " + std::to_string(engine::kDefaultUniquifier);
+  struct Level {
+    int from, to;
+    const char *from_table, *to_table;
+  };
+  for (const Level& level : {Level{kRuleOptionsSlot, kLineOptionsSlot, "QMZQDFDO", "QMRIMPDO"},
+                             Level{kRuleHeaderOptionsSlot, kLineHeaderOptionsSlot, "QMZQDFHO",
+                                   "QMRIMPHO"}}) {
+    if (!TableExists(in, level.from_table) || !TableExists(in, level.to_table)) continue;
+    QmViewHandle from, to;
+    if (!Slot(in, level.from, &from) || !Slot(in, level.to, &to)) return kNotDone;
+    const ViewRecord o = SubviewRecord(in, level.from);
+    const ViewRecord v = SubviewRecord(in, level.to);
+    Status s = SvBrowse(from, filter.c_str(), 1);
+    if (Failed(s)) return s;
+    while (SvFetch(from) == 0) {
+      Chain c;
+      c.Run(SvInit, v)
+          .Mode(v, kModeSystemWriter)
+          .CopyFrom(v, l, line::BANKCODE, "BANKCODE")
+          .CopyFrom(v, l, line::REFERENCE, "REFERENCE")
+          .CopyFrom(v, l, line::COUNTER, "COUNTER")
+          .CopySame(v, o, {"OPTFIELD", "VALUE", "TYPE", "LENGTH", "DECIMALS", "ALLOWNULL",
+                           "VALIDATE", "SWSET"})
+          .Run(SvInsert, v);
+      v.Mode(0);
+      if (c.failed()) return c.status();
+    }
+    // The values views hold their inserts until posted.
+    s = SvPost(to);
+    if (Failed(s)) return s;
+  }
+  return 0;
+}
+
 // ApplyTransactionRules: the rule that takes the line in transit copied
-// into the line being built, and its category's numbering. Optional fields
-// of the rule are not copied yet.
+// into the line being built, and its category's numbering. The rule's
+// optional-field values follow the line once it is inserted and keyed
+// (CopyRuleOptionalFields).
 Status ApplyTransactionRules(Instance& in, const ViewRecord& l) {
   QmViewHandle v;
   if (!Slot(in, kRulesSlot, &v)) return kNotDone;
@@ -412,6 +464,11 @@ Status InsertImportLine(Instance& in) {
   c.PutDay(l, line::ENTRYDATE, FieldDate(in, DATE)).Run(SvInsert, l);
   const Status s = c.status();
   l.Mode(0);
+  if (Failed(s)) return s;
+  if (const Status copied = CopyRuleOptionalFields(in, l); Failed(copied)) {
+    SessionTrace(in, "InsertImportLine: optional fields, status " + std::to_string(copied));
+    return copied;
+  }
   return s;
 }
 

@@ -6,6 +6,7 @@
 #include "reconciliation_posting.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QMBANK/layout.h"
@@ -154,6 +155,42 @@ Status ResetBankTotals(Instance& in, const Decimal& sum) {
   return c.status();
 }
 
+// The optional-field values of the lines command 1 removes, at both levels,
+// so that no value outlives its line: every value of the bank, or with
+// `lines` those of the lines that filter selects. A company whose tables
+// hold no line values (made before statement matching kept them) has
+// nothing to remove.
+Status DeleteLineOptionalFields(Instance& in, const std::string& lines) {
+  std::vector<SelectedLine> keys;
+  if (!lines.empty()) {
+    const Status s = SelectLineKeys(in, kLinesSlot, lines, 0, &keys);
+    if (IsError(s)) return s;
+  }
+  const std::string code = FieldText(in, BANKCODE);
+  for (const auto& [slot, table] :
+       {std::pair{kLineOptionsSlot, "QMRIMPDO"}, std::pair{kLineHeaderOptionsSlot, "QMRIMPHO"}}) {
+    if (!TableExists(in, table)) continue;
+    QmViewHandle v;
+    if (!Slot(in, slot, &v)) {
+      SessionTrace(in, "Error Composing QM Imp Opt views");
+      return kNotDone;
+    }
+    if (lines.empty()) {
+      const Status s = SvFilterDelete(v, BankFilter(in).c_str(), 0);
+      if (IsError(s)) return s;
+      continue;
+    }
+    for (const SelectedLine& k : keys) {
+      const std::string filter = "BANKCODE = " + Quoted(code) + " AND REFERENCE = " +
+                                 Quoted(k.reference) + " AND COUNTER = " +
+                                 std::to_string(k.counter);
+      const Status s = SvFilterDelete(v, filter.c_str(), 0);
+      if (IsError(s)) return s;
+    }
+  }
+  return 0;
+}
+
 // Command 1: the bank's imported lines, groups and matching marks removed
 // and its statement totals reset, in one transaction.
 Status Clear(Instance& in) {
@@ -186,6 +223,8 @@ Status Clear(Instance& in) {
   }
   MeterMsg(in, kDeleting);
   const std::string doomed = posted_only ? bank_filter + " AND SWPOSTTOQM = 1" : bank_filter;
+  s = DeleteLineOptionalFields(in, posted_only ? doomed : "");
+  if (IsError(s)) return ClearFail(in, kDeleteFailed, s);
   s = SvFilterDelete(lines, doomed.c_str(), 0);
   if (IsError(s)) return ClearFail(in, kDeleteFailed, s);
   const std::string group_filter = posted_only ? bank_filter + " AND STATUS = 1" : bank_filter;

@@ -5,7 +5,7 @@
 #include "framework/meters.h"
 #include "framework/routines.h"
 #include "host/core/bytes.h"
-#include "setup_view.h"
+#include "framework/forms/single_block.h"
 #include "framework/slots.h"
 
 namespace qm::matching {
@@ -59,7 +59,7 @@ Status SeedUnderMeter(Instance& in, std::int32_t caption, bool metered,
 }
 
 Hooks SeedingHooks(Status (*record_init)(Instance&), Status (*process)(Instance&)) {
-  Hooks h = setup::SingleBlockHooks(record_init);
+  Hooks h = framework::SingleBlockHooks(record_init);
   h.process = process;
   h.close = framework::CloseWithSlots;
   return h;

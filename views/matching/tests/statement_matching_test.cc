@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +27,7 @@
 
 #include "host/db/database.h"
 #include "host/db/query.h"
+#include "host/runtime/subview_calls.h"
 #include "host/meter/scripted_meter.h"
 #include "host/services/session.h"
 #include "host/signon/sign_on.h"
@@ -104,6 +106,118 @@ TEST_P(StatementMatchingScript, RunsAsExpected) {
 INSTANTIATE_TEST_SUITE_P(Plin, StatementMatchingScript,
                          testing::Values("process", "settings", "user_banks", "banks", "security",
                                          "import", "retrieval"));
+
+// A sample statement of views/matching/tests/statement_files/ imported into
+// TDBANK by command 15, with a posted transaction for its first line: its
+// format's rule set with an "OTHER" rule, the catalogue seeded as the
+// desktop seeds it. The samples are dated 2024, before the sample company's
+// fiscal years, so the test imports a copy moved to 2026.
+struct ImportCase {
+  const char* file;
+  int format;
+  const char* reference;  // the first line's reference, as the transaction holds it
+  int lines;
+};
+
+class ImportsSample : public testing::TestWithParam<ImportCase> {};
+
+// The sample's text with its years 2024 as 2026: four-digit years, and the
+// six-digit dates (YYMMDD) of BAI2 and MT940.
+std::string MovedToTheSampleYears(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool digit_before = i > 0 && std::isdigit(static_cast<unsigned char>(text[i - 1]));
+    if (!digit_before && text.compare(i, 4, "2024") == 0) {
+      out += "2026";
+      i += 3;
+      continue;
+    }
+    const bool short_date = !digit_before && i + 6 <= text.size() && text.compare(i, 2, "24") == 0 &&
+                            std::all_of(text.begin() + i, text.begin() + i + 6,
+                                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) &&
+                            (text.compare(i + 2, 2, "01") >= 0 && text.compare(i + 2, 2, "12") <= 0);
+    if (short_date) {
+      out += "26";
+      ++i;
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+// The sample `name` moved to 2026 into `dir`: its path.
+std::string MovedSample(const host::testing::TempDir& dir, const std::string& name) {
+  const std::string file = (dir / name).string();
+  std::ifstream in(std::string(QM_STATEMENT_SAMPLES) + "/" + name, std::ios::binary);
+  std::ofstream(file, std::ios::binary)
+      << MovedToTheSampleYears({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+  return file;
+}
+
+// The script that imports `file` of `format` into TDBANK, a transaction of
+// -1234.56 under `reference` posted first; the import answers `answer`.
+std::string SampleImportScript(const std::string& file, int format, const char* reference,
+                               const char* answer) {
+  const std::string f = std::to_string(format);
+  std::ostringstream script;
+  script << "create QM0062\nopen sf QM0049\nopen st QM0062\ncompose sf st -\ncompose st sf\n"
+         << "process sf\nexpect 0\n"
+         << "open sr QM0051\ninit sr\nput sr DFAULTCODE S" << f << "\nput sr BANKNO " << f
+         << "\nput sr CATEGORY OTHER\nput sr TRANSCODE DEFAULTCODE\ninsert sr\nexpect 0\npost sr\n"
+         << "expect 0\n"
+         << "open t QM0018\nput t 999999997 10\ninit t\nput t BANKCODE TDBANK\n"
+         << "put t REFERENCE \"" << reference << "\"\nput t UNIQUIFIER 1\n"
+         << "put t DATE 20260115\nput t POSTSEQ 5\nput t BANKAMOUNT -1234.56\ninsert t\nexpect 0\n"
+         << "open p QM0096\nput p BANKCODE TDBANK\nexpect 0\nput p DFAULTCODE S" << f
+         << "\nexpect 0\nput p MATCHFLD 1\nput p IMPORTFILE \"" << file << "\""
+         << "\nverify p\nexpect 0\nput p PROCESSCMD 15\nprocess p\nexpect " << answer << "\n";
+  return script.str();
+}
+
+TEST_P(ImportsSample, GivesItsLinesAndMatchesItsTransaction) {
+  const ImportCase& c = GetParam();
+  const MatchingCompany company;
+  const host::testing::TempDir dir{"qm-sample-import"};
+  const std::string file = MovedSample(dir, c.file);
+  company.Script(SampleImportScript(file, c.format, c.reference, "0") + "expect p IMPRECCNT " +
+                 std::to_string(c.lines) + "\n");
+  EXPECT_EQ(host::testing::FilterCount(company.path(), "QM0042", "BANKCODE = \"TDBANK\""), c.lines);
+  EXPECT_EQ(host::testing::FilterCount(company.path(), "QM0042", "IMPSTATUS = 0"), 1);
+  EXPECT_EQ(host::testing::FilterCount(company.path(), "QM0042", "IMPSTATUS = 5"), c.lines - 1);
+  EXPECT_EQ(host::testing::FilterCount(company.path(), "QM0018",
+                                       "BANKCODE = \"TDBANK\" AND SWPLIN = 1"),
+            1);
+}
+
+// A BAI2 file cut before its trailers is refused whole: no line, no mark,
+// the bank's counter as it was.
+TEST(ImportsSampleRefused, ABai2FileCutBeforeItsTrailerWritesNothing) {
+  const MatchingCompany company;
+  const host::testing::TempDir dir{"qm-sample-import"};
+  const std::string file = MovedSample(dir, "bai2_no_trailer.bai");
+  company.Script(SampleImportScript(file, 303, "   CHQ000123", "1000") + "expect error\n" +
+                 "read b\nexpect b PLINUNIQ 10\n");
+  EXPECT_EQ(host::testing::FilterCount(company.path(), "QM0042", "BANKCODE = \"TDBANK\""), 0);
+  EXPECT_EQ(host::testing::FilterCount(company.path(), "QM0018",
+                                       "BANKCODE = \"TDBANK\" AND SWPLIN = 1"),
+            0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, ImportsSample,
+    testing::Values(ImportCase{"generic_fixed.txt", 300, "   CHQ000123", 3},
+                    ImportCase{"generic.csv", 301, "     CHQ 123", 4},
+                    ImportCase{"generic_typed.txt", 302, "   CHQ000123", 2},
+                    ImportCase{"generic.bai", 303, "   CHQ000123", 3},
+                    ImportCase{"generic.ofx", 304, "         123", 3},
+                    ImportCase{"generic.sta", 305, "    ACME LTD", 3}),
+    [](const auto& info) {
+      std::string name = info.param.file;
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
 
 // ADMIN signed on with meters that open and record what they show.
 std::unique_ptr<host::testing::SignedOn> Matcher(
@@ -208,6 +322,21 @@ TEST(StatementMatchingCommands, CommandFourThenEightLeaveOneMeter) {
   EXPECT_EQ(opened, 2);
   EXPECT_EQ(most, 1);
   EXPECT_EQ(open, 0);
+}
+
+// The per-user settings view answers the framework's identifier list with
+// one value, 3, as the screens that compose it expect.
+TEST(StatementMatchingSettings, PerUserSettingsAnswerOneIdentifier) {
+  const MatchingCompany company;
+  company.Script("");
+  auto on = Matcher(company.path());
+  host::client::View view;
+  ASSERT_TRUE(Ok(on->client.Open("QM0090", &view)));
+  std::int32_t list[4] = {-1, -1, -1, -1};
+  std::int32_t count = 4;
+  EXPECT_EQ(SvIdList(view.handle(), 1, list, &count), 0);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(list[0], 3);
 }
 
 // The settings template is remembered for the user under the statement

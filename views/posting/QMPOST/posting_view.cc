@@ -7,7 +7,7 @@
 #include "framework/routines.h"
 #include "framework/session_block.h"
 #include "posting.h"
-#include "subview_reads.h"
+#include "framework/slots.h"
 
 namespace qm::posting {
 namespace {
@@ -104,7 +104,7 @@ Status Put(Instance& in, std::int32_t field, const void* buffer, std::int32_t si
 Hooks MakeHooks() {
   Hooks h;
   h.open = SessionBlockOpen;
-  h.close = setup::CloseWithSlots;
+  h.close = framework::CloseWithSlots;
   h.get = ProcessGet;
   h.put = Put;
   h.process = Dispatch;

@@ -9,7 +9,8 @@
 #include "framework/message_posting.h"
 #include "framework/meters.h"
 #include "framework/standalone_slots.h"
-#include "subview_reads.h"
+#include "framework/slots.h"
+#include "host/runtime/subview_calls.h"
 
 namespace qm::posting {
 
@@ -124,7 +125,7 @@ void ShowOpening(Instance& in, const std::string& caption) {
 Status Open(Instance& in, int slot, bool may_be_missing = false) {
   const std::string caption = SlotCaption(slot);
   ShowOpening(in, caption);
-  if (may_be_missing && !setup::ViewServed(RotoOf(slot))) return 0;
+  if (may_be_missing && !ViewServed(RotoOf(slot))) return 0;
   const Status s = standalone::SubviewEnsureOpen(in, slot);
   if (!IsError(s) && SubviewPair(in, slot).instance != 0) return 0;
   const Status failed = IsError(s) ? s : vs::kSubviewLoad;

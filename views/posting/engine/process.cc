@@ -10,7 +10,10 @@
 #include "host/db/filter.h"
 #include "run.h"
 #include "run_steps.h"
-#include "subview_reads.h"
+#include "QMBANK/layout.h"
+#include "framework/slots.h"
+#include "host/runtime/subview_calls.h"
+#include "framework/view_record.h"
 
 namespace qm::posting {
 
@@ -41,13 +44,14 @@ std::string ValueText(const std::uint8_t* value, int size) {
 std::string ReadyBatch(QmViewHandle batches, bool forward) {
   const std::string filter = "ACTIVESW = " + host::db::FilterQuote("A") + " AND SWTOPOST = 1";
   if (IsError(SvOrder(batches, batch_fields::kKeyActive))) return {};
+  const ViewRecord batch(batches);
   if (!forward) {
-    setup::SvPutText(batches, batch_fields::kActiveSw, "B", 1);
-    setup::SvPutText(batches, batch_fields::kBatchId, "zzzzzz", kBatchIdSize);
+    batch.PutText(batch_fields::kActiveSw, "B");
+    batch.PutText(batch_fields::kBatchId, "zzzzzz");
   }
   if (IsError(SvBrowse(batches, filter.c_str(), forward ? 1 : 0))) return {};
   if (SvFetch(batches) != 0) return {};
-  return setup::SvGetText(batches, batch_fields::kBatchId, kBatchIdSize);
+  return batch.Text(batch_fields::kBatchId);
 }
 
 // POSTTYPE 2 (CHKSTATUS 0 or 1) and 4: `command` in a transaction of its
@@ -80,9 +84,9 @@ int ValidBankCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
   const std::string code = ValueText(value, kBankCodeSize);
   Status s = vs::kSubviewLoad;
   QmViewHandle bank;
-  if (setup::SlotView(in, kBankCheck, &bank)) {
+  if (SlotView(in, kBankCheck, &bank)) {
     s = SvInit(bank);
-    if (!IsError(s)) s = setup::SvPutText(bank, 1, code, kBankCodeSize);
+    if (!IsError(s)) s = ViewRecord(bank).PutText(setup::QMBANK::BANKCODE, code);
     if (!IsError(s)) s = SvRead(bank);
   }
   standalone::SubviewClose(in, kBankCheck);
@@ -101,7 +105,7 @@ Status FillReadyRange(Instance& in) {
     return 0;
   QmViewHandle batches;
   std::string first, last;
-  if (setup::SlotView(in, kRangeBatches, &batches)) {
+  if (SlotView(in, kRangeBatches, &batches)) {
     SvInit(batches);
     first = ReadyBatch(batches, true);
     if (!first.empty()) {

@@ -15,7 +15,7 @@
 #include "host/core/bytes.h"
 #include "host/core/date_time.h"
 #include "host/runtime/subview_calls.h"
-#include "subview_reads.h"
+#include "framework/view_record.h"
 
 namespace qm::posting {
 
@@ -59,7 +59,7 @@ Status OptionsRead(Instance& in) {
   RunState& st = RunStateOf(in);
   const QmViewHandle options = SubviewPair(in, kOptions);
   Status s = options.instance == 0 ? vs::kSubviewLoad : SvInit(options);
-  if (!IsError(s)) s = setup::SvPutText(options, kOptionId, "QM01", 4);
+  if (!IsError(s)) s = SubviewRecord(in, kOptions).PutText(kOptionId, "QM01");
   if (!IsError(s)) s = SvRead(options);
   if (IsError(s)) {
     Diagnostics(in, "Read Company - Read QMOPTIO", s);
@@ -89,7 +89,7 @@ Status UpdateBank(Instance& in, std::string_view bank_code) {
   const RunTotals& t = st.totals;
   const QmViewHandle bank = SubviewPair(in, kBank);
   Status s = bank.instance == 0 ? vs::kSubviewLoad : SvInit(bank);
-  if (!IsError(s)) s = setup::SvPutText(bank, kBankCode, bank_code, kBankCodeSize);
+  if (!IsError(s)) s = SubviewRecord(in, kBank).PutText(kBankCode, bank_code);
   if (!IsError(s)) s = SvRead(bank);
   if (IsError(s)) {
     Diagnostics(in, "UpdateBank - Read", s);
@@ -146,7 +146,7 @@ Status UpdateAcct(Instance& in, std::string_view account, std::string_view perio
     return 0;
   const QmViewHandle accounts = SubviewPair(in, kAccounts);
   Status s = accounts.instance == 0 ? vs::kSubviewLoad : SvInit(accounts);
-  if (!IsError(s)) s = setup::SvPutText(accounts, kAcctId, account, kAccountSize);
+  if (!IsError(s)) s = SubviewRecord(in, kAccounts).PutText(kAcctId, account);
   if (!IsError(s)) s = SvRead(accounts);
   if (!IsError(s)) s = AddAmount(accounts, kPeriod1 + number - 1, amount);
   if (!IsError(s)) s = SvUpdate(accounts);
@@ -166,7 +166,7 @@ Status UpdateCompany(Instance& in) {
   bool read = true;
   const Status s = OptionsCounterUpdate(in, [&]() -> Status {
     Status r = options.instance == 0 ? vs::kSubviewLoad : SvInit(options);
-    if (!IsError(r)) r = setup::SvPutText(options, kOptionId, "QM01", 4);
+    if (!IsError(r)) r = SubviewRecord(in, kOptions).PutText(kOptionId, "QM01");
     if (!IsError(r)) r = SvRead(options);
     if (IsError(r)) {
       read = false;
@@ -196,9 +196,9 @@ Status UpdateMisc(Instance& in, std::string_view misc_code, const Decimal& amoun
   const QmViewHandle misc = SubviewPair(in, kMiscCodes);
   if (misc.instance == 0) return 0;
   Status s = SvInit(misc);
-  if (!IsError(s)) s = setup::SvPutText(misc, kMiscCode, misc_code, kMiscCodeSize);
+  if (!IsError(s)) s = SubviewRecord(in, kMiscCodes).PutText(kMiscCode, misc_code);
   if (!IsError(s) && IsError(SvRead(misc))) return 0;
-  if (IsError(s) || setup::SvGetInt16(misc, kSwKeepTot) != 1) return s;
+  if (IsError(s) || SubviewRecord(in, kMiscCodes).I16(kSwKeepTot) != 1) return s;
   s = AddAmount(misc, kYtdAmt, amount);
   if (!IsError(s)) s = SvUpdate(misc);
   if (!IsError(s)) s = SvPost(misc);

@@ -9,6 +9,10 @@ namespace qm::setup::QMBNKSEC {
 inline constexpr const char* kRotoId = "QM0031";
 inline constexpr const char* kTable = "QMBNKSEC";
 
+// The instance mode in which the view hands out the stored password verifier
+// (to the views that check a typed bank password, never to a screen).
+inline constexpr std::int16_t kModeBankInternal = 9008;
+
 inline constexpr std::int32_t BANKCODE = 1;
 inline constexpr std::int32_t USERID = 2;
 inline constexpr std::int32_t BANKNAME = 3;

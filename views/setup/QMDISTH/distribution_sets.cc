@@ -65,7 +65,6 @@ Decimal Packed(const std::uint8_t* p, int size) {
 Decimal Total(Instance& in) { return Packed(in.FieldPtr(QMDISTH::TOTDIST), kAmountSize); }
 Decimal Percent(Instance& in) { return Packed(in.FieldPtr(QMDISTH::TOTPCT), kPercentSize); }
 
-bool ChecksOff(const Instance& in) { return setup::ChecksOff(in); }
 
 int ValidTotPct(Instance& in, std::int32_t, const std::uint8_t* value) {
   if (FieldInt16(in, QMDISTH::CODEMETH) != kByPercentage || !Packed(value, kPercentSize).IsZero())

@@ -24,14 +24,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "QMBNKSEC/layout.h"
 #include "host/core/decimal.h"
 #include "host/core/status.h"
 #include "host/runtime/request.h"
 
 namespace qm::setup {
 
-// The instance mode in which QM0031 hands out the stored verifier.
-inline constexpr std::int16_t kModeBankInternal = 9008;
+using QMBNKSEC::kModeBankInternal;
 inline constexpr std::string_view kAllBanksUser = "ADMIN";
 
 // True when the user may see the bank (the rule above).

@@ -28,8 +28,8 @@
 #include "host/services/security.h"
 #include "host/services/session.h"
 #include "record_view.h"
-#include "setup_view.h"
-#include "subview_reads.h"
+#include "framework/forms/single_block.h"
+#include "framework/slots.h"
 
 namespace qm::transactions::QMBANKZQ {
 
@@ -111,7 +111,7 @@ Status ReadBank(Instance& in, std::string_view code, QmViewHandle* out) {
 // BANKCODE must be a bank the user may read (the bank view answers 9001
 // for one its security refuses); a blank code passes.
 int ValidBankCode(Instance& in, std::int32_t, const std::uint8_t* value) {
-  if (setup::ChecksOff(in)) return 1;
+  if (framework::ChecksOff(in)) return 1;
   const std::string code = host::core::TextGet(value, kCodeSize);
   if (code.empty()) return 1;
   QmViewHandle b;

@@ -19,7 +19,7 @@
 #include "host/core/decimal.h"
 #include "host/db/filter.h"
 #include "record_view.h"
-#include "subview_reads.h"
+#include "framework/slots.h"
 
 namespace qm::transactions::QMBANKZQ {
 

@@ -26,7 +26,7 @@
 #include "host/services/security.h"
 #include "host/services/session.h"
 #include "record_view.h"
-#include "subview_reads.h"
+#include "framework/slots.h"
 #include "transaction_header.h"
 
 namespace qm::transactions::QMTRHD {

@@ -8,7 +8,7 @@
 #include "framework/view_library.h"
 #include "card_number.h"
 #include "record_view.h"
-#include "subview_reads.h"
+#include "framework/slots.h"
 
 namespace qm::transactions::QMTRHD {
 namespace {

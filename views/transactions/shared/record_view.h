@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "framework/definition.h"
+#include "framework/forms/single_block.h"
 #include "framework/hooks.h"
 #include "framework/perview/perview_validators.h"
 #include "framework/instance.h"
@@ -100,8 +101,7 @@ void TraceLine(const Instance& in, std::string_view line);
 // The number of a field by name, or 0 when the view has none.
 std::int32_t FieldNumber(const Instance& in, std::string_view name);
 
-// A field-changed rule for views that have none: the short Put alone.
-inline Status NoChangeRule(Instance&, std::int32_t, const std::uint8_t*, std::int32_t) { return 0; }
+using framework::NoChangeRule;
 
 // The hooks of a plain table view: the short Put with no rule of its own.
 framework::Hooks ShortPutHooks();

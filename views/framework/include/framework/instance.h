@@ -303,6 +303,13 @@ struct Instance {
   bool InMode(std::int16_t m) const { return mode == m; }
 };
 
+// True in the instance modes in which a view checks no value and defaults
+// nothing: the two that switch validation off and the system writers'.
+inline bool ChecksOff(const Instance& in) {
+  return in.InMode(kModeNoValidation) || in.InMode(kModeNoChecks) ||
+         in.InMode(kModeSystemWriter);
+}
+
 // The view's own state of the instance (view_state.h), made T{} on first use.
 template <class T>
 T& ViewStateOf(Instance& in) {

@@ -90,4 +90,18 @@ Status SbRecordInit(Instance& in) {
   return SbRecordInitSteps(in, OwnInit, Changed, FromParent);
 }
 
+// A field-changed rule for views that have none: the short Put alone.
+inline Status NoChangeRule(Instance&, std::int32_t, const std::uint8_t*, std::int32_t) {
+  return 0;
+}
+
+// The hooks of a single-block table view whose own behaviour is its record
+// defaults: the short Put and `record_init` (null: none).
+inline Hooks SingleBlockHooks(Status (*record_init)(Instance&)) {
+  Hooks h;
+  h.field_changed = ShortPutFieldChanged<NoChangeRule>;
+  h.record_init = record_init;
+  return h;
+}
+
 }  // namespace qm::framework

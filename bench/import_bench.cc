@@ -1,0 +1,425 @@
+// Importing and matching bank statements (statement matching, QM0096) on the
+// sample company, each beside plain SQLite doing the part of the work that
+// a store must do anyway:
+//
+// - Import (a): a generic CSV statement (format 301) of 100,000 lines
+//   (QM_IMPORT_BENCH_LINES for another size), none of which any
+//   transaction explains, imported into TDBANK by command 15, against
+//   plain SQLite inserting the same QMRIMP rows (taken from an earlier
+//   import) with one prepared statement in one transaction, at the
+//   company's durability. Measured round by round.
+// - Matching (b): 10,000 lines whose references are cheque numbers,
+//   imported against 20,000 and against 100,000 open transactions of the
+//   bank, each line matching its own cheque: the rows the store read per
+//   line (Database::rows_read) beside the candidates per line, which must
+//   not grow with the transactions; and the time against plain SQLite
+//   looking the same candidates up through the transactions' key 0.
+// - Worst case (c): 5,000 unmatched lines against 5,000 transactions of one
+//   amount, matched by amount (command 3): every line examines every
+//   transaction of its amount; the rows read are reported.
+//
+// Every run starts from a company file restored before it.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cash_book_setup.h"
+#include "host/client/client.h"
+#include "host/db/database.h"
+#include "host/meter/scripted_meter.h"
+#include "host/signon/sign_on.h"
+#include "host/testing/company.h"
+#include "host/testing/temp_dir.h"
+#include "plain_sqlite.h"
+#include "ratio_reporter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::client::View;
+using qm::bench::Check;
+using qm::bench::CopyRows;
+using qm::bench::Exec;
+using qm::bench::Put;
+using qm::bench::Statement;
+
+constexpr int kRounds = 3;
+constexpr int kMatchLines = 10000;
+constexpr int kWorstLines = 5000;
+
+int ImportLines() {
+  const char* n = std::getenv("QM_IMPORT_BENCH_LINES");
+  return n != nullptr && std::atoi(n) > 0 ? std::atoi(n) : 100000;
+}
+
+std::unique_ptr<host::testing::SignedOn> SignOn(const std::string& path) {
+  return qm::bench::SignOnWithMeters(path, true);
+}
+
+sqlite3* OpenPlain(const std::string& path) {
+  sqlite3* db = nullptr;
+  Check(sqlite3_open(path.c_str(), &db) == SQLITE_OK, "plain open");
+  Exec(db, "PRAGMA journal_mode=WAL");
+  Exec(db, "PRAGMA synchronous=FULL");
+  return db;
+}
+
+// A statement file of format 301: `lines` lines of `amount`, line i's
+// reference `reference(i)`.
+template <typename Reference>
+void WriteStatement(const std::string& path, int lines, const char* amount, Reference reference) {
+  std::ofstream out(path);
+  out << "Date,Reference,Description,Debit,Credit,Code\n";
+  for (int i = 1; i <= lines; ++i)
+    out << "2026-03-05," << reference(i) << ",Statement line " << i << ",," << amount << ",CHQ\n";
+}
+
+std::string Padded(int n, int digits) {
+  std::string s = std::to_string(n);
+  return std::string(digits > static_cast<int>(s.size()) ? digits - s.size() : 0, '0') + s;
+}
+
+// The set-up sample company with the statement tables, format 301 seeded
+// from the statement catalogue and the rule set GENERIC with its "OTHER"
+// rule; companies for each benchmark are copies of it with their own rows.
+class Company {
+ public:
+  Company() {
+    qm::bench::CreateSetUpCompany(QM_PROGRAM, QM_SOURCE_DIR, Path());
+    SetUp();
+    base_.Save(Path());
+  }
+
+  std::string Path() const { return (dir_ / "company.db").string(); }
+
+  // The statement tables, the catalogue, the rule set and the seed
+  // transaction; every view is closed, and the session ended, at its end.
+  void SetUp() const {
+    auto on = SignOn(Path());
+    host::client::Client& client = on->client;
+    for (const char* id : {"QM0042", "QM0049", "QM0062", "QM0050", "QM0051", "QM0070", "QM0090",
+                           "QM0069"})
+      client.Create(id);
+    View formats, record_types, rules, header;
+    Check(client.Open("QM0049", &formats).ok() && client.Open("QM0062", &record_types).ok(),
+          "open formats");
+    const QmViewHandle none{0, 0};
+    const QmViewHandle with_types[] = {record_types.handle(), none};
+    const QmViewHandle with_formats[] = {formats.handle()};
+    Check(formats.Compose(with_types).ok() && record_types.Compose(with_formats).ok(),
+          "compose formats");
+    Check(formats.Run(QM_OP_PROCESS), "seed the statement catalogue");
+    Check(client.Open("QM0051", &rules).ok() && rules.Run(QM_OP_INIT).ok(), "open rules");
+    Put(rules, "DFAULTCODE", "GENERIC");
+    Put(rules, "BANKNO", "301");
+    Put(rules, "CATEGORY", "OTHER");
+    Put(rules, "TRANSCODE", "DEFAULTCODE");
+    Put(rules, "DFAULTDESC", "Generic CSV statements");
+    Check(rules.Run(QM_OP_INSERT).ok() && rules.Run(QM_OP_POST).ok(), "rule insert");
+    // One transaction of TDBANK, the row the benchmarks copy.
+    Check(client.Open("QM0018", &header), "open transactions");
+    Put(header, "999999997", "10");
+    Check(header.Run(QM_OP_INIT), "header init");
+    Put(header, "BANKCODE", "TDBANK");
+    Put(header, "REFERENCE", "SEED");
+    Put(header, "UNIQUIFIER", "1");
+    Put(header, "DATE", "2026-03-05");
+    Put(header, "POSTSEQ", "5");
+    Put(header, "NEXTAUDCNT", "1");
+    Put(header, "BANKAMOUNT", "10.00");
+    Check(header.Run(QM_OP_INSERT), "header insert");
+  }
+
+  std::string File(const std::string& name) const { return (dir_ / name).string(); }
+  const qm::bench::SavedFile& base() const { return base_; }
+
+  // The seed transaction copied to `count` transactions of TDBANK with
+  // `reference` (an SQL expression of n, 12 characters) and `amount`
+  // (scaled as stored); the seed itself goes.
+  void CopyTransactions(int count, const std::string& reference) const {
+    sqlite3* db = OpenPlain(Path());
+    Exec(db, "BEGIN");
+    CopyRows(db, "QMTRHD", "REFERENCE = CAST('SEED        ' AS BLOB)", count + 1,
+             {{"REFERENCE", reference}, {"UNIQUIFIER", "1"}});
+    Exec(db, "DELETE FROM QMTRHD WHERE REFERENCE = CAST('SEED        ' AS BLOB)");
+    Exec(db, "COMMIT");
+    sqlite3_close(db);
+  }
+
+ private:
+  host::testing::TempDir dir_{"qm-import-bench"};
+  qm::bench::SavedFile base_;
+};
+
+Company& TheCompany() { return qm::bench::TheCompany<Company>(); }
+
+// Puts TDBANK, the rule set and `file` into a new QM0096 of `on`, verified.
+void SelectStatement(host::testing::SignedOn& on, View* view, const std::string& file) {
+  Check(on.client.Open("QM0096", view), "open QM0096");
+  Put(*view, "BANKCODE", "TDBANK");
+  Check(view->Put("DFAULTCODE", "GENERIC"), "DFAULTCODE");
+  Put(*view, "MATCHFLD", "1");
+  Put(*view, "IMPORTFILE", file);
+  Check(view->Run(QM_OP_VERIFY), "verify");
+}
+
+void Run(View& view, const char* command) {
+  Put(view, "PROCESSCMD", command);
+  Check(view.Run(QM_OP_PROCESS), command);
+}
+
+// ---- (a) Import ----
+
+struct ImportSide {
+  qm::bench::SavedFile before;  // the company before the import
+  std::string file;
+  // The QMRIMP rows an import wrote, column by column, for the plain side.
+  std::vector<std::string> columns;
+  std::vector<std::vector<sqlite3_value*>> rows;
+
+  ImportSide() {
+    Company& c = TheCompany();
+    file = c.File("import.csv");
+    WriteStatement(file, ImportLines(), "10.00", [](int i) { return "N" + Padded(i, 8); });
+    c.base().Restore(c.Path());
+    before.Save(c.Path());
+    {
+      auto on = SignOn(c.Path());
+      View view;
+      SelectStatement(*on, &view, file);
+      Run(view, "15");
+    }
+    sqlite3* db = OpenPlain(c.Path());
+    columns = qm::bench::Columns(db, "QMRIMP");
+    std::string names;
+    for (const std::string& col : columns) names += (names.empty() ? "\"" : ", \"") + col + "\"";
+    {
+      Statement select(db, "SELECT " + names + " FROM QMRIMP");
+      while (sqlite3_step(select.st) == SQLITE_ROW) {
+        std::vector<sqlite3_value*>& row = rows.emplace_back();
+        for (int k = 0; k < static_cast<int>(columns.size()); ++k)
+          row.push_back(sqlite3_value_dup(sqlite3_column_value(select.st, k)));
+      }
+    }
+    Check(sqlite3_close(db) == SQLITE_OK, "plain close");
+    Check(static_cast<int>(rows.size()) == ImportLines(), "the import wrote every line");
+  }
+};
+
+ImportSide& Import() {
+  static ImportSide side;
+  return side;
+}
+
+void ImportCommand(benchmark::State& state) {
+  ImportSide& side = Import();
+  Company& c = TheCompany();
+  for (auto _ : state) {
+    state.PauseTiming();
+    side.before.Restore(c.Path());
+    auto on = SignOn(c.Path());
+    View view;
+    SelectStatement(*on, &view, side.file);
+    state.ResumeTiming();
+    Run(view, "15");
+    state.PauseTiming();
+    view = View();
+    on.reset();
+    state.ResumeTiming();
+  }
+  state.counters["lines"] = static_cast<double>(side.rows.size());
+}
+
+void PlainInsert(benchmark::State& state) {
+  ImportSide& side = Import();
+  Company& c = TheCompany();
+  for (auto _ : state) {
+    state.PauseTiming();
+    side.before.Restore(c.Path());
+    sqlite3* db = OpenPlain(c.Path());
+    std::string names, marks;
+    for (const std::string& col : side.columns) {
+      names += (names.empty() ? "\"" : ", \"") + col + "\"";
+      marks += marks.empty() ? "?" : ", ?";
+    }
+    {
+      Statement insert(db, "INSERT INTO QMRIMP (" + names + ") VALUES (" + marks + ")");
+      state.ResumeTiming();
+      Exec(db, "BEGIN");
+      for (const auto& row : side.rows) {
+        for (int k = 0; k < static_cast<int>(row.size()); ++k)
+          sqlite3_bind_value(insert.st, k + 1, row[k]);
+        insert.Run();
+      }
+      Exec(db, "COMMIT");
+      state.PauseTiming();
+    }
+    Check(sqlite3_close(db) == SQLITE_OK, "plain close");
+    state.ResumeTiming();
+  }
+  state.counters["lines"] = static_cast<double>(side.rows.size());
+}
+
+// ---- (b) Matching by reference ----
+
+std::string ChequeReference(int n) { return std::to_string(100000 + n); }
+
+// Transactions "      100001".. of 10.00, the statement's lines being the
+// first kMatchLines of them.
+struct MatchSide {
+  qm::bench::SavedFile before;
+  std::string file;
+
+  explicit MatchSide(int transactions) {
+    Company& c = TheCompany();
+    file = c.File("cheques.csv");
+    WriteStatement(file, kMatchLines, "10.00", ChequeReference);
+    c.base().Restore(c.Path());
+    c.CopyTransactions(transactions, "CAST(substr('            ' || (100000 + n - 1), -12) AS BLOB)");
+    before.Save(c.Path());
+  }
+};
+
+MatchSide& Matching(int transactions) {
+  static std::map<int, std::unique_ptr<MatchSide>> sides;
+  auto& side = sides[transactions];
+  if (side == nullptr) side = std::make_unique<MatchSide>(transactions);
+  return *side;
+}
+
+void MatchCommand(benchmark::State& state) {
+  const int transactions = static_cast<int>(state.range(0));
+  MatchSide& side = Matching(transactions);
+  Company& c = TheCompany();
+  std::int64_t rows = 0, matched = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    side.before.Restore(c.Path());
+    auto on = SignOn(c.Path());
+    View view;
+    SelectStatement(*on, &view, side.file);
+    const std::int64_t read_before = on->on->database().rows_read();
+    state.ResumeTiming();
+    Run(view, "15");
+    state.PauseTiming();
+    rows = on->on->database().rows_read() - read_before;
+    view = View();
+    on.reset();
+    matched = host::testing::FilterCount(c.Path(), "QM0042", "IMPSTATUS = 0");
+    state.ResumeTiming();
+  }
+  Check(matched == kMatchLines, "every line matched its cheque");
+  state.counters["transactions"] = transactions;
+  state.counters["rows_per_line"] = static_cast<double>(rows) / kMatchLines;
+  // Each line's reference selects its one cheque.
+  state.counters["candidates_per_line"] = static_cast<double>(matched) / kMatchLines;
+}
+
+void PlainLookup(benchmark::State& state) {
+  const int transactions = static_cast<int>(state.range(0));
+  MatchSide& side = Matching(transactions);
+  Company& c = TheCompany();
+  for (auto _ : state) {
+    state.PauseTiming();
+    side.before.Restore(c.Path());
+    sqlite3* db = OpenPlain(c.Path());
+    std::int64_t found = 0;
+    {
+      Statement select(db,
+                       "SELECT REFERENCE, UNIQUIFIER, BANKAMOUNT, DATE FROM QMTRHD WHERE "
+                       "BANKCODE = CAST('TDBANK      ' AS BLOB) AND REFERENCE = ?");
+      state.ResumeTiming();
+      for (int i = 1; i <= kMatchLines; ++i) {
+        std::string reference = ChequeReference(i);
+        reference.insert(0, 12 - reference.size(), ' ');
+        sqlite3_bind_blob(select.st, 1, reference.data(), 12, SQLITE_TRANSIENT);
+        while (sqlite3_step(select.st) == SQLITE_ROW) ++found;
+        sqlite3_reset(select.st);
+      }
+      state.PauseTiming();
+    }
+    sqlite3_close(db);
+    Check(found == kMatchLines, "every line found its cheque");
+    state.ResumeTiming();
+  }
+  state.counters["transactions"] = transactions;
+}
+
+// ---- (c) The worst case: one amount ----
+
+struct WorstSide {
+  qm::bench::SavedFile before;
+
+  WorstSide() {
+    Company& c = TheCompany();
+    const std::string file = c.File("one_amount.csv");
+    WriteStatement(file, kWorstLines, "10.00", [](int i) { return "N" + Padded(i, 8); });
+    c.base().Restore(c.Path());
+    c.CopyTransactions(kWorstLines, "CAST(substr('            ' || ('T' || n), -12) AS BLOB)");
+    {
+      auto on = SignOn(c.Path());
+      View view;
+      SelectStatement(*on, &view, file);
+      Run(view, "15");
+    }
+    before.Save(c.Path());
+  }
+};
+
+void WorstByAmount(benchmark::State& state) {
+  static WorstSide side;
+  Company& c = TheCompany();
+  std::int64_t rows = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    side.before.Restore(c.Path());
+    auto on = SignOn(c.Path());
+    View view;
+    Check(on->client.Open("QM0096", &view), "open QM0096");
+    Put(view, "BANKCODE", "TDBANK");
+    const std::int64_t read_before = on->on->database().rows_read();
+    state.ResumeTiming();
+    Run(view, "3");
+    state.PauseTiming();
+    rows = on->on->database().rows_read() - read_before;
+    view = View();
+    on.reset();
+    state.ResumeTiming();
+  }
+  state.counters["rows_read"] = static_cast<double>(rows);
+  state.counters["rows_per_line"] = static_cast<double>(rows) / kWorstLines;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qm::bench::RegisterRounds("BM_ImportCommand", ImportCommand, "BM_PlainInsert", PlainInsert,
+                            kRounds);
+  for (const int transactions : {20000, 100000}) {
+    benchmark::RegisterBenchmark("BM_MatchByReference", MatchCommand)
+        ->Arg(transactions)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_PlainLookup", PlainLookup)
+        ->Arg(transactions)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+  }
+  benchmark::RegisterBenchmark("BM_WorstCaseByAmount", WorstByAmount)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
+  return qm::bench::RunWithRatios(
+      argc, argv,
+      {{"import / plain insert", "BM_ImportCommand", "BM_PlainInsert", kRounds},
+       {"matching / plain lookup, 20,000", "BM_MatchByReference/20000", "BM_PlainLookup/20000"},
+       {"matching / plain lookup, 100,000", "BM_MatchByReference/100000",
+        "BM_PlainLookup/100000"}});
+}
