@@ -1416,6 +1416,31 @@ TEST_F(ReconciliationDialogs, TheDateRangeDialogMovesThePeriodAndItsBalances) {
   }
 }
 
+// QM0018 failing command 3 (its request made to name no bank on its way
+// to the view): the screen's period and the bank's stay, and the failure
+// is told.
+TEST_F(ReconciliationDialogs, AFailedPeriodChangeKeepsTheScreensAndTheBanksPeriod) {
+  auto s = OpenBankNamed("RANGES");
+  const std::string start = BankField("RANGES", "DATEPDSTRT"), end = BankField("RANGES", "DATEPDEND");
+  const std::string opening = BankField("RANGES", "BALRUNOPEN");
+  ui::DataSource& rows = s->ds("dsQMTRHD");
+  rows.Listen(ui::events::kOnRecordChanging, [&rows](ui::Event& e) {
+    if (!e.args.empty() && e.args[0].Int() == 14 && rows.FieldValue("PROCESSCMD").Int() == 3)
+      rows.view().Put("WKBANKCODE", "NOSUCHBANK");
+  });
+  const auto shown = Shown().size();
+  Dialog(*s, "QM5_DATE", {Typed("lDate", 0, "2024-03-10"), Typed("lDate", 1, "2024-03-20"),
+                          Tap("APP_OK_Button")});
+  EXPECT_EQ(s->bank().period_start.ymd, 20240301);
+  EXPECT_EQ(s->bank().period_end.ymd, 20240331);
+  EXPECT_EQ(BankField("RANGES", "DATEPDSTRT"), start);
+  EXPECT_EQ(BankField("RANGES", "DATEPDEND"), end);
+  EXPECT_EQ(BankField("RANGES", "BALRUNOPEN"), opening);
+  EXPECT_EQ(Refs(*s).size(), 30u);
+  EXPECT_EQ(ShownSince(shown), std::vector<std::string>{"Process: view QM0018 answered 100"});
+  s->CloseUIApp();
+}
+
 // Choosing a fiscal year and period puts the period's dates into the
 // pickers; a period the year lacks leaves them.
 TEST_F(ReconciliationDialogs, AFiscalPeriodGivesItsDates) {
@@ -1537,6 +1562,34 @@ TEST_F(ReconciliationDialogs, TheReconcileRangeDialogReconcilesItsRange) {
     EXPECT_EQ(user_.unused_answers(), 0u);
     s->CloseUIApp();
   }
+}
+
+// A range the view refuses keeps the dialog open with the view's
+// messages and changes nothing: here QM0094 finds the bank no longer held
+// by this session (its lock switch cleared on the request's way).
+TEST_F(ReconciliationDialogs, ARangeTheViewRefusesKeepsTheDialogAndChangesNothing) {
+  const auto before = RangeFields("RECONCILED");
+  const std::string balance = BankField("RANGES", "BALBANK");
+  auto s = OpenBankNamed("RANGES");
+  ui::DataSource& bank = s->ds("dsQMBANKZQ");
+  bool put = false;
+  bank.Listen(ui::events::kOnRecordChanging, [&](ui::Event& e) {
+    if (!e.args.empty() && e.args[0].Int() == 14 && bank.FieldValue("PROCESSCMD").Int() == 1)
+      put = bank.view().Put("SWBNKLOCK", "0").ok();
+  });
+  const auto shown = Shown().size();
+  std::string open_after;
+  Dialog(*s, "QM2_RECON",
+         {Tap("APP_Reconcile_Button"),
+          Then([&] { open_after = desktop_.top_modal() != nullptr ? desktop_.top_modal()->name() : ""; }),
+          Tap("APP_Close_Button")});
+  EXPECT_TRUE(put);
+  EXPECT_EQ(open_after, "frmRecon");
+  EXPECT_EQ(ShownSince(shown),
+            std::vector<std::string>{"Bank RANGES is being reconciled by another user; it is opened read only."});
+  EXPECT_EQ(RangeFields("RECONCILED"), before);
+  EXPECT_EQ(BankField("RANGES", "BALBANK"), balance);
+  s->CloseUIApp();
 }
 
 // Lock Range: its title and unlock box by the user's rights; a run locks
