@@ -5,6 +5,7 @@
 // balances.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -1320,6 +1321,14 @@ TEST_F(ReconciliationDialogs, TheFilterButtonFollowsTheActiveFilter) {
   };
   Dialog(*s, "QM_FLTR", {Tap("chkStatus", 1), Tap("App_OK_Button")});
   filtered(true);
+  // The desktop's page draws the button pressed, with its tip.
+  desktop_.Publish();
+  const auto snapshot = desktop_.snapshot();
+  const auto shown_button = std::find_if(snapshot->controls.begin(), snapshot->controls.end(),
+                                         [](const ui::ControlSnapshot& c) { return c.name == "QM_FLTR"; });
+  ASSERT_NE(shown_button, snapshot->controls.end());
+  EXPECT_EQ(shown_button->value, "True");
+  EXPECT_EQ(shown_button->tooltip, "Filtered");
   const auto reconciled = Refs(*s);
   ASSERT_EQ(reconciled.size(), 7u);
   // Close without changes: the filter stays, the choice is shown again.
