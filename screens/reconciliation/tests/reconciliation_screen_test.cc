@@ -1765,6 +1765,61 @@ TEST_F(ReconciliationDialogs, TheSearchDialogFindsAndMarks) {
             "Q\"1");
 }
 
+// Quotes and backslashes typed into the Search dialog and the range boxes
+// match only themselves: QUOTES holds A\B, A\\B and AB, described
+// Rent \ "May", Rent \\ "May" and Rent "May".
+TEST_F(ReconciliationDialogs, QuotesAndBackslashesMatchOnlyThemselves) {
+  auto aligned = [](const std::string& r) { return std::string(12 - r.size(), ' ') + r; };
+  {
+    std::string why;
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    ASSERT_TRUE(testing::CopyRecord(on->on->database(), "QMBANK", testing::MarchBank("QUOTES"), &why))
+        << why;
+    ASSERT_TRUE(testing::WriteEntries(
+        *on,
+        {{"QUOTES", aligned("A\\B"), 1, "2024-03-05", "1.00", 0, "0", {{"TEXTDESC", "Rent \\ \"May\""}}},
+         {"QUOTES", aligned("A\\\\B"), 2, "2024-03-06", "2.00", 0, "0",
+          {{"TEXTDESC", "Rent \\\\ \"May\""}}},
+         {"QUOTES", aligned("AB"), 3, "2024-03-07", "3.00", 0, "0", {{"TEXTDESC", "Rent \"May\""}}}},
+        &why))
+        << why;
+  }
+  auto s = OpenBankNamed("QUOTES");
+  std::vector<std::string> found;
+  auto note = Then([&] {
+    found.push_back(Trimmed(s->grid().CellText(s->grid().current_row(), s->grid().ColumnOf("REFERENCE"))));
+  });
+  const auto shown = Shown().size();
+  Dialog(*s, "QM3_SRCH",
+         {Pick("lFieldList", 2), Typed("fecQMTRHD_SEARCH", ui::kNoIndex, "Rent \\ \"May\""),
+          Tap("APP_Search_Button"), note, Tap("APP_Search_Button"), note,
+          Typed("fecQMTRHD_SEARCH", ui::kNoIndex, "Rent \"May\""), Tap("APP_Search_Button"), note,
+          Pick("lFieldList", 0), Typed("fecQMTRHD_SEARCH", ui::kNoIndex, "A\\\\B"),
+          Tap("APP_Search_Button"), note, Tap("APP_Cancel_Button")});
+  // The second Find Next wraps round to the one match again.
+  EXPECT_EQ(found, (std::vector<std::string>{"A\\B", "A\\B", "AB", "A\\\\B"}));
+  EXPECT_EQ(ShownSince(shown), std::vector<std::string>{});
+  // A reference range from A\B to A\B (as the finder puts a stored
+  // reference) reconciles that row only.
+  Dialog(*s, "QM2_RECON",
+         {Typed("fecQMTRHD_FROM", ui::kNoIndex, aligned("A\\B")),
+          Typed("fecQMTRHD_TO", ui::kNoIndex, aligned("A\\B")),
+          Tap("APP_Reconcile_Button"), Tap("APP_Close_Button")});
+  auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+  host::client::View v;
+  ASSERT_TRUE(on->client.Open("QM0018", &v).ok());
+  ASSERT_TRUE(v.Browse("BANKCODE = \"QUOTES\"", true).ok());
+  std::map<std::string, std::string> status;
+  while (v.Run(QM_OP_FETCH).ok()) {
+    std::string reference, reconciled;
+    v.Get("REFERENCE", &reference);
+    v.Get("RECONCILED", &reconciled);
+    status[Trimmed(reference)] = reconciled;
+  }
+  EXPECT_EQ(status, (std::map<std::string, std::string>{{"A\\B", "1"}, {"A\\\\B", "0"}, {"AB", "0"}}));
+  s->CloseUIApp();
+}
+
 // The Search dialog's Set Marks, Show Marked and Show All; in history it
 // offers no marking.
 TEST_F(ReconciliationDialogs, TheSearchDialogShowsAndSetsMarks) {
