@@ -1667,6 +1667,60 @@ TEST_F(ReconciliationDialogs, TheSearchBarOffersContainsForTextFieldsOnly) {
   }
 }
 
+// The bar's finder lists the open bank's transactions in the chosen
+// field's key from the value typed, and puts the pick into the value; the
+// drill-down opens the Search dialog with the bar's field, operator and
+// value, whose own finder works the same; in history both list QM0023.
+TEST_F(ReconciliationDialogs, TheSearchFindersAndTheDrillDown) {
+  auto s = OpenBankNamed("RANGES");
+  auto pick = [&](const char* list, int row) {
+    user_.Cell(list, ui::CellAction::kClick, row, 0, {}, s->control().window());
+    desktop_.DoEvents();
+  };
+  pick("lSearchField", 1);
+  Type(*s, "fecQMTRHD_SEARCH", "2024-03-05");
+  std::vector<std::string> seen;
+  user_.Click("cmdSearchFinder", ui::kNoIndex, s->control().window());
+  user_.Call([&] {
+    ui::Form* f = desktop_.top_modal();
+    ASSERT_NE(f, nullptr);
+    ui::Control& rows = f->Item("lstRows");
+    seen = {f->name(), std::to_string(rows.items().size()), rows.Get("Text").Text().substr(0, 16)};
+  });
+  user_.Cell("lstRows", ui::CellAction::kClick, 6);
+  user_.Click("cmdSelect");
+  desktop_.DoEvents();
+  EXPECT_EQ(seen, (std::vector<std::string>{"frmFinder", "30", "2024-03-05 | R05"}));
+  EXPECT_EQ(s->control().Item("fecQMTRHD_SEARCH").Get("Text").Text(), "2024-03-07");
+  // The drill-down: the dialog with the bar's choices; its finder by
+  // description from the value.
+  pick("lSearchField", 2);
+  pick("lOperator", 1);
+  Type(*s, "fecQMTRHD_SEARCH", "Entry R2");
+  std::vector<std::string> preset;
+  std::string picked;
+  Dialog(*s, "cmdSearchDD",
+         {Then([&] {
+            ui::Form* f = desktop_.top_modal();
+            preset = {f->Item("lFieldList").Get("Text").Text(), f->Item("lOperator").Get("Text").Text(),
+                      f->Item("fecQMTRHD_SEARCH").Get("Text").Text()};
+          }),
+          Tap("cmdFinder"), Tap("cmdSelect"),
+          Then([&] { picked = desktop_.top_modal()->Item("fecQMTRHD_SEARCH").Get("Text").Text(); }),
+          Tap("APP_Cancel_Button")});
+  EXPECT_EQ(preset, (std::vector<std::string>{"Description", ">=", "Entry R2"}));
+  EXPECT_EQ(Trimmed(picked), "Entry R20");
+  // In history the finder lists the history view.
+  Click(*s, "QM0_HISTORY");
+  std::string caption;
+  user_.Click("cmdSearchFinder", ui::kNoIndex, s->control().window());
+  user_.Call([&] { caption = desktop_.top_modal()->Get("Caption").Text(); });
+  user_.Click("cmdCancel");
+  desktop_.DoEvents();
+  EXPECT_NE(caption.find("QM0023"), std::string::npos) << caption;
+  s->CloseUIApp();
+}
+
 // The Search dialog: its starting position and direction, finding, the key
 // walk of a quoted reference, marking, and the filter's dates.
 TEST_F(ReconciliationDialogs, TheSearchDialogFindsAndMarks) {
