@@ -1748,6 +1748,16 @@ TEST_F(ReconciliationDialogs, TheSearchDialogFindsAndMarks) {
     EXPECT_EQ(seen, (std::vector<std::string>{"Beginning/Forwards", "End/Backwards", "Beginning/Forwards"}));
   }
   {
+    SCOPED_TRACE("End starts at the last match, Beginning at the first");
+    std::vector<std::string> found;
+    auto note = Then([&] { found.push_back(current()); });
+    Dialog(*s, "QM3_SRCH",
+           {Pick("lFieldList", 3), Pick("lOperator", 1), Typed("fecQMTRHD_SEARCH", ui::kNoIndex, "28"),
+            Tap("optPosition", 2), Tap("APP_Search_Button"), note, Tap("optPosition", 1),
+            Tap("APP_Search_Button"), note, Tap("APP_Cancel_Button")});
+    EXPECT_EQ(found, (std::vector<std::string>{"R30", "R28"}));
+  }
+  {
     SCOPED_TRACE("backwards from Current wraps to the last match");
     std::vector<std::string> found;
     auto note = Then([&] { found.push_back(current()); });
