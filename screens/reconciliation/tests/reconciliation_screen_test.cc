@@ -21,6 +21,7 @@
 #include "host/services/session.h"
 #include "host/testing/company.h"
 #include "host/testing/language_libraries.h"
+#include "host/ui/field_edit.h"
 #include "host/ui/script.h"
 #include "reconciliation_company.h"
 #include "reconciliation_screen.h"
@@ -1190,7 +1191,7 @@ TEST_F(Reconciliation, ExportAsksWhichSetAndRaisesItsEvents) {
 
 // What the user does in a dialog, queued after the click that opens it.
 struct Step {
-  enum Kind { kClick, kType, kPick, kCall } kind;
+  enum Kind { kClick, kType, kPick, kCall, kButton } kind;
   std::string control;
   int index = ui::kNoIndex;
   std::string text = {};
@@ -1202,6 +1203,8 @@ Step Typed(std::string control, int index, std::string text) {
 }
 Step Pick(std::string control, int row) { return {Step::kPick, std::move(control), row}; }
 Step Then(std::function<void()> call) { return {Step::kCall, {}, ui::kNoIndex, {}, std::move(call)}; }
+// A field edit control's button (its kind in `index`).
+Step Press(std::string control, std::int32_t kind) { return {Step::kButton, std::move(control), kind}; }
 
 class ReconciliationDialogs : public Reconciliation {
  protected:
@@ -1215,6 +1218,7 @@ class ReconciliationDialogs : public Reconciliation {
         case Step::kType: user_.Type(st.control, st.text, st.index); break;
         case Step::kPick: user_.Cell(st.control, ui::CellAction::kClick, st.index); break;
         case Step::kCall: user_.Call(st.call); break;
+        case Step::kButton: user_.Button(st.control, st.index); break;
       }
     }
     desktop_.DoEvents();
@@ -1640,8 +1644,20 @@ TEST_F(ReconciliationDialogs, TheLockRangeDialogFollowsTheRightsAndLocksReconcil
     Click(*s, "QM2_LOCK");
     EXPECT_EQ(desktop_.top_modal(), nullptr);
   }
-  // By date over the period: the reconciled rows only.
+  // The bounds' finder lists the open bank's transactions only.
   auto s = OpenBankNamed("RANGES");
+  std::string filter;
+  std::size_t listed = 0;
+  Dialog(*s, "QM2_LOCK", {Press("fecQMTRHD_FROM", ui::kButtonFinder), Tap("cmdCancel"), Then([&] {
+                            auto& box = static_cast<ui::FieldEditControl&>(
+                                desktop_.top_modal()->Item("fecQMTRHD_FROM"));
+                            filter = box.finder().Filter;
+                            listed = box.finder().rows().size();
+                          }),
+                          Tap("APP_Close_Button")});
+  EXPECT_EQ(filter, "BANKCODE = \"RANGES\"");
+  EXPECT_EQ(listed, 30u);
+  // By date over the period: the reconciled rows only.
   Dialog(*s, "QM2_LOCK", {Pick("lFieldList", 1), Tap("APP_Lock_Button"), Tap("APP_Close_Button")});
   std::map<std::string, std::string> locked;
   for (const Entry& e : RangeEntries()) locked[e.reference] = e.reconciled == 1 ? "1" : "0";
@@ -1898,6 +1914,14 @@ TEST_F(ReconciliationDialogs, TheSearchDialogShowsAndSetsMarks) {
           Tap("APP_Cancel_Button")});
   EXPECT_EQ(caption, "&Find Next");
   EXPECT_EQ(marked_rows, (std::vector<std::string>{"R03", "R07", "R08"}));
+  EXPECT_EQ(Refs(*s).size(), 30u);
+  // Clear Marked takes every mark of the bank away, the grid shows all; a
+  // Cancel while it runs asks first.
+  user_.AnswerBox(ui::kAnswerYes);
+  const auto asked = user_.boxes_asked().size();
+  Dialog(*s, "QM3_SRCH", {Tap("APP_ClearMarked_Button"), Tap("APP_Cancel_Button")});
+  EXPECT_EQ(AskedSince(asked), std::vector<std::string>{"Are you sure you want to cancel?"});
+  for (const auto& [reference, mark] : RangeFields("SWMARKED")) EXPECT_EQ(mark, "0") << reference;
   EXPECT_EQ(Refs(*s).size(), 30u);
   Click(*s, "QM0_HISTORY");
   bool marking_shown = true;
