@@ -1421,9 +1421,14 @@ TEST_F(ReconciliationDialogs, TheDateRangeDialogMovesThePeriodAndItsBalances) {
     for (const auto& [field, expected] : balances) {
       EXPECT_DOUBLE_EQ(std::stod(BankField("RANGES", field)), expected) << field;
     }
-    char bf[32];
-    std::snprintf(bf, sizeof bf, "%.2f", opening + before);
-    EXPECT_EQ(s->control().Item("lblBFAmt").Get("Caption").Text(), bf);
+    // The screen's three balances are the ones stored.
+    for (const auto& [label, expected] : {std::pair{"lblBFAmt", opening + before},
+                                          std::pair{"lblCFAmt", current - after},
+                                          std::pair{"lblBKAmt", balance - reconciled_after}}) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.2f", expected);
+      EXPECT_EQ(s->control().Item(label).Get("Caption").Text(), text) << label;
+    }
     EXPECT_EQ(Refs(*s).front(), "R" + std::string(c.from).substr(8, 2));
     s->CloseUIApp();
   }
