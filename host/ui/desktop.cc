@@ -426,6 +426,7 @@ void Desktop::Publish() {
         cs.text = c->Get(props::kValue).Text();
       }
       if (c->Has(props::kValue)) cs.value = c->Get(props::kValue).Text();
+      if (c->Has(props::kToolTipText)) cs.tooltip = c->Get(props::kToolTipText).Text();
       cs.drag = HasGeometry(c->kind()) && c->Handles(events::kMouseDown);
       if (const Font* font = c->font(); font != nullptr) {
         cs.has_font = true;

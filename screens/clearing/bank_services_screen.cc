@@ -70,6 +70,7 @@ void BankServicesClearScreen::Build() {
         .Move(x, kBsRangeTop + 300, 500, kBsRowHeight);
     auto& fe = f.Make<ui::FieldEditControl>("fecQMBSZQ_RANGE", i, &range);
     fe.Bind(&ds(kBsRangeSources[i]), "BANKCODE");
+    fe.ShowButtons(true, false);  // a range names banks, it makes none
     fe.set_label_width(0);
     fe.Move(x + 500, kBsRangeTop + 270, 2200, kBsRowHeight);
     fe.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });

@@ -104,6 +104,10 @@ void ClearScreen::Build() {
         .Move(kLeft + 120, y, kWidth - 240, 270);
     y += 285;
   }
+  ui::Font bold;
+  bold.bold = true;
+  bold.weight = 700;
+  f.Item("lblWarning2").SetFont(bold);
   ui::Control& tabs = f.Add(ui::ControlKind::kTabControl, "SSTab1");
   tabs.Move(kLeft, kTabTop, kWidth, kTabHeight);
   tabs.Set(ui::props::kTabs, 2);
@@ -118,6 +122,7 @@ void ClearScreen::Build() {
     f.Add(ui::ControlKind::kLabel, label, ui::kNoIndex, &range).Move(x, kRangeTop + 300, 600, kRowHeight);
     auto& fe = f.Make<ui::FieldEditControl>(Fec(field), ui::kNoIndex, &range);
     fe.Bind(&clearing, field);
+    fe.ShowButtons(true, false);  // a range names banks, it makes none
     fe.set_label_width(0);
     fe.Move(x + 600, kRangeTop + 270, 2400, kRowHeight);
     fe.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
@@ -208,6 +213,7 @@ void ClearScreen::BuildAuditLists(ui::Control& tabs) {
       const std::string field = row.number;
       auto& fe = f.Make<ui::FieldEditControl>(Fec(field), ui::kNoIndex, &frame);
       fe.Bind(&clearing, field);
+      fe.ShowButtons(true, false);  // a number to clear through, picked or typed
       fe.set_label_width(0);
       fe.Move(left + 4450, y, 2100, kRowHeight);
       fe.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });

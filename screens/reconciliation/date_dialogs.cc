@@ -55,8 +55,11 @@ void ReconciliationScreen::GetRangeBalances(framework::ProgressForm& gauge, core
       bank_.period_start = from;
       bank_.period_end = to;
     }
-  } catch (const ui::UiException&) {
+  } catch (const ui::UiException& e) {
     errors().Clear();
+    // The view's own messages are in the session's list; a failure that
+    // left none there is told by its text.
+    if (messages().ErrorCount() == 0) messages().PutErrorMsg(e.error().description);
   }
   view.Put("PROCESSCMD", "0");
   gauge.fGaugeIncr(1);

@@ -230,16 +230,23 @@ void ReconciliationScreen::BuildSearchRow() {
       .Move(kMargin + 2040, y, 1200, kRowHeight);
   f.Add(ui::ControlKind::kTextBox, "fecQMTRHD_SEARCH", ui::kNoIndex, &frame)
       .Move(kMargin + 3360, y, 3600, kRowHeight);
-  f.Add(ui::ControlKind::kCommandButton, "cmdSearchDD", ui::kNoIndex, &frame)
+  f.Add(ui::ControlKind::kCommandButton, "cmdSearchFinder", ui::kNoIndex, &frame)
       .Move(kMargin + 7020, y - 15, 360, kRowHeight + 30);
+  f.Add(ui::ControlKind::kCommandButton, "cmdSearchDD", ui::kNoIndex, &frame)
+      .Move(kMargin + 7410, y - 15, 360, kRowHeight + 30);
   f.Add(ui::ControlKind::kCommandButton, "cmdGo", ui::kNoIndex, &frame)
-      .Move(kMargin + 7500, y - 15, 720, kRowHeight + 30);
+      .Move(kMargin + 7890, y - 15, 720, kRowHeight + 30);
   // A change of the field, operator or value starts a new search.
   for (const char* c : {"lSearchField", "lOperator", "fecQMTRHD_SEARCH"}) {
     f.Item(c).On(ui::events::kChange, [this](ui::Event&) { search_continues_ = false; });
   }
   f.Item("lSearchField").On(ui::events::kClick, [this](ui::Event&) { SearchFieldChosen(); });
-  // The drill-down: the Search dialog with the bar's choices.
+  // The finder of the value, and the drill-down: the Search dialog with the
+  // bar's choices.
+  f.Item("cmdSearchFinder").On(ui::events::kClick, [this](ui::Event&) {
+    PickSearchValue(control().Item("lSearchField").Get(ui::props::kListIndex).Int(),
+                    control().Item("fecQMTRHD_SEARCH"));
+  });
   f.Item("cmdSearchDD").On(ui::events::kClick, [this](ui::Event&) { OpenSearchFromBar(); });
   f.Item("lOperator").On(ui::events::kClick, [this](ui::Event&) { search_continues_ = false; });
   f.Item("cmdGo").On(ui::events::kClick, [this](ui::Event&) { RunQuickSearch(); });
@@ -327,7 +334,9 @@ void ReconciliationScreen::LocalizeUIControls() {
     control().Item(name).Set(ui::props::kCaption, Text(text.first, text.second));
   }
   control().Item("cmdGo").Set(ui::props::kCaption, std::string("Go"));
-  control().Item("cmdSearchDD").Set(ui::props::kCaption, std::string("..."));
+  control().Item("cmdSearchFinder").Set(ui::props::kCaption, std::string(kFinderCaption));
+  control().Item("cmdSearchFinder").Set(ui::props::kToolTipText, std::string("Finder"));
+  control().Item("cmdSearchDD").Set(ui::props::kCaption, std::string(kDrillDownCaption));
   control().Item("cmdSearchDD").Set(ui::props::kToolTipText, Text(2220, "Search"));
   control().Item("lblBankCode").Set(ui::props::kCaption, std::string("Bank Code"));
   control().Item("lblBankName").Set(ui::props::kCaption, std::string("Bank Name"));

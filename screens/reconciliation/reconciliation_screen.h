@@ -40,6 +40,8 @@ namespace screens::reconciliation {
 inline constexpr std::int32_t kRed = 0x0000FF;
 inline constexpr std::int32_t kBlue = 0xFF0000;
 inline constexpr std::int32_t kBlack = 0x000000;
+// The captions of a search value's finder and drill-down buttons.
+inline constexpr char kFinderCaption[] = "\u2026", kDrillDownCaption[] = "\u2197";
 
 // The dialogs' common geometry in twips.
 namespace dialog {
@@ -247,6 +249,10 @@ class ReconciliationScreen final : public framework::ScreenShell {
                         host::core::Date to, const std::string& title);
   void SearchFieldChosen();
   void OpenSearchFromBar();
+  // The finder of a search value (the bar's and the Search dialog's): the
+  // open bank's transactions of the mode's view in the key of search field
+  // `field`, from the bank and the value typed; the pick goes into `value`.
+  bool PickSearchValue(int field, host::ui::Control& value);
   host::ui::Form& NewDialog(const char* name, double width, double height);
   // Shows the dialog modally over the screen; once closed, its own data
   // sources are deactivated, the form destroyed and the session's error

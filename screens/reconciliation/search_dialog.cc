@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/db/filter.h"
+#include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 #include "reconciliation_screen.h"
 
@@ -81,6 +82,50 @@ void ReconciliationScreen::OpenSearchFromBar() {
 
 void ReconciliationScreen::ShowSearchDialog() { RunDialog(dialogs.search); }
 
+bool ReconciliationScreen::PickSearchValue(int field, ui::Control& value) {
+  // By search field: the columns listed, the field picked and the key.
+  struct FinderRow {
+    const char* columns[5];
+    const char* returns;
+    std::int32_t key;
+  };
+  static constexpr FinderRow kFinders[] = {
+      {{"UNFMTREF", "TEXTDESC", "DATE", "MISCCODE", "BANKAMOUNT"}, "REFERENCE", 0},
+      {{"DATE", "REFERENCE", "TEXTDESC", "MISCCODE", "BANKAMOUNT"}, "DATE", 2},
+      {{"TEXTDESC", "REFERENCE", "DATE", "MISCCODE", "BANKAMOUNT"}, "TEXTDESC", 3},
+      {{"BANKAMOUNT", "REFERENCE", "TEXTDESC", "DATE", "MISCCODE"}, "BANKAMOUNT", 4},
+  };
+  if (field < kSearchReference || field > kSearchAmount) field = kSearchReference;
+  const FinderRow& r = kFinders[field];
+  // The grid's source is bound to the mode's view: its field numbers are
+  // the finder's.
+  ui::DataSource& rows = ds("dsQMTRHD");
+  if (last_bank_.empty() || !rows.active() || rows.client() == nullptr) return false;
+  ui::Finder finder;
+  finder.ViewID = rows.Get(ui::props::kViewID).Text();
+  finder.FilterOn("BANKCODE", bank_.bank_code);
+  finder.Order = r.key;
+  const std::string typed = value.Get(ui::props::kText).Text();
+  finder.InitKeyType = 1;
+  finder.InitKeyValue = {Value(bank_.bank_code),
+                         Value(field == kSearchReference ? RightAligned(typed, 12) : typed)};
+  try {
+    for (const char* c : r.columns) finder.DisplayFieldIDs.push_back(rows.Field(c).id);
+    finder.ReturnFieldIDs = {rows.Field(r.returns).id};
+    finder.Caption = rows.Field(r.returns).description;
+  } catch (const ui::UiException&) {
+    errors().Clear();
+    return false;
+  }
+  if (!finder.Show(desktop(), *rows.client(), finder.ViewID) || finder.returned().empty()) {
+    return false;
+  }
+  // A reference is searched right-aligned whatever the box shows.
+  const std::string picked = finder.returned().front();
+  value.Set(ui::props::kText, field == kSearchReference || field == kSearchAmount ? Trimmed(picked) : picked);
+  return true;
+}
+
 // ---- The Search dialog
 
 bool ReconciliationScreen::RunSearchDialog() {
@@ -102,6 +147,10 @@ bool ReconciliationScreen::RunSearchDialog() {
   f.Add(ui::ControlKind::kLabel, "lblSearch").Move(m, m + 450, 1200, line);
   ui::Control& value = f.Add(ui::ControlKind::kTextBox, "fecQMTRHD_SEARCH");
   value.Move(m + 1320, m + 420, 3000, line);
+  ui::Control& finder = f.Add(ui::ControlKind::kCommandButton, "cmdFinder");
+  finder.Move(m + 4380, m + 405, 360, line + 30);
+  finder.Set(ui::props::kCaption, std::string(kFinderCaption));
+  finder.Set(ui::props::kToolTipText, std::string("Finder"));
   const double frames_top = m + 900;
   ui::Control* frames[3];
   const double frame_left[] = {m, m + 2280, m + 4320};
@@ -217,6 +266,12 @@ bool ReconciliationScreen::RunSearchDialog() {
     quote_check();
   });
   value.On(ui::events::kLostFocus, [&](ui::Event&) { quote_check(); });
+  finder.On(ui::events::kClick, [&](ui::Event&) {
+    if (PickSearchValue(fields.Get(ui::props::kListIndex).Int(), value)) {
+      reset_search_button();
+      quote_check();
+    }
+  });
   for (const char* box : {"chkSetMarks", "chkMarkAll"}) {
     f.Item(box).On(ui::events::kClick, [&](ui::Event&) { reset_search_button(); });
   }

@@ -116,6 +116,7 @@ json SnapshotJson(const ui::Snapshot& s, const Question& question) {
               {"value", c.value},
               {"container", c.container}};
     if (c.index != ui::kNoIndex) j["index"] = c.index;
+    if (!c.tooltip.empty()) j["tooltip"] = c.tooltip;
     if (!c.items.empty()) j["items"] = c.items;
     if (c.label_width > 0) j["labelwidth"] = c.label_width;
     if (c.kind == "SSTab" || c.kind == "TabStrip") j["selected"] = c.selected;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bank_services_screen.h"
+#include "host/ui/field_edit.h"
 #include "clearing_desk.h"
 
 namespace screens::clearing {
@@ -73,6 +74,10 @@ TEST_F(BankServicesClear, TheRangeDefaultsDatesAndEnablesSave) {
   EXPECT_EQ(s->control().Item("optClearType", 1).Get(ui::props::kCaption).Text(),
             "Clear From History");
   EXPECT_EQ(s->control().Item(framework::kSaveButton).Get(ui::props::kCaption).Text(), "C&lear");
+  for (int i = 0; i < 2; ++i) {
+    auto& fe = static_cast<ui::FieldEditControl&>(s->control().Item("fecQMBSZQ_RANGE", i));
+    EXPECT_TRUE(fe.finder_button() && !fe.new_button()) << i;
+  }
   struct Case {
     const char* bank;
     const char* from;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "clear_screen.h"
+#include "host/ui/field_edit.h"
 #include "clearing_desk.h"
 
 namespace screens::clearing {
@@ -190,6 +191,13 @@ TEST_F(ClearScreenTest, BanksAreProposedByTheirPeriodAndDayCounts) {
   EXPECT_EQ(s->control().Item("SSTab1").items(),
             (std::vector<std::string>{"Transactions and History", "Audit Lists And Batches"}));
   EXPECT_TRUE(Usable(*s, framework::kSaveButton));
+  // The warning stands out; the range and the numbers make nothing new.
+  EXPECT_TRUE(s->control().Item("lblWarning2").font()->bold);
+  for (const char* box : {"fecQMCLRE_BANKFROM", "fecQMCLRE_BANKTO", "fecQMCLRE_THRPJNLSEQ",
+                          "fecQMCLRE_THRPERRSEQ", "fecQMCLRE_THRBATCHID"}) {
+    auto& fe = static_cast<ui::FieldEditControl&>(s->control().Item(box));
+    EXPECT_TRUE(fe.finder_button() && !fe.new_button()) << box;
+  }
   s->CloseUIApp();
 }
 

@@ -5,6 +5,7 @@
 // balances.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -20,6 +21,7 @@
 #include "host/services/session.h"
 #include "host/testing/company.h"
 #include "host/testing/language_libraries.h"
+#include "host/ui/field_edit.h"
 #include "host/ui/script.h"
 #include "reconciliation_company.h"
 #include "reconciliation_screen.h"
@@ -1189,7 +1191,7 @@ TEST_F(Reconciliation, ExportAsksWhichSetAndRaisesItsEvents) {
 
 // What the user does in a dialog, queued after the click that opens it.
 struct Step {
-  enum Kind { kClick, kType, kPick, kCall } kind;
+  enum Kind { kClick, kType, kPick, kCall, kButton } kind;
   std::string control;
   int index = ui::kNoIndex;
   std::string text = {};
@@ -1201,6 +1203,8 @@ Step Typed(std::string control, int index, std::string text) {
 }
 Step Pick(std::string control, int row) { return {Step::kPick, std::move(control), row}; }
 Step Then(std::function<void()> call) { return {Step::kCall, {}, ui::kNoIndex, {}, std::move(call)}; }
+// A field edit control's button (its kind in `index`).
+Step Press(std::string control, std::int32_t kind) { return {Step::kButton, std::move(control), kind}; }
 
 class ReconciliationDialogs : public Reconciliation {
  protected:
@@ -1214,6 +1218,7 @@ class ReconciliationDialogs : public Reconciliation {
         case Step::kType: user_.Type(st.control, st.text, st.index); break;
         case Step::kPick: user_.Cell(st.control, ui::CellAction::kClick, st.index); break;
         case Step::kCall: user_.Call(st.call); break;
+        case Step::kButton: user_.Button(st.control, st.index); break;
       }
     }
     desktop_.DoEvents();
@@ -1320,6 +1325,14 @@ TEST_F(ReconciliationDialogs, TheFilterButtonFollowsTheActiveFilter) {
   };
   Dialog(*s, "QM_FLTR", {Tap("chkStatus", 1), Tap("App_OK_Button")});
   filtered(true);
+  // The desktop's page draws the button pressed, with its tip.
+  desktop_.Publish();
+  const auto snapshot = desktop_.snapshot();
+  const auto shown_button = std::find_if(snapshot->controls.begin(), snapshot->controls.end(),
+                                         [](const ui::ControlSnapshot& c) { return c.name == "QM_FLTR"; });
+  ASSERT_NE(shown_button, snapshot->controls.end());
+  EXPECT_EQ(shown_button->value, "True");
+  EXPECT_EQ(shown_button->tooltip, "Filtered");
   const auto reconciled = Refs(*s);
   ASSERT_EQ(reconciled.size(), 7u);
   // Close without changes: the filter stays, the choice is shown again.
@@ -1408,12 +1421,42 @@ TEST_F(ReconciliationDialogs, TheDateRangeDialogMovesThePeriodAndItsBalances) {
     for (const auto& [field, expected] : balances) {
       EXPECT_DOUBLE_EQ(std::stod(BankField("RANGES", field)), expected) << field;
     }
-    char bf[32];
-    std::snprintf(bf, sizeof bf, "%.2f", opening + before);
-    EXPECT_EQ(s->control().Item("lblBFAmt").Get("Caption").Text(), bf);
+    // The screen's three balances are the ones stored.
+    for (const auto& [label, expected] : {std::pair{"lblBFAmt", opening + before},
+                                          std::pair{"lblCFAmt", current - after},
+                                          std::pair{"lblBKAmt", balance - reconciled_after}}) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.2f", expected);
+      EXPECT_EQ(s->control().Item(label).Get("Caption").Text(), text) << label;
+    }
     EXPECT_EQ(Refs(*s).front(), "R" + std::string(c.from).substr(8, 2));
     s->CloseUIApp();
   }
+}
+
+// QM0018 failing command 3 (its request made to name no bank on its way
+// to the view): the screen's period and the bank's stay, and the failure
+// is told.
+TEST_F(ReconciliationDialogs, AFailedPeriodChangeKeepsTheScreensAndTheBanksPeriod) {
+  auto s = OpenBankNamed("RANGES");
+  const std::string start = BankField("RANGES", "DATEPDSTRT"), end = BankField("RANGES", "DATEPDEND");
+  const std::string opening = BankField("RANGES", "BALRUNOPEN");
+  ui::DataSource& rows = s->ds("dsQMTRHD");
+  rows.Listen(ui::events::kOnRecordChanging, [&rows](ui::Event& e) {
+    if (!e.args.empty() && e.args[0].Int() == 14 && rows.FieldValue("PROCESSCMD").Int() == 3)
+      rows.view().Put("WKBANKCODE", "NOSUCHBANK");
+  });
+  const auto shown = Shown().size();
+  Dialog(*s, "QM5_DATE", {Typed("lDate", 0, "2024-03-10"), Typed("lDate", 1, "2024-03-20"),
+                          Tap("APP_OK_Button")});
+  EXPECT_EQ(s->bank().period_start.ymd, 20240301);
+  EXPECT_EQ(s->bank().period_end.ymd, 20240331);
+  EXPECT_EQ(BankField("RANGES", "DATEPDSTRT"), start);
+  EXPECT_EQ(BankField("RANGES", "DATEPDEND"), end);
+  EXPECT_EQ(BankField("RANGES", "BALRUNOPEN"), opening);
+  EXPECT_EQ(Refs(*s).size(), 30u);
+  EXPECT_EQ(ShownSince(shown), std::vector<std::string>{"Process: view QM0018 answered 100"});
+  s->CloseUIApp();
 }
 
 // Choosing a fiscal year and period puts the period's dates into the
@@ -1539,6 +1582,34 @@ TEST_F(ReconciliationDialogs, TheReconcileRangeDialogReconcilesItsRange) {
   }
 }
 
+// A range the view refuses keeps the dialog open with the view's
+// messages and changes nothing: here QM0094 finds the bank no longer held
+// by this session (its lock switch cleared on the request's way).
+TEST_F(ReconciliationDialogs, ARangeTheViewRefusesKeepsTheDialogAndChangesNothing) {
+  const auto before = RangeFields("RECONCILED");
+  const std::string balance = BankField("RANGES", "BALBANK");
+  auto s = OpenBankNamed("RANGES");
+  ui::DataSource& bank = s->ds("dsQMBANKZQ");
+  bool put = false;
+  bank.Listen(ui::events::kOnRecordChanging, [&](ui::Event& e) {
+    if (!e.args.empty() && e.args[0].Int() == 14 && bank.FieldValue("PROCESSCMD").Int() == 1)
+      put = bank.view().Put("SWBNKLOCK", "0").ok();
+  });
+  const auto shown = Shown().size();
+  std::string open_after;
+  Dialog(*s, "QM2_RECON",
+         {Tap("APP_Reconcile_Button"),
+          Then([&] { open_after = desktop_.top_modal() != nullptr ? desktop_.top_modal()->name() : ""; }),
+          Tap("APP_Close_Button")});
+  EXPECT_TRUE(put);
+  EXPECT_EQ(open_after, "frmRecon");
+  EXPECT_EQ(ShownSince(shown),
+            std::vector<std::string>{"Bank RANGES is being reconciled by another user; it is opened read only."});
+  EXPECT_EQ(RangeFields("RECONCILED"), before);
+  EXPECT_EQ(BankField("RANGES", "BALBANK"), balance);
+  s->CloseUIApp();
+}
+
 // Lock Range: its title and unlock box by the user's rights; a run locks
 // only the reconciled rows of the range.
 TEST_F(ReconciliationDialogs, TheLockRangeDialogFollowsTheRightsAndLocksReconciledRows) {
@@ -1578,8 +1649,20 @@ TEST_F(ReconciliationDialogs, TheLockRangeDialogFollowsTheRightsAndLocksReconcil
     Click(*s, "QM2_LOCK");
     EXPECT_EQ(desktop_.top_modal(), nullptr);
   }
-  // By date over the period: the reconciled rows only.
+  // The bounds' finder lists the open bank's transactions only.
   auto s = OpenBankNamed("RANGES");
+  std::string filter;
+  std::size_t listed = 0;
+  Dialog(*s, "QM2_LOCK", {Press("fecQMTRHD_FROM", ui::kButtonFinder), Tap("cmdCancel"), Then([&] {
+                            auto& box = static_cast<ui::FieldEditControl&>(
+                                desktop_.top_modal()->Item("fecQMTRHD_FROM"));
+                            filter = box.finder().Filter;
+                            listed = box.finder().rows().size();
+                          }),
+                          Tap("APP_Close_Button")});
+  EXPECT_EQ(filter, "BANKCODE = \"RANGES\"");
+  EXPECT_EQ(listed, 30u);
+  // By date over the period: the reconciled rows only.
   Dialog(*s, "QM2_LOCK", {Pick("lFieldList", 1), Tap("APP_Lock_Button"), Tap("APP_Close_Button")});
   std::map<std::string, std::string> locked;
   for (const Entry& e : RangeEntries()) locked[e.reference] = e.reconciled == 1 ? "1" : "0";
@@ -1603,6 +1686,60 @@ TEST_F(ReconciliationDialogs, TheSearchBarOffersContainsForTextFieldsOnly) {
     if (count == 4) EXPECT_EQ(ops.items()[3], "Contains");
     if (count == 3) EXPECT_EQ(ops.Get("ListIndex").Int(), 0) << field;
   }
+}
+
+// The bar's finder lists the open bank's transactions in the chosen
+// field's key from the value typed, and puts the pick into the value; the
+// drill-down opens the Search dialog with the bar's field, operator and
+// value, whose own finder works the same; in history both list QM0023.
+TEST_F(ReconciliationDialogs, TheSearchFindersAndTheDrillDown) {
+  auto s = OpenBankNamed("RANGES");
+  auto pick = [&](const char* list, int row) {
+    user_.Cell(list, ui::CellAction::kClick, row, 0, {}, s->control().window());
+    desktop_.DoEvents();
+  };
+  pick("lSearchField", 1);
+  Type(*s, "fecQMTRHD_SEARCH", "2024-03-05");
+  std::vector<std::string> seen;
+  user_.Click("cmdSearchFinder", ui::kNoIndex, s->control().window());
+  user_.Call([&] {
+    ui::Form* f = desktop_.top_modal();
+    ASSERT_NE(f, nullptr);
+    ui::Control& rows = f->Item("lstRows");
+    seen = {f->name(), std::to_string(rows.items().size()), rows.Get("Text").Text().substr(0, 16)};
+  });
+  user_.Cell("lstRows", ui::CellAction::kClick, 6);
+  user_.Click("cmdSelect");
+  desktop_.DoEvents();
+  EXPECT_EQ(seen, (std::vector<std::string>{"frmFinder", "30", "2024-03-05 | R05"}));
+  EXPECT_EQ(s->control().Item("fecQMTRHD_SEARCH").Get("Text").Text(), "2024-03-07");
+  // The drill-down: the dialog with the bar's choices; its finder by
+  // description from the value.
+  pick("lSearchField", 2);
+  pick("lOperator", 1);
+  Type(*s, "fecQMTRHD_SEARCH", "Entry R2");
+  std::vector<std::string> preset;
+  std::string picked;
+  Dialog(*s, "cmdSearchDD",
+         {Then([&] {
+            ui::Form* f = desktop_.top_modal();
+            preset = {f->Item("lFieldList").Get("Text").Text(), f->Item("lOperator").Get("Text").Text(),
+                      f->Item("fecQMTRHD_SEARCH").Get("Text").Text()};
+          }),
+          Tap("cmdFinder"), Tap("cmdSelect"),
+          Then([&] { picked = desktop_.top_modal()->Item("fecQMTRHD_SEARCH").Get("Text").Text(); }),
+          Tap("APP_Cancel_Button")});
+  EXPECT_EQ(preset, (std::vector<std::string>{"Description", ">=", "Entry R2"}));
+  EXPECT_EQ(Trimmed(picked), "Entry R20");
+  // In history the finder lists the history view.
+  Click(*s, "QM0_HISTORY");
+  std::string caption;
+  user_.Click("cmdSearchFinder", ui::kNoIndex, s->control().window());
+  user_.Call([&] { caption = desktop_.top_modal()->Get("Caption").Text(); });
+  user_.Click("cmdCancel");
+  desktop_.DoEvents();
+  EXPECT_NE(caption.find("QM0023"), std::string::npos) << caption;
+  s->CloseUIApp();
 }
 
 // The Search dialog: its starting position and direction, finding, the key
@@ -1630,6 +1767,16 @@ TEST_F(ReconciliationDialogs, TheSearchDialogFindsAndMarks) {
     Dialog(*s, "QM3_SRCH", {options(&seen), Tap("optDirection", 1), options(&seen), Tap("optDirection", 0),
                             options(&seen), Tap("APP_Cancel_Button")});
     EXPECT_EQ(seen, (std::vector<std::string>{"Beginning/Forwards", "End/Backwards", "Beginning/Forwards"}));
+  }
+  {
+    SCOPED_TRACE("End starts at the last match, Beginning at the first");
+    std::vector<std::string> found;
+    auto note = Then([&] { found.push_back(current()); });
+    Dialog(*s, "QM3_SRCH",
+           {Pick("lFieldList", 3), Pick("lOperator", 1), Typed("fecQMTRHD_SEARCH", ui::kNoIndex, "28"),
+            Tap("optPosition", 2), Tap("APP_Search_Button"), note, Tap("optPosition", 1),
+            Tap("APP_Search_Button"), note, Tap("APP_Cancel_Button")});
+    EXPECT_EQ(found, (std::vector<std::string>{"R30", "R28"}));
   }
   {
     SCOPED_TRACE("backwards from Current wraps to the last match");
@@ -1703,6 +1850,61 @@ TEST_F(ReconciliationDialogs, TheSearchDialogFindsAndMarks) {
             "Q\"1");
 }
 
+// Quotes and backslashes typed into the Search dialog and the range boxes
+// match only themselves: QUOTES holds A\B, A\\B and AB, described
+// Rent \ "May", Rent \\ "May" and Rent "May".
+TEST_F(ReconciliationDialogs, QuotesAndBackslashesMatchOnlyThemselves) {
+  auto aligned = [](const std::string& r) { return std::string(12 - r.size(), ' ') + r; };
+  {
+    std::string why;
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    ASSERT_TRUE(testing::CopyRecord(on->on->database(), "QMBANK", testing::MarchBank("QUOTES"), &why))
+        << why;
+    ASSERT_TRUE(testing::WriteEntries(
+        *on,
+        {{"QUOTES", aligned("A\\B"), 1, "2024-03-05", "1.00", 0, "0", {{"TEXTDESC", "Rent \\ \"May\""}}},
+         {"QUOTES", aligned("A\\\\B"), 2, "2024-03-06", "2.00", 0, "0",
+          {{"TEXTDESC", "Rent \\\\ \"May\""}}},
+         {"QUOTES", aligned("AB"), 3, "2024-03-07", "3.00", 0, "0", {{"TEXTDESC", "Rent \"May\""}}}},
+        &why))
+        << why;
+  }
+  auto s = OpenBankNamed("QUOTES");
+  std::vector<std::string> found;
+  auto note = Then([&] {
+    found.push_back(Trimmed(s->grid().CellText(s->grid().current_row(), s->grid().ColumnOf("REFERENCE"))));
+  });
+  const auto shown = Shown().size();
+  Dialog(*s, "QM3_SRCH",
+         {Pick("lFieldList", 2), Typed("fecQMTRHD_SEARCH", ui::kNoIndex, "Rent \\ \"May\""),
+          Tap("APP_Search_Button"), note, Tap("APP_Search_Button"), note,
+          Typed("fecQMTRHD_SEARCH", ui::kNoIndex, "Rent \"May\""), Tap("APP_Search_Button"), note,
+          Pick("lFieldList", 0), Typed("fecQMTRHD_SEARCH", ui::kNoIndex, "A\\\\B"),
+          Tap("APP_Search_Button"), note, Tap("APP_Cancel_Button")});
+  // The second Find Next wraps round to the one match again.
+  EXPECT_EQ(found, (std::vector<std::string>{"A\\B", "A\\B", "AB", "A\\\\B"}));
+  EXPECT_EQ(ShownSince(shown), std::vector<std::string>{});
+  // A reference range from A\B to A\B (as the finder puts a stored
+  // reference) reconciles that row only.
+  Dialog(*s, "QM2_RECON",
+         {Typed("fecQMTRHD_FROM", ui::kNoIndex, aligned("A\\B")),
+          Typed("fecQMTRHD_TO", ui::kNoIndex, aligned("A\\B")),
+          Tap("APP_Reconcile_Button"), Tap("APP_Close_Button")});
+  auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+  host::client::View v;
+  ASSERT_TRUE(on->client.Open("QM0018", &v).ok());
+  ASSERT_TRUE(v.Browse("BANKCODE = \"QUOTES\"", true).ok());
+  std::map<std::string, std::string> status;
+  while (v.Run(QM_OP_FETCH).ok()) {
+    std::string reference, reconciled;
+    v.Get("REFERENCE", &reference);
+    v.Get("RECONCILED", &reconciled);
+    status[Trimmed(reference)] = reconciled;
+  }
+  EXPECT_EQ(status, (std::map<std::string, std::string>{{"A\\B", "1"}, {"A\\\\B", "0"}, {"AB", "0"}}));
+  s->CloseUIApp();
+}
+
 // The Search dialog's Set Marks, Show Marked and Show All; in history it
 // offers no marking.
 TEST_F(ReconciliationDialogs, TheSearchDialogShowsAndSetsMarks) {
@@ -1717,6 +1919,14 @@ TEST_F(ReconciliationDialogs, TheSearchDialogShowsAndSetsMarks) {
           Tap("APP_Cancel_Button")});
   EXPECT_EQ(caption, "&Find Next");
   EXPECT_EQ(marked_rows, (std::vector<std::string>{"R03", "R07", "R08"}));
+  EXPECT_EQ(Refs(*s).size(), 30u);
+  // Clear Marked takes every mark of the bank away, the grid shows all; a
+  // Cancel while it runs asks first.
+  user_.AnswerBox(ui::kAnswerYes);
+  const auto asked = user_.boxes_asked().size();
+  Dialog(*s, "QM3_SRCH", {Tap("APP_ClearMarked_Button"), Tap("APP_Cancel_Button")});
+  EXPECT_EQ(AskedSince(asked), std::vector<std::string>{"Are you sure you want to cancel?"});
+  for (const auto& [reference, mark] : RangeFields("SWMARKED")) EXPECT_EQ(mark, "0") << reference;
   EXPECT_EQ(Refs(*s).size(), 30u);
   Click(*s, "QM0_HISTORY");
   bool marking_shown = true;

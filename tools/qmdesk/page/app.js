@@ -467,6 +467,9 @@
       case "AccpacGoButton":
         e.textContent = plain(c.caption);
         e.disabled = !c.enabled;
+        // A toolbar button held down (Value True) shows pressed, with its tip.
+        e.classList.toggle("qm-pressed", c.value === "True");
+        e.title = c.tooltip || "";
         break;
       case "CheckBox":
       case "OptionButton":

@@ -98,6 +98,7 @@ struct ControlSnapshot {
   std::string caption, text;
   std::string container;           // the container's name; empty: on the form
   std::string value;               // Value as text, for a kind that has one
+  std::string tooltip;             // ToolTipText, for a kind that has one
   std::vector<std::string> items;  // list items, tab captions
   int selected = 0;                // the tab on show (tab control, tab strip)
   bool has_font = false;
