@@ -1108,6 +1108,7 @@ TEST(Browser, SourceCodesAccountsAndStatementMatchingShowTheirRecords) {
     ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
     EXPECT_NE(b.Text("[data-question=\"errors\"]").find("This is the first time you are running"),
               std::string::npos);
+    b.Screenshot("qmdesk_statement_matching_first_run");
     ASSERT_TRUE(b.Click("[data-answer=\"close\"]"));
     // Then the catalogue's own notice that the formats were added.
     ASSERT_TRUE(b.Until([&] {
