@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -758,6 +759,90 @@ TEST_F(StatementMatching, PostingAndRenumberingPutTheEditorsChoices) {
     EXPECT_EQ(Lines(), 4);
     EXPECT_FALSE(s->progress_running());
   }
+}
+
+// On the desktop: Print opens the statement matching print with the bank
+// and template in its key; the template's New opens the rules screen.
+TEST_F(StatementMatching, PrintAndTheTemplatesNewOpenTheirScreens) {
+  desk::DesktopSettings settings;
+  settings.company = path_;
+  settings.user = "ADMIN";
+  settings.date = host::core::Date{20260302};
+  settings.meters = host::meter::DesktopMeters(desktop_);
+  std::unique_ptr<desk::DesktopSignOn> sign_on;
+  std::string error;
+  ASSERT_EQ(desk::DesktopSignOn::Open(settings, &sign_on, &error), 0) << error;
+  desk::DesktopHost host(desktop_, *sign_on);
+  const framework::ScreenRow& row = *framework::FindScreen("AccpacQM6200");
+  host.Register(row.program_id, [&](ui::Desktop& d) { return row.make(row, d, libraries_); });
+  std::vector<std::string> launched;
+  for (const char* stub : {"QM6400", "QM6203"}) {
+    host.Register(stub, [&launched, stub](ui::Desktop&) {
+      return std::make_unique<desk::StubScreen>(stub, &launched);
+    });
+  }
+  auto* s = dynamic_cast<StatementMatchingScreen*>(host.Open(row.program_id, "P_TDBANK;GENERIC"));
+  ASSERT_NE(s, nullptr);
+  Import(*s, Sample("generic.csv"));
+  Click(*s, "mnuFile_Print");
+  ASSERT_EQ(launched.size(), 1u);
+  EXPECT_EQ(launched[0], "QM6400 P_QMPLIN_TDBANK_GENERIC");
+  user_.Button("fecQMPLIN_DFAULTCODE", ui::kButtonNew, ui::kNoIndex, s->control().window());
+  desktop_.DoEvents();
+  ASSERT_EQ(launched.size(), 2u);
+  EXPECT_EQ(launched[1].rfind("QM6203", 0), 0u) << launched[1];
+}
+
+// Browse puts the chosen path as it is spelt (a cancel keeps the file);
+// Export writes the chosen bank's lines only; Clear asks 24716 and No
+// keeps the lines, Yes clears them with the totals and buttons following.
+TEST_F(StatementMatching, BrowseExportAndClear) {
+  desktop_.set_file_folders({dir_.path().string()});
+  const std::string chosen = (fs::path(dir_.path()) / "March Statement.CSV").string();
+  fs::copy_file(Sample("generic.csv"), chosen);
+  auto other = Open("P_USBANK;GENERIC");
+  Import(*other, Sample("generic.csv"));
+  ASSERT_EQ(Lines("USBANK"), 4);
+  other->CloseUIApp();
+
+  auto s = Open("P_TDBANK;GENERIC");
+  ui::DialogAnswer pick;
+  pick.confirmed = true;
+  pick.path = chosen;
+  user_.AnswerDialog(pick);
+  Click(*s, "App_ImpBrowse_Button");
+  EXPECT_EQ(Field(*s, "IMPORTFILE"), chosen);
+  user_.AnswerDialog(ui::DialogAnswer{});
+  Click(*s, "App_ImpBrowse_Button");
+  EXPECT_EQ(Field(*s, "IMPORTFILE"), chosen);
+  Click(*s, framework::kSaveButton);
+  ASSERT_EQ(Lines(), 4);
+
+  const std::string file = (fs::path(dir_.path()) / "lines.csv").string();
+  ui::DialogAnswer save;
+  save.confirmed = true;
+  save.path = file;
+  user_.AnswerDialog(save);
+  Click(*s, "mnuFile_Export");
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("TDBANK"), std::string::npos) << text.str();
+  EXPECT_EQ(text.str().find("USBANK"), std::string::npos) << text.str();
+
+  for (const auto& [answer, lines] : {std::pair{ui::kAnswerNo, 4}, std::pair{ui::kAnswerYes, 0}}) {
+    SCOPED_TRACE(answer);
+    const auto boxes = user_.boxes_asked().size();
+    user_.AnswerBox(answer);
+    Click(*s, "App_Clear_Button");
+    EXPECT_EQ(BoxesSince(boxes),
+              (std::vector<std::string>{"Do you wish to clear the imported reconciliation?"}));
+    EXPECT_EQ(Lines(), lines);
+    EXPECT_EQ(Usable(s->control(), "App_Clear_Button"), lines != 0);
+    EXPECT_EQ(Usable(s->control(), "APP_Plin_Button"), lines != 0);
+  }
+  EXPECT_EQ(Lines("USBANK"), 4);
+  EXPECT_EQ(s->UnmatchedText(), "0.00");
 }
 
 TEST_F(StatementMatching, TheConfirmationDialogAnswers) {
