@@ -10,7 +10,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "host/meter/desktop_meter.h"
 #include "host/meter/scripted_meter.h"
 #include "host/runtime/request.h"
+#include "host/testing/chosen_file.h"
 #include "host/testing/company.h"
 #include "host/testing/language_libraries.h"
 #include "host/testing/shell.h"
@@ -806,10 +806,7 @@ TEST_F(StatementMatching, BrowseExportAndClear) {
   other->CloseUIApp();
 
   auto s = Open("P_TDBANK;GENERIC");
-  ui::DialogAnswer pick;
-  pick.confirmed = true;
-  pick.path = chosen;
-  user_.AnswerDialog(pick);
+  user_.AnswerDialog(host::testing::ChosenFile(chosen));
   Click(*s, "App_ImpBrowse_Button");
   EXPECT_EQ(Field(*s, "IMPORTFILE"), chosen);
   user_.AnswerDialog(ui::DialogAnswer{});
@@ -819,16 +816,11 @@ TEST_F(StatementMatching, BrowseExportAndClear) {
   ASSERT_EQ(Lines(), 4);
 
   const std::string file = (fs::path(dir_.path()) / "lines.csv").string();
-  ui::DialogAnswer save;
-  save.confirmed = true;
-  save.path = file;
-  user_.AnswerDialog(save);
+  user_.AnswerDialog(host::testing::ChosenFile(file));
   Click(*s, "mnuFile_Export");
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_NE(text.str().find("TDBANK"), std::string::npos) << text.str();
-  EXPECT_EQ(text.str().find("USBANK"), std::string::npos) << text.str();
+  const std::string text = host::testing::FileText(file);
+  EXPECT_NE(text.find("TDBANK"), std::string::npos) << text;
+  EXPECT_EQ(text.find("USBANK"), std::string::npos) << text;
 
   for (const auto& [answer, lines] : {std::pair{ui::kAnswerNo, 4}, std::pair{ui::kAnswerYes, 0}}) {
     SCOPED_TRACE(answer);
