@@ -3,6 +3,7 @@
 // renumbering, refreshing the matches, batch marks on and off) and the
 // confirmation dialog frmDialog.
 #include "QMPLIN/layout.h"
+#include "QMZQOPTI/layout.h"
 #include "host/ui/names.h"
 #include "matching_rules.h"
 #include "matching_texts.h"
@@ -12,6 +13,7 @@ namespace screens::matching {
 
 namespace ui = host::ui;
 namespace P = qm::matching::QMPLIN;
+namespace O = qm::matching::QMZQOPTI;
 using ui::Value;
 
 namespace {
@@ -70,12 +72,12 @@ void StatementMatchingScreen::GenerateBatches() {
         }
         break;
       }
-      if (status != 0) break;
+      // A run stopped at a refused line names it in INVALIDREC; the view
+      // answers that failure with a non-zero status, so the line is handed
+      // to the editor whatever the status says.
       const std::int32_t invalid = Plin(P::INVALIDREC).Int();
-      if (invalid != 0) {
-        state_.InvalidRec = invalid;
-        break;
-      }
+      state_.InvalidRec = invalid;
+      if (invalid != 0 || status != 0) break;
       const std::string batch = PlinText(P::BATCHID);
       if (NoBatchMade(batch)) {
         messages().ShowInfoMsg("", kNoBatchEntries);
@@ -94,7 +96,8 @@ void StatementMatchingScreen::AutoPostBatch() {
   bool post = false;
   try {
     Activate(*this, *options_);
-    if (options_->GoTop()) post = options_->FieldValue("AUTOPOSTCB").Int() != 0;
+    // The options record keeps the switch as AUTOPOSTQM.
+    if (options_->GoTop()) post = options_->FieldValue(FieldId(O::AUTOPOSTQM)).Int() != 0;
   } catch (const ui::UiException&) {
     messages().ShowErrors();
   }
@@ -108,12 +111,14 @@ bool StatementMatchingScreen::PostGeneratedBatch() {
     Activate(*this, *post_);
     const Value bank = Value(PlinText(P::BANKCODE));
     const Value batch = Value(PlinText(P::BATCHID));
+    // A put of SWGETRANGE fills the range with every ready batch, so it
+    // goes first and the bank's batch is put over it.
+    post_->Put("POSTTYPE", Value(0), false);
+    post_->Put("SWGETRANGE", Value(0), false);
     post_->Put("BANKCODEFR", bank, false);
     post_->Put("BANKCODETO", bank, false);
     post_->Put("BATCHIDFR", batch, false);
     post_->Put("BATCHIDTO", batch, false);
-    post_->Put("POSTTYPE", Value(0), false);
-    post_->Put("SWGETRANGE", Value(0), false);
     CommandProgress progress(*this);
     post_->Process();
     posted = post_->LastReturnCode() == 0;

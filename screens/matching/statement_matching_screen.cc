@@ -473,8 +473,10 @@ void StatementMatchingScreen::CaptionsFromFields() {
 
 void StatementMatchingScreen::ApplyObjectKey() {
   CaptionsFromFields();
-  EnsureBankFormats();
+  // The proxies go first: the first run's notice is shown over the screen
+  // while the catalogue loads, and they would stand over the Import button.
   MoveProxiesAway();
+  EnsureBankFormats();
   guard_ = true;
   try {
     if (const auto key = ParseStatementKey(ObjectKey); key.has_value()) {

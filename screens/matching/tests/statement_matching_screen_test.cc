@@ -19,6 +19,7 @@
 #include "host/meter/desktop_meter.h"
 #include "host/meter/scripted_meter.h"
 #include "host/runtime/request.h"
+#include "host/testing/chosen_file.h"
 #include "host/testing/company.h"
 #include "host/testing/language_libraries.h"
 #include "host/testing/shell.h"
@@ -104,6 +105,11 @@ class Companies {
     std::ofstream(script) << text;
     Run(qm_ + " run " + ShellQuote(script) + " --company " + ShellQuote(company) +
         " --user ADMIN --date 2026-03-02");
+  }
+  // One of the sample module's scripts run on `company`.
+  void Module(const std::string& company, const char* name) const {
+    Run(qm_ + " run " + ShellQuote(std::string(QM_SOURCE_DIR) + "/modules/sample/" + name) +
+        " --brief --company " + ShellQuote(company) + " --date 2026-03-02");
   }
 
  private:
@@ -327,6 +333,14 @@ TEST_F(StatementMatching, EachFormatShowsItsOwnOptions) {
   Click(*s, "fecQMPLIN_SWPURGE");
   EXPECT_EQ(Field(*s, "SWCLEAR"), "0");
   EXPECT_FALSE(Usable(f, "fecQMPLIN_SWCLEAR"));
+
+  // An unknown template: the view's message, the template and its format
+  // stay.
+  const auto before = Shown().size();
+  Type(*s, "fecQMPLIN_DFAULTCODE", "NOSUCH");
+  EXPECT_FALSE(ShownSince(before).empty());
+  EXPECT_EQ(Field(*s, "DFAULTCODE"), "F3");
+  EXPECT_EQ(s->state().StatementFormatNo, 3);
 }
 
 TEST_F(StatementMatching, TotalsAndTheStatementDate) {
@@ -363,6 +377,12 @@ TEST_F(StatementMatching, ImportingAStatementFile) {
   EXPECT_FALSE(date.empty());
   EXPECT_EQ(s->bank().FieldValue("CURSTMTDTE").Text(), date);
   EXPECT_EQ(Stored("QM0003", {{"BANKCODE", "TDBANK"}}, "CURSTMTDTE"), date);
+  std::string digits = date;
+  std::erase(digits, '-');
+  EXPECT_EQ(host::testing::FilterCount(path_, "QM0090",
+                                       "USERID = \"ADMIN\" AND BANKCODE = \"TDBANK\" AND "
+                                       "STMTDATE = " + digits),
+            1);
   EXPECT_TRUE(Usable(s->control(), "APP_Plin_Button"));
   EXPECT_TRUE(Usable(s->control(), "App_Clear_Button"));
 
@@ -606,15 +626,97 @@ TEST_F(StatementMatching, BatchesFromTheEditorsChoices) {
   }
 }
 
-TEST_F(StatementMatching, RefreshAndTheBatchMarks) {
+// The unmatched lines of TDBANK given an expense entry (source code PY,
+// account 6100) and their batch marks by the screen: a batch is made and
+// named (24803); the options' automatic posting posts that batch alone
+// through the posting view, without it the batch waits. A ready batch of
+// the same bank (batch.qms) is left unposted either way.
+TEST_F(StatementMatching, AGeneratedBatchIsPostedOnlyWithAutomaticPosting) {
+  for (bool automatic : {false, true}) {
+    SCOPED_TRACE(automatic);
+    UseCompany("ready.db");
+    Script(std::string("open o QM0069\ninit o\nput o OPTIONID ZQ01\nput o AUTOPOSTQM ") +
+           (automatic ? "1" : "0") + "\ninsert o\nexpect 0\npost o\nexpect 0\n");
+    companies_->Module(path_, "batch.qms");
+    Script("open c QM0009\nput c BATCHID 000001\nread c\nexpect 0\nput c SWTOPOST 1\n"
+           "update c\nexpect 0\n");
+    auto s = Open("P_TDBANK;GENERIC");
+    Import(*s, Sample("generic.csv"));
+    ASSERT_EQ(Lines(), 4);
+    {
+      auto on = host::testing::SignOnTo(path_, "ADMIN");
+      host::client::View lines;
+      ASSERT_TRUE(on->client.Open("QM0042", &lines).ok());
+      ASSERT_TRUE(lines.Browse("BANKCODE = \"TDBANK\" AND IMPSTATUS = 5", true).ok());
+      int unmatched = 0;
+      while (lines.Run(QM_OP_FETCH).ok()) {
+        ASSERT_TRUE(lines.Put("IENTRYTYPE", "0").ok());
+        ASSERT_TRUE(lines.Put("SRCECODE", "PY").ok());
+        ASSERT_TRUE(lines.Put("ACCTID", "6100").ok());
+        ASSERT_TRUE(lines.Run(QM_OP_UPDATE).ok());
+        ++unmatched;
+      }
+      ASSERT_GT(unmatched, 0);
+    }
+    s->state().editor = {"", 6, 0, 0};
+    s->ToggleBatchSelection(true);
+    const auto before = Shown().size();
+    s->GenerateBatches();
+    EXPECT_EQ(s->state().InvalidRec, 0);
+    const std::string batch = Field(*s, "BATCHID");
+    EXPECT_NE(batch, "000000");
+    const auto shown = ShownSince(before);
+    EXPECT_NE(std::find(shown.begin(), shown.end(),
+                        "Successfully generated Pairline batch [" + batch + "]."),
+              shown.end())
+        << ::testing::PrintToString(shown);
+    // Posted is status 3; open 0.
+    EXPECT_EQ(Stored("QM0009", {{"BATCHID", batch}}, "STATUS"), automatic ? "3" : "0")
+        << ::testing::PrintToString(shown);
+    EXPECT_EQ(Stored("QM0009", {{"BATCHID", "000001"}}, "STATUS"), "0");
+    EXPECT_FALSE(s->state().BatchRunBusy);
+    EXPECT_FALSE(s->progress_running());
+    s->CloseUIApp();
+  }
+}
+
+// A line that stops the generation (already in a batch) is handed to the
+// editor with no success claimed.
+TEST_F(StatementMatching, ARefusedBatchLineReachesTheEditor) {
   auto s = Open("P_TDBANK;GENERIC");
   Import(*s, Sample("generic.csv"));
-  for (bool amounts : {false, true}) {
+  s->state().editor = {"", 6, 0, 0};
+  s->ToggleBatchSelection(true);
+  const std::string unbatched = "BANKCODE = \"TDBANK\" AND BATCHID = \"000000\"";
+  const std::int32_t waiting = host::testing::FilterCount(path_, "QM0042", unbatched);
+  const auto before = Shown().size();
+  s->GenerateBatches();
+  EXPECT_NE(s->state().InvalidRec, 0);
+  for (const std::string& text : ShownSince(before))
+    EXPECT_EQ(text.find("Successfully generated"), std::string::npos) << text;
+  EXPECT_EQ(host::testing::FilterCount(path_, "QM0042", unbatched), waiting);
+  EXPECT_EQ(host::testing::FilterCount(path_, "QM0009"), 0);
+}
+
+TEST_F(StatementMatching, RefreshAndTheBatchMarks) {
+  meters_ = std::make_shared<host::meter::MeterScript>();
+  auto s = Open("P_TDBANK;GENERIC");
+  Import(*s, Sample("generic.csv"));
+  // Each command the view runs opens its meter: command 13 alone, then 13
+  // and 3 with Match Amounts.
+  const auto opens = [&] {
+    return std::count_if(meters_->events.begin(), meters_->events.end(), [](const auto& e) {
+      return e.kind == host::meter::MeterEvent::Kind::kOpen;
+    });
+  };
+  for (const auto& [amounts, runs] : {std::pair{false, 1}, std::pair{true, 2}}) {
     SCOPED_TRACE(amounts);
     if ((s->control().Item("fecQMPLIN_SWAMOUNTS").Get(ui::props::kValue).Int() != 0) != amounts)
       Click(*s, "fecQMPLIN_SWAMOUNTS");
     const auto before = Shown().size();
+    const auto opened = opens();
     s->RefreshMatches("");
+    EXPECT_EQ(opens() - opened, runs);
     EXPECT_EQ(ShownSince(before), (std::vector<std::string>{"Successfully refreshed Pairline data."}));
     EXPECT_EQ(Lines(), 4);
   }
@@ -622,6 +724,117 @@ TEST_F(StatementMatching, RefreshAndTheBatchMarks) {
   s->ToggleBatchSelection(true);
   EXPECT_EQ(Field(*s, "BATCHTYPE"), "1");
   EXPECT_EQ(Field(*s, "IMPSTATUS"), "5");
+}
+
+// Renumbering puts the editor's category and line selection; posting
+// locks the reconciled transactions only for a user with the lock right
+// who ticked the box. The lines found nothing to reconcile: the view says
+// so and the lines stay.
+TEST_F(StatementMatching, PostingAndRenumberingPutTheEditorsChoices) {
+  Script("create QM0057\ncreate QM0065\ncreate QM0066\ncreate QM0071\n");
+  auto s = Open("P_TDBANK;GENERIC");
+  Import(*s, Sample("generic.csv"));
+  s->state().editor = {" OTHER ", 6, 0, 0};
+  auto before = Shown().size();
+  s->RenumberLines();
+  EXPECT_EQ(Field(*s, "CATEGORY"), "OTHER");
+  EXPECT_EQ(Field(*s, "IMPSTATUS"), "5");
+  EXPECT_EQ(ShownSince(before), std::vector<std::string>{});
+  EXPECT_FALSE(s->progress_running());
+
+  struct Case {
+    bool right, ticked;
+    const char* lock;
+  };
+  const Case cases[] = {{true, true, "1"}, {true, false, "0"}, {false, true, "0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.right << c.ticked);
+    s->state().LockRight = c.right;
+    s->state().LockTransactionsOnPost = c.ticked;
+    before = Shown().size();
+    s->PostMatchedLines("");
+    EXPECT_EQ(Field(*s, "SWLCKTRNS"), c.lock);
+    EXPECT_EQ(Field(*s, "CATEGORY"), "");
+    EXPECT_EQ(ShownSince(before), std::vector<std::string>{"There was nothing to post."});
+    EXPECT_EQ(Lines(), 4);
+    EXPECT_FALSE(s->progress_running());
+  }
+}
+
+// On the desktop: Print opens the statement matching print with the bank
+// and template in its key; the template's New opens the rules screen.
+TEST_F(StatementMatching, PrintAndTheTemplatesNewOpenTheirScreens) {
+  desk::DesktopSettings settings;
+  settings.company = path_;
+  settings.user = "ADMIN";
+  settings.date = host::core::Date{20260302};
+  settings.meters = host::meter::DesktopMeters(desktop_);
+  std::unique_ptr<desk::DesktopSignOn> sign_on;
+  std::string error;
+  ASSERT_EQ(desk::DesktopSignOn::Open(settings, &sign_on, &error), 0) << error;
+  desk::DesktopHost host(desktop_, *sign_on);
+  const framework::ScreenRow& row = *framework::FindScreen("AccpacQM6200");
+  host.Register(row.program_id, [&](ui::Desktop& d) { return row.make(row, d, libraries_); });
+  std::vector<std::string> launched;
+  for (const char* stub : {"QM6400", "QM6203"}) {
+    host.Register(stub, [&launched, stub](ui::Desktop&) {
+      return std::make_unique<desk::StubScreen>(stub, &launched);
+    });
+  }
+  auto* s = dynamic_cast<StatementMatchingScreen*>(host.Open(row.program_id, "P_TDBANK;GENERIC"));
+  ASSERT_NE(s, nullptr);
+  Import(*s, Sample("generic.csv"));
+  Click(*s, "mnuFile_Print");
+  ASSERT_EQ(launched.size(), 1u);
+  EXPECT_EQ(launched[0], "QM6400 P_QMPLIN_TDBANK_GENERIC");
+  user_.Button("fecQMPLIN_DFAULTCODE", ui::kButtonNew, ui::kNoIndex, s->control().window());
+  desktop_.DoEvents();
+  ASSERT_EQ(launched.size(), 2u);
+  EXPECT_EQ(launched[1].rfind("QM6203", 0), 0u) << launched[1];
+}
+
+// Browse puts the chosen path as it is spelt (a cancel keeps the file);
+// Export writes the chosen bank's lines only; Clear asks 24716 and No
+// keeps the lines, Yes clears them with the totals and buttons following.
+TEST_F(StatementMatching, BrowseExportAndClear) {
+  desktop_.set_file_folders({dir_.path().string()});
+  const std::string chosen = (fs::path(dir_.path()) / "March Statement.CSV").string();
+  fs::copy_file(Sample("generic.csv"), chosen);
+  auto other = Open("P_USBANK;GENERIC");
+  Import(*other, Sample("generic.csv"));
+  ASSERT_EQ(Lines("USBANK"), 4);
+  other->CloseUIApp();
+
+  auto s = Open("P_TDBANK;GENERIC");
+  user_.AnswerDialog(host::testing::ChosenFile(chosen));
+  Click(*s, "App_ImpBrowse_Button");
+  EXPECT_EQ(Field(*s, "IMPORTFILE"), chosen);
+  user_.AnswerDialog(ui::DialogAnswer{});
+  Click(*s, "App_ImpBrowse_Button");
+  EXPECT_EQ(Field(*s, "IMPORTFILE"), chosen);
+  Click(*s, framework::kSaveButton);
+  ASSERT_EQ(Lines(), 4);
+
+  const std::string file = (fs::path(dir_.path()) / "lines.csv").string();
+  user_.AnswerDialog(host::testing::ChosenFile(file));
+  Click(*s, "mnuFile_Export");
+  const std::string text = host::testing::FileText(file);
+  EXPECT_NE(text.find("TDBANK"), std::string::npos) << text;
+  EXPECT_EQ(text.find("USBANK"), std::string::npos) << text;
+
+  for (const auto& [answer, lines] : {std::pair{ui::kAnswerNo, 4}, std::pair{ui::kAnswerYes, 0}}) {
+    SCOPED_TRACE(answer);
+    const auto boxes = user_.boxes_asked().size();
+    user_.AnswerBox(answer);
+    Click(*s, "App_Clear_Button");
+    EXPECT_EQ(BoxesSince(boxes),
+              (std::vector<std::string>{"Do you wish to clear the imported reconciliation?"}));
+    EXPECT_EQ(Lines(), lines);
+    EXPECT_EQ(Usable(s->control(), "App_Clear_Button"), lines != 0);
+    EXPECT_EQ(Usable(s->control(), "APP_Plin_Button"), lines != 0);
+  }
+  EXPECT_EQ(Lines("USBANK"), 4);
+  EXPECT_EQ(s->UnmatchedText(), "0.00");
 }
 
 TEST_F(StatementMatching, TheConfirmationDialogAnswers) {

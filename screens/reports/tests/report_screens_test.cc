@@ -179,7 +179,9 @@ TEST_F(ReportScreens, TheSetupScreensKeysChooseListRangeAndFormula) {
     }
     Print(*s);
     EXPECT_TRUE(s->UIAppIsOpen());
-    if (!c.formula.empty() || !c.range) EXPECT_EQ(s->printer()->selection_criteria(), c.formula);
+    if (!c.formula.empty() || !c.range) {
+      EXPECT_EQ(s->printer()->selection_criteria(), c.formula);
+    }
     s->CloseUIApp();
   }
 }
@@ -647,8 +649,9 @@ TEST_F(CashBookReports, ReportTypeSequenceDetailsAndRangesChooseTheReport) {
     EXPECT_EQ(s->report_name(), c.report);
     EXPECT_EQ(Files().size(), before + 1);
     for (const auto& [name, value] : c.params) EXPECT_EQ(Param(*s, name), value) << name;
-    if (c.report == "qmqmbl" || c.report == "qmrcbl")
+    if (c.report == "qmqmbl" || c.report == "qmrcbl") {
       EXPECT_EQ(s->printer()->selection_criteria(), "{QMBANK.BANKCODE} = \"" + c.bank + "\"");
+    }
     if (std::string(c.what).rfind("Commented", 0) == 0) {
       // The full report, with no rows.
       const std::string text = framework::test_support::PdfText(s->printer()->ReportOutputText());

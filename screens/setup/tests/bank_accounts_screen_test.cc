@@ -6,10 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "host/db/stored_company_data.h"
 #include "host/desktop/desktop_host.h"
 #include "host/runtime/request.h"
+#include "host/testing/chosen_file.h"
 #include "host/testing/company.h"
 #include "host/testing/language_libraries.h"
 #include "host/testing/temp_dir.h"
@@ -525,25 +524,17 @@ TEST_F(BankAccounts, BanksExportedDeletedAndImportedBackAreEqualWithoutPasswords
   Type(*s, kCode, "TDBANK");
   Type(*s, "fecQMBANK_BANKNAME", "Toronto Dominion");
   Click(*s, framework::kSaveButton);
-  ui::DialogAnswer save;
-  save.confirmed = true;
-  save.path = file;
-  user_.AnswerDialog(save);
+  user_.AnswerDialog(host::testing::ChosenFile(file));
   Click(*s, "mnuFile_Export");
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  ASSERT_NE(text.str().find("Toronto Dominion"), std::string::npos) << text.str();
-  EXPECT_EQ(text.str().find("BANKPW"), std::string::npos);
-  EXPECT_EQ(text.str().find("SWBNKPW"), std::string::npos);
+  const std::string text = host::testing::FileText(file);
+  ASSERT_NE(text.find("Toronto Dominion"), std::string::npos) << text;
+  EXPECT_EQ(text.find("BANKPW"), std::string::npos);
+  EXPECT_EQ(text.find("SWBNKPW"), std::string::npos);
 
   user_.AnswerBox(ui::kAnswerYes);
   Click(*s, kDeleteButton);
   ASSERT_EQ(Stored("QM0003", {{"BANKCODE", "TDBANK"}}, "BANKCODE"), "<none>");
-  ui::DialogAnswer open;
-  open.confirmed = true;
-  open.path = file;
-  user_.AnswerDialog(open);
+  user_.AnswerDialog(host::testing::ChosenFile(file));
   Click(*s, "mnuFile_Import");
   ASSERT_EQ(user_.dialogs_asked().size(), 2u);
   EXPECT_EQ(Stored("QM0003", {{"BANKCODE", "TDBANK"}}, "BANKNAME"), "Toronto Dominion")

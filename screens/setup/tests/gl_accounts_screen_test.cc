@@ -176,6 +176,28 @@ TEST_F(GLAccounts, ASaveMeetingAnotherSessionsWorkKeepsTheEdits) {
   }
 }
 
+// Yes at the leave question whose save meets another session's delete:
+// the message, and the user stays on the account with the edits.
+TEST_F(GLAccounts, AFailedSaveAtTheLeaveQuestionStaysOnTheAccount) {
+  AddAccount("1030", "Second account");
+  GLAccountsScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  Type(*s, kAcctKey, "1020");
+  Type(*s, "fecQMACCT_TEXTDESC", "Typed here");
+  Script({{"open", "QM0046"}, {"put", "QM0046", "ACCTID", "1020"}, {"read", "QM0046"},
+          {"delete", "QM0046"}, {"post", "QM0046"}});
+  user_.AnswerBox(ui::kAnswerYes);
+  const std::size_t errors = user_.errors_shown().size();
+  Type(*s, kAcctKey, "1030");
+  EXPECT_EQ(Shown(user_.boxes_asked().size(), errors),
+            std::vector<std::string>{"Account 1020 has already been deleted by another user."});
+  EXPECT_EQ(Trimmed(Text(*s, kAcctKey)), "1020");
+  EXPECT_EQ(s->account(), "1020");
+  EXPECT_EQ(Trimmed(Text(*s, "fecQMACCT_TEXTDESC")), "Typed here");
+  EXPECT_TRUE(Usable(*s, framework::kSaveButton));
+  EXPECT_EQ(Stored("QM0046", {{"ACCTID", "1030"}}, "TEXTDESC"), "Second account");
+}
+
 // A blank number is refused by the view: its message when the field is
 // left, the number back, the account still on screen.
 TEST_F(GLAccounts, ABlankNumberIsRefusedAndTheAccountStays) {

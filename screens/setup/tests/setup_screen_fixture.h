@@ -19,6 +19,7 @@
 #include "host/db/stored_company_data.h"
 #include "host/desktop/desktop_host.h"
 #include "host/runtime/request.h"
+#include "host/testing/chosen_file.h"
 #include "host/testing/company.h"
 #include "host/testing/language_libraries.h"
 #include "host/ui/grid.h"
@@ -143,38 +144,33 @@ class SetupScreenTest : public ::testing::Test {
     std::map<std::string, host::client::View> views;
     for (const auto& s : steps) {
       host::client::View& v = views[s[1]];
-      if (s[0] == "open") ASSERT_TRUE(on->client.Open(s[1], &v).ok()) << s[1];
-      if (s[0] == "put") ASSERT_TRUE(v.Put(s[2], s[3], true).ok()) << s[2] << " " << s[3];
-      if (s[0] == "init") ASSERT_TRUE(v.Run(QM_OP_INIT).ok());
-      if (s[0] == "read") ASSERT_TRUE(v.Run(QM_OP_READ).ok()) << s[1];
-      if (s[0] == "insert") ASSERT_TRUE(v.Run(QM_OP_INSERT).ok()) << s[1];
-      if (s[0] == "update") ASSERT_TRUE(v.Run(QM_OP_UPDATE).ok()) << s[1];
-      if (s[0] == "delete") ASSERT_TRUE(v.Run(QM_OP_DELETE).ok()) << s[1];
-      if (s[0] == "post") ASSERT_TRUE(v.Run(QM_OP_POST).ok());
-      if (s[0] == "process") ASSERT_TRUE(v.Run(QM_OP_PROCESS).ok());
+      static const std::map<std::string, decltype(QM_OP_INIT)> runs = {
+          {"init", QM_OP_INIT},     {"read", QM_OP_READ},     {"insert", QM_OP_INSERT},
+          {"update", QM_OP_UPDATE}, {"delete", QM_OP_DELETE}, {"post", QM_OP_POST},
+          {"process", QM_OP_PROCESS}};
+      bool ok = false;
+      if (s[0] == "open") {
+        ok = on->client.Open(s[1], &v).ok();
+      } else if (s[0] == "put") {
+        ok = v.Put(s[2], s[3], true).ok();
+      } else if (const auto run = runs.find(s[0]); run != runs.end()) {
+        ok = v.Run(run->second).ok();
+      }
+      ASSERT_TRUE(ok) << s[0] << " " << s[1] << (s[0] == "put" ? " " + s[2] + " " + s[3] : "");
     }
   }
   // File > Export into `file` (its dialog answered with it); the file's
   // text.
   template <class Screen>
   std::string ExportTo(Screen& s, const std::string& file) {
-    host::ui::DialogAnswer answer;
-    answer.confirmed = true;
-    answer.path = file;
-    user_.AnswerDialog(answer);
+    user_.AnswerDialog(host::testing::ChosenFile(file));
     Click(s, "mnuFile_Export");
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return host::testing::FileText(file);
   }
   // File > Import from `file`.
   template <class Screen>
   void ImportFrom(Screen& s, const std::string& file) {
-    host::ui::DialogAnswer answer;
-    answer.confirmed = true;
-    answer.path = file;
-    user_.AnswerDialog(answer);
+    user_.AnswerDialog(host::testing::ChosenFile(file));
     Click(s, "mnuFile_Import");
   }
   // The fields of one stored row, each as Stored reads it.

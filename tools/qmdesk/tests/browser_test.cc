@@ -30,6 +30,7 @@
 #include "batch_entry_screen.h"
 #include "desktop_app.h"
 #include "host/client/client.h"
+#include "host/db/stored_company_data.h"
 #include "host/desktop/desktop_host.h"
 #include "host/desktop/session_manager.h"
 #include "host/runtime/registry.h"
@@ -1033,6 +1034,95 @@ TEST(Browser, AReceiptTypedInBatchEntryIsPosted) {
   int transactions = 0;
   while (rows.Run(QM_OP_FETCH).ok()) ++transactions;
   EXPECT_EQ(transactions, 1);
+}
+
+// The source codes, the cash book's own G/L accounts (General Ledger off)
+// and statement matching opened from the desktop list on the demo company,
+// each on a record of the sample: the window's title, the record's fields
+// in their boxes. Statement matching loads the bank formats on its first
+// run, which its notice says.
+TEST(Browser, SourceCodesAccountsAndStatementMatchingShowTheirRecords) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms"});
+  ASSERT_TRUE(env.made);
+  {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(env.options.settings.company, &data), 0);
+    ASSERT_EQ(data->SetApplication({"GL", "68A"}), 0);
+  }
+  {
+    std::unique_ptr<host::desktop::DesktopSignOn> d;
+    ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
+    host::client::Client client(d->own().session(), d->own().link());
+    host::client::View account;
+    ASSERT_TRUE(client.Open("QM0046", &account).ok());
+    ASSERT_TRUE(account.Run(QM_OP_INIT).ok());
+    ASSERT_TRUE(account.Put("ACCTID", "1020").ok());
+    ASSERT_TRUE(account.Put("TEXTDESC", "Bank - TD operating").ok());
+    ASSERT_TRUE(account.Put("PERIOD1", "1250.00").ok());
+    ASSERT_TRUE(account.Put("BUDGET1", "1000.00").ok());
+    ASSERT_TRUE(account.Run(QM_OP_INSERT).ok());
+    ASSERT_TRUE(account.Run(QM_OP_POST).ok());
+    // The source codes' tax defaults come from the options' tax group.
+    host::client::View options;
+    ASSERT_TRUE(client.Open("QM0001", &options).ok());
+    ASSERT_TRUE(options.Put("OPTIONID", "QM01").ok() && options.Run(QM_OP_READ).ok());
+    ASSERT_TRUE(options.Put("DFTAXGROUP", "ONT").ok() && options.Run(QM_OP_UPDATE).ok());
+    ASSERT_TRUE(options.Run(QM_OP_POST).ok());
+  }
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  const auto replace = [](Browser& b, const std::string& css, const std::string& text) {
+    return b.Keys(css, "\xEE\x80\x89" "a" "\xEE\x80\x80" + text + "\xEE\x80\x84");
+  };
+  const auto value = [](Browser& b, const std::string& css) {
+    return b.Script("return document.querySelector(" + json(css).dump() + ").value;");
+  };
+  {
+    Browser b(env.profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+
+    const std::string codes = "[data-form=\"AccpacQM4300UICtrl\"] ";
+    ASSERT_TRUE(b.Click(ScreenButton("QM4300")));
+    EXPECT_EQ(b.Text(codes + ".qm-caption"), "Q/M Source Codes");
+    ASSERT_TRUE(replace(b, codes + "[data-control=\"fecQMSRCE_SRCECODE\"] input", "RC"));
+    const std::string description = codes + "[data-control=\"fecQMSRCE_SRCEDESC\"] input";
+    EXPECT_TRUE(b.Until([&] { return value(b, description) == "Receipts"; }))
+        << value(b, description);
+    b.Screenshot("qmdesk_source_codes");
+    ASSERT_TRUE(b.Click(codes + "[data-control=\"APP_Close_Button\"]"));
+    EXPECT_TRUE(b.Gone(codes));
+
+    const std::string accounts = "[data-form=\"AccpacQM4930UICtrl\"] ";
+    ASSERT_TRUE(b.Click(ScreenButton("QM4930")));
+    ASSERT_TRUE(replace(b, accounts + "[data-control=\"fecQMACCT_ACCTID\"] input", "1020"));
+    const std::string name = accounts + "[data-control=\"fecQMACCT_TEXTDESC\"] input";
+    EXPECT_TRUE(b.Until([&] { return value(b, name) == "Bank - TD operating"; })) << value(b, name);
+    b.Screenshot("qmdesk_gl_accounts");
+    ASSERT_TRUE(b.Click(accounts + "[data-control=\"APP_Close_Button\"]"));
+    EXPECT_TRUE(b.Gone(accounts));
+
+    const std::string matching = "[data-form=\"AccpacQM6200UICtrl\"] ";
+    ASSERT_TRUE(b.Click(ScreenButton("QM6200")));
+    ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
+    EXPECT_NE(b.Text("[data-question=\"errors\"]").find("This is the first time you are running"),
+              std::string::npos);
+    b.Screenshot("qmdesk_statement_matching_first_run");
+    ASSERT_TRUE(b.Click("[data-answer=\"close\"]"));
+    // Then the catalogue's own notice that the formats were added.
+    ASSERT_TRUE(b.Until([&] {
+      return b.Text("[data-question=\"errors\"]").find("New bank formats added successfully.") !=
+             std::string::npos;
+    }));
+    ASSERT_TRUE(b.Click("[data-answer=\"close\"]"));
+    EXPECT_TRUE(b.Gone("[data-question=\"errors\"]"));
+    const std::string bank = matching + "[data-control=\"fecQMPLIN_BANKCODE\"] input";
+    ASSERT_FALSE(b.Find(bank).empty());
+    EXPECT_TRUE(b.Until([&] { return value(b, bank) == "TDBANK"; })) << value(b, bank);
+    b.Screenshot("qmdesk_statement_matching");
+  }
+  desk.Stop();
 }
 
 }  // namespace
