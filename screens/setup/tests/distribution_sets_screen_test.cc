@@ -1,0 +1,205 @@
+// The Distribution Sets screen QM4400 and its tax dialog frmTax through the
+// UI model on the sample company (source code RN "Rent" on account 6000;
+// tax group ONT of GST and PST, and the groups THREE and FIVE of this file's
+// authorities): opened by the desktop host as qmdesk opens it, driven by the
+// scripted user; the screens it launches are stubs that record their keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "distribution_sets_screen.h"
+#include "distribution_tax_form.h"
+#include "host/testing/temp_dir.h"
+#include "host/ui/field_edit.h"
+#include "setup_screen_fixture.h"
+#include "system_manager.h"
+
+namespace screens::setup {
+namespace {
+
+namespace ui = host::ui;
+
+constexpr char kKey[] = "fecQMDISTH_DISTCODE";
+constexpr char kGrid[] = "avlcQMDISTD";
+constexpr char kMethod[] = "fecQMDISTH_CODEMETH";
+constexpr char kCalc[] = "APP_CalcDist_Button";
+
+class DistributionSets : public testing::SetupScreenTest {
+ protected:
+  void SetUp() override {
+    SetupScreenTest::SetUp();
+    Script({{"open", "QM0004"}, {"init", "QM0004"}, {"put", "QM0004", "SRCECODE", "RN"},
+            {"put", "QM0004", "SRCEDESC", "Rent"}, {"put", "QM0004", "ACCTDFLT", "6000"},
+            {"insert", "QM0004"}, {"post", "QM0004"}});
+  }
+  DistributionSetsScreen* Open(const std::string& key = {}, const std::string& user = "ADMIN") {
+    return OpenScreen<DistributionSetsScreen>("AccpacQM4400", {"QM4920"}, user, key);
+  }
+  // The options' default tax group (stored with the options record).
+  void SetTaxGroup(const std::string& group) {
+    Script({{"open", "QM0001"}, {"init", "QM0001"}, {"put", "QM0001", "DEFBANK", "TDBANK"},
+            {"put", "QM0001", "DFTAXGROUP", group}, {"insert", "QM0001"}, {"post", "QM0001"}});
+  }
+  // Three more authorities, A3 and A5 allowing included taxes and A4 not,
+  // each with the item classes 1 and 2 on both sides; the groups THREE
+  // (GST, PST, A3) and FIVE (all five).
+  void AddGroups() {
+    std::vector<std::vector<std::string>> steps = {{"open", "TX0002"}, {"open", "TX0001"},
+                                                   {"open", "TX0003"}};
+    for (const char* a : {"A3", "A4", "A5"}) {
+      steps.push_back({"init", "TX0002"});
+      steps.push_back({"put", "TX0002", "AUTHORITY", a});
+      steps.push_back({"put", "TX0002", "DESC", std::string("Authority ") + a});
+      steps.push_back({"put", "TX0002", "SRCECURN", "CAD"});
+      steps.push_back({"put", "TX0002", "INCLUDABLE", std::string(a) == "A4" ? "0" : "1"});
+      steps.push_back({"insert", "TX0002"});
+      for (const char* type : {"1", "2"}) {
+        for (const char* cls : {"1", "2"}) {
+          steps.push_back({"init", "TX0001"});
+          steps.push_back({"put", "TX0001", "AUTHORITY", a});
+          steps.push_back({"put", "TX0001", "CLASSTYPE", type});
+          steps.push_back({"put", "TX0001", "CLASSAXIS", "2"});
+          steps.push_back({"put", "TX0001", "CLASS", cls});
+          steps.push_back({"put", "TX0001", "DESC", std::string(cls) == "1" ? "Taxable" : "Exempt"});
+          steps.push_back({"insert", "TX0001"});
+        }
+      }
+    }
+    const std::vector<std::string> five = {"GST", "PST", "A3", "A4", "A5"};
+    for (const auto& [group, count] : {std::pair<const char*, int>{"THREE", 3}, {"FIVE", 5}}) {
+      for (const char* type : {"1", "2"}) {
+        steps.push_back({"init", "TX0003"});
+        steps.push_back({"put", "TX0003", "GROUPID", group});
+        steps.push_back({"put", "TX0003", "TTYPE", type});
+        steps.push_back({"put", "TX0003", "DESC", group});
+        steps.push_back({"put", "TX0003", "SRCECURN", "CAD"});
+        for (int i = 0; i < count; ++i) {
+          steps.push_back({"put", "TX0003", "AUTHORITY" + std::to_string(i + 1), five[i]});
+        }
+        steps.push_back({"insert", "TX0003"});
+      }
+    }
+    Script(steps);
+  }
+  ui::ViewGrid& Grid(DistributionSetsScreen& s) { return s.lines_grid(); }
+  int Col(DistributionSetsScreen& s, const char* field) { return Grid(s).ColumnOf(field); }
+  void TypeCell(DistributionSetsScreen& s, int row, const char* field, const std::string& text) {
+    user_.Cell(kGrid, ui::CellAction::kType, row, Col(s, field), text, s.control().window());
+    desktop_.DoEvents();
+  }
+  void ClickCell(DistributionSetsScreen& s, int row, const char* field,
+                 ui::CellAction action = ui::CellAction::kClick) {
+    user_.Cell(kGrid, action, row, Col(s, field), {}, s.control().window());
+    desktop_.DoEvents();
+  }
+  // A line typed into the blank row: the source code RN, then each field.
+  void AddLine(DistributionSetsScreen& s,
+               const std::vector<std::pair<const char*, std::string>>& fields = {}) {
+    const int row = Grid(s).blank_row();
+    ASSERT_GT(row, 0);
+    TypeCell(s, row, "SRCECODE", "RN");
+    for (const auto& [field, text] : fields) TypeCell(s, row, field, text);
+  }
+  void Method(DistributionSetsScreen& s, int method) {
+    Type(s, kMethod, s.ds("dsQMDISTH").Presentation("CODEMETH").list[method - 1].second);
+  }
+  std::string SaveCaption(DistributionSetsScreen& s) {
+    return s.control().Item(framework::kSaveButton).Get(ui::props::kCaption).Text();
+  }
+  // The stored amounts (or another field) of a set's lines 1..n.
+  std::vector<std::string> StoredLines(const std::string& code, int count,
+                                       const char* field = "DFAMOUNT") {
+    std::vector<std::string> values;
+    for (int line = 1; line <= count; ++line) {
+      values.push_back(Stored("QM0068", {{"DISTCODE", code}, {"CNTLINE", std::to_string(line)}}, field));
+    }
+    return values;
+  }
+  // A set OLD of method 1 with two lines, stored through the screen.
+  void StoreOld() {
+    DistributionSetsScreen* s = Open();
+    ASSERT_NE(s, nullptr);
+    Type(*s, kKey, "OLD");
+    Type(*s, "fecQMDISTH_DISTDESC", "Old set");
+    Method(*s, 1);
+    AddLine(*s, {{"DFAMOUNT", "10"}});
+    AddLine(*s, {{"DFAMOUNT", "-4"}});
+    Click(*s, framework::kSaveButton);
+    ASSERT_EQ(Stored("QM0067", {{"DISTCODE", "OLD"}}, "CNTENTR"), "2") << ::testing::PrintToString(Shown());
+    s->CloseUIApp();
+  }
+};
+
+// The method decides what the set offers: the total, Calc Dist., the
+// percentage column and total, and whether amounts are typed.
+TEST_F(DistributionSets, TheMethodSetsTheControlStates) {
+  SetTaxGroup("ONT");
+  DistributionSetsScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  EXPECT_FALSE(Usable(*s, "fecQMDISTH_DISTDESC"));
+  Type(*s, kKey, "NEW");
+  ASSERT_EQ(s->state(), RecordScreen::RecordState::kNew);
+  EXPECT_EQ(SaveCaption(*s), "&Add");
+  EXPECT_TRUE(Usable(*s, framework::kSaveButton));
+  EXPECT_FALSE(Usable(*s, kDeleteButton));
+  struct Case {
+    int method;
+    bool total, calc, percent, amount_typed;
+  };
+  const Case cases[] = {{1, false, false, false, true}, {2, true, true, true, false},
+                        {3, true, true, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    Method(*s, c.method);
+    EXPECT_EQ(s->ds("dsQMDISTH").FieldValue("CODEMETH").Int(), c.method);
+    EXPECT_EQ(Usable(*s, "fecQMDISTH_TOTDIST"), c.total);
+    EXPECT_EQ(Usable(*s, kCalc), c.calc);
+    EXPECT_EQ(s->control().Item("fecQMDISTH_TOTPCT").EffectiveVisible(), c.percent);
+    EXPECT_EQ(Grid(*s).Column("DISTPCT").visible, c.percent);
+    EXPECT_EQ(Grid(*s).Column("DFAMOUNT").editable, c.amount_typed);
+  }
+}
+
+// Calc Dist.: equal parts give the last line the remainder, percentages
+// their share; a new set's header is stored first.
+TEST_F(DistributionSets, CalcDistSpreadsTheTotalAndStoresANewHeaderFirst) {
+  SetTaxGroup("ONT");
+  struct Case {
+    int method;
+    const char* total;
+    std::vector<std::string> percents;
+    std::vector<std::string> amounts;
+  };
+  const Case cases[] = {{3, "100", {"", "", ""}, {"33.330", "33.330", "33.340"}},
+                        {2, "250", {"60", "40"}, {"150.000", "100.000"}}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    const std::string code = "CALC" + std::to_string(++n);
+    DistributionSetsScreen* s = Open();
+    ASSERT_NE(s, nullptr);
+    Type(*s, kKey, code);
+    Method(*s, c.method);
+    Type(*s, "fecQMDISTH_TOTDIST", c.total);
+    for (const std::string& p : c.percents) {
+      if (p.empty()) {
+        AddLine(*s);
+      } else {
+        AddLine(*s, {{"DISTPCT", p}});
+      }
+    }
+    ASSERT_EQ(Stored("QM0067", {{"DISTCODE", code}}, "DISTCODE"), "<none>");
+    Click(*s, kCalc);
+    EXPECT_EQ(Stored("QM0067", {{"DISTCODE", code}}, "DISTCODE"), code)
+        << ::testing::PrintToString(Shown());
+    EXPECT_EQ(StoredLines(code, static_cast<int>(c.amounts.size())), c.amounts);
+    for (int row = 1; row <= static_cast<int>(c.amounts.size()); ++row) {
+      EXPECT_EQ(Grid(*s).CellText(row, Col(*s, "DFAMOUNT")), c.amounts[row - 1].substr(0, c.amounts[row - 1].size() - 1));
+    }
+    s->CloseUIApp();
+  }
+}
+
+}  // namespace
+}  // namespace screens::setup
