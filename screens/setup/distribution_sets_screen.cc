@@ -493,23 +493,17 @@ void DistributionSetsScreen::LoadDistributionSet(const std::string& typed) {
     ClearSetControls();
     return;
   }
-  const bool stored = FetchSetLines(code);
-  if (stored) {
+  // The header first: reading it drops the lines' pending changes, which
+  // belong to the set shown before.
+  header_->Put("DISTCODE", Value(code), false);
+  if (!header_->Read()) {
+    header_->Init();
     header_->Put("DISTCODE", Value(code), false);
-    header_->Read();
-    SetState(RecordState::kStored);
-  } else {
-    // No stored line: a new set, whatever Calc Dist. stored of its header
-    // before.
-    header_->Put("DISTCODE", Value(code), false);
-    if (!header_->Read()) {
-      header_->Init();
-      header_->Put("DISTCODE", Value(code), false);
-    }
-    lines_->FilterSelect(LinesFilter(code), true, 0, 1);
-    grid_->Refresh();
-    SetState(RecordState::kNew);
   }
+  // A set without stored lines is a new one, whatever Calc Dist. stored of
+  // its header before.
+  const bool stored = FetchSetLines(code);
+  SetState(stored ? RecordState::kStored : RecordState::kNew);
   adjustment_set_ = header_->FieldValue("ADJLINE").Int() != 0;
   ApplyMethodStates();
   ShowHeader();
@@ -519,17 +513,16 @@ void DistributionSetsScreen::LoadDistributionSet(const std::string& typed) {
 
 bool DistributionSetsScreen::FetchSetLines(const std::string& code) {
   grid_->ClearRows();
+  bool found = false;
   try {
     lines_->FilterSelect(LinesFilter(code), true, 0, 1);
+    found = lines_->GoTop();
+    if (found) TakeSourceTaxType();
     grid_->Refresh();
-    if (!grid_->Empty()) {
-      grid_->SelectRow(1);
-      TakeSourceTaxType();
-    }
   } catch (const ui::UiException& e) {
     messages().ShowErrorMsg("Error retrieving Distribution Set details. " + e.error().description);
   }
-  return !grid_->Empty();
+  return found;
 }
 
 void DistributionSetsScreen::TakeSourceTaxType() {

@@ -116,17 +116,18 @@ class DistributionSets : public testing::SetupScreenTest {
     }
     return values;
   }
-  // A set OLD of method 1 with two lines, stored through the screen.
-  void StoreOld() {
+  // A set of method 1 with the lines 10.00 and -4.00, stored through the
+  // screen.
+  void StoreSet(const std::string& code) {
     DistributionSetsScreen* s = Open();
     ASSERT_NE(s, nullptr);
-    Type(*s, kKey, "OLD");
+    Type(*s, kKey, code);
     Type(*s, "fecQMDISTH_DISTDESC", "Old set");
     Method(*s, 1);
     AddLine(*s, {{"DFAMOUNT", "10"}});
     AddLine(*s, {{"DFAMOUNT", "-4"}});
     Click(*s, framework::kSaveButton);
-    ASSERT_EQ(Stored("QM0067", {{"DISTCODE", "OLD"}}, "CNTENTR"), "2") << ::testing::PrintToString(Shown());
+    ASSERT_EQ(Stored("QM0067", {{"DISTCODE", code}}, "CNTENTR"), "2") << ::testing::PrintToString(Shown());
     s->CloseUIApp();
   }
 };
@@ -199,6 +200,216 @@ TEST_F(DistributionSets, CalcDistSpreadsTheTotalAndStoresANewHeaderFirst) {
     }
     s->CloseUIApp();
   }
+}
+
+
+// A stored set shows its lines; a negative amount is drawn red, others
+// black, on white.
+TEST_F(DistributionSets, AStoredSetShowsItsLinesWithNegativeAmountsInRed) {
+  SetTaxGroup("ONT");
+  StoreSet("OLD");
+  DistributionSetsScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  Type(*s, kKey, "OLD");
+  ASSERT_EQ(s->state(), RecordScreen::RecordState::kStored);
+  EXPECT_EQ(SaveCaption(*s), "&Save");
+  EXPECT_FALSE(Usable(*s, framework::kSaveButton));
+  EXPECT_TRUE(Usable(*s, kDeleteButton));
+  EXPECT_EQ(Trimmed(Text(*s, "fecQMDISTH_DISTDESC")), "Old set");
+  ASSERT_EQ(Grid(*s).Empty(), false);
+  EXPECT_EQ(Grid(*s).RowCount() - 1, 2);
+  EXPECT_EQ(Grid(*s).CellText(1, Col(*s, "customSRCEDESC")), "Rent");
+  EXPECT_EQ(Grid(*s).CellText(2, Col(*s, "DFAMOUNT")), "-4.00");
+  EXPECT_EQ(Grid(*s).Format(1, Col(*s, "DFAMOUNT")), (ui::CellFormat{false, 0, 0xFFFFFF}));
+  EXPECT_EQ(Grid(*s).Format(2, Col(*s, "DFAMOUNT")), (ui::CellFormat{false, 0x0000FF, 0xFFFFFF}));
+  EXPECT_EQ(Trimmed(Text(*s, "fecQMDISTH_TOTDIST")), "6.00");
+}
+
+// One line of a set takes the rounding: a second is refused until the first
+// gives it up.
+TEST_F(DistributionSets, ASecondAdjustmentLineIsRefusedUntilTheFirstIsCleared) {
+  SetTaxGroup("ONT");
+  StoreSet("OLD");
+  DistributionSetsScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  Type(*s, kKey, "OLD");
+  auto flags = [&] { return StoredLines("OLD", 2, "SWFORADJ"); };
+  ClickCell(*s, 1, "SWFORADJ");
+  Click(*s, framework::kSaveButton);
+  EXPECT_EQ(flags(), (std::vector<std::string>{"1", "0"})) << ::testing::PrintToString(Shown());
+  EXPECT_EQ(Stored("QM0067", {{"DISTCODE", "OLD"}}, "ADJLINE"), "1");
+  ClickCell(*s, 2, "SWFORADJ");
+  user_.Key(ui::kKeySpace, 0, kGrid, s->control().window());
+  desktop_.DoEvents();
+  Click(*s, framework::kSaveButton);
+  EXPECT_EQ(flags(), (std::vector<std::string>{"1", "0"}));
+  ClickCell(*s, 1, "SWFORADJ");
+  ClickCell(*s, 2, "SWFORADJ");
+  Click(*s, framework::kSaveButton);
+  EXPECT_EQ(flags(), (std::vector<std::string>{"0", "1"})) << ::testing::PrintToString(Shown());
+  EXPECT_EQ(Stored("QM0067", {{"DISTCODE", "OLD"}}, "ADJLINE"), "2");
+  EXPECT_EQ(Grid(*s).CellText(2, Col(*s, "SWFORADJ")), "Yes");
+}
+
+// Delete asks 20800: No keeps the set, Yes removes it with its lines.
+TEST_F(DistributionSets, DeleteAsksAndNoKeepsTheSet) {
+  SetTaxGroup("ONT");
+  StoreSet("OLD");
+  DistributionSetsScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  Type(*s, kKey, "OLD");
+  user_.AnswerBox(ui::kAnswerNo);
+  Click(*s, kDeleteButton);
+  EXPECT_EQ(user_.boxes_asked().back().prompt, "Are you sure you want to delete distribution set OLD?");
+  EXPECT_EQ(Stored("QM0067", {{"DISTCODE", "OLD"}}, "CNTENTR"), "2");
+  EXPECT_EQ(StoredLines("OLD", 2), (std::vector<std::string>{"10.000", "-4.000"}));
+  user_.AnswerBox(ui::kAnswerYes);
+  Click(*s, kDeleteButton);
+  EXPECT_EQ(Stored("QM0067", {{"DISTCODE", "OLD"}}, "CNTENTR"), "<none>");
+  EXPECT_EQ(StoredLines("OLD", 2), (std::vector<std::string>{"<none>", "<none>"}));
+  EXPECT_EQ(s->state(), RecordScreen::RecordState::kNone);
+  EXPECT_EQ(s->current_code(), "");
+}
+
+// No to "add" after another code was typed removes what is stored under the
+// new set's code, never under the code typed; a header alone goes too.
+TEST_F(DistributionSets, NoForANewSetRemovesItsStoredPartsNeverTheTypedCodes) {
+  SetTaxGroup("ONT");
+  StoreSet("OLD");
+  DistributionSetsScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  Type(*s, kKey, "NEW");
+  Method(*s, 3);
+  Type(*s, "fecQMDISTH_TOTDIST", "50");
+  AddLine(*s);
+  Click(*s, kCalc);
+  ASSERT_EQ(Stored("QM0067", {{"DISTCODE", "NEW"}}, "DISTCODE"), "NEW");
+  ASSERT_EQ(StoredLines("NEW", 1), std::vector<std::string>{"50.000"});
+  user_.AnswerBox(ui::kAnswerNo);
+  Type(*s, kKey, "OLD");
+  EXPECT_EQ(user_.boxes_asked().back().prompt, "Do you want to add distribution set NEW ?");
+  EXPECT_EQ(user_.boxes_asked().back().style,
+            ui::kBoxYesNoCancel | ui::kBoxQuestion | ui::kBoxDefaultButton2);
+  EXPECT_EQ(Stored("QM0067", {{"DISTCODE", "NEW"}}, "DISTCODE"), "<none>");
+  EXPECT_EQ(StoredLines("NEW", 1), std::vector<std::string>{"<none>"});
+  EXPECT_EQ(StoredLines("OLD", 2), (std::vector<std::string>{"10.000", "-4.000"}));
+  EXPECT_EQ(s->current_code(), "OLD");
+  EXPECT_EQ(s->state(), RecordScreen::RecordState::kStored);
+
+  // A new set whose header alone is stored: Calc Dist. stored it with its
+  // line, then the line was deleted.
+  Type(*s, kKey, "BARE");
+  Method(*s, 3);
+  Type(*s, "fecQMDISTH_TOTDIST", "50");
+  AddLine(*s);
+  Click(*s, kCalc);
+  ClickCell(*s, 1, "DFLTDESC");
+  user_.Key(ui::kKeyDelete, 0, kGrid, s->control().window());
+  desktop_.DoEvents();
+  ASSERT_TRUE(Grid(*s).Empty());
+  ASSERT_EQ(Stored("QM0067", {{"DISTCODE", "BARE"}}, "DISTCODE"), "BARE");
+  user_.AnswerBox(ui::kAnswerNo);
+  Click(*s, kNewButton);
+  EXPECT_EQ(user_.boxes_asked().back().prompt, "Do you want to add distribution set BARE ?");
+  EXPECT_EQ(Stored("QM0067", {{"DISTCODE", "BARE"}}, "DISTCODE"), "<none>");
+}
+
+// Cancel at the question keeps the set on screen with its code in the key
+// field and Save enabled; a stored set keeps its Save caption.
+TEST_F(DistributionSets, CancelAtTheQuestionKeepsTheSet) {
+  SetTaxGroup("ONT");
+  StoreSet("OLD");
+  DistributionSetsScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  Type(*s, kKey, "OLD");
+  Type(*s, "fecQMDISTH_DISTDESC", "Changed");
+  user_.AnswerBox(ui::kAnswerCancel);
+  Type(*s, kKey, "NEW");
+  EXPECT_EQ(user_.boxes_asked().back().prompt, "Do you want to save changes to distribution set OLD?");
+  EXPECT_EQ(Trimmed(Text(*s, kKey)), "OLD");
+  EXPECT_EQ(s->current_code(), "OLD");
+  EXPECT_EQ(SaveCaption(*s), "&Save");
+  EXPECT_TRUE(Usable(*s, framework::kSaveButton));
+  Click(*s, framework::kSaveButton);
+  EXPECT_EQ(Stored("QM0067", {{"DISTCODE", "OLD"}}, "DISTDESC"), "Changed");
+}
+
+// The object key names the set by its first six characters (a statement
+// line pads it to 65); batch entry's modal New sends an empty name/value
+// pair, which starts empty.
+TEST_F(DistributionSets, TheObjectKeysFirstSixCharactersAreLoaded) {
+  SetTaxGroup("ONT");
+  StoreSet("OFFICE");
+  StoreSet("OLD");
+  struct Case {
+    std::string key;
+    const char* code;
+    RecordScreen::RecordState state;
+  };
+  const Case cases[] = {{"OFFICEX", "OFFICE", RecordScreen::RecordState::kStored},
+                        {"OLD" + std::string(62, ' '), "OLD", RecordScreen::RecordState::kStored},
+                        {framework::KVPair("", ""), "", RecordScreen::RecordState::kNone}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    DistributionSetsScreen* s = Open(c.key);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(Trimmed(Text(*s, kKey)), c.code);
+    EXPECT_EQ(s->current_code(), c.code);
+    EXPECT_EQ(s->state(), c.state);
+    EXPECT_EQ(Grid(*s).Empty(), c.state == RecordScreen::RecordState::kNone);
+    s->CloseUIApp();
+  }
+}
+
+// A blank default tax group: 21012 at start, empty authority tables, and the
+// tax-included switches refuse naming no authority.
+TEST_F(DistributionSets, ABlankDefaultTaxGroupIsToldAndTheSwitchesRefuse) {
+  const std::size_t errors = user_.errors_shown().size();
+  DistributionSetsScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(Shown(user_.boxes_asked().size(), errors),
+            std::vector<std::string>{"Default Tax Group from Quillmark Options cannot be blank. Tax "
+                                     "Defaults will not function correctly. "});
+  EXPECT_TRUE(s->authorities(0).empty());
+  EXPECT_TRUE(s->authorities(1).empty());
+  Type(*s, kKey, "NEW");
+  AddLine(*s);
+  const std::size_t before = user_.errors_shown().size();
+  ClickCell(*s, 1, "PUTXINCL1");
+  EXPECT_EQ(Shown(user_.boxes_asked().size(), before),
+            std::vector<std::string>{"Invalid input. Tax Authority  does not allow included taxes."});
+  EXPECT_EQ(s->ds("dsQMDISTD").FieldValue("PUTXINCL1").Int(), 0);
+}
+
+// The tax-included switch of the first authority toggles by click and by
+// the space bar, only its own side's field.
+TEST_F(DistributionSets, TheFirstAuthoritysSwitchesToggle) {
+  SetTaxGroup("ONT");
+  StoreSet("OLD");
+  DistributionSetsScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->authorities(0).size(), 2u);
+  Type(*s, kKey, "OLD");
+  ClickCell(*s, 1, "SATXINCL1");
+  EXPECT_EQ(Grid(*s).CellText(1, Col(*s, "SATXINCL1")), "Yes");
+  ClickCell(*s, 1, "PUTXINCL1");
+  user_.Key(ui::kKeySpace, 0, kGrid, s->control().window());
+  desktop_.DoEvents();
+  Click(*s, framework::kSaveButton);
+  EXPECT_EQ(StoredLines("OLD", 1, "SATXINCL1"), std::vector<std::string>{"1"});
+  EXPECT_EQ(StoredLines("OLD", 1, "PUTXINCL1"), std::vector<std::string>{"0"});
+}
+
+TEST_F(DistributionSets, PrintOpensTheSetupListPrintScreenWithTheSetListKey) {
+  SetTaxGroup("ONT");
+  DistributionSetsScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  Click(*s, "mnuFile_Print");
+  const std::vector<std::string> opened = Launched();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0],
+            "QM4920 P_2442;qmdist;{QMDISTH.DISTCODE};Q/M Distribution Sets;Q/M Distribution Sets;"
+            "2000;6;true;QMDIST;QM4400");
 }
 
 }  // namespace
