@@ -5,6 +5,7 @@
 // scripted user; the screens it launches are stubs that record their keys.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,39 @@ class DistributionSets : public testing::SetupScreenTest {
     return OpenScreen<DistributionSetsScreen>("AccpacQM4400", {"QM4920"}, user, key);
   }
   // The options' default tax group (stored with the options record).
-  void SetTaxGroup(const std::string& group) {
+  void SetTaxGroup(const std::string& group, const char* class_type = "1") {
     Script({{"open", "QM0001"}, {"init", "QM0001"}, {"put", "QM0001", "DEFBANK", "TDBANK"},
-            {"put", "QM0001", "DFTAXGROUP", group}, {"insert", "QM0001"}, {"post", "QM0001"}});
+            {"put", "QM0001", "DFTAXGROUP", group}, {"put", "QM0001", "DFCLASSTYP", class_type},
+            {"insert", "QM0001"}, {"post", "QM0001"}});
   }
+  // The screen on the stored set `code`.
+  DistributionSetsScreen* OpenSet(const std::string& code) {
+    DistributionSetsScreen* s = Open();
+    if (s == nullptr) return nullptr;
+    Type(*s, kKey, code);
+    EXPECT_EQ(s->state(), RecordScreen::RecordState::kStored);
+    return s;
+  }
+  // The tax dialog opened from the class column `field` of row 1, `inside`
+  // run while it is shown (then it is closed).
+  void InTaxForm(DistributionSetsScreen& s, const char* field, const std::function<void()>& inside) {
+    user_.Cell(kGrid, ui::CellAction::kButton, 1, Col(s, field), {}, s.control().window());
+    const int looks = looks_;
+    inside();
+    user_.Click("APP_Close_Button");
+    desktop_.DoEvents();
+    EXPECT_GT(looks_, looks);
+    EXPECT_EQ(s.tax_form(), nullptr);
+  }
+  // Runs `look` on the dialog when its turn in the queue comes.
+  void Look(DistributionSetsScreen& s, const std::function<void(DistributionTaxForm&)>& look) {
+    user_.Call([this, &s, look] {
+      ++looks_;
+      ASSERT_NE(s.tax_form(), nullptr);
+      look(*s.tax_form());
+    });
+  }
+  int looks_ = 0;
   // Three more authorities, A3 and A5 allowing included taxes and A4 not,
   // each with the item classes 1 and 2 on both sides; the groups THREE
   // (GST, PST, A3) and FIVE (all five).
@@ -208,9 +238,8 @@ TEST_F(DistributionSets, CalcDistSpreadsTheTotalAndStoresANewHeaderFirst) {
 TEST_F(DistributionSets, AStoredSetShowsItsLinesWithNegativeAmountsInRed) {
   SetTaxGroup("ONT");
   StoreSet("OLD");
-  DistributionSetsScreen* s = Open();
+  DistributionSetsScreen* s = OpenSet("OLD");
   ASSERT_NE(s, nullptr);
-  Type(*s, kKey, "OLD");
   ASSERT_EQ(s->state(), RecordScreen::RecordState::kStored);
   EXPECT_EQ(SaveCaption(*s), "&Save");
   EXPECT_FALSE(Usable(*s, framework::kSaveButton));
@@ -230,9 +259,8 @@ TEST_F(DistributionSets, AStoredSetShowsItsLinesWithNegativeAmountsInRed) {
 TEST_F(DistributionSets, ASecondAdjustmentLineIsRefusedUntilTheFirstIsCleared) {
   SetTaxGroup("ONT");
   StoreSet("OLD");
-  DistributionSetsScreen* s = Open();
+  DistributionSetsScreen* s = OpenSet("OLD");
   ASSERT_NE(s, nullptr);
-  Type(*s, kKey, "OLD");
   auto flags = [&] { return StoredLines("OLD", 2, "SWFORADJ"); };
   ClickCell(*s, 1, "SWFORADJ");
   Click(*s, framework::kSaveButton);
@@ -255,9 +283,8 @@ TEST_F(DistributionSets, ASecondAdjustmentLineIsRefusedUntilTheFirstIsCleared) {
 TEST_F(DistributionSets, DeleteAsksAndNoKeepsTheSet) {
   SetTaxGroup("ONT");
   StoreSet("OLD");
-  DistributionSetsScreen* s = Open();
+  DistributionSetsScreen* s = OpenSet("OLD");
   ASSERT_NE(s, nullptr);
-  Type(*s, kKey, "OLD");
   user_.AnswerBox(ui::kAnswerNo);
   Click(*s, kDeleteButton);
   EXPECT_EQ(user_.boxes_asked().back().prompt, "Are you sure you want to delete distribution set OLD?");
@@ -319,9 +346,8 @@ TEST_F(DistributionSets, NoForANewSetRemovesItsStoredPartsNeverTheTypedCodes) {
 TEST_F(DistributionSets, CancelAtTheQuestionKeepsTheSet) {
   SetTaxGroup("ONT");
   StoreSet("OLD");
-  DistributionSetsScreen* s = Open();
+  DistributionSetsScreen* s = OpenSet("OLD");
   ASSERT_NE(s, nullptr);
-  Type(*s, kKey, "OLD");
   Type(*s, "fecQMDISTH_DISTDESC", "Changed");
   user_.AnswerBox(ui::kAnswerCancel);
   Type(*s, kKey, "NEW");
@@ -410,6 +436,239 @@ TEST_F(DistributionSets, PrintOpensTheSetupListPrintScreenWithTheSetListKey) {
   EXPECT_EQ(opened[0],
             "QM4920 P_2442;qmdist;{QMDISTH.DISTCODE};Q/M Distribution Sets;Q/M Distribution Sets;"
             "2000;6;true;QMDIST;QM4400");
+}
+
+
+// The dialog shows a row per authority of the default group on each tab,
+// opens on the tab of the column that opened it, and its label follows the
+// class type whatever the tab.
+TEST_F(DistributionSets, TheTaxDialogShowsTheGroupsAuthoritiesOnTheColumnsTab) {
+  AddGroups();
+  struct Case {
+    const char* group;
+    const char* class_type;
+    const char* column;
+    int rows;
+    int tab;
+    const char* label;
+  };
+  const Case cases[] = {{"THREE", "1", "PUTXCLASS1", 3, 0, "Sales"},
+                        {"THREE", "2", "SATXCLASS1", 3, 1, "Purchases"},
+                        {"", "1", "SATXCLASS1", 0, 1, "Sales"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.group) + " " + c.column);
+    SetTaxGroup(c.group, c.class_type);
+    StoreSet("OLD");
+    DistributionSetsScreen* s = OpenSet("OLD");
+    ASSERT_NE(s, nullptr);
+    InTaxForm(*s, c.column, [&] {
+      Look(*s, [&](DistributionTaxForm& t) {
+        ui::Form& f = t.form();
+        EXPECT_EQ(f.Get(ui::props::kCaption).Text(), "Tax");
+        for (int side = 0; side < 2; ++side) EXPECT_EQ(t.grid(side).RowCount(), c.rows);
+        EXPECT_EQ(f.Item("tabTaxDefaults").Get(ui::props::kTab).Int(), c.tab);
+        EXPECT_EQ(f.Item("lblTaxClassType").Get(ui::props::kCaption).Text(), c.label);
+        const char* suffix = c.tab == 0 ? "_PU" : "_SA";
+        for (int row = 1; row <= 5; ++row) {
+          const ui::Control& label = f.Item(std::string("lblTaxAuth") + suffix, row);
+          EXPECT_EQ(label.EffectiveVisible(), row <= c.rows) << row;
+        }
+        if (c.rows == 3) {
+          EXPECT_EQ(f.Item(std::string("lblTaxAuth") + suffix, 3).Get(ui::props::kCaption).Text(),
+                    "Authority A3");
+        }
+      });
+    });
+    s->CloseUIApp();
+    Script({{"open", "QM0067"}, {"put", "QM0067", "DISTCODE", "OLD"}, {"read", "QM0067"},
+            {"delete", "QM0067"}, {"post", "QM0067"}});
+    Script({{"open", "QM0001"}, {"read", "QM0001"}, {"delete", "QM0001"}, {"post", "QM0001"}});
+  }
+}
+
+// Row 5 of the sales tab changes SATXCLASS5 and SATXINCL5 of the line and
+// nothing else; an authority that refuses included tax (row 4) changes
+// nothing and says so.
+TEST_F(DistributionSets, TheTaxDialogsRowsChangeOnlyTheirAuthoritysFields) {
+  AddGroups();
+  SetTaxGroup("FIVE");
+  StoreSet("OLD");
+  DistributionSetsScreen* s = OpenSet("OLD");
+  ASSERT_NE(s, nullptr);
+  const std::size_t errors = user_.errors_shown().size();
+  InTaxForm(*s, "SATXCLASS1", [&] {
+    Look(*s, [](DistributionTaxForm& t) { ASSERT_EQ(t.grid(1).RowCount(), 5); });
+    user_.Type("fecTaxClass_SA", "2", 5);
+    user_.Click("chkTaxIncl_SA", 5);
+    user_.Click("chkTaxIncl_SA", 4);
+    Look(*s, [](DistributionTaxForm& t) {
+      EXPECT_EQ(t.form().Item("chkTaxIncl_SA", 5).Get(ui::props::kCaption).Text(), "Yes");
+      EXPECT_EQ(t.form().Item("chkTaxIncl_SA", 4).Get(ui::props::kCaption).Text(), "No");
+    });
+  });
+  EXPECT_EQ(Shown(user_.boxes_asked().size(), errors),
+            std::vector<std::string>{"Invalid input. Tax Authority A4 does not allow included taxes."});
+  EXPECT_TRUE(Usable(*s, framework::kSaveButton));
+  Click(*s, framework::kSaveButton);
+  for (const char* side : {"PU", "SA"}) {
+    for (int n = 1; n <= 5; ++n) {
+      const std::string cls = std::string(side) + "TXCLASS" + std::to_string(n);
+      const std::string incl = std::string(side) + "TXINCL" + std::to_string(n);
+      const bool changed = std::string(side) == "SA" && n == 5;
+      EXPECT_EQ(StoredLines("OLD", 1, cls.c_str()), std::vector<std::string>{changed ? "2" : "1"}) << cls;
+      EXPECT_EQ(StoredLines("OLD", 1, incl.c_str()), std::vector<std::string>{changed ? "1" : "0"}) << incl;
+    }
+  }
+  EXPECT_EQ(StoredLines("OLD", 2, "SATXCLASS5"), (std::vector<std::string>{"2", "1"}));
+}
+
+// A class picked in the finder fills the cell and the line at once; a class
+// the view refuses is shown and taken back.
+TEST_F(DistributionSets, TheTaxDialogsFinderFillsTheCellAndTheLine) {
+  SetTaxGroup("ONT");
+  StoreSet("OLD");
+  DistributionSetsScreen* s = OpenSet("OLD");
+  ASSERT_NE(s, nullptr);
+  const std::size_t errors = user_.errors_shown().size();
+  InTaxForm(*s, "PUTXCLASS1", [&] {
+    user_.Button("fecTaxClass_PU", ui::kButtonFinder, 2);
+    user_.Cell("lstRows", ui::CellAction::kClick, 1);
+    user_.Click("cmdSelect");
+    Look(*s, [s](DistributionTaxForm& t) {
+      auto& cell = static_cast<ui::FieldEditControl&>(t.form().Item("fecTaxClass_PU", 2));
+      EXPECT_EQ(cell.finder().Filter, "AUTHORITY = \"PST\" AND CLASSTYPE = 2 AND CLASSAXIS = 2");
+      EXPECT_EQ(Trimmed(cell.Get(ui::props::kText).Text()), "2");
+      EXPECT_EQ(s->ds("dsQMDISTD").FieldValue("PUTXCLASS2").Int(), 2);
+    });
+    user_.Type("fecTaxClass_PU", "7", 1);
+    user_.Click("fecTaxClass_PU", 2);
+    Look(*s, [s](DistributionTaxForm& t) {
+      EXPECT_EQ(Trimmed(t.form().Item("fecTaxClass_PU", 1).Get(ui::props::kText).Text()), "1");
+      EXPECT_EQ(s->ds("dsQMDISTD").FieldValue("PUTXCLASS1").Int(), 1);
+    });
+  });
+  EXPECT_GT(user_.errors_shown().size(), errors);
+  Click(*s, framework::kSaveButton);
+  EXPECT_EQ(StoredLines("OLD", 1, "PUTXCLASS2"), std::vector<std::string>{"2"});
+  EXPECT_EQ(StoredLines("OLD", 1, "PUTXCLASS1"), std::vector<std::string>{"1"});
+}
+
+// Batch entry's modal New opens the screen empty; closing it returns to the
+// caller.
+TEST_F(DistributionSets, TheModalNewOfBatchEntryStartsEmptyAndCloseReturns) {
+  SetTaxGroup("ONT");
+  DistributionSetsScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  std::string handle, code_base, target;
+  bool looked = false;
+  // Once the launched screen waits in its modal loop: look at it, then
+  // close it.
+  bool queued = false;
+  const auto look = [&] {
+    looked = true;
+    host::ui::Form* top = desktop_.top_modal();
+    ASSERT_NE(top, nullptr);
+    EXPECT_NE(top, &s->control());
+    for (host::desktop::HostedScreen* h : host_->screens()) {
+      auto* d = dynamic_cast<DistributionSetsScreen*>(h);
+      if (d == nullptr || d == s) continue;
+      EXPECT_EQ(d->state(), RecordScreen::RecordState::kNone);
+      EXPECT_EQ(d->current_code(), "");
+      EXPECT_EQ(d->ObjectKey, framework::KVPair("", ""));
+    }
+  };
+  desktop_.set_idle([&] {
+    if (queued) return false;
+    queued = true;
+    user_.Call(look);
+    user_.Click(framework::kCloseButton);
+    return true;
+  });
+  s->main().LaunchUI("QM4400", framework::KVPair("", ""), s->control().window(), &handle,
+                     &code_base, &target);
+  desktop_.set_idle([] { return false; });
+  EXPECT_TRUE(looked);
+  EXPECT_EQ(desktop_.top_modal(), nullptr);
+  EXPECT_TRUE(s->UIAppIsOpen());
+}
+
+
+// The program's right opens the screen; import and export each take their
+// own right.
+TEST_F(DistributionSets, RightsOpenTheScreenAndEnableImportAndExport) {
+  SetTaxGroup("ONT");
+  const std::size_t errors = user_.errors_shown().size();
+  user_.AnswerBox(ui::kAnswerOk);  // the shell's box of a screen that did not open
+  EXPECT_EQ(Open({}, "CLERK"), nullptr);
+  EXPECT_EQ(Shown(user_.boxes_asked().size(), errors),
+            std::vector<std::string>{"You do not have sufficient rights to use this program."});
+  SetRight("CLERK", "QM4400", true);
+  struct Case {
+    const char* granted;  // beside QM4400
+    bool import, export_;
+  };
+  const Case cases[] = {{nullptr, false, false}, {"QMEXPORT", false, true}, {"QMIMPORT", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.granted == nullptr ? "program only" : c.granted);
+    if (c.granted != nullptr) SetRight("CLERK", c.granted, true);
+    DistributionSetsScreen* s = Open({}, "CLERK");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->control().Item("mnuFile_Import").Get(ui::props::kEnabled).Bool(), c.import);
+    EXPECT_EQ(s->control().Item("mnuFile_Export").Get(ui::props::kEnabled).Bool(), c.export_);
+    s->CloseUIApp();
+  }
+}
+
+// A set exported with its lines, deleted and imported back is the same set.
+TEST_F(DistributionSets, ASetExportedDeletedAndImportedBackIsEqual) {
+  SetTaxGroup("ONT");
+  StoreSet("OLD");
+  host::testing::TempDir dir("qm-dist-export");
+  desktop_.set_file_folders({dir.path().string()});
+  const std::string file = (dir.path() / "sets.csv").string();
+  DistributionSetsScreen* s = OpenSet("OLD");
+  ASSERT_NE(s, nullptr);
+  const std::string text = ExportTo(*s, file);
+  ASSERT_NE(text.find("Old set"), std::string::npos) << text;
+  user_.AnswerBox(ui::kAnswerYes);
+  Click(*s, kDeleteButton);
+  ASSERT_EQ(Stored("QM0067", {{"DISTCODE", "OLD"}}, "DISTCODE"), "<none>");
+  ImportFrom(*s, file);
+  EXPECT_EQ(Stored("QM0067", {{"DISTCODE", "OLD"}}, "DISTDESC"), "Old set")
+      << ::testing::PrintToString(Shown());
+  EXPECT_EQ(StoredLines("OLD", 2), (std::vector<std::string>{"10.000", "-4.000"}));
+  EXPECT_EQ(Stored("QM0067", {{"DISTCODE", "OLD"}}, "TOTDIST"), "6.000");
+}
+
+// Values the view refuses: its reasons shown, the set left unsaved with
+// Save enabled. A code holding a quote touches only its own rows.
+TEST_F(DistributionSets, RefusalsKeepTheSetAndAQuotedCodeTouchesOnlyItsRows) {
+  SetTaxGroup("ONT");
+  StoreSet("OLD");
+  DistributionSetsScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  Type(*s, kKey, "SHARE");
+  Method(*s, 2);
+  Type(*s, "fecQMDISTH_TOTDIST", "100");
+  AddLine(*s, {{"DISTPCT", "150"}});
+  const std::size_t errors = user_.errors_shown().size();
+  Click(*s, framework::kSaveButton);
+  const std::vector<std::string> shown = Shown(user_.boxes_asked().size(), errors);
+  EXPECT_FALSE(shown.empty());
+  EXPECT_EQ(Stored("QM0067", {{"DISTCODE", "SHARE"}}, "DISTCODE"), "<none>") << ::testing::PrintToString(shown);
+  EXPECT_TRUE(Usable(*s, framework::kSaveButton));
+  s->CloseUIApp();
+
+  StoreSet("O\"D");
+  ASSERT_EQ(Stored("QM0067", {{"DISTCODE", "O\"D"}}, "CNTENTR"), "2");
+  s = OpenSet("O\"D");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(Grid(*s).RowCount() - 1, 2);
+  user_.AnswerBox(ui::kAnswerYes);
+  Click(*s, kDeleteButton);
+  EXPECT_EQ(Stored("QM0067", {{"DISTCODE", "O\"D"}}, "DISTCODE"), "<none>") << ::testing::PrintToString(Shown());
+  EXPECT_EQ(StoredLines("O\"D", 1), std::vector<std::string>{"<none>"});
+  EXPECT_EQ(StoredLines("OLD", 2), (std::vector<std::string>{"10.000", "-4.000"}));
 }
 
 }  // namespace
