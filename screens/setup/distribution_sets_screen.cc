@@ -63,6 +63,8 @@ constexpr std::int32_t kDistAskAdd = 20804;
 constexpr std::int32_t kDistAskSave = 20805;
 constexpr std::int32_t kDistDeleteFailed = 20808;
 constexpr std::int32_t kDistNoTaxGroup = 21012;
+// The help topic of Delete (Save's is the shell's).
+constexpr std::int32_t kDistDeleteHelp = 10070;
 
 constexpr char kDistPrefix[] = "fecQMDISTH_";
 constexpr char kDistGrid[] = "avlcQMDISTD";
@@ -70,12 +72,11 @@ constexpr char kDistFrame[] = "frameDist";
 constexpr char kDistCalc[] = "APP_CalcDist_Button";
 constexpr char kDistMethod[] = "fecQMDISTH_CODEMETH";
 constexpr std::int32_t kDistRed = 0x0000FF, kDistBlack = 0, kDistWhite = 0xFFFFFF;
+constexpr std::int32_t kDistButtonFace = 0xF0F0F0;
 // The methods (CODEMETH) that change what the screen offers.
 constexpr std::int32_t kAmountsTyped = 1, kByPercentage = 2;
 // The classes of set lines are item classes.
 constexpr std::int16_t kDistItemAxis = 2;
-// The view's refusal of a put.
-constexpr std::int32_t kDistRefusedPut = 1140;
 // The set's code: the key's first six characters.
 constexpr std::size_t kDistCodeSize = 6;
 
@@ -154,7 +155,7 @@ void DistributionSetsScreen::Build() {
     WatchField(fe);
     return &fe;
   };
-  const double code_width = kDistLabel + 1500;
+  const double code_width = kDistLabel + 2200;
   auto* code = field("DISTCODE", kDistLeft, kDistLeft, code_width);
   code->ShowButtons(true, true);
   code->finder().ViewID = H::kRotoId;
@@ -233,7 +234,8 @@ void DistributionSetsScreen::BuildGrid(ui::Control& frame) {
     const bool red = col == amount && row != grid_->blank_row() &&
                      Negative(grid_->FieldText(row, amount));
     e.args[3] = red ? kDistRed : kDistBlack;
-    e.args[4] = kDistWhite;
+    // The source's description is the view's, on the button face.
+    e.args[4] = col == grid_->ColumnOf(kSourceDescription) ? kDistButtonFace : kDistWhite;
   });
   grid.On(ui::events::kCanEdit, [this](ui::Event& e) {
     if (e.args.size() < 4) return;
@@ -261,9 +263,15 @@ void DistributionSetsScreen::BuildGrid(ui::Control& frame) {
   });
   grid.On(ui::events::kBeforeFinder, [this](ui::Event& e) { BeforeFinder(e); });
   grid.On(ui::events::kError, [this](ui::Event&) {
-    // The view refused a typed cell (a class it rejects answers 1140): its
-    // reasons are shown; the cell keeps what was typed to be corrected.
+    // The view refused a typed cell: its reasons are shown. A class it
+    // rejects (1140) is taken back to the line's; other cells keep what was
+    // typed to be corrected.
     messages().ShowErrors();
+    const int row = grid_->current_row(), col = grid_->current_col();
+    const auto& columns = grid_->column_list();
+    if (row < 1 || col < 1 || col > static_cast<int>(columns.size())) return;
+    const std::string& field = columns[static_cast<std::size_t>(col - 1)].field;
+    if (field == "PUTXCLASS1" || field == "SATXCLASS1") grid_->ReadRow(row);
   });
 }
 
@@ -345,6 +353,8 @@ void DistributionSetsScreen::StartUIApp() {
   }
   LoadTaxDefaults();
   EnableImportExport();
+  ui::Control& remove = control().Item(kDeleteButton);
+  if (remove.Has(ui::props::kHelpContextID)) remove.Set(ui::props::kHelpContextID, kDistDeleteHelp);
   // A set named by the object key: its first six characters. The empty
   // name/value pair with which batch entry's modal New opens the screen is
   // no code.

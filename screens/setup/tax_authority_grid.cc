@@ -144,6 +144,7 @@ void TaxAuthorityGrid::Fill(const std::vector<TaxAuthority>& authorities,
       form_.Item(Name(kAuthLabel), row).Set(ui::props::kCaption, a.description);
       auto& cls = static_cast<ui::FieldEditControl&>(form_.Item(Name(kClassCell), row));
       cls.Bind(&record_, Prefix() + "TXCLASS" + Number(row));
+      cls.RecordShown();
       ShowIncluded(row);
     }
   } catch (const ui::UiException&) {

@@ -407,6 +407,23 @@ TEST_F(DistributionSets, ABlankDefaultTaxGroupIsToldAndTheSwitchesRefuse) {
   EXPECT_EQ(s->ds("dsQMDISTD").FieldValue("PUTXINCL1").Int(), 0);
 }
 
+// A class typed into the first authority's column: one the view refuses
+// (1140) is shown and taken back; another is kept with the line.
+TEST_F(DistributionSets, AClassTypedIntoTheGridIsCheckedByTheView) {
+  SetTaxGroup("ONT");
+  StoreSet("OLD");
+  DistributionSetsScreen* s = OpenSet("OLD");
+  ASSERT_NE(s, nullptr);
+  const std::size_t errors = user_.errors_shown().size();
+  TypeCell(*s, 1, "SATXCLASS1", "7");
+  EXPECT_GT(user_.errors_shown().size(), errors);
+  EXPECT_EQ(Grid(*s).CellText(1, Col(*s, "SATXCLASS1")), "1");
+  TypeCell(*s, 1, "SATXCLASS1", "2");
+  EXPECT_EQ(Grid(*s).CellText(1, Col(*s, "SATXCLASS1")), "2");
+  Click(*s, framework::kSaveButton);
+  EXPECT_EQ(StoredLines("OLD", 2, "SATXCLASS1"), (std::vector<std::string>{"2", "1"}));
+}
+
 // The tax-included switch of the first authority toggles by click and by
 // the space bar, only its own side's field.
 TEST_F(DistributionSets, TheFirstAuthoritysSwitchesToggle) {
@@ -476,6 +493,9 @@ TEST_F(DistributionSets, TheTaxDialogShowsTheGroupsAuthoritiesOnTheColumnsTab) {
         if (c.rows == 3) {
           EXPECT_EQ(f.Item(std::string("lblTaxAuth") + suffix, 3).Get(ui::props::kCaption).Text(),
                     "Authority A3");
+          // The line's classes (a new line's are 1) and switches.
+          EXPECT_EQ(Trimmed(f.Item(std::string("fecTaxClass") + suffix, 3).Get(ui::props::kText).Text()), "1");
+          EXPECT_EQ(f.Item(std::string("chkTaxIncl") + suffix, 3).Get(ui::props::kCaption).Text(), "No");
         }
       });
     });
