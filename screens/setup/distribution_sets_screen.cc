@@ -262,6 +262,11 @@ void DistributionSetsScreen::BuildGrid(ui::Control& frame) {
     if (field == "PUTXCLASS1" || field == "SATXCLASS1") OpenTaxForm(field);
   });
   grid.On(ui::events::kBeforeFinder, [this](ui::Event& e) { BeforeFinder(e); });
+  grid.On(ui::events::kCellEdited, [this](ui::Event& e) {
+    // What the view put besides the cell shows at once: a source code's
+    // defaults (description, account, amount, classes).
+    if (!e.args.empty()) grid_->ReadRow(e.args[0].Int());
+  });
   grid.On(ui::events::kError, [this](ui::Event&) {
     // The view refused a typed cell: its reasons are shown. A class it
     // rejects (1140) is taken back to the line's; other cells keep what was
@@ -478,7 +483,7 @@ void DistributionSetsScreen::LinesChanged(ui::Event& e) {
   }
   if (reason == ui::kReasonField && field == "SRCECODE") {
     // The first line of an empty set gives the class type its source's.
-    if (grid_->Empty()) TakeSourceTaxType();
+    if (header_->FieldValue("CNTENTR").Int() == 0) TakeSourceTaxType();
   }
   ShowHeader();
 }

@@ -32,7 +32,9 @@ class DistributionSets : public testing::SetupScreenTest {
     SetupScreenTest::SetUp();
     Script({{"open", "QM0004"}, {"init", "QM0004"}, {"put", "QM0004", "SRCECODE", "RN"},
             {"put", "QM0004", "SRCEDESC", "Rent"}, {"put", "QM0004", "ACCTDFLT", "6000"},
-            {"insert", "QM0004"}, {"post", "QM0004"}});
+            {"insert", "QM0004"}, {"init", "QM0004"}, {"put", "QM0004", "SRCECODE", "PU"},
+            {"put", "QM0004", "SRCEDESC", "Purchases"}, {"put", "QM0004", "ACCTDFLT", "6000"},
+            {"put", "QM0004", "DFTAXTYPE", "2"}, {"insert", "QM0004"}, {"post", "QM0004"}});
   }
   DistributionSetsScreen* Open(const std::string& key = {}, const std::string& user = "ADMIN") {
     return OpenScreen<DistributionSetsScreen>("AccpacQM4400", {"QM4920"}, user, key);
@@ -125,10 +127,11 @@ class DistributionSets : public testing::SetupScreenTest {
   }
   // A line typed into the blank row: the source code RN, then each field.
   void AddLine(DistributionSetsScreen& s,
-               const std::vector<std::pair<const char*, std::string>>& fields = {}) {
+               const std::vector<std::pair<const char*, std::string>>& fields = {},
+               const char* source = "RN") {
     const int row = Grid(s).blank_row();
     ASSERT_GT(row, 0);
-    TypeCell(s, row, "SRCECODE", "RN");
+    TypeCell(s, row, "SRCECODE", source);
     for (const auto& [field, text] : fields) TypeCell(s, row, field, text);
   }
   void Method(DistributionSetsScreen& s, int method) {
@@ -148,14 +151,14 @@ class DistributionSets : public testing::SetupScreenTest {
   }
   // A set of method 1 with the lines 10.00 and -4.00, stored through the
   // screen.
-  void StoreSet(const std::string& code) {
+  void StoreSet(const std::string& code, const char* source = "RN") {
     DistributionSetsScreen* s = Open();
     ASSERT_NE(s, nullptr);
     Type(*s, kKey, code);
     Type(*s, "fecQMDISTH_DISTDESC", "Old set");
     Method(*s, 1);
-    AddLine(*s, {{"DFAMOUNT", "10"}});
-    AddLine(*s, {{"DFAMOUNT", "-4"}});
+    AddLine(*s, {{"DFAMOUNT", "10"}}, source);
+    AddLine(*s, {{"DFAMOUNT", "-4"}}, source);
     Click(*s, framework::kSaveButton);
     ASSERT_EQ(Stored("QM0067", {{"DISTCODE", code}}, "CNTENTR"), "2") << ::testing::PrintToString(Shown());
     s->CloseUIApp();
@@ -174,6 +177,10 @@ TEST_F(DistributionSets, TheMethodSetsTheControlStates) {
   EXPECT_EQ(SaveCaption(*s), "&Add");
   EXPECT_TRUE(Usable(*s, framework::kSaveButton));
   EXPECT_FALSE(Usable(*s, kDeleteButton));
+  // A line takes its source code's defaults as the code is typed.
+  AddLine(*s);
+  EXPECT_EQ(Grid(*s).CellText(1, Col(*s, "ACCTDFLT")), "6000");
+  EXPECT_EQ(Grid(*s).CellText(1, Col(*s, "customSRCEDESC")), "Rent");
   struct Case {
     int method;
     bool total, calc, percent, amount_typed;
@@ -463,20 +470,24 @@ TEST_F(DistributionSets, TheTaxDialogShowsTheGroupsAuthoritiesOnTheColumnsTab) {
   AddGroups();
   struct Case {
     const char* group;
-    const char* class_type;
+    const char* class_type;  // of the options
+    const char* source;      // of the lines: PU's tax type is purchases
     const char* column;
     int rows;
     int tab;
     const char* label;
   };
-  const Case cases[] = {{"THREE", "1", "PUTXCLASS1", 3, 0, "Sales"},
-                        {"THREE", "2", "SATXCLASS1", 3, 1, "Purchases"},
-                        {"", "1", "SATXCLASS1", 0, 1, "Sales"}};
+  const Case cases[] = {{"THREE", "1", "RN", "PUTXCLASS1", 3, 0, "Sales"},
+                        {"THREE", "2", "RN", "SATXCLASS1", 3, 1, "Purchases"},
+                        {"THREE", "1", "PU", "SATXCLASS1", 3, 1, "Purchases"},
+                        {"", "1", "RN", "SATXCLASS1", 0, 1, "Sales"}};
+  int n = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.group) + " " + c.column);
+    SCOPED_TRACE(std::string(c.group) + " " + c.column + " " + c.source);
     SetTaxGroup(c.group, c.class_type);
-    StoreSet("OLD");
-    DistributionSetsScreen* s = OpenSet("OLD");
+    const std::string code = "SET" + std::to_string(++n);
+    StoreSet(code, c.source);
+    DistributionSetsScreen* s = OpenSet(code);
     ASSERT_NE(s, nullptr);
     InTaxForm(*s, c.column, [&] {
       Look(*s, [&](DistributionTaxForm& t) {
@@ -500,8 +511,6 @@ TEST_F(DistributionSets, TheTaxDialogShowsTheGroupsAuthoritiesOnTheColumnsTab) {
       });
     });
     s->CloseUIApp();
-    Script({{"open", "QM0067"}, {"put", "QM0067", "DISTCODE", "OLD"}, {"read", "QM0067"},
-            {"delete", "QM0067"}, {"post", "QM0067"}});
     Script({{"open", "QM0001"}, {"read", "QM0001"}, {"delete", "QM0001"}, {"post", "QM0001"}});
   }
 }
@@ -677,6 +686,14 @@ TEST_F(DistributionSets, RefusalsKeepTheSetAndAQuotedCodeTouchesOnlyItsRows) {
   EXPECT_FALSE(shown.empty());
   EXPECT_EQ(Stored("QM0067", {{"DISTCODE", "SHARE"}}, "DISTCODE"), "<none>") << ::testing::PrintToString(shown);
   EXPECT_TRUE(Usable(*s, framework::kSaveButton));
+  // Yes to the question, the save refused: the set stays on screen.
+  user_.AnswerBox(ui::kAnswerYes);
+  Type(*s, kKey, "OLD");
+  EXPECT_EQ(user_.boxes_asked().back().prompt, "Do you want to add distribution set SHARE ?");
+  EXPECT_EQ(Trimmed(Text(*s, kKey)), "SHARE");
+  EXPECT_EQ(s->current_code(), "SHARE");
+  EXPECT_TRUE(Usable(*s, framework::kSaveButton));
+  EXPECT_EQ(Stored("QM0067", {{"DISTCODE", "SHARE"}}, "DISTCODE"), "<none>");
   s->CloseUIApp();
 
   StoreSet("O\"D");
