@@ -655,13 +655,13 @@ void DistributionSetsScreen::DiscardChanges() {
   } else {
     try {
       lines_->RevisionCancel(1);
-      header_->Put("DISTCODE", Value(current_code_), false);
-      header_->Read();
     } catch (const ui::UiException&) {
       messages().ClearErrors();
     }
   }
-  ClearSetControls();
+  // The set as stored (a new one afresh) until the screen moves on: Print,
+  // Import and Export stay on it.
+  LoadDistributionSet(current_code_);
 }
 
 bool DistributionSetsScreen::SaveRecord() {

@@ -367,6 +367,27 @@ TEST_F(DistributionSets, CancelAtTheQuestionKeepsTheSet) {
   EXPECT_EQ(Stored("QM0067", {{"DISTCODE", "OLD"}}, "DISTDESC"), "Changed");
 }
 
+// No at the question of File > Print drops the changes and shows the set
+// as stored; the print goes on.
+TEST_F(DistributionSets, NoAtPrintShowsTheStoredSetAgain) {
+  SetTaxGroup("ONT");
+  StoreSet("OLD");
+  DistributionSetsScreen* s = OpenSet("OLD");
+  ASSERT_NE(s, nullptr);
+  Type(*s, "fecQMDISTH_DISTDESC", "Changed");
+  TypeCell(*s, 1, "DFAMOUNT", "11");
+  user_.AnswerBox(ui::kAnswerNo);
+  Click(*s, "mnuFile_Print");
+  EXPECT_EQ(user_.boxes_asked().back().prompt, "Do you want to save changes to distribution set OLD?");
+  EXPECT_EQ(Launched().size(), 1u);
+  EXPECT_EQ(s->state(), RecordScreen::RecordState::kStored);
+  EXPECT_EQ(Trimmed(Text(*s, "fecQMDISTH_DISTDESC")), "Old set");
+  EXPECT_EQ(Grid(*s).CellText(1, Col(*s, "DFAMOUNT")), "10.00");
+  EXPECT_TRUE(Usable(*s, "fecQMDISTH_DISTDESC"));
+  EXPECT_FALSE(Usable(*s, framework::kSaveButton));
+  EXPECT_EQ(StoredLines("OLD", 1), std::vector<std::string>{"10.000"});
+}
+
 // The object key names the set by its first six characters (a statement
 // line pads it to 65); batch entry's modal New sends an empty name/value
 // pair, which starts empty.
