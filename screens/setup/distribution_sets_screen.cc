@@ -98,15 +98,6 @@ bool Negative(const std::string& amount) {
   host::core::Decimal v;
   return host::core::Decimal::Parse(Trimmed(amount), &v) == host::status::kOk && v.Sign() < 0;
 }
-std::string Rounded(const std::string& text, int decimals) {
-  host::core::Decimal value, rounded;
-  if (decimals < 0 || host::core::Decimal::Parse(Trimmed(text), &value) != host::status::kOk ||
-      value.Rescale(decimals, &rounded) != host::status::kOk) {
-    return text;
-  }
-  return rounded.ToString();
-}
-
 }  // namespace
 
 std::string DistributionSetListPrintKey(const std::string& title) {
@@ -756,7 +747,6 @@ std::string DistributionSetsScreen::CellText(int row, const std::string& field,
     return SourceDescription(Trimmed(grid_->FieldText(row, col)));
   }
   if (IsToggle(field)) return Value(stored).Int() != 0 ? yes_ : no_;
-  if (field == "DISTPCT") return Rounded(stored, 3);
   return stored;
 }
 

@@ -232,6 +232,9 @@ TEST_F(DistributionSets, CalcDistSpreadsTheTotalAndStoresANewHeaderFirst) {
     EXPECT_EQ(Stored("QM0067", {{"DISTCODE", code}}, "DISTCODE"), code)
         << ::testing::PrintToString(Shown());
     EXPECT_EQ(StoredLines(code, static_cast<int>(c.amounts.size())), c.amounts);
+    if (!c.percents.front().empty()) {
+      EXPECT_EQ(Grid(*s).CellText(1, Col(*s, "DISTPCT")), "60.000");
+    }
     for (int row = 1; row <= static_cast<int>(c.amounts.size()); ++row) {
       EXPECT_EQ(Grid(*s).CellText(row, Col(*s, "DFAMOUNT")), c.amounts[row - 1].substr(0, c.amounts[row - 1].size() - 1));
     }
