@@ -99,7 +99,7 @@ void ViewGrid::Refresh() {
   try {
     for (bool more = data_source_->GoTop(); more; more = data_source_->GoNext()) {
       std::vector<std::string> row;
-      for (const GridColumn& c : columns_) row.push_back(data_source_->FieldValue(c.field).Text());
+      for (const GridColumn& c : columns_) row.push_back(StoredText(c));
       rows_.push_back(std::move(row));
       bookmarks_.push_back(data_source_->RecordBookMark());
     }
@@ -238,11 +238,15 @@ bool ViewGrid::TakesTyping(int row, int col) {
     return false;
   }
   const GridColumn& column = columns_[col - 1];
-  if (data_source_ == nullptr || !column.visible || !column.editable ||
+  if (data_source_ == nullptr || !column.visible || !column.editable || column.computed ||
       Get(props::kReadOnly).Bool()) {
     return false;
   }
   return !Fire(events::kCanEdit, {row, col, false, column.field}).args[2].Bool();
+}
+
+std::string ViewGrid::StoredText(const GridColumn& column) {
+  return column.computed ? std::string() : data_source_->FieldValue(column.field).Text();
 }
 
 bool ViewGrid::StartEditing(int row, int col) {
@@ -296,7 +300,7 @@ void ViewGrid::ReadRow(int row) {
     return;
   }
   std::vector<std::string> fresh;
-  for (const GridColumn& c : columns_) fresh.push_back(data_source_->FieldValue(c.field).Text());
+  for (const GridColumn& c : columns_) fresh.push_back(StoredText(c));
   rows_[row - 1] = std::move(fresh);
   bookmarks_[row - 1] = data_source_->RecordBookMark();
 }

@@ -129,7 +129,8 @@ void RecordScreen::EnableImportExport() {
 }
 
 bool RecordScreen::RunImportExport(bool import, const std::string& view,
-                                   const std::vector<std::string>& left_out) {
+                                   const std::vector<std::string>& left_out,
+                                   const std::vector<std::string>& children) {
   if (!user_mode() || !UIAppIsOpen() || !MayCloseCheck()) return false;
   const char* name = import ? "mnuFile_Import" : "mnuFile_Export";
   std::int32_t status = 0;
@@ -138,6 +139,9 @@ bool RecordScreen::RunImportExport(bool import, const std::string& view,
   host::impexp::ImportExport io;
   if (io.Open(UISession()->session(), company_link()->handle())) {
     io.AddView(view, "", import ? 5 : 0, 1);
+    for (const std::string& child : children) {
+      io.AddView(child, view, host::impexp::kRows | host::impexp::kWithParent, 1);
+    }
     if (!left_out.empty()) io.LeaveOut(view, left_out);
     io.SetRight(import ? "QMIMPORT" : "QMEXPORT");
     if (import) {

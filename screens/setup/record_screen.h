@@ -98,8 +98,11 @@ class RecordScreen : public framework::ScreenShell {
   // checks "QMIMPORT" or "QMEXPORT" again. Only while open in user mode and
   // after the pending question; the host may cancel it (BeforeCtlClick).
   // True when it ran (the screen then shows the record again).
+  // `children`: views whose rows travel under the root's (a set's lines),
+  // written with their parent.
   bool RunImportExport(bool import, const std::string& view,
-                       const std::vector<std::string>& left_out = {});
+                       const std::vector<std::string>& left_out = {},
+                       const std::vector<std::string>& children = {});
   // A combo box `combo` for a list field of `ds`: picking or typing one of
   // its captions puts that value (verified; a refusal is shown and the
   // record's value shown again). FillListField gives it the field's

@@ -67,19 +67,46 @@ TaxAuthorityGrid::TaxAuthorityGrid(ui::Form& form, ui::Control* container,
   Clear();
 }
 
-void TaxAuthorityGrid::Activate() {
-  if (lookups_ || !groups_.active()) return;
-  for (int i = 0; i < kRows; ++i) {
+void TaxGroupLookups::Register(ui::DataSource& groups) {
+  if (registered_ || !groups.active()) return;
+  for (int i = 0; i < kSlots; ++i) {
     const std::vector<std::string> source = {Number(tx::TX0003::AUTHORITY1 + i)};
-    description_lookup_[i] = groups_.RegisterLookup(source, tx::TX0002::kRotoId, 0,
-                                                    {Number(tx::TX0002::AUTHORITY)},
-                                                    Number(tx::TX0002::DESC));
-    includable_lookup_[i] = groups_.RegisterLookup(source, tx::TX0002::kRotoId, 0,
-                                                   {Number(tx::TX0002::AUTHORITY)},
-                                                   Number(tx::TX0002::INCLUDABLE));
+    description_[i] = groups.RegisterLookup(source, tx::TX0002::kRotoId, 0,
+                                            {Number(tx::TX0002::AUTHORITY)},
+                                            Number(tx::TX0002::DESC));
+    includable_[i] = groups.RegisterLookup(source, tx::TX0002::kRotoId, 0,
+                                           {Number(tx::TX0002::AUTHORITY)},
+                                           Number(tx::TX0002::INCLUDABLE));
   }
-  lookups_ = true;
+  registered_ = true;
 }
+
+std::vector<TaxAuthority> TaxGroupLookups::Read(ui::DataSource& groups, const std::string& group,
+                                                std::int32_t class_type) const {
+  std::vector<TaxAuthority> found;
+  if (!groups.active()) return found;
+  try {
+    groups.Put(Number(tx::TX0003::GROUPID), Value(group), false);
+    groups.Put(Number(tx::TX0003::TTYPE), Value(class_type == 2 ? 2 : 1), false);
+    if (!groups.Read()) return found;
+    for (int i = 0; i < kSlots; ++i) {
+      const std::string code = groups.FieldValue(Number(tx::TX0003::AUTHORITY1 + i)).Text();
+      if (code.find_first_not_of(' ') == std::string::npos) break;
+      TaxAuthority a;
+      a.code = code.substr(0, code.find_last_not_of(' ') + 1);
+      if (registered_) {
+        a.description = groups.GetLookupValue(description_[i]).Text();
+        a.includable = groups.GetLookupValue(includable_[i]).Int() != 0;
+      }
+      found.push_back(std::move(a));
+    }
+  } catch (const ui::UiException&) {
+    // Left on the session's error list.
+  }
+  return found;
+}
+
+void TaxAuthorityGrid::Activate() { lookups_.Register(groups_); }
 
 void TaxAuthorityGrid::SetHeadings(const std::string& authority, const std::string& tax_class,
                                    const std::string& included) {
@@ -101,26 +128,23 @@ void TaxAuthorityGrid::Clear() {
 }
 
 void TaxAuthorityGrid::Fill(const std::string& group, std::int32_t class_type) {
+  Fill(lookups_.Read(groups_, group, class_type), class_type);
+}
+
+void TaxAuthorityGrid::Fill(const std::vector<TaxAuthority>& authorities,
+                            std::int32_t class_type) {
   Clear();
   class_type_ = class_type == 2 ? 2 : 1;
-  if (!groups_.active()) return;
   try {
-    groups_.Put(Number(tx::TX0003::GROUPID), Value(group), false);
-    groups_.Put(Number(tx::TX0003::TTYPE), Value(class_type_), false);
-    if (!groups_.Read()) {
-      Show(shown_);
-      return;
-    }
-    for (int i = 0; i < kRows; ++i) {
-      const std::string code = groups_.FieldValue(Number(tx::TX0003::AUTHORITY1 + i)).Text();
-      if (code.find_first_not_of(' ') == std::string::npos) break;
+    for (const TaxAuthority& a : authorities) {
+      if (rows_ == kRows) break;
       const int row = ++rows_;
-      authority_[i] = code.substr(0, code.find_last_not_of(' ') + 1);
-      form_.Item(Name(kAuthLabel), row)
-          .Set(ui::props::kCaption, groups_.GetLookupValue(description_lookup_[i]).Text());
-      includable_[i] = groups_.GetLookupValue(includable_lookup_[i]).Int() != 0;
+      authority_[row - 1] = a.code;
+      includable_[row - 1] = a.includable;
+      form_.Item(Name(kAuthLabel), row).Set(ui::props::kCaption, a.description);
       auto& cls = static_cast<ui::FieldEditControl&>(form_.Item(Name(kClassCell), row));
       cls.Bind(&record_, Prefix() + "TXCLASS" + Number(row));
+      cls.RecordShown();
       ShowIncluded(row);
     }
   } catch (const ui::UiException&) {

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "host/ui/data_source.h"
 #include "host/ui/field_edit.h"
@@ -25,6 +26,34 @@
 #include "messages.h"
 
 namespace screens::setup {
+
+// One authority of a tax group as the grids show it: its code, its
+// description and whether it allows tax included in the price.
+struct TaxAuthority {
+  std::string code, description;
+  bool includable = false;
+};
+
+// The lookups of a tax group's five authorities on TX0002 (description and
+// included-tax permission), registered on a data source over TX0003, and
+// the read of a group's authorities through them.
+class TaxGroupLookups {
+ public:
+  static constexpr int kSlots = 5;
+  // Once the group data source is active; again does nothing.
+  void Register(host::ui::DataSource& groups);
+  bool registered() const { return registered_; }
+  // The authorities of `group` for class type 1 (sales) or 2 (purchases),
+  // in order up to the first blank code; none when the group is not found.
+  // Errors go to the session's error list unshown.
+  std::vector<TaxAuthority> Read(host::ui::DataSource& groups, const std::string& group,
+                                 std::int32_t class_type) const;
+
+ private:
+  std::int32_t description_[kSlots] = {};
+  std::int32_t includable_[kSlots] = {};
+  bool registered_ = false;
+};
 
 class TaxAuthorityGrid {
  public:
@@ -47,6 +76,8 @@ class TaxAuthorityGrid {
   // row per authority, binding each class cell to the record's field.
   // Errors go to the session's error list unshown.
   void Fill(const std::string& group, std::int32_t class_type);
+  // Shows a row per authority given (read before, e.g. by TaxGroupLookups).
+  void Fill(const std::vector<TaxAuthority>& authorities, std::int32_t class_type);
   // Hides every row and forgets the group.
   void Clear();
   // Shows or hides (and enables) the headings and the rows filled.
@@ -67,10 +98,8 @@ class TaxAuthorityGrid {
   framework::MessageModule& messages_;
   host::ui::DataSource& record_;
   host::ui::DataSource& groups_;
-  std::int32_t description_lookup_[kRows] = {};
-  std::int32_t includable_lookup_[kRows] = {};
+  TaxGroupLookups lookups_;
   bool includable_[kRows] = {};
-  bool lookups_ = false;
   std::string suffix_;
   std::int32_t axis_ = 1;
   int rows_ = 0;

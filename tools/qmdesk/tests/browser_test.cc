@@ -1125,5 +1125,91 @@ TEST(Browser, SourceCodesAccountsAndStatementMatchingShowTheirRecords) {
   desk.Stop();
 }
 
+// The Distribution Sets screen from the desktop list: a stored set with a
+// negative line drawn red, and its tax dialog opened from the line's
+// purchase class column.
+TEST(Browser, ADistributionSetShowsItsLinesAndItsTaxDialog) {
+  QM_SKIP_WITHOUT_BROWSER();
+  ::unsetenv("QM_COMPANY");
+  ::unsetenv("QM_VIEW_REGISTRY");
+  host::testing::TestCompany company(MakeSampleCompany);
+  host::testing::TempDir profile;
+  AppOptions options;
+  options.settings.company = company.path();
+  options.resources = host::testing::ShippedResourcesRoot();
+  {
+    // The options with the tax group ONT, a source code and the set OFFICE.
+    std::unique_ptr<host::desktop::DesktopSignOn> d;
+    ASSERT_EQ(host::desktop::DesktopSignOn::Open(options.settings, &d), 0);
+    host::client::Client client(d->own().session(), d->own().link());
+    std::string why;
+    ASSERT_TRUE(screens::setup::testing::PrepareOptionsCompany(client, &why)) << why;
+    host::client::View o, src, h, l;
+    ASSERT_TRUE(client.Open("QM0001", &o).ok());
+    for (const auto& [f, v] : {std::pair<const char*, const char*>{"DEFBANK", "TDBANK"},
+                               {"DFTAXGROUP", "ONT"}}) {
+      ASSERT_TRUE(o.Put(f, v).ok()) << f;
+    }
+    ASSERT_TRUE(o.Run(QM_OP_INSERT).ok());
+    ASSERT_TRUE(o.Run(QM_OP_POST).ok());
+    ASSERT_TRUE(client.Open("QM0004", &src).ok());
+    ASSERT_TRUE(src.Run(QM_OP_INIT).ok());
+    for (const auto& [f, v] : {std::pair<const char*, const char*>{"SRCECODE", "RN"},
+                               {"SRCEDESC", "Rent"}, {"ACCTDFLT", "6000"}}) {
+      ASSERT_TRUE(src.Put(f, v).ok()) << f;
+    }
+    ASSERT_TRUE(src.Run(QM_OP_INSERT).ok());
+    ASSERT_TRUE(src.Run(QM_OP_POST).ok());
+    ASSERT_TRUE(client.Open("QM0067", &h).ok());
+    ASSERT_TRUE(client.Open("QM0068", &l).ok());
+    const QmViewHandle lines[] = {l.handle()};
+    const QmViewHandle header[] = {h.handle()};
+    ASSERT_TRUE(h.Compose(lines).ok());
+    ASSERT_TRUE(l.Compose(header).ok());
+    ASSERT_TRUE(h.Run(QM_OP_INIT).ok());
+    ASSERT_TRUE(h.Put("DISTCODE", "OFFICE").ok());
+    ASSERT_TRUE(h.Put("DISTDESC", "Office costs").ok());
+    ASSERT_TRUE(h.Put("CODEMETH", "1").ok());
+    for (const char* amount : {"120", "-20"}) {
+      ASSERT_TRUE(l.Run(QM_OP_INIT).ok());
+      ASSERT_TRUE(l.Put("SRCECODE", "RN").ok());
+      ASSERT_TRUE(l.Put("DFAMOUNT", amount).ok());
+      ASSERT_TRUE(l.Run(QM_OP_INSERT).ok());
+    }
+    ASSERT_TRUE(h.Run(QM_OP_INSERT).ok());
+  }
+  RunningDesk desk(options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  {
+    Browser b(profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    const std::string screen = "[data-form=\"AccpacQM4400UICtrl\"] ";
+    ASSERT_TRUE(b.Click(ScreenButton("QM4400")));
+    EXPECT_EQ(b.Text(screen + ".qm-caption"), "Q/M Distribution Sets");
+    ASSERT_TRUE(b.Keys(screen + "[data-control=\"fecQMDISTH_DISTCODE\"] input", "OFFICE\xEE\x80\x87"));
+    const std::string grid = screen + "[data-control=\"avlcQMDISTD\"]";
+    auto cell = [&](int row, int col) {
+      return grid + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"" +
+             std::to_string(col) + "\"]";
+    };
+    ASSERT_TRUE(b.WaitText(cell(2, 6), "-20.00"));
+    EXPECT_EQ(b.Text(cell(1, 2)), "Rent");
+    const json colour = b.Script("return getComputedStyle(document.querySelector(" +
+                                 json(cell(2, 6)).dump() + ")).color;");
+    EXPECT_EQ(colour, "rgb(255, 0, 0)") << colour;
+    b.Screenshot("qmdesk_distribution_set");
+    ASSERT_TRUE(b.Click(cell(1, 7) + " .qm-cell-button"));
+    const std::string tax = "[data-form=\"frmTax\"] ";
+    ASSERT_FALSE(b.Find(tax + "[data-control=\"tabTaxDefaults\"]").empty());
+    EXPECT_TRUE(b.WaitText(tax + "[data-control=\"lblTaxAuth_PU\"][data-index=\"2\"]",
+                           "Provincial Sales Tax"));
+    b.Screenshot("qmdesk_distribution_tax");
+    ASSERT_TRUE(b.Click(tax + "[data-control=\"APP_Close_Button\"]"));
+    EXPECT_TRUE(b.Gone(tax));
+  }
+  desk.Stop();
+}
+
 }  // namespace
 }  // namespace qmdesk

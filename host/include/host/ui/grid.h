@@ -88,6 +88,10 @@ struct GridColumn {
   bool button = false;
   std::string button_picture;
   std::int32_t button_style = 0;
+  // A computed column: no field of the view stands behind it (its name is
+  // the screen's own, e.g. "customSRCEDESC"); its cells are stored empty
+  // and show what CellText gives, and it takes no typing.
+  bool computed = false;
 };
 
 class ViewGrid : public Control, public DataSource::Bound {
@@ -188,6 +192,9 @@ class ViewGrid : public Control, public DataSource::Bound {
   // Puts the cell into editing when it takes typing; false when not.
   bool StartEditing(int row, int col);
   bool TakesTyping(int row, int col);
+  // A column's field of the data source's current record ("" for a
+  // computed column).
+  std::string StoredText(const GridColumn& column);
   const std::string& Field(int col) const { return columns_[col - 1].field; }
 
   DataSource* data_source_ = nullptr;
