@@ -72,7 +72,7 @@ constexpr std::size_t kAccountLength = 45, kSourceLength = 4, kSegmentLength = 1
 
 // Geometry in twips.
 constexpr double kDesignWidth = 10440, kDesignHeight = 6360;
-constexpr double kLeft = 120, kRow = 390, kRowHeight = 300, kLabelWidth = 1800;
+constexpr double kLeft = 120, kRow = 390, kRowHeight = 300, kLabelWidth = 1950;
 constexpr double kListWidth = 2200, kLeftWidth = 4560;
 constexpr double kRangesTop = 1680, kRangesHeight = 1260;
 constexpr double kRightLeft = 4860, kRightWidth = 5460;
@@ -138,6 +138,22 @@ bool CashFlowReportScreen::PutChoice(const char* field, const Value& value) {
   }
 }
 
+// A pick from a drop-down list, by its index: a click on an item, or its
+// text typed (as the desktop's page sends it).
+void CashFlowReportScreen::OnPick(const char* list, std::function<void(int)> picked) {
+  ui::Control& c = control().Item(list);
+  c.On(ui::events::kClick, [this, &c, picked](ui::Event&) {
+    if (!busy_) picked(c.Get(ui::props::kListIndex).Int());
+  });
+  c.On(ui::events::kChange, [this, &c, picked](ui::Event&) {
+    const auto at = std::find(c.items().begin(), c.items().end(), c.Get(ui::props::kText).Text());
+    if (busy_ || at == c.items().end()) return;
+    const int index = static_cast<int>(at - c.items().begin());
+    c.Set(ui::props::kListIndex, index);
+    picked(index);
+  });
+}
+
 void CashFlowReportScreen::Build() {
   ui::Form& f = control();
   f.Move(0, 0, kDesignWidth, kDesignHeight);
@@ -172,14 +188,9 @@ void CashFlowReportScreen::Build() {
     f.Add(ui::ControlKind::kComboBox, list).Move(kLeft + kLabelWidth, y, kListWidth, kRowHeight);
     y += kRow;
   }
-  control().Item(kPeriods).On(ui::events::kClick, [this](ui::Event&) {
-    if (busy_) return;
-    PutChoice("NOPERIODS", Value(control().Item(kPeriods).Get(ui::props::kListIndex).Int() + 1));
-  });
-  control().Item(kSortSeq).On(ui::events::kClick, [this](ui::Event&) {
-    if (busy_) return;
-    if (PutChoice("SORTSEQ", Value(control().Item(kSortSeq).Get(ui::props::kListIndex).Int())))
-      SortSequenceRules();
+  OnPick(kPeriods, [this](int index) { PutChoice("NOPERIODS", Value(index + 1)); });
+  OnPick(kSortSeq, [this](int index) {
+    if (PutChoice("SORTSEQ", Value(index))) SortSequenceRules();
   });
   // The segment, chosen by its name; its number follows it.
   auto& segment = f.Make<ui::FieldEditControl>(kSegDesc, ui::kNoIndex, nullptr);
@@ -215,7 +226,7 @@ void CashFlowReportScreen::Build() {
                                       [this](int i, ui::Event& e) { RangeFinderOf(i, e); });
   // The range's caption stands over its boxes.
   f.Add(ui::ControlKind::kLabel, kRangeLabel, ui::kNoIndex, &ranges)
-      .Move(kLeft + 150, kRangesTop + 240, kLeftWidth - 600, 200);
+      .Move(kLeft + 150, kRangesTop + 230, kLeftWidth - 600, 250);
   for (int i = 0; i < 2; ++i) {
     ui::Control& box = control().Item(kRange, i);
     box.Move(box.Left(), kRangesTop + 500 + i * 390, box.Width(), box.Height());
@@ -241,10 +252,7 @@ void CashFlowReportScreen::Build() {
   y += 60;
   label("lblSTRTBUDGET");
   f.Add(ui::ControlKind::kComboBox, kBudgetStart).Move(kLeft + kLabelWidth, y, kListWidth, kRowHeight);
-  control().Item(kBudgetStart).On(ui::events::kClick, [this](ui::Event&) {
-    if (busy_) return;
-    PutChoice("STRTBUDGET", Value(control().Item(kBudgetStart).Get(ui::props::kListIndex).Int() + 1));
-  });
+  OnPick(kBudgetStart, [this](int index) { PutChoice("STRTBUDGET", Value(index + 1)); });
   y += kRow;
   auto& set = f.Make<ui::FieldEditControl>(kBudgetSet, ui::kNoIndex, nullptr);
   set.Bind(&print, "BUDGETSET");
@@ -259,10 +267,7 @@ void CashFlowReportScreen::Build() {
       .Move(kLeft + 150, y + 300, kLabelWidth - 150, kRowHeight);
   f.Add(ui::ControlKind::kComboBox, kCurrency, ui::kNoIndex, &currency)
       .Move(kLeft + kLabelWidth, y + 255, kListWidth, kRowHeight);
-  control().Item(kCurrency).On(ui::events::kClick, [this](ui::Event&) {
-    if (busy_) return;
-    PutChoice("CURROPT", Value(control().Item(kCurrency).Get(ui::props::kListIndex).Int()));
-  });
+  OnPick(kCurrency, [this](int index) { PutChoice("CURROPT", Value(index)); });
 
   // The right column: All On / All Off over the bank grid.
   ui::Control& toggles = f.Add(ui::ControlKind::kFrame, kToggleFrame);
@@ -694,7 +699,7 @@ void CashFlowReportScreen::ComputeAndPrint() {
   SetEnabled(false);
   std::string failure;
   ui::DataSource& print = ds(kPrint);
-  bool refused = false;
+  bool refused = false, print_failed = false;
   try {
     print.Put("ACCTIDFR", Value(Trim(control().Item(kRange, 0).Get(ui::props::kText).Text())), false);
     print.Put("ACCTIDTO", Value(Trim(control().Item(kRange, 1).Get(ui::props::kText).Text())), false);
@@ -703,25 +708,33 @@ void CashFlowReportScreen::ComputeAndPrint() {
     print.Process();
   } catch (const ui::UiException& e) {
     errors().Clear();
-    if (print.LastReturnCode() != 0)
+    if (print.LastReturnCode() != 0) {
       refused = true;
-    else
+    } else {
+      print_failed = true;
       failure = e.error().description;
+    }
   }
   if (refused || print.LastReturnCode() != 0) {
     messages().ShowErrors();
-  } else if (failure.empty()) {
+  } else if (!print_failed) {
     try {
-      PrintCashflowReport();
+      // Not printed (not opened, cancelled at its destination, failed):
+      // 20002 with the run-time error's text, empty when there is none.
+      if (!PrintCashflowReport()) {
+        print_failed = true;
+        failure = errors().current().description;
+      }
     } catch (const ui::UiException& e) {
       errors().Clear();
+      print_failed = true;
       failure = e.error().description;
     }
   }
   locks.UnlockResource(kCashFlowLock);
   desktop().DoEvents();
   SetEnabled(true);
-  if (!failure.empty()) messages().ShowErrorMsg("", kPrintFailed, Value(failure));
+  if (print_failed) messages().ShowErrorMsg("", kPrintFailed, Value(failure));
 }
 
 bool CashFlowReportScreen::PrintCashflowReport() {

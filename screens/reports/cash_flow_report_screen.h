@@ -54,6 +54,7 @@ class CashFlowReportScreen final : public ReportScreen {
   // Puts a choice into the projection's record; a refusal shows the
   // view's message and answers False.
   bool PutChoice(const char* field, const host::ui::Value& value);
+  void OnPick(const char* list, std::function<void(int)> picked);
   void FillLists();
   void ShowRecord();
   bool GlActive();

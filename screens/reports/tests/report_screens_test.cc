@@ -1301,6 +1301,32 @@ TEST_F(CashFlowReports, TheViewsRefusalsPrintNothing) {
   }
 }
 
+// A print cancelled at its destination dialog prints nothing and says so
+// (20002); the screen is enabled again and a print after it runs.
+TEST_F(CashFlowReports, ACancelledPrintShowsTheFailure) {
+  auto s = OpenFlow();
+  ASSERT_TRUE(s->UIAppIsOpen());
+  ClickCell(*s, 1);
+  bool cancelled = false;
+  desktop_.set_idle([&] {
+    if (cancelled) return false;
+    cancelled = true;
+    user_.Click("cmdCancel");
+    return true;
+  });
+  const std::size_t files = Files().size();
+  s->PrintCommand();
+  desktop_.DoEvents();
+  desktop_.set_idle([] { return false; });
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(Files().size(), files);
+  ASSERT_FALSE(Shown().empty());
+  EXPECT_EQ(Shown().back(), "Error printing report. ()");
+  EXPECT_TRUE(s->control().Get("Enabled").Bool());
+  PrintFlow(*s);
+  EXPECT_EQ(Files().size(), files + 1);
+}
+
 // CLERK may use TDBANK only (USBANK is password-protected and he has no row
 // for it): All On ticks his bank, leaves the other's tick as it was, and the
 // projection counts only his bank's transactions.
@@ -1368,8 +1394,14 @@ TEST_F(CashFlowReports, ThePrintShowsTheViewsRows) {
   user_.Click("fecQMPRNT_SWBUDGETS", ui::kNoIndex, s->control().window());
   user_.Type("fecQMPRNT_BUDGETSET", "1", ui::kNoIndex, s->control().window());
   Pick(*s, "fecQMPRNT_STRTBUDGET", 2);
+  user_.Type("fecQMPRFLOW_RANGE", " 1000 ", 0, s->control().window());
+  user_.Type("fecQMPRFLOW_RANGE", "6999  ", 1, s->control().window());
   PrintFlow(*s);
   ASSERT_TRUE(s->computed());
+  // The range reaches the view trimmed.
+  auto& record = static_cast<ui::DataSource&>(s->control().Item("dsQMPRNT"));
+  EXPECT_EQ(host::core::Trimmed(record.FieldValue("ACCTIDFR").Text()), "1000");
+  EXPECT_EQ(host::core::Trimmed(record.FieldValue("ACCTIDTO").Text()), "6999");
   const std::string pdf = s->printer()->ReportOutputText();
   const std::string text = framework::test_support::PdfText(pdf);
   const char* results = std::getenv("QM_BINARY_DIR");
