@@ -74,7 +74,7 @@ constexpr std::size_t kAccountLength = 45, kSourceLength = 4, kSegmentLength = 1
 constexpr double kDesignWidth = 10440, kDesignHeight = 6360;
 constexpr double kLeft = 120, kRow = 390, kRowHeight = 300, kLabelWidth = 1950;
 constexpr double kListWidth = 2200, kLeftWidth = 4560;
-constexpr double kRangesTop = 1680, kRangesHeight = 1260;
+constexpr double kRangesTop = 1740, kRangesHeight = 1260;
 constexpr double kRightLeft = 4860, kRightWidth = 5460;
 constexpr double kToggleHeight = 660, kGridTop = 900, kGridHeight = 4560;
 constexpr double kButtonTop = 5820, kButtonWidth = 1200, kButtonHeight = 360;
@@ -257,9 +257,10 @@ void CashFlowReportScreen::Build() {
   auto& set = f.Make<ui::FieldEditControl>(kBudgetSet, ui::kNoIndex, nullptr);
   set.Bind(&print, "BUDGETSET");
   set.set_label_width(kLabelWidth);
+  set.ShowButtons(false, false);
   set.Move(kLeft, y, kLabelWidth + 600, kRowHeight);
   set.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
-  y += kRow + 30;
+  y += kRow + 90;
 
   ui::Control& currency = f.Add(ui::ControlKind::kFrame, kCurrencyFrame);
   currency.Move(kLeft, y, kLeftWidth - kLeft, 660);
@@ -357,6 +358,7 @@ void CashFlowReportScreen::InitLayoutTable() {
   AnchorControl(control().Item(kCurrencyFrame), 2);
   AnchorControl(grid(), 10);
   AnchorControl(control().Item(kToggleFrame), 2);
+  AnchorControl(control().Item(kSegCode), 15);
   set_layout_ready(true);
 }
 

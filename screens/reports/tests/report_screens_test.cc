@@ -1061,6 +1061,26 @@ class CashFlowReports : public ReportScreens {
   }
 };
 
+// The screen needs its right; a print still running at start-up (the
+// report object cannot be made) closes it with 20003.
+TEST_F(CashFlowReports, RightAndPrintEngine) {
+  {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    ASSERT_EQ(data->SetRight("CLERK", "QM7400", false), 0);
+    user_.AnswerBox(ui::kAnswerOk);  // the shell's closed-screen box
+    auto s = OpenFlow("CLERK");
+    EXPECT_FALSE(s->UIAppIsOpen());
+    ASSERT_FALSE(Shown().empty());
+    EXPECT_EQ(Shown().back(), "You do not have sufficient rights to use this program.");
+  }
+  auto s = Open<CashFlowReportScreen>("AccpacQM7400", "", "ADMIN",
+                                      [](const framework::ScreenServices&) { return nullptr; });
+  EXPECT_FALSE(s->UIAppIsOpen());
+  ASSERT_FALSE(Shown().empty());
+  EXPECT_EQ(Shown().back(), "Error opening print engine.");
+}
+
 // Three periods from March 2026: the report gets PD1 to PD3 only, each with
 // the dates the view worked out, and the period line says so.
 TEST_F(CashFlowReports, ThreePeriodsGiveTheirDatesOnly) {

@@ -970,6 +970,18 @@ TEST(Browser, TheCashFlowOfTheTickedBankIsPrintedToAFile) {
     ASSERT_TRUE(b.Click(tick));
     EXPECT_TRUE(b.WaitText(tick, "Yes"));
     b.Screenshot("qmdesk_cash_flow_report");
+    // The segment arrangement with budgets shows the segment and the
+    // budget fields; back to the accounts without budgets.
+    const std::string budgets = screen + "[data-control=\"fecQMPRNT_SWBUDGETS\"] input";
+    const std::string sort = screen + "[data-control=\"fecQMPRNT_SORTSEQ\"]";
+    const std::string segment = screen + "[data-control=\"fecQMPRNT_SEGDESC\"]";
+    ASSERT_TRUE(b.Click(budgets));
+    ASSERT_TRUE(b.Click(sort + " option:nth-child(3)"));
+    EXPECT_TRUE(b.WaitProperty(segment, "hidden", false));
+    b.Screenshot("qmdesk_cash_flow_segment");
+    ASSERT_TRUE(b.Click(sort + " option:nth-child(1)"));
+    EXPECT_TRUE(b.WaitProperty(segment, "hidden", true));
+    ASSERT_TRUE(b.Click(budgets));
     ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Print_Button\"]"));
     EXPECT_TRUE(PrintToFolder(b, printed.path()));
   }
