@@ -1277,6 +1277,29 @@ TEST_F(CashFlowReports, WithSecurityOffNoPasswordIsAsked) {
   EXPECT_EQ(user_.unused_answers(), 0u);
 }
 
+// Without the G/L the accounts are the cash book's own (QM0046, its finder
+// columns on both boxes) and there is no segment arrangement.
+TEST_F(CashFlowReports, WithoutTheGLTheAccountsAreTheCashBooks) {
+  {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    ASSERT_EQ(data->SetApplication({"GL", "68A"}), 0);
+  }
+  auto s = OpenFlow();
+  ASSERT_TRUE(s->UIAppIsOpen());
+  EXPECT_EQ(RangeHost(*s), "QM0046");
+  EXPECT_EQ(s->control().Item("fecQMPRNT_SORTSEQ").items().size(), 2u);
+  EXPECT_FALSE(static_cast<ui::DataSource&>(s->control().Item("dsGLABK")).active());
+  for (int i = 0; i < 2; ++i) {
+    user_.Button("fecQMPRFLOW_RANGE", ui::kButtonFinder, i, s->control().window());
+    user_.Click("cmdCancel");
+    desktop_.DoEvents();
+    EXPECT_EQ(RangeBox(*s, i).finder().DisplayFieldIDs, (std::vector<std::int32_t>{1, 2, 3, 5})) << i;
+    EXPECT_EQ(RangeBox(*s, i).finder().ViewID, "QM0046") << i;
+  }
+  EXPECT_EQ(user_.unused_answers(), 0u);
+}
+
 // A company without multicurrency: no currency column or frame, MCON "0".
 TEST_F(CashFlowReports, NotMulticurrencyHidesTheCurrency) {
   SetProfile([](host::services::CompanyProfile& p) { p.multicurrency = false; });
