@@ -90,6 +90,8 @@ LayoutItem Item(const json& j) {
       it.names.push_back(n.get<std::string>());
     }
   }
+  it.column = static_cast<int>(Num(j, "column", 0));
+  if (it.column < 0 || it.column != Num(j, "column", 0)) throw Bad{"a column that is not a whole number from 1"};
   return it;
 }
 
@@ -214,6 +216,7 @@ bool ParseLayout(std::string_view text, std::string_view file, Layout* out, std:
       l.running_field = Upper(Str(root["running"], "field"));
       l.running_start = Upper(Str(root["running"], "start"));
     }
+    l.columns = Upper(Str(root, "columns"));
     if (root.contains("page")) {
       l.page_width = Num(root["page"], "width", l.page_width);
       l.page_height = Num(root["page"], "height", l.page_height);
@@ -546,6 +549,16 @@ class Printer {
   }
 
   bool On(const LayoutBand& b) const { return b.when.empty() || Param(b.when) == "1"; }
+  // An item of a counted column shows while the count reaches it; a count
+  // that is no whole number shows none of them.
+  bool Shown(const LayoutItem& it) const {
+    if (it.column == 0) return true;
+    const std::string count = Param(l_.columns);
+    if (count.empty() || count.size() > 3 ||
+        !std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return false;
+    return it.column <= std::stoi(count);
+  }
   bool Fits(double h) const { return y_ + h <= l_.page_height - l_.margin; }
 
   bool Draw(const LayoutBand& b) {
@@ -554,6 +567,7 @@ class Printer {
     if (!Fits(h) && !NewPage()) return false;
     std::vector<std::string> lines;
     for (const LayoutItem& it : b.items) {
+      if (!Shown(it)) continue;
       Lines(it, &lines);
       double y = y_ + it.y;
       for (const std::string& line : lines) {

@@ -32,6 +32,10 @@ struct LayoutItem {
   // A field's names by value: value n shows names[n]; a value outside the
   // list shows as it is.
   std::vector<std::string> names;
+  // A column of a report whose columns a parameter counts (Layout::columns):
+  // the item is drawn only while that parameter holds a whole number of at
+  // least `column`; 0 for an item of no such column.
+  int column = 0;
 };
 
 struct LayoutBand {
@@ -71,6 +75,7 @@ struct Layout {
   std::map<std::string, std::string> group_choices;  // caption: field
   std::vector<std::string> totals;                   // fields summed per group and in all
   std::string running_field, running_start;          // field, parameter of its opening value
+  std::string columns;  // the parameter that counts the columns shown (LayoutItem::column)
   double page_width = 612, page_height = 792, margin = 36;
   LayoutBand page_header, group_header, detail, group_footer, report_footer;
   std::vector<ChildSection> children;

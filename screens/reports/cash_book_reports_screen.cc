@@ -581,7 +581,6 @@ void CashBookReportsScreen::RunReport() {
   CheckRanges(c);
   GetRangeBalances(c);
   report_ = ChooseCashBookReport(c.reconciliation, balance_only_, c.by_date, Checked(kDetails));
-  parameters_.clear();
   PrintReport(report_, [this, &c](ReportPrinter& printer) { SetParameters(printer, c); });
 }
 
@@ -637,10 +636,8 @@ void CashBookReportsScreen::GetRangeBalances(const CashBookChoices& c) {
 }
 
 void CashBookReportsScreen::SetParameters(ReportPrinter& printer, const CashBookChoices& c) {
-  std::vector<std::string> names;
   const auto param = [&](const std::string& name, const std::string& value) {
-    names.push_back(name);
-    printer.SetReportParam(name, value);
+    SetParameter(printer, name, value);
   };
   if (report_ == "qmqmrf" || report_ == "qmqmdt") {
     param("HEADEROPT", Checked(kHeaderOptional) ? "1" : "0");
@@ -652,7 +649,7 @@ void CashBookReportsScreen::SetParameters(ReportPrinter& printer, const CashBook
       Checked(kDetails) && control().Item(kCurrency, 1).Get(ui::props::kValue).Bool();
   framework::PrintModule::SetStdReportParams(printer, services(), UIName(), all_currencies, "",
                                              host::core::Trimmed(main().user().user_id));
-  names.insert(names.end(), {"USERNAME", "SYSTEMDATE", "SYSTEMTIME", "MCON"});
+  for (const char* name : {"USERNAME", "SYSTEMDATE", "SYSTEMTIME", "MCON"}) NoteParameter(name);
   param("BANKRANGE", "Bank Code [" + c.bank + "]");
   param("ODLIMIT", Sum(bank_.overdraft, "0"));
   param("OPENINGBALANCE", opening_balance_);
@@ -665,7 +662,7 @@ void CashBookReportsScreen::SetParameters(ReportPrinter& printer, const CashBook
     const std::string name = std::to_string(position);
     framework::PrintModule::SetRangeParam(printer, services(), Value(from), Value(to),
                                           static_cast<std::int16_t>(blanks), &lead, name);
-    names.push_back("RANGEFROMTO" + name);
+    NoteParameter("RANGEFROMTO" + name);
   };
   range(c.reference_from, c.reference_to, kRefWidth, kReferencePrefix, c.by_date ? 1 : 0);
   range(DateText(CashBookFromDate(c)), DateText(c.date_to), kDateBlankLength, kDateItem,
@@ -678,13 +675,6 @@ void CashBookReportsScreen::SetParameters(ReportPrinter& printer, const CashBook
           kPeriodPrefix, 2);
   }
   printer.SetSelectionCriteria(CashBookFormula(c, balance_only_));
-  // What the report holds now, in the order set.
-  parameters_.clear();
-  for (const std::string& name : names) {
-    std::string value;
-    if (printer.report() != nullptr && printer.report()->Parameter(name, &value))
-      parameters_.emplace_back(name, value);
-  }
 }
 
 // The factory of the screen table's row.

@@ -37,16 +37,12 @@ class CashBookReportsScreen final : public ReportScreen {
   CashBookChoices Choices();
   const CashBookBank& bank() const { return bank_; }
   // What the last Print worked out: no transaction in the ranges, the
-  // opening balance, the report, the filter, and the parameters in the
-  // order they were set.
+  // opening balance, the report, the filter (its parameters: parameters_set).
   bool balance_only() const { return balance_only_; }
   const std::string& opening_balance() const { return opening_balance_; }
   const std::string& report_name() const { return report_; }
   const std::string& range_filter() const { return filter_; }
   bool balance_view_run() const { return balance_view_run_; }
-  const std::vector<std::pair<std::string, std::string>>& parameters_set() const {
-    return parameters_;
-  }
   // For tests: what the waiting form runs between two passes.
   std::function<void()> wait_pause;
 
@@ -87,7 +83,6 @@ class CashBookReportsScreen final : public ReportScreen {
   CashBookBank bank_;
   bool balance_only_ = false, balance_view_run_ = false, reading_bank_ = false;
   std::string opening_balance_ = "0", report_, filter_;
-  std::vector<std::pair<std::string, std::string>> parameters_;
 };
 
 }  // namespace screens::reports

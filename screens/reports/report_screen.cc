@@ -178,16 +178,31 @@ void ReportScreen::SetStandardParameters(ReportPrinter& printer) {
   framework::PrintModule::SetStdReportParams(printer, services(), UIName(),
                                              main().company().multicurrency, "",
                                              host::core::Trimmed(main().user().user_id));
+  for (const char* name : {"USERNAME", "SYSTEMDATE", "SYSTEMTIME", "MCON"}) NoteParameter(name);
+}
+
+void ReportScreen::SetParameter(ReportPrinter& printer, const std::string& name,
+                                const std::string& value) {
+  NoteParameter(name);
+  printer.SetReportParam(name, value);
 }
 
 bool ReportScreen::PrintReport(std::string_view report,
                                const std::function<void(ReportPrinter&)>& parameters) {
   if (printer_ == nullptr || Printing()) return false;
+  noted_.clear();
+  parameters_.clear();
   const int pointer = desktop().mouse_pointer;
   desktop().mouse_pointer = ui::kPointerHourglass;
   bool printed = false;
   if (printer_->OpenReport(report, GetPrintSetupId(), row().program_id, &control())) {
     parameters(*printer_);
+    // What the report holds now, in the order set.
+    for (const std::string& name : noted_) {
+      std::string value;
+      if (printer_->report() != nullptr && printer_->report()->Parameter(name, &value))
+        parameters_.emplace_back(name, value);
+    }
     printed = printer_->PrintReport(report, {}, {}, &control());
   }
   // A report not opened (cancelled at the destination dialog, or its

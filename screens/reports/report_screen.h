@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/services/language_libraries.h"
@@ -62,6 +63,11 @@ class ReportScreen : public framework::ScreenShell {
   std::string To() const;
   // Whether a print is running (the report object's status).
   bool Printing() const;
+  // The parameters the last print set (SetParameter, NoteParameter), in
+  // the order set, as the report held them then.
+  const std::vector<std::pair<std::string, std::string>>& parameters_set() const {
+    return parameters_;
+  }
   // For tests: how the next start-up makes the report object.
   void set_printer_factory(PrinterFactory factory) { printer_factory_ = std::move(factory); }
 
@@ -103,6 +109,12 @@ class ReportScreen : public framework::ScreenShell {
                    const std::string& key_field, const std::vector<std::int32_t>& columns);
   // The standard parameters (user, date, time, multicurrency) of the session.
   void SetStandardParameters(framework::ReportPrinter& printer);
+  // Sets one parameter of the open report (a report without it says so)
+  // and notes it for parameters_set.
+  void SetParameter(framework::ReportPrinter& printer, const std::string& name,
+                    const std::string& value);
+  // Notes a parameter another routine set (the standard ones, a range).
+  void NoteParameter(const std::string& name) { noted_.push_back(name); }
 
   // The Print button's path: a pass of the message loop, then File > Print.
   void PrintButton();
@@ -125,6 +137,8 @@ class ReportScreen : public framework::ScreenShell {
   std::unique_ptr<framework::ReportPrinter> printer_;
   PrinterFactory printer_factory_;
   std::string range_boxes_;  // the boxes of BuildRangeScreen
+  std::vector<std::string> noted_;  // the parameters the print set
+  std::vector<std::pair<std::string, std::string>> parameters_;
 };
 
 }  // namespace screens::reports

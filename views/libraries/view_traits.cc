@@ -113,6 +113,7 @@ constexpr ViewTraits kRows[] = {
     {.roto_id = "GL0010"},
     {.roto_id = "GL0012"},
     {.roto_id = "GL0021"},
+    {.roto_id = "GL0022"},
     {.roto_id = "GL0030"},
     {.roto_id = "GL0103"},
     {.roto_id = "GL0107"},

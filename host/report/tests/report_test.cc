@@ -204,6 +204,28 @@ TEST_F(ReportTest, ParameterFiltersAndBandsOfSeveralLines) {
   }
 }
 
+// Items of a counted column show while the definition's count parameter
+// reaches their column; a count that is no number shows none of them.
+TEST_F(ReportTest, CountedColumnsShowUpToTheirParameter) {
+  const struct {
+    const char* count;
+    int shown;  // columns shown
+  } cases[] = {{"2", 2}, {"3", 3}, {"0", 0}, {"", 0}, {"2x", 0}, {"13", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    std::string error;
+    const std::string pdf = Print("qmzcolumns", {{"COLTO", c.count}}, "", &error);
+    ASSERT_FALSE(pdf.empty()) << error;
+    const std::string text = Text(pdf);
+    EXPECT_NE(text.find("B1"), std::string::npos) << text;
+    EXPECT_EQ(text.find("HeadA") != std::string::npos, c.shown >= 1) << text;
+    EXPECT_EQ(text.find("Second") != std::string::npos, c.shown >= 1) << text;
+    EXPECT_EQ(text.find("HeadB") != std::string::npos, c.shown >= 2) << text;
+    EXPECT_EQ(Count(text, "cellB"), c.shown >= 2 ? 3u : 0u) << text;
+    EXPECT_EQ(Count(text, "cellC"), c.shown >= 3 ? 3u : 0u) << text;
+  }
+}
+
 TEST_F(ReportTest, AFixedFieldInksOnlyItsBoxAndNothingLeavesTheMargins) {
   std::string error;
   const std::string pdf = Print("QMSPECS[qmzcheq.rpt]", {}, "{QMTRHD.UNIQUIFIER} = 1 AND {QMTRHD.BANKCODE} = \"B1\"", &error);

@@ -126,6 +126,16 @@ inline constexpr std::int32_t SEGVAL = 2;
 inline constexpr std::int32_t SEGVALDESC = 3;
 }  // namespace GL0021
 
+// GL0022 account segments (table GLASD).
+namespace GL0022 {
+inline constexpr const char* kRotoId = "GL0022";
+inline constexpr const char* kTable = "GLASD";
+inline constexpr std::int32_t IDSEG = 1;  // the segment number, six zero-filled digits
+inline constexpr std::int32_t SEGLENGTH = 2;
+inline constexpr std::int32_t SWCLOSESEG = 3;
+inline constexpr std::int32_t SEGNAME = 4;
+}  // namespace GL0022
+
 // GL0103 fiscal sets (table GLAFS): the amount of fiscal period n is field
 // NETPERD1 + n - 1.
 namespace GL0103 {

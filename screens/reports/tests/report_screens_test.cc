@@ -5,7 +5,10 @@
 // own temporary directory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <sstream>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -24,8 +27,11 @@
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 #include "host/ui/field_edit.h"
+#include "host/ui/grid.h"
 #include "host/ui/script.h"
 #include "cash_book_reports_screen.h"
+#include "cash_flow_report_screen.h"
+#include "host/meter/scripted_meter.h"
 #include "host/core/decimal.h"
 #include "host/core/field_text.h"
 #include "host/db/cursor.h"
@@ -75,6 +81,8 @@ class ReportScreens : public ::testing::Test {
       desk::DesktopSettings settings;
       settings.company = company_.path();
       settings.user = user;
+      settings.date = session_date_;
+      settings.meters = meters_;
       std::string error;
       EXPECT_EQ(desk::DesktopSignOn::Open(settings, &sign_on, &error), 0) << error;
     }
@@ -118,10 +126,13 @@ class ReportScreens : public ::testing::Test {
   ui::Desktop desktop_;
   ui::ScriptedDriver user_{desktop_, [](const std::string& why) { ADD_FAILURE() << why; }};
   std::map<std::string, std::unique_ptr<desk::DesktopSignOn>> sign_ons_;
+  // What the screens' sessions are opened with (none and today by default).
+  host::meter::MeterFactory meters_;
+  host::core::Date session_date_;
 };
 
 TEST_F(ReportScreens, TheTableRowsMakeTheScreens) {
-  for (const char* d : {"AccpacQM4920", "AccpacYP4100"}) {
+  for (const char* d : {"AccpacQM4920", "AccpacYP4100", "AccpacQM7100", "AccpacQM7400"}) {
     const framework::ScreenRow* row = framework::FindScreen(d);
     ASSERT_NE(row, nullptr);
     ASSERT_NE(row->make, nullptr) << d;
@@ -883,6 +894,588 @@ TEST_F(CashBookReports, TheReferenceFinderListsTheBanksTransactions) {
   EXPECT_EQ(box.finder().rows().size(), 5u);
   EXPECT_EQ(box.Get("Text").Text(), "A001");
   EXPECT_EQ(user_.unused_answers(), 0u);
+}
+
+// ---- The cash-flow report screen QM7400
+
+// The sample company with its batch posted on 2026-03-10 (TDBANK: a receipt
+// of 250.00 on 4000, a payment of 75.50 on 6100) and a receipt of 40.00 of
+// USBANK on 4000 dated 2026-04-15; no bank ticked. CLERK holds the screen's
+// right; his security row is for TDBANK.
+class CashFlowReports : public ReportScreens {
+ protected:
+  void SetUp() override {
+    ReportScreens::SetUp();
+    meters_ = host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>());
+    session_date_ = host::core::Date{20260310};
+    for (const char* script : {"batch.qms", "post.qms"}) {
+      const auto run = host::testing::Shell(
+          Quoted(QM_PROGRAM) + " run " + Quoted(std::string(QM_SOURCE_DIR) + "/modules/sample/" + script) +
+          " --company " + Quoted(company_.path()) + " --date 2026-03-10 --user ADMIN");
+      ASSERT_EQ(run.exit, 0) << run.output;
+    }
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    std::string why;
+    ASSERT_TRUE(rt::WriteEntries(*on, {{"USBANK", "U001", 1, "2026-04-15", "40.00"}}, &why)) << why;
+    host::client::View line;
+    ASSERT_TRUE(on->client.Open("QM0019", &line).ok() && line.Put("999999997", "10").ok());
+    for (auto [field, value] : {std::pair<const char*, const char*>{"BANKCODE", "USBANK"},
+                                {"REFERENCE", "U001"}, {"UNIQUIFIER", "1"}, {"DETAILNO", "0000000001"},
+                                {"ACCTID", "4000"}, {"SRCECODE", "RC"}, {"ACCTDESC", "US receipt"},
+                                {"AMOUNT", "40.00"}, {"GLAMOUNT", "40.00"}})
+      ASSERT_TRUE(line.Put(field, value).ok()) << field;
+    ASSERT_TRUE(line.Run(QM_OP_INSERT).ok() && line.Run(QM_OP_POST).ok());
+    SetTicks("00");
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    ASSERT_EQ(data->SetRight("CLERK", "QM7400", true), 0);
+  }
+
+  std::unique_ptr<CashFlowReportScreen> OpenFlow(const std::string& user = "ADMIN") {
+    return Open<CashFlowReportScreen>("AccpacQM7400", "", user);
+  }
+  // The ticks of TDBANK and USBANK as stored, "1" or "0" each.
+  std::string Ticks() {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    std::unique_ptr<host::db::Table> t;
+    EXPECT_EQ(on->on->database().OpenTable("QMBANK", &t), 0);
+    std::string out;
+    for (const std::string code : {"TDBANK", "USBANK"}) {
+      host::db::Cursor cursor(*t);
+      std::vector<std::uint8_t> record(t->def().record_length, ' ');
+      std::copy(code.begin(), code.end(), record.begin());
+      EXPECT_EQ(cursor.Read(0, record.data(), false), 0) << code;
+      const host::db::FieldDef& f = t->def().fields[static_cast<std::size_t>(t->def().FieldIndex("SWCASHACCT"))];
+      out += host::core::FieldToText({f.type, f.size, f.decimals}, record.data() + f.offset);
+    }
+    return out;
+  }
+  void SetTicks(const std::string& ticks) {
+    ChangeBank(company_.path(), "TDBANK", "SWCASHACCT", ticks.substr(0, 1));
+    ChangeBank(company_.path(), "USBANK", "SWCASHACCT", ticks.substr(1, 1));
+  }
+  // Every row of QM0037 through the view client: "type account: amounts of
+  // the first `periods` columns", '*' after a budget.
+  std::vector<std::string> Rows(int periods) {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View rows;
+    std::vector<std::string> out;
+    EXPECT_TRUE(on->client.Open("QM0037", &rows).ok() && rows.Browse("", true).ok());
+    while (rows.Run(QM_OP_FETCH).status == 0) {
+      std::string type, account, text;
+      rows.Get("RECORDTYPE", &type);
+      rows.Get("ACCTID", &account);
+      text = type + " " + host::core::Trimmed(account) + ":";
+      for (int n = 1; n <= periods; ++n) {
+        std::string amount, budget;
+        rows.Get("AMOUNT" + std::to_string(n), &amount);
+        rows.Get("SWBUDGET" + std::to_string(n), &budget);
+        text += " " + amount + (budget == "1" ? "*" : "");
+      }
+      out.push_back(text);
+    }
+    return out;
+  }
+  // File > Print, answering the modal forms as they wait (Print runs the
+  // message loop before its compute, so nothing may be queued for them
+  // ahead of it): each password prompt takes the next of `passwords` ("" a
+  // cancel) and its bank's name goes into *asked; the destination dialog
+  // runs `at_dialog` and is confirmed.
+  void PrintFlow(CashFlowReportScreen& s, const std::function<void()>& at_dialog = {},
+                 const std::vector<std::string>& passwords = {},
+                 std::vector<std::string>* asked = nullptr) {
+    std::size_t next = 0;
+    bool confirmed = false;
+    desktop_.set_idle([&] {
+      const ui::Form* top = desktop_.top_modal();
+      if (top == nullptr) return false;
+      if (top->name() == "frmPW" && next < passwords.size()) {
+        if (asked != nullptr) asked->push_back(top->Item("panelBankName").Get("Caption").Text());
+        const std::string& typed = passwords[next++];
+        user_.Type("txtPassword", typed);
+        user_.Click(typed.empty() ? "APP_Close_Button" : "APP_Save_Button");
+        return true;
+      }
+      if (top->name() != "frmPrintDestination" || confirmed) return false;
+      confirmed = true;
+      if (at_dialog) at_dialog();
+      user_.Click("cmdOK");
+      return true;
+    });
+    s.PrintCommand();
+    desktop_.DoEvents();
+    desktop_.set_idle([] { return false; });
+  }
+  void Choose(CashFlowReportScreen& s, const std::string& year_period, int periods) {
+    user_.Type("fecQMPRNT_YEARPERIOD", year_period, ui::kNoIndex, s.control().window());
+    user_.Cell("fecQMPRNT_NOPERIODS", ui::CellAction::kClick, periods - 1, 0, {}, s.control().window());
+    desktop_.DoEvents();
+  }
+  void Pick(CashFlowReportScreen& s, const char* list, int item) {
+    user_.Cell(list, ui::CellAction::kClick, item, 0, {}, s.control().window());
+    desktop_.DoEvents();
+  }
+  void ClickCell(CashFlowReportScreen& s, int row) {
+    user_.Cell("avlcQMBANK_SELECT", ui::CellAction::kClick, row, 1, {}, s.control().window());
+    desktop_.DoEvents();
+  }
+  std::string Param(CashFlowReportScreen& s, const std::string& name) {
+    for (const auto& [n, v] : s.parameters_set())
+      if (n == name) return v;
+    return "(not set)";
+  }
+  bool Visible(CashFlowReportScreen& s, const char* name, int index = ui::kNoIndex) {
+    return (index == ui::kNoIndex ? s.control().Item(name) : s.control().Item(name, index)).EffectiveVisible();
+  }
+  std::string Caption(CashFlowReportScreen& s, const char* name) {
+    return s.control().Item(name).Get("Caption").Text();
+  }
+  std::string RangeHost(CashFlowReportScreen& s) {
+    return s.control().Item("dsQMPRFLOW").Get("ViewID").Text();
+  }
+  std::string Bound(CashFlowReportScreen& s, int index) {
+    return s.control().Item("fecQMPRFLOW_RANGE", index).Get("Text").Text();
+  }
+  ui::FieldEditControl& RangeBox(CashFlowReportScreen& s, int index) {
+    return static_cast<ui::FieldEditControl&>(s.control().Item("fecQMPRFLOW_RANGE", index));
+  }
+  // Changes the company's profile for the sessions opened after it.
+  void SetProfile(const std::function<void(host::services::CompanyProfile&)>& change) {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    host::services::CompanyProfile p;
+    ASSERT_EQ(data->Profile(&p), 0);
+    change(p);
+    ASSERT_EQ(data->SetProfile(p), 0);
+  }
+  // Both banks password-protected, CLERK given both with the password.
+  void ProtectBothForClerk() {
+    ChangeBank(company_.path(), "TDBANK", "SWPWACTIVE", "1");
+    ChangeBank(company_.path(), "USBANK", "SWPWACTIVE", "1");
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View k;
+    ASSERT_TRUE(on->client.Open("QM0031", &k).ok());
+    ASSERT_TRUE(k.Put("BANKCODE", "TDBANK").ok() && k.Put("USERID", "CLERK").ok() && k.Run(QM_OP_READ).ok() &&
+                k.Put("USEPW", "1").ok() && k.Put("BANKPW", rt::kClerkPasswordHex).ok() &&
+                k.Run(QM_OP_UPDATE).ok());
+    ASSERT_TRUE(k.Run(QM_OP_INIT).ok() && k.Put("BANKCODE", "USBANK").ok() && k.Put("USERID", "CLERK").ok() &&
+                k.Put("USEPW", "1").ok() && k.Put("BANKPW", rt::kClerkPasswordHex).ok() &&
+                k.Run(QM_OP_INSERT).ok() && k.Run(QM_OP_POST).ok());
+  }
+};
+
+// The screen needs its right; a print still running at start-up (the
+// report object cannot be made) closes it with 20003.
+TEST_F(CashFlowReports, RightAndPrintEngine) {
+  {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    ASSERT_EQ(data->SetRight("CLERK", "QM7400", false), 0);
+    user_.AnswerBox(ui::kAnswerOk);  // the shell's closed-screen box
+    auto s = OpenFlow("CLERK");
+    EXPECT_FALSE(s->UIAppIsOpen());
+    ASSERT_FALSE(Shown().empty());
+    EXPECT_EQ(Shown().back(), "You do not have sufficient rights to use this program.");
+  }
+  auto s = Open<CashFlowReportScreen>("AccpacQM7400", "", "ADMIN",
+                                      [](const framework::ScreenServices&) { return nullptr; });
+  EXPECT_FALSE(s->UIAppIsOpen());
+  ASSERT_FALSE(Shown().empty());
+  EXPECT_EQ(Shown().back(), "Error opening print engine.");
+}
+
+// Three periods from March 2026: the report gets PD1 to PD3 only, each with
+// the dates the view worked out, and the period line says so.
+TEST_F(CashFlowReports, ThreePeriodsGiveTheirDatesOnly) {
+  auto s = OpenFlow();
+  ASSERT_TRUE(s->UIAppIsOpen());
+  ClickCell(*s, 1);
+  EXPECT_EQ(Ticks(), "10");
+  Choose(*s, "2026-03", 3);
+  const std::size_t files = Files().size();
+  PrintFlow(*s);
+  EXPECT_TRUE(s->computed());
+  EXPECT_EQ(Files().size(), files + 1);
+  EXPECT_EQ(Param(*s, "PD1"), " Period 2026-03-01 to 2026-03-31");
+  EXPECT_EQ(Param(*s, "PD2"), " Period 2026-04-01 to 2026-04-30");
+  EXPECT_EQ(Param(*s, "PD3"), " Period 2026-05-01 to 2026-05-31");
+  EXPECT_EQ(Param(*s, "PD4"), "(not set)");
+  EXPECT_EQ(Param(*s, "COLTO"), "3");
+  EXPECT_EQ(Param(*s, "STARTINGYEAR"), "Year Selected: 2026");
+  EXPECT_EQ(Param(*s, "STARTINGPERIOD"), "Starting Period: 3 for 3 Periods.");
+  EXPECT_EQ(Param(*s, "MCON"), "1");
+  EXPECT_EQ(Param(*s, "RANGEFROMTO0"),
+            "G/L Accounts From [" + std::string(45, ' ') + "] To [" + std::string(45, 'z') + "]");
+  EXPECT_EQ(Ticks(), "10");
+}
+
+// The arrangement chooses the range's caption, host view, finder and
+// defaults; source codes switch budgets off for good.
+TEST_F(CashFlowReports, TheSortSequenceRulesTheRange) {
+  auto s = OpenFlow();
+  ASSERT_TRUE(s->UIAppIsOpen());
+  EXPECT_EQ(Caption(*s, "lblSourceRange"), "Account Range");
+  EXPECT_EQ(RangeHost(*s), "GL0001");
+  EXPECT_EQ(Bound(*s, 1), std::string(45, 'z'));
+  EXPECT_FALSE(Visible(*s, "fecQMPRNT_SEGDESC"));
+  EXPECT_FALSE(Visible(*s, "fecQMPRNT_STRTBUDGET"));
+  user_.Click("fecQMPRNT_SWBUDGETS", ui::kNoIndex, s->control().window());
+  desktop_.DoEvents();
+  EXPECT_TRUE(Visible(*s, "fecQMPRNT_STRTBUDGET"));
+  EXPECT_TRUE(Visible(*s, "fecQMPRNT_BUDGETSET"));
+
+  Pick(*s, "fecQMPRNT_SORTSEQ", 1);
+  EXPECT_EQ(Caption(*s, "lblSourceRange"), "Source Range");
+  EXPECT_EQ(RangeHost(*s), "QM0004");
+  EXPECT_EQ(Bound(*s, 0), "");
+  EXPECT_EQ(Bound(*s, 1), "ZZZZ");
+  EXPECT_FALSE(Visible(*s, "fecQMPRNT_SWBUDGETS"));
+  EXPECT_FALSE(Visible(*s, "fecQMPRNT_STRTBUDGET"));
+  EXPECT_FALSE(Visible(*s, "fecQMPRNT_BUDGETSET"));
+  user_.Button("fecQMPRFLOW_RANGE", ui::kButtonFinder, 0, s->control().window());
+  user_.Click("cmdCancel");
+  desktop_.DoEvents();
+  EXPECT_EQ(RangeBox(*s, 0).finder().DisplayFieldIDs, (std::vector<std::int32_t>{1, 2, 3, 4, 6, 7}));
+  EXPECT_EQ(RangeBox(*s, 0).finder().ViewID, "QM0004");
+
+  Pick(*s, "fecQMPRNT_SORTSEQ", 0);
+  EXPECT_EQ(Caption(*s, "lblSourceRange"), "Account Range");
+  EXPECT_EQ(RangeHost(*s), "GL0001");
+  EXPECT_EQ(Bound(*s, 1), std::string(45, 'Z'));
+  EXPECT_TRUE(Visible(*s, "fecQMPRNT_SWBUDGETS"));
+  EXPECT_EQ(s->control().Item("fecQMPRNT_SWBUDGETS").Get("Value").Int(), 0) << "budgets stay off";
+  EXPECT_FALSE(Visible(*s, "fecQMPRNT_STRTBUDGET"));
+
+  // The segment "000001" ranges over the formatted accounts.
+  Pick(*s, "fecQMPRNT_SORTSEQ", 2);
+  EXPECT_TRUE(Visible(*s, "fecQMPRNT_SEGDESC"));
+  EXPECT_EQ(s->control().Item("fecQMPRNT_SEGDESC").Get("Text").Text(), "Account");
+  EXPECT_EQ(RangeHost(*s), "GL0001");
+  EXPECT_EQ(Bound(*s, 1), std::string(45, 'Z'));
+  user_.Button("fecQMPRFLOW_RANGE", ui::kButtonFinder, 1, s->control().window());
+  user_.Cell("lstRows", ui::CellAction::kClick, 0);
+  user_.Click("cmdSelect");
+  desktop_.DoEvents();
+  EXPECT_EQ(RangeBox(*s, 1).finder().DisplayFieldIDs, (std::vector<std::int32_t>{22, 21, 3}));
+  EXPECT_EQ(RangeBox(*s, 1).finder().ReturnFieldIDs, (std::vector<std::int32_t>{21}));
+  EXPECT_EQ(RangeBox(*s, 1).finder().Filter, "");
+  EXPECT_EQ(Bound(*s, 1), "1020");
+
+  // Another segment, picked by its name: its values, filtered by it.
+  user_.Button("fecQMPRNT_SEGDESC", ui::kButtonFinder, ui::kNoIndex, s->control().window());
+  user_.Cell("lstRows", ui::CellAction::kClick, 1);
+  user_.Click("cmdSelect");
+  desktop_.DoEvents();
+  EXPECT_EQ(s->control().Item("fecQMPRNT_SEGDESC").Get("Text").Text(), "Region");
+  EXPECT_EQ(RangeHost(*s), "GL0021");
+  EXPECT_EQ(Bound(*s, 1), std::string(14, 'Z'));
+  user_.Button("fecQMPRFLOW_RANGE", ui::kButtonFinder, 0, s->control().window());
+  user_.Cell("lstRows", ui::CellAction::kClick, 1);
+  user_.Click("cmdSelect");
+  desktop_.DoEvents();
+  EXPECT_EQ(RangeBox(*s, 0).finder().Filter, "IDSEG = \"000002\"");
+  EXPECT_EQ(RangeBox(*s, 0).finder().rows().size(), 2u);
+  EXPECT_EQ(Bound(*s, 0), "WEST");
+  // Typed back to the account segment by its name.
+  user_.Type("fecQMPRNT_SEGDESC", "Account", ui::kNoIndex, s->control().window());
+  desktop_.DoEvents();
+  EXPECT_EQ(RangeHost(*s), "GL0001");
+  EXPECT_EQ(Bound(*s, 1), std::string(45, 'Z'));
+  EXPECT_EQ(user_.unused_answers(), 0u);
+}
+
+// A tick is the bank record's: it survives closing the screen, unless the
+// first bank is ticked, which start-up takes as "clear them all". The space
+// bar flips a tick; a letter, Insert or Delete does nothing.
+TEST_F(CashFlowReports, TicksStayInTheBanksAndTheSpaceBarFlipsThem) {
+  {
+    auto s = OpenFlow();
+    ASSERT_TRUE(s->UIAppIsOpen());
+    auto& grid = static_cast<ui::ViewGrid&>(s->control().Item("avlcQMBANK_SELECT"));
+    ASSERT_EQ(grid.RowCount(), 2);
+    EXPECT_EQ(grid.CellText(2, 1), "No");
+    ClickCell(*s, 2);
+    EXPECT_EQ(Ticks(), "01");
+    EXPECT_EQ(grid.CellText(2, 1), "Yes");
+    s->CloseUIApp();
+  }
+  {
+    auto s = OpenFlow();
+    auto& grid = static_cast<ui::ViewGrid&>(s->control().Item("avlcQMBANK_SELECT"));
+    EXPECT_EQ(Ticks(), "01");
+    EXPECT_EQ(grid.CellText(2, 1), "Yes");
+    ClickCell(*s, 2);
+    EXPECT_EQ(Ticks(), "00");
+    // The space bar on USBANK's tick, then keys that flip nothing.
+    for (int key : {ui::kKeySpace, int{'A'}, ui::kKeyInsert, ui::kKeyDelete}) {
+      user_.Key(key, 0, "avlcQMBANK_SELECT", s->control().window());
+      desktop_.DoEvents();
+      EXPECT_EQ(Ticks(), "01") << key;
+    }
+    EXPECT_EQ(grid.RowCount(), 2);
+    ClickCell(*s, 1);
+    EXPECT_EQ(Ticks(), "11");
+    s->CloseUIApp();
+  }
+  auto s = OpenFlow();
+  EXPECT_EQ(Ticks(), "00") << "the first bank ticked: start-up clears every tick";
+  EXPECT_TRUE(s->control().Item("optToggle", 1).Get("Value").Bool());
+  // All On and All Off.
+  user_.Click("optToggle", 0, s->control().window());
+  desktop_.DoEvents();
+  EXPECT_EQ(Ticks(), "11");
+  user_.Click("optToggle", 1, s->control().window());
+  desktop_.DoEvents();
+  EXPECT_EQ(Ticks(), "00");
+}
+
+// Company security on: the ticked banks whose password security is on ask
+// their passwords in the grid's order; the first refusal stops and nothing
+// is computed.
+TEST_F(CashFlowReports, TickedProtectedBanksAskTheirPasswordsInOrder) {
+  ProtectBothForClerk();
+  struct Case {
+    const char* what;
+    std::string ticks;
+    std::vector<std::string> typed;  // "" cancels
+    std::vector<std::string> asked;
+    bool computed;
+  };
+  const Case cases[] = {
+      {"both right", "11", {"Secret7", "sECRET7"}, {"TD operating account", "US dollar account"}, true},
+      {"the first wrong", "11", {"Secret8"}, {"TD operating account"}, false},
+      {"the second cancelled", "11", {"Secret7", ""}, {"TD operating account", "US dollar account"}, false},
+      {"only the ticked one", "01", {"Secret7"}, {"US dollar account"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = OpenFlow("CLERK");
+    ASSERT_TRUE(s->UIAppIsOpen());
+    SetTicks(c.ticks);  // the first bank ticked before start-up would clear them all
+    Pick(*s, "fecQMPRNT_CURROPT", 0);  // two currencies: home currency
+    std::vector<std::string> asked;
+    const std::size_t files = Files().size();
+    PrintFlow(*s, {}, c.typed, &asked);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(s->computed(), c.computed);
+    EXPECT_EQ(Files().size(), files + (c.computed ? 1 : 0));
+    if (c.typed.front() == "Secret8") EXPECT_EQ(Shown().back(), "Invalid Password.");
+    EXPECT_EQ(user_.unused_answers(), 0u);
+    s->CloseUIApp();
+  }
+}
+
+TEST_F(CashFlowReports, WithSecurityOffNoPasswordIsAsked) {
+  ProtectBothForClerk();
+  SetProfile([](host::services::CompanyProfile& p) { p.application_security = false; });
+  auto s = OpenFlow("CLERK");
+  ASSERT_TRUE(s->UIAppIsOpen());
+  ClickCell(*s, 1);
+  ClickCell(*s, 2);
+  Pick(*s, "fecQMPRNT_CURROPT", 0);
+  const std::size_t files = Files().size();
+  PrintFlow(*s);
+  EXPECT_TRUE(s->computed());
+  EXPECT_EQ(Files().size(), files + 1);
+  EXPECT_EQ(user_.unused_answers(), 0u);
+}
+
+// Without the G/L the accounts are the cash book's own (QM0046, its finder
+// columns on both boxes) and there is no segment arrangement.
+TEST_F(CashFlowReports, WithoutTheGLTheAccountsAreTheCashBooks) {
+  {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    ASSERT_EQ(data->SetApplication({"GL", "68A"}), 0);
+  }
+  auto s = OpenFlow();
+  ASSERT_TRUE(s->UIAppIsOpen());
+  EXPECT_EQ(RangeHost(*s), "QM0046");
+  EXPECT_EQ(s->control().Item("fecQMPRNT_SORTSEQ").items().size(), 2u);
+  EXPECT_FALSE(static_cast<ui::DataSource&>(s->control().Item("dsGLABK")).active());
+  for (int i = 0; i < 2; ++i) {
+    user_.Button("fecQMPRFLOW_RANGE", ui::kButtonFinder, i, s->control().window());
+    user_.Click("cmdCancel");
+    desktop_.DoEvents();
+    EXPECT_EQ(RangeBox(*s, i).finder().DisplayFieldIDs, (std::vector<std::int32_t>{1, 2, 3, 5})) << i;
+    EXPECT_EQ(RangeBox(*s, i).finder().ViewID, "QM0046") << i;
+  }
+  EXPECT_EQ(user_.unused_answers(), 0u);
+}
+
+// A company without multicurrency: no currency column or frame, MCON "0".
+TEST_F(CashFlowReports, NotMulticurrencyHidesTheCurrency) {
+  SetProfile([](host::services::CompanyProfile& p) { p.multicurrency = false; });
+  auto s = OpenFlow();
+  ASSERT_TRUE(s->UIAppIsOpen());
+  auto& grid = static_cast<ui::ViewGrid&>(s->control().Item("avlcQMBANK_SELECT"));
+  EXPECT_FALSE(grid.Column("CODECURN").visible);
+  EXPECT_EQ(grid.Column("CODECURN").width, 0);
+  EXPECT_EQ(grid.Column("SWCASHACCT").caption, "Select");
+  EXPECT_FALSE(Visible(*s, "frameCurrency"));
+  ClickCell(*s, 1);
+  PrintFlow(*s);
+  EXPECT_EQ(Param(*s, "MCON"), "0");
+}
+
+// The view's refusals: its messages, nothing printed, the ticks kept.
+TEST_F(CashFlowReports, TheViewsRefusalsPrintNothing) {
+  struct Case {
+    const char* what;
+    std::string ticks, shown;
+  };
+  const Case cases[] = {
+      {"no bank ticked", "00", "No bank is selected for the cash-flow projection."},
+      {"two currencies in bank currency", "11",
+       "Bank USBANK is not in the currency of the other selected banks; a projection in bank currency "
+       "needs banks of one currency."},
+  };
+  auto s = OpenFlow();
+  ASSERT_TRUE(s->UIAppIsOpen());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetTicks(c.ticks);
+    const std::size_t files = Files().size();
+    s->PrintCommand();
+    desktop_.DoEvents();
+    EXPECT_TRUE(s->computed());
+    EXPECT_EQ(Files().size(), files);
+    ASSERT_FALSE(Shown().empty());
+    EXPECT_EQ(Shown().back(), c.shown);
+    EXPECT_EQ(Ticks(), c.ticks);
+    EXPECT_TRUE(s->control().Get("Enabled").Bool());
+  }
+}
+
+// A print cancelled at its destination dialog prints nothing and says so
+// (20002); the screen is enabled again and a print after it runs.
+TEST_F(CashFlowReports, ACancelledPrintShowsTheFailure) {
+  auto s = OpenFlow();
+  ASSERT_TRUE(s->UIAppIsOpen());
+  ClickCell(*s, 1);
+  bool cancelled = false;
+  desktop_.set_idle([&] {
+    if (cancelled) return false;
+    cancelled = true;
+    user_.Click("cmdCancel");
+    return true;
+  });
+  const std::size_t files = Files().size();
+  s->PrintCommand();
+  desktop_.DoEvents();
+  desktop_.set_idle([] { return false; });
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(Files().size(), files);
+  ASSERT_FALSE(Shown().empty());
+  EXPECT_EQ(Shown().back(), "Error printing report. ()");
+  EXPECT_TRUE(s->control().Get("Enabled").Bool());
+  PrintFlow(*s);
+  EXPECT_EQ(Files().size(), files + 1);
+}
+
+// CLERK may use TDBANK only (USBANK is password-protected and he has no row
+// for it): All On ticks his bank, leaves the other's tick as it was, and the
+// projection counts only his bank's transactions.
+TEST_F(CashFlowReports, AClerkProjectsOnlyTheBanksHeMayUse) {
+  ChangeBank(company_.path(), "USBANK", "SWPWACTIVE", "1");
+  for (const std::string before : {"00", "01"}) {
+    SCOPED_TRACE(before);
+    SetTicks(before);
+    auto s = OpenFlow("CLERK");
+    ASSERT_TRUE(s->UIAppIsOpen());
+    auto& grid = static_cast<ui::ViewGrid&>(s->control().Item("avlcQMBANK_SELECT"));
+    EXPECT_EQ(grid.RowCount(), 1);
+    user_.Click("optToggle", 0, s->control().window());
+    desktop_.DoEvents();
+    EXPECT_EQ(Ticks(), "1" + before.substr(1));
+    Choose(*s, "2026-03", 2);
+    PrintFlow(*s);
+    ASSERT_TRUE(s->computed());
+    const std::vector<std::string> rows = Rows(2);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "1 4000: 250.000 0.000"), rows.end())
+        << ::testing::PrintToString(rows);
+    EXPECT_EQ(Ticks(), "1" + before.substr(1));
+    s->CloseUIApp();
+  }
+}
+
+// Two desktops: while the first waits at its destination dialog after its
+// compute, the second's Print, and any other compute, is refused with the
+// view's message; the first prints the rows of its own run.
+TEST_F(CashFlowReports, ASecondDesktopCannotReplaceTheProjectionBeingPrinted) {
+  auto first = OpenFlow();
+  auto second = OpenFlow("CLERK");
+  ASSERT_TRUE(first->UIAppIsOpen() && second->UIAppIsOpen());
+  ClickCell(*first, 1);
+  Choose(*first, "2026-03", 3);
+  std::vector<std::string> at_dialog;
+  host::client::Outcome other;
+  const std::size_t files = Files().size();
+  PrintFlow(*first, [&] {
+    at_dialog = Rows(3);
+    second->PrintCommand();
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN", true, meters_);
+    host::client::View v;
+    if (on->client.Open("QM0056", &v).ok() && v.Put("PROCESSCMD", "1").ok()) other = v.Run(QM_OP_PROCESS);
+  });
+  EXPECT_EQ(Files().size(), files + 1);
+  EXPECT_FALSE(second->computed());
+  const std::string busy = "Another user is computing the cash-flow projection. Try again when it has finished.";
+  EXPECT_NE(std::find(Shown().begin(), Shown().end(), busy), Shown().end()) << ::testing::PrintToString(Shown());
+  EXPECT_EQ(other.status, 1000);
+  EXPECT_EQ(Rows(3), at_dialog);
+  // Once the first is done, the second computes.
+  PrintFlow(*second);
+  EXPECT_TRUE(second->computed());
+  EXPECT_EQ(user_.unused_answers(), 0u);
+}
+
+// The printed projection: its period headings and its totals are the rows
+// the view wrote, as the view client reads them.
+TEST_F(CashFlowReports, ThePrintShowsTheViewsRows) {
+  auto s = OpenFlow();
+  ASSERT_TRUE(s->UIAppIsOpen());
+  ClickCell(*s, 1);
+  Choose(*s, "2026-03", 3);
+  user_.Click("fecQMPRNT_SWBUDGETS", ui::kNoIndex, s->control().window());
+  user_.Type("fecQMPRNT_BUDGETSET", "1", ui::kNoIndex, s->control().window());
+  Pick(*s, "fecQMPRNT_STRTBUDGET", 2);
+  user_.Type("fecQMPRFLOW_RANGE", " 1000 ", 0, s->control().window());
+  user_.Type("fecQMPRFLOW_RANGE", "6999  ", 1, s->control().window());
+  PrintFlow(*s);
+  ASSERT_TRUE(s->computed());
+  // The range reaches the view trimmed.
+  auto& record = static_cast<ui::DataSource&>(s->control().Item("dsQMPRNT"));
+  EXPECT_EQ(host::core::Trimmed(record.FieldValue("ACCTIDFR").Text()), "1000");
+  EXPECT_EQ(host::core::Trimmed(record.FieldValue("ACCTIDTO").Text()), "6999");
+  const std::string pdf = s->printer()->ReportOutputText();
+  const std::string text = framework::test_support::PdfText(pdf);
+  const char* results = std::getenv("QM_BINARY_DIR");
+  host::testing::Shell("pdftoppm -png -r 60 -f 1 -l 1 -singlefile '" + pdf + "' '" +
+                       (results != nullptr ? std::string(results) + "/Testing" : ::testing::TempDir()) +
+                       "/report-cashflow'");
+  for (const char* date : {"2026-03-01", "2026-03-31", "2026-05-31"})
+    EXPECT_NE(text.find(date), std::string::npos) << date << "\n" << text;
+  EXPECT_EQ(text.find("2026-06-01"), std::string::npos) << text;
+  const std::vector<std::string> rows = Rows(3);
+  ASSERT_EQ(rows.size(), 7u) << ::testing::PrintToString(rows);
+  const std::pair<const char*, const char*> labels[] = {
+      {"0 ", "Opening Balance"}, {"2 ", "Total Inflows"}, {"4 ", "Total Outflows"},
+      {"5 ", "Net Cash Flow"},   {"6 ", "Closing Balance"}, {"1 4000", "4000"}, {"3 6100", "6100"}};
+  for (const auto& [prefix, label] : labels) {
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const std::string& r) { return r.rfind(prefix, 0) == 0; });
+    ASSERT_NE(row, rows.end()) << prefix;
+    std::size_t at = text.find(label);
+    ASSERT_NE(at, std::string::npos) << label << "\n" << text;
+    const std::size_t eol = text.find('\n', at);
+    std::istringstream amounts(row->substr(row->find(':') + 1));
+    for (std::string amount; amounts >> amount;) {
+      const bool budget = amount.back() == '*';
+      if (budget) amount.pop_back();
+      at = text.find(amount + (budget ? "B" : ""), at);
+      EXPECT_LT(at, eol) << label << " " << amount << "\n" << text;
+    }
+  }
 }
 
 }  // namespace

@@ -398,6 +398,44 @@ struct DemoDesk {
   ::testing::AssertionResult made = ::testing::AssertionSuccess();
 };
 
+// Ctrl+A, then the text and Tab: what the field held is replaced.
+bool Replace(Browser& b, const std::string& css, const std::string& text) {
+  return b.Keys(css, "\xEE\x80\x89" "a" "\xEE\x80\x80" + text + "\xEE\x80\x84");
+}
+
+// The print destination dialog set to File in `folder` (its screenshot
+// kept under `screenshot` when given) and confirmed: true once the file is
+// there.
+bool PrintToFolder(Browser& b, const fs::path& folder, const char* screenshot = nullptr) {
+  const std::string dialog = "[data-form=\"frmPrintDestination\"] ";
+  if (!b.Click(dialog + "[data-control=\"optDestination\"][data-index=\"1\"] input") ||
+      !Replace(b, dialog + "[data-control=\"txtDirectory\"]", folder.string()))
+    return false;
+  if (screenshot != nullptr) b.Screenshot(screenshot);
+  return b.Click(dialog + "[data-control=\"cmdOK\"]") &&
+         b.Until([&] { return fs::exists(folder) && !fs::is_empty(folder); });
+}
+
+// The one file printed into `folder`, as pdftotext reads it: each text of
+// `shown` in this order. The file's first page is kept as `picture` among
+// the screenshots when given.
+void ExpectPrinted(const fs::path& folder, const std::vector<const char*>& shown,
+                   const char* picture = nullptr) {
+  std::string file;
+  for (const auto& e : fs::directory_iterator(folder)) file = e.path().string();
+  ASSERT_FALSE(file.empty());
+  if (picture != nullptr)
+    host::testing::Shell("pdftoppm -png -r 60 -f 1 -l 1 -singlefile " + host::testing::ShellQuote(file) +
+                         " " + host::testing::ShellQuote(std::string(QM_SCREENSHOT_DIR) + "/" + picture));
+  const auto text = host::testing::Shell("pdftotext -layout " + host::testing::ShellQuote(file) + " -");
+  std::size_t at = 0;
+  for (const char* s : shown) {
+    at = text.output.find(s, at);
+    EXPECT_NE(at, std::string::npos) << s << "\n" << text.output;
+    if (at == std::string::npos) break;
+  }
+}
+
 // Lines 000001 to `rows` of the grid test view ("Line n"), with FLAG -5 on
 // the line `negative` (none when 0).
 void AddGridLines(const AppOptions& options, int rows, int negative = 0) {
@@ -895,9 +933,8 @@ TEST(Browser, TheCashBookOfThePostedBatchIsPrintedToAFile) {
     const std::string screen = "[data-form=\"AccpacQM7100UICtrl\"] ";
     const std::string code = screen + "[data-control=\"fecQMPRBOOK_BANKCODE\"] input";
     ASSERT_FALSE(b.Find(code).empty());
-    // Ctrl+A, then the text and Tab: what was there is replaced.
     const auto replace = [&](const std::string& css, const std::string& text) {
-      return b.Keys(css, "\xEE\x80\x89" "a" "\xEE\x80\x80" + text + "\xEE\x80\x84");
+      return Replace(b, css, text);
     };
     ASSERT_TRUE(replace(code, "TDBANK"));
     const std::string date = screen + "[data-control=\"lDate\"][data-index=\"%\"]";
@@ -906,26 +943,54 @@ TEST(Browser, TheCashBookOfThePostedBatchIsPrintedToAFile) {
     ASSERT_TRUE(replace(dated(1), last));
     b.Screenshot("qmdesk_cash_book_report");
     ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Print_Button\"]"));
-    const std::string dialog = "[data-form=\"frmPrintDestination\"] ";
-    ASSERT_TRUE(b.Click(dialog + "[data-control=\"optDestination\"][data-index=\"1\"] input"));
-    ASSERT_TRUE(replace(dialog + "[data-control=\"txtDirectory\"]", printed.path().string()));
-    b.Screenshot("qmdesk_cash_book_destination");
-    ASSERT_TRUE(b.Click(dialog + "[data-control=\"cmdOK\"]"));
-    EXPECT_TRUE(b.Until([&] {
-      return fs::exists(printed.path()) && !fs::is_empty(printed.path());
-    }));
+    EXPECT_TRUE(PrintToFolder(b, printed.path(), "qmdesk_cash_book_destination"));
   }
   desk.Stop();
-  std::string file;
-  for (const auto& e : fs::directory_iterator(printed.path())) file = e.path().string();
-  ASSERT_FALSE(file.empty());
-  const auto text = host::testing::Shell("pdftotext -layout " + host::testing::ShellQuote(file) + " -");
-  std::size_t at = 0;
-  for (const char* shown : {"Opening Balance", "250.000", "-75.500", "Closing Balance"}) {
-    at = text.output.find(shown, at);
-    EXPECT_NE(at, std::string::npos) << shown << "\n" << text.output;
-    if (at == std::string::npos) break;
+  ExpectPrinted(printed.path(), {"Opening Balance", "250.000", "-75.500", "Closing Balance"});
+}
+
+// The bookkeeper projects the demo company's cash flow: Q/M Print Cashflow
+// from the desktop list, TDBANK ticked in the grid (the record's tick shows
+// "Yes"), the year's periods from period 1 as the screen starts, Print, File
+// in the destination dialog; the file shows the posted receipt of 250.00 and
+// payment of 75.50 in their period and the net cash flow of 174.50.
+TEST(Browser, TheCashFlowOfTheTickedBankIsPrintedToAFile) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
+  ASSERT_TRUE(env.made);
+  host::testing::TempDir printed;
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  {
+    Browser b(env.profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    ASSERT_TRUE(b.Click(ScreenButton("QM7400")));
+    const std::string screen = "[data-form=\"AccpacQM7400UICtrl\"] ";
+    const std::string tick = screen + "[data-control=\"avlcQMBANK_SELECT\"] td[data-row=\"1\"][data-col=\"1\"]";
+    ASSERT_TRUE(b.Click(tick));
+    EXPECT_TRUE(b.WaitText(tick, "Yes"));
+    b.Screenshot("qmdesk_cash_flow_report");
+    // The segment arrangement with budgets shows the segment and the
+    // budget fields; back to the accounts without budgets.
+    const std::string budgets = screen + "[data-control=\"fecQMPRNT_SWBUDGETS\"] input";
+    const std::string sort = screen + "[data-control=\"fecQMPRNT_SORTSEQ\"]";
+    const std::string segment = screen + "[data-control=\"fecQMPRNT_SEGDESC\"]";
+    ASSERT_TRUE(b.Click(budgets));
+    ASSERT_TRUE(b.Click(sort + " option:nth-child(3)"));
+    EXPECT_TRUE(b.WaitProperty(segment, "hidden", false));
+    b.Screenshot("qmdesk_cash_flow_segment");
+    ASSERT_TRUE(b.Click(sort + " option:nth-child(1)"));
+    EXPECT_TRUE(b.WaitProperty(segment, "hidden", true));
+    ASSERT_TRUE(b.Click(budgets));
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Print_Button\"]"));
+    EXPECT_TRUE(PrintToFolder(b, printed.path()));
   }
+  desk.Stop();
+  ExpectPrinted(printed.path(),
+                {"Opening Balance", "Inflows", "4000", "250.000", "Outflows", "6100", "75.500",
+                 "Net Cash Flow", "174.500", "Closing Balance"},
+                "qmdesk_cash_flow_pdf");
 }
 
 // Batch Entry on the set-up sample company: a new batch at TDBANK, a

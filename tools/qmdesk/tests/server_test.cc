@@ -391,6 +391,7 @@ TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
                                               "QM4200 Q/M Bank Accounts",
                                               "QM6205 Q/M Pairline(c) Import Template",
                                               "QM7100 Q/M Print Quillmark",
+                                              "QM7400 Q/M Print Cashflow",
                                               "QM4400 Q/M Distribution Sets",
                                               "QM3100 Q/M Clear Quillmark Transactions",
                                               "YP4100 Y/P Print Bank Setup",

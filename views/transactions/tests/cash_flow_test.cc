@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -284,6 +285,20 @@ TEST(CashFlowProjection, PeriodsDatesTaxGroupsAndBudgets) {
   }
 }
 
+// SWCASHACCT of TDBANK and USBANK, read through the bank view: "10" when
+// only TDBANK is selected.
+std::string Switches(View& bank) {
+  std::string all;
+  for (const char* code : {"TDBANK", "USBANK"}) {
+    std::string value;
+    bank.Put("BANKCODE", code);
+    bank.Run(QM_OP_READ);
+    bank.Get("SWCASHACCT", &value);
+    all += value;
+  }
+  return all;
+}
+
 // A new record's defaults, and NOPERIODS beyond the year refused.
 TEST(CashFlowProjection, DefaultsAndPeriodsTheYearLacks) {
   const CashFlowCompany company;
@@ -340,17 +355,7 @@ TEST(CashFlowProjection, CommandsSelectAndDeselectEveryBank) {
   View projection, bank;
   ASSERT_TRUE(Good(on->client.Open("QM0056", &projection)) &&
               Good(on->client.Open("QM0003", &bank)));
-  const auto switches = [&] {
-    std::string all;
-    for (const char* code : {"TDBANK", "USBANK"}) {
-      std::string value;
-      bank.Put("BANKCODE", code);
-      bank.Run(QM_OP_READ);
-      bank.Get("SWCASHACCT", &value);
-      all += value;
-    }
-    return all;
-  };
+  const auto switches = [&] { return Switches(bank); };
   ASSERT_EQ(switches(), "10");
   for (const auto& [command, after] : {std::pair{"2", "11"}, std::pair{"3", "00"},
                                        std::pair{"3", "00"}, std::pair{"2", "11"}}) {
@@ -359,6 +364,63 @@ TEST(CashFlowProjection, CommandsSelectAndDeselectEveryBank) {
   }
   EXPECT_TRUE(Good(RunCommand(projection, {}, "9")));
   EXPECT_EQ(switches(), "11");
+}
+
+// With the company's security on, a user projects only the banks he may
+// use: CLERK (a security row for TDBANK only) does not see USBANK once its
+// password security is on, so All On (command 2) leaves its tick alone and
+// the compute leaves its transactions out although it is ticked.
+TEST(CashFlowProjection, AUserProjectsOnlyTheBanksHeMayUse) {
+  const CashFlowCompany company;
+  {
+    auto on = company.SignOn();
+    View bank;
+    ASSERT_TRUE(Good(on->client.Open("QM0003", &bank)));
+    for (const char* code : {"TDBANK", "USBANK"})
+      ASSERT_TRUE(Good(bank.Put("BANKCODE", code)) && Good(bank.Run(QM_OP_READ)) &&
+                  Good(bank.Put("SWCASHACCT", "0")) &&
+                  Good(bank.Put("SWPWACTIVE", code[0] == 'U' ? "1" : "0")) &&
+                  Good(bank.Run(QM_OP_UPDATE)))
+          << code;
+    ASSERT_TRUE(Good(bank.Run(QM_OP_POST)));
+    WriteLines(*on, {{"R1", "2026-03-10", "4000", "RC", "100.00"},
+                     {"R2", "2026-03-11", "4000", "RC", "40.00", "0", "USBANK"}},
+               false);
+  }
+  const auto ticks = [&] {
+    auto on = company.SignOn();
+    View bank;
+    EXPECT_TRUE(Good(on->client.Open("QM0003", &bank)));
+    return Switches(bank);
+  };
+  auto clerk = host::testing::SignOnTo(
+      company.path(), "CLERK", true,
+      host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()));
+  View projection;
+  ASSERT_TRUE(Good(clerk->client.Open("QM0056", &projection)));
+  ASSERT_TRUE(Good(RunCommand(projection, {}, "2")));
+  EXPECT_EQ(ticks(), "10");
+  {
+    auto on = company.SignOn();
+    View admin;
+    ASSERT_TRUE(Good(on->client.Open("QM0056", &admin)));
+    ASSERT_TRUE(Good(RunCommand(admin, {}, "2")));
+  }
+  EXPECT_EQ(ticks(), "11");
+  const Params home = With(kMarchApril, {{"CURROPT", "0"}});
+  ASSERT_TRUE(Good(RunCommand(projection, home, "1")));
+  const std::vector<std::string> mine = Rows(clerk->client, 2);
+  EXPECT_NE(std::find(mine.begin(), mine.end(), "1 4000: 100.000 0.000 (Line R1)"), mine.end())
+      << ::testing::PrintToString(mine);
+  auto on = company.SignOn();
+  View admin;
+  ASSERT_TRUE(Good(on->client.Open("QM0056", &admin)));
+  ASSERT_TRUE(Good(RunCommand(admin, home, "1")));
+  const std::vector<std::string> all = Rows(on->client, 2);
+  EXPECT_NE(std::find(all.begin(), all.end(), "1 4000: 140.000 0.000 (Line R1)"), all.end())
+      << ::testing::PrintToString(all);
+  ASSERT_TRUE(Good(RunCommand(projection, {}, "3")));
+  EXPECT_EQ(ticks(), "01") << "All Off leaves the bank he cannot see as well";
 }
 
 // A meter whose first refresh tells the parent (one byte on `ready`) and

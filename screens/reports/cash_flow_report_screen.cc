@@ -1,0 +1,793 @@
+#include "cash_flow_report_screen.h"
+
+#include <algorithm>
+
+#include "QMBANK/layout.h"
+#include "QMPRBK/layout.h"
+#include "defaults.h"
+#include "host/core/text.h"
+#include "host/ui/field_edit.h"
+#include "host/ui/names.h"
+#include "messages.h"
+#include "modules/gl_layout.h"
+#include "resource_locks.h"
+#include "small_forms.h"
+#include "startup.h"
+
+namespace screens::reports {
+
+namespace ui = host::ui;
+using framework::ReportPrinter;
+using ui::Value;
+
+namespace {
+
+namespace Bank = qm::setup::QMBANK;
+namespace Flow = qm::transactions::QMPRBK;
+namespace gl = host::modules;
+
+constexpr char kRangeHost[] = "dsQMPRFLOW";
+constexpr char kPrint[] = "dsQMPRNT";
+constexpr char kBanks[] = "dsQMBANK";
+constexpr char kSegments[] = "dsGLABK";
+
+constexpr char kYearPeriod[] = "fecQMPRNT_YEARPERIOD";
+constexpr char kPeriods[] = "fecQMPRNT_NOPERIODS";
+constexpr char kSortSeq[] = "fecQMPRNT_SORTSEQ";
+constexpr char kSegDesc[] = "fecQMPRNT_SEGDESC";
+constexpr char kSegCode[] = "fecQMPRNT_SEGCODE";
+constexpr char kRangeLabel[] = "lblSourceRange";
+constexpr char kRange[] = "fecQMPRFLOW_RANGE";
+constexpr char kTax[] = "fecQMPRNT_SWINCLTAX";
+constexpr char kHistory[] = "fecQMPRNT_SWHISTORY";
+constexpr char kBudgets[] = "fecQMPRNT_SWBUDGETS";
+constexpr char kBudgetStart[] = "fecQMPRNT_STRTBUDGET";
+constexpr char kBudgetSet[] = "fecQMPRNT_BUDGETSET";
+constexpr char kCurrencyFrame[] = "frameCurrency";
+constexpr char kCurrency[] = "fecQMPRNT_CURROPT";
+constexpr char kGrid[] = "avlcQMBANK_SELECT";
+constexpr char kToggleFrame[] = "frameToggleBtch";
+constexpr char kToggle[] = "optToggle";
+constexpr char kSelect[] = "SWCASHACCT";
+
+// Messages of the module library.
+constexpr std::int32_t kYes = 21310, kNo = 21311, kAccountRange = 21922, kSourceRange = 21923,
+                       kAccountsPrefix = 21925, kSourcesPrefix = 21926, kPrintFailed = 20002,
+                       kComputeRunning = 33519;
+
+// Captions of the screen's library.
+constexpr std::int32_t kRangesCaption = 1214, kCurrencyCaption = 1215, kAllOn = 1217,
+                       kAllOff = 1218, kSelectCaption = 1219, kNameCaption = 1220,
+                       kCodeCaption = 1221;
+constexpr std::pair<const char*, std::int32_t> kCaptions[] = {
+    {"lblYEARPERIOD", 1201}, {"lblNOPERIODS", 1202}, {"lblSORTSEQ", 1203}, {kSegDesc, 1204},
+    {kTax, 1207},            {kHistory, 1208},       {kBudgets, 1209},     {"lblSTRTBUDGET", 1210},
+    {kBudgetSet, 1211},      {"lblCURROPT", 1212},   {kToggleFrame, 1213}, {"frameRanges", kRangesCaption},
+    {kCurrencyFrame, kCurrencyCaption},
+};
+
+// The segment whose values are the accounts themselves.
+constexpr char kAccountSegment[] = "000001";
+constexpr std::size_t kAccountLength = 45, kSourceLength = 4, kSegmentLength = 14;
+
+// Geometry in twips.
+constexpr double kDesignWidth = 10440, kDesignHeight = 6360;
+constexpr double kLeft = 120, kRow = 390, kRowHeight = 300, kLabelWidth = 1950;
+constexpr double kListWidth = 2200, kLeftWidth = 4560;
+constexpr double kRangesTop = 1740, kRangesHeight = 1260;
+constexpr double kRightLeft = 4860, kRightWidth = 5460;
+constexpr double kToggleHeight = 660, kGridTop = 900, kGridHeight = 4560;
+constexpr double kButtonTop = 5820, kButtonWidth = 1200, kButtonHeight = 360;
+// Range box widths by arrangement.
+constexpr double kAccountWidth = 2550, kSourceWidth = 1500, kFormattedWidth = 2590,
+                 kSegmentWidth = 1500;
+// The grid's columns, in twips.
+constexpr double kSelectWidth = 900, kCodeWidth = 1200, kNameWidth = 2250, kCurrencyWidth = 900;
+
+std::string Trim(const std::string& s) {
+  const std::size_t first = s.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : host::core::Trimmed(s.substr(first));
+}
+
+}  // namespace
+
+CashFlowReportScreen::CashFlowReportScreen(const framework::ScreenRow& row, ui::Desktop& desktop,
+                                           const host::services::LanguageLibraries& libraries)
+    : ReportScreen(row, desktop, libraries) {
+  Build();
+  Initialize();
+}
+
+ui::DataSource& CashFlowReportScreen::ds(const char* name) const {
+  return static_cast<ui::DataSource&>(control().Item(name));
+}
+
+ui::ViewGrid& CashFlowReportScreen::grid() const {
+  return static_cast<ui::ViewGrid&>(control().Item(kGrid));
+}
+
+bool CashFlowReportScreen::GlActive() { return main().applications().gl; }
+
+std::int32_t CashFlowReportScreen::Int(const char* field) {
+  try {
+    return ds(kPrint).FieldValue(field).Int();
+  } catch (const ui::UiException&) {
+    errors().Clear();
+    return 0;
+  }
+}
+
+std::string CashFlowReportScreen::Text(const char* field) {
+  try {
+    return ds(kPrint).FieldValue(field).Text();
+  } catch (const ui::UiException&) {
+    errors().Clear();
+    return {};
+  }
+}
+
+bool CashFlowReportScreen::PutChoice(const char* field, const Value& value) {
+  try {
+    ds(kPrint).Put(field, value, true);
+    return true;
+  } catch (const ui::UiException&) {
+    errors().Clear();
+    messages().ShowErrors();
+    ShowRecord();
+    return false;
+  }
+}
+
+// A pick from a drop-down list, by its index: a click on an item, or its
+// text typed (as the desktop's page sends it).
+void CashFlowReportScreen::OnPick(const char* list, std::function<void(int)> picked) {
+  ui::Control& c = control().Item(list);
+  c.On(ui::events::kClick, [this, &c, picked](ui::Event&) {
+    if (!busy_) picked(c.Get(ui::props::kListIndex).Int());
+  });
+  c.On(ui::events::kChange, [this, &c, picked](ui::Event&) {
+    const auto at = std::find(c.items().begin(), c.items().end(), c.Get(ui::props::kText).Text());
+    if (busy_ || at == c.items().end()) return;
+    const int index = static_cast<int>(at - c.items().begin());
+    c.Set(ui::props::kListIndex, index);
+    picked(index);
+  });
+}
+
+void CashFlowReportScreen::Build() {
+  ui::Form& f = control();
+  f.Move(0, 0, kDesignWidth, kDesignHeight);
+  set_design_size(static_cast<float>(kDesignWidth), static_cast<float>(kDesignHeight));
+  const std::pair<const char*, const char*> sources[] = {
+      {kRangeHost, "QM0018"}, {kPrint, Flow::kRotoId}, {kBanks, Bank::kRotoId},
+      {kSegments, gl::GL0022::kRotoId}};
+  for (const auto& [name, view] : sources) {
+    f.Make<ui::DataSource>(name, ui::kNoIndex, nullptr).Set(ui::props::kViewID, std::string(view));
+  }
+  ui::DataSource& print = ds(kPrint);
+
+  // The left column: year and period, the periods, the arrangement.
+  double y = 120;
+  const auto label = [&](const char* name) {
+    f.Add(ui::ControlKind::kLabel, name).Move(kLeft, y + 45, kLabelWidth, kRowHeight);
+  };
+  label("lblYEARPERIOD");
+  ui::Control& picker = f.Make<ui::PeriodPicker>(kYearPeriod, ui::kNoIndex, nullptr);
+  picker.Move(kLeft + kLabelWidth, y, 1500, kRowHeight);
+  picker.On(ui::events::kChange, [this](ui::Event&) {
+    if (busy_) return;
+    const ui::Control& p = control().Item(kYearPeriod);
+    if (PutChoice("FISCYR", Value(std::to_string(p.Get("Year").Int()))))
+      PutChoice("STRTPERIOD", Value(p.Get("Period").Int()));
+  });
+  y += kRow;
+  const std::pair<const char*, const char*> lists[] = {
+      {"lblNOPERIODS", kPeriods}, {"lblSORTSEQ", kSortSeq}};
+  for (const auto& [caption, list] : lists) {
+    label(caption);
+    f.Add(ui::ControlKind::kComboBox, list).Move(kLeft + kLabelWidth, y, kListWidth, kRowHeight);
+    y += kRow;
+  }
+  OnPick(kPeriods, [this](int index) { PutChoice("NOPERIODS", Value(index + 1)); });
+  OnPick(kSortSeq, [this](int index) {
+    if (PutChoice("SORTSEQ", Value(index))) SortSequenceRules();
+  });
+  // The segment, chosen by its name; its number follows it.
+  auto& segment = f.Make<ui::FieldEditControl>(kSegDesc, ui::kNoIndex, nullptr);
+  segment.Bind(&print, "SEGDESC");
+  segment.set_label_width(kLabelWidth);
+  segment.ShowButtons(true, false);
+  segment.Move(kLeft, y, kLeftWidth - kLeft, kRowHeight);
+  segment.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
+  segment.On(ui::events::kButtonClick, [this](ui::Event& e) { SegmentFinder(e); });
+  auto& code = f.Make<ui::FieldEditControl>(kSegCode, ui::kNoIndex, nullptr);
+  code.Bind(&print, "SEGCODE");
+  code.Move(kLeft, y, 1000, kRowHeight);
+  print.On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
+    const std::int32_t reason = e.args.empty() ? -1 : e.args[0].Int();
+    const std::string field = e.args.size() > 1 ? host::core::Trimmed(e.args[1].Text()) : "";
+    if (reason != ui::kReasonField || field != "SEGDESC" || busy_) return;
+    // A typed name: the segment of that name, when there is one.
+    std::string number;
+    try {
+      if (segment_lookup_ != 0) number = ds(kPrint).GetLookupValue(segment_lookup_).Text();
+      if (!number.empty()) ds(kPrint).Put("SEGCODE", Value(number), false);
+    } catch (const ui::UiException&) {
+      errors().Clear();
+    }
+    SegmentRules();
+    if (Int("SORTSEQ") == 2) SegmentRangeDefaults();
+  });
+  y += kRow;
+
+  // The range: its frame, its caption, From and To.
+  ui::Control& ranges = AddRangeFrame(kRangeFrame, kRange, kLeft, kRangesTop, kLeftWidth - kLeft,
+                                      kRangesHeight, kAccountWidth,
+                                      [this](int i, ui::Event& e) { RangeFinderOf(i, e); });
+  // The range's caption stands over its boxes.
+  f.Add(ui::ControlKind::kLabel, kRangeLabel, ui::kNoIndex, &ranges)
+      .Move(kLeft + 150, kRangesTop + 230, kLeftWidth - 600, 250);
+  for (int i = 0; i < 2; ++i) {
+    ui::Control& box = control().Item(kRange, i);
+    box.Move(box.Left(), kRangesTop + 500 + i * 390, box.Width(), box.Height());
+  }
+
+  // The options.
+  y = kRangesTop + kRangesHeight + 120;
+  for (const char* box : {kTax, kHistory, kBudgets}) {
+    f.Add(ui::ControlKind::kCheckBox, box).Move(kLeft, y, kLeftWidth - kLeft, kRowHeight);
+    y += kRow - 60;
+  }
+  const std::pair<const char*, const char*> checks[] = {
+      {kTax, "SWINCLTAX"}, {kHistory, "SWHISTORY"}, {kBudgets, "SWBUDGETS"}};
+  for (const auto& [box, field] : checks) {
+    const char* b = box;
+    const char* fld = field;
+    control().Item(box).On(ui::events::kClick, [this, b, fld](ui::Event&) {
+      if (busy_) return;
+      PutChoice(fld, Value(control().Item(b).Get(ui::props::kValue).Int() != 0 ? 1 : 0));
+      if (std::string(fld) == "SWBUDGETS") BudgetRule();
+    });
+  }
+  y += 60;
+  label("lblSTRTBUDGET");
+  f.Add(ui::ControlKind::kComboBox, kBudgetStart).Move(kLeft + kLabelWidth, y, kListWidth, kRowHeight);
+  OnPick(kBudgetStart, [this](int index) { PutChoice("STRTBUDGET", Value(index + 1)); });
+  y += kRow;
+  auto& set = f.Make<ui::FieldEditControl>(kBudgetSet, ui::kNoIndex, nullptr);
+  set.Bind(&print, "BUDGETSET");
+  set.set_label_width(kLabelWidth);
+  set.ShowButtons(false, false);
+  set.Move(kLeft, y, kLabelWidth + 600, kRowHeight);
+  set.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
+  y += kRow + 90;
+
+  ui::Control& currency = f.Add(ui::ControlKind::kFrame, kCurrencyFrame);
+  currency.Move(kLeft, y, kLeftWidth - kLeft, 660);
+  f.Add(ui::ControlKind::kLabel, "lblCURROPT", ui::kNoIndex, &currency)
+      .Move(kLeft + 150, y + 300, kLabelWidth - 150, kRowHeight);
+  f.Add(ui::ControlKind::kComboBox, kCurrency, ui::kNoIndex, &currency)
+      .Move(kLeft + kLabelWidth, y + 255, kListWidth, kRowHeight);
+  OnPick(kCurrency, [this](int index) { PutChoice("CURROPT", Value(index)); });
+
+  // The right column: All On / All Off over the bank grid.
+  ui::Control& toggles = f.Add(ui::ControlKind::kFrame, kToggleFrame);
+  toggles.Move(kRightLeft, 120, kRightWidth, kToggleHeight);
+  for (int i = 0; i < 2; ++i) {
+    ui::Control& option = f.Add(ui::ControlKind::kOptionButton, kToggle, i, &toggles);
+    option.Move(kRightLeft + 180 + i * 1800, 120 + 300, 1500, kRowHeight);
+    option.On(ui::events::kClick, [this, i](ui::Event&) { ToggleAll(i == 0); });
+  }
+  control().Item(kToggle, 1).Set(ui::props::kValue, true);
+  auto& banks = f.Make<ui::ViewGrid>(kGrid, ui::kNoIndex, nullptr, ui::ControlKind::kViewList);
+  banks.Move(kRightLeft, kGridTop, kRightWidth, kGridHeight);
+  banks.Bind(&ds(kBanks), {kSelect, "BANKCODE", "BANKNAME", "CODECURN"});
+  for (const char* field : {kSelect, "BANKCODE", "BANKNAME", "CODECURN"}) banks.Column(field).editable = false;
+  banks.On(ui::events::kCellText, [this](ui::Event& e) {
+    if (e.args.size() < 4 || host::core::Trimmed(e.args[3].Text()) != kSelect) return;
+    const std::string value = host::core::Trimmed(e.args[2].Text());
+    if (value.empty()) return;
+    e.args[2] = (value == "1" || value == "-1") ? yes_ : no_;
+  });
+  banks.On(ui::events::kCellClick, [this](ui::Event& e) {
+    if (e.args.size() < 3 || host::core::Trimmed(e.args[2].Text()) != kSelect) return;
+    FlipBank(e.args[0].Int());
+  });
+  banks.On(ui::events::kKeyPress, [](ui::Event& e) {
+    // The space bar flips the tick (the grid passes it on as a click on the
+    // cell); no other key does anything here, Insert and Delete included.
+    if (!e.args.empty() && e.args[0].Int() != ui::kKeySpace) e.args[0] = 0;
+  });
+  banks.On(ui::events::kCanEdit, [](ui::Event& e) {
+    // The tick column is not locked: its cells take the click.
+    if (e.args.size() > 3 && host::core::Trimmed(e.args[3].Text()) == kSelect) e.args[2] = false;
+  });
+
+  print_button().Move(kLeft, kButtonTop, kButtonWidth, kButtonHeight);
+  close_button().Move(kDesignWidth - kLeft - kButtonWidth, kButtonTop, kButtonWidth, kButtonHeight);
+}
+
+// ---- Hooks
+
+void CashFlowReportScreen::OpenDataSources() {
+  try {
+    if (UISession() == nullptr || company_link() == nullptr)
+      ui::Raise(91, "OpenDataSources", "Object variable or With block variable not set");
+    UISession()->RegisterSessionWindow(control().window(), "QMCFLW");
+    for (const char* name : {kRangeHost, kPrint, kBanks}) {
+      ui::DataSource& d = ds(name);
+      d.Set(ui::props::kProgramName, row().program_id);
+      d.SetSession(&UISession()->session(), company_link()->handle());
+      if (!d.active()) d.Set(ui::props::kActive, true);
+    }
+    // A typed segment name finds its number (key 1 of the segments: the
+    // name).
+    segment_lookup_ = ds(kPrint).RegisterLookup({"SEGDESC"}, gl::GL0022::kRotoId, 1,
+                                                {std::to_string(gl::GL0022::SEGNAME)},
+                                                std::to_string(gl::GL0022::IDSEG));
+  } catch (...) {
+    CloseDataSources();
+    throw;
+  }
+}
+
+void CashFlowReportScreen::CloseDataSources() {
+  for (const char* name : {kRangeHost, kSegments, kBanks, kPrint}) {
+    try {
+      if (ds(name).active()) ds(name).Set(ui::props::kActive, false);
+    } catch (...) {
+    }
+  }
+  // A lock a print left behind goes with the screen.
+  try {
+    framework::ResourceLocks(services()).ReleaseLock(2, kCashFlowLock);
+  } catch (...) {
+  }
+}
+
+void CashFlowReportScreen::InitControlStates() {
+  ReportScreen::InitControlStates();
+  for (const char* name : {kCurrencyFrame, kBudgetStart, "lblSTRTBUDGET", kBudgetSet, kSegCode})
+    SetShown(name, false);
+}
+
+void CashFlowReportScreen::InitLayoutTable() {
+  AnchorControl(close_button(), 15);
+  AnchorControl(print_button(), 12);
+  AnchorControl(control().Item(kRangeFrame), 8);
+  AnchorControl(control().Item(kCurrencyFrame), 2);
+  AnchorControl(grid(), 10);
+  AnchorControl(control().Item(kToggleFrame), 2);
+  AnchorControl(control().Item(kSegCode), 15);
+  set_layout_ready(true);
+}
+
+void CashFlowReportScreen::LocalizeUIControls() {
+  ReportScreen::LocalizeUIControls();
+  const auto s = screen_resources();
+  if (s == nullptr) return;
+  for (const auto& [name, number] : kCaptions)
+    control().Item(name).Set(ui::props::kCaption, s->GetResString(number));
+  control().Item(kToggle, 0).Set(ui::props::kCaption, s->GetResString(kAllOn));
+  control().Item(kToggle, 1).Set(ui::props::kCaption, s->GetResString(kAllOff));
+  control().Item(kRange, 0).Set(ui::props::kCaption, s->GetResString(1205));
+  control().Item(kRange, 1).Set(ui::props::kCaption, s->GetResString(1206));
+}
+
+// ---- Start-up
+
+void CashFlowReportScreen::ScreenStartUp() {
+  busy_ = true;
+  if (GlActive()) {
+    try {
+      ui::DataSource& segments = ds(kSegments);
+      segments.Set(ui::props::kProgramName, row().program_id);
+      segments.SetSession(&UISession()->session(), company_link()->handle());
+      segments.Set(ui::props::kActive, true);
+    } catch (const ui::UiException&) {
+      errors().Clear();
+    }
+  }
+  yes_ = messages().GetMsg(kYes);
+  no_ = messages().GetMsg(kNo);
+  FillLists();
+  SetupBankList();
+  busy_ = false;
+  // The ranges of the arrangement the record holds; To over every account
+  // to begin with.
+  SortSequenceRules();
+  control().Item(kRange, 1).Set(ui::props::kText, std::string(kAccountLength, 'z'));
+  ShowRecord();
+  SetShown(kRangeFrame, true);
+  SetShown(kCurrencyFrame, main().company().multicurrency);
+  for (int i = 0; i < 2; ++i) control().Item(kToggle, i).Set(ui::props::kVisible, true);
+  control().Item(kYearPeriod).Set(ui::props::kTabIndex, 0);
+}
+
+void CashFlowReportScreen::FillLists() {
+  ui::DataSource& print = ds(kPrint);
+  const int periods = main().company().fiscal_periods > 0 ? main().company().fiscal_periods : 12;
+  const auto fill = [&](const char* list, const char* field, int count) {
+    ui::Control& c = control().Item(list);
+    c.items().clear();
+    try {
+      for (const auto& [value, caption] : print.Presentation(field).list)
+        if (static_cast<int>(c.items().size()) < count) c.items().push_back(caption);
+    } catch (const ui::UiException&) {
+      errors().Clear();
+    }
+  };
+  fill(kPeriods, "NOPERIODS", periods);
+  fill(kBudgetStart, "STRTBUDGET", periods);
+  fill(kSortSeq, "SORTSEQ", GlActive() ? 3 : 2);
+  fill(kCurrency, "CURROPT", 2);
+}
+
+// The record's choices on the controls, without their events.
+void CashFlowReportScreen::ShowRecord() {
+  const bool was = busy_;
+  busy_ = true;
+  static_cast<ui::PeriodPicker&>(control().Item(kYearPeriod))
+      .SetPeriod(std::atoi(Text("FISCYR").c_str()), Int("STRTPERIOD"));
+  const auto pick = [&](const char* list, int index) {
+    ui::Control& c = control().Item(list);
+    if (index < 0 || index >= static_cast<int>(c.items().size())) return;
+    c.Set(ui::props::kListIndex, index);
+    c.Set(ui::props::kText, c.items()[static_cast<std::size_t>(index)]);
+  };
+  pick(kPeriods, Int("NOPERIODS") - 1);
+  pick(kBudgetStart, std::max(Int("STRTBUDGET"), 1) - 1);
+  pick(kSortSeq, Int("SORTSEQ"));
+  pick(kCurrency, Int("CURROPT"));
+  control().Item(kTax).Set(ui::props::kValue, Int("SWINCLTAX") != 0 ? 1 : 0);
+  control().Item(kHistory).Set(ui::props::kValue, Int("SWHISTORY") != 0 ? 1 : 0);
+  control().Item(kBudgets).Set(ui::props::kValue, Int("SWBUDGETS") != 0 ? 1 : 0);
+  BudgetRule();
+  busy_ = was;
+}
+
+void CashFlowReportScreen::SetupBankList() {
+  ui::ViewGrid& banks = grid();
+  banks.Set(ui::props::kRedraw, false);
+  const auto s = screen_resources();
+  const std::pair<const char*, std::int32_t> columns[] = {
+      {kSelect, kSelectCaption}, {"BANKCODE", kCodeCaption}, {"BANKNAME", kNameCaption},
+      {"CODECURN", kCurrencyCaption}};
+  const double widths[] = {kSelectWidth, kCodeWidth, kNameWidth,
+                           main().company().multicurrency ? kCurrencyWidth : 0};
+  for (std::size_t i = 0; i < std::size(columns); ++i) {
+    ui::GridColumn& c = banks.Column(columns[i].first);
+    if (s != nullptr) c.caption = s->GetResString(columns[i].second);
+    c.width = widths[i];
+    c.visible = widths[i] > 0;
+  }
+  banks.Refresh();
+  banks.Set(ui::props::kRedraw, true);
+  // A first bank ticked clears every tick.
+  try {
+    ui::DataSource& bank = ds(kBanks);
+    if (bank.GoTop() && bank.FieldValue(kSelect).Int() != 0) {
+      control().Item(kToggle, 1).Set(ui::props::kValue, true);
+      ToggleAll(false);
+    }
+  } catch (const ui::UiException&) {
+    errors().Clear();
+  }
+}
+
+// ---- The bank grid
+
+void CashFlowReportScreen::FlipBank(int row) {
+  ui::ViewGrid& banks = grid();
+  ui::DataSource& bank = ds(kBanks);
+  if (row < 1 || row > static_cast<int>(banks.RowCount()) || !banks.SelectRow(row)) return;
+  try {
+    const std::int32_t now = bank.FieldValue(kSelect).Int();
+    bank.Put(kSelect, Value(now == 1 || now == -1 ? 0 : 1), false);
+    bank.Update();
+    bank.Post();
+  } catch (const ui::UiException&) {
+    errors().Clear();
+    messages().ShowErrors();
+    try {
+      bank.Read();
+    } catch (const ui::UiException&) {
+      errors().Clear();
+    }
+  }
+  banks.ReadRow(row);
+}
+
+void CashFlowReportScreen::ToggleAll(bool on) {
+  const bool was = busy_;
+  busy_ = true;
+  ui::DataSource& print = ds(kPrint);
+  try {
+    print.Put("PROCESSCMD", Value(on ? 2 : 3), false);
+    print.Process();
+  } catch (const ui::UiException&) {
+    errors().Clear();
+  }
+  if (print.LastReturnCode() != 0) messages().ShowErrors();
+  ui::ViewGrid& banks = grid();
+  banks.Set(ui::props::kRedraw, false);
+  banks.Refresh();
+  banks.Set(ui::props::kRedraw, true);
+  busy_ = was;
+  desktop().DoEvents();
+}
+
+// ---- The arrangement and its range
+
+void CashFlowReportScreen::RebindRangeHost(const std::string& view, const std::string& field) {
+  ui::DataSource& host = ds(kRangeHost);
+  try {
+    if (host.session() == nullptr && UISession() != nullptr)
+      host.SetSession(&UISession()->session(), company_link()->handle());
+    if (host.active()) host.Set(ui::props::kActive, false);
+    host.Set(ui::props::kViewID, view);
+    if (company_link() != nullptr) host.SetSession(host.session(), company_link()->handle());
+    host.Set(ui::props::kActive, true);
+  } catch (const ui::UiException&) {
+    errors().Clear();
+  }
+  range_view_ = view;
+  range_field_ = field;
+}
+
+void CashFlowReportScreen::SortSequenceRules() {
+  const std::int32_t sort = Int("SORTSEQ");
+  const auto set_range = [&](std::size_t to_length) {
+    control().Item(kRange, 0).Set(ui::props::kText, std::string());
+    control().Item(kRange, 1).Set(ui::props::kText, std::string(to_length, 'Z'));
+  };
+  if (sort == 0) {
+    control().Item(kRangeLabel).Set(ui::props::kCaption, messages().GetMsg(kAccountRange));
+    if (GlActive()) {
+      RebindRangeHost(gl::GL0001::kRotoId, "ACCTID");
+      range_columns_ = {1, 3, 6, 4};
+    } else {
+      RebindRangeHost("QM0046", "ACCTID");
+      range_columns_ = {1, 2, 3, 5};
+    }
+    range_filter_.clear();
+    set_range(kAccountLength);
+    SetRangeBoxWidth(kRange, kAccountWidth);
+    SetShown(kBudgets, true);
+    SetShown(kSegDesc, false);
+  } else if (sort == 1) {
+    control().Item(kRangeLabel).Set(ui::props::kCaption, messages().GetMsg(kSourceRange));
+    RebindRangeHost("QM0004", "SRCECODE");
+    range_columns_ = {1, 2, 3, 4, 6, 7};
+    range_filter_.clear();
+    set_range(kSourceLength);
+    SetRangeBoxWidth(kRange, kSourceWidth);
+    SetShown(kBudgets, false);
+    if (Int("SWBUDGETS") != 0) {
+      try {
+        ds(kPrint).Put("SWBUDGETS", Value(0), false);
+      } catch (const ui::UiException&) {
+        errors().Clear();
+      }
+      control().Item(kBudgets).Set(ui::props::kValue, 0);
+    }
+    BudgetRule();
+    messages().ClearErrors();
+    SetShown(kSegDesc, false);
+  } else {
+    SegmentRules();
+    SegmentRangeDefaults();
+    SetShown(kBudgets, true);
+    control().Item(kBudgets).Set(ui::props::kEnabled, true);
+    SetShown(kSegDesc, true);
+    control().Item(kSegDesc).Set(ui::props::kEnabled, true);
+  }
+}
+
+void CashFlowReportScreen::SegmentRules() {
+  if (busy_ || Int("SORTSEQ") != 2) return;
+  const std::string code = Trim(Text("SEGCODE"));
+  range_field_.clear();
+  if (code == kAccountSegment) {
+    RebindRangeHost(gl::GL0001::kRotoId, "ACCTFMTTD");
+    range_columns_ = {22, 21, 3};
+    range_filter_.clear();
+    SetRangeBoxWidth(kRange, kFormattedWidth);
+  } else {
+    RebindRangeHost(gl::GL0021::kRotoId, "SEGVAL");
+    range_columns_ = {2, 3};
+    range_filter_ = ui::FilterEquals("IDSEG", code);
+    SetRangeBoxWidth(kRange, kSegmentWidth);
+  }
+}
+
+// The range of a segment starts empty to every value: accounts (45
+// characters) for the account segment, segment values otherwise.
+void CashFlowReportScreen::SegmentRangeDefaults() {
+  const bool accounts = Trim(Text("SEGCODE")) == kAccountSegment;
+  control().Item(kRange, 0).Set(ui::props::kText, std::string());
+  control().Item(kRange, 1).Set(ui::props::kText,
+                                std::string(accounts ? kAccountLength : kSegmentLength, 'Z'));
+}
+
+void CashFlowReportScreen::RangeFinderOf(int index, ui::Event& e) {
+  auto& box = static_cast<ui::FieldEditControl&>(control().Item(kRange, index));
+  box.finder().Filter = range_filter_;
+  if (range_view_.empty() || range_field_.empty()) return;
+  RangeFinder(e, box, ds(kRangeHost), range_view_, range_field_, range_columns_);
+}
+
+// The segment's finder lists the segments by name and number; the pick
+// puts both.
+void CashFlowReportScreen::SegmentFinder(ui::Event& e) {
+  if (e.args.size() > 1) e.args[1] = 1;  // the screen's finder, not the control's
+  if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
+  ui::DataSource& segments = ds(kSegments);
+  if (!segments.active() || segments.client() == nullptr) return;
+  auto& box = static_cast<ui::FieldEditControl&>(control().Item(kSegDesc));
+  ui::Finder& finder = box.finder();
+  finder.ViewID = gl::GL0022::kRotoId;
+  finder.DisplayFieldIDs = {gl::GL0022::SEGNAME, gl::GL0022::IDSEG};
+  finder.ReturnFieldIDs = {gl::GL0022::SEGNAME, gl::GL0022::IDSEG};
+  finder.Order = 0;
+  finder.InitKeyType = 0;
+  finder.InitKeyValue = {Value(Trim(Text("SEGCODE")))};
+  if (!finder.Show(desktop(), *segments.client(), gl::GL0022::kRotoId) ||
+      finder.returned().size() < 2)
+    return;
+  try {
+    ds(kPrint).Put("SEGCODE", Value(Trim(finder.returned()[1])), false);
+  } catch (const ui::UiException&) {
+    errors().Clear();
+  }
+  // The name's put runs the segment rules.
+  box.Type(Trim(finder.returned()[0]));
+}
+
+void CashFlowReportScreen::BudgetRule() {
+  const bool on = control().Item(kBudgets).Get(ui::props::kValue).Int() != 0;
+  for (const char* name : {kBudgetStart, "lblSTRTBUDGET", kBudgetSet}) SetShown(name, on);
+}
+
+// ---- Print
+
+void CashFlowReportScreen::DoPrint() {
+  computed_ = false;
+  if (!CheckSelectedBankPasswords()) {
+    desktop().mouse_pointer = ui::kPointerDefault;
+    return;
+  }
+  ComputeAndPrint();
+}
+
+// Company bank security on: every ticked bank whose password security is
+// on asks its password, in the grid's order; the first refusal stops.
+bool CashFlowReportScreen::CheckSelectedBankPasswords() {
+  if (!main().applications().security_on) return true;
+  ui::DataSource& bank = ds(kBanks);
+  try {
+    if (!bank.GoTop()) return true;
+    do {
+      if (bank.FieldValue("SWPWACTIVE").Int() == 0 ||
+          bank.FieldValue(kSelect).Int() == 0)
+        continue;
+      bool asked = false;
+      framework::GetBankPassword(services(), &bank, &asked);
+      if (messages().ShowErrors() > 0) return false;
+      if (!asked) continue;
+      std::string name = Trim(bank.FieldValue("BANKNAME").Text());
+      if (name.empty()) name = Trim(bank.FieldValue("BANKCODE").Text());
+      if (!framework::CheckBankPassword(services(), bank, name)) return false;
+    } while (bank.GoNext());
+  } catch (const ui::UiException&) {
+    errors().Clear();
+    messages().ShowErrors();
+    return false;
+  }
+  return true;
+}
+
+void CashFlowReportScreen::ComputeAndPrint() {
+  if (Printing()) return;
+  desktop().DoEvents();
+  framework::ResourceLocks locks(services());
+  // The projection is the company's: held from before the compute until
+  // its print is done, so no other desktop replaces it in between.
+  if (!locks.LockResource(kCashFlowLock)) {
+    messages().ClearErrors();
+    messages().ShowErrorMsg("", kComputeRunning);
+    return;
+  }
+  SetEnabled(false);
+  std::string failure;
+  ui::DataSource& print = ds(kPrint);
+  bool refused = false, print_failed = false;
+  try {
+    print.Put("ACCTIDFR", Value(Trim(control().Item(kRange, 0).Get(ui::props::kText).Text())), false);
+    print.Put("ACCTIDTO", Value(Trim(control().Item(kRange, 1).Get(ui::props::kText).Text())), false);
+    print.Put("PROCESSCMD", Value(1), false);
+    computed_ = true;
+    print.Process();
+  } catch (const ui::UiException& e) {
+    errors().Clear();
+    if (print.LastReturnCode() != 0) {
+      refused = true;
+    } else {
+      print_failed = true;
+      failure = e.error().description;
+    }
+  }
+  if (refused || print.LastReturnCode() != 0) {
+    messages().ShowErrors();
+  } else if (!print_failed) {
+    try {
+      // Not printed (not opened, cancelled at its destination, failed):
+      // 20002 with the run-time error's text, empty when there is none.
+      if (!PrintCashflowReport()) {
+        print_failed = true;
+        failure = errors().current().description;
+      }
+    } catch (const ui::UiException& e) {
+      errors().Clear();
+      print_failed = true;
+      failure = e.error().description;
+    }
+  }
+  locks.UnlockResource(kCashFlowLock);
+  desktop().DoEvents();
+  SetEnabled(true);
+  if (print_failed) messages().ShowErrorMsg("", kPrintFailed, Value(failure));
+}
+
+bool CashFlowReportScreen::PrintCashflowReport() {
+  if (Printing()) return false;
+  return PrintReport("qmcflw", [this](ReportPrinter& printer) { SetParameters(printer); });
+}
+
+void CashFlowReportScreen::SetParameters(ReportPrinter& printer) {
+  const auto param = [&](const std::string& name, const std::string& value) {
+    SetParameter(printer, name, value);
+  };
+  SetStandardParameters(printer);
+  const int periods = std::clamp(Int("NOPERIODS"), 0, Flow::kMaxPeriods);
+  param("MCON", main().company().multicurrency ? "1" : "0");
+  param("COLTO", std::to_string(periods));
+  param("STARTINGYEAR", "Year Selected: " + Trim(Text("FISCYR")));
+  param("STARTINGPERIOD", "Starting Period: " + std::to_string(Int("STRTPERIOD")) + " for " +
+                              std::to_string(periods) + " Periods.");
+  // The range line: a segment's range is what the run worked with.
+  const std::int32_t sort = Int("SORTSEQ");
+  std::string from = control().Item(kRange, 0).Get(ui::props::kText).Text();
+  std::string to = control().Item(kRange, 1).Get(ui::props::kText).Text();
+  std::string prefix;
+  std::size_t blanks = kAccountLength;
+  if (sort == 0) {
+    prefix = messages().GetMsg(kAccountsPrefix);
+  } else if (sort == 1) {
+    prefix = messages().GetMsg(kSourcesPrefix);
+    blanks = kSourceLength;
+  } else {
+    prefix = "G/L Segment";
+    from = Trim(Text("ACCTIDFR"));
+    to = Trim(Text("ACCTIDTO"));
+    control().Item(kRange, 0).Set(ui::props::kText, from);
+    control().Item(kRange, 1).Set(ui::props::kText, to);
+  }
+  framework::PrintModule::SetRangeParam(printer, services(), Value(from), Value(to),
+                                        static_cast<std::int16_t>(blanks), &prefix, "0");
+  NoteParameter("RANGEFROMTO0");
+  for (int n = 1; n <= periods; ++n) {
+    const std::string i = std::to_string(n);
+    param("PD" + i, " Period " + Text(("DATESTRT" + i).c_str()) + " to " +
+                        Text(("DATEEND" + i).c_str()));
+  }
+}
+
+// The factory of the screen table's row.
+std::unique_ptr<host::desktop::HostedScreen> MakeCashFlowReportScreen(
+    const framework::ScreenRow& row, ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries) {
+  return std::make_unique<CashFlowReportScreen>(row, desktop, libraries);
+}
+
+}  // namespace screens::reports
