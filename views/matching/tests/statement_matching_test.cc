@@ -1297,14 +1297,15 @@ TEST(StatementReconciliationPosting, SecondPostingOfABankIsRefused) {
   EXPECT_EQ(StoredValues(company.path(), {R"(SELECT COUNT(*) FROM "QMRIMPHH")"})[0], 0);
 }
 
-// Generation while another process holds the reversal or the adjustment
-// generation marker: 9006 or 9007 and nothing written; once the holder is
-// gone, the same lines become their batch.
+// Generation while another process holds the reversal, the adjustment or
+// the statement batch generation marker: 9006, 9007 or 9005 and nothing
+// written; once the holder is gone, the same lines become their batch.
 TEST(StatementBatchGeneration, AnotherProcessGeneratingHoldsTheRunOff) {
   const struct {
     const char* marker;
     int status;
-  } markers[] = {{"SAMLTDQMREVBTCHGEN", 9006}, {"SAMLTDQMADJBTCHGEN", 9007}};
+  } markers[] = {{"SAMLTDQMREVBTCHGEN", 9006}, {"SAMLTDQMADJBTCHGEN", 9007},
+                 {"SAMLTDQMPLINBTCHGEN", 9005}};
   const auto read = [](const std::string& p) {
     return StoredValues(p, {R"(SELECT COUNT(*) FROM "QMBCTL")", R"(SELECT COUNT(*) FROM "QMBTHD")",
                             R"(SELECT COUNT(*) FROM "QMRIMP" WHERE "SWFORBATCH" = 2)"});
