@@ -297,10 +297,11 @@ void CancelViews(Instance& in, const Slots& slots) {
 }  // namespace
 
 std::string Digits(const Decimal& d) {
-  std::int64_t n = 0;
+  // Through the decimal's own text, not a 64-bit number: a packed source
+  // number fills 19 digits, more than an int64 holds from 9223372036854775808 on.
   Decimal whole;
-  if (d.Rescale(0, &whole) != 0 || whole.ToInt64(&n) != 0) return "0";
-  return std::to_string(n);
+  if (d.Rescale(0, &whole) != 0) return "0";
+  return whole.ToString();
 }
 
 Transaction ReadTransaction(const ViewRecord& r) {
