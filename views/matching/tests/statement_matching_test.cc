@@ -1362,6 +1362,64 @@ TEST(StatementReconciliationPosting, AnotherProcessHoldingTheBankRefusesThePosti
   EXPECT_EQ(history(), (std::vector<std::int64_t>{1, 3}));
 }
 
+// A bank whose code holds a quote and a backslash (a copy of TDBANK):
+// command 6 makes its batch of its own selected line, command 7 posts its
+// own linked line; TDBANK's lines of both kinds are left as they were.
+TEST(StatementReconciliationPosting, ABankCodeWithAQuoteTakesOnlyItsOwnLines) {
+  const MatchingCompany company;
+  std::string script =
+      "create QM0057\ncreate QM0065\ncreate QM0066\ncreate QM0071\n"
+      "put b BANKCODE TDBANK\nread b\nput b 999999997 10\nput b BANKCODE \"Q\\\"B\\\\K\"\n"
+      "insert b\nexpect 0\npost b\nexpect 0\n"
+      "open l QM0042\nput l 999999997 3\nopen t QM0018\nput t 999999997 10\n";
+  int counter = 500;
+  for (const char* bank : {"TDBANK", "\"Q\\\"B\\\\K\""}) {
+    const std::string n = std::to_string(++counter), m = std::to_string(++counter);
+    script += std::string("init l\nput l PERIOD 03\nput l FISCYR 2026\nput l BANKCODE ") + bank +
+              "\nput l DATE 20260305\nput l REFERENCE S" + n + "\nput l COUNTER " + n +
+              "\nput l AMOUNT 1.000\nput l IMPSTATUS 5\nput l SWFORBATCH 1\n"
+              "put l IENTRYTYPE 0\nput l ACCTID 6100\nput l SRCECODE RC\ninsert l\nexpect 0\n"
+              "init l\nput l PERIOD 03\nput l FISCYR 2026\nput l BANKCODE " + bank +
+              "\nput l DATE 20260305\nput l REFERENCE M" + m + "\nput l COUNTER " + m +
+              "\nput l AMOUNT 2.000\nput l IMPSTATUS 0\nput l UNIQUIFIER " + m +
+              "\ninsert l\nexpect 0\n"
+              "init t\nput t BANKCODE " + bank + "\nput t REFERENCE \"        T" + m +
+              "\"\nput t UNIQUIFIER " + m + "\nput t DATE 20260305\nput t POSTSEQ 5\n"
+              "put t BANKAMOUNT 2.000\nput t PLINUNIQ " + m + "\ninsert t\nexpect 0\n";
+  }
+  company.Script(script);
+  const std::string odd = "Q\"B\\K";
+  for (const char* command : {"6", "7"}) {
+    SCOPED_TRACE(command);
+    auto on = Matcher(company.path());
+    host::client::View view;
+    ASSERT_EQ(SelectBank(*on, &view, odd), "0");
+    ASSERT_TRUE(Ok(view.Put("BATCHTYPE", "1")) && Ok(view.Put("CREATEKEY", "0")) &&
+                Ok(view.Put("CREATEORD", "1")) && Ok(view.Put("PROCESSCMD", command)));
+    EXPECT_EQ(view.Run(QM_OP_PROCESS).status, 0);
+  }
+  const auto rows = [&](const char* what) {
+    std::unique_ptr<host::db::Database> db;
+    std::vector<std::string> out;
+    if (host::db::Database::Open(company.path(), &db) != 0) return out;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db->handle(), what, -1, &stmt, nullptr) != SQLITE_OK) return out;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+      out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return out;
+  };
+  EXPECT_EQ(rows(R"(SELECT TRIM(CAST("BANKCODE" AS TEXT)) || '|' || TRIM(CAST("REFERENCE" AS TEXT))
+                    || '|' || "SWFORBATCH" || '|' || "SWPOSTTOQM" FROM "QMRIMP"
+                    ORDER BY "COUNTER")"),
+            (std::vector<std::string>{"TDBANK|S501|1|0", "TDBANK|M502|0|0",
+                                      "Q\"B\\K|S503|2|0", "Q\"B\\K|M504|0|1"}));
+  EXPECT_EQ(rows(R"(SELECT TRIM(CAST("BANKCODE" AS TEXT)) FROM "QMBCTL")"),
+            std::vector<std::string>{"Q\"B\\K"});
+  EXPECT_EQ(rows(R"(SELECT TRIM(CAST("BANKCODE" AS TEXT)) || '|' || "UNIQUIFIER" FROM "QMTRZQ")"),
+            std::vector<std::string>{"Q\"B\\K|504"});
+}
+
 // A user without the right to lock reconciled transactions cannot ask the
 // posting to lock them.
 TEST(StatementReconciliationPosting, LockingNeedsTheLockRight) {

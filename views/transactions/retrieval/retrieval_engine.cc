@@ -151,8 +151,11 @@ Status UseBatch(Instance& in, const Slots& slots, State& st, Engine engine, cons
     const std::string text =
         Left(Formatted(in, message, src.ledger, payroll ? "" : src.batch), 30);
     Chain ch;
+    // The batch control gives a new batch the bank in NEWBANK, else the
+    // user's default bank: the record, BANKCODE with it, is blanked first.
     ch.Run(SvInit, c)
         .PutText(c, bc::BANKCODE, t.bank, true)
+        .PutText(c, bc::NEWBANK, t.bank)
         .Run([](QmViewHandle v) { return SvRecordInitEx(v, 1); }, c)
         .PutText(c, bc::SRCELEDGER, src.ledger, true)
         .PutText(c, bc::TEXTDESC, text)

@@ -153,6 +153,19 @@ TEST(RetrievalOnRequest, PaymentsComeInOnceAsOneBatch) {
   EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMRTRV"), 0);
 }
 
+// Documents of a bank other than the user's default bank (TDBANK) come
+// into a batch of their own bank.
+TEST(RetrievalOnRequest, ABatchTakesTheBankOfItsDocuments) {
+  const RetrievalCompany company;
+  company.PaymentBatch(5, "USBANK", {"10"});
+  company.ReceiptBatch(6, "USBANK", "R-1");
+  ASSERT_TRUE(Done(Retrieve(company, "AP", "USBANK", "USBANK", "5", "5")));
+  ASSERT_TRUE(Done(Retrieve(company, "AR", "USBANK", "USBANK", "6", "6")));
+  EXPECT_EQ(company.Texts("SELECT TRIM(BANKCODE) || '|' || TRIM(SRCELEDGER) || '|' || CNTENTRY "
+                          "FROM QMBCTL ORDER BY BATCHID"),
+            (std::vector<std::string>{"USBANK|AP|1", "USBANK|AR|1"}));
+}
+
 // A receipt comes in once: a second run over the same ranges finds it in
 // the batch the first made.
 TEST(RetrievalOnRequest, AReceiptComesInOnce) {
