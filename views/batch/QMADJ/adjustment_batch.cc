@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "QMBCTL/layout.h"
 #include "bank_adjustments.h"
 #include "framework/session_lines.h"
 #include "framework/message_posting.h"
@@ -171,6 +172,9 @@ Status NewBatch(Instance& in, Failure* f) {
   const QmViewHandle control = Pair(in, kBatchControl);
   Status s = SvInit(control);
   if (!IsError(s)) s = Copy(in, control, control_row::kBankCode, kBankCode);
+  // The batch control gives a new batch the bank in NEWBANK, else the
+  // user's default bank: the record, BANKCODE with it, is blanked first.
+  if (!IsError(s)) s = Copy(in, control, batch::QMBCTL::NEWBANK, kBankCode);
   if (!IsError(s)) s = SvRecordInitEx(control, 1);
   if (IsError(s)) return Fail(in, f, "n/a", "Failed Batch Generate", s);
   return SetMode(control, 0);

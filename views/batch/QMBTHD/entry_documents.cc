@@ -232,9 +232,15 @@ Status Outstanding(Instance& in, const AppliedRow& r, bool receivable, Decimal* 
   const bool national = receivable && StateOf(in).national_account;
   const char* payer_field = national ? "IDNATACCT" : receivable ? "IDCUST" : "IDVEND";
   const std::string payer = national ? FieldText(in, kMiscCode) : r.payer;
+  // A national account's document is its member customer's (the row's
+  // IDCUST): named too, it is the one document of that number, found by a
+  // seek of key 11 rather than a walk of the account's unpaid documents.
+  const std::string member =
+      national && !r.payer.empty() ? " AND IDCUST = " + FilterQuote(r.payer) : "";
   const std::string filter = std::string("SWPAID = 0 AND ") + payer_field + " = " +
-                             FilterQuote(payer) + " AND IDINVC = " + FilterQuote(r.document) +
-                             " AND CNTPAYM = " + std::to_string(r.payment);
+                             FilterQuote(payer) + member + " AND IDINVC = " +
+                             FilterQuote(r.document) + " AND CNTPAYM = " +
+                             std::to_string(r.payment);
   Status s = SvOrder(documents,
                      !receivable ? kApUnpaidKey : national ? kArUnpaidNationalKey : kArUnpaidKey);
   if (!IsError(s)) s = SvBrowse(documents, filter.c_str(), 1);

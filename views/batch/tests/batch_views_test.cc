@@ -824,6 +824,26 @@ TEST(BankAdjustments, AGenerationWhileAnotherRunsIsRefused) {
                "expect c CNTENTRY 2\n");
 }
 
+// The adjustments of a bank other than the user's default bank (TDBANK):
+// the rows of adjust/load and adjust/pick made for USBANK instead become a
+// batch of USBANK.
+TEST(BankAdjustments, TheBatchTakesTheRowsBank) {
+  const SetUpCompany company;
+  for (const char* script : {"adjust/load", "adjust/pick"}) {
+    std::ifstream in(std::string(QM_BATCH_SCRIPTS) + "/" + script + ".qms");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::size_t at = text.find("TDBANK"); at != std::string::npos;
+         at = text.find("TDBANK", at))
+      text.replace(at, 6, "USBANK");
+    company.Text(text);
+  }
+  company.Text("open r QM0059\nput r BANKCODE USBANK\nput r REFERENCE T2\nput r COUNTER 2\n"
+               "read r\nput r SRCECODE PY\nupdate r\nexpect 0\n"
+               "open a QM0059\ninit a\nput a BANKCODE USBANK\nput a PROCESSCMD 5\n"
+               "process a\nexpect 0\nopen c QM0009\nput c BATCHID 000001\nread c\nexpect 0\n"
+               "expect c BANKCODE USBANK\nexpect c CNTENTRY 2\n");
+}
+
 // A generated adjustment batch posted by a posting run: posted, and each
 // row of its entries marked by the run.
 TEST(BankAdjustments, TheAdjustmentBatchPosts) {

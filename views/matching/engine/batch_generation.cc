@@ -287,8 +287,11 @@ Status Generation::Line(bool first, bool* cancelled) {
     // markers before this run took it cannot write beside it.
     if (const Status busy = MarkerTake(in_, marker_); busy != 0) return busy;
     marker_held_ = true;
+    // The batch control gives a new batch the bank in NEWBANK, else the
+    // user's default bank: the record, BANKCODE with it, is blanked first.
     c.Run(SvInit, control_)
         .PutText(control_, bc::BANKCODE, bank_)
+        .PutText(control_, bc::NEWBANK, bank_)
         .Run([](QmViewHandle v) { return SvRecordInitEx(v, 1); }, control_);
     if (c.failed()) {
       RunMessage("n/a", "Failed Batch Generate");

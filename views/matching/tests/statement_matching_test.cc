@@ -240,35 +240,56 @@ std::string SelectBank(host::testing::SignedOn& on, host::client::View* view,
   return locked;
 }
 
-// Two processes put one bank: exactly one holds it, and killing the holder
-// frees it.
-TEST(StatementMatchingLock, OneProcessHoldsABankUntilItIsKilled) {
-  const MatchingCompany company;
-  company.Script("");
+// A child process signed on to `path` that does `hold` (true when it holds
+// what it took) and then waits to be killed; its pid once it holds, or -1.
+pid_t HoldInAnotherProcess(const std::string& path,
+                           const std::function<bool(host::testing::SignedOn&)>& hold) {
   int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
+  if (::pipe(ready) != 0) return -1;
   const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
+  if (child < 0) return -1;
   if (child == 0) {
     ::close(ready[0]);
-    auto on = Matcher(company.path());
-    host::client::View view;
-    const char held = SelectBank(*on, &view, "TDBANK") == "0" ? '1' : '0';
+    auto on = Matcher(path);
+    const char held = hold(*on) ? '1' : '0';
     (void)!::write(ready[1], &held, 1);
     for (;;) ::pause();
   }
   ::close(ready[1]);
   char held = 0;
-  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  const bool answered = ::read(ready[0], &held, 1) == 1;
   ::close(ready[0]);
-  EXPECT_EQ(held, '1') << "the first process holds the bank";
+  if (answered && held == '1') return child;
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  return -1;
+}
+
+// TDBANK put into a QM0096 left open for the child's life (closing the
+// view would free the bank).
+bool HoldTdBank(host::testing::SignedOn& on) {
+  auto* view = new host::client::View;
+  return SelectBank(on, view, "TDBANK") == "0";
+}
+
+// Kills the holder; true when it ended by the signal.
+bool KillHolder(pid_t child) {
+  ::kill(child, SIGKILL);
+  int status = 0;
+  return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status);
+}
+
+// Two processes put one bank: exactly one holds it, and killing the holder
+// frees it.
+TEST(StatementMatchingLock, OneProcessHoldsABankUntilItIsKilled) {
+  const MatchingCompany company;
+  company.Script("");
+  const pid_t child = HoldInAnotherProcess(company.path(), HoldTdBank);
+  ASSERT_GT(child, 0) << "the first process holds the bank";
   auto on = Matcher(company.path());
   host::client::View view;
   EXPECT_EQ(SelectBank(*on, &view, "TDBANK"), "1") << "the second sees it held";
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(KillHolder(child));
   EXPECT_TRUE(Ok(view.Put("BANKCODE", "TDBANK")));
   std::string locked;
   EXPECT_TRUE(Ok(view.Get("SWBKLOCKED", &locked)));
@@ -902,10 +923,11 @@ TEST(StatementBatchGeneration, LinesBecomeOneBatchOrNothing) {
                 Ok(view.Put("CREATEORD", "1")) && Ok(view.Put("PROCESSCMD", "6")));
     const host::client::Outcome run = view.Run(QM_OP_PROCESS);
     EXPECT_EQ(run.status, c.status);
-    if (c.message != 0)
+    if (c.message != 0) {
       EXPECT_TRUE(std::any_of(run.messages.begin(), run.messages.end(),
                               [&](const auto& m) { return m.number == c.message; }))
           << c.message;
+    }
     std::string invalid;
     ASSERT_TRUE(Ok(view.Get("INVALIDREC", &invalid)));
     EXPECT_EQ(invalid, c.invalid);
@@ -980,7 +1002,8 @@ expect 0
   // TDBANK's statement totals start at 300.000 matched, 200.000 reconciled.
   const PostedLineCase cases[] = {
       {"an unmatched line", 1, "IMPSTATUS 5", "0", "",
-       "IMPSTATUS=0;QMREF=\"      CHARGE\";STATUS=1;SWFORBATCH=3;SWBTCHPOST=1;QMAMOUNT=-12.500",
+       "IMPSTATUS=0;QMREF=\"      CHARGE\";UNIQUIFIER=2;STATUS=1;SWFORBATCH=3;SWBTCHPOST=1;"
+       "QMAMOUNT=-12.500",
        "287.500 200.000", ""},
       {"an unmatched line reconciled as posted", 1, "IMPSTATUS 5", "2", "",
        "IMPSTATUS=4;STATUS=1;PREVRECAMT=-12.500", "287.500 187.500", ""},
@@ -1026,7 +1049,8 @@ expect 0
               matched.substr(0, matched.find('\n')) + "\nexpect k PLINPREV " +
               matched.substr(matched.find('\n') + 1) +
               "\nopen t QM0018\nbrowse t \"BANKCODE = \\\"TDBANK\\\" AND SWPLIN = 1\"\nfetch t\n"
-              "expect 0\nexpect t PLINUNIQ 501\nexpect t SWZQSTATUS 3\nexpect t SWFROMPLIN 1\n"
+              "expect 0\nexpect t UNIQUIFIER 2\nexpect t PLINUNIQ 501\nexpect t SWZQSTATUS 3\n"
+              "expect t SWFROMPLIN 1\n"
               "open a QM0060\nbrowse a \"BANKCODE = \\\"TDBANK\\\"\"\nfetch a\nexpect 0\n"
               "expect a RECSRCEAPP ZQ\n";
     if (*c.group != '\0') {
@@ -1039,6 +1063,94 @@ expect 0
     }
     company.Script(expect);
   }
+}
+
+// A generated variance entry refused by the posting (its reference blanked)
+// goes into an error batch and takes its statement line along: the line
+// names the error batch, and posting the corrected error entry links it.
+TEST(StatementBatchGeneration, ARefusedEntryTakesItsLineIntoTheErrorBatch) {
+  const MatchingCompany company;
+  company.Script(R"(open l QM0042
+put l 999999997 3
+init l
+put l PERIOD 03
+put l FISCYR 2026
+put l BANKCODE TDBANK
+put l DATE 20260305
+put l REFERENCE CHARGE
+put l COUNTER 501
+put l AMOUNT -12.500
+put l SWFORBATCH 1
+put l IENTRYTYPE 0
+put l ACCTID 6100
+put l SRCECODE PY
+put l IMPSTATUS 1
+put l QMREF X1
+put l QMAMOUNT -10.000
+insert l
+expect 0
+open p QM0096
+put p BANKCODE TDBANK
+put p BATCHTYPE 2
+put p CREATEKEY 0
+put p CREATEORD 1
+put p PROCESSCMD 6
+process p
+expect 0
+expect p BATCHID 000001
+close p
+open h QM0010
+put h BATCHID 000001
+put h ENTRYNO 00001
+read h
+expect 0
+put h REFERENCE " " noverify
+update h
+expect 0
+open c QM0009
+put c BATCHID 000001
+read c
+put c SWTOPOST 1
+update c
+expect 0
+open q QM0095
+put q BATCHIDFR 000001
+put q BATCHIDTO 000001
+process q
+expect 0
+open sl QM0042
+put sl BANKCODE TDBANK
+put sl REFERENCE CHARGE
+put sl COUNTER 501
+read sl
+expect 0
+expect sl BATCHID 000002
+expect sl IMPSTATUS 1
+expect sl SWFORBATCH 2
+put h BATCHID 000002
+put h ENTRYNO 00001
+read h
+expect 0
+expect h PLINCNTER 501
+put h REFERENCE FIXED
+update h
+expect 0
+put c BATCHID 000002
+read c
+expect 0
+put c SWTOPOST 1
+update c
+expect 0
+put q BATCHIDFR 000002
+put q BATCHIDTO 000002
+process q
+expect 0
+read sl
+expect 0
+expect sl IMPSTATUS 6
+expect sl ALLOCCOUNT 1
+expect sl SWFORBATCH 3
+)");
 }
 
 // Puts of a script's view `v` from "FIELD value" parts, ";"-separated.
@@ -1072,6 +1184,7 @@ struct ReconciliationCase {
   std::vector<std::int64_t> counts;
   const char* reconciled;
   const char* setup = "";  // a script run before the command
+  int status = -1;         // the run's answer, when it is checked
 };
 
 // The statement lines and transactions of TDBANK as the command left them.
@@ -1138,11 +1251,12 @@ TEST(StatementReconciliationPosting, PostsAllOrNothing) {
        {{"L1", 501, "100.000", "IMPSTATUS 0;UNIQUIFIER 2"},
         {"L2", 502, "20.000", "IMPSTATUS 0;UNIQUIFIER 1"}},
        {{"T1", 1, "20.000", "PLINUNIQ 502"}, {"T2", 2, "100.000", "PLINUNIQ 501;RECONCILED 3"}},
-       "", 0, "", {0, 0, 0, 0, 0, 0}, "1=0/0;2=3/0"},
+       "", 0, "were reversed or cleared since they were matched: L1", {0, 0, 0, 0, 0, 0},
+       "1=0/0;2=3/0", "", 1000},
       {"a bank update that fails",
        {{"L1", 501, "100.000", "IMPSTATUS 0;UNIQUIFIER 1"}},
        {{"T1", 1, "100.000", "PLINUNIQ 501"}},
-       "", 38393, "", {0, 0, 0, 0, 0, 0}, "1=0/0", "fail bank"},
+       "", 38393, "", {0, 0, 0, 0, 0, 0}, "1=0/0", "fail bank", 1000},
   };
   for (const ReconciliationCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1180,17 +1294,22 @@ TEST(StatementReconciliationPosting, PostsAllOrNothing) {
     ASSERT_EQ(SelectBank(*on, &view, "TDBANK"), "0");
     ASSERT_TRUE(Ok(view.Put("PROCESSCMD", "7")));
     const host::client::Outcome run = view.Run(QM_OP_PROCESS);
-    if (c.message != 0)
+    if (c.status >= 0) {
+      EXPECT_EQ(run.status, c.status);
+    }
+    if (c.message != 0) {
       EXPECT_TRUE(std::any_of(run.messages.begin(), run.messages.end(),
                               [&](const auto& m) { return m.number == c.message; }))
           << c.message << ": " << testing::PrintToString(host::client::OutcomeLines(run));
-    if (*c.text != '\0')
+    }
+    if (*c.text != '\0') {
       EXPECT_EQ(std::count_if(run.messages.begin(), run.messages.end(),
                               [&](const auto& m) {
                                 return m.text.find(c.text) != std::string::npos;
                               }),
                 1)
           << c.text;
+    }
     view.Close();
     on.reset();
     std::vector<std::int64_t> counts = ReconCounts(company.path());
@@ -1305,6 +1424,129 @@ TEST(StatementReconciliationPosting, SecondPostingOfABankIsRefused) {
   EXPECT_TRUE(std::any_of(run.messages.begin(), run.messages.end(),
                           [](const auto& m) { return m.number == 38385; }));
   EXPECT_EQ(StoredValues(company.path(), {R"(SELECT COUNT(*) FROM "QMRIMPHH")"})[0], 0);
+}
+
+// Generation while another process holds the reversal, the adjustment or
+// the statement batch generation marker: 9006, 9007 or 9005 and nothing
+// written; once the holder is gone, the same lines become their batch.
+TEST(StatementBatchGeneration, AnotherProcessGeneratingHoldsTheRunOff) {
+  const struct {
+    const char* marker;
+    int status;
+  } markers[] = {{"SAMLTDQMREVBTCHGEN", 9006}, {"SAMLTDQMADJBTCHGEN", 9007},
+                 {"SAMLTDQMPLINBTCHGEN", 9005}};
+  const auto read = [](const std::string& p) {
+    return StoredValues(p, {R"(SELECT COUNT(*) FROM "QMBCTL")", R"(SELECT COUNT(*) FROM "QMBTHD")",
+                            R"(SELECT COUNT(*) FROM "QMRIMP" WHERE "SWFORBATCH" = 2)"});
+  };
+  for (const auto& m : markers) {
+    SCOPED_TRACE(m.marker);
+    const MatchingCompany company;
+    company.Script("");
+    MakeStatementLines(company, 3, false);
+    const std::string marker = m.marker;
+    const pid_t holder = HoldInAnotherProcess(company.path(), [&](host::testing::SignedOn& on) {
+      return on.on->session().locks()->Lock(marker) == 0;
+    });
+    ASSERT_GT(holder, 0);
+    {
+      auto on = Matcher(company.path());
+      host::client::View view;
+      ASSERT_EQ(SelectBank(*on, &view, "TDBANK"), "0");
+      ASSERT_TRUE(Ok(view.Put("BATCHTYPE", "1")) && Ok(view.Put("PROCESSCMD", "6")));
+      EXPECT_EQ(view.Run(QM_OP_PROCESS).status, m.status);
+    }
+    EXPECT_EQ(read(company.path()), (std::vector<std::int64_t>{0, 0, 0}));
+    KillHolder(holder);
+    EXPECT_TRUE(RunCommand(company.path(), "6"));
+    EXPECT_EQ(read(company.path()), (std::vector<std::int64_t>{1, 3, 3}));
+  }
+}
+
+// Two processes post one bank: while the first holds it, the second is
+// refused with 38385 and posts nothing; once the first is gone it posts.
+TEST(StatementReconciliationPosting, AnotherProcessHoldingTheBankRefusesThePosting) {
+  const MatchingCompany company;
+  company.Script("");
+  MakeStatementLines(company, 3, true);
+  const pid_t holder = HoldInAnotherProcess(company.path(), HoldTdBank);
+  ASSERT_GT(holder, 0);
+  const auto history = [&] {
+    return StoredValues(company.path(), {R"(SELECT COUNT(*) FROM "QMRIMPHH")",
+                                         R"(SELECT COUNT(*) FROM "QMTRZQ")"});
+  };
+  {
+    auto on = Matcher(company.path());
+    host::client::View view;
+    ASSERT_EQ(SelectBank(*on, &view, "TDBANK"), "1");
+    ASSERT_TRUE(Ok(view.Put("PROCESSCMD", "7")));
+    const host::client::Outcome run = view.Run(QM_OP_PROCESS);
+    EXPECT_EQ(run.status, 1000);
+    EXPECT_TRUE(std::any_of(run.messages.begin(), run.messages.end(),
+                            [](const auto& m) { return m.number == 38385; }));
+  }
+  EXPECT_EQ(history(), (std::vector<std::int64_t>{0, 0}));
+  KillHolder(holder);
+  EXPECT_TRUE(RunCommand(company.path(), "7"));
+  EXPECT_EQ(history(), (std::vector<std::int64_t>{1, 3}));
+}
+
+// A bank whose code holds a quote and a backslash (a copy of TDBANK):
+// command 6 makes its batch of its own selected line, command 7 posts its
+// own linked line; TDBANK's lines of both kinds are left as they were.
+TEST(StatementReconciliationPosting, ABankCodeWithAQuoteTakesOnlyItsOwnLines) {
+  const MatchingCompany company;
+  std::string script =
+      "create QM0057\ncreate QM0065\ncreate QM0066\ncreate QM0071\n"
+      "put b BANKCODE TDBANK\nread b\nput b 999999997 10\nput b BANKCODE \"Q\\\"B\\\\K\"\n"
+      "insert b\nexpect 0\npost b\nexpect 0\n"
+      "open l QM0042\nput l 999999997 3\nopen t QM0018\nput t 999999997 10\n";
+  int counter = 500;
+  for (const char* bank : {"TDBANK", "\"Q\\\"B\\\\K\""}) {
+    const std::string n = std::to_string(++counter), m = std::to_string(++counter);
+    script += std::string("init l\nput l PERIOD 03\nput l FISCYR 2026\nput l BANKCODE ") + bank +
+              "\nput l DATE 20260305\nput l REFERENCE S" + n + "\nput l COUNTER " + n +
+              "\nput l AMOUNT 1.000\nput l IMPSTATUS 5\nput l SWFORBATCH 1\n"
+              "put l IENTRYTYPE 0\nput l ACCTID 6100\nput l SRCECODE RC\ninsert l\nexpect 0\n"
+              "init l\nput l PERIOD 03\nput l FISCYR 2026\nput l BANKCODE " + bank +
+              "\nput l DATE 20260305\nput l REFERENCE M" + m + "\nput l COUNTER " + m +
+              "\nput l AMOUNT 2.000\nput l IMPSTATUS 0\nput l UNIQUIFIER " + m +
+              "\ninsert l\nexpect 0\n"
+              "init t\nput t BANKCODE " + bank + "\nput t REFERENCE \"        T" + m +
+              "\"\nput t UNIQUIFIER " + m + "\nput t DATE 20260305\nput t POSTSEQ 5\n"
+              "put t BANKAMOUNT 2.000\nput t PLINUNIQ " + m + "\ninsert t\nexpect 0\n";
+  }
+  company.Script(script);
+  const std::string odd = "Q\"B\\K";
+  for (const char* command : {"6", "7"}) {
+    SCOPED_TRACE(command);
+    auto on = Matcher(company.path());
+    host::client::View view;
+    ASSERT_EQ(SelectBank(*on, &view, odd), "0");
+    ASSERT_TRUE(Ok(view.Put("BATCHTYPE", "1")) && Ok(view.Put("CREATEKEY", "0")) &&
+                Ok(view.Put("CREATEORD", "1")) && Ok(view.Put("PROCESSCMD", command)));
+    EXPECT_EQ(view.Run(QM_OP_PROCESS).status, 0);
+  }
+  const auto rows = [&](const char* what) {
+    std::unique_ptr<host::db::Database> db;
+    std::vector<std::string> out;
+    if (host::db::Database::Open(company.path(), &db) != 0) return out;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db->handle(), what, -1, &stmt, nullptr) != SQLITE_OK) return out;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+      out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return out;
+  };
+  EXPECT_EQ(rows(R"(SELECT TRIM(CAST("BANKCODE" AS TEXT)) || '|' || TRIM(CAST("REFERENCE" AS TEXT))
+                    || '|' || "SWFORBATCH" || '|' || "SWPOSTTOQM" FROM "QMRIMP"
+                    ORDER BY "COUNTER")"),
+            (std::vector<std::string>{"TDBANK|S501|1|0", "TDBANK|M502|0|0",
+                                      "Q\"B\\K|S503|2|0", "Q\"B\\K|M504|0|1"}));
+  EXPECT_EQ(rows(R"(SELECT TRIM(CAST("BANKCODE" AS TEXT)) FROM "QMBCTL")"),
+            std::vector<std::string>{"Q\"B\\K"});
+  EXPECT_EQ(rows(R"(SELECT TRIM(CAST("BANKCODE" AS TEXT)) || '|' || "UNIQUIFIER" FROM "QMTRZQ")"),
+            std::vector<std::string>{"Q\"B\\K|504"});
 }
 
 // A user without the right to lock reconciled transactions cannot ask the

@@ -112,8 +112,11 @@ Status NewBatch(Instance& in, std::int16_t batch_type) {
   ReversalState& st = StateOf(in);
   const ViewRecord c = Rec(in, kBatchControl);
   Chain ch;
+  // The batch control gives a new batch the bank in NEWBANK, else the
+  // user's default bank: the record, BANKCODE with it, is blanked first.
   ch.Run(SvInit, c)
       .PutText(c, bc::BANKCODE, st.bank)
+      .PutText(c, bc::NEWBANK, st.bank)
       .Run([](QmViewHandle v) { return SvRecordInitEx(v, 1); }, c);
   if (ch.failed()) return ch.status();
   st.run.last_batch = c.Text(bc::BATCHID);

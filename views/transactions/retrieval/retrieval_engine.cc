@@ -151,8 +151,11 @@ Status UseBatch(Instance& in, const Slots& slots, State& st, Engine engine, cons
     const std::string text =
         Left(Formatted(in, message, src.ledger, payroll ? "" : src.batch), 30);
     Chain ch;
+    // The batch control gives a new batch the bank in NEWBANK, else the
+    // user's default bank: the record, BANKCODE with it, is blanked first.
     ch.Run(SvInit, c)
         .PutText(c, bc::BANKCODE, t.bank, true)
+        .PutText(c, bc::NEWBANK, t.bank)
         .Run([](QmViewHandle v) { return SvRecordInitEx(v, 1); }, c)
         .PutText(c, bc::SRCELEDGER, src.ledger, true)
         .PutText(c, bc::TEXTDESC, text)
@@ -297,10 +300,11 @@ void CancelViews(Instance& in, const Slots& slots) {
 }  // namespace
 
 std::string Digits(const Decimal& d) {
-  std::int64_t n = 0;
+  // Through the decimal's own text, not a 64-bit number: a packed source
+  // number fills 19 digits, more than an int64 holds from 9223372036854775808 on.
   Decimal whole;
-  if (d.Rescale(0, &whole) != 0 || whole.ToInt64(&n) != 0) return "0";
-  return std::to_string(n);
+  if (d.Rescale(0, &whole) != 0) return "0";
+  return whole.ToString();
 }
 
 Transaction ReadTransaction(const ViewRecord& r) {

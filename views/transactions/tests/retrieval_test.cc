@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/db/database.h"
@@ -53,6 +54,10 @@ class RetrievalCompany : public testing::SampleCompany {
       for (const auto& [field, text] : puts)
         ASSERT_TRUE(Done(v.Put(field, text, false))) << field;
       ASSERT_TRUE(Done(v.Run(update ? QM_OP_UPDATE : QM_OP_INSERT))) << roto;
+    }
+    // Writes what a revisioned view of `roto` keeps pending.
+    void Post(const std::string& roto) {
+      ASSERT_TRUE(Done(views_.at(roto).Run(QM_OP_POST))) << roto;
     }
 
    private:
@@ -146,6 +151,19 @@ TEST(RetrievalOnRequest, PaymentsComeInOnceAsOneBatch) {
   EXPECT_TRUE(Posted(second, 38313));
   EXPECT_EQ(company.Count(kRetrievedEntries), 3);
   EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMRTRV"), 0);
+}
+
+// Documents of a bank other than the user's default bank (TDBANK) come
+// into a batch of their own bank.
+TEST(RetrievalOnRequest, ABatchTakesTheBankOfItsDocuments) {
+  const RetrievalCompany company;
+  company.PaymentBatch(5, "USBANK", {"10"});
+  company.ReceiptBatch(6, "USBANK", "R-1");
+  ASSERT_TRUE(Done(Retrieve(company, "AP", "USBANK", "USBANK", "5", "5")));
+  ASSERT_TRUE(Done(Retrieve(company, "AR", "USBANK", "USBANK", "6", "6")));
+  EXPECT_EQ(company.Texts("SELECT TRIM(BANKCODE) || '|' || TRIM(SRCELEDGER) || '|' || CNTENTRY "
+                          "FROM QMBCTL ORDER BY BATCHID"),
+            (std::vector<std::string>{"USBANK|AP|1", "USBANK|AR|1"}));
 }
 
 // A receipt comes in once: a second run over the same ranges finds it in
@@ -303,11 +321,11 @@ void SetOptions(const RetrievalCompany& company, const Puts& puts) {
 // A ready A/P payment batch (status 7) of TDBANK, each payment with its
 // rate type, not yet in Bank Services.
 void ReadyPayments(const RetrievalCompany& company, int batch,
-                   const std::vector<std::string>& rate_types) {
+                   const std::vector<std::string>& rate_types, const std::string& app = "AP") {
   const std::string n = std::to_string(batch);
   RetrievalCompany::Seeder seed(company);
   seed.Insert("AP0030", {{"PAYMTYPE", "PY"}, {"CNTBTCH", n}, {"IDBANK", "TDBANK"},
-                         {"BATCHSTAT", "7"}, {"SRCEAPPL", "AP"}, {"CODECURN", "CAD"}},
+                         {"BATCHSTAT", "7"}, {"SRCEAPPL", app}, {"CODECURN", "CAD"}},
               true);
   for (std::size_t i = 0; i < rate_types.size(); ++i) {
     const std::string e = std::to_string(i + 1);
@@ -402,6 +420,93 @@ TEST(RetrievalWhilePosting, AFailureInTheLayerLeavesThePostAlone) {
   EXPECT_EQ(company.Texts("SELECT STATUS || '|' || TRIM(SOURCEAPPL) || '|' || TRIM(ARAPENTRY) "
                           "|| '|' || TRIM(QMERRVIEW) FROM QMRTRV"),
             std::vector<std::string>{"6|AP|2|QMBTHD"});
+}
+
+// With SWAPEFTBTH and SWAPPNDEFT, the payments of a posting batch join the
+// bank's open A/P EFT batch instead of a batch of their own; another bank's
+// EFT batch and a closed one are passed over.
+TEST(RetrievalWhilePosting, PaymentsJoinTheBanksOpenEftBatch) {
+  const RetrievalCompany company;
+  SetOptions(company, {{"SWRETRVAP", "1"}, {"SWAPEFTBTH", "1"}, {"SWAPPNDEFT", "1"}});
+  {
+    RetrievalCompany::Seeder seed(company);
+    for (const auto& [id, bank, active] : std::vector<std::tuple<const char*, const char*, const char*>>{
+             {"000003", "TDBANK", "D"}, {"000004", "USBANK", "A"}, {"000005", "TDBANK", "A"}})
+      seed.Insert("QM0009", {{"BATCHID", id}, {"BANKCODE", bank}, {"BATCHTYPE", "2"},
+                             {"SRCELEDGER", "AP"}, {"ACTIVESW", active}, {"STATUS", "0"},
+                             {"TEXTDESC", "EFT payments"}});
+  }
+  ReadyPayments(company, 16, {"SP", "SP"});
+  ASSERT_TRUE(Done(PostLedger(company, "AP0040",
+                              {{"BATCHTYPE", "PY"}, {"BATCHFROM", "16"}, {"BATCHTO", "16"}})));
+  EXPECT_EQ(company.Texts(kEntriesOfBatches),
+            (std::vector<std::string>{"000003|0|0", "000004|0|0", "000005|0|2"}));
+  EXPECT_EQ(company.Texts("SELECT BATCHID || '|' || TRIM(TEXTDESC) || '|' || CNTENTRY "
+                          "FROM QMBCTL ORDER BY BATCHID"),
+            (std::vector<std::string>{"000003|EFT payments|0", "000004|EFT payments|0",
+                                      "000005|EFT payments|2"}));
+  EXPECT_EQ(company.Texts("SELECT TRIM(ARAPBATCH) || '-' || TRIM(ARAPENTRY) FROM QMBTHD "
+                          "ORDER BY ENTRYNO"),
+            (std::vector<std::string>{"16-1", "16-2"}));
+}
+
+// A payment batch the cash book made itself ("QM") is not brought in: the
+// cash book's own transaction detail of each payment takes the Bank
+// Services line's serial and line number.
+TEST(RetrievalWhilePosting, TheCashBooksOwnPaymentsAreLinkedNotRetrieved) {
+  const RetrievalCompany company;
+  SetOptions(company, {{"SWRETRVAP", "1"}});
+  ReadyPayments(company, 21, {"SP", "SP"}, "QM");
+  {
+    RetrievalCompany::Seeder seed(company);
+    for (const char* e : {"1", "2"}) {
+      const std::string ref = std::string("C21-") + e, u = std::string("7") + e;
+      seed.Insert("QM0018", {{"BANKCODE", "TDBANK"}, {"REFERENCE", ref}, {"UNIQUIFIER", u},
+                             {"DATE", "2026-03-01"}, {"BANKAMOUNT", "-10.00"}});
+      seed.Insert("QM0019", {{"BANKCODE", "TDBANK"}, {"REFERENCE", ref}, {"UNIQUIFIER", u},
+                             {"DETAILNO", "0000000001"}, {"AMOUNT", "-10.00"},
+                             {"ARAPBATCH", "21"}, {"ARAPENTRY", e}, {"SWBTCHSRCE", "1"}});
+    }
+    seed.Post("QM0019");
+  }
+  ASSERT_EQ(company.Count("SELECT COUNT(*) FROM QMTRDT WHERE SERIAL = 0 AND BKLINENO = 0"), 2);
+  ASSERT_TRUE(Done(PostLedger(company, "AP0040",
+                              {{"BATCHTYPE", "PY"}, {"BATCHFROM", "21"}, {"BATCHTO", "21"}})));
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL"), 0);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMRTRV"), 0);
+  EXPECT_EQ(company.Texts("SELECT TRIM(d.ARAPENTRY) || '|' || (d.SERIAL = b.SERIAL) || '|' || "
+                          "(d.BKLINENO = b.LINE) FROM QMTRDT d JOIN BKTRAND b ON "
+                          "TRIM(b.IDREMIT) = 'C21-' || TRIM(d.ARAPENTRY) ORDER BY d.ARAPENTRY"),
+            (std::vector<std::string>{"1|1|1", "2|1|1"}));
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRDT WHERE SERIAL = 0"), 0);
+}
+
+// A receipt reference of 13 characters, as each engine shortens it: the
+// ledger's post (QM0052) keeps characters 4 to 9 without their leading
+// zeros, "-" and the last five; a request (QM0063) drops leading zeros
+// and lets the thirteenth overwrite the twelfth.
+TEST(RetrievalWhilePosting, ALongReceiptReferenceIsShortenedByTheLayersRule) {
+  const RetrievalCompany company;
+  SetOptions(company, {{"SWRETRVAR", "1"}});
+  {
+    RetrievalCompany::Seeder seed(company);
+    seed.Insert("AR0041", {{"CODEPYMTYP", "CA"}, {"CNTBTCH", "14"}, {"IDBANK", "TDBANK"},
+                           {"BATCHSTAT", "7"}, {"SRCEAPPL", "AR"}, {"CODECURN", "CAD"},
+                           {"DATEBTCH", "2026-03-01"}},
+                true);
+    seed.Insert("AR0042", {{"CODEPYMTYP", "CA"}, {"CNTBTCH", "14"}, {"CNTITEM", "1"},
+                           {"IDRMIT", "RCP0001234567"}, {"IDCUST", "1100"}, {"AMTRMIT", "40"},
+                           {"DATERMIT", "2026-03-01"}, {"RATETYPETC", "SP"}});
+  }
+  ASSERT_TRUE(Done(PostLedger(company, "AR0049",
+                              {{"BATCHTYPE", "CA"}, {"BATCHFROM", "14"}, {"BATCHTO", "14"}})));
+  EXPECT_EQ(company.Texts("SELECT TRIM(REFERENCE) || '|' || TRIM(CUSTCHQNO) || '|' || CLASSTYPE "
+                          "FROM QMBTHD"),
+            std::vector<std::string>{"123-34567|123-34567   7|1"});
+  company.ReceiptBatch(15, "TDBANK", "RCP0001234567");
+  ASSERT_TRUE(Done(Retrieve(company, "AR", "TDBANK", "TDBANK", "15", "15")));
+  EXPECT_EQ(company.Texts("SELECT TRIM(REFERENCE) FROM QMBTHD WHERE TRIM(ARAPBATCH) = '15'"),
+            std::vector<std::string>{"RCP000123457"});
 }
 
 }  // namespace

@@ -356,6 +356,62 @@ TEST(ReversalPost, ASingleTransactionIsReversedOnce) {
   EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRHD"), transactions + 1);
 }
 
+// A transaction of a bank other than the user's default bank (TDBANK) is
+// reversed through a batch of its own bank, and the reversal is posted there.
+TEST(ReversalPost, TheReversalBatchTakesTheTransactionsBank) {
+  const PostedCompany company;
+  company.Run(R"(open c QM0009
+open h QM0010
+open d QM0011
+compose c h
+compose h c d - -
+compose d h - - -
+put c BATCHID 000000
+init c
+put c BANKCODE USBANK
+update c
+expect 0
+init h
+put h REFERENCE U100
+put h TEXTDESC "Returned"
+init d
+put d SRCECODE RC
+put d ACCTID 4000
+put d DTLAMOUNT 25
+insert d
+expect 0
+insert h
+expect 0
+post d
+expect 0
+put c SWTOPOST 1
+update c
+expect 0
+open p QM0095
+put p BATCHIDFR 000004
+put p BATCHIDTO 000004
+process p
+expect 0
+)");
+  const std::string us = " FROM QMTRHD WHERE TRIM(BANKCODE) = 'USBANK'";
+  ASSERT_EQ(company.Count("SELECT COUNT(*)" + us), 1);
+  const std::string u = std::to_string(company.Count("SELECT UNIQUIFIER" + us));
+  {
+    Reversal r(company.path());
+    r.Put("BANKCODE", "USBANK");
+    r.Put("REFERENCE", "        U100");
+    r.Put("UNIQUIFIER", u);
+    ASSERT_TRUE(Done(r.Command(1)));
+    r.Put("REASON", "Cheque returned");
+    ASSERT_TRUE(Done(r.Command(4)));
+  }
+  EXPECT_EQ(company.Text("SELECT TRIM(BANKCODE) FROM QMBCTL WHERE ENTRYTYPE = 4"), "USBANK");
+  EXPECT_EQ(company.Count("SELECT COUNT(*)" + us), 2);
+  EXPECT_EQ(company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " + u +
+                          " AND TRIM(BANKCODE) = 'USBANK'"),
+            3);
+}
+
 // One receipt of three: one entry, the deposit keeps its status; the other
 // two later: status 3. A deposit reversed whole then loads only reversed
 // rows, which command 2 leaves.
