@@ -3,6 +3,7 @@
 // renumbering, refreshing the matches, batch marks on and off) and the
 // confirmation dialog frmDialog.
 #include "QMPLIN/layout.h"
+#include "QMZQOPTI/layout.h"
 #include "host/ui/names.h"
 #include "matching_rules.h"
 #include "matching_texts.h"
@@ -94,7 +95,7 @@ void StatementMatchingScreen::AutoPostBatch() {
   bool post = false;
   try {
     Activate(*this, *options_);
-    if (options_->GoTop()) post = options_->FieldValue("AUTOPOSTCB").Int() != 0;
+    if (options_->GoTop()) post = options_->FieldValue(FieldId(qm::matching::QMZQOPTI::AUTOPOSTQM)).Int() != 0;
   } catch (const ui::UiException&) {
     messages().ShowErrors();
   }
