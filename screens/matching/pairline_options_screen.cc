@@ -42,7 +42,7 @@ constexpr std::array<Allocation, 3> kAllocations = {{
 
 // Geometry in twips: the design size, the two frames, one row a field.
 struct OptionsForm {
-  double design_width = 6390, design_height = 3840;
+  double design_width = 6390, design_height = 3360;
   double left = 120, frame_width = 6150, inset = 150;
   double posting_top = 120, posting_height = 720;
   double allocation_top = 960, allocation_height = 1560;

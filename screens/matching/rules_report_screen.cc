@@ -40,9 +40,9 @@ constexpr char kTax[] = "chkIncludeTax";
 struct RulesForm {
   double design_width = 6600, design_height = 3720;
   double left = 120, width = 6360, row_height = 300;
-  double template_top = 120, format_top = 480, code_label = 1500;
+  double template_top = 120, format_top = 480, code_label = 1700;
   double frame_top = 900, frame_height = 960, head_top = 1140, box_top = 1440;
-  double box_label = 1200, box_width = 1800, box_gap = 300;
+  double box_label = 1200, box_width = 2200, box_gap = 300;
   double checks_top = 1980, check_row = 330;
   double button_top = 3060, button_width = 1200, button_height = 360;
 };
@@ -50,8 +50,8 @@ constexpr RulesForm kRulesForm{};
 
 // Captions of the screen's language library.
 constexpr std::pair<const char*, std::int32_t> kCaptions[] = {
-    {kRangeFrame, 1221},    {"lblFrom", 1201},      {"lblTo", 1202},
-    {kHeaderOptions, 1227}, {kDetailOptions, 1228}, {kTax, 1229}};
+    {kTemplateBox, 1222},   {kFormatBox, 1223},     {kRangeFrame, 1221}, {"lblFrom", 1201},
+    {"lblTo", 1202},        {kHeaderOptions, 1227}, {kDetailOptions, 1228}, {kTax, 1229}};
 
 std::string Trim(std::string text) {
   return host::core::Trimmed(text);
@@ -84,7 +84,7 @@ void RulesReportScreen::Build() {
   code.Bind(rules_, FieldId(rule::DFAULTCODE));
   code.set_label_width(kRulesForm.code_label);
   code.ShowButtons(true, false);
-  code.Move(kRulesForm.left, kRulesForm.template_top, kRulesForm.code_label + 1800,
+  code.Move(kRulesForm.left, kRulesForm.template_top, kRulesForm.code_label + kRulesForm.box_width,
             kRulesForm.row_height);
   code.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
   // The finder lists the templates (each template's own row).
