@@ -27,6 +27,7 @@ constexpr char kDefaultTemplate[] = "NETBANK";
 constexpr char kCategoryRowCode[] = "DEFAULTCODE";
 constexpr char kTemplateCategory[] = "OTHER";
 constexpr std::size_t kCategoryLength = 12;
+constexpr std::size_t kCodeLength = 12;  // DFAULTCODE
 
 constexpr char kTemplateBox[] = "fecQMZQDF_DFAULTCODE";
 constexpr char kFormatBox[] = "fecQMZQDF_FORMATDESC";
@@ -186,10 +187,14 @@ void RulesReportScreen::ScreenStartUp() {
   report_title_ = messages().GetMsg(25400);
   // The whole key first, as the rules screen's key is read by the view's
   // first key; then the template it names by its own row.
+  // A key longer than a code names no template: it is not put.
+  const std::string whole = key.empty() ? kDefaultTemplate : key;
   reading_ = true;
   try {
-    rules_->Put(FieldId(rule::DFAULTCODE), Value(key.empty() ? kDefaultTemplate : key), false);
-    rules_->Read();
+    if (whole.size() <= kCodeLength) {
+      rules_->Put(FieldId(rule::DFAULTCODE), Value(whole), false);
+      rules_->Read();
+    }
   } catch (const ui::UiException& e) {
     desktop().MsgBox(e.what(), ui::kBoxOk, UIName());
   }
@@ -235,10 +240,13 @@ void RulesReportScreen::ReadTemplate(const std::string& code) {
   if (!rules_->active()) return;
   reading_ = true;
   try {
-    rules_->Put(FieldId(rule::DFAULTCODE), Value(code), false);
+    // A code longer than the field names no template: none is shown (its
+    // first characters could name another one).
+    rules_->Put(FieldId(rule::DFAULTCODE), Value(code.size() <= kCodeLength ? code : ""), false);
     rules_->Put(FieldId(rule::CATEGORY), Value(kTemplateCategory), false);
     // A template that does not exist is shown (and printed) by its code.
-    if (!rules_->Read()) rules_->Put(FieldId(rule::DFAULTCODE), Value(code), false);
+    if (!rules_->Read() && code.size() <= kCodeLength)
+      rules_->Put(FieldId(rule::DFAULTCODE), Value(code), false);
   } catch (const ui::UiException& e) {
     desktop().MsgBox(e.what(), ui::kBoxOk, UIName());
   }

@@ -433,6 +433,11 @@ TEST_F(PairlineSetup, TheKeyNamesTheTemplateAndTheRangeStartsWhole) {
       {"A,B", "B", "Generic CSV"},
       {"NONE,NOSUCH", "NOSUCH", ""},
       {"X,Q\"T", "Q\"T", "Generic CSV"},
+      // Any key is data: a second comma is part of the code, a key longer
+      // than a code is read as one.
+      {"A,B,C", "B,C", ""},
+      {std::string(70, 'K') + ",B", "B", "Generic CSV"},
+      {"A," + std::string(20, 'K'), "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -470,10 +475,11 @@ TEST_F(PairlineSetup, TheOptionsBoxesAndRangeReachTheReport) {
       {"a greyed box and one category", "NETBANK",
        [](PairlineSetup& t, RulesReportScreen& s) {
          s.control().Item("chkIncludeHeaderOptFields").Set(ui::props::kValue, 2);
+         s.control().Item("chkIncludeTax").Set(ui::props::kValue, 2);
          t.Type(s, kCategories, "DEPOSITS", 0);
          t.Type(s, kCategories, "DEPOSITS", 1);
        },
-       {{"HEADEROPT", "2"}, {"TAXOPT", "0"},
+       {{"HEADEROPT", "2"}, {"TAXOPT", "2"}, {"DETAILOPT", "0"},
         {"RANGEFROMTOCATEGORIES", "Category From [DEPOSITS] To [DEPOSITS]"}},
        "{QMZQDF.DFAULTCODE} = (\"NETBANK\") AND {QMZQDF.CATEGORY} >= (\"DEPOSITS\") AND "
        "{QMZQDF.CATEGORY} <= (\"DEPOSITS\")",
