@@ -219,6 +219,13 @@ void PairlineOptionsScreen::DoPrint() {
 // ---- The screen's own steps
 
 void PairlineOptionsScreen::InitPairlineOptions() {
+  // The File menu holds Print, Print Setup and Close only.
+  for (const char* item : {"mnuFile_Import", "mnuFile_Export", "mnuFile_Customize", "mnuFile_s2",
+                           "mnuFile_s3", "popmnuFile_Import", "popmnuFile_Export",
+                           "popmnuFile_Customize", "popmnuFile_s2", "popmnuFile_s3"}) {
+    if (framework::ACCPACControl* w = UIAppControls().Find(item); w != nullptr)
+      w->SetUIVisibleFlag(false);
+  }
   const framework::ActiveApplications& apps = main().applications();
   if (!apps.ap && !apps.ar) {
     desktop().MsgBox(kNeitherLedger, ui::kBoxOk);

@@ -298,6 +298,11 @@ TEST_F(PairlineSetup, TheActiveLedgersChooseTheAllocationDefaultsShown) {
     EXPECT_EQ(s->control().Item(std::string("lbl") + c.shown[0]).Get(ui::props::kCaption).Text(),
               c.ap ? "A/P Allocations" : "A/R Receipt Allocations");
     EXPECT_FALSE(Usable(*s, kSaveButton));
+    // File holds Print, Print Setup and Close.
+    for (const char* item : {"mnuFile_Print", "mnuFile_PrintSetup", "mnuFile_Close"})
+      EXPECT_TRUE(s->control().Item(item).Get(ui::props::kVisible).Bool()) << item;
+    for (const char* item : {"mnuFile_Import", "mnuFile_Export", "mnuFile_Customize"})
+      EXPECT_FALSE(s->control().Item(item).Get(ui::props::kVisible).Bool()) << item;
     EXPECT_TRUE(Shown().empty()) << ::testing::PrintToString(Shown());
     s->CloseUIApp();
   }
