@@ -252,6 +252,11 @@ class Compiler {
     const Token t = Take();
     out->at = t.at;
     switch (t.kind) {
+      case Tok::kLeft:
+        // A value in parentheses, as report screens write the right side
+        // of a comparison: "{T.F} = (\"A\")".
+        if (!ReadOperand(out)) return false;
+        return Expect(Tok::kRight, ")");
       case Tok::kField: {
         const std::size_t dot = t.text.find('.');
         const std::string table = t.text.substr(0, dot), field = t.text.substr(dot + 1);

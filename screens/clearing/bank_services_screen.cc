@@ -118,12 +118,7 @@ void BankServicesClearScreen::Build() {
 // ---- Hooks
 
 void BankServicesClearScreen::StartUIApp() {
-  if (!user_mode()) return;
-  main().InitTarnwellBlocks();
-  if (main().startup_failed() || !UIAppIsOpen()) {
-    CloseButton();
-    return;
-  }
+  if (!SharedStart()) return;
   InitBankServicesClear();
 }
 

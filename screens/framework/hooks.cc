@@ -380,4 +380,14 @@ void ScreenShell::StartUIApp() {
 
 void ScreenShell::ReleaseUIGlobals() { main_.MainUnload(); }
 
+bool ScreenShell::SharedStart() {
+  if (!user_mode()) return false;
+  main().InitTarnwellBlocks();
+  if (main().startup_failed() || !UIAppIsOpen()) {
+    CloseButton();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace screens::framework

@@ -161,6 +161,12 @@ std::unique_ptr<host::desktop::HostedScreen> MakeTransactionCodesScreen(
 std::unique_ptr<host::desktop::HostedScreen> MakeStatementMatchingScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakePairlineOptionsScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeRulesReportScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
 }  // namespace screens::matching
 namespace screens::reports {
 std::unique_ptr<host::desktop::HostedScreen> MakeSetupListPrintScreen(

@@ -206,6 +206,10 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   host::ui::Form* form() override { return &control_; }
   // The Close button's path (also File > Close).
   void CloseButton();
+  // The start-up every screen's StartUIApp begins with: in run mode the
+  // shared start-up (InitTarnwellBlocks); false when the screen is not to go
+  // on (not in run mode, or the start-up failed: the screen is then closed).
+  bool SharedStart();
   // In run mode with the screen open (and a popup menu in the screen's
   // table): the popup menu, File and Help; the item chosen, or null.
   host::ui::Control* ShowMenus();

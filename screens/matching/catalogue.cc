@@ -59,12 +59,7 @@ void CatalogueScreen::ReleaseUIGlobals() {
 }
 
 bool CatalogueScreen::StartShared() {
-  if (!user_mode()) return false;
-  main().InitTarnwellBlocks();
-  if (main().startup_failed() || !UIAppIsOpen()) {
-    CloseButton();
-    return false;
-  }
+  if (!SharedStart()) return false;
   rights_ = ReadTransferRights(*this);
   return true;
 }

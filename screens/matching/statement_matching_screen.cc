@@ -434,12 +434,7 @@ void StatementMatchingScreen::ClearScreenCaptions() {
 }
 
 void StatementMatchingScreen::StartUIApp() {
-  if (!user_mode()) return;
-  main().InitTarnwellBlocks();
-  if (main().startup_failed() || !UIAppIsOpen()) {
-    CloseButton();
-    return;
-  }
+  if (!SharedStart()) return;
   ApplyObjectKey();
   for (const char* item : {"mnuFile_Export", "popmnuFile_Export"}) {
     if (framework::ACCPACControl* w = UIAppControls().Find(item); w != nullptr)

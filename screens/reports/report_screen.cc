@@ -74,12 +74,7 @@ void ReportScreen::InitControlStates() {
 }
 
 void ReportScreen::StartUIApp() {
-  if (!user_mode()) return;
-  main().InitTarnwellBlocks();
-  if (main().startup_failed() || !UIAppIsOpen()) {
-    CloseButton();
-    return;
-  }
+  if (!SharedStart()) return;
   ScreenStartUp();
   if (!UIAppIsOpen()) return;
   if (printer_ == nullptr) {
@@ -188,14 +183,16 @@ void ReportScreen::SetParameter(ReportPrinter& printer, const std::string& name,
 }
 
 bool ReportScreen::PrintReport(std::string_view report,
-                               const std::function<void(ReportPrinter&)>& parameters) {
+                               const std::function<void(ReportPrinter&)>& parameters,
+                               std::string_view setup_id) {
   if (printer_ == nullptr || Printing()) return false;
   noted_.clear();
   parameters_.clear();
   const int pointer = desktop().mouse_pointer;
   desktop().mouse_pointer = ui::kPointerHourglass;
   bool printed = false;
-  if (printer_->OpenReport(report, GetPrintSetupId(), row().program_id, &control())) {
+  const std::string setup = setup_id.empty() ? GetPrintSetupId() : std::string(setup_id);
+  if (printer_->OpenReport(report, setup, row().program_id, &control())) {
     parameters(*printer_);
     // What the report holds now, in the order set.
     for (const std::string& name : noted_) {

@@ -82,13 +82,15 @@ class ReportScreen : public framework::ScreenShell {
   // session.
   virtual bool HidePrintSetupWhenRemote() const { return false; }
 
-  // Prints `report` under the screen's program ID as print setup and
-  // program: nothing while a print runs; the hourglass meanwhile; after
-  // the destination dialog `parameters` sets the parameters and the
-  // selection, then the print. A report that does not open or print shows
-  // the session's errors and the screen stays open. True when printed.
+  // Prints `report` under the screen's program ID, with `setup_id` as its
+  // print setup (empty: GetPrintSetupId): nothing while a print runs; the
+  // hourglass meanwhile; after the destination dialog `parameters` sets the
+  // parameters and the selection, then the print. A report that does not
+  // open or print shows the session's errors and the screen stays open.
+  // True when printed.
   bool PrintReport(std::string_view report,
-                   const std::function<void(framework::ReportPrinter&)>& parameters);
+                   const std::function<void(framework::ReportPrinter&)>& parameters,
+                   std::string_view setup_id = {});
   // The whole of a one-range screen: its design size, the range frame with
   // the `boxes`, Print at the left and Close at the right under it.
   void BuildRangeScreen(const char* boxes, std::function<void(int index, host::ui::Event&)> finder);

@@ -5,6 +5,7 @@
 #include "host/core/text.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
+#include "list_fields.h"
 
 namespace screens::setup {
 
@@ -200,7 +201,7 @@ void GLAccountsScreen::StartUIApp() {
     control().Item(AcctControl("TEXTDESC")).Set(ui::props::kCaption, account_ds_->Field("TEXTDESC").description);
     for (const char* field : kAcctListFields) {
       control().Item("lbl" + std::string(field)).Set(ui::props::kCaption, account_ds_->Field(field).description);
-      FillListField(control().Item(AcctControl(field)), *account_ds_, field);
+      framework::FillListField(control().Item(AcctControl(field)), *account_ds_, field);
     }
     for (int c = 0; c < 4; ++c) {
       control().Item(kAcctGridHeading, c).Set(ui::props::kCaption, messages().GetMsg(kAcctGridCaptions[c]));
@@ -307,7 +308,7 @@ void GLAccountsScreen::LoadAccount(const std::string& number) {
 void GLAccountsScreen::ShowAccount() {
   Busy busy(*this);
   ShowFieldControls();
-  for (const char* field : kAcctListFields) ShowListField(control().Item(AcctControl(field)), *account_ds_, field);
+  for (const char* field : kAcctListFields) framework::ShowListField(control().Item(AcctControl(field)), *account_ds_, field);
 }
 
 void GLAccountsScreen::EnableAccountFields(bool enabled) {

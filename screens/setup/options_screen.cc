@@ -247,12 +247,7 @@ void OptionsScreen::ReleaseUIGlobals() {
 }
 
 void OptionsScreen::StartUIApp() {
-  if (!user_mode()) return;
-  main().InitTarnwellBlocks();
-  if (main().startup_failed() || !UIAppIsOpen()) {
-    CloseButton();
-    return;
-  }
+  if (!SharedStart()) return;
   Prepare();
 }
 

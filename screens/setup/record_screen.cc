@@ -1,6 +1,7 @@
 #include "record_screen.h"
 
 #include "host/impexp/impexp.h"
+#include "list_fields.h"
 
 namespace screens::setup {
 
@@ -159,39 +160,12 @@ bool RecordScreen::RunImportExport(bool import, const std::string& view,
 void RecordScreen::BindListField(ui::Control& combo, ui::DataSource& ds, const std::string& field) {
   const ui::Handler put = [this, &combo, &ds, field](ui::Event&) {
     if (busy() || !ds.active()) return;
-    const std::string text = combo.Get(ui::props::kText).Text();
-    for (const auto& [value, caption] : ds.Presentation(field).list) {
-      if (caption != text) continue;
-      bool done = false;
-      try {
-        done = ds.Put(field, ui::Value(static_cast<std::int32_t>(value)), true);
-      } catch (const ui::UiException&) {
-        done = false;
-      }
-      if (!done) messages().ShowErrors();
-      break;
-    }
+    if (!framework::PutListField(combo, ds, field)) messages().ShowErrors();
     Busy busy(*this);
-    ShowListField(combo, ds, field);
+    framework::ShowListField(combo, ds, field);
   };
   combo.On(ui::events::kChange, put);
   combo.On(ui::events::kClick, put);
-}
-
-void RecordScreen::FillListField(ui::Control& combo, ui::DataSource& ds, const std::string& field) {
-  combo.items().clear();
-  for (const auto& [value, caption] : ds.Presentation(field).list) combo.items().push_back(caption);
-}
-
-void RecordScreen::ShowListField(ui::Control& combo, ui::DataSource& ds, const std::string& field) {
-  if (!ds.active()) return;
-  const std::int32_t v = ds.FieldValue(field).Int();
-  const auto& list = ds.Presentation(field).list;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (list[i].first != v) continue;
-    combo.Set(ui::props::kListIndex, static_cast<std::int32_t>(i));
-    combo.Set(ui::props::kText, list[i].second);
-  }
 }
 
 int RecordScreen::FunctionalDecimals(ui::DataSource& ds, const std::string& field) {
@@ -256,16 +230,6 @@ void RecordScreen::ShowFieldControls() {
   for (ui::Control* c : control().Controls()) {
     if (c->kind() == ui::ControlKind::kFieldEdit) static_cast<ui::FieldEditControl*>(c)->RecordShown();
   }
-}
-
-bool RecordScreen::SharedStart() {
-  if (!user_mode()) return false;
-  main().InitTarnwellBlocks();
-  if (main().startup_failed() || !UIAppIsOpen()) {
-    CloseButton();
-    return false;
-  }
-  return true;
 }
 
 void RecordScreen::Deactivate(std::initializer_list<ui::DataSource*> sources) {

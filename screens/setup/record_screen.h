@@ -105,14 +105,10 @@ class RecordScreen : public framework::ScreenShell {
                        const std::vector<std::string>& children = {});
   // A combo box `combo` for a list field of `ds`: picking or typing one of
   // its captions puts that value (verified; a refusal is shown and the
-  // record's value shown again). FillListField gives it the field's
-  // presentation list once the data source is active; ShowListField shows
-  // the record's value.
+  // record's value shown again). framework::FillListField gives it the
+  // field's presentation list once the data source is active;
+  // framework::ShowListField shows the record's value (list_fields.h).
   void BindListField(host::ui::Control& combo, host::ui::DataSource& ds, const std::string& field);
-  static void FillListField(host::ui::Control& combo, host::ui::DataSource& ds,
-                            const std::string& field);
-  static void ShowListField(host::ui::Control& combo, host::ui::DataSource& ds,
-                            const std::string& field);
   // Shows the record of `ds` whose key field `key_field` holds `code`: the
   // stored one (kStored), else a record started afresh with the code
   // (kNew).
@@ -126,9 +122,6 @@ class RecordScreen : public framework::ScreenShell {
   bool DeleteAsked(host::ui::DataSource& ds, const std::string& question);
   // Every field edit control shows its field of the record again.
   void ShowFieldControls();
-  // The start every record screen shares: in user mode the shared start-up;
-  // false (the screen closed when it failed) when the screen is not to go on.
-  bool SharedStart();
   // Deactivates the data sources that are active.
   static void Deactivate(std::initializer_list<host::ui::DataSource*> sources);
   // The decimals an amount field of `ds` shows in the functional currency.

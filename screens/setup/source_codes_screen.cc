@@ -5,6 +5,7 @@
 #include "host/core/text.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
+#include "list_fields.h"
 #include "modules/gl_layout.h"
 #include "modules/tx_layout.h"
 
@@ -238,7 +239,7 @@ void SourceCodesScreen::StartUIApp() {
       control().Item(SrceControl(name)).Set(ui::props::kCaption, source_->Field(name).description);
     }
     control().Item("lblDFTAXCLASS").Set(ui::props::kCaption, source_->Field("DFTAXTYPE").description);
-    FillListField(control().Item(kSrceTaxType), *source_, "DFTAXTYPE");
+    framework::FillListField(control().Item(kSrceTaxType), *source_, "DFTAXTYPE");
     // The account's description: the ledger in use.
     const bool gl = main().applications().gl;
     account_lookup_ =
@@ -362,7 +363,7 @@ void SourceCodesScreen::ShowSourceCode() {
   Busy busy(*this);
   ShowFieldControls();
   control().Item(kSrceTabs).Set(ui::props::kTab, 0);
-  ShowListField(control().Item(kSrceTaxType), *source_, "DFTAXTYPE");
+  framework::ShowListField(control().Item(kSrceTaxType), *source_, "DFTAXTYPE");
   ShowAccountDescription();
   FillTaxGrids();
   ApplyTaxType();

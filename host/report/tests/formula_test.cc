@@ -123,6 +123,8 @@ TEST_F(FormulaTest, EachFormulaSelectsItsRows) {
       {"true as -1", "QMTRHD", "{QMTRHD.SWTRLOCKED} = -1", {"2"}},
       {"true as 1", "QMTRHD", "{QMTRHD.SWTRLOCKED} = 1", {"2"}},
       {"balance only: the bank's record", "QMBANK", "{QMBANK.BANKCODE} = \"B1\"", {"B1"}},
+      {"values in parentheses", "QMBANK",
+       "{QMBANK.BANKCODE} >= (\"B\") AND {QMBANK.BANKCODE} <= ((\"B2\"))", {"B1", "B2"}},
       {"register of receipts", "QMREGR",
        "{QMREGR.BANKCODE} >= \"B1\" AND {QMREGR.BANKCODE} <= \"B2\" AND {QMREGR.REGTYPE} = 1",
        {"2", "3"}},
@@ -167,6 +169,9 @@ TEST_F(FormulaTest, FormsOutsideTheLanguageAreRefused) {
       "{QMTRHD.BANKCODE = \"B1\"",
       "{QMTRHD.BANKCODE} = \"B1\" AND",
       "({QMTRHD.BANKCODE} = \"B1\"",
+      "{QMTRHD.BANKCODE} = (\"B1\"",
+      "{QMTRHD.BANKCODE} = (\"B1\" AND {QMTRHD.BANKCODE} = \"B2\")",
+      "(\"B1\") = {QMTRHD.BANKCODE}",
       "{QMTRHD.BANKCODE} LIKE \"B%\"",
       "{QMTRHD.RECONCILED} = -1",    // signed numbers only as a switch's true
       "{QMTRHD.SWTRLOCKED} > 0",

@@ -773,6 +773,62 @@ TEST(Browser, TheDefaultBankIsPickedFromTheFinderOnTheDemoCompany) {
   EXPECT_EQ(saved, "USBANK");
 }
 
+// The Pairline options and the rules template report from the desktop list
+// on the demo company with its imported statement: an allocation default
+// picked and saved; the report screen on the default template.
+TEST(Browser, PairlineOptionsAreSavedAndTheRulesReportOpensFromTheDesktopList) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms"});
+  ASSERT_TRUE(env.made);
+  // The statement script names its file from the source folder.
+  const auto statement = host::testing::Shell(
+      "cd " + host::testing::ShellQuote(QM_SOURCE_DIR) + " && " +
+      host::testing::ShellQuote(QM_PROGRAM) + " run modules/sample/statement.qms --brief --company " +
+      host::testing::ShellQuote(env.options.settings.company));
+  ASSERT_EQ(statement.exit, 0) << statement.output;
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  {
+    Browser b(env.profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    ASSERT_TRUE(b.Click(ScreenButton("QM6208")));
+    const std::string screen = "[data-form=\"AccpacQM6208UICtrl\"] ";
+    const std::string receipt = screen + "[data-control=\"fecQMZQOPTI_ARRCPTALLO\"]";
+    ASSERT_FALSE(b.Find(receipt).empty());
+    const std::string value =
+        "return document.querySelector(" + json(receipt).dump() + ").value;";
+    EXPECT_TRUE(b.Until([&] { return b.Script(value) == "No Allocation"; })) << b.Script(value);
+    b.Script("const e = document.querySelector(" + json(receipt).dump() +
+             "); e.value = 'Allocate Later'; e.dispatchEvent(new Event('change'));");
+    const std::string save = screen + "[data-control=\"APP_Save_Button\"]";
+    ASSERT_TRUE(b.WaitProperty(save, "disabled", false));
+    b.Screenshot("qmdesk_pairline_options");
+    ASSERT_TRUE(b.Click(save));
+    ASSERT_TRUE(b.WaitProperty(save, "disabled", true));
+
+    ASSERT_TRUE(b.Click(ScreenButton("QM6410")));
+    const std::string report = "[data-form=\"AccpacQM6410UICtrl\"] ";
+    const std::string to = report + "[data-control=\"fecQMZQDF_CATEGORY_FROM\"][data-index=\"1\"] input";
+    ASSERT_FALSE(b.Find(to).empty());
+    const std::string to_value = "return document.querySelector(" + json(to).dump() + ").value;";
+    EXPECT_TRUE(b.Until([&] { return b.Script(to_value) == "ZZZZZZZZZZZZ"; })) << b.Script(to_value);
+    b.Screenshot("qmdesk_rules_report");
+  }
+  desk.Stop();
+
+  std::unique_ptr<host::desktop::DesktopSignOn> d;
+  ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
+  host::client::Client client(d->own().session(), d->own().link());
+  host::client::View view;
+  ASSERT_TRUE(client.Open("QM0069", &view).ok());
+  ASSERT_TRUE(view.Put("OPTIONID", "ZQ01").ok());
+  ASSERT_TRUE(view.Run(QM_OP_READ).ok());
+  std::string saved;
+  ASSERT_TRUE(view.Get("ARRCPTALLO", &saved).ok());
+  EXPECT_EQ(saved, "4");
+}
+
 // Post Batches from the desktop list on the demo company, its batch Ready To
 // Post: All, Post, the view's summary answered by a click; the screen closes
 // and the runtime reads the batch posted.

@@ -43,6 +43,7 @@
 #include "account_check.h"
 #include "source_code_check.h"
 #include "tax_class_check.h"
+#include "allocation_lists.h"
 #include "row_checks.h"
 
 namespace qm::matching::statement_lines {
@@ -226,18 +227,10 @@ constexpr Presentation kTypesBankAndAp = List(2, kTypeBankAndAp, kTypeBankAndApS
 constexpr Presentation kTypesBank = List(1, kTypeAll, kTypeAllStrings);
 
 // AUTOALLOC in its display order by entry type and sign.
-constexpr std::int16_t kAllocRefund[] = {1, 5, 2, 3};
-constexpr std::int16_t kAllocReceipt[] = {0, 1, 5, 6, 2, 3, 4};
-constexpr std::int16_t kAllocPayment[] = {0, 1, 5, 6, 2, 3};
-constexpr std::int16_t kAllocOther[] = {1, 5, 6, 0, 4, 2, 3};
-constexpr std::uint16_t kAllocRefundStrings[] = {15069, 15125, 15070, 15071};
-constexpr std::uint16_t kAllocReceiptStrings[] = {15068, 15069, 15125, 15126, 15070, 15071, 15122};
-constexpr std::uint16_t kAllocPaymentStrings[] = {15068, 15069, 15125, 15126, 15070, 15071};
-constexpr std::uint16_t kAllocOtherStrings[] = {15069, 15125, 15126, 15068, 15122, 15070, 15071};
-constexpr Presentation kAllocsRefund = List(4, kAllocRefund, kAllocRefundStrings);
-constexpr Presentation kAllocsReceipt = List(7, kAllocReceipt, kAllocReceiptStrings);
-constexpr Presentation kAllocsPayment = List(6, kAllocPayment, kAllocPaymentStrings);
-constexpr Presentation kAllocsOther = List(7, kAllocOther, kAllocOtherStrings);
+constexpr const Presentation& kAllocsRefund = allocation::kRefundList;
+constexpr const Presentation& kAllocsReceipt = allocation::kReceiptList;
+constexpr const Presentation& kAllocsPayment = allocation::kPaymentList;
+constexpr const Presentation& kAllocsOther = allocation::kOtherList;
 
 // ---- The instance's state ----
 

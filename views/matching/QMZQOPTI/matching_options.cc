@@ -9,6 +9,7 @@
 #include <string>
 
 #include "QMZQOPTI/layout.h"
+#include "allocation_lists.h"
 #include "catalogue_fields.h"
 #include "framework/message_posting.h"
 #include "framework/meters.h"
@@ -42,11 +43,22 @@ int ValidSwitch(Instance& in, std::int32_t field, const std::uint8_t* value) {
   return 0;
 }
 
+// The choices of each field: the allocation defaults offer what a line of
+// their kind offers (a receipt, a refund, a payment).
+constexpr const Presentation* PresentationOf(std::int32_t n) {
+  switch (n) {
+    case opt::ARRCPTALLO: return &allocation::kReceiptList;
+    case opt::ARRFNDALLO: return &allocation::kRefundList;
+    case opt::APPAYMALLO: return &allocation::kPaymentList;
+    case opt::AUTOPOSTQM: return &kNoYes;
+    default: return nullptr;
+  }
+}
+
 // Field 1 is stored record 0; from ARRCPTALLO on, n + 3 (the audit fields).
 constexpr FieldEntry Stored(std::int32_t n) {
   return {static_cast<std::uint16_t>(opt::kDescriptions + n), 0, n == opt::OPTIONID ? 0 : n + 3,
-          n == opt::AUTOPOSTQM ? ValidSwitch : nullptr, n == opt::AUTOPOSTQM ? &kNoYes : nullptr,
-          0, 0};
+          n == opt::AUTOPOSTQM ? ValidSwitch : nullptr, PresentationOf(n), 0, 0};
 }
 constexpr auto kFields = AllStoredFields<opt::kLastField>(Stored);
 constexpr auto kExposed = AllFieldNumbers<opt::kLastField>();
@@ -105,6 +117,9 @@ Status TableUpgrade(Instance& in) {
 
 Status RecordDefaults(Instance& in) {
   SetFieldText(in, opt::OPTIONID, "ZQ01");
+  // A refund has no "No Allocation" (0): its default is the first choice
+  // it offers, as a refund line with 0 is stored with it.
+  SetFieldInt16(in, opt::ARRFNDALLO, allocation::kRefund[0]);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 //   and        := term { "AND" term }
 //   term       := "(" or ")" | operand op operand | field "in" NAME
 //   operand    := field | "quoted text" | number | ToNumber("digits")
+//                 | "(" operand ")"
 //   field      := {TABLE.FIELD}      op := = <> < <= > >=
 // Numbers are unsigned (leading zeros allowed, a fraction after "."), or 1
 // and -1 against a boolean field (either is true). A quoted text doubles a
@@ -16,7 +17,8 @@
 // its trailing blanks, blank-padded to the field's width (leading blanks
 // count). Dates compare as yyyymmdd numbers, amounts exactly at the field's
 // decimals. A comparison must name a field; a text field takes only a text,
-// any other field only a number.
+// any other field only a number. A term that opens with "(" is a group; a
+// parenthesised operand stands only after the operator.
 #pragma once
 
 #include <functional>
