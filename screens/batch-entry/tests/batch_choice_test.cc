@@ -194,14 +194,12 @@ TEST_F(BatchEntryBatches, ABatchNumberTypedShowsItsBatchOrTheOneBefore) {
   }
 }
 
-// ---- Two desktops: the finder waits while the other posts
+// ---- Two processes: the finder waits while the other posts
 
 TEST_F(BatchEntryBatches, TheBatchFinderWaitsWhileSomeonePosts) {
-  Desk first = SignOn("ADMIN");
-  BatchEntryScreen* poster = Open(first, "P_QMBCTL000005");
-  ASSERT_NE(poster, nullptr);
-  framework::ResourceLocks posting(poster->services());
-  ASSERT_TRUE(posting.LockResource("QMPOST"));
+  // The first desktop, a process of its own, posts.
+  test_desk::PostingHeldElsewhere posting(company_);
+  ASSERT_TRUE(posting.held());
   Desk second = SignOn("ADMIN");
   BatchEntryScreen* s = Open(second, "000000");
   ASSERT_NE(s, nullptr);
@@ -225,7 +223,7 @@ TEST_F(BatchEntryBatches, TheBatchFinderWaitsWhileSomeonePosts) {
   // The posting ends while the form waits: it closes by itself.
   passes = 0;
   s->wait_pause = [&] {
-    if (++passes == 2) posting.UnlockResource("QMPOST");
+    if (++passes == 2) EXPECT_TRUE(posting.Release());
   };
   EXPECT_TRUE(s->WaitForPosting());
   EXPECT_FALSE(s->state().WaitCancelled);
