@@ -3,6 +3,7 @@
 // posting, creating one, the Batch Control form, the Settings menu, export
 // and import, posting and the drill-down keys.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,9 @@
 
 #include "batch_entry_desk.h"
 #include "batch_entry_screen.h"
+#include "host/client/client.h"
+#include "host/db/database.h"
+#include "host/runtime/request.h"
 #include "host/services/session.h"
 #include "host/testing/company.h"
 #include "host/ui/dialogs.h"
@@ -84,6 +88,26 @@ class BatchEntryBatches : public test_desk::BatchEntryDesk<BatchEntryBatches> {
     });
   }
   static std::string Text(ui::Control& c) { return c.Get(ui::props::kText).Text(); }
+  // Every row of `view` that `filter` selects, each field "NAME=value", read
+  // by ADMIN in a session of its own; the audit stamps are left out.
+  std::vector<std::string> Rows(const char* view, const std::string& filter) {
+    auto on = host::testing::SignOnTo(company_, "ADMIN");
+    host::client::View v;
+    std::vector<std::string> rows;
+    if (!on->client.Open(view, &v).ok() || !v.Browse(filter, true).ok()) return {"<no view>"};
+    while (v.Run(QM_OP_FETCH).ok()) {
+      std::string row;
+      for (const auto& [name, number] : v.Fields()) {
+        if (name.rfind("AUDT", 0) == 0) continue;
+        std::string text;
+        v.Get(name, &text);
+        row += name + "=" + text + ";";
+      }
+      rows.push_back(row);
+    }
+    v.Close();
+    return rows;
+  }
 };
 
 // ---- New, the generators' markers and Batch Control on a new batch
@@ -481,9 +505,9 @@ TEST_F(BatchEntryBatches, ABatchExportedImportsIntoAnotherCompany) {
     const std::string filter = Is("BATCHID", "000001");
     EXPECT_GT(Count(view, filter), 0);
     company_ = source;
-    const std::int32_t there = Count(view, filter);
+    const std::vector<std::string> there = Rows(view, filter);
     company_ = target;
-    EXPECT_EQ(Count(view, filter), there);
+    EXPECT_EQ(Rows(view, filter), there);
   }
   for (const char* total : {"TOTDEBIT", "TOTCREDIT", "CNTENTRY"}) {
     EXPECT_EQ(i->ds("dsQMBCTL").FieldValue(total).Text().empty(), false) << total;
@@ -499,17 +523,30 @@ TEST_F(BatchEntryBatches, ThePostButtonPostsOrOnlyDisablesItself) {
     const char* batch;
     int answer;  // to 21341 (0: not asked)
   };
-  for (const Case& c : {Case{"000002", 0}, Case{"000001", ui::kAnswerNo}}) {
+  // Batch 000003 as a posting run has it while it posts (Posting in
+  // Progress): written to the store itself, as no view would take it.
+  {
+    std::unique_ptr<host::db::Database> db;
+    ASSERT_EQ(host::db::Database::Open(company_, &db), 0);
+    ASSERT_EQ(sqlite3_exec(db->handle(),
+                           "UPDATE QMBCTL SET STATUS = 5, SWTOPOST = 0 "
+                           "WHERE CAST(BATCHID AS TEXT) = '000003'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_changes(db->handle()), 1);
+  }
+  for (const Case& c : {Case{"000002", 0}, Case{"000003", 0}, Case{"000001", ui::kAnswerNo}}) {
     SCOPED_TRACE(c.batch);
     Desk d = SignOn("ADMIN");
     BatchEntryScreen* s = Open(d, std::string("P_QMBCTL") + c.batch);
     ASSERT_NE(s, nullptr);
+    desktop_.DoEvents();
     const std::string status = s->ds("dsQMBCTL").FieldValue("STATUS").Text();
     const std::string ready = s->ds("dsQMBCTL").FieldValue("SWTOPOST").Text();
     const std::size_t boxes = user_.boxes_asked().size();
     if (c.answer != 0) user_.AnswerBox(c.answer);
     s->PostButton();
-    EXPECT_EQ(Shown(boxes).size(), c.answer != 0 ? 1u : 0u);
+    EXPECT_EQ(Shown(boxes).size(), c.answer != 0 ? 1u : 0u) << testing::PrintToString(Shown(boxes));
     if (c.answer == 0) EXPECT_FALSE(s->control().Item("APP_Post_Button").EffectiveEnabled());
     // Nothing changed in the batch.
     EXPECT_EQ(Count("QM0009", Is("BATCHID", c.batch) + " AND STATUS = " + status +
@@ -580,6 +617,18 @@ TEST_F(BatchEntryBatches, APostedBatchIsReadOnlyAndItsDrillDownNamesTheEntry) {
             "QM6600 P_QMBTCH_TDBANK_000001_" + entry + "_" + reference);
   EXPECT_GT(Count("QM0018", Is("BANKCODE", "TDBANK")), 0);
   s->CloseUIApp();
+
+  // A batch retrieved from A/P opens the A/P entry behind its entry.
+  Desk r = SignOn("ADMIN");
+  BatchEntryScreen* retrieved = Open(r, "P_QMBCTL000004");
+  ASSERT_NE(retrieved, nullptr);
+  retrieved->TransDrillDown();
+  ASSERT_FALSE(r.host->stub_log().empty());
+  EXPECT_EQ(r.host->stub_log().back(),
+            "AP3100 " + ArApDrillKey(
+                            host::core::Trimmed(retrieved->ds("dsQMBTHD").FieldValue("ARAPBATCH").Text()),
+                            host::core::Trimmed(retrieved->ds("dsQMBTHD").FieldValue("ARAPENTRY").Text())));
+  retrieved->CloseUIApp();
 }
 
 // ---- Keys
