@@ -182,6 +182,66 @@ TEST_F(BatchEntryBatches, NewBatchAsksFirstAndWaitsForTheGenerators) {
   e->CloseUIApp();
 }
 
+// A new batch given up after the lock of the batch shown was given back:
+// another user took that batch meanwhile, so it comes back read-only with
+// 26118 and this screen holds no lock.
+TEST_F(BatchEntryBatches, ABatchTakenWhileANewOneWasRefusedComesBackReadOnly) {
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = Open(d, "P_QMBCTL000001");
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->locked_batch(), "000001");
+  const std::int32_t batches = Count("QM0009");
+  auto reversing = host::testing::SignOnTo(company_, "ADMIN");
+  ASSERT_EQ(reversing->on->session().locks()->Lock(kReversalMarker), 0);
+  Desk other = SignOn("ADMIN");
+  BatchEntryScreen* o = nullptr;
+  const std::size_t boxes = user_.boxes_asked().size(), errors = user_.errors_shown().size();
+  {
+    AnswerAfter taken(desktop_, user_,
+                      "A reversal batch is being generated. Please wait until it is complete.",
+                      [&] { o = Open(other, "P_QMBCTL000001"); });
+    user_.AnswerBox(ui::kAnswerCancel);
+    Press(*s, "fecQMBCTL_BATCHID", ui::kButtonNew);
+  }
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->locked_batch(), "000001");
+  EXPECT_EQ(Count("QM0009"), batches);
+  EXPECT_EQ(s->state().CurrentBatchID, "000001");
+  EXPECT_EQ(s->locked_batch(), "");
+  EXPECT_TRUE(s->state().BatchLockNotHeld);
+  EXPECT_TRUE(s->state().BatchViewOnly);
+  EXPECT_FALSE(s->control().Item(framework::kSaveButton).EffectiveEnabled());
+  EXPECT_TRUE(Has(Shown(boxes, errors), "Batch 000001 is being edited by another user. You may "
+                                        "view but cannot modify its contents."))
+      << testing::PrintToString(Shown(boxes, errors));
+  reversing->on->session().locks()->Unlock(kReversalMarker);
+  s->CloseUIApp();
+  // The lock stays the other screen's.
+  EXPECT_EQ(o->locked_batch(), "000001");
+  o->CloseUIApp();
+}
+
+// File > Print opens the batch reports on the batch shown, with the right.
+TEST_F(BatchEntryBatches, FilePrintOpensTheBatchReportsOnTheBatch) {
+  SetRight("CLERK", "QM1200", true);
+  SetRight("CLERK", "QMBTCHES", true);
+  for (const bool may_print : {true, false}) {
+    SCOPED_TRACE(may_print ? "with QM2200" : "without QM2200");
+    SetRight("CLERK", "QM2200", may_print);
+    Desk d = SignOn("CLERK");
+    BatchEntryScreen* s = Open(d, "P_QMBCTL000001");
+    ASSERT_NE(s, nullptr);
+    desktop_.DoEvents();
+    const std::size_t boxes = user_.boxes_asked().size(), errors = user_.errors_shown().size();
+    Click(*s, "mnuFile_Print");
+    EXPECT_EQ(Has(Shown(boxes, errors), "You do not have sufficient rights to use this program."),
+              !may_print);
+    EXPECT_EQ(d.host->stub_log(), may_print ? std::vector<std::string>{"QM2200 P_000001;000001;1"}
+                                            : std::vector<std::string>{});
+    s->CloseUIApp();
+  }
+}
+
 // ---- The batch number typed
 
 TEST_F(BatchEntryBatches, ABatchNumberTypedShowsItsBatchOrTheOneBefore) {

@@ -342,6 +342,36 @@ TEST_F(PostingScreens, AHeldPostingLockKeepsTheScreensWaiting) {
             "");
 }
 
+// ---- Rights, and Create G/L Batch without General Ledger
+
+TEST_F(PostingScreens, EachScreenOpensOnlyWithItsRight) {
+  for (const char* program : kPrograms) {
+    SCOPED_TRACE(program);
+    SetRight("CLERK", program, false);
+    Desk d = Desktop("CLERK");
+    const Mark shown = Now();
+    auto* s = dynamic_cast<framework::ScreenShell*>(d.host->Open(program, ""));
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->UIAppIsOpen());
+    // 10123, then the shell's own refusal box.
+    EXPECT_TRUE(Has(Since(shown), "You do not have sufficient rights to use this program."))
+        << ::testing::PrintToString(Since(shown));
+  }
+  {
+    SCOPED_TRACE("QM3300 without General Ledger");
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company_, &data), 0);
+    ASSERT_EQ(data->SetApplication({"GL", "68A"}), 0);
+    Desk d = Desktop();
+    const Mark shown = Now();
+    auto* s = OpenScreen<GLBatchScreen>(d, "QM3300");
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->UIAppIsOpen());
+    EXPECT_EQ(Since(shown),
+              std::vector<std::string>{"Transfer to General Ledger is not available. "});
+  }
+}
+
 // ---- QM3300 Create G/L Batch
 
 TEST_F(PostingScreens, CreateGLBatchOffersTheSequenceLeftToTransfer) {
