@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -178,6 +179,16 @@ TEST_F(BatchEntryBatches, NewBatchAsksFirstAndWaitsForTheGenerators) {
   EXPECT_EQ(e->state().CurrentBatchID, "000008");
   EXPECT_EQ(e->locked_batch(), "000008");
   EXPECT_EQ(Text(e->control().Item("fecQMBCTL_BATCHID")), "000008");
+  // Its bank is stored at once and its details read; a bank refused is
+  // reported and the batch keeps the one it has.
+  Type(*e, "fecQMBCTL_BANKCODE", "USBANK");
+  EXPECT_EQ(Count("QM0009", Is("BATCHID", "000008") + " AND " + Is("BANKCODE", "USBANK")), 1);
+  EXPECT_EQ(e->state().BankCode, "USBANK");
+  const std::size_t errors = user_.errors_shown().size(), asked = user_.boxes_asked().size();
+  Type(*e, "fecQMBCTL_BANKCODE", "NOBANK");
+  EXPECT_FALSE(Shown(asked, errors).empty());
+  EXPECT_EQ(Count("QM0009", Is("BATCHID", "000008") + " AND " + Is("BANKCODE", "USBANK")), 1);
+  EXPECT_EQ(e->state().BankCode, "USBANK");
   EXPECT_TRUE(user_.faults().empty()) << testing::PrintToString(user_.faults());
   e->CloseUIApp();
 }
@@ -240,6 +251,15 @@ TEST_F(BatchEntryBatches, FilePrintOpensTheBatchReportsOnTheBatch) {
                                             : std::vector<std::string>{});
     s->CloseUIApp();
   }
+  // No batch shown: the report screen's long key.
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = Open(d);
+  ASSERT_NE(s, nullptr);
+  Click(*s, "mnuFile_Print");
+  ASSERT_EQ(d.host->stub_log().size(), 1u);
+  EXPECT_EQ(d.host->stub_log()[0].rfind("QM2200 P_574;qmprbtch;{Batch Control.Batch ID};", 0), 0u)
+      << d.host->stub_log()[0];
+  s->CloseUIApp();
 }
 
 // ---- The batch number typed
@@ -572,6 +592,18 @@ TEST_F(BatchEntryBatches, ABatchExportedImportsIntoAnotherCompany) {
   for (const char* total : {"TOTDEBIT", "TOTCREDIT", "CNTENTRY"}) {
     EXPECT_EQ(i->ds("dsQMBCTL").FieldValue(total).Text().empty(), false) << total;
   }
+  // A file the object refuses: its errors are shown, nothing changes, and
+  // the batch is shown again as stored.
+  const std::vector<std::string> entries = Rows("QM0010", Is("BATCHID", "000001"));
+  const std::string entries_shown = i->ds("dsQMBCTL").FieldValue("CNTENTRY").Text();
+  i->transfer_path = file + ".bad";
+  std::ofstream(i->transfer_path) << "no batch here\n";
+  const std::size_t refused = user_.errors_shown().size(), asked = user_.boxes_asked().size();
+  Click(*i, "mnuFile_Import");
+  EXPECT_FALSE(Shown(asked, refused).empty());
+  EXPECT_EQ(Rows("QM0010", Is("BATCHID", "000001")), entries);
+  EXPECT_EQ(i->state().CurrentBatchID, "000001");
+  EXPECT_EQ(i->ds("dsQMBCTL").FieldValue("CNTENTRY").Text(), entries_shown);
   i->CloseUIApp();
   company_ = source;
 }
