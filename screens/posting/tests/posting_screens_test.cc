@@ -15,6 +15,7 @@
 
 #include "batch_entry_desk.h"
 #include "host/client/client.h"
+#include "host/db/filter.h"
 #include "host/db/stored_company_data.h"
 #include "host/meter/desktop_meter.h"
 #include "host/report/report.h"
@@ -576,6 +577,15 @@ TEST_F(PostingScreens, RetrieveListsTheSourcesOfTheActiveLedgers) {
     EXPECT_EQ(s->source(), RetrieveSource::kReceivables);
     EXPECT_EQ(s->range().Get(ui::props::kViewID).Text(), "AR0041");
     TypeInto(*s, "fecARBTA_BATCH", 0, "5");
+    // The receipts' finder keeps to cash receipts, starting at the typed batch.
+    auto& from = static_cast<ui::FieldEditControl&>(s->control().Item("fecARBTA_BATCH", 0));
+    user_.Click("cmdCancel");
+    user_.Button("fecARBTA_BATCH", ui::kButtonFinder, 0, s->control().window());
+    desktop_.DoEvents();
+    // The receipt batch view names the field CODEPYMTYP.
+    EXPECT_EQ(from.finder().Filter, "CODEPYMTYP = " + host::db::FilterQuote("CA"));
+    ASSERT_EQ(from.finder().InitKeyValue.size(), 2u);
+    EXPECT_EQ(from.finder().InitKeyValue[1].Text(), "5");
     user_.Cell("cmbApps", ui::CellAction::kClick, 1, 0, {}, s->control().window());
     desktop_.DoEvents();
     EXPECT_EQ(s->source(), RetrieveSource::kRefunds);
@@ -638,7 +648,13 @@ TEST_F(PostingScreens, RetrieveBringsAReceiptBatchInOnce) {
   Desk d = Desktop();
   auto* s = OpenScreen<RetrieveScreen>(d, "QM1400");
   ASSERT_TRUE(s->UIAppIsOpen());
-  // The sample has A/P and A/R: A/P first, then A/R.
+  // The sample has A/P and A/R: A/P first, its finder on payments, then A/R.
+  ASSERT_EQ(s->source(), RetrieveSource::kPayables);
+  user_.Click("cmdCancel");
+  user_.Button("fecARBTA_BATCH", ui::kButtonFinder, 1, s->control().window());
+  desktop_.DoEvents();
+  EXPECT_EQ(static_cast<ui::FieldEditControl&>(s->control().Item("fecARBTA_BATCH", 1)).finder().Filter,
+            "PAYMTYPE = " + host::db::FilterQuote("PY"));
   user_.Cell("cmbApps", ui::CellAction::kClick, 1, 0, {}, s->control().window());
   desktop_.DoEvents();
   ASSERT_EQ(s->source(), RetrieveSource::kReceivables);
