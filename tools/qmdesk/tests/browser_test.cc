@@ -1082,6 +1082,40 @@ TEST(Browser, TheScreensAroundPostingOpenFromTheDesktopList) {
   }
 }
 
+// Print Posting Journal opened while another session posts: the waiting
+// form until the posting lock is given back, then the screen itself.
+TEST(Browser, PrintPostingJournalWaitsWhileSomeonePosts) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
+  ASSERT_TRUE(env.made);
+  auto poster = host::testing::SignOnTo(env.options.settings.company, "ADMIN");
+  host::client::View clearing;
+  ASSERT_TRUE(poster->client.Open("QM0092", &clearing).ok());
+  const auto command = [&](const char* c) {
+    return clearing.Put("PROCESSCMD", c).ok() && clearing.Run(QM_OP_PROCESS).ok();
+  };
+  ASSERT_TRUE(command("14"));
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  {
+    Browser b(env.profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    ASSERT_TRUE(b.Click(ScreenButton("QM5100")));
+    const std::string waiting = "[data-form=\"frmWaiting\"] ";
+    ASSERT_FALSE(b.Find(waiting + "[data-control=\"APP_Close_Button\"]").empty());
+    EXPECT_TRUE(b.WaitText(waiting + ".qm-caption", "Waiting to Obtain Access"));
+    b.Screenshot("qmdesk_posting_journal_waiting");
+    EXPECT_TRUE(command("15"));
+    EXPECT_TRUE(b.Gone(waiting + "[data-control=\"APP_Close_Button\"]"));
+    const std::string screen = "[data-form=\"AccpacQM5100UICtrl\"] ";
+    ASSERT_FALSE(b.Find(screen + "[data-control=\"APP_Print_Button\"]").empty());
+    EXPECT_TRUE(b.WaitText(screen + ".qm-caption", "Q/M Print Posting Journal"));
+  }
+  desk.Stop();
+  clearing.Close();
+}
+
 // Batch Entry on the demo company's open batch: the Settings menu with its
 // switches, and Batch Control over the batch, closed without a change.
 TEST(Browser, BatchEntryShowsItsSettingsAndBatchControl) {
