@@ -276,6 +276,8 @@ TEST_F(BatchEntryBatches, ABatchNumberTypedShowsItsBatchOrTheOneBefore) {
       {"000001", "999999", "000001", "Batch 999999 does not exist."},
       {"000000", "999999", "000000", "Batch 999999 does not exist."},
       {"000005", "000000", "000005", ""},
+      {"000005", "1", "000001", ""},
+      {"000001", "1", "000001", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.opened) + " typed " + c.typed);
@@ -291,6 +293,7 @@ TEST_F(BatchEntryBatches, ABatchNumberTypedShowsItsBatchOrTheOneBefore) {
       EXPECT_EQ(shown, std::vector<std::string>{});
     }
     EXPECT_EQ(s->ds("dsQMBCTL").FieldValue("BATCHID").Text(), c.shown);
+    EXPECT_EQ(Text(s->control().Item("fecQMBCTL_BATCHID")), c.shown);
     const bool none = std::string(c.shown) == kNoBatch;
     EXPECT_EQ(s->state().CurrentBatchID, c.shown);
     EXPECT_EQ(s->locked_batch(), none ? "" : c.shown);
