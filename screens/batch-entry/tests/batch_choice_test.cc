@@ -330,7 +330,9 @@ TEST_F(BatchEntryBatches, TheBatchFinderWaitsWhileSomeonePosts) {
   // The posting ends while the form waits: it closes by itself.
   passes = 0;
   s->wait_pause = [&] {
-    if (++passes == 2) EXPECT_TRUE(posting.Release());
+    if (++passes == 2) {
+      EXPECT_TRUE(posting.Release());
+    }
   };
   EXPECT_TRUE(s->WaitForPosting());
   EXPECT_FALSE(s->state().WaitCancelled);

@@ -325,7 +325,9 @@ TEST_F(PostingScreens, AHeldPostingLockKeepsTheScreensWaiting) {
       SCOPED_TRACE("the release lets the screen open");
       int passes = 0;
       pause_ = [&] {
-        if (++passes == 2) EXPECT_TRUE(holder.Release());
+        if (++passes == 2) {
+          EXPECT_TRUE(holder.Release());
+        }
       };
       auto* s = dynamic_cast<framework::ScreenShell*>(d.host->Open(program, ""));
       ASSERT_NE(s, nullptr);
