@@ -444,7 +444,9 @@ TEST_F(BatchEntryBatches, BatchControlFollowsTheBatchAndAsksBeforeLosingChanges)
     EXPECT_EQ(desktop_.top_modal(), nullptr);
     EXPECT_EQ(still_open, !c.closes);
     const auto shown = Shown(boxes, errors);
-    if (*c.shown != '\0') EXPECT_TRUE(Has(shown, c.shown)) << testing::PrintToString(shown);
+    if (*c.shown != '\0') {
+      EXPECT_TRUE(Has(shown, c.shown)) << testing::PrintToString(shown);
+    }
     // The batch stays the one shown; nothing refused or dropped is stored.
     EXPECT_EQ(s->ds("dsQMBCTL").FieldValue("BATCHID").Text(), c.batch);
     EXPECT_EQ(Count("QM0009", Is("BATCHID", c.batch) + " AND " + Is("BANKCODE", "NOBANK")), 0);
@@ -644,7 +646,9 @@ TEST_F(BatchEntryBatches, ThePostButtonPostsOrOnlyDisablesItself) {
     if (c.answer != 0) user_.AnswerBox(c.answer);
     s->PostButton();
     EXPECT_EQ(Shown(boxes).size(), c.answer != 0 ? 1u : 0u) << testing::PrintToString(Shown(boxes));
-    if (c.answer == 0) EXPECT_FALSE(s->control().Item("APP_Post_Button").EffectiveEnabled());
+    if (c.answer == 0) {
+      EXPECT_FALSE(s->control().Item("APP_Post_Button").EffectiveEnabled());
+    }
     // Nothing changed in the batch.
     EXPECT_EQ(Count("QM0009", Is("BATCHID", c.batch) + " AND STATUS = " + status +
                                   " AND SWTOPOST = " + ready),
