@@ -190,6 +190,20 @@ TEST_F(PostingScreens, PostBatchesReadsItsLaunchKey) {
   }
 }
 
+TEST(PostBatchesSwitch, TheOptionAndTheModeGiveSwRecon) {
+  struct Case {
+    ReconcileOption option;
+    std::int16_t normal, adjustment;
+  };
+  const Case cases[] = {{ReconcileOption::kNone, 0, 0},
+                        {ReconcileOption::kZero, 1, 4},
+                        {ReconcileOption::kAll, 2, 3}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReconcileSwitch(c.option, false), c.normal);
+    EXPECT_EQ(ReconcileSwitch(c.option, true), c.adjustment);
+  }
+}
+
 TEST_F(PostingScreens, PostBatchesReconcilesThePostedTransactionsByOption) {
   const std::pair<const char*, const char*> cases[] = {
       {"optNone", "0"}, {"optZero", "0"}, {"optAll", "1"}};
