@@ -1054,13 +1054,17 @@ TEST(Browser, TheScreensAroundPostingOpenFromTheDesktopList) {
     const char* title;
     const char* control;  // one of its controls, and what it shows
     const char* shows;
+    const char* button;  // the screen's own button, once started captioned
+    const char* caption;
     const char* shot;
   };
   const Screen screens[] = {
-      {"QM3300", "Q/M Create G/L Batch", "fecQMGLTR_THRPOSTSEQ", "1", "qmdesk_create_gl_batch"},
-      {"QM5100", "Q/M Print Posting Journal", "fecQMPRJRNL_RANGE", "1",
+      {"QM3300", "Q/M Create G/L Batch", "fecQMGLTR_THRPOSTSEQ", "1", "APP_Save_Button", "Process",
+       "qmdesk_create_gl_batch"},
+      {"QM5100", "Q/M Print Posting Journal", "fecQMPRJRNL_RANGE", "1", "APP_Print_Button", "Print",
        "qmdesk_posting_journal"},
-      {"QM1400", "Q/M Retrieve From Other Systems", "cmbApps", "", "qmdesk_retrieve"},
+      {"QM1400", "Q/M Retrieve From Other Systems", "cmbApps", "", "APP_Save_Button", "Retrieve",
+       "qmdesk_retrieve"},
   };
   for (const Screen& s : screens) {
     SCOPED_TRACE(s.program);
@@ -1068,6 +1072,8 @@ TEST(Browser, TheScreensAroundPostingOpenFromTheDesktopList) {
     ASSERT_TRUE(b.Click(ScreenButton(s.program)));
     ASSERT_FALSE(b.Find(form + "[data-control=\"" + s.control + "\"]").empty());
     EXPECT_TRUE(b.WaitText(form + ".qm-caption", s.title)) << b.Text(form + ".qm-caption");
+    EXPECT_TRUE(b.WaitText(form + "[data-control=\"" + s.button + "\"]", s.caption))
+        << b.Text(form + "[data-control=\"" + s.button + "\"]");
     if (*s.shows != '\0') {
       const std::string input = form + "[data-control=\"" + s.control + "\"] input";
       EXPECT_TRUE(b.Until([&] {
