@@ -3,6 +3,7 @@
 // the batch shown again after its number changed, the batch control
 // source's notifications, the bank and Import/Export commands by the batch
 // state, and File > Print.
+#include <algorithm>
 #include <cctype>
 
 #include "batch_control_form.h"
@@ -14,6 +15,7 @@
 #include "host/ui/names.h"
 #include "resource_locks.h"
 #include "small_forms.h"
+#include "text_routines.h"
 
 namespace screens::batch_entry {
 
@@ -183,7 +185,21 @@ bool BatchEntryScreen::CreateBatch() {
 
 void BatchEntryScreen::BatchChanged() {
   ui::DataSource& batch = ds("dsQMBCTL");
-  const std::string typed = host::core::Trimmed(BatchValue("BATCHID").Text());
+  std::string typed = host::core::Trimmed(BatchValue("BATCHID").Text());
+  // A number typed short ("1") names the batch it pads to ("000001").
+  const std::size_t width = std::char_traits<char>::length(kNoBatch);
+  if (!typed.empty() && typed.size() < width &&
+      std::all_of(typed.begin(), typed.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) {
+    typed = framework::ZeroPad(typed, static_cast<int>(width));
+    const bool loading = gb_.Loading;
+    gb_.Loading = true;
+    try {
+      batch.Put("BATCHID", Value(typed), false);
+    } catch (...) {
+      errors().Clear();
+    }
+    gb_.Loading = loading;
+  }
   if (SameBatch(typed, gb_.CurrentBatchID) || (typed == kNoBatch && gb_.CurrentBatchID.empty())) {
     return;
   }

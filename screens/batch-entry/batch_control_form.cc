@@ -14,9 +14,15 @@ using ui::Value;
 namespace {
 
 // Geometry in twips.
-constexpr double kFormWidth = 7200, kFormHeight = 5640;
-constexpr double kFormMargin = 120, kFormLine = 345, kFormLineHeight = 300, kFormFieldWidth = 4200;
+// Every field's caption takes one width, so that the boxes line up; the
+// buttons follow the deposit panel, the last row.
+constexpr double kFormWidth = 8000;
+constexpr double kFormMargin = 120, kFormLine = 345, kFormLineHeight = 300, kFormFieldWidth = 5200;
+constexpr double kFormLabelWidth = 2400;
 constexpr double kFormButtonWidth = 1140, kFormButtonHeight = 360;
+constexpr double kFormRows = 13;  // the fields and the deposit panel's two
+constexpr double kFormButtonTop = kFormMargin + kFormRows * kFormLine + kFormMargin;
+constexpr double kFormHeight = kFormButtonTop + kFormButtonHeight + kFormMargin;
 
 // The form's fields, in the order shown.
 struct FormField {
@@ -29,6 +35,7 @@ constexpr FormField kFormFields[] = {
     {"EFTPRODATE", true},  {"SINGLEREF", false},  {"SWPRINTDEP", false},
 };
 constexpr const char* kFormDepositFields[] = {"DEPNO", "DEPPREF"};
+constexpr const char* kFormDisplayFields[] = {"STATUS", "SRCELEDGER", "DATECREATE", "DATEEDITED"};
 // A value change of these marks the record changed.
 constexpr const char* kFormMarking[] = {"BANKCODE", "DEPNO",     "DEPPREF",    "EFTPRODATE",
                                     "TEXTDESC", "SINGLEREF", "SWPRINTDEP", "BATCHTYPE"};
@@ -68,6 +75,7 @@ void BatchControlForm::Build() {
   auto field = [&](const char* name, ui::Control* container, double left) {
     auto& fe = form_->Make<ui::FieldEditControl>(Control(name), ui::kNoIndex, container);
     fe.Move(left, y, kFormFieldWidth, kFormLineHeight);
+    fe.set_label_width(kFormLabelWidth);
     fe.Bind(batch_, name);
     fe.ShowButtons(false, false);
     fe.On(ui::events::kError, [this](ui::Event&) { screen_.messages().ShowErrors(); });
@@ -105,7 +113,10 @@ void BatchControlForm::Build() {
     }
   });
 
-  const double buttons = kFormHeight - kFormMargin - kFormButtonHeight - 420;
+  // The batch's status, source and dates are shown, never typed.
+  for (const char* f : kFormDisplayFields) form_->Item(Control(f)).Set(ui::props::kEnabled, false);
+
+  const double buttons = kFormButtonTop;
   form_->Add(ui::ControlKind::kCommandButton, kFormSave)
       .Move(kFormMargin, buttons, kFormButtonWidth, kFormButtonHeight);
   form_->Add(ui::ControlKind::kCommandButton, kFormClose)

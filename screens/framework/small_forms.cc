@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "messages.h"
 #include "host/core/text.h"
@@ -20,6 +22,28 @@ constexpr std::int32_t kPasswordsDiffer = 10177, kPasswordTooShort = 10178,
                        kPasswordCaption = 10179, kPasswordWrong = 11011;
 constexpr std::size_t kShortestPassword = 6;
 constexpr char kCancelCaption[] = "Cancel";
+
+// Geometry of the small forms, in twips.
+constexpr double kSmallMargin = 120, kSmallLine = 255, kSmallRow = 375, kSmallBox = 300;
+constexpr double kSmallButtonWidth = 1140, kSmallButtonHeight = 360;
+constexpr double kWaitWidth = 5400, kWaitHeight = 1380;
+constexpr double kPasswordWidth = 4800, kPasswordLabelWidth = 1800;
+// A password form's buttons under its `rows` rows: OK on the left, Close on
+// the right; answers the form's height.
+double PlacePasswordButtons(ui::Control& ok, ui::Control& close, int rows) {
+  const double top = kSmallMargin + rows * kSmallRow + kSmallMargin;
+  ok.Move(kSmallMargin, top, kSmallButtonWidth, kSmallButtonHeight);
+  close.Move(kPasswordWidth - kSmallMargin - kSmallButtonWidth, top, kSmallButtonWidth,
+             kSmallButtonHeight);
+  return top + kSmallButtonHeight + kSmallMargin;
+}
+// A caption and its box on row `row` of a password form.
+void PlacePasswordRow(ui::Control& label, ui::Control& box, int row) {
+  const double top = kSmallMargin + row * kSmallRow;
+  label.Move(kSmallMargin, top + 30, kPasswordLabelWidth, kSmallLine);
+  box.Move(kSmallMargin + kPasswordLabelWidth, top, kPasswordWidth - 2 * kSmallMargin - kPasswordLabelWidth,
+           kSmallBox);
+}
 
 struct WaitRow {
   const char* deliverable;
@@ -97,14 +121,23 @@ bool WaitingForm::Show(ui::Form* owner) {
   ui::Desktop& desktop = *services_.desktop;
   ui::Form& form = desktop.NewForm("frmWaiting");
   try {
-    form.Move(0, 0, 4140, 1260);
+    form.Move(0, 0, kWaitWidth, kWaitHeight);
     form.Set(ui::props::kCaption, services_.ScreenText(kWaitCaption, "Waiting to Obtain Access"));
-    form.Add(ui::ControlKind::kLabel, "Label1")
-        .Set(ui::props::kCaption, services_.ScreenText(kWaitLine1, "Posting in Progress."));
-    form.Add(ui::ControlKind::kLabel, "Label2")
-        .Set(ui::props::kCaption, services_.ScreenText(kWaitLine2, "Waiting to Obtain Access..."));
-    Button(form, "APP_Close_Button", services_.ScreenText(kCloseCaption, "&Close"))
-        .On(ui::events::kClick, [this](ui::Event&) { WaitCancelled = true; });
+    // The two lines one under the other, Close centred below them.
+    const std::pair<const char*, std::string> lines[] = {
+        {"Label1", services_.ScreenText(kWaitLine1, "Posting in Progress.")},
+        {"Label2", services_.ScreenText(kWaitLine2, "Waiting to Obtain Access...")}};
+    double top = kSmallMargin;
+    for (const auto& [name, text] : lines) {
+      ui::Control& line = form.Add(ui::ControlKind::kLabel, name);
+      line.Set(ui::props::kCaption, text);
+      line.Move(kSmallMargin * 2, top, kWaitWidth - kSmallMargin * 4, kSmallLine);
+      top += kSmallRow;
+    }
+    ui::Control& close = Button(form, "APP_Close_Button", services_.ScreenText(kCloseCaption, "&Close"));
+    close.Move((kWaitWidth - kSmallButtonWidth) / 2, kWaitHeight - kSmallMargin - kSmallButtonHeight,
+               kSmallButtonWidth, kSmallButtonHeight);
+    close.On(ui::events::kClick, [this](ui::Event&) { WaitCancelled = true; });
     form.On(ui::events::kActivate, [this, &form](ui::Event&) { Loop(form); });
     form.Show(true, owner);
   } catch (...) {
@@ -164,11 +197,16 @@ PasswordFormResult AskBankPassword(const ScreenServices& services, std::string_v
   form.Set(ui::props::kTag, std::string());
   ui::Control& name = form.Add(ui::ControlKind::kLabel, "panelBankName");
   name.Set(ui::props::kCaption, std::string(bank_name));
-  form.Add(ui::ControlKind::kLabel, "lblPassword").Set(ui::props::kCaption, std::string("Enter Password"));
+  name.Move(kSmallMargin, kSmallMargin + 30, kPasswordWidth - 2 * kSmallMargin, kSmallLine);
+  ui::Control& label = form.Add(ui::ControlKind::kLabel, "lblPassword");
+  label.Set(ui::props::kCaption, std::string("Enter Password"));
   ui::Control& password = MaskedBox(form, "txtPassword");
+  PlacePasswordRow(label, password, 1);
   ui::Control& ok = Button(form, "APP_Save_Button", "OK");
   ok.Set(ui::props::kDefault, true);
-  Button(form, "APP_Close_Button", "Close").On(ui::events::kClick, [&](ui::Event&) {
+  ui::Control& close = Button(form, "APP_Close_Button", "Close");
+  form.Move(0, 0, kPasswordWidth, PlacePasswordButtons(ok, close, 2));
+  close.On(ui::events::kClick, [&](ui::Event&) {
     form.Set(ui::props::kTag, password.Get(ui::props::kText).Text());
     form.Hide();
     form.Set(ui::props::kCaption, std::string(kCancelCaption));
@@ -188,14 +226,19 @@ PasswordFormResult AskNewBankPassword(const ScreenServices& services) {
       services.messages != nullptr ? services.messages->GetMsg(kPasswordCaption) : std::string();
   form.Set(ui::props::kCaption, caption.empty() ? std::string("Bank Password") : caption);
   form.Set(ui::props::kTag, std::string());
-  form.Add(ui::ControlKind::kLabel, "lblEnterPW", 0).Set(ui::props::kCaption, std::string("Enter Password"));
+  ui::Control& enter = form.Add(ui::ControlKind::kLabel, "lblEnterPW", 0);
+  enter.Set(ui::props::kCaption, std::string("Enter Password"));
   ui::Control& first = MaskedBox(form, "txtPw", 0);
-  form.Add(ui::ControlKind::kLabel, "lblSRNo", 1).Set(ui::props::kCaption, std::string("Confirm Password"));
+  PlacePasswordRow(enter, first, 0);
+  ui::Control& confirm = form.Add(ui::ControlKind::kLabel, "lblSRNo", 1);
+  confirm.Set(ui::props::kCaption, std::string("Confirm Password"));
   ui::Control& second = MaskedBox(form, "txtPw", 1);
+  PlacePasswordRow(confirm, second, 1);
   ui::Control& ok = Button(form, "APP_Save_Button", "&OK");
   ok.Set(ui::props::kDefault, true);
   ok.Set(ui::props::kEnabled, false);
   ui::Control& close = Button(form, "APP_Close_Button", "&Close");
+  form.Move(0, 0, kPasswordWidth, PlacePasswordButtons(ok, close, 2));
   close.Set(ui::props::kCancel, true);
   second.On(ui::events::kChange, [&](ui::Event&) { ok.Set(ui::props::kEnabled, true); });
   ok.On(ui::events::kClick, [&](ui::Event&) {

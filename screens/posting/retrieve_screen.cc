@@ -54,7 +54,9 @@ const Source& SourceOf(RetrieveSource s) {
 
 // Geometry in twips.
 constexpr double kRtLeft = 120, kRtWidth = 6000, kListTop = 120, kListLabel = 1800;
-constexpr double kRtFrameTop = 600, kRtFrameHeight = 1230, kRtBoxWidth = 2400, kRtLabelWidth = 1500;
+// The two ends of a range are boxes of one width, filling the frame.
+constexpr double kRtFrameTop = 600, kRtFrameHeight = 1230, kRtLabelWidth = 1500;
+constexpr double kRtBoxWidth = (kRtWidth - 450 - kRtLabelWidth) / 2;
 constexpr double kRtButtonTop = 1980, kRtButtonWidth = 1200, kRtButtonHeight = 360;
 constexpr double kRtHeight = kRtButtonTop + kRtButtonHeight + 120;
 
@@ -84,7 +86,7 @@ RetrieveScreen::RetrieveScreen(const framework::ScreenRow& row, ui::Desktop& des
   f.Add(ui::ControlKind::kLabel, "lblFrom", ui::kNoIndex, &frame)
       .Move(kRtLeft + 150 + kRtLabelWidth, kRtFrameTop + 240, kRtBoxWidth, 255);
   f.Add(ui::ControlKind::kLabel, "lblTo", ui::kNoIndex, &frame)
-      .Move(to_left, kRtFrameTop + 240, kRtWidth - to_left + kRtLeft - 150, 255);
+      .Move(to_left, kRtFrameTop + 240, kRtBoxWidth, 255);
   const auto boxes = [&](const char* name, double top) {
     for (int i = 0; i < 2; ++i) {
       // The boxes hold their own texts: both ends bound to one field would
@@ -95,7 +97,7 @@ RetrieveScreen::RetrieveScreen(const framework::ScreenRow& row, ui::Desktop& des
         box.set_label_width(kRtLabelWidth);
         box.Move(kRtLeft + 150, top, kRtLabelWidth + kRtBoxWidth, 300);
       } else {
-        box.Move(to_left, top, kRtWidth - to_left + kRtLeft - 150, 300);
+        box.Move(to_left, top, kRtBoxWidth, 300);
       }
     }
   };

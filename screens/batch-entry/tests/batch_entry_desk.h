@@ -6,6 +6,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,8 +21,11 @@
 
 #include "batch_entry_screen.h"
 #include "host/db/stored_company_data.h"
+#include "host/client/client.h"
 #include "host/desktop/desktop_host.h"
 #include "host/meter/desktop_meter.h"
+#include "host/runtime/request.h"
+#include "host/testing/company.h"
 #include "host/testing/language_libraries.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
@@ -27,6 +33,60 @@
 #include "screen_table.h"
 
 namespace screens::batch_entry::test_desk {
+
+// Another process holding the posting lock "QMPOST" of the company at
+// `company`, taken through the clearing view QM0092 (command 14) as a
+// posting screen takes it, until Release() (command 15). The process is
+// killed and reaped when the holder goes.
+class PostingHeldElsewhere {
+ public:
+  explicit PostingHeldElsewhere(const std::string& company) {
+    if (::pipe(to_) != 0 || ::pipe(from_) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      auto on = host::testing::SignOnTo(company, "ADMIN");
+      host::client::View clearing;
+      const auto command = [&](const char* c) {
+        return clearing.Put("PROCESSCMD", c).ok() && clearing.Run(QM_OP_PROCESS).ok() ? 'y' : 'n';
+      };
+      char answer = on->client.Open("QM0092", &clearing).ok() ? command("14") : 'n';
+      if (::write(from_[1], &answer, 1) != 1) ::_exit(2);
+      char go = 0;
+      if (::read(to_[0], &go, 1) != 1) ::_exit(2);
+      answer = command("15");
+      if (::write(from_[1], &answer, 1) != 1) ::_exit(2);
+      for (;;) ::pause();
+    }
+    char taken = 0;
+    held_ = pid_ > 0 && ::read(from_[0], &taken, 1) == 1 && taken == 'y';
+  }
+  ~PostingHeldElsewhere() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    for (int fd : {to_[0], to_[1], from_[0], from_[1]}) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  PostingHeldElsewhere(const PostingHeldElsewhere&) = delete;
+  PostingHeldElsewhere& operator=(const PostingHeldElsewhere&) = delete;
+
+  bool held() const { return held_; }
+  // The holder gives the lock back: true when its command 15 answered 0.
+  bool Release() {
+    if (!held_) return false;
+    held_ = false;
+    char go = 'g', released = 0;
+    return ::write(to_[1], &go, 1) == 1 && ::read(from_[0], &released, 1) == 1 &&
+           released == 'y';
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int to_[2] = {-1, -1}, from_[2] = {-1, -1};
+  bool held_ = false;
+};
 
 // Suite: the test fixture, with static void MakeCompany(const std::string&
 // path) making the suite's company at `path`.

@@ -430,7 +430,9 @@ TEST_F(BatchEntry, TheBatchShowsShortCaptionsAndTheBankCurrencysDecimals) {
     SCOPED_TRACE(c.control);
     auto& fe = static_cast<ui::FieldEditControl&>(s->control().Item(c.control));
     EXPECT_EQ(fe.Get(ui::props::kCaption).Text(), c.caption);
-    if (c.text != nullptr) EXPECT_EQ(fe.Get(ui::props::kText).Text(), c.text);
+    if (c.text != nullptr) {
+      EXPECT_EQ(fe.Get(ui::props::kText).Text(), c.text);
+    }
     EXPECT_EQ(fe.finder_button(), c.finder);
     EXPECT_EQ(fe.new_button(), c.add);
   }
@@ -1026,7 +1028,9 @@ TEST_F(BatchEntry, ASaveKilledAtAnyWriteLeavesNoHalfEntry) {
     EXPECT_EQ(st.payees, whole ? 1 : 0);
     EXPECT_EQ(st.count, whole ? "1" : "0");
     EXPECT_EQ(ui::Value(st.receipts).Number(), whole ? 250 : 0);
-    if (n > writes) EXPECT_TRUE(whole);
+    if (n > writes) {
+      EXPECT_TRUE(whole);
+    }
   }
 }
 

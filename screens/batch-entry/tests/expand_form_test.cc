@@ -64,7 +64,9 @@ class Expand : public test_desk::BatchEntryDesk<Expand> {
     BatchEntryScreen* s =
         Open(d, std::string(*entry == '\0' ? "P_QMBCTL" : "P_QMBANKZQ") + batch + entry);
     EXPECT_NE(s, nullptr);
-    if (s != nullptr && *entry != '\0') EXPECT_EQ(s->state().CurrentEntryNo, entry);
+    if (s != nullptr && *entry != '\0') {
+      EXPECT_EQ(s->state().CurrentEntryNo, entry);
+    }
     return s;
   }
   // Presses a zoom button of the screen, queues `inside` (the scripted
@@ -347,7 +349,9 @@ TEST_F(Expand, StoredEftAccountsFillApprovedDetails) {
                 "put p DETAILNO 0000000200\nread p\nexpect 0\nput p ACCOUNT \"\" noverify\n"
                 "update p\nexpect 0\npost p\nexpect 0\n";
     }
-    if (!script.empty()) ASSERT_EQ(RunText(company_, script), "");
+    if (!script.empty()) {
+      ASSERT_EQ(RunText(company_, script), "");
+    }
     ASSERT_EQ(PayeeField(kEftPayments, "00001", "SWAPPROVED"), "1");
     const std::string account = PayeeField(kEftPayments, "00001", "ACCOUNT");
     // Looked at only: the payee as it was.

@@ -4,6 +4,7 @@
 // answers its boxes.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "batch_entry_desk.h"
 #include "host/client/client.h"
+#include "host/db/filter.h"
 #include "host/db/stored_company_data.h"
 #include "host/meter/desktop_meter.h"
 #include "host/report/report.h"
@@ -21,6 +23,7 @@
 #include "host/testing/company.h"
 #include "host/ui/field_edit.h"
 #include "posting_screens.h"
+#include "signed_on.h"
 
 namespace screens::posting {
 namespace {
@@ -131,6 +134,17 @@ class PostingScreens : public batch_entry::test_desk::BatchEntryDesk<PostingScre
   Mark Now() const { return {user_.boxes_asked().size(), user_.errors_shown().size()}; }
   std::vector<std::string> Since(Mark m) const { return Shown(m.boxes, m.errors); }
 
+  // A text with each run of blanks and line ends made one blank.
+  static std::string Words(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+      const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
+      if (!blank) out += c;
+      else if (!out.empty() && out.back() != ' ') out += ' ';
+    }
+    return out;
+  }
+
   std::function<void()> pause_;
 };
 
@@ -173,6 +187,20 @@ TEST_F(PostingScreens, PostBatchesReadsItsLaunchKey) {
     EXPECT_EQ(s->control().Item("optZero").Get(ui::props::kCaption).Text(),
               c.adjustment ? "Adjustment Only" : "Zero amounts");
     s->CloseUIApp();
+  }
+}
+
+TEST(PostBatchesSwitch, TheOptionAndTheModeGiveSwRecon) {
+  struct Case {
+    ReconcileOption option;
+    std::int16_t normal, adjustment;
+  };
+  const Case cases[] = {{ReconcileOption::kNone, 0, 0},
+                        {ReconcileOption::kZero, 1, 4},
+                        {ReconcileOption::kAll, 2, 3}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReconcileSwitch(c.option, false), c.normal);
+    EXPECT_EQ(ReconcileSwitch(c.option, true), c.adjustment);
   }
 }
 
@@ -261,14 +289,40 @@ TEST_F(PostingScreens, PostBatchesWithNothingReadyOrAFailingRunCloses) {
     EXPECT_EQ(Stored("QM0009", "BATCHID = \"000001\"", "STATUS"), "0");
     EXPECT_TRUE(holder->Command("15"));
   }
+  {
+    SCOPED_TRACE("a run over a bank the user may not use");
+    SetRight("CLERK", "QM1500", true);
+    SetRight("CLERK", "QMBTCHES", true);
+    Desk d = Desktop("CLERK");
+    auto* s = OpenScreen<PostBatchesScreen>(d, "QM1500");
+    ASSERT_TRUE(s->UIAppIsOpen()) << ::testing::PrintToString(Shown());
+    // Meanwhile TDBANK is put under bank security and the clerk's row for
+    // it is taken away.
+    ASSERT_EQ(RunText(company_, "open b QM0003\nput b BANKCODE TDBANK\nread b\n"
+                                "put b SWPWACTIVE 1\nupdate b\npost b\n"
+                                "open k QM0031\nput k BANKCODE TDBANK\nput k USERID CLERK\n"
+                                "read k\ndelete k\npost k\n"),
+              "");
+    const Mark shown = Now();
+    ClickOn(*s, "APP_Post_Button");
+    EXPECT_FALSE(s->UIAppIsOpen());
+    EXPECT_TRUE(Has(Since(shown), "User CLERK may not use bank TDBANK."))
+        << ::testing::PrintToString(Since(shown));
+    EXPECT_TRUE(Has(Since(shown), "No batch was posted."));
+    EXPECT_EQ(Stored("QM0009", "BATCHID = \"000001\"", "STATUS"), "0");
+    EXPECT_EQ(Stored("QM0009", "BATCHID = \"000001\"", "SWTOPOST"), "1");
+    EXPECT_EQ(host::testing::FilterCount(company_, "QM0018", "BANKCODE = \"TDBANK\""), 0);
+    EXPECT_GT(host::testing::FilterCount(company_, "QM0041", "ERRORNO = 19"), 0);
+  }
 }
 
-// ---- The posting lock of QM1500, QM3300 and QM5100
+// ---- The posting lock of QM1500, QM3300 and QM5100, held by another process
 
 TEST_F(PostingScreens, AHeldPostingLockKeepsTheScreensWaiting) {
   for (const char* program : {"QM1500", "QM3300", "QM5100"}) {
     SCOPED_TRACE(program);
-    auto holder = HoldPosting();
+    batch_entry::test_desk::PostingHeldElsewhere holder(company_);
+    ASSERT_TRUE(holder.held());
     Desk d = Desktop();
     {
       SCOPED_TRACE("Close on the waiting form closes the screen");
@@ -285,7 +339,9 @@ TEST_F(PostingScreens, AHeldPostingLockKeepsTheScreensWaiting) {
       SCOPED_TRACE("the release lets the screen open");
       int passes = 0;
       pause_ = [&] {
-        if (++passes == 2) EXPECT_TRUE(holder->Command("15"));
+        if (++passes == 2) {
+          EXPECT_TRUE(holder.Release());
+        }
       };
       auto* s = dynamic_cast<framework::ScreenShell*>(d.host->Open(program, ""));
       ASSERT_NE(s, nullptr);
@@ -295,12 +351,42 @@ TEST_F(PostingScreens, AHeldPostingLockKeepsTheScreensWaiting) {
     }
     pause_ = nullptr;
   }
-  // No lock left behind: a posting run in a process of its own starts and
-  // posts the ready batch.
+  // No lock left behind: a posting run in a third process starts and posts
+  // the ready batch.
   EXPECT_EQ(RunText(company_, "open p QM0095\nput p BATCHIDFR 000001\nput p BATCHIDTO 000001\n"
                               "process p\nexpect 0\n"
                               "expect message 37965 \"1 batch was posted with posting sequence 1.\"\n"),
             "");
+}
+
+// ---- Rights, and Create G/L Batch without General Ledger
+
+TEST_F(PostingScreens, EachScreenOpensOnlyWithItsRight) {
+  for (const char* program : kPrograms) {
+    SCOPED_TRACE(program);
+    SetRight("CLERK", program, false);
+    Desk d = Desktop("CLERK");
+    const Mark shown = Now();
+    auto* s = dynamic_cast<framework::ScreenShell*>(d.host->Open(program, ""));
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->UIAppIsOpen());
+    // 10123, then the shell's own refusal box.
+    EXPECT_TRUE(Has(Since(shown), "You do not have sufficient rights to use this program."))
+        << ::testing::PrintToString(Since(shown));
+  }
+  {
+    SCOPED_TRACE("QM3300 without General Ledger");
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company_, &data), 0);
+    ASSERT_EQ(data->SetApplication({"GL", "68A"}), 0);
+    Desk d = Desktop();
+    const Mark shown = Now();
+    auto* s = OpenScreen<GLBatchScreen>(d, "QM3300");
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->UIAppIsOpen());
+    EXPECT_EQ(Since(shown),
+              std::vector<std::string>{"Transfer to General Ledger is not available. "});
+  }
 }
 
 // ---- QM3300 Create G/L Batch
@@ -333,8 +419,12 @@ TEST_F(PostingScreens, CreateGLBatchOffersTheSequenceLeftToTransfer) {
   ASSERT_TRUE(s->UIAppIsOpen());
   EXPECT_EQ(s->transfer().FieldValue("THRPOSTSEQ").Int(), 2);
   EXPECT_FALSE(s->SequenceLocked());
+  const std::int32_t gl_batches = host::testing::FilterCount(company_, "GL0008");
   ClickOn(*s, framework::kSaveButton);
+  EXPECT_EQ(Stored("QM0034", "BSEQUENCE = 1", "SWPOSTGL"), "1");
   EXPECT_EQ(Stored("QM0034", "BSEQUENCE = 2", "SWPOSTGL"), "1");
+  // The entries went into General Ledger batches of the stand-in.
+  EXPECT_GT(host::testing::FilterCount(company_, "GL0008"), gl_batches);
   EXPECT_EQ(s->transfer().FieldValue("THRPOSTSEQ").Int(), 0);
   EXPECT_TRUE(s->SequenceLocked());
   EXPECT_TRUE(Usable(*s, framework::kSaveButton));
@@ -415,14 +505,27 @@ TEST_F(PostingScreens, PostingJournalPrintsTheRangeAndMarksItPrinted) {
     s->PrintCommand();
     desktop_.DoEvents();
   };
+  const std::string formula =
+      "{QMPJHD.POSTSEQ} >= 1 AND {QMPJHD.POSTSEQ} <= 1 AND {QMPJHD.SWPRINTED} = 0";
   const Mark printing = Now();
   print();
   EXPECT_EQ(Since(printing), std::vector<std::string>{});
-  EXPECT_EQ(s->printer()->selection_criteria(),
-            "{QMPJHD.POSTSEQ} >= 1 AND {QMPJHD.POSTSEQ} <= 1 AND {QMPJHD.SWPRINTED} = 0");
-  EXPECT_FALSE(s->printer()->ReportOutputText().empty());
+  EXPECT_EQ(s->printer()->selection_criteria(), formula);
+  // The printed page carries the selection it was printed with.
+  const std::string page = Words(framework::test_support::PdfText(s->printer()->ReportOutputText()));
+  EXPECT_NE(page.find("Selection " + formula), std::string::npos) << page;
   EXPECT_EQ(host::testing::FilterCount(company_, "QM0028", unprinted), 0);
   EXPECT_GT(host::testing::FilterCount(company_, "QM0028", "POSTSEQ = 1 AND SWPRINTED = 1"), 0);
+  {
+    SCOPED_TRACE("printed again: the same selection, which no row meets now");
+    const std::int32_t printed =
+        host::testing::FilterCount(company_, "QM0028", "POSTSEQ = 1 AND SWPRINTED = 1");
+    print();
+    EXPECT_EQ(s->printer()->selection_criteria(), formula);
+    EXPECT_EQ(host::testing::FilterCount(company_, "QM0028", unprinted), 0);
+    EXPECT_EQ(host::testing::FilterCount(company_, "QM0028", "POSTSEQ = 1 AND SWPRINTED = 1"),
+              printed);
+  }
   {
     SCOPED_TRACE("Print Currency Summary drops the printed condition");
     s->control().Item("chkPrintCurrencySummary").Set(ui::props::kValue, 1);
@@ -490,6 +593,15 @@ TEST_F(PostingScreens, RetrieveListsTheSourcesOfTheActiveLedgers) {
     EXPECT_EQ(s->source(), RetrieveSource::kReceivables);
     EXPECT_EQ(s->range().Get(ui::props::kViewID).Text(), "AR0041");
     TypeInto(*s, "fecARBTA_BATCH", 0, "5");
+    // The receipts' finder keeps to cash receipts, starting at the typed batch.
+    auto& from = static_cast<ui::FieldEditControl&>(s->control().Item("fecARBTA_BATCH", 0));
+    user_.Click("cmdCancel");
+    user_.Button("fecARBTA_BATCH", ui::kButtonFinder, 0, s->control().window());
+    desktop_.DoEvents();
+    // The receipt batch view names the field CODEPYMTYP.
+    EXPECT_EQ(from.finder().Filter, "CODEPYMTYP = " + host::db::FilterQuote("CA"));
+    ASSERT_EQ(from.finder().InitKeyValue.size(), 2u);
+    EXPECT_EQ(from.finder().InitKeyValue[1].Text(), "5");
     user_.Cell("cmbApps", ui::CellAction::kClick, 1, 0, {}, s->control().window());
     desktop_.DoEvents();
     EXPECT_EQ(s->source(), RetrieveSource::kRefunds);
@@ -552,7 +664,13 @@ TEST_F(PostingScreens, RetrieveBringsAReceiptBatchInOnce) {
   Desk d = Desktop();
   auto* s = OpenScreen<RetrieveScreen>(d, "QM1400");
   ASSERT_TRUE(s->UIAppIsOpen());
-  // The sample has A/P and A/R: A/P first, then A/R.
+  // The sample has A/P and A/R: A/P first, its finder on payments, then A/R.
+  ASSERT_EQ(s->source(), RetrieveSource::kPayables);
+  user_.Click("cmdCancel");
+  user_.Button("fecARBTA_BATCH", ui::kButtonFinder, 1, s->control().window());
+  desktop_.DoEvents();
+  EXPECT_EQ(static_cast<ui::FieldEditControl&>(s->control().Item("fecARBTA_BATCH", 1)).finder().Filter,
+            "PAYMTYPE = " + host::db::FilterQuote("PY"));
   user_.Cell("cmbApps", ui::CellAction::kClick, 1, 0, {}, s->control().window());
   desktop_.DoEvents();
   ASSERT_EQ(s->source(), RetrieveSource::kReceivables);

@@ -862,6 +862,8 @@ TEST(Browser, PostBatchesPostsTheReadyBatchOfTheDemoCompany) {
     const std::string screen = "[data-form=\"AccpacQM1500UICtrl\"] ";
     ASSERT_TRUE(b.Click(ScreenButton("QM1500")));
     ASSERT_FALSE(b.Find(screen + "[data-control=\"optAll\"]").empty());
+    // The screen as it stands once started: its title and the ready range.
+    EXPECT_TRUE(b.WaitText(screen + ".qm-caption", "Q/M Post Batches")) << b.Text(screen + ".qm-caption");
     b.Screenshot("qmdesk_post_batches");
     ASSERT_TRUE(b.Click(screen + "[data-control=\"optAll\"]"));
     ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Post_Button\"]"));
@@ -1330,6 +1332,138 @@ TEST(Browser, ADistributionSetShowsItsLinesAndItsTaxDialog) {
     EXPECT_TRUE(b.Gone(tax));
   }
   desk.Stop();
+}
+
+// The other screens around posting as the bookkeeper opens them from the
+// desktop list on the demo company with its batch posted: each shows its
+// title and what there is to do, and closes with its Close button.
+TEST(Browser, TheScreensAroundPostingOpenFromTheDesktopList) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
+  ASSERT_TRUE(env.made);
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  Browser b(env.profile.path());
+  ASSERT_TRUE(b.ok()) << "no WebDriver session";
+  b.Go(desk.url());
+  struct Screen {
+    const char* program;
+    const char* title;
+    const char* control;  // one of its controls, and what it shows
+    const char* shows;
+    const char* button;  // the screen's own button, once started captioned
+    const char* caption;
+    const char* shot;
+  };
+  const Screen screens[] = {
+      {"QM3300", "Q/M Create G/L Batch", "fecQMGLTR_THRPOSTSEQ", "1", "APP_Save_Button", "Process",
+       "qmdesk_create_gl_batch"},
+      {"QM5100", "Q/M Print Posting Journal", "fecQMPRJRNL_RANGE", "1", "APP_Print_Button", "Print",
+       "qmdesk_posting_journal"},
+      {"QM1400", "Q/M Retrieve From Other Systems", "cmbApps", "", "APP_Save_Button", "Retrieve",
+       "qmdesk_retrieve"},
+  };
+  for (const Screen& s : screens) {
+    SCOPED_TRACE(s.program);
+    const std::string form = std::string("[data-form=\"Accpac") + s.program + "UICtrl\"] ";
+    ASSERT_TRUE(b.Click(ScreenButton(s.program)));
+    ASSERT_FALSE(b.Find(form + "[data-control=\"" + s.control + "\"]").empty());
+    EXPECT_TRUE(b.WaitText(form + ".qm-caption", s.title)) << b.Text(form + ".qm-caption");
+    EXPECT_TRUE(b.WaitText(form + "[data-control=\"" + s.button + "\"]", s.caption))
+        << b.Text(form + "[data-control=\"" + s.button + "\"]");
+    if (*s.shows != '\0') {
+      const std::string input = form + "[data-control=\"" + s.control + "\"] input";
+      EXPECT_TRUE(b.Until([&] {
+        const json v = b.Script("const e = document.querySelector('" + input +
+                                "'); return e ? e.value : null;");
+        return v.is_string() && v.get<std::string>() == s.shows;
+      })) << input;
+    }
+    b.Screenshot(s.shot);
+    ASSERT_TRUE(b.Click(form + "[data-control=\"APP_Close_Button\"]"));
+    EXPECT_TRUE(b.Gone(form + "[data-control=\"" + s.control + "\"]"));
+  }
+}
+
+// Print Posting Journal opened while another session posts: the waiting
+// form until the posting lock is given back, then the screen itself.
+TEST(Browser, PrintPostingJournalWaitsWhileSomeonePosts) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
+  ASSERT_TRUE(env.made);
+  auto poster = host::testing::SignOnTo(env.options.settings.company, "ADMIN");
+  host::client::View clearing;
+  ASSERT_TRUE(poster->client.Open("QM0092", &clearing).ok());
+  const auto command = [&](const char* c) {
+    return clearing.Put("PROCESSCMD", c).ok() && clearing.Run(QM_OP_PROCESS).ok();
+  };
+  ASSERT_TRUE(command("14"));
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  {
+    Browser b(env.profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    ASSERT_TRUE(b.Click(ScreenButton("QM5100")));
+    const std::string waiting = "[data-form=\"frmWaiting\"] ";
+    ASSERT_FALSE(b.Find(waiting + "[data-control=\"APP_Close_Button\"]").empty());
+    EXPECT_TRUE(b.WaitText(waiting + ".qm-caption", "Waiting to Obtain Access"));
+    b.Screenshot("qmdesk_posting_journal_waiting");
+    EXPECT_TRUE(command("15"));
+    EXPECT_TRUE(b.Gone(waiting + "[data-control=\"APP_Close_Button\"]"));
+    const std::string screen = "[data-form=\"AccpacQM5100UICtrl\"] ";
+    ASSERT_FALSE(b.Find(screen + "[data-control=\"APP_Print_Button\"]").empty());
+    EXPECT_TRUE(b.WaitText(screen + ".qm-caption", "Q/M Print Posting Journal"));
+  }
+  desk.Stop();
+  clearing.Close();
+}
+
+// Batch Entry on the demo company's open batch: the Settings menu with its
+// switches, and Batch Control over the batch, closed without a change.
+TEST(Browser, BatchEntryShowsItsSettingsAndBatchControl) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms", "batch.qms"});
+  ASSERT_TRUE(env.made);
+  env.options.settings.date = {20260302};
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  Browser b(env.profile.path());
+  ASSERT_TRUE(b.ok()) << "no WebDriver session";
+  b.Go(desk.url());
+  const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
+  auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
+  ASSERT_TRUE(b.Click(ScreenButton("QM1200")));
+  ASSERT_FALSE(b.Find(control("fecQMBCTL_BATCHID") + " input").empty());
+  ASSERT_TRUE(b.Keys(control("fecQMBCTL_BATCHID") + " input",
+                     "\xEE\x80\x89" "a" "\xEE\x80\x89" "000001\xEE\x80\x87"));
+  const std::string entry = control("fecQMBTHD_ENTRYNO") + " input";
+  ASSERT_TRUE(b.Until([&] {
+    const json v = b.Script("const e = document.querySelector('" + entry +
+                            "'); return e ? e.value : null;");
+    return v.is_string() && v.get<std::string>() == "00001";
+  }));
+  b.Screenshot("qmdesk_batch_entry_open_batch");
+  // Settings: Auto Clear switched on shows its check mark.
+  const auto menu_click = [&](const char* item) {
+    return b.Until([&] { return b.Click(control(item)); });
+  };
+  ASSERT_TRUE(menu_click("mnuSettings"));
+  ASSERT_TRUE(menu_click("mnuSettings_AutoClear"));
+  ASSERT_TRUE(menu_click("mnuSettings"));
+  EXPECT_FALSE(b.Find(control("mnuSettings_AutoClear") + " .qm-menu-check").empty());
+  b.Screenshot("qmdesk_batch_entry_settings");
+  ASSERT_TRUE(menu_click("mnuSettings"));
+  // Batch Control from the batch number's zoom.
+  ASSERT_TRUE(b.Click(control("fecQMBCTL_BATCHID") + " .qm-zoom"));
+  const std::string form = "[data-form=\"frmBtchB\"] ";
+  ASSERT_FALSE(b.Find(form + "[data-control=\"fecQMBCTL_TEXTDESC\"]").empty());
+  EXPECT_TRUE(b.WaitText(form + ".qm-caption", "Batch Control Details"));
+  // Drawn over the screen as its modal form.
+  EXPECT_FALSE(b.Find(".qm-modal[data-form=\"frmBtchB\"]").empty());
+  b.Screenshot("qmdesk_batch_control");
+  ASSERT_TRUE(b.Click(form + "[data-control=\"APP_Close_Button\"]"));
+  EXPECT_TRUE(b.Gone(form + "[data-control=\"fecQMBCTL_TEXTDESC\"]"));
 }
 
 }  // namespace
