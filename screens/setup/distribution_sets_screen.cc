@@ -5,6 +5,7 @@
 #include "QMDISTD/layout.h"
 #include "QMDISTH/layout.h"
 #include "distribution_tax_form.h"
+#include "list_fields.h"
 #include "host/core/decimal.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
@@ -321,7 +322,7 @@ void DistributionSetsScreen::StartUIApp() {
       control().Item(DistControl(name)).Set(ui::props::kCaption, header_->Field(name).description);
     }
     control().Item("lblCODEMETH").Set(ui::props::kCaption, header_->Field("CODEMETH").description);
-    FillListField(control().Item(kDistMethod), *header_, "CODEMETH");
+    framework::FillListField(control().Item(kDistMethod), *header_, "CODEMETH");
     // Amounts in the functional currency, percentages with three decimals.
     const int decimals = FunctionalDecimals(*header_, "TOTDIST");
     static_cast<ui::FieldEditControl&>(control().Item(DistControl("TOTDIST"))).SetDecimals(decimals);
@@ -482,7 +483,7 @@ void DistributionSetsScreen::LinesChanged(ui::Event& e) {
 void DistributionSetsScreen::ShowHeader() {
   Busy busy(*this);
   ShowFieldControls();
-  ShowListField(control().Item(kDistMethod), *header_, "CODEMETH");
+  framework::ShowListField(control().Item(kDistMethod), *header_, "CODEMETH");
 }
 
 void DistributionSetsScreen::LoadDistributionSet(const std::string& typed) {
