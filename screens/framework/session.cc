@@ -2,7 +2,6 @@
 // help file, the localized layout and the window size.
 #include "shell.h"
 
-#include <cctype>
 #include <cstdio>
 
 #include "host/services/session.h"
@@ -179,13 +178,6 @@ void ScreenShell::LoadShellCaptions() {
     ui_icon_ = s->GetResPicture(101, host::services::PictureKind::kIcon);
     const std::string title = Utf8(s, 101);
     if (!title.empty()) set_ui_name(title);
-    // Opened by the statement matching editor to pick a transaction, the
-    // enquiry says so in its title.
-    if (row_.has(kTitleFromKey) && ObjectKey.size() >= 6) {
-      std::string prefix = ObjectKey.substr(0, 6);
-      for (char& c : prefix) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      if (prefix == "QMPLIN") set_ui_name("Q/M Pairline Enquiry");
-    }
   });
   quiet([&] {
     texts_.BracketTitle = Utf8(t, 1001) + ui_name_ + Utf8(t, 1002);

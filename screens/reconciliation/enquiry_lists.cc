@@ -36,14 +36,14 @@ struct EnquiryColumn {
   bool shown;
 };
 constexpr EnquiryColumn kCurrentColumns[] = {
-    {"PLINREF", 2521, "Bank Reference", 1500, true},
-    {"REFERENCE", 2000, "Ref/Chq Number", 1650, true},
-    {"DATE", 2001, "Date", 1500, true},
-    {"TEXTDESC", 2002, "Description", 2250, true},
-    {"BANKAMOUNT", 2003, "Amount", 1500, true},
+    {"PLINREF", 2521, "Bank Reference", 1300, true},
+    {"REFERENCE", 2000, "Ref/Chq Number", 1500, true},
+    {"DATE", 2001, "Date", 1200, true},
+    {"TEXTDESC", 2002, "Description", 2200, true},
+    {"BANKAMOUNT", 2003, "Amount", 1300, true},
     {kEnquiryStatus, 0, "S", 345, true},
-    {"RECONAMNT", 2005, "Reconciled Amount", 1650, true},
-    {kEnquiryVariance, 2006, "Variance", 1500, true},
+    {"RECONAMNT", 2005, "Reconciled Amount", 1500, true},
+    {kEnquiryVariance, 2006, "Variance", 1200, true},
     {"COMMENTS", 2007, "Comments", 1500, false},
     // What the cells and commands read, not shown.
     {"SWMARKED", 0, "", 300, false},

@@ -246,6 +246,10 @@ void EnquiryScreen::LocalizeUIControls() {
   control().Item("cmdGo").Set(ui::props::kCaption, Text(2524, "&Go"));
   control().Item("fecQMBANK_BANKCODE").Set(ui::props::kCaption, Text(2525, "Bank Code"));
   LocalizeFileMenuItems();
+  // Opened by the statement matching editor to pick a transaction, the
+  // screen says so in its title.
+  if (row().has(framework::kTitleFromKey) && ParseEnquiryKey(ObjectKey).kind == EnquiryKeyKind::kSelection)
+    set_ui_name("Q/M Pairline Enquiry");
 }
 
 void EnquiryScreen::ClearScreenCaptions() { ClearFileMenuItemCaptions(); }
