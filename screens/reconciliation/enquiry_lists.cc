@@ -72,13 +72,26 @@ struct EnquirySearchRow {
   std::int32_t returned;
   std::int32_t order;
 };
+// Field numbers of QM0018, which QM0023 numbers alike.
+namespace trhd {
+constexpr std::int32_t REFERENCE = 2, DATE = 4, TEXTDESC = 5, BANKAMOUNT = 16, MISCCODE = 26,
+                       UNFMTREF = 181;
+constexpr char kRotoId[] = "QM0018";
+}  // namespace trhd
+namespace hshd {
+constexpr std::int32_t REFERENCE = 2, DATE = 4, TEXTDESC = 5, BANKAMOUNT = 16;
+constexpr char kRotoId[] = "QM0023";
+}  // namespace hshd
 const EnquirySearchRow kEnquirySearchFields[] = {
-    {"REFERENCE", 2000, {2, 5, 4, 26, 16}, 2, 0},
-    {"DATE", 2000, {4, 2, 5, 26, 16}, 4, 2},
-    {"TEXTDESC", 3000, {5, 2, 4, 26, 16}, 5, 3},
-    {"BANKAMOUNT", 2500, {16, 2, 5, 4, 26}, 16, 4},
+    {"REFERENCE", 2000, {trhd::REFERENCE, trhd::TEXTDESC, trhd::DATE, trhd::MISCCODE, trhd::BANKAMOUNT}, trhd::REFERENCE, 0},
+    {"DATE", 2000, {trhd::DATE, trhd::REFERENCE, trhd::TEXTDESC, trhd::MISCCODE, trhd::BANKAMOUNT}, trhd::DATE, 2},
+    {"TEXTDESC", 3000, {trhd::TEXTDESC, trhd::REFERENCE, trhd::DATE, trhd::MISCCODE, trhd::BANKAMOUNT}, trhd::TEXTDESC, 3},
+    {"BANKAMOUNT", 2500, {trhd::BANKAMOUNT, trhd::REFERENCE, trhd::TEXTDESC, trhd::DATE, trhd::MISCCODE}, trhd::BANKAMOUNT, 4},
 };
-constexpr std::int32_t kUnformattedReference = 181;
+// The history finder lists the bank's history headers and gives their
+// reference.
+const std::vector<std::int32_t> kHistoryFinderColumns = {hshd::REFERENCE, hshd::DATE, hshd::TEXTDESC,
+                                                         hshd::BANKAMOUNT};
 
 // The column a sort marker names (null: none).
 const char* EnquiryMarkedColumn(std::int16_t marker) {
@@ -183,10 +196,10 @@ void EnquiryScreen::SearchFieldChosen(bool first_column_unformatted) {
     ui::Finder& finder = value.finder();
     finder.DisplayFieldIDs = row.finder_columns;
     if (first_column_unformatted && index == kSearchReference) {
-      finder.DisplayFieldIDs.insert(finder.DisplayFieldIDs.begin(), kUnformattedReference);
+      finder.DisplayFieldIDs.insert(finder.DisplayFieldIDs.begin(), trhd::UNFMTREF);
     }
     finder.ReturnFieldIDs = {row.returned};
-    finder.ViewID = "QM0018";
+    finder.ViewID = trhd::kRotoId;
     value.Bind(&ds("dsQMBANKZQ_SEARCH"), row.field);
     // Amounts are typed in the bank's currency.
     if (index == kSearchAmount && ds("dsQMBANKZQ_SEARCH").active()) value.SetDecimals(bank_decimals_);
@@ -206,7 +219,11 @@ void EnquiryScreen::FinderOpening(const char* name, ui::Event&) {
   finder.InitKeyType = 1;
   finder.InitKeyValue = {Value(bank_code_), Value(box.Get(ui::props::kText).Text())};
   finder.Order = kEnquirySearchFields[index].order;
-  if (std::string(name) == "fecQMHSHD_SEARCH") finder.ViewID = "QM0023";
+  if (std::string(name) == "fecQMHSHD_SEARCH") {
+    finder.ViewID = hshd::kRotoId;
+    finder.DisplayFieldIDs = kHistoryFinderColumns;
+    finder.ReturnFieldIDs = {hshd::REFERENCE};
+  }
 }
 
 // The search: the bank's rows narrowed by the search row, in both lists

@@ -213,6 +213,8 @@ TEST_F(Enquiry, ObjectKeys) {
     SCOPED_TRACE(c.key);
     auto s = Open(c.key);
     EXPECT_EQ(s->last_bank(), c.bank);
+    // No bank looked up for a key that names none.
+    EXPECT_EQ(Trimmed(s->ds("dsQMBANK").FieldValue("BANKCODE").Text()), c.bank);
     EXPECT_EQ(Trimmed(s->selection_bank()), c.selection);
     EXPECT_EQ(s->UIName(), c.title);
     EXPECT_EQ(Shown(*s, "frameIncludeHistory"), c.history_frame);
@@ -378,6 +380,38 @@ TEST_F(Enquiry, SearchNarrowsTheLists) {
   EXPECT_TRUE(list.Empty());
   EXPECT_FALSE(Usable(*s, "App_Details_Button"));
   EXPECT_FALSE(Usable(*s, "APP_Clear_Button"));
+}
+
+// The value's finder lists the bank's transactions by the search field's
+// key; a history header picked in the history finder becomes the value.
+TEST_F(Enquiry, FindersListTheBanksRowsAndAHistoryPickFillsTheValue) {
+  auto s = Open("P_BANKZQ_SAVINGS");
+  auto& value = static_cast<ui::FieldEditControl&>(s->control().Item("fecQMTRHD_SEARCH"));
+  user_.Button("fecQMTRHD_SEARCH", ui::kButtonFinder, ui::kNoIndex, s->control().window());
+  user_.Cell("lstRows", ui::CellAction::kClick, 0);
+  user_.Click("cmdSelect");
+  desktop_.DoEvents();
+  EXPECT_EQ(value.finder().Filter, "BANKCODE = \"SAVINGS\"");
+  EXPECT_EQ(value.finder().rows().size(), 6u);
+  EXPECT_EQ(value.finder().Order, 0);
+  EXPECT_EQ(Trimmed(value.Get("Text").Text()), "123");
+  user_.Cell("lSearchField", ui::CellAction::kClick, kDate, 0, {}, s->control().window());
+  user_.Button("fecQMTRHD_SEARCH", ui::kButtonFinder, ui::kNoIndex, s->control().window());
+  user_.Click("cmdCancel");
+  desktop_.DoEvents();
+  EXPECT_EQ(value.finder().Order, 2);
+  EXPECT_EQ(value.field(), "DATE");
+
+  user_.Cell("lSearchField", ui::CellAction::kClick, kRef, 0, {}, s->control().window());
+  Click(*s, "chkIncludeHistory");
+  user_.Button("fecQMHSHD_SEARCH", ui::kButtonFinder, ui::kNoIndex, s->control().window());
+  user_.Cell("lstRows", ui::CellAction::kClick, 1);
+  user_.Click("cmdSelect");
+  desktop_.DoEvents();
+  auto& history = static_cast<ui::FieldEditControl&>(s->control().Item("fecQMHSHD_SEARCH"));
+  EXPECT_EQ(history.finder().rows().size(), 2u);
+  EXPECT_EQ(Trimmed(value.Get("Text").Text()), "H2");
+  EXPECT_EQ(user_.unused_answers(), 0u);
 }
 
 TEST_F(Enquiry, CellsShowStatusAmountsAndVariance) {
