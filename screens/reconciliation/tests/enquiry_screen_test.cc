@@ -23,6 +23,7 @@
 #include "reconciliation_company.h"
 #include "resource_locks.h"
 #include "sample_company.h"
+#include "screen_user.h"
 
 namespace screens::reconciliation {
 namespace {
@@ -54,7 +55,7 @@ const std::vector<Entry>& HistoryEntries() {
   return entries;
 }
 
-class Enquiry : public ::testing::Test {
+class Enquiry : public testing::ScreenUser {
  protected:
   static void SetUpTestSuite() {
     ::unsetenv("QM_COMPANY");
@@ -96,15 +97,11 @@ class Enquiry : public ::testing::Test {
     settings.company = company_.path();
     settings.user = user;
     settings.meters = host::meter::DesktopMeters(desktop_);
-    auto& sign_on = sign_ons_[user + "/" + desk];
-    if (sign_on == nullptr) {
-      std::string error;
-      EXPECT_EQ(desk::DesktopSignOn::Open(settings, &sign_on, &error), 0) << error;
-    }
+    desk::DesktopSignOn& sign_on = SignOn(settings, desk);
     auto screen = std::make_unique<EnquiryScreen>(*framework::FindScreen("AccpacQM6500"),
                                                   desktop_, libraries_);
-    screen->SetSessionID(sign_on->id());
-    screen->SetObjectHandle(sign_on->NewObjectHandle("QM6500", key));
+    screen->SetSessionID(sign_on.id());
+    screen->SetObjectHandle(sign_on.NewObjectHandle("QM6500", key));
     screen->SetObjectKey(key);
     screen->wait_pause = [] {};
     screen->Show();
@@ -113,14 +110,6 @@ class Enquiry : public ::testing::Test {
     return screen;
   }
 
-  void Type(EnquiryScreen& s, const std::string& control, const std::string& text) {
-    user_.Type(control, text, ui::kNoIndex, s.control().window());
-    desktop_.DoEvents();
-  }
-  void Click(EnquiryScreen& s, const std::string& control) {
-    user_.Click(control, ui::kNoIndex, s.control().window());
-    desktop_.DoEvents();
-  }
   void Search(EnquiryScreen& s, int field, int op, const std::string& value) {
     user_.Cell("lSearchField", ui::CellAction::kClick, field, 0, {}, s.control().window());
     user_.Cell("lOperator", ui::CellAction::kClick, op, 0, {}, s.control().window());
@@ -128,11 +117,7 @@ class Enquiry : public ::testing::Test {
     user_.Click("cmdGo", ui::kNoIndex, s.control().window());
     desktop_.DoEvents();
   }
-  static bool Usable(EnquiryScreen& s, const char* name) {
-    const ui::Control& c = s.control().Item(name);
-    return c.EffectiveEnabled() && c.EffectiveVisible();
-  }
-  static bool Shown(EnquiryScreen& s, const char* name) {
+  static bool Visible(EnquiryScreen& s, const char* name) {
     return s.control().Item(name).EffectiveVisible();
   }
   // A column of a list as it shows, row by row, references trimmed.
@@ -151,12 +136,6 @@ class Enquiry : public ::testing::Test {
       if (refs[i] == reference) return static_cast<int>(i) + 1;
     return 0;
   }
-  std::vector<std::string> ShownMessages() const {
-    std::vector<std::string> out;
-    for (const auto& list : user_.errors_shown())
-      for (const auto& m : list) out.push_back(m.text);
-    return out;
-  }
   // The preference the matching editor reads once the enquiry has closed.
   std::string Handed(const std::string& user = "ADMIN") {
     std::string value;
@@ -167,9 +146,6 @@ class Enquiry : public ::testing::Test {
 
   host::testing::TestCompany company_{MakeSampleCompany};
   host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
-  ui::Desktop desktop_;
-  ui::ScriptedDriver user_{desktop_, [](const std::string& why) { ADD_FAILURE() << why; }};
-  std::map<std::string, std::unique_ptr<desk::DesktopSignOn>> sign_ons_;
 };
 
 constexpr int kRef = kSearchReference, kDate = kSearchDate, kDesc = kSearchDescription,
@@ -217,18 +193,18 @@ TEST_F(Enquiry, ObjectKeys) {
     EXPECT_EQ(Trimmed(s->ds("dsQMBANK").FieldValue("BANKCODE").Text()), c.bank);
     EXPECT_EQ(Trimmed(s->selection_bank()), c.selection);
     EXPECT_EQ(s->UIName(), c.title);
-    EXPECT_EQ(Shown(*s, "frameIncludeHistory"), c.history_frame);
-    EXPECT_FALSE(Shown(*s, "frameHistory"));
+    EXPECT_EQ(Visible(*s, "frameIncludeHistory"), c.history_frame);
+    EXPECT_FALSE(Visible(*s, "frameHistory"));
     EXPECT_EQ(s->current_list().Column("PLINREF").visible, c.bank_reference_column);
     EXPECT_EQ(Usable(*s, "cmdGo"), !c.bank.empty());
     EXPECT_EQ(Usable(*s, "mnuFile_Print"), !c.bank.empty());
     for (const char* hidden : {"mnuFile_Import", "mnuFile_Export", "mnuFile_s3"})
-      EXPECT_FALSE(Shown(*s, hidden)) << hidden;
+      EXPECT_FALSE(Visible(*s, hidden)) << hidden;
     EXPECT_FALSE(Usable(*s, "APP_Clear_Button"));
     // The lists fill only when the user searches.
     EXPECT_TRUE(s->current_list().Empty());
-    EXPECT_EQ(Shown(*s, "APP_Select_Button"), !c.selection.empty());
-    if (!Shown(*s, "APP_Select_Button")) {
+    EXPECT_EQ(Visible(*s, "APP_Select_Button"), !c.selection.empty());
+    if (!Visible(*s, "APP_Select_Button")) {
       EXPECT_EQ(s->control().Item("App_Details_Button").Left(),
                 s->control().Item("frameCurrent").Left());
     } else {
@@ -254,7 +230,7 @@ TEST_F(Enquiry, PasswordsAndThePostingWait) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed + std::string(c.cancel ? " cancelled" : ""));
     auto s = Open("XYZ", "CLERK");
-    const auto before = ShownMessages().size();
+    const auto before = Shown().size();
     user_.Type("fecQMBANK_BANKCODE", "PROTECT", ui::kNoIndex, s->control().window());
     user_.Type("txtPassword", c.typed);
     user_.Click(c.cancel ? "APP_Close_Button" : "APP_Save_Button");
@@ -263,7 +239,7 @@ TEST_F(Enquiry, PasswordsAndThePostingWait) {
     EXPECT_EQ(s->last_bank(), "PROTECT");
     EXPECT_EQ(Usable(*s, "cmdGo"), c.searchable);
     EXPECT_EQ(Usable(*s, "fecQMTRHD_SEARCH"), c.searchable);
-    const auto all = ShownMessages();
+    const auto all = Shown();
     EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()), c.shown);
     // Another bank loads normally.
     Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
@@ -459,7 +435,7 @@ TEST_F(Enquiry, HistoryAndDetails) {
   });
   auto s = Open("P_BANKZQ_SAVINGS");
   Click(*s, "chkIncludeHistory");
-  EXPECT_TRUE(Shown(*s, "frameHistory"));
+  EXPECT_TRUE(Visible(*s, "frameHistory"));
   EXPECT_TRUE(s->history_list().Empty());
   Search(*s, kRef, kEquals, "");
   EXPECT_EQ(Column(s->history_list(), "REFERENCE"), (std::vector<std::string>{"H1", "H2"}));
@@ -480,10 +456,10 @@ TEST_F(Enquiry, HistoryAndDetails) {
   EXPECT_EQ(log[1].substr(log[1].size() - 7), "C1_3_QM");
   // Unticked: emptied and hidden; ticked again: shown empty until a search.
   Click(*s, "chkIncludeHistory");
-  EXPECT_FALSE(Shown(*s, "frameHistory"));
+  EXPECT_FALSE(Visible(*s, "frameHistory"));
   EXPECT_TRUE(s->history_list().Empty());
   Click(*s, "chkIncludeHistory");
-  EXPECT_TRUE(Shown(*s, "frameHistory"));
+  EXPECT_TRUE(Visible(*s, "frameHistory"));
   EXPECT_TRUE(s->history_list().Empty());
   Search(*s, kDate, kAtMost, "2023-06-01");
   EXPECT_TRUE(s->current_list().Empty());
@@ -554,7 +530,7 @@ TEST_F(Enquiry, SelectHandsTheTransactionToTheMatchingEditor) {
   Type(*s, "fecQMBANK_BANKCODE", "CHEQUE");
   Search(*s, kRef, kEquals, "");
   EXPECT_FALSE(s->current_list().Empty());
-  EXPECT_FALSE(Shown(*s, "APP_Select_Button"));
+  EXPECT_FALSE(Visible(*s, "APP_Select_Button"));
   EXPECT_EQ(s->control().Item("App_Details_Button").Left(), s->control().Item("frameCurrent").Left());
 }
 
