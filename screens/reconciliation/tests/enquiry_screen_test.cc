@@ -247,6 +247,22 @@ TEST_F(Enquiry, PasswordsAndThePostingWait) {
     EXPECT_TRUE(Usable(*s, "cmdGo"));
     s->CloseUIApp();
   }
+  // Opened by a key naming the bank: still asked (answered when the form
+  // waits).
+  bool answered = false;
+  desktop_.set_idle([&] {
+    if (answered) return false;
+    answered = true;
+    user_.Type("txtPassword", testing::kClerkPassword);
+    user_.Click("APP_Save_Button");
+    return true;
+  });
+  {
+    auto s = Open("P_BANKZQ_PROTECT", "CLERK");
+    desktop_.set_idle([] { return false; });
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(Usable(*s, "cmdGo"));
+  }
   EXPECT_EQ(user_.unused_answers(), 0u);
 
   // A posting run holds the bank: the waiting form; its Close leaves no bank.
@@ -388,6 +404,26 @@ TEST_F(Enquiry, FindersListTheBanksRowsAndAHistoryPickFillsTheValue) {
   EXPECT_EQ(history.finder().rows().size(), 2u);
   EXPECT_EQ(Trimmed(value.Get("Text").Text()), "H2");
   EXPECT_EQ(user_.unused_answers(), 0u);
+}
+
+// The sort marker read per bank labels its column; a text that is no
+// marker leaves the one before, a bank without one has none but the first.
+TEST_F(Enquiry, TheSortMarkerLabelsItsColumn) {
+  auto s = Open("XYZ");
+  ASSERT_EQ(s->UISession()->WriteUserPreference("QM6500", "SAVINGS", "4"), 0);
+  ASSERT_EQ(s->UISession()->WriteUserPreference("QM6500", "CHEQUE", "9"), 0);
+  struct Case {
+    const char* bank;
+    std::int16_t marker;
+    const char* amount_caption;
+  };
+  const Case cases[] = {{"SAVINGS", 4, "* Amount"}, {"CHEQUE", 4, "* Amount"}, {"PROTECT", 0, "Amount"}};
+  for (const Case& c : cases) {
+    Type(*s, "fecQMBANK_BANKCODE", c.bank);
+    EXPECT_EQ(s->sort_marker(), c.marker) << c.bank;
+    EXPECT_EQ(s->current_list().Column("BANKAMOUNT").caption, c.amount_caption) << c.bank;
+  }
+  EXPECT_EQ(s->current_list().Column("REFERENCE").caption, "* Ref/Chq Number");
 }
 
 TEST_F(Enquiry, CellsShowStatusAmountsAndVariance) {
