@@ -249,18 +249,9 @@ TEST_F(Enquiry, PasswordsAndThePostingWait) {
   }
   // Opened by a key naming the bank: still asked (answered when the form
   // waits).
-  bool answered = false;
-  desktop_.set_idle([&] {
-    if (answered) return false;
-    answered = true;
-    user_.Type("txtPassword", testing::kClerkPassword);
-    user_.Click("APP_Save_Button");
-    return true;
-  });
   {
-    auto s = Open("P_BANKZQ_PROTECT", "CLERK");
-    desktop_.set_idle([] { return false; });
-    EXPECT_TRUE(answered);
+    std::unique_ptr<EnquiryScreen> s;
+    EXPECT_TRUE(AnsweringPassword(testing::kClerkPassword, [&] { s = Open("P_BANKZQ_PROTECT", "CLERK"); }));
     EXPECT_TRUE(Usable(*s, "cmdGo"));
   }
   EXPECT_EQ(user_.unused_answers(), 0u);

@@ -337,17 +337,8 @@ TEST_F(Reconciliation, APasswordProtectedBankAsksTheClerk) {
     s->CloseUIApp();
   }
   // Opened by the launch key: still asked (answered when the form waits).
-  bool answered = false;
-  desktop_.set_idle([&] {
-    if (answered) return false;
-    answered = true;
-    user_.Type("txtPassword", testing::kClerkPassword);
-    user_.Click("APP_Save_Button");
-    return true;
-  });
-  auto s = Open("CLERK", "QMBSUMPROTECT");
-  desktop_.set_idle([] { return false; });
-  EXPECT_TRUE(answered);
+  std::unique_ptr<ReconciliationScreen> s;
+  EXPECT_TRUE(AnsweringPassword(testing::kClerkPassword, [&] { s = Open("CLERK", "QMBSUMPROTECT"); }));
 
   EXPECT_EQ(s->last_bank(), "PROTECT");
   EXPECT_EQ(user_.unused_answers(), 0u);

@@ -45,6 +45,22 @@ class ScreenUser : public ::testing::Test {
     const host::ui::Control& c = s.control().Item(name);
     return c.EffectiveEnabled() && c.EffectiveVisible();
   }
+  // Runs `open` with the password form answered `password` once it waits
+  // (a screen that asks while it starts up); answers whether it was asked.
+  template <class Open>
+  bool AnsweringPassword(const std::string& password, Open&& open) {
+    bool answered = false;
+    desktop_.set_idle([&] {
+      if (answered) return false;
+      answered = true;
+      user_.Type("txtPassword", password);
+      user_.Click("APP_Save_Button");
+      return true;
+    });
+    open();
+    desktop_.set_idle([] { return false; });
+    return answered;
+  }
   // The texts of every message the error display showed, in order.
   std::vector<std::string> Shown() const {
     std::vector<std::string> out;
