@@ -237,13 +237,11 @@ void EnquiryScreen::Search() {
   const auto filter = BuildEnquiryFilter(bank_code_, field, op, value);
   if (!filter) {
     // A date or amount that does not parse searches nothing.
-    search_filter_.clear();
     current_list().ClearRows();
     if (history_included_) history_list().ClearRows();
     SetFound(false);
     return;
   }
-  search_filter_ = filter->text;
   const bool ascending = op != kAtMost;
   ui::DataSource& rows = ds("dsQMTRHD");
   bool found = false;

@@ -203,7 +203,6 @@ void EnquiryScreen::ReleaseUIGlobals() {
   selection_bank_.clear();
   password_active_ = false;
   sort_marker_ = 0;
-  search_filter_.clear();
 }
 
 void EnquiryScreen::InitControlStates() {
@@ -340,7 +339,7 @@ void EnquiryScreen::BankCodeLeft() {
     Enable("App_Details_Button", false);
     return;
   }
-  if (typed != last_bank_) LoadBank();
+  if (UpperCased(typed) != UpperCased(last_bank_)) LoadBank();
 }
 
 bool EnquiryScreen::OnSelectionBank() {

@@ -46,8 +46,6 @@ class EnquiryScreen final : public framework::ScreenShell {
   std::int16_t sort_marker() const { return sort_marker_; }
   // How many times LoadBank ran past its empty-code test.
   int banks_loaded() const { return banks_loaded_; }
-  // The filter the last search browsed with ("" before any).
-  const std::string& search_filter() const { return search_filter_; }
 
   // The commands.
   void Search();
@@ -128,7 +126,6 @@ class EnquiryScreen final : public framework::ScreenShell {
   bool blanking_ = false;
   bool history_included_ = false;
   int banks_loaded_ = 0;
-  std::string search_filter_;
 };
 
 }  // namespace screens::reconciliation

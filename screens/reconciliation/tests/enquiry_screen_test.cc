@@ -213,6 +213,13 @@ TEST_F(Enquiry, ObjectKeys) {
     }
     s->CloseUIApp();
   }
+  // A key naming a bank that is not there: the refresh's message, empty
+  // lists, and a search that finds nothing.
+  auto s = Open("P_BANKZQ_NOSUCH");
+  EXPECT_EQ(Shown().back(), "Error while refreshing bank. .");
+  Click(*s, "cmdGo");
+  EXPECT_TRUE(s->current_list().Empty());
+  EXPECT_FALSE(Usable(*s, "App_Details_Button"));
 }
 
 TEST_F(Enquiry, PasswordsAndThePostingWait) {
