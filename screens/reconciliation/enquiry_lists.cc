@@ -216,7 +216,7 @@ void EnquiryScreen::FinderOpening(const char* name, ui::Event&) {
   const int index = EnquirySearchIndex(f.Item("lSearchField"));
   ui::Finder& finder = box.finder();
   finder.Filter = ui::FilterEquals("BANKCODE", Trimmed(bank_code_));
-  finder.InitKeyType = 1;
+  finder.InitKeyType = 3;  // the list starts at the bank and the value typed
   finder.InitKeyValue = {Value(bank_code_), Value(box.Get(ui::props::kText).Text())};
   finder.Order = kEnquirySearchFields[index].order;
   if (std::string(name) == "fecQMHSHD_SEARCH") {

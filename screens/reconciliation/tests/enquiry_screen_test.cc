@@ -424,6 +424,31 @@ TEST_F(Enquiry, TheSortMarkerLabelsItsColumn) {
   EXPECT_EQ(s->current_list().Column("REFERENCE").caption, "* Ref/Chq Number");
 }
 
+// A larger window: the lists grow with it, Close and Clear keep to the
+// bottom right, Select and Details to the bottom left; with history the
+// two frames share the height.
+TEST_F(Enquiry, TheListsFollowTheWindowsSize) {
+  auto s = Open("QMPLINSAVINGS");
+  constexpr double kWidth = 15000, kHeight = 9000;
+  s->control().Move(0, 0, kWidth, kHeight);
+  s->Resize();
+  const ui::Form& f = s->control();
+  const ui::Control& close = f.Item("APP_Close_Button");
+  const ui::Control& clear = f.Item("APP_Clear_Button");
+  const ui::Control& current = f.Item("frameCurrent");
+  EXPECT_DOUBLE_EQ(current.Width(), kWidth - 230);
+  EXPECT_DOUBLE_EQ(close.Top(), kHeight - close.Height() - 105);
+  EXPECT_DOUBLE_EQ(close.Left() + close.Width(), f.Item("frameHistory").Left() + kWidth - 325 + 80);
+  EXPECT_DOUBLE_EQ(clear.Left() + clear.Width(), close.Left() - 50);
+  EXPECT_DOUBLE_EQ(current.Height(), close.Top() - 1450);
+  EXPECT_DOUBLE_EQ(f.Item("APP_Select_Button").Top(), close.Top());
+  EXPECT_DOUBLE_EQ(f.Item("App_Details_Button").Top(), close.Top());
+  s->SetIncludeHistory(true);
+  EXPECT_DOUBLE_EQ(current.Height(), (kHeight - 2100) / 2);
+  EXPECT_DOUBLE_EQ(f.Item("frameHistory").Top(), current.Top() + current.Height() + 200);
+  EXPECT_DOUBLE_EQ(f.Item("frameHistory").Height(), current.Height());
+}
+
 TEST_F(Enquiry, CellsShowStatusAmountsAndVariance) {
   auto s = Open("P_BANKZQ_SAVINGS");
   ui::ViewGrid& list = s->current_list();
