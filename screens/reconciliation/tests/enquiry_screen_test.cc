@@ -51,6 +51,7 @@ const std::vector<Entry>& HistoryEntries() {
   static const std::vector<Entry> entries = {
       {"SAVINGS", "H1", 1, "2023-06-01", "5.00", 1, "5.00", {{"BT2GLCURSR", "CAD"}}},
       {"SAVINGS", "H2", 2, "2023-07-01", "-6.00", 1, "-6.00", {{"BT2GLCURSR", "CAD"}}},
+      {"CHEQUE", "HC", 1, "2023-05-01", "4.50", 1, "4.50", {{"BT2GLCURSR", "CAD"}}},
   };
   return entries;
 }
@@ -68,8 +69,9 @@ class Enquiry : public testing::ScreenUser {
       auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
       ASSERT_TRUE(testing::AddSourcesAndTdBank(on->client, &why)) << why;
       auto& db = on->on->database();
-      for (const char* bank : {"SAVINGS", "CHEQUE"})
-        ASSERT_TRUE(testing::CopyRecord(db, "QMBANK", testing::MarchBank(bank), &why)) << why;
+      ASSERT_TRUE(testing::CopyRecord(db, "QMBANK", testing::MarchBank("SAVINGS"), &why)) << why;
+      // CHEQUE keeps its amounts without decimals.
+      ASSERT_TRUE(testing::CopyRecord(db, "QMBANK", testing::MarchBank("CHEQUE", {{"BANKNODEC", "0"}}), &why)) << why;
       ASSERT_TRUE(testing::CopyRecord(db, "QMBANK", testing::MarchBank("PROTECT", {{"SWPWACTIVE", "1"}}), &why)) << why;
       ASSERT_TRUE(testing::WriteEntries(*on, OpenEntries(), &why)) << why;
       ASSERT_TRUE(testing::WriteEntries(*on, HistoryEntries(), &why, "QM0023")) << why;
@@ -480,6 +482,15 @@ TEST_F(Enquiry, CellsShowStatusAmountsAndVariance) {
   }
   EXPECT_EQ(list.Format(RowOf(list, "C1"), status_col).fore, kRed);
   EXPECT_EQ(list.Format(RowOf(list, "E1"), status_col).fore, kBlue);
+  // The current amounts take the bank's decimals, the history amounts
+  // their row's currency's.
+  Type(*s, "fecQMBANK_BANKCODE", "CHEQUE");
+  Click(*s, "chkIncludeHistory");
+  Search(*s, kRef, kEquals, "");
+  EXPECT_EQ(list.CellText(1, list.ColumnOf("BANKAMOUNT")), "9");
+  ui::ViewGrid& past = s->history_list();
+  ASSERT_EQ(past.RowCount(), 1);
+  EXPECT_EQ(past.CellText(1, past.ColumnOf("BANKAMOUNT")), "4.50");
 }
 
 TEST_F(Enquiry, HistoryAndDetails) {
