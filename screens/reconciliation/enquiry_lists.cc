@@ -166,6 +166,21 @@ void EnquiryScreen::WireLists() {
       errors().Clear();
     }
   });
+  // The lists only look: no row is added or deleted through them (the
+  // Delete key included).
+  for (const char* name : {"dsQMTRHD", "dsQMHSHD"}) {
+    ds(name).On(ui::events::kOnRecordChanging, [](ui::Event& e) {
+      if (e.args.size() < 2) return;
+      const std::int32_t reason = e.args[0].Int();
+      if (reason == ui::kReasonInsert || reason == ui::kReasonDelete) e.args[1] = 1;
+    });
+  }
+  for (ui::ViewGrid* list : {current_, history_}) {
+    list->On(ui::events::kKeyPress, [](ui::Event& e) {
+      if (!e.args.empty() && (e.args[0].Int() == ui::kKeyDelete || e.args[0].Int() == ui::kKeyInsert))
+        e.args[0] = 0;
+    });
+  }
   ds("dsQMTRHD").On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
     if (!e.args.empty() && ui::RecordBroughtIn(e.args[0].Int())) TransactionRecordRead();
   });

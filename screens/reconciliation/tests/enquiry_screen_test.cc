@@ -366,6 +366,14 @@ TEST_F(Enquiry, SearchNarrowsTheLists) {
   user_.Cell("lSearchField", ui::CellAction::kClick, kDesc, 0, {}, s->control().window());
   desktop_.DoEvents();
   EXPECT_EQ(s->control().Item("lOperator").items().back(), "Contains");
+  // The Delete key deletes nothing: the list only looks.
+  Search(*s, kRef, kEquals, "");
+  const int rows = list.RowCount();
+  user_.Cell("avlcQMTRHD", ui::CellAction::kClick, 1, 2, {}, s->control().window());
+  user_.Key(ui::kKeyDelete, 0, "avlcQMTRHD", s->control().window());
+  desktop_.DoEvents();
+  Search(*s, kRef, kEquals, "");
+  EXPECT_EQ(list.RowCount(), rows);
   // Clear empties the list and takes Details and Clear away.
   Search(*s, kRef, kEquals, "");
   Click(*s, "APP_Clear_Button");
