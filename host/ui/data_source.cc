@@ -47,6 +47,20 @@ const std::vector<ReasonRow> kReasons = {
     {"Browse", kReasonSelection, false},  {"FilterSelect", kReasonSelection, false},
 };
 
+bool RecordBroughtIn(std::int32_t reason) {
+  switch (reason) {
+    case kReasonRead:
+    case kReasonNext:
+    case kReasonCancel:
+    case kReasonPrevious:
+    case kReasonEnd:
+    case kReasonPosition:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::int32_t ReasonOf(std::string_view operation) {
   for (const ReasonRow& r : kReasons) {
     if (operation == r.operation) return r.reason;

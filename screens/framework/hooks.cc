@@ -224,6 +224,18 @@ void ScreenShell::SetShown(std::string_view name, bool shown) {
   }
 }
 
+void ScreenShell::SetEnabledFlag(std::string_view name, bool enabled) {
+  try {
+    if (ACCPACControl* w = app_controls_ ? app_controls_->Find(name) : nullptr; w != nullptr) {
+      w->SetUIEnabledFlag(enabled);
+    } else if (ui::Control* c = control_.Find(name); c != nullptr) {
+      c->Set(ui::props::kEnabled, enabled);
+    }
+  } catch (...) {
+    // As SetShown: the control keeps its state.
+  }
+}
+
 void ScreenShell::SetDataSourcePrograms() {
   if (!user_mode_) return;
   for (ui::DataSource* ds : DataSources()) ds->Set(ui::props::kProgramName, row_.program_id);

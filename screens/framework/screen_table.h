@@ -147,6 +147,9 @@ namespace screens::reconciliation {
 std::unique_ptr<host::desktop::HostedScreen> MakeReconciliationScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeEnquiryScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
 }  // namespace screens::reconciliation
 namespace screens::matching {
 std::unique_ptr<host::desktop::HostedScreen> MakeImportFormatsScreen(

@@ -145,6 +145,9 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   // screen's controls does not undo; a control without a wrapper gets
   // Visible directly; no such control: nothing.
   void SetShown(std::string_view name, bool shown);
+  // Enables or disables a control the same way (the UI party's enabled
+  // flag of its wrapper, else Enabled directly).
+  void SetEnabledFlag(std::string_view name, bool enabled);
   ACCPACCustCtls& CustomizableControls() { return *cust_controls_; }
   float MinimumWidth() const { return design_width_; }
   float MinimumHeight() const { return design_height_; }

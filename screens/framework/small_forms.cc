@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "defaults.h"
 #include "messages.h"
 #include "host/core/text.h"
 #include "host/services/session.h"
@@ -346,6 +347,28 @@ bool CheckBankPassword(const ScreenServices& services, ui::DataSource& guard,
   if (taken) return true;
   if (services.messages != nullptr) services.messages->ShowErrorMsg("", kPasswordWrong);
   return false;
+}
+
+bool BankPasswordGiven(const ScreenServices& services, ui::DataSource& guard,
+                       std::string_view bank_name) {
+  bool asked = false;
+  GetBankPassword(services, &guard, &asked);
+  if (services.messages != nullptr) services.messages->ShowErrors();
+  if (!asked) return true;
+  return CheckBankPassword(services, guard, bank_name);
+}
+
+bool PassBankPosting(const ScreenServices& services, std::string_view lock_name, ui::Form* owner,
+                     const std::function<void()>& pause) {
+  ResourceLocks locks(services);
+  const std::string lock(lock_name);
+  if (locks.LockResource(lock)) {
+    locks.UnlockResource(lock);
+    return true;
+  }
+  WaitingForm wait(services, locks);
+  if (pause) wait.pause = pause;
+  return !wait.Show(owner);
 }
 
 

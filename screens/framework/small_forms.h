@@ -95,6 +95,16 @@ bool PasswordPutText(const host::ui::DSField& field, const std::string& typed, s
 // and never kept, shown or traced here.
 bool CheckBankPassword(const ScreenServices& services, host::ui::DataSource& guard,
                        std::string_view bank_name);
+// A bank being opened: when the user must give its password (the bank
+// record's SWBNKPW through GetBankPassword), CheckBankPassword; true when
+// none is asked or the right one was given.
+bool BankPasswordGiven(const ScreenServices& services, host::ui::DataSource& guard,
+                       std::string_view bank_name);
+// The test of a bank a posting run may be posting: the run's named lock
+// taken and given back at once, else the waiting form until the posting
+// lock is free. False when the user closed the waiting form.
+bool PassBankPosting(const ScreenServices& services, std::string_view lock_name,
+                     host::ui::Form* owner, const std::function<void()>& pause = {});
 
 
 // frmProgress: a long operation of the screen's own, run inside the form.

@@ -3,6 +3,7 @@
 #include "host/core/decimal.h"
 #include "host/db/filter.h"
 
+#include <cctype>
 #include <utility>
 
 namespace screens::reconciliation {
@@ -221,6 +222,12 @@ std::string Trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+std::string UpperCased(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
 }
 
 std::string StatusText(int reconciled, bool locked) {

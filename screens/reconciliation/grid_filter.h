@@ -134,6 +134,8 @@ std::vector<std::string> SplitList(std::string_view list);
 
 // The text without leading and trailing blanks.
 std::string Trimmed(std::string_view text);
+// The text with a-z in capitals (bank codes are compared so).
+std::string UpperCased(std::string_view text);
 // The trimmed text right-aligned in `width` characters (cut to it).
 std::string RightAligned(std::string_view text, std::size_t width);
 

@@ -69,11 +69,6 @@ constexpr ToolButton kToolbarButtons[] = {
     {"QM8_CALC", 2227, "Calculate", 1440, 2},      {"QM6_QUILLMARK", 2224, "Quillmark", 1440, 2},
     {"QM7_BANKSTAT", 2225, "Bank Statement", 2040, 2}, {"QM0_HISTORY", 2226, "History", 1200, 2}};
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 core::Date DateOf(const Value& value) {
   core::Date d;
   if (core::DateParse(value.Text(), &d) != 0) return {};
@@ -398,10 +393,10 @@ void ReconciliationScreen::StartReconciliationScreen() {
   // Launch key: "QMBSUM" and a bank code, in any letter case.
   last_bank_.clear();
   const std::string key = ObjectKey;
-  if (key.size() < 6 || Upper(key.substr(0, 6)) != "QMBSUM") return;
+  if (key.size() < 6 || UpperCased(key.substr(0, 6)) != "QMBSUM") return;
   std::string code;
   for (std::size_t i = 0; i < key.size();) {
-    if (i + 6 <= key.size() && Upper(key.substr(i, 6)) == "QMBSUM") {
+    if (i + 6 <= key.size() && UpperCased(key.substr(i, 6)) == "QMBSUM") {
       i += 6;
     } else {
       code += key[i++];
@@ -448,9 +443,9 @@ void ReconciliationScreen::SelectBank() {
     const std::string typed =
         Trimmed(control().Item("fecQMBANK_BANKCODE").Get(ui::props::kText).Text());
     // The same bank again (in any letter case): nothing reloads or asks.
-    if (!last_bank_.empty() && Upper(typed) == Upper(last_bank_)) return;
+    if (!last_bank_.empty() && UpperCased(typed) == UpperCased(last_bank_)) return;
     ui::DataSource& bank = ds("dsQMBANKZQ");
-    if (Upper(Trimmed(bank.FieldValue("BANKCODE").Text())) != Upper(typed)) {
+    if (UpperCased(Trimmed(bank.FieldValue("BANKCODE").Text())) != UpperCased(typed)) {
       if (!bank.Put("BANKCODE", Value(typed), true)) {
         messages().ShowErrors();
         return;
@@ -540,23 +535,12 @@ void ReconciliationScreen::OpenBank() {
 
 bool ReconciliationScreen::AskPasswordIfNeeded() {
   if (!main().applications().security_on || !bank_.password_required) return true;
-  bool asked = false;
-  framework::GetBankPassword(services(), &ds("dsQMBANKZQ"), &asked);
-  messages().ShowErrors();
-  if (!asked) return true;
-  return framework::CheckBankPassword(services(), ds("dsQMBANKZQ"), Trimmed(bank_.bank_name));
+  return framework::BankPasswordGiven(services(), ds("dsQMBANKZQ"), Trimmed(bank_.bank_name));
 }
 
 bool ReconciliationScreen::WaitForPosting() {
-  framework::ResourceLocks locks(services());
-  const std::string lock = PostingLockName(bank_.bank_code);
-  if (locks.LockResource(lock)) {
-    locks.UnlockResource(lock);
-    return true;
-  }
-  framework::WaitingForm wait(services(), locks);
-  if (wait_pause) wait.pause = wait_pause;
-  return !wait.Show(&control());
+  return framework::PassBankPosting(services(), PostingLockName(bank_.bank_code), &control(),
+                                    wait_pause);
 }
 
 void ReconciliationScreen::RefreshBank() {
@@ -688,22 +672,6 @@ Value ReconciliationScreen::BankValue(const char* field) {
   } catch (const ui::UiException&) {
     errors().Clear();
     return Value();
-  }
-}
-
-void ReconciliationScreen::Enable(const char* name, bool enabled) {
-  if (framework::ACCPACControl* w = UIAppControls().Find(name); w != nullptr) {
-    w->SetUIEnabledFlag(enabled);
-  } else {
-    control().Item(name).Set(ui::props::kEnabled, enabled);
-  }
-}
-
-void ReconciliationScreen::SetShown(const char* name, bool shown) {
-  if (framework::ACCPACControl* w = UIAppControls().Find(name); w != nullptr) {
-    w->SetUIVisibleFlag(shown);
-  } else {
-    control().Item(name).Set(ui::props::kVisible, shown);
   }
 }
 

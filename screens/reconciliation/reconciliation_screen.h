@@ -185,8 +185,7 @@ class ReconciliationScreen final : public framework::ScreenShell {
   void ShowBalanceLabels(std::int16_t mode);
   void BankEmptied();
   void LaunchEnquiry();
-  void Enable(const char* control, bool enabled);
-  void SetShown(const char* control, bool shown);
+  void Enable(const char* control, bool enabled) { SetEnabledFlag(control, enabled); }
   host::ui::Value BankValue(const char* field);
   bool RightOf(const char* field);
   std::string Text(std::int32_t number, const char* fallback) const;

@@ -21,7 +21,7 @@ using ui::Value;
 
 namespace {
 
-constexpr double kSearchWidth = 8400, kSearchHeight = 3360;
+constexpr double kSrchFormWidth = 8400, kSrchFormHeight = 3360;
 constexpr double kSearchButtonWidth = 1560;
 constexpr std::int32_t kSearchHelp = 2401;
 // The value box's width by search field (Reference, Date, Description,
@@ -129,7 +129,7 @@ bool ReconciliationScreen::PickSearchValue(int field, ui::Control& value) {
 // ---- The Search dialog
 
 bool ReconciliationScreen::RunSearchDialog() {
-  ui::Form& f = NewDialog("frmSrch", kSearchWidth, kSearchHeight);
+  ui::Form& f = NewDialog("frmSrch", kSrchFormWidth, kSrchFormHeight);
   std::string caption = messages().GetMsg(22702, Trimmed(bank_.bank_name));
   f.Set(ui::props::kCaption, caption.empty() ? "Search Quillmark" : caption);
   const std::string search_caption = AppText(22703, "&Search");
@@ -154,7 +154,7 @@ bool ReconciliationScreen::RunSearchDialog() {
   const double frames_top = m + 900;
   ui::Control* frames[3];
   const double frame_left[] = {m, m + 2280, m + 4320};
-  const double frame_width[] = {2160, 1920, kSearchWidth - 2 * m - 4320};
+  const double frame_width[] = {2160, 1920, kSrchFormWidth - 2 * m - 4320};
   for (int i = 0; i < 3; ++i) {
     frames[i] = &f.Add(ui::ControlKind::kFrame, "frameSearchOptions", i);
     frames[i]->Move(frame_left[i], frames_top, frame_width[i], 1320);
@@ -174,7 +174,7 @@ bool ReconciliationScreen::RunSearchDialog() {
   f.Add(ui::ControlKind::kLabel, "lblMarkingCnt", ui::kNoIndex, frames[2]).Move(marks_left + 1080, frames_top + 300 + 2 * line, 900, line);
   const char* buttons[] = {"APP_Search_Button", "APP_ShowMarked_Button", "APP_ShowAll_Button",
                            "APP_ClearMarked_Button", "APP_Cancel_Button"};
-  const double buttons_top = kSearchHeight - m - dialog::kButtonHeight - 240;
+  const double buttons_top = kSrchFormHeight - m - dialog::kButtonHeight - 240;
   for (int i = 0; i < 5; ++i) {
     f.Add(ui::ControlKind::kCommandButton, buttons[i])
         .Move(m + i * (kSearchButtonWidth + 60), buttons_top, kSearchButtonWidth, dialog::kButtonHeight);

@@ -27,6 +27,7 @@
 #include "reconciliation_screen.h"
 #include "resource_locks.h"
 #include "sample_company.h"
+#include "screen_user.h"
 
 namespace screens::reconciliation {
 namespace {
@@ -94,7 +95,7 @@ const std::vector<Entry>& RangeEntries() {
   return entries;
 }
 
-class Reconciliation : public ::testing::Test {
+class Reconciliation : public testing::ScreenUser {
  protected:
   static void SetUpTestSuite() {
     ::unsetenv("QM_COMPANY");
@@ -151,15 +152,11 @@ class Reconciliation : public ::testing::Test {
     // The bank view's range commands run under the desktop's meter.
     settings.meters = desktop_meters_ ? host::meter::DesktopMeters(desktop_)
                                       : host::meter::ScriptedMeterFactory(meter_script_);
-    auto& sign_on = sign_ons_[user + "/" + desk];
-    if (sign_on == nullptr) {
-      std::string error;
-      EXPECT_EQ(desk::DesktopSignOn::Open(settings, &sign_on, &error), 0) << error;
-    }
+    desk::DesktopSignOn& sign_on = SignOn(settings, desk);
     auto screen = std::make_unique<ReconciliationScreen>(*framework::FindScreen("AccpacQM6100"),
                                                          desktop_, libraries_);
-    screen->SetSessionID(sign_on->id());
-    screen->SetObjectHandle(sign_on->NewObjectHandle("QM6100", ""));
+    screen->SetSessionID(sign_on.id());
+    screen->SetObjectHandle(sign_on.NewObjectHandle("QM6100", ""));
     screen->SetObjectKey(key);
     screen->wait_pause = [] {};
     if (queued) {
@@ -174,22 +171,10 @@ class Reconciliation : public ::testing::Test {
     return screen;
   }
 
-  void Type(ReconciliationScreen& s, const std::string& control, const std::string& text) {
-    user_.Type(control, text, ui::kNoIndex, s.control().window());
-    desktop_.DoEvents();
-  }
-  void Click(ReconciliationScreen& s, const std::string& control) {
-    user_.Click(control, ui::kNoIndex, s.control().window());
-    desktop_.DoEvents();
-  }
   void Cell(ReconciliationScreen& s, ui::CellAction action, int row, int col,
             const std::string& text = {}) {
     user_.Cell("avlcQMTRHD", action, row, col, text, s.control().window());
     desktop_.DoEvents();
-  }
-  static bool Usable(ReconciliationScreen& s, const char* name) {
-    const ui::Control& c = s.control().Item(name);
-    return c.EffectiveEnabled() && c.EffectiveVisible();
   }
   // The grid's references as they show, in order.
   static std::vector<std::string> References(ReconciliationScreen& s) {
@@ -206,12 +191,6 @@ class Reconciliation : public ::testing::Test {
       if (text == reference) return r;
     }
     return 0;
-  }
-  std::vector<std::string> Shown() const {
-    std::vector<std::string> out;
-    for (const auto& list : user_.errors_shown())
-      for (const auto& m : list) out.push_back(m.text);
-    return out;
   }
 
   // A stored field of a SAVINGS transaction (its reference as stored), and
@@ -263,9 +242,6 @@ class Reconciliation : public ::testing::Test {
   std::shared_ptr<host::meter::MeterScript> meter_script_ = std::make_shared<host::meter::MeterScript>();
   host::testing::TestCompany company_{MakeSampleCompany};
   host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
-  ui::Desktop desktop_;
-  ui::ScriptedDriver user_{desktop_, [](const std::string& why) { ADD_FAILURE() << why; }};
-  std::map<std::string, std::unique_ptr<desk::DesktopSignOn>> sign_ons_;
 };
 
 // The screen table's row of QM6100 makes this screen, on that row.
@@ -363,17 +339,8 @@ TEST_F(Reconciliation, APasswordProtectedBankAsksTheClerk) {
     s->CloseUIApp();
   }
   // Opened by the launch key: still asked (answered when the form waits).
-  bool answered = false;
-  desktop_.set_idle([&] {
-    if (answered) return false;
-    answered = true;
-    user_.Type("txtPassword", testing::kClerkPassword);
-    user_.Click("APP_Save_Button");
-    return true;
-  });
-  auto s = Open("CLERK", "QMBSUMPROTECT");
-  desktop_.set_idle([] { return false; });
-  EXPECT_TRUE(answered);
+  std::unique_ptr<ReconciliationScreen> s;
+  EXPECT_TRUE(AnsweringPassword(testing::kClerkPassword, [&] { s = Open("CLERK", "QMBSUMPROTECT"); }));
 
   EXPECT_EQ(s->last_bank(), "PROTECT");
   EXPECT_EQ(user_.unused_answers(), 0u);

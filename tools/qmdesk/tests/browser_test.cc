@@ -955,6 +955,60 @@ TEST(Browser, ReconcilingThePostedEntriesOfTheDemoCompanyIsKept) {
   EXPECT_DOUBLE_EQ(std::stod(bank_after) - std::stod(bank_before), 174.5);
 }
 
+// The enquiry on the demo company with its batch posted. Opened from the
+// desktop list: the default bank TDBANK is loaded and Go lists its posted
+// transactions with the history list below. Opened as the statement
+// matching editor opens it: Select with Bottom Grid in the options dialog
+// closes the screen and keeps the chosen reference for the editor.
+TEST(Browser, TheEnquiryListsTheBanksTransactionsAndHandsOneToTheMatchingEditor) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
+  ASSERT_TRUE(env.made);
+  const std::string screen = "[data-form=\"AccpacQM6500UICtrl\"] ";
+  const std::string grid = screen + "[data-control=\"avlcQMTRHD\"]";
+  const std::string go = screen + "[data-control=\"cmdGo\"]";
+  auto in_browser = [&](const AppOptions& options, const std::function<void(Browser&)>& act) {
+    RunningDesk desk(options);
+    ASSERT_FALSE(desk.url().empty()) << desk.error();
+    {
+      Browser b(env.profile.path());
+      ASSERT_TRUE(b.ok()) << "no WebDriver session";
+      b.Go(desk.url());
+      act(b);
+    }
+    desk.Stop();
+  };
+  in_browser(env.options, [&](Browser& b) {
+    ASSERT_TRUE(b.Click(ScreenButton("QM6500")));
+    ASSERT_FALSE(b.Find(go).empty());
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"chkIncludeHistory\"] input"));
+    ASSERT_TRUE(b.Click(go));
+    ASSERT_FALSE(b.Find(grid + " td[data-row=\"2\"]").empty()) << b.last().dump();
+    b.Screenshot("qmdesk_enquiry");
+  });
+  AppOptions selecting = env.options;
+  selecting.open = "QM6500";
+  selecting.key = "QMPLINTDBANK";
+  in_browser(selecting, [&](Browser& b) {
+    ASSERT_TRUE(b.Click(go));
+    ASSERT_TRUE(b.Click(grid + " td[data-row=\"2\"][data-col=\"2\"]")) << b.last().dump();
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Select_Button\"]"));
+    const std::string dialog = "[data-form=\"frmPlinGrid\"] ";
+    const std::string bottom = dialog + "[data-control=\"optGrid\"][data-index=\"2\"] input";
+    ASSERT_TRUE(b.Click(bottom));
+    EXPECT_TRUE(b.WaitProperty(bottom, "checked", true));
+    b.Screenshot("qmdesk_enquiry_grid_options");
+    ASSERT_TRUE(b.Click(dialog + "[data-control=\"APP_Close_Button\"]"));
+    ASSERT_TRUE(b.Gone(grid));
+  });
+  std::unique_ptr<host::desktop::DesktopSignOn> d;
+  ASSERT_EQ(host::desktop::DesktopSignOn::Open(selecting.settings, &d), 0);
+  std::string kept;
+  ASSERT_EQ(d->preferences().Read("ADMIN", "QM6500", "QMENQZQ", &kept), 0);
+  EXPECT_EQ(kept.substr(kept.size() - 2), " 2");
+  EXPECT_NE(kept.find("1002"), std::string::npos) << kept;
+}
+
 // The bookkeeper prints the demo company's cash book of TDBANK around its
 // posted batch: Q/M Quillmark Reports from the desktop list, the bank, the
 // dates, Print, File in the destination dialog; the file shows the opening

@@ -63,6 +63,9 @@ enum Reason : std::int32_t {
   kReasonProcess = 14,    // the view's Process ran
   kReasonSelection = 19,  // a new browse or selection was set
 };
+// Whether a changed event's reason says another record was brought into
+// the data source (read, next, cancel, previous, first or last, position).
+bool RecordBroughtIn(std::int32_t reason);
 
 // One row per data-source operation: its reason and whether it moves to
 // another record (key events).
