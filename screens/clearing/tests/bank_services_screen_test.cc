@@ -165,8 +165,8 @@ TEST_F(BankServicesClear, TheRunClearsTheMarkedBanks) {
     EXPECT_EQ(user_.boxes_asked().size() - asked, c.answers.size());
     // Every bank is free again: this session can take each one.
     for (const char* bank : {"CASH", "LATE"}) {
-      host::client::View v;
       auto probe = host::testing::SignOnTo(company_.path(), "ADMIN");
+      host::client::View v;  // closed before its session ends
       ASSERT_TRUE(probe->client.Open("QM0092", &v).ok());
       EXPECT_TRUE(v.Put("BANKCODE", bank).ok() && v.Put("PROCESSCMD", "10").ok() &&
                   v.Run(QM_OP_PROCESS).ok())
