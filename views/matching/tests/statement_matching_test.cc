@@ -94,18 +94,21 @@ class StatementMatchingScript : public testing::TestWithParam<const char*> {};
 // import: command 15 matching a file's lines by reference, description and
 // take-over; files refused with nothing written. retrieval: command 18
 // from BK0870 once, command 3 by amount, command 8 releasing a match.
+// quotes: references holding a quote and a backslash matching only
+// themselves; a rule set that lost its OTHER rule importing nothing.
 TEST_P(StatementMatchingScript, RunsAsExpected) {
   const MatchingCompany company;
   std::string text = PlinFile(std::string(GetParam()) + ".qms");
   if (std::string(GetParam()) == "process") text = PlinFile("lines.qms") + text;
-  if (std::string(GetParam()) == "import" || std::string(GetParam()) == "retrieval")
+  if (std::string(GetParam()) == "import" || std::string(GetParam()) == "retrieval" ||
+      std::string(GetParam()) == "quotes")
     text = PlinFile("format301.qms") + text;
   company.Script(text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Plin, StatementMatchingScript,
                          testing::Values("process", "settings", "user_banks", "banks", "security",
-                                         "import", "retrieval"));
+                                         "import", "retrieval", "quotes"));
 
 // A sample statement of views/matching/tests/statement_files/ imported into
 // TDBANK by command 15, with a posted transaction for its first line: its
@@ -545,19 +548,35 @@ TEST(StatementMatchingCommands, ClearingKilledAtAnyWriteClearsAllOrNothing) {
 // counter and the imported and matched totals (unscaled, 3 decimals).
 struct Imported {
   std::int64_t lines = -1, marked = -1, counter = -1, imported = -1, matched = -1;
+  // The next entry number of the CHQ lines' category (FEES), when it has one.
+  std::int64_t next_number = -1;
   bool operator==(const Imported&) const = default;
 };
 std::ostream& operator<<(std::ostream& out, const Imported& c) {
   return out << "{lines " << c.lines << ", marked " << c.marked << ", counter " << c.counter
-             << ", imported " << c.imported << ", matched " << c.matched << "}";
+             << ", imported " << c.imported << ", matched " << c.matched << ", next number "
+             << c.next_number << "}";
 }
 Imported ReadImported(const std::string& path) {
   const std::string bank = kTdBank;
   const auto v = StoredValues(
       path, {R"(SELECT COUNT(*) FROM "QMRIMP")", R"(SELECT COUNT(*) FROM "QMTRHD" WHERE "SWPLIN" > 0)",
              R"(SELECT "PLINUNIQ")" + bank, R"(SELECT "PLINIMP")" + bank,
-             R"(SELECT "PLINMATCH")" + bank});
-  return {v[0], v[1], v[2], v[3], v[4]};
+             R"(SELECT "PLINMATCH")" + bank,
+             R"(SELECT CAST(CAST("NEXTNUMBER" AS TEXT) AS INTEGER) FROM "QMZQDF" WHERE )"
+             R"("CATEGORY" = CAST('FEES        ' AS BLOB) AND "UNIQUIFIER" = 10)"});
+  return {v[0], v[1], v[2], v[3], v[4], v[5]};
+}
+
+// Rule set RS3 gives cheques (CHQ) the category FEES, whose default rule
+// numbers its unmatched lines from F00000001.
+void NumberCheques(const MatchingCompany& company) {
+  company.Script(
+      "open nr QM0051\ninit nr\nput nr DFAULTCODE RS3\nput nr BANKNO 301\n"
+      "put nr CATEGORY FEES\nput nr TRANSCODE DEFAULTCODE\nput nr AUTONUMBER 1\n"
+      "put nr PREFIX F\nput nr NEXTNUMBER 00000001\ninsert nr\nexpect 0\n"
+      "init nr\nput nr DFAULTCODE RS3\nput nr BANKNO 301\nput nr CATEGORY FEES\n"
+      "put nr TRANSCODE CHQ\ninsert nr\nexpect 0\npost nr\nexpect 0\n");
 }
 
 // TDBANK with format 301, rule set RS3 and `transactions` open cheques
@@ -615,16 +634,18 @@ TEST(StatementImport, CancelKeepsNothing) {
 }
 
 // An import of 1,000 lines (300 of them matching) killed before many of its
-// writes: each time the lines, the marks, the line counter and the bank's
-// totals are all there, or all as before.
+// writes: each time the lines, the marks, the line counter, the category's
+// entry numbers and the bank's totals are all there, or all as before.
 TEST(StatementImport, KilledAtAnyWriteKeepsAllOrNothing) {
   constexpr int kLines = 1000, kMatched = 300;
   const MatchingCompany company;
   company.Script("");
   const std::string& path = company.path();
   const std::string file = ImportSetup(company, kMatched, kLines);
+  NumberCheques(company);
   const Imported before = ReadImported(path);
   ASSERT_EQ(before.lines, 0);
+  ASSERT_EQ(before.next_number, 1);
   const std::string image = Bytes(path);
   const auto work = [&] { return Import(path, file) == 0; };
   const int writes = host::testing::CountWrites(work);
@@ -632,6 +653,8 @@ TEST(StatementImport, KilledAtAnyWriteKeepsAllOrNothing) {
   ASSERT_EQ(after.lines, kLines);
   ASSERT_EQ(after.marked, kMatched);
   ASSERT_EQ(after.counter, 10 + kLines + 1);
+  // Each unmatched line drew the category's next number.
+  ASSERT_EQ(after.next_number, 1 + kLines - kMatched);
   ASSERT_GT(writes, kLines) << "a write per line";
   KillAtWrites(path, image, writes, work, ReadImported, before, after);
 }
