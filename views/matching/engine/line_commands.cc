@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "QMBANK/layout.h"
@@ -16,12 +17,15 @@
 #include "framework/message_posting.h"
 #include "framework/meters.h"
 #include "framework/routines.h"
+#include "framework/slots.h"
 #include "framework/session_lines.h"
 #include "framework/view_record.h"
 #include "host/core/decimal.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/runtime/subview_calls.h"
+#include "host/services/rates.h"
+#include "host/services/session.h"
 #include "line_matching.h"
 #include "transaction_rules.h"
 
@@ -596,6 +600,41 @@ Status SaveLineCounter(Instance& in) {
   return c.status();
 }
 
+// The home currency's rate of `source` for `rate_type` on `date` put into
+// the line (rate, spread, rate operation and date matching). Nothing when
+// the line is in the home currency or the host finds no rate: the line then
+// keeps the rate it has.
+Status PutLineRate(Instance& in, const ViewRecord& l, std::string_view home,
+                   std::string_view rate_type, std::string_view source, Date date) {
+  if (source.empty() || source == home) return 0;
+  const host::services::Session* session = SessionOf(in);
+  host::services::FoundRate found;
+  if (session == nullptr ||
+      host::services::LookupRate(session->data(), home, rate_type, source, date, &found) != 0)
+    return 0;
+  Chain c;
+  c.PutDec(l, line::BT2GLRATE, found.rate)
+      .PutDec(l, line::BT2GLSPRD, found.spread)
+      .PutI16(l, line::BT2GLOP, static_cast<std::int16_t>(found.operation))
+      .PutI16(l, line::BT2GLDTMTH, static_cast<std::int16_t>(found.matching));
+  return c.status();
+}
+
+std::string HomeCurrency(Instance& in) {
+  const auto& home = SessionBlockOf(in).home_currency;
+  return host::core::Trimmed(std::string_view(home.data(), home.size()));
+}
+
+// A re-matched line of another currency whose rate is missing (0) or the
+// placeholder 1 gets its rate again, by its own currencies, rate type and
+// date.
+Status RefreshLineRate(Instance& in, const ViewRecord& l) {
+  const std::string home = l.Text(line::BT2GLCURHM), source = l.Text(line::BT2GLCURSR);
+  const Decimal rate = l.Dec(line::BT2GLRATE);
+  if (home == source || !(rate.IsZero() || rate == Decimal(10000000, 7))) return 0;
+  return PutLineRate(in, l, home, l.Text(line::BT2GLRTTYP), source, l.Day(line::BT2GLDATE));
+}
+
 Status AddLine(Instance& in) {
   MatchingState& st = StateOf(in);
   if (!LineRows(in)) return kNotDone;
@@ -623,6 +662,7 @@ Status AddLine(Instance& in) {
       .PutDec(l, line::AMOUNT, amount)
       .PutI16(l, line::PREVSTATUS, 0)
       .PutDay(l, line::BT2GLDATE, date)
+      .Then([&] { return PutLineRate(in, l, HomeCurrency(in), st.rate_type, st.currency, date); })
       .PutI16(l, line::SWFORBATCH, 1)
       .PutI16(l, line::IMPSTATUS, engine::kUnmatched)
       .PutText(l, line::IMPORTFILE, FieldText(in, IMPORTFILE))
@@ -688,6 +728,7 @@ Status RematchImportLines(Instance& in, bool marked) {
     SetFieldText(in, REFERENCE, l.Raw(line::REFERENCE));
     SetFieldText(in, TRANSCODE, l.Raw(line::TRANSCODE));
     c.PutI16(l, line::PREVSTATUS, 0)
+        .Then([&] { return RefreshLineRate(in, l); })
         .PutI16(l, line::SWFORBATCH, 1)
         .PutI16(l, line::STATUS, 0)
         .PutText(l, line::QMREF, "")
