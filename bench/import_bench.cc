@@ -14,6 +14,12 @@
 //   line (Database::rows_read) beside the candidates per line, which must
 //   not grow with the transactions; and the time against plain SQLite
 //   looking the same candidates up through the transactions' key 0.
+// - Rules (d): 10,000 lines whose codes are spread over a rule set of 2,000
+//   transaction codes, imported: the rows read per line beside those of
+//   the same import under the OTHER rule alone, and the time against plain
+//   SQLite looking up each line's code's rules through the rules' key 2
+//   (named: without statistics SQLite's planner walks key 0's rule-set
+//   range instead).
 // - Worst case (c): 5,000 unmatched lines against 5,000 transactions of one
 //   amount (QM_WORST_BENCH_LINES for another size), matched by amount
 //   (command 3): every line examines every transaction of its amount; the
@@ -401,6 +407,122 @@ void WorstByAmount(benchmark::State& state) {
   state.counters["rows_per_line"] = static_cast<double>(rows) / WorstLines();
 }
 
+// ---- (d) Rules of a rule set of 2,000 codes ----
+
+constexpr int kRuleLines = 10000;
+constexpr int kCodes = 2000;
+
+std::string CodeOf(int i) { return "C" + Padded((i - 1) % kCodes + 1, 4); }
+
+// The rule set GENERIC with a rule of category FEES for each of 2,000
+// transaction codes (and FEES's default rule), or with its OTHER rule
+// alone; a statement of 10,000 lines, none matched, their codes spread
+// over the 2,000.
+struct RulesSide {
+  qm::bench::SavedFile with_codes, without_codes;
+  std::string file;
+
+  RulesSide() {
+    Company& c = TheCompany();
+    file = c.File("codes.csv");
+    {
+      std::ofstream out(file);
+      out << "Date,Reference,Description,Debit,Credit,Code\n";
+      for (int i = 1; i <= kRuleLines; ++i)
+        out << "2026-03-05,N" << Padded(i, 8) << ",Line " << i << ",,10.00," << CodeOf(i) << "\n";
+    }
+    c.base().Restore(c.Path());
+    without_codes.Save(c.Path());
+    {
+      auto on = SignOn(c.Path());
+      View rules;
+      Check(on->client.Open("QM0051", &rules), "open rules");
+      for (const char* code : {"DEFAULTCODE", "SEEDCODE"}) {
+        Check(rules.Run(QM_OP_INIT), "rule init");
+        Put(rules, "DFAULTCODE", "GENERIC");
+        Put(rules, "BANKNO", "301");
+        Put(rules, "CATEGORY", "FEES");
+        Put(rules, "TRANSCODE", code);
+        Check(rules.Run(QM_OP_INSERT), "rule insert");
+      }
+      Check(rules.Run(QM_OP_POST), "rule post");
+    }
+    sqlite3* db = OpenPlain(c.Path());
+    Exec(db, "BEGIN");
+    CopyRows(db, "QMZQDF", "TRANSCODE = CAST('SEEDCODE" + std::string(22, ' ') + "' AS BLOB)",
+             kCodes + 1,
+             {{"TRANSCODE", "CAST('C' || substr('0000' || (n - 1), -4) || '" +
+                                std::string(25, ' ') + "' AS BLOB)"}});
+    Exec(db, "DELETE FROM QMZQDF WHERE TRANSCODE = CAST('SEEDCODE" + std::string(22, ' ') +
+                 "' AS BLOB)");
+    Exec(db, "COMMIT");
+    Check(sqlite3_close(db) == SQLITE_OK, "plain close");
+    with_codes.Save(c.Path());
+  }
+};
+
+RulesSide& Rules() {
+  static RulesSide side;
+  return side;
+}
+
+// Arg 1: the rule set of 2,000 codes; 0: its OTHER rule alone (what the
+// import reads besides the rules).
+void RulesCommand(benchmark::State& state) {
+  RulesSide& side = Rules();
+  Company& c = TheCompany();
+  std::int64_t rows = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    (state.range(0) != 0 ? side.with_codes : side.without_codes).Restore(c.Path());
+    auto on = SignOn(c.Path());
+    View view;
+    SelectStatement(*on, &view, side.file);
+    const std::int64_t read_before = on->on->database().rows_read();
+    state.ResumeTiming();
+    Run(view, "15");
+    state.PauseTiming();
+    rows = on->on->database().rows_read() - read_before;
+    view = View();
+    on.reset();
+    if (state.range(0) != 0)
+      Check(host::testing::FilterCount(c.Path(), "QM0042", "CATEGORY = \"FEES\"") == kRuleLines,
+            "every line took its code's rule");
+    state.ResumeTiming();
+  }
+  state.counters["codes"] = state.range(0) != 0 ? kCodes : 0;
+  state.counters["rows_per_line"] = static_cast<double>(rows) / kRuleLines;
+}
+
+void PlainRules(benchmark::State& state) {
+  RulesSide& side = Rules();
+  Company& c = TheCompany();
+  for (auto _ : state) {
+    state.PauseTiming();
+    side.with_codes.Restore(c.Path());
+    sqlite3* db = OpenPlain(c.Path());
+    std::int64_t found = 0;
+    {
+      Statement select(db,
+                       "SELECT CATEGORY, UNIQUIFIER, COMPARDESC, COMPARMETH, STMTAMOUNT FROM "
+                       "QMZQDF INDEXED BY \"QMZQDF$k2\" WHERE DFAULTCODE = CAST('GENERIC     ' AS "
+                       "BLOB) AND BANKNO = 301 AND TRANSCODE = ? ORDER BY CATEGORY, UNIQUIFIER");
+      state.ResumeTiming();
+      for (int i = 1; i <= kRuleLines; ++i) {
+        std::string code = CodeOf(i);
+        code.resize(30, ' ');
+        sqlite3_bind_blob(select.st, 1, code.data(), 30, SQLITE_TRANSIENT);
+        while (sqlite3_step(select.st) == SQLITE_ROW) ++found;
+        sqlite3_reset(select.st);
+      }
+      state.PauseTiming();
+    }
+    Check(sqlite3_close(db) == SQLITE_OK, "plain close");
+    Check(found == kRuleLines, "every line found its code's rule");
+    state.ResumeTiming();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -416,6 +538,14 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
   }
+  for (const int codes : {0, 1})
+    benchmark::RegisterBenchmark("BM_RulesApplied", RulesCommand)
+        ->Arg(codes)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+  benchmark::RegisterBenchmark("BM_PlainRuleLookup", PlainRules)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
   benchmark::RegisterBenchmark("BM_WorstCaseByAmount", WorstByAmount)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(1);
@@ -424,5 +554,6 @@ int main(int argc, char** argv) {
       {{"import / plain insert", "BM_ImportCommand", "BM_PlainInsert", kRounds},
        {"matching / plain lookup, 20,000", "BM_MatchByReference/20000", "BM_PlainLookup/20000"},
        {"matching / plain lookup, 100,000", "BM_MatchByReference/100000",
-        "BM_PlainLookup/100000"}});
+        "BM_PlainLookup/100000"},
+       {"rules of 2,000 codes / plain lookup", "BM_RulesApplied/1", "BM_PlainRuleLookup"}});
 }

@@ -3,6 +3,7 @@
 // transaction every command runs in.
 #include "line_commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -276,7 +277,11 @@ Status ReadOtherRule(Instance& in) {
 }
 
 // The rule that takes the line: the first of the transaction code's rules
-// that takes it, else the last fallback; nothing when none does.
+// that takes it, else the last fallback; nothing when none does. The code's
+// rules are selected through key 2 (rule set, format, code), so a line
+// reads its own code's rules and not the whole rule set's, and are offered
+// in key 0 order (category, then uniquifier), the order the rules take
+// precedence in.
 std::optional<RuleKey> SearchRules(Instance& in) {
   QmViewHandle v;
   if (!Slot(in, kRulesSlot, &v)) return std::nullopt;
@@ -284,21 +289,32 @@ std::optional<RuleKey> SearchRules(Instance& in) {
   const std::string filter = "DFAULTCODE = " + FilterQuote(FieldText(in, DFAULTCODE)) +
                              " AND BANKNO = " + std::to_string(FieldInt16(in, BANKNO)) +
                              " AND TRANSCODE = " + FilterQuote(FieldText(in, TRANSCODE));
-  Status s = SvOrder(v, rule::kKeyRule);
+  Status s = SvOrder(v, rule::kKeyCode);
   if (!Failed(s)) s = SvBrowse(v, filter.c_str(), 1);
   if (Failed(s)) return std::nullopt;
+  struct Offered {
+    std::string category_key;  // as stored, so that it sorts as key 0 does
+    RuleKey key;
+    std::string comparison;  // COMPARDESC as stored
+    std::int16_t method;
+    Decimal amount;
+  };
+  std::vector<Offered> rules;
+  while (SvFetch(v) == 0)
+    rules.push_back({r.Raw(rule::CATEGORY),
+                     {r.Text(rule::CATEGORY), r.Text(rule::TRANSCODE), r.I32(rule::UNIQUIFIER)},
+                     r.Raw(rule::COMPARDESC), r.I16(rule::COMPARMETH), r.Dec(rule::STMTAMOUNT)});
+  std::stable_sort(rules.begin(), rules.end(), [](const Offered& a, const Offered& b) {
+    return a.category_key != b.category_key ? a.category_key < b.category_key
+                                            : a.key.uniquifier < b.key.uniquifier;
+  });
   const std::string reference = host::core::Fixed(FieldText(in, REFERENCE), 60);
   engine::RuleSearch search({reference, FieldDecimal(in, AMOUNT)});
-  std::vector<RuleKey> offered;
-  while (SvFetch(v) == 0) {
-    const std::string comparison = r.Raw(rule::COMPARDESC);
-    offered.push_back({r.Text(rule::CATEGORY), r.Text(rule::TRANSCODE), r.I32(rule::UNIQUIFIER)});
-    const engine::Verdict verdict = search.Offer(
-        {comparison, r.I16(rule::COMPARMETH), r.Dec(rule::STMTAMOUNT)},
-        static_cast<std::int64_t>(offered.size() - 1));
-    if (verdict == engine::Verdict::kTaken) break;
-  }
-  if (const auto chosen = search.chosen()) return offered[static_cast<std::size_t>(*chosen)];
+  for (std::size_t i = 0; i < rules.size(); ++i)
+    if (search.Offer({rules[i].comparison, rules[i].method, rules[i].amount},
+                     static_cast<std::int64_t>(i)) == engine::Verdict::kTaken)
+      break;
+  if (const auto chosen = search.chosen()) return rules[static_cast<std::size_t>(*chosen)].key;
   return std::nullopt;
 }
 
