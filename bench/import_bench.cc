@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -185,6 +186,39 @@ void Run(View& view, const char* command) {
   Check(view.Run(QM_OP_PROCESS), command);
 }
 
+// Each iteration: the company restored from `before`, TDBANK put into a new
+// QM0096 (with the rule set and `file` when given), then `command` timed;
+// `after` runs untimed once the session ended. Answers the rows the store
+// read in the last command.
+std::int64_t TimedCommand(benchmark::State& state, const qm::bench::SavedFile& before,
+                          const std::string& file, const char* command,
+                          const std::function<void()>& after = {}) {
+  const std::string& path = TheCompany().Path();
+  std::int64_t rows = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    before.Restore(path);
+    auto on = SignOn(path);
+    View view;
+    if (file.empty()) {
+      Check(on->client.Open("QM0096", &view), "open QM0096");
+      Put(view, "BANKCODE", "TDBANK");
+    } else {
+      SelectStatement(*on, &view, file);
+    }
+    const std::int64_t read_before = on->on->database().rows_read();
+    state.ResumeTiming();
+    Run(view, command);
+    state.PauseTiming();
+    rows = on->on->database().rows_read() - read_before;
+    view = View();
+    on.reset();
+    if (after) after();
+    state.ResumeTiming();
+  }
+  return rows;
+}
+
 // ---- (a) Import ----
 
 struct ImportSide {
@@ -230,20 +264,7 @@ ImportSide& Import() {
 
 void ImportCommand(benchmark::State& state) {
   ImportSide& side = Import();
-  Company& c = TheCompany();
-  for (auto _ : state) {
-    state.PauseTiming();
-    side.before.Restore(c.Path());
-    auto on = SignOn(c.Path());
-    View view;
-    SelectStatement(*on, &view, side.file);
-    state.ResumeTiming();
-    Run(view, "15");
-    state.PauseTiming();
-    view = View();
-    on.reset();
-    state.ResumeTiming();
-  }
+  TimedCommand(state, side.before, side.file, "15");
   state.counters["lines"] = static_cast<double>(side.rows.size());
 }
 
@@ -307,24 +328,10 @@ MatchSide& Matching(int transactions) {
 void MatchCommand(benchmark::State& state) {
   const int transactions = static_cast<int>(state.range(0));
   MatchSide& side = Matching(transactions);
-  Company& c = TheCompany();
-  std::int64_t rows = 0, matched = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    side.before.Restore(c.Path());
-    auto on = SignOn(c.Path());
-    View view;
-    SelectStatement(*on, &view, side.file);
-    const std::int64_t read_before = on->on->database().rows_read();
-    state.ResumeTiming();
-    Run(view, "15");
-    state.PauseTiming();
-    rows = on->on->database().rows_read() - read_before;
-    view = View();
-    on.reset();
-    matched = host::testing::FilterCount(c.Path(), "QM0042", "IMPSTATUS = 0");
-    state.ResumeTiming();
-  }
+  std::int64_t matched = 0;
+  const std::int64_t rows = TimedCommand(state, side.before, side.file, "15", [&] {
+    matched = host::testing::FilterCount(TheCompany().Path(), "QM0042", "IMPSTATUS = 0");
+  });
   Check(matched == kMatchLines, "every line matched its cheque");
   state.counters["transactions"] = transactions;
   state.counters["rows_per_line"] = static_cast<double>(rows) / kMatchLines;
@@ -385,24 +392,7 @@ struct WorstSide {
 
 void WorstByAmount(benchmark::State& state) {
   static WorstSide side;
-  Company& c = TheCompany();
-  std::int64_t rows = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    side.before.Restore(c.Path());
-    auto on = SignOn(c.Path());
-    View view;
-    Check(on->client.Open("QM0096", &view), "open QM0096");
-    Put(view, "BANKCODE", "TDBANK");
-    const std::int64_t read_before = on->on->database().rows_read();
-    state.ResumeTiming();
-    Run(view, "3");
-    state.PauseTiming();
-    rows = on->on->database().rows_read() - read_before;
-    view = View();
-    on.reset();
-    state.ResumeTiming();
-  }
+  const std::int64_t rows = TimedCommand(state, side.before, "", "3");
   state.counters["rows_read"] = static_cast<double>(rows);
   state.counters["rows_per_line"] = static_cast<double>(rows) / WorstLines();
 }
@@ -470,26 +460,14 @@ RulesSide& Rules() {
 // import reads besides the rules).
 void RulesCommand(benchmark::State& state) {
   RulesSide& side = Rules();
-  Company& c = TheCompany();
-  std::int64_t rows = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    (state.range(0) != 0 ? side.with_codes : side.without_codes).Restore(c.Path());
-    auto on = SignOn(c.Path());
-    View view;
-    SelectStatement(*on, &view, side.file);
-    const std::int64_t read_before = on->on->database().rows_read();
-    state.ResumeTiming();
-    Run(view, "15");
-    state.PauseTiming();
-    rows = on->on->database().rows_read() - read_before;
-    view = View();
-    on.reset();
-    if (state.range(0) != 0)
-      Check(host::testing::FilterCount(c.Path(), "QM0042", "CATEGORY = \"FEES\"") == kRuleLines,
-            "every line took its code's rule");
-    state.ResumeTiming();
-  }
+  const bool codes = state.range(0) != 0;
+  const std::int64_t rows =
+      TimedCommand(state, codes ? side.with_codes : side.without_codes, side.file, "15", [&] {
+        if (codes)
+          Check(host::testing::FilterCount(TheCompany().Path(), "QM0042",
+                                           "CATEGORY = \"FEES\"") == kRuleLines,
+                "every line took its code's rule");
+      });
   state.counters["codes"] = state.range(0) != 0 ? kCodes : 0;
   state.counters["rows_per_line"] = static_cast<double>(rows) / kRuleLines;
 }
