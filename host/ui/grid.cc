@@ -408,7 +408,8 @@ void ViewGrid::Key(int key_code, int shift) {
   const int key = Fire(events::kKeyPress, {key_code, shift, col_, field}).args[0].Int();
   if (key == kKeyInsert && Get(props::kAllowAdd).Bool()) {
     InsertRow();
-  } else if (key == kKeyDelete && row_ != 0) {
+  } else if (key == kKeyDelete && row_ != 0 && !Get(props::kReadOnly).Bool()) {
+    // A read-only list deletes no record: it is there to be looked at.
     DeleteRow(row_);
   } else if (key == kKeySpace && row_ >= 1 && row_ <= static_cast<int>(rows_.size()) &&
              !field.empty()) {

@@ -298,6 +298,17 @@ TEST_F(LineGrid, TheDeleteKeyGoesThroughTheDataSource) {
   }
 }
 
+// A read-only list deletes nothing on the Delete key: the record stays.
+TEST_F(LineGrid, AReadOnlyListKeepsItsRowsOnTheDeleteKey) {
+  AddRows(3);
+  grid_.Set(props::kReadOnly, true);
+  user_.Cell("grdLines", CellAction::kClick, 2, 1);
+  user_.Key(kKeyDelete, 0, "grdLines");
+  desktop_.DoEvents();
+  EXPECT_EQ(grid_.RowCount(), 3);
+  EXPECT_EQ(grid_.FieldText(2, 1), Code(2));
+}
+
 // A put the view refuses keeps the typing in the cell, raises Error and
 // leaves the view's message on the session's error list; nothing is saved.
 TEST_F(LineGrid, ARefusedPutKeepsTheTyping) {

@@ -23,8 +23,8 @@
 // in view. With Redraw off the grid raises no cell events and reads no
 // rows: one Refresh runs when it is switched on again.
 //
-// A list may be read-only as a whole (ReadOnly): it takes no typing, and
-// the model refuses a typed cell. A double click raises DblClick and then,
+// A list may be read-only as a whole (ReadOnly): it takes no typing, the
+// model refuses a typed cell, and the Delete key deletes no row. A double click raises DblClick and then,
 // where the cell takes typing (column editable and shown, list not
 // read-only, CanEdit not refusing), puts the cell into editing: the
 // snapshot names it and the page opens its editor there. Setting Col does
