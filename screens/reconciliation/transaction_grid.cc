@@ -424,6 +424,12 @@ void ReconciliationScreen::GridDoubleClick(int row, const std::string& field) {
 
 void ReconciliationScreen::GridKeyPress(ui::Event& e) {
   const int key = e.args[0].Int();
+  // The grid lists posted transactions to be ticked: the Delete and Insert
+  // keys neither delete nor add one.
+  if (key == ui::kKeyDelete || key == ui::kKeyInsert) {
+    e.args[0] = 0;
+    return;
+  }
   if ((key == 'M' || key == 'm') && e.args[1].Int() != 0) {
     e.args[0] = 0;
     MarkRangeKey();

@@ -692,6 +692,27 @@ TEST_F(Reconciliation, BalancesAndClosingTheBank) {
   EXPECT_TRUE(s->grid().Empty());
 }
 
+// The Delete and Insert keys on the grid of a user who may reconcile
+// change no transaction: the row stays listed and stored.
+TEST_F(Reconciliation, TheDeleteKeyDeletesNoTransaction) {
+  auto s = Open();
+  Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
+  const int rows = s->grid().RowCount();
+  const int row = RowOf(*s, "C3");
+  ASSERT_NE(row, 0);
+  Cell(*s, ui::CellAction::kClick, row, s->grid().ColumnOf("REFERENCE"));
+  for (int key : {ui::kKeyDelete, ui::kKeyInsert}) {
+    user_.Key(key, 0, "avlcQMTRHD", s->control().window());
+    desktop_.DoEvents();
+  }
+  EXPECT_EQ(s->grid().RowCount(), rows);
+  EXPECT_NE(RowOf(*s, "C3"), 0);
+  s->CloseUIApp();
+  EXPECT_EQ(host::testing::FilterCount(company_.path(), "QM0018",
+                                       "BANKCODE = \"SAVINGS\" AND REFERENCE = \"C3\""),
+            1);
+}
+
 // The reconcile toggle of one entry: its checks in order, then the view's
 // change; the row and the bank's balances as stored afterwards.
 TEST_F(Reconciliation, ToggleReconciledChecksTheEntryThenChangesItThroughTheView) {
