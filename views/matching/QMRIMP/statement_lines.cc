@@ -886,8 +886,9 @@ Status Update(Instance& in) { return InTransaction(in, BeforeUpdate, VwUpdate); 
 // Process 1: the default optional fields of the line, detail level first.
 Status Process(Instance& in) {
   if (FieldInt16(in, PROCESSCMD) != 1) return 0;
+  // The setup's rows of optional fields by location (QM0500).
   QmViewHandle setup_view;
-  if (!SlotView(in, kOptionalSetup, &setup_view)) return 0;
+  if (!SlotView(in, kOptionalDetails, &setup_view)) return 0;
   const std::string bank_code = FieldText(in, BANKCODE);
   const std::string reference = FieldText(in, REFERENCE);
   const std::int32_t counter = FieldInt32(in, COUNTER);
@@ -895,7 +896,8 @@ Status Process(Instance& in) {
                                      std::pair{kHeaderValues, "(LOCATION = 0) AND (INITFLAG = 1)"}}) {
     QmViewHandle values;
     if (!SlotView(in, slot, &values)) return 0;
-    const ViewRecord row(values);
+    // The slot's record keeps a fields table, so its fields go by name.
+    const ViewRecord row = SubviewRecord(in, slot);
     const Status s = batch::AddOptionalDefaults(
         values, setup_view, filter,
         [&](const std::string& field) {

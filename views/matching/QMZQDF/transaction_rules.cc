@@ -21,10 +21,13 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "QMZQDF/layout.h"
+#include "QMRIMP/layout.h"
+#include "QMSRCE/layout.h"
 #include "QMZQTC/layout.h"
 #include "catalogue_fields.h"
 #include "row_checks.h"
@@ -46,6 +49,7 @@
 #include "host/runtime/subview_calls.h"
 #include "QMDISTH/layout.h"
 #include "QMSRCE/layout.h"
+#include "batch_view.h"
 #include "transaction_rules.h"
 
 namespace qm::matching::rules {
@@ -512,10 +516,171 @@ Status AddCategoryRule(Instance& in) {
   return s;
 }
 
+// Process 0 (and command 5): the optional fields the setup inserts by
+// default (INITFLAG 1), header level then detail level, added to the
+// category's default rule where it has them not yet, with the setup's
+// default values.
+Status AddDefaultOptionalFields(Instance& in) {
+  QmViewHandle setup_view;
+  if (!SlotView(in, kOptionalSetup, &setup_view)) return 0;
+  const std::string rule_set = FieldText(in, DFAULTCODE), category = FieldText(in, CATEGORY);
+  const std::int16_t format = FieldInt16(in, BANKNO);
+  for (const auto& [slot, filter] :
+       {std::pair{kHeaderValues, "(LOCATION = 0) AND (INITFLAG = 1)"},
+        std::pair{kDetailValues, "(LOCATION = 1) AND (INITFLAG = 1)"}}) {
+    QmViewHandle values;
+    if (!SlotView(in, slot, &values)) return 0;
+    // The slot's record keeps a fields table, so its fields go by name.
+    const ViewRecord row = SubviewRecord(in, slot);
+    Status s = batch::AddOptionalDefaults(
+        values, setup_view, filter,
+        [&](const std::string& field) {
+          return Chain()
+              .PutText(row, "DFAULTCODE", rule_set)
+              .PutI16(row, "BANKNO", format)
+              .PutText(row, "CATEGORY", category)
+              .PutText(row, "TRANSCODE", engine::kDefaultCode)
+              .PutI32(row, "UNIQUIFIER", engine::kDefaultUniquifier)
+              .PutText(row, "OPTFIELD", field)
+              .status();
+        },
+        row.Shape("VALUE").id);
+    if (!IsError(s)) s = SvPost(values);
+    if (IsError(s)) return s;
+  }
+  return 0;
+}
+
+// The statement line of the record's BANKCODE and COUNTER (key order 5)
+// read on the lines slot.
+Status ReadStatementLine(Instance& in, ViewRecord* line) {
+  QmViewHandle v;
+  if (!SlotView(in, kLines, &v)) return vs::kSubviewLoad;
+  *line = SubviewRecord(in, kLines);
+  Chain c;
+  c.Run(SvInit, *line)
+      .Then([&] { return SvOrder(v, QMRIMP::kKeyByCounter); })
+      .PutText(*line, QMRIMP::BANKCODE, FieldText(in, BANKCODE))
+      .PutI32(*line, QMRIMP::COUNTER, FieldInt32(in, COUNTER))
+      .Run(SvRead, *line);
+  return c.status();
+}
+
+// The line's fields a rule made from it takes, line field to rule field.
+constexpr std::pair<std::int32_t, std::int32_t> kFromLine[] = {
+    {QMRIMP::DFAULTDESC, DFAULTDESC}, {QMRIMP::FORMATDESC, FORMATDESC},
+    {QMRIMP::CATEGDESC, CATEGDESC},   {QMRIMP::ENTRYDESC, ENTRYDESC},
+    {QMRIMP::SRCECODE, SRCECODE},     {QMRIMP::ACCTID, ACCT},
+    {QMRIMP::MISCCODE, MISCCODE},     {QMRIMP::AUTOALLOC, AUTOALLOC},
+    {QMRIMP::DISTCODE, DISTCODE},     {QMRIMP::COMMENTS, COMMENTS},
+    {QMRIMP::TAXGROUP, TAXGROUP},     {QMRIMP::CLASSTYPE, CLASSTYPE},
+    {QMRIMP::AUTONUMBER, AUTONUMBER}, {QMRIMP::BT2GLCURSR, BT2GLCURSR},
+    {QMRIMP::BT2GLRATE, BT2GLRATE},   {QMRIMP::REFERENCE, COMPARDESC},
+    {QMRIMP::IENTRYTYPE, ENTRYTYPE},
+};
+
+// The line's field `from` into the rule's own field `to`, by the rule
+// field's type (texts cut to its size).
+void CopyFromLine(Instance& in, const ViewRecord& line, std::int32_t from, std::int32_t to) {
+  switch (FieldOf(in.def(), to).type) {
+    case FieldType::kText: SetFieldText(in, to, line.Text(from)); break;
+    case FieldType::kInt16: SetFieldInt16(in, to, line.I16(from)); break;
+    case FieldType::kInt32: SetFieldInt32(in, to, line.I32(from)); break;
+    case FieldType::kDecimal: SetFieldDecimal(in, to, line.Dec(from)); break;
+    default: break;
+  }
+}
+
+// Commands 5 and 6: a rule made from the statement line of the record's
+// BANKCODE and COUNTER (its entry fields, its reference as the text the
+// rule looks for), the line then naming the new rule. Command 6 first
+// deletes the rule the line named and takes the line's header tax classes
+// too; command 5 gives the category's default rule its default optional
+// fields. One transaction: a failure keeps nothing.
+Status RuleFromLine(Instance& in, bool replace) {
+  ViewRecord line;
+  Status s = ReadStatementLine(in, &line);
+  if (IsError(s)) return s;
+  s = TransactionBegin(in);
+  if (IsError(s)) return s;
+  const auto fail = [&](Status status) {
+    RunOwnOperation(in, QM_OP_CANCEL);
+    TransactionRollback(in);
+    return status;
+  };
+  const std::string rule_set = line.Text(QMRIMP::DFAULTCODE);
+  const std::int16_t format = line.I16(QMRIMP::BANKNO);
+  const std::string category = line.Text(QMRIMP::CATEGORY);
+  if (replace && line.I16(QMRIMP::COMPARMETH) != 0) {
+    Status d = RecordInit(in, 1);
+    SetFieldText(in, DFAULTCODE, rule_set);
+    SetFieldInt16(in, BANKNO, format);
+    SetFieldText(in, CATEGORY, category);
+    SetFieldText(in, TRANSCODE, line.Text(QMRIMP::TRANSCODE));
+    SetFieldInt32(in, UNIQUIFIER, line.I32(QMRIMP::DFAULTUNIQ));
+    if (!IsError(d)) d = RunOwnOperation(in, QM_OP_READ);
+    if (!IsError(d)) d = RunOwnOperation(in, QM_OP_DELETE);
+    if (!IsError(d)) d = RunOwnOperation(in, QM_OP_POST);
+    if (IsError(d)) return fail(d);
+  }
+  // The category's numbering, kept for the new rule.
+  std::string prefix, next_number;
+  s = RecordInit(in, 1);
+  SetFieldText(in, DFAULTCODE, rule_set);
+  SetFieldInt16(in, BANKNO, format);
+  SetFieldText(in, CATEGORY, category);
+  SetFieldText(in, TRANSCODE, engine::kDefaultCode);
+  SetFieldInt32(in, UNIQUIFIER, engine::kDefaultUniquifier);
+  if (!IsError(s) && !IsError(RunOwnOperation(in, QM_OP_READ))) {
+    prefix = FieldText(in, PREFIX);
+    next_number = FieldText(in, NEXTNUMBER);
+  }
+  s = RecordInit(in, 1);
+  if (IsError(s)) return fail(s);
+  const std::int32_t drawn = FieldInt32(in, UNIQUIFIER);
+  SetFieldText(in, DFAULTCODE, rule_set);
+  SetFieldInt16(in, BANKNO, format);
+  SetFieldText(in, CATEGORY, category);
+  SetFieldText(in, TRANSCODE, line.Text(QMRIMP::TRANSCODE));
+  SetFieldInt32(in, UNIQUIFIER, drawn);
+  for (const auto& [from, to] : kFromLine) CopyFromLine(in, line, from, to);
+  for (int i = 0; i < 5; ++i) {
+    CopyFromLine(in, line, QMRIMP::TAXAUTH1 + i, TAXAUTH1 + i);
+    CopyFromLine(in, line, QMRIMP::TAXCLASS1 + i, TAXCLASS1 + i);
+    CopyFromLine(in, line, QMRIMP::SWTAXINCL1 + i, SWTAXINCL1 + i);
+    if (replace) CopyFromLine(in, line, QMRIMP::HTAXCLASS1 + i, HTAXCLASS1 + i);
+  }
+  if (replace) SetFieldInt16(in, AUTONUMBER, 0);
+  SetFieldInt16(in, COMPARMETH, 2);  // the line's reference is contained
+  SetFieldText(in, PREFIX, prefix);
+  SetFieldText(in, NEXTNUMBER, next_number);
+  s = RunOwnOperation(in, QM_OP_INSERT);
+  // The insert draws another number when a rule of the key holds this one.
+  const std::int32_t uniquifier = FieldInt32(in, UNIQUIFIER);
+  if (!IsError(s)) s = RunOwnOperation(in, QM_OP_POST);
+  if (!IsError(s) && !replace) {
+    SetFieldText(in, CATEGORY, category);
+    s = AddDefaultOptionalFields(in);
+  }
+  if (IsError(s)) return fail(s);
+  Chain c;
+  c.PutText(line, QMRIMP::CATEGORY, category)
+      .PutI32(line, QMRIMP::DFAULTUNIQ, uniquifier)
+      .PutText(line, QMRIMP::PREFIX, prefix)
+      .PutText(line, QMRIMP::NEXTNUMBER, next_number)
+      .Run(SvUpdate, line);
+  if (c.failed()) return fail(c.status());
+  const Status committed = TransactionCommit(in);
+  return IsError(committed) ? committed : s;
+}
+
 Status Process(Instance& in) {
   switch (FieldInt16(in, PROCESSCMD)) {
+    case 0: return AddDefaultOptionalFields(in);
     case 1: return AddDefaultCategory(in);
     case 2: return AddCategoryRule(in);
+    case 5: return RuleFromLine(in, false);
+    case 6: return RuleFromLine(in, true);
     default: return 0;
   }
 }

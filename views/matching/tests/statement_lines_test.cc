@@ -85,14 +85,20 @@ TEST_P(StatementLines, Script) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, StatementLines,
-                         testing::Values("statement_lines", "numbering", "groups", "history"));
+                         testing::Values("statement_lines", "numbering", "groups", "history",
+                                         "optional_fields"));
 
-// The transaction rules view (QM0051): the scripts of rules/.
-TEST(TransactionRules, Script) {
+// The transaction rules view (QM0051): the scripts of rules/ (rules: the
+// defaults, checks, Insert, Delete and Process 1 and 2; from_line: rules
+// made from a statement line by commands 5 and 6).
+class TransactionRules : public testing::TestWithParam<const char*> {};
+TEST_P(TransactionRules, Script) {
   const SampleCompany company;
-  const auto run = company.Run(ShellQuote(std::string(QM_RULES_DIR) + "/rules.qms"));
+  const auto run =
+      company.Run(ShellQuote(std::string(QM_RULES_DIR) + "/" + GetParam() + ".qms"));
   EXPECT_EQ(run.exit, 0) << run.output;
 }
+INSTANTIATE_TEST_SUITE_P(Scripts, TransactionRules, testing::Values("rules", "from_line"));
 
 // Two processes each numbering 500 lines of TDBANK (instance mode 1) at
 // once: every line gets a number of its own and the bank's PLINUNIQ ends
