@@ -21,12 +21,12 @@ constexpr double kYpLeft = 120, kYpRow = 345, kYpHeight = 300, kYpInset = 150;
 constexpr double kYpWidth = 12045, kYpLabel = 1900;
 constexpr double kYpFieldsTop = 4 * kYpRow + kYpLeft + 60;
 constexpr double kYpFieldsHeight = 8 * kYpRow + 2 * kYpInset + 60;
-constexpr double kYpListHeight = 2 * kYpRow + 3 * kYpInset;
+constexpr double kYpListHeight = 3 * kYpRow + 3 * kYpInset + 60;
 constexpr double kYpMyTop = kYpFieldsTop + kYpFieldsHeight + kYpInset;
 constexpr double kYpBenTop = kYpMyTop + kYpListHeight + kYpInset;
 constexpr double kYpButtonTop = kYpBenTop + kYpListHeight + kYpInset + 120;
 constexpr double kYpButtonWidth = 1200, kYpButtonHeight = 360, kYpGap = 120;
-constexpr double kYpColumnWidth = 1350;
+constexpr double kYpColumnWidth = 1800;
 
 // Strings of the screen's language library.
 constexpr std::int32_t kYpTitle = 1200;  // "Yarrowpay Bank Setup", the print key's title
@@ -130,7 +130,7 @@ void EftBankCodesScreen::Build() {
   name->set_label_width(0);
   name->Set(ui::props::kEnabled, false);
   // The settings' key, always the bank's code.
-  field("fecYPBANK_BANKCODE", settings_, "BANKCODE", nullptr, kYpLeft, y, 1000)
+  field("fecYPBANK_BANKCODE", settings_, "BANKCODE", nullptr, 0, 0, 0)
       ->Set(ui::props::kVisible, false);
   // The format with its finder and zoom, its name.
   y += kYpRow;
@@ -332,6 +332,7 @@ void EftBankCodesScreen::StartUIApp() {
         fe->Set(ui::props::kCaption, fe->FieldDescription());
       }
     }
+    Shown("fecYPBANK_BANKCODE", false);
     control().Item(kYpFormatName).Set(ui::props::kCaption, std::string());
     control().Item(kYpBankName).Set(ui::props::kCaption, std::string());
     ClearBankSetup();

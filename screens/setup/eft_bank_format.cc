@@ -309,7 +309,11 @@ void EftBankCodesScreen::ShowStatementLists() {
         }
       }
       if (!c->Get(ui::props::kVisible).Bool()) continue;
-      const double width = field.rfind("OWNSTMT", 0) == 0 ? 2 * 1350.0 : 1350.0;
+      // Own descriptions are wide, own separators one character.
+      const double width = field.rfind("OWNSTMT", 0) == 0                                ? 2400.0
+                           : field.find("OWNDIV") != std::string::npos                   ? 700.0
+                           : field.find("DIVID") != std::string::npos                    ? 1300.0
+                                                                                          : 1800.0;
       c->Move(x, c->Top(), width - 60, c->Height());
       label.Move(x, label.Top(), width - 60, label.Height());
       x += width;

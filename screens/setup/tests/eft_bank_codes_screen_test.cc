@@ -251,6 +251,14 @@ TEST_F(EftBankCodes, ABankUnderPasswordSecurity) {
       EXPECT_FALSE(Usable(*s, kYpFormatField));
     }
   }
+  s->CloseUIApp();
+  // Security on, the bank's password security off: nothing asked.
+  Script({{"open", "QM0003"}, {"put", "QM0003", "BANKCODE", "TDBANK"}, {"read", "QM0003"},
+          {"put", "QM0003", "SWPWACTIVE", "0"}, {"update", "QM0003"}, {"post", "QM0003"}});
+  s = Open();
+  ASSERT_NE(s, nullptr);
+  Choose(*s, "TDBANK");
+  EXPECT_EQ(s->state(), RecordScreen::RecordState::kNew);
 }
 
 TEST_F(EftBankCodes, AnUnknownBankShowsTheViewsErrorAndNothing) {
