@@ -430,7 +430,7 @@ TEST_F(EftBankCodes, TheZoomOpensTheFormatReadOnlyAndShowsTheBankAgain) {
   EXPECT_FALSE(Usable(*s, framework::kSaveButton));
 }
 
-TEST_F(EftBankCodes, UpdateFormatsAnsweredNoChangesNothing) {
+TEST_F(EftBankCodes, UpdateFormatsNoChangesNothingAndAFailedRunKeepsTheFormats) {
   EftBankCodesScreen* s = Open();
   ASSERT_NE(s, nullptr);
   const int before = host::testing::FilterCount(company_.path(), "QM0106", "");
@@ -439,6 +439,16 @@ TEST_F(EftBankCodes, UpdateFormatsAnsweredNoChangesNothing) {
   ASSERT_FALSE(user_.boxes_asked().empty());
   EXPECT_EQ(user_.boxes_asked().back().prompt, "Do you want to run the process to add bank formats? ");
   EXPECT_EQ(host::testing::FilterCount(company_.path(), "QM0106", ""), before);
+  // Yes on a desktop without progress meters: the run is refused, said so,
+  // and the stored formats stay as they were.
+  const std::size_t boxes = user_.boxes_asked().size(), errors = user_.errors_shown().size();
+  user_.AnswerBox(ui::kAnswerYes);
+  Click(*s, "mnuFile_Process");
+  EXPECT_EQ(Stored("QM0106", {{"BANKFORMAT", "SIGNED"}}, "FMTNAME"), "SIGNED format");
+  EXPECT_EQ(host::testing::FilterCount(company_.path(), "QM0106", ""), before);
+  const auto shown = Shown(boxes, errors);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), "Bank formats were not added successfully.");
 }
 
 TEST_F(EftBankCodes, PrintOpensThePrintBanksScreenWithThePrintKey) {
@@ -485,6 +495,21 @@ TEST_F(EftBankCodes, DeleteAsksAndRemovesTheSettings) {
   EXPECT_EQ(StoredSetting("BANKCODE"), "<none>");
   EXPECT_EQ(s->state(), RecordScreen::RecordState::kNone);
   EXPECT_EQ(Trimmed(Text(*s, kYpCode)), "");
+}
+
+TEST_F(EftBankCodes, TheProgramsRightOpensTheScreenAndImportAndExportHaveTheirs) {
+  SetSecurity(true);
+  const std::size_t errors = user_.errors_shown().size();
+  user_.AnswerBox(ui::kAnswerOk);  // the shell's box of a screen that did not open
+  EXPECT_EQ(Open("CLERK"), nullptr);
+  EXPECT_EQ(Shown(user_.boxes_asked().size(), errors),
+            std::vector<std::string>{"You do not have sufficient rights to use this program."});
+  SetRight("CLERK", "YP1100", true);
+  SetRight("CLERK", "QMEXPORT", true);
+  EftBankCodesScreen* s = Open("CLERK");
+  ASSERT_NE(s, nullptr);
+  EXPECT_FALSE(s->control().Item("mnuFile_Import").Get(ui::props::kEnabled).Bool());
+  EXPECT_TRUE(s->control().Item("mnuFile_Export").Get(ui::props::kEnabled).Bool());
 }
 
 }  // namespace
