@@ -371,6 +371,16 @@ void EftBankCodesScreen::InitLayoutTable() {
   set_layout_ready(true);
 }
 
+void EftBankCodesScreen::AfterResize() {
+  for (const auto& [frame, list] : {std::pair<const char*, const char*>{"frameMyStatement", "avlcQMYPBANK_MYSTMT"},
+                                    {"frameBenStatement", "avlcQMYPBANK_BENSTMT"}}) {
+    const ui::Control& f = control().Item(frame);
+    ui::Control& l = control().Item(list);
+    const double width = f.Width() - 270;
+    if (width > 0) l.Move(l.Left(), l.Top(), width, l.Height());
+  }
+}
+
 // ---- The bank
 
 void EftBankCodesScreen::BankChanged(ui::Event& e) {

@@ -63,6 +63,8 @@ class EftBankCodesScreen final : public RecordScreen {
   void mnuFile_Export() override { ImportExport(false); }
   void CloseDataSources() override;
   void InitLayoutTable() override;
+  // Each statement list takes its frame's width less 270 twips.
+  void AfterResize() override;
 
  private:
   void Build();

@@ -142,8 +142,15 @@ TEST_F(EftBankCodes, ABankWithoutSettingsShowsDefaultsUnderAddAndStoresNothingUn
 }
 
 TEST_F(EftBankCodes, TheDefaultFolderHasOneSeparatorAndKeepsItsLetterCase) {
-  EXPECT_EQ(DefaultEftFolder("/srv/Shared"), "/srv/Shared/QM67A/");
-  EXPECT_EQ(DefaultEftFolder("/srv/Shared/"), "/srv/Shared/QM67A/");
+  for (const char* shared : {"/srv/Shared", "/srv/Shared/"}) {
+    SCOPED_TRACE(shared);
+    shared_data_ = shared;
+    EftBankCodesScreen* s = Open();
+    ASSERT_NE(s, nullptr);
+    Choose(*s, "TDBANK");
+    EXPECT_EQ(Trimmed(Text(*s, "fecYPBANK_XPRTPATH")), "/srv/Shared/QM67A/");
+    s->CloseUIApp();
+  }
 }
 
 TEST_F(EftBankCodes, AddsTheSettingsOnlyWithEveryRequiredValue) {

@@ -1575,7 +1575,7 @@ TEST(Browser, EftBankCodesShowABanksSettings) {
   b.Go(desk.url());
   const std::string form = "[data-form=\"AccpacYP1100UICtrl\"] ";
   ASSERT_TRUE(b.Click(ScreenButton("YP1100")));
-  EXPECT_EQ(b.Text(form + ".qm-caption"), "Y/P Bank Setup");
+  EXPECT_TRUE(b.WaitText(form + ".qm-caption", "Yarrowpay Bank Codes"));
   ASSERT_TRUE(b.Keys(form + "[data-control=\"fecQMBANK_BANKCODE\"] input",
                      "\xEE\x80\x89" "a" "\xEE\x80\x80" "TDBANK" "\xEE\x80\x84"));
   const std::string format = form + "[data-control=\"fecQMYPBANK_BANKFORMAT\"] input";
