@@ -139,9 +139,15 @@ void EftBankCodesScreen::Build() {
   format->ShowZoomButton(true);
   format->finder().ViewID = "QM0106";
   format->On(ui::events::kButtonClick, [this](ui::Event& e) {
-    if (!e.args.empty() && e.args[0].Int() == ui::kButtonZoom) {
+    if (e.args.empty()) return;
+    const std::int32_t kind = e.args[0].Int();
+    if (kind == ui::kButtonZoom) {
       if (e.args.size() > 1) e.args[1] = 1;
       FormatZoom();
+    } else if (kind == ui::kButtonFinder && !busy() && !Format().empty() &&
+               !ConfirmPendingSave()) {
+      // Another format over unsaved changes: Cancel keeps the finder shut.
+      if (e.args.size() > 1) e.args[1] = 1;
     }
   });
   format->On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });

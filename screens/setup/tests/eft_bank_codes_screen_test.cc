@@ -194,18 +194,22 @@ TEST_F(EftBankCodes, TheLeaveQuestionOverAnotherBank) {
   struct Case {
     int answer;
     const char* branch;     // typed before leaving
+    const char* payer;      // OPTFIELD1 typed (required by the format)
     const char* shown_bank; // the bank on screen afterwards
     const char* stored;     // TDBANK's stored BRANCHCODE afterwards
   };
   const Case cases[] = {
-      {ui::kAnswerCancel, "002", "TDBANK", "001"},
-      {ui::kAnswerNo, "003", "USBANK", "001"},
-      {ui::kAnswerYes, "004", "USBANK", "004"},
+      {ui::kAnswerCancel, "002", "P1", "TDBANK", "001"},
+      {ui::kAnswerNo, "003", "P1", "USBANK", "001"},
+      // Yes with a required value empty: the save fails, the user stays.
+      {ui::kAnswerYes, "005", "", "TDBANK", "001"},
+      {ui::kAnswerYes, "004", "P1", "USBANK", "004"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.answer);
+    SCOPED_TRACE(c.branch);
     if (s->remembered_bank() != "TDBANK") Choose(*s, "TDBANK");
     Type(*s, "fecYPBANK_BRANCHCODE", c.branch);
+    Type(*s, "fecYPBANK_OPTFIELD1", c.payer);
     const std::size_t boxes = user_.boxes_asked().size();
     user_.AnswerBox(c.answer);
     Choose(*s, "USBANK");
@@ -355,6 +359,23 @@ TEST_F(EftBankCodes, TheFormatDecidesWhatIsAskedAndRequired) {
     if (std::string(c.format) == "STDSSVSFREE") {
       EXPECT_EQ(Text(*s, "lSSVSName"), "Batch Entry Description");
     }
+    s->CloseUIApp();
+  }
+}
+
+TEST_F(EftBankCodes, TheIndicatorShowsTheStoredPositionOrTheFirstChoice) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "Batch Entry Description"}, {"abc", "Batch Entry Description"},
+      {"2", "Beneficiary Description"}};
+  for (const auto& [stored, shown] : cases) {
+    SCOPED_TRACE(stored);
+    RemoveSettings();
+    StoreSettings("STDSSVSFREE", {{"OPTFIELD5", stored}});
+    EftBankCodesScreen* s = Open();
+    ASSERT_NE(s, nullptr);
+    Choose(*s, "TDBANK");
+    EXPECT_EQ(Text(*s, "lSSVSName"), shown);
+    EXPECT_FALSE(s->required("OPTFIELD5"));
     s->CloseUIApp();
   }
 }
