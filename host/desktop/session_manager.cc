@@ -293,6 +293,13 @@ std::string UiSession::CompanyID() const { return on_ ? on_->session().company_i
 std::string UiSession::Language() const { return on_ ? on_->session().language() : ""; }
 std::string UiSession::HelpPath() const { return desktop_->settings().help_path; }
 std::string UiSession::HelpUrl() const { return desktop_->settings().help_url; }
+std::string UiSession::SharedDataFolder() const {
+  const DesktopSettings& s = desktop_->settings();
+  if (!s.shared_data.empty()) return s.shared_data;
+  const std::size_t slash = s.company.find_last_of('/');
+  return slash == std::string::npos ? std::string() : s.company.substr(0, slash + 1);
+}
+
 bool UiSession::IsRemote() const { return desktop_->settings().remote; }
 std::string UiSession::ServerName() const { return desktop_->settings().server_name; }
 

@@ -251,13 +251,7 @@ void GLAccountsScreen::InitLayoutTable() {
 
 // ---- The account
 
-void GLAccountsScreen::SearchChanging(ui::Event& e) {
-  if (busy() || e.args.size() < 3) return;
-  if (e.args[0].Int() != ui::kReasonField || AcctUpper(e.args[2].Text()) != "ACCTID") return;
-  // Another number while this account has unsaved changes: asked while
-  // dsQMACCT still holds it; Cancel keeps the number in the key field.
-  if (!ConfirmPendingSave()) e.args[1] = 1;
-}
+void GLAccountsScreen::SearchChanging(ui::Event& e) { AskBeforeKeyPut(e, "ACCTID"); }
 
 void GLAccountsScreen::SearchChanged(ui::Event& e) {
   if (busy() || e.args.size() < 2) return;

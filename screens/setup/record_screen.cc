@@ -1,5 +1,7 @@
 #include "record_screen.h"
 
+#include <cctype>
+
 #include "host/impexp/impexp.h"
 #include "list_fields.h"
 
@@ -13,8 +15,6 @@ namespace {
 constexpr std::int32_t kTemplateDelete = 1027;
 constexpr std::int32_t kTemplateSave = 1028;
 constexpr std::int32_t kTemplateAdd = 1045;
-// The New button's caption in the screen's own language library.
-constexpr std::int32_t kNewCaption = 1029;
 }  // namespace
 
 RecordScreen::RecordScreen(const framework::ScreenRow& row, ui::Desktop& desktop,
@@ -68,6 +68,24 @@ bool RecordScreen::ConfirmPendingSave() {
   }
   SetSaveEnabled(false);
   return true;
+}
+
+bool RecordScreen::IsFieldPut(const ui::Event& e, const char* field, bool changing, bool several) {
+  const std::size_t at = changing ? 2 : 1;
+  if (e.args.size() <= at) return false;
+  const std::int32_t reason = e.args[0].Int();
+  if (reason != ui::kReasonField && !(several && reason == ui::kReasonFields)) return false;
+  return Upper(e.args[at].Text()) == Upper(field);
+}
+
+std::string RecordScreen::Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+void RecordScreen::AskBeforeKeyPut(ui::Event& e, const char* field) {
+  if (busy() || !IsFieldPut(e, field, true)) return;
+  if (!ConfirmPendingSave()) e.args[1] = 1;
 }
 
 void RecordScreen::WatchField(ui::FieldEditControl& field) {
@@ -267,7 +285,7 @@ void RecordScreen::LocalizeUIControls() {
     control().Item(kDeleteButton).Set(ui::props::kCaption, t->GetResString(kTemplateDelete));
   }
   if (const auto s = screen_resources(); s != nullptr) {
-    control().Item(kNewButton).Set(ui::props::kCaption, s->GetResString(kNewCaption));
+    control().Item(kNewButton).Set(ui::props::kCaption, s->GetResString(NewCaption()));
   }
   LocalizeFileMenuItems();
 }

@@ -80,6 +80,19 @@ class RecordScreen : public framework::ScreenShell {
   void MarkChanged();
   void SetSaveEnabled(bool enabled);
   bool SaveEnabled() const;
+  // A code or field name in capitals (ASCII letters), for comparisons
+  // without regard to case.
+  static std::string Upper(std::string text);
+  // Whether a data-source event is the put of `field` (reason 7; with
+  // `several`, reason 10 too): the changing events carry the field third,
+  // the changed ones second.
+  static bool IsFieldPut(const host::ui::Event& e, const char* field, bool changing,
+                         bool several = false);
+  // A record-changing handler of the key `field`: another key while the
+  // record has unsaved changes asks the pending question before the put, so
+  // Yes saves the record on screen and Cancel refuses the put (the previous
+  // key stays in its control). Nothing while busy.
+  void AskBeforeKeyPut(host::ui::Event& e, const char* field);
   // A field whose refusals are shown when it is left.
   void WatchField(host::ui::FieldEditControl& field);
   // Adds the Save, Delete and New buttons (the shell adds Close).
@@ -137,6 +150,8 @@ class RecordScreen : public framework::ScreenShell {
   void qmDoSave() override;
   void LocalizeUIControls() override;
   void ClearScreenCaptions() override;
+  // The New button's caption: its string in the screen's language library.
+  virtual std::int32_t NewCaption() const { return 1029; }
   std::vector<std::string> OwnButtons() const override {
     return {framework::kSaveButton, kDeleteButton, kNewButton};
   }

@@ -318,13 +318,7 @@ void SourceCodesScreen::InitLayoutTable() {
 
 // ---- The record
 
-void SourceCodesScreen::RecordChanging(ui::Event& e) {
-  if (busy() || e.args.size() < 3) return;
-  if (e.args[0].Int() != ui::kReasonField || SrceUpper(e.args[2].Text()) != "SRCECODE") return;
-  // Another code while this one has unsaved changes: asked before the record
-  // is left, so Yes saves the code on screen and Cancel keeps it there.
-  if (!ConfirmPendingSave()) e.args[1] = 1;
-}
+void SourceCodesScreen::RecordChanging(ui::Event& e) { AskBeforeKeyPut(e, "SRCECODE"); }
 
 void SourceCodesScreen::RecordChanged(ui::Event& e) {
   if (busy() || e.args.size() < 2) return;

@@ -67,6 +67,7 @@ class SetupScreenTest : public ::testing::Test {
     desk::DesktopSettings settings;
     settings.company = company_.path();
     settings.user = user;
+    settings.shared_data = shared_data_;
     std::string error;
     host_.reset();
     sign_on_.reset();
@@ -207,6 +208,8 @@ class SetupScreenTest : public ::testing::Test {
   std::unique_ptr<desk::DesktopSignOn> sign_on_;
   std::unique_ptr<desk::DesktopHost> host_;
   std::vector<std::string> launched_;
+  // The desktop's shared data folder (empty: the company's folder).
+  std::string shared_data_;
 };
 
 }  // namespace screens::setup::testing

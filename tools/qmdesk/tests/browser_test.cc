@@ -1520,5 +1520,76 @@ TEST(Browser, BatchEntryShowsItsSettingsAndBatchControl) {
   EXPECT_TRUE(b.Gone(form + "[data-control=\"fecQMBCTL_TEXTDESC\"]"));
 }
 
+// The Yarrowpay bank codes on the demo company with a format that signs
+// and asks two of the bank's values: TDBANK's settings as stored, the seed
+// masked, the format's labels and required marks.
+TEST(Browser, EftBankCodesShowABanksSettings) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms"});
+  ASSERT_TRUE(env.made);
+  {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(env.options.settings.company, &data), 0);
+    ASSERT_EQ(data->SetApplication({"YP", "67A"}), 0);
+  }
+  {
+    std::unique_ptr<host::desktop::DesktopSignOn> d;
+    ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
+    host::client::Client client(d->own().session(), d->own().link());
+    host::client::View h, l, e;
+    ASSERT_TRUE(client.Open("QM0106", &h).ok());
+    ASSERT_TRUE(h.Run(QM_OP_INIT).ok());
+    for (const auto& [f, v] : {std::pair<const char*, const char*>{"BANKFORMAT", "SIGNED"},
+                               {"FMTNAME", "Signed payments"}, {"FORMATTYPE", "0"},
+                               {"SWSEEDNO", "1"}}) {
+      ASSERT_TRUE(h.Put(f, v).ok()) << f;
+    }
+    ASSERT_TRUE(h.Run(QM_OP_INSERT).ok() && h.Run(QM_OP_POST).ok());
+    ASSERT_TRUE(client.Open("QM0107", &l).ok());
+    int order = 0;
+    for (const auto& [item, label] : {std::pair<const char*, const char*>{"7", ""},
+                                      {"13", "Signing key"}, {"10", "Remark"}}) {
+      ASSERT_TRUE(l.Run(QM_OP_INIT).ok());
+      for (const auto& [f, v] : {std::pair<const char*, std::string>{"BANKFORMAT", "SIGNED"},
+                                 {"FIELDTYPE", "D"}, {"FIELDCNT", std::to_string(order += 10)},
+                                 {"FIELDDATA", item}, {"FIELDLEN", "10"}, {"OPTFIELD2", label}}) {
+        ASSERT_TRUE(l.Put(f, v).ok()) << f;
+      }
+      ASSERT_TRUE(l.Run(QM_OP_INSERT).ok());
+    }
+    ASSERT_TRUE(l.Run(QM_OP_POST).ok());
+    ASSERT_TRUE(client.Open("QM0101", &e).ok());
+    ASSERT_TRUE(e.Run(QM_OP_INIT).ok());
+    for (const auto& [f, v] : {std::pair<const char*, const char*>{"BANKCODE", "TDBANK"},
+                               {"XPRTPATH", "/srv/eft/"}, {"FILEEXT", "TXT"},
+                               {"BANKFORMAT", "SIGNED"}, {"SEEDNO", "K3y"},
+                               {"TEXTDESC", "Payroll"}, {"MYNOLISTS", "2"}}) {
+      ASSERT_TRUE(e.Put(f, v).ok()) << f;
+    }
+    ASSERT_TRUE(e.Run(QM_OP_INSERT).ok() && e.Run(QM_OP_POST).ok());
+  }
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  Browser b(env.profile.path());
+  ASSERT_TRUE(b.ok()) << "no WebDriver session";
+  b.Go(desk.url());
+  const std::string form = "[data-form=\"AccpacYP1100UICtrl\"] ";
+  ASSERT_TRUE(b.Click(ScreenButton("YP1100")));
+  EXPECT_TRUE(b.WaitText(form + ".qm-caption", "Yarrowpay Bank Codes"));
+  ASSERT_TRUE(b.Keys(form + "[data-control=\"fecQMBANK_BANKCODE\"] input",
+                     "\xEE\x80\x89" "a" "\xEE\x80\x80" "TDBANK" "\xEE\x80\x84"));
+  const std::string format = form + "[data-control=\"fecQMYPBANK_BANKFORMAT\"] input";
+  const auto value = [&](const std::string& css) {
+    const json v = b.Script("const e = document.querySelector(" + json(css).dump() +
+                            "); return e ? e.value : null;");
+    return v.is_string() ? v.get<std::string>() : std::string();
+  };
+  EXPECT_TRUE(b.Until([&] { return value(format).rfind("SIGNED", 0) == 0; })) << value(format);
+  EXPECT_EQ(value(form + "[data-control=\"fecYPBANK_SEEDNO\"] input").substr(0, 8), "********");
+  b.Screenshot("qmdesk_eft_bank_codes");
+  ASSERT_TRUE(b.Click(form + "[data-control=\"APP_Close_Button\"]"));
+  EXPECT_TRUE(b.Gone(form));
+}
+
 }  // namespace
 }  // namespace qmdesk

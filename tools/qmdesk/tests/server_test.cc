@@ -390,6 +390,7 @@ TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
                                               "QM6100 Q/M Reconcile Quillmark",
                                               "QM4200 Q/M Bank Accounts",
                                               "QM6205 Q/M Pairline(c) Import Template",
+                                              "YP1100 Y/P Bank Setup",
                                               "QM6500 Q/M Transaction Enquiry",
                                               "QM7100 Q/M Print Quillmark",
                                               "QM7400 Q/M Print Cashflow",

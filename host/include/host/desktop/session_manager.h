@@ -52,6 +52,9 @@ struct DesktopSettings {
   // says otherwise. Three letters; anything else counts as "ENG".
   std::string language{"ENG"};
   std::string help_path;           // folder of the help files (ends with "/")
+  // The shared data folder of the desktop's sessions (the folder that holds
+  // the companies' shared files); empty: the company database's folder.
+  std::string shared_data;
   // The maker's web page Help > Using Help opens (http or https only).
   std::string help_url{"https://quillmark.example/help"};
   std::string server_name;
@@ -219,6 +222,9 @@ class UiSession {
   std::string Language() const;
   std::string HelpPath() const;
   std::string HelpUrl() const;
+  // The shared data folder, in its own letter case, as set (with or without
+  // a trailing "/"); the company database's folder when none is set.
+  std::string SharedDataFolder() const;
   bool IsRemote() const;
   std::string ServerName() const;
   // "user company date (session n)": the trace label of the session.
