@@ -30,7 +30,7 @@ struct Application {
 };
 
 constexpr Application kApplications[] = {
-    {"QM", "QM0100", false},
+    {"QM", "QM0100", true},
     {"YP", "QM0105", false},
     {"ZQ", "ZQ0100", true},
 };
@@ -231,7 +231,7 @@ int CmdCompanyActivate(int argc, char** argv) {
   for (const Application& a : kApplications) {
     if (app != a.app) continue;
     if (!a.built) {
-      std::fprintf(stderr, "qm: the activation of %s is not built yet; only ZQ can be "
+      std::fprintf(stderr, "qm: the activation of %s is not built yet; only QM and ZQ can be "
                    "activated (nothing was changed)\n", a.app);
       return 1;
     }
