@@ -8,4 +8,12 @@
 // 2 wrong usage.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 int CmdCompanyActivate(int argc, char** argv);
+
+// The activation of `app` in the company file `file` (called `path` in
+// messages) without meter, log lines or closing line, for qm company
+// create: 0 done, 1 refused or failed (the messages on stderr).
+int ActivateQuietly(const std::string& file, const std::string& path, std::string_view app);

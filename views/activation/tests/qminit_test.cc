@@ -15,6 +15,7 @@
 #include "host/testing/company.h"
 #include "host/testing/killed_writer.h"
 #include "host/testing/shell.h"
+#include "host/testing/temp_dir.h"
 
 namespace qm::activation::qminit_tests {
 namespace {
@@ -228,6 +229,21 @@ TEST(QmActivation, ARefusedStepLeavesTheCompanyAsItWas) {
   ASSERT_EQ(ActivateQm(path).exit, 0);
   EXPECT_EQ(Register(path), kActivated);
   EXPECT_EQ(Rows(path, "SELECT count(*) FROM QMDISTD"), std::vector<std::string>{"3"});
+}
+
+// qm company create activates the cash book, then statement matching, in
+// the company it builds beside the path.
+TEST(QmActivation, CompanyCreateActivatesTheCashBookAndStatementMatching) {
+  host::testing::TempDir dir{"qm-create"};
+  const std::string path = (dir / "company.db").string();
+  const auto r = Shell(Qm() + " company create " + ShellQuote(path));
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_EQ(r.output.find("Created"), std::string::npos) << r.output;  // no log lines
+  EXPECT_EQ(Register(path), (std::vector<std::string>{"AP 11 QM 67A 1", "AR 11 QM 67A 1",
+                                                      "BK 11 QM 67A 1", "QM 00 QM 67A 1",
+                                                      "ZQ 00 ZQ 67A 1"}));
+  EXPECT_EQ(Dictionary(path), Expected());
+  EXPECT_EQ(TableCount(path, "QMOPTIO"), "1");
 }
 
 // ---- Through the entry points ----
