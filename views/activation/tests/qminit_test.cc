@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "activation_test_support.h"
+#include "host/db/table_def.h"
 #include "host/testing/company.h"
 #include "host/testing/killed_writer.h"
 #include "host/testing/shell.h"
@@ -229,6 +230,26 @@ TEST(QmActivation, ARefusedStepLeavesTheCompanyAsItWas) {
   ASSERT_EQ(ActivateQm(path).exit, 0);
   EXPECT_EQ(Register(path), kActivated);
   EXPECT_EQ(Rows(path, "SELECT count(*) FROM QMDISTD"), std::vector<std::string>{"3"});
+}
+
+// A table of the cash book's name with another layout stops the run with
+// 37280 naming its view; nothing is written.
+TEST(QmActivation, ATableInTheWayIsNamedAndNothingIsWritten) {
+  EmptyCompany company;
+  const std::string& path = company.path();
+  {
+    auto on = host::testing::SignOnTo(path, "ADMIN");
+    host::db::TableDef other{"QMBANK", 4, {{"CODE", 0, 4, host::core::FieldType::kText, 0}},
+                             {{0, {0}}}};
+    ASSERT_EQ(on->on->database().CreateTable(other), 0);
+  }
+  const auto dictionary = Dictionary(path);
+  const auto r = ActivateQm(path);
+  EXPECT_EQ(r.exit, 1) << r.output;
+  EXPECT_NE(r.output.find("The table of QM0003 could not be created"), std::string::npos)
+      << r.output;
+  EXPECT_EQ(Dictionary(path), dictionary);
+  EXPECT_EQ(Register(path), std::vector<std::string>{});
 }
 
 // qm company create activates the cash book, then statement matching, in
