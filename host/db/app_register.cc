@@ -4,6 +4,7 @@
 
 #include "codes.h"
 #include "host/db/database.h"
+#include "host/db/write_observer.h"
 #include "sql_exec.h"
 
 namespace host::db {
@@ -41,6 +42,7 @@ Status RegisterFind(Database& db, std::string_view app_id, std::string_view sele
 }
 
 Status RegisterAdd(Database& db, const RegisterEntry& e) {
+  NoteWriteFor(WriteKind::kInsert, "host_register");
   return RunSql(db,
                 "INSERT INTO host_register (app_id, selector, program_id, version, active) "
                 "VALUES (?, ?, ?, ?, ?)",
@@ -51,6 +53,7 @@ Status RegisterAdd(Database& db, const RegisterEntry& e) {
 
 Status RegisterRemove(Database& db, std::string_view app_id, std::string_view selector,
                       std::string_view program_id) {
+  NoteWriteFor(WriteKind::kDelete, "host_register");
   const Status s = RunSql(
       db, "DELETE FROM host_register WHERE app_id = ? AND selector = ? AND program_id = ?",
       {TrimCode(app_id), TrimCode(selector), TrimCode(program_id)}, {}, "remove from the application register");

@@ -9,6 +9,7 @@
 
 #include "host/db/database.h"
 #include "host/db/dictionary.h"
+#include "host/db/write_observer.h"
 #include "host/db/table.h"
 #include "layout.h"
 #include "sql_exec.h"
@@ -78,6 +79,7 @@ Status Database::CreateTables(std::span<const TableDef> defs) {
     order.push_back(&def);
   }
   for (const TableDef* def : order) {
+    NoteWriteFor(WriteKind::kSchema, def->name);
     s = RunSql(*this, CreateTableSql(*def), {}, {}, "create table " + def->name);
     for (std::size_t k = 0; s == status::kOk && k < def->keys.size(); ++k)
       s = RunSql(*this, CreateIndexSql(*def, static_cast<int>(k)), {}, {},
@@ -97,6 +99,7 @@ Status Database::DropTable(std::string_view name) {
   TableDef stored;
   Status s = ReadLayout(*this, name, &stored);
   if (s != status::kOk) return s;
+  NoteWriteFor(WriteKind::kSchema, stored.name);
   s = RunSql(*this, "DROP TABLE " + Quoted(stored.name), {}, {}, "drop table " + stored.name);
   if (s == status::kOk) s = EraseLayout(*this, stored.name);
   if (s == status::kOk) s = scope.Commit();

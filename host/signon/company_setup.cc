@@ -38,6 +38,7 @@ Status WriteSetup(Data& data, const CompanySetup& setup, std::string* what) {
     return s;
   *what = "user ADMIN";
   if (Status s = data.AddUser({std::string(services::kAdminUser), "Administrator"})) return s;
+  if (!setup.cash_book_entry) return status::kOk;
   *what = "application QM";
   return data.SetApplication({"QM", std::string(services::kDataVersion)});
 }

@@ -30,7 +30,7 @@ struct Application {
 };
 
 constexpr Application kApplications[] = {
-    {"QM", "QM0100", false},
+    {"QM", "QM0100", true},
     {"YP", "QM0105", false},
     {"ZQ", "ZQ0100", true},
 };
@@ -82,12 +82,13 @@ bool LoadEntries(const std::string& roto_id, Entries* e, std::string* error) {
 struct Progress {
   std::unique_ptr<host::meter::Meter> meter;
   int maximum = 100;
+  bool quiet = false;  // no log lines
 };
 
 void OnProgress(void* context, std::int32_t value, const char* text) {
   auto* p = static_cast<Progress*>(context);
   if (value == act::kLogLineValue) {
-    if (text != nullptr) std::printf("%s\n", text);
+    if (text != nullptr && !p->quiet) std::printf("%s\n", text);
     return;
   }
   if (p->meter == nullptr || p->maximum <= 0) return;
@@ -139,10 +140,13 @@ const char* ModeText(int mode) {
   }
 }
 
-int Activate(const std::string& path, const Application& application) {
+// Activates `application` in the company file `file`, which messages call
+// `path`; `quiet`: no meter, no log lines and no closing line.
+int Activate(const std::string& file, const std::string& path, const Application& application,
+             bool quiet = false) {
   auto trace = std::make_shared<host::services::MemoryTraceSink>();
   host::signon::SignOnOptions so;
-  so.company = path;
+  so.company = file;
   so.trace = trace;
   std::unique_ptr<host::signon::SignOn> on;
   std::string error;
@@ -157,6 +161,7 @@ int Activate(const std::string& path, const Application& application) {
   }
   const std::int32_t link = on->link();
   Progress progress;
+  progress.quiet = quiet;
   act::ActivationBlock block;
   block.progress = OnProgress;
   block.context = &progress;
@@ -167,7 +172,7 @@ int Activate(const std::string& path, const Application& application) {
     return 1;
   }
   progress.maximum = block.progress_maximum;
-  progress.meter = host::meter::ConsoleMeterFactory()();
+  if (!quiet) progress.meter = host::meter::ConsoleMeterFactory()();
   if (progress.meter != nullptr)
     progress.meter->Open(std::string("Activating ") + application.app, 0, 0);
   e.compatibility(0, 0, 0, 0, 0, 0);
@@ -175,7 +180,8 @@ int Activate(const std::string& path, const Application& application) {
   const std::int32_t check = e.prerequisites(link, &block);
   const std::int32_t result = check == act::kProceed ? e.invoke(0, &block, 0, 0) : 1;
   if (progress.meter != nullptr) progress.meter->Close();
-  PrintMessages(on->session());
+  // Quietly, the messages of a run that went through are left out.
+  if (!quiet || check != act::kProceed || result != 0) PrintMessages(on->session());
   const std::string record = RecordText(block.view);
   e.cleanup(0, &block);
   if (check == act::kCannotActivate) {
@@ -200,12 +206,21 @@ int Activate(const std::string& path, const Application& application) {
                  path.c_str(), application.app);
     return 1;
   }
+  if (quiet) return 0;
   std::printf("%s activated in %s: %s (%s)\n", application.app, path.c_str(),
               ModeText(ModeOf(*trace)), record.c_str());
   return 0;
 }
 
 }  // namespace
+
+int ActivateQuietly(const std::string& file, const std::string& path, std::string_view app) {
+  for (const Application& a : kApplications)
+    if (app == a.app && a.built) return Activate(file, path, a, true);
+  std::fprintf(stderr, "qm: the activation of %.*s is not built yet\n",
+               static_cast<int>(app.size()), app.data());
+  return 1;
+}
 
 int CmdCompanyActivate(int argc, char** argv) {
   std::string path, app = "QM";
@@ -231,11 +246,11 @@ int CmdCompanyActivate(int argc, char** argv) {
   for (const Application& a : kApplications) {
     if (app != a.app) continue;
     if (!a.built) {
-      std::fprintf(stderr, "qm: the activation of %s is not built yet; only ZQ can be "
+      std::fprintf(stderr, "qm: the activation of %s is not built yet; only QM and ZQ can be "
                    "activated (nothing was changed)\n", a.app);
       return 1;
     }
-    return Activate(path, a);
+    return Activate(path, path, a);
   }
   std::fprintf(stderr, "qm: unknown application '%s' (QM, YP or ZQ)\n", app.c_str());
   return Usage();

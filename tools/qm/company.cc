@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "activate.h"
 #include "host/core/text.h"
+#include "host/db/company.h"
 #include "host/signon/company_setup.h"
 #include "sample_company.h"
 
@@ -87,8 +89,22 @@ int CmdCompany(int argc, char** argv, const GlobalOptions&) {
     return 1;
   }
   setup.name = name;
+  // The company is built beside the path, its cash book and statement
+  // matching activated there, and moved into place only when all of it is
+  // done: a create that fails or is killed leaves nothing at the path.
+  setup.cash_book_entry = false;
   std::string error;
-  if (host::signon::NewCompany(path, setup, &error) != 0) {
+  std::unique_ptr<host::db::CompanyBuild> build;
+  const bool made =
+      host::db::CompanyBuild::Begin(path, &build, &error) == 0 &&
+      host::signon::SetUpCompany(build->file(), setup, &error) == 0;
+  if (!made) {
+    std::fprintf(stderr, "qm: %s\n", error.c_str());
+    return 1;
+  }
+  for (const char* app : {"QM", "ZQ"})
+    if (ActivateQuietly(build->file(), path, app) != 0) return 1;
+  if (build->Finish(&error) != 0) {
     std::fprintf(stderr, "qm: %s\n", error.c_str());
     return 1;
   }

@@ -458,7 +458,7 @@ constexpr ViewTraits kRows[] = {
      .routines = kGetWithoutStoredBlock | kSubviewKeyRead,
      .process = {26, 158, {{"PROCESSCMD", 18}, kNoCommand}, 5, ProcessPut::kWithoutUndo},
      .meter = {0, 0, kBasic}},
-    {.roto_id = "QM0093", .table = "QMINTCHK", .planned = true,
+    {.roto_id = "QM0093", .table = "QMINTCHK",
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kAttribsNoLinks,
      .open = OpenForm::kNoSlots, .slots = 0, .link_trailing = 0,
      .init = InitForm::kWithoutCalcFields,
@@ -491,7 +491,7 @@ constexpr ViewTraits kRows[] = {
      .routines = kSubviewKeyRead,
      .process = {1, 2, {kNoCommand, kNoCommand}, 7, ProcessPut::kShort},
      .meter = {1, 1, kWithPosition | kMeterMessage}},
-    {.roto_id = "QM0100", .table = "QMINIT", .planned = true,
+    {.roto_id = "QM0100", .table = "QMINIT",
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kProcessHook | kPlainSlots |
             kAllPlain | kAttribsNoLinks, .loaders = SessionLoaders::kApps, .slots = 90,
      .process = {9, 19, {{"OPERATION", 1}, kNoCommand}, 7, ProcessPut::kShort}},

@@ -56,6 +56,9 @@ class NamedQueries : public ::testing::Test {
                                            " company create " + host::testing::ShellQuote(path()));
     ASSERT_EQ(made.exit, 0) << made.output;
     ASSERT_EQ(db::Database::Open(path(), &db_), 0);
+    // The activation made the cash book's transaction headers; these tests
+    // make a table of their own, of the columns the query reads, by hand.
+    ASSERT_EQ(db_->DropTable("QMTRHD"), 0);
   }
 
   void MakeHeaders() {

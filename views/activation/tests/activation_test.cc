@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "activation/activation.h"
+#include "activation_test_support.h"
 #include "host/db/database.h"
 #include "host/db/table_def.h"
 #include "host/runtime/registry.h"
@@ -26,50 +27,7 @@ namespace {
 using host::testing::Shell;
 using host::testing::ShellQuote;
 
-// ---- The company file, read and set up with plain SQL ----
-
-void Sql(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  char* error = nullptr;
-  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-  const std::string why = error != nullptr ? error : "";
-  sqlite3_free(error);
-  sqlite3_close(db);
-  ASSERT_EQ(rc, SQLITE_OK) << why;
-}
-
-std::vector<std::string> Rows(const std::string& path, const std::string& sql) {
-  std::vector<std::string> rows;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_exec(
-        db, sql.c_str(),
-        [](void* out, int n, char** values, char**) {
-          std::string row;
-          for (int i = 0; i < n; ++i) row += (i ? " " : "") + std::string(values[i] ? values[i] : "");
-          static_cast<std::vector<std::string>*>(out)->push_back(row);
-          return 0;
-        },
-        &rows, nullptr);
-  }
-  sqlite3_close(db);
-  return rows;
-}
-
-// The register as "APP SELECTOR PROGRAM VERSION ACTIVE", in key order.
-std::vector<std::string> Register(const std::string& path) {
-  return Rows(path,
-              "SELECT app_id, selector, program_id, version, active FROM host_register "
-              "ORDER BY app_id, selector, program_id");
-}
-
-void SetEntry(const std::string& path, const std::string& app, const std::string& version,
-              int active) {
-  Sql(path, "DELETE FROM host_register WHERE app_id = '" + app + "'; INSERT INTO host_register "
-            "(app_id, selector, program_id, version, active) VALUES ('" + app + "', '00', '" +
-            app + "', '" + version + "', " + std::to_string(active) + ")");
-}
+using namespace qm::activation::testing;
 
 // The test activation's tables that exist, with their row counts.
 std::vector<std::string> TestTables(const std::string& path) {
@@ -83,74 +41,6 @@ std::vector<std::string> TestTables(const std::string& path) {
   }
   return out;
 }
-
-// ---- The entry points, called in this process ----
-
-struct Entries {
-  SetupEntry setup = nullptr;
-  CheckPrerequisitesEntry prerequisites = nullptr;
-  InvokeEntry invoke = nullptr;
-  CleanupEntry cleanup = nullptr;
-};
-
-Entries EntriesOf(const std::string& roto_id) {
-  static const bool added = host::runtime::AddRegistryFile(QM_TEST_REGISTRY) == 0;
-  EXPECT_TRUE(added);
-  Entries e;
-  host::runtime::RegistryEntry entry;
-  if (host::runtime::RegistryFind(roto_id, &entry) != 0) return e;
-  void* dl = ::dlopen(entry.path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (dl == nullptr) return e;
-  e.setup = reinterpret_cast<SetupEntry>(::dlsym(dl, "activateSetup"));
-  e.prerequisites = reinterpret_cast<CheckPrerequisitesEntry>(::dlsym(dl, "activateCheckPrerequisites"));
-  e.invoke = reinterpret_cast<InvokeEntry>(::dlsym(dl, "activateInvoke"));
-  e.cleanup = reinterpret_cast<CleanupEntry>(::dlsym(dl, "activateCleanup"));
-  return e;
-}
-
-struct Activated {
-  int setup = -1, check = -1, invoke = -1;
-  std::vector<int> values;          // progress values the callback got
-  std::vector<std::string> lines;   // log lines
-  std::vector<std::int32_t> posted; // message numbers
-  int mode = -1;                    // from invoke's trace line; -1: none
-};
-
-void Collect(void* context, std::int32_t value, const char* text) {
-  auto* a = static_cast<Activated*>(context);
-  if (value == kLogLineValue)
-    a->lines.push_back(text != nullptr ? text : "");
-  else
-    a->values.push_back(value);
-}
-
-// Setup, the prerequisite check (unless `check` is false), invoke when the
-// check let it, cleanup.
-Activated Activate(const std::string& path, const std::string& roto_id, bool check = true) {
-  Activated a;
-  const Entries e = EntriesOf(roto_id);
-  if (e.setup == nullptr || e.invoke == nullptr) return a;
-  auto on = host::testing::SignOnTo(path, "ADMIN");
-  const std::int32_t link = on->on->link();
-  ActivationBlock block;
-  block.progress = Collect;
-  block.context = &a;
-  a.setup = e.setup(link, &block, 0, 0);
-  if (a.setup != 0) return a;
-  a.check = check ? e.prerequisites(link, &block) : kProceed;
-  if (a.check == kProceed) a.invoke = e.invoke(0, &block, 0, 0);
-  for (const auto& m : on->on->session().errors().messages()) a.posted.push_back(m.number);
-  for (const std::string& line : on->trace->Lines())
-    if (line.rfind(kModeTrace, 0) == 0) a.mode = std::stoi(line.substr(std::string(kModeTrace).size()));
-  e.cleanup(0, &block);
-  return a;
-}
-
-bool Has(const std::vector<std::int32_t>& posted, std::int32_t n) {
-  return std::find(posted.begin(), posted.end(), n) != posted.end();
-}
-
-std::string Qm() { return QM_PROGRAM; }
 
 // ---- ZQ0100 through the command line ----
 
@@ -194,7 +84,6 @@ TEST(ZqActivation, BadInputIsRefusedAndWritesNothing) {
     const char* says;
   };
   const Case cases[] = {
-      {path + " --app QM", 1, "the activation of QM is not built yet"},
       {path + " --app YP", 1, "the activation of YP is not built yet"},
       {path + " --app XX", 2, "unknown application 'XX'"},
       {path + " --app", 2, "usage: qm company activate"},
@@ -289,38 +178,9 @@ TEST(ZqActivation, KilledAtAnyWriteLeavesTheEntryOldOrNew) {
 TEST(ZqActivation, TwoProcessesAtOnceActivateOnce) {
   host::testing::TestCompany company;
   const std::string& path = company.path();
-  sqlite3* holder = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-  const std::string command =
-      Qm() + " company activate " + ShellQuote(path) + " --app ZQ > " + ShellQuote(path) + ".out";
-  std::vector<pid_t> children;
-  for (int i = 0; i < 2; ++i) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const std::string mine = command + std::to_string(i) + " 2>&1";
-      ::execl("/bin/sh", "sh", "-c", mine.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    children.push_back(pid);
-  }
-  ::usleep(500 * 1000);
-  sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_close(holder);
-  std::string outputs;
-  for (int i = 0; i < 2; ++i) {
-    int status = 0;
-    ::waitpid(children[i], &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    outputs += Shell("cat " + ShellQuote(path + ".out" + std::to_string(i))).output;
-  }
-  const auto count = [&](const std::string& s) {
-    std::size_t n = 0;
-    for (std::size_t at = outputs.find(s); at != std::string::npos; at = outputs.find(s, at + 1)) ++n;
-    return n;
-  };
-  EXPECT_EQ(count("first activation"), 1u) << outputs;
-  EXPECT_EQ(count("nothing to do"), 1u) << outputs;
+  const std::string outputs = ActivateTwiceAtOnce(path, "ZQ");
+  EXPECT_EQ(Occurrences(outputs, "first activation"), 1u) << outputs;
+  EXPECT_EQ(Occurrences(outputs, "nothing to do"), 1u) << outputs;
   EXPECT_EQ(Register(path), (std::vector<std::string>{"QM 00 QM 67A 1", "ZQ 00 ZQ 67A 1"}));
 }
 

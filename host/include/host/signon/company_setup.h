@@ -23,6 +23,9 @@ struct CompanySetup {
   std::string name;              // up to 60 characters (Windows-1252); empty: the ID
   std::string currency = "USD";  // home currency code
   int currency_decimals = 2;
+  // The register entry of the application QM at the data version, which a
+  // company that is to be activated (qm company create) goes without.
+  bool cash_book_entry = true;
 };
 
 // 0; kInvalidValue for a setup the company data refuses; kHostFailure when

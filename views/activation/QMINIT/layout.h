@@ -1,0 +1,44 @@
+// QM0100 cash book activation (process view QMINIT, no table): its record
+// is the activation record (activation/record.h). It creates the cash
+// book's tables, registers the application "QM" with its subclass entries
+// for Bank Services, A/P and A/R, and writes the first options records.
+#pragma once
+
+#include <cstdint>
+
+#include "activation/record.h"
+
+namespace qm::activation::QMINIT {
+
+using namespace record;
+
+inline constexpr const char* kRotoId = "QM0100";
+inline constexpr const char* kApplication = "QM";
+inline constexpr const char* kTable = "QMINIT";
+
+// The subview slots the activation opens itself (its subview list's order).
+inline constexpr int kOptionsSlot = 0;            // QM0001
+inline constexpr int kDistributionCodesSlot = 28; // QM0033
+inline constexpr int kStatementLinesSlot = 36;    // QM0042
+inline constexpr int kSetHeaderSlot = 71;         // QM0067
+inline constexpr int kSetLineSlot = 72;           // QM0068
+inline constexpr int kMatchingOptionsSlot = 73;   // QM0069
+inline constexpr int kTableViews = 76;            // slots 0 to 75 hold the table views
+inline constexpr int kSubviewCount = 90;
+
+// Version flags (ActivationState::version_flags), one for each older data
+// version an upgrade starts from.
+inline constexpr std::uint32_t kFlag61A = 1u << 0;
+inline constexpr std::uint32_t kFlag62A = 1u << 1;
+inline constexpr std::uint32_t kFlag63A = 1u << 2;
+inline constexpr std::uint32_t kFlag64A = 1u << 3;
+inline constexpr std::uint32_t kFlag65A = 1u << 4;
+inline constexpr std::uint32_t kFlag66A = 1u << 5;
+inline constexpr std::uint32_t kFlag67A = 1u << 6;
+inline constexpr std::uint32_t kFlags63AOn = kFlag63A | kFlag64A | kFlag65A | kFlag66A | kFlag67A;
+
+// Messages.
+inline constexpr std::int32_t kMsgStatementLinesPending = 37274;
+inline constexpr std::int32_t kMsgUpgradeNotBuilt = 37275;
+
+}  // namespace qm::activation::QMINIT

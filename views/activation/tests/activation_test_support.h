@@ -1,0 +1,210 @@
+// What the activation tests share: the company file read and set up with
+// plain SQL, and an activation library's entry points called in the test's
+// own process in the utility's order.
+#pragma once
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "activation/activation.h"
+#include "host/runtime/registry.h"
+#include "host/testing/company.h"
+#include "host/testing/shell.h"
+
+namespace qm::activation::testing {
+
+// ---- The company file, read and set up with plain SQL ----
+
+inline void Sql(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+  const std::string why = error != nullptr ? error : "";
+  sqlite3_free(error);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << why;
+}
+
+inline std::vector<std::string> Rows(const std::string& path, const std::string& sql) {
+  std::vector<std::string> rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_exec(
+        db, sql.c_str(),
+        [](void* out, int n, char** values, char**) {
+          std::string row;
+          for (int i = 0; i < n; ++i) row += (i ? " " : "") + std::string(values[i] ? values[i] : "");
+          static_cast<std::vector<std::string>*>(out)->push_back(row);
+          return 0;
+        },
+        &rows, nullptr);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+// The register as "APP SELECTOR PROGRAM VERSION ACTIVE", in key order.
+inline std::vector<std::string> Register(const std::string& path) {
+  return Rows(path,
+              "SELECT app_id, selector, program_id, version, active FROM host_register "
+              "ORDER BY app_id, selector, program_id");
+}
+
+inline void SetEntry(const std::string& path, const std::string& app, const std::string& version,
+              int active) {
+  Sql(path, "DELETE FROM host_register WHERE app_id = '" + app + "'; INSERT INTO host_register "
+            "(app_id, selector, program_id, version, active) VALUES ('" + app + "', '00', '" +
+            app + "', '" + version + "', " + std::to_string(active) + ")");
+}
+
+// Inserts one row into `table` with plain SQL: every text field blank (its
+// size in blanks), every number 0, but for `values` (field, value: a text
+// blank-padded to the field's size, or a number as written).
+inline void InsertRow(const std::string& path, const std::string& table,
+                      const std::vector<std::pair<std::string, std::string>>& values = {}) {
+  std::string columns, literals;
+  for (const std::string& row :
+       Rows(path, "SELECT p.name, p.type, f.size FROM pragma_table_info('" + table +
+                      "') p JOIN host_fields f ON f.table_name = '" + table +
+                      "' AND f.name = p.name ORDER BY p.cid")) {
+    const std::size_t a = row.find(' '), b = row.rfind(' ');
+    const std::string name = row.substr(0, a), type = row.substr(a + 1, b - a - 1);
+    const int size = std::stoi(row.substr(b + 1));
+    std::string value = type == "BLOB" ? "" : "0";
+    for (const auto& [field, given] : values)
+      if (field == name) value = given;
+    if (type == "BLOB") {
+      value.resize(static_cast<std::size_t>(size), ' ');
+      std::string quoted;
+      for (char ch : value) quoted += ch == '\'' ? "''" : std::string(1, ch);
+      value = "CAST('" + quoted + "' AS BLOB)";
+    }
+    columns += (columns.empty() ? "\"" : ", \"") + name + "\"";
+    literals += (literals.empty() ? "" : ", ") + value;
+  }
+  Sql(path, "INSERT INTO \"" + table + "\" (" + columns + ") VALUES (" + literals + ")");
+}
+
+// ---- The entry points, called in this process ----
+
+struct Entries {
+  SetupEntry setup = nullptr;
+  CheckPrerequisitesEntry prerequisites = nullptr;
+  InvokeEntry invoke = nullptr;
+  CleanupEntry cleanup = nullptr;
+};
+
+inline Entries EntriesOf(const std::string& roto_id) {
+#ifdef QM_TEST_REGISTRY
+  // The test libraries' registry, which also serves test stand-ins under
+  // real roto IDs: only in a test binary that activates test libraries.
+  static const bool added = host::runtime::AddRegistryFile(QM_TEST_REGISTRY) == 0;
+  EXPECT_TRUE(added);
+#endif
+  Entries e;
+  host::runtime::RegistryEntry entry;
+  if (host::runtime::RegistryFind(roto_id, &entry) != 0) return e;
+  void* dl = ::dlopen(entry.path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (dl == nullptr) return e;
+  e.setup = reinterpret_cast<SetupEntry>(::dlsym(dl, "activateSetup"));
+  e.prerequisites = reinterpret_cast<CheckPrerequisitesEntry>(::dlsym(dl, "activateCheckPrerequisites"));
+  e.invoke = reinterpret_cast<InvokeEntry>(::dlsym(dl, "activateInvoke"));
+  e.cleanup = reinterpret_cast<CleanupEntry>(::dlsym(dl, "activateCleanup"));
+  return e;
+}
+
+struct Activated {
+  int setup = -1, check = -1, invoke = -1;
+  std::vector<int> values;          // progress values the callback got
+  std::vector<std::string> lines;   // log lines
+  std::vector<std::int32_t> posted; // message numbers
+  int mode = -1;                    // from invoke's trace line; -1: none
+};
+
+inline void Collect(void* context, std::int32_t value, const char* text) {
+  auto* a = static_cast<Activated*>(context);
+  if (value == kLogLineValue)
+    a->lines.push_back(text != nullptr ? text : "");
+  else
+    a->values.push_back(value);
+}
+
+// Setup, the prerequisite check (unless `check` is false), invoke when the
+// check let it, cleanup.
+inline Activated Activate(const std::string& path, const std::string& roto_id, bool check = true) {
+  Activated a;
+  const Entries e = EntriesOf(roto_id);
+  if (e.setup == nullptr || e.invoke == nullptr) return a;
+  auto on = host::testing::SignOnTo(path, "ADMIN");
+  const std::int32_t link = on->on->link();
+  ActivationBlock block;
+  block.progress = Collect;
+  block.context = &a;
+  a.setup = e.setup(link, &block, 0, 0);
+  if (a.setup != 0) return a;
+  a.check = check ? e.prerequisites(link, &block) : kProceed;
+  if (a.check == kProceed) a.invoke = e.invoke(0, &block, 0, 0);
+  for (const auto& m : on->on->session().errors().messages()) a.posted.push_back(m.number);
+  for (const std::string& line : on->trace->Lines())
+    if (line.rfind(kModeTrace, 0) == 0) a.mode = std::stoi(line.substr(std::string(kModeTrace).size()));
+  e.cleanup(0, &block);
+  return a;
+}
+
+inline bool Has(const std::vector<std::int32_t>& posted, std::int32_t n) {
+  return std::find(posted.begin(), posted.end(), n) != posted.end();
+}
+
+inline std::string Qm() { return QM_PROGRAM; }
+
+// Two `qm company activate PATH --app APP` processes started while this
+// process holds the company's write lock, which it then lets go: both wait,
+// and each must exit 0. Answers their outputs, one after the other.
+inline std::string ActivateTwiceAtOnce(const std::string& path, const std::string& app) {
+  sqlite3* holder = nullptr;
+  EXPECT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::vector<pid_t> children;
+  for (int i = 0; i < 2; ++i) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const std::string mine = Qm() + " company activate " + host::testing::ShellQuote(path) +
+                               " --app " + app + " > " +
+                               host::testing::ShellQuote(path + ".out" + std::to_string(i)) +
+                               " 2>&1";
+      ::execl("/bin/sh", "sh", "-c", mine.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    children.push_back(pid);
+  }
+  ::usleep(500 * 1000);
+  sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  std::string outputs;
+  for (int i = 0; i < 2; ++i) {
+    int status = 0;
+    ::waitpid(children[i], &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    outputs += host::testing::Shell("cat " + host::testing::ShellQuote(path + ".out" +
+                                                                       std::to_string(i)))
+                   .output;
+  }
+  return outputs;
+}
+
+// How often `s` stands in `text`.
+inline std::size_t Occurrences(const std::string& text, const std::string& s) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(s); at != std::string::npos; at = text.find(s, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace qm::activation::testing

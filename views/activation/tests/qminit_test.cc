@@ -1,0 +1,366 @@
+// QM0100, the cash book activation, through `qm company activate` and
+// through its entry points: the modes, the tables it makes (their
+// dictionary against the views' own Create), the register entries, the
+// options records, the old distribution codes made into sets, and the
+// all-or-nothing rule under a refused step, kills at its writes and two
+// processes at once. And QM0093's new record.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "activation_test_support.h"
+#include "host/db/table_def.h"
+#include "host/testing/company.h"
+#include "host/testing/killed_writer.h"
+#include "host/testing/shell.h"
+#include "host/testing/temp_dir.h"
+
+namespace qm::activation::qminit_tests {
+namespace {
+
+using host::testing::Shell;
+using host::testing::ShellQuote;
+using namespace qm::activation::testing;
+
+// The cash book's table views in creation order.
+const std::vector<std::string>& TableViews() {
+  static const std::vector<std::string> ids = {
+      "QM0001", "QM0003", "QM0004", "QM0005", "QM0008", "QM0009", "QM0010", "QM0011", "QM0012",
+      "QM0013", "QM0014", "QM0015", "QM0016", "QM0018", "QM0019", "QM0020", "QM0021", "QM0022",
+      "QM0023", "QM0024", "QM0025", "QM0026", "QM0027", "QM0028", "QM0029", "QM0030", "QM0031",
+      "QM0032", "QM0033", "QM0034", "QM0035", "QM0036", "QM0037", "QM0038", "QM0040", "QM0041",
+      "QM0042", "QM0043", "QM0046", "QM0049", "QM0050", "QM0051", "QM0403", "QM0404", "QM0405",
+      "QM0406", "QM0407", "QM0408", "QM0513", "QM0514", "QM0515", "QM0516", "QM0517", "QM0518",
+      "QM0501", "QM0500", "QM0093", "QM0053", "QM0054", "QM0072", "QM0057", "QM0058", "QM0059",
+      "QM0519", "QM0520", "QM0090", "QM0060", "QM0061", "QM0062", "QM0065", "QM0066", "QM0067",
+      "QM0068", "QM0069", "QM0070", "QM0071"};
+  return ids;
+}
+
+// The company's tables with their fields, keys and key segments, one line
+// each, in order: what the store's dictionary says of them.
+std::vector<std::string> Dictionary(const std::string& path) {
+  auto rows = Rows(path, "SELECT 'table ' || name || ' ' || record_length FROM host_tables "
+                         "ORDER BY name COLLATE NOCASE");
+  for (const char* sql :
+       {"SELECT 'field ' || table_name || ' ' || position || ' ' || name || ' ' || offset || ' ' "
+        "|| size || ' ' || type || ' ' || decimals FROM host_fields ORDER BY table_name COLLATE "
+        "NOCASE, position",
+        "SELECT 'key ' || table_name || ' ' || key_no || ' ' || flags FROM host_keys ORDER BY "
+        "table_name COLLATE NOCASE, key_no",
+        "SELECT 'segment ' || table_name || ' ' || key_no || ' ' || position || ' ' || field_name "
+        "FROM host_key_segments ORDER BY table_name COLLATE NOCASE, key_no, position"}) {
+    const auto more = Rows(path, sql);
+    rows.insert(rows.end(), more.begin(), more.end());
+  }
+  return rows;
+}
+
+std::string TableCount(const std::string& path, const std::string& table) {
+  const auto there =
+      Rows(path, "SELECT count(*) FROM host_tables WHERE name = '" + table + "'");
+  if (there.empty() || there[0] == "0") return "none";
+  const auto n = Rows(path, "SELECT count(*) FROM \"" + table + "\"");
+  return n.empty() ? "?" : n[0];
+}
+
+// A new company without the cash book: no QM entry, no tables.
+struct EmptyCompany {
+  host::testing::TestCompany company;
+  EmptyCompany() { Sql(path(), "DELETE FROM host_register WHERE app_id = 'QM'"); }
+  const std::string& path() const { return company.path(); }
+};
+
+// The dictionary every view's own Create makes in a new company, without
+// the old distribution codes' table, which the activation converts and
+// drops: what a first activation must leave.
+const std::vector<std::string>& Expected() {
+  static const std::vector<std::string> dictionary = [] {
+    EmptyCompany c;
+    {
+      auto on = host::testing::SignOnTo(c.path(), "ADMIN");
+      for (const std::string& id : TableViews())
+        EXPECT_EQ(on->client.Create(id).status, 0) << id;
+      EXPECT_EQ(on->on->database().DropTable("QMDIST"), 0);
+    }
+    return Dictionary(c.path());
+  }();
+  return dictionary;
+}
+
+const std::vector<std::string> kActivated{"AP 11 QM 67A 1", "AR 11 QM 67A 1", "BK 11 QM 67A 1",
+                                          "QM 00 QM 67A 1"};
+
+host::testing::ShellResult ActivateQm(const std::string& path) {
+  return Shell(Qm() + " company activate " + ShellQuote(path) + " --app QM");
+}
+
+// Three old distribution rows, two of code A and one of code B, in the
+// table of QM0033 made before the activation.
+void OldDistributionCodes(const std::string& path) {
+  {
+    auto on = host::testing::SignOnTo(path, "ADMIN");
+    ASSERT_EQ(on->client.Create("QM0033").status, 0);
+  }
+  InsertRow(path, "QMDIST", {{"DISTCODE", "A"}, {"UNIQUIFIER", "1"}, {"DISTDESC", "Rent"},
+                             {"DFCOMMENTS", "first"}});
+  InsertRow(path, "QMDIST", {{"DISTCODE", "A"}, {"UNIQUIFIER", "2"}, {"DISTDESC", "Rent"},
+                             {"DFCOMMENTS", "second"}});
+  InsertRow(path, "QMDIST", {{"DISTCODE", "B"}, {"UNIQUIFIER", "1"}, {"DISTDESC", "Fees"},
+                             {"DFCOMMENTS", "third"}});
+}
+
+// ---- Through the command line ----
+
+TEST(QmActivation, ModesThroughTheCommandLine) {
+  struct Case {
+    const char* name;
+    const char* before;  // SQL run on an activated company; null: an empty company
+    int exit;
+    const char* says;
+    std::vector<std::string> entries;  // the register after
+    bool statement_line = false;       // an imported statement line added before
+  };
+  const Case cases[] = {
+      {"empty company: first activation", nullptr, 0,
+       "first activation (ACTIVE 1, VERSION 67A, LEVEL 1)", kActivated},
+      {"run again: the subclass entries only",
+       "DELETE FROM host_register WHERE app_id = 'AR'", 0, "nothing to do", kActivated},
+      {"67A inactive: the web reversals' table when missing",
+       "UPDATE host_register SET active = 0 WHERE app_id = 'QM'; DROP TABLE QMTRANRW; "
+       "DELETE FROM host_tables WHERE name = 'QMTRANRW'; "
+       "DELETE FROM host_fields WHERE table_name = 'QMTRANRW'; "
+       "DELETE FROM host_keys WHERE table_name = 'QMTRANRW'; "
+       "DELETE FROM host_key_segments WHERE table_name = 'QMTRANRW'",
+       0, "upgraded (ACTIVE 1, VERSION 67A, LEVEL 1)", kActivated},
+      {"68A: newer", "UPDATE host_register SET version = '68A' WHERE app_id = 'QM'", 1,
+       "its data is at version 68A, newer than 67A",
+       {"AP 11 QM 67A 1", "AR 11 QM 67A 1", "BK 11 QM 67A 1", "QM 00 QM 68A 1"}},
+      {"55A: too old", "UPDATE host_register SET version = '55A' WHERE app_id = 'QM'", 1,
+       "Data at version 55A is too old",
+       {"AP 11 QM 67A 1", "AR 11 QM 67A 1", "BK 11 QM 67A 1", "QM 00 QM 55A 1"}},
+      {"56A: an upgrade not yet available", "UPDATE host_register SET version = '56A' WHERE "
+       "app_id = 'QM'", 1, "at version 56A: upgrading from that version is not available",
+       {"AP 11 QM 67A 1", "AR 11 QM 67A 1", "BK 11 QM 67A 1", "QM 00 QM 56A 1"}},
+      {"62A with imported statement lines: 37274",
+       "UPDATE host_register SET version = '62A' WHERE app_id = 'QM'",
+       1, "imported statement lines must be processed",
+       {"AP 11 QM 67A 1", "AR 11 QM 67A 1", "BK 11 QM 67A 1", "QM 00 QM 62A 1"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmptyCompany company;
+    const std::string& path = company.path();
+    if (c.before != nullptr) {
+      ASSERT_EQ(ActivateQm(path).exit, 0);
+      Sql(path, c.before);
+      if (c.statement_line) InsertRow(path, "QMRIMP");
+    }
+    const auto dictionary = Dictionary(path);
+    const auto r = ActivateQm(path);
+    EXPECT_EQ(r.exit, c.exit) << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+    EXPECT_EQ(Register(path), c.entries);
+    if (c.exit != 0) EXPECT_EQ(Dictionary(path), dictionary);
+    if (c.exit == 0) EXPECT_EQ(Dictionary(path), Expected());
+  }
+}
+
+TEST(QmActivation, FirstActivationMakesTheTablesAndTheOptionsRecords) {
+  EmptyCompany company;
+  const std::string& path = company.path();
+  const auto r = ActivateQm(path);
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_EQ(Dictionary(path), Expected());
+  EXPECT_EQ(TableCount(path, "QMOPTIO"), "1");
+  EXPECT_EQ(TableCount(path, "QMZQOPTI"), "1");
+  EXPECT_EQ(TableCount(path, "QMINTCHK"), "0");
+  EXPECT_EQ(TableCount(path, "QMDIST"), "none");
+  EXPECT_EQ(TableCount(path, "QMDISTH"), "0");
+  // One log line a table, each naming it.
+  EXPECT_NE(r.output.find("Created Options\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Created Import History Matches\n"), std::string::npos);
+  // The options record is the options view's own new record.
+  auto on = host::testing::SignOnTo(path, "ADMIN");
+  host::client::View options;
+  ASSERT_EQ(on->client.Open("QM0001", &options).status, 0);
+  ASSERT_TRUE(options.Browse("", true).ok());
+  EXPECT_TRUE(options.Run(QM_OP_FETCH).ok());
+}
+
+TEST(QmActivation, OldDistributionCodesBecomeDistributionSets) {
+  EmptyCompany company;
+  const std::string& path = company.path();
+  OldDistributionCodes(path);
+  ASSERT_EQ(TableCount(path, "QMDIST"), "3");
+  const auto r = ActivateQm(path);
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_EQ(TableCount(path, "QMDIST"), "none");
+  EXPECT_EQ(Rows(path, "SELECT trim(CAST(DISTCODE AS TEXT)), trim(CAST(DISTDESC AS TEXT)) FROM "
+                       "QMDISTH ORDER BY DISTCODE"),
+            (std::vector<std::string>{"A Rent", "B Fees"}));
+  EXPECT_EQ(Rows(path, "SELECT trim(CAST(DISTCODE AS TEXT)), trim(CAST(DFCOMMENTS AS TEXT)) FROM "
+                       "QMDISTD ORDER BY DISTCODE, CNTLINE"),
+            (std::vector<std::string>{"A first", "A second", "B third"}));
+  EXPECT_EQ(Dictionary(path), Expected());
+}
+
+// A step refused midway (the register refuses the A/R subclass entry,
+// after every table was made): the company is as it was, the old
+// distribution codes' table with its rows included; once the register
+// takes the entry the next run succeeds.
+TEST(QmActivation, ARefusedStepLeavesTheCompanyAsItWas) {
+  EmptyCompany company;
+  const std::string& path = company.path();
+  OldDistributionCodes(path);
+  Sql(path, "CREATE TRIGGER refuse_ar BEFORE INSERT ON host_register WHEN NEW.app_id = 'AR' "
+            "BEGIN SELECT RAISE(ABORT, 'refused on purpose'); END");
+  const auto dictionary = Dictionary(path);
+  const auto register_before = Register(path);
+  const auto r = ActivateQm(path);
+  EXPECT_EQ(r.exit, 1) << r.output;
+  EXPECT_NE(r.output.find("the activation of QM failed; nothing was changed"), std::string::npos);
+  EXPECT_EQ(Dictionary(path), dictionary);
+  EXPECT_EQ(Register(path), register_before);
+  EXPECT_EQ(TableCount(path, "QMDIST"), "3");
+  Sql(path, "DROP TRIGGER refuse_ar");
+  ASSERT_EQ(ActivateQm(path).exit, 0);
+  EXPECT_EQ(Register(path), kActivated);
+  EXPECT_EQ(Rows(path, "SELECT count(*) FROM QMDISTD"), std::vector<std::string>{"3"});
+}
+
+// A table of the cash book's name with another layout stops the run with
+// 37280 naming its view; nothing is written.
+TEST(QmActivation, ATableInTheWayIsNamedAndNothingIsWritten) {
+  EmptyCompany company;
+  const std::string& path = company.path();
+  {
+    auto on = host::testing::SignOnTo(path, "ADMIN");
+    host::db::TableDef other{"QMBANK", 4, {{"CODE", 0, 4, host::core::FieldType::kText, 0}},
+                             {{0, {0}}}};
+    ASSERT_EQ(on->on->database().CreateTable(other), 0);
+  }
+  const auto dictionary = Dictionary(path);
+  const auto r = ActivateQm(path);
+  EXPECT_EQ(r.exit, 1) << r.output;
+  EXPECT_NE(r.output.find("The table of QM0003 could not be created"), std::string::npos)
+      << r.output;
+  EXPECT_EQ(Dictionary(path), dictionary);
+  EXPECT_EQ(Register(path), std::vector<std::string>{});
+}
+
+// qm company create activates the cash book, then statement matching, in
+// the company it builds beside the path.
+TEST(QmActivation, CompanyCreateActivatesTheCashBookAndStatementMatching) {
+  host::testing::TempDir dir{"qm-create"};
+  const std::string path = (dir / "company.db").string();
+  const auto r = Shell(Qm() + " company create " + ShellQuote(path));
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_EQ(r.output.find("Created"), std::string::npos) << r.output;  // no log lines
+  EXPECT_EQ(Register(path), (std::vector<std::string>{"AP 11 QM 67A 1", "AR 11 QM 67A 1",
+                                                      "BK 11 QM 67A 1", "QM 00 QM 67A 1",
+                                                      "ZQ 00 ZQ 67A 1"}));
+  EXPECT_EQ(Dictionary(path), Expected());
+  EXPECT_EQ(TableCount(path, "QMOPTIO"), "1");
+}
+
+// ---- Through the entry points ----
+
+TEST(QmActivation, EntryPoints) {
+  {
+    SCOPED_TRACE("invoke without the check, no entry: the data level check fails");
+    EmptyCompany company;
+    const Activated a = Activate(company.path(), "QM0100", false);
+    EXPECT_EQ(a.setup, 0);
+    EXPECT_EQ(a.invoke, 1);
+    EXPECT_EQ(Register(company.path()), std::vector<std::string>{});
+  }
+  {
+    SCOPED_TRACE("first activation: progress from 0 to 100, one log line a table");
+    EmptyCompany company;
+    const Activated a = Activate(company.path(), "QM0100");
+    EXPECT_EQ(a.invoke, 0);
+    EXPECT_EQ(a.mode, 1);
+    ASSERT_FALSE(a.values.empty());
+    EXPECT_EQ(a.values.front(), 0);
+    EXPECT_EQ(a.values.back(), 100);
+    // One value a table (the loop's steps double past 38), then 100.
+    EXPECT_EQ(a.values.size(), TableViews().size() + 2);
+    EXPECT_EQ(a.lines.size(), TableViews().size());
+  }
+}
+
+// Killed at writes spread over a first activation (each table's first
+// write among them), the company holds all of it or none; the next run
+// completes it.
+TEST(QmActivation, KilledAtItsWritesLeavesAllOrNothing) {
+  EmptyCompany counted;
+  const auto log = host::testing::WriteLog(
+      [&] { return Activate(counted.path(), "QM0100").invoke == 0; });
+  ASSERT_FALSE(log.empty());
+  std::vector<int> at;
+  for (std::size_t i = 0; i < log.size(); i += std::max<std::size_t>(1, log.size() / 24))
+    at.push_back(static_cast<int>(i) + 1);
+  at.push_back(static_cast<int>(log.size()));  // the final commit
+  for (int n : at) {
+    SCOPED_TRACE(n);
+    EmptyCompany fresh;
+    const auto dictionary = Dictionary(fresh.path());
+    const auto outcome = host::testing::RunKilledAtWrite(
+        n, [&] { return Activate(fresh.path(), "QM0100").invoke == 0; });
+    EXPECT_EQ(outcome, host::testing::KilledOutcome::kKilled);
+    const auto entries = Register(fresh.path());
+    if (entries.empty()) {
+      EXPECT_EQ(Dictionary(fresh.path()), dictionary);
+    } else {
+      EXPECT_EQ(entries, kActivated);
+      EXPECT_EQ(Dictionary(fresh.path()), Expected());
+    }
+    EXPECT_EQ(Activate(fresh.path(), "QM0100").invoke, 0);
+    EXPECT_EQ(Register(fresh.path()), kActivated);
+  }
+}
+
+// Two processes activate one company while a third holds its write lock:
+// one activates, the other then finds the work done and changes nothing.
+TEST(QmActivation, TwoProcessesAtOnceActivateOnce) {
+  EmptyCompany company;
+  const std::string& path = company.path();
+  const std::string outputs = ActivateTwiceAtOnce(path, "QM");
+  EXPECT_EQ(Occurrences(outputs, "first activation"), 1u) << outputs;
+  EXPECT_EQ(Occurrences(outputs, "nothing to do"), 1u) << outputs;
+  EXPECT_EQ(Register(path), kActivated);
+  EXPECT_EQ(Dictionary(path), Expected());
+  EXPECT_EQ(TableCount(path, "QMOPTIO"), "1");
+}
+
+// ---- QM0093 ----
+
+TEST(IntegrityOptions, ANewRecordAsksForEveryCheckButBalancesAndNoRepair) {
+  host::testing::TestCompany company;
+  auto on = host::testing::SignOnTo(company.path(), "ADMIN");
+  ASSERT_EQ(on->client.Create("QM0093").status, 0);
+  host::client::View options;
+  ASSERT_EQ(on->client.Open("QM0093", &options).status, 0);
+  ASSERT_TRUE(options.Run(QM_OP_INIT).ok());
+  std::string got;
+  for (const auto& [name, number] : options.Fields()) {
+    std::string value;
+    ASSERT_TRUE(options.Get(name, &value).ok()) << name;
+    got += name + "=" + value + " ";
+  }
+  EXPECT_EQ(got,
+            "RECID=0 CHKBATCH=1 FIXBATCH=0 CHKTRANS=1 FIXTRANS=0 CHKHIST=1 FIXHIST=0 "
+            "CHKOPTION=1 FIXOPTION=0 CHKORPHAN=1 FIXORPHAN=0 CHKPOSTBT=0 FIXPOSTBT=0 "
+            "BANKCODEFR= BANKCODETO= CHKBALS=0 FIXBALS=0 ");
+  ASSERT_TRUE(options.Run(QM_OP_INSERT).ok());
+  options.Close();
+  EXPECT_EQ(Rows(company.path(), "SELECT RECID, CHKBATCH, CHKBALS FROM QMINTCHK"),
+            std::vector<std::string>{"0 1 0"});
+}
+
+}  // namespace
+}  // namespace qm::activation::qminit_tests
