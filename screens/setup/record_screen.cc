@@ -1,5 +1,8 @@
 #include "record_screen.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "host/impexp/impexp.h"
 #include "list_fields.h"
 
@@ -13,8 +16,6 @@ namespace {
 constexpr std::int32_t kTemplateDelete = 1027;
 constexpr std::int32_t kTemplateSave = 1028;
 constexpr std::int32_t kTemplateAdd = 1045;
-// The New button's caption in the screen's own language library.
-constexpr std::int32_t kNewCaption = 1029;
 }  // namespace
 
 RecordScreen::RecordScreen(const framework::ScreenRow& row, ui::Desktop& desktop,
@@ -203,6 +204,18 @@ void RecordScreen::RevertRecord(ui::DataSource& ds, const std::string& key_field
   }
 }
 
+void RecordScreen::AskBeforeKeyPut(ui::Event& e, std::string_view key_field) {
+  if (busy() || e.args.size() < 3 || e.args[0].Int() != ui::kReasonField) return;
+  const std::string field = e.args[2].Text();
+  if (field.size() != key_field.size() ||
+      !std::equal(field.begin(), field.end(), key_field.begin(), [](char a, char b) {
+        return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+      })) {
+    return;
+  }
+  if (!ConfirmPendingSave()) e.args[1] = 1;
+}
+
 bool RecordScreen::DeleteAsked(ui::DataSource& ds, const std::string& question) {
   messages().SuppressMessages = false;
   if (!user_mode() || !UIAppIsOpen()) return false;
@@ -267,7 +280,7 @@ void RecordScreen::LocalizeUIControls() {
     control().Item(kDeleteButton).Set(ui::props::kCaption, t->GetResString(kTemplateDelete));
   }
   if (const auto s = screen_resources(); s != nullptr) {
-    control().Item(kNewButton).Set(ui::props::kCaption, s->GetResString(kNewCaption));
+    control().Item(kNewButton).Set(ui::props::kCaption, s->GetResString(NewCaptionId()));
   }
   LocalizeFileMenuItems();
 }

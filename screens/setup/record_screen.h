@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/ui/data_source.h"
@@ -72,6 +73,8 @@ class RecordScreen : public framework::ScreenShell {
   virtual void DiscardChanges() = 0;
   // The pending question's text for the record shown (new or stored).
   virtual std::string PendingQuestion() = 0;
+  // The New button's caption in the screen's own language library.
+  virtual std::int32_t NewCaptionId() const { return 1029; }
 
   // ---- What it calls.
   // The state, the Save caption and the Save and Delete buttons.
@@ -116,6 +119,11 @@ class RecordScreen : public framework::ScreenShell {
   // No to the pending question: a stored record's revisions cancelled and
   // the record read again; a new one started afresh with its code.
   void RevertRecord(host::ui::DataSource& ds, const std::string& key_field, const std::string& code);
+  // The record-changing handler of a data source whose key field
+  // `key_field` holds the record shown: another key put over unsaved work
+  // asks the pending question first, so Yes saves the record being left
+  // and Cancel refuses the put (the key shown stays). Nothing while busy.
+  void AskBeforeKeyPut(host::ui::Event& e, std::string_view key_field);
   // Delete: asks `question` (Yes/No); on Yes the record of `ds`, when
   // stored, is deleted and posted. True when the record is gone; a refusal
   // is shown and answers false.
