@@ -26,7 +26,8 @@ namespace {
 
 // Geometry in twips.
 constexpr double kFmtLeft = 120, kFmtRow = 345, kFmtRowHeight = 300, kFmtInset = 150;
-constexpr double kFmtWidth = 13200, kFmtLabel = 2000, kFmtHalf = kFmtWidth / 2;
+constexpr double kFmtWidth = 13200, kFmtLabel = 2400, kFmtHalf = kFmtWidth / 2;
+constexpr double kFmtCodeWidth = 2800;
 constexpr double kFmtFrameTop = kFmtLeft + 8 * kFmtRow + kFmtInset;
 constexpr double kFmtFrameHeight = 4200;
 constexpr double kFmtButtonTop = kFmtFrameTop + kFmtFrameHeight + kFmtInset;
@@ -64,7 +65,7 @@ struct HeaderControl {
   double width; // the value's width
 };
 constexpr HeaderControl kHeaderControls[] = {
-    {"BANKFORMAT", HeaderKind::kText, 0, false, 1800},
+    {"BANKFORMAT", HeaderKind::kText, 0, false, kFmtCodeWidth},
     {"FORMATDESC", HeaderKind::kText, 1, false, kFmtWidth - kFmtLabel},
     {"FMTNAME", HeaderKind::kText, 2, false, kFmtHalf - kFmtLabel - kFmtGap},
     {"COUNTRY", HeaderKind::kText, 2, true, kFmtHalf - kFmtLabel},
@@ -221,7 +222,7 @@ void EftFormatsScreen::Build() {
   BuildGrid(frame);
 
   AddRecordButtons(kFmtLeft, kFmtButtonTop, kFmtButtonWidth, kFmtButtonHeight, kFmtGap);
-  f.Item(kNewButton).Move(kFmtLeft + kFmtLabel + 1800 + kFmtGap, kFmtLeft, kFmtButtonWidth,
+  f.Item(kNewButton).Move(kFmtLeft + kFmtLabel + kFmtCodeWidth + kFmtGap, kFmtLeft, kFmtButtonWidth,
                           kFmtRowHeight);
   f.Item(framework::kCloseButton)
       .Move(kFmtLeft + kFmtWidth - kFmtButtonWidth, kFmtButtonTop, kFmtButtonWidth,
