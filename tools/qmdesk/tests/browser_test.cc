@@ -497,15 +497,24 @@ std::string ScreenButton(const std::string& program) {
 }
 std::string OptionsButton() { return ScreenButton("QM4100"); }
 
-TEST(Browser, OptionsOpenedFromTheDesktopListAreSavedAndAnUnknownBankShowsTheErrorBox) {
-  QM_SKIP_WITHOUT_BROWSER();
-  ::unsetenv("QM_COMPANY");
-  ::unsetenv("QM_VIEW_REGISTRY");
-  host::testing::TestCompany company(MakeSampleCompany);
+// A sample company and the desktop's options on it.
+struct SampleDesk {
+  SampleDesk() {
+    ::unsetenv("QM_COMPANY");
+    ::unsetenv("QM_VIEW_REGISTRY");
+    options.settings.company = company.path();
+    options.resources = host::testing::ShippedResourcesRoot();
+  }
+  host::testing::TestCompany company{MakeSampleCompany};
   host::testing::TempDir profile;
   AppOptions options;
-  options.settings.company = company.path();
-  options.resources = host::testing::ShippedResourcesRoot();
+};
+
+TEST(Browser, OptionsOpenedFromTheDesktopListAreSavedAndAnUnknownBankShowsTheErrorBox) {
+  QM_SKIP_WITHOUT_BROWSER();
+  SampleDesk env;
+  auto& profile = env.profile;
+  auto& options = env.options;
   {
     // What the sample lacks to save its options: source codes and a bank.
     std::unique_ptr<host::desktop::DesktopSignOn> d;
@@ -1308,13 +1317,9 @@ TEST(Browser, SourceCodesAccountsAndStatementMatchingShowTheirRecords) {
 // purchase class column.
 TEST(Browser, ADistributionSetShowsItsLinesAndItsTaxDialog) {
   QM_SKIP_WITHOUT_BROWSER();
-  ::unsetenv("QM_COMPANY");
-  ::unsetenv("QM_VIEW_REGISTRY");
-  host::testing::TestCompany company(MakeSampleCompany);
-  host::testing::TempDir profile;
-  AppOptions options;
-  options.settings.company = company.path();
-  options.resources = host::testing::ShippedResourcesRoot();
+  SampleDesk env;
+  auto& profile = env.profile;
+  auto& options = env.options;
   {
     // The options with the tax group ONT, a source code and the set OFFICE.
     std::unique_ptr<host::desktop::DesktopSignOn> d;
@@ -1525,13 +1530,10 @@ TEST(Browser, BatchEntryShowsItsSettingsAndBatchControl) {
 // one typed, its detail lines chosen in the line-type list.
 TEST(Browser, TheDetailLinesOfAnEftFormatAreShown) {
   QM_SKIP_WITHOUT_BROWSER();
-  ::unsetenv("QM_COMPANY");
-  ::unsetenv("QM_VIEW_REGISTRY");
-  host::testing::TestCompany company(MakeSampleCompany);
-  host::testing::TempDir profile;
-  AppOptions options;
-  options.settings.company = company.path();
-  options.resources = host::testing::ShippedResourcesRoot();
+  SampleDesk env;
+  auto& company = env.company;
+  auto& profile = env.profile;
+  auto& options = env.options;
   {
     auto on = host::testing::SignOnTo(
         company.path(), "ADMIN", true,
