@@ -3,6 +3,7 @@
 // NETBUSSEC): opened by the desktop host as qmdesk opens it, driven by the
 // scripted user; the print screen it launches is a stub that records its key.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "eft_formats_screen.h"
+#include "host/db/database.h"
 #include "host/meter/scripted_meter.h"
 #include "host/testing/temp_dir.h"
 #include "host/ui/field_edit.h"
@@ -335,7 +337,17 @@ TEST_F(EftFormats, TheCellsOfALineFollowItsItem) {
                  {"35", "Mine", "", "4", "0"},
                  {"55", "", "", "8", "0"},
                  {"61", "", "", "4", "0"},
-                 {"1", "", "", "8", "1"}});
+                 {"1", "", "", "8", "1"},
+                 {"2", "", "", "8", "0"}});
+  // A line numbered 0 (no view numbers one so) is never shown.
+  {
+    std::unique_ptr<host::db::Database> db;
+    ASSERT_EQ(host::db::Database::Open(on_->path(), &db), 0);
+    ASSERT_EQ(sqlite3_exec(db->handle(), "UPDATE QMYPFMTD SET FIELDCNT = 0 WHERE FIELDCNT = 80",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_changes(db->handle()), 1);
+  }
   EftFormatsScreen* s = Open();
   ASSERT_NE(s, nullptr);
   Type(*s, kFmtKey, "MYFMT");
@@ -380,6 +392,12 @@ TEST_F(EftFormats, TheCellsOfALineFollowItsItem) {
   user_.Cell(kFmtGrid, ui::CellAction::kClick, 7, Col(*s, "SWAPPEND"), {}, s->control().window());
   desktop_.DoEvents();
   EXPECT_EQ(s->lines_grid().CellText(7, Col(*s, "SWAPPEND")), "No");
+
+  // An item the view refuses: its message, the cell back to the line's.
+  const std::size_t errors = user_.errors_shown().size();
+  TypeCell(*s, 6, "FIELDDATA", "999");
+  EXPECT_FALSE(Shown(user_.boxes_asked().size(), errors).empty());
+  EXPECT_EQ(Cell(*s, 6, "FIELDDATA"), "61");
 
   Click(*s, framework::kSaveButton);
   auto stored = [&](const char* count, const char* field) {
