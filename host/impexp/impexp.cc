@@ -208,14 +208,16 @@ struct ImportExport::Context {
 
   // The filter selecting the rows of child view `c` under its parent's row
   // `row` (values in the parent's field order): the child's key fields that
-  // the parent has.
+  // are the parent's key fields. A field the parent has outside its key
+  // (the format header's FIELDTYPE, the line group it shows) selects
+  // nothing: every row under the parent's key is the parent's.
   bool ChildFilter(int c, const std::vector<std::string>& row, std::string* filter) {
     const ViewEntry& child = views[c];
     const ViewEntry& parent = views[child.parent];
     filter->clear();
     for (const std::string& k : child.keys) {
       bool shared = false;
-      for (const std::string& f : parent.fields) shared = shared || f == k;
+      for (const std::string& f : parent.keys) shared = shared || f == k;
       if (!shared) continue;
       if (!filter->empty()) *filter += " AND ";
       *filter += k + " = " + db::FilterQuote(ValueOf(parent, row, k));

@@ -140,6 +140,9 @@ std::unique_ptr<host::desktop::HostedScreen> MakeDistributionSetsScreen(
 std::unique_ptr<host::desktop::HostedScreen> MakeEftBankCodesScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeEftFormatsScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
 }  // namespace screens::setup
 namespace screens::batch_entry {
 std::unique_ptr<host::desktop::HostedScreen> MakeBatchEntryScreen(

@@ -189,7 +189,8 @@ void DistributionSetsScreen::Build() {
   f.Item(kNewButton).On(ui::events::kClick, [this](ui::Event&) { NewSet(); });
   f.Item(kDeleteButton).On(ui::events::kClick, [this](ui::Event&) { DeleteSet(); });
 
-  header_->On(ui::events::kOnRecordChanging, [this](ui::Event& e) { HeaderChanging(e); });
+  header_->On(ui::events::kOnRecordChanging,
+              [this](ui::Event& e) { AskBeforeKeyPut(e, "DISTCODE"); });
   header_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) { HeaderChanged(e); });
   lines_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) { LinesChanged(e); });
 }
@@ -436,14 +437,6 @@ std::int32_t DistributionSetsScreen::Method() {
     messages().ClearErrors();
     return 0;
   }
-}
-
-void DistributionSetsScreen::HeaderChanging(ui::Event& e) {
-  if (busy() || e.args.size() < 3) return;
-  if (e.args[0].Int() != ui::kReasonField || DistUpper(e.args[2].Text()) != "DISTCODE") return;
-  // Another code while this set has unsaved work: asked before the set is
-  // left, so Yes saves the set on screen and Cancel keeps it there.
-  if (!ConfirmPendingSave()) e.args[1] = 1;
 }
 
 void DistributionSetsScreen::HeaderChanged(ui::Event& e) {

@@ -90,7 +90,6 @@ class DistributionSetsScreen final : public RecordScreen {
   // changes dropped; false (20808 shown) when the view refused.
   bool RemoveSet(const std::string& code);
   void CalcDist();
-  void HeaderChanging(host::ui::Event& e);
   void HeaderChanged(host::ui::Event& e);
   void LinesChanged(host::ui::Event& e);
   std::string CellText(int row, const std::string& field, const std::string& stored);

@@ -58,7 +58,7 @@ class EftBankCodesScreen final : public RecordScreen {
   void StartUIApp() override;
   void LocalizeUIControls() override;
   void DoPrint() override;
-  std::int32_t NewCaption() const override { return 1204; }
+  std::int32_t NewCaptionId() const override { return 1204; }
   void mnuFile_Import() override { ImportExport(true); }
   void mnuFile_Export() override { ImportExport(false); }
   void CloseDataSources() override;

@@ -285,7 +285,7 @@ void RecordScreen::LocalizeUIControls() {
     control().Item(kDeleteButton).Set(ui::props::kCaption, t->GetResString(kTemplateDelete));
   }
   if (const auto s = screen_resources(); s != nullptr) {
-    control().Item(kNewButton).Set(ui::props::kCaption, s->GetResString(NewCaption()));
+    control().Item(kNewButton).Set(ui::props::kCaption, s->GetResString(NewCaptionId()));
   }
   LocalizeFileMenuItems();
 }

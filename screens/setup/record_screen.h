@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/ui/data_source.h"
@@ -72,6 +73,8 @@ class RecordScreen : public framework::ScreenShell {
   virtual void DiscardChanges() = 0;
   // The pending question's text for the record shown (new or stored).
   virtual std::string PendingQuestion() = 0;
+  // The New button's caption in the screen's own language library.
+  virtual std::int32_t NewCaptionId() const { return 1029; }
 
   // ---- What it calls.
   // The state, the Save caption and the Save and Delete buttons.
@@ -150,8 +153,6 @@ class RecordScreen : public framework::ScreenShell {
   void qmDoSave() override;
   void LocalizeUIControls() override;
   void ClearScreenCaptions() override;
-  // The New button's caption: its string in the screen's language library.
-  virtual std::int32_t NewCaption() const { return 1029; }
   std::vector<std::string> OwnButtons() const override {
     return {framework::kSaveButton, kDeleteButton, kNewButton};
   }

@@ -40,21 +40,21 @@ class SetupScreenTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    auto on = company_.SignOn();
+    auto on = on_->SignOn();
     std::string why;
     ASSERT_TRUE(PrepareOptionsCompany(on->client, &why)) << why;
   }
 
   void SetApps(std::map<std::string, bool> on) {
     std::unique_ptr<host::db::StoredCompanyData> data;
-    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    ASSERT_EQ(host::db::StoredCompanyData::Open(on_->path(), &data), 0);
     for (const auto& [app, active] : on) {
       ASSERT_EQ(data->SetApplication({app, active ? "67A" : "68A"}), 0) << app;
     }
   }
   void SetRight(const char* user, const char* resource, bool granted) {
     std::unique_ptr<host::db::StoredCompanyData> data;
-    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    ASSERT_EQ(host::db::StoredCompanyData::Open(on_->path(), &data), 0);
     ASSERT_EQ(data->SetRight(user, resource, granted), 0);
   }
 
@@ -65,9 +65,10 @@ class SetupScreenTest : public ::testing::Test {
   Screen* OpenScreen(const char* deliverable, const std::vector<const char*>& stubs,
                      const std::string& user = "ADMIN", const std::string& key = {}) {
     desk::DesktopSettings settings;
-    settings.company = company_.path();
+    settings.company = on_->path();
     settings.user = user;
     settings.shared_data = shared_data_;
+    settings.meters = meters_;
     std::string error;
     host_.reset();
     sign_on_.reset();
@@ -128,7 +129,7 @@ class SetupScreenTest : public ::testing::Test {
   // when there is no such row.
   std::string Stored(const char* view, const std::vector<std::pair<const char*, std::string>>& key,
                      const char* field) {
-    auto on = company_.SignOn();
+    auto on = on_->SignOn();
     host::client::View v;
     if (!on->client.Open(view, &v).ok()) return "<no view>";
     for (const auto& [f, value] : key) v.Put(f, value);
@@ -141,7 +142,7 @@ class SetupScreenTest : public ::testing::Test {
   // "open|init|put|read|insert|update|delete|post|process", the view, then
   // a put's field and value.
   void Script(const std::vector<std::vector<std::string>>& steps) {
-    auto on = company_.SignOn();
+    auto on = on_->SignOn();
     std::map<std::string, host::client::View> views;
     for (const auto& s : steps) {
       host::client::View& v = views[s[1]];
@@ -201,6 +202,9 @@ class SetupScreenTest : public ::testing::Test {
   }
 
   host::testing::TestCompany company_{MakeSampleCompany};
+  // The company the screens open and the reads and writes go to (company_
+  // unless a test moves them to another).
+  host::testing::TestCompany* on_ = &company_;
   host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
   host::ui::Desktop desktop_;
   host::ui::ScriptedDriver user_{desktop_,
@@ -210,6 +214,9 @@ class SetupScreenTest : public ::testing::Test {
   std::vector<std::string> launched_;
   // The desktop's shared data folder (empty: the company's folder).
   std::string shared_data_;
+  // The progress meters of the screens' sessions (none unless a test sets
+  // them).
+  host::meter::MeterFactory meters_;
 };
 
 }  // namespace screens::setup::testing

@@ -33,6 +33,7 @@
 #include "host/db/stored_company_data.h"
 #include "host/desktop/desktop_host.h"
 #include "host/desktop/session_manager.h"
+#include "host/meter/scripted_meter.h"
 #include "host/runtime/registry.h"
 #include "host/ui/grid.h"
 #include "host/runtime/request.h"
@@ -496,15 +497,24 @@ std::string ScreenButton(const std::string& program) {
 }
 std::string OptionsButton() { return ScreenButton("QM4100"); }
 
-TEST(Browser, OptionsOpenedFromTheDesktopListAreSavedAndAnUnknownBankShowsTheErrorBox) {
-  QM_SKIP_WITHOUT_BROWSER();
-  ::unsetenv("QM_COMPANY");
-  ::unsetenv("QM_VIEW_REGISTRY");
-  host::testing::TestCompany company(MakeSampleCompany);
+// A sample company and the desktop's options on it.
+struct SampleDesk {
+  SampleDesk() {
+    ::unsetenv("QM_COMPANY");
+    ::unsetenv("QM_VIEW_REGISTRY");
+    options.settings.company = company.path();
+    options.resources = host::testing::ShippedResourcesRoot();
+  }
+  host::testing::TestCompany company{MakeSampleCompany};
   host::testing::TempDir profile;
   AppOptions options;
-  options.settings.company = company.path();
-  options.resources = host::testing::ShippedResourcesRoot();
+};
+
+TEST(Browser, OptionsOpenedFromTheDesktopListAreSavedAndAnUnknownBankShowsTheErrorBox) {
+  QM_SKIP_WITHOUT_BROWSER();
+  SampleDesk env;
+  auto& profile = env.profile;
+  auto& options = env.options;
   {
     // What the sample lacks to save its options: source codes and a bank.
     std::unique_ptr<host::desktop::DesktopSignOn> d;
@@ -1307,13 +1317,9 @@ TEST(Browser, SourceCodesAccountsAndStatementMatchingShowTheirRecords) {
 // purchase class column.
 TEST(Browser, ADistributionSetShowsItsLinesAndItsTaxDialog) {
   QM_SKIP_WITHOUT_BROWSER();
-  ::unsetenv("QM_COMPANY");
-  ::unsetenv("QM_VIEW_REGISTRY");
-  host::testing::TestCompany company(MakeSampleCompany);
-  host::testing::TempDir profile;
-  AppOptions options;
-  options.settings.company = company.path();
-  options.resources = host::testing::ShippedResourcesRoot();
+  SampleDesk env;
+  auto& profile = env.profile;
+  auto& options = env.options;
   {
     // The options with the tax group ONT, a source code and the set OFFICE.
     std::unique_ptr<host::desktop::DesktopSignOn> d;
@@ -1589,6 +1595,44 @@ TEST(Browser, EftBankCodesShowABanksSettings) {
   b.Screenshot("qmdesk_eft_bank_codes");
   ASSERT_TRUE(b.Click(form + "[data-control=\"APP_Close_Button\"]"));
   EXPECT_TRUE(b.Gone(form));
+}
+
+// The Yarrowpay formats of the sample company (the catalogue's, seeded):
+// one typed, its detail lines chosen in the line-type list.
+TEST(Browser, TheDetailLinesOfAnEftFormatAreShown) {
+  QM_SKIP_WITHOUT_BROWSER();
+  SampleDesk env;
+  auto& company = env.company;
+  auto& profile = env.profile;
+  auto& options = env.options;
+  {
+    auto on = host::testing::SignOnTo(
+        company.path(), "ADMIN", true,
+        host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()));
+    host::client::View formats;
+    ASSERT_TRUE(on->client.Open("QM0106", &formats).ok());
+    ASSERT_TRUE(formats.Put("PROCESSCMD", "0").ok());
+    ASSERT_TRUE(formats.Run(QM_OP_PROCESS).ok());
+  }
+  RunningDesk desk(options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  Browser b(profile.path());
+  ASSERT_TRUE(b.ok()) << "no WebDriver session";
+  b.Go(desk.url());
+  ASSERT_TRUE(b.Click(ScreenButton("YP5100")));
+  const std::string screen = "[data-form=\"AccpacYP5100UICtrl\"] ";
+  ASSERT_TRUE(b.Keys(screen + "[data-control=\"fecQMYPFMTH_BANKFORMAT\"] input",
+                     "STDLESOTHO\xEE\x80\x87"));
+  const std::string delete_button = screen + "[data-control=\"APP_Delete_Button\"]";
+  ASSERT_TRUE(b.WaitProperty(delete_button, "disabled", false));
+  const std::string types = screen + "[data-control=\"lFieldType\"]";
+  ASSERT_FALSE(b.Find(types).empty());
+  b.Script("const e = document.querySelector(" + json(types + " select").dump() +
+           ") || document.querySelector(" + json(types).dump() +
+           "); e.value = 'Detail'; e.dispatchEvent(new Event('change'));");
+  const std::string grid = screen + "[data-control=\"avlcQMYPFMTD_DETAIL\"]";
+  EXPECT_TRUE(b.Until([&] { return b.Text(grid).find("35") != std::string::npos; })) << b.Text(grid);
+  b.Screenshot("qmdesk_eft_formats_detail");
 }
 
 }  // namespace

@@ -394,6 +394,7 @@ TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
                                               "QM6500 Q/M Transaction Enquiry",
                                               "QM7100 Q/M Print Quillmark",
                                               "QM7400 Q/M Print Cashflow",
+                                              "YP5100 Y/P Bank Formats",
                                               "QM4400 Q/M Distribution Sets",
                                               "QM3100 Q/M Clear Quillmark Transactions",
                                               "YP4100 Y/P Print Bank Setup",
