@@ -459,11 +459,13 @@ TEST_F(Server, IdleAndHalfSentConnectionsDoNotHoldThePageOff) {
         server_.port(), i % 2 ? "" : "GET /api/snapshot HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
     ASSERT_TRUE(idle.back()->connected()) << i;
   }
+  // Served well before the idle connections' request timeout (2 s) would
+  // have freed their places: half a second of it is left for a loaded machine.
   httplib::Client page("127.0.0.1", server_.port());
-  page.set_connection_timeout(1);
-  page.set_read_timeout(1);
+  page.set_connection_timeout(std::chrono::milliseconds(1500));
+  page.set_read_timeout(std::chrono::milliseconds(1500));
   auto snap = page.Get("/api/snapshot", WithToken());
-  ASSERT_TRUE(snap) << "no snapshot within a second: " << httplib::to_string(snap.error());
+  ASSERT_TRUE(snap) << "no snapshot within 1.5 s: " << httplib::to_string(snap.error());
   EXPECT_EQ(snap->status, 200);
 
   // The first ones were closed at once to make room; the last ones after
