@@ -332,17 +332,8 @@ void CashFlowReportScreen::OpenDataSources() {
 }
 
 void CashFlowReportScreen::CloseDataSources() {
-  for (const char* name : {kRangeHost, kSegments, kBanks, kPrint}) {
-    try {
-      if (ds(name).active()) ds(name).Set(ui::props::kActive, false);
-    } catch (...) {
-    }
-  }
   // A lock a print left behind goes with the screen.
-  try {
-    framework::ResourceLocks(services()).ReleaseLock(2, kCashFlowLock);
-  } catch (...) {
-  }
+  CloseSources({kRangeHost, kSegments, kBanks, kPrint}, kCashFlowLock);
 }
 
 void CashFlowReportScreen::InitControlStates() {

@@ -1105,6 +1105,38 @@ TEST(Browser, TheCashFlowOfTheTickedBankIsPrintedToAFile) {
                 "qmdesk_cash_flow_pdf");
 }
 
+// The missing cheques of the demo company's TDBANK: Q/M Print Missing Checks
+// from the desktop list proposes the user's default bank; from 995 to 1001
+// the posted receipt carries 1001, so 995 to 1000 are printed as missing.
+TEST(Browser, TheMissingChequesOfTheDefaultBankArePrintedToAFile) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
+  ASSERT_TRUE(env.made);
+  host::testing::TempDir printed;
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  {
+    Browser b(env.profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    ASSERT_TRUE(b.Click(ScreenButton("QM5300")));
+    const std::string screen = "[data-form=\"AccpacQM5300UICtrl\"] ";
+    const std::string reference = screen + "[data-control=\"fecQMPRMCHK_REF\"][data-index=\"%\"] input";
+    const auto box = [&](int i) { return std::string(reference).replace(reference.find('%'), 1, std::to_string(i)); };
+    ASSERT_FALSE(b.Find(box(0)).empty());
+    ASSERT_TRUE(Replace(b, box(0), "995"));
+    ASSERT_TRUE(Replace(b, box(1), "1001"));
+    b.Screenshot("qmdesk_missing_cheques");
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Print_Button\"]"));
+    EXPECT_TRUE(PrintToFolder(b, printed.path()));
+  }
+  desk.Stop();
+  ExpectPrinted(printed.path(),
+                {"Missing Cheques", "Bank to Process [TDBANK]", "Reference", "995", "996", "997", "998",
+                 "999", "1000"},
+                "qmdesk_missing_cheques_pdf");
+}
+
 // Batch Entry on the set-up sample company: a new batch at TDBANK, a
 // receipt from miscellaneous code 1000 under reference R1001, its line
 // typed into the grid's blank row (RC, 4000, 250.00), saved, then posted

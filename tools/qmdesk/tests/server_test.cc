@@ -399,6 +399,7 @@ TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
                                               "QM4920 Q/M Print",
                                               "QM4100 Q/M Options",
                                               "QM4300 Q/M Source Codes",
+                                              "QM5300 Q/M Print Missing Checks",
                                               "QM5100 Q/M Print Batch Posting Journal",
                                               "QM6201 Q/M Pairline(c) Bank Types",
                                               "QM6202 Q/M Pairline(c) Bank Types",
