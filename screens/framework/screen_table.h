@@ -184,6 +184,9 @@ std::unique_ptr<host::desktop::HostedScreen> MakeCashBookReportsScreen(
 std::unique_ptr<host::desktop::HostedScreen> MakeCashFlowReportScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeRegisterReportsScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
 std::unique_ptr<host::desktop::HostedScreen> MakeMissingChequesScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);

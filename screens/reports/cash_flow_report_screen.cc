@@ -655,27 +655,7 @@ void CashFlowReportScreen::DoPrint() {
 // on asks its password, in the grid's order; the first refusal stops.
 bool CashFlowReportScreen::CheckSelectedBankPasswords() {
   if (!main().applications().security_on) return true;
-  ui::DataSource& bank = ds(kBanks);
-  try {
-    if (!bank.GoTop()) return true;
-    do {
-      if (bank.FieldValue("SWPWACTIVE").Int() == 0 ||
-          bank.FieldValue(kSelect).Int() == 0)
-        continue;
-      bool asked = false;
-      framework::GetBankPassword(services(), &bank, &asked);
-      if (messages().ShowErrors() > 0) return false;
-      if (!asked) continue;
-      std::string name = Trim(bank.FieldValue("BANKNAME").Text());
-      if (name.empty()) name = Trim(bank.FieldValue("BANKCODE").Text());
-      if (!framework::CheckBankPassword(services(), bank, name)) return false;
-    } while (bank.GoNext());
-  } catch (const ui::UiException&) {
-    errors().Clear();
-    messages().ShowErrors();
-    return false;
-  }
-  return true;
+  return AskBankPasswords(ds(kBanks), [](ui::DataSource& bank) { return bank.FieldValue(kSelect).Int() != 0; });
 }
 
 void CashFlowReportScreen::ComputeAndPrint() {

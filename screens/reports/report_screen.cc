@@ -4,7 +4,9 @@
 #include "QMTRHD/layout.h"
 #include "host/core/text.h"
 #include "host/ui/names.h"
+#include "defaults.h"
 #include "resource_locks.h"
+#include "small_forms.h"
 
 namespace screens::reports {
 
@@ -217,6 +219,33 @@ void ReportScreen::BankReferenceFinder(ui::Event& e, ui::FieldEditControl& box,
   const std::string& picked = finder.returned().front();
   const std::size_t first = picked.find_first_not_of(' ');
   box.Type(first == std::string::npos ? std::string() : host::core::Trimmed(picked.substr(first)));
+}
+
+bool ReportScreen::AskBankPasswords(ui::DataSource& banks,
+                                    const std::function<bool(ui::DataSource&)>& include) {
+  namespace Bank = qm::setup::QMBANK;
+  const auto text = [&](std::int32_t field) {
+    return host::core::Trimmed(banks.FieldValue(std::to_string(field)).Text());
+  };
+  try {
+    if (!banks.GoTop()) return true;
+    do {
+      if (banks.FieldValue(std::to_string(Bank::SWPWACTIVE)).Int() == 0) continue;
+      if (include && !include(banks)) continue;
+      bool asked = false;
+      framework::GetBankPassword(services(), &banks, &asked);
+      if (messages().ShowErrors() > 0) return false;
+      if (!asked) continue;
+      std::string name = text(Bank::BANKNAME);
+      if (name.empty()) name = text(Bank::BANKCODE);
+      if (!framework::CheckBankPassword(services(), banks, name)) return false;
+    } while (banks.GoNext());
+  } catch (const ui::UiException&) {
+    errors().Clear();
+    messages().ShowErrors();
+    return false;
+  }
+  return true;
 }
 
 void ReportScreen::CloseSources(std::initializer_list<const char*> names, std::string_view lock) {

@@ -125,6 +125,14 @@ class ReportScreen : public framework::ScreenShell {
   void BankReferenceFinder(host::ui::Event& e, host::ui::FieldEditControl& box,
                            host::ui::DataSource& headers, const std::string& bank,
                            const std::vector<std::int32_t>& columns);
+  // Walks `banks` (a data source on QM0003) from the first record of its
+  // current browse: every bank whose password security is on and that
+  // `include` takes (all when empty) asks its password in that order when
+  // its record says so (GetBankPassword, CheckBankPassword). False at the
+  // first refusal or cancel, or when a bank cannot be read (its errors
+  // shown).
+  bool AskBankPasswords(host::ui::DataSource& banks,
+                        const std::function<bool(host::ui::DataSource&)>& include = {});
   // Deactivates the data sources named (a failure passes over), then gives
   // back the named lock `lock` a print left behind (none when empty).
   void CloseSources(std::initializer_list<const char*> names, std::string_view lock = {});

@@ -38,6 +38,7 @@
 #include "host/db/table.h"
 #include "missing_cheques_screen.h"
 #include "print_banks_screen.h"
+#include "register_reports_screen.h"
 #include "small_forms.h"
 #include "reconciliation_company.h"
 #include "sample_company.h"
@@ -164,7 +165,8 @@ class ReportScreens : public ::testing::Test {
 };
 
 TEST_F(ReportScreens, TheTableRowsMakeTheScreens) {
-  for (const char* d : {"AccpacQM4920", "AccpacYP4100", "AccpacQM7100", "AccpacQM7400", "AccpacQM5300"}) {
+  for (const char* d : {"AccpacQM4920", "AccpacYP4100", "AccpacQM7100", "AccpacQM7400", "AccpacQM5300",
+                        "AccpacQM5200"}) {
     const framework::ScreenRow* row = framework::FindScreen(d);
     ASSERT_NE(row, nullptr);
     ASSERT_NE(row->make, nullptr) << d;
@@ -1713,6 +1715,178 @@ TEST_F(MissingChequesReport, ASecondDesktopWaitsForTheFirstsPrint) {
   for (const char* number : {"201", "202"})
     EXPECT_TRUE(std::regex_search(second_text, std::regex(std::string(R"(USBANK +)") + number))) << second_text;
   EXPECT_EQ(second_text.find("TDBANK"), std::string::npos) << second_text;
+  EXPECT_EQ(user_.unused_answers(), 0u);
+}
+
+// ---- The register reports screen QM5200
+
+// The cash book fixture's banks (CHEQUE, PROTECT with the clerk's password,
+// SAVINGS, TDBANK, USBANK), SAVINGS and USBANK under password security
+// without a row for the clerk (so he sees TDBANK only among SAVINGS to
+// USBANK); a cheque and a receipt of each of SAVINGS, TDBANK, USBANK and
+// PROTECT in the register, a retrieval audit row each.
+class RegisterReports : public CashBookReports {
+ protected:
+  void SetUp() override {
+    CashBookReports::SetUp();
+    // The clearing view shows its progress on the session's meter.
+    meters_ = host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>());
+    for (const char* bank : {"SAVINGS", "USBANK"}) ChangeBank(company_.path(), bank, "SWPWACTIVE", "1");
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    const auto insert = [&](const char* roto, const std::vector<std::pair<std::string, std::string>>& puts) {
+      host::client::View v;
+      ASSERT_TRUE(on->client.Open(roto, &v).ok()) << roto;
+      ASSERT_TRUE(v.Put("999999997", "10", false).ok());
+      ASSERT_TRUE(v.Run(QM_OP_INIT).ok());
+      for (const auto& [field, text] : puts) ASSERT_TRUE(v.Put(field, text, false).ok()) << field;
+      ASSERT_TRUE(v.Run(QM_OP_INSERT).ok()) << roto;
+      ASSERT_TRUE(v.Run(QM_OP_POST).ok()) << roto;
+    };
+    for (const char* bank : {"PROTECT", "SAVINGS", "TDBANK", "USBANK"}) {
+      for (const char* type : {"0", "1"})
+        insert("QM0043", {{"REGTYPE", type}, {"REFERENCE", std::string(type) + bank}, {"BANKCODE", bank},
+                          {"BANKAMOUNT", type == std::string("0") ? "10.00" : "20.00"},
+                          {"TEXTDESC", std::string("Row of ") + bank}});
+      insert("QM0053", {{"BANKCODE", bank}, {"UNIQUIFIER", "1"}, {"REFERENCE", bank}});
+    }
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    ASSERT_EQ(data->SetRight("CLERK", "QM5200", true), 0);
+  }
+  std::unique_ptr<RegisterReportsScreen> OpenRegisters(const std::string& user = "ADMIN") {
+    return Open<RegisterReportsScreen>("AccpacQM5200", "", user);
+  }
+  void Choose(RegisterReportsScreen& s, int option, const std::string& from, const std::string& to) {
+    user_.Click("optRegisterType", option, s.control().window());
+    user_.Type("fecQMPRREG_RANGE", from, 0, s.control().window());
+    user_.Type("fecQMPRREG_RANGE", to, 1, s.control().window());
+    desktop_.DoEvents();
+  }
+  // The rows of `roto` marked printed: "BANK reference".
+  std::vector<std::string> Printed(const char* roto) {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View v;
+    std::vector<std::string> out;
+    EXPECT_TRUE(on->client.Open(roto, &v).ok() && v.Browse("SWPRINTED = 1", true).ok());
+    while (v.Run(QM_OP_FETCH).status == 0) {
+      std::string bank, reference;
+      v.Get("BANKCODE", &bank);
+      v.Get("REFERENCE", &reference);
+      out.push_back(host::core::Trimmed(bank) + " " + host::core::Trimmed(reference));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+// Each register's report, formula and settling, character for character
+// (the rows marked printed so far after each case); From after To selects
+// nothing and marks nothing.
+TEST_F(RegisterReports, EachRegisterPrintsItsFormulaAndSettlesItsRange) {
+  struct Case {
+    int option;
+    const char *from, *to;
+    const char* report;
+    std::string formula;
+    const char* table;
+    std::vector<std::string> printed;
+  };
+  const Case cases[] = {
+      {0, "TDBANK", "USBANK", "qmregc",
+       "{QMREGR.BANKCODE} >= \"TDBANK\" AND {QMREGR.BANKCODE} <= \"USBANK\" AND {QMREGR.REGTYPE} = 0",
+       "QM0043", {"TDBANK 0TDBANK", "USBANK 0USBANK"}},
+      {1, "TDBANK", "TDBANK", "qmregr",
+       "{QMREGR.BANKCODE} >= \"TDBANK\" AND {QMREGR.BANKCODE} <= \"TDBANK\" AND {QMREGR.REGTYPE} = 1",
+       "QM0043", {"TDBANK 0TDBANK", "TDBANK 1TDBANK", "USBANK 0USBANK"}},
+      {3, "SAVINGS", "TDBANK", "qmregt",
+       "{QMRTRV.BANKCODE} >= \"SAVINGS\" AND {QMRTRV.BANKCODE} <= \"TDBANK\"", "QM0053",
+       {"SAVINGS SAVINGS", "TDBANK TDBANK"}},
+      {0, "USBANK", "TDBANK", "qmregc",
+       "{QMREGR.BANKCODE} >= \"USBANK\" AND {QMREGR.BANKCODE} <= \"TDBANK\" AND {QMREGR.REGTYPE} = 0",
+       "QM0043", {"TDBANK 0TDBANK", "TDBANK 1TDBANK", "USBANK 0USBANK"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report + std::string(" ") + c.from + "-" + c.to);
+    auto s = OpenRegisters();
+    ASSERT_TRUE(s->UIAppIsOpen());
+    Choose(*s, c.option, c.from, c.to);
+    const std::size_t files = Files().size();
+    PrintAnswering(*s);
+    EXPECT_EQ(Files().size(), files + 1);
+    EXPECT_EQ(s->printer()->selection_criteria(), c.formula);
+    EXPECT_TRUE(s->settled()) << ::testing::PrintToString(Shown());
+    EXPECT_EQ(Printed(c.table), c.printed);
+    s->CloseUIApp();
+  }
+}
+
+TEST_F(RegisterReports, StartUpProposesTheFirstAndLastBankAndNoEftWithoutYarrowpay) {
+  auto s = OpenRegisters();
+  ASSERT_TRUE(s->UIAppIsOpen());
+  EXPECT_EQ(s->control().Item("fecQMPRREG_RANGE", 0).Get("Text").Text(), "CHEQUE");
+  EXPECT_EQ(s->control().Item("fecQMPRREG_RANGE", 1).Get("Text").Text(), "USBANK");
+  EXPECT_FALSE(s->control().Item("optRegisterType", 2).Get("Visible").Bool());
+  EXPECT_EQ(s->control().Item("optRegisterType", 3).Get("Caption").Text(), "Retrieve Errors");
+  EXPECT_EQ(s->control().Item("frameRegister").Get("Caption").Text(), "Register to Print");
+}
+
+// The clerk sees PROTECT (his password) and TDBANK, not SAVINGS or USBANK.
+// Over PROTECT to USBANK, PROTECT asks its password first (a wrong one
+// prints and settles nothing); the formula lists exactly his two banks and
+// only their rows are marked printed. Over SAVINGS to USBANK (one bank of
+// three his, none under password) the range stands, the engine keeps the
+// print to his banks and only TDBANK's receipt is marked. A print cancelled
+// at its destination settles nothing and leaves no file.
+TEST_F(RegisterReports, TheClerkPrintsAndSettlesOnlyHisBanks) {
+  auto s = OpenRegisters("CLERK");
+  ASSERT_TRUE(s->UIAppIsOpen());
+  Choose(*s, 0, "PROTECT", "USBANK");
+  std::size_t files = Files().size();
+  std::vector<std::string> asked;
+  PrintAnswering(*s, {}, {"Secret8"}, &asked);
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(Files().size(), files);
+  EXPECT_FALSE(s->settled());
+  EXPECT_EQ(Printed("QM0043"), std::vector<std::string>{});
+  PrintAnswering(*s, {}, {"Secret7"});
+  EXPECT_EQ(Files().size(), files + 1);
+  EXPECT_EQ(s->printer()->selection_criteria(),
+            "({QMREGR.BANKCODE} = \"PROTECT\" OR {QMREGR.BANKCODE} = \"TDBANK\") AND {QMREGR.REGTYPE} = 0");
+  EXPECT_EQ(Printed("QM0043"), (std::vector<std::string>{"PROTECT 0PROTECT", "TDBANK 0TDBANK"}));
+  const std::string text = framework::test_support::PdfText(s->printer()->ReportOutputText());
+  for (const char* shown : {"Cheque Register", "Banks", "Row of PROTECT", "Row of TDBANK", "Total", "20.000"})
+    EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+  for (const char* hidden : {"Row of SAVINGS", "Row of USBANK", "30.000"})
+    EXPECT_EQ(text.find(hidden), std::string::npos) << hidden << "\n" << text;
+
+  Choose(*s, 1, "SAVINGS", "USBANK");
+  PrintAnswering(*s);
+  EXPECT_EQ(s->printer()->selection_criteria(),
+            "{QMREGR.BANKCODE} >= \"SAVINGS\" AND {QMREGR.BANKCODE} <= \"USBANK\" AND {QMREGR.REGTYPE} = 1");
+  EXPECT_EQ(Printed("QM0043"),
+            (std::vector<std::string>{"PROTECT 0PROTECT", "TDBANK 0TDBANK", "TDBANK 1TDBANK"}));
+
+  // Cancelled at the destination dialog.
+  Choose(*s, 3, "PROTECT", "TDBANK");
+  files = Files().size();
+  desktop_.set_idle([&] {
+    const ui::Form* top = desktop_.top_modal();
+    if (top == nullptr) return false;
+    if (top->name() == "frmPW") {
+      user_.Type("txtPassword", "Secret7");
+      user_.Click("APP_Save_Button");
+      return true;
+    }
+    if (top->name() != "frmPrintDestination") return false;
+    user_.Click("cmdCancel");
+    return true;
+  });
+  s->PrintCommand();
+  desktop_.DoEvents();
+  desktop_.set_idle([] { return false; });
+  EXPECT_EQ(Files().size(), files);
+  EXPECT_FALSE(s->settled());
+  EXPECT_EQ(Printed("QM0053"), std::vector<std::string>{});
   EXPECT_EQ(user_.unused_answers(), 0u);
 }
 

@@ -404,6 +404,7 @@ TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
                                               "QM6201 Q/M Pairline(c) Bank Types",
                                               "QM6202 Q/M Pairline(c) Bank Types",
                                               "QM3200 Q/M Clear Quillmark Transactions",
+                                              "QM5200 Q/M Print Registers",
                                               "QM6410 Q/M Print Pairline Templates",
                                               "QM6208 Q/M Pairline(c) Options",
                                               "QM4930 Q/M General Ledger Accounts",
