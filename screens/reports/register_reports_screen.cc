@@ -115,6 +115,12 @@ bool RegisterReportsScreen::Yarrowpay() { return main().applications().yp; }
 
 void RegisterReportsScreen::ScreenStartUp() {
   control().Item(kOptions, kEftAudit).Set(ui::props::kVisible, Yarrowpay());
+  // Without the EFT audit the retrieval register takes its place.
+  if (!Yarrowpay()) {
+    const ui::Control& eft = control().Item(kOptions, kEftAudit);
+    ui::Control& retrieval = control().Item(kOptions, kEftAudit + 1);
+    retrieval.Move(eft.Left(), eft.Top(), retrieval.Width(), retrieval.Height());
+  }
   SelectRegisterType(0);
   SetRegisterRangeDefaults();
 }

@@ -1890,5 +1890,61 @@ TEST_F(RegisterReports, TheClerkPrintsAndSettlesOnlyHisBanks) {
   EXPECT_EQ(user_.unused_answers(), 0u);
 }
 
+// With Yarrowpay active the EFT bank audit is offered; after its print, No
+// to 23215 keeps the audit rows, Yes deletes only the range's.
+TEST_F(RegisterReports, TheEftAuditIsClearedOnlyOnYesAndOnlyForItsRange) {
+  {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    ASSERT_EQ(data->SetApplication({"YP", "67A"}), 0);
+  }
+  {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View v;
+    ASSERT_TRUE(on->client.Open("QM0104", &v).ok());
+    for (const char* bank : {"SAVINGS", "TDBANK", "USBANK"}) {
+      ASSERT_TRUE(v.Run(QM_OP_INIT).ok());
+      for (const auto& [field, text] : std::vector<std::pair<std::string, std::string>>{
+               {"MISCCODE", "1000"}, {"BANKCODE", bank}, {"USERID", "ADMIN"}, {"DATE", "2026-03-01"},
+               {"UNIQUIFIER", "1"}, {"EFTDESC", std::string("Audit of ") + bank}})
+        ASSERT_TRUE(v.Put(field, text, false).ok()) << field;
+      ASSERT_TRUE(v.Run(QM_OP_INSERT).ok()) << bank;
+    }
+    ASSERT_TRUE(v.Run(QM_OP_POST).ok());
+  }
+  const auto audit = [&] {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View v;
+    std::vector<std::string> out;
+    EXPECT_TRUE(on->client.Open("QM0104", &v).ok() && v.Browse("", true).ok());
+    while (v.Run(QM_OP_FETCH).status == 0) {
+      std::string bank;
+      v.Get("BANKCODE", &bank);
+      out.push_back(host::core::Trimmed(bank));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  auto s = OpenRegisters();
+  ASSERT_TRUE(s->UIAppIsOpen());
+  EXPECT_TRUE(s->control().Item("optRegisterType", 2).Get("Visible").Bool());
+  Choose(*s, 2, "TDBANK", "USBANK");
+  user_.AnswerBox(ui::kAnswerNo);
+  PrintAnswering(*s);
+  EXPECT_EQ(s->printer()->selection_criteria(),
+            "{QMYPAUDT.BANKCODE} >= \"TDBANK\" AND {QMYPAUDT.BANKCODE} <= \"USBANK\"");
+  const std::string text = framework::test_support::PdfText(s->printer()->ReportOutputText());
+  for (const char* shown : {"EFT Bank Audit", "Audit of TDBANK", "Audit of USBANK"})
+    EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+  EXPECT_EQ(text.find("Audit of SAVINGS"), std::string::npos) << text;
+  EXPECT_FALSE(s->settled());
+  EXPECT_EQ(audit(), (std::vector<std::string>{"SAVINGS", "TDBANK", "USBANK"}));
+  user_.AnswerBox(ui::kAnswerYes);
+  PrintAnswering(*s);
+  EXPECT_TRUE(s->settled()) << ::testing::PrintToString(Shown());
+  EXPECT_EQ(audit(), (std::vector<std::string>{"SAVINGS"}));
+  EXPECT_EQ(user_.unused_answers(), 0u);
+}
+
 }  // namespace
 }  // namespace screens::reports

@@ -1105,6 +1105,33 @@ TEST(Browser, TheCashFlowOfTheTickedBankIsPrintedToAFile) {
                 "qmdesk_cash_flow_pdf");
 }
 
+// The registers from the desktop list: the range proposes the first and
+// the last bank; the retrieval register is chosen and printed to a file.
+TEST(Browser, TheRetrievalRegisterIsPrintedToAFile) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
+  ASSERT_TRUE(env.made);
+  host::testing::TempDir printed;
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  {
+    Browser b(env.profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    ASSERT_TRUE(b.Click(ScreenButton("QM5200")));
+    const std::string screen = "[data-form=\"AccpacQM5200UICtrl\"] ";
+    const std::string retrieval = screen + "[data-control=\"optRegisterType\"][data-index=\"3\"] input";
+    ASSERT_TRUE(b.Click(retrieval));
+    EXPECT_TRUE(b.WaitProperty(retrieval, "checked", true));
+    b.Screenshot("qmdesk_register_reports");
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Print_Button\"]"));
+    EXPECT_TRUE(PrintToFolder(b, printed.path()));
+  }
+  desk.Stop();
+  ExpectPrinted(printed.path(), {"Retrieval Register", "Banks From [TDBANK] To [USBANK]"},
+                "qmdesk_register_reports_pdf");
+}
+
 // The missing cheques of the demo company's TDBANK: Q/M Print Missing Checks
 // from the desktop list proposes the user's default bank; from 995 to 1001
 // the posted receipt carries 1001, so 995 to 1000 are printed as missing.
