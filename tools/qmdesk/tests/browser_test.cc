@@ -1105,10 +1105,13 @@ TEST(Browser, TheCashFlowOfTheTickedBankIsPrintedToAFile) {
                 "qmdesk_cash_flow_pdf");
 }
 
-// The registers from the desktop list: the range proposes the first and
-// the last bank; the retrieval register is chosen and printed to a file.
-TEST(Browser, TheRetrievalRegisterIsPrintedToAFile) {
-  QM_SKIP_WITHOUT_BROWSER();
+// A report screen opened from the desktop list of the demo company (set up,
+// its batch entered and posted): `choose` sets it up on its form (the CSS
+// prefix of the form given), its screenshot is kept as `picture`, Print
+// goes to a file, which shows each text of `shown` in this order.
+void PrintFromTheDesktopList(const char* program,
+                             const std::function<void(Browser&, const std::string&)>& choose,
+                             const std::string& picture, const std::vector<const char*>& shown) {
   DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
   ASSERT_TRUE(env.made);
   host::testing::TempDir printed;
@@ -1118,18 +1121,29 @@ TEST(Browser, TheRetrievalRegisterIsPrintedToAFile) {
     Browser b(env.profile.path());
     ASSERT_TRUE(b.ok()) << "no WebDriver session";
     b.Go(desk.url());
-    ASSERT_TRUE(b.Click(ScreenButton("QM5200")));
-    const std::string screen = "[data-form=\"AccpacQM5200UICtrl\"] ";
-    const std::string retrieval = screen + "[data-control=\"optRegisterType\"][data-index=\"3\"] input";
-    ASSERT_TRUE(b.Click(retrieval));
-    EXPECT_TRUE(b.WaitProperty(retrieval, "checked", true));
-    b.Screenshot("qmdesk_register_reports");
+    ASSERT_TRUE(b.Click(ScreenButton(program)));
+    const std::string screen = std::string("[data-form=\"Accpac") + program + "UICtrl\"] ";
+    choose(b, screen);
+    b.Screenshot(picture);
     ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Print_Button\"]"));
     EXPECT_TRUE(PrintToFolder(b, printed.path()));
   }
   desk.Stop();
-  ExpectPrinted(printed.path(), {"Retrieval Register", "Banks From [TDBANK] To [USBANK]"},
-                "qmdesk_register_reports_pdf");
+  ExpectPrinted(printed.path(), shown, (picture + "_pdf").c_str());
+}
+
+// The registers from the desktop list: the range proposes the first and
+// the last bank; the retrieval register is chosen and printed to a file.
+TEST(Browser, TheRetrievalRegisterIsPrintedToAFile) {
+  QM_SKIP_WITHOUT_BROWSER();
+  PrintFromTheDesktopList(
+      "QM5200",
+      [](Browser& b, const std::string& screen) {
+        const std::string retrieval = screen + "[data-control=\"optRegisterType\"][data-index=\"3\"] input";
+        ASSERT_TRUE(b.Click(retrieval));
+        EXPECT_TRUE(b.WaitProperty(retrieval, "checked", true));
+      },
+      "qmdesk_register_reports", {"Retrieval Register", "Banks From [TDBANK] To [USBANK]"});
 }
 
 // The missing cheques of the demo company's TDBANK: Q/M Print Missing Checks
@@ -1137,31 +1151,17 @@ TEST(Browser, TheRetrievalRegisterIsPrintedToAFile) {
 // the posted receipt carries 1001, so 995 to 1000 are printed as missing.
 TEST(Browser, TheMissingChequesOfTheDefaultBankArePrintedToAFile) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
-  ASSERT_TRUE(env.made);
-  host::testing::TempDir printed;
-  RunningDesk desk(env.options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  {
-    Browser b(env.profile.path());
-    ASSERT_TRUE(b.ok()) << "no WebDriver session";
-    b.Go(desk.url());
-    ASSERT_TRUE(b.Click(ScreenButton("QM5300")));
-    const std::string screen = "[data-form=\"AccpacQM5300UICtrl\"] ";
-    const std::string reference = screen + "[data-control=\"fecQMPRMCHK_REF\"][data-index=\"%\"] input";
-    const auto box = [&](int i) { return std::string(reference).replace(reference.find('%'), 1, std::to_string(i)); };
-    ASSERT_FALSE(b.Find(box(0)).empty());
-    ASSERT_TRUE(Replace(b, box(0), "995"));
-    ASSERT_TRUE(Replace(b, box(1), "1001"));
-    b.Screenshot("qmdesk_missing_cheques");
-    ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Print_Button\"]"));
-    EXPECT_TRUE(PrintToFolder(b, printed.path()));
-  }
-  desk.Stop();
-  ExpectPrinted(printed.path(),
-                {"Missing Cheques", "Bank to Process [TDBANK]", "Reference", "995", "996", "997", "998",
-                 "999", "1000"},
-                "qmdesk_missing_cheques_pdf");
+  PrintFromTheDesktopList(
+      "QM5300",
+      [](Browser& b, const std::string& screen) {
+        const std::string reference = screen + "[data-control=\"fecQMPRMCHK_REF\"][data-index=\"%\"] input";
+        const auto box = [&](int i) { return std::string(reference).replace(reference.find('%'), 1, std::to_string(i)); };
+        ASSERT_FALSE(b.Find(box(0)).empty());
+        ASSERT_TRUE(Replace(b, box(0), "995"));
+        ASSERT_TRUE(Replace(b, box(1), "1001"));
+      },
+      "qmdesk_missing_cheques",
+      {"Missing Cheques", "Bank to Process [TDBANK]", "Reference", "995", "996", "997", "998", "999", "1000"});
 }
 
 // Batch Entry on the set-up sample company: a new batch at TDBANK, a
