@@ -1891,7 +1891,8 @@ TEST_F(RegisterReports, TheClerkPrintsAndSettlesOnlyHisBanks) {
 }
 
 // With Yarrowpay active the EFT bank audit is offered; after its print, No
-// to 23215 keeps the audit rows, Yes deletes only the range's.
+// to 23215 keeps the audit rows, Yes deletes only the range's, and for the
+// clerk only his banks' (PROTECT and TDBANK of PROTECT to USBANK).
 TEST_F(RegisterReports, TheEftAuditIsClearedOnlyOnYesAndOnlyForItsRange) {
   {
     std::unique_ptr<host::db::StoredCompanyData> data;
@@ -1902,7 +1903,7 @@ TEST_F(RegisterReports, TheEftAuditIsClearedOnlyOnYesAndOnlyForItsRange) {
     auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
     host::client::View v;
     ASSERT_TRUE(on->client.Open("QM0104", &v).ok());
-    for (const char* bank : {"SAVINGS", "TDBANK", "USBANK"}) {
+    for (const char* bank : {"PROTECT", "SAVINGS", "TDBANK", "USBANK"}) {
       ASSERT_TRUE(v.Run(QM_OP_INIT).ok());
       for (const auto& [field, text] : std::vector<std::pair<std::string, std::string>>{
                {"MISCCODE", "1000"}, {"BANKCODE", bank}, {"USERID", "ADMIN"}, {"DATE", "2026-03-01"},
@@ -1925,24 +1926,34 @@ TEST_F(RegisterReports, TheEftAuditIsClearedOnlyOnYesAndOnlyForItsRange) {
     std::sort(out.begin(), out.end());
     return out;
   };
+  {
+    auto clerk = OpenRegisters("CLERK");
+    ASSERT_TRUE(clerk->UIAppIsOpen());
+    Choose(*clerk, 2, "PROTECT", "USBANK");
+    user_.AnswerBox(ui::kAnswerYes);
+    PrintAnswering(*clerk, {}, {"Secret7"});
+    EXPECT_TRUE(clerk->settled()) << ::testing::PrintToString(Shown());
+    EXPECT_EQ(audit(), (std::vector<std::string>{"SAVINGS", "USBANK"}));
+    clerk->CloseUIApp();
+  }
   auto s = OpenRegisters();
   ASSERT_TRUE(s->UIAppIsOpen());
   EXPECT_TRUE(s->control().Item("optRegisterType", 2).Get("Visible").Bool());
-  Choose(*s, 2, "TDBANK", "USBANK");
+  Choose(*s, 2, "SAVINGS", "TDBANK");
   user_.AnswerBox(ui::kAnswerNo);
   PrintAnswering(*s);
   EXPECT_EQ(s->printer()->selection_criteria(),
-            "{QMYPAUDT.BANKCODE} >= \"TDBANK\" AND {QMYPAUDT.BANKCODE} <= \"USBANK\"");
+            "{QMYPAUDT.BANKCODE} >= \"SAVINGS\" AND {QMYPAUDT.BANKCODE} <= \"TDBANK\"");
   const std::string text = framework::test_support::PdfText(s->printer()->ReportOutputText());
-  for (const char* shown : {"EFT Bank Audit", "Audit of TDBANK", "Audit of USBANK"})
+  for (const char* shown : {"EFT Bank Audit", "Audit of SAVINGS"})
     EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
-  EXPECT_EQ(text.find("Audit of SAVINGS"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Audit of USBANK"), std::string::npos) << text;
   EXPECT_FALSE(s->settled());
-  EXPECT_EQ(audit(), (std::vector<std::string>{"SAVINGS", "TDBANK", "USBANK"}));
+  EXPECT_EQ(audit(), (std::vector<std::string>{"SAVINGS", "USBANK"}));
   user_.AnswerBox(ui::kAnswerYes);
   PrintAnswering(*s);
   EXPECT_TRUE(s->settled()) << ::testing::PrintToString(Shown());
-  EXPECT_EQ(audit(), (std::vector<std::string>{"SAVINGS"}));
+  EXPECT_EQ(audit(), (std::vector<std::string>{"USBANK"}));
   EXPECT_EQ(user_.unused_answers(), 0u);
 }
 
