@@ -190,6 +190,12 @@ std::unique_ptr<host::desktop::HostedScreen> MakeCashBookReportsScreen(
 std::unique_ptr<host::desktop::HostedScreen> MakeCashFlowReportScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeRegisterReportsScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeMissingChequesScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
 }  // namespace screens::reports
 namespace screens::clearing {
 std::unique_ptr<host::desktop::HostedScreen> MakeClearScreen(

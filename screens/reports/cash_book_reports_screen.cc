@@ -103,13 +103,6 @@ host::core::Date ParseDate(const std::string& text) {
   return d;
 }
 
-// The text without blanks on either side (references are stored
-// right-aligned).
-std::string Unpadded(const std::string& text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : host::core::Trimmed(text.substr(first));
-}
-
 // a + b exactly, as decimal text; a text that is no number counts 0.
 std::string Sum(const std::string& a, const std::string& b) {
   host::core::Decimal x, y;
@@ -167,21 +160,8 @@ void CashBookReportsScreen::Build() {
   });
 
   // The bank, its name beside it.
-  auto& code = f.Make<ui::FieldEditControl>(kBankCode, ui::kNoIndex, nullptr);
-  code.Bind(&bank, N(Bank::BANKCODE));
-  code.set_label_width(kFieldLabelWidth);
-  code.ShowButtons(true, false);
-  code.Move(kLeft, 120, kFieldLabelWidth + kBoxWidth, kRowHeight);
-  code.finder().ViewID = Bank::kRotoId;
-  code.finder().DisplayFieldIDs = {Bank::BANKCODE, Bank::BANKNAME, 14, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 59};
-  code.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
-  auto& name = f.Make<ui::FieldEditControl>(kBankName, ui::kNoIndex, nullptr);
-  name.Bind(&bank, N(Bank::BANKNAME));
-  name.set_label_width(0);
-  name.ShowButtons(false, false);
-  name.Move(kLeft + kFieldLabelWidth + kBoxWidth + 120, 120, kDesignWidth - 2 * kLeft - kFieldLabelWidth - kBoxWidth - 120,
-            kRowHeight);
-  name.Set(ui::props::kEnabled, false);
+  AddBankFields(kBankCode, kBankName, bank, kLeft, 120, kFieldLabelWidth, kBoxWidth,
+                kDesignWidth - kLeft, kRowHeight);
 
   f.Add(ui::ControlKind::kLabel, "lblReport").Move(kLeft, 585, kFieldLabelWidth, kRowHeight);
   ui::Control& report = f.Add(ui::ControlKind::kComboBox, kReportList);
@@ -492,25 +472,10 @@ void CashBookReportsScreen::PanelOrder() {
   control().Item(second, 1).Set(ui::props::kTabIndex, 9);
 }
 
-// The reference finder lists the chosen bank's transactions only, from the
-// reference in the box; the bank code is data in the filter.
+// The reference finder lists the chosen bank's transactions only.
 void CashBookReportsScreen::ReferenceFinder(int index, ui::Event& e) {
-  if (e.args.size() > 1) e.args[1] = 1;  // the screen's finder, not the control's
-  if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
-  ui::DataSource& search = ds(kSearch);
-  if (!search.active() || search.client() == nullptr) return;
-  auto& box = static_cast<ui::FieldEditControl&>(control().Item(kReferences, index));
-  ui::Finder& finder = box.finder();
-  finder.ViewID = Trhd::kRotoId;
-  finder.DisplayFieldIDs = {181, 4, 5, 6, 7, 8, 9, 10, 11, 12, 59};
-  finder.ReturnFieldIDs = {Trhd::REFERENCE};
-  finder.Filter.clear();
-  finder.FilterOn("BANKCODE", BankCode());
-  finder.InitKeyType = 7;
-  finder.Order = 0;
-  finder.InitKeyValue = {Value(BankCode()), Value(box.Get(ui::props::kText).Text())};
-  if (finder.Show(desktop(), *search.client(), Trhd::kRotoId) && !finder.returned().empty())
-    box.Type(Unpadded(finder.returned().front()));
+  BankReferenceFinder(e, static_cast<ui::FieldEditControl&>(control().Item(kReferences, index)),
+                      ds(kSearch), BankCode(), {181, 4, 5, 6, 7, 8, 9, 10, 11, 12, 59});
 }
 
 CashBookChoices CashBookReportsScreen::Choices() {

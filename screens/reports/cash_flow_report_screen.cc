@@ -332,17 +332,8 @@ void CashFlowReportScreen::OpenDataSources() {
 }
 
 void CashFlowReportScreen::CloseDataSources() {
-  for (const char* name : {kRangeHost, kSegments, kBanks, kPrint}) {
-    try {
-      if (ds(name).active()) ds(name).Set(ui::props::kActive, false);
-    } catch (...) {
-    }
-  }
   // A lock a print left behind goes with the screen.
-  try {
-    framework::ResourceLocks(services()).ReleaseLock(2, kCashFlowLock);
-  } catch (...) {
-  }
+  CloseSources({kRangeHost, kSegments, kBanks, kPrint}, kCashFlowLock);
 }
 
 void CashFlowReportScreen::InitControlStates() {
@@ -664,27 +655,7 @@ void CashFlowReportScreen::DoPrint() {
 // on asks its password, in the grid's order; the first refusal stops.
 bool CashFlowReportScreen::CheckSelectedBankPasswords() {
   if (!main().applications().security_on) return true;
-  ui::DataSource& bank = ds(kBanks);
-  try {
-    if (!bank.GoTop()) return true;
-    do {
-      if (bank.FieldValue("SWPWACTIVE").Int() == 0 ||
-          bank.FieldValue(kSelect).Int() == 0)
-        continue;
-      bool asked = false;
-      framework::GetBankPassword(services(), &bank, &asked);
-      if (messages().ShowErrors() > 0) return false;
-      if (!asked) continue;
-      std::string name = Trim(bank.FieldValue("BANKNAME").Text());
-      if (name.empty()) name = Trim(bank.FieldValue("BANKCODE").Text());
-      if (!framework::CheckBankPassword(services(), bank, name)) return false;
-    } while (bank.GoNext());
-  } catch (const ui::UiException&) {
-    errors().Clear();
-    messages().ShowErrors();
-    return false;
-  }
-  return true;
+  return AskBankPasswords(ds(kBanks), [](ui::DataSource& bank) { return bank.FieldValue(kSelect).Int() != 0; });
 }
 
 void CashFlowReportScreen::ComputeAndPrint() {

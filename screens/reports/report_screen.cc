@@ -1,7 +1,12 @@
 #include "report_screen.h"
 
+#include "QMBANK/layout.h"
+#include "QMTRHD/layout.h"
 #include "host/core/text.h"
 #include "host/ui/names.h"
+#include "defaults.h"
+#include "resource_locks.h"
+#include "small_forms.h"
 
 namespace screens::reports {
 
@@ -167,6 +172,95 @@ void ReportScreen::RangeFinder(ui::Event& e, ui::FieldEditControl& box, ui::Data
   }
   if (finder.Show(desktop(), *source.client(), view) && !finder.returned().empty())
     box.Type(finder.returned().front());
+}
+
+ui::FieldEditControl& ReportScreen::AddBankFields(const char* code_name, const char* name_name,
+                                                 ui::DataSource& banks, double left, double top,
+                                                 double label_width, double box_width,
+                                                 double right, double height) {
+  namespace Bank = qm::setup::QMBANK;
+  ui::Form& f = control();
+  auto& code = f.Make<ui::FieldEditControl>(code_name, ui::kNoIndex, nullptr);
+  code.Bind(&banks, std::to_string(Bank::BANKCODE));
+  code.set_label_width(label_width);
+  code.ShowButtons(true, false);
+  code.Move(left, top, label_width + box_width, height);
+  code.finder().ViewID = Bank::kRotoId;
+  code.finder().DisplayFieldIDs = {Bank::BANKCODE, Bank::BANKNAME, 14, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 59};
+  code.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
+  auto& name = f.Make<ui::FieldEditControl>(name_name, ui::kNoIndex, nullptr);
+  name.Bind(&banks, std::to_string(Bank::BANKNAME));
+  name.set_label_width(0);
+  name.ShowButtons(false, false);
+  const double name_left = left + label_width + box_width + 120;
+  name.Move(name_left, top, right - name_left, height);
+  name.Set(ui::props::kEnabled, false);
+  return code;
+}
+
+void ReportScreen::BankReferenceFinder(ui::Event& e, ui::FieldEditControl& box,
+                                       ui::DataSource& headers, const std::string& bank,
+                                       const std::vector<std::int32_t>& columns) {
+  namespace Trhd = qm::transactions::QMTRHD;
+  if (e.args.size() > 1) e.args[1] = 1;  // the screen's finder, not the control's
+  if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
+  if (!headers.active() || headers.client() == nullptr) return;
+  ui::Finder& finder = box.finder();
+  finder.ViewID = Trhd::kRotoId;
+  finder.DisplayFieldIDs = columns;
+  finder.ReturnFieldIDs = {Trhd::REFERENCE};
+  finder.Filter.clear();
+  finder.FilterOn("BANKCODE", bank);
+  finder.InitKeyType = 7;
+  finder.Order = 0;
+  finder.InitKeyValue = {ui::Value(bank), ui::Value(box.Get(ui::props::kText).Text())};
+  if (!finder.Show(desktop(), *headers.client(), Trhd::kRotoId) || finder.returned().empty()) return;
+  // References are stored right-aligned.
+  const std::string& picked = finder.returned().front();
+  const std::size_t first = picked.find_first_not_of(' ');
+  box.Type(first == std::string::npos ? std::string() : host::core::Trimmed(picked.substr(first)));
+}
+
+bool ReportScreen::AskBankPasswords(ui::DataSource& banks,
+                                    const std::function<bool(ui::DataSource&)>& include) {
+  namespace Bank = qm::setup::QMBANK;
+  const auto text = [&](std::int32_t field) {
+    return host::core::Trimmed(banks.FieldValue(std::to_string(field)).Text());
+  };
+  try {
+    if (!banks.GoTop()) return true;
+    do {
+      if (banks.FieldValue(std::to_string(Bank::SWPWACTIVE)).Int() == 0) continue;
+      if (include && !include(banks)) continue;
+      bool asked = false;
+      framework::GetBankPassword(services(), &banks, &asked);
+      if (messages().ShowErrors() > 0) return false;
+      if (!asked) continue;
+      std::string name = text(Bank::BANKNAME);
+      if (name.empty()) name = text(Bank::BANKCODE);
+      if (!framework::CheckBankPassword(services(), banks, name)) return false;
+    } while (banks.GoNext());
+  } catch (const ui::UiException&) {
+    errors().Clear();
+    messages().ShowErrors();
+    return false;
+  }
+  return true;
+}
+
+void ReportScreen::CloseSources(std::initializer_list<const char*> names, std::string_view lock) {
+  for (const char* name : names) {
+    try {
+      auto& source = static_cast<ui::DataSource&>(control().Item(name));
+      if (source.active()) source.Set(ui::props::kActive, false);
+    } catch (...) {
+    }
+  }
+  if (lock.empty()) return;
+  try {
+    framework::ResourceLocks(services()).ReleaseLock(2, lock);
+  } catch (...) {
+  }
 }
 
 void ReportScreen::SetStandardParameters(ReportPrinter& printer) {

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -109,6 +110,32 @@ class ReportScreen : public framework::ScreenShell {
   void RangeFinder(host::ui::Event& e, host::ui::FieldEditControl& box,
                    host::ui::DataSource& source, const std::string& view,
                    const std::string& key_field, const std::vector<std::int32_t>& columns);
+  // The bank code box `code` (bound to `banks`' BANKCODE, with the bank
+  // finder; its errors shown) at (left, top), `box_width` after a caption of
+  // `label_width`, and the bank's name `name` beside it up to `right`,
+  // read only.
+  host::ui::FieldEditControl& AddBankFields(const char* code, const char* name,
+                                            host::ui::DataSource& banks, double left, double top,
+                                            double label_width, double box_width, double right,
+                                            double height);
+  // A reference box's finder button over the transaction headers of one
+  // bank (`headers`, a data source on QM0018): lists that bank's
+  // transactions from the box's reference with `columns` (the code is data
+  // in the finder's filter) and types the picked reference, unpadded.
+  void BankReferenceFinder(host::ui::Event& e, host::ui::FieldEditControl& box,
+                           host::ui::DataSource& headers, const std::string& bank,
+                           const std::vector<std::int32_t>& columns);
+  // Walks `banks` (a data source on QM0003) from the first record of its
+  // current browse: every bank whose password security is on and that
+  // `include` takes (all when empty) asks its password in that order when
+  // its record says so (GetBankPassword, CheckBankPassword). False at the
+  // first refusal or cancel, or when a bank cannot be read (its errors
+  // shown).
+  bool AskBankPasswords(host::ui::DataSource& banks,
+                        const std::function<bool(host::ui::DataSource&)>& include = {});
+  // Deactivates the data sources named (a failure passes over), then gives
+  // back the named lock `lock` a print left behind (none when empty).
+  void CloseSources(std::initializer_list<const char*> names, std::string_view lock = {});
   // The standard parameters (user, date, time, multicurrency) of the session.
   void SetStandardParameters(framework::ReportPrinter& printer);
   // Sets one parameter of the open report (a report without it says so)

@@ -36,7 +36,9 @@
 #include "host/core/field_text.h"
 #include "host/db/cursor.h"
 #include "host/db/table.h"
+#include "missing_cheques_screen.h"
 #include "print_banks_screen.h"
+#include "register_reports_screen.h"
 #include "small_forms.h"
 #include "reconciliation_company.h"
 #include "sample_company.h"
@@ -108,6 +110,37 @@ class ReportScreens : public ::testing::Test {
     s.PrintCommand();
     desktop_.DoEvents();
   }
+  // File > Print, answering the modal forms as they wait (Print runs the
+  // message loop before its compute, so nothing may be queued for them
+  // ahead of it): each password prompt takes the next of `passwords` ("" a
+  // cancel) and its bank's name goes into *asked; the destination dialog
+  // runs `at_dialog` and is confirmed.
+  template <class Screen>
+  void PrintAnswering(Screen& s, const std::function<void()>& at_dialog = {},
+                      const std::vector<std::string>& passwords = {},
+                      std::vector<std::string>* asked = nullptr) {
+    std::size_t next = 0;
+    bool confirmed = false;
+    desktop_.set_idle([&] {
+      const ui::Form* top = desktop_.top_modal();
+      if (top == nullptr) return false;
+      if (top->name() == "frmPW" && next < passwords.size()) {
+        if (asked != nullptr) asked->push_back(top->Item("panelBankName").Get("Caption").Text());
+        const std::string& typed = passwords[next++];
+        user_.Type("txtPassword", typed);
+        user_.Click(typed.empty() ? "APP_Close_Button" : "APP_Save_Button");
+        return true;
+      }
+      if (top->name() != "frmPrintDestination" || confirmed) return false;
+      confirmed = true;
+      if (at_dialog) at_dialog();
+      user_.Click("cmdOK");
+      return true;
+    });
+    s.PrintCommand();
+    desktop_.DoEvents();
+    desktop_.set_idle([] { return false; });
+  }
   std::vector<std::string> Shown() const {
     std::vector<std::string> out;
     for (const auto& list : user_.errors_shown())
@@ -132,7 +165,8 @@ class ReportScreens : public ::testing::Test {
 };
 
 TEST_F(ReportScreens, TheTableRowsMakeTheScreens) {
-  for (const char* d : {"AccpacQM4920", "AccpacYP4100", "AccpacQM7100", "AccpacQM7400"}) {
+  for (const char* d : {"AccpacQM4920", "AccpacYP4100", "AccpacQM7100", "AccpacQM7400", "AccpacQM5300",
+                        "AccpacQM5200"}) {
     const framework::ScreenRow* row = framework::FindScreen(d);
     ASSERT_NE(row, nullptr);
     ASSERT_NE(row->make, nullptr) << d;
@@ -976,35 +1010,10 @@ class CashFlowReports : public ReportScreens {
     }
     return out;
   }
-  // File > Print, answering the modal forms as they wait (Print runs the
-  // message loop before its compute, so nothing may be queued for them
-  // ahead of it): each password prompt takes the next of `passwords` ("" a
-  // cancel) and its bank's name goes into *asked; the destination dialog
-  // runs `at_dialog` and is confirmed.
   void PrintFlow(CashFlowReportScreen& s, const std::function<void()>& at_dialog = {},
                  const std::vector<std::string>& passwords = {},
                  std::vector<std::string>* asked = nullptr) {
-    std::size_t next = 0;
-    bool confirmed = false;
-    desktop_.set_idle([&] {
-      const ui::Form* top = desktop_.top_modal();
-      if (top == nullptr) return false;
-      if (top->name() == "frmPW" && next < passwords.size()) {
-        if (asked != nullptr) asked->push_back(top->Item("panelBankName").Get("Caption").Text());
-        const std::string& typed = passwords[next++];
-        user_.Type("txtPassword", typed);
-        user_.Click(typed.empty() ? "APP_Close_Button" : "APP_Save_Button");
-        return true;
-      }
-      if (top->name() != "frmPrintDestination" || confirmed) return false;
-      confirmed = true;
-      if (at_dialog) at_dialog();
-      user_.Click("cmdOK");
-      return true;
-    });
-    s.PrintCommand();
-    desktop_.DoEvents();
-    desktop_.set_idle([] { return false; });
+    PrintAnswering(s, at_dialog, passwords, asked);
   }
   void Choose(CashFlowReportScreen& s, const std::string& year_period, int periods) {
     user_.Type("fecQMPRNT_YEARPERIOD", year_period, ui::kNoIndex, s.control().window());
@@ -1476,6 +1485,476 @@ TEST_F(CashFlowReports, ThePrintShowsTheViewsRows) {
       EXPECT_LT(at, eol) << label << " " << amount << "\n" << text;
     }
   }
+}
+
+// ---- The missing cheques report screen QM5300
+
+// The cash book fixture (PROTECT with the clerk's password) and cheques 100,
+// 101 and 104 of TDBANK, 200 and 203 of USBANK; the clerk may print it.
+class MissingChequesReport : public CashBookReports {
+ protected:
+  void SetUp() override {
+    CashBookReports::SetUp();
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    const auto R = [](const std::string& r) { return std::string(12 - r.size(), ' ') + r; };
+    std::string why;
+    ASSERT_TRUE(rt::WriteEntries(*on,
+                                 {{"TDBANK", R("100"), 1, "2024-03-01", "-10.00"},
+                                  {"TDBANK", R("101"), 2, "2024-03-02", "-11.00"},
+                                  {"TDBANK", R("104"), 3, "2024-03-03", "-14.00"},
+                                  {"USBANK", R("200"), 1, "2024-03-01", "-20.00"},
+                                  {"USBANK", R("203"), 2, "2024-03-02", "-23.00"}},
+                                 &why))
+        << why;
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    ASSERT_EQ(data->SetRight("CLERK", "QM5300", true), 0);
+  }
+  std::unique_ptr<MissingChequesScreen> OpenMissing(const std::string& user = "ADMIN") {
+    return Open<MissingChequesScreen>("AccpacQM5300", "", user);
+  }
+  void Type(MissingChequesScreen& s, const char* control, const std::string& text, int index = ui::kNoIndex) {
+    user_.Type(control, text, index, s.control().window());
+    desktop_.DoEvents();
+  }
+  void Range(MissingChequesScreen& s, const std::string& from, const std::string& to) {
+    Type(s, "fecQMPRMCHK_REF", from, 0);
+    Type(s, "fecQMPRMCHK_REF", to, 1);
+  }
+  std::string Box(MissingChequesScreen& s, const char* name, int index = ui::kNoIndex) {
+    return (index == ui::kNoIndex ? s.control().Item(name) : s.control().Item(name, index))
+        .Get("Text").Text();
+  }
+  std::string Param(MissingChequesScreen& s, const std::string& name) {
+    for (const auto& [n, v] : s.parameters_set())
+      if (n == name) return v;
+    return "(not set)";
+  }
+  // The rows of the missing cheques table: "BANK number".
+  std::vector<std::string> Table() {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View v;
+    std::vector<std::string> out;
+    EXPECT_TRUE(on->client.Open("QM0040", &v).ok() && v.Browse("", true).ok());
+    while (v.Run(QM_OP_FETCH).status == 0) {
+      std::string bank, number;
+      v.Get("BANKCODE", &bank);
+      v.Get("REFERENCE", &number);
+      out.push_back(host::core::Trimmed(bank) + " " + number.substr(number.find_first_not_of(' ')));
+    }
+    return out;
+  }
+};
+
+TEST_F(MissingChequesReport, OpeningProposesTheDefaultBankAndTheRange) {
+  auto s = OpenMissing();
+  ASSERT_TRUE(s->UIAppIsOpen());
+  EXPECT_EQ(host::core::Trimmed(Box(*s, "fecQMPRMCHK_BANKCODE")), "TDBANK") << ::testing::PrintToString(Shown());
+  EXPECT_EQ(Box(*s, "fecQMPRMCHK_REF", 0), "");
+  EXPECT_EQ(Box(*s, "fecQMPRMCHK_REF", 1), "999999");
+  EXPECT_TRUE(s->control().Item("frameRanges").Get("Enabled").Bool());
+  EXPECT_EQ(s->control().Item("frameRanges").Get("Caption").Text(), "Range");
+  EXPECT_EQ(s->control().Item("fecQMTRHD_WKSWHIST").Get("Caption").Text(), "Include History");
+  // A bank that does not exist: the view's error; the box and the range
+  // frame stay as they were.
+  Type(*s, "fecQMPRMCHK_BANKCODE", "NOSUCH");
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"Bank NOSUCH does not exist."}));
+  EXPECT_EQ(Box(*s, "fecQMPRMCHK_BANKCODE"), "TDBANK");
+  EXPECT_TRUE(s->control().Item("frameRanges").Get("Enabled").Bool());
+  // The proposed range is wider than the view searches: its refusal is
+  // shown and nothing prints.
+  const std::size_t files = Files().size();
+  s->PrintCommand();
+  desktop_.DoEvents();
+  EXPECT_TRUE(s->prepared());
+  EXPECT_EQ(Files().size(), files);
+  EXPECT_EQ(Shown().back(), "The cheque range 1 to 999999 is refused: both ends need a number, and it may "
+                            "hold at most 100,000 numbers.");
+  Type(*s, "fecQMPRMCHK_BANKCODE", "USBANK");
+  EXPECT_TRUE(s->control().Item("frameRanges").Get("Enabled").Bool());
+  EXPECT_EQ(s->control().Item("fecQMPRMCHK_BANKNAME").Get("Text").Text().empty(), false);
+}
+
+// The range reaches the view right-aligned in 12; the To box shows what the
+// view left in WKREFTO; the print lists the numbers no transaction carries,
+// under the bank line and the reference range.
+TEST_F(MissingChequesReport, TheGapsOfTheRangeArePrinted) {
+  auto s = OpenMissing();
+  ASSERT_TRUE(s->UIAppIsOpen());
+  Range(*s, "100", "120");
+  PrintAnswering(*s);
+  EXPECT_TRUE(s->prepared());
+  EXPECT_EQ(s->prepared_from(), "         100");
+  EXPECT_EQ(s->prepared_to(), "         120");
+  auto& rows = static_cast<ui::DataSource&>(s->control().Item("dsQMTRHD"));
+  EXPECT_EQ(Box(*s, "fecQMPRMCHK_REF", 1), host::core::Trimmed(rows.FieldValue("WKREFTO").Text()));
+  // Numbers above the highest found are not missing.
+  EXPECT_EQ(Table(), (std::vector<std::string>{"TDBANK 102", "TDBANK 103"}));
+
+  const std::size_t files = Files().size();
+  Range(*s, "100", "104");
+  PrintAnswering(*s);
+  ASSERT_EQ(Files().size(), files + 1);
+  EXPECT_EQ(Param(*s, "RANGEFROMTO").rfind("Bank to Process [TDBANK]  -  ", 0), 0u) << Param(*s, "RANGEFROMTO");
+  const std::string text = framework::test_support::PdfText(s->printer()->ReportOutputText());
+  const char* results = std::getenv("QM_BINARY_DIR");
+  host::testing::Shell("pdftoppm -png -r 60 -f 1 -l 1 -singlefile '" + s->printer()->ReportOutputText() +
+                       "' '" + (results != nullptr ? std::string(results) + "/Testing" : ::testing::TempDir()) +
+                       "/report-missing-cheques'");
+  EXPECT_NE(text.find("Missing Cheques"), std::string::npos) << text;
+  // pdftotext shows the bank line's runs of blanks as one.
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Bank to Process \[TDBANK\] +- +TD operating account\])"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Reference +From \[ +100\] To \[ +104\])"))) << text;
+  for (const char* number : {"102", "103"})
+    EXPECT_TRUE(std::regex_search(text, std::regex(std::string(R"(TDBANK +)") + number + "\n"))) << number << "\n" << text;
+  for (const char* number : {"100\n", "101\n", "104\n"})
+    EXPECT_FALSE(std::regex_search(text, std::regex(std::string(R"(TDBANK +)") + number))) << number << "\n" << text;
+}
+
+TEST_F(MissingChequesReport, BadInputPreparesNothing) {
+  struct Case {
+    const char *bank, *from, *to;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"TDBANK", "12A", "999999", "The start and end ranges must be numeric. Printing cancelled."},
+      {"TDBANK", "1", "99 9", "The start and end ranges must be numeric. Printing cancelled."},
+      {"TDBANK", "5", "", "The start and end ranges must be numeric. Printing cancelled."},
+      {"TDBANK", "-1", "9", "The start and end ranges must be numeric. Printing cancelled."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + "-" + c.to);
+    auto s = OpenMissing();
+    ASSERT_TRUE(s->UIAppIsOpen());
+    Range(*s, c.from, c.to);
+    const std::size_t files = Files().size();
+    s->PrintCommand();
+    desktop_.DoEvents();
+    EXPECT_FALSE(s->prepared());
+    EXPECT_EQ(Files().size(), files);
+    ASSERT_FALSE(Shown().empty());
+    EXPECT_EQ(Shown().back(), c.shown);
+    s->CloseUIApp();
+  }
+  // A blank bank.
+  auto s = OpenMissing();
+  s->control().Item("fecQMPRMCHK_BANKCODE").Set("Text", std::string());
+  s->PrintCommand();
+  desktop_.DoEvents();
+  EXPECT_FALSE(s->prepared());
+  EXPECT_EQ(Shown().back(), "Bank code cannot be blank.");
+  // A blank From is taken as 1.
+  Type(*s, "fecQMPRMCHK_BANKCODE", "TDBANK");
+  Range(*s, "", "104");
+  PrintAnswering(*s);
+  EXPECT_EQ(s->prepared_from(), "           1");
+  EXPECT_EQ(Box(*s, "fecQMPRMCHK_REF", 0), "1");
+  EXPECT_EQ(Table().size(), 101u);  // 1 to 99, 102 and 103
+}
+
+// A bank under password security asks its password before anything is
+// prepared; a refused or cancelled one prepares and prints nothing. A bank
+// without it asks nothing.
+TEST_F(MissingChequesReport, APasswordBankAsksBeforeAnythingIsPrepared) {
+  struct Case {
+    const char* bank;
+    std::vector<std::string> passwords;
+    bool printed;
+  };
+  const Case cases[] = {
+      {"PROTECT", {"Secret8"}, false},
+      {"PROTECT", {""}, false},
+      {"PROTECT", {"Secret7"}, true},
+      {"TDBANK", {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.bank) + " " + ::testing::PrintToString(c.passwords));
+    auto s = OpenMissing("CLERK");
+    ASSERT_TRUE(s->UIAppIsOpen());
+    Type(*s, "fecQMPRMCHK_BANKCODE", c.bank);
+    Range(*s, "1", "10");
+    const std::size_t files = Files().size();
+    std::vector<std::string> asked;
+    PrintAnswering(*s, {}, c.passwords, &asked);
+    EXPECT_EQ(asked.size(), c.passwords.size());
+    EXPECT_EQ(s->prepared(), c.printed);
+    EXPECT_EQ(Files().size(), files + (c.printed ? 1 : 0));
+    s->CloseUIApp();
+  }
+  EXPECT_EQ(user_.unused_answers(), 0u);
+}
+
+// Two desktops on two banks: while the first waits at its destination
+// dialog, the second's Print is told to wait and prepares nothing; run
+// after, each lists its own bank's gaps.
+TEST_F(MissingChequesReport, ASecondDesktopWaitsForTheFirstsPrint) {
+  auto first = OpenMissing("CLERK");
+  auto second = OpenMissing();
+  ASSERT_TRUE(first->UIAppIsOpen() && second->UIAppIsOpen());
+  Type(*second, "fecQMPRMCHK_BANKCODE", "USBANK");
+  Range(*first, "100", "104");
+  Range(*second, "200", "203");
+  std::vector<std::string> at_dialog;
+  PrintAnswering(*first, [&] {
+    at_dialog = Table();
+    second->PrintCommand();
+    desktop_.DoEvents();
+  });
+  EXPECT_TRUE(first->prepared());
+  EXPECT_FALSE(second->prepared());
+  EXPECT_EQ(at_dialog, (std::vector<std::string>{"TDBANK 102", "TDBANK 103"}));
+  const std::string busy = "Another user is printing the missing cheques report. Try again when it has finished.";
+  EXPECT_NE(std::find(Shown().begin(), Shown().end(), busy), Shown().end()) << ::testing::PrintToString(Shown());
+  const std::string first_text = framework::test_support::PdfText(first->printer()->ReportOutputText());
+  EXPECT_NE(first_text.find("102"), std::string::npos) << first_text;
+  EXPECT_EQ(first_text.find("USBANK"), std::string::npos) << first_text;
+
+  PrintAnswering(*second);
+  EXPECT_TRUE(second->prepared());
+  const std::string second_text = framework::test_support::PdfText(second->printer()->ReportOutputText());
+  for (const char* number : {"201", "202"})
+    EXPECT_TRUE(std::regex_search(second_text, std::regex(std::string(R"(USBANK +)") + number))) << second_text;
+  EXPECT_EQ(second_text.find("TDBANK"), std::string::npos) << second_text;
+  EXPECT_EQ(user_.unused_answers(), 0u);
+}
+
+// ---- The register reports screen QM5200
+
+// The cash book fixture's banks (CHEQUE, PROTECT with the clerk's password,
+// SAVINGS, TDBANK, USBANK), SAVINGS and USBANK under password security
+// without a row for the clerk (so he sees TDBANK only among SAVINGS to
+// USBANK); a cheque and a receipt of each of SAVINGS, TDBANK, USBANK and
+// PROTECT in the register, a retrieval audit row each.
+class RegisterReports : public CashBookReports {
+ protected:
+  void SetUp() override {
+    CashBookReports::SetUp();
+    // The clearing view shows its progress on the session's meter.
+    meters_ = host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>());
+    for (const char* bank : {"SAVINGS", "USBANK"}) ChangeBank(company_.path(), bank, "SWPWACTIVE", "1");
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    const auto insert = [&](const char* roto, const std::vector<std::pair<std::string, std::string>>& puts) {
+      host::client::View v;
+      ASSERT_TRUE(on->client.Open(roto, &v).ok()) << roto;
+      ASSERT_TRUE(v.Put("999999997", "10", false).ok());
+      ASSERT_TRUE(v.Run(QM_OP_INIT).ok());
+      for (const auto& [field, text] : puts) ASSERT_TRUE(v.Put(field, text, false).ok()) << field;
+      ASSERT_TRUE(v.Run(QM_OP_INSERT).ok()) << roto;
+      ASSERT_TRUE(v.Run(QM_OP_POST).ok()) << roto;
+    };
+    for (const char* bank : {"PROTECT", "SAVINGS", "TDBANK", "USBANK"}) {
+      for (const char* type : {"0", "1"})
+        insert("QM0043", {{"REGTYPE", type}, {"REFERENCE", std::string(type) + bank}, {"BANKCODE", bank},
+                          {"BANKAMOUNT", type == std::string("0") ? "10.00" : "20.00"},
+                          {"TEXTDESC", std::string("Row of ") + bank}});
+      insert("QM0053", {{"BANKCODE", bank}, {"UNIQUIFIER", "1"}, {"REFERENCE", bank}});
+    }
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    ASSERT_EQ(data->SetRight("CLERK", "QM5200", true), 0);
+  }
+  std::unique_ptr<RegisterReportsScreen> OpenRegisters(const std::string& user = "ADMIN") {
+    return Open<RegisterReportsScreen>("AccpacQM5200", "", user);
+  }
+  void Choose(RegisterReportsScreen& s, int option, const std::string& from, const std::string& to) {
+    user_.Click("optRegisterType", option, s.control().window());
+    user_.Type("fecQMPRREG_RANGE", from, 0, s.control().window());
+    user_.Type("fecQMPRREG_RANGE", to, 1, s.control().window());
+    desktop_.DoEvents();
+  }
+  // The rows of `roto` marked printed: "BANK reference".
+  std::vector<std::string> Printed(const char* roto) {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View v;
+    std::vector<std::string> out;
+    EXPECT_TRUE(on->client.Open(roto, &v).ok() && v.Browse("SWPRINTED = 1", true).ok());
+    while (v.Run(QM_OP_FETCH).status == 0) {
+      std::string bank, reference;
+      v.Get("BANKCODE", &bank);
+      v.Get("REFERENCE", &reference);
+      out.push_back(host::core::Trimmed(bank) + " " + host::core::Trimmed(reference));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+// Each register's report, formula and settling, character for character
+// (the rows marked printed so far after each case); From after To selects
+// nothing and marks nothing.
+TEST_F(RegisterReports, EachRegisterPrintsItsFormulaAndSettlesItsRange) {
+  struct Case {
+    int option;
+    const char *from, *to;
+    const char* report;
+    std::string formula;
+    const char* table;
+    std::vector<std::string> printed;
+  };
+  const Case cases[] = {
+      {0, "TDBANK", "USBANK", "qmregc",
+       "{QMREGR.BANKCODE} >= \"TDBANK\" AND {QMREGR.BANKCODE} <= \"USBANK\" AND {QMREGR.REGTYPE} = 0",
+       "QM0043", {"TDBANK 0TDBANK", "USBANK 0USBANK"}},
+      {1, "TDBANK", "TDBANK", "qmregr",
+       "{QMREGR.BANKCODE} >= \"TDBANK\" AND {QMREGR.BANKCODE} <= \"TDBANK\" AND {QMREGR.REGTYPE} = 1",
+       "QM0043", {"TDBANK 0TDBANK", "TDBANK 1TDBANK", "USBANK 0USBANK"}},
+      {3, "SAVINGS", "TDBANK", "qmregt",
+       "{QMRTRV.BANKCODE} >= \"SAVINGS\" AND {QMRTRV.BANKCODE} <= \"TDBANK\"", "QM0053",
+       {"SAVINGS SAVINGS", "TDBANK TDBANK"}},
+      {0, "USBANK", "TDBANK", "qmregc",
+       "{QMREGR.BANKCODE} >= \"USBANK\" AND {QMREGR.BANKCODE} <= \"TDBANK\" AND {QMREGR.REGTYPE} = 0",
+       "QM0043", {"TDBANK 0TDBANK", "TDBANK 1TDBANK", "USBANK 0USBANK"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report + std::string(" ") + c.from + "-" + c.to);
+    auto s = OpenRegisters();
+    ASSERT_TRUE(s->UIAppIsOpen());
+    Choose(*s, c.option, c.from, c.to);
+    const std::size_t files = Files().size();
+    PrintAnswering(*s);
+    EXPECT_EQ(Files().size(), files + 1);
+    EXPECT_EQ(s->printer()->selection_criteria(), c.formula);
+    EXPECT_TRUE(s->settled()) << ::testing::PrintToString(Shown());
+    EXPECT_EQ(Printed(c.table), c.printed);
+    s->CloseUIApp();
+  }
+}
+
+TEST_F(RegisterReports, StartUpProposesTheFirstAndLastBankAndNoEftWithoutYarrowpay) {
+  auto s = OpenRegisters();
+  ASSERT_TRUE(s->UIAppIsOpen());
+  EXPECT_EQ(s->control().Item("fecQMPRREG_RANGE", 0).Get("Text").Text(), "CHEQUE");
+  EXPECT_EQ(s->control().Item("fecQMPRREG_RANGE", 1).Get("Text").Text(), "USBANK");
+  EXPECT_FALSE(s->control().Item("optRegisterType", 2).Get("Visible").Bool());
+  EXPECT_EQ(s->control().Item("optRegisterType", 3).Get("Caption").Text(), "Retrieve Errors");
+  EXPECT_EQ(s->control().Item("frameRegister").Get("Caption").Text(), "Register to Print");
+}
+
+// The clerk sees PROTECT (his password) and TDBANK, not SAVINGS or USBANK.
+// Over PROTECT to USBANK, PROTECT asks its password first (a wrong one
+// prints and settles nothing); the formula lists exactly his two banks and
+// only their rows are marked printed. Over SAVINGS to USBANK (one bank of
+// three his, none under password) the range stands, the engine keeps the
+// print to his banks and only TDBANK's receipt is marked. A print cancelled
+// at its destination settles nothing and leaves no file.
+TEST_F(RegisterReports, TheClerkPrintsAndSettlesOnlyHisBanks) {
+  auto s = OpenRegisters("CLERK");
+  ASSERT_TRUE(s->UIAppIsOpen());
+  Choose(*s, 0, "PROTECT", "USBANK");
+  std::size_t files = Files().size();
+  std::vector<std::string> asked;
+  PrintAnswering(*s, {}, {"Secret8"}, &asked);
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(Files().size(), files);
+  EXPECT_FALSE(s->settled());
+  EXPECT_EQ(Printed("QM0043"), std::vector<std::string>{});
+  PrintAnswering(*s, {}, {"Secret7"});
+  EXPECT_EQ(Files().size(), files + 1);
+  EXPECT_EQ(s->printer()->selection_criteria(),
+            "({QMREGR.BANKCODE} = \"PROTECT\" OR {QMREGR.BANKCODE} = \"TDBANK\") AND {QMREGR.REGTYPE} = 0");
+  EXPECT_EQ(Printed("QM0043"), (std::vector<std::string>{"PROTECT 0PROTECT", "TDBANK 0TDBANK"}));
+  const std::string text = framework::test_support::PdfText(s->printer()->ReportOutputText());
+  for (const char* shown : {"Cheque Register", "Banks", "Row of PROTECT", "Row of TDBANK", "Total", "20.000"})
+    EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+  for (const char* hidden : {"Row of SAVINGS", "Row of USBANK", "30.000"})
+    EXPECT_EQ(text.find(hidden), std::string::npos) << hidden << "\n" << text;
+
+  Choose(*s, 1, "SAVINGS", "USBANK");
+  PrintAnswering(*s);
+  EXPECT_EQ(s->printer()->selection_criteria(),
+            "{QMREGR.BANKCODE} >= \"SAVINGS\" AND {QMREGR.BANKCODE} <= \"USBANK\" AND {QMREGR.REGTYPE} = 1");
+  EXPECT_EQ(Printed("QM0043"),
+            (std::vector<std::string>{"PROTECT 0PROTECT", "TDBANK 0TDBANK", "TDBANK 1TDBANK"}));
+
+  // Cancelled at the destination dialog.
+  Choose(*s, 3, "PROTECT", "TDBANK");
+  files = Files().size();
+  desktop_.set_idle([&] {
+    const ui::Form* top = desktop_.top_modal();
+    if (top == nullptr) return false;
+    if (top->name() == "frmPW") {
+      user_.Type("txtPassword", "Secret7");
+      user_.Click("APP_Save_Button");
+      return true;
+    }
+    if (top->name() != "frmPrintDestination") return false;
+    user_.Click("cmdCancel");
+    return true;
+  });
+  s->PrintCommand();
+  desktop_.DoEvents();
+  desktop_.set_idle([] { return false; });
+  EXPECT_EQ(Files().size(), files);
+  EXPECT_FALSE(s->settled());
+  EXPECT_EQ(Printed("QM0053"), std::vector<std::string>{});
+  EXPECT_EQ(user_.unused_answers(), 0u);
+}
+
+// With Yarrowpay active the EFT bank audit is offered; after its print, No
+// to 23215 keeps the audit rows, Yes deletes only the range's, and for the
+// clerk only his banks' (PROTECT and TDBANK of PROTECT to USBANK).
+TEST_F(RegisterReports, TheEftAuditIsClearedOnlyOnYesAndOnlyForItsRange) {
+  {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    ASSERT_EQ(data->SetApplication({"YP", "67A"}), 0);
+  }
+  {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View v;
+    ASSERT_TRUE(on->client.Open("QM0104", &v).ok());
+    for (const char* bank : {"PROTECT", "SAVINGS", "TDBANK", "USBANK"}) {
+      ASSERT_TRUE(v.Run(QM_OP_INIT).ok());
+      for (const auto& [field, text] : std::vector<std::pair<std::string, std::string>>{
+               {"MISCCODE", "1000"}, {"BANKCODE", bank}, {"USERID", "ADMIN"}, {"DATE", "2026-03-01"},
+               {"UNIQUIFIER", "1"}, {"EFTDESC", std::string("Audit of ") + bank}})
+        ASSERT_TRUE(v.Put(field, text, false).ok()) << field;
+      ASSERT_TRUE(v.Run(QM_OP_INSERT).ok()) << bank;
+    }
+    ASSERT_TRUE(v.Run(QM_OP_POST).ok());
+  }
+  const auto audit = [&] {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View v;
+    std::vector<std::string> out;
+    EXPECT_TRUE(on->client.Open("QM0104", &v).ok() && v.Browse("", true).ok());
+    while (v.Run(QM_OP_FETCH).status == 0) {
+      std::string bank;
+      v.Get("BANKCODE", &bank);
+      out.push_back(host::core::Trimmed(bank));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  {
+    auto clerk = OpenRegisters("CLERK");
+    ASSERT_TRUE(clerk->UIAppIsOpen());
+    Choose(*clerk, 2, "PROTECT", "USBANK");
+    user_.AnswerBox(ui::kAnswerYes);
+    PrintAnswering(*clerk, {}, {"Secret7"});
+    EXPECT_TRUE(clerk->settled()) << ::testing::PrintToString(Shown());
+    EXPECT_EQ(audit(), (std::vector<std::string>{"SAVINGS", "USBANK"}));
+    clerk->CloseUIApp();
+  }
+  auto s = OpenRegisters();
+  ASSERT_TRUE(s->UIAppIsOpen());
+  EXPECT_TRUE(s->control().Item("optRegisterType", 2).Get("Visible").Bool());
+  Choose(*s, 2, "SAVINGS", "TDBANK");
+  user_.AnswerBox(ui::kAnswerNo);
+  PrintAnswering(*s);
+  EXPECT_EQ(s->printer()->selection_criteria(),
+            "{QMYPAUDT.BANKCODE} >= \"SAVINGS\" AND {QMYPAUDT.BANKCODE} <= \"TDBANK\"");
+  const std::string text = framework::test_support::PdfText(s->printer()->ReportOutputText());
+  for (const char* shown : {"EFT Bank Audit", "Audit of SAVINGS"})
+    EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+  EXPECT_EQ(text.find("Audit of USBANK"), std::string::npos) << text;
+  EXPECT_FALSE(s->settled());
+  EXPECT_EQ(audit(), (std::vector<std::string>{"SAVINGS", "USBANK"}));
+  user_.AnswerBox(ui::kAnswerYes);
+  PrintAnswering(*s);
+  EXPECT_TRUE(s->settled()) << ::testing::PrintToString(Shown());
+  EXPECT_EQ(audit(), (std::vector<std::string>{"USBANK"}));
+  EXPECT_EQ(user_.unused_answers(), 0u);
 }
 
 }  // namespace

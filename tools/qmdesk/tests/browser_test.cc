@@ -1115,6 +1115,65 @@ TEST(Browser, TheCashFlowOfTheTickedBankIsPrintedToAFile) {
                 "qmdesk_cash_flow_pdf");
 }
 
+// A report screen opened from the desktop list of the demo company (set up,
+// its batch entered and posted): `choose` sets it up on its form (the CSS
+// prefix of the form given), its screenshot is kept as `picture`, Print
+// goes to a file, which shows each text of `shown` in this order.
+void PrintFromTheDesktopList(const char* program,
+                             const std::function<void(Browser&, const std::string&)>& choose,
+                             const std::string& picture, const std::vector<const char*>& shown) {
+  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
+  ASSERT_TRUE(env.made);
+  host::testing::TempDir printed;
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  {
+    Browser b(env.profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    ASSERT_TRUE(b.Click(ScreenButton(program)));
+    const std::string screen = std::string("[data-form=\"Accpac") + program + "UICtrl\"] ";
+    choose(b, screen);
+    b.Screenshot(picture);
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Print_Button\"]"));
+    EXPECT_TRUE(PrintToFolder(b, printed.path()));
+  }
+  desk.Stop();
+  ExpectPrinted(printed.path(), shown, (picture + "_pdf").c_str());
+}
+
+// The registers from the desktop list: the range proposes the first and
+// the last bank; the retrieval register is chosen and printed to a file.
+TEST(Browser, TheRetrievalRegisterIsPrintedToAFile) {
+  QM_SKIP_WITHOUT_BROWSER();
+  PrintFromTheDesktopList(
+      "QM5200",
+      [](Browser& b, const std::string& screen) {
+        const std::string retrieval = screen + "[data-control=\"optRegisterType\"][data-index=\"3\"] input";
+        ASSERT_TRUE(b.Click(retrieval));
+        EXPECT_TRUE(b.WaitProperty(retrieval, "checked", true));
+      },
+      "qmdesk_register_reports", {"Retrieval Register", "Banks From [TDBANK] To [USBANK]"});
+}
+
+// The missing cheques of the demo company's TDBANK: Q/M Print Missing Checks
+// from the desktop list proposes the user's default bank; from 995 to 1001
+// the posted receipt carries 1001, so 995 to 1000 are printed as missing.
+TEST(Browser, TheMissingChequesOfTheDefaultBankArePrintedToAFile) {
+  QM_SKIP_WITHOUT_BROWSER();
+  PrintFromTheDesktopList(
+      "QM5300",
+      [](Browser& b, const std::string& screen) {
+        const std::string reference = screen + "[data-control=\"fecQMPRMCHK_REF\"][data-index=\"%\"] input";
+        const auto box = [&](int i) { return std::string(reference).replace(reference.find('%'), 1, std::to_string(i)); };
+        ASSERT_FALSE(b.Find(box(0)).empty());
+        ASSERT_TRUE(Replace(b, box(0), "995"));
+        ASSERT_TRUE(Replace(b, box(1), "1001"));
+      },
+      "qmdesk_missing_cheques",
+      {"Missing Cheques", "Bank to Process [TDBANK]", "Reference", "995", "996", "997", "998", "999", "1000"});
+}
+
 // Batch Entry on the set-up sample company: a new batch at TDBANK, a
 // receipt from miscellaneous code 1000 under reference R1001, its line
 // typed into the grid's blank row (RC, 4000, 250.00), saved, then posted

@@ -266,12 +266,13 @@ Marking MarkingOf(std::int16_t command) {
   }
 }
 
-// The posting journal and its errors print only the rows of the banks the
-// session user may see: whenever application security is on, for every user
-// but ADMIN, the banks the bank view shows him (its fetch steps over the
-// others). Marking them printed is limited the same way, so a row kept off
-// the paper is never marked printed and cleared unprinted. No bank visible,
-// or the bank view failing, marks nothing.
+// The posting journal, its errors, the registers and the retrieval audit
+// print only the rows of the banks the session user may see: whenever
+// application security is on, for every user but ADMIN, the banks the bank
+// view shows him (its fetch steps over the others). Marking them printed is
+// limited the same way, so a row kept off the paper is never marked printed
+// and cleared unprinted. No bank visible, or the bank view failing, marks
+// nothing.
 std::string SeenBanks(Instance& in) {
   if (SessionBlockOf(in).security == 0 || UserId(in) == "ADMIN") return {};
   std::string any;
@@ -316,11 +317,11 @@ Status MarkPrinted(Instance& in, std::int16_t command) {
       number = command == 6 ? pj::POSTSEQ : pe::POSTSEQ;
       break;
     case 8:
-      filter = banks + " AND REGTYPE = " + Number(FieldInt16(in, CLEARREG));
+      filter = banks + " AND REGTYPE = " + Number(FieldInt16(in, CLEARREG)) + SeenBanks(in);
       number = rg::BANKCODE;
       break;
     default:
-      filter = banks;
+      filter = banks + SeenBanks(in);
       number = rt::BANKCODE;
       break;
   }

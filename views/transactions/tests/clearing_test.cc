@@ -118,8 +118,9 @@ void Link(ClearingCompany::Seeder& s, int uniquifier, int counter) {
 }
 
 // Runs one command of QM0092 with the fields put.
-host::client::Outcome Command(const ClearingCompany& company, int command, const Puts& puts) {
-  auto on = company.SignOn();
+host::client::Outcome Command(const ClearingCompany& company, int command, const Puts& puts,
+                              const std::string& user = "ADMIN") {
+  auto on = company.SignOn(user);
   host::client::View v;
   if (auto opened = on->client.Open("QM0092", &v); !opened.ok()) return opened;
   for (const auto& [field, text] : puts)
@@ -595,6 +596,45 @@ TEST(ClearingMarks, RangesMarkTheirRowsAndReversedRangesNothing) {
     else
       ASSERT_TRUE(Done(run));
     EXPECT_EQ(company.Texts(std::string("SELECT ") + c.key + " FROM " + table +
+                            " WHERE SWPRINTED = 1 AND DATEPRINT = 20260302 ORDER BY 1"),
+              c.marked);
+  }
+}
+
+// With the company's security on, the registers and the retrieval audit are
+// marked only for the banks the user may see, as they print: TDBANK under
+// password security without a row for the clerk, USBANK open to all.
+TEST(ClearingMarks, RegistersAndRetrievalMarkOnlyTheBanksTheUserMaySee) {
+  const ClearingCompany company;
+  {
+    ClearingCompany::Seeder s(company);
+    for (const char* bank : {"TDBANK", "USBANK"}) {
+      s.Insert("QM0043", {{"REGTYPE", "1"}, {"REFERENCE", bank}, {"BANKCODE", bank}});
+      s.Insert("QM0053", {{"BANKCODE", bank}, {"UNIQUIFIER", "1"}});
+    }
+  }
+  company.Sql("UPDATE QMBANK SET SWPWACTIVE = 1 WHERE TRIM(BANKCODE) = 'TDBANK'");
+  company.Sql("UPDATE QMBANK SET SWPWACTIVE = 0 WHERE TRIM(BANKCODE) = 'USBANK'");
+  company.Sql("DELETE FROM QMBNKSEC WHERE TRIM(USERID) = 'CLERK'");
+  struct Case {
+    const char* user;
+    int command;
+    const char* table;
+    std::vector<std::string> marked;
+  };
+  const Case cases[] = {
+      {"CLERK", 8, "QMREGR", {"USBANK"}},
+      {"CLERK", 9, "QMRTRV", {"USBANK"}},
+      {"ADMIN", 8, "QMREGR", {"TDBANK", "USBANK"}},
+      {"ADMIN", 9, "QMRTRV", {"TDBANK", "USBANK"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.user) + " " + std::to_string(c.command));
+    const std::string table = c.table;
+    company.Sql("UPDATE " + table + " SET SWPRINTED = 0, DATEPRINT = 0");
+    ASSERT_TRUE(Done(Command(company, c.command,
+                             {{"BANKFROM", ""}, {"BANKTO", "USBANK"}, {"CLEARREG", "1"}}, c.user)));
+    EXPECT_EQ(company.Texts("SELECT TRIM(BANKCODE) FROM " + table +
                             " WHERE SWPRINTED = 1 AND DATEPRINT = 20260302 ORDER BY 1"),
               c.marked);
   }

@@ -107,6 +107,9 @@ class Session {
   // one every question is answered No, so nothing that asks runs unasked.
   using Answerer = std::function<bool(std::int32_t number, std::string_view text)>;
   void set_answerer(Answerer answerer) { answerer_ = std::move(answerer); }
+  // The answerer set, so that a screen answering one question of its own
+  // can put it back.
+  const Answerer& answerer() const { return answerer_; }
   bool Ask(std::int32_t number, std::string_view text) const {
     return answerer_ ? answerer_(number, text) : false;
   }
