@@ -420,10 +420,7 @@ bool MatchingEditor::Load() {
     f.Set(ui::props::kCaption, screen_.CompanyID() + " - " + bank_name);
     f.Item("frameImport").Set(ui::props::kCaption, state().BankCode + " - " + bank_name);
     events_suppressed_ = false;
-    zqdf_->FilterSelect("DFAULTCODE  = " + host::db::FilterQuote(state().RulesTemplate) +
-                            " AND BANKNO  = " + std::to_string(state().StatementFormatNo) +
-                            " AND TRANSCODE = " + host::db::FilterQuote("DEFAULTCODE"),
-                        true, 0, 2);
+    zqdf_->FilterSelect(CategoryRowsFilter(), true, 0, 2);
     ApplyCustomizedVisibility();
     Enable("APP_Renumber_Button", false);
     if (read_only()) {
@@ -452,18 +449,26 @@ bool MatchingEditor::OpenDataSources() {
       ds->SetSession(&session->session(), screen_.company_link()->handle());
       if (!ds->active()) ds->Set(ui::props::kActive, true);
     };
+    // Field events are raised only for fields that ask for them.
+    auto notify = [](ui::DataSource* ds) {
+      for (std::int32_t i = 1, n = ds->Fields().Count(); i <= n; ++i)
+        ds->Fields().Item(Value(i)).notify = true;
+    };
     open(zqdf_);
     zqdf_->Put("CATEGORY", Value(""), false);
+    notify(zqdf_);
     for (ui::DataSource* ds : {trhd_, trhd_search_, rimp_search_, rimp_, rimp_mtm_, rimp_do_,
                                rimp_ho_})
       open(ds);
     rimp_->Compose({rimp_do_, rimp_ho_});
     rimp_do_->Compose({rimp_});
     rimp_ho_->Compose({rimp_});
+    notify(rimp_);
     open(zqbk_);
     open(zqopt_);
     zqopt_->GoTop();
     open(groups_source_);
+    notify(groups_source_);
     groups_source_->Browse("BANKCODE = " + host::db::FilterQuote(state().BankCode), true);
     return true;
   } catch (const ui::UiException&) {
@@ -620,6 +625,12 @@ void MatchingEditor::Unload() {
 
 // ---- Statement lines
 
+std::string MatchingEditor::CategoryRowsFilter() const {
+  return "DFAULTCODE  = " + host::db::FilterQuote(state().RulesTemplate) +
+         " AND BANKNO  = " + std::to_string(state().StatementFormatNo) +
+         " AND TRANSCODE = " + host::db::FilterQuote("DEFAULTCODE");
+}
+
 int MatchingEditor::option() const { return std::max(0, ListIndex("lOptions")); }
 
 void MatchingEditor::RefreshStatementLines(bool group_only) {
@@ -750,11 +761,10 @@ void MatchingEditor::ApplyCategoryFilter() {
   bool known = typed.empty();
   try {
     if (!known) {
-      zqdf_->Put("DFAULTCODE", Value(state().RulesTemplate), false);
-      zqdf_->Put("BANKNO", Value(static_cast<std::int32_t>(state().StatementFormatNo)), false);
-      zqdf_->Put("TRANSCODE", Value("DEFAULTCODE"), false);
-      zqdf_->Put("CATEGORY", Value(typed), false);
-      known = zqdf_->Read();
+      // The template's row of the category, whatever its uniquifier.
+      zqdf_->FilterSelect(CategoryRowsFilter() + " AND CATEGORY = " + host::db::FilterQuote(typed),
+                          true, 0, 1);
+      known = zqdf_->FilterFetch(false);
     }
   } catch (const ui::UiException&) {
     known = false;

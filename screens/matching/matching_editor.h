@@ -139,6 +139,8 @@ class MatchingEditor {
   void RefreshStatementGrid();
   void ReturnTo(const host::ui::Value& bookmark);
   void ApplyOption();
+  // The rules template's category rows (the category finder's filter).
+  std::string CategoryRowsFilter() const;
 
   StatementMatchingScreen& screen_;
   host::ui::Form* form_ = nullptr;

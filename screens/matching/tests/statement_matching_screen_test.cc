@@ -26,6 +26,7 @@
 #include "host/testing/temp_dir.h"
 #include "host/ui/script.h"
 #include "catalogue_desk.h"
+#include "matching_editor.h"
 #include "matching_texts.h"
 #include "resource_locks.h"
 #include "screen_table.h"
@@ -892,6 +893,223 @@ TEST_F(StatementMatching, TheConfirmationDialogAnswers) {
   s->CloseUIApp();
   auto again = Open("P_TDBANK");
   EXPECT_FALSE(again->state().ShowMultipleMatchMessage);
+}
+
+// ---- The matching editor
+
+// Opens the editor over TDBANK's four imported lines (generic.csv) and
+// runs `body` on it while it is open (not modally, so the scripted user
+// works on its form directly); the editor closes afterwards.
+class MatchingEditorTest : public StatementMatching {
+ protected:
+  void WithEditor(StatementMatchingScreen& s, const std::function<void(MatchingEditor&)>& body,
+                  const std::function<void(MatchingState&)>& before = {}) {
+    s.show_editor = [&](StatementMatchingScreen& screen) {
+      if (before) before(screen.state());
+      MatchingEditor editor(screen);
+      loaded_ = editor.Load();
+      editor.form().Show(false, &screen.control());
+      body(editor);
+      editor.Close();
+    };
+    Click(s, "APP_Plin_Button");
+  }
+  void EClick(MatchingEditor& e, const std::string& control, int index = ui::kNoIndex) {
+    user_.Click(control, index, e.form().window());
+    desktop_.DoEvents();
+  }
+  void Pick(MatchingEditor& e, const std::string& list, int row) {
+    user_.Cell(list, ui::CellAction::kClick, row, 0, {}, e.form().window());
+    desktop_.DoEvents();
+  }
+  static bool Shows(MatchingEditor& e, const char* field) {
+    return e.lines().Column(field).visible;
+  }
+  static std::vector<std::string> Column(ui::ViewGrid& g, const char* field) {
+    std::vector<std::string> out;
+    for (int row = 1; row <= g.RowCount(); ++row) out.push_back(g.CellText(row, g.ColumnOf(field)));
+    return out;
+  }
+  bool loaded_ = false;
+};
+
+TEST_F(MatchingEditorTest, OpensOnTheBanksLinesWithItsListsAndBalances) {
+  Script(
+      "open b QM0003\nput b BANKCODE TDBANK\nread b\nput b 999999997 10\n"
+      "put b ZQNHISTSEQ 2\nupdate b\nexpect 0\npost b\nexpect 0\n");
+  auto s = Open("P_TDBANK;GENERIC");
+  Import(*s, Sample("generic.csv"));
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    ui::Form& f = e.form();
+    EXPECT_EQ(e.lines().RowCount(), 4);
+    EXPECT_EQ(f.Item("lOptions").items().size(), 11u);
+    EXPECT_EQ(f.Item("lOptions").items()[8], "Many QM To One Bank Entry");
+    EXPECT_EQ(f.Item("lSort").items().size(), 8u);
+    EXPECT_EQ(f.Item("lSort_QMTRHD").items(),
+              (std::vector<std::string>{"Reference", "Date", "Amount", "Description"}));
+    EXPECT_EQ(e.line_filter(), "BANKCODE = \"TDBANK\" AND COUNTER < 2000000 ");
+    EXPECT_EQ(e.lines().Column("REFERENCE").caption, "Reference");
+    EXPECT_EQ(e.transactions().Column("BANKAMOUNT").caption, "Bank Amount");
+    EXPECT_TRUE(Visible(f, "APP_History_Button"));
+    EXPECT_FALSE(Visible(f, "APP_Filter_Button"));
+    EXPECT_FALSE(Shows(e, "STMTAMOUNT"));
+    EXPECT_EQ(Shows(e, "TAXGROUP"), s->state().TaxTracking);
+    EXPECT_FALSE(Usable(f, "APP_Renumber_Button"));
+    EXPECT_EQ(f.Item("APP_Post_Button").Get(ui::props::kCaption).Text(), "P&ost Plin");
+    EXPECT_NE(f.Get(ui::props::kCaption).Text().find(" - "), std::string::npos);
+    EXPECT_EQ(e.help_context(), 2789);
+    // The balances panel from the bank's totals.
+    const BankTotals& t = e.totals();
+    const auto amounts = BalanceAmounts(t);
+    for (int i = 0; i < 7; ++i)
+      EXPECT_EQ(f.Item("Amt", i).Get(ui::props::kCaption).Text(),
+                UnitsText(amounts[static_cast<std::size_t>(i)], 2)) << i;
+    EXPECT_EQ(f.Item("lblMatched").Get(ui::props::kForeColor).Int(),
+              t.matched == t.imported ? 0xFF0000 : 0);
+  });
+  EXPECT_EQ(s->state().MainScreen, nullptr);
+}
+
+TEST_F(MatchingEditorTest, OpeningCases) {
+  auto s = Open("P_TDBANK;GENERIC");
+  Import(*s, Sample("generic.csv"));
+  {
+    SCOPED_TRACE("a missing bank: 24013 and the editor closes");
+    const auto before = Shown().size();
+    WithEditor(*s, [&](MatchingEditor& e) {
+      EXPECT_FALSE(loaded_);
+      EXPECT_FALSE(e.line_source().active());
+    }, [](MatchingState& st) { st.BankCode = "NOSUCHBANK"; });
+    EXPECT_EQ(ShownSince(before),
+              (std::vector<std::string>{"Bank account NOSUCHBANK does not exist. Use the Bank "
+                                        "Account Maintenance function to add the necessary bank "
+                                        "accounts."}));
+  }
+  {
+    SCOPED_TRACE("saved sizes");
+    const std::pair<std::pair<const char*, const char*>, std::pair<double, double>> sizes[] = {
+        {{"4999", "2499"}, {8000, 10000}}, {{"abc", "abc"}, {7485, 13890}}};
+    for (const auto& [kept, want] : sizes) {
+      s->UISession()->WriteUserPreference("QM6200", "FM_HEIGHT", kept.first);
+      s->UISession()->WriteUserPreference("QM6200", "FM_WIDTH", kept.second);
+      WithEditor(*s, [&](MatchingEditor& e) {
+        EXPECT_EQ(e.form().Get(ui::props::kHeight).Number(), want.first);
+        EXPECT_EQ(e.form().Get(ui::props::kWidth).Number(), want.second);
+      });
+    }
+    // Closing writes the size back as text.
+    std::string height;
+    ASSERT_EQ(s->UISession()->ReadUserPreference("QM6200", "FM_HEIGHT", &height), 0);
+    EXPECT_EQ(height, "7485");
+  }
+  {
+    SCOPED_TRACE("a history count of 1 hides History; a foreign bank shows the rate");
+    Script("open b QM0003\nput b BANKCODE TDBANK\nread b\nput b 999999997 10\n"
+           "put b ZQNHISTSEQ 1\nupdate b\nexpect 0\npost b\nexpect 0\n");
+    WithEditor(*s, [&](MatchingEditor& e) {
+      EXPECT_FALSE(Visible(e.form(), "APP_History_Button"));
+      const std::string functional = s->main().company().functional_currency;
+      const std::string currency = Field(*s, "CODECURN");
+      EXPECT_EQ(Shows(e, "BT2GLRATE"), !currency.empty() && currency != functional);
+    });
+  }
+  {
+    SCOPED_TRACE("a format without statement numbers hides the column");
+    for (const char* length : {"0", "6"}) {
+      Script(std::string("open sf QM0049\nput sf BANKNO 301\nread sf\nput sf LENSTMTNO ") +
+             length + "\nupdate sf\nexpect 0\n");
+      WithEditor(*s, [&](MatchingEditor& e) { EXPECT_EQ(Shows(e, "STMTNO"), *length != '0'); });
+    }
+  }
+  {
+    SCOPED_TRACE("read-only: the data-changing buttons disabled, close refused while busy");
+    WithEditor(*s, [&](MatchingEditor& e) {
+      ui::Form& f = e.form();
+      for (const char* b : {"APP_Renumber_Button", "App_Batch_Button", "APP_BatchList_Button",
+                            "APP_Post_Button", "APP_Refresh_Button"})
+        EXPECT_FALSE(Usable(f, b)) << b;
+      EXPECT_TRUE(Usable(f, "APP_Close_Button"));
+      EXPECT_TRUE(e.lines().Get(ui::props::kReadOnly).Bool());
+      s->state().BatchRunBusy = true;
+      EXPECT_FALSE(e.Close());
+      EClick(e, "APP_Close_Button");
+      EXPECT_TRUE(e.loaded());
+      s->state().BatchRunBusy = false;
+    }, [](MatchingState& st) { st.ReadOnly = true; });
+    s->state().ReadOnly = false;
+  }
+}
+
+TEST_F(MatchingEditorTest, OptionsSortsAndTheCategory) {
+  auto s = Open("P_TDBANK;GENERIC");
+  Import(*s, Sample("generic.csv"));
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    ui::Form& f = e.form();
+    const std::int32_t unmatched = host::testing::FilterCount(
+        path_, "QM0042", "BANKCODE = \"TDBANK\" AND IMPSTATUS = 5");
+    Pick(e, "lOptions", kOptionNoMatch);
+    EXPECT_EQ(e.line_filter(), "BANKCODE = \"TDBANK\" AND COUNTER < 2000000  AND IMPSTATUS = 5");
+    EXPECT_EQ(e.lines().RowCount(), unmatched);
+    EXPECT_TRUE(Shows(e, "SWFORBATCH"));
+    EXPECT_TRUE(Visible(f, "frameToggleBtch"));
+    EXPECT_TRUE(Usable(f, "APP_Renumber_Button"));
+    EXPECT_TRUE(Usable(f, "App_Batch_Button"));
+
+    Pick(e, "lOptions", kOptionMatchedError);
+    for (const char* field : {"AUTONUMBER", "PREFIX", "NEXTNUMBER"}) EXPECT_FALSE(Shows(e, field));
+    EXPECT_TRUE(Shows(e, "fldVariance"));
+    EXPECT_FALSE(Usable(f, "APP_Renumber_Button"));
+    Pick(e, "lOptions", kOptionCorrect);
+    for (const char* field : {"AUTONUMBER", "PREFIX", "NEXTNUMBER"}) EXPECT_TRUE(Shows(e, field));
+    EXPECT_TRUE(Shows(e, "fldVariance"));  // left as it was
+    EXPECT_FALSE(Shows(e, "SWFORBATCH"));
+    EXPECT_FALSE(Visible(f, "frameToggleBtch"));
+    Pick(e, "lOptions", kOptionBatches);
+    EXPECT_TRUE(Shows(e, "fldBatchidEntryno"));
+
+    // Option 3 in multiple mode goes back to single mode.
+    EClick(e, "OptMode", 1);
+    EXPECT_TRUE(e.multiple());
+    EXPECT_EQ(e.help_context(), 2903);
+    Pick(e, "lOptions", kOptionMatchedAmount);
+    EXPECT_FALSE(e.multiple());
+    EXPECT_EQ(e.line_filter(), "BANKCODE = \"TDBANK\" AND COUNTER < 2000000  AND IMPSTATUS = 2");
+
+    const std::pair<int, std::int16_t> sorts[] = {{5, 7}, {7, 9}, {1, 6}};
+    for (const auto& [sort, key] : sorts) {
+      Pick(e, "lSort", sort);
+      EXPECT_EQ(e.line_key(), key) << sort;
+    }
+
+    // A category narrows the lines to its own; one holding a quote
+    // reaches the filter as one value; one that does not exist leaves the
+    // lines as they were, with a message.
+    Pick(e, "lOptions", kOptionAll);
+    user_.Type("fecQMZQDF_CATEGORY", "OTHER", ui::kNoIndex, f.window());
+    desktop_.DoEvents();
+    EXPECT_EQ(e.category(), "OTHER");
+    EXPECT_EQ(e.line_filter(),
+              "BANKCODE = \"TDBANK\" AND COUNTER < 2000000  AND CATEGORY = \"OTHER\"");
+    EXPECT_EQ(e.lines().RowCount(),
+              host::testing::FilterCount(path_, "QM0042",
+                                         "BANKCODE = \"TDBANK\" AND CATEGORY = \"OTHER\""));
+    for (const char* bad : {"NOSUCH", "A\" OR \"1"}) {
+      const auto before = Shown().size();
+      user_.Type("fecQMZQDF_CATEGORY", bad, ui::kNoIndex, f.window());
+      desktop_.DoEvents();
+      EXPECT_FALSE(ShownSince(before).empty()) << bad;
+      EXPECT_EQ(e.category(), "OTHER");
+    }
+    // Go in multiple mode with no group.
+    EClick(e, "OptMode", 1);
+    const auto info = Shown().size();
+    EClick(e, "cmdGo");
+    EXPECT_EQ(ShownSince(info), (std::vector<std::string>{
+                                    "First create a Multiple Match ID before displaying the "
+                                    "Bank Statement"}));
+  });
 }
 
 }  // namespace
