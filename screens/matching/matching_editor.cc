@@ -655,7 +655,8 @@ void MatchingEditor::RefreshStatementLines(bool group_only) {
     line_filter_ = StatementLineFilter(selection);
     line_key_ = StatementSortKey(ListIndex("lSort"));
     suppress_list_events_ = true;
-    rimp_->FilterSelect(line_filter_, ListIndex("lOrder_QMRIMP") <= 0, line_key_, 1);
+    rimp_->Set(ui::props::kOrder, line_key_);
+    rimp_->Browse(line_filter_, ListIndex("lOrder_QMRIMP") <= 0);
     RefreshStatementGrid();
     lines_->Set(ui::props::kRedraw, true);
     if (!lines_->Empty()) lines_->SelectRow(1);
@@ -841,8 +842,10 @@ std::int32_t MatchingEditor::SelectCandidates(bool by_amount) {
       trhd_->Init();
       candidate_count_ = trhd_->FilterCount(f.text, transaction_key_);
       if (candidate_count_ > 0) {
-        trhd_->FilterSelect(f.text, ascending, transaction_key_, 1);
+        // The grid reads the data source's browse: its key first, then
+        // the filter (a change of key starts a browse of its own).
         trhd_->Set(ui::props::kOrder, transaction_key_);
+        trhd_->Browse(f.text, ascending);
       }
     };
     select(filter);

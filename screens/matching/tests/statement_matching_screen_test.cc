@@ -922,6 +922,15 @@ class MatchingEditorTest : public StatementMatching {
     user_.Cell(list, ui::CellAction::kClick, row, 0, {}, e.form().window());
     desktop_.DoEvents();
   }
+  // Moves the statement grid to `row` as the user does (from another row
+  // when it stands there already: the candidates follow a change of line).
+  void Visit(MatchingEditor& e, int row) {
+    if (e.lines().current_row() == row && e.lines().RowCount() > 1) {
+      user_.Cell("avlcQMRIMP", ui::CellAction::kClick, row == 1 ? 2 : 1, 11, {}, e.form().window());
+    }
+    user_.Cell("avlcQMRIMP", ui::CellAction::kClick, row, 11, {}, e.form().window());
+    desktop_.DoEvents();
+  }
   static bool Shows(MatchingEditor& e, const char* field) {
     return e.lines().Column(field).visible;
   }
@@ -1109,6 +1118,198 @@ TEST_F(MatchingEditorTest, OptionsSortsAndTheCategory) {
     EXPECT_EQ(ShownSince(info), (std::vector<std::string>{
                                     "First create a Multiple Match ID before displaying the "
                                     "Bank Statement"}));
+  });
+}
+
+// The sample's batch posted (references 1001, 250.00, and 1002, -75.50)
+// and the sample statement imported: 1001 and 1002 matched with their own
+// transactions, the bank charge not; with generic.csv imported beside it,
+// its unmatched lines have no transaction of their amounts and list the
+// free ones, unless their amount is a transaction's and Match Amounts is on.
+TEST_F(MatchingEditorTest, EachLinesCashBookCandidates) {
+  companies_->Module(path_, "batch.qms");
+  companies_->Module(path_, "post.qms");
+  ASSERT_EQ(host::testing::FilterCount(path_, "QM0018", "BANKCODE = \"TDBANK\""), 2);
+  auto s = Open("P_TDBANK;GENERIC");
+  if (s->control().Item("fecQMPLIN_SWPURGE").Get(ui::props::kValue).Int() != 0)
+    Click(*s, "fecQMPLIN_SWPURGE");
+  Import(*s, std::string(QM_SOURCE_DIR) + "/modules/sample/statement.csv");
+  ASSERT_EQ(Lines(), 3);
+  const auto row_of = [&](MatchingEditor& e, const std::string& reference) {
+    for (int row = 1; row <= e.lines().RowCount(); ++row) {
+      if (TrimBlanks(e.lines().FieldText(row, e.lines().ColumnOf("REFERENCE"))) == reference) {
+        Visit(e, row);
+        return row;
+      }
+    }
+    return 0;
+  };
+  const auto references = [](MatchingEditor& e) {
+    std::vector<std::string> out;
+    for (int row = 1; row <= e.transactions().RowCount(); ++row)
+      out.push_back(TrimBlanks(e.transactions().FieldText(row, e.transactions().ColumnOf("REFERENCE"))));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const auto caption = [](MatchingEditor& e) {
+    return e.form().Item("frameQuillmark").Get(ui::props::kCaption).Text();
+  };
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    ASSERT_NE(row_of(e, "1001"), 0);
+    EXPECT_EQ(e.line_source().FieldValue("IMPSTATUS").Int(), 0);
+    EXPECT_EQ(references(e), (std::vector<std::string>{"1001"}));
+    EXPECT_EQ(e.transaction_key(), 10);
+    EXPECT_EQ(caption(e), "Quillmark Transactions (1)");
+    EXPECT_EQ(Column(e.transactions(), "SWUSED"), (std::vector<std::string>{"Yes"}));
+  });
+  // Lines of their own, none matched: the free transactions are none (both
+  // are matched to the sample's lines), so the grid stays empty.
+  Import(*s, Sample("generic.csv"));
+  ASSERT_EQ(Lines(), 7);
+  // The generic line CHQ 123 released from nothing but given 250.00: with
+  // Match Amounts the unreconciled transaction of that amount.
+  Script("open l QM0042\nbrowse l \"BANKCODE = \\\"TDBANK\\\" AND IMPSTATUS = 5\"\nfetch l\n"
+         "put l AMOUNT 250\nupdate l\nexpect 0\n");
+  for (bool amounts : {true, false}) {
+    SCOPED_TRACE(amounts);
+    if ((s->control().Item("fecQMPLIN_SWAMOUNTS").Get(ui::props::kValue).Int() != 0) != amounts)
+      Click(*s, "fecQMPLIN_SWAMOUNTS");
+    WithEditor(*s, [&](MatchingEditor& e) {
+      ASSERT_TRUE(loaded_);
+      int changed = 0;
+      for (int row = 1; row <= e.lines().RowCount(); ++row) {
+        Visit(e, row);
+        if (e.line_source().FieldValue("IMPSTATUS").Int() != 5) continue;
+        const bool big = AmountUnits(e.line_source().FieldValue("AMOUNT").Text()) == 2500000;
+        if (!big) {
+          // No transaction of its amount, none free.
+          EXPECT_TRUE(e.transactions().Empty()) << row;
+          EXPECT_EQ(caption(e), "Quillmark Transactions       ");
+          continue;
+        }
+        ++changed;
+        if (amounts) {
+          EXPECT_EQ(references(e), (std::vector<std::string>{"1001"}));
+          EXPECT_EQ(e.transaction_key(), 12);
+          EXPECT_EQ(e.form().Item("lSort_QMTRHD").Get(ui::props::kListIndex).Int(), 2);
+          EXPECT_EQ(Column(e.transactions(), "SWUSED"), (std::vector<std::string>{"Used"}));
+        } else {
+          EXPECT_TRUE(e.transactions().Empty());
+        }
+      }
+      EXPECT_EQ(changed, 1);
+      // Unticking Show Quillmark empties the cash book grid.
+      EClick(e, "chkFillQM");
+      EXPECT_TRUE(e.transactions().Empty());
+      EXPECT_FALSE(Visible(e.form(), "frameQuillmark"));
+    });
+  }
+}
+
+TEST_F(MatchingEditorTest, TheCommandButtons) {
+  desk::DesktopSettings settings;
+  settings.company = path_;
+  settings.user = "ADMIN";
+  settings.date = host::core::Date{20260302};
+  settings.meters = host::meter::DesktopMeters(desktop_);
+  std::unique_ptr<desk::DesktopSignOn> sign_on;
+  std::string error;
+  ASSERT_EQ(desk::DesktopSignOn::Open(settings, &sign_on, &error), 0) << error;
+  desk::DesktopHost host(desktop_, *sign_on);
+  const framework::ScreenRow& row = *framework::FindScreen("AccpacQM6200");
+  host.Register(row.program_id, [&](ui::Desktop& d) { return row.make(row, d, libraries_); });
+  std::vector<std::string> launched;
+  for (const char* stub : {"QM1100", "QM1200", "QM6206", "QM6400", "QM6500", "QM6600"}) {
+    host.Register(stub, [&launched, stub](ui::Desktop&) {
+      return std::make_unique<desk::StubScreen>(stub, &launched);
+    });
+  }
+  Script("open b QM0003\nput b BANKCODE TDBANK\nread b\nput b 999999997 10\n"
+         "put b ZQNHISTSEQ 2\nupdate b\nexpect 0\npost b\nexpect 0\n");
+  auto* s = dynamic_cast<StatementMatchingScreen*>(host.Open(row.program_id, "P_TDBANK;GENERIC"));
+  ASSERT_NE(s, nullptr);
+  Import(*s, Sample("generic.csv"));
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    // The screens it opens, with their keys.
+    EClick(e, "APP_BatchList_Button");
+    EClick(e, "APP_History_Button");
+    EClick(e, "APP_Print_Button");
+    EClick(e, "APP_Enquiry_Button");
+    EXPECT_EQ(launched, (std::vector<std::string>{"QM1100 P_QMPLIN", "QM6206 P_QMPLIN_TDBANK",
+                                                  "QM6400 P_QMPLIN_TDBANK_GENERIC",
+                                                  "QM6500 QMPLINTDBANK"}));
+    // What the enquiry leaves: a line's reference moves the statement grid
+    // to it; an empty reference or kind 0 changes nothing.
+    const std::string second = TrimBlanks(
+        e.lines().FieldText(2, e.lines().ColumnOf("REFERENCE")));
+    ASSERT_FALSE(second.empty());
+    const std::pair<std::string, int> values[] = {
+        {second + " 1", 2}, {" 1", 1}, {second + " 0", 1}};
+    for (const auto& [value, row_after] : values) {
+      SCOPED_TRACE(value);
+      e.lines().SelectRow(1);
+      s->UISession()->WriteUserPreference("QM6500", "QMENQZQ", value);
+      EClick(e, "APP_Enquiry_Button");
+      EXPECT_EQ(e.lines().current_row(), row_after);
+    }
+
+    // Batch asks 24031 on No Match in single mode, else 24030; No does nothing.
+    const std::pair<int, const char*> batches[] = {
+        {kOptionNoMatch, "Are you sure you want to create a Quillmark batch with the selected entries."},
+        {kOptionMatchedError, "Are you sure you want to create a Quillmark batch with the variance "
+                              "amounts of the selected entries matched in error?"}};
+    for (const auto& [opt, question] : batches) {
+      Pick(e, "lOptions", opt);
+      const auto boxes = user_.boxes_asked().size();
+      user_.AnswerBox(ui::kAnswerNo);
+      EClick(e, "App_Batch_Button");
+      EXPECT_EQ(BoxesSince(boxes), (std::vector<std::string>{question}));
+    }
+    // Renumber asks 24003 without a category and reports 24000.
+    Pick(e, "lOptions", kOptionNoMatch);
+    auto boxes = user_.boxes_asked().size();
+    user_.AnswerBox(ui::kAnswerYes);
+    const auto shown = Shown().size();
+    EClick(e, "APP_Renumber_Button");
+    EXPECT_EQ(BoxesSince(boxes).front(), "Are you sure you want to renumber all the selected entries?");
+    const auto after = BoxesSince(boxes);
+    const auto texts = ShownSince(shown);
+    const bool reported =
+        std::find(after.begin(), after.end(), "Renumbering was completed successfully.") != after.end() ||
+        std::find(texts.begin(), texts.end(), "Renumbering was completed successfully.") != texts.end();
+    EXPECT_TRUE(reported) << ::testing::PrintToString(after) << ::testing::PrintToString(texts);
+    // Post with a category asks 24702 naming it; the ticked box reaches
+    // the view as SWLCKTRNS 1; No leaves the lines.
+    user_.Type("fecQMZQDF_CATEGORY", "OTHER", ui::kNoIndex, e.form().window());
+    desktop_.DoEvents();
+    s->state().LockRight = true;
+    std::string asked;
+    user_.Click("APP_Post_Button", ui::kNoIndex, e.form().window());
+    user_.Call([&] {
+      ui::Form* dialog = desktop_.top_modal();
+      ASSERT_NE(dialog, nullptr);
+      asked = dialog->Item("lblMsg").Get(ui::props::kCaption).Text();
+    });
+    user_.Click("APP_No_Button");
+    desktop_.DoEvents();
+    EXPECT_EQ(asked, "Are you sure that you want to update the Quillmark with the imported "
+                     "reconciliation for Category OTHER?");
+    EXPECT_EQ(Lines(), 4);
+    user_.Click("APP_Post_Button", ui::kNoIndex, e.form().window());
+    user_.Click("chkLocktransactions");
+    user_.Click("APP_Yes_Button");
+    desktop_.DoEvents();
+    EXPECT_EQ(Field(*s, "SWLCKTRNS"), "1");
+    EXPECT_EQ(e.option(), kOptionAll);
+    // Inert while a run is under way: nothing asked.
+    s->state().BatchRunBusy = true;
+    boxes = user_.boxes_asked().size();
+    for (const char* b : {"App_Batch_Button", "APP_Refresh_Button", "APP_Renumber_Button"})
+      EClick(e, b);
+    EXPECT_EQ(user_.boxes_asked().size(), boxes);
+    s->state().BatchRunBusy = false;
   });
 }
 
