@@ -216,6 +216,36 @@ class StatementMatching : public ::testing::Test {
     Click(s, framework::kSaveButton);
   }
 
+  // The screen opened by the desktop's host, the programs in `stubs`
+  // registered as stubs that record their launches in `launched`.
+  struct HostedDesk {
+    std::unique_ptr<desk::DesktopSignOn> sign_on;
+    std::unique_ptr<desk::DesktopHost> host;
+    std::vector<std::string> launched;
+  };
+  std::unique_ptr<HostedDesk> OpenHosted(StatementMatchingScreen** screen,
+                                         std::initializer_list<const char*> stubs) {
+    auto d = std::make_unique<HostedDesk>();
+    desk::DesktopSettings settings;
+    settings.company = path_;
+    settings.user = "ADMIN";
+    settings.date = host::core::Date{20260302};
+    settings.meters = host::meter::DesktopMeters(desktop_);
+    std::string error;
+    EXPECT_EQ(desk::DesktopSignOn::Open(settings, &d->sign_on, &error), 0) << error;
+    d->host = std::make_unique<desk::DesktopHost>(desktop_, *d->sign_on);
+    const framework::ScreenRow& row = *framework::FindScreen("AccpacQM6200");
+    d->host->Register(row.program_id,
+                      [this, r = &row](ui::Desktop& dk) { return r->make(*r, dk, libraries_); });
+    for (const char* stub : stubs) {
+      d->host->Register(stub, [launched = &d->launched, stub](ui::Desktop&) {
+        return std::make_unique<desk::StubScreen>(stub, launched);
+      });
+    }
+    *screen = dynamic_cast<StatementMatchingScreen*>(d->host->Open(row.program_id, "P_TDBANK;GENERIC"));
+    return d;
+  }
+
   static Companies* companies_;
   // Meters that record and cancel as told (null: the desktop's).
   std::shared_ptr<host::meter::MeterScript> meters_;
@@ -765,24 +795,9 @@ TEST_F(StatementMatching, PostingAndRenumberingPutTheEditorsChoices) {
 // On the desktop: Print opens the statement matching print with the bank
 // and template in its key; the template's New opens the rules screen.
 TEST_F(StatementMatching, PrintAndTheTemplatesNewOpenTheirScreens) {
-  desk::DesktopSettings settings;
-  settings.company = path_;
-  settings.user = "ADMIN";
-  settings.date = host::core::Date{20260302};
-  settings.meters = host::meter::DesktopMeters(desktop_);
-  std::unique_ptr<desk::DesktopSignOn> sign_on;
-  std::string error;
-  ASSERT_EQ(desk::DesktopSignOn::Open(settings, &sign_on, &error), 0) << error;
-  desk::DesktopHost host(desktop_, *sign_on);
-  const framework::ScreenRow& row = *framework::FindScreen("AccpacQM6200");
-  host.Register(row.program_id, [&](ui::Desktop& d) { return row.make(row, d, libraries_); });
-  std::vector<std::string> launched;
-  for (const char* stub : {"QM6400", "QM6203"}) {
-    host.Register(stub, [&launched, stub](ui::Desktop&) {
-      return std::make_unique<desk::StubScreen>(stub, &launched);
-    });
-  }
-  auto* s = dynamic_cast<StatementMatchingScreen*>(host.Open(row.program_id, "P_TDBANK;GENERIC"));
+  StatementMatchingScreen* s = nullptr;
+  auto d = OpenHosted(&s, {"QM6400", "QM6203"});
+  std::vector<std::string>& launched = d->launched;
   ASSERT_NE(s, nullptr);
   Import(*s, Sample("generic.csv"));
   Click(*s, "mnuFile_Print");
@@ -1208,26 +1223,11 @@ TEST_F(MatchingEditorTest, EachLinesCashBookCandidates) {
 }
 
 TEST_F(MatchingEditorTest, TheCommandButtons) {
-  desk::DesktopSettings settings;
-  settings.company = path_;
-  settings.user = "ADMIN";
-  settings.date = host::core::Date{20260302};
-  settings.meters = host::meter::DesktopMeters(desktop_);
-  std::unique_ptr<desk::DesktopSignOn> sign_on;
-  std::string error;
-  ASSERT_EQ(desk::DesktopSignOn::Open(settings, &sign_on, &error), 0) << error;
-  desk::DesktopHost host(desktop_, *sign_on);
-  const framework::ScreenRow& row = *framework::FindScreen("AccpacQM6200");
-  host.Register(row.program_id, [&](ui::Desktop& d) { return row.make(row, d, libraries_); });
-  std::vector<std::string> launched;
-  for (const char* stub : {"QM1100", "QM1200", "QM6206", "QM6400", "QM6500", "QM6600"}) {
-    host.Register(stub, [&launched, stub](ui::Desktop&) {
-      return std::make_unique<desk::StubScreen>(stub, &launched);
-    });
-  }
   Script("open b QM0003\nput b BANKCODE TDBANK\nread b\nput b 999999997 10\n"
          "put b ZQNHISTSEQ 2\nupdate b\nexpect 0\npost b\nexpect 0\n");
-  auto* s = dynamic_cast<StatementMatchingScreen*>(host.Open(row.program_id, "P_TDBANK;GENERIC"));
+  StatementMatchingScreen* s = nullptr;
+  auto d = OpenHosted(&s, {"QM1100", "QM1200", "QM6206", "QM6400", "QM6500", "QM6600"});
+  std::vector<std::string>& launched = d->launched;
   ASSERT_NE(s, nullptr);
   Import(*s, Sample("generic.csv"));
   WithEditor(*s, [&](MatchingEditor& e) {
