@@ -172,7 +172,7 @@ void MatchingEditor::Build() {
   list("lOptions", 225, 300, 2700);
   f.Add(ui::ControlKind::kLabel, "lblBy", ui::kNoIndex, &import).Move(3000, 330, 700, 285);
   list("lSort", 3700, 300, 1700);
-  list("lOrder_QMRIMP", 5450, 300, 1300);
+  list("lOrder_QMRIMP", 5450, 300, 1500);
   auto& category = f.Make<ui::FieldEditControl>("fecQMZQDF_CATEGORY", ui::kNoIndex, &import);
   category.Bind(zqdf_, "CATEGORY");
   category.set_label_width(900);
@@ -235,24 +235,29 @@ void MatchingEditor::BuildGrids() {
   lines_->Move(135, 1650, kEditorDesignWidth - 180 - 240, 1900);
   lines_->Bind(rimp_, FieldsOf(kLineColumns));
   f.Add(ui::ControlKind::kPictureBox, "pnlSplitter").Move(90, 3720, kEditorDesignWidth - 180, 60);
+  // Positions are the form's, as every control's: the cash book frame's
+  // controls are placed from its top.
+  constexpr double kCashTop = 3780, kCashHeight = 3100;
   ui::Control& cash = f.Add(ui::ControlKind::kFrame, "frameQuillmark");
-  cash.Move(90, 3780, kEditorDesignWidth - 180, 3100);
-  f.Add(ui::ControlKind::kLabel, "lblSortBy_QMTRHD", ui::kNoIndex, &cash).Move(225, 330, 700, 285);
+  cash.Move(90, kCashTop, kEditorDesignWidth - 180, kCashHeight);
+  const double row = kCashTop + 285;
+  f.Add(ui::ControlKind::kLabel, "lblSortBy_QMTRHD", ui::kNoIndex, &cash).Move(225, row + 30, 700, 285);
   auto list = [&](const char* name, double left, double width) {
-    f.Add(ui::ControlKind::kComboBox, name, ui::kNoIndex, &cash).Move(left, 300, width, 315);
+    f.Add(ui::ControlKind::kComboBox, name, ui::kNoIndex, &cash).Move(left, row, width, 315);
   };
   list("lSort_QMTRHD", 950, 1700);
-  list("lOrder_QMTRHD", 2700, 1300);
+  list("lOrder_QMTRHD", 2700, 1500);
   f.Add(ui::ControlKind::kCheckBox, "chkOnlyReconciled", ui::kNoIndex, &cash)
-      .Move(4100, 315, 1900, 285);
-  for (const char* name : {"APP_Enquiry_Button", "APP_Filter_Button", "cmdGo_QMTRHD"}) {
-    f.Add(ui::ControlKind::kCommandButton, name, ui::kNoIndex, &cash).Move(6100, 285, 1100, 330);
-  }
-  f.Item("APP_Filter_Button").Move(7250, 285, 1100, 330);
-  f.Item("cmdGo_QMTRHD").Move(7200, 285, 600, 330);
+      .Move(4300, row + 15, 2200, 285);
+  f.Add(ui::ControlKind::kCommandButton, "APP_Enquiry_Button", ui::kNoIndex, &cash)
+      .Move(6600, row, 1100, 330);
+  f.Add(ui::ControlKind::kCommandButton, "APP_Filter_Button", ui::kNoIndex, &cash)
+      .Move(7750, row, 1100, 330);
+  f.Add(ui::ControlKind::kCommandButton, "cmdGo_QMTRHD", ui::kNoIndex, &cash)
+      .Move(7750, row, 600, 330);
   f.Item("cmdGo_QMTRHD").Set(ui::props::kCaption, std::string("Go"));
   transactions_ = &f.Make<ui::ViewGrid>("avlcQMTRHD", ui::kNoIndex, &cash);
-  transactions_->Move(225, 692, kEditorDesignWidth - 180 - 280, 3100 - 715);
+  transactions_->Move(225, kCashTop + 692, kEditorDesignWidth - 180 - 280, kCashHeight - 715 - 120);
   transactions_->Bind(trhd_, FieldsOf(kTransactionColumns));
   transactions_->Set(ui::props::kReadOnly, true);
 
@@ -319,7 +324,7 @@ void MatchingEditor::Localize() {
   caption("APP_Filter_Button", ScreenText(1729, "Filter "));
   f.Item("APP_Filter_Button").Set(ui::props::kVisible, false);
   caption("lblMatched", ScreenText(1278, "Matched"));
-  f.Item("cmdGo_QMTRHD").Set(ui::props::kLeft, 7200.0);
+  f.Item("cmdGo_QMTRHD").Set(ui::props::kLeft, 7750.0);
   for (const char* name : {"lOrder_QMRIMP", "lOrder_QMTRHD"}) {
     f.Item(name).items() = {"Ascending", "Descending"};
   }
