@@ -1222,6 +1222,39 @@ TEST_F(MatchingEditorTest, EachLinesCashBookCandidates) {
   }
 }
 
+// Post while another session holds the posting lock: the waiting form,
+// whose Close leaves everything as it was (nothing asked, nothing posted).
+TEST_F(MatchingEditorTest, PostWaitsForAPostingRun) {
+  auto s = Open("P_TDBANK;GENERIC");
+  Import(*s, Sample("generic.csv"));
+  auto other = Open("P_USBANK", "ADMIN", "other");
+  framework::ResourceLocks locks(other->services());
+  ASSERT_TRUE(locks.PostLockExclViaView(true));
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    int passes = 0;
+    bool waited = false;
+    e.wait_pause = [&] {
+      if (++passes == 2) {
+        waited = desktop_.top_modal() != nullptr &&
+                 desktop_.top_modal()->name() == "frmWaiting";
+        user_.Click("APP_Close_Button");
+      }
+    };
+    const auto boxes = user_.boxes_asked().size();
+    const std::string before = Field(*s, "SWLCKTRNS");
+    EClick(e, "APP_Post_Button");
+    EXPECT_GE(passes, 2);
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(user_.boxes_asked().size(), boxes);
+    EXPECT_EQ(desktop_.top_modal(), nullptr);
+    EXPECT_EQ(Field(*s, "SWLCKTRNS"), before);
+    EXPECT_EQ(Lines(), 4);
+    EXPECT_TRUE(e.loaded());
+  });
+  locks.PostLockExclViaView(false);
+}
+
 TEST_F(MatchingEditorTest, TheCommandButtons) {
   Script("open b QM0003\nput b BANKCODE TDBANK\nread b\nput b 999999997 10\n"
          "put b ZQNHISTSEQ 2\nupdate b\nexpect 0\npost b\nexpect 0\n");
