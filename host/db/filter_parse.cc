@@ -212,6 +212,12 @@ class Parser {
       return Fail(tok_.pos, "expected an operator after \"" + name.text + "\" instead of " + Shown());
     FilterOp op = tok_.kind == Tok::kLike ? FilterOp::kLike : tok_.op;
     if (Status s = Next(); s != status::kOk) return s;
+    // The words True and False (any letter case) stand for the switches'
+    // values 1 and 0.
+    if (tok_.kind == Tok::kIdent && (SameWord(tok_.text, "TRUE") || SameWord(tok_.text, "FALSE"))) {
+      tok_.text = SameWord(tok_.text, "TRUE") ? "1" : "0";
+      tok_.kind = Tok::kNumber;
+    }
     if (tok_.kind != Tok::kString && tok_.kind != Tok::kNumber)
       return Fail(tok_.pos, "expected a value for \"" + name.text + "\" instead of " + Shown());
     FilterNode node;

@@ -13,6 +13,7 @@
 #include "host/ui/layout.h"
 #include "host/ui/names.h"
 #include "matching_rules.h"
+#include "matching_editor.h"
 #include "matching_texts.h"
 #include "small_forms.h"
 
@@ -781,14 +782,7 @@ void StatementMatchingScreen::OpenEditor() {
   if (show_editor) {
     show_editor(*this);
   } else {
-    ui::Form& editor = desktop().NewForm("frmMatching");
-    editor.Set(ui::props::kCaption, UIName());
-    editor.Move(0, 0, 9000, 6000);
-    try {
-      editor.Show(true, &control());
-    } catch (const ui::UiException&) {
-    }
-    desktop().DestroyForm(editor);
+    ShowMatchingEditor(*this);
   }
   state_.MainScreen = nullptr;
   control().Item(kShowMessageItem).Set("Checked", state_.ShowMultipleMatchMessage);

@@ -242,6 +242,8 @@ const std::vector<Case>& Cases() {
       {"RECONCILED < 40000", All()},
       {"RECONCILED > 40000", {}},
       {"SWMARKED = -1", {}},
+      // The words True and False stand for 1 and 0.
+      {"(RECONCILED = True) AND (SWMARKED = true)", {"r1", "r10"}},
       {"RATE > 1.5", {"r3", "r7"}},
       {"RATE = 1.5", {"r2", "r5", "r12"}},
       {"FLAG = 65", {"r1", "r3", "r7", "r10", "r11", "r12"}},

@@ -26,6 +26,7 @@
 #include "host/testing/temp_dir.h"
 #include "host/ui/script.h"
 #include "catalogue_desk.h"
+#include "matching_editor.h"
 #include "matching_texts.h"
 #include "resource_locks.h"
 #include "screen_table.h"
@@ -213,6 +214,36 @@ class StatementMatching : public ::testing::Test {
     if (Field(s, "DFAULTCODE") != rules) Type(s, "fecQMPLIN_DFAULTCODE", rules);
     Type(s, "fecQMPLIN_IMPORTFILE", file);
     Click(s, framework::kSaveButton);
+  }
+
+  // The screen opened by the desktop's host, the programs in `stubs`
+  // registered as stubs that record their launches in `launched`.
+  struct HostedDesk {
+    std::unique_ptr<desk::DesktopSignOn> sign_on;
+    std::unique_ptr<desk::DesktopHost> host;
+    std::vector<std::string> launched;
+  };
+  std::unique_ptr<HostedDesk> OpenHosted(StatementMatchingScreen** screen,
+                                         std::initializer_list<const char*> stubs) {
+    auto d = std::make_unique<HostedDesk>();
+    desk::DesktopSettings settings;
+    settings.company = path_;
+    settings.user = "ADMIN";
+    settings.date = host::core::Date{20260302};
+    settings.meters = host::meter::DesktopMeters(desktop_);
+    std::string error;
+    EXPECT_EQ(desk::DesktopSignOn::Open(settings, &d->sign_on, &error), 0) << error;
+    d->host = std::make_unique<desk::DesktopHost>(desktop_, *d->sign_on);
+    const framework::ScreenRow& row = *framework::FindScreen("AccpacQM6200");
+    d->host->Register(row.program_id,
+                      [this, r = &row](ui::Desktop& dk) { return r->make(*r, dk, libraries_); });
+    for (const char* stub : stubs) {
+      d->host->Register(stub, [launched = &d->launched, stub](ui::Desktop&) {
+        return std::make_unique<desk::StubScreen>(stub, launched);
+      });
+    }
+    *screen = dynamic_cast<StatementMatchingScreen*>(d->host->Open(row.program_id, "P_TDBANK;GENERIC"));
+    return d;
   }
 
   static Companies* companies_;
@@ -764,24 +795,9 @@ TEST_F(StatementMatching, PostingAndRenumberingPutTheEditorsChoices) {
 // On the desktop: Print opens the statement matching print with the bank
 // and template in its key; the template's New opens the rules screen.
 TEST_F(StatementMatching, PrintAndTheTemplatesNewOpenTheirScreens) {
-  desk::DesktopSettings settings;
-  settings.company = path_;
-  settings.user = "ADMIN";
-  settings.date = host::core::Date{20260302};
-  settings.meters = host::meter::DesktopMeters(desktop_);
-  std::unique_ptr<desk::DesktopSignOn> sign_on;
-  std::string error;
-  ASSERT_EQ(desk::DesktopSignOn::Open(settings, &sign_on, &error), 0) << error;
-  desk::DesktopHost host(desktop_, *sign_on);
-  const framework::ScreenRow& row = *framework::FindScreen("AccpacQM6200");
-  host.Register(row.program_id, [&](ui::Desktop& d) { return row.make(row, d, libraries_); });
-  std::vector<std::string> launched;
-  for (const char* stub : {"QM6400", "QM6203"}) {
-    host.Register(stub, [&launched, stub](ui::Desktop&) {
-      return std::make_unique<desk::StubScreen>(stub, &launched);
-    });
-  }
-  auto* s = dynamic_cast<StatementMatchingScreen*>(host.Open(row.program_id, "P_TDBANK;GENERIC"));
+  StatementMatchingScreen* s = nullptr;
+  auto d = OpenHosted(&s, {"QM6400", "QM6203"});
+  std::vector<std::string>& launched = d->launched;
   ASSERT_NE(s, nullptr);
   Import(*s, Sample("generic.csv"));
   Click(*s, "mnuFile_Print");
@@ -892,6 +908,442 @@ TEST_F(StatementMatching, TheConfirmationDialogAnswers) {
   s->CloseUIApp();
   auto again = Open("P_TDBANK");
   EXPECT_FALSE(again->state().ShowMultipleMatchMessage);
+}
+
+// ---- The matching editor
+
+// Opens the editor over TDBANK's four imported lines (generic.csv) and
+// runs `body` on it while it is open (not modally, so the scripted user
+// works on its form directly); the editor closes afterwards.
+class MatchingEditorTest : public StatementMatching {
+ protected:
+  void WithEditor(StatementMatchingScreen& s, const std::function<void(MatchingEditor&)>& body,
+                  const std::function<void(MatchingState&)>& before = {}) {
+    s.show_editor = [&](StatementMatchingScreen& screen) {
+      if (before) before(screen.state());
+      MatchingEditor editor(screen);
+      loaded_ = editor.Load();
+      editor.form().Show(false, &screen.control());
+      body(editor);
+      editor.Close();
+    };
+    Click(s, "APP_Plin_Button");
+  }
+  void EClick(MatchingEditor& e, const std::string& control, int index = ui::kNoIndex) {
+    user_.Click(control, index, e.form().window());
+    desktop_.DoEvents();
+  }
+  void Pick(MatchingEditor& e, const std::string& list, int row) {
+    user_.Cell(list, ui::CellAction::kClick, row, 0, {}, e.form().window());
+    desktop_.DoEvents();
+  }
+  // Moves the statement grid to `row` as the user does (from another row
+  // when it stands there already: the candidates follow a change of line).
+  void Visit(MatchingEditor& e, int row) {
+    if (e.lines().current_row() == row && e.lines().RowCount() > 1) {
+      user_.Cell("avlcQMRIMP", ui::CellAction::kClick, row == 1 ? 2 : 1, 11, {}, e.form().window());
+    }
+    user_.Cell("avlcQMRIMP", ui::CellAction::kClick, row, 11, {}, e.form().window());
+    desktop_.DoEvents();
+  }
+  static bool Shows(MatchingEditor& e, const char* field) {
+    return e.lines().Column(field).visible;
+  }
+  static std::vector<std::string> Column(ui::ViewGrid& g, const char* field) {
+    std::vector<std::string> out;
+    for (int row = 1; row <= g.RowCount(); ++row) out.push_back(g.CellText(row, g.ColumnOf(field)));
+    return out;
+  }
+  bool loaded_ = false;
+};
+
+TEST_F(MatchingEditorTest, OpensOnTheBanksLinesWithItsListsAndBalances) {
+  Script(
+      "open b QM0003\nput b BANKCODE TDBANK\nread b\nput b 999999997 10\n"
+      "put b ZQNHISTSEQ 2\nupdate b\nexpect 0\npost b\nexpect 0\n");
+  auto s = Open("P_TDBANK;GENERIC");
+  Import(*s, Sample("generic.csv"));
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    ui::Form& f = e.form();
+    EXPECT_EQ(e.lines().RowCount(), 4);
+    EXPECT_EQ(f.Item("lOptions").items().size(), 11u);
+    EXPECT_EQ(f.Item("lOptions").items()[8], "Many QM To One Bank Entry");
+    EXPECT_EQ(f.Item("lSort").items().size(), 8u);
+    EXPECT_EQ(f.Item("lSort_QMTRHD").items(),
+              (std::vector<std::string>{"Reference", "Date", "Amount", "Description"}));
+    EXPECT_EQ(e.line_filter(), "BANKCODE = \"TDBANK\" AND COUNTER < 2000000 ");
+    EXPECT_EQ(e.lines().Column("REFERENCE").caption, "Reference");
+    EXPECT_EQ(e.transactions().Column("BANKAMOUNT").caption, "Bank Amount");
+    EXPECT_TRUE(Visible(f, "APP_History_Button"));
+    EXPECT_FALSE(Visible(f, "APP_Filter_Button"));
+    EXPECT_FALSE(Shows(e, "STMTAMOUNT"));
+    EXPECT_EQ(Shows(e, "TAXGROUP"), s->state().TaxTracking);
+    EXPECT_FALSE(Usable(f, "APP_Renumber_Button"));
+    EXPECT_EQ(f.Item("APP_Post_Button").Get(ui::props::kCaption).Text(), "P&ost Plin");
+    EXPECT_NE(f.Get(ui::props::kCaption).Text().find(" - "), std::string::npos);
+    EXPECT_EQ(e.help_context(), 2789);
+    // The balances panel from the bank's totals.
+    const BankTotals& t = e.totals();
+    const auto amounts = BalanceAmounts(t);
+    for (int i = 0; i < 7; ++i)
+      EXPECT_EQ(f.Item("Amt", i).Get(ui::props::kCaption).Text(),
+                UnitsText(amounts[static_cast<std::size_t>(i)], 2)) << i;
+    EXPECT_EQ(f.Item("lblMatched").Get(ui::props::kForeColor).Int(),
+              t.matched == t.imported ? 0xFF0000 : 0);
+  });
+  EXPECT_EQ(s->state().MainScreen, nullptr);
+}
+
+TEST_F(MatchingEditorTest, OpeningCases) {
+  auto s = Open("P_TDBANK;GENERIC");
+  Import(*s, Sample("generic.csv"));
+  {
+    SCOPED_TRACE("a missing bank: 24013 and the editor closes");
+    const auto before = Shown().size();
+    WithEditor(*s, [&](MatchingEditor& e) {
+      EXPECT_FALSE(loaded_);
+      EXPECT_FALSE(e.line_source().active());
+    }, [](MatchingState& st) { st.BankCode = "NOSUCHBANK"; });
+    EXPECT_EQ(ShownSince(before),
+              (std::vector<std::string>{"Bank account NOSUCHBANK does not exist. Use the Bank "
+                                        "Account Maintenance function to add the necessary bank "
+                                        "accounts."}));
+  }
+  {
+    SCOPED_TRACE("saved sizes");
+    const std::pair<std::pair<const char*, const char*>, std::pair<double, double>> sizes[] = {
+        {{"4999", "2499"}, {8000, 10000}}, {{"abc", "abc"}, {7485, 13890}}};
+    for (const auto& [kept, want] : sizes) {
+      s->UISession()->WriteUserPreference("QM6200", "FM_HEIGHT", kept.first);
+      s->UISession()->WriteUserPreference("QM6200", "FM_WIDTH", kept.second);
+      WithEditor(*s, [&](MatchingEditor& e) {
+        EXPECT_EQ(e.form().Get(ui::props::kHeight).Number(), want.first);
+        EXPECT_EQ(e.form().Get(ui::props::kWidth).Number(), want.second);
+      });
+    }
+    // Closing writes the size back as text.
+    std::string height;
+    ASSERT_EQ(s->UISession()->ReadUserPreference("QM6200", "FM_HEIGHT", &height), 0);
+    EXPECT_EQ(height, "7485");
+  }
+  {
+    SCOPED_TRACE("a history count of 1 hides History; a foreign bank shows the rate");
+    Script("open b QM0003\nput b BANKCODE TDBANK\nread b\nput b 999999997 10\n"
+           "put b ZQNHISTSEQ 1\nupdate b\nexpect 0\npost b\nexpect 0\n");
+    WithEditor(*s, [&](MatchingEditor& e) {
+      EXPECT_FALSE(Visible(e.form(), "APP_History_Button"));
+      const std::string functional = s->main().company().functional_currency;
+      const std::string currency = Field(*s, "CODECURN");
+      EXPECT_EQ(Shows(e, "BT2GLRATE"), !currency.empty() && currency != functional);
+    });
+  }
+  {
+    SCOPED_TRACE("a format without statement numbers hides the column");
+    for (const char* length : {"0", "6"}) {
+      Script(std::string("open sf QM0049\nput sf BANKNO 301\nread sf\nput sf LENSTMTNO ") +
+             length + "\nupdate sf\nexpect 0\n");
+      WithEditor(*s, [&](MatchingEditor& e) { EXPECT_EQ(Shows(e, "STMTNO"), *length != '0'); });
+    }
+  }
+  {
+    SCOPED_TRACE("read-only: the data-changing buttons disabled, close refused while busy");
+    WithEditor(*s, [&](MatchingEditor& e) {
+      ui::Form& f = e.form();
+      for (const char* b : {"APP_Renumber_Button", "App_Batch_Button", "APP_BatchList_Button",
+                            "APP_Post_Button", "APP_Refresh_Button"})
+        EXPECT_FALSE(Usable(f, b)) << b;
+      EXPECT_TRUE(Usable(f, "APP_Close_Button"));
+      EXPECT_TRUE(e.lines().Get(ui::props::kReadOnly).Bool());
+      s->state().BatchRunBusy = true;
+      EXPECT_FALSE(e.Close());
+      EClick(e, "APP_Close_Button");
+      EXPECT_TRUE(e.loaded());
+      s->state().BatchRunBusy = false;
+    }, [](MatchingState& st) { st.ReadOnly = true; });
+    s->state().ReadOnly = false;
+  }
+}
+
+TEST_F(MatchingEditorTest, OptionsSortsAndTheCategory) {
+  auto s = Open("P_TDBANK;GENERIC");
+  Import(*s, Sample("generic.csv"));
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    ui::Form& f = e.form();
+    const std::int32_t unmatched = host::testing::FilterCount(
+        path_, "QM0042", "BANKCODE = \"TDBANK\" AND IMPSTATUS = 5");
+    Pick(e, "lOptions", kOptionNoMatch);
+    EXPECT_EQ(e.line_filter(), "BANKCODE = \"TDBANK\" AND COUNTER < 2000000  AND IMPSTATUS = 5");
+    EXPECT_EQ(e.lines().RowCount(), unmatched);
+    EXPECT_TRUE(Shows(e, "SWFORBATCH"));
+    EXPECT_TRUE(Visible(f, "frameToggleBtch"));
+    EXPECT_TRUE(Usable(f, "APP_Renumber_Button"));
+    EXPECT_TRUE(Usable(f, "App_Batch_Button"));
+
+    Pick(e, "lOptions", kOptionMatchedError);
+    for (const char* field : {"AUTONUMBER", "PREFIX", "NEXTNUMBER"}) EXPECT_FALSE(Shows(e, field));
+    EXPECT_TRUE(Shows(e, "fldVariance"));
+    EXPECT_FALSE(Usable(f, "APP_Renumber_Button"));
+    Pick(e, "lOptions", kOptionCorrect);
+    for (const char* field : {"AUTONUMBER", "PREFIX", "NEXTNUMBER"}) EXPECT_TRUE(Shows(e, field));
+    EXPECT_TRUE(Shows(e, "fldVariance"));  // left as it was
+    EXPECT_FALSE(Shows(e, "SWFORBATCH"));
+    EXPECT_FALSE(Visible(f, "frameToggleBtch"));
+    Pick(e, "lOptions", kOptionBatches);
+    EXPECT_TRUE(Shows(e, "fldBatchidEntryno"));
+
+    // Option 3 in multiple mode goes back to single mode.
+    EClick(e, "OptMode", 1);
+    EXPECT_TRUE(e.multiple());
+    EXPECT_EQ(e.help_context(), 2903);
+    Pick(e, "lOptions", kOptionMatchedAmount);
+    EXPECT_FALSE(e.multiple());
+    EXPECT_EQ(e.line_filter(), "BANKCODE = \"TDBANK\" AND COUNTER < 2000000  AND IMPSTATUS = 2");
+
+    const std::pair<int, std::int16_t> sorts[] = {{5, 7}, {7, 9}, {1, 6}};
+    for (const auto& [sort, key] : sorts) {
+      Pick(e, "lSort", sort);
+      EXPECT_EQ(e.line_key(), key) << sort;
+    }
+
+    // A category narrows the lines to its own; one holding a quote
+    // reaches the filter as one value; one that does not exist leaves the
+    // lines as they were, with a message.
+    Pick(e, "lOptions", kOptionAll);
+    user_.Type("fecQMZQDF_CATEGORY", "OTHER", ui::kNoIndex, f.window());
+    desktop_.DoEvents();
+    EXPECT_EQ(e.category(), "OTHER");
+    EXPECT_EQ(e.line_filter(),
+              "BANKCODE = \"TDBANK\" AND COUNTER < 2000000  AND CATEGORY = \"OTHER\"");
+    EXPECT_EQ(e.lines().RowCount(),
+              host::testing::FilterCount(path_, "QM0042",
+                                         "BANKCODE = \"TDBANK\" AND CATEGORY = \"OTHER\""));
+    for (const char* bad : {"NOSUCH", "A\" OR \"1"}) {
+      const auto before = Shown().size();
+      user_.Type("fecQMZQDF_CATEGORY", bad, ui::kNoIndex, f.window());
+      desktop_.DoEvents();
+      EXPECT_FALSE(ShownSince(before).empty()) << bad;
+      EXPECT_EQ(e.category(), "OTHER");
+    }
+    // Go in multiple mode with no group.
+    EClick(e, "OptMode", 1);
+    const auto info = Shown().size();
+    EClick(e, "cmdGo");
+    EXPECT_EQ(ShownSince(info), (std::vector<std::string>{
+                                    "First create a Multiple Match ID before displaying the "
+                                    "Bank Statement"}));
+  });
+}
+
+// The sample's batch posted (references 1001, 250.00, and 1002, -75.50)
+// and the sample statement imported: 1001 and 1002 matched with their own
+// transactions, the bank charge not; with generic.csv imported beside it,
+// its unmatched lines have no transaction of their amounts and list the
+// free ones, unless their amount is a transaction's and Match Amounts is on.
+TEST_F(MatchingEditorTest, EachLinesCashBookCandidates) {
+  companies_->Module(path_, "batch.qms");
+  companies_->Module(path_, "post.qms");
+  ASSERT_EQ(host::testing::FilterCount(path_, "QM0018", "BANKCODE = \"TDBANK\""), 2);
+  auto s = Open("P_TDBANK;GENERIC");
+  if (s->control().Item("fecQMPLIN_SWPURGE").Get(ui::props::kValue).Int() != 0)
+    Click(*s, "fecQMPLIN_SWPURGE");
+  Import(*s, std::string(QM_SOURCE_DIR) + "/modules/sample/statement.csv");
+  ASSERT_EQ(Lines(), 3);
+  const auto row_of = [&](MatchingEditor& e, const std::string& reference) {
+    for (int row = 1; row <= e.lines().RowCount(); ++row) {
+      if (TrimBlanks(e.lines().FieldText(row, e.lines().ColumnOf("REFERENCE"))) == reference) {
+        Visit(e, row);
+        return row;
+      }
+    }
+    return 0;
+  };
+  const auto references = [](MatchingEditor& e) {
+    std::vector<std::string> out;
+    for (int row = 1; row <= e.transactions().RowCount(); ++row)
+      out.push_back(TrimBlanks(e.transactions().FieldText(row, e.transactions().ColumnOf("REFERENCE"))));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const auto caption = [](MatchingEditor& e) {
+    return e.form().Item("frameQuillmark").Get(ui::props::kCaption).Text();
+  };
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    ASSERT_NE(row_of(e, "1001"), 0);
+    EXPECT_EQ(e.line_source().FieldValue("IMPSTATUS").Int(), 0);
+    EXPECT_EQ(references(e), (std::vector<std::string>{"1001"}));
+    EXPECT_EQ(e.transaction_key(), 10);
+    EXPECT_EQ(caption(e), "Quillmark Transactions (1)");
+    EXPECT_EQ(Column(e.transactions(), "SWUSED"), (std::vector<std::string>{"Yes"}));
+  });
+  // Lines of their own, none matched: the free transactions are none (both
+  // are matched to the sample's lines), so the grid stays empty.
+  Import(*s, Sample("generic.csv"));
+  ASSERT_EQ(Lines(), 7);
+  // The generic line CHQ 123 released from nothing but given 250.00: with
+  // Match Amounts the unreconciled transaction of that amount.
+  Script("open l QM0042\nbrowse l \"BANKCODE = \\\"TDBANK\\\" AND IMPSTATUS = 5\"\nfetch l\n"
+         "put l AMOUNT 250\nupdate l\nexpect 0\n");
+  for (bool amounts : {true, false}) {
+    SCOPED_TRACE(amounts);
+    if ((s->control().Item("fecQMPLIN_SWAMOUNTS").Get(ui::props::kValue).Int() != 0) != amounts)
+      Click(*s, "fecQMPLIN_SWAMOUNTS");
+    WithEditor(*s, [&](MatchingEditor& e) {
+      ASSERT_TRUE(loaded_);
+      int changed = 0;
+      for (int row = 1; row <= e.lines().RowCount(); ++row) {
+        Visit(e, row);
+        if (e.line_source().FieldValue("IMPSTATUS").Int() != 5) continue;
+        const bool big = AmountUnits(e.line_source().FieldValue("AMOUNT").Text()) == 2500000;
+        if (!big) {
+          // No transaction of its amount, none free.
+          EXPECT_TRUE(e.transactions().Empty()) << row;
+          EXPECT_EQ(caption(e), "Quillmark Transactions       ");
+          continue;
+        }
+        ++changed;
+        if (amounts) {
+          EXPECT_EQ(references(e), (std::vector<std::string>{"1001"}));
+          EXPECT_EQ(e.transaction_key(), 12);
+          EXPECT_EQ(e.form().Item("lSort_QMTRHD").Get(ui::props::kListIndex).Int(), 2);
+          EXPECT_EQ(Column(e.transactions(), "SWUSED"), (std::vector<std::string>{"Used"}));
+        } else {
+          EXPECT_TRUE(e.transactions().Empty());
+        }
+      }
+      EXPECT_EQ(changed, 1);
+      // Unticking Show Quillmark empties the cash book grid.
+      EClick(e, "chkFillQM");
+      EXPECT_TRUE(e.transactions().Empty());
+      EXPECT_FALSE(Visible(e.form(), "frameQuillmark"));
+    });
+  }
+}
+
+// Post while another session holds the posting lock: the waiting form,
+// whose Close leaves everything as it was (nothing asked, nothing posted).
+TEST_F(MatchingEditorTest, PostWaitsForAPostingRun) {
+  auto s = Open("P_TDBANK;GENERIC");
+  Import(*s, Sample("generic.csv"));
+  auto other = Open("P_USBANK", "ADMIN", "other");
+  framework::ResourceLocks locks(other->services());
+  ASSERT_TRUE(locks.PostLockExclViaView(true));
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    int passes = 0;
+    bool waited = false;
+    e.wait_pause = [&] {
+      if (++passes == 2) {
+        waited = desktop_.top_modal() != nullptr &&
+                 desktop_.top_modal()->name() == "frmWaiting";
+        user_.Click("APP_Close_Button");
+      }
+    };
+    const auto boxes = user_.boxes_asked().size();
+    const std::string before = Field(*s, "SWLCKTRNS");
+    EClick(e, "APP_Post_Button");
+    EXPECT_GE(passes, 2);
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(user_.boxes_asked().size(), boxes);
+    EXPECT_EQ(desktop_.top_modal(), nullptr);
+    EXPECT_EQ(Field(*s, "SWLCKTRNS"), before);
+    EXPECT_EQ(Lines(), 4);
+    EXPECT_TRUE(e.loaded());
+  });
+  locks.PostLockExclViaView(false);
+}
+
+TEST_F(MatchingEditorTest, TheCommandButtons) {
+  Script("open b QM0003\nput b BANKCODE TDBANK\nread b\nput b 999999997 10\n"
+         "put b ZQNHISTSEQ 2\nupdate b\nexpect 0\npost b\nexpect 0\n");
+  StatementMatchingScreen* s = nullptr;
+  auto d = OpenHosted(&s, {"QM1100", "QM1200", "QM6206", "QM6400", "QM6500", "QM6600"});
+  std::vector<std::string>& launched = d->launched;
+  ASSERT_NE(s, nullptr);
+  Import(*s, Sample("generic.csv"));
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    // The screens it opens, with their keys.
+    EClick(e, "APP_BatchList_Button");
+    EClick(e, "APP_History_Button");
+    EClick(e, "APP_Print_Button");
+    EClick(e, "APP_Enquiry_Button");
+    EXPECT_EQ(launched, (std::vector<std::string>{"QM1100 P_QMPLIN", "QM6206 P_QMPLIN_TDBANK",
+                                                  "QM6400 P_QMPLIN_TDBANK_GENERIC",
+                                                  "QM6500 QMPLINTDBANK"}));
+    // What the enquiry leaves: a line's reference moves the statement grid
+    // to it; an empty reference or kind 0 changes nothing.
+    const std::string second = TrimBlanks(
+        e.lines().FieldText(2, e.lines().ColumnOf("REFERENCE")));
+    ASSERT_FALSE(second.empty());
+    const std::pair<std::string, int> values[] = {
+        {second + " 1", 2}, {" 1", 1}, {second + " 0", 1}};
+    for (const auto& [value, row_after] : values) {
+      SCOPED_TRACE(value);
+      e.lines().SelectRow(1);
+      s->UISession()->WriteUserPreference("QM6500", "QMENQZQ", value);
+      EClick(e, "APP_Enquiry_Button");
+      EXPECT_EQ(e.lines().current_row(), row_after);
+    }
+
+    // Batch asks 24031 on No Match in single mode, else 24030; No does nothing.
+    const std::pair<int, const char*> batches[] = {
+        {kOptionNoMatch, "Are you sure you want to create a Quillmark batch with the selected entries."},
+        {kOptionMatchedError, "Are you sure you want to create a Quillmark batch with the variance "
+                              "amounts of the selected entries matched in error?"}};
+    for (const auto& [opt, question] : batches) {
+      Pick(e, "lOptions", opt);
+      const auto boxes = user_.boxes_asked().size();
+      user_.AnswerBox(ui::kAnswerNo);
+      EClick(e, "App_Batch_Button");
+      EXPECT_EQ(BoxesSince(boxes), (std::vector<std::string>{question}));
+    }
+    // Renumber asks 24003 without a category and reports 24000.
+    Pick(e, "lOptions", kOptionNoMatch);
+    auto boxes = user_.boxes_asked().size();
+    user_.AnswerBox(ui::kAnswerYes);
+    const auto shown = Shown().size();
+    EClick(e, "APP_Renumber_Button");
+    EXPECT_EQ(BoxesSince(boxes).front(), "Are you sure you want to renumber all the selected entries?");
+    const auto after = BoxesSince(boxes);
+    const auto texts = ShownSince(shown);
+    const bool reported =
+        std::find(after.begin(), after.end(), "Renumbering was completed successfully.") != after.end() ||
+        std::find(texts.begin(), texts.end(), "Renumbering was completed successfully.") != texts.end();
+    EXPECT_TRUE(reported) << ::testing::PrintToString(after) << ::testing::PrintToString(texts);
+    // Post with a category asks 24702 naming it; the ticked box reaches
+    // the view as SWLCKTRNS 1; No leaves the lines.
+    user_.Type("fecQMZQDF_CATEGORY", "OTHER", ui::kNoIndex, e.form().window());
+    desktop_.DoEvents();
+    s->state().LockRight = true;
+    std::string asked;
+    user_.Click("APP_Post_Button", ui::kNoIndex, e.form().window());
+    user_.Call([&] {
+      ui::Form* dialog = desktop_.top_modal();
+      ASSERT_NE(dialog, nullptr);
+      asked = dialog->Item("lblMsg").Get(ui::props::kCaption).Text();
+    });
+    user_.Click("APP_No_Button");
+    desktop_.DoEvents();
+    EXPECT_EQ(asked, "Are you sure that you want to update the Quillmark with the imported "
+                     "reconciliation for Category OTHER?");
+    EXPECT_EQ(Lines(), 4);
+    user_.Click("APP_Post_Button", ui::kNoIndex, e.form().window());
+    user_.Click("chkLocktransactions");
+    user_.Click("APP_Yes_Button");
+    desktop_.DoEvents();
+    EXPECT_EQ(Field(*s, "SWLCKTRNS"), "1");
+    EXPECT_EQ(e.option(), kOptionAll);
+    // Inert while a run is under way: nothing asked.
+    s->state().BatchRunBusy = true;
+    boxes = user_.boxes_asked().size();
+    for (const char* b : {"App_Batch_Button", "APP_Refresh_Button", "APP_Renumber_Button"})
+      EClick(e, b);
+    EXPECT_EQ(user_.boxes_asked().size(), boxes);
+    s->state().BatchRunBusy = false;
+  });
 }
 
 }  // namespace

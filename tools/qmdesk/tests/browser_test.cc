@@ -1371,6 +1371,44 @@ TEST(Browser, SourceCodesAccountsAndStatementMatchingShowTheirRecords) {
   desk.Stop();
 }
 
+// The matching editor over the sample statement imported after the
+// sample batch was posted: its lines, the current line's candidates and
+// the balances, drawn as its user sees them.
+TEST(Browser, TheMatchingEditorShowsTheImportedStatement) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
+  ASSERT_TRUE(env.made);
+  // The statement script names its file from the source tree.
+  const auto imported = host::testing::Shell(
+      "cd " + host::testing::ShellQuote(QM_SOURCE_DIR) + " && " +
+      host::testing::ShellQuote(QM_PROGRAM) + " run modules/sample/statement.qms --brief --company " +
+      host::testing::ShellQuote(env.options.settings.company));
+  ASSERT_EQ(imported.exit, 0) << imported.output;
+  AppOptions options = env.options;
+  options.open = "QM6200";
+  options.key = "P_TDBANK;GENERIC";
+  RunningDesk desk(options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  {
+    Browser b(env.profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    const std::string screen = "[data-form=\"AccpacQM6200UICtrl\"] ";
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Plin_Button\"]")) << b.last().dump();
+    const std::string editor = "[data-form=\"frmImpRecAdd\"] ";
+    const std::string lines = editor + "[data-control=\"avlcQMRIMP\"]";
+    ASSERT_FALSE(b.Find(lines + " td[data-row=\"3\"]").empty()) << b.last().dump();
+    b.Script("document.querySelector('[data-form=\"frmImpRecAdd\"]').scrollIntoView(); return 1;");
+    b.Screenshot("qmdesk_matching_editor_opened");
+    ASSERT_TRUE(b.Click(lines + " td[data-row=\"2\"]")) << b.last().dump();
+    EXPECT_FALSE(b.Find(editor + "[data-control=\"avlcQMTRHD\"] td[data-row=\"1\"]").empty());
+    b.Screenshot("qmdesk_matching_editor");
+    ASSERT_TRUE(b.Click(editor + "[data-control=\"APP_Close_Button\"]"));
+    EXPECT_TRUE(b.Gone(editor));
+  }
+  desk.Stop();
+}
+
 // The Distribution Sets screen from the desktop list: a stored set with a
 // negative line drawn red, and its tax dialog opened from the line's
 // purchase class column.

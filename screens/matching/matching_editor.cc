@@ -1,0 +1,1290 @@
+#include "matching_editor.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "enquiry_texts.h"
+#include "host/db/filter.h"
+#include "host/ui/desktop.h"
+#include "host/ui/names.h"
+#include "matching_rules.h"
+#include "matching_texts.h"
+#include "small_forms.h"
+
+namespace screens::matching {
+
+namespace ui = host::ui;
+using ui::Value;
+
+namespace {
+
+constexpr char kProgram[] = "QM6200";
+constexpr std::int32_t kBlue = 0xFF0000;  // red 0, green 0, blue 255 (BGR)
+constexpr std::int32_t kBlack = 0x000000;
+constexpr std::int32_t kRed = 0x0000FF;
+constexpr std::int32_t kWhite = 0xFFFFFF;
+constexpr std::int32_t kSingleHelp = 2789, kMultipleHelp = 2903;
+constexpr double kMinHeight = 7875, kMinWidth = 14010;
+constexpr double kButtonW = 1275, kButtonH = 360, kGap = 90;
+
+// Editor messages of the module library.
+constexpr std::int32_t kRenumbered = 24000, kRenumberFailed = 24001;
+constexpr std::int32_t kRenumberCategory = 24002, kRenumberAll = 24003;
+constexpr std::int32_t kNoBank = 24013, kSetupError = 24023;
+constexpr std::int32_t kBatchVariance = 24030, kBatchSelected = 24031;
+constexpr std::int32_t kRefreshQuestion = 24087;
+constexpr char kNoGroupText[] = "First create a Multiple Match ID before displaying the Bank Statement";
+
+// A column of a grid: its field, heading (screen library text, 0: the
+// design heading), width, shown at start-up, typed, computed, cell button.
+struct EditorColumn {
+  const char* field;
+  std::int32_t heading;
+  const char* fallback;
+  double width;
+  bool shown;
+  bool typed;
+  bool computed;
+  bool button;
+};
+// Widths are the design's pixels in twips (15 a pixel).
+constexpr EditorColumn kLineColumns[] = {
+    {"SWFORBATCH", 1279, "Select For Batch", 1425, false, true, false, false},
+    {"SWUSED", 0, "Used", 750, false, true, false, false},
+    {"STMTNO", 1288, "Stmt", 600, true, false, false, false},
+    {"IMPSTATUS", 0, "Import Status", 1500, true, false, false, false},
+    {"SWPOSTTOQM", 1318, "Plin Posted", 1125, true, false, false, false},
+    {"COUNTER", 0, "Counter", 1500, false, false, false, false},
+    {"UNIQUIFIER", 0, "Uniquifier", 1500, false, false, false, false},
+    {"fldBatchidEntryno", 1320, "Batch", 1500, false, false, true, true},
+    {"MTMUNIQ", 0, "ID", 450, true, false, false, false},
+    {"SWMTMERROR", 0, "Err. Line", 825, false, true, false, false},
+    {"REFERENCE", 1280, "Reference", 1350, true, false, false, false},
+    {"DATE", 1281, "Stmt. Date", 1275, true, false, false, false},
+    {"ENTRYDATE", 1321, "Entry Date", 1275, true, true, false, false},
+    {"FISCYR", 1319, "Year Period", 1500, true, false, false, true},
+    {"AMOUNT", 1282, "Import Amt.", 1500, true, false, false, false},
+    {"QMREF", 1283, "QM Ref.", 1500, true, true, false, false},
+    {"QMAMOUNT", 1284, "QM Amount", 1500, true, true, false, false},
+    {"SHOWSTATUS", 1308, "Status", 315, true, false, false, false},
+    {"fldVariance", 1286, "Variance", 1500, false, false, true, false},
+    {"COMMENTS", 1307, "Comments", 1500, true, true, false, false},
+    {"BT2GLRATE", 1353, "Exchange Rate", 1500, false, true, false, false},
+    {"CATEGORY", 1298, "Category", 1500, true, true, false, true},
+    {"AUTONUMBER", 1299, "Auto Number", 1200, true, true, false, false},
+    {"PREFIX", 1310, "Prefix", 750, true, true, false, false},
+    {"NEXTNUMBER", 1300, "Generated No.", 1350, true, true, false, false},
+    {"TRANSCODE", 1301, "Trans.Code", 1200, true, false, false, false},
+    {"TRANSDESC", 1309, "Transaction Description", 1500, true, false, true, false},
+    {"ENTRYDESC", 1302, "Entry Description", 1500, true, true, false, false},
+    {"STMTAMOUNT", 1303, "Statement Amount", 1500, false, false, false, false},
+    {"SRCECODE", 1289, "Source", 1350, true, true, false, true},
+    {"ACCTID", 1290, "Account", 1500, true, true, false, false},
+    {"ACCTDESC", 1304, "Account Description", 1500, true, false, true, false},
+    {"TAXGROUP", 1312, "Tax Group", 1500, false, true, false, true},
+    {"CLASSTYPE", 1313, "Tax Type", 1500, false, true, false, false},
+    {"TAXCLASS1", 1343, "Tax Class", 1500, false, true, false, false},
+    {"SWTAXINCL1", 1344, "Tax Inclusive", 1500, false, true, false, false},
+    {"DISTCODE", 1305, "Distribution Code", 1500, true, true, false, true},
+    {"IENTRYTYPE", 1287, "Type", 1500, true, true, false, false},
+    {"MISCCODE", 1317, "Misc.Code", 1500, true, true, false, false},
+    {"AUTOALLOC", 1306, "Allocation Mode", 1500, true, true, false, false},
+    {"PROCESSCMD", 1314, "Optional Fields", 1500, true, false, false, true},
+    // What the cells' rules read, never shown.
+    {"BATCHID", 0, "", 0, false, false, false, false},
+    {"ENTRYNO", 0, "", 0, false, false, false, false},
+    {"PERIOD", 0, "", 0, false, false, false, false},
+    {"VALUES", 0, "", 0, false, false, false, false},
+};
+constexpr EditorColumn kTransactionColumns[] = {
+    {"SWUSED", 1293, "Used", 750, true, false, false, false},
+    {"PLINREF", 1354, "Bank Reference", 1500, true, false, false, false},
+    {"REFERENCE", 1280, "Reference", 1500, true, false, false, true},
+    {"ZQMTMUNIQ", 0, "ID", 450, true, false, false, false},
+    {"DATE", 1281, "Stmt. Date", 1275, true, false, false, false},
+    {"TEXTDESC", 1294, "Description", 2700, true, false, false, false},
+    {"PLINUNIQ", 0, "PLINUNIQ", 0, false, false, false, false},
+    {"UNIQUIFIER", 1295, "Uniquifier", 0, false, false, false, false},
+    {"BANKAMOUNT", 1296, "Bank Amount", 1500, true, false, false, false},
+    {"STATUS", 1285, "S", 315, true, false, false, false},
+    {"COMMENTS", 1360, "Comments", 2400, true, false, false, false},
+    {"RECONCILED", 0, "", 0, false, false, false, false},
+};
+
+template <std::size_t N>
+std::vector<std::string> FieldsOf(const EditorColumn (&columns)[N]) {
+  std::vector<std::string> out;
+  for (const EditorColumn& c : columns) out.emplace_back(c.field);
+  return out;
+}
+
+std::string Trim(std::string text) { return TrimBlanks(text); }
+
+}  // namespace
+
+MatchingEditor::MatchingEditor(StatementMatchingScreen& screen) : screen_(screen) { Build(); }
+
+MatchingEditor::~MatchingEditor() {
+  Unload();
+  if (form_ != nullptr) screen_.desktop().DestroyForm(*form_);
+}
+
+std::string MatchingEditor::Msg(std::int32_t number) const { return messages().GetMsg(number); }
+
+std::string MatchingEditor::ScreenText(std::int32_t number, const char* fallback) const {
+  const auto s = screen_.screen_resources();
+  const std::string text = s != nullptr && number != 0 ? s->GetResString(number) : std::string();
+  return text.empty() ? std::string(fallback) : text;
+}
+
+// ---- Controls
+
+void MatchingEditor::Build() {
+  form_ = &screen_.desktop().NewForm("frmImpRecAdd");
+  ui::Form& f = *form_;
+  f.Move(0, 0, kEditorDesignWidth, kEditorDesignHeight);
+  auto source = [&](const char* name, const char* view) {
+    auto& ds = f.Make<ui::DataSource>(name, ui::kNoIndex, nullptr);
+    ds.Set(ui::props::kViewID, std::string(view));
+    return &ds;
+  };
+  zqdf_ = source("dsQMZQDF", "QM0051");
+  trhd_ = source("dsQMTRHD", "QM0018");
+  trhd_search_ = source("dsQMTRHD_Search", "QM0018");
+  rimp_search_ = source("dsQMRIMP_SEARCH", "QM0042");
+  rimp_ = source("dsQMRIMP", "QM0042");
+  rimp_mtm_ = source("dsQMRIMP_MTM", "QM0042");
+  rimp_do_ = source("dsQMRIMPDO", "QM0407");
+  rimp_ho_ = source("dsQMRIMPHO", "QM0408");
+  zqbk_ = source("dsQMZQBK", "QM0049");
+  zqopt_ = source("dsQMZQOPT", "QM0069");
+  groups_source_ = source("dsQMRIMPMM", "QM0070");
+
+  // The statement frame: lists, category, mode, toggle, balances.
+  ui::Control& import = f.Add(ui::ControlKind::kFrame, "frameImport");
+  import.Move(90, 90, kEditorDesignWidth - 180, 3600);
+  auto list = [&](const char* name, double left, double top, double width) {
+    ui::Control& c = f.Add(ui::ControlKind::kComboBox, name, ui::kNoIndex, &import);
+    c.Move(left, top, width, 315);
+    return &c;
+  };
+  list("lOptions", 225, 300, 2700);
+  f.Add(ui::ControlKind::kLabel, "lblBy", ui::kNoIndex, &import).Move(3000, 330, 700, 285);
+  list("lSort", 3700, 300, 1700);
+  list("lOrder_QMRIMP", 5450, 300, 1500);
+  auto& category = f.Make<ui::FieldEditControl>("fecQMZQDF_CATEGORY", ui::kNoIndex, &import);
+  category.Bind(zqdf_, "CATEGORY");
+  category.set_label_width(900);
+  category.ShowButtons(true, true);
+  category.Move(225, 720, 3000, 300);
+  ui::Control& go = f.Add(ui::ControlKind::kCommandButton, "cmdGo", ui::kNoIndex, &import);
+  go.Move(3300, 705, 600, 330);
+  go.Set(ui::props::kCaption, std::string("Go"));
+  auto& search = f.Make<ui::FieldEditControl>("fecQMRIMP_SEARCH", ui::kNoIndex, &import);
+  search.Bind(rimp_search_, "REFERENCE");
+  search.set_label_width(0);
+  search.ShowButtons(true, false);
+  search.Move(4000, 720, 2000, 300);
+  ui::Control& mode = f.Add(ui::ControlKind::kFrame, "frameMode", ui::kNoIndex, &import);
+  mode.Move(225, 1080, 2700, 480);
+  for (int i = 0; i < 2; ++i) {
+    ui::Control& o = f.Add(ui::ControlKind::kOptionButton, "OptMode", i, &mode);
+    o.Move(300 + i * 1300, 1230, 1200, 285);
+    o.Set(ui::props::kCaption, std::string(i == 0 ? "Single" : "Multiple"));
+    o.Set(ui::props::kValue, i == 0);
+  }
+  ui::Control& toggle = f.Add(ui::ControlKind::kFrame, "frameToggleBtch", ui::kNoIndex, &import);
+  toggle.Move(3000, 1080, 2400, 480);
+  for (int i = 0; i < 2; ++i) {
+    ui::Control& o = f.Add(ui::ControlKind::kOptionButton, "optToggleBtch", i, &toggle);
+    o.Move(3075 + i * 1150, 1230, 1100, 285);
+  }
+  ui::Control& fill = f.Add(ui::ControlKind::kCheckBox, "chkFillQM", ui::kNoIndex, &import);
+  fill.Move(5500, 1230, 1800, 285);
+  fill.Set(ui::props::kValue, 1);
+  BuildBalances();
+  BuildGrids();
+  BuildButtons();
+  WireEvents();
+}
+
+void MatchingEditor::BuildBalances() {
+  ui::Form& f = *form_;
+  ui::Control& import = f.Item("frameImport");
+  ui::Control& panel = f.Add(ui::ControlKind::kPictureBox, "pnlBalances", ui::kNoIndex, &import);
+  const double left = kEditorDesignWidth - 180 - 127 - 3600;
+  panel.Move(left, 240, 3600, 1320);
+  f.Add(ui::ControlKind::kLabel, "lblMatched", ui::kNoIndex, &panel).Move(left + 1900, 250, 1600, 240);
+  for (int i = 0; i < 4; ++i) {
+    f.Add(ui::ControlKind::kLabel, "lblBalances", i, &import)
+        .Move(left - 1400 - 10, 490 + i * 260, 1400, 240);
+    f.Add(ui::ControlKind::kLabel, "Amt", i, &panel).Move(left + 100, 490 + i * 260, 1700, 240);
+  }
+  for (int i = 4; i < 7; ++i)
+    f.Add(ui::ControlKind::kLabel, "Amt", i, &panel).Move(left + 1900, 490 + (i - 3) * 260, 1600, 240);
+}
+
+void MatchingEditor::BuildGrids() {
+  ui::Form& f = *form_;
+  ui::Control& import = f.Item("frameImport");
+  groups_ = &f.Make<ui::ViewGrid>("avlcQMRIMPMM", ui::kNoIndex, &import);
+  groups_->Move(135, 1650, 13475, 900);
+  groups_->Set(ui::props::kVisible, false);
+  lines_ = &f.Make<ui::ViewGrid>("avlcQMRIMP", ui::kNoIndex, &import);
+  lines_->Move(135, 1650, kEditorDesignWidth - 180 - 240, 1900);
+  lines_->Bind(rimp_, FieldsOf(kLineColumns));
+  f.Add(ui::ControlKind::kPictureBox, "pnlSplitter").Move(90, 3720, kEditorDesignWidth - 180, 60);
+  // Positions are the form's, as every control's: the cash book frame's
+  // controls are placed from its top.
+  constexpr double kCashTop = 3780, kCashHeight = 3100;
+  ui::Control& cash = f.Add(ui::ControlKind::kFrame, "frameQuillmark");
+  cash.Move(90, kCashTop, kEditorDesignWidth - 180, kCashHeight);
+  const double row = kCashTop + 285;
+  f.Add(ui::ControlKind::kLabel, "lblSortBy_QMTRHD", ui::kNoIndex, &cash).Move(225, row + 30, 700, 285);
+  auto list = [&](const char* name, double left, double width) {
+    f.Add(ui::ControlKind::kComboBox, name, ui::kNoIndex, &cash).Move(left, row, width, 315);
+  };
+  list("lSort_QMTRHD", 950, 1700);
+  list("lOrder_QMTRHD", 2700, 1500);
+  f.Add(ui::ControlKind::kCheckBox, "chkOnlyReconciled", ui::kNoIndex, &cash)
+      .Move(4300, row + 15, 2200, 285);
+  f.Add(ui::ControlKind::kCommandButton, "APP_Enquiry_Button", ui::kNoIndex, &cash)
+      .Move(6600, row, 1100, 330);
+  f.Add(ui::ControlKind::kCommandButton, "APP_Filter_Button", ui::kNoIndex, &cash)
+      .Move(7750, row, 1100, 330);
+  f.Add(ui::ControlKind::kCommandButton, "cmdGo_QMTRHD", ui::kNoIndex, &cash)
+      .Move(7750, row, 600, 330);
+  f.Item("cmdGo_QMTRHD").Set(ui::props::kCaption, std::string("Go"));
+  transactions_ = &f.Make<ui::ViewGrid>("avlcQMTRHD", ui::kNoIndex, &cash);
+  transactions_->Move(225, kCashTop + 692, kEditorDesignWidth - 180 - 280, kCashHeight - 715 - 120);
+  transactions_->Bind(trhd_, FieldsOf(kTransactionColumns));
+  transactions_->Set(ui::props::kReadOnly, true);
+
+  auto setup = [&](ui::ViewGrid& grid, const auto& columns) {
+    int col = 1;
+    for (const EditorColumn& c : columns) {
+      ui::GridColumn& column = grid.Column(c.field);
+      column.caption = ScreenText(c.heading, c.fallback);
+      column.visible = c.shown;
+      column.editable = c.typed;
+      column.computed = c.computed;
+      column.width = c.width;
+      if (c.button) grid.SetCellButton(col, "", 0);
+      ++col;
+    }
+  };
+  setup(*lines_, kLineColumns);
+  setup(*transactions_, kTransactionColumns);
+}
+
+void MatchingEditor::BuildButtons() {
+  ui::Form& f = *form_;
+  const double top = kEditorDesignHeight - kButtonH - kGap;
+  double x = kGap;
+  for (const char* name : {"APP_Print_Button", "App_Batch_Button", "APP_Renumber_Button",
+                           "APP_BatchList_Button", "APP_Post_Button", "APP_History_Button"}) {
+    f.Add(ui::ControlKind::kCommandButton, name).Move(x, top, kButtonW, kButtonH);
+    x += kButtonW + kGap;
+  }
+  const double close = kEditorDesignWidth - kGap - kButtonW;
+  f.Add(ui::ControlKind::kCommandButton, "APP_Close_Button").Move(close, top, kButtonW, kButtonH);
+  f.Add(ui::ControlKind::kCommandButton, "APP_Refresh_Button")
+      .Move(close - kGap - kButtonW, top, kButtonW, kButtonH);
+  f.Item("APP_History_Button").Set(ui::props::kVisible, false);
+}
+
+void MatchingEditor::Localize() {
+  ui::Form& f = *form_;
+  auto caption = [&](const char* name, const std::string& text, int index = ui::kNoIndex) {
+    (index == ui::kNoIndex ? f.Item(name) : f.Item(name, index)).Set(ui::props::kCaption, text);
+  };
+  frame_caption_ = Msg(24049);
+  caption("frameQuillmark", frame_caption_);
+  caption("lblBy", Msg(24050));
+  caption("lblSortBy_QMTRHD", Msg(24050));
+  caption("chkFillQM", Msg(24055));
+  for (int i = 0; i < 4; ++i) caption("lblBalances", Msg(24073 + i), i);
+  caption("chkOnlyReconciled", Msg(24053));
+  caption("fecQMZQDF_CATEGORY", Msg(24060));
+  caption("APP_Refresh_Button", Msg(24061));
+  caption("APP_Print_Button", Msg(24077));
+  caption("App_Batch_Button", Msg(24062));
+  caption("APP_Renumber_Button", Msg(24072));
+  caption("APP_BatchList_Button", Msg(24059));
+  caption("APP_Close_Button", Msg(24078));
+  caption("APP_History_Button", std::string("History"));
+  caption("optToggleBtch", ScreenText(1366, "All On"), 0);
+  caption("optToggleBtch", ScreenText(1367, "All Off"), 1);
+  text_yes_ = ScreenText(kYesCaption, "Yes");
+  text_no_ = ScreenText(kNoCaption, "No");
+  text_used_ = ScreenText(1358, "Used");
+  caption("APP_Post_Button", ScreenText(1222, "P&ost Plin"));
+  caption("APP_Enquiry_Button", ScreenText(1489, "Enquiry"));
+  caption("APP_Filter_Button", ScreenText(1729, "Filter "));
+  f.Item("APP_Filter_Button").Set(ui::props::kVisible, false);
+  caption("lblMatched", ScreenText(1278, "Matched"));
+  f.Item("cmdGo_QMTRHD").Set(ui::props::kLeft, 7750.0);
+  for (const char* name : {"lOrder_QMRIMP", "lOrder_QMTRHD"}) {
+    f.Item(name).items() = {"Ascending", "Descending"};
+  }
+}
+
+void MatchingEditor::WireEvents() {
+  ui::Form& f = *form_;
+  auto click = [&](const char* name, std::function<void()> run, bool inert_while_busy = true) {
+    f.Item(name).On(ui::events::kClick, [this, run, inert_while_busy](ui::Event&) {
+      if (inert_while_busy && Busy()) return;
+      run();
+    });
+  };
+  click("APP_Post_Button", [this] { Post(); });
+  click("App_Batch_Button", [this] { Batch(); });
+  click("APP_Renumber_Button", [this] { Renumber(); });
+  click("APP_Refresh_Button", [this] { Refresh(); });
+  click("APP_BatchList_Button", [this] { BatchList(); });
+  click("APP_History_Button", [this] { History(); });
+  click("APP_Print_Button", [this] { Print(); });
+  click("APP_Close_Button", [this] { Close(); });
+  click("APP_Enquiry_Button", [this] { Enquiry(); }, false);
+  click("APP_Filter_Button", [this] { Filter(); }, false);
+  click("cmdGo", [this] { GoClicked(); });
+  click("cmdGo_QMTRHD", [this] { FillTransactionGrid(true); });
+  click("chkFillQM", [this] { ShowQuillmarkClicked(); });
+  for (int i = 0; i < 2; ++i) {
+    f.Item("optToggleBtch", i).On(ui::events::kClick, [this, i](ui::Event&) { Toggle(i == 0); });
+    f.Item("OptMode", i).On(ui::events::kClick, [this, i](ui::Event&) { ModeClicked(i == 1); });
+  }
+  f.Item("lOptions").On(ui::events::kClick, [this](ui::Event&) { OptionChanged(); });
+  f.Item("lSort").On(ui::events::kClick, [this](ui::Event&) { SortChanged(); });
+  f.On(ui::events::kQueryUnload, [this](ui::Event& e) {
+    // A batch or posting run under way keeps the editor open.
+    if (Busy() && !e.args.empty()) e.args[0] = true;
+  });
+  f.On(ui::events::kUnload, [this](ui::Event&) { Unload(); });
+
+  lines_->On(ui::events::kCellText, [this](ui::Event& e) { LineText(e); });
+  lines_->On(ui::events::kCellFormat, [this](ui::Event& e) { LineFormat(e); });
+  lines_->On(ui::events::kRowChanged, [this](ui::Event&) {
+    if (suppress_list_events_) return;
+    transactions_->ClearRows();
+    FillTransactionGrid(true);
+  });
+  lines_->On(ui::events::kCanEdit, [this](ui::Event& e) {
+    if (read_only() && e.args.size() > 2) e.args[2] = true;
+  });
+  lines_->On(ui::events::kCellButtonClick, [this](ui::Event& e) {
+    if (e.args.size() > 2 && e.args[2].Text() == "fldBatchidEntryno") GotoQMEntry();
+  });
+  transactions_->On(ui::events::kCellText, [this](ui::Event& e) { TransactionText(e); });
+  transactions_->On(ui::events::kCellFormat, [this](ui::Event& e) { TransactionFormat(e); });
+  transactions_->On(ui::events::kCanEdit, [](ui::Event& e) {
+    if (e.args.size() > 2) e.args[2] = true;
+  });
+  transactions_->On(ui::events::kZoom, [this](ui::Event&) { TransactionZoom(); });
+  zqdf_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
+    if (events_suppressed_ || multiple_ || e.args.empty()) return;
+    if (e.args[0].Int() == ui::kReasonField) ApplyCategoryFilter();
+  });
+}
+
+// ---- Start-up
+
+bool MatchingEditor::Load() {
+  ui::Form& f = *form_;
+  suppress_list_events_ = true;
+  RestoreSize();
+  events_suppressed_ = true;
+  try {
+    Localize();
+    if (!OpenDataSources()) {
+      messages().PutErrorMsg("Error Loading form. ");
+      messages().ShowErrors();
+      suppress_list_events_ = false;
+      return false;
+    }
+    f.Item("chkOnlyReconciled")
+        .Set(ui::props::kValue,
+             screen_.control().Item("fecQMPLIN_SWRECON").Get(ui::props::kValue).Int() != 0 ? 1 : 0);
+    match_amounts_ = screen_.control().Item("fecQMPLIN_SWAMOUNTS").Get(ui::props::kValue).Int() != 0;
+    if (!LoadBankTotals()) {
+      messages().ShowErrors();
+      Unload();
+      return false;
+    }
+    FillEditorLists();
+    ApplyFormatColumns();
+    ApplyTaxColumns();
+    ApplyApplicationColumns();
+    for (const char* name : {"lSort", "lOptions", "lOrder_QMTRHD", "lOrder_QMRIMP", "lSort_QMTRHD"})
+      SetListIndex(name, 0);
+    RefreshStatementLines(false);
+    ShowBalances();
+    SetEditorHelpIds();
+    const std::string bank_name = Trim(screen_.bank().FieldValue("BANKNAME").Text());
+    f.Set(ui::props::kCaption, screen_.CompanyID() + " - " + bank_name);
+    f.Item("frameImport").Set(ui::props::kCaption, state().BankCode + " - " + bank_name);
+    events_suppressed_ = false;
+    zqdf_->FilterSelect(CategoryRowsFilter(), true, 0, 2);
+    ApplyCustomizedVisibility();
+    Enable("APP_Renumber_Button", false);
+    if (read_only()) {
+      lines_->Set(ui::props::kReadOnly, true);
+      groups_->Set(ui::props::kReadOnly, true);
+      Enable("frameToggleBtch", false);
+      for (const char* name : {"APP_Renumber_Button", "App_Batch_Button", "APP_BatchList_Button",
+                               "APP_Post_Button", "APP_Refresh_Button"})
+        Enable(name, false);
+    }
+    ApplyOption();
+  } catch (const ui::UiException& e) {
+    messages().PutErrorMsg(std::string("Error Loading form. ") + e.what());
+    messages().ShowErrors();
+  }
+  suppress_list_events_ = false;
+  loaded_ = true;
+  return true;
+}
+
+bool MatchingEditor::OpenDataSources() {
+  try {
+    host::desktop::UiSession* session = screen_.UISession();
+    auto open = [&](ui::DataSource* ds) {
+      ds->Set(ui::props::kProgramName, std::string(kProgram));
+      ds->SetSession(&session->session(), screen_.company_link()->handle());
+      if (!ds->active()) ds->Set(ui::props::kActive, true);
+    };
+    // Field events are raised only for fields that ask for them.
+    auto notify = [](ui::DataSource* ds) {
+      for (std::int32_t i = 1, n = ds->Fields().Count(); i <= n; ++i)
+        ds->Fields().Item(Value(i)).notify = true;
+    };
+    open(zqdf_);
+    zqdf_->Put("CATEGORY", Value(""), false);
+    notify(zqdf_);
+    for (ui::DataSource* ds : {trhd_, trhd_search_, rimp_search_, rimp_, rimp_mtm_, rimp_do_,
+                               rimp_ho_})
+      open(ds);
+    rimp_->Compose({rimp_do_, rimp_ho_});
+    rimp_do_->Compose({rimp_});
+    rimp_ho_->Compose({rimp_});
+    notify(rimp_);
+    open(zqbk_);
+    open(zqopt_);
+    zqopt_->GoTop();
+    open(groups_source_);
+    notify(groups_source_);
+    groups_source_->Browse("BANKCODE = " + host::db::FilterQuote(state().BankCode), true);
+    return true;
+  } catch (const ui::UiException&) {
+    return false;
+  }
+}
+
+bool MatchingEditor::LoadBankTotals() {
+  ui::DataSource& bank = screen_.bank();
+  bool found = false;
+  try {
+    bank.Put("BANKCODE", Value(state().BankCode), false);
+    found = bank.Read() && bank.LastReturnCode() == 0;
+    if (found) {
+      currency_ = Trim(bank.FieldValue("CODECURN").Text());
+      totals_.book = AmountUnits(bank.FieldValue("BALRUNCURR").Text());
+      totals_.bank = AmountUnits(bank.FieldValue("BALRUNBANK").Text());
+      totals_.imported = AmountUnits(bank.FieldValue("PLINIMP").Text());
+      totals_.matched = AmountUnits(bank.FieldValue("PLINMATCH").Text());
+      totals_.previous = AmountUnits(bank.FieldValue("PLINPREV").Text());
+      const std::string functional = screen_.main().company().functional_currency;
+      ShowColumn("BT2GLRATE", !functional.empty() && currency_ != Trim(functional));
+      Show("APP_History_Button", bank.FieldValue("ZQNHISTSEQ").Int() > 1);
+    }
+  } catch (const ui::UiException&) {
+    found = false;
+  }
+  if (!found) {
+    messages().ClearErrors();
+    messages().PutErrorMsg(messages().GetMsg(kNoBank, state().BankCode));
+  }
+  return found;
+}
+
+void MatchingEditor::FillEditorLists() {
+  const std::pair<const char*, std::pair<std::int32_t, std::size_t>> lists[] = {
+      {"lOptions", {24019, 11}}, {"lSort", {24020, 8}}, {"lSort_QMTRHD", {24021, 4}}};
+  for (const auto& [name, message] : lists)
+    form_->Item(name).items() = ListCells(Msg(message.first), message.second);
+}
+
+void MatchingEditor::ApplyFormatColumns() {
+  try {
+    zqbk_->Put("BANKNO", Value(static_cast<std::int32_t>(state().StatementFormatNo)), false);
+    if (zqbk_->Read()) ShowColumn("STMTNO", zqbk_->FieldValue("LENSTMTNO").Int() > 0);
+  } catch (const ui::UiException&) {
+    messages().ClearErrors();
+  }
+}
+
+void MatchingEditor::ApplyTaxColumns() {
+  for (const char* field : {"TAXGROUP", "CLASSTYPE", "TAXCLASS1", "SWTAXINCL1"})
+    ShowColumn(field, state().TaxTracking);
+  ShowColumn("STMTAMOUNT", false);
+  if (!screen_.main().applications().gl) {
+    ui::Finder& finder = lines_->Column("ACCTID").finder;
+    finder.ViewID = "QM0046";
+    finder.ReturnFieldIDs = {1};
+  }
+}
+
+void MatchingEditor::ApplyApplicationColumns() {
+  const auto& apps = screen_.main().applications();
+  const std::pair<std::int32_t, const char*> heading =
+      apps.ar && apps.ap ? std::pair{1311, "Misc/Vend/Cust"}
+      : apps.ap          ? std::pair{1315, "Misc/Vendor"}
+      : apps.ar          ? std::pair{1316, "Misc/Customer"}
+                         : std::pair{1317, "Misc.Code"};
+  lines_->Column("MISCCODE").caption = ScreenText(heading.first, heading.second);
+  if (!apps.ar && !apps.ap) ShowColumn("AUTOALLOC", false);
+}
+
+void MatchingEditor::ApplyCustomizedVisibility() {
+  const std::pair<const char*, const char*> proxies[] = {
+      {"App_Batch_Button", "App_Batch_Button2"}, {"APP_BatchList_Button", "APP_BatchList_Button2"},
+      {"APP_Post_Button", "APP_Post_Button2"},   {"APP_Renumber_Button", "APP_Renumber_Button2"},
+      {"APP_Print_Button", "APP_Print_Button2"}, {"pnlBalances", "pnlBalances"},
+      {"chkFillQM", "chkFillQM"}};
+  for (const auto& [mine, proxy] : proxies) {
+    if (ui::Control* c = screen_.control().Find(proxy); c != nullptr)
+      form_->Item(mine).Set(ui::props::kVisible, c->Get(ui::props::kVisible).Bool());
+  }
+  for (int i = 0; i < 4; ++i) {
+    if (ui::Control* c = screen_.control().Find("lblBalances", i); c != nullptr)
+      form_->Item("lblBalances", i).Set(ui::props::kVisible, c->Get(ui::props::kVisible).Bool());
+  }
+}
+
+int MatchingEditor::help_context() const { return multiple_ ? kMultipleHelp : kSingleHelp; }
+
+void MatchingEditor::SetEditorHelpIds() {
+  for (ui::Control* c : form_->Controls()) {
+    if (c->Has(ui::props::kHelpContextID)) c->Set(ui::props::kHelpContextID, help_context());
+  }
+}
+
+void MatchingEditor::RestoreSize() {
+  std::string height, width;
+  host::desktop::UiSession* session = screen_.UISession();
+  if (session != nullptr) {
+    session->ReadUserPreference(kProgram, "FM_HEIGHT", &height);
+    session->ReadUserPreference(kProgram, "FM_WIDTH", &width);
+  }
+  const EditorSize size = RestoreEditorSize(height, width);
+  form_->Set(ui::props::kHeight, size.height);
+  form_->Set(ui::props::kWidth, size.width);
+}
+
+void MatchingEditor::SaveSize() {
+  host::desktop::UiSession* session = screen_.UISession();
+  if (session == nullptr) return;
+  auto text = [&](const char* prop) {
+    return std::to_string(static_cast<long>(form_->Get(prop).Number()));
+  };
+  session->WriteUserPreference(kProgram, "FM_HEIGHT", text(ui::props::kHeight));
+  session->WriteUserPreference(kProgram, "FM_WIDTH", text(ui::props::kWidth));
+}
+
+void MatchingEditor::Show() {
+  if (!loaded_ || unloaded_) return;
+  try {
+    form_->Show(true, &screen_.control());
+  } catch (const ui::UiException&) {
+  }
+  Unload();
+}
+
+bool MatchingEditor::Close() {
+  if (Busy()) return false;
+  if (form_->shown()) {
+    form_->Unload();
+    if (form_->loaded() && form_->shown()) return false;
+  }
+  Unload();
+  return true;
+}
+
+void MatchingEditor::Unload() {
+  if (unloaded_) return;
+  unloaded_ = true;
+  try {
+    if (loaded_) SaveSize();
+  } catch (...) {
+  }
+  for (ui::DataSource* ds : {trhd_, trhd_search_, rimp_search_, rimp_, rimp_mtm_, zqdf_, zqbk_,
+                             zqopt_, groups_source_, rimp_do_, rimp_ho_}) {
+    try {
+      if (ds != nullptr && ds->active()) ds->Set(ui::props::kActive, false);
+    } catch (...) {
+    }
+  }
+  loaded_ = false;
+}
+
+// ---- Statement lines
+
+std::string MatchingEditor::CategoryRowsFilter() const {
+  return "DFAULTCODE  = " + host::db::FilterQuote(state().RulesTemplate) +
+         " AND BANKNO  = " + std::to_string(state().StatementFormatNo) +
+         " AND TRANSCODE = " + host::db::FilterQuote("DEFAULTCODE");
+}
+
+int MatchingEditor::option() const { return std::max(0, ListIndex("lOptions")); }
+
+void MatchingEditor::RefreshStatementLines(bool group_only) {
+  const bool suppressed = suppress_list_events_;
+  form_->Item("frameQuillmark").Set(ui::props::kCaption, frame_caption_);
+  lines_->Set(ui::props::kRedraw, false);
+  transactions_->Set(ui::props::kRedraw, false);
+  try {
+    const int opt = option();
+    if (opt == kOptionNoMatch || opt == kOptionMatchedError || opt == kOptionPostedBatches) {
+      transactions_->ClearRows();
+      if (!multiple_) Enable("App_Batch_Button", !read_only());
+    } else if (!multiple_) {
+      Enable("App_Batch_Button", false);
+    }
+    LineSelection selection;
+    selection.bank = state().BankCode;
+    selection.option = opt;
+    selection.multiple = multiple_;
+    selection.group_only = group_only;
+    selection.category = category_;
+    line_filter_ = StatementLineFilter(selection);
+    line_key_ = StatementSortKey(ListIndex("lSort"));
+    suppress_list_events_ = true;
+    rimp_->Set(ui::props::kOrder, line_key_);
+    rimp_->Browse(line_filter_, ListIndex("lOrder_QMRIMP") <= 0);
+    RefreshStatementGrid();
+    lines_->Set(ui::props::kRedraw, true);
+    if (!lines_->Empty()) lines_->SelectRow(1);
+    suppress_list_events_ = suppressed;
+    if (!lines_->Empty() && transactions_->Empty() && !suppress_list_events_)
+      FillTransactionGrid(false);
+  } catch (const ui::UiException& e) {
+    suppress_list_events_ = suppressed;
+    messages().ClearErrors();
+    messages().ShowInfoMsg(messages().GetMsg(kSetupError, std::string(e.what())));
+  }
+  transactions_->Set(ui::props::kRedraw, true);
+  lines_->Set(ui::props::kRedraw, true);
+}
+
+void MatchingEditor::RefreshStatementGrid() {
+  try {
+    rimp_->Set(ui::props::kSystemAccess, 10);
+  } catch (const ui::UiException&) {
+  }
+  lines_->Refresh();
+  try {
+    rimp_->Set(ui::props::kSystemAccess, 0);
+  } catch (const ui::UiException&) {
+  }
+}
+
+void MatchingEditor::FilterMatchGroups() {
+  if (!multiple_) return;
+  try {
+    groups_source_->FilterSelect(MatchGroupFilter(state().BankCode, option()), true, 0, 1);
+    groups_->Set(ui::props::kRedraw, false);
+    groups_source_->FilterFetch(false);
+    groups_->Refresh();
+    groups_->Set(ui::props::kRedraw, true);
+  } catch (const ui::UiException&) {
+    messages().ClearErrors();
+  }
+}
+
+void MatchingEditor::ApplyOption() {
+  const int opt = option();
+  if (opt == kOptionNoMatch || opt == kOptionMatchedError) {
+    if (!read_only()) Enable("APP_Renumber_Button", opt == kOptionNoMatch);
+    ShowColumn("SWFORBATCH", opt == kOptionMatchedError || !multiple_);
+    Show("frameToggleBtch", !multiple_);
+  } else {
+    Enable("APP_Renumber_Button", false);
+    ShowColumn("SWFORBATCH", false);
+    Show("frameToggleBtch", false);
+  }
+  if (opt == kOptionMatchedError) {
+    for (const char* field : {"AUTONUMBER", "PREFIX", "NEXTNUMBER"}) ShowColumn(field, false);
+    ShowColumn("fldVariance", true);
+  } else {
+    for (const char* field : {"AUTONUMBER", "PREFIX", "NEXTNUMBER"}) ShowColumn(field, true);
+  }
+  if (opt == kOptionBatches) ShowColumn("fldVariance", true);
+  ShowColumn("fldBatchidEntryno", opt == kOptionBatches || opt == kOptionPostedBatches);
+}
+
+void MatchingEditor::OptionChanged() {
+  if (suppress_list_events_) return;
+  const int opt = option();
+  if (multiple_ && opt != kOptionAll && opt != kOptionNoMatch) {
+    form_->Item("OptMode", 0).Set(ui::props::kValue, true);
+    ModeClicked(false);
+  }
+  transactions_->ClearRows();
+  FilterMatchGroups();
+  ApplyOption();
+  RefreshStatementLines(false);
+  if (!multiple_) {
+    const bool filter = opt == kOptionNoMatch && !transactions_->Empty();
+    Show("APP_Filter_Button", filter);
+    const ui::Control& beside = form_->Item(filter ? "APP_Filter_Button" : "APP_Enquiry_Button");
+    form_->Item("cmdGo_QMTRHD")
+        .Set(ui::props::kLeft, beside.Get(ui::props::kLeft).Number() +
+                                   beside.Get(ui::props::kWidth).Number() + 50);
+  }
+  EnableTransactionSorting(opt != kOptionMatchedError);
+}
+
+void MatchingEditor::SortChanged() {
+  if (suppress_list_events_) return;
+  transactions_->ClearRows();
+  RefreshStatementLines(false);
+}
+
+void MatchingEditor::GoClicked() {
+  if (multiple_ && groups_->Empty() && option() != kOptionBatches &&
+      option() != kOptionPostedBatches) {
+    messages().ShowInfoMsg(kNoGroupText);
+    return;
+  }
+  ApplyCategoryFilter();
+}
+
+void MatchingEditor::ApplyCategoryFilter() {
+  events_suppressed_ = true;
+  transactions_->ClearRows();
+  const std::string typed = Trim(zqdf_->FieldValue("CATEGORY").Text());
+  bool known = typed.empty();
+  try {
+    if (!known) {
+      // The template's row of the category, whatever its uniquifier.
+      zqdf_->FilterSelect(CategoryRowsFilter() + " AND CATEGORY = " + host::db::FilterQuote(typed),
+                          true, 0, 1);
+      known = zqdf_->FilterFetch(false);
+    }
+  } catch (const ui::UiException&) {
+    known = false;
+  }
+  if (known) {
+    category_ = typed;
+    RefreshStatementLines(false);
+  } else {
+    // A category the template does not have: its message, the lines as
+    // they were.
+    if (messages().ErrorCount() == 0) messages().PutErrorMsg("Category " + typed + " does not exist.");
+    messages().ShowErrors();
+  }
+  events_suppressed_ = false;
+  if (!read_only()) Enable("APP_Renumber_Button", option() == kOptionNoMatch);
+}
+
+void MatchingEditor::ModeClicked(bool multiple) {
+  if (multiple_ == multiple) return;
+  multiple_ = multiple;
+  form_->Item("OptMode", multiple ? 1 : 0).Set(ui::props::kValue, true);
+  SetEditorHelpIds();
+  groups_->Set(ui::props::kVisible, multiple);
+  if (on_mode_change) on_mode_change(*this, multiple);
+  FilterMatchGroups();
+  RefreshStatementLines(false);
+}
+
+bool MatchingEditor::GoToLine(std::int32_t counter) {
+  try {
+    rimp_search_->Set(ui::props::kOrder, 5);
+    rimp_search_->Put("BANKCODE", Value(state().BankCode), false);
+    rimp_search_->Put("COUNTER", Value(counter), false);
+    if (!rimp_search_->Read()) return false;
+    const Value mark = rimp_search_->RecordBookMark();
+    rimp_->Set(ui::props::kOrder, line_key_);
+    // The statement grid's bookmarks are of its own key order.
+    for (int row = 1; row <= lines_->RowCount(); ++row) {
+      const int col = lines_->ColumnOf("COUNTER");
+      if (std::atoi(lines_->FieldText(row, col).c_str()) == counter) return lines_->SelectRow(row);
+    }
+    (void)mark;
+  } catch (const ui::UiException&) {
+    messages().ClearErrors();
+  }
+  return false;
+}
+
+// ---- Cash book candidates
+
+CandidateLine MatchingEditor::CurrentLine() const {
+  CandidateLine line;
+  line.bank = state().BankCode;
+  line.import_status = static_cast<std::int16_t>(rimp_->FieldValue("IMPSTATUS").Int());
+  line.posted = rimp_->FieldValue("SWPOSTTOQM").Int() == 1;
+  line.counter = rimp_->FieldValue("COUNTER").Int();
+  line.uniquifier = rimp_->FieldValue("UNIQUIFIER").Int();
+  line.amount = rimp_->FieldValue("AMOUNT").Text();
+  line.qm_reference = Trim(rimp_->FieldValue("QMREF").Text());
+  line.group = rimp_->FieldValue("MTMUNIQ").Int();
+  return line;
+}
+
+std::int32_t MatchingEditor::SelectCandidates(bool by_amount) {
+  const bool only = Ticked("chkOnlyReconciled");
+  const CandidateLine line = CurrentLine();
+  const bool ascending = ListIndex("lOrder_QMTRHD") <= 0;
+  candidate_count_ = 0;
+  try {
+    CandidateFilter filter = BuildCandidateFilter(line, by_amount, only, option());
+    auto select = [&](const CandidateFilter& f) {
+      if (f.key >= 0) transaction_key_ = f.key;
+      if (f.sort >= 0) SetListIndex("lSort_QMTRHD", f.sort);
+      trhd_->Init();
+      candidate_count_ = trhd_->FilterCount(f.text, transaction_key_);
+      if (candidate_count_ > 0) {
+        // The grid reads the data source's browse: its key first, then
+        // the filter (a change of key starts a browse of its own).
+        trhd_->Set(ui::props::kOrder, transaction_key_);
+        trhd_->Browse(f.text, ascending);
+      }
+    };
+    select(filter);
+    if (candidate_count_ == 0 && line.import_status != 3 && by_amount) {
+      select(BuildCandidateFilter(line, false, only, option()));
+    }
+  } catch (const ui::UiException& e) {
+    candidate_count_ = 0;
+    messages().ClearErrors();
+    messages().ShowInfoMsg(e.what());
+  }
+  if (candidate_count_ == 0) transactions_->ClearRows();
+  return candidate_count_;
+}
+
+void MatchingEditor::FillTransactionGrid(bool redraw) {
+  if (suppress_list_events_ || !Ticked("chkFillQM") || lines_->Empty()) return;
+  const int opt = option();
+  const std::int32_t group = rimp_->FieldValue("MTMUNIQ").Int();
+  if ((group != 0 && opt == kOptionMatchedError) || multiple_) {
+    // The group's candidates are the multiple mode's (on_mode_change).
+    if (opt == kOptionMatchedError) EnableTransactionSorting(false);
+    return;
+  }
+  const std::int16_t status = static_cast<std::int16_t>(rimp_->FieldValue("IMPSTATUS").Int());
+  const std::int32_t counter = rimp_->FieldValue("COUNTER").Int();
+  const std::int32_t found = SelectCandidates(status == 5 && match_amounts_);
+  if (status != 5 || !match_amounts_) EnableTransactionSorting(true);
+  if (found <= 0) {
+    form_->Item("frameQuillmark").Set(ui::props::kCaption, frame_caption_);
+    return;
+  }
+  transactions_->Set(ui::props::kRedraw, false);
+  transactions_->Refresh();
+  form_->Item("frameQuillmark")
+      .Set(ui::props::kCaption, Trim(frame_caption_) + " (" + std::to_string(found) + ")");
+  transactions_->Set(ui::props::kRedraw, redraw);
+  transactions_->Set(ui::props::kRedraw, true);
+  if (status == 3 || status == 1) {
+    // Open on the transaction matched to the line.
+    const int col = transactions_->ColumnOf("PLINUNIQ");
+    for (int row = 1; row <= std::min(transactions_->RowCount(), found); ++row) {
+      if (std::atoi(transactions_->FieldText(row, col).c_str()) == counter) {
+        transactions_->SelectRow(row);
+        break;
+      }
+    }
+  } else {
+    transactions_->SelectRow(1);
+  }
+}
+
+void MatchingEditor::EnableTransactionSorting(bool enabled) {
+  for (const char* name : {"lSort_QMTRHD", "lOrder_QMTRHD", "chkOnlyReconciled",
+                           "APP_Enquiry_Button", "APP_Filter_Button", "cmdGo_QMTRHD"})
+    Enable(name, enabled);
+  if (!enabled) {
+    transactions_->ClearRows();
+    form_->Item("frameQuillmark").Set(ui::props::kCaption, frame_caption_);
+  }
+}
+
+void MatchingEditor::ShowQuillmarkClicked() {
+  const bool shown = Ticked("chkFillQM");
+  Show("pnlSplitter", shown);
+  Show("frameQuillmark", shown);
+  if (!shown) {
+    transactions_->ClearRows();
+    return;
+  }
+  transactions_->Set(ui::props::kReadOnly, true);
+  FillTransactionGrid(true);
+}
+
+// ---- Balances
+
+void MatchingEditor::ShowBalances() {
+  // The bank currency's decimals directly: a put of the amount into the
+  // current line's STMTAMOUNT would raise that line's field events.
+  const auto amounts = BalanceAmounts(totals_);
+  for (int i = 0; i < 7; ++i)
+    form_->Item("Amt", i).Set(ui::props::kCaption, UnitsText(amounts[static_cast<std::size_t>(i)],
+                                                             state().AmountDecimals));
+  form_->Item("lblMatched")
+      .Set(ui::props::kForeColor, totals_.matched == totals_.imported ? kBlue : kBlack);
+}
+
+// ---- Cells
+
+void MatchingEditor::LineText(ui::Event& e) {
+  const int row = e.args[0].Int();
+  const std::string field = e.args[3].Text();
+  auto stored = [&](const char* f) { return Trim(lines_->FieldText(row, lines_->ColumnOf(f))); };
+  if (field == "fldBatchidEntryno") {
+    const std::string batch = stored("BATCHID");
+    e.args[2] = NoBatchMade(batch) ? std::string() : batch + "-" + stored("ENTRYNO");
+  } else if (field == "fldVariance") {
+    e.args[2] = UnitsText(AmountUnits(stored("AMOUNT")) - AmountUnits(stored("QMAMOUNT")),
+                          state().AmountDecimals);
+  } else if (field == "AMOUNT" || field == "QMAMOUNT") {
+    e.args[2] = UnitsText(AmountUnits(stored(field.c_str())), state().AmountDecimals);
+  } else if (field == "MTMUNIQ") {
+    const std::string id = stored("MTMUNIQ");
+    e.args[2] = id == "0" ? std::string() : id;
+  } else if (field == "STMTNO") {
+    const std::string no = stored("STMTNO");
+    e.args[2] = no == "0" ? std::string() : no;
+  } else if (field == "FISCYR") {
+    const std::string year = stored("FISCYR");
+    e.args[2] = year.empty() || year == "0" ? std::string() : year + "-" + stored("PERIOD");
+  } else if (field == "PROCESSCMD") {
+    e.args[2] = std::atoi(stored("VALUES").c_str()) > 0 ? text_yes_ : text_no_;
+  }
+}
+
+void MatchingEditor::LineFormat(ui::Event& e) {
+  const int row = e.args[0].Int();
+  const int col = e.args[1].Int();
+  const auto& columns = lines_->column_list();
+  if (col < 1 || col > static_cast<int>(columns.size())) return;
+  const std::string& field = columns[static_cast<std::size_t>(col - 1)].field;
+  if (field != "AMOUNT" && field != "QMAMOUNT" && field != "fldVariance") return;
+  const std::string text = lines_->FieldText(row, lines_->ColumnOf(field == "fldVariance" ? "AMOUNT" : field));
+  e.args[3] = AmountUnits(text) < 0 ? kRed : kBlack;
+  e.args[4] = kWhite;
+}
+
+void MatchingEditor::TransactionText(ui::Event& e) {
+  const int row = e.args[0].Int();
+  const std::string field = e.args[3].Text();
+  auto stored = [&](const char* f) {
+    return Trim(transactions_->FieldText(row, transactions_->ColumnOf(f)));
+  };
+  if (field == "SWUSED") {
+    if (stored("SWUSED") == "0") {
+      e.args[2] = text_no_;
+    } else if (multiple_) {
+      if (stored("ZQMTMUNIQ") != "0") e.args[2] = text_yes_;
+    } else {
+      const bool mine = stored("PLINUNIQ") == std::to_string(rimp_->FieldValue("COUNTER").Int());
+      e.args[2] = mine ? text_yes_ : text_used_;
+    }
+  } else if (field == "BANKAMOUNT") {
+    e.args[2] = UnitsText(AmountUnits(stored("BANKAMOUNT")), state().AmountDecimals);
+  } else if (field == "STATUS") {
+    const std::string r = stored("RECONCILED");
+    e.args[2] = std::string(r == "1" ? "X" : r == "2" ? "E" : r == "3" ? "R" : "");
+  } else if (field == "ZQMTMUNIQ") {
+    const std::string id = stored("ZQMTMUNIQ");
+    e.args[2] = id == "0" ? std::string() : id;
+  }
+}
+
+void MatchingEditor::TransactionFormat(ui::Event& e) {
+  const int row = e.args[0].Int();
+  const int col = e.args[1].Int();
+  const auto& columns = transactions_->column_list();
+  if (col < 1 || col > static_cast<int>(columns.size())) return;
+  const std::string& field = columns[static_cast<std::size_t>(col - 1)].field;
+  auto stored = [&](const char* f) {
+    return Trim(transactions_->FieldText(row, transactions_->ColumnOf(f)));
+  };
+  if (field == "BANKAMOUNT") {
+    e.args[2] = false;
+    e.args[3] = AmountUnits(stored("BANKAMOUNT")) < 0 ? kRed : kBlack;
+    e.args[4] = kWhite;
+  } else if (field == "STATUS") {
+    const std::string r = stored("RECONCILED");
+    e.args[2] = true;
+    e.args[4] = kWhite;
+    if (r == "2") e.args[3] = kRed;
+    else if (r == "3") e.args[3] = kBlue;
+    else if (r != "4") e.args[3] = kBlack;
+  }
+}
+
+void MatchingEditor::TransactionZoom() {
+  if (transactions_->Empty()) return;
+  const int col = transactions_->current_col();
+  if (col < 1 || transactions_->column_list()[static_cast<std::size_t>(col - 1)].field != "REFERENCE")
+    return;
+  Launch("QM6600", TransactionDetailKey(TransactionField("BANKCODE"), TransactionField("REFERENCE"),
+                                        TransactionField("UNIQUIFIER")));
+}
+
+// ---- Commands
+
+EditorChoices MatchingEditor::Choices() const {
+  return {category_, option(), std::max(0, ListIndex("lSort")),
+          std::max(0, ListIndex("lOrder_QMRIMP"))};
+}
+
+void MatchingEditor::ReturnTo(const Value& bookmark) {
+  if (bookmark.empty()) return;
+  try {
+    lines_->GoToBookMark(bookmark);
+  } catch (const ui::UiException&) {
+    messages().ClearErrors();
+  }
+}
+
+void MatchingEditor::Post() {
+  state().editor = Choices();
+  if (!framework::PassPostingLock(screen_.services(), form_, wait_pause)) return;
+  const std::string question =
+      category_.empty() ? Msg(kPostQuestion) : messages().GetMsg(kPostCategoryQuestion, category_);
+  const std::int16_t answer = screen_.AskDialog(DialogQuestion::kPost, question);
+  if (answer == kDialogNo) {
+    messages().ShowErrors();
+    return;
+  }
+  state().LockTransactionsOnPost = answer == kDialogPostAndLock;
+  screen_.PostMatchedLines(category_);
+  if (option() != kOptionAll) {
+    SetListIndex("lOptions", kOptionAll);
+    ApplyOption();
+    RefreshStatementLines(false);
+  } else {
+    RefreshStatementLines(false);
+  }
+  FilterMatchGroups();
+  LoadBankTotals();
+  ShowBalances();
+  messages().ShowErrors();
+}
+
+void MatchingEditor::Batch() {
+  const bool selected = option() == kOptionNoMatch && !multiple_;
+  if (messages().AskYesNo(Msg(selected ? kBatchSelected : kBatchVariance)) != ui::kAnswerYes) return;
+  Value mark;
+  try {
+    if (!lines_->Empty()) mark = rimp_->RecordBookMark();
+  } catch (const ui::UiException&) {
+  }
+  if (ListIndex("lOrder_QMRIMP") != 0) {
+    SetListIndex("lOrder_QMRIMP", 0);
+    RefreshStatementLines(false);
+    mark = Value();
+  }
+  Enable("frameImport", false);
+  Enable("frameQuillmark", false);
+  try {
+    state().editor = Choices();
+    state().InvalidRec = 0;
+    screen_.GenerateBatches();
+    FilterMatchGroups();
+    suppress_list_events_ = true;
+    RefreshStatementGrid();
+    ReturnTo(mark);
+    suppress_list_events_ = false;
+    if (state().InvalidRec != 0) GoToLine(state().InvalidRec);
+  } catch (const ui::UiException&) {
+    suppress_list_events_ = false;
+    messages().ClearErrors();
+  }
+  Enable("frameImport", true);
+  Enable("frameQuillmark", true);
+}
+
+void MatchingEditor::Renumber() {
+  const std::string question = category_.empty() ? Msg(kRenumberAll)
+                                                 : messages().GetMsg(kRenumberCategory, category_);
+  if (messages().AskYesNo(question, {}, 256) != ui::kAnswerYes) return;
+  bool done = false;
+  try {
+    Value mark;
+    if (!lines_->Empty()) mark = rimp_->RecordBookMark();
+    state().editor = Choices();
+    screen_.RenumberLines();
+    RefreshStatementGrid();
+    ReturnTo(mark);
+    done = true;
+  } catch (const ui::UiException&) {
+    messages().ClearErrors();
+  }
+  if (done) messages().ShowInfoMsg(Msg(kRenumbered));
+  else messages().ShowErrorMsg(Msg(kRenumberFailed));
+}
+
+void MatchingEditor::Refresh() {
+  if (messages().AskYesNoLogged(Msg(kRefreshQuestion)) != ui::kAnswerYes) {
+    messages().ShowErrors();
+    return;
+  }
+  state().editor = Choices();
+  screen_.RefreshMatches(category_);
+  if (option() != kOptionAll) {
+    SetListIndex("lOptions", kOptionAll);
+    ApplyOption();
+  }
+  RefreshStatementLines(false);
+  LoadBankTotals();
+  ShowBalances();
+  messages().ShowErrors();
+}
+
+void MatchingEditor::Toggle(bool all_on) {
+  if (read_only()) return;
+  Value mark;
+  try {
+    if (!lines_->Empty()) mark = rimp_->RecordBookMark();
+  } catch (const ui::UiException&) {
+  }
+  state().editor = Choices();
+  screen_.ToggleBatchSelection(all_on);
+  suppress_list_events_ = true;
+  RefreshStatementGrid();
+  ReturnTo(mark);
+  suppress_list_events_ = false;
+}
+
+void MatchingEditor::Launch(const char* program, const std::string& key) {
+  try {
+    std::string handle, code_base, target;
+    screen_.main().LaunchUI(program, key, form_->window(), &handle, &code_base, &target);
+  } catch (const ui::UiException&) {
+    messages().ClearErrors();
+  }
+}
+
+void MatchingEditor::BatchList() {
+  Launch("QM1100", kBatchListKey);
+  RefreshStatementLines(false);
+  if (lines_->Empty() && Ticked("chkFillQM")) {
+    form_->Item("chkFillQM").Set(ui::props::kValue, 0);
+    ShowQuillmarkClicked();
+  }
+  FilterMatchGroups();
+}
+
+void MatchingEditor::History() {
+  Launch("QM6206", HistoryKey(Trim(screen_.bank().FieldValue("BANKCODE").Text())));
+}
+
+void MatchingEditor::Print() { Launch("QM6400", PrintKey(state().BankCode, state().RulesTemplate)); }
+
+void MatchingEditor::Enquiry() {
+  Launch("QM6500", EnquiryKey(state().BankCode));
+  host::desktop::UiSession* session = screen_.UISession();
+  if (session == nullptr) return;
+  std::string value;
+  if (session->ReadUserPreference(reconciliation::kEnquirySelectionProgram,
+                                  reconciliation::kEnquirySelectionKey, &value) != 0)
+    return;
+  const reconciliation::EnquirySelection chosen = reconciliation::ParseEnquirySelection(value);
+  if (chosen.grid == reconciliation::kGridNone) return;
+  const std::string wanted = Trim(chosen.reference);
+  ui::ViewGrid& grid = chosen.grid == reconciliation::kGridTop ? *lines_ : *transactions_;
+  events_suppressed_ = true;
+  const int col = grid.ColumnOf("REFERENCE");
+  for (int row = 1; row <= grid.RowCount(); ++row) {
+    if (Trim(grid.FieldText(row, col)) == wanted) {
+      const bool suppressed = suppress_list_events_;
+      suppress_list_events_ = true;
+      grid.SelectRow(row);
+      suppress_list_events_ = suppressed;
+      if (&grid == lines_) {
+        transactions_->ClearRows();
+        FillTransactionGrid(true);
+      }
+      break;
+    }
+  }
+  events_suppressed_ = false;
+}
+
+void MatchingEditor::Filter() {
+  if (show_filter_dialog) show_filter_dialog(*this);
+  form_->Item("APP_Filter_Button").Set(ui::props::kCaption, ScreenText(1729, "Filter "));
+  form_->Item("APP_Filter_Button").Set(ui::props::kToolTipText, std::string("Filter Off"));
+  FillTransactionGrid(true);
+}
+
+void MatchingEditor::GotoQMEntry() {
+  const std::string batch = Trim(LineField("BATCHID"));
+  const std::string entry = Trim(LineField("ENTRYNO"));
+  const std::string digits = batch + entry;
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
+      digits.find_first_not_of('0') == std::string::npos)
+    return;
+  Launch("QM1200", PlinEntryKey(batch, entry));
+}
+
+// ---- Helpers
+
+void MatchingEditor::Enable(const char* name, bool enabled, int index) {
+  if (ui::Control* c = form_->Find(name, index); c != nullptr) c->Set(ui::props::kEnabled, enabled);
+}
+
+void MatchingEditor::Show(const char* name, bool shown, int index) {
+  if (ui::Control* c = form_->Find(name, index); c != nullptr) c->Set(ui::props::kVisible, shown);
+}
+
+void MatchingEditor::ShowColumn(const char* field, bool shown) {
+  lines_->Column(field).visible = shown;
+}
+
+void MatchingEditor::SetListIndex(const char* name, int index) {
+  ui::Control& c = form_->Item(name);
+  const bool suppressed = suppress_list_events_;
+  suppress_list_events_ = true;
+  c.Set(ui::props::kListIndex, index);
+  if (index >= 0 && index < static_cast<int>(c.items().size()))
+    c.Set(ui::props::kText, c.items()[static_cast<std::size_t>(index)]);
+  suppress_list_events_ = suppressed;
+}
+
+int MatchingEditor::ListIndex(const char* name) const {
+  return form_->Item(name).Get(ui::props::kListIndex).Int();
+}
+
+bool MatchingEditor::Ticked(const char* name) const {
+  return form_->Item(name).Get(ui::props::kValue).Int() != 0;
+}
+
+std::string MatchingEditor::LineField(const char* field) const {
+  try {
+    return rimp_->active() ? rimp_->FieldValue(field).Text() : std::string();
+  } catch (const ui::UiException&) {
+    return {};
+  }
+}
+
+std::string MatchingEditor::TransactionField(const char* field) const {
+  try {
+    return trhd_->active() ? Trim(trhd_->FieldValue(field).Text()) : std::string();
+  } catch (const ui::UiException&) {
+    return {};
+  }
+}
+
+void ShowMatchingEditor(StatementMatchingScreen& screen) {
+  MatchingEditor editor(screen);
+  if (editor.Load()) editor.Show();
+}
+
+}  // namespace screens::matching

@@ -1,0 +1,183 @@
+// The matching editor frmImpRecAdd of the statement matching screen: the
+// bank's imported statement lines (avlcQMRIMP over QM0042) above, the
+// current line's cash book candidates (avlcQMTRHD over QM0018) below, the
+// options, sort and category that narrow the lines, the balances panel and
+// the commands that act on the whole import (post, batches, renumber,
+// refresh, batch marks) through the screen's routines on QM0096.
+//
+// Matching by hand, the multiple-match groups and the line forms come
+// later: the mode switch, the group grid and the Filter button are in
+// place and call the hooks below.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "editor_filters.h"
+#include "host/ui/data_source.h"
+#include "host/ui/form.h"
+#include "host/ui/grid.h"
+#include "statement_matching_screen.h"
+
+namespace screens::matching {
+
+class MatchingEditor {
+ public:
+  explicit MatchingEditor(StatementMatchingScreen& screen);
+  ~MatchingEditor();
+  MatchingEditor(const MatchingEditor&) = delete;
+  MatchingEditor& operator=(const MatchingEditor&) = delete;
+
+  // The start-up; false when the editor closed itself (the bank could not
+  // be read: 24013) or its data sources could not be opened.
+  bool Load();
+  // Shows the loaded editor modally over the screen until it unloads.
+  void Show();
+  // Unloads the editor unless a batch or posting run is under way; true
+  // when it is gone.
+  bool Close();
+
+  host::ui::Form& form() const { return *form_; }
+  host::ui::ViewGrid& lines() const { return *lines_; }
+  host::ui::ViewGrid& transactions() const { return *transactions_; }
+  host::ui::DataSource& line_source() const { return *rimp_; }
+  host::ui::DataSource& transaction_source() const { return *trhd_; }
+  bool loaded() const { return loaded_; }
+  bool read_only() const { return state().ReadOnly; }
+
+  // ---- What the other editor routines call
+  void RefreshStatementLines(bool group_only);
+  void FilterMatchGroups();
+  void ApplyCategoryFilter();
+  void FillTransactionGrid(bool redraw);
+  std::int32_t SelectCandidates(bool by_amount);
+  void ShowBalances();
+  bool LoadBankTotals();
+  void GotoQMEntry();
+  void EnableTransactionSorting(bool enabled);
+  // The statement grid moves to the line of `counter` (key 5); false when
+  // there is none.
+  bool GoToLine(std::int32_t counter);
+
+  // ---- State read by tests and the later editor parts
+  int option() const;
+  bool multiple() const { return multiple_; }
+  const std::string& category() const { return category_; }
+  std::int32_t candidate_count() const { return candidate_count_; }
+  std::int16_t transaction_key() const { return transaction_key_; }
+  const std::string& line_filter() const { return line_filter_; }
+  std::int16_t line_key() const { return line_key_; }
+  const BankTotals& totals() const { return totals_; }
+  int help_context() const;
+
+  // Hooks of the parts still to come: the mode switch (group grid and the
+  // matching of groups), the cash book filter dialog. Each may be empty.
+  std::function<void(MatchingEditor&, bool multiple)> on_mode_change;
+  std::function<void(MatchingEditor&)> show_filter_dialog;
+  // Replaces the waiting form's pause between passes (tests).
+  std::function<void()> wait_pause;
+
+ private:
+  MatchingState& state() const { return screen_.state(); }
+  framework::MessageModule& messages() const { return screen_.messages(); }
+  std::string Msg(std::int32_t number) const;
+  std::string ScreenText(std::int32_t number, const char* fallback) const;
+  void Build();
+  void BuildGrids();
+  void BuildButtons();
+  void BuildBalances();
+  void Localize();
+  bool OpenDataSources();
+  void FillEditorLists();
+  void ApplyFormatColumns();
+  void ApplyTaxColumns();
+  void ApplyApplicationColumns();
+  void ApplyCustomizedVisibility();
+  void SetEditorHelpIds();
+  void RestoreSize();
+  void SaveSize();
+  void Unload();
+  void WireEvents();
+
+  // Handlers.
+  void OptionChanged();
+  void SortChanged();
+  void GoClicked();
+  void ModeClicked(bool multiple);
+  void ShowQuillmarkClicked();
+  void Post();
+  void Batch();
+  void Renumber();
+  void Refresh();
+  void Toggle(bool all_on);
+  void BatchList();
+  void History();
+  void Print();
+  void Enquiry();
+  void Filter();
+  void LineText(host::ui::Event& e);
+  void LineFormat(host::ui::Event& e);
+  void TransactionText(host::ui::Event& e);
+  void TransactionFormat(host::ui::Event& e);
+  void TransactionZoom();
+
+  // Helpers.
+  bool Busy() const { return state().BatchRunBusy; }
+  void Enable(const char* name, bool enabled, int index = host::ui::kNoIndex);
+  void Show(const char* name, bool shown, int index = host::ui::kNoIndex);
+  void ShowColumn(const char* field, bool shown);
+  void SetListIndex(const char* name, int index);
+  int ListIndex(const char* name) const;
+  bool Ticked(const char* name) const;
+  void Launch(const char* program, const std::string& key);
+  std::string LineField(const char* field) const;
+  std::string TransactionField(const char* field) const;
+  CandidateLine CurrentLine() const;
+  EditorChoices Choices() const;
+  void RefreshStatementGrid();
+  void ReturnTo(const host::ui::Value& bookmark);
+  void ApplyOption();
+  // The rules template's category rows (the category finder's filter).
+  std::string CategoryRowsFilter() const;
+
+  StatementMatchingScreen& screen_;
+  host::ui::Form* form_ = nullptr;
+  host::ui::ViewGrid* lines_ = nullptr;
+  host::ui::ViewGrid* groups_ = nullptr;
+  host::ui::ViewGrid* transactions_ = nullptr;
+  host::ui::DataSource* zqdf_ = nullptr;      // dsQMZQDF, QM0051
+  host::ui::DataSource* trhd_ = nullptr;      // dsQMTRHD, QM0018
+  host::ui::DataSource* trhd_search_ = nullptr;
+  host::ui::DataSource* rimp_search_ = nullptr;
+  host::ui::DataSource* rimp_ = nullptr;      // dsQMRIMP, QM0042
+  host::ui::DataSource* rimp_mtm_ = nullptr;
+  host::ui::DataSource* rimp_do_ = nullptr;   // QM0407
+  host::ui::DataSource* rimp_ho_ = nullptr;   // QM0408
+  host::ui::DataSource* zqbk_ = nullptr;      // dsQMZQBK, QM0049
+  host::ui::DataSource* zqopt_ = nullptr;     // dsQMZQOPT, QM0069
+  host::ui::DataSource* groups_source_ = nullptr;  // dsQMRIMPMM, QM0070
+
+  bool loaded_ = false;
+  bool unloaded_ = false;
+  bool suppress_list_events_ = false;
+  bool events_suppressed_ = false;
+  bool multiple_ = false;
+  bool match_amounts_ = false;
+  std::string category_;
+  std::string frame_caption_;
+  std::string text_yes_ = "Yes", text_no_ = "No", text_used_ = "Used";
+  BankTotals totals_;
+  std::string currency_;
+  std::int32_t candidate_count_ = 0;
+  std::int16_t transaction_key_ = 0;
+  std::string line_filter_;
+  std::int16_t line_key_ = 0;
+  std::int32_t lookups_[3] = {0, 0, 0};
+};
+
+// The default show_editor of the statement matching screen.
+void ShowMatchingEditor(StatementMatchingScreen& screen);
+
+}  // namespace screens::matching
