@@ -137,6 +137,12 @@ std::unique_ptr<host::desktop::HostedScreen> MakeGLAccountsScreen(
 std::unique_ptr<host::desktop::HostedScreen> MakeDistributionSetsScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeOptionalFieldsScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeSetupWizardScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
 }  // namespace screens::setup
 namespace screens::batch_entry {
 std::unique_ptr<host::desktop::HostedScreen> MakeBatchEntryScreen(

@@ -18,6 +18,8 @@
 #include "host/client/client.h"
 #include "host/db/stored_company_data.h"
 #include "host/desktop/desktop_host.h"
+#include "host/meter/meter.h"
+#include "host/runtime/registry.h"
 #include "host/runtime/request.h"
 #include "host/testing/chosen_file.h"
 #include "host/testing/company.h"
@@ -65,8 +67,10 @@ class SetupScreenTest : public ::testing::Test {
   Screen* OpenScreen(const char* deliverable, const std::vector<const char*>& stubs,
                      const std::string& user = "ADMIN", const std::string& key = {}) {
     desk::DesktopSettings settings;
-    settings.company = company_.path();
+    settings.company = company_path_.empty() ? company_.path() : company_path_;
     settings.user = user;
+    settings.date = session_date_;
+    settings.meters = meters_;
     std::string error;
     host_.reset();
     sign_on_.reset();
@@ -199,7 +203,33 @@ class SetupScreenTest : public ::testing::Test {
     return opened;
   }
 
+  // Serves `roto_id` from the library at `path` (a test build) until the
+  // object goes, then as before.
+  class ServedAs {
+   public:
+    ServedAs(const std::string& file, const char* roto_id, const char* library, const char* path)
+        : file_(file) {
+      EXPECT_EQ(host::runtime::RegistryFind(roto_id, &entry_), 0) << roto_id;
+      std::ofstream(file_) << roto_id << " QM " << library << ' ' << path << '\n';
+      EXPECT_EQ(host::runtime::AddRegistryFile(file_), 0) << roto_id;
+    }
+    ~ServedAs() {
+      std::ofstream(file_) << entry_.roto_id << ' ' << entry_.application << ' ' << entry_.library
+                           << ' ' << entry_.path << '\n';
+      host::runtime::AddRegistryFile(file_);
+    }
+    ServedAs(const ServedAs&) = delete;
+    ServedAs& operator=(const ServedAs&) = delete;
+
+   private:
+    std::string file_;
+    host::runtime::RegistryEntry entry_;
+  };
+
   host::testing::TestCompany company_{MakeSampleCompany};
+  std::string company_path_;           // the company screens open on (empty: company_)
+  host::core::Date session_date_;       // the desktop's session date (empty: today)
+  host::meter::MeterFactory meters_;    // the desktop's progress meters (none by default)
   host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
   host::ui::Desktop desktop_;
   host::ui::ScriptedDriver user_{desktop_,
