@@ -35,6 +35,7 @@ constexpr std::int32_t kOfTemplateDelete = 1027, kOfTemplateSave = 1028;
 // two switches that set each other.
 constexpr const char* kOfColumns[] = {"OPTFIELD", "FDESC", "DEFVAL", "VDESC", "INITFLAG",
                                       "SWREQUIRED"};
+constexpr double kOfColumnWidths[] = {1500, 2200, 1500, 2200, 900, 900};
 constexpr const char* kOfYesNo[] = {"INITFLAG", "SWREQUIRED"};
 
 // The switches of the Settings dialog: field, caption, frame, the location
@@ -102,6 +103,9 @@ void OptionalFieldsScreen::Build() {
   grid_->Move(kOfLeft, kOfGridTop, kOfWidth, kOfGridHeight);
   grid_->Bind(details_, std::vector<std::string>(std::begin(kOfColumns), std::end(kOfColumns)));
   grid_->Set(ui::props::kAllowAdd, true);
+  for (std::size_t c = 0; c < std::size(kOfColumns); ++c) {
+    grid_->Column(kOfColumns[c]).width = kOfColumnWidths[c];
+  }
   for (const char* described : {"FDESC", "VDESC"}) grid_->Column(described).editable = false;
   grid_->Column("OPTFIELD").finder.ViewID = "CS0011";
   grid_->Column("OPTFIELD").finder.DisplayFieldIDs = {1, 2};

@@ -17,7 +17,7 @@ using ui::Value;
 namespace {
 
 // Geometry in twips.
-constexpr double kWizWidth = 7200, kWizHalf = kWizWidth / 2, kWizLeft = 120;
+constexpr double kWizWidth = 8700, kWizHalf = kWizWidth / 2, kWizLeft = 120;
 constexpr double kWizFrameHeight = 1500, kWizTipTop = kWizLeft + kWizFrameHeight + 120;
 constexpr double kWizTipHeight = 600;
 constexpr double kWizButtonTop = kWizTipTop + kWizTipHeight + 120;
@@ -41,7 +41,7 @@ constexpr const char* kWizHiddenItems[] = {
     "popmnuFile_Export", "popmnuFile_s3"};
 
 // The tips dialog's geometry.
-constexpr double kTipsWidth = 7800, kTipsLabel = 1200, kTipsInset = 120;
+constexpr double kTipsWidth = 9000, kTipsLabel = 1500, kTipsInset = 120;
 
 std::string IsoDate(host::core::Date d) {
   char text[11];

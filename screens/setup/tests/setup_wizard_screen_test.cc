@@ -52,22 +52,26 @@ class SetupWizard : public testing::SetupScreenTest {
   // Create; the tips dialog, once it waits for input, looked at by `look`
   // and closed. Whether it came.
   bool Create(SetupWizardScreen& s, const std::function<void(SetupWizardScreen&)>& look = {}) {
-    bool came = false;
+    // Each time the dialog waits: first the look, then Close (after what
+    // the look did has run, a print included).
+    int step = 0;
     desktop_.set_idle([&] {
       host::ui::Form* top = desktop_.top_modal();
-      if (came || top == nullptr || top->name() != "frmMsg") return false;
-      came = true;
-      user_.Call([&s, look] {
-        ASSERT_NE(s.tips(), nullptr);
-        if (look) look(s);
-      });
-      user_.Click(framework::kCloseButton, ui::kNoIndex, top->window());
+      if (step > 1 || top == nullptr || top->name() != "frmMsg") return false;
+      if (step++ == 0) {
+        user_.Call([&s, look] {
+          ASSERT_NE(s.tips(), nullptr);
+          if (look) look(s);
+        });
+      } else {
+        user_.Click(framework::kCloseButton, ui::kNoIndex, top->window());
+      }
       return true;
     });
     user_.Click(kCreateButton, ui::kNoIndex, s.control().window());
     desktop_.DoEvents();
     desktop_.set_idle([] { return false; });
-    return came;
+    return step > 0;
   }
   std::vector<std::int16_t> commands_;
 
