@@ -52,7 +52,7 @@ constexpr OfSwitch kOfSwitches[] = {
     {"SWAR", 1036, false, 0},        {"SWJC", 1037, false, -1}};
 
 // The dialog's geometry.
-constexpr double kSetWidth = 5400, kSetNoteHeight = 900, kSetRow = 300, kSetInset = 120;
+constexpr double kSetWidth = 5400, kSetNoteHeight = 1020, kSetRow = 300, kSetInset = 120;
 constexpr double kSetGLHeight = 4 * kSetRow + 2 * kSetInset + 120;
 constexpr double kSetExternalHeight = 3 * kSetRow + 2 * kSetInset + 120;
 

@@ -1293,6 +1293,18 @@ TEST(Browser, SourceCodesAccountsAndStatementMatchingShowTheirRecords) {
           << b.Text(form);
       EXPECT_EQ(b.Text(form + ".qm-caption"), title);
       b.Screenshot(shot);
+      if (std::string(program) == "QM4912") {
+        // REGION's switches: the header location's Settings dialog.
+        const std::string cell = form + "[data-control=\"optQMOFD\"] td[data-row=\"3\"][data-col=\"1\"]";
+        ASSERT_TRUE(b.Click(cell));
+        ASSERT_TRUE(b.Click(form + "[data-control=\"APP_Settings_Button\"]"));
+        const std::string settings = "[data-form=\"frmSettings\"] ";
+        EXPECT_TRUE(b.Until([&] { return b.Text(settings).find("Sub-Ledgers") != std::string::npos; }))
+            << b.Text(settings);
+        b.Screenshot("qmdesk_optional_field_settings");
+        ASSERT_TRUE(b.Click(settings + "[data-control=\"APP_Close_Button\"]"));
+        EXPECT_TRUE(b.Gone(settings));
+      }
       ASSERT_TRUE(b.Click(form + "[data-control=\"APP_Close_Button\"]"));
       EXPECT_TRUE(b.Gone(form));
     }
