@@ -83,6 +83,7 @@ LayoutItem Item(const json& j) {
   it.font = Str(j, "font", "Helvetica");
   it.size = Num(j, "size", 9);
   it.wrap = j.contains("wrap") && j["wrap"].is_boolean() && j["wrap"].get<bool>();
+  it.underline = j.contains("underline") && j["underline"].is_boolean() && j["underline"].get<bool>();
   if (j.contains("names")) {
     if (it.kind != LayoutItem::kField || !j["names"].is_array()) throw Bad{"names that are not a field's list"};
     for (const json& n : j["names"]) {
@@ -182,8 +183,8 @@ bool ParseLayout(std::string_view text, std::string_view file, Layout* out, std:
     Layout l;
     l.title = Str(root, "title");
     l.parameters = Names(root, "parameters");
+    // No table: a page of fixed texts, its detail band drawn once.
     l.table = Upper(Str(root, "table"));
-    if (l.table.empty()) throw Bad{"no \"table\""};
     if (root.contains("joins")) {
       if (!root["joins"].is_array()) throw Bad{"\"joins\" is not a list"};
       for (const json& j : root["joins"]) l.joins.push_back(Join(j));
@@ -237,6 +238,8 @@ bool ParseLayout(std::string_view text, std::string_view file, Layout* out, std:
         l.children.push_back(std::move(child));
       }
     }
+    if (l.table.empty() && (!l.joins.empty() || !l.children.empty() || !FieldsRead(l).empty()))
+      throw Bad{"fields, joins or children without a \"table\""};
     if (l.page_width < 72 || l.page_height < 72 || l.margin < 0 ||
         2 * l.margin >= std::min(l.page_width, l.page_height))
       throw Bad{"a page too small for its margins"};
@@ -251,7 +254,8 @@ bool ParseLayout(std::string_view text, std::string_view file, Layout* out, std:
 }
 
 bool CheckLayout(const Layout& l, db::Database& db, std::string* error) {
-  std::vector<std::string> tables = {l.table};
+  std::vector<std::string> tables;
+  if (!l.table.empty()) tables.push_back(l.table);
   for (const LayoutJoin& j : l.joins) tables.push_back(j.table);
   auto fail = [&](const std::string& why) {
     if (error != nullptr) *error = why;
@@ -374,6 +378,13 @@ class Printer {
   Printer(const Layout& l, const LayoutInput& in, PdfDocument& pdf) : l_(l), in_(in), pdf_(pdf) {}
 
   bool Run(std::string* error, bool* selection_error) {
+    if (l_.table.empty()) {
+      // A page of texts and parameters: no rows to read.
+      StartPage();
+      if (!Draw(l_.detail) || !Draw(l_.report_footer)) return Fail(error, stop_);
+      if (in_.on_page && !in_.on_page(pdf_.pages())) return Fail(error, "The print was cancelled.");
+      return true;
+    }
     db::Database& db = *in_.db;
     group_ = l_.group_field;
     if (!l_.group_parameter.empty()) {
@@ -572,11 +583,22 @@ class Printer {
       double y = y_ + it.y;
       for (const std::string& line : lines) {
         pdf_.Text(l_.margin + it.x, y, it.width, it.align, it.font, it.size, line);
+        if (it.underline && !line.empty()) Underline(it, y, line);
         y += it.size * 1.2;
       }
     }
     y_ += h;
     return true;
+  }
+
+  // A line just under the baseline of a drawn line of text, as wide as it.
+  void Underline(const LayoutItem& it, double y, const std::string& line) {
+    const double w = pdf_.Width(it.font, it.size, line);
+    double left = l_.margin + it.x;
+    if (it.width > 0 && it.align == Align::kRight) left += it.width - w;
+    if (it.width > 0 && it.align == Align::kCenter) left += (it.width - w) / 2;
+    const double under = y + it.size * 1.05;
+    pdf_.Line(left, under, left + w, under);
   }
 
   void StartPage() {

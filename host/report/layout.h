@@ -29,6 +29,7 @@ struct LayoutItem {
   std::string font = "Helvetica";
   double size = 9;
   bool wrap = false;  // long texts continue on further lines inside the width
+  bool underline = false;  // a line under each line of its text
   // A field's names by value: value n shows names[n]; a value outside the
   // list shows as it is.
   std::vector<std::string> names;

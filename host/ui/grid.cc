@@ -343,7 +343,17 @@ void ViewGrid::EditCell(int row, int col, const std::string& text) {
   }
   const std::string stored = data_source_->FieldValue(column.field).Text();
   rows_[row - 1][col - 1] = stored;
-  if (row != new_row_) data_source_->Update();
+  if (row != new_row_) {
+    try {
+      data_source_->Update();
+    } catch (const UiException& e) {
+      // A row the view refuses to save: as a refused put, its message on
+      // the session's error list for the screen.
+      if (form() != nullptr) form()->errors().Set(e.error());
+      Fire(events::kError);
+      return;
+    }
+  }
   Fire(events::kCellEdited, {row, col, column.field, stored});
 }
 

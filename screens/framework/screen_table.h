@@ -143,6 +143,12 @@ std::unique_ptr<host::desktop::HostedScreen> MakeEftBankCodesScreen(
 std::unique_ptr<host::desktop::HostedScreen> MakeEftFormatsScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeOptionalFieldsScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeSetupWizardScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
 }  // namespace screens::setup
 namespace screens::batch_entry {
 std::unique_ptr<host::desktop::HostedScreen> MakeBatchEntryScreen(

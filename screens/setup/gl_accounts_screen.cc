@@ -167,19 +167,7 @@ void GLAccountsScreen::Build() {
 
 // ---- Hooks
 
-void GLAccountsScreen::OpenDataSources() {
-  try {
-    if (UISession() == nullptr || company_link() == nullptr) {
-      ui::Raise(91, "OpenDataSources", "Object variable or With block variable not set");
-    }
-    UISession()->RegisterSessionWindow(control().window(), "QMACCT");
-    Busy busy(*this);
-    for (ui::DataSource* d : {account_ds_, search_}) ActivateSource(*d);
-  } catch (...) {
-    CloseDataSources();
-    throw;
-  }
-}
+void GLAccountsScreen::OpenDataSources() { ActivateSources("QMACCT", {account_ds_, search_}); }
 
 void GLAccountsScreen::InitControlStates() {
   ScreenShell::InitControlStates();

@@ -118,6 +118,21 @@ void RecordScreen::ActivateSource(ui::DataSource& d) {
   }
 }
 
+void RecordScreen::ActivateSources(const std::string& table,
+                                   std::initializer_list<ui::DataSource*> sources) {
+  try {
+    if (UISession() == nullptr || company_link() == nullptr) {
+      ui::Raise(91, "OpenDataSources", "Object variable or With block variable not set");
+    }
+    UISession()->RegisterSessionWindow(control().window(), table);
+    Busy busy(*this);
+    for (ui::DataSource* d : sources) ActivateSource(*d);
+  } catch (...) {
+    CloseDataSources();
+    throw;
+  }
+}
+
 void RecordScreen::Shown(const std::string& name, bool shown) {
   if (UIAppControls().Find(name) != nullptr) {
     SetShown(name, shown);

@@ -103,6 +103,11 @@ class RecordScreen : public framework::ScreenShell {
   // Opens a data source with the screen's program name, session and company
   // link (unless already active); every field reports its changes.
   void ActivateSource(host::ui::DataSource& ds);
+  // OpenDataSources' common part: the session's window registered under
+  // `table`, then each source activated (busy); no session or company link
+  // raises 91. On a failure every source is closed (CloseDataSources) and
+  // the error passed on.
+  void ActivateSources(const std::string& table, std::initializer_list<host::ui::DataSource*> sources);
   // Shows or hides a control, through its wrapper when it has one.
   void Shown(const std::string& name, bool shown);
   // The Print Setup items hidden (none of the record screens offers it).

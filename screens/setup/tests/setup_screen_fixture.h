@@ -18,6 +18,8 @@
 #include "host/client/client.h"
 #include "host/db/stored_company_data.h"
 #include "host/desktop/desktop_host.h"
+#include "host/meter/meter.h"
+#include "host/runtime/registry.h"
 #include "host/runtime/request.h"
 #include "host/testing/chosen_file.h"
 #include "host/testing/company.h"
@@ -68,6 +70,7 @@ class SetupScreenTest : public ::testing::Test {
     settings.company = on_->path();
     settings.user = user;
     settings.shared_data = shared_data_;
+    settings.date = session_date_;
     settings.meters = meters_;
     std::string error;
     host_.reset();
@@ -201,10 +204,34 @@ class SetupScreenTest : public ::testing::Test {
     return opened;
   }
 
+  // Serves `roto_id` from the library at `path` (a test build) until the
+  // object goes, then as before.
+  class ServedAs {
+   public:
+    ServedAs(const std::string& file, const char* roto_id, const char* library, const char* path)
+        : file_(file) {
+      EXPECT_EQ(host::runtime::RegistryFind(roto_id, &entry_), 0) << roto_id;
+      std::ofstream(file_) << roto_id << " QM " << library << ' ' << path << '\n';
+      EXPECT_EQ(host::runtime::AddRegistryFile(file_), 0) << roto_id;
+    }
+    ~ServedAs() {
+      std::ofstream(file_) << entry_.roto_id << ' ' << entry_.application << ' ' << entry_.library
+                           << ' ' << entry_.path << '\n';
+      host::runtime::AddRegistryFile(file_);
+    }
+    ServedAs(const ServedAs&) = delete;
+    ServedAs& operator=(const ServedAs&) = delete;
+
+   private:
+    std::string file_;
+    host::runtime::RegistryEntry entry_;
+  };
+
   host::testing::TestCompany company_{MakeSampleCompany};
   // The company the screens open and the reads and writes go to (company_
   // unless a test moves them to another).
   host::testing::TestCompany* on_ = &company_;
+  host::core::Date session_date_;  // the desktop's session date (empty: today)
   host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
   host::ui::Desktop desktop_;
   host::ui::ScriptedDriver user_{desktop_,

@@ -416,6 +416,9 @@
     e.style.top = px(c.top);
     e.style.width = px(c.width);
     e.style.height = px(c.height);
+    // A label of several lines' height wraps its caption, as a word-wrapped
+    // label does; a one-line label keeps its line.
+    if (c.kind === "Label") e.classList.toggle("qm-label-wrap", c.height / TWIPS >= 34);
     e.hidden = !c.visible;
     e.classList.toggle("qm-disabled", !c.enabled);
     applyFont(e, c.font);

@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <thread>
 
 #include "batch_entry_screen.h"
@@ -1348,6 +1349,34 @@ TEST(Browser, SourceCodesAccountsAndStatementMatchingShowTheirRecords) {
     b.Screenshot("qmdesk_gl_accounts");
     ASSERT_TRUE(b.Click(accounts + "[data-control=\"APP_Close_Button\"]"));
     EXPECT_TRUE(b.Gone(accounts));
+
+    // The two setup screens that show what the company has: each once its
+    // texts are there, then closed.
+    const std::tuple<const char*, const char*, const char*, const char*> setups[] = {
+        {"QM4912", "Q/M Optional Fields", "REGION", "qmdesk_optional_fields"},
+        {"QM4911", "Q/M Setup Wizard", "Create Bank Accounts", "qmdesk_setup_wizard"}};
+    for (const auto& [program, title, shows, shot] : setups) {
+      const std::string form = std::string("[data-form=\"Accpac") + program + "UICtrl\"] ";
+      ASSERT_TRUE(b.Click(ScreenButton(program)));
+      EXPECT_TRUE(b.Until([&] { return b.Text(form).find(shows) != std::string::npos; }))
+          << b.Text(form);
+      EXPECT_EQ(b.Text(form + ".qm-caption"), title);
+      b.Screenshot(shot);
+      if (std::string(program) == "QM4912") {
+        // REGION's switches: the header location's Settings dialog.
+        const std::string cell = form + "[data-control=\"optQMOFD\"] td[data-row=\"3\"][data-col=\"1\"]";
+        ASSERT_TRUE(b.Click(cell));
+        ASSERT_TRUE(b.Click(form + "[data-control=\"APP_Settings_Button\"]"));
+        const std::string settings = "[data-form=\"frmSettings\"] ";
+        EXPECT_TRUE(b.Until([&] { return b.Text(settings).find("Sub-Ledgers") != std::string::npos; }))
+            << b.Text(settings);
+        b.Screenshot("qmdesk_optional_field_settings");
+        ASSERT_TRUE(b.Click(settings + "[data-control=\"APP_Close_Button\"]"));
+        EXPECT_TRUE(b.Gone(settings));
+      }
+      ASSERT_TRUE(b.Click(form + "[data-control=\"APP_Close_Button\"]"));
+      EXPECT_TRUE(b.Gone(form));
+    }
 
     const std::string matching = "[data-form=\"AccpacQM6200UICtrl\"] ";
     ASSERT_TRUE(b.Click(ScreenButton("QM6200")));

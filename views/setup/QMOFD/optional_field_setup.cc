@@ -30,6 +30,7 @@
 #include "framework/forms/form_dispatch.h"
 #include "framework/forms/single_block.h"
 #include "framework/message_posting.h"
+#include "framework/messages.h"
 #include "framework/operations.h"
 #include "framework/routines.h"
 #include "framework/status_rules.h"
@@ -615,6 +616,12 @@ Status Insert(Instance& in) {
 }
 
 Status Update(Instance& in) {
+#ifdef QM_OPTFIELD_UPDATES_REFUSED
+  // The refusing build the setup screen's tests serve as QM0500: every
+  // update of a row is refused, told on the session's list.
+  framework::PostHostError(in.session, "This build of the optional-field setup refuses every update.");
+  return 1000;
+#endif
   if (!Composed(in, "update")) return vs::kVerifyFailed;
   if (Status s = RecordChecks(in); IsError(s)) return s;
   return VwUpdate(in);

@@ -18,6 +18,7 @@
 #include "framework/compose/compose_routines.h"
 #include "framework/forms/single_block.h"
 #include "framework/message_posting.h"
+#include "framework/messages.h"
 #include "framework/routines.h"
 #include "framework/status_rules.h"
 #include "host/core/bytes.h"
@@ -80,6 +81,12 @@ int AppLock(Instance& in, int request) {
 
 // A write of the header row between taking and releasing the lock.
 Status Locked(Instance& in, const char* what, Status (*write)(Instance&)) {
+#ifdef QM_LOCATION_WRITES_REFUSED
+  // The refusing build the setup screen's tests serve as QM0501: every
+  // write of a location is refused, told on the session's list.
+  framework::PostHostError(in.session, std::string("This build of the optional-field locations refuses every ") + what + ".");
+  return 1000;
+#endif
   if (!Composed(in, what)) return vs::kVerifyFailed;
   switch (AppLock(in, kTake)) {
     case host::services::kAppLockDone: break;

@@ -12,6 +12,7 @@
 #include "framework/forms/process_form.h"
 #include "framework/forms/process_form.h"
 #include "framework/message_posting.h"
+#include "framework/messages.h"
 #include "framework/meters.h"
 #include "framework/session_block.h"
 #include "host/core/bytes.h"
@@ -133,6 +134,13 @@ Status Process(Instance& in) {
   Status s = 0;
   switch (FieldInt16(in, QMSETW::PROCESSCMD)) {
     case 0:
+#ifdef QM_WIZARD_CODES_REFUSED
+      // The refusing build the wizard screen's tests serve as QM0097: the
+      // source-code step fails, told on the session's list.
+      framework::PostHostError(in.session, "This build of the setup wizard refuses to create source codes.");
+      MeterClose(in);
+      return 1000;
+#endif
       s = SourceCodesStep(in);
       break;
     case 1:
