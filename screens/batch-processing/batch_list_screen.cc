@@ -323,6 +323,8 @@ void BatchListScreen::InitControlStates() {
   for (const char* b : {"APP_Save_Button", "APP_Delete_Button", "APP_Post_Button", "APP_Print_Button"})
     Enable(b, false);
   SetShown("APP_EFT_Button", false);
+  SetShown("frameToggleBanks", false);
+  for (int i = 0; i < 2; ++i) control().Item(kOrderOption, i).Set(ui::props::kVisible, false);
 }
 
 void BatchListScreen::LocalizeUIControls() {
