@@ -422,6 +422,42 @@ TEST_F(BatchList, AnotherProcessPostingShowsTheWaitingFormAndCloseClosesTheList)
   EXPECT_GE(passes, 2);
 }
 
+TEST_F(BatchList, BadInputChangesNothing) {
+  Desk d = Desktop();
+  BatchListScreen* s = OpenList(d, "QMPLIN");
+  ASSERT_TRUE(s->UIAppIsOpen()) << "a key not beginning P_ is ignored";
+  EXPECT_EQ(s->batches().FieldValue("BATCHID").Text(), "000006");
+  {
+    SCOPED_TRACE("a bank that does not exist: its message, the field cleared");
+    Mark();
+    user_.Type("fecQMBCTL_BANK", "NOSUCHBANK", ui::kNoIndex, s->control().window());
+    desktop_.DoEvents();
+    EXPECT_FALSE(Since().empty());
+    EXPECT_EQ(host::core::Trimmed(s->control().Item("fecQMBCTL_BANK").Get(ui::props::kText).Text()),
+              "");
+  }
+  {
+    SCOPED_TRACE("a batch number that does not exist moves nothing");
+    Cell(*s, ui::CellAction::kClick, "000003", "BANKCODE");
+    const int row = s->list().current_row();
+    user_.Type("fecQMBCTL_BATCH", "000099", ui::kNoIndex, s->control().window());
+    desktop_.DoEvents();
+    EXPECT_EQ(s->list().current_row(), row);
+    EXPECT_TRUE(launched_.empty());
+  }
+  {
+    SCOPED_TRACE("a batch number typed positions the list");
+    user_.Type("fecQMBCTL_BATCH", "000004", ui::kNoIndex, s->control().window());
+    desktop_.DoEvents();
+    EXPECT_EQ(s->list().current_row(), RowOf(*s, "000004"));
+  }
+  s->CloseUIApp();
+  BatchListScreen* keyed = OpenList(d, "P_QMPLIN");
+  ASSERT_TRUE(keyed->UIAppIsOpen()) << "statement matching's key opens the list";
+  EXPECT_EQ(keyed->batches().FieldValue("BATCHID").Text(), "000006") << "on the newest batch";
+  keyed->CloseUIApp();
+}
+
 // ---- Print Batch Status
 
 TEST(BatchStatusRules, ListTextsAndTheSelection) {
