@@ -40,7 +40,7 @@ const std::vector<ScreenRow> kScreens = {
     {"AccpacQM7400", "QM7400", "QM", "Q/M Print Cashflow", true, 2458, kBasic, kFlagWhileShowing,
      &reports::MakeCashFlowReportScreen},
     {"AccpacQM1100", "QM1100", "QM", "Q/M Batch List", true, 2744, kBasic,
-     kSavesListPreferences | kOwnPrint},
+     kSavesListPreferences | kOwnPrint, &batch_processing::MakeBatchListScreen},
     {"AccpacYP5100", "YP5100", "YP", "Y/P Bank Formats", true, 2346, kAsk, 0,
      &setup::MakeEftFormatsScreen},
     {"AccpacQM4400", "QM4400", "QM", "Q/M Distribution Sets", true, 2354, kAsk, 0,
@@ -60,7 +60,8 @@ const std::vector<ScreenRow> kScreens = {
      &reports::MakeMissingChequesScreen},
     {"AccpacQM4911", "QM4911", "QM", "Q/M Setup Wizard", true, 2552, kTrue, 0,
      &setup::MakeSetupWizardScreen},
-    {"AccpacQM2100", "QM2100", "QM", "Q/M Print Batch Status", false, 2746, kBasic, 0},
+    {"AccpacQM2100", "QM2100", "QM", "Q/M Print Batch Status", false, 2746, kBasic, 0,
+     &batch_processing::MakeBatchStatusScreen},
     {"AccpacQM5100", "QM5100", "QM", "Q/M Print Batch Posting Journal", false, 2448, kBasic, 0,
      &posting::MakePostingJournalScreen},
     // Runs as the transaction codes' program (session, data sources, right).

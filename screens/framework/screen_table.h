@@ -227,6 +227,15 @@ std::unique_ptr<host::desktop::HostedScreen> MakeRetrieveScreen(
     const host::services::LanguageLibraries& libraries);
 }  // namespace screens::posting
 
+namespace screens::batch_processing {
+std::unique_ptr<host::desktop::HostedScreen> MakeBatchListScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeBatchStatusScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
+}  // namespace screens::batch_processing
+
 namespace screens::framework {
 
 // The version every screen names to its session.
