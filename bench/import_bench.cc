@@ -15,8 +15,9 @@
 //   not grow with the transactions; and the time against plain SQLite
 //   looking the same candidates up through the transactions' key 0.
 // - Worst case (c): 5,000 unmatched lines against 5,000 transactions of one
-//   amount, matched by amount (command 3): every line examines every
-//   transaction of its amount; the rows read are reported.
+//   amount (QM_WORST_BENCH_LINES for another size), matched by amount
+//   (command 3): every line examines every transaction of its amount; the
+//   rows read are reported.
 //
 // Every run starts from a company file restored before it.
 #include <benchmark/benchmark.h>
@@ -53,12 +54,14 @@ using qm::bench::Statement;
 
 constexpr int kRounds = 3;
 constexpr int kMatchLines = 10000;
-constexpr int kWorstLines = 5000;
 
-int ImportLines() {
-  const char* n = std::getenv("QM_IMPORT_BENCH_LINES");
-  return n != nullptr && std::atoi(n) > 0 ? std::atoi(n) : 100000;
+int FromEnvironment(const char* name, int otherwise) {
+  const char* n = std::getenv(name);
+  return n != nullptr && std::atoi(n) > 0 ? std::atoi(n) : otherwise;
 }
+int ImportLines() { return FromEnvironment("QM_IMPORT_BENCH_LINES", 100000); }
+// The worst case's lines and transactions (each).
+int WorstLines() { return FromEnvironment("QM_WORST_BENCH_LINES", 5000); }
 
 std::unique_ptr<host::testing::SignedOn> SignOn(const std::string& path) {
   return qm::bench::SignOnWithMeters(path, true);
@@ -361,9 +364,9 @@ struct WorstSide {
   WorstSide() {
     Company& c = TheCompany();
     const std::string file = c.File("one_amount.csv");
-    WriteStatement(file, kWorstLines, "10.00", [](int i) { return "N" + Padded(i, 8); });
+    WriteStatement(file, WorstLines(), "10.00", [](int i) { return "N" + Padded(i, 8); });
     c.base().Restore(c.Path());
-    c.CopyTransactions(kWorstLines, "CAST(substr('            ' || ('T' || n), -12) AS BLOB)");
+    c.CopyTransactions(WorstLines(), "CAST(substr('            ' || ('T' || n), -12) AS BLOB)");
     {
       auto on = SignOn(c.Path());
       View view;
@@ -395,7 +398,7 @@ void WorstByAmount(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["rows_read"] = static_cast<double>(rows);
-  state.counters["rows_per_line"] = static_cast<double>(rows) / kWorstLines;
+  state.counters["rows_per_line"] = static_cast<double>(rows) / WorstLines();
 }
 
 }  // namespace
