@@ -358,6 +358,9 @@ void RulesScreen::WireEvents() {
         e.args[1].Text() == "CATEGORY")
       FillCategoryList(false);
   });
+  grid_->On(ui::events::kCellButtonClick, [this](ui::Event& e) {
+    if (e.args.size() >= 3 && e.args[2].Text() == "TAXGROUP") ShowTaxForm();
+  });
   grid_->On(ui::events::kCanEdit, [this](ui::Event& e) { GridCanEdit(e); });
   grid_->On(ui::events::kCellClick, [this](ui::Event& e) {
     if (e.args.size() >= 3) GridToggle(e.args[2].Text());
@@ -555,7 +558,7 @@ void RulesScreen::StartUIApp() {
       grid->Column("ENTRYTYPE").visible = false;
       grid->Column("AUTOALLOC").visible = false;
     }
-    grid->Column("TAXGROUP").button = true;
+    grid->SetCellButton(grid->ColumnOf("TAXGROUP"), "", 0);
   }
   DisableTemplateControls();
   FirstRunCheck();

@@ -61,6 +61,8 @@ class RulesScreen final : public framework::ScreenShell {
   void MoveRule(bool to_right);
   void ResetReferenceNumbers();
   void ShowOptionalFields();
+  // The Tax form of the grid's current rule (entry type 0 only).
+  void ShowTaxForm();
 
  protected:
   void OpenDataSources() override;
@@ -136,6 +138,7 @@ class RulesScreen final : public framework::ScreenShell {
   bool guard_ = false;
   bool viewer_ = false;
   bool ignore_tab_ = false;
+  bool tax_form_open_ = false;
   bool import_right_ = false, export_right_ = false;
   std::vector<std::int32_t> lookups_;
   std::int32_t code_lookup_ = 0, account_lookup_ = 0;

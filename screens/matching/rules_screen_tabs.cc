@@ -9,6 +9,7 @@
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 #include "optional_fields_form.h"
+#include "rule_tax_form.h"
 #include "rules_screen.h"
 #include "rules_names.h"
 #include "rules_templates.h"
@@ -108,6 +109,36 @@ void RulesScreen::GridEdited(const std::string& field) {
     Guarded([&] { codes_->Put("AUTOALLOC", options_->FieldValue(option), false); });
     grid_->ReadRow(grid_->current_row());
   }
+}
+
+void RulesScreen::ShowTaxForm() {
+  if (!codes_->active() || grid_->Empty() || codes_->FieldValue("ENTRYTYPE").Int() != 0) return;
+  RuleTaxRequest request;
+  request.rule = codes_;
+  request.program = row().program_id;
+  request.session = &UISession()->session();
+  request.link = company_link()->handle();
+  tax_form_open_ = true;
+  bool changed = false;
+  {
+    RuleTaxForm form(desktop(), messages(), request);
+    try {
+      form.Show(&control());
+    } catch (...) {
+      errors().Clear();
+    }
+    changed = form.changed();
+  }
+  tax_form_open_ = false;
+  if (!changed || viewer_) return;
+  try {
+    if (codes_->Exists()) codes_->Update();
+    Guarded([&] { codes_->Read(); });
+    SetSaveEnabled(true);
+  } catch (const ui::UiException&) {
+    messages().ShowErrors();
+  }
+  grid_->ReadRow(grid_->current_row());
 }
 
 // ---- Category Maintenance

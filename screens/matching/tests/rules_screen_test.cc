@@ -21,6 +21,7 @@
 #include "host/testing/language_libraries.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
+#include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/script.h"
@@ -373,18 +374,107 @@ TEST_F(RulesScreenTest, GridCellRules) {
   RulesScreen* s = Open();
   ASSERT_NE(s, nullptr);
   Type(*s, kCode, "NETBANK");
-  EXPECT_EQ(s->grid().CellText(1, s->grid().ColumnOf("TRCODEDESC")), "All");
-  Type(*s, kCategory, "CHEQUES");
   ui::ViewGrid& g = s->grid();
+  // The catch-all row: no code finder, "All".
+  EXPECT_EQ(g.CellText(1, g.ColumnOf("TRCODEDESC")), "All");
+  EXPECT_FALSE(g.ShowFinder(g.ColumnOf("TRANSCODE")));
+  Type(*s, kCategory, "CHEQUES");
+  user_.Cell(kGrid, ui::CellAction::kClick, 1, g.ColumnOf("ENTRYDESC"), {}, s->control().window());
+  desktop_.DoEvents();
+  ASSERT_EQ(s->rules().FieldValue("TRANSCODE").Text(), "CHQ001");
   const auto put = [&](const char* field, const std::string& text) {
     user_.Cell(kGrid, ui::CellAction::kType, 1, g.ColumnOf(field), text, s->control().window());
     desktop_.DoEvents();
   };
-  put("ENTRYTYPE", "1");
-  EXPECT_EQ(s->rules().FieldValue("AUTOALLOC").Text(), "5");
-  put("ENTRYTYPE", "2");
-  EXPECT_EQ(s->rules().FieldValue("AUTOALLOC").Text(), "6");
+  const auto refused = [&](const char* field) {
+    return g.Fire(ui::events::kCanEdit, {1, g.ColumnOf(field), false, std::string(field)})
+        .args[2]
+        .Bool();
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, std::string>> puts;
+    const char* field;
+    std::string value;  // the field's value afterwards ("" for none checked)
+    std::vector<const char*> locked, open;
+  };
+  const Case cases[] = {
+      {"A/P on a negative amount", {{"STMTAMOUNT", "-10.00"}, {"ENTRYTYPE", "1"}}, "AUTOALLOC",
+       "5", {"TAXGROUP", "TAXCLASS1", "ACCT", "DISTCODE"}, {"AUTOALLOC"}},
+      {"A/R refund by sign", {{"ENTRYTYPE", "0"}, {"ENTRYTYPE", "2"}}, "AUTOALLOC", "3",
+       {"TAXGROUP", "TAXCLASS1"}, {"AUTOALLOC"}},
+      {"A/R receipt by sign", {{"STMTAMOUNT", "10.00"}, {"ENTRYTYPE", "0"}, {"ENTRYTYPE", "2"}},
+       "AUTOALLOC", "6", {}, {}},
+      {"misc entry", {{"ENTRYTYPE", "0"}}, "ENTRYTYPE", "0", {"AUTOALLOC"},
+       {"TAXGROUP", "TAXCLASS1", "ACCT", "DISTCODE"}},
+      {"method 0 blanks the compare text", {{"COMPARMETH", "2"}, {"COMPARDESC", "ABC"}, {"COMPARMETH", "0"}},
+       "COMPARDESC", "", {"COMPARDESC", "SWTAXINCL1", "CLASSTYPE", "AUTONUMBER"}, {}},
+      {"a vendor names the entry", {{"ENTRYTYPE", "1"}, {"ENTRYDESC", ""}, {"MISCCODE", "1000"}},
+       "ENTRYDESC", "Office Supplies Ltd.", {}, {}},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [field, text] : c.puts) put(field, text);
+    EXPECT_EQ(host::core::Trimmed(s->rules().FieldValue(c.field).Text()), c.value) << c.what;
+    for (const char* f : c.locked) EXPECT_TRUE(refused(f)) << c.what << " " << f;
+    for (const char* f : c.open) EXPECT_FALSE(refused(f)) << c.what << " " << f;
+  }
+  // A distribution code locks the account.
+  put("ENTRYTYPE", "0");
+  user_.Call([&] { s->rules().Put("DISTCODE", ui::Value(std::string("D1")), false); });
+  desktop_.DoEvents();
+  EXPECT_TRUE(refused("ACCT"));
   EXPECT_TRUE(Usable(*s, kSaveButton));
+}
+
+TEST_F(RulesScreenTest, TaxFormOfARuleRow) {
+  {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View a;
+    ASSERT_TRUE(on->client.Open("TX0002", &a).ok());
+    ASSERT_TRUE(a.Put("AUTHORITY", "PST").ok() && a.Run(QM_OP_READ).ok());
+    ASSERT_TRUE(a.Put("INCLUDABLE", "0").ok() && a.Run(QM_OP_UPDATE).ok());
+  }
+  RulesScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  Type(*s, kCode, "NETBANK");
+  Type(*s, kCategory, "CHEQUES");
+  ui::ViewGrid& g = s->grid();
+  user_.Cell(kGrid, ui::CellAction::kClick, 1, g.ColumnOf("ENTRYDESC"), {}, s->control().window());
+  user_.Cell(kGrid, ui::CellAction::kType, 1, g.ColumnOf("TAXGROUP"), "ONT", s->control().window());
+  desktop_.DoEvents();
+  ASSERT_EQ(host::core::Trimmed(s->rules().FieldValue("TAXGROUP").Text()), "ONT");
+  std::vector<std::string> seen;
+  user_.Cell(kGrid, ui::CellAction::kButton, 1, g.ColumnOf("TAXGROUP"), {}, s->control().window());
+  user_.Call([&] {
+    ui::Form* f = desktop_.top_modal();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->name(), "frmTax");
+    EXPECT_EQ(f->Get(ui::props::kCaption).Text(), "Tax");
+    for (int row = 1; row <= 5; ++row)
+      if (f->Item("lblTaxAuth_TAX", row).Get(ui::props::kVisible).Bool())
+        seen.push_back(f->Item("lblTaxAuth_TAX", row).Get(ui::props::kCaption).Text());
+    // The entry grid has no tax-included column.
+    EXPECT_FALSE(f->Item("chkTaxIncl_Tax_Header", 1).Get(ui::props::kVisible).Bool());
+  });
+  // PST does not allow included taxes; GST does.
+  user_.Click("chkTaxIncl_TAX", 2);
+  user_.Click("chkTaxIncl_TAX", 1);
+  user_.Cell("tabDetail", ui::CellAction::kClick, 1);
+  user_.Type("fecTaxClass_Tax_Header", "2", 1);
+  user_.Click("APP_Close_Button");
+  desktop_.DoEvents();
+  EXPECT_EQ(seen, (std::vector<std::string>{"Goods and Services Tax", "Provincial Sales Tax"}));
+  EXPECT_TRUE(AskedText("Invalid input. Tax Authority PST does not allow included taxes."));
+  // The changed row waits for Save.
+  EXPECT_TRUE(Usable(*s, kSaveButton));
+  Click(*s, kSaveButton);
+  EXPECT_EQ(Stored("CHEQUES", "CHQ001", "20", "SWTAXINCL1"), "1");
+  EXPECT_EQ(Stored("CHEQUES", "CHQ001", "20", "SWTAXINCL2"), "0");
+  EXPECT_EQ(Stored("CHEQUES", "CHQ001", "20", "HTAXCLASS1"), "2");
+  // Entry type 1 opens no form (a form would wait for input).
+  user_.Cell(kGrid, ui::CellAction::kType, 1, g.ColumnOf("ENTRYTYPE"), "1", s->control().window());
+  user_.Cell(kGrid, ui::CellAction::kButton, 1, g.ColumnOf("TAXGROUP"), {}, s->control().window());
+  desktop_.DoEvents();
 }
 
 TEST_F(RulesScreenTest, MoveRuleBetweenCategories) {
