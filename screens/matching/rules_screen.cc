@@ -207,7 +207,9 @@ void RulesScreen::Build() {
   button(kNewButton, kLayout.left + 2640).On(ui::events::kClick, [this](ui::Event&) {
     if (user_mode() && UIAppIsOpen()) NewTemplate();
   });
-  button(kOptionalButton, kLayout.left + 3960).On(ui::events::kClick, [this](ui::Event&) {
+  button(kOptionalButton, kLayout.left + 3960)
+      .Move(kLayout.left + 3960, kLayout.button_top, 1680, kLayout.button_height);
+  control().Item(kOptionalButton).On(ui::events::kClick, [this](ui::Event&) {
     if (user_mode() && UIAppIsOpen()) ShowOptionalFields();
   });
   f.Item(kCloseButton)
