@@ -366,7 +366,8 @@ bool RulesScreen::RunReset(bool reset_to_one, std::string* error) {
       if (reset_to_one) {
         next = kFirstNumber;
       } else {
-        // The highest reference below the bound: one descending seek.
+        // The highest reference below the bound: the first row of a
+        // descending browse of the bank under it.
         transactions_->Browse("BANKCODE = " + bank + " AND REFERENCE < " +
                                   FilterQuote(ReferenceBound(r.prefix)),
                               false);

@@ -5,6 +5,7 @@
 // optional-field form; and the key and numbering rules on their own.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <filesystem>
