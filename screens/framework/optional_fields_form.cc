@@ -12,6 +12,9 @@ namespace {
 // The grid's margins and the Close button's place, in twips.
 constexpr double kGridLeft = 120, kGridTop = 120, kGridShorter = 1200, kGridNarrower = 195;
 constexpr double kCloseAbove = 200, kCloseWidth = 1200, kCloseHeight = 360;
+// With several levels the list of levels stands above the grid.
+constexpr double kLocationTop = 120, kLocationHeight = 300, kLocationLabel = 1200;
+constexpr double kLocationWidth = 2400, kGridBelowLocation = 540;
 }  // namespace
 
 OptionalFieldsForm::OptionalFieldsForm(ui::Desktop& desktop, const OptionalFieldsRequest& request)
@@ -32,7 +35,22 @@ OptionalFieldsForm::OptionalFieldsForm(ui::Desktop& desktop, const OptionalField
   setup_->Set(ui::props::kProgramName, request.program);
   setup_->SetSession(request.session, request.link);
   if (!setup_->active()) setup_->Set(ui::props::kActive, true);
-  if (request.values != nullptr) {
+  locations_ = request.locations;
+  if (locations_.size() > 1) {
+    form_->Add(ui::ControlKind::kLabel, "lblLocation")
+        .Set(ui::props::kCaption, std::string("Location"));
+    form_->Item("lblLocation").Move(kGridLeft, kLocationTop + 45, kLocationLabel, kLocationHeight);
+    ui::Control& list = form_->Add(ui::ControlKind::kComboBox, "lLocation");
+    list.Move(kGridLeft + kLocationLabel, kLocationTop, kLocationWidth, kLocationHeight);
+    for (const OptionalFieldsLocation& l : locations_) list.items().push_back(l.caption);
+    list.On(ui::events::kClick, [this](ui::Event&) {
+      const int index = form_->Item("lLocation").Get(ui::props::kListIndex).Int();
+      if (index >= 0 && static_cast<std::size_t>(index) < locations_.size())
+        ShowLocation(static_cast<std::size_t>(index));
+    });
+    list.Set(ui::props::kListIndex, 0);
+    ShowLocation(0);
+  } else if (request.values != nullptr) {
     if (!request.values_filter.empty()) request.values->FilterSelect(request.values_filter, true, 0, 1);
     grid_->Bind(request.values, {"OPTFIELD", "VALUE"});
   }
@@ -64,10 +82,21 @@ void OptionalFieldsForm::Resize() {
     return;  // the move raises Resize again
   }
   const double grid_width = width - kGridLeft - kGridNarrower;
-  grid_->Move(kGridLeft, kGridTop, grid_width, height - kGridShorter);
+  // The grid's top moves below the list of levels; its height keeps the
+  // form's rule (the inner height less 1200) either way.
+  const double top = locations_.size() > 1 ? kGridBelowLocation : kGridTop;
+  grid_->Move(kGridLeft, top, grid_width, height - kGridShorter);
   form_->Item("APP_Close_Button")
       .Move(kGridLeft + grid_width - kCloseWidth, height - kCloseAbove - kCloseHeight, kCloseWidth,
             kCloseHeight);
+}
+
+void OptionalFieldsForm::ShowLocation(std::size_t index) {
+  const OptionalFieldsLocation& l = locations_[index];
+  if (l.values == nullptr) return;
+  if (!l.values_filter.empty()) l.values->FilterSelect(l.values_filter, true, 0, 1);
+  grid_->Bind(l.values, {"OPTFIELD", "VALUE"});
+  grid_->Refresh();
 }
 
 void OptionalFieldsForm::Unloading() {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/ui/data_source.h"
 #include "host/ui/desktop.h"
@@ -21,6 +22,15 @@ class Session;
 
 namespace screens::framework {
 
+// One level of a record whose optional fields stand at several levels (a
+// rules template's category: its batch header and batch detail values).
+struct OptionalFieldsLocation {
+  std::string caption;
+  host::ui::DataSource* values = nullptr;
+  std::int32_t location = 0;
+  std::string values_filter;
+};
+
 struct OptionalFieldsRequest {
   host::ui::DataSource* values = nullptr;  // the record's optional-field values
   std::int32_t location = 0;               // in the optional-field setup
@@ -31,6 +41,10 @@ struct OptionalFieldsRequest {
   host::services::Session* session = nullptr;
   std::int32_t link = 0;
   std::string close_caption = "&Close";
+  // Two or more levels: the list lLocation (after the label lblLocation,
+  // "Location") switches the grid between them; the first is shown first
+  // and takes the place of `values`, `location` and `values_filter`.
+  std::vector<OptionalFieldsLocation> locations;
 };
 
 class OptionalFieldsForm {
@@ -52,11 +66,13 @@ class OptionalFieldsForm {
  private:
   void Resize();
   void Unloading();
+  void ShowLocation(std::size_t index);
 
   host::ui::Desktop& desktop_;
   host::ui::Form* form_ = nullptr;
   host::ui::DataSource* setup_ = nullptr;
   host::ui::ViewGrid* grid_ = nullptr;
+  std::vector<OptionalFieldsLocation> locations_;
 };
 
 }  // namespace screens::framework

@@ -22,7 +22,7 @@ const std::vector<ScreenRow> kScreens = {
     {"AccpacQM8920", "QM8920", "QM", "", false, 2845, kBasic, kNoLayoutAtShow},
     {"AccpacQM6207", "QM6207", "QM", "Q/M Pairline(c) History", true, 2867, kBasic, kOwnResize},
     {"AccpacQM6203", "QM6203", "QM", "Q/M Pairline(c) Defaults", true, 2861, kAsk,
-     kHideControlsAndSetPrograms},
+     kHideControlsAndSetPrograms, &matching::MakeRulesScreen},
     {"AccpacQM4200", "QM4200", "QM", "Q/M Bank Accounts", true, 2346, kAsk,
      kOwnBankStepsAfterStartUp | kProfileLeavesSaveDelete, &setup::MakeBankAccountsScreen},
     {"AccpacQM6205", "QM6205", "QM", "Q/M Pairline(c) Import Template", true, 2812, kAsk, 0,

@@ -179,6 +179,9 @@ std::unique_ptr<host::desktop::HostedScreen> MakeStatementMatchingScreen(
 std::unique_ptr<host::desktop::HostedScreen> MakePairlineOptionsScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeRulesScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
 std::unique_ptr<host::desktop::HostedScreen> MakeRulesReportScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);

@@ -108,6 +108,21 @@ std::vector<TaxAuthority> TaxGroupLookups::Read(ui::DataSource& groups, const st
 
 void TaxAuthorityGrid::Activate() { lookups_.Register(groups_); }
 
+void TaxAuthorityGrid::SetFields(std::string class_base, std::string included_base) {
+  named_ = true;
+  class_base_ = std::move(class_base);
+  included_base_ = std::move(included_base);
+  Show(shown_);
+}
+
+std::string TaxAuthorityGrid::ClassField(int row) const {
+  return (named_ ? class_base_ : Prefix() + "TXCLASS") + Number(row);
+}
+
+std::string TaxAuthorityGrid::IncludedField(int row) const {
+  return (named_ ? included_base_ : Prefix() + "TXINCL") + Number(row);
+}
+
 void TaxAuthorityGrid::SetHeadings(const std::string& authority, const std::string& tax_class,
                                    const std::string& included) {
   const std::string* texts[] = {&authority, &tax_class, &included};
@@ -143,7 +158,7 @@ void TaxAuthorityGrid::Fill(const std::vector<TaxAuthority>& authorities,
       includable_[row - 1] = a.includable;
       form_.Item(Name(kAuthLabel), row).Set(ui::props::kCaption, a.description);
       auto& cls = static_cast<ui::FieldEditControl&>(form_.Item(Name(kClassCell), row));
-      cls.Bind(&record_, Prefix() + "TXCLASS" + Number(row));
+      cls.Bind(&record_, ClassField(row));
       cls.RecordShown();
       ShowIncluded(row);
     }
@@ -155,19 +170,22 @@ void TaxAuthorityGrid::Fill(const std::vector<TaxAuthority>& authorities,
 
 void TaxAuthorityGrid::Show(bool shown) {
   shown_ = shown;
-  for (int h = 0; h < 3; ++h) form_.Item(Name(kHeadings), h).Set(ui::props::kVisible, shown);
+  for (int h = 0; h < 3; ++h)
+    form_.Item(Name(kHeadings), h).Set(ui::props::kVisible, shown && (h < 2 || HasIncluded()));
   for (int row = 1; row <= kRows; ++row) {
     const bool on = shown && row <= rows_;
     for (const char* name : {kAuthLabel, kClassCell, kIncludedCell}) {
       ui::Control& c = form_.Item(Name(name), row);
-      c.Set(ui::props::kVisible, on);
-      c.Set(ui::props::kEnabled, on);
+      const bool here = on && (name != kIncludedCell || HasIncluded());
+      c.Set(ui::props::kVisible, here);
+      c.Set(ui::props::kEnabled, here);
     }
   }
 }
 
 void TaxAuthorityGrid::ShowIncluded(int row) {
-  const bool on = record_.FieldValue(Prefix() + "TXINCL" + Number(row)).Int() != 0;
+  if (!HasIncluded()) return;
+  const bool on = record_.FieldValue(IncludedField(row)).Int() != 0;
   showing_ = true;
   ui::Control& incl = form_.Item(Name(kIncludedCell), row);
   incl.Set(ui::props::kValue, on ? 1 : 0);
@@ -183,7 +201,8 @@ void TaxAuthorityGrid::IncludedClicked(int row) {
     ShowIncluded(row);
     return;
   }
-  const std::string field = Prefix() + "TXINCL" + Number(row);
+  if (!HasIncluded()) return;
+  const std::string field = IncludedField(row);
   const bool on = record_.FieldValue(field).Int() != 0;
   bool put = false;
   try {

@@ -72,6 +72,12 @@ class TaxAuthorityGrid {
 
   // Registers the ten authority lookups once the group data source is active.
   void Activate();
+  // Names the record's fields of another kind of record: the class of
+  // position n is `class_base` + n, the tax-included switch
+  // `included_base` + n; an empty `included_base` hides the switches (a
+  // grid of classes alone). By default the fields follow the class type
+  // (SATXCLASSn, SATXINCLn or PUTXCLASSn, PUTXINCLn).
+  void SetFields(std::string class_base, std::string included_base);
   // Reads the group of that class type (1 sales, 2 purchases) and shows a
   // row per authority, binding each class cell to the record's field.
   // Errors go to the session's error list unshown.
@@ -91,6 +97,9 @@ class TaxAuthorityGrid {
  private:
   void IncludedClicked(int row);
   std::string Prefix() const { return class_type_ == 1 ? "SA" : "PU"; }
+  std::string ClassField(int row) const;
+  std::string IncludedField(int row) const;
+  bool HasIncluded() const { return !named_ || !included_base_.empty(); }
   void ShowIncluded(int row);
   std::string Name(const char* base) const { return base + suffix_; }
 
@@ -101,6 +110,8 @@ class TaxAuthorityGrid {
   TaxGroupLookups lookups_;
   bool includable_[kRows] = {};
   std::string suffix_;
+  bool named_ = false;
+  std::string class_base_, included_base_;
   std::int32_t axis_ = 1;
   int rows_ = 0;
   std::int32_t class_type_ = 1;

@@ -30,6 +30,7 @@
 #include "host/testing/temp_dir.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/script.h"
+#include "pairline_company.h"
 #include "pairline_options_screen.h"
 #include "rules_report_screen.h"
 #include "sample_company.h"
@@ -63,23 +64,8 @@ using Row = std::vector<std::pair<const char*, std::string>>;
 class PreparedCompany {
  public:
   PreparedCompany() {
-    std::string error;
-    EXPECT_EQ(MakeSampleCompany(path(), &error), 0) << error;
-    const std::string script = (dir_.path() / "tables.qms").string();
-    std::ofstream(script) << "create QM0049\ncreate QM0062\ncreate QM0050\ncreate QM0051\n"
-                             "create QM0405\ncreate QM0406\ncreate QM0069\n"
-                             "open f QM0049\nopen r QM0062\ncompose f r -\ncompose r f\n"
-                             "process f\nexpect 0\n";
-    const auto run = host::testing::Shell(host::testing::ShellQuote(QM_PROGRAM) + " run " +
-                                          host::testing::ShellQuote(script) + " --company " +
-                                          host::testing::ShellQuote(path()) + " --user ADMIN");
-    EXPECT_EQ(run.exit, 0) << run.output;
+    testing::MakePairlineCompany(path(), dir_.path(), false);
     auto on = host::testing::SignOnTo(path(), "ADMIN");
-    // The stored options: receipts "Allocate on Account" (6), refunds
-    // "Allocate by Due Date" (3), payments "Allocate by Amount" (5), no
-    // posting.
-    Insert(on->client, "QM0069",
-           {{"ARRCPTALLO", "6"}, {"ARRFNDALLO", "3"}, {"APPAYMALLO", "5"}, {"AUTOPOSTQM", "0"}});
     // Rules templates: NETBANK with two categories and their rules, A, B,
     // and a template holding a quote beside one named as its first letter.
     const std::vector<std::vector<std::string>> rules = {
@@ -104,12 +90,7 @@ class PreparedCompany {
   std::string path() const { return (dir_.path() / "ready.db").string(); }
 
   static void Insert(host::client::Client& client, const char* roto, const Row& row) {
-    host::client::View v;
-    ASSERT_TRUE(client.Open(roto, &v).ok()) << roto;
-    ASSERT_TRUE(v.Run(QM_OP_INIT).ok()) << roto;
-    for (const auto& [field, value] : row) ASSERT_TRUE(v.Put(field, value, true).ok()) << field;
-    ASSERT_TRUE(v.Run(QM_OP_INSERT).ok()) << roto << " " << row[0].second;
-    ASSERT_TRUE(v.Run(QM_OP_POST).ok()) << roto;
+    testing::InsertRecord(client, roto, row);
   }
 
  private:

@@ -840,6 +840,44 @@ TEST(Browser, PairlineOptionsAreSavedAndTheRulesReportOpensFromTheDesktopList) {
   EXPECT_EQ(saved, "4");
 }
 
+// The rules templates screen from the desktop list on the demo company with
+// its imported statement: the template GENERIC typed, its catch-all row in
+// the grid; the Category Maintenance tab.
+TEST(Browser, TheRulesTemplateOpensFromTheDesktopList) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms"});
+  ASSERT_TRUE(env.made);
+  const auto statement = host::testing::Shell(
+      "cd " + host::testing::ShellQuote(QM_SOURCE_DIR) + " && " +
+      host::testing::ShellQuote(QM_PROGRAM) + " run modules/sample/statement.qms --brief --company " +
+      host::testing::ShellQuote(env.options.settings.company));
+  ASSERT_EQ(statement.exit, 0) << statement.output;
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  {
+    Browser b(env.profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    ASSERT_TRUE(b.Click(ScreenButton("QM6203")));
+    const std::string screen = "[data-form=\"AccpacQM6203UICtrl\"] ";
+    const std::string code = screen + "[data-control=\"fecQMZQDF_DFAULTCODE\"] input";
+    ASSERT_FALSE(b.Find(code).empty());
+    ASSERT_TRUE(Replace(b, code, "GENERIC"));
+    const std::string desc = screen + "[data-control=\"fecQMZQDF_DFAULTDESC\"] input";
+    const std::string desc_value = "return document.querySelector(" + json(desc).dump() + ").value;";
+    EXPECT_TRUE(b.Until([&] { return b.Script(desc_value) == "Generic CSV statements"; }))
+        << b.Script(desc_value);
+    b.Screenshot("qmdesk_rules_template");
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"tabQMZQDF\"] [data-tab=\"1\"]"));
+    const std::string from = screen + "[data-control=\"fecQMZQDF_CATEGORY_FROM\"]";
+    const std::string shown =
+        "const e = document.querySelector(" + json(from).dump() + "); return e && e.offsetParent ? 'yes' : 'no';";
+    EXPECT_TRUE(b.Until([&] { return b.Script(shown) == "yes"; }));
+    b.Screenshot("qmdesk_rules_categories");
+  }
+  desk.Stop();
+}
+
 // Post Batches from the desktop list on the demo company, its batch Ready To
 // Post: All, Post, the view's summary answered by a click; the screen closes
 // and the runtime reads the batch posted.

@@ -388,6 +388,7 @@ TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
   EXPECT_EQ(listed, (std::vector<std::string>{"QM1200 Q/M Batch Entry",
                                               "QM6200 Q/M Pairline (c)",
                                               "QM6100 Q/M Reconcile Quillmark",
+                                              "QM6203 Q/M Pairline(c) Defaults",
                                               "QM4200 Q/M Bank Accounts",
                                               "QM6205 Q/M Pairline(c) Import Template",
                                               "YP1100 Y/P Bank Setup",
