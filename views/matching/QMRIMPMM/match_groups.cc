@@ -7,8 +7,8 @@
 // transaction: each line of the group is unmatched (its PREVRECAMT out of
 // the bank's PLINPREV), each transaction of the group is unmarked (its
 // BANKAMOUNT out of the bank's PLINMATCH), the bank's totals are written,
-// and only then is the row deleted. A release that fails changes nothing
-// and keeps the row. The filtered delete does not release: the statement
+// and only then is the row deleted and posted, in the same transaction. A
+// release that fails changes nothing and keeps the row. The filtered delete does not release: the statement
 // matching clear that uses it resets a whole bank's lines and transactions
 // itself.
 #include <string>
@@ -219,6 +219,10 @@ Status Delete(Instance& in) {
   }
   Status s = Release(in);
   if (!IsError(s)) s = VwDelete(in);
+  // The view holds its writes until Post: the row's delete is posted here,
+  // inside the release's transaction, so that a release never stands
+  // without its row's delete.
+  if (!IsError(s)) s = Merge(s, RunOwnOperation(in, QM_OP_POST));
   if (IsError(s)) {
     TransactionRollback(in);
     return s;

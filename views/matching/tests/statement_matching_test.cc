@@ -660,6 +660,90 @@ TEST(StatementImport, KilledAtAnyWriteKeepsAllOrNothing) {
   KillAtWrites(path, image, writes, work, ReadImported, before, after);
 }
 
+// A many-to-many group of TDBANK (group 1): `lines` lines of 1.000 and
+// `transactions` transactions of 1.00 matched to it, with the bank's
+// matched and already-reconciled totals holding them.
+void MakeGroup(const std::string& path, int lines, int transactions) {
+  auto on = Matcher(path);
+  host::client::Client& client = on->client;
+  host::client::View line, group, header, bank;
+  ASSERT_TRUE(Ok(client.Open("QM0042", &line)) && Ok(client.Open("QM0070", &group)) &&
+              Ok(client.Open("QM0018", &header)) && Ok(client.Open("QM0003", &bank)));
+  ASSERT_EQ(on->on->database().Begin(), 0);
+  ASSERT_TRUE(Ok(line.Put("999999997", "3")) && Ok(header.Put("999999997", "10")));
+  char reference[16];
+  for (int i = 1; i <= lines; ++i) {
+    std::snprintf(reference, sizeof reference, "G%05d", i);
+    ASSERT_TRUE(Ok(line.Run(QM_OP_INIT)) && Ok(line.Put("PERIOD", "03")) &&
+                Ok(line.Put("FISCYR", "2026")) && Ok(line.Put("BANKCODE", "TDBANK")) &&
+                Ok(line.Put("REFERENCE", reference)) &&
+                Ok(line.Put("COUNTER", std::to_string(500 + i))) &&
+                Ok(line.Put("DATE", "2026-03-05")) && Ok(line.Put("AMOUNT", "1.000")) &&
+                Ok(line.Put("IMPSTATUS", "8")) && Ok(line.Put("MTMUNIQ", "1")) &&
+                Ok(line.Put("SWUSED", "1")) && Ok(line.Run(QM_OP_INSERT)))
+        << reference;
+  }
+  ASSERT_TRUE(Ok(group.Run(QM_OP_INIT)) && Ok(group.Put("BANKCODE", "TDBANK")) &&
+              Ok(group.Put("UNIQUIFIER", "1")) && Ok(group.Put("BKAMOUNT", std::to_string(lines))) &&
+              Ok(group.Run(QM_OP_INSERT)) && Ok(group.Run(QM_OP_POST)));
+  for (int i = 1; i <= transactions; ++i) {
+    std::snprintf(reference, sizeof reference, "T%05d", i);
+    ASSERT_TRUE(Ok(header.Run(QM_OP_INIT)) && Ok(header.Put("BANKCODE", "TDBANK")) &&
+                Ok(header.Put("REFERENCE", reference)) &&
+                Ok(header.Put("UNIQUIFIER", std::to_string(i))) &&
+                Ok(header.Put("DATE", "2026-03-05")) && Ok(header.Put("POSTSEQ", "5")) &&
+                Ok(header.Put("NEXTAUDCNT", "1")) && Ok(header.Put("BANKAMOUNT", "1.00")) &&
+                Ok(header.Put("SWPLIN", "1")) && Ok(header.Put("SWUSED", "1")) &&
+                Ok(header.Put("ZQMTMUNIQ", "1")) && Ok(header.Run(QM_OP_INSERT)))
+        << reference;
+  }
+  ASSERT_TRUE(Ok(bank.Put("BANKCODE", "TDBANK")) && Ok(bank.Run(QM_OP_READ)) &&
+              Ok(bank.Put("999999997", "10")) &&
+              Ok(bank.Put("PLINMATCH", std::to_string(lines + transactions))) &&
+              Ok(bank.Put("PLINPREV", std::to_string(lines + transactions))) &&
+              Ok(bank.Run(QM_OP_UPDATE)) && Ok(bank.Run(QM_OP_POST)));
+  ASSERT_EQ(on->on->database().Commit(), 0);
+}
+
+// A group's release (QM0070 Delete) of 200 lines and 300 transactions
+// killed before many of its writes: each time the lines, the transactions,
+// the bank's totals and the group row are all released, or all as before.
+TEST(StatementGroups, AReleaseKilledAtAnyWriteReleasesAllOrNothing) {
+  constexpr int kLines = 200, kTransactions = 300;
+  const MatchingCompany company;
+  company.Script("");
+  const std::string& path = company.path();
+  MakeGroup(path, kLines, kTransactions);
+  const std::string bank = kTdBank;
+  const auto read = [&bank](const std::string& p) {
+    return StoredValues(
+        p, {R"(SELECT COUNT(*) FROM "QMRIMP" WHERE "MTMUNIQ" = 1)",
+            R"(SELECT COUNT(*) FROM "QMTRHD" WHERE "ZQMTMUNIQ" = 1 OR "SWPLIN" > 0)",
+            R"(SELECT COUNT(*) FROM "QMRIMPMM")", R"(SELECT "PLINMATCH")" + bank,
+            R"(SELECT "PLINPREV")" + bank});
+  };
+  const std::vector<std::int64_t> before = read(path);
+  ASSERT_EQ(before[0], kLines);
+  ASSERT_EQ(before[1], kTransactions);
+  ASSERT_EQ(before[2], 1);
+  const std::string image = Bytes(path);
+  const auto work = [&] {
+    auto on = Matcher(path);
+    host::client::View group;
+    return Ok(on->client.Open("QM0070", &group)) && Ok(group.Put("BANKCODE", "TDBANK")) &&
+           Ok(group.Put("UNIQUIFIER", "1")) && Ok(group.Run(QM_OP_READ)) &&
+           Ok(group.Run(QM_OP_DELETE));
+  };
+  const int writes = host::testing::CountWrites(work);
+  const std::vector<std::int64_t> after = read(path);
+  ASSERT_EQ(after[0], 0);
+  ASSERT_EQ(after[1], 0);
+  ASSERT_EQ(after[2], 0);
+  ASSERT_LT(after[3], before[3]);
+  ASSERT_GT(writes, kLines) << "a write per line";
+  KillAtWrites(path, image, writes, work, read, before, after);
+}
+
 // NEXTNUMBER of each TDBANK line by its reference.
 std::map<std::string, std::string> NextNumbers(const std::string& path) {
   std::map<std::string, std::string> numbers;
