@@ -1363,7 +1363,8 @@ TEST(Browser, ABatchCreatedFromTheBatchListIsMarkedReadyAndPosted) {
       return in(list, "avlcQMBCTL") + " td[data-row=\"1\"][data-col=\"" + std::to_string(col) + "\"]";
     };
     ASSERT_TRUE(b.Click(ScreenButton("QM1100")));
-    ASSERT_FALSE(b.Find(in(list, "APP_New_Button")).empty());
+    // Started once its captions are shown: no batch yet.
+    ASSERT_TRUE(b.WaitText(in(list, "APP_New_Button"), "New")) << b.Text(in(list, "APP_New_Button"));
     b.Screenshot("qmdesk_batch_list_empty");
     ASSERT_TRUE(b.Click(in(list, "APP_New_Button")));
     ASSERT_TRUE(b.Until([&] {
