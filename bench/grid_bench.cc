@@ -20,16 +20,26 @@
 // - scrolling to the last row a screenful at a time, each screenful drawn;
 // - the client: Browse of the bank's period, Fetch of the first screenful or
 //   of every row, and Get of each field the grid reads.
+// The Batch List over 10,000 batches (made untimed through the batch view):
+// - page load: the list's load as its buttons run it (the "QMPOST" test,
+//   the browse, the load, the newest batch current) and the first snapshot
+//   turned into the JSON qmdesk serves;
+// - scrolling to the end: a "scroll" input 100 rows further at a time, each
+//   dispatched and its snapshot turned into that JSON;
+// - the client: Browse with the list's filter, Fetch of the first page or
+//   of every batch, and Get of each of the list's 18 columns.
 // Later screens add their own grids here.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/db/database.h"
 #include "reconciliation_company.h"
+#include "batch_list_screen.h"
 #include "reconciliation_screen.h"
 #include "sample_company.h"
 #include "host/testing/company.h"
@@ -127,6 +137,26 @@ struct Screen {
   host::ui::ViewGrid& grid = form.Make<host::ui::ViewGrid>("grdLines", host::ui::kNoIndex, nullptr);
 };
 
+// "scroll" inputs to the grid `control` of `form`, 100 rows further at a
+// time from the top until its last page of `rows`, each dispatched and its
+// snapshot served; answers the snapshots served.
+int ScrollToEnd(host::ui::Desktop& desktop, std::int32_t form, const std::string& control,
+                int rows, const std::function<std::size_t()>& served) {
+  int snapshots = 0;
+  for (int top = 1 + kStep; top <= rows; top += kStep) {
+    host::ui::Input in;
+    in.kind = host::ui::Input::Kind::kScroll;
+    in.form = form;
+    in.control = control;
+    in.row = top;
+    desktop.Post(in);
+    desktop.DoEvents();
+    benchmark::DoNotOptimize(served());
+    ++snapshots;
+  }
+  return snapshots;
+}
+
 void BM_GridPageLoad(benchmark::State& state) {
   Screen s;
   std::size_t bytes = 0;
@@ -143,17 +173,8 @@ void BM_GridScrollToEnd(benchmark::State& state) {
     state.PauseTiming();
     Check(s.grid.ScrollTo(1), "back to the top");
     state.ResumeTiming();
-    for (int top = 1 + kStep; top <= kLines; top += kStep) {
-      host::ui::Input in;
-      in.kind = host::ui::Input::Kind::kScroll;
-      in.form = s.form.window();
-      in.control = "grdLines";
-      in.row = top;
-      s.desktop.Post(in);
-      s.desktop.DoEvents();
-      benchmark::DoNotOptimize(s.Served());
-      ++snapshots;
-    }
+    snapshots += ScrollToEnd(s.desktop, s.form.window(), "grdLines", kLines,
+                             [&] { return s.Served(); });
   }
   Check(s.grid.top_row() == kLines - kStep + 1, "scrolled to the end");
   state.counters["snapshots"] =
@@ -288,12 +309,111 @@ void BM_BankClientRead(benchmark::State& state) {
              static_cast<int>(state.range(0)));
 }
 
+// ---- The Batch List
+
+constexpr int kBatches = 10000;
+// The list's columns, as it binds them.
+const std::vector<std::string> kBatchColumns = {
+    "BATCHID",  "BANKCODE",   "TEXTDESC", "SWTOPOST", "BATCHTYPE",  "STATUS",
+    "CNTERROR", "ENTRYTYPE",  "TOTDEBIT", "TOTCREDIT", "CNTENTRY",  "POSTSEQ",
+    "DATECREATE", "DATEEDITED", "SWPRINTDEP", "SINGLEREF", "SRCELEDGER", "EFTPRODATE"};
+
+// The set-up company with batches 000001 to kBatches on TDBANK.
+struct BatchCompany {
+  host::testing::TempDir dir{"qm-batch-list-bench"};
+  std::string path = (dir / "company.db").string();
+
+  BatchCompany() {
+    qm::bench::CreateSetUpCompany(QM_PROGRAM, QM_SOURCE_DIR, path);
+    auto on = host::testing::SignOnTo(path, "ADMIN", false);
+    host::client::View c;
+    Check(on->client.Open("QM0009", &c).ok(), "open");
+    Check(on->on->database().Begin() == 0, "begin");
+    for (int i = 0; i < kBatches; ++i) {
+      Put(c, "NEWBANK", "TDBANK");
+      Put(c, "BATCHID", "000000");
+      Check(c.Run(QM_OP_INIT).ok(), "batch init");
+      Put(c, "TEXTDESC", "Batch " + std::to_string(i + 1));
+      Check(c.Run(QM_OP_UPDATE).ok(), "batch update");
+    }
+    Check(on->on->database().Commit() == 0, "commit");
+  }
+};
+
+BatchCompany& SharedBatches() {
+  static BatchCompany* company = new BatchCompany();  // lives until the process ends
+  return *company;
+}
+
+// The Batch List signed on to the batch company, loaded once by its start.
+struct ListScreen {
+  ListScreen() {
+    host::desktop::DesktopSettings settings;
+    settings.company = SharedBatches().path;
+    settings.user = "ADMIN";
+    std::string error;
+    Check(host::desktop::DesktopSignOn::Open(settings, &sign_on, &error) == 0, "sign-on");
+    screen = std::make_unique<screens::batch_processing::BatchListScreen>(
+        *screens::framework::FindScreen("AccpacQM1100"), desktop, libraries);
+    screen->SetSessionID(sign_on->id());
+    screen->SetObjectHandle(sign_on->NewObjectHandle("QM1100", ""));
+    screen->Show();
+    Check(screen->UIAppIsOpen(), "open");
+  }
+  ~ListScreen() { screen->CloseUIApp(); }
+
+  std::size_t Served() {
+    desktop.Publish();
+    return qmdesk::SnapshotJson(*desktop.snapshot(), qmdesk::Question{}).dump().size();
+  }
+
+  host::services::LanguageLibraries libraries{QM_RESOURCES_DIR};
+  host::ui::Desktop desktop;
+  std::unique_ptr<host::desktop::DesktopSignOn> sign_on;
+  std::unique_ptr<screens::batch_processing::BatchListScreen> screen;
+};
+
+void BM_BatchListLoad(benchmark::State& state) {
+  ListScreen s;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    s.screen->LoadList();
+    bytes = s.Served();
+  }
+  Check(s.screen->list().RowCount() == kBatches, "list rows");
+  Check(s.screen->batches().FieldValue("BATCHID").Text() == "010000", "newest current");
+  state.counters["snapshot_bytes"] = static_cast<double>(bytes);
+}
+
+void BM_BatchListScrollToEnd(benchmark::State& state) {
+  ListScreen s;
+  host::ui::ViewGrid& list = s.screen->list();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Check(list.ScrollTo(1), "back to the top");
+    state.ResumeTiming();
+    ScrollToEnd(s.desktop, s.screen->control().window(), list.name(), kBatches,
+                [&] { return s.Served(); });
+  }
+  Check(list.top_row() == kBatches - kStep + 1, "scrolled to the end");
+}
+
+// The list's first page or all its batches, under the list's own filter.
+void BM_BatchClientRead(benchmark::State& state) {
+  const auto filter = screens::batch_processing::BatchListFilter(false, false, "");
+  ClientRead(state, SharedBatches().path, "QM0009", filter.filter.c_str(), kBatchColumns,
+             static_cast<int>(state.range(0)));
+}
+
 BENCHMARK(BM_GridPageLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GridScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ClientRead)->Arg(kStep)->Arg(kLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BankOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BankScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BankClientRead)->Arg(kStep)->Arg(kBankRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BatchListLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BatchListScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BatchClientRead)->Arg(kStep)->Arg(kBatches)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
@@ -305,5 +425,9 @@ int main(int argc, char** argv) {
        {"Scroll to end / client all rows", "BM_GridScrollToEnd", "BM_ClientRead/10000"},
        {"Bank open / client first page", "BM_BankOpen", "BM_BankClientRead/100"},
        {"Bank open / client all rows", "BM_BankOpen", "BM_BankClientRead/50000"},
-       {"Bank scroll to end / client all rows", "BM_BankScrollToEnd", "BM_BankClientRead/50000"}});
+       {"Bank scroll to end / client all rows", "BM_BankScrollToEnd", "BM_BankClientRead/50000"},
+       {"Batch List load / client first page", "BM_BatchListLoad", "BM_BatchClientRead/100"},
+       {"Batch List load / client all rows", "BM_BatchListLoad", "BM_BatchClientRead/10000"},
+       {"Batch List scroll to end / client all rows", "BM_BatchListScrollToEnd",
+        "BM_BatchClientRead/10000"}});
 }

@@ -4,6 +4,7 @@
 #include "batch_list_screen.h"
 
 #include <cstdlib>
+#include <iterator>
 
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
@@ -47,6 +48,15 @@ constexpr ColumnRow kColumns[] = {
     {"SWPRINTDEP", 2013, "Deposit Batch"}, {"SINGLEREF", 2014, "Single Reference"},
     {"SRCELEDGER", 2015, "Ledger"},        {"EFTPRODATE", 2027, "EFT Process Date"},
 };
+
+// A field's column in the list, which binds kColumns in this order. The
+// cell texts ask it for every shown cell: an exact match here spares the
+// grid's letter-case lookup.
+int ListColumn(std::string_view field) {
+  for (std::size_t i = 0; i < std::size(kColumns); ++i)
+    if (field == kColumns[i].field) return static_cast<int>(i) + 1;
+  return 0;
+}
 
 constexpr std::int32_t kEftBatch = 2;
 constexpr std::int32_t kNoBanks = 21352, kReadyToPost = 21344, kYes = 21310, kNo = 21311;
@@ -617,14 +627,19 @@ void BatchListScreen::CellText(ui::Event& e) {
   if (e.args.size() < 4) return;
   const int row = e.args[0].Int();
   const std::string field = e.args[3].Text();
-  const auto stored = [&](const char* f) { return Number(list_->FieldText(row, list_->ColumnOf(f))); };
+  const auto stored = [&](const char* f) { return Number(list_->FieldText(row, ListColumn(f))); };
   const auto presented = [&](const char* f, std::int32_t value) {
-    try {
-      for (const auto& [v, text] : batches().Presentation(f).list)
-        if (v == value) return text;
-    } catch (const ui::UiException&) {
-      errors().Clear();
+    auto known = presentations_.find(f);
+    if (known == presentations_.end()) {
+      try {
+        known = presentations_.emplace(f, batches().Presentation(f)).first;
+      } catch (const ui::UiException&) {
+        errors().Clear();
+        return std::to_string(value);
+      }
     }
+    for (const auto& [v, text] : known->second.list)
+      if (v == value) return text;
     return std::to_string(value);
   };
   if (field == "STATUS") {

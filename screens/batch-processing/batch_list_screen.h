@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -137,6 +138,9 @@ class BatchListScreen final : public framework::ScreenShell {
   std::string default_bank_, saved_bank_;
   bool saved_bank_only_ = false;
   std::string yes_ = "Yes", no_ = "No";
+  // The batch view's presentation lists, asked once each: every shown
+  // STATUS, BATCHTYPE and ENTRYTYPE cell reads one.
+  std::map<std::string, host::ui::DSPresentation, std::less<>> presentations_;
 };
 
 // ---- QM2100 Print Batch Status

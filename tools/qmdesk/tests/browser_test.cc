@@ -1218,6 +1218,64 @@ TEST(Browser, TheMissingChequesOfTheDefaultBankArePrintedToAFile) {
 // typed into the grid's blank row (RC, 4000, 250.00), saved, then posted
 // with Show Post Form off (21341 answered by a click). The screen shows the batch posted and read-only;
 // the runtime reads the batch posted and its transaction in QM0018.
+// A receipt typed into Batch Entry's open batch as the bookkeeper types it:
+// bank TDBANK, code 1000, reference R1001, one line of 250.00 on account
+// 4000 under source code RC. Nothing is saved yet.
+void TypeReceipt(Browser& b) {
+  const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
+  auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
+  ASSERT_TRUE(b.Keys(control("fecQMBCTL_BANKCODE") + " input",
+                     "\xEE\x80\x89" "a" "\xEE\x80\x89" "TDBANK\xEE\x80\x84"));
+  ASSERT_TRUE(b.Keys(control("fecQMBTHD_MISCCODE") + " input",
+                     "\xEE\x80\x89" "a" "\xEE\x80\x89" "1000\xEE\x80\x84"));
+  // A receipt is posted under its reference.
+  ASSERT_TRUE(b.Keys(control("fecQMBTHD_REFERENCE") + " input", "R1001\xEE\x80\x84"));
+  const std::string grid = control("avlcQMBTDT");
+  const std::vector<std::string> fields = screens::batch_entry::DetailGridFields();
+  auto col = [&](const char* field) {
+    return std::to_string(std::find(fields.begin(), fields.end(), field) - fields.begin() + 1);
+  };
+  auto blank = [&](const char* field) {
+    return grid + " tr.qm-blank-row td[data-col=\"" + col(field) + "\"]";
+  };
+  auto cell = [&](int row, const char* field) {
+    return grid + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"" + col(field) +
+           "\"]";
+  };
+  for (const auto& [field, text] : {std::pair<const char*, const char*>{"SRCECODE", "RC"},
+                                    {"ACCTID", "4000"}, {"DEBITAMT", "250.00"}}) {
+    const std::string target = field == std::string("SRCECODE") ? blank(field) : cell(1, field);
+    ASSERT_FALSE(b.Find(target).empty()) << field;
+    ASSERT_TRUE(b.DoubleClick(target)) << b.last().dump();
+    // Whatever the cell shows is replaced (Ctrl+A first).
+    ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit",
+                       "\xEE\x80\x89" "a" "\xEE\x80\x89" + std::string(text) + "\xEE\x80\x87"));
+    ASSERT_TRUE(b.Until([&] { return b.Text(cell(1, field)) == text ||
+                                     b.Text(cell(1, field)).rfind(text, 0) == 0; }))
+        << field << ": " << b.Text(cell(1, field));
+  }
+}
+
+// The batch stored as posted, and TDBANK holding its one transaction.
+void ExpectPostedWithOneTransaction(const AppOptions& options, const std::string& batch) {
+  std::unique_ptr<host::desktop::DesktopSignOn> d;
+  ASSERT_EQ(host::desktop::DesktopSignOn::Open(options.settings, &d), 0);
+  host::client::Client client(d->own().session(), d->own().link());
+  host::client::View control;
+  ASSERT_TRUE(client.Open("QM0009", &control).ok());
+  ASSERT_TRUE(control.Put("BATCHID", batch).ok());
+  ASSERT_TRUE(control.Run(QM_OP_READ).ok());
+  std::string status;
+  ASSERT_TRUE(control.Get("STATUS", &status).ok());
+  EXPECT_EQ(status, "3");
+  host::client::View rows;
+  ASSERT_TRUE(client.Open("QM0018", &rows).ok());
+  ASSERT_TRUE(rows.Browse("BANKCODE = \"TDBANK      \"", true).ok());
+  int transactions = 0;
+  while (rows.Run(QM_OP_FETCH).ok()) ++transactions;
+  EXPECT_EQ(transactions, 1);
+}
+
 TEST(Browser, AReceiptTypedInBatchEntryIsPosted) {
   QM_SKIP_WITHOUT_BROWSER();
   DemoDesk env({"setup.qms"});
@@ -1245,36 +1303,7 @@ TEST(Browser, AReceiptTypedInBatchEntryIsPosted) {
     ASSERT_TRUE(b.Until([&] { return value("fecQMBCTL_BATCHID") == "000001"; }))
         << value("fecQMBCTL_BATCHID");
     batch = value("fecQMBCTL_BATCHID");
-    ASSERT_TRUE(b.Keys(control("fecQMBCTL_BANKCODE") + " input",
-                       "\xEE\x80\x89" "a" "\xEE\x80\x89" "TDBANK\xEE\x80\x84"));
-    ASSERT_TRUE(b.Keys(control("fecQMBTHD_MISCCODE") + " input",
-                       "\xEE\x80\x89" "a" "\xEE\x80\x89" "1000\xEE\x80\x84"));
-    // A receipt is posted under its reference.
-    ASSERT_TRUE(b.Keys(control("fecQMBTHD_REFERENCE") + " input", "R1001\xEE\x80\x84"));
-    const std::string grid = control("avlcQMBTDT");
-    const std::vector<std::string> fields = screens::batch_entry::DetailGridFields();
-    auto col = [&](const char* field) {
-      return std::to_string(std::find(fields.begin(), fields.end(), field) - fields.begin() + 1);
-    };
-    auto blank = [&](const char* field) {
-      return grid + " tr.qm-blank-row td[data-col=\"" + col(field) + "\"]";
-    };
-    auto cell = [&](int row, const char* field) {
-      return grid + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"" + col(field) +
-             "\"]";
-    };
-    for (const auto& [field, text] : {std::pair<const char*, const char*>{"SRCECODE", "RC"},
-                                      {"ACCTID", "4000"}, {"DEBITAMT", "250.00"}}) {
-      const std::string target = field == std::string("SRCECODE") ? blank(field) : cell(1, field);
-      ASSERT_FALSE(b.Find(target).empty()) << field;
-      ASSERT_TRUE(b.DoubleClick(target)) << b.last().dump();
-      // Whatever the cell shows is replaced (Ctrl+A first).
-      ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit",
-                         "\xEE\x80\x89" "a" "\xEE\x80\x89" + std::string(text) + "\xEE\x80\x87"));
-      ASSERT_TRUE(b.Until([&] { return b.Text(cell(1, field)) == text ||
-                                       b.Text(cell(1, field)).rfind(text, 0) == 0; }))
-          << field << ": " << b.Text(cell(1, field));
-    }
+    ASSERT_NO_FATAL_FAILURE(TypeReceipt(b));
     b.Screenshot("qmdesk_batch_entry_receipt");
     const std::string save = control("APP_Save_Button");
     ASSERT_TRUE(b.WaitProperty(save, "disabled", false));
@@ -1302,23 +1331,77 @@ TEST(Browser, AReceiptTypedInBatchEntryIsPosted) {
     b.Screenshot("qmdesk_batch_entry_posted");
   }
   desk.Stop();
+  ExpectPostedWithOneTransaction(options, batch);
+}
 
-  std::unique_ptr<host::desktop::DesktopSignOn> d;
-  ASSERT_EQ(host::desktop::DesktopSignOn::Open(options.settings, &d), 0);
-  host::client::Client client(d->own().session(), d->own().link());
-  host::client::View control;
-  ASSERT_TRUE(client.Open("QM0009", &control).ok());
-  ASSERT_TRUE(control.Put("BATCHID", batch).ok());
-  ASSERT_TRUE(control.Run(QM_OP_READ).ok());
-  std::string status;
-  ASSERT_TRUE(control.Get("STATUS", &status).ok());
-  EXPECT_EQ(status, "3");
-  host::client::View rows;
-  ASSERT_TRUE(client.Open("QM0018", &rows).ok());
-  ASSERT_TRUE(rows.Browse("BANKCODE = \"TDBANK      \"", true).ok());
-  int transactions = 0;
-  while (rows.Run(QM_OP_FETCH).ok()) ++transactions;
-  EXPECT_EQ(transactions, 1);
+// The bookkeeper's day from the Batch List on the demo company: New opens
+// Batch Entry on the new batch, a receipt is typed and saved and Batch
+// Entry closed; back in the list the batch's Ready To Post cell is clicked
+// and Post (Show Post Form off) posts it directly; with posted batches
+// shown the list has it Posted, as stored.
+TEST(Browser, ABatchCreatedFromTheBatchListIsMarkedReadyAndPosted) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms"});
+  ASSERT_TRUE(env.made);
+  // A session date inside the sample's open fiscal periods.
+  env.options.settings.date = {20260302};
+  const AppOptions& options = env.options;
+  RunningDesk desk(options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  {
+    Browser b(env.profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    const std::string list = "[data-form=\"AccpacQM1100UICtrl\"] ";
+    const std::string entry = "[data-form=\"AccpacQM1200UICtrl\"] ";
+    auto in = [](const std::string& form, const char* name) {
+      return form + "[data-control=\"" + name + "\"]";
+    };
+    // Row 1 of the list, by its column (Batch Number 1, Ready To Post 4,
+    // Status 6).
+    auto cell = [&](int col) {
+      return in(list, "avlcQMBCTL") + " td[data-row=\"1\"][data-col=\"" + std::to_string(col) + "\"]";
+    };
+    ASSERT_TRUE(b.Click(ScreenButton("QM1100")));
+    // Started once its captions are shown: no batch yet.
+    ASSERT_TRUE(b.WaitText(in(list, "APP_New_Button"), "New")) << b.Text(in(list, "APP_New_Button"));
+    b.Screenshot("qmdesk_batch_list_empty");
+    ASSERT_TRUE(b.Click(in(list, "APP_New_Button")));
+    ASSERT_TRUE(b.Until([&] {
+      const json v = b.Script("const e = document.querySelector('" + in(entry, "fecQMBCTL_BATCHID") +
+                              " input'); return e ? e.value : null;");
+      return v.is_string() && v.get<std::string>() == "000001";
+    })) << "Batch Entry did not open on batch 000001";
+    ASSERT_NO_FATAL_FAILURE(TypeReceipt(b));
+    const std::string save = in(entry, "APP_Save_Button");
+    ASSERT_TRUE(b.WaitProperty(save, "disabled", false));
+    ASSERT_TRUE(b.Click(save));
+    ASSERT_TRUE(b.WaitProperty(save, "disabled", true));
+    b.Screenshot("qmdesk_batch_list_entry_saved");
+    ASSERT_TRUE(b.Click(in(entry, "APP_Close_Button")));
+    ASSERT_TRUE(b.Gone(in(entry, "APP_Save_Button")));
+    // Back in the list: the new batch with its entry, not ready yet.
+    ASSERT_TRUE(b.Click(in(list, "APP_Refresh_Button")));
+    ASSERT_TRUE(b.WaitText(cell(1), "000001")) << b.Text(cell(1));
+    EXPECT_TRUE(b.WaitText(cell(4), "No")) << b.Text(cell(4));
+    ASSERT_TRUE(b.Click(cell(4)));
+    EXPECT_TRUE(b.WaitText(cell(4), "Yes")) << b.Text(cell(4));
+    b.Screenshot("qmdesk_batch_list_ready");
+    ASSERT_TRUE(b.Click(in(list, "APP_Post_Button")));
+    // The posting run reports what it posted; the report is closed.
+    ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
+    EXPECT_NE(b.Text("[data-question=\"errors\"]").find("1 batch was posted"), std::string::npos)
+        << b.Text("[data-question=\"errors\"]");
+    b.Screenshot("qmdesk_batch_list_post_report");
+    ASSERT_TRUE(b.Click("[data-question=\"errors\"] [data-answer=\"close\"]"));
+    ASSERT_TRUE(b.Gone("[data-question=\"errors\"]"));
+    ASSERT_TRUE(b.Click(in(list, "chkShowFilter") + " input"));
+    ASSERT_TRUE(b.WaitText(cell(1), "000001")) << b.Text(cell(1));
+    EXPECT_TRUE(b.WaitText(cell(6), "Posted")) << b.Text(cell(6));
+    b.Screenshot("qmdesk_batch_list_posted");
+  }
+  desk.Stop();
+  ExpectPostedWithOneTransaction(options, "000001");
 }
 
 // The source codes, the cash book's own G/L accounts (General Ledger off)
