@@ -35,25 +35,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using qm::bench::Check;
+using qm::bench::BankCode;
 using qm::bench::Put;
+using qm::bench::SetField;
 
 constexpr int kBanks = 20, kPerBank = 10000;  // 200,000 headers over 2024 and 2025
-
-std::string BankCode(int b) {
-  char code[8];
-  std::snprintf(code, sizeof code, "B%02d", b);
-  return code;
-}
-
-// A stored field of the record set from its text form.
-void SetField(const host::db::TableDef& def, std::vector<std::uint8_t>& record, const char* field,
-              const std::string& text) {
-  const host::db::FieldDef& f = def.fields[static_cast<std::size_t>(def.FieldIndex(field))];
-  std::vector<std::uint8_t> bytes;
-  std::string why;
-  Check(host::core::FieldFromText({f.type, f.size, f.decimals}, text, &bytes, &why), field);
-  std::memcpy(record.data() + f.offset, bytes.data(), bytes.size());
-}
 
 screens::reports::CashBookChoices March2025() {
   screens::reports::CashBookChoices c;

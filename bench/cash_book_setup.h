@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,9 +15,12 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/client/client.h"
 #include "host/core/date_time.h"
+#include "host/core/field_text.h"
+#include "host/db/table.h"
 #include "host/meter/scripted_meter.h"
 #include "host/testing/company.h"
 #include "host/testing/shell.h"
@@ -125,6 +129,32 @@ Company& TheCompany() {
   static std::unique_ptr<Company> company;
   if (company == nullptr) company = std::make_unique<Company>();
   return *company;
+}
+
+// A bank code of the generated banks: "B01", "B02", ...
+inline std::string BankCode(int b) {
+  char code[8];
+  std::snprintf(code, sizeof code, "B%02d", b);
+  return code;
+}
+
+// A stored field of a record buffer set from its text form.
+inline void SetField(const host::db::TableDef& def, std::vector<std::uint8_t>& record, const char* field,
+                     const std::string& text) {
+  const host::db::FieldDef& f = def.fields[static_cast<std::size_t>(def.FieldIndex(field))];
+  std::vector<std::uint8_t> bytes;
+  std::string why;
+  Check(host::core::FieldFromText({f.type, f.size, f.decimals}, text, &bytes, &why), field);
+  std::memcpy(record.data() + f.offset, bytes.data(), bytes.size());
+}
+
+// A line of /proc/self/status in KiB ("VmRSS:", "VmHWM:").
+inline long MemoryKiB(const char* which) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(which, 0) == 0) return std::atol(line.c_str() + std::strlen(which) + 1);
+  return 0;
 }
 
 }  // namespace qm::bench

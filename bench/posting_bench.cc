@@ -247,15 +247,8 @@ class Company {
   std::string saved_;
 };
 
-// The process's resident memory in KiB, now ("VmRSS") or at its peak since
-// the last ResetPeakMemory ("VmHWM"); 0 where /proc does not tell.
-long MemoryKiB(const char* which) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(which, 0) == 0) return std::atol(line.c_str() + std::strlen(which) + 1);
-  return 0;
-}
+using qm::bench::MemoryKiB;
+// The peak of MemoryKiB("VmHWM:") starts again from the process's size now.
 void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // Measures the peak memory of what runs between construction and Report:

@@ -61,7 +61,8 @@ LayoutItem Item(const json& j) {
   const std::pair<const char*, LayoutItem::Kind> kinds[] = {
       {"field", LayoutItem::kField}, {"parameter", LayoutItem::kParameter},
       {"text", LayoutItem::kText},   {"total", LayoutItem::kTotal},
-      {"running", LayoutItem::kRunning}, {"page", LayoutItem::kPage}};
+      {"running", LayoutItem::kRunning}, {"page", LayoutItem::kPage},
+      {"group", LayoutItem::kGroup}};
   int found = 0;
   for (const auto& [key, kind] : kinds) {
     if (!j.contains(key)) continue;
@@ -524,6 +525,8 @@ class Printer {
       case LayoutItem::kParameter: return Param(it.value);
       case LayoutItem::kText: return it.value;
       case LayoutItem::kPage: return it.value + std::to_string(pdf_.pages());
+      // The group's value (the group field chosen at run time included).
+      case LayoutItem::kGroup: return group_.empty() ? std::string() : it.value + Get(group_).text;
       case LayoutItem::kRunning: return Amount(running_, Dec(l_.running_field));
       case LayoutItem::kTotal: {
         const auto t = std::find(l_.totals.begin(), l_.totals.end(), it.value) - l_.totals.begin();

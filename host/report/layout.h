@@ -21,8 +21,10 @@ namespace host::report {
 
 // One thing drawn in a band.
 struct LayoutItem {
-  enum Kind { kField, kParameter, kText, kTotal, kRunning, kPage } kind = kText;
-  std::string value;  // "TABLE.FIELD", a parameter's name or the literal text
+  enum Kind { kField, kParameter, kText, kTotal, kRunning, kPage, kGroup } kind = kText;
+  // "TABLE.FIELD", a parameter's name or the literal text (kGroup: the text
+  // shown before the current group's value)
+  std::string value;
   double x = 0, width = 0;
   double y = 0;  // points below the band's top: a band of several lines
   Align align = Align::kLeft;

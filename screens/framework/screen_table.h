@@ -205,6 +205,9 @@ std::unique_ptr<host::desktop::HostedScreen> MakeRegisterReportsScreen(
 std::unique_ptr<host::desktop::HostedScreen> MakeMissingChequesScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeSourceJournalsScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
 }  // namespace screens::reports
 namespace screens::clearing {
 std::unique_ptr<host::desktop::HostedScreen> MakeClearScreen(

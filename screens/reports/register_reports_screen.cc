@@ -153,15 +153,7 @@ bool RegisterReportsScreen::CheckRangePasswords(const std::string& from, const s
     if (banks.banks.empty()) return true;  // no bank is printed
     filter = banks.bank_filter;
   }
-  ui::DataSource& source = ds(kBanks);
-  try {
-    source.Browse(filter, true);
-  } catch (const ui::UiException&) {
-    messages().ShowErrorMsg("", 10145, Value(errors().current().description));
-    errors().Clear();
-    return false;
-  }
-  return AskBankPasswords(source);
+  return AskBankPasswordsWhere(ds(kBanks), filter);
 }
 
 void RegisterReportsScreen::DoPrint() {

@@ -221,6 +221,17 @@ void ReportScreen::BankReferenceFinder(ui::Event& e, ui::FieldEditControl& box,
   box.Type(first == std::string::npos ? std::string() : host::core::Trimmed(picked.substr(first)));
 }
 
+bool ReportScreen::AskBankPasswordsWhere(ui::DataSource& banks, const std::string& filter) {
+  try {
+    banks.Browse(filter, true);
+  } catch (const ui::UiException&) {
+    messages().ShowErrorMsg("", 10145, ui::Value(errors().current().description));
+    errors().Clear();
+    return false;
+  }
+  return AskBankPasswords(banks);
+}
+
 bool ReportScreen::AskBankPasswords(ui::DataSource& banks,
                                     const std::function<bool(ui::DataSource&)>& include) {
   namespace Bank = qm::setup::QMBANK;

@@ -133,6 +133,10 @@ class ReportScreen : public framework::ScreenShell {
   // shown).
   bool AskBankPasswords(host::ui::DataSource& banks,
                         const std::function<bool(host::ui::DataSource&)>& include = {});
+  // AskBankPasswords over the banks `filter` (a view filter, its values
+  // through FilterQuote; all banks when empty) browses; a browse refused
+  // shows 10145 with its error and fails.
+  bool AskBankPasswordsWhere(host::ui::DataSource& banks, const std::string& filter);
   // Deactivates the data sources named (a failure passes over), then gives
   // back the named lock `lock` a print left behind (none when empty).
   void CloseSources(std::initializer_list<const char*> names, std::string_view lock = {});

@@ -43,6 +43,7 @@
 #include "reconciliation_company.h"
 #include "sample_company.h"
 #include "setup_list_print_screen.h"
+#include "source_journals_screen.h"
 #include "signed_on.h"
 
 namespace screens::reports {
@@ -1955,6 +1956,296 @@ TEST_F(RegisterReports, TheEftAuditIsClearedOnlyOnYesAndOnlyForItsRange) {
   EXPECT_TRUE(s->settled()) << ::testing::PrintToString(Shown());
   EXPECT_EQ(audit(), (std::vector<std::string>{"USBANK"}));
   EXPECT_EQ(user_.unused_answers(), 0u);
+}
+
+// The source journals screen (QM7300) over the cash book fixture, with a
+// detail line under some of its transactions.
+class SourceJournals : public CashBookReports {
+ protected:
+  void SetUp() override {
+    CashBookReports::SetUp();
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    auto& db = on->on->database();
+    const auto R = [](const std::string& r) { return std::string(12 - r.size(), ' ') + r; };
+    struct Line {
+      const char *bank, *reference;
+      int uniquifier, detail;
+      const char *source, *amount, *text;
+    };
+    const Line lines[] = {{"SAVINGS", "A001", 1, 1, "DEP", "60.00", "Deposit part one"},
+                          {"SAVINGS", "A001", 1, 2, "DEP", "40.00", "Deposit part two"},
+                          {"SAVINGS", "A002", 2, 1, "CHQ", "200.00", "Cheque \"two\""},
+                          {"SAVINGS", "A003", 3, 1, "DEP", "-30.00", "Refund"},
+                          {"CHEQUE", "C001", 1, 1, "DEP", "10.00", "Cheque bank one"},
+                          {"CHEQUE", "C002", 2, 1, "CHQ", "20.00", "Cheque bank two"}};
+    std::string why;
+    for (const Line& l : lines)
+      ASSERT_TRUE(rt::CopyRecord(db, "QMTRDT",
+                                 {{"BANKCODE", l.bank},
+                                  {"REFERENCE", R(l.reference)},
+                                  {"UNIQUIFIER", std::to_string(l.uniquifier)},
+                                  {"DETAILNO", std::to_string(l.detail)},
+                                  {"SRCECODE", l.source},
+                                  {"AMOUNT", l.amount},
+                                  {"TEXTDESC", l.text}},
+                                 &why))
+          << why;
+  }
+  std::unique_ptr<SourceJournalsScreen> OpenJournals(const std::string& user = "ADMIN") {
+    return Open<SourceJournalsScreen>("AccpacQM7300", "", user);
+  }
+  // Types into a range box and leaves it (Tab).
+  void Enter(SourceJournalsScreen& s, const char* box, int row, const std::string& text) {
+    user_.Type(box, text, row, s.control().window());
+    user_.Key(ui::kKeyTab);
+    desktop_.DoEvents();
+  }
+  std::string Box(SourceJournalsScreen& s, const char* box, int row) {
+    return s.control().Item(box, row).Get("Text").Text();
+  }
+  // The messages shown, information messages included.
+  std::vector<std::string> Boxes() const { return Shown(); }
+  std::string Param(SourceJournalsScreen& s, const std::string& name) {
+    for (const auto& [n, v] : s.parameters_set())
+      if (n == name) return v;
+    return "(not set)";
+  }
+  void AllNone(SourceJournalsScreen& s) {
+    for (int r = 0; r < kJournalRows; ++r) s.ChooseRange(r, kNoRange);
+  }
+};
+
+TEST_F(SourceJournals, OpeningGivesTheRowsTheirFirstRanges) {
+  auto s = OpenJournals();
+  ASSERT_TRUE(s->UIAppIsOpen());
+  const int first[] = {0, 8, 4, 2, 1};
+  for (int r = 0; r < kJournalRows; ++r) EXPECT_EQ(s->RangeOf(r), first[r]) << r;
+  EXPECT_EQ(s->control().Item("lRange", 1).items().size(), 12u);
+  EXPECT_EQ(s->control().Item("lRange", 1).items().back(), "<None>");
+  EXPECT_EQ(Box(*s, "fecQMPRSJNL_FROM", 2), "01");
+  EXPECT_EQ(Box(*s, "fecQMPRSJNL_TO", 2), "13");
+  EXPECT_EQ(Box(*s, "fecQMPRSJNL_FROM", 0), "");
+  EXPECT_EQ(Box(*s, "fecQMPRSJNL_TO", 0), std::string(12, 'Z'));
+  EXPECT_EQ(s->control().Item("lDate", 0).Get("Value").Text(), host::core::DateDisplay(host::core::Date{19800101}));
+  EXPECT_EQ(s->control().Item("lDate", 1).Get("Value").Text(), host::core::DateDisplay(host::core::Date{29991231}));
+  EXPECT_EQ(s->control().Item("frameStatus").Get("Caption").Text(), "Reconciled Status");
+  EXPECT_EQ(s->control().Item("chkStatus", 1).Get("Caption").Text(), "Reconciled");
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(s->control().Item("chkStatus", i).Get("Value").Int(), 1);
+}
+
+// A range another row holds moves to the row chosen, except the primary
+// range of row 0, which no other row may take.
+TEST_F(SourceJournals, ARangeIsHeldByOneRowAndTheFirstRowKeepsItsOwn) {
+  const std::string primary = "The range you have selected has already been selected as the primary range.";
+  struct Case {
+    int row, entry;
+    std::vector<int> after;  // the rows' entries afterwards
+    bool refused;
+  };
+  const Case cases[] = {
+      {2, 0, {0, 8, kNoRange, 2, 1}, true},            // row 0's Bank Code
+      {0, 2, {2, 8, 4, kNoRange, 1}, false},           // row 3's Date: row 3 empties
+      {4, 2, {0, 8, 4, kNoRange, 2}, false},           // the Date moves to row 4
+      {1, 4, {0, 4, kNoRange, 2, 1}, false},           // row 2's Period
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.row) + " takes " + std::to_string(c.entry));
+    auto s = OpenJournals();
+    const std::size_t boxes = Boxes().size();
+    s->ChooseRange(c.row, c.entry);
+    for (int r = 0; r < kJournalRows; ++r) EXPECT_EQ(s->RangeOf(r), c.after[static_cast<std::size_t>(r)]) << r;
+    const std::vector<std::string> shown = Boxes();
+    if (c.refused) {
+      ASSERT_EQ(shown.size(), boxes + 1);
+      EXPECT_EQ(shown.back(), primary);
+    } else {
+      EXPECT_EQ(shown.size(), boxes);
+    }
+    s->CloseUIApp();
+  }
+  // Only one row holds the Date range: the pickers serve it alone.
+  auto s = OpenJournals();
+  s->ChooseRange(0, 2);
+  s->ChooseRange(4, 2);
+  int dates = 0;
+  for (int r = 0; r < kJournalRows; ++r) dates += s->RangeOf(r) == 2;
+  EXPECT_EQ(dates, 1);
+  EXPECT_EQ(s->RangeOf(0), 2);
+  EXPECT_EQ(s->RangeOf(4), kNoRange);
+}
+
+TEST_F(SourceJournals, RangeBoxesArePaddedAlignedAndKeptInTheirLimits) {
+  const std::string not_valid = "The range you have entered is not a valid range. You may only enter values from "
+                                "'01' to '13'.";
+  const std::string above = "The 'from' range is greater than the 'to' range.";
+  struct Case {
+    int entry;
+    const char* box;
+    std::string typed, stored, shown;
+  };
+  const Case cases[] = {
+      {6, "fecQMPRSJNL_FROM", "5", "0000000005", ""},
+      {6, "fecQMPRSJNL_TO", "100", "0000000100", ""},
+      {1, "fecQMPRSJNL_FROM", "123", "         123", ""},
+      {4, "fecQMPRSJNL_FROM", "1", "01", ""},
+      {4, "fecQMPRSJNL_TO", "14", "13", not_valid},
+      {4, "fecQMPRSJNL_FROM", "14", "01", above},
+      {5, "fecQMPRSJNL_FROM", "42", "000042", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.entry) + " " + c.box + " " + c.typed);
+    auto s = OpenJournals();
+    s->ChooseRange(1, c.entry);
+    const std::size_t boxes = Boxes().size();
+    Enter(*s, c.box, 1, c.typed);
+    EXPECT_EQ(Box(*s, c.box, 1), c.stored);
+    if (c.shown.empty()) {
+      EXPECT_EQ(Boxes().size(), boxes);
+    } else {
+      ASSERT_EQ(Boxes().size(), boxes + 1);
+      EXPECT_EQ(Boxes().back(), c.shown);
+    }
+    s->CloseUIApp();
+  }
+  // A reference shows without its blanks while edited.
+  auto s = OpenJournals();
+  Enter(*s, "fecQMPRSJNL_FROM", 4, "123");
+  EXPECT_EQ(Box(*s, "fecQMPRSJNL_FROM", 4), "         123");
+  user_.Type("fecQMPRSJNL_FROM", "123", 4, s->control().window());
+  desktop_.DoEvents();
+  EXPECT_EQ(Box(*s, "fecQMPRSJNL_FROM", 4), "123");
+}
+
+TEST_F(SourceJournals, TheLastStatusBoxStaysTicked) {
+  auto s = OpenJournals();
+  for (int i = 0; i < 3; ++i) {
+    user_.Click("chkStatus", i, s->control().window());
+    desktop_.DoEvents();
+    EXPECT_EQ(s->control().Item("chkStatus", i).Get("Value").Int(), 0) << i;
+  }
+  const std::size_t boxes = Boxes().size();
+  user_.Click("chkStatus", 3, s->control().window());
+  desktop_.DoEvents();
+  EXPECT_EQ(s->control().Item("chkStatus", 3).Get("Value").Int(), 1);
+  ASSERT_EQ(Boxes().size(), boxes + 1);
+  EXPECT_EQ(Boxes().back(), "At least one Reconciled Status option must be selected.");
+}
+
+// The formula character for character: the worked example, the rows all
+// empty, and values quoted for the formula.
+TEST_F(SourceJournals, TheSelectionFormula) {
+  auto s = OpenJournals();
+  AllNone(*s);
+  Print(*s);
+  EXPECT_EQ(s->formula(), " ({QMTRHD.RECONCILED} = 0 or {QMTRHD.RECONCILED} = 1 or {QMTRHD.RECONCILED} = 2 or "
+                          "{QMTRHD.RECONCILED} = 3)");
+  EXPECT_EQ(Param(*s, "RANGEFROMTO5"),
+            "Reconciled Status: Open, Reconciled, Reconciled In Error, Reversed. ");
+  EXPECT_EQ(Param(*s, "GROUPSELECT1"), "");
+  // The worked example.
+  s->ChooseRange(0, 6);
+  Enter(*s, "fecQMPRSJNL_FROM", 0, "1");
+  Enter(*s, "fecQMPRSJNL_TO", 0, "100");
+  s->ChooseRange(3, 2);
+  s->control().Item("lDate", 0).Set("Value", host::core::DateDisplay(host::core::Date{20240301}));
+  s->control().Item("lDate", 1).Set("Value", host::core::DateDisplay(host::core::Date{20240331}));
+  for (int i = 2; i < 4; ++i) {
+    user_.Click("chkStatus", i, s->control().window());
+    desktop_.DoEvents();
+  }
+  Print(*s);
+  EXPECT_EQ(s->formula(),
+            "NumberVar Range D := 20240301 to 20240331; ({QMTRHD.POSTSEQ} >= 0000000001 AND {QMTRHD.POSTSEQ} <= "
+            "0000000100) and {QMTRHD.DATE} in D and  ({QMTRHD.RECONCILED} = 0 or {QMTRHD.RECONCILED} = 1)");
+  EXPECT_EQ(Param(*s, "RANGEFROMTO5"), "Reconciled Status: Open, Reconciled. ");
+  EXPECT_EQ(Param(*s, "GROUPSELECT1"), "Posting Sequence");
+  EXPECT_EQ(Param(*s, "TOTALSELECT4"), "Total for Date:");
+  EXPECT_EQ(Param(*s, "GROUPSELECT2"), "");
+  EXPECT_EQ(Param(*s, "RANGEFROMTO0"), "Posting Sequence  From [0000000001] To [0000000100]");
+  // A text range: quoted, a double quote doubled.
+  AllNone(*s);
+  s->ChooseRange(0, 3);
+  Enter(*s, "fecQMPRSJNL_FROM", 0, "Cheque \"two\"");
+  Enter(*s, "fecQMPRSJNL_TO", 0, "Cheque \"two\"");
+  Print(*s);
+  EXPECT_EQ(s->formula(), "({QMTRDT.TEXTDESC} >= \"Cheque \"\"two\"\"\" AND {QMTRDT.TEXTDESC} <= \"Cheque "
+                          "\"\"two\"\"\") and  ({QMTRHD.RECONCILED} = 0 or {QMTRHD.RECONCILED} = 1)");
+  // A posting sequence that is no number never reaches the formula.
+  s->ChooseRange(0, 6);
+  s->control().Item("fecQMPRSJNL_FROM", 0).Set("Text", std::string("5 OR 1=1"));
+  const std::string before = s->formula();
+  const std::size_t files = Files().size();
+  s->PrintCommand();
+  desktop_.DoEvents();
+  EXPECT_EQ(s->formula(), before);
+  EXPECT_EQ(Files().size(), files);
+}
+
+// The print: grouped by the first row's range with a total a group and the
+// report's total, under the ranges and the status line.
+TEST_F(SourceJournals, TheJournalIsPrintedGroupedAndTotalled) {
+  auto s = OpenJournals();
+  AllNone(*s);
+  s->ChooseRange(0, 0);
+  Enter(*s, "fecQMPRSJNL_FROM", 0, "CHEQUE");
+  Enter(*s, "fecQMPRSJNL_TO", 0, "SAVINGS");
+  s->ChooseRange(1, 8);
+  s->control().Item("chkRTot", 0).Set("Value", 1);
+  for (int i = 2; i < 4; ++i) {
+    user_.Click("chkStatus", i, s->control().window());
+    desktop_.DoEvents();
+  }
+  const std::size_t files = Files().size();
+  Print(*s);
+  ASSERT_EQ(Files().size(), files + 1) << ::testing::PrintToString(Shown());
+  EXPECT_EQ(Param(*s, "TOTALS2?"), "True");
+  EXPECT_EQ(Param(*s, "TOTALS3?"), "False");
+  const std::string text = framework::test_support::PdfText(s->printer()->ReportOutputText());
+  const char* results = std::getenv("QM_BINARY_DIR");
+  host::testing::Shell("pdftoppm -png -r 60 -f 1 -l 1 -singlefile '" + s->printer()->ReportOutputText() + "' '" +
+                       (results != nullptr ? std::string(results) + "/Testing" : ::testing::TempDir()) +
+                       "/report-source-journals'");
+  EXPECT_NE(text.find("Source Journals"), std::string::npos) << text;
+  EXPECT_NE(text.find("Reconciled Status: Open, Reconciled."), std::string::npos) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Bank Code +From \[CHEQUE\] To \[SAVINGS\])"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Bank Code +CHEQUE)"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Bank Code +SAVINGS)"))) << text;
+  // CHEQUE's C001 (reconciled) and C002 (reversed: left out); SAVINGS'
+  // A001 (two lines), A002 (reconciled) and A003.
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Total for Bank Code: +CHEQUE +10\.000)"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Total for Bank Code: +SAVINGS +270\.000)"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Report Total: +280\.000)"))) << text;
+  EXPECT_EQ(text.find("Cheque bank two"), std::string::npos) << text;
+  EXPECT_EQ(text.find("TDBANK"), std::string::npos) << text;
+  EXPECT_NE(text.find("Deposit part two"), std::string::npos) << text;
+}
+
+// With bank security on, the banks the user may use limit the formula, and
+// a password bank the selection can reach asks its password first.
+TEST_F(SourceJournals, BankSecurityLimitsTheSelectionAndAsksPasswords) {
+  std::unique_ptr<host::db::StoredCompanyData> data;
+  ASSERT_EQ(host::db::StoredCompanyData::Open(company_path(), &data), 0);
+  ASSERT_EQ(data->SetRight("CLERK", "QM7300", true), 0);
+  auto s = OpenJournals("CLERK");
+  ASSERT_TRUE(s->UIAppIsOpen()) << ::testing::PrintToString(Shown());
+  AllNone(*s);
+  std::vector<std::string> asked;
+  const std::size_t files = Files().size();
+  PrintAnswering(*s, {}, {""}, &asked);
+  EXPECT_EQ(asked, (std::vector<std::string>{"PROTECT account"}));
+  EXPECT_EQ(Files().size(), files);
+  PrintAnswering(*s, {}, {"wrong"}, &asked);
+  EXPECT_EQ(Files().size(), files);
+  EXPECT_EQ(Shown().back(), "Invalid Password.");
+  // A bank range without the password bank asks nothing.
+  s->ChooseRange(0, 0);
+  Enter(*s, "fecQMPRSJNL_FROM", 0, "SAVINGS");
+  Enter(*s, "fecQMPRSJNL_TO", 0, "SAVINGS");
+  asked.clear();
+  PrintAnswering(*s, {}, {}, &asked);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(s->formula().rfind("({QMTRDT.BANKCODE} >= \"SAVINGS\" AND {QMTRDT.BANKCODE} <= \"SAVINGS\") and ", 0), 0u)
+      << s->formula();
 }
 
 }  // namespace

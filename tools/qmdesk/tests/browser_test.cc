@@ -1213,6 +1213,27 @@ TEST(Browser, TheMissingChequesOfTheDefaultBankArePrintedToAFile) {
       {"Missing Cheques", "Bank to Process [TDBANK]", "Reference", "995", "996", "997", "998", "999", "1000"});
 }
 
+// The source journals of the demo company: Q/M Print Source Journals from
+// the desktop list prints its first ranges as they stand, grouped by bank,
+// under the status line.
+TEST(Browser, TheSourceJournalsArePrintedToAFile) {
+  QM_SKIP_WITHOUT_BROWSER();
+  PrintFromTheDesktopList(
+      "QM7300",
+      [](Browser& b, const std::string& screen) {
+        ASSERT_FALSE(b.Find(screen + "[data-control=\"fecQMPRSJNL_FROM\"][data-index=\"0\"] input").empty());
+        // The start-up's captions and first ranges have reached the page.
+        ASSERT_TRUE(b.Until([&] {
+          const json v = b.Script("const e = document.querySelector('" + screen +
+                                  "[data-control=\"frameStatus\"]'); return e ? e.textContent : '';");
+          return v.is_string() && v.get<std::string>().find("Reconciled Status") != std::string::npos;
+        }));
+      },
+      "qmdesk_source_journals",
+      {"Source Journals", "Bank Code", "Reconciled Status: Open", "TDBANK", "Total for Bank Code:",
+       "Report Total:"});
+}
+
 // Batch Entry on the set-up sample company: a new batch at TDBANK, a
 // receipt from miscellaneous code 1000 under reference R1001, its line
 // typed into the grid's blank row (RC, 4000, 250.00), saved, then posted

@@ -400,6 +400,7 @@ TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
                                               "QM4400 Q/M Distribution Sets",
                                               "QM3100 Q/M Clear Quillmark Transactions",
                                               "YP4100 Y/P Print Bank Setup",
+                                              "QM7300 Q/M Print Source Journals",
                                               "QM4920 Q/M Print",
                                               "QM4100 Q/M Options",
                                               "QM4300 Q/M Source Codes",
