@@ -692,6 +692,36 @@ TEST_F(Reconciliation, BalancesAndClosingTheBank) {
   EXPECT_TRUE(s->grid().Empty());
 }
 
+// An inactive bank is shown but changes nothing: a double click on an
+// entry's status, the space bar and the menu leave the entry and the bank's
+// balances as they were.
+TEST_F(Reconciliation, AnInactiveBanksEntriesAreNotChanged) {
+  {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View bank;
+    ASSERT_TRUE(on->client.Open("QM0003", &bank).ok());
+    ASSERT_TRUE(bank.Put("BANKCODE", "SAVINGS").ok() && bank.Run(QM_OP_READ).ok() &&
+                bank.Put("999999997", "10").ok() && bank.Put("SWINACTIVE", "1").ok() &&
+                bank.Run(QM_OP_UPDATE).ok() && bank.Run(QM_OP_POST).ok());
+  }
+  const auto before = BankBalances();
+  auto s = Open();
+  Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
+  const int row = RowOf(*s, "C3");
+  ASSERT_NE(row, 0);
+  const int status = s->grid().ColumnOf("RECONCILED");
+  Cell(*s, ui::CellAction::kDblClick, row, status);
+  Cell(*s, ui::CellAction::kClick, row, status);
+  user_.Key(ui::kKeySpace, 0, "avlcQMTRHD", s->control().window());
+  desktop_.DoEvents();
+  s->CloseUIApp();
+  EXPECT_EQ(BankBalances(), before);
+  EXPECT_EQ(host::testing::FilterCount(
+                company_.path(), "QM0018",
+                "BANKCODE = \"SAVINGS\" AND REFERENCE = \"C3\" AND RECONCILED = 0"),
+            1);
+}
+
 // The Delete and Insert keys on the grid of a user who may reconcile
 // change no transaction: the row stays listed and stored.
 TEST_F(Reconciliation, TheDeleteKeyDeletesNoTransaction) {
