@@ -384,9 +384,11 @@ struct DemoDesk {
       made = ::testing::AssertionFailure() << created.output;
       return;
     }
+    // From the source folder: the statement script names its file from there.
     for (const char* script : scripts) {
       const auto run = host::testing::Shell(
-          qm + " run " + host::testing::ShellQuote(std::string(QM_SOURCE_DIR "/modules/sample/") + script) +
+          "cd " + host::testing::ShellQuote(QM_SOURCE_DIR) + " && " + qm + " run " +
+          host::testing::ShellQuote(std::string("modules/sample/") + script) +
           " --brief --company " + host::testing::ShellQuote(company));
       if (run.exit != 0) {
         made = ::testing::AssertionFailure() << script << ": " << run.output;
@@ -789,14 +791,8 @@ TEST(Browser, TheDefaultBankIsPickedFromTheFinderOnTheDemoCompany) {
 // picked and saved; the report screen on the default template.
 TEST(Browser, PairlineOptionsAreSavedAndTheRulesReportOpensFromTheDesktopList) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms"});
+  DemoDesk env({"setup.qms", "statement.qms"});
   ASSERT_TRUE(env.made);
-  // The statement script names its file from the source folder.
-  const auto statement = host::testing::Shell(
-      "cd " + host::testing::ShellQuote(QM_SOURCE_DIR) + " && " +
-      host::testing::ShellQuote(QM_PROGRAM) + " run modules/sample/statement.qms --brief --company " +
-      host::testing::ShellQuote(env.options.settings.company));
-  ASSERT_EQ(statement.exit, 0) << statement.output;
   RunningDesk desk(env.options);
   ASSERT_FALSE(desk.url().empty()) << desk.error();
   {
@@ -845,13 +841,8 @@ TEST(Browser, PairlineOptionsAreSavedAndTheRulesReportOpensFromTheDesktopList) {
 // the grid; the Category Maintenance tab.
 TEST(Browser, TheRulesTemplateOpensFromTheDesktopList) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms"});
+  DemoDesk env({"setup.qms", "statement.qms"});
   ASSERT_TRUE(env.made);
-  const auto statement = host::testing::Shell(
-      "cd " + host::testing::ShellQuote(QM_SOURCE_DIR) + " && " +
-      host::testing::ShellQuote(QM_PROGRAM) + " run modules/sample/statement.qms --brief --company " +
-      host::testing::ShellQuote(env.options.settings.company));
-  ASSERT_EQ(statement.exit, 0) << statement.output;
   RunningDesk desk(env.options);
   ASSERT_FALSE(desk.url().empty()) << desk.error();
   {
@@ -1547,14 +1538,8 @@ TEST(Browser, SourceCodesAccountsAndStatementMatchingShowTheirRecords) {
 // the balances, drawn as its user sees them.
 TEST(Browser, TheMatchingEditorShowsTheImportedStatement) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
+  DemoDesk env({"setup.qms", "batch.qms", "post.qms", "statement.qms"});
   ASSERT_TRUE(env.made);
-  // The statement script names its file from the source tree.
-  const auto imported = host::testing::Shell(
-      "cd " + host::testing::ShellQuote(QM_SOURCE_DIR) + " && " +
-      host::testing::ShellQuote(QM_PROGRAM) + " run modules/sample/statement.qms --brief --company " +
-      host::testing::ShellQuote(env.options.settings.company));
-  ASSERT_EQ(imported.exit, 0) << imported.output;
   AppOptions options = env.options;
   options.open = "QM6200";
   options.key = "P_TDBANK;GENERIC";
