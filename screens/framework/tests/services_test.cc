@@ -1216,7 +1216,7 @@ TEST_F(BankFilterTest, TheBankPasswordIsCheckedByTheViewThatGuardsTheBank) {
       // No security row for the bank: no password can pass.
       {"ADMIN", "Secret7", false, false, {"Invalid Password."}},
   };
-  for (const char* view : {"QM0003", "QM0094"}) {
+  for (const char* view : {"QM0003", "QM0094", "QM0096"}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(view) + " " + c.user + " " + c.typed);
       auto d = As(c.user);
@@ -1231,8 +1231,11 @@ TEST_F(BankFilterTest, TheBankPasswordIsCheckedByTheViewThatGuardsTheBank) {
       d->user.Click(c.cancel ? "APP_Close_Button" : "APP_Save_Button");
       EXPECT_EQ(CheckBankPassword(d->services(), bank, "TD operating account"), c.passes);
       EXPECT_EQ(d->Shown(), c.shown);
-      // Nothing was stored: the field still answers blanks.
-      EXPECT_EQ(bank.FieldValue("BANKPW").Text().find_first_not_of("0 "), std::string::npos);
+      // Nothing was stored: the field still answers blanks (a bytes field
+      // reads as hexadecimal digits: zero bytes or blanks).
+      const std::string after = bank.FieldValue("BANKPW").Text();
+      for (std::size_t i = 0; i + 1 < after.size(); i += 2)
+        EXPECT_TRUE(after.compare(i, 2, "00") == 0 || after.compare(i, 2, "20") == 0) << after;
       for (const auto& m : d->session().errors().messages())
         EXPECT_EQ(m.text.find(c.typed), std::string::npos) << m.text;
       bank.Set(ui::props::kActive, false);
