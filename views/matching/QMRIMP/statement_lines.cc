@@ -354,16 +354,8 @@ int ValidAccount(Instance& in, std::int32_t field, const std::uint8_t* value) {
   const std::string account = ValueText(in, field, value);
   if (FieldInt16(in, IENTRYTYPE) != 0 || !FieldText(in, DISTCODE).empty() || account.empty())
     return 1;
-  const std::string currency = FieldText(in, BT2GLCURSR);
-  const SessionBlock& sb = SessionBlockOf(in);
-  setup::AccountCheckRequest request;
-  request.account = account;
-  request.currency = currency;
-  request.needs_multicurrency =
-      currency != std::string_view(sb.home_currency.data(), sb.home_currency.size());
-  setup::AccountFound found;
-  return setup::ValidGLAccount(in, {kGlAccounts, kGlCurrencies, kGlLedgers, kOwnAccounts},
-                               request, &found);
+  return EntryAccountChecked(in, {kGlAccounts, kGlCurrencies, kGlLedgers, kOwnAccounts}, account,
+                             FieldText(in, BT2GLCURSR));
 }
 
 // A code that a slot's view must hold: its key field put and read. False
@@ -377,37 +369,10 @@ int ValidDistCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
   return found ? 1 : 0;
 }
 
-// Vendors (AP0015, active flag field 4) and customers (AR0024, field 5).
-constexpr std::int32_t kVendorActive = 4, kCustomerActive = 5;
-
 int ValidMiscCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (in.InMode(kModeNoChecks)) return 1;
-  const std::string code = ValueText(in, field, value);
-  const std::int16_t type = FieldInt16(in, IENTRYTYPE);
-  bool found = false;
-  if (type == 0) {
-    if (code.empty()) return 1;
-    if (!RowByCode(in, kMiscCodes, setup::QMMISC::MISCCODE, code, &found)) return 0;
-    if (!found) ErrPost(in, 37314, MessageArg::Text(code));
-    return found ? 1 : 0;
-  }
-  const bool vendor = type == 1;
-  const std::int32_t missing = vendor ? 37330 : 37331;
-  if (code.empty()) {
-    ErrPost(in, missing);
-    return 0;
-  }
-  ViewRecord r;
-  if (!RowByCode(in, vendor ? kVendors : kCustomers, 1, code, &found, &r)) return 0;
-  if (!found) {
-    ErrPost(in, missing, MessageArg::Text(code));
-    return 0;
-  }
-  if (r.I16(vendor ? kVendorActive : kCustomerActive) == 0) {
-    ErrPost(in, vendor ? 37340 : 37339, MessageArg::Text(code));
-    return 0;
-  }
-  return 1;
+  return PayeeChecked(in, {kMiscCodes, kVendors, kCustomers}, FieldInt16(in, IENTRYTYPE),
+                      ValueText(in, field, value));
 }
 
 int ValidFormat(Instance& in, std::int32_t, const std::uint8_t* value) {
@@ -450,28 +415,8 @@ int ValidTransCode(Instance& in, std::int32_t field, const std::uint8_t* value) 
 
 // The tax group for the line's class type, with a first authority; fills
 // TAXAUTH1 to TAXAUTH5.
-constexpr std::int32_t kGroupId = 1, kGroupType = 2, kGroupAuthority1 = 5;
 Status TaxGroupCheck(Instance& in, const std::string& group) {
-  QmViewHandle v;
-  if (!SlotView(in, kTaxGroups, &v)) {
-    ErrPost(in, 37383);
-    return vs::kGeneral;
-  }
-  const ViewRecord r(v);
-  const std::int16_t type = FieldInt16(in, CLASSTYPE);
-  Status s = SvInit(v);
-  if (!IsError(s)) s = r.PutText(kGroupId, group);
-  if (!IsError(s)) s = r.PutI16(kGroupType, type);
-  if (IsError(s) || SvRead(v) != 0) {
-    ErrPost(in, type == kSales ? 37381 : 37382, MessageArg::Text(group));
-    return vs::kGeneral;
-  }
-  if (r.Text(kGroupAuthority1).empty()) {
-    ErrPost(in, 37384, MessageArg::Text(group));
-    return vs::kGeneral;
-  }
-  for (int i = 0; i < 5; ++i) SetFieldText(in, TAXAUTH1 + i, r.Text(kGroupAuthority1 + i));
-  return 0;
+  return TaxGroupChecked(in, kTaxGroups, group, FieldInt16(in, CLASSTYPE), TAXAUTH1);
 }
 
 int ValidTaxGroup(Instance& in, std::int32_t field, const std::uint8_t* value) {
@@ -480,36 +425,20 @@ int ValidTaxGroup(Instance& in, std::int32_t field, const std::uint8_t* value) {
   return IsError(TaxGroupCheck(in, group)) ? 0 : 1;
 }
 
-// TAXCLASS1 and HTAXCLASS1 are checked also against a blank authority; the
-// others only beside an authority.
 int ValidTaxClass(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (NoRules(in) || !StateOf(in).tracks_tax || FieldInt16(in, IENTRYTYPE) != 0) return 1;
-  const bool header = field >= HTAXCLASS1;
-  const int index = header ? field - HTAXCLASS1 : field - TAXCLASS1;
-  const std::string authority = FieldText(in, TAXAUTH1 + index);
-  if (index > 0 && authority.empty()) return 1;
-  return setup::CheckTaxClass(in, kTaxClasses, authority, FieldInt16(in, CLASSTYPE),
-                              ValueInt16(value), header ? 1 : setup::kItemAxis);
+  return TaxClassChecked(in, {kTaxClasses, TAXCLASS1, HTAXCLASS1, TAXAUTH1, CLASSTYPE}, field,
+                         ValueInt16(value));
 }
 
 int ValidCurrency(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (!Multicurrency(in) || in.InMode(kModeNoChecks)) return 1;
-  const std::string code = ValueText(in, field, value);
-  host::services::Currency found;
-  host::services::Session* s = SessionOf(in);
-  if (s != nullptr && s->data().FindCurrency(code, &found) == 0) return 1;
-  ErrPost(in, 37307, MessageArg::Text(code));
-  return 0;
+  return CurrencyKnown(in, ValueText(in, field, value));
 }
 
 int ValidRateType(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (!Multicurrency(in) || in.InMode(kModeNoChecks)) return 1;
-  const std::string code = ValueText(in, field, value);
-  host::services::RateType found;
-  host::services::Session* s = SessionOf(in);
-  if (s != nullptr && s->data().FindRateType(code, &found) == 0) return 1;
-  ErrPost(in, 37308, MessageArg::Text(code));
-  return 0;
+  return RateTypeKnown(in, ValueText(in, field, value));
 }
 
 int ValidRate(Instance& in, std::int32_t, const std::uint8_t* value) {

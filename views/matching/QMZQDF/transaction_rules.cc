@@ -5,11 +5,20 @@
 // the category's entry numbering and optional fields.
 //
 // Beyond the template: a new rule's defaults (the last rule set, format and
-// category the instance read or was given, a generated UNIQUIFIER), the put
-// effects, the field checks, Delete with the rule's optional fields, and
-// Process 1 (the default rules of every category and one rule per
-// transaction code of the format, all or none) and 2 (the default rule of
-// one category).
+// category the instance read or was given, the default tax group, a
+// generated UNIQUIFIER), Read in instance mode 1 answering 1020 with a new
+// rule for a rule not found, the put effects, the field checks, Delete with
+// the rule's optional fields, and Process 0 (default optional fields), 1
+// (the default rules of every category and one rule per transaction code of
+// the format, all or none), 2 (the default rule of one category), 5 and 6
+// (a rule made from a statement line).
+//
+// The category check: a rule's category must be one its rule set and
+// format have, that is, the category's default rule must be there (pending
+// rules included). The default rule itself is what brings a category into
+// being, so it passes; checking it against its own rule set would refuse
+// the first rule of every new category. The check is made when the rule is
+// verified (Insert, Update), once its whole key is there.
 //
 // Soundness beyond a plain record view: a generated UNIQUIFIER comes from
 // the matching engine's generator (not the C library's), stays within
@@ -26,6 +35,8 @@
 #include <vector>
 
 #include "QMZQDF/layout.h"
+#include "QMBANK/layout.h"
+#include "QMOPTIO/layout.h"
 #include "QMRIMP/layout.h"
 #include "QMSRCE/layout.h"
 #include "QMZQTC/layout.h"
@@ -48,8 +59,11 @@
 #include "host/db/store_status.h"
 #include "host/runtime/subview_calls.h"
 #include "QMDISTH/layout.h"
-#include "QMSRCE/layout.h"
+#include "account_check.h"
 #include "batch_view.h"
+#include "framework/forms/form_dispatch.h"
+#include "framework/operations.h"
+#include "tax_class_check.h"
 #include "transaction_rules.h"
 
 namespace qm::matching::rules {
@@ -156,6 +170,12 @@ struct RulesState {
   std::int16_t format = 0;
   engine::UniquifierSource uniquifiers{0};
   bool seeded = false;
+  // The default tax group, loaded once: the options' group, replaced by the
+  // default bank's when that bank tracks tax.
+  bool tax_loaded = false, tracks_tax = false;
+  std::string tax_group;
+  std::int16_t class_type = 2;
+  std::array<std::int16_t, 5> header_classes{1, 1, 1, 1, 1};
 };
 RulesState& StateOf(Instance& in) { return ViewStateOf<RulesState>(in); }
 
@@ -193,6 +213,131 @@ int ValidCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
   return found ? 1 : 0;
 }
 
+bool Multicurrency(Instance& in) { return SessionBlockOf(in).multicurrency != 0; }
+
+// The default tax group (see RulesState): the options record's default bank
+// (blank: the first bank in key order) and default group; a bank that
+// tracks tax gives its group, class type and the classes of that type.
+void LoadDefaultTaxGroup(Instance& in) {
+  RulesState& st = StateOf(in);
+  if (st.tax_loaded) return;
+  st.tax_loaded = true;
+  std::string bank_code;
+  QmViewHandle v;
+  if (SlotView(in, kOptions, &v)) {
+    const ViewRecord o(v);
+    if (!IsError(o.PutText(setup::QMOPTIO::OPTIONID, "QM01")) && SvRead(v) == 0) {
+      bank_code = o.Text(setup::QMOPTIO::DEFBANK);
+      st.tax_group = o.Text(setup::QMOPTIO::DFTAXGROUP);
+    }
+  }
+  if (!SlotView(in, kBanks, &v)) return;
+  const ViewRecord b(v);
+  Status s = SvInit(v);
+  if (bank_code.empty()) {
+    if (!IsError(s)) s = SvBrowse(v, "", 1);
+    if (IsError(s) || SvFetch(v) != 0) return;
+  } else {
+    if (!IsError(s)) s = b.PutText(setup::QMBANK::BANKCODE, bank_code);
+    if (IsError(s) || (s = SvRead(v), s != 0 && s != 10)) return;
+  }
+  if (b.I16(setup::QMBANK::SWTAXTRACK) == 0) return;
+  st.tracks_tax = true;
+  st.tax_group = b.Text(setup::QMBANK::TAXGROUP);
+  st.class_type = b.I16(setup::QMBANK::CLASSTYPE) == 1 ? 1 : 2;
+  const std::int32_t first =
+      st.class_type == 1 ? setup::QMBANK::SATXCLASS1 : setup::QMBANK::PUTXCLASS1;
+  for (int i = 0; i < 5; ++i) st.header_classes[static_cast<std::size_t>(i)] = b.I16(first + i);
+}
+
+// A non-blank group checked for the rule's class type, its authorities
+// filled; blank takes the default group.
+Status TaxGroupOf(Instance& in, const std::string& group) {
+  if (!group.empty())
+    return TaxGroupChecked(in, kTaxGroups, group, FieldInt16(in, CLASSTYPE), TAXAUTH1);
+  LoadDefaultTaxGroup(in);
+  const RulesState& st = StateOf(in);
+  if (st.tax_group.empty()) return 0;
+  SetFieldText(in, TAXGROUP, st.tax_group);
+  SetFieldInt16(in, CLASSTYPE, st.class_type);
+  return TaxGroupChecked(in, kTaxGroups, st.tax_group, st.class_type, TAXAUTH1);
+}
+
+int ValidTaxGroup(Instance& in, std::int32_t field, const std::uint8_t* value) {
+  if (ChecksOff(in)) return 1;
+  return IsError(TaxGroupOf(in, ValueText(in, field, value))) ? 0 : 1;
+}
+
+// Tax classes: only when tax is tracked and the entry goes to an account.
+int ValidTaxClass(Instance& in, std::int32_t field, const std::uint8_t* value) {
+  if (ChecksOff(in) || FieldInt16(in, ENTRYTYPE) != 0) return 1;
+  LoadDefaultTaxGroup(in);
+  if (!StateOf(in).tracks_tax) return 1;
+  return TaxClassChecked(in, {kTaxClasses, TAXCLASS1, HTAXCLASS1, TAXAUTH1, CLASSTYPE}, field,
+                         ValueInt16(value));
+}
+
+// The account of an entry of type 0 without a distribution set, in the
+// rule's source currency.
+int ValidAccount(Instance& in, std::int32_t field, const std::uint8_t* value) {
+  const std::string account = ValueText(in, field, value);
+  if (ChecksOff(in) || FieldInt16(in, ENTRYTYPE) != 0 || !FieldText(in, DISTCODE).empty() ||
+      account.empty())
+    return 1;
+  return EntryAccountChecked(in, {kGlAccounts, kGlCurrencies, kGlLedgers, kOwnAccounts}, account,
+                             FieldText(in, BT2GLCURSR));
+}
+
+int ValidMiscCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
+  if (ChecksOff(in)) return 1;
+  return PayeeChecked(in, {kMiscCodes, kVendors, kCustomers}, FieldInt16(in, ENTRYTYPE),
+                      ValueText(in, field, value));
+}
+
+int ValidCurrency(Instance& in, std::int32_t field, const std::uint8_t* value) {
+  if (ChecksOff(in) || !Multicurrency(in)) return 1;
+  return CurrencyKnown(in, ValueText(in, field, value));
+}
+int ValidRateType(Instance& in, std::int32_t field, const std::uint8_t* value) {
+  if (ChecksOff(in) || !Multicurrency(in)) return 1;
+  return RateTypeKnown(in, ValueText(in, field, value));
+}
+
+// The record with its TRANSCODE and UNIQUIFIER those of its category's
+// default rule: whether that rule is visible to the instance.
+bool DefaultRuleVisible(Instance& in, const std::string& category) {
+  std::vector<std::uint8_t> probe = in.blocks[0].current;
+  const auto text_at = [&](std::int32_t field, const std::string& text) {
+    const FieldRecord& f = kStored[field - 1];
+    host::core::TextPut(text, probe.data() + f.offset, f.size);
+  };
+  text_at(CATEGORY, category);
+  text_at(TRANSCODE, std::string(engine::kDefaultCode));
+  host::core::StoreAt(engine::kDefaultUniquifier, probe.data() + kStored[UNIQUIFIER - 1].offset);
+  bool found = false;
+  return !IsError(KeyVisible(in, probe.data(), &found)) && found;
+}
+
+// CATEGORY: not blank (blank taken in instance mode 1), and a category of
+// the rule set and format (see the file's head).
+int ValidCategory(Instance& in, std::int32_t field, const std::uint8_t* value) {
+  if (ChecksOff(in)) return 1;
+  const std::string category = ValueText(in, field, value);
+  if (category.empty()) {
+    if (in.InMode(kModeValuesAsGiven)) return 1;
+    ErrPost(in, 38323, MessageArg::Text(category), Description(field));
+    return 0;
+  }
+  // Whether the rule is a category's default rule is known once all its
+  // key is there: the rule set's categories are checked when the rule is
+  // verified (Insert, Update), whatever order its fields were put in.
+  if (!in.request.verifying || FieldText(in, TRANSCODE).starts_with(engine::kDefaultCode) ||
+      DefaultRuleVisible(in, category))
+    return 1;
+  ErrPost(in, 38326, MessageArg::Text(category));
+  return 0;
+}
+
 constexpr std::int32_t kLastField = ZQCATEGORY;
 constexpr FieldEntry Stored(std::int32_t n, Validator v = nullptr) {
   // Fields 1 to 5 are stored records 0 to 4; from DFAULTDESC on, n + 3
@@ -213,6 +358,14 @@ constexpr Validator ValidatorOf(std::int32_t n) {
   if (n == PROCESSCMD) return ValidBetween<0, 6>;
   if (n == SRCECODE) return ValidCode<kSourceCodes, setup::QMSRCE::SRCECODE, 37309>;
   if (n == DISTCODE) return ValidCode<kDistSets, setup::QMDISTH::DISTCODE, 37312>;
+  if (n == CATEGORY) return ValidCategory;
+  if (n == ACCT) return ValidAccount;
+  if (n == MISCCODE) return ValidMiscCode;
+  if (n == TAXGROUP) return ValidTaxGroup;
+  if ((n >= TAXCLASS1 && n <= TAXCLASS5) || (n >= HTAXCLASS1 && n <= HTAXCLASS5))
+    return ValidTaxClass;
+  if (n == BT2GLCURHM || n == BT2GLCURSR) return ValidCurrency;
+  if (n == BT2GLRTTYP) return ValidRateType;
   return nullptr;
 }
 constexpr auto MakeFields() {
@@ -270,7 +423,7 @@ void GenerateUniquifier(Instance& in, const std::function<bool(std::int32_t)>& t
 }
 
 Status RecordDefaults(Instance& in) {
-  const RulesState& st = StateOf(in);
+  RulesState& st = StateOf(in);
   if (!st.rule_set.empty()) SetFieldText(in, DFAULTCODE, st.rule_set);
   if (!st.category.empty()) SetFieldText(in, CATEGORY, st.category);
   if (!st.set_description.empty()) SetFieldText(in, DFAULTDESC, st.set_description);
@@ -284,6 +437,17 @@ Status RecordDefaults(Instance& in) {
   }
   SetFieldInt16(in, CLASSTYPE, 2);
   SetFieldInt16(in, CLASSAXIS, 1);
+  if (!in.InMode(kModeNoChecks)) {
+    // The default tax group, its class type and header classes; its
+    // authorities come with the group's check.
+    LoadDefaultTaxGroup(in);
+    SetFieldText(in, TAXGROUP, st.tax_group);
+    if (st.tracks_tax) {
+      SetFieldInt16(in, CLASSTYPE, st.class_type);
+      for (int i = 0; i < 5; ++i)
+        SetFieldInt16(in, HTAXCLASS1 + i, st.header_classes[static_cast<std::size_t>(i)]);
+    }
+  }
   if (!in.InMode(kModeNoChecks)) {
     const SessionBlock& sb = SessionBlockOf(in);
     const std::string home(sb.home_currency.data(), sb.home_currency.size());
@@ -441,6 +605,12 @@ Status InsertRule(Instance& in, const std::string& category, const std::string& 
   SetFieldText(in, CATEGDESC, category);
   SetFieldText(in, TRANSCODE, code);
   SetFieldInt32(in, UNIQUIFIER, uniquifier);
+  // The default tax group with its authorities (none without one).
+  const std::string group = FieldText(in, TAXGROUP);
+  if (!group.empty()) {
+    s = TaxGroupChecked(in, kTaxGroups, group, FieldInt16(in, CLASSTYPE), TAXAUTH1);
+    if (IsError(s)) return s;
+  }
   MeterText(in, kMeterCaption,
             "Category " + host::core::Trimmed(category) + " - Trans Code: " + code);
   return RunOwnOperation(in, QM_OP_INSERT);
@@ -685,6 +855,24 @@ Status Process(Instance& in) {
   }
 }
 
+// Read: in instance mode 1 a rule not found answers 1020 (the store's not
+// found, which completion hands out as 1020) with the record initialised
+// as a new rule.
+Status ReadRule(Call& c) {
+  const Status s = OpRead(c);
+  if ((s == 1 || s == host::status::kNotFound || s == host::status::kEndOfFetch) &&
+      c.in().InMode(kModeValuesAsGiven)) {
+    RecordInit(c.in(), 1);
+    return host::status::kNotFound;
+  }
+  return s;
+}
+
+constexpr Operation kOperations[] = {
+    {QM_OP_READ, true, Snap::kAttributes, ReadRule},
+};
+const ViewForm kForm{kOperations};
+
 Hooks MakeHooks() {
   Hooks h;
   h.open = Open;
@@ -703,4 +891,4 @@ const ViewLibrary kLibrary{kDefinition, kConstants, kHooks};
 }  // namespace
 }  // namespace qm::matching::rules
 
-QM_VIEW_LIBRARY_ENTRY_POINTS(qm::matching::rules::kLibrary)
+QM_VIEW_LIBRARY_FORM_ENTRY_POINTS(qm::matching::rules::kLibrary, qm::matching::rules::kForm)

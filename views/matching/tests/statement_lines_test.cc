@@ -98,7 +98,7 @@ TEST_P(TransactionRules, Script) {
       company.Run(ShellQuote(std::string(QM_RULES_DIR) + "/" + GetParam() + ".qms"));
   EXPECT_EQ(run.exit, 0) << run.output;
 }
-INSTANTIATE_TEST_SUITE_P(Scripts, TransactionRules, testing::Values("rules", "from_line"));
+INSTANTIATE_TEST_SUITE_P(Scripts, TransactionRules, testing::Values("rules", "from_line", "checks"));
 
 // Two processes each numbering 500 lines of TDBANK (instance mode 1) at
 // once: every line gets a number of its own and the bank's PLINUNIQ ends
