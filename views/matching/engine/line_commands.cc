@@ -249,8 +249,9 @@ struct RuleKey {
   std::int32_t uniquifier = 0;
 };
 
-// The rule of `key` (key order 0) read on the rules slot.
-Status ReadRule(Instance& in, const RuleKey& key) {
+// The rule of `key` (key order 0) read on the rules slot; `lock`: under its
+// record lock, held until the caller's transaction ends.
+Status ReadRule(Instance& in, const RuleKey& key, bool lock = false) {
   const ViewRecord r = SubviewRecord(in, kRulesSlot);
   Chain c;
   c.Run(SvInit, r)
@@ -260,7 +261,7 @@ Status ReadRule(Instance& in, const RuleKey& key) {
       .PutText(r, rule::CATEGORY, key.category)
       .PutText(r, rule::TRANSCODE, key.transcode)
       .PutI32(r, rule::UNIQUIFIER, key.uniquifier)
-      .Run(SvRead, r);
+      .Run(lock ? SvReadLock : SvRead, r);
   return c.status();
 }
 
@@ -319,10 +320,14 @@ std::optional<RuleKey> SearchRules(Instance& in) {
 }
 
 // The category's default rule of the rule set advanced to its next entry
-// number for an unmatched line; the line takes its numbering.
+// number for an unmatched line; the line takes its numbering. The rule is
+// read under its record lock inside the command's transaction (a write
+// transaction, so another importer waits for it to end): two users
+// importing lines of one rule set never draw one number.
 Status NumberFromDefaultRule(Instance& in, const ViewRecord& l, const std::string& category) {
   if (Failed(ReadRule(in, {category, std::string(engine::kDefaultCode),
-                           engine::kDefaultUniquifier}))) {
+                           engine::kDefaultUniquifier},
+                      true))) {
     ErrPost(in, 38375, MessageArg::Text(category));
     return kNotDone;
   }

@@ -102,14 +102,15 @@ TEST_P(StatementMatchingScript, RunsAsExpected) {
   std::string text = PlinFile(std::string(GetParam()) + ".qms");
   if (std::string(GetParam()) == "process") text = PlinFile("lines.qms") + text;
   if (std::string(GetParam()) == "import" || std::string(GetParam()) == "retrieval" ||
-      std::string(GetParam()) == "quotes" || std::string(GetParam()) == "rates")
+      std::string(GetParam()) == "quotes" || std::string(GetParam()) == "rates" ||
+      std::string(GetParam()) == "rules")
     text = PlinFile("format301.qms") + text;
   company.Script(text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Plin, StatementMatchingScript,
                          testing::Values("process", "settings", "user_banks", "banks", "security",
-                                         "import", "retrieval", "quotes", "rates"));
+                                         "import", "retrieval", "quotes", "rates", "rules"));
 
 // A sample statement of views/matching/tests/statement_files/ imported into
 // TDBANK by command 15, with a posted transaction for its first line: its
@@ -608,10 +609,11 @@ std::string ImportSetup(const MatchingCompany& company, int transactions, int li
 // Command 15 on `file` in a new session: its status (-1 when the bank
 // could not be selected).
 int Import(const std::string& path, const std::string& file,
-           std::shared_ptr<host::meter::MeterScript> meters = nullptr) {
+           std::shared_ptr<host::meter::MeterScript> meters = nullptr,
+           const std::string& bank = "TDBANK") {
   auto on = Matcher(path, std::move(meters));
   host::client::View view;
-  if (SelectBank(*on, &view, "TDBANK") != "0" || !Ok(view.Put("DFAULTCODE", "RS3")) ||
+  if (SelectBank(*on, &view, bank) != "0" || !Ok(view.Put("DFAULTCODE", "RS3")) ||
       !Ok(view.Put("IMPORTFILE", file)) || !Ok(view.Put("COUNTER", "0")) ||
       !Ok(view.Put("PROCESSCMD", "15")))
     return -1;
@@ -658,6 +660,85 @@ TEST(StatementImport, KilledAtAnyWriteKeepsAllOrNothing) {
   ASSERT_EQ(after.next_number, 1 + kLines - kMatched);
   ASSERT_GT(writes, kLines) << "a write per line";
   KillAtWrites(path, image, writes, work, ReadImported, before, after);
+}
+
+// Two processes importing at once into two banks of one rule set, 500
+// unmatched cheques each: every line draws its own entry number of the
+// category, so no number is drawn twice and the counter ends at 1001.
+TEST(StatementImport, TwoProcessesDrawEachEntryNumberOnce) {
+  constexpr int kLines = 500;
+  const MatchingCompany company;
+  company.Script("");
+  const std::string& path = company.path();
+  const std::string td_file = ImportSetup(company, 0, kLines);
+  NumberCheques(company);
+  const std::string us_file =
+      (std::filesystem::path(path).parent_path() / "us_statement.csv").string();
+  {
+    std::ofstream out(us_file);
+    out << "Date,Reference,Description,Debit,Credit,Code\n";
+    for (int i = 1; i <= kLines; ++i) out << "2026-03-05,U" << i << ",Line " << i << ",,1.00,CHQ\n";
+  }
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  std::vector<pid_t> children;
+  for (const auto& [bank, file] : {std::pair{"TDBANK", td_file}, std::pair{"USBANK", us_file}}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(go[1]);
+      char start = 0;
+      (void)!::read(go[0], &start, 1);
+      ::_exit(Import(path, file, nullptr, bank) == 0 ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  ::close(go[0]);
+  ::close(go[1]);  // both start together
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  const auto v = StoredValues(
+      path, {R"(SELECT COUNT(*) FROM "QMRIMP")",
+             R"(SELECT COUNT(DISTINCT CAST("NEXTNUMBER" AS TEXT)) FROM "QMRIMP")",
+             R"(SELECT MIN(CAST(CAST("NEXTNUMBER" AS TEXT) AS INTEGER)) FROM "QMRIMP")",
+             R"(SELECT MAX(CAST(CAST("NEXTNUMBER" AS TEXT) AS INTEGER)) FROM "QMRIMP")",
+             R"(SELECT CAST(CAST("NEXTNUMBER" AS TEXT) AS INTEGER) FROM "QMZQDF" WHERE )"
+             R"("CATEGORY" = CAST('FEES        ' AS BLOB) AND "UNIQUIFIER" = 10)"});
+  EXPECT_EQ(v, (std::vector<std::int64_t>{2 * kLines, 2 * kLines, 1, 2 * kLines, 2 * kLines + 1}));
+}
+
+// Process 1 of the rules view (the ten default rules and one rule per
+// transaction code of the format) killed before many of its writes: each
+// time the rule set has all its rules or none.
+TEST(TransactionRulesCommands, AddDefaultCategoryKilledAtAnyWriteMakesAllOrNone) {
+  constexpr int kCodes = 40;
+  const MatchingCompany company;
+  company.Script(PlinFile("format301.qms"));
+  std::string codes = "open c QM0050\n";
+  for (int i = 1; i <= kCodes; ++i)
+    codes += "init c\nput c BANKNO 301\nput c TRANSCODE T" + std::to_string(i) +
+             "\nput c CATEGORY " + std::to_string(i % 10) + "\ninsert c\nexpect 0\n";
+  company.Script(codes);
+  const std::string& path = company.path();
+  const auto rules = [](const std::string& at) {
+    return StoredValues(at, {R"(SELECT COUNT(*) FROM "QMZQDF" WHERE "DFAULTCODE" = )"
+                             R"(CAST('NEW         ' AS BLOB))"})[0];
+  };
+  const std::string image = Bytes(path);
+  const auto work = [&] {
+    auto on = host::testing::SignOnTo(path, "ADMIN");
+    host::client::View view;
+    return Ok(on->client.Open("QM0051", &view)) && Ok(view.Put("DFAULTCODE", "NEW")) &&
+           Ok(view.Put("BANKNO", "301")) && Ok(view.Put("PROCESSCMD", "1")) &&
+           Ok(view.Run(QM_OP_PROCESS));
+  };
+  const int writes = host::testing::CountWrites(work);
+  ASSERT_EQ(rules(path), 10 + kCodes);
+  ASSERT_GT(writes, 10 + kCodes) << "a write per rule";
+  KillAtWrites(path, image, writes, work, rules, std::int64_t{0}, std::int64_t{10 + kCodes});
 }
 
 // A many-to-many group of TDBANK (group 1): `lines` lines of 1.000 and
