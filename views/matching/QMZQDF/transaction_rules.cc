@@ -352,7 +352,10 @@ constexpr Validator ValidatorOf(std::int32_t n) {
   if (n == BANKNO) return ValidFormat;
   if (n == COMPARMETH) return ValidBetween<0, 4>;
   if (n == ENTRYTYPE) return ValidBetween<0, 2>;
-  if (n == AUTONUMBER || n == AUTOALLOC) return ValidBetween<0, 1>;
+  if (n == AUTONUMBER) return ValidBetween<0, 1>;
+  // The seven allocation modes of the statement line's list (0 to 6); a
+  // rule's mode is copied into its lines as it is.
+  if (n == AUTOALLOC) return ValidBetween<0, 6>;
   if (n >= SWTAXINCL1 && n <= SWTAXINCL5) return ValidBetween<0, 1>;
   if (n == CLASSTYPE || n == CLASSAXIS || n == BT2GLOP) return ValidBetween<1, 2>;
   if (n == PROCESSCMD) return ValidBetween<0, 6>;
