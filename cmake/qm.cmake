@@ -35,8 +35,13 @@ function(qm_test name)
   if(QM_PRECOMPILED_HEADERS)
     target_precompile_headers(${name} REUSE_FROM qm_test_pch)
   endif()
+  # A test counts as skipped only when it skipped itself with a reason that
+  # begins "test skipped because " (GTEST_SKIP() << "test skipped because ..."). GoogleTest prints
+  # "[  SKIPPED ]" also for every test of a suite whose SetUpTestSuite
+  # failed, which CTest's default pattern would count as skipped and pass.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QM_SOURCE_DIR=${CMAKE_SOURCE_DIR};QM_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT "QM_SOURCE_DIR=${CMAKE_SOURCE_DIR};QM_BINARY_DIR=${CMAKE_BINARY_DIR}"
+               SKIP_REGULAR_EXPRESSION "test skipped because ")
 endfunction()
 
 # qm_view_library(NAME <LIB> APPLICATION <APP> ROTO_IDS <ids...> SOURCES <files...>

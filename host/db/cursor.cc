@@ -39,8 +39,8 @@ Cursor::Cursor(Table& table)
 Cursor::~Cursor() { Unlock(); }
 
 sqlite3_stmt* Cursor::SeekStatement(int key, bool descending, int fixed, bool after,
-                                    bool use_where, Status* s) {
-  const SeekShape shape{key, descending, fixed, after};
+                                    bool bounded, bool use_where, Status* s) {
+  const SeekShape shape{key, descending, fixed, after, bounded};
   const bool filtered = use_where && !where_.text.empty();
   auto& seeks = filtered ? where_statements_->seeks : table_->statements_->seeks;
   auto it = seeks.find(shape.code());
@@ -58,13 +58,14 @@ sqlite3_stmt* Cursor::SeekStatement(int key, bool descending, int fixed, bool af
 
 // Reads up to `limit` rows into the block: those whose first `fixed`
 // segments of `key` equal those of `values`, after the current position
-// (by the other segments) when `after`, in the given direction.
+// (by the other segments) when `after`, from the bound `values` holds in
+// segment `fixed` when `bounded`, in the given direction.
 Status Cursor::Fill(int key, bool descending, int fixed, const std::uint8_t* values, bool after,
-                    bool use_where, int limit) {
+                    bool bounded, bool use_where, int limit) {
   const TableDef& def = table_->def_;
   block_key_ = -1;
   Status s = status::kOk;
-  sqlite3_stmt* stmt = SeekStatement(key, descending, fixed, after, use_where, &s);
+  sqlite3_stmt* stmt = SeekStatement(key, descending, fixed, after, bounded, use_where, &s);
   if (!stmt) return s;
   StatementUse use(stmt);
   const RecordCodec codec(def);
@@ -80,6 +81,10 @@ Status Cursor::Fill(int key, bool descending, int fixed, const std::uint8_t* val
       if ((s = codec.Bind(stmt, index++, k.segments[i], current_.data())) != status::kOk)
         return db_->Refuse(s, "the current key of " + def.name + " cannot be looked up");
     if (!k.unique()) sqlite3_bind_int64(stmt, index++, rowid_);
+  }
+  if (bounded) {
+    if ((s = codec.Bind(stmt, index++, def.keys[key].segments[fixed], values)) != status::kOk)
+      return db_->Refuse(s, "a key bound of " + def.name + " cannot be looked up");
   }
   if (use_where && !where_.text.empty()) {
     if (int rc = BindValues(stmt, index, where_.params); rc != SQLITE_OK)
@@ -138,15 +143,17 @@ Status Cursor::Take(std::uint8_t* record, bool lock, bool* took) {
 }
 
 Status Cursor::Position(int key, bool descending, int fixed, std::uint8_t* record, bool lock,
-                        bool use_where, Status none) {
+                        bool use_where, Status none, bool bounded) {
   const TableDef& def = table_->def_;
   if (key < 0 || key >= static_cast<int>(def.keys.size()) || fixed < 0 ||
-      fixed > static_cast<int>(def.keys[key].segments.size()))
+      fixed > static_cast<int>(def.keys[key].segments.size()) ||
+      (bounded && fixed == static_cast<int>(def.keys[key].segments.size())))
     return db_->Refuse(status::kInvalidValue, "table " + def.name + " has no key " +
                                                   std::to_string(key) + " with " +
                                                   std::to_string(fixed) + " segments");
   const int limit = use_where && read_ahead_ > 0 ? read_ahead_ : 1;
-  if (Status s = Fill(key, descending, fixed, record, false, use_where, limit); s != status::kOk)
+  if (Status s = Fill(key, descending, fixed, record, false, bounded, use_where, limit);
+      s != status::kOk)
     return s;
   while (next_ < rowids_.size()) {
     bool took = false;
@@ -197,7 +204,7 @@ Status Cursor::Step(bool descending, std::uint8_t* record, bool lock) {
     // In server-filter mode the segments that First or Last fixed hold for
     // the whole walk, as they do in the query the walk stands for.
     const int fixed = where_.text.empty() ? 0 : walk_fixed_;
-    if (Status s = Fill(key_, descending, fixed, current_.data(), true, true, limit);
+    if (Status s = Fill(key_, descending, fixed, current_.data(), true, false, true, limit);
         s != status::kOk)
       return s;
   }
@@ -210,12 +217,12 @@ Status Cursor::Read(int key, std::uint8_t* record, bool lock) {
   return Position(key, false, all, record, lock, false, status::kNotFound);
 }
 
-Status Cursor::First(int key, int fixed, std::uint8_t* record, bool lock) {
-  return Position(key, false, fixed, record, lock, true, status::kEndOfFetch);
+Status Cursor::First(int key, int fixed, std::uint8_t* record, bool lock, bool bounded) {
+  return Position(key, false, fixed, record, lock, true, status::kEndOfFetch, bounded);
 }
 
-Status Cursor::Last(int key, int fixed, std::uint8_t* record, bool lock) {
-  return Position(key, true, fixed, record, lock, true, status::kEndOfFetch);
+Status Cursor::Last(int key, int fixed, std::uint8_t* record, bool lock, bool bounded) {
+  return Position(key, true, fixed, record, lock, true, status::kEndOfFetch, bounded);
 }
 
 Status Cursor::Next(std::uint8_t* record, bool lock) { return Step(false, record, lock); }

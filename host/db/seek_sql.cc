@@ -10,6 +10,7 @@ std::string SeekSql(const TableDef& def, const SeekShape& shape, std::string_vie
     conds += c;
   };
   if (shape.after) add(KeyAfter(def, shape.key, shape.fixed, shape.descending));
+  if (shape.bounded) add(KeyBound(def, shape.key, shape.fixed, shape.descending));
   if (!where.empty()) add("(" + std::string(where) + ")");
   std::string sql = "SELECT " + SelectList(def) + " FROM " + Quoted(def.name);
   if (!conds.empty()) sql += " WHERE " + conds;

@@ -84,6 +84,10 @@ std::string KeyAfter(const TableDef& def, int key, int from, bool descending) {
   return "(" + cols + ") " + (descending ? "<" : ">") + " (" + marks + ")";
 }
 
+std::string KeyBound(const TableDef& def, int key, int segment, bool descending) {
+  return Segments(def, key, segment, segment + 1, descending ? " <= ?" : " >= ?", "");
+}
+
 int KeyAfterParams(const TableDef& def, int key, int from) {
   const KeyDef& k = def.keys[key];
   return static_cast<int>(k.segments.size()) - from + (k.unique() ? 0 : 1);

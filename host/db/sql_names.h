@@ -47,6 +47,9 @@ std::string KeyEquals(const TableDef& def, int key, int count);
 // rest lets SQLite seek the index instead of scanning the fixed range.
 // "0" when nothing is left to compare (a unique key fully fixed).
 std::string KeyAfter(const TableDef& def, int key, int from, bool descending);
+// Segment `segment` of `key` at or past a bound in the walk direction:
+// "seg" <= ? descending, "seg" >= ? ascending (one parameter).
+std::string KeyBound(const TableDef& def, int key, int segment, bool descending);
 // Parameters that KeyAfter takes: the segments from `from` on, plus the
 // rowid for a key that allows duplicates.
 int KeyAfterParams(const TableDef& def, int key, int from);

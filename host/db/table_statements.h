@@ -21,17 +21,20 @@ struct SeekShape {
   bool descending = false;
   int fixed = 0;
   bool after = false;
+  // The segment after the fixed ones starts at a bound (KeyBound).
+  bool bounded = false;
 
   std::uint32_t code() const {
     return static_cast<std::uint32_t>(key) | (descending ? 1u << 16 : 0) |
-           (after ? 1u << 17 : 0) | static_cast<std::uint32_t>(fixed) << 18;
+           (after ? 1u << 17 : 0) | static_cast<std::uint32_t>(fixed) << 18 |
+           (bounded ? 1u << 30 : 0);
   }
 };
 
 // SELECT rowid and every field, under the shape's conditions and `where`
 // (when not empty), in key order, LIMIT ?. Parameters: the fixed segments,
 // the position (KeyAfterParams from the first unfixed segment), the where
-// clause's, the limit.
+// clause's, the limit. A bounded shape takes the bound after the position.
 std::string SeekSql(const TableDef& def, const SeekShape& shape, std::string_view where);
 
 struct TableStatements {

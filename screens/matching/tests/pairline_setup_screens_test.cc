@@ -81,9 +81,13 @@ class PreparedCompany {
         {"Q\"T", "CHEQUES", "QUOTED1", "20", "Quoted rule"},
         {"Q", "CHEQUES", "PLAINQ1", "20", "Plain rule"},
     };
+    // Stored as a system writer would store them (instance mode 10, the
+    // format's name given with its number): some rules have no default rule
+    // of their category, which the view's own category check would refuse.
     for (const auto& r : rules) {
       Insert(on->client, "QM0051",
-             {{"DFAULTCODE", r[0]}, {"BANKNO", "301"}, {"CATEGORY", r[1]}, {"TRANSCODE", r[2]},
+             {{"999999997", "10"}, {"DFAULTCODE", r[0]}, {"BANKNO", "301"},
+              {"FORMATDESC", "Generic CSV"}, {"CATEGORY", r[1]}, {"TRANSCODE", r[2]},
               {"UNIQUIFIER", r[3]}, {"DFAULTDESC", r[4]}, {"ENTRYDESC", r[4]}});
     }
   }

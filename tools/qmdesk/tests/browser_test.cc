@@ -363,7 +363,7 @@ bool BrowserMissing() {
   do {                                                                                       \
     if (BrowserMissing()) {                                                                  \
       if (std::getenv("CI") != nullptr) FAIL() << "chromium or chromedriver is missing in CI"; \
-      GTEST_SKIP() << "chromium or chromedriver is not installed";                           \
+      GTEST_SKIP() << "test skipped because chromium or chromedriver is not installed";                           \
     }                                                                                        \
   } while (false)
 

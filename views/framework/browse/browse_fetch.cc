@@ -106,11 +106,19 @@ class RangeWalk {
     const int segments = static_cast<int>(in_.table->def().keys[in_.key].segments.size());
     const int fixed =
         std::min(std::max(started ? range.FixedSegments() : 0, FetchKeepCount(in_)), segments);
+    // A bound on the segment after the fixed ones (REFERENCE < X of a
+    // bank's rows walked downwards): the walk starts at the bound, so the
+    // rows past it are never read.
+    const bool bounded = started && fixed == range.FixedSegments() && fixed < segments &&
+                         static_cast<int>(range.StartValues().size()) > fixed;
     if (in_.server_filter) {
       const host::db::Filter stored = b_.filter.StoredOnly() ? b_.filter : host::db::Filter();
       if (Status s = walker_.SetServerFilter(stored, ServerWhere(b_), in_.read_ahead); s != 0)
         return s;
     }
+    if (bounded)
+      return b_.ascending ? walker_.FirstFromBound(in_.key, fixed, record(), lock_)
+                          : walker_.LastFromBound(in_.key, fixed, record(), lock_);
     return b_.ascending ? walker_.First(in_.key, fixed, record(), lock_)
                         : walker_.Last(in_.key, fixed, record(), lock_);
   }

@@ -18,6 +18,12 @@ class CursorWalker final : public BrowseWalker {
   Status Last(int key, int fixed, std::uint8_t* record, bool lock) override {
     return in_.cursor->Last(key, fixed, record, lock);
   }
+  Status FirstFromBound(int key, int fixed, std::uint8_t* record, bool lock) override {
+    return in_.cursor->First(key, fixed, record, lock, true);
+  }
+  Status LastFromBound(int key, int fixed, std::uint8_t* record, bool lock) override {
+    return in_.cursor->Last(key, fixed, record, lock, true);
+  }
   Status Next(std::uint8_t* record, bool lock) override { return in_.cursor->Next(record, lock); }
   Status Previous(std::uint8_t* record, bool lock) override {
     return in_.cursor->Previous(record, lock);

@@ -104,6 +104,41 @@ TEST_F(BrowseTest, FilterSelectWalksByLeadingKeyAndReadsOnlyTheRange) {
   }
 }
 
+// A bound on the key segment after the fixed ones starts the walk at the
+// bound: a descending walk below it (the highest reference under a prefix)
+// reads no record above it, an ascending one none below it.
+TEST_F(BrowseTest, AWalkStartsAtTheBoundOfItsRange) {
+  Instance& here = OpenHere();
+  Seed(10, 4);  // DETAILNO 200, 400, 600, 800 in each batch
+  const std::string batch = R"(BATCHID = "000003" AND ENTRYNO = "00001" AND )";
+  struct Case {
+    const char* bound;
+    bool ascending;
+    Values expected;
+    // Rows read by the first fetch: the first row read is the first of the
+    // range (no row holds the bound of an exclusive case).
+    std::int64_t first_read;
+  };
+  const Case cases[] = {
+      {R"(DETAILNO <= "0000000600")", false, {"V0303", "V0302", "V0301"}, 1},
+      {R"(DETAILNO < "0000000500")", false, {"V0302", "V0301"}, 1},
+      {R"(DETAILNO >= "0000000600")", true, {"V0303", "V0304"}, 1},
+      {R"(DETAILNO > "0000000500")", true, {"V0303", "V0304"}, 1},
+      {R"(DETAILNO < "0000000100")", false, {}, 0},
+      {R"(DETAILNO > "0000000900")", true, {}, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string filter = batch + c.bound;
+    ASSERT_EQ(Browse(filter.c_str(), c.ascending), 0) << filter;
+    const std::int64_t before = here.cursor->rows_read();
+    Values got;
+    if (Op(QM_OP_FETCH) == 0) got.push_back(Text(tv::kValue));
+    EXPECT_EQ(here.cursor->rows_read() - before, c.first_read) << filter;
+    for (const std::string& v : FetchAll()) got.push_back(v);
+    EXPECT_EQ(got, c.expected) << filter;
+  }
+}
+
 TEST_F(BrowseTest, ServerFilterModeFillsReadAheadBlocksOfTheRangeOnly) {
   Instance& here = OpenHere(kOpenServerFilter | 8);
   Seed(10, 4);

@@ -868,7 +868,7 @@ TEST_F(LedgerDocuments, PrepaymentsTakeTheFirstDocument) {
   const std::string today = LocalDate();
   // Made before midnight and posted after it, the document's date is either.
   if (today != made_on)
-    GTEST_SKIP() << "the batch was made on " << made_on << " and posted on " << today;
+    GTEST_SKIP() << "test skipped because the batch was made on " << made_on << " and posted on " << today;
   Check(testing::Rows("AP0031", "",
                       {"CNTENTR 1;RMITTYPE 2;IDPPAYDOC PP-1;DOCTYPE 2;AMTPPAY 25;DATEPPAY " +
                            today,

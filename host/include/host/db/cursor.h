@@ -76,9 +76,12 @@ class Cursor {
   // Whether such a record exists; moves nothing.
   Status Exists(int key, const std::uint8_t* record, bool* found);
   // The first (last) record in key `key` order whose first `fixed` segments
-  // equal those of *record (0: of the whole table).
-  Status First(int key, int fixed, std::uint8_t* record, bool lock = false);
-  Status Last(int key, int fixed, std::uint8_t* record, bool lock = false);
+  // equal those of *record (0: of the whole table). `bounded`: and whose
+  // next segment is at or after (at or before, for Last) the value *record
+  // holds there, so a walk of a range with a bound starts at the bound
+  // instead of walking up to it.
+  Status First(int key, int fixed, std::uint8_t* record, bool lock = false, bool bounded = false);
+  Status Last(int key, int fixed, std::uint8_t* record, bool lock = false, bool bounded = false);
   // The record after (before) the current position in the current key.
   Status Next(std::uint8_t* record, bool lock = false);
   Status Previous(std::uint8_t* record, bool lock = false);
@@ -107,13 +110,13 @@ class Cursor {
 
  private:
   struct WhereStatements;
-  sqlite3_stmt* SeekStatement(int key, bool descending, int fixed, bool after, bool use_where,
-                              Status* s);
+  sqlite3_stmt* SeekStatement(int key, bool descending, int fixed, bool after, bool bounded,
+                              bool use_where, Status* s);
   Status Fill(int key, bool descending, int fixed, const std::uint8_t* values, bool after,
-              bool use_where, int limit);
+              bool bounded, bool use_where, int limit);
   Status Take(std::uint8_t* record, bool lock, bool* took);
   Status Position(int key, bool descending, int fixed, std::uint8_t* record, bool lock,
-                  bool use_where, Status none);
+                  bool use_where, Status none, bool bounded = false);
   Status Step(bool descending, std::uint8_t* record, bool lock);
   Status AcquireLock(std::int64_t rowid);
   Status Refetch(std::int64_t rowid, std::uint8_t* out, bool* found);

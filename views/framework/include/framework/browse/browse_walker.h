@@ -38,6 +38,16 @@ class BrowseWalker {
   virtual Status Read(int key, std::uint8_t* record, bool lock) = 0;
   virtual Status First(int key, int fixed, std::uint8_t* record, bool lock) = 0;
   virtual Status Last(int key, int fixed, std::uint8_t* record, bool lock) = 0;
+  // First and Last whose next segment after the fixed ones also starts at
+  // the value the record holds there (the range's bound), as Cursor::First
+  // and Last take it. A walker that cannot seek so starts where First and
+  // Last do: the range test still holds every candidate to the range.
+  virtual Status FirstFromBound(int key, int fixed, std::uint8_t* record, bool lock) {
+    return First(key, fixed, record, lock);
+  }
+  virtual Status LastFromBound(int key, int fixed, std::uint8_t* record, bool lock) {
+    return Last(key, fixed, record, lock);
+  }
   virtual Status Next(std::uint8_t* record, bool lock) = 0;
   virtual Status Previous(std::uint8_t* record, bool lock) = 0;
   virtual Status SetServerFilter(const host::db::Filter& stored, const host::db::SqlClause& where,
