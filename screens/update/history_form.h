@@ -24,7 +24,7 @@ class HistoryForm {
  public:
   // Sizes in twips.
   static constexpr double kWidth = 13200, kHeight = 6000;
-  static constexpr double kButtonWidth = 1200, kButtonHeight = 360;
+  static constexpr double kButtonWidth = 1700, kButtonHeight = 360;
 
   HistoryForm(host::ui::Desktop& desktop, framework::MessageModule& messages,
               std::string log_path);

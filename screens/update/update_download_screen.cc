@@ -14,7 +14,7 @@ namespace {
 
 // The screen's geometry, in twips.
 constexpr double kLeft = 240, kWidth = 6000, kButtonTop = 240, kButtonHeight = 375;
-constexpr double kCheckWidth = 2600, kSmallButton = 1200, kBarTop = 840, kBarHeight = 300;
+constexpr double kCheckWidth = 3300, kSmallButton = 1200, kBarTop = 840, kBarHeight = 300;
 constexpr double kCloseTop = 1500;
 // What each block advances the bar by.
 constexpr std::int32_t kBarStep = 9;
