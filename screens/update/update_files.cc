@@ -71,16 +71,14 @@ std::string RevisionField(const std::string& text, const char* key, const char* 
   return value;
 }
 
-std::string Two(int n) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%02d", n);
-  return b;
+// `n` (0 to 9999) in `digits` places with leading zeros.
+std::string Digits(int n, int digits) {
+  std::string out(static_cast<std::size_t>(digits), '0');
+  for (int i = digits - 1; i >= 0 && n > 0; --i, n /= 10) out[static_cast<std::size_t>(i)] = static_cast<char>('0' + n % 10);
+  return out;
 }
-std::string Four(int n) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%04d", n);
-  return b;
-}
+std::string Two(int n) { return Digits(n, 2); }
+std::string Four(int n) { return Digits(n, 4); }
 
 std::string DateValue(const LogTime& t) {
   if (t.zero()) return "#1899-12-30#";
