@@ -419,6 +419,27 @@ TEST_F(DownloadHistory, TheLogShowsInTheListAndHeadersSortBothWays) {
   });
 }
 
+// The window's resize rules: the frame follows the window less 400 wide
+// and the buttons' height + 1000 high, the list the frame less 100 and 90,
+// the buttons 350 below the frame's height with Close at its right edge.
+TEST_F(DownloadHistory, TheWindowsControlsFollowItsSize) {
+  WithHistory([&](HistoryForm& h) {
+    h.form().Move(0, 0, 15000, 8000);
+    const ui::Control& frame = h.form().Item("frameHistory");
+    EXPECT_EQ(frame.Width(), 15000 - 400);
+    EXPECT_EQ(frame.Height(), 8000 - HistoryForm::kButtonHeight - 1000);
+    EXPECT_EQ(h.list().Left() + h.list().Width(), frame.Left() + frame.Width() - 100);
+    EXPECT_EQ(h.list().Top() + h.list().Height(), frame.Top() + frame.Height() - 90);
+    const ui::Control& close = h.form().Item("APP_Cancel_Button");
+    EXPECT_EQ(close.Top(), frame.Height() + 350);
+    EXPECT_EQ(h.form().Item("App_Open_Button").Top(), close.Top());
+    EXPECT_EQ(close.Left() + close.Width(), frame.Left() + frame.Width());
+    // A size too small for the rules leaves the controls where they were.
+    h.form().Move(0, 0, 300, 300);
+    EXPECT_EQ(frame.Width(), 15000 - 400);
+  });
+}
+
 // Open Folder shows the selected row's folder in the desktop's file dialog,
 // and only a folder inside the desktop's folders.
 TEST_F(DownloadHistory, OpenFolderShowsOnlyAFolderOfTheDesktop) {
