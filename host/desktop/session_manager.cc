@@ -300,6 +300,11 @@ std::string UiSession::SharedDataFolder() const {
   return slash == std::string::npos ? std::string() : s.company.substr(0, slash + 1);
 }
 
+std::string UiSession::ProgramFolder() const {
+  const std::string& folder = desktop_->settings().program_folder;
+  return folder.empty() ? SharedDataFolder() : folder;
+}
+
 bool UiSession::IsRemote() const { return desktop_->settings().remote; }
 std::string UiSession::ServerName() const { return desktop_->settings().server_name; }
 

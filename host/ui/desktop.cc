@@ -466,6 +466,17 @@ void Desktop::Publish() {
           cs.levels.push_back(level);
           cs.checked.push_back(item.checked);
         }
+        // A report view: its headers and each item's line of columns.
+        cs.headers = view->headers();
+        if (!cs.headers.empty()) {
+          for (int r = 0; r < static_cast<int>(view->item_list().size()); ++r) {
+            std::vector<std::string> line;
+            for (int col = 1; col <= static_cast<int>(cs.headers.size()); ++col)
+              line.push_back(view->ColumnText(r, col));
+            cs.cells.push_back(std::move(line));
+          }
+          cs.row = view->selected();
+        }
       } else if (c->kind() == ControlKind::kPeriodPicker) {
         cs.year = c->Get("Year").Int();
         cs.period = c->Get("Period").Int();

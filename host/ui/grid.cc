@@ -509,7 +509,8 @@ ItemView::Item& ItemView::AddItem(std::string key, std::string text, std::string
     at = std::find_if(items_.begin(), items_.end(),
                       [&](const Item& i) { return Upper(i.text) > upper; });
   }
-  return *items_.insert(at, {std::move(key), std::move(text), std::move(parent), false, {}});
+  if (selected_ >= 0 && at - items_.begin() <= selected_) ++selected_;
+  return *items_.insert(at, {std::move(key), std::move(text), std::move(parent), false, {}, {}});
 }
 
 bool ItemView::RemoveItem(const std::string& key) {
@@ -524,12 +525,38 @@ bool ItemView::RemoveItem(const std::string& key) {
   std::erase_if(items_, [&](const Item& i) {
     return std::find(gone.begin(), gone.end(), i.key) != gone.end();
   });
+  selected_ = -1;
   return true;
 }
 
 void ItemView::Clear() {
   items_.clear();
+  selected_ = -1;
   SetQuietly(props::kText, std::string());
+}
+
+std::string ItemView::ColumnText(int row, int col) const {
+  if (row < 0 || row >= static_cast<int>(items_.size()) || col < 1) return {};
+  const Item& item = items_[static_cast<std::size_t>(row)];
+  if (col == 1) return item.text;
+  const auto sub = static_cast<std::size_t>(col - 2);
+  return sub < item.sub_items.size() ? item.sub_items[sub] : std::string();
+}
+
+void ItemView::SortBy(int col, bool descending) {
+  const std::string key = selected_ >= 0 ? items_[static_cast<std::size_t>(selected_)].key : "";
+  std::vector<std::pair<std::string, Item>> keyed;
+  keyed.reserve(items_.size());
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    keyed.emplace_back(Upper(ColumnText(static_cast<int>(i), col)), std::move(items_[i]));
+  std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
+    return descending ? a.first > b.first : a.first < b.first;
+  });
+  items_.clear();
+  for (auto& k : keyed) items_.push_back(std::move(k.second));
+  selected_ = -1;
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    if (!key.empty() && items_[i].key == key) selected_ = static_cast<int>(i);
 }
 
 ItemView::Item* ItemView::FindItem(const std::string& key) {
@@ -539,8 +566,14 @@ ItemView::Item* ItemView::FindItem(const std::string& key) {
   return nullptr;
 }
 
-void ItemView::Cell(CellAction action, int row, int, std::string_view) {
+void ItemView::Cell(CellAction action, int row, int col, std::string_view) {
+  if (row == -1 && !headers_.empty()) {
+    if (col < 1 || col > static_cast<int>(headers_.size())) Raise(kErrInvalidCall, name());
+    Fire("ColumnClick", {col});
+    return;
+  }
   if (row < 0 || row >= static_cast<int>(items_.size())) Raise(kErrInvalidCall, name());
+  selected_ = row;
   Item& item = items_[static_cast<std::size_t>(row)];
   const bool tree = kind() == ControlKind::kTreeView;
   if (action == CellAction::kClick && Get(props::kCheckboxes).Bool()) {

@@ -19,7 +19,8 @@ const std::vector<ScreenRow> kScreens = {
     {"AccpacQM6100", "QM6100", "QM", "Q/M Reconcile Quillmark", true, 2819, kBasic,
      kNoPopupMenu | kHideRunsTerminate, &reconciliation::MakeReconciliationScreen},
     // Its title is its own: its library's string 101 once loaded.
-    {"AccpacQM8920", "QM8920", "QM", "", false, 2845, kBasic, kNoLayoutAtShow},
+    {"AccpacQM8920", "QM8920", "QM", "", false, 2845, kBasic, kNoLayoutAtShow,
+     &update::MakeUpdateDownloadScreen},
     {"AccpacQM6207", "QM6207", "QM", "Q/M Pairline(c) History", true, 2867, kBasic, kOwnResize},
     {"AccpacQM6203", "QM6203", "QM", "Q/M Pairline(c) Defaults", true, 2861, kAsk,
      kHideControlsAndSetPrograms, &matching::MakeRulesScreen},

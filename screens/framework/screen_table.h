@@ -242,6 +242,12 @@ std::unique_ptr<host::desktop::HostedScreen> MakeBatchStatusScreen(
     const host::services::LanguageLibraries& libraries);
 }  // namespace screens::batch_processing
 
+namespace screens::update {
+std::unique_ptr<host::desktop::HostedScreen> MakeUpdateDownloadScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
+}  // namespace screens::update
+
 namespace screens::framework {
 
 // The version every screen names to its session.

@@ -24,7 +24,17 @@ std::vector<ScreenEntry> BuiltScreens(const host::services::LanguageLibraries& l
     if (row.make == nullptr) continue;
     const screens::framework::ScreenRow* r = &row;
     const host::services::LanguageLibraries* l = &libraries;
-    built.push_back({row.LaunchID(), row.fallback_title,
+    // A screen without a fallback title (its title is its own) is listed
+    // with its language library's title, string 101.
+    std::string title = row.fallback_title;
+    host::services::LibraryName name;
+    std::shared_ptr<const host::services::Localizer> own;
+    if (title.empty() &&
+        host::services::ScreenLibraryName(row.deliverable, "ENG", &name) == 0 &&
+        libraries.Open(name, &own) == 0) {
+      title = own->GetResString(101);
+    }
+    built.push_back({row.LaunchID(), title,
                      [r, l](ui::Desktop& desktop) { return r->make(*r, desktop, *l); }});
   }
   return built;
@@ -40,7 +50,11 @@ DesktopApp::DesktopApp(AppOptions options)
   // Report definitions travel with the language libraries; printed reports
   // go to the report folder, where the file dialogs may reach them.
   host::report::SetReportFolder((std::filesystem::path(options_.resources) / "reports").string());
-  ui_.set_file_folders({host::report::DefaultDirectory()});
+  // The program folder given (the product update download's) may be
+  // browsed too: its Download History shows a download's folder there.
+  std::vector<std::string> folders{host::report::DefaultDirectory()};
+  if (!options_.settings.program_folder.empty()) folders.push_back(options_.settings.program_folder);
+  ui_.set_file_folders(std::move(folders));
 }
 
 DesktopApp::~DesktopApp() {

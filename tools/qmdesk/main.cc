@@ -25,7 +25,7 @@ namespace {
 
 const char kUsage[] =
     "usage: qmdesk --company PATH [--user ID] [--port N] [--open PROGID [--key KEY]]\n"
-    "              [--resources DIR]\n";
+    "              [--resources DIR] [--program-folder DIR] [--update-ca-bundle FILE]\n";
 
 // resources/ beside the build's bin/ (where the language libraries are).
 std::string DefaultResources(const char* argv0) {
@@ -64,6 +64,8 @@ int main(int argc, char** argv) {
     else if (arg == "--open") ok = value(&options.open);
     else if (arg == "--key") ok = value(&options.key);
     else if (arg == "--resources") ok = value(&options.resources);
+    else if (arg == "--program-folder") ok = value(&options.settings.program_folder);
+    else if (arg == "--update-ca-bundle") ok = value(&options.settings.update_ca_bundle);
     else if (arg == "--port") {
       ok = value(&port);
       try {

@@ -164,6 +164,11 @@ json SnapshotJson(const ui::Snapshot& s, const Question& question) {
       j["buttons"] = c.buttons;  // a field edit control's {finder, New, zoom}
     }
     if (c.drag) j["drag"] = true;
+    if (!c.headers.empty()) {
+      j["headers"] = c.headers;
+      j["cells"] = c.cells;
+      j["row"] = c.row;
+    }
     if (!c.levels.empty()) {
       j["levels"] = c.levels;
       j["checked"] = c.checked;

@@ -124,6 +124,49 @@ TEST_F(Controls, TabsTreeAndListViewsWithCheckBoxes) {
   EXPECT_EQ(f.errors().current().number, kErrInvalidCall);
 }
 
+// A report view: the columns of each item, a header click raised with the
+// column's number, sorting by a column in both orders with the selection
+// kept on its item, and the snapshot's headers and lines.
+TEST_F(Controls, AListViewInReportViewSortsByItsColumns) {
+  Form& f = desktop_.NewForm("frmReport");
+  auto& list = f.Make<ItemView>("lvwLog", kNoIndex, nullptr, ControlKind::kListView);
+  for (const char* h : {"Name", "Size"}) list.AddColumn(h);
+  const struct { const char* key; const char* name; const char* size; } rows[] = {
+      {"k1", "beta", "2"}, {"k2", "Alpha", "3"}, {"k3", "gamma", ""}};
+  for (const auto& r : rows) list.AddItem(r.key, r.name).sub_items = {r.size};
+  std::vector<int> clicked;
+  list.On("ColumnClick", [&](Event& e) { clicked.push_back(e.args[0].Int()); });
+  f.Show();
+  user_.Cell("lvwLog", CellAction::kClick, -1, 2);
+  user_.Cell("lvwLog", CellAction::kClick, 0);
+  desktop_.DoEvents();
+  EXPECT_EQ(clicked, std::vector<int>{2});
+  EXPECT_EQ(list.selected(), 0);
+  const auto column = [&](int col) {
+    std::vector<std::string> out;
+    for (int r = 0; r < 3; ++r) out.push_back(list.ColumnText(r, col));
+    return out;
+  };
+  list.SortBy(1, false);
+  EXPECT_EQ(column(1), (std::vector<std::string>{"Alpha", "beta", "gamma"}));
+  EXPECT_EQ(list.selected(), 1);  // "beta" moved, its selection with it
+  list.SortBy(2, true);
+  EXPECT_EQ(column(2), (std::vector<std::string>{"3", "2", ""}));
+  EXPECT_EQ(list.ColumnText(0, 3), "");  // past the last sub-item
+  desktop_.Publish();
+  const auto snapshot = desktop_.snapshot();
+  for (const ControlSnapshot& c : snapshot->controls) {
+    if (c.name != "lvwLog") continue;
+    EXPECT_EQ(c.headers, (std::vector<std::string>{"Name", "Size"}));
+    ASSERT_EQ(c.cells.size(), 3u);
+    EXPECT_EQ(c.cells[0], (std::vector<std::string>{"Alpha", "3"}));
+    EXPECT_EQ(c.row, 1);
+  }
+  user_.Cell("lvwLog", CellAction::kClick, -1, 3);  // no such column
+  desktop_.DoEvents();
+  EXPECT_EQ(f.errors().current().number, kErrInvalidCall);
+}
+
 TEST_F(Controls, ItemListsSortRemoveAndPick) {
   Form& f = desktop_.NewForm("frmItems");
   auto& tree = f.Make<ItemView>("tvwShow", kNoIndex, nullptr, ControlKind::kTreeView);

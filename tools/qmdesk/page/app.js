@@ -188,6 +188,32 @@
     td.replaceChildren(input);
     input.focus();
   }
+  // A list view in report view: a table whose headers sort (row -1 with
+  // the column) and whose rows select (row from 0).
+  function drawReportView(e, c) {
+    const shown = JSON.stringify([c.headers, c.cells, c.row, c.enabled]);
+    if (e.qmShown === shown) return;
+    e.qmShown = shown;
+    const table = make("table", "qm-grid-table");
+    const head = make("tr");
+    c.headers.forEach((h, col) => {
+      const th = make("th", "qm-sortable", plain(h));
+      th.addEventListener("click", () =>
+        send(Object.assign(target(c), { kind: "cell", action: "click", row: -1, col: col + 1 })));
+      head.append(th);
+    });
+    table.append(head);
+    (c.cells || []).forEach((line, i) => {
+      const tr = make("tr");
+      tr.classList.toggle("qm-current-row", i === c.row);
+      line.forEach((text) => tr.append(make("td", "", text)));
+      tr.addEventListener("click", () =>
+        send(Object.assign(target(c), { kind: "cell", action: "click", row: i, col: 1 })));
+      table.append(tr);
+    });
+    e.replaceChildren(table);
+  }
+
   function drawGrid(e, c) {
     gridEvents(e);
     e.qmControl = c;
@@ -517,8 +543,13 @@
       case "ProgressBar":
         e.value = Number(c.value) || 0;
         break;
-      case "TreeView":
       case "ListView":
+        if (c.headers) {
+          drawReportView(e, c);
+          break;
+        }
+      // fall through: a list view without headers draws as a tree does
+      case "TreeView":
         e.replaceChildren(...(c.items || []).map((t, i) => {
           // A tree item indented by its level; its check box drawn when the
           // view has them (a click toggles it in the model).

@@ -29,6 +29,7 @@
 #include <thread>
 
 #include "batch_entry_screen.h"
+#include "update_files.h"
 #include "desktop_app.h"
 #include "host/client/client.h"
 #include "host/db/stored_company_data.h"
@@ -1886,6 +1887,72 @@ TEST(Browser, TheDetailLinesOfAnEftFormatAreShown) {
   const std::string grid = screen + "[data-control=\"avlcQMYPFMTD_DETAIL\"]";
   EXPECT_TRUE(b.Until([&] { return b.Text(grid).find("35") != std::string::npos; })) << b.Text(grid);
   b.Screenshot("qmdesk_eft_formats_detail");
+}
+
+// The product update download from the desktop list with a download log in
+// its product folder: the screen, then File > History with the log's four
+// kinds of record, sorted by a header click.
+TEST(Browser, TheUpdateDownloadShowsItsHistory) {
+  QM_SKIP_WITHOUT_BROWSER();
+  SampleDesk env;
+  host::testing::TempDir programs;
+  env.options.settings.program_folder = programs.path().string();
+  const fs::path product = programs.path() / "QM67A";
+  fs::create_directories(product / "Reports");
+  using screens::update::LogRecord;
+  const auto record = [&](const std::string& kind, const std::string& file, const char* process) {
+    LogRecord r;
+    r.written = {2026, 3, 4, 10, 11, 12};
+    r.destination = file.empty() ? "" : (product / "Reports" / file).string();
+    r.kind = kind;
+    r.install_process = process;
+    r.original_date = {2025, 11, 2, 9, 0, 0};
+    r.new_file_date = "2026-03-01";
+    r.start = {2026, 3, 4, 10, 11, 0};
+    r.finish = {2026, 3, 4, 10, 11, 11};
+    r.update_revision = 12;
+    r.hotfix_revision = 3;
+    r.size_kb = "25";
+    ASSERT_TRUE(screens::update::AppendLogRecord((product / "QMUPDATE.LOG").string(), r));
+  };
+  record("1", "qmchk.rpt", "1");
+  record("2", "QM4100.DLL", "2");
+  record("Cancelled", "qmbank.rpt", "1");
+  record("ErrorCouldn't connect to server", "qmtrhd.rpt", "1");
+  record("Complete", "", "1");
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  Browser b(env.profile.path());
+  ASSERT_TRUE(b.ok()) << "no WebDriver session";
+  b.Go(desk.url());
+  ASSERT_TRUE(b.Click(ScreenButton("QM8920")));
+  const std::string screen = "[data-form=\"AccpacQM8920UICtrl\"] ";
+  auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
+  EXPECT_TRUE(b.WaitText(control("APP_Update_Program_Button"), "Check for Product Updates"));
+  b.Screenshot("qmdesk_update_download");
+  const auto menu_click = [&](const std::string& css) {
+    return b.Until([&] { return b.Click(css); });
+  };
+  ASSERT_TRUE(menu_click(control("mnuFile")));
+  ASSERT_TRUE(menu_click(control("mnuHistory")));
+  const std::string history = "[data-form=\"frmHistory\"] ";
+  const std::string list = history + "[data-control=\"lstHistory\"] ";
+  EXPECT_TRUE(b.WaitText(history + ".qm-caption", "Download History"));
+  EXPECT_TRUE(b.Until([&] { return b.Text(list + "tr:nth-child(2) td") == "QMCHK.RPT"; }));
+  // A row clicked is the selected one.
+  ASSERT_TRUE(b.Click(list + "tr:nth-child(3) td"));
+  EXPECT_TRUE(b.Until([&] { return b.Text(list + "tr.qm-current-row td") == "QM4100.DLL"; }));
+  b.Screenshot("qmdesk_update_history");
+  // The first click sorts descending, the next ascending.
+  ASSERT_TRUE(b.Click(list + "th"));
+  EXPECT_TRUE(b.Until([&] { return b.Text(list + "tr:nth-child(2) td") == "QMCHK.RPT"; }));
+  ASSERT_TRUE(b.Click(list + "th"));
+  EXPECT_TRUE(b.Until([&] {
+    return b.Text(list + "tr:nth-child(2) td") == "Download Cancelled by User";
+  }));
+  b.Screenshot("qmdesk_update_history_sorted");
+  ASSERT_TRUE(b.Click(history + "[data-control=\"APP_Cancel_Button\"]"));
+  EXPECT_TRUE(b.Until([&] { return b.Find(list).empty(); }));
 }
 
 }  // namespace

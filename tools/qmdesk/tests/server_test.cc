@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cctype>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -374,20 +375,29 @@ TEST_F(Server, ABoxWaitsForThePagesAnswerWhichMustBeOneOfItsButtons) {
 }
 
 // The desktop lists the rows of the screen table that have a factory, in the
-// table's order, captioned with their titles: it keeps no list of its own.
+// table's order, captioned with their titles (a row without one with its
+// language library's title, none when the library is not there): it keeps
+// no list of its own.
 TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
-  const host::services::LanguageLibraries libraries("");
   std::vector<std::string> listed, made;
-  for (const ScreenEntry& e : BuiltScreens(libraries)) {
+  for (const ScreenEntry& e : BuiltScreens(host::services::LanguageLibraries(""))) {
     listed.push_back(e.program_id + " " + e.title);
   }
   for (const screens::framework::ScreenRow& row : screens::framework::kScreens) {
     if (row.make != nullptr) made.push_back(row.LaunchID() + " " + row.fallback_title);
   }
   EXPECT_EQ(listed, made);
+  listed.clear();
+  const char* source = std::getenv("QM_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  for (const ScreenEntry& e :
+       BuiltScreens(host::services::LanguageLibraries(std::string(source) + "/resources"))) {
+    listed.push_back(e.program_id + " " + e.title);
+  }
   EXPECT_EQ(listed, (std::vector<std::string>{"QM1200 Q/M Batch Entry",
                                               "QM6200 Q/M Pairline (c)",
                                               "QM6100 Q/M Reconcile Quillmark",
+                                              "QM8920 Q/M Product Updates",
                                               "QM6203 Q/M Pairline(c) Defaults",
                                               "QM4200 Q/M Bank Accounts",
                                               "QM6205 Q/M Pairline(c) Import Template",

@@ -55,6 +55,12 @@ struct DesktopSettings {
   // The shared data folder of the desktop's sessions (the folder that holds
   // the companies' shared files); empty: the company database's folder.
   std::string shared_data;
+  // The folder that holds the installed applications' folders (the product
+  // update download works in its "QM67A"); empty: the shared data folder.
+  std::string program_folder;
+  // The certificate bundle the update download checks its server against;
+  // empty: the system's certificate store.
+  std::string update_ca_bundle;
   // The maker's web page Help > Using Help opens (http or https only).
   std::string help_url{"https://quillmark.example/help"};
   std::string server_name;
@@ -225,6 +231,10 @@ class UiSession {
   // The shared data folder, in its own letter case, as set (with or without
   // a trailing "/"); the company database's folder when none is set.
   std::string SharedDataFolder() const;
+  // The folder of the installed applications' folders (the setting, else
+  // the shared data folder) and the update download's certificate bundle.
+  std::string ProgramFolder() const;
+  std::string UpdateCaBundle() const { return desktop_->settings().update_ca_bundle; }
   bool IsRemote() const;
   std::string ServerName() const;
   // "user company date (session n)": the trace label of the session.

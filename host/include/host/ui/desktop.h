@@ -130,6 +130,9 @@ struct ControlSnapshot {
   std::vector<int> levels;
   std::vector<bool> checked;
   bool checkboxes = false;
+  // A list view in report view: its column headers; each item's columns
+  // go in `cells` and the selected item (from 0; -1 none) in `row`.
+  std::vector<std::string> headers;
   // The control handles MouseDown: the page lets it be dragged (a splitter
   // panel) and sends where it was released (Input::Kind::kDrag).
   bool drag = false;

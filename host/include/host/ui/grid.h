@@ -229,12 +229,18 @@ class PeriodPicker : public Control {
 // with the item's key, then NodeClick / ItemClick. With Sorted on, an item
 // is added at its place in the order of the texts (letter case ignored;
 // equal texts keep the order added), else at the end.
+//
+// A list view with column headers (AddColumn) is a report view: each item
+// shows its text under the first header and its sub-items under the
+// others. A click on a header (row -1, col from 1) raises ColumnClick with
+// the column's number; a click on an item selects it (selected()).
 class ItemView : public Control {
  public:
   struct Item {
     std::string key, text, parent;
     bool checked = false;
     std::string tag;
+    std::vector<std::string> sub_items;  // a report view's further columns
   };
   ItemView(Form* form, std::string name, int index, Control* container, ControlKind kind);
   Item& AddItem(std::string key, std::string text, std::string parent = {});
@@ -247,8 +253,23 @@ class ItemView : public Control {
   void Clear();
   void Cell(CellAction action, int row, int col, std::string_view text) override;
 
+  // Report view: the column headers, in order.
+  void AddColumn(std::string caption) { headers_.push_back(std::move(caption)); }
+  const std::vector<std::string>& headers() const { return headers_; }
+  // What item `row` (from 0) shows under column `col` (from 1): its text,
+  // then its sub-items; empty past its last sub-item.
+  std::string ColumnText(int row, int col) const;
+  // Orders the items by the text of column `col` (from 1), letter case
+  // ignored, equal texts keeping their order; the selection follows its
+  // item.
+  void SortBy(int col, bool descending);
+  // The selected item (from 0); -1 when none.
+  int selected() const { return selected_; }
+
  private:
   std::vector<Item> items_;
+  std::vector<std::string> headers_;
+  int selected_ = -1;
 };
 
 // The date picker: Value is a date "YYYY-MM-DD" between MinDate and

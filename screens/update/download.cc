@@ -1,0 +1,206 @@
+#include "download.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "print.h"
+#include "update_client.h"
+#include "update_files.h"
+
+namespace screens::update {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A text fetched is a small answer of the service; anything larger is
+// refused rather than held.
+constexpr std::size_t kMaxText = 16u << 20;
+
+// The saved file is readable by every user, as a copied file is.
+constexpr mode_t kSavedMode = 0644;
+
+// The path `destination` names once normalised, when it lies strictly
+// inside `folder` (both with symbolic links resolved as far as they exist).
+bool InsideFolder(const std::string& folder, const std::string& destination, fs::path* out) {
+  std::error_code ec;
+  if (folder.empty() || destination.empty()) return false;
+  const fs::path root = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+  if (ec) return false;
+  const fs::path target = fs::weakly_canonical(fs::absolute(destination, ec), ec);
+  if (ec) return false;
+  const auto [r, t] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
+  if (r != root.end() || t == target.end()) return false;
+  *out = target;
+  return true;
+}
+
+bool PlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void SyncFolder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+std::string LogPath(const DownloadSettings& settings) {
+  return (fs::path(settings.product_folder) / "QMUPDATE.LOG").string();
+}
+
+std::string SettingsPath(const DownloadSettings& settings) {
+  return (fs::path(settings.product_folder) / "qm.ini").string();
+}
+
+bool DownloadUpdateFile(const DownloadSettings& settings, const DownloadRequest& request,
+                        DownloadSite& site, std::vector<std::string>* auto_install) {
+  LogRecord record;
+  record.start = LocalNow();
+  record.destination = request.destination;
+  record.install_process = std::to_string(request.install_process);
+  record.new_file_date = request.new_file_date;
+  record.update_revision = request.update_revision;
+  record.hotfix_revision = request.hotfix_revision;
+  std::int64_t received = 0;
+  const std::string log = LogPath(settings);
+  const auto append = [&](const std::string& kind) {
+    record.kind = kind;
+    record.size_kb = KilobytesText(received);
+    record.written = LocalNow();
+    AppendLogRecord(log, record);
+  };
+  const auto failed = [&](const std::string& description) {
+    site.ShowError("Cannot copy to file [" + framework::PrintModule::ReportBaseName(request.destination) +
+                   "]. " + description + ".");
+    record.original_date = {};
+    record.finish = {};
+    append(kError + description);
+    return false;
+  };
+
+  const std::string address = UpdateAddress(request.address);
+  if (!IsHttpsAddress(address)) return failed("Only https addresses are allowed");
+  fs::path target;
+  if (!InsideFolder(settings.product_folder, request.destination, &target) ||
+      !PlainFileName(request.file_name)) {
+    return failed("The destination is outside the product folder");
+  }
+  const bool automatic = request.install_process == 2;
+  const fs::path folder = target.parent_path();
+  const fs::path saved = automatic ? folder / ("DL_" + request.file_name) : target;
+
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  std::string temp = (folder / ("." + saved.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return failed(std::strerror(errno));
+
+  bool cancelled = false, too_long = false;
+  int write_error = 0;
+  const HttpResult result =
+      HttpGet(address, {kFileBlock, settings.ca_bundle}, [&](std::string_view block) {
+        if (block.empty()) return true;
+        if (received + static_cast<std::int64_t>(block.size()) > request.expected_size) {
+          too_long = true;
+          return false;
+        }
+        if (!WriteAll(fd, block)) {
+          write_error = errno;
+          return false;
+        }
+        received += static_cast<std::int64_t>(block.size());
+        site.BlockReceived();
+        if (site.CancelConfirmed()) {
+          cancelled = true;
+          return false;
+        }
+        return true;
+      });
+  const bool whole = result.outcome == HttpOutcome::kDone && received == request.expected_size;
+  if (whole && (::fchmod(fd, kSavedMode) != 0 || ::fsync(fd) != 0)) write_error = errno;
+  ::close(fd);
+  if (!whole || write_error != 0) ::unlink(temp.c_str());
+
+  if (cancelled) {
+    append(kCancelled);
+    return false;
+  }
+  if (write_error != 0) return failed(std::strerror(write_error));
+  if (!too_long && result.outcome == HttpOutcome::kFailed) return failed(result.error);
+  if (!whole) {
+    site.ShowError("Cannot download file [" + request.file_name + "]. File Size Error.");
+    append(kSizeError);
+    return false;
+  }
+
+  record.finish = LocalNow();
+  if (!FileTime(target.string(), &record.original_date)) record.original_date = {};
+  if (::rename(temp.c_str(), saved.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    return failed(std::strerror(error));
+  }
+  SyncFolder(folder);
+  if (automatic && auto_install != nullptr && request.list_position >= 0) {
+    const auto at = static_cast<std::size_t>(request.list_position);
+    if (auto_install->size() <= at) auto_install->resize(at + 1);
+    (*auto_install)[at] = saved.string();
+  }
+  append(std::to_string(request.install_type));
+  if (request.last_file) {
+    record.destination.clear();
+    append(kComplete);
+  }
+  return true;
+}
+
+std::string FetchUrlText(const DownloadSettings& settings, const std::string& address,
+                         bool show_errors, DownloadSite& site) {
+  std::string text;
+  bool too_large = false;
+  const HttpResult result =
+      HttpGet(address, {kTextBlock, settings.ca_bundle}, [&](std::string_view block) {
+        if (text.size() + block.size() > kMaxText) {
+          too_large = true;
+          return false;
+        }
+        text.append(block);
+        return true;
+      });
+  if (result.outcome == HttpOutcome::kDone) return text;
+  if (show_errors) {
+    if (result.code != 0) {
+      site.ShowError("Cannot connect to the Internet.  (" + std::to_string(result.code) + ") ");
+    } else {
+      site.ShowError("An unexpected error occurred. " +
+                     (too_large ? std::string("The answer is too large") : result.error));
+    }
+  }
+  return {};
+}
+
+}  // namespace screens::update
