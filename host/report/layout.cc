@@ -146,19 +146,42 @@ std::string Column(std::string_view qualified) {
   return "\"" + t + "\".\"" + f + "\"";
 }
 
+// A group's field, or its parameter and choices.
+void GroupOf(const json& g, std::string* field, std::string* parameter,
+             std::map<std::string, std::string>* choices) {
+  *field = Upper(Str(g, "field"));
+  *parameter = Upper(Str(g, "parameter"));
+  if (!g.contains("choices")) return;
+  if (!g["choices"].is_object()) throw Bad{"group \"choices\" is not an object"};
+  for (const auto& [caption, f] : g["choices"].items()) {
+    if (!f.is_string()) throw Bad{"a group choice that is not a field"};
+    (*choices)[Cp1252(caption)] = Upper(f.get<std::string>());
+  }
+}
+
 // Every "TABLE.FIELD" the layout reads, in a fixed order.
 std::vector<std::string> FieldsRead(const Layout& l) {
   std::vector<std::string> out;
   auto add = [&](const std::string& f) {
     if (!f.empty() && std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
   };
-  for (const LayoutBand* b : {&l.page_header, &l.group_header, &l.detail, &l.group_footer, &l.report_footer})
+  std::vector<const LayoutBand*> bands = {&l.page_header, &l.group_header, &l.detail,
+                                          &l.group_footer, &l.report_footer};
+  for (const LayoutGroup& g : l.inner_groups) {
+    bands.push_back(&g.header);
+    bands.push_back(&g.footer);
+  }
+  for (const LayoutBand* b : bands)
     for (const LayoutItem& i : b->items)
       if (i.kind == LayoutItem::kField || i.kind == LayoutItem::kTotal) add(i.value);
   for (const std::string& s : l.sort) add(s);
   for (const std::string& s : l.totals) add(s);
   add(l.group_field);
   for (const auto& [caption, field] : l.group_choices) add(field);
+  for (const LayoutGroup& g : l.inner_groups) {
+    add(g.field);
+    for (const auto& [caption, field] : g.choices) add(field);
+  }
   add(l.running_field);
   add(l.bank_field);
   for (const ChildSection& c : l.children)
@@ -203,14 +226,17 @@ bool ParseLayout(std::string_view text, std::string_view file, Layout* out, std:
     if (root.contains("group")) {
       const json& g = root["group"];
       if (!g.is_object()) throw Bad{"\"group\" is not an object"};
-      l.group_field = Upper(Str(g, "field"));
-      l.group_parameter = Upper(Str(g, "parameter"));
-      if (g.contains("choices")) {
-        if (!g["choices"].is_object()) throw Bad{"group \"choices\" is not an object"};
-        for (const auto& [caption, field] : g["choices"].items()) {
-          if (!field.is_string()) throw Bad{"a group choice that is not a field"};
-          l.group_choices[Cp1252(caption)] = Upper(field.get<std::string>());
-        }
+      GroupOf(g, &l.group_field, &l.group_parameter, &l.group_choices);
+    }
+    if (root.contains("inner_groups")) {
+      if (!root["inner_groups"].is_array()) throw Bad{"\"inner_groups\" is not a list"};
+      for (const json& g : root["inner_groups"]) {
+        if (!g.is_object()) throw Bad{"an inner group that is not an object"};
+        LayoutGroup inner;
+        GroupOf(g, &inner.field, &inner.parameter, &inner.choices);
+        inner.header = Band(g, "header");
+        inner.footer = Band(g, "footer");
+        l.inner_groups.push_back(std::move(inner));
       }
     }
     l.totals = Names(root, "totals");
@@ -387,11 +413,11 @@ class Printer {
       return true;
     }
     db::Database& db = *in_.db;
-    group_ = l_.group_field;
-    if (!l_.group_parameter.empty()) {
-      const auto it = l_.group_choices.find(Param(l_.group_parameter));
-      group_ = it != l_.group_choices.end() ? it->second : std::string();
-    }
+    // The groups, outermost first: those whose parameter names no field are
+    // left out.
+    AddLevel(l_.group_field, l_.group_parameter, l_.group_choices, l_.group_header, l_.group_footer);
+    for (const LayoutGroup& g : l_.inner_groups)
+      AddLevel(g.field, g.parameter, g.choices, g.header, g.footer);
     fields_ = FieldsRead(l_);
     for (const std::string& f : fields_) {
       std::string t, n;
@@ -441,7 +467,7 @@ class Printer {
     }
     if (!cond.empty()) sql += " WHERE " + cond;
     std::vector<std::string> order;
-    if (!group_.empty()) order.push_back(Column(group_));
+    for (const Level& v : levels_) order.push_back(Column(v.field));
     for (const std::string& s : l_.sort) order.push_back(Column(s));
     order.push_back("\"" + l_.table + "\".\"host_row_id\"");
     sql += " ORDER BY ";
@@ -452,44 +478,61 @@ class Printer {
     running_ = l_.running_field.empty() ? 0
                                         : ParameterAmount(Param(l_.running_start), Dec(l_.running_field));
     grand_.assign(l_.totals.size(), 0);
-    group_sum_.assign(l_.totals.size(), 0);
+    for (Level& v : levels_) v.sums.assign(l_.totals.size(), 0);
     StartPage();
     bool first = true;
-    std::string current_group;
     std::vector<Cell> previous;
     while (q->Next() == 0) {
       row_.clear();
       for (std::size_t i = 0; i < fields_.size(); ++i) row_.push_back(Read(q->Value(static_cast<int>(i)), defs_[i]));
-      const std::string g = group_.empty() ? std::string() : Get(group_).text;
-      if (!group_.empty() && (first || g != current_group)) {
+      // The outermost group whose value changed: its footer and those of
+      // the groups inside it close (innermost first, on the last row they
+      // summed), then its header and theirs open.
+      std::size_t changed = levels_.size();
+      for (std::size_t i = 0; i < levels_.size(); ++i)
+        if (first || Get(levels_[i].field).text != levels_[i].current) {
+          changed = i;
+          break;
+        }
+      if (changed < levels_.size()) {
         if (!first) {
           std::swap(row_, previous);
-          if (!GroupFooter()) return Fail(error, stop_);
+          const bool closed = Footers(changed);
           std::swap(row_, previous);
+          if (!closed) return Fail(error, stop_);
         }
         // A group heading never stands alone at the page's foot.
-        if (!Fits(BandHeight(l_.group_header) + BandHeight(l_.detail)) && !NewPage()) return Fail(error, stop_);
-        if (!Draw(l_.group_header)) return Fail(error, stop_);
-        std::fill(group_sum_.begin(), group_sum_.end(), 0);
-        current_group = g;
+        double h = BandHeight(l_.detail);
+        for (std::size_t i = changed; i < levels_.size(); ++i) h += BandHeight(*levels_[i].header);
+        if (!Fits(h) && !NewPage()) return Fail(error, stop_);
+        for (std::size_t i = changed; i < levels_.size(); ++i) {
+          Level& v = levels_[i];
+          level_ = static_cast<int>(i);
+          if (!Draw(*v.header)) return Fail(error, stop_);
+          std::fill(v.sums.begin(), v.sums.end(), 0);
+          v.current = Get(v.field).text;
+        }
       }
       first = false;
       for (std::size_t t = 0; t < l_.totals.size(); ++t) {
-        group_sum_[t] += Get(l_.totals[t]).unscaled;
-        grand_[t] += Get(l_.totals[t]).unscaled;
+        const std::int64_t amount = Get(l_.totals[t]).unscaled;
+        for (Level& v : levels_) v.sums[t] += amount;
+        grand_[t] += amount;
       }
       if (!l_.running_field.empty()) running_ += Get(l_.running_field).unscaled;
-      in_group_ = true;
+      // The detail band sees the innermost group's sums (the report's
+      // without a group).
+      level_ = static_cast<int>(levels_.size()) - 1;
       if (!Draw(l_.detail)) return Fail(error, stop_);
       for (const ChildSection& c : l_.children)
         if (!Child(c, error)) return false;
       previous = row_;
     }
-    if (!group_.empty() && !first) {
+    if (!first) {
       row_ = previous;
-      if (!GroupFooter()) return Fail(error, stop_);
+      if (!Footers(0)) return Fail(error, stop_);
     }
-    in_group_ = false;
+    level_ = -1;
     if (!Draw(l_.report_footer)) return Fail(error, stop_);
     if (in_.on_page && !in_.on_page(pdf_.pages())) return Fail(error, "The print was cancelled.");
     return true;
@@ -514,9 +557,32 @@ class Printer {
   }
   const Cell& Get(const std::string& f) const { return row_[Index(f)]; }
 
-  bool GroupFooter() {
-    in_group_ = true;
-    return Draw(l_.group_footer);
+  // One group level: its field as chosen, its bands, its sums and the value
+  // its rows hold now.
+  struct Level {
+    std::string field;
+    const LayoutBand* header;
+    const LayoutBand* footer;
+    std::vector<std::int64_t> sums;
+    std::string current;
+  };
+  void AddLevel(const std::string& field, const std::string& parameter,
+                const std::map<std::string, std::string>& choices, const LayoutBand& header,
+                const LayoutBand& footer) {
+    std::string chosen = field;
+    if (!parameter.empty()) {
+      const auto it = choices.find(Param(parameter));
+      chosen = it != choices.end() ? it->second : std::string();
+    }
+    if (!chosen.empty()) levels_.push_back({chosen, &header, &footer, {}, {}});
+  }
+  // The footers of the groups from `outer` inwards, innermost first.
+  bool Footers(std::size_t outer) {
+    for (std::size_t i = levels_.size(); i-- > outer;) {
+      level_ = static_cast<int>(i);
+      if (!Draw(*levels_[i].footer)) return false;
+    }
+    return true;
   }
 
   std::string ItemText(const LayoutItem& it) const {
@@ -525,13 +591,17 @@ class Printer {
       case LayoutItem::kParameter: return Param(it.value);
       case LayoutItem::kText: return it.value;
       case LayoutItem::kPage: return it.value + std::to_string(pdf_.pages());
-      // The group's value (the group field chosen at run time included).
-      case LayoutItem::kGroup: return group_.empty() ? std::string() : it.value + Get(group_).text;
+      // The value of the band's group (the outermost one outside the group
+      // bands); the group field chosen at run time included.
+      case LayoutItem::kGroup:
+        return levels_.empty() ? std::string()
+                               : it.value + Get(levels_[static_cast<std::size_t>(std::max(level_, 0))].field).text;
       case LayoutItem::kRunning: return Amount(running_, Dec(l_.running_field));
       case LayoutItem::kTotal: {
         const auto t = std::find(l_.totals.begin(), l_.totals.end(), it.value) - l_.totals.begin();
         if (static_cast<std::size_t>(t) >= l_.totals.size()) return {};
-        return Amount(in_group_ ? group_sum_[static_cast<std::size_t>(t)] : grand_[static_cast<std::size_t>(t)],
+        const auto at = static_cast<std::size_t>(t);
+        return Amount(level_ >= 0 ? levels_[static_cast<std::size_t>(level_)].sums[at] : grand_[at],
                       Dec(it.value));
       }
     }
@@ -562,7 +632,9 @@ class Printer {
     return h;
   }
 
-  bool On(const LayoutBand& b) const { return b.when.empty() || Param(b.when) == "1"; }
+  bool On(const LayoutBand& b) const {
+    return b.when.empty() || Param(b.when) == "1" || Param(b.when) == "True";
+  }
   // An item of a counted column shows while the count reaches it; a count
   // that is no whole number shows none of them.
   bool Shown(const LayoutItem& it) const {
@@ -607,10 +679,11 @@ class Printer {
   void StartPage() {
     pdf_.NewPage();
     y_ = l_.margin;
-    const bool was = in_group_;
-    in_group_ = false;
+    // The page header sees the report's totals.
+    const int was = level_;
+    level_ = -1;
     Draw(l_.page_header);
-    in_group_ = was;
+    level_ = was;
   }
   bool NewPage() {
     if (in_.on_page && !in_.on_page(pdf_.pages())) {
@@ -682,13 +755,13 @@ class Printer {
   const Layout& l_;
   const LayoutInput& in_;
   PdfDocument& pdf_;
-  std::string group_;
+  std::vector<Level> levels_;
   std::vector<std::string> fields_;
   std::vector<db::FieldDef> defs_;
   std::vector<Cell> row_;
-  std::vector<std::int64_t> grand_, group_sum_;
+  std::vector<std::int64_t> grand_;
   std::int64_t running_ = 0;
-  bool in_group_ = false;
+  int level_ = -1;  // the group whose band is drawn; -1: the report's
   double y_ = 0;
   std::string stop_;
 };

@@ -65,6 +65,15 @@ struct LayoutFilter {
   std::string parameter, value, formula;
 };
 
+// A group inside the groups before it (the outermost is Layout::group_*):
+// a fixed field, or the field whose caption the parameter names (none when
+// it names none: the group is left out), with its own header and footer.
+struct LayoutGroup {
+  std::string field, parameter;
+  std::map<std::string, std::string> choices;  // caption: field
+  LayoutBand header, footer;
+};
+
 struct Layout {
   std::string title;
   std::vector<std::string> parameters;
@@ -81,6 +90,9 @@ struct Layout {
   std::string columns;  // the parameter that counts the columns shown (LayoutItem::column)
   double page_width = 612, page_height = 792, margin = 36;
   LayoutBand page_header, group_header, detail, group_footer, report_footer;
+  // Groups nested inside the first, outermost first: each has its own
+  // sums of `totals`, shown by a total in its footer.
+  std::vector<LayoutGroup> inner_groups;
   std::vector<ChildSection> children;
 };
 

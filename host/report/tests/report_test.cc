@@ -159,6 +159,57 @@ TEST_F(ReportTest, GroupsTotalsRunningSumPagesAndSwitchedChildLines) {
   }
 }
 
+// Groups inside groups: each level opens its header when its value or an
+// outer one changes, and closes with its own sums (innermost first); a
+// footer shown by a "True" parameter; an inner group whose parameter names
+// no field is left out.
+TEST_F(ReportTest, NestedGroupsEachTotalTheirOwnRows) {
+  // Lines of the text, trailing blanks gone, in order.
+  const auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+      std::string squeezed;
+      for (char c : l)
+        if (c != ' ' || (!squeezed.empty() && squeezed.back() != ' ')) squeezed += c;
+      while (!squeezed.empty() && squeezed.back() == ' ') squeezed.pop_back();
+      if (squeezed.find("total") != std::string::npos || squeezed.rfind("Outer", 0) == 0 ||
+          squeezed.rfind("Inner", 0) == 0)
+        out.push_back(squeezed);
+    }
+    return out;
+  };
+  struct Case {
+    const char *outer, *inner, *totals;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"Year", "Bank", "True",
+       {"Outer 2025", "Inner B1", "Inner total B1 87.250", "Inner B2", "Inner total B2 2485.000",
+        "Inner B3", "Inner total B3 0.005", "Outer total 2025 2572.255", "Report total 2572.255"}},
+      {"Year", "Bank", "False",
+       {"Outer 2025", "Inner B1", "Inner B2", "Inner B3", "Outer total 2025 2572.255",
+        "Report total 2572.255"}},
+      // B3's two statuses: 0.005 under 3, nothing under 7.
+      {"Bank", "Status", "True",
+       {"Outer B1", "Inner 0", "Inner total 0 87.250", "Outer total B1 87.250", "Outer B2",
+        "Inner 0", "Inner total 0 2485.000", "Outer total B2 2485.000", "Outer B3", "Inner 3",
+        "Inner total 3 0.005", "Inner 7", "Inner total 7 0.000", "Outer total B3 0.005",
+        "Report total 2572.255"}},
+      {"Bank", "None", "True",
+       {"Outer B1", "Outer total B1 87.250", "Outer B2", "Outer total B2 2485.000", "Outer B3",
+        "Outer total B3 0.005", "Report total 2572.255"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.outer) + " " + c.inner + " " + c.totals);
+    std::string error;
+    const std::string pdf =
+        Print("qmznested", {{"OUTER", c.outer}, {"INNER", c.inner}, {"TOTALS2?", c.totals}}, "", &error);
+    ASSERT_FALSE(pdf.empty()) << error;
+    EXPECT_EQ(lines(Text(pdf)), c.expected);
+  }
+}
+
 TEST_F(ReportTest, BankSecurityLimitsTheRowsWhateverTheFormula) {
   const struct {
     const char* what;

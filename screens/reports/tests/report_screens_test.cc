@@ -2218,6 +2218,16 @@ TEST_F(SourceJournals, TheJournalIsPrintedGroupedAndTotalled) {
   EXPECT_EQ(text.find("Cheque bank two"), std::string::npos) << text;
   EXPECT_EQ(text.find("TDBANK"), std::string::npos) << text;
   EXPECT_NE(text.find("Deposit part two"), std::string::npos) << text;
+  // The second row's range (Source Code) groups inside the first's, with
+  // its totals (its Print Total box is ticked): SAVINGS' CHQ and DEP.
+  EXPECT_TRUE(std::regex_search(
+      text, std::regex(R"(Bank Code +SAVINGS\s+Source Code +CHQ\s+SAVINGS +A002[^\n]*\n\s*)"
+                       R"(Total for Source Code: +CHQ +200\.000\s+Source Code +DEP)")))
+      << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Total for Source Code: +DEP +70\.000\s+)"
+                                                 R"(Total for Bank Code: +SAVINGS +270\.000)")))
+      << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Total for Source Code: +DEP +10\.000)"))) << text;
 }
 
 // With bank security on, the banks the user may use limit the formula, and
