@@ -43,6 +43,39 @@ constexpr JournalRange kRanges[] = {
     {"<none>", 10, 12, " ", "z", false, ""},
 };
 
+// The view each entry's boxes look their values up in, the field they
+// hold and the finder's columns (none: the entry has no finder). Entry 9
+// takes the G/L accounts while General Ledger is active.
+struct RangeLookup {
+  const char* view;
+  const char* field;
+  std::vector<std::int32_t> columns;
+};
+const RangeLookup& LookupOf(int entry, bool gl) {
+  static const RangeLookup kNone{"", "", {}};
+  static const RangeLookup kLookups[] = {
+      {"QM0003", "BANKCODE", {1, 2, 14, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 59}},
+      {"QM0018", "REFERENCE", {181, 1, 4, 5, 16}},
+      kNone,
+      {"QM0018", "TEXTDESC", {5, 1, 2, 4, 16}},
+      {"QM0018", "PERIOD", {}},
+      {"QM0018", "BATCHID", {11, 5, 1, 2, 4, 16}},
+      {"QM0018", "POSTSEQ", {}},
+      {"QM0005", "MISCCODE", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+      {"QM0004", "SRCECODE", {1, 2, 3, 4, 6, 7}},
+      {"QM0046", "ACCTID", {1, 2, 3, 5}},
+      {"QM0019", "RCPTNO", {}},
+      kNone,
+  };
+  static const RangeLookup kGlAccounts{"GL0001", "ACCTID", {1, 3, 6, 4}};
+  if (entry < 0 || entry > kNoRange) return kNone;
+  return entry == 9 && gl ? kGlAccounts : kLookups[entry];
+}
+
+// The rows' data sources.
+constexpr const char* kRowSources[] = {"dsQMPRSJNL_RANGE0", "dsQMPRSJNL_RANGE1", "dsQMPRSJNL_RANGE2",
+                                       "dsQMPRSJNL_RANGE3", "dsQMPRSJNL_RANGE4"};
+
 // The rows' widths a range entry gives both boxes, in twips.
 constexpr double kWidths[] = {1700, 1800, 0, 2150, 380, 1000, 950, 1300, 1150, 2200, 1100, 1100};
 
@@ -115,6 +148,8 @@ void SourceJournalsScreen::Build() {
   f.Move(0, 0, kDesignWidth, kDesignHeight);
   set_design_size(static_cast<float>(kDesignWidth), static_cast<float>(kDesignHeight));
   f.Make<ui::DataSource>(kBanks, ui::kNoIndex, nullptr).Set(ui::props::kViewID, Bank::kRotoId);
+  for (int r = 0; r < kJournalRows; ++r)
+    f.Make<ui::DataSource>(kRowSources[r], ui::kNoIndex, nullptr).Set(ui::props::kViewID, Bank::kRotoId);
 
   ui::Control& ranges = f.Add(ui::ControlKind::kFrame, "frameRanges");
   ranges.Move(120, 60, 7700, 2330);
@@ -130,8 +165,16 @@ void SourceJournalsScreen::Build() {
     for (int end = 0; end < 2; ++end) {
       auto& box = f.Make<ui::FieldEditControl>(end == 0 ? kFrom : kTo, r, &ranges);
       box.set_label_width(0);
-      // The boxes hold their own texts: no finder, no New.
+      // The boxes hold their own texts (both bound to one field would show
+      // one value): the row's finder types the picked value into the box.
       box.ShowButtons(false, false);
+      box.On(ui::events::kButtonClick, [this, r, end](ui::Event& e) {
+        const RangeLookup& look = LookupOf(entries_[r], main().applications().gl);
+        if (look.columns.empty()) return;
+        RangeFinder(e, static_cast<ui::FieldEditControl&>(control().Item(end == 0 ? kFrom : kTo, r)),
+                    static_cast<ui::DataSource&>(control().Item(kRowSources[r])), look.view, look.field,
+                    look.columns);
+      });
       box.Move(end == 0 ? kFromLeft : kToLeft, kRowTops[r], 1700, kRowHeight);
       box.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
       box.On(ui::events::kGotFocus, [this, r, end](ui::Event&) {
@@ -169,7 +212,28 @@ void SourceJournalsScreen::OpenDataSources() {
   }
 }
 
-void SourceJournalsScreen::CloseDataSources() { CloseSources({kBanks}); }
+void SourceJournalsScreen::CloseDataSources() {
+  CloseSources({kBanks, kRowSources[0], kRowSources[1], kRowSources[2], kRowSources[3],
+                kRowSources[4]});
+}
+
+// The row's data source on the entry's view, and the boxes' finder buttons
+// where the entry has a finder.
+void SourceJournalsScreen::BindRow(int r, int entry) {
+  const RangeLookup& look = LookupOf(entry, main().applications().gl);
+  auto& source = static_cast<ui::DataSource&>(control().Item(kRowSources[r]));
+  if (look.view[0] != '\0' && source.Get(ui::props::kViewID).Text() != look.view) {
+    try {
+      source.Set(ui::props::kActive, false);
+      source.Set(ui::props::kViewID, std::string(look.view));
+      source.Set(ui::props::kActive, true);
+    } catch (const ui::UiException&) {
+      messages().ShowErrors();
+    }
+  }
+  for (const char* name : {kFrom, kTo})
+    static_cast<ui::FieldEditControl&>(control().Item(name, r)).ShowButtons(!look.columns.empty(), false);
+}
 
 void SourceJournalsScreen::LocalizeUIControls() {
   ReportScreen::LocalizeUIControls();
@@ -288,6 +352,7 @@ void SourceJournalsScreen::SetUpRow(int r, int entry) {
                           : std::string(e.to_default));
       for (const char* name : {kFrom, kTo})
         control().Item(name, r).Move(name == kFrom ? kFromLeft : kToLeft, kRowTops[r], kWidths[entry], kRowHeight);
+      BindRow(r, entry);
     }
     errors().Clear();
     ShowRow(r, true);

@@ -52,6 +52,7 @@ class SourceJournalsScreen final : public ReportScreen {
  private:
   void Build();
   void SetUpRow(int r, int entry);
+  void BindRow(int r, int entry);
   void ShowRow(int r, bool shown);
   void LeaveBound(int r, int end);
   void StatusClicked(int box);

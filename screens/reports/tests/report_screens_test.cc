@@ -2033,6 +2033,50 @@ TEST_F(SourceJournals, OpeningGivesTheRowsTheirFirstRanges) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(s->control().Item("chkStatus", i).Get("Value").Int(), 1);
 }
 
+// Each row's finder lists its entry's view with the entry's columns and
+// types the picked value into the box; entries without a finder show no
+// button.
+TEST_F(SourceJournals, EachRowsFinderListsItsEntrysView) {
+  auto s = OpenJournals();
+  ASSERT_TRUE(s->UIAppIsOpen());
+  struct Case {
+    int row, entry;
+    const char* source;  // the row's data source's view
+    bool finder;
+    std::vector<std::int32_t> columns;
+  };
+  const Case cases[] = {
+      {0, 0, "QM0003", true, {1, 2, 14, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 59}},
+      {1, 8, "QM0004", true, {1, 2, 3, 4, 6, 7}},
+      {1, 5, "QM0018", true, {11, 5, 1, 2, 4, 16}},
+      {1, 9, "GL0001", true, {1, 3, 6, 4}},
+      {1, 7, "QM0005", true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+      {1, 4, "QM0018", false, {}},
+      {1, 10, "QM0019", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    s->ChooseRange(c.row, c.entry);
+    ASSERT_EQ(s->RangeOf(c.row), c.entry);
+    auto& box = static_cast<ui::FieldEditControl&>(s->control().Item("fecQMPRSJNL_TO", c.row));
+    const std::string source = "dsQMPRSJNL_RANGE" + std::to_string(c.row);
+    EXPECT_EQ(static_cast<ui::DataSource&>(s->control().Item(source)).Get("ViewID").Text(), c.source);
+    if (!c.finder) continue;
+    user_.Button("fecQMPRSJNL_TO", ui::kButtonFinder, c.row, s->control().window());
+    user_.Click("cmdCancel");
+    desktop_.DoEvents();
+    EXPECT_EQ(box.finder().ViewID, c.source);
+    EXPECT_EQ(box.finder().DisplayFieldIDs, c.columns);
+  }
+  // A bank picked in row 0's finder goes into its From box.
+  user_.Button("fecQMPRSJNL_FROM", ui::kButtonFinder, 0, s->control().window());
+  user_.Cell("lstRows", ui::CellAction::kClick, 1);
+  user_.Click("cmdSelect");
+  desktop_.DoEvents();
+  EXPECT_EQ(Box(*s, "fecQMPRSJNL_FROM", 0), "PROTECT");
+  EXPECT_EQ(user_.unused_answers(), 0u);
+}
+
 // A range another row holds moves to the row chosen, except the primary
 // range of row 0, which no other row may take.
 TEST_F(SourceJournals, ARangeIsHeldByOneRowAndTheFirstRowKeepsItsOwn) {
