@@ -1,0 +1,496 @@
+// Cheques/Receipts (QM2400) and Batch Entry's Print through the UI model on
+// the sample company set up by setup.qms (TDBANK's cheque location MAIN at
+// 1001) with the batch of batch.qms: entry 00001 a receipt of 250.00,
+// 00002 a payment of 75.50. The suite adds a receipt location FRONT, the
+// specifications of both and TDBANK's deposit specification. The scripted
+// user clicks, types and answers the boxes; printed pages are read back
+// with pdftotext.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "batch_entry_desk.h"
+#include "cheque_screen.h"
+#include "host/client/client.h"
+#include "host/report/report.h"
+#include "host/runtime/request.h"
+#include "host/testing/company.h"
+#include "host/testing/temp_dir.h"
+#include "signed_on.h"
+
+namespace screens::batch_processing {
+namespace {
+
+namespace ui = host::ui;
+namespace rpt = host::report;
+using framework::test_support::PdfText;
+
+constexpr char kCheque[] = "P_000001;00002;-75.5;0";
+constexpr char kReceipt[] = "P_000001;00001;250;0";
+
+TEST(ChequeRules, TheKeyIsReadAsData) {
+  const struct {
+    const char* key;
+    bool given;
+    const char* batch;
+    const char* entry;
+    double amount;
+    bool refund;
+  } kCases[] = {
+      {"P_000001;00002;-75.5;0", true, "000001", "00002", -75.5, false},
+      {"P_000001;00002;-75.5;1", true, "000001", "00002", -75.5, true},
+      {"p_000001;00001;0;0", true, "000001", "00001", 0, false},
+      {"P_000001;00001;250.00;x", true, "000001", "00001", 250, false},
+      {"P_000001;00001;75,50;1", true, "000001", "00001", 0, true},  // a point, never a comma
+      {"P_000001", true, "000001", "", 0, false},
+      {"000001;00002;-75.5;1", false, "", "", 0, false},
+      {"", false, "", "", 0, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.key);
+    const ChequePrintKey k = ParseChequePrintKey(c.key);
+    EXPECT_EQ(k.given, c.given);
+    EXPECT_EQ(k.batch, c.batch);
+    EXPECT_EQ(k.entry, c.entry);
+    EXPECT_DOUBLE_EQ(k.amount, c.amount);
+    EXPECT_EQ(k.refund, c.refund);
+  }
+  EXPECT_EQ(batch_entry::ChequePrintKey("000001", "00002", -75.5, false), kCheque);
+  EXPECT_EQ(batch_entry::ChequePrintKey("000001", "00003", -40, true), "P_000001;00003;-40;1");
+  EXPECT_EQ(DigitsOnly("10A5 "), "105");
+}
+
+TEST(ChequeRules, LocksFormulasAndPostingTypes) {
+  EXPECT_EQ(FormLockName(DocumentKind::kCheque, "MAIN "), "CHQMAIN");
+  EXPECT_EQ(FormLockName(DocumentKind::kReceipt, "FRONT"), "RCTFRONT");
+  EXPECT_EQ(FormLockName(DocumentKind::kDeposit, "FRONT"), "Deposit");
+  EXPECT_EQ(FormLockDisplay(DocumentKind::kCheque, "MAIN", "Cheque"), "Cheque (MAIN)");
+  EXPECT_EQ(FormLockDisplay(DocumentKind::kDeposit, "", "Deposit"), "Deposit");
+  const struct {
+    PrintKind print;
+    DocumentKind kind;
+    const char* batch;
+    std::int16_t style, lines;
+    std::string want;
+  } kCases[] = {
+      {PrintKind::kDocument, DocumentKind::kCheque, "000001", 1, 5,
+       "{QMBTHD.BATCHID} = \"000001\" AND {QMBTHD.ENTRYNO} = \"00002\""},
+      {PrintKind::kDocument, DocumentKind::kDeposit, "000001", 0, 0, "{QMBTHD.BATCHID} = \"000001\""},
+      {PrintKind::kAlignment, DocumentKind::kCheque, "000001", 0, 5,
+       "{QMBTHD.BATCHID} = \"999999\" AND {QMBTHD.ENTRYNO} = \"99999\""},
+      {PrintKind::kAlignment, DocumentKind::kCheque, "000001", 2, 0,
+       "{QMBTHD.BATCHID} = \"999999\" AND {QMBTHD.ENTRYNO} = \"99999\" AND "
+       "{QMBTDT.DETAILNO} <= \"0000000001\""},
+      {PrintKind::kAlignment, DocumentKind::kDeposit, "000001", 2, 7, "{QMBTHD.BATCHID} = \"999999\""},
+      {PrintKind::kDocument, DocumentKind::kReceipt, "0\"1", 0, 0,
+       "{QMBTHD.BATCHID} = \"0\"\"1\" AND {QMBTHD.ENTRYNO} = \"00002\""},
+  };
+  for (const auto& c : kCases)
+    EXPECT_EQ(SpecificationSelection(c.print, c.kind, c.batch, "00002", c.style, c.lines), c.want);
+  EXPECT_EQ(DuplicateCheckType(DocumentKind::kCheque, -1), 2);
+  EXPECT_EQ(DuplicateCheckType(DocumentKind::kReceipt, 5), 4);
+  EXPECT_EQ(DuplicateCheckType(DocumentKind::kReceipt, 0), 2);
+  EXPECT_EQ(DuplicateCheckType(DocumentKind::kDeposit, 5), 5);
+  EXPECT_EQ(UpdateType(DocumentKind::kCheque), 2);
+  EXPECT_EQ(UpdateType(DocumentKind::kReceipt), 4);
+}
+
+class ChequePrint : public batch_entry::test_desk::BatchEntryDesk<ChequePrint> {
+ public:
+  static void MakeCompany(const std::string& company) {
+    ASSERT_EQ(Qm("company create " + host::testing::ShellQuote(company) + " --sample"), "");
+    ASSERT_EQ(Run(company, Sample("setup.qms")), "");
+    ASSERT_EQ(Run(company, Sample("batch.qms")), "");
+    ASSERT_EQ(RunText(company,
+                      "open f QM0038\nput f BANKCODE TDBANK\nput f RECORDTYPE C\nput f UNIQUIFIER 1\n"
+                      "read f\nput f FMTFILENME QMCHEQUE.RPT\nput f REPSTYLE 1\nput f LINESPPAGE 5\n"
+                      "update f\ninit f\nput f BANKCODE TDBANK\nput f RECORDTYPE R\n"
+                      "put f UNIQUIFIER 2\nput f LOCATION FRONT\nput f TEXTDESC \"Front desk\"\n"
+                      "put f NEXTNO 57\nput f PREFIX RC\nput f FMTFILENME QMRECEIPT.RPT\ninsert f\n"
+                      "open b QM0003\nput b BANKCODE TDBANK\nread b\nput b DEPSPEC QMDEPOSIT.RPT\n"
+                      "update b\npost b\n"),
+              "");
+    // 000002: one receipt, in a batch that prints deposit slips.
+    ASSERT_EQ(RunText(company,
+                      "open c QM0009\nopen h QM0010\nopen d QM0011\nopen v QM0404\nopen p QM0014\n"
+                      "compose c h\ncompose h c d p v\ncompose d h - - -\ncompose v h\ncompose p h\n"
+                      "put c BATCHID 000000\ninit c\nput c TEXTDESC Deposit\nupdate c\n"
+                      "init h\nput h REFERENCE R-9\nput h MISCCODE 1000 noverify\n"
+                      "put h TEXTDESC \"Cash sale\"\ninit d\nput d SRCECODE RC\nput d ACCTID 4000\n"
+                      "put d DTLAMOUNT 120\ninsert d\ninit p\nput p NAME \"Acme Supplies\"\ninsert p\n"
+                      "insert h\npost d\nread c\nput c SWPRINTDEP 1\nupdate c\n"),
+              "");
+  }
+
+ protected:
+  void SetUp() override {
+    BatchEntryDesk::SetUp();
+    meters_ = true;  // the acceptance posts under the desktop's meter
+    rpt::SetReportFolder(QM_TEST_REPORTS);
+  }
+
+  // A desktop signed on as `user` with QM2400 and QM1200 as qmdesk
+  // registers them.
+  Desk Desktop(const std::string& user = "ADMIN") {
+    Desk d = SignOn(user);
+    const framework::ScreenRow* row = framework::FindScreen("AccpacQM2400");
+    d.host->Register("QM2400", [this, row](ui::Desktop& desktop) {
+      return row->make(*row, desktop, libraries_);
+    });
+    return d;
+  }
+  ChequeScreen* OpenCheque(Desk& d, const std::string& key) {
+    auto* s = dynamic_cast<ChequeScreen*>(d.host->Open("QM2400", key));
+    if (s != nullptr && s->UIAppIsOpen()) {
+      s->printer().SetPrintDirectory(out_.path().string());
+      s->printer().SetPrintDestination(rpt::kToFile);
+    }
+    return s;
+  }
+  // A click on the screen, the password prompt and the destination dialog
+  // answered as they come: each prompt the next of `passwords`, the dialog
+  // confirmed.
+  void ClickAnswering(ChequeScreen& s, const char* button, std::vector<std::string> passwords = {}) {
+    user_.Click(button, ui::kNoIndex, s.control().window());
+    std::size_t next = 0;
+    desktop_.set_idle([&] {
+      const ui::Form* top = desktop_.top_modal();
+      if (top == nullptr) return false;
+      if (top->name() == "frmPW") {
+        ++prompts_;
+        const std::string typed = next < passwords.size() ? passwords[next++] : std::string();
+        user_.Type("txtPassword", typed);
+        user_.Click(typed.empty() ? "APP_Close_Button" : "APP_Save_Button");
+        return true;
+      }
+      if (top->name() == "frmPrintDestination") {
+        user_.Click("cmdOK");
+        return true;
+      }
+      return false;
+    });
+    desktop_.DoEvents();
+    desktop_.set_idle([] { return false; });
+  }
+  std::vector<std::string> Pages() const {
+    std::vector<std::string> pages;
+    for (const auto& f : std::filesystem::directory_iterator(out_.path()))
+      pages.push_back(PdfText(f.path().string()));
+    return pages;
+  }
+  std::string Stored(const char* view, const std::vector<std::pair<const char*, std::string>>& key,
+                     const char* field) {
+    auto on = host::testing::SignOnTo(company_, "ADMIN");
+    host::client::View v;
+    std::string text = "<none>";
+    bool ok = on->client.Open(view, &v).ok();
+    for (const auto& [f, value] : key) ok = ok && v.Put(f, value).ok();
+    if (ok && v.Run(QM_OP_READ).ok()) v.Get(field, &text);
+    v.Close();
+    return text;
+  }
+  std::string NextCheque() {
+    return Stored("QM0038", {{"BANKCODE", "TDBANK"}, {"RECORDTYPE", "C"}, {"UNIQUIFIER", "1"}}, "NEXTNO");
+  }
+  void Change(const char* view, const std::vector<std::pair<const char*, std::string>>& key,
+              const char* field, const std::string& value) {
+    auto on = host::testing::SignOnTo(company_, "ADMIN");
+    host::client::View v;
+    bool ok = on->client.Open(view, &v).ok();
+    for (const auto& [f, k] : key) ok = ok && v.Put(f, k).ok();
+    ok = ok && v.Run(QM_OP_READ).ok() && v.Put(field, value).ok() && v.Run(QM_OP_UPDATE).ok();
+    if (ok && std::string(view) == "QM0003") ok = v.Run(QM_OP_POST).ok();
+    EXPECT_TRUE(ok) << view << " " << field;
+    v.Close();
+  }
+  void SetChequeForm(const char* field, const std::string& value) {
+    Change("QM0038", {{"BANKCODE", "TDBANK"}, {"RECORDTYPE", "C"}, {"UNIQUIFIER", "1"}}, field, value);
+  }
+  // Whether another session can take the form lock now.
+  bool LockFree(const char* name) {
+    auto on = host::testing::SignOnTo(company_, "ADMIN");
+    host::client::View v;
+    bool ok = on->client.Open("QM0038", &v).ok() && v.Put("RESTOLOCK", name).ok() &&
+              v.Put("PROCESSCMD", "1").ok() && v.Run(QM_OP_PROCESS).ok();
+    if (ok) ok = v.Put("PROCESSCMD", "2").ok() && v.Run(QM_OP_PROCESS).ok();
+    v.Close();
+    return ok;
+  }
+  // TDBANK protected by the password "Secret7" (its bytes in hexadecimal) that
+  // CLERK gives.
+  void ProtectForClerk() {
+    Change("QM0003", {{"BANKCODE", "TDBANK"}}, "SWPWACTIVE", "1");
+    auto on = host::testing::SignOnTo(company_, "ADMIN");
+    host::client::View k;
+    ASSERT_TRUE(on->client.Open("QM0031", &k).ok());
+    ASSERT_TRUE(k.Put("BANKCODE", "TDBANK").ok() && k.Put("USERID", "CLERK").ok() &&
+                k.Run(QM_OP_READ).ok() && k.Put("USEPW", "1").ok() &&
+                k.Put("BANKPW", "53656372657437").ok() && k.Run(QM_OP_UPDATE).ok() &&
+                k.Run(QM_OP_POST).ok());
+    k.Close();
+  }
+  void MayPrint(const char* user) {
+    for (const char* right : {"QM2400", "QM1200", "QMBTCHES", "QMPSTBL"}) SetRight(user, right, true);
+  }
+  std::size_t boxes_ = 0, errors_ = 0;
+  void Mark() {
+    boxes_ = user_.boxes_asked().size();
+    errors_ = user_.errors_shown().size();
+  }
+  std::vector<std::string> Since() const { return Shown(boxes_, errors_); }
+  static bool Usable(framework::ScreenShell& s, const char* name, int index = ui::kNoIndex) {
+    const ui::Control& c =
+        index == ui::kNoIndex ? s.control().Item(name) : s.control().Item(name, index);
+    return c.EffectiveEnabled() && c.EffectiveVisible();
+  }
+  static std::string Caption(framework::ScreenShell& s, const char* name) {
+    return s.control().Item(name).Get(ui::props::kCaption).Text();
+  }
+
+  host::testing::TempDir out_{"qm-cheques"};
+  int prompts_ = 0;
+};
+
+// The key decides the layout: a cheque shows no options and the cheque
+// headings, a refund qualifies the caption, 0 is a receipt, "p_" is a key,
+// and without "P_" the screen is empty in the receipt layout.
+TEST_F(ChequePrint, TheKeyChoosesTheLayout) {
+  const struct {
+    const char* what;
+    std::string key;
+    bool loaded, cheque;
+    const char* caption;
+    const char* heading;
+  } kCases[] = {
+      {"a cheque", kCheque, true, true, "Cheque", "Next Cheque Number"},
+      {"a refund", "P_000001;00002;-75.5;1", true, true, "Cheque (Accounts Receivable)",
+       "Next Cheque Number"},
+      {"amount 0", "P_000001;00001;0;0", true, false, "Cheque", "Next Receipt Number"},
+      {"lower case", "p_000001;00001;250;0", true, false, "Cheque", "Next Receipt Number"},
+      {"no P_", "000001;00002;-75.5;0", false, false, "Cheque", "Next Receipt Number"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Desk d = Desktop();
+    ChequeScreen* s = OpenCheque(d, c.key);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->UIAppIsOpen());
+    EXPECT_EQ(s->entry_loaded(), c.loaded);
+    EXPECT_EQ(s->kind() == DocumentKind::kCheque, c.cheque);
+    EXPECT_EQ(Usable(*s, "optPrint", 0), !c.cheque);
+    EXPECT_EQ(Usable(*s, "lblOptCheque"), c.cheque);
+    EXPECT_EQ(Caption(*s, "lblOptCheque"), c.caption);
+    EXPECT_EQ(s->forms().Column("NEXTNO").caption, c.heading);
+    if (c.cheque) {
+      EXPECT_EQ(Caption(*s, "frameChequeOptions"), "Cheque Options");
+      EXPECT_EQ(s->forms().RowCount(), 1);
+    }
+    s->CloseUIApp();
+  }
+}
+
+// A key whose sign disagrees with the entry prints nothing.
+TEST_F(ChequePrint, AKeyOfTheOtherSignPrintsNothing) {
+  Desk d = Desktop();
+  ChequeScreen* s = OpenCheque(d, "P_000001;00001;-250;0");
+  ASSERT_NE(s, nullptr);
+  Mark();
+  ClickAnswering(*s, "APP_Print_Button");
+  EXPECT_TRUE(Has(Since(), "The entry's amount does not match the cheque or receipt asked for: "
+                           "nothing was printed."))
+      << testing::PrintToString(Since());
+  EXPECT_TRUE(Pages().empty());
+  EXPECT_TRUE(LockFree("CHQMAIN"));
+  EXPECT_EQ(NextCheque(), "1001");
+}
+
+// The cheque of a protected bank: a wrong password prints nothing; the
+// right one in other letters prints the specification with its parameters
+// and formula, and Yes posts the entry on 1001 and closes the screen.
+TEST_F(ChequePrint, AChequeIsPrintedAcceptedAndPosted) {
+  ProtectForClerk();
+  MayPrint("CLERK");
+  Desk d = Desktop("CLERK");
+  ChequeScreen* s = OpenCheque(d, kCheque);
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(s->password_required());
+  Mark();
+  ClickAnswering(*s, "APP_Print_Button", {"wrong"});
+  EXPECT_TRUE(Has(Since(), "Invalid Password.")) << testing::PrintToString(Since());
+  EXPECT_TRUE(Pages().empty());
+  EXPECT_TRUE(LockFree("CHQMAIN"));
+
+  user_.AnswerBox(ui::kAnswerYes);
+  Mark();
+  ClickAnswering(*s, "APP_Print_Button", {"sECRET7"});
+  ASSERT_EQ(user_.boxes_asked().size(), boxes_ + 1) << testing::PrintToString(Since());
+  EXPECT_EQ(user_.boxes_asked()[boxes_].prompt, "Was the cheque printed correctly?");
+  const std::vector<std::string> pages = Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  for (const char* shown : {"1001", "Acme Supplies", "Batch From [000001] To [000001]",
+                            "Entry From [00000] To [99999]", "Office rent"})
+    EXPECT_NE(pages[0].find(shown), std::string::npos) << shown << "\n" << pages[0];
+  EXPECT_EQ(NextCheque(), "1002") << testing::PrintToString(Since()) << pages[0];
+  EXPECT_EQ(Stored("QM0009", {{"BATCHID", "000001"}}, "STATUS"), "4");
+  EXPECT_TRUE(d.host->screens().empty());
+  EXPECT_TRUE(LockFree("CHQMAIN"));
+}
+
+// No then No leaves a void cheque 1001 and the entry unposted; No then Yes
+// prints again on 1002 inside the same command, without a second password.
+TEST_F(ChequePrint, ASpoiledChequeIsVoidedAndPrintedAgain) {
+  ProtectForClerk();
+  MayPrint("CLERK");
+  Desk d = Desktop("CLERK");
+  ChequeScreen* s = OpenCheque(d, kCheque);
+  ASSERT_NE(s, nullptr);
+  user_.AnswerBox(ui::kAnswerNo);
+  user_.AnswerBox(ui::kAnswerNo);
+  Mark();
+  ClickAnswering(*s, "APP_Print_Button", {"Secret7"});
+  EXPECT_EQ(Since(), (std::vector<std::string>{"Was the cheque printed correctly?",
+                                               "Do you want to re-print the cheque?"}));
+  EXPECT_EQ(s->printer().selection_criteria(),
+            "{QMBTHD.BATCHID} = \"000001\" AND {QMBTHD.ENTRYNO} = \"00002\"");
+  EXPECT_EQ(NextCheque(), "1002");
+  EXPECT_EQ(Stored("QM0009", {{"BATCHID", "000001"}}, "STATUS"), "0");
+  EXPECT_EQ(host::testing::FilterCount(company_, "QM0018",
+                                       "BANKCODE = \"TDBANK\" AND REFERENCE = \"        1001\""),
+            1);
+  EXPECT_TRUE(s->UIAppIsOpen());
+  EXPECT_TRUE(LockFree("CHQMAIN"));
+
+  prompts_ = 0;
+  user_.AnswerBox(ui::kAnswerNo);
+  user_.AnswerBox(ui::kAnswerYes);
+  user_.AnswerBox(ui::kAnswerYes);
+  Mark();
+  ClickAnswering(*s, "APP_Print_Button", {"Secret7"});
+  EXPECT_EQ(prompts_, 1);
+  EXPECT_EQ(Since(), (std::vector<std::string>{"Was the cheque printed correctly?",
+                                               "Do you want to re-print the cheque?",
+                                               "Was the cheque printed correctly?"}));
+  const std::vector<std::string> pages = Pages();
+  ASSERT_EQ(pages.size(), 3u);
+  std::vector<bool> numbers;
+  for (const char* n : {"1002", "1003"}) {
+    bool any = false;
+    for (const std::string& p : pages) any = any || p.find(std::string("Cheque No.        ") + n) != std::string::npos;
+    numbers.push_back(any);
+  }
+  EXPECT_EQ(numbers, (std::vector<bool>{true, true}));
+  EXPECT_EQ(NextCheque(), "1004");
+  EXPECT_EQ(Stored("QM0009", {{"BATCHID", "000001"}}, "STATUS"), "4");
+  EXPECT_TRUE(d.host->screens().empty());
+  EXPECT_TRUE(LockFree("CHQMAIN"));
+}
+
+// What is recorded by kind: an advice-only form asks about the advice and
+// writes nothing; a receipt is numbered under its prefix; a deposit slip
+// prints and records nothing.
+TEST_F(ChequePrint, AdvicesReceiptsAndDepositSlips) {
+  SetChequeForm("REPSTYLE", "3");
+  {
+    Desk d = Desktop();
+    ChequeScreen* s = OpenCheque(d, kCheque);
+    ASSERT_NE(s, nullptr);
+    user_.AnswerBox(ui::kAnswerYes);
+    Mark();
+    ClickAnswering(*s, "APP_Print_Button");
+    EXPECT_EQ(Since(), (std::vector<std::string>{"Was the advice printed correctly?"}));
+    EXPECT_EQ(NextCheque(), "1001");
+    EXPECT_EQ(Stored("QM0009", {{"BATCHID", "000001"}}, "STATUS"), "0");
+  }
+  {
+    Desk d = Desktop();
+    ChequeScreen* s = OpenCheque(d, kReceipt);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->kind(), DocumentKind::kReceipt);
+    EXPECT_EQ(s->forms().RowCount(), 1);
+    EXPECT_TRUE(s->forms().Column("PREFIX").visible);
+    EXPECT_FALSE(s->forms().Column("REPSTYLE").visible);
+    user_.AnswerBox(ui::kAnswerYes);
+    Mark();
+    ClickAnswering(*s, "APP_Print_Button");
+    EXPECT_EQ(Since(), (std::vector<std::string>{"Was the receipt printed correctly?"}));
+    EXPECT_EQ(Stored("QM0038", {{"BANKCODE", "TDBANK"}, {"RECORDTYPE", "R"}, {"UNIQUIFIER", "2"}},
+                     "NEXTNO"),
+              "58");
+    EXPECT_EQ(Stored("QM0010", {{"BATCHID", "000001"}, {"ENTRYNO", "00001"}}, "SWCHQPRN"), "1");
+    EXPECT_TRUE(d.host->screens().empty());
+    EXPECT_TRUE(LockFree("RCTFRONT"));
+  }
+  {
+    Desk d = Desktop();
+    ChequeScreen* s = OpenCheque(d, "P_000002;00001;120;0");
+    ASSERT_NE(s, nullptr);
+    // The receipt above left Receipt as the user's choice.
+    EXPECT_EQ(s->kind(), DocumentKind::kReceipt);
+    user_.Click("optPrint", 1, s->control().window());
+    desktop_.DoEvents();
+    ASSERT_EQ(s->kind(), DocumentKind::kDeposit);
+    EXPECT_FALSE(Usable(*s, "avlcQMFORM"));
+    EXPECT_TRUE(Usable(*s, "txtDepSpec"));
+    Mark();
+    ClickAnswering(*s, "APP_Print_Button");
+    EXPECT_TRUE(Since().empty()) << testing::PrintToString(Since());
+    EXPECT_EQ(s->printer().selection_criteria(), "{QMBTHD.BATCHID} = \"000002\"");
+    const std::vector<std::string> pages = Pages();  // the advice, the receipt, the slip
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(std::count_if(pages.begin(), pages.end(),
+                            [](const std::string& p) {
+                              return p.find("Deposit Slip") != std::string::npos &&
+                                     p.find("Cash sale") != std::string::npos;
+                            }),
+              1);
+    EXPECT_TRUE(s->UIAppIsOpen());
+    EXPECT_TRUE(LockFree("Deposit"));
+    s->CloseUIApp();
+  }
+}
+
+// A number already used stops the print with the view's message; a
+// refused acceptance shows 21704 and leaves the screen open and the
+// stock free.
+TEST_F(ChequePrint, AUsedNumberAndARefusedAcceptance) {
+  Desk d = Desktop();
+  ChequeScreen* s = OpenCheque(d, kCheque);
+  ASSERT_NE(s, nullptr);
+  user_.AnswerBox(ui::kAnswerNo);
+  user_.AnswerBox(ui::kAnswerNo);
+  ClickAnswering(*s, "APP_Print_Button");  // a void 1001
+  Change("QM0003", {{"BANKCODE", "TDBANK"}}, "SWDUPCHECK", "0");
+  SetChequeForm("NEXTNO", "1001");
+  Mark();
+  ClickAnswering(*s, "APP_Print_Button");
+  EXPECT_EQ(Pages().size(), 1u);
+  EXPECT_EQ(Since(), (std::vector<std::string>{"Number 1001 has already been used: nothing was "
+                                               "printed. Change the next number of the form "
+                                               "location."}));
+  EXPECT_TRUE(LockFree("CHQMAIN"));
+
+  // Another process posting holds "QMPOST": the acceptance is refused.
+  SetChequeForm("NEXTNO", "1002");
+  batch_entry::test_desk::PostingHeldElsewhere posting(company_);
+  ASSERT_TRUE(posting.held());
+  user_.AnswerBox(ui::kAnswerYes);
+  Mark();
+  ClickAnswering(*s, "APP_Print_Button");
+  ASSERT_TRUE(posting.Release());
+  const std::vector<std::string> shown = Since();
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                          [](const std::string& t) { return t.rfind("Error updating files.", 0) == 0; }))
+      << testing::PrintToString(shown);
+  EXPECT_EQ(Stored("QM0009", {{"BATCHID", "000001"}}, "STATUS"), "0");
+  EXPECT_TRUE(s->UIAppIsOpen());
+  EXPECT_TRUE(LockFree("CHQMAIN"));
+  s->CloseUIApp();
+}
+
+}  // namespace
+}  // namespace screens::batch_processing
