@@ -43,7 +43,8 @@ void BatchEntryScreen::PrintEntryCheque() {
     return;
   }
   const std::string batch = BatchValue("BATCHID").Text();
-  ObjectKey = ChequePrintKey(batch, HeaderValue("ENTRYNO").Text(), EntryTotal(), Refund());
+  ObjectKey = ChequePrintKey(batch, HeaderValue("ENTRYNO").Text(),
+                             HeaderValue("TOTAMOUNT").Number(), Refund());
   // The cheque run changes the batch and the entry: the lock goes first.
   lines_grid().Set(ui::props::kEnabled, false);
   const bool held = locked_batch() == batch;

@@ -93,6 +93,13 @@ constexpr double kInfoTop = 780, kInfoHeight = 1740;
 constexpr double kOptionsTop = 2640, kOptionsHeight = 3240;
 constexpr double kButtonTop = 6000, kButtonWidth = 1200, kButtonHeight = 360, kButtonGap = 90;
 
+// Typed text without the blanks around it.
+std::string Stripped(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
 std::int32_t Number(std::string_view text) {
   return static_cast<std::int32_t>(std::strtol(std::string(Trimmed(text)).c_str(), nullptr, 10));
 }
@@ -140,7 +147,7 @@ std::string SpecificationReport(std::string_view base) {
 }
 
 bool CataloguedSpecification(std::string_view file, std::string* base) {
-  const std::string name = Trimmed(file);
+  const std::string name = Stripped(file);
   if (name.empty() || name.find_first_of("[]") != std::string::npos) return false;
   const std::string b = framework::PrintModule::ReportBaseName(name);
   if (b.empty()) return false;
@@ -290,7 +297,7 @@ void ChequeScreen::Build() {
   // Typed in capitals; trimmed and checked when it loses the focus.
   spec.On(ui::events::kLostFocus, [this](ui::Event&) {
     ui::Control& c = control().Item(kDepositSpec);
-    const std::string typed = ui::Upper(Trimmed(c.Get(ui::props::kText).Text()));
+    const std::string typed = ui::Upper(Stripped(c.Get(ui::props::kText).Text()));
     std::string stored;
     if (!typed.empty() && !TakeSpecification(typed, &stored)) stored.clear();
     c.Set(ui::props::kText, stored.empty() && !typed.empty() ? std::string() : typed);
@@ -673,7 +680,7 @@ void ChequeScreen::OptionClicked() {
 // A specification chosen or typed: stored trimmed and in capitals, and
 // only when a report answers to it; otherwise a message and false.
 bool ChequeScreen::TakeSpecification(const std::string& chosen, std::string* stored) {
-  const std::string name = ui::Upper(Trimmed(chosen));
+  const std::string name = ui::Upper(Stripped(chosen));
   if (name.empty()) {
     *stored = name;
     return true;
@@ -695,7 +702,7 @@ void ChequeScreen::BrowseSpecification(bool deposit) {
     if (row < 1 || row > forms_->RowCount()) return;
     current = forms_->FieldText(row, col);
   }
-  current = Trimmed(current);
+  current = Stripped(current);
   std::string name = current.empty() ? std::string(kDefaultSpecification) : current, folder;
   if (const std::size_t slash = name.find_last_of("/\\"); slash != std::string::npos) {
     folder = name.substr(0, slash);
@@ -706,7 +713,7 @@ void ChequeScreen::BrowseSpecification(bool deposit) {
   // share-aware, long names.
   constexpr std::int32_t kFlags = 0x1 | 0x4 | 0x8 | 0x800 | 0x1000 | 0x4000 | 0x200000;
   const std::string chosen =
-      Trimmed(ui::OpenFileDialog(desktop(), Msg(kSelectSpecification), folder, name,
+      Stripped(ui::OpenFileDialog(desktop(), Msg(kSelectSpecification), folder, name,
                                  Msg(kReportFilter), kFlags, control().window()));
   if (chosen.empty() || ui::Upper(chosen) == ui::Upper(current)) return;
   std::string stored;

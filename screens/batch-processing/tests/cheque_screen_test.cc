@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -490,6 +492,219 @@ TEST_F(ChequePrint, AUsedNumberAndARefusedAcceptance) {
   EXPECT_TRUE(s->UIAppIsOpen());
   EXPECT_TRUE(LockFree("CHQMAIN"));
   s->CloseUIApp();
+}
+
+// The next number takes digits only, and only from a holder of
+// "QMEDITNO"; a specification is stored trimmed in capitals and only when
+// a report answers to it.
+TEST_F(ChequePrint, TheLocationListGuardsItsNumbersAndSpecifications) {
+  MayPrint("CLERK");
+  SetRight("CLERK", "QMEDITNO", false);
+  {
+    Desk d = Desktop("CLERK");
+    ChequeScreen* s = OpenCheque(d, kCheque);
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->forms().Column("NEXTNO").editable);
+    user_.Cell(s->forms().name(), ui::CellAction::kType, 1, s->forms().ColumnOf("NEXTNO"), "5000",
+               s->control().window());
+    desktop_.DoEvents();
+    EXPECT_EQ(NextCheque(), "1001");
+    s->CloseUIApp();
+  }
+  SetRight("CLERK", "QMEDITNO", true);
+  Desk d = Desktop("CLERK");
+  ChequeScreen* s = OpenCheque(d, kCheque);
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->forms().Column("NEXTNO").editable);
+  const auto type = [&](const char* field, const char* text) {
+    Mark();
+    user_.Cell(s->forms().name(), ui::CellAction::kType, 1, s->forms().ColumnOf(field), text,
+               s->control().window());
+    desktop_.DoEvents();
+  };
+  type("NEXTNO", "10A5");
+  EXPECT_EQ(NextCheque(), "105");
+  const struct {
+    const char* typed;
+    const char* stored;
+    bool refused;
+  } kSpecs[] = {
+      {" qmcheque.rpt", "QMCHEQUE.RPT", false},
+      {"QM[CHEQUE].RPT", "QMCHEQUE.RPT", true},
+      {"NOSUCH.RPT", "QMCHEQUE.RPT", true},
+      {"qmreceipt.rpt ", "QMRECEIPT.RPT", false},
+  };
+  for (const auto& c : kSpecs) {
+    SCOPED_TRACE(c.typed);
+    type("FMTFILENME", c.typed);
+    EXPECT_EQ(Stored("QM0038", {{"BANKCODE", "TDBANK"}, {"RECORDTYPE", "C"}, {"UNIQUIFIER", "1"}},
+                     "FMTFILENME"),
+              c.stored);
+    EXPECT_EQ(Has(Since(), host::core::Trimmed(host::ui::Upper(c.typed)) +
+                               " is not a specification report: choose a report file of the report "
+                               "folder."),
+              c.refused)
+        << testing::PrintToString(Since());
+  }
+  s->CloseUIApp();
+}
+
+// Another process printing on MAIN holds its lock: the print is refused
+// with the stock named and issues no number; once the other lets go the
+// print goes through and leaves no lock behind.
+TEST_F(ChequePrint, TwoProcessesNeverPrintOnOneStock) {
+  int to[2], from[2];
+  ASSERT_EQ(::pipe(to), 0);
+  ASSERT_EQ(::pipe(from), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    auto on = host::testing::SignOnTo(company_, "ADMIN");
+    host::client::View v;
+    const auto command = [&](const char* c) {
+      return v.Put("RESTOLOCK", "CHQMAIN").ok() && v.Put("PROCESSCMD", c).ok() &&
+                     v.Run(QM_OP_PROCESS).ok()
+                 ? 'y'
+                 : 'n';
+    };
+    char answer = on->client.Open("QM0038", &v).ok() ? command("1") : 'n';
+    if (::write(from[1], &answer, 1) != 1) ::_exit(2);
+    char go = 0;
+    if (::read(to[0], &go, 1) != 1) ::_exit(2);
+    answer = command("2");
+    if (::write(from[1], &answer, 1) != 1) ::_exit(2);
+    ::_exit(0);
+  }
+  char taken = 0;
+  ASSERT_EQ(::read(from[0], &taken, 1), 1);
+  ASSERT_EQ(taken, 'y');
+  Desk d = Desktop();
+  ChequeScreen* s = OpenCheque(d, kCheque);
+  ASSERT_NE(s, nullptr);
+  for (const char* button : {"APP_Print_Button", "App_Align_Button"}) {
+    Mark();
+    ClickAnswering(*s, button);
+    EXPECT_EQ(Since(), (std::vector<std::string>{"Cheque (MAIN) printing is being used by another user."}));
+  }
+  EXPECT_TRUE(Pages().empty());
+  EXPECT_EQ(NextCheque(), "1001");
+  char go = 'g', released = 0;
+  ASSERT_EQ(::write(to[1], &go, 1), 1);
+  ASSERT_EQ(::read(from[0], &released, 1), 1);
+  EXPECT_EQ(released, 'y');
+  ::waitpid(pid, nullptr, 0);
+  for (int fd : {to[0], to[1], from[0], from[1]}) ::close(fd);
+
+  user_.AnswerBox(ui::kAnswerYes);
+  Mark();
+  ClickAnswering(*s, "App_Align_Button");  // an alignment form on 1001
+  EXPECT_TRUE(Since().empty()) << testing::PrintToString(Since());
+  EXPECT_EQ(NextCheque(), "1002");
+  user_.AnswerBox(ui::kAnswerYes);
+  ClickAnswering(*s, "APP_Print_Button");
+  EXPECT_EQ(NextCheque(), "1003");
+  EXPECT_EQ(Pages().size(), 2u);
+  EXPECT_TRUE(LockFree("CHQMAIN"));
+}
+
+// ---- Batch Entry's Print
+
+class EntryPrint : public ChequePrint {
+ protected:
+  // A desktop whose QM2400 logs its key; `meanwhile` runs while it is open.
+  Desk EntryDesk(const std::string& user, std::function<void()> meanwhile = {}) {
+    Desk d = SignOn(user);
+    d.host->Register("QM2400", [this, meanwhile](ui::Desktop&) {
+      return std::make_unique<host::desktop::StubScreen>("QM2400", &launched_,
+                                                         [meanwhile](const std::string&) {
+                                                           if (meanwhile) meanwhile();
+                                                           return std::string();
+                                                         });
+    });
+    return d;
+  }
+  std::vector<std::string> launched_;
+};
+
+// The key of each kind of entry, and the batch locked again with a new
+// entry shown when the cheque screen returns.
+TEST_F(EntryPrint, PrintOpensTheChequeScreenWithTheEntrysKey) {
+  const struct {
+    const char* entry;
+    const char* key;
+  } kCases[] = {
+      {"00002", "QM2400 P_000001;00002;-75.5;0"},
+      {"00001", "QM2400 P_000001;00001;250;0"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.entry);
+    launched_.clear();
+    Desk d = EntryDesk("ADMIN");
+    batch_entry::BatchEntryScreen* s = Open(d, std::string("P_QMBANKZQ000001") + c.entry);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(Usable(*s, "APP_Print_Button"));
+    user_.AnswerBox(ui::kAnswerYes);  // the reference is overwritten
+    Mark();
+    Click(*s, "APP_Print_Button");
+    EXPECT_EQ(Since(), (std::vector<std::string>{"The reference number has been manually entered "
+                                                 "and will be overwritten. Continue printing?"}));
+    EXPECT_EQ(launched_, (std::vector<std::string>{c.key}));
+    EXPECT_EQ(s->locked_batch(), "000001");
+    EXPECT_EQ(s->state().EntryMode, batch_entry::kNewEntry);
+    EXPECT_FALSE(Usable(*s, "APP_Print_Button"));
+    s->CloseUIApp();
+  }
+}
+
+// Unsaved changes: 20404 and Print disabled; a deposit-slip batch never
+// asks about the reference; a batch another desktop took meanwhile is
+// left read-only with 26118.
+TEST_F(EntryPrint, PrintGuardsTheBatchAndItsLock) {
+  {
+    Desk d = EntryDesk("ADMIN");
+    batch_entry::BatchEntryScreen* s = Open(d, "P_QMBANKZQ00000100002");
+    ASSERT_NE(s, nullptr);
+    Type(*s, "fecQMBTHD_TEXTDESC", "Office rent, March");
+    ASSERT_TRUE(Usable(*s, framework::kSaveButton));
+    Mark();
+    s->PrintEntryCheque();
+    EXPECT_EQ(Since(), (std::vector<std::string>{"You must save the batch before printing."}));
+    EXPECT_TRUE(launched_.empty());
+    EXPECT_FALSE(Usable(*s, "APP_Print_Button"));
+    s->CloseUIApp();
+  }
+  {
+    launched_.clear();
+    Desk d = EntryDesk("ADMIN");
+    batch_entry::BatchEntryScreen* s = Open(d, "P_QMBANKZQ00000200001");
+    ASSERT_NE(s, nullptr);
+    Mark();
+    Click(*s, "APP_Print_Button");
+    EXPECT_TRUE(Since().empty()) << testing::PrintToString(Since());
+    EXPECT_EQ(launched_, (std::vector<std::string>{"QM2400 P_000002;00001;120;0"}));
+    s->CloseUIApp();
+  }
+  {
+    launched_.clear();
+    std::unique_ptr<Desk> other;
+    Desk d = EntryDesk("ADMIN", [&] {
+      // Another desktop opens the batch while the cheque screen runs.
+      other = std::make_unique<Desk>(SignOn("ADMIN"));
+      batch_entry::BatchEntryScreen* o = Open(*other, "P_QMBANKZQ00000100001");
+      ASSERT_NE(o, nullptr);
+      EXPECT_EQ(o->locked_batch(), "000001");
+    });
+    batch_entry::BatchEntryScreen* s = Open(d, "P_QMBANKZQ00000100002");
+    ASSERT_NE(s, nullptr);
+    user_.AnswerBox(ui::kAnswerYes);
+    Mark();
+    Click(*s, "APP_Print_Button");
+    EXPECT_TRUE(Has(Since(), "Batch 000001 is being edited by another user. You may view but "
+                             "cannot modify its contents."))
+        << testing::PrintToString(Since());
+    EXPECT_EQ(s->locked_batch(), "");
+    EXPECT_TRUE(s->state().BatchViewOnly);
+    s->CloseUIApp();
+  }
 }
 
 }  // namespace
