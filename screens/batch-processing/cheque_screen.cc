@@ -279,8 +279,8 @@ void ChequeScreen::Build() {
   auto& source = f.Make<ui::FieldEditControl>(kSourceCode, ui::kNoIndex, &options);
   source.Bind(&ds("dsQMSRCE"), "SRCECODE");
   source.ShowButtons(true, false);
-  source.set_label_width(2400);
-  source.Move(kLeft + 120, kOptionsTop + kOptionsHeight - 420, 4200, kRow);
+  source.set_label_width(2900);
+  source.Move(kLeft + 120, kOptionsTop + kOptionsHeight - 420, 4700, kRow);
   source.On(ui::events::kButtonClick, [this](ui::Event& e) {
     if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
     static_cast<ui::FieldEditControl&>(control().Item(kSourceCode)).finder().ViewID = "QM0004";
