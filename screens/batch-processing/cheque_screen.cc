@@ -38,9 +38,7 @@ constexpr char kReceiptChoice[] = "QMPRCHK_RC";
 constexpr std::int32_t kWordCheque = 21716, kWordReceipt = 21717, kWordDeposit = 21719;
 constexpr std::int32_t kNumberMark = 20021, kOptions = 21713, kRefundQualifier = 20468;
 constexpr std::int32_t kBatchTablesFailed = 21734, kFormTablesFailed = 21739, kNoForms = 21708;
-constexpr std::int32_t kNoBank = 21707, kSelectSpecification = 21714, kReportFilter = 10026;
-constexpr std::int32_t kNotSpecification = 21760;
-constexpr char kDefaultSpecification[] = "*.rpt";
+constexpr std::int32_t kNoBank = 21707, kSelectSpecification = 21714;
 
 // The list's columns: field, heading for cheques, heading for receipts.
 struct FormColumn {
@@ -93,13 +91,6 @@ constexpr double kInfoTop = 780, kInfoHeight = 1740;
 constexpr double kOptionsTop = 2640, kOptionsHeight = 3240;
 constexpr double kButtonTop = 6000, kButtonWidth = 1200, kButtonHeight = 360, kButtonGap = 90;
 
-// Typed text without the blanks around it.
-std::string Stripped(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 std::int32_t Number(std::string_view text) {
   return static_cast<std::int32_t>(std::strtol(std::string(Trimmed(text)).c_str(), nullptr, 10));
 }
@@ -142,22 +133,6 @@ std::string FormLockDisplay(DocumentKind kind, std::string_view location, std::s
   return std::string(word) + " (" + Trimmed(location) + ")";
 }
 
-std::string SpecificationReport(std::string_view base) {
-  return "QMSPECS[" + std::string(base) + ".rpt]";
-}
-
-bool CataloguedSpecification(std::string_view file, std::string* base) {
-  const std::string name = Stripped(file);
-  if (name.empty() || name.find_first_of("[]") != std::string::npos) return false;
-  const std::string b = framework::PrintModule::ReportBaseName(name);
-  if (b.empty()) return false;
-  std::string error;
-  if (host::report::Report::Select(SpecificationReport(b), "", kProgram, &error) == nullptr)
-    return false;
-  if (base != nullptr) *base = b;
-  return true;
-}
-
 std::string SpecificationSelection(PrintKind print, DocumentKind kind, std::string_view batch,
                                    std::string_view entry, std::int16_t style,
                                    std::int16_t lines) {
@@ -184,13 +159,6 @@ std::int16_t DuplicateCheckType(DocumentKind kind, double amount) {
 }
 
 std::int16_t UpdateType(DocumentKind kind) { return kind == DocumentKind::kCheque ? 2 : 4; }
-
-std::string DigitsOnly(std::string_view text) {
-  std::string out;
-  for (char c : text)
-    if (c >= '0' && c <= '9') out += c;
-  return out;
-}
 
 // ---- The screen
 
@@ -299,7 +267,7 @@ void ChequeScreen::Build() {
     ui::Control& c = control().Item(kDepositSpec);
     const std::string typed = ui::Upper(Stripped(c.Get(ui::props::kText).Text()));
     std::string stored;
-    if (!typed.empty() && !TakeSpecification(typed, &stored)) stored.clear();
+    if (!typed.empty() && !TakeSpecification(messages(), typed, &stored)) stored.clear();
     c.Set(ui::props::kText, stored.empty() && !typed.empty() ? std::string() : typed);
   });
   ui::Control& browse = f.Add(ui::ControlKind::kCommandButton, "APP_DepSpec_Button", ui::kNoIndex, &options);
@@ -336,9 +304,7 @@ void ChequeScreen::BuildForms() {
   forms_->On(ui::events::kKeyPress, [](ui::Event& e) {
     if (e.args.size() < 4 || e.args[3].Text() != "NEXTNO") return;
     const std::int32_t k = e.args[0].Int();
-    const bool allowed = k == 8 || k == 9 || (k >= 37 && k <= 40) || k == ui::kKeyDelete ||
-                         (k >= '0' && k <= '9') || (k >= 96 && k <= 105);
-    if (!allowed) e.args[0] = Value(0);
+    if (!NextNumberKey(k)) e.args[0] = Value(0);
   });
   forms_->On(ui::events::kValueChanging, [this](ui::Event& e) {
     if (e.args.size() < 5) return;
@@ -353,7 +319,7 @@ void ChequeScreen::BuildForms() {
       e.args[3] = Value(digits);
     } else if (field == "FMTFILENME") {
       std::string stored;
-      if (!TakeSpecification(typed, &stored)) {
+      if (!TakeSpecification(messages(), typed, &stored)) {
         e.args[4] = Value(true);
         return;
       }
@@ -677,22 +643,6 @@ void ChequeScreen::OptionClicked() {
   for (const char* c : {"lblDepSpec", kDepositSpec, "APP_DepSpec_Button"}) SetShown(c, true);
 }
 
-// A specification chosen or typed: stored trimmed and in capitals, and
-// only when a report answers to it; otherwise a message and false.
-bool ChequeScreen::TakeSpecification(const std::string& chosen, std::string* stored) {
-  const std::string name = ui::Upper(Stripped(chosen));
-  if (name.empty()) {
-    *stored = name;
-    return true;
-  }
-  if (!CataloguedSpecification(name, nullptr)) {
-    messages().ShowErrorMsg("", kNotSpecification, Value(name));
-    return false;
-  }
-  *stored = name;
-  return true;
-}
-
 void ChequeScreen::BrowseSpecification(bool deposit) {
   std::string current;
   const int row = forms_->current_row(), col = forms_->ColumnOf("FMTFILENME");
@@ -703,21 +653,11 @@ void ChequeScreen::BrowseSpecification(bool deposit) {
     current = forms_->FieldText(row, col);
   }
   current = Stripped(current);
-  std::string name = current.empty() ? std::string(kDefaultSpecification) : current, folder;
-  if (const std::size_t slash = name.find_last_of("/\\"); slash != std::string::npos) {
-    folder = name.substr(0, slash);
-    name = name.substr(slash + 1);
-  }
-  if (folder.empty()) folder = host::report::ReportFolder();
-  // Read-only box hidden, keep the folder, path and file must exist,
-  // share-aware, long names.
-  constexpr std::int32_t kFlags = 0x1 | 0x4 | 0x8 | 0x800 | 0x1000 | 0x4000 | 0x200000;
-  const std::string chosen =
-      Stripped(ui::OpenFileDialog(desktop(), Msg(kSelectSpecification), folder, name,
-                                 Msg(kReportFilter), kFlags, control().window()));
+  const std::string chosen = ChooseSpecificationFile(desktop(), messages(), kSelectSpecification,
+                                                     current, control().window());
   if (chosen.empty() || ui::Upper(chosen) == ui::Upper(current)) return;
   std::string stored;
-  if (!TakeSpecification(chosen, &stored)) return;
+  if (!TakeSpecification(messages(), chosen, &stored)) return;
   if (deposit) {
     control().Item(kDepositSpec).Set(ui::props::kText, stored);
   } else {

@@ -28,6 +28,7 @@
 #include "host/services/language_libraries.h"
 #include "host/ui/data_source.h"
 #include "host/ui/desktop.h"
+#include "form_list.h"
 #include "host/ui/grid.h"
 #include "print.h"
 #include "shell.h"
@@ -62,13 +63,6 @@ std::string FormLockName(DocumentKind kind, std::string_view location);
 std::string FormLockDisplay(DocumentKind kind, std::string_view location,
                             std::string_view word);
 
-// The specification report of a base name: "QMSPECS[" + base + ".rpt]".
-std::string SpecificationReport(std::string_view base);
-// The base name of a specification file (upper case, without folder or
-// ".RPT") when it names a catalogued report; false for an empty name, one
-// holding "[" or "]", and one no report answers to.
-bool CataloguedSpecification(std::string_view file, std::string* base);
-
 // The selection formula of a print: the batch, for a cheque or receipt the
 // entry too, and for an alignment of a style other than 0 the advice lines
 // of one form (`lines`, 1 when 0). Values are formula literals.
@@ -80,9 +74,6 @@ std::string SpecificationSelection(PrintKind print, DocumentKind kind, std::stri
 // calls (a deposit slip is never recorded).
 std::int16_t DuplicateCheckType(DocumentKind kind, double amount);
 std::int16_t UpdateType(DocumentKind kind);
-
-// Only the digits of a typed next number.
-std::string DigitsOnly(std::string_view text);
 
 class ChequeScreen final : public framework::ScreenShell {
  public:
@@ -138,7 +129,6 @@ class ChequeScreen final : public framework::ScreenShell {
   void OptionClicked();
   void FormRowChanged();
   void BrowseSpecification(bool deposit);
-  bool TakeSpecification(const std::string& chosen, std::string* stored);
 
   // The print road (cheque_print.cc).
   bool LockForm();
