@@ -301,41 +301,13 @@ void ChequeScreen::BuildForms() {
   for (const char* ro : {"LOCATION", "TEXTDESC"}) forms_->Column(ro).editable = false;
   // Only digits reach the next number: other keys are swallowed, and a
   // pasted or typed text keeps its digits alone.
-  forms_->On(ui::events::kKeyPress, [](ui::Event& e) {
-    if (e.args.size() < 4 || e.args[3].Text() != "NEXTNO") return;
-    const std::int32_t k = e.args[0].Int();
-    if (!NextNumberKey(k)) e.args[0] = Value(0);
-  });
-  forms_->On(ui::events::kValueChanging, [this](ui::Event& e) {
-    if (e.args.size() < 5) return;
-    const std::string field = e.args[2].Text();
-    const std::string typed = e.args[3].Text();
-    if (field == "NEXTNO") {
-      const std::string digits = DigitsOnly(typed);
-      if (digits.empty()) {
-        e.args[4] = Value(true);
-        return;
-      }
-      e.args[3] = Value(digits);
-    } else if (field == "FMTFILENME") {
-      std::string stored;
-      if (!TakeSpecification(messages(), typed, &stored)) {
-        e.args[4] = Value(true);
-        return;
-      }
-      e.args[3] = Value(stored);
-    } else if (field == "REPSTYLE") {
-      report_style_ = static_cast<std::int16_t>(Number(typed));
-      advice_only_ = report_style_ > 2;
-    }
-  });
-  forms_->On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
-  forms_->On(ui::events::kBeforeFinder, [this](ui::Event& e) {
-    if (e.args.size() < 5 || e.args[4].Text() != "FMTFILENME") return;
-    // The specification column's finder is the file dialog.
-    e.args[3] = Value(true);
-    BrowseSpecification(false);
-  });
+  WireLocationList(
+      *forms_, messages(), "NEXTNO", "FMTFILENME", [this] { BrowseSpecification(false); },
+      [this](int, int, const std::string& field, const std::string& value) {
+        if (field != "REPSTYLE") return;
+        report_style_ = static_cast<std::int16_t>(Number(value));
+        advice_only_ = report_style_ > 2;
+      });
   ds("dsQMFORM").On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
     if (e.args.empty()) return;
     const std::int32_t reason = e.args[0].Int();

@@ -3,6 +3,7 @@
 
 #include "host/report/report.h"
 #include "host/ui/common_dialog.h"
+#include "host/ui/names.h"
 #include "print.h"
 
 namespace screens::batch_processing {
@@ -75,6 +76,44 @@ std::string ChooseSpecificationFile(ui::Desktop& desktop, framework::MessageModu
   constexpr std::int32_t kFlags = 0x1 | 0x4 | 0x8 | 0x800 | 0x1000 | 0x4000 | 0x200000;
   return Stripped(ui::OpenFileDialog(desktop, messages.GetMsg(title), folder, name,
                                      messages.GetMsg(kReportFilter), kFlags, owner));
+}
+
+void WireLocationList(ui::ViewGrid& list, framework::MessageModule& messages, const char* number,
+                      const char* spec, std::function<void()> choose,
+                      std::function<void(int, int, const std::string&, const std::string&)> typed) {
+  list.On(ui::events::kKeyPress, [number](ui::Event& e) {
+    if (e.args.size() < 4 || e.args[3].Text() != number) return;
+    if (!NextNumberKey(e.args[0].Int())) e.args[0] = ui::Value(0);
+  });
+  framework::MessageModule* m = &messages;
+  list.On(ui::events::kValueChanging, [m, number, spec, typed](ui::Event& e) {
+    if (e.args.size() < 5) return;
+    const std::string field = e.args[2].Text();
+    std::string value = e.args[3].Text();
+    if (field == number) {
+      value = DigitsOnly(value);
+      if (value.empty()) {
+        e.args[4] = ui::Value(true);
+        return;
+      }
+    } else if (field == spec) {
+      std::string stored;
+      if (!TakeSpecification(*m, value, &stored)) {
+        e.args[4] = ui::Value(true);
+        return;
+      }
+      value = stored;
+    }
+    e.args[3] = ui::Value(value);
+    if (typed) typed(e.args[0].Int(), e.args[1].Int(), field, value);
+  });
+  list.On(ui::events::kBeforeFinder, [spec, choose](ui::Event& e) {
+    if (e.args.size() < 5 || e.args[4].Text() != spec) return;
+    // The specification column's finder is the file dialog.
+    e.args[3] = ui::Value(true);
+    if (choose) choose();
+  });
+  list.On(ui::events::kError, [m](ui::Event&) { m->ShowErrors(); });
 }
 
 }  // namespace screens::batch_processing

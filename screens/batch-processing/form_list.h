@@ -8,7 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include <functional>
+
 #include "host/ui/desktop.h"
+#include "host/ui/grid.h"
 #include "messages.h"
 
 namespace screens::batch_processing {
@@ -38,5 +41,17 @@ bool TakeSpecification(framework::MessageModule& messages, std::string_view chos
 std::string ChooseSpecificationFile(host::ui::Desktop& desktop, framework::MessageModule& messages,
                                     std::int32_t title, std::string_view current,
                                     std::int32_t owner);
+
+// The rules of a location list, wired to its events: keys other than
+// NextNumberKey are swallowed in the `number` column and a typed text keeps
+// its digits (nothing left: nothing put); a `spec` value is taken by
+// TakeSpecification (refused: nothing put); the finder of the `spec`
+// column runs `choose` instead; the view's refusals are shown. `typed`
+// hears every cell put as it will be stored (field, value).
+void WireLocationList(host::ui::ViewGrid& list, framework::MessageModule& messages,
+                      const char* number, const char* spec, std::function<void()> choose,
+                      std::function<void(int row, int col, const std::string& field,
+                                         const std::string& value)>
+                          typed = {});
 
 }  // namespace screens::batch_processing

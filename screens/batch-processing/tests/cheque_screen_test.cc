@@ -18,7 +18,9 @@
 
 #include "batch_entry_desk.h"
 #include "cheque_screen.h"
+#include "form_run_screen.h"
 #include "host/client/client.h"
+#include "host/db/filter.h"
 #include "host/report/report.h"
 #include "host/runtime/request.h"
 #include "host/testing/company.h"
@@ -705,6 +707,136 @@ TEST_F(EntryPrint, PrintGuardsTheBatchAndItsLock) {
     EXPECT_TRUE(s->state().BatchViewOnly);
     s->CloseUIApp();
   }
+}
+
+// ---- The form runs (QM2300)
+
+TEST(FormRunRules, FindersAndFiltersByMode) {
+  const struct {
+    RunMode mode;
+    bool by_detail;
+    TransactionFinderSpec want;
+  } kCases[] = {
+      {RunMode::kReceipts, false,
+       {"QM0018", "REFERENCE", {181, 5, 4, 26, 16}, 2, "BANKCODE = \"TDBANK\""}},
+      {RunMode::kReceipts, true, {"QM0019", "RCPTNO", {17, 2, 8, 20, 19}, 17, "BANKCODE = \"TDBANK\""}},
+      {RunMode::kDeposits, false,
+       {"QM0018", "REFERENCE", {2, 5, 4, 26, 16}, 2, "BANKCODE = \"TDBANK\" AND SWDEPBTCH = 1"}},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(TransactionFinder(c.mode, c.by_detail, "TDBANK"), c.want);
+  EXPECT_EQ(BatchFinderFilter(RunMode::kCheques, "TDBANK"), "ACTIVESW = \"A\" AND BANKCODE = \"TDBANK\"");
+  EXPECT_EQ(BatchFinderFilter(RunMode::kDeposits, "TDBANK"),
+            "SWPRINTDEP = 1 AND ACTIVESW = \"A\" AND BANKCODE = \"TDBANK\"");
+  EXPECT_EQ(FormLocationFilter(RunMode::kCheques, "TD\"BANK"),
+            "BANKCODE = " + host::db::FilterQuote("TD\"BANK") + " AND RECORDTYPE = \"C\"");
+  EXPECT_EQ(FormLocationFilter(RunMode::kReceipts, "TDBANK"), "BANKCODE = \"TDBANK\" AND RECORDTYPE = \"R\"");
+  EXPECT_EQ(FormLocationFilter(RunMode::kDeposits, "TDBANK"), "BANKCODE = \"TDBANK\"");
+}
+
+class FormRun : public ChequePrint {
+ protected:
+  FormRunScreen* OpenRun(Desk& d) {
+    const framework::ScreenRow* row = framework::FindScreen("AccpacQM2300");
+    d.host->Register("QM2300", [this, row](ui::Desktop& desktop) {
+      return MakeFormRunScreen(*row, desktop, libraries_);
+    });
+    return dynamic_cast<FormRunScreen*>(d.host->Open("QM2300"));
+  }
+  void Choose(FormRunScreen& s, const char* control, int index = ui::kNoIndex) {
+    user_.Click(control, index, s.control().window());
+    desktop_.DoEvents();
+  }
+};
+
+// The modes as a table: the lists and ranges shown, the columns, the
+// transaction view the reference finder reads; on the user's default bank.
+TEST_F(FormRun, TheModesShowTheirListsAndRanges) {
+  SetRight("CLERK", "QM2300", true);
+  Desk d = Desktop("CLERK");
+  FormRunScreen* s = OpenRun(d);
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(s->UIAppIsOpen());
+  ASSERT_TRUE(s->bank_loaded());
+  EXPECT_EQ(s->loaded_bank(), "TDBANK");
+  const struct {
+    const char* what;
+    int mode;
+    bool unposted, by_detail;
+    bool forms, batches;
+    int rows;
+    bool prefix, style;
+    const char* transactions;
+  } kCases[] = {
+      {"cheques", 0, true, false, true, true, 1, false, true, "QM0018"},
+      {"receipts of unposted batches", 1, true, false, true, true, 1, true, false, "QM0018"},
+      {"posted receipts", 1, false, false, true, false, 1, false, false, "QM0018"},
+      {"receipts by detail", 1, false, true, true, false, 1, false, false, "QM0019"},
+      {"deposit slips", 2, false, false, false, false, 1, false, false, "QM0018"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Choose(*s, "optPrintType", c.mode);
+    if (s->unposted() != c.unposted) Choose(*s, "chkUnpostedBatches");
+    if (s->by_detail() != c.by_detail) Choose(*s, "chkReceiptByDetail");
+    EXPECT_EQ(static_cast<int>(s->mode()), c.mode);
+    EXPECT_EQ(Usable(*s, "avlcQMFORM"), c.forms);
+    EXPECT_EQ(Usable(*s, "avlcQMBANK"), !c.forms);
+    EXPECT_EQ(Usable(*s, "fecQMPRACHK_BATCHID", 0), c.batches);
+    EXPECT_EQ(Usable(*s, "fecQMPRACHK_TRANS", 0), !c.batches);
+    EXPECT_EQ((c.forms ? s->forms() : s->deposits()).RowCount(), c.rows);
+    if (c.forms) {
+      EXPECT_EQ(s->forms().Column("PREFIX").visible, c.prefix);
+      EXPECT_EQ(s->forms().Column("REPSTYLE").visible, c.style);
+    }
+    if (!c.batches) {
+      EXPECT_EQ(s->control().Item("fecQMPRACHK_TRANS", 1).Get(ui::props::kText).Text(), "zzzzzzzzzzzz");
+      EXPECT_EQ(s->ds("dsQMTRANS").Get(ui::props::kViewID).Text(), c.transactions);
+    }
+  }
+  s->CloseUIApp();
+}
+
+// The location list: a receipt stock shows its prefix, a specification is
+// stored trimmed and in capitals, a letter in NEXTNO is dropped, and
+// without "QMEDITNO" the column takes no typing.
+TEST_F(FormRun, TheLocationListKeepsItsRules) {
+  SetRight("CLERK", "QM2300", true);
+  SetRight("CLERK", "QMEDITNO", true);
+  {
+    Desk d = Desktop("CLERK");
+    FormRunScreen* s = OpenRun(d);
+    ASSERT_NE(s, nullptr);
+    Choose(*s, "optPrintType", 1);
+    ASSERT_EQ(s->forms().RowCount(), 1);
+    EXPECT_TRUE(s->forms().Column("PREFIX").visible);
+    EXPECT_EQ(s->forms().FieldText(1, s->forms().ColumnOf("PREFIX")), "RC");
+    const auto type = [&](const char* field, const char* text) {
+      user_.Cell(s->forms().name(), ui::CellAction::kType, 1, s->forms().ColumnOf(field), text,
+                 s->control().window());
+      desktop_.DoEvents();
+    };
+    const auto receipt_form = [&](const char* field) {
+      return Stored("QM0038", {{"BANKCODE", "TDBANK"}, {"RECORDTYPE", "R"}, {"UNIQUIFIER", "2"}}, field);
+    };
+    type("FMTFILENME", " qmdeposit.rpt");
+    EXPECT_EQ(receipt_form("FMTFILENME"), "QMDEPOSIT.RPT");
+    EXPECT_TRUE(s->locations_modified());
+    Mark();
+    type("FMTFILENME", "Q[1].RPT");
+    EXPECT_EQ(receipt_form("FMTFILENME"), "QMDEPOSIT.RPT");
+    EXPECT_EQ(Since().size(), 1u);
+    type("NEXTNO", "6x1");
+    EXPECT_EQ(receipt_form("NEXTNO"), "61");
+    s->CloseUIApp();
+  }
+  SetRight("CLERK", "QMEDITNO", false);
+  Desk d = Desktop("CLERK");
+  FormRunScreen* s = OpenRun(d);
+  ASSERT_NE(s, nullptr);
+  EXPECT_FALSE(s->forms().Column("NEXTNO").editable);
+  Choose(*s, "optPrintType", 1);
+  EXPECT_FALSE(s->forms().Column("NEXTNO").editable);
+  s->CloseUIApp();
 }
 
 }  // namespace
