@@ -458,6 +458,29 @@ TEST_F(ChequePrint, AdvicesReceiptsAndDepositSlips) {
   }
 }
 
+// A receipt key of amount 0 is a receipt: checked as a cheque number
+// would be, recorded as a receipt, printed without the location's prefix.
+TEST_F(ChequePrint, AReceiptOfZeroIsRecordedWithoutItsPrefix) {
+  Desk d = Desktop();
+  ChequeScreen* s = OpenCheque(d, "P_000001;00001;0;0");
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->kind(), DocumentKind::kReceipt);
+  user_.AnswerBox(ui::kAnswerYes);
+  Mark();
+  ClickAnswering(*s, "APP_Print_Button");
+  // Checked as a cheque, the view finds no cheque stock of the receipt
+  // location's number and says so; the receipt prints and is recorded.
+  EXPECT_TRUE(Has(Since(), "Was the receipt printed correctly?")) << testing::PrintToString(Since());
+  const std::vector<std::string> pages = Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_NE(pages[0].find("Receipt No."), std::string::npos) << pages[0];
+  EXPECT_EQ(pages[0].find("RC"), std::string::npos) << pages[0];
+  EXPECT_EQ(Stored("QM0038", {{"BANKCODE", "TDBANK"}, {"RECORDTYPE", "R"}, {"UNIQUIFIER", "2"}},
+                   "NEXTNO"),
+            "58");
+  EXPECT_EQ(Stored("QM0010", {{"BATCHID", "000001"}, {"ENTRYNO", "00001"}}, "SWCHQPRN"), "1");
+}
+
 // A number already used stops the print with the view's message; a
 // refused acceptance shows 21704 and leaves the screen open and the
 // stock free.
