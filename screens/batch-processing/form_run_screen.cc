@@ -133,6 +133,11 @@ void FormRunScreen::Check(const char* name, bool on) {
 }
 
 bool FormRunScreen::unposted() const { return Checked(kUnposted); }
+
+RunAnswer FormRunScreen::AskRun(bool printed, const RunNumbers& run) {
+  return AskAcceptReject(services(), mode_ == RunMode::kReceipts, printed, run, may_cancel_run_,
+                         &control());
+}
 bool FormRunScreen::by_detail() const { return Checked(kByDetail); }
 
 void FormRunScreen::Build() {

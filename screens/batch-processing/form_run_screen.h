@@ -25,6 +25,7 @@
 #include "host/services/language_libraries.h"
 #include "host/ui/data_source.h"
 #include "host/ui/desktop.h"
+#include "accept_reject_form.h"
 #include "host/ui/grid.h"
 #include "shell.h"
 
@@ -66,6 +67,9 @@ class FormRunScreen final : public framework::ScreenShell {
   bool password_required() const { return password_required_; }
   bool unposted() const;
   bool by_detail() const;
+  // The accept/reject dialog over this screen for a run of the mode's
+  // documents; Cancel only with "QMCHKRUN".
+  RunAnswer AskRun(bool printed, const RunNumbers& run);
 
  protected:
   void OpenDataSources() override;

@@ -862,5 +862,103 @@ TEST_F(FormRun, TheLocationListKeepsItsRules) {
   s->CloseUIApp();
 }
 
+TEST(AcceptRejectRules, NumbersClampsAndCommands) {
+  EXPECT_EQ(NumbersOfRun(1001, 5), (RunNumbers{1001, 1005}));
+  EXPECT_EQ(NumbersOfRun(0, 0), (RunNumbers{1, 1}));
+  const RunNumbers run{1001, 1005};
+  const struct {
+    std::int32_t accept, reject, want_accept, want_reject;
+  } kClamps[] = {
+      {1003, 1004, 1003, 1004}, {999, 1004, 1001, 1004}, {2000, 2000, 1005, 1005},
+      {1003, 99, 1003, 1003},   {1004, 1002, 1004, 1004}, {1001, 1005, 1001, 1005},
+  };
+  for (const auto& c : kClamps) {
+    std::int32_t a = c.accept, r = c.reject;
+    ClampUntil(run, &a, &r);
+    EXPECT_EQ(std::pair(a, r), std::pair(c.want_accept, c.want_reject)) << c.accept << " " << c.reject;
+  }
+  const struct {
+    RunAnswer answer;
+    NumberingCall want;
+  } kCalls[] = {
+      {{RunAnswerMode::kAcceptAll, kEveryNumber, kEveryNumber}, {true, 2, 1001, kEveryNumber, kEveryNumber}},
+      {{RunAnswerMode::kRejectAll, 0, kEveryNumber}, {true, 0, 1001, kEveryNumber, 0}},
+      {{RunAnswerMode::kPartial, 1003, 1004}, {true, 2, 1001, 1004, 1003}},
+      {{RunAnswerMode::kPartial, 0, 0}, {false, 0, 0, 0, 0}},  // a confirmed Cancel
+  };
+  for (const auto& c : kCalls) EXPECT_EQ(CallOfAnswer(c.answer, 1001), c.want);
+}
+
+// The dialog as the user answers it over cheques 1001..1005: accept all,
+// reject all, partial 1003/1004, a start typed below the run; without
+// "QMCHKRUN" the close box is no way out; with it a confirmed Cancel
+// answers nothing to record.
+TEST_F(FormRun, TheAcceptRejectDialogTakesItsAnswers) {
+  SetRight("CLERK", "QM2300", true);
+  SetRight("CLERK", "QMCHKRUN", false);
+  const RunNumbers run{1001, 1005};
+  {
+    Desk d = Desktop("CLERK");
+    FormRunScreen* s = OpenRun(d);
+    ASSERT_NE(s, nullptr);
+    const struct {
+      const char* what;
+      std::function<void()> answer;
+      RunAnswer want;
+    } kCases[] = {
+        {"accept all", [&] { user_.Click("APP_Save_Button"); },
+         {RunAnswerMode::kAcceptAll, kEveryNumber, kEveryNumber}},
+        {"reject all",
+         [&] {
+           user_.Click("optChecks", 1);
+           user_.Click("APP_Save_Button");
+         },
+         {RunAnswerMode::kRejectAll, 0, kEveryNumber}},
+        {"partial",
+         [&] {
+           user_.Click("optChecks", 2);
+           user_.Type("txtLastCheck", "1003", 0);
+           user_.Type("txtLastCheck", "1004", 1);
+           user_.Click("APP_Save_Button");
+         },
+         {RunAnswerMode::kPartial, 1003, 1004}},
+        {"a start below the run",
+         [&] {
+           user_.Click("optChecks", 2);
+           user_.Type("txtLastCheck", "999", 0);
+           user_.Type("txtLastCheck", "1002", 1);
+           user_.Click("APP_Save_Button");
+         },
+         {RunAnswerMode::kPartial, 1001, 1002}},
+        {"the close box without the right",
+         [&] {
+           user_.Close();
+           user_.Click("APP_Save_Button");
+         },
+         {RunAnswerMode::kAcceptAll, kEveryNumber, kEveryNumber}},
+    };
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(c.what);
+      c.answer();
+      EXPECT_EQ(s->AskRun(true, run), c.want);
+    }
+    s->CloseUIApp();
+  }
+  SetRight("CLERK", "QMCHKRUN", true);
+  Desk d = Desktop("CLERK");
+  FormRunScreen* s = OpenRun(d);
+  ASSERT_NE(s, nullptr);
+  user_.AnswerBox(ui::kAnswerYes);
+  user_.Click("APP_Close_Button");
+  Mark();
+  const RunAnswer cancelled = s->AskRun(true, run);
+  EXPECT_EQ(cancelled, (RunAnswer{RunAnswerMode::kPartial, 0, 0}));
+  EXPECT_FALSE(CallOfAnswer(cancelled, run.first).send);
+  ASSERT_EQ(Since().size(), 1u);
+  EXPECT_EQ(Since()[0].rfind("This will cancel the entire cheque run", 0), 0u) << Since()[0];
+  EXPECT_TRUE(user_.faults().empty()) << testing::PrintToString(user_.faults());
+  s->CloseUIApp();
+}
+
 }  // namespace
 }  // namespace screens::batch_processing
