@@ -95,6 +95,11 @@ std::string PayeeNewProgram(std::int16_t entry_type, std::int16_t batch_type);
 std::string BatchRangeKey(const std::string& batch);
 // Post Batches' key: "P_" + batch + ";" + bank + ";1".
 std::string PostBatchKey(const std::string& batch, const std::string& bank);
+// The key the Cheques/Receipts screen is opened with: "P_" + batch + ";" +
+// entry + ";" + the amount (written with "." whatever the locale) + ";" +
+// "1" for an A/R refund, else "0".
+std::string ChequePrintKey(const std::string& batch, const std::string& entry, double amount,
+                           bool refund);
 // The drill-down to the A/R or A/P entry a retrieved batch came from, and
 // the program that shows it (AR5020 for an A/R batch with a credit total).
 std::string ArApDrillKey(const std::string& batch, const std::string& entry);
@@ -209,6 +214,9 @@ class BatchEntryScreen final : public framework::ScreenShell {
   std::string transfer_path;
   // SWRECON of the posting run, from "RECONOPT".
   std::int16_t PostReconcileMode = 0;
+
+  // ---- The Print button: the entry's cheque or receipt (print_entry.cc).
+  void PrintEntryCheque();
 
   // ---- Posting and drill-down (posting.cc).
   void PostButton();

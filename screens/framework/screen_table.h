@@ -240,6 +240,9 @@ std::unique_ptr<host::desktop::HostedScreen> MakeBatchListScreen(
 std::unique_ptr<host::desktop::HostedScreen> MakeBatchStatusScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeChequeScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
 }  // namespace screens::batch_processing
 
 namespace screens::update {

@@ -1347,6 +1347,88 @@ TEST(Browser, AReceiptTypedInBatchEntryIsPosted) {
   ExpectPostedWithOneTransaction(options, batch);
 }
 
+// The bookkeeper prints the cheque of the sample batch's payment: Batch
+// Entry on batch 000001, entry 00002, Print, the reference question
+// answered Yes; on Q/M Cheques/Receipts Print, File in the destination
+// dialog, Yes to "Was the cheque printed correctly?". Batch Entry then
+// shows a new entry, and through the view client the batch is Partially
+// Posted and MAIN's next cheque 1002; the cheque shows 1001 and the payee.
+TEST(Browser, TheChequeOfAPaymentIsPrintedFromBatchEntryAndPosted) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms", "batch.qms"});
+  ASSERT_TRUE(env.made);
+  env.options.settings.date = {20260302};
+  {
+    std::unique_ptr<host::desktop::DesktopSignOn> d;
+    ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
+    host::client::Client client(d->own().session(), d->own().link());
+    host::client::View form;
+    ASSERT_TRUE(client.Open("QM0038", &form).ok());
+    ASSERT_TRUE(form.Put("BANKCODE", "TDBANK").ok() && form.Put("RECORDTYPE", "C").ok() &&
+                form.Put("UNIQUIFIER", "1").ok() && form.Run(QM_OP_READ).ok() &&
+                form.Put("FMTFILENME", "QMCHEQUE.RPT").ok() && form.Run(QM_OP_UPDATE).ok());
+  }
+  host::testing::TempDir printed;
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  {
+    Browser b(env.profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    const std::string entry = "[data-form=\"AccpacQM1200UICtrl\"] ";
+    const std::string cheque = "[data-form=\"AccpacQM2400UICtrl\"] ";
+    auto in = [](const std::string& form, const char* name) {
+      return form + "[data-control=\"" + name + "\"]";
+    };
+    auto value = [&](const char* name) {
+      const json v = b.Script("const e = document.querySelector('" + in(entry, name) +
+                              " input'); return e ? e.value : null;");
+      return v.is_string() ? v.get<std::string>() : std::string();
+    };
+    ASSERT_TRUE(b.Click(ScreenButton("QM1200")));
+    ASSERT_FALSE(b.Find(in(entry, "fecQMBCTL_BATCHID") + " input").empty());
+    ASSERT_TRUE(Replace(b, in(entry, "fecQMBCTL_BATCHID") + " input", "000001"));
+    ASSERT_TRUE(b.Until([&] { return value("fecQMBCTL_BATCHID") == "000001"; }));
+    ASSERT_TRUE(Replace(b, in(entry, "fecQMBTHD_ENTRYNO") + " input", "00002"));
+    ASSERT_TRUE(b.Until([&] { return value("fecQMBTHD_TEXTDESC") == "Office rent"; }))
+        << value("fecQMBTHD_TEXTDESC");
+    ASSERT_TRUE(b.WaitProperty(in(entry, "APP_Print_Button"), "disabled", false));
+    b.Screenshot("qmdesk_cheque_batch_entry");
+    ASSERT_TRUE(b.Click(in(entry, "APP_Print_Button")));
+    ASSERT_FALSE(b.Find("[data-question=\"box\"]").empty());
+    EXPECT_NE(b.Text("[data-question=\"box\"] .qm-prompt").find("will be overwritten"),
+              std::string::npos);
+    ASSERT_TRUE(b.Click("[data-question=\"box\"] [data-answer=\"6\"]"));
+    ASSERT_TRUE(b.WaitText(in(cheque, "APP_Print_Button"), "Print")) << b.Text(in(cheque, "APP_Print_Button"));
+    b.Screenshot("qmdesk_cheque_screen");
+    ASSERT_TRUE(b.Click(in(cheque, "APP_Print_Button")));
+    EXPECT_TRUE(PrintToFolder(b, printed.path(), "qmdesk_cheque_destination"));
+    ASSERT_FALSE(b.Find("[data-question=\"box\"]").empty());
+    EXPECT_NE(b.Text("[data-question=\"box\"] .qm-prompt").find("Was the cheque printed correctly?"),
+              std::string::npos);
+    b.Screenshot("qmdesk_cheque_accept");
+    ASSERT_TRUE(b.Click("[data-question=\"box\"] [data-answer=\"6\"]"));
+    ASSERT_TRUE(b.Gone(in(cheque, "APP_Print_Button")));
+    ASSERT_TRUE(b.Until([&] { return value("fecQMBTHD_TEXTDESC").empty(); }))
+        << value("fecQMBTHD_TEXTDESC");
+    b.Screenshot("qmdesk_cheque_new_entry");
+  }
+  desk.Stop();
+  ExpectPrinted(printed.path(), {"1001", "Acme Supplies", "Office rent"}, "qmdesk_cheque_printed");
+  std::unique_ptr<host::desktop::DesktopSignOn> d;
+  ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
+  host::client::Client client(d->own().session(), d->own().link());
+  host::client::View batch, form;
+  std::string status, next;
+  ASSERT_TRUE(client.Open("QM0009", &batch).ok() && batch.Put("BATCHID", "000001").ok() &&
+              batch.Run(QM_OP_READ).ok() && batch.Get("STATUS", &status).ok());
+  EXPECT_EQ(status, "4");
+  ASSERT_TRUE(client.Open("QM0038", &form).ok() && form.Put("BANKCODE", "TDBANK").ok() &&
+              form.Put("RECORDTYPE", "C").ok() && form.Put("UNIQUIFIER", "1").ok() &&
+              form.Run(QM_OP_READ).ok() && form.Get("NEXTNO", &next).ok());
+  EXPECT_EQ(next, "1002");
+}
+
 // The bookkeeper's day from the Batch List on the demo company: New opens
 // Batch Entry on the new batch, a receipt is typed and saved and Batch
 // Entry closed; back in the list the batch's Ready To Post cell is clicked

@@ -402,7 +402,7 @@ TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
                                               "QM4200 Q/M Bank Accounts",
                                               "QM6205 Q/M Pairline(c) Import Template",
                                               "YP1100 Y/P Bank Setup",
-                                              "QM6500 Q/M Transaction Enquiry",
+                                              "QM6500 Q/M Transaction Enquiry", "QM2400 Q/M Print Online",
                                               "QM7100 Q/M Print Quillmark",
                                               "QM7400 Q/M Print Cashflow",
                                               "QM1100 Q/M Batch List",

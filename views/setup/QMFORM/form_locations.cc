@@ -10,9 +10,11 @@
 
 #include "QMFORM/layout.h"
 #include "framework/resource_locks.h"
+#include "framework/routines.h"
 #include "framework/session_block.h"
 #include "host/core/bytes.h"
 #include "host/core/text.h"
+#include "host/runtime/call_context.h"
 #include "setup_view.h"
 
 namespace qm::setup::form_locations {
@@ -20,6 +22,7 @@ namespace {
 
 using namespace framework;
 using host::core::FieldType;
+using host::core::Trimmed;
 
 constexpr int kNumberSize = 12;
 
@@ -124,6 +127,22 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
 
 Status Open(Instance& in) { return SessionBlockOpen(in); }
 
+// The next number is typed only by a user with the right "QMEDITNO",
+// checked here where it is written, whatever client sends the put: a form
+// run's numbers must not be set back or skipped by hand. The posting view
+// advancing it as it numbers documents is a view's own call and passes.
+constexpr std::string_view kEditNumberRight = "QMEDITNO";
+constexpr std::int32_t kEditNumberRefused = 37410;
+
+Status Put(Instance& in, std::int32_t field, const void* buffer, std::int32_t size, bool verify) {
+  if (field == QMFORM::NEXTNO && !host::runtime::CalledByView() &&
+      !UserGranted(in, kEditNumberRight)) {
+    ErrPost(in, kEditNumberRefused, MessageArg::Text(Trimmed(FieldText(in, QMFORM::LOCATION))));
+    return vs::kNotPermitted;
+  }
+  return VwPut(in, field, buffer, size, verify);
+}
+
 // Process: lock or unlock the named resource or the batch for the screens.
 // A refused lock answers 1000; an unlock's status is not reported.
 Status Process(Instance& in) {
@@ -148,6 +167,7 @@ Hooks MakeHooks() {
   Hooks h;
   h.open = Open;
   h.field_changed = FieldChanged;
+  h.put = Put;
   h.calc_fields = CalcNextPrinted;
   h.process = Process;
   return h;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "QMFORM/layout.h"
+#include "host/db/stored_company_data.h"
 #include "host/testing/company.h"
 #include "sample_company.h"
 
@@ -65,6 +66,56 @@ TEST(FormLocationLocks, OneSessionsLockIsRefusedToAnother) {
   for (const Step& s : steps)
     EXPECT_EQ(s.screen->Run(s.command, s.name), s.expected)
         << (s.screen == &first ? "first " : "second ") << s.command << " " << s.name;
+}
+
+// The next number is typed only with the right "QMEDITNO": a put of NEXTNO
+// from a user without it is refused whatever client sends it, and the
+// number stays as stored.
+TEST(FormLocationNumbers, TheNextNumberNeedsItsRight) {
+  ::unsetenv("QM_VIEW_REGISTRY");
+  const host::testing::TestCompany company(MakeSampleCompany);
+  {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company.path(), &data), 0);
+    ASSERT_EQ(data->SetRight("CLERK", "QMEDITNO", false), 0);
+  }
+  {
+    auto on = company.SignOn("ADMIN");
+    host::client::View v;
+    ASSERT_TRUE(on->client.Open("QM0038", &v).ok());
+    ASSERT_TRUE(v.Run(QM_OP_INIT).ok() && v.Put("BANKCODE", "TDBANK").ok() &&
+                v.Put("RECORDTYPE", "C").ok() && v.Put("UNIQUIFIER", "1").ok() &&
+                v.Put("LOCATION", "MAIN").ok() && v.Put("NEXTNO", "1001").ok() &&
+                v.Run(QM_OP_INSERT).ok());
+    v.Close();
+  }
+  const auto put_next = [&](const std::string& user, const char* next, std::string* stored) {
+    auto on = company.SignOn(user);
+    host::client::View v;
+    EXPECT_TRUE(on->client.Open("QM0038", &v).ok());
+    EXPECT_TRUE(v.Put("BANKCODE", "TDBANK").ok() && v.Put("RECORDTYPE", "C").ok() &&
+                v.Put("UNIQUIFIER", "1").ok() && v.Run(QM_OP_READ).ok());
+    const host::Status put = v.Put("NEXTNO", next).status;
+    if (put == 0) {
+      EXPECT_TRUE(v.Run(QM_OP_UPDATE).ok());
+    }
+    EXPECT_TRUE(v.Run(QM_OP_READ).ok());
+    v.Get("NEXTNO", stored);
+    v.Close();
+    return put;
+  };
+  std::string stored;
+  EXPECT_NE(put_next("CLERK", "5000", &stored), 0);
+  EXPECT_EQ(stored, "1001");
+  {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company.path(), &data), 0);
+    ASSERT_EQ(data->SetRight("CLERK", "QMEDITNO", true), 0);
+  }
+  EXPECT_EQ(put_next("CLERK", "5000", &stored), 0);
+  EXPECT_EQ(stored, "5000");
+  EXPECT_EQ(put_next("ADMIN", "1001", &stored), 0);
+  EXPECT_EQ(stored, "1001");
 }
 
 }  // namespace

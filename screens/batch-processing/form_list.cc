@@ -1,0 +1,119 @@
+// The form-location rules the cheque screen and the form runs share.
+#include "form_list.h"
+
+#include "host/report/report.h"
+#include "host/ui/common_dialog.h"
+#include "host/ui/names.h"
+#include "print.h"
+
+namespace screens::batch_processing {
+
+namespace ui = host::ui;
+
+namespace {
+
+constexpr std::int32_t kNotSpecification = 21760, kReportFilter = 10026;
+constexpr std::int32_t kKeyBackspace = 8, kKeyTab = 9, kKeyLeft = 37, kKeyDown = 40;
+constexpr std::int32_t kPadZero = 96, kPadNine = 105;
+
+}  // namespace
+
+std::string Stripped(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+std::string DigitsOnly(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (c >= '0' && c <= '9') out += c;
+  return out;
+}
+
+bool NextNumberKey(std::int32_t k) {
+  return k == kKeyBackspace || k == kKeyTab || (k >= kKeyLeft && k <= kKeyDown) ||
+         k == ui::kKeyDelete || (k >= '0' && k <= '9') || (k >= kPadZero && k <= kPadNine);
+}
+
+std::string SpecificationReport(std::string_view base) {
+  return "QMSPECS[" + std::string(base) + ".rpt]";
+}
+
+bool CataloguedSpecification(std::string_view file, std::string* base) {
+  const std::string name = Stripped(file);
+  if (name.empty() || name.find_first_of("[]") != std::string::npos) return false;
+  const std::string b = framework::PrintModule::ReportBaseName(name);
+  if (b.empty()) return false;
+  std::string error;
+  if (host::report::Report::Select(SpecificationReport(b), "", "", &error) == nullptr) return false;
+  if (base != nullptr) *base = b;
+  return true;
+}
+
+bool TakeSpecification(framework::MessageModule& messages, std::string_view chosen,
+                       std::string* stored) {
+  const std::string name = ui::Upper(Stripped(chosen));
+  if (!name.empty() && !CataloguedSpecification(name, nullptr)) {
+    messages.ShowErrorMsg("", kNotSpecification, ui::Value(name));
+    return false;
+  }
+  *stored = name;
+  return true;
+}
+
+std::string ChooseSpecificationFile(ui::Desktop& desktop, framework::MessageModule& messages,
+                                    std::int32_t title, std::string_view current,
+                                    std::int32_t owner) {
+  std::string name = current.empty() ? std::string("*.rpt") : std::string(current), folder;
+  if (const std::size_t slash = name.find_last_of("/\\"); slash != std::string::npos) {
+    folder = name.substr(0, slash);
+    name = name.substr(slash + 1);
+  }
+  if (folder.empty()) folder = host::report::ReportFolder();
+  // Read-only box hidden, keep the folder, path and file must exist,
+  // share-aware, long names.
+  constexpr std::int32_t kFlags = 0x1 | 0x4 | 0x8 | 0x800 | 0x1000 | 0x4000 | 0x200000;
+  return Stripped(ui::OpenFileDialog(desktop, messages.GetMsg(title), folder, name,
+                                     messages.GetMsg(kReportFilter), kFlags, owner));
+}
+
+void WireLocationList(ui::ViewGrid& list, framework::MessageModule& messages, const char* number,
+                      const char* spec, std::function<void()> choose,
+                      std::function<void(int, int, const std::string&, const std::string&)> typed) {
+  list.On(ui::events::kKeyPress, [number](ui::Event& e) {
+    if (e.args.size() < 4 || e.args[3].Text() != number) return;
+    if (!NextNumberKey(e.args[0].Int())) e.args[0] = ui::Value(0);
+  });
+  framework::MessageModule* m = &messages;
+  list.On(ui::events::kValueChanging, [m, number, spec, typed](ui::Event& e) {
+    if (e.args.size() < 5) return;
+    const std::string field = e.args[2].Text();
+    std::string value = e.args[3].Text();
+    if (field == number) {
+      value = DigitsOnly(value);
+      if (value.empty()) {
+        e.args[4] = ui::Value(true);
+        return;
+      }
+    } else if (field == spec) {
+      std::string stored;
+      if (!TakeSpecification(*m, value, &stored)) {
+        e.args[4] = ui::Value(true);
+        return;
+      }
+      value = stored;
+    }
+    e.args[3] = ui::Value(value);
+    if (typed) typed(e.args[0].Int(), e.args[1].Int(), field, value);
+  });
+  list.On(ui::events::kBeforeFinder, [spec, choose](ui::Event& e) {
+    if (e.args.size() < 5 || e.args[4].Text() != spec) return;
+    // The specification column's finder is the file dialog.
+    e.args[3] = ui::Value(true);
+    if (choose) choose();
+  });
+  list.On(ui::events::kError, [m](ui::Event&) { m->ShowErrors(); });
+}
+
+}  // namespace screens::batch_processing

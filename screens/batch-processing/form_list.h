@@ -1,0 +1,57 @@
+// What the two screens that print on form locations share: the cheque
+// screen of one entry (QM2400) and the form runs (QM2300). Both list the
+// bank's form locations, where only digits reach the next number and a
+// specification file is a catalogued report, chosen or typed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <functional>
+
+#include "host/ui/desktop.h"
+#include "host/ui/grid.h"
+#include "messages.h"
+
+namespace screens::batch_processing {
+
+// Typed text without the blanks around it.
+std::string Stripped(std::string_view text);
+// Only the digits of a typed next number.
+std::string DigitsOnly(std::string_view text);
+// The keys the next number's column takes: the digits (main keys and the
+// numeric pad), Backspace, Tab, the four arrows and Delete.
+bool NextNumberKey(std::int32_t key);
+
+// The specification report of a base name: "QMSPECS[" + base + ".rpt]".
+std::string SpecificationReport(std::string_view base);
+// The base name of a specification file (upper case, without folder or
+// ".RPT") when it names a catalogued report; false for an empty name, one
+// holding "[" or "]", and one no report answers to.
+bool CataloguedSpecification(std::string_view file, std::string* base);
+// A specification chosen or typed, as it is stored: trimmed and in
+// capitals. An empty name is taken (none chosen); one that is not
+// catalogued shows 21760 and answers false.
+bool TakeSpecification(framework::MessageModule& messages, std::string_view chosen,
+                       std::string* stored);
+// The file dialog over the report folder, titled by message `title`,
+// starting at `current` ("*.rpt" when empty): the path chosen, trimmed, or
+// empty when cancelled.
+std::string ChooseSpecificationFile(host::ui::Desktop& desktop, framework::MessageModule& messages,
+                                    std::int32_t title, std::string_view current,
+                                    std::int32_t owner);
+
+// The rules of a location list, wired to its events: keys other than
+// NextNumberKey are swallowed in the `number` column and a typed text keeps
+// its digits (nothing left: nothing put); a `spec` value is taken by
+// TakeSpecification (refused: nothing put); the finder of the `spec`
+// column runs `choose` instead; the view's refusals are shown. `typed`
+// hears every cell put as it will be stored (field, value).
+void WireLocationList(host::ui::ViewGrid& list, framework::MessageModule& messages,
+                      const char* number, const char* spec, std::function<void()> choose,
+                      std::function<void(int row, int col, const std::string& field,
+                                         const std::string& value)>
+                          typed = {});
+
+}  // namespace screens::batch_processing

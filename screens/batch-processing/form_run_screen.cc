@@ -1,0 +1,653 @@
+// QM2300 Cheque/Receipt/Deposit Forms: the data sources, the controls, the
+// start-up on the default bank, the modes and the controls that follow
+// them, the range finders and the form-location lists.
+#include "form_run_screen.h"
+
+#include <iterator>
+
+#include "defaults.h"
+#include "form_list.h"
+#include "host/db/filter.h"
+#include "host/ui/field_edit.h"
+#include "host/ui/names.h"
+#include "print.h"
+
+namespace screens::batch_processing {
+
+namespace ui = host::ui;
+using host::core::Trimmed;
+using ui::Value;
+
+namespace {
+
+constexpr char kProgram[] = "QM2300";
+constexpr char kMode[] = "optPrintType";
+constexpr char kBankCode[] = "fecQMPRACHK_BANKCODE";
+constexpr char kBankName[] = "fecQMPRACHK_BANKNAME";
+constexpr char kUnposted[] = "chkUnpostedBatches";
+constexpr char kByDetail[] = "chkReceiptByDetail";
+constexpr char kStyle[] = "optCheques";
+constexpr char kBatches[] = "fecQMPRACHK_BATCHID";
+constexpr char kReferences[] = "fecQMPRACHK_TRANS";
+constexpr char kFormList[] = "avlcQMFORM";
+constexpr char kDepositList[] = "avlcQMBANK";
+constexpr char kStartNumber[] = "fecQMFORM_nxtreceipt";
+constexpr char kSourceCode[] = "fecQMPRACHK_SRCECODE";
+constexpr char kRanges[] = "frameranges";
+constexpr char kOptions[] = "frameOptions";
+
+constexpr std::int32_t kBatchFrom = 21613, kReceiptFrom = 21614, kReferenceFrom = 21615;
+constexpr std::int32_t kNoLocations = 21625, kSelectSpecification = 21609;
+constexpr std::int32_t kPrintEngine = 20003;
+constexpr char kTopReference[] = "zzzzzzzzzzzz";
+constexpr char kTopBatch[] = "999999";
+
+constexpr const char* kSources[][2] = {
+    {"dsQMBANK", "QM0003"},      {"dsQMBCTL", "QM0009"},          {"dsQMBTHD", "QM0010"},
+    {"dsQMBTDT", "QM0011"},      {"dsQMBTMS", "QM0014"},          {"dsQMBANK_MAIN", "QM0003"},
+    {"dsChequesReceipts", "QM0038"}, {"dsQMTRANS", "QM0018"},     {"dsQMSRCE", "QM0004"},
+    {"dsQMPOST", "QM0095"},
+};
+constexpr const char* kButtons[] = {"APP_Print_Button", "APP_Align_Button"};
+
+// The form list's columns and their captions by mode (cheques, receipts).
+struct FormColumn {
+  const char* field;
+  std::int32_t cheque, receipt;
+  const char* fallback_cheque;
+  const char* fallback_receipt;
+};
+constexpr FormColumn kFormColumns[] = {
+    {"LOCATION", 0, 0, "Location", "Location"},
+    {"TEXTDESC", 0, 0, "Description", "Description"},
+    {"NEXTNO", 21631, 21632, "Next Cheque Number", "Next Receipt Number"},
+    {"PREFIX", 0, 0, "Prefix", "Prefix"},
+    {"REPSTYLE", 0, 0, "Report Style", "Report Style"},
+    {"REPFORMAT", 0, 0, "Report Format", "Report Format"},
+    {"LINESPPAGE", 21637, 21638, "Advice Lines Per Page", "Lines Per Page"},
+    {"FMTFILENME", 21626, 21627, "Check Specification", "Receipt Specification"},
+};
+
+// Geometry in twips.
+constexpr double kWidth = 10200, kHeight = 7560, kLeft = 120, kInner = 9960, kRow = 300;
+constexpr double kTypeTop = 120, kTypeHeight = 1080;
+constexpr double kRangesTop = 1320, kRangesHeight = 1140;
+constexpr double kOptionsTop = 2580, kOptionsHeight = 4200;
+constexpr double kButtonTop = 6960, kButtonWidth = 1200, kButtonHeight = 360, kButtonGap = 90;
+
+}  // namespace
+
+TransactionFinderSpec TransactionFinder(RunMode mode, bool by_detail, std::string_view bank) {
+  const std::string b = "BANKCODE = " + host::db::FilterQuote(Trimmed(bank));
+  if (mode == RunMode::kReceipts && by_detail)
+    return {"QM0019", "RCPTNO", {17, 2, 8, 20, 19}, 17, b};
+  if (mode == RunMode::kDeposits)
+    return {"QM0018", "REFERENCE", {2, 5, 4, 26, 16}, 2, b + " AND SWDEPBTCH = 1"};
+  return {"QM0018", "REFERENCE", {181, 5, 4, 26, 16}, 2, b};
+}
+
+std::string BatchFinderFilter(RunMode mode, std::string_view bank) {
+  const std::string active = "ACTIVESW = " + host::db::FilterQuote("A") +
+                             " AND BANKCODE = " + host::db::FilterQuote(Trimmed(bank));
+  return mode == RunMode::kDeposits ? "SWPRINTDEP = 1 AND " + active : active;
+}
+
+std::string FormLocationFilter(RunMode mode, std::string_view bank) {
+  std::string f = "BANKCODE = " + host::db::FilterQuote(Trimmed(bank));
+  if (mode == RunMode::kCheques) f += " AND RECORDTYPE = " + host::db::FilterQuote("C");
+  if (mode == RunMode::kReceipts) f += " AND RECORDTYPE = " + host::db::FilterQuote("R");
+  return f;
+}
+
+FormRunScreen::FormRunScreen(const framework::ScreenRow& row, ui::Desktop& desktop,
+                             const host::services::LanguageLibraries& libraries)
+    : ScreenShell(row, desktop, libraries) {
+  Build();
+  Initialize();
+}
+
+ui::DataSource& FormRunScreen::ds(const char* name) const {
+  return static_cast<ui::DataSource&>(control().Item(name));
+}
+
+std::vector<std::string> FormRunScreen::OwnButtons() const {
+  return {std::begin(kButtons), std::end(kButtons)};
+}
+
+std::string FormRunScreen::Text(std::int32_t number, const char* fallback) const {
+  const auto s = screen_resources();
+  std::string text = s != nullptr ? s->GetResString(number) : std::string();
+  return text.empty() ? std::string(fallback) : text;
+}
+
+std::string FormRunScreen::Msg(std::int32_t number) const {
+  return const_cast<FormRunScreen*>(this)->messages().GetMsg(number);
+}
+
+bool FormRunScreen::Checked(const char* name) const {
+  return control().Item(name).Get(ui::props::kValue).Int() != 0;
+}
+
+void FormRunScreen::Check(const char* name, bool on) {
+  control().Item(name).Set(ui::props::kValue, on ? 1 : 0);
+}
+
+bool FormRunScreen::unposted() const { return Checked(kUnposted); }
+
+RunAnswer FormRunScreen::AskRun(bool printed, const RunNumbers& run) {
+  return AskAcceptReject(services(), mode_ == RunMode::kReceipts, printed, run, may_cancel_run_,
+                         &control());
+}
+bool FormRunScreen::by_detail() const { return Checked(kByDetail); }
+
+void FormRunScreen::Build() {
+  ui::Form& f = control();
+  set_design_size(static_cast<float>(kWidth), static_cast<float>(kHeight));
+  f.Move(0, 0, kWidth, kHeight);
+  for (const auto& [name, view] : kSources)
+    f.Make<ui::DataSource>(name, ui::kNoIndex, nullptr).Set(ui::props::kViewID, std::string(view));
+
+  ui::Control& type = f.Add(ui::ControlKind::kFrame, "pnlType");
+  type.Move(kLeft, kTypeTop, 2400, kTypeHeight);
+  for (int i = 0; i < 3; ++i) {
+    ui::Control& o = f.Add(ui::ControlKind::kOptionButton, kMode, i, &type);
+    o.Move(kLeft + 120, kTypeTop + 90 + 320.0 * i, 2160, kRow);
+    o.On(ui::events::kClick, [this](ui::Event&) { ModeClicked(); });
+  }
+  f.Item(kMode, 0).Set(ui::props::kValue, true);
+
+  auto& bank = f.Make<ui::FieldEditControl>(kBankCode, ui::kNoIndex, nullptr);
+  bank.Bind(&ds("dsQMBANK"), "BANKCODE");
+  bank.ShowButtons(true, false);
+  bank.set_label_width(900);
+  bank.Move(kLeft + 2640, kTypeTop + 90, 3000, kRow);
+  bank.finder().ViewID = "QM0003";
+  bank.On(ui::events::kError, [this](ui::Event&) {
+    // A bank that does not exist: the view's message, the field cleared.
+    if (messages().ShowErrors() == 0) return;
+    try {
+      ds("dsQMBANK").Put("BANKCODE", Value(std::string()), false);
+    } catch (const ui::UiException&) {
+      errors().Clear();
+    }
+  });
+  auto& name = f.Make<ui::FieldEditControl>(kBankName, ui::kNoIndex, nullptr);
+  name.Bind(&ds("dsQMBANK"), "BANKNAME");
+  name.ShowButtons(false, false);
+  name.set_label_width(0);
+  name.Move(kLeft + 5760, kTypeTop + 90, 4200, kRow);
+  name.Set(ui::props::kEnabled, false);
+  ds("dsQMBANK").On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
+    if (starting_ || e.args.size() < 2 || e.args[0].Int() != ui::kReasonField) return;
+    if (Trimmed(e.args[1].Text()) == "BANKCODE") BankTyped();
+  });
+
+  ui::Control& cheques = f.Add(ui::ControlKind::kFrame, "pnlCheques");
+  cheques.Move(kLeft + 2640, kTypeTop + 450, 7320, 600);
+  ui::Control& unposted = f.Add(ui::ControlKind::kCheckBox, kUnposted, ui::kNoIndex, &cheques);
+  unposted.Move(kLeft + 2760, kTypeTop + 600, 3400, kRow);
+  unposted.Set(ui::props::kValue, 1);
+  unposted.On(ui::events::kClick, [this](ui::Event&) {
+    if (!starting_) Arrange();
+  });
+  ui::Control& detail = f.Add(ui::ControlKind::kCheckBox, kByDetail, ui::kNoIndex, &cheques);
+  detail.Move(kLeft + 6300, kTypeTop + 600, 3400, kRow);
+  detail.On(ui::events::kClick, [this](ui::Event&) {
+    if (!starting_) Arrange();
+  });
+  ui::Control& style = f.Add(ui::ControlKind::kOptionButton, kStyle, 0, nullptr);
+  style.Move(kLeft + 2760, kTypeTop + 600, 2400, kRow);
+  style.Set(ui::props::kVisible, false);
+
+  ui::Control& ranges = f.Add(ui::ControlKind::kFrame, kRanges);
+  ranges.Move(kLeft, kRangesTop, kInner, kRangesHeight);
+  for (const char* boxes : {kBatches, kReferences}) {
+    for (int i = 0; i < 2; ++i) {
+      auto& box = f.Make<ui::FieldEditControl>(boxes, i, &ranges);
+      box.set_label_width(1500);
+      box.ShowButtons(true, false);
+      box.Move(kLeft + 120 + i * (kInner / 2), kRangesTop + 360, kInner / 2 - 240, kRow);
+      box.On(ui::events::kButtonClick,
+             [this, boxes, i](ui::Event& e) { RangeFinder(boxes, i, e); });
+      box.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
+    }
+  }
+
+  ui::Control& options = f.Add(ui::ControlKind::kFrame, kOptions);
+  options.Move(kLeft, kOptionsTop, kInner, kOptionsHeight);
+  BuildLists();
+  f.Add(ui::ControlKind::kLabel, "lblNumber", ui::kNoIndex, &options)
+      .Move(kLeft + 120, kOptionsTop + kOptionsHeight - 420, 1800, kRow);
+  auto& start = f.Make<ui::FieldEditControl>(kStartNumber, ui::kNoIndex, &options);
+  start.Bind(&ds("dsChequesReceipts"), "NXTRECEIPT");
+  start.ShowButtons(false, false);
+  start.set_label_width(0);
+  start.Move(kLeft + 1980, kOptionsTop + kOptionsHeight - 420, 1800, kRow);
+  start.Set(ui::props::kEnabled, false);
+  auto& source = f.Make<ui::FieldEditControl>(kSourceCode, ui::kNoIndex, &options);
+  source.Bind(&ds("dsQMSRCE"), "SRCECODE");
+  source.ShowButtons(true, false);
+  source.set_label_width(2900);
+  source.Move(kLeft + 4200, kOptionsTop + kOptionsHeight - 420, 4700, kRow);
+  source.finder().ViewID = "QM0004";
+  source.On(ui::events::kLostFocus, [this](ui::Event&) {
+    ui::Control& c = control().Item(kSourceCode);
+    c.Set(ui::props::kText, Trimmed(c.Get(ui::props::kText).Text()));
+  });
+  source.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
+
+  double x = kLeft;
+  for (const char* button : kButtons) {
+    f.Add(ui::ControlKind::kCommandButton, button).Move(x, kButtonTop, kButtonWidth, kButtonHeight);
+    x += kButtonWidth + kButtonGap;
+  }
+  f.Item(framework::kCloseButton)
+      .Move(kLeft + kInner - kButtonWidth, kButtonTop, kButtonWidth, kButtonHeight);
+}
+
+void FormRunScreen::BuildLists() {
+  ui::Control& options = control().Item(kOptions);
+  forms_ = &control().Make<ui::ViewGrid>(kFormList, ui::kNoIndex, &options, ui::ControlKind::kViewList);
+  forms_->Move(kLeft + 120, kOptionsTop + 300, kInner - 240, kOptionsHeight - 840);
+  std::vector<std::string> fields;
+  for (const FormColumn& c : kFormColumns) fields.emplace_back(c.field);
+  forms_->Bind(&ds("dsChequesReceipts"), fields);
+  deposits_ = &control().Make<ui::ViewGrid>(kDepositList, ui::kNoIndex, &options, ui::ControlKind::kViewList);
+  deposits_->Move(kLeft + 120, kOptionsTop + 300, kInner - 240, kOptionsHeight - 840);
+  deposits_->Bind(&ds("dsQMBANK_MAIN"), {"CNTNEXTDEP", "DEPNOPREF", "DEPSPEC"});
+  for (ui::ViewGrid* list : {forms_, deposits_}) {
+    const bool deposit = list == deposits_;
+    WireLocationList(
+        *list, messages(), deposit ? "CNTNEXTDEP" : "NEXTNO", deposit ? "DEPSPEC" : "FMTFILENME",
+        [this, deposit] { ChooseSpecification(deposit); },
+        [this, list](int row, int col, const std::string&, const std::string& value) {
+          if (Trimmed(list->FieldText(row, col)) != Trimmed(value)) locations_modified_ = true;
+        });
+  }
+  deposits_->Column("DEPSPEC").editable = true;
+}
+
+// ---- Shell hooks
+
+void FormRunScreen::OpenDataSources() {
+  try {
+    for (const auto& [name, view] : kSources) {
+      if (std::string_view(name) == "dsQMPOST") continue;  // only around its commands
+      ui::DataSource& d = ds(name);
+      d.Set(ui::props::kProgramName, std::string(kProgram));
+      d.SetSession(&UISession()->session(), company_link()->handle());
+      if (!d.active()) d.Set(ui::props::kActive, true);
+    }
+    ds("dsQMBCTL").Compose({&ds("dsQMBTHD")});
+    ds("dsQMBTHD").Compose({&ds("dsQMBCTL"), &ds("dsQMBTDT"), &ds("dsQMBTMS")});
+    ds("dsQMBTDT").Compose({&ds("dsQMBTHD"), nullptr, nullptr, nullptr, &ds("dsQMBCTL")});
+    ds("dsQMBTMS").Compose({&ds("dsQMBTHD")});
+  } catch (...) {
+    CloseDataSources();
+    throw;
+  }
+}
+
+bool FormRunScreen::CheckUISecurity() { return ScreenShell::CheckUISecurity(); }
+
+void FormRunScreen::InitControlStates() {
+  ScreenShell::InitControlStates();
+  if (UISession() != nullptr && UISession()->IsRemote()) {
+    SetEnabledFlag("mnuFile_PrintSetup", false);
+    SetEnabledFlag("popmnuFile_PrintSetup", false);
+  }
+  for (const char* item : {"mnuFile_Import", "mnuFile_Export", "mnuFile_s3", "popmnuFile_Import",
+                           "popmnuFile_Export", "popmnuFile_s3"}) {
+    SetShown(item, false);
+  }
+}
+
+void FormRunScreen::LocalizeUIControls() {
+  ui::Form& f = control();
+  LocalizeFileMenuItems();
+  f.Item(kMode, 0).Set(ui::props::kCaption, Text(1200, "Che&ques"));
+  f.Item(kMode, 1).Set(ui::props::kCaption, Text(1201, "&Receipts"));
+  f.Item(kMode, 2).Set(ui::props::kCaption, Text(1202, "&Deposits"));
+  f.Item(kUnposted).Set(ui::props::kCaption, Text(1204, "Use unposted batches"));
+  f.Item(kByDetail).Set(ui::props::kCaption, Text(1205, "Receipts by Details"));
+  f.Item(kStyle, 0).Set(ui::props::kCaption, Text(1285, "Normal"));
+  f.Item(kRanges).Set(ui::props::kCaption, Text(1262, "Ranges"));
+  f.Item(kOptions).Set(ui::props::kCaption, Text(1263, "Options"));
+  f.Item("lblNumber").Set(ui::props::kCaption, Text(1209, "Starting document #"));
+  f.Item("APP_Align_Button").Set(ui::props::kCaption, Text(1030, "&Align"));
+  f.Item(kBankCode).Set(ui::props::kCaption, Text(1210, "Bank"));
+  f.Item(kSourceCode).Set(ui::props::kCaption, Text(1211, "Void/Alignment Source Code"));
+  for (const char* boxes : {kBatches, kReferences}) f.Item(boxes, 1).Set(ui::props::kCaption, Text(1213, "To"));
+  f.Item(kBatches, 0).Set(ui::props::kCaption, Text(1212, "Batch from"));
+  const auto t = template_resources();
+  const std::string print = t != nullptr ? t->GetResString(1029) : std::string();
+  f.Item("APP_Print_Button").Set(ui::props::kCaption, print.empty() ? std::string("&Print") : print);
+}
+
+void FormRunScreen::ClearScreenCaptions() {
+  ScreenShell::ClearScreenCaptions();
+  ClearFileMenuItemCaptions();
+  control().Item("APP_Print_Button").Set(ui::props::kCaption, std::string());
+}
+
+void FormRunScreen::InitLayoutTable() {
+  ui::Form& f = control();
+  AnchorControl(f.Item(framework::kCloseButton), 15);
+  AnchorControl(f.Item("APP_Print_Button"), 12);
+  AnchorControl(f.Item("APP_Align_Button"), 12);
+  for (const char* c : {"pnlType", "pnlCheques", kRanges}) AnchorControl(f.Item(c), 2);
+  AnchorControl(f.Item(kOptions), 10);
+  AnchorControl(*forms_, 10);
+  AnchorControl(*deposits_, 10);
+  AnchorControl(f.Item(kSourceCode), 15);
+  set_layout_ready(true);
+}
+
+void FormRunScreen::CloseDataSources() {
+  for (const auto& [name, view] : kSources) {
+    try {
+      ui::DataSource& d = ds(name);
+      if (d.active()) d.Set(ui::props::kActive, false);
+    } catch (const ui::UiException&) {
+      errors().Clear();
+    }
+  }
+}
+
+void FormRunScreen::ReleaseUIGlobals() {
+  forms_->ClearRows();
+  deposits_->ClearRows();
+  main().MainUnload();
+}
+
+// ---- Start-up and the bank
+
+void FormRunScreen::ScreenStartUp() {
+  starting_ = true;
+  locations_modified_ = false;
+  may_edit_numbers_ = HasSecurity("QMEDITNO");
+  may_cancel_run_ = HasSecurity("QMCHKRUN");
+  bank_loaded_ = false;
+  Arrange();
+  framework::ReportPrinter printer(services());
+  if (!framework::PrintModule::PrintOk(printer)) {
+    messages().ShowErrorMsg("", kPrintEngine);
+    starting_ = false;
+    CloseButton();
+    return;
+  }
+  std::string code;
+  try {
+    ui::DataSource& bank = ds("dsQMBANK");
+    bank.Put("PROCESSCMD", Value(1), false);
+    bank.Process();
+    code = Trimmed(bank.FieldValue("BANKCODE").Text());
+  } catch (const ui::UiException&) {
+    errors().Clear();
+  }
+  if (!code.empty()) {
+    bank_loaded_ = ReadBank(code);
+    Arrange();
+  }
+  control().Item(kStyle, 0).Set(ui::props::kVisible, mode_ == RunMode::kCheques);
+  deposits_->Column("CNTNEXTDEP").caption = Text(1270, "Next Deposit Number");
+  deposits_->Column("DEPNOPREF").caption = Text(1271, "Prefix");
+  deposits_->Column("DEPSPEC").caption = Text(1272, "Deposit Specification");
+  starting_ = false;
+  messages().ShowErrors();
+}
+
+bool FormRunScreen::ReadBank(const std::string& code) {
+  const int pointer = desktop().mouse_pointer;
+  desktop().mouse_pointer = ui::kPointerHourglass;
+  loaded_bank_.clear();
+  password_required_ = false;
+  ui::DataSource& main_bank = ds("dsQMBANK_MAIN");
+  bool found = false;
+  try {
+    main_bank.Put("BANKCODE", Value(code), false);
+    found = main_bank.Read();
+  } catch (const ui::UiException&) {
+    errors().Clear();
+  }
+  if (!found) {
+    try {
+      main_bank.Init();
+      ds("dsQMBANK").Init();
+    } catch (const ui::UiException&) {
+      errors().Clear();
+    }
+    messages().ShowErrors();
+    desktop().mouse_pointer = pointer;
+    return false;
+  }
+  loaded_bank_ = code;
+  const bool was = starting_;
+  starting_ = true;  // the bank's own read is no typing
+  try {
+    ds("dsQMBANK").Put("BANKCODE", Value(code), false);
+    ds("dsQMBANK").Read();
+    ds("dsQMSRCE").Put("SRCECODE", main_bank.FieldValue("VDSOURCE"), false);
+    ds("dsQMSRCE").Read();
+  } catch (const ui::UiException&) {
+    errors().Clear();
+  }
+  starting_ = was;
+  if (main_bank.FieldValue("SWPWACTIVE").Int() != 0) {
+    // Only whether a password is needed is kept; the bank view checks it.
+    bool asked = false;
+    framework::GetBankPassword(services(), &main_bank, &asked);
+    password_required_ = asked;
+  }
+  desktop().mouse_pointer = pointer;
+  return true;
+}
+
+void FormRunScreen::BankTyped() {
+  const std::string code = Trimmed(ds("dsQMBANK").FieldValue("BANKCODE").Text());
+  if (code.empty() || code == loaded_bank_) return;
+  bank_loaded_ = ReadBank(code);
+  Arrange();
+  messages().ShowErrors();
+}
+
+void FormRunScreen::ModeClicked() {
+  for (int i = 0; i < 3; ++i) {
+    if (control().Item(kMode, i).Get(ui::props::kValue).Bool()) mode_ = static_cast<RunMode>(i);
+  }
+  Arrange();
+}
+
+void FormRunScreen::ShowRange(const char* boxes, bool shown) {
+  for (int i = 0; i < 2; ++i) control().Item(boxes, i).Set(ui::props::kVisible, shown);
+}
+
+void FormRunScreen::Arrange() {
+  ui::Form& f = control();
+  const bool cheques = mode_ == RunMode::kCheques;
+  const bool batches = cheques || unposted();
+  ShowRange(kBatches, batches);
+  ShowRange(kReferences, !batches);
+  if (batches) {
+    f.Item(kBatches, 1).Set(ui::props::kText, std::string(kTopBatch));
+  } else {
+    f.Item(kReferences, 1).Set(ui::props::kText, std::string(kTopReference));
+  }
+  if (cheques) {
+    SetShown(kUnposted, false);
+    Check(kByDetail, false);
+    SetShown(kByDetail, false);
+    f.Item(kStyle, 0).Set(ui::props::kValue, true);
+    f.Item(kStyle, 0).Set(ui::props::kVisible, true);
+    SetShown("pnlCheques", false);
+    f.Item(kReferences, 0).Set(ui::props::kCaption, Msg(kBatchFrom));
+    SetUpLists();
+    for (const char* c : {"lblNumber", kStartNumber, kSourceCode}) SetShown(c, bank_loaded_);
+  } else {
+    SetShown("pnlCheques", true);
+    f.Item(kStyle, 0).Set(ui::props::kVisible, false);
+    SetShown(kUnposted, true);
+    if (unposted()) {
+      SetUpLists();
+      const bool numbers = mode_ == RunMode::kReceipts && bank_loaded_;
+      SetShown("lblNumber", numbers);
+      SetShown(kStartNumber, numbers);
+      SetShown(kSourceCode, false);
+      Check(kByDetail, false);
+      SetShown(kByDetail, false);
+    } else {
+      if (mode_ == RunMode::kReceipts) {
+        f.Item(kReferences, 0).Set(ui::props::kCaption, Msg(kReceiptFrom));
+        SetShown(kByDetail, true);
+      } else {
+        f.Item(kReferences, 0).Set(ui::props::kCaption, Msg(kReferenceFrom));
+        Check(kByDetail, false);
+        SetShown(kByDetail, false);
+      }
+      SetUpLists();
+      for (const char* c : {"lblNumber", kStartNumber, kSourceCode}) SetShown(c, false);
+    }
+    if (mode_ == RunMode::kReceipts) {
+      forms_->Column("NEXTNO").visible = unposted();
+      forms_->Column("PREFIX").visible = unposted();
+    }
+    // The finder's kind: the transaction view re-bound when it changes.
+    if (!unposted() && bank_loaded_) BindTransactions(TransactionFinder(mode_, by_detail(), loaded_bank_));
+  }
+  for (const char* c : {kRanges, kOptions, "APP_Print_Button", "mnuFile_Print", "popmnuFile_Print",
+                        "APP_Align_Button"}) {
+    SetEnabledFlag(c, bank_loaded_);
+  }
+}
+
+void FormRunScreen::BindTransactions(const TransactionFinderSpec& spec) {
+  if (spec.view == transactions_view_) return;
+  ui::DataSource& t = ds("dsQMTRANS");
+  try {
+    if (t.active()) t.Set(ui::props::kActive, false);
+    t.Set(ui::props::kViewID, spec.view);
+    t.Set(ui::props::kProgramName, std::string(kProgram));
+    t.SetSession(&UISession()->session(), company_link()->handle());
+    t.Set(ui::props::kActive, true);
+    transactions_view_ = spec.view;
+  } catch (const ui::UiException&) {
+    errors().Clear();
+    messages().ShowErrors();
+  }
+}
+
+void FormRunScreen::RangeFinder(const char* boxes, int index, ui::Event& e) {
+  if (e.args.size() > 1) e.args[1] = 1;  // the screen's finder, not the control's
+  if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder || !bank_loaded_) return;
+  auto& box = static_cast<ui::FieldEditControl&>(control().Item(boxes, index));
+  ui::Finder& finder = box.finder();
+  ui::DataSource* source = nullptr;
+  std::string view;
+  if (std::string_view(boxes) == kBatches) {
+    source = &ds("dsQMBCTL");
+    view = "QM0009";
+    finder.Filter = BatchFinderFilter(mode_, loaded_bank_);
+    finder.DisplayFieldIDs = {};
+    try {
+      finder.ReturnFieldIDs = {source->Field("BATCHID").id};
+    } catch (const ui::UiException&) {
+      errors().Clear();
+      return;
+    }
+  } else {
+    const TransactionFinderSpec spec = TransactionFinder(mode_, by_detail(), loaded_bank_);
+    BindTransactions(spec);
+    source = &ds("dsQMTRANS");
+    view = spec.view;
+    finder.Filter = spec.filter;
+    finder.DisplayFieldIDs = spec.columns;
+    finder.ReturnFieldIDs = {spec.returned};
+  }
+  finder.ViewID = view;
+  if (!source->active() || source->client() == nullptr) return;
+  if (finder.Show(desktop(), *source->client(), view) && !finder.returned().empty())
+    box.Type(finder.returned().front());
+}
+
+// ---- The location lists
+
+void FormRunScreen::SetUpLists() {
+  messages().ClearErrors();
+  if (!bank_loaded_) {
+    forms_->Set(ui::props::kVisible, false);
+    deposits_->Set(ui::props::kVisible, false);
+    return;
+  }
+  if (mode_ == RunMode::kDeposits) {
+    forms_->Set(ui::props::kVisible, false);
+    deposits_->Set(ui::props::kVisible, true);
+  } else {
+    const bool cheques = mode_ == RunMode::kCheques;
+    deposits_->Set(ui::props::kVisible, false);
+    forms_->Set(ui::props::kVisible, true);
+    forms_->Set(ui::props::kRedraw, false);
+    for (const FormColumn& c : kFormColumns) {
+      const std::int32_t number = cheques ? c.cheque : c.receipt;
+      std::string caption = number != 0 ? Msg(number) : std::string();
+      if (caption.empty()) caption = cheques ? c.fallback_cheque : c.fallback_receipt;
+      forms_->Column(c.field).caption = caption;
+    }
+    forms_->Column("PREFIX").visible = !cheques;
+    forms_->Column("REPSTYLE").visible = cheques;
+    forms_->Column("REPFORMAT").visible = cheques;
+    for (const char* ro : {"LOCATION", "TEXTDESC"}) forms_->Column(ro).editable = false;
+    forms_->Column("NEXTNO").editable = may_edit_numbers_ && (cheques || unposted());
+    forms_->Set(ui::props::kRedraw, true);
+  }
+  deposits_->Column("CNTNEXTDEP").editable = may_edit_numbers_;
+  FilterLists();
+}
+
+void FormRunScreen::FilterLists() {
+  const std::string filter = FormLocationFilter(mode_, loaded_bank_);
+  const bool deposits = mode_ == RunMode::kDeposits;
+  ui::DataSource& rows = ds(deposits ? "dsQMBANK_MAIN" : "dsChequesReceipts");
+  ui::ViewGrid& list = deposits ? *deposits_ : *forms_;
+  bool any = false;
+  try {
+    rows.Browse(filter, true);
+    any = rows.GoTop() && !Trimmed(rows.FieldValue("BANKCODE").Text()).empty();
+  } catch (const ui::UiException&) {
+    errors().Clear();
+  }
+  if (any) {
+    list.Refresh();
+    list.SelectRow(1);
+  } else {
+    list.ClearRows();
+    messages().ShowErrorMsg("", kNoLocations, Value(loaded_bank_));
+  }
+  try {
+    ds("dsChequesReceipts").Put("PRINTTYPE", Value(static_cast<std::int32_t>(mode_)), false);
+  } catch (const ui::UiException&) {
+    errors().Clear();
+  }
+}
+
+void FormRunScreen::ChooseSpecification(bool deposit) {
+  ui::ViewGrid& list = deposit ? *deposits_ : *forms_;
+  const char* field = deposit ? "DEPSPEC" : "FMTFILENME";
+  const int row = list.current_row(), col = list.ColumnOf(field);
+  if (row < 1 || row > list.RowCount()) return;
+  const std::string current = Stripped(list.FieldText(row, col));
+  const std::string chosen =
+      ChooseSpecificationFile(desktop(), messages(), kSelectSpecification, current, control().window());
+  if (chosen.empty()) return;
+  std::string stored;
+  if (!TakeSpecification(messages(), chosen, &stored)) return;
+  list.EditCell(row, col, stored);
+  locations_modified_ = true;
+}
+
+std::unique_ptr<host::desktop::HostedScreen> MakeFormRunScreen(
+    const framework::ScreenRow& row, ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries) {
+  return std::make_unique<FormRunScreen>(row, desktop, libraries);
+}
+
+}  // namespace screens::batch_processing

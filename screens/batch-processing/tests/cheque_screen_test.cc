@@ -1,0 +1,964 @@
+// Cheques/Receipts (QM2400) and Batch Entry's Print through the UI model on
+// the sample company set up by setup.qms (TDBANK's cheque location MAIN at
+// 1001) with the batch of batch.qms: entry 00001 a receipt of 250.00,
+// 00002 a payment of 75.50. The suite adds a receipt location FRONT, the
+// specifications of both and TDBANK's deposit specification. The scripted
+// user clicks, types and answers the boxes; printed pages are read back
+// with pdftotext.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "batch_entry_desk.h"
+#include "cheque_screen.h"
+#include "form_run_screen.h"
+#include "host/client/client.h"
+#include "host/db/filter.h"
+#include "host/report/report.h"
+#include "host/runtime/request.h"
+#include "host/testing/company.h"
+#include "host/testing/temp_dir.h"
+#include "signed_on.h"
+
+namespace screens::batch_processing {
+namespace {
+
+namespace ui = host::ui;
+namespace rpt = host::report;
+using framework::test_support::PdfText;
+
+constexpr char kCheque[] = "P_000001;00002;-75.5;0";
+constexpr char kReceipt[] = "P_000001;00001;250;0";
+
+TEST(ChequeRules, TheKeyIsReadAsData) {
+  const struct {
+    const char* key;
+    bool given;
+    const char* batch;
+    const char* entry;
+    double amount;
+    bool refund;
+  } kCases[] = {
+      {"P_000001;00002;-75.5;0", true, "000001", "00002", -75.5, false},
+      {"P_000001;00002;-75.5;1", true, "000001", "00002", -75.5, true},
+      {"p_000001;00001;0;0", true, "000001", "00001", 0, false},
+      {"P_000001;00001;250.00;x", true, "000001", "00001", 250, false},
+      {"P_000001;00001;75,50;1", true, "000001", "00001", 0, true},  // a point, never a comma
+      {"P_000001", true, "000001", "", 0, false},
+      {"000001;00002;-75.5;1", false, "", "", 0, false},
+      {"", false, "", "", 0, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.key);
+    const ChequePrintKey k = ParseChequePrintKey(c.key);
+    EXPECT_EQ(k.given, c.given);
+    EXPECT_EQ(k.batch, c.batch);
+    EXPECT_EQ(k.entry, c.entry);
+    EXPECT_DOUBLE_EQ(k.amount, c.amount);
+    EXPECT_EQ(k.refund, c.refund);
+  }
+  EXPECT_EQ(batch_entry::ChequePrintKey("000001", "00002", -75.5, false), kCheque);
+  EXPECT_EQ(batch_entry::ChequePrintKey("000001", "00003", -40, true), "P_000001;00003;-40;1");
+  EXPECT_EQ(DigitsOnly("10A5 "), "105");
+}
+
+TEST(ChequeRules, LocksFormulasAndPostingTypes) {
+  EXPECT_EQ(FormLockName(DocumentKind::kCheque, "MAIN "), "CHQMAIN");
+  EXPECT_EQ(FormLockName(DocumentKind::kReceipt, "FRONT"), "RCTFRONT");
+  EXPECT_EQ(FormLockName(DocumentKind::kDeposit, "FRONT"), "Deposit");
+  EXPECT_EQ(FormLockDisplay(DocumentKind::kCheque, "MAIN", "Cheque"), "Cheque (MAIN)");
+  EXPECT_EQ(FormLockDisplay(DocumentKind::kDeposit, "", "Deposit"), "Deposit");
+  const struct {
+    PrintKind print;
+    DocumentKind kind;
+    const char* batch;
+    std::int16_t style, lines;
+    std::string want;
+  } kCases[] = {
+      {PrintKind::kDocument, DocumentKind::kCheque, "000001", 1, 5,
+       "{QMBTHD.BATCHID} = \"000001\" AND {QMBTHD.ENTRYNO} = \"00002\""},
+      {PrintKind::kDocument, DocumentKind::kDeposit, "000001", 0, 0, "{QMBTHD.BATCHID} = \"000001\""},
+      {PrintKind::kAlignment, DocumentKind::kCheque, "000001", 0, 5,
+       "{QMBTHD.BATCHID} = \"999999\" AND {QMBTHD.ENTRYNO} = \"99999\""},
+      {PrintKind::kAlignment, DocumentKind::kCheque, "000001", 2, 0,
+       "{QMBTHD.BATCHID} = \"999999\" AND {QMBTHD.ENTRYNO} = \"99999\" AND "
+       "{QMBTDT.DETAILNO} <= \"0000000001\""},
+      {PrintKind::kAlignment, DocumentKind::kDeposit, "000001", 2, 7, "{QMBTHD.BATCHID} = \"999999\""},
+      {PrintKind::kDocument, DocumentKind::kReceipt, "0\"1", 0, 0,
+       "{QMBTHD.BATCHID} = \"0\"\"1\" AND {QMBTHD.ENTRYNO} = \"00002\""},
+  };
+  for (const auto& c : kCases)
+    EXPECT_EQ(SpecificationSelection(c.print, c.kind, c.batch, "00002", c.style, c.lines), c.want);
+  EXPECT_EQ(DuplicateCheckType(DocumentKind::kCheque, -1), 2);
+  EXPECT_EQ(DuplicateCheckType(DocumentKind::kReceipt, 5), 4);
+  EXPECT_EQ(DuplicateCheckType(DocumentKind::kReceipt, 0), 2);
+  EXPECT_EQ(DuplicateCheckType(DocumentKind::kDeposit, 5), 5);
+  EXPECT_EQ(UpdateType(DocumentKind::kCheque), 2);
+  EXPECT_EQ(UpdateType(DocumentKind::kReceipt), 4);
+}
+
+class ChequePrint : public batch_entry::test_desk::BatchEntryDesk<ChequePrint> {
+ public:
+  static void MakeCompany(const std::string& company) {
+    ASSERT_EQ(Qm("company create " + host::testing::ShellQuote(company) + " --sample"), "");
+    ASSERT_EQ(Run(company, Sample("setup.qms")), "");
+    ASSERT_EQ(Run(company, Sample("batch.qms")), "");
+    ASSERT_EQ(RunText(company,
+                      "open f QM0038\nput f BANKCODE TDBANK\nput f RECORDTYPE C\nput f UNIQUIFIER 1\n"
+                      "read f\nput f FMTFILENME QMCHEQUE.RPT\nput f REPSTYLE 1\nput f LINESPPAGE 5\n"
+                      "update f\ninit f\nput f BANKCODE TDBANK\nput f RECORDTYPE R\n"
+                      "put f UNIQUIFIER 2\nput f LOCATION FRONT\nput f TEXTDESC \"Front desk\"\n"
+                      "put f NEXTNO 57\nput f PREFIX RC\nput f FMTFILENME QMRECEIPT.RPT\ninsert f\n"
+                      "open b QM0003\nput b BANKCODE TDBANK\nread b\nput b DEPSPEC QMDEPOSIT.RPT\n"
+                      "update b\npost b\n"),
+              "");
+    // 000002: one receipt, in a batch that prints deposit slips.
+    ASSERT_EQ(RunText(company,
+                      "open c QM0009\nopen h QM0010\nopen d QM0011\nopen v QM0404\nopen p QM0014\n"
+                      "compose c h\ncompose h c d p v\ncompose d h - - -\ncompose v h\ncompose p h\n"
+                      "put c BATCHID 000000\ninit c\nput c TEXTDESC Deposit\nupdate c\n"
+                      "init h\nput h REFERENCE R-9\nput h MISCCODE 1000 noverify\n"
+                      "put h TEXTDESC \"Cash sale\"\ninit d\nput d SRCECODE RC\nput d ACCTID 4000\n"
+                      "put d DTLAMOUNT 120\ninsert d\ninit p\nput p NAME \"Acme Supplies\"\ninsert p\n"
+                      "insert h\npost d\nread c\nput c SWPRINTDEP 1\nupdate c\n"),
+              "");
+  }
+
+ protected:
+  void SetUp() override {
+    BatchEntryDesk::SetUp();
+    meters_ = true;  // the acceptance posts under the desktop's meter
+    rpt::SetReportFolder(QM_TEST_REPORTS);
+  }
+
+  // A desktop signed on as `user` with QM2400 and QM1200 as qmdesk
+  // registers them.
+  Desk Desktop(const std::string& user = "ADMIN") {
+    Desk d = SignOn(user);
+    const framework::ScreenRow* row = framework::FindScreen("AccpacQM2400");
+    d.host->Register("QM2400", [this, row](ui::Desktop& desktop) {
+      return row->make(*row, desktop, libraries_);
+    });
+    return d;
+  }
+  ChequeScreen* OpenCheque(Desk& d, const std::string& key) {
+    auto* s = dynamic_cast<ChequeScreen*>(d.host->Open("QM2400", key));
+    if (s != nullptr && s->UIAppIsOpen()) {
+      s->printer().SetPrintDirectory(out_.path().string());
+      s->printer().SetPrintDestination(rpt::kToFile);
+    }
+    return s;
+  }
+  // A click on the screen, the password prompt and the destination dialog
+  // answered as they come: each prompt the next of `passwords`, the dialog
+  // confirmed.
+  void ClickAnswering(ChequeScreen& s, const char* button, std::vector<std::string> passwords = {}) {
+    user_.Click(button, ui::kNoIndex, s.control().window());
+    std::size_t next = 0;
+    desktop_.set_idle([&] {
+      const ui::Form* top = desktop_.top_modal();
+      if (top == nullptr) return false;
+      if (top->name() == "frmPW") {
+        ++prompts_;
+        const std::string typed = next < passwords.size() ? passwords[next++] : std::string();
+        user_.Type("txtPassword", typed);
+        user_.Click(typed.empty() ? "APP_Close_Button" : "APP_Save_Button");
+        return true;
+      }
+      if (top->name() == "frmPrintDestination") {
+        user_.Click("cmdOK");
+        return true;
+      }
+      return false;
+    });
+    desktop_.DoEvents();
+    desktop_.set_idle([] { return false; });
+  }
+  std::vector<std::string> Pages() const {
+    std::vector<std::string> pages;
+    for (const auto& f : std::filesystem::directory_iterator(out_.path()))
+      pages.push_back(PdfText(f.path().string()));
+    return pages;
+  }
+  std::string Stored(const char* view, const std::vector<std::pair<const char*, std::string>>& key,
+                     const char* field) {
+    auto on = host::testing::SignOnTo(company_, "ADMIN");
+    host::client::View v;
+    std::string text = "<none>";
+    bool ok = on->client.Open(view, &v).ok();
+    for (const auto& [f, value] : key) ok = ok && v.Put(f, value).ok();
+    if (ok && v.Run(QM_OP_READ).ok()) v.Get(field, &text);
+    v.Close();
+    return text;
+  }
+  std::string NextCheque() {
+    return Stored("QM0038", {{"BANKCODE", "TDBANK"}, {"RECORDTYPE", "C"}, {"UNIQUIFIER", "1"}}, "NEXTNO");
+  }
+  void Change(const char* view, const std::vector<std::pair<const char*, std::string>>& key,
+              const char* field, const std::string& value) {
+    auto on = host::testing::SignOnTo(company_, "ADMIN");
+    host::client::View v;
+    bool ok = on->client.Open(view, &v).ok();
+    for (const auto& [f, k] : key) ok = ok && v.Put(f, k).ok();
+    ok = ok && v.Run(QM_OP_READ).ok() && v.Put(field, value).ok() && v.Run(QM_OP_UPDATE).ok();
+    if (ok && std::string(view) == "QM0003") ok = v.Run(QM_OP_POST).ok();
+    EXPECT_TRUE(ok) << view << " " << field;
+    v.Close();
+  }
+  void SetChequeForm(const char* field, const std::string& value) {
+    Change("QM0038", {{"BANKCODE", "TDBANK"}, {"RECORDTYPE", "C"}, {"UNIQUIFIER", "1"}}, field, value);
+  }
+  // Whether another session can take the form lock now.
+  bool LockFree(const char* name) {
+    auto on = host::testing::SignOnTo(company_, "ADMIN");
+    host::client::View v;
+    bool ok = on->client.Open("QM0038", &v).ok() && v.Put("RESTOLOCK", name).ok() &&
+              v.Put("PROCESSCMD", "1").ok() && v.Run(QM_OP_PROCESS).ok();
+    if (ok) ok = v.Put("PROCESSCMD", "2").ok() && v.Run(QM_OP_PROCESS).ok();
+    v.Close();
+    return ok;
+  }
+  // TDBANK protected by the password "Secret7" (its bytes in hexadecimal) that
+  // CLERK gives.
+  void ProtectForClerk() {
+    Change("QM0003", {{"BANKCODE", "TDBANK"}}, "SWPWACTIVE", "1");
+    auto on = host::testing::SignOnTo(company_, "ADMIN");
+    host::client::View k;
+    ASSERT_TRUE(on->client.Open("QM0031", &k).ok());
+    ASSERT_TRUE(k.Put("BANKCODE", "TDBANK").ok() && k.Put("USERID", "CLERK").ok() &&
+                k.Run(QM_OP_READ).ok() && k.Put("USEPW", "1").ok() &&
+                k.Put("BANKPW", "53656372657437").ok() && k.Run(QM_OP_UPDATE).ok() &&
+                k.Run(QM_OP_POST).ok());
+    k.Close();
+  }
+  void MayPrint(const char* user) {
+    for (const char* right : {"QM2400", "QM1200", "QMBTCHES", "QMPSTBL"}) SetRight(user, right, true);
+  }
+  std::size_t boxes_ = 0, errors_ = 0;
+  void Mark() {
+    boxes_ = user_.boxes_asked().size();
+    errors_ = user_.errors_shown().size();
+  }
+  std::vector<std::string> Since() const { return Shown(boxes_, errors_); }
+  static bool Usable(framework::ScreenShell& s, const char* name, int index = ui::kNoIndex) {
+    const ui::Control& c =
+        index == ui::kNoIndex ? s.control().Item(name) : s.control().Item(name, index);
+    return c.EffectiveEnabled() && c.EffectiveVisible();
+  }
+  static std::string Caption(framework::ScreenShell& s, const char* name) {
+    return s.control().Item(name).Get(ui::props::kCaption).Text();
+  }
+
+  host::testing::TempDir out_{"qm-cheques"};
+  int prompts_ = 0;
+};
+
+// The key decides the layout: a cheque shows no options and the cheque
+// headings, a refund qualifies the caption, 0 is a receipt, "p_" is a key,
+// and without "P_" the screen is empty in the receipt layout.
+TEST_F(ChequePrint, TheKeyChoosesTheLayout) {
+  const struct {
+    const char* what;
+    std::string key;
+    bool loaded, cheque;
+    const char* caption;
+    const char* heading;
+  } kCases[] = {
+      {"a cheque", kCheque, true, true, "Cheque", "Next Cheque Number"},
+      {"a refund", "P_000001;00002;-75.5;1", true, true, "Cheque (Accounts Receivable)",
+       "Next Cheque Number"},
+      {"amount 0", "P_000001;00001;0;0", true, false, "Cheque", "Next Receipt Number"},
+      {"lower case", "p_000001;00001;250;0", true, false, "Cheque", "Next Receipt Number"},
+      {"no P_", "000001;00002;-75.5;0", false, false, "Cheque", "Next Receipt Number"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Desk d = Desktop();
+    ChequeScreen* s = OpenCheque(d, c.key);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->UIAppIsOpen());
+    EXPECT_EQ(s->entry_loaded(), c.loaded);
+    EXPECT_EQ(s->kind() == DocumentKind::kCheque, c.cheque);
+    EXPECT_EQ(Usable(*s, "optPrint", 0), !c.cheque);
+    EXPECT_EQ(Usable(*s, "lblOptCheque"), c.cheque);
+    EXPECT_EQ(Caption(*s, "lblOptCheque"), c.caption);
+    EXPECT_EQ(s->forms().Column("NEXTNO").caption, c.heading);
+    if (c.cheque) {
+      EXPECT_EQ(Caption(*s, "frameChequeOptions"), "Cheque Options");
+      EXPECT_EQ(s->forms().RowCount(), 1);
+    }
+    s->CloseUIApp();
+  }
+}
+
+// A key whose sign disagrees with the entry prints nothing.
+TEST_F(ChequePrint, AKeyOfTheOtherSignPrintsNothing) {
+  Desk d = Desktop();
+  ChequeScreen* s = OpenCheque(d, "P_000001;00001;-250;0");
+  ASSERT_NE(s, nullptr);
+  Mark();
+  ClickAnswering(*s, "APP_Print_Button");
+  EXPECT_TRUE(Has(Since(), "The entry's amount does not match the cheque or receipt asked for: "
+                           "nothing was printed."))
+      << testing::PrintToString(Since());
+  EXPECT_TRUE(Pages().empty());
+  EXPECT_TRUE(LockFree("CHQMAIN"));
+  EXPECT_EQ(NextCheque(), "1001");
+}
+
+// The cheque of a protected bank: a wrong password prints nothing; the
+// right one in other letters prints the specification with its parameters
+// and formula, and Yes posts the entry on 1001 and closes the screen.
+TEST_F(ChequePrint, AChequeIsPrintedAcceptedAndPosted) {
+  ProtectForClerk();
+  MayPrint("CLERK");
+  Desk d = Desktop("CLERK");
+  ChequeScreen* s = OpenCheque(d, kCheque);
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(s->password_required());
+  Mark();
+  ClickAnswering(*s, "APP_Print_Button", {"wrong"});
+  EXPECT_TRUE(Has(Since(), "Invalid Password.")) << testing::PrintToString(Since());
+  EXPECT_TRUE(Pages().empty());
+  EXPECT_TRUE(LockFree("CHQMAIN"));
+
+  user_.AnswerBox(ui::kAnswerYes);
+  Mark();
+  ClickAnswering(*s, "APP_Print_Button", {"sECRET7"});
+  ASSERT_EQ(user_.boxes_asked().size(), boxes_ + 1) << testing::PrintToString(Since());
+  EXPECT_EQ(user_.boxes_asked()[boxes_].prompt, "Was the cheque printed correctly?");
+  const std::vector<std::string> pages = Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  for (const char* shown : {"1001", "Acme Supplies", "Batch From [000001] To [000001]",
+                            "Entry From [00000] To [99999]", "Office rent"})
+    EXPECT_NE(pages[0].find(shown), std::string::npos) << shown << "\n" << pages[0];
+  EXPECT_EQ(NextCheque(), "1002") << testing::PrintToString(Since()) << pages[0];
+  EXPECT_EQ(Stored("QM0009", {{"BATCHID", "000001"}}, "STATUS"), "4");
+  EXPECT_TRUE(d.host->screens().empty());
+  EXPECT_TRUE(LockFree("CHQMAIN"));
+}
+
+// No then No leaves a void cheque 1001 and the entry unposted; No then Yes
+// prints again on 1002 inside the same command, without a second password.
+TEST_F(ChequePrint, ASpoiledChequeIsVoidedAndPrintedAgain) {
+  ProtectForClerk();
+  MayPrint("CLERK");
+  Desk d = Desktop("CLERK");
+  ChequeScreen* s = OpenCheque(d, kCheque);
+  ASSERT_NE(s, nullptr);
+  user_.AnswerBox(ui::kAnswerNo);
+  user_.AnswerBox(ui::kAnswerNo);
+  Mark();
+  ClickAnswering(*s, "APP_Print_Button", {"Secret7"});
+  EXPECT_EQ(Since(), (std::vector<std::string>{"Was the cheque printed correctly?",
+                                               "Do you want to re-print the cheque?"}));
+  EXPECT_EQ(s->printer().selection_criteria(),
+            "{QMBTHD.BATCHID} = \"000001\" AND {QMBTHD.ENTRYNO} = \"00002\"");
+  EXPECT_EQ(NextCheque(), "1002");
+  EXPECT_EQ(Stored("QM0009", {{"BATCHID", "000001"}}, "STATUS"), "0");
+  EXPECT_EQ(host::testing::FilterCount(company_, "QM0018",
+                                       "BANKCODE = \"TDBANK\" AND REFERENCE = \"        1001\""),
+            1);
+  EXPECT_TRUE(s->UIAppIsOpen());
+  EXPECT_TRUE(LockFree("CHQMAIN"));
+
+  prompts_ = 0;
+  user_.AnswerBox(ui::kAnswerNo);
+  user_.AnswerBox(ui::kAnswerYes);
+  user_.AnswerBox(ui::kAnswerYes);
+  Mark();
+  ClickAnswering(*s, "APP_Print_Button", {"Secret7"});
+  EXPECT_EQ(prompts_, 1);
+  EXPECT_EQ(Since(), (std::vector<std::string>{"Was the cheque printed correctly?",
+                                               "Do you want to re-print the cheque?",
+                                               "Was the cheque printed correctly?"}));
+  const std::vector<std::string> pages = Pages();
+  ASSERT_EQ(pages.size(), 3u);
+  std::vector<bool> numbers;
+  for (const char* n : {"1002", "1003"}) {
+    bool any = false;
+    for (const std::string& p : pages) any = any || p.find(std::string("Cheque No.        ") + n) != std::string::npos;
+    numbers.push_back(any);
+  }
+  EXPECT_EQ(numbers, (std::vector<bool>{true, true}));
+  EXPECT_EQ(NextCheque(), "1004");
+  EXPECT_EQ(Stored("QM0009", {{"BATCHID", "000001"}}, "STATUS"), "4");
+  EXPECT_TRUE(d.host->screens().empty());
+  EXPECT_TRUE(LockFree("CHQMAIN"));
+}
+
+// What is recorded by kind: an advice-only form asks about the advice and
+// writes nothing; a receipt is numbered under its prefix; a deposit slip
+// prints and records nothing.
+TEST_F(ChequePrint, AdvicesReceiptsAndDepositSlips) {
+  SetChequeForm("REPSTYLE", "3");
+  {
+    Desk d = Desktop();
+    ChequeScreen* s = OpenCheque(d, kCheque);
+    ASSERT_NE(s, nullptr);
+    user_.AnswerBox(ui::kAnswerYes);
+    Mark();
+    ClickAnswering(*s, "APP_Print_Button");
+    EXPECT_EQ(Since(), (std::vector<std::string>{"Was the advice printed correctly?"}));
+    EXPECT_EQ(NextCheque(), "1001");
+    EXPECT_EQ(Stored("QM0009", {{"BATCHID", "000001"}}, "STATUS"), "0");
+  }
+  {
+    Desk d = Desktop();
+    ChequeScreen* s = OpenCheque(d, kReceipt);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->kind(), DocumentKind::kReceipt);
+    EXPECT_EQ(s->forms().RowCount(), 1);
+    EXPECT_TRUE(s->forms().Column("PREFIX").visible);
+    EXPECT_FALSE(s->forms().Column("REPSTYLE").visible);
+    user_.AnswerBox(ui::kAnswerYes);
+    Mark();
+    ClickAnswering(*s, "APP_Print_Button");
+    EXPECT_EQ(Since(), (std::vector<std::string>{"Was the receipt printed correctly?"}));
+    EXPECT_EQ(Stored("QM0038", {{"BANKCODE", "TDBANK"}, {"RECORDTYPE", "R"}, {"UNIQUIFIER", "2"}},
+                     "NEXTNO"),
+              "58");
+    EXPECT_EQ(Stored("QM0010", {{"BATCHID", "000001"}, {"ENTRYNO", "00001"}}, "SWCHQPRN"), "1");
+    EXPECT_TRUE(d.host->screens().empty());
+    EXPECT_TRUE(LockFree("RCTFRONT"));
+  }
+  {
+    Desk d = Desktop();
+    ChequeScreen* s = OpenCheque(d, "P_000002;00001;120;0");
+    ASSERT_NE(s, nullptr);
+    // The receipt above left Receipt as the user's choice.
+    EXPECT_EQ(s->kind(), DocumentKind::kReceipt);
+    user_.Click("optPrint", 1, s->control().window());
+    desktop_.DoEvents();
+    ASSERT_EQ(s->kind(), DocumentKind::kDeposit);
+    EXPECT_FALSE(Usable(*s, "avlcQMFORM"));
+    EXPECT_TRUE(Usable(*s, "txtDepSpec"));
+    Mark();
+    ClickAnswering(*s, "APP_Print_Button");
+    EXPECT_TRUE(Since().empty()) << testing::PrintToString(Since());
+    EXPECT_EQ(s->printer().selection_criteria(), "{QMBTHD.BATCHID} = \"000002\"");
+    const std::vector<std::string> pages = Pages();  // the advice, the receipt, the slip
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(std::count_if(pages.begin(), pages.end(),
+                            [](const std::string& p) {
+                              return p.find("Deposit Slip") != std::string::npos &&
+                                     p.find("Cash sale") != std::string::npos;
+                            }),
+              1);
+    EXPECT_TRUE(s->UIAppIsOpen());
+    EXPECT_TRUE(LockFree("Deposit"));
+    s->CloseUIApp();
+  }
+}
+
+// A receipt key of amount 0 is a receipt: checked as a cheque number
+// would be, recorded as a receipt, printed without the location's prefix.
+TEST_F(ChequePrint, AReceiptOfZeroIsRecordedWithoutItsPrefix) {
+  Desk d = Desktop();
+  ChequeScreen* s = OpenCheque(d, "P_000001;00001;0;0");
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->kind(), DocumentKind::kReceipt);
+  user_.AnswerBox(ui::kAnswerYes);
+  Mark();
+  ClickAnswering(*s, "APP_Print_Button");
+  // Checked as a cheque, the view finds no cheque stock of the receipt
+  // location's number and says so; the receipt prints and is recorded.
+  EXPECT_TRUE(Has(Since(), "Was the receipt printed correctly?")) << testing::PrintToString(Since());
+  const std::vector<std::string> pages = Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_NE(pages[0].find("Receipt No."), std::string::npos) << pages[0];
+  EXPECT_EQ(pages[0].find("RC"), std::string::npos) << pages[0];
+  EXPECT_EQ(Stored("QM0038", {{"BANKCODE", "TDBANK"}, {"RECORDTYPE", "R"}, {"UNIQUIFIER", "2"}},
+                   "NEXTNO"),
+            "58");
+  EXPECT_EQ(Stored("QM0010", {{"BATCHID", "000001"}, {"ENTRYNO", "00001"}}, "SWCHQPRN"), "1");
+}
+
+// A number already used stops the print with the view's message; a
+// refused acceptance shows 21704 and leaves the screen open and the
+// stock free.
+TEST_F(ChequePrint, AUsedNumberAndARefusedAcceptance) {
+  Desk d = Desktop();
+  ChequeScreen* s = OpenCheque(d, kCheque);
+  ASSERT_NE(s, nullptr);
+  user_.AnswerBox(ui::kAnswerNo);
+  user_.AnswerBox(ui::kAnswerNo);
+  ClickAnswering(*s, "APP_Print_Button");  // a void 1001
+  Change("QM0003", {{"BANKCODE", "TDBANK"}}, "SWDUPCHECK", "0");
+  SetChequeForm("NEXTNO", "1001");
+  Mark();
+  ClickAnswering(*s, "APP_Print_Button");
+  EXPECT_EQ(Pages().size(), 1u);
+  EXPECT_EQ(Since(), (std::vector<std::string>{"Number 1001 has already been used: nothing was "
+                                               "printed. Change the next number of the form "
+                                               "location."}));
+  EXPECT_TRUE(LockFree("CHQMAIN"));
+
+  // Another process posting holds "QMPOST": the acceptance is refused.
+  SetChequeForm("NEXTNO", "1002");
+  batch_entry::test_desk::PostingHeldElsewhere posting(company_);
+  ASSERT_TRUE(posting.held());
+  user_.AnswerBox(ui::kAnswerYes);
+  Mark();
+  ClickAnswering(*s, "APP_Print_Button");
+  ASSERT_TRUE(posting.Release());
+  const std::vector<std::string> shown = Since();
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                          [](const std::string& t) { return t.rfind("Error updating files.", 0) == 0; }))
+      << testing::PrintToString(shown);
+  EXPECT_EQ(Stored("QM0009", {{"BATCHID", "000001"}}, "STATUS"), "0");
+  EXPECT_TRUE(s->UIAppIsOpen());
+  EXPECT_TRUE(LockFree("CHQMAIN"));
+  s->CloseUIApp();
+}
+
+// The next number takes digits only, and only from a holder of
+// "QMEDITNO"; a specification is stored trimmed in capitals and only when
+// a report answers to it.
+TEST_F(ChequePrint, TheLocationListGuardsItsNumbersAndSpecifications) {
+  MayPrint("CLERK");
+  SetRight("CLERK", "QMEDITNO", false);
+  {
+    Desk d = Desktop("CLERK");
+    ChequeScreen* s = OpenCheque(d, kCheque);
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->forms().Column("NEXTNO").editable);
+    user_.Cell(s->forms().name(), ui::CellAction::kType, 1, s->forms().ColumnOf("NEXTNO"), "5000",
+               s->control().window());
+    desktop_.DoEvents();
+    EXPECT_EQ(NextCheque(), "1001");
+    s->CloseUIApp();
+  }
+  SetRight("CLERK", "QMEDITNO", true);
+  Desk d = Desktop("CLERK");
+  ChequeScreen* s = OpenCheque(d, kCheque);
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->forms().Column("NEXTNO").editable);
+  const auto type = [&](const char* field, const char* text) {
+    Mark();
+    user_.Cell(s->forms().name(), ui::CellAction::kType, 1, s->forms().ColumnOf(field), text,
+               s->control().window());
+    desktop_.DoEvents();
+  };
+  type("NEXTNO", "10A5");
+  EXPECT_EQ(NextCheque(), "105");
+  const struct {
+    const char* typed;
+    const char* stored;
+    bool refused;
+  } kSpecs[] = {
+      {" qmcheque.rpt", "QMCHEQUE.RPT", false},
+      {"QM[CHEQUE].RPT", "QMCHEQUE.RPT", true},
+      {"NOSUCH.RPT", "QMCHEQUE.RPT", true},
+      {"qmreceipt.rpt ", "QMRECEIPT.RPT", false},
+  };
+  for (const auto& c : kSpecs) {
+    SCOPED_TRACE(c.typed);
+    type("FMTFILENME", c.typed);
+    EXPECT_EQ(Stored("QM0038", {{"BANKCODE", "TDBANK"}, {"RECORDTYPE", "C"}, {"UNIQUIFIER", "1"}},
+                     "FMTFILENME"),
+              c.stored);
+    EXPECT_EQ(Has(Since(), host::core::Trimmed(host::ui::Upper(c.typed)) +
+                               " is not a specification report: choose a report file of the report "
+                               "folder."),
+              c.refused)
+        << testing::PrintToString(Since());
+  }
+  s->CloseUIApp();
+}
+
+// Another process printing on MAIN holds its lock: the print is refused
+// with the stock named and issues no number; once the other lets go the
+// print goes through and leaves no lock behind.
+TEST_F(ChequePrint, TwoProcessesNeverPrintOnOneStock) {
+  int to[2], from[2];
+  ASSERT_EQ(::pipe(to), 0);
+  ASSERT_EQ(::pipe(from), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    auto on = host::testing::SignOnTo(company_, "ADMIN");
+    host::client::View v;
+    const auto command = [&](const char* c) {
+      return v.Put("RESTOLOCK", "CHQMAIN").ok() && v.Put("PROCESSCMD", c).ok() &&
+                     v.Run(QM_OP_PROCESS).ok()
+                 ? 'y'
+                 : 'n';
+    };
+    char answer = on->client.Open("QM0038", &v).ok() ? command("1") : 'n';
+    if (::write(from[1], &answer, 1) != 1) ::_exit(2);
+    char go = 0;
+    if (::read(to[0], &go, 1) != 1) ::_exit(2);
+    answer = command("2");
+    if (::write(from[1], &answer, 1) != 1) ::_exit(2);
+    ::_exit(0);
+  }
+  char taken = 0;
+  ASSERT_EQ(::read(from[0], &taken, 1), 1);
+  ASSERT_EQ(taken, 'y');
+  Desk d = Desktop();
+  ChequeScreen* s = OpenCheque(d, kCheque);
+  ASSERT_NE(s, nullptr);
+  for (const char* button : {"APP_Print_Button", "App_Align_Button"}) {
+    Mark();
+    ClickAnswering(*s, button);
+    EXPECT_EQ(Since(), (std::vector<std::string>{"Cheque (MAIN) printing is being used by another user."}));
+  }
+  EXPECT_TRUE(Pages().empty());
+  EXPECT_EQ(NextCheque(), "1001");
+  char go = 'g', released = 0;
+  ASSERT_EQ(::write(to[1], &go, 1), 1);
+  ASSERT_EQ(::read(from[0], &released, 1), 1);
+  EXPECT_EQ(released, 'y');
+  ::waitpid(pid, nullptr, 0);
+  for (int fd : {to[0], to[1], from[0], from[1]}) ::close(fd);
+
+  user_.AnswerBox(ui::kAnswerYes);
+  Mark();
+  ClickAnswering(*s, "App_Align_Button");  // an alignment form on 1001
+  EXPECT_TRUE(Since().empty()) << testing::PrintToString(Since());
+  EXPECT_EQ(NextCheque(), "1002");
+  user_.AnswerBox(ui::kAnswerYes);
+  ClickAnswering(*s, "APP_Print_Button");
+  EXPECT_EQ(NextCheque(), "1003");
+  EXPECT_EQ(Pages().size(), 2u);
+  EXPECT_TRUE(LockFree("CHQMAIN"));
+}
+
+// ---- Batch Entry's Print
+
+class EntryPrint : public ChequePrint {
+ protected:
+  // A desktop whose QM2400 logs its key; `meanwhile` runs while it is open.
+  Desk EntryDesk(const std::string& user, std::function<void()> meanwhile = {}) {
+    Desk d = SignOn(user);
+    d.host->Register("QM2400", [this, meanwhile](ui::Desktop&) {
+      return std::make_unique<host::desktop::StubScreen>("QM2400", &launched_,
+                                                         [meanwhile](const std::string&) {
+                                                           if (meanwhile) meanwhile();
+                                                           return std::string();
+                                                         });
+    });
+    return d;
+  }
+  std::vector<std::string> launched_;
+};
+
+// The key of each kind of entry, and the batch locked again with a new
+// entry shown when the cheque screen returns.
+TEST_F(EntryPrint, PrintOpensTheChequeScreenWithTheEntrysKey) {
+  const struct {
+    const char* entry;
+    const char* key;
+  } kCases[] = {
+      {"00002", "QM2400 P_000001;00002;-75.5;0"},
+      {"00001", "QM2400 P_000001;00001;250;0"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.entry);
+    launched_.clear();
+    Desk d = EntryDesk("ADMIN");
+    batch_entry::BatchEntryScreen* s = Open(d, std::string("P_QMBANKZQ000001") + c.entry);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(Usable(*s, "APP_Print_Button"));
+    user_.AnswerBox(ui::kAnswerYes);  // the reference is overwritten
+    Mark();
+    Click(*s, "APP_Print_Button");
+    EXPECT_EQ(Since(), (std::vector<std::string>{"The reference number has been manually entered "
+                                                 "and will be overwritten. Continue printing?"}));
+    EXPECT_EQ(launched_, (std::vector<std::string>{c.key}));
+    EXPECT_EQ(s->locked_batch(), "000001");
+    EXPECT_EQ(s->state().EntryMode, batch_entry::kNewEntry);
+    EXPECT_FALSE(Usable(*s, "APP_Print_Button"));
+    s->CloseUIApp();
+  }
+}
+
+// Unsaved changes: 20404 and Print disabled; a deposit-slip batch never
+// asks about the reference; a batch another desktop took meanwhile is
+// left read-only with 26118.
+TEST_F(EntryPrint, PrintGuardsTheBatchAndItsLock) {
+  {
+    Desk d = EntryDesk("ADMIN");
+    batch_entry::BatchEntryScreen* s = Open(d, "P_QMBANKZQ00000100002");
+    ASSERT_NE(s, nullptr);
+    Type(*s, "fecQMBTHD_TEXTDESC", "Office rent, March");
+    ASSERT_TRUE(Usable(*s, framework::kSaveButton));
+    Mark();
+    s->PrintEntryCheque();
+    EXPECT_EQ(Since(), (std::vector<std::string>{"You must save the batch before printing."}));
+    EXPECT_TRUE(launched_.empty());
+    EXPECT_FALSE(Usable(*s, "APP_Print_Button"));
+    s->CloseUIApp();
+  }
+  {
+    launched_.clear();
+    Desk d = EntryDesk("ADMIN");
+    batch_entry::BatchEntryScreen* s = Open(d, "P_QMBANKZQ00000200001");
+    ASSERT_NE(s, nullptr);
+    Mark();
+    Click(*s, "APP_Print_Button");
+    EXPECT_TRUE(Since().empty()) << testing::PrintToString(Since());
+    EXPECT_EQ(launched_, (std::vector<std::string>{"QM2400 P_000002;00001;120;0"}));
+    s->CloseUIApp();
+  }
+  {
+    launched_.clear();
+    std::unique_ptr<Desk> other;
+    Desk d = EntryDesk("ADMIN", [&] {
+      // Another desktop opens the batch while the cheque screen runs.
+      other = std::make_unique<Desk>(SignOn("ADMIN"));
+      batch_entry::BatchEntryScreen* o = Open(*other, "P_QMBANKZQ00000100001");
+      ASSERT_NE(o, nullptr);
+      EXPECT_EQ(o->locked_batch(), "000001");
+    });
+    batch_entry::BatchEntryScreen* s = Open(d, "P_QMBANKZQ00000100002");
+    ASSERT_NE(s, nullptr);
+    user_.AnswerBox(ui::kAnswerYes);
+    Mark();
+    Click(*s, "APP_Print_Button");
+    EXPECT_TRUE(Has(Since(), "Batch 000001 is being edited by another user. You may view but "
+                             "cannot modify its contents."))
+        << testing::PrintToString(Since());
+    EXPECT_EQ(s->locked_batch(), "");
+    EXPECT_TRUE(s->state().BatchViewOnly);
+    s->CloseUIApp();
+  }
+}
+
+// ---- The form runs (QM2300)
+
+TEST(FormRunRules, FindersAndFiltersByMode) {
+  const struct {
+    RunMode mode;
+    bool by_detail;
+    TransactionFinderSpec want;
+  } kCases[] = {
+      {RunMode::kReceipts, false,
+       {"QM0018", "REFERENCE", {181, 5, 4, 26, 16}, 2, "BANKCODE = \"TDBANK\""}},
+      {RunMode::kReceipts, true, {"QM0019", "RCPTNO", {17, 2, 8, 20, 19}, 17, "BANKCODE = \"TDBANK\""}},
+      {RunMode::kDeposits, false,
+       {"QM0018", "REFERENCE", {2, 5, 4, 26, 16}, 2, "BANKCODE = \"TDBANK\" AND SWDEPBTCH = 1"}},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(TransactionFinder(c.mode, c.by_detail, "TDBANK"), c.want);
+  EXPECT_EQ(BatchFinderFilter(RunMode::kCheques, "TDBANK"), "ACTIVESW = \"A\" AND BANKCODE = \"TDBANK\"");
+  EXPECT_EQ(BatchFinderFilter(RunMode::kDeposits, "TDBANK"),
+            "SWPRINTDEP = 1 AND ACTIVESW = \"A\" AND BANKCODE = \"TDBANK\"");
+  EXPECT_EQ(FormLocationFilter(RunMode::kCheques, "TD\"BANK"),
+            "BANKCODE = " + host::db::FilterQuote("TD\"BANK") + " AND RECORDTYPE = \"C\"");
+  EXPECT_EQ(FormLocationFilter(RunMode::kReceipts, "TDBANK"), "BANKCODE = \"TDBANK\" AND RECORDTYPE = \"R\"");
+  EXPECT_EQ(FormLocationFilter(RunMode::kDeposits, "TDBANK"), "BANKCODE = \"TDBANK\"");
+}
+
+class FormRun : public ChequePrint {
+ protected:
+  FormRunScreen* OpenRun(Desk& d) {
+    const framework::ScreenRow* row = framework::FindScreen("AccpacQM2300");
+    d.host->Register("QM2300", [this, row](ui::Desktop& desktop) {
+      return MakeFormRunScreen(*row, desktop, libraries_);
+    });
+    return dynamic_cast<FormRunScreen*>(d.host->Open("QM2300"));
+  }
+  void Choose(FormRunScreen& s, const char* control, int index = ui::kNoIndex) {
+    user_.Click(control, index, s.control().window());
+    desktop_.DoEvents();
+  }
+};
+
+// The modes as a table: the lists and ranges shown, the columns, the
+// transaction view the reference finder reads; on the user's default bank.
+TEST_F(FormRun, TheModesShowTheirListsAndRanges) {
+  SetRight("CLERK", "QM2300", true);
+  Desk d = Desktop("CLERK");
+  FormRunScreen* s = OpenRun(d);
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(s->UIAppIsOpen());
+  ASSERT_TRUE(s->bank_loaded());
+  EXPECT_EQ(s->loaded_bank(), "TDBANK");
+  const struct {
+    const char* what;
+    int mode;
+    bool unposted, by_detail;
+    bool forms, batches;
+    int rows;
+    bool prefix, style;
+    const char* transactions;
+  } kCases[] = {
+      {"cheques", 0, true, false, true, true, 1, false, true, "QM0018"},
+      {"receipts of unposted batches", 1, true, false, true, true, 1, true, false, "QM0018"},
+      {"posted receipts", 1, false, false, true, false, 1, false, false, "QM0018"},
+      {"receipts by detail", 1, false, true, true, false, 1, false, false, "QM0019"},
+      {"deposit slips", 2, false, false, false, false, 1, false, false, "QM0018"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Choose(*s, "optPrintType", c.mode);
+    if (s->unposted() != c.unposted) Choose(*s, "chkUnpostedBatches");
+    if (s->by_detail() != c.by_detail) Choose(*s, "chkReceiptByDetail");
+    EXPECT_EQ(static_cast<int>(s->mode()), c.mode);
+    EXPECT_EQ(Usable(*s, "avlcQMFORM"), c.forms);
+    EXPECT_EQ(Usable(*s, "avlcQMBANK"), !c.forms);
+    EXPECT_EQ(Usable(*s, "fecQMPRACHK_BATCHID", 0), c.batches);
+    EXPECT_EQ(Usable(*s, "fecQMPRACHK_TRANS", 0), !c.batches);
+    EXPECT_EQ((c.forms ? s->forms() : s->deposits()).RowCount(), c.rows);
+    if (c.forms) {
+      EXPECT_EQ(s->forms().Column("PREFIX").visible, c.prefix);
+      EXPECT_EQ(s->forms().Column("REPSTYLE").visible, c.style);
+    }
+    if (!c.batches) {
+      EXPECT_EQ(s->control().Item("fecQMPRACHK_TRANS", 1).Get(ui::props::kText).Text(), "zzzzzzzzzzzz");
+      EXPECT_EQ(s->ds("dsQMTRANS").Get(ui::props::kViewID).Text(), c.transactions);
+    }
+  }
+  s->CloseUIApp();
+}
+
+// The location list: a receipt stock shows its prefix, a specification is
+// stored trimmed and in capitals, a letter in NEXTNO is dropped, and
+// without "QMEDITNO" the column takes no typing.
+TEST_F(FormRun, TheLocationListKeepsItsRules) {
+  SetRight("CLERK", "QM2300", true);
+  SetRight("CLERK", "QMEDITNO", true);
+  {
+    Desk d = Desktop("CLERK");
+    FormRunScreen* s = OpenRun(d);
+    ASSERT_NE(s, nullptr);
+    Choose(*s, "optPrintType", 1);
+    ASSERT_EQ(s->forms().RowCount(), 1);
+    EXPECT_TRUE(s->forms().Column("PREFIX").visible);
+    EXPECT_EQ(s->forms().FieldText(1, s->forms().ColumnOf("PREFIX")), "RC");
+    const auto type = [&](const char* field, const char* text) {
+      user_.Cell(s->forms().name(), ui::CellAction::kType, 1, s->forms().ColumnOf(field), text,
+                 s->control().window());
+      desktop_.DoEvents();
+    };
+    const auto receipt_form = [&](const char* field) {
+      return Stored("QM0038", {{"BANKCODE", "TDBANK"}, {"RECORDTYPE", "R"}, {"UNIQUIFIER", "2"}}, field);
+    };
+    type("FMTFILENME", " qmdeposit.rpt");
+    EXPECT_EQ(receipt_form("FMTFILENME"), "QMDEPOSIT.RPT");
+    EXPECT_TRUE(s->locations_modified());
+    Mark();
+    type("FMTFILENME", "Q[1].RPT");
+    EXPECT_EQ(receipt_form("FMTFILENME"), "QMDEPOSIT.RPT");
+    EXPECT_EQ(Since().size(), 1u);
+    type("NEXTNO", "6x1");
+    EXPECT_EQ(receipt_form("NEXTNO"), "61");
+    s->CloseUIApp();
+  }
+  SetRight("CLERK", "QMEDITNO", false);
+  Desk d = Desktop("CLERK");
+  FormRunScreen* s = OpenRun(d);
+  ASSERT_NE(s, nullptr);
+  EXPECT_FALSE(s->forms().Column("NEXTNO").editable);
+  Choose(*s, "optPrintType", 1);
+  EXPECT_FALSE(s->forms().Column("NEXTNO").editable);
+  s->CloseUIApp();
+}
+
+TEST(AcceptRejectRules, NumbersClampsAndCommands) {
+  EXPECT_EQ(NumbersOfRun(1001, 5), (RunNumbers{1001, 1005}));
+  EXPECT_EQ(NumbersOfRun(0, 0), (RunNumbers{1, 1}));
+  const RunNumbers run{1001, 1005};
+  const struct {
+    std::int32_t accept, reject, want_accept, want_reject;
+  } kClamps[] = {
+      {1003, 1004, 1003, 1004}, {999, 1004, 1001, 1004}, {2000, 2000, 1005, 1005},
+      {1003, 99, 1003, 1003},   {1004, 1002, 1004, 1004}, {1001, 1005, 1001, 1005},
+  };
+  for (const auto& c : kClamps) {
+    std::int32_t a = c.accept, r = c.reject;
+    ClampUntil(run, &a, &r);
+    EXPECT_EQ(std::pair(a, r), std::pair(c.want_accept, c.want_reject)) << c.accept << " " << c.reject;
+  }
+  const struct {
+    RunAnswer answer;
+    NumberingCall want;
+  } kCalls[] = {
+      {{RunAnswerMode::kAcceptAll, kEveryNumber, kEveryNumber}, {true, 2, 1001, kEveryNumber, kEveryNumber}},
+      {{RunAnswerMode::kRejectAll, 0, kEveryNumber}, {true, 0, 1001, kEveryNumber, 0}},
+      {{RunAnswerMode::kPartial, 1003, 1004}, {true, 2, 1001, 1004, 1003}},
+      {{RunAnswerMode::kPartial, 0, 0}, {false, 0, 0, 0, 0}},  // a confirmed Cancel
+  };
+  for (const auto& c : kCalls) EXPECT_EQ(CallOfAnswer(c.answer, 1001), c.want);
+}
+
+// The dialog as the user answers it over cheques 1001..1005: accept all,
+// reject all, partial 1003/1004, a start typed below the run; without
+// "QMCHKRUN" the close box is no way out; with it a confirmed Cancel
+// answers nothing to record.
+TEST_F(FormRun, TheAcceptRejectDialogTakesItsAnswers) {
+  SetRight("CLERK", "QM2300", true);
+  SetRight("CLERK", "QMCHKRUN", false);
+  const RunNumbers run{1001, 1005};
+  {
+    Desk d = Desktop("CLERK");
+    FormRunScreen* s = OpenRun(d);
+    ASSERT_NE(s, nullptr);
+    const struct {
+      const char* what;
+      std::function<void()> answer;
+      RunAnswer want;
+    } kCases[] = {
+        {"accept all", [&] { user_.Click("APP_Save_Button"); },
+         {RunAnswerMode::kAcceptAll, kEveryNumber, kEveryNumber}},
+        {"reject all",
+         [&] {
+           user_.Click("optChecks", 1);
+           user_.Click("APP_Save_Button");
+         },
+         {RunAnswerMode::kRejectAll, 0, kEveryNumber}},
+        {"partial",
+         [&] {
+           user_.Click("optChecks", 2);
+           user_.Type("txtLastCheck", "1003", 0);
+           user_.Type("txtLastCheck", "1004", 1);
+           user_.Click("APP_Save_Button");
+         },
+         {RunAnswerMode::kPartial, 1003, 1004}},
+        {"a start below the run",
+         [&] {
+           user_.Click("optChecks", 2);
+           user_.Type("txtLastCheck", "999", 0);
+           user_.Type("txtLastCheck", "1002", 1);
+           user_.Click("APP_Save_Button");
+         },
+         {RunAnswerMode::kPartial, 1001, 1002}},
+        {"the close box without the right",
+         [&] {
+           user_.Close();
+           user_.Click("APP_Save_Button");
+         },
+         {RunAnswerMode::kAcceptAll, kEveryNumber, kEveryNumber}},
+    };
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(c.what);
+      c.answer();
+      EXPECT_EQ(s->AskRun(true, run), c.want);
+    }
+    s->CloseUIApp();
+  }
+  SetRight("CLERK", "QMCHKRUN", true);
+  Desk d = Desktop("CLERK");
+  FormRunScreen* s = OpenRun(d);
+  ASSERT_NE(s, nullptr);
+  user_.AnswerBox(ui::kAnswerYes);
+  user_.Click("APP_Close_Button");
+  Mark();
+  const RunAnswer cancelled = s->AskRun(true, run);
+  EXPECT_EQ(cancelled, (RunAnswer{RunAnswerMode::kPartial, 0, 0}));
+  EXPECT_FALSE(CallOfAnswer(cancelled, run.first).send);
+  ASSERT_EQ(Since().size(), 1u);
+  EXPECT_EQ(Since()[0].rfind("This will cancel the entire cheque run", 0), 0u) << Since()[0];
+  EXPECT_TRUE(user_.faults().empty()) << testing::PrintToString(user_.faults());
+  s->CloseUIApp();
+}
+
+}  // namespace
+}  // namespace screens::batch_processing
