@@ -555,7 +555,13 @@ class Printer {
     const db::FieldDef& d = Def(f);
     return d.type == FieldType::kDecimal ? d.decimals : 0;
   }
-  const Cell& Get(const std::string& f) const { return row_[Index(f)]; }
+  // The row's value of `f`; blank before the first row is read (a field in
+  // the first page's header) and for a field the row does not read.
+  const Cell& Get(const std::string& f) const {
+    static const Cell kBlank{};
+    const std::size_t i = Index(f);
+    return i < row_.size() ? row_[i] : kBlank;
+  }
 
   // One group level: its field as chosen, its bands, its sums and the value
   // its rows hold now.

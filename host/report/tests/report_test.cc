@@ -162,7 +162,8 @@ TEST_F(ReportTest, GroupsTotalsRunningSumPagesAndSwitchedChildLines) {
 // Groups inside groups: each level opens its header when its value or an
 // outer one changes, and closes with its own sums (innermost first); a
 // footer shown by a "True" parameter; an inner group whose parameter names
-// no field is left out.
+// no field is left out. The page header holds a field, blank on the first
+// page (it is drawn before any row is read).
 TEST_F(ReportTest, NestedGroupsEachTotalTheirOwnRows) {
   // Lines of the text, trailing blanks gone, in order.
   const auto lines = [](const std::string& text) {
