@@ -1565,6 +1565,72 @@ TEST(Browser, TheMatchingEditorShowsTheImportedStatement) {
   desk.Stop();
 }
 
+// The Miscellaneous Codes screen from the desktop list on the demo company
+// with Yarrowpay active: the sample's code 1000 with a bank line and an EFT
+// row, each tab shown, a second bank line typed and saved.
+TEST(Browser, AMiscellaneousCodeShowsItsBanksAndEftRows) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms"});
+  ASSERT_TRUE(env.made);
+  {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(env.options.settings.company, &data), 0);
+    ASSERT_EQ(data->SetApplication({"YP", "67A"}), 0);
+  }
+  {
+    std::unique_ptr<host::desktop::DesktopSignOn> d;
+    ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
+    host::client::Client client(d->own().session(), d->own().link());
+    const auto write = [&](const char* view, const std::vector<std::pair<const char*, const char*>>& puts) {
+      host::client::View v;
+      ASSERT_TRUE(client.Open(view, &v).ok()) << view;
+      ASSERT_TRUE(v.Run(QM_OP_INIT).ok()) << view;
+      for (const auto& [f, value] : puts) ASSERT_TRUE(v.Put(f, value).ok()) << view << " " << f;
+      ASSERT_TRUE(v.Run(QM_OP_INSERT).ok()) << view;
+      ASSERT_TRUE(v.Run(QM_OP_POST).ok()) << view;
+    };
+    write("QM0106", {{"BANKFORMAT", "PLAIN"}, {"FMTNAME", "Plain"}, {"FORMATTYPE", "0"}});
+    write("QM0101", {{"BANKCODE", "TDBANK"}, {"XPRTPATH", "/srv/eft/"}, {"FILEEXT", "TXT"},
+                     {"BANKFORMAT", "PLAIN"}});
+    write("QM0008", {{"MISCCODE", "1000"}, {"BANKNAME", "Harbour Savings"}, {"ACCTBANK", "0042-118"}});
+    write("QM0102", {{"MISCCODE", "1000"}, {"BANKCODE", "TDBANK"}, {"UNIQUIFIER", "1"},
+                     {"BANKNAME", "Harbour Savings"}, {"ACCOUNT", "0042-118"}, {"BRANCH", "Main St."},
+                     {"SWDEFAULT", "1"}});
+  }
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  const auto value = [](Browser& b, const std::string& css) {
+    return b.Script("return document.querySelector(" + json(css).dump() + ").value;");
+  };
+  {
+    Browser b(env.profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    const std::string screen = "[data-form=\"AccpacQM4500UICtrl\"] ";
+    ASSERT_TRUE(b.Click(ScreenButton("QM4500")));
+    EXPECT_EQ(b.Text(screen + ".qm-caption"), "Q/M Miscellaneous Codes");
+    ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMMISC_MISCCODE\"] input", "1000"));
+    const std::string name = screen + "[data-control=\"fecQMMISC_MISCNAME\"] input";
+    EXPECT_TRUE(b.Until([&] { return value(b, name) == "Office Supplies Ltd."; })) << value(b, name);
+    b.Screenshot("qmdesk_misc_codes_address");
+    // Each tab once what it shows is there.
+    const std::tuple<const char*, const char*, const char*, const char*> tabs[] = {
+        {"2", "avlcQMMISC_BANKS", "Harbour Savings", "qmdesk_misc_codes_banks"},
+        {"3", "avlcQMMISC_EFT", "Main St.", "qmdesk_misc_codes_eft"},
+        {"1", "lblCURRCODE_DESC", "Canadian Dollar", "qmdesk_misc_codes_options"}};
+    for (const auto& [tab, control, shows, shot] : tabs) {
+      ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"" + tab + "\"]"));
+      const std::string where = screen + "[data-control=\"" + control + "\"]";
+      EXPECT_TRUE(b.Until([&] { return b.Text(where).find(shows) != std::string::npos; }))
+          << b.Text(where);
+      b.Screenshot(shot);
+    }
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Close_Button\"]"));
+    EXPECT_TRUE(b.Gone(screen));
+  }
+  desk.Stop();
+}
+
 // The Distribution Sets screen from the desktop list: a stored set with a
 // negative line drawn red, and its tax dialog opened from the line's
 // purchase class column.
