@@ -42,6 +42,9 @@ class MiscellaneousCodesScreen final : public RecordScreen {
   host::ui::ViewGrid& eft_grid() const { return *eft_grid_; }
   bool EftShown() const { return eft_shown_; }
   const std::string& current_code() const { return current_code_; }
+  // The help topic of the tab shown (the EFT tab has its own); the controls
+  // that carry a help context get it.
+  std::int32_t HelpContext() const { return help_context_; }
   // The UNIQUIFIER given to the latest new EFT row (0: none yet).
   std::int32_t NextUniquifier() const { return next_uniquifier_; }
 
@@ -122,7 +125,7 @@ class MiscellaneousCodesScreen final : public RecordScreen {
   int eft_busy_ = 0;
   std::int32_t next_uniquifier_ = 0;
   int eft_row_count_ = 0;  // the rows the last load walked
-  int help_context_ = 0;
+  std::int32_t help_context_ = 0;
   // The value lists of the EFT grid's list columns, by field.
   std::map<std::string, std::vector<std::pair<std::int16_t, std::string>>> eft_lists_;
 };

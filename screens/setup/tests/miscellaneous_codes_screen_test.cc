@@ -259,6 +259,46 @@ TEST_F(MiscCodes, ASaveOverAnotherSessionsWorkIsRefusedAndKeepsTheEdits) {
   }
 }
 
+// Delete asks first; Yes removes the code with its bank lines. While an
+// EFT batch is active the view refuses: the code stays, and a later edit
+// turns Save on again.
+TEST_F(MiscCodes, DeleteAsksAndARefusedDeleteLeavesTheCodeToBeEdited) {
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused);
+    if (refused) {
+      MakeEftActive();
+      Script({{"open", "QM0009"}, {"init", "QM0009"}, {"put", "QM0009", "BANKCODE", "TDBANK"},
+              {"put", "QM0009", "BATCHTYPE", "2"}, {"insert", "QM0009"}, {"post", "QM0009"},
+              {"open", "QM0005"}, {"init", "QM0005"}, {"put", "QM0005", "MISCCODE", "1000"},
+              {"insert", "QM0005"}, {"post", "QM0005"}});
+    }
+    StoreBankLines({"One"});
+    MiscellaneousCodesScreen* s = OpenCode("1000");
+    ASSERT_NE(s, nullptr);
+    const std::size_t asked = user_.boxes_asked().size(), errors = user_.errors_shown().size();
+    user_.AnswerBox(ui::kAnswerYes);
+    Click(*s, kDeleteButton);
+    ASSERT_GT(user_.boxes_asked().size(), asked);
+    EXPECT_EQ(user_.boxes_asked()[asked].prompt,
+              "Are you sure you want to delete miscellaneous code 1000?");
+    EXPECT_EQ(Stored("QM0005", {{"MISCCODE", "1000"}}, "MISCCODE"), refused ? "1000" : "<none>");
+    EXPECT_EQ(Stored("QM0008", {{"MISCCODE", "1000"}, {"LINENO", "1"}}, "BANKNAME"),
+              refused ? "One" : "<none>");
+    if (refused) {
+      EXPECT_GT(user_.errors_shown().size(), errors);
+      EXPECT_EQ(s->state(), RecordScreen::RecordState::kStored);
+      EXPECT_FALSE(s->busy());
+      Type(*s, "fecQMMISC_MISCNAME", "Kept");
+      EXPECT_TRUE(Usable(*s, framework::kSaveButton));
+    } else {
+      EXPECT_EQ(s->state(), RecordScreen::RecordState::kNone);
+      EXPECT_EQ(Trimmed(Text(*s, kMiscKey)), "");
+    }
+    if (refused) user_.AnswerBox(ui::kAnswerNo);  // the edit, at close
+    s->CloseUIApp();
+  }
+}
+
 TEST_F(MiscCodes, CurrencyFieldsShowOnlyInAMulticurrencyCompany) {
   for (const bool multicurrency : {false, true}) {
     SCOPED_TRACE(multicurrency);
@@ -349,6 +389,8 @@ TEST_F(MiscCodes, WithoutYarrowpayOrTheRightThereIsNoEftTab) {
     EXPECT_EQ(s->control().Item("SSTab").items()[3].empty(), !c.shown);
     Tab(*s, 3);
     EXPECT_EQ(s->control().Item("SSTab").Get(ui::props::kTab).Int() == 3, c.shown);
+    // The EFT tab has its own help topic.
+    EXPECT_EQ(s->HelpContext(), c.shown ? 2756 : 2355);
     s->CloseUIApp();
   }
 }
