@@ -1565,6 +1565,120 @@ TEST(Browser, TheMatchingEditorShowsTheImportedStatement) {
   desk.Stop();
 }
 
+// The Bank Accounts screen from the desktop list on the sample company: a
+// new bank with a G/L account from the finder and a cheque location typed
+// into the Forms tab's blank row, saved, closed and shown again; the view
+// client reads both back.
+TEST(Browser, ANewBankWithAnAccountAndAChequeLocationIsSavedAndShownAgain) {
+  QM_SKIP_WITHOUT_BROWSER();
+  SampleDesk env;
+  {
+    std::unique_ptr<host::desktop::DesktopSignOn> d;
+    ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
+    host::client::Client client(d->own().session(), d->own().link());
+    std::string why;
+    ASSERT_TRUE(screens::setup::testing::PrepareOptionsCompany(client, &why)) << why;
+  }
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  const auto value = [](Browser& b, const std::string& css) {
+    return b.Script("return document.querySelector(" + json(css).dump() + ").value;");
+  };
+  std::string account;
+  {
+    Browser b(env.profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    const std::string screen = "[data-form=\"AccpacQM4200UICtrl\"] ";
+    const std::string save = screen + "[data-control=\"APP_Save_Button\"]";
+    const std::string name = screen + "[data-control=\"fecQMBANK_BANKNAME\"] input";
+    const std::string cheques = screen + "[data-control=\"avlcQMBANK_FORMS\"][data-index=\"0\"]";
+    const auto cell = [&](int row, int col) {
+      return cheques + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"" +
+             std::to_string(col) + "\"]";
+    };
+    ASSERT_TRUE(b.Click(ScreenButton("QM4200")));
+    EXPECT_EQ(b.Text(screen + ".qm-caption"), "Q/M Bank Accounts");
+    ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMBANK_BANKCODE\"] input", "USBANK"));
+    ASSERT_TRUE(b.Until([&] { return b.Text(save) == "Add"; })) << b.Text(save);
+    ASSERT_TRUE(Replace(b, name, "US operating"));
+    // Bank: the source codes a bank needs.
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"1\"]"));
+    ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMBANK_GLSOURCE\"] input", "BK"));
+    ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMBANK_VDSOURCE\"] input", "VD"));
+    // Accounts: the bank account picked from the finder.
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"3\"]"));
+    const std::string acct = screen + "[data-control=\"fecQMBANK_ACCTID\"] input";
+    ASSERT_TRUE(b.Until([&] { return value(b, acct).is_string(); }));
+    const std::string before = value(b, acct).get<std::string>();
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"fecQMBANK_ACCTID\"] .qm-finder"));
+    const std::string finder = "[data-form=\"frmFinder\"] ";
+    const std::string rows = finder + "[data-control=\"lstRows\"]";
+    ASSERT_FALSE(b.Find(rows + " option").empty());
+    b.Script("document.querySelector('[data-form=\"frmFinder\"]').scrollIntoView(); return 1;");
+    b.Screenshot("qmdesk_bank_account_finder");
+    ASSERT_TRUE(b.Click(rows + " option:nth-child(1)"));
+    ASSERT_TRUE(b.Click(finder + "[data-control=\"cmdSelect\"]"));
+    EXPECT_TRUE(b.Gone(finder));
+    // The first account listed, not the Bank Services bank's own.
+    ASSERT_TRUE(b.Until([&] { return value(b, acct) != before; })) << before;
+    account = value(b, acct).get<std::string>();
+    // Forms: a cheque location typed into the blank row.
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"4\"]"));
+    const std::string blank = cheques + " tr.qm-blank-row td[data-col=\"1\"]";
+    ASSERT_FALSE(b.Find(blank).empty());
+    ASSERT_TRUE(b.DoubleClick(blank)) << b.last().dump();
+    ASSERT_TRUE(b.Keys(cheques + " input.qm-cell-edit", "FRONT\xEE\x80\x87"));
+    ASSERT_TRUE(b.WaitText(cell(1, 1), "FRONT"));
+    for (const auto& [col, text] : {std::pair<int, const char*>{2, "Front desk"}, {3, "5001"}}) {
+      ASSERT_TRUE(b.DoubleClick(cell(1, col))) << b.last().dump();
+      ASSERT_TRUE(b.Keys(cheques + " input.qm-cell-edit", std::string(text) + "\xEE\x80\x87"));
+      ASSERT_TRUE(b.WaitText(cell(1, col), text));
+    }
+    b.Screenshot("qmdesk_bank_new_location");
+    ASSERT_TRUE(b.Click(save));
+    const bool saved = b.Until([&] { return b.Text(save) == "Save"; });
+    if (!saved) b.Screenshot("qmdesk_bank_save_failed");
+    ASSERT_TRUE(saved) << b.Text("body");
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Close_Button\"]"));
+    EXPECT_TRUE(b.Gone(screen));
+
+    // Opened again: the bank and its location.
+    ASSERT_TRUE(b.Click(ScreenButton("QM4200")));
+    ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMBANK_BANKCODE\"] input", "USBANK"));
+    EXPECT_TRUE(b.Until([&] { return value(b, name) == "US operating"; })) << value(b, name);
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"4\"]"));
+    EXPECT_TRUE(b.WaitText(cell(1, 1), "FRONT"));
+    EXPECT_TRUE(b.WaitText(cell(1, 3), "5001"));
+    b.Screenshot("qmdesk_bank_reopened");
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Close_Button\"]"));
+    EXPECT_TRUE(b.Gone(screen));
+  }
+  desk.Stop();
+
+  std::unique_ptr<host::desktop::DesktopSignOn> d;
+  ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
+  host::client::Client client(d->own().session(), d->own().link());
+  host::client::View bank, form;
+  ASSERT_TRUE(client.Open("QM0003", &bank).ok());
+  ASSERT_TRUE(bank.Put("BANKCODE", "USBANK").ok());
+  ASSERT_TRUE(bank.Run(QM_OP_READ).ok());
+  std::string text;
+  ASSERT_TRUE(bank.Get("BANKNAME", &text).ok());
+  EXPECT_EQ(text, "US operating");
+  ASSERT_TRUE(bank.Get("ACCTID", &text).ok());
+  EXPECT_EQ(text, account);
+  ASSERT_TRUE(client.Open("QM0038", &form).ok());
+  ASSERT_TRUE(form.Put("BANKCODE", "USBANK").ok());
+  ASSERT_TRUE(form.Put("RECORDTYPE", "C").ok());
+  ASSERT_TRUE(form.Put("UNIQUIFIER", "1").ok());
+  ASSERT_TRUE(form.Run(QM_OP_READ).ok());
+  ASSERT_TRUE(form.Get("LOCATION", &text).ok());
+  EXPECT_EQ(text, "FRONT");
+  ASSERT_TRUE(form.Get("NEXTNO", &text).ok());
+  EXPECT_EQ(text, "5001");
+}
+
 // The Miscellaneous Codes screen from the desktop list on the demo company
 // with Yarrowpay active: the sample's code 1000 with a bank line and an EFT
 // row, each tab shown, a second bank line typed and saved.
