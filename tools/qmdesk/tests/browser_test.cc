@@ -1565,6 +1565,97 @@ TEST(Browser, TheMatchingEditorShowsTheImportedStatement) {
   desk.Stop();
 }
 
+// The options list from the Options screen's File > Print: the setup list
+// print screen, Preview in the destination dialog, the viewer's Open; the
+// PDF the new tab shows is fetched there and read back with pdftotext.
+TEST(Browser, TheOptionsListIsPreviewedAndOpenedInATabOfItsOwn) {
+  QM_SKIP_WITHOUT_BROWSER();
+  SampleDesk env;
+  {
+    std::unique_ptr<host::desktop::DesktopSignOn> d;
+    ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
+    host::client::Client client(d->own().session(), d->own().link());
+    std::string why;
+    ASSERT_TRUE(screens::setup::testing::PrepareOptionsCompany(client, &why)) << why;
+    host::client::View o;
+    ASSERT_TRUE(client.Open("QM0001", &o).ok());
+    ASSERT_TRUE(o.Put("DEFBANK", "TDBANK").ok() && o.Put("HISTDAYS", "365").ok());
+    ASSERT_TRUE(o.Run(QM_OP_INSERT).ok() && o.Run(QM_OP_POST).ok());
+  }
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  host::testing::TempDir scratch;
+  {
+    Browser b(env.profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    const std::string options = "[data-form=\"AccpacQM4100UICtrl\"] ";
+    ASSERT_TRUE(b.Click(OptionsButton()));
+    ASSERT_FALSE(b.Find(options + "[data-control=\"SSTab\"]").empty());
+    ASSERT_TRUE(b.Until([&] { return b.Click(options + "[data-control=\"mnuFile\"]"); }));
+    ASSERT_TRUE(b.Until([&] { return b.Click(options + "[data-control=\"mnuFile_Print\"]"); }));
+    const std::string print = "[data-form=\"AccpacQM4920UICtrl\"] ";
+    EXPECT_TRUE(b.WaitText(print + ".qm-caption", "Q/M Print Report")) << b.Text(print + ".qm-caption");
+    b.Screenshot("qmdesk_options_print");
+    ASSERT_TRUE(b.Click(print + "[data-control=\"APP_Print_Button\"]"));
+    const std::string dialog = "[data-form=\"frmPrintDestination\"] ";
+    ASSERT_TRUE(b.Click(dialog + "[data-control=\"optDestination\"][data-index=\"2\"] input"));
+    ASSERT_TRUE(b.Click(dialog + "[data-control=\"cmdOK\"]"));
+    const std::string viewer = "[data-form=\"frmReportViewer\"] ";
+    ASSERT_FALSE(b.Find(viewer + ".qm-open:not([hidden])").empty());
+    b.Screenshot("qmdesk_options_preview");
+    const json before = b.Session("GET", "/window/handles")["value"];
+    ASSERT_TRUE(before.is_array());
+    const std::string page = b.Session("GET", "/window")["value"].get<std::string>();
+    ASSERT_TRUE(b.Click(viewer + ".qm-open"));
+    std::string tab;
+    ASSERT_TRUE(b.Until([&] {
+      const json now = b.Session("GET", "/window/handles")["value"];
+      for (const json& h : now)
+        if (h.get<std::string>() != page) tab = h.get<std::string>();
+      return !tab.empty();
+    }));
+    b.Session("POST", "/window", {{"handle", tab}});
+    std::string shown;
+    ASSERT_TRUE(b.Until([&] {
+      const json href = b.Script("return location.href;");
+      if (!href.is_string() || href.get<std::string>().rfind("blob:", 0) != 0) return false;
+      shown = href.get<std::string>();
+      return true;
+    }));
+    b.Screenshot("qmdesk_options_pdf_tab");
+    b.Session("POST", "/window", {{"handle", page}});
+    // The bytes the server serves for the viewer's document (what the page
+    // fetched into the tab's blob), asked under the desk's token.
+    const std::string url = desk.url();
+    const std::size_t host_at = url.find("//") + 2, path_at = url.find('/', host_at);
+    const std::string token = url.substr(url.find("token=") + 6);
+    httplib::Client served("http://" + url.substr(host_at, path_at - host_at));
+    const httplib::Headers headers = {{"X-QM-Token", token}};
+    const auto snapshot = served.Get("/api/snapshot", headers);
+    ASSERT_TRUE(snapshot && snapshot->status == 200);
+    std::string document;
+    const json shot = json::parse(snapshot->body, nullptr, false);
+    ASSERT_TRUE(shot.is_object() && shot.contains("forms"));
+    for (const json& f : shot["forms"]) {
+      if (f.value("name", std::string()) == "frmReportViewer") document = f.value("document", std::string());
+    }
+    ASSERT_FALSE(document.empty()) << shot["forms"].dump();
+    const auto bytes = served.Get("/api/document/" + document, headers);
+    ASSERT_TRUE(bytes && bytes->status == 200);
+    const std::string pdf = bytes->body;
+    EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
+    const fs::path file = scratch.path() / "served.pdf";
+    std::ofstream(file, std::ios::binary) << pdf;
+    const auto text = host::testing::Shell("pdftotext -layout " + host::testing::ShellQuote(file.string()) + " -");
+    EXPECT_NE(text.output.find("TDBANK"), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find("365"), std::string::npos) << text.output;
+    ASSERT_TRUE(b.Click(viewer + "[data-control=\"cmdClose\"]"));
+    EXPECT_TRUE(b.Gone(viewer));
+  }
+  desk.Stop();
+}
+
 // The Bank Accounts screen from the desktop list on the sample company: a
 // new bank with a G/L account from the finder and a cheque location typed
 // into the Forms tab's blank row, saved, closed and shown again; the view
