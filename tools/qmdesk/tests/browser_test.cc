@@ -508,6 +508,16 @@ struct SampleDesk {
     options.settings.company = company.path();
     options.resources = host::testing::ShippedResourcesRoot();
   }
+  // What the sample lacks to save its options (source codes and a bank),
+  // then `more` on a client of the company.
+  void PrepareOptions(const std::function<void(host::client::Client&)>& more = {}) {
+    std::unique_ptr<host::desktop::DesktopSignOn> d;
+    ASSERT_EQ(host::desktop::DesktopSignOn::Open(options.settings, &d), 0);
+    host::client::Client client(d->own().session(), d->own().link());
+    std::string why;
+    ASSERT_TRUE(screens::setup::testing::PrepareOptionsCompany(client, &why)) << why;
+    if (more) more(client);
+  }
   host::testing::TestCompany company{MakeSampleCompany};
   host::testing::TempDir profile;
   AppOptions options;
@@ -1571,17 +1581,13 @@ TEST(Browser, TheMatchingEditorShowsTheImportedStatement) {
 TEST(Browser, TheOptionsListIsPreviewedAndOpenedInATabOfItsOwn) {
   QM_SKIP_WITHOUT_BROWSER();
   SampleDesk env;
-  {
-    std::unique_ptr<host::desktop::DesktopSignOn> d;
-    ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
-    host::client::Client client(d->own().session(), d->own().link());
-    std::string why;
-    ASSERT_TRUE(screens::setup::testing::PrepareOptionsCompany(client, &why)) << why;
+  env.PrepareOptions([](host::client::Client& client) {
     host::client::View o;
     ASSERT_TRUE(client.Open("QM0001", &o).ok());
     ASSERT_TRUE(o.Put("DEFBANK", "TDBANK").ok() && o.Put("HISTDAYS", "365").ok());
     ASSERT_TRUE(o.Run(QM_OP_INSERT).ok() && o.Run(QM_OP_POST).ok());
-  }
+  });
+  if (::testing::Test::HasFatalFailure()) return;
   RunningDesk desk(env.options);
   ASSERT_FALSE(desk.url().empty()) << desk.error();
   host::testing::TempDir scratch;
@@ -1663,13 +1669,8 @@ TEST(Browser, TheOptionsListIsPreviewedAndOpenedInATabOfItsOwn) {
 TEST(Browser, ANewBankWithAnAccountAndAChequeLocationIsSavedAndShownAgain) {
   QM_SKIP_WITHOUT_BROWSER();
   SampleDesk env;
-  {
-    std::unique_ptr<host::desktop::DesktopSignOn> d;
-    ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
-    host::client::Client client(d->own().session(), d->own().link());
-    std::string why;
-    ASSERT_TRUE(screens::setup::testing::PrepareOptionsCompany(client, &why)) << why;
-  }
+  env.PrepareOptions();
+  if (::testing::Test::HasFatalFailure()) return;
   RunningDesk desk(env.options);
   ASSERT_FALSE(desk.url().empty()) << desk.error();
   const auto value = [](Browser& b, const std::string& css) {
