@@ -330,6 +330,30 @@ TEST_F(BankSecurity, StoredOnWithoutRowsOpensOffAndWithoutTheRightThereIsNoTab) 
   EXPECT_FALSE(s->ds("dsBnkSec").active());
 }
 
+// Without the Security tab (the company's security off) a bank stored with
+// Use Security on and no users is saved unchecked: there are no rows to keep.
+TEST_F(BankSecurity, WithoutTheTabUseSecurityIsNotChecked) {
+  {
+    auto on = company_.SignOn();
+    host::client::View v;
+    ASSERT_TRUE(on->client.Open("QM0003", &v).ok());
+    ASSERT_TRUE(v.Put("BANKCODE", "TDBANK").ok() && v.Run(QM_OP_READ).ok());
+    ASSERT_TRUE(v.Put("SWPWACTIVE", "1", true).ok() && v.Run(QM_OP_UPDATE).ok());
+    ASSERT_TRUE(v.Run(QM_OP_POST).ok());
+  }
+  SetSecurity(false);
+  BankAccountsScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  ASSERT_FALSE(s->SecurityShown());
+  Type(*s, kCode, "TDBANK");
+  Type(*s, "fecQMBANK_BANKNAME", "Renamed");
+  const std::size_t errors = user_.errors_shown().size();
+  Click(*s, framework::kSaveButton);
+  EXPECT_EQ(Shown(user_.boxes_asked().size(), errors), std::vector<std::string>{});
+  EXPECT_EQ(Stored("QM0003", {{"BANKCODE", "TDBANK"}}, "BANKNAME"), "Renamed");
+  EXPECT_EQ(Stored("QM0003", {{"BANKCODE", "TDBANK"}}, "SWPWACTIVE"), "1");
+}
+
 TEST_F(BankSecurity, ADMINsLimitsTakeNoTypingAndOnlyTheSpaceBarToggles) {
   BankAccountsScreen* s = OpenOnSecurity();
   ASSERT_NE(s, nullptr);
