@@ -179,6 +179,19 @@ TEST_F(MiscCodes, ANewCodeIsAddedWithItsBankAndEftRows) {
   EXPECT_TRUE(Usable(*s, kDeleteButton));
 }
 
+// A new code that is a vendor number starts with the vendor's details; what
+// is typed over them is what Add stores.
+TEST_F(MiscCodes, ANewCodeFromAVendorKeepsWhatIsTypedOverItsDetails) {
+  MiscellaneousCodesScreen* s = OpenCode("1100");
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->state(), RecordScreen::RecordState::kNew);
+  EXPECT_EQ(Trimmed(Text(*s, "fecQMMISC_MISCNAME")), "Northern Engineering Inc.");
+  Type(*s, "fecQMMISC_MISCNAME", "Northern (site office)");
+  Click(*s, framework::kSaveButton);
+  EXPECT_EQ(Stored("QM0005", {{"MISCCODE", "1100"}}, "MISCNAME"), "Northern (site office)");
+  EXPECT_EQ(Stored("QM0005", {{"MISCCODE", "1100"}}, "CONTACT"), "Raj Patel");
+}
+
 // Leaving the code field: the same code or none over none changes nothing;
 // another code over changes asks the state's question and Cancel stays.
 TEST_F(MiscCodes, TheCodeFieldsLeaveRules) {
