@@ -1831,10 +1831,40 @@ TEST(Browser, AMiscellaneousCodeShowsItsBanksAndEftRows) {
           << b.Text(where);
       b.Screenshot(shot);
     }
+    // A second bank line typed into the blank row and saved.
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"2\"]"));
+    const std::string banks = screen + "[data-control=\"avlcQMMISC_BANKS\"]";
+    const auto cell = [&](int row, int col) {
+      return banks + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"" +
+             std::to_string(col) + "\"]";
+    };
+    const std::string blank = banks + " tr.qm-blank-row td[data-col=\"1\"]";
+    ASSERT_FALSE(b.Find(blank).empty());
+    ASSERT_TRUE(b.DoubleClick(blank)) << b.last().dump();
+    ASSERT_TRUE(b.Keys(banks + " input.qm-cell-edit", "Lakeshore Credit\xEE\x80\x87"));
+    ASSERT_TRUE(b.WaitText(cell(2, 1), "Lakeshore Credit"));
+    ASSERT_TRUE(b.DoubleClick(cell(2, 2))) << b.last().dump();
+    ASSERT_TRUE(b.Keys(banks + " input.qm-cell-edit", "7781-02\xEE\x80\x87"));
+    ASSERT_TRUE(b.WaitText(cell(2, 2), "7781-02"));
+    const std::string save = screen + "[data-control=\"APP_Save_Button\"]";
+    ASSERT_TRUE(b.WaitProperty(save, "disabled", false));
+    ASSERT_TRUE(b.Click(save));
+    ASSERT_TRUE(b.WaitProperty(save, "disabled", true));
+    b.Screenshot("qmdesk_misc_codes_bank_saved");
     ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Close_Button\"]"));
     EXPECT_TRUE(b.Gone(screen));
   }
   desk.Stop();
+  std::unique_ptr<host::desktop::DesktopSignOn> d;
+  ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
+  host::client::Client client(d->own().session(), d->own().link());
+  host::client::View line;
+  ASSERT_TRUE(client.Open("QM0008", &line).ok());
+  ASSERT_TRUE(line.Put("MISCCODE", "1000").ok() && line.Put("LINENO", "2").ok());
+  ASSERT_TRUE(line.Run(QM_OP_READ).ok());
+  std::string text;
+  ASSERT_TRUE(line.Get("ACCTBANK", &text).ok());
+  EXPECT_EQ(text, "7781-02");
 }
 
 // The Distribution Sets screen from the desktop list: a stored set with a
