@@ -193,7 +193,6 @@ void MiscellaneousCodesScreen::BuildOptions(ui::Control& frame) {
     fe.ShowButtons(true, std::string_view(field) == "DFLTDIST");
     ui::Control& l = f.Add(ui::ControlKind::kLabel, label, ui::kNoIndex, &frame);
     l.Move(x + box + 120, y + 45, frame.Width() - 2 * kMiscInset - box - 120, kMiscRowHeight - 45);
-    const std::string name = field;
     fe.On(ui::events::kLostFocus, [this](ui::Event&) { ShowDescriptions(); });
     y += kMiscRow;
   }
