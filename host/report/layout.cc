@@ -438,8 +438,22 @@ class Printer {
     sql += " FROM \"" + l_.table + "\"";
     for (const LayoutJoin& j : l_.joins) {
       sql += " LEFT JOIN \"" + j.table + "\" ON ";
-      for (std::size_t k = 0; k < j.on.size(); ++k)
-        sql += (k ? " AND " : "") + ("\"" + j.table + "\".\"" + j.on[k].first + "\" = ") + Column(j.on[k].second);
+      for (std::size_t k = 0; k < j.on.size(); ++k) {
+        const std::string own = "\"" + j.table + "\".\"" + j.on[k].first + "\"";
+        const std::string other = Column(j.on[k].second);
+        // Texts of different sizes are blank-padded to their own size: they
+        // match without their trailing blanks (a bank code of 8 against one
+        // of 12).
+        std::string t, n;
+        db::FieldDef a, b;
+        const bool texts =
+            db::ReadFieldLayout(db, j.table, j.on[k].first, &a) == 0 && Split(j.on[k].second, &t, &n) &&
+            db::ReadFieldLayout(db, t, n, &b) == 0 &&
+            (a.type == FieldType::kText || a.type == FieldType::kBytes) && a.type == b.type && a.size != b.size;
+        sql += k ? " AND " : "";
+        sql += texts ? "rtrim(CAST(" + own + " AS TEXT), ' ') = rtrim(CAST(" + other + " AS TEXT), ' ')"
+                     : own + " = " + other;
+      }
     }
     std::vector<db::SqlValue> params = where.params;
     std::string cond = where.text.empty() ? std::string() : "(" + where.text + ")";
@@ -726,8 +740,15 @@ class Printer {
       const Cell& v = Get(c.table.on[k].second);
       const db::FieldDef& parent = Def(c.table.on[k].second);
       if (parent.type == FieldType::kText || parent.type == FieldType::kBytes) {
+        // Padded to the child's own field (its size may differ from the
+        // parent's).
+        db::FieldDef own;
+        const int size = db::ReadFieldLayout(*in_.db, c.table.table, c.table.on[k].first, &own) == 0
+                             ? own.size
+                             : parent.size;
         std::string bytes = v.text;
-        bytes.resize(static_cast<std::size_t>(parent.size), ' ');
+        while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
+        bytes.resize(static_cast<std::size_t>(size), ' ');
         params.emplace_back(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
       } else {
         params.emplace_back(v.unscaled);

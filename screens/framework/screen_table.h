@@ -131,6 +131,9 @@ std::unique_ptr<host::desktop::HostedScreen> MakeBankAccountsScreen(
 std::unique_ptr<host::desktop::HostedScreen> MakeSourceCodesScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeMiscellaneousCodesScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
 std::unique_ptr<host::desktop::HostedScreen> MakeGLAccountsScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <regex>
@@ -365,6 +366,70 @@ TEST_F(ReportScreens, TheBankListShowsTheBanksTheUserMaySee) {
   }
 }
 
+// From above To: a report without rows. The menus carry their help topics.
+// A row written straight into a company table (the reports read tables):
+// the given fields, every other one blank or zero.
+void WriteRow(const std::string& company, const char* table,
+              const std::vector<std::pair<std::string, std::string>>& values) {
+  auto on = host::testing::SignOnTo(company, "ADMIN");
+  std::unique_ptr<host::db::Table> t;
+  ASSERT_EQ(on->on->database().OpenTable(table, &t), 0) << table;
+  std::vector<std::uint8_t> record(t->def().record_length, 0);
+  for (const host::db::FieldDef& f : t->def().fields) {
+    std::string value;
+    for (const auto& [name, v] : values)
+      if (name == f.name) value = v;
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+    if (!host::core::FieldFromText({f.type, f.size, f.decimals}, value, &bytes, &why) &&
+        !host::core::FieldFromText({f.type, f.size, f.decimals}, "0", &bytes, &why))
+      continue;
+    std::copy(bytes.begin(), bytes.end(), record.begin() + f.offset);
+  }
+  host::db::Cursor cursor(*t);
+  ASSERT_EQ(cursor.Insert(record.data()), 0) << table;
+}
+
+// The statement matching tables, which the sample company does not make.
+void CreateMatchingTables(const std::string& company, const std::filesystem::path& scratch) {
+  const std::string script = (scratch / "tables.qms").string();
+  std::ofstream(script) << "create QM0090\ncreate QM0069\n";
+  const auto run = host::testing::Shell(Quoted(QM_PROGRAM) + " run " + Quoted(script) +
+                                        " --company " + Quoted(company) + " --user ADMIN");
+  ASSERT_EQ(run.exit, 0) << run.output;
+}
+
+// Launched with the bank codes screen's print key: the default range, which
+// lists the EFT bank; From above To: a report without rows. The menus carry
+// their help topics.
+TEST_F(ReportScreens, PrintBanksFromTheBankCodesKeyEmptyRangeAndHelpTopics) {
+  WriteRow(company_.path(), "QMYPBANK", {{"BANKCODE", "TDBANK"}, {"BANKFORMAT", "PLAIN"}});
+  auto s = Open<PrintBanksScreen>("AccpacYP4100",
+                                  "P_85;ypprbank;{YPBankAccounts.BankCode};Y/P Bank Setup;"
+                                  "Y/P Bank Setup;TDBANK;12;true;QMBANK;YP1100");
+  ASSERT_TRUE(s->UIAppIsOpen());
+  EXPECT_EQ(s->From(), "");
+  EXPECT_EQ(s->To(), "ZZZZZZZZZZZZ");
+  Print(*s);
+  EXPECT_NE(framework::test_support::PdfText(s->printer()->ReportOutputText()).find("TDBANK"),
+            std::string::npos);
+  for (const auto& [item, topic] : {std::pair<const char*, int>{"mnuFile_Print", 120},
+                                    {"mnuFile_PrintSetup", 130}, {"mnuFile_Import", 110},
+                                    {"mnuFile_Export", 111}, {"popmnuFile_Print", 120},
+                                    {"popmnuFile_Export", 111}}) {
+    EXPECT_EQ(s->control().Item(item).Get("HelpContextID").Int(), topic) << item;
+  }
+  user_.Type("fecYPBANK_BANKCODE", "X", 0, s->control().window());
+  user_.Type("fecYPBANK_BANKCODE", "B", 1, s->control().window());
+  desktop_.DoEvents();
+  Print(*s);
+  EXPECT_EQ(s->printer()->selection_criteria(),
+            "{QMYPBANK.BANKCODE} >= \"X\" AND {QMYPBANK.BANKCODE} <= \"B\"");
+  const std::string text = framework::test_support::PdfText(s->printer()->ReportOutputText());
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(From \[X *\] To \[B *\])"))) << text;
+  EXPECT_EQ(text.find("TDBANK"), std::string::npos) << text;
+}
+
 TEST_F(ReportScreens, PrintBanksDefaultRangeAndAKeyIgnored) {
   auto s = Open<PrintBanksScreen>("AccpacYP4100", "P_YPBANK;TDBANK");
   ASSERT_TRUE(s->UIAppIsOpen());
@@ -382,6 +447,127 @@ TEST_F(ReportScreens, PrintBanksDefaultRangeAndAKeyIgnored) {
   s->control().Move(0, 0, 8000, 2085);
   s->Resize();
   EXPECT_EQ(s->control().Item("frameRanges").Width(), 6000);
+}
+
+// Each list prints its table's records: a record the sample (or the test)
+// holds shows in the printed text.
+TEST_F(ReportScreens, EachListPrintsItsRecords) {
+  {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    ASSERT_EQ(data->SetApplication({"YP", "67A"}), 0);
+  }
+  host::testing::TempDir scratch;
+  CreateMatchingTables(company_.path(), scratch.path());
+  WriteRow(company_.path(), "QMACCT", {{"ACCTID", "1020"}, {"TEXTDESC", "Bank - TD operating"}});
+  WriteRow(company_.path(), "QMDISTH", {{"DISTCODE", "OFFICE"}, {"DISTDESC", "Office costs"}});
+  WriteRow(company_.path(), "QMDISTD",
+           {{"DISTCODE", "OFFICE"}, {"CNTLINE", "1"}, {"SRCECODE", "RC"}, {"DFLTDESC", "Stationery"}});
+  WriteRow(company_.path(), "QMYPMISC",
+           {{"MISCCODE", "1000"}, {"BANKCODE", "TDBANK"}, {"UNIQUIFIER", "1"},
+            {"BANKNAME", "Harbour Savings"}, {"BRANCH", "Main St."}});
+  WriteRow(company_.path(), "QMZQOPTI", {{"OPTIONID", "ZQ01"}});
+  struct Case {
+    std::string key;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {Key("2438", "qmopts", "{}", "Q/M Options", "0", "0", "false", " ", "QM4100"), {"TDBANK", "365"}},
+      {Key("2439", "qmbsum1", "{QMBANK.BANKCODE}", "Q/M Bank Accounts", "2000", "12", "true",
+           "QMBANK", "QM4200"),
+       {"TDBANK", "USBANK"}},
+      {Key("2439", "qmbsum", "{QMBANK.BANKCODE}", "Q/M Bank Accounts", "2000", "12", "true",
+           "QMBANK", "QM4200"),
+       {"TDBANK", "USBANK"}},
+      {Key("2439", "qmchrg", "{QMBANK.BANKCODE}", "Q/M Bank Accounts", "2000", "12", "true",
+           "QMBANK", "QM4200"),
+       {"TDBANK", "USBANK"}},
+      {Key("2442", "qmdist", "{QMDISTH.DISTCODE}", "Q/M Distribution Sets", "2000", "6", "true",
+           "QMDIST", "QM4400"),
+       {"OFFICE", "Office costs", "Stationery"}},
+      {Key("2443", "qmmisc", "{QMMISC.MISCCODE}", "Q/M Miscellaneous Codes", "2000", "12", "true",
+           "QMMISC", "QM4500"),
+       {"1000", "Office Supplies Ltd."}},
+      {Key("2443", "qmypmisc", "{QMMISC.MISCCODE}", "Q/M Miscellaneous Codes", "2000", "12",
+           "true", "QMMISC", "QM4500"),
+       {"1000", "Office Supplies Ltd.", "Harbour Savings", "Main St."}},
+      {Key("2444", "qmacct", "{QMACCT.ACCTID}", "Q/M General Ledger Accounts", "2000", "12", "true",
+           "QMACCT", "QM4930"),
+       {"1020", "Bank - TD operating"}},
+      {Key("2438", "QMZQOPTS", "{}", "Q/M Pairline(c) Options", "0", "0", "false", " ", "QM6208"),
+       {"ZQ01"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    auto s = Open<SetupListPrintScreen>("AccpacQM4920", c.key);
+    ASSERT_TRUE(s->UIAppIsOpen());
+    Print(*s);
+    const std::string text = framework::test_support::PdfText(s->printer()->ReportOutputText());
+    std::size_t at = 0;
+    for (const std::string& shown : c.shown) {
+      at = text.find(shown, at);
+      EXPECT_NE(at, std::string::npos) << shown << "\n" << text;
+      if (at == std::string::npos) break;
+    }
+    s->CloseUIApp();
+  }
+}
+
+// The bank summary leaves out the banks Bank Services has inactive unless
+// its key asks for them (its bank codes are shorter than the cash book's).
+TEST_F(ReportScreens, TheBankSummaryLeavesOutInactiveBanksUnlessAsked) {
+  {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View bank;
+    ASSERT_TRUE(on->client.Open("BK0001", &bank).ok());
+    ASSERT_TRUE(bank.Put("BANK", "USBANK").ok() && bank.Run(QM_OP_READ).ok());
+    ASSERT_TRUE(bank.Put("INACTIVE", "1").ok() && bank.Run(QM_OP_UPDATE).ok());
+  }
+  for (const auto& [report, inactive_shown] : {std::pair{"qmbsum", false}, {"qmbsum1", true}}) {
+    SCOPED_TRACE(report);
+    auto s = Open<SetupListPrintScreen>(
+        "AccpacQM4920", Key("2439", report, "{QMBANK.BANKCODE}", "Q/M Bank Accounts", "2000", "12",
+                            "true", "QMBANK", "QM4200"));
+    Print(*s);
+    const std::string text = framework::test_support::PdfText(s->printer()->ReportOutputText());
+    EXPECT_NE(text.find("TDBANK"), std::string::npos) << text;
+    EXPECT_EQ(text.find("USBANK") != std::string::npos, inactive_shown) << text;
+    s->CloseUIApp();
+  }
+}
+
+// The statement import settings list only the current user's rows,
+// whatever the key's range field says.
+TEST_F(ReportScreens, TheImportSettingsListOnlyTheCurrentUsersRows) {
+  host::testing::TempDir scratch;
+  CreateMatchingTables(company_.path(), scratch.path());
+  for (const char* user : {"ADMIN", "CLERK"}) {
+    WriteRow(company_.path(), "QMZQMUL",
+             {{"USERID", user}, {"BANKCODE", "TDBANK"}, {"UNIQUIFIER", "1"}});
+  }
+  std::unique_ptr<host::db::StoredCompanyData> data;
+  ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+  ASSERT_EQ(data->SetRight("CLERK", "QM4920", true), 0);
+  for (const char* range : {"false", "true"}) {
+    for (const auto& [user, other] : {std::pair<const char*, const char*>{"ADMIN", "CLERK"},
+                                      {"CLERK", "ADMIN"}}) {
+      SCOPED_TRACE(std::string(user) + " " + range);
+      auto s = Open<SetupListPrintScreen>(
+          "AccpacQM4920",
+          Key("2438", "QMZQMUL", "{QMZQMUL.USERID}", "Q/M Pairline(c)", "2000", "8", range,
+              "QMZQMUL", "QM6200"),
+          user);
+      ASSERT_TRUE(s->UIAppIsOpen());
+      Print(*s);
+      EXPECT_EQ(s->printer()->selection_criteria(), std::string("{QMZQMUL.USERID} = \"") + user + "\"");
+      const std::string text = framework::test_support::PdfText(s->printer()->ReportOutputText());
+      EXPECT_NE(text.find(std::string(user) + " ") , std::string::npos) << text;
+      EXPECT_NE(text.find("TDBANK"), std::string::npos) << text;
+      // The other user's row is not there (the heading names the user).
+      EXPECT_EQ(text.find(other), std::string::npos) << text;
+      s->CloseUIApp();
+    }
+  }
 }
 
 // ---- The cash book reports screen QM7100

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -329,6 +330,30 @@ TEST_F(BankSecurity, StoredOnWithoutRowsOpensOffAndWithoutTheRightThereIsNoTab) 
   EXPECT_FALSE(s->ds("dsBnkSec").active());
 }
 
+// Without the Security tab (the company's security off) a bank stored with
+// Use Security on and no users is saved unchecked: there are no rows to keep.
+TEST_F(BankSecurity, WithoutTheTabUseSecurityIsNotChecked) {
+  {
+    auto on = company_.SignOn();
+    host::client::View v;
+    ASSERT_TRUE(on->client.Open("QM0003", &v).ok());
+    ASSERT_TRUE(v.Put("BANKCODE", "TDBANK").ok() && v.Run(QM_OP_READ).ok());
+    ASSERT_TRUE(v.Put("SWPWACTIVE", "1", true).ok() && v.Run(QM_OP_UPDATE).ok());
+    ASSERT_TRUE(v.Run(QM_OP_POST).ok());
+  }
+  SetSecurity(false);
+  BankAccountsScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  ASSERT_FALSE(s->SecurityShown());
+  Type(*s, kCode, "TDBANK");
+  Type(*s, "fecQMBANK_BANKNAME", "Renamed");
+  const std::size_t errors = user_.errors_shown().size();
+  Click(*s, framework::kSaveButton);
+  EXPECT_EQ(Shown(user_.boxes_asked().size(), errors), std::vector<std::string>{});
+  EXPECT_EQ(Stored("QM0003", {{"BANKCODE", "TDBANK"}}, "BANKNAME"), "Renamed");
+  EXPECT_EQ(Stored("QM0003", {{"BANKCODE", "TDBANK"}}, "SWPWACTIVE"), "1");
+}
+
 TEST_F(BankSecurity, ADMINsLimitsTakeNoTypingAndOnlyTheSpaceBarToggles) {
   BankAccountsScreen* s = OpenOnSecurity();
   ASSERT_NE(s, nullptr);
@@ -350,6 +375,28 @@ TEST_F(BankSecurity, ADMINsLimitsTakeNoTypingAndOnlyTheSpaceBarToggles) {
   EXPECT_EQ(grid.CellText(1, grid.ColumnOf("DEFBANK")), "No");
   CellClick(*s, "avlcQMBANK_SEC", 1, "DEFBANK");
   EXPECT_EQ(grid.CellText(1, grid.ColumnOf("DEFBANK")), "Yes");
+}
+
+// An inactive bank is nobody's default bank: the click is refused with its
+// text and the row keeps its value.
+TEST_F(BankSecurity, AnInactiveBankIsRefusedAsADefaultBank) {
+  // Bank Services has the bank inactive.
+  Script({{"open", "BK0001"}, {"put", "BK0001", "BANK", "TDBANK"}, {"read", "BK0001"},
+          {"put", "BK0001", "INACTIVE", "1"}, {"update", "BK0001"}, {"post", "BK0001"}});
+  BankAccountsScreen* s = OpenOnSecurity();
+  ASSERT_NE(s, nullptr);
+  Click(*s, "fecQMBANK_SWPWACTIVE");
+  TypeLine(*s, "avlcQMBANK_SEC", ui::kNoIndex, {{"USERID", "CLERK"}});
+  auto& grid = Grid(*s, "avlcQMBANK_SEC", ui::kNoIndex);
+  ASSERT_EQ(Rows(*s), 1);
+  ASSERT_EQ(s->ds("dsQMBANK").FieldValue("SWINACTIVE").Int(), 1);
+  const std::string before = grid.CellText(1, grid.ColumnOf("DEFBANK"));
+  const std::size_t errors = user_.errors_shown().size();
+  CellClick(*s, "avlcQMBANK_SEC", 1, "DEFBANK");
+  EXPECT_EQ(Shown(user_.boxes_asked().size(), errors),
+            std::vector<std::string>{"This bank is inactive and cannot be used as a default bank."});
+  EXPECT_EQ(grid.CellText(1, grid.ColumnOf("DEFBANK")), before);
+  EXPECT_EQ(s->ds("dsBnkSec").FieldValue("DEFBANK").Int(), before == "Yes" ? 1 : 0);
 }
 
 // Use Password asks a new password twice; the view keeps a verifier of it,
@@ -511,6 +558,94 @@ TEST_F(BankAccounts, EachFormListNumbersItsOwnLinesAndACancelledDialogChangesNot
   EXPECT_EQ(user_.dialogs_asked()[0].file_name, "*.rpt");
   EXPECT_EQ(Trimmed(s->ds("dsQMBANK").FieldValue("DEPSPEC").Text()), "");
   EXPECT_FALSE(Usable(*s, framework::kSaveButton));
+}
+
+// A location's specification cell opens the file dialog from its finder:
+// cancelled it changes nothing, Save as it was; a file chosen goes into
+// the cell and the stored line.
+TEST_F(BankAccounts, TheSpecificationCellsFileDialogFillsTheLineOrChangesNothing) {
+  host::testing::TempDir dir("qm-bank-spec");
+  desktop_.set_file_folders({dir.path().string()});
+  const std::string file = (dir.path() / "cheque.rpt").string();
+  std::ofstream(file) << "spec";
+  BankAccountsScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  Type(*s, kCode, "TDBANK");
+  Tab(*s, 4);
+  TypeLine(*s, "avlcQMBANK_FORMS", 0, {{"LOCATION", "MAIN"}, {"TEXTDESC", "Main office"}});
+  Click(*s, framework::kSaveButton);
+  ASSERT_FALSE(Usable(*s, framework::kSaveButton));
+  auto& grid = Grid(*s, "avlcQMBANK_FORMS", 0);
+  const int col = grid.ColumnOf("FMTFILENME");
+  const std::vector<std::pair<const char*, std::string>> key = {
+      {"BANKCODE", "TDBANK"}, {"RECORDTYPE", "C"}, {"UNIQUIFIER", "1"}};
+  const auto press = [&] {
+    ui::Input in;
+    in.kind = ui::Input::Kind::kCell;
+    in.control = "avlcQMBANK_FORMS";
+    in.index = 0;
+    in.action = ui::CellAction::kClick;
+    in.row = 1;
+    in.col = col;
+    in.form = s->control().window();
+    desktop_.Post(std::move(in));
+    desktop_.DoEvents();
+    user_.Button("avlcQMBANK_FORMS", ui::kButtonFinder, 0, s->control().window());
+    desktop_.DoEvents();
+  };
+  user_.AnswerDialog({});
+  press();
+  ASSERT_EQ(user_.dialogs_asked().size(), 1u);
+  EXPECT_EQ(user_.dialogs_asked()[0].title, "Select Specification");
+  EXPECT_EQ(Trimmed(grid.FieldText(1, col)), "");
+  EXPECT_EQ(Stored("QM0038", key, "FMTFILENME"), "");
+  EXPECT_FALSE(Usable(*s, framework::kSaveButton));
+
+  user_.AnswerDialog(host::testing::ChosenFile(file));
+  press();
+  EXPECT_EQ(Trimmed(grid.FieldText(1, col)), file);
+  EXPECT_EQ(Stored("QM0038", key, "FMTFILENME"), file);
+  EXPECT_TRUE(Usable(*s, framework::kSaveButton));
+}
+
+// The tax group's finder lists the groups of the bank's class type; each
+// row's class finder lists its authority's classes of that type.
+TEST_F(BankAccounts, TheTaxFindersFollowTheClassTypeAndTheRowsAuthority) {
+  BankAccountsScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  Type(*s, kCode, "TDBANK");
+  Tab(*s, 2);
+  Click(*s, "fecQMBANK_SWTAXTRACK");
+  const auto types = s->ds("dsQMBANK").Presentation("CLASSTYPE").list;
+  ASSERT_GE(types.size(), 2u);
+  auto& group = static_cast<ui::FieldEditControl&>(s->control().Item("fecQMBANK_TAXGROUP"));
+  for (const auto& [type, caption] : types) {
+    SCOPED_TRACE(caption);
+    Type(*s, "fecQMBANK_CLASSTYPE", caption);
+    user_.Button("fecQMBANK_TAXGROUP", ui::kButtonFinder, ui::kNoIndex, s->control().window());
+    user_.Click("cmdCancel");
+    desktop_.DoEvents();
+    EXPECT_EQ(group.finder().Filter, "TTYPE = " + std::to_string(type));
+    ASSERT_FALSE(group.finder().rows().empty());
+    for (const std::string& row : group.finder().rows()) {
+      EXPECT_NE(row.find(" | " + std::to_string(type) + " | "), std::string::npos) << row;
+    }
+  }
+  Type(*s, "fecQMBANK_CLASSTYPE", types.front().second);
+  Type(*s, "fecQMBANK_TAXGROUP", "ONT");
+  ASSERT_GE(s->tax_grid().RowCount(), 2);
+  // The second row's authority (PST): its first class picked.
+  user_.Button("fecTaxClass", ui::kButtonFinder, 2, s->control().window());
+  user_.Cell("lstRows", ui::CellAction::kClick, 0);
+  user_.Click("cmdSelect");
+  desktop_.DoEvents();
+  auto& cls = static_cast<ui::FieldEditControl&>(s->control().Item("fecTaxClass", 2));
+  EXPECT_NE(cls.finder().Filter.find("AUTHORITY = \"PST\""), std::string::npos) << cls.finder().Filter;
+  EXPECT_NE(cls.finder().Filter.find("CLASSTYPE = " + std::to_string(types.front().first)),
+            std::string::npos);
+  ASSERT_FALSE(cls.finder().returned().empty());
+  EXPECT_EQ(std::to_string(s->ds("dsQMBANK").FieldValue("SATXCLASS2").Int()),
+            Trimmed(cls.finder().returned().front()));
 }
 
 // ---- Import and export

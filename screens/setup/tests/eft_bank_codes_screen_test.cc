@@ -85,15 +85,6 @@ class EftBankCodes : public SetupScreenTest {
     Script(steps);
   }
 
-  void SetSecurity(bool on) {
-    std::unique_ptr<host::db::StoredCompanyData> data;
-    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
-    host::services::CompanyProfile profile;
-    ASSERT_EQ(data->Profile(&profile), 0);
-    profile.application_security = on;
-    ASSERT_EQ(data->SetProfile(profile), 0);
-  }
-
   // TDBANK's settings removed, when stored.
   void RemoveSettings() {
     auto on = company_.SignOn();

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -58,6 +59,19 @@ class SetupScreenTest : public ::testing::Test {
     std::unique_ptr<host::db::StoredCompanyData> data;
     ASSERT_EQ(host::db::StoredCompanyData::Open(on_->path(), &data), 0);
     ASSERT_EQ(data->SetRight(user, resource, granted), 0);
+  }
+
+  // The company profile changed by `change` (security, multicurrency).
+  void ChangeProfile(const std::function<void(host::services::CompanyProfile&)>& change) {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(on_->path(), &data), 0);
+    host::services::CompanyProfile profile;
+    ASSERT_EQ(data->Profile(&profile), 0);
+    change(profile);
+    ASSERT_EQ(data->SetProfile(profile), 0);
+  }
+  void SetSecurity(bool on) {
+    ChangeProfile([on](host::services::CompanyProfile& p) { p.application_security = on; });
   }
 
   // The screen of `deliverable` opened by a desktop signed on as `user`

@@ -509,6 +509,16 @@ struct SampleDesk {
     options.settings.company = company.path();
     options.resources = host::testing::ShippedResourcesRoot();
   }
+  // What the sample lacks to save its options (source codes and a bank),
+  // then `more` on a client of the company.
+  void PrepareOptions(const std::function<void(host::client::Client&)>& more = {}) {
+    std::unique_ptr<host::desktop::DesktopSignOn> d;
+    ASSERT_EQ(host::desktop::DesktopSignOn::Open(options.settings, &d), 0);
+    host::client::Client client(d->own().session(), d->own().link());
+    std::string why;
+    ASSERT_TRUE(screens::setup::testing::PrepareOptionsCompany(client, &why)) << why;
+    if (more) more(client);
+  }
   host::testing::TestCompany company{MakeSampleCompany};
   host::testing::TempDir profile;
   AppOptions options;
@@ -1646,6 +1656,298 @@ TEST(Browser, TheMatchingEditorShowsTheImportedStatement) {
     EXPECT_TRUE(b.Gone(editor));
   }
   desk.Stop();
+}
+
+// The options list from the Options screen's File > Print: the setup list
+// print screen, Preview in the destination dialog, the viewer's Open; the
+// PDF the new tab shows is fetched there and read back with pdftotext.
+TEST(Browser, TheOptionsListIsPreviewedAndOpenedInATabOfItsOwn) {
+  QM_SKIP_WITHOUT_BROWSER();
+  SampleDesk env;
+  env.PrepareOptions([](host::client::Client& client) {
+    host::client::View o;
+    ASSERT_TRUE(client.Open("QM0001", &o).ok());
+    ASSERT_TRUE(o.Put("DEFBANK", "TDBANK").ok() && o.Put("HISTDAYS", "365").ok());
+    ASSERT_TRUE(o.Run(QM_OP_INSERT).ok() && o.Run(QM_OP_POST).ok());
+  });
+  if (::testing::Test::HasFatalFailure()) return;
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  host::testing::TempDir scratch;
+  {
+    Browser b(env.profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    const std::string options = "[data-form=\"AccpacQM4100UICtrl\"] ";
+    ASSERT_TRUE(b.Click(OptionsButton()));
+    ASSERT_FALSE(b.Find(options + "[data-control=\"SSTab\"]").empty());
+    ASSERT_TRUE(b.Until([&] { return b.Click(options + "[data-control=\"mnuFile\"]"); }));
+    ASSERT_TRUE(b.Until([&] { return b.Click(options + "[data-control=\"mnuFile_Print\"]"); }));
+    const std::string print = "[data-form=\"AccpacQM4920UICtrl\"] ";
+    EXPECT_TRUE(b.WaitText(print + ".qm-caption", "Q/M Print Report")) << b.Text(print + ".qm-caption");
+    b.Screenshot("qmdesk_options_print");
+    ASSERT_TRUE(b.Click(print + "[data-control=\"APP_Print_Button\"]"));
+    const std::string dialog = "[data-form=\"frmPrintDestination\"] ";
+    ASSERT_TRUE(b.Click(dialog + "[data-control=\"optDestination\"][data-index=\"2\"] input"));
+    ASSERT_TRUE(b.Click(dialog + "[data-control=\"cmdOK\"]"));
+    const std::string viewer = "[data-form=\"frmReportViewer\"] ";
+    ASSERT_FALSE(b.Find(viewer + ".qm-open:not([hidden])").empty());
+    b.Screenshot("qmdesk_options_preview");
+    const json before = b.Session("GET", "/window/handles")["value"];
+    ASSERT_TRUE(before.is_array());
+    const std::string page = b.Session("GET", "/window")["value"].get<std::string>();
+    ASSERT_TRUE(b.Click(viewer + ".qm-open"));
+    std::string tab;
+    ASSERT_TRUE(b.Until([&] {
+      const json now = b.Session("GET", "/window/handles")["value"];
+      for (const json& h : now)
+        if (h.get<std::string>() != page) tab = h.get<std::string>();
+      return !tab.empty();
+    }));
+    b.Session("POST", "/window", {{"handle", tab}});
+    std::string shown;
+    ASSERT_TRUE(b.Until([&] {
+      const json href = b.Script("return location.href;");
+      if (!href.is_string() || href.get<std::string>().rfind("blob:", 0) != 0) return false;
+      shown = href.get<std::string>();
+      return true;
+    }));
+    b.Screenshot("qmdesk_options_pdf_tab");
+    b.Session("POST", "/window", {{"handle", page}});
+    // The bytes the server serves for the viewer's document (what the page
+    // fetched into the tab's blob), asked under the desk's token.
+    const std::string url = desk.url();
+    const std::size_t host_at = url.find("//") + 2, path_at = url.find('/', host_at);
+    const std::string token = url.substr(url.find("token=") + 6);
+    httplib::Client served("http://" + url.substr(host_at, path_at - host_at));
+    const httplib::Headers headers = {{"X-QM-Token", token}};
+    const auto snapshot = served.Get("/api/snapshot", headers);
+    ASSERT_TRUE(snapshot && snapshot->status == 200);
+    std::string document;
+    const json shot = json::parse(snapshot->body, nullptr, false);
+    ASSERT_TRUE(shot.is_object() && shot.contains("forms"));
+    for (const json& f : shot["forms"]) {
+      if (f.value("name", std::string()) == "frmReportViewer") document = f.value("document", std::string());
+    }
+    ASSERT_FALSE(document.empty()) << shot["forms"].dump();
+    const auto bytes = served.Get("/api/document/" + document, headers);
+    ASSERT_TRUE(bytes && bytes->status == 200);
+    const std::string pdf = bytes->body;
+    EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
+    const fs::path file = scratch.path() / "served.pdf";
+    std::ofstream(file, std::ios::binary) << pdf;
+    const auto text = host::testing::Shell("pdftotext -layout " + host::testing::ShellQuote(file.string()) + " -");
+    EXPECT_NE(text.output.find("TDBANK"), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find("365"), std::string::npos) << text.output;
+    ASSERT_TRUE(b.Click(viewer + "[data-control=\"cmdClose\"]"));
+    EXPECT_TRUE(b.Gone(viewer));
+  }
+  desk.Stop();
+}
+
+// The Bank Accounts screen from the desktop list on the sample company: a
+// new bank with a G/L account from the finder and a cheque location typed
+// into the Forms tab's blank row, saved, closed and shown again; the view
+// client reads both back.
+TEST(Browser, ANewBankWithAnAccountAndAChequeLocationIsSavedAndShownAgain) {
+  QM_SKIP_WITHOUT_BROWSER();
+  SampleDesk env;
+  env.PrepareOptions();
+  if (::testing::Test::HasFatalFailure()) return;
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  const auto value = [](Browser& b, const std::string& css) {
+    return b.Script("return document.querySelector(" + json(css).dump() + ").value;");
+  };
+  std::string account;
+  {
+    Browser b(env.profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    const std::string screen = "[data-form=\"AccpacQM4200UICtrl\"] ";
+    const std::string save = screen + "[data-control=\"APP_Save_Button\"]";
+    const std::string name = screen + "[data-control=\"fecQMBANK_BANKNAME\"] input";
+    const std::string cheques = screen + "[data-control=\"avlcQMBANK_FORMS\"][data-index=\"0\"]";
+    const auto cell = [&](int row, int col) {
+      return cheques + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"" +
+             std::to_string(col) + "\"]";
+    };
+    ASSERT_TRUE(b.Click(ScreenButton("QM4200")));
+    EXPECT_EQ(b.Text(screen + ".qm-caption"), "Q/M Bank Accounts");
+    ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMBANK_BANKCODE\"] input", "USBANK"));
+    ASSERT_TRUE(b.Until([&] { return b.Text(save) == "Add"; })) << b.Text(save);
+    ASSERT_TRUE(Replace(b, name, "US operating"));
+    // Bank: the source codes a bank needs.
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"1\"]"));
+    ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMBANK_GLSOURCE\"] input", "BK"));
+    ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMBANK_VDSOURCE\"] input", "VD"));
+    // Accounts: the bank account picked from the finder.
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"3\"]"));
+    const std::string acct = screen + "[data-control=\"fecQMBANK_ACCTID\"] input";
+    ASSERT_TRUE(b.Until([&] { return value(b, acct).is_string(); }));
+    const std::string before = value(b, acct).get<std::string>();
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"fecQMBANK_ACCTID\"] .qm-finder"));
+    const std::string finder = "[data-form=\"frmFinder\"] ";
+    const std::string rows = finder + "[data-control=\"lstRows\"]";
+    ASSERT_FALSE(b.Find(rows + " option").empty());
+    b.Script("document.querySelector('[data-form=\"frmFinder\"]').scrollIntoView(); return 1;");
+    b.Screenshot("qmdesk_bank_account_finder");
+    ASSERT_TRUE(b.Click(rows + " option:nth-child(1)"));
+    ASSERT_TRUE(b.Click(finder + "[data-control=\"cmdSelect\"]"));
+    EXPECT_TRUE(b.Gone(finder));
+    // The first account listed, not the Bank Services bank's own.
+    ASSERT_TRUE(b.Until([&] { return value(b, acct) != before; })) << before;
+    account = value(b, acct).get<std::string>();
+    // Forms: a cheque location typed into the blank row.
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"4\"]"));
+    const std::string blank = cheques + " tr.qm-blank-row td[data-col=\"1\"]";
+    ASSERT_FALSE(b.Find(blank).empty());
+    ASSERT_TRUE(b.DoubleClick(blank)) << b.last().dump();
+    ASSERT_TRUE(b.Keys(cheques + " input.qm-cell-edit", "FRONT\xEE\x80\x87"));
+    ASSERT_TRUE(b.WaitText(cell(1, 1), "FRONT"));
+    for (const auto& [col, text] : {std::pair<int, const char*>{2, "Front desk"}, {3, "5001"}}) {
+      ASSERT_TRUE(b.DoubleClick(cell(1, col))) << b.last().dump();
+      ASSERT_TRUE(b.Keys(cheques + " input.qm-cell-edit", std::string(text) + "\xEE\x80\x87"));
+      ASSERT_TRUE(b.WaitText(cell(1, col), text));
+    }
+    b.Screenshot("qmdesk_bank_new_location");
+    ASSERT_TRUE(b.Click(save));
+    const bool saved = b.Until([&] { return b.Text(save) == "Save"; });
+    if (!saved) b.Screenshot("qmdesk_bank_save_failed");
+    ASSERT_TRUE(saved) << b.Text("body");
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Close_Button\"]"));
+    EXPECT_TRUE(b.Gone(screen));
+
+    // Opened again: the bank and its location.
+    ASSERT_TRUE(b.Click(ScreenButton("QM4200")));
+    ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMBANK_BANKCODE\"] input", "USBANK"));
+    EXPECT_TRUE(b.Until([&] { return value(b, name) == "US operating"; })) << value(b, name);
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"4\"]"));
+    EXPECT_TRUE(b.WaitText(cell(1, 1), "FRONT"));
+    EXPECT_TRUE(b.WaitText(cell(1, 3), "5001"));
+    b.Screenshot("qmdesk_bank_reopened");
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Close_Button\"]"));
+    EXPECT_TRUE(b.Gone(screen));
+  }
+  desk.Stop();
+
+  std::unique_ptr<host::desktop::DesktopSignOn> d;
+  ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
+  host::client::Client client(d->own().session(), d->own().link());
+  host::client::View bank, form;
+  ASSERT_TRUE(client.Open("QM0003", &bank).ok());
+  ASSERT_TRUE(bank.Put("BANKCODE", "USBANK").ok());
+  ASSERT_TRUE(bank.Run(QM_OP_READ).ok());
+  std::string text;
+  ASSERT_TRUE(bank.Get("BANKNAME", &text).ok());
+  EXPECT_EQ(text, "US operating");
+  ASSERT_TRUE(bank.Get("ACCTID", &text).ok());
+  EXPECT_EQ(text, account);
+  ASSERT_TRUE(client.Open("QM0038", &form).ok());
+  ASSERT_TRUE(form.Put("BANKCODE", "USBANK").ok());
+  ASSERT_TRUE(form.Put("RECORDTYPE", "C").ok());
+  ASSERT_TRUE(form.Put("UNIQUIFIER", "1").ok());
+  ASSERT_TRUE(form.Run(QM_OP_READ).ok());
+  ASSERT_TRUE(form.Get("LOCATION", &text).ok());
+  EXPECT_EQ(text, "FRONT");
+  ASSERT_TRUE(form.Get("NEXTNO", &text).ok());
+  EXPECT_EQ(text, "5001");
+}
+
+// The Miscellaneous Codes screen from the desktop list on the demo company
+// with Yarrowpay active: the sample's code 1000 with a bank line and an EFT
+// row, each tab shown, a second bank line typed and saved.
+TEST(Browser, AMiscellaneousCodeShowsItsBanksAndEftRows) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms"});
+  ASSERT_TRUE(env.made);
+  {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(env.options.settings.company, &data), 0);
+    ASSERT_EQ(data->SetApplication({"YP", "67A"}), 0);
+  }
+  {
+    std::unique_ptr<host::desktop::DesktopSignOn> d;
+    ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
+    host::client::Client client(d->own().session(), d->own().link());
+    const auto write = [&](const char* view, const std::vector<std::pair<const char*, const char*>>& puts) {
+      host::client::View v;
+      ASSERT_TRUE(client.Open(view, &v).ok()) << view;
+      ASSERT_TRUE(v.Run(QM_OP_INIT).ok()) << view;
+      for (const auto& [f, value] : puts) ASSERT_TRUE(v.Put(f, value).ok()) << view << " " << f;
+      ASSERT_TRUE(v.Run(QM_OP_INSERT).ok()) << view;
+      ASSERT_TRUE(v.Run(QM_OP_POST).ok()) << view;
+    };
+    write("QM0106", {{"BANKFORMAT", "PLAIN"}, {"FMTNAME", "Plain"}, {"FORMATTYPE", "0"}});
+    write("QM0101", {{"BANKCODE", "TDBANK"}, {"XPRTPATH", "/srv/eft/"}, {"FILEEXT", "TXT"},
+                     {"BANKFORMAT", "PLAIN"}});
+    write("QM0008", {{"MISCCODE", "1000"}, {"BANKNAME", "Harbour Savings"}, {"ACCTBANK", "0042-118"}});
+    write("QM0102", {{"MISCCODE", "1000"}, {"BANKCODE", "TDBANK"}, {"UNIQUIFIER", "1"},
+                     {"BANKNAME", "Harbour Savings"}, {"ACCOUNT", "0042-118"}, {"BRANCH", "Main St."},
+                     {"SWDEFAULT", "1"}});
+  }
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  const auto value = [](Browser& b, const std::string& css) {
+    return b.Script("return document.querySelector(" + json(css).dump() + ").value;");
+  };
+  {
+    Browser b(env.profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    const std::string screen = "[data-form=\"AccpacQM4500UICtrl\"] ";
+    ASSERT_TRUE(b.Click(ScreenButton("QM4500")));
+    EXPECT_EQ(b.Text(screen + ".qm-caption"), "Q/M Miscellaneous Codes");
+    ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMMISC_MISCCODE\"] input", "1000"));
+    const std::string name = screen + "[data-control=\"fecQMMISC_MISCNAME\"] input";
+    EXPECT_TRUE(b.Until([&] { return value(b, name) == "Office Supplies Ltd."; })) << value(b, name);
+    b.Screenshot("qmdesk_misc_codes_address");
+    // Each tab once what it shows is there.
+    const std::tuple<const char*, const char*, const char*, const char*> tabs[] = {
+        {"2", "avlcQMMISC_BANKS", "Harbour Savings", "qmdesk_misc_codes_banks"},
+        {"3", "avlcQMMISC_EFT", "Main St.", "qmdesk_misc_codes_eft"},
+        {"1", "lblCURRCODE_DESC", "Canadian Dollar", "qmdesk_misc_codes_options"}};
+    for (const auto& [tab, control, shows, shot] : tabs) {
+      ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"" + tab + "\"]"));
+      const std::string where = screen + "[data-control=\"" + control + "\"]";
+      EXPECT_TRUE(b.Until([&] { return b.Text(where).find(shows) != std::string::npos; }))
+          << b.Text(where);
+      b.Screenshot(shot);
+    }
+    // A second bank line typed into the blank row and saved.
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"2\"]"));
+    const std::string banks = screen + "[data-control=\"avlcQMMISC_BANKS\"]";
+    const auto cell = [&](int row, int col) {
+      return banks + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"" +
+             std::to_string(col) + "\"]";
+    };
+    const std::string blank = banks + " tr.qm-blank-row td[data-col=\"1\"]";
+    ASSERT_FALSE(b.Find(blank).empty());
+    ASSERT_TRUE(b.DoubleClick(blank)) << b.last().dump();
+    ASSERT_TRUE(b.Keys(banks + " input.qm-cell-edit", "Lakeshore Credit\xEE\x80\x87"));
+    ASSERT_TRUE(b.WaitText(cell(2, 1), "Lakeshore Credit"));
+    ASSERT_TRUE(b.DoubleClick(cell(2, 2))) << b.last().dump();
+    ASSERT_TRUE(b.Keys(banks + " input.qm-cell-edit", "7781-02\xEE\x80\x87"));
+    ASSERT_TRUE(b.WaitText(cell(2, 2), "7781-02"));
+    const std::string save = screen + "[data-control=\"APP_Save_Button\"]";
+    ASSERT_TRUE(b.WaitProperty(save, "disabled", false));
+    ASSERT_TRUE(b.Click(save));
+    ASSERT_TRUE(b.WaitProperty(save, "disabled", true));
+    b.Screenshot("qmdesk_misc_codes_bank_saved");
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Close_Button\"]"));
+    EXPECT_TRUE(b.Gone(screen));
+  }
+  desk.Stop();
+  std::unique_ptr<host::desktop::DesktopSignOn> d;
+  ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
+  host::client::Client client(d->own().session(), d->own().link());
+  host::client::View line;
+  ASSERT_TRUE(client.Open("QM0008", &line).ok());
+  ASSERT_TRUE(line.Put("MISCCODE", "1000").ok() && line.Put("LINENO", "2").ok());
+  ASSERT_TRUE(line.Run(QM_OP_READ).ok());
+  std::string text;
+  ASSERT_TRUE(line.Get("ACCTBANK", &text).ok());
+  EXPECT_EQ(text, "7781-02");
 }
 
 // The Distribution Sets screen from the desktop list: a stored set with a

@@ -403,6 +403,7 @@ TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
                                               "QM6205 Q/M Pairline(c) Import Template",
                                               "YP1100 Y/P Bank Setup",
                                               "QM6500 Q/M Transaction Enquiry", "QM2400 Q/M Print Online",
+                                              "QM4500 Q/M Miscellaneous Codes",
                                               "QM7100 Q/M Print Quillmark",
                                               "QM7400 Q/M Print Cashflow",
                                               "QM1100 Q/M Batch List",

@@ -160,7 +160,10 @@ int ValidCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
   // a code already: reading the ledgers here too would only repeat it.
   if (host::core::FieldCompare(FieldOf(in.def(), field).shape(), value, in.FieldPtr(field)) != 0)
     return 1;
-  FillFromLedgers(in, code, true);
+  // The same code put again fills a new code afresh; the check of the
+  // record that Insert and Update run does not: what was typed over the
+  // ledger's details is kept.
+  if (in.request.operation == QM_OP_PUT) FillFromLedgers(in, code, true);
   return 1;
 }
 

@@ -1,0 +1,632 @@
+#include "miscellaneous_codes_screen.h"
+
+#include <utility>
+
+#include "host/core/text.h"
+#include "host/db/filter.h"
+#include "host/ui/field_edit.h"
+#include "host/ui/names.h"
+#include "modules/cs_layout.h"
+
+namespace screens::setup {
+
+namespace ui = host::ui;
+namespace mod = host::modules;
+using framework::kSaveButton;
+using host::core::Trimmed;
+using ui::Value;
+
+namespace {
+
+// Geometry in twips.
+constexpr double kMiscLeft = 120, kMiscRow = 345, kMiscRowHeight = 300, kMiscInset = 150;
+constexpr double kMiscTabTop = 840, kMiscTabWidth = 11160, kMiscTabHeight = 5520;
+constexpr double kMiscButtonTop = 6480, kMiscButtonWidth = 1200, kMiscButtonHeight = 360,
+                 kMiscGap = 120;
+constexpr double kMiscLabel = 2300, kMiscCodeWidth = kMiscLabel + 2300;
+
+constexpr char kMiscPrefix[] = "fecQMMISC_";
+constexpr char kMiscTabs[] = "SSTab";
+constexpr const char* kMiscFrames[4] = {"frameAddress", "frameOptions", "frameBanks", "frameEFT"};
+constexpr std::int32_t kMiscFrameCaptions[4] = {1225, 1226, 1227, 1228};
+constexpr std::int32_t kMiscTabCaptions[4] = {1229, 1230, 1231, 1232};
+
+// Messages.
+constexpr std::int32_t kMiscAskDelete = 20600;
+constexpr std::int32_t kMiscBlankCode = 20601;
+constexpr std::int32_t kMiscAddFailed = 20602;
+constexpr std::int32_t kMiscAskAdd = 20604;
+constexpr std::int32_t kMiscAskSave = 20605;
+constexpr std::int32_t kMiscDeletedMeanwhile = 20608;
+constexpr std::int32_t kMiscAddedMeanwhile = 20609;
+constexpr std::int32_t kMiscSaveFailed = 20610;
+constexpr std::int32_t kMiscBanksUnread = 20618;
+
+// Help contexts of the tabs and of the record buttons.
+constexpr std::int32_t kMiscHelp = 2355, kMiscEftHelp = 2756;
+constexpr std::int32_t kMiscDeleteHelp = 10070, kMiscSaveHelp = 10080;
+
+// The captions of the fields, from the screen's library (the view's own
+// description where none is given; none for the address's further lines).
+struct MiscCaption {
+  const char* field;
+  std::int32_t caption;  // 0: the view's description, -1: none
+};
+constexpr MiscCaption kMiscCaptions[] = {
+    {"MISCCODE", 1200}, {"MISCNAME", 1201}, {"ADDRESS1", 1202},  {"ADDRESS2", -1},
+    {"ADDRESS3", -1},   {"ADDRESS4", -1},   {"CITY", 1203},      {"PHONE1", 1204},
+    {"STATE", 1205},    {"PHONE2", 1206},   {"COUNTRY", 1207},   {"FAXNUMBER", 1208},
+    {"POSTCODE", 1209}, {"EMAILADDR", 1210}, {"CONTACT", 1211},  {"URLADDR", 1212},
+    {"BRN", 0},         {"IDN", 0},         {"COMMENTS", 1213},  {"DFLTDIST", 1214},
+    {"CURRCODE", 1215}, {"RATETYPE", 1216},
+};
+
+std::string MiscControl(std::string_view field) { return kMiscPrefix + std::string(field); }
+
+}  // namespace
+
+std::string MiscCodeListPrintKey(bool eft, const std::string& title) {
+  return std::string("P_2443;") + (eft ? "qmypmisc" : "qmmisc") + ";{QMMISC.MISCCODE};" + title +
+         ";" + title + ";2000;12;true;" + "QMMISC" + ";" + "QM4500";
+}
+
+MiscellaneousCodesScreen::MiscellaneousCodesScreen(const framework::ScreenRow& row,
+                                                   ui::Desktop& desktop,
+                                                   const host::services::LanguageLibraries& libraries)
+    : RecordScreen(row, desktop, libraries) {
+  Build();
+  Initialize();
+}
+
+ui::DataSource& MiscellaneousCodesScreen::ds(const char* name) const {
+  return static_cast<ui::DataSource&>(control().Item(name));
+}
+
+// ---- Building
+
+ui::FieldEditControl& MiscellaneousCodesScreen::AddField(const char* field, ui::Control* frame,
+                                                         double x, double y, double width,
+                                                         double height) {
+  auto& fe = control().Make<ui::FieldEditControl>(MiscControl(field), ui::kNoIndex, frame);
+  fe.Bind(misc_, field);
+  fe.set_label_width(kMiscLabel);
+  fe.ShowButtons(false, false);
+  fe.Move(x, y, width, height > 0 ? height : kMiscRowHeight);
+  WatchField(fe);
+  return fe;
+}
+
+void MiscellaneousCodesScreen::Build() {
+  ui::Form& f = control();
+  f.Move(0, 0, kMiscLeft * 2 + kMiscTabWidth, kMiscButtonTop + kMiscButtonHeight + kMiscLeft);
+  auto source = [&](const char* name, const char* view) {
+    auto& d = f.Make<ui::DataSource>(name, ui::kNoIndex, nullptr);
+    d.Set(ui::props::kViewID, view);
+    return &d;
+  };
+  misc_ = source("dsQMMISC", "QM0005");
+  banks_ = source("dsQMMSCBK", "QM0008");
+  eft_ = source("dsQMYPMISC", "QM0102");
+  eft_search_ = source("dsQMYPMISC_SEARCH", "QM0102");
+  // Placed with the others; the screen reads no distribution details.
+  source("dsQMDIST", "QM0033");
+
+  // The header: the code with its finder and New, the name.
+  auto& code = AddField("MISCCODE", nullptr, kMiscLeft, kMiscLeft, kMiscCodeWidth);
+  code.ShowButtons(true, true);
+  code.finder().ViewID = "QM0005";
+  code.finder().DisplayFieldIDs = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  code.On(ui::events::kButtonClick, [this](ui::Event& e) {
+    if (!e.args.empty() && e.args[0].Int() == ui::kButtonNew) {
+      NewMiscCode();
+      if (e.args.size() > 1) e.args[1] = 1;  // handled: no Init of the control's own
+    }
+  });
+  AddField("MISCNAME", nullptr, kMiscLeft, kMiscLeft + kMiscRow, kMiscLabel + 6000);
+
+  ui::Control& tabs = f.Add(ui::ControlKind::kTabControl, kMiscTabs);
+  tabs.Move(kMiscLeft, kMiscTabTop, kMiscTabWidth, kMiscTabHeight);
+  tabs.Set(ui::props::kTabs, 4);
+  tabs.items().assign(4, std::string());
+  tabs.On(ui::events::kClick, [this](ui::Event& e) {
+    ui::Control& t = control().Item(kMiscTabs);
+    if (t.Get(ui::props::kTab).Int() == 3 && !eft_shown_) {
+      t.Set(ui::props::kTab, e.args.empty() ? Value(0) : e.args[0]);
+      return;
+    }
+    TabChanged();
+  });
+  for (const char* name : kMiscFrames) {
+    ui::Control& frame = f.Add(ui::ControlKind::kFrame, name, ui::kNoIndex, &tabs);
+    frame.Move(kMiscLeft + 120, kMiscTabTop + 420, kMiscTabWidth - 240, kMiscTabHeight - 600);
+  }
+  BuildAddress(f.Item("frameAddress"));
+  BuildOptions(f.Item("frameOptions"));
+  BuildBanksGrid(f.Item("frameBanks"));
+  BuildEftGrid(f.Item("frameEFT"));
+
+  AddRecordButtons(kMiscLeft, kMiscButtonTop, kMiscButtonWidth, kMiscButtonHeight, kMiscGap);
+  f.Item(kNewButton).Move(kMiscLeft + kMiscCodeWidth + kMiscGap, kMiscLeft, kMiscButtonWidth,
+                          kMiscRowHeight);
+  f.Item(framework::kCloseButton)
+      .Move(kMiscLeft + kMiscTabWidth - kMiscButtonWidth, kMiscButtonTop, kMiscButtonWidth,
+            kMiscButtonHeight);
+  f.Item(kNewButton).On(ui::events::kClick, [this](ui::Event&) { NewMiscCode(); });
+  f.Item(kDeleteButton).On(ui::events::kClick, [this](ui::Event&) { DeleteMiscCode(); });
+
+  misc_->On(ui::events::kOnRecordChanging, [this](ui::Event& e) { CodeChanging(e); });
+  misc_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) { RecordChanged(e); });
+}
+
+void MiscellaneousCodesScreen::BuildAddress(ui::Control& frame) {
+  const double x = frame.Left() + kMiscInset, full = frame.Width() - 2 * kMiscInset;
+  double y = frame.Top() + 2 * kMiscInset;
+  // The left column's captions are wider: the view's description of BRN is
+  // the longest.
+  constexpr double kLeftLabel = 2950, kRightLabel = 2000;
+  for (const char* field : {"ADDRESS1", "ADDRESS2", "ADDRESS3", "ADDRESS4"}) {
+    AddField(field, &frame, x, y, full).set_label_width(kLeftLabel);
+    y += kMiscRow;
+  }
+  const double column = (full - 240) / 2;
+  const std::pair<const char*, const char*> pairs[] = {
+      {"CITY", "PHONE1"},     {"COUNTRY", "PHONE2"},  {"STATE", "FAXNUMBER"},
+      {"POSTCODE", "EMAILADDR"}, {"CONTACT", "URLADDR"}, {"BRN", "IDN"}};
+  for (const auto& [left, right] : pairs) {
+    AddField(left, &frame, x, y, column).set_label_width(kLeftLabel);
+    AddField(right, &frame, x + column + 240, y, column).set_label_width(kRightLabel);
+    y += kMiscRow;
+  }
+  // The comments take two lines.
+  AddField("COMMENTS", &frame, x, y, full, kMiscRowHeight + kMiscRow).set_label_width(kLeftLabel);
+}
+
+void MiscellaneousCodesScreen::BuildOptions(ui::Control& frame) {
+  ui::Form& f = control();
+  const double x = frame.Left() + kMiscInset, box = kMiscLabel + 1800;
+  double y = frame.Top() + 2 * kMiscInset;
+  const std::pair<const char*, const char*> described[] = {
+      {"DFLTDIST", "LBLDFLTDIST_DESC"}, {"CURRCODE", "lblCURRCODE_DESC"},
+      {"RATETYPE", "lblRATETYPE_DESC"}};
+  for (const auto& [field, label] : described) {
+    auto& fe = AddField(field, &frame, x, y, box);
+    fe.ShowButtons(true, std::string_view(field) == "DFLTDIST");
+    ui::Control& l = f.Add(ui::ControlKind::kLabel, label, ui::kNoIndex, &frame);
+    l.Move(x + box + 120, y + 45, frame.Width() - 2 * kMiscInset - box - 120, kMiscRowHeight - 45);
+    fe.On(ui::events::kLostFocus, [this](ui::Event&) { ShowDescriptions(); });
+    y += kMiscRow;
+  }
+  auto& dist = static_cast<ui::FieldEditControl&>(f.Item(MiscControl("DFLTDIST")));
+  dist.finder().ViewID = "QM0067";
+  dist.finder().DisplayFieldIDs = {1, 2};
+  dist.On(ui::events::kButtonClick, [this](ui::Event& e) {
+    if (e.args.empty() || e.args[0].Int() != ui::kButtonNew) return;
+    // New opens the distribution sets screen with this screen's key.
+    if (e.args.size() > 1) e.args[1] = 1;
+    HostLaunch("QM4400");
+  });
+  auto& currency = static_cast<ui::FieldEditControl&>(f.Item(MiscControl("CURRCODE")));
+  currency.finder().ViewID = mod::CS0003::kRotoId;
+  currency.finder().DisplayFieldIDs = {mod::CS0003::CURID, mod::CS0003::CURNAME};
+  auto& rate = static_cast<ui::FieldEditControl&>(f.Item(MiscControl("RATETYPE")));
+  rate.finder().ViewID = mod::CS0004::kRotoId;
+  rate.finder().DisplayFieldIDs = {mod::CS0004::RATETYPE, mod::CS0004::DESC};
+}
+
+void MiscellaneousCodesScreen::BuildBanksGrid(ui::Control& frame) {
+  auto& grid = control().Make<ui::ViewGrid>("avlcQMMISC_BANKS", ui::kNoIndex, &frame,
+                                            ui::ControlKind::kViewList);
+  banks_grid_ = &grid;
+  grid.Move(frame.Left() + kMiscInset, frame.Top() + 2 * kMiscInset, frame.Width() - 2 * kMiscInset,
+            frame.Height() - 3 * kMiscInset);
+  grid.Bind(banks_, {"BANKNAME", "ACCTBANK"});
+  grid.Set(ui::props::kAllowAdd, true);
+  for (const char* field : {"BANKNAME", "ACCTBANK"}) grid.Column(field).width = 250 * 15;
+  banks_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
+    if (busy() || e.args.empty()) return;
+    const std::int32_t reason = e.args[0].Int();
+    if (reason == ui::kReasonInit) {
+      // A new line of the code on screen; the view numbers it on Insert.
+      Busy busy(*this);
+      banks_->Put("MISCCODE", Value(current_code_), false);
+    } else if (reason == ui::kReasonDelete || reason == ui::kReasonInsert ||
+               (reason == ui::kReasonField && Upper(e.args.size() > 1 ? e.args[1].Text() : "") != "MISCCODE")) {
+      MarkChanged();
+    }
+  });
+  grid.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
+}
+
+// ---- Hooks
+
+void MiscellaneousCodesScreen::OpenDataSources() {
+  try {
+    ActivateSources("QMMISC", {misc_, banks_});
+    currency_lookup_ = misc_->RegisterLookup({"CURRCODE"}, mod::CS0003::kRotoId, 0,
+                                             {std::to_string(mod::CS0003::CURID)},
+                                             std::to_string(mod::CS0003::CURNAME));
+    rate_lookup_ = misc_->RegisterLookup({"RATETYPE"}, mod::CS0004::kRotoId, 0,
+                                         {std::to_string(mod::CS0004::RATETYPE)},
+                                         std::to_string(mod::CS0004::DESC));
+  } catch (...) {
+    ResetScreenState();
+    CloseDataSources();
+    throw;
+  }
+}
+
+void MiscellaneousCodesScreen::InitControlStates() {
+  ScreenShell::InitControlStates();
+  HidePrintSetup();
+}
+
+void MiscellaneousCodesScreen::StartUIApp() {
+  if (!SharedStart()) return;
+  {
+    Busy busy(*this);
+    const auto s = screen_resources();
+    eft_active_ = main().applications().yp;
+    eft_shown_ = eft_active_ && HasSecurity("YPMISC");
+    if (eft_active_) ActivateEft();
+    ui::Control& tabs = control().Item(kMiscTabs);
+    for (int i = 0; i < 4; ++i) {
+      const bool offered = i < 3 || eft_shown_;
+      tabs.items()[static_cast<std::size_t>(i)] =
+          offered && s != nullptr ? s->GetResString(kMiscTabCaptions[i]) : "";
+      if (s != nullptr && (i < 3 || eft_active_)) {
+        control().Item(kMiscFrames[i]).Set(ui::props::kCaption, s->GetResString(kMiscFrameCaptions[i]));
+      }
+    }
+    for (const MiscCaption& c : kMiscCaptions) {
+      std::string caption;
+      if (c.caption == 0) caption = misc_->Field(c.field).description;
+      if (c.caption > 0 && s != nullptr) caption = s->GetResString(c.caption);
+      control().Item(MiscControl(c.field)).Set(ui::props::kCaption, caption);
+    }
+    if (s != nullptr) {
+      banks_grid_->Column("BANKNAME").caption = s->GetResString(1250);
+      banks_grid_->Column("ACCTBANK").caption = s->GetResString(1251);
+    }
+    SetState(RecordState::kNone);
+    EnableCodeControls(false);
+    ShowCurrencyControls();
+    for (const auto& [button, context] : {std::pair<const char*, std::int32_t>{kDeleteButton, kMiscDeleteHelp},
+                                          {kSaveButton, kMiscSaveHelp}}) {
+      ui::Control& b = control().Item(button);
+      if (b.Has(ui::props::kHelpContextID)) b.Set(ui::props::kHelpContextID, context);
+    }
+    help_context_ = 0;
+    tabs.Set(ui::props::kTab, 0);
+    TabChanged();
+  }
+  EnableImportExport();
+  ui::Control& key = control().Item(MiscControl("MISCCODE"));
+  if (key.CanTakeFocus()) control().SetFocus(key);
+}
+
+void MiscellaneousCodesScreen::DoPrint() {
+  SetObjectKey(MiscCodeListPrintKey(eft_active_, UIName()));
+  std::string handle, code_base, target;
+  main().LaunchUI("QM4920", ObjectKey, control().window(), &handle, &code_base, &target);
+}
+
+void MiscellaneousCodesScreen::ImportExport(bool import) {
+  // The tab shown names the view.
+  const int tab = control().Item(kMiscTabs).Get(ui::props::kTab).Int();
+  const char* view = tab == 3 ? "QM0102" : tab == 2 ? "QM0008" : "QM0005";
+  if (!RunImportExport(import, view)) return;
+  if (import && !current_code_.empty()) {
+    Busy busy(*this);
+    StartRecord(*misc_, "MISCCODE", current_code_);
+    ShowMiscCode();
+  }
+}
+
+void MiscellaneousCodesScreen::CloseDataSources() {
+  Deactivate({misc_, banks_, eft_, eft_search_});
+}
+
+void MiscellaneousCodesScreen::ResetScreenState() {
+  currency_lookup_ = rate_lookup_ = 0;
+  next_uniquifier_ = 0;
+  eft_row_count_ = 0;
+}
+
+void MiscellaneousCodesScreen::InitLayoutTable() {
+  ui::Form& f = control();
+  AnchorControl(f.Item(framework::kCloseButton), 15);
+  for (const char* name : {kSaveButton, kDeleteButton, kNewButton}) AnchorControl(f.Item(name), 12);
+  AnchorControl(f.Item(kMiscTabs), 10);
+  for (const char* name : kMiscFrames) AnchorControl(f.Item(name), 10);
+  AnchorControl(*banks_grid_, 10);
+  AnchorControl(*eft_grid_, 10);
+  set_layout_ready(true);
+}
+
+// ---- The code
+
+std::string MiscellaneousCodesScreen::RowsFilter(const std::string& bank) const {
+  std::string filter = "MISCCODE = " + host::db::FilterQuote(current_code_);
+  if (!bank.empty()) filter += " AND BANKCODE = " + host::db::FilterQuote(bank);
+  return filter;
+}
+
+void MiscellaneousCodesScreen::CodeChanging(ui::Event& e) {
+  if (busy() || !IsFieldPut(e, "MISCCODE", true)) return;
+  const std::string typed =
+      Trimmed(control().Item(MiscControl("MISCCODE")).Get(ui::props::kText).Text());
+  // The code shown typed again is no put at all: the record stays as edited
+  // (a new code's put would take a vendor's details afresh).
+  if (state() != RecordState::kNone && Upper(typed) == Upper(current_code_)) {
+    e.args[1] = 1;
+    return;
+  }
+  // Another code: the question about the code left, before the put.
+  if (!ConfirmPendingSave()) {
+    e.args[1] = 1;
+    return;
+  }
+  // No code (the view takes none): the screen starts afresh.
+  if (typed.empty()) {
+    e.args[1] = 1;
+    if (state() != RecordState::kNone) NewMiscCode();
+  }
+}
+
+void MiscellaneousCodesScreen::RecordChanged(ui::Event& e) {
+  if (busy() || e.args.size() < 2) return;
+  const std::int32_t reason = e.args[0].Int();
+  if (reason != ui::kReasonField && reason != ui::kReasonFields) return;
+  const std::string field = Upper(e.args[1].Text());
+  if (field == "MISCCODE") {
+    LoadMiscCode(misc_->FieldValue("MISCCODE").Text());
+    return;
+  }
+  MarkChanged();
+  if (field == "DFLTDIST" || field == "CURRCODE" || field == "RATETYPE") ShowDescriptions();
+}
+
+void MiscellaneousCodesScreen::LoadMiscCode(const std::string& typed) {
+  const std::string code = Trimmed(typed);
+  // The same code again, or none over none: nothing changes.
+  if (code.empty() && current_code_.empty() && state() == RecordState::kNone) return;
+  if (!code.empty() && Upper(code) == Upper(current_code_) && state() != RecordState::kNone) return;
+  Busy busy(*this);
+  current_code_ = code;
+  if (code.empty()) {
+    NewMiscCode();
+    return;
+  }
+  ClearMiscCode();
+  StartRecord(*misc_, "MISCCODE", code);
+  EnableCodeControls(true);
+  ShowMiscCode();
+  messages().ClearErrors();
+  ui::Control& name = control().Item(MiscControl("MISCNAME"));
+  if (name.CanTakeFocus()) control().SetFocus(name);
+}
+
+void MiscellaneousCodesScreen::ShowMiscCode() {
+  Busy busy(*this);
+  ShowFieldControls();
+  ShowCurrencyControls();
+  ShowDescriptions();
+  LoadBanksGrid();
+  if (eft_active_) LoadEftGrid();
+}
+
+void MiscellaneousCodesScreen::ShowDescriptions() {
+  const auto lookup = [this](std::int32_t cookie, const char* field) {
+    try {
+      if (cookie != 0 && !Trimmed(misc_->FieldValue(field).Text()).empty()) {
+        return Trimmed(misc_->GetLookupValue(cookie).Text());
+      }
+    } catch (const ui::UiException&) {
+      messages().ClearErrors();
+    }
+    return std::string();
+  };
+  control().Item("lblCURRCODE_DESC").Set(ui::props::kCaption, lookup(currency_lookup_, "CURRCODE"));
+  control().Item("lblRATETYPE_DESC").Set(ui::props::kCaption, lookup(rate_lookup_, "RATETYPE"));
+  std::string dist;
+  try {
+    if (misc_->active()) dist = Trimmed(misc_->FieldValue("DISTDESC").Text());
+  } catch (const ui::UiException&) {
+    messages().ClearErrors();
+  }
+  control().Item("LBLDFLTDIST_DESC").Set(ui::props::kCaption, dist);
+}
+
+void MiscellaneousCodesScreen::ShowCurrencyControls() {
+  const bool multicurrency = main().company().multicurrency;
+  for (const char* name : {"fecQMMISC_CURRCODE", "lblCURRCODE_DESC", "fecQMMISC_RATETYPE",
+                           "lblRATETYPE_DESC"}) {
+    Shown(name, multicurrency);
+  }
+}
+
+void MiscellaneousCodesScreen::ClearMiscCode() {
+  Busy busy(*this);
+  ++eft_busy_;
+  try {
+    misc_->Init();
+  } catch (const ui::UiException&) {
+  }
+  banks_grid_->ClearRows();
+  eft_grid_->ClearRows();
+  --eft_busy_;
+  ShowCurrencyControls();
+  messages().ClearErrors();
+}
+
+void MiscellaneousCodesScreen::LoadBanksGrid() {
+  banks_grid_->ClearRows();
+  try {
+    banks_->Browse(RowsFilter(), true);
+    banks_grid_->Refresh();
+  } catch (const ui::UiException&) {
+    messages().ClearErrors();
+    messages().ShowErrorMsg("", kMiscBanksUnread);
+  }
+}
+
+void MiscellaneousCodesScreen::EnableCodeControls(bool enabled) {
+  control().Item(kMiscTabs).Set(ui::props::kEnabled, enabled);
+  control().Item(MiscControl("MISCNAME")).Set(ui::props::kEnabled, enabled);
+  if (!enabled) {
+    SetSaveEnabled(false);
+    control().Item(kDeleteButton).Set(ui::props::kEnabled, false);
+  }
+}
+
+void MiscellaneousCodesScreen::TabChanged() {
+  const int tab = control().Item(kMiscTabs).Get(ui::props::kTab).Int();
+  for (int i = 0; i < 4; ++i) {
+    ui::Control& frame = control().Item(kMiscFrames[i]);
+    frame.Set(ui::props::kVisible, i == tab);
+    frame.Set(ui::props::kEnabled, i == tab);
+  }
+  // The EFT tab has a help topic of its own.
+  const std::int32_t context = tab == 3 ? kMiscEftHelp : kMiscHelp;
+  if (context == help_context_) return;
+  help_context_ = context;
+  for (ui::Control* c : control().Controls()) {
+    if (c->kind() != ui::ControlKind::kMenu && c->Has(ui::props::kHelpContextID)) {
+      c->Set(ui::props::kHelpContextID, context);
+    }
+  }
+}
+
+void MiscellaneousCodesScreen::NewMiscCode() {
+  messages().SuppressMessages = false;
+  if (!ConfirmPendingSave()) return;
+  Busy busy(*this);
+  ClearMiscCode();
+  current_code_.clear();
+  SetState(RecordState::kNone);
+  EnableCodeControls(false);
+  ShowFieldControls();
+  ShowDescriptions();
+  ui::Control& code = control().Item(MiscControl("MISCCODE"));
+  if (code.CanTakeFocus()) control().SetFocus(code);
+}
+
+void MiscellaneousCodesScreen::DeleteMiscCode() {
+  // A refused delete leaves the code on screen and the screen out of its
+  // busy state (DeleteAsked's guard), so later edits turn Save on again.
+  if (!DeleteAsked(*misc_, messages().GetMsg(kMiscAskDelete, Value(current_code_)))) return;
+  Busy busy(*this);
+  ClearMiscCode();
+  current_code_.clear();
+  SetState(RecordState::kNone);
+  EnableCodeControls(false);
+  ShowFieldControls();
+  ShowDescriptions();
+}
+
+std::string MiscellaneousCodesScreen::PendingQuestion() {
+  return messages().GetMsg(state() == RecordState::kNew ? kMiscAskAdd : kMiscAskSave,
+                           Value(current_code_));
+}
+
+void MiscellaneousCodesScreen::DiscardChanges() {
+  Busy busy(*this);
+  ++eft_busy_;
+  for (ui::DataSource* d : {banks_, eft_}) {
+    try {
+      if (d->active()) d->RevisionCancel(0);
+    } catch (const ui::UiException&) {
+      messages().ClearErrors();
+    }
+  }
+  --eft_busy_;
+  RevertRecord(*misc_, "MISCCODE", current_code_);
+  ShowMiscCode();
+}
+
+bool MiscellaneousCodesScreen::SaveRecord() {
+  messages().SuppressMessages = false;
+  if (current_code_.empty()) {
+    // Nothing to store under no code.
+    messages().ShowInfoMsg("", kMiscBlankCode);
+    ui::Control& key = control().Item(MiscControl("MISCCODE"));
+    if (key.CanTakeFocus()) control().SetFocus(key);
+    return true;
+  }
+  Busy busy(*this);
+  // The rows being typed are kept first, then everything is checked.
+  banks_grid_->SaveNewRow();
+  if (eft_active_) eft_grid_->SaveNewRow();
+  try {
+    misc_->Verify();
+    if (eft_active_ && !eft_grid_->Empty() && eft_->GoTop()) eft_->Verify();
+  } catch (const ui::UiException&) {
+  }
+  if (messages().ShowErrors() > 0) return false;
+  // Whether the code is stored now: another session may have added or
+  // deleted it since it was shown.
+  const bool adding = state() == RecordState::kNew;
+  const auto stored = [this, adding] {
+    try {
+      return misc_->Exists();
+    } catch (const ui::UiException&) {
+      return !adding;
+    }
+  };
+  std::int32_t failure = 0;
+  if (adding == stored()) {
+    failure = adding ? kMiscAddedMeanwhile : kMiscDeletedMeanwhile;
+  } else {
+    try {
+      bool written = true;
+      if (adding) {
+        written = misc_->Insert();
+      } else {
+        misc_->Update();
+      }
+      if (written) misc_->Post();
+      written = written && misc_->LastReturnCode() == 0;
+      if (written) {
+        banks_->Post();
+        if (eft_active_) PostEftRows();
+      } else {
+        failure = adding ? kMiscAddFailed : kMiscSaveFailed;
+      }
+    } catch (const ui::UiException&) {
+      failure = adding ? kMiscAddFailed : kMiscSaveFailed;
+    }
+    if (failure != 0 && adding == stored()) {
+      failure = adding ? kMiscAddedMeanwhile : kMiscDeletedMeanwhile;
+    }
+  }
+  if (failure != 0) {
+    // Each way the edits stay on screen with Save enabled: the save failed.
+    if (failure == kMiscAddFailed) {
+      messages().ShowErrors();
+      messages().ShowErrorMsg("", kMiscAddFailed);
+    } else if (failure == kMiscSaveFailed) {
+      messages().ShowErrors();
+      messages().ShowInfoMsg("", kMiscSaveFailed, Value(current_code_));
+    } else {
+      messages().ClearErrors();
+      messages().ShowInfoMsg("", failure, Value(current_code_));
+    }
+    // Gone: what is on screen can only be added again.
+    if (failure == kMiscDeletedMeanwhile) SetState(RecordState::kNew);
+    SetSaveEnabled(true);
+    return false;
+  }
+  misc_->Read();
+  SetState(RecordState::kStored);
+  ShowMiscCode();
+  return true;
+}
+
+// The factory of the Miscellaneous Codes screen's row in the screen table.
+std::unique_ptr<host::desktop::HostedScreen> MakeMiscellaneousCodesScreen(
+    const framework::ScreenRow& row, ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries) {
+  return std::make_unique<MiscellaneousCodesScreen>(row, desktop, libraries);
+}
+
+}  // namespace screens::setup
