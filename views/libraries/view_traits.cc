@@ -485,7 +485,7 @@ constexpr ViewTraits kRows[] = {
      .slots = 7, .link_trailing = 0,
      .process = {1, 2, {{"PROCESSCMD", 1}, kNoCommand}, 2, ProcessPut::kOwn},
      .meter = {0, 0, kBasic}},
-    {.roto_id = "QM0099", .table = "QMINTCK", .planned = true,
+    {.roto_id = "QM0099", .table = "QMINTCK",
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kProcessHook | kPlainSlots |
             kAllPlain | kAttribsNoLinks, .loaders = SessionLoaders::kApps, .slots = 46,
      .routines = kSubviewKeyRead,
