@@ -1,24 +1,14 @@
-// QM0099 cash book integrity check (process view QMINTCK): the record (one
-// field that carries nothing) and the subview slots of its list.
+// QM0099 cash book integrity check (process view QMINTCK): its ID, table
+// and the subview slots of its list.
 #pragma once
 
 #include <cstdint>
 
-#include "framework/definition.h"
-
 namespace qm::activation::QMINTCK {
-
-using host::core::FieldType;
 
 inline constexpr const char* kRotoId = "QM0099";
 inline constexpr const char* kTable = "QMINTCK";
-inline constexpr std::uint16_t kLength = 2;
 inline constexpr std::uint16_t kDescriptions = 9330;
-
-inline constexpr std::int32_t DUMMY = 1;
-inline constexpr std::int32_t kLastField = DUMMY;
-
-inline constexpr framework::FieldRecord kStored[] = {{"DUMMY", 0, 2, FieldType::kInt16, 0}};
 
 // The subview list, in order; slots no check names are opened by nobody.
 enum Slot : int {

@@ -1,27 +1,18 @@
 // QM0099 cash book integrity check (process view QMINTCK, no stored rows):
 // the data integrity run opens it and runs Process once; the report is the
 // session's message list (checks.cc). The record carries nothing.
-#include <array>
-#include <cstdint>
-
 #include "QMINTCK/checks.h"
 #include "framework/forms/process_form.h"
-#include "framework/forms/single_block.h"
-#include "framework/routines.h"
-#include "framework/session_block.h"
-#include "framework/slots.h"
 #include "framework/view_library.h"
+#include "integrity/view.h"
 
 namespace qm::activation::QMINTCK {
 namespace {
 
 using namespace framework;
+using integrity::Plain;
 
-constexpr FieldEntry kFields[] = {{0, -1, 0, nullptr, nullptr, 0, 0},
-                                  {kDescriptions + DUMMY, 0, 0, nullptr, nullptr, 0, 0}};
-constexpr std::int32_t kExposed[] = {DUMMY};
-
-constexpr SubviewEntry Plain(const char* roto_id) { return {roto_id, 0, 0, 0, 0}; }
+constexpr auto kFields = integrity::Fields(kDescriptions);
 constexpr SubviewEntry kSubviews[] = {
     Plain("QM0001"), Plain("QM0003"), Plain("QM0005"), Plain("QM0008"), Plain("QM0009"),
     Plain("QM0010"), Plain("QM0011"), Plain("QM0012"), Plain("QM0016"), Plain("QM0014"),
@@ -35,24 +26,10 @@ constexpr SubviewEntry kSubviews[] = {
     Plain("QM0003")};
 static_assert(std::size(kSubviews) == kSlotTotal);
 
-constexpr ViewDefinition kDefinition{
-    {kTable, kLength, kStored}, {nullptr, 0, {}}, kFields, kExposed, {}, kSubviews, {}, {}};
-constexpr LibraryConstants kConstants{
-    kRotoId, "qmintck", "67A", host::core::Date{20240101}, kDescriptions, kDescriptions, 31, 31,
-    0, {kSlotNone, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
+constexpr ViewDefinition kDefinition = integrity::Definition(kTable, kFields, kSubviews);
+constexpr LibraryConstants kConstants = integrity::Constants(kRotoId, "qmintck", kDescriptions);
 
-Status NoRule(Instance&, std::int32_t, const std::uint8_t*, std::int32_t) { return 0; }
-
-Hooks MakeHooks() {
-  Hooks h;
-  h.open = SessionBlockOpen;
-  h.close = CloseWithSlots;
-  h.get = ProcessGet;
-  h.field_changed = ShortPutFieldChanged<NoRule>;
-  h.process = Check;
-  return h;
-}
-const Hooks kHooks = MakeHooks();
+const Hooks kHooks = integrity::Hooks(Check);
 const ViewLibrary kLibrary{kDefinition, kConstants, kHooks};
 
 }  // namespace
