@@ -10,6 +10,7 @@
 //
 // Values from records (bank codes, batch IDs, references) reach filters
 // only through FilterQuote, numbers and dates as their digits.
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -33,6 +34,7 @@
 #include "QMTRDT/layout.h"
 #include "QMTRHD/layout.h"
 #include "framework/chain.h"
+#include "framework/forms/process_support.h"
 #include "framework/instance.h"
 #include "framework/routines.h"
 #include "framework/session_lines.h"
@@ -149,6 +151,7 @@ class Run {
   Status BatchCheck();
   Status Entries(const std::string& batch, bool* ok);
   Status PostedBatch(const std::string& batch);
+  bool ComposeBatchViews();
   Status TransactionCheck(bool history);
   Status BalanceCheck(const std::string& bank, const BankSums& sums, bool by_query);
   Status BalanceQueryCheck();
@@ -290,7 +293,7 @@ Status Run::GlDetails() {
         .PutI16(co, gc::FUNCCURDEC, decimals)
         .PutI32(co, gc::NENTRIES, entries)
         .PutI32(co, gc::NEXTENTRY, entries + 1)
-        .Run(::SvInsert, co);
+        .Run(integrity::InsertPosted, co);
     if (ins.failed())
       f_.Put(kGlInsertFailed, kError);
     else
@@ -328,7 +331,7 @@ Status Run::OptionsCheck() {
     ++f_.found;
     if (o_.fix_option) {
       Chain c;
-      c.PutI32(o, op::NBTCHNUM, static_cast<std::int32_t>(high + 1)).Run(::SvUpdate, o);
+      c.PutI32(o, op::NBTCHNUM, static_cast<std::int32_t>(high + 1)).Run(integrity::UpdatePosted, o);
       if (c.failed()) return kFailed;
       ++f_.fixed;
     }
@@ -336,7 +339,7 @@ Status Run::OptionsCheck() {
   // The next posting sequence against the posting journals and then the
   // G/L tables.
   const auto sequence_check = [&](std::initializer_list<std::pair<int, std::int32_t>> tables,
-                                  std::int32_t message, bool post) -> Status {
+                                  std::int32_t message, bool journal) -> Status {
     std::int32_t high_seq = 0;
     bool any = false;
     for (const auto& [slot, field] : tables) {
@@ -352,24 +355,23 @@ Status Run::OptionsCheck() {
     f_.Put(message, kError, Zero6(n), Zero6(expected));
     ++f_.found;
     if (!o_.fix_option) return 0;
-    if (!post) SessionTrace(in_, "Next PJ Number " + Number(expected));
+    if (journal) SessionTrace(in_, "Next PJ Number " + Number(expected));
     Chain c;
-    c.PutI32(o, op::NPSTSEQN, expected).Run(::SvUpdate, o);
+    c.PutI32(o, op::NPSTSEQN, expected).Run(integrity::UpdatePosted, o);
     if (c.failed()) return c.status();
-    if (post) ::SvPost(o.view());
     ++f_.fixed;
     return 0;
   };
   constexpr std::int32_t kPostSeq = 1;  // POSTSEQ, the first field of each journal table
   if (Status s = sequence_check({{kJournalSlot, kPostSeq}, {kJournalLineSlot, kPostSeq},
                                  {kJournalSubSlot, kPostSeq}, {kPostingErrorSlot, kPostSeq}},
-                                kJournalSequence, false);
+                                kJournalSequence, true);
       s != 0)
     status = s;
   if (Status s = sequence_check({{kGlControlSlot, gc::BSEQUENCE},
                                  {kGlDetailSlot, gd::BSEQUENCE},
                                  {kGlEntrySlot, ge::BSEQUENCE}},
-                                kGlSequence, true);
+                                kGlSequence, false);
       s != 0)
     status = s;
   // G/L control rows that count no entries while entries exist.
@@ -390,7 +392,7 @@ Status Run::OptionsCheck() {
       Chain c;
       c.Run(::SvInit, co).PutI32(co, gc::BSEQUENCE, seq).Run(::SvRead, co)
           .PutI32(co, gc::NENTRIES, count).PutI32(co, gc::NEXTENTRY, count + 1)
-          .Run(::SvUpdate, co);
+          .Run(integrity::UpdatePosted, co);
       if (c.failed()) {
         f_.Put(kGlUpdateFailed, kError);
         continue;
@@ -452,11 +454,12 @@ Status Run::MiscBankCheck() {
   codes.Mode(kNoValidation);
   struct Line {
     std::string code, bank;
+    std::int16_t number;
   };
   std::vector<Line> all;
   ::SvInit(lines.view());
   integrity::Collect(lines, 0, "", [&](const ViewRecord& r) {
-    all.push_back({r.Raw(mb::MISCCODE), r.Raw(mb::BANKNAME)});
+    all.push_back({r.Raw(mb::MISCCODE), r.Raw(mb::BANKNAME), r.I16(mb::LINENO)});
   });
   Status status = 0;
   for (const Line& l : all) {
@@ -469,7 +472,7 @@ Status Run::MiscBankCheck() {
     if (!o_.fix_option) continue;
     Chain d;
     d.Run(::SvInit, lines).PutText(lines, mb::MISCCODE, l.code)
-        .PutText(lines, mb::BANKNAME, l.bank).Run(::SvRead, lines).Run(::SvDelete, lines);
+        .PutI16(lines, mb::LINENO, l.number).Run(::SvRead, lines).Run(integrity::DeletePosted, lines);
     if (d.failed()) {
       status = d.status();
       break;
@@ -523,7 +526,7 @@ Status Run::Entries(const std::string& batch, bool* ok) {
       f_.Put(kNoEntryDetails, kError, Trim(batch), Trim(entry));
       ++f_.found;
       if (o_.fix_batch) {
-        if (!Write(::SvDelete, e)) return kFailed;
+        if (!Write(integrity::DeletePosted, e)) return kFailed;
         deleted = true;
         ++f_.fixed;
       }
@@ -537,19 +540,15 @@ Status Run::Entries(const std::string& batch, bool* ok) {
         f_.Put(kAmounts, kDetail, f_.Amount(stored), f_.Amount(total));
         if (o_.fix_batch) {
           Chain u;
-          u.PutDec(e, bh::TOTAMOUNT, total).PutI32(e, bh::NODETAILS, count).Run(::SvUpdate, e);
+          u.PutDec(e, bh::TOTAMOUNT, total).PutI32(e, bh::NODETAILS, count).Run(integrity::UpdatePosted, e);
           if (u.failed()) return kFailed;
           ++f_.fixed;
         }
       }
     }
-    if (!deleted && count > 0 && e.I16(bh::ALLOCMODE) != 3) {
-      ++counted_;
-      const Decimal amount = o_.fix_batch ? total : e.Dec(bh::TOTAMOUNT);
-      if (amount.Sign() > 0) debits_ = SumOf(debits_, amount);
-      if (amount.Sign() < 0) credits_ = SumOf(credits_, amount.Negate());
-    } else if (!deleted && count == 0 && e.I16(bh::ALLOCMODE) != 3) {
-      // An entry without details that stays (check only) still counts.
+    // A deleted entry is out of the batch's totals; any other counts with
+    // its total as it now stands (repaired or not).
+    if (!deleted && e.I16(bh::ALLOCMODE) != 3) {
       ++counted_;
       const Decimal amount = e.Dec(bh::TOTAMOUNT);
       if (amount.Sign() > 0) debits_ = SumOf(debits_, amount);
@@ -610,8 +609,7 @@ Status Run::PostedBatch(const std::string& batch) {
         .PutI32(sd, bs::SUBDETNO, s.number)
         .Run(::SvRead, sd)
         .PutI16(sd, bs::SWPOSTED, 1)
-        .Run(::SvUpdate, sd)
-        .Run(::SvPost, sd);
+        .Run(integrity::UpdatePosted, sd);
     if (c.failed()) {
       TransactionRollback(in_);
       return kFailed;
@@ -622,10 +620,29 @@ Status Run::PostedBatch(const std::string& batch) {
   return 0;
 }
 
+// The six batch views composed as their owners expect: an entry deleted
+// or changed through QM0010 takes its details and its batch's totals
+// with it.
+bool Run::ComposeBatchViews() {
+  constexpr std::pair<int, const char*> kViews[] = {
+      {kBatchSlot, "QMBCTL"},   {kEntrySlot, "QMBTHD"},    {kDetailSlot, "QMBTDT"},
+      {kPayeeSlot, "QMBTMS"},   {kEntryOptionsSlot, "QMBTHDO"}, {kDetailOptionsSlot, "QMBTDTO"}};
+  std::array<QmViewHandle, std::size(kViews)> views{};
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    if (!Need(kViews[i].first, kViews[i].second).open()) return false;
+    views[i] = standalone::SubviewPair(in_, kViews[i].first);
+  }
+  if (IsError(BatchViewsCompose(views))) {
+    f_.stop = f_.missing = true;
+    return false;
+  }
+  return true;
+}
+
 Status Run::BatchCheck() {
   if (!f_.Header(kBatches)) return 0;
-  const ViewRecord b = Need(kBatchSlot, "QMBCTL");
-  if (!b.open()) return kFailed;
+  if (!ComposeBatchViews()) return kFailed;
+  const ViewRecord b = SubviewRecord(in_, kBatchSlot);
   b.Mode(kNoValidation);
   f_.Position(8);
   std::vector<std::string> batches;
@@ -670,7 +687,7 @@ Status Run::BatchCheck() {
             Chain u;
             u.PutDec(b, bc::TOTDEBIT, debits_).PutDec(b, bc::TOTCREDIT, credits_)
                 .PutI32(b, bc::CNTENTRY, counted_).PutI32(b, bc::NEXTENTRY, counted_ + 1)
-                .Run(::SvUpdate, b);
+                .Run(integrity::UpdatePosted, b);
             if (u.failed()) {
               status = kFailed;
               break;
@@ -683,7 +700,7 @@ Status Run::BatchCheck() {
         ++f_.found;
         if (o_.fix_batch) {
           Chain u;
-          u.PutI16(b, bc::STATUS, 2).PutText(b, bc::ACTIVESW, "I").Run(::SvUpdate, b);
+          u.PutI16(b, bc::STATUS, 2).PutText(b, bc::ACTIVESW, "I").Run(integrity::UpdatePosted, b);
           if (u.failed()) {
             status = kFailed;
             break;
@@ -696,7 +713,7 @@ Status Run::BatchCheck() {
         ++f_.found;
         if (o_.fix_batch) {
           Chain u;
-          u.PutI16(b, bc::STATUS, 1).Run(::SvUpdate, b);
+          u.PutI16(b, bc::STATUS, 1).Run(integrity::UpdatePosted, b);
           if (u.failed()) {
             status = kFailed;
             break;
@@ -711,7 +728,9 @@ Status Run::BatchCheck() {
       }
     }
   }
-  standalone::SubviewClose(in_, kBatchSlot);
+  for (int slot : {kDetailOptionsSlot, kEntryOptionsSlot, kPayeeSlot, kDetailSlot, kEntrySlot,
+                   kBatchSlot})
+    standalone::SubviewClose(in_, slot);
   f_.Summary(kSummaryFixed, kSummaryFound, kEntriesTitle);
   f_.Position(45);
   return status;
@@ -817,7 +836,7 @@ Status Run::TransactionCheck(bool history) {
       f_.Put(l.no_details, kError, Trim(k.bank), Trim(k.reference));
       ++f_.found;
       if (fix) {
-        if (!Write(::SvDelete, h)) {
+        if (!Write(integrity::DeletePosted, h)) {
           status = kFailed;
           break;
         }
@@ -842,7 +861,7 @@ Status Run::TransactionCheck(bool history) {
         u.PutDec(h, l.bank_amount, total).PutDec(h, l.gl_amount, gl);
         if (history) u.PutDec(h, l.tax_amount, tax);
         if (!deposit) u.PutI32(h, l.details, counted);
-        u.Run(::SvUpdate, h);
+        u.Run(integrity::UpdatePosted, h);
         if (u.failed()) {
           status = kFailed;
           break;
@@ -855,7 +874,7 @@ Status Run::TransactionCheck(bool history) {
     // that belongs to a match group keeps its link.
     if (!history && fix && h.I16(l.swused) == 1 && h.I32(l.group) == 0) {
       Chain u;
-      u.PutI16(h, l.swused, 0).Run(::SvUpdate, h);
+      u.PutI16(h, l.swused, 0).Run(integrity::UpdatePosted, h);
       if (u.failed()) {
         status = kFailed;
         break;
@@ -911,8 +930,7 @@ Status Run::BalanceCheck(const std::string& bank, const BankSums& sums, bool by_
       .PutDec(b, bk::BALRUNCURR, run_current)
       .PutDec(b, bk::BALCURRENT, current)
       .PutDec(b, bk::BALBANK, bank_balance)
-      .Run(::SvUpdate, b)
-      .Run(::SvPost, b);
+      .Run(integrity::UpdatePosted, b);
   if (u.failed()) return kFailed;
   ++f_.fixed;
   return 0;

@@ -21,7 +21,7 @@ enum Slot : int {
   kDetailSlot,           // QM0011
   kSubDetailSlot,        // QM0012
   kSlot8,                // QM0016
-  kSlot9,                // QM0014
+  kPayeeSlot,            // QM0014
   kTransactionSlot,      // QM0018
   kTransactionLineSlot,  // QM0019
   kSlot12,               // QM0020
@@ -38,7 +38,7 @@ enum Slot : int {
   kSlot23,               // QM0042
   kSlot24,               // QM0031
   kIntegrityOptionsSlot, // QM0093
-  kSlot26, kSlot27, kSlot28, kSlot29, kSlot30, kSlot31, kSlot32, kSlot33, kSlot34, kSlot35,
+  kSlot26, kSlot27, kSlot28, kSlot29, kSlot30, kSlot31, kDetailOptionsSlot /* QM0403 */, kEntryOptionsSlot /* QM0404 */, kSlot34, kSlot35,
   kSlot36, kSlot37, kSlot38, kSlot39, kSlot40, kSlot41,
   kBankServicesSlot,     // BK0001
   kSlot43,               // BK0002

@@ -65,6 +65,8 @@ enum : std::int32_t {
 constexpr integrity::FrameSpec kSpec{"ZQ",          "ZQINTCK ",      kLockRefused, kTitle,
                                      kMeterMissing, kAnotherRunning, kLogText,     kCancelled};
 
+// A transaction linked to no statement line names line 1, as a new one does.
+constexpr std::int32_t kUnlinkedLine = 1;
 constexpr std::int16_t kUnmatched = 5, kMultiple = 8, kOneToMany = 7, kReconciledLine = 6;
 
 std::string Count4(long long n) {
@@ -154,7 +156,7 @@ Status Run::Repair(const std::string& bank,
   if (s == 0 && !ReadBank(bank)) s = kFailed;
   if (s == 0) {
     Chain c;
-    c.PutDec(b, bk::PLINMATCH, match).PutDec(b, bk::PLINPREV, prev).Run(::SvUpdate, b);
+    c.PutDec(b, bk::PLINMATCH, match).PutDec(b, bk::PLINPREV, prev).Run(integrity::UpdatePosted, b);
     if (c.failed()) s = c.status();
   }
   if (s == 0 && IsError(TransactionCommit(in_))) s = kFailed;
@@ -162,7 +164,6 @@ Status Run::Repair(const std::string& bank,
     TransactionRollback(in_);
     return s;
   }
-  ::SvPost(b.view());
   return 0;
 }
 
@@ -178,7 +179,7 @@ Status Run::ResetLine(const std::string& bank, std::int32_t counter, Decimal* pr
   Chain u;
   u.PutI16(l, ln::SWUSED, 0).PutI32(l, ln::MTMUNIQ, 0).PutI16(l, ln::IMPSTATUS, kUnmatched)
       .PutDec(l, ln::QMAMOUNT, Decimal()).PutText(l, ln::QMREF, "").PutI16(l, ln::STATUS, 0)
-      .PutI16(l, ln::SWMTMERROR, 0).PutI16(l, ln::SWFORBATCH, 0).Run(::SvUpdate, l);
+      .PutI16(l, ln::SWMTMERROR, 0).PutI16(l, ln::SWFORBATCH, 0).Run(integrity::UpdatePosted, l);
   ::SvOrder(l.view(), 0);
   return u.failed() ? u.status() : 0;
 }
@@ -195,7 +196,7 @@ Status Run::ResetGroupTransactions(const std::string& bank, std::int32_t group,
     Chain u;
     u.PutI16(t, th::SWUSED, 0).PutI32(t, th::ZQMTMUNIQ, 0).PutI16(t, th::SWPLIN, 0)
         .PutText(t, th::PLINREF, "").PutI32(t, th::PLINUNIQ, 0).PutI16(t, th::ZQIMPSTAT, 0)
-        .Run(::SvUpdate, t);
+        .Run(integrity::UpdatePosted, t);
     if (u.failed()) return u.status();
   }
   return 0;
@@ -214,7 +215,7 @@ Status Run::Dissolve(const std::string& bank, std::int32_t group) {
     const ViewRecord g = Slot(kGroupSlot);
     Chain d;
     d.Run(::SvInit, g).PutText(g, gr::BANKCODE, bank).PutI32(g, gr::UNIQUIFIER, group)
-        .Run(::SvRead, g).Run(::SvDelete, g);
+        .Run(::SvRead, g).Run(integrity::DeletePosted, g);
     return d.failed() ? d.status() : 0;
   });
 }
@@ -225,9 +226,9 @@ Status Run::Unlink() {
   u.PutI16(t, th::PROCESSCMD, 0).PutDec(t, th::ZQAMOUNT, Decimal()).PutI16(t, th::SWPLIN, 0)
       .PutI16(t, th::SWUSED, 0).PutI16(t, th::SWFROMPLIN, 0).PutI16(t, th::SWPLINORIG, 0)
       .PutText(t, th::PLINRFORIG, "").PutText(t, th::PLINREF, "").PutText(t, th::RECONDESC, "")
-      .PutI32(t, th::ZQUNIQORIG, 0).PutI32(t, th::PLINUNIQ, 0)
+      .PutI32(t, th::ZQUNIQORIG, 0).PutI32(t, th::PLINUNIQ, kUnlinkedLine)
       .PutDec(t, th::ZQMTONEBAL, Decimal()).PutI16(t, th::ZQIMPSTAT, 0)
-      .PutI16(t, th::SWZQSTATUS, 0).PutI32(t, th::ZQMTMUNIQ, 0).Run(::SvUpdate, t);
+      .PutI16(t, th::SWZQSTATUS, 0).PutI32(t, th::ZQMTMUNIQ, 0).Run(integrity::UpdatePosted, t);
   return u.failed() ? u.status() : 0;
 }
 
@@ -389,7 +390,7 @@ Status Run::Lines() {
           u.PutI16(l, ln::IMPSTATUS, kUnmatched).PutText(l, ln::QMREF, "")
               .PutI16(l, ln::SWFORBATCH, 0).PutI16(l, ln::SWPOSTTOQM, 0)
               .PutI16(l, ln::SWBTCHPOST, 0).PutI32(l, ln::UNIQUIFIER, 0).PutI16(l, ln::STATUS, 0)
-              .Run(::SvUpdate, l);
+              .Run(integrity::UpdatePosted, l);
           repaired = u.failed() ? u.status() : 0;
           if (repaired == 0) ++f_.fixed;
         }
@@ -426,7 +427,7 @@ Status Run::Lines() {
             f_.Put(kAmounts, kDetail, f_.Amount(amount), f_.Amount(wanted));
             if (fix_) {
               Chain u;
-              u.PutDec(l, ln::QMAMOUNT, wanted).Run(::SvUpdate, l);
+              u.PutDec(l, ln::QMAMOUNT, wanted).Run(integrity::UpdatePosted, l);
               repaired = u.failed() ? u.status() : 0;
               if (repaired == 0) ++f_.fixed;
             }
@@ -472,7 +473,7 @@ Status Run::Lines() {
       if (fix_) {
         Chain u;
         u.PutDec(b, bk::PLINIMP, imported).PutDec(b, bk::PLINMATCH, matched)
-            .PutDec(b, bk::PLINPREV, previous).Run(::SvUpdate, b).Run(::SvPost, b);
+            .PutDec(b, bk::PLINPREV, previous).Run(integrity::UpdatePosted, b);
         if (u.failed()) return u.status();
         ++f_.fixed;
       }
@@ -520,7 +521,7 @@ Status Run::Linked() {
       f_.Put(kAmounts, kDetail, f_.Amount(total), f_.Amount(stored));
       if (!fix_) return 0;
       Chain u;
-      u.PutDec(t, th::ZQMTONEBAL, total).Run(::SvUpdate, t);
+      u.PutDec(t, th::ZQMTONEBAL, total).Run(integrity::UpdatePosted, t);
       if (u.failed()) return u.status();
       ++f_.fixed;
       return 0;

@@ -4,6 +4,7 @@
 
 #include "framework/routines.h"
 #include "host/core/text.h"
+#include "host/runtime/subview_calls.h"
 #include "host/services/session.h"
 
 namespace qm::activation::integrity {
@@ -23,6 +24,21 @@ bool SameNoCase(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+namespace {
+
+Status Posted(Status (*op)(QmViewHandle), QmViewHandle view) {
+  const Status s = op(view);
+  if (host::IsError(s)) return s;
+  const Status posted = ::SvPost(view);
+  return host::IsError(posted) ? posted : s;
+}
+
+}  // namespace
+
+Status UpdatePosted(QmViewHandle view) { return Posted(::SvUpdate, view); }
+Status InsertPosted(QmViewHandle view) { return Posted(::SvInsert, view); }
+Status DeletePosted(QmViewHandle view) { return Posted(::SvDelete, view); }
 
 std::string Number(long long n) { return std::to_string(n); }
 
@@ -129,7 +145,7 @@ void Frame::Blank() {
 
 std::string Frame::Amount(const host::core::Decimal& value) const {
   host::core::Decimal rounded;
-  if (value.Round(decimals_, &rounded) != 0) rounded = value;
+  if (value.Rescale(decimals_, &rounded) != 0) rounded = value;
   return rounded.ToString();
 }
 

@@ -102,6 +102,13 @@ class Frame {
   int details_ = 0;
 };
 
+// The repairs' writes: the operation, then the view's Post, which makes a
+// view that keeps revisions write them (a view without any answers a
+// warning). The first error status, else the operation's.
+Status UpdatePosted(QmViewHandle view);
+Status InsertPosted(QmViewHandle view);
+Status DeletePosted(QmViewHandle view);
+
 // Texts of the report and of filters.
 std::string Number(long long n);
 std::string Zero6(long long n);  // "%06ld"
