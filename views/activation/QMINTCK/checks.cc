@@ -567,17 +567,18 @@ Status Run::PostedBatch(const std::string& batch) {
     return kFailed;
   }
   if (!f_.Detail(kChecking, Trim(batch))) return 0;
-  struct Sub {
-    std::string entry, detail, doc, pay;
-    std::int32_t number;
-  };
-  std::vector<Sub> subs;
+  std::int32_t unposted = 0;
   std::vector<std::string> entries;
   ::SvInit(e.view());
   integrity::Collect(e, 0, "BATCHID = " + FilterQuote(batch), [&](const ViewRecord& r) {
     if (r.I16(bh::SWPOSTED) == 1 && r.I16(bh::ENTRYTYPE) > 0) entries.push_back(r.Raw(bh::ENTRYNO));
   });
   for (const std::string& entry : entries) {
+    // The details are the entry's: it is read first.
+    Chain read;
+    read.Run(::SvInit, e).PutText(e, bh::BATCHID, batch).PutText(e, bh::ENTRYNO, entry)
+        .Run(::SvRead, e);
+    if (read.status() != 0) continue;
     std::string first;
     ::SvInit(d.view());
     integrity::Collect(d, 0, "BATCHID = " + FilterQuote(batch) + " AND ENTRYNO = " +
@@ -590,33 +591,12 @@ Status Run::PostedBatch(const std::string& batch) {
     integrity::Collect(sd, 0,
                        "BATCHID = " + FilterQuote(batch) + " AND ENTRYNO = " + FilterQuote(entry) +
                            " AND DETAILNO = " + FilterQuote(first) + " AND SWPOSTED = 0",
-                       [&](const ViewRecord& r) {
-                         subs.push_back({entry, first, r.Raw(bs::DOCNUMBER), r.Raw(bs::PAYNUMBER),
-                                         r.I32(bs::SUBDETNO)});
-                       });
+                       [&](const ViewRecord&) { ++unposted; });
   }
-  f_.found += static_cast<std::int32_t>(subs.size());
-  if (subs.empty() || !o_.fix_batch) return 0;
-  if (IsError(TransactionBegin(in_))) return kFailed;
-  for (const Sub& s : subs) {
-    Chain c;
-    c.Run(::SvInit, sd)
-        .PutText(sd, bs::BATCHID, batch)
-        .PutText(sd, bs::ENTRYNO, s.entry)
-        .PutText(sd, bs::DETAILNO, s.detail)
-        .PutText(sd, bs::DOCNUMBER, s.doc)
-        .PutText(sd, bs::PAYNUMBER, s.pay)
-        .PutI32(sd, bs::SUBDETNO, s.number)
-        .Run(::SvRead, sd)
-        .PutI16(sd, bs::SWPOSTED, 1)
-        .Run(integrity::UpdatePosted, sd);
-    if (c.failed()) {
-      TransactionRollback(in_);
-      return kFailed;
-    }
-  }
-  if (IsError(TransactionCommit(in_))) return kFailed;
-  f_.fixed += static_cast<std::int32_t>(subs.size());
+  f_.found += unposted;
+  // Not repaired: the sub-detail view holds a stand-alone update of a
+  // posted batch's row in its revisions and writes nothing, so a repair
+  // here would be reported without being made. The rows stay counted.
   return 0;
 }
 

@@ -50,16 +50,19 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
+// Each expected line: one of that application, number and priority whose
+// text holds every argument.
 void ExpectLines(const Report& r, const std::vector<Expected>& expected) {
   for (const Expected& e : expected) {
-    const Line* line = r.Find(e.app, e.number);
-    if (line == nullptr) {
-      ADD_FAILURE() << e.app << " " << e.number << " missing in\n" << r.output;
-      continue;
+    bool found = false;
+    for (const Line& l : r.lines) {
+      if (l.app != e.app || l.number != e.number || l.priority != e.priority) continue;
+      bool all = true;
+      for (const std::string& a : e.args) all = all && l.text.find(a) != std::string::npos;
+      found = found || all;
     }
-    EXPECT_EQ(line->priority, e.priority) << e.number;
-    for (const std::string& a : e.args)
-      EXPECT_NE(line->text.find(a), std::string::npos) << e.number << ": " << line->text;
+    EXPECT_TRUE(found) << e.app << " " << e.number << " (" << e.priority << ") missing in\n"
+                       << r.output;
   }
 }
 
@@ -126,6 +129,21 @@ const Case kCases[] = {
      "FIXBATCH = 1",
      {{"QM", 37625, 3, {"000002"}}},
      {{"SELECT STATUS, CAST(ACTIVESW AS TEXT) FROM QMBCTL WHERE " + kBatch2, "2|I\n"}}},
+    // A posted sub-detail left unposted has no line of its own; the batch
+    // check's summary counts it. Its repair is not written yet (the view
+    // holds a stand-alone sub-detail's update in its revisions), so a fix
+    // run leaves it counted and unrepaired.
+    {"PostedSubDetailLeftUnposted",
+     [](const IntegrityCompany& c) {
+       c.Sql("UPDATE QMBTHD SET ENTRYTYPE = 1 WHERE BATCHID = " + Code("000001", 6));
+       testing::InsertRow(c.path(), "QMBTSD",
+                          {{"BATCHID", "000001"}, {"ENTRYNO", "00001"},
+                           {"DETAILNO", "0000000200"}, {"SUBDETNO", "1"}});
+     },
+     "FIXBATCH = 1",
+     {{"QM", 37609, 99, {"Errors found: 1 (Checking batch entries)"}}},
+     {{"SELECT SWPOSTED FROM QMBTSD", "0\n"}},
+     false},
     {"MissingGlControlRow",
      [](const IntegrityCompany& c) { c.Sql("DELETE FROM QMGLCO"); },
      "FIXBATCH = 1",
