@@ -13,6 +13,7 @@
 //
 // Bank codes reach filters only through FilterQuote, numbers as digits.
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -286,29 +287,38 @@ Status Run::Groups() {
     integrity::Collect(g, 0,
                        "BANKCODE = " + FilterQuote(bank) + " AND UNIQUIFIER > 0 AND STATUS != 1",
                        [&](const ViewRecord& r) { groups.push_back(r.I32(gr::UNIQUIFIER)); });
+    // Each side of the bank's groups, totalled in one pass: the check
+    // stays linear in the lines and transactions of the bank.
+    struct Side {
+      Decimal total;
+      std::int32_t count = 0;
+    };
+    std::map<std::int32_t, Side> cash_book, statement;
+    constexpr int kGroupKey = 13;  // BANKCODE, SWUSED, ZQMTMUNIQ
+    ::SvInit(t.view());
+    integrity::Collect(t, kGroupKey,
+                       "BANKCODE = " + FilterQuote(bank) + " AND SWUSED > 0 AND ZQMTMUNIQ > 0",
+                       [&](const ViewRecord& r) {
+                         Side& side = cash_book[r.I32(th::ZQMTMUNIQ)];
+                         side.total = SumOf(side.total, r.Dec(th::BANKAMOUNT));
+                         ++side.count;
+                       });
+    ::SvInit(l.view());
+    integrity::Collect(l, 0, "BANKCODE = " + FilterQuote(bank) + " AND MTMUNIQ > 0",
+                       [&](const ViewRecord& r) {
+                         Side& side = statement[r.I32(ln::MTMUNIQ)];
+                         side.total = SumOf(side.total, r.Dec(ln::AMOUNT));
+                         ++side.count;
+                       });
     for (std::int32_t group : groups) {
       if (!f_.Detail(kGroupsHeader, Trim(bank) + " " + Zero6(group))) return 0;
       Chain c;
       c.Run(::SvInit, g).PutText(g, gr::BANKCODE, bank).PutI32(g, gr::UNIQUIFIER, group)
           .Run(::SvRead, g);
       if (c.status() != 0) continue;
-      Decimal cb_total, bank_total;
-      std::int32_t cb_count = 0, bank_count = 0;
-      ::SvInit(t.view());
-      integrity::Collect(t, 0,
-                         "BANKCODE = " + FilterQuote(bank) + " AND ZQMTMUNIQ = " + Number(group) +
-                             " AND SWUSED > 0",
-                         [&](const ViewRecord& r) {
-                           cb_total = SumOf(cb_total, r.Dec(th::BANKAMOUNT));
-                           ++cb_count;
-                         });
-      ::SvInit(l.view());
-      integrity::Collect(l, 0,
-                         "BANKCODE = " + FilterQuote(bank) + " AND MTMUNIQ = " + Number(group),
-                         [&](const ViewRecord& r) {
-                           bank_total = SumOf(bank_total, r.Dec(ln::AMOUNT));
-                           ++bank_count;
-                         });
+      const Side cb = cash_book[group], lines = statement[group];
+      const Decimal cb_total = cb.total, bank_total = lines.total;
+      const std::int32_t cb_count = cb.count, bank_count = lines.count;
       struct Comparison {
         bool differs;
         std::int32_t message, detail;
