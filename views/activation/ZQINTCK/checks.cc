@@ -368,6 +368,25 @@ Status Run::Lines() {
     integrity::Collect(l, 0, "BANKCODE = " + FilterQuote(bank), [&](const ViewRecord& r) {
       keys.emplace_back(r.Raw(ln::REFERENCE), r.I32(ln::COUNTER));
     });
+    // The bank's transactions by the line they name (PLINUNIQ), read in one
+    // pass in key order: the first of each and their total, so that the
+    // lines are matched without a search each.
+    struct Named {
+      TransactionKey first;
+      Decimal total;
+    };
+    std::map<std::int32_t, Named> by_line;
+    constexpr int kLineKey = 10;  // BANKCODE, PLINUNIQ
+    {
+      const ViewRecord s = Slot(kSearchSlot);
+      ::SvInit(s.view());
+      integrity::Collect(s, kLineKey, "BANKCODE = " + FilterQuote(bank), [&](const ViewRecord& r) {
+        const auto [at, added] = by_line.try_emplace(
+            r.I32(th::PLINUNIQ),
+            Named{{r.Raw(th::BANKCODE), r.Raw(th::REFERENCE), r.I32(th::UNIQUIFIER)}, {}});
+        at->second.total = SumOf(at->second.total, r.Dec(th::BANKAMOUNT));
+      });
+    }
     std::string last;
     for (const auto& [reference, counter] : keys) {
       if (!f_.Detail(kLineText, Trim(bank) + " " + Trim(reference))) return 0;
@@ -383,11 +402,8 @@ Status Run::Lines() {
       bool found = false;
       if (status == kOneToMany) {
         found = ReadTransaction({bank, l.Raw(ln::QMREF), l.I32(ln::UNIQUIFIER)});
-      } else {
-        const auto ts = Transactions("BANKCODE = " + FilterQuote(bank) +
-                                         " AND PLINUNIQ = " + Number(counter),
-                                     10);
-        found = !ts.empty() && ReadTransaction(ts.front());
+      } else if (const auto named = by_line.find(counter); named != by_line.end()) {
+        found = ReadTransaction(named->second.first);
       }
       const std::int16_t reconciled = found ? t.I16(th::RECONCILED) : 0;
       const Decimal recon_amount = found ? t.Dec(th::RECONAMNT) : Decimal();
@@ -421,14 +437,7 @@ Status Run::Lines() {
             wanted = recon_amount;
             differs = Compare(amount, wanted) != 0;
           } else if (status == kReconciledLine && reconciled != 1) {
-            const ViewRecord s = Slot(kSearchSlot);
-            ::SvInit(s.view());
-            integrity::Collect(s, 10,
-                               "BANKCODE = " + FilterQuote(bank) + " AND PLINUNIQ = " +
-                                   Number(counter),
-                               [&](const ViewRecord& r) {
-                                 wanted = SumOf(wanted, r.Dec(th::BANKAMOUNT));
-                               });
+            wanted = by_line[counter].total;
             differs = Compare(amount, wanted) != 0;
           }
           if (differs) {
