@@ -90,7 +90,7 @@ class Run {
   bool ReadBank(const std::string& bank);
   bool ReadTransaction(const TransactionKey& k);
   std::vector<std::string> Banks();
-  std::vector<TransactionKey> Transactions(const std::string& filter, int key = 0);
+  std::vector<TransactionKey> Transactions(const std::string& filter);
   // Runs `work` in one transaction on a bank read afresh; the bank's
   // matched and previously reconciled totals as `work` leaves them in
   // *match and *prev are written back before the commit.
@@ -137,11 +137,11 @@ std::vector<std::string> Run::Banks() {
   return banks;
 }
 
-std::vector<TransactionKey> Run::Transactions(const std::string& filter, int key) {
+std::vector<TransactionKey> Run::Transactions(const std::string& filter) {
   std::vector<TransactionKey> keys;
   const ViewRecord t = Slot(kSearchSlot);
   ::SvInit(t.view());
-  integrity::Collect(t, key, filter, [&](const ViewRecord& r) {
+  integrity::Collect(t, 0, filter, [&](const ViewRecord& r) {
     keys.push_back({r.Raw(th::BANKCODE), r.Raw(th::REFERENCE), r.I32(th::UNIQUIFIER)});
   });
   return keys;
@@ -189,9 +189,8 @@ Status Run::ResetGroupTransactions(const std::string& bank, std::int32_t group,
                                    Decimal* match) {
   const std::string filter = "BANKCODE = " + FilterQuote(bank) + " AND SWUSED > 0 AND ZQMTMUNIQ = " +
                              Number(group);
-  constexpr int kGroupKey = 13;
   const ViewRecord t = Slot(kTransactionSlot);
-  for (const TransactionKey& k : Transactions(filter, kGroupKey)) {
+  for (const TransactionKey& k : Transactions(filter)) {
     if (!ReadTransaction(k)) return kFailed;
     *match = DifferenceOf(*match, t.Dec(th::BANKAMOUNT));
     Chain u;
@@ -294,9 +293,8 @@ Status Run::Groups() {
       std::int32_t count = 0;
     };
     std::map<std::int32_t, Side> cash_book, statement;
-    constexpr int kGroupKey = 13;  // BANKCODE, SWUSED, ZQMTMUNIQ
     ::SvInit(t.view());
-    integrity::Collect(t, kGroupKey,
+    integrity::Collect(t, 0,
                        "BANKCODE = " + FilterQuote(bank) + " AND SWUSED > 0 AND ZQMTMUNIQ > 0",
                        [&](const ViewRecord& r) {
                          Side& side = cash_book[r.I32(th::ZQMTMUNIQ)];
@@ -363,24 +361,38 @@ Status Run::Lines() {
     ReadBank(bank);
     Decimal imported, matched, previous;
     bool multiple = false;
-    std::vector<std::pair<std::string, std::int32_t>> keys;
+    // The bank's lines as the walk reads them: a line is read again by its
+    // key only to be repaired.
+    struct LineRow {
+      std::string reference, qmref;
+      std::int32_t counter, uniquifier;
+      std::int16_t impstatus, status, error;
+      Decimal amount, qmamount;
+    };
+    const auto row_of = [](const ViewRecord& r) {
+      return LineRow{r.Raw(ln::REFERENCE), r.Raw(ln::QMREF),    r.I32(ln::COUNTER),
+                     r.I32(ln::UNIQUIFIER), r.I16(ln::IMPSTATUS), r.I16(ln::STATUS),
+                     r.I16(ln::SWMTMERROR), r.Dec(ln::AMOUNT),   r.Dec(ln::QMAMOUNT)};
+    };
+    std::vector<LineRow> rows;
     ::SvInit(l.view());
-    integrity::Collect(l, 0, "BANKCODE = " + FilterQuote(bank), [&](const ViewRecord& r) {
-      keys.emplace_back(r.Raw(ln::REFERENCE), r.I32(ln::COUNTER));
-    });
+    integrity::Collect(l, 0, "BANKCODE = " + FilterQuote(bank),
+                       [&](const ViewRecord& r) { rows.push_back(row_of(r)); });
     // The bank's transactions by the line they name (PLINUNIQ), read in one
-    // pass in key order: the first of each and their total, so that the
-    // lines are matched without a search each.
+    // pass: the first of each in key order and their total, so that the
+    // lines are matched without a search each. Every walk of these checks
+    // goes by a unique key: a walk by a key of many equal values (PLINUNIQ
+    // is 1 for every transaction no line names) reads each of its blocks
+    // from the first of those values on, and grows with their square.
     struct Named {
       TransactionKey first;
       Decimal total;
     };
     std::map<std::int32_t, Named> by_line;
-    constexpr int kLineKey = 10;  // BANKCODE, PLINUNIQ
     {
       const ViewRecord s = Slot(kSearchSlot);
       ::SvInit(s.view());
-      integrity::Collect(s, kLineKey, "BANKCODE = " + FilterQuote(bank), [&](const ViewRecord& r) {
+      integrity::Collect(s, 0, "BANKCODE = " + FilterQuote(bank), [&](const ViewRecord& r) {
         const auto [at, added] = by_line.try_emplace(
             r.I32(th::PLINUNIQ),
             Named{{r.Raw(th::BANKCODE), r.Raw(th::REFERENCE), r.I32(th::UNIQUIFIER)}, {}});
@@ -388,20 +400,23 @@ Status Run::Lines() {
       });
     }
     std::string last;
-    for (const auto& [reference, counter] : keys) {
+    for (LineRow& row : rows) {
+      const std::string& reference = row.reference;
+      const std::int32_t counter = row.counter;
       if (!f_.Detail(kLineText, Trim(bank) + " " + Trim(reference))) return 0;
       last = reference;
+      // The line read by its key for a repair, its row taken afresh after.
       const auto read_line = [&] {
         Chain c;
         c.Run(::SvInit, l).PutText(l, ln::BANKCODE, bank).PutText(l, ln::REFERENCE, reference)
             .PutI32(l, ln::COUNTER, counter).Run(::SvRead, l);
         return c.status() == 0;
       };
-      if (!read_line()) continue;
-      const std::int16_t status = l.I16(ln::IMPSTATUS);
+      const std::int16_t status = row.impstatus;
       bool found = false;
+      bool line_written = false;
       if (status == kOneToMany) {
-        found = ReadTransaction({bank, l.Raw(ln::QMREF), l.I32(ln::UNIQUIFIER)});
+        found = ReadTransaction({bank, row.qmref, row.uniquifier});
       } else if (const auto named = by_line.find(counter); named != by_line.end()) {
         found = ReadTransaction(named->second.first);
       }
@@ -413,17 +428,18 @@ Status Run::Lines() {
         f_.Put(kNoTransaction, kError, Trim(bank), Trim(reference));
         if (fix_) {
           Chain u;
-          u.PutI16(l, ln::IMPSTATUS, kUnmatched).PutText(l, ln::QMREF, "")
+          u.Check(read_line() ? 0 : kFailed).PutI16(l, ln::IMPSTATUS, kUnmatched)
+              .PutText(l, ln::QMREF, "")
               .PutI16(l, ln::SWFORBATCH, 0).PutI16(l, ln::SWPOSTTOQM, 0)
               .PutI16(l, ln::SWBTCHPOST, 0).PutI32(l, ln::UNIQUIFIER, 0).PutI16(l, ln::STATUS, 0)
               .Run(integrity::UpdatePosted, l);
           repaired = u.failed() ? u.status() : 0;
           if (repaired == 0) ++f_.fixed;
+          line_written = true;
         }
       } else if (found && status != kOneToMany) {
-        const Decimal amount = l.Dec(ln::QMAMOUNT);
-        if (status == kUnmatched && l.I16(ln::STATUS) == 0 && reconciled == 0 &&
-            l.I16(ln::SWMTMERROR) == 0) {
+        const Decimal amount = row.qmamount;
+        if (status == kUnmatched && row.status == 0 && reconciled == 0 && row.error == 0) {
           ++f_.found;
           f_.Put(kUnmatchedLinked, kError, Trim(bank), Trim(reference));
           if (fix_) {
@@ -446,19 +462,24 @@ Status Run::Lines() {
             f_.Put(kAmounts, kDetail, f_.Amount(amount), f_.Amount(wanted));
             if (fix_) {
               Chain u;
-              u.PutDec(l, ln::QMAMOUNT, wanted).Run(integrity::UpdatePosted, l);
+              u.Check(read_line() ? 0 : kFailed).PutDec(l, ln::QMAMOUNT, wanted)
+                  .Run(integrity::UpdatePosted, l);
               repaired = u.failed() ? u.status() : 0;
               if (repaired == 0) ++f_.fixed;
+              line_written = true;
             }
           }
         }
       }
       if (repaired != 0) return repaired;
-      if (!read_line()) continue;
-      const std::int16_t now = l.I16(ln::IMPSTATUS);
-      const Decimal line_amount = l.Dec(ln::AMOUNT);
+      if (line_written) {
+        if (!read_line()) continue;
+        row = row_of(l);
+      }
+      const std::int16_t now = row.impstatus;
+      const Decimal line_amount = row.amount;
       imported = SumOf(imported, line_amount);
-      if (l.I32(ln::UNIQUIFIER) > 0) {
+      if (row.uniquifier > 0) {
         if (now == 0 || now == 1 || now == 2 || now == 3 || now == kReconciledLine ||
             now == kOneToMany)
           matched = SumOf(matched, line_amount);
