@@ -246,6 +246,11 @@ const Case kCases[] = {
        c.Sql("UPDATE QMBANK SET PLINIMP = 1000 WHERE " + kTdBank);
      },
      "", {}, {}},
+    // A consistent group: its line (status 8) names no transaction by
+    // PLINUNIQ, which is no error.
+    {"GroupLineWithoutTransactionIsNoError",
+     [](const IntegrityCompany& c) { GroupOfOne(c, ""); },
+     "", {}, {}},
     {"UnmatchedLineLinked",
      [](const IntegrityCompany& c) {
        InsertLine(c, {{"REFERENCE", "LINE3"}, {"COUNTER", "13"}, {"AMOUNT", "-75500"},
