@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 #include <variant>
@@ -100,8 +101,16 @@ bool MakeLogFile(const std::string& path) {
 
 }  // namespace
 
-FileProcessLog::FileProcessLog(std::string path, const core::Clock* clock)
-    : path_(std::move(path)), clock_(clock) {}
+namespace {
+
+std::string EntryLockName(std::int32_t entry) {
+  return "process log entry " + std::to_string(entry);
+}
+
+}  // namespace
+
+FileProcessLog::FileProcessLog(std::string path, const core::Clock* clock, std::string lock_file)
+    : path_(std::move(path)), clock_(clock), lock_file_(std::move(lock_file)) {}
 
 FileProcessLog::~FileProcessLog() {
   if (db_ != nullptr) sqlite3_close_v2(db_);
@@ -149,6 +158,12 @@ Status FileProcessLog::Add(const services::ProcessLogRecord& record, std::int32_
                       Fixed(record.text, services::kProcessLogTextWidth)});
   if (rc != SQLITE_OK) return Fail("cannot be written");
   *entry = static_cast<std::int32_t>(sqlite3_last_insert_rowid(db_));
+  // The entry's activity lock; a lock that cannot be taken leaves the entry
+  // without one (its run then looks ended to others, never the reverse).
+  if (!lock_file_.empty() && locks_ == nullptr)
+    services::LockOwner::Open(lock_file_, &locks_);
+  if (locks_ != nullptr && locks_->Lock(EntryLockName(*entry)) == status::kOk)
+    mine_.push_back(*entry);
   return status::kOk;
 }
 
@@ -166,7 +181,42 @@ Status FileProcessLog::End(std::int32_t entry, ProcessLogState state) {
   if (Run(db_, "UPDATE process_log SET state = ? WHERE number = ?",
           {std::int64_t{static_cast<int>(state)}, std::int64_t{entry}}) != SQLITE_OK)
     return Fail("cannot be written");
-  return sqlite3_changes(db_) == 1 ? status::kOk : status::kNotFound;
+  const bool ended = sqlite3_changes(db_) == 1;
+  if (ended) {
+    const auto it = std::find(mine_.begin(), mine_.end(), entry);
+    if (it != mine_.end()) {
+      mine_.erase(it);
+      locks_->UnlockNow(EntryLockName(entry));
+    }
+  }
+  return ended ? status::kOk : status::kNotFound;
+}
+
+Status FileProcessLog::List(std::vector<services::ProcessLogListing>* out) {
+  std::vector<ProcessLogEntry> entries;
+  std::string error;
+  if (ReadProcessLog(path_, &entries, &error) != status::kOk) {
+    last_error_ = error;
+    return status::kHostFailure;
+  }
+  out->clear();
+  for (ProcessLogEntry& e : entries) out->push_back({e.number, std::move(e.record), e.state});
+  return status::kOk;
+}
+
+bool FileProcessLog::Active(std::int32_t entry) {
+  std::vector<services::ProcessLogListing> entries;
+  if (List(&entries) != status::kOk) return false;
+  const auto it = std::find_if(entries.begin(), entries.end(),
+                               [&](const services::ProcessLogListing& e) {
+                                 return e.number == entry;
+                               });
+  if (it == entries.end() || it->state != ProcessLogState::kRunning) return false;
+  if (std::find(mine_.begin(), mine_.end(), entry) != mine_.end()) return true;
+  if (lock_file_.empty()) return true;
+  if (locks_ == nullptr && services::LockOwner::Open(lock_file_, &locks_) != status::kOk)
+    return true;
+  return locks_->Test(EntryLockName(entry)) == status::kLockBusy;
 }
 
 Status ReadProcessLog(const std::string& path, std::vector<ProcessLogEntry>* out,

@@ -20,11 +20,17 @@ std::string ErrorList::Format(std::string_view application, std::int32_t number,
 void ErrorList::Post(std::string_view application, std::int32_t number, std::int16_t priority,
                      const MessageArgs& args) {
   messages_.push_back({std::string(internal::TrimKey(application)), number, priority,
-                       Format(application, number, args)});
+                       Format(application, number, args),
+                       {std::string(args[0]), std::string(args[1]), std::string(args[2])}});
 }
 
 void ErrorList::PostText(std::int16_t priority, std::string_view text) {
-  messages_.push_back({std::string(), 0, priority, std::string(text)});
+  messages_.push_back({std::string(), 0, priority, std::string(text), {}});
+}
+
+void ErrorList::Deliver() {
+  if (!listener_) return;
+  while (delivered_ < messages_.size()) listener_(messages_[delivered_++]);
 }
 
 int ErrorList::Count(std::int16_t priority) const {

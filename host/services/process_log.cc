@@ -33,6 +33,19 @@ Status MemoryProcessLog::End(std::int32_t entry, ProcessLogState state) {
   return status::kOk;
 }
 
+Status MemoryProcessLog::List(std::vector<ProcessLogListing>* out) {
+  std::lock_guard lock(mutex_);
+  out->clear();
+  for (const Entry& e : entries_) out->push_back({e.number, e.record, e.state});
+  return status::kOk;
+}
+
+bool MemoryProcessLog::Active(std::int32_t entry) {
+  std::lock_guard lock(mutex_);
+  return entry >= 1 && entry <= static_cast<std::int32_t>(entries_.size()) &&
+         entries_[entry - 1].state == ProcessLogState::kRunning;
+}
+
 std::vector<MemoryProcessLog::Entry> MemoryProcessLog::Entries() const {
   std::lock_guard lock(mutex_);
   return entries_;

@@ -50,7 +50,35 @@ constexpr QueryParam kClearMarkedParams[] = {
     {ParamKind::kCode, 12}, {ParamKind::kDate}, {ParamKind::kDate}};
 constexpr ColumnKind kChangedColumns[] = {ColumnKind::kInteger};
 
+// The integrity check's bank sums over one bank's transactions, each
+// grouped by BANKCODE (column 1 the bank code, column 2 the sum; a bank
+// without rows gives no row): QMINTCURR all BANKAMOUNT, QMINTROPEN
+// BANKAMOUNT dated before the date, QMINTRCURR BANKAMOUNT dated on or before
+// it, QMINTBANK all RECONAMNT, QMINTRBANK RECONAMNT dated on or before it.
+constexpr QueryParam kBankSumParams[] = {{ParamKind::kCode, 12}, {ParamKind::kDate}};
+constexpr ColumnKind kBankSumColumns[] = {ColumnKind::kText, ColumnKind::kAmount};
+
 constexpr NamedQuery kQueries[] = {
+    {"QMINTCURR",
+     R"(SELECT "BANKCODE", SUM("BANKAMOUNT") FROM "QMTRHD" WHERE "BANKCODE" = ?1)"
+     R"( GROUP BY "BANKCODE")",
+     std::span(kBankSumParams).first(1), kBankSumColumns},
+    {"QMINTROPEN",
+     R"(SELECT "BANKCODE", SUM("BANKAMOUNT") FROM "QMTRHD" WHERE "BANKCODE" = ?1)"
+     R"( AND "DATE" < ?2 GROUP BY "BANKCODE")",
+     kBankSumParams, kBankSumColumns},
+    {"QMINTRCURR",
+     R"(SELECT "BANKCODE", SUM("BANKAMOUNT") FROM "QMTRHD" WHERE "BANKCODE" = ?1)"
+     R"( AND "DATE" <= ?2 GROUP BY "BANKCODE")",
+     kBankSumParams, kBankSumColumns},
+    {"QMINTBANK",
+     R"(SELECT "BANKCODE", SUM("RECONAMNT") FROM "QMTRHD" WHERE "BANKCODE" = ?1)"
+     R"( GROUP BY "BANKCODE")",
+     std::span(kBankSumParams).first(1), kBankSumColumns},
+    {"QMINTRBANK",
+     R"(SELECT "BANKCODE", SUM("RECONAMNT") FROM "QMTRHD" WHERE "BANKCODE" = ?1)"
+     R"( AND "DATE" <= ?2 GROUP BY "BANKCODE")",
+     kBankSumParams, kBankSumColumns},
     {"QMBANKGLSUM",
      R"(SELECT "BANKCODE", SUM("GLAMOUNT") FROM "QMTRHD")"
      R"( WHERE "BANKCODE" = ? AND "DATE" >= ? AND "DATE" <= ? GROUP BY "BANKCODE")",

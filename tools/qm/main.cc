@@ -12,6 +12,7 @@
 
 #include "company.h"
 #include "host/runtime/registry.h"
+#include "integrity.h"
 #include "log.h"
 #include "options.h"
 #include "run.h"
@@ -61,6 +62,10 @@ const Command kCommands[] = {
      "                             run a view script (tools/qm/README.md) on a company",
      CmdRun},
     {"log", "qm log [--company PATH]     list the company's process log (posting runs)", CmdLog},
+    {"integrity",
+     "qm integrity [--company PATH] [--fix]\n"
+     "                             check the cash book and statement matching (and repair)",
+     CmdIntegrity},
 };
 
 int Usage() {

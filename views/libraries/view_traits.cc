@@ -485,7 +485,7 @@ constexpr ViewTraits kRows[] = {
      .slots = 7, .link_trailing = 0,
      .process = {1, 2, {{"PROCESSCMD", 1}, kNoCommand}, 2, ProcessPut::kOwn},
      .meter = {0, 0, kBasic}},
-    {.roto_id = "QM0099", .table = "QMINTCK", .planned = true,
+    {.roto_id = "QM0099", .table = "QMINTCK",
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kProcessHook | kPlainSlots |
             kAllPlain | kAttribsNoLinks, .loaders = SessionLoaders::kApps, .slots = 46,
      .routines = kSubviewKeyRead,
@@ -609,7 +609,7 @@ constexpr ViewTraits kRows[] = {
     {.roto_id = "TX0011"},
     {.roto_id = "TX0012"},
     {.roto_id = "TX0901"},
-    {.roto_id = "ZQ0099", .table = "ZQINTCK", .planned = true,
+    {.roto_id = "ZQ0099", .table = "ZQINTCK",
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kProcessHook | kPlainSlots |
             kAllPlain | kAttribsNoLinks, .loaders = SessionLoaders::kApps, .slots = 5,
      .process = {1, 2, {kNoCommand, kNoCommand}, 7, ProcessPut::kShort},

@@ -52,6 +52,35 @@ TEST(ProcessLogFile, EntriesAreCommittedAtOnceAndReadByAnotherConnection) {
   EXPECT_EQ(entries[1].state, ProcessLogState::kRunning);
 }
 
+// An entry is active while the log (the session) that added it lives and
+// has not ended it; a log that goes without ending it (a killed run) leaves
+// it running but not active. The lock file carries the activity.
+TEST(ProcessLogFile, AnEntryIsActiveWhileItsLogLivesAndHasNotEndedIt) {
+  const TempCompany company;
+  const std::string path = ProcessLogFilePath(company.path());
+  const std::string locks = company.path() + ".locks";
+  FileProcessLog watcher(path, nullptr, locks);
+  std::int32_t ended = 0, left = 0;
+  {
+    FileProcessLog run(path, nullptr, locks);
+    ASSERT_EQ(run.Add(ProcessLogRecord{"check", "SAMLTD", "QMINTCK"}, &ended), 0);
+    ASSERT_EQ(run.Add(ProcessLogRecord{"check", "SAMLTD", "QMINTCK"}, &left), 0);
+    EXPECT_TRUE(watcher.Active(ended));
+    EXPECT_TRUE(run.Active(left));  // its own
+    ASSERT_EQ(run.End(ended, ProcessLogState::kCompleted), 0);
+    EXPECT_FALSE(watcher.Active(ended));
+    EXPECT_TRUE(watcher.Active(left));
+  }
+  EXPECT_FALSE(watcher.Active(left));
+  EXPECT_FALSE(watcher.Active(left + 5));
+  std::vector<services::ProcessLogListing> listed;
+  ASSERT_EQ(watcher.List(&listed), 0);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[1].number, left);
+  EXPECT_EQ(listed[1].state, ProcessLogState::kRunning);
+  EXPECT_EQ(listed[1].record.program, "QMINTCK ");
+}
+
 TEST(ProcessLogFile, AFileThatCannotBeWrittenIsRefused) {
   const TempCompany company;
   FileProcessLog log(company.dir() + "/no/such/folder/company.db.log");

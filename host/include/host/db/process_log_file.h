@@ -15,6 +15,13 @@
 // logs leaves no file. A log that cannot be opened or written answers
 // kHostFailure (last_error() says why) and the caller goes on without it.
 //
+// Activity: a log given the company's lock file holds, for each entry it
+// added and has not ended, a named lock of that file ("process log entry"
+// and the number). The kernel frees it when the log (the session) goes or
+// its process dies, so another session's activity test sees at once
+// whether the adding session still lives. Without a lock file every running
+// entry counts as active.
+//
 // One FileProcessLog is one session's connection: used by one thread at a
 // time.
 #pragma once
@@ -25,6 +32,7 @@
 #include <vector>
 
 #include "host/core/date_time.h"
+#include "host/services/lock_table.h"
 #include "host/services/process_log.h"
 
 struct sqlite3;
@@ -50,7 +58,8 @@ class FileProcessLog final : public services::ProcessLog {
  public:
   // A log of the file at `path`; nothing is opened yet. `clock`: what stamps
   // an entry (null: the system clock).
-  explicit FileProcessLog(std::string path, const core::Clock* clock = nullptr);
+  explicit FileProcessLog(std::string path, const core::Clock* clock = nullptr,
+                          std::string lock_file = {});
   ~FileProcessLog() override;
   FileProcessLog(const FileProcessLog&) = delete;
   FileProcessLog& operator=(const FileProcessLog&) = delete;
@@ -58,6 +67,8 @@ class FileProcessLog final : public services::ProcessLog {
   Status Add(const services::ProcessLogRecord& record, std::int32_t* entry) override;
   Status UpdateText(std::int32_t entry, std::string_view text) override;
   Status End(std::int32_t entry, services::ProcessLogState state) override;
+  Status List(std::vector<services::ProcessLogListing>* out) override;
+  bool Active(std::int32_t entry) override;
 
   const std::string& last_error() const { return last_error_; }
 
@@ -67,6 +78,9 @@ class FileProcessLog final : public services::ProcessLog {
 
   std::string path_;
   const core::Clock* clock_;
+  std::string lock_file_;
+  std::unique_ptr<services::LockOwner> locks_;  // opened at the first Add
+  std::vector<std::int32_t> mine_;              // entries added here, not yet ended
   sqlite3* db_ = nullptr;
   std::string last_error_;
 };

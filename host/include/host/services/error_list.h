@@ -10,7 +10,10 @@
 // Belongs to one session; not for use from two threads at once.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +35,7 @@ struct PostedMessage {
   std::int32_t number = 0;  // 0 for a plain text
   std::int16_t priority = kPriorityError;
   std::string text;         // formatted
+  std::array<std::string, 3> args;  // the argument texts as given (empty for a plain text)
 };
 
 class ErrorList {
@@ -49,21 +53,35 @@ class ErrorList {
   std::string Format(std::string_view application, std::int32_t number,
                      const MessageArgs& args = {}) const;
 
+  // Delivery at once: a long run that reports as it goes (the integrity
+  // checks) has its messages handed on while it works. Deliver hands the
+  // listener every message posted since the last delivery, in order; without
+  // a listener it does nothing. The messages stay in the list.
+  using Listener = std::function<void(const PostedMessage&)>;
+  void set_listener(Listener listener) { listener_ = std::move(listener); }
+  void Deliver();
+
   const std::vector<PostedMessage>& messages() const { return messages_; }
   bool empty() const { return messages_.empty(); }
   // The number of messages of that priority.
   int Count(std::int16_t priority) const;
-  void Clear() { messages_.clear(); }
+  void Clear() {
+    messages_.clear();
+    delivered_ = 0;
+  }
   // Drops the messages after the first `count` (what a caller posted since
   // it noted the list's length).
   void DropSince(std::size_t count) {
     if (count < messages_.size()) messages_.resize(count);
+    delivered_ = std::min(delivered_, messages_.size());
   }
 
  private:
   std::shared_ptr<const MessageCatalogue> catalogue_;
   std::string language_;
   std::vector<PostedMessage> messages_;
+  Listener listener_;
+  std::size_t delivered_ = 0;
 };
 
 }  // namespace host::services

@@ -2,7 +2,11 @@
 // administrator, one entry per run.
 //
 // A run adds an entry, replaces its text as it goes (the last diagnostic wins)
-// and ends it as completed or completed with errors. A record is held at the
+// and ends it as completed or completed with errors. A run that must not
+// overlap another of its kind lists the entries and asks of a running one
+// whether it is active: added by a session that still lives and has not
+// ended it. The entry of a run that was killed stays "running" in the log
+// but is not active. A record is held at the
 // widths the views fill: text 199, key 6 (the company ID), program name 8
 // (e.g. "QMPOST  "); longer texts are cut and shorter ones blank-padded. The
 // two 16-bit values are kept as given.
@@ -37,6 +41,13 @@ struct ProcessLogRecord {
 
 enum class ProcessLogState { kRunning, kCompleted, kCompletedWithErrors };
 
+// One entry as List hands it out.
+struct ProcessLogListing {
+  std::int32_t number = 0;
+  ProcessLogRecord record;
+  ProcessLogState state = ProcessLogState::kRunning;
+};
+
 class ProcessLog {
  public:
   virtual ~ProcessLog() = default;
@@ -46,6 +57,11 @@ class ProcessLog {
   virtual Status UpdateText(std::int32_t entry, std::string_view text) = 0;
   // kNotFound for an unknown entry; kInvalidValue for kRunning.
   virtual Status End(std::int32_t entry, ProcessLogState state) = 0;
+  // Every entry, oldest first (the find first and find next of a scan).
+  virtual Status List(std::vector<ProcessLogListing>* out) = 0;
+  // Whether the entry is active: running, and its adding session lives.
+  // False for an unknown entry.
+  virtual bool Active(std::int32_t entry) = 0;
 };
 
 class MemoryProcessLog final : public ProcessLog {
@@ -59,6 +75,9 @@ class MemoryProcessLog final : public ProcessLog {
   Status Add(const ProcessLogRecord& record, std::int32_t* entry) override;
   Status UpdateText(std::int32_t entry, std::string_view text) override;
   Status End(std::int32_t entry, ProcessLogState state) override;
+  Status List(std::vector<ProcessLogListing>* out) override;
+  // A memory log lives and dies with its process: a running entry is active.
+  bool Active(std::int32_t entry) override;
   std::vector<Entry> Entries() const;
 
  private:

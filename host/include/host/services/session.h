@@ -131,6 +131,17 @@ class Session {
   // was opened without a lock file. Its locks are freed when the session ends.
   LockOwner* locks() { return locks_.get(); }
 
+  // Run parameters: named values the program that runs a view hands it for
+  // one run (the data integrity run's "integrity fix", "yes" for a run that
+  // may repair). Names compare exactly; a parameter never set is empty.
+  void set_run_parameter(std::string_view name, std::string_view value) {
+    run_parameters_[std::string(name)] = std::string(value);
+  }
+  std::string RunParameter(std::string_view name) const {
+    const auto it = run_parameters_.find(std::string(name));
+    return it != run_parameters_.end() ? it->second : std::string();
+  }
+
   // The per-user keyed store (preferences.h); null when the program that
   // signed the session on gave none.
   UserPreferences* preferences() const { return preferences_.get(); }
@@ -162,6 +173,7 @@ class Session {
   meter::MeterFactory meters_;
   Answerer answerer_;
   std::shared_ptr<UserPreferences> preferences_;
+  std::map<std::string, std::string> run_parameters_;
 };
 
 }  // namespace host::services

@@ -1,0 +1,173 @@
+// The company the integrity tests inject their faults into: the sample
+// company set up (banks TDBANK and USBANK), a batch of two entries posted
+// (batch 000001: transactions 1001 of 250.00 and 1002 of -75.50 at TDBANK,
+// their G/L entries of posting sequence 1) and a second such batch left
+// open (000002); and `qm integrity` run on it, its report read back.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "../activation_test_support.h"
+#include "host/testing/shell.h"
+#include "host/testing/temp_dir.h"
+
+namespace qm::activation::integrity_testing {
+
+using host::testing::Shell;
+using host::testing::ShellQuote;
+
+inline std::string Qm() { return ShellQuote(QM_PROGRAM); }
+
+// One report line of `qm integrity`: priority, application, number, text.
+struct Line {
+  int priority = 0;
+  std::string app;
+  int number = 0;
+  std::string text;
+};
+
+struct Report {
+  int exit = -1;
+  std::vector<Line> lines;
+  std::string output;
+
+  // The first line of that application and number, or null.
+  const Line* Find(const std::string& app, int number) const {
+    for (const Line& l : lines)
+      if (l.app == app && l.number == number) return &l;
+    return nullptr;
+  }
+  int Errors() const {
+    int n = 0;
+    for (const Line& l : lines) n += l.priority == 3;
+    return n;
+  }
+};
+
+inline Report Parse(const host::testing::ShellResult& r) {
+  Report report;
+  report.exit = r.exit;
+  report.output = r.output;
+  std::size_t at = 0;
+  while (at < r.output.size()) {
+    const std::size_t end = r.output.find('\n', at);
+    const std::string line = r.output.substr(at, end == std::string::npos ? end : end - at);
+    at = end == std::string::npos ? r.output.size() : end + 1;
+    const std::size_t a = line.find('\t'), b = line.find('\t', a + 1), c = line.find('\t', b + 1);
+    if (a == std::string::npos || b == std::string::npos || c == std::string::npos) continue;
+    report.lines.push_back({std::atoi(line.c_str()), line.substr(a + 1, b - a - 1),
+                            std::atoi(line.c_str() + b + 1), line.substr(c + 1)});
+  }
+  return report;
+}
+
+class IntegrityCompany {
+ public:
+  IntegrityCompany() {
+    const std::string company = ShellQuote(path_);
+    const auto made = Shell(Qm() + " company create " + company + " --sample");
+    EXPECT_EQ(made.exit, 0) << made.output;
+    for (const char* script : {"setup", "batch", "post", "batch"}) {
+      const auto run = Shell(Qm() + " run " +
+                             ShellQuote(std::string(QM_SOURCE_DIR) + "/modules/sample/" + script +
+                                        ".qms") +
+                             " --company " + company + " --date 2026-03-02");
+      EXPECT_EQ(run.exit, 0) << script << ": " << run.output;
+    }
+  }
+  const std::string& path() const { return path_; }
+
+  Report Check(bool fix = false) const {
+    return Parse(Shell(Qm() + " integrity --company " + ShellQuote(path_) + (fix ? " --fix" : "")));
+  }
+
+  void Sql(const std::string& sql) const { activation::testing::Sql(path_, sql); }
+
+  // Every value of `sql`'s rows, a row a line, values separated by '|'.
+  std::string Rows(const std::string& sql) const {
+    std::string out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_exec(
+          db, sql.c_str(),
+          [](void* o, int n, char** values, char**) {
+            auto* text = static_cast<std::string*>(o);
+            for (int i = 0; i < n; ++i) *text += (i ? "|" : "") + std::string(values[i] ? values[i] : "");
+            *text += "\n";
+            return 0;
+          },
+          &out, nullptr);
+    }
+    sqlite3_close(db);
+    return out;
+  }
+
+  // Every row of every table, each value quoted: two dumps are equal only
+  // when no byte of the company's data changed.
+  std::string Dump() const {
+    std::string out;
+    const std::string tables =
+        Rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    std::size_t at = 0;
+    while (at < tables.size()) {
+      const std::size_t end = tables.find('\n', at);
+      const std::string table = tables.substr(at, end - at);
+      at = end + 1;
+      std::string columns;
+      const std::string names = Rows("SELECT name FROM pragma_table_info('" + table + "')");
+      for (std::size_t p = 0; p < names.size();) {
+        const std::size_t e = names.find('\n', p);
+        columns += (columns.empty() ? "quote(\"" : " || ',' || quote(\"") + names.substr(p, e - p) +
+                   "\")";
+        p = e + 1;
+      }
+      out += "[" + table + "]\n" + Rows("SELECT " + columns + " FROM \"" + table + "\" ORDER BY 1");
+    }
+    return out;
+  }
+
+  // A copy of the rows of `table` that `where` selects, with `set` applied
+  // (a new row ID).
+  void CopyRow(const std::string& table, const std::string& where, const std::string& set) const {
+    Sql("CREATE TEMP TABLE copied AS SELECT * FROM \"" + table + "\" WHERE " + where +
+        "; UPDATE copied SET host_row_id = NULL, " + set + "; INSERT INTO \"" + table +
+        "\" SELECT * FROM copied; DROP TABLE copied");
+  }
+
+  // The options record of the integrity check: every check, and the
+  // repairs of `fixes` (FIXBATCH ... as "FIXBATCH = 1, ..."); banks from
+  // `from` to `to`.
+  void Options(const std::string& fixes, const std::string& from = "",
+               const std::string& to = "ZZZZZZZZZZZZ") const {
+    const auto text = [](const std::string& s) {
+      std::string padded = s;
+      padded.resize(12, ' ');
+      std::string quoted;
+      for (char c : padded) quoted += c == '\'' ? "''" : std::string(1, c);
+      return "CAST('" + quoted + "' AS BLOB)";
+    };
+    Sql("DELETE FROM QMINTCHK; INSERT INTO QMINTCHK (RECID, AUDTDATE, AUDTTIME, AUDTUSER, "
+        "AUDTORG, CHKBATCH, FIXBATCH, CHKTRANS, FIXTRANS, CHKHIST, FIXHIST, CHKOPTION, FIXOPTION, "
+        "CHKORPHAN, FIXORPHAN, CHKPOSTBT, FIXPOSTBT, BANKCODEFR, BANKCODETO, CHKBALS, FIXBALS) "
+        "VALUES (0, 0, 0, CAST('        ' AS BLOB), CAST('      ' AS BLOB), 1, 0, 1, 0, 1, 0, 1, "
+        "0, 0, 0, 1, 0, " + text(from) + ", " + text(to) + ", 1, 0)");
+    if (!fixes.empty()) Sql("UPDATE QMINTCHK SET " + fixes);
+  }
+
+ private:
+  host::testing::TempDir dir_{"qm-integrity"};
+  std::string path_ = (dir_ / "company.db").string();
+};
+
+// A text column compared in SQL: the value blank-padded as the store keeps it.
+inline std::string Code(const std::string& value, std::size_t size) {
+  std::string padded = value;
+  padded.resize(size, ' ');
+  return "CAST('" + padded + "' AS BLOB)";
+}
+
+}  // namespace qm::activation::integrity_testing
