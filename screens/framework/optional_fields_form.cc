@@ -19,7 +19,7 @@ constexpr double kLocationWidth = 2400, kGridBelowLocation = 540;
 
 OptionalFieldsForm::OptionalFieldsForm(ui::Desktop& desktop, const OptionalFieldsRequest& request)
     : desktop_(desktop) {
-  form_ = &desktop_.NewForm("frmOpt");
+  form_ = &desktop_.NewForm(request.form_name);
   form_->Set(ui::props::kCaption, "Optional Fields");
   form_->Move(0, 0, kMinWidth, kMinHeight);
   setup_ = &form_->Make<ui::DataSource>("dsQMOFD", ui::kNoIndex, nullptr);
@@ -38,7 +38,7 @@ OptionalFieldsForm::OptionalFieldsForm(ui::Desktop& desktop, const OptionalField
   locations_ = request.locations;
   if (locations_.size() > 1) {
     form_->Add(ui::ControlKind::kLabel, "lblLocation")
-        .Set(ui::props::kCaption, std::string("Location"));
+        .Set(ui::props::kCaption, request.location_caption);
     form_->Item("lblLocation").Move(kGridLeft, kLocationTop + 45, kLocationLabel, kLocationHeight);
     ui::Control& list = form_->Add(ui::ControlKind::kComboBox, "lLocation");
     list.Move(kGridLeft + kLocationLabel, kLocationTop, kLocationWidth, kLocationHeight);

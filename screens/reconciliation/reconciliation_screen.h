@@ -52,7 +52,13 @@ inline constexpr double kMargin = 120, kLine = 300, kButtonWidth = 1260, kButton
 inline constexpr std::int16_t kSortReference = 0, kSortDate = 2, kSortDescription = 3,
                               kSortAmount = 4, kSortStatus = 5, kSortReconciled = 6;
 
+class AdjustmentsDialog;
+class ReversalDialog;
+
 class ReconciliationScreen final : public framework::ScreenShell {
+  friend class AdjustmentsDialog;
+  friend class ReversalDialog;
+
  public:
   ReconciliationScreen(const framework::ScreenRow& row, host::ui::Desktop& desktop,
                        const host::services::LanguageLibraries& libraries);
@@ -242,6 +248,11 @@ class ReconciliationScreen final : public framework::ScreenShell {
   bool RunDateDialog(bool history);
   bool RunRangeDialog(bool lock);
   bool RunSearchDialog();
+  // adjustments_dialog.cc (frmQMAdj, frmOptAdj), reversal_dialog.cc
+  // (frmRvse), tax_dialog.cc (frmTax: the current transaction's tax).
+  bool RunAdjustmentsDialog();
+  bool RunReversalDialog();
+  void RunTaxDialog();
   void ApplyFilterResult();
   // Range balances of the bank's new period through QM0018 command 3.
   void GetRangeBalances(framework::ProgressForm& gauge, host::core::Date from,
