@@ -25,20 +25,13 @@ using ui::Value;
 
 namespace {
 
-constexpr double kWidth = 11520, kHeight = 6600;
+constexpr double kAdjustWidth = 11520, kAdjustHeight = 6600;
 constexpr double kListHeight = 4920;
 constexpr std::int32_t kAdjustHelp = 2406;
 constexpr char kActivationFailed[] = "Error activating datasources. ";
 
-// The list's columns in order: field, caption (screen library string and
-// fallback), width. Columns without a caption carry what the rules read.
-struct AdjustColumn {
-  const char* field;
-  std::int32_t caption;
-  const char* fallback;
-  double width;
-};
-constexpr AdjustColumn kAdjustColumns[] = {
+// The list's columns in order.
+constexpr ListColumn kAdjustColumns[] = {
     {"SWFORBATCH", 2350, "Select For Batch", 900},
     {"SHOWSTATUS", 2252, "S", 300},
     {"REFERENCE", 2354, "Reference", 1300},
@@ -148,7 +141,7 @@ void AdjustmentsDialog::Build() {
   ui::Form& f = *f_;
   f.Set(ui::props::kCaption, s_.Text(1915, "Adjustments"));
   list_ = &f.Make<ui::ViewGrid>("avlcQMADJ", ui::kNoIndex, nullptr);
-  list_->Move(dialog::kMargin, dialog::kMargin, kWidth - 2 * dialog::kMargin, kListHeight);
+  list_->Move(dialog::kMargin, dialog::kMargin, kAdjustWidth - 2 * dialog::kMargin, kListHeight);
   const double row1 = dialog::kMargin + kListHeight + 120;
   ui::Control& toggle = f.Add(ui::ControlKind::kFrame, "frameToggleAdjust");
   toggle.Move(dialog::kMargin, row1, 2760, 420);
@@ -171,12 +164,12 @@ void AdjustmentsDialog::Build() {
                             {"APP_BatchList_Button", 2383, "Batch &List"},
                             {"APP_Details_Button", 2315, "&View Entry"},
                             {framework::kCloseButton, 1026, "&Close"}};
-  const double row2 = kHeight - dialog::kMargin - dialog::kButtonHeight - 420;
+  const double row2 = kAdjustHeight - dialog::kMargin - dialog::kButtonHeight - 420;
   double left = dialog::kMargin;
   for (const Button& b : buttons) {
     ui::Control& c = f.Add(ui::ControlKind::kCommandButton, b.name);
     const bool close = std::string(b.name) == framework::kCloseButton;
-    c.Move(close ? kWidth - dialog::kMargin - dialog::kButtonWidth - 90 : left, row2,
+    c.Move(close ? kAdjustWidth - dialog::kMargin - dialog::kButtonWidth - 90 : left, row2,
            dialog::kButtonWidth + 90, dialog::kButtonHeight);
     c.Set(ui::props::kCaption, s_.Text(b.caption, b.fallback));
     left += dialog::kButtonWidth + 180;
@@ -184,7 +177,7 @@ void AdjustmentsDialog::Build() {
   f.Item("APP_Post_Button").Set(ui::props::kEnabled, false);
 
   std::vector<std::string> fields;
-  for (const AdjustColumn& c : kAdjustColumns) fields.push_back(c.field);
+  for (const ListColumn& c : kAdjustColumns) fields.push_back(c.field);
   list_->Bind(nullptr, fields);
 }
 
@@ -234,7 +227,7 @@ bool AdjustmentsDialog::OpenSources() {
 void AdjustmentsDialog::SetupColumns() {
   ui::ViewGrid& g = *list_;
   const bool foreign = Trimmed(s_.bank().currency_code) != Trimmed(s_.main().company().functional_currency);
-  for (const AdjustColumn& c : kAdjustColumns) {
+  for (const ListColumn& c : kAdjustColumns) {
     ui::GridColumn& column = g.Column(c.field);
     const std::string field = c.field;
     column.caption = c.caption != 0 ? s_.Text(c.caption, c.fallback) : std::string();
@@ -722,7 +715,7 @@ bool AdjustmentsDialog::Run() {
     s_.errors().Clear();
     return false;
   }
-  f_ = &s_.NewDialog("frmQMAdj", kWidth, kHeight);
+  f_ = &s_.NewDialog("frmQMAdj", kAdjustWidth, kAdjustHeight);
   Build();
   const bool ready = OpenSources() && (SetupColumns(), true) && Load();
   opening_ = false;

@@ -43,6 +43,21 @@ inline constexpr std::int32_t kBlack = 0x000000;
 // The captions of a search value's finder and drill-down buttons.
 inline constexpr char kFinderCaption[] = "\u2026", kDrillDownCaption[] = "\u2197";
 
+// The finder of a reference bound lists the bank's transactions of QM0018
+// with UNFMTREF, TEXTDESC, DATE, MISCCODE, BANKAMOUNT and returns REFERENCE.
+inline const std::vector<std::int32_t> kReferenceFinderColumns = {181, 5, 4, 26, 16};
+inline constexpr std::int32_t kReferenceFinderReturn = 2;
+
+// A column of a dialog's list: its field, its heading (the screen library's
+// string and its fallback; 0: a column the list's rules read, not shown)
+// and its width in twips.
+struct ListColumn {
+  const char* field;
+  std::int32_t caption;
+  const char* fallback;
+  double width;
+};
+
 // The dialogs' common geometry in twips.
 namespace dialog {
 inline constexpr double kMargin = 120, kLine = 300, kButtonWidth = 1260, kButtonHeight = 360;

@@ -20,6 +20,7 @@ namespace {
 
 namespace ui = host::ui;
 namespace desk = host::desktop;
+using testing::AnswerAfter;
 using testing::OnCell;
 using testing::Step;
 using testing::Tap;
@@ -30,32 +31,6 @@ constexpr char kList[] = "avlcQMADJ";
 constexpr int kColChosen = 1, kColReference = 3, kColTotal = 9, kColSource = 15, kColAccount = 16,
               kColComments = 18;
 constexpr char kReversalMarker[] = "SAMLTDQMREVBTCHGEN";
-
-// Answers through the scripted user; `before` runs once, just before the
-// box whose prompt is `prompt` is answered (another session's release).
-class AnswerAfter final : public ui::DialogAnswerer {
- public:
-  AnswerAfter(ui::Desktop& desktop, ui::DialogAnswerer& inner, std::string prompt,
-              std::function<void()> before)
-      : desktop_(desktop), inner_(inner), prompt_(std::move(prompt)), before_(std::move(before)) {
-    desktop_.set_answerer(this);
-  }
-  ~AnswerAfter() override { desktop_.set_answerer(&inner_); }
-  int MessageBox(const ui::BoxRequest& r) override {
-    if (r.prompt == prompt_ && before_) std::exchange(before_, nullptr)();
-    return inner_.MessageBox(r);
-  }
-  void ShowErrors(const std::vector<host::services::PostedMessage>& m) override {
-    inner_.ShowErrors(m);
-  }
-  ui::DialogAnswer Dialog(const ui::DialogRequest& r) override { return inner_.Dialog(r); }
-
- private:
-  ui::Desktop& desktop_;
-  ui::DialogAnswerer& inner_;
-  std::string prompt_;
-  std::function<void()> before_;
-};
 
 class Adjustments : public testing::ReconciliationDialogs {
  protected:

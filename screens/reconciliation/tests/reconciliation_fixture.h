@@ -19,6 +19,7 @@
 #include "host/meter/desktop_meter.h"
 #include "host/meter/scripted_meter.h"
 #include "host/services/session.h"
+#include "host/testing/answer_after.h"
 #include "host/testing/company.h"
 #include "host/testing/language_libraries.h"
 #include "host/ui/field_edit.h"
@@ -99,7 +100,10 @@ class Reconciliation : public ScreenUser {
     ::unsetenv("QM_VIEW_REGISTRY");
   }
 
-  void SetUp() override {
+  void SetUp() override { MakeCompanyData(); }
+  // The banks, their rows and the clerk's rights (a test of another
+  // company's rows makes its own).
+  virtual void MakeCompanyData() {
     std::string why;
     {
       auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
@@ -146,6 +150,7 @@ class Reconciliation : public ScreenUser {
     desk::DesktopSettings settings;
     settings.company = company_.path();
     settings.user = user;
+    settings.date = session_date_;
     // The bank view's range commands run under the desktop's meter.
     settings.meters = desktop_meters_ ? host::meter::DesktopMeters(desktop_)
                                       : host::meter::ScriptedMeterFactory(meter_script_);
@@ -236,6 +241,7 @@ class Reconciliation : public ScreenUser {
   // Off: the views' meters are scripted and draw nothing (a dialog's queued
   // input stays its own).
   bool desktop_meters_ = true;
+  host::core::Date session_date_{};  // empty: today
   std::shared_ptr<host::meter::MeterScript> meter_script_ = std::make_shared<host::meter::MeterScript>();
   host::testing::TestCompany company_{MakeSampleCompany};
   host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
@@ -333,5 +339,7 @@ class ReconciliationDialogs : public Reconciliation {
     return std::vector<std::string>(all.begin() + static_cast<long>(from), all.end());
   }
 };
+
+using host::testing::AnswerAfter;
 
 }  // namespace screens::reconciliation::testing
