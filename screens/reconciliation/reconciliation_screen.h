@@ -141,6 +141,9 @@ class ReconciliationScreen final : public framework::ScreenShell {
   // launches.cc: the entry's details (Details... and the grid's double
   // click).
   void OpenEntryDetails();
+  // tax_dialog.cc: frmTax, the tax of the grid's current transaction as it
+  // was posted (read only; the adjustments dialog's tax group button).
+  void RunTaxDialog();
 
   // The dialogs the launchers open (modal), each answering whether it
   // changed data; empty until the dialog is built (nothing opens).
@@ -267,7 +270,6 @@ class ReconciliationScreen final : public framework::ScreenShell {
   // (frmRvse), tax_dialog.cc (frmTax: the current transaction's tax).
   bool RunAdjustmentsDialog();
   bool RunReversalDialog();
-  void RunTaxDialog();
   void ApplyFilterResult();
   // Range balances of the bank's new period through QM0018 command 3.
   void GetRangeBalances(framework::ProgressForm& gauge, host::core::Date from,

@@ -668,6 +668,4 @@ bool ReversalDialog::Run() {
   return result_;
 }
 
-void ReconciliationScreen::RunTaxDialog() {}
-
 }  // namespace screens::reconciliation

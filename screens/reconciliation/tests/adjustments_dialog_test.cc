@@ -294,3 +294,81 @@ TEST_F(Adjustments, TheViewMakesNoBatchWithoutTheAdjustRight) {
 
 }  // namespace
 }  // namespace screens::reconciliation
+
+namespace screens::reconciliation {
+namespace {
+
+// The tax display on a bank that tracks tax: T1 with two authorities and a
+// reporting currency of its own, T2 reported in its own currency.
+class TransactionTax : public testing::ReconciliationDialogs {
+ protected:
+  void MakeCompanyData() override {
+    ReconciliationDialogs::MakeCompanyData();
+    std::string why;
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    ASSERT_TRUE(testing::CopyRecord(on->on->database(), "QMBANK",
+                                    testing::MarchBank("TAXBANK", {{"SWTAXTRACK", "1"}}), &why))
+        << why;
+    const testing::Fields two = {
+        {"BK2GLCURSR", "CAD"}, {"CODECURNRC", "USD"},      {"RATERC", "0.74"},
+        {"TAXAUTH1", "GST"},   {"TXAU1DESC", "Goods tax"}, {"BASETAX1", "100"},
+        {"AMTTAX1", "5"},      {"TXAMT1RC", "3.7"},        {"TAXAUTH2", "PST"},
+        {"TXAU2DESC", "Sales tax"}, {"BASETAX2", "100"},   {"AMTTAX2", "7"},
+        {"TXAMT2RC", "5.18"}};
+    const testing::Fields one = {{"BK2GLCURSR", "CAD"}, {"CODECURNRC", "CAD"}, {"TAXAUTH1", "GST"},
+                                 {"TXAU1DESC", "Goods tax"}, {"BASETAX1", "40"}, {"AMTTAX1", "2"}};
+    ASSERT_TRUE(testing::WriteEntries(*on, {{"TAXBANK", "T1", 1, "2024-03-04", "112.00", 0, "0", two},
+                                            {"TAXBANK", "T2", 2, "2024-03-05", "42.00", 0, "0", one}},
+                                      &why))
+        << why;
+  }
+  struct Seen {
+    std::vector<std::string> tabs, authorities, amounts;
+    std::string total;
+    bool reporting_column = false;
+  };
+  Seen TaxOf(ReconciliationScreen& s, const std::string& reference) {
+    Cell(s, ui::CellAction::kClick, RowOf(s, reference), 1);
+    Seen seen;
+    user_.Call([&] { s.RunTaxDialog(); });
+    user_.Call([&] {
+      ui::Form& f = *desktop_.top_modal();
+      seen.tabs = f.Item("tabDetail").items();
+      const std::string grid = "lblgridQMBTDT_Tax_Header";
+      for (int r = 1; r <= 5; ++r) {
+        if (!f.Item(grid + "Authority", r).Get(ui::props::kVisible).Bool()) continue;
+        seen.authorities.push_back(f.Item(grid + "Authority", r).Get(ui::props::kCaption).Text());
+        seen.amounts.push_back(f.Item(grid + "Tax", r).Get(ui::props::kCaption).Text());
+      }
+      seen.reporting_column = f.Item(grid + "Reporting", 0).Get(ui::props::kVisible).Bool();
+      seen.total = f.Item("fecQMTRHD_TOTTAX").Get(ui::props::kText).Text();
+    });
+    user_.Click("APP_Close_Button");
+    desktop_.DoEvents();
+    return seen;
+  }
+};
+
+TEST_F(TransactionTax, TheTabsAndRowsFollowTheBankAndTheCurrencies) {
+  auto s = OpenBankNamed("TAXBANK");
+  const Seen two = TaxOf(*s, "T1");
+  EXPECT_EQ(two.tabs, (std::vector<std::string>{"Detail Tax", "Tax Summary", "Tax Reporting Amount"}));
+  EXPECT_EQ(two.authorities, (std::vector<std::string>{"Goods tax", "Sales tax"}));
+  EXPECT_EQ(two.amounts, (std::vector<std::string>{"5.00", "7.00"}));
+  EXPECT_TRUE(two.reporting_column);
+  EXPECT_EQ(two.total, "12.00");
+  const Seen same = TaxOf(*s, "T2");
+  EXPECT_EQ(same.tabs, (std::vector<std::string>{"Detail Tax", "Tax Summary"}));
+  EXPECT_EQ(same.authorities, std::vector<std::string>{"Goods tax"});
+  EXPECT_FALSE(same.reporting_column);
+  s->CloseUIApp();
+  // A bank without tax tracking: the detail tab alone, nothing in it.
+  auto plain = OpenBankNamed("SAVINGS");
+  const Seen none = TaxOf(*plain, "C1");
+  EXPECT_EQ(none.tabs, std::vector<std::string>{"Detail Tax"});
+  EXPECT_TRUE(none.authorities.empty());
+  plain->CloseUIApp();
+}
+
+}  // namespace
+}  // namespace screens::reconciliation
