@@ -169,10 +169,10 @@ void AdjustmentsDialog::Build() {
   for (const Button& b : buttons) {
     ui::Control& c = f.Add(ui::ControlKind::kCommandButton, b.name);
     const bool close = std::string(b.name) == framework::kCloseButton;
-    c.Move(close ? kAdjustWidth - dialog::kMargin - dialog::kButtonWidth - 90 : left, row2,
-           dialog::kButtonWidth + 90, dialog::kButtonHeight);
+    c.Move(close ? kAdjustWidth - dialog::kMargin - dialog::kButtonWidth - 300 : left, row2,
+           dialog::kButtonWidth + 300, dialog::kButtonHeight);
     c.Set(ui::props::kCaption, s_.Text(b.caption, b.fallback));
-    left += dialog::kButtonWidth + 180;
+    left += dialog::kButtonWidth + 390;
   }
   f.Item("APP_Post_Button").Set(ui::props::kEnabled, false);
 
@@ -384,6 +384,13 @@ void AdjustmentsDialog::CellText(ui::Event& e) {
   const std::string field = e.args[3].Text();
   if (field == "ACCTDESC") {
     e.args[2] = AccountDescription(Cell(row, "ACCTID"));
+    return;
+  }
+  // The choice reads Yes or No; a row in a batch names its batch.
+  if (field == "SWFORBATCH") {
+    const int chosen = CellInt(row, "SWFORBATCH");
+    e.args[2] = chosen > 1 ? Trimmed(Cell(row, "BATCHID")) : chosen == 1 ? s_.Text(2311, "Yes")
+                                                                        : s_.Text(2312, "No");
     return;
   }
   const AdjustmentCells cells{f_->Item("chkAutoAmount").Get(ui::props::kValue).Int() == 1,

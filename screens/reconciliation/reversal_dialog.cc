@@ -24,7 +24,7 @@ using ui::Value;
 
 namespace {
 
-constexpr double kReverseWidth = 9660, kReverseHeight = 7845;
+constexpr double kReverseWidth = 9660, kReverseHeight = 9000;
 constexpr std::int32_t kReverseHelp = 2226;
 constexpr char kProgressTitle[] = "Q/M Reconcile Quillmark";
 constexpr char kHeightKey[] = "FM_RVSE_HEIGHT", kWidthKey[] = "FM_RVSE_WIDTH";
@@ -45,6 +45,18 @@ constexpr ListColumn kReverseColumns[] = {
     {"FISCALPR", 2123, "Fiscal Period", 700},
     {"RVREASON", 2121, "Reversal Reason", 1800},
     {"UNIQUIFIER", 0, "", 0},
+};
+// The boxes' labels by field.
+struct BoxCaption {
+  const char* field;
+  const char* text;
+};
+constexpr BoxCaption kBoxCaptions[] = {
+    {"SWRANGE", "Range"},          {"REFERENCE", "Reference"},     {"DATE", "Date"},
+    {"DESC", "Description"},       {"TOTAMOUNT", "Amount"},        {"TOTALTAX", "Total Tax"},
+    {"HTYPE", "Entry Type"},       {"MISCCODE", "Payee"},          {"MISCNAME", "Name"},
+    {"SLCTDCUSTC", "Customer Cheque"}, {"DATEFM", "From Date"},    {"DATETO", "To Date"},
+    {"REVDATE", "Reversal Date"},  {"REASON", "Reason"},           {"SWCBRVONLY", "Cash Book Only"},
 };
 constexpr const char* kSingleControls[] = {
     "fecQMTRANR_REFERENCE", "fecQMTRANR_DATE",   "fecQMTRANR_YEARPERIOD", "fecQMTRANR_DESC",
@@ -71,6 +83,7 @@ class ReversalDialog {
   bool Process(int command);
   void ReloadList();
   void Go();
+  void ShowReversalPeriod();
   void AllOnOff(bool on);
   void EnableReverseButton();
   bool Reverse();
@@ -87,6 +100,7 @@ class ReversalDialog {
   ui::DataSource* rev_ = nullptr;
   bool range_ = false;
   bool loaded_ = false;
+  bool showing_period_ = false;  // the picker set from the view, not by the user
   bool result_ = false;
 };
 
@@ -121,7 +135,7 @@ void ReversalDialog::Build() {
   ui::Form& f = *f_;
   const double m = dialog::kMargin, line = dialog::kLine + 60;
   ui::Control& frame = f.Add(ui::ControlKind::kFrame, "frameRange");
-  frame.Move(m, m, kReverseWidth - 350, 3600);
+  frame.Move(m, m, kReverseWidth - 350, 3720 + 3 * line - 120);
   // A bound box: the field of QM0054 it edits, its label and place.
   auto box = [&](const char* name, const char* field, int index, double left, double top,
                  double width) {
@@ -129,31 +143,44 @@ void ReversalDialog::Build() {
     c.Move(left, top, width, dialog::kLine);
     c.Bind(rev_, field);
     c.ShowButtons(false, false);
+    c.set_label_width(1500);
+    const auto caption = std::find_if(std::begin(kBoxCaptions), std::end(kBoxCaptions),
+                                      [&](const BoxCaption& b) { return std::string(b.field) == field; });
+    if (caption != std::end(kBoxCaptions)) c.Set(ui::props::kCaption, std::string(caption->text));
     return &c;
   };
   const double left = m + 150, right = kReverseWidth / 2;
-  box("fecQMTRANR_SWRANGE", "SWRANGE", ui::kNoIndex, left, m + 240, 3000);
-  box("fecQMTRANR_REFERENCE", "REFERENCE", ui::kNoIndex, left, m + 240 + line, 3600);
-  box("fecQMTRANR_DATE", "DATE", ui::kNoIndex, right, m + 240 + line, 3600);
-  box("fecQMTRANR_DESC", "DESC", ui::kNoIndex, left, m + 240 + 2 * line, 7800);
+  box("fecQMTRANR_SWRANGE", "SWRANGE", ui::kNoIndex, left, m + 240, 2400);
+  box("fecQMTRANR_REFERENCE", "REFERENCE", ui::kNoIndex, left, m + 240 + line, 4200);
+  box("fecQMTRANR_DATE", "DATE", ui::kNoIndex, right, m + 240 + line, 4200);
+  box("fecQMTRANR_DESC", "DESC", ui::kNoIndex, left, m + 240 + 2 * line, 8700);
   f.Make<ui::PeriodPicker>("fecQMTRANR_YEARPERIOD", ui::kNoIndex, &frame)
       .Move(right, m + 240 + 3 * line, 2400, dialog::kLine);
   f.Item("fecQMTRANR_YEARPERIOD").Set(ui::props::kEnabled, false);
-  box("fecQMTRANR_TOTAMOUNT", "TOTAMOUNT", ui::kNoIndex, left, m + 240 + 3 * line, 3600);
-  box("fecQMTRANR_TOTALTAX", "TOTALTAX", ui::kNoIndex, left, m + 240 + 4 * line, 3600);
-  box("fecQMTRANR_HTYPE", "HTYPE", ui::kNoIndex, right, m + 240 + 4 * line, 3600);
-  box("fecQMTRANR_MISCCODE", "MISCCODE", ui::kNoIndex, left, m + 240 + 5 * line, 3600);
-  box("fecQMTRANR_MISCNAME", "MISCNAME", ui::kNoIndex, right, m + 240 + 5 * line, 3600);
-  box("fecQMTRANR_SLCTDCUSTC", "SLCTDCUSTC", ui::kNoIndex, left, m + 240 + 6 * line, 3600);
+  box("fecQMTRANR_TOTAMOUNT", "TOTAMOUNT", ui::kNoIndex, left, m + 240 + 3 * line, 4200);
+  box("fecQMTRANR_TOTALTAX", "TOTALTAX", ui::kNoIndex, left, m + 240 + 4 * line, 4200);
+  box("fecQMTRANR_HTYPE", "HTYPE", ui::kNoIndex, right, m + 240 + 4 * line, 4200);
+  box("fecQMTRANR_MISCCODE", "MISCCODE", ui::kNoIndex, left, m + 240 + 5 * line, 4200);
+  box("fecQMTRANR_MISCNAME", "MISCNAME", ui::kNoIndex, right, m + 240 + 5 * line, 4200);
+  box("fecQMTRANR_SLCTDCUSTC", "SLCTDCUSTC", ui::kNoIndex, left, m + 240 + 6 * line, 4200);
+  // The entry's own fields are shown, not changed.
+  for (const char* c : {"fecQMTRANR_REFERENCE", "fecQMTRANR_DATE", "fecQMTRANR_DESC",
+                        "fecQMTRANR_TOTAMOUNT", "fecQMTRANR_TOTALTAX", "fecQMTRANR_HTYPE",
+                        "fecQMTRANR_MISCCODE", "fecQMTRANR_MISCNAME", "fecQMTRANR_SLCTDCUSTC"})
+    f.Item(c).Set(ui::props::kEnabled, false);
   // The range's bounds stand where the entry's fields stand.
   f.Add(ui::ControlKind::kLabel, "lblFrom", ui::kNoIndex, &frame)
       .Move(left, m + 240 + line, 1200, dialog::kLine);
   f.Add(ui::ControlKind::kLabel, "lblTo", ui::kNoIndex, &frame)
       .Move(left, m + 240 + 2 * line, 1200, dialog::kLine);
-  box("fecQMTRANR_REFFROM", "REFFROM", ui::kNoIndex, left + 1200, m + 240 + line, 2400)
-      ->ShowButtons(true, false);
-  box("fecQMTRANR_REFTO", "REFTO", ui::kNoIndex, left + 1200, m + 240 + 2 * line, 2400)
-      ->ShowButtons(true, false);
+  for (int i = 0; i < 2; ++i) {
+    ui::FieldEditControl* bound = box(i == 0 ? "fecQMTRANR_REFFROM" : "fecQMTRANR_REFTO",
+                                      i == 0 ? "REFFROM" : "REFTO", ui::kNoIndex, left + 1200,
+                                      m + 240 + (i + 1) * line, 2400);
+    bound->ShowButtons(true, false);
+    bound->set_label_width(0);  // lblFrom and lblTo stand before them
+    bound->Set(ui::props::kCaption, std::string());
+  }
   box("fecQMTRANR_DATEFM", "DATEFM", 0, right, m + 240 + line, 3000);
   box("fecQMTRANR_DATETO", "DATETO", 1, right, m + 240 + 2 * line, 3000);
   ui::Control& go = f.Add(ui::ControlKind::kCommandButton, "cmdGo", ui::kNoIndex, &frame);
@@ -161,10 +188,10 @@ void ReversalDialog::Build() {
   go.Set(ui::props::kCaption, std::string("Go"));
   // The reversal's date, period, reason and scope.
   const double rev_top = m + 3720;
-  box("fecQMTRANR_REVDATE", "REVDATE", ui::kNoIndex, left, rev_top, 3600);
+  box("fecQMTRANR_REVDATE", "REVDATE", ui::kNoIndex, left, rev_top, 4200);
   f.Make<ui::PeriodPicker>("fecQMTRANR_REVPERIOD", ui::kNoIndex, &frame)
       .Move(right, rev_top, 2400, dialog::kLine);
-  box("fecQMTRANR_REASON", "REASON", 0, left, rev_top + line, 7800);
+  box("fecQMTRANR_REASON", "REASON", 0, left, rev_top + line, 8700);
   box("fecQMTRANR_SWQMRVONLY", "SWCBRVONLY", ui::kNoIndex, left, rev_top + 2 * line, 4200);
   // The list of entries, its toggle and the total to reverse.
   const double list_top = rev_top + 3 * line;
@@ -195,9 +222,10 @@ void ReversalDialog::Build() {
   const double top = kReverseHeight - 140 - dialog::kButtonHeight - 420;
   for (const char* b : {"App_Reverse_Button", "APP_Details_Button", framework::kCloseButton})
     f.Add(ui::ControlKind::kCommandButton, b);
-  f.Item(framework::kCloseButton).Move(kReverseWidth - 195 - dialog::kButtonWidth, top, dialog::kButtonWidth, dialog::kButtonHeight);
-  f.Item("APP_Details_Button").Move(kReverseWidth - 195 - 2 * dialog::kButtonWidth - 100, top, dialog::kButtonWidth, dialog::kButtonHeight);
-  f.Item("App_Reverse_Button").Move(m, top, dialog::kButtonWidth, dialog::kButtonHeight);
+  const double button = dialog::kButtonWidth + 300;
+  f.Item(framework::kCloseButton).Move(kReverseWidth - 195 - button, top, button, dialog::kButtonHeight);
+  f.Item("APP_Details_Button").Move(kReverseWidth - 195 - 2 * button - 100, top, button, dialog::kButtonHeight);
+  f.Item("App_Reverse_Button").Move(m, top, button, dialog::kButtonHeight);
   f.Item("App_Reverse_Button").Set(ui::props::kEnabled, false);
   // Hidden as designed until the layout shows them.
   for (const char* c : {"fecQMTRANR_HTYPE", "fecQMTRANR_SLCTDCUSTC", "lblFrom", "lblTo",
@@ -333,6 +361,7 @@ void ReversalDialog::Load() {
     } catch (...) {
     }
   }
+  ShowReversalPeriod();
   const int decimals = s_.bank_decimals_;
   for (const char* c : {"fecQMTRANR_TOTAMOUNT", "fecQMTRANR_TOTALTAX", "fecQMTRANR_TOTREV"})
     dynamic_cast<ui::FieldEditControl&>(f_->Item(c)).SetDecimals(decimals);
@@ -382,6 +411,17 @@ void ReversalDialog::ArrangeLayout() {
     if (list_->Get(ui::props::kVisible).Bool()) ReloadList();
   }
   list_->Set(ui::props::kRedraw, true);
+}
+
+// The reversal's fiscal year and period as the view holds them.
+void ReversalDialog::ShowReversalPeriod() {
+  showing_period_ = true;
+  try {
+    dynamic_cast<ui::PeriodPicker&>(f_->Item("fecQMTRANR_REVPERIOD"))
+        .SetPeriod(FieldInt("REVFISCYR"), FieldInt("REVFISCPER"));
+  } catch (...) {
+  }
+  showing_period_ = false;
 }
 
 void ReversalDialog::Go() {
@@ -529,11 +569,7 @@ void ReversalDialog::Changed(ui::Event& e) {
   if (field == "SWRANGE") {
     ArrangeLayout();
   } else if (field == "REVDATE") {
-    try {
-      dynamic_cast<ui::PeriodPicker&>(f_->Item("fecQMTRANR_REVPERIOD"))
-          .SetPeriod(FieldInt("REVFISCYR"), FieldInt("REVFISCPER"));
-    } catch (...) {
-    }
+    ShowReversalPeriod();
   } else if (field == "REVDTE") {
     list_->ReadRow(list_->current_row());
   }
@@ -640,6 +676,19 @@ bool ReversalDialog::Run() {
     f.Item(name).On(ui::events::kError, [this](ui::Event&) { s_.messages().ShowErrors(); });
   }
   f.Item("fecQMTRANR_REASON", 0).On(ui::events::kError, [this](ui::Event&) { s_.messages().ShowErrors(); });
+  // A period chosen for the reversal goes into the view.
+  f.Item("fecQMTRANR_REVPERIOD").On(ui::events::kChange, [this](ui::Event&) {
+    if (showing_period_) return;
+    ui::Control& picker = f_->Item("fecQMTRANR_REVPERIOD");
+    try {
+      rev_->Put("REVFISCYR", picker.Get("Year"), true);
+      rev_->Put("REVFISCPER", picker.Get("Period"), true);
+    } catch (const ui::UiException&) {
+      s_.errors().Clear();
+      s_.messages().ShowErrors();
+      ShowReversalPeriod();
+    }
+  });
   f.Item("cmdGo").On(ui::events::kClick, [this](ui::Event&) { Go(); });
   f.Item("optToggleReverse", 0).On(ui::events::kClick, [this](ui::Event&) { AllOnOff(true); });
   f.Item("optToggleReverse", 1).On(ui::events::kClick, [this](ui::Event&) { AllOnOff(false); });
