@@ -263,6 +263,59 @@ TEST_F(Adjustments, TheBatchMadeIsReadThroughTheBatchViews) {
   s->CloseUIApp();
 }
 
+// A row's optional fields: the view gives the row the setup's automatic
+// fields, the header level shows first and the detail level on its
+// choice; closing without a change leaves the row as it was and keeps the
+// form's size.
+TEST_F(Adjustments, TheOptionalFieldsShowEachLevel) {
+  auto s = OpenBankNamed("SAVINGS");
+  constexpr int kColOptional = 19;
+  auto row_record = [&] {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View r;
+    std::string all;
+    EXPECT_TRUE(on->client.Open("QM0059", &r).ok());
+    EXPECT_TRUE(r.Browse("BANKCODE = \"SAVINGS\"", true).ok());
+    EXPECT_EQ(r.Run(QM_OP_FETCH).status, 0);
+    for (const auto& [name, number] : r.Fields()) {
+      std::string text;
+      r.Get(name, &text);
+      all += name + "=" + text + ";";
+    }
+    return all;
+  };
+  auto fields_shown = [&] {
+    std::vector<std::string> out;
+    auto& g = dynamic_cast<ui::ViewGrid&>(desktop_.top_modal()->Item("ofcGrid"));
+    for (int r = 1; r <= g.RowCount(); ++r)  // the blank row for a new field left out
+      if (!Trimmed(g.FieldText(r, 1)).empty())
+        out.push_back(Trimmed(g.FieldText(r, 1)) + " " + Trimmed(g.FieldText(r, 2)));
+    return out;
+  };
+  std::string before, after, form;
+  std::vector<std::string> header, detail;
+  Adjust(*s, "123",
+         {Then([&] { before = row_record(); }),
+          OnCell(kList, ui::CellAction::kButton, 1, kColOptional),
+          Then([&] {
+            form = OpenForm();
+            header = fields_shown();
+          }),
+          testing::Pick("lLocation", 1),
+          Then([&] { detail = fields_shown(); }),
+          Tap("APP_Close_Button"),
+          Then([&] { after = row_record(); }),
+          Tap("APP_Close_Button")});
+  EXPECT_EQ(form, "frmOptAdj");
+  EXPECT_EQ(header, (std::vector<std::string>{"APPROVED 0", "REGION EAST"}));
+  EXPECT_EQ(detail, std::vector<std::string>{"RATE 1.50"});
+  EXPECT_EQ(after, before);
+  std::string height;
+  EXPECT_EQ(s->UISession()->ReadUserPreference("QM6100", "FORM_HEIGHT", &height), 0);
+  EXPECT_FALSE(height.empty());
+  s->CloseUIApp();
+}
+
 // A user without the adjust right "QMBKZQAJ" gets no batch from the
 // view, whatever rows are chosen.
 TEST_F(Adjustments, TheViewMakesNoBatchWithoutTheAdjustRight) {
