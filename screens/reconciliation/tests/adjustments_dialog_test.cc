@@ -206,6 +206,9 @@ TEST_F(Adjustments, BatchCreateMakesOneBatchThatPostBatchOpens) {
             entry = Trimmed(Holds(1, "ENTRYNO"));
             comments_before = Holds(1, "COMMENTS");
           }),
+          // All Off leaves the row in the batch where it is.
+          Tap("optToggleAdj", 1),
+          Then([&] { chosen.push_back(Trimmed(Holds(1, "SWFORBATCH"))); }),
           // The row in the batch takes no typing; its choice opens its entry.
           OnCell(kList, ui::CellAction::kType, 1, kColComments, "Changed"),
           Then([&] { comments_after = Holds(1, "COMMENTS"); }),
@@ -214,7 +217,7 @@ TEST_F(Adjustments, BatchCreateMakesOneBatchThatPostBatchOpens) {
           Tap("APP_Close_Button"),
           Then([&] { open_after_no = OpenForm(); }),
           Tap("APP_Close_Button")});
-  EXPECT_EQ(chosen, (std::vector<std::string>{"0", "1", "2"}));
+  EXPECT_EQ(chosen, (std::vector<std::string>{"0", "1", "2", "2"}));
   EXPECT_TRUE(batch_button_off);
   EXPECT_TRUE(post_off_after_none);
   EXPECT_TRUE(post_on);

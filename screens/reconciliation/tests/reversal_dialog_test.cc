@@ -176,6 +176,30 @@ TEST_F(Reversals, ARangeIsChosenAndReversed) {
   s->CloseUIApp();
 }
 
+// A reversal date before the transaction or outside the fiscal calendar:
+// the view's message, nothing reversed, the dialog stays.
+TEST_F(Reversals, ARefusedReversalDateReversesNothing) {
+  for (const char* date : {"2026-02-01", "2031-01-15"}) {
+    SCOPED_TRACE(date);
+    auto s = OpenBankNamed("TDBANK");
+    const auto shown = Shown().size();
+    std::string open, held;
+    Reverse(*s, "R100",
+            {Typed("fecQMTRANR_REVDATE", ui::kNoIndex, date),
+             Typed("fecQMTRANR_REASON", 0, "Cheque returned"),
+             Then([&] {
+               open = desktop_.top_modal()->name();
+               held = Held("REVDATE");
+             }),
+             Tap("APP_Close_Button")});
+    EXPECT_EQ(open, "frmRvse");
+    EXPECT_NE(held, date);
+    EXPECT_GT(Shown().size(), shown);
+    EXPECT_EQ(Status(*s, "R100"), "");
+    s->CloseUIApp();
+  }
+}
+
 // While an adjustment batch is generated the reversal is refused with
 // 21354; Retry, once it is done, reverses and reports once.
 TEST_F(Reversals, AGenerationRunningIsWaitedForWithRetry) {
