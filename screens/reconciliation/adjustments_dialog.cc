@@ -757,6 +757,26 @@ bool AdjustmentsDialog::Run() {
     CellButton(e.args[0].Int(), e.args[2].Text());
   });
   list_->On(ui::events::kError, [this](ui::Event&) { s_.messages().ShowErrors(); });
+  // A source code brings its description, account, tax and comments: the
+  // row is read again to show them.
+  list_->On(ui::events::kCellEdited, [this](ui::Event& e) {
+    if (e.args[2].Text() == "SRCECODE") list_->ReadRow(e.args[0].Int());
+  });
+  // The tax class finder lists the classes of the row's first authority,
+  // class type and the bank's axis.
+  list_->On(ui::events::kBeforeFinder, [this](ui::Event& e) {
+    if (e.args.size() < 5 || e.args[4].Text() != "TAXCLASS1") return;
+    const int row = list_->current_row();
+    ui::Finder& finder = list_->Column("TAXCLASS1").finder;
+    finder.ViewID = "TX0001";
+    finder.Filter = "AUTHORITY = " + host::db::FilterQuote(Cell(row, "TAXAUTH1")) +
+                    " AND CLASSAXIS = 1 AND CLASSTYPE = " + std::to_string(CellInt(row, "CLASSTYPE"));
+    finder.DisplayFieldIDs = {4, 5, 6};
+    finder.InitKeyType = 3;
+    finder.InitKeyValue = {Value(Cell(row, "TAXAUTH1")), Value(CellInt(row, "CLASSTYPE")),
+                           Value(CellInt(row, "CLASSAXIS")), Value(Cell(row, "TAXCLASS1"))};
+    finder.ReturnFieldIDs = {4};
+  });
   adj_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
     if (suspended_ || e.args.empty()) return;
     const int reason = e.args[0].Int();

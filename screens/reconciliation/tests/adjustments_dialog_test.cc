@@ -319,6 +319,31 @@ TEST_F(Adjustments, TheOptionalFieldsShowEachLevel) {
   s->CloseUIApp();
 }
 
+// A source code the view refuses: its message, the row as it was; a
+// launch that fails (nothing serves the batch list here) leaves the
+// dialog as it was.
+TEST_F(Adjustments, ARefusedValueOrLaunchLeavesTheRowAndTheDialog) {
+  auto s = OpenBankNamed("SAVINGS");
+  const auto shown = Shown().size();
+  std::string stored = "-", open_after_launch;
+  Adjust(*s, "123",
+         {OnCell(kList, ui::CellAction::kType, 1, kColSource, "ZZ"),
+          Then([&] {
+            auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+            host::client::View r;
+            EXPECT_TRUE(on->client.Open("QM0059", &r).ok());
+            EXPECT_TRUE(r.Browse("BANKCODE = \"SAVINGS\"", true).ok());
+            if (r.Run(QM_OP_FETCH).status == 0) r.Get("SRCECODE", &stored);
+          }),
+          Tap("APP_BatchList_Button"),
+          Then([&] { open_after_launch = OpenForm(); }),
+          Tap("APP_Close_Button")});
+  EXPECT_EQ(ShownSince(shown), std::vector<std::string>{"Source code ZZ does not exist."});
+  EXPECT_EQ(stored, "");
+  EXPECT_EQ(open_after_launch, "frmQMAdj");
+  s->CloseUIApp();
+}
+
 // A user without the adjust right "QMBKZQAJ" gets no batch from the
 // view, whatever rows are chosen.
 TEST_F(Adjustments, TheViewMakesNoBatchWithoutTheAdjustRight) {
