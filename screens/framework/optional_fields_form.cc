@@ -93,6 +93,8 @@ void OptionalFieldsForm::Resize() {
 
 void OptionalFieldsForm::ShowLocation(std::size_t index) {
   const OptionalFieldsLocation& l = locations_[index];
+  // The list shows the level chosen.
+  form_->Item("lLocation").Set(ui::props::kText, l.caption);
   if (l.values == nullptr) return;
   if (!l.values_filter.empty()) l.values->FilterSelect(l.values_filter, true, 0, 1);
   grid_->Bind(l.values, {"OPTFIELD", "VALUE"});

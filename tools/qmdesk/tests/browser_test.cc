@@ -1031,6 +1031,25 @@ TEST(Browser, TheReconciliationDialogsOpenOnAPostedEntry) {
     ASSERT_TRUE(b.Gone(dialog + "[data-control=\"APP_Close_Button\"]"));
   };
   from_popup("GE_Adjust");
+  // The row's optional fields from its cell button, then the dialog itself.
+  const std::string optional = "[data-form=\"frmQMAdj\"] [data-control=\"avlcQMADJ\"] "
+                               "td[data-row=\"1\"][data-col=\"19\"] .qm-cell-button";
+  ASSERT_FALSE(b.Find(optional).empty());
+  const json quoted = optional;
+  ASSERT_EQ(b.Script("const e = document.querySelector(" + quoted.dump() +
+                     "); if (!e) return false; e.click(); return true;"),
+            true);
+  const std::string values = "[data-form=\"frmOptAdj\"] [data-control=\"ofcGrid\"]";
+  ASSERT_FALSE(b.Find(values).empty());
+  EXPECT_TRUE(b.Until([&] { return b.Text(values).find("REGION") != std::string::npos; }));
+  // Drawn over the adjustments dialog before the picture is taken.
+  EXPECT_TRUE(b.Until([&] {
+    return b.Script("const f = document.querySelector('[data-form=\"frmOptAdj\"]');"
+                    " const r = f.getBoundingClientRect();"
+                    " const e = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);"
+                    " return !!e && f.contains(e);") == true;
+  }));
+  shown_and_closed("frmOptAdj", "qmdesk_reconciliation_optional_fields", "ofcGrid");
   shown_and_closed("frmQMAdj", "qmdesk_reconciliation_adjustments", "avlcQMADJ");
   from_popup("GE_Reverse");
   shown_and_closed("frmRvse", "qmdesk_reconciliation_reversal", "fecQMTRANR_REVDATE");
