@@ -19,7 +19,7 @@ constexpr double kLocationWidth = 2400, kGridBelowLocation = 540;
 
 OptionalFieldsForm::OptionalFieldsForm(ui::Desktop& desktop, const OptionalFieldsRequest& request)
     : desktop_(desktop) {
-  form_ = &desktop_.NewForm("frmOpt");
+  form_ = &desktop_.NewForm(request.form_name);
   form_->Set(ui::props::kCaption, "Optional Fields");
   form_->Move(0, 0, kMinWidth, kMinHeight);
   setup_ = &form_->Make<ui::DataSource>("dsQMOFD", ui::kNoIndex, nullptr);
@@ -38,7 +38,7 @@ OptionalFieldsForm::OptionalFieldsForm(ui::Desktop& desktop, const OptionalField
   locations_ = request.locations;
   if (locations_.size() > 1) {
     form_->Add(ui::ControlKind::kLabel, "lblLocation")
-        .Set(ui::props::kCaption, std::string("Location"));
+        .Set(ui::props::kCaption, request.location_caption);
     form_->Item("lblLocation").Move(kGridLeft, kLocationTop + 45, kLocationLabel, kLocationHeight);
     ui::Control& list = form_->Add(ui::ControlKind::kComboBox, "lLocation");
     list.Move(kGridLeft + kLocationLabel, kLocationTop, kLocationWidth, kLocationHeight);
@@ -93,6 +93,8 @@ void OptionalFieldsForm::Resize() {
 
 void OptionalFieldsForm::ShowLocation(std::size_t index) {
   const OptionalFieldsLocation& l = locations_[index];
+  // The list shows the level chosen.
+  form_->Item("lLocation").Set(ui::props::kText, l.caption);
   if (l.values == nullptr) return;
   if (!l.values_filter.empty()) l.values->FilterSelect(l.values_filter, true, 0, 1);
   grid_->Bind(l.values, {"OPTFIELD", "VALUE"});

@@ -41,6 +41,10 @@ struct OptionalFieldsRequest {
   host::services::Session* session = nullptr;
   std::int32_t link = 0;
   std::string close_caption = "&Close";
+  // The form's name (a screen may show the form under its own) and the
+  // caption of the list of levels.
+  std::string form_name = "frmOpt";
+  std::string location_caption = "Location";
   // Two or more levels: the list lLocation (after the label lblLocation,
   // "Location") switches the grid between them; the first is shown first
   // and takes the place of `values`, `location` and `values_filter`.

@@ -13,6 +13,32 @@ std::string AdjustmentStatusText(int status) {
   }
 }
 
+namespace {
+bool IsZero(std::string_view amount) { return AmountText(amount, 6) == AmountText("0", 6); }
+}  // namespace
+
+std::optional<std::string> ReversedAmount(const AdjustmentRow& row) {
+  if (!IsZero(row.adjustment)) return std::nullopt;
+  return DifferenceText("0", row.cash_book, 6);
+}
+
+std::optional<std::string> AdjustmentCellText(std::string_view field, const AdjustmentRow& row,
+                                              const AdjustmentCells& cells) {
+  if (field == "QMAMOUNT") return AmountText(row.cash_book, cells.decimals);
+  if (field == "AMOUNT") return AmountText(row.amount, cells.decimals);
+  if (field == "TOTIMP") {
+    const auto reversed = cells.reverse_amounts ? ReversedAmount(row) : std::nullopt;
+    return AmountText(reversed.value_or(row.adjustment), cells.decimals);
+  }
+  if (field == "fldVariance") {
+    return IsZero(row.cash_book) ? AmountText(cells.bank_amount, cells.decimals)
+                                 : DifferenceText(row.amount, row.cash_book, cells.decimals);
+  }
+  if (field == "SHOWSTATUS") return AdjustmentStatusText(row.status);
+  if (field == "PROCESSCMD") return row.values > 0 ? cells.yes : cells.no;
+  return std::nullopt;
+}
+
 DialogMessage ReversalPrompt(const LoadedReversal& l) {
   const std::string reference = Trimmed(l.reference), selected = Trimmed(l.selected_reference);
   const std::string receipt = Trimmed(l.selected_receipt), cheque = Trimmed(l.selected_cheque);

@@ -167,6 +167,8 @@ void ReconciliationScreen::WireCommands() {
   dialogs.history_dates = [this] { return RunDateDialog(true); };
   dialogs.reconcile_range = [this] { return RunRangeDialog(false); };
   dialogs.lock_range = [this] { return RunRangeDialog(true); };
+  dialogs.adjustments = [this] { return RunAdjustmentsDialog(); };
+  dialogs.reversals = [this] { return RunReversalDialog(); };
   ToggleEntryStatus = [this] { ToggleReconciled(); };
   ShowEntryDetails = [this] { OpenEntryDetails(); };
 }

@@ -38,10 +38,6 @@ constexpr RangeField kRangeFields[] = {
     {"DATE", 1400, "FROMDATE", "TODATE", false},
     {"TEXTDESC", 3000, "FROMDESC", "TODESC", false},
 };
-// Finder columns of a reference: UNFMTREF, TEXTDESC, DATE, MISCCODE,
-// BANKAMOUNT; it returns REFERENCE.
-const std::vector<std::int32_t> kReferenceColumns = {181, 5, 4, 26, 16};
-constexpr std::int32_t kReferenceFieldId = 2;
 
 }  // namespace
 
@@ -227,8 +223,8 @@ bool ReconciliationScreen::RunRangeDialog(bool lock) {
       finder.ViewID = "QM0018";
       finder.Filter.clear();
       finder.FilterOn("BANKCODE", Trimmed(bank_.bank_code));
-      finder.DisplayFieldIDs = kReferenceColumns;
-      finder.ReturnFieldIDs = {kReferenceFieldId};
+      finder.DisplayFieldIDs = kReferenceFinderColumns;
+      finder.ReturnFieldIDs = {kReferenceFinderReturn};
       finder.InitKeyType = 3;
       finder.InitKeyValue = {Value(bank_.bank_code), box->Get(ui::props::kText)};
     });

@@ -252,10 +252,11 @@ void ReconciliationScreen::BuildSearchRow() {
 void ReconciliationScreen::OpenDataSources() {
   try {
     ScreenShell::OpenDataSources();
-    // The rate type and currency descriptions, for the tax details.
+    // The rate type and currency descriptions of the tax reporting
+    // currency, for the tax display (kRateTypeLookup, kCurrencyLookup).
     ui::DataSource& rows = ds("dsQMTRHD");
-    lookups_.push_back(rows.RegisterLookup({"131"}, "CS0004", 0, {"1"}, "2"));
-    lookups_.push_back(rows.RegisterLookup({"134"}, "CS0003", 0, {"1"}, "2"));
+    lookups_.push_back(rows.RegisterLookup({"RATETYPERC"}, "CS0004", 0, {"1"}, "2"));
+    lookups_.push_back(rows.RegisterLookup({"CODECURNRC"}, "CS0003", 0, {"1"}, "2"));
     BindGrid(&rows, false);
   } catch (...) {
     CleanUpFailedOpen();

@@ -43,6 +43,21 @@ inline constexpr std::int32_t kBlack = 0x000000;
 // The captions of a search value's finder and drill-down buttons.
 inline constexpr char kFinderCaption[] = "\u2026", kDrillDownCaption[] = "\u2197";
 
+// The finder of a reference bound lists the bank's transactions of QM0018
+// with UNFMTREF, TEXTDESC, DATE, MISCCODE, BANKAMOUNT and returns REFERENCE.
+inline const std::vector<std::int32_t> kReferenceFinderColumns = {181, 5, 4, 26, 16};
+inline constexpr std::int32_t kReferenceFinderReturn = 2;
+
+// A column of a dialog's list: its field, its heading (the screen library's
+// string and its fallback; 0: a column the list's rules read, not shown)
+// and its width in twips.
+struct ListColumn {
+  const char* field;
+  std::int32_t caption;
+  const char* fallback;
+  double width;
+};
+
 // The dialogs' common geometry in twips.
 namespace dialog {
 inline constexpr double kMargin = 120, kLine = 300, kButtonWidth = 1260, kButtonHeight = 360;
@@ -52,7 +67,13 @@ inline constexpr double kMargin = 120, kLine = 300, kButtonWidth = 1260, kButton
 inline constexpr std::int16_t kSortReference = 0, kSortDate = 2, kSortDescription = 3,
                               kSortAmount = 4, kSortStatus = 5, kSortReconciled = 6;
 
+class AdjustmentsDialog;
+class ReversalDialog;
+
 class ReconciliationScreen final : public framework::ScreenShell {
+  friend class AdjustmentsDialog;
+  friend class ReversalDialog;
+
  public:
   ReconciliationScreen(const framework::ScreenRow& row, host::ui::Desktop& desktop,
                        const host::services::LanguageLibraries& libraries);
@@ -120,6 +141,9 @@ class ReconciliationScreen final : public framework::ScreenShell {
   // launches.cc: the entry's details (Details... and the grid's double
   // click).
   void OpenEntryDetails();
+  // tax_dialog.cc: frmTax, the tax of the grid's current transaction as it
+  // was posted (read only; the adjustments dialog's tax group button).
+  void RunTaxDialog();
 
   // The dialogs the launchers open (modal), each answering whether it
   // changed data; empty until the dialog is built (nothing opens).
@@ -242,6 +266,10 @@ class ReconciliationScreen final : public framework::ScreenShell {
   bool RunDateDialog(bool history);
   bool RunRangeDialog(bool lock);
   bool RunSearchDialog();
+  // adjustments_dialog.cc (frmQMAdj, frmOptAdj), reversal_dialog.cc
+  // (frmRvse), tax_dialog.cc (frmTax: the current transaction's tax).
+  bool RunAdjustmentsDialog();
+  bool RunReversalDialog();
   void ApplyFilterResult();
   // Range balances of the bank's new period through QM0018 command 3.
   void GetRangeBalances(framework::ProgressForm& gauge, host::core::Date from,

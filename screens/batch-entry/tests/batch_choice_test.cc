@@ -20,6 +20,7 @@
 #include "host/db/database.h"
 #include "host/runtime/request.h"
 #include "host/services/session.h"
+#include "host/testing/answer_after.h"
 #include "host/testing/company.h"
 #include "host/ui/dialogs.h"
 #include "host/ui/field_edit.h"
@@ -33,31 +34,7 @@ namespace ui = host::ui;
 
 constexpr char kReversalMarker[] = "SAMLTDQMREVBTCHGEN";
 
-// Answers through the scripted user; `before` runs once, just before the
-// box whose prompt is `prompt` is answered (another session's release, say).
-class AnswerAfter final : public ui::DialogAnswerer {
- public:
-  AnswerAfter(ui::Desktop& desktop, ui::DialogAnswerer& inner, std::string prompt,
-              std::function<void()> before)
-      : desktop_(desktop), inner_(inner), prompt_(std::move(prompt)), before_(std::move(before)) {
-    desktop_.set_answerer(this);
-  }
-  ~AnswerAfter() override { desktop_.set_answerer(&inner_); }
-  int MessageBox(const ui::BoxRequest& r) override {
-    if (r.prompt == prompt_ && before_) std::exchange(before_, nullptr)();
-    return inner_.MessageBox(r);
-  }
-  void ShowErrors(const std::vector<host::services::PostedMessage>& m) override {
-    inner_.ShowErrors(m);
-  }
-  ui::DialogAnswer Dialog(const ui::DialogRequest& r) override { return inner_.Dialog(r); }
-
- private:
-  ui::Desktop& desktop_;
-  ui::DialogAnswerer& inner_;
-  std::string prompt_;
-  std::function<void()> before_;
-};
+using host::testing::AnswerAfter;
 
 class BatchEntryBatches : public test_desk::BatchEntryDesk<BatchEntryBatches> {
  public:

@@ -107,7 +107,8 @@ inline bool WriteEntries(host::testing::SignedOn& on, const std::vector<Entry>& 
                    {"RECONCILED", std::to_string(e.reconciled)},
                    {"RECONAMNT", e.reconciled_amount},
                    {"UNFMTREF", e.reference},
-                   {"BK2GLCURHM", "CAD"}};
+                   {"BK2GLCURHM", "CAD"},
+                   {"CLASSAXIS", "1"}};
     puts.insert(puts.end(), e.more.begin(), e.more.end());
     if (!rows.Run(QM_OP_INIT).ok()) return (*why = "init", false);
     for (const auto& [field, value] : puts) {

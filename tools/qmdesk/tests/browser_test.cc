@@ -1006,6 +1006,69 @@ TEST(Browser, ReconcilingThePostedEntriesOfTheDemoCompanyIsKept) {
   EXPECT_DOUBLE_EQ(std::stod(bank_after) - std::stod(bank_before), 174.5);
 }
 
+// The reconciliation screen's dialogs on the demo company with its batch
+// posted: Adjust and Reverse from the pop-up menu of the first entry, and
+// Reverse Range from the toolbar, each shown and closed.
+TEST(Browser, TheReconciliationDialogsOpenOnAPostedEntry) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
+  ASSERT_TRUE(env.made);
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  Browser b(env.profile.path());
+  ASSERT_TRUE(b.ok()) << "no WebDriver session";
+  b.Go(desk.url());
+  const std::string screen = "[data-form=\"AccpacQM6100UICtrl\"] ";
+  const std::string grid = screen + "[data-control=\"avlcQMTRHD\"]";
+  const std::string first = grid + " td[data-row=\"1\"][data-col=\"2\"]";
+  ASSERT_TRUE(b.Click(ScreenButton("QM6100")));
+  const std::string code = screen + "[data-control=\"fecQMBANK_BANKCODE\"] input";
+  ASSERT_FALSE(b.Find(code).empty());
+  ASSERT_TRUE(b.Keys(code, "TDBANK\xEE\x80\x84"));  // Tab
+  ASSERT_FALSE(b.Find(first).empty());
+  auto from_popup = [&](const char* item) {
+    const json quoted = first;
+    ASSERT_EQ(b.Script("const e = document.querySelector(" + quoted.dump() +
+                       "); if (!e) return false; e.dispatchEvent(new MouseEvent('contextmenu',"
+                       " {bubbles: true, cancelable: true, button: 2})); return true;"),
+              true);
+    ASSERT_TRUE(b.Click(std::string(".qm-popup [data-control=\"") + item + "\"]"));
+  };
+  auto shown_and_closed = [&](const char* form, const char* shot, const char* control) {
+    const std::string dialog = std::string("[data-form=\"") + form + "\"] ";
+    ASSERT_FALSE(b.Find(dialog + "[data-control=\"" + control + "\"]").empty()) << form;
+    b.Screenshot(shot);
+    ASSERT_TRUE(b.Click(dialog + "[data-control=\"APP_Close_Button\"]"));
+    ASSERT_TRUE(b.Gone(dialog + "[data-control=\"APP_Close_Button\"]"));
+  };
+  from_popup("GE_Adjust");
+  // The row's optional fields from its cell button, then the dialog itself.
+  const std::string optional = "[data-form=\"frmQMAdj\"] [data-control=\"avlcQMADJ\"] "
+                               "td[data-row=\"1\"][data-col=\"19\"] .qm-cell-button";
+  ASSERT_FALSE(b.Find(optional).empty());
+  const json quoted = optional;
+  ASSERT_EQ(b.Script("const e = document.querySelector(" + quoted.dump() +
+                     "); if (!e) return false; e.click(); return true;"),
+            true);
+  const std::string values = "[data-form=\"frmOptAdj\"] [data-control=\"ofcGrid\"]";
+  ASSERT_FALSE(b.Find(values).empty());
+  EXPECT_TRUE(b.Until([&] { return b.Text(values).find("REGION") != std::string::npos; }));
+  // Drawn over the adjustments dialog before the picture is taken.
+  EXPECT_TRUE(b.Until([&] {
+    return b.Script("const f = document.querySelector('[data-form=\"frmOptAdj\"]');"
+                    " const r = f.getBoundingClientRect();"
+                    " const e = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);"
+                    " return !!e && f.contains(e);") == true;
+  }));
+  shown_and_closed("frmOptAdj", "qmdesk_reconciliation_optional_fields", "ofcGrid");
+  shown_and_closed("frmQMAdj", "qmdesk_reconciliation_adjustments", "avlcQMADJ");
+  from_popup("GE_Reverse");
+  shown_and_closed("frmRvse", "qmdesk_reconciliation_reversal", "fecQMTRANR_REVDATE");
+  ASSERT_TRUE(b.Click(screen + "[data-control=\"QM2_RANGEREV\"]"));
+  shown_and_closed("frmRvse", "qmdesk_reconciliation_reversal_range", "cmdGo");
+  desk.Stop();
+}
+
 // The enquiry on the demo company with its batch posted. Opened from the
 // desktop list: the default bank TDBANK is loaded and Go lists its posted
 // transactions with the history list below. Opened as the statement

@@ -37,6 +37,10 @@ namespace {
 constexpr std::int32_t kMsgCaption = 38379, kMsgCannotOpen = 38378,
                        kMsgStep = 38382, kMsgFailed = 38412;
 constexpr std::int16_t kAdjustmentsSource = 5;
+// The adjust right of the reconciliation screen, checked again here: a
+// caller without it makes no batch.
+constexpr char kAdjustRight[] = "QMBKZQAJ";
+constexpr std::int32_t kMsgRightsRefused = 10123;
 constexpr int kNone = -1;
 
 struct BatchView {
@@ -341,6 +345,10 @@ Status GenerateBatch(Instance& in) {
   QmViewHandle bank;
   Status s = ReadBank(in, FieldText(in, kBankCode), &bank);
   if (IsError(s)) return s;
+  if (!UserGranted(in, kAdjustRight)) {
+    ErrPost(in, kMsgRightsRefused);
+    return vs::kGeneral;
+  }
   for (const GenerationMarker* m : {&kMarkerReversal, &kMarkerMatchedLines, &kMarkerAdjustments})
     if (const Status busy = MarkerTest(in, *m); busy != 0) return refuse(busy);
   if (const Status busy = MarkerTake(in, kMarkerAdjustments); busy != 0) return refuse(busy);
@@ -352,6 +360,7 @@ Status GenerateBatch(Instance& in) {
   const bool unreconcile = FieldInt16(in, kSwUnrecon) != 0;
   const std::vector<std::uint8_t> caller = in.blocks[0].current;
   std::vector<Picked> picked;
+  std::string made;  // the new batch's number
   s = PickedRows(in, &picked);
   if (!IsError(s)) s = OpenBatchViews(in, true);
   if (!IsError(s)) {
@@ -363,6 +372,7 @@ Status GenerateBatch(Instance& in) {
       if (s != 0 && (IsError(s) || s == 9004)) {
         TransactionRollback(in);
       } else {
+        if (!picked.empty()) made = framework::ViewRecord(Pair(in, kEntryHeader)).Text(entry_row::kBatchId);
         const Status committed = TransactionCommit(in);
         if (IsError(committed)) {
           ErrPost(in, kMsgFailed, MessageArg::Text("n/a"),
@@ -374,6 +384,8 @@ Status GenerateBatch(Instance& in) {
   }
   CloseBatchViews(in);
   in.blocks[0].current = caller;
+  // The caller finds the batch made in BATCHID ("000000" as put: none).
+  if (s == 0 && !made.empty()) SetFieldText(in, kBatchId, made);
   ResourceUnlock(in, kMarkerAdjustments.name);
   MeterClose(in);
   if (IsError(s) && s != 9004) return vs::kGeneral;

@@ -53,6 +53,7 @@ struct PostRun {
   bool single_reference_seen = false;
   bool partial_deposit = false;
   std::int32_t unmarked = 0;
+  std::int32_t entries = 0;  // the reversing entries written
   PendingDocument document;
   // The originating documents a range post reversed in Bank Services.
   bool range_reversals_open = false;

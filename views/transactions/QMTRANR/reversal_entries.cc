@@ -433,7 +433,9 @@ Status WriteEntry(Instance& in, const std::vector<std::string>& lines, const std
   if (IsError(s)) {
     ErrPost(in, 38225);
     SessionTrace(in, "Error Writing to QMBTDT:");
+    return s;
   }
+  ++st.run.entries;
   return s;
 }
 

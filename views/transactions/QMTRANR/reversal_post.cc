@@ -559,7 +559,8 @@ Status Post(Instance& in) {
     SessionTrace(in, "UpdateREVUNIQ - Cannot commit the links.");
     TransactionRollback(in);
   }
-  st.marked = 0;
+  // NOENTRIES now tells the caller how many entries were reversed.
+  st.marked = st.run.entries;
   st.marked_total = Decimal();
   return finish(s);
 }

@@ -331,6 +331,8 @@ TEST(ReversalPost, ASingleTransactionIsReversedOnce) {
     r.Put("REASON", "Cheque returned");
     const auto post = r.Command(4);
     ASSERT_TRUE(Done(post)) << host::client::OutcomeLines(post).size();
+    // The number of entries reversed.
+    EXPECT_EQ(r.Get("NOENTRIES"), "1");
   }
   EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRHD"), transactions + 1);
   EXPECT_EQ(company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " + u), 3);

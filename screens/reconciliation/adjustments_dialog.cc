@@ -1,0 +1,817 @@
+// frmQMAdj, the Adjustments dialog of the Bank Reconciliation screen: the
+// adjustment candidates that QM0059 loads for the screen's current
+// transaction (its bank's entries reconciled in error, its marked entries,
+// or the entry alone), chosen and edited row by row, turned into one
+// adjustment batch (Batch Create), posted through Post Batches (QM1500),
+// and the batch list, batch entry and entry details screens on request.
+// frmOptAdj edits a row's optional fields at the batch header and detail
+// level on the one optional-field form.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialog_texts.h"
+#include "host/db/filter.h"
+#include "host/ui/names.h"
+#include "optional_fields_form.h"
+#include "reconciliation_screen.h"
+
+namespace screens::reconciliation {
+
+namespace ui = host::ui;
+namespace core = host::core;
+using ui::Value;
+
+namespace {
+
+constexpr double kAdjustWidth = 11520, kAdjustHeight = 6600;
+constexpr double kListHeight = 4920;
+constexpr std::int32_t kAdjustHelp = 2406;
+constexpr char kActivationFailed[] = "Error activating datasources. ";
+
+// The list's columns in order.
+constexpr ListColumn kAdjustColumns[] = {
+    {"SWFORBATCH", 2350, "Select For Batch", 900},
+    {"SHOWSTATUS", 2252, "S", 300},
+    {"REFERENCE", 2354, "Reference", 1300},
+    {"DATE", 2355, "Date", 1100},
+    {"ENTRYDESC", 2364, "Entry Description", 2000},
+    {"AMOUNT", 2358, "Reconciled Amount", 1300},
+    {"QMAMOUNT", 2356, "Amount", 1200},
+    {"fldVariance", 2359, "Variance", 1100},
+    {"TOTIMP", 2381, "Adjustment Amount", 1300},
+    {"BT2GLRATE", 2360, "Exchange Rate", 1100},
+    {"TAXGROUP", 2365, "Tax Group", 1000},
+    {"CLASSTYPE", 2366, "Sales/Purchases", 1000},
+    {"TAXCLASS1", 2367, "Tax Class 1", 900},
+    {"SWTAXINCL1", 2368, "Tax Inclusive 1", 900},
+    {"SRCECODE", 2369, "Source", 800},
+    {"ACCTID", 2370, "Account", 1100},
+    {"ACCTDESC", 2371, "Account Description", 1800},
+    {"COMMENTS", 2372, "Comments", 1600},
+    {"PROCESSCMD", 2373, "Optional Fields", 1100},
+    {"STMTAMOUNT", 0, "", 0},
+    {"STATUS", 0, "", 0},
+    {"VALUES", 0, "", 0},
+    {"BATCHID", 0, "", 0},
+    {"ENTRYNO", 0, "", 0},
+    {"SWPOSTTOCB", 0, "", 0},
+    {"IENTRYTYPE", 0, "", 0},
+    {"AUTONUMBER", 0, "", 0},
+    {"TAXAUTH1", 0, "", 0},
+    {"CLASSAXIS", 0, "", 0},
+    {"UNIQUIFIER", 0, "", 0},
+};
+// Hidden whatever the transaction.
+constexpr const char* kAlwaysHidden[] = {"TAXGROUP", "CLASSTYPE", "TAXCLASS1", "SWTAXINCL1",
+                                         "STMTAMOUNT"};
+// Computed by the list: no field of the view stands behind them.
+constexpr const char* kComputed[] = {"fldVariance", "ACCTDESC"};
+// The cells a double click or the space bar changes.
+constexpr const char* kToggled[] = {"SWFORBATCH", "SWTAXINCL1", "CLASSTYPE", "AUTONUMBER"};
+
+bool OneOf(const std::string& field, std::initializer_list<const char*> fields) {
+  for (const char* f : fields)
+    if (field == f) return true;
+  return false;
+}
+
+}  // namespace
+
+// The dialog's state and handlers; it lives while the dialog is shown.
+class AdjustmentsDialog {
+ public:
+  explicit AdjustmentsDialog(ReconciliationScreen& s) : s_(s) {}
+  bool Run();
+
+ private:
+  void Build();
+  bool OpenSources();
+  void SetupColumns();
+  bool Load();
+  void SelectRows();
+  void RefreshList(int row);
+  void FillAutoAmounts();
+  std::string Cell(int row, const char* field) const;
+  int CellInt(int row, const char* field) const;
+  AdjustmentRow Row(int row) const;
+  void CellText(ui::Event& e);
+  void CellFormat(ui::Event& e);
+  void Toggle(int row, const std::string& field);
+  void CellButton(int row, const std::string& field);
+  void OptionalFields(int row);
+  void AllOnOff(bool on);
+  void AutoAmountClicked();
+  void BatchCreate();
+  void PostBatch();
+  void BatchList();
+  void ViewEntry(int row);
+  void OpenBatchEntry(int row);
+  bool Closing();
+  void CloseSources();
+  bool Command(int command);
+  std::string AccountDescription(const std::string& account);
+  void EnableBatchButton(int row);
+
+  ReconciliationScreen& s_;
+  ui::Form* f_ = nullptr;
+  ui::ViewGrid* list_ = nullptr;
+  ui::DataSource *adj_ = nullptr, *detail_values_ = nullptr, *header_values_ = nullptr,
+                 *search_ = nullptr, *control_ = nullptr;
+  // The screen's current transaction when the dialog opened.
+  bool unreconciled_ = false, marked_ = false;
+  std::string bank_amount_;
+  std::string current_reference_, current_uniquifier_;
+  bool opening_ = true, suspended_ = false;
+  bool result_ = false;
+  // The batch Batch Create made while the dialog is open ("": none).
+  std::string batch_;
+  std::int32_t account_lookup_ = 0, tax_group_lookup_ = 0;
+  std::map<std::string, std::string> account_descriptions_;
+  bool optional_changed_ = false;
+};
+
+bool ReconciliationScreen::RunAdjustmentsDialog() {
+  AdjustmentsDialog dialog(*this);
+  return dialog.Run();
+}
+
+void AdjustmentsDialog::Build() {
+  ui::Form& f = *f_;
+  f.Set(ui::props::kCaption, s_.Text(1915, "Adjustments"));
+  list_ = &f.Make<ui::ViewGrid>("avlcQMADJ", ui::kNoIndex, nullptr);
+  list_->Move(dialog::kMargin, dialog::kMargin, kAdjustWidth - 2 * dialog::kMargin, kListHeight);
+  const double row1 = dialog::kMargin + kListHeight + 120;
+  ui::Control& toggle = f.Add(ui::ControlKind::kFrame, "frameToggleAdjust");
+  toggle.Move(dialog::kMargin, row1, 2760, 420);
+  for (int i = 0; i < 2; ++i) {
+    f.Add(ui::ControlKind::kOptionButton, "optToggleAdj", i, &toggle)
+        .Move(dialog::kMargin + 120 + i * 1320, row1 + 90, 1200, dialog::kLine);
+  }
+  f.Item("optToggleAdj", 0).Set(ui::props::kCaption, s_.Text(2376, "All On"));
+  f.Item("optToggleAdj", 1).Set(ui::props::kCaption, s_.Text(2377, "All Off"));
+  ui::Control& chk = f.Add(ui::ControlKind::kCheckBox, "chkAutoAmount");
+  chk.Move(dialog::kMargin + 3000, row1 + 90, 2400, dialog::kLine);
+  chk.Set(ui::props::kCaption, s_.Text(2382, "Reverse Amount"));
+  struct Button {
+    const char* name;
+    std::int32_t caption;
+    const char* fallback;
+  };
+  const Button buttons[] = {{"App_Batch_Button", 2374, "&Batch Create"},
+                            {"APP_Post_Button", 2375, "&Post Batch"},
+                            {"APP_BatchList_Button", 2383, "Batch &List"},
+                            {"APP_Details_Button", 2315, "&View Entry"},
+                            {framework::kCloseButton, 1026, "&Close"}};
+  const double row2 = kAdjustHeight - dialog::kMargin - dialog::kButtonHeight - 420;
+  double left = dialog::kMargin;
+  for (const Button& b : buttons) {
+    ui::Control& c = f.Add(ui::ControlKind::kCommandButton, b.name);
+    const bool close = std::string(b.name) == framework::kCloseButton;
+    c.Move(close ? kAdjustWidth - dialog::kMargin - dialog::kButtonWidth - 300 : left, row2,
+           dialog::kButtonWidth + 300, dialog::kButtonHeight);
+    c.Set(ui::props::kCaption, s_.Text(b.caption, b.fallback));
+    left += dialog::kButtonWidth + 390;
+  }
+  f.Item("APP_Post_Button").Set(ui::props::kEnabled, false);
+
+  std::vector<std::string> fields;
+  for (const ListColumn& c : kAdjustColumns) fields.push_back(c.field);
+  list_->Bind(nullptr, fields);
+}
+
+bool AdjustmentsDialog::OpenSources() {
+  ui::Form& f = *f_;
+  struct Source {
+    ui::DataSource** target;
+    const char* name;
+    const char* view;
+  };
+  const Source sources[] = {{&adj_, "dsQMADJ", "QM0059"},
+                            {&detail_values_, "dsQMADJDO", "QM0519"},
+                            {&header_values_, "dsQMADJHO", "QM0520"},
+                            {&search_, "dsQMADJ_SEARCH", "QM0059"},
+                            {&control_, "dsQMBCTL", "QM0009"}};
+  for (const Source& src : sources) {
+    *src.target = &f.Make<ui::DataSource>(src.name, ui::kNoIndex, nullptr);
+    (*src.target)->Set(ui::props::kViewID, std::string(src.view));
+  }
+  try {
+    for (const Source& src : sources) {
+      ui::DataSource& d = **src.target;
+      d.Set(ui::props::kProgramName, s_.row().program_id);
+      d.SetSession(&s_.UISession()->session(), s_.company_link()->handle());
+      if (!d.active()) d.Set(ui::props::kActive, true);
+    }
+    list_->Bind(adj_, list_->columns());
+    adj_->Compose({detail_values_, header_values_});
+    detail_values_->Compose({adj_});
+    header_values_->Compose({adj_});
+    tax_group_lookup_ = adj_->RegisterLookup({"TAXGROUP", "CLASSTYPE"}, "TX0003", 0, {"1", "2"}, "3");
+    // The account's description is looked up for each row drawn through
+    // the second instance (the list's rows are not the current record).
+    if (s_.main().applications().gl) {
+      account_lookup_ = search_->RegisterLookup({"ACCTID"}, "GL0001", 0, {"1"}, "3");
+    } else {
+      account_lookup_ = search_->RegisterLookup({"ACCTID"}, "QM0046", 0, {"1"}, "2");
+    }
+  } catch (const ui::UiException& e) {
+    s_.errors().Clear();
+    s_.messages().ShowErrorMsg(std::string(kActivationFailed) + e.what());
+    return false;
+  }
+  return true;
+}
+
+void AdjustmentsDialog::SetupColumns() {
+  ui::ViewGrid& g = *list_;
+  const bool foreign = Trimmed(s_.bank().currency_code) != Trimmed(s_.main().company().functional_currency);
+  for (const ListColumn& c : kAdjustColumns) {
+    ui::GridColumn& column = g.Column(c.field);
+    const std::string field = c.field;
+    column.caption = c.caption != 0 ? s_.Text(c.caption, c.fallback) : std::string();
+    column.width = c.width;
+    column.visible = c.caption != 0;
+    for (const char* h : kAlwaysHidden)
+      if (field == h) column.visible = false;
+    for (const char* k : kComputed)
+      if (field == k) column.computed = true;
+    column.editable = !OneOf(field, {"SWFORBATCH", "SHOWSTATUS", "REFERENCE", "AMOUNT",
+                                     "fldVariance", "TAXGROUP", "CLASSTYPE", "SWTAXINCL1",
+                                     "ACCTDESC", "PROCESSCMD"}) &&
+                      c.caption != 0;
+  }
+  g.Column("BT2GLRATE").visible = foreign;
+  g.Column("TOTIMP").visible = unreconciled_;
+  g.Column("AMOUNT").visible = !unreconciled_;
+  g.Column("fldVariance").visible = !unreconciled_;
+  g.SetCellButton(g.ColumnOf("REFERENCE"), {}, 1);
+  g.SetCellButton(g.ColumnOf("PROCESSCMD"), {}, 1);
+  if (!s_.main().applications().gl) {
+    ui::Finder& finder = g.Column("ACCTID").finder;
+    finder.ViewID = "QM0046";
+    finder.DisplayFieldIDs = {1, 2, 3, 4};
+  }
+}
+
+// A command of QM0059 run on the dialog's record: false (the view's
+// messages left on the session's list) when it failed.
+bool AdjustmentsDialog::Command(int command) {
+  try {
+    adj_->Put("PROCESSCMD", Value(command), false);
+    adj_->Process();
+  } catch (const ui::UiException&) {
+    return false;
+  }
+  return adj_->LastReturnCode() == 0;
+}
+
+bool AdjustmentsDialog::Load() {
+  ui::DataSource& rows = s_.ds("dsQMTRHD");
+  try {
+    adj_->Put("BANKCODE", rows.FieldValue("BANKCODE"), false);
+    adj_->Put("REFERENCE", rows.FieldValue("REFERENCE"), false);
+    adj_->Put("COUNTER", rows.FieldValue("UNIQUIFIER"), false);
+    adj_->Put("SWUNRECON", Value(0), false);
+    if (unreconciled_) {
+      adj_->Put("SWUNRECON", Value(1), false);
+      adj_->Put("SWFORBATCH", Value(marked_ ? 1 : 0), false);
+      if (marked_) f_->Item("chkAutoAmount").Set(ui::props::kValue, 1);
+    }
+  } catch (const ui::UiException&) {
+    s_.messages().ShowErrors();
+    return false;
+  }
+  if (!Command(1)) {
+    s_.messages().ShowErrors();
+    return false;
+  }
+  if (adj_->FieldValue("IMPRECCNT").Int() == 0) {
+    s_.messages().PutErrorMsg("", unreconciled_ ? 26244 : 26241);
+    s_.messages().ShowErrors();
+    return false;
+  }
+  SelectRows();
+  RefreshList(1);
+  FillAutoAmounts();
+  RefreshList(1);
+  ReconciliationScreen::SetFormHelp(*f_, kAdjustHelp);
+  return true;
+}
+
+// The bank's rows of its period, in key order.
+void AdjustmentsDialog::SelectRows() {
+  const BankState& bank = s_.bank();
+  const std::string filter = "BANKCODE = " + host::db::FilterQuote(bank.bank_code) + " AND" +
+                             DateRangeFilter(bank.period_start, bank.period_end);
+  list_->Set(ui::props::kRedraw, false);
+  try {
+    adj_->Set(ui::props::kOrder, 0);
+    adj_->Browse(filter, true);
+  } catch (const ui::UiException&) {
+    s_.errors().Clear();
+  }
+  list_->Set(ui::props::kRedraw, true);
+}
+
+void AdjustmentsDialog::RefreshList(int row) {
+  account_descriptions_.clear();
+  try {
+    list_->Refresh();
+    if (row >= 1 && row <= list_->RowCount()) list_->SelectRow(row);
+    else if (list_->RowCount() > 0) list_->SelectRow(1);
+  } catch (const ui::UiException&) {
+    s_.errors().Clear();
+  }
+}
+
+// With Reverse Amount ticked a row without an adjustment amount takes the
+// negated cash book amount, kept in the row (rows in a batch stay).
+void AdjustmentsDialog::FillAutoAmounts() {
+  if (f_->Item("chkAutoAmount").Get(ui::props::kValue).Int() != 1) return;
+  for (int row = 1; row <= list_->RowCount(); ++row) {
+    const auto reversed = ReversedAmount(Row(row));
+    if (!reversed || CellInt(row, "SWFORBATCH") > 1) continue;
+    try {
+      if (!list_->SelectRow(row)) continue;
+      adj_->Put("TOTIMP", Value(*reversed), true);
+      adj_->Update();
+      list_->ReadRow(row);
+    } catch (const ui::UiException&) {
+      s_.errors().Clear();
+    }
+  }
+}
+
+std::string AdjustmentsDialog::Cell(int row, const char* field) const {
+  const int col = list_->ColumnOf(field);
+  if (col == 0 || row < 1 || row > list_->RowCount()) return {};
+  return list_->FieldText(row, col);
+}
+
+int AdjustmentsDialog::CellInt(int row, const char* field) const {
+  try {
+    return std::stoi(Trimmed(Cell(row, field)));
+  } catch (...) {
+    return 0;
+  }
+}
+
+std::string AdjustmentsDialog::AccountDescription(const std::string& account) {
+  if (Trimmed(account).empty()) return {};
+  auto it = account_descriptions_.find(account);
+  if (it != account_descriptions_.end()) return it->second;
+  std::string text;
+  try {
+    search_->Put("ACCTID", Value(account), false);
+    text = search_->GetLookupValue(account_lookup_).Text();
+  } catch (const ui::UiException&) {
+    s_.errors().Clear();
+  }
+  account_descriptions_[account] = text;
+  return text;
+}
+
+AdjustmentRow AdjustmentsDialog::Row(int row) const {
+  return {Cell(row, "AMOUNT"), Cell(row, "QMAMOUNT"), Cell(row, "TOTIMP"), CellInt(row, "STATUS"),
+          CellInt(row, "VALUES")};
+}
+
+void AdjustmentsDialog::CellText(ui::Event& e) {
+  if (suspended_) return;
+  const int row = e.args[0].Int();
+  const std::string field = e.args[3].Text();
+  if (field == "ACCTDESC") {
+    e.args[2] = AccountDescription(Cell(row, "ACCTID"));
+    return;
+  }
+  // The choice reads Yes or No; a row in a batch names its batch.
+  if (field == "SWFORBATCH") {
+    const int chosen = CellInt(row, "SWFORBATCH");
+    e.args[2] = chosen > 1 ? Trimmed(Cell(row, "BATCHID")) : chosen == 1 ? s_.Text(2311, "Yes")
+                                                                        : s_.Text(2312, "No");
+    return;
+  }
+  const AdjustmentCells cells{f_->Item("chkAutoAmount").Get(ui::props::kValue).Int() == 1,
+                              bank_amount_, s_.bank_decimals_, s_.Text(2311, "Yes"),
+                              s_.Text(2312, "No")};
+  if (const auto text = AdjustmentCellText(field, Row(row), cells)) e.args[2] = *text;
+}
+
+void AdjustmentsDialog::CellFormat(ui::Event& e) {
+  if (suspended_) return;
+  const int row = e.args[0].Int();
+  const int col = e.args[1].Int();
+  const auto& columns = list_->column_list();
+  if (col < 1 || col > static_cast<int>(columns.size())) return;
+  const std::string& field = columns[static_cast<std::size_t>(col - 1)].field;
+  if (field == "AMOUNT" || field == "QMAMOUNT" || field == "TOTIMP") {
+    e.args[2] = false;
+    e.args[3] = Negative(Cell(row, field.c_str())).value_or(false) ? kRed : kBlack;
+    e.args[4] = 0xFFFFFF;
+  } else if (field == "fldVariance") {
+    const std::string cash_book = Cell(row, "QMAMOUNT");
+    const bool red = AmountText(cash_book, 6) != AmountText("0", 6) &&
+                     Negative(DifferenceText(Cell(row, "AMOUNT"), cash_book, 6)).value_or(false);
+    e.args[2] = false;
+    e.args[3] = red ? kRed : kBlack;
+    e.args[4] = 0xFFFFFF;
+  } else if (field == "SHOWSTATUS") {
+    e.args[2] = true;
+    const int status = CellInt(row, "STATUS");
+    if (status == 2) e.args[3] = kRed;
+    else if (status == 3) e.args[3] = kBlue;
+    else if (status != 4) e.args[3] = kBlack;
+  }
+}
+
+void AdjustmentsDialog::EnableBatchButton(int row) {
+  f_->Item("App_Batch_Button").Set(ui::props::kEnabled, CellInt(row, "SWFORBATCH") == 1);
+}
+
+// A double click or the space bar on one of the toggled cells.
+void AdjustmentsDialog::Toggle(int row, const std::string& field) {
+  if (row < 1 || row > list_->RowCount()) return;
+  const int chosen = CellInt(row, "SWFORBATCH");
+  try {
+    if (field == "SWFORBATCH") {
+      if (chosen > 1) {
+        OpenBatchEntry(row);
+        return;
+      }
+      if (!list_->SelectRow(row)) return;
+      adj_->Put("SWFORBATCH", Value(chosen == 1 ? 0 : 1), true);
+      adj_->Update();
+      list_->ReadRow(row);
+      EnableBatchButton(row);
+      return;
+    }
+    if (CellInt(row, "SWPOSTTOCB") == 1 || chosen > 1) return;
+    int value = 0;
+    if (field == "SWTAXINCL1") value = CellInt(row, "SWTAXINCL1") == 1 ? 0 : 1;
+    else if (field == "CLASSTYPE") value = CellInt(row, "CLASSTYPE") == 1 ? 2 : 1;
+    else if (field == "AUTONUMBER") value = CellInt(row, "AUTONUMBER") == 1 ? 0 : 1;
+    else return;
+    if (!list_->SelectRow(row)) return;
+    adj_->Put(field, Value(value), true);
+    adj_->Update();
+    list_->ReadRow(row);
+  } catch (const ui::UiException&) {
+    s_.errors().Clear();
+    s_.messages().ShowErrors();
+    try {
+      adj_->Read();
+      list_->ReadRow(row);
+    } catch (const ui::UiException&) {
+      s_.errors().Clear();
+    }
+  }
+}
+
+void AdjustmentsDialog::CellButton(int row, const std::string& field) {
+  if (field == "REFERENCE") {
+    ViewEntry(row);
+  } else if (field == "PROCESSCMD") {
+    OptionalFields(row);
+  } else if (field == "TAXGROUP" && CellInt(row, "IENTRYTYPE") <= 0) {
+    s_.RunTaxDialog();
+  }
+}
+
+// frmOptAdj: the row's default optional fields inserted by the view, then
+// its values at the batch header and the batch detail.
+void AdjustmentsDialog::OptionalFields(int row) {
+  if (!list_->SelectRow(row)) return;
+  const int values = CellInt(row, "VALUES");
+  if (Command(6) && adj_->FieldValue("VALUES").Int() != values) {
+    try {
+      adj_->Update();
+      adj_->Read();
+    } catch (const ui::UiException&) {
+      s_.errors().Clear();
+    }
+  }
+  if (s_.messages().ErrorCount() > 0) s_.messages().ShowErrors();
+  optional_changed_ = false;
+  const std::string filter = "BANKCODE = " + host::db::FilterQuote(adj_->FieldValue("BANKCODE").Text()) +
+                             " AND REFERENCE = " + host::db::FilterQuote(adj_->FieldValue("REFERENCE").Text()) +
+                             " AND COUNTER = " + std::to_string(adj_->FieldValue("COUNTER").Int());
+  framework::OptionalFieldsRequest request;
+  request.program = s_.row().program_id;
+  request.session = &s_.UISession()->session();
+  request.link = s_.company_link()->handle();
+  request.close_caption = s_.Text(1026, "&Close");
+  request.read_only = CellInt(row, "SWFORBATCH") > 1;
+  request.locations = {{s_.Text(2378, "Batch Header"), header_values_, 0, filter},
+                       {s_.Text(2379, "Batch Detail"), detail_values_, 1, filter}};
+  request.location_caption = s_.Text(2380, "Location");
+  request.form_name = "frmOptAdj";
+  try {
+    framework::OptionalFieldsForm form(s_.desktop(), request);
+    form.Show(f_);
+    if (s_.UISession() != nullptr) {
+      s_.UISession()->WriteUserPreference(s_.row().program_id, "FORM_HEIGHT",
+                                          std::to_string(static_cast<long>(form.form().Height())));
+      s_.UISession()->WriteUserPreference(s_.row().program_id, "FORM_WIDTH",
+                                          std::to_string(static_cast<long>(form.form().Width())));
+    }
+  } catch (const ui::UiException&) {
+    s_.errors().Clear();
+  }
+  if (optional_changed_) {
+    try {
+      list_->SelectRow(row);
+      adj_->Update();
+      adj_->Read();
+    } catch (const ui::UiException&) {
+      s_.errors().Clear();
+      s_.messages().ShowErrors();
+    }
+  }
+  optional_changed_ = false;
+  RefreshList(row);
+}
+
+void AdjustmentsDialog::AllOnOff(bool on) {
+  const int row = list_->current_row();
+  Command(on ? 3 : 4);
+  f_->Item("App_Batch_Button").Set(ui::props::kEnabled, on);
+  if (s_.messages().ErrorCount() > 0) s_.messages().ShowErrors();
+  RefreshList(row);
+}
+
+void AdjustmentsDialog::AutoAmountClicked() {
+  if (opening_) return;
+  const int row = list_->current_row();
+  const int ticked = f_->Item("chkAutoAmount").Get(ui::props::kValue).Int() == 1 ? 1 : 0;
+  try {
+    adj_->Put("SWFORBATCH", Value(ticked), false);
+  } catch (const ui::UiException&) {
+    s_.errors().Clear();
+  }
+  Command(7);
+  if (s_.messages().ErrorCount() > 0) s_.messages().ShowErrors();
+  RefreshList(row);
+}
+
+void AdjustmentsDialog::BatchCreate() {
+  framework::MessageModule& m = s_.messages();
+  for (;;) {
+    if (m.AskYesNo(s_.AppText(26239, "Are you sure you want to create a batch for the selected "
+                                      "entries?")) != ui::kAnswerYes)
+      return;
+    m.ShowErrors();
+    f_->Item(framework::kCloseButton).Set(ui::props::kEnabled, false);
+    const int row = list_->current_row();
+    batch_.clear();
+    bool run = true;
+    try {
+      adj_->Put("BATCHID", Value(std::string("000000")), false);
+      adj_->Put("SWUNRECON", Value(unreconciled_ ? 1 : 0), false);
+      if (unreconciled_) {
+        const std::string amount = Cell(row, "TOTIMP");
+        if (AmountText(amount, 6) == AmountText("0", 6)) run = false;
+        else adj_->Put("AMOUNT", Value(amount), false);
+      }
+    } catch (const ui::UiException&) {
+      s_.errors().Clear();
+    }
+    std::int32_t status = 0;
+    if (run) {
+      Command(5);
+      status = adj_->LastReturnCode();
+    }
+    if (const std::int32_t busy = GenerationBusyMessage(status); busy != 0) {
+      m.ClearErrors();
+      f_->Item(framework::kCloseButton).Set(ui::props::kEnabled, true);
+      if (m.AskRetryCancel(s_.AppText(busy, "")) == ui::kAnswerRetry) continue;
+      return;
+    }
+    if (status == 0) {
+      // The view leaves the new batch's number in its record.
+      std::string made;
+      if (run) adj_->view().Get("BATCHID", &made);
+      made = Trimmed(made);
+      if (made.empty() || made == "000000") {
+        m.PutInfoMsg("", 26243);
+      } else {
+        batch_ = made;
+        m.PutInfoMsg("", 26242, Value(made));
+        f_->Item("APP_Post_Button").Set(ui::props::kEnabled, true);
+      }
+      RefreshList(row);
+    }
+    f_->Item(framework::kCloseButton).Set(ui::props::kEnabled, true);
+    m.ShowErrors();
+    return;
+  }
+}
+
+void AdjustmentsDialog::PostBatch() {
+  f_->Item(framework::kCloseButton).Set(ui::props::kEnabled, false);
+  const int screen_row = s_.grid().current_row();
+  // The batch this dialog created, whatever row is current.
+  s_.LaunchProgram("QM1500", "P_QMADJ_" + batch_ + "_" + Trimmed(s_.bank().bank_code));
+  s_.RequeryGrid();
+  try {
+    if (screen_row >= 1 && screen_row <= s_.grid().RowCount()) s_.grid().SelectRow(screen_row);
+  } catch (const ui::UiException&) {
+    s_.errors().Clear();
+  }
+  s_.RefreshBankBalances();
+  RefreshList(list_->current_row());
+  if (!batch_.empty()) {
+    try {
+      control_->Put("BATCHID", Value(batch_), false);
+      if (control_->Read() && control_->FieldValue("STATUS").Int() == 3) {
+        f_->Item("APP_Post_Button").Set(ui::props::kEnabled, false);
+        f_->Item("App_Batch_Button").Set(ui::props::kEnabled, false);
+      }
+    } catch (const ui::UiException&) {
+      s_.errors().Clear();
+    }
+  }
+  f_->Item(framework::kCloseButton).Set(ui::props::kEnabled, true);
+}
+
+void AdjustmentsDialog::BatchList() {
+  s_.LaunchProgram("QM1100", "P_QMPLIN");
+  s_.RequeryGrid();
+  RefreshList(list_->current_row());
+}
+
+void AdjustmentsDialog::ViewEntry(int row) {
+  if (row < 1 || row > list_->RowCount()) return;
+  s_.launching_ = true;
+  s_.LaunchProgram("QM6600", DetailsKey(s_.bank().bank_code, Cell(row, "REFERENCE"),
+                                        Cell(row, "UNIQUIFIER"), s_.bank().view_mode == kHistory));
+  s_.launching_ = false;
+  s_.RequeryGrid();
+  RefreshList(row);
+}
+
+void AdjustmentsDialog::OpenBatchEntry(int row) {
+  const std::string batch = Trimmed(Cell(row, "BATCHID")), entry = Trimmed(Cell(row, "ENTRYNO"));
+  long number = 0;
+  try {
+    number = std::stol(batch + entry);
+  } catch (...) {
+  }
+  if (number == 0) return;
+  s_.LaunchProgram("QM1200", "P_QMPLIN" + batch + entry);
+  RefreshList(row);
+}
+
+// Closing: refused while Batch Create or Post Batch runs; an unposted
+// batch asks 26240 first; then the view clears the bank's rows and the
+// batches not posted.
+bool AdjustmentsDialog::Closing() {
+  if (!f_->Item(framework::kCloseButton).Get(ui::props::kEnabled).Bool()) return false;
+  suspended_ = true;
+  bool unposted = false;
+  try {
+    search_->Browse("BANKCODE = " + host::db::FilterQuote(s_.bank().bank_code), true);
+    while (search_->Fetch()) {
+      const int chosen = search_->FieldValue("SWFORBATCH").Int();
+      if (chosen == 3) result_ = true;
+      if (chosen == 2) {
+        unposted = true;
+        break;
+      }
+    }
+  } catch (const ui::UiException&) {
+    s_.errors().Clear();
+    result_ = true;
+  }
+  if (unposted &&
+      s_.messages().AskYesNo(s_.AppText(26240, "Adjustment batches have been created but not "
+                                                "posted. Are you sure you want to exit and cancel "
+                                                "these batches? ")) != ui::kAnswerYes) {
+    suspended_ = false;
+    return false;
+  }
+  if (list_->RowCount() > 0 && !Command(2)) s_.messages().ShowErrors();
+  return true;
+}
+
+void AdjustmentsDialog::CloseSources() {
+  suspended_ = true;
+  try {
+    list_->Bind(nullptr, list_->columns());
+  } catch (const ui::UiException&) {
+    s_.errors().Clear();
+  }
+  for (ui::DataSource* d : {adj_, search_, header_values_, detail_values_, control_}) {
+    try {
+      if (d != nullptr && d->active()) d->Set(ui::props::kActive, false);
+    } catch (const ui::UiException&) {
+      s_.errors().Clear();
+    }
+  }
+}
+
+bool AdjustmentsDialog::Run() {
+  if (!s_.CurrentEntry()) return false;
+  ui::DataSource& rows = s_.ds("dsQMTRHD");
+  try {
+    unreconciled_ = rows.FieldValue("RECONCILED").Int() == 0;
+    marked_ = rows.FieldValue("SWMARKED").Int() == 1;
+    bank_amount_ = rows.FieldValue("BANKAMOUNT").Text();
+  } catch (const ui::UiException&) {
+    s_.errors().Clear();
+    return false;
+  }
+  f_ = &s_.NewDialog("frmQMAdj", kAdjustWidth, kAdjustHeight);
+  Build();
+  const bool ready = OpenSources() && (SetupColumns(), true) && Load();
+  opening_ = false;
+  if (!ready) {
+    CloseSources();
+    s_.desktop().DestroyForm(*f_);
+    return result_;
+  }
+  ui::Form& f = *f_;
+  list_->On(ui::events::kCellText, [this](ui::Event& e) { CellText(e); });
+  list_->On(ui::events::kCellFormat, [this](ui::Event& e) { CellFormat(e); });
+  list_->On(ui::events::kCanEdit, [this](ui::Event& e) {
+    const std::string field = e.args[3].Text();
+    if (field == "SWFORBATCH" || CellInt(e.args[0].Int(), "SWFORBATCH") != 1) e.args[2] = true;
+  });
+  list_->On(ui::events::kDblClick, [this](ui::Event& e) {
+    const std::string field = e.args[2].Text();
+    for (const char* t : kToggled)
+      if (field == t) Toggle(e.args[0].Int(), field);
+  });
+  list_->On(ui::events::kKeyPress, [this](ui::Event& e) {
+    if (e.args[0].Int() != ui::kKeySpace) return;
+    const std::string field = e.args[3].Text();
+    for (const char* t : kToggled) {
+      if (field == t) {
+        e.args[0] = 0;
+        Toggle(list_->current_row(), field);
+      }
+    }
+  });
+  list_->On(ui::events::kCellButtonClick, [this](ui::Event& e) {
+    CellButton(e.args[0].Int(), e.args[2].Text());
+  });
+  list_->On(ui::events::kError, [this](ui::Event&) { s_.messages().ShowErrors(); });
+  // A source code brings its description, account, tax and comments: the
+  // row is read again to show them.
+  list_->On(ui::events::kCellEdited, [this](ui::Event& e) {
+    if (e.args[2].Text() == "SRCECODE") list_->ReadRow(e.args[0].Int());
+  });
+  // The tax class finder lists the classes of the row's first authority,
+  // class type and the bank's axis.
+  list_->On(ui::events::kBeforeFinder, [this](ui::Event& e) {
+    if (e.args.size() < 5 || e.args[4].Text() != "TAXCLASS1") return;
+    const int row = list_->current_row();
+    ui::Finder& finder = list_->Column("TAXCLASS1").finder;
+    finder.ViewID = "TX0001";
+    finder.Filter = "AUTHORITY = " + host::db::FilterQuote(Cell(row, "TAXAUTH1")) +
+                    " AND CLASSAXIS = 1 AND CLASSTYPE = " + std::to_string(CellInt(row, "CLASSTYPE"));
+    finder.DisplayFieldIDs = {4, 5, 6};
+    finder.InitKeyType = 3;
+    finder.InitKeyValue = {Value(Cell(row, "TAXAUTH1")), Value(CellInt(row, "CLASSTYPE")),
+                           Value(CellInt(row, "CLASSAXIS")), Value(Cell(row, "TAXCLASS1"))};
+    finder.ReturnFieldIDs = {4};
+  });
+  adj_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
+    if (suspended_ || e.args.empty()) return;
+    const int reason = e.args[0].Int();
+    if (reason == 5 || reason == 6 || reason == 9 || reason == 11 || reason == 13) {
+      try {
+        f_->Item("App_Batch_Button").Set(ui::props::kEnabled, adj_->FieldValue("SWFORBATCH").Int() == 1);
+      } catch (const ui::UiException&) {
+        s_.errors().Clear();
+      }
+    }
+  });
+  for (ui::DataSource* values : {detail_values_, header_values_}) {
+    values->On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
+      if (!e.args.empty() && (e.args[0].Int() == 2 || e.args[0].Int() == 7)) optional_changed_ = true;
+    });
+  }
+  f.Item("optToggleAdj", 0).On(ui::events::kClick, [this](ui::Event&) { AllOnOff(true); });
+  f.Item("optToggleAdj", 1).On(ui::events::kClick, [this](ui::Event&) { AllOnOff(false); });
+  f.Item("chkAutoAmount").On(ui::events::kClick, [this](ui::Event&) { AutoAmountClicked(); });
+  f.Item("App_Batch_Button").On(ui::events::kClick, [this](ui::Event&) { BatchCreate(); });
+  f.Item("APP_Post_Button").On(ui::events::kClick, [this](ui::Event&) { PostBatch(); });
+  f.Item("APP_BatchList_Button").On(ui::events::kClick, [this](ui::Event&) { BatchList(); });
+  f.Item("APP_Details_Button").On(ui::events::kClick, [this](ui::Event&) {
+    ViewEntry(list_->current_row());
+  });
+  f.Item(framework::kCloseButton).On(ui::events::kClick, [this](ui::Event&) {
+    if (Closing()) f_->Unload();
+  });
+  // The close box closes as Close does.
+  f.On(ui::events::kQueryUnload, [this](ui::Event& e) {
+    if (e.args.size() > 1 && e.args[1].Int() == ui::kUnloadCloseBox && !Closing()) e.args[0] = 1;
+  });
+  EnableBatchButton(list_->current_row());
+  s_.ShowDialog(f, {adj_, search_, header_values_, detail_values_, control_});
+  return result_;
+}
+
+}  // namespace screens::reconciliation
