@@ -113,14 +113,20 @@ void Words(std::string_view line, std::vector<std::string_view>* words) {
   }
 }
 
-// Roto IDs of `entries`, sorted and once each.
+// Roto IDs of `entries` whose tables a new company holds, sorted and once
+// each.
 std::set<std::string> RotoIds(const std::vector<ViewTablesEntry>& entries) {
   std::set<std::string> ids;
-  for (const ViewTablesEntry& e : entries) ids.insert(e.roto_id);
+  for (const ViewTablesEntry& e : entries)
+    if (!UpgradeOnlyView(e.roto_id)) ids.insert(e.roto_id);
   return ids;
 }
 
 }  // namespace
+
+bool UpgradeOnlyView(std::string_view roto_id) {
+  return roto_id == "QM0904" || roto_id == "QM0914";
+}
 
 std::string ViewTablesPath() {
   const std::string registry = host::runtime::DefaultRegistryPath();

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/client/client.h"
@@ -28,6 +29,11 @@
 #include "host/db/table_def.h"
 #include "host/runtime/registry.h"
 #include "sample_views.h"
+
+// Views whose tables only an upgrade makes, and a new company never holds:
+// the EFT payees in their 6.2 layout and their staging table (QM0904,
+// QM0914). Neither the list nor a new company makes them.
+bool UpgradeOnlyView(std::string_view roto_id);
 
 struct ViewTablesEntry {
   std::string roto_id;

@@ -26,13 +26,12 @@ namespace act = qm::activation;
 struct Application {
   const char* app;
   const char* roto_id;
-  bool built;  // its activation library exists
 };
 
 constexpr Application kApplications[] = {
-    {"QM", "QM0100", true},
-    {"YP", "QM0105", false},
-    {"ZQ", "ZQ0100", true},
+    {"QM", "QM0100"},
+    {"YP", "QM0105"},
+    {"ZQ", "ZQ0100"},
 };
 
 int Usage() {
@@ -216,8 +215,8 @@ int Activate(const std::string& file, const std::string& path, const Application
 
 int ActivateQuietly(const std::string& file, const std::string& path, std::string_view app) {
   for (const Application& a : kApplications)
-    if (app == a.app && a.built) return Activate(file, path, a, true);
-  std::fprintf(stderr, "qm: the activation of %.*s is not built yet\n",
+    if (app == a.app) return Activate(file, path, a, true);
+  std::fprintf(stderr, "qm: no activation of %.*s\n",
                static_cast<int>(app.size()), app.data());
   return 1;
 }
@@ -243,15 +242,8 @@ int CmdCompanyActivate(int argc, char** argv) {
     }
   }
   if (path.empty()) return Usage();
-  for (const Application& a : kApplications) {
-    if (app != a.app) continue;
-    if (!a.built) {
-      std::fprintf(stderr, "qm: the activation of %s is not built yet; only QM and ZQ can be "
-                   "activated (nothing was changed)\n", a.app);
-      return 1;
-    }
-    return Activate(path, path, a);
-  }
+  for (const Application& a : kApplications)
+    if (app == a.app) return Activate(path, path, a);
   std::fprintf(stderr, "qm: unknown application '%s' (QM, YP or ZQ)\n", app.c_str());
   return Usage();
 }

@@ -509,7 +509,7 @@ constexpr ViewTraits kRows[] = {
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kOwnIdList | kAttribsNoLinks |
             kStrictRevList, .id_list = {256, 5, 261}, .revision_levels = 1,
      .single_block = kSbClose | kSbShortPut},
-    {.roto_id = "QM0105", .table = "QMYPINIT", .planned = true,
+    {.roto_id = "QM0105", .table = "QMYPINIT",
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kProcessHook | kPlainSlots |
             kAllPlain | kAttribsNoLinks, .loaders = SessionLoaders::kApps, .slots = 9,
      .process = {9, 19, {{"OPERATION", 1}, kNoCommand}, 7, ProcessPut::kShort}},
@@ -579,6 +579,10 @@ constexpr ViewTraits kRows[] = {
      .open = OpenForm::kNoSlots, .slots = 0, .link_trailing = 0,
      .init = InitForm::kWithoutCalcFields,
      .single_block = kSbShortPut},
+    {.roto_id = "QM0904", .table = "QMYPMISC",
+     .variants = kNoPartners | kPutNoUndo | kNoRollups | kVerifyNoTail | kProcessHook |
+            kOwnIdList | kPlainSlots | kAllPlain | kAttribsNoLinks, .id_list = {256, 3, 259},
+     .loaders = SessionLoaders::kAll, .slots = 5, .revision_levels = 1},
     {.roto_id = "QM0910", .table = "QMBTSD56", .planned = true,
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kAttribsNoLinks,
      .open = OpenForm::kWithoutRevisionsNoHook, .slots = 5, .link_trailing = 0,
@@ -596,6 +600,10 @@ constexpr ViewTraits kRows[] = {
      .variants = kNoPartners | kVerifyNoTail | kProcessHook | kAttribsNoLinks,
      .open = OpenForm::kWithoutRevisionsNoHook, .slots = 8, .link_trailing = 0,
      .init = InitForm::kWithoutCalcFields,
+     .single_block = kSbShortPut},
+    {.roto_id = "QM0914", .table = "QMYPMS63",
+     .variants = kNoPartners | kNoRollups | kVerifyNoTail | kAttribsNoLinks,
+     .open = OpenForm::kNoSlots, .slots = 0, .link_trailing = 0,
      .single_block = kSbShortPut},
     {.roto_id = "QM0999", .table = "QMRECBS",
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kProcessHook | kPlainSlots |

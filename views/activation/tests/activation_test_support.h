@@ -126,6 +126,7 @@ struct Activated {
   std::vector<int> values;          // progress values the callback got
   std::vector<std::string> lines;   // log lines
   std::vector<std::int32_t> posted; // message numbers
+  std::string texts;                // their texts, one a line
   int mode = -1;                    // from invoke's trace line; -1: none
 };
 
@@ -152,7 +153,10 @@ inline Activated Activate(const std::string& path, const std::string& roto_id, b
   if (a.setup != 0) return a;
   a.check = check ? e.prerequisites(link, &block) : kProceed;
   if (a.check == kProceed) a.invoke = e.invoke(0, &block, 0, 0);
-  for (const auto& m : on->on->session().errors().messages()) a.posted.push_back(m.number);
+  for (const auto& m : on->on->session().errors().messages()) {
+    a.posted.push_back(m.number);
+    a.texts += m.text + "\n";
+  }
   for (const std::string& line : on->trace->Lines())
     if (line.rfind(kModeTrace, 0) == 0) a.mode = std::stoi(line.substr(std::string(kModeTrace).size()));
   e.cleanup(0, &block);
