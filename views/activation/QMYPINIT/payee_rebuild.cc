@@ -127,11 +127,13 @@ Status RestoreStagedRows(Activation& a) {
   Chain c;
   c.Run(::SvInit, staged).Mode(payees, kModeNoChecks)
       .Then([&] { return SvBrowse(staged.view(), "", 1); });
+  // QM0102 keeps its writes pending until Post: each row is posted.
   while (!c.failed() && SvFetch(staged.view()) == 0)
     c.Then([&] {
-      return CopyRow(staged, kBlock.current, payee::BOPREF, payees, payee::BOPREF,
-                     payee::SWDEFAULT);
-    });
+       return CopyRow(staged, kBlock.current, payee::BOPREF, payees, payee::BOPREF,
+                      payee::SWDEFAULT);
+     })
+        .Run(::SvPost, payees);
   if (!c.failed()) c.Mode(payees, 0);
   standalone::SubviewClose(in, kPayeesSlot);
   return c.failed() ? c.status() : 0;
@@ -177,7 +179,8 @@ Status StatementDescriptions(Activation& a) {
           own.resize(60, ' ');
           return SvPut(payees.view(), payee::OWNSTMTDSC, own.data(), 60, 0);
         })
-        .Run(::SvUpdate, payees);
+        .Run(::SvUpdate, payees)
+        .Run(::SvPost, payees);
   }
   if (!c.failed()) c.Mode(payees, 0);
   standalone::SubviewClose(in, kPayeesSlot);
