@@ -125,7 +125,11 @@ std::set<std::string> RotoIds(const std::vector<ViewTablesEntry>& entries) {
 }  // namespace
 
 bool UpgradeOnlyView(std::string_view roto_id) {
-  return roto_id == "QM0904" || roto_id == "QM0914";
+  constexpr std::string_view kViews[] = {"QM0900", "QM0901", "QM0902", "QM0903", "QM0904",
+                                         "QM0910", "QM0911", "QM0912", "QM0913", "QM0914"};
+  for (std::string_view v : kViews)
+    if (roto_id == v) return true;
+  return false;
 }
 
 std::string ViewTablesPath() {

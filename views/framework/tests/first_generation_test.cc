@@ -21,7 +21,7 @@ std::set<std::string> ViewsUsing(Variant variant) {
 
 TEST(FirstGenerationTablesTest, RowsHoldTheirViews) {
   const std::map<Variant, std::size_t> sizes = {
-      {Variant::kNoPartners, 57},          {Variant::kPutWithoutUndo, 29},
+      {Variant::kNoPartners, 54},          {Variant::kPutWithoutUndo, 29},
       {Variant::kRecordsWithoutRollups, 69}, {Variant::kVerifyWithoutTail, 93},
       {Variant::kProcessThroughHook, 45},  {Variant::kOwnIdList, 33},
       {Variant::kAllSlotsPlain, 44},       {Variant::kAttributesWithoutLinks, 71},
