@@ -6,6 +6,9 @@
 // QM0102 gives it. Each row keeps its 36 block-listed fields and its
 // BOPREF. The staging table goes at the end.
 //
+// QM0102 writes them as a system writer (instance mode 10): no checks and
+// no audit rows, as the rows are the company's own, not a user's edits.
+//
 // The rebuild runs in a savepoint of the activation's one transaction: a
 // failure (or a kill) at any point, after the table was dropped and made
 // again included, leaves the 6.2 table with every row and no staging table.
@@ -125,7 +128,7 @@ Status RestoreStagedRows(Activation& a) {
   const ViewRecord staged(standalone::SubviewPair(in, kStagedPayeesSlot));
   const ViewRecord payees(standalone::SubviewPair(in, kPayeesSlot));
   Chain c;
-  c.Run(::SvInit, staged).Mode(payees, kModeNoChecks)
+  c.Run(::SvInit, staged).Mode(payees, kModeSystemWriter)
       .Then([&] { return SvBrowse(staged.view(), "", 1); });
   // QM0102 keeps its writes pending until Post: each row is posted.
   while (!c.failed() && SvFetch(staged.view()) == 0)
@@ -168,7 +171,7 @@ Status StatementDescriptions(Activation& a) {
   if (host::IsError(standalone::SubviewEnsureOpen(in, kPayeesSlot))) return kFailed;
   const ViewRecord payees(standalone::SubviewPair(in, kPayeesSlot));
   Chain c;
-  c.Mode(payees, kModeNoChecks).Run(::SvInit, payees)
+  c.Mode(payees, kModeSystemWriter).Run(::SvInit, payees)
       .Then([&] { return SvBrowse(payees.view(), "", 1); });
   while (!c.failed() && SvFetch(payees.view()) == 0) {
     const std::string description = payees.Text(payee::EFTDESC);

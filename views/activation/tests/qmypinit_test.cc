@@ -396,6 +396,7 @@ TEST(YpUpgrade, From62ARebuildsThePayees) {
   EXPECT_EQ(One(path, "SELECT record_length FROM host_tables WHERE name = 'QMYPMISC'"), "977");
   EXPECT_EQ(One(path, "SELECT count(*) FROM host_tables WHERE name = 'QMYPMS63'"), "0");
   EXPECT_EQ(One(path, "SELECT count(*) FROM QMYPFMTH"), "2");
+  EXPECT_EQ(One(path, "SELECT count(*) FROM QMYPAUDT"), "0");
   EXPECT_EQ(One(path, "SELECT version || active FROM host_register WHERE app_id = 'YP'"), "67A1");
 }
 

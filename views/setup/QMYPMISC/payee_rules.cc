@@ -93,7 +93,13 @@ void CopyBankSettings(Instance& in) {
   if (ReadEftBank(in, FieldText(in, Field(in, QMYPMISC::BANKCODE)), &v)) CopyDefaultParts(in, v);
 }
 
-bool SkipChecks(const Instance& in) { return in.InMode(framework::kModeNoChecks); }
+bool SkipChecks(const Instance& in) {
+  return in.InMode(framework::kModeNoChecks) || in.InMode(framework::kModeSystemWriter);
+}
+
+// A system writer's changes (instance mode 10: the EFT upgrade rebuilding
+// the payees) are not a user's edits: they write no audit rows.
+bool WritesAudit(const Instance& in) { return !in.InMode(framework::kModeSystemWriter); }
 
 int CheckBankCode(Instance& in, std::int32_t, const std::uint8_t* value) {
   if (SkipChecks(in) || FieldText(in, Field(in, QMYPMISC::MISCCODE)).empty()) return 1;
@@ -196,7 +202,7 @@ Status PutAudited(Instance& in, QmViewHandle audit, const Audited& a, const std:
 // Opens the edit: the before-row and the after-row. False when the audit view
 // cannot be had.
 bool EnsureEdit(Instance& in, QmViewHandle* audit) {
-  if (!framework::SlotView(in, kQM0104, audit)) return false;
+  if (!WritesAudit(in) || !framework::SlotView(in, kQM0104, audit)) return false;
   State& state = StateOf(in);
   if (state.edit_row != 0) return true;
   const std::int32_t before = NextSequence(in);
@@ -301,7 +307,7 @@ Status Update(Instance& in) {
 Status Delete(Instance& in) {
   const Status s = VwDelete(in);
   QmViewHandle audit;
-  if (!IsError(s) && framework::SlotView(in, kQM0104, &audit)) {
+  if (!IsError(s) && WritesAudit(in) && framework::SlotView(in, kQM0104, &audit)) {
     const std::int32_t n = NextSequence(in);
     if (!IsError(StartRow(in, audit, n, SequenceText(n)))) {
       framework::ViewRecord(audit).PutText(QMYPAUDT::BANKNAME, "*** Bank Deleted ***");
