@@ -130,13 +130,14 @@ Status RestoreStagedRows(Activation& a) {
   Chain c;
   c.Run(::SvInit, staged).Mode(payees, kModeSystemWriter)
       .Then([&] { return SvBrowse(staged.view(), "", 1); });
-  // QM0102 keeps its writes pending until Post: each row is posted.
+  // QM0102 keeps its writes pending until Post: one Post writes them all
+  // (a Post for each row costs three times the whole rebuild).
   while (!c.failed() && SvFetch(staged.view()) == 0)
     c.Then([&] {
-       return CopyRow(staged, kBlock.current, payee::BOPREF, payees, payee::BOPREF,
-                      payee::SWDEFAULT);
-     })
-        .Run(::SvPost, payees);
+      return CopyRow(staged, kBlock.current, payee::BOPREF, payees, payee::BOPREF,
+                     payee::SWDEFAULT);
+    });
+  c.Run(::SvPost, payees);
   if (!c.failed()) c.Mode(payees, 0);
   standalone::SubviewClose(in, kPayeesSlot);
   return c.failed() ? c.status() : 0;
@@ -182,9 +183,9 @@ Status StatementDescriptions(Activation& a) {
           own.resize(60, ' ');
           return SvPut(payees.view(), payee::OWNSTMTDSC, own.data(), 60, 0);
         })
-        .Run(::SvUpdate, payees)
-        .Run(::SvPost, payees);
+        .Run(::SvUpdate, payees);
   }
+  c.Run(::SvPost, payees);
   if (!c.failed()) c.Mode(payees, 0);
   standalone::SubviewClose(in, kPayeesSlot);
   return c.failed() ? c.status() : 0;

@@ -120,7 +120,7 @@ Status SeedFormats(Activation& a, bool upgrade) {
 
 // The creation loop over the five table views, then the catalogue.
 Status Create(Activation& a) {
-  Status s = CreateTables(a, kTables, kTableViews);
+  Status s = CreateTables(a, kTables, -1);
   if (host::IsError(s)) return s;
   s = SeedFormats(a, false);
   if (host::IsError(s)) return s;

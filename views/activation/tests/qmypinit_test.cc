@@ -304,7 +304,7 @@ TEST(YpActivation, EntryPointsReportProgress) {
   EXPECT_EQ(a.setup, 0);
   EXPECT_EQ(a.invoke, 0);
   EXPECT_EQ(a.mode, 1);
-  EXPECT_EQ(a.values, (std::vector<int>{0, 1, 2, 3, 4, 5, 5, 101}));
+  EXPECT_EQ(a.values, (std::vector<int>{0, 1, 2, 3, 4, 5, 101}));
   EXPECT_EQ(a.lines.size(), 6u);  // five tables and the seeding
 
   OldCompany old("56A");
