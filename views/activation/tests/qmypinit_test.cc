@@ -543,6 +543,7 @@ TEST(YpUpgrade, ConversionCases) {
                   {"F85P", 85, {"", "", "", "", "keep me"}, 1},
                   {"F130T", 130, {"TRUE", "seed"}},
                   {"F130F", 130, {"FALSE", "seed"}},
+                  {"BYTES", 88, {"a'b\"c %s \\ \xE9"}},
                   {"NOACCT", 999, {"x"}}});
   ASSERT_EQ(ActivateYp(path).exit, 0);
   EXPECT_EQ(Named(path, "A129"), "ABNAMBRO|own account|||T||R|0");
@@ -551,6 +552,8 @@ TEST(YpUpgrade, ConversionCases) {
   EXPECT_EQ(Hex(path, "QMYPBANK", "OPTFIELD5", "F85P"), HexOf("keep me", 50));
   EXPECT_EQ(Named(path, "F130T"), "NETBUSSEC|||||||1");
   EXPECT_EQ(Named(path, "F130F"), "NETBUSSEC|||||||0");
+  // Option texts move as bytes, never interpreted.
+  EXPECT_EQ(Hex(path, "QMYPBANK", "REFERENCE", "BYTES"), HexOf("a'b\"c %s \\ \xE9", 60));
   // No bank account record and a format that sets none: the zero bytes of
   // the field list.
   EXPECT_EQ(Hex(path, "QMYPBANK", "ACCOUNTNO", "NOACCT"), kZeros50);
