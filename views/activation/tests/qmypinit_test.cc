@@ -545,7 +545,10 @@ TEST(YpUpgrade, ConversionCases) {
                   {"F130F", 130, {"FALSE", "seed"}},
                   {"BYTES", 88, {"a'b\"c %s \\ \xE9"}},
                   {"NOACCT", 999, {"x"}}});
-  ASSERT_EQ(ActivateYp(path).exit, 0);
+  const auto r = ActivateYp(path);
+  ASSERT_EQ(r.exit, 0) << r.output;
+  // A bank without a bank account record is no error of the run.
+  EXPECT_EQ(r.output.find("error"), std::string::npos) << r.output;
   EXPECT_EQ(Named(path, "A129"), "ABNAMBRO|own account|||T||R|0");
   EXPECT_EQ(Named(path, "A17"), "|bank 17|||two|one||0");
   EXPECT_EQ(Named(path, "F85P"), "STDSSVSPRE|||||||0");
