@@ -115,7 +115,8 @@ host::Status MakeSampleCompany(const std::string& path, std::string* error) {
 std::vector<std::string> RegisteredRotoIds() {
   std::vector<std::string> ids;
   for (const host::runtime::RegistryEntry& e : host::runtime::RegistryList())
-    if (ids.empty() || ids.back() != e.roto_id) ids.push_back(e.roto_id);
+    if ((ids.empty() || ids.back() != e.roto_id) && !UpgradeOnlyView(e.roto_id))
+      ids.push_back(e.roto_id);
   return ids;
 }
 

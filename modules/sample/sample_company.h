@@ -50,7 +50,8 @@ host::Status NewSampleCompany(const std::string& path, const SampleFile& file,
 host::Status MakeSampleCompany(const std::string& path, std::string* error);
 
 // The roto IDs of the view libraries the runtime's registry lists, each once
-// (a layered library and its partner share one table set).
+// (a layered library and its partner share one table set), but for the
+// views whose tables only an upgrade makes (UpgradeOnlyView).
 std::vector<std::string> RegisteredRotoIds();
 
 // Where the sample file is when the command line names none: sample/sample.tsv

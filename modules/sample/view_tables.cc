@@ -113,14 +113,24 @@ void Words(std::string_view line, std::vector<std::string_view>* words) {
   }
 }
 
-// Roto IDs of `entries`, sorted and once each.
+// Roto IDs of `entries` whose tables a new company holds, sorted and once
+// each.
 std::set<std::string> RotoIds(const std::vector<ViewTablesEntry>& entries) {
   std::set<std::string> ids;
-  for (const ViewTablesEntry& e : entries) ids.insert(e.roto_id);
+  for (const ViewTablesEntry& e : entries)
+    if (!UpgradeOnlyView(e.roto_id)) ids.insert(e.roto_id);
   return ids;
 }
 
 }  // namespace
+
+bool UpgradeOnlyView(std::string_view roto_id) {
+  constexpr std::string_view kViews[] = {"QM0900", "QM0901", "QM0902", "QM0903", "QM0904",
+                                         "QM0910", "QM0911", "QM0912", "QM0913", "QM0914"};
+  for (std::string_view v : kViews)
+    if (roto_id == v) return true;
+  return false;
+}
 
 std::string ViewTablesPath() {
   const std::string registry = host::runtime::DefaultRegistryPath();

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/client/client.h"
@@ -28,6 +29,12 @@
 #include "host/db/table_def.h"
 #include "host/runtime/registry.h"
 #include "sample_views.h"
+
+// Views whose tables only older data or an upgrade holds, and a new company
+// never: the old-layout batch views (QM0900 to QM0903, QM0910 to QM0913),
+// the EFT payees in their 6.2 layout and their staging table (QM0904,
+// QM0914). Neither the list nor a new company makes them.
+bool UpgradeOnlyView(std::string_view roto_id);
 
 struct ViewTablesEntry {
   std::string roto_id;

@@ -1,7 +1,5 @@
 #include "activate.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -9,6 +7,7 @@
 #include <string_view>
 
 #include "activation/activation.h"
+#include "activation/entries.h"
 #include "activation/record.h"
 #include "host/client/client.h"
 #include "host/db/app_register.h"
@@ -26,55 +25,17 @@ namespace act = qm::activation;
 struct Application {
   const char* app;
   const char* roto_id;
-  bool built;  // its activation library exists
 };
 
 constexpr Application kApplications[] = {
-    {"QM", "QM0100", true},
-    {"YP", "QM0105", false},
-    {"ZQ", "ZQ0100", true},
+    {"QM", "QM0100"},
+    {"YP", "QM0105"},
+    {"ZQ", "ZQ0100"},
 };
 
 int Usage() {
   std::fprintf(stderr, "usage: qm company activate PATH [--app QM|YP|ZQ]\n");
   return 2;
-}
-
-// The entry points of a library, found by name.
-struct Entries {
-  act::SetupEntry setup = nullptr;
-  act::CheckCompatibilityEntry compatibility = nullptr;
-  act::ValidateParamsEntry validate = nullptr;
-  act::CheckPrerequisitesEntry prerequisites = nullptr;
-  act::InvokeEntry invoke = nullptr;
-  act::CleanupEntry cleanup = nullptr;
-};
-
-template <class T>
-bool Find(void* dl, const char* name, T* out) {
-  *out = reinterpret_cast<T>(::dlsym(dl, name));
-  return *out != nullptr;
-}
-
-bool LoadEntries(const std::string& roto_id, Entries* e, std::string* error) {
-  host::runtime::RegistryEntry entry;
-  if (host::runtime::RegistryFind(roto_id, &entry) != 0) {
-    *error = "no view library serves " + roto_id;
-    return false;
-  }
-  // The runtime loads the same file when the library opens its own view:
-  // one copy in the process.
-  void* dl = ::dlopen(entry.path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (dl == nullptr ||
-      !(Find(dl, "activateSetup", &e->setup) &&
-        Find(dl, "activateCheckCompatibility", &e->compatibility) &&
-        Find(dl, "activateValidateParams", &e->validate) &&
-        Find(dl, "activateCheckPrerequisites", &e->prerequisites) &&
-        Find(dl, "activateInvoke", &e->invoke) && Find(dl, "activateCleanup", &e->cleanup))) {
-    *error = "lib" + entry.library + ".so has no activation entry points";
-    return false;
-  }
-  return true;
 }
 
 // The callback of the activation block: progress on the meter, log lines
@@ -154,8 +115,8 @@ int Activate(const std::string& file, const std::string& path, const Application
     std::fprintf(stderr, "qm: %s\n", error.c_str());
     return 1;
   }
-  Entries e;
-  if (!LoadEntries(application.roto_id, &e, &error)) {
+  act::Entries e;
+  if (!act::LoadEntries(application.roto_id, &e, &error)) {
     std::fprintf(stderr, "qm: %s\n", error.c_str());
     return 1;
   }
@@ -216,8 +177,8 @@ int Activate(const std::string& file, const std::string& path, const Application
 
 int ActivateQuietly(const std::string& file, const std::string& path, std::string_view app) {
   for (const Application& a : kApplications)
-    if (app == a.app && a.built) return Activate(file, path, a, true);
-  std::fprintf(stderr, "qm: the activation of %.*s is not built yet\n",
+    if (app == a.app) return Activate(file, path, a, true);
+  std::fprintf(stderr, "qm: no activation of %.*s\n",
                static_cast<int>(app.size()), app.data());
   return 1;
 }
@@ -243,15 +204,8 @@ int CmdCompanyActivate(int argc, char** argv) {
     }
   }
   if (path.empty()) return Usage();
-  for (const Application& a : kApplications) {
-    if (app != a.app) continue;
-    if (!a.built) {
-      std::fprintf(stderr, "qm: the activation of %s is not built yet; only QM and ZQ can be "
-                   "activated (nothing was changed)\n", a.app);
-      return 1;
-    }
-    return Activate(path, path, a);
-  }
+  for (const Application& a : kApplications)
+    if (app == a.app) return Activate(path, path, a);
   std::fprintf(stderr, "qm: unknown application '%s' (QM, YP or ZQ)\n", app.c_str());
   return Usage();
 }

@@ -89,7 +89,7 @@ int CmdCompany(int argc, char** argv, const GlobalOptions&) {
     return 1;
   }
   setup.name = name;
-  // The company is built beside the path, its cash book and statement
+  // The company is built beside the path, its cash book, EFT and statement
   // matching activated there, and moved into place only when all of it is
   // done: a create that fails or is killed leaves nothing at the path.
   setup.cash_book_entry = false;
@@ -102,7 +102,7 @@ int CmdCompany(int argc, char** argv, const GlobalOptions&) {
     std::fprintf(stderr, "qm: %s\n", error.c_str());
     return 1;
   }
-  for (const char* app : {"QM", "ZQ"})
+  for (const char* app : {"QM", "YP", "ZQ"})
     if (ActivateQuietly(build->file(), path, app) != 0) return 1;
   if (build->Finish(&error) != 0) {
     std::fprintf(stderr, "qm: %s\n", error.c_str());

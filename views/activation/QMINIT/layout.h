@@ -26,17 +26,6 @@ inline constexpr int kMatchingOptionsSlot = 73;   // QM0069
 inline constexpr int kTableViews = 76;            // slots 0 to 75 hold the table views
 inline constexpr int kSubviewCount = 90;
 
-// Version flags (ActivationState::version_flags), one for each older data
-// version an upgrade starts from.
-inline constexpr std::uint32_t kFlag61A = 1u << 0;
-inline constexpr std::uint32_t kFlag62A = 1u << 1;
-inline constexpr std::uint32_t kFlag63A = 1u << 2;
-inline constexpr std::uint32_t kFlag64A = 1u << 3;
-inline constexpr std::uint32_t kFlag65A = 1u << 4;
-inline constexpr std::uint32_t kFlag66A = 1u << 5;
-inline constexpr std::uint32_t kFlag67A = 1u << 6;
-inline constexpr std::uint32_t kFlags63AOn = kFlag63A | kFlag64A | kFlag65A | kFlag66A | kFlag67A;
-
 // Messages.
 inline constexpr std::int32_t kMsgStatementLinesPending = 37274;
 inline constexpr std::int32_t kMsgUpgradeNotBuilt = 37275;

@@ -26,6 +26,7 @@
 #include "activation/activation.h"
 #include "activation/progress.h"
 #include "activation/tables.h"
+#include "activation/versions.h"
 #include "framework/chain.h"
 #include "framework/forms/process_form.h"
 #include "framework/message_posting.h"
@@ -120,37 +121,11 @@ void Trace(Activation& a, const char* line) { SessionTrace(a.in, line); }
 
 // ---- Version flags and the extra prerequisite ----
 
-std::uint32_t VersionFlag(std::string_view version) {
-  if (version == "61A") return kFlag61A;
-  if (version == "62A") return kFlag62A;
-  if (version == "63A") return kFlag63A;
-  if (version == "64A") return kFlag64A;
-  if (version == "65A") return kFlag65A;
-  if (version == "66A") return kFlag66A;
-  return 0;  // 56A to 60A: the oldest path
-}
-
-bool From63AOn(const Activation& a) { return (a.state.version_flags & kFlags63AOn) != 0; }
-
-// The rows of the imported statement lines; a table that does not open
-// counts as empty.
-std::int32_t StatementLineRows(Activation& a) {
-  host::runtime::ViewHandle v{};
-  if (host::IsError(host::runtime::LoadAndOpen("QM0042", a.in.session_id, a.in.link, {}, &v))) {
-    SessionOf(a.in)->errors().Clear();
-    return 0;
-  }
-  std::int32_t count = 0;
-  if (host::IsError(SvFilterCount(v, "", 0, &count))) count = 0;
-  host::runtime::CloseAndRelease(v);
-  return count;
-}
-
 // Upgrades from "62A" or older need QMRIMP empty; those paths are not
 // built yet either, so they are refused here before anything changes.
 Status ExtraPrerequisite(Activation& a) {
   if (From63AOn(a)) return 0;
-  if (StatementLineRows(a) > 0) {
+  if (TableRows(a, "QM0042") > 0) {
     ErrPost(a.in, kMsgStatementLinesPending);
     return 1;
   }

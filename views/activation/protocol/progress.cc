@@ -29,7 +29,12 @@ std::string WithoutTrailingBlanks(std::string text) {
 std::string FormatMessage(Activation& a, std::int32_t number, int size, std::string_view arg1,
                           std::string_view arg2, std::string_view arg3) {
   std::string out(size, ' ');
-  framework::MessageFormat(a.in, number, arg1, arg2, arg3, out.data(), size);
+  if (a.library.log_app == nullptr) {
+    framework::MessageFormat(a.in, number, arg1, arg2, arg3, out.data(), size);
+  } else if (const host::services::Session* session = framework::SessionOf(a.in)) {
+    const std::string text = session->errors().Format(a.library.log_app, number, {arg1, arg2, arg3});
+    out.replace(0, std::min<std::size_t>(text.size(), out.size()), text, 0, out.size());
+  }
   return WithoutTrailingBlanks(std::move(out));
 }
 

@@ -48,7 +48,7 @@ Status CreateTables(Activation& a, std::span<const TableView> views, int last_pr
     if (host::IsError(s)) break;
     LogLine(a, kMsgTableCreated, Description(a, view));
   }
-  if (!host::IsError(s)) ProgressShow(a, last_progress);
+  if (!host::IsError(s) && last_progress >= 0) ProgressShow(a, last_progress);
   ProgressClose(a);
   return host::IsError(s) ? s : 0;
 }

@@ -84,7 +84,6 @@ TEST(ZqActivation, BadInputIsRefusedAndWritesNothing) {
     const char* says;
   };
   const Case cases[] = {
-      {path + " --app YP", 1, "the activation of YP is not built yet"},
       {path + " --app XX", 2, "unknown application 'XX'"},
       {path + " --app", 2, "usage: qm company activate"},
       {"", 2, "usage: qm company activate"},

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "activation/activation.h"
+#include "activation/entries.h"
 #include "host/runtime/registry.h"
 #include "host/testing/company.h"
 #include "host/testing/shell.h"
@@ -95,13 +96,6 @@ inline void InsertRow(const std::string& path, const std::string& table,
 
 // ---- The entry points, called in this process ----
 
-struct Entries {
-  SetupEntry setup = nullptr;
-  CheckPrerequisitesEntry prerequisites = nullptr;
-  InvokeEntry invoke = nullptr;
-  CleanupEntry cleanup = nullptr;
-};
-
 inline Entries EntriesOf(const std::string& roto_id) {
 #ifdef QM_TEST_REGISTRY
   // The test libraries' registry, which also serves test stand-ins under
@@ -110,14 +104,8 @@ inline Entries EntriesOf(const std::string& roto_id) {
   EXPECT_TRUE(added);
 #endif
   Entries e;
-  host::runtime::RegistryEntry entry;
-  if (host::runtime::RegistryFind(roto_id, &entry) != 0) return e;
-  void* dl = ::dlopen(entry.path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (dl == nullptr) return e;
-  e.setup = reinterpret_cast<SetupEntry>(::dlsym(dl, "activateSetup"));
-  e.prerequisites = reinterpret_cast<CheckPrerequisitesEntry>(::dlsym(dl, "activateCheckPrerequisites"));
-  e.invoke = reinterpret_cast<InvokeEntry>(::dlsym(dl, "activateInvoke"));
-  e.cleanup = reinterpret_cast<CleanupEntry>(::dlsym(dl, "activateCleanup"));
+  std::string error;
+  if (!LoadEntries(roto_id, &e, &error)) e = {};
   return e;
 }
 
@@ -126,6 +114,7 @@ struct Activated {
   std::vector<int> values;          // progress values the callback got
   std::vector<std::string> lines;   // log lines
   std::vector<std::int32_t> posted; // message numbers
+  std::string texts;                // their texts, one a line
   int mode = -1;                    // from invoke's trace line; -1: none
 };
 
@@ -152,7 +141,10 @@ inline Activated Activate(const std::string& path, const std::string& roto_id, b
   if (a.setup != 0) return a;
   a.check = check ? e.prerequisites(link, &block) : kProceed;
   if (a.check == kProceed) a.invoke = e.invoke(0, &block, 0, 0);
-  for (const auto& m : on->on->session().errors().messages()) a.posted.push_back(m.number);
+  for (const auto& m : on->on->session().errors().messages()) {
+    a.posted.push_back(m.number);
+    a.texts += m.text + "\n";
+  }
   for (const std::string& line : on->trace->Lines())
     if (line.rfind(kModeTrace, 0) == 0) a.mode = std::stoi(line.substr(std::string(kModeTrace).size()));
   e.cleanup(0, &block);

@@ -252,8 +252,9 @@ TEST(QmActivation, ATableInTheWayIsNamedAndNothingIsWritten) {
   EXPECT_EQ(Register(path), std::vector<std::string>{});
 }
 
-// qm company create activates the cash book, then statement matching, in
-// the company it builds beside the path.
+// qm company create activates the cash book, then EFT and statement
+// matching, in the company it builds beside the path (the EFT tables are
+// qm_qmypinit_test's).
 TEST(QmActivation, CompanyCreateActivatesTheCashBookAndStatementMatching) {
   host::testing::TempDir dir{"qm-create"};
   const std::string path = (dir / "company.db").string();
@@ -262,8 +263,12 @@ TEST(QmActivation, CompanyCreateActivatesTheCashBookAndStatementMatching) {
   EXPECT_EQ(r.output.find("Created"), std::string::npos) << r.output;  // no log lines
   EXPECT_EQ(Register(path), (std::vector<std::string>{"AP 11 QM 67A 1", "AR 11 QM 67A 1",
                                                       "BK 11 QM 67A 1", "QM 00 QM 67A 1",
-                                                      "ZQ 00 ZQ 67A 1"}));
-  EXPECT_EQ(Dictionary(path), Expected());
+                                                      "YP 00 YP 67A 1", "ZQ 00 ZQ 67A 1"}));
+  auto cash_book = Dictionary(path);
+  std::erase_if(cash_book, [](const std::string& row) {
+    return row.find(" QMYP") != std::string::npos;
+  });
+  EXPECT_EQ(cash_book, Expected());
   EXPECT_EQ(TableCount(path, "QMOPTIO"), "1");
 }
 

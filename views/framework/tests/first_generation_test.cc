@@ -21,11 +21,11 @@ std::set<std::string> ViewsUsing(Variant variant) {
 
 TEST(FirstGenerationTablesTest, RowsHoldTheirViews) {
   const std::map<Variant, std::size_t> sizes = {
-      {Variant::kNoPartners, 55},          {Variant::kPutWithoutUndo, 28},
-      {Variant::kRecordsWithoutRollups, 67}, {Variant::kVerifyWithoutTail, 91},
-      {Variant::kProcessThroughHook, 44},  {Variant::kOwnIdList, 32},
-      {Variant::kAllSlotsPlain, 43},       {Variant::kAttributesWithoutLinks, 69},
-      {Variant::kStrictRevisionList, 17},  {Variant::kPlainSubviewSlots, 19}};
+      {Variant::kNoPartners, 54},          {Variant::kPutWithoutUndo, 29},
+      {Variant::kRecordsWithoutRollups, 69}, {Variant::kVerifyWithoutTail, 93},
+      {Variant::kProcessThroughHook, 45},  {Variant::kOwnIdList, 33},
+      {Variant::kAllSlotsPlain, 44},       {Variant::kAttributesWithoutLinks, 71},
+      {Variant::kStrictRevisionList, 17},  {Variant::kPlainSubviewSlots, 20}};
   std::map<Variant, std::set<std::string>> views;
   for (int v = 0; v < kVariantCount; ++v) {
     const auto variant = static_cast<Variant>(v);
@@ -66,7 +66,7 @@ TEST(FirstGenerationTablesTest, RowsHoldTheirViews) {
   // Session loaders.
   std::map<SessionLoaders, std::size_t> loaded;
   for (const ViewTraits& row : TraitsRows()) ++loaded[row.loaders];
-  EXPECT_EQ(loaded[SessionLoaders::kAll], 27u);
+  EXPECT_EQ(loaded[SessionLoaders::kAll], 28u);
   EXPECT_EQ(loaded[SessionLoaders::kAppsAndProfile], 9u);
   EXPECT_EQ(loaded[SessionLoaders::kApps], 5u);
   EXPECT_EQ(TraitsOf("QM0054").loaders, SessionLoaders::kAll);

@@ -109,6 +109,7 @@ constexpr Expected kViews[] = {
     {"QM0911", O::kSingleSlot, 1, 0, kT, kCT, 0},
     {"QM0912", O::kWithoutRevisionsNoHook, 3, 0, I::kWithoutCalcFields, kCT, 0},
     {"QM0913", O::kWithoutRevisionsNoHook, 8, 0, I::kWithoutCalcFields, kCT, 0},
+    {"QM0914", O::kNoSlots, 0, 0, kT, kCT, 0},
 };
 
 TEST(PerViewFormsTest, EveryListedViewGetsItsForms) {

@@ -18,7 +18,8 @@ TEST(RevisionForms, EveryListedViewGetsItsForm) {
       "QM0024", "QM0029", "QM0031", "QM0033", "QM0035", "QM0041", "QM0046", "QM0051",
       "QM0054", "QM0062", "QM0066", "QM0068", "QM0069", "QM0070", "QM0071", "QM0072",
       "QM0101", "QM0102", "QM0104", "QM0107", "QM0404", "QM0405", "QM0406", "QM0407",
-      "QM0408", "QM0500", "QM0514", "QM0516", "QM0518", "QM0519", "QM0520", "QM0901"};
+      "QM0408", "QM0500", "QM0514", "QM0516", "QM0518", "QM0519", "QM0520", "QM0901",
+      "QM0904"};
   for (const char* id : two_levels) EXPECT_EQ(TraitsOf(id).revision_levels, 2) << id;
   for (const char* id : one_level) EXPECT_EQ(TraitsOf(id).revision_levels, 1) << id;
   // Rows are looked up by binary search.

@@ -185,6 +185,14 @@ struct KnownSlotMismatch {
 constexpr KnownSlotMismatch kKnownSlotMismatches[] = {
     {"QM0001", 6, 5},  // QMOPTIO: six slots, five subviews
     {"QM0014", 6, 5},  // QMBTMS: its open form keeps six slots, five subviews
+    // The old-layout batch views: their open forms keep slots their
+    // definitions list no views for (but the composed parent of three).
+    {"QM0900", 3, 0},
+    {"QM0901", 12, 0},
+    {"QM0902", 2, 0},
+    {"QM0910", 5, 0},
+    {"QM0912", 3, 1},
+    {"QM0913", 8, 1},
 };
 
 const KnownSlotMismatch* KnownMismatchOf(std::string_view roto_id) {

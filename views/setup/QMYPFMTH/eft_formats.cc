@@ -223,7 +223,7 @@ Status Seed(Instance& in, bool replace, std::int16_t* added) {
       return s;
     }
   }
-  framework::ViewRecord(lines).PutI16(kFieldMode, 1);
+  framework::ViewRecord(lines).Mode(1);
   Status s = 0;
   for (const auto& row : catalogue.formats) {
     if (!replace && FormatExists(in, eft::StoredCode(row[0]))) continue;
@@ -233,7 +233,7 @@ Status Seed(Instance& in, bool replace, std::int16_t* added) {
   }
   if (*added > 0 && IsError(RunOwnOperation(in, QM_OP_POST)))
     framework::SessionTrace(in, "Failed Update");
-  framework::ViewRecord(lines).PutI16(kFieldMode, 0);
+  framework::ViewRecord(lines).Mode(0);
   return s;
 }
 

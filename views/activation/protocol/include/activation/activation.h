@@ -112,6 +112,9 @@ struct ActivationLibrary {
   int step_ceiling;
   // QMINIT's trace lines.
   bool traces = false;
+  // The application whose messages give progress titles and log lines;
+  // null: "QM".
+  const char* log_app = nullptr;
   // Stored versions up to this one are refused with 37286; null: none.
   const char* refused_up_to = nullptr;
   // Stored versions up to this one are activated as a first activation;

@@ -31,8 +31,8 @@ struct TableView {
 // (title 37266, value 0), then for each view in order: load it, raise the
 // progress by one (by two once past 38), Create its table and write the log
 // line. The first failure stops the loop and is answered (37280 posted for
-// a table that cannot be made). After the last view `last_progress` is shown;
-// progress is closed either way.
+// a table that cannot be made). After the last view `last_progress` is shown
+// (none when it is negative); progress is closed either way.
 Status CreateTables(Activation& a, std::span<const TableView> views, int last_progress);
 
 // Results of CreateMissingTable.
