@@ -4,6 +4,7 @@
 // the grid's cell rules, moving rules, Reset Reference Numbers and the
 // optional-field form; and the key and numbering rules on their own.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,9 @@
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 #include "host/core/text.h"
+#include "host/db/database.h"
 #include "host/db/filter.h"
+#include "host/runtime/links.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/script.h"
 #include "pairline_company.h"
@@ -556,6 +559,60 @@ TEST_F(ResetNumbers, FromTheBanksReferences) {
   // that do not number automatically are untouched.
   EXPECT_EQ(Numbers(), (std::vector<std::string>{"00000042", "00000042", before[2], "00000001",
                                                  before[4]}));
+}
+
+// Each numbered row reads only what its seek needs: 100,000 more references
+// of the bank above every bound (CHQB...) leave the rows a reset reads as
+// they were.
+TEST_F(ResetNumbers, OnALargeBankEachRowReadsOnlyItsSeek) {
+  // The rows a second reset of TDBANK reads (the first makes the views'
+  // first reads).
+  const auto read_by_reset = [&] {
+    RulesScreen* s = Open();
+    EXPECT_NE(s, nullptr);
+    if (s == nullptr) return std::int64_t{-1};
+    Type(*s, kCode, "NETBANK");
+    host::runtime::Link link;
+    EXPECT_EQ(host::runtime::LinkFind(s->company_link()->handle(), &link), 0);
+    Reset(*s, "TDBANK");
+    const std::int64_t before = link.database->rows_read();
+    Reset(*s, "TDBANK");
+    EXPECT_EQ(Numbers()[0], "00000042");
+    return link.database->rows_read() - before;
+  };
+  const std::int64_t small = read_by_reset();
+  {
+    std::unique_ptr<host::db::Database> db;
+    ASSERT_EQ(host::db::Database::Open(company_.path(), &db), 0);
+    std::string names, values;
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db->handle(), "SELECT name FROM pragma_table_info('QMTRHD')", -1,
+                                 &st, nullptr),
+              SQLITE_OK);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      const std::string c = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      if (c == "host_row_id") continue;
+      names += (names.empty() ? "\"" : ", \"") + c + "\"";
+      values += values.empty() ? "" : ", ";
+      if (c == "REFERENCE")
+        values += "CAST('CHQB' || printf('%08d', n) AS BLOB)";
+      else if (c == "UNIQUIFIER")
+        values += "100000 + n";
+      else
+        values += "\"" + c + "\"";
+    }
+    sqlite3_finalize(st);
+    const std::string copy =
+        "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < 100000) "
+        "INSERT INTO QMTRHD (" + names + ") SELECT " + values +
+        " FROM QMTRHD, seq WHERE CAST(REFERENCE AS TEXT) = 'CHQA00000041'";
+    ASSERT_EQ(sqlite3_exec(db->handle(), copy.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db->handle());
+    ASSERT_EQ(sqlite3_changes(db->handle()), 100000);
+  }
+  const std::int64_t large = read_by_reset();
+  EXPECT_EQ(large, small);
+  EXPECT_LT(large, 100);
 }
 
 TEST_F(RulesScreenTest, OptionalFieldsNeedACategoryAndSwitchLevels) {
