@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -34,6 +35,7 @@
 #include "rules_templates.h"
 #include "sample_company.h"
 #include "screen_table.h"
+#include "served_as.h"
 
 namespace screens::matching {
 namespace {
@@ -233,6 +235,31 @@ class RulesScreenTest : public ::testing::Test {
       if (!v.Run(QM_OP_READ).ok() || !v.Get(field, &text).ok()) text = "(none)";
     }
     return text;
+  }
+  // Each stored row of `roto` the filter selects: its fields joined by "=".
+  std::vector<std::string> Listed(const char* roto, const std::string& filter,
+                                  const std::vector<const char*>& fields) {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View v;
+    std::vector<std::string> rows;
+    if (!on->client.Open(roto, &v).ok() || !v.Browse(filter, true).ok()) return {"(none)"};
+    while (v.Run(QM_OP_FETCH).status == 0) {
+      std::string row;
+      for (const char* f : fields) {
+        std::string text;
+        v.Get(f, &text);
+        row += (row.empty() ? "" : "=") + host::core::Trimmed(text);
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  // Serves QM0051 from its build that refuses every delete and every write
+  // of a rule set whose code begins "REFUSE", while the object lives.
+  std::unique_ptr<framework::test_support::ServedAs> RefusingRules() {
+    return std::make_unique<framework::test_support::ServedAs>(company_.path() + ".registry",
+                                                               "QM0051", "QMZQDFRF",
+                                                               QM_REFUSING_RULES);
   }
   static std::string Key(const std::string& code, const std::string& category,
                          const std::string& trans, const std::string& uniquifier) {
@@ -465,9 +492,22 @@ TEST_F(RulesScreenTest, TaxFormOfARuleRow) {
   user_.Click("chkTaxIncl_TAX", 1);
   user_.Cell("tabDetail", ui::CellAction::kClick, 1);
   user_.Type("fecTaxClass_Tax_Header", "2", 1);
+  // The class finder lists the authority's entry classes from the cell's class on.
+  std::string listed_first;
+  user_.Button("fecTaxClass_Tax_Header", ui::kButtonFinder, 1);
+  user_.Call([&] {
+    ui::Form* f = desktop_.top_modal();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->name(), "frmFinder");
+    const ui::Control& list = f->Item("lstRows");
+    const int at = list.Get(ui::props::kListIndex).Int();
+    if (at >= 0 && at < static_cast<int>(list.items().size())) listed_first = list.items()[at];
+  });
+  user_.Click("cmdCancel");
   user_.Click("APP_Close_Button");
   desktop_.DoEvents();
   EXPECT_EQ(seen, (std::vector<std::string>{"Goods and Services Tax", "Provincial Sales Tax"}));
+  EXPECT_TRUE(listed_first.starts_with("2 ")) << listed_first;
   EXPECT_TRUE(AskedText("Invalid input. Tax Authority PST does not allow included taxes."));
   // The changed row waits for Save.
   EXPECT_TRUE(Usable(*s, kSaveButton));
@@ -482,21 +522,33 @@ TEST_F(RulesScreenTest, TaxFormOfARuleRow) {
 }
 
 TEST_F(RulesScreenTest, MoveRuleBetweenCategories) {
-  RulesScreen* s = Open();
+  // The move tab from CHEQUES to DEPOSITS of NETBANK.
+  const auto open_move = [&] {
+    RulesScreen* s = Open();
+    if (s == nullptr) return s;
+    Type(*s, kCode, "NETBANK");
+    user_.Cell("tabQMZQDF", ui::CellAction::kClick, 1, 0, {}, s->control().window());
+    desktop_.DoEvents();
+    Type(*s, "fecQMZQDF_CATEGORY_FROM", "CHEQUES");
+    Type(*s, "fecQMZQDF_CATEGORY_TO", "DEPOSITS");
+    EXPECT_EQ(Rows(s->from_list()), 2);
+    EXPECT_EQ(Rows(s->to_list()), 1);
+    return s;
+  };
+  {
+    // A delete the view refuses leaves the rule once, where it was.
+    const auto refusing = RefusingRules();
+    RulesScreen* s = open_move();
+    ASSERT_NE(s, nullptr);
+    Click(*s, "cmdSelect", 0);
+    EXPECT_TRUE(AskedText("This build of the rules refuses the write."));
+    EXPECT_EQ(Count("DFAULTCODE = \"NETBANK\" AND CATEGORY = \"CHEQUES\" AND TRANSCODE != \"DEFAULTCODE\""), 2);
+    EXPECT_EQ(Count("DFAULTCODE = \"NETBANK\" AND CATEGORY = \"DEPOSITS\" AND TRANSCODE != \"DEFAULTCODE\""), 1);
+    EXPECT_EQ(Rows(s->from_list()), 2);
+    EXPECT_EQ(Rows(s->to_list()), 1);
+  }
+  RulesScreen* s = open_move();
   ASSERT_NE(s, nullptr);
-  Type(*s, kCode, "NETBANK");
-  user_.Cell("tabQMZQDF", ui::CellAction::kClick, 1, 0, {}, s->control().window());
-  desktop_.DoEvents();
-  Type(*s, "fecQMZQDF_CATEGORY_FROM", "CHEQUES");
-  Type(*s, "fecQMZQDF_CATEGORY_TO", "DEPOSITS");
-  EXPECT_EQ(Rows(s->from_list()), 2);
-  EXPECT_EQ(Rows(s->to_list()), 1);
-  // A refused delete leaves the rule once, where it was.
-  s->before_reset_row = [](int row) { return row != -1; };
-  Click(*s, "cmdSelect", 0);
-  EXPECT_EQ(Count("DFAULTCODE = \"NETBANK\" AND CATEGORY = \"CHEQUES\" AND TRANSCODE != \"DEFAULTCODE\""), 2);
-  EXPECT_EQ(Count("DFAULTCODE = \"NETBANK\" AND CATEGORY = \"DEPOSITS\" AND TRANSCODE != \"DEFAULTCODE\""), 1);
-  s->before_reset_row = nullptr;
   user_.Cell("avlcQMZQDF_FROM", ui::CellAction::kClick, 1, 4, {}, s->control().window());
   desktop_.DoEvents();
   ASSERT_EQ(s->from().FieldValue("TRANSCODE").Text(), "CHQ001");
@@ -509,6 +561,57 @@ TEST_F(RulesScreenTest, MoveRuleBetweenCategories) {
   EXPECT_EQ(Count("DFAULTCODE = \"NETBANK\" AND CATEGORY = \"DEPOSITS\" AND TRANSCODE = \"CHQ001\" AND UNIQUIFIER = 20"), 0);
   EXPECT_EQ(Count("DFAULTCODE = \"NETBANK\" AND CATEGORY = \"DEPOSITS\" AND TRANSCODE = \"CHQ001\""), 1);
 
+}
+
+// What the view refuses stays on the screen: Add gives 24402 and Save 24405
+// with the view's text, a category not created keeps the one before.
+TEST_F(RulesScreenTest, WhatTheViewRefusesStaysOnTheScreen) {
+  {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    PreparedRules::Insert(on->client, "QM0051",
+                          {{"DFAULTCODE", "REFUSED"}, {"BANKNO", "301"}, {"CATEGORY", "OTHER"},
+                           {"TRANSCODE", "DEFAULTCODE"}, {"UNIQUIFIER", "10"},
+                           {"DFAULTDESC", "Refused rules"}});
+  }
+  const auto refusing = RefusingRules();
+  const char kRefusal[] = "This build of the rules refuses the write.";
+  RulesScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  Type(*s, kCode, "REFUSED");
+  ASSERT_EQ(s->category(), "OTHER");
+  // A category the view does not create: the one before stays.
+  user_.AnswerBox(ui::kAnswerYes);
+  Type(*s, kCategory, "FOREX");
+  EXPECT_TRUE(AskedText(kRefusal));
+  EXPECT_EQ(s->category(), "OTHER");
+  EXPECT_EQ(host::core::Trimmed(s->header().FieldValue("CATEGORY").Text()), "OTHER");
+  EXPECT_EQ(Count("DFAULTCODE = \"REFUSED\""), 1);
+  // Save refused: 24405, the edit kept and Save still enabled.
+  Type(*s, kDesc, "Changed rules");
+  Click(*s, kSaveButton);
+  EXPECT_TRUE(AskedText(std::string("Error saving Rules Template REFUSED.  ") + kRefusal));
+  EXPECT_EQ(s->template_code(), "REFUSED");
+  EXPECT_EQ(s->header().FieldValue("DFAULTDESC").Text(), "Changed rules");
+  EXPECT_TRUE(Usable(*s, kSaveButton));
+  user_.AnswerBox(ui::kAnswerNo);
+  Click(*s, "APP_New_Button");
+  // Add refused: 24402, nothing stored, the new template still to add.
+  Type(*s, kCode, "REFUSENEW");
+  user_.Button(kDesc, ui::kButtonFinder, ui::kNoIndex, s->control().window());
+  user_.Cell("lstRows", ui::CellAction::kClick, 0);
+  user_.Click("cmdSelect");
+  desktop_.DoEvents();
+  Click(*s, kSaveButton);
+  const auto shown = Asked();
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const std::string& t) {
+    return t.starts_with("Error adding Rules Template REFUSENEW.  ") &&
+           t.find(kRefusal) != std::string::npos;
+  })) << ::testing::PrintToString(shown);
+  EXPECT_EQ(Count("DFAULTCODE = \"REFUSENEW\""), 0);
+  EXPECT_EQ(s->template_code(), "REFUSENEW");
+  EXPECT_NE(s->header().FieldValue("BANKNO").Text(), "0");
+  EXPECT_EQ(s->control().Item(kSaveButton).Get(ui::props::kCaption).Text(), "&Add");
+  EXPECT_TRUE(Usable(*s, kSaveButton));
 }
 
 class ResetNumbers : public RulesScreenTest {
@@ -636,6 +739,36 @@ TEST_F(RulesScreenTest, OptionalFieldsNeedACategoryAndSwitchLevels) {
   user_.Click("APP_Close_Button");
   desktop_.DoEvents();
   EXPECT_TRUE(seen);
+}
+
+// A category whose optional fields were never set takes the setup's
+// defaults of both levels when the form opens; Save stores them with the
+// header.
+TEST_F(RulesScreenTest, OptionalFieldDefaultsAreStoredWithTheHeader) {
+  const std::string rule = "DFAULTCODE = \"NETBANK\" AND CATEGORY = \"CHEQUES\" AND "
+                           "TRANSCODE = \"DEFAULTCODE\" AND UNIQUIFIER = 10";
+  std::vector<std::vector<std::string>> defaults;
+  for (const char* location : {"0", "1"}) {
+    defaults.push_back(Listed("QM0500", std::string("LOCATION = ") + location + " AND INITFLAG = 1",
+                              {"OPTFIELD", "DEFVAL"}));
+    ASSERT_FALSE(defaults.back().empty()) << location;
+  }
+  ASSERT_TRUE(Listed("QM0406", rule, {"OPTFIELD"}).empty());
+  RulesScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  Type(*s, kCode, "NETBANK");
+  Type(*s, kCategory, "CHEQUES");
+  user_.Click("APP_Optional_Button", ui::kNoIndex, s->control().window());
+  user_.Click("APP_Close_Button");
+  desktop_.DoEvents();
+  if (Usable(*s, kSaveButton)) Click(*s, kSaveButton);
+  EXPECT_EQ(Listed("QM0406", rule, {"OPTFIELD", "VALUE"}), defaults[0]);
+  EXPECT_EQ(Listed("QM0405", rule, {"OPTFIELD", "VALUE"}), defaults[1]);
+  // Opened again, nothing is added twice.
+  user_.Click("APP_Optional_Button", ui::kNoIndex, s->control().window());
+  user_.Click("APP_Close_Button");
+  desktop_.DoEvents();
+  EXPECT_EQ(Listed("QM0406", rule, {"OPTFIELD", "VALUE"}), defaults[0]);
 }
 
 }  // namespace
