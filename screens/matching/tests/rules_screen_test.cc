@@ -401,6 +401,28 @@ TEST_F(RulesScreenTest, CategoriesCreateDeleteAndRefuse) {
   EXPECT_EQ(s->template_code(), "");
 }
 
+// A category holding a quote selects only its own rules.
+TEST_F(RulesScreenTest, ACategoryHoldingAQuoteSelectsOnlyItself) {
+  {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    for (const auto& [code, uniquifier] :
+         std::vector<std::pair<const char*, const char*>>{{"DEFAULTCODE", "10"}, {"CHQ001", "40"}})
+      PreparedRules::Insert(on->client, "QM0051",
+                            {{"DFAULTCODE", "NETBANK"}, {"BANKNO", "301"}, {"CATEGORY", "CH\"Q"},
+                             {"TRANSCODE", code}, {"UNIQUIFIER", uniquifier},
+                             {"ENTRYDESC", "quoted category"}});
+  }
+  RulesScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  Type(*s, kCode, "NETBANK");
+  Type(*s, kCategory, "CH\"Q");
+  EXPECT_EQ(s->category(), "CH\"Q");
+  ASSERT_EQ(Rows(s->grid()), 1);
+  EXPECT_EQ(host::core::Trimmed(s->rules().FieldValue("ENTRYDESC").Text()), "quoted category");
+  Type(*s, kCategory, "CHEQUES");
+  EXPECT_EQ(Rows(s->grid()), 2);
+}
+
 TEST_F(RulesScreenTest, GridCellRules) {
   RulesScreen* s = Open();
   ASSERT_NE(s, nullptr);
