@@ -486,6 +486,11 @@ TEST_F(RulesScreenTest, TaxFormOfARuleRow) {
     ASSERT_TRUE(on->client.Open("TX0002", &a).ok());
     ASSERT_TRUE(a.Put("AUTHORITY", "PST").ok() && a.Run(QM_OP_READ).ok());
     ASSERT_TRUE(a.Put("INCLUDABLE", "0").ok() && a.Run(QM_OP_UPDATE).ok());
+    // Sales in Ontario pay GST alone (the rule's purchases pay both).
+    host::client::View g;
+    ASSERT_TRUE(on->client.Open("TX0003", &g).ok());
+    ASSERT_TRUE(g.Put("GROUPID", "ONT").ok() && g.Put("TTYPE", "1").ok() && g.Run(QM_OP_READ).ok());
+    ASSERT_TRUE(g.Put("AUTHORITY2", "", false).ok() && g.Run(QM_OP_UPDATE).ok());
   }
   RulesScreen* s = Open();
   ASSERT_NE(s, nullptr);
@@ -509,6 +514,25 @@ TEST_F(RulesScreenTest, TaxFormOfARuleRow) {
     // The entry grid has no tax-included column.
     EXPECT_FALSE(f->Item("chkTaxIncl_Tax_Header", 1).Get(ui::props::kVisible).Bool());
   });
+  // The authorities a grid of the form shows.
+  const auto authorities = [&](const char* label, std::vector<std::string>* shown) {
+    user_.Call([this, label, shown] {
+      ui::Form* f = desktop_.top_modal();
+      ASSERT_NE(f, nullptr);
+      for (int row = 1; row <= 5; ++row) {
+        const std::string a = f->Item(label, row).Get(ui::props::kCaption).Text();
+        if (!a.empty()) shown->push_back(a);
+      }
+    });
+  };
+  std::vector<std::string> entry, sales, entry_sales, purchases;
+  authorities("lblTaxAuth_Tax_Header", &entry);
+  // Another tax type refills both grids with that type's authorities.
+  user_.Type("fecQMZQDF_CLASSTYPE", "1");
+  authorities("lblTaxAuth_TAX", &sales);
+  authorities("lblTaxAuth_Tax_Header", &entry_sales);
+  user_.Type("fecQMZQDF_CLASSTYPE", "2");
+  authorities("lblTaxAuth_TAX", &purchases);
   // PST does not allow included taxes; GST does.
   user_.Click("chkTaxIncl_TAX", 2);
   user_.Click("chkTaxIncl_TAX", 1);
@@ -529,7 +553,11 @@ TEST_F(RulesScreenTest, TaxFormOfARuleRow) {
   user_.Click("APP_Close_Button");
   desktop_.DoEvents();
   EXPECT_EQ(seen, (std::vector<std::string>{"Goods and Services Tax", "Provincial Sales Tax"}));
+  EXPECT_EQ(entry, seen);
   EXPECT_TRUE(listed_first.starts_with("2 ")) << listed_first;
+  EXPECT_EQ(sales, std::vector<std::string>{"Goods and Services Tax"});
+  EXPECT_EQ(entry_sales, std::vector<std::string>{"Goods and Services Tax"});
+  EXPECT_EQ(purchases, (std::vector<std::string>{"Goods and Services Tax", "Provincial Sales Tax"}));
   EXPECT_TRUE(AskedText("Invalid input. Tax Authority PST does not allow included taxes."));
   // The changed row waits for Save.
   EXPECT_TRUE(Usable(*s, kSaveButton));
@@ -537,6 +565,11 @@ TEST_F(RulesScreenTest, TaxFormOfARuleRow) {
   EXPECT_EQ(Stored("CHEQUES", "CHQ001", "20", "SWTAXINCL1"), "1");
   EXPECT_EQ(Stored("CHEQUES", "CHQ001", "20", "SWTAXINCL2"), "0");
   EXPECT_EQ(Stored("CHEQUES", "CHQ001", "20", "HTAXCLASS1"), "2");
+  // Closed without a change, the row is left as it is.
+  user_.Cell(kGrid, ui::CellAction::kButton, 1, g.ColumnOf("TAXGROUP"), {}, s->control().window());
+  user_.Click("APP_Close_Button");
+  desktop_.DoEvents();
+  EXPECT_FALSE(Usable(*s, kSaveButton));
   // Entry type 1 opens no form (a form would wait for input).
   user_.Cell(kGrid, ui::CellAction::kType, 1, g.ColumnOf("ENTRYTYPE"), "1", s->control().window());
   user_.Cell(kGrid, ui::CellAction::kButton, 1, g.ColumnOf("TAXGROUP"), {}, s->control().window());
