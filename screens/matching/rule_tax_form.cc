@@ -72,6 +72,7 @@ RuleTaxForm::RuleTaxForm(ui::Desktop& desktop, framework::MessageModule& message
         kTaxWidth - 2 * kTaxLeft - 480, kTaxRow, i == 0 ? "_TAX" : "_Tax_Header", i == 0 ? 2 : 1);
     grids_[i]->SetFields(i == 0 ? "TAXCLASS" : "HTAXCLASS", i == 0 ? "SWTAXINCL" : "");
     grids_[i]->SetHeadings("Authority", "Tax Class", "Tax Inclusive");
+    grids_[i]->StartFinderAtClass(true);
     grids_[i]->Activate();
     grids_[i]->Show(true);
   }

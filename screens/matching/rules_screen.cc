@@ -865,11 +865,15 @@ bool RulesScreen::AddCategory() {
     return false;
   }
   bool created = false;
-  Guarded([&] {
-    header_->Put("PROCESSCMD", Value(2), false);
-    header_->Process();
-    created = header_->LastReturnCode() == 0 && header_->Read();
-  });
+  try {
+    Guarded([&] {
+      header_->Put("PROCESSCMD", Value(2), false);
+      header_->Process();
+      created = header_->LastReturnCode() == 0 && header_->Read();
+    });
+  } catch (const ui::UiException&) {
+    // The view's messages say why.
+  }
   if (!created) {
     messages().ShowErrors();
     return false;
@@ -1059,13 +1063,15 @@ bool RulesScreen::DeleteRuleRows(bool whole_template) {
 // ---- Small helpers
 
 // Refused: `message` (24402 or 24405) with the template code and the
-// view's errors (or `why`); the record stays on the screen. Answers false.
+// view's errors (`why` when the view told none); the record stays on the
+// screen. Answers false.
 bool RulesScreen::Refused(std::int32_t message, const std::string& why) {
-  std::string text = why;
+  std::string text;
   if (UISession() != nullptr) {
     for (const auto& m : UISession()->session().errors().messages())
       text += (text.empty() ? "" : " ") + m.text;
   }
+  if (text.empty()) text = why;
   messages().ClearErrors();
   messages().ShowErrorMsg("", message, template_code_, text);
   return false;

@@ -45,8 +45,8 @@ class RulesScreen final : public framework::ScreenShell {
   const std::string& reset_bank() const { return reset_bank_; }
 
   // Runs before each automatically numbered row of Reset Reference Numbers
-  // (its index) and before a move deletes its source row (-1); answers
-  // false to fail the run there (tests make a step fail).
+  // (its index); answers false to fail the run there (tests make a row
+  // fail).
   std::function<bool(int row)> before_reset_row;
 
   // The routines the commands run.

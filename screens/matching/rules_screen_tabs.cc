@@ -203,7 +203,6 @@ void RulesScreen::MoveRule(bool to_right) {
       if (!target.Insert() || target.LastReturnCode() != 0) throw RunStopped{};
       target.Post();
       if (target.LastReturnCode() != 0) throw RunStopped{};
-      if (before_reset_row && !before_reset_row(-1)) throw RunStopped{};
       if (!source.Delete() || source.LastReturnCode() != 0) throw RunStopped{};
       source.Post();
       if (source.LastReturnCode() != 0) throw RunStopped{};

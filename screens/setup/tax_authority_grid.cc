@@ -54,6 +54,16 @@ TaxAuthorityGrid::TaxAuthorityGrid(ui::Form& form, ui::Control* container,
       f.Filter += " AND CLASSTYPE = " + Number(class_type_) + " AND CLASSAXIS = " + Number(axis_);
       f.DisplayFieldIDs = {tx::TX0001::CLASS, tx::TX0001::DESC};
       f.ReturnFieldIDs = {tx::TX0001::CLASS};
+      if (finder_at_class_) {
+        // The list starts at the cell's class: the key's authority, class
+        // type and axis as in the filter, then the class.
+        f.InitKeyType = 2;
+        f.InitKeyValue = {Value(authority_[row - 1]), Value(Number(class_type_)),
+                          Value(Number(axis_)), Value(c.Get(ui::props::kText).Text())};
+      } else {
+        f.InitKeyType = 0;
+        f.InitKeyValue.clear();
+      }
     });
     cls.On(ui::events::kError, [this](ui::Event&) {
       // The view refused the class (1140): the cell shows the record's

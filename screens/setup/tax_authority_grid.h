@@ -78,6 +78,9 @@ class TaxAuthorityGrid {
   // grid of classes alone). By default the fields follow the class type
   // (SATXCLASSn, SATXINCLn or PUTXCLASSn, PUTXINCLn).
   void SetFields(std::string class_base, std::string included_base);
+  // The class finder starts at the cell's class instead of the first class
+  // of the authority.
+  void StartFinderAtClass(bool on) { finder_at_class_ = on; }
   // Reads the group of that class type (1 sales, 2 purchases) and shows a
   // row per authority, binding each class cell to the record's field.
   // Errors go to the session's error list unshown.
@@ -113,6 +116,7 @@ class TaxAuthorityGrid {
   bool named_ = false;
   std::string class_base_, included_base_;
   std::int32_t axis_ = 1;
+  bool finder_at_class_ = false;
   int rows_ = 0;
   std::int32_t class_type_ = 1;
   bool shown_ = false;

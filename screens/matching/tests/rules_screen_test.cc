@@ -4,7 +4,9 @@
 // the grid's cell rules, moving rules, Reset Reference Numbers and the
 // optional-field form; and the key and numbering rules on their own.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -23,7 +25,9 @@
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 #include "host/core/text.h"
+#include "host/db/database.h"
 #include "host/db/filter.h"
+#include "host/runtime/links.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/script.h"
 #include "pairline_company.h"
@@ -31,6 +35,7 @@
 #include "rules_templates.h"
 #include "sample_company.h"
 #include "screen_table.h"
+#include "served_as.h"
 
 namespace screens::matching {
 namespace {
@@ -231,6 +236,31 @@ class RulesScreenTest : public ::testing::Test {
     }
     return text;
   }
+  // Each stored row of `roto` the filter selects: its fields joined by "=".
+  std::vector<std::string> Listed(const char* roto, const std::string& filter,
+                                  const std::vector<const char*>& fields) {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View v;
+    std::vector<std::string> rows;
+    if (!on->client.Open(roto, &v).ok() || !v.Browse(filter, true).ok()) return {"(none)"};
+    while (v.Run(QM_OP_FETCH).status == 0) {
+      std::string row;
+      for (const char* f : fields) {
+        std::string text;
+        v.Get(f, &text);
+        row += (row.empty() ? "" : "=") + host::core::Trimmed(text);
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  // Serves QM0051 from its build that refuses every delete and every write
+  // of a rule set whose code begins "REFUSE", while the object lives.
+  std::unique_ptr<framework::test_support::ServedAs> RefusingRules() {
+    return std::make_unique<framework::test_support::ServedAs>(company_.path() + ".registry",
+                                                               "QM0051", "QMZQDFRF",
+                                                               QM_REFUSING_RULES);
+  }
   static std::string Key(const std::string& code, const std::string& category,
                          const std::string& trans, const std::string& uniquifier) {
     const auto pad = [](std::string t, std::size_t n) {
@@ -371,6 +401,28 @@ TEST_F(RulesScreenTest, CategoriesCreateDeleteAndRefuse) {
   EXPECT_EQ(s->template_code(), "");
 }
 
+// A category holding a quote selects only its own rules.
+TEST_F(RulesScreenTest, ACategoryHoldingAQuoteSelectsOnlyItself) {
+  {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    for (const auto& [code, uniquifier] :
+         std::vector<std::pair<const char*, const char*>>{{"DEFAULTCODE", "10"}, {"CHQ001", "40"}})
+      PreparedRules::Insert(on->client, "QM0051",
+                            {{"DFAULTCODE", "NETBANK"}, {"BANKNO", "301"}, {"CATEGORY", "CH\"Q"},
+                             {"TRANSCODE", code}, {"UNIQUIFIER", uniquifier},
+                             {"ENTRYDESC", "quoted category"}});
+  }
+  RulesScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  Type(*s, kCode, "NETBANK");
+  Type(*s, kCategory, "CH\"Q");
+  EXPECT_EQ(s->category(), "CH\"Q");
+  ASSERT_EQ(Rows(s->grid()), 1);
+  EXPECT_EQ(host::core::Trimmed(s->rules().FieldValue("ENTRYDESC").Text()), "quoted category");
+  Type(*s, kCategory, "CHEQUES");
+  EXPECT_EQ(Rows(s->grid()), 2);
+}
+
 TEST_F(RulesScreenTest, GridCellRules) {
   RulesScreen* s = Open();
   ASSERT_NE(s, nullptr);
@@ -434,6 +486,11 @@ TEST_F(RulesScreenTest, TaxFormOfARuleRow) {
     ASSERT_TRUE(on->client.Open("TX0002", &a).ok());
     ASSERT_TRUE(a.Put("AUTHORITY", "PST").ok() && a.Run(QM_OP_READ).ok());
     ASSERT_TRUE(a.Put("INCLUDABLE", "0").ok() && a.Run(QM_OP_UPDATE).ok());
+    // Sales in Ontario pay GST alone (the rule's purchases pay both).
+    host::client::View g;
+    ASSERT_TRUE(on->client.Open("TX0003", &g).ok());
+    ASSERT_TRUE(g.Put("GROUPID", "ONT").ok() && g.Put("TTYPE", "1").ok() && g.Run(QM_OP_READ).ok());
+    ASSERT_TRUE(g.Put("AUTHORITY2", "", false).ok() && g.Run(QM_OP_UPDATE).ok());
   }
   RulesScreen* s = Open();
   ASSERT_NE(s, nullptr);
@@ -457,14 +514,50 @@ TEST_F(RulesScreenTest, TaxFormOfARuleRow) {
     // The entry grid has no tax-included column.
     EXPECT_FALSE(f->Item("chkTaxIncl_Tax_Header", 1).Get(ui::props::kVisible).Bool());
   });
+  // The authorities a grid of the form shows.
+  const auto authorities = [&](const char* label, std::vector<std::string>* shown) {
+    user_.Call([this, label, shown] {
+      ui::Form* f = desktop_.top_modal();
+      ASSERT_NE(f, nullptr);
+      for (int row = 1; row <= 5; ++row) {
+        const std::string a = f->Item(label, row).Get(ui::props::kCaption).Text();
+        if (!a.empty()) shown->push_back(a);
+      }
+    });
+  };
+  std::vector<std::string> entry, sales, entry_sales, purchases;
+  authorities("lblTaxAuth_Tax_Header", &entry);
+  // Another tax type refills both grids with that type's authorities.
+  user_.Type("fecQMZQDF_CLASSTYPE", "1");
+  authorities("lblTaxAuth_TAX", &sales);
+  authorities("lblTaxAuth_Tax_Header", &entry_sales);
+  user_.Type("fecQMZQDF_CLASSTYPE", "2");
+  authorities("lblTaxAuth_TAX", &purchases);
   // PST does not allow included taxes; GST does.
   user_.Click("chkTaxIncl_TAX", 2);
   user_.Click("chkTaxIncl_TAX", 1);
   user_.Cell("tabDetail", ui::CellAction::kClick, 1);
   user_.Type("fecTaxClass_Tax_Header", "2", 1);
+  // The class finder lists the authority's entry classes from the cell's class on.
+  std::string listed_first;
+  user_.Button("fecTaxClass_Tax_Header", ui::kButtonFinder, 1);
+  user_.Call([&] {
+    ui::Form* f = desktop_.top_modal();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->name(), "frmFinder");
+    const ui::Control& list = f->Item("lstRows");
+    const int at = list.Get(ui::props::kListIndex).Int();
+    if (at >= 0 && at < static_cast<int>(list.items().size())) listed_first = list.items()[at];
+  });
+  user_.Click("cmdCancel");
   user_.Click("APP_Close_Button");
   desktop_.DoEvents();
   EXPECT_EQ(seen, (std::vector<std::string>{"Goods and Services Tax", "Provincial Sales Tax"}));
+  EXPECT_EQ(entry, seen);
+  EXPECT_TRUE(listed_first.starts_with("2 ")) << listed_first;
+  EXPECT_EQ(sales, std::vector<std::string>{"Goods and Services Tax"});
+  EXPECT_EQ(entry_sales, std::vector<std::string>{"Goods and Services Tax"});
+  EXPECT_EQ(purchases, (std::vector<std::string>{"Goods and Services Tax", "Provincial Sales Tax"}));
   EXPECT_TRUE(AskedText("Invalid input. Tax Authority PST does not allow included taxes."));
   // The changed row waits for Save.
   EXPECT_TRUE(Usable(*s, kSaveButton));
@@ -472,6 +565,11 @@ TEST_F(RulesScreenTest, TaxFormOfARuleRow) {
   EXPECT_EQ(Stored("CHEQUES", "CHQ001", "20", "SWTAXINCL1"), "1");
   EXPECT_EQ(Stored("CHEQUES", "CHQ001", "20", "SWTAXINCL2"), "0");
   EXPECT_EQ(Stored("CHEQUES", "CHQ001", "20", "HTAXCLASS1"), "2");
+  // Closed without a change, the row is left as it is.
+  user_.Cell(kGrid, ui::CellAction::kButton, 1, g.ColumnOf("TAXGROUP"), {}, s->control().window());
+  user_.Click("APP_Close_Button");
+  desktop_.DoEvents();
+  EXPECT_FALSE(Usable(*s, kSaveButton));
   // Entry type 1 opens no form (a form would wait for input).
   user_.Cell(kGrid, ui::CellAction::kType, 1, g.ColumnOf("ENTRYTYPE"), "1", s->control().window());
   user_.Cell(kGrid, ui::CellAction::kButton, 1, g.ColumnOf("TAXGROUP"), {}, s->control().window());
@@ -479,21 +577,33 @@ TEST_F(RulesScreenTest, TaxFormOfARuleRow) {
 }
 
 TEST_F(RulesScreenTest, MoveRuleBetweenCategories) {
-  RulesScreen* s = Open();
+  // The move tab from CHEQUES to DEPOSITS of NETBANK.
+  const auto open_move = [&] {
+    RulesScreen* s = Open();
+    if (s == nullptr) return s;
+    Type(*s, kCode, "NETBANK");
+    user_.Cell("tabQMZQDF", ui::CellAction::kClick, 1, 0, {}, s->control().window());
+    desktop_.DoEvents();
+    Type(*s, "fecQMZQDF_CATEGORY_FROM", "CHEQUES");
+    Type(*s, "fecQMZQDF_CATEGORY_TO", "DEPOSITS");
+    EXPECT_EQ(Rows(s->from_list()), 2);
+    EXPECT_EQ(Rows(s->to_list()), 1);
+    return s;
+  };
+  {
+    // A delete the view refuses leaves the rule once, where it was.
+    const auto refusing = RefusingRules();
+    RulesScreen* s = open_move();
+    ASSERT_NE(s, nullptr);
+    Click(*s, "cmdSelect", 0);
+    EXPECT_TRUE(AskedText("This build of the rules refuses the write."));
+    EXPECT_EQ(Count("DFAULTCODE = \"NETBANK\" AND CATEGORY = \"CHEQUES\" AND TRANSCODE != \"DEFAULTCODE\""), 2);
+    EXPECT_EQ(Count("DFAULTCODE = \"NETBANK\" AND CATEGORY = \"DEPOSITS\" AND TRANSCODE != \"DEFAULTCODE\""), 1);
+    EXPECT_EQ(Rows(s->from_list()), 2);
+    EXPECT_EQ(Rows(s->to_list()), 1);
+  }
+  RulesScreen* s = open_move();
   ASSERT_NE(s, nullptr);
-  Type(*s, kCode, "NETBANK");
-  user_.Cell("tabQMZQDF", ui::CellAction::kClick, 1, 0, {}, s->control().window());
-  desktop_.DoEvents();
-  Type(*s, "fecQMZQDF_CATEGORY_FROM", "CHEQUES");
-  Type(*s, "fecQMZQDF_CATEGORY_TO", "DEPOSITS");
-  EXPECT_EQ(Rows(s->from_list()), 2);
-  EXPECT_EQ(Rows(s->to_list()), 1);
-  // A refused delete leaves the rule once, where it was.
-  s->before_reset_row = [](int row) { return row != -1; };
-  Click(*s, "cmdSelect", 0);
-  EXPECT_EQ(Count("DFAULTCODE = \"NETBANK\" AND CATEGORY = \"CHEQUES\" AND TRANSCODE != \"DEFAULTCODE\""), 2);
-  EXPECT_EQ(Count("DFAULTCODE = \"NETBANK\" AND CATEGORY = \"DEPOSITS\" AND TRANSCODE != \"DEFAULTCODE\""), 1);
-  s->before_reset_row = nullptr;
   user_.Cell("avlcQMZQDF_FROM", ui::CellAction::kClick, 1, 4, {}, s->control().window());
   desktop_.DoEvents();
   ASSERT_EQ(s->from().FieldValue("TRANSCODE").Text(), "CHQ001");
@@ -506,6 +616,57 @@ TEST_F(RulesScreenTest, MoveRuleBetweenCategories) {
   EXPECT_EQ(Count("DFAULTCODE = \"NETBANK\" AND CATEGORY = \"DEPOSITS\" AND TRANSCODE = \"CHQ001\" AND UNIQUIFIER = 20"), 0);
   EXPECT_EQ(Count("DFAULTCODE = \"NETBANK\" AND CATEGORY = \"DEPOSITS\" AND TRANSCODE = \"CHQ001\""), 1);
 
+}
+
+// What the view refuses stays on the screen: Add gives 24402 and Save 24405
+// with the view's text, a category not created keeps the one before.
+TEST_F(RulesScreenTest, WhatTheViewRefusesStaysOnTheScreen) {
+  {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    PreparedRules::Insert(on->client, "QM0051",
+                          {{"DFAULTCODE", "REFUSED"}, {"BANKNO", "301"}, {"CATEGORY", "OTHER"},
+                           {"TRANSCODE", "DEFAULTCODE"}, {"UNIQUIFIER", "10"},
+                           {"DFAULTDESC", "Refused rules"}});
+  }
+  const auto refusing = RefusingRules();
+  const char kRefusal[] = "This build of the rules refuses the write.";
+  RulesScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  Type(*s, kCode, "REFUSED");
+  ASSERT_EQ(s->category(), "OTHER");
+  // A category the view does not create: the one before stays.
+  user_.AnswerBox(ui::kAnswerYes);
+  Type(*s, kCategory, "FOREX");
+  EXPECT_TRUE(AskedText(kRefusal));
+  EXPECT_EQ(s->category(), "OTHER");
+  EXPECT_EQ(host::core::Trimmed(s->header().FieldValue("CATEGORY").Text()), "OTHER");
+  EXPECT_EQ(Count("DFAULTCODE = \"REFUSED\""), 1);
+  // Save refused: 24405, the edit kept and Save still enabled.
+  Type(*s, kDesc, "Changed rules");
+  Click(*s, kSaveButton);
+  EXPECT_TRUE(AskedText(std::string("Error saving Rules Template REFUSED.  ") + kRefusal));
+  EXPECT_EQ(s->template_code(), "REFUSED");
+  EXPECT_EQ(s->header().FieldValue("DFAULTDESC").Text(), "Changed rules");
+  EXPECT_TRUE(Usable(*s, kSaveButton));
+  user_.AnswerBox(ui::kAnswerNo);
+  Click(*s, "APP_New_Button");
+  // Add refused: 24402, nothing stored, the new template still to add.
+  Type(*s, kCode, "REFUSENEW");
+  user_.Button(kDesc, ui::kButtonFinder, ui::kNoIndex, s->control().window());
+  user_.Cell("lstRows", ui::CellAction::kClick, 0);
+  user_.Click("cmdSelect");
+  desktop_.DoEvents();
+  Click(*s, kSaveButton);
+  const auto shown = Asked();
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const std::string& t) {
+    return t.starts_with("Error adding Rules Template REFUSENEW.  ") &&
+           t.find(kRefusal) != std::string::npos;
+  })) << ::testing::PrintToString(shown);
+  EXPECT_EQ(Count("DFAULTCODE = \"REFUSENEW\""), 0);
+  EXPECT_EQ(s->template_code(), "REFUSENEW");
+  EXPECT_NE(s->header().FieldValue("BANKNO").Text(), "0");
+  EXPECT_EQ(s->control().Item(kSaveButton).Get(ui::props::kCaption).Text(), "&Add");
+  EXPECT_TRUE(Usable(*s, kSaveButton));
 }
 
 class ResetNumbers : public RulesScreenTest {
@@ -558,6 +719,60 @@ TEST_F(ResetNumbers, FromTheBanksReferences) {
                                                  before[4]}));
 }
 
+// Each numbered row reads only what its seek needs: 100,000 more references
+// of the bank above every bound (CHQB...) leave the rows a reset reads as
+// they were.
+TEST_F(ResetNumbers, OnALargeBankEachRowReadsOnlyItsSeek) {
+  // The rows a second reset of TDBANK reads (the first makes the views'
+  // first reads).
+  const auto read_by_reset = [&] {
+    RulesScreen* s = Open();
+    EXPECT_NE(s, nullptr);
+    if (s == nullptr) return std::int64_t{-1};
+    Type(*s, kCode, "NETBANK");
+    host::runtime::Link link;
+    EXPECT_EQ(host::runtime::LinkFind(s->company_link()->handle(), &link), 0);
+    Reset(*s, "TDBANK");
+    const std::int64_t before = link.database->rows_read();
+    Reset(*s, "TDBANK");
+    EXPECT_EQ(Numbers()[0], "00000042");
+    return link.database->rows_read() - before;
+  };
+  const std::int64_t small = read_by_reset();
+  {
+    std::unique_ptr<host::db::Database> db;
+    ASSERT_EQ(host::db::Database::Open(company_.path(), &db), 0);
+    std::string names, values;
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db->handle(), "SELECT name FROM pragma_table_info('QMTRHD')", -1,
+                                 &st, nullptr),
+              SQLITE_OK);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      const std::string c = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      if (c == "host_row_id") continue;
+      names += (names.empty() ? "\"" : ", \"") + c + "\"";
+      values += values.empty() ? "" : ", ";
+      if (c == "REFERENCE")
+        values += "CAST('CHQB' || printf('%08d', n) AS BLOB)";
+      else if (c == "UNIQUIFIER")
+        values += "100000 + n";
+      else
+        values += "\"" + c + "\"";
+    }
+    sqlite3_finalize(st);
+    const std::string copy =
+        "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < 100000) "
+        "INSERT INTO QMTRHD (" + names + ") SELECT " + values +
+        " FROM QMTRHD, seq WHERE CAST(REFERENCE AS TEXT) = 'CHQA00000041'";
+    ASSERT_EQ(sqlite3_exec(db->handle(), copy.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db->handle());
+    ASSERT_EQ(sqlite3_changes(db->handle()), 100000);
+  }
+  const std::int64_t large = read_by_reset();
+  EXPECT_EQ(large, small);
+  EXPECT_LT(large, 100);
+}
+
 TEST_F(RulesScreenTest, OptionalFieldsNeedACategoryAndSwitchLevels) {
   RulesScreen* s = Open();
   ASSERT_NE(s, nullptr);
@@ -579,6 +794,36 @@ TEST_F(RulesScreenTest, OptionalFieldsNeedACategoryAndSwitchLevels) {
   user_.Click("APP_Close_Button");
   desktop_.DoEvents();
   EXPECT_TRUE(seen);
+}
+
+// A category whose optional fields were never set takes the setup's
+// defaults of both levels when the form opens; Save stores them with the
+// header.
+TEST_F(RulesScreenTest, OptionalFieldDefaultsAreStoredWithTheHeader) {
+  const std::string rule = "DFAULTCODE = \"NETBANK\" AND CATEGORY = \"CHEQUES\" AND "
+                           "TRANSCODE = \"DEFAULTCODE\" AND UNIQUIFIER = 10";
+  std::vector<std::vector<std::string>> defaults;
+  for (const char* location : {"0", "1"}) {
+    defaults.push_back(Listed("QM0500", std::string("LOCATION = ") + location + " AND INITFLAG = 1",
+                              {"OPTFIELD", "DEFVAL"}));
+    ASSERT_FALSE(defaults.back().empty()) << location;
+  }
+  ASSERT_TRUE(Listed("QM0406", rule, {"OPTFIELD"}).empty());
+  RulesScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  Type(*s, kCode, "NETBANK");
+  Type(*s, kCategory, "CHEQUES");
+  user_.Click("APP_Optional_Button", ui::kNoIndex, s->control().window());
+  user_.Click("APP_Close_Button");
+  desktop_.DoEvents();
+  if (Usable(*s, kSaveButton)) Click(*s, kSaveButton);
+  EXPECT_EQ(Listed("QM0406", rule, {"OPTFIELD", "VALUE"}), defaults[0]);
+  EXPECT_EQ(Listed("QM0405", rule, {"OPTFIELD", "VALUE"}), defaults[1]);
+  // Opened again, nothing is added twice.
+  user_.Click("APP_Optional_Button", ui::kNoIndex, s->control().window());
+  user_.Click("APP_Close_Button");
+  desktop_.DoEvents();
+  EXPECT_EQ(Listed("QM0406", rule, {"OPTFIELD", "VALUE"}), defaults[0]);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "options_company.h"
 #include "sample_company.h"
 #include "screen_table.h"
+#include "served_as.h"
 
 namespace screens::setup::testing {
 
@@ -218,28 +219,7 @@ class SetupScreenTest : public ::testing::Test {
     return opened;
   }
 
-  // Serves `roto_id` from the library at `path` (a test build) until the
-  // object goes, then as before.
-  class ServedAs {
-   public:
-    ServedAs(const std::string& file, const char* roto_id, const char* library, const char* path)
-        : file_(file) {
-      EXPECT_EQ(host::runtime::RegistryFind(roto_id, &entry_), 0) << roto_id;
-      std::ofstream(file_) << roto_id << " QM " << library << ' ' << path << '\n';
-      EXPECT_EQ(host::runtime::AddRegistryFile(file_), 0) << roto_id;
-    }
-    ~ServedAs() {
-      std::ofstream(file_) << entry_.roto_id << ' ' << entry_.application << ' ' << entry_.library
-                           << ' ' << entry_.path << '\n';
-      host::runtime::AddRegistryFile(file_);
-    }
-    ServedAs(const ServedAs&) = delete;
-    ServedAs& operator=(const ServedAs&) = delete;
-
-   private:
-    std::string file_;
-    host::runtime::RegistryEntry entry_;
-  };
+  using ServedAs = framework::test_support::ServedAs;
 
   host::testing::TestCompany company_{MakeSampleCompany};
   // The company the screens open and the reads and writes go to (company_

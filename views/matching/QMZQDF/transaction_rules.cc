@@ -44,6 +44,7 @@
 #include "row_checks.h"
 #include "framework/chain.h"
 #include "framework/message_posting.h"
+#include "framework/messages.h"
 #include "framework/meters.h"
 #include "framework/routines.h"
 #include "framework/session_block.h"
@@ -544,11 +545,29 @@ bool UniquifierTaken(Instance& in, std::vector<std::uint8_t>& probe, std::int32_
   return !IsError(KeyVisible(in, probe.data(), &taken)) && taken;
 }
 
+#ifdef QM_RULE_WRITES_REFUSED
+// The refusing build the rules screen's tests serve as QM0051: every delete
+// of a rule, and every insert or update of a rule of a rule set whose code
+// begins "REFUSE", is refused, told on the session's list.
+constexpr std::string_view kRefusedRuleSets = "REFUSE";
+Status RefusedWrite(Instance& in) {
+  framework::PostHostError(SessionOf(in), "This build of the rules refuses the write.");
+  return 1000;
+}
+Status Update(Instance& in) {
+  if (FieldText(in, DFAULTCODE).starts_with(kRefusedRuleSets)) return RefusedWrite(in);
+  return VwUpdate(in);
+}
+#endif
+
 // Insert: a default rule gets UNIQUIFIER 10; a number that a rule of the
 // same key already holds is drawn again, so the insert does not fail on a
 // colliding draw. Numbers given as they are (instance modes 1 and 10) are
 // never replaced.
 Status Insert(Instance& in) {
+#ifdef QM_RULE_WRITES_REFUSED
+  if (FieldText(in, DFAULTCODE).starts_with(kRefusedRuleSets)) return RefusedWrite(in);
+#endif
   if (IsDefaultRule(in)) {
     SetFieldInt32(in, UNIQUIFIER, engine::kDefaultUniquifier);
   } else if (!in.InMode(kModeValuesAsGiven) && !in.InMode(kModeSystemWriter)) {
@@ -582,6 +601,9 @@ Status DeleteValues(Instance& in, int slot) {
 }
 
 Status Delete(Instance& in) {
+#ifdef QM_RULE_WRITES_REFUSED
+  return RefusedWrite(in);
+#endif
   Status s = TransactionBegin(in);
   if (IsError(s)) return s;
   s = DeleteValues(in, kDetailValues);
@@ -885,6 +907,9 @@ Hooks MakeHooks() {
   h.field_changed = FieldChanged;
   h.insert = Insert;
   h.remove = Delete;
+#ifdef QM_RULE_WRITES_REFUSED
+  h.update = Update;
+#endif
   h.process = Process;
   return h;
 }
