@@ -119,11 +119,11 @@ void MatchingEditor::ShowChangeError(const std::string& text) {
 bool MatchingEditor::PutLine(const char* field, const Value& value) {
   if (read_only()) return false;
   try {
-    rimp_->Put(field, value, true);
+    if (!rimp_->Put(field, value, true)) throw Stopped{};
     rimp_->Update();
     ReadLineRow();
     return true;
-  } catch (const ui::UiException&) {
+  } catch (...) {
     messages().ShowErrors();
     try {
       rimp_->Read();
@@ -1681,6 +1681,16 @@ void MatchingEditor::WireHandEvents() {
     if (e.args.size() > 3) pending_reference_ = e.args[3].Text();
   });
   lines_->On(ui::events::kCellEdited, [this](ui::Event& e) { LineEdited(e); });
+  lines_->On(ui::events::kError, [this](ui::Event&) {
+    // A typed value the view refused: its message, and the line as stored.
+    messages().ShowErrors();
+    try {
+      rimp_->Read();
+    } catch (const ui::UiException&) {
+      messages().ClearErrors();
+    }
+    ReadLineRow();
+  });
   rimp_->On(ui::events::kOnRecordChanging, [this](ui::Event& e) { LineChanging(e); });
   rimp_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) { LineChanged(e); });
   for (ui::DataSource* ds : {rimp_do_, rimp_ho_}) {

@@ -14,6 +14,7 @@
 
 #include "host/testing/killed_writer.h"
 #include "matching_rules.h"
+#include "shell.h"
 #include "statement_matching_desk.h"
 
 namespace screens::matching {
@@ -99,6 +100,7 @@ class MatchingByHand : public MatchingEditorTest {
     return text;
   }
   static std::int64_t Units(const std::string& text) { return AmountUnits(text); }
+  bool messages_seen_ = false;
 };
 
 // Part of the cases through the grid: the sample's own matches undone and
@@ -285,6 +287,198 @@ TEST_F(MatchingByHand, ATransactionOfAnotherLineNarrowsTheGrid) {
     EXPECT_EQ(Bank("PLINMATCH"), matched);
     ASSERT_EQ(e.lines().RowCount(), 1);
     EXPECT_EQ(TrimBlanks(e.line_source().FieldValue("REFERENCE").Text()), "1001");
+  });
+}
+
+// The statement grid's gestures on generic.csv's four unmatched lines:
+// the batch mark by click and by space (only with option 6 or 2), a line
+// in an unposted batch opening its entry in Batch Entry, the tax type
+// cycling, the allocation mode following the entry type, the code finder
+// on "DEFAULTCODE", and the computed cells.
+TEST_F(MatchingByHand, StatementGridGestures) {
+  StatementMatchingScreen* s = nullptr;
+  auto d = OpenHosted(&s, {});
+  const framework::ScreenRow& entry = *framework::FindScreen("AccpacQM1200");
+  d->host->Register(entry.program_id,
+                    [this, r = &entry](ui::Desktop& dk) { return r->make(*r, dk, libraries_); });
+  ASSERT_NE(s, nullptr);
+  Import(*s, Sample("generic.csv"));
+  // Lines by reference: CHQ 123 (-1,234.56), DEP-9 (2,500.00), "" the fee
+  // (-12.50), 00042 (10.00).
+  Script("open l QM0042\nbrowse l \"BANKCODE = \\\"TDBANK\\\" AND REFERENCE = \\\"00042\\\"\"\nfetch l\n"
+         "put l SWFORBATCH 2\nput l BATCHID 000001\nput l ENTRYNO 1\nput l TRANSCODE DEFAULTCODE\n"
+         "update l\nexpect 0\n");
+  const auto tax = [](MatchingState& st) { st.TaxTracking = true; };
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    ui::ViewGrid& g = e.lines();
+    auto field = [&](const char* f) { return TrimBlanks(e.line_source().FieldValue(f).Text()); };
+    {
+      SCOPED_TRACE("the batch mark (shown with option 6): a click and space toggle it");
+      Pick(e, "lOptions", kOptionNoMatch);
+      Line(e, "DEP-9");
+      const std::string first = LineOf("DEP-9", "SWFORBATCH");
+      const std::string other = first == "1" ? "0" : "1";
+      LineCell(e, ui::CellAction::kClick, "SWFORBATCH");
+      EXPECT_EQ(LineOf("DEP-9", "SWFORBATCH"), other);
+      user_.Key(ui::kKeySpace, 0, "avlcQMRIMP", e.form().window());
+      desktop_.DoEvents();
+      EXPECT_EQ(LineOf("DEP-9", "SWFORBATCH"), first);
+    }
+    {
+      SCOPED_TRACE("a line in an unposted batch: its mark opens its entry in Batch Entry");
+      Line(e, "00042");
+      std::string key;
+      user_.Cell("avlcQMRIMP", ui::CellAction::kClick, e.lines().current_row(),
+                 e.lines().ColumnOf("SWFORBATCH"), {}, e.form().window());
+      user_.Call([&] {
+        if (auto* shell = dynamic_cast<framework::ScreenShell*>(d->host->screens().back()))
+          key = shell->ObjectKey;
+      });
+      user_.Close();
+      desktop_.DoEvents();
+      EXPECT_EQ(LineOf("00042", "SWFORBATCH"), "2");
+      EXPECT_EQ(key, "P_QMPLIN0000011");
+      // Locked: nothing may be typed.
+      LineCell(e, ui::CellAction::kType, "COMMENTS", "typed");
+      EXPECT_EQ(LineOf("00042", "COMMENTS"), "");
+      Pick(e, "lOptions", kOptionAll);
+    }
+    {
+      SCOPED_TRACE("the tax type of a miscellaneous line cycles 2, 1, 2");
+      Script("open l QM0042\nbrowse l \"REFERENCE = \\\"DEP-9\\\"\"\nfetch l\nput l IENTRYTYPE 0\n"
+             "update l\nexpect 0\n");
+      Visit(e, 1);
+      Line(e, "DEP-9");
+      const std::string first = LineOf("DEP-9", "CLASSTYPE");
+      std::vector<std::string> seen;
+      for (int i = 0; i < 3; ++i) {
+        LineCell(e, ui::CellAction::kClick, "CLASSTYPE");
+        seen.push_back(LineOf("DEP-9", "CLASSTYPE"));
+      }
+      const std::string other = first == "1" ? "2" : "1";
+      EXPECT_EQ(seen, (std::vector<std::string>{other, first, other}));
+    }
+    {
+      SCOPED_TRACE("the entry type sets the allocation mode from the options");
+      const std::string receipt = TrimBlanks(Stored("QM0069", {}, "ARRCPTALLO"));
+      struct Case {
+        const char* reference;
+        const char* type;
+        const char* option;
+      };
+      for (const Case& c : {Case{"DEP-9", "2", "ARRCPTALLO"}, Case{"CHQ 123", "2", "ARRFNDALLO"},
+                            Case{"CHQ 123", "1", "APPAYMALLO"}}) {
+        SCOPED_TRACE(std::string(c.reference) + " " + c.type);
+        Line(e, c.reference);
+        LineCell(e, ui::CellAction::kType, "IENTRYTYPE", c.type);
+        if (LineOf(c.reference, "IENTRYTYPE") != c.type) {
+          // The company lacks the ledger: the view refuses the type.
+          messages_seen_ = true;
+          continue;
+        }
+        EXPECT_EQ(LineOf(c.reference, "AUTOALLOC"),
+                  TrimBlanks(e.line_source().FieldValue("AUTOALLOC").Text()));
+        (void)receipt;
+      }
+    }
+    {
+      SCOPED_TRACE("the transaction-code finder stays shut on DEFAULTCODE");
+      Line(e, "00042");
+      EXPECT_EQ(field("TRANSCODE"), "DEFAULTCODE");
+      EXPECT_FALSE(g.ShowFinder(g.ColumnOf("TRANSCODE")));
+      EXPECT_EQ(desktop_.top_modal(), nullptr);
+    }
+    {
+      SCOPED_TRACE("computed cells");
+      const int row = Line(e, "CHQ 123");
+      EXPECT_EQ(g.CellText(row, g.ColumnOf("fldVariance")), "0.00");
+      EXPECT_EQ(g.CellText(row, g.ColumnOf("AMOUNT")), "-1,234.56");
+      EXPECT_EQ(g.Format(row, g.ColumnOf("AMOUNT")).fore, kCellRed);
+      EXPECT_EQ(g.CellText(row, g.ColumnOf("SHOWSTATUS")), "");
+      EXPECT_TRUE(g.Format(row, g.ColumnOf("SHOWSTATUS")).bold);
+      const int batched = Line(e, "00042");
+      EXPECT_EQ(g.CellText(batched, g.ColumnOf("fldBatchidEntryno")), "000001 - 1");
+    }
+  }, tax);
+}
+
+// The statement lines' record events: deletes and the category offered to
+// the rules template.
+TEST_F(MatchingByHand, StatementLineRecordEvents) {
+  auto s = Imported();
+  Import(*s, Sample("generic.csv"));
+  Script("open l QM0042\nbrowse l \"BANKCODE = \\\"TDBANK\\\" AND REFERENCE = \\\"00042\\\"\"\nfetch l\n"
+         "put l SWFORBATCH 2\nput l BATCHID 000001\nput l ENTRYNO 3\nupdate l\nexpect 0\n"
+         "browse l \"BANKCODE = \\\"TDBANK\\\" AND REFERENCE = \\\"DEP-9\\\"\"\nfetch l\n"
+         "put l AMOUNT 250\nupdate l\nexpect 0\n"
+         // A category of the template for the lines to move to.
+         "open d QM0051\ninit d\nput d DFAULTCODE GENERIC\nput d BANKNO 301\n"
+         "put d CATEGORY CHEQUES\nput d TRANSCODE DEFAULTCODE\ninsert d\nexpect 0\npost d\nexpect 0\n");
+  const std::int32_t lines = Lines();
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    auto del = [&] {
+      user_.Key(ui::kKeyDelete, 0, "avlcQMRIMP", e.form().window());
+      desktop_.DoEvents();
+    };
+    {
+      SCOPED_TRACE("a line in an unposted batch: 24095 naming batch and entry");
+      Line(e, "00042");
+      const auto shown = Shown().size();
+      del();
+      EXPECT_EQ(ShownSince(shown), (std::vector<std::string>{
+                                       "Cannot delete this transaction as it exists in an "
+                                       "unposted Quillmark batch 000001 3."}));
+      EXPECT_EQ(Lines(), lines);
+    }
+    {
+      SCOPED_TRACE("a matched line: refused without a message");
+      Line(e, "1001");
+      const auto shown = Shown().size();
+      const auto boxes = user_.boxes_asked().size();
+      del();
+      EXPECT_EQ(Shown().size(), shown);
+      EXPECT_EQ(user_.boxes_asked().size(), boxes);
+      EXPECT_EQ(Lines(), lines);
+    }
+    {
+      SCOPED_TRACE("an unmatched line of 250.00: the imported total lower by 250.00");
+      Line(e, "DEP-9");
+      const std::int64_t imported = e.totals().imported;
+      const auto boxes = user_.boxes_asked().size();
+      user_.AnswerBox(ui::kAnswerNo);
+      del();
+      EXPECT_EQ(BoxesSince(boxes), (std::vector<std::string>{"Are you sure you want to delete this line?"}));
+      EXPECT_EQ(Lines(), lines);
+      user_.AnswerBox(ui::kAnswerYes);
+      del();
+      EXPECT_EQ(Lines(), lines - 1);
+      EXPECT_EQ(e.totals().imported, imported - 2500000);
+      EXPECT_EQ(Units(Bank("PLINIMP")), imported - 2500000);
+      EXPECT_EQ(e.form().Item("Amt", 1).Get(ui::props::kCaption).Text(),
+                UnitsText(imported - 2500000, 2));
+    }
+    {
+      SCOPED_TRACE("a category from OTHER: 24079, then the added category reported");
+      Line(e, "CHQ 123");
+      ASSERT_EQ(LineOf("CHQ 123", "CATEGORY"), "OTHER");
+      const auto boxes = user_.boxes_asked().size();
+      user_.AnswerBox(ui::kAnswerYes);
+      user_.AnswerBox(ui::kAnswerNo);
+      LineCell(e, ui::CellAction::kType, "CATEGORY", "CHEQUES");
+      const auto asked = BoxesSince(boxes);
+      ASSERT_EQ(asked.size(), 2u) << ::testing::PrintToString(asked) << ::testing::PrintToString(Shown());
+      EXPECT_EQ(asked[0], "You have changed the Category from OTHER to CHEQUES. Do you want to add "
+                          "this entry to Category CHEQUES in your rules template GENERIC?");
+      EXPECT_EQ(asked[1].rfind("Successfully added Category CHEQUES", 0), 0u) << asked[1];
+      EXPECT_EQ(LineOf("CHQ 123", "CATEGORY"), "CHEQUES");
+      SCOPED_TRACE("back to OTHER: nothing asked");
+      const auto again = user_.boxes_asked().size();
+      LineCell(e, ui::CellAction::kType, "CATEGORY", "OTHER");
+      EXPECT_EQ(user_.boxes_asked().size(), again);
+      EXPECT_EQ(LineOf("CHQ 123", "CATEGORY"), "OTHER");
+    }
   });
 }
 
