@@ -482,5 +482,166 @@ TEST_F(MatchingByHand, StatementLineRecordEvents) {
   });
 }
 
+// The multiple mode on generic.csv's lines beside the sample's two free
+// transactions (250.00 and -75.50): the line 00042 of 174.50 into new
+// group 5, the transactions ticked until the totals agree, a transaction
+// of group 5 while group 6 is current, the group deletes and a missing
+// group's totals.
+class MatchGroups : public MatchingByHand {
+ protected:
+  std::unique_ptr<StatementMatchingScreen> Prepared() {
+    auto s = Open("P_TDBANK;GENERIC");
+    Import(*s, Sample("generic.csv"));
+    Script("open b QM0003\nput b BANKCODE TDBANK\nread b\nput b 999999997 10\nput b ZQMTMUNIQ 5\n"
+           "update b\nexpect 0\npost b\nexpect 0\n"
+           "open l QM0042\nbrowse l \"REFERENCE = \\\"00042\\\"\"\nfetch l\nput l AMOUNT 174.50\n"
+           "update l\nexpect 0\n");
+    return s;
+  }
+  // Multiple mode, answering the new-group question with `answer`.
+  void Multiple(MatchingEditor& e, bool create) {
+    user_.Click("OptMode", 1, e.form().window());
+    if (create) user_.Click("APP_Yes_Button");
+    else user_.Click("APP_No_Button");
+    desktop_.DoEvents();
+  }
+  std::string Group(int number, const char* field) {
+    return Filtered("QM0070", "BANKCODE = \"TDBANK\" AND UNIQUIFIER = " + std::to_string(number),
+                    field);
+  }
+  static bool Enabled(MatchingEditor& e, const char* name) {
+    return e.form().Item(name).Get(ui::props::kEnabled).Bool();
+  }
+};
+
+TEST_F(MatchGroups, LinesAndTransactionsJoinAGroup) {
+  auto s = Prepared();
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    Multiple(e, true);
+    ASSERT_EQ(e.current_group(), 5);
+    EXPECT_EQ(Group(5, "DESC"), "5 - Multiple");
+    EXPECT_EQ(Bank("ZQMTMUNIQ"), "6");
+    ASSERT_EQ(e.groups().RowCount(), 1);
+    {
+      SCOPED_TRACE("the first line into the empty group");
+      Line(e, "00042");
+      LineCell(e, ui::CellAction::kClick, "SWUSED");
+      EXPECT_EQ(Group(5, "DESC"), "5 - 00042");
+      EXPECT_EQ(Units(Group(5, "BKAMOUNT")), 1745000);
+      EXPECT_EQ(Group(5, "CNTBANK"), "1");
+      EXPECT_EQ(Group(5, "STATUS"), "4");
+      EXPECT_TRUE(Enabled(e, "App_Batch_Button"));
+      EXPECT_EQ(LineFields("00042", {"MTMUNIQ", "IMPSTATUS", "SWMTMERROR", "SWFORBATCH"}),
+                (std::vector<std::string>{"5", "8", "1", "1"}));
+    }
+    {
+      SCOPED_TRACE("transactions ticked until the totals agree");
+      ASSERT_EQ(e.transactions().RowCount(), 2);
+      ClickUsed(e, "1001");
+      EXPECT_EQ(Units(Group(5, "QMAMOUNT")), 2500000);
+      EXPECT_EQ(Group(5, "STATUS"), "4");
+      EXPECT_EQ(TransactionOf("1001", "ZQMTMUNIQ"), "5");
+      EXPECT_EQ(TransactionOf("1001", "PLINREF"), "5 - 00042");
+      ClickUsed(e, "1002");
+      EXPECT_EQ(Units(Group(5, "QMAMOUNT")), 1745000);
+      EXPECT_EQ(Group(5, "STATUS"), "0");
+      EXPECT_EQ(Group(5, "CNTQM"), "2");
+      EXPECT_FALSE(Enabled(e, "App_Batch_Button"));
+      EXPECT_EQ(LineFields("00042", {"SWMTMERROR", "SWFORBATCH", "QMREF"}),
+                (std::vector<std::string>{"0", "0", ""}));
+      EXPECT_EQ(Units(Bank("PLINMATCH")), e.totals().matched);
+      // One out again: the difference is back on the line.
+      ClickUsed(e, "1002");
+      EXPECT_EQ(Group(5, "STATUS"), "4");
+      EXPECT_EQ(LineOf("00042", "SWMTMERROR"), "1");
+      EXPECT_EQ(TransactionOf("1002", "ZQMTMUNIQ"), "0");
+    }
+    {
+      SCOPED_TRACE("a transaction of group 5 while group 6 is current");
+      user_.Cell("avlcQMRIMPMM", ui::CellAction::kZoom, 1, e.groups().ColumnOf("UNIQUIFIER"), {},
+                 e.form().window());
+      desktop_.DoEvents();
+      ASSERT_EQ(e.current_group(), 6);
+      ASSERT_NE(TransactionRow(e, "1002"), 0);
+      // Another desktop puts it into group 5 meanwhile.
+      Script("open t QM0018\nbrowse t \"REFERENCE = \\\"        1002\\\"\"\nfetch t\n"
+             "put t ZQMTMUNIQ 5\nupdate t\nexpect 0\n");
+      const auto shown = Shown().size();
+      ClickUsed(e, "1002");
+      EXPECT_EQ(ShownSince(shown), (std::vector<std::string>{
+                                       "You are currently in Multiple Match ID 6 and therefore "
+                                       "cannot edit Multiple Match ID 5."}));
+      EXPECT_EQ(Group(6, "CNTQM"), "0");
+      Script("open t QM0018\nbrowse t \"REFERENCE = \\\"        1002\\\"\"\nfetch t\n"
+             "put t ZQMTMUNIQ 0\nupdate t\nexpect 0\n");
+    }
+    {
+      SCOPED_TRACE("deleting groups");
+      int row5 = 0;
+      for (int row = 1; row <= e.groups().RowCount(); ++row)
+        if (TrimBlanks(e.groups().FieldText(row, e.groups().ColumnOf("UNIQUIFIER"))) == "5") row5 = row;
+      ASSERT_NE(row5, 0);
+      user_.Cell("avlcQMRIMPMM", ui::CellAction::kClick, row5, e.groups().ColumnOf("DESC"), {},
+                 e.form().window());
+      desktop_.DoEvents();
+      ASSERT_EQ(e.current_group(), 5);
+      auto boxes = user_.boxes_asked().size();
+      user_.AnswerBox(ui::kAnswerNo);
+      user_.Key(ui::kKeyDelete, 0, "avlcQMRIMPMM", e.form().window());
+      desktop_.DoEvents();
+      EXPECT_EQ(BoxesSince(boxes), (std::vector<std::string>{
+                                       "Are you sure you want to delete Multiple Match ID 5? All "
+                                       "matches will be removed."}));
+      EXPECT_EQ(Group(5, "CNTBANK"), "1");
+      // Posted: refused.
+      Script("open g QM0070\nput g BANKCODE TDBANK\nput g UNIQUIFIER 5\nread g\nput g STATUS 1\n"
+             "update g\nexpect 0\npost g\nexpect 0\n");
+      user_.Cell("avlcQMRIMPMM", ui::CellAction::kClick, row5 == 1 ? 2 : 1, 2, {}, e.form().window());
+      user_.Cell("avlcQMRIMPMM", ui::CellAction::kClick, row5, 2, {}, e.form().window());
+      desktop_.DoEvents();
+      const auto shown = Shown().size();
+      user_.Key(ui::kKeyDelete, 0, "avlcQMRIMPMM", e.form().window());
+      desktop_.DoEvents();
+      EXPECT_EQ(ShownSince(shown), (std::vector<std::string>{
+                                       "Cannot delete this Multiple Match ID as it has already "
+                                       "been posted."}));
+      Script("open g QM0070\nput g BANKCODE TDBANK\nput g UNIQUIFIER 5\nread g\nput g STATUS 4\n"
+             "update g\nexpect 0\npost g\nexpect 0\n");
+      user_.Cell("avlcQMRIMPMM", ui::CellAction::kClick, row5 == 1 ? 2 : 1, 2, {}, e.form().window());
+      user_.Cell("avlcQMRIMPMM", ui::CellAction::kClick, row5, 2, {}, e.form().window());
+      desktop_.DoEvents();
+      boxes = user_.boxes_asked().size();
+      user_.AnswerBox(ui::kAnswerYes);
+      user_.Key(ui::kKeyDelete, 0, "avlcQMRIMPMM", e.form().window());
+      desktop_.DoEvents();
+      EXPECT_EQ(BoxesSince(boxes).size(), 1u);
+      EXPECT_EQ(Group(5, "DESC"), "(none)");
+      EXPECT_EQ(LineOf("00042", "MTMUNIQ"), "0");
+      EXPECT_EQ(TransactionOf("1001", "ZQMTMUNIQ"), "0");
+      EXPECT_EQ(Units(Bank("PLINMATCH")), e.totals().matched);
+    }
+  });
+}
+
+// A line of a group that is gone, seen with option 2: zero totals, no
+// message.
+TEST_F(MatchGroups, AMissingGroupShowsZeroTotals) {
+  auto s = Prepared();
+  Script("open l QM0042\nbrowse l \"REFERENCE = \\\"00042\\\"\"\nfetch l\nput l MTMUNIQ 99\n"
+         "put l IMPSTATUS 1\nupdate l\nexpect 0\n");
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    Pick(e, "lOptions", kOptionMatchedError);
+    const auto shown = Shown().size();
+    const int row = Line(e, "00042");
+    ui::ViewGrid& g = e.lines();
+    EXPECT_EQ(g.CellText(row, g.ColumnOf("AMOUNT")), "0.00");
+    EXPECT_EQ(g.CellText(row, g.ColumnOf("QMAMOUNT")), "0.00");
+    EXPECT_EQ(g.CellText(row, g.ColumnOf("SHOWSTATUS")), "X");
+    EXPECT_EQ(Shown().size(), shown);
+  });
+}
+
 }  // namespace
 }  // namespace screens::matching
