@@ -9,6 +9,9 @@
 // transactions, the bank charge (-12.00) unmatched.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -641,6 +644,130 @@ TEST_F(MatchGroups, AMissingGroupShowsZeroTotals) {
     EXPECT_EQ(g.CellText(row, g.ColumnOf("SHOWSTATUS")), "X");
     EXPECT_EQ(Shown().size(), shown);
   });
+}
+
+// A line joining a group and a group created, each run in a process killed
+// at each of its writes to the lines, groups and banks (and each commit):
+// afterwards the group, the line and the bank's counter agree, all changed
+// or none.
+TEST_F(MatchGroups, AGroupChangeKilledAtEachWrite) {
+  namespace fs = std::filesystem;
+  struct State {
+    std::string line_group, flag, group_lines, group_total, counter, group;
+    bool operator==(const State&) const = default;
+  };
+  const auto read = [&] {
+    return State{LineOf("00042", "MTMUNIQ"), LineOf("00042", "SWMTMERROR"), Group(5, "CNTBANK"),
+                 Group(5, "BKAMOUNT"), Bank("ZQMTMUNIQ"), Group(5, "DESC")};
+  };
+  {
+    auto s = Prepared();
+    s->CloseUIApp();
+  }
+  sign_ons_.clear();
+  const std::string image = [&] {
+    std::ifstream in(path_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  const auto restore = [&] {
+    fs::remove(path_ + "-wal");
+    fs::remove(path_ + "-shm");
+    std::ofstream(path_, std::ios::binary | std::ios::trunc) << image;
+  };
+  // The child's work: the editor on the bank in a desktop of its own.
+  const auto run = [&](bool join) {
+    return [this, join] {
+      auto s = Open("P_TDBANK;GENERIC", "ADMIN", "child");
+      bool done = false;
+      WithEditor(*s, [&](MatchingEditor& e) {
+        if (!loaded_) return;
+        Multiple(e, !join);
+        if (join) {
+          Line(e, "00042");
+          LineCell(e, ui::CellAction::kClick, "SWUSED");
+          done = TrimBlanks(e.line_source().FieldValue("MTMUNIQ").Text()) == "5";
+        } else {
+          done = e.current_group() == 5;
+        }
+      });
+      return done;
+    };
+  };
+  for (bool join : {false, true}) {
+    SCOPED_TRACE(join ? "a line joins group 5" : "group 5 created");
+    restore();
+    if (join) {
+      // Group 5 made (and kept) first.
+      ASSERT_TRUE(run(false)());
+      sign_ons_.clear();
+    }
+    const std::string start = [&] {
+      std::ifstream in(path_, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    const State before = read();
+    const auto work = run(join);
+    const auto log = host::testing::WriteLog(work);
+    ASSERT_FALSE(log.empty());
+    fs::remove(path_ + "-wal");
+    fs::remove(path_ + "-shm");
+    std::ofstream(path_, std::ios::binary | std::ios::trunc) << start;
+    ASSERT_TRUE(work());
+    sign_ons_.clear();
+    const State after = read();
+    ASSERT_NE(before, after);
+    int killed = 0;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+      const auto& w = log[i];
+      const bool mine = w.kind == host::db::WriteKind::kCommit || w.table == "QMRIMP" ||
+                        w.table == "QMRIMPMM" || w.table == "QMBANK";
+      if (!mine) continue;
+      fs::remove(path_ + "-wal");
+      fs::remove(path_ + "-shm");
+      std::ofstream(path_, std::ios::binary | std::ios::trunc) << start;
+      const int n = static_cast<int>(i) + 1;
+      const auto outcome = host::testing::RunKilledAtWrite(n, work);
+      ASSERT_EQ(outcome, host::testing::KilledOutcome::kKilled) << n;
+      ++killed;
+      const State now = read();
+      EXPECT_TRUE(now == before || now == after)
+          << "killed at write " << n << " (" << w.table << "): line group " << now.line_group
+          << ", group lines " << now.group_lines << ", counter " << now.counter;
+    }
+    EXPECT_GT(killed, 2);
+  }
+}
+
+// Two desktops on one bank: the second holds it read only and creates no
+// group while the first has it; afterwards it draws the next number.
+TEST_F(MatchGroups, TwoDesktopsNeverDrawOneNumber) {
+  auto a = Prepared();
+  WithEditor(*a, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    Multiple(e, true);
+    EXPECT_EQ(e.current_group(), 5);
+    auto b = Open("P_TDBANK;GENERIC", "ADMIN", "other");
+    EXPECT_TRUE(b->state().ReadOnly);
+    WithEditor(*b, [&](MatchingEditor& other) {
+            user_.Click("OptMode", 1, other.form().window());
+      desktop_.DoEvents();
+      other.CreateMultipleMatchGroup();
+      EXPECT_EQ(other.current_group(), 5) << "the read-only editor only shows group 5";
+    });
+    b->CloseUIApp();
+  });
+  EXPECT_EQ(Bank("ZQMTMUNIQ"), "6");
+  a->CloseUIApp();
+  auto b = Open("P_TDBANK;GENERIC", "ADMIN", "other");
+  ASSERT_FALSE(b->state().ReadOnly);
+  WithEditor(*b, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    EClick(e, "OptMode", 1);  // group 5 stands: nothing asked
+    e.CreateMultipleMatchGroup();
+    EXPECT_EQ(e.current_group(), 6);
+  });
+  EXPECT_EQ(Bank("ZQMTMUNIQ"), "7");
+  EXPECT_EQ(Group(6, "DESC"), "6 - Multiple");
 }
 
 }  // namespace
