@@ -770,5 +770,99 @@ TEST_F(MatchGroups, TwoDesktopsNeverDrawOneNumber) {
   EXPECT_EQ(Group(6, "DESC"), "6 - Multiple");
 }
 
+// A group line's cash book reference, typed with option 2: only a
+// transaction of its own group is taken.
+TEST_F(MatchGroups, AGroupLinesReferenceComesFromItsGroup) {
+  auto s = Prepared();
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    Multiple(e, true);
+    Line(e, "00042");
+    LineCell(e, ui::CellAction::kClick, "SWUSED");
+    ClickUsed(e, "1001");
+    ASSERT_EQ(LineOf("00042", "SWMTMERROR"), "1");
+  });
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    Pick(e, "lOptions", kOptionMatchedError);
+    Line(e, "00042");
+    ASSERT_EQ(TrimBlanks(e.line_source().FieldValue("MTMUNIQ").Text()), "5");
+    struct Case {
+      const char* typed;
+      const char* message;  // nullptr: taken
+      const char* stored;
+    };
+    const Case cases[] = {
+        {"1002", "Invalid Reference entered. ", ""},
+        {"1001", nullptr, "1001"},
+        {" ", "QM Reference cannot be blank for Multiple Match ID 5", "1001"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.typed);
+      const auto shown = Shown().size();
+      LineCell(e, ui::CellAction::kType, "QMREF", c.typed);
+      const auto texts = ShownSince(shown);
+      if (c.message == nullptr) {
+        EXPECT_TRUE(texts.empty()) << ::testing::PrintToString(texts);
+      } else {
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.front(), c.message);
+      }
+      EXPECT_EQ(LineOf("00042", "QMREF"), c.stored);
+      EXPECT_EQ(TrimBlanks(e.lines().FieldText(e.lines().current_row(), e.lines().ColumnOf("QMREF"))),
+                c.stored);
+    }
+  });
+}
+
+// The screens the grid's cell buttons open, with their keys: the rules
+// screen on the line's rule (65 characters), the source codes and the
+// distribution sets on the code left-aligned in 65.
+TEST_F(MatchingByHand, TheCellButtonsOpenTheirScreens) {
+  StatementMatchingScreen* s = nullptr;
+  auto d = OpenHosted(&s, {});
+  for (const char* deliverable : {"AccpacQM6203", "AccpacQM4300", "AccpacQM4400"}) {
+    const framework::ScreenRow& row = *framework::FindScreen(deliverable);
+    d->host->Register(row.program_id,
+                      [this, r = &row](ui::Desktop& dk) { return r->make(*r, dk, libraries_); });
+  }
+  ASSERT_NE(s, nullptr);
+  Import(*s, Sample("generic.csv"));
+  Script("open l QM0042\nbrowse l \"REFERENCE = \\\"DEP-9\\\"\"\nfetch l\nput l IENTRYTYPE 0\n"
+         "update l\nexpect 0\n");
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    Line(e, "DEP-9");
+    auto field = [&](const char* f) { return TrimBlanks(e.line_source().FieldValue(f).Text()); };
+    const auto pad = [](std::string text, std::size_t width) {
+      text.resize(width, ' ');
+      return text;
+    };
+    struct Case {
+      const char* column;
+      std::string key;
+    };
+    const Case cases[] = {
+        {"CATEGORY", pad("GENERIC", 12) + pad(field("CATEGORY"), 12) + pad(field("TRANSCODE"), 30) +
+                         " " + pad(field("DFAULTUNIQ"), 10)},
+        {"SRCECODE", pad(field("SRCECODE"), 65)},
+        {"DISTCODE", pad(field("DISTCODE"), 65)},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.column);
+      std::string key;
+      user_.Cell("avlcQMRIMP", ui::CellAction::kButton, e.lines().current_row(),
+                 e.lines().ColumnOf(c.column), {}, e.form().window());
+      user_.Call([&] {
+        if (auto* shell = dynamic_cast<framework::ScreenShell*>(d->host->screens().back()))
+          key = shell->ObjectKey;
+      });
+      user_.Close();
+      desktop_.DoEvents();
+      EXPECT_EQ(key, c.key);
+    }
+  });
+}
+
 }  // namespace
 }  // namespace screens::matching
