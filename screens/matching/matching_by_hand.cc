@@ -1489,6 +1489,11 @@ void MatchingEditor::OpenMultipleMatchForm() {
 
 // ---- The mode switch
 
+double MatchingEditor::ImportFrameBottom() const {
+  const ui::Control& frame = form_->Item("frameImport");
+  return frame.Get(ui::props::kTop).Number() + frame.Get(ui::props::kHeight).Number();
+}
+
 void MatchingEditor::ArrangeGridsForMode() {
   for (ui::ViewGrid* g : {lines_, transactions_, groups_}) g->Set(ui::props::kRedraw, false);
   transactions_->ClearRows();
@@ -1500,7 +1505,7 @@ void MatchingEditor::ArrangeGridsForMode() {
     groups_->Set(ui::props::kVisible, true);
     const double below = top + groups_->Get(ui::props::kHeight).Number() + 60;
     lines_->Set(ui::props::kTop, below);
-    lines_->Set(ui::props::kHeight, 3600 - 160 - below);
+    lines_->Set(ui::props::kHeight, ImportFrameBottom() - 160 - below);
     form_->Item("chkFillQM").Set(ui::props::kValue, 1);
     Enable("lSort_QMTRHD", false);
     Enable("lOrder_QMTRHD", false);
@@ -1514,7 +1519,7 @@ void MatchingEditor::ArrangeGridsForMode() {
     Show("frameToggleBtch", opt == kOptionNoMatch || opt == kOptionMatchedError);
     groups_->Set(ui::props::kVisible, false);
     lines_->Set(ui::props::kTop, top);
-    lines_->Set(ui::props::kHeight, 3600 - 160 - top);
+    lines_->Set(ui::props::kHeight, ImportFrameBottom() - 160 - top);
     ShowColumn("SWUSED", false);
     for (const char* f : {"QMREF", "QMAMOUNT", "SHOWSTATUS", "fldVariance"}) ShowColumn(f, true);
     ShowColumn("SWFORBATCH", opt == kOptionNoMatch || opt == kOptionMatchedError);

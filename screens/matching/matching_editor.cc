@@ -245,7 +245,7 @@ void MatchingEditor::BuildGrids() {
   ui::Form& f = *form_;
   ui::Control& import = f.Item("frameImport");
   groups_ = &f.Make<ui::ViewGrid>("avlcQMRIMPMM", ui::kNoIndex, &import);
-  groups_->Move(135, 1650, 13475, 900);
+  groups_->Move(135, 1650, kEditorDesignWidth - 180 - 240, 660);
   groups_->Set(ui::props::kVisible, false);
   groups_->Bind(groups_source_, FieldsOf(kGroupColumns));
   lines_ = &f.Make<ui::ViewGrid>("avlcQMRIMP", ui::kNoIndex, &import);

@@ -214,6 +214,7 @@ class MatchingEditor {
   void ShowLineOfTransaction(std::int32_t counter);
   void GroupTransactionClick();
   void PositionGroupGrid(std::int32_t group);
+  double ImportFrameBottom() const;
   void SaveGroupChange(std::int64_t bk, std::int64_t qm, std::int32_t entries,
                        const char* count_field, std::int32_t count);
 
