@@ -103,7 +103,6 @@ class MatchingByHand : public MatchingEditorTest {
     return text;
   }
   static std::int64_t Units(const std::string& text) { return AmountUnits(text); }
-  bool messages_seen_ = false;
 };
 
 // Part of the cases through the grid: the sample's own matches undone and
@@ -306,6 +305,9 @@ TEST_F(MatchingByHand, StatementGridGestures) {
                     [this, r = &entry](ui::Desktop& dk) { return r->make(*r, dk, libraries_); });
   ASSERT_NE(s, nullptr);
   Import(*s, Sample("generic.csv"));
+  // The options: receipts 6, refunds 3, payments 5.
+  Script("open o QM0069\ninit o\nput o ARRCPTALLO 6\nput o ARRFNDALLO 3\nput o APPAYMALLO 5\n"
+         "insert o\nexpect 0\npost o\nexpect 0\n");
   // Lines by reference: CHQ 123 (-1,234.56), DEP-9 (2,500.00), "" the fee
   // (-12.50), 00042 (10.00).
   Script("open l QM0042\nbrowse l \"BANKCODE = \\\"TDBANK\\\" AND REFERENCE = \\\"00042\\\"\"\nfetch l\n"
@@ -364,25 +366,18 @@ TEST_F(MatchingByHand, StatementGridGestures) {
     }
     {
       SCOPED_TRACE("the entry type sets the allocation mode from the options");
-      const std::string receipt = TrimBlanks(Stored("QM0069", {}, "ARRCPTALLO"));
       struct Case {
         const char* reference;
         const char* type;
-        const char* option;
+        const char* mode;
       };
-      for (const Case& c : {Case{"DEP-9", "2", "ARRCPTALLO"}, Case{"CHQ 123", "2", "ARRFNDALLO"},
-                            Case{"CHQ 123", "1", "APPAYMALLO"}}) {
+      for (const Case& c : {Case{"DEP-9", "2", "6"}, Case{"CHQ 123", "2", "3"},
+                            Case{"CHQ 123", "1", "5"}}) {
         SCOPED_TRACE(std::string(c.reference) + " " + c.type);
         Line(e, c.reference);
         LineCell(e, ui::CellAction::kType, "IENTRYTYPE", c.type);
-        if (LineOf(c.reference, "IENTRYTYPE") != c.type) {
-          // The company lacks the ledger: the view refuses the type.
-          messages_seen_ = true;
-          continue;
-        }
-        EXPECT_EQ(LineOf(c.reference, "AUTOALLOC"),
-                  TrimBlanks(e.line_source().FieldValue("AUTOALLOC").Text()));
-        (void)receipt;
+        ASSERT_EQ(LineOf(c.reference, "IENTRYTYPE"), c.type) << ::testing::PrintToString(Shown());
+        EXPECT_EQ(LineOf(c.reference, "AUTOALLOC"), c.mode);
       }
     }
     {
