@@ -124,8 +124,8 @@ class MatchingEditor {
   std::function<void(MatchingEditor&, const std::string& name)> show_line_form;
   void set_sub_dialog_changed(bool changed) { sub_dialog_changed_ = changed; }
 
-  // Hooks of the parts still to come: the mode switch (group grid and the
-  // matching of groups), the cash book filter dialog. Each may be empty.
+  // Told of each mode switch once the grids are arranged; the cash book
+  // filter dialog (still to come). Each may be empty.
   std::function<void(MatchingEditor&, bool multiple)> on_mode_change;
   std::function<void(MatchingEditor&)> show_filter_dialog;
   // Replaces the waiting form's pause between passes (tests).
