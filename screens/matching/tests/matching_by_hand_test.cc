@@ -268,6 +268,38 @@ TEST_F(MatchingByHand, AFailedWriteChangesNothing) {
   });
 }
 
+// The transaction's update refused by its view (another session holds
+// the transaction locked: 30010): the line, the transaction, the bank record, the
+// editor's totals and the balances panel as before.
+TEST_F(MatchingByHand, ATransactionTheViewRefusesChangesNothing) {
+  auto s = Imported();
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    Line(e, "1001");
+    const auto fields = {"IMPSTATUS", "QMAMOUNT", "QMREF", "ALLOCCOUNT"};
+    const std::vector<std::string> line = LineFields("1001", fields);
+    const std::string bank = Bank("PLINMATCH");
+    const BankTotals totals = e.totals();
+    const std::string panel = e.form().Item("Amt", 4).Get(ui::props::kCaption).Text();
+    auto other = host::testing::SignOnTo(path_, "ADMIN");
+    host::client::View held;
+    ASSERT_TRUE(other->client.Open("QM0018", &held).ok());
+    ASSERT_TRUE(held.Browse("REFERENCE = \"        1001\"", true).ok());
+    ASSERT_TRUE(held.Run(QM_OP_FETCH_LOCK).ok());
+    const auto shown = Shown().size();
+    ClickUsed(e, "1001");
+    EXPECT_EQ(LineFields("1001", fields), line);
+    EXPECT_EQ(TransactionOf("1001", "SWUSED"), "1");
+    EXPECT_EQ(Bank("PLINMATCH"), bank);
+    EXPECT_EQ(e.totals().matched, totals.matched);
+    EXPECT_EQ(e.form().Item("Amt", 4).Get(ui::props::kCaption).Text(), panel);
+    const auto texts = ShownSince(shown);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "the record is locked by another session");
+    held.Run(QM_OP_UNLOCK);
+  });
+}
+
 // A click on a transaction another line holds (another user matched it
 // after it was shown): the statement grid narrows to that line and
 // nothing changes.
