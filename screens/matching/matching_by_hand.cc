@@ -17,6 +17,7 @@
 #include "matching_editor.h"
 #include "matching_rules.h"
 #include "matching_texts.h"
+#include "multiple_matches_form.h"
 
 namespace screens::matching {
 
@@ -1463,7 +1464,22 @@ void MatchingEditor::OpenMultipleMatchForm() {
   }
   multiple_match_group_ = group;
   sub_dialog_changed_ = false;
-  ShowLineForm("frmMTM");
+  if (show_line_form) {
+    show_line_form(*this, "frmMTM");
+  } else {
+    MultipleMatchesForm mtm(screen_, read_only());
+    if (mtm.Load()) {
+      mtm.form().Set(ui::props::kCaption, form_->Get(ui::props::kCaption).Text());
+      mtm.AmountDecimals = state().AmountDecimals;
+      mtm.CurrentMTMUniquifier = group;
+      mtm.FetchMTM(true);
+      // In single mode only the line's own group may be shown.
+      mtm.form().Item("fecQMRIMPMM_UNIQUIFIER").Set(ui::props::kEnabled, multiple_);
+      mtm.Show(form_);
+      sub_dialog_changed_ = mtm.DataChanged;
+      multiple_match_group_ = mtm.CurrentMTMUniquifier;
+    }
+  }
   if (!multiple_ && option() != kOptionMatchedError) return;
   if (sub_dialog_changed_) {
     if (option() == kOptionMatchedError) {

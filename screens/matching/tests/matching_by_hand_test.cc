@@ -519,15 +519,7 @@ TEST_F(MatchingByHand, StatementLineRecordEvents) {
 // group's totals.
 class MatchGroups : public MatchingByHand {
  protected:
-  std::unique_ptr<StatementMatchingScreen> Prepared() {
-    auto s = Open("P_TDBANK;GENERIC");
-    Import(*s, Sample("generic.csv"));
-    Script("open b QM0003\nput b BANKCODE TDBANK\nread b\nput b 999999997 10\nput b ZQMTMUNIQ 5\n"
-           "update b\nexpect 0\npost b\nexpect 0\n"
-           "open l QM0042\nbrowse l \"REFERENCE = \\\"00042\\\"\"\nfetch l\nput l AMOUNT 174.50\n"
-           "update l\nexpect 0\n");
-    return s;
-  }
+  std::unique_ptr<StatementMatchingScreen> Prepared() { return GroupReadyBank(); }
   // Multiple mode, answering the new-group question with `answer`.
   void Multiple(MatchingEditor& e, bool create) {
     user_.Click("OptMode", 1, e.form().window());

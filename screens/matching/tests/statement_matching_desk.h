@@ -299,6 +299,18 @@ class MatchingEditorTest : public StatementMatching {
     for (int row = 1; row <= g.RowCount(); ++row) out.push_back(g.CellText(row, g.ColumnOf(field)));
     return out;
   }
+  // generic.csv imported; the bank's next group number 5 and the line
+  // 00042 of 174.50 (the sample's two transactions, 250.00 and -75.50,
+  // balance it).
+  std::unique_ptr<StatementMatchingScreen> GroupReadyBank() {
+    auto s = Open("P_TDBANK;GENERIC");
+    Import(*s, Sample("generic.csv"));
+    Script("open b QM0003\nput b BANKCODE TDBANK\nread b\nput b 999999997 10\nput b ZQMTMUNIQ 5\n"
+           "update b\nexpect 0\npost b\nexpect 0\n"
+           "open l QM0042\nbrowse l \"REFERENCE = \\\"00042\\\"\"\nfetch l\nput l AMOUNT 174.50\n"
+           "update l\nexpect 0\n");
+    return s;
+  }
   bool loaded_ = false;
 };
 
