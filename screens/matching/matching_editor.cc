@@ -871,13 +871,16 @@ std::int32_t MatchingEditor::SelectCandidates(bool by_amount) {
     auto select = [&](const CandidateFilter& f) {
       if (f.key >= 0) transaction_key_ = f.key;
       if (f.sort >= 0) SetListIndex("lSort_QMTRHD", f.sort);
+      // The cash book filter's conditions follow while it is on.
+      const CashBookFilterState& extra = state().cash_filter;
+      const std::string text = f.text + (extra.ExtraFilterActive ? extra.ExtraFilter : std::string());
       trhd_->Init();
-      candidate_count_ = trhd_->FilterCount(f.text, transaction_key_);
+      candidate_count_ = trhd_->FilterCount(text, transaction_key_);
       if (candidate_count_ > 0) {
         // The grid reads the data source's browse: its key first, then
         // the filter (a change of key starts a browse of its own).
         trhd_->Set(ui::props::kOrder, transaction_key_);
-        trhd_->Browse(f.text, ascending);
+        trhd_->Browse(text, ascending);
       }
     };
     select(filter);
@@ -1211,9 +1214,17 @@ void MatchingEditor::Enquiry() {
 }
 
 void MatchingEditor::Filter() {
-  if (show_filter_dialog) show_filter_dialog(*this);
+  if (show_filter_dialog) {
+    show_filter_dialog(*this);
+  } else {
+    CashBookFilterDialog dialog(screen_, state().cash_filter);
+    dialog.Show(form_);
+  }
+  const bool on = state().cash_filter.ExtraFilterActive;
   form_->Item("APP_Filter_Button").Set(ui::props::kCaption, ScreenText(1729, "Filter "));
-  form_->Item("APP_Filter_Button").Set(ui::props::kToolTipText, std::string("Filter Off"));
+  form_->Item("APP_Filter_Button").Set(ui::props::kToolTipText, std::string(on ? "Filter On" : "Filter Off"));
+  form_->Item("APP_Filter_Button").Set(ui::props::kValue, on);
+  transactions_->ClearRows();
   FillTransactionGrid(true);
 }
 

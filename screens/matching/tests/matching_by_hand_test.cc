@@ -300,6 +300,39 @@ TEST_F(MatchingByHand, ATransactionTheViewRefusesChangesNothing) {
   });
 }
 
+// The Filter button (option 6) opens the cash book filter; an amount of
+// 250.00 leaves the one candidate of that amount, and a Clear brings both
+// back.
+TEST_F(MatchingByHand, TheCashBookFilterNarrowsTheCandidates) {
+  auto s = Imported();
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    for (const char* reference : {"1001", "1002"}) {
+      Line(e, reference);
+      ClickUsed(e, reference);
+    }
+    Pick(e, "lOptions", kOptionNoMatch);
+    Line(e, "Bank charge");
+    ASSERT_EQ(e.transactions().RowCount(), 2);
+    ASSERT_TRUE(e.form().Item("APP_Filter_Button").EffectiveVisible());
+    user_.Click("APP_Filter_Button", ui::kNoIndex, e.form().window());
+    user_.Click("chkAmount");
+    user_.Type("fecAmount", "250", 0);
+    user_.Click("App_OK_Button");
+    desktop_.DoEvents();
+    EXPECT_TRUE(s->state().cash_filter.ExtraFilterActive);
+    EXPECT_EQ(s->state().cash_filter.ExtraFilter, " AND (BANKAMOUNT = 250)");
+    ASSERT_EQ(e.transactions().RowCount(), 1);
+    EXPECT_NE(TransactionRow(e, "1001"), 0);
+    user_.Click("APP_Filter_Button", ui::kNoIndex, e.form().window());
+    user_.Click("App_Clear_Button");
+    user_.Click("APP_Close_Button");
+    desktop_.DoEvents();
+    EXPECT_FALSE(s->state().cash_filter.ExtraFilterActive);
+    EXPECT_EQ(e.transactions().RowCount(), 2);
+  });
+}
+
 // A click on a transaction another line holds (another user matched it
 // after it was shown): the statement grid narrows to that line and
 // nothing changes.
