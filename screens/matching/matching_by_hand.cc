@@ -17,6 +17,7 @@
 #include "matching_editor.h"
 #include "matching_rules.h"
 #include "matching_texts.h"
+#include "line_forms.h"
 #include "multiple_matches_form.h"
 
 namespace screens::matching {
@@ -155,7 +156,18 @@ void MatchingEditor::ShowLineForm(const std::string& name) {
     show_line_form(*this, name);
     return;
   }
-  // The line forms are not built yet: an empty form in their place.
+  if (name == "frmDate") {
+    PostingPeriodForm period(screen_, *rimp_, &sub_dialog_changed_);
+    period.Show(form_);
+    return;
+  }
+  if (name == "frmOpt") {
+    // The values' views report their changes (record events of
+    // dsQMRIMPDO and dsQMRIMPHO set SubDialogChanged).
+    ShowLineOptionalFields(screen_, *rimp_, *rimp_ho_, *rimp_do_, read_only(), form_);
+    return;
+  }
+  // The forms not built yet: an empty form in their place.
   ui::Form& f = screen_.desktop().NewForm(name);
   f.Move(0, 0, 6000, 3000);
   f.Set(ui::props::kCaption, form_->Get(ui::props::kCaption).Text());

@@ -333,6 +333,73 @@ TEST_F(MatchingByHand, TheCashBookFilterNarrowsTheCandidates) {
   });
 }
 
+// The posting period of a line: frmDate offers the ledger of the line's
+// entry type; a period picked is stored, none picked writes nothing. The
+// optional fields open on Batch Header.
+TEST_F(MatchingByHand, ThePostingPeriodAndOptionalFieldsForms) {
+  auto s = Imported();
+  Script("open l QM0042\nbrowse l \"REFERENCE = \\\"1001\\\"\"\nfetch l\nput l IENTRYTYPE 2\n"
+         "update l\nexpect 0\n");
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    const int row = Line(e, "Bank charge");
+    const std::string period = LineOf("Bank charge", "PERIOD");
+    std::string ledger, shown;
+    auto open_period = [&] {
+      user_.Cell("avlcQMRIMP", ui::CellAction::kClick, e.lines().current_row(),
+                 e.lines().ColumnOf("FISCYR"), {}, e.form().window());
+      user_.Call([&] {
+        ui::Form* f = desktop_.top_modal();
+        if (f == nullptr) return;
+        shown = f->name();
+        ledger = f->Item("fecQMRIMP_YEARPERIOD").Get("Ledger").Text();
+      });
+    };
+    open_period();
+    user_.Click("APP_Close_Button");
+    desktop_.DoEvents();
+    EXPECT_EQ(shown, "frmDate");
+    EXPECT_EQ(ledger, "QM");
+    EXPECT_FALSE(e.sub_dialog_changed());
+    EXPECT_EQ(LineOf("Bank charge", "PERIOD"), period);
+    const std::string other = period == "04" ? "2026-05" : "2026-04";
+    open_period();
+    user_.Type("fecQMRIMP_YEARPERIOD", other);
+    user_.Click("APP_Close_Button");
+    desktop_.DoEvents();
+    EXPECT_EQ(LineOf("Bank charge", "FISCYR"), "2026");
+    EXPECT_EQ(LineOf("Bank charge", "PERIOD"), other.substr(5));
+    EXPECT_EQ(TrimBlanks(e.lines().CellText(row, e.lines().ColumnOf("FISCYR"))),
+              "2026 - " + other.substr(5));
+    // An A/R line offers the A/R periods.
+    Line(e, "1001");
+    ledger.clear();
+    open_period();
+    user_.Click("APP_Close_Button");
+    desktop_.DoEvents();
+    EXPECT_EQ(ledger, "AR");
+    // The optional fields: Batch Header first.
+    Line(e, "Bank charge");
+    std::string location;
+    user_.Cell("avlcQMRIMP", ui::CellAction::kButton, e.lines().current_row(),
+               e.lines().ColumnOf("PROCESSCMD"), {}, e.form().window());
+    user_.Call([&] {
+      ui::Form* f = desktop_.top_modal();
+      if (f == nullptr) return;
+      location = f->name();
+      if (f->Find("lLocation") != nullptr) {
+        const ui::Control& list = f->Item("lLocation");
+        const int at = list.Get(ui::props::kListIndex).Int();
+        location += ":" + (at >= 0 && at < static_cast<int>(list.items().size())
+                               ? list.items()[static_cast<std::size_t>(at)] : std::string("?"));
+      }
+    });
+    user_.Click("APP_Close_Button");
+    desktop_.DoEvents();
+    EXPECT_EQ(location, "frmOpt:Batch Header") << ::testing::PrintToString(Shown());
+  });
+}
+
 // A click on a transaction another line holds (another user matched it
 // after it was shown): the statement grid narrows to that line and
 // nothing changes.
