@@ -19,6 +19,7 @@
 #include "matching_texts.h"
 #include "line_forms.h"
 #include "multiple_matches_form.h"
+#include "rule_tax_form.h"
 
 namespace screens::matching {
 
@@ -32,6 +33,7 @@ constexpr std::int32_t kMsgMoved = 24082, kMsgMoveFailed = 24083;
 constexpr std::int32_t kMsgAdded = 24084, kMsgAddFailed = 24085;
 constexpr std::int32_t kMsgDeleteLine = 24086, kMsgInUnpostedBatch = 24095;
 constexpr char kOther[] = "OTHER";
+constexpr char kTaxProgram[] = "QM6200";
 constexpr char kNoBatch[] = "000000";
 constexpr char kBankNotUpdated[] = "Bank not updated successfully.";
 constexpr char kLineGroupError[] = "Error selecting Multiple Match status in import statement. ";
@@ -165,6 +167,18 @@ void MatchingEditor::ShowLineForm(const std::string& name) {
     // The values' views report their changes (record events of
     // dsQMRIMPDO and dsQMRIMPHO set SubDialogChanged).
     ShowLineOptionalFields(screen_, *rimp_, *rimp_ho_, *rimp_do_, read_only(), form_);
+    return;
+  }
+  if (name == "frmTax") {
+    RuleTaxRequest request;
+    request.rule = rimp_;
+    request.program = kTaxProgram;
+    request.session = &screen_.UISession()->session();
+    request.link = screen_.company_link()->handle();
+    request.controls = "fecQMRIMP_";
+    RuleTaxForm tax(screen_.desktop(), messages(), request);
+    tax.Show(form_);
+    if (tax.changed()) sub_dialog_changed_ = true;
     return;
   }
   // The forms not built yet: an empty form in their place.

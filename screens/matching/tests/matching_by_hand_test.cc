@@ -9,6 +9,7 @@
 // transactions, the bank charge (-12.00) unmatched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -398,6 +399,54 @@ TEST_F(MatchingByHand, ThePostingPeriodAndOptionalFieldsForms) {
     desktop_.DoEvents();
     EXPECT_EQ(location, "frmOpt:Batch Header") << ::testing::PrintToString(Shown());
   });
+}
+
+// The tax form of a line (tax tracking on): the group's authorities in
+// both grids, tax included refused for an authority that does not allow
+// it, an entry class kept on the line after Close.
+TEST_F(MatchingByHand, TheTaxFormOfALine) {
+  {
+    auto on = host::testing::SignOnTo(path_, "ADMIN");
+    host::client::View a;
+    ASSERT_TRUE(on->client.Open("TX0002", &a).ok());
+    ASSERT_TRUE(a.Put("AUTHORITY", "PST").ok() && a.Run(QM_OP_READ).ok());
+    ASSERT_TRUE(a.Put("INCLUDABLE", "0").ok() && a.Run(QM_OP_UPDATE).ok());
+  }
+  auto s = Imported();
+  Script("open l QM0042\nbrowse l \"REFERENCE = \\\"1001\\\"\"\nfetch l\nput l IENTRYTYPE 0\n"
+         "update l\nexpect 0\n");
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    Line(e, "1001");
+    LineCell(e, ui::CellAction::kType, "TAXGROUP", "ONT");
+    ASSERT_EQ(LineOf("1001", "TAXGROUP"), "ONT") << ::testing::PrintToString(Shown());
+    std::vector<std::string> authorities;
+    const auto boxes = user_.boxes_asked().size();
+    const auto errors = Shown().size();
+    user_.Cell("avlcQMRIMP", ui::CellAction::kButton, e.lines().current_row(),
+               e.lines().ColumnOf("TAXGROUP"), {}, e.form().window());
+    user_.Call([&] {
+      ui::Form* f = desktop_.top_modal();
+      if (f == nullptr || f->name() != "frmTax") return;
+      for (int row = 1; row <= 5; ++row)
+        if (f->Item("lblTaxAuth_TAX", row).Get(ui::props::kVisible).Bool())
+          authorities.push_back(f->Item("lblTaxAuth_TAX", row).Get(ui::props::kCaption).Text());
+    });
+    user_.Click("chkTaxIncl_TAX", 2);
+    user_.Cell("tabDetail", ui::CellAction::kClick, 1);
+    user_.Type("fecTaxClass_Tax_Header", "2", 1);
+    user_.Click("APP_Close_Button");
+    desktop_.DoEvents();
+    EXPECT_EQ(authorities, (std::vector<std::string>{"Goods and Services Tax", "Provincial Sales Tax"}));
+    std::vector<std::string> said = BoxesSince(boxes);
+    for (const auto& t : ShownSince(errors)) said.push_back(t);
+    EXPECT_NE(std::find(said.begin(), said.end(),
+                        "Invalid input. Tax Authority PST does not allow included taxes."),
+              said.end())
+        << ::testing::PrintToString(said);
+    EXPECT_EQ(LineOf("1001", "SWTAXINCL2"), "0");
+    EXPECT_EQ(LineOf("1001", "HTAXCLASS1"), "2");
+  }, [](MatchingState& st) { st.TaxTracking = true; });
 }
 
 // A click on a transaction another line holds (another user matched it
