@@ -202,5 +202,26 @@ TEST_F(MultipleMatches, TheEditorOpensItOnTheLinesGroup) {
   });
 }
 
+// The editor shown modally (as the desktop shows it): the group grid's
+// number opens the form over it, on top of the modal stack.
+TEST_F(MultipleMatches, TheGroupGridOpensItOverTheModalEditor) {
+  auto s = Group({"00042"}, {});
+  std::string top;
+  std::size_t depth = 0;
+  s->show_editor = nullptr;  // the desktop's own: the editor shown modally
+  user_.Click("APP_Plin_Button", ui::kNoIndex, s->control().window());
+  user_.Click("OptMode", 1);
+  user_.Cell("avlcQMRIMPMM", ui::CellAction::kClick, 1, 1);
+  user_.Call([&] {
+    if (desktop_.top_modal() != nullptr) top = desktop_.top_modal()->name();
+    depth = desktop_.modal_stack().size();
+  });
+  user_.Click("APP_Close_Button");
+  user_.Click("APP_Close_Button");
+  desktop_.DoEvents();
+  EXPECT_EQ(top, "frmMTM");
+  EXPECT_EQ(depth, 2u);
+}
+
 }  // namespace
 }  // namespace screens::matching
