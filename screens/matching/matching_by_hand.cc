@@ -17,6 +17,7 @@
 #include "matching_editor.h"
 #include "matching_rules.h"
 #include "matching_texts.h"
+#include "line_details_form.h"
 #include "line_forms.h"
 #include "multiple_matches_form.h"
 #include "rule_tax_form.h"
@@ -179,6 +180,22 @@ void MatchingEditor::ShowLineForm(const std::string& name) {
     RuleTaxForm tax(screen_.desktop(), messages(), request);
     tax.Show(form_);
     if (tax.changed()) sub_dialog_changed_ = true;
+    return;
+  }
+  if (name == "frmImpDtl") {
+    DetailsContext context;
+    context.line = rimp_;
+    context.search = rimp_search_;
+    context.option = option();
+    context.category = category_;
+    context.read_only = read_only();
+    context.tax_tracking = state().TaxTracking;
+    context.decimals = state().AmountDecimals;
+    context.receivables = screen_.main().applications().ar;
+    context.payables = screen_.main().applications().ap;
+    LineDetailsForm details(screen_, context);
+    details.Show(form_);
+    sub_dialog_changed_ = false;  // the form saved what it changed
     return;
   }
   // The forms not built yet: an empty form in their place.

@@ -18,6 +18,7 @@
 
 #include "host/testing/killed_writer.h"
 #include "matching_rules.h"
+#include "line_details_form.h"
 #include "shell.h"
 #include "statement_matching_desk.h"
 
@@ -447,6 +448,91 @@ TEST_F(MatchingByHand, TheTaxFormOfALine) {
     EXPECT_EQ(LineOf("1001", "SWTAXINCL2"), "0");
     EXPECT_EQ(LineOf("1001", "HTAXCLASS1"), "2");
   }, [](MatchingState& st) { st.TaxTracking = true; });
+}
+
+TEST(LineDetails, TheSelectionsFilter) {
+  EXPECT_EQ(DetailsLineFilter("TDBANK", "", 0, ""), "BANKCODE = \"TDBANK\" AND COUNTER > 0");
+  EXPECT_EQ(DetailsLineFilter("TDBANK", "A\"B", 6, "FEES"),
+            "BANKCODE = \"TDBANK\" AND REFERENCE = \"A\\\"B\" AND COUNTER > 0 AND IMPSTATUS = 5"
+            " AND CATEGORY = \"FEES\"");
+  EXPECT_EQ(DetailsLineFilter("B", "", 9, ""), "BANKCODE = \"B\" AND COUNTER > 0 AND (IMPSTATUS = 7 OR IMPSTATUS = 5)");
+  EXPECT_EQ(DetailsLineFilter("B", "", 10, ""), "BANKCODE = \"B\" AND COUNTER > 0 AND SWFORBATCH = 2");
+}
+
+// The details form (F9) on the sample's lines: a posted line's defaults
+// and batch mark disabled, the variance of an unmatched line, the tax
+// controls hidden without tax tracking, a reference outside the selection
+// not found, an A/P line with a positive amount put back to type 0, and
+// the batch mark never set above 1.
+TEST_F(MatchingByHand, TheDetailsForm) {
+  auto s = Imported();
+  Script("open l QM0042\nbrowse l \"REFERENCE = \\\"1002\\\"\"\nfetch l\nput l SWPOSTTOQM 1\n"
+         "put l IMPSTATUS 8 noverify\nupdate l\nexpect 0\n"
+         "browse l \"REFERENCE = \\\"1001\\\"\"\nfetch l\nput l IENTRYTYPE 1\nupdate l\nexpect 0\n"
+         "browse l \"REFERENCE = \\\"Bank charge\\\"\"\nfetch l\nput l SWFORBATCH 0\nupdate l\n"
+         "expect 0\n");
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    struct Seen {
+      bool shown = false, defaults = false, mark = false, tax = false;
+      std::string variance;
+    };
+    // Opens the form with F9, looks at it, queues `then` (the user's input
+    // on it) and closes it.
+    auto details = [&](const std::function<void()>& then = {}) {
+      Seen seen;
+      user_.Key(120, 0, "avlcQMRIMP", e.form().window());
+      user_.Call([&] {
+        ui::Form* f = desktop_.top_modal();
+        if (f == nullptr || f->name() != "frmImpDtl") return;
+        seen.shown = true;
+        seen.defaults = f->Item("frameDefaults").Get(ui::props::kEnabled).Bool();
+        seen.mark = f->Item("fecQMRIMP_SWFORBATCH").Get(ui::props::kEnabled).Bool();
+        seen.tax = f->Item("fecQMRIMP_TAXGROUP").Get(ui::props::kVisible).Bool();
+        seen.variance = f->Item("lblVariance").Get(ui::props::kCaption).Text();
+      });
+      if (then) then();
+      user_.Click("APP_Close_Button");
+      desktop_.DoEvents();
+      return seen;
+    };
+    Line(e, "1002");
+    Seen posted = details();
+    EXPECT_TRUE(posted.shown);
+    EXPECT_FALSE(posted.defaults);
+    EXPECT_FALSE(posted.mark);
+    EXPECT_FALSE(posted.tax);
+    Line(e, "Bank charge");
+    const std::string mark = LineOf("Bank charge", "SWFORBATCH");
+    Seen open = details([&] { user_.Type("fecQMRIMP_SWFORBATCH", "2"); });
+    EXPECT_TRUE(open.defaults);
+    EXPECT_EQ(open.variance, "0.00");
+    EXPECT_EQ(mark, "0");
+    EXPECT_EQ(LineOf("Bank charge", "SWFORBATCH"), "1");
+    {
+      SCOPED_TRACE("an A/P line with a positive amount");
+      Line(e, "1001");
+      const auto shown = Shown().size();
+      details();
+      const auto texts = ShownSince(shown);
+      EXPECT_NE(std::find(texts.begin(), texts.end(), "AP line must have a payment amount."), texts.end())
+          << ::testing::PrintToString(texts);
+      EXPECT_EQ(LineOf("1001", "IENTRYTYPE"), "0");
+    }
+    {
+      SCOPED_TRACE("a reference outside the selection (option 6) is not found");
+      Pick(e, "lOptions", kOptionNoMatch);
+      Line(e, "Bank charge");
+      const auto shown = Shown().size();
+      details([&] { user_.Type("fecQMRIMP_REFERENCE", "1001"); });
+      const auto texts = ShownSince(shown);
+      EXPECT_NE(std::find(texts.begin(), texts.end(),
+                          "Reference 1001 was not found for the selected range."),
+                texts.end())
+          << ::testing::PrintToString(texts);
+      EXPECT_EQ(TrimBlanks(e.line_source().FieldValue("REFERENCE").Text()), "Bank charge");
+    }
+  });
 }
 
 // A click on a transaction another line holds (another user matched it
