@@ -110,6 +110,28 @@ void LineDetailsForm::Build() {
   f.Item("lblBatch").Move(150, 420 + 7 * 360, 1500, kFieldH);
   f.Item("lblBatch").Set(ui::props::kCaption, std::string("Batch"));
   f.Item("txtBatchEntry").Move(1650, 420 + 7 * 360, 3000, kFieldH);
+  // The zoom buttons beside their fields.
+  const std::pair<const char*, const char*> zooms[] = {
+      {"fecQMBATCH_ZOOM", "batch"},        {"fecQMCATG_ZOOM", "category"},
+      {"fecQMSOURCE_ZOOM", "source"},      {"fecQMDIST_ZOOM", "distribution"},
+      {"fecQMTAX_ZOOM", "tax"},            {"fecQMOPT_ZOOM", "optional"}};
+  int at = 0;
+  for (const auto& [name, what] : zooms) {
+    auto& z = f.Make<ui::FieldEditControl>(name, ui::kNoIndex, &defaults);
+    z.ShowButtons(false, false);
+    z.ShowZoomButton(true);
+    z.Move(150 + (at % 3) * 1500, 420 + (18 + at / 3) * 360, 1400, kFieldH);
+    ++at;
+    const std::string kind = what;
+    z.On(ui::events::kButtonClick, [this, kind](ui::Event& e) {
+      if (e.args.empty() || e.args[0].Int() != ui::kButtonZoom || loading_ || !context_.zoom) return;
+      // The tax and distribution zooms are a cash book line's.
+      if ((kind == "tax" || kind == "distribution") && Int("IENTRYTYPE") != 0) return;
+      context_.zoom(kind);
+      SetupDetail();
+    });
+  }
+  Visible("fecQMTAX_ZOOM", context_.tax_tracking);
   const double bottom = kDetailsHeight - 400 - 360 - 90;
   ui::Control& save = f.Add(ui::ControlKind::kCommandButton, "APP_Save_Button");
   save.Move(90, bottom, 1260, 360);

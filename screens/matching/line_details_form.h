@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,9 @@ struct DetailsContext {
   bool tax_tracking = false;
   int decimals = 2;
   bool receivables = false, payables = false;
+  // Runs the editor's routine behind a zoom button: "batch", "category",
+  // "source", "distribution", "tax", "optional".
+  std::function<void(const std::string& zoom)> zoom;
 };
 
 // The line filter of the editor's selection for a typed reference (empty:

@@ -154,6 +154,31 @@ std::int32_t MatchingEditor::TransactionInt(const char* field) const {
   return std::atoi(TransactionField(field).c_str());
 }
 
+void MatchingEditor::OpenLineSubForm(const std::string& name) {
+  // The tax or optional-field form of the line (from its cell button or the
+  // details' zoom): the line updated and read again when it changed.
+  sub_dialog_changed_ = false;
+  try {
+    if (name == "frmOpt") {
+      const std::int32_t values = LineInt("VALUES");
+      rimp_->Put("PROCESSCMD", Value(1), false);
+      rimp_->Process();
+      if (LineInt("VALUES") != values && !read_only()) {
+        rimp_->Update();
+        rimp_->Read();
+      }
+    }
+    ShowLineForm(name);
+    if (sub_dialog_changed_ && !read_only()) {
+      rimp_->Update();
+      rimp_->Read();
+    }
+  } catch (const ui::UiException&) {
+    messages().ShowErrors();
+  }
+  sub_dialog_changed_ = false;
+}
+
 void MatchingEditor::ShowLineForm(const std::string& name) {
   if (show_line_form) {
     show_line_form(*this, name);
@@ -193,6 +218,13 @@ void MatchingEditor::ShowLineForm(const std::string& name) {
     context.decimals = state().AmountDecimals;
     context.receivables = screen_.main().applications().ar;
     context.payables = screen_.main().applications().ap;
+    context.zoom = [this](const std::string& zoom) {
+      if (zoom == "batch") GotoQMEntry();
+      else if (zoom == "category") OpenLineRule();
+      else if (zoom == "source") OpenLineSourceCode();
+      else if (zoom == "distribution") OpenLineDistribution();
+      else if (zoom == "tax" || zoom == "optional") OpenLineSubForm(zoom == "tax" ? "frmTax" : "frmOpt");
+    };
     LineDetailsForm details(screen_, context);
     details.Show(form_);
     sub_dialog_changed_ = false;  // the form saved what it changed
@@ -460,32 +492,14 @@ void MatchingEditor::LineButton(ui::Event& e) {
   try {
     if (field == "PROCESSCMD") {
       if (read_only()) return;
-      const std::int32_t values = LineInt("VALUES");
-      rimp_->Put("PROCESSCMD", Value(1), false);
-      rimp_->Process();
-      if (LineInt("VALUES") != values) {
-        rimp_->Update();
-        rimp_->Read();
-      }
-      sub_dialog_changed_ = false;
-      ShowLineForm("frmOpt");
-      if (sub_dialog_changed_) {
-        rimp_->Update();
-        rimp_->Read();
-      }
-      sub_dialog_changed_ = false;
+      OpenLineSubForm("frmOpt");
       ReadLineRow();
     } else if (field == "CATEGORY") {
       OpenLineRule();
     } else if (field == "TAXGROUP") {
       if (LineInt("IENTRYTYPE") > 0) return;
-      sub_dialog_changed_ = false;
       rimp_->Read();
-      ShowLineForm("frmTax");
-      if (sub_dialog_changed_ && !read_only()) {
-        rimp_->Update();
-        rimp_->Read();
-      }
+      OpenLineSubForm("frmTax");
       ReadLineRow();
     } else if (field == "DISTCODE") {
       OpenLineDistribution();

@@ -192,6 +192,7 @@ class MatchingEditor {
   void GroupChanged(host::ui::Event& e);
   void WireHandEvents();
   void ShowLineForm(const std::string& name);
+  void OpenLineSubForm(const std::string& name);
   // The line's field put and the line saved; the grid's row read again.
   bool PutLine(const char* field, const host::ui::Value& value);
   void ReadLineRow();

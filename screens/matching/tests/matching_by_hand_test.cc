@@ -535,6 +535,27 @@ TEST_F(MatchingByHand, TheDetailsForm) {
   });
 }
 
+// The details form's tax zoom opens the tax form on the line.
+TEST_F(MatchingByHand, TheDetailsTaxZoom) {
+  auto s = Imported();
+  Script("open l QM0042\nbrowse l \"REFERENCE = \\\"Bank charge\\\"\"\nfetch l\nput l IENTRYTYPE 0\n"
+         "update l\nexpect 0\n");
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    Line(e, "Bank charge");
+    std::string tax;
+    user_.Key(120, 0, "avlcQMRIMP", e.form().window());
+    user_.Button("fecQMTAX_ZOOM", ui::kButtonZoom);
+    user_.Call([&] {
+      if (desktop_.top_modal() != nullptr) tax = desktop_.top_modal()->name();
+    });
+    user_.Click("APP_Close_Button");
+    user_.Click("APP_Close_Button");
+    desktop_.DoEvents();
+    EXPECT_EQ(tax, "frmTax");
+  }, [](MatchingState& st) { st.TaxTracking = true; });
+}
+
 // A click on a transaction another line holds (another user matched it
 // after it was shown): the statement grid narrows to that line and
 // nothing changes.
