@@ -96,6 +96,21 @@ constexpr EditorColumn kLineColumns[] = {
     {"ENTRYNO", 0, "", 0, false, false, false, false},
     {"PERIOD", 0, "", 0, false, false, false, false},
     {"VALUES", 0, "", 0, false, false, false, false},
+    {"SWBTCHPOST", 0, "", 0, false, false, false, false},
+    {"ALLOCCOUNT", 0, "", 0, false, false, false, false},
+    {"STATUS", 0, "", 0, false, false, false, false},
+};
+// The group grid (multiple mode).
+constexpr EditorColumn kGroupColumns[] = {
+    {"UNIQUIFIER", 0, "Multiple Match ID", 1800, true, false, false, false},
+    {"DESC", 0, "Description", 2805, true, true, false, false},
+    {"BKAMOUNT", 0, "Bank Total", 1500, true, false, false, false},
+    {"QMAMOUNT", 0, "QM Total", 1500, true, false, false, false},
+    {"fldStatus", 0, "S", 300, true, false, true, false},
+    {"fldVariance", 0, "Variance", 1500, true, false, true, false},
+    {"CNTBANK", 0, "Bank Entries", 1200, true, false, false, false},
+    {"CNTQM", 0, "QM Entries", 1200, true, false, false, false},
+    {"STATUS", 0, "Status", 1365, true, false, false, false},
 };
 constexpr EditorColumn kTransactionColumns[] = {
     {"SWUSED", 1293, "Used", 750, true, false, false, false},
@@ -152,6 +167,7 @@ void MatchingEditor::Build() {
   zqdf_ = source("dsQMZQDF", "QM0051");
   trhd_ = source("dsQMTRHD", "QM0018");
   trhd_search_ = source("dsQMTRHD_Search", "QM0018");
+  pick_ = source("dsQMTRHD_Pick", "QM0018");
   rimp_search_ = source("dsQMRIMP_SEARCH", "QM0042");
   rimp_ = source("dsQMRIMP", "QM0042");
   rimp_mtm_ = source("dsQMRIMP_MTM", "QM0042");
@@ -229,8 +245,9 @@ void MatchingEditor::BuildGrids() {
   ui::Form& f = *form_;
   ui::Control& import = f.Item("frameImport");
   groups_ = &f.Make<ui::ViewGrid>("avlcQMRIMPMM", ui::kNoIndex, &import);
-  groups_->Move(135, 1650, 13475, 900);
+  groups_->Move(135, 1650, kEditorDesignWidth - 180 - 240, 660);
   groups_->Set(ui::props::kVisible, false);
+  groups_->Bind(groups_source_, FieldsOf(kGroupColumns));
   lines_ = &f.Make<ui::ViewGrid>("avlcQMRIMP", ui::kNoIndex, &import);
   lines_->Move(135, 1650, kEditorDesignWidth - 180 - 240, 1900);
   lines_->Bind(rimp_, FieldsOf(kLineColumns));
@@ -276,6 +293,13 @@ void MatchingEditor::BuildGrids() {
   };
   setup(*lines_, kLineColumns);
   setup(*transactions_, kTransactionColumns);
+  setup(*groups_, kGroupColumns);
+  // The finders' views (their filters are set as each opens).
+  const std::pair<const char*, const char*> finders[] = {
+      {"QMREF", "QM0018"},   {"CATEGORY", "QM0051"},  {"TRANSCODE", "QM0050"},
+      {"SRCECODE", "QM0004"}, {"DISTCODE", "QM0067"}, {"TAXGROUP", "TX0003"},
+      {"TAXCLASS1", "TX0001"}, {"MISCCODE", "QM0005"}, {"ACCTID", "GL0001"}};
+  for (const auto& [field, view] : finders) lines_->Column(field).finder.ViewID = view;
 }
 
 void MatchingEditor::BuildButtons() {
@@ -370,18 +394,13 @@ void MatchingEditor::WireEvents() {
     transactions_->ClearRows();
     FillTransactionGrid(true);
   });
-  lines_->On(ui::events::kCanEdit, [this](ui::Event& e) {
-    if (read_only() && e.args.size() > 2) e.args[2] = true;
-  });
-  lines_->On(ui::events::kCellButtonClick, [this](ui::Event& e) {
-    if (e.args.size() > 2 && e.args[2].Text() == "fldBatchidEntryno") GotoQMEntry();
-  });
   transactions_->On(ui::events::kCellText, [this](ui::Event& e) { TransactionText(e); });
   transactions_->On(ui::events::kCellFormat, [this](ui::Event& e) { TransactionFormat(e); });
   transactions_->On(ui::events::kCanEdit, [](ui::Event& e) {
     if (e.args.size() > 2) e.args[2] = true;
   });
   transactions_->On(ui::events::kZoom, [this](ui::Event&) { TransactionZoom(); });
+  WireHandEvents();
   zqdf_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
     if (events_suppressed_ || multiple_ || e.args.empty()) return;
     if (e.args[0].Int() == ui::kReasonField) ApplyCategoryFilter();
@@ -462,7 +481,7 @@ bool MatchingEditor::OpenDataSources() {
     open(zqdf_);
     zqdf_->Put("CATEGORY", Value(""), false);
     notify(zqdf_);
-    for (ui::DataSource* ds : {trhd_, trhd_search_, rimp_search_, rimp_, rimp_mtm_, rimp_do_,
+    for (ui::DataSource* ds : {trhd_, trhd_search_, pick_, rimp_search_, rimp_, rimp_mtm_, rimp_do_,
                                rimp_ho_})
       open(ds);
     rimp_->Compose({rimp_do_, rimp_ho_});
@@ -618,7 +637,7 @@ void MatchingEditor::Unload() {
     if (loaded_) SaveSize();
   } catch (...) {
   }
-  for (ui::DataSource* ds : {trhd_, trhd_search_, rimp_search_, rimp_, rimp_mtm_, zqdf_, zqbk_,
+  for (ui::DataSource* ds : {trhd_, trhd_search_, pick_, rimp_search_, rimp_, rimp_mtm_, zqdf_, zqbk_,
                              zqopt_, groups_source_, rimp_do_, rimp_ho_}) {
     try {
       if (ds != nullptr && ds->active()) ds->Set(ui::props::kActive, false);
@@ -656,6 +675,16 @@ void MatchingEditor::RefreshStatementLines(bool group_only) {
     selection.option = opt;
     selection.multiple = multiple_;
     selection.group_only = group_only;
+    if (multiple_) {
+      selection.group.uniquifier = current_group();
+      if (selection.group.uniquifier != 0) {
+        selection.group.entries = groups_source_->FieldValue("NOENTRIES").Int();
+        selection.group.balanced = AmountUnits(groups_source_->FieldValue("BKAMOUNT").Text()) ==
+                                   AmountUnits(groups_source_->FieldValue("QMAMOUNT").Text());
+        selection.group.status =
+            static_cast<std::int16_t>(groups_source_->FieldValue("STATUS").Int());
+      }
+    }
     selection.category = category_;
     line_filter_ = StatementLineFilter(selection);
     line_key_ = StatementSortKey(ListIndex("lSort"));
@@ -692,10 +721,19 @@ void MatchingEditor::RefreshStatementGrid() {
 void MatchingEditor::FilterMatchGroups() {
   if (!multiple_) return;
   try {
-    groups_source_->FilterSelect(MatchGroupFilter(state().BankCode, option()), true, 0, 1);
     groups_->Set(ui::props::kRedraw, false);
-    groups_source_->FilterFetch(false);
+    groups_source_->Set(ui::props::kOrder, 0);
+    groups_source_->Browse(MatchGroupFilter(state().BankCode, option()), true);
     groups_->Refresh();
+    if (!groups_->Empty()) {
+      // The grid stays on the current group when it is listed.
+      const std::int32_t current = current_group_id_;
+      const bool suppressed = events_suppressed_;
+      events_suppressed_ = true;
+      groups_->SelectRow(1);
+      if (current != 0) PositionGroupGrid(current);
+      events_suppressed_ = suppressed;
+    }
     groups_->Set(ui::props::kRedraw, true);
   } catch (const ui::UiException&) {
     messages().ClearErrors();
@@ -788,17 +826,6 @@ void MatchingEditor::ApplyCategoryFilter() {
   if (!read_only()) Enable("APP_Renumber_Button", option() == kOptionNoMatch);
 }
 
-void MatchingEditor::ModeClicked(bool multiple) {
-  if (multiple_ == multiple) return;
-  multiple_ = multiple;
-  form_->Item("OptMode", multiple ? 1 : 0).Set(ui::props::kValue, true);
-  SetEditorHelpIds();
-  groups_->Set(ui::props::kVisible, multiple);
-  if (on_mode_change) on_mode_change(*this, multiple);
-  FilterMatchGroups();
-  RefreshStatementLines(false);
-}
-
 bool MatchingEditor::GoToLine(std::int32_t counter) {
   try {
     rimp_search_->Set(ui::props::kOrder, 5);
@@ -844,13 +871,16 @@ std::int32_t MatchingEditor::SelectCandidates(bool by_amount) {
     auto select = [&](const CandidateFilter& f) {
       if (f.key >= 0) transaction_key_ = f.key;
       if (f.sort >= 0) SetListIndex("lSort_QMTRHD", f.sort);
+      // The cash book filter's conditions follow while it is on.
+      const CashBookFilterState& extra = state().cash_filter;
+      const std::string text = f.text + (extra.ExtraFilterActive ? extra.ExtraFilter : std::string());
       trhd_->Init();
-      candidate_count_ = trhd_->FilterCount(f.text, transaction_key_);
+      candidate_count_ = trhd_->FilterCount(text, transaction_key_);
       if (candidate_count_ > 0) {
         // The grid reads the data source's browse: its key first, then
         // the filter (a change of key starts a browse of its own).
         trhd_->Set(ui::props::kOrder, transaction_key_);
-        trhd_->Browse(f.text, ascending);
+        trhd_->Browse(text, ascending);
       }
     };
     select(filter);
@@ -871,8 +901,12 @@ void MatchingEditor::FillTransactionGrid(bool redraw) {
   const int opt = option();
   const std::int32_t group = rimp_->FieldValue("MTMUNIQ").Int();
   if ((group != 0 && opt == kOptionMatchedError) || multiple_) {
-    // The group's candidates are the multiple mode's (on_mode_change).
     if (opt == kOptionMatchedError) EnableTransactionSorting(false);
+    // Multiple mode: the current group's transactions and the free ones.
+    if (multiple_ && current_group() != 0 && SelectGroupCandidates(true) > 0) {
+      transactions_->Refresh();
+      transactions_->SelectRow(1);
+    }
     return;
   }
   const std::int16_t status = static_cast<std::int16_t>(rimp_->FieldValue("IMPSTATUS").Int());
@@ -939,44 +973,6 @@ void MatchingEditor::ShowBalances() {
 }
 
 // ---- Cells
-
-void MatchingEditor::LineText(ui::Event& e) {
-  const int row = e.args[0].Int();
-  const std::string field = e.args[3].Text();
-  auto stored = [&](const char* f) { return Trim(lines_->FieldText(row, lines_->ColumnOf(f))); };
-  if (field == "fldBatchidEntryno") {
-    const std::string batch = stored("BATCHID");
-    e.args[2] = NoBatchMade(batch) ? std::string() : batch + "-" + stored("ENTRYNO");
-  } else if (field == "fldVariance") {
-    e.args[2] = UnitsText(AmountUnits(stored("AMOUNT")) - AmountUnits(stored("QMAMOUNT")),
-                          state().AmountDecimals);
-  } else if (field == "AMOUNT" || field == "QMAMOUNT") {
-    e.args[2] = UnitsText(AmountUnits(stored(field.c_str())), state().AmountDecimals);
-  } else if (field == "MTMUNIQ") {
-    const std::string id = stored("MTMUNIQ");
-    e.args[2] = id == "0" ? std::string() : id;
-  } else if (field == "STMTNO") {
-    const std::string no = stored("STMTNO");
-    e.args[2] = no == "0" ? std::string() : no;
-  } else if (field == "FISCYR") {
-    const std::string year = stored("FISCYR");
-    e.args[2] = year.empty() || year == "0" ? std::string() : year + "-" + stored("PERIOD");
-  } else if (field == "PROCESSCMD") {
-    e.args[2] = std::atoi(stored("VALUES").c_str()) > 0 ? text_yes_ : text_no_;
-  }
-}
-
-void MatchingEditor::LineFormat(ui::Event& e) {
-  const int row = e.args[0].Int();
-  const int col = e.args[1].Int();
-  const auto& columns = lines_->column_list();
-  if (col < 1 || col > static_cast<int>(columns.size())) return;
-  const std::string& field = columns[static_cast<std::size_t>(col - 1)].field;
-  if (field != "AMOUNT" && field != "QMAMOUNT" && field != "fldVariance") return;
-  const std::string text = lines_->FieldText(row, lines_->ColumnOf(field == "fldVariance" ? "AMOUNT" : field));
-  e.args[3] = AmountUnits(text) < 0 ? kRed : kBlack;
-  e.args[4] = kWhite;
-}
 
 void MatchingEditor::TransactionText(ui::Event& e) {
   const int row = e.args[0].Int();
@@ -1218,9 +1214,17 @@ void MatchingEditor::Enquiry() {
 }
 
 void MatchingEditor::Filter() {
-  if (show_filter_dialog) show_filter_dialog(*this);
+  if (show_filter_dialog) {
+    show_filter_dialog(*this);
+  } else {
+    CashBookFilterDialog dialog(screen_, state().cash_filter);
+    dialog.Show(form_);
+  }
+  const bool on = state().cash_filter.ExtraFilterActive;
   form_->Item("APP_Filter_Button").Set(ui::props::kCaption, ScreenText(1729, "Filter "));
-  form_->Item("APP_Filter_Button").Set(ui::props::kToolTipText, std::string("Filter Off"));
+  form_->Item("APP_Filter_Button").Set(ui::props::kToolTipText, std::string(on ? "Filter On" : "Filter Off"));
+  form_->Item("APP_Filter_Button").Set(ui::props::kValue, on);
+  transactions_->ClearRows();
   FillTransactionGrid(true);
 }
 

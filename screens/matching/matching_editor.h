@@ -5,17 +5,22 @@
 // the commands that act on the whole import (post, batches, renumber,
 // refresh, batch marks) through the screen's routines on QM0096.
 //
-// Matching by hand, the multiple-match groups and the line forms come
-// later: the mode switch, the group grid and the Filter button are in
-// place and call the hooks below.
+// Matching by hand (matching_by_hand.cc): the statement grid's cells,
+// gestures and record events, a click on a candidate's "Used" cell
+// matching or unmatching it, and the multiple-match groups with their
+// grid. Each change of a line, its transaction, its group and the bank's
+// totals is one transaction on the screen's company link. The line forms
+// come later: the grid opens an empty form in their place.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "editor_filters.h"
+#include "hand_matching.h"
 #include "host/ui/data_source.h"
 #include "host/ui/form.h"
 #include "host/ui/grid.h"
@@ -72,8 +77,55 @@ class MatchingEditor {
   const BankTotals& totals() const { return totals_; }
   int help_context() const;
 
-  // Hooks of the parts still to come: the mode switch (group grid and the
-  // matching of groups), the cash book filter dialog. Each may be empty.
+  // ---- Matching by hand
+  void MatchTransaction();
+  void UnmatchTransaction(bool redraw);
+  std::int64_t PreviouslyReconciledAmount() const;
+  bool SaveBankTotals();
+  void UpdateGroupMembership();
+  void MoveGroupVarianceFlag(bool mode, bool clear);
+  // The group's bank and cash book totals; false when the read failed.
+  bool GetGroupAmounts(std::int32_t group, std::int64_t* bank, std::int64_t* book);
+  void CreateMultipleMatchGroup();
+  void ApplyGroupMembership();
+  void ArrangeGridsForMode();
+  std::int32_t SelectGroupCandidates(bool free_too);
+  void ShowGroupStatementLine();
+  void ShowGroupTransaction();
+  void OpenMultipleMatchForm();
+  void OpenLineEntry();
+  void OpenLineDetails();
+  void PrepareLineDetails();
+  void EditPostingPeriod();
+  void OpenLineRule();
+  void OpenLineDistribution();
+  void OpenLineSourceCode();
+  void ApplyCategoryChangeToRules();
+  host::ui::ViewGrid& groups() const { return *groups_; }
+  host::ui::DataSource& group_source() const { return *groups_source_; }
+  std::int32_t current_group() const;
+  bool sub_dialog_changed() const { return sub_dialog_changed_; }
+  // Deletes the current statement line (the Delete key): the delete, the
+  // imported total and the bank's totals in one transaction.
+  bool DeleteLine();
+  // The group the Multiple Matches form stands on (it may move it).
+  std::int32_t multiple_match_group() const { return multiple_match_group_; }
+  void set_multiple_match_group(std::int32_t group) { multiple_match_group_ = group; }
+  // Called after each write of a change made by hand ("line",
+  // "transaction", "group", "bank"); false stops the change there as a
+  // failed write would (tests).
+  std::function<bool(const std::string& what)> before_write;
+  bool events_suppressed() const { return events_suppressed_; }
+
+  // The line forms the grid opens (details, posting period, optional
+  // fields, tax, Multiple Matches): `name` is the form's; the default shows
+  // an empty model form. A form that changed the line sets the flag
+  // (set_sub_dialog_changed).
+  std::function<void(MatchingEditor&, const std::string& name)> show_line_form;
+  void set_sub_dialog_changed(bool changed) { sub_dialog_changed_ = changed; }
+
+  // Told of each mode switch once the grids are arranged; the cash book
+  // filter dialog (still to come). Each may be empty.
   std::function<void(MatchingEditor&, bool multiple)> on_mode_change;
   std::function<void(MatchingEditor&)> show_filter_dialog;
   // Replaces the waiting form's pause between passes (tests).
@@ -122,6 +174,50 @@ class MatchingEditor {
   void TransactionText(host::ui::Event& e);
   void TransactionFormat(host::ui::Event& e);
   void TransactionZoom();
+  void LineCanEdit(host::ui::Event& e);
+  void LineFinder(host::ui::Event& e);
+  void LineButton(host::ui::Event& e);
+  void LineClick(host::ui::Event& e);
+  void LineKey(host::ui::Event& e);
+  void LineEdited(host::ui::Event& e);
+  void LineChanging(host::ui::Event& e);
+  void LineChanged(host::ui::Event& e);
+  void TransactionClick(int row, const std::string& field);
+  bool PickTransaction(int row);
+  std::string PickedField(const char* field) const;
+  std::int32_t PickedInt(const char* field) const;
+  void GroupText(host::ui::Event& e);
+  void GroupFormat(host::ui::Event& e);
+  void GroupChanging(host::ui::Event& e);
+  void GroupChanged(host::ui::Event& e);
+  void WireHandEvents();
+  void ShowLineForm(const std::string& name);
+  void OpenLineSubForm(const std::string& name);
+  // The line's field put and the line saved; the grid's row read again.
+  bool PutLine(const char* field, const host::ui::Value& value);
+  void ReadLineRow();
+  bool GroupView(std::int32_t group) const;
+  // The error list (and a run-time text) after a refused change.
+  void ShowChangeError(const std::string& text);
+  void RefreshAllocationField();
+  bool ReadGroup(std::int32_t group);
+  void SetBatchButtonForGroup();
+  // Runs `body` inside one transaction on the screen's company link; a
+  // throw or a failed commit rolls it back, puts the editor's totals back,
+  // reads the data sources again and shows the error (after `error_prefix`).
+  bool InLink(const std::function<void()>& body, const std::string& error_prefix);
+  void AfterChange(bool done);
+  std::int64_t LineUnits(const char* field) const;
+  std::int32_t LineInt(const char* field) const;
+  std::int32_t TransactionInt(const char* field) const;
+  LineCellData RowCells(int row) const;
+  bool RowGroupAmounts(const LineCellData& line, GroupTotals* totals);
+  void ShowLineOfTransaction(std::int32_t counter);
+  void GroupTransactionClick();
+  void PositionGroupGrid(std::int32_t group);
+  double ImportFrameBottom() const;
+  void SaveGroupChange(std::int64_t bk, std::int64_t qm, std::int32_t entries,
+                       const char* count_field, std::int32_t count);
 
   // Helpers.
   bool Busy() const { return state().BatchRunBusy; }
@@ -150,6 +246,7 @@ class MatchingEditor {
   host::ui::DataSource* zqdf_ = nullptr;      // dsQMZQDF, QM0051
   host::ui::DataSource* trhd_ = nullptr;      // dsQMTRHD, QM0018
   host::ui::DataSource* trhd_search_ = nullptr;
+  host::ui::DataSource* pick_ = nullptr;      // the clicked transaction (QM0018, key 0)
   host::ui::DataSource* rimp_search_ = nullptr;
   host::ui::DataSource* rimp_ = nullptr;      // dsQMRIMP, QM0042
   host::ui::DataSource* rimp_mtm_ = nullptr;
@@ -175,6 +272,21 @@ class MatchingEditor {
   std::string line_filter_;
   std::int16_t line_key_ = 0;
   std::int32_t lookups_[3] = {0, 0, 0};
+  // Matching by hand.
+  bool sub_dialog_changed_ = false;
+  bool details_open_ = false;
+  std::string old_category_;
+  std::string old_rule_uniq_;
+  std::int32_t current_group_id_ = 0;
+  std::int32_t new_group_id_ = 0;
+  struct GroupCache {
+    std::int32_t group = -1;
+    std::int64_t bank = 0, book = 0;
+  } group_cache_;
+  std::int32_t multiple_match_group_ = 0;
+  bool creating_group_ = false;
+  std::string pending_reference_;
+  std::optional<std::int64_t> deleting_amount_;
 };
 
 // The default show_editor of the statement matching screen.

@@ -15,8 +15,6 @@ namespace {
 
 constexpr double kTaxWidth = 6600, kTaxHeight = 4500;
 constexpr double kTaxLeft = 120, kTaxRow = 330;
-constexpr char kTaxGroup[] = "fecQMZQDF_TAXGROUP";
-constexpr char kTaxType[] = "fecQMZQDF_CLASSTYPE";
 constexpr char kTaxTabs[] = "tabDetail";
 constexpr const char* kFrames[] = {"frameDetailTax", "frameEntryTax"};
 
@@ -43,7 +41,7 @@ RuleTaxForm::RuleTaxForm(ui::Desktop& desktop, framework::MessageModule& message
   groups_->SetSession(request.session, request.link);
   groups_->Set(ui::props::kActive, true);
 
-  const auto box = [&](const char* name, const char* field, double top, const char* caption) {
+  const auto box = [&](const std::string& name, const char* field, double top, const char* caption) {
     auto& fe = form_->Make<ui::FieldEditControl>(name, ui::kNoIndex, nullptr);
     fe.Bind(rule_, field);
     fe.set_label_width(1500);
@@ -54,8 +52,8 @@ RuleTaxForm::RuleTaxForm(ui::Desktop& desktop, framework::MessageModule& message
     fe.On(ui::events::kChange, [this](ui::Event&) { Refill(); });
     return &fe;
   };
-  box(kTaxGroup, "TAXGROUP", kTaxLeft, "Tax Group")->ShowButtons(true, false);
-  box(kTaxType, "CLASSTYPE", kTaxLeft + 360, "Category");
+  box(request.controls + "TAXGROUP", "TAXGROUP", kTaxLeft, "Tax Group")->ShowButtons(true, false);
+  box(request.controls + "CLASSTYPE", "CLASSTYPE", kTaxLeft + 360, "Category");
   form_->Add(ui::ControlKind::kLabel, "lblTaxGroupDesc").Move(3900, kTaxLeft + 45, 2580, 255);
 
   ui::Control& tabs = form_->Add(ui::ControlKind::kTabControl, kTaxTabs);

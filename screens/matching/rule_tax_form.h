@@ -1,5 +1,6 @@
-// The Tax form frmTax of a rule row of the rules screen: the rule's tax
-// group and tax type, and for each authority of the group the detail tax
+// The Tax form frmTax of a rule row of the rules screen, and of a
+// statement line of the matching editor (any data source with the tax
+// fields below): the tax group and tax type, and for each authority of the group the detail tax
 // class with its tax-included switch (tab 0, "Detail Tax") and the entry
 // tax class (tab 1, "Entry Tax"). The form works on the rules grid's data
 // source directly: every change is put into the row at once, and the
@@ -32,6 +33,9 @@ struct RuleTaxRequest {
   std::string program;                   // the program name dsTXGRP is opened for
   host::services::Session* session = nullptr;
   std::int32_t link = 0;
+  // The names of the group and type field controls: this prefix and the
+  // field's name ("fecQMRIMP_" on a statement line).
+  std::string controls = "fecQMZQDF_";
 };
 
 class RuleTaxForm {

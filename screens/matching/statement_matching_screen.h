@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 
+#include "cash_book_filter.h"
 #include "catalogue.h"
 #include "host/services/language_libraries.h"
 #include "host/ui/data_source.h"
@@ -61,6 +62,7 @@ struct MatchingState {
   bool BatchRunBusy = false;
   EditorChoices editor;
   std::int32_t InvalidRec = 0;  // handed to the editor by a refused batch line
+  CashBookFilterState cash_filter;  // the editor's cash book filter, kept while the screen is open
 };
 
 // The two questions of frmDialog.

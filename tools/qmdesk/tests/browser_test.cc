@@ -1691,7 +1691,8 @@ TEST(Browser, SourceCodesAccountsAndStatementMatchingShowTheirRecords) {
 
 // The matching editor over the sample statement imported after the
 // sample batch was posted: its lines, the current line's candidates and
-// the balances, drawn as its user sees them.
+// the balances, drawn as its user sees them; a match undone and made
+// again by hand, and the first group of the multiple mode.
 TEST(Browser, TheMatchingEditorShowsTheImportedStatement) {
   QM_SKIP_WITHOUT_BROWSER();
   DemoDesk env({"setup.qms", "batch.qms", "post.qms", "statement.qms"});
@@ -1715,6 +1716,35 @@ TEST(Browser, TheMatchingEditorShowsTheImportedStatement) {
     ASSERT_TRUE(b.Click(lines + " td[data-row=\"2\"]")) << b.last().dump();
     EXPECT_FALSE(b.Find(editor + "[data-control=\"avlcQMTRHD\"] td[data-row=\"1\"]").empty());
     b.Screenshot("qmdesk_matching_editor");
+    // Matching by hand: the first line's transaction unticked (the line
+    // unmatched) and ticked again; then the multiple mode's first group
+    // made from the question it asks.
+    const std::string used = editor + "[data-control=\"avlcQMTRHD\"] td[data-row=\"1\"][data-col=\"1\"]";
+    const std::string status = lines + " td[data-row=\"1\"][data-col=\"4\"]";
+    const std::string candidate = editor + "[data-control=\"avlcQMTRHD\"] td[data-row=\"1\"][data-col=\"6\"]";
+    ASSERT_TRUE(b.Click(lines + " td[data-row=\"2\"][data-col=\"11\"]"));
+    ASSERT_TRUE(b.WaitText(candidate, "Office rent")) << b.Text(candidate);
+    ASSERT_TRUE(b.Click(lines + " td[data-row=\"1\"][data-col=\"11\"]"));
+    ASSERT_TRUE(b.WaitText(candidate, "Refund of overpayment")) << b.Text(candidate);
+    ASSERT_TRUE(b.Click(used)) << b.last().dump();
+    // Unmatched: import status 5.
+    ASSERT_TRUE(b.WaitText(status, "5")) << b.Text(status);
+    ASSERT_TRUE(b.Click(lines + " td[data-row=\"2\"][data-col=\"11\"]"));
+    ASSERT_TRUE(b.WaitText(candidate, "Office rent")) << b.Text(candidate);
+    ASSERT_TRUE(b.Click(lines + " td[data-row=\"1\"][data-col=\"11\"]"));
+    ASSERT_TRUE(b.WaitText(candidate, "Refund of overpayment")) << b.Text(candidate);
+    b.Screenshot("qmdesk_matching_by_hand_unmatched");
+    ASSERT_TRUE(b.Click(used)) << b.last().dump();
+    ASSERT_TRUE(b.WaitText(status, "0")) << b.Text(status);
+    b.Screenshot("qmdesk_matching_by_hand_matched");
+    ASSERT_TRUE(b.Click(editor + "[data-control=\"OptMode\"][data-index=\"1\"] input"));
+    const std::string dialog = "[data-form=\"frmDialog\"] ";
+    ASSERT_TRUE(b.Click(dialog + "[data-control=\"APP_Yes_Button\"]")) << b.last().dump();
+    EXPECT_TRUE(b.Gone(dialog));
+    ASSERT_FALSE(b.Find(editor + "[data-control=\"avlcQMRIMPMM\"] td[data-row=\"1\"]").empty())
+        << b.last().dump();
+    b.Script("document.querySelector('[data-form=\"frmImpRecAdd\"]').scrollIntoView(); return 1;");
+    b.Screenshot("qmdesk_matching_groups");
     ASSERT_TRUE(b.Click(editor + "[data-control=\"APP_Close_Button\"]"));
     EXPECT_TRUE(b.Gone(editor));
   }

@@ -1,0 +1,342 @@
+#include "line_details_form.h"
+
+#include <cstdlib>
+
+#include "editor_filters.h"
+#include "hand_matching.h"
+#include "host/db/filter.h"
+#include "host/ui/desktop.h"
+#include "host/ui/field_edit.h"
+#include "host/ui/names.h"
+#include "matching_rules.h"
+#include "statement_matching_screen.h"
+
+namespace screens::matching {
+
+namespace ui = host::ui;
+using ui::Value;
+
+namespace {
+
+constexpr double kDetailsWidth = 9600, kDetailsHeight = 7800, kFieldW = 4500, kFieldH = 300;
+constexpr char kApRefused[] = "AP line must have a payment amount.";
+
+struct Placed {
+  const char* field;
+  const char* caption;
+  int column;  // 0 left, 1 right
+  int row;
+  bool defaults;  // in the frame "Defaults for Batch"
+};
+constexpr Placed kFields[] = {
+    {"IMPSTATUS", "Import Status", 1, 0, false},   {"SWPOSTTOQM", "Plin Posted", 0, 1, false},
+    {"SWFORBATCH", "Select For Batch", 1, 1, false}, {"DATE", "Stmt. Date", 0, 3, false},
+    {"AMOUNT", "Import Amt.", 1, 3, false},         {"QMREF", "QM Ref.", 0, 4, false},
+    {"QMAMOUNT", "QM Amount", 1, 4, false},         {"TRANSCODE", "Trans.Code", 0, 5, false},
+    {"STMTNO", "Stmt", 1, 5, false},                {"BT2GLRATE", "Exchange Rate", 1, 7, false},
+    {"COMMENTS", "Comments", 0, 10, true},          {"CATEGORY", "Category", 1, 10, true},
+    {"AUTONUMBER", "Auto Number", 0, 11, true},     {"PREFIX", "Prefix", 1, 11, true},
+    {"NEXTNUMBER", "Generated No.", 0, 12, true},   {"ENTRYDESC", "Entry Description", 1, 12, true},
+    {"SRCECODE", "Source Code", 0, 13, true},       {"ACCTID", "Account Code", 1, 13, true},
+    {"DISTCODE", "Distribution Code", 0, 14, true}, {"MISCCODE", "Misc.Code", 1, 14, true},
+    {"TAXGROUP", "Tax Group", 0, 15, true},         {"CLASSTYPE", "Tax Type", 1, 15, true},
+    {"TAXCLASS1", "Tax Class", 0, 16, true},        {"SWTAXINCL1", "Tax Inclusive", 1, 16, true},
+    {"IENTRYTYPE", "Type", 0, 17, true},            {"AUTOALLOC", "Allocation Mode", 1, 17, true},
+};
+
+std::string Control(const char* field) { return std::string("fecQMRIMP_") + field; }
+
+}  // namespace
+
+std::string DetailsLineFilter(std::string_view bank, std::string_view reference, int option,
+                              std::string_view category) {
+  std::string f = "BANKCODE = " + host::db::FilterQuote(bank);
+  if (!reference.empty()) f += " AND REFERENCE = " + host::db::FilterQuote(reference);
+  f += " AND COUNTER > 0";
+  switch (option) {
+    case 0: break;
+    case 7: f += " AND IMPSTATUS != 4"; break;
+    case 8: f += " AND IMPSTATUS = 6"; break;
+    case 9: f += " AND (IMPSTATUS = 7 OR IMPSTATUS = 5)"; break;
+    case 10: f += " AND SWFORBATCH = 2"; break;
+    case 11: f += " AND SWFORBATCH = 3"; break;
+    default: f += " AND IMPSTATUS = " + std::to_string(option - 1); break;
+  }
+  if (!category.empty()) f += " AND CATEGORY = " + host::db::FilterQuote(category);
+  return f;
+}
+
+LineDetailsForm::LineDetailsForm(StatementMatchingScreen& screen, const DetailsContext& context)
+    : screen_(screen), context_(context) {
+  Build();
+  SetupDetail();
+}
+
+LineDetailsForm::~LineDetailsForm() {
+  *alive_ = nullptr;
+  if (form_ != nullptr) screen_.desktop().DestroyForm(*form_);
+}
+
+void LineDetailsForm::Build() {
+  form_ = &screen_.desktop().NewForm("frmImpDtl");
+  ui::Form& f = *form_;
+  f.Move(0, 0, kDetailsWidth, kDetailsHeight);
+  f.Set(ui::props::kCaption, std::string("Details"));
+  ui::Control& imported = f.Add(ui::ControlKind::kFrame, "frameImported");
+  imported.Move(90, 780, kDetailsWidth - 180, 2700);
+  imported.Set(ui::props::kCaption, std::string("Imported Values"));
+  ui::Control& defaults = f.Add(ui::ControlKind::kFrame, "frameDefaults");
+  defaults.Move(90, 3540, kDetailsWidth - 180, 3600);
+  defaults.Set(ui::props::kCaption, std::string("Defaults for Batch"));
+  // The reference at the top: typed, it looks the line up (the search
+  // source's field, so that typing never renames the line).
+  auto& reference = f.Make<ui::FieldEditControl>("fecQMRIMP_REFERENCE", ui::kNoIndex, nullptr);
+  reference.Bind(context_.search, "REFERENCE");
+  reference.Set(ui::props::kCaption, std::string("Reference"));
+  reference.set_label_width(1500);
+  reference.Move(150, 120, kFieldW, kFieldH);
+  for (const Placed& p : kFields) {
+    auto& c = f.Make<ui::FieldEditControl>(Control(p.field), ui::kNoIndex, p.defaults ? &defaults : &imported);
+    c.Bind(context_.line, p.field);
+    c.Set(ui::props::kCaption, std::string(p.caption));
+    c.set_label_width(1500);
+    c.Move(150 + p.column * (kFieldW + 150), 420 + p.row * 360, kFieldW, kFieldH);
+    c.On(ui::events::kError, [this](ui::Event&) { screen_.messages().ShowErrors(); });
+  }
+  for (const char* label : {"lblStatus", "lblVariance", "txtBatchEntry", "lblBatch"})
+    f.Add(ui::ControlKind::kLabel, label, ui::kNoIndex, &imported);
+  f.Item("lblStatus").Move(150, 420 + 6 * 360, kFieldW, kFieldH);
+  f.Item("lblVariance").Move(150 + kFieldW + 150, 420 + 6 * 360, kFieldW, kFieldH);
+  f.Item("lblBatch").Move(150, 420 + 7 * 360, 1500, kFieldH);
+  f.Item("lblBatch").Set(ui::props::kCaption, std::string("Batch"));
+  f.Item("txtBatchEntry").Move(1650, 420 + 7 * 360, 3000, kFieldH);
+  // The zoom buttons beside their fields.
+  const std::pair<const char*, const char*> zooms[] = {
+      {"fecQMBATCH_ZOOM", "batch"},        {"fecQMCATG_ZOOM", "category"},
+      {"fecQMSOURCE_ZOOM", "source"},      {"fecQMDIST_ZOOM", "distribution"},
+      {"fecQMTAX_ZOOM", "tax"},            {"fecQMOPT_ZOOM", "optional"}};
+  int at = 0;
+  for (const auto& [name, what] : zooms) {
+    auto& z = f.Make<ui::FieldEditControl>(name, ui::kNoIndex, &defaults);
+    z.ShowButtons(false, false);
+    z.ShowZoomButton(true);
+    z.Move(150 + (at % 3) * 1500, 420 + (18 + at / 3) * 360, 1400, kFieldH);
+    ++at;
+    const std::string kind = what;
+    z.On(ui::events::kButtonClick, [this, kind](ui::Event& e) {
+      if (e.args.empty() || e.args[0].Int() != ui::kButtonZoom || loading_ || !context_.zoom) return;
+      // The tax and distribution zooms are a cash book line's.
+      if ((kind == "tax" || kind == "distribution") && Int("IENTRYTYPE") != 0) return;
+      context_.zoom(kind);
+      SetupDetail();
+    });
+  }
+  Visible("fecQMTAX_ZOOM", context_.tax_tracking);
+  const double bottom = kDetailsHeight - 400 - 360 - 90;
+  ui::Control& save = f.Add(ui::ControlKind::kCommandButton, "APP_Save_Button");
+  save.Move(90, bottom, 1260, 360);
+  save.Set(ui::props::kCaption, std::string("&Save"));
+  save.On(ui::events::kClick, [this](ui::Event&) { Save(); });
+  ui::Control& close = f.Add(ui::ControlKind::kCommandButton, "APP_Close_Button");
+  close.Move(kDetailsWidth - 90 - 1260, bottom, 1260, 360);
+  close.Set(ui::props::kCaption, std::string("&Close"));
+  close.On(ui::events::kClick, [this](ui::Event&) { form_->Unload(); });
+  const auto& apps = context_;
+  f.Item(Control("MISCCODE"))
+      .Set(ui::props::kCaption, std::string(apps.receivables && apps.payables ? "Misc/Vend/Cust"
+                                            : apps.payables                  ? "Misc/Vendor"
+                                            : apps.receivables               ? "Misc/Customer"
+                                                                             : "Misc.Code"));
+  // Change tracking: a field the user changed enables Save; only 0 and 1
+  // can be chosen for the batch mark.
+  // The handlers outlive the form on the editor's data sources: each asks
+  // whether the form is still there.
+  context_.line->On(ui::events::kOnRecordChanged, [alive = alive_](ui::Event& e) {
+    if (*alive != nullptr) (*alive)->LineChanged(e);
+  });
+  context_.search->On(ui::events::kOnRecordChanged, [alive = alive_](ui::Event& e) {
+    if (*alive != nullptr) (*alive)->SearchChanged(e);
+  });
+}
+
+void LineDetailsForm::LineChanged(ui::Event& e) {
+  {
+    if (loading_ || form_ == nullptr || !form_->shown() || e.args.size() < 2 ||
+        e.args[0].Int() != ui::kReasonField)
+      return;
+    if (e.args[1].Text() == "SWFORBATCH" && Int("SWFORBATCH") > 1) {
+      loading_ = true;
+      context_.line->Put("SWFORBATCH", Value(1), false);
+      loading_ = false;
+    }
+    if (e.args[1].Text() == "IENTRYTYPE") SetupAutoAllocFields();
+    Enable("APP_Save_Button", true);
+  }
+}
+
+void LineDetailsForm::SearchChanged(ui::Event& e) {
+  if (loading_ || e.args.size() < 2 || e.args[0].Int() != ui::kReasonField ||
+      e.args[1].Text() != "REFERENCE")
+    return;
+  FindReference(TrimBlanks(context_.search->FieldValue("REFERENCE").Text()));
+}
+
+void LineDetailsForm::Enable(const char* name, bool enabled) {
+  if (ui::Control* c = form_->Find(name); c != nullptr) c->Set(ui::props::kEnabled, enabled);
+}
+
+void LineDetailsForm::Visible(const char* name, bool shown) {
+  if (ui::Control* c = form_->Find(name); c != nullptr) c->Set(ui::props::kVisible, shown);
+}
+
+std::int32_t LineDetailsForm::Int(const char* field) const {
+  return std::atoi(Text(field).c_str());
+}
+
+std::string LineDetailsForm::Text(const char* field) const {
+  try {
+    return TrimBlanks(context_.line->FieldValue(field).Text());
+  } catch (const ui::UiException&) {
+    return {};
+  }
+}
+
+bool LineDetailsForm::changed() const {
+  return form_->Item("APP_Save_Button").Get(ui::props::kEnabled).Bool();
+}
+
+void LineDetailsForm::SetupDetail() {
+  const bool was = loading_;
+  loading_ = true;
+  ui::Form& f = *form_;
+  loading_ = true;
+  try {
+    context_.search->Put("REFERENCE", context_.line->FieldValue("REFERENCE"), false);
+  } catch (const ui::UiException&) {
+    screen_.messages().ClearErrors();
+  }
+  const std::int64_t amount = AmountUnits(Text("AMOUNT")), qm = AmountUnits(Text("QMAMOUNT"));
+  f.Item("lblVariance").Set(ui::props::kCaption,
+                            UnitsText(qm == 0 ? 0 : amount - qm, context_.decimals));
+  static const char* const kStatus[] = {"Unreconciled", "Reconciled", "Reconciled in Error",
+                                        "Voided", "Unposted"};
+  const std::int32_t status = Int("STATUS");
+  if (status >= 0 && status <= 4) f.Item("lblStatus").Set(ui::props::kCaption, std::string(kStatus[status]));
+  const bool batch = Text("BATCHID") != "000000" || context_.option == 10 || context_.option == 11;
+  for (const char* name : {"lblBatch", "txtBatchEntry"}) Visible(name, batch);
+  f.Item("txtBatchEntry").Set(ui::props::kCaption, Text("BATCHID") + " - " + Text("ENTRYNO"));
+  const bool ledgers = context_.receivables || context_.payables;
+  Visible(Control("IENTRYTYPE").c_str(), ledgers);
+  Visible(Control("AUTOALLOC").c_str(), ledgers);
+  SetupTaxFields();
+  const bool posted = Int("SWPOSTTOQM") > 0;
+  const std::int32_t imp = Int("IMPSTATUS");
+  if ((posted && imp == kImpGroupMember) || context_.read_only || posted || Int("SWFORBATCH") > 1) {
+    Enable("frameDefaults", false);
+    Enable(Control("SWFORBATCH").c_str(), false);
+  } else {
+    Enable(Control("SWFORBATCH").c_str(), imp == kImpUnmatched || imp == kImpGroupMember);
+    Enable("frameDefaults", true);
+    SetupAutoAllocFields();
+    SetupAutoNumberFields();
+    SetupQMRefFields();
+    Enable(Control("ACCTID").c_str(), Int("IENTRYTYPE") == 0 && Text("DISTCODE").empty());
+    Enable(Control("IENTRYTYPE").c_str(), imp != kImpGroupMember);
+  }
+  // A default the form itself put back is saved with the line.
+  Enable("APP_Save_Button", put_back_);
+  put_back_ = false;
+  loading_ = was;
+}
+
+void LineDetailsForm::SetupTaxFields() {
+  const bool misc = Int("IENTRYTYPE") == 0;
+  for (const char* field : {"CLASSTYPE", "TAXGROUP", "TAXCLASS1", "SWTAXINCL1"}) {
+    Visible(Control(field).c_str(), context_.tax_tracking);
+    Enable(Control(field).c_str(), misc);
+  }
+}
+
+void LineDetailsForm::SetupAutoAllocFields() {
+  const std::int32_t type = Int("IENTRYTYPE");
+  if (type == 1 && AmountUnits(Text("AMOUNT")) > 0) {
+    screen_.messages().ShowErrorMsg(kApRefused);
+    put_back_ = true;
+    const bool was = loading_;
+    loading_ = true;
+    try {
+      context_.line->Put("IENTRYTYPE", Value(0), true);
+    } catch (const ui::UiException&) {
+      screen_.messages().ClearErrors();
+    }
+    loading_ = was;
+  }
+  const bool misc = Int("IENTRYTYPE") == 0;
+  Enable(Control("AUTOALLOC").c_str(), !misc);
+  Enable(Control("MISCCODE").c_str(), true);
+  Enable(Control("DISTCODE").c_str(), misc);
+}
+
+void LineDetailsForm::SetupAutoNumberFields() {
+  const bool numbering = context_.option != 2;
+  Enable(Control("AUTONUMBER").c_str(), numbering);
+  const bool next = numbering && Int("AUTONUMBER") > 0;
+  Enable(Control("NEXTNUMBER").c_str(), next);
+  Enable(Control("PREFIX").c_str(), next);
+}
+
+void LineDetailsForm::SetupQMRefFields() {
+  const std::int32_t imp = Int("IMPSTATUS");
+  bool enabled = imp != kImpGroupMember && Int("IENTRYTYPE") != 1;
+  if (context_.option == 6 && imp != kImpUnmatched && !Text("QMREF").empty()) enabled = false;
+  Enable(Control("QMREF").c_str(), enabled);
+}
+
+bool LineDetailsForm::Save() {
+  if (context_.read_only) return false;
+  try {
+    context_.line->Update();
+    context_.line->Read();
+    Enable("APP_Save_Button", false);
+    return true;
+  } catch (const ui::UiException&) {
+    screen_.messages().ShowErrors();
+    return false;
+  }
+}
+
+bool LineDetailsForm::FindReference(const std::string& typed) {
+  if (typed.empty() || typed == Text("REFERENCE")) return true;
+  loading_ = true;
+  bool found = false;
+  try {
+    context_.search->FilterSelect(DetailsLineFilter(screen_.state().BankCode, typed,
+                                                    context_.option, context_.category),
+                                  true, 0, 1);
+    if (context_.search->FilterFetch(false)) {
+      context_.line->Put("BANKCODE", context_.search->FieldValue("BANKCODE"), false);
+      context_.line->Put("REFERENCE", context_.search->FieldValue("REFERENCE"), false);
+      context_.line->Put("COUNTER", context_.search->FieldValue("COUNTER"), false);
+      found = context_.line->Read();
+    }
+  } catch (const ui::UiException&) {
+    screen_.messages().ClearErrors();
+  }
+  if (!found) {
+    screen_.messages().ShowErrorMsg("Reference " + typed + " was not found for the selected range.");
+  }
+  loading_ = false;
+  SetupDetail();
+  return found;
+}
+
+void LineDetailsForm::Show(ui::Form* owner) {
+  try {
+    form_->Show(true, owner);
+  } catch (const ui::UiException&) {
+  }
+  // Closing keeps what was changed.
+  if (changed()) Save();
+}
+
+}  // namespace screens::matching

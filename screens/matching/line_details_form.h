@@ -1,0 +1,81 @@
+// The details form frmImpDtl of the matching editor's current statement
+// line: what the bank said and what matching found, and the defaults of the
+// line's cash book entry. It works on the editor's line data source itself:
+// what it puts is the editor's current record; Save (or closing) updates
+// the line. A reference typed at the top moves to that line of the
+// editor's current selection.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "host/ui/data_source.h"
+#include "host/ui/form.h"
+#include "host/ui/control.h"
+
+namespace screens::matching {
+
+class StatementMatchingScreen;
+
+// What the editor hands the form.
+struct DetailsContext {
+  host::ui::DataSource* line = nullptr;    // dsQMRIMP
+  host::ui::DataSource* search = nullptr;  // dsQMRIMP_SEARCH
+  int option = 0;                          // the options list's position
+  std::string category;                    // the editor's category filter
+  bool read_only = false;
+  bool tax_tracking = false;
+  int decimals = 2;
+  bool receivables = false, payables = false;
+  // Runs the editor's routine behind a zoom button: "batch", "category",
+  // "source", "distribution", "tax", "optional".
+  std::function<void(const std::string& zoom)> zoom;
+};
+
+// The line filter of the editor's selection for a typed reference (empty:
+// none), each text through FilterQuote.
+std::string DetailsLineFilter(std::string_view bank, std::string_view reference, int option,
+                              std::string_view category);
+
+class LineDetailsForm {
+ public:
+  LineDetailsForm(StatementMatchingScreen& screen, const DetailsContext& context);
+  ~LineDetailsForm();
+  LineDetailsForm(const LineDetailsForm&) = delete;
+  LineDetailsForm& operator=(const LineDetailsForm&) = delete;
+
+  host::ui::Form& form() const { return *form_; }
+  // Fills the form from the line (the editor calls it when the line moves).
+  void SetupDetail();
+  void SetupTaxFields();
+  void SetupAutoAllocFields();
+  void SetupAutoNumberFields();
+  void SetupQMRefFields();
+  bool changed() const;
+  // Updates and reads the line; false when the view refused it.
+  bool Save();
+  // Moves to the line of the typed reference in the selection; false (with
+  // the message) when there is none.
+  bool FindReference(const std::string& typed);
+  void Show(host::ui::Form* owner);
+
+ private:
+  void Build();
+  void LineChanged(host::ui::Event& e);
+  void SearchChanged(host::ui::Event& e);
+  void Enable(const char* name, bool enabled);
+  void Visible(const char* name, bool shown);
+  std::int32_t Int(const char* field) const;
+  std::string Text(const char* field) const;
+
+  StatementMatchingScreen& screen_;
+  DetailsContext context_;
+  host::ui::Form* form_ = nullptr;
+  bool loading_ = false;
+  bool put_back_ = false;
+  std::shared_ptr<LineDetailsForm*> alive_ = std::make_shared<LineDetailsForm*>(this);
+};
+
+}  // namespace screens::matching

@@ -1,0 +1,120 @@
+#include "line_forms.h"
+
+#include <cstdio>
+
+#include "host/db/filter.h"
+#include "host/ui/desktop.h"
+#include "host/ui/grid.h"
+#include "host/ui/names.h"
+#include "matching_rules.h"
+#include "optional_fields_form.h"
+#include "statement_matching_screen.h"
+
+namespace screens::matching {
+
+namespace ui = host::ui;
+using ui::Value;
+
+std::string LedgerOfEntryType(std::int32_t entry_type) {
+  switch (entry_type) {
+    case 1: return "AP";
+    case 2: return "AR";
+    default: return "QM";
+  }
+}
+
+PostingPeriodForm::PostingPeriodForm(StatementMatchingScreen& screen, ui::DataSource& line,
+                                     bool* changed)
+    : screen_(screen), line_(line), changed_(changed) {
+  form_ = &screen_.desktop().NewForm("frmDate");
+  ui::Form& f = *form_;
+  f.Move(0, 0, 4200, 1900);
+  auto text = [&](std::int32_t number, const char* fallback) {
+    const auto lib = screen_.screen_resources();
+    const std::string t = lib != nullptr ? lib->GetResString(number) : std::string();
+    return t.empty() ? std::string(fallback) : t;
+  };
+  f.Set(ui::props::kCaption, text(1380, "Posting Period"));
+  ui::Control& frame = f.Add(ui::ControlKind::kFrame, "framePeriod");
+  frame.Move(120, 90, 3960, 780);
+  f.Add(ui::ControlKind::kLabel, "lblPeriod", ui::kNoIndex, &frame).Move(240, 390, 900, 285);
+  f.Item("lblPeriod").Set(ui::props::kCaption, text(1381, "Period"));
+  auto& picker = f.Make<ui::PeriodPicker>("fecQMRIMP_YEARPERIOD", ui::kNoIndex, &frame);
+  picker.Move(1200, 360, 2400, 300);
+  ui::Control& close = f.Add(ui::ControlKind::kCommandButton, "APP_Close_Button");
+  close.Move(2820, 1020, 1260, 360);
+  close.Set(ui::props::kCaption, text(1026, "&Close"));
+  close.On(ui::events::kClick, [this](ui::Event&) { form_->Unload(); });
+  picker.On(ui::events::kChange, [this](ui::Event&) { Picked(); });
+  picker.On(ui::events::kError, [this](ui::Event&) { screen_.messages().ShowErrors(); });
+  // The line's period, offered from the ledger of its entry type.
+  try {
+    picker.Set("Ledger", LedgerOfEntryType(line_.FieldValue("IENTRYTYPE").Int()));
+    const std::int32_t year = line_.FieldValue("FISCYR").Int();
+    const std::int32_t period = line_.FieldValue("PERIOD").Int();
+    showing_ = true;
+    if (year > 0 && period > 0) picker.SetPeriod(year, period);
+  } catch (const ui::UiException&) {
+    screen_.messages().ClearErrors();
+  }
+  showing_ = false;
+}
+
+PostingPeriodForm::~PostingPeriodForm() {
+  if (form_ != nullptr) screen_.desktop().DestroyForm(*form_);
+}
+
+void PostingPeriodForm::Picked() {
+  if (showing_) return;
+  ui::Control& picker = form_->Item("fecQMRIMP_YEARPERIOD");
+  try {
+    line_.Put("FISCYR", Value(std::to_string(picker.Get("Year").Int())), true);
+    char period[8];
+    std::snprintf(period, sizeof period, "%02d", static_cast<int>(picker.Get("Period").Int()));
+    line_.Put("PERIOD", Value(std::string(period)), true);
+    *changed_ = true;
+  } catch (const ui::UiException&) {
+    screen_.messages().ShowErrors();
+  }
+}
+
+void PostingPeriodForm::Show(ui::Form* owner) {
+  try {
+    form_->Show(true, owner);
+  } catch (const ui::UiException&) {
+  }
+  if (screen_.messages().error_list() != nullptr) screen_.messages().ClearErrors();
+}
+
+void ShowLineOptionalFields(StatementMatchingScreen& screen, ui::DataSource& line,
+                            ui::DataSource& header, ui::DataSource& detail, bool read_only,
+                            ui::Form* owner) {
+  // The values of this line: its key, each text quoted.
+  const std::string filter =
+      "BANKCODE = " + host::db::FilterQuote(TrimBlanks(line.FieldValue("BANKCODE").Text())) +
+      " AND REFERENCE = " + host::db::FilterQuote(TrimBlanks(line.FieldValue("REFERENCE").Text())) +
+      " AND COUNTER = " + std::to_string(line.FieldValue("COUNTER").Int());
+  framework::OptionalFieldsRequest request;
+  request.program = "QM6200";
+  request.session = &screen.UISession()->session();
+  request.link = screen.company_link()->handle();
+  request.read_only = read_only;
+  request.locations = {{"Batch Header", &header, 0, filter}, {"Batch Detail", &detail, 1, filter}};
+  request.values = &header;
+  request.location = 0;
+  request.values_filter = filter;
+  framework::OptionalFieldsForm form(screen.desktop(), request);
+  std::string height, width;
+  host::desktop::UiSession* session = screen.UISession();
+  if (session->ReadUserPreference("QM6200", "FORM_HEIGHT", &height) == 0 && !height.empty())
+    form.form().Set(ui::props::kHeight, std::atof(height.c_str()));
+  if (session->ReadUserPreference("QM6200", "FORM_WIDTH", &width) == 0 && !width.empty())
+    form.form().Set(ui::props::kWidth, std::atof(width.c_str()));
+  form.Show(owner);
+  session->WriteUserPreference(
+      "QM6200", "FORM_HEIGHT", std::to_string(static_cast<long>(form.form().Get(ui::props::kHeight).Number())));
+  session->WriteUserPreference(
+      "QM6200", "FORM_WIDTH", std::to_string(static_cast<long>(form.form().Get(ui::props::kWidth).Number())));
+}
+
+}  // namespace screens::matching

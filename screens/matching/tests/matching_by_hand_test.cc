@@ -1,0 +1,1143 @@
+// Matching by hand in the matching editor through the UI model with the
+// scripted user: a candidate's "Used" click matching and unmatching it,
+// a refused write leaving everything as it was, the statement grid's
+// cells, gestures and record events, and the multiple-match groups (with a
+// process killed at each write of a group change).
+//
+// The sample's batch posted (1001, 250.00, and 1002, -75.50) and the
+// sample statement imported: lines 1001 and 1002 matched to their
+// transactions, the bank charge (-12.00) unmatched.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/testing/killed_writer.h"
+#include "matching_rules.h"
+#include "line_details_form.h"
+#include "shell.h"
+#include "statement_matching_desk.h"
+
+namespace screens::matching {
+namespace {
+
+using namespace testing;
+
+class MatchingByHand : public MatchingEditorTest {
+ protected:
+  void SetUp() override {
+    MatchingEditorTest::SetUp();
+    companies_->Module(path_, "batch.qms");
+    companies_->Module(path_, "post.qms");
+  }
+  // The screen with the sample statement imported (Purge off).
+  std::unique_ptr<StatementMatchingScreen> Imported(const std::string& desk = "") {
+    auto s = Open("P_TDBANK;GENERIC", "ADMIN", desk);
+    if (s->control().Item("fecQMPLIN_SWPURGE").Get(ui::props::kValue).Int() != 0)
+      Click(*s, "fecQMPLIN_SWPURGE");
+    Import(*s, std::string(QM_SOURCE_DIR) + "/modules/sample/statement.csv");
+    EXPECT_EQ(Lines(), 3);
+    return s;
+  }
+  // Moves the statement grid to the line of `reference` ("" the charge).
+  int Line(MatchingEditor& e, const std::string& reference) {
+    for (int row = 1; row <= e.lines().RowCount(); ++row) {
+      if (TrimBlanks(e.lines().FieldText(row, e.lines().ColumnOf("REFERENCE"))) == reference) {
+        Visit(e, row);
+        return row;
+      }
+    }
+    std::string all;
+    for (int row = 1; row <= e.lines().RowCount(); ++row)
+      all += "[" + e.lines().FieldText(row, e.lines().ColumnOf("REFERENCE")) + "]";
+    ADD_FAILURE() << "no line " << reference << " among " << all;
+    return 0;
+  }
+  static int TransactionRow(MatchingEditor& e, const std::string& reference) {
+    ui::ViewGrid& g = e.transactions();
+    for (int row = 1; row <= g.RowCount(); ++row)
+      if (TrimBlanks(g.FieldText(row, g.ColumnOf("REFERENCE"))) == reference) return row;
+    return 0;
+  }
+  // Clicks the "Used" cell of the candidate `reference`.
+  void ClickUsed(MatchingEditor& e, const std::string& reference) {
+    const int row = TransactionRow(e, reference);
+    ASSERT_NE(row, 0) << "no candidate " << reference;
+    user_.Cell("avlcQMTRHD", ui::CellAction::kClick, row, e.transactions().ColumnOf("SWUSED"), {},
+               e.form().window());
+    desktop_.DoEvents();
+  }
+  void LineCell(MatchingEditor& e, ui::CellAction action, const char* field,
+                const std::string& text = {}) {
+    user_.Cell("avlcQMRIMP", action, e.lines().current_row(), e.lines().ColumnOf(field), text,
+               e.form().window());
+    desktop_.DoEvents();
+  }
+  // A stored field of the statement line `reference`.
+  std::string LineOf(const std::string& reference, const char* field) {
+    return Filtered("QM0042", "BANKCODE = \"TDBANK\" AND REFERENCE = \"" + reference + "\"", field);
+  }
+  std::vector<std::string> LineFields(const std::string& reference,
+                                      std::initializer_list<const char*> fields) {
+    std::vector<std::string> out;
+    for (const char* f : fields) out.push_back(LineOf(reference, f));
+    return out;
+  }
+  std::string TransactionOf(const std::string& reference, const char* field) {
+    // The cash book keeps references right-aligned in 12.
+    return Filtered("QM0018", "BANKCODE = \"TDBANK\" AND REFERENCE = \"" +
+                                  std::string(12 - reference.size(), ' ') + reference + "\"",
+                    field);
+  }
+  std::string Bank(const char* field) { return Stored("QM0003", {{"BANKCODE", "TDBANK"}}, field); }
+  // The first record of a filter, one field, read by a session of its own.
+  std::string Filtered(const char* roto, const std::string& filter, const char* field) {
+    auto on = host::testing::SignOnTo(path_, "ADMIN");
+    host::client::View v;
+    std::string text = "(none)";
+    if (on->client.Open(roto, &v).ok() && v.Browse(filter, true).ok() && v.Run(QM_OP_FETCH).ok())
+      v.Get(field, &text);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+  static std::int64_t Units(const std::string& text) { return AmountUnits(text); }
+};
+
+// Part of the cases through the grid: the sample's own matches undone and
+// made again, two transactions completing one line, the last unmatch and
+// "Multiple", a reconciled and a reversed transaction.
+TEST_F(MatchingByHand, SingleMatchesThroughTheGrid) {
+  auto s = Imported();
+  // The charge is given the total of both transactions (250.00 - 75.50).
+  Script("open l QM0042\nbrowse l \"BANKCODE = \\\"TDBANK\\\" AND IMPSTATUS = 5\"\nfetch l\n"
+         "put l AMOUNT 174.50\nupdate l\nexpect 0\n");
+  const std::int64_t matched0 = Units(Bank("PLINMATCH"));
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    {
+      SCOPED_TRACE("unmatching the last transaction of a line");
+      Line(e, "1001");
+      ClickUsed(e, "1001");
+      EXPECT_EQ(LineFields("1001", {"IMPSTATUS", "PREVSTATUS", "STATUS", "UNIQUIFIER", "QMREF"}),
+                (std::vector<std::string>{"5", "5", "0", "0", ""}));
+      EXPECT_EQ(Units(LineOf("1001", "QMAMOUNT")), 0);
+      EXPECT_EQ(TransactionOf("1001", "SWUSED"), "0");
+      EXPECT_EQ(TransactionOf("1001", "PLINUNIQ"), "0");
+      EXPECT_EQ(Units(Bank("PLINMATCH")), matched0 - 2500000);
+      EXPECT_EQ(e.totals().matched, matched0 - 2500000);
+    }
+    {
+      SCOPED_TRACE("equal reference and amount");
+      Line(e, "1001");
+      ClickUsed(e, "1001");
+      EXPECT_EQ(LineFields("1001", {"IMPSTATUS", "STATUS", "PREVSTATUS", "QMREF"}),
+                (std::vector<std::string>{"0", "1", "0", "1001"}));
+      EXPECT_EQ(TransactionOf("1001", "SWUSED"), "1");
+      EXPECT_EQ(TransactionOf("1001", "PLINUNIQ"), LineOf("1001", "COUNTER"));
+      EXPECT_EQ(Units(Bank("PLINMATCH")), matched0);
+      // Unmatched again for the charge below, and 1002 too.
+      ClickUsed(e, "1001");
+      Line(e, "1002");
+      ClickUsed(e, "1002");
+      EXPECT_EQ(TransactionOf("1002", "SWUSED"), "0");
+    }
+    {
+      SCOPED_TRACE("a second transaction completing the amount");
+      Line(e, "Bank charge");
+      ASSERT_EQ(e.transactions().RowCount(), 2);
+      ClickUsed(e, "1001");
+      EXPECT_EQ(LineOf("Bank charge", "IMPSTATUS"), "1");
+      EXPECT_EQ(LineOf("Bank charge", "STATUS"), "2");
+      ClickUsed(e, "1002");
+      EXPECT_EQ(LineOf("Bank charge", "IMPSTATUS"), "6");
+      EXPECT_EQ(LineOf("Bank charge", "STATUS"), "1");
+      EXPECT_EQ(LineOf("Bank charge", "ALLOCCOUNT"), "2");
+      EXPECT_EQ(Units(LineOf("Bank charge", "QMAMOUNT")), 1745000);
+      EXPECT_EQ(Units(Bank("PLINMATCH")), e.totals().matched);
+      // The shown transaction out: "Multiple" stays.
+      ClickUsed(e, "1002");
+      EXPECT_EQ(LineOf("Bank charge", "QMREF"), "Multiple");
+      EXPECT_EQ(LineOf("Bank charge", "IMPSTATUS"), "1");
+      ClickUsed(e, "1001");
+      EXPECT_EQ(LineOf("Bank charge", "IMPSTATUS"), "5");
+      EXPECT_EQ(LineOf("Bank charge", "QMREF"), "");
+      EXPECT_EQ(Units(Bank("PLINMATCH")), e.totals().matched);
+      EXPECT_EQ(e.form().Item("Amt", 4).Get(ui::props::kCaption).Text(),
+                UnitsText(e.totals().matched, 2));
+    }
+  });
+  {
+    SCOPED_TRACE("a reconciled transaction: 4, the matched total as it was");
+    Script("open t QM0018\nbrowse t \"REFERENCE = \\\"        1001\\\"\"\nfetch t\nput t RECONCILED 1\n"
+           "update t\nexpect 0\n");
+    WithEditor(*s, [&](MatchingEditor& e) {
+      ASSERT_TRUE(loaded_);
+      // Reconciled transactions are offered only with "Only Unreconciled" off.
+      if (e.form().Item("chkOnlyReconciled").Get(ui::props::kValue).Int() != 0)
+        EClick(e, "chkOnlyReconciled");
+      Line(e, "1001");
+      const std::int64_t before = e.totals().matched, previous = e.totals().previous;
+      ClickUsed(e, "1001");
+      EXPECT_EQ(LineOf("1001", "IMPSTATUS"), "4");
+      EXPECT_EQ(e.totals().matched, before);
+      EXPECT_EQ(Units(LineOf("1001", "PREVRECAMT")), 2500000);
+      EXPECT_EQ(e.totals().previous, previous + 2500000);
+      EXPECT_EQ(Units(Bank("PLINPREV")), e.totals().previous);
+    });
+  }
+  {
+    SCOPED_TRACE("a reversed transaction matched: unmatching clears the line's amounts");
+    WithEditor(*s, [&](MatchingEditor& e) {
+      Line(e, "1002");
+      ClickUsed(e, "1002");
+      EXPECT_EQ(LineOf("1002", "IMPSTATUS"), "0");
+    });
+    Script("open t QM0018\nbrowse t \"REFERENCE = \\\"        1002\\\"\"\nfetch t\nput t RECONCILED 3\n"
+           "update t\nexpect 0\nopen l QM0042\nbrowse l \"REFERENCE = \\\"1002\\\"\"\nfetch l\n"
+           "put l SWFORBATCH 1\nupdate l\nexpect 0\n");
+    WithEditor(*s, [&](MatchingEditor& e) {
+      ASSERT_TRUE(loaded_);
+      Line(e, "1002");
+      ClickUsed(e, "1002");
+      EXPECT_EQ(Units(LineOf("1002", "QMAMOUNT")), 0);
+      EXPECT_EQ(Units(LineOf("1002", "PREVRECAMT")), 0);
+      EXPECT_EQ(LineOf("1002", "SWFORBATCH"), "0");
+      EXPECT_EQ(LineOf("1002", "IMPSTATUS"), "5");
+      EXPECT_EQ(TransactionOf("1002", "SWUSED"), "0");
+      // Free now, it is never offered again (nor matched).
+      Visit(e, 1);
+      Line(e, "1002");
+      EXPECT_EQ(TransactionRow(e, "1002"), 0);
+    });
+  }
+}
+
+// A write that fails inside a match or unmatch (each write in turn): the
+// line, the transaction, the bank record, the editor's totals and the
+// balances panel all as before, and the error shown.
+TEST_F(MatchingByHand, AFailedWriteChangesNothing) {
+  auto s = Imported();
+  const char* writes[] = {"line", "transaction", "bank"};
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    for (const char* failing : writes) {
+      for (bool unmatch : {true, false}) {
+        SCOPED_TRACE(std::string(failing) + (unmatch ? " unmatch" : " match"));
+        if (!unmatch) {
+          // 1001 unmatched first, for the match to fail.
+          e.before_write = nullptr;
+          Line(e, "1001");
+          ClickUsed(e, "1001");
+          ASSERT_EQ(LineOf("1001", "IMPSTATUS"), "5");
+        }
+        Line(e, "1001");
+        const auto fields = {"IMPSTATUS", "QMAMOUNT", "QMREF", "ALLOCCOUNT"};
+        const std::vector<std::string> line = LineFields("1001", fields);
+        const std::vector<std::string> transaction = {TransactionOf("1001", "SWUSED"),
+                                                      TransactionOf("1001", "PLINUNIQ")};
+        const std::string bank = Bank("PLINMATCH");
+        const BankTotals totals = e.totals();
+        const std::string panel = e.form().Item("Amt", 4).Get(ui::props::kCaption).Text();
+        const auto shown = Shown().size();
+        e.before_write = [&](const std::string& what) { return what != failing; };
+        ClickUsed(e, "1001");
+        e.before_write = nullptr;
+        EXPECT_EQ(line, LineFields("1001", fields));
+        EXPECT_EQ(transaction, (std::vector<std::string>{TransactionOf("1001", "SWUSED"),
+                                                         TransactionOf("1001", "PLINUNIQ")}));
+        EXPECT_EQ(Bank("PLINMATCH"), bank);
+        EXPECT_EQ(e.totals().matched, totals.matched);
+        EXPECT_EQ(e.totals().previous, totals.previous);
+        EXPECT_EQ(e.form().Item("Amt", 4).Get(ui::props::kCaption).Text(), panel);
+        // A failed bank save says so (the stand-in failures post nothing).
+        if (std::string(failing) == "bank") {
+          ASSERT_GT(Shown().size(), shown);
+          EXPECT_EQ(Shown().back(), "Bank not updated successfully.");
+        }
+        // The line shown is the stored one again.
+        EXPECT_EQ(TrimBlanks(e.line_source().FieldValue("IMPSTATUS").Text()), line[0]);
+        if (!unmatch) {
+          // Matched again for the next round.
+          Line(e, "1001");
+          ClickUsed(e, "1001");
+        }
+      }
+    }
+  });
+}
+
+// The transaction's update refused by its view (another session holds
+// the transaction locked: 30010): the line, the transaction, the bank record, the
+// editor's totals and the balances panel as before.
+TEST_F(MatchingByHand, ATransactionTheViewRefusesChangesNothing) {
+  auto s = Imported();
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    Line(e, "1001");
+    const auto fields = {"IMPSTATUS", "QMAMOUNT", "QMREF", "ALLOCCOUNT"};
+    const std::vector<std::string> line = LineFields("1001", fields);
+    const std::string bank = Bank("PLINMATCH");
+    const BankTotals totals = e.totals();
+    const std::string panel = e.form().Item("Amt", 4).Get(ui::props::kCaption).Text();
+    auto other = host::testing::SignOnTo(path_, "ADMIN");
+    host::client::View held;
+    ASSERT_TRUE(other->client.Open("QM0018", &held).ok());
+    ASSERT_TRUE(held.Browse("REFERENCE = \"        1001\"", true).ok());
+    ASSERT_TRUE(held.Run(QM_OP_FETCH_LOCK).ok());
+    const auto shown = Shown().size();
+    ClickUsed(e, "1001");
+    EXPECT_EQ(LineFields("1001", fields), line);
+    EXPECT_EQ(TransactionOf("1001", "SWUSED"), "1");
+    EXPECT_EQ(Bank("PLINMATCH"), bank);
+    EXPECT_EQ(e.totals().matched, totals.matched);
+    EXPECT_EQ(e.form().Item("Amt", 4).Get(ui::props::kCaption).Text(), panel);
+    const auto texts = ShownSince(shown);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "the record is locked by another session");
+    held.Run(QM_OP_UNLOCK);
+  });
+}
+
+// The Filter button (option 6) opens the cash book filter; an amount of
+// 250.00 leaves the one candidate of that amount, and a Clear brings both
+// back.
+TEST_F(MatchingByHand, TheCashBookFilterNarrowsTheCandidates) {
+  auto s = Imported();
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    for (const char* reference : {"1001", "1002"}) {
+      Line(e, reference);
+      ClickUsed(e, reference);
+    }
+    Pick(e, "lOptions", kOptionNoMatch);
+    Line(e, "Bank charge");
+    ASSERT_EQ(e.transactions().RowCount(), 2);
+    ASSERT_TRUE(e.form().Item("APP_Filter_Button").EffectiveVisible());
+    user_.Click("APP_Filter_Button", ui::kNoIndex, e.form().window());
+    user_.Click("chkAmount");
+    user_.Type("fecAmount", "250", 0);
+    user_.Click("App_OK_Button");
+    desktop_.DoEvents();
+    EXPECT_TRUE(s->state().cash_filter.ExtraFilterActive);
+    EXPECT_EQ(s->state().cash_filter.ExtraFilter, " AND (BANKAMOUNT = 250)");
+    ASSERT_EQ(e.transactions().RowCount(), 1);
+    EXPECT_NE(TransactionRow(e, "1001"), 0);
+    user_.Click("APP_Filter_Button", ui::kNoIndex, e.form().window());
+    user_.Click("App_Clear_Button");
+    user_.Click("APP_Close_Button");
+    desktop_.DoEvents();
+    EXPECT_FALSE(s->state().cash_filter.ExtraFilterActive);
+    EXPECT_EQ(e.transactions().RowCount(), 2);
+  });
+}
+
+// The posting period of a line: frmDate offers the ledger of the line's
+// entry type; a period picked is stored, none picked writes nothing. The
+// optional fields open on Batch Header.
+TEST_F(MatchingByHand, ThePostingPeriodAndOptionalFieldsForms) {
+  auto s = Imported();
+  Script("open l QM0042\nbrowse l \"REFERENCE = \\\"1001\\\"\"\nfetch l\nput l IENTRYTYPE 2\n"
+         "update l\nexpect 0\n");
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    const int row = Line(e, "Bank charge");
+    const std::string period = LineOf("Bank charge", "PERIOD");
+    std::string ledger, shown;
+    auto open_period = [&] {
+      user_.Cell("avlcQMRIMP", ui::CellAction::kClick, e.lines().current_row(),
+                 e.lines().ColumnOf("FISCYR"), {}, e.form().window());
+      user_.Call([&] {
+        ui::Form* f = desktop_.top_modal();
+        if (f == nullptr) return;
+        shown = f->name();
+        ledger = f->Item("fecQMRIMP_YEARPERIOD").Get("Ledger").Text();
+      });
+    };
+    open_period();
+    user_.Click("APP_Close_Button");
+    desktop_.DoEvents();
+    EXPECT_EQ(shown, "frmDate");
+    EXPECT_EQ(ledger, "QM");
+    EXPECT_FALSE(e.sub_dialog_changed());
+    EXPECT_EQ(LineOf("Bank charge", "PERIOD"), period);
+    const std::string other = period == "04" ? "2026-05" : "2026-04";
+    open_period();
+    user_.Type("fecQMRIMP_YEARPERIOD", other);
+    user_.Click("APP_Close_Button");
+    desktop_.DoEvents();
+    EXPECT_EQ(LineOf("Bank charge", "FISCYR"), "2026");
+    EXPECT_EQ(LineOf("Bank charge", "PERIOD"), other.substr(5));
+    EXPECT_EQ(TrimBlanks(e.lines().CellText(row, e.lines().ColumnOf("FISCYR"))),
+              "2026 - " + other.substr(5));
+    // An A/R line offers the A/R periods.
+    Line(e, "1001");
+    ledger.clear();
+    open_period();
+    user_.Click("APP_Close_Button");
+    desktop_.DoEvents();
+    EXPECT_EQ(ledger, "AR");
+    // The optional fields: Batch Header first.
+    Line(e, "Bank charge");
+    std::string location;
+    user_.Cell("avlcQMRIMP", ui::CellAction::kButton, e.lines().current_row(),
+               e.lines().ColumnOf("PROCESSCMD"), {}, e.form().window());
+    user_.Call([&] {
+      ui::Form* f = desktop_.top_modal();
+      if (f == nullptr) return;
+      location = f->name();
+      if (f->Find("lLocation") != nullptr) {
+        const ui::Control& list = f->Item("lLocation");
+        const int at = list.Get(ui::props::kListIndex).Int();
+        location += ":" + (at >= 0 && at < static_cast<int>(list.items().size())
+                               ? list.items()[static_cast<std::size_t>(at)] : std::string("?"));
+      }
+    });
+    user_.Click("APP_Close_Button");
+    desktop_.DoEvents();
+    EXPECT_EQ(location, "frmOpt:Batch Header") << ::testing::PrintToString(Shown());
+  });
+}
+
+// The tax form of a line (tax tracking on): the group's authorities in
+// both grids, tax included refused for an authority that does not allow
+// it, an entry class kept on the line after Close.
+TEST_F(MatchingByHand, TheTaxFormOfALine) {
+  {
+    auto on = host::testing::SignOnTo(path_, "ADMIN");
+    host::client::View a;
+    ASSERT_TRUE(on->client.Open("TX0002", &a).ok());
+    ASSERT_TRUE(a.Put("AUTHORITY", "PST").ok() && a.Run(QM_OP_READ).ok());
+    ASSERT_TRUE(a.Put("INCLUDABLE", "0").ok() && a.Run(QM_OP_UPDATE).ok());
+  }
+  auto s = Imported();
+  Script("open l QM0042\nbrowse l \"REFERENCE = \\\"1001\\\"\"\nfetch l\nput l IENTRYTYPE 0\n"
+         "update l\nexpect 0\n");
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    Line(e, "1001");
+    LineCell(e, ui::CellAction::kType, "TAXGROUP", "ONT");
+    ASSERT_EQ(LineOf("1001", "TAXGROUP"), "ONT") << ::testing::PrintToString(Shown());
+    std::vector<std::string> authorities;
+    const auto boxes = user_.boxes_asked().size();
+    const auto errors = Shown().size();
+    user_.Cell("avlcQMRIMP", ui::CellAction::kButton, e.lines().current_row(),
+               e.lines().ColumnOf("TAXGROUP"), {}, e.form().window());
+    user_.Call([&] {
+      ui::Form* f = desktop_.top_modal();
+      if (f == nullptr || f->name() != "frmTax") return;
+      for (int row = 1; row <= 5; ++row)
+        if (f->Item("lblTaxAuth_TAX", row).Get(ui::props::kVisible).Bool())
+          authorities.push_back(f->Item("lblTaxAuth_TAX", row).Get(ui::props::kCaption).Text());
+    });
+    user_.Click("chkTaxIncl_TAX", 2);
+    user_.Cell("tabDetail", ui::CellAction::kClick, 1);
+    user_.Type("fecTaxClass_Tax_Header", "2", 1);
+    user_.Click("APP_Close_Button");
+    desktop_.DoEvents();
+    EXPECT_EQ(authorities, (std::vector<std::string>{"Goods and Services Tax", "Provincial Sales Tax"}));
+    std::vector<std::string> said = BoxesSince(boxes);
+    for (const auto& t : ShownSince(errors)) said.push_back(t);
+    EXPECT_NE(std::find(said.begin(), said.end(),
+                        "Invalid input. Tax Authority PST does not allow included taxes."),
+              said.end())
+        << ::testing::PrintToString(said);
+    EXPECT_EQ(LineOf("1001", "SWTAXINCL2"), "0");
+    EXPECT_EQ(LineOf("1001", "HTAXCLASS1"), "2");
+  }, [](MatchingState& st) { st.TaxTracking = true; });
+}
+
+TEST(LineDetails, TheSelectionsFilter) {
+  EXPECT_EQ(DetailsLineFilter("TDBANK", "", 0, ""), "BANKCODE = \"TDBANK\" AND COUNTER > 0");
+  EXPECT_EQ(DetailsLineFilter("TDBANK", "A\"B", 6, "FEES"),
+            "BANKCODE = \"TDBANK\" AND REFERENCE = \"A\\\"B\" AND COUNTER > 0 AND IMPSTATUS = 5"
+            " AND CATEGORY = \"FEES\"");
+  EXPECT_EQ(DetailsLineFilter("B", "", 9, ""), "BANKCODE = \"B\" AND COUNTER > 0 AND (IMPSTATUS = 7 OR IMPSTATUS = 5)");
+  EXPECT_EQ(DetailsLineFilter("B", "", 10, ""), "BANKCODE = \"B\" AND COUNTER > 0 AND SWFORBATCH = 2");
+}
+
+// The details form (F9) on the sample's lines: a posted line's defaults
+// and batch mark disabled, the variance of an unmatched line, the tax
+// controls hidden without tax tracking, a reference outside the selection
+// not found, an A/P line with a positive amount put back to type 0, and
+// the batch mark never set above 1.
+TEST_F(MatchingByHand, TheDetailsForm) {
+  auto s = Imported();
+  Script("open l QM0042\nbrowse l \"REFERENCE = \\\"1002\\\"\"\nfetch l\nput l SWPOSTTOQM 1\n"
+         "put l IMPSTATUS 8 noverify\nupdate l\nexpect 0\n"
+         "browse l \"REFERENCE = \\\"1001\\\"\"\nfetch l\nput l IENTRYTYPE 1\nupdate l\nexpect 0\n"
+         "browse l \"REFERENCE = \\\"Bank charge\\\"\"\nfetch l\nput l SWFORBATCH 0\nupdate l\n"
+         "expect 0\n");
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    struct Seen {
+      bool shown = false, defaults = false, mark = false, tax = false;
+      std::string variance;
+    };
+    // Opens the form with F9, looks at it, queues `then` (the user's input
+    // on it) and closes it.
+    auto details = [&](const std::function<void()>& then = {}) {
+      Seen seen;
+      user_.Key(120, 0, "avlcQMRIMP", e.form().window());
+      user_.Call([&] {
+        ui::Form* f = desktop_.top_modal();
+        if (f == nullptr || f->name() != "frmImpDtl") return;
+        seen.shown = true;
+        seen.defaults = f->Item("frameDefaults").Get(ui::props::kEnabled).Bool();
+        seen.mark = f->Item("fecQMRIMP_SWFORBATCH").Get(ui::props::kEnabled).Bool();
+        seen.tax = f->Item("fecQMRIMP_TAXGROUP").Get(ui::props::kVisible).Bool();
+        seen.variance = f->Item("lblVariance").Get(ui::props::kCaption).Text();
+      });
+      if (then) then();
+      user_.Click("APP_Close_Button");
+      desktop_.DoEvents();
+      return seen;
+    };
+    Line(e, "1002");
+    Seen posted = details();
+    EXPECT_TRUE(posted.shown);
+    EXPECT_FALSE(posted.defaults);
+    EXPECT_FALSE(posted.mark);
+    EXPECT_FALSE(posted.tax);
+    Line(e, "Bank charge");
+    const std::string mark = LineOf("Bank charge", "SWFORBATCH");
+    Seen open = details([&] { user_.Type("fecQMRIMP_SWFORBATCH", "2"); });
+    EXPECT_TRUE(open.defaults);
+    EXPECT_EQ(open.variance, "0.00");
+    EXPECT_EQ(mark, "0");
+    EXPECT_EQ(LineOf("Bank charge", "SWFORBATCH"), "1");
+    {
+      SCOPED_TRACE("an A/P line with a positive amount");
+      Line(e, "1001");
+      const auto shown = Shown().size();
+      details();
+      const auto texts = ShownSince(shown);
+      EXPECT_NE(std::find(texts.begin(), texts.end(), "AP line must have a payment amount."), texts.end())
+          << ::testing::PrintToString(texts);
+      EXPECT_EQ(LineOf("1001", "IENTRYTYPE"), "0");
+    }
+    {
+      SCOPED_TRACE("a reference outside the selection (option 6) is not found");
+      Pick(e, "lOptions", kOptionNoMatch);
+      Line(e, "Bank charge");
+      const auto shown = Shown().size();
+      details([&] { user_.Type("fecQMRIMP_REFERENCE", "1001"); });
+      const auto texts = ShownSince(shown);
+      EXPECT_NE(std::find(texts.begin(), texts.end(),
+                          "Reference 1001 was not found for the selected range."),
+                texts.end())
+          << ::testing::PrintToString(texts);
+      EXPECT_EQ(TrimBlanks(e.line_source().FieldValue("REFERENCE").Text()), "Bank charge");
+    }
+  });
+}
+
+// The details form's tax zoom opens the tax form on the line.
+TEST_F(MatchingByHand, TheDetailsTaxZoom) {
+  auto s = Imported();
+  Script("open l QM0042\nbrowse l \"REFERENCE = \\\"Bank charge\\\"\"\nfetch l\nput l IENTRYTYPE 0\n"
+         "update l\nexpect 0\n");
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    Line(e, "Bank charge");
+    std::string tax;
+    user_.Key(120, 0, "avlcQMRIMP", e.form().window());
+    user_.Button("fecQMTAX_ZOOM", ui::kButtonZoom);
+    user_.Call([&] {
+      if (desktop_.top_modal() != nullptr) tax = desktop_.top_modal()->name();
+    });
+    user_.Click("APP_Close_Button");
+    user_.Click("APP_Close_Button");
+    desktop_.DoEvents();
+    EXPECT_EQ(tax, "frmTax");
+  }, [](MatchingState& st) { st.TaxTracking = true; });
+}
+
+// A click on a transaction another line holds (another user matched it
+// after it was shown): the statement grid narrows to that line and
+// nothing changes.
+TEST_F(MatchingByHand, ATransactionOfAnotherLineNarrowsTheGrid) {
+  auto s = Imported();
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    Line(e, "1001");
+    ClickUsed(e, "1001");
+    Line(e, "Bank charge");
+    ASSERT_NE(TransactionRow(e, "1001"), 0);
+    const std::string counter = LineOf("1001", "COUNTER");
+    Script("open t QM0018\nbrowse t \"REFERENCE = \\\"        1001\\\"\"\nfetch t\nput t SWUSED 1\n"
+           "put t SWPLIN True\nput t PLINUNIQ " + counter + "\nupdate t\nexpect 0\n");
+    const std::string matched = Bank("PLINMATCH");
+    ClickUsed(e, "1001");
+    EXPECT_EQ(LineOf("Bank charge", "IMPSTATUS"), "5");
+    EXPECT_EQ(TransactionOf("1001", "PLINUNIQ"), counter);
+    EXPECT_EQ(Bank("PLINMATCH"), matched);
+    ASSERT_EQ(e.lines().RowCount(), 1);
+    EXPECT_EQ(TrimBlanks(e.line_source().FieldValue("REFERENCE").Text()), "1001");
+  });
+}
+
+// The statement grid's gestures on generic.csv's four unmatched lines:
+// the batch mark by click and by space (only with option 6 or 2), a line
+// in an unposted batch opening its entry in Batch Entry, the tax type
+// cycling, the allocation mode following the entry type, the code finder
+// on "DEFAULTCODE", and the computed cells.
+TEST_F(MatchingByHand, StatementGridGestures) {
+  StatementMatchingScreen* s = nullptr;
+  auto d = OpenHosted(&s, {});
+  const framework::ScreenRow& entry = *framework::FindScreen("AccpacQM1200");
+  d->host->Register(entry.program_id,
+                    [this, r = &entry](ui::Desktop& dk) { return r->make(*r, dk, libraries_); });
+  ASSERT_NE(s, nullptr);
+  Import(*s, Sample("generic.csv"));
+  // The options: receipts 6, refunds 3, payments 5.
+  Script("open o QM0069\ninit o\nput o ARRCPTALLO 6\nput o ARRFNDALLO 3\nput o APPAYMALLO 5\n"
+         "insert o\nexpect 0\npost o\nexpect 0\n");
+  // Lines by reference: CHQ 123 (-1,234.56), DEP-9 (2,500.00), "" the fee
+  // (-12.50), 00042 (10.00).
+  Script("open l QM0042\nbrowse l \"BANKCODE = \\\"TDBANK\\\" AND REFERENCE = \\\"00042\\\"\"\nfetch l\n"
+         "put l SWFORBATCH 2\nput l BATCHID 000001\nput l ENTRYNO 1\nput l TRANSCODE DEFAULTCODE\n"
+         "update l\nexpect 0\n");
+  const auto tax = [](MatchingState& st) { st.TaxTracking = true; };
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    ui::ViewGrid& g = e.lines();
+    auto field = [&](const char* f) { return TrimBlanks(e.line_source().FieldValue(f).Text()); };
+    {
+      SCOPED_TRACE("the batch mark (shown with option 6): a click and space toggle it");
+      Pick(e, "lOptions", kOptionNoMatch);
+      Line(e, "DEP-9");
+      const std::string first = LineOf("DEP-9", "SWFORBATCH");
+      const std::string other = first == "1" ? "0" : "1";
+      LineCell(e, ui::CellAction::kClick, "SWFORBATCH");
+      EXPECT_EQ(LineOf("DEP-9", "SWFORBATCH"), other);
+      user_.Key(ui::kKeySpace, 0, "avlcQMRIMP", e.form().window());
+      desktop_.DoEvents();
+      EXPECT_EQ(LineOf("DEP-9", "SWFORBATCH"), first);
+    }
+    {
+      SCOPED_TRACE("a line in an unposted batch: its mark opens its entry in Batch Entry");
+      Line(e, "00042");
+      std::string key;
+      user_.Cell("avlcQMRIMP", ui::CellAction::kClick, e.lines().current_row(),
+                 e.lines().ColumnOf("SWFORBATCH"), {}, e.form().window());
+      user_.Call([&] {
+        if (auto* shell = dynamic_cast<framework::ScreenShell*>(d->host->screens().back()))
+          key = shell->ObjectKey;
+      });
+      user_.Close();
+      desktop_.DoEvents();
+      EXPECT_EQ(LineOf("00042", "SWFORBATCH"), "2");
+      EXPECT_EQ(key, "P_QMPLIN0000011");
+      // Locked: nothing may be typed.
+      LineCell(e, ui::CellAction::kType, "COMMENTS", "typed");
+      EXPECT_EQ(LineOf("00042", "COMMENTS"), "");
+      Pick(e, "lOptions", kOptionAll);
+    }
+    {
+      SCOPED_TRACE("the tax type of a miscellaneous line cycles 2, 1, 2");
+      Script("open l QM0042\nbrowse l \"REFERENCE = \\\"DEP-9\\\"\"\nfetch l\nput l IENTRYTYPE 0\n"
+             "update l\nexpect 0\n");
+      Visit(e, 1);
+      Line(e, "DEP-9");
+      const std::string first = LineOf("DEP-9", "CLASSTYPE");
+      std::vector<std::string> seen;
+      for (int i = 0; i < 3; ++i) {
+        LineCell(e, ui::CellAction::kClick, "CLASSTYPE");
+        seen.push_back(LineOf("DEP-9", "CLASSTYPE"));
+      }
+      const std::string other = first == "1" ? "2" : "1";
+      EXPECT_EQ(seen, (std::vector<std::string>{other, first, other}));
+    }
+    {
+      SCOPED_TRACE("the entry type sets the allocation mode from the options");
+      struct Case {
+        const char* reference;
+        const char* type;
+        const char* mode;
+      };
+      for (const Case& c : {Case{"DEP-9", "2", "6"}, Case{"CHQ 123", "2", "3"},
+                            Case{"CHQ 123", "1", "5"}}) {
+        SCOPED_TRACE(std::string(c.reference) + " " + c.type);
+        Line(e, c.reference);
+        LineCell(e, ui::CellAction::kType, "IENTRYTYPE", c.type);
+        ASSERT_EQ(LineOf(c.reference, "IENTRYTYPE"), c.type) << ::testing::PrintToString(Shown());
+        EXPECT_EQ(LineOf(c.reference, "AUTOALLOC"), c.mode);
+      }
+    }
+    {
+      SCOPED_TRACE("the transaction-code finder stays shut on DEFAULTCODE");
+      Line(e, "00042");
+      EXPECT_EQ(field("TRANSCODE"), "DEFAULTCODE");
+      EXPECT_FALSE(g.ShowFinder(g.ColumnOf("TRANSCODE")));
+      EXPECT_EQ(desktop_.top_modal(), nullptr);
+    }
+    {
+      SCOPED_TRACE("computed cells");
+      const int row = Line(e, "CHQ 123");
+      EXPECT_EQ(g.CellText(row, g.ColumnOf("fldVariance")), "0.00");
+      EXPECT_EQ(g.CellText(row, g.ColumnOf("AMOUNT")), "-1,234.56");
+      EXPECT_EQ(g.Format(row, g.ColumnOf("AMOUNT")).fore, kCellRed);
+      EXPECT_EQ(g.CellText(row, g.ColumnOf("SHOWSTATUS")), "");
+      EXPECT_TRUE(g.Format(row, g.ColumnOf("SHOWSTATUS")).bold);
+      const int batched = Line(e, "00042");
+      EXPECT_EQ(g.CellText(batched, g.ColumnOf("fldBatchidEntryno")), "000001 - 1");
+    }
+  }, tax);
+}
+
+// The statement lines' record events: deletes and the category offered to
+// the rules template.
+TEST_F(MatchingByHand, StatementLineRecordEvents) {
+  auto s = Imported();
+  Import(*s, Sample("generic.csv"));
+  Script("open l QM0042\nbrowse l \"BANKCODE = \\\"TDBANK\\\" AND REFERENCE = \\\"00042\\\"\"\nfetch l\n"
+         "put l SWFORBATCH 2\nput l BATCHID 000001\nput l ENTRYNO 3\nupdate l\nexpect 0\n"
+         "browse l \"BANKCODE = \\\"TDBANK\\\" AND REFERENCE = \\\"DEP-9\\\"\"\nfetch l\n"
+         "put l AMOUNT 250\nupdate l\nexpect 0\n"
+         // A category of the template for the lines to move to.
+         "open d QM0051\ninit d\nput d DFAULTCODE GENERIC\nput d BANKNO 301\n"
+         "put d CATEGORY CHEQUES\nput d TRANSCODE DEFAULTCODE\ninsert d\nexpect 0\npost d\nexpect 0\n");
+  const std::int32_t lines = Lines();
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    auto del = [&] {
+      user_.Key(ui::kKeyDelete, 0, "avlcQMRIMP", e.form().window());
+      desktop_.DoEvents();
+    };
+    {
+      SCOPED_TRACE("a line in an unposted batch: 24095 naming batch and entry");
+      Line(e, "00042");
+      const auto shown = Shown().size();
+      del();
+      EXPECT_EQ(ShownSince(shown), (std::vector<std::string>{
+                                       "Cannot delete this transaction as it exists in an "
+                                       "unposted Quillmark batch 000001 3."}));
+      EXPECT_EQ(Lines(), lines);
+    }
+    {
+      SCOPED_TRACE("a matched line: refused without a message");
+      Line(e, "1001");
+      const auto shown = Shown().size();
+      const auto boxes = user_.boxes_asked().size();
+      del();
+      EXPECT_EQ(Shown().size(), shown);
+      EXPECT_EQ(user_.boxes_asked().size(), boxes);
+      EXPECT_EQ(Lines(), lines);
+    }
+    {
+      SCOPED_TRACE("an unmatched line of 250.00: the imported total lower by 250.00");
+      Line(e, "DEP-9");
+      const std::int64_t imported = e.totals().imported;
+      const auto boxes = user_.boxes_asked().size();
+      user_.AnswerBox(ui::kAnswerNo);
+      del();
+      EXPECT_EQ(BoxesSince(boxes), (std::vector<std::string>{"Are you sure you want to delete this line?"}));
+      EXPECT_EQ(Lines(), lines);
+      user_.AnswerBox(ui::kAnswerYes);
+      del();
+      EXPECT_EQ(Lines(), lines - 1);
+      EXPECT_EQ(e.totals().imported, imported - 2500000);
+      EXPECT_EQ(Units(Bank("PLINIMP")), imported - 2500000);
+      EXPECT_EQ(e.form().Item("Amt", 1).Get(ui::props::kCaption).Text(),
+                UnitsText(imported - 2500000, 2));
+    }
+    {
+      SCOPED_TRACE("a category from OTHER: 24079, then the added category reported");
+      Line(e, "CHQ 123");
+      ASSERT_EQ(LineOf("CHQ 123", "CATEGORY"), "OTHER");
+      const auto boxes = user_.boxes_asked().size();
+      user_.AnswerBox(ui::kAnswerYes);
+      user_.AnswerBox(ui::kAnswerNo);
+      LineCell(e, ui::CellAction::kType, "CATEGORY", "CHEQUES");
+      const auto asked = BoxesSince(boxes);
+      ASSERT_EQ(asked.size(), 2u) << ::testing::PrintToString(asked) << ::testing::PrintToString(Shown());
+      EXPECT_EQ(asked[0], "You have changed the Category from OTHER to CHEQUES. Do you want to add "
+                          "this entry to Category CHEQUES in your rules template GENERIC?");
+      EXPECT_EQ(asked[1].rfind("Successfully added Category CHEQUES", 0), 0u) << asked[1];
+      EXPECT_EQ(LineOf("CHQ 123", "CATEGORY"), "CHEQUES");
+      SCOPED_TRACE("back to OTHER: nothing asked");
+      const auto again = user_.boxes_asked().size();
+      LineCell(e, ui::CellAction::kType, "CATEGORY", "OTHER");
+      EXPECT_EQ(user_.boxes_asked().size(), again);
+      EXPECT_EQ(LineOf("CHQ 123", "CATEGORY"), "OTHER");
+    }
+  });
+}
+
+// The multiple mode on generic.csv's lines beside the sample's two free
+// transactions (250.00 and -75.50): the line 00042 of 174.50 into new
+// group 5, the transactions ticked until the totals agree, a transaction
+// of group 5 while group 6 is current, the group deletes and a missing
+// group's totals.
+class MatchGroups : public MatchingByHand {
+ protected:
+  std::unique_ptr<StatementMatchingScreen> Prepared() { return GroupReadyBank(); }
+  // Multiple mode, answering the new-group question with `answer`.
+  void Multiple(MatchingEditor& e, bool create) {
+    user_.Click("OptMode", 1, e.form().window());
+    if (create) user_.Click("APP_Yes_Button");
+    else user_.Click("APP_No_Button");
+    desktop_.DoEvents();
+  }
+  std::string Group(int number, const char* field) {
+    return Filtered("QM0070", "BANKCODE = \"TDBANK\" AND UNIQUIFIER = " + std::to_string(number),
+                    field);
+  }
+  static bool Enabled(MatchingEditor& e, const char* name) {
+    return e.form().Item(name).Get(ui::props::kEnabled).Bool();
+  }
+};
+
+TEST_F(MatchGroups, LinesAndTransactionsJoinAGroup) {
+  auto s = Prepared();
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    Multiple(e, true);
+    ASSERT_EQ(e.current_group(), 5);
+    EXPECT_EQ(Group(5, "DESC"), "5 - Multiple");
+    EXPECT_EQ(Bank("ZQMTMUNIQ"), "6");
+    ASSERT_EQ(e.groups().RowCount(), 1);
+    {
+      SCOPED_TRACE("the first line into the empty group");
+      Line(e, "00042");
+      LineCell(e, ui::CellAction::kClick, "SWUSED");
+      EXPECT_EQ(Group(5, "DESC"), "5 - 00042");
+      EXPECT_EQ(Units(Group(5, "BKAMOUNT")), 1745000);
+      EXPECT_EQ(Group(5, "CNTBANK"), "1");
+      EXPECT_EQ(Group(5, "STATUS"), "4");
+      EXPECT_TRUE(Enabled(e, "App_Batch_Button"));
+      EXPECT_EQ(LineFields("00042", {"MTMUNIQ", "IMPSTATUS", "SWMTMERROR", "SWFORBATCH"}),
+                (std::vector<std::string>{"5", "8", "1", "1"}));
+    }
+    {
+      SCOPED_TRACE("transactions ticked until the totals agree");
+      ASSERT_EQ(e.transactions().RowCount(), 2);
+      ClickUsed(e, "1001");
+      EXPECT_EQ(Units(Group(5, "QMAMOUNT")), 2500000);
+      EXPECT_EQ(Group(5, "STATUS"), "4");
+      EXPECT_EQ(TransactionOf("1001", "ZQMTMUNIQ"), "5");
+      EXPECT_EQ(TransactionOf("1001", "PLINREF"), "5 - 00042");
+      ClickUsed(e, "1002");
+      EXPECT_EQ(Units(Group(5, "QMAMOUNT")), 1745000);
+      EXPECT_EQ(Group(5, "STATUS"), "0");
+      EXPECT_EQ(Group(5, "CNTQM"), "2");
+      EXPECT_FALSE(Enabled(e, "App_Batch_Button"));
+      EXPECT_EQ(LineFields("00042", {"SWMTMERROR", "SWFORBATCH", "QMREF"}),
+                (std::vector<std::string>{"0", "0", ""}));
+      EXPECT_EQ(Units(Bank("PLINMATCH")), e.totals().matched);
+      // One out again: the difference is back on the line.
+      ClickUsed(e, "1002");
+      EXPECT_EQ(Group(5, "STATUS"), "4");
+      EXPECT_EQ(LineOf("00042", "SWMTMERROR"), "1");
+      EXPECT_EQ(TransactionOf("1002", "ZQMTMUNIQ"), "0");
+    }
+    {
+      SCOPED_TRACE("a transaction of group 5 while group 6 is current");
+      user_.Cell("avlcQMRIMPMM", ui::CellAction::kZoom, 1, e.groups().ColumnOf("UNIQUIFIER"), {},
+                 e.form().window());
+      desktop_.DoEvents();
+      ASSERT_EQ(e.current_group(), 6);
+      ASSERT_NE(TransactionRow(e, "1002"), 0);
+      // Another desktop puts it into group 5 meanwhile.
+      Script("open t QM0018\nbrowse t \"REFERENCE = \\\"        1002\\\"\"\nfetch t\n"
+             "put t ZQMTMUNIQ 5\nupdate t\nexpect 0\n");
+      const auto shown = Shown().size();
+      ClickUsed(e, "1002");
+      EXPECT_EQ(ShownSince(shown), (std::vector<std::string>{
+                                       "You are currently in Multiple Match ID 6 and therefore "
+                                       "cannot edit Multiple Match ID 5."}));
+      EXPECT_EQ(Group(6, "CNTQM"), "0");
+      Script("open t QM0018\nbrowse t \"REFERENCE = \\\"        1002\\\"\"\nfetch t\n"
+             "put t ZQMTMUNIQ 0\nupdate t\nexpect 0\n");
+    }
+    {
+      SCOPED_TRACE("deleting groups");
+      int row5 = 0;
+      for (int row = 1; row <= e.groups().RowCount(); ++row)
+        if (TrimBlanks(e.groups().FieldText(row, e.groups().ColumnOf("UNIQUIFIER"))) == "5") row5 = row;
+      ASSERT_NE(row5, 0);
+      user_.Cell("avlcQMRIMPMM", ui::CellAction::kClick, row5, e.groups().ColumnOf("DESC"), {},
+                 e.form().window());
+      desktop_.DoEvents();
+      ASSERT_EQ(e.current_group(), 5);
+      auto boxes = user_.boxes_asked().size();
+      user_.AnswerBox(ui::kAnswerNo);
+      user_.Key(ui::kKeyDelete, 0, "avlcQMRIMPMM", e.form().window());
+      desktop_.DoEvents();
+      EXPECT_EQ(BoxesSince(boxes), (std::vector<std::string>{
+                                       "Are you sure you want to delete Multiple Match ID 5? All "
+                                       "matches will be removed."}));
+      EXPECT_EQ(Group(5, "CNTBANK"), "1");
+      // Posted: refused.
+      Script("open g QM0070\nput g BANKCODE TDBANK\nput g UNIQUIFIER 5\nread g\nput g STATUS 1\n"
+             "update g\nexpect 0\npost g\nexpect 0\n");
+      user_.Cell("avlcQMRIMPMM", ui::CellAction::kClick, row5 == 1 ? 2 : 1, 2, {}, e.form().window());
+      user_.Cell("avlcQMRIMPMM", ui::CellAction::kClick, row5, 2, {}, e.form().window());
+      desktop_.DoEvents();
+      const auto shown = Shown().size();
+      user_.Key(ui::kKeyDelete, 0, "avlcQMRIMPMM", e.form().window());
+      desktop_.DoEvents();
+      EXPECT_EQ(ShownSince(shown), (std::vector<std::string>{
+                                       "Cannot delete this Multiple Match ID as it has already "
+                                       "been posted."}));
+      Script("open g QM0070\nput g BANKCODE TDBANK\nput g UNIQUIFIER 5\nread g\nput g STATUS 4\n"
+             "update g\nexpect 0\npost g\nexpect 0\n");
+      user_.Cell("avlcQMRIMPMM", ui::CellAction::kClick, row5 == 1 ? 2 : 1, 2, {}, e.form().window());
+      user_.Cell("avlcQMRIMPMM", ui::CellAction::kClick, row5, 2, {}, e.form().window());
+      desktop_.DoEvents();
+      boxes = user_.boxes_asked().size();
+      user_.AnswerBox(ui::kAnswerYes);
+      user_.Key(ui::kKeyDelete, 0, "avlcQMRIMPMM", e.form().window());
+      desktop_.DoEvents();
+      EXPECT_EQ(BoxesSince(boxes).size(), 1u);
+      EXPECT_EQ(Group(5, "DESC"), "(none)");
+      EXPECT_EQ(LineOf("00042", "MTMUNIQ"), "0");
+      EXPECT_EQ(TransactionOf("1001", "ZQMTMUNIQ"), "0");
+      EXPECT_EQ(Units(Bank("PLINMATCH")), e.totals().matched);
+    }
+  });
+}
+
+// A line of a group that is gone, seen with option 2: zero totals, no
+// message.
+TEST_F(MatchGroups, AMissingGroupShowsZeroTotals) {
+  auto s = Prepared();
+  Script("open l QM0042\nbrowse l \"REFERENCE = \\\"00042\\\"\"\nfetch l\nput l MTMUNIQ 99\n"
+         "put l IMPSTATUS 1\nupdate l\nexpect 0\n");
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    Pick(e, "lOptions", kOptionMatchedError);
+    const auto shown = Shown().size();
+    const int row = Line(e, "00042");
+    ui::ViewGrid& g = e.lines();
+    EXPECT_EQ(g.CellText(row, g.ColumnOf("AMOUNT")), "0.00");
+    EXPECT_EQ(g.CellText(row, g.ColumnOf("QMAMOUNT")), "0.00");
+    EXPECT_EQ(g.CellText(row, g.ColumnOf("SHOWSTATUS")), "X");
+    EXPECT_EQ(Shown().size(), shown);
+  });
+}
+
+// A line joining a group and a group created, each run in a process killed
+// at each of its writes to the lines, groups and banks (and each commit):
+// afterwards the group, the line and the bank's counter agree, all changed
+// or none.
+TEST_F(MatchGroups, AGroupChangeKilledAtEachWrite) {
+  namespace fs = std::filesystem;
+  struct State {
+    std::string line_group, flag, group_lines, group_total, counter, group;
+    bool operator==(const State&) const = default;
+  };
+  const auto read = [&] {
+    return State{LineOf("00042", "MTMUNIQ"), LineOf("00042", "SWMTMERROR"), Group(5, "CNTBANK"),
+                 Group(5, "BKAMOUNT"), Bank("ZQMTMUNIQ"), Group(5, "DESC")};
+  };
+  {
+    auto s = Prepared();
+    s->CloseUIApp();
+  }
+  sign_ons_.clear();
+  const std::string image = [&] {
+    std::ifstream in(path_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  const auto restore = [&] {
+    fs::remove(path_ + "-wal");
+    fs::remove(path_ + "-shm");
+    std::ofstream(path_, std::ios::binary | std::ios::trunc) << image;
+  };
+  // The child's work: the editor on the bank in a desktop of its own.
+  const auto run = [&](bool join) {
+    return [this, join] {
+      auto s = Open("P_TDBANK;GENERIC", "ADMIN", "child");
+      bool done = false;
+      WithEditor(*s, [&](MatchingEditor& e) {
+        if (!loaded_) return;
+        Multiple(e, !join);
+        if (join) {
+          Line(e, "00042");
+          LineCell(e, ui::CellAction::kClick, "SWUSED");
+          done = TrimBlanks(e.line_source().FieldValue("MTMUNIQ").Text()) == "5";
+        } else {
+          done = e.current_group() == 5;
+        }
+      });
+      return done;
+    };
+  };
+  for (bool join : {false, true}) {
+    SCOPED_TRACE(join ? "a line joins group 5" : "group 5 created");
+    restore();
+    if (join) {
+      // Group 5 made (and kept) first.
+      ASSERT_TRUE(run(false)());
+      sign_ons_.clear();
+    }
+    const std::string start = [&] {
+      std::ifstream in(path_, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    const State before = read();
+    const auto work = run(join);
+    const auto log = host::testing::WriteLog(work);
+    ASSERT_FALSE(log.empty());
+    fs::remove(path_ + "-wal");
+    fs::remove(path_ + "-shm");
+    std::ofstream(path_, std::ios::binary | std::ios::trunc) << start;
+    ASSERT_TRUE(work());
+    sign_ons_.clear();
+    const State after = read();
+    ASSERT_NE(before, after);
+    int killed = 0;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+      const auto& w = log[i];
+      const bool mine = w.kind == host::db::WriteKind::kCommit || w.table == "QMRIMP" ||
+                        w.table == "QMRIMPMM" || w.table == "QMBANK";
+      if (!mine) continue;
+      fs::remove(path_ + "-wal");
+      fs::remove(path_ + "-shm");
+      std::ofstream(path_, std::ios::binary | std::ios::trunc) << start;
+      const int n = static_cast<int>(i) + 1;
+      const auto outcome = host::testing::RunKilledAtWrite(n, work);
+      ASSERT_EQ(outcome, host::testing::KilledOutcome::kKilled) << n;
+      ++killed;
+      const State now = read();
+      EXPECT_TRUE(now == before || now == after)
+          << "killed at write " << n << " (" << w.table << "): line group " << now.line_group
+          << ", group lines " << now.group_lines << ", counter " << now.counter;
+    }
+    EXPECT_GT(killed, 2);
+  }
+}
+
+// Two desktops on one bank: the second holds it read only and creates no
+// group while the first has it; afterwards it draws the next number.
+TEST_F(MatchGroups, TwoDesktopsNeverDrawOneNumber) {
+  auto a = Prepared();
+  WithEditor(*a, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    Multiple(e, true);
+    EXPECT_EQ(e.current_group(), 5);
+    auto b = Open("P_TDBANK;GENERIC", "ADMIN", "other");
+    EXPECT_TRUE(b->state().ReadOnly);
+    WithEditor(*b, [&](MatchingEditor& other) {
+            user_.Click("OptMode", 1, other.form().window());
+      desktop_.DoEvents();
+      other.CreateMultipleMatchGroup();
+      EXPECT_EQ(other.current_group(), 5) << "the read-only editor only shows group 5";
+    });
+    b->CloseUIApp();
+  });
+  EXPECT_EQ(Bank("ZQMTMUNIQ"), "6");
+  a->CloseUIApp();
+  auto b = Open("P_TDBANK;GENERIC", "ADMIN", "other");
+  ASSERT_FALSE(b->state().ReadOnly);
+  WithEditor(*b, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    EClick(e, "OptMode", 1);  // group 5 stands: nothing asked
+    e.CreateMultipleMatchGroup();
+    EXPECT_EQ(e.current_group(), 6);
+  });
+  EXPECT_EQ(Bank("ZQMTMUNIQ"), "7");
+  EXPECT_EQ(Group(6, "DESC"), "6 - Multiple");
+}
+
+// A group line's cash book reference, typed with option 2: only a
+// transaction of its own group is taken.
+TEST_F(MatchGroups, AGroupLinesReferenceComesFromItsGroup) {
+  auto s = Prepared();
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    Multiple(e, true);
+    Line(e, "00042");
+    LineCell(e, ui::CellAction::kClick, "SWUSED");
+    ClickUsed(e, "1001");
+    ASSERT_EQ(LineOf("00042", "SWMTMERROR"), "1");
+  });
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    Pick(e, "lOptions", kOptionMatchedError);
+    Line(e, "00042");
+    ASSERT_EQ(TrimBlanks(e.line_source().FieldValue("MTMUNIQ").Text()), "5");
+    struct Case {
+      const char* typed;
+      const char* message;  // nullptr: taken
+      const char* stored;
+    };
+    const Case cases[] = {
+        {"1002", "Invalid Reference entered. ", ""},
+        {"1001", nullptr, "1001"},
+        {" ", "QM Reference cannot be blank for Multiple Match ID 5", "1001"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.typed);
+      const auto shown = Shown().size();
+      LineCell(e, ui::CellAction::kType, "QMREF", c.typed);
+      const auto texts = ShownSince(shown);
+      if (c.message == nullptr) {
+        EXPECT_TRUE(texts.empty()) << ::testing::PrintToString(texts);
+      } else {
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.front(), c.message);
+      }
+      EXPECT_EQ(LineOf("00042", "QMREF"), c.stored);
+      EXPECT_EQ(TrimBlanks(e.lines().FieldText(e.lines().current_row(), e.lines().ColumnOf("QMREF"))),
+                c.stored);
+    }
+  });
+}
+
+// The screens the grid's cell buttons open, with their keys: the rules
+// screen on the line's rule (65 characters), the source codes and the
+// distribution sets on the code left-aligned in 65.
+TEST_F(MatchingByHand, TheCellButtonsOpenTheirScreens) {
+  StatementMatchingScreen* s = nullptr;
+  auto d = OpenHosted(&s, {});
+  for (const char* deliverable : {"AccpacQM6203", "AccpacQM4300", "AccpacQM4400"}) {
+    const framework::ScreenRow& row = *framework::FindScreen(deliverable);
+    d->host->Register(row.program_id,
+                      [this, r = &row](ui::Desktop& dk) { return r->make(*r, dk, libraries_); });
+  }
+  ASSERT_NE(s, nullptr);
+  Import(*s, Sample("generic.csv"));
+  Script("open l QM0042\nbrowse l \"REFERENCE = \\\"DEP-9\\\"\"\nfetch l\nput l IENTRYTYPE 0\n"
+         "update l\nexpect 0\n");
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    Line(e, "DEP-9");
+    auto field = [&](const char* f) { return TrimBlanks(e.line_source().FieldValue(f).Text()); };
+    const auto pad = [](std::string text, std::size_t width) {
+      text.resize(width, ' ');
+      return text;
+    };
+    struct Case {
+      const char* column;
+      std::string key;
+    };
+    const Case cases[] = {
+        {"CATEGORY", pad("GENERIC", 12) + pad(field("CATEGORY"), 12) + pad(field("TRANSCODE"), 30) +
+                         " " + pad(field("DFAULTUNIQ"), 10)},
+        {"SRCECODE", pad(field("SRCECODE"), 65)},
+        {"DISTCODE", pad(field("DISTCODE"), 65)},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.column);
+      std::string key;
+      user_.Cell("avlcQMRIMP", ui::CellAction::kButton, e.lines().current_row(),
+                 e.lines().ColumnOf(c.column), {}, e.form().window());
+      user_.Call([&] {
+        if (auto* shell = dynamic_cast<framework::ScreenShell*>(d->host->screens().back()))
+          key = shell->ObjectKey;
+      });
+      user_.Close();
+      desktop_.DoEvents();
+      EXPECT_EQ(key, c.key);
+    }
+  });
+}
+
+}  // namespace
+}  // namespace screens::matching
