@@ -422,7 +422,12 @@ void BatchEntryScreen::DetailRecordChanged(std::int32_t reason, const std::strin
     case ui::kReasonDelete:
       show("fecQMBTHD_TOTAMOUNT");
       if (gb_.TaxColumnsShown) show("fecQMBTHD_TOTTAX");
-      if (reason == ui::kReasonInsert) Enable("fecQMBCTL_BANKCODE", false);
+      if (reason == ui::kReasonInsert) {
+        Enable("fecQMBCTL_BANKCODE", false);
+        // The line just stored is the line shown: its commands follow it
+        // (Allocate for an entry's first line), as when the user comes to it.
+        step([&] { SetLineCommands(grid.new_row() != 0 ? grid.new_row() : grid.current_row()); });
+      }
       if (reason != ui::kReasonProcess) step([&] { UpdateCurrencyLock(); });
       break;
     case ui::kReasonField:

@@ -124,7 +124,25 @@ bool BatchEntryScreen::InsertEntry() {
     return false;
   }
   SetBatchCommands(true);
-  return true;
+  return PostAppliedDocuments();
+}
+
+bool BatchEntryScreen::PostAppliedDocuments() {
+  // The documents a vendor's or customer's line applies (the Apply Amounts
+  // form's work, held by the applied-document view) are stored with the
+  // entry; a refusal is shown and the save answers failure, so that Save
+  // stays usable.
+  ui::DataSource& applied = ds("dsQMBTSD");
+  if (gb_.EntryType == 0 || !applied.active()) return true;
+  // The view holds them at two levels: the second is posted first.
+  if (Write(applied, [](ui::DataSource& d) {
+        if (d.RevisionUnposted(2)) d.RevisionPost(2);
+        d.Post();
+      })) {
+    return true;
+  }
+  messages().ShowErrors();
+  return false;
 }
 
 bool BatchEntryScreen::UpdateEntry() {
@@ -137,7 +155,8 @@ bool BatchEntryScreen::UpdateEntry() {
       Write(payee, [](ui::DataSource& d) { d.Read(); });
       if (!Write(payee, [](ui::DataSource& d) { d.Verify(); })) messages().ShowErrors();
     }
-    updated = Write(ds("dsQMBTHD"), [](ui::DataSource& d) { d.Update(); });
+    updated = Write(ds("dsQMBTHD"), [](ui::DataSource& d) { d.Update(); }) &&
+              PostAppliedDocuments();
   }
   if (!updated) messages().ShowErrors();
   gb_.Saving = false;
