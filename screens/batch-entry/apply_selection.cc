@@ -4,6 +4,7 @@
 #include <string>
 
 #include "apply_form.h"
+#include "batch_entry_screen.h"
 #include "host/core/date_time.h"
 #include "host/core/decimal.h"
 #include "host/core/text.h"
@@ -13,12 +14,12 @@ namespace screens::batch_entry {
 
 namespace {
 
-std::string Q(const std::string& value) { return host::db::FilterQuote(host::core::Trimmed(value)); }
+std::string Q(const std::string& value) { return host::db::FilterQuote(Trimmed(value)); }
 
 // A date start as the number yyyymmdd; 19800101 when the text is no date.
 std::string DateNumber(const std::string& text) {
   host::core::Date d;
-  if (host::core::DateParse(host::core::Trimmed(text), &d) != 0 || d.IsEmpty()) return "19800101";
+  if (host::core::DateParse(Trimmed(text), &d) != 0 || d.IsEmpty()) return "19800101";
   return std::to_string(d.ymd);
 }
 
@@ -33,14 +34,14 @@ constexpr const char* kStartFields[7] = {"IDINVC",    "",          "DATEDUE",  "
 }  // namespace
 
 bool NonZeroAmount(const std::string& text) {
-  const std::string t = host::core::Trimmed(text);
+  const std::string t = Trimmed(text);
   return !t.empty() && t.find_first_not_of("0.+-") != std::string::npos;
 }
 
 std::int32_t OrderCount(bool payables) { return payables ? 6 : 7; }
 
 std::int32_t StoredOrderIndex(const std::string& stored, bool payables) {
-  const std::string text = host::core::Trimmed(stored);
+  const std::string text = Trimmed(stored);
   if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
     return 0;
   const std::int32_t index = std::stoi(text);
@@ -55,7 +56,7 @@ StartingField StartingFieldOf(std::int32_t order, bool payables) {
 
 std::optional<DocumentSelection> SelectDocuments(const SelectionFacts& f) {
   DocumentSelection s;
-  const std::string customer = host::core::Trimmed(f.start_customer);
+  const std::string customer = Trimmed(f.start_customer);
   if (f.payables) {
     s.filter = "IDVEND = " + Q(f.payer) + " AND SWPAID = 0";
     s.key = 9;
@@ -76,7 +77,7 @@ std::optional<DocumentSelection> SelectDocuments(const SelectionFacts& f) {
       s.filter += " AND " + field + " >= " + DateNumber(f.start);
       break;
     case 5: {
-      const std::string text = host::core::Trimmed(f.start);
+      const std::string text = Trimmed(f.start);
       if (!text.empty()) {
         host::core::Decimal amount;
         if (host::core::Decimal::Parse(text, &amount) != 0) return std::nullopt;
@@ -141,7 +142,7 @@ PrepayFinderSetup PrepayFinderFor(const PrepayFacts& f) {
   } else if (f.mode == 1) {
     s.view = "AR0036";
     s.filter = "IDCUST = " + Q(f.line_code);
-    if (f.national && !host::core::Trimmed(f.start_customer).empty())
+    if (f.national && !Trimmed(f.start_customer).empty())
       s.filter += " AND IDNATACCT = " + Q(f.start_customer);
     s.filter += " AND (TRXTYPETXT = 1 OR TRXTYPETXT = 2)" + unpaid;
     switch (f.doc_type) {

@@ -188,5 +188,267 @@ TEST_F(ApplyAmounts, AReceiptAppliedToTwoInvoicesIsSavedAndReopened) {
   s->CloseUIApp();
 }
 
+// Auto applies from the first document on and stops once the line's amount
+// is applied, or at the last document when the line is larger.
+TEST_F(ApplyAmounts, AutoStopsAtTheLineAmountOrAtTheLastDocument) {
+  struct Case {
+    const char* amount;
+    const char* applied;
+    std::vector<std::string> apply;  // SWAPPLY by row afterwards
+  };
+  for (const Case& c : {Case{"300", "300.000", {"1", "1", "0", "0"}},
+                        Case{"500", "320.000", {"1", "1", "1", "1"}}}) {
+    SCOPED_TRACE(c.amount);
+    Desk d = SignOn("ADMIN");
+    BatchEntryScreen* s = NewEntry(d, kApplyBatch, "2", "1400", "DEBITAMT", c.amount);
+    ASSERT_NE(s, nullptr);
+    s->state().BankAutoAllocate = true;
+    ASSERT_TRUE(Allocate(*s, [&](ui::Form& f) {
+      Press(f, "cmdGo");
+      EXPECT_TRUE(f.Item("APP_Auto_Button").Get(ui::props::kVisible).Bool());
+      Press(f, "APP_Auto_Button");
+      EXPECT_EQ(Column(f, "SWAPPLY"), c.apply);
+      EXPECT_EQ(Line(*s, "TOTAPPLAMT"), c.applied);
+      EXPECT_EQ(Shows(f, "fecQMALLOC_TOTAPPLAMT"), Trimmed(Line(*s, "TOTAPPLAMT")).substr(0, 6));
+    }));
+  }
+}
+
+// Each order lists the payer's documents as the ledger's key of that order
+// walks them: six orders on a payment, seven on a receipt.
+TEST_F(ApplyAmounts, EachOrderListsTheDocumentsInItsKey) {
+  struct Case {
+    const char* type;
+    const char* field;
+    const char* amount;
+    std::vector<std::vector<std::string>> by_order;
+  };
+  const std::vector<std::string> documents = {"A-100", "A-200", "A-300", "C-100"};
+  const Case cases[] = {
+      {"2", "DEBITAMT", "300",
+       {documents,
+        {"A-200", "A-300", "A-100", "C-100"},  // PO number
+        {"C-100", "A-300", "A-100", "A-200"},  // due date
+        {"A-300", "A-100", "A-200", "C-100"},  // sales order
+        {"A-200", "A-300", "A-100", "C-100"},  // document date
+        {"C-100", "A-300", "A-100", "A-200"},  // balance
+        documents}},                           // shipment: the customer's key
+      {"1", "CREDITAMT", "150",
+       {{"V-100", "V-200"},
+        {"V-200", "V-100"},
+        {"V-100", "V-200"},
+        {"V-100", "V-200"},
+        {"V-200", "V-100"},
+        {"V-200", "V-100"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    Desk d = SignOn("ADMIN");
+    BatchEntryScreen* s = NewEntry(d, kApplyBatch, c.type, "1400", c.field, c.amount);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(Allocate(*s, [&](ui::Form& f) {
+      ASSERT_EQ(f.Item("lSort").items().size(), c.by_order.size());
+      for (std::size_t order = 0; order < c.by_order.size(); ++order) {
+        SCOPED_TRACE(order);
+        Pick(f, "lSort", static_cast<int>(order));
+        Press(f, "cmdGo");
+        EXPECT_EQ(Column(f, "IDINVC"), c.by_order[order]);
+      }
+    }));
+  }
+}
+
+// A stored Order is restored when the entry offers it; one outside the
+// entry's orders (or no number) opens as Document.
+TEST_F(ApplyAmounts, AStoredOrderOutsideTheListOpensAsDocument) {
+  struct Case {
+    const char* type;
+    const char* field;
+    const char* stored;
+    int index;
+  };
+  for (const Case& c : {Case{"1", "CREDITAMT", "7", 0}, Case{"1", "CREDITAMT", "6", 0},
+                        Case{"2", "DEBITAMT", "6", 6}, Case{"2", "DEBITAMT", "2x", 0}}) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.stored);
+    Desk d = SignOn("ADMIN");
+    BatchEntryScreen* s = NewEntry(d, kApplyBatch, c.type, "1400", c.field, "10");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->UISession()->WriteUserPreference(kBatchEntryProgram, "SHOWPOSTED", c.stored), 0);
+    ASSERT_TRUE(Allocate(*s, [&](ui::Form& f) {
+      EXPECT_EQ(f.Item("lSort").Get(ui::props::kListIndex).Int(), c.index);
+    }));
+  }
+}
+
+// A refund (a payment on a customer entry) lists credit documents only,
+// opens in mode 0 with the mode fixed and says so in the caption.
+TEST_F(ApplyAmounts, ARefundListsCreditDocumentsOnly) {
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = NewEntry(d, kApplyBatch, "2", "1400", "CREDITAMT", "20");
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(Allocate(*s, [&](ui::Form& f) {
+    EXPECT_NE(f.Get(ui::props::kCaption).Text().find(" Refund)"), std::string::npos);
+    EXPECT_FALSE(f.Item("fecQMBTSD_ALLOCMODE").Get(ui::props::kEnabled).Bool());
+    Press(f, "cmdGo");
+    EXPECT_EQ(Column(f, "IDINVC"), (std::vector<std::string>{"C-100"}));
+  }));
+  EXPECT_EQ(Line(*s, "SWREFUND"), "1");
+  EXPECT_EQ(Line(*s, "SWZEROENT"), "0");
+}
+
+// A national account lists the documents of all its members, from the
+// starting customer on, with the customer column shown.
+TEST_F(ApplyAmounts, ANationalAccountListsItsMembersFromTheStartingCustomer) {
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = NewEntry(d, kApplyBatch, "2", "1100", "DEBITAMT", "90");
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(Allocate(*s, [&](ui::Form& f) {
+    EXPECT_TRUE(f.Item("fecARCUS_IDCUST").Get(ui::props::kVisible).Bool());
+    Press(f, "cmdGo");
+    EXPECT_EQ(Column(f, "IDINVC"), (std::vector<std::string>{"INV-1100-01", "INV-1100-02",
+                                                             "CN-1300-01", "INV-1300-01"}));
+    EXPECT_TRUE(List(f).Column("IDCUST").visible);
+    TypeInto(f, "fecARCUS_IDCUST", "1300");
+    Press(f, "cmdGo");
+    EXPECT_EQ(Column(f, "IDCUST"), (std::vector<std::string>{"1300", "1300"}));
+  }));
+}
+
+// What a bookkeeper types as a starting value is a value of the filter and
+// never part of its structure; a date that is no date starts at 1980.
+TEST_F(ApplyAmounts, AStartingValueIsQuotedAndADateThatIsNoneStartsIn1980) {
+  struct Case {
+    int order;
+    const char* start;
+    const char* clause;
+    std::vector<std::string> listed;
+  };
+  const Case cases[] = {
+      {0, "AB\"C", "IDINVC >= \"AB\\\"C\"", {"C-100"}},
+      {0, "A-2\" OR IDCUST = \"1100", "IDINVC >= \"A-2\\\" OR IDCUST = \\\"1100\"", {"A-200", "A-300", "C-100"}},
+      {2, "xx", "DATEDUE >= 19800101", {"C-100", "A-300", "A-100", "A-200"}},
+      {2, "2026-03-15", "DATEDUE >= 20260315", {"A-100", "A-200"}},
+      {5, "60", "AMTPYMRMTC >= 60", {"A-100", "A-200"}},
+  };
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = NewEntry(d, kApplyBatch, "2", "1400", "DEBITAMT", "300");
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(Allocate(*s, [&](ui::Form& f) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.start);
+      Pick(f, "lSort", c.order);
+      TypeInto(f, "fecAPAR_DOCS", c.start);
+      Press(f, "cmdGo");
+      const std::string filter = s->ds("dsAROBS").Get(ui::props::kBrowseFilter).Text();
+      EXPECT_NE(filter.find(c.clause), std::string::npos) << filter;
+      EXPECT_EQ(filter.rfind("IDCUST = \"1400\" AND SWPAID = 0 AND ", 0), 0u) << filter;
+      EXPECT_EQ(Column(f, "IDINVC"), c.listed);
+    }
+  }));
+}
+
+// Apply Document is refused while the line has a receipt or payment amount:
+// the mode goes back to 0 with the message; a vendor line with a receipt
+// amount does not open the form.
+TEST_F(ApplyAmounts, ModesAndAmountsTheLineMustAgreeWith) {
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = NewEntry(d, kApplyBatch, "2", "1400", "DEBITAMT", "300");
+  ASSERT_NE(s, nullptr);
+  const std::size_t errors = user_.errors_shown().size(), boxes = user_.boxes_asked().size();
+  ASSERT_TRUE(Allocate(*s, [&](ui::Form& f) {
+    TypeInto(f, "fecQMBTSD_ALLOCMODE", "3");
+    EXPECT_EQ(Shows(f, "fecQMBTSD_ALLOCMODE"), "0");
+    EXPECT_EQ(Line(*s, "ALLOCMODE"), "0");
+    EXPECT_TRUE(f.Item("avlcQMBTSD").Get(ui::props::kVisible).Bool());
+  }));
+  EXPECT_TRUE(Has(Shown(boxes, errors),
+                  "An Apply Document allocation must not have a Receipt or Payment Amount "
+                  "entered in the entry details."));
+
+  Desk v = SignOn("ADMIN");
+  BatchEntryScreen* p = NewEntry(v, kSecondApplyBatch, "1", "1400", "DEBITAMT", "50");
+  ASSERT_NE(p, nullptr);
+  const std::size_t before = user_.boxes_asked().size(), shown = user_.errors_shown().size();
+  EXPECT_FALSE(Allocate(*p));
+  EXPECT_TRUE(Has(Shown(before, shown),
+                  "An Accounts Payable entry must be a payment amount."));
+}
+
+// Two desktops apply the 200.00 invoice in two batches: once the first has
+// saved, the second sees it pending and cannot apply what is no longer
+// open; the row keeps the view's values.
+TEST_F(ApplyAmounts, ASecondDesktopSeesTheFirstsApplicationPending) {
+  Desk one = SignOn("ADMIN");
+  BatchEntryScreen* first = NewEntry(one, kApplyBatch, "2", "1400", "DEBITAMT", "200");
+  ASSERT_NE(first, nullptr);
+  Desk two = SignOn("ADMIN");
+  BatchEntryScreen* second = NewEntry(two, kSecondApplyBatch, "2", "1400", "DEBITAMT", "200");
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(Allocate(*first, [&](ui::Form& f) {
+    Press(f, "cmdGo");
+    ClickApply(f, "A-200");
+    Press(f, "APP_Save_Button");
+  }));
+  ASSERT_EQ(Applied(kApplyBatch, "00001"), (std::map<std::string, std::string>{{"A-200", "200.000"}}));
+  const std::size_t errors = user_.errors_shown().size();
+  ASSERT_TRUE(Allocate(*second, [&](ui::Form& f) {
+    Press(f, "cmdGo");
+    const int row = RowOf(f, "A-200");
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(Column(f, "PENDAMOUNT")[row - 1], "200.000");
+    EXPECT_EQ(List(f).CellText(row, List(f).ColumnOf("SWAPPLY")), "Pending");
+    user_.Cell("avlcQMBTSD", ui::CellAction::kType, row, List(f).ColumnOf("APPLAMOUNT"), "200",
+               f.window());
+    desktop_.DoEvents();
+    EXPECT_EQ(Column(f, "APPLAMOUNT")[row - 1], "0.000");
+    EXPECT_EQ(Line(*second, "TOTAPPLAMT"), "0.000");
+  }));
+  EXPECT_GT(user_.errors_shown().size(), errors);
+}
+
+// A posted batch shows the line's posted applications and nothing that
+// changes them.
+TEST_F(ApplyAmounts, APostedBatchShowsItsApplicationsOnly) {
+  {
+    Desk d = SignOn("ADMIN");
+    BatchEntryScreen* s = NewEntry(d, kApplyBatch, "2", "1400", "DEBITAMT", "300");
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(Allocate(*s, [&](ui::Form& f) {
+      Press(f, "cmdGo");
+      ClickApply(f, "A-100");
+      ClickApply(f, "A-200");
+      Press(f, "APP_Save_Button");
+    }));
+  }
+  ASSERT_EQ(RunText(company_, "open c QM0009\nput c BATCHID 000002\nread c\nput c SWTOPOST 1\n"
+                              "update c\nopen q QM0095\nput q BATCHIDFR 000002\n"
+                              "put q BATCHIDTO 000002\nprocess q\nexpect 0\n"),
+            "");
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = Open(d, std::string("P_QMBCTL") + kApplyBatch);
+  ASSERT_NE(s, nullptr);
+  Type(*s, "fecQMBTHD_ENTRYNO", "00001");
+  ASSERT_TRUE(s->state().BatchViewOnly);
+  ASSERT_TRUE(Allocate(*s, [&](ui::Form& f) {
+    EXPECT_FALSE(f.Item("avlcQMBTSD").Get(ui::props::kVisible).Bool());
+    EXPECT_TRUE(f.Item("avlcQMBTSD_POSTED").Get(ui::props::kVisible).Bool());
+    EXPECT_EQ(Column(f, "DOCNUMBER", "avlcQMBTSD_POSTED"),
+              (std::vector<std::string>{"A-100", "A-200"}));
+    auto& posted = static_cast<ui::ViewGrid&>(f.Item("avlcQMBTSD_POSTED"));
+    EXPECT_EQ(posted.CellText(1, posted.ColumnOf("DOCTYPE")), "IN");
+    for (ui::Control* c : f.Controls()) {
+      const bool input = dynamic_cast<ui::FieldEditControl*>(c) != nullptr ||
+                         c->kind() == ui::ControlKind::kComboBox ||
+                         (c->kind() == ui::ControlKind::kCommandButton && c->name() != "APP_Close_Button");
+      if (input && c->EffectiveVisible()) EXPECT_FALSE(c->EffectiveEnabled()) << c->name();
+    }
+    user_.Cell("avlcQMBTSD_POSTED", ui::CellAction::kType, 1, posted.ColumnOf("APPLAMOUNT"), "1",
+               f.window());
+    desktop_.DoEvents();
+  }));
+  EXPECT_EQ(Applied(kApplyBatch, "00001"),
+            (std::map<std::string, std::string>{{"A-100", "100.000"}, {"A-200", "200.000"}}));
+}
+
 }  // namespace
 }  // namespace screens::batch_entry
