@@ -174,18 +174,21 @@ void ApplyAmountsForm::BuildSelection() {
       .Move(kApMargin + 2900, top + 30, 900, kApRowHeight);
   ui::Control& sort = form_->Add(ui::ControlKind::kComboBox, "lSort", ui::kNoIndex, &panel);
   sort.Move(kApMargin + 3800, top + 30, 1800, kApRowHeight);
-  sort.On(ui::events::kClick, [this](ui::Event&) {
-    if (!loading_) SetStartingLabel();
-  });
+  // Picked from the list (Click) or chosen by its text on the page (Change).
+  for (const char* event : {ui::events::kClick, ui::events::kChange}) {
+    sort.On(event, [this](ui::Event&) {
+      if (!loading_) SetStartingLabel();
+    });
+  }
   form_->Add(ui::ControlKind::kLabel, "lblStartingDocument", ui::kNoIndex, &panel)
-      .Move(kApMargin + 5800, top + 30, 1800, kApRowHeight);
-  auto& start = Field("fecAPAR_DOCS", nullptr, "", &panel, kApMargin + 7600, top + 30, 2400);
+      .Move(kApMargin + 5700, top + 30, 2100, kApRowHeight);
+  auto& start = Field("fecAPAR_DOCS", nullptr, "", &panel, kApMargin + 7800, top + 30, 2200);
   start.ShowButtons(true, false);
   start.On(ui::events::kButtonClick, [this](ui::Event& e) { StartingValueFinder(e); });
   form_->Add(ui::ControlKind::kLabel, "lblStartingMisc", ui::kNoIndex, &panel)
-      .Move(kApMargin + 5800, top + 30 + kApRow, 1800, kApRowHeight);
+      .Move(kApMargin + 5700, top + 30 + kApRow, 2100, kApRowHeight);
   auto& customer =
-      Field("fecARCUS_IDCUST", nullptr, "", &panel, kApMargin + 7600, top + 30 + kApRow, 2400);
+      Field("fecARCUS_IDCUST", nullptr, "", &panel, kApMargin + 7800, top + 30 + kApRow, 2200);
   customer.ShowButtons(true, false);
   customer.On(ui::events::kButtonClick, [this](ui::Event& e) { StartingCustomerFinder(e); });
   ui::Control& go = form_->Add(ui::ControlKind::kCommandButton, "cmdGo", ui::kNoIndex, &panel);
@@ -262,6 +265,11 @@ void ApplyAmountsForm::BuildTotals() {
   for (int i = 0; i < 3; ++i) {
     ui::Control& rates = form_->Add(ui::ControlKind::kPictureBox, "pnlMCInfo", i, &panel);
     rates.Move(left, y + i * kApRow, 2 * width + 120, kApRowHeight);
+  }
+  // The rows are places in the panel, drawn without borders of their own.
+  for (ui::Control* row : {&misc, &bank, &form_->Item("pnlMCInfo", 0), &form_->Item("pnlMCInfo", 1),
+                           &form_->Item("pnlMCInfo", 2)}) {
+    Attempt([&] { row->Set(ui::props::kBorderStyle, 0); });
   }
   ui::Control& rate_row = form_->Item("pnlMCInfo", 0);
   Field("fecQMHD_RATETYPE", header_, "MS2GLRTTYP", &rate_row, left, y, width);
@@ -340,7 +348,16 @@ void ApplyAmountsForm::Startup() {
     if (fe == nullptr || fe->data_source() == nullptr) continue;
     Attempt([&] { fe->Set(ui::props::kCaption, fe->FieldDescription()); });
   }
+  // The entry's fields under the screen's own short captions.
+  for (const char* name : {"fecQMBTHD_ENTRYNO", "fecQMBTHD_REFERENCE", "fecQMBTHD_DATE"}) {
+    Attempt([&] { SetCaption(name, screen_.control().Item(name).Get(ui::props::kCaption).Text()); });
+  }
+  Attempt([&] {
+    SetCaption("fecQMBTHD_BATCHID",
+               screen_.control().Item("fecQMBCTL_BATCHID").Get(ui::props::kCaption).Text());
+  });
   SetCaption("fecQMBTHD_BALDUE", "Balance O/S");
+  SetCaption("fecQMBTSD_ALLOCMODE", "Mode");
   SetCaption("fecQMALLOC_TOTAPPLAMT", "Applied");
   SetCaption("fecQMALLOC_TOTUNAPPL", "Unapplied");
   SetCaption("fecQMBTHD_MISCCODE",
@@ -379,7 +396,7 @@ void ApplyAmountsForm::Startup() {
   Attempt([&] {
     std::string stored;
     if (screen_.UISession()->ReadUserPreference(kBatchEntryProgram, "SHOWPOSTED", &stored) == 0)
-      form_->Item("lSort").Set(ui::props::kListIndex, StoredOrderIndex(stored, Payables()));
+      ChooseItem(form_->Item("lSort"), StoredOrderIndex(stored, Payables()));
   });
   Attempt([&] {
     std::string height, width;
@@ -410,6 +427,9 @@ void ApplyAmountsForm::Startup() {
   SetCaption("APP_Save_Button",
              screen_.control().Item(framework::kSaveButton).Get(ui::props::kCaption).Text());
   screen_.ApplyFormLoaded = true;
+  // Adjust and Jobs follow the row chosen; none is chosen yet.
+  Enable("APP_Adjustment_Button", false);
+  Enable("APP_Job_Button", false);
   if (ReadOnly()) {
     LoadPostedAllocations();
   } else {
@@ -558,7 +578,7 @@ void ApplyAmountsForm::SetPostedColumns() {
 void ApplyAmountsForm::FillShowList() {
   ui::Control& show = form_->Item("lShow");
   show.items() = SplitAtCommas(screen_.messages().GetMsg(kApShowTexts));
-  show.Set(ui::props::kListIndex, 0);
+  ChooseItem(show, 0);
 }
 
 void ApplyAmountsForm::FillOrderList() {
@@ -566,11 +586,11 @@ void ApplyAmountsForm::FillOrderList() {
   ui::Control& sort = form_->Item("lSort");
   sort.items() = SplitAtCommas(screen_.messages().GetMsg(Payables() ? kApApOrders : kApArOrders));
   sort.items().resize(static_cast<std::size_t>(OrderCount(Payables())));
-  sort.Set(ui::props::kListIndex, 0);
+  ChooseItem(sort, 0);
 }
 
 void ApplyAmountsForm::SetStartingLabel() {
-  const std::int32_t order = form_->Item("lSort").Get(ui::props::kListIndex).Int();
+  const std::int32_t order = ChosenItem(form_->Item("lSort"));
   SetCaption("lblStartingDocument",
              screen_.messages().GetMsg(StartingFieldOf(order, Payables()).label));
   form_->Item("fecAPAR_DOCS").Set(ui::props::kText, std::string());
@@ -901,7 +921,7 @@ void ApplyAmountsForm::Unloading() {
     Attempt([&] {
       screen_.UISession()->WriteUserPreference(
           kBatchEntryProgram, "SHOWPOSTED",
-          std::to_string(form_->Item("lSort").Get(ui::props::kListIndex).Int()));
+          std::to_string(ChosenItem(form_->Item("lSort"))));
     });
     if (form_->Item("APP_Save_Button").Get(ui::props::kEnabled).Bool()) {
       if (mode_ == kApplyDocument) {
@@ -925,6 +945,8 @@ void ApplyAmountsForm::Unloading() {
 
 void ApplyAmountsForm::Resize() {
   if (loading_ || form_->window_state == ui::kWindowMinimized) return;
+  // The starting customer takes a second row of the selection panel.
+  const double select_height = gb_.NationalAccount ? kApSelectHeight : kApSelectHeight - kApRow;
   if (form_->Width() < kApMinWidth) form_->Set(ui::props::kWidth, kApMinWidth);
   if (form_->Height() < kApMinHeight) form_->Set(ui::props::kHeight, kApMinHeight);
   const double inner = form_->Width() - 2 * kApMargin;
@@ -961,13 +983,13 @@ void ApplyAmountsForm::Resize() {
   form_->Item("lblLocate").Move(locate.Left() - 100 - 450, totals_top + 75, 450, kApRowHeight);
   ui::Control& list = form_->Item("avlcQMBTSD");
   const double list_top =
-      mode_ == kApplyDocument ? kApSeparatorTop + 935 + kApSelectHeight - 300 : kApSeparatorTop + 300 + kApSelectHeight;
+      mode_ == kApplyDocument ? kApSeparatorTop + 935 + select_height - 300 : kApSeparatorTop + 300 + select_height;
   const double list_height = std::max(600.0, totals_top - 130 - list_top);
   list.Move(kApMargin, list_top, width, list_height);
   form_->Item("avlcQMBTSD_POSTED").Move(kApMargin, list_top, width, list_height);
   ui::Control& frame = form_->Item("framePrepay");
   if (mode_ == kApplyDocument) {
-    frame.Move(kApMargin, kApSeparatorTop + 200 + kApSelectHeight, width, 550);
+    frame.Move(kApMargin, kApSeparatorTop + 200 + select_height, width, 550);
     form_->Item("lblDocumentNumber").Move(kApMargin + 120, frame.Top() + 160, 1800, kApRowHeight);
     form_->Item("fecAPAR_DOCS_PP").Move(kApMargin + 2020, frame.Top() + 150, 3000, kApRowHeight);
   } else {
@@ -977,7 +999,7 @@ void ApplyAmountsForm::Resize() {
       form_->Item("fecAPAR_DOCS_PP").Move(kApMargin + 2040, frame.Top() + 300 + kApRow, 3000, kApRowHeight);
     }
   }
-  form_->Item("pnlSelect").Move(kApMargin, kApSeparatorTop + 120, width, kApSelectHeight);
+  form_->Item("pnlSelect").Move(kApMargin, kApSeparatorTop + 120, width, select_height);
   form_->Item("Line1").Set("X2", form_->Width() - 220);
 }
 

@@ -7,6 +7,7 @@
 
 #include "apply_form.h"
 #include "batch_entry_screen.h"
+#include "form_steps.h"
 #include "host/core/decimal.h"
 #include "host/core/text.h"
 #include "host/ui/field_edit.h"
@@ -50,8 +51,8 @@ bool ApplyAmountsForm::FillApplyList() {
     f.payer = Text(header_, "MISCCODE");
     f.start_customer = form_->Item("fecARCUS_IDCUST").Get(ui::props::kText).Text();
     f.start = form_->Item("fecAPAR_DOCS").Get(ui::props::kText).Text();
-    f.order = form_->Item("lSort").Get(ui::props::kListIndex).Int();
-    f.show = form_->Item("lShow").Get(ui::props::kListIndex).Int();
+    f.order = ChosenItem(form_->Item("lSort"));
+    f.show = ChosenItem(form_->Item("lShow"));
     f.mode = mode_;
     const std::optional<DocumentSelection> selection = SelectDocuments(f);
     if (!selection) {
@@ -332,7 +333,7 @@ void ApplyAmountsForm::StartingValueFinder(ui::Event& e) {
   if (e.args.size() > 1) e.args[1] = 1;
   if (NoChanges() || documents_ == nullptr || documents_->client() == nullptr) return;
   const bool ap = Payables();
-  const std::int32_t order = form_->Item("lSort").Get(ui::props::kListIndex).Int();
+  const std::int32_t order = ChosenItem(form_->Item("lSort"));
   const std::string payer = Text(header_, "MISCCODE");
   const std::string customer =
       host::core::Trimmed(form_->Item("fecARCUS_IDCUST").Get(ui::props::kText).Text());

@@ -124,6 +124,11 @@ void BatchEntryScreen::SetupDetailColumns() {
     if (e.args.size() < 3) return;
     GridCellClick(e.args[0].Int(), e.args[2].Text());
   });
+  // The line's commands follow the row chosen (Allocate on an entry's first
+  // line), also when the record behind it was already the current one.
+  grid.On(ui::events::kRowChanged, [this](ui::Event& e) {
+    if (!e.args.empty() && !gb_.LineEventsSuspended) SetLineCommands(e.args[0].Int());
+  });
   grid.On(ui::events::kCellButtonClick, [this](ui::Event& e) {
     if (e.args.size() > 2 && Is(e.args[2].Text(), "PROCESSCMD")) OptionalFieldsOfLine();
   });

@@ -31,4 +31,21 @@ inline void ShowControl(host::ui::Form& form, const std::string& name, bool show
   if (host::ui::Control* c = form.Find(name); c != nullptr) c->Set(host::ui::props::kVisible, shown);
 }
 
+// The item a combo box shows: the one its text names (the page chooses by
+// text), else its ListIndex; -1 for none.
+inline int ChosenItem(const host::ui::Control& list) {
+  const std::string text = list.Get(host::ui::props::kText).Text();
+  for (std::size_t i = 0; i < list.items().size(); ++i) {
+    if (list.items()[i] == text) return static_cast<int>(i);
+  }
+  return static_cast<int>(list.Get(host::ui::props::kListIndex).Int());
+}
+
+// Chooses item `index` of a combo box: its ListIndex and its text.
+inline void ChooseItem(host::ui::Control& list, int index) {
+  list.Set(host::ui::props::kListIndex, index);
+  const bool in = index >= 0 && static_cast<std::size_t>(index) < list.items().size();
+  list.Set(host::ui::props::kText, in ? list.items()[static_cast<std::size_t>(index)] : std::string());
+}
+
 }  // namespace screens::batch_entry

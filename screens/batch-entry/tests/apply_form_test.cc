@@ -126,6 +126,14 @@ class ApplyAmounts : public test_desk::BatchEntryDesk<ApplyAmounts> {
                f.window());
     desktop_.DoEvents();
   }
+  // Allocate, Go, the documents ticked, Save.
+  void ApplyAndSave(BatchEntryScreen& s, const std::vector<std::string>& documents) {
+    EXPECT_TRUE(Allocate(s, [&](ui::Form& f) {
+      Press(f, "cmdGo");
+      for (const std::string& document : documents) ClickApply(f, document);
+      Press(f, "APP_Save_Button");
+    }));
+  }
   static std::string Shows(ui::Form& f, const char* control) {
     return Trimmed(f.Item(control).Get(ui::props::kText).Text());
   }
@@ -384,11 +392,7 @@ TEST_F(ApplyAmounts, ASecondDesktopSeesTheFirstsApplicationPending) {
   Desk two = SignOn("ADMIN");
   BatchEntryScreen* second = NewEntry(two, kSecondApplyBatch, "2", "1400", "DEBITAMT", "200");
   ASSERT_NE(second, nullptr);
-  ASSERT_TRUE(Allocate(*first, [&](ui::Form& f) {
-    Press(f, "cmdGo");
-    ClickApply(f, "A-200");
-    Press(f, "APP_Save_Button");
-  }));
+  ApplyAndSave(*first, {"A-200"});
   ASSERT_EQ(Applied(kApplyBatch, "00001"), (std::map<std::string, std::string>{{"A-200", "200.000"}}));
   const std::size_t errors = user_.errors_shown().size();
   ASSERT_TRUE(Allocate(*second, [&](ui::Form& f) {
@@ -413,12 +417,7 @@ TEST_F(ApplyAmounts, APostedBatchShowsItsApplicationsOnly) {
     Desk d = SignOn("ADMIN");
     BatchEntryScreen* s = NewEntry(d, kApplyBatch, "2", "1400", "DEBITAMT", "300");
     ASSERT_NE(s, nullptr);
-    ASSERT_TRUE(Allocate(*s, [&](ui::Form& f) {
-      Press(f, "cmdGo");
-      ClickApply(f, "A-100");
-      ClickApply(f, "A-200");
-      Press(f, "APP_Save_Button");
-    }));
+    ApplyAndSave(*s, {"A-100", "A-200"});
   }
   ASSERT_EQ(RunText(company_, "open c QM0009\nput c BATCHID 000002\nread c\nput c SWTOPOST 1\n"
                               "update c\nopen q QM0095\nput q BATCHIDFR 000002\n"
