@@ -681,7 +681,7 @@ void ApplyAmountsForm::LayoutByAllocationMode() {
       SetShown(n, false);
     }
     frame.Set(ui::props::kVisible, true);
-    frame.Set(ui::props::kBorderStyle, 1);
+    Attempt([&] { frame.Set(ui::props::kBorderStyle, 1); });
     Enable("fecAPAR_DOCTYPE", true);
     Enable("fecAPAR_DOCS_DOCDATE", true);
     const bool prepay = mode_ == kPrepayment;
@@ -723,7 +723,7 @@ void ApplyAmountsForm::LayoutByAllocationMode() {
     Enable("fecAPAR_DOCS_DOCDATE", false);
     SetShown("fecQMBTDT_MISCAMOUNT_PP", false);
     frame.Set(ui::props::kVisible, true);
-    frame.Set(ui::props::kBorderStyle, 0);
+    Attempt([&] { frame.Set(ui::props::kBorderStyle, 0); });
     screen_.HideGridAmountColumns(true);
   }
   Resize();

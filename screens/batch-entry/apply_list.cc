@@ -231,9 +231,8 @@ void ApplyAmountsForm::LocateDocument() {
       }
       // Not found: the row shown before stays current.
       if (!found) {
-        Attempt([&] {
-          if (!List().GoToBookMark(mark)) documents_->GoToBookMark(mark);
-        });
+        Attempt([&] { documents_->GoToBookMark(mark); });
+        Attempt([&] { List().GoToBookMark(mark); });
       }
     }
     if (!found) screen_.messages().ShowInfoMsg(screen_.messages().GetMsg(23940, typed));

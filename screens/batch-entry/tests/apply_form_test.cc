@@ -449,5 +449,66 @@ TEST_F(ApplyAmounts, APostedBatchShowsItsApplicationsOnly) {
             (std::map<std::string, std::string>{{"A-100", "100.000"}, {"A-200", "200.000"}}));
 }
 
+// Ref: locates a listed document; one that is not there keeps the row
+// chosen and says so.
+TEST_F(ApplyAmounts, LocateFindsAListedDocumentOrKeepsTheRow) {
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = NewEntry(d, kApplyBatch, "2", "1400", "DEBITAMT", "300");
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(Allocate(*s, [&](ui::Form& f) {
+    Press(f, "cmdGo");
+    struct Case {
+      const char* typed;
+      int row;
+      bool said;
+    };
+    for (const Case& c : {Case{"A-300", 3, false}, Case{"ZZZ", 3, true}, Case{"A-100", 1, false},
+                          Case{"A-\" OR \"", 1, true}}) {
+      SCOPED_TRACE(c.typed);
+      const std::size_t boxes = user_.boxes_asked().size(), errors = user_.errors_shown().size();
+      TypeInto(f, "txtLocateInvoice", c.typed);
+      Press(f, "cmdLocateInvoice");
+      EXPECT_EQ(List(f).current_row(), c.row);
+      EXPECT_EQ(Trimmed(s->ds("dsAROBS").FieldValue("IDINVC").Text()), Column(f, "IDINVC")[c.row - 1]);
+      EXPECT_EQ(Has(Shown(boxes, errors), "Unable to locate document. " + std::string(c.typed)), c.said);
+      EXPECT_EQ(Shows(f, "txtLocateInvoice"), "");
+    }
+  }));
+}
+
+// The modes lay the form out: unapplied cash shows the amount alone, a
+// prepayment its document type, number and date with the document finder
+// of the customer's documents; back in mode 0 the list is empty until Go.
+TEST_F(ApplyAmounts, EachModeShowsItsOwnFields) {
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = NewEntry(d, kApplyBatch, "2", "1400", "DEBITAMT", "300");
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(Allocate(*s, [&](ui::Form& f) {
+    const auto shown = [&](const char* name) { return f.Item(name).EffectiveVisible(); };
+    Press(f, "cmdGo");
+    TypeInto(f, "fecQMBTSD_ALLOCMODE", "2");
+    EXPECT_EQ(Line(*s, "ALLOCMODE"), "2");
+    EXPECT_TRUE(shown("fecQMBTDT_MISCAMOUNT_PP"));
+    for (const char* hidden : {"avlcQMBTSD", "pnlSelect", "fecAPAR_DOCTYPE", "fecAPAR_DOCS_PP",
+                               "pnlTotals", "APP_Auto_Button"}) {
+      EXPECT_FALSE(shown(hidden)) << hidden;
+    }
+    TypeInto(f, "fecQMBTSD_ALLOCMODE", "1");
+    EXPECT_EQ(Line(*s, "ALLOCMODE"), "1");
+    for (const char* name : {"fecAPAR_DOCTYPE", "fecAPAR_DOCS_PP", "fecAPAR_DOCS_DOCDATE"}) {
+      EXPECT_TRUE(shown(name)) << name;
+    }
+    auto& number = static_cast<ui::FieldEditControl&>(f.Item("fecAPAR_DOCS_PP"));
+    EXPECT_EQ(number.finder().ViewID, "AR0036");
+    EXPECT_EQ(number.finder().Filter,
+              "IDCUST = \"1400\" AND (TRXTYPETXT = 1 OR TRXTYPETXT = 2) AND SWPAID = 0");
+    TypeInto(f, "fecQMBTSD_ALLOCMODE", "0");
+    EXPECT_TRUE(shown("avlcQMBTSD"));
+    EXPECT_TRUE(List(f).Empty());
+    Press(f, "cmdGo");
+    EXPECT_EQ(Column(f, "IDINVC").size(), 4u);
+  }));
+}
+
 }  // namespace
 }  // namespace screens::batch_entry
