@@ -40,7 +40,7 @@ enum OpenDocumentField : std::int32_t {
   kSkip,            // 1: nothing is left to pay on the schedule
   kJob,
   kPoNumber,
-  // The allocation layers' partners only (ledger_documents.h): the ledger
+  // The allocation layers' partners only (partner_walk.h): the ledger
   // fields the Apply Amounts form lists and filters, under the ledger's
   // names.
   kSwPaid,            // always 0: only unpaid schedules are rows

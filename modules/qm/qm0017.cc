@@ -14,7 +14,7 @@
 // The same source, built with QM_PARTNER_LEDGER (and its roto ID, table and
 // payer name), is the partner beneath an allocation layer: the open
 // documents of that ledger alone (QM0047 A/R, QM0048 A/P; CMakeLists.txt),
-// streamed from the ledger view (ledger_documents.h). Besides QM0017's
+// streamed from the ledger view (partner_walk.h). Besides QM0017's
 // fields it carries the ledger fields the Apply Amounts form lists and
 // filters (SWPAID, AMTPYMRMTC, AMTDSCRMTC, AMTDUETC, IDORDRNBR, the PO
 // number again as IDCUSTPO or IDPONBR, IDSHIPNBR), under the ledger's names.
@@ -31,7 +31,7 @@
 #include "framework/routines.h"
 #include "framework/status_rules.h"
 #include "modules/module_view.h"
-#include "ledger_documents.h"
+#include "partner_walk.h"
 #include "open_documents.h"
 
 #ifndef QM_PARTNER_LEDGER

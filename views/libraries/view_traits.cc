@@ -137,6 +137,7 @@ constexpr ViewTraits kRows[] = {
     {.roto_id = "PM0523"},
     {.roto_id = "PM0524"},
     {.roto_id = "PM0900"},
+    {.roto_id = "PO0620"},
     {.roto_id = "QM0001", .table = "QMOPTIO",
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kProcessHook | kOwnIdList |
             kPlainSlots | kAllPlain | kStrictRevList, .id_list = {256, 1, 257},

@@ -1,4 +1,4 @@
-#include "ledger_documents.h"
+#include "partner_walk.h"
 
 #include <algorithm>
 #include <cstring>
