@@ -743,8 +743,7 @@ void ApplyAmountsForm::LoadPostedAllocations() {
   posted_->SetSession(&screen_.UISession()->session(), screen_.company_link()->handle());
   posted_->Set(ui::props::kActive, true);
   const std::string filter = ui::FilterEquals("BATCHID", Text(header_, "BATCHID")) + " AND " +
-                             ui::FilterEquals("ENTRYNO", Text(header_, "ENTRYNO")) + " AND " +
-                             ui::FilterEquals("DETAILNO", Text(detail_, "DETAILNO"));
+                             ui::FilterEquals("ENTRYNO", Text(header_, "ENTRYNO"));
   Attempt([&] {
     screen_.UISession()->session().Trace(std::string("Batch Allocate, Form_Load: Fetching Posted Allocations - ") + filter);
   });
