@@ -539,6 +539,10 @@ void ApplyAmountsForm::SetApplyColumns() {
 
 void ApplyAmountsForm::SetPostedColumns() {
   ui::ViewGrid& list = PostedList();
+  list.On(ui::events::kRowChanged, [this](ui::Event&) {
+    RefreshJobsButton();
+    EnableAdjustments();
+  });
   list.Bind(posted_, {"IDCUST", "SWJOB", "DOCTYPE", "DOCNUMBER", "DATEDOC", "APPLAMOUNT", "DISCOUNT",
                       "ADJAMOUNT"});
   const std::pair<const char*, std::int32_t> titles[] = {
@@ -874,20 +878,6 @@ void ApplyAmountsForm::Save() {
   SetCaption("APP_Save_Button",
              screen_.control().Item(framework::kSaveButton).Get(ui::props::kCaption).Text());
   Enable("APP_Close_Button", true);
-}
-
-void ApplyAmountsForm::Adjust() {
-  // The adjustment forms come with their own work: until then the form
-  // opens and closes at once.
-  try {
-    ui::Form& f = screen_.desktop().NewForm(screen_.main().applications().pm &&
-                                                    Text(sub_, "SWJOB") == "1"
-                                                ? "frmJobAdj"
-                                                : "frmAdj");
-    screen_.desktop().DestroyForm(f);
-  } catch (const std::exception& e) {
-    screen_.messages().ShowInfoMsg(screen_.messages().GetMsg(23950, e.what()));
-  }
 }
 
 void ApplyAmountsForm::Jobs() {

@@ -131,6 +131,7 @@ std::string FormatDecimals(const std::string& text, int decimals);
 std::vector<std::string> DetailGridFields();
 
 class ApplyAmountsForm;
+class AdjustmentForm;
 
 class BatchEntryScreen final : public framework::ScreenShell {
  public:
@@ -369,6 +370,7 @@ class BatchEntryScreen final : public framework::ScreenShell {
 
  private:
   friend class ApplyAmountsForm;
+  friend class AdjustmentForm;
   void Build();
   void BuildHeader();
   void BuildGridAndButtons();

@@ -130,19 +130,23 @@ bool BatchEntryScreen::InsertEntry() {
 bool BatchEntryScreen::PostAppliedDocuments() {
   // The documents a vendor's or customer's line applies (the Apply Amounts
   // form's work, held by the applied-document view) are stored with the
-  // entry; a refusal is shown and the save answers failure, so that Save
-  // stays usable.
-  ui::DataSource& applied = ds("dsQMBTSD");
-  if (gb_.EntryType == 0 || !applied.active()) return true;
-  // The view holds them at two levels: the second is posted first.
-  if (Write(applied, [](ui::DataSource& d) {
-        if (d.RevisionUnposted(2)) d.RevisionPost(2);
-        d.Post();
-      })) {
-    return true;
+  // entry, with their adjustment lines; a refusal is shown and the save
+  // answers failure, so that Save stays usable.
+  // Their adjustment lines (QM0013) go with them.
+  if (gb_.EntryType == 0) return true;
+  for (const char* name : {"dsQMBTAD", "dsQMBTSD"}) {
+    ui::DataSource& rows = ds(name);
+    if (!rows.active()) continue;
+    // The views hold them at two levels: the second is posted first.
+    if (!Write(rows, [](ui::DataSource& d) {
+          if (d.RevisionUnposted(2)) d.RevisionPost(2);
+          d.Post();
+        })) {
+      messages().ShowErrors();
+      return false;
+    }
   }
-  messages().ShowErrors();
-  return false;
+  return true;
 }
 
 bool BatchEntryScreen::UpdateEntry() {

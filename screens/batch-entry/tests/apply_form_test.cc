@@ -126,6 +126,34 @@ class ApplyAmounts : public test_desk::BatchEntryDesk<ApplyAmounts> {
                f.window());
     desktop_.DoEvents();
   }
+  // Runs `inside` on the adjustment form the Adjust button of the Apply
+  // Amounts form opens, then closes it as the bookkeeper does.
+  void Adjust(ui::Form& apply, const std::function<void(ui::Form&)>& inside) {
+    bool opened = false;
+    user_.Click("APP_Adjustment_Button", ui::kNoIndex, apply.window());
+    user_.Call([&] {
+      ui::Form* f = desktop_.top_modal();
+      if (f == nullptr || f->name() != "frmAdj") return;
+      opened = true;
+      inside(*f);
+      user_.Click("APP_Close_Button", ui::kNoIndex, f->window());
+    });
+    desktop_.DoEvents();
+    EXPECT_TRUE(opened);
+  }
+  // Batch kApplyBatch posted, then opened on its entry 00001 (typed, as the
+  // bookkeeper reaches it).
+  BatchEntryScreen* PostedEntry(Desk& d) {
+    EXPECT_EQ(RunText(company_, "open c QM0009\nput c BATCHID 000002\nread c\nput c SWTOPOST 1\n"
+                                "update c\nopen q QM0095\nput q BATCHIDFR 000002\n"
+                                "put q BATCHIDTO 000002\nprocess q\nexpect 0\n"),
+              "");
+    BatchEntryScreen* s = Open(d, std::string("P_QMBCTL") + kApplyBatch);
+    if (s == nullptr) return nullptr;
+    Type(*s, "fecQMBTHD_ENTRYNO", "00001");
+    EXPECT_TRUE(s->state().BatchViewOnly);
+    return s;
+  }
   // Allocate, Go, the documents ticked, Save.
   void ApplyAndSave(BatchEntryScreen& s, const std::vector<std::string>& documents) {
     EXPECT_TRUE(Allocate(s, [&](ui::Form& f) {
@@ -419,15 +447,9 @@ TEST_F(ApplyAmounts, APostedBatchShowsItsApplicationsOnly) {
     ASSERT_NE(s, nullptr);
     ApplyAndSave(*s, {"A-100", "A-200"});
   }
-  ASSERT_EQ(RunText(company_, "open c QM0009\nput c BATCHID 000002\nread c\nput c SWTOPOST 1\n"
-                              "update c\nopen q QM0095\nput q BATCHIDFR 000002\n"
-                              "put q BATCHIDTO 000002\nprocess q\nexpect 0\n"),
-            "");
   Desk d = SignOn("ADMIN");
-  BatchEntryScreen* s = Open(d, std::string("P_QMBCTL") + kApplyBatch);
+  BatchEntryScreen* s = PostedEntry(d);
   ASSERT_NE(s, nullptr);
-  Type(*s, "fecQMBTHD_ENTRYNO", "00001");
-  ASSERT_TRUE(s->state().BatchViewOnly);
   ASSERT_TRUE(Allocate(*s, [&](ui::Form& f) {
     EXPECT_FALSE(f.Item("avlcQMBTSD").Get(ui::props::kVisible).Bool());
     EXPECT_TRUE(f.Item("avlcQMBTSD_POSTED").Get(ui::props::kVisible).Bool());
@@ -508,6 +530,130 @@ TEST_F(ApplyAmounts, EachModeShowsItsOwnFields) {
     Press(f, "cmdGo");
     EXPECT_EQ(Column(f, "IDINVC").size(), 4u);
   }));
+}
+
+// An applied document's adjustment: a new one starts with the entry's
+// reference, its line's amount (what the receipt leaves open) becomes the
+// document's adjustment, and a document left without lines has none; each
+// saved with the entry and read back through the view client.
+TEST_F(ApplyAmounts, AnAdjustmentOfAnAppliedDocument) {
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = NewEntry(d, kApplyBatch, "2", "1400", "DEBITAMT", "300");
+  ASSERT_NE(s, nullptr);
+  const auto adjustment = [&] {
+    auto on = host::testing::SignOnTo(company_, "ADMIN");
+    host::client::View v;
+    std::string amount = "none";
+    if (!on->client.Open("QM0012", &v).ok()) return amount;
+    v.Browse("BATCHID = \"000002\" AND ENTRYNO = \"00001\" AND DOCNUMBER = \"A-100\"", true);
+    if (v.Run(QM_OP_FETCH).ok()) v.Get("ADJAMOUNT", &amount);
+    return amount;
+  };
+  ASSERT_TRUE(Allocate(*s, [&](ui::Form& f) {
+    Press(f, "cmdGo");
+    ClickApply(f, "A-100");
+    // 95.00 applied: the 5.00 left is written off.
+    user_.Cell("avlcQMBTSD", ui::CellAction::kType, 1, List(f).ColumnOf("APPLAMOUNT"), "95",
+               f.window());
+    desktop_.DoEvents();
+    ASSERT_EQ(Column(f, "AMTREMAIN")[0], "5.000");
+    ASSERT_TRUE(f.Item("APP_Adjustment_Button").Get(ui::props::kEnabled).Bool());
+    Adjust(f, [&](ui::Form& a) {
+      EXPECT_EQ(a.Get(ui::props::kCaption).Text(), "Miscellaneous Adjustment Entry");
+      EXPECT_EQ(Shows(a, "fecQMBTSD_ADJREF"), "QM000002 - 00001");
+      auto& lines = static_cast<ui::ViewGrid&>(a.Item("avlcQMBTAD"));
+      for (const auto& [field, text] :
+           {std::pair<const char*, const char*>{"ACCTID", "4000"}, {"DISTAMOUNT", "5"}}) {
+        user_.Cell("avlcQMBTAD", ui::CellAction::kType, lines.blank_row() > 0 && lines.new_row() == 0
+                                                            ? lines.blank_row()
+                                                            : lines.new_row(),
+                   lines.ColumnOf(field), text, a.window());
+        desktop_.DoEvents();
+      }
+      user_.Call([&lines] { lines.SaveNewRow(); });
+      desktop_.DoEvents();
+      EXPECT_EQ(lines.CellText(1, lines.ColumnOf("customAcctDesc")), "Miscellaneous receipts");
+    });
+    EXPECT_EQ(Column(f, "ADJAMOUNT")[0], "5.000");
+    Press(f, "APP_Save_Button");
+  }));
+  EXPECT_EQ(adjustment(), "5.000");
+  ASSERT_TRUE(Allocate(*s, [&](ui::Form& f) {
+    user_.Cell("avlcQMBTSD", ui::CellAction::kClick, 1, List(f).ColumnOf("IDINVC"), {},
+               f.window());
+    desktop_.DoEvents();
+    Adjust(f, [&](ui::Form& a) {
+      auto& lines = static_cast<ui::ViewGrid&>(a.Item("avlcQMBTAD"));
+      if (lines.RowCount() >= 1 && lines.blank_row() != 1) {
+        user_.Cell("avlcQMBTAD", ui::CellAction::kClick, 1, 1, {}, a.window());
+        user_.Key(ui::kKeyDelete, 0, "avlcQMBTAD", a.window());
+        desktop_.DoEvents();
+      }
+    });
+    EXPECT_EQ(Column(f, "ADJAMOUNT")[0], "0.000");
+    Press(f, "APP_Save_Button");
+  }));
+  EXPECT_EQ(adjustment(), "0.000");
+}
+
+// A posted batch shows a document's posted adjustment lines, and nothing
+// typed or clicked changes them.
+TEST_F(ApplyAmounts, APostedAdjustmentIsShownReadOnly) {
+  {
+    Desk d = SignOn("ADMIN");
+    BatchEntryScreen* s = NewEntry(d, kApplyBatch, "2", "1400", "DEBITAMT", "95");
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(Allocate(*s, [&](ui::Form& f) {
+      Press(f, "cmdGo");
+      ClickApply(f, "A-100");
+      ASSERT_EQ(Column(f, "AMTREMAIN")[0], "5.000");
+      Adjust(f, [&](ui::Form& a) {
+        auto& lines = static_cast<ui::ViewGrid&>(a.Item("avlcQMBTAD"));
+        user_.Cell("avlcQMBTAD", ui::CellAction::kType, lines.blank_row(), lines.ColumnOf("ACCTID"),
+                   "4000", a.window());
+        desktop_.DoEvents();
+        user_.Cell("avlcQMBTAD", ui::CellAction::kType, lines.new_row(),
+                   lines.ColumnOf("DISTAMOUNT"), "5", a.window());
+        user_.Call([&lines] { lines.SaveNewRow(); });
+        desktop_.DoEvents();
+      });
+      Press(f, "APP_Save_Button");
+    }));
+  }
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = PostedEntry(d);
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(Allocate(*s, [&](ui::Form& f) {
+    user_.Cell("avlcQMBTSD_POSTED", ui::CellAction::kClick, 1, 1, {}, f.window());
+    desktop_.DoEvents();
+    ASSERT_TRUE(f.Item("APP_Adjustment_Button").Get(ui::props::kEnabled).Bool());
+    Adjust(f, [&](ui::Form& a) {
+      auto& lines = static_cast<ui::ViewGrid&>(a.Item("avlcQMBTAD"));
+      EXPECT_EQ(Column(a, "ACCTID", "avlcQMBTAD"), (std::vector<std::string>{"4000"}));
+      EXPECT_EQ(Column(a, "DISTAMOUNT", "avlcQMBTAD"), (std::vector<std::string>{"5.000"}));
+      EXPECT_TRUE(lines.Get(ui::props::kReadOnly).Bool());
+      EXPECT_EQ(lines.blank_row(), 0);
+      for (const char* name : {"fecQMBTSD_ADJREF", "fecQMBTSD_ADJDESC"}) {
+        EXPECT_FALSE(a.Item(name).EffectiveEnabled()) << name;
+      }
+      user_.Cell("avlcQMBTAD", ui::CellAction::kType, 1, lines.ColumnOf("DISTAMOUNT"), "1",
+                 a.window());
+      user_.Key(ui::kKeyDelete, 0, "avlcQMBTAD", a.window());
+      desktop_.DoEvents();
+      EXPECT_EQ(Column(a, "DISTAMOUNT", "avlcQMBTAD"), (std::vector<std::string>{"5.000"}));
+    });
+  }));
+  auto on = host::testing::SignOnTo(company_, "ADMIN");
+  host::client::View v;
+  ASSERT_TRUE(on->client.Open("QM0013", &v).ok());
+  v.Browse("BATCHID = \"000002\" AND ENTRYNO = \"00001\"", true);
+  std::vector<std::string> amounts;
+  while (v.Run(QM_OP_FETCH).ok()) {
+    std::string amount;
+    v.Get("DISTAMOUNT", &amount);
+    amounts.push_back(amount);
+  }
+  EXPECT_EQ(amounts, (std::vector<std::string>{"5.000"}));
 }
 
 }  // namespace
