@@ -216,6 +216,8 @@ void ApplyAmountsForm::BuildPrepayPanel() {
   number.On(ui::events::kChange, [this](ui::Event&) {
     if (loading_) return;
     if (mode_ == kApplyDocument) {
+      // The document applied, whatever row the list then stands on.
+      remembered_number_ = Trimmed(form_->Item("fecAPAR_DOCS_PP").Get(ui::props::kText).Text());
       // The line's amount follows the document applied.
       for (const char* name : {"fecQMBTDT_MISCAMOUNT", "fecQMBTDT_MISCAMOUNT_PP",
                                "fecQMALLOC_TOTUNAPPL", "fecQMBTDT_BATCHAMOUNT"}) {
@@ -703,10 +705,8 @@ void ApplyAmountsForm::LayoutByAllocationMode() {
   } else {
     gb_.ZeroEntry = false;
     Attempt([&] { detail_->Put("SWZEROENT", Value(0), false); });
-    Attempt([&] {
-      if (!gb_.ApplyDocNumber.empty() && Text(documents_, "DOCNUMBER").empty())
-        form_->Item("fecAPAR_DOCS_PP").Set(ui::props::kText, gb_.ApplyDocNumber);
-    });
+    if (!gb_.ApplyDocNumber.empty()) remembered_number_ = gb_.ApplyDocNumber;
+    Attempt([&] { form_->Item("fecAPAR_DOCS_PP").Set(ui::props::kText, remembered_number_); });
     SetShown("fecQMBTSD_SWJOB", false);
     SetShown("APP_Job_Button", jobs);
     for (const char* n : {"pnlSelect", "avlcQMBTSD", "txtLocateInvoice", "lblLocate",
@@ -836,7 +836,7 @@ bool ApplyAmountsForm::FinaliseForm() {
   if (!form_->Item("APP_Save_Button").Get(ui::props::kEnabled).Bool()) return true;
   screen_.messages().SuppressMessages = false;
   if (mode_ == kApplyDocument) {
-    const std::string number = Text(documents_, "DOCNUMBER");
+    const std::string& number = remembered_number_;
     if (number.empty() && Text(detail_, "MISCAMOUNT").find_first_not_of("0.-") != std::string::npos)
       screen_.messages().PutErrorMsgEx(screen_.messages().GetMsg(23963));
   }
@@ -848,7 +848,7 @@ bool ApplyAmountsForm::FinaliseForm() {
 void ApplyAmountsForm::Save() {
   FinaliseForm();
   Enable("APP_Close_Button", false);
-  const std::string number = Text(documents_, "DOCNUMBER");
+  const std::string number = remembered_number_;
   if (mode_ == kApplyDocument) {
     if (!number.empty()) {
       Attempt([&] {
@@ -914,7 +914,7 @@ void ApplyAmountsForm::Unloading() {
     });
     if (form_->Item("APP_Save_Button").Get(ui::props::kEnabled).Bool()) {
       if (mode_ == kApplyDocument) {
-        gb_.ApplyDocNumber = Text(documents_, "DOCNUMBER");
+        gb_.ApplyDocNumber = remembered_number_;
         if (!gb_.ApplyDocNumber.empty()) {
           Attempt([&] {
             detail_->Put("RCPTDESC", Value(gb_.ApplyDocNumber), false);

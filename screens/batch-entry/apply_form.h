@@ -201,7 +201,7 @@ class ApplyAmountsForm {
   std::int32_t mode_ = 0;
   std::string misc_currency_;
   int misc_decimals_ = 2;
-  std::string remembered_number_;  // the prepayment number as last left
+  std::string remembered_number_;  // the document applied in mode 3, as typed
 };
 
 }  // namespace screens::batch_entry

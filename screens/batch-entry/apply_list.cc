@@ -68,6 +68,9 @@ bool ApplyAmountsForm::FillApplyList() {
     list.Set(ui::props::kRedraw, true);
     if (!list.Empty()) list.SelectRow(1);
     gb_.ApplyListEntry = gb_.CurrentBatchID + "/" + gb_.CurrentEntryNo;
+    // The document applied stays shown whatever row the list stands on.
+    if (mode_ == kApplyDocument)
+      form_->Item("fecAPAR_DOCS_PP").Set(ui::props::kText, remembered_number_);
     RefreshJobsButton();
     EnableAdjustments();
     return true;

@@ -656,5 +656,27 @@ TEST_F(ApplyAmounts, APostedAdjustmentIsShownReadOnly) {
   EXPECT_EQ(amounts, (std::vector<std::string>{"5.000"}));
 }
 
+// A line without an amount applies a credit note to the customer's
+// invoices (mode 3): the list holds invoices, debit notes and interest
+// only, and the line's description names the document applied.
+TEST_F(ApplyAmounts, ALineWithoutAnAmountAppliesACreditNote) {
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = NewEntry(d, kApplyBatch, "2", "1400", "DEBITAMT", "0");
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(Allocate(*s, [&](ui::Form& f) {
+    TypeInto(f, "fecQMBTSD_ALLOCMODE", "3");
+    EXPECT_EQ(Line(*s, "ALLOCMODE"), "3");
+    EXPECT_TRUE(f.Item("fecAPAR_DOCS_PP").EffectiveVisible());
+    EXPECT_EQ(static_cast<ui::FieldEditControl&>(f.Item("fecAPAR_DOCS_PP")).finder().ViewID,
+              "AR0036");
+    TypeInto(f, "fecAPAR_DOCS_PP", "C-100");
+    Press(f, "cmdGo");
+    EXPECT_EQ(Column(f, "IDINVC"), (std::vector<std::string>{"A-100", "A-200", "A-300"}));
+    Press(f, "APP_Save_Button");
+  }));
+  EXPECT_EQ(Line(*s, "RCPTDESC"), "C-100");
+  EXPECT_EQ(Line(*s, "TEXTDESC"), "Applied Document C-100");
+}
+
 }  // namespace
 }  // namespace screens::batch_entry
