@@ -678,5 +678,37 @@ TEST_F(ApplyAmounts, ALineWithoutAnAmountAppliesACreditNote) {
   EXPECT_EQ(Line(*s, "TEXTDESC"), "Applied Document C-100");
 }
 
+// A batch set Ready To Post shows the entry's documents as applied, and a
+// click on "Apply?" or a typed amount changes nothing.
+TEST_F(ApplyAmounts, AReadyToPostBatchIsOnlyLookedAt) {
+  {
+    Desk d = SignOn("ADMIN");
+    BatchEntryScreen* s = NewEntry(d, kApplyBatch, "2", "1400", "DEBITAMT", "300");
+    ASSERT_NE(s, nullptr);
+    ApplyAndSave(*s, {"A-100", "A-200"});
+  }
+  ASSERT_EQ(RunText(company_, "open c QM0009\nput c BATCHID 000002\nread c\nput c SWTOPOST 1\n"
+                              "update c\nexpect 0\n"),
+            "");
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = Open(d, std::string("P_QMBCTL") + kApplyBatch);
+  ASSERT_NE(s, nullptr);
+  Type(*s, "fecQMBTHD_ENTRYNO", "00001");
+  ASSERT_TRUE(s->state().BatchReadyToPost);
+  ASSERT_TRUE(Allocate(*s, [&](ui::Form& f) {
+    EXPECT_EQ(Column(f, "SWAPPLY"), (std::vector<std::string>{"1", "1", "0", "0"}));
+    ClickApply(f, "A-100");
+    ClickApply(f, "A-300");
+    user_.Cell("avlcQMBTSD", ui::CellAction::kType, 2, List(f).ColumnOf("APPLAMOUNT"), "10",
+               f.window());
+    desktop_.DoEvents();
+    EXPECT_EQ(Column(f, "SWAPPLY"), (std::vector<std::string>{"1", "1", "0", "0"}));
+    EXPECT_EQ(Column(f, "APPLAMOUNT")[1], "200.000");
+    EXPECT_FALSE(f.Item("APP_Save_Button").Get(ui::props::kEnabled).Bool());
+  }));
+  EXPECT_EQ(Applied(kApplyBatch, "00001"),
+            (std::map<std::string, std::string>{{"A-100", "100.000"}, {"A-200", "200.000"}}));
+}
+
 }  // namespace
 }  // namespace screens::batch_entry
