@@ -28,6 +28,16 @@
 //   dispatched and its snapshot turned into that JSON;
 // - the client: Browse with the list's filter, Fetch of the first page or
 //   of every batch, and Get of each of the list's 18 columns.
+// Batch Entry's Apply Amounts list over a customer with 10,000 open
+// documents, on the document source the form uses (the receipt allocation
+// view QM0047 attached to a receipt line of 1,000,000.00, so that Auto
+// applies every document), under the form's own filter and key:
+// - page load: the browse, the list's load and the first snapshot served;
+// - scrolling to the end, as for the other grids;
+// - Auto: every row chosen by its bookmark, SWAPPLY 1 put and the row read
+//   again, as the form's Auto does until the line is applied;
+// - the client: the same browse with the same columns read (first page or
+//   all rows), and the same SWAPPLY puts over a fetch of every row.
 // Later screens add their own grids here.
 #include <benchmark/benchmark.h>
 
@@ -39,6 +49,7 @@
 
 #include "host/db/database.h"
 #include "reconciliation_company.h"
+#include "apply_form.h"
 #include "batch_list_screen.h"
 #include "reconciliation_screen.h"
 #include "sample_company.h"
@@ -405,6 +416,241 @@ void BM_BatchClientRead(benchmark::State& state) {
              static_cast<int>(state.range(0)));
 }
 
+// ---- The Apply Amounts list
+
+constexpr int kDocuments = 10000;
+constexpr const char* kApplyCustomer = "1400";
+const std::vector<std::string> kApplyColumns = {
+    "SWAPPLY",    "TXTTRXTYPE", "IDCUST",   "IDINVC",     "DATEINVC",  "APPLAMOUNT",
+    "DISCOUNT",   "AMTREMAIN",  "AMTPYMRMTC", "ADJAMOUNT", "AMTDSCRMTC", "DATEDUE",
+    "DATEDISC",   "CNTPAYM",    "PENDAMOUNT", "PENDDISC",  "PNDADJAMT",  "IDCUSTPO",
+    "IDORDRNBR",  "SWJOB"};
+
+// A client view's field as text ("" when it cannot be read).
+std::string Text(host::client::View& v, const std::string& field) {
+  std::string text;
+  v.Get(field, &text);
+  return text;
+}
+
+// The client view browsed in the list's key order with the list's filter.
+bool BrowseLikeTheList(host::client::View& v, const screens::batch_entry::DocumentSelection& s) {
+  QmRequest order{};
+  order.operation = QM_OP_ORDER;
+  order.word3 = s.key;
+  return v.Send(order).ok() && v.Browse(s.filter, true).ok();
+}
+
+screens::batch_entry::DocumentSelection ApplySelection() {
+  screens::batch_entry::SelectionFacts facts;
+  facts.payer = kApplyCustomer;
+  return *screens::batch_entry::SelectDocuments(facts);
+}
+
+// The set-up company with kDocuments open invoices of 100.00 of customer
+// kApplyCustomer.
+struct DocumentCompany {
+  host::testing::TempDir dir{"qm-apply-bench"};
+  std::string path = (dir / "company.db").string();
+
+  DocumentCompany() {
+    qm::bench::CreateSetUpCompany(QM_PROGRAM, QM_SOURCE_DIR, path);
+    auto on = host::testing::SignOnTo(path, "ADMIN", false);
+    host::client::View customers, documents;
+    Check(on->client.Open("AR0024", &customers).ok() && on->client.Open("AR0037", &documents).ok(),
+          "open");
+    Check(customers.Run(QM_OP_INIT).ok(), "customer init");
+    Put(customers, "IDCUST", kApplyCustomer);
+    Put(customers, "NAMECUST", "Harbour Foods Ltd.");
+    Put(customers, "CODECURN", "CAD");
+    Check(customers.Run(QM_OP_INSERT).ok(), "customer insert");
+    Check(on->on->database().Begin() == 0, "begin");
+    for (int i = 0; i < kDocuments; ++i) {
+      Check(documents.Run(QM_OP_INIT).ok(), "document init");
+      Put(documents, "IDCUST", kApplyCustomer);
+      const std::string number = std::to_string(100000 + i);
+      Put(documents, "IDINVC", "IN-" + number);
+      Put(documents, "TXTTRXTYPE", "1");
+      Put(documents, "AMTDUETC", "100");
+      Put(documents, "AMTPYMRMTC", "100");
+      Put(documents, "IDCUSTPO", "PO-" + number);
+      Check(documents.Run(QM_OP_INSERT).ok(), "document insert");
+    }
+    Check(on->on->database().Commit() == 0, "commit");
+  }
+};
+
+DocumentCompany& SharedDocuments() {
+  static DocumentCompany* company = new DocumentCompany();  // lives until the process ends
+  return *company;
+}
+
+// A receipt line of customer kApplyCustomer (not saved) in the views of a
+// sign-on, and an allocation view of that sign-on attached to it through
+// the handles the screen shares.
+struct ReceiptLine {
+  explicit ReceiptLine(host::client::Client& client) {
+    Check(client.Open("QM0009", &c).ok() && client.Open("QM0010", &h).ok() &&
+              client.Open("QM0011", &d).ok() && client.Open("QM0012", &sd).ok(),
+          "open");
+    const QmViewHandle none{0, 0};
+    const QmViewHandle to_c[] = {h.handle()};
+    const QmViewHandle to_h[] = {c.handle(), d.handle(), none, none};
+    const QmViewHandle to_d[] = {h.handle(), sd.handle(), none, none, none};
+    const QmViewHandle to_sd[] = {d.handle(), none, none};
+    Check(c.Compose(to_c).ok() && h.Compose(to_h).ok() && d.Compose(to_d).ok() &&
+              sd.Compose(to_sd).ok(),
+          "compose");
+    Put(c, "BATCHID", "000000");
+    Check(c.Run(QM_OP_INIT).ok() && h.Run(QM_OP_INIT).ok(), "entry init");
+    Put(h, "ENTRYTYPE", "2");
+    Put(h, "MISCCODE", kApplyCustomer, false);
+    Check(d.Run(QM_OP_INIT).ok(), "line init");
+    Put(d, "SRCECODE", "RC");
+    Put(d, "DTLAMOUNT", std::to_string(kDocuments * 100));
+  }
+  // Puts the line's handles into an allocation view (a client view or the
+  // data source's) and attaches it.
+  template <typename PutField, typename Process>
+  void Attach(const PutField& put, const Process& process) {
+    put("QMBTHDRVH", h.handle().library);
+    put("QMBTHDVW", h.handle().instance);
+    put("QMBTDTRVH", d.handle().library);
+    put("QMBTDTVW", d.handle().instance);
+    put("QMBTSDRVH", sd.handle().library);
+    put("QMBTSDVW", sd.handle().instance);
+    process();
+  }
+  host::client::View c, h, d, sd;
+};
+
+// The list as the form lays it out: a data source on QM0047 attached to a
+// receipt line, and a list of the form's columns over it.
+struct ApplyScreen {
+  ApplyScreen() {
+    documents.Set(host::ui::props::kViewID, "QM0047");
+    documents.SetSession(&on->client.session(), on->client.link());
+    documents.Set(host::ui::props::kActive, true);
+    line.Attach([&](const char* f, std::uint32_t v) {
+      documents.Put(f, host::ui::Value(static_cast<std::int32_t>(v)), false);
+    }, [&] { documents.Process(); });
+    list.Move(150, 150, 11000, 4200);
+    list.Bind(&documents, kApplyColumns);
+    form.Show();
+  }
+  std::size_t Load() {
+    const auto selection = ApplySelection();
+    documents.Set(host::ui::props::kOrder, selection.key);
+    documents.Browse(selection.filter, true);
+    list.Refresh();
+    return Served();
+  }
+  std::size_t Served() {
+    desktop.Publish();
+    return qmdesk::SnapshotJson(*desktop.snapshot(), qmdesk::Question{}).dump().size();
+  }
+  // The form's Auto: from the first row until the line is applied.
+  int Auto() {
+    int applied = 0;
+    for (int row = 1; row <= list.RowCount(); ++row) {
+      if (Text(line.d, "TOTAPPLAMT") == Text(line.d, "MISCAMOUNT")) break;
+      Check(list.SelectRow(row), "row chosen");
+      documents.Put("SWAPPLY", host::ui::Value(1), true);
+      list.ReadRow(row);
+      ++applied;
+    }
+    return applied;
+  }
+
+  std::unique_ptr<host::testing::SignedOn> on =
+      host::testing::SignOnTo(SharedDocuments().path, "ADMIN", false);
+  ReceiptLine line{on->client};
+  host::ui::Desktop desktop;
+  host::ui::Form& form = desktop.NewForm("frmBtchARAP");
+  host::ui::DataSource& documents =
+      form.Make<host::ui::DataSource>("dsAROBS", host::ui::kNoIndex, nullptr);
+  host::ui::ViewGrid& list =
+      form.Make<host::ui::ViewGrid>("avlcQMBTSD", host::ui::kNoIndex, nullptr);
+};
+
+void BM_ApplyListLoad(benchmark::State& state) {
+  ApplyScreen s;
+  std::size_t bytes = 0;
+  for (auto _ : state) bytes = s.Load();
+  Check(s.list.RowCount() == kDocuments, "list rows");
+  state.counters["snapshot_bytes"] = static_cast<double>(bytes);
+}
+
+void BM_ApplyListScrollToEnd(benchmark::State& state) {
+  ApplyScreen s;
+  s.Load();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Check(s.list.ScrollTo(1), "back to the top");
+    state.ResumeTiming();
+    ScrollToEnd(s.desktop, s.form.window(), "avlcQMBTSD", kDocuments, [&] { return s.Served(); });
+  }
+  Check(s.list.top_row() == kDocuments - kStep + 1, "scrolled to the end");
+}
+
+void BM_ApplyListAuto(benchmark::State& state) {
+  int applied = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ApplyScreen s;
+    s.Load();
+    state.ResumeTiming();
+    applied = s.Auto();
+  }
+  Check(applied == kDocuments, "every document applied");
+}
+
+// The client over the same attached view: the first page or all rows with
+// the list's columns read.
+void BM_ApplyClientRead(benchmark::State& state) {
+  auto on = host::testing::SignOnTo(SharedDocuments().path, "ADMIN", false);
+  ReceiptLine line(on->client);
+  host::client::View allocation;
+  Check(on->client.Open("QM0047", &allocation).ok(), "open");
+  line.Attach([&](const char* f, std::uint32_t v) { Put(allocation, f, std::to_string(v)); },
+              [&] { Check(allocation.Run(QM_OP_PROCESS).ok(), "attach"); });
+  const auto selection = ApplySelection();
+  const int wanted = static_cast<int>(state.range(0));
+  int rows = 0;
+  for (auto _ : state) {
+    rows = 0;
+    Check(BrowseLikeTheList(allocation, selection), "browse");
+    while (rows < wanted && allocation.Run(QM_OP_FETCH).ok()) {
+      ++rows;
+      for (const std::string& f : kApplyColumns) benchmark::DoNotOptimize(Text(allocation, f));
+    }
+  }
+  Check(rows == wanted, "client rows");
+}
+
+// The client's Auto: every row fetched and SWAPPLY 1 put.
+void BM_ApplyClientAuto(benchmark::State& state) {
+  int applied = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto on = host::testing::SignOnTo(SharedDocuments().path, "ADMIN", false);
+    ReceiptLine line(on->client);
+    host::client::View allocation;
+    Check(on->client.Open("QM0047", &allocation).ok(), "open");
+    line.Attach([&](const char* f, std::uint32_t v) { Put(allocation, f, std::to_string(v)); },
+                [&] { Check(allocation.Run(QM_OP_PROCESS).ok(), "attach"); });
+    const auto selection = ApplySelection();
+    Check(BrowseLikeTheList(allocation, selection), "browse");
+    state.ResumeTiming();
+    applied = 0;
+    while (allocation.Run(QM_OP_FETCH).ok()) {
+      Put(allocation, "SWAPPLY", "1");
+      ++applied;
+    }
+  }
+  Check(applied == kDocuments, "every document applied");
+}
+
 BENCHMARK(BM_GridPageLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GridScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ClientRead)->Arg(kStep)->Arg(kLines)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -414,6 +660,11 @@ BENCHMARK(BM_BankClientRead)->Arg(kStep)->Arg(kBankRows)->Unit(benchmark::kMilli
 BENCHMARK(BM_BatchListLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BatchListScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BatchClientRead)->Arg(kStep)->Arg(kBatches)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ApplyListLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ApplyListScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ApplyListAuto)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ApplyClientRead)->Arg(kStep)->Arg(kDocuments)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ApplyClientAuto)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -429,5 +680,10 @@ int main(int argc, char** argv) {
        {"Batch List load / client first page", "BM_BatchListLoad", "BM_BatchClientRead/100"},
        {"Batch List load / client all rows", "BM_BatchListLoad", "BM_BatchClientRead/10000"},
        {"Batch List scroll to end / client all rows", "BM_BatchListScrollToEnd",
-        "BM_BatchClientRead/10000"}});
+        "BM_BatchClientRead/10000"},
+       {"Apply list load / client first page", "BM_ApplyListLoad", "BM_ApplyClientRead/100"},
+       {"Apply list load / client all rows", "BM_ApplyListLoad", "BM_ApplyClientRead/10000"},
+       {"Apply list scroll to end / client all rows", "BM_ApplyListScrollToEnd",
+        "BM_ApplyClientRead/10000"},
+       {"Apply Auto / client puts", "BM_ApplyListAuto", "BM_ApplyClientAuto"}});
 }

@@ -24,6 +24,12 @@ constexpr int kFieldCount = kPoNumber;
 // each QMBTOB field (0: none).
 }  // namespace
 
+std::string QuotedText(const std::uint8_t* p, int size) {
+  std::string_view v(reinterpret_cast<const char*>(p), static_cast<std::size_t>(size));
+  while (!v.empty() && (v.back() == ' ' || v.back() == '\0')) v.remove_suffix(1);
+  return host::db::FilterQuote(v);
+}
+
 struct OpenDocumentWalker::Ledger {
   std::int16_t entry_type;
   const char* roto_id;
@@ -39,14 +45,6 @@ constexpr OpenDocumentWalker::Ledger kLedgers[] = {
     {1, "AP0026", "IDVEND", 9, -1, {0, 0, 1, 0, 2, 3, 23, 24, 5, 4, 16, 13, 0, 31, 18}},
     {2, "AR0037", "IDCUST", 10, 11, {0, 0, 1, 7, 2, 3, 23, 24, 5, 4, 16, 13, 0, 26, 18}},
 };
-
-// A text field's value as a filter literal: trailing blanks and zero bytes
-// are padding, the rest goes through the one quoting routine.
-std::string Quoted(const std::uint8_t* p, int size) {
-  std::string_view v(reinterpret_cast<const char*>(p), static_cast<std::size_t>(size));
-  while (!v.empty() && (v.back() == ' ' || v.back() == '\0')) v.remove_suffix(1);
-  return host::db::FilterQuote(v);
-}
 
 bool IsBlank(const std::uint8_t* p, int size) {
   return std::all_of(p, p + size, [](std::uint8_t b) { return b == ' ' || b == 0; });
@@ -134,14 +132,14 @@ Status OpenDocumentWalker::LoadLedger(const Ledger& ledger, bool by_payer, bool 
   int order = ledger.payer_key;
   if (by_payer) {
     filter += std::string(" AND ") + ledger.payer_name + " = " +
-              Quoted(record + field(kPayer).offset, field(kPayer).size);
+              QuotedText(record + field(kPayer).offset, field(kPayer).size);
   } else if (by_national) {
     const host::db::FieldDef& n = field(kNationalAccount);
     // A/P has no national accounts: its rows carry a blank one.
     if (ledger.national_key < 0) {
       if (!IsBlank(record + n.offset, n.size)) return 0;
     } else {
-      filter += " AND IDNATACCT = " + Quoted(record + n.offset, n.size);
+      filter += " AND IDNATACCT = " + QuotedText(record + n.offset, n.size);
       order = ledger.national_key;
     }
   }

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "framework/browse/browse_walker.h"
@@ -39,7 +40,22 @@ enum OpenDocumentField : std::int32_t {
   kSkip,            // 1: nothing is left to pay on the schedule
   kJob,
   kPoNumber,
+  // The allocation layers' partners only (partner_walk.h): the ledger
+  // fields the Apply Amounts form lists and filters, under the ledger's
+  // names.
+  kSwPaid,            // always 0: only unpaid schedules are rows
+  kDocumentBalance,   // AMTPYMRMTC
+  kMaxDiscount,       // AMTDSCRMTC
+  kDocumentAmount,    // AMTDUETC
+  kOrderNumber,       // IDORDRNBR
+  kCustomerPo,        // A/R IDCUSTPO, A/P IDPONBR (the purchase order again)
+  kShipment,          // IDSHIPNBR (A/R)
+  kPartnerFieldCount = kShipment,
 };
+
+// A text field's value as a filter literal: trailing blanks and zero bytes
+// are padding, the rest goes through the one quoting routine.
+std::string QuotedText(const std::uint8_t* p, int size);
 
 class OpenDocumentWalker : public ::qm::framework::BrowseWalker {
  public:

@@ -13,15 +13,25 @@
 //
 // The same source, built with QM_PARTNER_LEDGER (and its roto ID, table and
 // payer name), is the partner beneath an allocation layer: the open
-// documents of that ledger alone (QM0047 A/R, QM0048 A/P; CMakeLists.txt).
-// Its keys have no ENTRYTYPE, since every row has the ledger's: key 0 payer,
-// document, payment; key 1 national account, payer, document, payment. The
+// documents of that ledger alone (QM0047 A/R, QM0048 A/P; CMakeLists.txt),
+// streamed from the ledger view (partner_walk.h). Besides QM0017's
+// fields it carries the ledger fields the Apply Amounts form lists and
+// filters (SWPAID, AMTPYMRMTC, AMTDSCRMTC, AMTDUETC, IDORDRNBR, the PO
+// number again as IDCUSTPO or IDPONBR, IDSHIPNBR), under the ledger's names.
+// Its keys are the ledger view's keys, number for number (no ENTRYTYPE:
+// every row has the ledger's): A/R key 0 payer, document, payment; 1
+// national account first; 2 sales order; 3 customer PO; 4 due date; 5
+// document type; 6 balance; 7 document first; 8 document date; 9 shipment;
+// 10 SWPAID and payer; 11 SWPAID and national account. A/P: 0 payer; 1
+// document first; 2 sales order; 3 PO number; 4 due date; 5 balance; 6
+// document type; 7 document date; 8 discount date; 9 SWPAID and payer. The
 // A/P partner names its payer IDVEND, the ledger's own name, so that the A/P
 // layer's own IDCUST does not hide it in a browse filter.
 #include "framework/messages.h"
 #include "framework/routines.h"
 #include "framework/status_rules.h"
 #include "modules/module_view.h"
+#include "partner_walk.h"
 #include "open_documents.h"
 
 #ifndef QM_PARTNER_LEDGER
@@ -51,21 +61,79 @@ constexpr ModuleField kFields[] = {
     {kSkip, "SWSKIP", kBool, 2},
     {kJob, "SWJOB", kBool, 2},
     {kPoNumber, "PONUMBER", kText, 22},
+#if QM_PARTNER_LEDGER != 0
+    {kSwPaid, "SWPAID", kInt16, 2},
+    {kDocumentBalance, "AMTPYMRMTC", kDecimal, 10, 3},
+    {kMaxDiscount, "AMTDSCRMTC", kDecimal, 10, 3},
+    {kDocumentAmount, "AMTDUETC", kDecimal, 10, 3},
+    {kOrderNumber, "IDORDRNBR", kText, 22},
+    {kCustomerPo, QM_PARTNER_LEDGER == 2 ? "IDCUSTPO" : "IDPONBR", kText, 22},
+    {kShipment, "IDSHIPNBR", kText, 22},
+#endif
 };
+
 #if QM_PARTNER_LEDGER == 0
 constexpr std::int32_t kKey0[] = {kEntryType, kPayer, kDocument, kPayment};
 constexpr std::int32_t kKeyNational[] = {kEntryType, kNationalAccount, kPayer, kDocument,
                                          kPayment};
-#else
-constexpr std::int32_t kKey0[] = {kPayer, kDocument, kPayment};
-constexpr std::int32_t kKeyNational[] = {kNationalAccount, kPayer, kDocument, kPayment};
-#endif
 constexpr ModuleKey kKeys[] = {kKey0, kKeyNational};
 
 Status Open(fw::Instance& in) {
-  in.walker = std::make_shared<OpenDocumentWalker>(in, QM_PARTNER_LEDGER);
+  in.walker = std::make_shared<OpenDocumentWalker>(in, 0);
   return 0;
 }
+#else
+// A key of the ledger's led by `first`: then payer, document, payment.
+#define QM_LEDGER_KEY(name, first) \
+  constexpr std::int32_t name[] = {first, kPayer, kDocument, kPayment}
+constexpr std::int32_t kKey0[] = {kPayer, kDocument, kPayment};
+constexpr std::int32_t kKeyDocument[] = {kDocument, kPayer, kPayment};
+QM_LEDGER_KEY(kKeyOrder, kOrderNumber);
+QM_LEDGER_KEY(kKeyDue, kDueDate);
+QM_LEDGER_KEY(kKeyType, kDocumentType);
+QM_LEDGER_KEY(kKeyBalance, kDocumentBalance);
+QM_LEDGER_KEY(kKeyDate, kDocumentDate);
+QM_LEDGER_KEY(kKeyUnpaid, kSwPaid);
+#if QM_PARTNER_LEDGER == 2
+constexpr std::int32_t kKeyNational[] = {kNationalAccount, kPayer, kDocument, kPayment};
+QM_LEDGER_KEY(kKeyPo, kCustomerPo);
+QM_LEDGER_KEY(kKeyShipment, kShipment);
+constexpr std::int32_t kKeyUnpaidNational[] = {kSwPaid, kNationalAccount, kPayer, kDocument,
+                                               kPayment};
+// AR0037's keys 0 to 11.
+constexpr ModuleKey kKeys[] = {kKey0,    kKeyNational, kKeyOrder,    kKeyPo,
+                               kKeyDue,  kKeyType,     kKeyBalance,  kKeyDocument,
+                               kKeyDate, kKeyShipment, kKeyUnpaid,   kKeyUnpaidNational};
+// The ledger's field behind each partner field, by partner field number.
+constexpr std::int32_t kSource[] = {0, 0, 1, 7, 2, 3, 23, 24, 5, 4, 16, 13, 0, 26, 18,
+                                    6, 16, 13, 14, 17, 18, 27};
+constexpr const char* kShared[] = {"IDCUST",     "IDNATACCT",  "IDINVC",   "CNTPAYM",
+                                   "TXTTRXTYPE", "DATEINVC",   "DATEDUE",  "DATEDISC",
+                                   "SWJOB",      "SWPAID",     "AMTPYMRMTC", "AMTDSCRMTC",
+                                   "AMTDUETC",   "IDORDRNBR",  "IDCUSTPO", "IDSHIPNBR"};
+constexpr LedgerDocumentWalker::Ledger kLedger{2, "AR0037", kSource, kShared};
+#else
+QM_LEDGER_KEY(kKeyPo, kPoNumber);
+QM_LEDGER_KEY(kKeyDiscount, kDiscountDate);
+// AP0026's keys 0 to 9.
+constexpr ModuleKey kKeys[] = {kKey0,       kKeyDocument, kKeyOrder, kKeyPo,   kKeyDue,
+                               kKeyBalance, kKeyType,     kKeyDate,  kKeyDiscount, kKeyUnpaid};
+constexpr std::int32_t kSource[] = {0, 0, 1, 0, 2, 3, 23, 24, 5, 4, 16, 13, 0, 31, 18,
+                                    6, 16, 13, 14, 17, 18, 0};
+constexpr const char* kShared[] = {"IDVEND",   "IDINVC",     "CNTPAYM",    "TXTTRXTYPE",
+                                   "DATEINVC", "DATEDUE",    "DATEDISC",   "SWJOB",
+                                   "SWPAID",   "AMTPYMRMTC", "AMTDSCRMTC", "AMTDUETC",
+                                   "IDORDRNBR", "PONUMBER"};
+constexpr LedgerDocumentWalker::Ledger kLedger{1, "AP0026", kSource, kShared};
+#endif
+#undef QM_LEDGER_KEY
+static_assert(std::size(kSource) == kPartnerFieldCount + 1);
+
+Status Open(fw::Instance& in) {
+  in.walker = std::make_shared<LedgerDocumentWalker>(in, kLedger);
+  return 0;
+}
+#endif
 
 Status Refuse(fw::Instance& in) {
   fw::PostViewMessage(in, fw::msg::kUnsupported, fw::OperationArg(in.request.operation));

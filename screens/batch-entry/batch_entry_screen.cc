@@ -109,7 +109,7 @@ void BatchEntryScreen::Build() {
            {"dsQMBTSD", "QM0012"},  {"dsQMBTAD", "QM0013"},      {"dsQMBTMS", "QM0014"},
            {"dsQMBTPJDT", "QM0015"}, {"dsQMBTPJSD", "QM0016"},   {"dsQMBTHDO", "QM0404"},
            {"dsQMBTDTO", "QM0403"}, {"dsQMDISTH", "QM0067"},     {"dsQMPOST", "QM0095"},
-           {"dsAROBS", "AR0037"},   {"dsAPOBS", "AP0026"}}) {
+           {"dsAROBS", "QM0047"},   {"dsAPOBS", "QM0048"}}) {
     f.Make<ui::DataSource>(name, ui::kNoIndex, nullptr).Set(ui::props::kViewID, view);
   }
   BuildHeader();
@@ -239,6 +239,7 @@ void BatchEntryScreen::BuildGridAndButtons() {
   f.Item("APP_Optional_Button").On(ui::events::kClick, [this](ui::Event&) { OptionalButton(); });
   f.Item("APP_Post_Button").On(ui::events::kClick, [this](ui::Event&) { PostButton(); });
   f.Item("APP_Print_Button").On(ui::events::kClick, [this](ui::Event&) { PrintEntryCheque(); });
+  f.Item("APP_Allocate_Button").On(ui::events::kClick, [this](ui::Event&) { AllocateDetail(); });
 }
 
 void BatchEntryScreen::LabelControls() {

@@ -135,6 +135,9 @@ std::string FormatDecimals(const std::string& text, int decimals);
 // The detail grid's columns, by field, in order.
 std::vector<std::string> DetailGridFields();
 
+class ApplyAmountsForm;
+class AdjustmentForm;
+
 class BatchEntryScreen final : public framework::ScreenShell {
  public:
   BatchEntryScreen(const framework::ScreenRow& row, host::ui::Desktop& desktop,
@@ -247,6 +250,8 @@ class BatchEntryScreen final : public framework::ScreenShell {
   bool SaveEntry();
   bool InsertEntry();
   bool UpdateEntry();
+  // Stores the applied documents of a vendor's or customer's line.
+  bool PostAppliedDocuments();
   void DeleteEntry();
   // Asks whether to save unsaved work; True tells the caller to stop.
   bool AskSaveChanges();
@@ -336,6 +341,14 @@ class BatchEntryScreen final : public framework::ScreenShell {
   // line: 1); True cancels.
   bool RequiredOptionalField(host::ui::DataSource& values, std::int32_t location);
 
+  // ---- Allocate and the Apply Amounts form (allocate.cc, apply_form.h).
+  // The Allocate button: the current line prepared and the form shown.
+  void AllocateDetail();
+  // Hides (true) or shows the detail grid's amount columns.
+  void HideGridAmountColumns(bool hidden);
+  // The form while it is open (null otherwise).
+  ApplyAmountsForm* apply_form() const { return apply_form_; }
+
   // The shared handles of the composed views, handed to the additional
   // lines and to the open-document source before their forms open.
   void ShareBatchViewHandles(host::ui::DataSource& open_documents);
@@ -364,6 +377,8 @@ class BatchEntryScreen final : public framework::ScreenShell {
   std::string GetReportName() override { return "<REPORT NAME>"; }
 
  private:
+  friend class ApplyAmountsForm;
+  friend class AdjustmentForm;
   void Build();
   void BuildHeader();
   void BuildGridAndButtons();
@@ -450,6 +465,9 @@ class BatchEntryScreen final : public framework::ScreenShell {
   int CurrencyDecimals(const std::string& code);
 
   int suspended_ = 0;
+  ApplyAmountsForm* apply_form_ = nullptr;
+  bool allocate_running_ = false;
+  std::vector<std::string> apply_hidden_columns_;  // hidden by the form in mode 3
   std::string yes_ = "Yes", no_ = "No";
   std::map<std::string, int> decimals_;
   bool line_guard_ = false;

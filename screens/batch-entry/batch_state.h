@@ -119,6 +119,15 @@ struct QmbtchGb {
   // The batch control form (frmBtchB) is open: it edits BatchDS itself.
   bool BatchControlFormLoaded = false;
 
+  // ---- The Apply Amounts form (frmBtchARAP): set by Allocate and the form.
+  std::int32_t AllocMode = 0;   // the line's mode while the form is open
+  bool RefundEntry = false;     // an A/R line with a payment amount
+  bool ZeroEntry = false;       // a line with no receipt or payment amount
+  bool NationalAccount = false; // the payer is a national account
+  std::string ApplyDocNumber;   // the applied document (mode 3) remembered for the line
+  std::string ApplyTaxAccount;  // ... and its tax account
+  std::string ApplyListEntry;   // batch/entry whose document list was filled
+
   // ---- Activity flags, each set only while its activity runs.
   bool Loading = false;
   bool Saving = false;

@@ -124,6 +124,11 @@ void BatchEntryScreen::SetupDetailColumns() {
     if (e.args.size() < 3) return;
     GridCellClick(e.args[0].Int(), e.args[2].Text());
   });
+  // The line's commands follow the row chosen (Allocate on an entry's first
+  // line), also when the record behind it was already the current one.
+  grid.On(ui::events::kRowChanged, [this](ui::Event& e) {
+    if (!e.args.empty() && !gb_.LineEventsSuspended) SetLineCommands(e.args[0].Int());
+  });
   grid.On(ui::events::kCellButtonClick, [this](ui::Event& e) {
     if (e.args.size() > 2 && Is(e.args[2].Text(), "PROCESSCMD")) OptionalFieldsOfLine();
   });
@@ -422,7 +427,12 @@ void BatchEntryScreen::DetailRecordChanged(std::int32_t reason, const std::strin
     case ui::kReasonDelete:
       show("fecQMBTHD_TOTAMOUNT");
       if (gb_.TaxColumnsShown) show("fecQMBTHD_TOTTAX");
-      if (reason == ui::kReasonInsert) Enable("fecQMBCTL_BANKCODE", false);
+      if (reason == ui::kReasonInsert) {
+        Enable("fecQMBCTL_BANKCODE", false);
+        // The line just stored is the line shown: its commands follow it
+        // (Allocate for an entry's first line), as when the user comes to it.
+        step([&] { SetLineCommands(grid.new_row() != 0 ? grid.new_row() : grid.current_row()); });
+      }
       if (reason != ui::kReasonProcess) step([&] { UpdateCurrencyLock(); });
       break;
     case ui::kReasonField:

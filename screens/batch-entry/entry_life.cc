@@ -124,6 +124,28 @@ bool BatchEntryScreen::InsertEntry() {
     return false;
   }
   SetBatchCommands(true);
+  return PostAppliedDocuments();
+}
+
+bool BatchEntryScreen::PostAppliedDocuments() {
+  // The documents a vendor's or customer's line applies (the Apply Amounts
+  // form's work, held by the applied-document view) are stored with the
+  // entry, with their adjustment lines; a refusal is shown and the save
+  // answers failure, so that Save stays usable.
+  // Their adjustment lines (QM0013) go with them.
+  if (gb_.EntryType == 0) return true;
+  for (const char* name : {"dsQMBTAD", "dsQMBTSD"}) {
+    ui::DataSource& rows = ds(name);
+    if (!rows.active()) continue;
+    // The views hold them at two levels: the second is posted first.
+    if (!Write(rows, [](ui::DataSource& d) {
+          if (d.RevisionUnposted(2)) d.RevisionPost(2);
+          d.Post();
+        })) {
+      messages().ShowErrors();
+      return false;
+    }
+  }
   return true;
 }
 
@@ -137,7 +159,8 @@ bool BatchEntryScreen::UpdateEntry() {
       Write(payee, [](ui::DataSource& d) { d.Read(); });
       if (!Write(payee, [](ui::DataSource& d) { d.Verify(); })) messages().ShowErrors();
     }
-    updated = Write(ds("dsQMBTHD"), [](ui::DataSource& d) { d.Update(); });
+    updated = Write(ds("dsQMBTHD"), [](ui::DataSource& d) { d.Update(); }) &&
+              PostAppliedDocuments();
   }
   if (!updated) messages().ShowErrors();
   gb_.Saving = false;

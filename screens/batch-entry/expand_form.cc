@@ -6,6 +6,7 @@
 
 #include "QMYPMISC/layout.h"
 #include "batch_entry_screen.h"
+#include "form_steps.h"
 #include "host/core/text.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
@@ -167,21 +168,12 @@ std::string ExpandForm::StringOf(std::int32_t number) const {
 }
 
 std::string ExpandForm::TextOf(ui::DataSource* source, const std::string& field) {
-  try {
-    return source != nullptr && source->active() ? host::core::Trimmed(source->FieldValue(field).Text())
-                                                 : std::string();
-  } catch (const ui::UiException&) {
-    return {};
-  }
+  return FieldTextOf(source, field);
 }
 
-void ExpandForm::Enable(const std::string& name, bool enabled) {
-  if (ui::Control* c = form_->Find(name); c != nullptr) c->Set(ui::props::kEnabled, enabled);
-}
+void ExpandForm::Enable(const std::string& name, bool enabled) { EnableControl(*form_, name, enabled); }
 
-void ExpandForm::SetShown(const std::string& name, bool shown) {
-  if (ui::Control* c = form_->Find(name); c != nullptr) c->Set(ui::props::kVisible, shown);
-}
+void ExpandForm::SetShown(const std::string& name, bool shown) { ShowControl(*form_, name, shown); }
 
 ui::Control& ExpandForm::Frame(const char* name, double top, double height) {
   ui::Control& frame =

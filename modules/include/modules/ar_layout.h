@@ -43,12 +43,21 @@ inline constexpr std::int32_t WEBSITE = 130;
 inline constexpr std::int32_t BRN = 174;
 }  // namespace AR0024
 
-// AR0036 declared for the posting run (table AR0036).
+// AR0036 A/R documents (table ARIBH).
 namespace AR0036 {
 inline constexpr const char* kRotoId = "AR0036";
-inline constexpr const char* kTable = "AR0036";
-inline constexpr std::int32_t IDKEY = 1;
-inline constexpr std::int32_t LINENO = 2;
+inline constexpr const char* kTable = "ARIBH";
+inline constexpr std::int32_t IDCUST = 1;
+inline constexpr std::int32_t IDINVC = 2;
+inline constexpr std::int32_t DATEINVC = 3;
+inline constexpr std::int32_t IDORDRNBR = 4;
+inline constexpr std::int32_t IDCUSTPO = 5;
+inline constexpr std::int32_t DATEDUE = 6;
+inline constexpr std::int32_t DESCINVC = 10;
+inline constexpr std::int32_t IDNATACCT = 20;
+inline constexpr std::int32_t TRXTYPETXT = 21;
+inline constexpr std::int32_t SWPAID = 22;
+inline constexpr std::int32_t AMTINVCTC = 45;
 }  // namespace AR0036
 
 // AR0037 open A/R documents (table AROBS).

@@ -2430,6 +2430,90 @@ TEST(Browser, TheUpdateDownloadShowsItsHistory) {
   b.Screenshot("qmdesk_update_history_sorted");
   ASSERT_TRUE(b.Click(history + "[data-control=\"APP_Cancel_Button\"]"));
   EXPECT_TRUE(b.Until([&] { return b.Find(list).empty(); }));
+// Batch Entry's Apply Amounts form in the browser: a receipt of 300.00 from
+// customer 1400 of the apply test company, Allocate, Go, the 100.00 and
+// 200.00 invoices ticked and Save; the two applications are then read back
+// through the view client.
+TEST(Browser, BatchEntryAppliesAReceiptToTwoInvoices) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms", "batch.qms", "../../screens/batch-entry/tests/apply_company.qms"});
+  ASSERT_TRUE(env.made);
+  env.options.settings.date = {20260302};
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  {
+    Browser b(env.profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
+    auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
+    ASSERT_TRUE(b.Click(ScreenButton("QM1200")));
+    ASSERT_FALSE(b.Find(control("fecQMBCTL_BATCHID") + " input").empty());
+    ASSERT_TRUE(Replace(b, control("fecQMBCTL_BATCHID") + " input", "000002"));
+    ASSERT_TRUE(Replace(b, control("fecQMBTHD_ENTRYTYPE") + " input", "2"));
+    ASSERT_TRUE(Replace(b, control("fecQMBTHD_MISCCODE") + " input", "1400"));
+    const std::string grid = control("avlcQMBTDT");
+    const std::vector<std::string> fields = screens::batch_entry::DetailGridFields();
+    auto col = [&](const std::vector<std::string>& of, const char* field) {
+      return std::to_string(std::find(of.begin(), of.end(), field) - of.begin() + 1);
+    };
+    auto cell = [&](const std::string& list, const std::string& column, int row) {
+      return list + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"" + column + "\"]";
+    };
+    for (const auto& [field, text] :
+         {std::pair<const char*, const char*>{"SRCECODE", "RC"}, {"DEBITAMT", "300.00"}}) {
+      const std::string target = field == std::string("SRCECODE")
+                                     ? grid + " tr.qm-blank-row td[data-col=\"" + col(fields, field) + "\"]"
+                                     : cell(grid, col(fields, field), 1);
+      ASSERT_FALSE(b.Find(target).empty()) << field;
+      ASSERT_TRUE(b.DoubleClick(target)) << b.last().dump();
+      ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit",
+                         "\xEE\x80\x89" "a" "\xEE\x80\x89" + std::string(text) + "\xEE\x80\x87"));
+      ASSERT_TRUE(b.Until([&] { return b.Text(cell(grid, col(fields, field), 1)).rfind(text, 0) == 0; }))
+          << field;
+    }
+    // The line left for the blank row (Allocate is for the entry's first
+    // line), then chosen again.
+    const std::string allocate = control("APP_Allocate_Button");
+    ASSERT_TRUE(b.Click(grid + " tr.qm-blank-row td[data-col=\"" + col(fields, "SRCECODE") + "\"]"));
+    ASSERT_TRUE(b.WaitProperty(allocate, "disabled", true));
+    ASSERT_TRUE(b.Click(cell(grid, col(fields, "SRCECODE"), 1)));
+    ASSERT_TRUE(b.WaitProperty(allocate, "disabled", false));
+    ASSERT_TRUE(b.Click(allocate));
+    const std::string form = "[data-form=\"frmBtchARAP\"] ";
+    auto item = [&](const char* name) { return form + "[data-control=\"" + name + "\"]"; };
+    ASSERT_TRUE(b.Until([&] { return !b.Find(item("cmdGo")).empty(); }));
+    EXPECT_TRUE(b.WaitText(form + ".qm-caption", "Apply Amounts"));
+    ASSERT_TRUE(b.Click(item("cmdGo")));
+    const std::string list = item("avlcQMBTSD");
+    ASSERT_TRUE(b.Until([&] { return b.Text(cell(list, "4", 2)) == "A-200"; }))
+        << b.Text(cell(list, "4", 2));
+    for (int row : {1, 2}) ASSERT_TRUE(b.Click(cell(list, "1", row)));
+    ASSERT_TRUE(b.Until([&] { return b.Text(cell(list, "1", 2)) == "Yes"; }));
+    b.Screenshot("qmdesk_apply_amounts_two_invoices");
+    ASSERT_TRUE(b.WaitProperty(item("APP_Save_Button"), "disabled", false));
+    ASSERT_TRUE(b.Click(item("APP_Save_Button")));
+    ASSERT_TRUE(b.WaitProperty(item("APP_Save_Button"), "disabled", true));
+    b.Screenshot("qmdesk_apply_amounts_saved");
+    ASSERT_TRUE(b.Click(item("APP_Close_Button")));
+    EXPECT_TRUE(b.Gone(item("cmdGo")));
+  }
+  desk.Stop();
+  std::unique_ptr<host::desktop::DesktopSignOn> d;
+  ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
+  host::client::Client client(d->own().session(), d->own().link());
+  host::client::View applied;
+  ASSERT_TRUE(client.Open("QM0012", &applied).ok());
+  ASSERT_TRUE(applied.Browse("BATCHID = \"000002\" AND ENTRYNO = \"00001\"", true).ok());
+  std::vector<std::pair<std::string, std::string>> rows;
+  while (applied.Run(QM_OP_FETCH).ok()) {
+    std::string document, amount;
+    applied.Get("DOCNUMBER", &document);
+    applied.Get("APPLAMOUNT", &amount);
+    rows.emplace_back(host::core::Trimmed(document), amount);
+  }
+  EXPECT_EQ(rows, (std::vector<std::pair<std::string, std::string>>{{"A-100", "100.000"},
+                                                                     {"A-200", "200.000"}}));
 }
 
 }  // namespace

@@ -1067,11 +1067,11 @@ TEST(ReceiptAllocation, AttachNumbersTheLineAndRegistersAWorkView) {
   std::vector<std::int32_t> views;
   {
     Allocation alloc(lines, "QM0047", "2", "1100", "60", true);
-    // The open document's 14 fields, then the view's own 40 by their IDs.
+    // The open document's 21 fields, then the view's own 40 by their IDs.
     const auto& fields = alloc.w().Fields();
-    ASSERT_EQ(fields.size(), 54u);
-    EXPECT_EQ(fields[14].first, "BATCHID");
-    EXPECT_EQ(fields[14].second, ('Q' << 24) | ('M' << 16) | 1);
+    ASSERT_EQ(fields.size(), 61u);
+    EXPECT_EQ(fields[21].first, "BATCHID");
+    EXPECT_EQ(fields[21].second, ('Q' << 24) | ('M' << 16) | 1);
     std::string number;
     ASSERT_EQ(alloc.d().Get("DETAILNO", &number).status, 0);
     EXPECT_EQ(number, "0000000200");

@@ -1,0 +1,356 @@
+#include "adjust_form.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "QMACCT/layout.h"
+#include "apply_form.h"
+#include "batch_entry_screen.h"
+#include "form_steps.h"
+#include "host/services/session.h"
+#include "host/ui/field_edit.h"
+#include "host/ui/names.h"
+#include "modules/gl_layout.h"
+
+namespace screens::batch_entry {
+
+namespace ui = host::ui;
+namespace M = host::modules;
+using ui::Value;
+
+namespace {
+
+// Geometry in twips.
+constexpr double kAdjWidth = 9330, kAdjHeight = 5670;
+constexpr double kAdjMargin = 120, kAdjRow = 345, kAdjRowHeight = 300;
+constexpr double kAdjListTop = 2220;
+constexpr std::int32_t kAdjHelpContext = 2383;
+constexpr char kCaption[] = "Miscellaneous Adjustment Entry";
+constexpr char kDescriptionColumn[] = "customAcctDesc";
+
+}  // namespace
+
+std::string DefaultAdjustmentReference(const std::string& batch, const std::string& entry) {
+  return "QM" + batch + " - " + entry;
+}
+
+// ---- The Apply Amounts form's side
+
+void ApplyAmountsForm::Adjust() {
+  try {
+    // The applied document of the row chosen, and what remains open on it.
+    if (!ReadOnly()) {
+      Attempt([&] {
+        sub_->Put("DOCNUMBER", documents_->FieldValue("IDINVC"), false);
+        sub_->Put("PAYNUMBER", documents_->FieldValue("CNTPAYM"), false);
+        sub_->Read();
+      });
+      Attempt([&] { gb_.AdjustmentDS->Put("AMTREMAIN", documents_->FieldValue("AMTREMAIN"), false); });
+    }
+    AdjustmentForm form(screen_, *this);
+    form.LoadingBatch = true;
+    if (ReadOnly()) {
+      form.PostedAdjQuery =
+          posted_->Get(ui::props::kBrowseFilter).Text() + " AND " +
+          ui::FilterEquals("DOCNUMBER", Text(posted_, "DOCNUMBER")) +
+          " AND PAYNUMBER = " + std::to_string(posted_->FieldValue("PAYNUMBER").Int());
+    }
+    form.MoveToGrid();
+    form.LoadingBatch = false;
+    form.Show();
+  } catch (const std::exception& e) {
+    screen_.messages().ShowInfoMsg(screen_.messages().GetMsg(23950, e.what()));
+  }
+  RefreshRow(List().current_row());
+  RefreshTotals();
+  EnableAdjustments();
+}
+
+// ---- The form
+
+AdjustmentForm::AdjustmentForm(BatchEntryScreen& screen, ApplyAmountsForm& apply)
+    : screen_(screen),
+      apply_(apply),
+      gb_(screen.state()),
+      header_(gb_.HeaderDS),
+      sub_(gb_.SubDetailDS),
+      lines_(gb_.AdjustmentDS),
+      documents_(gb_.OpenDocDS) {
+  form_ = &screen_.desktop().NewForm("frmAdj");
+  Build();
+}
+
+AdjustmentForm::~AdjustmentForm() {
+  for (ui::DataSource* d : {posted_, accounts_}) {
+    Attempt([&] {
+      if (d != nullptr && d->active()) d->Set(ui::props::kActive, false);
+    });
+  }
+  if (form_ != nullptr) screen_.desktop().DestroyForm(*form_);
+}
+
+bool AdjustmentForm::ReadOnly() const {
+  return gb_.BatchViewOnly || gb_.BatchRetrieved || gb_.BatchReadyToPost;
+}
+
+ui::ViewGrid& AdjustmentForm::List() {
+  return static_cast<ui::ViewGrid&>(form_->Item("avlcQMBTAD"));
+}
+
+void AdjustmentForm::Build() {
+  form_->Move(0, 0, kAdjWidth, kAdjHeight);
+  form_->Set(ui::props::kCaption, std::string(kCaption));
+  form_->enter_as_tab = false;
+  const bool posted = gb_.BatchViewOnly || gb_.BatchRetrieved;
+  if (posted) {
+    posted_ = &form_->Make<ui::DataSource>("dsQMBTAD_POSTED", ui::kNoIndex, nullptr);
+    posted_->Set(ui::props::kViewID, std::string("QM0013"));
+    posted_->Set(ui::props::kProgramName, std::string(kBatchEntryProgram));
+    posted_->SetSession(&screen_.UISession()->session(), screen_.company_link()->handle());
+    posted_->Set(ui::props::kActive, true);
+  }
+  struct Row {
+    const char* control;
+    ui::DataSource* source;
+    const char* field;
+    const char* caption;
+    int column;
+  };
+  const Row rows[] = {
+      {"fecQMBTHD_MISCCODE", header_, "MISCCODE", "", 0},
+      {"fecQMBTHD_MS2GLCURSR", header_, "MS2GLCURSR", "Currency", 1},
+      {"fecQMOBS_TXTTRXTYPE", posted ? posted_ : documents_, posted ? "TRANSTYPE" : "TXTTRXTYPE",
+       "Type", 0},
+      {"fecQMOBS_IDINVC", posted ? posted_ : documents_, posted ? "DOCNUMBER" : "IDINVC",
+       "Document", 1},
+      {"fecQMOBS_CNTPAYM", posted ? posted_ : documents_, posted ? "PAYNUMBER" : "CNTPAYM",
+       "Payment Number", 0},
+      {"fecQMOBS_NETBAL", documents_, "AMTREMAIN", "Net Balance", 1},
+      {"fecQMBTSD_ADJREF", sub_, "ADJREF", "Reference", 0},
+      {"fecQMBTSD_ADJDESC", sub_, "ADJDESC", "Description", 1},
+  };
+  const double column_width = (kAdjWidth - 3 * kAdjMargin) / 2;
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const Row& r = rows[i];
+    auto& fe = form_->Make<ui::FieldEditControl>(r.control, ui::kNoIndex, nullptr);
+    fe.Move(kAdjMargin + r.column * (column_width + kAdjMargin),
+            kAdjMargin + static_cast<double>(i / 2) * kAdjRow, column_width, kAdjRowHeight);
+    fe.ShowButtons(false, false);
+    fe.set_label_width(1500);
+    if (r.source != nullptr) fe.Bind(r.source, r.field);
+    fe.Set(ui::props::kCaption, std::string(r.caption));
+    const bool typed = std::string(r.field) == "ADJREF" || std::string(r.field) == "ADJDESC";
+    fe.Set(ui::props::kEnabled, typed && !ReadOnly());
+    fe.On(ui::events::kError, [this](ui::Event&) { screen_.messages().ShowErrors(); });
+    if (typed) {
+      fe.On(ui::events::kChange, [this](ui::Event&) {
+        if (!LoadingBatch) changed_ = true;
+      });
+    }
+  }
+  Attempt([&] {
+    form_->Item("fecQMBTHD_MISCCODE")
+        .Set(ui::props::kCaption,
+             screen_.control().Item("fecQMBTHD_MISCCODE").Get(ui::props::kCaption).Text());
+  });
+  form_->Add(ui::ControlKind::kLabel, "lnlMiscDesc")
+      .Move(kAdjMargin + column_width - 1800, kAdjMargin, 1800, kAdjRowHeight);
+  auto& list =
+      form_->Make<ui::ViewGrid>("avlcQMBTAD", ui::kNoIndex, nullptr, ui::ControlKind::kViewList);
+  list.Move(kAdjMargin, kAdjListTop, kAdjWidth - 2 * kAdjMargin - 330, 2100);
+  auto& total = form_->Make<ui::FieldEditControl>("fecQMBTSD_ADJAMOUNT", ui::kNoIndex, nullptr);
+  total.Move(kAdjWidth - kAdjMargin - 330 - 3600, kAdjListTop + 2100 + 120, 3600, kAdjRowHeight);
+  total.ShowButtons(false, false);
+  total.Bind(sub_, "ADJAMOUNT");
+  total.Set(ui::props::kCaption, std::string("Adjustment Total"));
+  total.Set(ui::props::kEnabled, false);
+  auto& close = form_->Add(ui::ControlKind::kCommandButton, "APP_Close_Button");
+  close.Move(kAdjWidth - kAdjMargin - 330 - 1140, kAdjHeight - 360 - 750, 1140, 360);
+  {
+    const auto s = screen_.screen_resources();
+    close.Set(ui::props::kCaption, s ? s->GetResString(1284) : std::string("&Close"));
+  }
+  close.On(ui::events::kClick, [this](ui::Event&) { form_->Unload(ui::kUnloadCloseBox); });
+  form_->On(ui::events::kQueryUnload, [this](ui::Event& e) { Closing(e); });
+  form_->On(ui::events::kUnload, [this](ui::Event&) { Unloading(); });
+  // The payer's currency is shown in a multicurrency company only.
+  ShowControl(*form_, "fecQMBTHD_MS2GLCURSR", screen_.main().company().multicurrency);
+  SetupAdjGrid();
+  for (ui::Control* c : form_->Controls()) {
+    Attempt([&] {
+      if (c->Has(ui::props::kHelpContextID)) c->Set(ui::props::kHelpContextID, kAdjHelpContext);
+    });
+  }
+}
+
+void AdjustmentForm::SetupAdjGrid() {
+  ui::ViewGrid& list = List();
+  list.Bind(posted_ != nullptr ? posted_ : lines_, {"ACCTID", kDescriptionColumn, "DISTAMOUNT"});
+  const auto s = screen_.screen_resources();
+  const std::pair<const char*, std::int32_t> titles[] = {
+      {"ACCTID", 1520}, {kDescriptionColumn, 1521}, {"DISTAMOUNT", 1522}};
+  for (const auto& [field, number] : titles) {
+    Attempt([&] { list.Column(field).caption = s ? s->GetResString(number) : std::string(field); });
+  }
+  Attempt([&] {
+    list.Column(kDescriptionColumn).computed = true;
+    list.Column(kDescriptionColumn).editable = false;
+  });
+  const bool gl = screen_.main().applications().gl;
+  // Without General Ledger the accounts are the cash book's own.
+  Attempt([&] {
+    ui::Finder& f = list.Column("ACCTID").finder;
+    f.ViewID = gl ? M::GL0001::kRotoId : qm::setup::QMACCT::kRotoId;
+    f.ReturnFieldIDs = {gl ? M::GL0001::ACCTID : qm::setup::QMACCT::ACCTID};
+  });
+  accounts_ = &form_->Make<ui::DataSource>("dsGLACCT", ui::kNoIndex, nullptr);
+  accounts_->Set(ui::props::kViewID,
+                 std::string(gl ? M::GL0001::kRotoId : qm::setup::QMACCT::kRotoId));
+  accounts_->Set(ui::props::kProgramName, std::string(kBatchEntryProgram));
+  Attempt([&] {
+    accounts_->SetSession(&screen_.UISession()->session(), screen_.company_link()->handle());
+    accounts_->Set(ui::props::kActive, true);
+  });
+  const bool read_only = ReadOnly();
+  list.Set(ui::props::kReadOnly, read_only);
+  list.Set(ui::props::kAllowAdd, !read_only);
+  list.On(ui::events::kCellText, [this](ui::Event& e) {
+    if (e.args.size() < 4 || e.args[3].Text() != kDescriptionColumn) return;
+    ui::ViewGrid& l = List();
+    const int row = e.args[0].Int(), col = l.ColumnOf("ACCTID");
+    if (row >= 1 && row <= l.RowCount() && col > 0)
+      e.args[2] = AccountDescription(Trimmed(l.FieldText(row, col)));
+  });
+  list.On(ui::events::kCellFormat, [this](ui::Event& e) {
+    if (e.args.size() < 5) return;
+    ui::ViewGrid& l = List();
+    const int row = e.args[0].Int(), col = e.args[1].Int();
+    if (col != l.ColumnOf("DISTAMOUNT") || row < 1 || row > l.RowCount()) return;
+    const std::string& stored = l.FieldText(row, col);
+    e.args[2] = false;
+    e.args[3] = !stored.empty() && stored[0] == '-' ? 255 : 0;
+    e.args[4] = 0xFFFFFF;
+  });
+  list.On(ui::events::kCellEdited, [this](ui::Event&) {
+    if (!LoadingBatch) changed_ = true;
+    Attempt([&] { static_cast<ui::FieldEditControl&>(form_->Item("fecQMBTSD_ADJAMOUNT")).RecordShown(); });
+  });
+  list.On(ui::events::kError, [this](ui::Event&) { screen_.messages().ShowErrors(); });
+  list.On(ui::events::kKeyPress, [this](ui::Event& e) {
+    // Delete while a cell is being edited deletes nothing.
+    if (e.args.empty() || e.args[0].Int() != ui::kKeyDelete) return;
+    if (ReadOnly() || List().edit_row() != 0) {
+      e.args[0] = 0;
+      return;
+    }
+    changed_ = true;
+  });
+  if (!read_only) {
+    lines_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
+      const std::int32_t reason = e.args.empty() ? -1 : e.args[0].Int();
+      if (reason == ui::kReasonDelete || reason == ui::kReasonInsert) {
+        changed_ = true;
+        Attempt([&] { static_cast<ui::FieldEditControl&>(form_->Item("fecQMBTSD_ADJAMOUNT")).RecordShown(); });
+      }
+    });
+  }
+}
+
+std::string AdjustmentForm::AccountDescription(const std::string& account) {
+  const std::string& key = account;
+  if (key.empty() || accounts_ == nullptr || !accounts_->active()) return {};
+  if (const auto known = descriptions_.find(key); known != descriptions_.end()) return known->second;
+  std::string text;
+  try {
+    accounts_->Put("ACCTID", Value(key), false);
+    if (accounts_->Read()) {
+      text = FieldTextOf(accounts_, screen_.main().applications().gl ? "ACCTDESC" : "TEXTDESC");
+    }
+  } catch (...) {
+    screen_.errors().Clear();
+  }
+  descriptions_[key] = text;
+  return text;
+}
+
+void AdjustmentForm::MoveToGrid() {
+  try {
+    if (posted_ != nullptr) {
+      posted_->Set(ui::props::kOrder, 0);
+      posted_->Browse(PostedAdjQuery, true);
+      List().Refresh();
+    } else {
+      lines_->Browse("", true);
+      List().Refresh();
+      if (List().Empty()) {
+        sub_->Put("ADJREF",
+                  Value(DefaultAdjustmentReference(FieldTextOf(header_, "BATCHID"),
+                                                   FieldTextOf(header_, "ENTRYNO"))),
+                  true);
+      }
+    }
+    for (ui::Control* c : form_->Controls()) {
+      if (auto* fe = dynamic_cast<ui::FieldEditControl*>(c); fe != nullptr && fe->data_source())
+        Attempt([&] { fe->RecordShown(); });
+    }
+    form_->Item("lnlMiscDesc").Set(ui::props::kCaption, FieldTextOf(header_, "TEXTDESC"));
+  } catch (...) {
+    const std::string text = screen_.CaughtText();
+    screen_.messages().ShowInfoMsg(screen_.messages().GetMsg(25800, text));
+  }
+}
+
+void AdjustmentForm::Show() {
+  Attempt([&] {
+    std::string height, width;
+    auto* s = screen_.UISession();
+    if (s->ReadUserPreference(kBatchEntryProgram, "FM_ADJ_HEIGHT", &height) == 0 &&
+        !height.empty() && height.find_first_not_of("0123456789") == std::string::npos)
+      form_->Set(ui::props::kHeight, std::stod(height));
+    if (s->ReadUserPreference(kBatchEntryProgram, "FM_ADJ_WIDTH", &width) == 0 &&
+        !width.empty() && width.find_first_not_of("0123456789") == std::string::npos)
+      form_->Set(ui::props::kWidth, std::stod(width));
+  });
+  form_->Show(true, &screen_.control());
+}
+
+void AdjustmentForm::Closing(ui::Event&) {
+  if (ReadOnly() || !changed_) return;
+  apply_.MarkAllocationChanged();
+  Attempt([&] {
+    // A line being typed is kept first.
+    if (List().new_row() != 0) List().SaveNewRow();
+  });
+  Attempt([&] {
+    if (List().Empty()) {
+      sub_->Read();
+      sub_->Put("ADJAMOUNT", Value(0), true);
+      sub_->Update();
+      if (sub_->RevisionUnposted(2)) sub_->RevisionPost(2);
+    }
+  });
+  // The document's row of the Apply Amounts list shows the adjustment. The
+  // row writes the applied document from what it holds, so the values are
+  // taken first and the amount goes first.
+  std::vector<std::pair<const char*, Value>> values;
+  for (const char* field : {"ADJAMOUNT", "ADJDESC", "ADJREF"}) {
+    Attempt([&] { values.emplace_back(field, sub_->FieldValue(field)); });
+  }
+  for (const auto& [field, value] : values) {
+    Attempt([&] { documents_->Put(field, value, true); });
+  }
+  if (screen_.messages().ErrorCount() > 0) screen_.messages().ShowErrors();
+}
+
+void AdjustmentForm::Unloading() {
+  Attempt([&] {
+    auto* s = screen_.UISession();
+    s->WriteUserPreference(kBatchEntryProgram, "FM_ADJ_HEIGHT",
+                           std::to_string(static_cast<long>(form_->Height())));
+    s->WriteUserPreference(kBatchEntryProgram, "FM_ADJ_WIDTH",
+                           std::to_string(static_cast<long>(form_->Width())));
+  });
+}
+
+}  // namespace screens::batch_entry

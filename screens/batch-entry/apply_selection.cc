@@ -1,0 +1,181 @@
+// What the Apply Amounts form asks of its views, as data: the document
+// list's filter and key, the starting value's field, the stored Order, the
+// posted applications' type codes and the document number's finder.
+#include <string>
+
+#include "apply_form.h"
+#include "batch_entry_screen.h"
+#include "host/core/date_time.h"
+#include "host/core/decimal.h"
+#include "host/core/text.h"
+#include "host/db/filter.h"
+
+namespace screens::batch_entry {
+
+namespace {
+
+std::string Q(const std::string& value) { return host::db::FilterQuote(Trimmed(value)); }
+
+// A date start as the number yyyymmdd; 19800101 when the text is no date.
+std::string DateNumber(const std::string& text) {
+  host::core::Date d;
+  if (host::core::DateParse(Trimmed(text), &d) != 0 || d.IsEmpty()) return "19800101";
+  return std::to_string(d.ymd);
+}
+
+// The ledger's keys of the list's orders (the partner keeps the ledger's
+// numbers): by order index, A/P then A/R; -1 keeps the payer's key.
+constexpr std::int32_t kOrderKeys[7][2] = {{-1, -1}, {3, 3}, {4, 4}, {2, 2},
+                                           {7, 8},   {5, 6}, {-1, -1}};
+constexpr std::int32_t kStartLabels[7] = {23921, 23922, 23923, 23924, 23925, 23926, 23953};
+constexpr const char* kStartFields[7] = {"IDINVC",    "",          "DATEDUE",  "IDORDRNBR",
+                                         "DATEINVC", "AMTPYMRMTC", "IDSHIPNBR"};
+
+}  // namespace
+
+bool NonZeroAmount(const std::string& text) {
+  const std::string t = Trimmed(text);
+  return !t.empty() && t.find_first_not_of("0.+-") != std::string::npos;
+}
+
+std::int32_t OrderCount(bool payables) { return payables ? 6 : 7; }
+
+std::int32_t StoredOrderIndex(const std::string& stored, bool payables) {
+  const std::string text = Trimmed(stored);
+  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
+    return 0;
+  const std::int32_t index = std::stoi(text);
+  return index < OrderCount(payables) ? index : 0;
+}
+
+StartingField StartingFieldOf(std::int32_t order, bool payables) {
+  if (order < 0 || order >= OrderCount(payables)) order = 0;
+  if (order == 1) return {payables ? "IDPONBR" : "IDCUSTPO", kStartLabels[1]};
+  return {kStartFields[order], kStartLabels[order]};
+}
+
+std::optional<DocumentSelection> SelectDocuments(const SelectionFacts& f) {
+  DocumentSelection s;
+  const std::string customer = Trimmed(f.start_customer);
+  if (f.payables) {
+    s.filter = "IDVEND = " + Q(f.payer) + " AND SWPAID = 0";
+    s.key = 9;
+  } else if (f.national) {
+    s.filter = "IDNATACCT = " + Q(f.payer);
+    if (!customer.empty()) s.filter += " AND IDCUST >= " + Q(customer);
+    s.filter += " AND SWPAID = 0";
+    s.key = 11;
+  } else {
+    s.filter = "IDCUST = " + Q(f.payer) + " AND SWPAID = 0";
+    s.key = 10;
+  }
+  const std::int32_t order = f.order >= 0 && f.order < OrderCount(f.payables) ? f.order : 0;
+  const std::string field = StartingFieldOf(order, f.payables).field;
+  switch (order) {
+    case 2:
+    case 4:
+      s.filter += " AND " + field + " >= " + DateNumber(f.start);
+      break;
+    case 5: {
+      const std::string text = Trimmed(f.start);
+      if (!text.empty()) {
+        host::core::Decimal amount;
+        if (host::core::Decimal::Parse(text, &amount) != 0) return std::nullopt;
+        s.filter += " AND AMTPYMRMTC >= " + amount.ToString();
+      }
+      break;
+    }
+    default:
+      // The A/P list compares the PO number the ledger keeps.
+      s.filter += " AND " + std::string(order == 1 && f.payables ? "PONUMBER" : field) +
+                  " >= " + Q(f.start);
+  }
+  if (const std::int32_t key = kOrderKeys[order][f.payables ? 0 : 1]; key >= 0) s.key = key;
+  if (order == 6) s.key = f.national ? 11 : 10;
+  if (f.show >= 1 && f.show <= 3) {
+    s.filter += " AND TXTTRXTYPE = " + std::to_string(f.show);
+  } else if (f.mode == 3) {
+    s.filter += " AND (TXTTRXTYPE = 1 OR TXTTRXTYPE = 2 OR TXTTRXTYPE = 4)";
+  }
+  if (f.refund && !f.payables) {
+    if (f.national) s.filter += " AND IDCUST = " + Q(f.payer);
+    s.filter += " AND (TXTTRXTYPE != 1 AND TXTTRXTYPE != 2)";
+  }
+  return s;
+}
+
+std::string PostedTypeCode(std::int32_t doc_type) {
+  switch (doc_type) {
+    case 0:
+    case 1:
+    case 4:
+      return "IN";
+    case 2:
+      return "DN";
+    case 3:
+      return "CN";
+    case 5:
+      return "UC";
+    case 10:
+      return "PP";
+    case 11:
+      return "RC";
+    default:
+      return std::to_string(doc_type);
+  }
+}
+
+PrepayFinderSetup PrepayFinderFor(const PrepayFacts& f) {
+  PrepayFinderSetup s;
+  const std::string unpaid = " AND SWPAID = 0";
+  if (f.mode == 1 && f.payables) {
+    if (f.doc_type == 1 && f.po_active && f.select_from == 0) {
+      s = {"PO0620", {16, 35, 15, 41, 42, 12, 37},
+           "VDCODE = " + Q(f.payer) + " AND (PORTYPE = 1 AND ONHOLD = 0) ", 16};
+    } else {
+      s.view = "AP0025";
+      s.display = f.doc_type == 1 ? std::vector<std::int32_t>{5, 2, 3, 4, 5, 6, 24, 30}
+                                  : std::vector<std::int32_t>{9, 2, 3, 4, 5, 6, 24, 30};
+      s.filter = "IDVEND = " + Q(f.payer) + " AND (TXTTRXTYPE = 1 OR TXTTRXTYPE = 2) " + unpaid;
+      s.returned = 2;
+    }
+  } else if (f.mode == 1) {
+    s.view = "AR0036";
+    s.filter = "IDCUST = " + Q(f.line_code);
+    if (f.national && !Trimmed(f.start_customer).empty())
+      s.filter += " AND IDNATACCT = " + Q(f.start_customer);
+    s.filter += " AND (TRXTYPETXT = 1 OR TRXTYPETXT = 2)" + unpaid;
+    switch (f.doc_type) {
+      case 1:
+        s.display = f.national ? std::vector<std::int32_t>{5, 2, 1, 3, 4, 6, 10, 45}
+                               : std::vector<std::int32_t>{5, 2, 3, 4, 6, 10, 45};
+        s.returned = 5;
+        break;
+      case 2:
+        s.display = f.national ? std::vector<std::int32_t>{4, 2, 1, 3, 5, 6, 10, 45}
+                               : std::vector<std::int32_t>{4, 2, 3, 5, 6, 10, 45};
+        s.returned = 4;
+        break;
+      default:
+        s.display = f.national ? std::vector<std::int32_t>{2, 1, 3, 4, 5, 6, 10, 45}
+                               : std::vector<std::int32_t>{2, 3, 4, 5, 6, 10, 45};
+        s.returned = 2;
+    }
+  } else if (f.mode == 3 && f.payables) {
+    s = {"AP0025", {2, 3, 4, 5, 6, 9, 24, 30},
+         "IDVEND = " + Q(f.payer) + " AND (TXTTRXTYPE = 3 OR TXTTRXTYPE = 10) AND (SWPAID = 0)", 2};
+  } else if (f.mode == 3) {
+    const std::string tail = unpaid +
+                             " AND (TRXTYPETXT = 3 OR TRXTYPETXT = 5 OR TRXTYPETXT = 10 OR "
+                             "TRXTYPETXT = 11)";
+    if (f.national) {
+      s = {"AR0036", {2, 1, 3, 4, 5, 6, 10, 45},
+           "IDNATACCT = " + Q(f.line_code) + " AND IDCUST = " + Q(f.payer) + tail, 2};
+    } else {
+      s = {"AR0036", {2, 3, 4, 5, 6, 10, 45}, "IDCUST = " + Q(f.payer) + tail, 2};
+    }
+  }
+  return s;
+}
+
+}  // namespace screens::batch_entry

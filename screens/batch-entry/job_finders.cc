@@ -1,0 +1,52 @@
+#include "job_finders.h"
+
+#include "batch_entry_screen.h"
+#include "host/db/filter.h"
+
+namespace screens::batch_entry {
+
+namespace {
+
+std::string Q(const std::string& value) { return host::db::FilterQuote(Trimmed(value)); }
+
+// The resource's view and returned field when the contract's style is 2,
+// by resource type; another type lists the PM0028 resources.
+struct StyledResource {
+  const char* type;
+  const char* view;
+  std::int32_t returned;
+  std::vector<std::int32_t> display;
+};
+const StyledResource kStyled[] = {
+    {"1", "PM0002", 1, {1, 2, 4, 19, 7}}, {"2", "IC0310", 7, {7, 3, 6, 8, 9, 10, 11}},
+    {"3", "PM0025", 1, {1, 2, 3}},        {"4", "PM0026", 1, {1, 2, 3, 5, 4}},
+    {"5", "PM0029", 16, {1, 2, 3}},
+};
+
+}  // namespace
+
+JobFinder JobFinderFor(const std::string& column, const JobLineFacts& line) {
+  JobFinder f;
+  const std::string contract = "CONTRACT = " + Q(line.contract);
+  const std::string project = contract + " AND PROJECT = " + Q(line.project);
+  if (column == "CONTRACT" || column == "FMTCONTNO") {
+    f = {"PM0021", 1, "", {column == "CONTRACT" ? 2 : 6, 3, 7, 8, 28, 13, 15, 16},
+         column == "CONTRACT" ? 2 : 6};
+  } else if (column == "PROJECT") {
+    f = {"PM0022", 2, contract, {4, 11, 30, 416, 17, 12, 13, 19, 15, 16, 7, 9, 8, 10}, 4};
+  } else if (column == "CATEGORY") {
+    f = {"PM0039", 2, project, {6, 11, 12, 13, 15, 32, 41}, 6};
+  } else if (column == "RESOURCE") {
+    if (line.contract_style != 2) {
+      f = {"PM0121", 3, project + " AND CATEGORY = " + Q(line.category), {11, 16}, 11};
+    } else {
+      f = {"PM0028", 0, "", {1, 2, 3}, 1};
+      for (const StyledResource& r : kStyled) {
+        if (Trimmed(line.type) == r.type) f = {r.view, 0, "", r.display, r.returned};
+      }
+    }
+  }
+  return f;
+}
+
+}  // namespace screens::batch_entry
