@@ -2430,6 +2430,8 @@ TEST(Browser, TheUpdateDownloadShowsItsHistory) {
   b.Screenshot("qmdesk_update_history_sorted");
   ASSERT_TRUE(b.Click(history + "[data-control=\"APP_Cancel_Button\"]"));
   EXPECT_TRUE(b.Until([&] { return b.Find(list).empty(); }));
+}
+
 // Batch Entry's Apply Amounts form in the browser: a receipt of 300.00 from
 // customer 1400 of the apply test company, Allocate, Go, the 100.00 and
 // 200.00 invoices ticked and Save; the two applications are then read back
