@@ -3,6 +3,7 @@
 // reach. The desktop host opens each screen as qmdesk does; the scripted
 // user clicks, types and answers the boxes.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <functional>
@@ -13,10 +14,12 @@
 #include "batch_entry_desk.h"
 #include "batch_list_screen.h"
 #include "host/client/client.h"
+#include "host/db/database.h"
 #include "host/db/filter.h"
 #include "host/report/report.h"
 #include "host/runtime/request.h"
 #include "host/services/session.h"
+#include "host/testing/answer_after.h"
 #include "host/testing/company.h"
 #include "signed_on.h"
 
@@ -312,6 +315,90 @@ TEST_F(BatchList, NewWaitsForTheAdjustmentGeneratorThenOpensTheNewBatch) {
   ASSERT_EQ(launched_.size(), 1u);
   EXPECT_NE(launched_[0].find("P_QMBCTL_NEW000008"), std::string::npos) << launched_[0];
   EXPECT_EQ(s->batches().FieldValue("BATCHID").Text(), "000008") << "the list selects it";
+  s->CloseUIApp();
+}
+
+TEST_F(BatchList, RetryAfterTheGeneratorsReleaseCreatesTheBatchInOneNew) {
+  Desk d = Desktop();
+  BatchListScreen* s = OpenList(d);
+  ASSERT_TRUE(s->UIAppIsOpen());
+  auto generating = host::testing::SignOnTo(company_, "ADMIN");
+  ASSERT_EQ(generating->on->session().locks()->Lock("SAMLTDQMADJBTCHGEN"), 0);
+  const std::string busy = "An adjustment batch is being generated. Please wait until it is complete.";
+  // The generator finishes while the box is up; Retry then generates.
+  host::testing::AnswerAfter release(desktop_, user_, busy, [&] {
+    EXPECT_EQ(generating->on->session().locks()->Unlock("SAMLTDQMADJBTCHGEN"), 0);
+  });
+  Mark();
+  user_.AnswerBox(ui::kAnswerRetry);
+  ClickOn(*s, "APP_New_Button");
+  EXPECT_EQ(Since(), std::vector<std::string>{busy}) << "asked once";
+  EXPECT_EQ(Stored("000008", "BATCHID"), "000008");
+  ASSERT_EQ(launched_.size(), 1u);
+  EXPECT_NE(launched_[0].find("P_QMBCTL_NEW000008"), std::string::npos) << launched_[0];
+  EXPECT_EQ(s->batches().FieldValue("BATCHID").Text(), "000008") << "the list selects it";
+  EXPECT_TRUE(Usable(*s, "APP_New_Button"));
+  s->CloseUIApp();
+}
+
+TEST_F(BatchList, OpenDoesNothingForNoBatchAndRefusesAClearedPostedBatch) {
+  // Batch 000002's entries gone while its control stays, as a clearing
+  // of the entries alone would leave it: written to the store itself, as
+  // no view removes a posted batch's entries.
+  {
+    std::unique_ptr<host::db::Database> db;
+    ASSERT_EQ(host::db::Database::Open(company_, &db), 0);
+    ASSERT_EQ(sqlite3_exec(db->handle(), "DELETE FROM QMBTHD WHERE CAST(BATCHID AS TEXT) = '000002'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_GT(sqlite3_changes(db->handle()), 0);
+  }
+  Desk d = Desktop();
+  BatchListScreen* s = OpenList(d);
+  ASSERT_TRUE(s->UIAppIsOpen());
+  {
+    SCOPED_TRACE("000000 in the batch field: Open does nothing");
+    user_.Type("fecQMBCTL_BATCH", "000000", ui::kNoIndex, s->control().window());
+    desktop_.DoEvents();
+    ASSERT_EQ(s->batches().FieldValue("BATCHID").Text(), "000000");
+    Mark();
+    ClickOn(*s, "APP_Save_Button");
+    EXPECT_EQ(Since(), std::vector<std::string>{});
+    EXPECT_TRUE(launched_.empty());
+  }
+  ClickOn(*s, "chkShowFilter");
+  Mark();
+  Cell(*s, ui::CellAction::kDblClick, "000002", "BANKCODE");
+  EXPECT_EQ(Since(), std::vector<std::string>{
+                         "Batch 000002 has already been cleared and therefore cannot be displayed."});
+  EXPECT_TRUE(launched_.empty());
+  s->CloseUIApp();
+}
+
+TEST_F(BatchList, DeleteOfAPartlyPostedBatchIsRefusedAndUnlocked) {
+  ASSERT_EQ(RunText(company_, "open c QM0009\nput c BATCHID 000001\nread c\nput c STATUS 4\n"
+                              "update c\n"),
+            "");
+  Desk d = Desktop();
+  BatchListScreen* s = OpenList(d);
+  ASSERT_TRUE(s->UIAppIsOpen());
+  Cell(*s, ui::CellAction::kClick, "000001", "BANKCODE");
+  ASSERT_TRUE(Usable(*s, "APP_Delete_Button"));
+  Mark();
+  ClickOn(*s, "APP_Delete_Button");
+  EXPECT_EQ(Since(), std::vector<std::string>{
+                         "Batch cannot be deleted as it has been partially posted. The batch must be "
+                         "posted."});
+  EXPECT_EQ(Stored("000001", "STATUS"), "4");
+  EXPECT_GT(host::testing::FilterCount(company_, "QM0010", "BATCHID = \"000001\""), 0);
+  auto other = host::testing::SignOnTo(company_, "ADMIN");
+  host::client::View v;
+  ASSERT_TRUE(other->client.Open("QM0009", &v).ok());
+  EXPECT_TRUE(v.Put("BATCHID", "000001").ok() && v.Run(QM_OP_READ).ok() &&
+              v.Put("PROCESSCMD", "2").ok() && v.Run(QM_OP_PROCESS).ok())
+      << "the list gave the batch lock back";
+  EXPECT_TRUE(v.Put("PROCESSCMD", "3").ok() && v.Run(QM_OP_PROCESS).ok());
+  v.Close();
   s->CloseUIApp();
 }
 
