@@ -114,6 +114,16 @@ class BatchList : public batch_entry::test_desk::BatchEntryDesk<BatchList> {
     return c.EffectiveEnabled() && c.EffectiveVisible();
   }
 
+  // New made batch 000008, opened it in Batch Entry and made it current.
+  void ExpectNewBatchOpened(BatchListScreen& s) {
+    EXPECT_EQ(Stored("000008", "BATCHID"), "000008");
+    ASSERT_EQ(launched_.size(), 1u);
+    EXPECT_NE(launched_[0].find("P_QMBCTL_NEW000008"), std::string::npos) << launched_[0];
+    EXPECT_EQ(s.batches().FieldValue("BATCHID").Text(), "000008") << "the list selects it";
+  }
+  static constexpr char kAdjustmentBusy[] =
+      "An adjustment batch is being generated. Please wait until it is complete.";
+
   std::vector<std::string> launched_;
   std::function<void()> pause_;
 };
@@ -164,6 +174,50 @@ TEST_F(BatchList, TheFourFiltersShowTheirBatchesWithTheNewestCurrent) {
     EXPECT_EQ(Rows(*s), c.rows);
     EXPECT_EQ(s->batches().FieldValue("BATCHID").Text(), c.newest);
     EXPECT_EQ(s->list().current_row(), RowOf(*s, c.newest));
+  }
+  s->CloseUIApp();
+}
+
+TEST_F(BatchList, ABankCodeHoldingAQuoteSelectsOnlyItsOwnBatches) {
+  // Bank Services' O"NEIL, a copy of its TDBANK (no screen here makes
+  // one), then the cash book bank and a batch on it.
+  {
+    std::unique_ptr<host::db::Database> db;
+    ASSERT_EQ(host::db::Database::Open(company_, &db), 0);
+    for (const char* table : {"BKACCT", "BKCUR"}) {
+      const std::string copy =
+          std::string("CREATE TEMP TABLE t AS SELECT * FROM ") + table +
+          " WHERE BANK = CAST('TDBANK  ' AS BLOB);"
+          "UPDATE t SET BANK = CAST('O\"NEIL  ' AS BLOB), host_row_id = NULL;"
+          "INSERT INTO " + table + " SELECT * FROM t; DROP TABLE t;";
+      ASSERT_EQ(sqlite3_exec(db->handle(), copy.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+          << table;
+    }
+  }
+  ASSERT_EQ(RunText(company_, "open b QM0003\nput b PROCESSCMD 2\nprocess b\ninit b\n"
+                              "put b BANKCODE \"O\\\"NEIL\"\nput b GLSOURCE BK\nput b VDSOURCE VD\n"
+                              "insert b\npost b\nopen c QM0009\nput c NEWBANK \"O\\\"NEIL\"\n"
+                              "put c BATCHID 000000\ninit c\nput c TEXTDESC Quoted\nupdate c\n"),
+            "");
+  Desk d = Desktop();
+  BatchListScreen* s = OpenList(d);
+  ASSERT_TRUE(s->UIAppIsOpen());
+  if (s->control().Item("chkBankOnly").Get(ui::props::kValue).Int() == 0) ClickOn(*s, "chkBankOnly");
+  const struct {
+    const char* bank;
+    std::vector<std::string> rows;
+  } kCases[] = {
+      {"O\"NEIL", {"000008"}},
+      {"TDBANK", {"000001", "000003", "000004", "000005"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.bank);
+    user_.Type("fecQMBCTL_BANK", c.bank, ui::kNoIndex, s->control().window());
+    desktop_.DoEvents();
+    EXPECT_EQ(host::core::Trimmed(s->control().Item("fecQMBCTL_BANK").Get(ui::props::kText).Text()),
+              c.bank);
+    EXPECT_EQ(Rows(*s), c.rows);
+    EXPECT_EQ(s->batches().FieldValue("BATCHID").Text(), c.rows.back()) << "the newest current";
   }
   s->CloseUIApp();
 }
@@ -304,17 +358,13 @@ TEST_F(BatchList, NewWaitsForTheAdjustmentGeneratorThenOpensTheNewBatch) {
     user_.AnswerBox(ui::kAnswerRetry);
     user_.AnswerBox(ui::kAnswerCancel);
     ClickOn(*s, "APP_New_Button");
-    const std::string busy = "An adjustment batch is being generated. Please wait until it is complete.";
-    EXPECT_EQ(Since(), (std::vector<std::string>{busy, busy})) << "Retry asks again while held";
+    EXPECT_EQ(Since(), (std::vector<std::string>{kAdjustmentBusy, kAdjustmentBusy})) << "Retry asks again while held";
     EXPECT_EQ(Stored("000008", "BATCHID"), "<none>") << "Cancel creates nothing";
     EXPECT_TRUE(launched_.empty());
     ASSERT_EQ(generating->on->session().locks()->Unlock("SAMLTDQMADJBTCHGEN"), 0);
   }
   ClickOn(*s, "APP_New_Button");
-  EXPECT_EQ(Stored("000008", "BATCHID"), "000008");
-  ASSERT_EQ(launched_.size(), 1u);
-  EXPECT_NE(launched_[0].find("P_QMBCTL_NEW000008"), std::string::npos) << launched_[0];
-  EXPECT_EQ(s->batches().FieldValue("BATCHID").Text(), "000008") << "the list selects it";
+  ExpectNewBatchOpened(*s);
   s->CloseUIApp();
 }
 
@@ -324,19 +374,15 @@ TEST_F(BatchList, RetryAfterTheGeneratorsReleaseCreatesTheBatchInOneNew) {
   ASSERT_TRUE(s->UIAppIsOpen());
   auto generating = host::testing::SignOnTo(company_, "ADMIN");
   ASSERT_EQ(generating->on->session().locks()->Lock("SAMLTDQMADJBTCHGEN"), 0);
-  const std::string busy = "An adjustment batch is being generated. Please wait until it is complete.";
   // The generator finishes while the box is up; Retry then generates.
-  host::testing::AnswerAfter release(desktop_, user_, busy, [&] {
+  host::testing::AnswerAfter release(desktop_, user_, kAdjustmentBusy, [&] {
     EXPECT_EQ(generating->on->session().locks()->Unlock("SAMLTDQMADJBTCHGEN"), 0);
   });
   Mark();
   user_.AnswerBox(ui::kAnswerRetry);
   ClickOn(*s, "APP_New_Button");
-  EXPECT_EQ(Since(), std::vector<std::string>{busy}) << "asked once";
-  EXPECT_EQ(Stored("000008", "BATCHID"), "000008");
-  ASSERT_EQ(launched_.size(), 1u);
-  EXPECT_NE(launched_[0].find("P_QMBCTL_NEW000008"), std::string::npos) << launched_[0];
-  EXPECT_EQ(s->batches().FieldValue("BATCHID").Text(), "000008") << "the list selects it";
+  EXPECT_EQ(Since(), std::vector<std::string>{kAdjustmentBusy}) << "asked once";
+  ExpectNewBatchOpened(*s);
   EXPECT_TRUE(Usable(*s, "APP_New_Button"));
   s->CloseUIApp();
 }
