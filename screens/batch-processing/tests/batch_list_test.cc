@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "batch_entry_desk.h"
 #include "batch_list_screen.h"
+#include "eft_scripts.h"
 #include "host/client/client.h"
 #include "host/db/database.h"
 #include "host/db/filter.h"
@@ -589,6 +591,92 @@ TEST_F(BatchList, BadInputChangesNothing) {
   ASSERT_TRUE(keyed->UIAppIsOpen()) << "statement matching's key opens the list";
   EXPECT_EQ(keyed->batches().FieldValue("BATCHID").Text(), "000006") << "on the newest batch";
   keyed->CloseUIApp();
+}
+
+// ---- EFT re-creation
+
+// The sample company set up with the EFT application, an EFT format of
+// its own for TDBANK and EFT batch 000001 of two payments, posted; the
+// payment file it wrote is taken away again.
+class BatchListEft : public BatchList {
+ public:
+  static void SetUpTestSuite() {
+    ::unsetenv("QM_COMPANY");
+    ::unsetenv("QM_VIEW_REGISTRY");
+    dir_ = new host::testing::TempDir("qm-batch-list-eft");
+    MakeEftCompany((*dir_ / "made.db").string());
+  }
+  static std::string PaymentFile() { return (*dir_ / "bank" / "YPTDBANK1.TXT").string(); }
+  static std::string Content(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static inline std::string posted_file_;
+
+ private:
+  static void MakeEftCompany(const std::string& company) {
+    const std::string path = host::testing::ShellQuote(company);
+    ASSERT_EQ(Qm("company create " + path + " --sample"), "");
+    ASSERT_EQ(Run(company, Sample("setup.qms")), "");
+    ASSERT_EQ(Qm("company activate " + path + " --app YP"), "");
+    std::filesystem::create_directory(*dir_ / "bank");
+    qm::posting::testing::EftSetup eft;
+    eft.folder = (*dir_ / "bank").string();
+    ASSERT_EQ(RunText(company, qm::posting::testing::EftSetupScript(eft) +
+                                   qm::posting::testing::EftBatchScript({"-20", "-7.25"}) +
+                                   "open r QM0095\nput r BATCHIDFR 000001\nput r BATCHIDTO 000001\n"
+                                   "process r\nexpect 0\n"),
+              "");
+    posted_file_ = Content(PaymentFile());
+    std::filesystem::remove(PaymentFile());
+  }
+};
+
+TEST_F(BatchListEft, ReCreationWritesThePaymentFileAgainWhenConfirmed) {
+  ASSERT_FALSE(posted_file_.empty());
+  const std::string confirm = "Are you sure you want to generate an EFT file for batch 000001 ?";
+  const std::string details =
+      "Do you want to update the batch with the latest EFT Miscellaneous Code details?";
+  // The payee's account changed since the batch was posted: only Yes to
+  // the details question brings it into the file.
+  ASSERT_EQ(RunText(company_, "open y QM0102\nput y MISCCODE 1000\nput y BANKCODE TDBANK\n"
+                              "put y UNIQUIFIER 1\nread y\nput y ACCOUNT 333\nupdate y\npost y\n"),
+            "");
+  std::string refreshed = posted_file_;
+  for (std::size_t at; (at = refreshed.find("|222|")) != std::string::npos;)
+    refreshed.replace(at, 5, "|333|");
+  const struct {
+    std::vector<int> answers;  // to the confirmation, then to the details question
+    const std::string* file;   // null: none written
+  } kCases[] = {
+      {{ui::kAnswerNo}, nullptr},
+      {{ui::kAnswerYes, ui::kAnswerNo}, &posted_file_},
+      {{ui::kAnswerYes, ui::kAnswerYes}, &refreshed},
+  };
+  Desk d = Desktop();
+  BatchListScreen* s = OpenList(d);
+  ASSERT_TRUE(s->UIAppIsOpen());
+  ClickOn(*s, "chkShowFilter");
+  Cell(*s, ui::CellAction::kClick, "000001", "BANKCODE");
+  ASSERT_EQ(CellShown(*s, "000001", "STATUS"), "Posted");
+  ASSERT_TRUE(Usable(*s, "APP_EFT_Button"));
+  const int option = s->reconcile_option();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.answers.size() == 1 ? "No" : c.answers[1] == ui::kAnswerYes ? "Yes, Yes" : "Yes, No");
+    std::filesystem::remove(PaymentFile());
+    Mark();
+    for (int a : c.answers) user_.AnswerBox(a);
+    ClickOn(*s, "APP_EFT_Button");
+    const std::vector<std::string> shown = Since();
+    EXPECT_TRUE(Has(shown, confirm));
+    EXPECT_EQ(Has(shown, details), c.file != nullptr);
+    EXPECT_EQ(std::filesystem::exists(PaymentFile()), c.file != nullptr);
+    if (c.file != nullptr) EXPECT_EQ(Content(PaymentFile()), *c.file);
+    EXPECT_EQ(s->reconcile_option(), option) << "the details answer is for that run only";
+    EXPECT_EQ(Stored("000001", "STATUS"), "3");
+    EXPECT_EQ(user_.unused_answers(), 0u);
+  }
+  s->CloseUIApp();
 }
 
 // ---- Print Batch Status
