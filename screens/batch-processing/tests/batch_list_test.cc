@@ -123,6 +123,14 @@ class BatchList : public batch_entry::test_desk::BatchEntryDesk<BatchList> {
     EXPECT_NE(launched_[0].find("P_QMBCTL_NEW000008"), std::string::npos) << launched_[0];
     EXPECT_EQ(s.batches().FieldValue("BATCHID").Text(), "000008") << "the list selects it";
   }
+  // Batch 000003's entries get references of their own, so that it posts:
+  // its twins in 000002 posted the sample's already. The qm output, "" when
+  // it ran.
+  std::string GiveTheReadyBatchReferencesOfItsOwn() {
+    return RunText(company_, "open h QM0010\nbrowse h \"BATCHID = \\\"000003\\\"\"\nfetch h\n"
+                             "put h REFERENCE R3001\nupdate h\nfetch h\nput h REFERENCE R3002\n"
+                             "update h\n");
+  }
   static constexpr char kAdjustmentBusy[] =
       "An adjustment batch is being generated. Please wait until it is complete.";
 
@@ -521,11 +529,7 @@ TEST_F(BatchList, PostAsksFirstAndChecksThePostRightBeforeMarkingTheBatch) {
 
 TEST_F(BatchList, DirectPostReconcilesAsTheOptionSays) {
   meters_ = true;
-  // References of their own: the batch's twins posted the sample's already.
-  ASSERT_EQ(RunText(company_, "open h QM0010\nbrowse h \"BATCHID = \\\"000003\\\"\"\nfetch h\n"
-                              "put h REFERENCE R3001\nupdate h\nfetch h\nput h REFERENCE R3002\n"
-                              "update h\n"),
-            "");
+  ASSERT_EQ(GiveTheReadyBatchReferencesOfItsOwn(), "");
   Desk d = Desktop();
   ASSERT_EQ(d.sign_on->preferences().Write(d.sign_on->settings().user, "QM1100", "RECONOPT", "1"), 0);
   BatchListScreen* s = OpenList(d);
@@ -541,6 +545,40 @@ TEST_F(BatchList, DirectPostReconcilesAsTheOptionSays) {
       << "RECONOPT 1 reconciles every transaction posted";
   EXPECT_EQ(RowOf(*s, "000003"), 0) << "a posted batch leaves the active list";
   s->CloseUIApp();
+}
+
+TEST_F(BatchList, DirectPostReconcilesNothingUnlessTheOptionSaysAll) {
+  // The other stored values (the case "1" is the test above); each on a
+  // fresh copy of the company. Batch 000003 holds no entry of zero amount,
+  // so the option 1 ("x") reconciles nothing either.
+  const struct {
+    const char* stored;  // null: no preference
+    int option;
+  } kCases[] = {{nullptr, 0}, {"0", 0}, {"x", 1}};
+  meters_ = true;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.stored != nullptr ? c.stored : "none stored");
+    SetUp();
+    ASSERT_EQ(GiveTheReadyBatchReferencesOfItsOwn(), "");
+    Desk d = Desktop();
+    if (c.stored != nullptr)
+      ASSERT_EQ(d.sign_on->preferences().Write(d.sign_on->settings().user, "QM1100", "RECONOPT",
+                                               c.stored),
+                0);
+    BatchListScreen* s = OpenList(d);
+    ASSERT_TRUE(s->UIAppIsOpen());
+    ASSERT_EQ(s->reconcile_option(), c.option);
+    Cell(*s, ui::CellAction::kClick, "000003", "BANKCODE");
+    ClickOn(*s, "APP_Post_Button");
+    EXPECT_EQ(Stored("000003", "STATUS"), "3");
+    const std::int32_t posted =
+        host::testing::FilterCount(company_, "QM0018", "BATCHID = \"000003\"");
+    EXPECT_GT(posted, 0);
+    EXPECT_EQ(host::testing::FilterCount(company_, "QM0018",
+                                         "BATCHID = \"000003\" AND RECONCILED = 0"),
+              posted);
+    s->CloseUIApp();
+  }
 }
 
 TEST_F(BatchList, AnotherProcessPostingShowsTheWaitingFormAndCloseClosesTheList) {
