@@ -317,6 +317,35 @@ TEST_F(BatchList, DepositAndSingleReferenceAreStoredAsShown) {
   s->CloseUIApp();
 }
 
+TEST_F(BatchList, TheButtonsFollowTheCurrentBatchsStatus) {
+  const struct {
+    const char* batch;
+    bool open, print, del, post;
+  } kCases[] = {
+      {"000001", true, true, true, true},      // open
+      {"000003", true, true, false, true},     // Ready To Post: not deleted
+      {"000002", true, true, false, false},    // posted
+      {"000007", false, false, false, false},  // deleted
+      {"000001", true, true, true, true},      // and back
+  };
+  Desk d = Desktop();
+  BatchListScreen* s = OpenList(d);
+  ASSERT_TRUE(s->UIAppIsOpen());
+  ClickOn(*s, "chkShowFilter");
+  EXPECT_FALSE(Usable(*s, "APP_EFT_Button")) << "no EFT application";
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.batch);
+    Cell(*s, ui::CellAction::kClick, c.batch, "BANKCODE");
+    ASSERT_EQ(s->batches().FieldValue("BATCHID").Text(), c.batch);
+    EXPECT_EQ(Usable(*s, "APP_Save_Button"), c.open);
+    EXPECT_EQ(Usable(*s, "APP_Print_Button"), c.print);
+    EXPECT_EQ(Usable(*s, "APP_Delete_Button"), c.del);
+    EXPECT_EQ(Usable(*s, "APP_Post_Button"), c.post);
+    EXPECT_FALSE(Usable(*s, "APP_EFT_Button"));
+  }
+  s->CloseUIApp();
+}
+
 TEST_F(BatchList, ADeletedRowDoesNothing) {
   Desk d = Desktop();
   BatchListScreen* s = OpenList(d);
