@@ -3,8 +3,10 @@
 // reach. The desktop host opens each screen as qmdesk does; the scripted
 // user clicks, types and answers the boxes.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,11 +14,14 @@
 
 #include "batch_entry_desk.h"
 #include "batch_list_screen.h"
+#include "eft_scripts.h"
 #include "host/client/client.h"
+#include "host/db/database.h"
 #include "host/db/filter.h"
 #include "host/report/report.h"
 #include "host/runtime/request.h"
 #include "host/services/session.h"
+#include "host/testing/answer_after.h"
 #include "host/testing/company.h"
 #include "signed_on.h"
 
@@ -111,6 +116,24 @@ class BatchList : public batch_entry::test_desk::BatchEntryDesk<BatchList> {
     return c.EffectiveEnabled() && c.EffectiveVisible();
   }
 
+  // New made batch 000008, opened it in Batch Entry and made it current.
+  void ExpectNewBatchOpened(BatchListScreen& s) {
+    EXPECT_EQ(Stored("000008", "BATCHID"), "000008");
+    ASSERT_EQ(launched_.size(), 1u);
+    EXPECT_NE(launched_[0].find("P_QMBCTL_NEW000008"), std::string::npos) << launched_[0];
+    EXPECT_EQ(s.batches().FieldValue("BATCHID").Text(), "000008") << "the list selects it";
+  }
+  // Batch 000003's entries get references of their own, so that it posts:
+  // its twins in 000002 posted the sample's already. The qm output, "" when
+  // it ran.
+  std::string GiveTheReadyBatchReferencesOfItsOwn() {
+    return RunText(company_, "open h QM0010\nbrowse h \"BATCHID = \\\"000003\\\"\"\nfetch h\n"
+                             "put h REFERENCE R3001\nupdate h\nfetch h\nput h REFERENCE R3002\n"
+                             "update h\n");
+  }
+  static constexpr char kAdjustmentBusy[] =
+      "An adjustment batch is being generated. Please wait until it is complete.";
+
   std::vector<std::string> launched_;
   std::function<void()> pause_;
 };
@@ -161,6 +184,50 @@ TEST_F(BatchList, TheFourFiltersShowTheirBatchesWithTheNewestCurrent) {
     EXPECT_EQ(Rows(*s), c.rows);
     EXPECT_EQ(s->batches().FieldValue("BATCHID").Text(), c.newest);
     EXPECT_EQ(s->list().current_row(), RowOf(*s, c.newest));
+  }
+  s->CloseUIApp();
+}
+
+TEST_F(BatchList, ABankCodeHoldingAQuoteSelectsOnlyItsOwnBatches) {
+  // Bank Services' O"NEIL, a copy of its TDBANK (no screen here makes
+  // one), then the cash book bank and a batch on it.
+  {
+    std::unique_ptr<host::db::Database> db;
+    ASSERT_EQ(host::db::Database::Open(company_, &db), 0);
+    for (const char* table : {"BKACCT", "BKCUR"}) {
+      const std::string copy =
+          std::string("CREATE TEMP TABLE t AS SELECT * FROM ") + table +
+          " WHERE BANK = CAST('TDBANK  ' AS BLOB);"
+          "UPDATE t SET BANK = CAST('O\"NEIL  ' AS BLOB), host_row_id = NULL;"
+          "INSERT INTO " + table + " SELECT * FROM t; DROP TABLE t;";
+      ASSERT_EQ(sqlite3_exec(db->handle(), copy.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+          << table;
+    }
+  }
+  ASSERT_EQ(RunText(company_, "open b QM0003\nput b PROCESSCMD 2\nprocess b\ninit b\n"
+                              "put b BANKCODE \"O\\\"NEIL\"\nput b GLSOURCE BK\nput b VDSOURCE VD\n"
+                              "insert b\npost b\nopen c QM0009\nput c NEWBANK \"O\\\"NEIL\"\n"
+                              "put c BATCHID 000000\ninit c\nput c TEXTDESC Quoted\nupdate c\n"),
+            "");
+  Desk d = Desktop();
+  BatchListScreen* s = OpenList(d);
+  ASSERT_TRUE(s->UIAppIsOpen());
+  if (s->control().Item("chkBankOnly").Get(ui::props::kValue).Int() == 0) ClickOn(*s, "chkBankOnly");
+  const struct {
+    const char* bank;
+    std::vector<std::string> rows;
+  } kCases[] = {
+      {"O\"NEIL", {"000008"}},
+      {"TDBANK", {"000001", "000003", "000004", "000005"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.bank);
+    user_.Type("fecQMBCTL_BANK", c.bank, ui::kNoIndex, s->control().window());
+    desktop_.DoEvents();
+    EXPECT_EQ(host::core::Trimmed(s->control().Item("fecQMBCTL_BANK").Get(ui::props::kText).Text()),
+              c.bank);
+    EXPECT_EQ(Rows(*s), c.rows);
+    EXPECT_EQ(s->batches().FieldValue("BATCHID").Text(), c.rows.back()) << "the newest current";
   }
   s->CloseUIApp();
 }
@@ -250,6 +317,35 @@ TEST_F(BatchList, DepositAndSingleReferenceAreStoredAsShown) {
   s->CloseUIApp();
 }
 
+TEST_F(BatchList, TheButtonsFollowTheCurrentBatchsStatus) {
+  const struct {
+    const char* batch;
+    bool open, print, del, post;
+  } kCases[] = {
+      {"000001", true, true, true, true},      // open
+      {"000003", true, true, false, true},     // Ready To Post: not deleted
+      {"000002", true, true, false, false},    // posted
+      {"000007", false, false, false, false},  // deleted
+      {"000001", true, true, true, true},      // and back
+  };
+  Desk d = Desktop();
+  BatchListScreen* s = OpenList(d);
+  ASSERT_TRUE(s->UIAppIsOpen());
+  ClickOn(*s, "chkShowFilter");
+  EXPECT_FALSE(Usable(*s, "APP_EFT_Button")) << "no EFT application";
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.batch);
+    Cell(*s, ui::CellAction::kClick, c.batch, "BANKCODE");
+    ASSERT_EQ(s->batches().FieldValue("BATCHID").Text(), c.batch);
+    EXPECT_EQ(Usable(*s, "APP_Save_Button"), c.open);
+    EXPECT_EQ(Usable(*s, "APP_Print_Button"), c.print);
+    EXPECT_EQ(Usable(*s, "APP_Delete_Button"), c.del);
+    EXPECT_EQ(Usable(*s, "APP_Post_Button"), c.post);
+    EXPECT_FALSE(Usable(*s, "APP_EFT_Button"));
+  }
+  s->CloseUIApp();
+}
+
 TEST_F(BatchList, ADeletedRowDoesNothing) {
   Desk d = Desktop();
   BatchListScreen* s = OpenList(d);
@@ -301,17 +397,93 @@ TEST_F(BatchList, NewWaitsForTheAdjustmentGeneratorThenOpensTheNewBatch) {
     user_.AnswerBox(ui::kAnswerRetry);
     user_.AnswerBox(ui::kAnswerCancel);
     ClickOn(*s, "APP_New_Button");
-    const std::string busy = "An adjustment batch is being generated. Please wait until it is complete.";
-    EXPECT_EQ(Since(), (std::vector<std::string>{busy, busy})) << "Retry asks again while held";
+    EXPECT_EQ(Since(), (std::vector<std::string>{kAdjustmentBusy, kAdjustmentBusy})) << "Retry asks again while held";
     EXPECT_EQ(Stored("000008", "BATCHID"), "<none>") << "Cancel creates nothing";
     EXPECT_TRUE(launched_.empty());
     ASSERT_EQ(generating->on->session().locks()->Unlock("SAMLTDQMADJBTCHGEN"), 0);
   }
   ClickOn(*s, "APP_New_Button");
-  EXPECT_EQ(Stored("000008", "BATCHID"), "000008");
-  ASSERT_EQ(launched_.size(), 1u);
-  EXPECT_NE(launched_[0].find("P_QMBCTL_NEW000008"), std::string::npos) << launched_[0];
-  EXPECT_EQ(s->batches().FieldValue("BATCHID").Text(), "000008") << "the list selects it";
+  ExpectNewBatchOpened(*s);
+  s->CloseUIApp();
+}
+
+TEST_F(BatchList, RetryAfterTheGeneratorsReleaseCreatesTheBatchInOneNew) {
+  Desk d = Desktop();
+  BatchListScreen* s = OpenList(d);
+  ASSERT_TRUE(s->UIAppIsOpen());
+  auto generating = host::testing::SignOnTo(company_, "ADMIN");
+  ASSERT_EQ(generating->on->session().locks()->Lock("SAMLTDQMADJBTCHGEN"), 0);
+  // The generator finishes while the box is up; Retry then generates.
+  host::testing::AnswerAfter release(desktop_, user_, kAdjustmentBusy, [&] {
+    EXPECT_EQ(generating->on->session().locks()->Unlock("SAMLTDQMADJBTCHGEN"), 0);
+  });
+  Mark();
+  user_.AnswerBox(ui::kAnswerRetry);
+  ClickOn(*s, "APP_New_Button");
+  EXPECT_EQ(Since(), std::vector<std::string>{kAdjustmentBusy}) << "asked once";
+  ExpectNewBatchOpened(*s);
+  EXPECT_TRUE(Usable(*s, "APP_New_Button"));
+  s->CloseUIApp();
+}
+
+TEST_F(BatchList, OpenDoesNothingForNoBatchAndRefusesAClearedPostedBatch) {
+  // Batch 000002's entries gone while its control stays, as a clearing
+  // of the entries alone would leave it: written to the store itself, as
+  // no view removes a posted batch's entries.
+  {
+    std::unique_ptr<host::db::Database> db;
+    ASSERT_EQ(host::db::Database::Open(company_, &db), 0);
+    ASSERT_EQ(sqlite3_exec(db->handle(), "DELETE FROM QMBTHD WHERE CAST(BATCHID AS TEXT) = '000002'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_GT(sqlite3_changes(db->handle()), 0);
+  }
+  Desk d = Desktop();
+  BatchListScreen* s = OpenList(d);
+  ASSERT_TRUE(s->UIAppIsOpen());
+  {
+    SCOPED_TRACE("000000 in the batch field: Open does nothing");
+    user_.Type("fecQMBCTL_BATCH", "000000", ui::kNoIndex, s->control().window());
+    desktop_.DoEvents();
+    ASSERT_EQ(s->batches().FieldValue("BATCHID").Text(), "000000");
+    Mark();
+    ClickOn(*s, "APP_Save_Button");
+    EXPECT_EQ(Since(), std::vector<std::string>{});
+    EXPECT_TRUE(launched_.empty());
+  }
+  ClickOn(*s, "chkShowFilter");
+  Mark();
+  Cell(*s, ui::CellAction::kDblClick, "000002", "BANKCODE");
+  EXPECT_EQ(Since(), std::vector<std::string>{
+                         "Batch 000002 has already been cleared and therefore cannot be displayed."});
+  EXPECT_TRUE(launched_.empty());
+  s->CloseUIApp();
+}
+
+TEST_F(BatchList, DeleteOfAPartlyPostedBatchIsRefusedAndUnlocked) {
+  ASSERT_EQ(RunText(company_, "open c QM0009\nput c BATCHID 000001\nread c\nput c STATUS 4\n"
+                              "update c\n"),
+            "");
+  Desk d = Desktop();
+  BatchListScreen* s = OpenList(d);
+  ASSERT_TRUE(s->UIAppIsOpen());
+  Cell(*s, ui::CellAction::kClick, "000001", "BANKCODE");
+  ASSERT_TRUE(Usable(*s, "APP_Delete_Button"));
+  Mark();
+  ClickOn(*s, "APP_Delete_Button");
+  EXPECT_EQ(Since(), std::vector<std::string>{
+                         "Batch cannot be deleted as it has been partially posted. The batch must be "
+                         "posted."});
+  EXPECT_EQ(Stored("000001", "STATUS"), "4");
+  EXPECT_GT(host::testing::FilterCount(company_, "QM0010", "BATCHID = \"000001\""), 0);
+  auto other = host::testing::SignOnTo(company_, "ADMIN");
+  host::client::View v;
+  ASSERT_TRUE(other->client.Open("QM0009", &v).ok());
+  EXPECT_TRUE(v.Put("BATCHID", "000001").ok() && v.Run(QM_OP_READ).ok() &&
+              v.Put("PROCESSCMD", "2").ok() && v.Run(QM_OP_PROCESS).ok())
+      << "the list gave the batch lock back";
+  EXPECT_TRUE(v.Put("PROCESSCMD", "3").ok() && v.Run(QM_OP_PROCESS).ok());
+  v.Close();
   s->CloseUIApp();
 }
 
@@ -386,11 +558,7 @@ TEST_F(BatchList, PostAsksFirstAndChecksThePostRightBeforeMarkingTheBatch) {
 
 TEST_F(BatchList, DirectPostReconcilesAsTheOptionSays) {
   meters_ = true;
-  // References of their own: the batch's twins posted the sample's already.
-  ASSERT_EQ(RunText(company_, "open h QM0010\nbrowse h \"BATCHID = \\\"000003\\\"\"\nfetch h\n"
-                              "put h REFERENCE R3001\nupdate h\nfetch h\nput h REFERENCE R3002\n"
-                              "update h\n"),
-            "");
+  ASSERT_EQ(GiveTheReadyBatchReferencesOfItsOwn(), "");
   Desk d = Desktop();
   ASSERT_EQ(d.sign_on->preferences().Write(d.sign_on->settings().user, "QM1100", "RECONOPT", "1"), 0);
   BatchListScreen* s = OpenList(d);
@@ -406,6 +574,40 @@ TEST_F(BatchList, DirectPostReconcilesAsTheOptionSays) {
       << "RECONOPT 1 reconciles every transaction posted";
   EXPECT_EQ(RowOf(*s, "000003"), 0) << "a posted batch leaves the active list";
   s->CloseUIApp();
+}
+
+TEST_F(BatchList, DirectPostReconcilesNothingUnlessTheOptionSaysAll) {
+  // The other stored values (the case "1" is the test above); each on a
+  // fresh copy of the company. Batch 000003 holds no entry of zero amount,
+  // so the option 1 ("x") reconciles nothing either.
+  const struct {
+    const char* stored;  // null: no preference
+    int option;
+  } kCases[] = {{nullptr, 0}, {"0", 0}, {"x", 1}};
+  meters_ = true;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.stored != nullptr ? c.stored : "none stored");
+    SetUp();
+    ASSERT_EQ(GiveTheReadyBatchReferencesOfItsOwn(), "");
+    Desk d = Desktop();
+    if (c.stored != nullptr)
+      ASSERT_EQ(d.sign_on->preferences().Write(d.sign_on->settings().user, "QM1100", "RECONOPT",
+                                               c.stored),
+                0);
+    BatchListScreen* s = OpenList(d);
+    ASSERT_TRUE(s->UIAppIsOpen());
+    ASSERT_EQ(s->reconcile_option(), c.option);
+    Cell(*s, ui::CellAction::kClick, "000003", "BANKCODE");
+    ClickOn(*s, "APP_Post_Button");
+    EXPECT_EQ(Stored("000003", "STATUS"), "3");
+    const std::int32_t posted =
+        host::testing::FilterCount(company_, "QM0018", "BATCHID = \"000003\"");
+    EXPECT_GT(posted, 0);
+    EXPECT_EQ(host::testing::FilterCount(company_, "QM0018",
+                                         "BATCHID = \"000003\" AND RECONCILED = 0"),
+              posted);
+    s->CloseUIApp();
+  }
 }
 
 TEST_F(BatchList, AnotherProcessPostingShowsTheWaitingFormAndCloseClosesTheList) {
@@ -456,6 +658,92 @@ TEST_F(BatchList, BadInputChangesNothing) {
   ASSERT_TRUE(keyed->UIAppIsOpen()) << "statement matching's key opens the list";
   EXPECT_EQ(keyed->batches().FieldValue("BATCHID").Text(), "000006") << "on the newest batch";
   keyed->CloseUIApp();
+}
+
+// ---- EFT re-creation
+
+// The sample company set up with the EFT application, an EFT format of
+// its own for TDBANK and EFT batch 000001 of two payments, posted; the
+// payment file it wrote is taken away again.
+class BatchListEft : public BatchList {
+ public:
+  static void SetUpTestSuite() {
+    ::unsetenv("QM_COMPANY");
+    ::unsetenv("QM_VIEW_REGISTRY");
+    dir_ = new host::testing::TempDir("qm-batch-list-eft");
+    MakeEftCompany((*dir_ / "made.db").string());
+  }
+  static std::string PaymentFile() { return (*dir_ / "bank" / "YPTDBANK1.TXT").string(); }
+  static std::string Content(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static inline std::string posted_file_;
+
+ private:
+  static void MakeEftCompany(const std::string& company) {
+    const std::string path = host::testing::ShellQuote(company);
+    ASSERT_EQ(Qm("company create " + path + " --sample"), "");
+    ASSERT_EQ(Run(company, Sample("setup.qms")), "");
+    ASSERT_EQ(Qm("company activate " + path + " --app YP"), "");
+    std::filesystem::create_directory(*dir_ / "bank");
+    qm::posting::testing::EftSetup eft;
+    eft.folder = (*dir_ / "bank").string();
+    ASSERT_EQ(RunText(company, qm::posting::testing::EftSetupScript(eft) +
+                                   qm::posting::testing::EftBatchScript({"-20", "-7.25"}) +
+                                   "open r QM0095\nput r BATCHIDFR 000001\nput r BATCHIDTO 000001\n"
+                                   "process r\nexpect 0\n"),
+              "");
+    posted_file_ = Content(PaymentFile());
+    std::filesystem::remove(PaymentFile());
+  }
+};
+
+TEST_F(BatchListEft, ReCreationWritesThePaymentFileAgainWhenConfirmed) {
+  ASSERT_FALSE(posted_file_.empty());
+  const std::string confirm = "Are you sure you want to generate an EFT file for batch 000001 ?";
+  const std::string details =
+      "Do you want to update the batch with the latest EFT Miscellaneous Code details?";
+  // The payee's account changed since the batch was posted: only Yes to
+  // the details question brings it into the file.
+  ASSERT_EQ(RunText(company_, "open y QM0102\nput y MISCCODE 1000\nput y BANKCODE TDBANK\n"
+                              "put y UNIQUIFIER 1\nread y\nput y ACCOUNT 333\nupdate y\npost y\n"),
+            "");
+  std::string refreshed = posted_file_;
+  for (std::size_t at; (at = refreshed.find("|222|")) != std::string::npos;)
+    refreshed.replace(at, 5, "|333|");
+  const struct {
+    std::vector<int> answers;  // to the confirmation, then to the details question
+    const std::string* file;   // null: none written
+  } kCases[] = {
+      {{ui::kAnswerNo}, nullptr},
+      {{ui::kAnswerYes, ui::kAnswerNo}, &posted_file_},
+      {{ui::kAnswerYes, ui::kAnswerYes}, &refreshed},
+  };
+  Desk d = Desktop();
+  BatchListScreen* s = OpenList(d);
+  ASSERT_TRUE(s->UIAppIsOpen());
+  ClickOn(*s, "chkShowFilter");
+  Cell(*s, ui::CellAction::kClick, "000001", "BANKCODE");
+  ASSERT_EQ(CellShown(*s, "000001", "STATUS"), "Posted");
+  ASSERT_TRUE(Usable(*s, "APP_EFT_Button"));
+  const int option = s->reconcile_option();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.answers.size() == 1 ? "No" : c.answers[1] == ui::kAnswerYes ? "Yes, Yes" : "Yes, No");
+    std::filesystem::remove(PaymentFile());
+    Mark();
+    for (int a : c.answers) user_.AnswerBox(a);
+    ClickOn(*s, "APP_EFT_Button");
+    const std::vector<std::string> shown = Since();
+    EXPECT_TRUE(Has(shown, confirm));
+    EXPECT_EQ(Has(shown, details), c.file != nullptr);
+    EXPECT_EQ(std::filesystem::exists(PaymentFile()), c.file != nullptr);
+    if (c.file != nullptr) EXPECT_EQ(Content(PaymentFile()), *c.file);
+    EXPECT_EQ(s->reconcile_option(), option) << "the details answer is for that run only";
+    EXPECT_EQ(Stored("000001", "STATUS"), "3");
+    EXPECT_EQ(user_.unused_answers(), 0u);
+  }
+  s->CloseUIApp();
 }
 
 // ---- Print Batch Status
