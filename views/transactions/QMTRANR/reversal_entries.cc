@@ -261,7 +261,6 @@ Status WriteDetail(Instance& in) {
   const bool no_tax = NoLineTax(l);
   const bool allocate = l.I16(dt::SWALLOCATE) == 1 || t.I16(hd::DATALEVEL) == 1 ||
                         (tax_group && no_tax);
-  if (allocate) c.PutI16(d, ed::SWALLOCATE, 1);
   if ((tax_group && no_tax && l.I16(dt::INTERTYPE) != 0) ||
       (!tax_group && st.clearing_accounts == 0 && l.I16(dt::INTERTYPE) != 0))
     c.PutI16(d, ed::NOSUBDETL, 1);
@@ -269,6 +268,9 @@ Status WriteDetail(Instance& in) {
       .CopyFrom(d, l, dt::SRCECODE, ed::SRCECODE)
       .CopyFrom(d, l, dt::ACCTID, ed::ACCTID)
       .CopyFrom(d, l, dt::TEXTDESC, ed::TEXTDESC);
+  // Put after the account: the detail keeps an allocation line's account
+  // and refuses a put of another one once the switch is on.
+  if (allocate) c.PutI16(d, ed::SWALLOCATE, 1);
   c.CopySame(d, l,
              {"TAXCLASS1", "TAXCLASS2", "TAXCLASS3", "TAXCLASS4", "TAXCLASS5", "SWTAXINCL1",
               "SWTAXINCL2", "SWTAXINCL3", "SWTAXINCL4", "SWTAXINCL5", "RATETAX1", "RATETAX2",

@@ -358,43 +358,26 @@ TEST(ReversalPost, ASingleTransactionIsReversedOnce) {
   EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRHD"), transactions + 1);
 }
 
+// A script that posts batch `batch` of one transaction of one line
+// (source code RC, account 4000) with the batch puts `batch_puts` and the
+// header puts `header_puts`.
+std::string OneLineBatch(const std::string& batch, const std::string& batch_puts,
+                         const std::string& header_puts, const std::string& amount) {
+  return "open c QM0009\nopen h QM0010\nopen d QM0011\ncompose c h\ncompose h c d - -\n"
+         "compose d h - - -\nput c BATCHID 000000\ninit c\n" + batch_puts +
+         "update c\nexpect 0\ninit h\n" + header_puts +
+         "init d\nput d SRCECODE RC\nput d ACCTID 4000\nput d DTLAMOUNT " + amount +
+         "\ninsert d\nexpect 0\ninsert h\nexpect 0\npost d\nexpect 0\nput c SWTOPOST 1\n"
+         "update c\nexpect 0\nopen p QM0095\nput p BATCHIDFR " + batch +
+         "\nput p BATCHIDTO " + batch + "\nprocess p\nexpect 0\n";
+}
+
 // A transaction of a bank other than the user's default bank (TDBANK) is
 // reversed through a batch of its own bank, and the reversal is posted there.
 TEST(ReversalPost, TheReversalBatchTakesTheTransactionsBank) {
   const PostedCompany company;
-  company.Run(R"(open c QM0009
-open h QM0010
-open d QM0011
-compose c h
-compose h c d - -
-compose d h - - -
-put c BATCHID 000000
-init c
-put c BANKCODE USBANK
-update c
-expect 0
-init h
-put h REFERENCE U100
-put h TEXTDESC "Returned"
-init d
-put d SRCECODE RC
-put d ACCTID 4000
-put d DTLAMOUNT 25
-insert d
-expect 0
-insert h
-expect 0
-post d
-expect 0
-put c SWTOPOST 1
-update c
-expect 0
-open p QM0095
-put p BATCHIDFR 000004
-put p BATCHIDTO 000004
-process p
-expect 0
-)");
+  company.Run(OneLineBatch("000004", "put c BANKCODE USBANK\n",
+                           "put h REFERENCE U100\nput h TEXTDESC \"Returned\"\n", "25"));
   const std::string us = " FROM QMTRHD WHERE TRIM(BANKCODE) = 'USBANK'";
   ASSERT_EQ(company.Count("SELECT COUNT(*)" + us), 1);
   const std::string u = std::to_string(company.Count("SELECT UNIQUIFIER" + us));
@@ -531,6 +514,75 @@ TEST(ReversalPost, LedgerDocumentsAreReversedInBankServices) {
                 std::to_string(company.Count("SELECT DOCTYPE FROM BKREVS")) + "/" +
                 std::to_string(company.Count("SELECT POSTED FROM BKREVS"));
     EXPECT_EQ(records, c.records);
+  }
+}
+
+// The reversing detail of a transaction's first line, case by case
+// ("DTLAMOUNT/SWALLOCATE/NOSUBDETL/SWMANLTX/AMTTAX1", amounts in
+// thousandths), and the reversal reason the entry's payee row carries.
+TEST(ReversalEntries, TheDetailFollowsTheLineAndTheTransaction) {
+  const std::string first = " AND DETAILNO = CAST('0000000001' AS BLOB)";
+  struct Case {
+    const char* name;
+    const char* reference;  // R100 (60 and 40) or T100 (80, tax group ONT)
+    std::string sql;        // run on the company before the load; {U} the uniquifier
+    const char* row_reason;
+    const char* detail;
+    const char* url;
+  };
+  const Case kCases[] = {
+      {"equal currencies take the source amount", "R100",
+       "UPDATE QMTRDT SET BKAMOUNT = 66000 WHERE UNIQUIFIER = {U}" + first, "",
+       "-60000/0/0/0/0", ""},
+      {"a foreign currency takes the bank amount", "R100",
+       "UPDATE APOPTS SET SWALLOWADJ = 0; UPDATE QMTRHD SET BT2GLCURSR = CAST('USD' AS BLOB) "
+       "WHERE UNIQUIFIER = {U}; UPDATE QMTRDT SET BKAMOUNT = 66000 WHERE UNIQUIFIER = {U}" + first,
+       "", "-66000/0/0/0/0", ""},
+      {"a foreign currency, adjustments allowed, the source amount", "R100",
+       "UPDATE QMTRHD SET BT2GLCURSR = CAST('USD' AS BLOB) WHERE UNIQUIFIER = {U}; "
+       "UPDATE QMTRDT SET BKAMOUNT = 66000 WHERE UNIQUIFIER = {U}" + first,
+       "", "-60000/0/0/0/0", ""},
+      {"a tax group without line tax allocates", "T100", "", "", "-80000/1/0/0/0", ""},
+      {"the same with a customer needs no sub-details", "T100",
+       "UPDATE QMTRDT SET INTERTYPE = 2 WHERE UNIQUIFIER = {U}", "", "-80000/1/1/0/0", ""},
+      {"no tax group, no clearing accounts, a vendor", "R100",
+       "UPDATE QMBANK SET SWCLRACCT = 0; UPDATE QMTRDT SET INTERTYPE = 1 WHERE UNIQUIFIER = {U}" +
+           first,
+       "", "-60000/0/1/0/0", ""},
+      {"manual tax is negated", "R100",
+       "UPDATE QMTRDT SET SWMANLTX = 1, AMTTAX1 = 5000 WHERE UNIQUIFIER = {U}" + first, "",
+       "-60000/0/0/1/-5000", ""},
+      {"the row's reason goes to the payee row", "R100", "", "Stop payment", "-60000/0/0/0/0",
+       "Stop payment"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const PostedCompany company;
+    if (std::string(c.reference) == "T100")
+      company.Run(OneLineBatch("000004", "", "put h REFERENCE T100\nput h TAXGROUP ONT\n", "80"));
+    const std::string reference = std::string("        ") + c.reference;
+    const std::string u = UniquifierOf(company.path(), reference);
+    ASSERT_FALSE(u.empty());
+    std::string sql = c.sql;
+    for (std::size_t at; (at = sql.find("{U}")) != std::string::npos;) sql.replace(at, 3, u);
+    if (!sql.empty()) company.Sql(sql);
+    {
+      Reversal r(company.path());
+      ASSERT_TRUE(Done(r.Load(reference, u)));
+      r.Put("REASON", "Cheque returned");
+      if (*c.row_reason) ASSERT_TRUE(Done(r.Put("RVREASON", c.row_reason)));
+      ASSERT_TRUE(Done(r.Command(4))) << company.Log();
+    }
+    const std::string of = " FROM QMBTDT WHERE REVUNIQ = " + u +
+                           " AND RVDETAILNO = CAST('0000000001' AS BLOB)";
+    std::string detail;
+    for (const char* field : {"DTLAMOUNT", "SWALLOCATE", "NOSUBDETL", "SWMANLTX", "AMTTAX1"})
+      detail += (detail.empty() ? "" : "/") +
+                std::to_string(company.Count(std::string("SELECT ") + field + of));
+    EXPECT_EQ(detail, c.detail);
+    EXPECT_EQ(company.Text("SELECT TRIM(m.URLADDR) FROM QMBTMS m JOIN QMBCTL b ON "
+                           "b.BATCHID = m.BATCHID WHERE b.ENTRYTYPE = 4"),
+              c.url);
   }
 }
 
