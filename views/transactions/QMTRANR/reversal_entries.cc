@@ -154,7 +154,11 @@ void NoteDocument(Instance& in, const ViewRecord& t, const ViewRecord& l) {
     number = (t_inter != 0 || d.kind != 2) ? t.Text(hd::REFERENCE) : l.Text(dt::CUSTCHQNO);
   }
   if ((allocated || serial != 0) && d.kind == 2) d.refund = l.Dec(dt::AMOUNT).Sign() < 0;
-  d.number = host::core::Fixed(host::core::Trimmed(number), 24);
+  // Left-aligned, as Bank Services keeps remittance numbers: a cash book
+  // reference is right-aligned in its field.
+  const std::size_t first = number.find_first_not_of(' ');
+  d.number = host::core::Fixed(
+      first == std::string::npos ? std::string() : host::core::Trimmed(number.substr(first)), 24);
   d.payee = payee;
 }
 

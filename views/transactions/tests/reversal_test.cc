@@ -435,6 +435,87 @@ TEST(ReversalPost, ReceiptsOfADepositAreReversedAsMarked) {
   EXPECT_EQ(r.Get("NOENTRIES"), "0");
 }
 
+// The batch of a deposit's reversal, by the receipts marked: printed as a
+// deposit with the original's number, or for a single-reference deposit its
+// batch number (the batch control's prefix "SR"); the bank's reconciled balance moved only when receipts are
+// left ("SINGLEREF/DEPNO/DEPPREF/BALBANK").
+TEST(ReversalPost, ADepositsReversalBatchAndTheBankBalance) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> marked;  // the rows' counters; empty: command 2
+    bool single_reference;            // the deposit's lines of HTYPE 2
+    const char* batch;
+  };
+  const Case kCases[] = {
+      {"one receipt of three", {"2"}, false, "0/000000000001/DA/-20000"},
+      {"every receipt", {}, false, "0/000000000001/DA/0"},
+      {"a single-reference deposit", {"2"}, true, "1/000002/SR/-20000"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const PostedCompany company;
+    const std::string deposit = DepositReference(company.path(), "000002");
+    const std::string u = UniquifierOf(company.path(), deposit);
+    if (c.single_reference) company.Sql("UPDATE QMTRDT SET HTYPE = 2 WHERE UNIQUIFIER = " + u);
+    {
+      Reversal r(company.path());
+      ASSERT_TRUE(Done(r.Load(deposit, u)));
+      if (c.marked.empty()) {
+        ASSERT_TRUE(Done(r.Command(2)));
+      }
+      for (const char* counter : c.marked) {
+        r.view.Put("COUNTER", counter);
+        ASSERT_TRUE(Done(r.view.Run(QM_OP_READ)));
+        ASSERT_TRUE(Done(r.Put("SWREV", "1")));
+        ASSERT_TRUE(Done(r.view.Run(QM_OP_UPDATE)));
+      }
+      r.Put("REASON", "Bounced");
+      ASSERT_TRUE(Done(r.Command(4))) << company.Log();
+    }
+    const std::string of = " FROM QMBCTL WHERE ENTRYTYPE = 4";
+    EXPECT_EQ(std::to_string(company.Count("SELECT SINGLEREF" + of)) + "/" +
+                  company.Text("SELECT TRIM(DEPNO)" + of) + "/" +
+                  company.Text("SELECT TRIM(DEPPREF)" + of) + "/" +
+                  std::to_string(company.Count(
+                      "SELECT BALBANK FROM QMBANK WHERE TRIM(BANKCODE) = 'TDBANK'")),
+              c.batch);
+  }
+}
+
+// A range of single transactions and two deposits: the singles and the
+// first deposit in one batch, the second deposit in the next, both posted
+// by the one posting run ("BATCHID/STATUS/CNTENTRY/DEPPREF").
+TEST(ReversalPost, ARangeWithTwoDepositsPostsTwoBatches) {
+  const PostedCompany company;
+  Reversal r(company.path());
+  r.Put("REFFROM", "        R100");
+  r.Put("REFTO", "DB0000000002");
+  r.Put("DATEFM", "2026-03-01");
+  r.Put("DATETO", "2026-03-31");
+  r.Put("SWRANGE", "1");
+  ASSERT_TRUE(Done(r.Load("        R100", "0")));
+  ASSERT_TRUE(Done(r.Command(2)));
+  EXPECT_EQ(r.Get("NOENTRIES"), "5");
+  r.Put("REASON", "Range");
+  ASSERT_TRUE(Done(r.Command(4))) << company.Log();
+  EXPECT_EQ(r.Get("NOENTRIES"), "8");
+  std::vector<std::string> batches;
+  for (const char* batch : {"000004", "000005"}) {
+    const std::string of =
+        std::string(" FROM QMBCTL WHERE ENTRYTYPE = 4 AND BATCHID = CAST('") + batch + "' AS BLOB)";
+    batches.push_back(std::string(batch) + "/" +
+                      std::to_string(company.Count("SELECT STATUS" + of)) + "/" +
+                      std::to_string(company.Count("SELECT CNTENTRY" + of)) + "/" +
+                      company.Text("SELECT TRIM(DEPPREF)" + of));
+  }
+  EXPECT_EQ(batches, (std::vector<std::string>{"000004/3/6/DA", "000005/3/2/DB"}));
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL WHERE ENTRYTYPE = 4"), 2);
+  // Every reversed transaction of the range, the deposits included.
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRHD WHERE RECONCILED = 3 AND REVUNIQ > 0 AND "
+                          "UNIQUIFIER IN (2, 3, 5, 6, 7)"),
+            5);
+}
+
 // A range: reversed transactions are out of it, a deposit with a reversed
 // line is shown as such (3) and never marked.
 TEST(ReversalLoad, ARangeShowsOnlyWhatCanBeReversed) {
@@ -583,6 +664,91 @@ TEST(ReversalEntries, TheDetailFollowsTheLineAndTheTransaction) {
     EXPECT_EQ(company.Text("SELECT TRIM(m.URLADDR) FROM QMBTMS m JOIN QMBCTL b ON "
                            "b.BATCHID = m.BATCHID WHERE b.ENTRYTYPE = 4"),
               c.url);
+  }
+}
+
+// The checks before a ledger document is reversed in Bank Services, case by
+// case on R200 (50) made to come from a ledger document without a Bank
+// Services serial (its line allocated, the ledger batch 1): the ledger
+// batch must be posted, the Bank Services line is found by the document
+// number, and a refusal anywhere (BK0855 refusing a write, a storage
+// trigger standing in) leaves nothing of the reversal. The records:
+// "SERIAL/LINE/DOCTYPE/SWREFUND/POSTED".
+TEST(ReversalPost, LedgerDocumentsAreCheckedBeforeTheirReversal) {
+  struct Case {
+    const char* name;
+    const char* line;     // the SET of R200's line
+    const char* batch;    // the ledger batch row put, or null
+    const char* remit;    // the Bank Services line's IDREMIT, or null
+    const char* trigger;  // the storage trigger on BKREVS, or null
+    std::int32_t message;
+    const char* records;
+  };
+  const char* receipt = "INTERTYPE = 2, CUSTCHQNO = CAST('000123                  ' AS BLOB)";
+  const char* refund =
+      "INTERTYPE = 2, AMOUNT = -50000, CUSTCHQNO = CAST('000123                  ' AS BLOB)";
+  const char* payment = "INTERTYPE = 1";
+  const char* receipts = "open a AR0041\nput a CODEPYMTYP CA\n";
+  const char* refunds = "open a AR0140\n";
+  const char* payments = "open a AP0030\nput a PAYMTYPE PY\n";
+  const Case kCases[] = {
+      {"a receipt, \"000123\" found as \"123\"", receipt, "CA3", "123", nullptr, 0, "11/4/118/0/1"},
+      {"a receipt batch of status 4", receipt, "CA4", "123", nullptr, 38216, ""},
+      {"a receipt batch of another status", receipt, "CA1", "123", nullptr, 38217, ""},
+      {"a receipt batch missing", receipt, nullptr, "123", nullptr, 38218, ""},
+      {"a refund", refund, "RF3", "123", nullptr, 0, "11/4/118/1/1"},
+      {"a refund batch of status 4", refund, "RF4", "123", nullptr, 38207, ""},
+      {"a refund batch missing", refund, nullptr, "123", nullptr, 38209, ""},
+      {"a payment", payment, "PY3", "R200", nullptr, 0, "11/4/116/0/1"},
+      {"a payment batch of another status", payment, "PY1", "R200", nullptr, 38213, ""},
+      {"a payment batch missing", payment, nullptr, "R200", nullptr, 38214, ""},
+      {"no Bank Services line", receipt, "CA3", nullptr, nullptr, 38229, ""},
+      {"BK0855 refusing the insert", receipt, "CA3", "123", "BEFORE INSERT", 0, ""},
+      {"BK0855 refusing the post", receipt, "CA3", "123", "BEFORE UPDATE", 0, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const PostedCompany company;
+    std::string script = "create BK0840\ncreate BK0855\n";
+    if (c.batch != nullptr) {
+      const std::string kind(c.batch, 2);
+      script += kind == "CA" ? receipts : kind == "RF" ? refunds : payments;
+      script += std::string("put a CNTBTCH 1\nput a BATCHSTAT ") + (c.batch + 2) +
+                "\ninsert a\nexpect 0\n";
+    }
+    if (c.remit != nullptr)
+      script += std::string("open b BK0840\nput b BANK TDBANK\nput b SERIAL 11\nput b LINE 4\n"
+                            "put b TRANSTYPE 3\nput b IDREMIT ") +
+                c.remit + "\nput b DATEREMIT 2026-03-02\nput b SRCEAMT 50\ninsert b\nexpect 0\n";
+    company.Run(script);
+    const std::string u = UniquifierOf(company.path(), "        R200");
+    company.Sql("UPDATE QMTRHD SET ARAPBATCH = CAST('1        ' AS BLOB) WHERE UNIQUIFIER = " + u +
+                "; UPDATE QMTRDT SET SWALLOCATE = 1, " + c.line + " WHERE UNIQUIFIER = " + u);
+    if (c.trigger != nullptr)
+      company.Sql(std::string("CREATE TRIGGER refuse ") + c.trigger +
+                  " ON BKREVS BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    const std::int64_t batches = company.Count("SELECT COUNT(*) FROM QMBCTL");
+    const bool reversed = *c.records != 0;
+    {
+      Reversal r(company.path());
+      ASSERT_TRUE(Done(r.Load("        R200", u)));
+      r.Put("REASON", "Ledger");
+      const auto post = r.Command(4);
+      EXPECT_EQ(post.ok(), reversed) << company.Log();
+      if (c.message != 0) {
+        EXPECT_TRUE(Posted(post, c.message));
+      }
+    }
+    if (c.trigger != nullptr) company.Sql("DROP TRIGGER refuse;");
+    std::string records;
+    if (company.Count("SELECT COUNT(*) FROM BKREVS") > 0)
+      for (const char* field : {"SERIAL", "LINE", "DOCTYPE", "SWREFUND", "POSTED"})
+        records += (records.empty() ? "" : "/") +
+                   std::to_string(company.Count(std::string("SELECT ") + field + " FROM BKREVS"));
+    EXPECT_EQ(records, c.records);
+    EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL"), batches + (reversed ? 1 : 0));
+    EXPECT_EQ(company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " + u),
+              reversed ? 3 : 0);
   }
 }
 
