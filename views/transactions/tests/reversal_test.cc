@@ -830,6 +830,91 @@ TEST(ReversalLoad, TheWebViewLetsTheBanksRowsGo) {
   EXPECT_EQ(desk.Rows().size(), 3u);
 }
 
+// A web request runs command 4 on a view of its own with every parameter
+// put: a single transaction is loaded by the post itself, a deposit's or a
+// range's rows are those an earlier request loaded and marked; the
+// reversal date put is the reversal's. A bank that does not exist leaves
+// its status in ERRFORWEB.
+TEST(ReversalPost, AWebRequestPostsWhatEarlierRequestsLoaded) {
+  const PostedCompany company;
+  const std::string deposit = DepositReference(company.path(), "000002");
+  const std::string d = UniquifierOf(company.path(), deposit);
+  const std::string single = UniquifierOf(company.path(), "        R100");
+  const auto web = [&]() {
+    auto r = std::make_unique<Reversal>(company.path(), "ADMIN", "QM0072");
+    r->Put("SWFROMWEB", "1");
+    return r;
+  };
+  {  // the first request loads the deposit and marks its second receipt
+    auto r = web();
+    ASSERT_TRUE(Done(r->Load(deposit, d)));
+    r->view.Put("COUNTER", "2");
+    ASSERT_TRUE(Done(r->view.Run(QM_OP_READ)));
+    ASSERT_TRUE(Done(r->Put("SWREV", "1")));
+    ASSERT_TRUE(Done(r->view.Run(QM_OP_UPDATE)));
+    ASSERT_TRUE(Done(r->view.Run(QM_OP_POST)));
+  }
+  {
+    auto r = web();
+    r->Put("BANKCODE", "TDBANK");
+    r->Put("REFERENCE", deposit);
+    r->Put("UNIQUIFIER", d);
+    r->Put("REASON", "Bounced");
+    ASSERT_TRUE(Done(r->Command(4))) << company.Log();
+    EXPECT_EQ(r->Get("NOENTRIES"), "1");
+  }
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRDT WHERE UNIQUIFIER = " + d +
+                          " AND SWREVERSED = 1"),
+            1);
+  EXPECT_EQ(company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " + d), 0);
+  {
+    auto r = web();
+    r->Put("BANKCODE", "TDBANK");
+    r->Put("REFERENCE", "        R100");
+    r->Put("UNIQUIFIER", single);
+    r->Put("REASON", "Returned");
+    ASSERT_TRUE(Done(r->Put("REVDATE", "2026-03-05")));
+    ASSERT_TRUE(Done(r->Command(4))) << company.Log();
+  }
+  EXPECT_EQ(company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " + single), 3);
+  EXPECT_EQ(company.Count("SELECT DATE FROM QMTRHD WHERE REVUNIQ = " + single), 20260305);
+  {  // a range loaded and marked, then posted by the next request
+    auto r = web();
+    r->Put("REFFROM", "        R200");
+    r->Put("REFTO", "        R200");
+    r->Put("DATEFM", "2026-03-01");
+    r->Put("DATETO", "2026-03-31");
+    r->Put("SWRANGE", "1");
+    ASSERT_TRUE(Done(r->Load("        R200", "0")));
+    ASSERT_TRUE(Done(r->Command(2)));
+    EXPECT_EQ(r->Get("NOENTRIES"), "1");
+  }
+  {
+    auto r = web();
+    r->Put("BANKCODE", "TDBANK");
+    r->Put("REFFROM", "        R200");
+    r->Put("REFTO", "        R200");
+    r->Put("DATEFM", "2026-03-01");
+    r->Put("DATETO", "2026-03-31");
+    r->Put("SWRANGE", "1");
+    r->Put("REASON", "Range");
+    ASSERT_TRUE(Done(r->Command(4))) << company.Log();
+  }
+  EXPECT_EQ(company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " +
+                          UniquifierOf(company.path(), "        R200")),
+            3);
+  const std::int64_t batches = company.Count("SELECT COUNT(*) FROM QMBCTL");
+  auto r = web();
+  r->Put("BANKCODE", "NOBANK");
+  r->Put("REFERENCE", "        R300");
+  r->Put("REASON", "Nowhere");
+  const auto refused = r->Command(4);
+  EXPECT_EQ(refused.status, 1000);
+  EXPECT_TRUE(Posted(refused, 38230));
+  EXPECT_EQ(r->Get("ERRFORWEB"), "1000");
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL"), batches);
+}
+
 // A batch-generation marker held by another session (statement batches,
 // adjustment batches, another reversal): its status before anything is
 // written.
