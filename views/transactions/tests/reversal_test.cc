@@ -683,6 +683,7 @@ TEST(ReversalPost, LedgerDocumentsAreCheckedBeforeTheirReversal) {
     const char* trigger;  // the storage trigger on BKREVS, or null
     std::int32_t message;
     const char* records;
+    const char* inactive = nullptr;  // the ledger made inactive, or null
   };
   const char* receipt = "INTERTYPE = 2, CUSTCHQNO = CAST('000123                  ' AS BLOB)";
   const char* refund =
@@ -705,6 +706,7 @@ TEST(ReversalPost, LedgerDocumentsAreCheckedBeforeTheirReversal) {
       {"no Bank Services line", receipt, "CA3", nullptr, nullptr, 38229, ""},
       {"BK0855 refusing the insert", receipt, "CA3", "123", "BEFORE INSERT", 0, ""},
       {"BK0855 refusing the post", receipt, "CA3", "123", "BEFORE UPDATE", 0, ""},
+      {"A/R inactive: the cash book alone", receipt, "CA3", "123", nullptr, 0, "", "AR"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -727,8 +729,11 @@ TEST(ReversalPost, LedgerDocumentsAreCheckedBeforeTheirReversal) {
     if (c.trigger != nullptr)
       company.Sql(std::string("CREATE TRIGGER refuse ") + c.trigger +
                   " ON BKREVS BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    if (c.inactive != nullptr)
+      company.Sql(std::string("UPDATE host_register SET active = 0 WHERE app_id = '") + c.inactive +
+                  "'");
     const std::int64_t batches = company.Count("SELECT COUNT(*) FROM QMBCTL");
-    const bool reversed = *c.records != 0;
+    const bool reversed = *c.records != 0 || c.inactive != nullptr;
     {
       Reversal r(company.path());
       ASSERT_TRUE(Done(r.Load("        R200", u)));
@@ -750,6 +755,37 @@ TEST(ReversalPost, LedgerDocumentsAreCheckedBeforeTheirReversal) {
     EXPECT_EQ(company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " + u),
               reversed ? 3 : 0);
   }
+}
+
+// A range of three transactions from A/R receipts that Bank Services knows
+// (serials 7, 8, 9): one reversal record each, numbered in turn, all posted
+// by the one Process at the end of the range ("SERIAL/ENTRYNO/POSTED").
+TEST(ReversalPost, ARangeReversesEachLedgerDocumentOnce) {
+  const PostedCompany company;
+  company.Run("create BK0840\ncreate BK0855\n");
+  int serial = 7;
+  for (const char* reference : {"        R100", "        R200", "        R300"})
+    company.Sql("UPDATE QMTRDT SET INTERTYPE = 2, SERIAL = " + std::to_string(serial++) +
+                " WHERE UNIQUIFIER = " + UniquifierOf(company.path(), reference));
+  Reversal r(company.path());
+  r.Put("REFFROM", "        R100");
+  r.Put("REFTO", "        R300");
+  r.Put("DATEFM", "2026-03-01");
+  r.Put("DATETO", "2026-03-31");
+  r.Put("SWRANGE", "1");
+  ASSERT_TRUE(Done(r.Load("        R100", "0")));
+  ASSERT_TRUE(Done(r.Command(2)));
+  EXPECT_EQ(r.Get("NOENTRIES"), "3");
+  r.Put("REASON", "Range");
+  ASSERT_TRUE(Done(r.Command(4))) << company.Log();
+  std::vector<std::string> records;
+  for (int s = 7; s <= 9; ++s) {
+    const std::string of = " FROM BKREVS WHERE SERIAL = " + std::to_string(s);
+    records.push_back(std::to_string(s) + "/" + std::to_string(company.Count("SELECT ENTRYNO" + of)) +
+                      "/" + std::to_string(company.Count("SELECT POSTED" + of)));
+  }
+  EXPECT_EQ(records, (std::vector<std::string>{"7/1/1", "8/2/1", "9/3/1"}));
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM BKREVS"), 3);
 }
 
 // What a reversal of R100 leaves: reversal batches, reversed lines of R100,
