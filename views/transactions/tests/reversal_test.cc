@@ -175,6 +175,16 @@ struct Reversal {
     view.Put("UNIQUIFIER", uniquifier);
     return Command(1);
   }
+  // Loads the range of TDBANK's references from `from` to `to` dated in
+  // March 2026 and marks every row it can (command 2).
+  bool LoadAndMarkRange(const std::string& from, const std::string& to) {
+    view.Put("REFFROM", from);
+    view.Put("REFTO", to);
+    view.Put("DATEFM", "2026-03-01");
+    view.Put("DATETO", "2026-03-31");
+    view.Put("SWRANGE", "1");
+    return Done(Load(from, "0")) && Done(Command(2));
+  }
   // The work rows of TDBANK: "REFERENCE/SWREV" each, in key order.
   std::vector<std::string> Rows(const std::string& filter = "BANKCODE = \"TDBANK\"") {
     host::client::View rows;
@@ -488,13 +498,7 @@ TEST(ReversalPost, ADepositsReversalBatchAndTheBankBalance) {
 TEST(ReversalPost, ARangeWithTwoDepositsPostsTwoBatches) {
   const PostedCompany company;
   Reversal r(company.path());
-  r.Put("REFFROM", "        R100");
-  r.Put("REFTO", "DB0000000002");
-  r.Put("DATEFM", "2026-03-01");
-  r.Put("DATETO", "2026-03-31");
-  r.Put("SWRANGE", "1");
-  ASSERT_TRUE(Done(r.Load("        R100", "0")));
-  ASSERT_TRUE(Done(r.Command(2)));
+  ASSERT_TRUE(r.LoadAndMarkRange("        R100", "DB0000000002"));
   EXPECT_EQ(r.Get("NOENTRIES"), "5");
   r.Put("REASON", "Range");
   ASSERT_TRUE(Done(r.Command(4))) << company.Log();
@@ -768,13 +772,7 @@ TEST(ReversalPost, ARangeReversesEachLedgerDocumentOnce) {
     company.Sql("UPDATE QMTRDT SET INTERTYPE = 2, SERIAL = " + std::to_string(serial++) +
                 " WHERE UNIQUIFIER = " + UniquifierOf(company.path(), reference));
   Reversal r(company.path());
-  r.Put("REFFROM", "        R100");
-  r.Put("REFTO", "        R300");
-  r.Put("DATEFM", "2026-03-01");
-  r.Put("DATETO", "2026-03-31");
-  r.Put("SWRANGE", "1");
-  ASSERT_TRUE(Done(r.Load("        R100", "0")));
-  ASSERT_TRUE(Done(r.Command(2)));
+  ASSERT_TRUE(r.LoadAndMarkRange("        R100", "        R300"));
   EXPECT_EQ(r.Get("NOENTRIES"), "3");
   r.Put("REASON", "Range");
   ASSERT_TRUE(Done(r.Command(4))) << company.Log();
@@ -916,13 +914,7 @@ TEST(ReversalPost, AWebRequestPostsWhatEarlierRequestsLoaded) {
   EXPECT_EQ(company.Count("SELECT DATE FROM QMTRHD WHERE REVUNIQ = " + single), 20260305);
   {  // a range loaded and marked, then posted by the next request
     auto r = web();
-    r->Put("REFFROM", "        R200");
-    r->Put("REFTO", "        R200");
-    r->Put("DATEFM", "2026-03-01");
-    r->Put("DATETO", "2026-03-31");
-    r->Put("SWRANGE", "1");
-    ASSERT_TRUE(Done(r->Load("        R200", "0")));
-    ASSERT_TRUE(Done(r->Command(2)));
+    ASSERT_TRUE(r->LoadAndMarkRange("        R200", "        R200"));
     EXPECT_EQ(r->Get("NOENTRIES"), "1");
   }
   {
