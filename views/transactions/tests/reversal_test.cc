@@ -561,6 +561,34 @@ TEST(ReversalLoad, ARangeShowsOnlyWhatCanBeReversed) {
   EXPECT_EQ(r.Get("NOENTRIES"), "0");
 }
 
+// A range row by the state of R200: reconciled or held by statement
+// matching loads none (NOENTRIES and TOTREV 0 after command 2); a line
+// of a statement matched to it in full (SWZQSTATUS 4) may be reversed.
+TEST(ReversalLoad, ARangeLeavesReconciledAndStatementHeldTransactions) {
+  struct Case {
+    const char* name;
+    const char* set;  // the SET of R200's header
+    std::size_t rows;
+  };
+  const Case kCases[] = {
+      {"open", "RECONCILED = 0", 1},
+      {"reconciled", "RECONCILED = 1", 0},
+      {"held by statement matching", "SWPLIN = 1, SWZQSTATUS = 0", 0},
+      {"matched in full", "SWPLIN = 1, SWZQSTATUS = 4", 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const PostedCompany company;
+    company.Sql(std::string("UPDATE QMTRHD SET ") + c.set + " WHERE UNIQUIFIER = " +
+                UniquifierOf(company.path(), "        R200"));
+    Reversal r(company.path());
+    ASSERT_TRUE(r.LoadAndMarkRange("        R200", "        R200"));
+    EXPECT_EQ(r.Rows().size(), c.rows);
+    EXPECT_EQ(r.Get("NOENTRIES"), std::to_string(c.rows));
+    EXPECT_EQ(r.Get("TOTREV"), c.rows == 0 ? "0.000" : "50.000");
+  }
+}
+
 // The reversal of the ledger documents in Bank Services, case by case on
 // R100 made to come from an A/R receipt that Bank Services knows (serial
 // 7): what each post answers, and the BK0855 records it leaves
