@@ -130,6 +130,11 @@ void SetSelected(Instance& in, std::string_view reference, std::string_view rece
 Status Load(Instance& in);
 Status Mark(Instance& in, bool mark);
 Status DeleteBankRows(Instance& in, const std::string& bank);
+// A web request's command 4 runs on an instance of its own with every
+// parameter put: the bank is read and the transaction named by the record
+// kept (a single transaction loaded), the rows of the bank held, the
+// reversal date, period and year the caller put kept.
+Status PrepareForWeb(Instance& in);
 // The reversal of what is marked (reversal_post.cc).
 Status Post(Instance& in);
 // Gives back the bank lock the instance holds on its work rows.

@@ -154,7 +154,11 @@ void NoteDocument(Instance& in, const ViewRecord& t, const ViewRecord& l) {
     number = (t_inter != 0 || d.kind != 2) ? t.Text(hd::REFERENCE) : l.Text(dt::CUSTCHQNO);
   }
   if ((allocated || serial != 0) && d.kind == 2) d.refund = l.Dec(dt::AMOUNT).Sign() < 0;
-  d.number = host::core::Fixed(host::core::Trimmed(number), 24);
+  // Left-aligned, as Bank Services keeps remittance numbers: a cash book
+  // reference is right-aligned in its field.
+  const std::size_t first = number.find_first_not_of(' ');
+  d.number = host::core::Fixed(
+      first == std::string::npos ? std::string() : host::core::Trimmed(number.substr(first)), 24);
   d.payee = payee;
 }
 
@@ -261,7 +265,6 @@ Status WriteDetail(Instance& in) {
   const bool no_tax = NoLineTax(l);
   const bool allocate = l.I16(dt::SWALLOCATE) == 1 || t.I16(hd::DATALEVEL) == 1 ||
                         (tax_group && no_tax);
-  if (allocate) c.PutI16(d, ed::SWALLOCATE, 1);
   if ((tax_group && no_tax && l.I16(dt::INTERTYPE) != 0) ||
       (!tax_group && st.clearing_accounts == 0 && l.I16(dt::INTERTYPE) != 0))
     c.PutI16(d, ed::NOSUBDETL, 1);
@@ -269,6 +272,9 @@ Status WriteDetail(Instance& in) {
       .CopyFrom(d, l, dt::SRCECODE, ed::SRCECODE)
       .CopyFrom(d, l, dt::ACCTID, ed::ACCTID)
       .CopyFrom(d, l, dt::TEXTDESC, ed::TEXTDESC);
+  // Put after the account: the detail keeps an allocation line's account
+  // and refuses a put of another one once the switch is on.
+  if (allocate) c.PutI16(d, ed::SWALLOCATE, 1);
   c.CopySame(d, l,
              {"TAXCLASS1", "TAXCLASS2", "TAXCLASS3", "TAXCLASS4", "TAXCLASS5", "SWTAXINCL1",
               "SWTAXINCL2", "SWTAXINCL3", "SWTAXINCL4", "SWTAXINCL5", "RATETAX1", "RATETAX2",

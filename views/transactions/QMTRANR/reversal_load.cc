@@ -91,19 +91,23 @@ Status ReadBank(Instance& in, const std::string& code) {
 
 
 
-// The bank's rows go; the lock on them is taken first (and the lock on
-// another bank's rows given back).
-Status TakeBankRows(Instance& in, const std::string& bank) {
+// The lock on the bank's rows (the lock on another bank's rows given back).
+Status HoldBankRows(Instance& in, const std::string& bank) {
   ReversalState& st = StateOf(in);
-  if (st.held_bank != bank) {
-    if (ResourceLock(in, RowsLockName(bank)) != 0) {
-      ErrPost(in, kMsgBankInUse, MessageArg::Text(bank));
-      return vs::kGeneral;
-    }
-    ReleaseBankRows(in);
-    st.held_bank = bank;
+  if (st.held_bank == bank) return 0;
+  if (ResourceLock(in, RowsLockName(bank)) != 0) {
+    ErrPost(in, kMsgBankInUse, MessageArg::Text(bank));
+    return vs::kGeneral;
   }
-  return DeleteBankRows(in, bank);
+  ReleaseBankRows(in);
+  st.held_bank = bank;
+  return 0;
+}
+
+// The bank's rows go; the lock on them is taken first.
+Status TakeBankRows(Instance& in, const std::string& bank) {
+  const Status s = HoldBankRows(in, bank);
+  return IsError(s) ? s : DeleteBankRows(in, bank);
 }
 
 // A new work row: the record initialised, `fill` sets its fields, Insert.
@@ -439,6 +443,47 @@ Status Load(Instance& in) {
   SetFieldText(in, REFERENCE, st.header.loaded ? st.header.reference : reference);
   RefreshComputed(in);
   return s;
+}
+
+Status PrepareForWeb(Instance& in) {
+  ReversalState& st = StateOf(in);
+  const std::string bank = FieldText(in, BANKCODE);
+  // The reversal date, period and year the caller put (checked by their
+  // puts); a load would set them back to its defaults.
+  const Date date = st.rev_date;
+  const std::string year = st.rev_year, period = st.rev_period;
+  Status s = OpenLoadViews(in);
+  if (!IsError(s)) s = ReadBank(in, bank);
+  if (IsError(s)) return s;
+  if (st.range == 1) {
+    if (st.ref_from.empty()) {
+      st.ref_from = FieldText(in, REFERENCE);
+      st.ref_to = "zzzzzzzzzzzz";
+      st.date_from = st.period_start;
+      st.date_to = st.period_end;
+    }
+    s = HoldBankRows(in, bank);
+  } else {
+    s = ReadHeader(in, bank, FieldText(in, REFERENCE), FieldInt32(in, UNIQUIFIER));
+    if (IsError(s)) return s;
+    if (SubviewRecord(in, kHeaders).I16(hd::SWDEPBTCH) == 0 && st.single_reference == 0) {
+      // A single transaction: loading it marks nothing a caller could lose.
+      s = Load(in);
+    } else {
+      // The receipts an earlier request loaded and marked stay as they are.
+      KeepHeader(in);
+      s = HoldBankRows(in, bank);
+    }
+  }
+  if (IsError(s)) return s;
+  if (!date.IsEmpty()) {
+    st.rev_date = date;
+    st.rev_year = year;
+    st.rev_period = period;
+  }
+  if (st.rev_date.IsEmpty()) st.rev_date = st.session_date;
+  RefreshComputed(in);
+  return 0;
 }
 
 Status Mark(Instance& in, bool mark) {

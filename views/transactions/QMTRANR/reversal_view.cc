@@ -435,6 +435,15 @@ Status ProcessHook(Instance& in) {
       return s;
     }
     case 4: {
+#if QM_WEB
+      if (st.web) {
+        const Status prepared = PrepareForWeb(in);
+        if (IsError(prepared)) {
+          SetFieldInt32(in, ERRFORWEB, prepared);
+          return prepared;
+        }
+      }
+#endif
       const Status s = WithMeter(in, Post);
 #if QM_WEB
       if (IsError(s)) SetFieldInt32(in, ERRFORWEB, s);

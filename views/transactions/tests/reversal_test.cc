@@ -175,6 +175,16 @@ struct Reversal {
     view.Put("UNIQUIFIER", uniquifier);
     return Command(1);
   }
+  // Loads the range of TDBANK's references from `from` to `to` dated in
+  // March 2026 and marks every row it can (command 2).
+  bool LoadAndMarkRange(const std::string& from, const std::string& to) {
+    view.Put("REFFROM", from);
+    view.Put("REFTO", to);
+    view.Put("DATEFM", "2026-03-01");
+    view.Put("DATETO", "2026-03-31");
+    view.Put("SWRANGE", "1");
+    return Done(Load(from, "0")) && Done(Command(2));
+  }
   // The work rows of TDBANK: "REFERENCE/SWREV" each, in key order.
   std::vector<std::string> Rows(const std::string& filter = "BANKCODE = \"TDBANK\"") {
     host::client::View rows;
@@ -358,43 +368,26 @@ TEST(ReversalPost, ASingleTransactionIsReversedOnce) {
   EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRHD"), transactions + 1);
 }
 
+// A script that posts batch `batch` of one transaction of one line
+// (source code RC, account 4000) with the batch puts `batch_puts` and the
+// header puts `header_puts`.
+std::string OneLineBatch(const std::string& batch, const std::string& batch_puts,
+                         const std::string& header_puts, const std::string& amount) {
+  return "open c QM0009\nopen h QM0010\nopen d QM0011\ncompose c h\ncompose h c d - -\n"
+         "compose d h - - -\nput c BATCHID 000000\ninit c\n" + batch_puts +
+         "update c\nexpect 0\ninit h\n" + header_puts +
+         "init d\nput d SRCECODE RC\nput d ACCTID 4000\nput d DTLAMOUNT " + amount +
+         "\ninsert d\nexpect 0\ninsert h\nexpect 0\npost d\nexpect 0\nput c SWTOPOST 1\n"
+         "update c\nexpect 0\nopen p QM0095\nput p BATCHIDFR " + batch +
+         "\nput p BATCHIDTO " + batch + "\nprocess p\nexpect 0\n";
+}
+
 // A transaction of a bank other than the user's default bank (TDBANK) is
 // reversed through a batch of its own bank, and the reversal is posted there.
 TEST(ReversalPost, TheReversalBatchTakesTheTransactionsBank) {
   const PostedCompany company;
-  company.Run(R"(open c QM0009
-open h QM0010
-open d QM0011
-compose c h
-compose h c d - -
-compose d h - - -
-put c BATCHID 000000
-init c
-put c BANKCODE USBANK
-update c
-expect 0
-init h
-put h REFERENCE U100
-put h TEXTDESC "Returned"
-init d
-put d SRCECODE RC
-put d ACCTID 4000
-put d DTLAMOUNT 25
-insert d
-expect 0
-insert h
-expect 0
-post d
-expect 0
-put c SWTOPOST 1
-update c
-expect 0
-open p QM0095
-put p BATCHIDFR 000004
-put p BATCHIDTO 000004
-process p
-expect 0
-)");
+  company.Run(OneLineBatch("000004", "put c BANKCODE USBANK\n",
+                           "put h REFERENCE U100\nput h TEXTDESC \"Returned\"\n", "25"));
   const std::string us = " FROM QMTRHD WHERE TRIM(BANKCODE) = 'USBANK'";
   ASSERT_EQ(company.Count("SELECT COUNT(*)" + us), 1);
   const std::string u = std::to_string(company.Count("SELECT UNIQUIFIER" + us));
@@ -452,6 +445,81 @@ TEST(ReversalPost, ReceiptsOfADepositAreReversedAsMarked) {
   EXPECT_EQ(r.Get("NOENTRIES"), "0");
 }
 
+// The batch of a deposit's reversal, by the receipts marked: printed as a
+// deposit with the original's number, or for a single-reference deposit its
+// batch number (the batch control's prefix "SR"); the bank's reconciled balance moved only when receipts are
+// left ("SINGLEREF/DEPNO/DEPPREF/BALBANK").
+TEST(ReversalPost, ADepositsReversalBatchAndTheBankBalance) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> marked;  // the rows' counters; empty: command 2
+    bool single_reference;            // the deposit's lines of HTYPE 2
+    const char* batch;
+  };
+  const Case kCases[] = {
+      {"one receipt of three", {"2"}, false, "0/000000000001/DA/-20000"},
+      {"every receipt", {}, false, "0/000000000001/DA/0"},
+      {"a single-reference deposit", {"2"}, true, "1/000002/SR/-20000"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const PostedCompany company;
+    const std::string deposit = DepositReference(company.path(), "000002");
+    const std::string u = UniquifierOf(company.path(), deposit);
+    if (c.single_reference) company.Sql("UPDATE QMTRDT SET HTYPE = 2 WHERE UNIQUIFIER = " + u);
+    {
+      Reversal r(company.path());
+      ASSERT_TRUE(Done(r.Load(deposit, u)));
+      if (c.marked.empty()) {
+        ASSERT_TRUE(Done(r.Command(2)));
+      }
+      for (const char* counter : c.marked) {
+        r.view.Put("COUNTER", counter);
+        ASSERT_TRUE(Done(r.view.Run(QM_OP_READ)));
+        ASSERT_TRUE(Done(r.Put("SWREV", "1")));
+        ASSERT_TRUE(Done(r.view.Run(QM_OP_UPDATE)));
+      }
+      r.Put("REASON", "Bounced");
+      ASSERT_TRUE(Done(r.Command(4))) << company.Log();
+    }
+    const std::string of = " FROM QMBCTL WHERE ENTRYTYPE = 4";
+    EXPECT_EQ(std::to_string(company.Count("SELECT SINGLEREF" + of)) + "/" +
+                  company.Text("SELECT TRIM(DEPNO)" + of) + "/" +
+                  company.Text("SELECT TRIM(DEPPREF)" + of) + "/" +
+                  std::to_string(company.Count(
+                      "SELECT BALBANK FROM QMBANK WHERE TRIM(BANKCODE) = 'TDBANK'")),
+              c.batch);
+  }
+}
+
+// A range of single transactions and two deposits: the singles and the
+// first deposit in one batch, the second deposit in the next, both posted
+// by the one posting run ("BATCHID/STATUS/CNTENTRY/DEPPREF").
+TEST(ReversalPost, ARangeWithTwoDepositsPostsTwoBatches) {
+  const PostedCompany company;
+  Reversal r(company.path());
+  ASSERT_TRUE(r.LoadAndMarkRange("        R100", "DB0000000002"));
+  EXPECT_EQ(r.Get("NOENTRIES"), "5");
+  r.Put("REASON", "Range");
+  ASSERT_TRUE(Done(r.Command(4))) << company.Log();
+  EXPECT_EQ(r.Get("NOENTRIES"), "8");
+  std::vector<std::string> batches;
+  for (const char* batch : {"000004", "000005"}) {
+    const std::string of =
+        std::string(" FROM QMBCTL WHERE ENTRYTYPE = 4 AND BATCHID = CAST('") + batch + "' AS BLOB)";
+    batches.push_back(std::string(batch) + "/" +
+                      std::to_string(company.Count("SELECT STATUS" + of)) + "/" +
+                      std::to_string(company.Count("SELECT CNTENTRY" + of)) + "/" +
+                      company.Text("SELECT TRIM(DEPPREF)" + of));
+  }
+  EXPECT_EQ(batches, (std::vector<std::string>{"000004/3/6/DA", "000005/3/2/DB"}));
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL WHERE ENTRYTYPE = 4"), 2);
+  // Every reversed transaction of the range, the deposits included.
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRHD WHERE RECONCILED = 3 AND REVUNIQ > 0 AND "
+                          "UNIQUIFIER IN (2, 3, 5, 6, 7)"),
+            5);
+}
+
 // A range: reversed transactions are out of it, a deposit with a reversed
 // line is shown as such (3) and never marked.
 TEST(ReversalLoad, ARangeShowsOnlyWhatCanBeReversed) {
@@ -493,6 +561,34 @@ TEST(ReversalLoad, ARangeShowsOnlyWhatCanBeReversed) {
   EXPECT_EQ(r.Get("NOENTRIES"), "0");
 }
 
+// A range row by the state of R200: reconciled or held by statement
+// matching loads none (NOENTRIES and TOTREV 0 after command 2); a line
+// of a statement matched to it in full (SWZQSTATUS 4) may be reversed.
+TEST(ReversalLoad, ARangeLeavesReconciledAndStatementHeldTransactions) {
+  struct Case {
+    const char* name;
+    const char* set;  // the SET of R200's header
+    std::size_t rows;
+  };
+  const Case kCases[] = {
+      {"open", "RECONCILED = 0", 1},
+      {"reconciled", "RECONCILED = 1", 0},
+      {"held by statement matching", "SWPLIN = 1, SWZQSTATUS = 0", 0},
+      {"matched in full", "SWPLIN = 1, SWZQSTATUS = 4", 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const PostedCompany company;
+    company.Sql(std::string("UPDATE QMTRHD SET ") + c.set + " WHERE UNIQUIFIER = " +
+                UniquifierOf(company.path(), "        R200"));
+    Reversal r(company.path());
+    ASSERT_TRUE(r.LoadAndMarkRange("        R200", "        R200"));
+    EXPECT_EQ(r.Rows().size(), c.rows);
+    EXPECT_EQ(r.Get("NOENTRIES"), std::to_string(c.rows));
+    EXPECT_EQ(r.Get("TOTREV"), c.rows == 0 ? "0.000" : "50.000");
+  }
+}
+
 // The reversal of the ledger documents in Bank Services, case by case on
 // R100 made to come from an A/R receipt that Bank Services knows (serial
 // 7): what each post answers, and the BK0855 records it leaves
@@ -532,6 +628,190 @@ TEST(ReversalPost, LedgerDocumentsAreReversedInBankServices) {
                 std::to_string(company.Count("SELECT POSTED FROM BKREVS"));
     EXPECT_EQ(records, c.records);
   }
+}
+
+// The reversing detail of a transaction's first line, case by case
+// ("DTLAMOUNT/SWALLOCATE/NOSUBDETL/SWMANLTX/AMTTAX1", amounts in
+// thousandths), and the reversal reason the entry's payee row carries.
+TEST(ReversalEntries, TheDetailFollowsTheLineAndTheTransaction) {
+  const std::string first = " AND DETAILNO = CAST('0000000001' AS BLOB)";
+  struct Case {
+    const char* name;
+    const char* reference;  // R100 (60 and 40) or T100 (80, tax group ONT)
+    std::string sql;        // run on the company before the load; {U} the uniquifier
+    const char* row_reason;
+    const char* detail;
+    const char* url;
+  };
+  const Case kCases[] = {
+      {"equal currencies take the source amount", "R100",
+       "UPDATE QMTRDT SET BKAMOUNT = 66000 WHERE UNIQUIFIER = {U}" + first, "",
+       "-60000/0/0/0/0", ""},
+      {"a foreign currency takes the bank amount", "R100",
+       "UPDATE APOPTS SET SWALLOWADJ = 0; UPDATE QMTRHD SET BT2GLCURSR = CAST('USD' AS BLOB) "
+       "WHERE UNIQUIFIER = {U}; UPDATE QMTRDT SET BKAMOUNT = 66000 WHERE UNIQUIFIER = {U}" + first,
+       "", "-66000/0/0/0/0", ""},
+      {"a foreign currency, adjustments allowed, the source amount", "R100",
+       "UPDATE QMTRHD SET BT2GLCURSR = CAST('USD' AS BLOB) WHERE UNIQUIFIER = {U}; "
+       "UPDATE QMTRDT SET BKAMOUNT = 66000 WHERE UNIQUIFIER = {U}" + first,
+       "", "-60000/0/0/0/0", ""},
+      {"a tax group without line tax allocates", "T100", "", "", "-80000/1/0/0/0", ""},
+      {"the same with a customer needs no sub-details", "T100",
+       "UPDATE QMTRDT SET INTERTYPE = 2 WHERE UNIQUIFIER = {U}", "", "-80000/1/1/0/0", ""},
+      {"no tax group, no clearing accounts, a vendor", "R100",
+       "UPDATE QMBANK SET SWCLRACCT = 0; UPDATE QMTRDT SET INTERTYPE = 1 WHERE UNIQUIFIER = {U}" +
+           first,
+       "", "-60000/0/1/0/0", ""},
+      {"manual tax is negated", "R100",
+       "UPDATE QMTRDT SET SWMANLTX = 1, AMTTAX1 = 5000 WHERE UNIQUIFIER = {U}" + first, "",
+       "-60000/0/0/1/-5000", ""},
+      {"the row's reason goes to the payee row", "R100", "", "Stop payment", "-60000/0/0/0/0",
+       "Stop payment"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const PostedCompany company;
+    if (std::string(c.reference) == "T100")
+      company.Run(OneLineBatch("000004", "", "put h REFERENCE T100\nput h TAXGROUP ONT\n", "80"));
+    const std::string reference = std::string("        ") + c.reference;
+    const std::string u = UniquifierOf(company.path(), reference);
+    ASSERT_FALSE(u.empty());
+    std::string sql = c.sql;
+    for (std::size_t at; (at = sql.find("{U}")) != std::string::npos;) sql.replace(at, 3, u);
+    if (!sql.empty()) company.Sql(sql);
+    {
+      Reversal r(company.path());
+      ASSERT_TRUE(Done(r.Load(reference, u)));
+      r.Put("REASON", "Cheque returned");
+      if (*c.row_reason) ASSERT_TRUE(Done(r.Put("RVREASON", c.row_reason)));
+      ASSERT_TRUE(Done(r.Command(4))) << company.Log();
+    }
+    const std::string of = " FROM QMBTDT WHERE REVUNIQ = " + u +
+                           " AND RVDETAILNO = CAST('0000000001' AS BLOB)";
+    std::string detail;
+    for (const char* field : {"DTLAMOUNT", "SWALLOCATE", "NOSUBDETL", "SWMANLTX", "AMTTAX1"})
+      detail += (detail.empty() ? "" : "/") +
+                std::to_string(company.Count(std::string("SELECT ") + field + of));
+    EXPECT_EQ(detail, c.detail);
+    EXPECT_EQ(company.Text("SELECT TRIM(m.URLADDR) FROM QMBTMS m JOIN QMBCTL b ON "
+                           "b.BATCHID = m.BATCHID WHERE b.ENTRYTYPE = 4"),
+              c.url);
+  }
+}
+
+// The checks before a ledger document is reversed in Bank Services, case by
+// case on R200 (50) made to come from a ledger document without a Bank
+// Services serial (its line allocated, the ledger batch 1): the ledger
+// batch must be posted, the Bank Services line is found by the document
+// number, and a refusal anywhere (BK0855 refusing a write, a storage
+// trigger standing in) leaves nothing of the reversal. The records:
+// "SERIAL/LINE/DOCTYPE/SWREFUND/POSTED".
+TEST(ReversalPost, LedgerDocumentsAreCheckedBeforeTheirReversal) {
+  struct Case {
+    const char* name;
+    const char* line;     // the SET of R200's line
+    const char* batch;    // the ledger batch row put, or null
+    const char* remit;    // the Bank Services line's IDREMIT, or null
+    const char* trigger;  // the storage trigger on BKREVS, or null
+    std::int32_t message;
+    const char* records;
+    const char* inactive = nullptr;  // the ledger made inactive, or null
+  };
+  const char* receipt = "INTERTYPE = 2, CUSTCHQNO = CAST('000123                  ' AS BLOB)";
+  const char* refund =
+      "INTERTYPE = 2, AMOUNT = -50000, CUSTCHQNO = CAST('000123                  ' AS BLOB)";
+  const char* payment = "INTERTYPE = 1";
+  const char* receipts = "open a AR0041\nput a CODEPYMTYP CA\n";
+  const char* refunds = "open a AR0140\n";
+  const char* payments = "open a AP0030\nput a PAYMTYPE PY\n";
+  const Case kCases[] = {
+      {"a receipt, \"000123\" found as \"123\"", receipt, "CA3", "123", nullptr, 0, "11/4/118/0/1"},
+      {"a receipt batch of status 4", receipt, "CA4", "123", nullptr, 38216, ""},
+      {"a receipt batch of another status", receipt, "CA1", "123", nullptr, 38217, ""},
+      {"a receipt batch missing", receipt, nullptr, "123", nullptr, 38218, ""},
+      {"a refund", refund, "RF3", "123", nullptr, 0, "11/4/118/1/1"},
+      {"a refund batch of status 4", refund, "RF4", "123", nullptr, 38207, ""},
+      {"a refund batch missing", refund, nullptr, "123", nullptr, 38209, ""},
+      {"a payment", payment, "PY3", "R200", nullptr, 0, "11/4/116/0/1"},
+      {"a payment batch of another status", payment, "PY1", "R200", nullptr, 38213, ""},
+      {"a payment batch missing", payment, nullptr, "R200", nullptr, 38214, ""},
+      {"no Bank Services line", receipt, "CA3", nullptr, nullptr, 38229, ""},
+      {"BK0855 refusing the insert", receipt, "CA3", "123", "BEFORE INSERT", 0, ""},
+      {"BK0855 refusing the post", receipt, "CA3", "123", "BEFORE UPDATE", 0, ""},
+      {"A/R inactive: the cash book alone", receipt, "CA3", "123", nullptr, 0, "", "AR"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const PostedCompany company;
+    std::string script = "create BK0840\ncreate BK0855\n";
+    if (c.batch != nullptr) {
+      const std::string kind(c.batch, 2);
+      script += kind == "CA" ? receipts : kind == "RF" ? refunds : payments;
+      script += std::string("put a CNTBTCH 1\nput a BATCHSTAT ") + (c.batch + 2) +
+                "\ninsert a\nexpect 0\n";
+    }
+    if (c.remit != nullptr)
+      script += std::string("open b BK0840\nput b BANK TDBANK\nput b SERIAL 11\nput b LINE 4\n"
+                            "put b TRANSTYPE 3\nput b IDREMIT ") +
+                c.remit + "\nput b DATEREMIT 2026-03-02\nput b SRCEAMT 50\ninsert b\nexpect 0\n";
+    company.Run(script);
+    const std::string u = UniquifierOf(company.path(), "        R200");
+    company.Sql("UPDATE QMTRHD SET ARAPBATCH = CAST('1        ' AS BLOB) WHERE UNIQUIFIER = " + u +
+                "; UPDATE QMTRDT SET SWALLOCATE = 1, " + c.line + " WHERE UNIQUIFIER = " + u);
+    if (c.trigger != nullptr)
+      company.Sql(std::string("CREATE TRIGGER refuse ") + c.trigger +
+                  " ON BKREVS BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    if (c.inactive != nullptr)
+      company.Sql(std::string("UPDATE host_register SET active = 0 WHERE app_id = '") + c.inactive +
+                  "'");
+    const std::int64_t batches = company.Count("SELECT COUNT(*) FROM QMBCTL");
+    const bool reversed = *c.records != 0 || c.inactive != nullptr;
+    {
+      Reversal r(company.path());
+      ASSERT_TRUE(Done(r.Load("        R200", u)));
+      r.Put("REASON", "Ledger");
+      const auto post = r.Command(4);
+      EXPECT_EQ(post.ok(), reversed) << company.Log();
+      if (c.message != 0) {
+        EXPECT_TRUE(Posted(post, c.message));
+      }
+    }
+    if (c.trigger != nullptr) company.Sql("DROP TRIGGER refuse;");
+    std::string records;
+    if (company.Count("SELECT COUNT(*) FROM BKREVS") > 0)
+      for (const char* field : {"SERIAL", "LINE", "DOCTYPE", "SWREFUND", "POSTED"})
+        records += (records.empty() ? "" : "/") +
+                   std::to_string(company.Count(std::string("SELECT ") + field + " FROM BKREVS"));
+    EXPECT_EQ(records, c.records);
+    EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL"), batches + (reversed ? 1 : 0));
+    EXPECT_EQ(company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " + u),
+              reversed ? 3 : 0);
+  }
+}
+
+// A range of three transactions from A/R receipts that Bank Services knows
+// (serials 7, 8, 9): one reversal record each, numbered in turn, all posted
+// by the one Process at the end of the range ("SERIAL/ENTRYNO/POSTED").
+TEST(ReversalPost, ARangeReversesEachLedgerDocumentOnce) {
+  const PostedCompany company;
+  company.Run("create BK0840\ncreate BK0855\n");
+  int serial = 7;
+  for (const char* reference : {"        R100", "        R200", "        R300"})
+    company.Sql("UPDATE QMTRDT SET INTERTYPE = 2, SERIAL = " + std::to_string(serial++) +
+                " WHERE UNIQUIFIER = " + UniquifierOf(company.path(), reference));
+  Reversal r(company.path());
+  ASSERT_TRUE(r.LoadAndMarkRange("        R100", "        R300"));
+  EXPECT_EQ(r.Get("NOENTRIES"), "3");
+  r.Put("REASON", "Range");
+  ASSERT_TRUE(Done(r.Command(4))) << company.Log();
+  std::vector<std::string> records;
+  for (int s = 7; s <= 9; ++s) {
+    const std::string of = " FROM BKREVS WHERE SERIAL = " + std::to_string(s);
+    records.push_back(std::to_string(s) + "/" + std::to_string(company.Count("SELECT ENTRYNO" + of)) +
+                      "/" + std::to_string(company.Count("SELECT POSTED" + of)));
+  }
+  EXPECT_EQ(records, (std::vector<std::string>{"7/1/1", "8/2/1", "9/3/1"}));
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM BKREVS"), 3);
 }
 
 // What a reversal of R100 leaves: reversal batches, reversed lines of R100,
@@ -610,6 +890,85 @@ TEST(ReversalLoad, TheWebViewLetsTheBanksRowsGo) {
   EXPECT_TRUE(web.Rows().empty());
   EXPECT_EQ(web.Get("NOENTRIES"), "0");
   EXPECT_EQ(desk.Rows().size(), 3u);
+}
+
+// A web request runs command 4 on a view of its own with every parameter
+// put: a single transaction is loaded by the post itself, a deposit's or a
+// range's rows are those an earlier request loaded and marked; the
+// reversal date put is the reversal's. A bank that does not exist leaves
+// its status in ERRFORWEB.
+TEST(ReversalPost, AWebRequestPostsWhatEarlierRequestsLoaded) {
+  const PostedCompany company;
+  const std::string deposit = DepositReference(company.path(), "000002");
+  const std::string d = UniquifierOf(company.path(), deposit);
+  const std::string single = UniquifierOf(company.path(), "        R100");
+  const auto web = [&]() {
+    auto r = std::make_unique<Reversal>(company.path(), "ADMIN", "QM0072");
+    r->Put("SWFROMWEB", "1");
+    return r;
+  };
+  {  // the first request loads the deposit and marks its second receipt
+    auto r = web();
+    ASSERT_TRUE(Done(r->Load(deposit, d)));
+    r->view.Put("COUNTER", "2");
+    ASSERT_TRUE(Done(r->view.Run(QM_OP_READ)));
+    ASSERT_TRUE(Done(r->Put("SWREV", "1")));
+    ASSERT_TRUE(Done(r->view.Run(QM_OP_UPDATE)));
+    ASSERT_TRUE(Done(r->view.Run(QM_OP_POST)));
+  }
+  {
+    auto r = web();
+    r->Put("BANKCODE", "TDBANK");
+    r->Put("REFERENCE", deposit);
+    r->Put("UNIQUIFIER", d);
+    r->Put("REASON", "Bounced");
+    ASSERT_TRUE(Done(r->Command(4))) << company.Log();
+    EXPECT_EQ(r->Get("NOENTRIES"), "1");
+  }
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRDT WHERE UNIQUIFIER = " + d +
+                          " AND SWREVERSED = 1"),
+            1);
+  EXPECT_EQ(company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " + d), 0);
+  {
+    auto r = web();
+    r->Put("BANKCODE", "TDBANK");
+    r->Put("REFERENCE", "        R100");
+    r->Put("UNIQUIFIER", single);
+    r->Put("REASON", "Returned");
+    ASSERT_TRUE(Done(r->Put("REVDATE", "2026-03-05")));
+    ASSERT_TRUE(Done(r->Command(4))) << company.Log();
+  }
+  EXPECT_EQ(company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " + single), 3);
+  EXPECT_EQ(company.Count("SELECT DATE FROM QMTRHD WHERE REVUNIQ = " + single), 20260305);
+  {  // a range loaded and marked, then posted by the next request
+    auto r = web();
+    ASSERT_TRUE(r->LoadAndMarkRange("        R200", "        R200"));
+    EXPECT_EQ(r->Get("NOENTRIES"), "1");
+  }
+  {
+    auto r = web();
+    r->Put("BANKCODE", "TDBANK");
+    r->Put("REFFROM", "        R200");
+    r->Put("REFTO", "        R200");
+    r->Put("DATEFM", "2026-03-01");
+    r->Put("DATETO", "2026-03-31");
+    r->Put("SWRANGE", "1");
+    r->Put("REASON", "Range");
+    ASSERT_TRUE(Done(r->Command(4))) << company.Log();
+  }
+  EXPECT_EQ(company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " +
+                          UniquifierOf(company.path(), "        R200")),
+            3);
+  const std::int64_t batches = company.Count("SELECT COUNT(*) FROM QMBCTL");
+  auto r = web();
+  r->Put("BANKCODE", "NOBANK");
+  r->Put("REFERENCE", "        R300");
+  r->Put("REASON", "Nowhere");
+  const auto refused = r->Command(4);
+  EXPECT_EQ(refused.status, 1000);
+  EXPECT_TRUE(Posted(refused, 38230));
+  EXPECT_EQ(r->Get("ERRFORWEB"), "1000");
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL"), batches);
 }
 
 // A batch-generation marker held by another session (statement batches,
