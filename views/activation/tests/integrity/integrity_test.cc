@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/client/client.h"
@@ -129,21 +130,26 @@ const Case kCases[] = {
      "FIXBATCH = 1",
      {{"QM", 37625, 3, {"000002"}}},
      {{"SELECT STATUS, CAST(ACTIVESW AS TEXT) FROM QMBCTL WHERE " + kBatch2, "2|I\n"}}},
-    // A posted sub-detail left unposted has no line of its own; the batch
-    // check's summary counts it. Its repair is not written yet (the view
-    // holds a stand-alone sub-detail's update in its revisions), so a fix
-    // run leaves it counted and unrepaired.
-    {"PostedSubDetailLeftUnposted",
+    // Posted sub-details left unposted have no line of their own; the
+    // batch check's summary counts them and the fix sets them through the
+    // sub-detail view: an applied document of the first line, an empty row,
+    // and a row of the entry's second line, which is not looked at.
+    {"PostedSubDetailsLeftUnposted",
      [](const IntegrityCompany& c) {
        c.Sql("UPDATE QMBTHD SET ENTRYTYPE = 1 WHERE BATCHID = " + Code("000001", 6));
-       testing::InsertRow(c.path(), "QMBTSD",
-                          {{"BATCHID", "000001"}, {"ENTRYNO", "00001"},
-                           {"DETAILNO", "0000000200"}, {"SUBDETNO", "1"}});
+       for (const auto& [detail, document, amount] :
+            {std::tuple{"0000000200", "INV-1", "25000"}, std::tuple{"0000000200", "", "0"},
+             std::tuple{"0000000300", "INV-2", "100"}})
+         testing::InsertRow(c.path(), "QMBTSD",
+                            {{"BATCHID", "000001"}, {"ENTRYNO", "00001"}, {"DETAILNO", detail},
+                             {"DOCNUMBER", document}, {"APPLAMOUNT", amount},
+                             {"SUBDETNO", "1"}});
      },
      "FIXBATCH = 1",
-     {{"QM", 37609, 99, {"Errors found: 1 (Checking batch entries)"}}},
-     {{"SELECT SWPOSTED FROM QMBTSD", "0\n"}},
-     false},
+     {{"QM", 37609, 99, {"Errors found: 2 (Checking batch entries)"}}},
+     {{"SELECT CAST(DETAILNO AS TEXT), RTRIM(CAST(DOCNUMBER AS TEXT)), APPLAMOUNT, SWPOSTED FROM "
+       "QMBTSD ORDER BY 1, 2",
+       "0000000200||0|1\n0000000200|INV-1|25000|1\n0000000300|INV-2|100|0\n"}}},
     {"MissingGlControlRow",
      [](const IntegrityCompany& c) { c.Sql("DELETE FROM QMGLCO"); },
      "FIXBATCH = 1",
