@@ -360,18 +360,19 @@ Status RevisionPostOp(Call& c) {
   return OpRevisionPost(c);
 }
 
-// Without a detail line composed, an Insert, Update or Delete is held at
-// level 2, which the template's Post does not write: Post first posts
-// level 2 (with the open-document check), so that a stand-alone caller's
-// write is made or refused, never answered as made and dropped. Under a
-// composed line the line posts level 2 as before.
+// Without a detail line composed, an Update is held at level 2, which the
+// template's Post does not write: Post first posts level 2, so that a
+// stand-alone caller's write is made (or the post's failure answered),
+// never answered as made and dropped. Post checks no documents, as it did
+// not for the rows it wrote before; under a composed line the line posts
+// level 2 as before.
 Status PostOp(Call& c) {
   Status s = 0;
   if (DetailOf(c.in()).instance == 0) {
     QmRequest level2 = c.request;
     level2.word3 = 2;
     Call merge{c.library, level2, c.instance, c.form};
-    s = RevisionPostOp(merge);
+    s = OpRevisionPost(merge);
     if (IsError(s)) return s;
   }
   return Merge(s, OpPost(c));
