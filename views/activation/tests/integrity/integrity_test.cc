@@ -370,9 +370,37 @@ TEST(Integrity, BankRangesMatchOnlyTheBankNamed) {
   company.Sql("UPDATE QMTRHD SET BANKAMOUNT = 1 WHERE " + k1001 +
               "; UPDATE QMTRHD SET BANKAMOUNT = 2 WHERE BANKCODE = " + odd_sql +
               " AND REFERENCE = " + Code("        1002", 12));
+  // The same transactions in history too, for check 7.
+  for (const auto& [from, to] : {std::pair{"QMTRHD", "QMHSHD"}, std::pair{"QMTRDT", "QMHSDT"}}) {
+    std::string columns;
+    const std::string names = company.Rows(std::string("SELECT name FROM pragma_table_info('") +
+                                           to + "') WHERE name <> 'host_row_id'");
+    for (std::size_t at = 0; at < names.size();) {
+      const std::size_t end = names.find('\n', at);
+      columns += (columns.empty() ? "\"" : ", \"") + names.substr(at, end - at) + "\"";
+      at = end + 1;
+    }
+    company.Sql(std::string("INSERT INTO ") + to + " (" + columns + ") SELECT " + columns +
+                " FROM " + from);
+  }
+  company.Sql("UPDATE QMHSHD SET ENTRYNO = CAST('0' || CAST(ENTRYNO AS TEXT) AS BLOB)");
   const Report r = company.Check();
   EXPECT_EQ(r.exit, 1) << r.output;
-  ExpectLines(r, {{"QM", 37614, 3, {odd, "1002"}}});
+  // Checks 5 and 7 find the odd bank's transaction, check 8 its balances;
+  // the changed transaction of TDBANK is outside all three ranges.
+  for (const auto& [section, number, text] :
+       {std::tuple{37601, 37614, "1002"}, std::tuple{37602, 37614, "1002"},
+        std::tuple{37705, 37619, ""}}) {
+    int current = 0;
+    bool found = false;
+    for (const Line& l : r.lines) {
+      if (l.priority == 55 && l.number != 0) current = l.number;
+      found = found || (current == section && l.app == "QM" && l.number == number &&
+                        l.text.find(odd) != std::string::npos &&
+                        l.text.find(text) != std::string::npos);
+    }
+    EXPECT_TRUE(found) << section << " " << number << "\n" << r.output;
+  }
   for (const Line& l : r.lines) {
     const bool bank_line = l.app == "QM" && (l.number == 37614 || l.number == 37619);
     EXPECT_FALSE(bank_line && l.text.find("TDBANK") != std::string::npos) << l.text;
