@@ -2,7 +2,8 @@
 // an allocation line pays or receives against. This file holds the view's
 // Open, record initialisation (the line's context), the field rules and
 // validation routines, Verify, Update, Delete, the open-document check at
-// RevisionPost, Process, the roll-up into the detail line and the library.
+// RevisionPost, the stand-alone Post, Process, the roll-up into the detail
+// line and the library.
 #include <cstring>
 #include <string>
 
