@@ -559,6 +559,12 @@ Status Run::Entries(const std::string& batch, bool* ok) {
   return 0;
 }
 
+// The key of a sub-detail to set posted, collected before the writes.
+struct SubDetailKey {
+  std::string entry, detail, document;
+  std::int16_t payment = 0;
+};
+
 Status Run::PostedBatch(const std::string& batch) {
   const ViewRecord e = View(kEntrySlot, "QMBTHD"), d = View(kDetailSlot, "QMBTDT"),
                    sd = View(kSubDetailSlot, "QMBTSD");
@@ -567,7 +573,7 @@ Status Run::PostedBatch(const std::string& batch) {
     return kFailed;
   }
   if (!f_.Detail(kChecking, Trim(batch))) return 0;
-  std::int32_t unposted = 0;
+  std::vector<SubDetailKey> unposted;
   std::vector<std::string> entries;
   ::SvInit(e.view());
   integrity::Collect(e, 0, "BATCHID = " + FilterQuote(batch), [&](const ViewRecord& r) {
@@ -591,12 +597,35 @@ Status Run::PostedBatch(const std::string& batch) {
     integrity::Collect(sd, 0,
                        "BATCHID = " + FilterQuote(batch) + " AND ENTRYNO = " + FilterQuote(entry) +
                            " AND DETAILNO = " + FilterQuote(first) + " AND SWPOSTED = 0",
-                       [&](const ViewRecord&) { ++unposted; });
+                       [&](const ViewRecord& r) {
+                         unposted.push_back({entry, first, r.Raw(bs::DOCNUMBER),
+                                             r.I16(bs::PAYNUMBER)});
+                       });
   }
-  f_.found += unposted;
-  // Not repaired: the sub-detail view holds a stand-alone update of a
-  // posted batch's row in its revisions and writes nothing, so a repair
-  // here would be reported without being made. The rows stay counted.
+  f_.found += static_cast<std::int32_t>(unposted.size());
+  if (!o_.fix_batch || unposted.empty()) return 0;
+  // The batch is posted: the rows are the system's to set, unchecked and
+  // without roll-ups, all of them in one transaction or none.
+  sd.Mode(kModeSystemWriter);
+  if (IsError(TransactionBegin(in_))) return kFailed;
+  Status s = 0;
+  for (const SubDetailKey& k : unposted) {
+    Chain u;
+    u.Run(::SvInit, sd).PutText(sd, bs::BATCHID, batch).PutText(sd, bs::ENTRYNO, k.entry)
+        .PutText(sd, bs::DETAILNO, k.detail).PutText(sd, bs::DOCNUMBER, k.document)
+        .PutI16(sd, bs::PAYNUMBER, k.payment).Run(::SvRead, sd).PutI16(sd, bs::SWPOSTED, 1)
+        .Run(integrity::UpdatePosted, sd);
+    if (u.failed()) {
+      s = kFailed;
+      break;
+    }
+  }
+  if (s == 0 && IsError(TransactionCommit(in_))) s = kFailed;
+  if (s != 0) {
+    TransactionRollback(in_);
+    return s;
+  }
+  f_.fixed += static_cast<std::int32_t>(unposted.size());
   return 0;
 }
 

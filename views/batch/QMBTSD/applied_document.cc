@@ -2,7 +2,8 @@
 // an allocation line pays or receives against. This file holds the view's
 // Open, record initialisation (the line's context), the field rules and
 // validation routines, Verify, Update, Delete, the open-document check at
-// RevisionPost, Process, the roll-up into the detail line and the library.
+// RevisionPost, the stand-alone Post, Process, the roll-up into the detail
+// line and the library.
 #include <cstring>
 #include <string>
 
@@ -291,8 +292,9 @@ Status FindOpenDocument(Instance& in, std::int16_t* job, bool* unavailable) {
 }
 
 // A row with no document and no amount is an empty line of the screen's
-// grid: it posts nothing, and its pending insert is taken back (with its
-// roll-up) so that it does not linger to be written by a later post.
+// grid: a new one's pending insert is taken back (with its roll-up) so that
+// it does not linger to be written by a later post. A stored row keeps its
+// pending change.
 Status DiscardEmptyRow(Instance& in) {
   if (in.cache == nullptr || in.table == nullptr) return 0;
   const std::uint8_t* record = in.blocks[0].current.data();
@@ -310,9 +312,13 @@ bool DocumentCheck(Instance& in, Status* s) {
   *s = 0;
   if (st.alloc_mode == kAllocToPay) return false;
   const Decimal applied = Amount(in, kApplAmount);
+  // The empty row has no document to check. The level is still posted:
+  // answering 0 without posting it would drop the other rows' pending
+  // changes (and a stored empty row's own) while telling the caller they
+  // were taken.
   if (FieldText(in, kDocNumber).empty() && applied.IsZero()) {
-    DiscardEmptyRow(in);
-    return true;
+    *s = DiscardEmptyRow(in);
+    return IsError(*s);
   }
   if (applied.IsZero() || in.InMode(kModeNoDocumentCheck) || in.InMode(kModeSystemWriter))
     return false;
@@ -320,8 +326,10 @@ bool DocumentCheck(Instance& in, Status* s) {
     std::int16_t job = 0;
     bool unavailable = false;
     const Status found = FindOpenDocument(in, &job, &unavailable);
+    // Unchecked, the row is not posted: refused, not answered as taken.
     if (unavailable) {
       ErrPost(in, kDocumentsUnavailable);
+      *s = kDocumentRefused;
       return true;
     }
     if (found == kRowMissing) {
@@ -353,8 +361,27 @@ Status RevisionPostOp(Call& c) {
   return OpRevisionPost(c);
 }
 
+// Without a detail line composed, an Update is held at level 2, which the
+// template's Post does not write: Post first posts level 2, so that a
+// stand-alone caller's write is made (or the post's failure answered),
+// never answered as made and dropped. Post checks no documents, as it did
+// not for the rows it wrote before; under a composed line the line posts
+// level 2 as before.
+Status PostOp(Call& c) {
+  Status s = 0;
+  if (DetailOf(c.in()).instance == 0) {
+    QmRequest level2 = c.request;
+    level2.word3 = 2;
+    Call merge{c.library, level2, c.instance, c.form};
+    s = OpRevisionPost(merge);
+    if (IsError(s)) return s;
+  }
+  return Merge(s, OpPost(c));
+}
+
 constexpr Operation kOperations[] = {
     {QM_OP_REVISION_POST, true, Snap::kNone, RevisionPostOp},
+    {QM_OP_POST, true, Snap::kNone, PostOp},
 };
 const ViewForm kForm{kOperations};
 

@@ -5,8 +5,8 @@
 // applied_document_definition.cc (the record, keys, presentations, subviews
 // and roll-up pairs), applied_document.cc (Open, record initialisation with
 // the line's context, the field rules, Verify, Update, Delete, the
-// open-document check at RevisionPost, Process, the roll-up into the detail
-// line and the library) and applied_split.cc (the project split of a
+// open-document check at RevisionPost, the stand-alone Post, Process, the
+// roll-up into the detail line and the library) and applied_split.cc (the project split of a
 // job-related document: command 0 removes it, command 1 makes it).
 #pragma once
 

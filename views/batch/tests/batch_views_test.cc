@@ -593,7 +593,8 @@ TEST(DetailLines, TotalsAgreeAfterAnyOrderOfWrites) {
 // Applied documents of an allocation line: the line's keys, the roll-up
 // into the line, the open-document check at RevisionPost (a paid document,
 // another customer's, a number with quotes) and the empty row that posts
-// nothing and leaves nothing pending; the split of a job-related document
+// nothing and leaves nothing pending but lets the level post; a stand-alone
+// instance's Post that writes its update; the split of a job-related document
 // to projects (QM0016); job-cost lines of a detail line (QM0015) and the
 // project checks and account of a document's adjustments (QM0013).
 TEST(AppliedDocuments, RollUpsAndTheOpenDocumentCheck) {

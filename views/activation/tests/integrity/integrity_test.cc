@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/client/client.h"
@@ -129,21 +130,26 @@ const Case kCases[] = {
      "FIXBATCH = 1",
      {{"QM", 37625, 3, {"000002"}}},
      {{"SELECT STATUS, CAST(ACTIVESW AS TEXT) FROM QMBCTL WHERE " + kBatch2, "2|I\n"}}},
-    // A posted sub-detail left unposted has no line of its own; the batch
-    // check's summary counts it. Its repair is not written yet (the view
-    // holds a stand-alone sub-detail's update in its revisions), so a fix
-    // run leaves it counted and unrepaired.
-    {"PostedSubDetailLeftUnposted",
+    // Posted sub-details left unposted have no line of their own; the
+    // batch check's summary counts them and the fix sets them through the
+    // sub-detail view: an applied document of the first line, an empty row,
+    // and a row of the entry's second line, which is not looked at.
+    {"PostedSubDetailsLeftUnposted",
      [](const IntegrityCompany& c) {
        c.Sql("UPDATE QMBTHD SET ENTRYTYPE = 1 WHERE BATCHID = " + Code("000001", 6));
-       testing::InsertRow(c.path(), "QMBTSD",
-                          {{"BATCHID", "000001"}, {"ENTRYNO", "00001"},
-                           {"DETAILNO", "0000000200"}, {"SUBDETNO", "1"}});
+       for (const auto& [detail, document, amount] :
+            {std::tuple{"0000000200", "INV-1", "25000"}, std::tuple{"0000000200", "", "0"},
+             std::tuple{"0000000300", "INV-2", "100"}})
+         testing::InsertRow(c.path(), "QMBTSD",
+                            {{"BATCHID", "000001"}, {"ENTRYNO", "00001"}, {"DETAILNO", detail},
+                             {"DOCNUMBER", document}, {"APPLAMOUNT", amount},
+                             {"SUBDETNO", "1"}});
      },
      "FIXBATCH = 1",
-     {{"QM", 37609, 99, {"Errors found: 1 (Checking batch entries)"}}},
-     {{"SELECT SWPOSTED FROM QMBTSD", "0\n"}},
-     false},
+     {{"QM", 37609, 99, {"Errors found: 2 (Checking batch entries)"}}},
+     {{"SELECT CAST(DETAILNO AS TEXT), RTRIM(CAST(DOCNUMBER AS TEXT)), APPLAMOUNT, SWPOSTED FROM "
+       "QMBTSD ORDER BY 1, 2",
+       "0000000200||0|1\n0000000200|INV-1|25000|1\n0000000300|INV-2|100|0\n"}}},
     {"MissingGlControlRow",
      [](const IntegrityCompany& c) { c.Sql("DELETE FROM QMGLCO"); },
      "FIXBATCH = 1",
@@ -364,9 +370,37 @@ TEST(Integrity, BankRangesMatchOnlyTheBankNamed) {
   company.Sql("UPDATE QMTRHD SET BANKAMOUNT = 1 WHERE " + k1001 +
               "; UPDATE QMTRHD SET BANKAMOUNT = 2 WHERE BANKCODE = " + odd_sql +
               " AND REFERENCE = " + Code("        1002", 12));
+  // The same transactions in history too, for check 7.
+  for (const auto& [from, to] : {std::pair{"QMTRHD", "QMHSHD"}, std::pair{"QMTRDT", "QMHSDT"}}) {
+    std::string columns;
+    const std::string names = company.Rows(std::string("SELECT name FROM pragma_table_info('") +
+                                           to + "') WHERE name <> 'host_row_id'");
+    for (std::size_t at = 0; at < names.size();) {
+      const std::size_t end = names.find('\n', at);
+      columns += (columns.empty() ? "\"" : ", \"") + names.substr(at, end - at) + "\"";
+      at = end + 1;
+    }
+    company.Sql(std::string("INSERT INTO ") + to + " (" + columns + ") SELECT " + columns +
+                " FROM " + from);
+  }
+  company.Sql("UPDATE QMHSHD SET ENTRYNO = CAST('0' || CAST(ENTRYNO AS TEXT) AS BLOB)");
   const Report r = company.Check();
   EXPECT_EQ(r.exit, 1) << r.output;
-  ExpectLines(r, {{"QM", 37614, 3, {odd, "1002"}}});
+  // Checks 5 and 7 find the odd bank's transaction, check 8 its balances;
+  // the changed transaction of TDBANK is outside all three ranges.
+  for (const auto& [section, number, text] :
+       {std::tuple{37601, 37614, "1002"}, std::tuple{37602, 37614, "1002"},
+        std::tuple{37705, 37619, ""}}) {
+    int current = 0;
+    bool found = false;
+    for (const Line& l : r.lines) {
+      if (l.priority == 55 && l.number != 0) current = l.number;
+      found = found || (current == section && l.app == "QM" && l.number == number &&
+                        l.text.find(odd) != std::string::npos &&
+                        l.text.find(text) != std::string::npos);
+    }
+    EXPECT_TRUE(found) << section << " " << number << "\n" << r.output;
+  }
   for (const Line& l : r.lines) {
     const bool bank_line = l.app == "QM" && (l.number == 37614 || l.number == 37619);
     EXPECT_FALSE(bank_line && l.text.find("TDBANK") != std::string::npos) << l.text;
