@@ -1025,8 +1025,9 @@ Status Run::Go() {
     if (f_.stop) break;
     if (e.runs) sum += e.check();
   }
-  const bool stopped = f_.stop;
-  f_.Finish(sum != 0);
+  // A walk the store broke off checked only part of the company.
+  const bool stopped = f_.stop || integrity::walk_failed;
+  f_.Finish(sum != 0 || integrity::walk_failed);
   return stopped ? integrity::kNotRun : 0;
 }
 

@@ -632,8 +632,9 @@ Status Run::Go() {
     if (f_.stop) break;
     sum += check();
   }
-  const bool stopped = f_.stop;
-  f_.Finish(sum > 0 && sum != 10);
+  // A walk the store broke off checked only part of the company.
+  const bool stopped = f_.stop || integrity::walk_failed;
+  f_.Finish((sum > 0 && sum != 10) || integrity::walk_failed);
   standalone::SubviewsClose(in_);
   return stopped ? integrity::kNotRun : 0;
 }

@@ -51,6 +51,7 @@ std::string Zero6(long long n) {
 std::string Trim(std::string_view text) { return host::core::Trimmed(text); }
 
 Frame::Frame(Instance& in, const FrameSpec& spec) : in_(in), spec_(spec) {
+  walk_failed = false;
   if (const host::services::Session* s = framework::SessionOf(in_)) company_ = s->company_id();
 }
 

@@ -407,6 +407,17 @@ TEST(Integrity, BankRangesMatchOnlyTheBankNamed) {
   }
 }
 
+// A record the store cannot read in the middle of a check's walk: the run
+// did not check everything, so it exits 3 ("could not run"), never 0 with
+// the rest of the walk passed over as if the table had ended there.
+TEST(Integrity, AWalkTheStoreBreaksOffIsNoCleanRun) {
+  IntegrityCompany company;
+  // A transaction header whose reference is no longer of its stored form.
+  company.Sql("UPDATE QMTRHD SET REFERENCE = CAST('X' AS BLOB) WHERE " + k1001);
+  const Report r = company.Check();
+  EXPECT_EQ(r.exit, 3) << r.output;
+}
+
 // A company without the cash book's tables: the missing view's message,
 // exit 3, nothing written.
 TEST(Integrity, ACompanyNotActivatedIsRefused) {
