@@ -296,6 +296,13 @@ void ImportFormatsScreen::LocalizeUIControls() {
   }
 }
 
+// Close keeps to the bottom-right corner, Save and Open to the bottom
+// edge; the two frames and the record-type list grow with the window.
+std::vector<CatalogueScreen::Anchor> ImportFormatsScreen::Anchors() const {
+  return {{framework::kCloseButton, 15}, {kSaveButton, 12}, {kRecordTypeGrid, 10},
+          {"frameDetail", 10},           {"frameHeader", 10}, {kOpenButton, 12}};
+}
+
 void ImportFormatsScreen::ClearScreenCaptions() {
   for (const char* item : {"mnuFile_Print", "popmnuFile_Print", "mnuFile_Import",
                            "mnuFile_Export", kSaveButton}) {
