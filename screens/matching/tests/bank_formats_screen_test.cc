@@ -13,6 +13,7 @@
 #include "bank_formats_screen.h"
 #include "catalogue_desk.h"
 #include "host/report/report.h"
+#include "host/testing/chosen_file.h"
 #include "import_formats_screen.h"
 #include "transaction_codes_screen.h"
 
@@ -249,6 +250,35 @@ TEST_F(FormatLists, AFailedImportOfTheCodesLeavesEverythingAsItWas) {
   EXPECT_EQ(shown[shown.size() - 2], kNotLoaded);
   EXPECT_EQ(shown.back(), "Error retrieving transaction codes.");
   ExpectMarked();
+}
+
+// The codes screen exports the codes and imports them back over edited
+// ones; the list exports the formats and offers no import.
+TEST_F(FormatLists, ExportAndImportCarryTheCodesAndTheListExportsTheFormats) {
+  Load();
+  FindMarks();
+  desktop_.set_file_folders({prints_.path().string()});
+  const std::string codes_file = (prints_.path() / "codes.txt").string();
+  const std::string formats_file = (prints_.path() / "formats.txt").string();
+  const Key code = {{"BANKNO", "1"}, {"TRANSCODE", first_code_}};
+  const std::string description = Stored("QM0050", code, "DESC");
+
+  auto c = Codes();
+  user_.AnswerDialog(host::testing::ChosenFile(codes_file));
+  Click(*c, "mnuFile_Export");
+  EXPECT_NE(host::testing::FileText(codes_file).find(description), std::string::npos);
+  Store("QM0050", code, "DESC", "Ours");
+  user_.AnswerDialog(host::testing::ChosenFile(codes_file));
+  Click(*c, "mnuFile_Import");
+  EXPECT_EQ(Stored("QM0050", code, "DESC"), description);
+  c->CloseUIApp();
+
+  auto b = Banks();
+  EXPECT_FALSE(b->control().Item("mnuFile_Import").EffectiveVisible());
+  user_.AnswerDialog(host::testing::ChosenFile(formats_file));
+  Click(*b, "mnuFile_Export");
+  const std::string formats = host::testing::FileText(formats_file);
+  EXPECT_NE(formats.find(Stored("QM0049", {{"BANKNO", "225"}}, "FMTNAME")), std::string::npos);
 }
 
 // A larger window: Close keeps to the bottom-right corner (15), the bottom
