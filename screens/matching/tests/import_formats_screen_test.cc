@@ -128,6 +128,32 @@ TEST_F(ImportFormats, TheTransactionCodeOptionShowsItsOwnField) {
   EXPECT_TRUE(Usable(s->control(), framework::kSaveButton));
 }
 
+// The verify value takes any 30 characters, the negative ranges' codes at
+// most four digits; what does not fit is refused with a message.
+TEST_F(ImportFormats, TheMaskedFieldsTakeOnlyWhatFitsTheirMasks) {
+  auto s = Loaded();
+  struct Case {
+    const char* control;
+    const char* field;
+    const char* typed;
+    bool taken;
+  };
+  for (const Case& c : {Case{"fecQMZQBK_STARTTRAN1", "STARTTRAN1", "400", true},
+                        Case{"fecQMZQBK_ENDTRAN1", "ENDTRAN1", "12345", false},
+                        Case{"fecQMZQBK_STARTTRAN2", "STARTTRAN2", "4A", false},
+                        Case{"fecQMZQBK_ENDTRAN2", "ENDTRAN2", "9999", true},
+                        Case{"fecQMZQBK_CHKFMTVALID", "CHKFMTVALD", "Any text: 1-2", true}}) {
+    SCOPED_TRACE(c.typed);
+    const std::string was = s->formats().FieldValue(c.field).Text();
+    const std::size_t shown = Shown().size();
+    Type(*s, c.control, c.typed);
+    const std::string now = s->formats().FieldValue(c.field).Text();
+    EXPECT_EQ(now, c.taken ? std::string(c.typed) : was);
+    EXPECT_EQ(Shown().size(), shown + (c.taken ? 0 : 1));
+    if (!c.taken) EXPECT_NE(Shown().back().find("does not match its format."), std::string::npos);
+  }
+}
+
 TEST_F(ImportFormats, CancelToTheSaveQuestionKeepsTheChangesAndYesSavesThem) {
   auto s = Loaded();
   Type(*s, "fecQMZQBK_FMTDATE", "DDMMYY");
