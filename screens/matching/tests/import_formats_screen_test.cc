@@ -82,6 +82,7 @@ TEST_F(ImportFormats, TheObjectKeyChoosesTheMode) {
     EXPECT_FALSE(Usable(s->control(), "frameVerify"));
     EXPECT_FALSE(Usable(s->control(), "frameGeneral"));
     EXPECT_EQ(Usable(s->control(), "frameFields"), c.fields_frame);
+    EXPECT_EQ(Usable(s->control(), "frameDetail"), c.fixed);
     EXPECT_EQ(Usable(s->control(), "fecQMZQBK_BANKNO"), !c.fixed);
     if (c.fixed) {
       EXPECT_TRUE(Usable(s->control(), "fecQMZQBK_FMTDATE"));
