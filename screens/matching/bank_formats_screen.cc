@@ -113,6 +113,12 @@ void BankFormatsScreen::LocalizeUIControls() {
     control().Item("mnuFile_Export").Set(ui::props::kCaption, t->GetResString(1008));
 }
 
+// Close keeps to the bottom-right corner, Print to the bottom edge, the
+// list grows with the window.
+std::vector<CatalogueScreen::Anchor> BankFormatsScreen::Anchors() const {
+  return {{framework::kCloseButton, 15}, {kPrintButton, 12}, {kBanksGrid, 10}};
+}
+
 void BankFormatsScreen::ClearScreenCaptions() {
   for (const char* item : {"mnuFile_Print", "popmnuFile_Print", "mnuFile_Export", kPrintButton})
     control().Item(item).Set(ui::props::kCaption, "");

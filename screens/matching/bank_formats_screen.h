@@ -39,6 +39,7 @@ class BankFormatsScreen final : public CatalogueScreen {
   void mnuFile_Export() override;
   std::string GetPrintSetupId() override { return "QM6201"; }
   std::vector<std::string> OwnButtons() const override { return {"cmdPrint"}; }
+  std::vector<Anchor> Anchors() const override;
 
  private:
   void Build();

@@ -75,6 +75,11 @@ bool CatalogueScreen::SavePending() {
   return save != nullptr && save->EffectiveEnabled() && save->EffectiveVisible();
 }
 
+void CatalogueScreen::InitLayoutTable() {
+  for (const Anchor& a : Anchors()) AnchorControl(control().Item(a.control), a.flags);
+  set_layout_ready(true);
+}
+
 void CatalogueScreen::SetSaveEnabled(bool enabled) {
   if (ui::Control* save = control().Find(framework::kSaveButton); save != nullptr)
     save->Set(ui::props::kEnabled, enabled);

@@ -59,6 +59,15 @@ class CatalogueScreen : public framework::ScreenShell {
   // has none).
   bool SavePending() override;
   void SetSaveEnabled(bool enabled);
+  // A control the layout keeps to the window's edges: its name and its
+  // layout flags (host::ui::kLayout...).
+  struct Anchor {
+    const char* control;
+    std::int32_t flags;
+  };
+  // Each screen's layout table.
+  virtual std::vector<Anchor> Anchors() const = 0;
+  void InitLayoutTable() override;
 
   CatalogueSources sources_;
   TransferRights rights_;

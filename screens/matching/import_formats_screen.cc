@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/core/mask.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/layout.h"
 #include "host/ui/names.h"
@@ -76,6 +77,23 @@ const std::vector<HeaderFrame>& HeaderFrames() {
         {"ENDTRAN2"}}},
   };
   return frames;
+}
+
+// The display masks of header fields: what is typed or picked into them
+// must fit (the verify value any 30 characters, the negative ranges' codes
+// at most four digits).
+constexpr std::pair<const char*, const char*> kHeaderMasks[] = {
+    {"CHKFMTVALD", "%-30n"}, {"STARTTRAN1", "%-4d"}, {"ENDTRAN1", "%-4d"},
+    {"STARTTRAN2", "%-4d"},  {"ENDTRAN2", "%-4d"}};
+
+// False when `field` has a mask and `text` does not fit it.
+bool FitsMask(const std::string& field, const std::string& text) {
+  for (const auto& [name, mask_text] : kHeaderMasks) {
+    if (field != name) continue;
+    host::core::Mask mask;
+    return host::core::Mask::Parse(mask_text, &mask) == 0 && mask.Check(text);
+  }
+  return true;
 }
 
 std::string ControlOf(const HeaderField& f) {
@@ -242,12 +260,25 @@ void ImportFormatsScreen::Build() {
       .On(ui::events::kClick, [this](ui::Event&) { AddBankFormats(); });
 
   sources_.formats->On(ui::events::kOnRecordChanging, [this](ui::Event& e) {
-    // Another format is asked for: the changes of this one are settled
-    // first (the question may keep the screen on it).
-    if (loading_ || EventReason(e) != ui::kReasonField || e.args.size() < 3 ||
-        e.args[2].Text() != kBankNo) {
+    if (loading_ || EventReason(e) != ui::kReasonField || e.args.size() < 3) return;
+    const std::string field = e.args[2].Text();
+    if (field != kBankNo) {
+      // The control's text is what is being put (typed or picked).
+      for (const HeaderFrame& frame : HeaderFrames()) {
+        for (const HeaderField& hf : frame.fields) {
+          if (field != hf.field) continue;
+          const std::string typed = control().Item(ControlOf(hf)).Get(ui::props::kText).Text();
+          if (!FitsMask(field, typed)) {
+            messages().PutErrorMsg(sources_.formats->Field(field).description +
+                                   " does not match its format.");
+            e.args[1] = 1;
+          }
+        }
+      }
       return;
     }
+    // Another format is asked for: the changes of this one are settled
+    // first (the question may keep the screen on it).
     if (!MayCloseCheck()) e.args[1] = 1;
   });
   sources_.formats->On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
@@ -294,6 +325,13 @@ void ImportFormatsScreen::LocalizeUIControls() {
     control().Item("mnuFile_Export").Set(ui::props::kCaption, t->GetResString(1008));
     control().Item(kSaveButton).Set(ui::props::kCaption, t->GetResString(1028));
   }
+}
+
+// Close keeps to the bottom-right corner, Save and Open to the bottom
+// edge; the two frames and the record-type list grow with the window.
+std::vector<CatalogueScreen::Anchor> ImportFormatsScreen::Anchors() const {
+  return {{framework::kCloseButton, 15}, {kSaveButton, 12}, {kRecordTypeGrid, 10},
+          {"frameDetail", 10},           {"frameHeader", 10}, {kOpenButton, 12}};
 }
 
 void ImportFormatsScreen::ClearScreenCaptions() {

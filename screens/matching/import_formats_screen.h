@@ -44,6 +44,7 @@ class ImportFormatsScreen final : public CatalogueScreen {
   std::string GetPrintSetupId() override { return "QM6202"; }
   std::vector<std::string> OwnButtons() const override { return {framework::kSaveButton, "cmdOpen"}; }
   std::int32_t SaveQuestion() const override { return 24476; }
+  std::vector<Anchor> Anchors() const override;
 
  private:
   void Build();

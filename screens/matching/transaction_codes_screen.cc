@@ -133,6 +133,12 @@ void TransactionCodesScreen::LocalizeUIControls() {
   }
 }
 
+// Close keeps to the bottom-right corner, Save to the bottom edge, the
+// list grows with the window.
+std::vector<CatalogueScreen::Anchor> TransactionCodesScreen::Anchors() const {
+  return {{framework::kCloseButton, 15}, {framework::kSaveButton, 12}, {kCodesGrid, 10}};
+}
+
 void TransactionCodesScreen::ClearScreenCaptions() {
   for (const char* item : {"mnuFile_Print", "popmnuFile_Print", "mnuFile_PrintSetup",
                            "mnuFile_Import", "mnuFile_Export", kSaveButton}) {

@@ -42,6 +42,7 @@ class TransactionCodesScreen final : public CatalogueScreen {
   std::string GetPrintSetupId() override { return "QM6202"; }
   std::vector<std::string> OwnButtons() const override { return {framework::kSaveButton}; }
   std::int32_t SaveQuestion() const override { return 24441; }
+  std::vector<Anchor> Anchors() const override;
 
  private:
   void Build();

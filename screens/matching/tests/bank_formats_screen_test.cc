@@ -5,6 +5,7 @@
 // fail.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "bank_formats_screen.h"
 #include "catalogue_desk.h"
 #include "host/report/report.h"
+#include "host/testing/chosen_file.h"
+#include "import_formats_screen.h"
 #include "transaction_codes_screen.h"
 
 namespace screens::matching {
@@ -127,6 +130,39 @@ TEST_F(FormatLists, AFormatsButtonOpensItsImportFormatAndARowClickItsCodes) {
   EXPECT_EQ(s->codes_popup(), nullptr);
 }
 
+// The popup's Print: the codes report of the row's format, under the
+// list's print-setup ID.
+TEST_F(FormatLists, ThePopupPrintsTheCodesOfItsFormat) {
+  Load();
+  auto s = Banks();
+  ui::ViewGrid& g = s->list();
+  const std::string name = g.FieldText(1, g.ColumnOf("DISPNAME"));
+  const std::string number = g.FieldText(1, g.ColumnOf("BANKNO"));
+  user_.Cell("avlcQMZQBK", ui::CellAction::kClick, 1, g.ColumnOf("COUNTRY"), "",
+             s->control().window());
+  user_.Click("cmdPrint");
+  ChooseFile();
+  // The report prints under a progress form that takes what is queued, so
+  // the popup is closed once it waits for input again.
+  bool closed = false;
+  desktop_.set_idle([&] {
+    if (closed || desktop_.top_modal() == nullptr || desktop_.top_modal() != s->codes_popup())
+      return false;
+    closed = true;
+    user_.Click("cmdClose");
+    return true;
+  });
+  desktop_.DoEvents();
+  desktop_.set_idle([] { return false; });
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(s->codes_popup(), nullptr);
+  EXPECT_EQ(s->last_print().report, "QMZQTC");
+  EXPECT_EQ(s->last_print().setup_id, "QM6201");
+  EXPECT_EQ(s->last_print().range, "Transaction Codes for Bank: " + name);
+  EXPECT_EQ(s->last_print().selection, "{QMZQTC.BANKNO} = " + number);
+  EXPECT_TRUE(s->last_print().printed);
+}
+
 // A reload from the list (no question) whose catalogue cannot be read.
 TEST_F(FormatLists, AFailedUpdateFromTheListLeavesEverythingAsItWas) {
   Load();
@@ -214,6 +250,97 @@ TEST_F(FormatLists, AFailedImportOfTheCodesLeavesEverythingAsItWas) {
   EXPECT_EQ(shown[shown.size() - 2], kNotLoaded);
   EXPECT_EQ(shown.back(), "Error retrieving transaction codes.");
   ExpectMarked();
+}
+
+// The codes screen exports the codes and imports them back over edited
+// ones; the list exports the formats and offers no import.
+TEST_F(FormatLists, ExportAndImportCarryTheCodesAndTheListExportsTheFormats) {
+  Load();
+  FindMarks();
+  desktop_.set_file_folders({prints_.path().string()});
+  const std::string codes_file = (prints_.path() / "codes.txt").string();
+  const std::string formats_file = (prints_.path() / "formats.txt").string();
+  const Key code = {{"BANKNO", "1"}, {"TRANSCODE", first_code_}};
+  const std::string description = Stored("QM0050", code, "DESC");
+
+  auto c = Codes();
+  user_.AnswerDialog(host::testing::ChosenFile(codes_file));
+  Click(*c, "mnuFile_Export");
+  EXPECT_NE(host::testing::FileText(codes_file).find(description), std::string::npos);
+  Store("QM0050", code, "DESC", "Ours");
+  user_.AnswerDialog(host::testing::ChosenFile(codes_file));
+  Click(*c, "mnuFile_Import");
+  EXPECT_EQ(Stored("QM0050", code, "DESC"), description);
+  c->CloseUIApp();
+
+  auto b = Banks();
+  EXPECT_FALSE(b->control().Item("mnuFile_Import").EffectiveVisible());
+  user_.AnswerDialog(host::testing::ChosenFile(formats_file));
+  Click(*b, "mnuFile_Export");
+  const std::string formats = host::testing::FileText(formats_file);
+  EXPECT_NE(formats.find(Stored("QM0049", {{"BANKNO", "225"}}, "FMTNAME")), std::string::npos);
+}
+
+// A larger window: Close keeps to the bottom-right corner (15), the bottom
+// buttons to the bottom edge (12), the lists and frames grow (10); the
+// format number stays where it was.
+TEST_F(FormatLists, TheAnchoredControlsFollowALargerWindow) {
+  Load();
+  struct Case {
+    std::function<std::unique_ptr<framework::ScreenShell>()> open;
+    std::vector<std::pair<const char*, int>> anchored;
+    const char* fixed;
+  };
+  const Case cases[] = {
+      {[&] { return Banks(); },
+       {{framework::kCloseButton, 15}, {"cmdPrint", 12}, {"avlcQMZQBK", 10}},
+       "lGroup"},
+      {[&] { return Codes(); },
+       {{framework::kCloseButton, 15}, {framework::kSaveButton, 12}, {"avlcQMZQTC", 10}},
+       "fecQMZQTC_BANKNO"},
+      {[&] { return Open<ImportFormatsScreen>("AccpacQM6205"); },
+       {{framework::kCloseButton, 15}, {framework::kSaveButton, 12}, {"avlcQMZQBKDT", 10},
+        {"frameDetail", 10}, {"frameHeader", 10}, {"cmdOpen", 12}},
+       "fecQMZQBK_BANKNO"},
+  };
+  constexpr double kWider = 1200, kTaller = 600;
+  for (const Case& c : cases) {
+    auto s = c.open();
+    ui::Form& f = s->control();
+    SCOPED_TRACE(f.name());
+    struct Place {
+      double left, top, width, height;
+    };
+    auto place = [&](const char* name) {
+      const ui::Control& x = f.Item(name);
+      return Place{x.Left(), x.Top(), x.Width(), x.Height()};
+    };
+    std::vector<Place> before;
+    for (const auto& [name, flags] : c.anchored) before.push_back(place(name));
+    const Place fixed = place(c.fixed);
+    ui::Input in;
+    in.kind = ui::Input::Kind::kWindow;
+    in.form = f.window();
+    in.width = f.Width() + kWider;
+    in.height = f.Height() + kTaller;
+    in.key = ui::kWindowNormal;
+    desktop_.Post(std::move(in));
+    desktop_.DoEvents();
+    for (std::size_t i = 0; i < c.anchored.size(); ++i) {
+      const auto& [name, flags] = c.anchored[i];
+      const Place now = place(name), was = before[i];
+      const bool moves = flags == 15, grows = flags == 10;
+      EXPECT_EQ(now.left, was.left + (moves ? kWider : 0)) << name;
+      EXPECT_EQ(now.top, was.top + (grows ? 0 : kTaller)) << name;
+      EXPECT_EQ(now.width, was.width + (grows ? kWider : 0)) << name;
+      EXPECT_EQ(now.height, was.height + (grows ? kTaller : 0)) << name;
+    }
+    const Place still = place(c.fixed);
+    EXPECT_EQ(still.left, fixed.left);
+    EXPECT_EQ(still.top, fixed.top);
+    EXPECT_EQ(still.width, fixed.width);
+    s->CloseUIApp();
+  }
 }
 
 }  // namespace

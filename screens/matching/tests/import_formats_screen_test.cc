@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "catalogue_desk.h"
+#include "host/testing/chosen_file.h"
 #include "host/ui/field_edit.h"
 #include "import_formats_screen.h"
 #include "record_types.h"
@@ -80,6 +82,7 @@ TEST_F(ImportFormats, TheObjectKeyChoosesTheMode) {
     EXPECT_FALSE(Usable(s->control(), "frameVerify"));
     EXPECT_FALSE(Usable(s->control(), "frameGeneral"));
     EXPECT_EQ(Usable(s->control(), "frameFields"), c.fields_frame);
+    EXPECT_EQ(Usable(s->control(), "frameDetail"), c.fixed);
     EXPECT_EQ(Usable(s->control(), "fecQMZQBK_BANKNO"), !c.fixed);
     if (c.fixed) {
       EXPECT_TRUE(Usable(s->control(), "fecQMZQBK_FMTDATE"));
@@ -124,6 +127,32 @@ TEST_F(ImportFormats, TheTransactionCodeOptionShowsItsOwnField) {
     EXPECT_EQ(s->control().Item("fecQMZQBK_LENTRIMTRN").EffectiveVisible(), c.trim);
   }
   EXPECT_TRUE(Usable(s->control(), framework::kSaveButton));
+}
+
+// The verify value takes any 30 characters, the negative ranges' codes at
+// most four digits; what does not fit is refused with a message.
+TEST_F(ImportFormats, TheMaskedFieldsTakeOnlyWhatFitsTheirMasks) {
+  auto s = Loaded();
+  struct Case {
+    const char* control;
+    const char* field;
+    const char* typed;
+    bool taken;
+  };
+  for (const Case& c : {Case{"fecQMZQBK_STARTTRAN1", "STARTTRAN1", "400", true},
+                        Case{"fecQMZQBK_ENDTRAN1", "ENDTRAN1", "12345", false},
+                        Case{"fecQMZQBK_STARTTRAN2", "STARTTRAN2", "4A", false},
+                        Case{"fecQMZQBK_ENDTRAN2", "ENDTRAN2", "9999", true},
+                        Case{"fecQMZQBK_CHKFMTVALID", "CHKFMTVALD", "Any text: 1-2", true}}) {
+    SCOPED_TRACE(c.typed);
+    const std::string was = s->formats().FieldValue(c.field).Text();
+    const std::size_t shown = Shown().size();
+    Type(*s, c.control, c.typed);
+    const std::string now = s->formats().FieldValue(c.field).Text();
+    EXPECT_EQ(now, c.taken ? std::string(c.typed) : was);
+    EXPECT_EQ(Shown().size(), shown + (c.taken ? 0 : 1));
+    if (!c.taken) EXPECT_NE(Shown().back().find("does not match its format."), std::string::npos);
+  }
 }
 
 TEST_F(ImportFormats, CancelToTheSaveQuestionKeepsTheChangesAndYesSavesThem) {
@@ -302,6 +331,44 @@ TEST_F(ImportFormats, AFailedReloadLeavesTheFormatsAsTheyWere) {
   Click(*s, "mnuFile_ResetNumbers");
   EXPECT_EQ(Shown().size(), shown);
   ExpectMarked();
+}
+
+// File > Export writes the formats with their record types and File >
+// Import puts them back over edited ones; a changed format is asked about
+// first and Cancel transfers nothing; single-format mode offers neither.
+TEST_F(ImportFormats, ExportAndImportCarryTheFormatsWithTheirRecordTypes) {
+  auto s = Loaded();
+  FindMarks();
+  host::testing::TempDir dir;
+  desktop_.set_file_folders({dir.path().string()});
+  const std::string file = (dir.path() / "formats.txt").string();
+
+  Type(*s, "fecQMZQBK_FMTDATE", "DDMMYY");
+  user_.AnswerBox(ui::kAnswerCancel);
+  Click(*s, "mnuFile_Export");
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(s->formats().FieldValue("FMTDATE").Text(), "DDMMYY");
+  user_.AnswerBox(ui::kAnswerNo);
+  user_.AnswerDialog(host::testing::ChosenFile(file));
+  Click(*s, "mnuFile_Export");
+  const std::string text = host::testing::FileText(file);
+  ASSERT_FALSE(text.empty());
+  EXPECT_NE(text.find(Stored("QM0049", {{"BANKNO", "225"}}, "FMTNAME")), std::string::npos);
+
+  // Edited after the export: the import gives the exported settings back.
+  const std::string account = Stored("QM0049", {{"BANKNO", "1"}}, "BANKACCT");
+  const Key row = {{"BANKNO", first_record_type_.first}, {"CNTBANK", first_record_type_.second}};
+  const std::string skip = Stored("QM0062", row, "SKIPVALUE");
+  Mark();
+  user_.AnswerDialog(host::testing::ChosenFile(file));
+  Click(*s, "mnuFile_Import");
+  EXPECT_EQ(Stored("QM0049", {{"BANKNO", "1"}}, "BANKACCT"), account);
+  EXPECT_EQ(Stored("QM0062", row, "SKIPVALUE"), skip);
+  s->CloseUIApp();
+
+  auto fixed = Open("P_ZQBKDT1");
+  for (const char* item : {"mnuFile_Import", "mnuFile_Export"})
+    EXPECT_FALSE(Usable(fixed->control(), item)) << item;
 }
 
 }  // namespace
