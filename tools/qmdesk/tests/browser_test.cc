@@ -880,6 +880,33 @@ TEST(Browser, TheRulesTemplateOpensFromTheDesktopList) {
   desk.Stop();
 }
 
+// The statement import formats from the desktop list on the demo company:
+// a format typed shows its header, with the masked verify value.
+TEST(Browser, TheImportFormatsShowAFormat) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms", "statement.qms"});
+  ASSERT_TRUE(env.made);
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  {
+    Browser b(env.profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    ASSERT_TRUE(b.Click(ScreenButton("QM6205")));
+    const std::string screen = "[data-form=\"AccpacQM6205UICtrl\"] ";
+    const std::string number = screen + "[data-control=\"fecQMZQBK_BANKNO\"] input";
+    ASSERT_TRUE(b.Until([&] { return !b.Find(number).empty(); }));
+    ASSERT_TRUE(Replace(b, number, "301"));
+    const std::string name = screen + "[data-control=\"fecQMZQBK_FMTNAME\"] input";
+    const std::string value = "return document.querySelector(" + json(name).dump() + ").value;";
+    EXPECT_TRUE(b.Until([&] { return b.Script(value) == "Generic CSV"; })) << b.Script(value);
+    const std::string length = screen + "[data-control=\"fecQMZQBK_LENREF\"] input";
+    EXPECT_EQ(b.Script("return document.querySelector(" + json(length).dump() + ").value;"), "30");
+    b.Screenshot("qmdesk_import_formats");
+  }
+  desk.Stop();
+}
+
 // Post Batches from the desktop list on the demo company, its batch Ready To
 // Post: All, Post, the view's summary answered by a click; the screen closes
 // and the runtime reads the batch posted.
