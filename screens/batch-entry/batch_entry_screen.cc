@@ -237,6 +237,7 @@ void BatchEntryScreen::BuildGridAndButtons() {
       .Move(kDesignWidth - kMargin - kButtonWidth, kButtonTop, kButtonWidth, kButtonHeight);
   f.Item("APP_Delete_Button").On(ui::events::kClick, [this](ui::Event&) { DeleteButton(); });
   f.Item("APP_Optional_Button").On(ui::events::kClick, [this](ui::Event&) { OptionalButton(); });
+  f.Item("APP_Tax_Button").On(ui::events::kClick, [this](ui::Event&) { TaxButton(); });
   f.Item("APP_Post_Button").On(ui::events::kClick, [this](ui::Event&) { PostButton(); });
   f.Item("APP_Print_Button").On(ui::events::kClick, [this](ui::Event&) { PrintEntryCheque(); });
 }

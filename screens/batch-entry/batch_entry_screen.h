@@ -326,6 +326,9 @@ class BatchEntryScreen final : public framework::ScreenShell {
   void OptionalFieldsOfLine();
   void OptionalButton();
   void ShowOptionalFields(bool line);
+  // The Tax button: the Tax form on the entry and its current line
+  // (tax_form.cc); the line shown again when an entry class changed.
+  void TaxButton();
   // "Select PO Number From": the sub-detail's SELECTFROM after the form
   // (0 purchase orders, 1 A/P documents; Cancel puts 1).
   std::int32_t SelectPoSource();
@@ -364,6 +367,7 @@ class BatchEntryScreen final : public framework::ScreenShell {
   std::string GetReportName() override { return "<REPORT NAME>"; }
 
  private:
+  void RunTaxForm();
   void Build();
   void BuildHeader();
   void BuildGridAndButtons();
