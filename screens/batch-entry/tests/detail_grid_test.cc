@@ -292,9 +292,49 @@ TEST_F(BatchEntryLines, TheGridsRulesByColumn) {
   EXPECT_EQ(point == std::string::npos ? 0 : static_cast<int>(qty.size() - point - 1),
             qty_decimals);
 
-  // The optional-fields column: "No" for a line without values.
+  // The optional-fields column: "No" for a line without values, "Yes" once
+  // one is added on the line's optional-field form (the column's button).
   ClickCell(*s, 1, "ACCTID");
   EXPECT_EQ(Cell(*s, 1, "PROCESSCMD"), "No");
+  user_.Cell("avlcQMBTDT", ui::CellAction::kButton, 1, grid.ColumnOf("PROCESSCMD"), "",
+             s->control().window());
+  user_.Call([&] {
+    ui::Form* form = desktop_.top_modal();
+    ASSERT_NE(form, nullptr);
+    ui::DataSource& values = s->ds("dsQMBTDTO");
+    values.Init();
+    EXPECT_TRUE(values.Put("OPTFIELD", ui::Value("VISITS")));
+    EXPECT_TRUE(values.Put("VALUE", ui::Value("5")));
+    EXPECT_TRUE(values.Insert());
+    form->Unload();
+  });
+  desktop_.DoEvents();
+  EXPECT_EQ(Cell(*s, 1, "PROCESSCMD"), "Yes");
+  s->CloseUIApp();
+}
+
+// What the view refuses in the grid is shown from the session's errors and
+// keeps the user's typing: an unknown account, and a line without an
+// account left for another row (it stays the new row, nothing written).
+TEST_F(BatchEntryLines, RefusedTypingAndARefusedLineAreShown) {
+  const std::string batch = NewBatch();
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = OpenBatch(d, batch);
+  ASSERT_NE(s, nullptr);
+  Type(*s, "fecQMBTHD_MISCCODE", "1000");
+  StoreLine(*s, {{"SRCECODE", "RC"}, {"ACCTID", "4000"}, {"DEBITAMT", "100"}});
+  ui::ViewGrid& grid = Grid(*s);
+  const int blank = grid.blank_row();
+  std::size_t errors = user_.errors_shown().size();
+  TypeLine(*s, {{"SRCECODE", "RC"}, {"ACCTID", "9999"}});
+  EXPECT_GT(user_.errors_shown().size(), errors) << "the unknown account";
+  EXPECT_EQ(Cell(*s, blank, "ACCTID"), "9999");
+  TypeCell(*s, blank, "DEBITAMT", "50");
+  errors = user_.errors_shown().size();
+  ClickCell(*s, 1, "ACCTID");
+  EXPECT_GT(user_.errors_shown().size(), errors) << "the refused line";
+  EXPECT_EQ(grid.new_row(), blank);
+  EXPECT_EQ(grid.current_row(), blank);
   s->CloseUIApp();
 }
 
