@@ -590,6 +590,7 @@ void BatchEntryScreen::SetupTaxControls() {
   }
   SetShown("lblTaxTotal", tax);
   SetShown("fecQMBTHD_TOTTAX", tax);
+  ArrangeRightColumn();
 }
 
 void BatchEntryScreen::SetupTaxColumns() {

@@ -23,7 +23,7 @@ using ui::Value;
 
 namespace {
 
-constexpr double kWidth = 9600, kHeight = 4900, kMargin = 120, kLine = 285;
+constexpr double kWidth = 11400, kHeight = 4900, kMargin = 120, kLine = 285;
 constexpr std::int32_t kHelpContext = 2799;
 const std::vector<const char*> kFrames = {"frameDetailTax", "frameEntryTax",
                                           "frameTaxReporting"};
@@ -89,34 +89,35 @@ void BatchEntryScreen::RunTaxForm() {
                     tax = text(1597, "Tax Amount"),
                     reporting = text(1604, "Tax Reporting Amount");
   framework::TaxGrid lines(f, &f.Item(kFrames[0]), kDetailGrid,
-                           {{"Authority", authority, 1900},
-                            {"Class", text(1600, "Detail Tax Class"), 1100, true},
-                            {"Included", text(1595, "Tax Included"), 1000},
-                            {"Base", base, 1400, true},
-                            {"Tax", tax, 1400, true},
-                            {"Reporting", reporting, 1500}},
+                           {{"Authority", authority, 2600},
+                            {"Class", text(1600, "Detail Tax Class"), 1700, true},
+                            {"Included", text(1595, "Tax Included"), 1400},
+                            {"Base", base, 1500, true},
+                            {"Tax", tax, 1500, true},
+                            {"Reporting", reporting, 1700}},
                            kMargin + 240, inner_top + 300);
   framework::TaxGrid entry(f, &f.Item(kFrames[1]), kEntryGrid,
-                           {{"Authority", authority, 2400},
-                            {"Class", text(1504, "Tax Class"), 1100, true},
-                            {"Base", base, 1500},
-                            {"Tax", tax, 1500},
-                            {"Reporting", reporting, 1800}},
+                           {{"Authority", authority, 2700},
+                            {"Class", text(1504, "Tax Class"), 1500, true},
+                            {"Base", base, 1700},
+                            {"Tax", tax, 1700},
+                            {"Reporting", reporting, 2000}},
                            kMargin + 240, inner_top + 300);
 
   auto box = [&](const char* name, ui::DataSource& record, const char* bound, int frame,
                  double left, double top) -> ui::FieldEditControl& {
     auto& c = f.Make<ui::FieldEditControl>(name, ui::kNoIndex, &f.Item(kFrames[frame]));
-    c.Move(left, top, 3600, kLine);
+    c.Move(left, top, 4200, kLine);
     c.Bind(&record, bound);
     c.ShowButtons(false, false);
+    c.Set(ui::props::kCaption, c.FieldDescription());
     c.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
     return c;
   };
   const double totals_top = inner_top + 300 + 6 * kLine + 240;
   auto& line_total = box("fecQMBTDT_TOTTAX", detail, "TOTTAX", 0, kMargin + 240, totals_top);
   line_total.Set(ui::props::kEnabled, false);
-  auto& manual = box("fecQMBTDT_SWMANLTAX", detail, "SWMANLTX", 0, kMargin + 4200, totals_top);
+  auto& manual = box("fecQMBTDT_SWMANLTAX", detail, "SWMANLTX", 0, kMargin + 4800, totals_top);
   auto& entry_total = box("fecQMBTHD_TOTTAX", header, "TOTTAX", 1, kMargin + 240, totals_top);
   entry_total.Set(ui::props::kEnabled, false);
   const char* reporting_fields[][2] = {{"fecQMBTHD_CODECURNRC", "CODECURNRC"},
@@ -229,6 +230,10 @@ void BatchEntryScreen::RunTaxForm() {
   });
   // The finders of the class cells: the authority's classes, the entry's
   // payee classes or the line's item classes.
+  for (const char* key : {"Base", "Tax"}) {
+    for (int row = 1; row <= framework::kTaxAuthorities; ++row)
+      lines.EditCell(key, row).ShowButtons(false, false);
+  }
   for (framework::TaxGrid* grid : {&lines, &entry}) {
     const std::int16_t axis = grid == &entry ? kPayeeClassAxis : kItemClassAxis;
     for (int row = 1; row <= framework::kTaxAuthorities; ++row) {
@@ -259,6 +264,12 @@ void BatchEntryScreen::RunTaxForm() {
       currency = field(header, "BT2GLCURSR");
       reported = field(header, "CODECURNRC");
       differs = !reported.empty() && reported != currency;
+      // The totals in the bank currency's decimals, the reporting total in
+      // the reporting currency's.
+      line_total.SetDecimals(CurrencyDecimals(currency));
+      entry_total.SetDecimals(CurrencyDecimals(currency));
+      dynamic_cast<ui::FieldEditControl&>(f.Item("fecQMBTHD_TXTOTRC_DTL"))
+          .SetDecimals(CurrencyDecimals(reported));
       refill();
       shown.push_back(captions[1]);
       if (differs) shown.push_back(captions[2]);

@@ -2227,6 +2227,57 @@ TEST(Browser, BatchEntryShowsItsSettingsAndBatchControl) {
   EXPECT_TRUE(b.Gone(form + "[data-control=\"fecQMBCTL_TEXTDESC\"]"));
 }
 
+// The Tax form of the first receipt of a batch at a bank that tracks tax
+// (both authorities of ONT), drawn over Batch Entry as its modal form.
+TEST(Browser, BatchEntryShowsTheTaxForm) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms"});
+  ASSERT_TRUE(env.made);
+  const std::string tax = (env.dir.path() / "tax.qms").string();
+  std::ofstream(tax) << "open b QM0003\nput b BANKCODE TDBANK\nread b\nput b SWTAXTRACK 1\n"
+                        "put b TAXGROUP ONT\nupdate b\npost b\n";
+  for (const std::string& script : {tax, std::string("modules/sample/batch.qms")}) {
+    const auto run = host::testing::Shell(
+        "cd " + host::testing::ShellQuote(QM_SOURCE_DIR) + " && " +
+        host::testing::ShellQuote(QM_PROGRAM) + " run " + host::testing::ShellQuote(script) +
+        " --brief --company " + host::testing::ShellQuote(env.options.settings.company));
+    ASSERT_EQ(run.exit, 0) << run.output;
+  }
+  env.options.settings.date = {20260302};
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  Browser b(env.profile.path());
+  ASSERT_TRUE(b.ok()) << "no WebDriver session";
+  b.Go(desk.url());
+  const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
+  auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
+  ASSERT_TRUE(b.Click(ScreenButton("QM1200")));
+  ASSERT_TRUE(b.Keys(control("fecQMBCTL_BATCHID") + " input",
+                     "\xEE\x80\x89" "a" "\xEE\x80\x89" "000001\xEE\x80\x87"));
+  const std::string entry = control("fecQMBTHD_ENTRYNO") + " input";
+  ASSERT_TRUE(b.Until([&] {
+    const json v = b.Script("const e = document.querySelector('" + entry +
+                            "'); return e ? e.value : null;");
+    return v.is_string() && v.get<std::string>() == "00001";
+  }));
+  ASSERT_TRUE(b.Until([&] { return b.Click(control("APP_Tax_Button")); }));
+  const std::string form = "[data-form=\"frmTax\"] ";
+  EXPECT_TRUE(b.WaitText(form + ".qm-caption", "Tax"));
+  EXPECT_FALSE(b.Find(".qm-modal[data-form=\"frmTax\"]").empty());
+  EXPECT_TRUE(b.WaitText(form + "[data-control=\"lblgridQMBTDT_Tax_DetailAuthority\"]",
+                         "Tax Authority"));
+  b.Screenshot("qmdesk_batch_entry_tax_form");
+  ASSERT_TRUE(b.Click(form + "[data-control=\"APP_Close_Button\"]"));
+  EXPECT_TRUE(b.Gone(".qm-modal[data-form=\"frmTax\"]"));
+  // The header's right column keeps above the grid.
+  const json below = b.Script(
+      "const g = document.querySelector('" + control("avlcQMBTDT") + "').getBoundingClientRect();"
+      "const t = document.querySelector('" + control("fecQMBTHD_CLASSTYPE") +
+      "').getBoundingClientRect(); return t.bottom <= g.top;");
+  EXPECT_TRUE(below.is_boolean() && below.get<bool>());
+  b.Screenshot("qmdesk_batch_entry_tax_header");
+}
+
 // The Yarrowpay bank codes on the demo company with a format that signs
 // and asks two of the bank's values: TDBANK's settings as stored, the seed
 // masked, the format's labels and required marks.
