@@ -2180,6 +2180,23 @@ TEST(Browser, PrintPostingJournalWaitsWhileSomeonePosts) {
   clearing.Close();
 }
 
+// Batch Entry opened from the desktop list on batch 000001, typed into the
+// batch number; answers whether its first entry came.
+template <typename Control>
+bool OpenFirstBatch(Browser& b, const Control& control) {
+  const std::string batch = control("fecQMBCTL_BATCHID") + " input";
+  if (!b.Click(ScreenButton("QM1200")) || b.Find(batch).empty() ||
+      !b.Keys(batch, "\xEE\x80\x89" "a" "\xEE\x80\x89" "000001\xEE\x80\x87")) {
+    return false;
+  }
+  const std::string entry = control("fecQMBTHD_ENTRYNO") + " input";
+  return b.Until([&] {
+    const json v = b.Script("const e = document.querySelector('" + entry +
+                            "'); return e ? e.value : null;");
+    return v.is_string() && v.get<std::string>() == "00001";
+  });
+}
+
 // Batch Entry on the demo company's open batch: the Settings menu with its
 // switches, and Batch Control over the batch, closed without a change.
 TEST(Browser, BatchEntryShowsItsSettingsAndBatchControl) {
@@ -2194,16 +2211,7 @@ TEST(Browser, BatchEntryShowsItsSettingsAndBatchControl) {
   b.Go(desk.url());
   const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
   auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
-  ASSERT_TRUE(b.Click(ScreenButton("QM1200")));
-  ASSERT_FALSE(b.Find(control("fecQMBCTL_BATCHID") + " input").empty());
-  ASSERT_TRUE(b.Keys(control("fecQMBCTL_BATCHID") + " input",
-                     "\xEE\x80\x89" "a" "\xEE\x80\x89" "000001\xEE\x80\x87"));
-  const std::string entry = control("fecQMBTHD_ENTRYNO") + " input";
-  ASSERT_TRUE(b.Until([&] {
-    const json v = b.Script("const e = document.querySelector('" + entry +
-                            "'); return e ? e.value : null;");
-    return v.is_string() && v.get<std::string>() == "00001";
-  }));
+  ASSERT_TRUE(OpenFirstBatch(b, control));
   b.Screenshot("qmdesk_batch_entry_open_batch");
   // Settings: Auto Clear switched on shows its check mark.
   const auto menu_click = [&](const char* item) {
@@ -2251,15 +2259,7 @@ TEST(Browser, BatchEntryShowsTheTaxForm) {
   b.Go(desk.url());
   const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
   auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
-  ASSERT_TRUE(b.Click(ScreenButton("QM1200")));
-  ASSERT_TRUE(b.Keys(control("fecQMBCTL_BATCHID") + " input",
-                     "\xEE\x80\x89" "a" "\xEE\x80\x89" "000001\xEE\x80\x87"));
-  const std::string entry = control("fecQMBTHD_ENTRYNO") + " input";
-  ASSERT_TRUE(b.Until([&] {
-    const json v = b.Script("const e = document.querySelector('" + entry +
-                            "'); return e ? e.value : null;");
-    return v.is_string() && v.get<std::string>() == "00001";
-  }));
+  ASSERT_TRUE(OpenFirstBatch(b, control));
   ASSERT_TRUE(b.Until([&] { return b.Click(control("APP_Tax_Button")); }));
   const std::string form = "[data-form=\"frmTax\"] ";
   EXPECT_TRUE(b.WaitText(form + ".qm-caption", "Tax"));
