@@ -2185,7 +2185,7 @@ TEST(Browser, PrintPostingJournalWaitsWhileSomeonePosts) {
 template <typename Control>
 bool OpenFirstBatch(Browser& b, const Control& control) {
   const std::string batch = control("fecQMBCTL_BATCHID") + " input";
-  if (!b.Click(ScreenButton("QM1200")) || b.Find(batch).empty() ||
+  if (!b.Click(ScreenButton("QM1200")) || !b.Until([&] { return !b.Find(batch).empty(); }) ||
       !b.Keys(batch, "\xEE\x80\x89" "a" "\xEE\x80\x89" "000001\xEE\x80\x87")) {
     return false;
   }
