@@ -38,6 +38,12 @@
 //   again, as the form's Auto does until the line is applied;
 // - the client: the same browse with the same columns read (first page or
 //   all rows), and the same SWAPPLY puts over a fetch of every row.
+// Batch Entry's detail grid on the same entry of 10,000 lines:
+// - opening the entry: the screen opened on the batch and entry (the lines
+//   query, ScanEntryLines) and its first snapshot served with the screen's
+//   cell texts;
+// - scrolling to the last line as the other grids scroll;
+// - the client: the entry's lines and the grid's shown columns read.
 // Later screens add their own grids here.
 #include <benchmark/benchmark.h>
 
@@ -48,8 +54,10 @@
 #include <vector>
 
 #include "host/db/database.h"
+#include "host/desktop/desktop_host.h"
 #include "reconciliation_company.h"
 #include "apply_form.h"
+#include "batch_entry_screen.h"
 #include "batch_list_screen.h"
 #include "reconciliation_screen.h"
 #include "sample_company.h"
@@ -147,6 +155,13 @@ struct Screen {
       form.Make<host::ui::DataSource>("dsLines", host::ui::kNoIndex, nullptr);
   host::ui::ViewGrid& grid = form.Make<host::ui::ViewGrid>("grdLines", host::ui::kNoIndex, nullptr);
 };
+
+// The desktop's snapshot published and turned into the JSON qmdesk serves;
+// answers its size.
+std::size_t PublishedJson(host::ui::Desktop& desktop) {
+  desktop.Publish();
+  return qmdesk::SnapshotJson(*desktop.snapshot(), qmdesk::Question{}).dump().size();
+}
 
 // "scroll" inputs to the grid `control` of `form`, 100 rows further at a
 // time from the top until its last page of `rows`, each dispatched and its
@@ -373,10 +388,7 @@ struct ListScreen {
   }
   ~ListScreen() { screen->CloseUIApp(); }
 
-  std::size_t Served() {
-    desktop.Publish();
-    return qmdesk::SnapshotJson(*desktop.snapshot(), qmdesk::Question{}).dump().size();
-  }
+  std::size_t Served() { return PublishedJson(desktop); }
 
   host::services::LanguageLibraries libraries{QM_RESOURCES_DIR};
   host::ui::Desktop desktop;
@@ -649,6 +661,89 @@ void BM_ApplyClientAuto(benchmark::State& state) {
     }
   }
   Check(applied == kDocuments, "every document applied");
+// ---- Batch Entry's detail grid
+
+// The Batch Entry screen signed on to the lines company through a desktop
+// host, as qmdesk opens it.
+struct EntryScreen {
+  EntryScreen() {
+    host::desktop::DesktopSettings settings;
+    settings.company = Shared().path;
+    settings.user = "ADMIN";
+    settings.date = {20260302};
+    std::string error;
+    Check(host::desktop::DesktopSignOn::Open(settings, &sign_on, &error) == 0, "sign-on");
+    desk = std::make_unique<host::desktop::DesktopHost>(desktop, *sign_on);
+    const screens::framework::ScreenRow* row = screens::framework::FindScreen("AccpacQM1200");
+    desk->Register("QM1200", [this, row](host::ui::Desktop& d) {
+      return row->make(*row, d, libraries);
+    });
+  }
+  ~EntryScreen() { Close(); }
+
+  // Opened on entry 00001 of batch 000001, as a drill-down opens it.
+  void Open() {
+    screen = dynamic_cast<screens::batch_entry::BatchEntryScreen*>(
+        desk->Open("QM1200", "P_QMBANKZQ00000100001"));
+    Check(screen != nullptr && screen->UIAppIsOpen(), "open");
+  }
+  void Close() {
+    if (screen != nullptr) screen->CloseUIApp();
+    screen = nullptr;
+  }
+  host::ui::ViewGrid& grid() const {
+    return static_cast<host::ui::ViewGrid&>(screen->control().Item("avlcQMBTDT"));
+  }
+  std::size_t Served() { return PublishedJson(desktop); }
+
+  host::services::LanguageLibraries libraries{QM_RESOURCES_DIR};
+  host::ui::Desktop desktop;
+  std::unique_ptr<host::desktop::DesktopSignOn> sign_on;
+  std::unique_ptr<host::desktop::DesktopHost> desk;
+  screens::batch_entry::BatchEntryScreen* screen = nullptr;
+};
+
+void BM_BatchEntryOpen(benchmark::State& state) {
+  EntryScreen s;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    s.Open();
+    bytes = s.Served();
+    state.PauseTiming();
+    Check(s.grid().RowCount() >= kLines, "entry lines");
+    s.Close();
+    state.ResumeTiming();
+  }
+  state.counters["snapshot_bytes"] = static_cast<double>(bytes);
+}
+
+void BM_BatchEntryScrollToEnd(benchmark::State& state) {
+  EntryScreen s;
+  s.Open();
+  s.Served();
+  const int rows = s.grid().RowCount();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Check(s.grid().ScrollTo(1), "back to the top");
+    state.ResumeTiming();
+    ScrollToEnd(s.desktop, s.screen->control().window(), "avlcQMBTDT", rows,
+                [&] { return s.Served(); });
+  }
+  Check(s.grid().top_row() > rows - kStep, "scrolled to the end");
+}
+
+// The entry's lines with the columns the screen's grid shows.
+void BM_BatchEntryClientRead(benchmark::State& state) {
+  std::vector<std::string> shown;
+  {
+    EntryScreen s;
+    s.Open();
+    for (const std::string& field : s.grid().columns()) {
+      if (s.grid().Column(field).visible) shown.push_back(field);
+    }
+  }
+  ClientRead(state, Shared().path, "QM0011", kEntryFilter, shown,
+             static_cast<int>(state.range(0)));
 }
 
 BENCHMARK(BM_GridPageLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -657,6 +752,9 @@ BENCHMARK(BM_ClientRead)->Arg(kStep)->Arg(kLines)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_BankOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BankScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BankClientRead)->Arg(kStep)->Arg(kBankRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BatchEntryOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BatchEntryScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BatchEntryClientRead)->Arg(kLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BatchListLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BatchListScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BatchClientRead)->Arg(kStep)->Arg(kBatches)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -686,4 +784,7 @@ int main(int argc, char** argv) {
        {"Apply list scroll to end / client all rows", "BM_ApplyListScrollToEnd",
         "BM_ApplyClientRead/10000"},
        {"Apply Auto / client puts", "BM_ApplyListAuto", "BM_ApplyClientAuto"}});
+       {"Batch Entry open / client all lines", "BM_BatchEntryOpen", "BM_BatchEntryClientRead/10000"},
+       {"Batch Entry scroll to end / client all lines", "BM_BatchEntryScrollToEnd",
+        "BM_BatchEntryClientRead/10000"}});
 }

@@ -276,7 +276,17 @@ bool ViewGrid::SelectRow(int row) {
     // Leaving the new record's row inserts it; the rows are read again, so
     // the blank row is asked for again by its new number.
     const bool to_blank = row == blank_row();
-    if (!SaveNewRow()) return false;
+    bool saved = false;
+    try {
+      saved = SaveNewRow();
+    } catch (const UiException& e) {
+      // The view refused the record: its message stays on the session's
+      // error list for the screen, as for a refused put, and the row stays.
+      if (form() != nullptr) form()->errors().Set(e.error());
+      Fire(events::kError);
+      return false;
+    }
+    if (!saved) return false;
     if (to_blank) row = blank_row();
     if (row > RowCount()) return false;
   }

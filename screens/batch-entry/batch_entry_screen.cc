@@ -237,9 +237,27 @@ void BatchEntryScreen::BuildGridAndButtons() {
       .Move(kDesignWidth - kMargin - kButtonWidth, kButtonTop, kButtonWidth, kButtonHeight);
   f.Item("APP_Delete_Button").On(ui::events::kClick, [this](ui::Event&) { DeleteButton(); });
   f.Item("APP_Optional_Button").On(ui::events::kClick, [this](ui::Event&) { OptionalButton(); });
+  f.Item("APP_Tax_Button").On(ui::events::kClick, [this](ui::Event&) { TaxButton(); });
   f.Item("APP_Post_Button").On(ui::events::kClick, [this](ui::Event&) { PostButton(); });
   f.Item("APP_Print_Button").On(ui::events::kClick, [this](ui::Event&) { PrintEntryCheque(); });
   f.Item("APP_Allocate_Button").On(ui::events::kClick, [this](ui::Event&) { AllocateDetail(); });
+}
+
+void BatchEntryScreen::ArrangeRightColumn() {
+  // The header's right column holds more fields than its rows: the shown
+  // ones stand one under the other from the top, so that none falls into
+  // the grid (the rates, the payment switches, tax and matching are shown
+  // by the bank, the entry type and the applications).
+  double y = kHeaderTop + 60;
+  for (const FieldRow& r : kFieldRows) {
+    if (r.column != 1) continue;
+    ui::Control* c = control().Find(r.control);
+    if (c == nullptr || !c->Get(ui::props::kVisible).Bool()) continue;
+    c->Set(ui::props::kTop, y);
+    const std::string zoom = std::string(r.control) + "_EX";
+    if (ui::Control* z = control().Find(zoom); z != nullptr) z->Set(ui::props::kTop, y);
+    y += kRow;
+  }
 }
 
 void BatchEntryScreen::LabelControls() {

@@ -331,6 +331,12 @@ class BatchEntryScreen final : public framework::ScreenShell {
   void OptionalFieldsOfLine();
   void OptionalButton();
   void ShowOptionalFields(bool line);
+  // The Tax button: the Tax form on the entry and its current line
+  // (tax_form.cc); the line shown again when an entry class changed.
+  void TaxButton();
+  // Stands the shown fields of the header's right column one under the
+  // other (after the rates, the entry type's layout or tax changed them).
+  void ArrangeRightColumn();
   // "Select PO Number From": the sub-detail's SELECTFROM after the form
   // (0 purchase orders, 1 A/P documents; Cancel puts 1).
   std::int32_t SelectPoSource();
@@ -379,6 +385,7 @@ class BatchEntryScreen final : public framework::ScreenShell {
  private:
   friend class ApplyAmountsForm;
   friend class AdjustmentForm;
+  void RunTaxForm();
   void Build();
   void BuildHeader();
   void BuildGridAndButtons();

@@ -116,6 +116,7 @@ struct QmbtchGb {
   std::int16_t RateSet = 0;     // kEntryRateSet, kBankRateSet or kPayeeRateSet
   bool DialogCancelled = false;  // the form closed without keeping a change
   bool ExpandFormLoaded = false;
+  bool TaxFormLoaded = false;  // frmTax is open
   // The batch control form (frmBtchB) is open: it edits BatchDS itself.
   bool BatchControlFormLoaded = false;
 

@@ -61,6 +61,7 @@ void BatchEntryScreen::ArrangeRateControls() {
   } catch (...) {
     errors().Clear();
   }
+  ArrangeRightColumn();
 }
 
 bool BatchEntryScreen::ApplyBankChange() {

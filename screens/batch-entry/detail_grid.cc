@@ -132,6 +132,12 @@ void BatchEntryScreen::SetupDetailColumns() {
   grid.On(ui::events::kCellButtonClick, [this](ui::Event& e) {
     if (e.args.size() > 2 && Is(e.args[2].Text(), "PROCESSCMD")) OptionalFieldsOfLine();
   });
+  // A value or a new line the view refused: the session's errors are
+  // shown; the cell keeps the typing and a refused line stays the new row.
+  grid.On(ui::events::kError, [this](ui::Event&) {
+    errors().Clear();
+    messages().ShowErrors();
+  });
   grid.On(ui::events::kValueChanging, [this](ui::Event& e) {
     if (e.args.size() < 5) return;
     std::string text = e.args[3].Text();
@@ -594,6 +600,7 @@ void BatchEntryScreen::SetupTaxControls() {
   }
   SetShown("lblTaxTotal", tax);
   SetShown("fecQMBTHD_TOTTAX", tax);
+  ArrangeRightColumn();
 }
 
 void BatchEntryScreen::SetupTaxColumns() {

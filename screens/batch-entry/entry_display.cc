@@ -502,6 +502,7 @@ void BatchEntryScreen::ApplyEntryTypeLayout() {
   });
   ShowJobsColumn();
   messages().ClearErrors();
+  ArrangeRightColumn();
   ResumeLineEvents();
 }
 

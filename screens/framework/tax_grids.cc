@@ -44,7 +44,7 @@ std::vector<TaxGridRow> EntryTaxRows(ui::DataSource& header, const std::string& 
   for (int n = 1; n <= kTaxAuthorities; ++n) {
     const std::string i = std::to_string(n);
     if (Text(header, "TAXAUTH" + i).empty()) break;
-    rows.push_back({Text(header, "TXAU" + i + "DESC"), {}, {},
+    rows.push_back({Text(header, "TXAU" + i + "DESC"), Text(header, "TAXCLASS" + i), {},
                     FormatTaxAmount(header, "BASETAX" + i, currency),
                     FormatTaxAmount(header, "AMTTAX" + i, currency),
                     FormatTaxAmount(header, "TXAMT" + i + "RC", reporting_currency)});
@@ -69,6 +69,36 @@ std::vector<TaxGridRow> DetailTaxRows(ui::DataSource& detail, ui::DataSource& he
   return rows;
 }
 
+ui::Control& AddTaxTabs(ui::Form& form, double margin, double width, double height,
+                        const std::vector<const char*>& frames,
+                        const std::vector<std::string>& captions) {
+  ui::Control& tabs = form.Add(ui::ControlKind::kTabControl, "tabDetail");
+  tabs.Move(margin, margin, width - 2 * margin, height - 1000);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    ui::Control& frame = form.Add(ui::ControlKind::kFrame, frames[i]);
+    frame.Move(margin + 120, margin + 420, width - 2 * margin - 240, height - 1600);
+    frame.Set(ui::props::kCaption, i < captions.size() ? captions[i] : std::string());
+  }
+  return tabs;
+}
+
+void ShowTaxTabs(ui::Form& form, ui::Control& tabs, const std::vector<std::string>& offered,
+                 const std::vector<const char*>& frames, bool locked) {
+  tabs.Set(ui::props::kTabs, static_cast<std::int32_t>(offered.size()));
+  tabs.items() = offered;
+  auto show = [&form, &tabs, frames, locked] {
+    const int tab = tabs.Get(ui::props::kTab).Int();
+    for (int i = 0; i < static_cast<int>(frames.size()); ++i) {
+      ui::Control& frame = form.Item(frames[static_cast<std::size_t>(i)]);
+      frame.Set(ui::props::kVisible, i == tab);
+      frame.Set(ui::props::kEnabled, i == tab && !locked);
+    }
+  };
+  tabs.On(ui::events::kClick, [show](ui::Event&) { show(); });
+  tabs.Set(ui::props::kTab, 0);
+  show();
+}
+
 TaxGrid::TaxGrid(ui::Form& form, ui::Control* container, std::string name,
                  std::vector<TaxGridColumn> columns, double left, double top)
     : form_(form), name_(std::move(name)), columns_(std::move(columns)) {
@@ -79,10 +109,25 @@ TaxGrid::TaxGrid(ui::Form& form, ui::Control* container, std::string name,
   double x = left + kInset;
   for (const TaxGridColumn& c : columns_) {
     for (int r = 0; r <= kTaxAuthorities; ++r) {
-      ui::Control& cell = form_.Add(ui::ControlKind::kLabel, "lbl" + name_ + c.key, r, frame_);
-      cell.Move(x, top + kInset + r * kRowHeight, c.width - 60, kRowHeight - 30);
-      cell.Set(ui::props::kCaption, r == 0 ? c.heading : std::string());
-      cell.Set(ui::props::kVisible, r == 0);
+      const std::string key = c.key;
+      ui::Control* cell = nullptr;
+      if (r > 0 && c.editable) {
+        auto& edit = form_.Make<ui::FieldEditControl>("fec" + name_ + key, r, frame_);
+        edit.On(ui::events::kChange, [this, key, r](ui::Event&) {
+          if (edited_) edited_(key, r, CellText(key, r));
+        });
+        cell = &edit;
+      } else {
+        cell = &form_.Add(ui::ControlKind::kLabel, "lbl" + name_ + key, r, frame_);
+        cell->Set(ui::props::kCaption, r == 0 ? c.heading : std::string());
+        if (r > 0) {
+          cell->On(ui::events::kClick, [this, key, r](ui::Event&) {
+            if (clicked_ && r <= rows_) clicked_(key, r);
+          });
+        }
+      }
+      cell->Move(x, top + kInset + r * kRowHeight, c.width - 60, kRowHeight - 30);
+      cell->Set(ui::props::kVisible, r == 0);
     }
     x += c.width;
   }
@@ -94,10 +139,11 @@ void TaxGrid::Fill(const std::vector<TaxGridRow>& rows, bool reporting) {
     const std::string key = c.key;
     const bool shown = key != "Reporting" || reporting;
     for (int r = 0; r <= kTaxAuthorities; ++r) {
-      ui::Control& cell = form_.Item("lbl" + name_ + c.key, r);
+      const bool edit = r > 0 && c.editable;
+      ui::Control& cell = form_.Item((edit ? "fec" : "lbl") + name_ + c.key, r);
       if (r > 0) {
         const bool filled = r <= rows_;
-        cell.Set(ui::props::kCaption,
+        cell.Set(edit ? ui::props::kText : ui::props::kCaption,
                  filled ? *CellOf(rows[static_cast<std::size_t>(r - 1)], key) : std::string());
         cell.Set(ui::props::kVisible, shown && filled);
       } else {
@@ -105,6 +151,28 @@ void TaxGrid::Fill(const std::vector<TaxGridRow>& rows, bool reporting) {
       }
     }
   }
+}
+
+bool TaxGrid::Editable(const std::string& key) const {
+  for (const TaxGridColumn& c : columns_) {
+    if (key == c.key) return c.editable;
+  }
+  return false;
+}
+
+std::string TaxGrid::CellText(const std::string& key, int row) const {
+  const bool edit = row > 0 && Editable(key);
+  const ui::Control& cell = form_.Item((edit ? "fec" : "lbl") + name_ + key, row);
+  return cell.Get(edit ? ui::props::kText : ui::props::kCaption).Text();
+}
+
+ui::FieldEditControl& TaxGrid::EditCell(const std::string& key, int row) {
+  return static_cast<ui::FieldEditControl&>(form_.Item("fec" + name_ + key, row));
+}
+
+void TaxGrid::EnableColumn(const std::string& key, bool enabled) {
+  if (!Editable(key)) return;
+  for (int r = 1; r <= kTaxAuthorities; ++r) EditCell(key, r).Set(ui::props::kEnabled, enabled);
 }
 
 }  // namespace screens::framework

@@ -19,7 +19,8 @@ namespace {
 
 constexpr double kTaxWidth = 8400, kTaxHeight = 4500;
 constexpr std::int32_t kTaxHelp = 2409;
-constexpr const char* kTaxFrames[] = {"frameDetailTax", "frameEntryTax", "frameTaxReporting"};
+const std::vector<const char*> kTaxFrames = {"frameDetailTax", "frameEntryTax",
+                                             "frameTaxReporting"};
 constexpr char kTaxFailed[] = "Error setting up tax information. ";
 
 }  // namespace
@@ -30,18 +31,12 @@ void ReconciliationScreen::RunTaxDialog() {
   ui::Form& f = NewDialog("frmTax", kTaxWidth, kTaxHeight);
   f.Set(ui::props::kCaption, std::string("Tax"));
   const double m = dialog::kMargin;
-  ui::Control& tabs = f.Add(ui::ControlKind::kTabControl, "tabDetail");
-  tabs.Move(m, m, kTaxWidth - 2 * m, kTaxHeight - 1000);
   std::vector<std::string> captions = {Text(2304, "Detail Tax"), Text(2305, "Tax Summary"),
                                        Text(2303, "Tax Reporting Amount")};
-  const std::string frame_captions[] = {Text(2307, "Detail Tax"), Text(2306, "Entry Tax"),
-                                        Text(2310, "Tax Reporting Currency Rate")};
-  const double inner_top = m + 420, inner_width = kTaxWidth - 2 * m - 240;
-  for (int i = 0; i < 3; ++i) {
-    ui::Control& frame = f.Add(ui::ControlKind::kFrame, kTaxFrames[i]);
-    frame.Move(m + 120, inner_top, inner_width, kTaxHeight - 1600);
-    frame.Set(ui::props::kCaption, frame_captions[i]);
-  }
+  ui::Control& tabs = framework::AddTaxTabs(
+      f, m, kTaxWidth, kTaxHeight, kTaxFrames,
+      {Text(2307, "Detail Tax"), Text(2306, "Entry Tax"), Text(2310, "Tax Reporting Currency Rate")});
+  const double inner_top = m + 420;
   const std::string authority = Text(2300, "Authority"), base = Text(2301, "Tax Base"),
                     tax = Text(2302, "Tax Amount"), reporting = Text(2303, "Tax Reporting Amount");
   framework::TaxGrid detail(f, &f.Item(kTaxFrames[0]), "gridQMBTDT_Tax_Detail",
@@ -121,18 +116,7 @@ void ReconciliationScreen::RunTaxDialog() {
   } else {
     detail.Fill({}, false);
   }
-  tabs.Set(ui::props::kTabs, static_cast<std::int32_t>(shown.size()));
-  tabs.items() = shown;
-  auto show_tab = [&]() {
-    const int tab = tabs.Get(ui::props::kTab).Int();
-    for (int i = 0; i < 3; ++i) {
-      ui::Control& frame = f.Item(kTaxFrames[i]);
-      frame.Set(ui::props::kVisible, i == tab);
-      frame.Set(ui::props::kEnabled, i == tab);
-    }
-  };
-  tabs.On(ui::events::kClick, [&](ui::Event&) { show_tab(); });
-  show_tab();
+  framework::ShowTaxTabs(f, tabs, shown, kTaxFrames, false);
   SetFormHelp(f, kTaxHelp);
   ShowDialog(f, {});
 }

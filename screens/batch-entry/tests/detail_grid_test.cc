@@ -40,6 +40,21 @@ class BatchEntryLines : public test_desk::BatchEntryDesk<BatchEntryLines> {
                 "put g AUTHORITY3 GST\nput g RATETYPE SP\ninsert g\n";
     }
     ASSERT_EQ(RunText(company, groups), "");
+    // For the Tax form: groups with a gap after the first authority, of
+    // PST alone, and reporting in US dollars.
+    std::string more = "open g TX0003\n";
+    const char* groups_more[][4] = {{"GAP", "CAD", "GST", "PST"},
+                                    {"PSTONLY", "CAD", "PST", ""},
+                                    {"USDREP", "USD", "GST", ""}};
+    for (const char* type : {"1", "2"}) {
+      for (const auto& g : groups_more) {
+        more += std::string("init g\nput g GROUPID ") + g[0] + "\nput g TTYPE " + type +
+                "\nput g SRCECURN " + g[1] + "\nput g AUTHORITY1 " + g[2] + "\n" +
+                (*g[3] != 0 ? std::string("put g AUTHORITY3 ") + g[3] + "\n" : std::string()) +
+                "put g RATETYPE SP\ninsert g\n";
+      }
+    }
+    ASSERT_EQ(RunText(company, more), "");
   }
 
  protected:
@@ -277,9 +292,49 @@ TEST_F(BatchEntryLines, TheGridsRulesByColumn) {
   EXPECT_EQ(point == std::string::npos ? 0 : static_cast<int>(qty.size() - point - 1),
             qty_decimals);
 
-  // The optional-fields column: "No" for a line without values.
+  // The optional-fields column: "No" for a line without values, "Yes" once
+  // one is added on the line's optional-field form (the column's button).
   ClickCell(*s, 1, "ACCTID");
   EXPECT_EQ(Cell(*s, 1, "PROCESSCMD"), "No");
+  user_.Cell("avlcQMBTDT", ui::CellAction::kButton, 1, grid.ColumnOf("PROCESSCMD"), "",
+             s->control().window());
+  user_.Call([&] {
+    ui::Form* form = desktop_.top_modal();
+    ASSERT_NE(form, nullptr);
+    ui::DataSource& values = s->ds("dsQMBTDTO");
+    values.Init();
+    EXPECT_TRUE(values.Put("OPTFIELD", ui::Value("VISITS")));
+    EXPECT_TRUE(values.Put("VALUE", ui::Value("5")));
+    EXPECT_TRUE(values.Insert());
+    form->Unload();
+  });
+  desktop_.DoEvents();
+  EXPECT_EQ(Cell(*s, 1, "PROCESSCMD"), "Yes");
+  s->CloseUIApp();
+}
+
+// What the view refuses in the grid is shown from the session's errors and
+// keeps the user's typing: an unknown account, and a line without an
+// account left for another row (it stays the new row, nothing written).
+TEST_F(BatchEntryLines, RefusedTypingAndARefusedLineAreShown) {
+  const std::string batch = NewBatch();
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = OpenBatch(d, batch);
+  ASSERT_NE(s, nullptr);
+  Type(*s, "fecQMBTHD_MISCCODE", "1000");
+  StoreLine(*s, {{"SRCECODE", "RC"}, {"ACCTID", "4000"}, {"DEBITAMT", "100"}});
+  ui::ViewGrid& grid = Grid(*s);
+  const int blank = grid.blank_row();
+  std::size_t errors = user_.errors_shown().size();
+  TypeLine(*s, {{"SRCECODE", "RC"}, {"ACCTID", "9999"}});
+  EXPECT_GT(user_.errors_shown().size(), errors) << "the unknown account";
+  EXPECT_EQ(Cell(*s, blank, "ACCTID"), "9999");
+  TypeCell(*s, blank, "DEBITAMT", "50");
+  errors = user_.errors_shown().size();
+  ClickCell(*s, 1, "ACCTID");
+  EXPECT_GT(user_.errors_shown().size(), errors) << "the refused line";
+  EXPECT_EQ(grid.new_row(), blank);
+  EXPECT_EQ(grid.current_row(), blank);
   s->CloseUIApp();
 }
 
@@ -424,6 +479,107 @@ TEST_F(BatchEntryLines, TaxShowsByTheBankAndTheAuthorities) {
     }
     EXPECT_EQ(grid.Column("TOTTAX").visible, c.allocated_tax);
     EXPECT_EQ(grid.Column("TCAMTINCTX").visible, c.tax_controls);
+    s->CloseUIApp();
+  }
+}
+
+// The Tax form by the entry's tax group: a row per authority up to the
+// first blank one in both grids, the reporting tab only for another
+// reporting currency, the entry class's warning, a refused included switch
+// and a batch that may only be looked at.
+TEST_F(BatchEntryLines, TheTaxFormByTheEntrysAuthorities) {
+  struct Case {
+    const char* group;
+    int rows;
+    int tabs;
+    bool refused_included;  // the first authority may not be included
+  };
+  const Case cases[] = {
+      {"THREE", 3, 2, false},
+      {"GAP", 1, 2, false},
+      {"USDREP", 1, 3, false},
+      {"PSTONLY", 1, 2, true},
+  };
+  const std::string entry_class = "fecgridQMBTDT_Tax_HeaderClass";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group);
+    SetUp();
+    TrackTax(c.group);
+    if (c.refused_included) {
+      // Tax may not include PST.
+      ASSERT_EQ(RunText(company_, "open a TX0002\nput a AUTHORITY PST\nread a\n"
+                                  "put a INCLUDABLE 0\nupdate a\n"),
+                "");
+    }
+    const std::string batch = NewBatch();
+    Desk d = SignOn("ADMIN");
+    BatchEntryScreen* s = OpenBatch(d, batch);
+    ASSERT_NE(s, nullptr);
+    Type(*s, "fecQMBTHD_MISCCODE", "1000");
+    Type(*s, "fecQMBTHD_TAXGROUP", c.group);
+    StoreLine(*s, {{"SRCECODE", "RC"}, {"ACCTID", "4000"}, {"DEBITAMT", "100"}});
+    ClickCell(*s, 1, "ACCTID");
+    std::size_t errors = 0;
+    user_.Click("APP_Tax_Button", ui::kNoIndex, s->control().window());
+    user_.Call([&] {
+      ui::Form* f = desktop_.top_modal();
+      ASSERT_NE(f, nullptr);
+      ASSERT_EQ(f->name(), "frmTax");
+      EXPECT_EQ(f->Item("tabDetail").Get(ui::props::kTabs).Int(), c.tabs);
+      for (const char* grid : {"gridQMBTDT_Tax_Detail", "gridQMBTDT_Tax_Header"}) {
+        for (int row = 1; row <= 5; ++row) {
+          EXPECT_EQ(f->Item(std::string("lbl") + grid + "Authority", row).Get(ui::props::kVisible).Bool(),
+                    row <= c.rows)
+              << grid << " " << row;
+        }
+      }
+      EXPECT_EQ(f->Item("lblgridQMBTDT_Tax_DetailReporting", 0).Get(ui::props::kVisible).Bool(),
+                c.tabs == 3);
+      // Manual tax off: the line's base and amount take no typing.
+      EXPECT_FALSE(f->Item("fecgridQMBTDT_Tax_DetailBase", 1).Get(ui::props::kEnabled).Bool());
+      EXPECT_TRUE(s->ds("dsQMBTDT").FieldValue("SWNOTAXVAL").Int() != 0);
+      const std::string included = "lblgridQMBTDT_Tax_DetailIncluded";
+      ASSERT_EQ(f->Item(included, 1).Get(ui::props::kCaption).Text(), "No");
+      errors = user_.errors_shown().size();
+      f->Item(included, 1).Click();
+      EXPECT_EQ(f->Item(included, 1).Get(ui::props::kCaption).Text(),
+                c.refused_included ? "No" : "Yes");
+      EXPECT_EQ(user_.errors_shown().size() > errors, c.refused_included);
+      // Another entry class on an entry with lines warns.
+      auto& cls = static_cast<ui::FieldEditControl&>(f->Item(entry_class, 1));
+      errors = user_.errors_shown().size();
+      cls.Type(cls.Get(ui::props::kText).Text() == "1" ? "2" : "1");
+      f->Item(framework::kCloseButton).Click();
+    });
+    desktop_.DoEvents();
+    EXPECT_EQ(desktop_.top_modal(), nullptr);
+    if (!c.refused_included) {
+      EXPECT_TRUE(Has(Shown(user_.boxes_asked().size(), errors), s->messages().GetMsg(26830)))
+          << ::testing::PrintToString(Shown(user_.boxes_asked().size(), errors));
+    }
+    EXPECT_EQ(s->ds("dsQMBTDT").FieldValue("SWNOTAXVAL").Int(), 0);
+    EXPECT_FALSE(s->state().TaxFormLoaded);
+
+    // Looked at only (as a posted or Ready To Post batch is): nothing
+    // takes typing and a click changes nothing.
+    if (c.rows == 3) {
+      s->state().BatchReadyToPost = true;
+      user_.Click("APP_Tax_Button", ui::kNoIndex, s->control().window());
+      user_.Call([&] {
+        ui::Form* f = desktop_.top_modal();
+        ASSERT_NE(f, nullptr);
+        EXPECT_FALSE(f->Item("frameDetailTax").Get(ui::props::kEnabled).Bool());
+        EXPECT_FALSE(f->Item(entry_class, 1).Get(ui::props::kEnabled).Bool());
+        EXPECT_FALSE(f->Item("fecQMBTDT_SWMANLTAX").Get(ui::props::kEnabled).Bool());
+        const std::string included = "lblgridQMBTDT_Tax_DetailIncluded";
+        const std::string before = f->Item(included, 1).Get(ui::props::kCaption).Text();
+        f->Item(included, 1).Click();
+        EXPECT_EQ(f->Item(included, 1).Get(ui::props::kCaption).Text(), before);
+        f->Item(framework::kCloseButton).Click();
+      });
+      desktop_.DoEvents();
+      s->state().BatchReadyToPost = false;
+    }
     s->CloseUIApp();
   }
 }

@@ -2237,6 +2237,23 @@ TEST(Browser, PrintPostingJournalWaitsWhileSomeonePosts) {
   clearing.Close();
 }
 
+// Batch Entry opened from the desktop list on batch 000001, typed into the
+// batch number; answers whether its first entry came.
+template <typename Control>
+bool OpenFirstBatch(Browser& b, const Control& control) {
+  const std::string batch = control("fecQMBCTL_BATCHID") + " input";
+  if (!b.Click(ScreenButton("QM1200")) || !b.Until([&] { return !b.Find(batch).empty(); }) ||
+      !b.Keys(batch, "\xEE\x80\x89" "a" "\xEE\x80\x89" "000001\xEE\x80\x87")) {
+    return false;
+  }
+  const std::string entry = control("fecQMBTHD_ENTRYNO") + " input";
+  return b.Until([&] {
+    const json v = b.Script("const e = document.querySelector('" + entry +
+                            "'); return e ? e.value : null;");
+    return v.is_string() && v.get<std::string>() == "00001";
+  });
+}
+
 // Batch Entry on the demo company's open batch: the Settings menu with its
 // switches, and Batch Control over the batch, closed without a change.
 TEST(Browser, BatchEntryShowsItsSettingsAndBatchControl) {
@@ -2251,16 +2268,7 @@ TEST(Browser, BatchEntryShowsItsSettingsAndBatchControl) {
   b.Go(desk.url());
   const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
   auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
-  ASSERT_TRUE(b.Click(ScreenButton("QM1200")));
-  ASSERT_FALSE(b.Find(control("fecQMBCTL_BATCHID") + " input").empty());
-  ASSERT_TRUE(b.Keys(control("fecQMBCTL_BATCHID") + " input",
-                     "\xEE\x80\x89" "a" "\xEE\x80\x89" "000001\xEE\x80\x87"));
-  const std::string entry = control("fecQMBTHD_ENTRYNO") + " input";
-  ASSERT_TRUE(b.Until([&] {
-    const json v = b.Script("const e = document.querySelector('" + entry +
-                            "'); return e ? e.value : null;");
-    return v.is_string() && v.get<std::string>() == "00001";
-  }));
+  ASSERT_TRUE(OpenFirstBatch(b, control));
   b.Screenshot("qmdesk_batch_entry_open_batch");
   // Settings: Auto Clear switched on shows its check mark.
   const auto menu_click = [&](const char* item) {
@@ -2282,6 +2290,49 @@ TEST(Browser, BatchEntryShowsItsSettingsAndBatchControl) {
   b.Screenshot("qmdesk_batch_control");
   ASSERT_TRUE(b.Click(form + "[data-control=\"APP_Close_Button\"]"));
   EXPECT_TRUE(b.Gone(form + "[data-control=\"fecQMBCTL_TEXTDESC\"]"));
+}
+
+// The Tax form of the first receipt of a batch at a bank that tracks tax
+// (both authorities of ONT), drawn over Batch Entry as its modal form.
+TEST(Browser, BatchEntryShowsTheTaxForm) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms"});
+  ASSERT_TRUE(env.made);
+  const std::string tax = (env.dir.path() / "tax.qms").string();
+  std::ofstream(tax) << "open b QM0003\nput b BANKCODE TDBANK\nread b\nput b SWTAXTRACK 1\n"
+                        "put b TAXGROUP ONT\nupdate b\npost b\n";
+  for (const std::string& script : {tax, std::string("modules/sample/batch.qms")}) {
+    const auto run = host::testing::Shell(
+        "cd " + host::testing::ShellQuote(QM_SOURCE_DIR) + " && " +
+        host::testing::ShellQuote(QM_PROGRAM) + " run " + host::testing::ShellQuote(script) +
+        " --brief --company " + host::testing::ShellQuote(env.options.settings.company));
+    ASSERT_EQ(run.exit, 0) << run.output;
+  }
+  env.options.settings.date = {20260302};
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  Browser b(env.profile.path());
+  ASSERT_TRUE(b.ok()) << "no WebDriver session";
+  b.Go(desk.url());
+  const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
+  auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
+  ASSERT_TRUE(OpenFirstBatch(b, control));
+  ASSERT_TRUE(b.Until([&] { return b.Click(control("APP_Tax_Button")); }));
+  const std::string form = "[data-form=\"frmTax\"] ";
+  EXPECT_TRUE(b.WaitText(form + ".qm-caption", "Tax"));
+  EXPECT_FALSE(b.Find(".qm-modal[data-form=\"frmTax\"]").empty());
+  EXPECT_TRUE(b.WaitText(form + "[data-control=\"lblgridQMBTDT_Tax_DetailAuthority\"]",
+                         "Tax Authority"));
+  b.Screenshot("qmdesk_batch_entry_tax_form");
+  ASSERT_TRUE(b.Click(form + "[data-control=\"APP_Close_Button\"]"));
+  EXPECT_TRUE(b.Gone(".qm-modal[data-form=\"frmTax\"]"));
+  // The header's right column keeps above the grid.
+  const json below = b.Script(
+      "const g = document.querySelector('" + control("avlcQMBTDT") + "').getBoundingClientRect();"
+      "const t = document.querySelector('" + control("fecQMBTHD_CLASSTYPE") +
+      "').getBoundingClientRect(); return t.bottom <= g.top;");
+  EXPECT_TRUE(below.is_boolean() && below.get<bool>());
+  b.Screenshot("qmdesk_batch_entry_tax_header");
 }
 
 // The Yarrowpay bank codes on the demo company with a format that signs

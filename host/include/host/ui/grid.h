@@ -15,7 +15,9 @@
 // SaveNewRow. The Delete key deletes the current row's record (reason 2; a
 // record-changing handler may cancel it and the row stays). A put the view
 // refuses (or a handler cancels) keeps the typed text in the cell and
-// raises Error; the view's message stays on the session's error list.
+// raises Error; the view's message stays on the session's error list. So
+// does an insert the view refuses when the user leaves the new row: the
+// row stays new and current.
 //
 // Columns are found by field name (Column): caption, visible, editable,
 // width and the column's own finder. TopRow is the first row shown (the
