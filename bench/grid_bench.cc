@@ -661,6 +661,8 @@ void BM_ApplyClientAuto(benchmark::State& state) {
     }
   }
   Check(applied == kDocuments, "every document applied");
+}
+
 // ---- Batch Entry's detail grid
 
 // The Batch Entry screen signed on to the lines company through a desktop
@@ -783,7 +785,7 @@ int main(int argc, char** argv) {
        {"Apply list load / client all rows", "BM_ApplyListLoad", "BM_ApplyClientRead/10000"},
        {"Apply list scroll to end / client all rows", "BM_ApplyListScrollToEnd",
         "BM_ApplyClientRead/10000"},
-       {"Apply Auto / client puts", "BM_ApplyListAuto", "BM_ApplyClientAuto"}});
+       {"Apply Auto / client puts", "BM_ApplyListAuto", "BM_ApplyClientAuto"},
        {"Batch Entry open / client all lines", "BM_BatchEntryOpen", "BM_BatchEntryClientRead/10000"},
        {"Batch Entry scroll to end / client all lines", "BM_BatchEntryScrollToEnd",
         "BM_BatchEntryClientRead/10000"}});
