@@ -20,6 +20,10 @@ namespace {
 
 constexpr double kDetailsWidth = 9600, kDetailsHeight = 7800, kFieldW = 4500, kFieldH = 300;
 constexpr char kApRefused[] = "AP line must have a payment amount.";
+constexpr char kSaveQuestion[] = "Do you want to save changes?";
+// The reference's buttons: first, previous, next, last.
+constexpr std::pair<const char*, const char*> kSteps[] = {
+    {"cmdFirstLine", "|<"}, {"cmdPreviousLine", "<"}, {"cmdNextLine", ">"}, {"cmdLastLine", ">|"}};
 
 struct Placed {
   const char* field;
@@ -95,6 +99,12 @@ void LineDetailsForm::Build() {
   reference.Set(ui::props::kCaption, std::string("Reference"));
   reference.set_label_width(1500);
   reference.Move(150, 120, kFieldW, kFieldH);
+  for (int i = 0; i < 4; ++i) {
+    ui::Control& b = f.Add(ui::ControlKind::kCommandButton, kSteps[i].first);
+    b.Move(150 + kFieldW + 60 + i * 420, 120, 400, kFieldH);
+    b.Set(ui::props::kCaption, std::string(kSteps[i].second));
+    b.On(ui::events::kClick, [this, i](ui::Event&) { Step(i); });
+  }
   for (const Placed& p : kFields) {
     auto& c = f.Make<ui::FieldEditControl>(Control(p.field), ui::kNoIndex, p.defaults ? &defaults : &imported);
     c.Bind(context_.line, p.field);
@@ -328,6 +338,41 @@ bool LineDetailsForm::FindReference(const std::string& typed) {
   loading_ = false;
   SetupDetail();
   return found;
+}
+
+bool LineDetailsForm::AskSavePending() {
+  if (!changed()) return false;
+  switch (screen_.messages().AskYesNoCancel(kSaveQuestion, "", ui::kBoxDefaultButton2)) {
+    case ui::kAnswerYes:
+      return !Save();
+    case ui::kAnswerNo:
+      // The move reads the next line: what was put here is dropped.
+      Enable("APP_Save_Button", false);
+      return false;
+    default:
+      return true;
+  }
+}
+
+void LineDetailsForm::Step(int how) {
+  if (loading_ || AskSavePending()) return;
+  loading_ = true;
+  try {
+    const Value here = context_.line->RecordBookMark();
+    bool moved = false;
+    switch (how) {
+      case 0: moved = context_.line->GoTop(); break;
+      case 1: moved = context_.line->GoPrev(); break;
+      case 2: moved = context_.line->GoNext(); break;
+      default: moved = context_.line->GoBottom(); break;
+    }
+    // Past either end the line stays where it was.
+    if (!moved) context_.line->GoToBookMark(here);
+  } catch (const ui::UiException&) {
+    screen_.messages().ShowErrors();
+  }
+  loading_ = false;
+  SetupDetail();
 }
 
 void LineDetailsForm::Show(ui::Form* owner) {

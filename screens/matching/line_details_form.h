@@ -59,6 +59,12 @@ class LineDetailsForm {
   // Moves to the line of the typed reference in the selection; false (with
   // the message) when there is none.
   bool FindReference(const std::string& typed);
+  // With Save enabled, asks whether to save: Yes saves, No forgets the
+  // changes (the stored line stays), Cancel answers true (stay).
+  bool AskSavePending();
+  // Steps the editor's line source over its selection: 0 first, 1
+  // previous, 2 next, 3 last; Cancel to the save question stays.
+  void Step(int how);
   void Show(host::ui::Form* owner);
 
  private:

@@ -535,6 +535,66 @@ TEST_F(MatchingByHand, TheDetailsForm) {
   });
 }
 
+// The reference's buttons with an edit pending: Yes saves and moves, No
+// moves and leaves the stored line as it was, Cancel stays on the line
+// with the edit (closing then keeps it); without an edit a button moves
+// without asking.
+TEST_F(MatchingByHand, TheDetailsFormStepsThroughTheSelection) {
+  auto s = Imported();
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    struct Case {
+      const char* name;
+      int answer;  // 0: no edit, no question
+      bool saved, moved;
+    };
+    const Case cases[] = {{"yes", ui::kAnswerYes, true, true},
+                          {"no", ui::kAnswerNo, false, true},
+                          {"cancel", ui::kAnswerCancel, true, false},
+                          {"nothing changed", 0, false, true}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      Visit(e, 1);
+      const std::string edit = std::string("Seen ") + c.name;
+      const auto boxes = user_.boxes_asked().size();
+      std::string first, stored, at, comment;
+      bool save_enabled = false;
+      user_.Key(120, 0, "avlcQMRIMP", e.form().window());
+      user_.Click("cmdFirstLine");
+      user_.Call([&] {
+        first = TrimBlanks(e.line_source().FieldValue("REFERENCE").Text());
+        stored = LineOf(first, "COMMENTS");
+      });
+      if (c.answer != 0) {
+        user_.Type("fecQMRIMP_COMMENTS", edit);
+        user_.AnswerBox(c.answer);
+      }
+      user_.Click("cmdLastLine");
+      user_.Call([&] {
+        ui::Form* f = desktop_.top_modal();
+        if (f == nullptr || f->name() != "frmImpDtl") return;
+        at = TrimBlanks(e.line_source().FieldValue("REFERENCE").Text());
+        comment = TrimBlanks(e.line_source().FieldValue("COMMENTS").Text());
+        save_enabled = f->Item("APP_Save_Button").Get(ui::props::kEnabled).Bool();
+      });
+      user_.Click("APP_Close_Button");
+      desktop_.DoEvents();
+      ASSERT_EQ(user_.boxes_asked().size(), boxes + (c.answer != 0 ? 1u : 0u));
+      if (c.answer != 0) {
+        EXPECT_EQ(user_.boxes_asked().back().prompt, "Do you want to save changes?");
+      }
+      EXPECT_EQ(at != first, c.moved) << at;
+      EXPECT_EQ(LineOf(first, "COMMENTS"), c.saved ? edit : stored);
+      if (!c.moved) {
+        EXPECT_EQ(comment, edit);
+        EXPECT_TRUE(save_enabled);
+      } else {
+        EXPECT_FALSE(save_enabled);
+      }
+    }
+  });
+}
+
 // The details form's tax zoom opens the tax form on the line.
 TEST_F(MatchingByHand, TheDetailsTaxZoom) {
   auto s = Imported();
