@@ -1,6 +1,9 @@
 #include "line_details_form.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
 #include "editor_filters.h"
 #include "hand_matching.h"
@@ -50,6 +53,13 @@ constexpr Placed kFields[] = {
 
 std::string Control(const char* field) { return std::string("fecQMRIMP_") + field; }
 
+// The fields with a description box beside them, in the order of the
+// form's lookups, and their boxes.
+constexpr std::pair<const char*, const char*> kDescribed[] = {
+    {"TRANSCODE", "lblTRANSCODE_DESC"}, {"SRCECODE", "lblSourceCode_Desc"},
+    {"ACCTID", "lblACCTID_DESC"},       {"TAXGROUP", "lblTAXGROUP_DESC"}};
+constexpr double kCodeW = 2600;  // a described code's control; its description beside it
+
 }  // namespace
 
 std::string DetailsLineFilter(std::string_view bank, std::string_view reference, int option,
@@ -73,11 +83,20 @@ std::string DetailsLineFilter(std::string_view bank, std::string_view reference,
 LineDetailsForm::LineDetailsForm(StatementMatchingScreen& screen, const DetailsContext& context)
     : screen_(screen), context_(context) {
   Build();
+  RegisterLookups();
   SetupDetail();
 }
 
 LineDetailsForm::~LineDetailsForm() {
   *alive_ = nullptr;
+  for (std::int32_t id : lookups_) {
+    if (id == 0) continue;
+    try {
+      context_.line->UnregisterLookup(id);
+    } catch (const ui::UiException&) {
+      screen_.messages().ClearErrors();
+    }
+  }
   if (form_ != nullptr) screen_.desktop().DestroyForm(*form_);
 }
 
@@ -112,6 +131,12 @@ void LineDetailsForm::Build() {
     c.set_label_width(1500);
     c.Move(150 + p.column * (kFieldW + 150), 420 + p.row * 360, kFieldW, kFieldH);
     c.On(ui::events::kError, [this](ui::Event&) { screen_.messages().ShowErrors(); });
+  }
+  for (const auto& [field, box] : kDescribed) {
+    ui::Control& code = f.Item(Control(field));
+    code.Move(code.Left(), code.Top(), kCodeW, kFieldH);
+    ui::Control& d = f.Add(ui::ControlKind::kLabel, box, ui::kNoIndex, code.container());
+    d.Move(code.Left() + kCodeW + 60, code.Top(), kFieldW - kCodeW - 60, kFieldH);
   }
   for (const char* label : {"lblStatus", "lblVariance", "txtBatchEntry", "lblBatch"})
     f.Add(ui::ControlKind::kLabel, label, ui::kNoIndex, &imported);
@@ -169,6 +194,42 @@ void LineDetailsForm::Build() {
   });
 }
 
+void LineDetailsForm::RegisterLookups() {
+  struct Spec {
+    std::vector<std::string> fields;
+    const char* view;
+    std::vector<std::string> targets;
+    const char* returned;
+  };
+  const bool gl = context_.general_ledger;
+  const Spec specs[] = {{{"BANKNO", "TRANSCODE"}, "QM0050", {"1", "2"}, "3"},
+                        {{"SRCECODE"}, "QM0004", {"1"}, "2"},
+                        {{"ACCTID"}, gl ? "GL0001" : "QM0046", {"1"}, gl ? "3" : "2"},
+                        {{"TAXGROUP", "CLASSTYPE"}, "TX0003", {"1", "2"}, "3"}};
+  for (int i = 0; i < 4; ++i) {
+    try {
+      lookups_[i] = context_.line->RegisterLookup(specs[i].fields, specs[i].view, 0,
+                                                  specs[i].targets, specs[i].returned);
+    } catch (const ui::UiException&) {
+      screen_.messages().ClearErrors();
+    }
+  }
+}
+
+void LineDetailsForm::ShowDescriptions() {
+  for (int i = 0; i < 4; ++i) {
+    std::string text;
+    if (lookups_[i] != 0 && !Text(kDescribed[i].first).empty()) {
+      try {
+        text = TrimBlanks(context_.line->GetLookupValue(lookups_[i]).Text());
+      } catch (const ui::UiException&) {
+        screen_.messages().ClearErrors();
+      }
+    }
+    form_->Item(kDescribed[i].second).Set(ui::props::kCaption, text);
+  }
+}
+
 void LineDetailsForm::LineChanged(ui::Event& e) {
   {
     if (loading_ || form_ == nullptr || !form_->shown() || e.args.size() < 2 ||
@@ -180,6 +241,11 @@ void LineDetailsForm::LineChanged(ui::Event& e) {
       loading_ = false;
     }
     if (e.args[1].Text() == "IENTRYTYPE") SetupAutoAllocFields();
+    // Leaving a described code shows its description.
+    const std::string field = e.args[1].Text();
+    if (field == "CLASSTYPE" || std::any_of(std::begin(kDescribed), std::end(kDescribed),
+                                            [&](const auto& d) { return field == d.first; }))
+      ShowDescriptions();
     Enable("APP_Save_Button", true);
   }
 }
@@ -225,6 +291,7 @@ void LineDetailsForm::SetupDetail() {
   } catch (const ui::UiException&) {
     screen_.messages().ClearErrors();
   }
+  ShowDescriptions();
   const std::int64_t amount = AmountUnits(Text("AMOUNT")), qm = AmountUnits(Text("QMAMOUNT"));
   f.Item("lblVariance").Set(ui::props::kCaption,
                             UnitsText(qm == 0 ? 0 : amount - qm, context_.decimals));
@@ -265,6 +332,7 @@ void LineDetailsForm::SetupTaxFields() {
     Visible(Control(field).c_str(), context_.tax_tracking);
     Enable(Control(field).c_str(), misc);
   }
+  Visible(kDescribed[3].second, context_.tax_tracking);
 }
 
 void LineDetailsForm::SetupAutoAllocFields() {

@@ -28,7 +28,7 @@ struct DetailsContext {
   bool read_only = false;
   bool tax_tracking = false;
   int decimals = 2;
-  bool receivables = false, payables = false;
+  bool receivables = false, payables = false, general_ledger = false;
   // Runs the editor's routine behind a zoom button: "batch", "category",
   // "source", "distribution", "tax", "optional".
   std::function<void(const std::string& zoom)> zoom;
@@ -69,6 +69,10 @@ class LineDetailsForm {
 
  private:
   void Build();
+  void RegisterLookups();
+  // The descriptions beside the transaction code, source code, account
+  // and tax group, from their lookups (empty for an empty code).
+  void ShowDescriptions();
   void LineChanged(host::ui::Event& e);
   void SearchChanged(host::ui::Event& e);
   void Enable(const char* name, bool enabled);
@@ -81,6 +85,8 @@ class LineDetailsForm {
   host::ui::Form* form_ = nullptr;
   bool loading_ = false;
   bool put_back_ = false;
+  // TransCodeLookup, SourceCodeLookup, AccountLookup, TaxGroupLookup.
+  std::int32_t lookups_[4] = {0, 0, 0, 0};
   std::shared_ptr<LineDetailsForm*> alive_ = std::make_shared<LineDetailsForm*>(this);
 };
 

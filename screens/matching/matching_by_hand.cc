@@ -218,6 +218,7 @@ void MatchingEditor::ShowLineForm(const std::string& name) {
     context.decimals = state().AmountDecimals;
     context.receivables = screen_.main().applications().ar;
     context.payables = screen_.main().applications().ap;
+    context.general_ledger = screen_.main().applications().gl;
     context.zoom = [this](const std::string& zoom) {
       if (zoom == "batch") GotoQMEntry();
       else if (zoom == "category") OpenLineRule();

@@ -535,6 +535,37 @@ TEST_F(MatchingByHand, TheDetailsForm) {
   });
 }
 
+// The descriptions beside the codes: shown when the form opens and when
+// a code is typed, cleared for an empty or unknown code.
+TEST_F(MatchingByHand, TheDetailsFormDescribesTheCodes) {
+  auto s = Imported();
+  Script("open l QM0042\nbrowse l \"REFERENCE = \\\"Bank charge\\\"\"\nfetch l\nput l IENTRYTYPE 0\n"
+         "put l SRCECODE RC\nupdate l\nexpect 0\n");
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    Line(e, "Bank charge");
+    struct Case {
+      const char* typed;  // nullptr: as the form opens
+      std::string shown;
+    };
+    const Case cases[] = {{nullptr, "Receipts"}, {"PY", "Payments"}, {"", ""}, {"ZZ", ""}};
+    std::vector<std::string> seen;
+    user_.Key(120, 0, "avlcQMRIMP", e.form().window());
+    for (const Case& c : cases) {
+      if (c.typed != nullptr) user_.Type("fecQMRIMP_SRCECODE", c.typed);
+      user_.Call([&] {
+        ui::Form* f = desktop_.top_modal();
+        if (f != nullptr && f->name() == "frmImpDtl")
+          seen.push_back(f->Item("lblSourceCode_Desc").Get(ui::props::kCaption).Text());
+      });
+    }
+    user_.Click("APP_Close_Button");
+    desktop_.DoEvents();
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], cases[i].shown) << i;
+  });
+}
+
 // The reference's buttons with an edit pending: Yes saves and moves, No
 // moves and leaves the stored line as it was, Cancel stays on the line
 // with the edit (closing then keeps it); without an edit a button moves
