@@ -58,6 +58,9 @@ std::string Control(const char* field) { return std::string("fecQMRIMP_") + fiel
 constexpr std::pair<const char*, const char*> kDescribed[] = {
     {"TRANSCODE", "lblTRANSCODE_DESC"}, {"SRCECODE", "lblSourceCode_Desc"},
     {"ACCTID", "lblACCTID_DESC"},       {"TAXGROUP", "lblTAXGROUP_DESC"}};
+// The defaults with a finder button.
+constexpr std::string_view kWithFinder[] = {"QMREF",    "CATEGORY", "SRCECODE", "ACCTID",
+                                            "DISTCODE", "MISCCODE", "TAXGROUP", "TAXCLASS1"};
 constexpr double kCodeW = 2600;  // a described code's control; its description beside it
 
 }  // namespace
@@ -78,6 +81,64 @@ std::string DetailsLineFilter(std::string_view bank, std::string_view reference,
   }
   if (!category.empty()) f += " AND CATEGORY = " + host::db::FilterQuote(category);
   return f;
+}
+
+void MiscCodeFinder(std::int32_t entry_type, ui::Finder& finder) {
+  switch (entry_type) {
+    case 0: finder.ViewID = "QM0005"; finder.DisplayFieldIDs = {1, 2, 3, 4, 5, 6, 7, 8, 9}; break;
+    case 1: finder.ViewID = "AP0015"; finder.DisplayFieldIDs = {1, 10, 11, 12, 13, 14, 15, 16, 18}; break;
+    case 2: finder.ViewID = "AR0024"; finder.DisplayFieldIDs = {1, 14, 15, 16, 17, 18, 19, 22}; break;
+    default: return;
+  }
+  finder.ReturnFieldIDs = {1};
+}
+
+bool LineDefaultsFinder(std::string_view field, ui::DataSource& line, std::string_view rules_template,
+                        bool general_ledger, ui::Finder& finder) {
+  const auto text = [&](const char* f) { return TrimBlanks(line.FieldValue(f).Text()); };
+  if (field == "CATEGORY") {
+    // The rule set's category rows, from the current category.
+    finder.ViewID = "QM0051";
+    finder.Filter = "DFAULTCODE = " + host::db::FilterQuote(rules_template) +
+                    " AND TRANSCODE = " + host::db::FilterQuote("DEFAULTCODE");
+    finder.Order = 1;
+    finder.InitKeyType = 3;
+    finder.InitKeyValue = {Value(std::string(rules_template)), Value(text("CATEGORY"))};
+  } else if (field == "SRCECODE") {
+    finder.ViewID = "QM0004";
+    finder.ReturnFieldIDs = {1};
+  } else if (field == "ACCTID") {
+    finder.ViewID = general_ledger ? "GL0001" : "QM0046";
+    finder.DisplayFieldIDs = general_ledger ? std::vector<std::int32_t>{1, 3, 4}
+                                            : std::vector<std::int32_t>{1, 2, 3, 4};
+    finder.ReturnFieldIDs = {1};
+  } else if (field == "DISTCODE") {
+    // One row per distribution set.
+    finder.ViewID = "QM0067";
+    finder.Filter = "UNIQUIFIER = 1";
+    finder.DisplayFieldIDs = {1, 3};
+    finder.ReturnFieldIDs = {1};
+  } else if (field == "MISCCODE") {
+    MiscCodeFinder(line.FieldValue("IENTRYTYPE").Int(), finder);
+  } else if (field == "TAXGROUP") {
+    finder.ViewID = "TX0003";
+    finder.InitKeyType = 3;
+    finder.InitKeyValue = {Value(text("TAXGROUP")), line.FieldValue("CLASSTYPE")};
+    finder.ReturnFieldIDs = {1, 2};
+  } else if (field == "TAXCLASS1") {
+    // The entry's classes of the line's first authority and class type.
+    finder.ViewID = "TX0001";
+    finder.Filter = "AUTHORITY = " + host::db::FilterQuote(text("TAXAUTH1")) +
+                    " AND CLASSAXIS = 1 AND CLASSTYPE = " + std::to_string(line.FieldValue("CLASSTYPE").Int());
+    finder.DisplayFieldIDs = {4, 5, 6};
+    finder.InitKeyType = 3;
+    finder.InitKeyValue = {Value(text("TAXAUTH1")), line.FieldValue("CLASSTYPE"),
+                           line.FieldValue("CLASSAXIS"), Value(text("TAXCLASS1"))};
+    finder.ReturnFieldIDs = {4};
+  } else {
+    return false;
+  }
+  return true;
 }
 
 LineDetailsForm::LineDetailsForm(StatementMatchingScreen& screen, const DetailsContext& context)
@@ -131,7 +192,13 @@ void LineDetailsForm::Build() {
     c.set_label_width(1500);
     c.Move(150 + p.column * (kFieldW + 150), 420 + p.row * 360, kFieldW, kFieldH);
     c.On(ui::events::kError, [this](ui::Event&) { screen_.messages().ShowErrors(); });
+    const std::string field = p.field;
+    c.ShowButtons(std::find(std::begin(kWithFinder), std::end(kWithFinder), field) != std::end(kWithFinder),
+                  false);
+    c.On(ui::events::kButtonClick, [this, field](ui::Event& e) { BeforeFinder(field, e); });
   }
+  reference.ShowButtons(true, false);
+  reference.On(ui::events::kButtonClick, [this](ui::Event& e) { BeforeFinder("REFERENCE", e); });
   for (const auto& [field, box] : kDescribed) {
     ui::Control& code = f.Item(Control(field));
     code.Move(code.Left(), code.Top(), kCodeW, kFieldH);
@@ -247,6 +314,36 @@ void LineDetailsForm::LineChanged(ui::Event& e) {
                                             [&](const auto& d) { return field == d.first; }))
       ShowDescriptions();
     Enable("APP_Save_Button", true);
+  }
+}
+
+void LineDetailsForm::BeforeFinder(const std::string& field, ui::Event& e) {
+  if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
+  auto& control = static_cast<ui::FieldEditControl&>(form_->Item(field == "REFERENCE" ? "fecQMRIMP_REFERENCE" : Control(field.c_str())));
+  ui::Finder& finder = control.finder();
+  try {
+    if (field == "REFERENCE") {
+      // The lines of the editor's selection, from the current one.
+      if (AskSavePending()) {
+        e.args[1] = 1;
+        return;
+      }
+      finder.ViewID = "QM0042";
+      finder.Filter = DetailsLineFilter(screen_.state().BankCode, "", context_.option, context_.category);
+      finder.DisplayFieldIDs = {2, 4, 5, 25, 28, 29};
+      finder.InitKeyType = 3;
+      finder.InitKeyValue = {Value(screen_.state().BankCode), Value(Text("REFERENCE"))};
+      finder.ReturnFieldIDs = {2};
+    } else if (field == "QMREF") {
+      // The cash book transactions of the editor's bank.
+      finder.ViewID = "QM0018";
+      finder.Filter = "BANKCODE = " + host::db::FilterQuote(screen_.state().BankCode);
+    } else if (!LineDefaultsFinder(field, *context_.line, screen_.state().RulesTemplate,
+                                   context_.general_ledger, finder)) {
+      e.args[1] = 1;  // no finder on this field
+    }
+  } catch (const ui::UiException&) {
+    screen_.messages().ClearErrors();
   }
 }
 

@@ -14,6 +14,7 @@
 #include "host/ui/data_source.h"
 #include "host/ui/form.h"
 #include "host/ui/control.h"
+#include "host/ui/field_edit.h"
 
 namespace screens::matching {
 
@@ -38,6 +39,16 @@ struct DetailsContext {
 // none), each text through FilterQuote.
 std::string DetailsLineFilter(std::string_view bank, std::string_view reference, int option,
                               std::string_view category);
+
+// The miscellaneous code's finder by entry type (0 the cash book's codes,
+// 1 vendors, 2 customers); another type leaves it as it is.
+void MiscCodeFinder(std::int32_t entry_type, host::ui::Finder& finder);
+// Sets up the finder of a statement line's default (view, filter, columns,
+// start and return) from the line: CATEGORY, SRCECODE, ACCTID, DISTCODE,
+// MISCCODE, TAXGROUP, TAXCLASS1; false for another field.
+bool LineDefaultsFinder(std::string_view field, host::ui::DataSource& line,
+                        std::string_view rules_template, bool general_ledger,
+                        host::ui::Finder& finder);
 
 class LineDetailsForm {
  public:
@@ -74,6 +85,9 @@ class LineDetailsForm {
   // and tax group, from their lookups (empty for an empty code).
   void ShowDescriptions();
   void LineChanged(host::ui::Event& e);
+  // Sets up a finder as its button opens it; a pending change asked
+  // about first on the reference's.
+  void BeforeFinder(const std::string& field, host::ui::Event& e);
   void SearchChanged(host::ui::Event& e);
   void Enable(const char* name, bool enabled);
   void Visible(const char* name, bool shown);

@@ -566,6 +566,54 @@ TEST_F(MatchingByHand, TheDetailsFormDescribesTheCodes) {
   });
 }
 
+// The defaults' finders on the details form: the miscellaneous code's by
+// the line's entry type, the reference's over the editor's selection.
+TEST_F(MatchingByHand, TheDetailsFormFindersFollowTheLine) {
+  auto s = Imported();
+  Script("open l QM0042\nbrowse l \"REFERENCE = \\\"1002\\\"\"\nfetch l\nput l IENTRYTYPE 1\n"
+         "update l\nexpect 0\nbrowse l \"REFERENCE = \\\"Bank charge\\\"\"\nfetch l\n"
+         "put l IENTRYTYPE 2\nupdate l\nexpect 0\nbrowse l \"REFERENCE = \\\"1001\\\"\"\nfetch l\n"
+         "put l IENTRYTYPE 0\nupdate l\nexpect 0\n");
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    struct Case {
+      const char* line;
+      const char* field;
+      std::string view, filter;
+    };
+    const Case cases[] = {
+        {"1001", "fecQMRIMP_MISCCODE", "QM0005", ""},
+        {"1002", "fecQMRIMP_MISCCODE", "AP0015", ""},
+        {"Bank charge", "fecQMRIMP_MISCCODE", "AR0024", ""},
+        {"1001", "fecQMRIMP_DISTCODE", "QM0067", "UNIQUIFIER = 1"},
+        {"1001", "fecQMRIMP_REFERENCE", "QM0042", "BANKCODE = \"TDBANK\" AND COUNTER > 0"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.line) + " " + c.field);
+      Line(e, c.line);
+      std::string finder_shown, view, filter;
+      user_.Key(120, 0, "avlcQMRIMP", e.form().window());
+      user_.Button(c.field, ui::kButtonFinder);
+      user_.Call([&] {
+        if (desktop_.top_modal() != nullptr) finder_shown = desktop_.top_modal()->name();
+      });
+      user_.Click("cmdCancel");
+      user_.Call([&] {
+        ui::Form* f = desktop_.top_modal();
+        if (f == nullptr || f->name() != "frmImpDtl") return;
+        ui::Finder& finder = static_cast<ui::FieldEditControl&>(f->Item(c.field)).finder();
+        view = finder.ViewID;
+        filter = finder.Filter;
+      });
+      user_.Click("APP_Close_Button");
+      desktop_.DoEvents();
+      EXPECT_EQ(finder_shown, "frmFinder");
+      EXPECT_EQ(view, c.view);
+      EXPECT_EQ(filter, c.filter);
+    }
+  });
+}
+
 // The reference's buttons with an edit pending: Yes saves and moves, No
 // moves and leaves the stored line as it was, Cancel stays on the line
 // with the edit (closing then keeps it); without an edit a button moves
