@@ -31,27 +31,40 @@ constexpr std::pair<const char*, const char*> kSteps[] = {
 struct Placed {
   const char* field;
   const char* caption;
+  int text;    // its caption in the screen's library (0: none)
   int column;  // 0 left, 1 right
   int row;
   bool defaults;  // in the frame "Defaults for Batch"
 };
 constexpr Placed kFields[] = {
-    {"IMPSTATUS", "Import Status", 1, 0, false},   {"SWPOSTTOQM", "Plin Posted", 0, 1, false},
-    {"SWFORBATCH", "Select For Batch", 1, 1, false}, {"DATE", "Stmt. Date", 0, 3, false},
-    {"AMOUNT", "Import Amt.", 1, 3, false},         {"QMREF", "QM Ref.", 0, 4, false},
-    {"QMAMOUNT", "QM Amount", 1, 4, false},         {"TRANSCODE", "Trans.Code", 0, 5, false},
-    {"STMTNO", "Stmt", 1, 5, false},                {"BT2GLRATE", "Exchange Rate", 1, 7, false},
-    {"COMMENTS", "Comments", 0, 10, true},          {"CATEGORY", "Category", 1, 10, true},
-    {"AUTONUMBER", "Auto Number", 0, 11, true},     {"PREFIX", "Prefix", 1, 11, true},
-    {"NEXTNUMBER", "Generated No.", 0, 12, true},   {"ENTRYDESC", "Entry Description", 1, 12, true},
-    {"SRCECODE", "Source Code", 0, 13, true},       {"ACCTID", "Account Code", 1, 13, true},
-    {"DISTCODE", "Distribution Code", 0, 14, true}, {"MISCCODE", "Misc.Code", 1, 14, true},
-    {"TAXGROUP", "Tax Group", 0, 15, true},         {"CLASSTYPE", "Tax Type", 1, 15, true},
-    {"TAXCLASS1", "Tax Class", 0, 16, true},        {"SWTAXINCL1", "Tax Inclusive", 1, 16, true},
-    {"IENTRYTYPE", "Type", 0, 17, true},            {"AUTOALLOC", "Allocation Mode", 1, 17, true},
+    {"IMPSTATUS", "Import Status", 0, 1, 0, false},   {"SWPOSTTOQM", "Plin Posted", 1318, 0, 1, false},
+    {"SWFORBATCH", "Select For Batch", 1279, 1, 1, false}, {"DATE", "Stmt. Date", 1281, 0, 3, false},
+    {"AMOUNT", "Import Amt.", 1282, 1, 3, false},         {"QMREF", "QM Ref.", 1283, 0, 4, false},
+    {"QMAMOUNT", "QM Amount", 1284, 1, 4, false},         {"TRANSCODE", "Trans.Code", 1301, 0, 5, false},
+    {"STMTNO", "Stmt", 1288, 1, 5, false},                {"BT2GLRATE", "Exchange Rate", 1353, 1, 7, false},
+    {"COMMENTS", "Comments", 1307, 0, 10, true},          {"CATEGORY", "Category", 1298, 1, 10, true},
+    {"AUTONUMBER", "Auto Number", 1299, 0, 11, true},     {"PREFIX", "Prefix", 1310, 1, 11, true},
+    {"NEXTNUMBER", "Generated No.", 1300, 0, 12, true},   {"ENTRYDESC", "Entry Description", 1302, 1, 12, true},
+    {"SRCECODE", "Source Code", 1228, 0, 13, true},       {"ACCTID", "Account Code", 1229, 1, 13, true},
+    {"DISTCODE", "Distribution Code", 1305, 0, 14, true}, {"MISCCODE", "Misc.Code", 1317, 1, 14, true},
+    {"TAXGROUP", "Tax Group", 1312, 0, 15, true},         {"CLASSTYPE", "Tax Type", 1313, 1, 15, true},
+    {"TAXCLASS1", "Tax Class", 1343, 0, 16, true},        {"SWTAXINCL1", "Tax Inclusive", 1344, 1, 16, true},
+    {"IENTRYTYPE", "Type", 1287, 0, 17, true},            {"AUTOALLOC", "Allocation Mode", 1306, 1, 17, true},
 };
 
 std::string Control(const char* field) { return std::string("fecQMRIMP_") + field; }
+
+// The miscellaneous code's caption by the active ledgers.
+struct MiscCaption {
+  int text;
+  const char* fallback;
+};
+MiscCaption MiscCodeCaption(bool receivables, bool payables) {
+  if (receivables && payables) return {1311, "Misc/Vend/Cust"};
+  if (payables) return {1315, "Misc/Vendor"};
+  if (receivables) return {1316, "Misc/Customer"};
+  return {1317, "Misc.Code"};
+}
 
 // The fields with a description box beside them, in the order of the
 // form's lookups, and their boxes.
@@ -164,19 +177,23 @@ LineDetailsForm::~LineDetailsForm() {
 void LineDetailsForm::Build() {
   form_ = &screen_.desktop().NewForm("frmImpDtl");
   ui::Form& f = *form_;
+  const framework::ScreenServices services = screen_.services();
+  const auto text = [&](int number, const char* fallback) {
+    return number == 0 ? std::string(fallback) : services.ScreenText(number, fallback);
+  };
   f.Move(0, 0, kDetailsWidth, kDetailsHeight);
   f.Set(ui::props::kCaption, std::string("Details"));
   ui::Control& imported = f.Add(ui::ControlKind::kFrame, "frameImported");
   imported.Move(90, 780, kDetailsWidth - 180, 2700);
-  imported.Set(ui::props::kCaption, std::string("Imported Values"));
+  imported.Set(ui::props::kCaption, text(1625, "Imported Values"));
   ui::Control& defaults = f.Add(ui::ControlKind::kFrame, "frameDefaults");
   defaults.Move(90, 3540, kDetailsWidth - 180, 3600);
-  defaults.Set(ui::props::kCaption, std::string("Defaults for Batch"));
+  defaults.Set(ui::props::kCaption, text(1626, "Defaults for Batch"));
   // The reference at the top: typed, it looks the line up (the search
   // source's field, so that typing never renames the line).
   auto& reference = f.Make<ui::FieldEditControl>("fecQMRIMP_REFERENCE", ui::kNoIndex, nullptr);
   reference.Bind(context_.search, "REFERENCE");
-  reference.Set(ui::props::kCaption, std::string("Reference"));
+  reference.Set(ui::props::kCaption, text(1280, "Reference"));
   reference.set_label_width(1500);
   reference.Move(150, 120, kFieldW, kFieldH);
   for (int i = 0; i < 4; ++i) {
@@ -188,7 +205,7 @@ void LineDetailsForm::Build() {
   for (const Placed& p : kFields) {
     auto& c = f.Make<ui::FieldEditControl>(Control(p.field), ui::kNoIndex, p.defaults ? &defaults : &imported);
     c.Bind(context_.line, p.field);
-    c.Set(ui::props::kCaption, std::string(p.caption));
+    c.Set(ui::props::kCaption, text(p.text, p.caption));
     c.set_label_width(1500);
     c.Move(150 + p.column * (kFieldW + 150), 420 + p.row * 360, kFieldW, kFieldH);
     c.On(ui::events::kError, [this](ui::Event&) { screen_.messages().ShowErrors(); });
@@ -207,10 +224,19 @@ void LineDetailsForm::Build() {
   }
   for (const char* label : {"lblStatus", "lblVariance", "txtBatchEntry", "lblBatch"})
     f.Add(ui::ControlKind::kLabel, label, ui::kNoIndex, &imported);
-  f.Item("lblStatus").Move(150, 420 + 6 * 360, kFieldW, kFieldH);
-  f.Item("lblVariance").Move(150 + kFieldW + 150, 420 + 6 * 360, kFieldW, kFieldH);
+  // The status and the variance: read-only texts after their captions.
+  const std::pair<const char*, std::string> texts[] = {{"lblStatus", text(1627, "QM Status")},
+                                                       {"lblVariance", text(1286, "Variance")}};
+  for (int i = 0; i < 2; ++i) {
+    const double left = 150 + i * (kFieldW + 150);
+    ui::Control& caption =
+        f.Add(ui::ControlKind::kLabel, std::string(texts[i].first) + "_Caption", ui::kNoIndex, &imported);
+    caption.Move(left, 420 + 6 * 360, 1500, kFieldH);
+    caption.Set(ui::props::kCaption, texts[i].second);
+    f.Item(texts[i].first).Move(left + 1500, 420 + 6 * 360, kFieldW - 1500, kFieldH);
+  }
   f.Item("lblBatch").Move(150, 420 + 7 * 360, 1500, kFieldH);
-  f.Item("lblBatch").Set(ui::props::kCaption, std::string("Batch"));
+  f.Item("lblBatch").Set(ui::props::kCaption, text(1320, "Batch"));
   f.Item("txtBatchEntry").Move(1650, 420 + 7 * 360, 3000, kFieldH);
   // The zoom buttons beside their fields.
   const std::pair<const char*, const char*> zooms[] = {
@@ -237,18 +263,14 @@ void LineDetailsForm::Build() {
   const double bottom = kDetailsHeight - 400 - 360 - 90;
   ui::Control& save = f.Add(ui::ControlKind::kCommandButton, "APP_Save_Button");
   save.Move(90, bottom, 1260, 360);
-  save.Set(ui::props::kCaption, std::string("&Save"));
+  save.Set(ui::props::kCaption, text(1221, "&Save"));
   save.On(ui::events::kClick, [this](ui::Event&) { Save(); });
   ui::Control& close = f.Add(ui::ControlKind::kCommandButton, "APP_Close_Button");
   close.Move(kDetailsWidth - 90 - 1260, bottom, 1260, 360);
-  close.Set(ui::props::kCaption, std::string("&Close"));
+  close.Set(ui::props::kCaption, text(1026, "&Close"));
   close.On(ui::events::kClick, [this](ui::Event&) { form_->Unload(); });
-  const auto& apps = context_;
-  f.Item(Control("MISCCODE"))
-      .Set(ui::props::kCaption, std::string(apps.receivables && apps.payables ? "Misc/Vend/Cust"
-                                            : apps.payables                  ? "Misc/Vendor"
-                                            : apps.receivables               ? "Misc/Customer"
-                                                                             : "Misc.Code"));
+  const MiscCaption misc = MiscCodeCaption(context_.receivables, context_.payables);
+  f.Item(Control("MISCCODE")).Set(ui::props::kCaption, text(misc.text, misc.fallback));
   // Change tracking: a field the user changed enables Save; only 0 and 1
   // can be chosen for the batch mark.
   // The handlers outlive the form on the editor's data sources: each asks

@@ -535,6 +535,39 @@ TEST_F(MatchingByHand, TheDetailsForm) {
   });
 }
 
+// The details form's captions are the screen library's texts.
+TEST_F(MatchingByHand, TheDetailsFormCaptionsComeFromTheLibrary) {
+  auto s = Imported();
+  const auto library = s->screen_resources();
+  ASSERT_NE(library, nullptr);
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    Line(e, "1001");
+    const std::pair<const char*, std::int32_t> captions[] = {
+        {"fecQMRIMP_REFERENCE", 1280}, {"fecQMRIMP_SWPOSTTOQM", 1318}, {"fecQMRIMP_SWFORBATCH", 1279},
+        {"frameImported", 1625},       {"frameDefaults", 1626},        {"lblStatus_Caption", 1627},
+        {"lblVariance_Caption", 1286}, {"lblBatch", 1320},             {"fecQMRIMP_SRCECODE", 1228},
+        {"fecQMRIMP_ACCTID", 1229},    {"fecQMRIMP_TAXCLASS1", 1343},  {"fecQMRIMP_AUTOALLOC", 1306},
+        {"APP_Save_Button", 1221},     {"APP_Close_Button", 1026}};
+    std::vector<std::string> seen;
+    user_.Key(120, 0, "avlcQMRIMP", e.form().window());
+    user_.Call([&] {
+      ui::Form* f = desktop_.top_modal();
+      if (f == nullptr || f->name() != "frmImpDtl") return;
+      for (const auto& [control, number] : captions)
+        seen.push_back(f->Item(control).Get(ui::props::kCaption).Text());
+    });
+    user_.Click("APP_Close_Button");
+    desktop_.DoEvents();
+    ASSERT_EQ(seen.size(), std::size(captions));
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      const std::string expected = library->GetResString(captions[i].second);
+      EXPECT_FALSE(expected.empty()) << captions[i].second;
+      EXPECT_EQ(seen[i], expected) << captions[i].first;
+    }
+  });
+}
+
 // The descriptions beside the codes: shown when the form opens and when
 // a code is typed, cleared for an empty or unknown code.
 TEST_F(MatchingByHand, TheDetailsFormDescribesTheCodes) {
