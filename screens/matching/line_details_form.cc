@@ -21,7 +21,7 @@ using ui::Value;
 
 namespace {
 
-constexpr double kDetailsWidth = 9600, kDetailsHeight = 7800, kFieldW = 4500, kFieldH = 300;
+constexpr double kDetailsWidth = 9600, kDetailsHeight = 8700, kFieldW = 4500, kFieldH = 300;
 constexpr char kApRefused[] = "AP line must have a payment amount.";
 constexpr char kSaveQuestion[] = "Do you want to save changes?";
 // The reference's buttons: first, previous, next, last.
@@ -158,6 +158,10 @@ LineDetailsForm::LineDetailsForm(StatementMatchingScreen& screen, const DetailsC
     : screen_(screen), context_(context) {
   Build();
   RegisterLookups();
+  // The boxes show the line as read before the form was made.
+  for (ui::Control* c : form_->Controls())
+    if (auto* fe = dynamic_cast<ui::FieldEditControl*>(c); fe != nullptr && fe->data_source() != nullptr)
+      fe->RecordShown();
   SetupDetail();
 }
 
@@ -184,10 +188,10 @@ void LineDetailsForm::Build() {
   f.Move(0, 0, kDetailsWidth, kDetailsHeight);
   f.Set(ui::props::kCaption, std::string("Details"));
   ui::Control& imported = f.Add(ui::ControlKind::kFrame, "frameImported");
-  imported.Move(90, 780, kDetailsWidth - 180, 2700);
+  imported.Move(90, 1140, kDetailsWidth - 180, 2220);
   imported.Set(ui::props::kCaption, text(1625, "Imported Values"));
   ui::Control& defaults = f.Add(ui::ControlKind::kFrame, "frameDefaults");
-  defaults.Move(90, 3540, kDetailsWidth - 180, 3600);
+  defaults.Move(90, 3720, kDetailsWidth - 180, 3960);
   defaults.Set(ui::props::kCaption, text(1626, "Defaults for Batch"));
   // The reference at the top: typed, it looks the line up (the search
   // source's field, so that typing never renames the line).
@@ -239,18 +243,30 @@ void LineDetailsForm::Build() {
   f.Item("lblBatch").Set(ui::props::kCaption, text(1320, "Batch"));
   f.Item("txtBatchEntry").Move(1650, 420 + 7 * 360, 3000, kFieldH);
   // The zoom buttons beside their fields.
-  const std::pair<const char*, const char*> zooms[] = {
-      {"fecQMBATCH_ZOOM", "batch"},        {"fecQMCATG_ZOOM", "category"},
-      {"fecQMSOURCE_ZOOM", "source"},      {"fecQMDIST_ZOOM", "distribution"},
-      {"fecQMTAX_ZOOM", "tax"},            {"fecQMOPT_ZOOM", "optional"}};
+  // The zoom buttons in two rows under the defaults, each after the
+  // caption of what it opens.
+  struct Zoom {
+    const char* name;
+    const char* kind;
+    int text;
+    const char* caption;
+  };
+  const Zoom zooms[] = {{"fecQMBATCH_ZOOM", "batch", 1320, "Batch"},
+                        {"fecQMCATG_ZOOM", "category", 1298, "Category"},
+                        {"fecQMSOURCE_ZOOM", "source", 1228, "Source Code"},
+                        {"fecQMDIST_ZOOM", "distribution", 1305, "Distribution Code"},
+                        {"fecQMTAX_ZOOM", "tax", 1312, "Tax Group"},
+                        {"fecQMOPT_ZOOM", "optional", 1314, "Optional Fields"}};
   int at = 0;
-  for (const auto& [name, what] : zooms) {
-    auto& z = f.Make<ui::FieldEditControl>(name, ui::kNoIndex, &defaults);
+  for (const Zoom& zoom : zooms) {
+    auto& z = f.Make<ui::FieldEditControl>(zoom.name, ui::kNoIndex, &defaults);
     z.ShowButtons(false, false);
     z.ShowZoomButton(true);
-    z.Move(150 + (at % 3) * 1500, 420 + (18 + at / 3) * 360, 1400, kFieldH);
+    z.Set(ui::props::kCaption, text(zoom.text, zoom.caption));
+    z.set_label_width(2000);
+    z.Move(150 + (at % 3) * 3100, 420 + (18 + at / 3) * 360, 2400, kFieldH);
     ++at;
-    const std::string kind = what;
+    const std::string kind = zoom.kind;
     z.On(ui::events::kButtonClick, [this, kind](ui::Event& e) {
       if (e.args.empty() || e.args[0].Int() != ui::kButtonZoom || loading_ || !context_.zoom) return;
       // The tax and distribution zooms are a cash book line's.

@@ -535,7 +535,8 @@ TEST_F(MatchingByHand, TheDetailsForm) {
   });
 }
 
-// The details form's captions are the screen library's texts.
+// The details form's captions are the screen library's texts; its boxes
+// show the line at once.
 TEST_F(MatchingByHand, TheDetailsFormCaptionsComeFromTheLibrary) {
   auto s = Imported();
   const auto library = s->screen_resources();
@@ -550,15 +551,18 @@ TEST_F(MatchingByHand, TheDetailsFormCaptionsComeFromTheLibrary) {
         {"fecQMRIMP_ACCTID", 1229},    {"fecQMRIMP_TAXCLASS1", 1343},  {"fecQMRIMP_AUTOALLOC", 1306},
         {"APP_Save_Button", 1221},     {"APP_Close_Button", 1026}};
     std::vector<std::string> seen;
+    std::string shown;  // the line's QM reference as its box shows it
     user_.Key(120, 0, "avlcQMRIMP", e.form().window());
     user_.Call([&] {
       ui::Form* f = desktop_.top_modal();
       if (f == nullptr || f->name() != "frmImpDtl") return;
       for (const auto& [control, number] : captions)
         seen.push_back(f->Item(control).Get(ui::props::kCaption).Text());
+      shown = TrimBlanks(f->Item("fecQMRIMP_QMREF").Get(ui::props::kText).Text());
     });
     user_.Click("APP_Close_Button");
     desktop_.DoEvents();
+    EXPECT_EQ(shown, "1001");
     ASSERT_EQ(seen.size(), std::size(captions));
     for (std::size_t i = 0; i < seen.size(); ++i) {
       const std::string expected = library->GetResString(captions[i].second);
