@@ -535,6 +535,38 @@ TEST_F(MatchingByHand, TheDetailsForm) {
   });
 }
 
+// The details form by the company's ledgers: the miscellaneous code's
+// caption, and the entry type and allocation mode only with A/R or A/P.
+TEST_F(MatchingByHand, TheDetailsFormFollowsTheLedgers) {
+  auto s = Imported();
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    Line(e, "1001");
+    struct Case {
+      bool receivables, payables;
+      const char* caption;
+    };
+    const Case cases[] = {{true, true, "Misc/Vend/Cust"},
+                          {false, true, "Misc/Vendor"},
+                          {true, false, "Misc/Customer"},
+                          {false, false, "Misc.Code"}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.caption);
+      DetailsContext context;
+      context.line = &e.line_source();
+      context.search = &static_cast<ui::DataSource&>(e.form().Item("dsQMRIMP_SEARCH"));
+      context.receivables = c.receivables;
+      context.payables = c.payables;
+      LineDetailsForm details(*s, context);
+      ui::Form& f = details.form();
+      EXPECT_EQ(f.Item("fecQMRIMP_MISCCODE").Get(ui::props::kCaption).Text(), c.caption);
+      const bool ledgers = c.receivables || c.payables;
+      EXPECT_EQ(f.Item("fecQMRIMP_IENTRYTYPE").Get(ui::props::kVisible).Bool(), ledgers);
+      EXPECT_EQ(f.Item("fecQMRIMP_AUTOALLOC").Get(ui::props::kVisible).Bool(), ledgers);
+    }
+  });
+}
+
 // The details form's captions are the screen library's texts; its boxes
 // show the line at once.
 TEST_F(MatchingByHand, TheDetailsFormCaptionsComeFromTheLibrary) {
