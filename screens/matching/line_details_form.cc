@@ -7,6 +7,8 @@
 
 #include "editor_filters.h"
 #include "hand_matching.h"
+#include "host/ui/grid.h"
+#include "line_forms.h"
 #include "host/db/filter.h"
 #include "host/ui/desktop.h"
 #include "host/ui/field_edit.h"
@@ -21,7 +23,7 @@ using ui::Value;
 
 namespace {
 
-constexpr double kDetailsWidth = 9600, kDetailsHeight = 8700, kFieldW = 4500, kFieldH = 300;
+constexpr double kDetailsWidth = 9600, kDetailsHeight = 9060, kFieldW = 4500, kFieldH = 300;
 constexpr char kApRefused[] = "AP line must have a payment amount.";
 constexpr char kSaveQuestion[] = "Do you want to save changes?";
 // The reference's buttons: first, previous, next, last.
@@ -191,7 +193,7 @@ void LineDetailsForm::Build() {
   imported.Move(90, 1140, kDetailsWidth - 180, 2220);
   imported.Set(ui::props::kCaption, text(1625, "Imported Values"));
   ui::Control& defaults = f.Add(ui::ControlKind::kFrame, "frameDefaults");
-  defaults.Move(90, 3720, kDetailsWidth - 180, 3960);
+  defaults.Move(90, 3720, kDetailsWidth - 180, 4320);
   defaults.Set(ui::props::kCaption, text(1626, "Defaults for Batch"));
   // The reference at the top: typed, it looks the line up (the search
   // source's field, so that typing never renames the line).
@@ -211,7 +213,8 @@ void LineDetailsForm::Build() {
     c.Bind(context_.line, p.field);
     c.Set(ui::props::kCaption, text(p.text, p.caption));
     c.set_label_width(1500);
-    c.Move(150 + p.column * (kFieldW + 150), 420 + p.row * 360, kFieldW, kFieldH);
+    // The defaults start a row down, under the posting period.
+    c.Move(150 + p.column * (kFieldW + 150), 420 + (p.row + (p.defaults ? 1 : 0)) * 360, kFieldW, kFieldH);
     c.On(ui::events::kError, [this](ui::Event&) { screen_.messages().ShowErrors(); });
     const std::string field = p.field;
     c.ShowButtons(std::find(std::begin(kWithFinder), std::end(kWithFinder), field) != std::end(kWithFinder),
@@ -220,6 +223,19 @@ void LineDetailsForm::Build() {
   }
   reference.ShowButtons(true, false);
   reference.On(ui::events::kButtonClick, [this](ui::Event& e) { BeforeFinder("REFERENCE", e); });
+  // The posting period, offered from the ledger of the line's entry type
+  // as its list opens; a pick is a change.
+  ui::Control& period_caption = f.Add(ui::ControlKind::kLabel, "lblPeriod", ui::kNoIndex, &defaults);
+  period_caption.Move(150, 420 + 10 * 360, 1500, kFieldH);
+  period_caption.Set(ui::props::kCaption, text(1381, "Period"));
+  auto& picker = f.Make<ui::PeriodPicker>("fecQMRIMP_YEARPERIOD", ui::kNoIndex, &defaults);
+  picker.Move(1650, 420 + 10 * 360, kFieldW - 1500, kFieldH);
+  picker.On(ui::events::kChange, [this](ui::Event&) {
+    if (loading_) return;
+    if (PutLinePeriod(screen_, form_->Item("fecQMRIMP_YEARPERIOD"), *context_.line))
+      Enable("APP_Save_Button", true);
+  });
+  picker.On(ui::events::kError, [this](ui::Event&) { screen_.messages().ShowErrors(); });
   for (const auto& [field, box] : kDescribed) {
     ui::Control& code = f.Item(Control(field));
     code.Move(code.Left(), code.Top(), kCodeW, kFieldH);
@@ -264,7 +280,7 @@ void LineDetailsForm::Build() {
     z.ShowZoomButton(true);
     z.Set(ui::props::kCaption, text(zoom.text, zoom.caption));
     z.set_label_width(2000);
-    z.Move(150 + (at % 3) * 3100, 420 + (18 + at / 3) * 360, 2400, kFieldH);
+    z.Move(150 + (at % 3) * 3100, 420 + (19 + at / 3) * 360, 2400, kFieldH);
     ++at;
     const std::string kind = zoom.kind;
     z.On(ui::events::kButtonClick, [this, kind](ui::Event& e) {
@@ -345,7 +361,10 @@ void LineDetailsForm::LineChanged(ui::Event& e) {
       context_.line->Put("SWFORBATCH", Value(1), false);
       loading_ = false;
     }
-    if (e.args[1].Text() == "IENTRYTYPE") SetupAutoAllocFields();
+    if (e.args[1].Text() == "IENTRYTYPE") {
+      SetupAutoAllocFields();
+      form_->Item("fecQMRIMP_YEARPERIOD").Set("Ledger", LedgerOfEntryType(Int("IENTRYTYPE")));
+    }
     // Leaving a described code shows its description.
     const std::string field = e.args[1].Text();
     if (field == "CLASSTYPE" || std::any_of(std::begin(kDescribed), std::end(kDescribed),
@@ -427,6 +446,11 @@ void LineDetailsForm::SetupDetail() {
     screen_.messages().ClearErrors();
   }
   ShowDescriptions();
+  try {
+    ShowLinePeriod(f.Item("fecQMRIMP_YEARPERIOD"), *context_.line);
+  } catch (const ui::UiException&) {
+    screen_.messages().ClearErrors();
+  }
   const std::int64_t amount = AmountUnits(Text("AMOUNT")), qm = AmountUnits(Text("QMAMOUNT"));
   f.Item("lblVariance").Set(ui::props::kCaption,
                             UnitsText(qm == 0 ? 0 : amount - qm, context_.decimals));

@@ -535,6 +535,47 @@ TEST_F(MatchingByHand, TheDetailsForm) {
   });
 }
 
+// The details form's posting period: the ledger of the line's entry type
+// (an A/R line the A/R periods); a period picked is a change, kept on
+// closing.
+TEST_F(MatchingByHand, TheDetailsFormPicksThePeriodFromTheLinesLedger) {
+  auto s = Imported();
+  Script("open l QM0042\nbrowse l \"REFERENCE = \\\"1001\\\"\"\nfetch l\nput l IENTRYTYPE 2\n"
+         "update l\nexpect 0\nbrowse l \"REFERENCE = \\\"Bank charge\\\"\"\nfetch l\n"
+         "put l IENTRYTYPE 0\nupdate l\nexpect 0\n");
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    const std::string period = LineOf("Bank charge", "PERIOD");
+    const std::string other = period == "04" ? "2026-05" : "2026-04";
+    struct Case {
+      const char* line;
+      const char* ledger;
+      std::string typed;  // empty: nothing picked
+    };
+    const Case cases[] = {{"1001", "AR", ""}, {"Bank charge", "QM", ""}, {"Bank charge", "QM", other}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.line) + " " + c.typed);
+      Line(e, c.line);
+      const std::string stored = LineOf(c.line, "PERIOD");
+      std::string ledger;
+      bool save_enabled = false;
+      user_.Key(120, 0, "avlcQMRIMP", e.form().window());
+      if (!c.typed.empty()) user_.Type("fecQMRIMP_YEARPERIOD", c.typed);
+      user_.Call([&] {
+        ui::Form* f = desktop_.top_modal();
+        if (f == nullptr || f->name() != "frmImpDtl") return;
+        ledger = f->Item("fecQMRIMP_YEARPERIOD").Get("Ledger").Text();
+        save_enabled = f->Item("APP_Save_Button").Get(ui::props::kEnabled).Bool();
+      });
+      user_.Click("APP_Close_Button");
+      desktop_.DoEvents();
+      EXPECT_EQ(ledger, c.ledger);
+      EXPECT_EQ(save_enabled, !c.typed.empty());
+      EXPECT_EQ(LineOf(c.line, "PERIOD"), c.typed.empty() ? stored : c.typed.substr(5));
+    }
+  });
+}
+
 // The details form by the company's ledgers: the miscellaneous code's
 // caption, and the entry type and allocation mode only with A/R or A/P.
 TEST_F(MatchingByHand, TheDetailsFormFollowsTheLedgers) {
