@@ -577,7 +577,8 @@ TEST_F(MatchingByHand, TheDetailsFormPicksThePeriodFromTheLinesLedger) {
 }
 
 // The details form by the company's ledgers: the miscellaneous code's
-// caption, and the entry type and allocation mode only with A/R or A/P.
+// caption, and the entry type and allocation mode only with A/R or A/P;
+// read only, it takes nothing that would write.
 TEST_F(MatchingByHand, TheDetailsFormFollowsTheLedgers) {
   auto s = Imported();
   WithEditor(*s, [&](MatchingEditor& e) {
@@ -604,6 +605,17 @@ TEST_F(MatchingByHand, TheDetailsFormFollowsTheLedgers) {
       const bool ledgers = c.receivables || c.payables;
       EXPECT_EQ(f.Item("fecQMRIMP_IENTRYTYPE").Get(ui::props::kVisible).Bool(), ledgers);
       EXPECT_EQ(f.Item("fecQMRIMP_AUTOALLOC").Get(ui::props::kVisible).Bool(), ledgers);
+    }
+    {
+      SCOPED_TRACE("read only (a locked bank): no defaults, no batch mark, nothing saved");
+      DetailsContext context;
+      context.line = &e.line_source();
+      context.search = &static_cast<ui::DataSource&>(e.form().Item("dsQMRIMP_SEARCH"));
+      context.read_only = true;
+      LineDetailsForm details(*s, context);
+      EXPECT_FALSE(details.form().Item("frameDefaults").Get(ui::props::kEnabled).Bool());
+      EXPECT_FALSE(details.form().Item("fecQMRIMP_SWFORBATCH").Get(ui::props::kEnabled).Bool());
+      EXPECT_FALSE(details.Save());
     }
   });
 }
