@@ -1,9 +1,14 @@
 #include "line_details_form.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
 #include "editor_filters.h"
 #include "hand_matching.h"
+#include "host/ui/grid.h"
+#include "line_forms.h"
 #include "host/db/filter.h"
 #include "host/ui/desktop.h"
 #include "host/ui/field_edit.h"
@@ -18,33 +23,60 @@ using ui::Value;
 
 namespace {
 
-constexpr double kDetailsWidth = 9600, kDetailsHeight = 7800, kFieldW = 4500, kFieldH = 300;
+constexpr double kDetailsWidth = 9600, kDetailsHeight = 9060, kFieldW = 4500, kFieldH = 300;
 constexpr char kApRefused[] = "AP line must have a payment amount.";
+constexpr char kSaveQuestion[] = "Do you want to save changes?";
+// The reference's buttons: first, previous, next, last.
+constexpr std::pair<const char*, const char*> kSteps[] = {
+    {"cmdFirstLine", "|<"}, {"cmdPreviousLine", "<"}, {"cmdNextLine", ">"}, {"cmdLastLine", ">|"}};
 
 struct Placed {
   const char* field;
   const char* caption;
+  int text;    // its caption in the screen's library (0: none)
   int column;  // 0 left, 1 right
   int row;
   bool defaults;  // in the frame "Defaults for Batch"
 };
 constexpr Placed kFields[] = {
-    {"IMPSTATUS", "Import Status", 1, 0, false},   {"SWPOSTTOQM", "Plin Posted", 0, 1, false},
-    {"SWFORBATCH", "Select For Batch", 1, 1, false}, {"DATE", "Stmt. Date", 0, 3, false},
-    {"AMOUNT", "Import Amt.", 1, 3, false},         {"QMREF", "QM Ref.", 0, 4, false},
-    {"QMAMOUNT", "QM Amount", 1, 4, false},         {"TRANSCODE", "Trans.Code", 0, 5, false},
-    {"STMTNO", "Stmt", 1, 5, false},                {"BT2GLRATE", "Exchange Rate", 1, 7, false},
-    {"COMMENTS", "Comments", 0, 10, true},          {"CATEGORY", "Category", 1, 10, true},
-    {"AUTONUMBER", "Auto Number", 0, 11, true},     {"PREFIX", "Prefix", 1, 11, true},
-    {"NEXTNUMBER", "Generated No.", 0, 12, true},   {"ENTRYDESC", "Entry Description", 1, 12, true},
-    {"SRCECODE", "Source Code", 0, 13, true},       {"ACCTID", "Account Code", 1, 13, true},
-    {"DISTCODE", "Distribution Code", 0, 14, true}, {"MISCCODE", "Misc.Code", 1, 14, true},
-    {"TAXGROUP", "Tax Group", 0, 15, true},         {"CLASSTYPE", "Tax Type", 1, 15, true},
-    {"TAXCLASS1", "Tax Class", 0, 16, true},        {"SWTAXINCL1", "Tax Inclusive", 1, 16, true},
-    {"IENTRYTYPE", "Type", 0, 17, true},            {"AUTOALLOC", "Allocation Mode", 1, 17, true},
+    {"IMPSTATUS", "Import Status", 0, 1, 0, false},   {"SWPOSTTOQM", "Plin Posted", 1318, 0, 1, false},
+    {"SWFORBATCH", "Select For Batch", 1279, 1, 1, false}, {"DATE", "Stmt. Date", 1281, 0, 3, false},
+    {"AMOUNT", "Import Amt.", 1282, 1, 3, false},         {"QMREF", "QM Ref.", 1283, 0, 4, false},
+    {"QMAMOUNT", "QM Amount", 1284, 1, 4, false},         {"TRANSCODE", "Trans.Code", 1301, 0, 5, false},
+    {"STMTNO", "Stmt", 1288, 1, 5, false},                {"BT2GLRATE", "Exchange Rate", 1353, 1, 7, false},
+    {"COMMENTS", "Comments", 1307, 0, 10, true},          {"CATEGORY", "Category", 1298, 1, 10, true},
+    {"AUTONUMBER", "Auto Number", 1299, 0, 11, true},     {"PREFIX", "Prefix", 1310, 1, 11, true},
+    {"NEXTNUMBER", "Generated No.", 1300, 0, 12, true},   {"ENTRYDESC", "Entry Description", 1302, 1, 12, true},
+    {"SRCECODE", "Source Code", 1228, 0, 13, true},       {"ACCTID", "Account Code", 1229, 1, 13, true},
+    {"DISTCODE", "Distribution Code", 1305, 0, 14, true}, {"MISCCODE", "Misc.Code", 1317, 1, 14, true},
+    {"TAXGROUP", "Tax Group", 1312, 0, 15, true},         {"CLASSTYPE", "Tax Type", 1313, 1, 15, true},
+    {"TAXCLASS1", "Tax Class", 1343, 0, 16, true},        {"SWTAXINCL1", "Tax Inclusive", 1344, 1, 16, true},
+    {"IENTRYTYPE", "Type", 1287, 0, 17, true},            {"AUTOALLOC", "Allocation Mode", 1306, 1, 17, true},
 };
 
 std::string Control(const char* field) { return std::string("fecQMRIMP_") + field; }
+
+// The miscellaneous code's caption by the active ledgers.
+struct MiscCaption {
+  int text;
+  const char* fallback;
+};
+MiscCaption MiscCodeCaption(bool receivables, bool payables) {
+  if (receivables && payables) return {1311, "Misc/Vend/Cust"};
+  if (payables) return {1315, "Misc/Vendor"};
+  if (receivables) return {1316, "Misc/Customer"};
+  return {1317, "Misc.Code"};
+}
+
+// The fields with a description box beside them, in the order of the
+// form's lookups, and their boxes.
+constexpr std::pair<const char*, const char*> kDescribed[] = {
+    {"TRANSCODE", "lblTRANSCODE_DESC"}, {"SRCECODE", "lblSourceCode_Desc"},
+    {"ACCTID", "lblACCTID_DESC"},       {"TAXGROUP", "lblTAXGROUP_DESC"}};
+// The defaults with a finder button.
+constexpr std::string_view kWithFinder[] = {"QMREF",    "CATEGORY", "SRCECODE", "ACCTID",
+                                            "DISTCODE", "MISCCODE", "TAXGROUP", "TAXCLASS1"};
+constexpr double kCodeW = 2600;  // a described code's control; its description beside it
 
 }  // namespace
 
@@ -66,63 +98,191 @@ std::string DetailsLineFilter(std::string_view bank, std::string_view reference,
   return f;
 }
 
+void MiscCodeFinder(std::int32_t entry_type, ui::Finder& finder) {
+  switch (entry_type) {
+    case 0: finder.ViewID = "QM0005"; finder.DisplayFieldIDs = {1, 2, 3, 4, 5, 6, 7, 8, 9}; break;
+    case 1: finder.ViewID = "AP0015"; finder.DisplayFieldIDs = {1, 10, 11, 12, 13, 14, 15, 16, 18}; break;
+    case 2: finder.ViewID = "AR0024"; finder.DisplayFieldIDs = {1, 14, 15, 16, 17, 18, 19, 22}; break;
+    default: return;
+  }
+  finder.ReturnFieldIDs = {1};
+}
+
+bool LineDefaultsFinder(std::string_view field, ui::DataSource& line, std::string_view rules_template,
+                        bool general_ledger, ui::Finder& finder) {
+  const auto text = [&](const char* f) { return TrimBlanks(line.FieldValue(f).Text()); };
+  if (field == "CATEGORY") {
+    // The rule set's category rows, from the current category.
+    finder.ViewID = "QM0051";
+    finder.Filter = "DFAULTCODE = " + host::db::FilterQuote(rules_template) +
+                    " AND TRANSCODE = " + host::db::FilterQuote("DEFAULTCODE");
+    finder.Order = 1;
+    finder.InitKeyType = 3;
+    finder.InitKeyValue = {Value(std::string(rules_template)), Value(text("CATEGORY"))};
+  } else if (field == "SRCECODE") {
+    finder.ViewID = "QM0004";
+    finder.ReturnFieldIDs = {1};
+  } else if (field == "ACCTID") {
+    finder.ViewID = general_ledger ? "GL0001" : "QM0046";
+    finder.DisplayFieldIDs = general_ledger ? std::vector<std::int32_t>{1, 3, 4}
+                                            : std::vector<std::int32_t>{1, 2, 3, 4};
+    finder.ReturnFieldIDs = {1};
+  } else if (field == "DISTCODE") {
+    // One row per distribution set.
+    finder.ViewID = "QM0067";
+    finder.Filter = "UNIQUIFIER = 1";
+    finder.DisplayFieldIDs = {1, 3};
+    finder.ReturnFieldIDs = {1};
+  } else if (field == "MISCCODE") {
+    MiscCodeFinder(line.FieldValue("IENTRYTYPE").Int(), finder);
+  } else if (field == "TAXGROUP") {
+    finder.ViewID = "TX0003";
+    finder.InitKeyType = 3;
+    finder.InitKeyValue = {Value(text("TAXGROUP")), line.FieldValue("CLASSTYPE")};
+    finder.ReturnFieldIDs = {1, 2};
+  } else if (field == "TAXCLASS1") {
+    // The entry's classes of the line's first authority and class type.
+    finder.ViewID = "TX0001";
+    finder.Filter = "AUTHORITY = " + host::db::FilterQuote(text("TAXAUTH1")) +
+                    " AND CLASSAXIS = 1 AND CLASSTYPE = " + std::to_string(line.FieldValue("CLASSTYPE").Int());
+    finder.DisplayFieldIDs = {4, 5, 6};
+    finder.InitKeyType = 3;
+    finder.InitKeyValue = {Value(text("TAXAUTH1")), line.FieldValue("CLASSTYPE"),
+                           line.FieldValue("CLASSAXIS"), Value(text("TAXCLASS1"))};
+    finder.ReturnFieldIDs = {4};
+  } else {
+    return false;
+  }
+  return true;
+}
+
 LineDetailsForm::LineDetailsForm(StatementMatchingScreen& screen, const DetailsContext& context)
     : screen_(screen), context_(context) {
   Build();
+  RegisterLookups();
+  // The boxes show the line as read before the form was made.
+  for (ui::Control* c : form_->Controls())
+    if (auto* fe = dynamic_cast<ui::FieldEditControl*>(c); fe != nullptr && fe->data_source() != nullptr)
+      fe->RecordShown();
   SetupDetail();
 }
 
 LineDetailsForm::~LineDetailsForm() {
   *alive_ = nullptr;
+  for (std::int32_t id : lookups_) {
+    if (id == 0) continue;
+    try {
+      context_.line->UnregisterLookup(id);
+    } catch (const ui::UiException&) {
+      screen_.messages().ClearErrors();
+    }
+  }
   if (form_ != nullptr) screen_.desktop().DestroyForm(*form_);
 }
 
 void LineDetailsForm::Build() {
   form_ = &screen_.desktop().NewForm("frmImpDtl");
   ui::Form& f = *form_;
+  const framework::ScreenServices services = screen_.services();
+  const auto text = [&](int number, const char* fallback) {
+    return number == 0 ? std::string(fallback) : services.ScreenText(number, fallback);
+  };
   f.Move(0, 0, kDetailsWidth, kDetailsHeight);
   f.Set(ui::props::kCaption, std::string("Details"));
   ui::Control& imported = f.Add(ui::ControlKind::kFrame, "frameImported");
-  imported.Move(90, 780, kDetailsWidth - 180, 2700);
-  imported.Set(ui::props::kCaption, std::string("Imported Values"));
+  imported.Move(90, 1140, kDetailsWidth - 180, 2220);
+  imported.Set(ui::props::kCaption, text(1625, "Imported Values"));
   ui::Control& defaults = f.Add(ui::ControlKind::kFrame, "frameDefaults");
-  defaults.Move(90, 3540, kDetailsWidth - 180, 3600);
-  defaults.Set(ui::props::kCaption, std::string("Defaults for Batch"));
+  defaults.Move(90, 3720, kDetailsWidth - 180, 4320);
+  defaults.Set(ui::props::kCaption, text(1626, "Defaults for Batch"));
   // The reference at the top: typed, it looks the line up (the search
   // source's field, so that typing never renames the line).
   auto& reference = f.Make<ui::FieldEditControl>("fecQMRIMP_REFERENCE", ui::kNoIndex, nullptr);
   reference.Bind(context_.search, "REFERENCE");
-  reference.Set(ui::props::kCaption, std::string("Reference"));
+  reference.Set(ui::props::kCaption, text(1280, "Reference"));
   reference.set_label_width(1500);
   reference.Move(150, 120, kFieldW, kFieldH);
+  for (int i = 0; i < 4; ++i) {
+    ui::Control& b = f.Add(ui::ControlKind::kCommandButton, kSteps[i].first);
+    b.Move(150 + kFieldW + 60 + i * 420, 120, 400, kFieldH);
+    b.Set(ui::props::kCaption, std::string(kSteps[i].second));
+    b.On(ui::events::kClick, [this, i](ui::Event&) { Step(i); });
+  }
   for (const Placed& p : kFields) {
     auto& c = f.Make<ui::FieldEditControl>(Control(p.field), ui::kNoIndex, p.defaults ? &defaults : &imported);
     c.Bind(context_.line, p.field);
-    c.Set(ui::props::kCaption, std::string(p.caption));
+    c.Set(ui::props::kCaption, text(p.text, p.caption));
     c.set_label_width(1500);
-    c.Move(150 + p.column * (kFieldW + 150), 420 + p.row * 360, kFieldW, kFieldH);
+    // The defaults start a row down, under the posting period.
+    c.Move(150 + p.column * (kFieldW + 150), 420 + (p.row + (p.defaults ? 1 : 0)) * 360, kFieldW, kFieldH);
     c.On(ui::events::kError, [this](ui::Event&) { screen_.messages().ShowErrors(); });
+    const std::string field = p.field;
+    c.ShowButtons(std::find(std::begin(kWithFinder), std::end(kWithFinder), field) != std::end(kWithFinder),
+                  false);
+    c.On(ui::events::kButtonClick, [this, field](ui::Event& e) { BeforeFinder(field, e); });
+  }
+  reference.ShowButtons(true, false);
+  reference.On(ui::events::kButtonClick, [this](ui::Event& e) { BeforeFinder("REFERENCE", e); });
+  // The posting period, offered from the ledger of the line's entry type
+  // as its list opens; a pick is a change.
+  ui::Control& period_caption = f.Add(ui::ControlKind::kLabel, "lblPeriod", ui::kNoIndex, &defaults);
+  period_caption.Move(150, 420 + 10 * 360, 1500, kFieldH);
+  period_caption.Set(ui::props::kCaption, text(1381, "Period"));
+  auto& picker = f.Make<ui::PeriodPicker>("fecQMRIMP_YEARPERIOD", ui::kNoIndex, &defaults);
+  picker.Move(1650, 420 + 10 * 360, kFieldW - 1500, kFieldH);
+  picker.On(ui::events::kChange, [this](ui::Event&) {
+    if (loading_) return;
+    if (PutLinePeriod(screen_, form_->Item("fecQMRIMP_YEARPERIOD"), *context_.line))
+      Enable("APP_Save_Button", true);
+  });
+  picker.On(ui::events::kError, [this](ui::Event&) { screen_.messages().ShowErrors(); });
+  for (const auto& [field, box] : kDescribed) {
+    ui::Control& code = f.Item(Control(field));
+    code.Move(code.Left(), code.Top(), kCodeW, kFieldH);
+    ui::Control& d = f.Add(ui::ControlKind::kLabel, box, ui::kNoIndex, code.container());
+    d.Move(code.Left() + kCodeW + 60, code.Top(), kFieldW - kCodeW - 60, kFieldH);
   }
   for (const char* label : {"lblStatus", "lblVariance", "txtBatchEntry", "lblBatch"})
     f.Add(ui::ControlKind::kLabel, label, ui::kNoIndex, &imported);
-  f.Item("lblStatus").Move(150, 420 + 6 * 360, kFieldW, kFieldH);
-  f.Item("lblVariance").Move(150 + kFieldW + 150, 420 + 6 * 360, kFieldW, kFieldH);
+  // The status and the variance: read-only texts after their captions.
+  const std::pair<const char*, std::string> texts[] = {{"lblStatus", text(1627, "QM Status")},
+                                                       {"lblVariance", text(1286, "Variance")}};
+  for (int i = 0; i < 2; ++i) {
+    const double left = 150 + i * (kFieldW + 150);
+    ui::Control& caption =
+        f.Add(ui::ControlKind::kLabel, std::string(texts[i].first) + "_Caption", ui::kNoIndex, &imported);
+    caption.Move(left, 420 + 6 * 360, 1500, kFieldH);
+    caption.Set(ui::props::kCaption, texts[i].second);
+    f.Item(texts[i].first).Move(left + 1500, 420 + 6 * 360, kFieldW - 1500, kFieldH);
+  }
   f.Item("lblBatch").Move(150, 420 + 7 * 360, 1500, kFieldH);
-  f.Item("lblBatch").Set(ui::props::kCaption, std::string("Batch"));
+  f.Item("lblBatch").Set(ui::props::kCaption, text(1320, "Batch"));
   f.Item("txtBatchEntry").Move(1650, 420 + 7 * 360, 3000, kFieldH);
   // The zoom buttons beside their fields.
-  const std::pair<const char*, const char*> zooms[] = {
-      {"fecQMBATCH_ZOOM", "batch"},        {"fecQMCATG_ZOOM", "category"},
-      {"fecQMSOURCE_ZOOM", "source"},      {"fecQMDIST_ZOOM", "distribution"},
-      {"fecQMTAX_ZOOM", "tax"},            {"fecQMOPT_ZOOM", "optional"}};
+  // The zoom buttons in two rows under the defaults, each after the
+  // caption of what it opens.
+  struct Zoom {
+    const char* name;
+    const char* kind;
+    int text;
+    const char* caption;
+  };
+  const Zoom zooms[] = {{"fecQMBATCH_ZOOM", "batch", 1320, "Batch"},
+                        {"fecQMCATG_ZOOM", "category", 1298, "Category"},
+                        {"fecQMSOURCE_ZOOM", "source", 1228, "Source Code"},
+                        {"fecQMDIST_ZOOM", "distribution", 1305, "Distribution Code"},
+                        {"fecQMTAX_ZOOM", "tax", 1312, "Tax Group"},
+                        {"fecQMOPT_ZOOM", "optional", 1314, "Optional Fields"}};
   int at = 0;
-  for (const auto& [name, what] : zooms) {
-    auto& z = f.Make<ui::FieldEditControl>(name, ui::kNoIndex, &defaults);
+  for (const Zoom& zoom : zooms) {
+    auto& z = f.Make<ui::FieldEditControl>(zoom.name, ui::kNoIndex, &defaults);
     z.ShowButtons(false, false);
     z.ShowZoomButton(true);
-    z.Move(150 + (at % 3) * 1500, 420 + (18 + at / 3) * 360, 1400, kFieldH);
+    z.Set(ui::props::kCaption, text(zoom.text, zoom.caption));
+    z.set_label_width(2000);
+    z.Move(150 + (at % 3) * 3100, 420 + (19 + at / 3) * 360, 2400, kFieldH);
     ++at;
-    const std::string kind = what;
+    const std::string kind = zoom.kind;
     z.On(ui::events::kButtonClick, [this, kind](ui::Event& e) {
       if (e.args.empty() || e.args[0].Int() != ui::kButtonZoom || loading_ || !context_.zoom) return;
       // The tax and distribution zooms are a cash book line's.
@@ -135,18 +295,14 @@ void LineDetailsForm::Build() {
   const double bottom = kDetailsHeight - 400 - 360 - 90;
   ui::Control& save = f.Add(ui::ControlKind::kCommandButton, "APP_Save_Button");
   save.Move(90, bottom, 1260, 360);
-  save.Set(ui::props::kCaption, std::string("&Save"));
+  save.Set(ui::props::kCaption, text(1221, "&Save"));
   save.On(ui::events::kClick, [this](ui::Event&) { Save(); });
   ui::Control& close = f.Add(ui::ControlKind::kCommandButton, "APP_Close_Button");
   close.Move(kDetailsWidth - 90 - 1260, bottom, 1260, 360);
-  close.Set(ui::props::kCaption, std::string("&Close"));
+  close.Set(ui::props::kCaption, text(1026, "&Close"));
   close.On(ui::events::kClick, [this](ui::Event&) { form_->Unload(); });
-  const auto& apps = context_;
-  f.Item(Control("MISCCODE"))
-      .Set(ui::props::kCaption, std::string(apps.receivables && apps.payables ? "Misc/Vend/Cust"
-                                            : apps.payables                  ? "Misc/Vendor"
-                                            : apps.receivables               ? "Misc/Customer"
-                                                                             : "Misc.Code"));
+  const MiscCaption misc = MiscCodeCaption(context_.receivables, context_.payables);
+  f.Item(Control("MISCCODE")).Set(ui::props::kCaption, text(misc.text, misc.fallback));
   // Change tracking: a field the user changed enables Save; only 0 and 1
   // can be chosen for the batch mark.
   // The handlers outlive the form on the editor's data sources: each asks
@@ -159,6 +315,42 @@ void LineDetailsForm::Build() {
   });
 }
 
+void LineDetailsForm::RegisterLookups() {
+  struct Spec {
+    std::vector<std::string> fields;
+    const char* view;
+    std::vector<std::string> targets;
+    const char* returned;
+  };
+  const bool gl = context_.general_ledger;
+  const Spec specs[] = {{{"BANKNO", "TRANSCODE"}, "QM0050", {"1", "2"}, "3"},
+                        {{"SRCECODE"}, "QM0004", {"1"}, "2"},
+                        {{"ACCTID"}, gl ? "GL0001" : "QM0046", {"1"}, gl ? "3" : "2"},
+                        {{"TAXGROUP", "CLASSTYPE"}, "TX0003", {"1", "2"}, "3"}};
+  for (int i = 0; i < 4; ++i) {
+    try {
+      lookups_[i] = context_.line->RegisterLookup(specs[i].fields, specs[i].view, 0,
+                                                  specs[i].targets, specs[i].returned);
+    } catch (const ui::UiException&) {
+      screen_.messages().ClearErrors();
+    }
+  }
+}
+
+void LineDetailsForm::ShowDescriptions() {
+  for (int i = 0; i < 4; ++i) {
+    std::string text;
+    if (lookups_[i] != 0 && !Text(kDescribed[i].first).empty()) {
+      try {
+        text = TrimBlanks(context_.line->GetLookupValue(lookups_[i]).Text());
+      } catch (const ui::UiException&) {
+        screen_.messages().ClearErrors();
+      }
+    }
+    form_->Item(kDescribed[i].second).Set(ui::props::kCaption, text);
+  }
+}
+
 void LineDetailsForm::LineChanged(ui::Event& e) {
   {
     if (loading_ || form_ == nullptr || !form_->shown() || e.args.size() < 2 ||
@@ -169,8 +361,46 @@ void LineDetailsForm::LineChanged(ui::Event& e) {
       context_.line->Put("SWFORBATCH", Value(1), false);
       loading_ = false;
     }
-    if (e.args[1].Text() == "IENTRYTYPE") SetupAutoAllocFields();
+    if (e.args[1].Text() == "IENTRYTYPE") {
+      SetupAutoAllocFields();
+      form_->Item("fecQMRIMP_YEARPERIOD").Set("Ledger", LedgerOfEntryType(Int("IENTRYTYPE")));
+    }
+    // Leaving a described code shows its description.
+    const std::string field = e.args[1].Text();
+    if (field == "CLASSTYPE" || std::any_of(std::begin(kDescribed), std::end(kDescribed),
+                                            [&](const auto& d) { return field == d.first; }))
+      ShowDescriptions();
     Enable("APP_Save_Button", true);
+  }
+}
+
+void LineDetailsForm::BeforeFinder(const std::string& field, ui::Event& e) {
+  if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
+  auto& control = static_cast<ui::FieldEditControl&>(form_->Item(field == "REFERENCE" ? "fecQMRIMP_REFERENCE" : Control(field.c_str())));
+  ui::Finder& finder = control.finder();
+  try {
+    if (field == "REFERENCE") {
+      // The lines of the editor's selection, from the current one.
+      if (AskSavePending()) {
+        e.args[1] = 1;
+        return;
+      }
+      finder.ViewID = "QM0042";
+      finder.Filter = DetailsLineFilter(screen_.state().BankCode, "", context_.option, context_.category);
+      finder.DisplayFieldIDs = {2, 4, 5, 25, 28, 29};
+      finder.InitKeyType = 3;
+      finder.InitKeyValue = {Value(screen_.state().BankCode), Value(Text("REFERENCE"))};
+      finder.ReturnFieldIDs = {2};
+    } else if (field == "QMREF") {
+      // The cash book transactions of the editor's bank.
+      finder.ViewID = "QM0018";
+      finder.Filter = "BANKCODE = " + host::db::FilterQuote(screen_.state().BankCode);
+    } else if (!LineDefaultsFinder(field, *context_.line, screen_.state().RulesTemplate,
+                                   context_.general_ledger, finder)) {
+      e.args[1] = 1;  // no finder on this field
+    }
+  } catch (const ui::UiException&) {
+    screen_.messages().ClearErrors();
   }
 }
 
@@ -215,6 +445,12 @@ void LineDetailsForm::SetupDetail() {
   } catch (const ui::UiException&) {
     screen_.messages().ClearErrors();
   }
+  ShowDescriptions();
+  try {
+    ShowLinePeriod(f.Item("fecQMRIMP_YEARPERIOD"), *context_.line);
+  } catch (const ui::UiException&) {
+    screen_.messages().ClearErrors();
+  }
   const std::int64_t amount = AmountUnits(Text("AMOUNT")), qm = AmountUnits(Text("QMAMOUNT"));
   f.Item("lblVariance").Set(ui::props::kCaption,
                             UnitsText(qm == 0 ? 0 : amount - qm, context_.decimals));
@@ -255,6 +491,7 @@ void LineDetailsForm::SetupTaxFields() {
     Visible(Control(field).c_str(), context_.tax_tracking);
     Enable(Control(field).c_str(), misc);
   }
+  Visible(kDescribed[3].second, context_.tax_tracking);
 }
 
 void LineDetailsForm::SetupAutoAllocFields() {
@@ -328,6 +565,41 @@ bool LineDetailsForm::FindReference(const std::string& typed) {
   loading_ = false;
   SetupDetail();
   return found;
+}
+
+bool LineDetailsForm::AskSavePending() {
+  if (!changed()) return false;
+  switch (screen_.messages().AskYesNoCancel(kSaveQuestion, "", ui::kBoxDefaultButton2)) {
+    case ui::kAnswerYes:
+      return !Save();
+    case ui::kAnswerNo:
+      // The move reads the next line: what was put here is dropped.
+      Enable("APP_Save_Button", false);
+      return false;
+    default:
+      return true;
+  }
+}
+
+void LineDetailsForm::Step(int how) {
+  if (loading_ || AskSavePending()) return;
+  loading_ = true;
+  try {
+    const Value here = context_.line->RecordBookMark();
+    bool moved = false;
+    switch (how) {
+      case 0: moved = context_.line->GoTop(); break;
+      case 1: moved = context_.line->GoPrev(); break;
+      case 2: moved = context_.line->GoNext(); break;
+      default: moved = context_.line->GoBottom(); break;
+    }
+    // Past either end the line stays where it was.
+    if (!moved) context_.line->GoToBookMark(here);
+  } catch (const ui::UiException&) {
+    screen_.messages().ShowErrors();
+  }
+  loading_ = false;
+  SetupDetail();
 }
 
 void LineDetailsForm::Show(ui::Form* owner) {

@@ -14,6 +14,7 @@
 #include "host/ui/data_source.h"
 #include "host/ui/form.h"
 #include "host/ui/control.h"
+#include "host/ui/field_edit.h"
 
 namespace screens::matching {
 
@@ -28,7 +29,7 @@ struct DetailsContext {
   bool read_only = false;
   bool tax_tracking = false;
   int decimals = 2;
-  bool receivables = false, payables = false;
+  bool receivables = false, payables = false, general_ledger = false;
   // Runs the editor's routine behind a zoom button: "batch", "category",
   // "source", "distribution", "tax", "optional".
   std::function<void(const std::string& zoom)> zoom;
@@ -38,6 +39,16 @@ struct DetailsContext {
 // none), each text through FilterQuote.
 std::string DetailsLineFilter(std::string_view bank, std::string_view reference, int option,
                               std::string_view category);
+
+// The miscellaneous code's finder by entry type (0 the cash book's codes,
+// 1 vendors, 2 customers); another type leaves it as it is.
+void MiscCodeFinder(std::int32_t entry_type, host::ui::Finder& finder);
+// Sets up the finder of a statement line's default (view, filter, columns,
+// start and return) from the line: CATEGORY, SRCECODE, ACCTID, DISTCODE,
+// MISCCODE, TAXGROUP, TAXCLASS1; false for another field.
+bool LineDefaultsFinder(std::string_view field, host::ui::DataSource& line,
+                        std::string_view rules_template, bool general_ledger,
+                        host::ui::Finder& finder);
 
 class LineDetailsForm {
  public:
@@ -59,11 +70,24 @@ class LineDetailsForm {
   // Moves to the line of the typed reference in the selection; false (with
   // the message) when there is none.
   bool FindReference(const std::string& typed);
+  // With Save enabled, asks whether to save: Yes saves, No forgets the
+  // changes (the stored line stays), Cancel answers true (stay).
+  bool AskSavePending();
+  // Steps the editor's line source over its selection: 0 first, 1
+  // previous, 2 next, 3 last; Cancel to the save question stays.
+  void Step(int how);
   void Show(host::ui::Form* owner);
 
  private:
   void Build();
+  void RegisterLookups();
+  // The descriptions beside the transaction code, source code, account
+  // and tax group, from their lookups (empty for an empty code).
+  void ShowDescriptions();
   void LineChanged(host::ui::Event& e);
+  // Sets up a finder as its button opens it; a pending change asked
+  // about first on the reference's.
+  void BeforeFinder(const std::string& field, host::ui::Event& e);
   void SearchChanged(host::ui::Event& e);
   void Enable(const char* name, bool enabled);
   void Visible(const char* name, bool shown);
@@ -75,6 +99,8 @@ class LineDetailsForm {
   host::ui::Form* form_ = nullptr;
   bool loading_ = false;
   bool put_back_ = false;
+  // TransCodeLookup, SourceCodeLookup, AccountLookup, TaxGroupLookup.
+  std::int32_t lookups_[4] = {0, 0, 0, 0};
   std::shared_ptr<LineDetailsForm*> alive_ = std::make_shared<LineDetailsForm*>(this);
 };
 

@@ -48,16 +48,33 @@ PostingPeriodForm::PostingPeriodForm(StatementMatchingScreen& screen, ui::DataSo
   picker.On(ui::events::kChange, [this](ui::Event&) { Picked(); });
   picker.On(ui::events::kError, [this](ui::Event&) { screen_.messages().ShowErrors(); });
   // The line's period, offered from the ledger of its entry type.
+  showing_ = true;
   try {
-    picker.Set("Ledger", LedgerOfEntryType(line_.FieldValue("IENTRYTYPE").Int()));
-    const std::int32_t year = line_.FieldValue("FISCYR").Int();
-    const std::int32_t period = line_.FieldValue("PERIOD").Int();
-    showing_ = true;
-    if (year > 0 && period > 0) picker.SetPeriod(year, period);
+    ShowLinePeriod(picker, line_);
   } catch (const ui::UiException&) {
     screen_.messages().ClearErrors();
   }
   showing_ = false;
+}
+
+void ShowLinePeriod(ui::Control& picker, ui::DataSource& line) {
+  picker.Set("Ledger", LedgerOfEntryType(line.FieldValue("IENTRYTYPE").Int()));
+  const std::int32_t year = line.FieldValue("FISCYR").Int();
+  const std::int32_t period = line.FieldValue("PERIOD").Int();
+  if (year > 0 && period > 0) static_cast<ui::PeriodPicker&>(picker).SetPeriod(year, period);
+}
+
+bool PutLinePeriod(StatementMatchingScreen& screen, ui::Control& picker, ui::DataSource& line) {
+  try {
+    line.Put("FISCYR", Value(std::to_string(picker.Get("Year").Int())), true);
+    char period[8];
+    std::snprintf(period, sizeof period, "%02d", static_cast<int>(picker.Get("Period").Int()));
+    line.Put("PERIOD", Value(std::string(period)), true);
+    return true;
+  } catch (const ui::UiException&) {
+    screen.messages().ShowErrors();
+    return false;
+  }
 }
 
 PostingPeriodForm::~PostingPeriodForm() {
@@ -66,16 +83,7 @@ PostingPeriodForm::~PostingPeriodForm() {
 
 void PostingPeriodForm::Picked() {
   if (showing_) return;
-  ui::Control& picker = form_->Item("fecQMRIMP_YEARPERIOD");
-  try {
-    line_.Put("FISCYR", Value(std::to_string(picker.Get("Year").Int())), true);
-    char period[8];
-    std::snprintf(period, sizeof period, "%02d", static_cast<int>(picker.Get("Period").Int()));
-    line_.Put("PERIOD", Value(std::string(period)), true);
-    *changed_ = true;
-  } catch (const ui::UiException&) {
-    screen_.messages().ShowErrors();
-  }
+  if (PutLinePeriod(screen_, form_->Item("fecQMRIMP_YEARPERIOD"), line_)) *changed_ = true;
 }
 
 void PostingPeriodForm::Show(ui::Form* owner) {

@@ -17,6 +17,13 @@ class StatementMatchingScreen;
 // The ledger whose fiscal periods a line's entry type posts in: 0 the cash
 // book "QM", 1 "AP", 2 "AR".
 std::string LedgerOfEntryType(std::int32_t entry_type);
+// Shows the line's period on a period picker, offered from the ledger of
+// the line's entry type.
+void ShowLinePeriod(host::ui::Control& picker, host::ui::DataSource& line);
+// Puts the picker's period into the line's FISCYR and PERIOD (verified);
+// false with the session's errors shown when the view refused it.
+bool PutLinePeriod(StatementMatchingScreen& screen, host::ui::Control& picker,
+                   host::ui::DataSource& line);
 
 class PostingPeriodForm {
  public:

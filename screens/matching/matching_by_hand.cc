@@ -218,6 +218,7 @@ void MatchingEditor::ShowLineForm(const std::string& name) {
     context.decimals = state().AmountDecimals;
     context.receivables = screen_.main().applications().ar;
     context.payables = screen_.main().applications().ap;
+    context.general_ledger = screen_.main().applications().gl;
     context.zoom = [this](const std::string& zoom) {
       if (zoom == "batch") GotoQMEntry();
       else if (zoom == "category") OpenLineRule();
@@ -403,12 +404,11 @@ void MatchingEditor::LineFinder(ui::Event& e) {
   ui::Finder& finder = lines_->Column(field).finder;
   const std::string bank = host::db::FilterQuote(state().BankCode);
   try {
-    if (field == "ACCTID") {
-      if (!screen_.main().applications().gl) {
-        e.args[1] = std::string("QM0046");
-        finder.DisplayFieldIDs = {1, 2, 3, 4};
-      }
-    } else if (field == "QMREF") {
+    if (LineDefaultsFinder(field, *rimp_, state().RulesTemplate, screen_.main().applications().gl,
+                           finder)) {
+      return;
+    }
+    if (field == "QMREF") {
       const int opt = option();
       const std::int32_t group = LineInt("MTMUNIQ");
       if (opt == kOptionNoMatch) {
@@ -427,12 +427,6 @@ void MatchingEditor::LineFinder(ui::Event& e) {
       } else {
         e.args[2] = "BANKCODE = " + bank;
       }
-    } else if (field == "CATEGORY") {
-      e.args[2] = "DFAULTCODE = " + host::db::FilterQuote(state().RulesTemplate) +
-                  " AND TRANSCODE =  " + host::db::FilterQuote("DEFAULTCODE");
-      finder.Order = 1;
-      finder.InitKeyType = 3;
-      finder.InitKeyValue = {Value(state().RulesTemplate), Value(Trim(LineField("CATEGORY")))};
     } else if (field == "TRANSCODE") {
       if (Trim(LineField("TRANSCODE")) == "DEFAULTCODE") {
         e.args[3] = true;
@@ -440,41 +434,6 @@ void MatchingEditor::LineFinder(ui::Event& e) {
       }
       finder.DisplayFieldIDs = {2, 3};
       e.args[2] = "BANKNO = " + std::to_string(state().StatementFormatNo);
-    } else if (field == "TAXGROUP") {
-      finder.InitKeyType = 3;
-      finder.InitKeyValue = {Value(Trim(LineField("TAXGROUP"))), Value(LineField("CLASSTYPE"))};
-      finder.ReturnFieldIDs = {1, 2};
-    } else if (field == "TAXCLASS1") {
-      e.args[2] = "AUTHORITY = " + host::db::FilterQuote(Trim(LineField("TAXAUTH1"))) +
-                  " AND CLASSAXIS = 1 AND CLASSTYPE = " + std::to_string(LineInt("CLASSTYPE"));
-      finder.DisplayFieldIDs = {4, 5, 6};
-      finder.InitKeyType = 3;
-      finder.InitKeyValue = {Value(Trim(LineField("TAXAUTH1"))), Value(LineField("CLASSTYPE")),
-                             Value(LineField("CLASSAXIS")), Value(Trim(LineField("TAXCLASS1")))};
-      finder.ReturnFieldIDs = {4};
-    } else if (field == "DISTCODE") {
-      finder.DisplayFieldIDs = {1, 3};
-      e.args[2] = std::string("UNIQUIFIER = 1");
-      finder.ReturnFieldIDs = {1};
-    } else if (field == "MISCCODE") {
-      switch (LineInt("IENTRYTYPE")) {
-        case 0:
-          e.args[1] = std::string("QM0005");
-          finder.DisplayFieldIDs = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-          finder.ReturnFieldIDs = {1};
-          break;
-        case 1:
-          e.args[1] = std::string("AP0015");
-          finder.DisplayFieldIDs = {1, 10, 11, 12, 13, 14, 15, 16, 18};
-          finder.ReturnFieldIDs = {1};
-          break;
-        case 2:
-          e.args[1] = std::string("AR0024");
-          finder.DisplayFieldIDs = {1, 14, 15, 16, 17, 18, 19, 22};
-          finder.ReturnFieldIDs = {1};
-          break;
-        default: break;
-      }
     }
   } catch (const ui::UiException&) {
     messages().ClearErrors();

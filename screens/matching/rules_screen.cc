@@ -10,6 +10,7 @@
 #include "host/db/filter.h"
 #include "host/services/session.h"
 #include "host/ui/field_edit.h"
+#include "line_details_form.h"
 #include "host/ui/names.h"
 #include "rules_names.h"
 #include "rules_templates.h"
@@ -391,13 +392,7 @@ void RulesScreen::WireEvents() {
       finder.ReturnFieldIDs = {2};
       finder.Filter = FormatFilter(Format());
     } else if (field == "MISCCODE") {
-      switch (codes_->FieldValue("ENTRYTYPE").Int()) {
-        case 0: finder.ViewID = "QM0005"; finder.DisplayFieldIDs = {1, 2, 3, 4, 5, 6, 7, 8, 9}; break;
-        case 1: finder.ViewID = "AP0015"; finder.DisplayFieldIDs = {1, 10, 11, 12, 13, 14, 15, 16, 18}; break;
-        case 2: finder.ViewID = "AR0024"; finder.DisplayFieldIDs = {1, 14, 15, 16, 17, 18, 19, 22}; break;
-        default: return;
-      }
-      finder.ReturnFieldIDs = {1};
+      MiscCodeFinder(codes_->FieldValue("ENTRYTYPE").Int(), finder);
     } else if (field == "SRCECODE") {
       finder.ViewID = "QM0004";
       finder.ReturnFieldIDs = {1};

@@ -535,6 +535,267 @@ TEST_F(MatchingByHand, TheDetailsForm) {
   });
 }
 
+// The details form's posting period: the ledger of the line's entry type
+// (an A/R line the A/R periods); a period picked is a change, kept on
+// closing.
+TEST_F(MatchingByHand, TheDetailsFormPicksThePeriodFromTheLinesLedger) {
+  auto s = Imported();
+  Script("open l QM0042\nbrowse l \"REFERENCE = \\\"1001\\\"\"\nfetch l\nput l IENTRYTYPE 2\n"
+         "update l\nexpect 0\nbrowse l \"REFERENCE = \\\"Bank charge\\\"\"\nfetch l\n"
+         "put l IENTRYTYPE 0\nupdate l\nexpect 0\n");
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    const std::string period = LineOf("Bank charge", "PERIOD");
+    const std::string other = period == "04" ? "2026-05" : "2026-04";
+    struct Case {
+      const char* line;
+      const char* ledger;
+      std::string typed;  // empty: nothing picked
+    };
+    const Case cases[] = {{"1001", "AR", ""}, {"Bank charge", "QM", ""}, {"Bank charge", "QM", other}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.line) + " " + c.typed);
+      Line(e, c.line);
+      const std::string stored = LineOf(c.line, "PERIOD");
+      std::string ledger;
+      bool save_enabled = false;
+      user_.Key(120, 0, "avlcQMRIMP", e.form().window());
+      if (!c.typed.empty()) user_.Type("fecQMRIMP_YEARPERIOD", c.typed);
+      user_.Call([&] {
+        ui::Form* f = desktop_.top_modal();
+        if (f == nullptr || f->name() != "frmImpDtl") return;
+        ledger = f->Item("fecQMRIMP_YEARPERIOD").Get("Ledger").Text();
+        save_enabled = f->Item("APP_Save_Button").Get(ui::props::kEnabled).Bool();
+      });
+      user_.Click("APP_Close_Button");
+      desktop_.DoEvents();
+      EXPECT_EQ(ledger, c.ledger);
+      EXPECT_EQ(save_enabled, !c.typed.empty());
+      EXPECT_EQ(LineOf(c.line, "PERIOD"), c.typed.empty() ? stored : c.typed.substr(5));
+    }
+  });
+}
+
+// The details form by the company's ledgers: the miscellaneous code's
+// caption, and the entry type and allocation mode only with A/R or A/P;
+// read only, it takes nothing that would write.
+TEST_F(MatchingByHand, TheDetailsFormFollowsTheLedgers) {
+  auto s = Imported();
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    Line(e, "1001");
+    struct Case {
+      bool receivables, payables;
+      const char* caption;
+    };
+    const Case cases[] = {{true, true, "Misc/Vend/Cust"},
+                          {false, true, "Misc/Vendor"},
+                          {true, false, "Misc/Customer"},
+                          {false, false, "Misc.Code"}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.caption);
+      DetailsContext context;
+      context.line = &e.line_source();
+      context.search = &static_cast<ui::DataSource&>(e.form().Item("dsQMRIMP_SEARCH"));
+      context.receivables = c.receivables;
+      context.payables = c.payables;
+      LineDetailsForm details(*s, context);
+      ui::Form& f = details.form();
+      EXPECT_EQ(f.Item("fecQMRIMP_MISCCODE").Get(ui::props::kCaption).Text(), c.caption);
+      const bool ledgers = c.receivables || c.payables;
+      EXPECT_EQ(f.Item("fecQMRIMP_IENTRYTYPE").Get(ui::props::kVisible).Bool(), ledgers);
+      EXPECT_EQ(f.Item("fecQMRIMP_AUTOALLOC").Get(ui::props::kVisible).Bool(), ledgers);
+    }
+    {
+      SCOPED_TRACE("read only (a locked bank): no defaults, no batch mark, nothing saved");
+      DetailsContext context;
+      context.line = &e.line_source();
+      context.search = &static_cast<ui::DataSource&>(e.form().Item("dsQMRIMP_SEARCH"));
+      context.read_only = true;
+      LineDetailsForm details(*s, context);
+      EXPECT_FALSE(details.form().Item("frameDefaults").Get(ui::props::kEnabled).Bool());
+      EXPECT_FALSE(details.form().Item("fecQMRIMP_SWFORBATCH").Get(ui::props::kEnabled).Bool());
+      EXPECT_FALSE(details.Save());
+    }
+  });
+}
+
+// The details form's captions are the screen library's texts; its boxes
+// show the line at once.
+TEST_F(MatchingByHand, TheDetailsFormCaptionsComeFromTheLibrary) {
+  auto s = Imported();
+  const auto library = s->screen_resources();
+  ASSERT_NE(library, nullptr);
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    Line(e, "1001");
+    const std::pair<const char*, std::int32_t> captions[] = {
+        {"fecQMRIMP_REFERENCE", 1280}, {"fecQMRIMP_SWPOSTTOQM", 1318}, {"fecQMRIMP_SWFORBATCH", 1279},
+        {"frameImported", 1625},       {"frameDefaults", 1626},        {"lblStatus_Caption", 1627},
+        {"lblVariance_Caption", 1286}, {"lblBatch", 1320},             {"fecQMRIMP_SRCECODE", 1228},
+        {"fecQMRIMP_ACCTID", 1229},    {"fecQMRIMP_TAXCLASS1", 1343},  {"fecQMRIMP_AUTOALLOC", 1306},
+        {"APP_Save_Button", 1221},     {"APP_Close_Button", 1026}};
+    std::vector<std::string> seen;
+    std::string shown;  // the line's QM reference as its box shows it
+    user_.Key(120, 0, "avlcQMRIMP", e.form().window());
+    user_.Call([&] {
+      ui::Form* f = desktop_.top_modal();
+      if (f == nullptr || f->name() != "frmImpDtl") return;
+      for (const auto& [control, number] : captions)
+        seen.push_back(f->Item(control).Get(ui::props::kCaption).Text());
+      shown = TrimBlanks(f->Item("fecQMRIMP_QMREF").Get(ui::props::kText).Text());
+    });
+    user_.Click("APP_Close_Button");
+    desktop_.DoEvents();
+    EXPECT_EQ(shown, "1001");
+    ASSERT_EQ(seen.size(), std::size(captions));
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      const std::string expected = library->GetResString(captions[i].second);
+      EXPECT_FALSE(expected.empty()) << captions[i].second;
+      EXPECT_EQ(seen[i], expected) << captions[i].first;
+    }
+  });
+}
+
+// The descriptions beside the codes: shown when the form opens and when
+// a code is typed, cleared for an empty or unknown code.
+TEST_F(MatchingByHand, TheDetailsFormDescribesTheCodes) {
+  auto s = Imported();
+  Script("open l QM0042\nbrowse l \"REFERENCE = \\\"Bank charge\\\"\"\nfetch l\nput l IENTRYTYPE 0\n"
+         "put l SRCECODE RC\nupdate l\nexpect 0\n");
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    Line(e, "Bank charge");
+    struct Case {
+      const char* typed;  // nullptr: as the form opens
+      std::string shown;
+    };
+    const Case cases[] = {{nullptr, "Receipts"}, {"PY", "Payments"}, {"", ""}, {"ZZ", ""}};
+    std::vector<std::string> seen;
+    user_.Key(120, 0, "avlcQMRIMP", e.form().window());
+    for (const Case& c : cases) {
+      if (c.typed != nullptr) user_.Type("fecQMRIMP_SRCECODE", c.typed);
+      user_.Call([&] {
+        ui::Form* f = desktop_.top_modal();
+        if (f != nullptr && f->name() == "frmImpDtl")
+          seen.push_back(f->Item("lblSourceCode_Desc").Get(ui::props::kCaption).Text());
+      });
+    }
+    user_.Click("APP_Close_Button");
+    desktop_.DoEvents();
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], cases[i].shown) << i;
+  });
+}
+
+// The defaults' finders on the details form: the miscellaneous code's by
+// the line's entry type, the reference's over the editor's selection.
+TEST_F(MatchingByHand, TheDetailsFormFindersFollowTheLine) {
+  auto s = Imported();
+  Script("open l QM0042\nbrowse l \"REFERENCE = \\\"1002\\\"\"\nfetch l\nput l IENTRYTYPE 1\n"
+         "update l\nexpect 0\nbrowse l \"REFERENCE = \\\"Bank charge\\\"\"\nfetch l\n"
+         "put l IENTRYTYPE 2\nupdate l\nexpect 0\nbrowse l \"REFERENCE = \\\"1001\\\"\"\nfetch l\n"
+         "put l IENTRYTYPE 0\nupdate l\nexpect 0\n");
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    struct Case {
+      const char* line;
+      const char* field;
+      std::string view, filter;
+    };
+    const Case cases[] = {
+        {"1001", "fecQMRIMP_MISCCODE", "QM0005", ""},
+        {"1002", "fecQMRIMP_MISCCODE", "AP0015", ""},
+        {"Bank charge", "fecQMRIMP_MISCCODE", "AR0024", ""},
+        {"1001", "fecQMRIMP_DISTCODE", "QM0067", "UNIQUIFIER = 1"},
+        {"1001", "fecQMRIMP_REFERENCE", "QM0042", "BANKCODE = \"TDBANK\" AND COUNTER > 0"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.line) + " " + c.field);
+      Line(e, c.line);
+      std::string finder_shown, view, filter;
+      user_.Key(120, 0, "avlcQMRIMP", e.form().window());
+      user_.Button(c.field, ui::kButtonFinder);
+      user_.Call([&] {
+        if (desktop_.top_modal() != nullptr) finder_shown = desktop_.top_modal()->name();
+      });
+      user_.Click("cmdCancel");
+      user_.Call([&] {
+        ui::Form* f = desktop_.top_modal();
+        if (f == nullptr || f->name() != "frmImpDtl") return;
+        ui::Finder& finder = static_cast<ui::FieldEditControl&>(f->Item(c.field)).finder();
+        view = finder.ViewID;
+        filter = finder.Filter;
+      });
+      user_.Click("APP_Close_Button");
+      desktop_.DoEvents();
+      EXPECT_EQ(finder_shown, "frmFinder");
+      EXPECT_EQ(view, c.view);
+      EXPECT_EQ(filter, c.filter);
+    }
+  });
+}
+
+// The reference's buttons with an edit pending: Yes saves and moves, No
+// moves and leaves the stored line as it was, Cancel stays on the line
+// with the edit (closing then keeps it); without an edit a button moves
+// without asking.
+TEST_F(MatchingByHand, TheDetailsFormStepsThroughTheSelection) {
+  auto s = Imported();
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    struct Case {
+      const char* name;
+      int answer;  // 0: no edit, no question
+      bool saved, moved;
+    };
+    const Case cases[] = {{"yes", ui::kAnswerYes, true, true},
+                          {"no", ui::kAnswerNo, false, true},
+                          {"cancel", ui::kAnswerCancel, true, false},
+                          {"nothing changed", 0, false, true}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      Visit(e, 1);
+      const std::string edit = std::string("Seen ") + c.name;
+      const auto boxes = user_.boxes_asked().size();
+      std::string first, stored, at, comment;
+      bool save_enabled = false;
+      user_.Key(120, 0, "avlcQMRIMP", e.form().window());
+      user_.Click("cmdFirstLine");
+      user_.Call([&] {
+        first = TrimBlanks(e.line_source().FieldValue("REFERENCE").Text());
+        stored = LineOf(first, "COMMENTS");
+      });
+      if (c.answer != 0) {
+        user_.Type("fecQMRIMP_COMMENTS", edit);
+        user_.AnswerBox(c.answer);
+      }
+      user_.Click("cmdLastLine");
+      user_.Call([&] {
+        ui::Form* f = desktop_.top_modal();
+        if (f == nullptr || f->name() != "frmImpDtl") return;
+        at = TrimBlanks(e.line_source().FieldValue("REFERENCE").Text());
+        comment = TrimBlanks(e.line_source().FieldValue("COMMENTS").Text());
+        save_enabled = f->Item("APP_Save_Button").Get(ui::props::kEnabled).Bool();
+      });
+      user_.Click("APP_Close_Button");
+      desktop_.DoEvents();
+      ASSERT_EQ(user_.boxes_asked().size(), boxes + (c.answer != 0 ? 1u : 0u));
+      if (c.answer != 0) {
+        EXPECT_EQ(user_.boxes_asked().back().prompt, "Do you want to save changes?");
+      }
+      EXPECT_EQ(at != first, c.moved) << at;
+      EXPECT_EQ(LineOf(first, "COMMENTS"), c.saved ? edit : stored);
+      if (!c.moved) {
+        EXPECT_EQ(comment, edit);
+        EXPECT_TRUE(save_enabled);
+      } else {
+        EXPECT_FALSE(save_enabled);
+      }
+    }
+  });
+}
+
 // The details form's tax zoom opens the tax form on the line.
 TEST_F(MatchingByHand, TheDetailsTaxZoom) {
   auto s = Imported();

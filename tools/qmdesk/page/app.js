@@ -140,8 +140,8 @@
   // blank row after the last takes a new line. A right click on a row cell
   // goes to the grid as such; on a heading it sends nothing. A column with
   // a cell button draws one in each cell. The space bar, Insert and Delete
-  // go to the grid as keys.
-  const GRID_KEYS = { " ": 32, "Insert": 45, "Delete": 46 };
+  // go to the grid as keys, and F9 (a grid's details).
+  const GRID_KEYS = { " ": 32, "Insert": 45, "Delete": 46, "F9": 120 };
   function gridEvents(e) {
     if (e.qmBound) return;
     e.qmBound = true;

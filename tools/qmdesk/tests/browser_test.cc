@@ -1743,6 +1743,14 @@ TEST(Browser, TheMatchingEditorShowsTheImportedStatement) {
     ASSERT_TRUE(b.Click(lines + " td[data-row=\"2\"]")) << b.last().dump();
     EXPECT_FALSE(b.Find(editor + "[data-control=\"avlcQMTRHD\"] td[data-row=\"1\"]").empty());
     b.Screenshot("qmdesk_matching_editor");
+    // F9 on the line: its details form, closed again.
+    ASSERT_TRUE(b.Keys(lines, "\xEE\x80\xB9"));
+    const std::string details = "[data-form=\"frmImpDtl\"] ";
+    ASSERT_FALSE(b.Find(details + "[data-control=\"fecQMRIMP_REFERENCE\"]").empty()) << b.last().dump();
+    b.Script("document.querySelector('[data-form=\"frmImpDtl\"]').scrollIntoView(); return 1;");
+    b.Screenshot("qmdesk_matching_line_details");
+    ASSERT_TRUE(b.Click(details + "[data-control=\"APP_Close_Button\"]"));
+    EXPECT_TRUE(b.Gone(details));
     // Matching by hand: the first line's transaction unticked (the line
     // unmatched) and ticked again; then the multiple mode's first group
     // made from the question it asks.
