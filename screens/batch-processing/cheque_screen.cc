@@ -370,9 +370,7 @@ void ChequeScreen::LocalizeUIControls() {
   f.Item(kSourceCode).Set(ui::props::kCaption, Text(1209, "Void/Alignment Source Code"));
   for (const InfoField& i : kInfo)
     if (i.caption != 0) f.Item(i.control).Set(ui::props::kCaption, Text(i.caption, i.fallback));
-  const auto t = template_resources();
-  const std::string print = t != nullptr ? t->GetResString(1029) : std::string();
-  f.Item("APP_Print_Button").Set(ui::props::kCaption, print.empty() ? std::string("&Print") : print);
+  CaptionPrintButton(f, template_resources().get());
 }
 
 void ChequeScreen::ClearScreenCaptions() {

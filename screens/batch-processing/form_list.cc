@@ -116,4 +116,9 @@ void WireLocationList(ui::ViewGrid& list, framework::MessageModule& messages, co
   list.On(ui::events::kError, [m](ui::Event&) { m->ShowErrors(); });
 }
 
+void CaptionPrintButton(ui::Form& form, const host::services::Localizer* library) {
+  const std::string print = library != nullptr ? library->GetResString(1029) : std::string();
+  form.Item("APP_Print_Button").Set(ui::props::kCaption, print.empty() ? std::string("&Print") : print);
+}
+
 }  // namespace screens::batch_processing

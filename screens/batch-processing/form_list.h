@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include "host/services/localizer.h"
 #include "host/ui/desktop.h"
 #include "host/ui/grid.h"
 #include "messages.h"
@@ -48,6 +49,10 @@ std::string ChooseSpecificationFile(host::ui::Desktop& desktop, framework::Messa
 // TakeSpecification (refused: nothing put); the finder of the `spec`
 // column runs `choose` instead; the view's refusals are shown. `typed`
 // hears every cell put as it will be stored (field, value).
+// The Print button's caption: the template library's 1029, "&Print"
+// without one.
+void CaptionPrintButton(host::ui::Form& form, const host::services::Localizer* library);
+
 void WireLocationList(host::ui::ViewGrid& list, framework::MessageModule& messages,
                       const char* number, const char* spec, std::function<void()> choose,
                       std::function<void(int row, int col, const std::string& field,

@@ -319,9 +319,7 @@ void FormRunScreen::LocalizeUIControls() {
   f.Item(kSourceCode).Set(ui::props::kCaption, Text(1211, "Void/Alignment Source Code"));
   for (const char* boxes : {kBatches, kReferences}) f.Item(boxes, 1).Set(ui::props::kCaption, Text(1213, "To"));
   f.Item(kBatches, 0).Set(ui::props::kCaption, Text(1212, "Batch from"));
-  const auto t = template_resources();
-  const std::string print = t != nullptr ? t->GetResString(1029) : std::string();
-  f.Item("APP_Print_Button").Set(ui::props::kCaption, print.empty() ? std::string("&Print") : print);
+  CaptionPrintButton(f, template_resources().get());
 }
 
 void FormRunScreen::ClearScreenCaptions() {
