@@ -201,6 +201,15 @@ TEST_F(MiscCodes, TheCodeFieldsLeaveRules) {
   Type(*s, kMiscKey, "");
   EXPECT_EQ(s->state(), RecordScreen::RecordState::kNone);
   EXPECT_EQ(user_.boxes_asked().size(), none);
+  // Save is off with no code; a save the desktop asks for all the same (its
+  // save command runs the shell's save) says so and stores nothing.
+  EXPECT_FALSE(Usable(*s, framework::kSaveButton));
+  const std::size_t errors = user_.errors_shown().size();
+  const auto stored = Stored("QM0005", {{"MISCCODE", ""}}, "MISCNAME");
+  EXPECT_TRUE(s->RunDoSave());
+  EXPECT_EQ(Shown(none, errors), std::vector<std::string>{"Account number cannot be blank."});
+  EXPECT_EQ(Stored("QM0005", {{"MISCCODE", ""}}, "MISCNAME"), stored);
+  EXPECT_FALSE(Usable(*s, framework::kSaveButton));
 
   struct Case {
     const char* code;
