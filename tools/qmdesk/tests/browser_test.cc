@@ -55,7 +55,10 @@ namespace fs = std::filesystem;
 
 constexpr char kChromium[] = "/usr/bin/chromium";
 constexpr char kDriver[] = "/usr/bin/chromedriver";
-constexpr auto kWait = std::chrono::seconds(20);
+// How long a page may take to show what a step waits for. Only a failing wait
+// runs to the end, so it is generous: a two-core CI machine running two
+// browser tests at once has taken over 20 s to open Batch Entry.
+constexpr auto kWait = std::chrono::seconds(60);
 
 int FreePort() {
   int s = ::socket(AF_INET, SOCK_STREAM, 0);
