@@ -19,6 +19,7 @@
 #include "host/testing/killed_writer.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
+#include "old_company.h"
 #include "qminit_test_support.h"
 
 namespace qm::activation::qminit_upgrade_tests {
@@ -27,147 +28,6 @@ namespace {
 using namespace qm::activation::testing;
 
 // ---- Old companies ----
-
-// Fields taken out of a table, from `first` to `last` in its stored order.
-struct Cut {
-  const char* first;
-  const char* last;
-};
-// A table as an older version had it: fields taken out, only its first
-// `keys` keys (all: -1), some of them with other segments.
-struct OldTable {
-  const char* table;
-  std::vector<Cut> cuts;
-  int keys = -1;
-  std::map<int, std::vector<std::string>> segments = {};
-};
-
-// What each version lacks of a new company: the tables made since, and
-// the tables in their older layouts. Written from the layouts of each
-// version, not from the ladder's lists.
-struct Version {
-  std::vector<std::string> missing;
-  std::vector<OldTable> tables;
-};
-
-const std::vector<std::string> k63ATables{"QMRIMPHH", "QMRIMPHD", "QMDISTH", "QMDISTD",
-                                          "QMZQOPTI", "QMRIMPMM", "QMRIMPHM"};
-
-// The keys of the transaction headers, history headers and statement lines
-// before "63A".
-OldTable OldHeaders(std::vector<Cut> cuts) {
-  return {"QMTRHD", std::move(cuts), 15,
-          {{13, {"BANKCODE", "SWUSED"}}, {14, {"BANKCODE", "ZQUNIQORIG", "REFERENCE"}}}};
-}
-OldTable OldHistory(std::vector<Cut> cuts) {
-  return {"QMHSHD", std::move(cuts), 11, {{10, {"BANKCODE", "ZQUNIQORIG", "REFERENCE"}}}};
-}
-OldTable OldLines() { return {"QMRIMP", {{"ENTRYDATE", "SWMTMERROR"}}, 10}; }
-
-Version Of(const std::string& version) {
-  Version v;
-  v.missing = {"QMTRANRW"};
-  if (version == "63A") return v;
-  v.missing.insert(v.missing.end(), k63ATables.begin(), k63ATables.end());
-  const OldTable common[] = {
-      {"QMMISC", {{"BRN", "IDN"}}},      {"QMINTCHK", {{"CHKBALS", "FIXBALS"}}},
-      {"QMPJHD", {{"ENTEREDBY", "ENTEREDBY"}}}, {"QMTRDT", {}, 6},
-      {"QMSRCE", {{"DEFTAXMETH", "DEFTAXMETH"}}}, OldLines(),
-  };
-  v.tables.assign(std::begin(common), std::end(common));
-  if (version == "62A") {
-    v.tables.insert(v.tables.end(),
-                    {{"QMBANK", {{"SWDUPRCPT", "ZQMTMUNIQ"}}},
-                     {"QMZQMUL", {{"MATCHFLD", "SWMATCHERR"}}},
-                     {"QMOPTIO", {{"SWEFTLOCK", "SWEFTLOCK"}}},
-                     OldHeaders({{"ZQMTMUNIQ", "ENTEREDBY"}}),
-                     OldHistory({{"ZQMTMUNIQ", "ENTEREDBY"}}),
-                     {"QMBTMS", {{"BRN", "IDN"}}},
-                     {"QMBCTL", {{"EFTPRODATE", "EFTPRODATE"}}},
-                     {"QMBTHD", {{"ENTEREDBY", "ENTEREDBY"}}}});
-    return v;
-  }
-  v.missing.push_back("QMZQBKDT");
-  v.tables[3].cuts = {{"REVUNIQ", "RVDETAILNO"}};  // QMTRDT
-  const std::vector<OldTable> both = {
-      {"QMHSDT", {{"REVUNIQ", "SERIAL"}}},
-      {"QMZQDF", {{"HTAXCLASS1", "ZQCATEGORY"}}},
-      {"QMZQTC", {{"ZQMTCHSEQ", "ZQMTCHSEQ"}}},
-      {"QMZQBK", {{"CHKFMTSKIP", "LENTRIMREF"}}},
-      {"QMBTDT", {{"REVUNIQ", "RVDETAILNO"}}},
-  };
-  v.tables.insert(v.tables.end(), both.begin(), both.end());
-  if (version == "61A") {
-    v.tables.insert(v.tables.end(),
-                    {{"QMOPTIO", {{"LSTRTVDATE", "SWEFTLOCK"}}},
-                     {"QMBCTL", {{"EFTPRODATE", "EFTPRODATE"}}},
-                     {"QMBTHD", {{"ZQMTCHSEQ", "ENTEREDBY"}}},
-                     OldHeaders({{"ZQMTCHSEQ", "ENTEREDBY"}}),
-                     OldHistory({{"ZQMTCHSEQ", "ENTEREDBY"}}),
-                     {"QMTRZQ", {{"ZQMTCHSEQ", "ZQCATEGORY"}}},
-                     {"QMBANK", {{"PLINDATEFR", "ZQMTMUNIQ"}}},
-                     {"QMZQMUL", {{"SWEARLSTDT", "SWMATCHERR"}}},
-                     {"QMBTMS", {{"BRN", "IDN"}}}});
-    return v;
-  }
-  // From "56A" to "60A".
-  v.missing.insert(v.missing.end(), {"QMTRZQ", "QMHSZQ", "QMZQMUL", "QMADJ", "QMADJDO",
-                                     "QMADJHO", "QMTRAU", "QMHSAU"});
-  v.tables.insert(v.tables.end(),
-                  {{"QMOPTIO", {{"AUTOPOSTPM", "SWEFTLOCK"}}},
-                   {"QMBANK", {{"SWCLRACCT", "ZQMTMUNIQ"}}},
-                   {"QMBCTL", {{"NOEFTENTRY", "EFTPRODATE"}}},
-                   {"QMBTHD", {{"SWCHEQUE", "ENTEREDBY"}}},
-                   {"QMBTMS", {{"SWAPPROVED", "IDN"}}},
-                   {"QMBNKSEC", {{"MINAMTFC", "MAXAMTFC"}}},
-                   {"QMGLDT", {{"SOURCEAPP", "SOURCETYPE"}}, 2},
-                   {"QMTRHD",
-                    {{"ZQDATE", "ENTEREDBY"}},
-                    14,
-                    {{8, {"BANKCODE", "REFERENCE", "UNIQUIFIER"}}, {13, {"BANKCODE", "SWUSED"}}}},
-                   {"QMHSHD", {{"ZQMTONEBAL", "ENTEREDBY"}}, 10},
-                   {"QMBTPJSD", {{"REMAINAMT", "REMAINAMT"}}}});
-  return v;
-}
-
-// Makes `old.table` again, empty, in its older layout.
-void MakeOld(host::db::Database& db, const OldTable& old) {
-  host::db::TableDef def;
-  ASSERT_EQ(db.DescribeTable(old.table, &def), 0) << old.table;
-  std::vector<std::string> names;
-  for (const auto& f : def.fields) names.push_back(f.name);
-  // Keys by field name, then the fields taken out.
-  std::vector<std::vector<std::string>> keys;
-  for (std::size_t k = 0; k < def.keys.size(); ++k) {
-    std::vector<std::string> segments;
-    for (int p : def.keys[k].segments) segments.push_back(names[p]);
-    keys.push_back(segments);
-  }
-  if (old.keys >= 0) {
-    def.keys.resize(static_cast<std::size_t>(old.keys));
-    keys.resize(static_cast<std::size_t>(old.keys));
-  }
-  for (const auto& [k, segments] : old.segments) keys[static_cast<std::size_t>(k)] = segments;
-  for (const Cut& cut : old.cuts) {
-    const int from = def.FieldIndex(cut.first), to = def.FieldIndex(cut.last);
-    ASSERT_TRUE(from > 0 && to >= from) << old.table << " " << cut.first;
-    int size = 0;
-    for (int i = from; i <= to; ++i) size += def.fields[i].size;
-    def.fields.erase(def.fields.begin() + from, def.fields.begin() + to + 1);
-    for (std::size_t i = from; i < def.fields.size(); ++i) def.fields[i].offset -= size;
-    def.record_length -= size;
-  }
-  for (std::size_t k = 0; k < keys.size(); ++k) {
-    def.keys[k].segments.clear();
-    for (const std::string& name : keys[k]) {
-      const int p = def.FieldIndex(name);
-      ASSERT_GE(p, 0) << old.table << " key " << k << " names " << name << ", taken out";
-      def.keys[k].segments.push_back(p);
-    }
-  }
-  ASSERT_EQ(db.DropTable(old.table), 0) << old.table;
-  ASSERT_EQ(db.CreateTable(def), 0) << old.table << ": " << db.last_error();
-}
 
 // A company whose cash book data is at `version`, in that version's
 // layouts, its register entries at that version; the old distribution
@@ -190,12 +50,9 @@ struct OldCompany {
     Sql(made.path(), "DELETE FROM host_register WHERE app_id = 'QM'");
     const auto r = ActivateQm(made.path());
     EXPECT_EQ(r.exit, 0) << r.output;
-    const Version v = Of(version);
     {
       auto on = host::testing::SignOnTo(made.path(), "ADMIN");
-      host::db::Database& db = on->on->database();
-      for (const std::string& table : v.missing) EXPECT_EQ(db.DropTable(table), 0) << table;
-      for (const OldTable& old : v.tables) MakeOld(db, old);
+      EXPECT_EQ(MakeOldVersion(on->on->database(), version), "");
       if (version < "63A") EXPECT_EQ(on->client.Create("QM0033").status, 0);
       // The common services' optional fields and the Bank Services banks,
       // which the cash book's views open with themselves.
