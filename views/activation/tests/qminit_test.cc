@@ -179,6 +179,28 @@ TEST(QmActivation, ATableInTheWayIsNamedAndNothingIsWritten) {
   EXPECT_EQ(Register(path), std::vector<std::string>{});
 }
 
+// Cash book tables with rows but no register entry (their views' very
+// layouts): a first activation keeps them with their rows, and an options
+// record already there is kept rather than written again.
+TEST(QmActivation, TablesWithRowsButNoEntryKeepTheirRows) {
+  EmptyCompany company;
+  const std::string& path = company.path();
+  {
+    auto on = host::testing::SignOnTo(path, "ADMIN");
+    for (const char* id : {"QM0001", "QM0003"}) ASSERT_EQ(on->client.Create(id).status, 0);
+  }
+  InsertRow(path, "QMBANK", {{"BANKCODE", "KEPT"}});
+  InsertRow(path, "QMOPTIO", {{"OPTIONID", "QM01"}, {"DEFBANK", "KEPT"}});
+  const auto options = Rows(path, "SELECT * FROM QMOPTIO");
+  const auto r = ActivateQm(path);
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_EQ(Register(path), kActivated);
+  EXPECT_EQ(Rows(path, "SELECT trim(CAST(BANKCODE AS TEXT)) FROM QMBANK"),
+            std::vector<std::string>{"KEPT"});
+  EXPECT_EQ(Rows(path, "SELECT * FROM QMOPTIO"), options);
+  EXPECT_EQ(Dictionary(path), Expected());
+}
+
 // qm company create activates the cash book, then EFT and statement
 // matching, in the company it builds beside the path (the EFT tables are
 // qm_qmypinit_test's).
