@@ -307,6 +307,20 @@ TEST(QmUpgrade, RefusedOrFailedChangesNothing) {
     EXPECT_EQ(State(old.path()), before);
   }
   {
+    SCOPED_TRACE("62A whose history key 12 is refused: 37278, nothing changed");
+    OldCompany old("62A");
+    AddRows(old.path(), "62A");
+    Sql(old.path(), "CREATE TRIGGER refuse_key BEFORE INSERT ON host_keys WHEN NEW.table_name = "
+                    "'QMHSHD' AND NEW.key_no = 12 BEGIN SELECT RAISE(ABORT, 'refused on purpose'); "
+                    "END");
+    const auto before = State(old.path());
+    const auto r = ActivateQm(old.path());
+    EXPECT_EQ(r.exit, 1) << r.output;
+    EXPECT_NE(r.output.find("The History Header Table could not be rebuilt."), std::string::npos)
+        << r.output;
+    EXPECT_EQ(State(old.path()), before);
+  }
+  {
     SCOPED_TRACE("56A failing midway (the reversals' table refused): nothing changed");
     OldCompany old("56A");
     AddRows(old.path(), "56A");
