@@ -22,7 +22,7 @@
 #include <memory>
 #include <string>
 
-#include "activation/entries.h"
+#include "activation_rounds.h"
 #include "host/testing/company.h"
 #include "host/testing/temp_dir.h"
 #include "cash_book_setup.h"
@@ -32,7 +32,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using qm::bench::Check;
 using qm::bench::Exec;
 
@@ -96,39 +95,15 @@ const Template& Company() {
 
 // A fresh copy of the template for one round.
 std::string Copy(const std::string& name) {
-  const std::string path = (Company().dir / (name + ".db")).string();
-  fs::remove(path);
-  fs::copy_file(Company().path, path);
-  return path;
+  return qm::bench::FreshCopy(Company().dir.path(), Company().path, name);
 }
 
 void Upgrade(benchmark::State& state) {
-  qm::activation::Entries e;
-  std::string error;
-  Check(qm::activation::LoadEntries("QM0105", &e, &error), "the EFT activation");
-  for (auto _ : state) {
-    state.PauseTiming();
-    const std::string path = Copy("upgrade");
-    auto on = qm::bench::SignOnWithMeters(path, true);
-    qm::activation::ActivationBlock block;
-    Check(e.setup(on->on->link(), &block, 0, 0) == 0, "activateSetup");
-    state.ResumeTiming();
-    Check(e.prerequisites(on->on->link(), &block) == qm::activation::kProceed, "prerequisites");
-    Check(e.invoke(0, &block, 0, 0) == 0, "activateInvoke");
-    state.PauseTiming();
-    e.cleanup(0, &block);
-    state.ResumeTiming();
-  }
+  qm::bench::TimedActivation(state, "QM0105", [] { return Copy("upgrade"); });
 }
 
 void Plain(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    const std::string path = Copy("plain");
-    sqlite3* db = nullptr;
-    Check(sqlite3_open(path.c_str(), &db) == SQLITE_OK, "open the copy");
-    Exec(db, "PRAGMA synchronous = FULL");
-    state.ResumeTiming();
+  qm::bench::TimedPlain(state, [] { return Copy("plain"); }, [](sqlite3* db) {
     Exec(db, "BEGIN IMMEDIATE");
     Exec(db, "CREATE TABLE staged AS SELECT *, 0 AS UNIQUIFIER, 1 AS SWDEFAULT FROM QMYPMISC");
     Exec(db, "DROP TABLE QMYPMISC");
@@ -136,10 +111,7 @@ void Plain(benchmark::State& state) {
     Exec(db, "CREATE UNIQUE INDEX QMYPMISC_key ON QMYPMISC (MISCCODE, BANKCODE, UNIQUIFIER)");
     Exec(db, "DROP TABLE staged");
     Exec(db, "COMMIT");
-    state.PauseTiming();
-    sqlite3_close(db);
-    state.ResumeTiming();
-  }
+  });
 }
 
 const bool kRegistered = [] {

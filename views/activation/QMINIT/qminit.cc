@@ -11,17 +11,22 @@
 // active refresh the subclass entries. An entry at "63A" to "67A" (not
 // active) makes the reversal table of QM0072 when it is missing.
 //
-// The older upgrade paths (from "56A" to "62A") are refused by the
-// prerequisite check with message 37275 until they are built; a company
-// whose imported statement lines (QMRIMP) hold rows is refused first with
-// 37274, as those paths need it empty.
+// Older data is upgraded in place by the ladder (ladder.h): the tables
+// added since, the field lists and key rules of its version's path (from
+// "62A", from "61A", or the oldest path from "56A" to "60A") and the
+// conversions of data whose layout changed; then the distribution codes
+// become sets and the statement-matching options record is written. Such
+// an upgrade needs the imported statement lines (QMRIMP) empty (37274).
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "QMDIST/layout.h"
 #include "QMDISTD/layout.h"
 #include "QMDISTH/layout.h"
+#include "QMINIT/ladder.h"
 #include "QMINIT/layout.h"
 #include "activation/activation.h"
 #include "activation/progress.h"
@@ -37,6 +42,9 @@
 #include "framework/view_library.h"
 #include "framework/view_record.h"
 #include "host/db/app_register.h"
+#include "host/db/database.h"
+#include "host/db/dictionary.h"
+#include "host/db/table.h"
 #include "host/runtime/runtime.h"
 #include "host/runtime/subview_calls.h"
 
@@ -47,9 +55,6 @@ using namespace framework;
 namespace dist = qm::setup::QMDIST;
 namespace set_line = qm::setup::QMDISTD;
 namespace set_header = qm::setup::QMDISTH;
-
-// A step's failure as the ladder answers it.
-inline constexpr Status kFailed = 1000;
 
 // ---- The subview list ----
 
@@ -121,17 +126,21 @@ void Trace(Activation& a, const char* line) { SessionTrace(a.in, line); }
 
 // ---- Version flags and the extra prerequisite ----
 
-// Upgrades from "62A" or older need QMRIMP empty; those paths are not
-// built yet either, so they are refused here before anything changes.
+// The rows of a stored table, opened through the store itself (not its
+// view, whose open needs other tables in their current layouts); a table
+// that cannot be opened counts as empty.
+std::int64_t StoredRows(Activation& a, const char* table) {
+  std::unique_ptr<host::db::Table> opened;
+  std::int64_t rows = 0;
+  if (a.in.database->OpenTable(table, &opened) != 0 || opened->Count(&rows) != 0) return 0;
+  return rows;
+}
+
+// Upgrades from "62A" or older re-create or re-key the imported statement
+// lines: their table must be empty.
 Status ExtraPrerequisite(Activation& a) {
-  if (From63AOn(a)) return 0;
-  if (TableRows(a, "QM0042") > 0) {
-    ErrPost(a.in, kMsgStatementLinesPending);
-    return 1;
-  }
-  host::db::RegisterEntry entry;
-  host::db::RegisterFind(*a.in.database, kApplication, "00", kApplication, &entry);
-  ErrPost(a.in, kMsgUpgradeNotBuilt, MessageArg::Text(entry.version));
+  if (From63AOn(a) || StoredRows(a, "QMRIMP") == 0) return 0;
+  ErrPost(a.in, kMsgStatementLinesPending);
   return 1;
 }
 
@@ -183,13 +192,15 @@ Status AfterOwnEntry(Activation& a) {
 // ---- Options records ----
 
 // A new record of the view on `slot` with its own defaults, written in
-// instance mode 6.
+// instance mode 6; a record of that key kept from before stays as it is.
 Status NewOptionsRecord(Activation& a, int slot) {
   if (host::IsError(standalone::SubviewEnsureOpen(a.in, slot))) return kFailed;
   const ViewRecord options(standalone::SubviewPair(a.in, slot));
   Chain c;
-  c.Run(::SvInit, options).Mode(options, kModeNoChecks, true).Run(::SvInsert, options)
-      .Run(::SvPost, options);
+  c.Run(::SvInit, options).Mode(options, kModeNoChecks, true);
+  if (!c.failed() && SvRead(options.view()) != 0) {
+    c.Run(::SvInit, options).Run(::SvInsert, options).Run(::SvPost, options);
+  }
   standalone::SubviewClose(a.in, slot);
   return c.failed() ? c.status() : 0;
 }
@@ -222,6 +233,9 @@ constexpr CopiedField kLineFields[] = {
 // dropped. Every status counts: a conversion that fails fails the run.
 Status ConvertDistributionCodes(Activation& a) {
   Instance& in = a.in;
+  host::db::TableDef stored;
+  if (host::db::ReadLayout(*in.database, dist::kTable, &stored) == host::db::kTableNotFound)
+    return 0;  // an upgraded company whose codes were converted before
   for (int slot : {kDistributionCodesSlot, kSetHeaderSlot, kSetLineSlot})
     if (host::IsError(standalone::SubviewEnsureOpen(in, slot))) return kFailed;
   const standalone::ComposeRow compose[] = {{kSetHeaderSlot, 1, {kSetLineSlot}},
@@ -284,6 +298,136 @@ Status CreateNewViews6701(Activation& a) {
   return 0;
 }
 
+bool Has(const Activation& a, std::uint32_t flag) { return (a.state.version_flags & flag) != 0; }
+
+// The table views of `roto_ids`, each made when it is missing.
+Status MissingTables(Activation& a, std::initializer_list<const char*> roto_ids) {
+  for (const char* id : roto_ids) {
+    const TableView* view = nullptr;
+    for (const TableView& t : kTables)
+      if (std::string_view(t.roto_id) == id) view = &t;
+    if (view == nullptr || CreateMissingTable(a, *view) == kTableNotCreated) return kFailed;
+  }
+  return 0;
+}
+
+// The tables added at "63A": the statement import history and matches,
+// the distribution sets and the statement-matching options.
+Status CreateNewViews63(Activation& a) {
+  Status s = CreateNewViews6701(a);
+  if (host::IsError(s)) return s;
+  ProgressSet(a, 2);
+  return MissingTables(a, {"QM0065", "QM0066", "QM0067", "QM0068", "QM0069", "QM0070",
+                           "QM0071"});
+}
+
+// Runs the steps in order until one fails; a failure is kFailed.
+class Steps {
+ public:
+  explicit Steps(Activation& a) : a_(a) {}
+  bool ok() const { return status_ == 0; }
+  Status status() const { return status_; }
+  Steps& Progress(int value) {
+    if (ok()) {
+      ProgressSet(a_, value);
+      ProgressStep(a_);
+    }
+    return *this;
+  }
+  Steps& Run(Status (*step)(Activation&)) {
+    if (ok() && host::IsError(step(a_))) status_ = kFailed;
+    return *this;
+  }
+  Steps& Fields(const FieldList& list) {
+    if (ok() && host::IsError(AddFields(a_, list))) status_ = kFailed;
+    return *this;
+  }
+  // A key rule; its refusal posts 37278 with `text`.
+  Steps& Keys(KeyRule rule, const char* text) {
+    if (ok() && host::IsError(ApplyKeyRule(a_, rule))) {
+      ErrPost(a_.in, kMsgNotRebuilt, MessageArg::Text(text));
+      status_ = kFailed;
+    }
+    return *this;
+  }
+
+ private:
+  Activation& a_;
+  Status status_ = 0;
+};
+
+inline constexpr const char* kHeaderText = "Transaction Header Table";
+inline constexpr const char* kHistoryText = "History Header Table";
+inline constexpr const char* kDetailText = "Transaction Detail Table";
+
+// From "62A": the fields and keys added at "63A", the entry dates of the
+// imported statement lines and the registration numbers.
+Status Path62A(Activation& a) {
+  constexpr int kBefore[] = {15, 20, 25, 30, 35, 40, 45, 47, 50, 55, 55, 55, 55};
+  Steps steps(a);
+  const auto lists = Lists62A();
+  for (std::size_t i = 0; i < lists.size(); ++i) steps.Progress(kBefore[i]).Fields(lists[i]);
+  steps.Progress(57).Keys(KeyRule::kT2, kHeaderText)
+      .Progress(60).Keys(KeyRule::kH2, kHistoryText)
+      .Progress(65).Keys(KeyRule::kD1, kDetailText)
+      .Progress(70).Keys(KeyRule::kR1, "Pairline Transaction Table")
+      .Progress(75).Run(EntryDates)
+      .Progress(85).Run(MiscellaneousRegistration)
+      .Progress(90).Run(PayeeRegistration);
+  if (steps.ok()) {
+    ProgressSet(a, 95);
+    Trace(a, "bUpgradeDatabaseFrom61A -3");
+    ProgressSet(a, 99);
+    ProgressStep(a);
+  }
+  return steps.status();
+}
+
+// From "61A": the fields of "62A" and "63A", the record types' table, the
+// statement formats rebuilt, the statement lines and the reversals made
+// afresh, the keys, the registration numbers.
+Status Path61A(Activation& a) {
+  // The progress after each list (0: none); list 9 is followed by two.
+  constexpr int kAfter[] = {10, 15, 0, 20, 25, 30, 35, 40, 45, 55, 0, 60, 65, 70, 75, 0, 0, 0, 0, 80};
+  Steps steps(a);
+  const auto lists = Lists61A();
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    steps.Fields(lists[i]);
+    if (kAfter[i] != 0) steps.Progress(kAfter[i]);
+    if (i == 8) steps.Progress(50);
+  }
+  steps.Progress(85);
+  if (steps.ok() && host::IsError(MissingTables(a, {"QM0062"}))) return kFailed;
+  steps.Progress(85).Run(StatementFormats).Keys(KeyRule::kZ1, "ZQ Defaults Table")
+      .Run(RecreateStatementLines).Run(RecreateReversals);
+  if (steps.ok()) ProgressStep(a);
+  steps.Keys(KeyRule::kT2, kHeaderText).Keys(KeyRule::kH2, kHistoryText)
+      .Keys(KeyRule::kD1, kDetailText).Run(MiscellaneousRegistration).Run(PayeeRegistration);
+  return steps.status();
+}
+
+// From "56A" to "60A": the tables, fields and keys added since, the
+// unformatted references, the statement formats, the statement lines and
+// the reversals made afresh, the registration numbers.
+Status PathOldest(Activation& a) {
+  ProgressSet(a, 25);
+  if (host::IsError(MissingTables(a, {"QM0057", "QM0058", "QM0090", "QM0059", "QM0519",
+                                      "QM0520", "QM0060", "QM0061", "QM0062"})))
+    return kFailed;
+  Steps steps(a);
+  for (const FieldList& list : ListsOldest()) {
+    steps.Fields(list);
+    if (steps.ok()) ProgressStep(a);
+  }
+  steps.Keys(KeyRule::kT1, kHeaderText).Keys(KeyRule::kH1, kHeaderText)
+      .Keys(KeyRule::kG1, "GL Detail Table").Keys(KeyRule::kZ1, "ZQ Defaults Table")
+      .Run(RecreateStatementLines).Run(RecreateReversals)
+      .Keys(KeyRule::kT2, kHeaderText).Keys(KeyRule::kD1, kDetailText)
+      .Run(UnformattedReferences).Run(StatementFormats)
+      .Run(MiscellaneousRegistration).Run(PayeeRegistration);
+  return steps.status();
+}
+
 Status Upgrade(Activation& a) {
   ProgressOpen(a, kMsgCreatingTables);
   Status s = kFailed;
@@ -292,9 +436,24 @@ Status Upgrade(Activation& a) {
     ProgressSet(a, 89);
     ProgressStep(a);
     s = CreateNewViews6701(a);
+  } else if (Has(a, kFlag62A)) {
+    Trace(a, "bUpgradeDatabaseFrom62A -2");
+    s = CreateNewViews63(a);
+    if (!host::IsError(s)) s = Path62A(a);
+  } else {
+    Trace(a, "bUpgradeDatabaseFrom62A -1");
+    s = CreateNewViews63(a);
+    if (!host::IsError(s)) s = Has(a, kFlag61A) ? Path61A(a) : PathOldest(a);
+    if (!host::IsError(s)) {
+      ProgressSet(a, 96);
+      Trace(a, "bUpgradeDatabaseFrom61A -2");
+      Trace(a, "bUpgradeDatabaseFrom61A -3");
+      ProgressSet(a, 99);
+      ProgressStep(a);
+    }
   }
   ProgressClose(a);
-  return s;
+  return host::IsError(s) ? kFailed : 0;
 }
 
 const ActivationLibrary kActivation{

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "activation_test_support.h"
+#include "qminit_test_support.h"
 #include "host/db/table_def.h"
 #include "host/testing/company.h"
 #include "host/testing/killed_writer.h"
@@ -24,79 +24,6 @@ namespace {
 using host::testing::Shell;
 using host::testing::ShellQuote;
 using namespace qm::activation::testing;
-
-// The cash book's table views in creation order.
-const std::vector<std::string>& TableViews() {
-  static const std::vector<std::string> ids = {
-      "QM0001", "QM0003", "QM0004", "QM0005", "QM0008", "QM0009", "QM0010", "QM0011", "QM0012",
-      "QM0013", "QM0014", "QM0015", "QM0016", "QM0018", "QM0019", "QM0020", "QM0021", "QM0022",
-      "QM0023", "QM0024", "QM0025", "QM0026", "QM0027", "QM0028", "QM0029", "QM0030", "QM0031",
-      "QM0032", "QM0033", "QM0034", "QM0035", "QM0036", "QM0037", "QM0038", "QM0040", "QM0041",
-      "QM0042", "QM0043", "QM0046", "QM0049", "QM0050", "QM0051", "QM0403", "QM0404", "QM0405",
-      "QM0406", "QM0407", "QM0408", "QM0513", "QM0514", "QM0515", "QM0516", "QM0517", "QM0518",
-      "QM0501", "QM0500", "QM0093", "QM0053", "QM0054", "QM0072", "QM0057", "QM0058", "QM0059",
-      "QM0519", "QM0520", "QM0090", "QM0060", "QM0061", "QM0062", "QM0065", "QM0066", "QM0067",
-      "QM0068", "QM0069", "QM0070", "QM0071"};
-  return ids;
-}
-
-// The company's tables with their fields, keys and key segments, one line
-// each, in order: what the store's dictionary says of them.
-std::vector<std::string> Dictionary(const std::string& path) {
-  auto rows = Rows(path, "SELECT 'table ' || name || ' ' || record_length FROM host_tables "
-                         "ORDER BY name COLLATE NOCASE");
-  for (const char* sql :
-       {"SELECT 'field ' || table_name || ' ' || position || ' ' || name || ' ' || offset || ' ' "
-        "|| size || ' ' || type || ' ' || decimals FROM host_fields ORDER BY table_name COLLATE "
-        "NOCASE, position",
-        "SELECT 'key ' || table_name || ' ' || key_no || ' ' || flags FROM host_keys ORDER BY "
-        "table_name COLLATE NOCASE, key_no",
-        "SELECT 'segment ' || table_name || ' ' || key_no || ' ' || position || ' ' || field_name "
-        "FROM host_key_segments ORDER BY table_name COLLATE NOCASE, key_no, position"}) {
-    const auto more = Rows(path, sql);
-    rows.insert(rows.end(), more.begin(), more.end());
-  }
-  return rows;
-}
-
-std::string TableCount(const std::string& path, const std::string& table) {
-  const auto there =
-      Rows(path, "SELECT count(*) FROM host_tables WHERE name = '" + table + "'");
-  if (there.empty() || there[0] == "0") return "none";
-  const auto n = Rows(path, "SELECT count(*) FROM \"" + table + "\"");
-  return n.empty() ? "?" : n[0];
-}
-
-// A new company without the cash book: no QM entry, no tables.
-struct EmptyCompany {
-  host::testing::TestCompany company;
-  EmptyCompany() { Sql(path(), "DELETE FROM host_register WHERE app_id = 'QM'"); }
-  const std::string& path() const { return company.path(); }
-};
-
-// The dictionary every view's own Create makes in a new company, without
-// the old distribution codes' table, which the activation converts and
-// drops: what a first activation must leave.
-const std::vector<std::string>& Expected() {
-  static const std::vector<std::string> dictionary = [] {
-    EmptyCompany c;
-    {
-      auto on = host::testing::SignOnTo(c.path(), "ADMIN");
-      for (const std::string& id : TableViews())
-        EXPECT_EQ(on->client.Create(id).status, 0) << id;
-      EXPECT_EQ(on->on->database().DropTable("QMDIST"), 0);
-    }
-    return Dictionary(c.path());
-  }();
-  return dictionary;
-}
-
-const std::vector<std::string> kActivated{"AP 11 QM 67A 1", "AR 11 QM 67A 1", "BK 11 QM 67A 1",
-                                          "QM 00 QM 67A 1"};
-
-host::testing::ShellResult ActivateQm(const std::string& path) {
-  return Shell(Qm() + " company activate " + ShellQuote(path) + " --app QM");
-}
 
 // Three old distribution rows, two of code A and one of code B, in the
 // table of QM0033 made before the activation.
@@ -142,9 +69,9 @@ TEST(QmActivation, ModesThroughTheCommandLine) {
       {"55A: too old", "UPDATE host_register SET version = '55A' WHERE app_id = 'QM'", 1,
        "Data at version 55A is too old",
        {"AP 11 QM 67A 1", "AR 11 QM 67A 1", "BK 11 QM 67A 1", "QM 00 QM 55A 1"}},
-      {"56A: an upgrade not yet available", "UPDATE host_register SET version = '56A' WHERE "
-       "app_id = 'QM'", 1, "at version 56A: upgrading from that version is not available",
-       {"AP 11 QM 67A 1", "AR 11 QM 67A 1", "BK 11 QM 67A 1", "QM 00 QM 56A 1"}},
+      {"56A accepted: the ladder finds its work done",
+       "UPDATE host_register SET version = '56A' WHERE app_id = 'QM'", 0,
+       "upgraded (ACTIVE 1, VERSION 67A, LEVEL 1)", kActivated},
       {"62A with imported statement lines: 37274",
        "UPDATE host_register SET version = '62A' WHERE app_id = 'QM'",
        1, "imported statement lines must be processed",
@@ -250,6 +177,28 @@ TEST(QmActivation, ATableInTheWayIsNamedAndNothingIsWritten) {
       << r.output;
   EXPECT_EQ(Dictionary(path), dictionary);
   EXPECT_EQ(Register(path), std::vector<std::string>{});
+}
+
+// Cash book tables with rows but no register entry (their views' very
+// layouts): a first activation keeps them with their rows, and an options
+// record already there is kept rather than written again.
+TEST(QmActivation, TablesWithRowsButNoEntryKeepTheirRows) {
+  EmptyCompany company;
+  const std::string& path = company.path();
+  {
+    auto on = host::testing::SignOnTo(path, "ADMIN");
+    for (const char* id : {"QM0001", "QM0003"}) ASSERT_EQ(on->client.Create(id).status, 0);
+  }
+  InsertRow(path, "QMBANK", {{"BANKCODE", "KEPT"}});
+  InsertRow(path, "QMOPTIO", {{"OPTIONID", "QM01"}, {"DEFBANK", "KEPT"}});
+  const auto options = Rows(path, "SELECT * FROM QMOPTIO");
+  const auto r = ActivateQm(path);
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_EQ(Register(path), kActivated);
+  EXPECT_EQ(Rows(path, "SELECT trim(CAST(BANKCODE AS TEXT)) FROM QMBANK"),
+            std::vector<std::string>{"KEPT"});
+  EXPECT_EQ(Rows(path, "SELECT * FROM QMOPTIO"), options);
+  EXPECT_EQ(Dictionary(path), Expected());
 }
 
 // qm company create activates the cash book, then EFT and statement
