@@ -1,0 +1,245 @@
+// The job form (frmJob) and the job adjustment form (frmJobAdj) through the
+// UI model, opened as a bookkeeper opens them, on the sample company with
+// job_company.qms: the sample project (contract C-1000 with projects P-100
+// and the fixed-price P-110, the basic contract C-4000), customer 1100's
+// job-related invoice INV-1100-01 (2,260.00 over two job lines) and the
+// empty batches 000001 (receipts) and 000002 (miscellaneous entries).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "apply_form.h"
+#include "batch_entry_desk.h"
+#include "batch_entry_screen.h"
+#include "host/client/client.h"
+#include "host/runtime/request.h"
+#include "host/testing/company.h"
+#include "host/ui/field_edit.h"
+#include "host/ui/grid.h"
+#include "job_form.h"
+
+namespace screens::batch_entry {
+namespace {
+
+namespace ui = host::ui;
+using host::testing::ShellQuote;
+
+constexpr char kReceipts[] = "000001";
+constexpr char kCosts[] = "000002";
+
+class JobForms : public test_desk::BatchEntryDesk<JobForms> {
+ public:
+  static void MakeCompany(const std::string& company) {
+    ASSERT_EQ(Qm("company create " + ShellQuote(company) + " --sample"), "");
+    ASSERT_EQ(Run(company, Sample("setup.qms")), "");
+    ASSERT_EQ(Run(company, std::string(QM_SOURCE_DIR) +
+                               "/screens/batch-entry/tests/job_company.qms"),
+              "");
+  }
+
+ protected:
+  // A new entry of `batch`: its type, payer and one line with `amount` in
+  // `field` (DEBITAMT a receipt), on `account` when one is given; the line
+  // kept as when the user leaves its row.
+  BatchEntryScreen* NewEntry(Desk& d, const char* batch, const char* type, const char* payer,
+                             const char* field, const char* amount, const char* account = "") {
+    BatchEntryScreen* s = Open(d, std::string("P_QMBCTL") + batch);
+    EXPECT_NE(s, nullptr);
+    if (s == nullptr) return nullptr;
+    Type(*s, "fecQMBTHD_ENTRYTYPE", type);
+    Type(*s, "fecQMBTHD_MISCCODE", payer);
+    ui::ViewGrid& grid = s->lines_grid();
+    const int row = grid.blank_row();
+    EXPECT_GT(row, 0);
+    std::vector<std::pair<const char*, std::string>> cells = {{"SRCECODE", "RC"}};
+    if (*account != '\0') cells.push_back({"ACCTID", account});
+    cells.push_back({field, amount});
+    for (const auto& [column, text] : cells) {
+      user_.Cell("avlcQMBTDT", ui::CellAction::kType, row, grid.ColumnOf(column), text,
+                 s->control().window());
+      desktop_.DoEvents();
+    }
+    user_.Call([&grid] { grid.SaveNewRow(); });
+    desktop_.DoEvents();
+    EXPECT_TRUE(desktop_.unhandled().empty()) << desktop_.unhandled().back().description;
+    return s;
+  }
+  // Presses `button` on `window`, runs `inside` on the modal form named
+  // `name` it opens and closes it with its Close button; answers whether
+  // it opened.
+  bool OnForm(const char* button, std::int32_t window, const char* name,
+              const std::function<void(ui::Form&)>& inside) {
+    bool opened = false;
+    user_.Click(button, ui::kNoIndex, window);
+    user_.Call([&] {
+      ui::Form* f = desktop_.top_modal();
+      if (f == nullptr || f->name() != name) return;
+      opened = true;
+      inside(*f);
+      if (desktop_.top_modal() == f) user_.Click("APP_Close_Button", ui::kNoIndex, f->window());
+    });
+    desktop_.DoEvents();
+    return opened;
+  }
+  void TypeCell(ui::Form& f, const char* list, int row, const char* field, const std::string& text) {
+    auto& grid = static_cast<ui::ViewGrid&>(f.Item(list));
+    user_.Cell(list, ui::CellAction::kType, row, grid.ColumnOf(field), text, f.window());
+    desktop_.DoEvents();
+  }
+  static ui::ViewGrid& Grid(ui::Form& f, const char* list = "avlcQMBTPJSD") {
+    return static_cast<ui::ViewGrid&>(f.Item(list));
+  }
+  static std::vector<std::string> Column(ui::Form& f, const char* field,
+                                         const char* list = "avlcQMBTPJSD") {
+    ui::ViewGrid& grid = Grid(f, list);
+    std::vector<std::string> out;
+    const int col = grid.ColumnOf(field);
+    for (int row = 1; row <= grid.RowCount(); ++row) {
+      if (row == grid.blank_row()) continue;
+      out.push_back(Trimmed(grid.FieldText(row, col)));
+    }
+    return out;
+  }
+  static std::string Line(BatchEntryScreen& s, const char* field) {
+    return Trimmed(s.ds("dsQMBTDT").FieldValue(field).Text());
+  }
+  // The line's job switch turned on with a click on its cell.
+  void JobSwitchOn(BatchEntryScreen& s) {
+    ui::ViewGrid& grid = s.lines_grid();
+    user_.Cell("avlcQMBTDT", ui::CellAction::kClick, 1, grid.ColumnOf("SWJOB"), {},
+               s.control().window());
+    desktop_.DoEvents();
+  }
+  // The rows of `view` under `filter` through the view client: each row's
+  // `fields` joined by "|".
+  std::vector<std::string> Rows(const char* view, const std::string& filter,
+                                const std::vector<const char*>& fields) {
+    std::vector<std::string> out;
+    auto on = host::testing::SignOnTo(company_, "ADMIN");
+    host::client::View v;
+    if (!on->client.Open(view, &v).ok()) return out;
+    v.Browse(filter, true);
+    while (v.Run(QM_OP_FETCH).ok()) {
+      std::string row;
+      for (const char* f : fields) {
+        std::string t;
+        v.Get(f, &t);
+        row += (row.empty() ? "" : "|") + Trimmed(t);
+      }
+      out.push_back(row);
+    }
+    return out;
+  }
+};
+
+// A G/L line of 100.00 split over two job lines of 60.00 and 40.00 in the
+// detail context (costing columns, no applied amount): a charge code locks
+// the quantity and puts it back when removed, billing type 2 alone takes a
+// billing amount; the split is saved with the entry and read back through
+// the view client.
+TEST_F(JobForms, AGlLineSplitInTwoIsSavedAndReadBack) {
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = NewEntry(d, kCosts, "0", "1000", "DEBITAMT", "100", "4000");
+  ASSERT_NE(s, nullptr);
+  JobSwitchOn(*s);
+  ASSERT_EQ(Line(*s, "SWJOB"), "1");
+  ASSERT_TRUE(s->control().Item("APP_Jobs_Button").Get(ui::props::kEnabled).Bool());
+  const bool opened = OnForm("APP_Jobs_Button", s->control().window(), "frmJob", [&](ui::Form& f) {
+    EXPECT_EQ(f.Get(ui::props::kCaption).Text(), "Project and Job Costing Apply Details");
+    ui::ViewGrid& g = Grid(f);
+    EXPECT_FALSE(g.Column("APPLAMOUNT").visible);
+    EXPECT_FALSE(g.Column("DISCOUNT").visible);
+    for (const char* c : {"CHARGECODE", "QUANTITY", "UNITCOST", "EXTCOST", "BILLAMT", "TRACCTID"})
+      EXPECT_TRUE(g.Column(c).visible) << c;
+    EXPECT_EQ(g.Column("FMTCONTNO").caption, "Contract");
+    EXPECT_FALSE(f.Item("cmdGo").Get(ui::props::kVisible).Bool());
+    EXPECT_EQ(Trimmed(f.Item("fecQMBTHD_MISCCODE").Get(ui::props::kCaption).Text()), "Misc. Code");
+    const auto row = [&g] { return g.new_row() != 0 ? g.new_row() : g.blank_row(); };
+    for (const auto& [field, text] : std::vector<std::pair<const char*, const char*>>{
+             {"FMTCONTNO", "C-1000"}, {"PROJECT", "P-100"}, {"CATEGORY", "LABOR"},
+             {"RESOURCE", "ENG"}}) {
+      TypeCell(f, "avlcQMBTPJSD", row(), field, text);
+    }
+    const int r = row();
+    const auto cell = [&](const char* field) { return Trimmed(g.FieldText(r, g.ColumnOf(field))); };
+    EXPECT_EQ(cell("UNITCOST"), "52.500000");  // the resource's unit cost
+    // A charge code locks the quantity, costs, rates and accounts.
+    TypeCell(f, "avlcQMBTPJSD", r, "CHARGECODE", "MILEAGE");
+    EXPECT_EQ(cell("CHARGECODE"), "MILEAGE");
+    for (const char* field : {"QUANTITY", "UNITCOST", "BILLRATE", "TRACCTID"}) {
+      const std::string before = cell(field);
+      TypeCell(f, "avlcQMBTPJSD", r, field, field == std::string("TRACCTID") ? "4100" : "7");
+      EXPECT_EQ(cell(field), before) << field;
+    }
+    // Billing type 2 takes a billing amount, another not.
+    EXPECT_EQ(cell("BILLTYPE"), "2");
+    TypeCell(f, "avlcQMBTPJSD", r, "BILLTYPE", "1");
+    TypeCell(f, "avlcQMBTPJSD", r, "BILLAMT", "33");
+    EXPECT_EQ(cell("BILLAMT"), "0.000");
+    TypeCell(f, "avlcQMBTPJSD", r, "BILLTYPE", "2");
+    // Without the charge code the costing columns take typing again.
+    TypeCell(f, "avlcQMBTPJSD", r, "CHARGECODE", "");
+    TypeCell(f, "avlcQMBTPJSD", r, "CATEGORY", "LABOR");
+    TypeCell(f, "avlcQMBTPJSD", r, "QUANTITY", "2");
+    EXPECT_EQ(cell("QUANTITY"), "2.000");
+    TypeCell(f, "avlcQMBTPJSD", r, "QUANTITY", "0");
+    TypeCell(f, "avlcQMBTPJSD", r, "EXTCOST", "60");
+    user_.Call([&g] { g.SaveNewRow(); });
+    desktop_.DoEvents();
+    for (const auto& [field, text] : std::vector<std::pair<const char*, const char*>>{
+             {"FMTCONTNO", "C-1000"}, {"PROJECT", "P-100"}, {"CATEGORY", "LABOR"},
+             {"RESOURCE", "ENG"}, {"EXTCOST", "40"}}) {
+      TypeCell(f, "avlcQMBTPJSD", row(), field, text);
+    }
+    user_.Call([&g] { g.SaveNewRow(); });
+    desktop_.DoEvents();
+    EXPECT_EQ(Column(f, "EXTCOST"), (std::vector<std::string>{"60.000", "40.000"}));
+    EXPECT_EQ(Trimmed(f.Item("fecQMBTDT_PJCCOST").Get(ui::props::kText).Text()), "100.00");
+    EXPECT_EQ(Trimmed(f.Item("fecQMBTDT_TOTUNAPPL").Get(ui::props::kText).Text()), "0.00");
+    EXPECT_TRUE(f.Item("APP_Clear_Button").Get(ui::props::kEnabled).Bool());
+  });
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(desktop_.top_modal(), nullptr) << "the form closed";
+  EXPECT_EQ(Line(*s, "SWJOB"), "1");
+  Click(*s, framework::kSaveButton);
+  EXPECT_EQ(Rows("QM0015", "BATCHID = \"000002\" AND ENTRYNO = \"00001\"",
+                 {"CONTRACT", "PROJECT", "CATEGORY", "EXTCOST"}),
+            (std::vector<std::string>{"C-1000|P-100|LABOR|60.000", "C-1000|P-100|LABOR|40.000"}));
+  for (const std::string& t : Shown()) ADD_FAILURE() << "shown: " << t;
+}
+
+// A project that keeps no categories (P-110, fixed price) locks category and
+// resource; the form closed with nothing allocated turns the line's job
+// switch off, as the saved line reads.
+TEST_F(JobForms, ALockedProjectAndNothingAllocated) {
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = NewEntry(d, kCosts, "0", "1000", "DEBITAMT", "100", "4000");
+  ASSERT_NE(s, nullptr);
+  JobSwitchOn(*s);
+  ASSERT_TRUE(OnForm("APP_Jobs_Button", s->control().window(), "frmJob", [&](ui::Form& f) {
+    ui::ViewGrid& g = Grid(f);
+    TypeCell(f, "avlcQMBTPJSD", g.blank_row(), "FMTCONTNO", "C-1000");
+    const int r = g.new_row();
+    ASSERT_GT(r, 0);
+    TypeCell(f, "avlcQMBTPJSD", r, "PROJECT", "P-110");
+    EXPECT_EQ(Trimmed(g.FieldText(r, g.ColumnOf("SWLOCKGRID"))), "1");
+    TypeCell(f, "avlcQMBTPJSD", r, "CATEGORY", "LABOR");
+    EXPECT_EQ(Trimmed(g.FieldText(r, g.ColumnOf("CATEGORY"))), "");
+    // Another project unlocks them.
+    TypeCell(f, "avlcQMBTPJSD", r, "PROJECT", "P-100");
+    EXPECT_EQ(Trimmed(g.FieldText(r, g.ColumnOf("SWLOCKGRID"))), "0");
+    TypeCell(f, "avlcQMBTPJSD", r, "CATEGORY", "LABOR");
+    EXPECT_EQ(Trimmed(g.FieldText(r, g.ColumnOf("CATEGORY"))), "LABOR");
+  }));
+  EXPECT_EQ(desktop_.top_modal(), nullptr);
+  EXPECT_EQ(Line(*s, "SWJOB"), "0");
+  Click(*s, framework::kSaveButton);
+  EXPECT_EQ(Rows("QM0011", "BATCHID = \"000002\" AND ENTRYNO = \"00001\"", {"SWJOB"}),
+            (std::vector<std::string>{"0"}));
+}
+
+}  // namespace
+}  // namespace screens::batch_entry
