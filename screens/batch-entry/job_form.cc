@@ -690,7 +690,8 @@ void JobForm::Closing(ui::Event& e) {
         screen_.errors().Clear();
       }
       detail_ds_->Set(ui::props::kSystemAccess, 0);
-      if (screen_.messages().ErrorCount() > 0 && screen_.messages().ShowErrors() > 0) {
+      if (screen_.messages().ErrorCount() > 0) {
+        screen_.messages().ShowErrors();
         cancel();
         return;
       }
@@ -706,7 +707,8 @@ void JobForm::Closing(ui::Event& e) {
       } catch (...) {
         screen_.errors().Clear();
       }
-      if (screen_.messages().ErrorCount() > 0 && screen_.messages().ShowErrors() > 0) {
+      if (screen_.messages().ErrorCount() > 0) {
+        screen_.messages().ShowErrors();
         cancel();
         return;
       }

@@ -6,6 +6,7 @@
 // empty batches 000001 (receipts) and 000002 (miscellaneous entries).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -112,6 +113,41 @@ class JobForms : public test_desk::BatchEntryDesk<JobForms> {
     user_.Cell("avlcQMBTDT", ui::CellAction::kClick, 1, grid.ColumnOf("SWJOB"), {},
                s.control().window());
     desktop_.DoEvents();
+  }
+  // Allocate on the entry's line, Go, `document` applied, then `inside`
+  // on the Apply Amounts form.
+  bool Apply(BatchEntryScreen& s, const std::string& document,
+             const std::function<void(ui::Form&)>& inside) {
+    return OnForm("APP_Allocate_Button", s.control().window(), "frmBtchARAP", [&](ui::Form& a) {
+      if (!document.empty()) {
+        user_.Click("cmdGo", ui::kNoIndex, a.window());
+        desktop_.DoEvents();
+        const std::vector<std::string> docs = Column(a, "IDINVC", "avlcQMBTSD");
+        const auto at = std::find(docs.begin(), docs.end(), document);
+        ASSERT_NE(at, docs.end()) << document;
+        user_.Cell("avlcQMBTSD", ui::CellAction::kClick, static_cast<int>(at - docs.begin()) + 1,
+                   Grid(a, "avlcQMBTSD").ColumnOf("SWAPPLY"), {}, a.window());
+        desktop_.DoEvents();
+      }
+      inside(a);
+    });
+  }
+  static std::string Shows(ui::Form& f, const char* control) {
+    return Trimmed(f.Item(control).Get(ui::props::kText).Text());
+  }
+  // Batch `batch` set Ready To Post and posted, then opened on its entry
+  // 00001 (typed, as the bookkeeper reaches it).
+  BatchEntryScreen* PostedEntry(Desk& d, const std::string& batch) {
+    EXPECT_EQ(RunText(company_, "open c QM0009\nput c BATCHID " + batch +
+                                    "\nread c\nput c SWTOPOST 1\nupdate c\nopen q QM0095\n"
+                                    "put q BATCHIDFR " + batch + "\nput q BATCHIDTO " + batch +
+                                    "\nprocess q\nexpect 0\n"),
+              "");
+    BatchEntryScreen* s = Open(d, "P_QMBCTL" + batch);
+    if (s == nullptr) return nullptr;
+    Type(*s, "fecQMBTHD_ENTRYNO", "00001");
+    EXPECT_TRUE(s->state().BatchViewOnly);
+    return s;
   }
   // The rows of `view` under `filter` through the view client: each row's
   // `fields` joined by "|".
@@ -239,6 +275,112 @@ TEST_F(JobForms, ALockedProjectAndNothingAllocated) {
   Click(*s, framework::kSaveButton);
   EXPECT_EQ(Rows("QM0011", "BATCHID = \"000002\" AND ENTRYNO = \"00001\"", {"SWJOB"}),
             (std::vector<std::string>{"0"}));
+}
+
+// A receipt of 2,250.00 applied to the job-related invoice INV-1100-01:
+// the job form opens in the document context (applied amount and discount,
+// the job of each line fixed, no line added); Go asks 26835 first and, on
+// Yes, splits the amount over the invoice's job lines. The job adjustment
+// form starts with the entry's reference, and the document line chosen
+// fills contract, project, category and resource; saved with the entry and
+// read back through the view client, then every line removed leaves the
+// document without adjustment.
+TEST_F(JobForms, AnAppliedDocumentsSplitAndItsJobAdjustment) {
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = NewEntry(d, kReceipts, "2", "1100", "DEBITAMT", "2250");
+  ASSERT_NE(s, nullptr);
+  const std::string question = s->messages().GetMsg(26835);
+  ASSERT_FALSE(question.empty());
+  ASSERT_TRUE(Apply(*s, "INV-1100-01", [&](ui::Form& a) {
+    ASSERT_EQ(Column(a, "AMTREMAIN", "avlcQMBTSD")[0], "10.000");
+    ASSERT_TRUE(a.Item("APP_Job_Button").Get(ui::props::kEnabled).Bool());
+    EXPECT_TRUE(OnForm("APP_Job_Button", a.window(), "frmJob", [&](ui::Form& f) {
+      ui::ViewGrid& g = Grid(f);
+      for (const char* c : {"APPLAMOUNT", "DISCOUNT", "FMTCONTNO", "RESOURCE"})
+        EXPECT_TRUE(g.Column(c).visible) << c;
+      for (const char* c : {"CHARGECODE", "QUANTITY", "UNITCOST", "BILLAMT", "TRACCTID"})
+        EXPECT_FALSE(g.Column(c).visible) << c;
+      EXPECT_EQ(g.blank_row(), 0);
+      EXPECT_EQ(Trimmed(f.Item("fecQMBTHD_MISCCODE").Get(ui::props::kCaption).Text()), "Customer");
+      EXPECT_EQ(Shows(f, "fecQMBTHD_REFERENCE"), "INV-1100-01");
+      // No: nothing is split.
+      const std::size_t asked = user_.boxes_asked().size();
+      user_.AnswerBox(ui::kAnswerNo);
+      user_.Click("cmdGo", ui::kNoIndex, f.window());
+      desktop_.DoEvents();
+      ASSERT_EQ(user_.boxes_asked().size(), asked + 1);
+      EXPECT_EQ(user_.boxes_asked().back().prompt, question);
+      EXPECT_TRUE(Column(f, "APPLAMOUNT").empty());
+      user_.AnswerBox(ui::kAnswerYes);
+      user_.Click("cmdGo", ui::kNoIndex, f.window());
+      desktop_.DoEvents();
+      EXPECT_EQ(Column(f, "APPLAMOUNT"), (std::vector<std::string>{"1493.360", "756.640"}));
+      EXPECT_EQ(Column(f, "RESOURCE"), (std::vector<std::string>{"ENG", "ENG"}));
+      EXPECT_EQ(Shows(f, "fecQMBTDT_PJCCOST"), "2250.00");
+      EXPECT_EQ(Shows(f, "fecQMBTDT_TOTUNAPPL"), "0.00");
+      // The job of an applied document's line is the document's.
+      for (const auto& [field, text] : std::vector<std::pair<const char*, const char*>>{
+               {"FMTCONTNO", "C-4000"}, {"PROJECT", "P-110"}, {"CATEGORY", "EXPENSE"},
+               {"RESOURCE", "E-100"}}) {
+        TypeCell(f, "avlcQMBTPJSD", 1, field, text);
+      }
+      EXPECT_EQ(Column(f, "FMTCONTNO"), (std::vector<std::string>{"C-1000", "C-1000"}));
+      EXPECT_EQ(Column(f, "CATEGORY"), (std::vector<std::string>{"LABOR", "LABOR"}));
+    }));
+    EXPECT_EQ(desktop_.top_modal(), &a) << "the job form closed";
+    ASSERT_TRUE(a.Item("APP_Adjustment_Button").Get(ui::props::kEnabled).Bool());
+    EXPECT_TRUE(OnForm("APP_Adjustment_Button", a.window(), "frmJobAdj", [&](ui::Form& f) {
+      EXPECT_EQ(f.Get(ui::props::kCaption).Text(), "Miscellaneous Adjustment Entry");
+      EXPECT_EQ(Shows(f, "fecQMBTSD_ADJREF"), "QM000001 - 00001");
+      ui::ViewGrid& g = Grid(f, "avlcQMBTAD");
+      EXPECT_EQ(g.Column("DOCLINE").caption, "Adjust Line Number");
+      TypeCell(f, "avlcQMBTAD", g.blank_row(), "DOCLINE", "2");
+      const int r = g.new_row();
+      ASSERT_GT(r, 0);
+      const auto cell = [&](const char* field) { return Trimmed(g.FieldText(r, g.ColumnOf(field))); };
+      EXPECT_EQ(cell("FMTCONTNO") + "|" + cell("PROJECT") + "|" + cell("CATEGORY") + "|" +
+                    cell("RESOURCE"),
+                "C-1000|P-100|LABOR|ENG");
+      // Chosen, never typed.
+      TypeCell(f, "avlcQMBTAD", r, "PROJECT", "P-110");
+      EXPECT_EQ(cell("PROJECT"), "P-100");
+      TypeCell(f, "avlcQMBTAD", r, "ACCTID", "4000");
+      TypeCell(f, "avlcQMBTAD", r, "DISTAMOUNT", "10");
+      user_.Call([&g] { g.SaveNewRow(); });
+      desktop_.DoEvents();
+    }));
+    EXPECT_EQ(Column(a, "ADJAMOUNT", "avlcQMBTSD")[0], "10.000");
+    user_.Click("APP_Save_Button", ui::kNoIndex, a.window());
+    desktop_.DoEvents();
+  }));
+  const std::string entry = "BATCHID = \"000001\" AND ENTRYNO = \"00001\"";
+  EXPECT_EQ(Rows("QM0016", entry, {"DOCNUMBER", "PROJECT", "APPLAMOUNT"}),
+            (std::vector<std::string>{"INV-1100-01|P-100|1493.360", "INV-1100-01|P-100|756.640"}));
+  EXPECT_EQ(Rows("QM0013", entry, {"DOCLINE", "CONTRACT", "PROJECT", "CATEGORY", "RESOURCE",
+                                   "ACCTID", "DISTAMOUNT"}),
+            (std::vector<std::string>{"2|C-1000|P-100|LABOR|ENG|4000|10.000"}));
+  EXPECT_EQ(Rows("QM0012", entry, {"DOCNUMBER", "ADJAMOUNT"}),
+            (std::vector<std::string>{"INV-1100-01|10.000"}));
+  // Every line removed: the document has no adjustment.
+  ASSERT_TRUE(Apply(*s, "", [&](ui::Form& a) {
+    user_.Cell("avlcQMBTSD", ui::CellAction::kClick, 1, Grid(a, "avlcQMBTSD").ColumnOf("IDINVC"), {},
+               a.window());
+    desktop_.DoEvents();
+    EXPECT_TRUE(OnForm("APP_Adjustment_Button", a.window(), "frmJobAdj", [&](ui::Form& f) {
+      ui::ViewGrid& g = Grid(f, "avlcQMBTAD");
+      ASSERT_EQ(Column(f, "DOCLINE", "avlcQMBTAD"), (std::vector<std::string>{"2"}));
+      user_.Cell("avlcQMBTAD", ui::CellAction::kClick, 1, g.ColumnOf("ACCTID"), {}, f.window());
+      user_.Key(ui::kKeyDelete, 0, "avlcQMBTAD", f.window());
+      desktop_.DoEvents();
+      EXPECT_TRUE(Column(f, "DOCLINE", "avlcQMBTAD").empty());
+    }));
+    EXPECT_EQ(Column(a, "ADJAMOUNT", "avlcQMBTSD")[0], "0.000");
+    user_.Click("APP_Save_Button", ui::kNoIndex, a.window());
+    desktop_.DoEvents();
+  }));
+  EXPECT_EQ(Rows("QM0012", entry, {"DOCNUMBER", "ADJAMOUNT"}),
+            (std::vector<std::string>{"INV-1100-01|0.000"}));
+  EXPECT_TRUE(Rows("QM0013", entry, {"DOCLINE"}).empty());
 }
 
 }  // namespace
