@@ -383,5 +383,111 @@ TEST_F(JobForms, AnAppliedDocumentsSplitAndItsJobAdjustment) {
   EXPECT_TRUE(Rows("QM0013", entry, {"DOCLINE"}).empty());
 }
 
+// A prepayment's job lines are typed (mode 1): its job form adds lines,
+// shows no discount and splits on Go without asking 26835.
+TEST_F(JobForms, APrepaymentIsSplitWithoutTheQuestion) {
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = NewEntry(d, kReceipts, "2", "1100", "DEBITAMT", "500");
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(Apply(*s, "", [&](ui::Form& a) {
+    user_.Type("fecQMBTSD_ALLOCMODE", "1", ui::kNoIndex, a.window());
+    desktop_.DoEvents();
+    user_.Type("fecQMBTSD_SWJOB", "1", ui::kNoIndex, a.window());
+    desktop_.DoEvents();
+    ASSERT_TRUE(a.Item("APP_Job_Button").Get(ui::props::kEnabled).Bool());
+    const std::size_t asked = user_.boxes_asked().size();
+    EXPECT_TRUE(OnForm("APP_Job_Button", a.window(), "frmJob", [&](ui::Form& f) {
+      ui::ViewGrid& g = Grid(f);
+      EXPECT_GT(g.blank_row(), 0);
+      EXPECT_FALSE(g.Column("DISCOUNT").visible);
+      EXPECT_TRUE(g.Column("FMTCONTNO").editable);
+      EXPECT_FALSE(f.Item("fecQMBTPJSD_APPLYTYPE").Get(ui::props::kEnabled).Bool());
+      user_.Click("cmdGo", ui::kNoIndex, f.window());
+      desktop_.DoEvents();
+    }));
+    EXPECT_EQ(user_.boxes_asked().size(), asked);
+  }));
+}
+
+// A posted batch shows the line's posted split read-only: nothing typed,
+// deleted or cleared changes it.
+TEST_F(JobForms, APostedSplitIsShownReadOnly) {
+  {
+    Desk d = SignOn("ADMIN");
+    BatchEntryScreen* s = NewEntry(d, kCosts, "0", "1000", "DEBITAMT", "100", "4000");
+    ASSERT_NE(s, nullptr);
+    JobSwitchOn(*s);
+    ASSERT_TRUE(OnForm("APP_Jobs_Button", s->control().window(), "frmJob", [&](ui::Form& f) {
+      ui::ViewGrid& g = Grid(f);
+      for (const auto& [field, text] : std::vector<std::pair<const char*, const char*>>{
+               {"FMTCONTNO", "C-1000"}, {"PROJECT", "P-100"}, {"CATEGORY", "LABOR"},
+               {"RESOURCE", "ENG"}, {"EXTCOST", "100"}}) {
+        TypeCell(f, "avlcQMBTPJSD", g.new_row() != 0 ? g.new_row() : g.blank_row(), field, text);
+      }
+      user_.Call([&g] { g.SaveNewRow(); });
+      desktop_.DoEvents();
+    }));
+    Click(*s, framework::kSaveButton);
+  }
+  const std::string entry = "BATCHID = \"000002\" AND ENTRYNO = \"00001\"";
+  ASSERT_EQ(Rows("QM0015", entry, {"EXTCOST"}), (std::vector<std::string>{"100.000"}));
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = PostedEntry(d, kCosts);
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(s->control().Item("APP_Jobs_Button").Get(ui::props::kEnabled).Bool());
+  ASSERT_TRUE(OnForm("APP_Jobs_Button", s->control().window(), "frmJob", [&](ui::Form& f) {
+    ui::ViewGrid& g = Grid(f);
+    EXPECT_EQ(Column(f, "EXTCOST"), (std::vector<std::string>{"100.000"}));
+    EXPECT_TRUE(g.Get(ui::props::kReadOnly).Bool());
+    EXPECT_EQ(g.blank_row(), 0);
+    EXPECT_FALSE(f.Item("APP_Clear_Button").Get(ui::props::kEnabled).Bool());
+    TypeCell(f, "avlcQMBTPJSD", 1, "EXTCOST", "10");
+    user_.Cell("avlcQMBTPJSD", ui::CellAction::kClick, 1, 1, {}, f.window());
+    user_.Key(ui::kKeyDelete, 0, "avlcQMBTPJSD", f.window());
+    desktop_.DoEvents();
+    user_.Click("APP_Clear_Button", ui::kNoIndex, f.window());
+    desktop_.DoEvents();
+    EXPECT_EQ(Column(f, "EXTCOST"), (std::vector<std::string>{"100.000"}));
+  }));
+  EXPECT_EQ(Rows("QM0015", entry, {"EXTCOST"}), (std::vector<std::string>{"100.000"}));
+  EXPECT_EQ(Rows("QM0011", entry, {"SWJOB", "PJCCOST"}),
+            (std::vector<std::string>{"1|100.000"}));
+}
+
+// A code the views refuse (contract, project, category, resource) is shown
+// from the session's error list and the cell keeps what was typed.
+TEST_F(JobForms, ARefusedCodeIsShownAndTheTypingKept) {
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = NewEntry(d, kCosts, "0", "1000", "DEBITAMT", "100", "4000");
+  ASSERT_NE(s, nullptr);
+  JobSwitchOn(*s);
+  ASSERT_TRUE(OnForm("APP_Jobs_Button", s->control().window(), "frmJob", [&](ui::Form& f) {
+    ui::ViewGrid& g = Grid(f);
+    struct Step {
+      const char* field;
+      const char* refused;
+      const char* accepted;
+    };
+    const Step steps[] = {{"FMTCONTNO", "C-9999", "C-1000"},
+                          {"PROJECT", "P-999", "P-100"},
+                          {"CATEGORY", "NOPE", "LABOR"},
+                          {"RESOURCE", "NOBODY", "ENG"}};
+    for (const Step& step : steps) {
+      const std::size_t errors = user_.errors_shown().size();
+      const int r = g.new_row() != 0 ? g.new_row() : g.blank_row();
+      TypeCell(f, "avlcQMBTPJSD", r, step.field, step.refused);
+      const int row = g.new_row() != 0 ? g.new_row() : r;
+      EXPECT_GT(user_.errors_shown().size(), errors) << step.field;
+      EXPECT_EQ(g.CellText(row, g.ColumnOf(step.field)), step.refused);
+      TypeCell(f, "avlcQMBTPJSD", row, step.field, step.accepted);
+      EXPECT_EQ(Trimmed(g.FieldText(row, g.ColumnOf(step.field))), step.accepted);
+    }
+    TypeCell(f, "avlcQMBTPJSD", g.new_row(), "EXTCOST", "100");
+    user_.Call([&g] { g.SaveNewRow(); });
+    desktop_.DoEvents();
+  }));
+  EXPECT_EQ(desktop_.top_modal(), nullptr);
+}
+
 }  // namespace
 }  // namespace screens::batch_entry
