@@ -314,7 +314,18 @@ TEST_F(JobForms, AnAppliedDocumentsSplitAndItsJobAdjustment) {
       user_.AnswerBox(ui::kAnswerYes);
       user_.Click("cmdGo", ui::kNoIndex, f.window());
       desktop_.DoEvents();
+      // In proportion to what the invoice's lines are due (1,500.00 and 760.00).
       EXPECT_EQ(Column(f, "APPLAMOUNT"), (std::vector<std::string>{"1493.360", "756.640"}));
+      // Apply method 1: each line what it is due while the amount lasts; the
+      // method is kept for the next split.
+      user_.AnswerBox(ui::kAnswerYes);
+      user_.Type("fecQMBTPJSD_APPLYTYPE", "1", ui::kNoIndex, f.window());
+      user_.Click("cmdGo", ui::kNoIndex, f.window());
+      desktop_.DoEvents();
+      EXPECT_EQ(Column(f, "APPLAMOUNT"), (std::vector<std::string>{"1500.000", "750.000"}));
+      std::string stored;
+      s->UISession()->ReadUserPreference("QM1200", "FM_JOB_ALLOC", &stored);
+      EXPECT_EQ(stored, "1");
       EXPECT_EQ(Column(f, "RESOURCE"), (std::vector<std::string>{"ENG", "ENG"}));
       EXPECT_EQ(Shows(f, "fecQMBTDT_PJCCOST"), "2250.00");
       EXPECT_EQ(Shows(f, "fecQMBTDT_TOTUNAPPL"), "0.00");
@@ -355,7 +366,7 @@ TEST_F(JobForms, AnAppliedDocumentsSplitAndItsJobAdjustment) {
   }));
   const std::string entry = "BATCHID = \"000001\" AND ENTRYNO = \"00001\"";
   EXPECT_EQ(Rows("QM0016", entry, {"DOCNUMBER", "PROJECT", "APPLAMOUNT"}),
-            (std::vector<std::string>{"INV-1100-01|P-100|1493.360", "INV-1100-01|P-100|756.640"}));
+            (std::vector<std::string>{"INV-1100-01|P-100|1500.000", "INV-1100-01|P-100|750.000"}));
   EXPECT_EQ(Rows("QM0013", entry, {"DOCLINE", "CONTRACT", "PROJECT", "CATEGORY", "RESOURCE",
                                    "ACCTID", "DISTAMOUNT"}),
             (std::vector<std::string>{"2|C-1000|P-100|LABOR|ENG|4000|10.000"}));
@@ -487,6 +498,85 @@ TEST_F(JobForms, ARefusedCodeIsShownAndTheTypingKept) {
     desktop_.DoEvents();
   }));
   EXPECT_EQ(desktop_.top_modal(), nullptr);
+}
+
+// A payment line (a negative amount) shows its positive job amounts negated
+// and red.
+TEST_F(JobForms, ANegativeLineShowsItsJobAmountsNegatedInRed) {
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = NewEntry(d, kCosts, "0", "1000", "CREDITAMT", "100", "5000");
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(Line(*s, "DTLAMOUNT").substr(0, 1), "-");
+  JobSwitchOn(*s);
+  ASSERT_TRUE(OnForm("APP_Jobs_Button", s->control().window(), "frmJob", [&](ui::Form& f) {
+    ui::ViewGrid& g = Grid(f);
+    for (const auto& [field, text] : std::vector<std::pair<const char*, const char*>>{
+             {"FMTCONTNO", "C-1000"}, {"PROJECT", "P-100"}, {"CATEGORY", "LABOR"},
+             {"RESOURCE", "ENG"}, {"EXTCOST", "100"}}) {
+      TypeCell(f, "avlcQMBTPJSD", g.new_row() != 0 ? g.new_row() : g.blank_row(), field, text);
+    }
+    user_.Call([&g] { g.SaveNewRow(); });
+    desktop_.DoEvents();
+    ASSERT_EQ(Column(f, "EXTCOST"), (std::vector<std::string>{"100.000"}));
+    const int col = g.ColumnOf("EXTCOST");
+    EXPECT_EQ(g.CellText(1, col), "-100.00");
+    EXPECT_EQ(g.Format(1, col).fore, 255);
+    EXPECT_EQ(g.Format(1, g.ColumnOf("COMMENTS")).fore, 0);
+  }));
+}
+
+// A posted batch shows a job-related document's posted adjustment lines
+// read-only: nothing typed or deleted changes them.
+TEST_F(JobForms, APostedJobAdjustmentIsShownReadOnly) {
+  {
+    Desk d = SignOn("ADMIN");
+    BatchEntryScreen* s = NewEntry(d, kReceipts, "2", "1100", "DEBITAMT", "2250");
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(Apply(*s, "INV-1100-01", [&](ui::Form& a) {
+      ASSERT_TRUE(OnForm("APP_Job_Button", a.window(), "frmJob", [&](ui::Form& f) {
+        user_.AnswerBox(ui::kAnswerYes);
+        user_.Click("cmdGo", ui::kNoIndex, f.window());
+        desktop_.DoEvents();
+      }));
+      ASSERT_TRUE(OnForm("APP_Adjustment_Button", a.window(), "frmJobAdj", [&](ui::Form& f) {
+        ui::ViewGrid& g = Grid(f, "avlcQMBTAD");
+        TypeCell(f, "avlcQMBTAD", g.blank_row(), "DOCLINE", "1");
+        for (const auto& [field, text] :
+             {std::pair<const char*, const char*>{"ACCTID", "4000"}, {"DISTAMOUNT", "10"}})
+          TypeCell(f, "avlcQMBTAD", g.new_row(), field, text);
+        user_.Call([&g] { g.SaveNewRow(); });
+        desktop_.DoEvents();
+      }));
+      user_.Click("APP_Save_Button", ui::kNoIndex, a.window());
+      desktop_.DoEvents();
+    }));
+  }
+  const std::string entry = "BATCHID = \"000001\" AND ENTRYNO = \"00001\"";
+  const std::vector<const char*> fields = {"DOCLINE", "CONTRACT", "RESOURCE", "DISTAMOUNT"};
+  ASSERT_EQ(Rows("QM0013", entry, fields), (std::vector<std::string>{"1|C-1000|ENG|10.000"}));
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = PostedEntry(d, kReceipts);
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(Apply(*s, "", [&](ui::Form& a) {
+    user_.Cell("avlcQMBTSD_POSTED", ui::CellAction::kClick, 1, 1, {}, a.window());
+    desktop_.DoEvents();
+    ASSERT_TRUE(a.Item("APP_Adjustment_Button").Get(ui::props::kEnabled).Bool());
+    EXPECT_TRUE(OnForm("APP_Adjustment_Button", a.window(), "frmJobAdj", [&](ui::Form& f) {
+      ui::ViewGrid& g = Grid(f, "avlcQMBTAD");
+      EXPECT_EQ(Column(f, "FMTCONTNO", "avlcQMBTAD"), (std::vector<std::string>{"C-1000"}));
+      EXPECT_EQ(Column(f, "DISTAMOUNT", "avlcQMBTAD"), (std::vector<std::string>{"10.000"}));
+      EXPECT_TRUE(g.Get(ui::props::kReadOnly).Bool());
+      EXPECT_EQ(g.blank_row(), 0);
+      for (const char* name : {"fecQMBTSD_ADJREF", "fecQMBTSD_ADJDESC"})
+        EXPECT_FALSE(f.Item(name).EffectiveEnabled()) << name;
+      TypeCell(f, "avlcQMBTAD", 1, "DOCLINE", "2");
+      TypeCell(f, "avlcQMBTAD", 1, "DISTAMOUNT", "1");
+      user_.Key(ui::kKeyDelete, 0, "avlcQMBTAD", f.window());
+      desktop_.DoEvents();
+      EXPECT_EQ(Column(f, "DISTAMOUNT", "avlcQMBTAD"), (std::vector<std::string>{"10.000"}));
+    }));
+  }));
+  EXPECT_EQ(Rows("QM0013", entry, fields), (std::vector<std::string>{"1|C-1000|ENG|10.000"}));
 }
 
 }  // namespace
