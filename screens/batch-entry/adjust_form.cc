@@ -12,6 +12,7 @@
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 #include "job_finders.h"
+#include "job_form.h"
 #include "modules/gl_layout.h"
 
 namespace screens::batch_entry {
@@ -367,14 +368,7 @@ void AdjustmentForm::BeforeFinder(ui::Event& e) {
     facts.line.contract_style = split->FieldValue("CONTSTYLE").Int();
     facts.line.type = FieldTextOf(split, "TYPE");
   });
-  const JobFinder f = JobAdjustmentFinderFor(field, facts);
-  if (f.view.empty()) return;
-  ui::Finder& finder = List().Column(field).finder;
-  finder.Order = f.order;
-  finder.DisplayFieldIDs = f.display;
-  finder.ReturnFieldIDs = {f.returned};
-  e.args[1] = f.view;
-  e.args[2] = f.filter;
+  SetUpJobFinder(JobAdjustmentFinderFor(field, facts), List().Column(field).finder, e);
 }
 
 void AdjustmentForm::MoveToGrid() {
@@ -405,18 +399,8 @@ void AdjustmentForm::MoveToGrid() {
 }
 
 void AdjustmentForm::Show() {
-  Attempt([&] {
-    std::string height, width;
-    auto* s = screen_.UISession();
-    if (s->ReadUserPreference(kBatchEntryProgram, job_ ? "FM_JADJ_HEIGHT" : "FM_ADJ_HEIGHT",
-                              &height) == 0 &&
-        !height.empty() && height.find_first_not_of("0123456789") == std::string::npos)
-      form_->Set(ui::props::kHeight, std::stod(height));
-    if (s->ReadUserPreference(kBatchEntryProgram, job_ ? "FM_JADJ_WIDTH" : "FM_ADJ_WIDTH",
-                              &width) == 0 &&
-        !width.empty() && width.find_first_not_of("0123456789") == std::string::npos)
-      form_->Set(ui::props::kWidth, std::stod(width));
-  });
+  RestoreFormSize(screen_, *form_, job_ ? "FM_JADJ_HEIGHT" : "FM_ADJ_HEIGHT",
+                  job_ ? "FM_JADJ_WIDTH" : "FM_ADJ_WIDTH");
   form_->Show(true, &screen_.control());
 }
 
@@ -449,13 +433,8 @@ void AdjustmentForm::Closing(ui::Event&) {
 }
 
 void AdjustmentForm::Unloading() {
-  Attempt([&] {
-    auto* s = screen_.UISession();
-    s->WriteUserPreference(kBatchEntryProgram, job_ ? "FM_JADJ_HEIGHT" : "FM_ADJ_HEIGHT",
-                           std::to_string(static_cast<long>(form_->Height())));
-    s->WriteUserPreference(kBatchEntryProgram, job_ ? "FM_JADJ_WIDTH" : "FM_ADJ_WIDTH",
-                           std::to_string(static_cast<long>(form_->Width())));
-  });
+  SaveFormSize(screen_, *form_, job_ ? "FM_JADJ_HEIGHT" : "FM_ADJ_HEIGHT",
+               job_ ? "FM_JADJ_WIDTH" : "FM_ADJ_WIDTH");
   // The screen acts on adjustments left unsaved once Apply Amounts closes.
   if (job_ && posted_ == nullptr) Attempt([&] { gb_.WaitCancelled = gb_.WaitCancelled || lines_->Dirty(); });
 }

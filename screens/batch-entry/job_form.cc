@@ -101,6 +101,41 @@ bool JobCellLocked(const std::string& field, const JobRowFacts& row) {
   return false;
 }
 
+void RestoreFormSize(BatchEntryScreen& screen, ui::Form& form, const char* height,
+                     const char* width, double min_width, double min_height) {
+  auto numeric = [](const std::string& t) {
+    return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
+  };
+  Attempt([&] {
+    std::string h, w;
+    auto* s = screen.UISession();
+    if (s->ReadUserPreference(kBatchEntryProgram, height, &h) == 0 && numeric(h))
+      form.Set(ui::props::kHeight, std::max(std::stod(h), min_height));
+    if (s->ReadUserPreference(kBatchEntryProgram, width, &w) == 0 && numeric(w))
+      form.Set(ui::props::kWidth, std::max(std::stod(w), min_width));
+  });
+}
+
+void SaveFormSize(BatchEntryScreen& screen, ui::Form& form, const char* height,
+                  const char* width) {
+  Attempt([&] {
+    auto* s = screen.UISession();
+    s->WriteUserPreference(kBatchEntryProgram, height,
+                           std::to_string(static_cast<long>(form.Height())));
+    s->WriteUserPreference(kBatchEntryProgram, width,
+                           std::to_string(static_cast<long>(form.Width())));
+  });
+}
+
+void SetUpJobFinder(const JobFinder& f, ui::Finder& finder, ui::Event& e) {
+  if (f.view.empty() || e.args.size() < 3) return;
+  finder.Order = f.order;
+  finder.DisplayFieldIDs = f.display;
+  finder.ReturnFieldIDs = {f.returned};
+  e.args[1] = f.view;
+  e.args[2] = f.filter;
+}
+
 // ---- The screen's Jobs button: the detail context
 
 void BatchEntryScreen::JobsButton() {
@@ -467,14 +502,7 @@ void JobForm::BeforeFinder(ui::Event& e) {
     facts.project = Trimmed(d->FieldValue("PROJECT").Text());
     facts.category = Trimmed(d->FieldValue("CATEGORY").Text());
   });
-  const JobFinder f = JobFinderFor(field, facts);
-  if (f.view.empty()) return;
-  ui::Finder& finder = Grid().Column(field).finder;
-  finder.Order = f.order;
-  finder.DisplayFieldIDs = f.display;
-  finder.ReturnFieldIDs = {f.returned};
-  e.args[1] = f.view;
-  e.args[2] = f.filter;
+  SetUpJobFinder(JobFinderFor(field, facts), Grid().Column(field).finder, e);
 }
 
 void JobForm::FillGrid() {
@@ -532,17 +560,7 @@ void JobForm::RefreshTotals() {
 }
 
 void JobForm::Show() {
-  Attempt([&] {
-    std::string height, width;
-    auto* s = screen_.UISession();
-    auto numeric = [](const std::string& t) {
-      return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
-    };
-    if (s->ReadUserPreference(kBatchEntryProgram, "FM_JOB_HEIGHT", &height) == 0 && numeric(height))
-      form_->Set(ui::props::kHeight, std::max(std::stod(height), kJobMinHeight));
-    if (s->ReadUserPreference(kBatchEntryProgram, "FM_JOB_WIDTH", &width) == 0 && numeric(width))
-      form_->Set(ui::props::kWidth, std::max(std::stod(width), kJobMinWidth));
-  });
+  RestoreFormSize(screen_, *form_, "FM_JOB_HEIGHT", "FM_JOB_WIDTH", kJobMinWidth, kJobMinHeight);
   screen_.errors().Clear();
   FillGrid();
   for (ui::Control* c : form_->Controls()) {
@@ -721,15 +739,7 @@ void JobForm::Closing(ui::Event& e) {
   }
 }
 
-void JobForm::Unloading() {
-  Attempt([&] {
-    auto* s = screen_.UISession();
-    s->WriteUserPreference(kBatchEntryProgram, "FM_JOB_HEIGHT",
-                           std::to_string(static_cast<long>(form_->Height())));
-    s->WriteUserPreference(kBatchEntryProgram, "FM_JOB_WIDTH",
-                           std::to_string(static_cast<long>(form_->Width())));
-  });
-}
+void JobForm::Unloading() { SaveFormSize(screen_, *form_, "FM_JOB_HEIGHT", "FM_JOB_WIDTH"); }
 
 void JobForm::Resize() {
   Attempt([&] {

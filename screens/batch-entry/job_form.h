@@ -63,6 +63,19 @@ struct JobRowFacts {
 // category and resource).
 bool JobCellLocked(const std::string& field, const JobRowFacts& row);
 
+// A sub-form's size from the user's preferences `height` and `width` of
+// the screen's program (numbers only; never below the minimum), and the
+// size stored back.
+void RestoreFormSize(BatchEntryScreen& screen, host::ui::Form& form, const char* height,
+                     const char* width, double min_width = 0, double min_height = 0);
+void SaveFormSize(BatchEntryScreen& screen, host::ui::Form& form, const char* height,
+                  const char* width);
+
+// Sets a list column's finder up from a job finder before it opens (the
+// BeforeFinder event's view and filter); nothing for an empty view.
+struct JobFinder;
+void SetUpJobFinder(const JobFinder& f, host::ui::Finder& finder, host::ui::Event& e);
+
 // The job form's geometry and help context.
 inline constexpr double kJobMinWidth = 11055, kJobMinHeight = 8670;
 inline constexpr std::int32_t kJobHelpContext = 2717;

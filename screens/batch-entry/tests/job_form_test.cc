@@ -42,31 +42,9 @@ class JobForms : public test_desk::BatchEntryDesk<JobForms> {
   }
 
  protected:
-  // A new entry of `batch`: its type, payer and one line with `amount` in
-  // `field` (DEBITAMT a receipt), on `account` when one is given; the line
-  // kept as when the user leaves its row.
   BatchEntryScreen* NewEntry(Desk& d, const char* batch, const char* type, const char* payer,
                              const char* field, const char* amount, const char* account = "") {
-    BatchEntryScreen* s = Open(d, std::string("P_QMBCTL") + batch);
-    EXPECT_NE(s, nullptr);
-    if (s == nullptr) return nullptr;
-    Type(*s, "fecQMBTHD_ENTRYTYPE", type);
-    Type(*s, "fecQMBTHD_MISCCODE", payer);
-    ui::ViewGrid& grid = s->lines_grid();
-    const int row = grid.blank_row();
-    EXPECT_GT(row, 0);
-    std::vector<std::pair<const char*, std::string>> cells = {{"SRCECODE", "RC"}};
-    if (*account != '\0') cells.push_back({"ACCTID", account});
-    cells.push_back({field, amount});
-    for (const auto& [column, text] : cells) {
-      user_.Cell("avlcQMBTDT", ui::CellAction::kType, row, grid.ColumnOf(column), text,
-                 s->control().window());
-      desktop_.DoEvents();
-    }
-    user_.Call([&grid] { grid.SaveNewRow(); });
-    desktop_.DoEvents();
-    EXPECT_TRUE(desktop_.unhandled().empty()) << desktop_.unhandled().back().description;
-    return s;
+    return NewEntryWithLine(d, batch, type, payer, field, amount, account);
   }
   // Presses `button` on `window`, runs `inside` on the modal form named
   // `name` it opens and closes it with its Close button; answers whether
@@ -90,6 +68,16 @@ class JobForms : public test_desk::BatchEntryDesk<JobForms> {
     user_.Cell(list, ui::CellAction::kType, row, grid.ColumnOf(field), text, f.window());
     desktop_.DoEvents();
   }
+  // A new line of the form's list typed cell by cell (into the blank row,
+  // then the new row), kept as when the user leaves the row.
+  void NewLine(ui::Form& f, const std::vector<std::pair<const char*, const char*>>& cells,
+               const char* list = "avlcQMBTPJSD") {
+    ui::ViewGrid& g = Grid(f, list);
+    for (const auto& [field, text] : cells)
+      TypeCell(f, list, g.new_row() != 0 ? g.new_row() : g.blank_row(), field, text);
+    user_.Call([&g] { g.SaveNewRow(); });
+    desktop_.DoEvents();
+  }
   static ui::ViewGrid& Grid(ui::Form& f, const char* list = "avlcQMBTPJSD") {
     return static_cast<ui::ViewGrid&>(f.Item(list));
   }
@@ -106,6 +94,13 @@ class JobForms : public test_desk::BatchEntryDesk<JobForms> {
   }
   static std::string Line(BatchEntryScreen& s, const char* field) {
     return Trimmed(s.ds("dsQMBTDT").FieldValue(field).Text());
+  }
+  // A miscellaneous entry of batch 000002 with one G/L line of 100.00 (a
+  // receipt, or a payment with `field` CREDITAMT) whose job switch is on.
+  BatchEntryScreen* JobLine(Desk& d, const char* field = "DEBITAMT", const char* account = "4000") {
+    BatchEntryScreen* s = NewEntry(d, kCosts, "0", "1000", field, "100", account);
+    if (s != nullptr) JobSwitchOn(*s);
+    return s;
   }
   // The line's job switch turned on with a click on its cell.
   void JobSwitchOn(BatchEntryScreen& s) {
@@ -178,9 +173,8 @@ class JobForms : public test_desk::BatchEntryDesk<JobForms> {
 // the view client.
 TEST_F(JobForms, AGlLineSplitInTwoIsSavedAndReadBack) {
   Desk d = SignOn("ADMIN");
-  BatchEntryScreen* s = NewEntry(d, kCosts, "0", "1000", "DEBITAMT", "100", "4000");
+  BatchEntryScreen* s = JobLine(d);
   ASSERT_NE(s, nullptr);
-  JobSwitchOn(*s);
   ASSERT_EQ(Line(*s, "SWJOB"), "1");
   ASSERT_TRUE(s->control().Item("APP_Jobs_Button").Get(ui::props::kEnabled).Bool());
   const bool opened = OnForm("APP_Jobs_Button", s->control().window(), "frmJob", [&](ui::Form& f) {
@@ -252,9 +246,8 @@ TEST_F(JobForms, AGlLineSplitInTwoIsSavedAndReadBack) {
 // switch off, as the saved line reads.
 TEST_F(JobForms, ALockedProjectAndNothingAllocated) {
   Desk d = SignOn("ADMIN");
-  BatchEntryScreen* s = NewEntry(d, kCosts, "0", "1000", "DEBITAMT", "100", "4000");
+  BatchEntryScreen* s = JobLine(d);
   ASSERT_NE(s, nullptr);
-  JobSwitchOn(*s);
   ASSERT_TRUE(OnForm("APP_Jobs_Button", s->control().window(), "frmJob", [&](ui::Form& f) {
     ui::ViewGrid& g = Grid(f);
     TypeCell(f, "avlcQMBTPJSD", g.blank_row(), "FMTCONTNO", "C-1000");
@@ -425,18 +418,11 @@ TEST_F(JobForms, APrepaymentIsSplitWithoutTheQuestion) {
 TEST_F(JobForms, APostedSplitIsShownReadOnly) {
   {
     Desk d = SignOn("ADMIN");
-    BatchEntryScreen* s = NewEntry(d, kCosts, "0", "1000", "DEBITAMT", "100", "4000");
+    BatchEntryScreen* s = JobLine(d);
     ASSERT_NE(s, nullptr);
-    JobSwitchOn(*s);
     ASSERT_TRUE(OnForm("APP_Jobs_Button", s->control().window(), "frmJob", [&](ui::Form& f) {
-      ui::ViewGrid& g = Grid(f);
-      for (const auto& [field, text] : std::vector<std::pair<const char*, const char*>>{
-               {"FMTCONTNO", "C-1000"}, {"PROJECT", "P-100"}, {"CATEGORY", "LABOR"},
-               {"RESOURCE", "ENG"}, {"EXTCOST", "100"}}) {
-        TypeCell(f, "avlcQMBTPJSD", g.new_row() != 0 ? g.new_row() : g.blank_row(), field, text);
-      }
-      user_.Call([&g] { g.SaveNewRow(); });
-      desktop_.DoEvents();
+      NewLine(f, {{"FMTCONTNO", "C-1000"}, {"PROJECT", "P-100"}, {"CATEGORY", "LABOR"},
+               {"RESOURCE", "ENG"}, {"EXTCOST", "100"}});
     }));
     Click(*s, framework::kSaveButton);
   }
@@ -469,9 +455,8 @@ TEST_F(JobForms, APostedSplitIsShownReadOnly) {
 // from the session's error list and the cell keeps what was typed.
 TEST_F(JobForms, ARefusedCodeIsShownAndTheTypingKept) {
   Desk d = SignOn("ADMIN");
-  BatchEntryScreen* s = NewEntry(d, kCosts, "0", "1000", "DEBITAMT", "100", "4000");
+  BatchEntryScreen* s = JobLine(d);
   ASSERT_NE(s, nullptr);
-  JobSwitchOn(*s);
   ASSERT_TRUE(OnForm("APP_Jobs_Button", s->control().window(), "frmJob", [&](ui::Form& f) {
     ui::ViewGrid& g = Grid(f);
     struct Step {
@@ -504,19 +489,13 @@ TEST_F(JobForms, ARefusedCodeIsShownAndTheTypingKept) {
 // and red.
 TEST_F(JobForms, ANegativeLineShowsItsJobAmountsNegatedInRed) {
   Desk d = SignOn("ADMIN");
-  BatchEntryScreen* s = NewEntry(d, kCosts, "0", "1000", "CREDITAMT", "100", "5000");
+  BatchEntryScreen* s = JobLine(d, "CREDITAMT", "5000");
   ASSERT_NE(s, nullptr);
   ASSERT_EQ(Line(*s, "DTLAMOUNT").substr(0, 1), "-");
-  JobSwitchOn(*s);
   ASSERT_TRUE(OnForm("APP_Jobs_Button", s->control().window(), "frmJob", [&](ui::Form& f) {
     ui::ViewGrid& g = Grid(f);
-    for (const auto& [field, text] : std::vector<std::pair<const char*, const char*>>{
-             {"FMTCONTNO", "C-1000"}, {"PROJECT", "P-100"}, {"CATEGORY", "LABOR"},
-             {"RESOURCE", "ENG"}, {"EXTCOST", "100"}}) {
-      TypeCell(f, "avlcQMBTPJSD", g.new_row() != 0 ? g.new_row() : g.blank_row(), field, text);
-    }
-    user_.Call([&g] { g.SaveNewRow(); });
-    desktop_.DoEvents();
+    NewLine(f, {{"FMTCONTNO", "C-1000"}, {"PROJECT", "P-100"}, {"CATEGORY", "LABOR"},
+             {"RESOURCE", "ENG"}, {"EXTCOST", "100"}});
     ASSERT_EQ(Column(f, "EXTCOST"), (std::vector<std::string>{"100.000"}));
     const int col = g.ColumnOf("EXTCOST");
     EXPECT_EQ(g.CellText(1, col), "-100.00");
