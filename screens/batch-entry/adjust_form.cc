@@ -26,7 +26,7 @@ namespace {
 // Geometry in twips.
 constexpr double kAdjWidth = 9330, kAdjHeight = 5670;
 constexpr double kAdjMargin = 120, kAdjRow = 345, kAdjRowHeight = 300;
-constexpr double kAdjListTop = 2220;
+constexpr double kAdjListTop = 1620, kAdjListHeight = 2280;
 constexpr double kJobAdjWidth = 12600;
 constexpr std::int32_t kAdjHelpContext = 2383, kJobAdjHelpContext = 2757;
 constexpr char kCaption[] = "Miscellaneous Adjustment Entry";
@@ -160,7 +160,7 @@ void AdjustmentForm::Build() {
     fe.Move(kAdjMargin + r.column * (column_width + kAdjMargin),
             kAdjMargin + static_cast<double>(i / 2) * kAdjRow, column_width, kAdjRowHeight);
     fe.ShowButtons(false, false);
-    fe.set_label_width(1500);
+    fe.set_label_width(1700);
     if (r.source != nullptr) fe.Bind(r.source, r.field);
     fe.Set(ui::props::kCaption, r.caption);
     const bool typed = std::string(r.field) == "ADJREF" || std::string(r.field) == "ADJDESC";
@@ -179,14 +179,17 @@ void AdjustmentForm::Build() {
              job_ ? screen_.messages().GetMsg(gb_.EntryType == 1 ? 20465 : 20466)
                   : screen_.control().Item("fecQMBTHD_MISCCODE").Get(ui::props::kCaption).Text());
   });
+  // The payer's name beside the short payer code.
+  Attempt([&] { form_->Item("fecQMBTHD_MISCCODE").Move(kAdjMargin, kAdjMargin, 1700 + 1500, kAdjRowHeight); });
   form_->Add(ui::ControlKind::kLabel, "lnlMiscDesc")
-      .Move(kAdjMargin + column_width - 1800, kAdjMargin, 1800, kAdjRowHeight);
+      .Move(kAdjMargin + 1700 + 1500 + 90, kAdjMargin, column_width - 1700 - 1500 - 90, kAdjRowHeight);
   auto& list =
       form_->Make<ui::ViewGrid>("avlcQMBTAD", ui::kNoIndex, nullptr, ui::ControlKind::kViewList);
   const double list_width = form_width - 2 * kAdjMargin - (job_ ? 150 : 330);
-  list.Move(kAdjMargin, kAdjListTop, list_width, 2100);
+  // The total under the list, Close under the total.
+  list.Move(kAdjMargin, kAdjListTop, list_width, kAdjListHeight);
   auto& total = form_->Make<ui::FieldEditControl>("fecQMBTSD_ADJAMOUNT", ui::kNoIndex, nullptr);
-  total.Move(kAdjMargin + list_width - 3600, kAdjListTop + 2100 + 120, 3600, kAdjRowHeight);
+  total.Move(kAdjMargin + list_width - 3600, kAdjListTop + kAdjListHeight + 120, 3600, kAdjRowHeight);
   total.ShowButtons(false, false);
   total.Bind(sub_, "ADJAMOUNT");
   total.Set(ui::props::kCaption, caption(1456, "Adjustment Total"));
@@ -227,6 +230,12 @@ void AdjustmentForm::SetupAdjGrid() {
   list.Bind(posted_ != nullptr ? posted_ : lines_, fields);
   for (const auto& [field, number] : titles) {
     Attempt([&] { list.Column(field).caption = s ? s->GetResString(number) : std::string(field); });
+  }
+  // Amounts in the entry's miscellaneous (payer's) currency.
+  const int decimals = screen_.CurrencyDecimals(FieldTextOf(header_, "MS2GLCURSR"));
+  Attempt([&] { list.SetColumnDecimals(list.ColumnOf("DISTAMOUNT"), decimals); });
+  for (const char* name : {"fecQMBTSD_ADJAMOUNT", "fecQMOBS_NETBAL"}) {
+    Attempt([&] { static_cast<ui::FieldEditControl&>(form_->Item(name)).SetDecimals(decimals); });
   }
   if (job_) {
     // The job fields come from the document's line chosen: shown, never

@@ -298,9 +298,11 @@ void JobForm::BuildHeader() {
        "Type", 2, 1},
       {"fecQMBTHD_TEXTDESC", header_, "TEXTDESC", "Description", 3, 0},
   };
+  // The detail context has no apply method: its rows move up one.
+  const int skipped = detail_ ? 1 : 0;
   for (const Row& r : rows) {
     auto& fe = form_->Make<ui::FieldEditControl>(r.control, ui::kNoIndex, nullptr);
-    fe.Move(kMargin + r.column * (kFieldWidth + 1200), kMargin + r.row * kRow,
+    fe.Move(kMargin + r.column * (kFieldWidth + 1200), kMargin + std::max(0, r.row - skipped) * kRow,
             r.column == 0 ? kFieldWidth + 1000 : kFieldWidth - 1000, kRowHeight);
     fe.ShowButtons(false, false);
     fe.set_label_width(1500);
@@ -312,7 +314,7 @@ void JobForm::BuildHeader() {
     fe.On(ui::events::kError, [this](ui::Event&) { screen_.messages().ShowErrors(); });
   }
   form_->Add(ui::ControlKind::kLabel, "lnlMiscDesc")
-      .Move(kMargin + kFieldWidth + 1200, kMargin + kRow, kFieldWidth, kRowHeight);
+      .Move(kMargin + kFieldWidth + 1200, kMargin + (1 - skipped) * kRow, kFieldWidth, kRowHeight);
   auto& go = form_->Add(ui::ControlKind::kCommandButton, "cmdGo");
   go.Move(kMargin + kFieldWidth + 1100, kMargin, 600, kRowHeight);
   go.Set(ui::props::kCaption, std::string("Go"));
