@@ -558,5 +558,27 @@ TEST_F(JobForms, APostedJobAdjustmentIsShownReadOnly) {
   EXPECT_EQ(Rows("QM0013", entry, fields), (std::vector<std::string>{"1|C-1000|ENG|10.000"}));
 }
 
+// Clear takes a line's split away (the line's totals with it) and is then
+// disabled; closed with nothing allocated, the line is no job line.
+TEST_F(JobForms, ClearTakesTheSplitAway) {
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = JobLine(d);
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(OnForm("APP_Jobs_Button", s->control().window(), "frmJob", [&](ui::Form& f) {
+    NewLine(f, {{"FMTCONTNO", "C-1000"}, {"PROJECT", "P-100"}, {"CATEGORY", "LABOR"},
+                {"RESOURCE", "ENG"}, {"EXTCOST", "100"}});
+    ASSERT_EQ(Column(f, "EXTCOST"), (std::vector<std::string>{"100.000"}));
+    ASSERT_TRUE(f.Item("APP_Clear_Button").Get(ui::props::kEnabled).Bool());
+    user_.Click("APP_Clear_Button", ui::kNoIndex, f.window());
+    desktop_.DoEvents();
+    EXPECT_TRUE(Column(f, "EXTCOST").empty());
+    EXPECT_EQ(Shows(f, "fecQMBTDT_PJCCOST"), "0.00");
+    EXPECT_EQ(Shows(f, "fecQMBTDT_TOTUNAPPL"), "100.00");
+    EXPECT_FALSE(f.Item("APP_Clear_Button").Get(ui::props::kEnabled).Bool());
+  }));
+  EXPECT_EQ(desktop_.top_modal(), nullptr);
+  EXPECT_EQ(Line(*s, "SWJOB"), "0");
+}
+
 }  // namespace
 }  // namespace screens::batch_entry
