@@ -78,6 +78,11 @@ class JobForms : public test_desk::BatchEntryDesk<JobForms> {
     user_.Call([&g] { g.SaveNewRow(); });
     desktop_.DoEvents();
   }
+  // The cells of a job line of the sample project's engineer at `cost`.
+  static std::vector<std::pair<const char*, const char*>> EngineerLine(const char* cost) {
+    return {{"FMTCONTNO", "C-1000"}, {"PROJECT", "P-100"}, {"CATEGORY", "LABOR"},
+            {"RESOURCE", "ENG"},     {"EXTCOST", cost}};
+  }
   static ui::ViewGrid& Grid(ui::Form& f, const char* list = "avlcQMBTPJSD") {
     return static_cast<ui::ViewGrid&>(f.Item(list));
   }
@@ -421,8 +426,7 @@ TEST_F(JobForms, APostedSplitIsShownReadOnly) {
     BatchEntryScreen* s = JobLine(d);
     ASSERT_NE(s, nullptr);
     ASSERT_TRUE(OnForm("APP_Jobs_Button", s->control().window(), "frmJob", [&](ui::Form& f) {
-      NewLine(f, {{"FMTCONTNO", "C-1000"}, {"PROJECT", "P-100"}, {"CATEGORY", "LABOR"},
-               {"RESOURCE", "ENG"}, {"EXTCOST", "100"}});
+      NewLine(f, EngineerLine("100"));
     }));
     Click(*s, framework::kSaveButton);
   }
@@ -494,8 +498,7 @@ TEST_F(JobForms, ANegativeLineShowsItsJobAmountsNegatedInRed) {
   ASSERT_EQ(Line(*s, "DTLAMOUNT").substr(0, 1), "-");
   ASSERT_TRUE(OnForm("APP_Jobs_Button", s->control().window(), "frmJob", [&](ui::Form& f) {
     ui::ViewGrid& g = Grid(f);
-    NewLine(f, {{"FMTCONTNO", "C-1000"}, {"PROJECT", "P-100"}, {"CATEGORY", "LABOR"},
-             {"RESOURCE", "ENG"}, {"EXTCOST", "100"}});
+    NewLine(f, EngineerLine("100"));
     ASSERT_EQ(Column(f, "EXTCOST"), (std::vector<std::string>{"100.000"}));
     const int col = g.ColumnOf("EXTCOST");
     EXPECT_EQ(g.CellText(1, col), "-100.00");
@@ -565,8 +568,7 @@ TEST_F(JobForms, ClearTakesTheSplitAway) {
   BatchEntryScreen* s = JobLine(d);
   ASSERT_NE(s, nullptr);
   ASSERT_TRUE(OnForm("APP_Jobs_Button", s->control().window(), "frmJob", [&](ui::Form& f) {
-    NewLine(f, {{"FMTCONTNO", "C-1000"}, {"PROJECT", "P-100"}, {"CATEGORY", "LABOR"},
-                {"RESOURCE", "ENG"}, {"EXTCOST", "100"}});
+    NewLine(f, EngineerLine("100"));
     ASSERT_EQ(Column(f, "EXTCOST"), (std::vector<std::string>{"100.000"}));
     ASSERT_TRUE(f.Item("APP_Clear_Button").Get(ui::props::kEnabled).Bool());
     user_.Click("APP_Clear_Button", ui::kNoIndex, f.window());
