@@ -188,7 +188,7 @@ bool BatchEntryScreen::PostJobLines() {
 void ApplyAmountsForm::Jobs() {
   if (!screen_.main().applications().pm) return;
   try {
-    JobForm form(screen_, this);
+    JobForm form(screen_, this, posted_);
     form.Show();
   } catch (const std::exception& e) {
     screen_.messages().ShowErrorMsg(screen_.messages().GetMsg(23999, e.what()));
@@ -201,14 +201,16 @@ void ApplyAmountsForm::Jobs() {
 
 // ---- The form
 
-JobForm::JobForm(BatchEntryScreen& screen, ApplyAmountsForm* apply)
+JobForm::JobForm(BatchEntryScreen& screen, ApplyAmountsForm* apply,
+                 ui::DataSource* posted_document)
     : screen_(screen),
       apply_(apply),
       gb_(screen.state()),
       header_(gb_.HeaderDS),
       detail_ds_(gb_.DetailDS),
       sub_(gb_.SubDetailDS),
-      documents_(gb_.OpenDocDS) {
+      documents_(gb_.OpenDocDS),
+      posted_document_(posted_document != nullptr ? posted_document : gb_.PostedSubDetailDS) {
   std::int32_t allocate = 0;
   Attempt([&] { allocate = detail_ds_->FieldValue("SWALLOCATE").Int(); });
   detail_ = apply_ == nullptr || IsDetailJobContext(allocate, gb_.EntryType);
@@ -292,7 +294,7 @@ void JobForm::BuildHeader() {
       {"fecQMBTPJSD_APPLYTYPE", detail_ ? nullptr : doc_source, "APPLYTYPE", "Apply Method", 0, 0},
       {"fecQMBTHD_MISCCODE", header_, "MISCCODE",
        screen_.messages().GetMsg(detail_ ? 20463 : gb_.EntryType == 1 ? 20465 : 20466), 1, 0},
-      {"fecQMBTHD_REFERENCE", detail_ ? header_ : posted_ != nullptr ? gb_.PostedSubDetailDS : sub_,
+      {"fecQMBTHD_REFERENCE", detail_ ? header_ : posted_ != nullptr ? posted_document_ : sub_,
        detail_ ? "REFERENCE" : "DOCNUMBER", detail_ ? "Reference" : Res(1252, "Document"), 2, 0},
       {"fecQMOBS_TXTTRXTYPE", detail_ || posted_ != nullptr ? nullptr : documents_, "TXTTRXTYPE",
        "Type", 2, 1},
@@ -381,7 +383,7 @@ void JobForm::BindTotals() {
       {"fecQMBTDT_MISCAMOUNT", "MISCAMOUNT", ""},
       {"fecQMBTDT_TOTTAX", "TOTTAX", ""},
   };
-  ui::DataSource* document = posted_ != nullptr ? gb_.PostedSubDetailDS : sub_;
+  ui::DataSource* document = posted_ != nullptr ? posted_document_ : sub_;
   const int money = screen_.CurrencyDecimals(FieldTextOf(header_, "MS2GLCURSR"));
   int quantity = 0;
   Attempt([&] { quantity = header_->FieldValue("GLQTYDEC").Int(); });
@@ -518,7 +520,7 @@ void JobForm::FillGrid() {
       had_job_lines_ = lines_->GoTop();
       EnableControl(*form_, "APP_Clear_Button", had_job_lines_ && !ReadOnly());
     } else if (posted_ != nullptr) {
-      ui::DataSource* sd = gb_.PostedSubDetailDS;
+      ui::DataSource* sd = posted_document_;
       const std::string filter =
           ui::FilterEquals("BATCHID", FieldTextOf(header_, "BATCHID")) + " AND " +
           ui::FilterEquals("ENTRYNO", FieldTextOf(header_, "ENTRYNO")) + " AND " +

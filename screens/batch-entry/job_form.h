@@ -83,8 +83,10 @@ inline constexpr std::int32_t kJobHelpContext = 2717;
 class JobForm {
  public:
   // `apply` is the Apply Amounts form for the document context, null for
-  // the detail context.
-  JobForm(BatchEntryScreen& screen, ApplyAmountsForm* apply);
+  // the detail context; `posted_document` the posted applied document its
+  // list stands on (a posted or locked batch).
+  JobForm(BatchEntryScreen& screen, ApplyAmountsForm* apply,
+          host::ui::DataSource* posted_document = nullptr);
   ~JobForm();
   JobForm(const JobForm&) = delete;
   JobForm& operator=(const JobForm&) = delete;
@@ -137,6 +139,7 @@ class JobForm {
   host::ui::DataSource* documents_ = nullptr;
   host::ui::DataSource* lines_ = nullptr;   // dsQMBTPJDT or dsQMBTPJSD
   host::ui::DataSource* posted_ = nullptr;  // a posted document's split
+  host::ui::DataSource* posted_document_ = nullptr;
   int listener_ = 0;
   bool changed_ = false;
   bool had_job_lines_ = false;

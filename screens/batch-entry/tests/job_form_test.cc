@@ -507,8 +507,8 @@ TEST_F(JobForms, ANegativeLineShowsItsJobAmountsNegatedInRed) {
   }));
 }
 
-// A posted batch shows a job-related document's posted adjustment lines
-// read-only: nothing typed or deleted changes them.
+// A posted batch shows a job-related document's posted split and adjustment
+// lines read-only: nothing typed or deleted changes them.
 TEST_F(JobForms, APostedJobAdjustmentIsShownReadOnly) {
   {
     Desk d = SignOn("ADMIN");
@@ -542,6 +542,17 @@ TEST_F(JobForms, APostedJobAdjustmentIsShownReadOnly) {
   ASSERT_TRUE(Apply(*s, "", [&](ui::Form& a) {
     user_.Cell("avlcQMBTSD_POSTED", ui::CellAction::kClick, 1, 1, {}, a.window());
     desktop_.DoEvents();
+    // The posted split, read-only.
+    ASSERT_TRUE(a.Item("APP_Job_Button").Get(ui::props::kEnabled).Bool());
+    EXPECT_TRUE(OnForm("APP_Job_Button", a.window(), "frmJob", [&](ui::Form& f) {
+      ui::ViewGrid& g = Grid(f);
+      EXPECT_EQ(Column(f, "APPLAMOUNT"), (std::vector<std::string>{"1493.360", "756.640"}));
+      EXPECT_TRUE(g.Get(ui::props::kReadOnly).Bool());
+      EXPECT_FALSE(f.Item("cmdGo").Get(ui::props::kEnabled).Bool());
+      EXPECT_FALSE(f.Item("APP_Clear_Button").Get(ui::props::kEnabled).Bool());
+      TypeCell(f, "avlcQMBTPJSD", 1, "APPLAMOUNT", "1");
+      EXPECT_EQ(Column(f, "APPLAMOUNT"), (std::vector<std::string>{"1493.360", "756.640"}));
+    }));
     ASSERT_TRUE(a.Item("APP_Adjustment_Button").Get(ui::props::kEnabled).Bool());
     EXPECT_TRUE(OnForm("APP_Adjustment_Button", a.window(), "frmJobAdj", [&](ui::Form& f) {
       ui::ViewGrid& g = Grid(f, "avlcQMBTAD");
