@@ -11,6 +11,8 @@
 #include "host/services/session.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
+#include "job_finders.h"
+#include "job_form.h"
 #include "modules/gl_layout.h"
 
 namespace screens::batch_entry {
@@ -24,8 +26,9 @@ namespace {
 // Geometry in twips.
 constexpr double kAdjWidth = 9330, kAdjHeight = 5670;
 constexpr double kAdjMargin = 120, kAdjRow = 345, kAdjRowHeight = 300;
-constexpr double kAdjListTop = 2220;
-constexpr std::int32_t kAdjHelpContext = 2383;
+constexpr double kAdjListTop = 1620, kAdjListHeight = 2280;
+constexpr double kJobAdjWidth = 12600;
+constexpr std::int32_t kAdjHelpContext = 2383, kJobAdjHelpContext = 2757;
 constexpr char kCaption[] = "Miscellaneous Adjustment Entry";
 constexpr char kDescriptionColumn[] = "customAcctDesc";
 
@@ -48,7 +51,10 @@ void ApplyAmountsForm::Adjust() {
       });
       Attempt([&] { gb_.AdjustmentDS->Put("AMTREMAIN", documents_->FieldValue("AMTREMAIN"), false); });
     }
-    AdjustmentForm form(screen_, *this);
+    // A job-related document's lines name the document's job lines.
+    const bool job = screen_.main().applications().pm &&
+                     Text(ReadOnly() ? posted_ : documents_, "SWJOB") == "1";
+    AdjustmentForm form(screen_, *this, job);
     form.LoadingBatch = true;
     if (ReadOnly()) {
       form.PostedAdjQuery =
@@ -69,20 +75,21 @@ void ApplyAmountsForm::Adjust() {
 
 // ---- The form
 
-AdjustmentForm::AdjustmentForm(BatchEntryScreen& screen, ApplyAmountsForm& apply)
+AdjustmentForm::AdjustmentForm(BatchEntryScreen& screen, ApplyAmountsForm& apply, bool job)
     : screen_(screen),
       apply_(apply),
       gb_(screen.state()),
       header_(gb_.HeaderDS),
       sub_(gb_.SubDetailDS),
       lines_(gb_.AdjustmentDS),
-      documents_(gb_.OpenDocDS) {
-  form_ = &screen_.desktop().NewForm("frmAdj");
+      documents_(gb_.OpenDocDS),
+      job_(job) {
+  form_ = &screen_.desktop().NewForm(job_ ? "frmJobAdj" : "frmAdj");
   Build();
 }
 
 AdjustmentForm::~AdjustmentForm() {
-  for (ui::DataSource* d : {posted_, accounts_}) {
+  for (ui::DataSource* d : {posted_, accounts_, invoice_lines_}) {
     Attempt([&] {
       if (d != nullptr && d->active()) d->Set(ui::props::kActive, false);
     });
@@ -99,9 +106,10 @@ ui::ViewGrid& AdjustmentForm::List() {
 }
 
 void AdjustmentForm::Build() {
-  form_->Move(0, 0, kAdjWidth, kAdjHeight);
+  const double form_width = job_ ? kJobAdjWidth : kAdjWidth;
+  form_->Move(0, 0, form_width, kAdjHeight);
   form_->Set(ui::props::kCaption, std::string(kCaption));
-  form_->enter_as_tab = false;
+  form_->enter_as_tab = job_ && screen_.main().user().enter_moves_next;
   const bool posted = gb_.BatchViewOnly || gb_.BatchRetrieved;
   if (posted) {
     posted_ = &form_->Make<ui::DataSource>("dsQMBTAD_POSTED", ui::kNoIndex, nullptr);
@@ -110,11 +118,26 @@ void AdjustmentForm::Build() {
     posted_->SetSession(&screen_.UISession()->session(), screen_.company_link()->handle());
     posted_->Set(ui::props::kActive, true);
   }
+  if (job_ && !posted) {
+    // The document's job lines, read by payer, document and line.
+    invoice_lines_ = &form_->Make<ui::DataSource>("dsAROBLJ", ui::kNoIndex, nullptr);
+    invoice_lines_->Set(ui::props::kViewID, std::string(gb_.EntryType == 1 ? "AP0200" : "AR0200"));
+    invoice_lines_->Set(ui::props::kProgramName, std::string(kBatchEntryProgram));
+    Attempt([&] {
+      invoice_lines_->SetSession(&screen_.UISession()->session(), screen_.company_link()->handle());
+      invoice_lines_->Set(ui::props::kActive, true);
+    });
+  }
+  const auto res = screen_.screen_resources();
+  auto caption = [&](std::int32_t number, const char* text) {
+    const std::string t = res ? res->GetResString(number) : std::string();
+    return t.empty() ? std::string(text) : t;
+  };
   struct Row {
     const char* control;
     ui::DataSource* source;
     const char* field;
-    const char* caption;
+    std::string caption;
     int column;
   };
   const Row rows[] = {
@@ -123,23 +146,23 @@ void AdjustmentForm::Build() {
       {"fecQMOBS_TXTTRXTYPE", posted ? posted_ : documents_, posted ? "TRANSTYPE" : "TXTTRXTYPE",
        "Type", 0},
       {"fecQMOBS_IDINVC", posted ? posted_ : documents_, posted ? "DOCNUMBER" : "IDINVC",
-       "Document", 1},
+       caption(1252, "Document"), 1},
       {"fecQMOBS_CNTPAYM", posted ? posted_ : documents_, posted ? "PAYNUMBER" : "CNTPAYM",
-       "Payment Number", 0},
-      {"fecQMOBS_NETBAL", documents_, "AMTREMAIN", "Net Balance", 1},
-      {"fecQMBTSD_ADJREF", sub_, "ADJREF", "Reference", 0},
-      {"fecQMBTSD_ADJDESC", sub_, "ADJDESC", "Description", 1},
+       caption(1451, "Payment Number"), 0},
+      {"fecQMOBS_NETBAL", documents_, "AMTREMAIN", caption(1453, "Net Balance"), 1},
+      {"fecQMBTSD_ADJREF", sub_, "ADJREF", caption(1254, "Reference"), 0},
+      {"fecQMBTSD_ADJDESC", sub_, "ADJDESC", caption(1455, "Description"), 1},
   };
-  const double column_width = (kAdjWidth - 3 * kAdjMargin) / 2;
+  const double column_width = (form_width - 3 * kAdjMargin) / 2;
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     const Row& r = rows[i];
     auto& fe = form_->Make<ui::FieldEditControl>(r.control, ui::kNoIndex, nullptr);
     fe.Move(kAdjMargin + r.column * (column_width + kAdjMargin),
             kAdjMargin + static_cast<double>(i / 2) * kAdjRow, column_width, kAdjRowHeight);
     fe.ShowButtons(false, false);
-    fe.set_label_width(1500);
+    fe.set_label_width(1700);
     if (r.source != nullptr) fe.Bind(r.source, r.field);
-    fe.Set(ui::props::kCaption, std::string(r.caption));
+    fe.Set(ui::props::kCaption, r.caption);
     const bool typed = std::string(r.field) == "ADJREF" || std::string(r.field) == "ADJDESC";
     fe.Set(ui::props::kEnabled, typed && !ReadOnly());
     fe.On(ui::events::kError, [this](ui::Event&) { screen_.messages().ShowErrors(); });
@@ -150,23 +173,29 @@ void AdjustmentForm::Build() {
     }
   }
   Attempt([&] {
+    // frmJobAdj names the payer by the entry's ledger.
     form_->Item("fecQMBTHD_MISCCODE")
         .Set(ui::props::kCaption,
-             screen_.control().Item("fecQMBTHD_MISCCODE").Get(ui::props::kCaption).Text());
+             job_ ? screen_.messages().GetMsg(gb_.EntryType == 1 ? 20465 : 20466)
+                  : screen_.control().Item("fecQMBTHD_MISCCODE").Get(ui::props::kCaption).Text());
   });
+  // The payer's name beside the short payer code.
+  Attempt([&] { form_->Item("fecQMBTHD_MISCCODE").Move(kAdjMargin, kAdjMargin, 1700 + 1500, kAdjRowHeight); });
   form_->Add(ui::ControlKind::kLabel, "lnlMiscDesc")
-      .Move(kAdjMargin + column_width - 1800, kAdjMargin, 1800, kAdjRowHeight);
+      .Move(kAdjMargin + 1700 + 1500 + 90, kAdjMargin, column_width - 1700 - 1500 - 90, kAdjRowHeight);
   auto& list =
       form_->Make<ui::ViewGrid>("avlcQMBTAD", ui::kNoIndex, nullptr, ui::ControlKind::kViewList);
-  list.Move(kAdjMargin, kAdjListTop, kAdjWidth - 2 * kAdjMargin - 330, 2100);
+  const double list_width = form_width - 2 * kAdjMargin - (job_ ? 150 : 330);
+  // The total under the list, Close under the total.
+  list.Move(kAdjMargin, kAdjListTop, list_width, kAdjListHeight);
   auto& total = form_->Make<ui::FieldEditControl>("fecQMBTSD_ADJAMOUNT", ui::kNoIndex, nullptr);
-  total.Move(kAdjWidth - kAdjMargin - 330 - 3600, kAdjListTop + 2100 + 120, 3600, kAdjRowHeight);
+  total.Move(kAdjMargin + list_width - 3600, kAdjListTop + kAdjListHeight + 120, 3600, kAdjRowHeight);
   total.ShowButtons(false, false);
   total.Bind(sub_, "ADJAMOUNT");
-  total.Set(ui::props::kCaption, std::string("Adjustment Total"));
+  total.Set(ui::props::kCaption, caption(1456, "Adjustment Total"));
   total.Set(ui::props::kEnabled, false);
   auto& close = form_->Add(ui::ControlKind::kCommandButton, "APP_Close_Button");
-  close.Move(kAdjWidth - kAdjMargin - 330 - 1140, kAdjHeight - 360 - 750, 1140, 360);
+  close.Move(kAdjMargin + list_width - 1140, kAdjHeight - 360 - 750, 1140, 360);
   {
     const auto s = screen_.screen_resources();
     close.Set(ui::props::kCaption, s ? s->GetResString(1284) : std::string("&Close"));
@@ -179,19 +208,50 @@ void AdjustmentForm::Build() {
   SetupAdjGrid();
   for (ui::Control* c : form_->Controls()) {
     Attempt([&] {
-      if (c->Has(ui::props::kHelpContextID)) c->Set(ui::props::kHelpContextID, kAdjHelpContext);
+      if (c->Has(ui::props::kHelpContextID))
+        c->Set(ui::props::kHelpContextID, job_ ? kJobAdjHelpContext : kAdjHelpContext);
     });
   }
 }
 
 void AdjustmentForm::SetupAdjGrid() {
   ui::ViewGrid& list = List();
-  list.Bind(posted_ != nullptr ? posted_ : lines_, {"ACCTID", kDescriptionColumn, "DISTAMOUNT"});
   const auto s = screen_.screen_resources();
-  const std::pair<const char*, std::int32_t> titles[] = {
+  std::vector<std::pair<const char*, std::int32_t>> titles = {
       {"ACCTID", 1520}, {kDescriptionColumn, 1521}, {"DISTAMOUNT", 1522}};
+  if (job_) {
+    titles = {{"DOCLINE", 1605},  {"FMTCONTNO", 1570}, {"PROJECT", 1571},
+              {"CATEGORY", 1572}, {"COSTCLASS", 1573}, {"RESOURCE", 1574},
+              {"ACCTID", 1575},   {kDescriptionColumn, 1576}, {"DISTAMOUNT", 1577},
+              {"CONTRACT", 1570}};
+  }
+  std::vector<std::string> fields;
+  for (const auto& t : titles) fields.push_back(t.first);
+  list.Bind(posted_ != nullptr ? posted_ : lines_, fields);
   for (const auto& [field, number] : titles) {
     Attempt([&] { list.Column(field).caption = s ? s->GetResString(number) : std::string(field); });
+  }
+  // Amounts in the entry's miscellaneous (payer's) currency.
+  const int decimals = screen_.CurrencyDecimals(FieldTextOf(header_, "MS2GLCURSR"));
+  Attempt([&] { list.SetColumnDecimals(list.ColumnOf("DISTAMOUNT"), decimals); });
+  for (const char* name : {"fecQMBTSD_ADJAMOUNT", "fecQMOBS_NETBAL"}) {
+    Attempt([&] { static_cast<ui::FieldEditControl&>(form_->Item(name)).SetDecimals(decimals); });
+  }
+  if (job_) {
+    // The job fields come from the document's line chosen: shown, never
+    // typed; the contract, project and category take the terms of Project
+    // and Job Costing.
+    for (const char* field : {"CONTRACT", "FMTCONTNO", "PROJECT", "CATEGORY", "RESOURCE"})
+      Attempt([&] { list.Column(field).editable = false; });
+    Attempt([&] { list.Column("CONTRACT").visible = false; });
+    const std::pair<const char*, int> terms[] = {{"FMTCONTNO", 0}, {"PROJECT", 1}, {"CATEGORY", 2}};
+    for (const auto& [field, i] : terms) {
+      Attempt([&] {
+        if (!gb_.JobColumnTitles[i].empty())
+          list.Column(field).caption = Trimmed(gb_.JobColumnTitles[i]);
+      });
+    }
+    list.On(ui::events::kBeforeFinder, [this](ui::Event& e) { BeforeFinder(e); });
   }
   Attempt([&] {
     list.Column(kDescriptionColumn).computed = true;
@@ -232,8 +292,10 @@ void AdjustmentForm::SetupAdjGrid() {
     e.args[3] = !stored.empty() && stored[0] == '-' ? 255 : 0;
     e.args[4] = 0xFFFFFF;
   });
-  list.On(ui::events::kCellEdited, [this](ui::Event&) {
+  list.On(ui::events::kCellEdited, [this](ui::Event& e) {
     if (!LoadingBatch) changed_ = true;
+    if (job_ && !LoadingBatch && e.args.size() >= 3 && e.args[2].Text() == "DOCLINE")
+      ChooseDocumentLine();
     Attempt([&] { static_cast<ui::FieldEditControl&>(form_->Item("fecQMBTSD_ADJAMOUNT")).RecordShown(); });
   });
   list.On(ui::events::kError, [this](ui::Event&) { screen_.messages().ShowErrors(); });
@@ -274,6 +336,50 @@ std::string AdjustmentForm::AccountDescription(const std::string& account) {
   return text;
 }
 
+void AdjustmentForm::ChooseDocumentLine() {
+  if (invoice_lines_ == nullptr || !invoice_lines_->active()) return;
+  try {
+    invoice_lines_->Put(gb_.EntryType == 1 ? "IDVEND" : "IDCUST",
+                        Value(FieldTextOf(header_, "MISCCODE")), false);
+    invoice_lines_->Put("IDINVC", Value(FieldTextOf(sub_, "DOCNUMBER")), false);
+    invoice_lines_->Put("CNTLINE", lines_->FieldValue("DOCLINE"), false);
+    // A line that cannot be read leaves the job fields as they were.
+    if (!invoice_lines_->Read()) return;
+    const Value contract = invoice_lines_->FieldValue("CONTRACT");
+    lines_->Put("CONTRACT", contract, true);
+    lines_->Put("FMTCONTNO", contract, true);
+    for (const char* field : {"PROJECT", "CATEGORY", "RESOURCE"})
+      lines_->Put(field, invoice_lines_->FieldValue(field), true);
+  } catch (...) {
+    screen_.errors().Clear();
+  }
+  if (screen_.messages().ErrorCount() > 0) screen_.messages().ShowErrors();
+  Attempt([&] {
+    ui::ViewGrid& l = List();
+    const int row = l.new_row() != 0 ? l.new_row() : l.current_row();
+    if (row > 0) l.ReadRow(row);
+  });
+}
+
+void AdjustmentForm::BeforeFinder(ui::Event& e) {
+  if (e.args.size() < 5) return;
+  const std::string field = e.args[4].Text();
+  JobAdjustmentFacts facts;
+  facts.payables = gb_.EntryType == 1;
+  facts.payer = FieldTextOf(header_, "MISCCODE");
+  facts.document = FieldTextOf(sub_, "DOCNUMBER");
+  // The resource's finder follows the current job split's style and type.
+  ui::DataSource* split = gb_.JobSubDetailDS;
+  Attempt([&] {
+    facts.line.contract = FieldTextOf(lines_, "CONTRACT");
+    facts.line.project = FieldTextOf(lines_, "PROJECT");
+    facts.line.category = FieldTextOf(lines_, "CATEGORY");
+    facts.line.contract_style = split->FieldValue("CONTSTYLE").Int();
+    facts.line.type = FieldTextOf(split, "TYPE");
+  });
+  SetUpJobFinder(JobAdjustmentFinderFor(field, facts), List().Column(field).finder, e);
+}
+
 void AdjustmentForm::MoveToGrid() {
   try {
     if (posted_ != nullptr) {
@@ -302,16 +408,8 @@ void AdjustmentForm::MoveToGrid() {
 }
 
 void AdjustmentForm::Show() {
-  Attempt([&] {
-    std::string height, width;
-    auto* s = screen_.UISession();
-    if (s->ReadUserPreference(kBatchEntryProgram, "FM_ADJ_HEIGHT", &height) == 0 &&
-        !height.empty() && height.find_first_not_of("0123456789") == std::string::npos)
-      form_->Set(ui::props::kHeight, std::stod(height));
-    if (s->ReadUserPreference(kBatchEntryProgram, "FM_ADJ_WIDTH", &width) == 0 &&
-        !width.empty() && width.find_first_not_of("0123456789") == std::string::npos)
-      form_->Set(ui::props::kWidth, std::stod(width));
-  });
+  RestoreFormSize(screen_, *form_, job_ ? "FM_JADJ_HEIGHT" : "FM_ADJ_HEIGHT",
+                  job_ ? "FM_JADJ_WIDTH" : "FM_ADJ_WIDTH");
   form_->Show(true, &screen_.control());
 }
 
@@ -344,13 +442,10 @@ void AdjustmentForm::Closing(ui::Event&) {
 }
 
 void AdjustmentForm::Unloading() {
-  Attempt([&] {
-    auto* s = screen_.UISession();
-    s->WriteUserPreference(kBatchEntryProgram, "FM_ADJ_HEIGHT",
-                           std::to_string(static_cast<long>(form_->Height())));
-    s->WriteUserPreference(kBatchEntryProgram, "FM_ADJ_WIDTH",
-                           std::to_string(static_cast<long>(form_->Width())));
-  });
+  SaveFormSize(screen_, *form_, job_ ? "FM_JADJ_HEIGHT" : "FM_ADJ_HEIGHT",
+               job_ ? "FM_JADJ_WIDTH" : "FM_ADJ_WIDTH");
+  // The screen acts on adjustments left unsaved once Apply Amounts closes.
+  if (job_ && posted_ == nullptr) Attempt([&] { gb_.WaitCancelled = gb_.WaitCancelled || lines_->Dirty(); });
 }
 
 }  // namespace screens::batch_entry

@@ -12,6 +12,12 @@
 // Save; a document left without lines has its adjustment amount put to 0.
 // A posted or locked batch shows the posted lines of the document
 // (PostedAdjQuery) with nothing that changes them.
+//
+// The same form is frmJobAdj for a job-related document (Project and Job
+// Costing active): each line also names the document's job line it adjusts
+// (DOCLINE, its finder on AR0200 or AP0200), and choosing that line fills
+// the line's contract, project, category and resource, which are never
+// typed.
 #pragma once
 
 #include <map>
@@ -32,12 +38,14 @@ std::string DefaultAdjustmentReference(const std::string& batch, const std::stri
 
 class AdjustmentForm {
  public:
-  AdjustmentForm(BatchEntryScreen& screen, ApplyAmountsForm& apply);
+  // `job`: frmJobAdj, the form of a job-related document.
+  AdjustmentForm(BatchEntryScreen& screen, ApplyAmountsForm& apply, bool job = false);
   ~AdjustmentForm();
   AdjustmentForm(const AdjustmentForm&) = delete;
   AdjustmentForm& operator=(const AdjustmentForm&) = delete;
 
-  // True while the Apply Amounts form prepares the form.
+  // True while the Apply Amounts form prepares the form (LoadingBatchJA of
+  // frmJobAdj).
   bool LoadingBatch = false;
   // The browse filter of the posted lines (posted or locked batch).
   std::string PostedAdjQuery;
@@ -52,6 +60,9 @@ class AdjustmentForm {
   void Build();
   void SetupAdjGrid();
   std::string AccountDescription(const std::string& account);
+  // frmJobAdj: the job line of the document chosen on the current line.
+  void ChooseDocumentLine();
+  void BeforeFinder(host::ui::Event& e);
   void Closing(host::ui::Event& e);
   void Unloading();
   bool ReadOnly() const;
@@ -67,6 +78,8 @@ class AdjustmentForm {
   host::ui::DataSource* documents_ = nullptr;
   host::ui::DataSource* posted_ = nullptr;    // dsQMBTAD_POSTED
   host::ui::DataSource* accounts_ = nullptr;  // the account descriptions
+  host::ui::DataSource* invoice_lines_ = nullptr;  // dsAROBLJ (frmJobAdj)
+  bool job_ = false;
   std::map<std::string, std::string> descriptions_;
   bool changed_ = false;
 };

@@ -880,17 +880,6 @@ void ApplyAmountsForm::Save() {
   Enable("APP_Close_Button", true);
 }
 
-void ApplyAmountsForm::Jobs() {
-  if (!screen_.main().applications().pm) return;
-  try {
-    ui::Form& f = screen_.desktop().NewForm("frmJob");
-    screen_.desktop().DestroyForm(f);
-  } catch (const std::exception& e) {
-    screen_.messages().ShowErrorMsg(screen_.messages().GetMsg(23999, e.what()));
-  }
-  if (!NoChanges() && mode_ != kPrepayment) gb_.HoldOpenDocEvents = false;
-}
-
 void ApplyAmountsForm::Close() { form_->Unload(); }
 
 void ApplyAmountsForm::Unloading() {

@@ -241,6 +241,7 @@ void BatchEntryScreen::BuildGridAndButtons() {
   f.Item("APP_Post_Button").On(ui::events::kClick, [this](ui::Event&) { PostButton(); });
   f.Item("APP_Print_Button").On(ui::events::kClick, [this](ui::Event&) { PrintEntryCheque(); });
   f.Item("APP_Allocate_Button").On(ui::events::kClick, [this](ui::Event&) { AllocateDetail(); });
+  f.Item("APP_Jobs_Button").On(ui::events::kClick, [this](ui::Event&) { JobsButton(); });
 }
 
 void BatchEntryScreen::ArrangeRightColumn() {

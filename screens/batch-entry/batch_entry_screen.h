@@ -137,6 +137,7 @@ std::vector<std::string> DetailGridFields();
 
 class ApplyAmountsForm;
 class AdjustmentForm;
+class JobForm;
 
 class BatchEntryScreen final : public framework::ScreenShell {
  public:
@@ -252,6 +253,8 @@ class BatchEntryScreen final : public framework::ScreenShell {
   bool UpdateEntry();
   // Stores the applied documents of a vendor's or customer's line.
   bool PostAppliedDocuments();
+  // Stores the lines' job-cost lines (QM0015) with the entry.
+  bool PostJobLines();
   void DeleteEntry();
   // Asks whether to save unsaved work; True tells the caller to stop.
   bool AskSaveChanges();
@@ -347,6 +350,9 @@ class BatchEntryScreen final : public framework::ScreenShell {
   // line: 1); True cancels.
   bool RequiredOptionalField(host::ui::DataSource& values, std::int32_t location);
 
+  // ---- The Jobs button: the job form on the current line (job_form.cc).
+  void JobsButton();
+
   // ---- Allocate and the Apply Amounts form (allocate.cc, apply_form.h).
   // The Allocate button: the current line prepared and the form shown.
   void AllocateDetail();
@@ -385,6 +391,7 @@ class BatchEntryScreen final : public framework::ScreenShell {
  private:
   friend class ApplyAmountsForm;
   friend class AdjustmentForm;
+  friend class JobForm;
   void RunTaxForm();
   void Build();
   void BuildHeader();

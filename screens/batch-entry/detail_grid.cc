@@ -464,6 +464,8 @@ void BatchEntryScreen::DetailRecordChanged(std::int32_t reason, const std::strin
         if (d.FieldValue("SWMANLTX").Int() == 0) step([&] { CalculateLineTax(); });
         read_row();
       }
+      // The job switch decides the Jobs button.
+      if (Is(field, "SWJOB")) UpdateJobsButton();
       MarkEntryChanged();
       break;
     default:

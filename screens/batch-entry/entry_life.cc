@@ -132,7 +132,9 @@ bool BatchEntryScreen::PostAppliedDocuments() {
   // form's work, held by the applied-document view) are stored with the
   // entry, with their adjustment lines; a refusal is shown and the save
   // answers failure, so that Save stays usable.
-  // Their adjustment lines (QM0013) go with them.
+  // Their adjustment lines (QM0013) go with them; the lines' job-cost
+  // lines first (job_form.cc).
+  if (!PostJobLines()) return false;
   if (gb_.EntryType == 0) return true;
   for (const char* name : {"dsQMBTAD", "dsQMBTSD"}) {
     ui::DataSource& rows = ds(name);

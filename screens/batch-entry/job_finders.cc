@@ -49,4 +49,22 @@ JobFinder JobFinderFor(const std::string& column, const JobLineFacts& line) {
   return f;
 }
 
+JobFinder JobAdjustmentFinderFor(const std::string& column, const JobAdjustmentFacts& facts) {
+  if (column == "DOCLINE") {
+    const std::string document = " AND IDINVC = " + Q(facts.document);
+    if (facts.payables)
+      return {"AP0200", 0, "IDVEND= " + Q(facts.payer) + document,
+              {3, 4, 5, 6, 7, 8, 12, 21, 22, 23, 19}, 3};
+    return {"AR0200", 0, "IDCUST= " + Q(facts.payer) + document, {3, 4, 5, 6, 7, 16, 18, 20}, 3};
+  }
+  JobFinder f = JobFinderFor(column, facts.line);
+  const std::string customer = "CUSTOMER = " + Q(facts.payer);
+  if (column == "FMTCONTNO" && !facts.payables) {
+    f.filter = customer;
+  } else if (column == "PROJECT" && !facts.payables) {
+    f.filter += " AND " + customer;
+  }
+  return f;
+}
+
 }  // namespace screens::batch_entry

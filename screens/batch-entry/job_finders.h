@@ -31,4 +31,17 @@ struct JobFinder {
 // RESOURCE) for a job line; an empty view for another column.
 JobFinder JobFinderFor(const std::string& column, const JobLineFacts& line);
 
+// What the job adjustment form's finders read: the entry's ledger, the
+// payer, the applied document and the current job line.
+struct JobAdjustmentFacts {
+  bool payables = false;  // an A/P entry
+  std::string payer, document;
+  JobLineFacts line;
+};
+// The finder of a job adjustment line's column: DOCLINE lists the
+// document's job lines (AR0200, AP0200); an A/R entry's contracts are the
+// payer's; projects and categories follow the line's contract and
+// project; the resource is the job form's.
+JobFinder JobAdjustmentFinderFor(const std::string& column, const JobAdjustmentFacts& facts);
+
 }  // namespace screens::batch_entry

@@ -47,28 +47,7 @@ class ApplyAmounts : public test_desk::BatchEntryDesk<ApplyAmounts> {
   // the line kept as when the user leaves its row.
   BatchEntryScreen* NewEntry(Desk& d, const char* batch, const char* type, const char* payer,
                              const char* field, const char* amount) {
-    BatchEntryScreen* s = Open(d, std::string("P_QMBCTL") + batch);
-    EXPECT_NE(s, nullptr);
-    if (s == nullptr) return nullptr;
-    Type(*s, "fecQMBTHD_ENTRYTYPE", type);
-    Type(*s, "fecQMBTHD_MISCCODE", payer);
-    ui::ViewGrid& grid = s->lines_grid();
-    if (*amount != '\0') {
-      const int row = grid.blank_row();
-      EXPECT_GT(row, 0);
-      const std::string source = std::string(field) == "DEBITAMT" ? "RC" : "PY";
-      for (const auto& [column, text] : {std::pair<const char*, std::string>{"SRCECODE", source},
-                                         {field, amount}}) {
-        user_.Cell("avlcQMBTDT", ui::CellAction::kType, row, grid.ColumnOf(column), text,
-                   s->control().window());
-        desktop_.DoEvents();
-      }
-      // The line kept, as when the user leaves its row.
-      user_.Call([&grid] { grid.SaveNewRow(); });
-      desktop_.DoEvents();
-      EXPECT_TRUE(desktop_.unhandled().empty()) << desktop_.unhandled().back().description;
-    }
-    return s;
+    return NewEntryWithLine(d, batch, type, payer, field, amount);
   }
   // Presses Allocate, runs `inside` on the form the scripted user comes to
   // and closes it; answers whether the form opened.

@@ -29,6 +29,7 @@
 #include "host/testing/language_libraries.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
+#include "host/ui/grid.h"
 #include "host/ui/script.h"
 #include "screen_table.h"
 
@@ -181,6 +182,36 @@ class BatchEntryDesk : public ::testing::Test {
   }
   BatchEntryScreen* Open(Desk& d, const std::string& key = {}) {
     return dynamic_cast<BatchEntryScreen*>(d.host->Open("QM1200", key));
+  }
+  // A new entry of batch `batch`: its type, payer and, unless `amount` is
+  // empty, one line with `amount` in the column `field` (DEBITAMT a receipt,
+  // source RC; CREDITAMT a payment, PY), on `account` when one is given; the
+  // line kept as when the user leaves its row.
+  BatchEntryScreen* NewEntryWithLine(Desk& d, const std::string& batch, const char* type,
+                                     const char* payer, const char* field, const char* amount,
+                                     const char* account = "") {
+    BatchEntryScreen* s = Open(d, "P_QMBCTL" + batch);
+    EXPECT_NE(s, nullptr);
+    if (s == nullptr) return nullptr;
+    Type(*s, "fecQMBTHD_ENTRYTYPE", type);
+    Type(*s, "fecQMBTHD_MISCCODE", payer);
+    host::ui::ViewGrid& grid = s->lines_grid();
+    if (*amount == '\0') return s;
+    const int row = grid.blank_row();
+    EXPECT_GT(row, 0);
+    std::vector<std::pair<const char*, std::string>> cells = {
+        {"SRCECODE", std::string(field) == "DEBITAMT" ? "RC" : "PY"}};
+    if (*account != '\0') cells.push_back({"ACCTID", account});
+    cells.push_back({field, amount});
+    for (const auto& [column, text] : cells) {
+      user_.Cell("avlcQMBTDT", host::ui::CellAction::kType, row, grid.ColumnOf(column), text,
+                 s->control().window());
+      desktop_.DoEvents();
+    }
+    user_.Call([&grid] { grid.SaveNewRow(); });
+    desktop_.DoEvents();
+    EXPECT_TRUE(desktop_.unhandled().empty()) << desktop_.unhandled().back().description;
+    return s;
   }
   // Input to the screen's own form, run at once.
   void Type(BatchEntryScreen& s, const char* control, const std::string& text) {

@@ -2521,6 +2521,122 @@ TEST(Browser, TheUpdateDownloadShowsItsHistory) {
   EXPECT_TRUE(b.Until([&] { return b.Find(list).empty(); }));
 }
 
+// A receipt applied to the job-related invoice INV-1100-01: the job form
+// of the document (Go answered Yes to 26835 splits it over the invoice's
+// job lines) and the job adjustment form with the document line chosen;
+// then a G/L line's job form with a job line typed (the costing columns).
+TEST(Browser, BatchEntryShowsTheJobForms) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms", "../../screens/batch-entry/tests/job_company.qms"});
+  ASSERT_TRUE(env.made);
+  env.options.settings.date = {20260302};
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  Browser b(env.profile.path());
+  ASSERT_TRUE(b.ok()) << "no WebDriver session";
+  b.Go(desk.url());
+  const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
+  auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
+  auto cell = [&](const std::string& list, const std::string& column, int row) {
+    return list + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"" + column + "\"]";
+  };
+  const std::vector<std::string> fields = screens::batch_entry::DetailGridFields();
+  auto col = [&](const std::vector<std::string>& of, const char* field) {
+    return std::to_string(std::find(of.begin(), of.end(), field) - of.begin() + 1);
+  };
+  const std::string grid = control("avlcQMBTDT");
+  // Types the cells of a list's blank row, then of the row it became.
+  auto type_row = [&](const std::string& list, const std::vector<std::string>& of,
+                      const std::vector<std::pair<const char*, const char*>>& cells) {
+    bool first = true;
+    for (const auto& [field, text] : cells) {
+      const std::string target = first ? list + " tr.qm-blank-row td[data-col=\"" + col(of, field) + "\"]"
+                                       : cell(list, col(of, field), 1);
+      first = false;
+      if (b.Find(target).empty() || !b.DoubleClick(target)) return false;
+      if (!b.Keys(list + " input.qm-cell-edit",
+                  "\xEE\x80\x89" "a" "\xEE\x80\x89" + std::string(text) + "\xEE\x80\x87"))
+        return false;
+      if (!b.Until([&] { return b.Text(cell(list, col(of, field), 1)).find(text) != std::string::npos; }))
+        return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(b.Click(ScreenButton("QM1200")));
+  ASSERT_FALSE(b.Find(control("fecQMBCTL_BATCHID") + " input").empty());
+  ASSERT_TRUE(Replace(b, control("fecQMBCTL_BATCHID") + " input", "000001"));
+  ASSERT_TRUE(Replace(b, control("fecQMBTHD_ENTRYTYPE") + " input", "2"));
+  ASSERT_TRUE(Replace(b, control("fecQMBTHD_MISCCODE") + " input", "1100"));
+  ASSERT_TRUE(type_row(grid, fields, {{"SRCECODE", "RC"}, {"DEBITAMT", "2250.00"}}));
+  const std::string allocate = control("APP_Allocate_Button");
+  ASSERT_TRUE(b.Click(grid + " tr.qm-blank-row td[data-col=\"" + col(fields, "SRCECODE") + "\"]"));
+  ASSERT_TRUE(b.WaitProperty(allocate, "disabled", true));
+  ASSERT_TRUE(b.Click(cell(grid, col(fields, "SRCECODE"), 1)));
+  ASSERT_TRUE(b.WaitProperty(allocate, "disabled", false));
+  ASSERT_TRUE(b.Click(allocate));
+  const std::string apply = "[data-form=\"frmBtchARAP\"] ";
+  auto on_apply = [&](const char* name) { return apply + "[data-control=\"" + name + "\"]"; };
+  ASSERT_TRUE(b.Until([&] { return !b.Find(on_apply("cmdGo")).empty(); }));
+  ASSERT_TRUE(b.Click(on_apply("cmdGo")));
+  const std::string documents = on_apply("avlcQMBTSD");
+  ASSERT_TRUE(b.Until([&] { return b.Text(cell(documents, "4", 1)) == "INV-1100-01"; }));
+  ASSERT_TRUE(b.Click(cell(documents, "1", 1)));
+  ASSERT_TRUE(b.Until([&] { return b.Text(cell(documents, "1", 1)) == "Yes"; }));
+  ASSERT_TRUE(b.WaitProperty(on_apply("APP_Job_Button"), "disabled", false));
+  ASSERT_TRUE(b.Click(on_apply("APP_Job_Button")));
+  const std::string job = "[data-form=\"frmJob\"] ";
+  auto on_job = [&](const char* name) { return job + "[data-control=\"" + name + "\"]"; };
+  ASSERT_TRUE(b.Until([&] { return !b.Find(on_job("cmdGo")).empty(); }));
+  EXPECT_TRUE(b.WaitText(job + ".qm-caption", "Project and Job Costing Apply Details"));
+  ASSERT_TRUE(b.Click(on_job("cmdGo")));
+  ASSERT_TRUE(b.Click("[data-question=\"box\"] [data-answer=\"6\"]"));
+  const std::string split = on_job("avlcQMBTPJSD");
+  ASSERT_TRUE(b.Until([&] { return !b.Find(cell(split, "2", 2)).empty(); }));
+  b.Screenshot("qmdesk_job_form_document");
+  ASSERT_TRUE(b.Click(on_job("APP_Close_Button")));
+  ASSERT_TRUE(b.Gone(on_job("cmdGo")));
+  ASSERT_TRUE(b.WaitProperty(on_apply("APP_Adjustment_Button"), "disabled", false));
+  ASSERT_TRUE(b.Click(on_apply("APP_Adjustment_Button")));
+  const std::string adj = "[data-form=\"frmJobAdj\"] ";
+  auto on_adj = [&](const char* name) { return adj + "[data-control=\"" + name + "\"]"; };
+  ASSERT_TRUE(b.Until([&] { return !b.Find(on_adj("avlcQMBTAD")).empty(); }));
+  const std::vector<std::string> adj_fields = {"DOCLINE", "FMTCONTNO", "PROJECT", "CATEGORY",
+                                               "COSTCLASS", "RESOURCE", "ACCTID",
+                                               "customAcctDesc", "DISTAMOUNT", "CONTRACT"};
+  ASSERT_TRUE(type_row(on_adj("avlcQMBTAD"), adj_fields,
+                       {{"DOCLINE", "2"}, {"ACCTID", "4000"}, {"DISTAMOUNT", "10"}}));
+  EXPECT_TRUE(b.WaitText(cell(on_adj("avlcQMBTAD"), "3", 1), "P-100"));
+  b.Screenshot("qmdesk_job_adjustment");
+  ASSERT_TRUE(b.Click(on_adj("APP_Close_Button")));
+  ASSERT_TRUE(b.Gone(on_adj("avlcQMBTAD")));
+  ASSERT_TRUE(b.Click(on_apply("APP_Save_Button")));
+  ASSERT_TRUE(b.WaitProperty(on_apply("APP_Save_Button"), "disabled", true));
+  ASSERT_TRUE(b.Click(on_apply("APP_Close_Button")));
+  ASSERT_TRUE(b.Gone(on_apply("cmdGo")));
+  // A G/L line of batch 000002 split in the detail context.
+  ASSERT_TRUE(Replace(b, control("fecQMBCTL_BATCHID") + " input", "000002"));
+  ASSERT_TRUE(Replace(b, control("fecQMBTHD_ENTRYTYPE") + " input", "0"));
+  ASSERT_TRUE(Replace(b, control("fecQMBTHD_MISCCODE") + " input", "1000"));
+  ASSERT_TRUE(type_row(grid, fields, {{"SRCECODE", "RC"}, {"ACCTID", "4000"}, {"DEBITAMT", "100.00"}}));
+  // The line left for the blank row (kept), then its job switch clicked on.
+  ASSERT_TRUE(b.Click(grid + " tr.qm-blank-row td[data-col=\"" + col(fields, "SRCECODE") + "\"]"));
+  ASSERT_TRUE(b.Until([&] { return b.Text(cell(grid, col(fields, "DEBITAMT"), 1)) == "100.00"; }));
+  ASSERT_TRUE(b.Click(cell(grid, col(fields, "SWJOB"), 1)));
+  ASSERT_TRUE(b.WaitProperty(control("APP_Jobs_Button"), "disabled", false));
+  ASSERT_TRUE(b.Click(control("APP_Jobs_Button")));
+  ASSERT_TRUE(b.Until([&] { return !b.Find(on_job("avlcQMBTPJSD")).empty(); }));
+  const std::vector<std::string> job_fields = {
+      "CONTRACT", "FMTCONTNO", "PROJECT", "CATEGORY", "customCostClass", "RESOURCE",
+      "CHARGECODE", "APPLAMOUNT", "DISCOUNT", "BILLTYPE", "QUANTITY", "UNITCOST", "EXTCOST",
+      "BILLRATE", "BILLAMT", "TRACCTID", "WPACCTID", "COMMENTS"};
+  ASSERT_TRUE(type_row(split, job_fields,
+                       {{"FMTCONTNO", "C-1000"}, {"PROJECT", "P-100"}, {"CATEGORY", "LABOR"},
+                        {"RESOURCE", "ENG"}, {"EXTCOST", "100"}}));
+  b.Screenshot("qmdesk_job_form_line");
+  ASSERT_TRUE(b.Click(on_job("APP_Close_Button")));
+  EXPECT_TRUE(b.Gone(on_job("avlcQMBTPJSD")));
+}
+
 // Batch Entry's Apply Amounts form in the browser: a receipt of 300.00 from
 // customer 1400 of the apply test company, Allocate, Go, the 100.00 and
 // 200.00 invoices ticked and Save; the two applications are then read back

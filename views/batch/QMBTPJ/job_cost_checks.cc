@@ -169,6 +169,7 @@ Status ProjectCheck(Instance& in, const std::string& value) {
   SetFieldInt16(in, f.sw_billable, 1);
   SetFieldInt16(in, f.sw_p_not_tm, 0);
   st.no_categories = false;
+  SetFieldInt16(in, f.sw_lock_grid, 0);
   QmViewHandle v;
   const Status r = ReadPm(in, kProjects, 2,
                           {{project::kContract, FieldText(in, f.contract), 16},
@@ -197,6 +198,9 @@ Status ProjectCheck(Instance& in, const std::string& value) {
   // projects by completion keep no categories.
   st.no_categories = (type == 2 && (rev_rec < 4 || rev_rec == 5 || rev_rec == 6)) ||
                      (type == 3 && rev_rec < 4);
+  // Such a project's lines name no category or resource: the job grid
+  // locks both columns (SWLOCKGRID).
+  SetFieldInt16(in, f.sw_lock_grid, st.no_categories ? 1 : 0);
   const bool allocated = AllocatedReceipt(st);
   if (allocated) {
     if (customer != st.payer) return Refused(in, -1, kRefused, kOtherCustomer, {customer, value});

@@ -125,6 +125,10 @@ Status SplitTotals(Instance& in, QmViewHandle jc) {
   if (IsError(s)) return s;
   SetAmount(in, kPjcSdAmt, amounts);
   SetAmount(in, kPjcSdDisc, discounts);
+  // What the lines leave of the applied amount and discount is what is not
+  // yet split: nothing once the split took all of it.
+  SetAmount(in, kPjcUnapAmt, DifferenceOf(Amount(in, kApplAmount), amounts));
+  SetAmount(in, kPjcUnapDsc, DifferenceOf(Amount(in, kDiscount), discounts));
   return 0;
 }
 
@@ -255,10 +259,11 @@ Status SplitToProjects(Instance& in) {
   }
   // The job-cost view leaves mode 1 on every way out.
   PutMode(jc, 0);
-  // Its roll-up is off in mode 1, so PJCUNAPAMT and PJCUNAPDSC keep the
-  // applied amount and discount set above. The split totals are taken from
-  // the lines written: a split left out of PJCSDAMT would be removed again
-  // by the next Verify of a line in allocation mode 1.
+  // Its roll-up is off in mode 1: the split totals and what is not yet
+  // split are taken from the lines written. A split left out of PJCSDAMT
+  // would be removed again by the next Verify of a line in allocation mode
+  // 1; an applied amount left as not yet split would be refused (35705) by
+  // the next Verify of a line that applies documents.
   return Merge(s, SplitTotals(in, jc));
 }
 
