@@ -326,12 +326,40 @@ TEST_F(MatchingByHand, TheCashBookFilterNarrowsTheCandidates) {
     EXPECT_EQ(s->state().cash_filter.ExtraFilter, " AND (BANKAMOUNT = 250)");
     ASSERT_EQ(e.transactions().RowCount(), 1);
     EXPECT_NE(TransactionRow(e, "1001"), 0);
+    EXPECT_EQ(e.form().Item("APP_Filter_Button").Get(ui::props::kCaption).Text(), "Filter Active");
     user_.Click("APP_Filter_Button", ui::kNoIndex, e.form().window());
     user_.Click("App_Clear_Button");
     user_.Click("APP_Close_Button");
     desktop_.DoEvents();
     EXPECT_FALSE(s->state().cash_filter.ExtraFilterActive);
     EXPECT_EQ(e.transactions().RowCount(), 2);
+    // The cash book's Go clears the filter and selects the line's own
+    // candidates again.
+    user_.Click("APP_Filter_Button", ui::kNoIndex, e.form().window());
+    user_.Click("chkAmount");
+    user_.Type("fecAmount", "250", 0);
+    user_.Click("App_OK_Button");
+    desktop_.DoEvents();
+    ASSERT_EQ(e.transactions().RowCount(), 1);
+    user_.Click("cmdGo_QMTRHD", ui::kNoIndex, e.form().window());
+    desktop_.DoEvents();
+    EXPECT_FALSE(s->state().cash_filter.ExtraFilterActive);
+    EXPECT_EQ(s->state().cash_filter.ExtraFilter, "");
+    EXPECT_EQ(e.form().Item("APP_Filter_Button").Get(ui::props::kCaption).Text(), "Filter ");
+    EXPECT_EQ(e.transactions().RowCount(), 2);
+  });
+  // The editor starts with the filter reset: nothing ticked, the range
+  // from 1 January 1980 to the session date, the filter off.
+  s->state().cash_filter.choices.amount = true;
+  s->state().cash_filter.ExtraFilterActive = true;
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    const CashBookFilterState& kept = s->state().cash_filter;
+    EXPECT_FALSE(kept.choices.amount);
+    EXPECT_FALSE(kept.ExtraFilterActive);
+    EXPECT_EQ(kept.choices.from.ymd, 19800101);
+    EXPECT_EQ(kept.choices.to.ymd, 20260302);
+    EXPECT_EQ(kept.bank, "TDBANK");
   });
 }
 
@@ -1396,6 +1424,190 @@ TEST_F(MatchingByHand, TheCellButtonsOpenTheirScreens) {
       user_.Close();
       desktop_.DoEvents();
       EXPECT_EQ(key, c.key);
+    }
+  });
+}
+
+// The description columns: each line's transaction code and account
+// described from the line's lookups (the code's QM0050 row, the account of
+// the ledger in use), an unknown code described by nothing.
+TEST_F(MatchingByHand, TheLinesDescribeTheirCodesAndAccounts) {
+  auto s = Imported();
+  const bool gl = s->main().applications().gl;
+  const char* accounts = gl ? "GL0001" : "QM0046";
+  const std::string account = Filtered(accounts, "", "ACCTID");
+  ASSERT_NE(account, "(none)");
+  Script("open l QM0042\nbrowse l \"REFERENCE = \\\"1001\\\"\"\nfetch l\nput l IENTRYTYPE 0\n"
+         "put l ACCTID \"" + account + "\"\nupdate l\nexpect 0\n"
+         "open m QM0042\nbrowse m \"REFERENCE = \\\"1002\\\"\"\nfetch m\nput m TRANSCODE ZZZ\n"
+         "update m\nexpect 0\n"
+         "open c QM0050\ninit c\nput c BANKNO 301\nput c TRANSCODE DEP\n"
+         "put c DESC \"Deposit at the bank\"\ninsert c\nexpect 0\n");
+  const std::string described =
+      Filtered(accounts, "ACCTID = \"" + account + "\"", gl ? "ACCTDESC" : "TEXTDESC");
+  ASSERT_FALSE(described.empty());
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    ui::ViewGrid& g = e.lines();
+    for (int row = 1; row <= g.RowCount(); ++row) {
+      const std::string reference = TrimBlanks(g.FieldText(row, g.ColumnOf("REFERENCE")));
+      SCOPED_TRACE(reference);
+      const std::string code = TrimBlanks(g.FieldText(row, g.ColumnOf("TRANSCODE")));
+      const std::string code_text = Filtered(
+          "QM0050", "BANKNO = 301 AND TRANSCODE = \"" + code + "\"", "DESC");
+      EXPECT_EQ(g.CellText(row, g.ColumnOf("TRANSDESC")), code_text == "(none)" ? "" : code_text);
+      if (reference == "1001") EXPECT_EQ(g.CellText(row, g.ColumnOf("TRANSDESC")), "Deposit at the bank");
+      if (reference == "1002") EXPECT_EQ(g.CellText(row, g.ColumnOf("TRANSDESC")), "");
+      EXPECT_EQ(g.CellText(row, g.ColumnOf("ACCTDESC")), reference == "1001" ? described : "");
+    }
+  });
+}
+
+// A transaction's Bank Amount narrows the statement grid to the lines of
+// that amount (key 7) and leaves the candidates as they were; a
+// read-only editor takes the jump too.
+TEST_F(MatchingByHand, ATransactionsAmountNarrowsTheLines) {
+  auto s = Imported();
+  for (bool read_only : {false, true}) {
+    SCOPED_TRACE(read_only);
+    WithEditor(*s, [&](MatchingEditor& e) {
+      ASSERT_TRUE(loaded_);
+      if (!read_only) {
+        for (const char* reference : {"1001", "1002"}) {
+          Line(e, reference);
+          ClickUsed(e, reference);
+        }
+      }
+      Line(e, "Bank charge");
+      const int row = TransactionRow(e, "1002");
+      ASSERT_NE(row, 0);
+      user_.Cell("avlcQMTRHD", ui::CellAction::kClick, row, e.transactions().ColumnOf("BANKAMOUNT"),
+                 {}, e.form().window());
+      desktop_.DoEvents();
+      EXPECT_EQ(e.line_filter(), "BANKCODE = \"TDBANK\" AND COUNTER < 2000000  AND AMOUNT = -75.5");
+      ASSERT_EQ(e.lines().RowCount(), 1);
+      EXPECT_EQ(TrimBlanks(e.lines().FieldText(1, e.lines().ColumnOf("REFERENCE"))), "1002");
+      EXPECT_EQ(e.line_source().Get(ui::props::kOrder).Int(), 7);
+      EXPECT_EQ(e.transactions().RowCount(), 2);
+      EXPECT_EQ(LineOf("1002", "IMPSTATUS"), "5");
+    }, [&](MatchingState& st) { st.ReadOnly = read_only; });
+  }
+}
+
+// The line search: its finder lists the bank's lines; a pick moves the
+// grid to the line, a line outside the selection narrows the grid to it,
+// and a line of a group seen in single mode switches to multiple mode on
+// its group.
+TEST_F(MatchGroups, TheLineSearch) {
+  auto s = Prepared();
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    std::string filter;
+    const auto search = [&](const std::string& reference) {
+      filter.clear();
+      user_.Button("fecQMRIMP_SEARCH", ui::kButtonFinder, ui::kNoIndex, e.form().window());
+      user_.Call([&, reference] {
+        ui::Form* f = desktop_.top_modal();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(f->name(), "frmFinder");
+        const auto& rows = f->Item("lstRows").items();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+          if (TrimBlanks(rows[i].substr(0, rows[i].find(" | "))) == reference) {
+            user_.Cell("lstRows", ui::CellAction::kClick, static_cast<int>(i));
+            user_.Click("cmdSelect");
+            return;
+          }
+        }
+        ADD_FAILURE() << "no row " << reference;
+        user_.Click("cmdCancel");
+      });
+      desktop_.DoEvents();
+    };
+    const auto current = [&] {
+      return TrimBlanks(e.line_source().FieldValue("REFERENCE").Text());
+    };
+    search("DEP-9");
+    EXPECT_EQ(current(), "DEP-9");
+    EXPECT_EQ(e.lines().RowCount(), 4);
+    // Outside the selection (No Match shows none of the matched lines):
+    // the grid narrows to the line.
+    Script("open l QM0042\nbrowse l \"REFERENCE = \\\"CHQ 123\\\"\"\nfetch l\nput l IMPSTATUS 0\n"
+           "update l\nexpect 0\n");
+    Pick(e, "lOptions", kOptionNoMatch);
+    search("CHQ 123");
+    EXPECT_EQ(current(), "CHQ 123");
+    EXPECT_EQ(e.lines().RowCount(), 1);
+    // A line of group 5 in single mode: multiple mode on group 5.
+    Pick(e, "lOptions", kOptionAll);
+    Multiple(e, true);
+    ASSERT_EQ(e.current_group(), 5);
+    Line(e, "00042");
+    LineCell(e, ui::CellAction::kClick, "SWUSED");
+    ASSERT_EQ(LineOf("00042", "MTMUNIQ"), "5");
+    user_.Click("OptMode", 0, e.form().window());
+    desktop_.DoEvents();
+    ASSERT_FALSE(e.multiple());
+    search("00042");
+    EXPECT_TRUE(e.multiple());
+    EXPECT_EQ(e.current_group(), 5);
+    EXPECT_EQ(current(), "00042");
+  });
+}
+
+// The layout: the form kept at its least size, the buttons on the bottom
+// row with Close and Refresh at the right, the splitter scaled with the
+// height and dragged only between its limits, both frames following it.
+TEST_F(MatchingEditorTest, TheLayoutAndTheSplitter) {
+  auto s = Open("P_TDBANK;GENERIC");
+  Import(*s, Sample("generic.csv"));
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    ui::Form& f = e.form();
+    const auto check = [&](const char* when) {
+      SCOPED_TRACE(when);
+      const ui::Control& bar = f.Item("pnlSplitter");
+      const ui::Control& close = f.Item("APP_Close_Button");
+      const ui::Control& cash = f.Item("frameQuillmark");
+      const ui::Control& import = f.Item("frameImport");
+      EXPECT_EQ(close.Top(), f.Height() - close.Height() - 90);
+      EXPECT_EQ(close.Left(), f.Width() - 90 - close.Width());
+      EXPECT_EQ(f.Item("APP_Refresh_Button").Left(), close.Left() - 90 - close.Width());
+      EXPECT_EQ(f.Item("APP_Print_Button").Top(), close.Top());
+      EXPECT_GE(bar.Top(), 2115);
+      EXPECT_LE(bar.Top(), close.Top() - 1350);
+      EXPECT_EQ(cash.Top(), bar.Top() + bar.Height());
+      EXPECT_EQ(cash.Top() + cash.Height(), close.Top() - 100);
+      EXPECT_EQ(import.Top() + import.Height(), bar.Top() - 90);
+      EXPECT_EQ(e.lines().Top() + e.lines().Height(), import.Top() + import.Height() - 160);
+      EXPECT_EQ(e.transactions().Top(), cash.Top() + 692);
+      const ui::Control& panel = f.Item("pnlBalances");
+      EXPECT_EQ(panel.Left() + panel.Width(), import.Left() + import.Width() - 127);
+    };
+    f.Set(ui::props::kHeight, 5000.0);
+    EXPECT_EQ(f.Height(), 7875);
+    EXPECT_EQ(f.Width(), 14010);
+    check("the least size");
+    const double before = f.Item("pnlSplitter").Top();
+    f.Set(ui::props::kHeight, 7875.0 * 2);
+    EXPECT_EQ(f.Item("pnlSplitter").Top(), before * 2);
+    f.Set(ui::props::kWidth, 20000.0);
+    check("grown");
+    const double close_top = f.Item("APP_Close_Button").Top();
+    const std::pair<double, double> drags[] = {{500, 2115}, {99999, close_top - 1350}, {6000, 6000}};
+    for (const auto& [y, top] : drags) {
+      ui::Input in;
+      in.kind = ui::Input::Kind::kDrag;
+      in.form = f.window();
+      in.control = "pnlSplitter";
+      in.x = 4500;
+      in.y = y;
+      desktop_.Post(in);
+      desktop_.DoEvents();
+      // The bar's middle follows the pointer: its top stands half its
+      // height above.
+      const double bar = f.Item("pnlSplitter").Height();
+      EXPECT_NEAR(f.Item("pnlSplitter").Top(), y == 6000 ? top - bar / 2 : top, 15) << y;
+      check("dragged");
     }
   });
 }
