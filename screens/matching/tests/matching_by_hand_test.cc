@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "host/db/database.h"
+#include "host/runtime/links.h"
+#include "host/testing/company.h"
 #include "host/testing/killed_writer.h"
 #include "matching_rules.h"
 #include "line_details_form.h"
@@ -1610,6 +1613,45 @@ TEST_F(MatchingEditorTest, TheLayoutAndTheSplitter) {
       check("dragged");
     }
   });
+}
+
+// Moving to a line reads only its candidates: with 50,000 more
+// transactions of the bank (reconciled, each matched to another line) the
+// moves through the three lines read a few rows more, not the cash book.
+TEST_F(MatchingByHand, MovingToALineReadsOnlyItsCandidates) {
+  auto s = Imported();
+  if (s->control().Item("fecQMPLIN_SWAMOUNTS").Get(ui::props::kValue).Int() == 0)
+    Click(*s, "fecQMPLIN_SWAMOUNTS");
+  const auto rows_read = [&](std::vector<std::int32_t>* counts) {
+    std::int64_t read = -1;
+    WithEditor(*s, [&](MatchingEditor& e) {
+      ASSERT_TRUE(loaded_);
+      host::runtime::Link link;
+      ASSERT_EQ(host::runtime::LinkFind(s->company_link()->handle(), &link), 0);
+      Line(e, "Bank charge");
+      const std::int64_t before = link.database->rows_read();
+      for (const char* reference : {"1001", "1002", "Bank charge"}) {
+        Line(e, reference);
+        counts->push_back(e.candidate_count());
+      }
+      read = link.database->rows_read() - before;
+    });
+    return read;
+  };
+  std::vector<std::int32_t> small_counts, large_counts;
+  const std::int64_t small = rows_read(&small_counts);
+  host::testing::CopyRows(path_, "QMTRHD", "CAST(REFERENCE AS TEXT) = '        1001'", 50000,
+                          {{"REFERENCE", "CAST(printf('%12d', 100000 + n) AS BLOB)"},
+                           {"UNIQUIFIER", "100000 + n"},
+                           {"PLINUNIQ", "999999"},
+                           {"RECONCILED", "1"}});
+  ASSERT_EQ(host::testing::FilterCount(path_, "QM0018", "BANKCODE = \"TDBANK\""), 50002);
+  const std::int64_t large = rows_read(&large_counts);
+  EXPECT_EQ(large_counts, small_counts);
+  // A key's seek reads a few rows past its last match (the store's read
+  // ahead), whatever the number of rows beyond: a handful more, never the
+  // bank's transactions.
+  EXPECT_LT(large, small + 30);
 }
 
 }  // namespace
