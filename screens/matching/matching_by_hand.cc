@@ -644,7 +644,9 @@ void MatchingEditor::OpenLineDetails() {
   if (suppress_list_events_ || lines_->Empty()) return;
   suppress_list_events_ = true;
   try {
-    if (!read_only()) rimp_->Update();
+    // What the grid holds unsaved is saved first; an unchanged line is not
+    // written again.
+    if (!read_only() && rimp_->Dirty()) rimp_->Update();
     PrepareLineDetails();
     rimp_->Read();
     sub_dialog_changed_ = false;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/db/database.h"
+#include "host/db/write_observer.h"
 #include "host/runtime/links.h"
 #include "host/testing/company.h"
 #include "host/testing/killed_writer.h"
@@ -1652,6 +1653,166 @@ TEST_F(MatchingByHand, MovingToALineReadsOnlyItsCandidates) {
   // ahead), whatever the number of rows beyond: a handful more, never the
   // bank's transactions.
   EXPECT_LT(large, small + 30);
+}
+
+// A line's tax group of three authorities (MUN added beside the sample's
+// GST and PST): three rows in both grids for sales, two (GST and MUN) for
+// purchases, a change of the tax type rebuilding both grids, and the class
+// finders of MUN listing its entry classes (axis 1) and its item classes
+// (axis 2) from the cell's class.
+TEST_F(MatchingByHand, TheTaxFormOfAThreeAuthorityGroup) {
+  std::string script =
+      "open a TX0002\ninit a\nput a AUTHORITY MUN\nput a DESC \"Municipal Tax\"\n"
+      "put a SRCECURN CAD\nput a INCLUDABLE 1\nput a LIABILITY 2310\ninsert a\nexpect 0\n"
+      "open c TX0001\n";
+  for (int type : {1, 2}) {
+    for (int axis : {1, 2}) {
+      for (int cls : {1, 2, 3}) {
+        script += "init c\nput c AUTHORITY MUN\nput c CLASSTYPE " + std::to_string(type) +
+                  "\nput c CLASSAXIS " + std::to_string(axis) + "\nput c CLASS " +
+                  std::to_string(cls) + "\nput c DESC \"" + (axis == 1 ? "Entry " : "Item ") +
+                  std::to_string(cls) + "\"\ninsert c\nexpect 0\n";
+      }
+    }
+  }
+  script +=
+      "open g TX0003\ninit g\nput g GROUPID THREE\nput g TTYPE 1\nput g DESC \"Three sales\"\n"
+      "put g SRCECURN CAD\nput g AUTHORITY1 GST\nput g AUTHORITY2 MUN\nput g AUTHORITY3 PST\n"
+      "put g RATETYPE SP\ninsert g\nexpect 0\n"
+      "init g\nput g GROUPID THREE\nput g TTYPE 2\nput g DESC \"Three purchases\"\n"
+      "put g SRCECURN CAD\nput g AUTHORITY1 GST\nput g AUTHORITY2 MUN\n"
+      "put g RATETYPE SP\ninsert g\nexpect 0\n";
+  Script(script);
+  auto s = Imported();
+  Script("open l QM0042\nbrowse l \"REFERENCE = \\\"1001\\\"\"\nfetch l\nput l IENTRYTYPE 0\n"
+         "update l\nexpect 0\n");
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    Line(e, "1001");
+    LineCell(e, ui::CellAction::kType, "TAXGROUP", "THREE");
+    ASSERT_EQ(LineOf("1001", "TAXGROUP"), "THREE") << ::testing::PrintToString(Shown());
+    // The type the line takes (sales 1, purchases 2) and the other one.
+    const std::string type = LineOf("1001", "CLASSTYPE");
+    ASSERT_TRUE(type == "1" || type == "2") << type;
+    const std::string other = type == "1" ? "2" : "1";
+    const auto authorities = [&](const char* label, std::vector<std::string>* shown) {
+      user_.Call([this, label, shown] {
+        ui::Form* f = desktop_.top_modal();
+        ASSERT_NE(f, nullptr);
+        for (int row = 1; row <= 5; ++row) {
+          const std::string a = f->Item(label, row).Get(ui::props::kCaption).Text();
+          if (!a.empty()) shown->push_back(a);
+        }
+      });
+    };
+    // The rows a class finder lists and the one it starts at.
+    const auto finder = [&](const char* cell, int row, std::vector<std::string>* rows,
+                            std::string* first) {
+      user_.Button(cell, ui::kButtonFinder, row);
+      user_.Call([this, rows, first] {
+        ui::Form* f = desktop_.top_modal();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(f->name(), "frmFinder");
+        const ui::Control& list = f->Item("lstRows");
+        *rows = list.items();
+        const int at = list.Get(ui::props::kListIndex).Int();
+        if (at >= 0 && at < static_cast<int>(rows->size())) *first = (*rows)[static_cast<std::size_t>(at)];
+      });
+      user_.Click("cmdCancel");
+    };
+    std::vector<std::string> detail, entry, detail_purchases, entry_purchases, item_rows, entry_rows;
+    std::string item_first, entry_first;
+    user_.Cell("avlcQMRIMP", ui::CellAction::kButton, e.lines().current_row(),
+               e.lines().ColumnOf("TAXGROUP"), {}, e.form().window());
+    authorities("lblTaxAuth_TAX", &detail);
+    authorities("lblTaxAuth_Tax_Header", &entry);
+    // MUN is the second authority for either type.
+    user_.Type("fecTaxClass_TAX", "2", 2);
+    finder("fecTaxClass_TAX", 2, &item_rows, &item_first);
+    user_.Cell("tabDetail", ui::CellAction::kClick, 1);
+    user_.Type("fecTaxClass_Tax_Header", "3", 2);
+    finder("fecTaxClass_Tax_Header", 2, &entry_rows, &entry_first);
+    user_.Type("fecQMRIMP_CLASSTYPE", other);
+    authorities("lblTaxAuth_TAX", &detail_purchases);
+    authorities("lblTaxAuth_Tax_Header", &entry_purchases);
+    user_.Click("APP_Close_Button");
+    desktop_.DoEvents();
+    const std::vector<std::string> sales = {"Goods and Services Tax", "Municipal Tax",
+                                            "Provincial Sales Tax"};
+    const std::vector<std::string> purchases = {"Goods and Services Tax", "Municipal Tax"};
+    EXPECT_EQ(detail, type == "1" ? sales : purchases);
+    EXPECT_EQ(entry, detail);
+    EXPECT_EQ(detail_purchases, type == "1" ? purchases : sales);
+    EXPECT_EQ(entry_purchases, detail_purchases);
+    const auto all_of = [](const std::vector<std::string>& rows, const std::string& word) {
+      return !rows.empty() && std::all_of(rows.begin(), rows.end(), [&](const std::string& r) {
+        return r.find(word) != std::string::npos;
+      });
+    };
+    EXPECT_TRUE(all_of(item_rows, "Item ")) << ::testing::PrintToString(item_rows);
+    EXPECT_EQ(item_rows.size(), 3u);
+    EXPECT_TRUE(item_first.starts_with("2 ")) << item_first;
+    EXPECT_TRUE(all_of(entry_rows, "Entry ")) << ::testing::PrintToString(entry_rows);
+    EXPECT_TRUE(entry_first.starts_with("3 ")) << entry_first;
+    EXPECT_EQ(LineOf("1001", "CLASSTYPE"), other);
+  }, [](MatchingState& st) { st.TaxTracking = true; });
+}
+
+// The line's rewrites, counted by the store's write observer.
+struct RewriteCount {
+  int count = 0;
+  static void Note(host::db::WriteKind kind, std::string_view table, void* context) {
+    if (kind == host::db::WriteKind::kRewrite && table == "QMRIMP")
+      ++static_cast<RewriteCount*>(context)->count;
+  }
+};
+
+// A dialog closed without a change (posting period, tax, optional fields,
+// details) leaves SubDialogChanged clear and rewrites no line; the same
+// period picked again rewrites it once.
+TEST_F(MatchingByHand, ADialogClosedUnchangedRewritesNoLine) {
+  auto s = Imported();
+  Script("open l QM0042\nbrowse l \"REFERENCE = \\\"1001\\\"\"\nfetch l\nput l IENTRYTYPE 0\n"
+         "put l TAXGROUP ONT\nupdate l\nexpect 0\n");
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    Line(e, "1001");
+    struct Case {
+      const char* what;
+      const char* column;
+      ui::CellAction action;
+    };
+    const Case cases[] = {{"posting period", "FISCYR", ui::CellAction::kClick},
+                          {"tax", "TAXGROUP", ui::CellAction::kButton},
+                          {"optional fields", "PROCESSCMD", ui::CellAction::kButton}};
+    // The details form closed unchanged (first: the optional fields
+    // leave their command put on the line).
+    RewriteCount rewrites;
+    host::db::SetWriteObserver(&RewriteCount::Note, &rewrites);
+    user_.Key(120, 0, "avlcQMRIMP", e.form().window());
+    user_.Click("APP_Close_Button");
+    desktop_.DoEvents();
+    host::db::SetWriteObserver(nullptr);
+    EXPECT_FALSE(e.sub_dialog_changed());
+    EXPECT_EQ(rewrites.count, 0);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      rewrites.count = 0;
+      std::string shown;
+      host::db::SetWriteObserver(&RewriteCount::Note, &rewrites);
+      user_.Cell("avlcQMRIMP", c.action, e.lines().current_row(), e.lines().ColumnOf(c.column), {},
+                 e.form().window());
+      user_.Call([&] {
+        if (desktop_.top_modal() != nullptr) shown = desktop_.top_modal()->name();
+      });
+      user_.Click("APP_Close_Button");
+      desktop_.DoEvents();
+      host::db::SetWriteObserver(nullptr);
+      EXPECT_NE(shown, "") << "no dialog";
+      EXPECT_FALSE(e.sub_dialog_changed());
+      EXPECT_EQ(rewrites.count, 0);
+    }
+  }, [](MatchingState& st) { st.TaxTracking = true; });
 }
 
 }  // namespace
