@@ -81,6 +81,18 @@ class MatchingByHand : public MatchingEditorTest {
                e.form().window());
     desktop_.DoEvents();
   }
+  // The line 1001 as a cash book entry (entry type 0), before the editor opens.
+  void MiscellaneousLine1001() {
+    Script("open l QM0042\nbrowse l \"REFERENCE = \\\"1001\\\"\"\nfetch l\nput l IENTRYTYPE 0\n"
+           "update l\nexpect 0\n");
+  }
+  // The tax group typed on the line 1001; false when the line does not take it.
+  bool TypeTaxGroupOn1001(MatchingEditor& e, const std::string& group) {
+    Line(e, "1001");
+    LineCell(e, ui::CellAction::kType, "TAXGROUP", group);
+    EXPECT_EQ(LineOf("1001", "TAXGROUP"), group) << ::testing::PrintToString(Shown());
+    return LineOf("1001", "TAXGROUP") == group;
+  }
   // A stored field of the statement line `reference`.
   std::string LineOf(const std::string& reference, const char* field) {
     return Filtered("QM0042", "BANKCODE = \"TDBANK\" AND REFERENCE = \"" + reference + "\"", field);
@@ -446,13 +458,10 @@ TEST_F(MatchingByHand, TheTaxFormOfALine) {
     ASSERT_TRUE(a.Put("INCLUDABLE", "0").ok() && a.Run(QM_OP_UPDATE).ok());
   }
   auto s = Imported();
-  Script("open l QM0042\nbrowse l \"REFERENCE = \\\"1001\\\"\"\nfetch l\nput l IENTRYTYPE 0\n"
-         "update l\nexpect 0\n");
+  MiscellaneousLine1001();
   WithEditor(*s, [&](MatchingEditor& e) {
     ASSERT_TRUE(loaded_);
-    Line(e, "1001");
-    LineCell(e, ui::CellAction::kType, "TAXGROUP", "ONT");
-    ASSERT_EQ(LineOf("1001", "TAXGROUP"), "ONT") << ::testing::PrintToString(Shown());
+    ASSERT_TRUE(TypeTaxGroupOn1001(e, "ONT"));
     std::vector<std::string> authorities;
     const auto boxes = user_.boxes_asked().size();
     const auto errors = Shown().size();
@@ -1684,13 +1693,10 @@ TEST_F(MatchingByHand, TheTaxFormOfAThreeAuthorityGroup) {
       "put g RATETYPE SP\ninsert g\nexpect 0\n";
   Script(script);
   auto s = Imported();
-  Script("open l QM0042\nbrowse l \"REFERENCE = \\\"1001\\\"\"\nfetch l\nput l IENTRYTYPE 0\n"
-         "update l\nexpect 0\n");
+  MiscellaneousLine1001();
   WithEditor(*s, [&](MatchingEditor& e) {
     ASSERT_TRUE(loaded_);
-    Line(e, "1001");
-    LineCell(e, ui::CellAction::kType, "TAXGROUP", "THREE");
-    ASSERT_EQ(LineOf("1001", "TAXGROUP"), "THREE") << ::testing::PrintToString(Shown());
+    ASSERT_TRUE(TypeTaxGroupOn1001(e, "THREE"));
     // The type the line takes (sales 1, purchases 2) and the other one.
     const std::string type = LineOf("1001", "CLASSTYPE");
     ASSERT_TRUE(type == "1" || type == "2") << type;
