@@ -1748,6 +1748,11 @@ TEST(Browser, TheMatchingEditorShowsTheImportedStatement) {
     const std::string details = "[data-form=\"frmImpDtl\"] ";
     ASSERT_FALSE(b.Find(details + "[data-control=\"fecQMRIMP_REFERENCE\"]").empty()) << b.last().dump();
     b.Script("document.querySelector('[data-form=\"frmImpDtl\"]').scrollIntoView(); return 1;");
+    // Drawn over the editor as soon as it shows: the details' overlay comes
+    // after the editor's.
+    EXPECT_EQ(b.Script("return [...document.querySelectorAll('.qm-modals > .qm-overlay > section')]"
+                       ".map(w => w.dataset.form);"),
+              json::array({"frmImpRecAdd", "frmImpDtl"}));
     b.Screenshot("qmdesk_matching_line_details");
     ASSERT_TRUE(b.Click(details + "[data-control=\"APP_Close_Button\"]"));
     EXPECT_TRUE(b.Gone(details));
