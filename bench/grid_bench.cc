@@ -75,6 +75,7 @@
 #include "statement_matching_screen.h"
 #include "reconciliation_screen.h"
 #include "sample_company.h"
+#include "statement_setup.h"
 #include "host/testing/company.h"
 #include "host/testing/temp_dir.h"
 #include "host/ui/data_source.h"
@@ -786,13 +787,9 @@ struct StatementCompany {
             << "\n";
       }
     }
-    std::string script;
-    for (const char* table : {"QM0042", "QM0049", "QM0062", "QM0050", "QM0051", "QM0405", "QM0406",
-                              "QM0407", "QM0408", "QM0070", "QM0090", "QM0069", "BK0870"})
-      script += std::string("create ") + table + "\n";
-    script +=
-        "open f QM0049\nopen r QM0062\ncompose f r -\ncompose r f\nprocess f\nexpect 0\n"
-        "open d QM0051\ninit d\nput d DFAULTCODE GENERIC\nput d BANKNO 301\nput d CATEGORY OTHER\n"
+    const std::string script =
+        qm::sample::StatementMatchingSetupScript() +
+        "init d\nput d DFAULTCODE GENERIC\nput d BANKNO 301\nput d CATEGORY OTHER\n"
         "put d TRANSCODE DEFAULTCODE\nput d DFAULTDESC \"Generic\"\ninsert d\nexpect 0\npost d\n"
         "expect 0\nopen p QM0096\nput p BANKCODE TDBANK\nput p DFAULTCODE GENERIC\n"
         "put p IMPORTFILE \"" + file + "\"\nverify p\nput p PROCESSCMD 14\nprocess p\n"

@@ -406,6 +406,21 @@ void MatchingEditor::WireEvents() {
   }
   f.Item("lOptions").On(ui::events::kClick, [this](ui::Event&) { OptionChanged(); });
   f.Item("lSort").On(ui::events::kClick, [this](ui::Event&) { SortChanged(); });
+  // An item chosen by its text (a front end's drop-down sends the text)
+  // is the pick of that item.
+  for (const char* name : {"lOptions", "lSort", "lOrder_QMRIMP", "lSort_QMTRHD", "lOrder_QMTRHD"}) {
+    f.Item(name).On(ui::events::kChange, [this, name](ui::Event&) {
+      if (suppress_list_events_) return;
+      ui::Control& list = form_->Item(name);
+      const auto& items = list.items();
+      const auto it = std::find(items.begin(), items.end(), list.Get(ui::props::kText).Text());
+      const int index = static_cast<int>(it - items.begin());
+      if (it == items.end() || index == ListIndex(name)) return;
+      SetListIndex(name, index);
+      if (std::string_view(name) == "lOptions") OptionChanged();
+      else if (std::string_view(name) == "lSort") SortChanged();
+    });
+  }
   f.On(ui::events::kQueryUnload, [this](ui::Event& e) {
     // A batch or posting run under way keeps the editor open.
     if (Busy() && !e.args.empty()) e.args[0] = true;
