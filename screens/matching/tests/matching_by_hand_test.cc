@@ -550,6 +550,12 @@ TEST_F(MatchingByHand, TheDetailsForm) {
     EXPECT_EQ(open.variance, "0.00");
     EXPECT_EQ(mark, "0");
     EXPECT_EQ(LineOf("Bank charge", "SWFORBATCH"), "1");
+    // 3 as well, from 0: the mark is put back to 1 (a refusal would keep 0).
+    details([&] {
+      user_.Type("fecQMRIMP_SWFORBATCH", "0");
+      user_.Type("fecQMRIMP_SWFORBATCH", "3");
+    });
+    EXPECT_EQ(LineOf("Bank charge", "SWFORBATCH"), "1");
     {
       SCOPED_TRACE("an A/P line with a positive amount");
       Line(e, "1001");
